@@ -4,7 +4,8 @@ export KAVIRO_ROOT
 export KAVIRO_CACHE=${KAVIRO_CACHE:-/var/cache/kaviro}
 export KAVIRO_MINGW_PREFIX=${KAVIRO_MINGW_PREFIX:-$KAVIRO_CACHE/mingw}
 export KAVIRO_CORPUS=${KAVIRO_CORPUS:-$KAVIRO_CACHE/corpus-dev}
-export WINEPREFIX=${WINEPREFIX:-$KAVIRO_CACHE/wineprefix}
+# One Wine prefix per checkout, so that checkouts side by side never share a Wine server.
+export WINEPREFIX=${WINEPREFIX:-$KAVIRO_CACHE/wine/$(printf %s "$KAVIRO_ROOT" | md5sum | cut -c1-10)}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 export CCACHE_DIR=${CCACHE_DIR:-$KAVIRO_CACHE/ccache}
