@@ -307,7 +307,9 @@ void StringFormatter<XCHAR>::Append(std::basic_string<XCHAR>& out, const XCHAR* 
             case Size::Pointer: v = va_arg(args, unsigned long long); break;
             default: v = va_arg(args, unsigned); break;
             }
-            AppendAscii(out, FormatNarrow(NumericSpec(s, "ll", char(conv)), v));
+            Spec us = s;
+            us.plus = us.space = false;  // signs belong to signed conversions only
+            AppendAscii(out, FormatNarrow(NumericSpec(us, "ll", char(conv)), v));
             break;
         }
         case 'e':
