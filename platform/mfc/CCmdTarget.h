@@ -32,6 +32,17 @@ struct AFX_MSGMAP_ENTRY
     AFX_PMSG pfn;    // the handler, stored under a common type
 };
 
+// Stores a typed handler under the common type; DispatchCmdMsg casts it back by the
+// entry's signature before the call.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wcast-function-type"
+template <typename PMF>
+AFX_PMSG AfxMsgHandler(PMF pmf)
+{
+    return reinterpret_cast<AFX_PMSG>(pmf);
+}
+#pragma GCC diagnostic pop
+
 struct AFX_MSGMAP
 {
     const AFX_MSGMAP* (*pfnGetBaseMap)();
@@ -98,20 +109,20 @@ protected: \
 
 #define ON_COMMAND_EX(id, memberFxn) \
     {WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(id), AfxSigCmd_EX, \
-     reinterpret_cast<AFX_PMSG>(static_cast<BOOL (CCmdTarget::*)(UINT)>( \
+     AfxMsgHandler(static_cast<BOOL (CCmdTarget::*)(UINT)>( \
          static_cast<BOOL (ThisClass::*)(UINT)>(&ThisClass::memberFxn)))},
 
 #define ON_COMMAND_RANGE(id, idLast, memberFxn) \
     {WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(idLast), AfxSigCmd_RANGE, \
-     reinterpret_cast<AFX_PMSG>(static_cast<void (CCmdTarget::*)(UINT)>( \
+     AfxMsgHandler(static_cast<void (CCmdTarget::*)(UINT)>( \
          static_cast<void (ThisClass::*)(UINT)>(&ThisClass::memberFxn)))},
 
 #define ON_UPDATE_COMMAND_UI(id, memberFxn) \
     {WM_COMMAND, CN_UPDATE_COMMAND_UI, (UINT)(id), (UINT)(id), AfxSigCmdUI, \
-     reinterpret_cast<AFX_PMSG>(static_cast<void (CCmdTarget::*)(CCmdUI*)>( \
+     AfxMsgHandler(static_cast<void (CCmdTarget::*)(CCmdUI*)>( \
          static_cast<void (ThisClass::*)(CCmdUI*)>(&ThisClass::memberFxn)))},
 
 #define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, memberFxn) \
     {WM_COMMAND, CN_UPDATE_COMMAND_UI, (UINT)(id), (UINT)(idLast), AfxSigCmdUI, \
-     reinterpret_cast<AFX_PMSG>(static_cast<void (CCmdTarget::*)(CCmdUI*)>( \
+     AfxMsgHandler(static_cast<void (CCmdTarget::*)(CCmdUI*)>( \
          static_cast<void (ThisClass::*)(CCmdUI*)>(&ThisClass::memberFxn)))},

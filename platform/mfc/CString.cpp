@@ -229,7 +229,7 @@ CStringT<T>::~CStringT()
 template <typename T>
 void CStringT<T>::Release() noexcept
 {
-    if (!IsShared())
+    if (m_pszData != EmptyData())
         std::free(GetHeader());
     m_pszData = EmptyData();
 }
