@@ -1,6 +1,7 @@
 #include "platform/mfc/Afx.h"
 
-#include <cstdarg>
+#include "platform/mfc/CString.h"
+
 #include <cstdio>
 
 void AFXAPI AfxAssertFailed(const char* file, int line)
@@ -12,21 +13,20 @@ void AFXAPI AfxAssertFailed(const char* file, int line)
 
 void AfxTrace(const wchar_t* format, ...)
 {
-    wchar_t text[1024];
     va_list args;
     va_start(args, format);
-    _vsnwprintf(text, 1023, format, args);
+    CStringW text;
+    text.FormatV(format ? format : L"", args);
     va_end(args);
-    text[1023] = 0;
     ::OutputDebugStringW(text);
 }
 
 void AfxTrace(const char* format, ...)
 {
-    char text[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    CStringA text;
+    text.FormatV(format ? format : "", args);
     va_end(args);
     ::OutputDebugStringA(text);
 }
