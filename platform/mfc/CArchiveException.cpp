@@ -1,0 +1,39 @@
+#include "platform/mfc/CArchiveException.h"
+
+#include <cwchar>
+
+IMPLEMENT_DYNAMIC(CArchiveException, CException)
+
+CArchiveException::CArchiveException(int cause, LPCWSTR lpszArchiveName)
+    : m_cause(cause), m_strFileName(lpszArchiveName)
+{
+}
+
+BOOL CArchiveException::GetErrorMessage(LPWSTR lpszError, UINT nMaxError, PUINT pnHelpContext) const
+{
+    static const wchar_t* const kTexts[] = {
+        L"No error occurred.",
+        L"An unexpected error occurred while reading %s.",
+        L"Tried to write to %s while it was open for reading.",
+        L"Unexpected end of file while reading %s.",
+        L"Tried to read from %s while it was open for writing.",
+        L"%s has an invalid format.",
+        L"%s contains an unexpected object.",
+        L"%s contains an incorrect schema.",
+    };
+    if (pnHelpContext)
+        *pnHelpContext = 0;
+    if (!lpszError || !nMaxError)
+        return FALSE;
+    int cause = m_cause >= none && m_cause <= badSchema ? m_cause : genericException;
+    CString text;
+    text.Format(kTexts[cause], m_strFileName.IsEmpty() ? L"an unnamed file" : m_strFileName.GetString());
+    std::wcsncpy(lpszError, text, nMaxError - 1);
+    lpszError[nMaxError - 1] = 0;
+    return TRUE;
+}
+
+void AfxThrowArchiveException(int cause, LPCWSTR lpszArchiveName)
+{
+    throw new CArchiveException(cause, lpszArchiveName);
+}

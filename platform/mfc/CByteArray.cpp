@@ -1,0 +1,5 @@
+#include "platform/mfc/CByteArray.h"
+
+IMPLEMENT_SERIAL(CByteArray, CObject, 0)
+
+CByteArray::CByteArray() = default;

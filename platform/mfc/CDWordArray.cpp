@@ -1,0 +1,5 @@
+#include "platform/mfc/CDWordArray.h"
+
+IMPLEMENT_SERIAL(CDWordArray, CObject, 0)
+
+CDWordArray::CDWordArray() = default;

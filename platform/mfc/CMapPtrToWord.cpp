@@ -1,0 +1,5 @@
+#include "platform/mfc/CMapPtrToWord.h"
+
+IMPLEMENT_DYNAMIC(CMapPtrToWord, CObject)
+
+CMapPtrToWord::CMapPtrToWord(INT_PTR nBlockSize) : CHashMap<void*, void*, WORD, WORD, CPointerShiftHash>(nBlockSize) {}

@@ -1,0 +1,5 @@
+#include "platform/mfc/CMapStringToPtr.h"
+
+IMPLEMENT_DYNAMIC(CMapStringToPtr, CObject)
+
+CMapStringToPtr::CMapStringToPtr(INT_PTR nBlockSize) : CHashMap<CString, LPCWSTR, void*, void*, CStringKeyHash>(nBlockSize) {}

@@ -1,0 +1,5 @@
+#include "platform/mfc/CMapStringToString.h"
+
+IMPLEMENT_SERIAL(CMapStringToString, CObject, 0)
+
+CMapStringToString::CMapStringToString(INT_PTR nBlockSize) : CHashMap<CString, LPCWSTR, CString, LPCWSTR, CStringKeyHash>(nBlockSize) {}

@@ -1,0 +1,12 @@
+// A map from 16-bit keys to pointers; it owns nothing the pointers point to.
+#pragma once
+
+#include "platform/mfc/CMap.h"
+#include "platform/mfc/MapHashers.h"
+
+class CMapWordToPtr : public CHashMap<WORD, WORD, void*, void*, CWordShiftHash>
+{
+    DECLARE_DYNAMIC(CMapWordToPtr)
+public:
+    explicit CMapWordToPtr(INT_PTR nBlockSize = 10);
+};

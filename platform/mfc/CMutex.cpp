@@ -1,0 +1,17 @@
+#include "platform/mfc/CMutex.h"
+
+#include "platform/mfc/CException.h"
+
+IMPLEMENT_DYNAMIC(CMutex, CSyncObject)
+
+CMutex::CMutex(BOOL bInitiallyOwn, LPCWSTR lpszName, LPSECURITY_ATTRIBUTES lpsaAttribute) : CSyncObject(lpszName)
+{
+    m_hObject = ::CreateMutexW(lpsaAttribute, bInitiallyOwn, lpszName);
+    if (!m_hObject)
+        AfxThrowResourceException();
+}
+
+BOOL CMutex::Unlock()
+{
+    return ::ReleaseMutex(m_hObject);
+}

@@ -1,0 +1,5 @@
+#include "platform/mfc/CStringArray.h"
+
+IMPLEMENT_SERIAL(CStringArray, CObject, 0)
+
+CStringArray::CStringArray() = default;

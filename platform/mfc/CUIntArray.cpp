@@ -1,0 +1,5 @@
+#include "platform/mfc/CUIntArray.h"
+
+IMPLEMENT_DYNAMIC(CUIntArray, CObject)
+
+CUIntArray::CUIntArray() = default;

@@ -1,0 +1,11 @@
+// An array of unsigned ints.
+#pragma once
+
+#include "platform/mfc/CArray.h"
+
+class CUIntArray : public CArray<UINT, UINT>
+{
+    DECLARE_DYNAMIC(CUIntArray)
+public:
+    CUIntArray();
+};

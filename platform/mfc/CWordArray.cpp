@@ -1,0 +1,5 @@
+#include "platform/mfc/CWordArray.h"
+
+IMPLEMENT_SERIAL(CWordArray, CObject, 0)
+
+CWordArray::CWordArray() = default;
