@@ -49,7 +49,8 @@ TEST(Skeleton, WindowTitledKaviroClosesWithExitCodeZero)
         << "cannot start " << std::string(exe.begin(), exe.end());
 
     FindByPid f{pi.dwProcessId, nullptr};
-    for (int i = 0; i < 300 && !f.found; ++i) {
+    // A cold Wine prefix can take many seconds to show the first window.
+    for (int i = 0; i < 1200 && !f.found; ++i) {
         EnumWindows(findWindow, reinterpret_cast<LPARAM>(&f));
         if (!f.found)
             Sleep(50);
