@@ -2,8 +2,10 @@
 #include "engine/core/QzEncLib.h"
 
 #include <cstring>
+#include <ctime>
 
 #include "engine/core/Md5.h"
+#include "platform/os/LocalTime.h"
 #include "platform/os/RandomBytes.h"
 
 namespace {
@@ -43,8 +45,10 @@ int QzEncRandomBytes(uint8_t* output) {
   // No usable random source: a digest of the time is the best left (weak, but never
   // the same value twice a second apart, and never uninitialised memory).
   uint8_t material[9 * 4 + 40];
-  int32_t fields[9];
-  localTimeFields(fields);
+  std::tm t{};
+  osLocalTime(int64_t(std::time(nullptr)), &t);
+  const int32_t fields[9] = {t.tm_sec,  t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon,
+                             t.tm_year, t.tm_wday, t.tm_yday, t.tm_isdst};
   std::memcpy(material, fields, sizeof fields);
   std::memcpy(material + sizeof fields, kFallbackBanner, 40);
   md5Digest(material, int(sizeof material), output);

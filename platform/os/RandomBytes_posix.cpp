@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 
 #include "platform/os/RandomBytes.h"
 
@@ -39,11 +38,3 @@ bool systemRandomBytes(uint8_t* output, size_t count) {
   return true;
 }
 
-void localTimeFields(int32_t fields[9]) {
-  const std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_r(&now, &t);
-  const int values[9] = {t.tm_sec,  t.tm_min,  t.tm_hour, t.tm_mday, t.tm_mon,
-                         t.tm_year, t.tm_wday, t.tm_yday, t.tm_isdst};
-  for (int i = 0; i < 9; ++i) fields[i] = values[i];
-}

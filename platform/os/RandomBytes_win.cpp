@@ -4,8 +4,6 @@
 // wincrypt.h needs the types of windows.h first.
 #include <wincrypt.h>
 
-#include <ctime>
-
 bool systemRandomBytes(uint8_t* output, size_t count) {
   // A verify-only context of the default full RSA provider: no key container needed.
   HCRYPTPROV provider = 0;
@@ -21,11 +19,3 @@ bool systemRandomBytes(uint8_t* output, size_t count) {
   return ok;
 }
 
-void localTimeFields(int32_t fields[9]) {
-  const std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_s(&t, &now);
-  const int values[9] = {t.tm_sec,  t.tm_min,  t.tm_hour, t.tm_mday, t.tm_mon,
-                         t.tm_year, t.tm_wday, t.tm_yday, t.tm_isdst};
-  for (int i = 0; i < 9; ++i) fields[i] = values[i];
-}

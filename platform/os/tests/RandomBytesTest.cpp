@@ -28,19 +28,4 @@ TEST(RandomBytesTest, LargeRequestIsFilledToTheEnd) {
   EXPECT_LT(zeros, 24);
 }
 
-TEST(RandomBytesTest, LocalTimeFieldsAreInRange) {
-  int32_t f[9];
-  localTimeFields(f);
-  EXPECT_GE(f[0], 0);
-  EXPECT_LE(f[0], 61);
-  EXPECT_LE(f[1], 59);
-  EXPECT_LE(f[2], 23);
-  EXPECT_GE(f[3], 1);
-  EXPECT_LE(f[3], 31);
-  EXPECT_LE(f[4], 11);
-  EXPECT_GE(f[5], 120);  // 2020 or later
-  EXPECT_LE(f[6], 6);
-  EXPECT_LE(f[7], 365);
-}
-
 }  // namespace
