@@ -20,6 +20,9 @@ endif()
 # kaviro_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [MAIN] [TIMEOUT s])
 #   MAIN: the program has its own main(); otherwise gtest_main is linked.
 function(kaviro_add_test name)
+  if(KAVIRO_FUZZ OR KAVIRO_BENCH)
+    return()  # those builds make only their own programs
+  endif()
   cmake_parse_arguments(T "MAIN" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} ${KAVIRO_GTEST})
