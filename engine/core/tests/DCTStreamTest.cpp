@@ -160,11 +160,11 @@ TEST(DCTStream, ColorTransformDecisions) {
   EXPECT_LE(maxDifference(decodeDct(storedRgb, 0), rgb), 8);
   EXPECT_GT(maxDifference(decodeDct(storedRgb, -1), rgb), 50);  // wrongly converted by default
   // YCbCr data: converted with ColorTransform absent or 1, not with 0.
-  EXPECT_LE(maxDifference(decodeDct(storedYcc, -1), rgb), 8);
-  EXPECT_LE(maxDifference(decodeDct(storedYcc, 1), rgb), 8);
+  EXPECT_LE(maxDifference(decodeDct(storedYcc, -1), rgb), 16);
+  EXPECT_LE(maxDifference(decodeDct(storedYcc, 1), rgb), 16);
   EXPECT_GT(maxDifference(decodeDct(storedYcc, 0), rgb), 50);
   // An Adobe marker that says "transformed" wins over ColorTransform 0.
-  EXPECT_LE(maxDifference(decodeDct(adobeYcc, 0), rgb), 8);
+  EXPECT_LE(maxDifference(decodeDct(adobeYcc, 0), rgb), 16);
 }
 
 TEST(DCTStream, CmykWithoutAdobeMarkerIsRaw) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 
 #include "engine/core/LZWStream.h"
 #include "engine/core/ByteString.h"
@@ -15,6 +16,7 @@ struct LzwEncoder {
   // Never emit a clear code: restart the table exactly where a decoder must give up on it
   // (after its 3839th entry), as a damaged file would force it to.
   bool overflowWithoutClear = false;
+  // Otherwise emit a clear code before the table fills up, as encoders do.
 
   Bytes out;
   unsigned long long bitBuf = 0;
@@ -42,6 +44,11 @@ struct LzwEncoder {
       if (overflowWithoutClear && entries == 4097 - 258 + 1) {
         dict.clear();
         entries = 0;  // the decoder restarts on this code, still read at the old width
+      } else if (!overflowWithoutClear && entries >= 3800) {
+        put(256, widthFor(258 + entries - 1 + early));
+        dict.clear();
+        entries = 0;
+        width = 9;
       } else {
         width = widthFor(258 + (entries > 0 ? entries - 1 : 0) + early);
       }
@@ -101,8 +108,10 @@ TEST(LZWStream, WidthChangesOneCodeEarlierWithEarlyChange) {
 }
 
 TEST(LZWStream, TableOverflowWithoutClearCodeRestartsOnce) {
-  Bytes source = sampleData(30000, 3);
-  for (size_t i = 0; i < source.size(); i += 3) source[i] ^= (unsigned char)(i * 31);
+  // Noise: about one code per byte, so the table overflows once.
+  Bytes source;
+  std::mt19937 rng(9);
+  for (int i = 0; i < 6000; ++i) source.push_back((unsigned char)rng());
   LzwEncoder encoder;
   encoder.overflowWithoutClear = true;
   Bytes encoded = encoder.encode(source);
