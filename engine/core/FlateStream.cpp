@@ -121,6 +121,14 @@ int FlateStream::peekChar() {
 int FlateStream::readRawBlock(char* buffer, int n) {
   int count = 0;
   while (count < n) {
+    if (remain == 0 && n - count >= windowSize && !eof && inflater) {
+      // A request of a whole window or more is inflated straight into the caller's buffer.
+      bool ended = false;
+      int got = inflater->inflateInto((unsigned char*)buffer + count, n - count, source, &ended);
+      count += got;
+      if (ended || got == 0) eof = endOfBlock = true;
+      continue;
+    }
     while (remain == 0) {
       if (endOfBlock && eof) return count;
       fillBuffer();
