@@ -154,7 +154,7 @@ TEST(PdfCMapTest, IdentityNamesWithoutAFile) {
     PdfCMap* cmap = settings->getCMap(&collection, &cMapName);
     ASSERT_TRUE(cmap) << name;
     EXPECT_TRUE(cmap->isIdentity());
-    EXPECT_EQ(cmap->getWMode(), name[9] == 'V' ? 1 : 0) << name;
+    EXPECT_EQ(cmap->getWMode(), std::string(name) == "Identity-V" ? 1 : 0) << name;
     // Three bytes: the first two are one code, the last byte alone answers 0.
     EXPECT_EQ(lookup(cmap, "\x01\x02\x03"), (Lookup{0x0102, 0x0102, 2}));
     EXPECT_EQ(lookup(cmap, "\x03"), (Lookup{0, 0x03, 1}));
