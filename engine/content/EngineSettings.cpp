@@ -150,10 +150,19 @@ void EngineSettings::readConfigFile(const char* configFileName) {
   }
   if (!f) {
     delete fileName;
+    fileName = nullptr;
+    // Without the program's folder there is no third place (joining an empty folder would
+    // name a file at the root of the drive).
     char programPath[512];
-    osProgramPath(programPath, (int)sizeof(programPath));
-    fileName = joinPath(getDirName(programPath), "ovixrc");
-    f = openFileUtf8(fileName->data, "r");
+    if (osProgramPath(programPath, (int)sizeof(programPath))) {
+      ByteString* folder = getDirName(programPath);
+      if (folder->length > 0) {
+        fileName = joinPath(folder, "ovixrc");
+        f = openFileUtf8(fileName->data, "r");
+      } else {
+        delete folder;
+      }
+    }
   }
   if (f) {
     parseFile(fileName, f);
