@@ -1,4 +1,4 @@
-// The CMap files that Debian packages for Ghostscript (from poppler-data) all load, and two
+// The CMap files that Debian packages for Ghostscript all load, and two
 // Korean ones map every one- and two-byte code as a small independent reader says.
 #include <gtest/gtest.h>
 
@@ -24,8 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Ghostscript's CMap resource folder (a flat folder of links into poppler-data), else
-// poppler-data's Korean folder; empty when neither is installed.
+// Ghostscript's CMap resource folder (a flat folder of links into the packaged CMap data),
+// else the Korean folder of that data; empty when neither is installed.
 std::string packagedCMapFolder() {
 #ifdef _WIN32
   return "";
