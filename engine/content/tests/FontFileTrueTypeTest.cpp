@@ -1,0 +1,324 @@
+#include "engine/content/FontFileTrueType.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "engine/content/tests/FontTestSupport.h"
+
+namespace {
+std::unique_ptr<FontFileTrueType> parse(const Bytes& bytes, int face = 0) {
+  return std::unique_ptr<FontFileTrueType>(FontFileTrueType::make(bytes.data(), (int)bytes.size(), face));
+}
+
+Bytes fontWithCmap(const std::vector<CmapSubtable>& subtables, int glyphs = 300) {
+  std::vector<SfntTable> tables = basicTrueTypeTables(glyphs);
+  tables.push_back({"cmap", buildCmap(subtables)});
+  return buildSfnt(std::string("\0\1\0\0", 4), tables);
+}
+
+// A post table of version 2.0: glyph i gets names[i]; names not among the standard ones
+// become custom Pascal strings.
+Bytes post20(const std::vector<std::string>& names, const std::vector<int>& standardIndex) {
+  Bytes b;
+  put32(b, 0x00020000);
+  b.resize(32, 0);
+  put16(b, (unsigned)names.size());
+  std::vector<std::string> custom;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (standardIndex[i] >= 0) {
+      put16(b, (unsigned)standardIndex[i]);
+    } else {
+      put16(b, (unsigned)(258 + custom.size()));
+      custom.push_back(names[i]);
+    }
+  }
+  for (const std::string& s : custom) {
+    b.push_back((unsigned char)s.size());
+    appendText(b, s);
+  }
+  return b;
+}
+}  // namespace
+
+TEST(FontFileTrueType, DirectoryAndHeader) {
+  Bytes font = fontWithCmap({});
+  auto f = parse(font);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->getGlyphCount(), 300);
+  EXPECT_EQ(f->getBBox()[0], -50);
+  EXPECT_EQ(f->getBBox()[3], 800);
+  EXPECT_EQ(f->getLocaFormat(), 0);
+  EXPECT_GE(f->findTable("glyf"), 0);
+  EXPECT_EQ(f->findTable("CFF "), -1);
+  EXPECT_FALSE(f->isOpenTypeCffFont());
+}
+
+TEST(FontFileTrueType, TablesPastTheEndAreDroppedAndGlyfIsRequired) {
+  Bytes font = fontWithCmap({});
+  // Point the "glyf" entry past the end of the file.
+  for (size_t e = 12; e < 12 + 16 * 7; e += 16) {
+    if (std::string(font.begin() + e, font.begin() + e + 4) == "glyf") set32(font, e + 8, (uint32_t)font.size());
+  }
+  EXPECT_FALSE(parse(font));
+
+  Bytes otf = buildSfnt("OTTO", basicTrueTypeTables(2));  // no CFF table
+  EXPECT_FALSE(parse(otf));
+  Bytes truncated = fontWithCmap({});
+  truncated.resize(20);
+  EXPECT_FALSE(parse(truncated));
+}
+
+TEST(FontFileTrueType, LocaLimitsTheGlyphCount) {
+  std::vector<SfntTable> tables = basicTrueTypeTables(300);
+  tables[4].data.resize(2 * 11);  // loca of 11 entries holds 10 glyphs
+  auto f = parse(buildSfnt(std::string("\0\1\0\0", 4), tables));
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->getGlyphCount(), 10);
+
+  tables = basicTrueTypeTables(3);
+  set16(tables[4].data, 2, 0xFFFF);  // an offset far outside the file
+  set32(tables[0].data, 50, 0);
+  EXPECT_FALSE(parse(buildSfnt(std::string("\0\1\0\0", 4), tables)));
+}
+
+TEST(FontFileTrueType, CollectionFaces) {
+  Bytes face0 = fontWithCmap({}, 5);
+  Bytes face1 = fontWithCmap({}, 7);
+  Bytes ttc;
+  appendText(ttc, "ttcf");
+  put32(ttc, 0x00010000);
+  put32(ttc, 2);
+  put32(ttc, 0);
+  put32(ttc, 0);
+  size_t first = ttc.size();
+  // Both fonts keep their own table offsets, moved by where they start.
+  auto place = [&](Bytes font) {
+    size_t start = ttc.size();
+    int n = (font[4] << 8) | font[5];
+    for (int i = 0; i < n; ++i) {
+      size_t e = 12 + 16 * i + 8;
+      uint32_t off = ((uint32_t)font[e] << 24) | (font[e + 1] << 16) | (font[e + 2] << 8) | font[e + 3];
+      set32(font, e, (uint32_t)(off + start));
+    }
+    append(ttc, font);
+    return start;
+  };
+  set32(ttc, 12, (uint32_t)place(face0));
+  set32(ttc, 16, (uint32_t)place(face1));
+  (void)first;
+  EXPECT_EQ(parse(ttc, 0)->getGlyphCount(), 5);
+  EXPECT_EQ(parse(ttc, 1)->getGlyphCount(), 7);
+  EXPECT_EQ(parse(ttc, 5)->getGlyphCount(), 5);   // no face 5: the first face
+  EXPECT_EQ(parse(ttc, -1)->getGlyphCount(), 5);
+}
+
+TEST(FontFileTrueType, CmapFormats) {
+  Bytes format0 = {0, 0, 1, 6, 0, 0};
+  for (int i = 0; i < 256; ++i) format0.push_back((unsigned char)(i == 65 ? 3 : 0));
+  Bytes format6;
+  put16(format6, 6);
+  put16(format6, 16);
+  put16(format6, 0);
+  put16(format6, 0x20);
+  put16(format6, 3);
+  put16(format6, 7);
+  put16(format6, 8);
+  put16(format6, 9);
+  Bytes format4 = buildFormat4({
+      {0x41, 0x5A, 65535, {}},            // delta 65535: code - 1
+      {0x100, 0x102, 0, {0, 40, 41}},     // through the glyph index array
+      {0x200, 0x201, 10, {0, 5}},         // array glyphs get the delta, glyph 0 stays 0
+  });
+  auto f = parse(fontWithCmap({{1, 0, format0}, {3, 1, format4}, {3, 0, format6}}));
+  ASSERT_TRUE(f);
+  ASSERT_EQ(f->getCmapCount(), 3);
+  EXPECT_EQ(f->getCmap(1).format, 4);
+  EXPECT_EQ(f->getCmap(1).platform, 3);
+
+  struct Case {
+    int cmap, code, gid;
+  } cases[] = {
+      {0, 65, 3},       {0, 66, 0},       {0, 255, 0},      {0, 256, 0},
+      {1, 0x41, 0x40},  {1, 0x5A, 0x59},  {1, 0x40, 0},     {1, 0x5B, 0},
+      {1, 0x100, 0},    {1, 0x101, 40},   {1, 0x102, 41},   {1, 0x200, 0},
+      {1, 0x201, 15},   {1, 0xFFFF, 0},   {1, 0x10000, 0},  {2, 0x1F, 0},
+      {2, 0x20, 7},     {2, 0x22, 9},     {2, 0x23, 0},     {3, 0x20, 0},
+      {-1, 0x20, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(f->mapCodeToGid(c.cmap, c.code), c.gid) << c.cmap << " " << c.code;
+}
+
+TEST(FontFileTrueType, PostNamesOfManyGlyphsOnlyWhenWanted) {
+  const int n = 3000;
+  std::vector<std::string> names(n);
+  std::vector<int> standard(n, -1);
+  for (int i = 0; i < n; ++i) names[i] = "g" + std::to_string(i);
+  names[0] = ".notdef";
+  standard[0] = 0;
+  names[36] = "A";
+  standard[36] = 36;
+  std::vector<SfntTable> tables = basicTrueTypeTables(n);
+  tables.push_back({"post", post20(names, standard)});
+  Bytes font = buildSfnt(std::string("\0\1\0\0", 4), tables);
+
+  auto f = parse(font);
+  std::vector<const char*> wanted(256, nullptr);
+  wanted[65] = "g2999";
+  wanted[66] = "g100";
+  wanted[67] = "absent";
+  f->loadPostNames(wanted.data(), 256);
+  ASSERT_TRUE(f->hasPostNames());
+  EXPECT_EQ(f->lookupGlyphName("g2999"), 2999);
+  EXPECT_EQ(f->lookupGlyphName("g100"), 100);
+  EXPECT_EQ(f->lookupGlyphName("g101"), 0);  // custom and not wanted
+  EXPECT_EQ(f->lookupGlyphName("A"), 36);    // standard names are always entered
+
+  auto all = parse(font);
+  all->loadPostNames(nullptr, 0);
+  EXPECT_EQ(all->lookupGlyphName("g101"), 101);
+  EXPECT_EQ(all->lookupGlyphName("g1"), 1);
+}
+
+TEST(FontFileTrueType, PostVersions) {
+  auto withPost = [](Bytes post) {
+    std::vector<SfntTable> tables = basicTrueTypeTables(300);
+    tables.push_back({"post", post});
+    return buildSfnt(std::string("\0\1\0\0", 4), tables);
+  };
+  Bytes v1;
+  put32(v1, 0x00010000);
+  v1.resize(32, 0);
+  auto f = parse(withPost(v1));
+  f->loadPostNames(nullptr, 0);
+  EXPECT_EQ(f->lookupGlyphName("space"), 3);
+  EXPECT_EQ(f->lookupGlyphName("dcroat"), 257);
+
+  Bytes v3;
+  put32(v3, 0x00030000);
+  v3.resize(32, 0);
+  f = parse(withPost(v3));
+  f->loadPostNames(nullptr, 0);
+  EXPECT_FALSE(f->hasPostNames());
+
+  Bytes v25;
+  put32(v25, 0x00025000);
+  v25.resize(32, 0);
+  put16(v25, 5);
+  for (signed char delta : {0, 0, 0, 1, 1}) v25.push_back((unsigned char)delta);
+  f = parse(withPost(v25));
+  f->loadPostNames(nullptr, 0);
+  ASSERT_TRUE(f->hasPostNames());
+  EXPECT_EQ(f->lookupGlyphName("exclam"), 3);  // glyph 3 + 1 = the fifth standard name
+
+  // A custom name running past the end of the data ends the reading quietly.
+  Bytes cut = post20({".notdef", "custom"}, {0, -1});
+  cut[cut.size() - 7] = 200;
+  Bytes font = withPost(cut);
+  f = parse(font);
+  f->loadPostNames(nullptr, 0);
+  EXPECT_EQ(f->lookupGlyphName(".notdef"), 0);
+}
+
+#ifndef _WIN32
+namespace {
+struct TtxCase {
+  const char* path;
+  int face;
+};
+
+class TrueTypeAgainstTtx : public testing::TestWithParam<TtxCase> {};
+}  // namespace
+
+// cmap lookups and post names equal what `ttx -t cmap -t post` shows.
+TEST_P(TrueTypeAgainstTtx, CmapAndPostNames) {
+  const TtxCase& c = GetParam();
+  REQUIRE_FONT(path, c.path);
+  std::string python = pythonWithFontTools();
+  if (python.empty()) GTEST_SKIP() << "python3-fonttools not installed";
+  bool ok;
+  std::string dump = runPeer(python + " " + peerScript("ttx_dump.py") + " '" + path + "' " + std::to_string(c.face), &ok);
+  ASSERT_TRUE(ok) << "ttx failed on " << path;
+
+  std::unique_ptr<FontFileTrueType> font(FontFileTrueType::load(path.c_str(), c.face));
+  ASSERT_TRUE(font);
+  font->loadPostNames(nullptr, 0);
+
+  std::map<std::string, std::map<int, int>> peerCmaps;  // "platform encoding format" -> code -> gid
+  std::map<int, std::string> peerNames;
+  std::string postFormat;
+  int glyphs = 0;
+  std::istringstream in(dump);
+  std::string kind;
+  while (in >> kind) {
+    if (kind == "glyphs") {
+      in >> glyphs;
+    } else if (kind == "postformat") {
+      in >> postFormat;
+    } else if (kind == "post") {
+      int gid;
+      std::string name;
+      in >> gid >> name;
+      peerNames[gid] = name;
+    } else if (kind == "cmap") {
+      std::string p, e, f;
+      int code, gid;
+      in >> p >> e >> f >> code >> gid;
+      peerCmaps[p + " " + e + " " + f][code] = gid;
+    }
+  }
+  EXPECT_EQ(font->getGlyphCount(), glyphs);
+
+  int compared = 0;
+  for (int i = 0; i < font->getCmapCount(); ++i) {
+    const TrueTypeCmap& cm = font->getCmap(i);
+    if (cm.format != 0 && cm.format != 4 && cm.format != 6) continue;
+    std::string key = std::to_string(cm.platform) + " " + std::to_string(cm.encoding) + " " + std::to_string(cm.format);
+    // A subtable that maps nothing shows no entries in the peer's output.
+    const std::map<int, int>& peer = peerCmaps[key];
+    int limit = cm.format == 0 ? 256 : 65536;
+    for (int code = 0; code < limit; ++code) {
+      auto p = peer.find(code);
+      int expected = p == peer.end() ? 0 : p->second;
+      ASSERT_EQ(font->mapCodeToGid(i, code), expected) << key << " code " << code;
+    }
+    ++compared;
+  }
+  EXPECT_GT(compared, 0);
+
+  if (postFormat == "2.0" || postFormat == "1.0") {
+    ASSERT_TRUE(font->hasPostNames());
+    // fontTools marks repeated names with "#n"; the engine keeps the last glyph of a name.
+    std::map<std::string, int> repeated;
+    for (auto& [gid, name] : peerNames) {
+      size_t hash = name.find('#');
+      if (hash != std::string::npos) repeated[name.substr(0, hash)] = 1;
+    }
+    for (auto& [gid, name] : peerNames) {
+      if (name.find('#') != std::string::npos || repeated.count(name)) continue;
+      EXPECT_EQ(font->lookupGlyphName(name.c_str()), gid) << name;
+    }
+  } else if (postFormat == "3.0") {
+    EXPECT_FALSE(font->hasPostNames());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InstalledFonts, TrueTypeAgainstTtx,
+    testing::Values(TtxCase{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0},
+                    TtxCase{"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", 0},
+                    TtxCase{"/usr/share/fonts/truetype/nanum/NanumGothic.ttf", 0},
+                    TtxCase{"/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf", 0},
+                    TtxCase{"/usr/share/fonts/opentype/urw-base35/NimbusRoman-Italic.otf", 0},
+                    TtxCase{"/usr/share/fonts/opentype/urw-base35/StandardSymbolsPS.otf", 0},
+                    TtxCase{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 1}),
+    [](const testing::TestParamInfo<TtxCase>& info) {
+      std::string name = info.param.path;
+      name = name.substr(name.rfind('/') + 1);
+      std::string out;
+      for (char ch : name) out += isalnum((unsigned char)ch) ? ch : '_';
+      return out;
+    });
+#endif

@@ -1,0 +1,350 @@
+#pragma once
+// Helpers of the font tests: installed font files, small font programs built in memory,
+// and the peer programs (fontTools, t1utils, Ghostscript) that the native tests compare with.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/core/tests/TestTempDir.h"
+
+typedef std::vector<unsigned char> Bytes;
+
+// The path under which this build opens a host file ("Z:" in front under Wine).
+inline std::string hostPath(const std::string& path) {
+#ifdef _WIN32
+  return "Z:" + path;
+#else
+  return path;
+#endif
+}
+
+// An installed font file, or "" when it is not there (the test then skips).
+inline std::string installedFont(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec) ? hostPath(path) : std::string();
+}
+
+#define REQUIRE_FONT(var, path)                                  \
+  std::string var = installedFont(path);                         \
+  if (var.empty()) GTEST_SKIP() << "font not installed: " << path
+
+inline Bytes readBytes(const std::string& path) {
+  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeBytes(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(std::filesystem::u8path(path), std::ios::binary);
+  out.write((const char*)bytes.data(), (std::streamsize)bytes.size());
+}
+
+inline void put16(Bytes& b, unsigned v) {
+  b.push_back((unsigned char)(v >> 8));
+  b.push_back((unsigned char)v);
+}
+inline void put32(Bytes& b, uint32_t v) {
+  put16(b, v >> 16);
+  put16(b, v & 0xFFFF);
+}
+inline void set16(Bytes& b, size_t at, unsigned v) {
+  b[at] = (unsigned char)(v >> 8);
+  b[at + 1] = (unsigned char)v;
+}
+inline void set32(Bytes& b, size_t at, uint32_t v) {
+  set16(b, at, v >> 16);
+  set16(b, at + 2, v & 0xFFFF);
+}
+inline void append(Bytes& b, const Bytes& more) {
+  b.insert(b.end(), more.begin(), more.end());
+}
+inline void appendText(Bytes& b, const std::string& s) {
+  b.insert(b.end(), s.begin(), s.end());
+}
+
+// An sfnt (TrueType or OpenType) file from tagged tables: directory, then the tables in
+// order, each padded to 4 bytes.
+struct SfntTable {
+  std::string tag;
+  Bytes data;
+};
+
+inline Bytes buildSfnt(const std::string& version, const std::vector<SfntTable>& tables) {
+  Bytes b;
+  appendText(b, version);
+  put16(b, (unsigned)tables.size());
+  put16(b, 0);
+  put16(b, 0);
+  put16(b, 0);
+  size_t offset = 12 + 16 * tables.size();
+  for (const SfntTable& t : tables) {
+    appendText(b, t.tag);
+    put32(b, 0);
+    put32(b, (uint32_t)offset);
+    put32(b, (uint32_t)t.data.size());
+    offset += (t.data.size() + 3) & ~(size_t)3;
+  }
+  for (const SfntTable& t : tables) {
+    append(b, t.data);
+    while (b.size() % 4) b.push_back(0);
+  }
+  return b;
+}
+
+// The tables every TrueType program needs, for glyphs glyphs (empty outlines).
+inline std::vector<SfntTable> basicTrueTypeTables(int glyphs) {
+  Bytes head(54, 0);
+  set32(head, 0, 0x00010000);
+  set16(head, 18, 1000);  // units per em
+  set16(head, 36, (unsigned)-50);
+  set16(head, 38, (unsigned)-200);
+  set16(head, 40, 900);
+  set16(head, 42, 800);
+  set16(head, 50, 0);  // short loca
+  Bytes hhea(36, 0);
+  set32(hhea, 0, 0x00010000);
+  Bytes maxp(6, 0);
+  set32(maxp, 0, 0x00005000);
+  set16(maxp, 4, (unsigned)glyphs);
+  Bytes hmtx(4 * glyphs, 0);
+  Bytes loca(2 * (glyphs + 1), 0);
+  Bytes glyf(4, 0);
+  return {{"head", head}, {"hhea", hhea}, {"maxp", maxp}, {"hmtx", hmtx}, {"loca", loca}, {"glyf", glyf}};
+}
+
+// A cmap table with one subtable per entry (platform, encoding, subtable bytes).
+struct CmapSubtable {
+  int platform;
+  int encoding;
+  Bytes data;
+};
+
+inline Bytes buildCmap(const std::vector<CmapSubtable>& subtables) {
+  Bytes b;
+  put16(b, 0);
+  put16(b, (unsigned)subtables.size());
+  size_t offset = 4 + 8 * subtables.size();
+  for (const CmapSubtable& s : subtables) {
+    put16(b, (unsigned)s.platform);
+    put16(b, (unsigned)s.encoding);
+    put32(b, (uint32_t)offset);
+    offset += s.data.size();
+  }
+  for (const CmapSubtable& s : subtables) append(b, s.data);
+  return b;
+}
+
+// A format 4 subtable from segments {start, end, delta, glyphs (for id-range offsets)}.
+struct Format4Segment {
+  unsigned start;
+  unsigned end;
+  unsigned delta;
+  std::vector<unsigned> glyphs;  // non-empty: the segment reads its glyphs from the array
+};
+
+inline Bytes buildFormat4(std::vector<Format4Segment> segments) {
+  segments.push_back({0xFFFF, 0xFFFF, 1, {}});
+  unsigned n = (unsigned)segments.size();
+  Bytes b;
+  put16(b, 4);
+  put16(b, 0);  // length, set below
+  put16(b, 0);
+  put16(b, 2 * n);
+  put16(b, 0);
+  put16(b, 0);
+  put16(b, 0);
+  for (auto& s : segments) put16(b, s.end);
+  put16(b, 0);
+  for (auto& s : segments) put16(b, s.start);
+  for (auto& s : segments) put16(b, s.delta);
+  size_t rangeStart = b.size();
+  std::vector<unsigned> glyphArray;
+  for (unsigned i = 0; i < n; ++i) {
+    if (segments[i].glyphs.empty()) {
+      put16(b, 0);
+    } else {
+      size_t own = rangeStart + 2 * i;
+      size_t target = rangeStart + 2 * n + 2 * glyphArray.size();
+      put16(b, (unsigned)(target - own));
+      glyphArray.insert(glyphArray.end(), segments[i].glyphs.begin(), segments[i].glyphs.end());
+    }
+  }
+  for (unsigned g : glyphArray) put16(b, g);
+  set16(b, 2, (unsigned)b.size());
+  return b;
+}
+
+// A CFF INDEX of the given objects (offset size 2, or 1 for an empty-count INDEX).
+inline Bytes cffIndex(const std::vector<Bytes>& objects) {
+  Bytes b;
+  put16(b, (unsigned)objects.size());
+  if (objects.empty()) return b;
+  b.push_back(2);
+  unsigned offset = 1;
+  put16(b, offset);
+  for (const Bytes& o : objects) {
+    offset += (unsigned)o.size();
+    put16(b, offset);
+  }
+  for (const Bytes& o : objects) append(b, o);
+  return b;
+}
+
+// A DICT integer operand (always the 5-byte form, so that offsets can be patched).
+inline void cffInt(Bytes& b, int v) {
+  b.push_back(29);
+  put32(b, (uint32_t)v);
+}
+
+// A small CFF program: a name, a charset of SIDs or CIDs (glyph 1 on), the number of
+// glyphs, and an optional Top DICT prefix (ROS for a CID-keyed program). The charset is
+// written in format 0; a name-keyed program gets a format 0 encoding of codes.
+struct CffSpec {
+  std::string name = "TestFont";
+  bool cidKeyed = false;
+  std::vector<unsigned> charset;  // glyph 1..n-1
+  std::vector<unsigned> codes;    // name-keyed: code of glyph 1, 2, ...
+  std::vector<std::string> strings;
+  std::vector<unsigned char> fdSelect;  // CID-keyed: format 0 bytes (empty: none)
+};
+
+inline Bytes buildCff(const CffSpec& spec) {
+  int glyphs = (int)spec.charset.size() + 1;
+  Bytes header = {1, 0, 4, 2};
+  Bytes nameIndex = cffIndex({Bytes(spec.name.begin(), spec.name.end())});
+  std::vector<Bytes> strs;
+  for (auto& s : spec.strings) strs.push_back(Bytes(s.begin(), s.end()));
+  Bytes stringIndex = cffIndex(strs);
+  Bytes gsubrs = cffIndex({});
+
+  // The Top DICT has a fixed size (5-byte operands), so the offsets can be computed.
+  auto topDict = [&](int charsetOff, int encodingOff, int charStringsOff, int privOff, int fdArrayOff,
+                     int fdSelectOff) {
+    Bytes d;
+    if (spec.cidKeyed) {
+      cffInt(d, 391);
+      cffInt(d, 392);
+      cffInt(d, 0);
+      d.push_back(12);
+      d.push_back(30);
+    }
+    cffInt(d, charsetOff);
+    d.push_back(15);
+    if (!spec.cidKeyed) {
+      cffInt(d, encodingOff);
+      d.push_back(16);
+    }
+    cffInt(d, charStringsOff);
+    d.push_back(17);
+    cffInt(d, 0);
+    cffInt(d, privOff);
+    d.push_back(18);
+    if (spec.cidKeyed) {
+      cffInt(d, fdArrayOff);
+      d.push_back(12);
+      d.push_back(36);
+      if (!spec.fdSelect.empty()) {
+        cffInt(d, fdSelectOff);
+        d.push_back(12);
+        d.push_back(37);
+      }
+    }
+    return d;
+  };
+  Bytes probe = cffIndex({topDict(0, 0, 0, 0, 0, 0)});
+  std::vector<Bytes> allStrings = strs;
+  if (spec.cidKeyed && allStrings.size() < 2) {
+    allStrings = {Bytes{'A', 'd', 'o', 'b', 'e'}, Bytes{'K', 'o', 'r', 'e', 'a', '1'}};
+    stringIndex = cffIndex(allStrings);
+  }
+  int pos = (int)(header.size() + nameIndex.size() + probe.size() + stringIndex.size() + gsubrs.size());
+  Bytes charsetData = {0};
+  for (unsigned v : spec.charset) put16(charsetData, v);
+  int charsetOff = pos;
+  pos += (int)charsetData.size();
+  Bytes encodingData;
+  int encodingOff = 0;
+  if (!spec.cidKeyed) {
+    encodingData.push_back(0);
+    encodingData.push_back((unsigned char)spec.codes.size());
+    for (unsigned c : spec.codes) encodingData.push_back((unsigned char)c);
+    encodingOff = pos;
+    pos += (int)encodingData.size();
+  }
+  std::vector<Bytes> charStrings(glyphs, Bytes{14});  // endchar
+  Bytes charStringsIndex = cffIndex(charStrings);
+  int charStringsOff = pos;
+  pos += (int)charStringsIndex.size();
+  // Private DICTs are empty (size 0), so their offsets do not matter.
+  int privOff = 0;
+  Bytes fdArrayIndex;
+  int fdArrayOff = 0;
+  Bytes fdSelectData;
+  int fdSelectOff = 0;
+  if (spec.cidKeyed) {
+    Bytes fd;
+    cffInt(fd, 0);
+    cffInt(fd, 0);
+    fd.push_back(18);
+    fdArrayIndex = cffIndex({fd});
+    fdArrayOff = pos;
+    pos += (int)fdArrayIndex.size();
+    if (!spec.fdSelect.empty()) {
+      fdSelectData.push_back(0);
+      fdSelectData.insert(fdSelectData.end(), spec.fdSelect.begin(), spec.fdSelect.end());
+      fdSelectOff = pos;
+      pos += (int)fdSelectData.size();
+    }
+  }
+  Bytes out = header;
+  append(out, nameIndex);
+  append(out, cffIndex({topDict(charsetOff, encodingOff, charStringsOff, privOff, fdArrayOff, fdSelectOff)}));
+  append(out, stringIndex);
+  append(out, gsubrs);
+  append(out, charsetData);
+  append(out, encodingData);
+  append(out, charStringsIndex);
+  append(out, fdArrayIndex);
+  append(out, fdSelectData);
+  return out;
+}
+
+#ifndef _WIN32
+// Runs a shell command of a peer program and answers its standard output; ok is false
+// when the command could not run or failed.
+inline std::string runPeer(const std::string& command, bool* ok) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) {
+    *ok = false;
+    return out;
+  }
+  char buffer[65536];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  int status = pclose(pipe);
+  *ok = status == 0;
+  return out;
+}
+
+// The python interpreter that has fontTools, or "".
+inline std::string pythonWithFontTools() {
+  static std::string found = [] {
+    for (const char* candidate : {"python3", "/usr/bin/python3"}) {
+      bool ok;
+      runPeer(std::string(candidate) + " -c 'import fontTools'", &ok);
+      if (ok) return std::string(candidate);
+    }
+    return std::string();
+  }();
+  return found;
+}
+
+inline std::string peerScript(const std::string& name) {
+  return std::string(KAVIRO_SOURCE_DIR) + "/engine/content/tests/peers/" + name;
+}
+#endif
