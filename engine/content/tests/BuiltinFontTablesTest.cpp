@@ -78,6 +78,8 @@ TEST(BuiltinFontTables, Encodings) {
 }
 
 #ifndef _WIN32
+#include <sys/wait.h>
+
 // The committed tables are what the generator makes from the installed URW metrics.
 TEST(BuiltinFontTables, GeneratedTablesAreCurrent) {
   std::string python = pythonWithFontTools();
