@@ -1,0 +1,429 @@
+#include "engine/content/PdfCMap.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/content/EngineSettings.h"
+#include "engine/content/PdfCMapCache.h"
+#include "engine/core/ByteString.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/Memory.h"
+#include "engine/core/PdfDict.h"
+#include "engine/core/PdfObject.h"
+#include "engine/core/Stream.h"
+
+namespace {
+
+// Depth of CMap loads on this thread: usecmap chains nest loads, and a CMap that uses
+// itself (directly or through others) would otherwise recurse without end.
+thread_local int loadNesting = 0;
+
+class NestingScope {
+public:
+  NestingScope() { ++loadNesting; }
+  ~NestingScope() { --loadNesting; }
+  NestingScope(const NestingScope&) = delete;
+  NestingScope& operator=(const NestingScope&) = delete;
+};
+
+}  // namespace
+
+PdfCMap::PdfCMap(ByteString* collection, ByteString* cMapName)
+    : supplement(0),
+      collection(collection),
+      cMapName(cMapName),
+      identity(false),
+      wMode(0),
+      vector(nullptr),
+      refCount(1),
+      vectorCount(0),
+      vectorLimitReported(false) {
+  vector = newVector();
+}
+
+PdfCMap::PdfCMap(ByteString* collection, ByteString* cMapName, int wMode)
+    : supplement(0),
+      collection(collection),
+      cMapName(cMapName),
+      identity(true),
+      wMode(wMode),
+      vector(nullptr),
+      refCount(1),
+      vectorCount(0),
+      vectorLimitReported(false) {}
+
+PdfCMap::~PdfCMap() {
+  delete collection;
+  delete cMapName;
+  if (vector) {
+    freeVector(vector);
+  }
+}
+
+CMapVectorEntry* PdfCMap::newVector() {
+  CMapVectorEntry* v = (CMapVectorEntry*)memAllocArray(256, sizeof(CMapVectorEntry));
+  for (int i = 0; i < 256; ++i) {
+    v[i].isVector = false;
+    v[i].isSet = false;
+    v[i].cid = 0;
+  }
+  ++vectorCount;
+  return v;
+}
+
+CMapVectorEntry* PdfCMap::makeVector(CMapVectorEntry* entry) {
+  if (!entry->isVector) {
+    if (vectorCount >= maxVectors) {
+      if (!vectorLimitReported) {
+        reportError(errSyntaxError, -1, "Too many multi-byte codes in CMap");
+        vectorLimitReported = true;
+      }
+      return nullptr;
+    }
+    entry->vector = newVector();
+    entry->isVector = true;
+  }
+  return entry->vector;
+}
+
+void PdfCMap::freeVector(CMapVectorEntry* v) {
+  for (int i = 0; i < 256; ++i) {
+    if (v[i].isVector) {
+      freeVector(v[i].vector);
+    }
+  }
+  free(v);
+}
+
+void PdfCMap::addRef() {
+  refCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+void PdfCMap::release() {
+  if (refCount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    delete this;
+  }
+}
+
+bool PdfCMap::matches(const ByteString* otherCollection, const ByteString* otherName) const {
+  if (!cMapName || !otherName) {
+    return false;
+  }
+  return collection->compare(otherCollection) == 0 && cMapName->compare(otherName) == 0;
+}
+
+PdfCMap* PdfCMap::load(PdfCMapCache* cache, const ByteString* collection,
+                       const ByteString* cMapName) {
+  if (loadNesting >= maxNesting) {
+    reportError(errSyntaxError, -1, "Too deeply nested usecmap in '{0:t}' CMap", cMapName);
+    return nullptr;
+  }
+  NestingScope scope;
+
+  FILE* f = gEngineSettings ? gEngineSettings->findCMapFile(collection, cMapName) : nullptr;
+  if (f) {
+    PdfCMap* cmap = new PdfCMap(collection->copy(), cMapName->copy());
+    cmap->parseText(cache, readFileChar, f);
+    fclose(f);
+    cmap->repairKoreanMiddleDot();
+    return cmap;
+  }
+  if (!cMapName->compare("Identity") || !cMapName->compare("Identity-H")) {
+    return new PdfCMap(collection->copy(), cMapName->copy(), 0);
+  }
+  if (!cMapName->compare("Identity-V")) {
+    return new PdfCMap(collection->copy(), cMapName->copy(), 1);
+  }
+  reportError(errSyntaxError, -1, "Couldn't find '{0:t}' CMap file for '{1:t}' collection",
+              cMapName, collection);
+  return nullptr;
+}
+
+PdfCMap* PdfCMap::parse(const ByteString* collection, PdfObject* encoding) {
+  if (encoding->isName()) {
+    ByteString name(encoding->getName());
+    PdfCMap* cmap = gEngineSettings ? gEngineSettings->getCMap(collection, &name) : nullptr;
+    if (!cmap) {
+      reportError(errSyntaxError, -1, "Unknown CMap '{0:t}' for character collection '{1:t}'",
+                  &name, collection);
+    }
+    return cmap;
+  }
+  if (encoding->isStream()) {
+    PdfCMap* cmap = parseStream(collection, encoding->getStream());
+    if (!cmap) {
+      reportError(errSyntaxError, -1, "Invalid CMap in Type 0 font");
+    }
+    return cmap;
+  }
+  reportError(errSyntaxError, -1, "Invalid Encoding in Type 0 font");
+  return nullptr;
+}
+
+PdfCMap* PdfCMap::parseStream(const ByteString* collection, Stream* stream) {
+  // A UseCMap entry can name the stream itself (directly or through other streams).
+  if (loadNesting >= maxNesting) {
+    reportError(errSyntaxError, -1, "Too deeply nested UseCMap in CMap stream");
+    return nullptr;
+  }
+  NestingScope scope;
+
+  ByteString* name = nullptr;
+  PdfDict* dict = stream->getDictionary();
+  if (dict) {
+    PdfObject obj;
+    dict->lookup("CMapName", &obj);
+    if (obj.isName()) {
+      name = new ByteString(obj.getName());
+    }
+    obj.release();
+  }
+  PdfCMap* cmap = new PdfCMap(collection->copy(), name);
+  if (dict) {
+    PdfObject use;
+    dict->lookup("UseCMap", &use);
+    if (!use.isNull() && !use.isNone()) {
+      PdfCMap* other = parse(collection, &use);
+      if (other) {
+        cmap->takeOver(other);
+        other->release();
+      }
+    }
+    use.release();
+  }
+  stream->reset();
+  cmap->parseBody(nullptr, stream);
+  stream->close();
+  return cmap;
+}
+
+namespace {
+
+int readStreamChar(void* source) {
+  return ((Stream*)source)->readChar();
+}
+
+}  // namespace
+
+void PdfCMap::parseBody(PdfCMapCache* cache, Stream* stream) {
+  parseText(cache, readStreamChar, stream);
+}
+
+// Some packaged Korean Unicode CMaps leave U+00B7 MIDDLE DOT without a CID although the
+// collection has a glyph for it.
+void PdfCMap::repairKoreanMiddleDot() {
+  unsigned code;
+  int used;
+  if (!cMapName->compare("UniKS-UCS2-H") || !cMapName->compare("UniKS-UCS2-V") ||
+      !cMapName->compare("UniKS-UTF16-H") || !cMapName->compare("UniKS-UTF16-V")) {
+    const char dot[2] = {'\x00', '\xB7'};
+    if (getCID(dot, 2, &code, &used) == 0) {
+      addCIDs(0xB7, 0xB7, 2, 104);
+    }
+  } else if (!cMapName->compare("UniKS-UTF8-H") || !cMapName->compare("UniKS-UTF8-V")) {
+    const char dot[2] = {'\xC2', '\xB7'};
+    if (getCID(dot, 2, &code, &used) == 0) {
+      addCIDs(0xC2B7, 0xC2B7, 2, 104);
+    }
+  }
+}
+
+void PdfCMap::parseText(PdfCMapCache* cache, PostScriptTokenizer::GetCharFunc getChar,
+                        void* source) {
+  PostScriptTokenizer tokenizer(getChar, source);
+  char t1[PostScriptTokenizer::maxTokenLength + 1];
+  char t2[PostScriptTokenizer::maxTokenLength + 1];
+  int n1, n2;
+  if (!tokenizer.getToken(t1, &n1)) {
+    return;
+  }
+  while (tokenizer.getToken(t2, &n2)) {
+    bool fresh = true;
+    if (!strcmp(t2, "usecmap")) {
+      if (t1[0] == '/') {
+        useCMap(cache, t1 + 1);
+      }
+    } else if (!strcmp(t1, "/WMode")) {
+      wMode = parseDecimalInt(t2);
+    } else if (!strcmp(t1, "/Supplement")) {
+      supplement = parseDecimalInt(t2);
+    } else if (!strcmp(t2, "begincidchar")) {
+      readCidChar(&tokenizer);
+    } else if (!strcmp(t2, "begincidrange")) {
+      readCidRange(&tokenizer);
+    } else {
+      memcpy(t1, t2, (size_t)n2 + 1);
+      n1 = n2;
+      fresh = false;
+    }
+    if (fresh && !tokenizer.getToken(t1, &n1)) {
+      break;
+    }
+  }
+}
+
+namespace {
+
+// A source code token: '<', 2 to 8 hexadecimal digits in pairs, '>'. Longer codes than 4
+// bytes have no place in the byte tree.
+bool isCodeToken(const char* token, int length) {
+  return token[0] == '<' && length >= 4 && length % 2 == 0;
+}
+
+}  // namespace
+
+void PdfCMap::readCidChar(PostScriptTokenizer* tokenizer) {
+  char s[PostScriptTokenizer::maxTokenLength + 1];
+  char c[PostScriptTokenizer::maxTokenLength + 1];
+  int ns, nc;
+  while (tokenizer->getToken(s, &ns) && strcmp(s, "endcidchar")) {
+    if (!tokenizer->getToken(c, &nc) || !strcmp(c, "endcidchar")) {
+      reportError(errSyntaxError, -1, "Illegal entry in cidchar block in CMap");
+      break;
+    }
+    unsigned code;
+    int nBytes = (ns - 2) / 2;
+    if (!isCodeToken(s, ns) || s[ns - 1] != '>' || nBytes > maxCodeBytes) {
+      reportError(errSyntaxError, -1, "Illegal entry in cidchar block in CMap");
+      continue;
+    }
+    s[ns - 1] = '\0';
+    if (!scanHexNumber(s + 1, &code, nullptr)) {
+      reportError(errSyntaxError, -1, "Illegal entry in cidchar block in CMap");
+      continue;
+    }
+    addCIDs(code, code, nBytes, (unsigned)parseDecimalInt(c));
+  }
+}
+
+void PdfCMap::readCidRange(PostScriptTokenizer* tokenizer) {
+  char lo[PostScriptTokenizer::maxTokenLength + 1];
+  char hi[PostScriptTokenizer::maxTokenLength + 1];
+  char c[PostScriptTokenizer::maxTokenLength + 1];
+  int nlo, nhi, nc;
+  while (tokenizer->getToken(lo, &nlo) && strcmp(lo, "endcidrange")) {
+    if (!tokenizer->getToken(hi, &nhi) || !strcmp(hi, "endcidrange") ||
+        !tokenizer->getToken(c, &nc) || !strcmp(c, "endcidrange")) {
+      reportError(errSyntaxError, -1, "Illegal entry in cidrange block in CMap");
+      break;
+    }
+    if (!isCodeToken(lo, nlo) || hi[0] != '<' || nhi != nlo) {
+      continue;
+    }
+    int nBytes = (nlo - 2) / 2;
+    if (nBytes > maxCodeBytes) {
+      reportError(errSyntaxError, -1, "Illegal entry in cidrange block in CMap");
+      continue;
+    }
+    lo[nlo - 1] = '\0';
+    hi[nhi - 1] = '\0';
+    unsigned start, end;
+    // Digits that do not read leave the entry out: a guess at its codes could only shadow
+    // good entries.
+    if (!scanHexNumber(lo + 1, &start, nullptr) || !scanHexNumber(hi + 1, &end, nullptr)) {
+      continue;
+    }
+    addCIDs(start, end, nBytes, (unsigned)parseDecimalInt(c));
+  }
+}
+
+void PdfCMap::addCIDs(unsigned start, unsigned end, int n, unsigned firstCID) {
+  if (!vector || n < 1 || n > maxCodeBytes) {
+    return;
+  }
+  CMapVectorEntry* v = vector;
+  for (int i = n - 1; i >= 1; --i) {
+    int byte = (int)((start >> (8 * i)) & 0xFF);
+    v = makeVector(&v[byte]);
+    if (!v) {
+      return;
+    }
+  }
+  unsigned first = start & 0xFF;
+  unsigned last = end & 0xFF;
+  for (unsigned i = first; i <= last; ++i) {
+    if (v[i].isVector) {
+      reportError(errSyntaxError, -1, "Invalid CID ({0:x} - {1:x} [{2:d} bytes]) in CMap",
+                  (int)start, (int)end, n);
+    } else {
+      v[i].cid = firstCID + (i - first);
+      v[i].isSet = true;
+    }
+  }
+}
+
+void PdfCMap::useCMap(PdfCMapCache* cache, const char* name) {
+  ByteString useName(name);
+  PdfCMap* other;
+  if (cache) {
+    other = cache->get(collection, &useName);
+  } else if (gEngineSettings) {
+    other = gEngineSettings->getCMap(collection, &useName);
+  } else {
+    other = nullptr;
+  }
+  if (!other) {
+    return;
+  }
+  takeOver(other);
+  other->release();
+}
+
+void PdfCMap::takeOver(const PdfCMap* other) {
+  identity = other->identity;
+  if (other->vector && vector) {
+    copyVector(vector, other->vector);
+  }
+}
+
+void PdfCMap::copyVector(CMapVectorEntry* dest, const CMapVectorEntry* src) {
+  for (int i = 0; i < 256; ++i) {
+    if (src[i].isVector) {
+      CMapVectorEntry* d = makeVector(&dest[i]);
+      if (d) {
+        copyVector(d, src[i].vector);
+      }
+    } else if (dest[i].isVector) {
+      reportError(errSyntaxError, -1, "Collision in usecmap");
+    } else {
+      dest[i].cid = src[i].cid;
+      dest[i].isSet = src[i].isSet;
+    }
+  }
+}
+
+unsigned PdfCMap::getCID(const char* bytes, int length, unsigned* code, int* used) const {
+  if (length < 1) {
+    *code = 0;
+    *used = 0;
+    return 0;
+  }
+  const CMapVectorEntry* v = vector;
+  unsigned c = 0;
+  int n = 0;
+  while (v && n < length) {
+    unsigned char b = (unsigned char)bytes[n++];
+    c = (c << 8) | b;
+    if (!v[b].isVector) {
+      // An identity CMap that also has entries of its own (a CMap stream that uses
+      // Identity-H, for example) keeps answering the codes those entries leave alone.
+      if (identity && !v[b].isSet && length >= 2) {
+        break;
+      }
+      *code = c;
+      *used = n;
+      return v[b].cid;
+    }
+    v = v[b].vector;
+  }
+  if (identity && length >= 2) {
+    unsigned cid = ((unsigned)(unsigned char)bytes[0] << 8) | (unsigned char)bytes[1];
+    *code = cid;
+    *used = 2;
+    return cid;
+  }
+  *code = (unsigned char)bytes[0];
+  *used = 1;
+  return 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// Splits CMap text (embedded CMap streams, CMap files, ToUnicode CMaps) into PostScript-like
+// tokens. It knows just enough syntax for CMaps: comments, strings in parentheses, hex
+// strings in angle brackets, the array brackets and runs of regular bytes.
+class PostScriptTokenizer {
+public:
+  // Answers the next byte 0..255 of the source, or -1 at its end.
+  typedef int (*GetCharFunc)(void* source);
+
+  // The longest token kept; longer tokens are cut and the rest of them dropped.
+  static constexpr int maxTokenLength = 255;
+
+  PostScriptTokenizer(GetCharFunc getChar, void* source);
+
+  // Reads the next token into buffer (maxTokenLength + 1 bytes), NUL-terminated, and stores
+  // its length. False, with an empty token, at the end of the input.
+  bool getToken(char* buffer, int* length);
+
+private:
+  GetCharFunc getChar;
+  void* source;
+  int lookahead;  // -1 when empty
+
+  int peek();
+  int take();
+};
+
+// getChar function for a C file opened for reading.
+int readFileChar(void* file);
+
+// Number reading for CMap and configuration text. Input is untrusted: values saturate instead
+// of overflowing.
+
+// Like the C library's atoi: optional white space and sign, then decimal digits; the value
+// is clamped to the int range.
+int parseDecimalInt(const char* text);
+
+// Reads text[0..length) as hexadecimal digits only (0-9, A-F, a-f); an empty text reads as
+// 0. False when another character occurs or the value needs more than 32 bits.
+bool parseHexDigits(const char* text, int length, unsigned* value);
+
+// Like the C library's sscanf "%x": optional white space, an optional 0x prefix, then the
+// longest run of hexadecimal digits (at least one). digits receives the length of that run;
+// the value saturates at 0xFFFFFFFF.
+bool scanHexNumber(const char* text, unsigned* value, int* digits);

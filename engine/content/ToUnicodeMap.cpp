@@ -1,0 +1,405 @@
+#include "engine/content/ToUnicodeMap.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/content/EngineSettings.h"
+#include "engine/core/ByteString.h"
+#include "engine/core/EngineFiles.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/Memory.h"
+
+namespace {
+
+// Depth of ToUnicode CMap reading on this thread (usecmap of files and of collection maps).
+thread_local int mergeNesting = 0;
+
+class NestingScope {
+public:
+  NestingScope() { ++mergeNesting; }
+  ~NestingScope() { --mergeNesting; }
+  NestingScope(const NestingScope&) = delete;
+  NestingScope& operator=(const NestingScope&) = delete;
+};
+
+const int maxToken = PostScriptTokenizer::maxTokenLength + 1;
+
+bool isHexToken(const char* token, int length) {
+  return length >= 2 && token[0] == '<' && token[length - 1] == '>';
+}
+
+}  // namespace
+
+ToUnicodeMap::ToUnicodeMap()
+    : name(nullptr),
+      table(nullptr),
+      size(256),
+      entries(nullptr),
+      entryCount(0),
+      entryCapacity(0),
+      refCount(1),
+      koreanAnswer(-1) {
+  table = (unsigned*)memAllocArray(size, sizeof(unsigned));
+  memset(table, 0, (size_t)size * sizeof(unsigned));
+}
+
+ToUnicodeMap::ToUnicodeMap(ByteString* name, const unsigned* values, int n,
+                           ToUnicodeEntry* entries, int entryCount, int entryCapacity)
+    : name(name),
+      table(nullptr),
+      size(n),
+      entries(entries),
+      entryCount(entryCount),
+      entryCapacity(entryCapacity),
+      refCount(1),
+      koreanAnswer(-1) {
+  // A map of no codes still has a table, so that it is not taken for the identity map.
+  table = (unsigned*)memAllocArray(n > 0 ? n : 1, sizeof(unsigned));
+  table[0] = 0;
+  if (n > 0) {
+    memcpy(table, values, (size_t)n * sizeof(unsigned));
+  }
+}
+
+ToUnicodeMap::~ToUnicodeMap() {
+  delete name;
+  free(table);
+  free(entries);
+}
+
+ToUnicodeMap* ToUnicodeMap::makeIdentity() {
+  ToUnicodeMap* map = new ToUnicodeMap();
+  free(map->table);
+  map->table = nullptr;
+  map->size = 0;
+  return map;
+}
+
+ToUnicodeMap* ToUnicodeMap::make8Bit(const unsigned* values) {
+  ToUnicodeMap* map = new ToUnicodeMap();
+  memcpy(map->table, values, 256 * sizeof(unsigned));
+  return map;
+}
+
+void ToUnicodeMap::setName(ByteString* newName) {
+  delete name;
+  name = newName;
+}
+
+void ToUnicodeMap::addRef() {
+  refCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+void ToUnicodeMap::release() {
+  if (refCount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    delete this;
+  }
+}
+
+void ToUnicodeMap::growTable(long long newSize) {
+  table = (unsigned*)memReallocArray(table, (int)newSize, sizeof(unsigned));
+  memset(table + size, 0, (size_t)(newSize - size) * sizeof(unsigned));
+  size = (int)newSize;
+}
+
+ToUnicodeEntry* ToUnicodeMap::appendEntry() {
+  if (entryCount == entryCapacity) {
+    // Geometric growth: a hostile bfrange can add tens of thousands of entries.
+    entryCapacity = entryCapacity < 16 ? 16 : entryCapacity * 2;
+    entries = (ToUnicodeEntry*)memReallocArray(entries, entryCapacity, sizeof(ToUnicodeEntry));
+  }
+  return &entries[entryCount++];
+}
+
+void ToUnicodeMap::addMapping(unsigned code, const char* text, int length, int offset) {
+  if (code > maxCode || !table) {
+    return;
+  }
+  if (code >= (unsigned)size) {
+    long long newSize = size == 0 ? 256 : 2LL * size;
+    if (newSize <= code) {
+      newSize = ((long long)code + 256) & ~255LL;
+    }
+    growTable(newSize);
+  }
+  if (length > 4) {
+    table[code] = 0;
+    int count = length / 4;
+    if (count > ToUnicodeEntry::maxValues) {
+      count = ToUnicodeEntry::maxValues;
+    }
+    unsigned values[ToUnicodeEntry::maxValues];
+    for (int i = 0; i < count; ++i) {
+      if (!parseHexDigits(text + 4 * i, 4, &values[i])) {
+        reportError(errSyntaxWarning, -1, "Illegal entry in ToUnicode CMap");
+        return;
+      }
+    }
+    values[count - 1] += (unsigned)offset;
+    ToUnicodeEntry* e = appendEntry();
+    e->code = code;
+    e->count = count;
+    memcpy(e->values, values, sizeof(values));
+    return;
+  }
+  unsigned value;
+  if (!parseHexDigits(text, length, &value)) {
+    reportError(errSyntaxWarning, -1, "Illegal entry in ToUnicode CMap");
+    return;
+  }
+  table[code] = value + (unsigned)offset;
+}
+
+void ToUnicodeMap::mergeCMap(PostScriptTokenizer::GetCharFunc getChar, void* source, int bits) {
+  if (mergeNesting >= maxNesting) {
+    reportError(errSyntaxError, -1, "Too deeply nested usecmap in ToUnicode CMap");
+    return;
+  }
+  NestingScope scope;
+  unsigned highestCode = bits == 8 ? 0xFF : bits == 16 ? 0xFFFF : 0xFFFFFFFF;
+  PostScriptTokenizer tokenizer(getChar, source);
+  char t1[maxToken];
+  char t2[maxToken];
+  int n1, n2;
+  if (!tokenizer.getToken(t1, &n1)) {
+    return;
+  }
+  while (tokenizer.getToken(t2, &n2)) {
+    bool fresh = true;
+    if (!strcmp(t2, "usecmap")) {
+      if (t1[0] == '/') {
+        useCMap(t1 + 1, bits);
+      }
+    } else if (!strcmp(t2, "beginbfchar")) {
+      readBfChar(&tokenizer, highestCode);
+    } else if (!strcmp(t2, "beginbfrange")) {
+      readBfRange(&tokenizer, highestCode);
+    } else {
+      memcpy(t1, t2, (size_t)n2 + 1);
+      n1 = n2;
+      fresh = false;
+    }
+    if (fresh && !tokenizer.getToken(t1, &n1)) {
+      break;
+    }
+  }
+}
+
+void ToUnicodeMap::useCMap(const char* useName, int bits) {
+  if (!gEngineSettings) {
+    return;
+  }
+  size_t len = strlen(useName);
+  if (strstr(useName, "-UCS2")) {
+    ByteString collection(useName, (int)len - 5);
+    ToUnicodeMap* other = gEngineSettings->getToUnicodeFromFile(&collection);
+    if (other) {
+      mergeMap(other);
+      other->release();
+      return;
+    }
+  }
+  ByteString fileName(useName);
+  FILE* f = gEngineSettings->findToUnicodeFile(&fileName);
+  if (!f) {
+    reportError(errSyntaxError, -1, "Couldn't find ToUnicode CMap file for '{0:t}'", &fileName);
+    return;
+  }
+  mergeCMap(readFileChar, f, bits);
+  fclose(f);
+}
+
+void ToUnicodeMap::readBfChar(PostScriptTokenizer* tokenizer, unsigned highestCode) {
+  char s[maxToken];
+  char d[maxToken];
+  int ns, nd;
+  while (tokenizer->getToken(s, &ns) && strcmp(s, "endbfchar")) {
+    if (!tokenizer->getToken(d, &nd) || !strcmp(d, "endbfchar")) {
+      reportError(errSyntaxWarning, -1, "Illegal entry in bfchar block in ToUnicode CMap");
+      break;
+    }
+    unsigned code;
+    if (!isHexToken(s, ns) || !isHexToken(d, nd) || !parseHexDigits(s + 1, ns - 2, &code)) {
+      reportError(errSyntaxWarning, -1, "Illegal entry in bfchar block in ToUnicode CMap");
+      continue;
+    }
+    if (code > highestCode) {
+      reportError(errSyntaxWarning, -1, "Invalid entry in bfchar block in ToUnicode CMap");
+    }
+    addMapping(code, d + 1, nd - 2, 0);
+  }
+}
+
+void ToUnicodeMap::readBfRange(PostScriptTokenizer* tokenizer, unsigned highestCode) {
+  char lo[maxToken];
+  char hi[maxToken];
+  char d[maxToken];
+  int nlo, nhi, nd;
+  while (tokenizer->getToken(lo, &nlo) && strcmp(lo, "endbfrange")) {
+    if (!tokenizer->getToken(hi, &nhi) || !strcmp(hi, "endbfrange") ||
+        !tokenizer->getToken(d, &nd) || !strcmp(d, "endbfrange")) {
+      reportError(errSyntaxWarning, -1, "Illegal entry in bfrange block in ToUnicode CMap");
+      break;
+    }
+    unsigned first, last;
+    if (!isHexToken(lo, nlo) || !isHexToken(hi, nhi) ||
+        !parseHexDigits(lo + 1, nlo - 2, &first) || !parseHexDigits(hi + 1, nhi - 2, &last)) {
+      reportError(errSyntaxWarning, -1, "Illegal entry in bfrange block in ToUnicode CMap");
+      continue;
+    }
+    if (first > highestCode || last > highestCode) {
+      reportError(errSyntaxWarning, -1, "Invalid entry in bfrange block in ToUnicode CMap");
+      if (first > highestCode) {
+        first = highestCode;
+      }
+      if (last > highestCode) {
+        last = highestCode;
+      }
+    }
+    // Codes above maxCode are dropped by addMapping; not walking them keeps a range over
+    // the whole 32-bit space from taking minutes.
+    unsigned long long end = last > maxCode ? maxCode : last;
+    if (!strcmp(d, "[")) {
+      char item[maxToken];
+      int ni;
+      for (unsigned long long code = first;; ++code) {
+        if (!tokenizer->getToken(item, &ni) || code > last || !strcmp(item, "]")) {
+          break;
+        }
+        if (isHexToken(item, ni)) {
+          if (code <= end) {
+            addMapping((unsigned)code, item + 1, ni - 2, 0);
+          }
+        } else {
+          reportError(errSyntaxWarning, -1, "Illegal entry in bfrange block in ToUnicode CMap");
+        }
+      }
+    } else if (isHexToken(d, nd)) {
+      for (unsigned long long code = first; code <= end; ++code) {
+        addMapping((unsigned)code, d + 1, nd - 2, (int)(code - first));
+      }
+    } else {
+      reportError(errSyntaxWarning, -1, "Illegal entry in bfrange block in ToUnicode CMap");
+    }
+  }
+}
+
+void ToUnicodeMap::mergeMap(const ToUnicodeMap* other) {
+  if (!table || !other->table) {
+    return;
+  }
+  if (other->size > size) {
+    growTable(other->size);
+  }
+  memcpy(table, other->table, (size_t)other->size * sizeof(unsigned));
+  if (entryCount == 0) {
+    free(entries);
+    entries = nullptr;
+    entryCapacity = other->entryCapacity;
+    entryCount = other->entryCount;
+    if (entryCapacity > 0) {
+      entries = (ToUnicodeEntry*)memAllocArray(entryCapacity, sizeof(ToUnicodeEntry));
+      memcpy(entries, other->entries, (size_t)entryCount * sizeof(ToUnicodeEntry));
+    }
+    return;
+  }
+  for (int i = 0; i < other->entryCount; ++i) {
+    const ToUnicodeEntry& src = other->entries[i];
+    int j = 0;
+    while (j < entryCount && entries[j].code != src.code) {
+      ++j;
+    }
+    if (j < entryCount) {
+      entries[j] = src;
+    } else {
+      *appendEntry() = src;
+    }
+  }
+}
+
+void ToUnicodeMap::setMapping(unsigned code, const unsigned* values, int n) {
+  // The caller's code must be inside the table; a wrong one is dropped rather than written
+  // past its end.
+  if (!table || code >= (unsigned)size || n < 1) {
+    return;
+  }
+  if (n == 1) {
+    table[code] = values[0];
+    return;
+  }
+  int j = 0;
+  while (j < entryCount && entries[j].code != code) {
+    ++j;
+  }
+  ToUnicodeEntry* e = j < entryCount ? &entries[j] : appendEntry();
+  int count = n < ToUnicodeEntry::maxValues ? n : ToUnicodeEntry::maxValues;
+  e->code = code;
+  e->count = count;
+  memcpy(e->values, values, (size_t)count * sizeof(unsigned));
+  table[code] = 0;
+}
+
+int ToUnicodeMap::mapToUnicode(unsigned code, unsigned* out, int capacity) const {
+  if (capacity < 1) {
+    return 0;
+  }
+  if (!table) {
+    out[0] = code;
+    return 1;
+  }
+  if (code >= (unsigned)size) {
+    return 0;
+  }
+  if (table[code]) {
+    out[0] = table[code];
+    return 1;
+  }
+  for (int i = 0; i < entryCount; ++i) {
+    if (entries[i].code == code) {
+      int n = entries[i].count < capacity ? entries[i].count : capacity;
+      memcpy(out, entries[i].values, (size_t)n * sizeof(unsigned));
+      return n;
+    }
+  }
+  return 0;
+}
+
+bool ToUnicodeMap::looksKorean() {
+  int kept = koreanAnswer.load(std::memory_order_relaxed);
+  if (kept == 0 || kept == 1) {
+    return kept == 1;
+  }
+  if (size == 0) {
+    koreanAnswer.store(1, std::memory_order_relaxed);
+    return true;
+  }
+  bool answer = true;
+  for (int i = 0; i < size; ++i) {
+    unsigned u = table[i];
+    if (u <= 0x20) {
+      continue;
+    }
+    unsigned c = u & 0xFFFF;
+    if ((c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF) ||
+        (c >= 0x3130 && c <= 0x318F) || (c >= 0xFFA0 && c <= 0xFFEF)) {
+      return true;
+    }
+    if ((c >= 0x3040 && c <= 0x309F) || (c >= 0x30A0 && c <= 0x30FF) ||
+        (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF66 && c <= 0xFF9D) ||
+        (c >= 0x3100 && c <= 0x312F) || (c >= 0x31A0 && c <= 0x31BF)) {
+      answer = false;
+    }
+  }
+  koreanAnswer.store(answer ? 1 : 0, std::memory_order_relaxed);
+  return answer;
+}
+
+int readTextChar(void* source) {
+  const char** p = (const char**)source;
+  unsigned char c = (unsigned char)**p;
+  if (!c) {
+    return -1;
+  }
+  ++*p;
+  return c;
+}

@@ -1,0 +1,160 @@
+#include "engine/content/ToUnicodeMap.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/ByteString.h"
+#include "engine/core/EngineFiles.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/Memory.h"
+
+// Readers of the configured map files: ToUnicode CMap files, cidToUnicode files and
+// unicodeToUnicode files.
+
+ToUnicodeMap* ToUnicodeMap::parseCMapFile(FILE* file) {
+  ToUnicodeMap* map = new ToUnicodeMap();
+  map->mergeCMap(readFileChar, file, 16);
+  return map;
+}
+
+ToUnicodeMap* ToUnicodeMap::readCidToUnicodeFile(const ByteString* fileName,
+                                                 const ByteString* collection) {
+  FILE* f = openFileUtf8(fileName->data, "r");
+  if (!f) {
+    reportError(errSyntaxError, -1, "Couldn't open cidToUnicode file '{0:t}'", fileName);
+    return nullptr;
+  }
+  int capacity = 32768;
+  int n = 0;
+  unsigned* values = (unsigned*)memAllocArray(capacity, sizeof(unsigned));
+  char line[64];
+  while (readLineFromFile(line, (int)sizeof(line), f)) {
+    if (n == capacity) {
+      if (capacity >= 0x4000000) {
+        // Far beyond any collection's CIDs; stop before the array size overflows.
+        break;
+      }
+      capacity *= 2;
+      values = (unsigned*)memReallocArray(values, capacity, sizeof(unsigned));
+    }
+    unsigned u;
+    if (!scanHexNumber(line, &u, nullptr)) {
+      reportError(errSyntaxWarning, -1, "Bad line ({0:d}) in cidToUnicode file '{1:t}'", n + 1,
+                  fileName);
+      u = 0;
+    }
+    values[n++] = u;
+  }
+  fclose(f);
+  ToUnicodeMap* map = new ToUnicodeMap(collection->copy(), values, n, nullptr, 0, 0);
+  free(values);
+  return map;
+}
+
+namespace {
+
+bool isWordSeparator(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The next word of line at *pos; false when none is left.
+bool nextWord(char* line, int* pos, char** word) {
+  int i = *pos;
+  while (line[i] && isWordSeparator(line[i])) {
+    ++i;
+  }
+  if (!line[i]) {
+    *pos = i;
+    return false;
+  }
+  *word = line + i;
+  while (line[i] && !isWordSeparator(line[i])) {
+    ++i;
+  }
+  if (line[i]) {
+    line[i++] = '\0';
+  }
+  *pos = i;
+  return true;
+}
+
+// Unicode values end at U+10FFFF; a code beyond that is a broken line, not a reason to grow
+// the table to gigabytes.
+const unsigned maxUnicode = 0x10FFFF;
+
+}  // namespace
+
+ToUnicodeMap* ToUnicodeMap::readUnicodeToUnicodeFile(const ByteString* fileName) {
+  FILE* f = openFileUtf8(fileName->data, "r");
+  if (!f) {
+    reportError(errSyntaxError, -1, "Couldn't open unicodeToUnicode file '{0:t}'", fileName);
+    return nullptr;
+  }
+  int capacity = 4096;
+  unsigned* values = (unsigned*)memAllocArray(capacity, sizeof(unsigned));
+  memset(values, 0, (size_t)capacity * sizeof(unsigned));
+  int size = 0;
+  ToUnicodeEntry* entries = nullptr;
+  int entryCount = 0;
+  int entryCapacity = 0;
+  char line[256];
+  int lineNumber = 0;
+  while (readLineFromFile(line, (int)sizeof(line), f)) {
+    ++lineNumber;
+    int pos = 0;
+    char* word;
+    unsigned code;
+    if (!nextWord(line, &pos, &word) || !parseHexDigits(word, (int)strlen(word), &code) ||
+        code > maxUnicode) {
+      reportError(errSyntaxWarning, -1, "Bad line ({0:d}) in unicodeToUnicode file '{1:t}'",
+                  lineNumber, fileName);
+      continue;
+    }
+    unsigned u[ToUnicodeEntry::maxValues];
+    int n = 0;
+    while (n < ToUnicodeEntry::maxValues && nextWord(line, &pos, &word)) {
+      if (!parseHexDigits(word, (int)strlen(word), &u[n])) {
+        reportError(errSyntaxWarning, -1, "Bad line ({0:d}) in unicodeToUnicode file '{1:t}'",
+                    lineNumber, fileName);
+        break;
+      }
+      ++n;
+    }
+    if (n == 0) {
+      reportError(errSyntaxWarning, -1, "Bad line ({0:d}) in unicodeToUnicode file '{1:t}'",
+                  lineNumber, fileName);
+      continue;
+    }
+    if (code >= (unsigned)capacity) {
+      int newCapacity = capacity;
+      while ((unsigned)newCapacity <= code) {
+        newCapacity *= 2;
+      }
+      values = (unsigned*)memReallocArray(values, newCapacity, sizeof(unsigned));
+      memset(values + capacity, 0, (size_t)(newCapacity - capacity) * sizeof(unsigned));
+      capacity = newCapacity;
+    }
+    if (n == 1) {
+      values[code] = u[0];
+    } else {
+      values[code] = 0;
+      if (entryCount == entryCapacity) {
+        entryCapacity = entryCapacity < 16 ? 16 : entryCapacity * 2;
+        entries =
+            (ToUnicodeEntry*)memReallocArray(entries, entryCapacity, sizeof(ToUnicodeEntry));
+      }
+      ToUnicodeEntry* e = &entries[entryCount++];
+      e->code = code;
+      e->count = n;
+      memcpy(e->values, u, (size_t)n * sizeof(unsigned));
+    }
+    if ((int)code + 1 > size) {
+      size = (int)code + 1;
+    }
+  }
+  fclose(f);
+  ToUnicodeMap* map =
+      new ToUnicodeMap(fileName->copy(), values, size, entries, entryCount, entryCapacity);
+  free(values);
+  return map;
+}
