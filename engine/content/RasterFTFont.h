@@ -18,7 +18,7 @@ public:
   bool hasGlyph(int code) override;
 
   // Glyphs whose rendered box would exceed this many pixels are not rendered.
-  static const long long maxGlyphPixels = 1LL << 26;
+  static constexpr long long maxGlyphPixels = 1LL << 26;
 
   int size;  // pixels per em
   FT_Matrix ftMatrix;

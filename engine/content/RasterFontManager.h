@@ -19,8 +19,8 @@ struct RasterFontFileKey;
 // cache its own; no operation holds two of the three.
 class RasterFontManager {
 public:
-  static const int fontCacheSize = 64;
-  static const int fileCacheSize = 32;
+  static constexpr int fontCacheSize = 64;
+  static constexpr int fileCacheSize = 32;
 
   RasterFontManager(bool enableFreeType, bool disableHinting, bool antialias);
   RasterFontManager(const RasterFontManager&) = delete;

@@ -26,7 +26,7 @@ struct GlyphKey {
 // own lock and calls nothing else while holding it.
 class RasterGlyphCache {
 public:
-  static const int defaultBudget = 0x400000;
+  static constexpr int defaultBudget = 0x400000;
 
   explicit RasterGlyphCache(int byteBudget = defaultBudget);
   virtual ~RasterGlyphCache();

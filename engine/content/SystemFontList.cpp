@@ -14,9 +14,10 @@
 #include "engine/core/StringHashMap.h"
 
 namespace {
-bool endsWith(const ByteString* s, int n, const char* ending) {
+// The first n bytes end with the ending and are longer than minLength.
+bool endsWith(const ByteString* s, int n, const char* ending, int minLength) {
   int k = (int)strlen(ending);
-  return n > k && memcmp(s->data + n - k, ending, (size_t)k) == 0;
+  return n > minLength && n >= k && memcmp(s->data + n - k, ending, (size_t)k) == 0;
 }
 
 char lower(char c) {
@@ -30,6 +31,35 @@ bool beginsWith(const ByteString* text, const ByteString* key) {
     if (lower(text->data[i]) != lower(key->data[i])) return false;
   }
   return true;
+}
+
+bool sameText(const ByteString* a, const ByteString* b) {
+  return a && b && a->length == b->length && beginsWith(a, b);
+}
+
+// The list holds this face already: the same file and face, or the same name and style.
+bool listsFace(const PtrList* entries, const SystemFontEntry* face) {
+  for (int i = 0; i < entries->length; ++i) {
+    const SystemFontEntry* e = (const SystemFontEntry*)entries->items[i];
+    if (sameText(e->path, face->path) && e->faceIndex == face->faceIndex) return true;
+    if (sameText(e->name, face->name) && e->bold == face->bold && e->italic == face->italic) return true;
+  }
+  return false;
+}
+
+// Directory listings in name order (without case, as the system's own listings come), so
+// that the prefix matches of find() do not depend on how a file system orders its files.
+int compareNames(const void* a, const void* b) {
+  const ByteString* x = *(const ByteString* const*)a;
+  const ByteString* y = *(const ByteString* const*)b;
+  int n = x->length < y->length ? x->length : y->length;
+  for (int i = 0; i < n; ++i) {
+    int cx = (unsigned char)lower(x->data[i]);
+    int cy = (unsigned char)lower(y->data[i]);
+    if (cx != cy) return cx - cy;
+  }
+  if (x->length != y->length) return x->length - y->length;
+  return memcmp(x->data, y->data, (size_t)n);
 }
 
 bool matches(const SystemFontEntry* e, const ByteString* key, bool italic) {
@@ -69,24 +99,24 @@ ByteString* normalizeFontName(const ByteString* name, bool* bold, bool* italic) 
     if (c != ' ' && c != ',' && c != '-' && c != '@') s->append(c);
   }
   int n = s->length;
-  if (endsWith(s, n, "MT")) n -= 2;
-  if (endsWith(s, n, "Regular")) n -= 7;
+  if (endsWith(s, n, "MT", 2)) n -= 2;
+  if (endsWith(s, n, "Regular", 7)) n -= 7;
   *italic = false;
-  if (endsWith(s, n, "Italic")) {
+  if (endsWith(s, n, "Italic", 6)) {
     n -= 6;
     *italic = true;
-  } else if (endsWith(s, n, "Oblique")) {
+  } else if (endsWith(s, n, "Oblique", 8)) {
     n -= 7;
     *italic = true;
   }
   *bold = false;
-  if (endsWith(s, n, "Bold")) {
+  if (endsWith(s, n, "Bold", 4)) {
     n -= 4;
     *bold = true;
   }
-  if (endsWith(s, n, "MT")) n -= 2;
-  if (endsWith(s, n, "PS")) n -= 2;
-  if (endsWith(s, n, "IdentityH")) n -= 9;
+  if (endsWith(s, n, "MT", 2)) n -= 2;
+  if (endsWith(s, n, "PS", 2)) n -= 2;
+  if (endsWith(s, n, "IdentityH", 9)) n -= 9;
   s->remove(n, s->length - n);
   return s;
 }
@@ -134,16 +164,23 @@ SystemFontEntry* SystemFontList::find(const ByteString* name, bool relaxed, bool
 void SystemFontList::scanFolder(const ByteString* folder, FT_Library library) {
   loaded = true;
   if (scannedFolders->lookup(folder)) return;
+  PtrList names;
   DirReader reader(folder->data);
   while (DirEntry* entry = reader.getNextEntry()) {
     if (!entry->isDirectory) {
-      ByteString* path = new ByteString(folder);
-      path->append('/');
-      path->append(entry->name);
-      scanFontFile(path, library);
-      delete path;
+      names.append(entry->name);
+      entry->name = nullptr;
     }
     delete entry;
+  }
+  names.sort(&compareNames);
+  for (int i = 0; i < names.length; ++i) {
+    ByteString* path = new ByteString(folder);
+    path->append('/');
+    path->append((ByteString*)names.items[i]);
+    scanFontFile(path, library);
+    delete path;
+    delete (ByteString*)names.items[i];
   }
   scannedFolders->add(new ByteString(folder), (void*)(intptr_t)2);
 }
@@ -193,14 +230,21 @@ int SystemFontList::scanFontFile(const ByteString* path, FT_Library library) {
       name = new ByteString(face->family_name);
       if (face->style_name) name->append(face->style_name);
     }
-    if (name && !find(name, true, true)) {
+    if (name) {
       bool bold, italic;
       ByteString* normalized = normalizeFontName(name, &bold, &italic);
       const char* style = face->style_name ? face->style_name : "";
       int kind = tag == otto ? 4 : (collection && faces > 1) ? 3 : 2;
-      entries->append(new SystemFontEntry(normalized, strstr(style, "Bold") != nullptr,
-                                          strstr(style, "Italic") != nullptr, new ByteString(path), kind, (int)i));
-      ++added;
+      SystemFontEntry* e = new SystemFontEntry(normalized, strstr(style, "Bold") != nullptr,
+                                               strstr(style, "Italic") != nullptr, new ByteString(path), kind, (int)i);
+      // A face listed already (by the registry, or under another folder) is not added
+      // again; other styles of the same family are.
+      if (listsFace(entries, e)) {
+        delete e;
+      } else {
+        entries->append(e);
+        ++added;
+      }
     }
     delete name;
     FT_Done_Face(face);

@@ -255,6 +255,8 @@ TEST(FontFileType1C, GhostscriptFontFile3EqualsCffLib) {
     ++compared;
   }
   EXPECT_GE(compared, 3);
-  if (installedFont("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc").size()) EXPECT_TRUE(sawCid);
+  if (installedFont("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc").size()) {
+    EXPECT_TRUE(sawCid);
+  }
 }
 #endif

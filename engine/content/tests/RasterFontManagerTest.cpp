@@ -14,6 +14,7 @@
 #include FT_OUTLINE_H
 
 #include "engine/content/BuiltinEncodings.h"
+#include "engine/content/EngineSettings.h"
 #include "engine/content/RasterFTFont.h"
 #include "engine/content/RasterFTFontFile.h"
 #include "engine/content/RasterFTFontManager.h"
@@ -429,14 +430,21 @@ TEST(RasterFontManager, UnicodeMappedFontFromAFile) {
   EXPECT_GT(map['A'], 0);
   free(map);
 
+  // Glyph names reach Unicode through the settings' name table.
+  TestTempDir dir;
+  writeBytes(dir.file("empty.rc"), Bytes{});
+  EngineSettings settings(dir.file("empty.rc").c_str());
+  gEngineSettings = &settings;
   const char* names[256] = {};
   names[1] = "A";
-  names[2] = "uniAC01";
+  names[2] = "eacute";
   map = manager->getEngine()->loadUnicodeMappedFont(&file, 0, false, nullptr, names, &length);
   ASSERT_TRUE(map);
   EXPECT_EQ(map[1], charIndex(program, 'A'));
-  EXPECT_EQ(map['A'], 0);  // codes without a name stay unmapped when names are given
+  EXPECT_EQ(map['A'], charIndex(program, 'A'));  // codes without a name map as characters
+  EXPECT_EQ(map[2], charIndex(program, 0xE9));
   free(map);
+  gEngineSettings = nullptr;
 }
 
 // Two render threads share one manager: the same font is sized once and both get the

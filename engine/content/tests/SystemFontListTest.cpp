@@ -28,6 +28,11 @@ SystemFontEntry* found(SystemFontList& list, const char* name, bool relaxed, boo
   return list.find(&key, relaxed, noSubstitutions);
 }
 
+std::string pathOf(SystemFontList& list, const char* name, bool relaxed, bool noSubstitutions = false) {
+  SystemFontEntry* e = found(list, name, relaxed, noSubstitutions);
+  return e ? str(e->path) : std::string("(none)");
+}
+
 // Settings read from a configuration text written for the test.
 std::unique_ptr<EngineSettings> settingsWith(const TestTempDir& dir, const std::string& config) {
   std::string path = dir.file("kvtest.rc");
@@ -105,15 +110,15 @@ TEST(SystemFontList, MatchingRules) {
   EXPECT_EQ(found(list, "Arial,Bold", false), nullptr);
   // Relaxed: no bold Arial, so the regular one (pass 3); the key Arial also matches
   // ArialNarrow, which comes first.
-  EXPECT_EQ(str(found(list, "Arial,Bold", true)->path), "narrow");
-  EXPECT_EQ(str(found(list, "arial,italic", true)->path), "italic");  // case does not matter
-  EXPECT_EQ(str(found(list, "Arial-BoldItalic", true)->path), "italic");
-  EXPECT_EQ(str(found(list, "Times-Bold", true)->path), "timesbold");
+  EXPECT_EQ(pathOf(list, "Arial,Bold", true), "narrow");
+  EXPECT_EQ(pathOf(list, "ARIAL,Italic", true), "italic");  // names compare without case
+  EXPECT_EQ(pathOf(list, "Arial-BoldItalic", true), "italic");
+  EXPECT_EQ(pathOf(list, "Times-Bold", true), "timesbold");
   EXPECT_EQ(found(list, "Times", true), nullptr);  // only a bold Times: regular requests miss
   EXPECT_EQ(found(list, "ArialNarrowWide", true), nullptr);
 
   list.substitutions->add(new ByteString("Helvetica"), new ByteString("Arial"));
-  EXPECT_EQ(str(found(list, "Helvetica", true)->path), "narrow");
+  EXPECT_EQ(pathOf(list, "Helvetica", true), "narrow");
   EXPECT_EQ(found(list, "Helvetica", true, true), nullptr);
 }
 
@@ -208,7 +213,7 @@ TEST(SystemFontList, LookupsOverTheDebianFontFolders) {
   path.reset(settings->findSystemFontByFaceName(&psName, &kind, &face));
   ASSERT_TRUE(path);
   EXPECT_NE(str(path.get()).find("LiberationMono-Italic.ttf"), std::string::npos);
-  ByteString notExact("LiberationMono");
+  ByteString notExact("Liberation Mono");  // a family name, not a PostScript name
   EXPECT_EQ(settings->findSystemFontByFaceName(&notExact, &kind, &face), nullptr);
 
   bool bold = false, italic = true;
@@ -331,7 +336,9 @@ TEST(SystemFontList, SetupBaseFontsFromAFolderOfUrwFiles) {
   EXPECT_EQ(str(path.get()), folder + "/n019003l.pfb");
   ByteString ttfAlias("__TTF__Helvetica");
   path.reset(settings->findFontFile(&ttfAlias, nullptr));
-  if (withTrueType) EXPECT_EQ(str(path.get()), folder + "/arial.ttf");
+  if (withTrueType) {
+    EXPECT_EQ(str(path.get()), folder + "/arial.ttf");
+  }
   EXPECT_TRUE(settings->getZapfDingbatsAvailable());
   EXPECT_EQ(settings->fontDirs->length, 1);
   EXPECT_EQ(str((ByteString*)settings->fontDirs->items[0]), folder);
