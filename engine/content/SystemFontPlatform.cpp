@@ -1,10 +1,12 @@
 #include "engine/content/SystemFontPlatform.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "engine/content/SystemFontEntry.h"
 #include "engine/content/SystemFontList.h"
 #include "engine/core/ByteString.h"
+#include "engine/core/PtrList.h"
 #include "engine/core/StringHashMap.h"
 
 #ifdef _WIN32
