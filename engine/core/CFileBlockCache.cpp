@@ -318,7 +318,7 @@ int CFileBlockCache::WriteBlockToFile(int i, const void* data) {
     bytes = cipherBuffer;
   }
   if (!osSeekFile64(tempFile, (long long)slot * blockSize) ||
-      fwrite(bytes, 1, (size_t)blockSize, tempFile) != (size_t)blockSize) {
+      fwrite(bytes, 1, (size_t)blockSize, tempFile) != (size_t)blockSize || fflush(tempFile) != 0) {
     return SetError(errShortWrite);
   }
   fileSlot[i] = slot + 1;

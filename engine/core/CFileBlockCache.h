@@ -82,6 +82,8 @@ public:
   int GetMemUsed() const { return memUsed; }
   int GetMemoryBlockCount() const { return memBlockCount; }
   int GetFileSlotCount() const { return fileSlotCount; }
+  int GetGroupSize() const { return groupSize; }
+  int GetGroupCount() const { return groupCount; }
   int GetErrorCode() const { return errorCode; }
   bool HasTempPath() const { return tempPath != nullptr; }
   // The temporary file's path (null without one); it exists only after the first spill.
