@@ -401,6 +401,12 @@ int CachedBlockStream::storeRangeLocked(const char* data, int n, int offset, cha
     int take = blockSize - from;
     if (take > n - written) take = n - written;
     bool present = hasBlock(i);
+    if (callback && !present && take < blockSize &&
+        (from > 0 || (long long)i * blockSize + take < minLL((long long)(i + 1) * blockSize, dataLength))) {
+      // A block that the callback fills counts as present once stored: part of one would be
+      // served with zeros for the bytes that never came.
+      break;
+    }
     if (take < blockSize) {
       if (present && i < freshFrom) {
         if (fetchBlock(i, buffer) <= 0) break;
