@@ -46,8 +46,10 @@ RasterImageCache::~RasterImageCache() {
 
 long long RasterImageCache::checkImageSize(int width, int height, int bitsPerPixel) {
   if (width > 0 && height > 0 && bitsPerPixel > 0) {
+    // Both factors are below 2^31, so width x bits cannot overflow; the product with the
+    // height is compared by division instead.
     long long lineBytes = ((long long)width * bitsPerPixel + 7) / 8;
-    if (lineBytes * height <= maxImageBytes) return lineBytes;
+    if (lineBytes <= maxImageBytes && height <= maxImageBytes / lineBytes) return lineBytes;
   }
   reportError(errSyntaxError, -1, "Image too large for the image cache ({0:d} x {1:d}, {2:d} bits per pixel)", width,
               height, bitsPerPixel);
