@@ -80,8 +80,9 @@ private:
 };
 
 // The rules every call of a fetch callback keeps: offset a multiple of the block size, length
-// min(k x blockSize, size - offset) with k >= 1, and no block asked for twice (a present block
-// is never fetched again). Empty when they hold, else the first broken rule.
+// min(k x blockSize, size - offset) with k >= 1, and the first and last blocks of a call were
+// not present before (a present block is never fetched on its own again; a grouped call may
+// cover present blocks between missing ones). Empty when they hold, else the broken rule.
 inline std::string checkFetchRules(const std::vector<std::pair<int, int>>& calls, int blockSize, int size) {
   std::set<int> seen;
   for (const auto& call : calls) {
@@ -90,9 +91,10 @@ inline std::string checkFetchRules(const std::vector<std::pair<int, int>>& calls
     if (offset % blockSize) return "offset not on a block boundary" + where;
     if (length <= 0 || offset + length > size) return "range outside the data" + where;
     if (length % blockSize && offset + length != size) return "length not whole blocks" + where;
-    for (int b = offset / blockSize; b <= (offset + length - 1) / blockSize; ++b) {
-      if (!seen.insert(b).second) return "block " + std::to_string(b) + " fetched twice" + where;
-    }
+    int first = offset / blockSize, last = (offset + length - 1) / blockSize;
+    if (seen.count(first)) return "block " + std::to_string(first) + " fetched again" + where;
+    if (seen.count(last)) return "block " + std::to_string(last) + " fetched again" + where;
+    for (int b = first; b <= last; ++b) seen.insert(b);
   }
   return std::string();
 }
