@@ -250,7 +250,7 @@ TEST(CachedBlockStreamTest, EncipheredSpillHoldsNoPlainBlocks) {
 TEST(CachedBlockStreamTest, CacheFailureSticksAndTheFileIsRemoved) {
   TestTempDir dir;
   std::string path = dir.file("_tmpstm_fail");
-  ErrorCapture errors;
+  ErrorLog errors;
   std::string bytes = pattern(6 * kBlock, 6);
   {
     auto s = ownStream(bytes, path.c_str(), 1, 2);
@@ -273,7 +273,7 @@ TEST(CachedBlockStreamTest, CacheFailureSticksAndTheFileIsRemoved) {
 TEST(CachedBlockStreamTest, UncreatableSpillFileFailsTheWrite) {
   TestTempDir dir;
   std::string path = dir.file("missing/_tmpstm_x");
-  ErrorCapture errors;
+  ErrorLog errors;
   auto s = ownStream(std::string(), path.c_str(), 0, 2);
   std::string bytes = pattern(5 * kBlock);
   int written = s->write(bytes.data(), (int)bytes.size());
