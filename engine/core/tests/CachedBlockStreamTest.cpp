@@ -39,7 +39,9 @@ std::string readByChars(Stream* s) {
 std::unique_ptr<CachedBlockStream> ownStream(const std::string& bytes, const char* tempPath = nullptr,
                                              int cipher = 0, int memoryBlocks = 0, int blockSize = kBlock) {
   std::unique_ptr<CachedBlockStream> s(new CachedBlockStream(0, tempPath, nullptr, cipher, memoryBlocks, blockSize, nullptr));
-  if (!bytes.empty()) EXPECT_EQ(s->write(bytes.data(), (int)bytes.size()), (int)bytes.size());
+  if (!bytes.empty()) {
+    EXPECT_EQ(s->write(bytes.data(), (int)bytes.size()), (int)bytes.size());
+  }
   return s;
 }
 
