@@ -1,0 +1,37 @@
+#include "engine/core/DirReader.h"
+
+#include "engine/core/ByteString.h"
+#include "platform/os/File.h"
+
+DirEntry::DirEntry(const char* dirPath, const char* nameIn, bool readAttributes)
+    : name(new ByteString(nameIn)), isDirectory(false) {
+  if (readAttributes) {
+    ByteString full(dirPath);
+    full.append('/');
+    full.append(nameIn);
+    isDirectory = osIsDirectory(full.data);
+  }
+}
+
+DirEntry::~DirEntry() {
+  delete name;
+}
+
+DirReader::DirReader(const char* pathIn) : path(new ByteString(pathIn)), readAttributes(true) {
+  handle = osDirOpen(path->data);
+}
+
+DirReader::~DirReader() {
+  if (handle) osDirClose(handle);
+  delete path;
+}
+
+DirEntry* DirReader::getNextEntry() {
+  if (!handle) return nullptr;
+  DirEntry* entry = new DirEntry(path->data, osDirCurrentName(handle), readAttributes);
+  if (!osDirAdvance(handle)) {
+    osDirClose(handle);
+    handle = nullptr;
+  }
+  return entry;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+class ByteString;
+struct OsDirEnum;
+
+// One name of a directory listing.
+class DirEntry {
+public:
+  ByteString* name;  // owned
+  bool isDirectory;
+
+  // With readAttributes set, isDirectory tells whether dirPath + "/" + name is a directory.
+  DirEntry(const char* dirPath, const char* name, bool readAttributes);
+  ~DirEntry();
+  DirEntry(const DirEntry&) = delete;
+  DirEntry& operator=(const DirEntry&) = delete;
+};
+
+// Lists the names of a directory (UTF-8 path), "." and ".." included: callers skip them.
+class DirReader {
+public:
+  explicit DirReader(const char* path);
+  ~DirReader();
+  DirReader(const DirReader&) = delete;
+  DirReader& operator=(const DirReader&) = delete;
+
+  // A new entry for the next name, or null when the listing is exhausted.
+  DirEntry* getNextEntry();
+
+private:
+  ByteString* path;
+  bool readAttributes;
+  OsDirEnum* handle;  // null once the listing is exhausted
+};

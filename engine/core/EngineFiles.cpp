@@ -1,0 +1,74 @@
+#include "engine/core/EngineFiles.h"
+
+#include "engine/core/ByteString.h"
+#include "platform/os/File.h"
+#include "platform/os/FileName.h"
+
+int lastFileError = 0;
+
+ByteString* wideToUtf8(const wchar_t* text) {
+  ByteString* out = new ByteString();
+  if (!text) return out;
+  auto put = [out](unsigned u) {
+    if (u < 0x80) {
+      out->append((char)u);
+    } else if (u < 0x800) {
+      out->append((char)(0xC0 | (u >> 6)));
+      out->append((char)(0x80 | (u & 0x3F)));
+    } else {
+      out->append((char)(0xE0 | (u >> 12)));
+      out->append((char)(0x80 | ((u >> 6) & 0x3F)));
+      out->append((char)(0x80 | (u & 0x3F)));
+    }
+  };
+  for (const wchar_t* p = text; *p; ++p) {
+    unsigned long c = (unsigned long)*p;
+    if (c > 0xFFFF && c <= 0x10FFFF) {
+      // A 32-bit wchar_t holds a whole code point: write it as its two UTF-16 halves.
+      c -= 0x10000;
+      put(0xD800 | (unsigned)(c >> 10));
+      put(0xDC00 | (unsigned)(c & 0x3FF));
+    } else {
+      put((unsigned)(c & 0xFFFF));
+    }
+  }
+  return out;
+}
+
+int utf8ToWide(const char* text, wchar_t* buffer) {
+  return decodeUtf8FileName(text, buffer, maxFileNameChars, nullptr);
+}
+
+FILE* openFileUtf8(const char* path, const char* mode) {
+  int error = 0;
+  FILE* f = osOpenFile(path, mode, &error);
+  lastFileError = error;
+  return f;
+}
+
+bool deleteFileUtf8(const char* path) {
+  int error = 0;
+  bool ok = osDeleteFile(path, &error);
+  lastFileError = error;
+  return ok;
+}
+
+char* readLineFromFile(char* buffer, int size, FILE* file) {
+  if (!buffer || size <= 0 || !file) return nullptr;
+  int n = 0;
+  while (n < size - 1) {
+    int c = fgetc(file);
+    if (c == EOF) break;
+    buffer[n++] = (char)c;
+    if (c == '\n') break;
+    if (c == '\r') {
+      int next = fgetc(file);
+      if (next == '\n' && n < size - 1) buffer[n++] = '\n';
+      else if (next != EOF) ungetc(next, file);
+      break;
+    }
+  }
+  if (n == 0) return nullptr;
+  buffer[n] = '\0';
+  return buffer;
+}

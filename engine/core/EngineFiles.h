@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdio>
+
+class ByteString;
+
+// System error code of the last engine file open (or rewrite, or delete): 0 after success.
+// A plain global: meaningful only to the thread that just did the operation.
+extern int lastFileError;
+
+// UTF-8 of a NUL-terminated UTF-16 text: every unit on its own (surrogate halves each as a
+// three-byte form), so that utf8ToWide gives the same units back.
+ByteString* wideToUtf8(const wchar_t* text);
+// Decodes a UTF-8 file name into buffer (260 characters and a NUL); answers the count.
+// Longer names are cut here; the file functions below refuse them instead.
+int utf8ToWide(const char* text, wchar_t* buffer);
+
+// Opens a C file for a UTF-8 path; sets lastFileError. A path longer than the platform
+// takes is refused (null, lastFileError set) rather than cut.
+FILE* openFileUtf8(const char* path, const char* mode);
+// Deletes a file named by a UTF-8 path; sets lastFileError; too long paths are refused.
+bool deleteFileUtf8(const char* path);
+
+// Reads one line of at most size - 1 bytes into buffer: up to and including LF, or a CR
+// (with the LF after it when there is room). The buffer is NUL-terminated. Null at the end.
+char* readLineFromFile(char* buffer, int size, FILE* file);

@@ -1,0 +1,66 @@
+#include "engine/core/Memory.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/ErrorReport.h"
+
+namespace {
+// Set by the first fatal error; a report that itself runs out of memory must not recurse.
+std::atomic<bool> fatalInProgress{false};
+}  // namespace
+
+void fatalError(const char* text) {
+  if (!text) text = "";
+  if (!fatalInProgress.exchange(true)) {
+    reportError(errInternalError, -1, "{0:s}", text);
+  }
+  fprintf(stderr, "%s\n", text);
+  fflush(stderr);
+  exit(1);
+}
+
+void* memAlloc(int size) {
+  if (size < 0) fatalError("Invalid memory allocation size");
+  if (size == 0) return nullptr;
+  void* block = malloc((size_t)size);
+  if (!block) fatalError("Out of memory");
+  return block;
+}
+
+void* memRealloc(void* block, int size) {
+  if (size < 0) fatalError("Invalid memory allocation size");
+  if (size == 0) {
+    free(block);
+    return nullptr;
+  }
+  void* result = block ? realloc(block, (size_t)size) : malloc((size_t)size);
+  if (!result) fatalError("Out of memory");
+  return result;
+}
+
+void* memAllocArray(int count, int size) {
+  if (count == 0) return nullptr;
+  if (count < 0 || size <= 0 || count >= 0x7FFFFFFF / size) fatalError("Bogus memory allocation size");
+  return memAlloc(count * size);
+}
+
+void* memReallocArray(void* block, int count, int size) {
+  if (count == 0) {
+    free(block);
+    return nullptr;
+  }
+  if (count < 0 || size <= 0 || count >= 0x7FFFFFFF / size) fatalError("Bogus memory allocation size");
+  return memRealloc(block, count * size);
+}
+
+char* dupCString(const char* text) {
+  size_t length = text ? strlen(text) : 0;
+  if (length >= 0x7FFFFFFF) fatalError("Bogus memory allocation size");
+  char* copy = (char*)memAlloc((int)length + 1);
+  if (length) memcpy(copy, text, length);
+  copy[length] = '\0';
+  return copy;
+}

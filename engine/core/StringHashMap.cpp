@@ -1,0 +1,130 @@
+#include "engine/core/StringHashMap.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/ByteString.h"
+#include "engine/core/Memory.h"
+
+unsigned StringHashMap::hash(const void* key, int keyLength) {
+  const unsigned char* p = (const unsigned char*)key;
+  unsigned h = 0;
+  for (int i = 0; i < keyLength; ++i) h = h * 17 + p[i];
+  return h;
+}
+
+StringHashMap::StringHashMap(bool ownsKeysIn, int sizeIn)
+    : ownsKeys(ownsKeysIn), size(sizeIn > 0 ? sizeIn : 1), count(0) {
+  table = (Bucket**)memAllocArray(size, (int)sizeof(Bucket*));
+  memset(table, 0, sizeof(Bucket*) * (size_t)size);
+}
+
+StringHashMap::~StringHashMap() {
+  for (int i = 0; i < size; ++i) {
+    for (Bucket* b = table[i]; b;) {
+      Bucket* next = b->next;
+      if (ownsKeys) delete b->key;
+      delete b;
+      b = next;
+    }
+  }
+  free(table);
+}
+
+void StringHashMap::grow() {
+  long long newSize = 2LL * size + 1;
+  if (newSize > 0x7FFFFFFF / (long long)sizeof(Bucket*)) fatalError("Bogus memory allocation size");
+  Bucket** newTable = (Bucket**)memAllocArray((int)newSize, (int)sizeof(Bucket*));
+  memset(newTable, 0, sizeof(Bucket*) * (size_t)newSize);
+  for (int i = 0; i < size; ++i) {
+    for (Bucket* b = table[i]; b;) {
+      Bucket* next = b->next;
+      unsigned h = hash(b->key->data, b->key->length) % (unsigned)newSize;
+      b->next = newTable[h];
+      newTable[h] = b;
+      b = next;
+    }
+  }
+  free(table);
+  table = newTable;
+  size = (int)newSize;
+}
+
+void StringHashMap::add(ByteString* key, void* value) {
+  if (count >= size) grow();
+  unsigned h = hash(key->data, key->length) % (unsigned)size;
+  table[h] = new Bucket{key, value, table[h]};
+  ++count;
+}
+
+StringHashMap::Bucket** StringHashMap::findSlot(const void* key, int keyLength) const {
+  if (keyLength < 0) return nullptr;
+  unsigned h = hash(key, keyLength) % (unsigned)size;
+  for (Bucket** slot = &table[h]; *slot; slot = &(*slot)->next) {
+    const ByteString* k = (*slot)->key;
+    if (k->length == keyLength && memcmp(k->data, key, (size_t)keyLength) == 0) return slot;
+  }
+  return nullptr;
+}
+
+void* StringHashMap::lookup(const ByteString* key) const {
+  return lookup(key->data, key->length);
+}
+
+void* StringHashMap::lookup(const char* key) const {
+  return lookup(key, (int)strlen(key));
+}
+
+void* StringHashMap::lookup(const void* key, int keyLength) const {
+  Bucket** slot = findSlot(key, keyLength);
+  return slot ? (*slot)->value : nullptr;
+}
+
+void* StringHashMap::removeAt(Bucket** slot) {
+  if (!slot) return nullptr;
+  Bucket* b = *slot;
+  *slot = b->next;
+  void* value = b->value;
+  if (ownsKeys) delete b->key;
+  delete b;
+  --count;
+  return value;
+}
+
+void* StringHashMap::remove(const ByteString* key) {
+  return removeAt(findSlot(key->data, key->length));
+}
+
+void* StringHashMap::remove(const char* key) {
+  return removeAt(findSlot(key, (int)strlen(key)));
+}
+
+void* StringHashMap::remove(const void* key, int keyLength) {
+  return removeAt(findSlot(key, keyLength));
+}
+
+void StringHashMap::startIteration(HashIterator** iterator) const {
+  *iterator = new HashIterator();
+}
+
+bool StringHashMap::getNext(HashIterator** iterator, ByteString** key, void** value) const {
+  HashIterator* it = *iterator;
+  if (!it) return false;
+  Bucket* b = (Bucket*)it->bucket;
+  if (b) b = b->next;
+  while (!b && ++it->bucketIndex < size) b = table[it->bucketIndex];
+  if (!b) {
+    delete it;
+    *iterator = nullptr;
+    return false;
+  }
+  it->bucket = b;
+  if (key) *key = b->key;
+  if (value) *value = b->value;
+  return true;
+}
+
+void StringHashMap::endIteration(HashIterator** iterator) const {
+  delete *iterator;
+  *iterator = nullptr;
+}

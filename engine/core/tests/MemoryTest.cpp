@@ -1,0 +1,71 @@
+#include "engine/core/Memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+TEST(MemoryTest, ZeroSizesGiveNullWithoutMessage) {
+  EXPECT_EQ(memAlloc(0), nullptr);
+  EXPECT_EQ(memAllocArray(0, 16), nullptr);
+  EXPECT_EQ(memAllocArray(0, 0), nullptr);  // a count of 0 answers before the size is checked
+}
+
+TEST(MemoryTest, ReallocToZeroFreesTheBlock) {
+  void* block = memAlloc(64);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(memRealloc(block, 0), nullptr);  // the sanitizer build reports a leak if not freed
+  void* array = memAllocArray(4, 8);
+  EXPECT_EQ(memReallocArray(array, 0, 8), nullptr);
+}
+
+TEST(MemoryTest, ReallocKeepsContentAndAcceptsNull) {
+  char* block = (char*)memRealloc(nullptr, 4);
+  memcpy(block, "abc", 4);
+  block = (char*)memReallocArray(block, 1000, 4);
+  EXPECT_STREQ(block, "abc");
+  free(block);
+}
+
+TEST(MemoryTest, DupCString) {
+  char* empty = dupCString(nullptr);
+  EXPECT_STREQ(empty, "");
+  char* copy = dupCString("name");
+  EXPECT_STREQ(copy, "name");
+  free(empty);
+  free(copy);
+}
+
+struct BogusSize {
+  const char* what;
+  int count;
+  int size;
+};
+
+class MemoryFatalTest : public ::testing::TestWithParam<BogusSize> {};
+
+TEST_P(MemoryFatalTest, ImpossibleArraySizesEndTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  BogusSize b = GetParam();
+  EXPECT_EXIT(memAllocArray(b.count, b.size), ::testing::ExitedWithCode(1), "Bogus memory allocation size");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MemoryFatalTest,
+                         ::testing::Values(BogusSize{"overflowing product", 0x10000, 0x10000},
+                                           BogusSize{"negative count", -1, 8},
+                                           BogusSize{"zero item size", 4, 0},
+                                           BogusSize{"negative item size", 4, -8}),
+                         [](const auto& info) {
+                           std::string s = info.param.what;
+                           for (char& c : s)
+                             if (c == ' ') c = '_';
+                           return s;
+                         });
+
+TEST(MemoryFatalDeathTest, NegativeSizesAreFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(memAlloc(-1), ::testing::ExitedWithCode(1), "Invalid memory allocation size");
+  EXPECT_EXIT(memRealloc(nullptr, -5), ::testing::ExitedWithCode(1), "Invalid memory allocation size");
+  EXPECT_EXIT(memReallocArray(nullptr, 0x7FFFFFFF, 1), ::testing::ExitedWithCode(1),
+              "Bogus memory allocation size");
+}

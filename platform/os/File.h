@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdio>
+
+// Files named by UTF-8 paths. Windows decodes the path (FileName.h) and uses the UTF-16 file
+// functions; POSIX systems take the UTF-8 bytes as they are. A path too long for the platform
+// is refused with an error: opening or deleting a cut path could reach a different file.
+//
+// error receives 0 on success and the system's error code (GetLastError or errno) on failure.
+
+FILE* osOpenFile(const char* utf8Path, const char* mode, int* error);
+bool osDeleteFile(const char* utf8Path, int* error);
+bool osIsDirectory(const char* utf8Path);
+
+// The error code that a refused, too long path gives.
+int osPathTooLongError();
+
+// Directory listing: every name of the directory, "." and ".." included, in the system's
+// order. osDirOpen answers null when the directory cannot be listed; the enumeration starts
+// on the first name.
+struct OsDirEnum;
+OsDirEnum* osDirOpen(const char* utf8Dir);
+const char* osDirCurrentName(const OsDirEnum* dir);  // UTF-8, valid until the next call
+bool osDirAdvance(OsDirEnum* dir);                  // false when no name is left
+void osDirClose(OsDirEnum* dir);

@@ -1,0 +1,90 @@
+#include "platform/os/File.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+bool tooLong(const char* path) {
+  return strnlen(path, PATH_MAX) >= PATH_MAX;
+}
+}  // namespace
+
+int osPathTooLongError() {
+  return ENAMETOOLONG;
+}
+
+FILE* osOpenFile(const char* utf8Path, const char* mode, int* error) {
+  if (!utf8Path || !mode) {
+    *error = EINVAL;
+    return nullptr;
+  }
+  if (tooLong(utf8Path)) {
+    *error = ENAMETOOLONG;
+    return nullptr;
+  }
+  FILE* f = fopen(utf8Path, mode);
+  *error = f ? 0 : (errno ? errno : EIO);
+  return f;
+}
+
+bool osDeleteFile(const char* utf8Path, int* error) {
+  if (!utf8Path) {
+    *error = EINVAL;
+    return false;
+  }
+  if (tooLong(utf8Path)) {
+    *error = ENAMETOOLONG;
+    return false;
+  }
+  if (unlink(utf8Path) == 0) {
+    *error = 0;
+    return true;
+  }
+  *error = errno ? errno : EIO;
+  return false;
+}
+
+bool osIsDirectory(const char* utf8Path) {
+  struct stat st;
+  return utf8Path && !tooLong(utf8Path) && stat(utf8Path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+struct OsDirEnum {
+  DIR* dir;
+  std::string name;
+};
+
+OsDirEnum* osDirOpen(const char* utf8Dir) {
+  if (!utf8Dir || tooLong(utf8Dir)) return nullptr;
+  DIR* d = opendir(utf8Dir);
+  if (!d) return nullptr;
+  OsDirEnum* e = new OsDirEnum{d, std::string()};
+  if (!osDirAdvance(e)) {
+    osDirClose(e);
+    return nullptr;
+  }
+  return e;
+}
+
+const char* osDirCurrentName(const OsDirEnum* dir) {
+  return dir->name.c_str();
+}
+
+bool osDirAdvance(OsDirEnum* dir) {
+  struct dirent* ent = readdir(dir->dir);
+  if (!ent) return false;
+  dir->name = ent->d_name;
+  return true;
+}
+
+void osDirClose(OsDirEnum* dir) {
+  if (!dir) return;
+  closedir(dir->dir);
+  delete dir;
+}

@@ -1,0 +1,116 @@
+#include "platform/os/File.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/os/FileName.h"
+
+namespace {
+// Decodes a UTF-8 path; false (with the error set) when it is longer than the platform takes.
+bool widePath(const char* utf8Path, wchar_t* out, int* error) {
+  bool complete = false;
+  decodeUtf8FileName(utf8Path, out, maxFileNameChars, &complete);
+  if (!complete) {
+    *error = ERROR_FILENAME_EXCED_RANGE;
+    return false;
+  }
+  return true;
+}
+
+int lastErrorOr(int fallback) {
+  DWORD e = GetLastError();
+  return e ? (int)e : fallback;
+}
+
+std::string toUtf8(const wchar_t* text) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return std::string();
+  std::string out((size_t)n - 1, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
+  return out;
+}
+}  // namespace
+
+int osPathTooLongError() {
+  return ERROR_FILENAME_EXCED_RANGE;
+}
+
+FILE* osOpenFile(const char* utf8Path, const char* mode, int* error) {
+  if (!utf8Path || !mode) {
+    *error = ERROR_INVALID_PARAMETER;
+    return nullptr;
+  }
+  wchar_t path[maxFileNameChars + 1];
+  if (!widePath(utf8Path, path, error)) return nullptr;
+  wchar_t wideMode[16];
+  int i = 0;
+  for (; mode[i] && i < 15; ++i) wideMode[i] = (wchar_t)(unsigned char)mode[i];
+  wideMode[i] = 0;
+  SetLastError(0);
+  FILE* f = _wfopen(path, wideMode);
+  *error = f ? 0 : lastErrorOr(ERROR_OPEN_FAILED);
+  return f;
+}
+
+bool osDeleteFile(const char* utf8Path, int* error) {
+  if (!utf8Path) {
+    *error = ERROR_INVALID_PARAMETER;
+    return false;
+  }
+  wchar_t path[maxFileNameChars + 1];
+  if (!widePath(utf8Path, path, error)) return false;
+  if (DeleteFileW(path)) {
+    *error = 0;
+    return true;
+  }
+  *error = lastErrorOr(ERROR_ACCESS_DENIED);
+  return false;
+}
+
+bool osIsDirectory(const char* utf8Path) {
+  if (!utf8Path) return false;
+  wchar_t path[maxFileNameChars + 1];
+  int error;
+  if (!widePath(utf8Path, path, &error)) return false;
+  DWORD attributes = GetFileAttributesW(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+struct OsDirEnum {
+  HANDLE handle;
+  WIN32_FIND_DATAW data;
+  std::string name;
+};
+
+OsDirEnum* osDirOpen(const char* utf8Dir) {
+  if (!utf8Dir) return nullptr;
+  std::string pattern = std::string(utf8Dir) + "/*.*";
+  wchar_t path[maxFileNameChars + 1];
+  int error;
+  if (!widePath(pattern.c_str(), path, &error)) return nullptr;
+  OsDirEnum* e = new OsDirEnum();
+  e->handle = FindFirstFileW(path, &e->data);
+  if (e->handle == INVALID_HANDLE_VALUE) {
+    delete e;
+    return nullptr;
+  }
+  e->name = toUtf8(e->data.cFileName);
+  return e;
+}
+
+const char* osDirCurrentName(const OsDirEnum* dir) {
+  return dir->name.c_str();
+}
+
+bool osDirAdvance(OsDirEnum* dir) {
+  if (!FindNextFileW(dir->handle, &dir->data)) return false;
+  dir->name = toUtf8(dir->data.cFileName);
+  return true;
+}
+
+void osDirClose(OsDirEnum* dir) {
+  if (!dir) return;
+  FindClose(dir->handle);
+  delete dir;
+}
