@@ -1,0 +1,132 @@
+#pragma once
+#include <cstdio>
+
+class ByteString;
+class PdfArray;
+class PdfDict;
+class Stream;
+class CrossRefTable;
+class XPDObj;
+
+// The tag of a PdfObject; pdfObjectTypeName gives the names that messages print.
+enum PdfObjectType {
+  pdfBoolean = 0,
+  pdfInteger = 1,
+  pdfReal = 2,
+  pdfString = 3,
+  pdfName = 4,
+  pdfNull = 5,
+  pdfArray = 6,
+  pdfDictionary = 7,
+  pdfStream = 8,
+  pdfRef = 9,
+  pdfCmd = 10,
+  pdfError = 11,
+  pdfEof = 12,
+  pdfNone = 13,
+  pdfXPDObj = 14  // an object held by the writer layer; accepted wherever a ref is
+};
+
+const char* pdfObjectTypeName(int type);
+
+// An indirect reference. Its 8 bytes (num, then gen) are the key of the object caches.
+struct PdfRef {
+  int num;
+  int gen;
+};
+
+// A PDF value: a tag and a payload, 16 bytes, plain data. Ownership moves with the bits:
+// copy only with copyTo, free with release (which leaves the tag none). Strings, names,
+// commands and streams are owned; arrays and dictionaries are shared through their counts.
+class PdfObject {
+public:
+  int type = pdfNone;
+  union {
+    bool boolean;
+    int integer;
+    double real;
+    ByteString* string;  // owned
+    char* name;          // malloc'ed, without the slash
+    PdfArray* array;     // one reference
+    PdfDict* dict;       // one reference
+    Stream* stream;      // owned
+    PdfRef ref;
+    char* cmd;           // malloc'ed keyword
+    XPDObj* xpdObj;      // not owned
+  };
+
+  PdfObject() : real(0) {}
+
+  // Makers: each sets the tag and payload of this (none or released) object.
+  PdfObject* makeBool(bool b);
+  PdfObject* makeInt(int i);
+  PdfObject* makeReal(double r);
+  PdfObject* makeString(ByteString* s);  // takes the string
+  PdfObject* makeName(const char* text);  // copies the text
+  PdfObject* makeNull();
+  PdfObject* makeArray(CrossRefTable* xref);
+  PdfObject* makeDict(CrossRefTable* xref);
+  PdfObject* makeStream(Stream* s);  // takes the stream
+  PdfObject* makeRef(int num, int gen);
+  PdfObject* makeCmd(const char* text);  // copies the text
+  PdfObject* makeError();
+  PdfObject* makeEof();
+  PdfObject* makeXPDObj(XPDObj* object);
+
+  // Strings and names duplicated, arrays and dictionaries shared, streams cloned.
+  PdfObject* copyTo(PdfObject* out) const;
+  // A ref resolved through xref (when given), an xpdobj through the writer layer's hook,
+  // anything else copied.
+  PdfObject* fetch(CrossRefTable* xref, PdfObject* out, int recursion = 0) const;
+  void release();
+
+  bool isBool() const { return type == pdfBoolean; }
+  bool isInt() const { return type == pdfInteger; }
+  bool isReal() const { return type == pdfReal; }
+  bool isNum() const { return type == pdfInteger || type == pdfReal; }
+  bool isString() const { return type == pdfString; }
+  bool isName() const { return type == pdfName; }
+  bool isNull() const { return type == pdfNull; }
+  bool isArray() const { return type == pdfArray; }
+  bool isDict() const { return type == pdfDictionary; }
+  bool isStream() const { return type == pdfStream; }
+  bool isRef() const { return type == pdfRef; }
+  bool isCmd() const { return type == pdfCmd; }
+  bool isError() const { return type == pdfError; }
+  bool isEof() const { return type == pdfEof; }
+  bool isNone() const { return type == pdfNone; }
+  bool isXPDObj() const { return type == pdfXPDObj; }
+
+  bool isName(const char* text) const;
+  bool isCommand(const char* text) const;
+  bool isDictOfType(const char* text) const;
+
+  bool getBool() const { return boolean; }
+  int getInt() const { return integer; }
+  double getReal() const { return real; }
+  double getNum() const { return type == pdfInteger ? (double)integer : real; }
+  ByteString* getString() const { return string; }
+  const char* getName() const { return name; }
+  PdfArray* getArray() const { return array; }
+  PdfDict* getDict() const { return dict; }
+  Stream* getStream() const { return stream; }
+  PdfRef getRef() const { return ref; }
+  int getRefNum() const { return ref.num; }
+  int getRefGen() const { return ref.gen; }
+  const char* getCmd() const { return cmd; }
+  XPDObj* getXPDObj() const { return xpdObj; }
+
+  // Items of an array, entries of a dictionary; 0 for anything else.
+  int getLength() const;
+
+  PdfObject* lookupInDict(const char* key, PdfObject* out, int recursion = 0) const;
+
+  // PDF-like syntax, references unresolved.
+  void printTo(FILE* f) const;
+};
+
+// How the writer layer answers the value of an object it holds: a copy of the current value
+// into out (copyTo), or a null object when it has none. Installed by the writer layer before
+// documents with writer-held objects are read; without it an xpdobj fetches as null.
+typedef void (*XPDObjFetchFunc)(XPDObj* object, PdfObject* out);
+extern XPDObjFetchFunc xpdObjFetchHook;

@@ -1,0 +1,96 @@
+#include "engine/core/PdfTextString.h"
+
+#include <cstring>
+
+#include "engine/core/ByteString.h"
+#include "engine/core/PdfDocEncoding.h"
+#include "engine/core/PdfTextIterator.h"
+#include "engine/core/WideString.h"
+
+int pdfTextToWide(const ByteString* text, wchar_t* buffer, int capacity) {
+  if (!text) {
+    if (buffer && capacity > 0) buffer[0] = 0;
+    return 0;
+  }
+  PdfTextIterator it(text);
+  int units = it.getLength();
+  int count = 0;
+  auto store = [&](unsigned u) {
+    if (buffer && count < capacity) buffer[count] = (wchar_t)u;
+    ++count;
+  };
+  for (int i = 0; i < units; ++i) {
+    unsigned u = it.charAt(i);
+    if (u == '\r') {
+      if (i + 1 < units && it.charAt(i + 1) == '\n') ++i;
+      store('\n');
+    } else {
+      store(it.mark ? u : pdfDocEncodingToUnicode((unsigned char)u));
+    }
+  }
+  if (buffer && count < capacity) buffer[count] = 0;
+  return count;
+}
+
+wchar_t* pdfTextToNewWide(const ByteString* text) {
+  int n = pdfTextToWide(text, nullptr, 0);
+  wchar_t* out = new wchar_t[(size_t)n + 1];
+  pdfTextToWide(text, out, n + 1);
+  out[n] = 0;
+  return out;
+}
+
+wchar_t* pdfTextToNewWideTaking(ByteString* text) {
+  wchar_t* out = pdfTextToNewWide(text);
+  delete text;
+  return out;
+}
+
+ByteString* makePdfTextString(const wchar_t* text, const char* encoding) {
+  ByteString* out = new ByteString();
+  if (!text || !*text) return out;
+  bool pdfDoc;
+  if (encoding && strcmp(encoding, "PDFDOC") == 0) {
+    pdfDoc = true;
+  } else if (encoding && strcmp(encoding, "UCS-2") == 0) {
+    pdfDoc = false;
+  } else {
+    pdfDoc = true;
+    for (const wchar_t* p = text; *p && pdfDoc; ++p) pdfDoc = unicodeToPdfDocEncoding((unsigned)*p) != 0;
+  }
+  if (pdfDoc) {
+    char b;
+    for (const wchar_t* p = text; *p; ++p)
+      if (mapUnicodeToPdfDoc((unsigned)*p, &b, 1)) out->append(b);
+    return out;
+  }
+  delete out;
+  return new ByteString(text);
+}
+
+int comparePdfTextWithWide(const wchar_t* wide, const ByteString* text) {
+  PdfTextIterator it(text);
+  int n = it.getLength();
+  for (int i = 0;; ++i) {
+    bool wideEnded = !wide || wide[i] == 0;
+    bool textEnded = i >= n;
+    if (wideEnded && textEnded) return 0;
+    if (wideEnded) return -1;
+    if (textEnded) return 1;
+    unsigned w = (unsigned)wide[i] & 0xFFFF, c = it.charAt(i);
+    if (w != c) return w < c ? -1 : 1;
+  }
+}
+
+int findWideInPdfText(const ByteString* text, const wchar_t* wide) {
+  PdfTextIterator it(text);
+  int n = it.getLength();
+  int m = wideStrLen(wide);
+  if (n == 0) return -1;
+  for (int start = 0; start + m <= n; ++start) {
+    int j = 0;
+    while (j < m && ((unsigned)wide[j] & 0xFFFF) == it.charAt(start + j)) ++j;
+    if (j == m) return start;
+  }
+  return -1;
+}

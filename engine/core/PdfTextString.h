@@ -1,0 +1,26 @@
+#pragma once
+
+class ByteString;
+
+// PDF text strings (UTF-16 with a byte-order mark, or PDFDocEncoding) and the application's
+// wide text (NUL-terminated UTF-16 units in wchar_t; a 32-bit wchar_t holds one unit each).
+
+// Decodes into UTF-16 units (CR and CR LF become LF) and answers the character count.
+// Stores units while fewer than capacity are stored, then a NUL when there is room; with a
+// null buffer it only counts.
+int pdfTextToWide(const ByteString* text, wchar_t* buffer, int capacity);
+// A new wide text (delete[]); a null string gives an empty text.
+wchar_t* pdfTextToNewWide(const ByteString* text);
+// The same, deleting the string.
+wchar_t* pdfTextToNewWideTaking(ByteString* text);
+
+// A new PDF text string for wide text. encoding "PDFDOC" or "UCS-2" (FE FF + UTF-16BE);
+// null chooses PDFDocEncoding when every character has a byte there, else UCS-2. Other
+// encoding names are the business of the Unicode maps and are chosen like null here.
+ByteString* makePdfTextString(const wchar_t* text, const char* encoding);
+
+// Character comparisons use the raw values: UTF-16 units, or PDFDocEncoding bytes as 0..255.
+// The sign of (wide - string) at the first difference; an ended side counts as lower.
+int comparePdfTextWithWide(const wchar_t* wide, const ByteString* text);
+// The character index of the first occurrence of wide in text, or -1.
+int findWideInPdfText(const ByteString* text, const wchar_t* wide);

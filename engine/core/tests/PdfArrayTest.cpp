@@ -1,0 +1,75 @@
+#include "engine/core/PdfArray.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+std::vector<int> ints(const PdfArray* a) {
+  std::vector<int> v;
+  PdfObject o;
+  for (int i = 0; i < a->getLength(); ++i) {
+    a->getRaw(i, &o);
+    v.push_back(o.isInt() ? o.getInt() : -999);
+    o.release();
+  }
+  return v;
+}
+}  // namespace
+
+TEST(PdfArrayTest, AddMovesInAndGrowsInSteps) {
+  PdfArray* a = new PdfArray(nullptr);
+  EXPECT_EQ(a->capacity, 0);
+  PdfObject o;
+  a->add(o.makeInt(0));
+  EXPECT_TRUE(o.isNone());  // moved in
+  EXPECT_EQ(a->capacity, 8);
+  for (int i = 1; i < 17; ++i) a->add(o.makeInt(i));
+  EXPECT_EQ(a->capacity, 32);
+  EXPECT_EQ(a->getLength(), 17);
+  a->decRef();
+}
+
+TEST(PdfArrayTest, OutOfRangeReadsAreNullAndRemovesIgnored) {
+  PdfArray* a = new PdfArray(nullptr);
+  PdfObject o;
+  a->add(o.makeInt(1));
+  a->add(o.makeInt(2));
+  EXPECT_TRUE(a->get(-1, &o)->isNull());
+  EXPECT_TRUE(a->get(2, &o)->isNull());
+  EXPECT_TRUE(a->getRaw(2, &o)->isNull());
+  a->remove(-1);
+  a->remove(2);
+  EXPECT_EQ(ints(a), (std::vector<int>{1, 2}));
+  a->decRef();
+}
+
+TEST(PdfArrayTest, InsertClampsTheIndex) {
+  PdfArray* a = new PdfArray(nullptr);
+  PdfObject o;
+  a->add(o.makeInt(1));
+  a->add(o.makeInt(2));
+  a->insert(100, o.makeInt(3));
+  a->insert(-5, o.makeInt(0));
+  a->insert(2, o.makeInt(9));
+  EXPECT_EQ(ints(a), (std::vector<int>{0, 1, 9, 2, 3}));
+  a->remove(2);
+  a->remove(0);
+  EXPECT_EQ(ints(a), (std::vector<int>{1, 2, 3}));
+  a->decRef();
+}
+
+TEST(PdfArrayTest, ReleasesItemsWhenTheLastReferenceGoes) {
+  int arrays = PdfArray::getLiveCount();
+  PdfObject outer, inner, copy;
+  outer.makeArray(nullptr);
+  inner.makeArray(nullptr);
+  inner.copyTo(&copy);
+  outer.getArray()->add(&inner);
+  EXPECT_EQ(PdfArray::getLiveCount(), arrays + 2);
+  outer.release();
+  EXPECT_EQ(PdfArray::getLiveCount(), arrays + 1);  // still held by copy
+  EXPECT_EQ(copy.getArray()->getRefCount(), 1);
+  copy.release();
+  EXPECT_EQ(PdfArray::getLiveCount(), arrays);
+}
