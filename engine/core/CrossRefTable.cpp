@@ -16,6 +16,11 @@
 #include "engine/core/XRefObjectCache.h"
 #include "platform/os/Lock.h"
 
+#if __has_include("engine/core/CStreamCache.h")
+#include "engine/core/CStreamCache.h"
+#define KV_HAVE_STREAM_CACHE 1
+#endif
+
 namespace {
 
 // The entry array is bounded by the data length (an object takes bytes somewhere in the
@@ -115,7 +120,9 @@ CrossRefTable::~CrossRefTable() {
   free(entries);
   trailer.release();
   free(streamEnds);
+#ifdef KV_HAVE_STREAM_CACHE
   delete streamCache;
+#endif
   delete tableLock;
   free(cacheDir);
 }

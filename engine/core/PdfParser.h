@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/PdfObject.h"
 
+class BaseStream;
 class CrossRefTable;
 class PdfLexer;
 class Stream;
@@ -47,7 +48,7 @@ private:
   Stream* buildStream(PdfObject* dict, const unsigned char* fileKey, int cryptAlgorithm, int keyLength,
                       int num, int gen, int recursion);
   bool endstreamFollows(Stream* stream, int position);
-  int findDataEnd(Stream* base, int start);
+  int findDataEnd(BaseStream* base, int start);
   void decryptString(PdfObject* string, const unsigned char* fileKey, int cryptAlgorithm, int keyLength,
                      int num, int gen);
   Stream* decryptStream(Stream* data, const unsigned char* fileKey, int cryptAlgorithm, int keyLength,
