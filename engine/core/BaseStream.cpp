@@ -51,9 +51,9 @@ bool copyStreamToFile(Stream* stream, int count, FILE* file, char* buffer) {
 BaseStream::BaseStream(PdfObject* dict) {
   if (dict) {
     this->dict = *dict;  // moved: the caller's object no longer owns the payload
-    dict->initNone();
+    dict->type = pdfNone;
   } else {
-    this->dict.initNull();
+    this->dict.makeNull();
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/ByteString.h"
 #include "engine/core/SharedFile.h"
+#include "engine/core/PdfDict.h"
 
 FileStream::FileStream(FILE* file, ByteString* path, int start, bool limited, int length,
                        PdfObject* dict)

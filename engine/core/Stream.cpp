@@ -2,6 +2,7 @@
 
 #include "engine/core/ByteString.h"
 #include "engine/core/ErrorReport.h"
+#include "engine/core/PdfDict.h"
 #include "engine/core/PdfObject.h"
 
 bool isPdfWhiteSpace(int c) {

@@ -9,6 +9,8 @@
 #include "engine/core/ErrorReport.h"
 #include "engine/core/FlateStream.h"
 #include "engine/core/LZWStream.h"
+#include "engine/core/PdfArray.h"
+#include "engine/core/PdfDict.h"
 #include "engine/core/PdfObject.h"
 #include "engine/core/RunLengthStream.h"
 #include "engine/core/Stream.h"
@@ -51,7 +53,7 @@ Stream* Stream::applyFilters(PdfDict* dict, int recursion) {
       PdfObject name, itemParams;
       filters->get(i, &name);
       if (params.isArray()) params.getArray()->get(i, &itemParams);
-      else itemParams.initNull();
+      else itemParams.makeNull();
       if (name.isName()) {
         result = createFilter(name.getName(), result, &itemParams, recursion);
       } else {

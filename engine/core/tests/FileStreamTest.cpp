@@ -27,7 +27,7 @@ FileStream* openFileStream(const std::string& name, const Bytes& data, bool with
   FILE* f = openFileUtf8(path.c_str(), "rb");
   EXPECT_NE(f, nullptr);
   PdfObject none;
-  none.initNull();
+  none.makeNull();
   if (withPath) return new FileStream(f, new ByteString(path.c_str()), 0, false, 0, &none);
   return new FileStream(f, 0, false, 0, &none);
 }

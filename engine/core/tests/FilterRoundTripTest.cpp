@@ -40,13 +40,16 @@ TEST_P(GhostscriptEncoded, DecodesBackToTheSource) {
   Bytes encoded = ghostscriptEncode(source, c.postscriptFilter, c.label);
   ASSERT_FALSE(encoded.empty());
 
-  PdfObject dict = PdfObject::makeDict(nullptr);
-  PdfObject name = PdfObject::makeName(c.filterName);
+  PdfObject dict;
+  dict.makeDict(nullptr);
+  PdfObject name;
+  name.makeName(c.filterName);
   dict.getDict()->set("Filter", &name);
   if (c.earlyChange >= 0) {
-    PdfObject parms = PdfObject::makeDict(nullptr);
+    PdfObject parms;
+  parms.makeDict(nullptr);
     PdfObject early;
-    early.initInt(c.earlyChange);
+    early.makeInt(c.earlyChange);
     parms.getDict()->set("EarlyChange", &early);
     dict.getDict()->set("DecodeParms", &parms);
   }

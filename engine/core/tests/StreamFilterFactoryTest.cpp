@@ -11,16 +11,17 @@ namespace {
 // Builds stream dictionaries from a few entries.
 class DictBuilder {
  public:
-  DictBuilder() { dict = PdfObject::makeDict(nullptr); }
+  DictBuilder() { dict.makeDict(nullptr); }
   ~DictBuilder() { dict.release(); }
   DictBuilder& name(const char* key, const char* value) {
-    PdfObject v = PdfObject::makeName(value);
+    PdfObject v;
+  v.makeName(value);
     dict.getDict()->set(key, &v);
     return *this;
   }
   DictBuilder& integer(const char* key, int value) {
     PdfObject v;
-    v.initInt(value);
+    v.makeInt(value);
     dict.getDict()->set(key, &v);
     return *this;
   }
@@ -33,21 +34,23 @@ class DictBuilder {
 };
 
 PdfObject nameArray(std::initializer_list<const char*> names) {
-  PdfObject array = PdfObject::makeArray(nullptr);
+  PdfObject array;
+  array.makeArray(nullptr);
   for (const char* n : names) {
     PdfObject item;
-    if (n) item = PdfObject::makeName(n);
-    else item.initInt(7);  // not a name
+    if (n) item.makeName(n);
+    else item.makeInt(7);  // not a name
     array.getArray()->add(&item);
   }
   return array;
 }
 
 PdfObject predictorParms(int predictor, int columns) {
-  PdfObject parms = PdfObject::makeDict(nullptr);
+  PdfObject parms;
+  parms.makeDict(nullptr);
   PdfObject p, c;
-  p.initInt(predictor);
-  c.initInt(columns);
+  p.makeInt(predictor);
+  c.makeInt(columns);
   parms.getDict()->set("Predictor", &p);
   parms.getDict()->set("Columns", &c);
   return parms;
@@ -103,9 +106,10 @@ TEST(StreamFilterFactory, DecodeParmsArrayMatchesFiltersAndMayBeShort) {
   {
     DictBuilder dict;  // [AHx Fl] with [null <<Predictor 12>>]
     PdfObject filters = nameArray({"AHx", "Fl"});
-    PdfObject parms = PdfObject::makeArray(nullptr);
+    PdfObject parms;
+  parms.makeArray(nullptr);
     PdfObject none;
-    none.initNull();
+    none.makeNull();
     PdfObject predictor = predictorParms(12, 4);
     parms.getArray()->add(&none);
     parms.getArray()->add(&predictor);
@@ -115,9 +119,10 @@ TEST(StreamFilterFactory, DecodeParmsArrayMatchesFiltersAndMayBeShort) {
   {
     DictBuilder dict;
     PdfObject filters = nameArray({"ASCIIHexDecode", "FlateDecode"});
-    PdfObject parms = PdfObject::makeArray(nullptr);
+    PdfObject parms;
+  parms.makeArray(nullptr);
     PdfObject none;
-    none.initNull();
+    none.makeNull();
     parms.getArray()->add(&none);  // shorter than the filters: Flate gets the defaults
     dict.object("Filter", &filters).object("DecodeParms", &parms);
     EXPECT_EQ(decodeWith(dict, raw), rows);

@@ -36,10 +36,14 @@ TEST(Stream, ReadLineEndsAtEveryLineEnd) {
       ASSERT_NE(s->readLine(buffer, c.size), nullptr) << c.input;
       EXPECT_EQ(std::string(buffer), line) << c.input;
     }
-    if (!*c.rest) EXPECT_EQ(s->readLine(buffer, c.size), nullptr);
+    if (!*c.rest) {
+      EXPECT_EQ(s->readLine(buffer, c.size), nullptr);
+    }
     std::string rest;
     for (int ch; (ch = s->readChar()) >= 0;) rest.push_back((char)ch);
-    if (*c.rest) EXPECT_EQ(rest, c.rest);
+    if (*c.rest) {
+      EXPECT_EQ(rest, c.rest);
+    }
     delete s;
   }
 }
@@ -158,9 +162,10 @@ TEST(BufStream, LooksAhead) {
 }
 
 TEST(Stream, DefaultLengthComesFromTheDictionary) {
-  PdfObject dict = PdfObject::makeDict(nullptr);
+  PdfObject dict;
+  dict.makeDict(nullptr);
   PdfObject length;
-  length.initInt(1234);
+  length.makeInt(1234);
   dict.getDict()->set("Length", &length);
   EOFStream filter(makeMemStream(toBytes("xyz"), &dict));
   EXPECT_EQ(filter.getLength(), 1234);

@@ -106,7 +106,7 @@ Stream* makeMemStream(const Bytes& data, PdfObject* dict) {
   char* block = (char*)malloc(data.size() + 1);
   if (!data.empty()) memcpy(block, data.data(), data.size());
   PdfObject none;
-  none.initNull();
+  none.makeNull();
   return new MemStream(block, 0, (int)data.size(), dict ? dict : &none, true);
 }
 

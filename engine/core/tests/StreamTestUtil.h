@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/PdfArray.h"
+#include "engine/core/PdfDict.h"
 #include "engine/core/PdfObject.h"
 
 class Stream;
