@@ -5,6 +5,7 @@
 
 int runObjects(int argc, char** argv);
 int runXRef(int argc, char** argv);
+int runShow(int argc, char** argv);
 
 namespace {
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   }
   if (strcmp(argv[1], "objects") == 0) return runObjects(argc - 2, argv + 2);
   if (strcmp(argv[1], "xref") == 0) return runXRef(argc - 2, argv + 2);
+  if (strcmp(argv[1], "show") == 0) return runShow(argc - 2, argv + 2);
   usage();
   return 2;
 }
