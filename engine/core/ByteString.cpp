@@ -1,5 +1,6 @@
 #include "engine/core/ByteString.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,31 +12,53 @@ const long long maxByteStringLength = 0x7FFFFFFFLL - 0x100000LL;
 }  // namespace
 
 long long ByteString::bufferSizeFor(long long length) {
-  long long step = 8;
-  while (step < length && step < 0x100000) step <<= 1;
-  return (length + step) / step * step;
+  // The step doubles from 8 while it is below the length and below 1 MiB; the size is the
+  // smallest multiple of the step above the length: the next power of two up to 1 MiB, then
+  // whole MiBs.
+  if (length < 8) return 8;
+  if (length < 0x100000) return 1LL << std::bit_width((unsigned long long)length);
+  return (length + 0x100000) & ~0xFFFFFLL;
 }
 
+// Makes room for newLength bytes and a NUL. The bytes up to min(old, new) length stay.
 void ByteString::resize(long long newLength) {
   if (newLength < 0 || newLength > maxByteStringLength) fatalError("Bogus memory allocation size");
-  long long newSize = bufferSizeFor(newLength);
+  long long needed = bufferSizeFor(newLength);
+  long long newSize = bufferSize;
   if (!data) {
-    data = (char*)memAlloc((int)newSize);
-    data[0] = '\0';
-  } else if (newSize != bufferSizeFor(length)) {
-    data = (char*)memRealloc(data, (int)newSize);
+    newSize = needed;
+  } else if (needed > bufferSize) {
+    newSize = needed;
+    if (bufferSize >= 0x100000) {
+      // Long strings grow by half their buffer so that appending stays amortised.
+      long long geometric = ((long long)bufferSize + bufferSize / 2 + 0xFFFFF) & ~0xFFFFFLL;
+      if (geometric > needed) newSize = geometric < maxByteStringLength ? geometric : needed;
+    }
+  } else if (needed * 4 <= bufferSize && newLength < length) {
+    newSize = needed;
   }
-  if (newLength < length) data[newLength] = '\0';
+  if (!data || newSize != bufferSize) {
+    data = (char*)memRealloc(data, (int)newSize);
+    bufferSize = (int)newSize;
+  }
+  if (newLength < length || length == 0) data[newLength] = '\0';
   // The caller writes the new bytes and the NUL after them.
 }
 
-ByteString::ByteString() : length(0), data(nullptr) {
+ByteString* ByteString::appendGrowing(char c) {
+  resize((long long)length + 1);
+  data[length++] = c;
+  data[length] = '\0';
+  return this;
+}
+
+ByteString::ByteString() : length(0), data(nullptr), bufferSize(0) {
   resize(0);
 }
 
 ByteString::ByteString(const char* text) : ByteString(text, text ? (int)strnlen(text, maxByteStringLength) : 0) {}
 
-ByteString::ByteString(const char* bytes, int count) : length(0), data(nullptr) {
+ByteString::ByteString(const char* bytes, int count) : length(0), data(nullptr), bufferSize(0) {
   if (!bytes || count < 0) count = 0;
   resize(count);
   if (count) memcpy(data, bytes, (size_t)count);
@@ -43,7 +66,7 @@ ByteString::ByteString(const char* bytes, int count) : length(0), data(nullptr) 
   data[length] = '\0';
 }
 
-ByteString::ByteString(const ByteString* other, int index, int count) : length(0), data(nullptr) {
+ByteString::ByteString(const ByteString* other, int index, int count) : length(0), data(nullptr), bufferSize(0) {
   // Out-of-range requests give the part of the range that exists.
   if (!other || index < 0 || index > other->length || count < 0) count = 0;
   else if ((long long)index + count > other->length) count = other->length - index;
@@ -56,7 +79,7 @@ ByteString::ByteString(const ByteString* other, int index, int count) : length(0
 ByteString::ByteString(const ByteString* other)
     : ByteString(other ? other->data : nullptr, other ? other->length : 0) {}
 
-ByteString::ByteString(const wchar_t* text) : length(0), data(nullptr) {
+ByteString::ByteString(const wchar_t* text) : length(0), data(nullptr), bufferSize(0) {
   resize(0);
   if (!text || !*text) return;
   append('\xFE');
@@ -99,15 +122,7 @@ ByteString* ByteString::appendFormat(const char* format, ...) {
 
 ByteString* ByteString::clear() {
   length = 0;
-  resize(0);
   data[0] = '\0';
-  return this;
-}
-
-ByteString* ByteString::append(char c) {
-  resize((long long)length + 1);
-  data[length++] = c;
-  data[length] = '\0';
   return this;
 }
 

@@ -5,8 +5,10 @@
 // words and formatted messages. The bytes may contain NUL; data[length] is always NUL.
 // Strings are made with new and owned by whoever holds the pointer.
 //
-// The buffer grows in power-of-two steps (8, 16, 32, ... up to 1 MiB, then 1 MiB at a time) so
-// that byte-by-byte appends reallocate only when a step is crossed. A clear keeps the buffer.
+// The buffer grows in power-of-two steps (8, 16, 32, ... up to 1 MiB) so that byte-by-byte
+// appends reallocate only when a step is crossed; beyond 1 MiB it grows by half its size
+// (whole MiBs), so that appends stay amortised for long strings too. A clear keeps the
+// buffer; removals give memory back once the text fits in a quarter of it.
 class ByteString {
 public:
   int length;  // bytes held
@@ -30,7 +32,14 @@ public:
   static ByteString* format(const char* format, ...);
 
   ByteString* clear();
-  ByteString* append(char c);
+  ByteString* append(char c) {
+    if (length + 1 < bufferSize) {
+      data[length++] = c;
+      data[length] = '\0';
+      return this;
+    }
+    return appendGrowing(c);
+  }
   ByteString* append(const ByteString* other);
   ByteString* append(const char* text);
   ByteString* append(const char* bytes, int count);
@@ -51,9 +60,14 @@ public:
   int compareN(const char* text, int n) const;
   bool startsWithUtf16Mark() const;
 
-  // Size of the buffer that holds a string of the given length.
+  // The smallest buffer for a string of the given length: 8, 16, 32, ... up to 1 MiB, then
+  // whole MiBs.
   static long long bufferSizeFor(long long length);
+  int getBufferSize() const { return bufferSize; }
 
 private:
+  int bufferSize;  // bytes allocated for data
+
   void resize(long long newLength);
+  ByteString* appendGrowing(char c);
 };

@@ -15,7 +15,8 @@ wchar_t* pdfTextToNewWide(const ByteString* text);
 wchar_t* pdfTextToNewWideTaking(ByteString* text);
 
 // A new PDF text string for wide text. encoding "PDFDOC" or "UCS-2" (FE FF + UTF-16BE);
-// null chooses PDFDocEncoding when every character has a byte there, else UCS-2. Other
+// null chooses PDFDocEncoding when every character has a byte there (and the text does not
+// begin like a byte-order mark, U+00FE U+00FF or U+00FF U+00FE), else UCS-2. Other
 // encoding names are the business of the Unicode maps and are chosen like null here.
 ByteString* makePdfTextString(const wchar_t* text, const char* encoding);
 

@@ -2,7 +2,8 @@
 
 // Decoding of the engine's UTF-8 file names into UTF-16 units: two- and three-byte forms are
 // decoded, every other byte (four-byte lead bytes, stray continuation bytes, a lead byte
-// whose continuation is missing) stands for the character of its own value. Three-byte forms
+// whose continuation is missing, overlong forms such as C0 80 for NUL or C0 AF for '/')
+// stands for the character of its own value. Three-byte forms
 // of surrogate halves decode to those halves, so names made by wideToUtf8 come back whole.
 //
 // Decodes at most capacity characters into out and puts a NUL after them (out holds

@@ -22,20 +22,45 @@ TEST(ByteStringTest, BufferSizeSteps) {
 
 TEST(ByteStringTest, GrowsAcrossStepsAndKeepsBufferOnClear) {
   ByteString s("1234567");
-  char* before = s.data;
+  EXPECT_EQ(s.getBufferSize(), 8);
   s.append('8');
+  EXPECT_EQ(s.getBufferSize(), 16);
   EXPECT_EQ(s.length, 8);
   EXPECT_EQ(bytes(&s), "12345678");
   EXPECT_EQ(s.data[8], '\0');
   for (int i = 0; i < 5000; ++i) s.append((char)('a' + i % 26));
   EXPECT_EQ(s.length, 5008);
+  EXPECT_EQ(s.getBufferSize(), 8192);
   EXPECT_EQ(s.data[5008], '\0');
   char* big = s.data;
   s.clear();
   EXPECT_EQ(s.length, 0);
   EXPECT_EQ(s.data, big);
   EXPECT_EQ(s.data[0], '\0');
-  (void)before;
+  s.append("again");  // refilling a cleared string reuses its buffer
+  EXPECT_EQ(s.data, big);
+  EXPECT_EQ(s.getBufferSize(), 8192);
+}
+
+TEST(ByteStringTest, LongStringsGrowGeometricallyAndShrinkOnRemoval) {
+  ByteString s;
+  int reallocations = 0, size = s.getBufferSize();
+  std::string chunk(4096, 'x');
+  for (int i = 0; i < 4096; ++i) {  // 16 MiB
+    s.append(chunk.data(), (int)chunk.size());
+    if (s.getBufferSize() != size) {
+      ++reallocations;
+      size = s.getBufferSize();
+    }
+    ASSERT_GT(size, s.length);
+  }
+  EXPECT_EQ(s.length, 16 << 20);
+  EXPECT_EQ(size % 0x100000, 0);
+  EXPECT_LT(reallocations, 30);  // steps of 1 MiB would take more than 30
+  s.remove(100, s.length);
+  EXPECT_EQ(s.length, 100);
+  EXPECT_EQ(s.getBufferSize(), 128);
+  EXPECT_EQ(bytes(&s), std::string(100, 'x'));
 }
 
 TEST(ByteStringTest, ConstructorsCopyBytesIncludingNul) {

@@ -52,6 +52,9 @@ TEST(EngineFilesTest, Utf8FileNameDecoding) {
       {"stray continuation", "\x80x", {0x80, 'x'}},
       {"lead without continuation", "\xC3(", {0xC3, '('}},
       {"three-byte lead cut short", "\xE2\x82", {0xE2, 0x82}},
+      {"overlong NUL is not decoded", "a\xC0\x80z", {'a', 0xC0, 0x80, 'z'}},
+      {"overlong slash is not decoded", "..\xC0\xAF", {'.', '.', 0xC0, 0xAF}},
+      {"overlong three-byte form", "\xE0\x80\xAF", {0xE0, 0x80, 0xAF}},
       {"surrogate halves", "\xED\xA0\xBD\xED\xB8\x80", {0xD83D, 0xDE00}},
       {"empty", "", {}},
   };

@@ -89,7 +89,12 @@ TEST(PdfTextStringTest, MakingTextStrings) {
   EXPECT_EQ(made(L"Ab", "UCS-2"), std::string("\xFE\xFF\x00\x41\x00\x62", 6));
   EXPECT_EQ(made(L"A\xAC00z", "PDFDOC"), "Az");
   // Whatever is chosen reads back as the same text.
-  const wchar_t* texts[] = {L"plain", L"caf\x00E9 \x20AC", L"\xD55C\xAE00 text", L"tab\tend"};
+  // A text that begins like a byte-order mark must not come back as UTF-16 garbage.
+  EXPECT_EQ(made(L"\x00FE\x00FFx"), std::string("\xFE\xFF\x00\xFE\x00\xFF\x00x", 8));
+  EXPECT_EQ(made(L"\x00FF\x00FE"), std::string("\xFE\xFF\x00\xFF\x00\xFE", 6));
+  EXPECT_EQ(made(L"\x00FE"), "\xFE");
+  const wchar_t* texts[] = {L"plain", L"caf\x00E9 \x20AC", L"\xD55C\xAE00 text", L"tab\tend",
+                            L"\x00FF\x00FE\x00EA", L"\x00FE\x00FF"};
   for (const wchar_t* t : texts) {
     std::unique_ptr<ByteString> s(makePdfTextString(t, nullptr));
     std::unique_ptr<wchar_t[]> back(pdfTextToNewWide(s.get()));
