@@ -6,19 +6,19 @@
 #include <cstdint>
 
 struct AesEncryptState128 {
-    uint32_t roundKeys[44]; // round keys 0 to 10
-    uint8_t state[16];      // working block
-    uint8_t chain[16];      // chaining block: the IV before the first block, set by the caller
-    uint8_t output[16];     // last cipher block
-    int outputIndex;
+  uint32_t roundKeys[44];  // round keys 0 to 10
+  uint8_t state[16];       // working block
+  uint8_t chain[16];       // chaining block: the IV before the first block, set by the caller
+  uint8_t output[16];      // last cipher block
+  int outputIndex;
 };
 
 struct AesDecryptState256 {
-    uint32_t roundKeys[60]; // round keys 0 to 14, InvMixColumns applied to keys 1 to 13
-    uint8_t state[16];
-    uint8_t chain[16];      // previous cipher block: zero before the first, set by the caller
-    uint8_t output[16];     // last plain block
-    int outputIndex;
+  uint32_t roundKeys[60];  // round keys 0 to 14, InvMixColumns applied to keys 1 to 13
+  uint8_t state[16];
+  uint8_t chain[16];   // previous cipher block: zero before the first, set by the caller
+  uint8_t output[16];  // last plain block
+  int outputIndex;
 };
 
 void aes128ExpandKey(AesEncryptState128* state, const uint8_t* key);

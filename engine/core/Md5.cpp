@@ -6,17 +6,15 @@ namespace {
 
 inline uint32_t rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
-inline uint32_t loadLE32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+inline uint32_t loadLE32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-inline void storeLE32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
+inline void storeLE32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
 }
 
 // Sine-derived additive constants of the 64 steps.
@@ -32,74 +30,64 @@ constexpr uint32_t kT[64] = {
 };
 
 constexpr int kShift[64] = {
-    7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-    5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-    4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-    6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21,
+    7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 5,  9,  14, 20, 5,  9,
+    14, 20, 5,  9,  14, 20, 5,  9,  14, 20, 4,  11, 16, 23, 4,  11, 16, 23, 4,  11, 16, 23,
+    4,  11, 16, 23, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21,
 };
 
-} // namespace
+}  // namespace
 
-void md5Compress(uint32_t state[4], const uint8_t* block)
-{
-    uint32_t m[16];
-    for (int i = 0; i < 16; ++i)
-        m[i] = loadLE32(block + 4 * i);
+void md5Compress(uint32_t state[4], const uint8_t* block) {
+  uint32_t m[16];
+  for (int i = 0; i < 16; ++i) m[i] = loadLE32(block + 4 * i);
 
-    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-    for (int i = 0; i < 64; ++i) {
-        uint32_t f;
-        int g;
-        if (i < 16) {
-            f = (b & c) | (~b & d);
-            g = i;
-        } else if (i < 32) {
-            f = (d & b) | (~d & c);
-            g = (5 * i + 1) & 15;
-        } else if (i < 48) {
-            f = b ^ c ^ d;
-            g = (3 * i + 5) & 15;
-        } else {
-            f = c ^ (b | ~d);
-            g = (7 * i) & 15;
-        }
-        const uint32_t next = b + rotl(a + f + kT[i] + m[g], kShift[i]);
-        a = d;
-        d = c;
-        c = b;
-        b = next;
+  uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+  for (int i = 0; i < 64; ++i) {
+    uint32_t f;
+    int g;
+    if (i < 16) {
+      f = (b & c) | (~b & d);
+      g = i;
+    } else if (i < 32) {
+      f = (d & b) | (~d & c);
+      g = (5 * i + 1) & 15;
+    } else if (i < 48) {
+      f = b ^ c ^ d;
+      g = (3 * i + 5) & 15;
+    } else {
+      f = c ^ (b | ~d);
+      g = (7 * i) & 15;
     }
-    state[0] += a;
-    state[1] += b;
-    state[2] += c;
-    state[3] += d;
+    const uint32_t next = b + rotl(a + f + kT[i] + m[g], kShift[i]);
+    a = d;
+    d = c;
+    c = b;
+    b = next;
+  }
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
 }
 
-void md5Digest(const uint8_t* message, int length, uint8_t* digest)
-{
-    if (length < 0 || !message)
-        length = 0;
-    uint32_t state[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+void md5Digest(const uint8_t* message, int length, uint8_t* digest) {
+  if (length < 0 || !message) length = 0;
+  uint32_t state[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
 
-    int done = 0;
-    for (; length - done >= 64; done += 64)
-        md5Compress(state, message + done);
+  int done = 0;
+  for (; length - done >= 64; done += 64) md5Compress(state, message + done);
 
-    // Final block(s): the tail, 0x80, zeros, then the bit length as 64-bit little-endian.
-    // A tail of more than 55 bytes leaves no room for the length and needs a second block.
-    uint8_t tail[128] = {};
-    const int rest = length - done;
-    if (rest > 0)
-        std::memcpy(tail, message + done, size_t(rest));
-    tail[rest] = 0x80;
-    const int tailLength = rest < 56 ? 64 : 128;
-    const uint64_t bits = uint64_t(uint32_t(length)) * 8;
-    for (int i = 0; i < 8; ++i)
-        tail[tailLength - 8 + i] = uint8_t(bits >> (8 * i));
-    md5Compress(state, tail);
-    if (tailLength == 128)
-        md5Compress(state, tail + 64);
+  // Final block(s): the tail, 0x80, zeros, then the bit length as 64-bit little-endian.
+  // A tail of more than 55 bytes leaves no room for the length and needs a second block.
+  uint8_t tail[128] = {};
+  const int rest = length - done;
+  if (rest > 0) std::memcpy(tail, message + done, size_t(rest));
+  tail[rest] = 0x80;
+  const int tailLength = rest < 56 ? 64 : 128;
+  const uint64_t bits = uint64_t(uint32_t(length)) * 8;
+  for (int i = 0; i < 8; ++i) tail[tailLength - 8 + i] = uint8_t(bits >> (8 * i));
+  md5Compress(state, tail);
+  if (tailLength == 128) md5Compress(state, tail + 64);
 
-    for (int i = 0; i < 4; ++i)
-        storeLE32(digest + 4 * i, state[i]);
+  for (int i = 0; i < 4; ++i) storeLE32(digest + 4 * i, state[i]);
 }

@@ -1,10 +1,12 @@
 // Key derivation, iterated digests and random bytes of the encoding library.
 #include "engine/core/QzEncLib.h"
 
-#include "engine/core/Md5.h"
-#include "platform/os/RandomBytes.h"
-
 #include <cstring>
+#include <ctime>
+
+#include "engine/core/Md5.h"
+#include "platform/os/LocalTime.h"
+#include "platform/os/RandomBytes.h"
 
 namespace {
 
@@ -21,51 +23,46 @@ constexpr uint8_t kDeriveKeyPad[32] = {
 constexpr char kFallbackBanner[] = "QzEncLib time-seeded fallback random pad";
 static_assert(sizeof kFallbackBanner - 1 == 40, "the banner is 40 bytes");
 
-} // namespace
+}  // namespace
 
-void QzEncDeriveKey(const char* text, int length, uint8_t* key)
-{
-    if (!text || length < 0)
-        length = 0;
-    uint8_t buffer[32];
-    uint8_t pad[32];
-    std::memcpy(pad, kDeriveKeyPad, sizeof pad);
-    if (length >= 32) {
-        std::memcpy(buffer, text, 32);
-    } else {
-        if (length > 0)
-            std::memcpy(buffer, text, size_t(length));
-        std::memcpy(buffer + length, pad, size_t(32 - length));
-    }
-    md5Digest(buffer, 32, key);
-    for (int i = 0; i < 50; ++i)
-        md5Digest(key, 16, key);
+void QzEncDeriveKey(const char* text, int length, uint8_t* key) {
+  if (!text || length < 0) length = 0;
+  uint8_t buffer[32];
+  uint8_t pad[32];
+  std::memcpy(pad, kDeriveKeyPad, sizeof pad);
+  if (length >= 32) {
+    std::memcpy(buffer, text, 32);
+  } else {
+    if (length > 0) std::memcpy(buffer, text, size_t(length));
+    std::memcpy(buffer + length, pad, size_t(32 - length));
+  }
+  md5Digest(buffer, 32, key);
+  for (int i = 0; i < 50; ++i) md5Digest(key, 16, key);
 }
 
-int QzEncRandomBytes(uint8_t* output)
-{
-    if (systemRandomBytes(output, 16))
-        return 0;
-    // No usable random source: a digest of the time is the best left (weak, but never
-    // the same value twice a second apart, and never uninitialised memory).
-    uint8_t material[9 * 4 + 40];
-    int32_t fields[9];
-    localTimeFields(fields);
-    std::memcpy(material, fields, sizeof fields);
-    std::memcpy(material + sizeof fields, kFallbackBanner, 40);
-    md5Digest(material, int(sizeof material), output);
-    return 0;
+int QzEncRandomBytes(uint8_t* output) {
+  if (systemRandomBytes(output, 16)) return 0;
+  // No usable random source: a digest of the time is the best left (weak, but never
+  // the same value twice a second apart, and never uninitialised memory).
+  uint8_t material[9 * 4 + 40];
+  std::tm t{};
+  osLocalTime(int64_t(std::time(nullptr)), &t);
+  const int32_t fields[9] = {t.tm_sec,  t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon,
+                             t.tm_year, t.tm_wday, t.tm_yday, t.tm_isdst};
+  std::memcpy(material, fields, sizeof fields);
+  std::memcpy(material + sizeof fields, kFallbackBanner, 40);
+  md5Digest(material, int(sizeof material), output);
+  return 0;
 }
 
-int QzEncRandomHex32(char* output)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    uint8_t bytes[16];
-    QzEncRandomBytes(bytes);
-    for (int i = 0; i < 16; ++i) {
-        output[2 * i] = digits[bytes[i] >> 4];
-        output[2 * i + 1] = digits[bytes[i] & 15];
-    }
-    output[32] = '\0';
-    return 0;
+int QzEncRandomHex32(char* output) {
+  static const char digits[] = "0123456789ABCDEF";
+  uint8_t bytes[16];
+  QzEncRandomBytes(bytes);
+  for (int i = 0; i < 16; ++i) {
+    output[2 * i] = digits[bytes[i] >> 4];
+    output[2 * i + 1] = digits[bytes[i] & 15];
+  }
+  output[32] = '\0';
+  return 0;
 }

@@ -16,10 +16,10 @@ void* QzEncAlloc(int size);
 // ---- MD5 (streaming) ------------------------------------------------------------------
 
 struct Md5Context {
-    uint32_t state[4];   // chaining words
-    uint32_t blocks;     // 64-byte blocks already compressed
-    uint8_t buffer[64];
-    int fill;            // bytes in buffer, 0 to 64; a full buffer is compressed lazily
+  uint32_t state[4];  // chaining words
+  uint32_t blocks;    // 64-byte blocks already compressed
+  uint8_t buffer[64];
+  int fill;  // bytes in buffer, 0 to 64; a full buffer is compressed lazily
 };
 
 void QzEncMd5Init(Md5Context* context);
@@ -30,9 +30,9 @@ void QzEncMd5Final(uint8_t* digest, Md5Context* context);
 // ---- RC4 ------------------------------------------------------------------------------
 
 struct Rc4State {
-    int x;
-    int y;
-    uint8_t s[256];
+  int x;
+  int y;
+  uint8_t s[256];
 };
 
 // keyLength outside 1..256 is clamped into that range.
@@ -81,12 +81,12 @@ enum { QZENC_AES_ENCRYPT = 0, QZENC_AES_DECRYPT = 1 };
 enum { QZENC_AES_KEY128 = 0, QZENC_AES_KEY192 = 1, QZENC_AES_KEY256 = 2 };
 
 struct AesContext {
-    int busy;               // 1 while being set up or after a failed set-up; 0 when usable
-    int mode;               // QZENC_AES_ECB or QZENC_AES_CBC
-    int direction;          // QZENC_AES_ENCRYPT or QZENC_AES_DECRYPT
-    uint8_t iv[16];         // chaining vector
-    int rounds;             // 10, 12 or 14
-    uint32_t roundKeys[60]; // up to 15 round keys; for decryption those of the equivalent inverse cipher
+  int busy;                // 1 while being set up or after a failed set-up; 0 when usable
+  int mode;                // QZENC_AES_ECB or QZENC_AES_CBC
+  int direction;           // QZENC_AES_ENCRYPT or QZENC_AES_DECRYPT
+  uint8_t iv[16];          // chaining vector
+  int rounds;              // 10, 12 or 14
+  uint32_t roundKeys[60];  // up to 15 round keys; for decryption those of the equivalent inverse cipher
 };
 
 // Returns 0; -1 bad mode, -2 bad direction, -3 bad key size code, -4 null key. A failed

@@ -7,9 +7,9 @@
 // The permutation and the two position counters of a stream being decrypted; the
 // counters start at 0 after rc4Init.
 struct Rc4BufferState {
-    uint8_t s[256];
-    uint8_t x;
-    uint8_t y;
+  uint8_t s[256];
+  uint8_t x;
+  uint8_t y;
 };
 
 // Key scheduling into the 256-byte permutation s. keyLength is 1 to 256; a length

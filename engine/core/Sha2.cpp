@@ -7,25 +7,22 @@ namespace {
 inline uint32_t rotr32(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 inline uint64_t rotr64(uint64_t x, int n) { return (x >> n) | (x << (64 - n)); }
 
-inline uint32_t loadBE32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+inline uint32_t loadBE32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
 inline uint64_t loadBE64(const uint8_t* p) { return uint64_t(loadBE32(p)) << 32 | loadBE32(p + 4); }
 
-inline void storeBE32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
+inline void storeBE32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24);
+  p[1] = uint8_t(v >> 16);
+  p[2] = uint8_t(v >> 8);
+  p[3] = uint8_t(v);
 }
 
-inline void storeBE64(uint8_t* p, uint64_t v)
-{
-    storeBE32(p, uint32_t(v >> 32));
-    storeBE32(p + 4, uint32_t(v));
+inline void storeBE64(uint8_t* p, uint64_t v) {
+  storeBE32(p, uint32_t(v >> 32));
+  storeBE32(p + 4, uint32_t(v));
 }
 
 constexpr uint32_t kK256[64] = {
@@ -58,141 +55,126 @@ constexpr uint64_t kK512[80] = {
     0x431d67c49c100d4c, 0x4cc5d4becb3e42b6, 0x597f299cfc657e2a, 0x5fcb6fab3ad6faec, 0x6c44198c4a475817,
 };
 
-void sha256Compress(uint32_t h[8], const uint8_t* block)
-{
-    uint32_t w[64];
-    for (int i = 0; i < 16; ++i)
-        w[i] = loadBE32(block + 4 * i);
-    for (int i = 16; i < 64; ++i) {
-        const uint32_t s0 = rotr32(w[i - 15], 7) ^ rotr32(w[i - 15], 18) ^ (w[i - 15] >> 3);
-        const uint32_t s1 = rotr32(w[i - 2], 17) ^ rotr32(w[i - 2], 19) ^ (w[i - 2] >> 10);
-        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
-    uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
-    for (int i = 0; i < 64; ++i) {
-        const uint32_t t1 = k + (rotr32(e, 6) ^ rotr32(e, 11) ^ rotr32(e, 25)) + ((e & f) ^ (~e & g)) + kK256[i] + w[i];
-        const uint32_t t2 = (rotr32(a, 2) ^ rotr32(a, 13) ^ rotr32(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-        k = g;
-        g = f;
-        f = e;
-        e = d + t1;
-        d = c;
-        c = b;
-        b = a;
-        a = t1 + t2;
-    }
-    h[0] += a;
-    h[1] += b;
-    h[2] += c;
-    h[3] += d;
-    h[4] += e;
-    h[5] += f;
-    h[6] += g;
-    h[7] += k;
+void sha256Compress(uint32_t h[8], const uint8_t* block) {
+  uint32_t w[64];
+  for (int i = 0; i < 16; ++i) w[i] = loadBE32(block + 4 * i);
+  for (int i = 16; i < 64; ++i) {
+    const uint32_t s0 = rotr32(w[i - 15], 7) ^ rotr32(w[i - 15], 18) ^ (w[i - 15] >> 3);
+    const uint32_t s1 = rotr32(w[i - 2], 17) ^ rotr32(w[i - 2], 19) ^ (w[i - 2] >> 10);
+    w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+  }
+  uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
+  for (int i = 0; i < 64; ++i) {
+    const uint32_t t1 =
+        k + (rotr32(e, 6) ^ rotr32(e, 11) ^ rotr32(e, 25)) + ((e & f) ^ (~e & g)) + kK256[i] + w[i];
+    const uint32_t t2 = (rotr32(a, 2) ^ rotr32(a, 13) ^ rotr32(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+    k = g;
+    g = f;
+    f = e;
+    e = d + t1;
+    d = c;
+    c = b;
+    b = a;
+    a = t1 + t2;
+  }
+  h[0] += a;
+  h[1] += b;
+  h[2] += c;
+  h[3] += d;
+  h[4] += e;
+  h[5] += f;
+  h[6] += g;
+  h[7] += k;
 }
 
-void sha512Compress(uint64_t h[8], const uint8_t* block)
-{
-    uint64_t w[80];
-    for (int i = 0; i < 16; ++i)
-        w[i] = loadBE64(block + 8 * i);
-    for (int i = 16; i < 80; ++i) {
-        const uint64_t s0 = rotr64(w[i - 15], 1) ^ rotr64(w[i - 15], 8) ^ (w[i - 15] >> 7);
-        const uint64_t s1 = rotr64(w[i - 2], 19) ^ rotr64(w[i - 2], 61) ^ (w[i - 2] >> 6);
-        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
-    uint64_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
-    for (int i = 0; i < 80; ++i) {
-        const uint64_t t1 = k + (rotr64(e, 14) ^ rotr64(e, 18) ^ rotr64(e, 41)) + ((e & f) ^ (~e & g)) + kK512[i] + w[i];
-        const uint64_t t2 = (rotr64(a, 28) ^ rotr64(a, 34) ^ rotr64(a, 39)) + ((a & b) ^ (a & c) ^ (b & c));
-        k = g;
-        g = f;
-        f = e;
-        e = d + t1;
-        d = c;
-        c = b;
-        b = a;
-        a = t1 + t2;
-    }
-    h[0] += a;
-    h[1] += b;
-    h[2] += c;
-    h[3] += d;
-    h[4] += e;
-    h[5] += f;
-    h[6] += g;
-    h[7] += k;
+void sha512Compress(uint64_t h[8], const uint8_t* block) {
+  uint64_t w[80];
+  for (int i = 0; i < 16; ++i) w[i] = loadBE64(block + 8 * i);
+  for (int i = 16; i < 80; ++i) {
+    const uint64_t s0 = rotr64(w[i - 15], 1) ^ rotr64(w[i - 15], 8) ^ (w[i - 15] >> 7);
+    const uint64_t s1 = rotr64(w[i - 2], 19) ^ rotr64(w[i - 2], 61) ^ (w[i - 2] >> 6);
+    w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+  }
+  uint64_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
+  for (int i = 0; i < 80; ++i) {
+    const uint64_t t1 =
+        k + (rotr64(e, 14) ^ rotr64(e, 18) ^ rotr64(e, 41)) + ((e & f) ^ (~e & g)) + kK512[i] + w[i];
+    const uint64_t t2 = (rotr64(a, 28) ^ rotr64(a, 34) ^ rotr64(a, 39)) + ((a & b) ^ (a & c) ^ (b & c));
+    k = g;
+    g = f;
+    f = e;
+    e = d + t1;
+    d = c;
+    c = b;
+    b = a;
+    a = t1 + t2;
+  }
+  h[0] += a;
+  h[1] += b;
+  h[2] += c;
+  h[3] += d;
+  h[4] += e;
+  h[5] += f;
+  h[6] += g;
+  h[7] += k;
 }
 
 // The message length field is big-endian at the end of the last block; the bit count of
 // an int byte count fits 64 bits, so every higher byte of SHA-512's 128-bit field is 0.
-void sha512Family(const uint8_t* message, int length, const uint64_t init[8], uint8_t* hash, int hashWords)
-{
-    if (length < 0 || !message)
-        length = 0;
-    uint64_t h[8];
-    std::memcpy(h, init, sizeof h);
+void sha512Family(const uint8_t* message, int length, const uint64_t init[8], uint8_t* hash, int hashWords) {
+  if (length < 0 || !message) length = 0;
+  uint64_t h[8];
+  std::memcpy(h, init, sizeof h);
 
-    int done = 0;
-    for (; length - done >= 128; done += 128)
-        sha512Compress(h, message + done);
+  int done = 0;
+  for (; length - done >= 128; done += 128) sha512Compress(h, message + done);
 
-    uint8_t tail[256] = {};
-    const int rest = length - done;
-    if (rest > 0)
-        std::memcpy(tail, message + done, size_t(rest));
-    tail[rest] = 0x80;
-    const int tailLength = rest < 112 ? 128 : 256;
-    storeBE64(tail + tailLength - 8, uint64_t(uint32_t(length)) * 8);
-    sha512Compress(h, tail);
-    if (tailLength == 256)
-        sha512Compress(h, tail + 128);
+  uint8_t tail[256] = {};
+  const int rest = length - done;
+  if (rest > 0) std::memcpy(tail, message + done, size_t(rest));
+  tail[rest] = 0x80;
+  const int tailLength = rest < 112 ? 128 : 256;
+  storeBE64(tail + tailLength - 8, uint64_t(uint32_t(length)) * 8);
+  sha512Compress(h, tail);
+  if (tailLength == 256) sha512Compress(h, tail + 128);
 
-    for (int i = 0; i < hashWords; ++i)
-        storeBE64(hash + 8 * i, h[i]);
+  for (int i = 0; i < hashWords; ++i) storeBE64(hash + 8 * i, h[i]);
 }
 
-} // namespace
+}  // namespace
 
-void sha256Digest(const uint8_t* message, int length, uint8_t* hash)
-{
-    if (length < 0 || !message)
-        length = 0;
-    uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+void sha256Digest(const uint8_t* message, int length, uint8_t* hash) {
+  if (length < 0 || !message) length = 0;
+  uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                   0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
 
-    int done = 0;
-    for (; length - done >= 64; done += 64)
-        sha256Compress(h, message + done);
+  int done = 0;
+  for (; length - done >= 64; done += 64) sha256Compress(h, message + done);
 
-    uint8_t tail[128] = {};
-    const int rest = length - done;
-    if (rest > 0)
-        std::memcpy(tail, message + done, size_t(rest));
-    tail[rest] = 0x80;
-    const int tailLength = rest < 56 ? 64 : 128;
-    storeBE64(tail + tailLength - 8, uint64_t(uint32_t(length)) * 8);
-    sha256Compress(h, tail);
-    if (tailLength == 128)
-        sha256Compress(h, tail + 64);
+  uint8_t tail[128] = {};
+  const int rest = length - done;
+  if (rest > 0) std::memcpy(tail, message + done, size_t(rest));
+  tail[rest] = 0x80;
+  const int tailLength = rest < 56 ? 64 : 128;
+  storeBE64(tail + tailLength - 8, uint64_t(uint32_t(length)) * 8);
+  sha256Compress(h, tail);
+  if (tailLength == 128) sha256Compress(h, tail + 64);
 
-    for (int i = 0; i < 8; ++i)
-        storeBE32(hash + 4 * i, h[i]);
+  for (int i = 0; i < 8; ++i) storeBE32(hash + 4 * i, h[i]);
 }
 
-void sha384Digest(const uint8_t* message, int length, uint8_t* hash)
-{
-    static constexpr uint64_t kInit[8] = {
-        0xcbbb9d5dc1059ed8, 0x629a292a367cd507, 0x9159015a3070dd17, 0x152fecd8f70e5939,
-        0x67332667ffc00b31, 0x8eb44a8768581511, 0xdb0c2e0d64f98fa7, 0x47b5481dbefa4fa4,
-    };
-    sha512Family(message, length, kInit, hash, 6);
+void sha384Digest(const uint8_t* message, int length, uint8_t* hash) {
+  static constexpr uint64_t kInit[8] = {
+      0xcbbb9d5dc1059ed8, 0x629a292a367cd507, 0x9159015a3070dd17, 0x152fecd8f70e5939,
+      0x67332667ffc00b31, 0x8eb44a8768581511, 0xdb0c2e0d64f98fa7, 0x47b5481dbefa4fa4,
+  };
+  sha512Family(message, length, kInit, hash, 6);
 }
 
-void sha512Digest(const uint8_t* message, int length, uint8_t* hash)
-{
-    static constexpr uint64_t kInit[8] = {
-        0x6a09e667f3bcc908, 0xbb67ae8584caa73b, 0x3c6ef372fe94f82b, 0xa54ff53a5f1d36f1,
-        0x510e527fade682d1, 0x9b05688c2b3e6c1f, 0x1f83d9abfb41bd6b, 0x5be0cd19137e2179,
-    };
-    sha512Family(message, length, kInit, hash, 8);
+void sha512Digest(const uint8_t* message, int length, uint8_t* hash) {
+  static constexpr uint64_t kInit[8] = {
+      0x6a09e667f3bcc908, 0xbb67ae8584caa73b, 0x3c6ef372fe94f82b, 0xa54ff53a5f1d36f1,
+      0x510e527fade682d1, 0x9b05688c2b3e6c1f, 0x1f83d9abfb41bd6b, 0x5be0cd19137e2179,
+  };
+  sha512Family(message, length, kInit, hash, 8);
 }

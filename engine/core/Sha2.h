@@ -6,6 +6,6 @@
 
 // Each reads the whole message before writing its result, so the result may overlap
 // the message. A negative length is taken as 0.
-void sha256Digest(const uint8_t* message, int length, uint8_t* hash); // 32 bytes out
-void sha384Digest(const uint8_t* message, int length, uint8_t* hash); // 48 bytes out
-void sha512Digest(const uint8_t* message, int length, uint8_t* hash); // 64 bytes out
+void sha256Digest(const uint8_t* message, int length, uint8_t* hash);  // 32 bytes out
+void sha384Digest(const uint8_t* message, int length, uint8_t* hash);  // 48 bytes out
+void sha512Digest(const uint8_t* message, int length, uint8_t* hash);  // 64 bytes out
