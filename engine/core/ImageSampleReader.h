@@ -15,6 +15,7 @@ class ImageSampleReader {
 
   // False when the sizes were refused (reported); every read then answers the end.
   bool isOk() const { return inputLine != nullptr; }
+  int getWidth() const { return width; }
 
   // The next row, one byte per sample (nVals of them), or null when a whole row is not there.
   unsigned char* nextLine();
