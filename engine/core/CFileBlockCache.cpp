@@ -381,6 +381,19 @@ int CFileBlockCache::SetError(int code) {
   return code;
 }
 
+bool CFileBlockCache::EnableCipher() {
+  if (cipherOn) return true;
+  if (fileSlotCount > 0 || !block0Buffer) return false;
+  cipherBuffer = (uint8_t*)malloc((size_t)blockSize);
+  if (!cipherBuffer) {
+    SetError(errTableMemory);
+    return false;
+  }
+  QzEncRandomBytes(key);
+  cipherOn = true;
+  return true;
+}
+
 long long CFileBlockCache::GetUsedBytes() {
   std::lock_guard<std::recursive_mutex> guard(lock);
   return (long long)(blockCount - freeCount) * blockSize;

@@ -75,6 +75,9 @@ public:
   int WriteBlockToFile(int i, const void* data);
   int ReadBlockFromFile(int i, void* out);
   int SetError(int code);
+  // Turns encipherment on for a cache whose owner learns only later that its data is
+  // confidential. Refused (false) once a block has gone to the file in plain bytes.
+  bool EnableCipher();
 
   int GetBlockSize() const { return blockSize; }
   int GetBlockCount() const { return blockCount; }
