@@ -1,0 +1,11 @@
+#include "engine/core/ByteString.h"
+#include "engine/core/CStreamCache.h"
+#include "engine/core/CrossRefTable.h"
+
+CStreamCache* CStreamCache::Create(CrossRefTable* table) {
+  if (!table) return new CStreamCache(nullptr);
+  ByteString* dir = table->getCacheDir();
+  CStreamCache* holder = Create(dir ? dir->data : nullptr, table->encrypted, table);
+  delete dir;
+  return holder;
+}
