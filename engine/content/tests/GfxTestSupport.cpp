@@ -55,9 +55,9 @@ char* copyBlock(const std::string& data) {
 
 }  // namespace
 
-PdfObject parseObject(const std::string& text) {
+PdfObject parseObject(const std::string& text, CrossRefTable* xref) {
   MemStream* stream = new MemStream(copyBlock(text), 0, (int)text.size(), nullptr, true);
-  PdfParser parser(nullptr, new PdfLexer(nullptr, stream), false);
+  PdfParser parser(xref, new PdfLexer(xref, stream), false);
   PdfObject out;
   parser.getObject(&out);
   return out;

@@ -42,8 +42,9 @@ private:
   static void receive(void* context, int category, int position, const char* text);
 };
 
-// One direct object written in PDF syntax (references stay references; no table).
-PdfObject parseObject(const std::string& text);
+// One direct object written in PDF syntax; arrays and dictionaries resolve their references
+// through xref when one is given.
+PdfObject parseObject(const std::string& text, CrossRefTable* xref = nullptr);
 // A stream object over a private copy of data, with the dictionary written in PDF syntax.
 PdfObject makeStream(const std::string& dictText, const std::string& data);
 
