@@ -330,7 +330,9 @@ TEST_F(GfxContentParserTest, OverlongTokensAndDeepNesting) {
   while (level->isArray()) {
     ++depth;
     ASSERT_GE(level->getArray()->getLength(), 1);
-    if (depth == 500) EXPECT_EQ(level->getArray()->getLength(), 101);  // 100 nulls and 1
+    if (depth == 500) {
+      EXPECT_EQ(level->getArray()->getLength(), 101);  // 100 nulls and 1
+    }
     PdfObject next;
     level->getArray()->getRaw(0, &next);
     item.release();
