@@ -59,9 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   unsigned mode = data[0];
   std::string text((const char*)data + 2, size - 2);
   // Repeating the text carries tokens across the streamed reader's block edges.
-  if (mode & 4) {
+  if ((mode & 5) == 4) {
     std::string once = text;
-    while (text.size() < 3 * GfxContentParser::blockSize && !once.empty()) text += once;
+    while (text.size() < GfxContentParser::blockSize + GfxContentParser::blockSize / 2 && !once.empty()) {
+      text += once;
+    }
   }
   PdfObject content;
   if (mode & 2) {

@@ -162,7 +162,7 @@ std::string dump(CrossRefTable* xref, PdfObject* content, bool whole) {
       for (int i = 0; i < bytes; ++i) {
         int c = image->readChar();
         if (c < 0) break;
-        char hex[3];
+        char hex[16];
         snprintf(hex, sizeof hex, "%02x", c);
         line += hex;
       }
