@@ -205,7 +205,7 @@ bool CrossRefTable::readSubsection(Stream* s, int first, int count) {
   // A remote document fetches the entry bytes ahead, in one request when its block cache can
   // hold them, else in pieces that fit its memory.
   CachedBlockStream* remote =
-      baseStream->getStreamKind() == streamKindHttp ? (CachedBlockStream*)baseStream : nullptr;
+      baseStream->getStreamKind() == streamKindHttp ? dynamic_cast<CachedBlockStream*>(baseStream) : nullptr;
   int blockEntries = classicBlockEntries;
   int prefetchEntries = count;
   if (remote) {

@@ -12,6 +12,27 @@
 
 namespace {
 
+// A remote document: blocks arrive through the fetch callback from the bytes of a fixture.
+struct RemoteSource {
+  std::string bytes;
+  std::vector<std::pair<int, int>> requests;  // (offset, length)
+};
+
+int fetchFromSource(void* userData, CachedBlockStream* stream, int offset, int length) {
+  RemoteSource* source = (RemoteSource*)userData;
+  source->requests.push_back({offset, length});
+  return stream->writeAt(source->bytes.data() + offset, length, offset);
+}
+
+class RemoteStream : public CachedBlockStream {
+public:
+  RemoteStream(RemoteSource* source, int memoryBlocks, int blockSize)
+      : CachedBlockStream((int)source->bytes.size(), nullptr, nullptr, 0, memoryBlocks, blockSize, fetchFromSource) {
+    userData = source;
+  }
+  int getStreamKind() override { return streamKindHttp; }
+};
+
 std::string fetchText(CrossRefTable* xref, int num, int gen = 0) {
   PdfObject obj;
   xref->fetch(num, gen, &obj);
@@ -388,13 +409,6 @@ TEST(CrossRefTableTest, DecryptionStateKeepsAtMost32KeyBytes) {
   EXPECT_EQ(out[31], 31);
 }
 
-// A remote stream kind: block-cached streams fetched over HTTP answer 12.
-class RemoteMemStream : public MemStream {
-public:
-  using MemStream::MemStream;
-  int getStreamKind() override { return streamKindHttp; }
-};
-
 TEST(CrossRefTableTest, SortedRemoteFilesTakeTheSectionFromTheHead) {
   PdfFixture pdf("%PDF-1.7\n%head /Sorted 2 /N 1 /L0 100 /LN 00000000\n");
   pdf.object(1, "<< /Type /Catalog >>");
@@ -404,11 +418,15 @@ TEST(CrossRefTableTest, SortedRemoteFilesTakeTheSectionFromTheHead) {
   std::string length = std::to_string(pdf.data.size());
   pdf.data.replace(pdf.data.find("00000000"), 8, std::string(8 - length.size(), '0') + length);
   ASSERT_LT(at, 1024);
-  RemoteMemStream* remote = new RemoteMemStream((char*)pdf.data.data(), 0, (int)pdf.data.size(), nullptr);
+  RemoteSource source;
+  source.bytes = pdf.data;
+  RemoteStream* remote = new RemoteStream(&source, 0, 1024);
   CrossRefTable* xref = new CrossRefTable(remote, false, nullptr);
   EXPECT_TRUE(xref->ok);
   EXPECT_TRUE(xref->sorted);
   EXPECT_EQ(xref->lastXRefPos, at);
+  // The end of the file was never asked for.
+  for (auto& r : source.requests) EXPECT_LT(r.first, 1024);
   delete xref;
   delete remote;
 }
@@ -416,27 +434,6 @@ TEST(CrossRefTableTest, SortedRemoteFilesTakeTheSectionFromTheHead) {
 }  // namespace
 
 namespace {
-
-// A remote document: blocks arrive through the fetch callback from the bytes of a fixture.
-struct RemoteSource {
-  std::string bytes;
-  std::vector<std::pair<int, int>> requests;  // (offset, length)
-};
-
-int fetchFromSource(void* userData, CachedBlockStream* stream, int offset, int length) {
-  RemoteSource* source = (RemoteSource*)userData;
-  source->requests.push_back({offset, length});
-  return stream->writeAt(source->bytes.data() + offset, length, offset);
-}
-
-class RemoteStream : public CachedBlockStream {
-public:
-  RemoteStream(RemoteSource* source, int memoryBlocks, int blockSize)
-      : CachedBlockStream((int)source->bytes.size(), nullptr, nullptr, 0, memoryBlocks, blockSize, fetchFromSource) {
-    userData = source;
-  }
-  int getStreamKind() override { return streamKindHttp; }
-};
 
 std::string bigClassicFile(int objects) {
   PdfFixture pdf;
