@@ -209,7 +209,11 @@ TEST(PdfObjectStreamTest, LengthsInsideObjectStreams) {
   EXPECT_EQ(errors.count("Bad 'Length' attribute in stream"), 1);
 }
 
-TEST(PdfObjectStreamTest, ConcurrentFetchesShareTheCache) {
+class ConcurrentFetches : public ::testing::TestWithParam<bool> {};
+
+// Four threads fetch members of 50 object streams (more than the cache keeps), with the data
+// in the block cache or parsed up front.
+TEST_P(ConcurrentFetches, ShareTheCache) {
   std::vector<std::vector<Member>> streams;
   for (int s = 0; s < 50; ++s) {
     std::vector<Member> members;
@@ -220,6 +224,7 @@ TEST(PdfObjectStreamTest, ConcurrentFetchesShareTheCache) {
   std::string file = f.build(streams);
   FixtureTable table(file);
   ASSERT_TRUE(table->ok);
+  if (!GetParam()) table->streamCache->maxBytes = 0;
   std::vector<std::thread> threads;
   std::vector<int> failures(4, 0);
   for (int t = 0; t < 4; ++t) {
@@ -235,5 +240,10 @@ TEST(PdfObjectStreamTest, ConcurrentFetchesShareTheCache) {
   for (auto& th : threads) th.join();
   for (int t = 0; t < 4; ++t) EXPECT_EQ(failures[t], 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(DataKept, ConcurrentFetches, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "InBlockCache" : "AsParsedObjects");
+                         });
 
 }  // namespace
