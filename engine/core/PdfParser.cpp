@@ -195,19 +195,24 @@ Stream* PdfParser::buildStream(PdfObject* dict, const unsigned char* fileKey, in
   }
   if (length > 0x7FFFFFFF - (long long)start) length = 0x7FFFFFFF - (long long)start;
 
+  // A remote document fetches the data (and the keyword after it) in as few requests as it can.
+  if (source->getStreamKind() == streamKindHttp && length > 0) {
+    CachedBlockStream* remote = dynamic_cast<CachedBlockStream*>(base);
+    long long last = start + length + 16;
+    if (remote) remote->prefetchRange(start, last > 0x7FFFFFFF ? 0x7FFFFFFF : (int)last);
+  }
+
   if (!endstreamFollows(source, start + (int)length)) {
     reportError(errSyntaxError, getPos(), "Missing 'endstream'");
     length = findDataEnd(base, start) - start;
     if (length < 0) length = 0;
   }
 
-  if (source->getStreamKind() == streamKindHttp && length > 0) {
-    CachedBlockStream* remote = dynamic_cast<CachedBlockStream*>(base);
-    if (remote) remote->prefetchRange(start, start + (int)length);
-  }
-
   BaseStream* data = base->makeSubStream(start, true, (int)length, dict);
-  if (!data) return nullptr;
+  if (!data) {
+    dict->release();
+    return nullptr;
+  }
 
   // Leave the lexer after the data, ready for whatever follows the stream.
   source->setPos(start + (int)length);
