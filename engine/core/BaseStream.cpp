@@ -1,0 +1,84 @@
+#include "engine/core/BaseStream.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/core/ByteString.h"
+#include "engine/core/EngineFiles.h"
+#include "engine/core/Memory.h"
+#include "platform/os/ExclusiveFile.h"
+
+namespace {
+const int saveChunkSize = 40960;
+
+// Copies count bytes of stream (every byte when count < 1) into file. False when the stream
+// ends before count bytes or a write falls short.
+bool copyStreamToFile(Stream* stream, int count, FILE* file, char* buffer) {
+  bool ok = true;
+  stream->reset();
+  if (count < 1) {
+    for (;;) {
+      int got = stream->readBlock(buffer, saveChunkSize);
+      if (got <= 0) break;
+      if ((int)fwrite(buffer, 1, got, file) != got) {
+        lastFileError = osLastSystemError();
+        ok = false;
+        break;
+      }
+    }
+  } else {
+    int left = count;
+    while (left > 0) {
+      int want = left < saveChunkSize ? left : saveChunkSize;
+      int got = stream->readBlock(buffer, want);
+      if (got > 0 && (int)fwrite(buffer, 1, got, file) != got) {
+        lastFileError = osLastSystemError();
+        ok = false;
+        break;
+      }
+      if (got < want) {
+        ok = false;
+        break;
+      }
+      left -= got;
+    }
+  }
+  stream->close();
+  return ok;
+}
+}  // namespace
+
+BaseStream::BaseStream(PdfObject* dict) {
+  if (dict) {
+    this->dict = *dict;  // moved: the caller's object no longer owns the payload
+    dict->type = pdfNone;
+  } else {
+    this->dict.makeNull();
+  }
+}
+
+BaseStream::~BaseStream() { dict.release(); }
+
+BaseStream* BaseStream::getBaseStream() { return this; }
+
+PdfDict* BaseStream::getDictionary() { return dict.isDict() ? dict.getDict() : nullptr; }
+
+ByteString* BaseStream::getFileName() { return nullptr; }
+
+bool BaseStream::hasFileName() { return false; }
+
+bool BaseStream::rewriteFileRange(int offset, Stream* update) { return false; }
+
+bool BaseStream::saveToFile(ByteString* path, int count, Stream* second) {
+  FILE* file = openFileUtf8(path->data, "wb");
+  if (!file) return false;
+  char* buffer = (char*)memAlloc(saveChunkSize);
+  bool ok = copyStreamToFile(this, count, file, buffer);
+  if (ok && second) ok = copyStreamToFile(second, 0, file, buffer);
+  free(buffer);
+  if (fclose(file) != 0 && ok) {
+    lastFileError = osLastSystemError();
+    ok = false;
+  }
+  return ok;
+}

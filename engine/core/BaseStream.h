@@ -1,0 +1,30 @@
+#pragma once
+#include "engine/core/PdfObject.h"
+#include "engine/core/Stream.h"
+
+// A stream over raw bytes (a file, memory, a block cache) together with its stream dictionary.
+class BaseStream : public Stream {
+ public:
+  // The dictionary is taken over (moved, not copied); null or none means no dictionary.
+  explicit BaseStream(PdfObject* dict);
+  ~BaseStream() override;
+
+  BaseStream* getBaseStream() override;
+  PdfDict* getDictionary() override;
+
+  // A new base stream over the bytes from start (at most length of them when limited) that
+  // takes the dictionary over.
+  virtual BaseStream* makeSubStream(int start, bool limited, int length, PdfObject* dict) = 0;
+  virtual ByteString* getFileName();
+  virtual int getStart() = 0;
+  virtual void moveStart(int delta) = 0;
+  // True when rewriteFileRange can write back into the underlying file.
+  virtual bool hasFileName();
+  virtual bool rewriteFileRange(int offset, Stream* update);
+  // Writes the first count bytes of this stream (all of them when count < 1), then the whole of
+  // second when given, into a new file at the UTF-8 path. False on any failure.
+  virtual bool saveToFile(ByteString* path, int count, Stream* second);
+
+ protected:
+  PdfObject dict;
+};

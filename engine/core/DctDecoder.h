@@ -1,0 +1,66 @@
+#pragma once
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+class Stream;
+
+// The libjpeg state of one decoding run of a DCTStream: made by every reset, released by close
+// or by the first libjpeg failure.
+class DctDecoder {
+ public:
+  static const int inputBufferSize = 10240;
+  // Most memory libjpeg may take for one image (coefficient buffers of progressive data).
+  static const long maxDecoderMemory = 1024L * 1024 * 1024;
+
+  explicit DctDecoder(Stream* source);
+  ~DctDecoder();
+  DctDecoder(const DctDecoder&) = delete;
+  DctDecoder& operator=(const DctDecoder&) = delete;
+
+  // Reads the header, settles the colour transform and starts decompression. False (reported)
+  // when libjpeg fails; the decoder is then finished and only to be deleted.
+  bool start(int colorTransform);
+  // Decodes the next scanline into row (lineSize bytes). False at the end of the image or on a
+  // failure (reported), after which the decoder is finished.
+  bool readScanline(unsigned char* row);
+  // Ends decompression (aborting it when scanlines are left) and releases libjpeg's state.
+  void finish();
+
+  int getLineSize() const { return lineSize; }
+  bool hasMoreLines() const { return live && cinfo.output_scanline < cinfo.output_height; }
+  int getColorTransform() const { return transform; }
+
+  // libjpeg's hooks.
+  struct ErrorManager {
+    jpeg_error_mgr pub;
+    DctDecoder* owner;
+  };
+  struct SourceManager {
+    jpeg_source_mgr pub;
+    DctDecoder* owner;
+  };
+  static void errorExit(j_common_ptr cinfo);
+  static void emitMessage(j_common_ptr cinfo, int level);
+  static void initSource(j_decompress_ptr cinfo);
+  static boolean fillInputBuffer(j_decompress_ptr cinfo);
+  static void skipInputData(j_decompress_ptr cinfo, long count);
+  static void termSource(j_decompress_ptr cinfo);
+
+ private:
+  void fill();
+
+  Stream* source;
+  unsigned char* input;
+  int transform;
+  int lineSize;
+  jpeg_decompress_struct cinfo;
+  ErrorManager errorManager;
+  SourceManager sourceManager;
+  bool created;  // cinfo holds libjpeg state to destroy
+  bool live;     // decompression started and not failed or finished
+  bool armed;
+  jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};

@@ -1,0 +1,148 @@
+#include "engine/core/FlateStream.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/ByteString.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/FlateInflater.h"
+#include "engine/core/Memory.h"
+#include "engine/core/StreamPredictor.h"
+
+FlateStream::FlateStream(Stream* source, int predictor, int columns, int colors, int bits)
+    : FilterStream(source),
+      pred(nullptr),
+      predParams{1, 0, 0, 0},
+      failed(false),
+      window(nullptr),
+      index(0),
+      remain(0),
+      endOfBlock(true),
+      eof(true),
+      inflater(nullptr) {
+  if (predictor != 1) {
+    pred = new StreamPredictor(this, predictor, columns, colors, bits);
+    if (pred->isOk()) {
+      predParams[0] = predictor;
+      predParams[1] = columns;
+      predParams[2] = colors;
+      predParams[3] = bits;
+    } else {
+      failed = pred->isTooLarge();
+      delete pred;
+      pred = nullptr;
+    }
+  }
+}
+
+FlateStream::~FlateStream() {
+  releaseInflater();
+  delete pred;
+}
+
+Stream* FlateStream::clone() {
+  return new FlateStream(source->clone(), predParams[0], predParams[1], predParams[2],
+                         predParams[3]);
+}
+
+int FlateStream::getStreamKind() { return streamKindFlate; }
+
+void FlateStream::releaseInflater() {
+  delete inflater;
+  inflater = nullptr;
+  free(window);
+  window = nullptr;
+  index = remain = 0;
+  endOfBlock = eof = true;
+}
+
+void FlateStream::reset() {
+  releaseInflater();
+  source->reset();
+  if (pred) pred->reset();
+  if (failed) return;
+  inflater = new FlateInflater(source->isEmbedded());
+  if (!inflater->isOk()) {
+    reportError(errSyntaxError, getPos(), "Flate stream error: {0:s}", inflater->message());
+    delete inflater;
+    inflater = nullptr;
+    return;
+  }
+  window = (unsigned char*)memAlloc(windowSize);
+  endOfBlock = eof = false;
+}
+
+void FlateStream::close() {
+  releaseInflater();
+  source->close();
+}
+
+void FlateStream::fillBuffer() {
+  index = 0;
+  remain = 0;
+  if (eof || !inflater) {
+    endOfBlock = eof = true;
+    return;
+  }
+  bool ended = false;
+  remain = inflater->inflateInto(window, windowSize, source, &ended);
+  // After the zlib stream ended or failed nothing more is decoded; what came out is delivered.
+  if (ended || remain == 0) eof = endOfBlock = true;
+}
+
+int FlateStream::getRawChar() {
+  while (remain == 0) {
+    if (endOfBlock && eof) return -1;
+    fillBuffer();
+  }
+  int c = window[index];
+  index = (index + 1) & (windowSize - 1);
+  --remain;
+  return c;
+}
+
+int FlateStream::readChar() {
+  if (pred) return pred->readChar();
+  return getRawChar();
+}
+
+int FlateStream::peekChar() {
+  if (pred) return pred->peekChar();
+  while (remain == 0) {
+    if (endOfBlock && eof) return -1;
+    fillBuffer();
+  }
+  return window[index];
+}
+
+int FlateStream::readRawBlock(char* buffer, int n) {
+  int count = 0;
+  while (count < n) {
+    while (remain == 0) {
+      if (endOfBlock && eof) return count;
+      fillBuffer();
+    }
+    int take = remain < n - count ? remain : n - count;
+    memcpy(buffer + count, window + index, take);
+    index = (index + take) & (windowSize - 1);
+    remain -= take;
+    count += take;
+  }
+  return count;
+}
+
+int FlateStream::readBlock(char* buffer, int n) {
+  if (n <= 0) return 0;
+  if (pred) return pred->readBlock(buffer, n);
+  return readRawBlock(buffer, n);
+}
+
+ByteString* FlateStream::getFilterText(int psLevel, const char* indent) {
+  if (psLevel < 3 || pred) return nullptr;
+  ByteString* text = source->getFilterText(psLevel, indent);
+  if (!text) return nullptr;
+  text->append(indent)->append("<< >> /FlateDecode filter\n");
+  return text;
+}
+
+bool FlateStream::isBinaryData(bool last) { return source->isBinaryData(true); }

@@ -1,0 +1,40 @@
+#pragma once
+#include "engine/core/FilterStream.h"
+
+class FlateInflater;
+class StreamPredictor;
+
+// FlateDecode over zlib (zlib format with its header), with an optional PNG or TIFF predictor.
+class FlateStream : public FilterStream {
+ public:
+  static const int windowSize = 32768;
+
+  FlateStream(Stream* source, int predictor, int columns, int colors, int bits);
+  ~FlateStream() override;
+
+  Stream* clone() override;
+  int getStreamKind() override;
+  void reset() override;
+  void close() override;
+  int readChar() override;
+  int peekChar() override;
+  int getRawChar() override;
+  int readBlock(char* buffer, int n) override;
+  ByteString* getFilterText(int psLevel, const char* indent) override;
+  bool isBinaryData(bool last = true) override;
+
+ private:
+  void fillBuffer();
+  void releaseInflater();
+  int readRawBlock(char* buffer, int n);
+
+  StreamPredictor* pred;
+  int predParams[4];  // predictor, columns, colors, bits: kept for clone
+  bool failed;        // the predictor's row size was refused: the stream reads as empty
+  unsigned char* window;
+  int index;
+  int remain;
+  bool endOfBlock;
+  bool eof;
+  FlateInflater* inflater;
+};

@@ -1,0 +1,102 @@
+// The filter factory of Stream: builds the chain of decoding filters that a stream dictionary
+// names, and single filters by name with their parameters.
+#include <cstring>
+
+#include "engine/core/ASCII85Stream.h"
+#include "engine/core/ASCIIHexStream.h"
+#include "engine/core/DCTStream.h"
+#include "engine/core/EOFStream.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/FlateStream.h"
+#include "engine/core/LZWStream.h"
+#include "engine/core/PdfArray.h"
+#include "engine/core/PdfDict.h"
+#include "engine/core/PdfObject.h"
+#include "engine/core/RunLengthStream.h"
+#include "engine/core/Stream.h"
+
+namespace {
+// One parameter of the DecodeParms dictionary, taken only when it has the expected type.
+int intParam(PdfObject* params, const char* key, int fallback, int recursion) {
+  if (!params || !params->isDict()) return fallback;
+  PdfObject value;
+  params->lookupInDict(key, &value, recursion);
+  int result = value.isInt() ? value.getInt() : fallback;
+  value.release();
+  return result;
+}
+
+bool isFilter(const char* name, const char* full, const char* abbreviation) {
+  return !strcmp(name, full) || (abbreviation && !strcmp(name, abbreviation));
+}
+}  // namespace
+
+Stream* Stream::applyFilters(PdfDict* dict, int recursion) {
+  PdfObject filter, params;
+  dict->lookup("Filter", &filter, 0);
+  if (filter.isNull()) {
+    filter.release();
+    dict->lookup("F", &filter, 0);
+  }
+  dict->lookup("DecodeParms", &params, 0);
+  if (params.isNull()) {
+    params.release();
+    dict->lookup("DP", &params, 0);
+  }
+
+  Stream* result = this;
+  if (filter.isName()) {
+    result = createFilter(filter.getName(), this, &params, recursion);
+  } else if (filter.isArray()) {
+    PdfArray* filters = filter.getArray();
+    for (int i = 0; i < filters->getLength(); ++i) {
+      PdfObject name, itemParams;
+      filters->get(i, &name);
+      if (params.isArray()) params.getArray()->get(i, &itemParams);
+      else itemParams.makeNull();
+      if (name.isName()) {
+        result = createFilter(name.getName(), result, &itemParams, recursion);
+      } else {
+        reportError(errSyntaxError, getPos(), "Bad filter name");
+        result = new EOFStream(result);
+      }
+      name.release();
+      itemParams.release();
+    }
+  } else if (!filter.isNull()) {
+    reportError(errSyntaxError, getPos(), "Bad 'Filter' attribute in stream");
+  }
+  filter.release();
+  params.release();
+  return result;
+}
+
+Stream* Stream::createFilter(const char* name, Stream* source, PdfObject* params, int recursion) {
+  if (isFilter(name, "ASCIIHexDecode", "AHx")) return new ASCIIHexStream(source);
+  if (isFilter(name, "ASCII85Decode", "A85")) return new ASCII85Stream(source);
+  if (isFilter(name, "LZWDecode", "LZW")) {
+    return new LZWStream(source, intParam(params, "Predictor", 1, recursion),
+                         intParam(params, "Columns", 1, recursion),
+                         intParam(params, "Colors", 1, recursion),
+                         intParam(params, "BitsPerComponent", 8, recursion),
+                         intParam(params, "EarlyChange", 1, recursion));
+  }
+  if (isFilter(name, "RunLengthDecode", "RL")) return new RunLengthStream(source);
+  if (isFilter(name, "DCTDecode", "DCT")) {
+    return new DCTStream(source, intParam(params, "ColorTransform", -1, recursion));
+  }
+  if (isFilter(name, "FlateDecode", "Fl")) {
+    return new FlateStream(source, intParam(params, "Predictor", 1, recursion),
+                           intParam(params, "Columns", 1, recursion),
+                           intParam(params, "Colors", 1, recursion),
+                           intParam(params, "BitsPerComponent", 8, recursion));
+  }
+  if (isFilter(name, "CCITTFaxDecode", "CCF") || isFilter(name, "JBIG2Decode", nullptr) ||
+      isFilter(name, "JPXDecode", nullptr)) {
+    // Known filters whose decoders this build does not carry yet: the data reads as empty.
+    reportError(errUnimplementedFeature, getPos(), "Unsupported filter '{0:s}'", name);
+    return new EOFStream(source);
+  }
+  reportError(errSyntaxError, getPos(), "Unknown filter '{0:s}'", name);
+  return new EOFStream(source);
+}

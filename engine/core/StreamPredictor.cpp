@@ -1,0 +1,171 @@
+#include "engine/core/StreamPredictor.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/ErrorReport.h"
+#include "engine/core/Memory.h"
+#include "engine/core/Stream.h"
+
+StreamPredictor::StreamPredictor(Stream* source, int predictor, int width, int nComps, int nBits)
+    : source(source),
+      predictor(predictor),
+      width(width),
+      nComps(nComps),
+      nBits(nBits),
+      nVals(0),
+      pixBytes(0),
+      rowBytes(0),
+      predLine(nullptr),
+      predIdx(0),
+      ok(false),
+      tooLarge(false) {
+  if (width <= 0 || nComps <= 0 || nBits <= 0 || nComps > 32 || nBits > 16) return;
+  if (width >= 0x7FFFFFFF / nComps) return;
+  nVals = width * nComps;
+  if (nVals >= (0x7FFFFFFF - 8) / nBits) return;
+  pixBytes = (nComps * nBits + 7) >> 3;
+  long long bytes = (long long)pixBytes + (((long long)nVals * nBits + 7) >> 3);
+  if (bytes > maxRowBytes) {
+    reportError(errSyntaxError, -1, "Predictor row of {0:lld} bytes is too large", bytes);
+    tooLarge = true;
+    return;
+  }
+  rowBytes = (int)bytes;
+  predLine = (unsigned char*)memAlloc(rowBytes);
+  memset(predLine, 0, rowBytes);
+  predIdx = rowBytes;
+  ok = true;
+}
+
+StreamPredictor::~StreamPredictor() { free(predLine); }
+
+void StreamPredictor::reset() {
+  if (!ok) return;
+  memset(predLine, 0, rowBytes);
+  predIdx = rowBytes;
+}
+
+int StreamPredictor::readChar() {
+  if (predIdx >= rowBytes && !nextLine()) return -1;
+  return predLine[predIdx++];
+}
+
+int StreamPredictor::peekChar() {
+  if (predIdx >= rowBytes && !nextLine()) return -1;
+  return predLine[predIdx];
+}
+
+int StreamPredictor::readBlock(char* buffer, int n) {
+  int count = 0;
+  while (count < n) {
+    if (predIdx >= rowBytes && !nextLine()) break;
+    int take = rowBytes - predIdx;
+    if (take > n - count) take = n - count;
+    memcpy(buffer + count, predLine + predIdx, take);
+    predIdx += take;
+    count += take;
+  }
+  return count;
+}
+
+bool StreamPredictor::nextLine() {
+  if (!ok) return false;
+  int algorithm;
+  if (predictor >= 10) {
+    int tag = source->getRawChar();
+    if (tag < 0) return false;
+    algorithm = tag + 10;
+  } else {
+    algorithm = predictor;
+  }
+
+  // upLeft[0] is the byte above the current one, upLeft[pixBytes] the one above-left.
+  unsigned char upLeft[64 + 1];  // pixBytes is at most 32 components x 16 bits = 64
+  memset(upLeft, 0, pixBytes + 1);
+  for (int i = pixBytes; i < rowBytes; ++i) {
+    memmove(upLeft + 1, upLeft, pixBytes);
+    upLeft[0] = predLine[i];
+    int c = source->getRawChar();
+    if (c < 0) {
+      if (i > pixBytes) break;  // a short row keeps the row above in its missing bytes
+      return false;
+    }
+    unsigned left = predLine[i - pixBytes];
+    unsigned up = upLeft[0];
+    unsigned upperLeft = upLeft[pixBytes];
+    unsigned value;
+    switch (algorithm) {
+      case 11:
+        value = left + c;
+        break;
+      case 12:
+        value = up + c;
+        break;
+      case 13:
+        value = ((left + up) >> 1) + c;
+        break;
+      case 14: {
+        int p = (int)left + (int)up - (int)upperLeft;
+        int pa = abs(p - (int)left), pb = abs(p - (int)up), pc = abs(p - (int)upperLeft);
+        if (pa <= pb && pa <= pc) value = left + c;
+        else if (pb <= pc) value = up + c;
+        else value = upperLeft + c;
+        break;
+      }
+      default:
+        value = c;
+        break;
+    }
+    predLine[i] = (unsigned char)value;
+  }
+
+  if (predictor == 2) undoTiff();
+  predIdx = pixBytes;
+  return true;
+}
+
+void StreamPredictor::undoTiff() {
+  if (nBits == 8) {
+    for (int i = pixBytes; i < rowBytes; ++i) predLine[i] += predLine[i - nComps];
+    return;
+  }
+  if (nBits == 16) {
+    int step = 2 * nComps;
+    for (int i = pixBytes; i + 1 < rowBytes; i += 2) {
+      unsigned sum = ((predLine[i] << 8) | predLine[i + 1]) +
+                     ((predLine[i - step] << 8) | predLine[i - step + 1]);
+      predLine[i] = (unsigned char)(sum >> 8);
+      predLine[i + 1] = (unsigned char)sum;
+    }
+    return;
+  }
+  // Packed samples: keep a running value per component and rewrite the row in place.
+  unsigned mask = (1u << nBits) - 1;
+  unsigned running[32] = {0};
+  unsigned long long inBuf = 0, outBuf = 0;
+  int inBits = 0, outBits = 0;
+  int in = pixBytes, out = pixBytes;
+  for (int i = 0; i < width; ++i) {
+    for (int k = 0; k < nComps; ++k) {
+      while (inBits < nBits) {
+        inBuf = (inBuf << 8) | predLine[in++];
+        inBits += 8;
+      }
+      unsigned sample = (unsigned)(inBuf >> (inBits - nBits)) & mask;
+      inBits -= nBits;
+      running[k] = (running[k] + sample) & mask;
+      outBuf = (outBuf << nBits) | running[k];
+      outBits += nBits;
+      while (outBits >= 8) {
+        predLine[out++] = (unsigned char)(outBuf >> (outBits - 8));
+        outBits -= 8;
+      }
+    }
+  }
+  if (outBits > 0) {
+    // The last partial byte keeps its unused low bits from the input.
+    unsigned keep = (1u << (8 - outBits)) - 1;
+    predLine[out] = (unsigned char)((outBuf << (8 - outBits)) | (predLine[out] & keep));
+  }
+}

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include "engine/core/ByteString.h"
+#include "engine/core/PdfObject.h"
+#include "engine/core/Stream.h"
+#include "engine/core/tests/StreamTestUtil.h"
+
+namespace {
+// Builds stream dictionaries from a few entries.
+class DictBuilder {
+ public:
+  DictBuilder() { dict.makeDict(nullptr); }
+  ~DictBuilder() { dict.release(); }
+  DictBuilder& name(const char* key, const char* value) {
+    PdfObject v;
+  v.makeName(value);
+    dict.getDict()->set(key, &v);
+    return *this;
+  }
+  DictBuilder& integer(const char* key, int value) {
+    PdfObject v;
+    v.makeInt(value);
+    dict.getDict()->set(key, &v);
+    return *this;
+  }
+  DictBuilder& object(const char* key, PdfObject* value) {
+    dict.getDict()->set(key, value);
+    return *this;
+  }
+  PdfDict* get() { return dict.getDict(); }
+  PdfObject dict;
+};
+
+PdfObject nameArray(std::initializer_list<const char*> names) {
+  PdfObject array;
+  array.makeArray(nullptr);
+  for (const char* n : names) {
+    PdfObject item;
+    if (n) item.makeName(n);
+    else item.makeInt(7);  // not a name
+    array.getArray()->add(&item);
+  }
+  return array;
+}
+
+PdfObject predictorParms(int predictor, int columns) {
+  PdfObject parms;
+  parms.makeDict(nullptr);
+  PdfObject p, c;
+  p.makeInt(predictor);
+  c.makeInt(columns);
+  parms.getDict()->set("Predictor", &p);
+  parms.getDict()->set("Columns", &c);
+  return parms;
+}
+
+Bytes zlibCompress(const Bytes& data) {
+  uLongf size = compressBound((uLong)data.size());
+  Bytes out(size);
+  compress2(out.data(), &size, data.data(), (uLong)data.size(), 6);
+  out.resize(size);
+  return out;
+}
+
+Bytes hexEncode(const Bytes& data) {
+  static const char digits[] = "0123456789abcdef";
+  Bytes out;
+  for (unsigned char b : data) {
+    out.push_back(digits[b >> 4]);
+    out.push_back(digits[b & 15]);
+  }
+  out.push_back('>');
+  return out;
+}
+
+Bytes decodeWith(DictBuilder& dict, const Bytes& raw) {
+  Stream* base = makeMemStream(raw);
+  Stream* chain = base->applyFilters(dict.get(), 0);
+  Bytes out = readAll(chain);
+  delete chain;
+  return out;
+}
+
+TEST(StreamFilterFactory, NoFilterGivesTheStreamItself) {
+  DictBuilder dict;
+  Stream* base = makeMemStream(toBytes("raw"));
+  EXPECT_EQ(base->applyFilters(dict.get(), 0), base);
+  delete base;
+}
+
+TEST(StreamFilterFactory, ArrayChainsInOrder) {
+  Bytes source = sampleData(5000, 9);
+  DictBuilder dict;
+  PdfObject filters = nameArray({"AHx", "FlateDecode"});
+  dict.object("Filter", &filters);
+  EXPECT_EQ(decodeWith(dict, hexEncode(zlibCompress(source))), source);
+}
+
+TEST(StreamFilterFactory, DecodeParmsArrayMatchesFiltersAndMayBeShort) {
+  // Rows of 4 bytes with PNG tag 2 (Up) against a zero row above: the data itself.
+  Bytes rows{2, 1, 2, 3, 4, 2, 1, 1, 1, 1};
+  Bytes decoded{1, 2, 3, 4, 2, 3, 4, 5};
+  Bytes raw = hexEncode(zlibCompress(rows));
+  {
+    DictBuilder dict;  // [AHx Fl] with [null <<Predictor 12>>]
+    PdfObject filters = nameArray({"AHx", "Fl"});
+    PdfObject parms;
+  parms.makeArray(nullptr);
+    PdfObject none;
+    none.makeNull();
+    PdfObject predictor = predictorParms(12, 4);
+    parms.getArray()->add(&none);
+    parms.getArray()->add(&predictor);
+    dict.object("Filter", &filters).object("DecodeParms", &parms);
+    EXPECT_EQ(decodeWith(dict, raw), decoded);
+  }
+  {
+    DictBuilder dict;
+    PdfObject filters = nameArray({"ASCIIHexDecode", "FlateDecode"});
+    PdfObject parms;
+  parms.makeArray(nullptr);
+    PdfObject none;
+    none.makeNull();
+    parms.getArray()->add(&none);  // shorter than the filters: Flate gets the defaults
+    dict.object("Filter", &filters).object("DecodeParms", &parms);
+    EXPECT_EQ(decodeWith(dict, raw), rows);
+  }
+  {
+    DictBuilder dict;  // a DecodeParms dictionary with a Filter array reaches no filter
+    PdfObject filters = nameArray({"AHx", "Fl"});
+    PdfObject predictor = predictorParms(12, 4);
+    dict.object("Filter", &filters).object("DecodeParms", &predictor);
+    EXPECT_EQ(decodeWith(dict, raw), rows);
+  }
+  {
+    DictBuilder dict;  // a single filter takes the dictionary
+    PdfObject predictor = predictorParms(12, 4);
+    dict.name("Filter", "FlateDecode").object("DecodeParms", &predictor);
+    EXPECT_EQ(decodeWith(dict, zlibCompress(rows)), decoded);
+  }
+}
+
+TEST(StreamFilterFactory, AbbreviatedKeysOnlyWhenFullOnesAreMissing) {
+  Bytes rows{2, 1, 2, 3, 4};
+  {
+    DictBuilder dict;
+    PdfObject predictor = predictorParms(12, 4);
+    dict.name("F", "Fl").object("DP", &predictor);
+    EXPECT_EQ(decodeWith(dict, zlibCompress(rows)), Bytes({1, 2, 3, 4}));
+  }
+  {
+    DictBuilder dict;
+    PdfObject predictor = predictorParms(12, 4);
+    dict.name("Filter", "AHx").name("F", "Fl").object("DP", &predictor);
+    EXPECT_EQ(decodeWith(dict, toBytes("414243>")), toBytes("ABC"));
+  }
+}
+
+TEST(StreamFilterFactory, UnknownFilterReadsEmptyWithOneMessage) {
+  DictBuilder dict;
+  PdfObject filters = nameArray({"FlateDecode", "Bogus"});
+  dict.object("Filter", &filters);
+  ErrorCapture errors;
+  Stream* base = makeMemStream(zlibCompress(toBytes("hidden")));
+  Stream* chain = base->applyFilters(dict.get(), 0);
+  EXPECT_EQ(chain->getStreamKind(), 10);
+  ASSERT_NE(chain->getSource(), nullptr);
+  EXPECT_EQ(chain->getSource()->getStreamKind(), 7);
+  EXPECT_EQ(readAll(chain), Bytes());
+  ASSERT_EQ(errors.all().size(), 1u);
+  EXPECT_EQ(errors.all()[0].text, "Unknown filter 'Bogus'");
+  EXPECT_EQ(errors.all()[0].category, 1);
+  delete chain;
+}
+
+TEST(StreamFilterFactory, NamesAreCaseSensitive) {
+  DictBuilder dict;
+  dict.name("Filter", "flatedecode");
+  ErrorCapture errors;
+  EXPECT_EQ(decodeWith(dict, zlibCompress(toBytes("x"))), Bytes());
+  EXPECT_EQ(errors.count("Unknown filter 'flatedecode'"), 1);
+}
+
+TEST(StreamFilterFactory, BadFilterEntries) {
+  {
+    DictBuilder dict;
+    PdfObject filters = nameArray({"AHx", nullptr});
+    dict.object("Filter", &filters);
+    ErrorCapture errors;
+    EXPECT_EQ(decodeWith(dict, toBytes("41>")), Bytes());
+    EXPECT_EQ(errors.count("Bad filter name"), 1);
+  }
+  {
+    DictBuilder dict;
+    dict.integer("Filter", 3);
+    ErrorCapture errors;
+    EXPECT_EQ(decodeWith(dict, toBytes("41>")), toBytes("41>"));  // undecoded
+    EXPECT_EQ(errors.count("Bad 'Filter' attribute in stream"), 1);
+  }
+}
+
+TEST(StreamFilterFactory, FilterTextOfAChain) {
+  DictBuilder dict;
+  PdfObject filters = nameArray({"A85", "RL", "DCT"});
+  dict.object("Filter", &filters);
+  Stream* base = makeMemStream({});
+  Stream* chain = base->applyFilters(dict.get(), 0);
+  ByteString* text = chain->getFilterText(2, "  ");
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text->data,
+               "  /ASCII85Decode filter\n  /RunLengthDecode filter\n  << >> /DCTDecode filter\n");
+  delete text;
+  EXPECT_EQ(chain->getFilterText(1, ""), nullptr);
+  EXPECT_FALSE(chain->isBinaryData(true));  // ASCII85 data at the bottom is text
+  delete chain;
+}
+}  // namespace
