@@ -6,10 +6,6 @@
 // Resource parsers.
 GfxFontDict* GfxResources::makeFontDict(CrossRefTable*, const PdfRef*, PdfDict*) { return nullptr; }
 void GfxResources::deleteFontDict(GfxFontDict*) {}
-SharedObject* GfxResources::parseXObject(PdfObject*, CrossRefTable*, PtrList*) { return nullptr; }
-SharedObject* GfxResources::parsePattern(PdfObject*, CrossRefTable*) { return nullptr; }
-SharedObject* GfxResources::parseShading(PdfObject*, CrossRefTable*) { return nullptr; }
-SharedObject* GfxResources::parseExtGState(PdfObject*, CrossRefTable*) { return nullptr; }
 
 // Fonts and text.
 GfxFont* GfxInterpreter::findFont(const char*) { return nullptr; }
