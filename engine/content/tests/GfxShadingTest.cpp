@@ -8,9 +8,12 @@
 #include "engine/content/GfxPatchMeshShading.h"
 #include "engine/content/GfxShading.h"
 #include "engine/content/tests/ContentTestSupport.h"
+#include "engine/core/RefCountLock.h"
 #include "engine/core/tests/PdfFixture.h"
 
 namespace {
+
+const bool lockMade = (createRefCountLock(), true);
 
 // Big-endian bytes of values of the given widths, each vertex/patch padded to a byte.
 class BitWriter {
@@ -37,7 +40,7 @@ private:
 };
 
 GfxShading* parseObject(PdfFixture& fx, int num, FixtureTable** tableOut, std::string* data) {
-  *data = fx.finishClassic("");
+  *data = fx.finishClassic("/Root 1 0 R");
   *tableOut = new FixtureTable(*data);
   PdfObject ref;
   ref.makeRef(num, 0);
@@ -204,12 +207,12 @@ TEST(GfxShadingTest, AxialEntriesAndMessages) {
                "/Function << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [1 1 1 1] /N 1 >> >>");
   fx.object(2, "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1] /Function [] >>");
   fx.object(3, "<< /ShadingType 9 >>");
-  std::string data = fx.finishClassic("");
+  std::string data = fx.finishClassic("/Root 1 0 R");
   FixtureTable table(data);
   testsupport::ErrorCapture capture;
   PdfObject ref;
   GfxShading* s = GfxShading::parse(ref.makeRef(1, 0), table.get());
-  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s, nullptr) << (capture.reports.empty() ? "" : capture.reports[0].text);
   auto* axial = (GfxAxialShading*)s;
   EXPECT_EQ(axial->hasBackground, 0);
   EXPECT_EQ(axial->extend0, 1);
