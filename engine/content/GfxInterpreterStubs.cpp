@@ -1,4 +1,4 @@
-// Placeholders for the handlers of the text, XObject, image, marked-content and shading
+// Placeholders for the handlers of the text, pattern and shading
 // groups, so that the interpreter links before those groups are in. Each does nothing.
 #include "engine/content/GfxInterpreter.h"
 #include "engine/content/GfxResources.h"
@@ -43,29 +43,6 @@ void GfxInterpreter::fillWithPattern(bool) {}
 void GfxInterpreter::strokeWithPattern() {}
 void GfxInterpreter::fillWithTilingPattern(SharedObject*, bool, bool, bool) {}
 void GfxInterpreter::fillWithShadingPattern(SharedObject*, bool, bool, bool) {}
-
-// XObjects, images, forms, marked content, annotation appearances.
-void GfxInterpreter::doXObject(SharedObject*) {}
-void GfxInterpreter::drawImageObject(GfxImageXObject*) {}
-void GfxInterpreter::fillImageMaskWithPattern(PdfObject*, int, int, bool, bool) {}
-void GfxInterpreter::drawForm(SharedObject*) {}
-void GfxInterpreter::drawSoftMaskGroup(SharedObject*, bool, Function*, GfxColorValue*) {}
-void GfxInterpreter::drawFormContent(PdfObject*, GfxResources*, const double*, const double*,
-                                     bool, bool, GfxColorSpace*, bool, bool, bool, Function*,
-                                     GfxColorValue*) {}
-void GfxInterpreter::drawInlineImage(Stream*) {}
-void GfxInterpreter::drawRecordedInlineImage(SharedObject*) {}
-void GfxInterpreter::pushMarkedContent(int, OCMembership*, unsigned int*, int) {}
-void GfxInterpreter::popMarkedContent() {}
-void GfxInterpreter::drawAnnotAppearance(PdfObject*, AnnotBorderStyle*, bool, double, double,
-                                         double, double) {}
-void GfxInterpreter::opXObject(PdfObject*, int) {}
-void GfxInterpreter::opBeginImage(PdfObject*, int) {}
-void GfxInterpreter::opImageData(PdfObject*, int) {}
-void GfxInterpreter::opEndImage(PdfObject*, int) {}
-void GfxInterpreter::opBeginMarkedContent(PdfObject*, int) {}
-void GfxInterpreter::opEndMarkedContent(PdfObject*, int) {}
-void GfxInterpreter::opMarkPoint(PdfObject*, int) {}
 
 // Shadings.
 void GfxInterpreter::opShFill(PdfObject*, int) {}
