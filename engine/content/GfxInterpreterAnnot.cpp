@@ -84,7 +84,8 @@ static void drawBorder(GfxInterpreter* gi, AnnotBorderStyle* border, double xMin
   device->strokeColorChanged(state);
 
   const double* c = state->ctm;
-  double scale = std::sqrt((c[0] + c[2]) * (c[0] + c[2]) + (c[1] + c[3]) * (c[1] + c[3])) * 0.5;
+  // The border width is in device units: scale is the matrix's zoom (1 for an unzoomed page).
+  double scale = std::sqrt(((c[0] + c[2]) * (c[0] + c[2]) + (c[1] + c[3]) * (c[1] + c[3])) * 0.5);
   // A degenerate matrix would make the width infinite; keep the width as given then.
   if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
   state->setLineWidth(border->width / scale);
