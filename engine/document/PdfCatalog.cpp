@@ -78,6 +78,8 @@ bool PdfCatalog::readPages() {
       visited[pagesRef.getRefNum()] = 1;
     int n = readPageTree(&pagesRef, nullptr, 0, &visited, 0);
     numPages = n < 0 ? 0 : n;
+    // A failed read leaves the pages it had already made behind the count.
+    for (size_t i = (size_t)numPages; i < pages.size(); ++i) delete pages[i];
     pages.resize(numPages);
     pageRefs.resize(numPages);
   }

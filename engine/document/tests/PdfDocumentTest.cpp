@@ -124,6 +124,16 @@ TEST_F(DocumentTest, PageTreeCountsAndLoops) {
   }
 }
 
+TEST_F(DocumentTest, KidOfWrongTypeAfterSomePagesFailsTheCatalog) {
+  // The pages read before the fault are freed with the failed catalog (the leak check of the
+  // sanitizer build watches this).
+  TempFile file(makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+                         "<< /Type /Page >>", "<< /Type /Page >>", "42"}));
+  PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
+  EXPECT_FALSE(doc.isOk());
+  EXPECT_EQ(doc.getErrorCode(), pdfErrBadCatalog);
+}
+
 TEST_F(DocumentTest, HeaderOffsets) {
   std::string body = makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                               "<< /Type /Page >>"},
