@@ -26,11 +26,16 @@ const int testBlockSize = 64;
 struct FakeServer {
   std::string data;
   std::vector<std::pair<int, int>> requests;  // offset, length
+  int failFrom = -1;                           // ranges reaching here fail, when set
 };
 
 int serve(void* userData, CachedBlockStream* stream, int offset, int length) {
   FakeServer* server = static_cast<FakeServer*>(userData);
   server->requests.push_back({offset, length});
+  if (server->failFrom >= 0 && offset + length > server->failFrom) {
+    stream->setError(10, "connection lost");
+    return 0;
+  }
   return stream->writeAt(server->data.data() + offset, length, offset);
 }
 
@@ -152,6 +157,21 @@ TEST_F(PageOrderTest, IndexNamesThePagesAndEachPageIsOneRequest) {
       EXPECT_TRUE(stream->hasBlock(b)) << "page " << g.page << " block " << b;
     EXPECT_EQ(catalog->getPage(g.page)->getMediaBox()[3], 400);
   }
+}
+
+TEST_F(PageOrderTest, PreloadReportsBytesThatDidNotArrive) {
+  PageOrderedFile file = makePageOrdered(4);
+  FakeServer server{file.data, {}};
+  PdfDocument doc(new RemoteBlockStream(&server), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  EXPECT_EQ(doc.preloadPage(1), 0);  // loaded while opening
+  EXPECT_EQ(doc.preloadPage(2), 1);
+  EXPECT_EQ(doc.preloadPage(2), 0);
+  server.failFrom = file.offsets[9];
+  EXPECT_EQ(doc.preloadPage(3), -10);
+  EXPECT_FALSE(doc.getCatalog()->isPageLoaded(3));
+  EXPECT_EQ(doc.getCatalog()->getPage(3), nullptr);
+  EXPECT_EQ(doc.preloadPage(4), -10);  // the stream stays in error
 }
 
 TEST_F(PageOrderTest, IndexThatDoesNotFitTheTreeIsDropped) {
