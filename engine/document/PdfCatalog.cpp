@@ -15,7 +15,7 @@ static const int maxTreeDepth = 256;
 
 PdfCatalog::PdfCatalog(PdfDocument* docA)
     : doc(docA), xref(docA->getXRef()), pagesRoot(nullptr), numPages(0), ok(true), lazy(false),
-      pageLoadCount(0) {
+      pageLoadCount(0), pageOrdered(false) {
   lazy = xref->baseStream && xref->baseStream->getStreamKind() == streamKindHttp;
   PdfObject root;
   xref->fetch(xref->rootNum, xref->rootGen, &root);
@@ -69,7 +69,11 @@ bool PdfCatalog::readPages() {
   int c = boundPageCount(rawCount, xref);
   pages.assign(c, nullptr);
   pageRefs.assign(c, PdfRef{-1, -1});
-  if (lazy) {
+  if (readPageIndex(c)) {
+    numPages = c;
+    pagesRoot = new PageTreeNode(pagesRef.getRefNum(), pagesRef.getRefGen(), numPages, nullptr);
+    getPage(1);
+  } else if (lazy) {
     numPages = c;
     pagesRoot = new PageTreeNode(pagesRef.getRefNum(), pagesRef.getRefGen(), numPages, nullptr);
   } else {
@@ -78,6 +82,8 @@ bool PdfCatalog::readPages() {
       visited[pagesRef.getRefNum()] = 1;
     int n = readPageTree(&pagesRef, nullptr, 0, &visited, 0);
     numPages = n < 0 ? 0 : n;
+    // A failed read leaves the pages it had already made behind the count.
+    for (size_t i = (size_t)numPages; i < pages.size(); ++i) delete pages[i];
     pages.resize(numPages);
     pageRefs.resize(numPages);
   }
@@ -181,6 +187,7 @@ PdfRef* PdfCatalog::getPageRef(int n) {
 }
 
 int PdfCatalog::findPage(int num, int gen) {
+  if (pageOrdered) return knownPage(num, gen);
   for (int n = 1; n <= numPages; ++n) {
     if (lazy) getPage(n);
     if (pageRefs[n - 1].num == num && pageRefs[n - 1].gen == gen) return n;
@@ -189,11 +196,16 @@ int PdfCatalog::findPage(int num, int gen) {
 }
 
 const double* PdfCatalog::getPageCropBox(int n) {
+  if (n < 1 || n > numPages) return nullptr;
+  if (!cropBoxes.empty() && cropBoxes[n - 1]) return cropBoxes[n - 1].get();
+  if (!mediaBoxes.empty() && mediaBoxes[n - 1]) return mediaBoxes[n - 1].get();
   PdfPage* page = getPage(n);
   return page ? page->getCropBox() : nullptr;
 }
 
 int PdfCatalog::getPageRotate(int n) {
+  if (n < 1 || n > numPages) return 0;
+  if (!rotates.empty()) return rotates[n - 1];
   PdfPage* page = getPage(n);
   return page ? page->getRotate() : 0;
 }
@@ -203,6 +215,8 @@ void PdfCatalog::makeEmptyPage(int n) {
 }
 
 void PdfCatalog::loadPage(int n) {
+  // Bytes that did not arrive leave the page missing; the stream keeps the error.
+  if (requestPageBytes(n) < 0) return;
   if (!pagesRoot) return;
   loadPageFromTree(n, n - 1, pagesRoot, 0);
   makeEmptyPage(n);
@@ -229,6 +243,12 @@ void PdfCatalog::expandNode(PageTreeNode* node, int n) {
       array->getRaw(i, &raw);
       if (!raw.isRef()) {
         reportError(errSyntaxError, -1, "Page tree reference is wrong type ({0:s})", pdfObjectTypeName(raw.type));
+        raw.release();
+        continue;
+      }
+      if (pageOrdered && knownPage(raw.getRefNum(), raw.getRefGen()) > 0) {
+        // The index names it as a page: no need to fetch it just to learn its count.
+        node->kids.push_back(new PageTreeNode(raw.getRefNum(), raw.getRefGen(), 1, node));
         raw.release();
         continue;
       }

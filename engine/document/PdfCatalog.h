@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -30,6 +31,11 @@ public:
   int findPage(int num, int gen);
   const double* getPageCropBox(int n);
   int getPageRotate(int n);
+  // Whether the page-ordered index of a remote document is in use.
+  bool isPageOrdered() const { return pageOrdered; }
+  // Asks the remote stream for page n's bytes of a page-ordered document in one request: 0
+  // when there is nothing to ask, else the stream's answer (negative after a failure).
+  int requestPageBytes(int n);
   // How many times pages were built from their dictionaries (for tests of lazy loading).
   int getPageLoadCount() const { return pageLoadCount; }
 
@@ -47,6 +53,10 @@ private:
   bool lazy;
   int pageLoadCount;
   std::recursive_mutex pageLock;
+  // The page-ordered index: page n's boxes (null when the index names none) and rotation.
+  std::vector<std::unique_ptr<double[]>> mediaBoxes, cropBoxes;
+  std::vector<int> rotates;
+  bool pageOrdered;
 
   bool readPages();
   int readPageTree(PdfObject* kidRef, PdfPageAttrs* inherited, int start,
@@ -56,4 +66,9 @@ private:
   void expandNode(PageTreeNode* node, int n);
   void makeEmptyPage(int n);
   void storePage(int index, PdfPage* page);
+  bool readPageIndex(int count);
+  bool readPageIndexRefs(PdfObject* index, int count);
+  bool readPageIndexRuns(PdfDict* runs, int count);
+  // The page number that the index or an earlier load gave the object, 0 when none; never loads.
+  int knownPage(int num, int gen) const;
 };

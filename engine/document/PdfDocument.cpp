@@ -17,6 +17,7 @@
 #include "engine/document/OptionalContent.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfPage.h"
+#include "platform/os/Lock.h"
 
 static const char* supportedPdfVersion = "1.7";
 static const double supportedPdfVersionNum = 1.7001;
@@ -28,14 +29,14 @@ PdfDocument::PdfDocument(ByteString* fileNameA, SecurityHandler* handler,
                          const ByteString* cacheDir)
     : fileName(fileNameA), stream(nullptr), pdfVersion(0), xref(nullptr), catalog(nullptr),
       optContent(nullptr), ok(false), errorCode(pdfErrNone), securityHandler(handler),
-      id1(nullptr), id2(nullptr) {
+      id1(nullptr), id2(nullptr), docLock(nullptr) {
   openFile(cacheDir);
 }
 
 PdfDocument::PdfDocument(BaseStream* streamA, const ByteString* cacheDir)
     : fileName(nullptr), stream(streamA), pdfVersion(0), xref(nullptr), catalog(nullptr),
       optContent(nullptr), ok(false), errorCode(pdfErrNone), securityHandler(nullptr),
-      id1(nullptr), id2(nullptr) {
+      id1(nullptr), id2(nullptr), docLock(nullptr) {
   ByteString* name = stream->getFileName();
   if (name) fileName = name->copy();
   ok = setup(cacheDir);
@@ -64,6 +65,29 @@ PdfDocument::~PdfDocument() {
   delete securityHandler;
   delete id1;
   delete id2;
+}
+
+void PdfDocument::lock() {
+  if (docLock) docLock->enter();
+}
+
+void PdfDocument::unlock() {
+  if (docLock) docLock->leave();
+}
+
+static int negativeError(int code) { return code > 0 ? -code : code; }
+
+int PdfDocument::preloadPage(int n) {
+  int code = stream->getErrorCode();
+  if (code) return negativeError(code);
+  if (stream->getStreamKind() != streamKindHttp) return 0;
+  if (!catalog || n < 1 || n > catalog->getNumPages() || catalog->isPageLoaded(n)) return 0;
+  lock();
+  int result = catalog->getPage(n) ? 1 : 0;
+  code = stream->getErrorCode();
+  if (code) result = negativeError(code);
+  unlock();
+  return result;
 }
 
 int PdfDocument::getNumPages() const { return catalog ? catalog->getNumPages() : 0; }

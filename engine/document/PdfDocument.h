@@ -4,6 +4,7 @@
 class BaseStream;
 class ByteString;
 class CrossRefTable;
+class OsLock;
 class OptionalContent;
 class PdfCatalog;
 class SecurityHandler;
@@ -43,6 +44,15 @@ public:
   ByteString* getId2() const { return id2; }
   int getNumPages() const;
 
+  // The owner's document lock, installed once the document is open (not owned); lock and
+  // unlock do nothing while none is installed.
+  void setLock(OsLock* lockA) { docLock = lockA; }
+  void lock();
+  void unlock();
+  // Loads page n of a document read through a remote stream: 1 when this call loaded it, 0
+  // when there was nothing to do, the stream's error made negative when its bytes failed.
+  int preloadPage(int n);
+
   void displayPage(OutputDev* device, int pageNum, int rotate, bool printing, bool drawContents,
                    int annotMode, int opListMode, GfxAbortCheckFunc abortCallback,
                    void* abortData, double hDPI, double vDPI);
@@ -63,6 +73,7 @@ private:
   SecurityHandler* securityHandler;
   ByteString* id1;
   ByteString* id2;
+  OsLock* docLock;
 
   void openFile(const ByteString* cacheDir);
   bool setup(const ByteString* cacheDir);

@@ -11,50 +11,14 @@
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
+#include "engine/document/tests/DocumentTestSupport.h"
 
 namespace {
-
-// Writes a PDF from object bodies (object i+1 = bodies[i]) with a correct xref table.
-std::string makePdf(const std::vector<std::string>& bodies, const std::string& prefix = "") {
-  std::string out = prefix + "%PDF-1.4\n";
-  size_t base = prefix.size();
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < bodies.size(); ++i) {
-    offsets.push_back(out.size() - base);
-    out += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-  }
-  size_t xref = out.size() - base;
-  out += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-  char line[32];
-  for (size_t o : offsets) {
-    snprintf(line, sizeof(line), "%010zu 00000 n \n", o);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return out;
-}
-
-std::string stream(const std::string& data) {
-  return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-}
-
-struct TempFile {
-  std::string path;
-  explicit TempFile(const std::string& data) {
-    static int counter = 0;
-    path = testing::TempDir() + "kvdoc" + std::to_string(counter++) + ".pdf";
-    FILE* f = fopen(path.c_str(), "wb");
-    fwrite(data.data(), 1, data.size(), f);
-    fclose(f);
-  }
-  ~TempFile() { remove(path.c_str()); }
-};
 
 std::string traceOf(const std::string& content, int page = 1) {
   TempFile file(makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
                          "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 100] >>",
-                         "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>", stream(content)}));
+                         "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>", streamObject(content)}));
   PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
   EXPECT_TRUE(doc.isOk());
   RecordingOutputDev device;
@@ -104,7 +68,7 @@ TEST_F(DocumentTest, AbortCallbackStopsAfterExactOperatorCount) {
   for (int i = 0; i < 100; ++i) content += "1 w\n";
   TempFile file(makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
                          "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                         "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>", stream(content)}));
+                         "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>", streamObject(content)}));
   PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
   RecordingOutputDev device;
   polls = 0;
@@ -158,6 +122,16 @@ TEST_F(DocumentTest, PageTreeCountsAndLoops) {
     ASSERT_TRUE(doc.isOk()) << c.pages;
     EXPECT_EQ(doc.getNumPages(), c.expected) << c.pages;
   }
+}
+
+TEST_F(DocumentTest, KidOfWrongTypeAfterSomePagesFailsTheCatalog) {
+  // The pages read before the fault are freed with the failed catalog (the leak check of the
+  // sanitizer build watches this).
+  TempFile file(makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+                         "<< /Type /Page >>", "<< /Type /Page >>", "42"}));
+  PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
+  EXPECT_FALSE(doc.isOk());
+  EXPECT_EQ(doc.getErrorCode(), pdfErrBadCatalog);
 }
 
 TEST_F(DocumentTest, HeaderOffsets) {
