@@ -217,8 +217,10 @@ std::string annotTrace(const std::string& form, int rotate, AnnotBorderStyle* bo
   device.clearAll();
   PdfObject ref;
   ref.makeRef(5, 0);
-  gi->drawAnnotAppearance(border ? nullptr : &ref, border, true, rect[0], rect[1], rect[2],
-                          rect[3]);
+  // Twice: the second draw finds the appearance in the document's XObject cache.
+  for (int i = 0; i < 2; ++i)
+    gi->drawAnnotAppearance(border ? nullptr : &ref, border, true, rect[0], rect[1], rect[2],
+                            rect[3]);
   delete gi;
   resources->release();
   return device.merged();
@@ -232,7 +234,7 @@ TEST_F(InterpreterXObjectTest, AppearanceOnARotatedPageIsTurnedIntoItsRectangle)
   EXPECT_NE(trace.find("beginFormContent 1\nsaveState\nmatrixChanged [0 1 -1 -0 60 20]\n"),
             std::string::npos)
       << trace;
-  EXPECT_NE(trace.find("endFormContent 1"), std::string::npos);
+  EXPECT_NE(trace.find("endFormContent 1"), trace.rfind("endFormContent 1"));
   // Unrotated page, a bbox that is degenerate in x: sx stays 1.
   std::string flat = stream("/Subtype /Form /BBox [5 0 5 10]", "n");
   double rect2[4] = {10, 20, 60, 40};
