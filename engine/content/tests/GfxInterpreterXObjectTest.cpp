@@ -164,7 +164,7 @@ TEST_F(InterpreterXObjectTest, InlineImagesEndOnlyAtEIFollowedBySpace) {
   // The first image declares one byte but its data holds "EIq" before the real end; the
   // "q" in there must not be run as an operator. The second is a stencil mask.
   std::string content =
-      "BI /W 1 /H 1 /BPC 8 /CS /G ID zEIq0 0 m\nEI\n"
+      "BI /W 1 /H 1 /BPC 8 /CS /G ID zEIq q\nEI\n"
       "BI /IM true /W 8 /H 1 ID \x80 EI\n"
       "0 0 m 5 5 l S\n";
   std::string trace = body(traceOf(pageObjects(content, "<< >>")));
