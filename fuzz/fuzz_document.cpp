@@ -1,6 +1,7 @@
 // Whole-document fuzzing: open the bytes as a document from memory (with the rebuild of a
-// damaged table), then trace every page into the recording device. Pages and operators per
-// input are bounded so that one input stays quick.
+// damaged table), then trace every page into the recording device; then open them again the
+// way a remote document is read (pages loaded on demand from the tree) and load pages from
+// both ends. Pages and operators per input are bounded so that one input stays quick.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/core/ErrorReport.h"
 #include "engine/core/MemStream.h"
 #include "engine/core/RefCountLock.h"
+#include "engine/core/Stream.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 
@@ -23,6 +25,23 @@ int polls = 0;
 
 int stopWhenBudgetSpent(void*) { return ++polls > maxPollsPerPage; }
 
+// The same bytes, reported as a remote stream: the catalog then loads pages on demand.
+class RemoteMemStream : public MemStream {
+public:
+  RemoteMemStream(char* block, int length) : MemStream(block, 0, length, nullptr) {}
+  int getStreamKind() override { return streamKindHttp; }
+};
+
+void loadOnDemand(char* block, int length) {
+  PdfDocument doc(new RemoteMemStream(block, length), nullptr);
+  if (!doc.isOk()) return;
+  int numPages = doc.getNumPages();
+  for (int k = 0; k < maxPages / 2 && k < numPages; ++k) {
+    doc.getCatalog()->getPage(numPages - k);
+    doc.getCatalog()->getPage(k + 1);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -36,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The document reads from the block while it lives, so the block is declared first.
   std::vector<char> block(data, data + size);
   block.push_back('\0');
+  loadOnDemand(block.data(), (int)size);
   PdfDocument doc(new MemStream(block.data(), 0, (int)size, nullptr), nullptr);
   if (!doc.isOk()) return 0;
   int numPages = doc.getNumPages();

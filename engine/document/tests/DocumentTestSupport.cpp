@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 
 std::string makePdf(const std::vector<std::string>& bodies, const std::string& prefix) {
   std::string out = prefix + "%PDF-1.4\n";
@@ -29,8 +30,11 @@ std::string streamObject(const std::string& data) {
 }
 
 TempFile::TempFile(const std::string& data) {
+  // ctest runs every case as its own process, several at once: the names carry a token of
+  // the process so that two cases never write the same file.
+  static const std::string token = std::to_string(std::random_device()());
   static int counter = 0;
-  path = testing::TempDir() + "kvdoc" + std::to_string(counter++) + ".pdf";
+  path = testing::TempDir() + "kvdoc" + token + "-" + std::to_string(counter++) + ".pdf";
   FILE* f = fopen(path.c_str(), "wb");
   fwrite(data.data(), 1, data.size(), f);
   fclose(f);

@@ -5,11 +5,12 @@
 // in corpus-page-differences.tsv beside this file.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
