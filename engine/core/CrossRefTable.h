@@ -8,6 +8,7 @@
 class BaseStream;
 class ByteString;
 class CStreamCache;
+class OptionalContent;
 class OsLock;
 class PdfObjectStream;
 class Stream;
@@ -87,6 +88,9 @@ public:
   int keyLength;
   int encVersion;
   int cryptAlgorithm;
+  // False when the document keeps its metadata stream in the clear; set by the document with
+  // the decryption state.
+  bool encryptMetadata;
 
   bool trailerFromXRefStream;
   bool sorted;  // the file carries the page-ordered head
@@ -107,6 +111,9 @@ public:
 
   XTavroWriter* writer;  // the writer layer's overlay of edited objects, null when none
   OsLock* externalLock;  // set by the book model, null when none
+  // The document's optional-content properties, set by the document after opening; resource
+  // levels and XObject parsers resolve memberships through it. Not owned.
+  OptionalContent* optionalContent = nullptr;
 
 private:
   char* cacheDir;
@@ -119,6 +126,8 @@ private:
   int dataLength;
   int maxEntries;  // the entry array never grows past this
   int sectionCount;
+  // The encryption dictionary's own object, which is never decrypted (num -1: none).
+  PdfRef encryptRef;
   // Object streams being read on the thread that holds the table lock; a stream whose
   // reading needs itself is refused.
   int loadingStreams[16];

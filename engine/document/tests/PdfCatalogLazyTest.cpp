@@ -1,0 +1,169 @@
+// Documents read through a remote stream: pages load on demand, once each, also when several
+// threads ask for them at the same time; a damaged remote document is never rebuilt.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/ByteString.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/RefCountLock.h"
+#include "engine/document/PdfCatalog.h"
+#include "engine/document/PdfDocument.h"
+#include "engine/document/PdfPage.h"
+#include "engine/document/tests/DocumentTestSupport.h"
+
+namespace {
+
+std::vector<std::string>* reports = nullptr;
+
+void collect(void*, int, int, const char* message) {
+  if (reports) reports->push_back(message);
+}
+
+class LazyCatalogTest : public testing::Test {
+protected:
+  void SetUp() override {
+    createRefCountLock();
+    reports = &messages;
+    errorCallback = collect;
+  }
+  void TearDown() override {
+    errorCallback = nullptr;
+    reports = nullptr;
+  }
+  bool reported(const std::string& text) const {
+    for (const std::string& m : messages)
+      if (m.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> messages;
+};
+
+// A two-level tree of groups pages each; page n's MediaBox is 0 0 n 100 (so that a page that
+// loaded in the wrong place shows), and every group hands down Rotate 90.
+std::string groupedDocument(int groups, int perGroup) {
+  std::vector<std::string> bodies;
+  bodies.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+  int firstGroup = 3, firstPage = 3 + groups;
+  std::string kids;
+  for (int g = 0; g < groups; ++g) kids += std::to_string(firstGroup + g) + " 0 R ";
+  bodies.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(groups * perGroup) + " >>");
+  for (int g = 0; g < groups; ++g) {
+    std::string pageKids;
+    for (int k = 0; k < perGroup; ++k) pageKids += std::to_string(firstPage + g * perGroup + k) + " 0 R ";
+    bodies.push_back("<< /Type /Pages /Parent 2 0 R /Rotate 90 /Kids [" + pageKids + "] /Count " +
+                     std::to_string(perGroup) + " >>");
+  }
+  for (int g = 0; g < groups; ++g)
+    for (int k = 0; k < perGroup; ++k)
+      bodies.push_back("<< /Type /Page /Parent " + std::to_string(firstGroup + g) + " 0 R /MediaBox [0 0 " +
+                       std::to_string(g * perGroup + k + 1) + " 100] >>");
+  return makePdf(bodies);
+}
+
+TEST_F(LazyCatalogTest, ConcurrentRandomAccessLoadsEachPageOnce) {
+  const int groups = 8, perGroup = 8, numPages = groups * perGroup;
+  PdfDocument doc(new RemoteTestStream(groupedDocument(groups, perGroup)), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  PdfCatalog* catalog = doc.getCatalog();
+  ASSERT_TRUE(catalog->isLazy());
+  EXPECT_EQ(doc.getNumPages(), numPages);
+  EXPECT_EQ(catalog->getPageLoadCount(), 0);
+
+  std::vector<std::atomic<PdfPage*>> seen(numPages + 1);
+  for (auto& s : seen) s = nullptr;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      std::mt19937 random(1234 + t);
+      std::uniform_int_distribution<int> pick(1, numPages);
+      for (int i = 0; i < 400; ++i) {
+        int n = pick(random);
+        PdfPage* page = catalog->getPage(n);
+        if (!page || page->getMediaBox()[2] != n || page->getRotate() != 90) {
+          ++wrong;
+          continue;
+        }
+        PdfPage* expected = nullptr;
+        if (!seen[n].compare_exchange_strong(expected, page) && expected != page) ++wrong;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong, 0);
+  int loaded = 0;
+  for (int n = 1; n <= numPages; ++n)
+    if (seen[n]) {
+      ++loaded;
+      EXPECT_TRUE(catalog->isPageLoaded(n));
+    }
+  EXPECT_EQ(catalog->getPageLoadCount(), loaded);
+}
+
+TEST_F(LazyCatalogTest, TreeFaultsGiveThePlaceholderPage) {
+  struct Case {
+    const char* pages;
+    int numPages;
+    int page;
+    double width;  // 50 for the placeholder
+    const char* message;
+  } cases[] = {
+      // The Count rules in lazy mode, even when the tree holds more pages.
+      {"<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 3 >>", 3, 3, 300, nullptr},
+      // A kid that is the root itself.
+      {"<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>", 2, 1, 50, "Loop in Pages tree"},
+      // More pages counted than the kids hold.
+      {"<< /Type /Pages /Kids [3 0 R] /Count 2 >>", 2, 2, 50, "Invalid page count in page tree"},
+  };
+  for (const Case& c : cases) {
+    messages.clear();
+    PdfDocument doc(new RemoteTestStream(makePdf({"<< /Type /Catalog /Pages 2 0 R >>", c.pages,
+                                                  "<< /Type /Page /MediaBox [0 0 100 10] >>",
+                                                  "<< /Type /Page /MediaBox [0 0 200 10] >>",
+                                                  "<< /Type /Page /MediaBox [0 0 300 10] >>",
+                                                  "<< /Type /Page /MediaBox [0 0 400 10] >>"})),
+                    nullptr);
+    ASSERT_TRUE(doc.isOk()) << c.pages;
+    EXPECT_EQ(doc.getNumPages(), c.numPages) << c.pages;
+    PdfPage* page = doc.getCatalog()->getPage(c.page);
+    ASSERT_NE(page, nullptr) << c.pages;
+    EXPECT_EQ(page->getMediaBox()[2], c.width) << c.pages;
+    if (c.message) {
+      EXPECT_TRUE(reported(c.message)) << c.pages;
+    }
+  }
+}
+
+TEST_F(LazyCatalogTest, DamagedRemoteDocumentIsNotRebuilt) {
+  std::string sound = makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                               "<< /Type /Page >>"});
+  std::string badTable = sound;
+  badTable.replace(badTable.rfind("startxref\n") + 10, 1, "9");
+  std::string badCatalog = sound;
+  badCatalog.replace(badCatalog.find("0000000009 00000 n"), 10, "0000000003");
+  struct Case {
+    std::string data;
+    int code;
+  } cases[] = {{badTable, pdfErrDamaged}, {badCatalog, pdfErrBadCatalog}};
+  for (const Case& c : cases) {
+    // The same bytes from a local file open after the rebuild.
+    TempFile file(c.data);
+    messages.clear();
+    PdfDocument local(new ByteString(file.path.c_str()), nullptr);
+    EXPECT_TRUE(local.isOk()) << c.code;
+    EXPECT_TRUE(reported("attempting to reconstruct")) << c.code;
+
+    messages.clear();
+    PdfDocument remote(new RemoteTestStream(c.data), nullptr);
+    EXPECT_FALSE(remote.isOk()) << c.code;
+    EXPECT_EQ(remote.getErrorCode(), c.code);
+    EXPECT_FALSE(reported("attempting to reconstruct")) << c.code;
+  }
+}
+
+}  // namespace

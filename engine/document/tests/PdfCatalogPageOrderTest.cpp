@@ -1,0 +1,196 @@
+// Page-ordered remote documents: the index in object 1 names every page at once, and loading
+// page n asks the remote stream for exactly the bytes of page n's group in one request. An
+// index that does not fit the page tree is dropped and the document loads like any other
+// remote one.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/CachedBlockStream.h"
+#include "engine/core/CrossRefTable.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/RefCountLock.h"
+#include "engine/document/PdfCatalog.h"
+#include "engine/document/PdfDocument.h"
+#include "engine/document/PdfPage.h"
+
+namespace {
+
+const int testBlockSize = 64;
+
+// The remote end of the test: the file's bytes and every range asked for.
+struct FakeServer {
+  std::string data;
+  std::vector<std::pair<int, int>> requests;  // offset, length
+  int failFrom = -1;                           // ranges reaching here fail, when set
+};
+
+int serve(void* userData, CachedBlockStream* stream, int offset, int length) {
+  FakeServer* server = static_cast<FakeServer*>(userData);
+  server->requests.push_back({offset, length});
+  if (server->failFrom >= 0 && offset + length > server->failFrom) {
+    stream->setError(10, "connection lost");
+    return 0;
+  }
+  return stream->writeAt(server->data.data() + offset, length, offset);
+}
+
+// A block-cached stream that reports itself as the HTTP stream of a remote document.
+class RemoteBlockStream : public CachedBlockStream {
+public:
+  explicit RemoteBlockStream(FakeServer* server)
+      : CachedBlockStream((int)server->data.size(), nullptr, nullptr, 0, 200, testBlockSize, serve) {
+    userData = server;
+  }
+  int getStreamKind() override { return streamKindHttp; }
+};
+
+struct PageOrderedFile {
+  std::string data;
+  std::vector<int> offsets;  // of objects 1.., in the file
+};
+
+// Four pages; page n's group is its content stream and its page object. indexCount is the
+// page count that the index claims.
+PageOrderedFile makePageOrdered(int indexCount) {
+  const int pages = 4;
+  std::string padding = "%" + std::string(150, 'x') + "\n";
+  std::vector<std::string> bodies;
+  std::string index;
+  for (int i = 0; i < indexCount; ++i) {
+    unsigned num = (unsigned)(6 + 2 * (i % pages));
+    for (int b = 0; b < 4; ++b) index += (char)((num >> (8 * b)) & 0xff);
+  }
+  bodies.push_back("<< /P 2 0 R /P2 << /Rotate [2 1 90] /MediaBox [1 4 [0 0 300 400] 4 1 [0 0 5 5]] "
+                   "/CropBox [3 1 [10 10 100 100]] >> >>");
+  bodies.push_back("<< /Length " + std::to_string(index.size()) + " /N " + std::to_string(indexCount) +
+                   " >>\nstream\n" + index + "\nendstream");
+  bodies.push_back("<< /Type /Catalog /Pages 4 0 R >>");
+  bodies.push_back("<< /Type /Pages /Kids [6 0 R 8 0 R 10 0 R 12 0 R] /Count 4 >>");
+  for (int p = 0; p < pages; ++p) {
+    std::string content = padding + "0 0 m 10 10 l S\n";
+    bodies.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    bodies.push_back("<< /Type /Page /Parent 4 0 R /Contents " + std::to_string(5 + 2 * p) +
+                     " 0 R /MediaBox [0 0 300 400] >>");
+  }
+  // The head and the table come first, in fixed widths, so the objects' offsets are known.
+  int count = (int)bodies.size() + 1;
+  std::string headFormat = "%%PDF-1.4\n%%/Sorted 2 /N %d /L0 %8d /LN %8d\n";
+  char head[128];
+  snprintf(head, sizeof(head), headFormat.c_str(), pages, 0, 0);
+  std::string trailer = "trailer\n<< /Size " + std::to_string(count) + " /Root 3 0 R >>\n";
+  size_t tableSize = std::string("xref\n0 " + std::to_string(count) + "\n").size() + 20 * (size_t)count;
+  size_t base = strlen(head) + tableSize + trailer.size();
+  std::string objects;
+  PageOrderedFile file;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    file.offsets.push_back((int)(base + objects.size()));
+    objects += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+  }
+  std::string table = "xref\n0 " + std::to_string(count) + "\n0000000000 65535 f \n";
+  char line[32];
+  for (int o : file.offsets) {
+    snprintf(line, sizeof(line), "%010d 00000 n \n", o);
+    table += line;
+  }
+  int xrefPos = (int)strlen(head);
+  std::string tail = "startxref\n" + std::to_string(xrefPos) + "\n%%EOF\n";
+  int total = (int)(base + objects.size() + tail.size());
+  snprintf(head, sizeof(head), headFormat.c_str(), pages, file.offsets[6], total);
+  file.data = head + table + trailer + objects + tail;
+  EXPECT_EQ((int)file.data.size(), total);
+  return file;
+}
+
+class PageOrderTest : public testing::Test {
+protected:
+  void SetUp() override {
+    createRefCountLock();
+    errorCallback = quiet;
+  }
+  void TearDown() override { errorCallback = nullptr; }
+  static void quiet(void*, int, int, const char*) {}
+};
+
+TEST_F(PageOrderTest, IndexNamesThePagesAndEachPageIsOneRequest) {
+  PageOrderedFile file = makePageOrdered(4);
+  FakeServer server{file.data, {}};
+  PdfDocument doc(new RemoteBlockStream(&server), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  PdfCatalog* catalog = doc.getCatalog();
+  CachedBlockStream* stream = dynamic_cast<CachedBlockStream*>(doc.getBaseStream());
+  ASSERT_TRUE(catalog->isPageOrdered());
+  EXPECT_EQ(doc.getNumPages(), 4);
+  EXPECT_TRUE(catalog->isPageLoaded(1));
+  EXPECT_FALSE(catalog->isPageLoaded(2));
+  // Known from the index alone: references, rotation and boxes.
+  EXPECT_EQ(catalog->findPage(10, 0), 3);
+  EXPECT_FALSE(catalog->isPageLoaded(3));
+  EXPECT_EQ(catalog->getPageRotate(2), 90);
+  EXPECT_EQ(catalog->getPageCropBox(3)[2], 100);
+  EXPECT_EQ(catalog->getPageCropBox(4)[2], 5);   // the later run wins
+  EXPECT_EQ(catalog->getPageCropBox(1)[2], 300); // the media box when no crop box is given
+
+  // Page n's group: from the object after page n-1's page object up to page n's page object;
+  // the last page's runs to the end of the file.
+  struct Group {
+    int page, from, to;
+  } groups[] = {{3, file.offsets[8], file.offsets[10] - 1},
+                {2, file.offsets[6], file.offsets[8] - 1},
+                {4, file.offsets[10], (int)file.data.size() - 1}};
+  for (const Group& g : groups) {
+    server.requests.clear();
+    ASSERT_NE(catalog->getPage(g.page), nullptr);
+    ASSERT_EQ(server.requests.size(), 1u) << "page " << g.page;
+    int first = server.requests[0].first, last = first + server.requests[0].second - 1;
+    // Whole blocks, none outside the group's; a block the group shares with a neighbour that
+    // was loaded before is already there and is not asked for again.
+    EXPECT_GE(first / testBlockSize, g.from / testBlockSize) << "page " << g.page;
+    EXPECT_LE(first / testBlockSize, g.from / testBlockSize + 1) << "page " << g.page;
+    EXPECT_LE(last / testBlockSize, g.to / testBlockSize) << "page " << g.page;
+    EXPECT_GE(last / testBlockSize, g.to / testBlockSize - 1) << "page " << g.page;
+    for (int b = g.from / testBlockSize; b <= g.to / testBlockSize; ++b)
+      EXPECT_TRUE(stream->hasBlock(b)) << "page " << g.page << " block " << b;
+    EXPECT_EQ(catalog->getPage(g.page)->getMediaBox()[3], 400);
+  }
+}
+
+TEST_F(PageOrderTest, PreloadReportsBytesThatDidNotArrive) {
+  PageOrderedFile file = makePageOrdered(4);
+  FakeServer server{file.data, {}};
+  PdfDocument doc(new RemoteBlockStream(&server), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  EXPECT_EQ(doc.preloadPage(1), 0);  // loaded while opening
+  EXPECT_EQ(doc.preloadPage(2), 1);
+  EXPECT_EQ(doc.preloadPage(2), 0);
+  server.failFrom = file.offsets[9];
+  EXPECT_EQ(doc.preloadPage(3), -10);
+  EXPECT_FALSE(doc.getCatalog()->isPageLoaded(3));
+  EXPECT_EQ(doc.getCatalog()->getPage(3), nullptr);
+  EXPECT_EQ(doc.preloadPage(4), -10);  // the stream stays in error
+}
+
+TEST_F(PageOrderTest, IndexThatDoesNotFitTheTreeIsDropped) {
+  PageOrderedFile file = makePageOrdered(3);
+  FakeServer server{file.data, {}};
+  PdfDocument doc(new RemoteBlockStream(&server), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  PdfCatalog* catalog = doc.getCatalog();
+  EXPECT_FALSE(catalog->isPageOrdered());
+  EXPECT_FALSE(doc.getXRef()->sorted);
+  EXPECT_TRUE(catalog->isLazy());
+  EXPECT_EQ(doc.getNumPages(), 4);
+  EXPECT_FALSE(catalog->isPageLoaded(1));
+  for (int n = 1; n <= 4; ++n) {
+    PdfPage* page = catalog->getPage(n);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->getMediaBox()[2], 300);
+    EXPECT_EQ(catalog->getPageRotate(n), 0);
+  }
+}
+
+}  // namespace

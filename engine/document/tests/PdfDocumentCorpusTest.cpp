@@ -1,0 +1,341 @@
+// The development corpus through the document model: every file's page count and each page's
+// inherited MediaBox, CropBox and Rotate equal what the peer tool (qpdf) reports, and pages
+// trace through the recording device without a crash and within a time bound per page.
+// Skipped when no corpus is configured. Known differences are listed, with a reason each,
+// in corpus-page-differences.tsv beside this file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/content/RecordingOutputDev.h"
+#include "engine/core/ByteString.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/RefCountLock.h"
+#include "engine/document/PdfCatalog.h"
+#include "engine/document/PdfDocument.h"
+#include "engine/document/PdfPage.h"
+#include "tests/corpus/JsonValue.h"
+
+#ifdef _WIN32
+#define popen _popen
+#define pclose _pclose
+#endif
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Under the sanitizers only the engine runs (the peer comparison is the plain build's), and
+// everything is several times slower.
+const bool comparePeer = false;
+const double secondsPerPage = 60;
+#else
+const bool comparePeer = true;
+const double secondsPerPage = 10;
+#endif
+
+// Files with more pages than this trace an evenly spread sample of this many pages.
+const int tracedPagesPerFile = 12;
+
+namespace {
+
+struct CorpusFile {
+  std::string file;
+  bool encrypted = false;
+};
+
+void PrintTo(const CorpusFile& f, std::ostream* os) { *os << f.file; }
+
+std::string corpusDir() {
+#ifdef _WIN32
+  // The peer tool runs on the build machine only; the Windows build shares the engine code.
+  return std::string();
+#endif
+  std::string dir = KAVIRO_CORPUS_DIR;
+  if (dir.empty()) return dir;
+  std::ifstream probe(dir + "/manifest.tsv");
+  return probe ? dir : std::string();
+}
+
+std::vector<CorpusFile> loadManifest() {
+  std::vector<CorpusFile> out;
+  std::string dir = corpusDir();
+  if (dir.empty()) return out;
+  std::ifstream in(dir + "/manifest.tsv");
+  std::string line;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    std::vector<std::string> cols;
+    std::stringstream ss(line);
+    std::string col;
+    while (std::getline(ss, col, '\t')) cols.push_back(col);
+    if (cols.size() < 10) continue;
+    CorpusFile f;
+    f.file = cols[0];
+    std::string features = "," + cols[9] + ",";
+    f.encrypted = !cols[6].empty() || features.find(",encrypted,") != std::string::npos;
+    out.push_back(f);
+  }
+  return out;
+}
+
+// file -> reason, for files whose pages are known to differ from the peer's.
+std::map<std::string, std::string> loadSuppressions() {
+  std::map<std::string, std::string> out;
+  std::ifstream in(std::string(KAVIRO_SOURCE_DIR) + "/engine/document/tests/corpus-page-differences.tsv");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    size_t tab = line.find('\t');
+    if (tab != std::string::npos) out[line.substr(0, tab)] = line.substr(tab + 1);
+  }
+  return out;
+}
+
+std::string capture(const std::string& command, int* status) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) {
+    *status = -1;
+    return out;
+  }
+  char buffer[65536];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.append(buffer, n);
+  *status = pclose(pipe);
+  return out;
+}
+
+void silence(void*, int, int, const char*) {}
+
+struct PageBoxes {
+  double media[4];
+  double crop[4];
+  int rotate;
+};
+
+// The peer's objects by reference ("N G R"), and the page attributes inherited down its tree.
+class PeerPages {
+public:
+  bool load(const std::string& path) {
+    int status = 0;
+    std::string text = capture("qpdf --json=2 --json-key=qpdf --json-stream-data=none '" + path + "' 2>/dev/null", &status);
+    std::string error;
+    if (!parseJson(text, &root, &error)) return false;
+    const JsonValue* q = root.find("qpdf");
+    if (!q || q->items.size() < 2) return false;
+    for (const auto& m : q->items[1].members) {
+      if (m.first.compare(0, 4, "obj:") == 0) objects[m.first.substr(4)] = m.second.find("value");
+      if (m.first == "trailer") trailer = m.second.find("value");
+    }
+    if (!trailer) return false;
+    const JsonValue* catalog = resolve(trailer->find("/Root"));
+    const JsonValue* pagesRef = catalog ? catalog->find("/Pages") : nullptr;
+    if (!pagesRef) return false;
+    PageBoxes top = {{0, 0, 612, 792}, {0, 0, 0, 0}, 0};
+    std::set<std::string> visited;
+    if (pagesRef->kind == JsonValue::String) visited.insert(pagesRef->text);
+    walk(resolve(pagesRef), top, false, &visited, 0);
+    return true;
+  }
+
+  std::vector<PageBoxes> pages;
+
+private:
+  JsonValue root;
+  std::map<std::string, const JsonValue*> objects;
+  const JsonValue* trailer = nullptr;
+
+  const JsonValue* resolve(const JsonValue* v) const {
+    for (int hops = 0; v && v->kind == JsonValue::String && hops < 32; ++hops) {
+      const std::string& t = v->text;
+      if (t.size() < 5 || t.compare(t.size() - 2, 2, " R") != 0) return v;
+      auto it = objects.find(t);
+      v = it == objects.end() ? nullptr : it->second;
+    }
+    return v;
+  }
+
+  bool readBox(const JsonValue* dict, const char* key, double* box) const {
+    const JsonValue* v = resolve(dict->find(key));
+    if (!v || v->kind != JsonValue::Array || v->items.size() != 4) return false;
+    double b[4];
+    for (int i = 0; i < 4; ++i) {
+      const JsonValue* item = resolve(&v->items[i]);
+      if (!item || item->kind != JsonValue::Number) return false;
+      b[i] = item->number();
+    }
+    box[0] = std::min(b[0], b[2]);
+    box[2] = std::max(b[0], b[2]);
+    box[1] = std::min(b[1], b[3]);
+    box[3] = std::max(b[1], b[3]);
+    return true;
+  }
+
+  void walk(const JsonValue* node, PageBoxes inherited, bool haveCrop, std::set<std::string>* visited,
+            int depth) {
+    if (!node || node->kind != JsonValue::Object || depth > 256) return;
+    PageBoxes attrs = inherited;
+    readBox(node, "/MediaBox", attrs.media);
+    if (readBox(node, "/CropBox", attrs.crop)) haveCrop = true;
+    const JsonValue* rotate = resolve(node->find("/Rotate"));
+    if (rotate && rotate->kind == JsonValue::Number && rotate->isInteger())
+      attrs.rotate = ((int)(std::fmod(rotate->number(), 360.0)) + 360) % 360;
+    const JsonValue* kids = resolve(node->find("/Kids"));
+    const JsonValue* type = resolve(node->find("/Type"));
+    bool typedPage = type && type->kind == JsonValue::String && type->text == "/Page";
+    if (!typedPage && kids && kids->kind == JsonValue::Array) {
+      for (const JsonValue& kid : kids->items) {
+        if (kid.kind != JsonValue::String || !visited->insert(kid.text).second) continue;
+        walk(resolve(&kid), attrs, haveCrop, visited, depth + 1);
+      }
+      return;
+    }
+    PageBoxes page = attrs;
+    if (!haveCrop) memcpy(page.crop, page.media, sizeof(page.crop));
+    // The crop box never reaches outside the media box.
+    for (int i = 0; i < 4; ++i) {
+      double lo = page.media[i % 2], hi = page.media[2 + i % 2];
+      page.crop[i] = std::min(std::max(page.crop[i], lo), hi);
+    }
+    pages.push_back(page);
+  }
+};
+
+std::string describe(const double* box) {
+  char text[128];
+  snprintf(text, sizeof(text), "[%g %g %g %g]", box[0], box[1], box[2], box[3]);
+  return text;
+}
+
+bool sameBox(const double* a, const double* b) {
+  for (int i = 0; i < 4; ++i)
+    if (std::fabs(a[i] - b[i]) > 1e-3) return false;
+  return true;
+}
+
+class DocumentCorpusTest : public testing::TestWithParam<CorpusFile> {
+protected:
+  void SetUp() override {
+    createRefCountLock();
+    errorCallback = silence;
+  }
+  void TearDown() override { errorCallback = nullptr; }
+};
+
+TEST_P(DocumentCorpusTest, PagesMatchThePeer) {
+  const CorpusFile& f = GetParam();
+  if (!comparePeer) GTEST_SKIP() << "peer comparison runs in the plain build";
+  if (f.encrypted) GTEST_SKIP() << "encrypted: the peer needs the password";
+  const std::string path = corpusDir() + "/" + f.file;
+  int status = 0;
+  std::string count = capture("qpdf --show-npages '" + path + "' 2>/dev/null", &status);
+  int peerPages = 0;
+  if (sscanf(count.c_str(), "%d", &peerPages) != 1 || peerPages <= 0)
+    GTEST_SKIP() << "the peer cannot read the file";
+  PeerPages peer;
+  if (!peer.load(path)) GTEST_SKIP() << "the peer's JSON is not usable";
+
+  static const std::map<std::string, std::string> suppressed = loadSuppressions();
+  std::vector<std::string> problems;
+  PdfDocument doc(new ByteString(path.c_str()), nullptr);
+  if (!doc.isOk()) {
+    problems.push_back("does not open (error " + std::to_string(doc.getErrorCode()) + ")");
+  } else {
+    if (doc.getNumPages() != peerPages)
+      problems.push_back("pages " + std::to_string(doc.getNumPages()) + ", peer " + std::to_string(peerPages));
+    if ((int)peer.pages.size() != peerPages)
+      problems.push_back("the peer's tree holds " + std::to_string(peer.pages.size()) + " pages");
+    int n = std::min(doc.getNumPages(), (int)peer.pages.size());
+    for (int i = 1; i <= n && problems.size() < 8; ++i) {
+      PdfPage* page = doc.getCatalog()->getPage(i);
+      const PageBoxes& want = peer.pages[i - 1];
+      std::string at = "page " + std::to_string(i) + ": ";
+      if (!page) {
+        problems.push_back(at + "missing");
+        continue;
+      }
+      if (!sameBox(page->getMediaBox(), want.media))
+        problems.push_back(at + "media " + describe(page->getMediaBox()) + ", peer " + describe(want.media));
+      if (!sameBox(page->getCropBox(), want.crop))
+        problems.push_back(at + "crop " + describe(page->getCropBox()) + ", peer " + describe(want.crop));
+      if (page->getRotate() != want.rotate)
+        problems.push_back(at + "rotate " + std::to_string(page->getRotate()) + ", peer " +
+                           std::to_string(want.rotate));
+    }
+  }
+  auto known = suppressed.find(f.file);
+  if (known != suppressed.end()) {
+    EXPECT_FALSE(problems.empty()) << f.file << " matches now: remove it from corpus-page-differences.tsv";
+    return;
+  }
+  std::string all;
+  for (const std::string& p : problems) all += "\n  " + p;
+  EXPECT_TRUE(problems.empty()) << f.file << all;
+}
+
+struct TraceDeadline {
+  std::chrono::steady_clock::time_point end;
+  bool hit = false;
+};
+
+int pastDeadline(void* data) {
+  TraceDeadline* d = static_cast<TraceDeadline*>(data);
+  if (std::chrono::steady_clock::now() > d->end) d->hit = true;
+  return d->hit;
+}
+
+TEST_P(DocumentCorpusTest, PagesTraceWithinTimeBound) {
+  const CorpusFile& f = GetParam();
+  if (f.encrypted) GTEST_SKIP() << "encrypted: opening asks for the password";
+  const std::string path = corpusDir() + "/" + f.file;
+  PdfDocument doc(new ByteString(path.c_str()), nullptr);
+  if (!doc.isOk()) GTEST_SKIP() << "does not open (error " << doc.getErrorCode() << ")";
+  int numPages = doc.getNumPages();
+  std::vector<int> sample;
+  if (numPages <= tracedPagesPerFile) {
+    for (int p = 1; p <= numPages; ++p) sample.push_back(p);
+  } else {
+    for (int k = 0; k < tracedPagesPerFile; ++k)
+      sample.push_back(1 + (int)((long long)k * (numPages - 1) / (tracedPagesPerFile - 1)));
+  }
+  double slowest = 0;
+  int slowestPage = 0;
+  for (int p : sample) {
+    RecordingOutputDev device;
+    device.setTextLimit(1 << 16);
+    TraceDeadline deadline;
+    auto started = std::chrono::steady_clock::now();
+    // The run is cut shortly after the bound so that a runaway page cannot stall the suite.
+    deadline.end = started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                 std::chrono::duration<double>(secondsPerPage * 1.5));
+    doc.displayPage(&device, p, 0, false, true, -1, -1, pastDeadline, &deadline, 72, 72);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_FALSE(deadline.hit) << f.file << " page " << p << " was cut after " << seconds << " s";
+    EXPECT_LT(seconds, secondsPerPage) << f.file << " page " << p;
+    if (seconds > slowest) {
+      slowest = seconds;
+      slowestPage = p;
+    }
+  }
+  RecordProperty("slowest_page", slowestPage);
+  RecordProperty("slowest_ms", (int)(slowest * 1000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, DocumentCorpusTest, testing::ValuesIn(loadManifest()),
+                         [](const testing::TestParamInfo<CorpusFile>& info) {
+                           std::string name;
+                           for (char c : info.param.file) name += isalnum((unsigned char)c) ? c : '_';
+                           return name;
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DocumentCorpusTest);
+
+}  // namespace

@@ -1,0 +1,69 @@
+// Whole-document fuzzing: open the bytes as a document from memory (with the rebuild of a
+// damaged table), then trace every page into the recording device; then open them again the
+// way a remote document is read (pages loaded on demand from the tree) and load pages from
+// both ends. Pages and operators per input are bounded so that one input stays quick.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/content/RecordingOutputDev.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/MemStream.h"
+#include "engine/core/RefCountLock.h"
+#include "engine/core/Stream.h"
+#include "engine/document/PdfCatalog.h"
+#include "engine/document/PdfDocument.h"
+
+namespace {
+
+const int maxPages = 16;
+// The interpreter asks the abort callback every few operators; this many polls per page
+// allow some tens of thousands of operators.
+const int maxPollsPerPage = 2000;
+
+int polls = 0;
+
+int stopWhenBudgetSpent(void*) { return ++polls > maxPollsPerPage; }
+
+// The same bytes, reported as a remote stream: the catalog then loads pages on demand.
+class RemoteMemStream : public MemStream {
+public:
+  RemoteMemStream(char* block, int length) : MemStream(block, 0, length, nullptr) {}
+  int getStreamKind() override { return streamKindHttp; }
+};
+
+void loadOnDemand(char* block, int length) {
+  PdfDocument doc(new RemoteMemStream(block, length), nullptr);
+  if (!doc.isOk()) return;
+  int numPages = doc.getNumPages();
+  for (int k = 0; k < maxPages / 2 && k < numPages; ++k) {
+    doc.getCatalog()->getPage(numPages - k);
+    doc.getCatalog()->getPage(k + 1);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1 << 20)) return 0;
+  static bool initialised = false;
+  if (!initialised) {
+    createRefCountLock();
+    initialised = true;
+  }
+  errorCallback = nullptr;
+  // The document reads from the block while it lives, so the block is declared first.
+  std::vector<char> block(data, data + size);
+  block.push_back('\0');
+  loadOnDemand(block.data(), (int)size);
+  PdfDocument doc(new MemStream(block.data(), 0, (int)size, nullptr), nullptr);
+  if (!doc.isOk()) return 0;
+  int numPages = doc.getNumPages();
+  for (int p = 1; p <= numPages && p <= maxPages; ++p) {
+    RecordingOutputDev device;
+    device.setTextLimit(4096);
+    polls = 0;
+    doc.displayPage(&device, p, 0, false, true, -1, -1, stopWhenBudgetSpent, nullptr, 72, 72);
+  }
+  return 0;
+}

@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""Writes the seed files of fuzz_document: small documents whose pages exercise the page
+tree (inheritance, nesting), the resource levels and the path, colour and state operators.
+
+usage: make_document_seeds.py [OUTDIR]   (default: fuzz/corpus/fuzz_document beside it)
+"""
+import os
+import sys
+
+
+def pdf(bodies):
+    """Object i+1 is bodies[i]; a classic table with correct offsets."""
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = []
+    for i, body in enumerate(bodies):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n%s\nendobj\n" % (i + 1, body)
+    at = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(bodies) + 1)
+    for o in offsets:
+        out += b"%010d 00000 n \n" % o
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(bodies) + 1, at)
+    return bytes(out)
+
+
+def stream(data, extra=b""):
+    return b"<< /Length %d %s >>\nstream\n%s\nendstream" % (len(data), extra, data)
+
+
+def paths():
+    content = (b"q 1 0 0 1 10 20 cm 0 0 1 rg 10 10 100 50 re f Q\n"
+               b"0.5 G 2 w 1 J 1 j [3 2] 0 d 0 0 m 50 50 l 100 0 50 50 80 80 c h S\n"
+               b"0 0 10 10 re W n 1 0 0 0 k 0 0 5 5 re B*\n")
+    return pdf([b"<< /Type /Catalog /Pages 2 0 R >>",
+                b"<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 200] >>",
+                b"<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>",
+                stream(content)])
+
+
+def resources():
+    content = (b"/GS1 gs /CS1 cs 0.2 0.4 0.6 sc /CS2 CS 0.5 SCN\n"
+               b"0 0 m 10 10 l S /P1 sh /X1 Do\n")
+    return pdf([b"<< /Type /Catalog /Pages 2 0 R >>",
+                b"<< /Type /Pages /Kids [3 0 R] /Count 1 /Resources << /ExtGState << /GS1 5 0 R >> "
+                b"/ColorSpace << /CS1 /DeviceRGB /CS2 [/ICCBased 6 0 R] >> >> >>",
+                b"<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Rotate 90 >>",
+                stream(content),
+                b"<< /Type /ExtGState /LW 3 /CA 0.5 /ca 0.25 /BM /Multiply >>",
+                stream(b"", b"/N 1")])
+
+
+def tree():
+    return pdf([b"<< /Type /Catalog /Pages 2 0 R >>",
+                b"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 3 /CropBox [10 10 100 100] >>",
+                b"<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R] /Count 2 /Rotate 270 >>",
+                b"<< /Type /Page /Parent 2 0 R /Contents [7 0 R 7 0 R] >>",
+                b"<< /Type /Page /Parent 3 0 R /Contents 7 0 R /MediaBox [0 0 50 50] >>",
+                b"<< /Type /Page /Parent 3 0 R >>",
+                stream(b"1 0 0 RG 0 0 m 40 40 l S")])
+
+
+def main():
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "corpus", "fuzz_document")
+    os.makedirs(out, exist_ok=True)
+    for name, data in (("paths.pdf", paths()), ("resources.pdf", resources()), ("tree.pdf", tree())):
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(data)
+
+
+if __name__ == "__main__":
+    main()
