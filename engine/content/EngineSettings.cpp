@@ -8,6 +8,7 @@
 #include "engine/content/GlyphNameList.h"
 #include "engine/content/KeyBinding.h"
 #include "engine/content/PdfCMapCache.h"
+#include "engine/content/SystemFontList.h"
 #include "engine/content/ToUnicodeMapCache.h"
 #include "engine/content/UnicodeMap.h"
 #include "engine/content/UnicodeMapTables.h"
@@ -43,7 +44,7 @@ EngineSettings::EngineSettings(const char* configFileName) : includeDepth(0) {
   fontFiles = new StringHashMap(true, 64);
   fontDirs = new PtrList();
   fontFilesCC = new StringHashMap(true, 64);
-  systemFonts = nullptr;
+  systemFonts = new SystemFontList();
   psFile = nullptr;
   psPaperWidth = 612;
   psPaperHeight = 792;
@@ -242,6 +243,7 @@ EngineSettings::~EngineSettings() {
   deleteFontFileTable(fontFiles);
   deleteStringList(fontDirs);
   deleteFontFileTable(fontFilesCC);
+  delete systemFonts;
   delete psFile;
   deleteTable<ByteString>(psResidentFonts);
   deleteResidentFontList(psResidentFonts16);

@@ -2,6 +2,7 @@
 
 #include "engine/content/FontFileReader.h"
 #include "engine/core/EngineFiles.h"
+#include "engine/core/Stream.h"
 
 namespace {
 const int64_t maxOffset = 0x7FFFFFFF;
@@ -113,5 +114,16 @@ int identifyFontFile(const char* path) {
   FILE* file = openFileUtf8(path, "rb");
   if (!file) return fontFileCannotOpen;
   FileReader reader(file);
+  return reader.identifyFontType();
+}
+
+namespace {
+int readStreamChar(void* stream) {
+  return ((Stream*)stream)->readChar();
+}
+}  // namespace
+
+int identifyFontStream(Stream* stream) {
+  StreamReader reader(&readStreamChar, stream);
   return reader.identifyFontType();
 }

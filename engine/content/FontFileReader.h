@@ -21,9 +21,9 @@ public:
   // The kind of font program behind the reader (FontFileKind).
   int identifyFontType();
 
-  static const int windowSize = 1024;
+  static constexpr int windowSize = 1024;
   // Requests from here on (or longer than the window) are refused.
-  static const int64_t maxPosition = 0x7FFFFBFF;
+  static constexpr int64_t maxPosition = 0x7FFFFBFF;
 
 protected:
   // The bytes position .. position + length - 1, or null when they cannot be read.

@@ -51,7 +51,9 @@ TEST(BuiltinFontTables, WidthTables) {
     // Every glyph that the default encoding names has a width.
     for (int code = 0; code < 256; ++code) {
       const char* name = standardFontRecords[i].defaultEncoding[code];
-      if (name) EXPECT_TRUE(standardFontRecords[i].widths->getWidth(name, &w)) << standardFontRecords[i].name << " " << name;
+      if (name) {
+        EXPECT_TRUE(standardFontRecords[i].widths->getWidth(name, &w)) << standardFontRecords[i].name << " " << name;
+      }
     }
   }
   EXPECT_EQ(standardFontWidthLists[8].count, 190);
@@ -78,6 +80,8 @@ TEST(BuiltinFontTables, Encodings) {
 }
 
 #ifndef _WIN32
+#include <sys/wait.h>
+
 // The committed tables are what the generator makes from the installed URW metrics.
 TEST(BuiltinFontTables, GeneratedTablesAreCurrent) {
   std::string python = pythonWithFontTools();

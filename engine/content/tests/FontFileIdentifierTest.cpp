@@ -6,6 +6,8 @@
 
 #include "engine/content/FontFileReader.h"
 #include "engine/content/tests/FontTestSupport.h"
+#include "engine/core/MemStream.h"
+#include "engine/core/PdfObject.h"
 
 namespace {
 // A byte source over a vector that counts what it hands out.
@@ -177,4 +179,19 @@ TEST(FontFileIdentifier, InstalledFonts) {
     EXPECT_EQ(identifyFontFile(path.c_str()), c.kind) << c.path;
   }
   if (found == 0) GTEST_SKIP() << "no installed fonts";
+}
+
+TEST(FontFileIdentifier, EmbeddedStreams) {
+  CffSpec cid;
+  cid.cidKeyed = true;
+  cid.charset = {1};
+  Bytes cff = buildCff(cid);
+  char* block = (char*)malloc(cff.size());
+  memcpy(block, cff.data(), cff.size());
+  PdfObject none;
+  none.makeNull();
+  MemStream stream(block, 0, (int)cff.size(), &none, true);
+  stream.reset();
+  EXPECT_EQ(identifyFontStream(&stream), fontFileCffCid);
+  stream.close();
 }

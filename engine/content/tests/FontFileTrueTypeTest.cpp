@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -9,8 +10,11 @@
 #include "engine/content/tests/FontTestSupport.h"
 
 namespace {
+// The parser reads the caller's bytes: the tests keep every program alive to the end.
 std::unique_ptr<FontFileTrueType> parse(const Bytes& bytes, int face = 0) {
-  return std::unique_ptr<FontFileTrueType>(FontFileTrueType::make(bytes.data(), (int)bytes.size(), face));
+  static std::list<Bytes> keep;
+  keep.push_back(bytes);
+  return std::unique_ptr<FontFileTrueType>(FontFileTrueType::make(keep.back().data(), (int)keep.back().size(), face));
 }
 
 Bytes fontWithCmap(const std::vector<CmapSubtable>& subtables, int glyphs = 300) {

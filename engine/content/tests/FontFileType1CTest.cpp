@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <list>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -12,8 +13,11 @@
 #include "engine/core/ByteString.h"
 
 namespace {
+// The parser reads the caller's bytes: the tests keep every program alive to the end.
 std::unique_ptr<FontFileType1C> parse(const Bytes& bytes) {
-  return std::unique_ptr<FontFileType1C>(FontFileType1C::make(bytes.data(), (int)bytes.size()));
+  static std::list<Bytes> keep;
+  keep.push_back(bytes);
+  return std::unique_ptr<FontFileType1C>(FontFileType1C::make(keep.back().data(), (int)keep.back().size()));
 }
 
 std::string nameOf(const FontFileType1C& f) {
@@ -255,6 +259,8 @@ TEST(FontFileType1C, GhostscriptFontFile3EqualsCffLib) {
     ++compared;
   }
   EXPECT_GE(compared, 3);
-  if (installedFont("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc").size()) EXPECT_TRUE(sawCid);
+  if (installedFont("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc").size()) {
+    EXPECT_TRUE(sawCid);
+  }
 }
 #endif

@@ -26,7 +26,8 @@ inline std::string hostPath(const std::string& path) {
 // An installed font file, or "" when it is not there (the test then skips).
 inline std::string installedFont(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::exists(path, ec) ? hostPath(path) : std::string();
+  std::string host = hostPath(path);
+  return std::filesystem::exists(std::filesystem::u8path(host), ec) ? host : std::string();
 }
 
 #define REQUIRE_FONT(var, path)                                  \

@@ -1,0 +1,214 @@
+#include "engine/content/RasterFTFont.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include FT_OUTLINE_H
+#include FT_GLYPH_H
+
+#include "engine/content/RasterFTFontFile.h"
+#include "engine/content/RasterFTFontManager.h"
+#include "engine/core/Memory.h"
+#include "engine/raster/RasterVectorPath.h"
+#include "platform/os/Lock.h"
+
+namespace {
+// Pixel bounds are kept well inside int range whatever the matrices say.
+const double boundLimit = 1 << 24;
+
+double clampTo(double v, double limit) {
+  if (std::isnan(v)) return 0;
+  return v < -limit ? -limit : v > limit ? limit : v;
+}
+
+// A 16.16 value from a matrix entry scaled by 64 (the face is at 1024 pixels per em).
+FT_Fixed toFixed(double v) {
+  return (FT_Fixed)clampTo(v * 64, 2147483647.0);
+}
+
+int32_t key32(FT_Fixed v) {
+  return (int32_t)(v > 0x7FFFFFFF ? 0x7FFFFFFF : v < -0x7FFFFFFF ? -0x7FFFFFFF : v);
+}
+
+struct Decomposer {
+  RasterVectorPath* path;
+  double scale;
+  bool needClose;
+};
+
+double px(const FT_Vector* v, const Decomposer* d) {
+  return (double)v->x * d->scale;
+}
+double py(const FT_Vector* v, const Decomposer* d) {
+  return (double)v->y * d->scale;
+}
+
+int moveTo(const FT_Vector* to, void* user) {
+  Decomposer* d = (Decomposer*)user;
+  if (d->needClose) {
+    d->path->close(false);
+    d->needClose = false;
+  }
+  d->path->moveTo(px(to, d), py(to, d));
+  return 0;
+}
+
+int lineTo(const FT_Vector* to, void* user) {
+  Decomposer* d = (Decomposer*)user;
+  d->path->lineTo(px(to, d), py(to, d));
+  d->needClose = true;
+  return 0;
+}
+
+int conicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
+  Decomposer* d = (Decomposer*)user;
+  RasterVectorPath* path = d->path;
+  if (!path->hasCurrentPoint()) return 0;
+  double x0 = path->points[path->length - 1].x;
+  double y0 = path->points[path->length - 1].y;
+  double qx = px(control, d), qy = py(control, d);
+  double x3 = px(to, d), y3 = py(to, d);
+  path->curveTo((x0 + 2 * qx) / 3, (y0 + 2 * qy) / 3, (2 * qx + x3) / 3, (2 * qy + y3) / 3, x3, y3);
+  d->needClose = true;
+  return 0;
+}
+
+int cubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+  Decomposer* d = (Decomposer*)user;
+  d->path->curveTo(px(c1, d), py(c1, d), px(c2, d), py(c2, d), px(to, d), py(to, d));
+  d->needClose = true;
+  return 0;
+}
+}  // namespace
+
+RasterFTFont::RasterFTFont(RasterFTFontFile* file, const double* m, const double* t)
+    : RasterFont(file, m, t, file->engine->antialias != 0), size(1), ftMatrix{}, ftTextMatrix{}, textScale(0) {
+  double s = std::round(std::hypot(m[2], m[3]));
+  size = std::isfinite(s) && s >= 1 ? (int)clampTo(s, boundLimit) : 1;
+  textScale = std::hypot(t[2], t[3]) / size;
+  if (!std::isfinite(textScale)) textScale = 0;
+
+  FT_Face face = file->face;
+  double div = face->bbox.xMax > 20000 ? 65536 : 1;
+  double units = face->units_per_EM ? face->units_per_EM : 1000;
+  double bx[2] = {(double)face->bbox.xMin, (double)face->bbox.xMax};
+  double by[2] = {(double)face->bbox.yMin, (double)face->bbox.yMax};
+  bool first = true;
+  for (double cx : bx) {
+    for (double cy : by) {
+      int x = (int)clampTo((m[0] * cx + m[2] * cy) / (div * units), boundLimit);
+      int y = (int)clampTo((m[1] * cx + m[3] * cy) / (div * units), boundLimit);
+      if (first || x < xMin) xMin = x;
+      if (first || x > xMax) xMax = x;
+      if (first || y < yMin) yMin = y;
+      if (first || y > yMax) yMax = y;
+      first = false;
+    }
+  }
+  // A face without a box gets an em square (and a bit) instead.
+  if (xMin == xMax) {
+    xMin = 0;
+    xMax = size;
+  }
+  if (yMin == yMax) {
+    yMin = 0;
+    yMax = (int)(1.2 * size);
+  }
+  ftMatrix.xx = toFixed(m[0]);
+  ftMatrix.xy = toFixed(m[2]);
+  ftMatrix.yx = toFixed(m[1]);
+  ftMatrix.yy = toFixed(m[3]);
+  double inv = textScale > 0 ? 1 / textScale : 0;
+  ftTextMatrix.xx = toFixed(t[0] * inv);
+  ftTextMatrix.xy = toFixed(t[2] * inv);
+  ftTextMatrix.yx = toFixed(t[1] * inv);
+  ftTextMatrix.yy = toFixed(t[3] * inv);
+}
+
+void RasterFTFont::makeGlyphKey(int code, int xFraction, int yFraction, GlyphKey* key) {
+  RasterFont::makeGlyphKey(code, xFraction, 0, key);
+  key->size = size;
+  key->matrix[0] = key32(ftMatrix.xx);
+  key->matrix[1] = key32(ftMatrix.yx);
+  key->matrix[2] = key32(ftMatrix.xy);
+  key->matrix[3] = key32(ftMatrix.yy);
+  key->textMatrix[0] = key32(ftTextMatrix.xx);
+  key->textMatrix[1] = key32(ftTextMatrix.yx);
+  key->textMatrix[2] = key32(ftTextMatrix.xy);
+  key->textMatrix[3] = key32(ftTextMatrix.yy);
+}
+
+bool RasterFTFont::makeGlyph(int code, int xFraction, int yFraction, GlyphBitmap* bitmap) {
+  RasterFTFontFile* file = (RasterFTFontFile*)fontFile;
+  RasterFTFontManager* engine = file->engine;
+  OsLockGuard guard(&engine->lock);
+  FT_Face face = file->face;
+  FT_Vector offset = {(FT_Pos)(xFraction * 16), 0};  // quarter pixels in 26.6 units
+  FT_Set_Transform(face, &ftMatrix, &offset);
+  int gid = file->mapCodeToGid(code);
+  if (file->skipsGlyphZero() && gid == 0) return false;
+  FT_Int32 flags = FT_LOAD_NO_BITMAP;
+  if (file->type1) {
+    bool deepDescender = std::abs((long)face->descender) > std::abs((long)face->ascender);
+    flags |= (deepDescender || file->fromMemory) ? FT_LOAD_NO_AUTOHINT : FT_LOAD_TARGET_LIGHT;
+  } else {
+    flags |= FT_LOAD_TARGET_LIGHT;
+  }
+  if (gid < 0 || FT_Load_Glyph(face, (FT_UInt)gid, flags) != 0) return false;
+  FT_GlyphSlot slot = face->glyph;
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    // Refuse glyphs that a hostile matrix would blow up beyond any page.
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    double w = ((double)box.xMax - box.xMin) / 64 + 2;
+    double h = ((double)box.yMax - box.yMin) / 64 + 2;
+    if (w * h > (double)maxGlyphPixels) return false;
+  }
+  if (FT_Render_Glyph(slot, antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return false;
+  const FT_Bitmap& b = slot->bitmap;
+  if (b.width == 0 || b.rows == 0) return false;
+  bool gray = b.pixel_mode == FT_PIXEL_MODE_GRAY;
+  if (gray != (antialias != 0)) return false;
+  bitmap->x = -slot->bitmap_left;
+  bitmap->y = slot->bitmap_top;
+  bitmap->w = (int)b.width;
+  bitmap->h = (int)b.rows;
+  bitmap->antialias = antialias;
+  int rowBytes = bitmap->rowBytes();
+  bitmap->data = (unsigned char*)memAllocArray(bitmap->h, rowBytes);
+  int pitch = b.pitch < 0 ? -b.pitch : b.pitch;
+  for (int r = 0; r < bitmap->h; ++r) {
+    int source = b.pitch < 0 ? bitmap->h - 1 - r : r;
+    memcpy(bitmap->data + (size_t)r * rowBytes, b.buffer + (size_t)source * pitch, (size_t)rowBytes);
+  }
+  bitmap->freeData = 1;
+  return true;
+}
+
+RasterVectorPath* RasterFTFont::getGlyphPath(int code) {
+  RasterFTFontFile* file = (RasterFTFontFile*)fontFile;
+  OsLockGuard guard(&file->engine->lock);
+  FT_Face face = file->face;
+  FT_Set_Transform(face, &ftTextMatrix, nullptr);
+  int gid = file->mapCodeToGid(code);
+  if (file->skipsGlyphZero() && gid == 0) return nullptr;
+  if (gid < 0 || FT_Load_Glyph(face, (FT_UInt)gid, FT_LOAD_NO_BITMAP) != 0) return nullptr;
+  FT_Glyph glyph;
+  if (FT_Get_Glyph(face->glyph, &glyph) != 0) return nullptr;
+  if (glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+    FT_Done_Glyph(glyph);
+    return nullptr;
+  }
+  static const FT_Outline_Funcs funcs = {&moveTo, &lineTo, &conicTo, &cubicTo, 0, 0};
+  Decomposer d = {new RasterVectorPath(), textScale / 64, false};
+  FT_Outline_Decompose(&((FT_OutlineGlyph)glyph)->outline, &funcs, &d);
+  if (d.needClose) d.path->close(false);
+  FT_Done_Glyph(glyph);
+  return d.path;
+}
+
+bool RasterFTFont::hasGlyph(int code) {
+  RasterFTFontFile* file = (RasterFTFontFile*)fontFile;
+  return !(file->skipsGlyphZero() && file->mapCodeToGid(code) == 0);
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "engine/content/RasterFontFile.h"
+
+class RasterFTFontManager;
+
+// A font program opened as a FreeType face, with the code-to-glyph map the fonts use.
+class RasterFTFontFile : public RasterFontFile {
+public:
+  // Takes over the face and codeToGid.
+  RasterFTFontFile(RasterFTFontManager* engine, RasterFontFileKey* key, ByteString* pathOrData, bool fromMemory,
+                   FT_Face face, int* codeToGid, int codeToGidLength, bool trueType, bool type1);
+  ~RasterFTFontFile() override;
+
+  RasterFont* makeFont(const double* matrix, const double* textMatrix) override;
+
+  // The glyph of a code: through the map when it covers the code, else the code itself.
+  int mapCodeToGid(int code) const;
+  // TrueType files read from disk never draw glyph 0 (it stands for a missing character).
+  bool skipsGlyphZero() const { return trueType && !fromMemory; }
+
+  RasterFTFontManager* engine;
+  FT_Face face;
+  int* codeToGid;
+  int codeToGidLength;
+  int trueType;
+  int type1;
+};

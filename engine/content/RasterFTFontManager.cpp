@@ -1,0 +1,186 @@
+#include "engine/content/RasterFTFontManager.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/content/EngineSettings.h"
+#include "engine/content/FontFileTrueType.h"
+#include "engine/content/FontFileType1C.h"
+#include "engine/content/FreeTypeFile.h"
+#include "engine/content/RasterFTFontFile.h"
+#include "engine/content/ToUnicodeMap.h"
+#include "engine/core/ByteString.h"
+#include "engine/core/Memory.h"
+
+namespace {
+// 1024 pixels per em at 72 dpi, in 26.6 units.
+const FT_F26Dot6 faceCharSize = 65536;
+
+unsigned unicodeOfName(const char* name) {
+  return gEngineSettings ? gEngineSettings->mapNameToUnicode(name) : 0;
+}
+
+// The single value of a code in a ToUnicode map, or 0.
+unsigned singleValue(const ToUnicodeMap* map, int code) {
+  unsigned values[2];
+  return map && code >= 0 && map->mapToUnicode((unsigned)code, values, 2) == 1 ? values[0] : 0;
+}
+
+int* cidMapOfCff(const unsigned char* bytes, int length, int* count) {
+  *count = 0;
+  FontFileType1C* cff = FontFileType1C::make(bytes, length);
+  if (!cff) return nullptr;
+  int* map = cff->getCidToGidMap(count);
+  delete cff;
+  return map;
+}
+}  // namespace
+
+bool RasterFTFontManager::versionUsesCIDs(int major, int minor, int patch) {
+  return major > 2 || (major == 2 && (minor > 1 || (minor == 1 && patch > 7)));
+}
+
+RasterFTFontManager::RasterFTFontManager(FT_Library library, bool antialias, bool disableHinting)
+    : antialias(antialias ? 1 : 0), disableHinting(disableHinting ? 1 : 0), library(library), useCIDs(0) {
+  FT_Int major = 0, minor = 0, patch = 0;
+  FT_Library_Version(library, &major, &minor, &patch);
+  useCIDs = versionUsesCIDs(major, minor, patch) ? 1 : 0;
+}
+
+RasterFTFontManager* RasterFTFontManager::make(bool antialias, bool disableHinting) {
+  FT_Library library;
+  if (FT_Init_FreeType(&library) != 0) return nullptr;
+  return new RasterFTFontManager(library, antialias, disableHinting);
+}
+
+RasterFTFontManager::~RasterFTFontManager() {
+  FT_Done_FreeType(library);
+}
+
+FT_Face RasterFTFontManager::openFace(const ByteString* pathOrData, bool fromMemory, int faceIndex) {
+  FT_Face face = nullptr;
+  FT_Error error;
+  if (fromMemory) {
+    error = FT_New_Memory_Face(library, (const FT_Byte*)pathOrData->data, pathOrData->length, faceIndex, &face);
+  } else {
+    error = openFreeTypeFace(library, pathOrData->data, faceIndex, &face);
+  }
+  return error ? nullptr : face;
+}
+
+RasterFontFile* RasterFTFontManager::finish(FT_Face face, RasterFontFileKey* key, ByteString* pathOrData,
+                                            bool fromMemory, int* codeToGid, int codeToGidLength, bool trueType,
+                                            bool type1) {
+  if (FT_Set_Char_Size(face, 0, faceCharSize, 72, 72) != 0) {
+    FT_Done_Face(face);
+    free(codeToGid);
+    return nullptr;
+  }
+  return new RasterFTFontFile(this, key, pathOrData, fromMemory, face, codeToGid, codeToGidLength, trueType, type1);
+}
+
+RasterFontFile* RasterFTFontManager::loadType1Font(RasterFontFileKey* key, ByteString* pathOrData, bool fromMemory,
+                                                   const char* const* encoding, const ToUnicodeMap* toUnicode) {
+  FT_Face face = openFace(pathOrData, fromMemory, 0);
+  if (!face) return nullptr;
+  int* codeToGid = (int*)memAllocArray(256, sizeof(int));
+  for (int code = 0; code < 256; ++code) {
+    codeToGid[code] = 0;
+    const char* name = encoding ? encoding[code] : nullptr;
+    if (!name) continue;
+    int gid = (int)FT_Get_Name_Index(face, name);
+    if (gid == 0) {
+      unsigned u = unicodeOfName(name);
+      if (u) gid = (int)FT_Get_Char_Index(face, u);
+    }
+    if (gid == 0) {
+      unsigned u = singleValue(toUnicode, code);
+      if (u) gid = (int)FT_Get_Char_Index(face, u);
+    }
+    codeToGid[code] = gid;
+  }
+  return finish(face, key, pathOrData, fromMemory, codeToGid, 256, false, true);
+}
+
+RasterFontFile* RasterFTFontManager::loadCIDFont(RasterFontFileKey* key, ByteString* pathOrData, bool fromMemory) {
+  int* cidToGid = nullptr;
+  int length = 0;
+  if (!useCIDs) {
+    if (fromMemory) {
+      cidToGid = cidMapOfCff((const unsigned char*)pathOrData->data, pathOrData->length, &length);
+    } else {
+      FontFileType1C* cff = FontFileType1C::load(pathOrData->data);
+      if (cff) {
+        cidToGid = cff->getCidToGidMap(&length);
+        delete cff;
+      }
+    }
+  }
+  FT_Face face = openFace(pathOrData, fromMemory, 0);
+  if (!face) {
+    free(cidToGid);
+    return nullptr;
+  }
+  return finish(face, key, pathOrData, fromMemory, cidToGid, length, false, false);
+}
+
+RasterFontFile* RasterFTFontManager::loadOpenTypeCFFFont(RasterFontFileKey* key, ByteString* pathOrData,
+                                                         bool fromMemory, int* cidToGid, int cidToGidLength) {
+  if (!cidToGid && !useCIDs) {
+    FontFileTrueType* otf = fromMemory ? FontFileTrueType::make((const unsigned char*)pathOrData->data,
+                                                                pathOrData->length, 0)
+                                       : FontFileTrueType::load(pathOrData->data, 0);
+    const unsigned char* cff;
+    int cffLength;
+    if (otf && otf->getCffBlock(&cff, &cffLength)) cidToGid = cidMapOfCff(cff, cffLength, &cidToGidLength);
+    delete otf;
+  }
+  FT_Face face = openFace(pathOrData, fromMemory, 0);
+  if (!face) {
+    free(cidToGid);
+    return nullptr;
+  }
+  return finish(face, key, pathOrData, fromMemory, cidToGid, cidToGid ? cidToGidLength : 0, false, false);
+}
+
+RasterFontFile* RasterFTFontManager::loadTrueTypeFont(RasterFontFileKey* key, ByteString* pathOrData, int faceIndex,
+                                                      bool fromMemory, int* codeToGid, int codeToGidLength) {
+  FT_Face face = openFace(pathOrData, fromMemory, fromMemory ? 0 : faceIndex);
+  if (!face) {
+    free(codeToGid);
+    return nullptr;
+  }
+  return finish(face, key, pathOrData, fromMemory, codeToGid, codeToGid ? codeToGidLength : 0, true, false);
+}
+
+int* RasterFTFontManager::loadUnicodeMappedFont(const ByteString* pathOrData, int faceIndex, bool fromMemory,
+                                                const ToUnicodeMap* toUnicode, const char* const* encoding,
+                                                int* length) {
+  *length = 0;
+  FT_Face face = openFace(pathOrData, fromMemory, faceIndex);
+  if (!face) return nullptr;
+  if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
+    FT_Done_Face(face);
+    return nullptr;
+  }
+  int n = (encoding || !toUnicode) ? 256 : toUnicode->getLength();
+  int* map = n > 0 ? (int*)memAllocArray(n, sizeof(int)) : nullptr;
+  for (int code = 0; code < n; ++code) {
+    int gid = 0;
+    const char* name = encoding ? encoding[code] : nullptr;
+    if (name) {
+      unsigned u = unicodeOfName(name);
+      if (u) gid = (int)FT_Get_Char_Index(face, u);
+      if (gid == 0) gid = (int)FT_Get_Name_Index(face, name);
+    } else if (!toUnicode) {
+      gid = (int)FT_Get_Char_Index(face, (FT_ULong)code);
+    } else {
+      unsigned u = singleValue(toUnicode, code);
+      if (u) gid = (int)FT_Get_Char_Index(face, u);
+    }
+    map[code] = gid;
+  }
+  FT_Done_Face(face);
+  *length = n;
+  return map;
+}

@@ -1,0 +1,54 @@
+#pragma once
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "platform/os/Lock.h"
+
+class ByteString;
+class RasterFontFile;
+class ToUnicodeMap;
+struct RasterFontFileKey;
+
+// The FreeType back end of the font manager: the library, and the loaders that open font
+// programs (from memory or from files) as faces set to 1024 pixels per em. Glyph work on
+// the faces runs under this object's lock, because one face serves every size.
+class RasterFTFontManager {
+public:
+  // Null when FreeType cannot start.
+  static RasterFTFontManager* make(bool antialias, bool disableHinting);
+  ~RasterFTFontManager();
+  RasterFTFontManager(const RasterFTFontManager&) = delete;
+  RasterFTFontManager& operator=(const RasterFTFontManager&) = delete;
+
+  // CID-keyed CFF programs are addressed by CID from FreeType 2.1.8 on.
+  static bool versionUsesCIDs(int major, int minor, int patch);
+
+  // Each loader takes over key and pathOrData when it succeeds (the caller keeps them
+  // otherwise) and answers a file with one reference, or null.
+  RasterFontFile* loadType1Font(RasterFontFileKey* key, ByteString* pathOrData, bool fromMemory,
+                                const char* const* encoding, const ToUnicodeMap* toUnicode);
+  RasterFontFile* loadCIDFont(RasterFontFileKey* key, ByteString* pathOrData, bool fromMemory);
+  // Takes over cidToGid (freed when loading fails).
+  RasterFontFile* loadOpenTypeCFFFont(RasterFontFileKey* key, ByteString* pathOrData, bool fromMemory,
+                                      int* cidToGid, int cidToGidLength);
+  // Takes over codeToGid (freed when loading fails).
+  RasterFontFile* loadTrueTypeFont(RasterFontFileKey* key, ByteString* pathOrData, int faceIndex, bool fromMemory,
+                                   int* codeToGid, int codeToGidLength);
+
+  // A code-to-glyph array through the face's Unicode character map (memAllocArray, freed
+  // by the caller), or null when the face cannot be opened or has no Unicode map.
+  int* loadUnicodeMappedFont(const ByteString* pathOrData, int faceIndex, bool fromMemory,
+                             const ToUnicodeMap* toUnicode, const char* const* encoding, int* length);
+
+  OsLock lock;
+  int antialias;
+  int disableHinting;
+  FT_Library library;
+  int useCIDs;
+
+private:
+  RasterFTFontManager(FT_Library library, bool antialias, bool disableHinting);
+  FT_Face openFace(const ByteString* pathOrData, bool fromMemory, int faceIndex);
+  RasterFontFile* finish(FT_Face face, RasterFontFileKey* key, ByteString* pathOrData, bool fromMemory,
+                         int* codeToGid, int codeToGidLength, bool trueType, bool type1);
+};

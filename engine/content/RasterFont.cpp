@@ -1,0 +1,61 @@
+#include "engine/content/RasterFont.h"
+
+#include <cstring>
+
+#include "engine/content/RasterFontFile.h"
+
+namespace {
+// Glyph boxes beyond these are never cached.
+const int maxCachedGlyphBytes = 0x20000;
+const int maxCachedGlyphSide = 4096;
+// Glyphs up to this height keep quarter-pixel positions.
+const int maxSubpixelHeight = 50;
+}  // namespace
+
+RasterFont::RasterFont(RasterFontFile* fontFile, const double* matrix, const double* textMatrix, bool antialias)
+    : refCount(1), fontFile(fontFile), antialias(antialias ? 1 : 0), xMin(0), yMin(0), xMax(0), yMax(0),
+      glyphCache(nullptr), glyphWidth(0), glyphHeight(0), glyphSize(0) {
+  fontFile->incRef();
+  memcpy(this->matrix, matrix, sizeof this->matrix);
+  memcpy(this->textMatrix, textMatrix, sizeof this->textMatrix);
+}
+
+RasterFont::~RasterFont() {
+  fontFile->decRef();
+}
+
+void RasterFont::setGlyphCache(RasterGlyphCache* cache) {
+  long long width = (long long)xMax - xMin + 3;
+  long long height = (long long)yMax - yMin + 3;
+  long long size = antialias ? width * height : ((width + 7) / 8) * height;
+  glyphWidth = (int)(width > 0x7FFFFFFF ? 0x7FFFFFFF : width);
+  glyphHeight = (int)(height > 0x7FFFFFFF ? 0x7FFFFFFF : height);
+  glyphSize = (int)(size > 0x7FFFFFFF ? 0x7FFFFFFF : size);
+  bool cacheable = size >= 1 && size <= maxCachedGlyphBytes && width >= 1 && width <= maxCachedGlyphSide &&
+                   height >= 1 && height <= maxCachedGlyphSide;
+  glyphCache = cacheable ? cache : nullptr;
+}
+
+void RasterFont::makeGlyphKey(int code, int xFraction, int yFraction, GlyphKey* key) {
+  memset(key, 0, sizeof *key);
+  const RasterFontFileKey* fileKey = fontFile->key;
+  key->num = fileKey->num;
+  key->gen = fileKey->gen;
+  key->extra = fileKey->extra;
+  key->antialias = antialias;
+  key->code = code;
+  if (!antialias || glyphHeight > maxSubpixelHeight) xFraction = yFraction = 0;
+  key->xFraction = (int16_t)xFraction;
+  key->yFraction = (int16_t)yFraction;
+}
+
+bool RasterFont::getGlyph(int code, int xFraction, int yFraction, GlyphBitmap* bitmap) {
+  // Bilevel and large glyphs are drawn at whole pixels only.
+  if (!antialias || glyphHeight > maxSubpixelHeight) xFraction = yFraction = 0;
+  GlyphKey key;
+  makeGlyphKey(code, xFraction, yFraction, &key);
+  if (glyphCache && glyphCache->lookup(key, bitmap)) return true;
+  if (!makeGlyph(code, xFraction, yFraction, bitmap)) return false;
+  if (glyphCache && bitmap->w <= glyphWidth && bitmap->h <= glyphHeight) glyphCache->add(key, *bitmap);
+  return true;
+}

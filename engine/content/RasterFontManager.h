@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/os/Lock.h"
+
+class ByteString;
+class RasterFont;
+class RasterFontFile;
+class RasterFTFontManager;
+class RasterGlyphCache;
+class ToUnicodeMap;
+struct RasterFontFileKey;
+
+// The font engine of a document, shared by its page devices: the loaded font programs and
+// the fonts sized for text matrices in small most-recently-used caches, the FreeType back
+// end, and the glyph bitmap cache.
+//
+// The devices hold `lock` around getFontFile, the loaders, makeFont and releaseFont; those
+// operations assume it is held. Glyph rendering takes the back end's lock and the glyph
+// cache its own; no operation holds two of the three.
+class RasterFontManager {
+public:
+  static constexpr int fontCacheSize = 64;
+  static constexpr int fileCacheSize = 32;
+
+  RasterFontManager(bool enableFreeType, bool disableHinting, bool antialias);
+  RasterFontManager(const RasterFontManager&) = delete;
+  RasterFontManager& operator=(const RasterFontManager&) = delete;
+
+  // One more device shares the manager.
+  void addRef();
+  // Drops a device's reference under the lock; the last one destroys the manager.
+  void release();
+
+  // A loaded file with that key, with one reference for the caller, or null.
+  RasterFontFile* getFontFile(const RasterFontFileKey* key);
+
+  // The loaders answer a new file with one reference for the caller (the file cache holds
+  // another) or null; on success the key and pathOrData belong to the file.
+  RasterFontFile* loadType1Font(RasterFontFileKey* key, ByteString* pathOrData, bool fromMemory,
+                                const char* const* encoding, const ToUnicodeMap* toUnicode);
+  RasterFontFile* loadCIDFont(RasterFontFileKey* key, ByteString* pathOrData, bool fromMemory);
+  // Takes over cidToGid.
+  RasterFontFile* loadOpenTypeCFFFont(RasterFontFileKey* key, ByteString* pathOrData, bool fromMemory,
+                                      int* cidToGid, int cidToGidLength);
+  // Takes over codeToGid (freed when loading fails).
+  RasterFontFile* loadTrueTypeFont(RasterFontFileKey* key, ByteString* pathOrData, int faceIndex, bool fromMemory,
+                                   int* codeToGid, int codeToGidLength);
+
+  // The font of a file for a text matrix and a device matrix (4 values each), with one
+  // reference for the caller.
+  RasterFont* makeFont(RasterFontFile* fontFile, const double* textMatrix, const double* deviceMatrix);
+  // Drops a reference the caller holds on a font (deleting it at 0); with the lock held.
+  void releaseFont(RasterFont* font);
+  // Drops a reference the caller holds on a file; with the lock held.
+  void releaseFontFile(RasterFontFile* file);
+
+  RasterFTFontManager* getEngine() { return engine; }
+  RasterGlyphCache* getGlyphCache() { return glyphCache; }
+
+  int refCount;
+  OsLock lock;
+  RasterFont* fonts[fontCacheSize];
+  RasterFontFile* files[fileCacheSize];
+  RasterFTFontManager* engine;
+  RasterGlyphCache* glyphCache;
+
+private:
+  ~RasterFontManager();
+  void releaseAll();
+  void pushFile(RasterFontFile* file);
+};

@@ -1,0 +1,89 @@
+#include "engine/content/SystemFontEntry.h"
+
+#include <cstring>
+
+#include "engine/content/SystemFontList.h"
+#include "engine/content/SystemFontPlatform.h"
+#include "engine/content/TrueTypeNameTable.h"
+#include "engine/core/ByteString.h"
+
+namespace {
+bool endsWith(const char* text, int n, const char* ending) {
+  int k = (int)strlen(ending);
+  return n > k && memcmp(text + n - k, ending, (size_t)k) == 0;
+}
+
+char lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
+}
+
+// A name record as narrow text: Unicode records are converted, others taken as they are.
+ByteString* nameRecord(const TrueTypeNameTable* table, int nameId) {
+  ByteString* name = table->getName(3, 1, systemDefaultLanguageId(), nameId);
+  if (!name) name = table->getName(1, 0, 0, nameId);
+  if (name && name->startsWithUtf16Mark()) {
+    ByteString* narrow = utf16NameToNarrow(name);
+    delete name;
+    return narrow;
+  }
+  return name;
+}
+}  // namespace
+
+SystemFontEntry::SystemFontEntry(ByteString* name, bool bold, bool italic, ByteString* path, int kind, int faceIndex)
+    : name(name), bold(bold), italic(italic), path(path), kind(kind), faceIndex(faceIndex), familyName(nullptr),
+      postScriptName(nullptr), normalizedFamilyName(nullptr), normalizedPostScriptName(nullptr) {
+  if (kind >= systemFontTrueType && kind <= systemFontOpenType) readNames();
+}
+
+SystemFontEntry::~SystemFontEntry() {
+  delete name;
+  delete path;
+  delete familyName;
+  delete postScriptName;
+  delete normalizedFamilyName;
+  delete normalizedPostScriptName;
+}
+
+void SystemFontEntry::readNames() {
+  TrueTypeNameTable* table = readTrueTypeNameTable(path->data, faceIndex);
+  if (!table) return;
+  familyName = nameRecord(table, 1);
+  if (familyName) normalizedFamilyName = normalizeFontName(familyName, &bold, &italic);
+  // The PostScript name has the last word on the style.
+  postScriptName = nameRecord(table, 6);
+  if (postScriptName) normalizedPostScriptName = normalizeFontName(postScriptName, &bold, &italic);
+  delete table;
+}
+
+SystemFontEntry* SystemFontEntry::fromRegistryName(const ByteString* valueName, int faceIndex, const ByteString* path) {
+  const char* text = valueName->data;
+  int n = valueName->length;
+  bool bold = false;
+  bool italic = false;
+  if (endsWith(text, n, " (TrueType)")) n -= 11;
+  if (endsWith(text, n, " Italic")) {
+    n -= 7;
+    italic = true;
+  }
+  if (endsWith(text, n, " Bold")) {
+    n -= 5;
+    bold = true;
+  }
+  if (endsWith(text, n, " Regular")) n -= 8;
+  ByteString* name = new ByteString();
+  for (int i = 0; i < n; ++i) {
+    if (text[i] != ' ' && text[i] != ',' && text[i] != '-') name->append(text[i]);
+  }
+  int kind = systemFontTrueType;
+  if (path->length >= 4) {
+    const char* ext = path->data + path->length - 4;
+    char e[5] = {lower(ext[0]), lower(ext[1]), lower(ext[2]), lower(ext[3]), 0};
+    if (strcmp(e, ".otf") == 0) {
+      kind = systemFontOpenType;
+    } else if (strcmp(e, ".ttc") == 0) {
+      kind = systemFontTrueTypeCollection;
+    }
+  }
+  return new SystemFontEntry(name, bold, italic, new ByteString(path), kind, faceIndex);
+}

@@ -1,0 +1,276 @@
+#include "engine/content/SystemFontList.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/content/EngineSettings.h"
+#include "engine/content/FreeTypeFile.h"
+#include "engine/content/SystemFontEntry.h"
+#include "engine/core/ByteString.h"
+#include "engine/core/DirReader.h"
+#include "engine/core/EngineFiles.h"
+#include "engine/core/PtrList.h"
+#include "engine/core/StringHashMap.h"
+
+namespace {
+// The first n bytes end with the ending and are longer than minLength.
+bool endsWith(const ByteString* s, int n, const char* ending, int minLength) {
+  int k = (int)strlen(ending);
+  return n > minLength && n >= k && memcmp(s->data + n - k, ending, (size_t)k) == 0;
+}
+
+char lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
+}
+
+// The text begins with the key, compared without case; a shorter text never matches.
+bool beginsWith(const ByteString* text, const ByteString* key) {
+  if (!text || text->length < key->length) return false;
+  for (int i = 0; i < key->length; ++i) {
+    if (lower(text->data[i]) != lower(key->data[i])) return false;
+  }
+  return true;
+}
+
+bool sameText(const ByteString* a, const ByteString* b) {
+  return a && b && a->length == b->length && beginsWith(a, b);
+}
+
+// The list holds this face already: the same file and face, or the same name and style.
+bool listsFace(const PtrList* entries, const SystemFontEntry* face) {
+  for (int i = 0; i < entries->length; ++i) {
+    const SystemFontEntry* e = (const SystemFontEntry*)entries->items[i];
+    if (sameText(e->path, face->path) && e->faceIndex == face->faceIndex) return true;
+    if (sameText(e->name, face->name) && e->bold == face->bold && e->italic == face->italic) return true;
+  }
+  return false;
+}
+
+// Directory listings in name order (without case, as the system's own listings come), so
+// that the prefix matches of find() do not depend on how a file system orders its files.
+int compareNames(const void* a, const void* b) {
+  const ByteString* x = *(const ByteString* const*)a;
+  const ByteString* y = *(const ByteString* const*)b;
+  int n = x->length < y->length ? x->length : y->length;
+  for (int i = 0; i < n; ++i) {
+    int cx = (unsigned char)lower(x->data[i]);
+    int cy = (unsigned char)lower(y->data[i]);
+    if (cx != cy) return cx - cy;
+  }
+  if (x->length != y->length) return x->length - y->length;
+  return memcmp(x->data, y->data, (size_t)n);
+}
+
+bool matches(const SystemFontEntry* e, const ByteString* key, bool italic) {
+  if (e->italic != italic) return false;
+  return beginsWith(e->name, key) || beginsWith(e->familyName, key) || beginsWith(e->postScriptName, key) ||
+         beginsWith(e->normalizedFamilyName, key) || beginsWith(e->normalizedPostScriptName, key);
+}
+
+SystemFontEntry* firstMatch(const PtrList* entries, const ByteString* key, bool bold, bool italic) {
+  for (int i = 0; i < entries->length; ++i) {
+    SystemFontEntry* e = (SystemFontEntry*)entries->items[i];
+    if (e->bold == bold && matches(e, key, italic)) return e;
+  }
+  return nullptr;
+}
+
+uint32_t tagOf(const unsigned char* b) {
+  return ((uint32_t)b[0] << 24) | ((uint32_t)b[1] << 16) | ((uint32_t)b[2] << 8) | b[3];
+}
+
+void deleteKeysAndValues(StringHashMap* map, bool valuesAreStrings) {
+  HashIterator* it;
+  ByteString* key;
+  void* value;
+  map->startIteration(&it);
+  while (map->getNext(&it, &key, &value)) {
+    if (valuesAreStrings) delete (ByteString*)value;
+  }
+  delete map;
+}
+}  // namespace
+
+ByteString* normalizeFontName(const ByteString* name, bool* bold, bool* italic) {
+  ByteString* s = new ByteString();
+  for (int i = 0; i < name->length; ++i) {
+    char c = name->data[i];
+    if (c != ' ' && c != ',' && c != '-' && c != '@') s->append(c);
+  }
+  int n = s->length;
+  if (endsWith(s, n, "MT", 2)) n -= 2;
+  if (endsWith(s, n, "Regular", 7)) n -= 7;
+  *italic = false;
+  if (endsWith(s, n, "Italic", 6)) {
+    n -= 6;
+    *italic = true;
+  } else if (endsWith(s, n, "Oblique", 8)) {
+    n -= 7;
+    *italic = true;
+  }
+  *bold = false;
+  if (endsWith(s, n, "Bold", 4)) {
+    n -= 4;
+    *bold = true;
+  }
+  if (endsWith(s, n, "MT", 2)) n -= 2;
+  if (endsWith(s, n, "PS", 2)) n -= 2;
+  if (endsWith(s, n, "IdentityH", 9)) n -= 9;
+  s->remove(n, s->length - n);
+  return s;
+}
+
+bool fontCoversText(const unsigned* sample, int count, FT_Library library, const ByteString* path, int faceIndex) {
+  FT_Face face;
+  if (openFreeTypeFace(library, path->data, faceIndex, &face) != 0) return count == 0;
+  bool covered = true;
+  for (int i = 0; i < count && covered; ++i) covered = FT_Get_Char_Index(face, sample[i]) != 0;
+  FT_Done_Face(face);
+  return covered;
+}
+
+SystemFontList::SystemFontList()
+    : entries(new PtrList()), scannedFolders(new StringHashMap(true, 7)), substitutions(new StringHashMap(true, 31)),
+      loaded(false) {}
+
+SystemFontList::~SystemFontList() {
+  for (int i = 0; i < entries->length; ++i) delete (SystemFontEntry*)entries->items[i];
+  delete entries;
+  delete scannedFolders;
+  deleteKeysAndValues(substitutions, true);
+}
+
+SystemFontEntry* SystemFontList::find(const ByteString* name, bool relaxed, bool noSubstitutions) const {
+  bool bold = false;
+  bool italic = false;
+  ByteString* key = relaxed ? normalizeFontName(name, &bold, &italic) : new ByteString(name);
+  SystemFontEntry* found = firstMatch(entries, key, bold, italic);
+  if (!found && !noSubstitutions) {
+    ByteString* substitute = (ByteString*)substitutions->lookup(key);
+    if (substitute) {
+      delete key;
+      key = new ByteString(substitute);
+    }
+    found = firstMatch(entries, key, bold, italic);
+  }
+  // A bold or italic request falls back to the regular faces of the name.
+  if (!found && bold) found = firstMatch(entries, key, false, italic);
+  if (!found && (bold || italic)) found = firstMatch(entries, key, false, false);
+  delete key;
+  return found;
+}
+
+void SystemFontList::scanFolder(const ByteString* folder, FT_Library library) {
+  loaded = true;
+  if (scannedFolders->lookup(folder)) return;
+  PtrList names;
+  DirReader reader(folder->data);
+  while (DirEntry* entry = reader.getNextEntry()) {
+    if (!entry->isDirectory) {
+      names.append(entry->name);
+      entry->name = nullptr;
+    }
+    delete entry;
+  }
+  names.sort(&compareNames);
+  for (int i = 0; i < names.length; ++i) {
+    ByteString* path = new ByteString(folder);
+    path->append('/');
+    path->append((ByteString*)names.items[i]);
+    scanFontFile(path, library);
+    delete path;
+    delete (ByteString*)names.items[i];
+  }
+  scannedFolders->add(new ByteString(folder), (void*)(intptr_t)2);
+}
+
+int SystemFontList::scanFontFile(const ByteString* path, FT_Library library) {
+  FILE* f = openFileUtf8(path->data, "rb");
+  if (!f) return 0;
+  unsigned char header[16];
+  uint32_t tag = 0;
+  uint32_t faces = 1;
+  bool collection = false;
+  if (fread(header, 1, 4, f) == 4) {
+    tag = tagOf(header);
+    if (tag == 0x74746366) {  // "ttcf"
+      collection = true;
+      unsigned char offset[4];
+      if (fread(header + 4, 1, 12, f) == 12) {
+        faces = tagOf(header + 8);
+        memcpy(offset, header + 12, 4);
+        tag = 0;
+        if (fseek(f, (long)(tagOf(offset) & 0x7FFFFFFF), SEEK_SET) == 0 && fread(header, 1, 4, f) == 4) {
+          tag = tagOf(header);
+        }
+      } else {
+        tag = 0;
+      }
+    }
+  }
+  fclose(f);
+  const uint32_t otto = 0x4F54544F;
+  if (tag != 0x00010000 && tag != 0x00020000 && tag != otto) return 0;
+
+  int added = 0;
+  for (uint32_t i = 0; i < faces; ++i) {
+    FT_Face face;
+    if (openFreeTypeFace(library, path->data, (FT_Long)i, &face) != 0) {
+      if (i == 0) break;
+      continue;
+    }
+    // A collection header may claim any number of faces: FreeType's count bounds the walk.
+    if (i == 0 && (uint32_t)face->num_faces < faces) faces = (uint32_t)face->num_faces;
+    ByteString* name = nullptr;
+    const char* psName = FT_Get_Postscript_Name(face);
+    if (psName) {
+      name = new ByteString(psName);
+    } else if (face->family_name) {
+      name = new ByteString(face->family_name);
+      if (face->style_name) name->append(face->style_name);
+    }
+    if (name) {
+      bool bold, italic;
+      ByteString* normalized = normalizeFontName(name, &bold, &italic);
+      const char* style = face->style_name ? face->style_name : "";
+      int kind = tag == otto ? 4 : (collection && faces > 1) ? 3 : 2;
+      SystemFontEntry* e = new SystemFontEntry(normalized, strstr(style, "Bold") != nullptr,
+                                               strstr(style, "Italic") != nullptr, new ByteString(path), kind, (int)i);
+      // A face listed already (by the registry, or under another folder) is not added
+      // again; other styles of the same family are.
+      if (listsFace(entries, e)) {
+        delete e;
+      } else {
+        entries->append(e);
+        ++added;
+      }
+    }
+    delete name;
+    FT_Done_Face(face);
+  }
+  return added;
+}
+
+int SystemFontList::readSubstitutions(const ByteString* path) {
+  FILE* f = openFileUtf8(path->data, "r");
+  if (!f) return 0;
+  int added = 0;
+  char line[512];
+  while (readLineFromFile(line, 511, f)) {
+    PtrList* words = EngineSettings::splitLine(line);
+    if (words->length == 2) {
+      ByteString* key = (ByteString*)words->items[0];
+      ByteString* value = (ByteString*)words->items[1];
+      if (key->length > 0 && key->data[0] != '#' && !substitutions->lookup(key)) {
+        substitutions->add(key, value);
+        words->items[0] = words->items[1] = nullptr;
+        ++added;
+      }
+    }
+    for (int i = 0; i < words->length; ++i) delete (ByteString*)words->items[i];
+    delete words;
+  }
+  fclose(f);
+  return added;
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+class ByteString;
+class PtrList;
+class StringHashMap;
+class SystemFontEntry;
+
+// The installed fonts: registry entries (Windows) and the fonts of the configured folders,
+// in the order found, with the substitutions of "FontMap" files.
+class SystemFontList {
+public:
+  SystemFontList();
+  ~SystemFontList();
+  SystemFontList(const SystemFontList&) = delete;
+  SystemFontList& operator=(const SystemFontList&) = delete;
+
+  // The first entry that a name matches (see the .cpp); relaxed matching normalises the
+  // name first and falls back to regular faces; noSubstitutions skips "FontMap" pairs.
+  SystemFontEntry* find(const ByteString* name, bool relaxed, bool noSubstitutions) const;
+  // Lists the fonts of the system font registry (Windows); folder is the fonts folder.
+  void scanRegistry(const ByteString* folder);
+  void scanFolder(const ByteString* folder, FT_Library library);
+  // Adds the faces of one TrueType, OpenType or collection file; answers their count.
+  int scanFontFile(const ByteString* path, FT_Library library);
+  // Reads "name substitute" pairs of a "FontMap" file; answers their count.
+  int readSubstitutions(const ByteString* path);
+
+  PtrList* entries;              // SystemFontEntry*, owned
+  StringHashMap* scannedFolders; // folder -> 1 (registry) or 2 (folder scan)
+  StringHashMap* substitutions;  // name -> ByteString* name, owned
+  bool loaded;
+};
+
+// Removes ' ', ',', '-' and '@' and the endings MT, Regular, Italic/Oblique, Bold, PS and
+// IdentityH (in that order); bold and italic tell which style endings were there.
+ByteString* normalizeFontName(const ByteString* name, bool* bold, bool* italic);
+
+// True when the face has a glyph for every character of the sample (count values); a file
+// that FreeType cannot open covers only an empty sample.
+bool fontCoversText(const unsigned* sample, int count, FT_Library library, const ByteString* path, int faceIndex);

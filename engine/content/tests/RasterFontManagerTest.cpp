@@ -1,0 +1,492 @@
+#include "engine/content/RasterFontManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include "engine/content/BuiltinEncodings.h"
+#include "engine/content/EngineSettings.h"
+#include "engine/content/RasterFTFont.h"
+#include "engine/content/RasterFTFontFile.h"
+#include "engine/content/RasterFTFontManager.h"
+#include "engine/content/RasterFont.h"
+#include "engine/content/RasterFontFile.h"
+#include "engine/content/tests/FontTestSupport.h"
+#include "engine/core/ByteString.h"
+#include "engine/raster/RasterVectorPath.h"
+
+namespace {
+const char* const dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const nimbusPfb = "/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb";
+const double flipY[4] = {1, 0, 0, -1};  // text space to device space, y downwards
+
+RasterFontFileKey* makeKey(int num, int gen = 0, int extra = -1) {
+  return new RasterFontFileKey{num, gen, extra};
+}
+
+// The manager dies with its last reference.
+struct ManagerHandle {
+  RasterFontManager* m;
+  explicit ManagerHandle(bool antialias = true) : m(new RasterFontManager(true, false, antialias)) {}
+  ~ManagerHandle() { m->release(); }
+  RasterFontManager* operator->() { return m; }
+};
+
+// What FreeType itself renders for a glyph of a face at 1024 pixels per em under the
+// given 16.16 matrix and quarter-pixel offset.
+struct Reference {
+  int left = 0, top = 0, w = 0, h = 0;
+  std::vector<unsigned char> rows;
+  bool ok = false;
+};
+
+Reference renderDirect(const Bytes& program, int gid, const FT_Matrix& matrix, int xFraction, bool antialias,
+                       FT_Int32 hintFlags) {
+  Reference r;
+  FT_Library library;
+  FT_Init_FreeType(&library);
+  FT_Face face;
+  if (FT_New_Memory_Face(library, program.data(), (FT_Long)program.size(), 0, &face) == 0) {
+    FT_Set_Char_Size(face, 0, 65536, 72, 72);
+    FT_Matrix m = matrix;
+    FT_Vector delta = {xFraction * 16, 0};
+    FT_Set_Transform(face, &m, &delta);
+    if (FT_Load_Glyph(face, (FT_UInt)gid, FT_LOAD_NO_BITMAP | hintFlags) == 0 &&
+        FT_Render_Glyph(face->glyph, antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) == 0) {
+      const FT_Bitmap& b = face->glyph->bitmap;
+      r.left = face->glyph->bitmap_left;
+      r.top = face->glyph->bitmap_top;
+      r.w = (int)b.width;
+      r.h = (int)b.rows;
+      int rowBytes = antialias ? r.w : (r.w + 7) / 8;
+      for (int y = 0; y < r.h; ++y) r.rows.insert(r.rows.end(), b.buffer + y * b.pitch, b.buffer + y * b.pitch + rowBytes);
+      r.ok = r.w > 0 && r.h > 0;
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  return r;
+}
+
+void expectSameBitmap(const GlyphBitmap& b, const Reference& r) {
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(b.x, -r.left);
+  EXPECT_EQ(b.y, r.top);
+  ASSERT_EQ(b.w, r.w);
+  ASSERT_EQ(b.h, r.h);
+  EXPECT_EQ(0, memcmp(b.data, r.rows.data(), r.rows.size()));
+}
+
+int charIndex(const Bytes& program, unsigned c) {
+  FT_Library library;
+  FT_Init_FreeType(&library);
+  FT_Face face;
+  int gid = 0;
+  if (FT_New_Memory_Face(library, program.data(), (FT_Long)program.size(), 0, &face) == 0) {
+    gid = (int)FT_Get_Char_Index(face, c);
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  return gid;
+}
+}  // namespace
+
+TEST(RasterFontManager, CIDsAreAddressedDirectlyAfter217) {
+  EXPECT_FALSE(RasterFTFontManager::versionUsesCIDs(2, 1, 7));
+  EXPECT_TRUE(RasterFTFontManager::versionUsesCIDs(2, 1, 8));
+  EXPECT_TRUE(RasterFTFontManager::versionUsesCIDs(2, 2, 0));
+  EXPECT_FALSE(RasterFTFontManager::versionUsesCIDs(2, 0, 9));
+  EXPECT_TRUE(RasterFTFontManager::versionUsesCIDs(3, 0, 0));
+  ManagerHandle manager;
+  ASSERT_TRUE(manager->getEngine());
+  EXPECT_TRUE(manager->getEngine()->useCIDs);
+}
+
+TEST(RasterFontManager, WithoutFreeTypeEveryLoaderFails) {
+  RasterFontManager* manager = new RasterFontManager(false, false, true);
+  EXPECT_EQ(manager->getEngine(), nullptr);
+  RasterFontFileKey* key = makeKey(1);
+  ByteString* path = new ByteString("/nonexistent.ttf");
+  {
+    OsLockGuard guard(&manager->lock);
+    EXPECT_EQ(manager->loadTrueTypeFont(key, path, 0, false, (int*)malloc(4), 1), nullptr);
+    EXPECT_EQ(manager->loadType1Font(key, path, false, nullptr, nullptr), nullptr);
+    EXPECT_EQ(manager->loadCIDFont(key, path, false), nullptr);
+  }
+  delete key;  // a failed load leaves both with the caller
+  delete path;
+  manager->release();
+}
+
+TEST(RasterFontManager, BitmapsEqualFreeTypeUnderTheSameTransform) {
+  REQUIRE_FONT(path, dejaVu);
+  Bytes program = readBytes(path);
+  int gidA = charIndex(program, 'A');
+  int gidG = charIndex(program, 'g');
+  ASSERT_GT(gidA, 0);
+
+  for (bool antialias : {true, false}) {
+    ManagerHandle manager(antialias);
+    RasterFontFile* file;
+    {
+      OsLockGuard guard(&manager->lock);
+      file = manager->loadTrueTypeFont(makeKey(3), new ByteString(path.c_str()), 0, false, nullptr, 0);
+    }
+    ASSERT_TRUE(file);
+    struct Case {
+      double t[4];
+      int code;
+      int xFraction;
+    } cases[] = {
+        {{12, 0, 0, 12}, gidA, 0},
+        {{12, 0, 0, 12}, gidG, 2},
+        {{30, 8, -8, 30}, gidA, 1},   // rotated
+        {{9, 0, 3, 11}, gidG, 3},     // sheared
+        {{200, 0, 0, 200}, gidA, 1},  // large: whole pixels only
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.t[0]);
+      RasterFont* font;
+      {
+        OsLockGuard guard(&manager->lock);
+        font = manager->makeFont(file, c.t, flipY);
+      }
+      RasterFTFont* ft = (RasterFTFont*)font;
+      GlyphBitmap bitmap;
+      ASSERT_TRUE(font->getGlyph(c.code, c.xFraction, 0, &bitmap));
+      int fraction = (antialias && font->glyphHeight <= 50) ? c.xFraction : 0;
+      expectSameBitmap(bitmap, renderDirect(program, c.code, ft->ftMatrix, fraction, antialias, FT_LOAD_TARGET_LIGHT));
+      free(bitmap.data);
+      // the second request comes from the glyph cache and is the same
+      ASSERT_TRUE(font->getGlyph(c.code, c.xFraction, 0, &bitmap));
+      expectSameBitmap(bitmap, renderDirect(program, c.code, ft->ftMatrix, fraction, antialias, FT_LOAD_TARGET_LIGHT));
+      free(bitmap.data);
+      OsLockGuard guard(&manager->lock);
+      manager->releaseFont(font);
+    }
+    OsLockGuard guard(&manager->lock);
+    manager->releaseFontFile(file);
+  }
+}
+
+TEST(RasterFontManager, Type1FromMemoryMapsTheEncodingByName) {
+  REQUIRE_FONT(path, nimbusPfb);
+  Bytes program = readBytes(path);
+  ManagerHandle manager;
+  RasterFontFile* file;
+  {
+    OsLockGuard guard(&manager->lock);
+    file = manager->loadType1Font(makeKey(5), new ByteString((const char*)program.data(), (int)program.size()), true,
+                                  standardEncoding, nullptr);
+  }
+  ASSERT_TRUE(file);
+  RasterFTFontFile* ft = (RasterFTFontFile*)file;
+  EXPECT_EQ(ft->codeToGidLength, 256);
+  EXPECT_EQ(ft->mapCodeToGid(0), 0);  // no name
+  EXPECT_EQ(ft->mapCodeToGid('A'), (int)FT_Get_Name_Index(ft->face, "A"));
+  EXPECT_GT(ft->mapCodeToGid('A'), 0);
+  double t[4] = {14, 0, 0, 14};
+  RasterFont* font;
+  {
+    OsLockGuard guard(&manager->lock);
+    font = manager->makeFont(file, t, flipY);
+  }
+  GlyphBitmap bitmap;
+  ASSERT_TRUE(font->getGlyph('A', 0, 0, &bitmap));
+  // A program from memory is loaded without the autohinter.
+  expectSameBitmap(bitmap, renderDirect(program, ft->mapCodeToGid('A'), ((RasterFTFont*)font)->ftMatrix, 0, true,
+                                        FT_LOAD_NO_AUTOHINT));
+  free(bitmap.data);
+  EXPECT_TRUE(font->hasGlyph(0));  // only TrueType files on disk lack glyph 0
+  OsLockGuard guard(&manager->lock);
+  manager->releaseFont(font);
+  manager->releaseFontFile(file);
+}
+
+namespace {
+struct Segment {
+  char kind;
+  double x, y;
+};
+
+int recordMove(const FT_Vector* to, void* user) {
+  ((std::vector<Segment>*)user)->push_back({'M', (double)to->x, (double)to->y});
+  return 0;
+}
+int recordLine(const FT_Vector* to, void* user) {
+  ((std::vector<Segment>*)user)->push_back({'L', (double)to->x, (double)to->y});
+  return 0;
+}
+int recordConic(const FT_Vector*, const FT_Vector* to, void* user) {
+  ((std::vector<Segment>*)user)->push_back({'C', (double)to->x, (double)to->y});
+  return 0;
+}
+int recordCubic(const FT_Vector*, const FT_Vector*, const FT_Vector* to, void* user) {
+  ((std::vector<Segment>*)user)->push_back({'C', (double)to->x, (double)to->y});
+  return 0;
+}
+}  // namespace
+
+TEST(RasterFontManager, OutlinesEqualFreeTypeUnderTheTextMatrix) {
+  REQUIRE_FONT(path, dejaVu);
+  Bytes program = readBytes(path);
+  int gid = charIndex(program, 'B');
+  ManagerHandle manager;
+  RasterFontFile* file;
+  RasterFont* font;
+  double t[4] = {10, 2, -3, 11};
+  {
+    OsLockGuard guard(&manager->lock);
+    file = manager->loadTrueTypeFont(makeKey(9), new ByteString((const char*)program.data(), (int)program.size()), 0,
+                                     true, nullptr, 0);
+    ASSERT_TRUE(file);
+    font = manager->makeFont(file, t, flipY);
+  }
+  RasterFTFont* ft = (RasterFTFont*)font;
+  std::unique_ptr<RasterVectorPath> path2(font->getGlyphPath(gid));
+  ASSERT_TRUE(path2);
+
+  // The outline FreeType gives under the same text matrix, scaled the same way.
+  FT_Library library;
+  FT_Init_FreeType(&library);
+  FT_Face face;
+  ASSERT_EQ(FT_New_Memory_Face(library, program.data(), (FT_Long)program.size(), 0, &face), 0);
+  FT_Set_Char_Size(face, 0, 65536, 72, 72);
+  FT_Set_Transform(face, &ft->ftTextMatrix, nullptr);
+  ASSERT_EQ(FT_Load_Glyph(face, (FT_UInt)gid, FT_LOAD_NO_BITMAP), 0);
+  std::vector<Segment> segments;
+  FT_Outline_Funcs funcs = {recordMove, recordLine, recordConic, recordCubic, 0, 0};
+  FT_Outline_Decompose(&face->glyph->outline, &funcs, &segments);
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+
+  // Every segment's end point, in order; the engine adds a closing line where a contour
+  // does not end at its start.
+  double scale = ft->textScale / 64;
+  int p = 0;
+  int contours = 0;
+  for (size_t i = 0; i < segments.size(); ++i) {
+    const Segment& s = segments[i];
+    if (s.kind == 'M') {
+      if (i > 0) {
+        // skip the closing point of the previous contour, if one was added
+        if (p < path2->length && !(path2->flags[p] & rasterPathFirst)) ++p;
+      }
+      ++contours;
+      ASSERT_LT(p, path2->length);
+      EXPECT_TRUE(path2->flags[p] & rasterPathFirst);
+    } else if (s.kind == 'C') {
+      p += 2;  // two control points
+      ASSERT_LT(p, path2->length);
+    }
+    ASSERT_LT(p, path2->length);
+    EXPECT_NEAR(path2->points[p].x, s.x * scale, 1e-9) << i;
+    EXPECT_NEAR(path2->points[p].y, s.y * scale, 1e-9) << i;
+    ++p;
+  }
+  EXPECT_GE(contours, 2);  // B has an outer contour and two counters
+  EXPECT_GT(path2->curveCount, 0);
+  EXPECT_TRUE(path2->flags[path2->length - 1] & rasterPathClosed);
+  OsLockGuard guard(&manager->lock);
+  manager->releaseFont(font);
+  manager->releaseFontFile(file);
+}
+
+TEST(RasterFontManager, GlyphZeroOfATrueTypeFileOnDisk) {
+  REQUIRE_FONT(path, dejaVu);
+  Bytes program = readBytes(path);
+  ManagerHandle manager;
+  double t[4] = {20, 0, 0, 20};
+  OsLockGuard guard(&manager->lock);
+  RasterFontFile* disk = manager->loadTrueTypeFont(makeKey(11), new ByteString(path.c_str()), 0, false, nullptr, 0);
+  RasterFontFile* memory = manager->loadTrueTypeFont(
+      makeKey(12), new ByteString((const char*)program.data(), (int)program.size()), 0, true, nullptr, 0);
+  ASSERT_TRUE(disk && memory);
+  RasterFont* fromDisk = manager->makeFont(disk, t, flipY);
+  RasterFont* fromMemory = manager->makeFont(memory, t, flipY);
+  GlyphBitmap bitmap;
+  EXPECT_FALSE(fromDisk->hasGlyph(0));
+  EXPECT_FALSE(fromDisk->getGlyph(0, 0, 0, &bitmap));
+  EXPECT_EQ(fromDisk->getGlyphPath(0), nullptr);
+  EXPECT_TRUE(fromDisk->hasGlyph(36));
+  EXPECT_TRUE(fromMemory->hasGlyph(0));
+  ASSERT_TRUE(fromMemory->getGlyph(0, 0, 0, &bitmap));  // the .notdef box
+  free(bitmap.data);
+  manager->releaseFont(fromDisk);
+  manager->releaseFont(fromMemory);
+  manager->releaseFontFile(disk);
+  manager->releaseFontFile(memory);
+}
+
+TEST(RasterFontManager, FontAndFileCaches) {
+  REQUIRE_FONT(path, dejaVu);
+  ManagerHandle manager;
+  OsLockGuard guard(&manager->lock);
+  RasterFontFile* file = manager->loadTrueTypeFont(makeKey(20, 1), new ByteString(path.c_str()), 0, false, nullptr, 0);
+  ASSERT_TRUE(file);
+  RasterFontFileKey key{20, 1, -1};
+  RasterFontFile* found = manager->getFontFile(&key);
+  EXPECT_EQ(found, file);
+  RasterFontFileKey other{20, 1, 4};
+  EXPECT_EQ(manager->getFontFile(&other), nullptr);
+
+  double t[4] = {12, 0, 0, 12};
+  RasterFont* a = manager->makeFont(file, t, flipY);
+  RasterFont* b = manager->makeFont(file, t, flipY);
+  EXPECT_EQ(a, b);  // sized once
+  EXPECT_EQ(a->refCount, 3);  // the cache slot and two callers
+
+  // A matrix that collapses the glyphs draws at a hundredth of a pixel.
+  double flat[4] = {0.001, 0, 0, 0.001};
+  RasterFont* tiny = manager->makeFont(file, flat, flipY);
+  EXPECT_EQ(tiny->matrix[0], 0.01);
+  EXPECT_EQ(tiny->matrix[1], 0);
+  EXPECT_EQ(tiny->matrix[3], 0.01);
+  GlyphBitmap bitmap;
+  if (tiny->getGlyph(36, 0, 0, &bitmap)) free(bitmap.data);
+  double broken[4] = {NAN, 0, 0, 1e308};
+  RasterFont* odd = manager->makeFont(file, broken, flipY);
+  EXPECT_EQ(odd->matrix[0], 0.01);
+  if (odd->getGlyph(36, 0, 0, &bitmap)) free(bitmap.data);
+  delete odd->getGlyphPath(36);
+
+  // 64 other sizes push the first font out of the cache; its callers still hold it.
+  for (int i = 0; i < RasterFontManager::fontCacheSize; ++i) {
+    double s[4] = {13.0 + i, 0, 0, 13.0 + i};
+    manager->releaseFont(manager->makeFont(file, s, flipY));
+  }
+  EXPECT_EQ(a->refCount, 2);
+  // The file is still found through the fonts that use it.
+  RasterFontFile* again = manager->getFontFile(&key);
+  EXPECT_EQ(again, file);
+  for (RasterFont* f : {a, b, tiny, odd}) manager->releaseFont(f);
+  manager->releaseFontFile(found);
+  manager->releaseFontFile(again);
+  manager->releaseFontFile(file);
+}
+
+TEST(RasterFontManager, BilevelGlyphsIgnoreSubpixelPositions) {
+  REQUIRE_FONT(path, dejaVu);
+  ManagerHandle manager(false);
+  RasterFontFile* file;
+  RasterFont* font;
+  double t[4] = {12, 0, 0, 12};
+  {
+    OsLockGuard guard(&manager->lock);
+    file = manager->loadTrueTypeFont(makeKey(30), new ByteString(path.c_str()), 0, false, nullptr, 0);
+    font = manager->makeFont(file, t, flipY);
+  }
+  for (int fraction = 0; fraction < 4; ++fraction) {
+    GlyphBitmap bitmap;
+    ASSERT_TRUE(font->getGlyph(36, fraction, 0, &bitmap));
+    EXPECT_EQ(bitmap.antialias, 0);
+    free(bitmap.data);
+  }
+  EXPECT_EQ(manager->getGlyphCache()->getEntryCount(), 1);
+  OsLockGuard guard(&manager->lock);
+  manager->releaseFont(font);
+  manager->releaseFontFile(file);
+}
+
+TEST(RasterFontManager, FaceWithoutABoundingBox) {
+  // A minimal TrueType program whose head table gives an empty box.
+  std::vector<SfntTable> tables = basicTrueTypeTables(2);
+  for (int i = 36; i < 44; ++i) tables[0].data[i] = 0;
+  Bytes program = buildSfnt(std::string("\0\1\0\0", 4), tables);
+  ManagerHandle manager;
+  OsLockGuard guard(&manager->lock);
+  RasterFontFile* file = manager->loadTrueTypeFont(
+      makeKey(40), new ByteString((const char*)program.data(), (int)program.size()), 0, true, nullptr, 0);
+  if (!file) GTEST_SKIP() << "FreeType refuses the minimal program";
+  double t[4] = {20, 0, 0, 20};
+  RasterFont* font = manager->makeFont(file, t, flipY);
+  EXPECT_EQ(font->xMin, 0);
+  EXPECT_EQ(font->xMax, 20);
+  EXPECT_EQ(font->yMin, 0);
+  EXPECT_EQ(font->yMax, 24);
+  manager->releaseFont(font);
+  manager->releaseFontFile(file);
+}
+
+TEST(RasterFontManager, UnicodeMappedFontFromAFile) {
+  REQUIRE_FONT(path, "/usr/share/fonts/truetype/nanum/NanumGothic.ttf");
+  ManagerHandle manager;
+  ByteString file(path.c_str());
+  int length = 0;
+  int* map = manager->getEngine()->loadUnicodeMappedFont(&file, 0, false, nullptr, nullptr, &length);
+  ASSERT_TRUE(map);
+  EXPECT_EQ(length, 256);
+  Bytes program = readBytes(path);
+  EXPECT_EQ(map['A'], charIndex(program, 'A'));
+  EXPECT_GT(map['A'], 0);
+  free(map);
+
+  // Glyph names reach Unicode through the settings' name table.
+  TestTempDir dir;
+  writeBytes(dir.file("empty.rc"), Bytes{});
+  EngineSettings settings(dir.file("empty.rc").c_str());
+  gEngineSettings = &settings;
+  const char* names[256] = {};
+  names[1] = "A";
+  names[2] = "eacute";
+  map = manager->getEngine()->loadUnicodeMappedFont(&file, 0, false, nullptr, names, &length);
+  ASSERT_TRUE(map);
+  EXPECT_EQ(map[1], charIndex(program, 'A'));
+  EXPECT_EQ(map['A'], charIndex(program, 'A'));  // codes without a name map as characters
+  EXPECT_EQ(map[2], charIndex(program, 0xE9));
+  free(map);
+  gEngineSettings = nullptr;
+}
+
+// Two render threads share one manager: the same font is sized once and both get the
+// same glyphs (run under ThreadSanitizer by the native-tsan preset).
+TEST(RasterFontManager, TwoThreadsShareOneManager) {
+  REQUIRE_FONT(path, dejaVu);
+  ManagerHandle manager;
+  RasterFont* fonts[2] = {};
+  std::vector<long long> sums[2];
+  auto worker = [&](int index) {
+    RasterFontFileKey key{50, 0, -1};
+    RasterFont* font;
+    {
+      OsLockGuard guard(&manager->lock);
+      RasterFontFile* file = manager->getFontFile(&key);
+      if (!file) file = manager->loadTrueTypeFont(makeKey(50), new ByteString(path.c_str()), 0, false, nullptr, 0);
+      double t[4] = {16, 0, 0, 16};
+      font = manager->makeFont(file, t, flipY);
+      manager->releaseFontFile(file);
+    }
+    fonts[index] = font;
+    for (int round = 0; round < 3; ++round) {
+      for (int code = 3; code < 200; ++code) {
+        GlyphBitmap bitmap;
+        long long sum = -1;
+        if (font->getGlyph(code, code % 4, 0, &bitmap)) {
+          sum = 0;
+          for (long long i = 0; i < bitmap.byteCount(); ++i) sum += bitmap.data[i] * (i + 1);
+          free(bitmap.data);
+        }
+        if (round == 0) sums[index].push_back(sum);
+        else EXPECT_EQ(sums[index][code - 3], sum);
+        delete font->getGlyphPath(code);
+      }
+    }
+    OsLockGuard guard(&manager->lock);
+    manager->releaseFont(font);
+  };
+  std::thread a(worker, 0);
+  std::thread b(worker, 1);
+  a.join();
+  b.join();
+  EXPECT_EQ(fonts[0], fonts[1]);
+  EXPECT_EQ(sums[0], sums[1]);
+}

@@ -1,0 +1,81 @@
+#include "engine/content/RasterGlyphCache.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+GlyphKey keyFor(int code) {
+  GlyphKey key;
+  memset(&key, 0, sizeof key);
+  key.num = 7;
+  key.code = code;
+  return key;
+}
+
+// An antialiased bitmap of w x h pixels, each pixel the given value.
+GlyphBitmap bitmapOf(int w, int h, unsigned char value, std::vector<unsigned char>& storage) {
+  storage.assign((size_t)w * h, value);
+  GlyphBitmap b = {1, 2, w, h, 1, storage.data(), 0};
+  return b;
+}
+}  // namespace
+
+TEST(RasterGlyphCache, LookupGivesAnOwnedCopy) {
+  RasterGlyphCache cache;
+  std::vector<unsigned char> pixels;
+  cache.add(keyFor(65), bitmapOf(4, 3, 9, pixels));
+  pixels.assign(pixels.size(), 0);  // the cache copied the pixels
+  GlyphBitmap out;
+  ASSERT_TRUE(cache.lookup(keyFor(65), &out));
+  EXPECT_EQ(out.w, 4);
+  EXPECT_EQ(out.h, 3);
+  EXPECT_EQ(out.x, 1);
+  EXPECT_EQ(out.freeData, 1);
+  EXPECT_EQ(out.data[11], 9);
+  free(out.data);
+  EXPECT_FALSE(cache.lookup(keyFor(66), &out));
+  EXPECT_EQ(cache.getBytesUsed(), 12 + 28);
+  cache.add(keyFor(65), bitmapOf(4, 3, 1, pixels));  // present already: unchanged
+  EXPECT_EQ(cache.getEntryCount(), 1);
+}
+
+TEST(RasterGlyphCache, EvictsTheLeastRecentlyUsedAtTheBudget) {
+  RasterGlyphCache cache;  // 4 MB
+  std::vector<unsigned char> pixels;
+  const int side = 256;  // 64 KB a glyph: 63 fit with their overhead
+  const int perGlyph = side * side + 28;
+  int fit = RasterGlyphCache::defaultBudget / perGlyph;
+  for (int code = 0; code < fit; ++code) cache.add(keyFor(code), bitmapOf(side, side, (unsigned char)code, pixels));
+  EXPECT_EQ(cache.getEntryCount(), fit);
+
+  GlyphBitmap out;
+  ASSERT_TRUE(cache.lookup(keyFor(0), &out));  // the oldest becomes the most recent
+  free(out.data);
+  cache.add(keyFor(1000), bitmapOf(side, side, 1, pixels));
+  EXPECT_LE(cache.getBytesUsed(), RasterGlyphCache::defaultBudget);
+  EXPECT_TRUE(cache.lookup(keyFor(0), &out));
+  free(out.data);
+  EXPECT_FALSE(cache.lookup(keyFor(1), &out));  // the least recently used went first
+  EXPECT_TRUE(cache.lookup(keyFor(2), &out));
+  free(out.data);
+
+  cache.clear();
+  EXPECT_EQ(cache.getEntryCount(), 0);
+  EXPECT_EQ(cache.getBytesUsed(), 0);
+  EXPECT_FALSE(cache.lookup(keyFor(0), &out));
+}
+
+TEST(RasterGlyphCache, ASingleEntryStaysEvenAboveTheBudget) {
+  RasterGlyphCache cache(100);
+  std::vector<unsigned char> pixels;
+  cache.add(keyFor(1), bitmapOf(20, 20, 1, pixels));
+  EXPECT_EQ(cache.getEntryCount(), 1);
+  cache.add(keyFor(2), bitmapOf(20, 20, 1, pixels));
+  EXPECT_EQ(cache.getEntryCount(), 1);
+  GlyphBitmap out;
+  EXPECT_TRUE(cache.lookup(keyFor(2), &out));
+  free(out.data);
+}

@@ -1,0 +1,418 @@
+#include "engine/content/SystemFontList.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/content/EngineSettings.h"
+#include "engine/content/SystemFontEntry.h"
+#include "engine/content/tests/FontTestSupport.h"
+#include "engine/core/ByteString.h"
+#include "engine/core/PtrList.h"
+#include "engine/core/StringHashMap.h"
+
+namespace {
+std::string str(const ByteString* s) {
+  return s ? std::string(s->data, (size_t)s->length) : std::string("(null)");
+}
+
+// An entry that stands for no file (its name table is not read).
+SystemFontEntry* entry(const char* name, bool bold, bool italic, const char* path = "/nonexistent.ttf") {
+  return new SystemFontEntry(new ByteString(name), bold, italic, new ByteString(path), 0, 0);
+}
+
+SystemFontEntry* found(SystemFontList& list, const char* name, bool relaxed, bool noSubstitutions = false) {
+  ByteString key(name);
+  return list.find(&key, relaxed, noSubstitutions);
+}
+
+std::string pathOf(SystemFontList& list, const char* name, bool relaxed, bool noSubstitutions = false) {
+  SystemFontEntry* e = found(list, name, relaxed, noSubstitutions);
+  return e ? str(e->path) : std::string("(none)");
+}
+
+// Settings read from a configuration text written for the test.
+std::unique_ptr<EngineSettings> settingsWith(const TestTempDir& dir, const std::string& config) {
+  std::string path = dir.file("kvtest.rc");
+  FILE* f = fopen(path.c_str(), "w");
+  fputs(config.c_str(), f);
+  fclose(f);
+  return std::make_unique<EngineSettings>(path.c_str());
+}
+
+bool installed(const char* path) {
+  return !installedFont(path).empty();
+}
+}  // namespace
+
+TEST(SystemFontList, NormalizedNames) {
+  struct Case {
+    const char* name;
+    const char* normalized;
+    bool bold, italic;
+  } cases[] = {
+      {"Arial-BoldItalicMT", "Arial", true, true},
+      {"Times New Roman,Bold", "TimesNewRoman", true, false},
+      {"XOblique", "XOblique", false, false},  // too short for the ending
+      {"Foo-Oblique", "Foo", false, true},
+      {"ArialMT", "Arial", false, false},
+      {"TimesNewRomanPSMT", "TimesNewRoman", false, false},
+      {"NanumGothic-Regular", "NanumGothic", false, false},
+      {"@Batang", "Batang", false, false},
+      {"MSMincho-IdentityH", "MSMincho", false, false},
+      {"Bold", "Bold", false, false},
+      {"__TTF__Adobe-Korea1", "__TTF__AdobeKorea1", false, false},
+      {"Gulim,BoldItalic", "Gulim", true, true},
+  };
+  for (const Case& c : cases) {
+    ByteString name(c.name);
+    bool bold = !c.bold, italic = !c.italic;
+    std::unique_ptr<ByteString> n(normalizeFontName(&name, &bold, &italic));
+    EXPECT_EQ(str(n.get()), c.normalized) << c.name;
+    EXPECT_EQ(bold, c.bold) << c.name;
+    EXPECT_EQ(italic, c.italic) << c.name;
+  }
+}
+
+TEST(SystemFontList, RegistryNames) {
+  ByteString path("C:\\Windows\\Fonts\\missing.TTC");
+  ByteString value("Arial Bold Italic (TrueType)");
+  std::unique_ptr<SystemFontEntry> e(SystemFontEntry::fromRegistryName(&value, 1, &path));
+  EXPECT_EQ(str(e->name), "Arial");
+  EXPECT_TRUE(e->bold);
+  EXPECT_TRUE(e->italic);
+  EXPECT_EQ(e->kind, systemFontTrueTypeCollection);
+  EXPECT_EQ(e->faceIndex, 1);
+  EXPECT_EQ(str(e->path), str(&path));
+
+  ByteString math("Cambria Math");
+  ByteString otf("x.otf");
+  e.reset(SystemFontEntry::fromRegistryName(&math, 0, &otf));
+  EXPECT_EQ(str(e->name), "CambriaMath");
+  EXPECT_EQ(e->kind, systemFontOpenType);
+  ByteString vertical("@Gulim Regular (TrueType)");
+  ByteString ttf("gulim.ttf");
+  e.reset(SystemFontEntry::fromRegistryName(&vertical, 0, &ttf));
+  EXPECT_EQ(str(e->name), "@Gulim");
+  EXPECT_FALSE(e->bold);
+}
+
+TEST(SystemFontList, MatchingRules) {
+  SystemFontList list;
+  list.entries->append(entry("ArialNarrow", false, false, "narrow"));
+  list.entries->append(entry("Arial", false, false, "regular"));
+  list.entries->append(entry("Arial", false, true, "italic"));
+  list.entries->append(entry("Times", true, false, "timesbold"));
+
+  // Exact: no entry text begins with "Arial,Bold".
+  EXPECT_EQ(found(list, "Arial,Bold", false), nullptr);
+  // Relaxed: no bold Arial, so the regular one (pass 3); the key Arial also matches
+  // ArialNarrow, which comes first.
+  EXPECT_EQ(pathOf(list, "Arial,Bold", true), "narrow");
+  EXPECT_EQ(pathOf(list, "ARIAL,Italic", true), "italic");  // names compare without case
+  EXPECT_EQ(pathOf(list, "Arial-BoldItalic", true), "italic");
+  EXPECT_EQ(pathOf(list, "Times-Bold", true), "timesbold");
+  EXPECT_EQ(found(list, "Times", true), nullptr);  // only a bold Times: regular requests miss
+  EXPECT_EQ(found(list, "ArialNarrowWide", true), nullptr);
+
+  list.substitutions->add(new ByteString("Helvetica"), new ByteString("Arial"));
+  EXPECT_EQ(pathOf(list, "Helvetica", true), "narrow");
+  EXPECT_EQ(found(list, "Helvetica", true, true), nullptr);
+}
+
+TEST(SystemFontList, SubstitutionFiles) {
+  TestTempDir dir;
+  FILE* f = fopen(dir.file("FontMap").c_str(), "w");
+  fputs("# comment line\nAdobeKorea1 NanumGothic\nAdobeKorea1 Other\n\"Two Words\" X\nthree words here\n", f);
+  fclose(f);
+  SystemFontList list;
+  ByteString path(dir.file("FontMap").c_str());
+  EXPECT_EQ(list.readSubstitutions(&path), 2);
+  EXPECT_EQ(str((ByteString*)list.substitutions->lookup("AdobeKorea1")), "NanumGothic");
+  EXPECT_EQ(str((ByteString*)list.substitutions->lookup("Two Words")), "X");
+  ByteString missing(dir.file("none").c_str());
+  EXPECT_EQ(list.readSubstitutions(&missing), 0);
+}
+
+TEST(SystemFontList, ScansAFolderOfInstalledFonts) {
+  REQUIRE_FONT(folder, "/usr/share/fonts/truetype/liberation");
+  FT_Library library;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  SystemFontList list;
+  ByteString dir(folder.c_str());
+  list.scanFolder(&dir, library);
+  list.scanFolder(&dir, library);  // once only
+  EXPECT_TRUE(list.loaded);
+  EXPECT_GE(list.entries->length, 12);
+  SystemFontEntry* e = found(list, "LiberationSans-BoldItalic", true);
+  ASSERT_TRUE(e);
+  EXPECT_TRUE(e->bold);
+  EXPECT_TRUE(e->italic);
+  EXPECT_EQ(str(e->familyName), "Liberation Sans");
+  EXPECT_EQ(str(e->postScriptName), "LiberationSans-BoldItalic");
+  EXPECT_EQ(e->kind, systemFontTrueType);
+  e = found(list, "LiberationSerif", true);
+  ASSERT_TRUE(e);
+  EXPECT_FALSE(e->bold || e->italic);
+  EXPECT_NE(str(e->path).find("LiberationSerif-Regular.ttf"), std::string::npos);
+
+  static const unsigned latin[] = {'A', 'z'};
+  static const unsigned hangul[] = {0xAC01};
+  EXPECT_TRUE(fontCoversText(latin, 2, library, e->path, 0));
+  EXPECT_FALSE(fontCoversText(hangul, 1, library, e->path, 0));
+  ByteString missing("/nonexistent.ttf");
+  EXPECT_FALSE(fontCoversText(latin, 2, library, &missing, 0));
+  EXPECT_TRUE(fontCoversText(latin, 0, library, &missing, 0));
+  FT_Done_FreeType(library);
+}
+
+TEST(SystemFontList, CollectionsAndOpenTypeFiles) {
+  REQUIRE_FONT(noto, "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
+  FT_Library library;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  SystemFontList list;
+  ByteString path(noto.c_str());
+  int faces = list.scanFontFile(&path, library);
+  EXPECT_GE(faces, 5);
+  SystemFontEntry* kr = found(list, "NotoSansCJKkr", true);
+  ASSERT_TRUE(kr);
+  EXPECT_EQ(kr->kind, systemFontOpenType);  // a collection of OpenType CFF fonts
+  EXPECT_GT(kr->faceIndex, 0);
+  EXPECT_EQ(list.scanFontFile(&path, library), 0);  // the same faces are not added again
+  ByteString afm(installedFont("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.afm").c_str());
+  EXPECT_EQ(list.scanFontFile(&afm, library), 0);
+  FT_Done_FreeType(library);
+}
+
+TEST(SystemFontList, LookupsOverTheDebianFontFolders) {
+  const char* folders[] = {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/liberation",
+                           "/usr/share/fonts/truetype/nanum"};
+  for (const char* f : folders) {
+    if (!installed(f)) GTEST_SKIP() << f << " missing";
+  }
+  TestTempDir dir;
+  std::string config;
+  for (const char* f : folders) config += "fontDir " + installedFont(f) + "\n";
+  auto settings = settingsWith(dir, config);
+
+  int kind = -1, face = -1;
+  ByteString boldItalic("LiberationSerif-BoldItalic");
+  std::unique_ptr<ByteString> path(settings->findSystemFontFile(&boldItalic, &kind, &face));
+  ASSERT_TRUE(path);
+  EXPECT_NE(str(path.get()).find("LiberationSerif-BoldItalic.ttf"), std::string::npos);
+  EXPECT_EQ(kind, systemFontTrueType);
+
+  ByteString relaxed("DejaVu Sans,Bold");
+  path.reset(settings->findSystemFontFile(&relaxed, &kind, &face));
+  ASSERT_TRUE(path);
+  EXPECT_NE(str(path.get()).find("DejaVuSans-Bold"), std::string::npos);
+
+  ByteString psName("LiberationMono-Italic");
+  path.reset(settings->findSystemFontByFaceName(&psName, &kind, &face));
+  ASSERT_TRUE(path);
+  EXPECT_NE(str(path.get()).find("LiberationMono-Italic.ttf"), std::string::npos);
+  ByteString notExact("Liberation Mono");  // a family name, not a PostScript name
+  EXPECT_EQ(settings->findSystemFontByFaceName(&notExact, &kind, &face), nullptr);
+
+  bool bold = false, italic = true;
+  ByteString alias("LiberationSans-Bold");
+  std::unique_ptr<ByteString> family(settings->findSystemFontAlias(&alias, &bold, &italic));
+  EXPECT_EQ(str(family.get()), "Liberation Sans");
+  EXPECT_TRUE(bold);
+  EXPECT_FALSE(italic);
+
+  // The Korean probe finds a Hangul font among the candidates.
+  face = -1;
+  ByteString korea("Adobe-Korea1");
+  path.reset(settings->findCollectionFontFile(&korea, &face));
+  ASSERT_TRUE(path);
+  EXPECT_NE(str(path.get()).find("/NanumGothic.ttf"), std::string::npos);
+  EXPECT_EQ(face, 0);
+
+  // A file named in a font folder is found by name and ending, without the list.
+  ByteString fileName("DejaVuSerif");
+  path.reset(settings->findFontFile(&fileName, &face));
+  ASSERT_TRUE(path);
+  EXPECT_NE(str(path.get()).find("dejavu/DejaVuSerif.ttf"), std::string::npos);
+}
+
+TEST(SystemFontList, FontMapChoosesTheKoreanFontAndTrueTypeAlias) {
+  const char* nanum = "/usr/share/fonts/truetype/nanum";
+  const char* noto = "/usr/share/fonts/opentype/noto";
+  if (!installed(nanum) || !installed(noto)) GTEST_SKIP() << "Nanum or Noto CJK missing";
+  TestTempDir dir;
+  FILE* f = fopen(dir.file("FontMap").c_str(), "w");
+  fputs("AdobeKorea1 NotoSansCJKkr\n", f);
+  fclose(f);
+  auto settings = settingsWith(dir, "fontDir " + dir.path() + "\nfontDir " + installedFont(noto) + "\nfontDir " +
+                                        installedFont(nanum) + "\n");
+  int face = -1;
+  ByteString korea("Adobe-Korea1");
+  std::unique_ptr<ByteString> path(settings->findCollectionFontFile(&korea, &face));
+  ASSERT_TRUE(path);
+  EXPECT_NE(str(path.get()).find("NotoSansCJK-Regular.ttc"), std::string::npos);
+  EXPECT_GT(face, 0);
+  // The display font is not TrueType, so the embedder gets a TrueType alias.
+  int kind = -1;
+  ByteString ttf("__TTF__Adobe-Korea1");
+  path.reset(settings->findSystemFontFile(&ttf, &kind, &face));
+  ASSERT_TRUE(path);
+  EXPECT_NE(str(path.get()).find("NanumGothic.ttf"), std::string::npos);
+  EXPECT_EQ(kind, systemFontTrueType);
+}
+
+TEST(SystemFontList, ConfiguredCollectionFontWithoutHangulIsReplaced) {
+  const char* nanum = "/usr/share/fonts/truetype/nanum";
+  std::string dejaVu = installedFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  if (!installed(nanum) || dejaVu.empty()) GTEST_SKIP() << "fonts missing";
+  TestTempDir dir;
+  auto settings = settingsWith(dir, "displayCIDFontTT Adobe-Korea1 " + dejaVu + "\nfontDir " + installedFont(nanum) + "\n");
+  ByteString korea("Adobe-Korea1");
+  int face = -1;
+  std::unique_ptr<ByteString> path(settings->findCollectionFontFile(&korea, &face));
+  ASSERT_TRUE(path);
+  EXPECT_NE(str(path.get()).find("NanumGothic.ttf"), std::string::npos);
+}
+
+TEST(SystemFontList, NoKoreanFontLeavesTheRecordAlone) {
+  REQUIRE_FONT(folder, "/usr/share/fonts/truetype/liberation");
+  TestTempDir dir;
+  auto settings = settingsWith(dir, "fontDir " + folder + "\n");
+  ByteString korea("Adobe-Korea1");
+  int face = 3;
+  EXPECT_EQ(settings->findCollectionFontFile(&korea, &face), nullptr);
+  EXPECT_EQ(face, 0);
+  ByteString ttf("__TTF__Adobe-Korea1");
+  int kind;
+  EXPECT_EQ(settings->findSystemFontFile(&ttf, &kind, &face), nullptr);
+}
+
+// The standard fonts are bound to the URW files under their legacy names, Type 1 first
+// and the TrueType file as the "__TTF__" alias.
+TEST(SystemFontList, SetupBaseFontsFromAFolderOfUrwFiles) {
+  const char* t1 = "/usr/share/fonts/X11/Type1";
+  if (!installed(t1)) GTEST_SKIP() << "URW Type 1 fonts missing";
+  struct Link {
+    const char* legacy;
+    const char* file;
+  } links[] = {
+      {"n022003l.pfb", "NimbusMonoPS-Regular.pfb"}, {"n022004l.pfb", "NimbusMonoPS-Bold.pfb"},
+      {"n022024l.pfb", "NimbusMonoPS-BoldItalic.pfb"}, {"n022023l.pfb", "NimbusMonoPS-Italic.pfb"},
+      {"n019003l.pfb", "NimbusSans-Regular.pfb"}, {"n019004l.pfb", "NimbusSans-Bold.pfb"},
+      {"n019024l.pfb", "NimbusSans-BoldItalic.pfb"}, {"n019023l.pfb", "NimbusSans-Italic.pfb"},
+      {"s050000l.pfb", "StandardSymbolsPS.pfb"}, {"n021004l.pfb", "NimbusRoman-Bold.pfb"},
+      {"n021024l.pfb", "NimbusRoman-BoldItalic.pfb"}, {"n021023l.pfb", "NimbusRoman-Italic.pfb"},
+      {"n021003l.pfb", "NimbusRoman-Regular.pfb"}, {"d050000l.pfb", "D050000L.pfb"},
+  };
+  TestTempDir dir;
+  namespace fs = std::filesystem;
+  for (const Link& l : links) {
+    fs::path target = fs::u8path(installedFont(t1) + "/" + l.file);
+    ASSERT_TRUE(fs::exists(target)) << l.file;
+    std::error_code ec;
+    fs::create_symlink(target, fs::u8path(dir.file(l.legacy)), ec);
+    if (ec) fs::copy_file(target, fs::u8path(dir.file(l.legacy)));
+  }
+  std::string liberation = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+  bool withTrueType = installed(liberation.c_str());
+  if (withTrueType) fs::copy_file(fs::u8path(installedFont(liberation.c_str())), fs::u8path(dir.file("arial.ttf")));
+
+  auto settings = settingsWith(dir, "");
+  std::string folder = dir.path();
+  settings->setupBaseFonts(folder.c_str());
+  const char* names[] = {"Courier", "Helvetica-BoldOblique", "Symbol", "Times-Roman", "ZapfDingbats"};
+  for (const char* n : names) {
+    ByteString name(n);
+    int face = -1;
+    std::unique_ptr<ByteString> path(settings->findFontFile(&name, &face));
+    ASSERT_TRUE(path) << n;
+    EXPECT_EQ(str(path.get()).rfind(".pfb"), (size_t)path->length - 4) << n;
+    EXPECT_EQ(face, 0);
+  }
+  ByteString helvetica("Helvetica");
+  std::unique_ptr<ByteString> path(settings->findFontFile(&helvetica, nullptr));
+  EXPECT_EQ(str(path.get()), folder + "/n019003l.pfb");
+  ByteString ttfAlias("__TTF__Helvetica");
+  path.reset(settings->findFontFile(&ttfAlias, nullptr));
+  if (withTrueType) {
+    EXPECT_EQ(str(path.get()), folder + "/arial.ttf");
+  }
+  EXPECT_TRUE(settings->getZapfDingbatsAvailable());
+  EXPECT_EQ(settings->fontDirs->length, 1);
+  EXPECT_EQ(str((ByteString*)settings->fontDirs->items[0]), folder);
+
+  // A second call changes no binding and does not list the folder twice.
+  settings->setupBaseFonts(folder.c_str());
+  EXPECT_EQ(settings->fontDirs->length, 1);
+}
+
+TEST(SystemFontList, AddFontFileKeepsTheFirstBinding) {
+  TestTempDir dir;
+  auto settings = settingsWith(dir, "");
+  settings->addFontFile(new ByteString("Foo"), new ByteString("/first.ttf"));
+  settings->addFontFile(new ByteString("Foo"), new ByteString("/second.ttf"));
+  ByteString foo("Foo");
+  std::unique_ptr<ByteString> path(settings->findFontFile(&foo, nullptr));
+  EXPECT_EQ(str(path.get()), "/first.ttf");
+}
+
+#ifdef _WIN32
+#include <windows.h>
+
+// The registry scan lists the fonts of the prefix's HKLM Fonts key, a value naming two
+// faces of a collection giving two entries.
+TEST(SystemFontList, RegistryScanListsTheFontsKey) {
+  const char* keyName = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
+  HKEY key;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key), ERROR_SUCCESS);
+  const char* testValue = "Kaviro Test & Kaviro Test Math (TrueType)";
+  const char* testData = "kaviro-test.ttc";
+  bool wrote = RegSetValueExA(key, testValue, 0, REG_SZ, (const BYTE*)testData, (DWORD)strlen(testData) + 1) ==
+               ERROR_SUCCESS;
+
+  // Every TrueType and OpenType value of the key, read here directly.
+  std::vector<std::string> expected;
+  for (DWORD i = 0;; ++i) {
+    char name[1024], data[1024];
+    DWORD nameLength = sizeof name - 1, dataLength = sizeof data - 1, type = 0;
+    LONG r = RegEnumValueA(key, i, name, &nameLength, nullptr, &type, (BYTE*)data, &dataLength);
+    if (r == ERROR_MORE_DATA) continue;
+    if (r != ERROR_SUCCESS) break;
+    data[dataLength] = 0;
+    std::string file = data;
+    std::string ext = file.size() >= 4 ? file.substr(file.size() - 4) : "";
+    for (char& ch : ext) ch = (char)tolower((unsigned char)ch);
+    if (type == REG_SZ && (ext == ".ttf" || ext == ".ttc" || ext == ".otf")) expected.push_back(name);
+  }
+
+  SystemFontList list;
+  ByteString folder("C:\\windows\\Fonts");
+  list.scanRegistry(&folder);
+  list.scanRegistry(&folder);  // once only
+  if (wrote) RegDeleteValueA(key, testValue);
+  RegCloseKey(key);
+
+  int parts = 0;
+  for (const std::string& name : expected) {
+    for (size_t at = 0; (at = name.find(" & ", at)) != std::string::npos; at += 3) ++parts;
+    ++parts;
+  }
+  EXPECT_GT(expected.size(), 0u);
+  EXPECT_EQ(list.entries->length, parts);
+  if (!wrote) GTEST_SKIP() << "could not add the test value";
+  SystemFontEntry* test = nullptr;
+  SystemFontEntry* math = nullptr;
+  for (int i = 0; i < list.entries->length; ++i) {
+    SystemFontEntry* e = (SystemFontEntry*)list.entries->items[i];
+    if (str(e->name) == "KaviroTest") test = e;
+    if (str(e->name) == "KaviroTestMath") math = e;
+  }
+  ASSERT_TRUE(test && math);
+  EXPECT_EQ(test->faceIndex, 0);
+  EXPECT_EQ(math->faceIndex, 1);
+  EXPECT_EQ(test->kind, systemFontTrueTypeCollection);
+  EXPECT_EQ(str(test->path), "C:\\windows\\Fonts\\kaviro-test.ttc");
+}
+#endif
