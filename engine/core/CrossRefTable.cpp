@@ -1,0 +1,314 @@
+#include "engine/core/CrossRefTable.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/BaseStream.h"
+#include "engine/core/ByteString.h"
+#include "engine/core/EnginePaths.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/Memory.h"
+#include "engine/core/PdfDict.h"
+#include "engine/core/PdfLexer.h"
+#include "engine/core/PdfObjectStream.h"
+#include "engine/core/PdfParser.h"
+#include "engine/core/Stream.h"
+#include "engine/core/XRefObjectCache.h"
+#include "platform/os/Lock.h"
+
+#if __has_include("engine/core/CStreamCache.h")
+#include "engine/core/CStreamCache.h"
+#define KV_HAVE_STREAM_CACHE 1
+#endif
+
+namespace {
+
+// The entry array is bounded by the data length (an object takes bytes somewhere in the
+// file), never below this floor, so that compressed files with many small objects still fit...
+const int minEntryCap = 1 << 20;
+// ... and never above the largest object number that PDF files use.
+const int maxEntryCap = 8388608;
+
+}  // namespace
+
+CrossRefTable::CrossRefTable(BaseStream* stream, bool reconstructNow, const char* cacheDirIn)
+    : baseStream(stream),
+      start(0),
+      entries(nullptr),
+      size(0),
+      highestObjNum(-1),
+      rootNum(-1),
+      rootGen(-1),
+      ok(true),
+      errCode(0),
+      lastXRefPos(0),
+      encrypted(false),
+      permFlags(0xFFFC),
+      ownerPasswordOk(false),
+      keyLength(0),
+      encVersion(0),
+      cryptAlgorithm(0),
+      trailerFromXRefStream(false),
+      sorted(false),
+      streamCache(nullptr),
+      objStreamCache(nullptr),
+      fontCache(nullptr),
+      shadingCache(nullptr),
+      colorSpaceCache(nullptr),
+      patternCache(nullptr),
+      extGStateCache(nullptr),
+      functionCache(nullptr),
+      xObjectCache(nullptr),
+      opListCache(nullptr),
+      renditionCache(nullptr),
+      writer(nullptr),
+      externalLock(nullptr),
+      cacheDir(cacheDirIn ? dupCString(cacheDirIn) : nullptr),
+      tableLock(new std::recursive_mutex()),
+      streamEnds(nullptr),
+      streamEndsLength(0),
+      streamEndsCapacity(0),
+      dataLength(0),
+      maxEntries(minEntryCap),
+      sectionCount(0),
+      loadingCount(0) {
+  memset(fileKey, 0, sizeof(fileKey));
+  createCaches();
+
+  start = baseStream->getStart();
+  dataLength = measureDataLength();
+  maxEntries = dataLength < minEntryCap ? minEntryCap : dataLength > maxEntryCap ? maxEntryCap : dataLength;
+
+  if (reconstructNow) {
+    if (!reconstruct()) {
+      ok = false;
+      errCode = 3;
+    }
+  } else {
+    lastXRefPos = readStartXRef();
+    if (lastXRefPos <= 0) {
+      ok = false;
+      errCode = 3;
+      return;
+    }
+    readChain(lastXRefPos);
+    if (!ok) {
+      errCode = 3;
+      return;
+    }
+  }
+
+  if (ok) {
+    PdfObject root;
+    if (trailer.isDict()) trailer.getDict()->lookupRaw("Root", &root);
+    if (root.isRef()) {
+      rootNum = root.getRefNum();
+      rootGen = root.getRefGen();
+    } else if (!reconstructNow) {
+      if (!reconstruct()) {
+        ok = false;
+        errCode = 3;
+      }
+    }
+    root.release();
+  }
+  if (trailer.isDict()) trailer.getDict()->xref = this;
+}
+
+CrossRefTable::~CrossRefTable() {
+  deleteCaches();
+  free(entries);
+  trailer.release();
+  free(streamEnds);
+#ifdef KV_HAVE_STREAM_CACHE
+  delete streamCache;
+#endif
+  delete tableLock;
+  free(cacheDir);
+}
+
+void CrossRefTable::createCaches() {
+  objStreamCache = new XRefObjectCache(&PdfObjectStream::cacheOps);
+  // At most this many decoded object streams stay in memory; no byte limit.
+  objStreamCache->maxCount = 40;
+  objStreamCache->maxBytes = 0;
+}
+
+void CrossRefTable::deleteCaches() {
+  XRefObjectCache** caches[] = {&objStreamCache, &fontCache,     &shadingCache,  &colorSpaceCache,
+                                &patternCache,   &extGStateCache, &functionCache, &xObjectCache,
+                                &opListCache,    &renditionCache};
+  for (XRefObjectCache** cache : caches) {
+    if (*cache) (*cache)->destroy();
+    *cache = nullptr;
+  }
+}
+
+int CrossRefTable::measureDataLength() {
+  long long n;
+  if (baseStream->getStreamKind() == streamKindCachedBlock || baseStream->getStreamKind() == streamKindHttp) {
+    // Block-cached streams know their length; seeking to the end could start a download.
+    n = baseStream->getLength();
+  } else {
+    baseStream->setPos(0, -1);
+    long long end = baseStream->getPos();
+    baseStream->reset();
+    n = end - start;
+  }
+  if (n < 0) n = 0;
+  if (n > 0x7FFFFFFF) n = 0x7FFFFFFF;
+  return (int)n;
+}
+
+PdfObject* CrossRefTable::fetch(int num, int gen, PdfObject* out, int recursion) {
+  return fetchParsed(num, gen, out, true, recursion);
+}
+
+PdfObject* CrossRefTable::fetchUndecrypted(int num, int gen, PdfObject* out) {
+  if (!ok || num < 0 || num >= size || entries[num].type != xrefEntryUncompressed) return out->makeNull();
+  return fetchParsed(num, gen, out, false, 0);
+}
+
+PdfObject* CrossRefTable::fetchParsed(int num, int gen, PdfObject* out, bool decrypt, int recursion) {
+  if (!ok || baseStream->getErrorCode() != 0 || num < 0 || num >= size) return out->makeNull();
+  // Deeper nesting only comes from references that loop (a Length that needs itself).
+  if (recursion >= maxObjectRecursion) return out->makeNull();
+  const CrossRefEntry& e = entries[num];
+  switch (e.type) {
+    case xrefEntryUncompressed:
+      if (gen != e.gen) return out->makeNull();
+      return parseAt(e.offset, num, gen, true, decrypt, out, recursion);
+    case xrefEntryCompressed: {
+      int streamNum = e.offset;
+      if (streamNum < 0 || streamNum >= size || entries[streamNum].type != xrefEntryUncompressed) {
+        reportError(errSyntaxError, -1, "Invalid object stream");
+        return out->makeNull();
+      }
+      fetchFromObjectStream(streamNum, e.gen, num, out, recursion);
+      return out;
+    }
+    default:
+      return out->makeNull();
+  }
+}
+
+// Parses the object whose header stands at a data offset. With checkNumbers the header must
+// name (num, gen); otherwise its numbers are taken as they are.
+PdfObject* CrossRefTable::parseAt(int offset, int num, int gen, bool checkNumbers, bool decrypt,
+                                  PdfObject* out, int recursion) {
+  out->makeNull();
+  if (offset < 0 || offset >= dataLength) return out;
+  BaseStream* sub = baseStream->makeSubStream(start + offset, false, 0, nullptr);
+  if (!sub) return out;
+  PdfParser parser(this, new PdfLexer(this, sub), true);
+  PdfObject n, g, keyword;
+  parser.getObject(&n, true);
+  parser.getObject(&g, true);
+  parser.getObject(&keyword, true);
+  bool headerOk = n.isInt() && g.isInt() && keyword.isCommand("obj");
+  if (headerOk && checkNumbers) headerOk = n.getInt() == num && g.getInt() == gen;
+  if (headerOk) {
+    int objNum = n.getInt(), objGen = g.getInt();
+    if (decrypt && encrypted) {
+      parser.getObject(out, false, fileKey, cryptAlgorithm, keyLength, objNum, objGen, recursion);
+    } else {
+      parser.getObject(out, false, nullptr, 0, 0, objNum, objGen, recursion);
+    }
+  }
+  n.release();
+  g.release();
+  keyword.release();
+  return out;
+}
+
+PdfObject* CrossRefTable::fetchAtOffset(int offset, PdfObject* out) {
+  if (!ok) return out->makeNull();
+  return parseAt(offset, 0, 0, false, true, out, 0);
+}
+
+bool CrossRefTable::fetchFromObjectStream(int streamNum, int index, int num, PdfObject* out, int recursion) {
+  out->makeNull();
+  std::lock_guard<std::recursive_mutex> guard(*tableLock);
+  PdfRef key = {streamNum, 0};
+  PdfObjectStream* stream = (PdfObjectStream*)objStreamCache->lookup(key);
+  if (!stream) {
+    for (int i = 0; i < loadingCount; ++i) {
+      if (loadingStreams[i] == streamNum) return false;  // its reading needs itself
+    }
+    if (loadingCount == (int)(sizeof(loadingStreams) / sizeof(loadingStreams[0]))) return false;
+    loadingStreams[loadingCount++] = streamNum;
+    stream = new PdfObjectStream(this, streamNum, recursion + 1);
+    --loadingCount;
+    if (!stream->isOk()) {
+      stream->release();
+      return false;
+    }
+    objStreamCache->insert(stream);
+  }
+  stream->getObject(index, num, out);
+  stream->release();
+  return true;
+}
+
+PdfObject* CrossRefTable::makeRef(int num, int gen, PdfObject* out) {
+  if (gen < 0 && num >= 0 && num < size) {
+    gen = entries[num].type == xrefEntryCompressed ? 0 : entries[num].gen;
+  }
+  return out->makeRef(num, gen);
+}
+
+bool CrossRefTable::findStreamEnd(int position, int* end) {
+  if (streamEndsLength == 0 || streamEnds[streamEndsLength - 1] < position) return false;
+  int lo = 0, hi = streamEndsLength - 1;
+  while (lo < hi) {
+    int mid = lo + (hi - lo) / 2;
+    if (streamEnds[mid] < position) lo = mid + 1;
+    else hi = mid;
+  }
+  *end = streamEnds[lo];
+  return true;
+}
+
+void CrossRefTable::setDecryptionState(int permFlagsIn, bool ownerPasswordOkIn, const unsigned char* key,
+                                       int keyLengthIn, int encVersionIn, int cryptAlgorithmIn) {
+  permFlags = permFlagsIn;
+  ownerPasswordOk = ownerPasswordOkIn;
+  if (keyLengthIn < 0) keyLengthIn = 0;
+  if (keyLengthIn > (int)sizeof(fileKey)) keyLengthIn = (int)sizeof(fileKey);
+  memset(fileKey, 0, sizeof(fileKey));
+  if (key && keyLengthIn > 0) memcpy(fileKey, key, (size_t)keyLengthIn);
+  keyLength = keyLengthIn;
+  encVersion = encVersionIn;
+  cryptAlgorithm = cryptAlgorithmIn;
+  encrypted = true;
+}
+
+int CrossRefTable::getDocumentKey(unsigned char* buffer, int* algorithm) {
+  memcpy(buffer, fileKey, (size_t)keyLength);
+  if (algorithm) *algorithm = cryptAlgorithm;
+  return keyLength;
+}
+
+ByteString* CrossRefTable::getCacheDir() {
+  if (cacheDir) return new ByteString(cacheDir);
+  if (tempDirPath[0]) return new ByteString(tempDirPath);
+  return new ByteString();
+}
+
+void CrossRefTable::dropCachedObject(PdfRef ref) {
+  if (xObjectCache) xObjectCache->remove(ref);
+  if (opListCache) opListCache->remove(ref);
+}
+
+void CrossRefTable::lock() {
+  if (externalLock) externalLock->enter();
+}
+
+void CrossRefTable::unlock() {
+  if (externalLock) externalLock->leave();
+}
+
+CrossRefEntry* CrossRefTable::getEntry(int num) {
+  if (num < 0 || num >= size) return nullptr;
+  return &entries[num];
+}

@@ -1,0 +1,155 @@
+#pragma once
+#include <mutex>
+#include <vector>
+
+#include "engine/core/CrossRefEntry.h"
+#include "engine/core/PdfObject.h"
+
+class BaseStream;
+class ByteString;
+class CStreamCache;
+class OsLock;
+class PdfObjectStream;
+class Stream;
+class XRefObjectCache;
+class XRefPosSet;
+class XTavroWriter;
+
+// A document's map from object numbers to where the objects lie, and its object fetcher. It
+// reads the cross-reference sections from the end of the file (classic tables, cross-reference
+// streams, Prev chains, hybrid files), or rebuilds the map by scanning the whole file when the
+// file is damaged; it parses objects on demand, decrypting them once the document's key is
+// set, and it owns the per-document caches of parsed objects.
+class CrossRefTable {
+public:
+  // Reads the table of the data of stream (or rebuilds it at once with reconstructNow). The
+  // result may be not ok with errCode 3. The stream stays the caller's and must outlive the
+  // table. cacheDir names where the table's temporary files go (null: the engine's default).
+  CrossRefTable(BaseStream* stream, bool reconstructNow, const char* cacheDir);
+  ~CrossRefTable();
+  CrossRefTable(const CrossRefTable&) = delete;
+  CrossRefTable& operator=(const CrossRefTable&) = delete;
+
+  // The object (num, gen), or null. recursion counts the nested fetches and parses that led
+  // here.
+  PdfObject* fetch(int num, int gen, PdfObject* out, int recursion = 0);
+  // An uncompressed object parsed without decryption; null for anything else.
+  PdfObject* fetchUndecrypted(int num, int gen, PdfObject* out);
+  // The object whose header stands at a data offset, decrypted with the numbers of that
+  // header; null when no header is there.
+  PdfObject* fetchAtOffset(int offset, PdfObject* out);
+  // Object num at position index of an object stream, through the object-stream cache; false
+  // when the object stream cannot be read (out is then null).
+  bool fetchFromObjectStream(int streamNum, int index, int num, PdfObject* out, int recursion = 0);
+  // A reference object for (num, gen); a negative gen takes the entry's generation.
+  PdfObject* makeRef(int num, int gen, PdfObject* out);
+  // The smallest "endstream" position found by a reconstruction at or after position.
+  bool findStreamEnd(int position, int* end);
+  // Stores the file key (cut to 32 bytes) after the security handler authenticated, and marks
+  // the table encrypted: from then on fetched strings and streams are decrypted.
+  void setDecryptionState(int permFlags, bool ownerPasswordOk, const unsigned char* key, int keyLength,
+                          int encVersion, int cryptAlgorithm);
+  // Copies the file key into buffer (32 bytes), stores the algorithm and answers the length.
+  int getDocumentKey(unsigned char* buffer, int* cryptAlgorithm);
+  // A new string: the cache directory given at construction, else the engine's temporary
+  // directory, else empty.
+  ByteString* getCacheDir();
+  // Forgets the XObject and recorded operator list cached for an edited object.
+  void dropCachedObject(PdfRef ref);
+  // The application's external lock around page display; nothing when none is set.
+  void lock();
+  void unlock();
+  // The entry, or null when num is outside the table.
+  CrossRefEntry* getEntry(int num);
+
+  // The length of the data (from start to the end of the base stream).
+  int getDataLength() const { return dataLength; }
+  // The number of sections read while following the chain (for tools and tests).
+  int getSectionCount() const { return sectionCount; }
+
+  // State read and set directly by the document, the graphics code and the writer layer.
+  BaseStream* baseStream;
+  int start;  // entry offsets are relative to it
+  CrossRefEntry* entries;
+  int size;
+  int highestObjNum;
+  int rootNum;
+  int rootGen;
+  bool ok;
+  int errCode;  // 0, or 3 when the table is damaged
+  PdfObject trailer;
+  int lastXRefPos;
+
+  bool encrypted;
+  int permFlags;
+  bool ownerPasswordOk;
+  unsigned char fileKey[32];
+  int keyLength;
+  int encVersion;
+  int cryptAlgorithm;
+
+  bool trailerFromXRefStream;
+  bool sorted;  // the file carries the page-ordered head
+
+  CStreamCache* streamCache;  // the block cache of object-stream data; null without one
+  // The per-document caches of parsed objects, deleted in this order. Each is made by the
+  // table once its kind of item exists in the engine; the others stay null.
+  XRefObjectCache* objStreamCache;
+  XRefObjectCache* fontCache;
+  XRefObjectCache* shadingCache;
+  XRefObjectCache* colorSpaceCache;
+  XRefObjectCache* patternCache;
+  XRefObjectCache* extGStateCache;
+  XRefObjectCache* functionCache;
+  XRefObjectCache* xObjectCache;
+  XRefObjectCache* opListCache;
+  XRefObjectCache* renditionCache;
+
+  XTavroWriter* writer;  // the writer layer's overlay of edited objects, null when none
+  OsLock* externalLock;  // set by the book model, null when none
+
+private:
+  char* cacheDir;
+  // Serialises object-stream loading. A loading object stream may fetch its Length from
+  // another object stream on the same thread, so the lock is re-entrant.
+  std::recursive_mutex* tableLock;
+  int* streamEnds;  // sorted
+  int streamEndsLength;
+  int streamEndsCapacity;
+  int dataLength;
+  int maxEntries;  // the entry array never grows past this
+  int sectionCount;
+  // Object streams being read on the thread that holds the table lock; a stream whose
+  // reading needs itself is refused.
+  int loadingStreams[16];
+  int loadingCount;
+  // Entries the classic section being read marked free (see readTrailer).
+  std::vector<int> sectionFreeEntries;
+
+  // Reading the sections (CrossRefTableSections.cpp).
+  int readStartXRef();
+  bool readSortedHead();
+  void readChain(int offset);
+  bool readSection(int offset, XRefPosSet* seen, int* prev);
+  bool readClassicSection(Stream* s, XRefPosSet* seen, int* prev);
+  bool readSubsection(Stream* s, int first, int count);
+  bool readTrailer(int position, XRefPosSet* seen, int* prev);
+  bool readXRefStreamAt(int offset, int* prev);
+  bool readXRefStream(Stream* stream, int* prev);
+  bool readXRefStreamEntries(Stream* stream, const int w[3], int first, int count);
+  bool growEntries(long long needed);
+  bool growEntriesTo(long long newSize);
+
+  // Rebuilding (CrossRefTableRepair.cpp).
+  bool reconstruct();
+  void reconstructTrailer(int position);
+  void reconstructObject(const char* line, int n, int position);
+  void addStreamEnd(int position);
+
+  PdfObject* fetchParsed(int num, int gen, PdfObject* out, bool decrypt, int recursion);
+  PdfObject* parseAt(int offset, int num, int gen, bool checkNumbers, bool decrypt, PdfObject* out,
+                     int recursion);
+  void createCaches();
+  void deleteCaches();
+  int measureDataLength();
+};

@@ -1,0 +1,195 @@
+// Rebuilding the table of a damaged file by scanning every line of the data for object
+// headers, trailers and the ends of streams.
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/BaseStream.h"
+#include "engine/core/CrossRefTable.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/Memory.h"
+#include "engine/core/PdfDict.h"
+#include "engine/core/PdfLexer.h"
+#include "engine/core/PdfParser.h"
+#include "engine/core/Stream.h"
+
+namespace {
+
+const int maxLineLength = 255;
+const int scanBlockSize = 65536;
+
+bool isDigit(int c) {
+  return c >= '0' && c <= '9';
+}
+
+// Reads the data a block at a time and hands out lines of at most maxLineLength bytes
+// (longer lines come in pieces) with the position where each starts.
+class LineScanner {
+public:
+  explicit LineScanner(Stream* stream) : s(stream), pos(stream->getPos()), n(0), i(0) {
+    block = (char*)memAlloc(scanBlockSize);
+  }
+  ~LineScanner() { free(block); }
+
+  // The next line without its end-of-line bytes; false at the end of the data.
+  bool next(char* line, int* length, int* position) {
+    int c = get();
+    if (c < 0) return false;
+    *position = pos - 1;
+    int k = 0;
+    for (;;) {
+      if (c == '\n') break;
+      if (c == '\r') {
+        if (peek() == '\n') get();
+        break;
+      }
+      line[k++] = (char)c;
+      if (k == maxLineLength) break;
+      c = get();
+      if (c < 0) break;
+    }
+    line[k] = 0;
+    *length = k;
+    return true;
+  }
+
+private:
+  Stream* s;
+  int pos;  // position of the next byte
+  char* block;
+  int n, i;
+
+  bool fill() {
+    if (i < n) return true;
+    n = s->readBlock(block, scanBlockSize);
+    i = 0;
+    return n > 0;
+  }
+  int get() {
+    if (!fill()) return -1;
+    ++pos;
+    return (unsigned char)block[i++];
+  }
+  int peek() { return fill() ? (unsigned char)block[i] : -1; }
+};
+
+// Parses a decimal number at p (digits only); false when there are none. Values too large
+// for an int are cut to the largest int.
+bool parseNumber(const char*& p, const char* end, int* value) {
+  if (p >= end || !isDigit(*p)) return false;
+  long long v = 0;
+  while (p < end && isDigit(*p)) {
+    if (v <= 0x7FFFFFFF) v = v * 10 + (*p - '0');
+    ++p;
+  }
+  *value = v > 0x7FFFFFFF ? 0x7FFFFFFF : (int)v;
+  return true;
+}
+
+bool skipSpaces(const char*& p, const char* end) {
+  if (p >= end || !isPdfWhiteSpace((unsigned char)*p)) return false;
+  while (p < end && isPdfWhiteSpace((unsigned char)*p)) ++p;
+  return true;
+}
+
+}  // namespace
+
+bool CrossRefTable::reconstruct() {
+  free(entries);
+  entries = nullptr;
+  size = 0;
+  highestObjNum = -1;
+  streamEndsLength = 0;
+  rootNum = rootGen = -1;
+  trailerFromXRefStream = false;
+
+  BaseStream* scan = baseStream->makeSubStream(start, false, 0, nullptr);
+  if (scan) {
+    scan->reset();
+    LineScanner lines(scan);
+    char line[maxLineLength + 1];
+    int n, position;
+    while (lines.next(line, &n, &position)) {
+      const char* p = line;
+      const char* end = line + n;
+      while (p < end && isPdfWhiteSpace((unsigned char)*p)) ++p;
+      int rest = (int)(end - p);
+      if (rest >= 7 && memcmp(p, "trailer", 7) == 0) {
+        reconstructTrailer(position + (int)(p - line) + 7);
+      } else if (rest >= 9 && memcmp(p, "endstream", 9) == 0) {
+        addStreamEnd(position);
+      } else if (rest > 0 && isDigit(*p)) {
+        reconstructObject(p, rest, position - start);
+      }
+    }
+    delete scan;
+  }
+
+  if (rootNum < 0) {
+    reportError(errSyntaxError, -1, "Couldn't find trailer dictionary");
+    return false;
+  }
+  return true;
+}
+
+// A trailer whose dictionary names a Root replaces any found before it.
+void CrossRefTable::reconstructTrailer(int position) {
+  BaseStream* sub = baseStream->makeSubStream(position, false, 0, nullptr);
+  if (!sub) return;
+  PdfObject dict;
+  {
+    PdfParser parser(nullptr, new PdfLexer(nullptr, sub), false);
+    parser.getObject(&dict);
+  }
+  PdfObject root;
+  if (dict.isDict()) dict.getDict()->lookupRaw("Root", &root);
+  if (root.isRef()) {
+    rootNum = root.getRefNum();
+    rootGen = root.getRefGen();
+    trailer.release();
+    trailer = dict;
+    dict.type = pdfNone;
+  }
+  root.release();
+  dict.release();
+}
+
+// "N G obj" at the start of a line records object N at the line's data offset; a later header
+// replaces an earlier one unless that one has a higher generation.
+void CrossRefTable::reconstructObject(const char* line, int n, int offset) {
+  const char* p = line;
+  const char* end = line + n;
+  int num, gen;
+  if (!parseNumber(p, end, &num) || num <= 0) return;
+  if (!skipSpaces(p, end)) return;
+  if (!parseNumber(p, end, &gen)) return;
+  if (!skipSpaces(p, end)) return;
+  if (end - p < 3 || memcmp(p, "obj", 3) != 0) return;
+
+  if (num >= size) {
+    long long newSize = ((long long)num + 256) & ~255LL;
+    if (newSize > maxEntries) {
+      // Beyond any table this file could need: a damaged header, not a reason to give up.
+      reportError(errSyntaxError, -1, "Bad object number");
+      return;
+    }
+    growEntriesTo(newSize);
+  }
+  CrossRefEntry& entry = entries[num];
+  if (entry.type == xrefEntryUncompressed && entry.gen > gen) return;
+  entry.offset = offset;
+  entry.gen = gen;
+  entry.type = xrefEntryUncompressed;
+  entry.flags = 0;
+  if (num > highestObjNum) highestObjNum = num;
+}
+
+void CrossRefTable::addStreamEnd(int position) {
+  if (streamEndsLength == streamEndsCapacity) {
+    // Doubling, so that a file made of "endstream" lines costs linear time.
+    streamEndsCapacity = streamEndsCapacity < 64 ? 64 : streamEndsCapacity * 2;
+    streamEnds = (int*)memReallocArray(streamEnds, streamEndsCapacity, (int)sizeof(int));
+  }
+  // Lines come in file order, so the positions arrive sorted.
+  streamEnds[streamEndsLength++] = position;
+}

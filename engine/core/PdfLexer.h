@@ -1,0 +1,48 @@
+#pragma once
+#include "engine/core/PdfObject.h"
+
+class CrossRefTable;
+class PdfArray;
+class Stream;
+
+// Turns the bytes of one stream, or of several streams read one after the other, into PDF
+// tokens: numbers, strings, names, keywords (cmd), booleans, null, error and eof. A token
+// never spans two streams.
+class PdfLexer {
+public:
+  // Takes the stream and resets it.
+  PdfLexer(CrossRefTable* xref, Stream* stream);
+  // Reads the streams of an array (items resolved through xref) one after the other; the
+  // lexer takes the array object.
+  PdfLexer(CrossRefTable* xref, PdfObject* streamArray);
+  ~PdfLexer();
+  PdfLexer(const PdfLexer&) = delete;
+  PdfLexer& operator=(const PdfLexer&) = delete;
+
+  PdfObject* getToken(PdfObject* out);
+
+  // The next byte 0..255; -1 after the last stream.
+  int nextByte();
+  // The next byte of the current stream without consuming it; -1 when no stream is left.
+  int peekByte();
+  // Position in the current stream; -1 when no stream is left.
+  int getPos();
+  // The stream being read, or null after the last.
+  Stream* getStream() { return current; }
+
+private:
+  PdfArray* streams;  // null when the lexer reads a single stream
+  int streamIndex;
+  PdfObject currentStream;  // the stream being read (owned), none after the last
+  Stream* current;          // its stream, cached
+  bool ownsArray;
+  char tokenBuffer[128];
+
+  void openStream(int index);
+  void closeCurrent();
+  void readString(PdfObject* out);
+  void readHexString(PdfObject* out);
+  void readName(PdfObject* out);
+  void readNumber(int c, PdfObject* out);
+  void readKeyword(int c, PdfObject* out);
+};

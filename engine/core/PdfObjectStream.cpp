@@ -1,0 +1,176 @@
+#include "engine/core/PdfObjectStream.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "engine/core/CrossRefTable.h"
+#include "engine/core/EmbedStream.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/Memory.h"
+#include "engine/core/PdfDict.h"
+#include "engine/core/PdfLexer.h"
+#include "engine/core/PdfParser.h"
+#include "engine/core/Stream.h"
+#include "engine/core/XRefObjectCache.h"
+#include "platform/os/Lock.h"
+
+namespace {
+
+const int maxObjectsPerStream = 1000000;
+
+void cacheAddRef(void* item) {
+  ((PdfObjectStream*)item)->addRef();
+}
+void cacheRelease(void* item) {
+  ((PdfObjectStream*)item)->release();
+}
+int cacheCost(void* item) {
+  return ((PdfObjectStream*)item)->getDataLength() + 12;
+}
+PdfRef cacheKey(void* item) {
+  return ((PdfObjectStream*)item)->key;
+}
+
+// Reads and drops what is left of a limited stream.
+void drain(Stream* s) {
+  char buf[4096];
+  while (s->readBlock(buf, (int)sizeof(buf)) > 0) {
+  }
+}
+
+}  // namespace
+
+const XRefCacheItemOps PdfObjectStream::cacheOps = {cacheAddRef, cacheRelease, cacheCost, cacheKey};
+
+PdfObjectStream::PdfObjectStream(CrossRefTable* tableIn, int streamNumIn, int recursion)
+    : streamNum(streamNumIn),
+      count(0),
+      objects(nullptr),
+      numbers(nullptr),
+      ok(false),
+      lock(new OsLock()),
+      offsets(nullptr),
+      dataLength(0),
+      cachedData(nullptr),
+      table(tableIn),
+      refCount(1) {
+  key.num = streamNum;
+  key.gen = 0;
+  read(recursion);
+}
+
+PdfObjectStream::~PdfObjectStream() {
+  if (objects) {
+    for (int i = 0; i < count; ++i) objects[i].release();
+    free(objects);
+  }
+  free(numbers);
+  free(offsets);
+  delete lock;
+}
+
+void PdfObjectStream::read(int recursion) {
+  PdfObject obj;
+  table->fetch(streamNum, 0, &obj, recursion);
+  if (!obj.isStream()) {
+    obj.release();
+    return;
+  }
+  Stream* stream = obj.getStream();
+  PdfDict* dict = stream->getDictionary();
+  PdfObject nObj, firstObj;
+  if (dict) {
+    dict->lookup("N", &nObj, recursion);
+    dict->lookup("First", &firstObj, recursion);
+  }
+  bool good = nObj.isInt() && nObj.getInt() > 0 && firstObj.isInt() && firstObj.getInt() >= 0;
+  int n = good ? nObj.getInt() : 0;
+  int first = good ? firstObj.getInt() : 0;
+  nObj.release();
+  firstObj.release();
+  if (good && n > maxObjectsPerStream) {
+    reportError(errSyntaxError, -1, "Too many objects in an object stream");
+    good = false;
+  }
+  // Every pair of the header takes at least four bytes ("1 0 "), so a header of First bytes
+  // holds at most this many; a larger N cannot be read and is refused before allocating.
+  if (good && (long long)n * 4 - 1 > first) good = false;
+  if (!good) {
+    obj.release();
+    return;
+  }
+
+  count = n;
+  numbers = (int*)memAllocArray(n, (int)sizeof(int));
+  offsets = (int*)memAllocArray(n, (int)sizeof(int));
+
+  stream->reset();
+  bool headerOk = true;
+  {
+    PdfParser parser(nullptr, new PdfLexer(nullptr, new EmbedStream(stream, nullptr, true, first)), false);
+    for (int i = 0; i < n && headerOk; ++i) {
+      PdfObject num, off;
+      parser.getObject(&num);
+      parser.getObject(&off);
+      if (!num.isInt() || !off.isInt() || num.getInt() < 0 || off.getInt() < 0 ||
+          (i > 0 && off.getInt() < offsets[i - 1])) {
+        headerOk = false;
+      } else {
+        numbers[i] = num.getInt();
+        offsets[i] = off.getInt();
+      }
+      num.release();
+      off.release();
+    }
+    if (headerOk) {
+      // The parser reads ahead; whatever of the header it left goes too.
+      Stream* rest = parser.getStream();
+      if (rest) drain(rest);
+    }
+  }
+  if (!headerOk) {
+    free(offsets);
+    offsets = nullptr;
+    stream->close();
+    obj.release();
+    return;
+  }
+  // The stream now stands at First; the first object is offsets[0] further on.
+  if (offsets[0] > 0) stream->skipBytes(offsets[0]);
+
+  objects = (PdfObject*)memAllocArray(n, (int)sizeof(PdfObject));
+  for (int i = 0; i < n; ++i) new (&objects[i]) PdfObject();
+  for (int i = 0; i < n; ++i) {
+    bool limited = i + 1 < n;
+    int length = limited ? offsets[i + 1] - offsets[i] : 0;
+    EmbedStream* piece = new EmbedStream(stream, nullptr, limited, length);
+    PdfParser parser(table, new PdfLexer(table, piece), false);
+    parser.getObject(&objects[i]);
+    // The parser may have stopped short of the piece's end.
+    Stream* rest = parser.getStream();
+    if (limited && rest) drain(rest);
+  }
+  ok = true;
+  stream->close();
+  obj.release();
+}
+
+PdfObject* PdfObjectStream::getObject(int index, int num, PdfObject* out) {
+  OsLockGuard guard(lock);
+  if (index < 0 || index >= count || numbers[index] != num || !objects) return out->makeNull();
+  return objects[index].copyTo(out);
+}
+
+void PdfObjectStream::addRef() {
+  OsLockGuard guard(lock);
+  ++refCount;
+}
+
+void PdfObjectStream::release() {
+  int left;
+  {
+    OsLockGuard guard(lock);
+    left = --refCount;
+  }
+  if (left == 0) delete this;
+}

@@ -1,0 +1,52 @@
+#pragma once
+#include "engine/core/PdfObject.h"
+
+class CachedBlockStream;
+class CrossRefTable;
+class OsLock;
+struct XRefCacheItemOps;
+
+// One decoded object stream: the object numbers and offsets of its header, and the objects
+// themselves, parsed when the stream is read (or, with a block cache, its decoded data, from
+// which each object is parsed when asked for). Shared by reference count between the table's
+// object-stream cache and the fetches that use it.
+class PdfObjectStream {
+public:
+  // Reads object stream streamNum (generation 0) through the table; usable only when isOk.
+  // recursion counts the nested fetches that led here.
+  PdfObjectStream(CrossRefTable* table, int streamNum, int recursion = 0);
+  PdfObjectStream(const PdfObjectStream&) = delete;
+  PdfObjectStream& operator=(const PdfObjectStream&) = delete;
+
+  bool isOk() const { return ok; }
+  int getCount() const { return count; }
+  // Bytes of decoded data kept in the block cache; 0 when the objects are parsed.
+  int getDataLength() const { return dataLength; }
+  // A copy of object index when its number is num; null otherwise.
+  PdfObject* getObject(int index, int num, PdfObject* out);
+  void addRef();
+  // Drops one reference; the holder whose release reaches 0 deletes the stream.
+  void release();
+
+  // How the table's object-stream cache counts and charges these streams.
+  static const XRefCacheItemOps cacheOps;
+
+  PdfRef key;  // (stream number, 0)
+
+private:
+  ~PdfObjectStream();
+
+  int streamNum;
+  int count;
+  PdfObject* objects;  // the parsed objects, without a block cache
+  int* numbers;
+  bool ok;
+  OsLock* lock;  // guards parsing and the reference count
+  int* offsets;
+  int dataLength;
+  CachedBlockStream* cachedData;
+  CrossRefTable* table;
+  int refCount;
+
+  void read(int recursion);
+};

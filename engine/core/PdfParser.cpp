@@ -1,0 +1,319 @@
+#include "engine/core/PdfParser.h"
+
+#include <cstring>
+
+#include "engine/core/BaseStream.h"
+#include "engine/core/ByteString.h"
+#include "engine/core/CrossRefTable.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/Memory.h"
+#include "engine/core/MemStream.h"
+#include "engine/core/PdfArray.h"
+#include "engine/core/PdfDict.h"
+#include "engine/core/PdfLexer.h"
+#include "engine/core/Stream.h"
+
+// Decryption arrives with the security handler; until then encrypted documents are read as
+// they are (the table never hands the parser a key without it).
+#if __has_include("engine/core/DecryptStream.h")
+#include "engine/core/DecryptStream.h"
+#define KV_HAVE_DECRYPT 1
+#endif
+#if __has_include("engine/core/CachedBlockStream.h")
+#include "engine/core/CachedBlockStream.h"
+#define KV_HAVE_CACHED_BLOCK_STREAM 1
+#endif
+
+namespace {
+
+// A Length that is a reference needs one nested fetch in a sound file. Each nested fetch for
+// a Length runs this much deeper, so a Length that refers back to its own object (or a loop of
+// them) stops after a few levels instead of recursing without bound; it then counts as bad.
+const int lengthRecursionStep = 50;
+
+// How far after the data the keyword "endstream" is looked for.
+const int endstreamWindow = 100;
+// Lines of the endstream search.
+const int searchLineSize = 128;
+
+bool containsBytes(const char* line, int n, const char* key, int* at) {
+  int k = (int)strlen(key);
+  for (int i = 0; i + k <= n; ++i) {
+    if (memcmp(line + i, key, (size_t)k) == 0) {
+      *at = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+PdfParser::PdfParser(CrossRefTable* xrefIn, PdfLexer* lexerIn, bool allowStreamsIn)
+    : xref(xrefIn), lexer(lexerIn), allowStreams(allowStreamsIn), inlineImageState(0) {
+  lexer->getToken(&lookahead1);
+  lexer->getToken(&lookahead2);
+}
+
+PdfParser::~PdfParser() {
+  lookahead1.release();
+  lookahead2.release();
+  delete lexer;
+}
+
+Stream* PdfParser::getStream() {
+  return lexer->getStream();
+}
+
+int PdfParser::getPos() {
+  return lexer->getPos();
+}
+
+void PdfParser::advance() {
+  if (inlineImageState > 0) {
+    inlineImageState = inlineImageState == 1 ? 2 : 0;
+  } else if (lookahead2.isCommand("ID")) {
+    lexer->nextByte();  // the white space after ID
+    inlineImageState = 1;
+  }
+  lookahead1.release();
+  lookahead1 = lookahead2;
+  lookahead2.type = pdfNone;
+  if (inlineImageState > 0) lookahead2.makeNull();
+  else lexer->getToken(&lookahead2);
+}
+
+PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const unsigned char* fileKey,
+                                int cryptAlgorithm, int keyLength, int num, int gen, int recursion) {
+  if (inlineImageState == 2) {
+    lookahead1.release();
+    lookahead2.release();
+    lexer->getToken(&lookahead1);
+    lexer->getToken(&lookahead2);
+    inlineImageState = 0;
+  }
+
+  if (!simpleOnly && recursion < maxObjectRecursion) {
+    if (lookahead1.isCommand("[")) {
+      advance();
+      out->makeArray(xref);
+      while (!lookahead1.isCommand("]")) {
+        if (lookahead1.isEof()) {
+          reportError(errSyntaxError, getPos(), "End of file inside array");
+          break;
+        }
+        PdfObject item;
+        getObject(&item, false, fileKey, cryptAlgorithm, keyLength, num, gen, recursion + 1);
+        out->getArray()->add(&item);
+      }
+      if (lookahead1.isCommand("]")) advance();
+      return out;
+    }
+    if (lookahead1.isCommand("<<")) {
+      advance();
+      out->makeDict(xref);
+      while (!lookahead1.isCommand(">>") && !lookahead1.isEof()) {
+        if (!lookahead1.isName()) {
+          reportError(errSyntaxError, getPos(), "Dictionary key must be a name object");
+          advance();
+          continue;
+        }
+        char* key = dupCString(lookahead1.getName());
+        advance();
+        if (lookahead1.isEof() || lookahead1.isError()) {
+          free(key);
+          break;
+        }
+        PdfObject value;
+        getObject(&value, false, fileKey, cryptAlgorithm, keyLength, num, gen, recursion + 1);
+        out->getDict()->add(key, &value);
+      }
+      if (lookahead1.isEof()) reportError(errSyntaxError, getPos(), "End of file inside dictionary");
+      if (allowStreams && lookahead2.isCommand("stream")) {
+        Stream* stream = buildStream(out, fileKey, cryptAlgorithm, keyLength, num, gen, recursion);
+        if (stream) out->makeStream(stream);
+        else out->makeError();
+      } else {
+        advance();
+      }
+      return out;
+    }
+  }
+
+  if (lookahead1.isInt()) {
+    int first = lookahead1.getInt();
+    advance();
+    if (lookahead1.isInt() && lookahead2.isCommand("R")) {
+      out->makeRef(first, lookahead1.getInt());
+      advance();
+      advance();
+    } else {
+      out->makeInt(first);
+    }
+    return out;
+  }
+
+  // Every other token is handed over as it is.
+  *out = lookahead1;
+  lookahead1.type = pdfNone;
+  if (out->isString() && fileKey) decryptString(out, fileKey, cryptAlgorithm, keyLength, num, gen);
+  advance();
+  return out;
+}
+
+Stream* PdfParser::buildStream(PdfObject* dict, const unsigned char* fileKey, int cryptAlgorithm,
+                               int keyLength, int num, int gen, int recursion) {
+  Stream* source = lexer->getStream();
+  if (!source) {
+    dict->release();
+    return nullptr;
+  }
+  // The data starts after the end of the line that holds the keyword.
+  for (;;) {
+    int c = lexer->nextByte();
+    if (c < 0 || c == '\n') break;
+    if (c == '\r') {
+      if (lexer->peekByte() == '\n') lexer->nextByte();
+      break;
+    }
+  }
+  source = lexer->getStream();
+  BaseStream* base = source ? source->getBaseStream() : nullptr;
+  if (!base) {
+    dict->release();
+    return nullptr;
+  }
+  int start = source->getPos();
+
+  long long length = -1;
+  int end;
+  if (xref && xref->findStreamEnd(start, &end)) {
+    length = (long long)end - start;
+  } else {
+    PdfObject len;
+    dict->getDict()->lookup("Length", &len, recursion + lengthRecursionStep);
+    if (len.isInt() && len.getInt() >= 0) length = len.getInt();
+    len.release();
+    if (length < 0) {
+      reportError(errSyntaxError, getPos(), "Bad 'Length' attribute in stream");
+      length = 100;
+    }
+  }
+  if (length > 0x7FFFFFFF - (long long)start) length = 0x7FFFFFFF - (long long)start;
+
+  if (!endstreamFollows(source, start + (int)length)) {
+    reportError(errSyntaxError, getPos(), "Missing 'endstream'");
+    length = findDataEnd(base, start) - start;
+    if (length < 0) length = 0;
+  }
+
+#ifdef KV_HAVE_CACHED_BLOCK_STREAM
+  if (source->getStreamKind() == streamKindHttp && length > 0) {
+    ((CachedBlockStream*)base)->prefetchRange(start, start + (int)length);
+  }
+#endif
+
+  BaseStream* data = base->makeSubStream(start, true, (int)length, dict);
+  if (!data) return nullptr;
+
+  // Leave the lexer after the data, ready for whatever follows the stream.
+  source->setPos(start + (int)length);
+  lookahead1.release();
+  lookahead2.release();
+  lexer->getToken(&lookahead1);
+  if (lookahead1.isCommand("endstream")) {
+    lookahead1.release();
+    lexer->getToken(&lookahead1);
+  }
+  lexer->getToken(&lookahead2);
+
+  Stream* stream = data;
+  if (fileKey) stream = decryptStream(stream, fileKey, cryptAlgorithm, keyLength, num, gen);
+  return stream->applyFilters(data->getDictionary(), recursion);
+}
+
+// Whether "endstream" follows the data end after white space, within a short window.
+bool PdfParser::endstreamFollows(Stream* stream, int position) {
+  stream->setPos(position);
+  int c = -1;
+  int seen = 0;
+  while (seen < endstreamWindow) {
+    c = stream->readChar();
+    ++seen;
+    if (c < 0 || !isPdfWhiteSpace(c)) break;
+  }
+  if (c != 'e') return false;
+  static const char rest[] = "ndstream";
+  for (int i = 0; rest[i]; ++i) {
+    if (stream->readChar() != (unsigned char)rest[i]) return false;
+  }
+  return true;
+}
+
+// Where the data of a stream with a wrong Length ends: the start of the first line that holds
+// "endstream", " obj" or "endobj" (or the "endstream" inside such a line), else the end of
+// the data.
+int PdfParser::findDataEnd(BaseStream* base, int start) {
+  BaseStream* scan = base->makeSubStream(start, false, 0, nullptr);
+  if (!scan) return start;
+  scan->reset();
+  char line[searchLineSize];
+  int result = -1;
+  while (result < 0) {
+    int lineStart = scan->getPos();
+    int n = 0;
+    int c = scan->readChar();
+    if (c < 0) {
+      result = lineStart;
+      break;
+    }
+    while (c >= 0) {
+      if (c == '\n') break;
+      if (c == '\r') {
+        if (scan->peekChar() == '\n') scan->readChar();
+        break;
+      }
+      line[n++] = (char)c;
+      if (n == searchLineSize - 1) break;
+      c = scan->readChar();
+    }
+    int at;
+    if (containsBytes(line, n, "endstream", &at)) {
+      result = lineStart + at;
+    } else if (containsBytes(line, n, " obj", &at) || containsBytes(line, n, "endobj", &at)) {
+      result = lineStart;
+    }
+  }
+  delete scan;
+  return result;
+}
+
+void PdfParser::decryptString(PdfObject* string, const unsigned char* fileKey, int cryptAlgorithm,
+                              int keyLength, int num, int gen) {
+#ifdef KV_HAVE_DECRYPT
+  ByteString* bytes = string->getString();
+  MemStream* mem = new MemStream(bytes->data, 0, bytes->length, nullptr);
+  DecryptStream* decrypt =
+      new DecryptStream(mem, fileKey, (CryptAlgorithm)cryptAlgorithm, keyLength, num, gen);
+  decrypt->reset();
+  ByteString* plain = new ByteString();
+  char buffer[4096];
+  int n;
+  while ((n = decrypt->readBlock(buffer, (int)sizeof(buffer))) > 0) plain->append(buffer, n);
+  delete decrypt;
+  string->release();
+  string->makeString(plain);
+#else
+  (void)string, (void)fileKey, (void)cryptAlgorithm, (void)keyLength, (void)num, (void)gen;
+#endif
+}
+
+Stream* PdfParser::decryptStream(Stream* data, const unsigned char* fileKey, int cryptAlgorithm,
+                                 int keyLength, int num, int gen) {
+#ifdef KV_HAVE_DECRYPT
+  return new DecryptStream(data, fileKey, (CryptAlgorithm)cryptAlgorithm, keyLength, num, gen);
+#else
+  (void)fileKey, (void)cryptAlgorithm, (void)keyLength, (void)num, (void)gen;
+  return data;
+#endif
+}

@@ -1,0 +1,82 @@
+#pragma once
+// Helpers shared by the block cache, block-cached stream and image cache tests.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/core/ErrorReport.h"
+
+// Collects the engine's error reports while it lives (reports may come from any thread).
+class ErrorCapture {
+public:
+  ErrorCapture() {
+    previous = errorCallback;
+    previousContext = errorCallbackContext;
+    errorCallback = &ErrorCapture::receive;
+    errorCallbackContext = this;
+  }
+  ~ErrorCapture() {
+    errorCallback = previous;
+    errorCallbackContext = previousContext;
+  }
+  std::vector<std::string> texts() {
+    std::lock_guard<std::mutex> guard(mutex);
+    return messages;
+  }
+  bool contains(const std::string& text) {
+    std::lock_guard<std::mutex> guard(mutex);
+    for (const std::string& m : messages) {
+      if (m.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+private:
+  static void receive(void* context, int, int, const char* text) {
+    ErrorCapture* self = (ErrorCapture*)context;
+    std::lock_guard<std::mutex> guard(self->mutex);
+    self->messages.push_back(text);
+  }
+  ErrorCallbackFunc previous;
+  void* previousContext;
+  std::mutex mutex;
+  std::vector<std::string> messages;
+};
+
+inline std::string readWholeFile(const std::string& path) {
+  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline bool fileExists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::u8path(path), ec);
+}
+
+// Bytes that differ from block to block and from position to position within a block, so
+// that a block read back from the wrong place never matches.
+inline std::vector<char> patternBlock(int size, int seed) {
+  std::vector<char> block((size_t)size);
+  unsigned x = 2166136261u ^ (unsigned)seed * 16777619u;
+  for (int i = 0; i < size; ++i) {
+    x = x * 1103515245u + 12345u;
+    block[(size_t)i] = (char)(x >> 16);
+  }
+  return block;
+}
+
+// Number of files in a directory.
+inline int countFiles(const std::string& dir) {
+  int n = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(std::filesystem::u8path(dir), ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    ++n;
+  }
+  return n;
+}

@@ -1,0 +1,141 @@
+#include "engine/core/PdfLexer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/ByteString.h"
+#include "engine/core/MemStream.h"
+#include "engine/core/PdfArray.h"
+#include "engine/core/tests/StreamTestUtil.h"
+
+namespace {
+
+// Tokens as short texts: "i:12", "r:1.5", "s:bytes", "n:Name", "c:cmd", "b:true", "null",
+// "error", "eof".
+std::string describe(PdfObject* t) {
+  char buf[64];
+  switch (t->type) {
+    case pdfInteger: return "i:" + std::to_string(t->getInt());
+    case pdfReal:
+      snprintf(buf, sizeof buf, "r:%.10g", t->getReal());
+      return buf;
+    case pdfString: return "s:" + std::string(t->getString()->data, (size_t)t->getString()->length);
+    case pdfName: return std::string("n:") + t->getName();
+    case pdfCmd: return std::string("c:") + t->getCmd();
+    case pdfBoolean: return t->getBool() ? "b:true" : "b:false";
+    case pdfNull: return "null";
+    case pdfError: return "error";
+    case pdfEof: return "eof";
+    default: return "?";
+  }
+}
+
+std::vector<std::string> lex(const std::string& text) {
+  std::vector<std::string> out;
+  PdfLexer lexer(nullptr, new MemStream((char*)text.data(), 0, (int)text.size(), nullptr));
+  for (;;) {
+    PdfObject t;
+    lexer.getToken(&t);
+    out.push_back(describe(&t));
+    bool end = t.isEof();
+    t.release();
+    if (end) break;
+  }
+  out.pop_back();  // the final eof
+  return out;
+}
+
+typedef std::vector<std::string> Tokens;
+
+struct LexCase {
+  std::string input;
+  Tokens tokens;
+  std::string message;  // a report expected while lexing, or empty for none
+};
+
+class LexerCases : public ::testing::TestWithParam<LexCase> {};
+
+TEST_P(LexerCases, GivesTheTokens) {
+  const LexCase& c = GetParam();
+  ErrorCapture errors;
+  EXPECT_EQ(lex(c.input), c.tokens) << c.input;
+  if (c.message.empty()) {
+    EXPECT_TRUE(errors.empty()) << errors.all()[0].text;
+  } else {
+    ASSERT_EQ(errors.count(c.message), 1) << c.input;
+  }
+}
+
+const std::string s130(130, 'k');
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, LexerCases,
+    ::testing::Values(
+        LexCase{"(a(b)c)", {"s:a(b)c"}, ""},
+        LexCase{"(a\\)b)", {"s:a)b"}, ""},
+        LexCase{"(\\101)", {"s:A"}, ""},
+        LexCase{"(\\0053)", {"s:\x05" "3"}, ""},
+        LexCase{"(\\777)", {"s:\xFF"}, ""},
+        LexCase{"(a\\\nb\\\r\nc\\\rd)", {"s:abcd"}, ""},
+        LexCase{"(\\n\\r\\t\\b\\f\\q)", {"s:\n\r\t\b\fq"}, ""},
+        LexCase{"(abc", {"s:abc"}, "Unterminated string"},
+        LexCase{"(abc\\", {"s:abc"}, "Unterminated string"},
+        LexCase{"<48 65 6C6C 6F>", {"s:Hello"}, ""},
+        LexCase{"<4>", {"s:\x40"}, ""},
+        LexCase{"<4G>", {"s:\x40"}, "Illegal character <47> in hex string"},
+        LexCase{"<414", {"s:A\x40"}, "Unterminated hex string"},
+        LexCase{"/A#20B", {"n:A B"}, ""},
+        LexCase{"/A#G1", {"n:A#G1"}, ""},
+        LexCase{"/A#2 (x)", {"n:A ", "s:x"}, "Illegal digit in hex char in name"},
+        LexCase{"/A#2 x", {"n:A x"}, "Illegal digit in hex char in name"},
+        LexCase{"/ /B", {"n:", "n:B"}, ""},
+        LexCase{"/a/b", {"n:a", "n:b"}, ""},
+        LexCase{"4294967297", {"i:1"}, ""},
+        LexCase{"-17 +5", {"i:-17", "c:+5"}, ""},
+        LexCase{"1.2345678901", {"r:1.23456789"}, ""},
+        LexCase{"-.5", {"r:-0.5"}, ""},
+        LexCase{"3.-4", {"r:3.4"}, "Badly formatted number"},
+        LexCase{"- .", {"i:0", "r:0"}, ""},
+        LexCase{"1-2", {"i:1", "i:-2"}, ""},
+        LexCase{s130, {"c:" + std::string(127, 'k'), "c:kk"}, "Command token too long"},
+        LexCase{"{", {"error"}, "Illegal character '{'"},
+        LexCase{"}", {"error"}, "Illegal character '}'"},
+        LexCase{")", {"error"}, "Illegal character ')'"},
+        LexCase{">a", {"error", "c:a"}, "Illegal character '>'"},
+        LexCase{"<<>>[]", {"c:<<", "c:>>", "c:[", "c:]"}, ""},
+        LexCase{"true false null nullx", {"b:true", "b:false", "null", "c:nullx"}, ""},
+        LexCase{"% comment\n12%x\r0 R", {"i:12", "i:0", "c:R"}, ""},
+        LexCase{std::string("\0\t\f 7", 5), {"i:7"}, ""}));
+
+TEST(PdfLexerTest, LongStringsAndNamesAreKeptWhole) {
+  std::string body(5000, 'x');
+  EXPECT_EQ(lex("(" + body + ")"), Tokens{"s:" + body});
+  EXPECT_EQ(lex("/" + body), Tokens{"n:" + body});
+}
+
+TEST(PdfLexerTest, TokensNeverSpanTwoStreams) {
+  std::string a = "/Na", b = "me 12";
+  PdfObject arrayObj;
+  arrayObj.makeArray(nullptr);
+  PdfObject s1, s2;
+  s1.makeStream(new MemStream((char*)a.data(), 0, (int)a.size(), nullptr));
+  s2.makeStream(new MemStream((char*)b.data(), 0, (int)b.size(), nullptr));
+  arrayObj.getArray()->add(&s1);
+  arrayObj.getArray()->add(&s2);
+  PdfLexer lexer(nullptr, &arrayObj);
+  Tokens got;
+  for (;;) {
+    PdfObject t;
+    lexer.getToken(&t);
+    if (t.isEof()) break;
+    got.push_back(describe(&t));
+    t.release();
+  }
+  EXPECT_EQ(got, (Tokens{"n:Na", "c:me", "i:12"}));
+  EXPECT_EQ(lexer.getPos(), -1);
+  EXPECT_EQ(lexer.peekByte(), -1);
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+#include "engine/core/PdfParser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/MemStream.h"
+#include "engine/core/PdfLexer.h"
+#include "engine/core/tests/PdfFixture.h"
+#include "engine/core/tests/PdfObjectText.h"
+#include "engine/core/tests/StreamTestUtil.h"
+
+namespace {
+
+// Parses the objects of a text without a table, as texts.
+std::vector<std::string> parseAll(const std::string& text) {
+  std::vector<std::string> out;
+  PdfParser parser(nullptr, new PdfLexer(nullptr, new MemStream((char*)text.data(), 0, (int)text.size(), nullptr)),
+                   false);
+  for (;;) {
+    PdfObject obj;
+    parser.getObject(&obj);
+    bool end = obj.isEof();
+    if (!end) out.push_back(objectText(&obj));
+    obj.release();
+    if (end) break;
+  }
+  return out;
+}
+
+typedef std::vector<std::string> Texts;
+
+TEST(PdfParserTest, ReferencesNeedTwoIntegersAndR) {
+  EXPECT_EQ(parseAll("12 0 R"), Texts{"12 0 R"});
+  EXPECT_EQ(parseAll("12 0 Q"), (Texts{"12", "0", "cmd:Q"}));
+  EXPECT_EQ(parseAll("[1 2 0 R 3]"), Texts{"[1 2 0 R 3]"});
+}
+
+TEST(PdfParserTest, DictionariesKeepOrderAndTheLastOfARepeatedKey) {
+  EXPECT_EQ(parseAll("<</A 1 /B [/x (y)] /A 2>>"), Texts{"<</A 2 /B [/x (y)]>>"});
+  EXPECT_EQ(parseAll("<< >>"), Texts{"<<>>"});
+}
+
+TEST(PdfParserTest, MalformedContainersAreReportedAndKeptPartially) {
+  {
+    ErrorCapture errors;
+    EXPECT_EQ(parseAll("<</A 1 2 /B 3>>"), Texts{"<</A 1 /B 3>>"});
+    EXPECT_EQ(errors.count("Dictionary key must be a name object"), 1);
+  }
+  {
+    ErrorCapture errors;
+    EXPECT_EQ(parseAll("[1 2"), Texts{"[1 2]"});
+    EXPECT_EQ(errors.count("End of file inside array"), 1);
+  }
+  {
+    ErrorCapture errors;
+    EXPECT_EQ(parseAll("<</A 1"), Texts{"<</A 1>>"});
+    EXPECT_EQ(errors.count("End of file inside dictionary"), 1);
+  }
+}
+
+TEST(PdfParserTest, NestingStopsAtFiveHundredLevels) {
+  std::string text = std::string(600, '[') + std::string(600, ']');
+  std::string source = text;
+  PdfParser parser(nullptr, new PdfLexer(nullptr, new MemStream((char*)source.data(), 0, (int)source.size(), nullptr)),
+                   false);
+  PdfObject obj;
+  parser.getObject(&obj);
+  int depth = 0;
+  const PdfObject* level = &obj;
+  while (level->isArray() && level->getArray()->getLength() > 0) {
+    ++depth;
+    level = &level->getArray()->items[0];
+  }
+  // 500 arrays; inside the deepest one the next bracket comes back as a keyword.
+  EXPECT_EQ(depth, 500);
+  EXPECT_TRUE(level->isCommand("["));
+  obj.release();
+}
+
+// A stream whose Length runs past its data: the data ends at the line that holds endstream.
+TEST(PdfParserTest, WrongLengthIsRepairedByTheEndstreamSearch) {
+  PdfFixture pdf;
+  pdf.object(1, "<< /Type /Catalog >>");
+  pdf.add("2 0 obj\n<< /Length 60 >>\nstream\nline one\nline two\nendstream\nendobj\n");
+  pdf.offsets[2] = (int)pdf.data.find("2 0 obj");
+  pdf.object(3, "(padding so the wrong length stays inside the file, well inside it)");
+  std::string file = pdf.finishClassic("/Root 1 0 R");
+  FixtureTable table(file);
+  ErrorCapture errors;
+  PdfObject obj;
+  table->fetch(2, 0, &obj);
+  ASSERT_TRUE(obj.isStream());
+  EXPECT_EQ(streamText(obj.getStream()), "line one\nline two\n");
+  EXPECT_EQ(errors.count("Missing 'endstream'"), 1);
+  obj.release();
+}
+
+struct LengthCase {
+  const char* name;
+  std::string length;      // the Length entry of object 2
+  std::string extraObject; // object 3, or empty
+  const char* message;     // expected report
+};
+
+class StreamLengthCases : public ::testing::TestWithParam<LengthCase> {};
+
+// Lengths that cannot be used: the data is found by the endstream search.
+TEST_P(StreamLengthCases, FallBackToTheEndstreamSearch) {
+  const LengthCase& c = GetParam();
+  PdfFixture pdf;
+  pdf.object(1, "<< /Type /Catalog >>");
+  pdf.stream(2, "", "0123456789", 0, c.length);
+  if (!c.extraObject.empty()) pdf.object(3, c.extraObject);
+  std::string file = pdf.finishClassic("/Root 1 0 R");
+  FixtureTable table(file);
+  ErrorCapture errors;
+  PdfObject obj;
+  table->fetch(2, 0, &obj);
+  ASSERT_TRUE(obj.isStream()) << c.name;
+  EXPECT_EQ(streamText(obj.getStream()), "0123456789\n") << c.name;
+  EXPECT_GE(errors.count(c.message), 1) << c.name;
+  obj.release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, StreamLengthCases,
+    ::testing::Values(LengthCase{"not a number", "/Ten", "", "Bad 'Length' attribute in stream"},
+                      LengthCase{"negative", "-5", "", "Bad 'Length' attribute in stream"},
+                      LengthCase{"refers to its own object", "2 0 R", "", "Bad 'Length' attribute in stream"},
+                      LengthCase{"loop of two lengths", "3 0 R",
+                                 "<< /Length 2 0 R >>\nstream\nxx\nendstream", "Bad 'Length' attribute in stream"},
+                      LengthCase{"too short", "4", "", "Missing 'endstream'"},
+                      LengthCase{"past the end of the file", "100000", "", "Missing 'endstream'"}),
+    [](const ::testing::TestParamInfo<LengthCase>& info) {
+      std::string n = info.param.name;
+      for (char& ch : n) if (!isalnum((unsigned char)ch)) ch = '_';
+      return n;
+    });
+
+TEST(PdfParserTest, LengthThroughAReferenceIsUsed) {
+  PdfFixture pdf;
+  pdf.object(1, "<< /Type /Catalog >>");
+  pdf.stream(2, "", "abc\nendstream inside the data", 0, "3 0 R");
+  pdf.object(3, "29");
+  std::string file = pdf.finishClassic("/Root 1 0 R");
+  FixtureTable table(file);
+  ErrorCapture errors;
+  PdfObject obj;
+  table->fetch(2, 0, &obj);
+  ASSERT_TRUE(obj.isStream());
+  EXPECT_EQ(streamText(obj.getStream()), "abc\nendstream inside the data");
+  EXPECT_TRUE(errors.empty());
+  obj.release();
+}
+
+TEST(PdfParserTest, StreamsAreRefusedWhereNotAllowed) {
+  std::string text = "<< /Length 3 >>\nstream\nabc\nendstream";
+  EXPECT_EQ(parseAll(text)[0], "<</Length 3>>");
+}
+
+}  // namespace

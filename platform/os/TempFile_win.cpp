@@ -1,0 +1,90 @@
+#include "platform/os/TempFile.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include "platform/os/FileName.h"
+
+FILE* osCreateTempFile(const char* utf8Path, int* error) {
+  if (!utf8Path || !*utf8Path) {
+    *error = ERROR_INVALID_PARAMETER;
+    return nullptr;
+  }
+  wchar_t path[maxFileNameChars + 1];
+  bool complete = false;
+  decodeUtf8FileName(utf8Path, path, maxFileNameChars, &complete);
+  if (!complete) {
+    *error = ERROR_FILENAME_EXCED_RANGE;
+    return nullptr;
+  }
+  // CREATE_NEW fails when the name exists, whatever it is; the file is not shared for writing.
+  HANDLE h = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD e = GetLastError();
+    *error = e ? (int)e : ERROR_OPEN_FAILED;
+    return nullptr;
+  }
+  int fd = _open_osfhandle((intptr_t)h, _O_RDWR | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    DeleteFileW(path);
+    *error = ERROR_OPEN_FAILED;
+    return nullptr;
+  }
+  FILE* f = _fdopen(fd, "w+b");
+  if (!f) {
+    _close(fd);
+    DeleteFileW(path);
+    *error = ERROR_OPEN_FAILED;
+    return nullptr;
+  }
+  *error = 0;
+  return f;
+}
+
+bool osIsNameTakenError(int error) {
+  return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
+int osSystemTempDir(char* buffer, int size) {
+  if (!buffer || size <= 1) return 0;
+  wchar_t wide[MAX_PATH + 2];
+  DWORD n = GetTempPathW(MAX_PATH + 1, wide);
+  if (n == 0 || n > MAX_PATH + 1) return 0;
+  while (n > 3 && (wide[n - 1] == L'\\' || wide[n - 1] == L'/')) --n;
+  wide[n] = 0;
+  // Engine paths use '/' between folders; Windows takes either.
+  for (DWORD i = 0; i < n; ++i) {
+    if (wide[i] == L'\\') wide[i] = L'/';
+  }
+  // Every UTF-16 unit on its own (surrogate halves as three-byte forms): the form that the
+  // engine's file functions decode back into the same units.
+  int out = 0;
+  for (DWORD i = 0; i < n; ++i) {
+    unsigned u = wide[i];
+    int need = u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+    if (out + need >= size) {
+      buffer[0] = '\0';
+      return 0;
+    }
+    if (need == 1) {
+      buffer[out++] = (char)u;
+    } else if (need == 2) {
+      buffer[out++] = (char)(0xC0 | (u >> 6));
+      buffer[out++] = (char)(0x80 | (u & 0x3F));
+    } else {
+      buffer[out++] = (char)(0xE0 | (u >> 12));
+      buffer[out++] = (char)(0x80 | ((u >> 6) & 0x3F));
+      buffer[out++] = (char)(0x80 | (u & 0x3F));
+    }
+  }
+  buffer[out] = '\0';
+  return out;
+}
+
+bool osSeekFile64(FILE* file, long long offset) {
+  if (!file || offset < 0) return false;
+  return _fseeki64(file, offset, SEEK_SET) == 0;
+}

@@ -1,0 +1,269 @@
+// The development corpus: every file opens (or fails cleanly) well within the time limit,
+// every object is fetched and every stream decoded; for unencrypted files the objects equal
+// the peer tool's (qpdf --json) and the decoded stream data equals its data wherever both
+// decode. Known, explained differences are listed in known-differences.tsv.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/BaseStream.h"
+#include "engine/core/CrossRefTable.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/PdfDict.h"
+#include "engine/core/PdfObject.h"
+#include "engine/core/Stream.h"
+#include "tests/corpus/JsonValue.h"
+#include "tests/corpus/PeerCompare.h"
+#include "tools/kvtool/DocumentOpener.h"
+#include "tools/kvtool/ObjectWalk.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Under the sanitizers only the engine runs: the comparison with the peer is the native run's.
+const bool comparePeer = false;
+#else
+const bool comparePeer = true;
+#endif
+
+namespace {
+
+struct CorpusEntry {
+  std::string file;
+  std::string password;
+  std::string features;
+  long long bytes = 0;
+};
+
+void PrintTo(const CorpusEntry& e, std::ostream* os) {
+  *os << e.file;
+}
+
+std::string corpusDir() {
+  return KAVIRO_CORPUS_DIR;
+}
+
+std::vector<CorpusEntry> loadManifest() {
+  std::vector<CorpusEntry> out;
+  std::ifstream in(corpusDir() + "/manifest.tsv");
+  std::string line;
+  bool header = true;
+  while (std::getline(in, line)) {
+    if (header) {
+      header = false;
+      continue;
+    }
+    std::vector<std::string> cols;
+    std::stringstream ss(line);
+    std::string col;
+    while (std::getline(ss, col, '\t')) cols.push_back(col);
+    if (cols.size() < 10) continue;
+    CorpusEntry e;
+    e.file = cols[0];
+    e.bytes = atoll(cols[2].c_str());
+    e.password = cols[6];
+    e.features = cols[9];
+    out.push_back(e);
+  }
+  return out;
+}
+
+// file -> kinds of known difference (open, count, values, data)
+std::map<std::string, std::set<std::string>> loadKnownDifferences() {
+  std::map<std::string, std::set<std::string>> out;
+  std::ifstream in(std::string(KAVIRO_SOURCE_DIR) + "/tests/corpus/known-differences.tsv");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::stringstream ss(line);
+    std::string file, kind;
+    std::getline(ss, file, '\t');
+    std::getline(ss, kind, '\t');
+    out[file].insert(kind);
+  }
+  return out;
+}
+
+bool hasFeature(const CorpusEntry& e, const std::string& feature) {
+  std::string list = "," + e.features + ",";
+  return list.find("," + feature + ",") != std::string::npos;
+}
+
+void silence(void*, int, int, const char*) {}
+
+// The peer's objects: "obj:N G R" -> value (or the stream's dictionary and data).
+struct PeerObjects {
+  bool ok = false;
+  std::map<std::pair<int, int>, const JsonValue*> objects;
+  JsonValue root;
+};
+
+bool loadPeer(const std::string& path, const std::string& streamData, PeerObjects* peer) {
+  std::string cmd = "qpdf --json=2 --json-key=qpdf --json-stream-data=" + streamData +
+                    " --decode-level=specialized '" + path + "' 2>/dev/null";
+  std::string text = runAndCapture(cmd);
+  std::string error;
+  if (!parseJson(text, &peer->root, &error)) return false;
+  const JsonValue* q = peer->root.find("qpdf");
+  if (!q || q->items.size() < 2) return false;
+  for (const auto& m : q->items[1].members) {
+    int num, gen;
+    if (sscanf(m.first.c_str(), "obj:%d %d R", &num, &gen) == 2) peer->objects[{num, gen}] = &m.second;
+  }
+  peer->ok = true;
+  return true;
+}
+
+class CorpusFileTest : public ::testing::TestWithParam<CorpusEntry> {};
+
+TEST_P(CorpusFileTest, OpensAndMatchesThePeer) {
+  const CorpusEntry& e = GetParam();
+  static const std::map<std::string, std::set<std::string>> known = loadKnownDifferences();
+  std::set<std::string> kinds;
+  if (known.count(e.file)) kinds = known.at(e.file);
+  const std::string path = corpusDir() + "/" + e.file;
+
+  errorCallback = silence;
+  // Time spent in the engine only (the peer's runs are not counted).
+  double seconds = 0;
+  auto started = std::chrono::steady_clock::now();
+  BaseStream* stream = openFileStream(path.c_str());
+  ASSERT_NE(stream, nullptr) << path;
+  bool reconstructed = false;
+  CrossRefTable* xref = openCrossRefTable(stream, &reconstructed);
+
+  seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  bool peerUsable = comparePeer && e.password.empty() && !hasFeature(e, "encrypted") &&
+                    !hasFeature(e, "qpdf-json-failed");
+  PeerObjects values, data;
+  if (peerUsable && !loadPeer(path, "none", &values)) peerUsable = false;
+
+  if (!xref->ok) {
+    EXPECT_TRUE(kinds.count("open") || !peerUsable) << e.file << " did not open";
+    delete xref;
+    delete stream;
+    errorCallback = nullptr;
+    return;
+  }
+  EXPECT_FALSE(kinds.count("open")) << e.file << " opens now: remove it from known-differences.tsv";
+
+  bool compareValues = peerUsable && !kinds.count("values");
+  bool compareData = peerUsable && !kinds.count("data") && loadPeer(path, "inline", &data);
+
+  std::vector<std::string> problems;
+  auto problem = [&](const std::string& text) {
+    if (problems.size() < 8) problems.push_back(text);
+  };
+  int inUse = 0, comparedStreams = 0;
+  std::set<std::pair<int, int>> seen;
+  started = std::chrono::steady_clock::now();
+  for (int num = 1; num < xref->size; ++num) {
+    CrossRefEntry* entry = xref->getEntry(num);
+    if (entry->type == xrefEntryFree) continue;
+    ++inUse;
+    int gen = entry->type == xrefEntryCompressed ? 0 : entry->gen;
+    PdfObject obj;
+    xref->fetch(num, gen, &obj);
+    seen.insert({num, gen});
+    std::string label = std::to_string(num) + " " + std::to_string(gen) + " R";
+    if (compareValues) {
+      auto it = values.objects.find({num, gen});
+      if (it == values.objects.end()) {
+        if (!obj.isNull()) problem(label + ": not listed by the peer");
+      } else {
+        const JsonValue* v = it->second->find("value");
+        const JsonValue* s = it->second->find("stream");
+        const JsonValue* theirs = v ? v : s ? s->find("dict") : nullptr;
+        std::string why;
+        if (!theirs) {
+          problem(label + ": unreadable peer entry");
+        } else if (!sameValue(&obj, *theirs, xref, &why)) {
+          problem(label + ": " + why);
+        }
+      }
+    }
+    if (obj.isStream()) {
+      std::string bytes;
+      readWholeStream(obj.getStream(), 0, [&](const char* p, int n) {
+        if (compareData) bytes.append(p, (size_t)n);
+      });
+      if (compareData) {
+        auto it = data.objects.find({num, gen});
+        const JsonValue* s = it == data.objects.end() ? nullptr : it->second->find("stream");
+        const JsonValue* dict = s ? s->find("dict") : nullptr;
+        const JsonValue* encoded = s ? s->find("data") : nullptr;
+        // The peer decoded the data when its dictionary no longer names a filter.
+        if (dict && encoded && !dict->find("/Filter")) {
+          ++comparedStreams;
+          std::string peerBytes = decodeBase64(encoded->text);
+          // Where a scan found the end of the data (a rebuilt table, a wrong Length), the
+          // end-of-line before "endstream" stays in our data.
+          if (bytes.size() > peerBytes.size() && bytes.size() <= peerBytes.size() + 2 &&
+              bytes.compare(0, peerBytes.size(), peerBytes) == 0 &&
+              bytes.find_first_not_of("\r\n", peerBytes.size()) == std::string::npos) {
+            bytes.resize(peerBytes.size());
+          }
+          if (peerBytes != bytes) {
+            size_t at = 0;
+            while (at < bytes.size() && at < peerBytes.size() && bytes[at] == peerBytes[at]) ++at;
+            problem(label + ": stream data differs (ours " + std::to_string(bytes.size()) + " bytes, peer " +
+                    std::to_string(peerBytes.size()) + ", first difference at " + std::to_string(at) + ")");
+          }
+        }
+      }
+    }
+    obj.release();
+  }
+  // (the comparison itself is counted too: it is cheap beside decoding)
+  seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+  if (compareValues) {
+    // The peer also lists references to objects that no section holds, as null.
+    int peerCount = 0;
+    for (const auto& o : values.objects) {
+      const JsonValue* v = o.second->find("value");
+      bool danglingNull = v && v->kind == JsonValue::Null && !seen.count(o.first);
+      if (!danglingNull) ++peerCount;
+    }
+    if (!kinds.count("count")) EXPECT_EQ(inUse, peerCount) << e.file << ": object count";
+  }
+  std::string list;
+  for (const auto& p : problems) list += "\n  " + p;
+  EXPECT_TRUE(problems.empty()) << e.file << ":" << list;
+  // Generous beside the goal (well under 10 s): a slow machine and the sanitizers share it.
+  EXPECT_LT(seconds, 10.0) << e.file << " took " << seconds << " s";
+  RecordProperty("seconds", std::to_string(seconds));
+  RecordProperty("comparedStreams", comparedStreams);
+
+  delete xref;
+  delete stream;
+  errorCallback = nullptr;
+}
+
+std::vector<CorpusEntry> corpusEntries() {
+  static std::vector<CorpusEntry> entries = loadManifest();
+  return entries;
+}
+
+std::string testName(const ::testing::TestParamInfo<CorpusEntry>& info) {
+  std::string n = info.param.file;
+  if (n.size() > 4 && n.compare(n.size() - 4, 4, ".pdf") == 0) n.resize(n.size() - 4);
+  for (char& c : n) {
+    if (!isalnum((unsigned char)c)) c = '_';
+  }
+  return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dev, CorpusFileTest, ::testing::ValuesIn(corpusEntries()), testName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusFileTest);
+
+TEST(CorpusTest, CorpusIsThere) {
+  if (corpusEntries().empty()) GTEST_SKIP() << "no corpus at '" << corpusDir() << "' (tools/build-corpus makes it)";
+  EXPECT_GT(corpusEntries().size(), 100u);
+}
+
+}  // namespace

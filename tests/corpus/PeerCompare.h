@@ -1,0 +1,15 @@
+#pragma once
+// Compares the engine's objects with the values that the peer tool (qpdf) prints as JSON.
+#include <string>
+
+#include "tests/corpus/JsonValue.h"
+
+class CrossRefTable;
+class PdfObject;
+
+// True when our object has the peer's value; otherwise why says where they differ. The
+// table resolves references that the peer drops because they lead nowhere.
+bool sameValue(const PdfObject* ours, const JsonValue& theirs, CrossRefTable* xref, std::string* why);
+
+// Runs a command and answers everything it wrote to standard output.
+std::string runAndCapture(const std::string& command);

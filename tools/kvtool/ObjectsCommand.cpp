@@ -1,0 +1,86 @@
+// kvtool objects FILE [--password PW] [-v]
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/BaseStream.h"
+#include "engine/core/CrossRefTable.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/PdfDict.h"
+#include "engine/core/PdfObject.h"
+#include "tools/kvtool/DocumentOpener.h"
+#include "tools/kvtool/ObjectWalk.h"
+
+namespace {
+
+struct ErrorCounter {
+  int errors = 0;
+  bool verbose = false;
+};
+
+void countError(void* context, int category, int position, const char* text) {
+  ErrorCounter* counter = (ErrorCounter*)context;
+  if (category != errSyntaxWarning) ++counter->errors;
+  if (counter->verbose) fprintf(stderr, "%s (%d): %s\n", errorCategoryName(category), position, text);
+}
+
+}  // namespace
+
+int runObjects(int argc, char** argv) {
+  const char* path = nullptr;
+  const char* password = nullptr;
+  ErrorCounter counter;
+  bool list = false;
+  for (int i = 0; i < argc; ++i) {
+    if (strcmp(argv[i], "--password") == 0 && i + 1 < argc) {
+      password = argv[++i];
+    } else if (strcmp(argv[i], "-v") == 0) {
+      counter.verbose = true;
+    } else if (strcmp(argv[i], "--list") == 0) {
+      list = true;
+    } else if (!path) {
+      path = argv[i];
+    } else {
+      fprintf(stderr, "kvtool objects: unexpected argument '%s'\n", argv[i]);
+      return 2;
+    }
+  }
+  if (!path) {
+    fprintf(stderr, "usage: kvtool objects FILE [--password PW] [-v] [--list]\n");
+    return 2;
+  }
+  // Decryption is not wired into the tool yet; the password is accepted for later use.
+  (void)password;
+
+  errorCallback = countError;
+  errorCallbackContext = &counter;
+
+  BaseStream* stream = openFileStream(path);
+  if (!stream) {
+    fprintf(stderr, "kvtool objects: cannot open '%s'\n", path);
+    return 1;
+  }
+  bool reconstructed = false;
+  CrossRefTable* xref = openCrossRefTable(stream, &reconstructed);
+  if (!xref->ok) {
+    fprintf(stderr, "kvtool objects: '%s' is not a readable PDF file (no usable cross-reference table)\n", path);
+    delete xref;
+    delete stream;
+    return 1;
+  }
+  ObjectWalkOptions options;
+  if (list) {
+    options.onObject = [](int num, int gen, PdfObject* obj) {
+      printf("%d %d %s\n", num, gen, pdfObjectTypeName(obj->type));
+    };
+  }
+  ObjectWalkStats stats = walkObjects(xref, options);
+  printf("objects %d streams %d errors %d\n", stats.objects, stats.streams, counter.errors);
+  if (counter.verbose) {
+    fprintf(stderr, "size %d, null entries %d, decoded bytes %lld%s\n", xref->size, stats.nullObjects,
+            stats.streamBytes, reconstructed ? ", reconstructed" : "");
+  }
+  delete xref;
+  delete stream;
+  errorCallback = nullptr;
+  return 0;
+}

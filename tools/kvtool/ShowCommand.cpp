@@ -1,0 +1,47 @@
+// kvtool show FILE NUM [GEN] [--data]: one object in PDF-like syntax; --data writes a stream's
+// decoded bytes instead.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/BaseStream.h"
+#include "engine/core/CrossRefTable.h"
+#include "engine/core/PdfObject.h"
+#include "engine/core/Stream.h"
+#include "tools/kvtool/DocumentOpener.h"
+#include "tools/kvtool/ObjectWalk.h"
+
+int runShow(int argc, char** argv) {
+  const char* path = nullptr;
+  int num = -1, gen = 0, numbers = 0;
+  bool data = false;
+  for (int i = 0; i < argc; ++i) {
+    if (strcmp(argv[i], "--data") == 0) data = true;
+    else if (!path) path = argv[i];
+    else if (numbers++ == 0) num = atoi(argv[i]);
+    else gen = atoi(argv[i]);
+  }
+  if (!path || num < 0) {
+    fprintf(stderr, "usage: kvtool show FILE NUM [GEN] [--data]\n");
+    return 2;
+  }
+  BaseStream* stream = openFileStream(path);
+  if (!stream) {
+    fprintf(stderr, "kvtool show: cannot open '%s'\n", path);
+    return 1;
+  }
+  bool reconstructed;
+  CrossRefTable* xref = openCrossRefTable(stream, &reconstructed);
+  PdfObject obj;
+  xref->fetch(num, gen, &obj);
+  if (data && obj.isStream()) {
+    readWholeStream(obj.getStream(), 0, [](const char* p, int n) { fwrite(p, 1, (size_t)n, stdout); });
+  } else {
+    obj.printTo(stdout);
+    printf("\n");
+  }
+  obj.release();
+  delete xref;
+  delete stream;
+  return 0;
+}

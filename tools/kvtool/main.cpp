@@ -1,0 +1,31 @@
+// kvtool: the engine's developer tool. Each subcommand exposes one part of the engine for
+// checks and benchmarks.
+#include <cstdio>
+#include <cstring>
+
+int runObjects(int argc, char** argv);
+int runXRef(int argc, char** argv);
+int runShow(int argc, char** argv);
+
+namespace {
+
+void usage() {
+  fprintf(stderr,
+          "usage: kvtool objects FILE [--password PW] [-v]\n"
+          "  objects   open FILE, fetch every object and decode every stream; print\n"
+          "            \"objects N streams M errors E\"\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    usage();
+    return 2;
+  }
+  if (strcmp(argv[1], "objects") == 0) return runObjects(argc - 2, argv + 2);
+  if (strcmp(argv[1], "xref") == 0) return runXRef(argc - 2, argv + 2);
+  if (strcmp(argv[1], "show") == 0) return runShow(argc - 2, argv + 2);
+  usage();
+  return 2;
+}
