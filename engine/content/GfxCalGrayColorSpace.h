@@ -1,0 +1,21 @@
+#pragma once
+#include "engine/content/GfxDeviceGrayColorSpace.h"
+
+class PdfArray;
+
+// Calibrated grey. The calibration is kept but converts like DeviceGray.
+class GfxCalGrayColorSpace : public GfxDeviceGrayColorSpace {
+public:
+  GfxCalGrayColorSpace();
+  ~GfxCalGrayColorSpace() override;
+
+  GfxColorSpace* copy() override;
+  int getKind() override { return gfxColorSpaceCalGray; }
+
+  // [/CalGray dict]; null after an error report.
+  static GfxColorSpace* parse(PdfArray* array);
+
+  double whiteX, whiteY, whiteZ;
+  double blackX, blackY, blackZ;
+  double gamma;
+};

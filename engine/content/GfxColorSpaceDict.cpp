@@ -1,0 +1,22 @@
+#include "engine/content/GfxColorSpaceDict.h"
+
+#include "engine/core/PdfArray.h"
+#include "engine/core/PdfDict.h"
+
+bool readColorSpaceNumbers(PdfDict* dict, const char* key, int count, double* values) {
+  PdfObject obj;
+  dict->lookup(key, &obj);
+  bool ok = obj.isArray() && obj.getArray()->getLength() == count;
+  double read[32];
+  for (int i = 0; ok && i < count && i < 32; ++i) {
+    PdfObject item;
+    obj.getArray()->get(i, &item);
+    if (item.isNum()) read[i] = item.getNum();
+    else ok = false;
+    item.release();
+  }
+  obj.release();
+  if (!ok || count > 32) return false;
+  for (int i = 0; i < count; ++i) values[i] = read[i];
+  return true;
+}
