@@ -48,6 +48,7 @@ CrossRefTable::CrossRefTable(BaseStream* stream, bool reconstructNow, const char
       keyLength(0),
       encVersion(0),
       cryptAlgorithm(0),
+      encryptMetadata(true),
       trailerFromXRefStream(false),
       sorted(false),
       streamCache(nullptr),
@@ -71,6 +72,7 @@ CrossRefTable::CrossRefTable(BaseStream* stream, bool reconstructNow, const char
       dataLength(0),
       maxEntries(minEntryCap),
       sectionCount(0),
+      encryptRef{-1, 0},
       loadingCount(0) {
   memset(fileKey, 0, sizeof(fileKey));
   createCaches();
@@ -209,7 +211,8 @@ PdfObject* CrossRefTable::parseAt(int offset, int num, int gen, bool checkNumber
   if (headerOk && checkNumbers) headerOk = n.getInt() == num && g.getInt() == gen;
   if (headerOk) {
     int objNum = n.getInt(), objGen = g.getInt();
-    if (decrypt && encrypted) {
+    bool isEncryptDict = objNum == encryptRef.num && objGen == encryptRef.gen;
+    if (decrypt && encrypted && !isEncryptDict) {
       parser.getObject(out, false, fileKey, cryptAlgorithm, keyLength, objNum, objGen, recursion);
     } else {
       parser.getObject(out, false, nullptr, 0, 0, objNum, objGen, recursion);
@@ -281,6 +284,13 @@ void CrossRefTable::setDecryptionState(int permFlagsIn, bool ownerPasswordOkIn, 
   encVersion = encVersionIn;
   cryptAlgorithm = cryptAlgorithmIn;
   encrypted = true;
+  // The encryption dictionary's strings are the key material itself, stored in the clear.
+  PdfObject encrypt;
+  if (trailer.isDict()) trailer.getDict()->lookupRaw("Encrypt", &encrypt);
+  encryptRef = encrypt.isRef() ? encrypt.getRef() : PdfRef{-1, 0};
+  encrypt.release();
+  // Object streams parsed before the key was known hold undecrypted objects.
+  if (objStreamCache) objStreamCache->clear();
 }
 
 int CrossRefTable::getDocumentKey(unsigned char* buffer, int* algorithm) {

@@ -87,6 +87,9 @@ public:
   int keyLength;
   int encVersion;
   int cryptAlgorithm;
+  // False when the document keeps its metadata stream in the clear; set by the document with
+  // the decryption state.
+  bool encryptMetadata;
 
   bool trailerFromXRefStream;
   bool sorted;  // the file carries the page-ordered head
@@ -119,6 +122,8 @@ private:
   int dataLength;
   int maxEntries;  // the entry array never grows past this
   int sectionCount;
+  // The encryption dictionary's own object, which is never decrypted (num -1: none).
+  PdfRef encryptRef;
   // Object streams being read on the thread that holds the table lock; a stream whose
   // reading needs itself is refused.
   int loadingStreams[16];

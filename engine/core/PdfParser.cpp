@@ -228,7 +228,9 @@ Stream* PdfParser::buildStream(PdfObject* dict, const unsigned char* fileKey, in
   lexer->getToken(&lookahead2);
 
   Stream* stream = data;
-  if (fileKey) stream = decryptStream(stream, fileKey, cryptAlgorithm, keyLength, num, gen);
+  if (fileKey && !storedInClear(data->getDictionary())) {
+    stream = decryptStream(stream, fileKey, cryptAlgorithm, keyLength, num, gen);
+  }
   return stream->applyFilters(data->getDictionary(), recursion);
 }
 
@@ -305,6 +307,17 @@ void PdfParser::decryptString(PdfObject* string, const unsigned char* fileKey, i
   string->makeString(plain);
 #else
   (void)string, (void)fileKey, (void)cryptAlgorithm, (void)keyLength, (void)num, (void)gen;
+#endif
+}
+
+// Streams that an encrypted document keeps unencrypted (cross-reference streams, metadata
+// the document leaves in the clear, identity crypt filters).
+bool PdfParser::storedInClear(PdfDict* dict) {
+#ifdef KV_HAVE_DECRYPT
+  return DecryptStream::isStoredInClear(dict, xref ? xref->encryptMetadata : true);
+#else
+  (void)dict;
+  return false;
 #endif
 }
 

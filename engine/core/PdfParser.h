@@ -51,6 +51,7 @@ private:
   int findDataEnd(BaseStream* base, int start);
   void decryptString(PdfObject* string, const unsigned char* fileKey, int cryptAlgorithm, int keyLength,
                      int num, int gen);
+  bool storedInClear(PdfDict* dict);
   Stream* decryptStream(Stream* data, const unsigned char* fileKey, int cryptAlgorithm, int keyLength,
                         int num, int gen);
 };

@@ -91,6 +91,9 @@ Stream* Stream::createFilter(const char* name, Stream* source, PdfObject* params
                            intParam(params, "Colors", 1, recursion),
                            intParam(params, "BitsPerComponent", 8, recursion));
   }
+  // Decryption happens below the decoding filters (or the data is stored in the clear), so
+  // a crypt filter in the chain has nothing left to do.
+  if (isFilter(name, "Crypt", nullptr)) return source;
   if (isFilter(name, "CCITTFaxDecode", "CCF") || isFilter(name, "JBIG2Decode", nullptr) ||
       isFilter(name, "JPXDecode", nullptr)) {
     // Known filters whose decoders this build does not carry yet: the data reads as empty.

@@ -6,6 +6,7 @@
 #include "engine/core/ErrorReport.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/PdfObject.h"
+#include "engine/core/SecurityHandler.h"
 
 namespace {
 
@@ -20,15 +21,37 @@ bool catalogReadable(CrossRefTable* xref) {
 
 }  // namespace
 
-CrossRefTable* openCrossRefTable(BaseStream* stream, bool* reconstructed) {
+CrossRefTable* openCrossRefTable(BaseStream* stream, bool* reconstructed, const char* password,
+                                 DecryptionSetUp* security, SecurityHandler** handlerOut) {
   *reconstructed = false;
+  DecryptionSetUp result = decryptionNotNeeded;
+  SecurityHandler* handler = nullptr;
   CrossRefTable* xref = new CrossRefTable(stream, false, nullptr);
   if (!xref->ok) reportError(errSyntaxError, -1, "Couldn't read xref table");
-  if (catalogReadable(xref) || stream->getStreamKind() == streamKindHttp) return xref;
-  reportError(errSyntaxWarning, -1, "PDF file is damaged - attempting to reconstruct xref table...");
-  delete xref;
-  *reconstructed = true;
-  return new CrossRefTable(stream, true, nullptr);
+  bool failed = false;
+  if (xref->ok) {
+    result = setUpDecryption(xref, password, &handler);
+    failed = result != decryptionNotNeeded && result != decryptionReady;
+  }
+  // A failed encryption set-up is not retried on a rebuilt table.
+  if (!failed && !catalogReadable(xref) && stream->getStreamKind() != streamKindHttp) {
+    reportError(errSyntaxWarning, -1, "PDF file is damaged - attempting to reconstruct xref table...");
+    delete xref;
+    *reconstructed = true;
+    xref = new CrossRefTable(stream, true, nullptr);
+    if (xref->ok && result == decryptionReady) {
+      applyDecryptionState(xref, handler);
+    } else if (xref->ok && !handler) {
+      result = setUpDecryption(xref, password, &handler);
+      failed = result != decryptionNotNeeded && result != decryptionReady;
+    }
+  }
+  // Nothing of a document that could not be decrypted is handed out.
+  if (failed) xref->ok = false;
+  if (security) *security = result;
+  if (handlerOut) *handlerOut = handler;
+  else delete handler;
+  return xref;
 }
 
 BaseStream* openFileStream(const char* path) {

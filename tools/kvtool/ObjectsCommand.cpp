@@ -48,9 +48,6 @@ int runObjects(int argc, char** argv) {
     fprintf(stderr, "usage: kvtool objects FILE [--password PW] [-v] [--list]\n");
     return 2;
   }
-  // Decryption is not wired into the tool yet; the password is accepted for later use.
-  (void)password;
-
   errorCallback = countError;
   errorCallbackContext = &counter;
 
@@ -60,7 +57,15 @@ int runObjects(int argc, char** argv) {
     return 1;
   }
   bool reconstructed = false;
-  CrossRefTable* xref = openCrossRefTable(stream, &reconstructed);
+  DecryptionSetUp security = decryptionNotNeeded;
+  CrossRefTable* xref = openCrossRefTable(stream, &reconstructed, password, &security);
+  if (security != decryptionNotNeeded && security != decryptionReady) {
+    fprintf(stderr, "kvtool objects: '%s' not opened: %s\n", path, decryptionSetUpText(security));
+    delete xref;
+    delete stream;
+    errorCallback = nullptr;
+    return 1;
+  }
   if (!xref->ok) {
     fprintf(stderr, "kvtool objects: '%s' is not a readable PDF file (no usable cross-reference table)\n", path);
     delete xref;

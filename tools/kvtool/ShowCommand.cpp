@@ -1,5 +1,5 @@
-// kvtool show FILE NUM [GEN] [--data]: one object in PDF-like syntax; --data writes a stream's
-// decoded bytes instead.
+// kvtool show FILE NUM [GEN] [--data] [--password PW]: one object in PDF-like syntax; --data
+// writes a stream's decoded bytes instead.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,14 +15,16 @@ int runShow(int argc, char** argv) {
   const char* path = nullptr;
   int num = -1, gen = 0, numbers = 0;
   bool data = false;
+  const char* password = nullptr;
   for (int i = 0; i < argc; ++i) {
     if (strcmp(argv[i], "--data") == 0) data = true;
+    else if (strcmp(argv[i], "--password") == 0 && i + 1 < argc) password = argv[++i];
     else if (!path) path = argv[i];
     else if (numbers++ == 0) num = atoi(argv[i]);
     else gen = atoi(argv[i]);
   }
   if (!path || num < 0) {
-    fprintf(stderr, "usage: kvtool show FILE NUM [GEN] [--data]\n");
+    fprintf(stderr, "usage: kvtool show FILE NUM [GEN] [--data] [--password PW]\n");
     return 2;
   }
   BaseStream* stream = openFileStream(path);
@@ -31,7 +33,14 @@ int runShow(int argc, char** argv) {
     return 1;
   }
   bool reconstructed;
-  CrossRefTable* xref = openCrossRefTable(stream, &reconstructed);
+  DecryptionSetUp security = decryptionNotNeeded;
+  CrossRefTable* xref = openCrossRefTable(stream, &reconstructed, password, &security);
+  if (security != decryptionNotNeeded && security != decryptionReady) {
+    fprintf(stderr, "kvtool show: '%s' not opened: %s\n", path, decryptionSetUpText(security));
+    delete xref;
+    delete stream;
+    return 1;
+  }
   PdfObject obj;
   xref->fetch(num, gen, &obj);
   if (data && obj.isStream()) {

@@ -1,0 +1,54 @@
+#pragma once
+#include "engine/core/PdfObject.h"
+
+class CrossRefTable;
+class GfxColorSpace;
+class GfxFontDict;
+class PdfDict;
+class PtrList;
+class SharedObject;
+class StringHashMap;
+
+// One resource dictionary made ready for interpretation: every entry is parsed once, when the
+// level is built, into per-kind maps keyed by name. Reference-counted (the count starts at 1);
+// after construction it is read-only and may serve several interpreters at once.
+class GfxResources {
+public:
+  // resources may be null or not a dictionary: the level is then empty. formsBeingParsed is
+  // handed to form parsing, which uses it against forms that contain themselves.
+  GfxResources(CrossRefTable* xref, PdfObject* resources, PtrList* formsBeingParsed);
+  GfxResources(const GfxResources&) = delete;
+  GfxResources& operator=(const GfxResources&) = delete;
+
+  void incRef();
+  // Drops one reference; the last one deletes the level.
+  void release();
+
+  // Null for the three device space names; otherwise the entry with a reference for the
+  // caller, or null.
+  GfxColorSpace* findColorSpace(const char* name);
+
+  int refCount;
+  GfxFontDict* fonts;
+  StringHashMap* xObjects;     // SharedObject* (XObjects)
+  StringHashMap* colorSpaces;  // GfxColorSpace*
+  StringHashMap* patterns;     // SharedObject* (patterns)
+  StringHashMap* shadings;     // SharedObject* (shadings)
+  StringHashMap* extGStates;   // SharedObject* (extended graphics states)
+  StringHashMap* properties;   // OCMembership*
+  CrossRefTable* xref;
+
+  // Parsers of the entries that other parts of the engine provide; each answers null when
+  // the value does not parse (after its own report).
+  static GfxFontDict* makeFontDict(CrossRefTable* xref, const PdfRef* ref, PdfDict* dict);
+  static void deleteFontDict(GfxFontDict* fonts);
+  static SharedObject* parseXObject(PdfObject* value, CrossRefTable* xref, PtrList* forms);
+  static SharedObject* parsePattern(PdfObject* value, CrossRefTable* xref);
+  static SharedObject* parseShading(PdfObject* value, CrossRefTable* xref);
+  static SharedObject* parseExtGState(PdfObject* value, CrossRefTable* xref);
+
+private:
+  ~GfxResources();
+  void buildFonts(PdfObject* resources);
+  StringHashMap* buildMap(PdfObject* resources, const char* key, int kind, PtrList* forms);
+};
