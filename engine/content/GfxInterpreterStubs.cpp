@@ -4,8 +4,6 @@
 #include "engine/content/GfxResources.h"
 
 // Resource parsers.
-GfxFontDict* GfxResources::makeFontDict(CrossRefTable*, const PdfRef*, PdfDict*) { return nullptr; }
-void GfxResources::deleteFontDict(GfxFontDict*) {}
 SharedObject* GfxResources::parseXObject(PdfObject*, CrossRefTable*, PtrList*) { return nullptr; }
 SharedObject* GfxResources::parsePattern(PdfObject*, CrossRefTable*) { return nullptr; }
 SharedObject* GfxResources::parseShading(PdfObject*, CrossRefTable*) { return nullptr; }
