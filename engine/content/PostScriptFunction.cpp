@@ -115,7 +115,7 @@ bool PostScriptFunction::build(PdfObject* streamObject, PdfDict* dict) {
   ByteString* tok = getToken(stream);
   bool compiled = false;
   if (!tok || tok->compare("{") != 0) {
-    reportError(errSyntaxError, -1, "Expected '{' at start of PostScript function");
+    reportError(errSyntaxError, -1, "Expected '{{' at start of PostScript function");
   } else {
     int codePtr = 0;
     compiled = parseCode(stream, &codePtr, 0);

@@ -29,6 +29,45 @@ const int minEntryCap = 1 << 20;
 // ... and never above the largest object number that PDF files use.
 const int maxEntryCap = 8388608;
 
+// Fetches nest only while an object is being parsed: a stream's Length, its Filter and
+// DecodeParms entries, the object stream that holds a member. A sound file nests a few levels
+// and a handful of fetches. Hostile files make references lead back to the object being parsed,
+// or fan out (a Filter array of references to streams whose Filter arrays do the same), through
+// lookups that start their recursion count afresh; so each thread tracks its own nesting:
+// an object already being parsed on the thread answers null, and the nesting depth and the
+// number of nested fetches under one outermost fetch are bounded.
+const int maxNestedFetches = 16;
+const int nestedFetchBudget = 256;
+
+struct FetchNesting {
+  int depth = 0;
+  int budget = 0;  // nested fetches left under the current outermost fetch
+  PdfRef active[maxNestedFetches];
+};
+thread_local FetchNesting nesting;
+
+// Enters a fetch of (num, gen) on this thread; refused ones leave ok false.
+class NestedFetch {
+public:
+  NestedFetch(int num, int gen) {
+    if (nesting.depth == 0) {
+      nesting.budget = nestedFetchBudget;
+    } else {
+      if (nesting.depth >= maxNestedFetches || nesting.budget <= 0) return;
+      for (int i = 0; i < nesting.depth; ++i) {
+        if (nesting.active[i].num == num && nesting.active[i].gen == gen) return;
+      }
+      --nesting.budget;
+    }
+    nesting.active[nesting.depth++] = PdfRef{num, gen};
+    ok = true;
+  }
+  ~NestedFetch() {
+    if (ok) --nesting.depth;
+  }
+  bool ok = false;
+};
+
 }  // namespace
 
 CrossRefTable::CrossRefTable(BaseStream* stream, bool reconstructNow, const char* cacheDirIn)
@@ -173,8 +212,9 @@ PdfObject* CrossRefTable::fetchUndecrypted(int num, int gen, PdfObject* out) {
 
 PdfObject* CrossRefTable::fetchParsed(int num, int gen, PdfObject* out, bool decrypt, int recursion) {
   if (!ok || baseStream->getErrorCode() != 0 || num < 0 || num >= size) return out->makeNull();
-  // Deeper nesting only comes from references that loop (a Length that needs itself).
   if (recursion >= maxObjectRecursion) return out->makeNull();
+  NestedFetch nested(num, gen);
+  if (!nested.ok) return out->makeNull();
   const CrossRefEntry& e = entries[num];
   switch (e.type) {
     case xrefEntryUncompressed:

@@ -8,6 +8,7 @@
 class BaseStream;
 class ByteString;
 class CStreamCache;
+class OptionalContent;
 class OsLock;
 class PdfObjectStream;
 class Stream;
@@ -110,6 +111,9 @@ public:
 
   XTavroWriter* writer;  // the writer layer's overlay of edited objects, null when none
   OsLock* externalLock;  // set by the book model, null when none
+  // The document's optional-content properties, set by the document after opening; resource
+  // levels and XObject parsers resolve memberships through it. Not owned.
+  OptionalContent* optionalContent = nullptr;
 
 private:
   char* cacheDir;

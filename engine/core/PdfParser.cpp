@@ -26,11 +26,6 @@
 
 namespace {
 
-// A Length that is a reference needs one nested fetch in a sound file. Each nested fetch for
-// a Length runs this much deeper, so a Length that refers back to its own object (or a loop of
-// them) stops after a few levels instead of recursing without bound; it then counts as bad.
-const int lengthRecursionStep = 50;
-
 // How far after the data the keyword "endstream" is looked for.
 const int endstreamWindow = 100;
 // Lines of the endstream search.
@@ -191,7 +186,9 @@ Stream* PdfParser::buildStream(PdfObject* dict, const unsigned char* fileKey, in
     length = (long long)end - start;
   } else {
     PdfObject len;
-    dict->getDict()->lookup("Length", &len, recursion + lengthRecursionStep);
+    // A Length that leads back to this object (or a loop of them) ends in the table's bound on
+    // nested fetches and comes back null: it then counts as bad.
+    dict->getDict()->lookup("Length", &len, recursion + 1);
     if (len.isInt() && len.getInt() >= 0) length = len.getInt();
     len.release();
     if (length < 0) {

@@ -6,6 +6,8 @@
 int runObjects(int argc, char** argv);
 int runXRef(int argc, char** argv);
 int runShow(int argc, char** argv);
+int runPages(int argc, char** argv);
+int runTrace(int argc, char** argv);
 
 namespace {
 
@@ -25,6 +27,8 @@ int main(int argc, char** argv) {
   }
   if (strcmp(argv[1], "objects") == 0) return runObjects(argc - 2, argv + 2);
   if (strcmp(argv[1], "xref") == 0) return runXRef(argc - 2, argv + 2);
+  if (strcmp(argv[1], "pages") == 0) return runPages(argc - 2, argv + 2);
+  if (strcmp(argv[1], "trace") == 0) return runTrace(argc - 2, argv + 2);
   if (strcmp(argv[1], "show") == 0) return runShow(argc - 2, argv + 2);
   usage();
   return 2;

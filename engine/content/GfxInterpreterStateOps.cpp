@@ -1,0 +1,87 @@
+// Graphics-state operators: q Q cm w J j M d i ri gs, and the compatibility sections.
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/content/GfxGraphicsState.h"
+#include "engine/content/GfxInterpreter.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/Memory.h"
+#include "engine/core/PdfArray.h"
+#include "engine/core/SharedObject.h"
+
+void GfxInterpreter::opSave(PdfObject*, int) { saveState(); }
+
+void GfxInterpreter::opRestore(PdfObject*, int) { restoreState(); }
+
+void GfxInterpreter::opConcat(PdfObject* args, int) {
+  double m[6];
+  for (int i = 0; i < 6; ++i) m[i] = args[i].getNum();
+  state->concatMatrix(m[0], m[1], m[2], m[3], m[4], m[5]);
+  device->matrixChanged(state, m[0], m[1], m[2], m[3], m[4], m[5]);
+  fontPending = true;
+}
+
+void GfxInterpreter::opSetLineWidth(PdfObject* args, int) {
+  state->setLineWidth(args[0].getNum());
+  device->lineWidthChanged(state);
+}
+
+void GfxInterpreter::opSetLineCap(PdfObject* args, int) {
+  state->setLineCap(args[0].getInt());
+  device->lineCapChanged(state);
+}
+
+void GfxInterpreter::opSetLineJoin(PdfObject* args, int) {
+  state->setLineJoin(args[0].getInt());
+  device->lineJoinChanged(state);
+}
+
+void GfxInterpreter::opSetMiterLimit(PdfObject* args, int) {
+  state->setMiterLimit(args[0].getNum());
+  device->miterLimitChanged(state);
+}
+
+void GfxInterpreter::opSetDash(PdfObject* args, int) {
+  PdfArray* array = args[0].getArray();
+  int length = array->getLength();
+  double* dash = nullptr;
+  if (length > 0) {
+    dash = (double*)memAllocArray(length, (int)sizeof(double));
+    for (int i = 0; i < length; ++i) {
+      PdfObject item;
+      array->get(i, &item);
+      dash[i] = item.isNum() ? item.getNum() : 0;
+      item.release();
+    }
+  }
+  state->setLineDash(dash, length, args[1].getNum());
+  device->dashChanged(state);
+}
+
+void GfxInterpreter::opSetFlat(PdfObject* args, int) {
+  // Guarded conversion: a hostile value must not reach an undefined double-to-int cast.
+  double v = args[0].getNum();
+  int flat = 0;
+  if (v == v) flat = v >= 2147483647.0 ? 2147483647 : v <= -2147483648.0 ? -2147483647 - 1 : (int)v;
+  state->setFlatness(flat);
+  device->flatnessChanged(state);
+}
+
+void GfxInterpreter::opSetRenderingIntent(PdfObject*, int) {}
+
+void GfxInterpreter::opSetExtGState(PdfObject* args, int) {
+  SharedObject* extGState = findExtGState(args[0].getName());
+  if (!extGState) {
+    reportError(errSyntaxError, streamPosition(), "ExtGState '{0:s}' is wrong type",
+                args[0].getName());
+    return;
+  }
+  applyExtGState(extGState);
+  ReleaseSharedObject(extGState);
+}
+
+void GfxInterpreter::opBeginIgnoreUndef(PdfObject*, int) { ++compatLevel; }
+
+void GfxInterpreter::opEndIgnoreUndef(PdfObject*, int) {
+  if (compatLevel > 0) --compatLevel;
+}

@@ -1,0 +1,564 @@
+#include "engine/content/tests/OutputDevRecorder.h"
+
+#include <cstdio>
+
+#include "engine/core/ByteString.h"
+
+namespace {
+
+std::string fmt(double v) {
+  char buf[32];
+  snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+}  // namespace
+
+bool OutputDevRecorder::isTopDown() {
+  record("isTopDown");
+  return topDown;
+}
+
+bool OutputDevRecorder::drawsGlyphs() {
+  record("drawsGlyphs");
+  return glyphs;
+}
+
+bool OutputDevRecorder::fillsTilingPatterns() {
+  record(std::string("fillsTilingPatterns"));
+  return OutputDev::fillsTilingPatterns();
+}
+
+bool OutputDevRecorder::fillsShadings() {
+  record(std::string("fillsShadings"));
+  return OutputDev::fillsShadings();
+}
+
+bool OutputDevRecorder::drawsForms() {
+  record(std::string("drawsForms"));
+  return OutputDev::drawsForms();
+}
+
+bool OutputDevRecorder::takesImageObjects() {
+  record(std::string("takesImageObjects"));
+  return OutputDev::takesImageObjects();
+}
+
+bool OutputDevRecorder::runsType3Procs() {
+  record("runsType3Procs");
+  return type3;
+}
+
+bool OutputDevRecorder::needsNonText() {
+  record(std::string("needsNonText"));
+  return OutputDev::needsNonText();
+}
+
+bool OutputDevRecorder::needsCharCount() {
+  record(std::string("needsCharCount"));
+  return OutputDev::needsCharCount();
+}
+
+void OutputDevRecorder::setDefaultMatrix(const double* m) {
+  record(std::string("setDefaultMatrix"));
+  OutputDev::setDefaultMatrix(m);
+}
+
+bool OutputDevRecorder::acceptPageSlice(PdfPage* page, double hDPI, double vDPI, int rotate,
+                                        bool useMediaBox, bool crop, int sliceX, int sliceY,
+                                        int sliceW, int sliceH, bool printing,
+                                        GfxAbortCheckFunc abortCheck, void* abortCheckData) {
+  record(std::string("acceptPageSlice") + " " + fmt(hDPI) + " " + fmt(vDPI) + " " + fmt(rotate) +
+         std::string(useMediaBox ? " true" : " false") + std::string(crop ? " true" : " false") +
+         " " + fmt(sliceX) + " " + fmt(sliceY) + " " + fmt(sliceW) + " " + fmt(sliceH) +
+         std::string(printing ? " true" : " false"));
+  return OutputDev::acceptPageSlice(page, hDPI, vDPI, rotate, useMediaBox, crop, sliceX, sliceY,
+                                    sliceW, sliceH, printing, abortCheck, abortCheckData);
+}
+
+void OutputDevRecorder::beginPage(int pageNum, GfxGraphicsState* state) {
+  record(std::string("beginPage") + " " + fmt(pageNum));
+  OutputDev::beginPage(pageNum, state);
+}
+
+void OutputDevRecorder::endPage() {
+  record(std::string("endPage"));
+  OutputDev::endPage();
+}
+
+void OutputDevRecorder::flush() {
+  record(std::string("flush"));
+  OutputDev::flush();
+}
+
+void OutputDevRecorder::deviceToUser(double dx, double dy, double* ux, double* uy) {
+  record(std::string("deviceToUser") + " " + fmt(dx) + " " + fmt(dy));
+  OutputDev::deviceToUser(dx, dy, ux, uy);
+}
+
+void OutputDevRecorder::userToDevice(double ux, double uy, int* dx, int* dy) {
+  record(std::string("userToDevice") + " " + fmt(ux) + " " + fmt(uy));
+  OutputDev::userToDevice(ux, uy, dx, dy);
+}
+
+void OutputDevRecorder::saveState(GfxGraphicsState* state) {
+  record(std::string("saveState"));
+  OutputDev::saveState(state);
+}
+
+void OutputDevRecorder::restoreState(GfxGraphicsState* state) {
+  record(std::string("restoreState"));
+  OutputDev::restoreState(state);
+}
+
+void OutputDevRecorder::stateChanged(GfxGraphicsState* state) {
+  record(std::string("stateChanged"));
+  OutputDev::stateChanged(state);
+}
+
+void OutputDevRecorder::matrixChanged(GfxGraphicsState* state, double m11, double m12, double m21,
+                                      double m22, double m31, double m32) {
+  record(std::string("matrixChanged") + " " + fmt(m11) + " " + fmt(m12) + " " + fmt(m21) + " " +
+         fmt(m22) + " " + fmt(m31) + " " + fmt(m32));
+  OutputDev::matrixChanged(state, m11, m12, m21, m22, m31, m32);
+}
+
+void OutputDevRecorder::dashChanged(GfxGraphicsState* state) {
+  record(std::string("dashChanged"));
+  OutputDev::dashChanged(state);
+}
+
+void OutputDevRecorder::flatnessChanged(GfxGraphicsState* state) {
+  record(std::string("flatnessChanged"));
+  OutputDev::flatnessChanged(state);
+}
+
+void OutputDevRecorder::lineJoinChanged(GfxGraphicsState* state) {
+  record(std::string("lineJoinChanged"));
+  OutputDev::lineJoinChanged(state);
+}
+
+void OutputDevRecorder::lineCapChanged(GfxGraphicsState* state) {
+  record(std::string("lineCapChanged"));
+  OutputDev::lineCapChanged(state);
+}
+
+void OutputDevRecorder::miterLimitChanged(GfxGraphicsState* state) {
+  record(std::string("miterLimitChanged"));
+  OutputDev::miterLimitChanged(state);
+}
+
+void OutputDevRecorder::lineWidthChanged(GfxGraphicsState* state) {
+  record(std::string("lineWidthChanged"));
+  OutputDev::lineWidthChanged(state);
+}
+
+void OutputDevRecorder::strokeAdjustChanged(GfxGraphicsState* state) {
+  record(std::string("strokeAdjustChanged"));
+  OutputDev::strokeAdjustChanged(state);
+}
+
+void OutputDevRecorder::fillColorSpaceChanged(GfxGraphicsState* state) {
+  record(std::string("fillColorSpaceChanged"));
+  OutputDev::fillColorSpaceChanged(state);
+}
+
+void OutputDevRecorder::strokeColorSpaceChanged(GfxGraphicsState* state) {
+  record(std::string("strokeColorSpaceChanged"));
+  OutputDev::strokeColorSpaceChanged(state);
+}
+
+void OutputDevRecorder::fillColorChanged(GfxGraphicsState* state) {
+  record(std::string("fillColorChanged"));
+  OutputDev::fillColorChanged(state);
+}
+
+void OutputDevRecorder::strokeColorChanged(GfxGraphicsState* state) {
+  record(std::string("strokeColorChanged"));
+  OutputDev::strokeColorChanged(state);
+}
+
+void OutputDevRecorder::blendModeChanged(GfxGraphicsState* state) {
+  record(std::string("blendModeChanged"));
+  OutputDev::blendModeChanged(state);
+}
+
+void OutputDevRecorder::fillOpacityChanged(GfxGraphicsState* state) {
+  record(std::string("fillOpacityChanged"));
+  OutputDev::fillOpacityChanged(state);
+}
+
+void OutputDevRecorder::strokeOpacityChanged(GfxGraphicsState* state) {
+  record(std::string("strokeOpacityChanged"));
+  OutputDev::strokeOpacityChanged(state);
+}
+
+void OutputDevRecorder::fillOverprintChanged(GfxGraphicsState* state) {
+  record(std::string("fillOverprintChanged"));
+  OutputDev::fillOverprintChanged(state);
+}
+
+void OutputDevRecorder::strokeOverprintChanged(GfxGraphicsState* state) {
+  record(std::string("strokeOverprintChanged"));
+  OutputDev::strokeOverprintChanged(state);
+}
+
+void OutputDevRecorder::overprintModeChanged(GfxGraphicsState* state) {
+  record(std::string("overprintModeChanged"));
+  OutputDev::overprintModeChanged(state);
+}
+
+void OutputDevRecorder::transferChanged(GfxGraphicsState* state) {
+  record(std::string("transferChanged"));
+  OutputDev::transferChanged(state);
+}
+
+void OutputDevRecorder::fontChanged(GfxGraphicsState* state) {
+  record(std::string("fontChanged"));
+  OutputDev::fontChanged(state);
+}
+
+void OutputDevRecorder::textMatrixChanged(GfxGraphicsState* state) {
+  record(std::string("textMatrixChanged"));
+  OutputDev::textMatrixChanged(state);
+}
+
+void OutputDevRecorder::charSpacingChanged(GfxGraphicsState* state) {
+  record(std::string("charSpacingChanged"));
+  OutputDev::charSpacingChanged(state);
+}
+
+void OutputDevRecorder::textRenderModeChanged(GfxGraphicsState* state) {
+  record(std::string("textRenderModeChanged"));
+  OutputDev::textRenderModeChanged(state);
+}
+
+void OutputDevRecorder::textRiseChanged(GfxGraphicsState* state) {
+  record(std::string("textRiseChanged"));
+  OutputDev::textRiseChanged(state);
+}
+
+void OutputDevRecorder::wordSpacingChanged(GfxGraphicsState* state) {
+  record(std::string("wordSpacingChanged"));
+  OutputDev::wordSpacingChanged(state);
+}
+
+void OutputDevRecorder::horizScalingChanged(GfxGraphicsState* state) {
+  record(std::string("horizScalingChanged"));
+  OutputDev::horizScalingChanged(state);
+}
+
+void OutputDevRecorder::textPositionChanged(GfxGraphicsState* state) {
+  record(std::string("textPositionChanged"));
+  OutputDev::textPositionChanged(state);
+}
+
+void OutputDevRecorder::textShifted(GfxGraphicsState* state, double shift) {
+  record(std::string("textShifted") + " " + fmt(shift));
+  OutputDev::textShifted(state, shift);
+}
+
+void OutputDevRecorder::saveTextPosition(GfxGraphicsState* state) {
+  record(std::string("saveTextPosition"));
+  OutputDev::saveTextPosition(state);
+}
+
+void OutputDevRecorder::restoreTextPosition(GfxGraphicsState* state) {
+  record(std::string("restoreTextPosition"));
+  OutputDev::restoreTextPosition(state);
+}
+
+void OutputDevRecorder::strokePath(GfxGraphicsState* state) {
+  record(std::string("strokePath"));
+  OutputDev::strokePath(state);
+}
+
+void OutputDevRecorder::fillPath(GfxGraphicsState* state) {
+  record(std::string("fillPath"));
+  OutputDev::fillPath(state);
+}
+
+void OutputDevRecorder::fillPathEvenOdd(GfxGraphicsState* state) {
+  record(std::string("fillPathEvenOdd"));
+  OutputDev::fillPathEvenOdd(state);
+}
+
+void OutputDevRecorder::fillTilingPattern(GfxGraphicsState* state, GfxInterpreter* interpreter,
+                                          PdfObject* patternStream, int paintType,
+                                          PdfObject* resources, const double* matrix,
+                                          const double* bbox, int x0, int y0, int x1, int y1,
+                                          double xStep, double yStep) {
+  record(std::string("fillTilingPattern") + " " + fmt(paintType) + " " + fmt(x0) + " " + fmt(y0) +
+         " " + fmt(x1) + " " + fmt(y1) + " " + fmt(xStep) + " " + fmt(yStep));
+  OutputDev::fillTilingPattern(state, interpreter, patternStream, paintType, resources, matrix,
+                               bbox, x0, y0, x1, y1, xStep, yStep);
+}
+
+bool OutputDevRecorder::fillFunctionShading(GfxGraphicsState* state, GfxShading* shading) {
+  record(std::string("fillFunctionShading"));
+  return OutputDev::fillFunctionShading(state, shading);
+}
+
+bool OutputDevRecorder::fillAxialShading(GfxGraphicsState* state, GfxShading* shading) {
+  record(std::string("fillAxialShading"));
+  return OutputDev::fillAxialShading(state, shading);
+}
+
+bool OutputDevRecorder::fillRadialShading(GfxGraphicsState* state, GfxShading* shading) {
+  record(std::string("fillRadialShading"));
+  return OutputDev::fillRadialShading(state, shading);
+}
+
+bool OutputDevRecorder::fillGouraudShading(GfxGraphicsState* state, GfxShading* shading) {
+  record(std::string("fillGouraudShading"));
+  return OutputDev::fillGouraudShading(state, shading);
+}
+
+bool OutputDevRecorder::fillPatchMeshShading(GfxGraphicsState* state, GfxShading* shading) {
+  record(std::string("fillPatchMeshShading"));
+  return OutputDev::fillPatchMeshShading(state, shading);
+}
+
+void OutputDevRecorder::fillMeshShadingDirect(GfxGraphicsState* state, GfxShading* shading) {
+  record(std::string("fillMeshShadingDirect"));
+  OutputDev::fillMeshShadingDirect(state, shading);
+}
+
+void OutputDevRecorder::endPatternGroup(GfxGraphicsState* state, int word) {
+  record(std::string("endPatternGroup") + " " + fmt(word));
+  OutputDev::endPatternGroup(state, word);
+}
+
+void OutputDevRecorder::clipToPath(GfxGraphicsState* state) {
+  record(std::string("clipToPath"));
+  OutputDev::clipToPath(state);
+}
+
+void OutputDevRecorder::clipToPathEvenOdd(GfxGraphicsState* state) {
+  record(std::string("clipToPathEvenOdd"));
+  OutputDev::clipToPathEvenOdd(state);
+}
+
+void OutputDevRecorder::clipToStrokeOutline(GfxGraphicsState* state) {
+  record(std::string("clipToStrokeOutline"));
+  OutputDev::clipToStrokeOutline(state);
+}
+
+void OutputDevRecorder::beginTextOperator(GfxGraphicsState* state) {
+  record(std::string("beginTextOperator"));
+  OutputDev::beginTextOperator(state);
+}
+
+void OutputDevRecorder::endTextOperator(GfxGraphicsState* state) {
+  record(std::string("endTextOperator"));
+  OutputDev::endTextOperator(state);
+}
+
+void OutputDevRecorder::beginTextString(GfxGraphicsState* state, ByteString* s) {
+  record(std::string("beginTextString") + " (" + std::string(s ? s->data : "") + ")");
+  OutputDev::beginTextString(state, s);
+}
+
+void OutputDevRecorder::endTextString(GfxGraphicsState* state) {
+  record(std::string("endTextString"));
+  OutputDev::endTextString(state);
+}
+
+void OutputDevRecorder::drawGlyph(GfxGraphicsState* state, double x, double y, double dx, double dy,
+                                  double originX, double originY, unsigned int code, int nBytes,
+                                  const unsigned int* unicode, int unicodeLength) {
+  record(std::string("drawGlyph") + " " + fmt(x) + " " + fmt(y) + " " + fmt(dx) + " " + fmt(dy) +
+         " " + fmt(originX) + " " + fmt(originY) + " " + fmt(code) + " " + fmt(nBytes) + " " +
+         fmt(unicodeLength));
+  OutputDev::drawGlyph(state, x, y, dx, dy, originX, originY, code, nBytes, unicode, unicodeLength);
+}
+
+void OutputDevRecorder::drawTextString(GfxGraphicsState* state, ByteString* s) {
+  record(std::string("drawTextString") + " (" + std::string(s ? s->data : "") + ")");
+  OutputDev::drawTextString(state, s);
+}
+
+bool OutputDevRecorder::beginType3Glyph(GfxGraphicsState* state, double x, double y, double dx,
+                                        double dy, unsigned int code, const unsigned int* unicode,
+                                        int unicodeLength) {
+  record(std::string("beginType3Glyph") + " " + fmt(x) + " " + fmt(y) + " " + fmt(dx) + " " +
+         fmt(dy) + " " + fmt(code) + " " + fmt(unicodeLength));
+  return OutputDev::beginType3Glyph(state, x, y, dx, dy, code, unicode, unicodeLength);
+}
+
+void OutputDevRecorder::endType3Glyph(GfxGraphicsState* state) {
+  record(std::string("endType3Glyph"));
+  OutputDev::endType3Glyph(state);
+}
+
+void OutputDevRecorder::endTextObject(GfxGraphicsState* state) {
+  record(std::string("endTextObject"));
+  OutputDev::endTextObject(state);
+}
+
+void OutputDevRecorder::countChars(int count) {
+  record(std::string("countChars") + " " + fmt(count));
+  OutputDev::countChars(count);
+}
+
+void OutputDevRecorder::beginActualText(GfxGraphicsState* state, const unsigned int* unicode,
+                                        int length) {
+  record(std::string("beginActualText") + " " + fmt(length));
+  OutputDev::beginActualText(state, unicode, length);
+}
+
+void OutputDevRecorder::endActualText(GfxGraphicsState* state) {
+  record(std::string("endActualText"));
+  OutputDev::endActualText(state);
+}
+
+bool OutputDevRecorder::acceptImage(GfxGraphicsState* state, GfxImageXObject* image) {
+  record(std::string("acceptImage"));
+  return OutputDev::acceptImage(state, image);
+}
+
+void OutputDevRecorder::drawImage(GfxGraphicsState* state, PdfObject* stream, int width, int height,
+                                  GfxImageColorTable* colorMap, int* maskColors, bool inlineImg) {
+  record(std::string("drawImage") + " " + fmt(width) + " " + fmt(height) +
+         std::string(inlineImg ? " true" : " false"));
+  OutputDev::drawImage(state, stream, width, height, colorMap, maskColors, inlineImg);
+}
+
+void OutputDevRecorder::takeImageObject(GfxGraphicsState* state, GfxImageXObject* image) {
+  record(std::string("takeImageObject"));
+  OutputDev::takeImageObject(state, image);
+}
+
+void OutputDevRecorder::drawStencilMask(GfxGraphicsState* state, PdfObject* stream, int width,
+                                        int height, bool invert, bool inlineImg) {
+  record(std::string("drawStencilMask") + " " + fmt(width) + " " + fmt(height) +
+         std::string(invert ? " true" : " false") + std::string(inlineImg ? " true" : " false"));
+  OutputDev::drawStencilMask(state, stream, width, height, invert, inlineImg);
+}
+
+void OutputDevRecorder::setSoftMaskFromStencil(GfxGraphicsState* state, PdfObject* stream,
+                                               int width, int height, bool invert, bool inlineImg) {
+  record(std::string("setSoftMaskFromStencil") + " " + fmt(width) + " " + fmt(height) +
+         std::string(invert ? " true" : " false") + std::string(inlineImg ? " true" : " false"));
+  OutputDev::setSoftMaskFromStencil(state, stream, width, height, invert, inlineImg);
+}
+
+void OutputDevRecorder::drawImageWithStencilMask(GfxGraphicsState* state, PdfObject* stream,
+                                                 int width, int height,
+                                                 GfxImageColorTable* colorMap,
+                                                 PdfObject* maskStream, int maskWidth,
+                                                 int maskHeight, bool maskInvert) {
+  record(std::string("drawImageWithStencilMask") + " " + fmt(width) + " " + fmt(height) + " " +
+         fmt(maskWidth) + " " + fmt(maskHeight) + std::string(maskInvert ? " true" : " false"));
+  OutputDev::drawImageWithStencilMask(state, stream, width, height, colorMap, maskStream, maskWidth,
+                                      maskHeight, maskInvert);
+}
+
+void OutputDevRecorder::drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* stream, int width,
+                                              int height, GfxImageColorTable* colorMap,
+                                              PdfObject* maskStream, int maskWidth, int maskHeight,
+                                              GfxImageColorTable* maskColorMap,
+                                              GfxColorValue* matte) {
+  record(std::string("drawImageWithSoftMask") + " " + fmt(width) + " " + fmt(height) + " " +
+         fmt(maskWidth) + " " + fmt(maskHeight));
+  OutputDev::drawImageWithSoftMask(state, stream, width, height, colorMap, maskStream, maskWidth,
+                                   maskHeight, maskColorMap, matte);
+}
+
+void OutputDevRecorder::setType3GlyphWidth(GfxGraphicsState* state, double wx, double wy) {
+  record(std::string("setType3GlyphWidth") + " " + fmt(wx) + " " + fmt(wy));
+  OutputDev::setType3GlyphWidth(state, wx, wy);
+}
+
+void OutputDevRecorder::setType3GlyphBox(GfxGraphicsState* state, double wx, double wy, double llx,
+                                         double lly, double urx, double ury) {
+  record(std::string("setType3GlyphBox") + " " + fmt(wx) + " " + fmt(wy) + " " + fmt(llx) + " " +
+         fmt(lly) + " " + fmt(urx) + " " + fmt(ury));
+  OutputDev::setType3GlyphBox(state, wx, wy, llx, lly, urx, ury);
+}
+
+void OutputDevRecorder::drawFormByRef(int num, int gen) {
+  record(std::string("drawFormByRef") + " " + fmt(num) + " " + fmt(gen));
+  OutputDev::drawFormByRef(num, gen);
+}
+
+void OutputDevRecorder::beginFormContent(GfxGraphicsState* state, PdfObject* formStream,
+                                         const double* matrix, const double* bbox, int flag) {
+  record(std::string("beginFormContent") + " " + fmt(flag));
+  OutputDev::beginFormContent(state, formStream, matrix, bbox, flag);
+}
+
+void OutputDevRecorder::endFormContent(GfxGraphicsState* state, PdfObject* formStream, int flag) {
+  record(std::string("endFormContent") + " " + fmt(flag));
+  OutputDev::endFormContent(state, formStream, flag);
+}
+
+void OutputDevRecorder::drawPostScriptObject(PdfObject* psStream, PdfObject* level1Stream) {
+  record(std::string("drawPostScriptObject"));
+  OutputDev::drawPostScriptObject(psStream, level1Stream);
+}
+
+void OutputDevRecorder::beginGroup(GfxGraphicsState* state, const double* bbox,
+                                   GfxColorSpace* blendingColorSpace, bool isolated, bool knockout,
+                                   bool forSoftMask) {
+  record(std::string("beginGroup") + std::string(isolated ? " true" : " false") +
+         std::string(knockout ? " true" : " false") +
+         std::string(forSoftMask ? " true" : " false"));
+  OutputDev::beginGroup(state, bbox, blendingColorSpace, isolated, knockout, forSoftMask);
+}
+
+void OutputDevRecorder::endGroup(GfxGraphicsState* state) {
+  record(std::string("endGroup"));
+  OutputDev::endGroup(state);
+}
+
+void OutputDevRecorder::paintGroup(GfxGraphicsState* state, const double* bbox) {
+  record(std::string("paintGroup"));
+  OutputDev::paintGroup(state, bbox);
+}
+
+void OutputDevRecorder::setSoftMask(GfxGraphicsState* state, const double* bbox, bool alpha,
+                                    Function* transferFunc, GfxColorValue* backdropColor) {
+  record(std::string("setSoftMask") + std::string(alpha ? " true" : " false"));
+  OutputDev::setSoftMask(state, bbox, alpha, transferFunc, backdropColor);
+}
+
+void OutputDevRecorder::clearSoftMask(GfxGraphicsState* state) {
+  record(std::string("clearSoftMask"));
+  OutputDev::clearSoftMask(state);
+}
+
+bool OutputDevRecorder::setEmptySoftMask(GfxGraphicsState* state) {
+  record(std::string("setEmptySoftMask"));
+  return OutputDev::setEmptySoftMask(state);
+}
+
+void OutputDevRecorder::unusedHook(void* data) {
+  record(std::string("unusedHook"));
+  OutputDev::unusedHook(data);
+}
+
+void OutputDevRecorder::setInShading(bool inShading) {
+  record(std::string("setInShading") + std::string(inShading ? " true" : " false"));
+  OutputDev::setInShading(inShading);
+}
+
+bool OutputDevRecorder::isBoxVisible(double x0, double y0, double x1, double y1, int kind,
+                                     const double* matrix, GfxGraphicsState* state,
+                                     const PdfRef* ref) {
+  record(std::string("isBoxVisible") + " " + fmt(x0) + " " + fmt(y0) + " " + fmt(x1) + " " +
+         fmt(y1) + " " + fmt(kind));
+  return OutputDev::isBoxVisible(x0, y0, x1, y1, kind, matrix, state, ref);
+}
+
+bool OutputDevRecorder::wantsOperatorHook() {
+  record(std::string("wantsOperatorHook"));
+  return OutputDev::wantsOperatorHook();
+}
+
+int OutputDevRecorder::onOperator(GfxGraphicsState* state, const char* name, PdfObject* args,
+                                  int nArgs, bool visible) {
+  record(std::string("onOperator") + " " + std::string(name) + " " + fmt(nArgs) +
+         std::string(visible ? " true" : " false"));
+  return OutputDev::onOperator(state, name, args, nArgs, visible);
+}

@@ -1,0 +1,8 @@
+#include "engine/document/AnnotBorderStyle.h"
+
+#include <cstdlib>
+
+AnnotBorderStyle::~AnnotBorderStyle() {
+  free(dash);
+  free(quadPoints);
+}

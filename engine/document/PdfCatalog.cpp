@@ -1,0 +1,288 @@
+#include "engine/document/PdfCatalog.h"
+
+#include "engine/core/CrossRefTable.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/PdfArray.h"
+#include "engine/core/PdfDict.h"
+#include "engine/core/BaseStream.h"
+#include "engine/document/PageTreeNode.h"
+#include "engine/document/PdfDocument.h"
+#include "engine/document/PdfPage.h"
+#include "engine/document/PdfPageAttrs.h"
+
+// Page trees nest far less deeply than this; deeper chains are refused before the stack is.
+static const int maxTreeDepth = 256;
+
+PdfCatalog::PdfCatalog(PdfDocument* docA)
+    : doc(docA), xref(docA->getXRef()), pagesRoot(nullptr), numPages(0), ok(true), lazy(false),
+      pageLoadCount(0) {
+  lazy = xref->baseStream && xref->baseStream->getStreamKind() == streamKindHttp;
+  PdfObject root;
+  xref->fetch(xref->rootNum, xref->rootGen, &root);
+  if (!root.isDict()) {
+    reportError(errSyntaxError, -1, "Catalog object is wrong type ({0:s})", pdfObjectTypeName(root.type));
+    ok = false;
+  } else if (!readPages()) {
+    ok = false;
+  }
+  root.release();
+}
+
+PdfCatalog::~PdfCatalog() {
+  delete pagesRoot;
+  for (PdfPage* page : pages) delete page;
+}
+
+int PdfCatalog::boundPageCount(long long count, CrossRefTable* xref) {
+  // Every page is an object of its own, so a count above the number of objects is a lie
+  // that must not size an allocation.
+  long long limit = xref ? (long long)xref->highestObjNum + 1 : 1;
+  if (limit < 1) limit = 1;
+  if (count < 0) return 0;
+  return (int)(count < limit ? count : limit);
+}
+
+bool PdfCatalog::readPages() {
+  PdfObject root, pagesRef, pagesObj;
+  xref->fetch(xref->rootNum, xref->rootGen, &root);
+  root.getDict()->lookupRaw("Pages", &pagesRef);
+  root.release();
+  if (!pagesRef.isRef()) {
+    reportError(errSyntaxError, -1, "Top-level pages reference is wrong type ({0:s})",
+                pdfObjectTypeName(pagesRef.type));
+    pagesRef.release();
+    return false;
+  }
+  pagesRef.fetch(xref, &pagesObj);
+  if (!pagesObj.isDict()) {
+    reportError(errSyntaxError, -1, "Top-level pages object is wrong type ({0:s})",
+                pdfObjectTypeName(pagesObj.type));
+    pagesObj.release();
+    return false;
+  }
+  PdfObject countObj;
+  pagesObj.getDict()->lookup("Count", &countObj);
+  long long rawCount = countObj.isInt() ? countObj.getInt() : 1;
+  countObj.release();
+  pagesObj.release();
+  if (rawCount < 0) reportError(errSyntaxError, -1, "Invalid page count");
+  int c = boundPageCount(rawCount, xref);
+  pages.assign(c, nullptr);
+  pageRefs.assign(c, PdfRef{-1, -1});
+  if (lazy) {
+    numPages = c;
+    pagesRoot = new PageTreeNode(pagesRef.getRefNum(), pagesRef.getRefGen(), numPages, nullptr);
+  } else {
+    std::vector<char> visited((size_t)xref->highestObjNum + 1, 0);
+    if (pagesRef.getRefNum() >= 0 && pagesRef.getRefNum() <= xref->highestObjNum)
+      visited[pagesRef.getRefNum()] = 1;
+    int n = readPageTree(&pagesRef, nullptr, 0, &visited, 0);
+    numPages = n < 0 ? 0 : n;
+    pages.resize(numPages);
+    pageRefs.resize(numPages);
+  }
+  pagesRef.release();
+  if (rawCount != numPages)
+    reportError(errSyntaxError, -1, "Page count in top-level pages object is incorrect");
+  return numPages > 0;
+}
+
+void PdfCatalog::storePage(int index, PdfPage* page) {
+  if (index >= (int)pages.size()) {
+    pages.resize(index + 32, nullptr);
+    pageRefs.resize(index + 32, PdfRef{-1, -1});
+  }
+  pages[index] = page;
+}
+
+int PdfCatalog::readPageTree(PdfObject* kidRef, PdfPageAttrs* inherited, int start,
+                             std::vector<char>* visited, int depth) {
+  PdfObject kid;
+  kidRef->fetch(xref, &kid);
+  if (!kid.isDict() || depth > maxTreeDepth) {
+    reportError(errSyntaxError, -1, "Kid object (page {0:d}) is wrong type ({1:s})", start + 1,
+                pdfObjectTypeName(kid.type));
+    kid.release();
+    ok = false;
+    return -1;
+  }
+  PdfDict* dict = kid.getDict();
+  PdfObject type, kids;
+  dict->lookup("Type", &type);
+  dict->lookup("Kids", &kids);
+  int result = start;
+  bool inner = type.isName("Pages") || (!type.isName() && kids.isArray() && kids.getArray()->getLength() > 0);
+  bool page = type.isName("Page") || (!type.isName() && (kids.isNull() || kids.isNone()));
+  if (inner) {
+    PdfPageAttrs* attrs = new PdfPageAttrs(inherited, dict);
+    PdfArray* array = kids.isArray() ? kids.getArray() : nullptr;
+    for (int i = 0; array && i < array->getLength(); ++i) {
+      PdfObject raw;
+      array->getRaw(i, &raw);
+      if (raw.isRef()) {
+        int num = raw.getRefNum();
+        if (num >= 0 && num <= xref->highestObjNum) {
+          if ((*visited)[num]) {
+            reportError(errSyntaxError, -1, "Loop in Pages tree");
+          } else {
+            (*visited)[num] = 1;
+            result = readPageTree(&raw, attrs, result, visited, depth + 1);
+          }
+        }
+      }
+      raw.release();
+      if (result < 0) {
+        ok = false;
+        break;
+      }
+    }
+    delete attrs;
+  } else if (page) {
+    PdfPage* p = new PdfPage(doc, start + 1, dict, new PdfPageAttrs(inherited, dict));
+    if (!p->isOk()) {
+      delete p;
+      ok = false;
+      result = -1;
+    } else {
+      ++pageLoadCount;
+      storePage(start, p);
+      if (kidRef->isRef()) pageRefs[start] = kidRef->getRef();
+      result = start + 1;
+    }
+  } else {
+    reportError(errSyntaxError, -1, "Kid object (page {0:d}) is wrong type ({1:s})", start + 1,
+                pdfObjectTypeName(kid.type));
+  }
+  type.release();
+  kids.release();
+  kid.release();
+  return result;
+}
+
+PdfPage* PdfCatalog::getPage(int n) {
+  if (n < 1 || n > numPages) return nullptr;
+  std::lock_guard<std::recursive_mutex> guard(pageLock);
+  // Checked again under the lock, so that two threads never load one page twice.
+  if (!pages[n - 1] && lazy) loadPage(n);
+  return pages[n - 1];
+}
+
+bool PdfCatalog::isPageLoaded(int n) {
+  if (n < 1 || n > numPages) return false;
+  std::lock_guard<std::recursive_mutex> guard(pageLock);
+  return pages[n - 1] != nullptr;
+}
+
+PdfRef* PdfCatalog::getPageRef(int n) {
+  if (n < 1 || n > numPages) return nullptr;
+  std::lock_guard<std::recursive_mutex> guard(pageLock);
+  if (lazy && pageRefs[n - 1].num < 0 && !pages[n - 1]) loadPage(n);
+  return &pageRefs[n - 1];
+}
+
+int PdfCatalog::findPage(int num, int gen) {
+  for (int n = 1; n <= numPages; ++n) {
+    if (lazy) getPage(n);
+    if (pageRefs[n - 1].num == num && pageRefs[n - 1].gen == gen) return n;
+  }
+  return 0;
+}
+
+const double* PdfCatalog::getPageCropBox(int n) {
+  PdfPage* page = getPage(n);
+  return page ? page->getCropBox() : nullptr;
+}
+
+int PdfCatalog::getPageRotate(int n) {
+  PdfPage* page = getPage(n);
+  return page ? page->getRotate() : 0;
+}
+
+void PdfCatalog::makeEmptyPage(int n) {
+  if (!pages[n - 1]) pages[n - 1] = new PdfPage(doc, n);
+}
+
+void PdfCatalog::loadPage(int n) {
+  if (!pagesRoot) return;
+  loadPageFromTree(n, n - 1, pagesRoot, 0);
+  makeEmptyPage(n);
+}
+
+void PdfCatalog::expandNode(PageTreeNode* node, int n) {
+  node->expanded = true;
+  PdfObject obj;
+  xref->fetch(node->objNum, node->objGen, &obj);
+  if (!obj.isDict()) {
+    reportError(errSyntaxError, -1, "Page tree object is wrong type ({0:s})", pdfObjectTypeName(obj.type));
+    obj.release();
+    return;
+  }
+  PdfDict* dict = obj.getDict();
+  PdfPageAttrs* attrs = new PdfPageAttrs(node->parent ? node->parent->attrs : nullptr, dict);
+  PdfObject kids;
+  dict->lookup("Kids", &kids);
+  if (kids.isArray()) {
+    node->attrs = attrs;
+    PdfArray* array = kids.getArray();
+    for (int i = 0; i < array->getLength(); ++i) {
+      PdfObject raw;
+      array->getRaw(i, &raw);
+      if (!raw.isRef()) {
+        reportError(errSyntaxError, -1, "Page tree reference is wrong type ({0:s})", pdfObjectTypeName(raw.type));
+        raw.release();
+        continue;
+      }
+      PdfObject kid;
+      raw.fetch(xref, &kid);
+      if (kid.isDict()) {
+        PdfObject count;
+        kid.getDict()->lookup("Count", &count);
+        int c = count.isInt() ? boundPageCount(count.getInt(), xref) : 1;
+        count.release();
+        node->kids.push_back(new PageTreeNode(raw.getRefNum(), raw.getRefGen(), c, node));
+      } else {
+        reportError(errSyntaxError, -1, "Page tree object is wrong type ({0:s})", pdfObjectTypeName(kid.type));
+      }
+      kid.release();
+      raw.release();
+    }
+  } else {
+    // A leaf: the node is page n.
+    pageRefs[n - 1] = PdfRef{node->objNum, node->objGen};
+    PdfPage* page = new PdfPage(doc, n, dict, attrs);
+    ++pageLoadCount;
+    if (page->isOk()) {
+      pages[n - 1] = page;
+    } else {
+      delete page;
+    }
+  }
+  kids.release();
+  obj.release();
+}
+
+void PdfCatalog::loadPageFromTree(int n, int i, PageTreeNode* node, int depth) {
+  if (i >= node->count || depth > maxTreeDepth) {
+    reportError(errSyntaxError, -1, "Internal error in page tree");
+    return;
+  }
+  if (!node->expanded) {
+    for (PageTreeNode* up = node->parent; up; up = up->parent) {
+      if (up->objNum == node->objNum && up->objGen == node->objGen) {
+        reportError(errSyntaxError, -1, "Loop in Pages tree");
+        node->expanded = true;  // stays a dead end
+        return;
+      }
+    }
+    expandNode(node, n);
+    if (node->kids.empty()) return;
+  }
+  for (PageTreeNode* kid : node->kids) {
+    if (kid->count > i) {
+      loadPageFromTree(n, i, kid, depth + 1);
+      return;
+    }
+    i -= kid->count;
+  }
+  reportError(errSyntaxError, -1, "Invalid page count in page tree");
+}

@@ -1,0 +1,222 @@
+#include "engine/document/PdfDocument.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/content/EngineSettings.h"
+#include "engine/core/BaseStream.h"
+#include "engine/core/ByteString.h"
+#include "engine/core/CrossRefTable.h"
+#include "engine/core/EngineFiles.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/FileStream.h"
+#include "engine/core/PdfArray.h"
+#include "engine/core/PdfDict.h"
+#include "engine/core/SecurityHandler.h"
+#include "engine/document/OptionalContent.h"
+#include "engine/document/PdfCatalog.h"
+#include "engine/document/PdfPage.h"
+
+static const char* supportedPdfVersion = "1.7";
+static const double supportedPdfVersionNum = 1.7001;
+
+PdfDocument::PdfDocument(ByteString* fileNameA, const ByteString* cacheDir)
+    : PdfDocument(fileNameA, (SecurityHandler*)nullptr, cacheDir) {}
+
+PdfDocument::PdfDocument(ByteString* fileNameA, SecurityHandler* handler,
+                         const ByteString* cacheDir)
+    : fileName(fileNameA), stream(nullptr), pdfVersion(0), xref(nullptr), catalog(nullptr),
+      optContent(nullptr), ok(false), errorCode(pdfErrNone), securityHandler(handler),
+      id1(nullptr), id2(nullptr) {
+  openFile(cacheDir);
+}
+
+PdfDocument::PdfDocument(BaseStream* streamA, const ByteString* cacheDir)
+    : fileName(nullptr), stream(streamA), pdfVersion(0), xref(nullptr), catalog(nullptr),
+      optContent(nullptr), ok(false), errorCode(pdfErrNone), securityHandler(nullptr),
+      id1(nullptr), id2(nullptr) {
+  ByteString* name = stream->getFileName();
+  if (name) fileName = name->copy();
+  ok = setup(cacheDir);
+}
+
+void PdfDocument::openFile(const ByteString* cacheDir) {
+  FILE* file = fileName ? openFileUtf8(fileName->data, "rb") : nullptr;
+  if (!file) {
+    reportError(errIOError, -1, "Couldn't open file '{0:t}'", fileName);
+    errorCode = pdfErrOpenFile;
+    return;
+  }
+  PdfObject none;
+  none.makeNull();
+  stream = new FileStream(file, fileName->copy(), 0, false, 0, &none);
+  ok = setup(cacheDir);
+}
+
+PdfDocument::~PdfDocument() {
+  if (xref && xref->optionalContent == optContent) xref->optionalContent = nullptr;
+  delete optContent;
+  delete catalog;
+  delete xref;
+  delete stream;
+  delete fileName;
+  delete securityHandler;
+  delete id1;
+  delete id2;
+}
+
+int PdfDocument::getNumPages() const { return catalog ? catalog->getNumPages() : 0; }
+
+bool PdfDocument::setup(const ByteString* cacheDir) {
+  stream->reset();
+  checkHeader();
+  if (!readStructure(false, cacheDir)) {
+    // No reconstruction over the network: it would read the whole file.
+    if (stream->getStreamKind() == streamKindHttp) return false;
+    if (errorCode != pdfErrDamaged && errorCode != pdfErrBadCatalog) return false;
+    reportError(errSyntaxWarning, -1, "PDF file is damaged - attempting to reconstruct xref table...");
+    if (!readStructure(true, cacheDir)) return false;
+  }
+  optContent = new OptionalContent(this);
+  xref->optionalContent = optContent;
+  return true;
+}
+
+void PdfDocument::checkHeader() {
+  char buffer[1025];
+  for (int i = 0; i < 1024; ++i) {
+    int c = stream->readChar();
+    buffer[i] = (char)(c < 0 ? 0xff : c);
+  }
+  buffer[1024] = '\0';
+  int found = -1;
+  for (int i = 0; i <= 1018; ++i) {
+    if (!memcmp(buffer + i, "%PDF-", 5)) {
+      found = i;
+      break;
+    }
+  }
+  const char* token = nullptr;
+  int tokenLength = 0;
+  if (found >= 0) {
+    const char* p = buffer + found + 5;
+    const char* end = buffer + 1024;
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) ++p;
+    const char* q = p;
+    while (q < end && *q && *q != ' ' && *q != '\t' && *q != '\n' && *q != '\r') ++q;
+    if (q > p) {
+      token = p;
+      tokenLength = (int)(q - p);
+    }
+  }
+  if (!token) {
+    reportError(errSyntaxWarning, -1, "May not be a PDF file (continuing anyway)");
+    pdfVersion = 0;
+    return;
+  }
+  stream->moveStart(found);
+  ByteString version(token, tokenLength);
+  pdfVersion = atof(version.data);
+  char first = buffer[found + 5];
+  if (!(first >= '0' && first <= '9') || pdfVersion > supportedPdfVersionNum) {
+    reportError(errSyntaxWarning, -1, "PDF version {0:s} -- ovix supports version {1:s} (continuing anyway)",
+                version.data, supportedPdfVersion);
+  }
+}
+
+bool PdfDocument::readStructure(bool reconstruct, const ByteString* cacheDir) {
+  xref = new CrossRefTable(stream, reconstruct, cacheDir ? cacheDir->data : nullptr);
+  if (!xref->ok) {
+    reportError(errSyntaxError, -1, "Couldn't read xref table");
+    errorCode = xref->errCode ? xref->errCode : pdfErrDamaged;
+    delete xref;
+    xref = nullptr;
+    return false;
+  }
+  if (!checkEncryption()) {
+    errorCode = pdfErrEncrypted;
+    delete xref;
+    xref = nullptr;
+    return false;
+  }
+  catalog = new PdfCatalog(this);
+  if (!catalog->isOk()) {
+    reportError(errSyntaxError, -1, "Couldn't read page catalog");
+    errorCode = pdfErrBadCatalog;
+    delete catalog;
+    catalog = nullptr;
+    delete xref;
+    xref = nullptr;
+    return false;
+  }
+  return true;
+}
+
+bool PdfDocument::checkEncryption() {
+  bool result = true;
+  PdfObject encrypt;
+  if (xref->trailer.isDict()) xref->trailer.getDict()->lookup("Encrypt", &encrypt);
+  SecurityHandler* handler = nullptr;
+  if (encrypt.isDict()) {
+    if (securityHandler) {
+      handler = securityHandler;
+    } else {
+      securityHandler = SecurityHandler::create(xref, &encrypt);
+      handler = securityHandler;
+      if (!handler) {
+        result = false;
+      } else if (handler->needsNoDecryption()) {
+        handler = nullptr;
+      } else if (!handler->authenticate()) {
+        result = false;
+      }
+    }
+    if (result && handler) {
+      xref->setDecryptionState(handler->getPermissions(), handler->isOwnerAuthorized(),
+                               handler->getDocumentKey(), handler->getDocumentKeyLength(),
+                               handler->getCryptVersion(), (int)handler->getCryptAlgorithm());
+      xref->encryptMetadata = handler->isMetadataEncrypted();
+    }
+  }
+  encrypt.release();
+  PdfObject ids;
+  if (xref->trailer.isDict()) xref->trailer.getDict()->lookup("ID", &ids);
+  if (ids.isArray()) {
+    PdfObject item;
+    if (ids.getArray()->getLength() > 0 && ids.getArray()->get(0, &item)->isString()) {
+      delete id1;
+      id1 = item.getString()->copy();
+    }
+    item.release();
+    if (ids.getArray()->getLength() > 1 && ids.getArray()->get(1, &item)->isString()) {
+      delete id2;
+      id2 = item.getString()->copy();
+    }
+    item.release();
+  }
+  ids.release();
+  return result;
+}
+
+void PdfDocument::displayPage(OutputDev* device, int pageNum, int rotate, bool printing,
+                              bool drawContents, int annotMode, int opListMode,
+                              GfxAbortCheckFunc abortCallback, void* abortData, double hDPI,
+                              double vDPI) {
+  if (gEngineSettings && gEngineSettings->getPrintCommands()) printf("***** page %d *****\n", pageNum);
+  PdfPage* page = catalog ? catalog->getPage(pageNum) : nullptr;
+  if (page)
+    page->display(device, rotate, printing, drawContents, annotMode, opListMode, abortCallback,
+                  abortData, hDPI, vDPI);
+}
+
+void PdfDocument::displayPageSlice(OutputDev* device, int pageNum, int rotate, bool printing,
+                                   int sliceX, int sliceY, int sliceW, int sliceH,
+                                   bool drawContents, int annotMode, int opListMode,
+                                   GfxAbortCheckFunc abortCallback, void* abortData,
+                                   double hDPI, double vDPI) {
+  PdfPage* page = catalog ? catalog->getPage(pageNum) : nullptr;
+  if (page)
+    page->displaySlice(device, rotate, sliceX, sliceY, sliceW, sliceH, printing, drawContents,
+                       annotMode, opListMode, abortCallback, abortData, hDPI, vDPI);
+}

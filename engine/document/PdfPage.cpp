@@ -1,0 +1,101 @@
+#include "engine/document/PdfPage.h"
+
+#include <cstdio>
+
+#include "engine/content/EngineSettings.h"
+#include "engine/content/GfxInterpreter.h"
+#include "engine/core/CrossRefTable.h"
+#include "engine/core/PdfDict.h"
+#include "engine/document/PdfDocument.h"
+#include "engine/document/PdfPageAttrs.h"
+
+PdfPage::PdfPage(PdfDocument* docA, int pageNumA, PdfDict* dict, PdfPageAttrs* attrsA)
+    : doc(docA), pageNum(pageNumA), attrs(attrsA), ok(true) {
+  attrs->clipBoxes();
+  dict->lookup("Annots", &annots);
+  if (!annots.isArray()) {
+    annots.release();
+    annots.makeNull();
+  }
+  dict->lookupRaw("Contents", &contents);
+  if (!(contents.isRef() || contents.isArray() || contents.isXPDObj())) {
+    // Anything but a stream reference or an array of them draws nothing.
+    PdfObject resolved;
+    contents.fetch(doc ? doc->getXRef() : nullptr, &resolved);
+    if (!resolved.isStream()) {
+      contents.release();
+      contents.makeNull();
+    }
+    resolved.release();
+  }
+}
+
+PdfPage::PdfPage(PdfDocument* docA, int pageNumA)
+    : doc(docA), pageNum(pageNumA), attrs(new PdfPageAttrs()), ok(true) {
+  annots.makeNull();
+  contents.makeNull();
+}
+
+PdfPage::~PdfPage() {
+  delete attrs;
+  annots.release();
+  contents.release();
+}
+
+const double* PdfPage::getMediaBox() const { return attrs->mediaBox; }
+const double* PdfPage::getCropBox() const { return attrs->cropBox; }
+int PdfPage::getRotate() const { return attrs->rotate; }
+
+void PdfPage::display(OutputDev* device, int rotate, bool printing, bool drawContents,
+                      int annotMode, int opListMode, GfxAbortCheckFunc abortCallback,
+                      void* abortData, double hDPI, double vDPI) {
+  displaySlice(device, rotate, -1, -1, -1, -1, printing, drawContents, annotMode, opListMode,
+               abortCallback, abortData, hDPI, vDPI);
+}
+
+void PdfPage::makeBox(int, bool, double, double, int, int, int sliceW, int sliceH,
+                      double* box, bool* crop) const {
+  for (int i = 0; i < 4; ++i) box[i] = attrs->cropBox[i];
+  // A whole page needs no crop clip of its own; slices keep it.
+  if (sliceW < 0 || sliceH < 0) *crop = false;
+}
+
+void PdfPage::displaySlice(OutputDev* device, int rotate, int sliceX, int sliceY, int sliceW,
+                           int sliceH, bool printing, bool drawContents, int, int opListMode,
+                           GfxAbortCheckFunc abortCallback, void* abortData, double hDPI,
+                           double vDPI) {
+  if (!device->acceptPageSlice(this, hDPI, vDPI, rotate, false, true, sliceX, sliceY, sliceW,
+                               sliceH, printing, abortCallback, abortData))
+    return;
+  rotate = (rotate + attrs->rotate) % 360;
+  if (rotate < 0) rotate += 360;
+  double box[4];
+  bool crop = true;
+  makeBox(rotate, device->isTopDown(), hDPI, vDPI, sliceX, sliceY, sliceW, sliceH, box, &crop);
+  if (gEngineSettings && gEngineSettings->getPrintCommands()) {
+    const double* m = attrs->mediaBox;
+    const double* c = attrs->cropBox;
+    printf("***** MediaBox = ll:%g,%g ur:%g,%g\n", m[0], m[1], m[2], m[3]);
+    printf("***** CropBox = ll:%g,%g ur:%g,%g\n", c[0], c[1], c[2], c[3]);
+    printf("***** Rotate = %d\n", attrs->rotate);
+  }
+  CrossRefTable* xref = doc->getXRef();
+  xref->lock();
+  GfxInterpreter* gi = new GfxInterpreter(doc, device, pageNum, attrs->getResources(xref), box,
+                                          crop ? attrs->cropBox : nullptr, rotate, opListMode,
+                                          abortCallback, abortData, hDPI, vDPI);
+  xref->unlock();
+  if (drawContents) {
+    if (contents.isNull()) {
+      device->flush();
+    } else {
+      PdfObject resolved;
+      contents.fetch(xref, &resolved);
+      gi->saveState();
+      gi->display(&resolved, true);
+      gi->restoreState();
+      resolved.release();
+    }
+  }
+  delete gi;
+}

@@ -1,0 +1,100 @@
+#include "engine/document/PdfPageAttrs.h"
+
+#include <cstring>
+
+#include "engine/content/GfxResources.h"
+#include "engine/core/PdfArray.h"
+#include "engine/core/PdfDict.h"
+
+PdfPageAttrs::PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict) : resourcesCache(nullptr) {
+  if (parent) {
+    memcpy(mediaBox, parent->mediaBox, sizeof(mediaBox));
+    memcpy(cropBox, parent->cropBox, sizeof(cropBox));
+    haveCropBox = parent->haveCropBox;
+    rotate = parent->rotate;
+    parent->resources.copyTo(&resources);
+  } else {
+    const double letter[4] = {0, 0, 612, 792};
+    memcpy(mediaBox, letter, sizeof(mediaBox));
+    memset(cropBox, 0, sizeof(cropBox));
+    haveCropBox = 0;
+    rotate = 0;
+    resources.makeNull();
+  }
+  readBox(dict, "MediaBox", mediaBox);
+  if (readBox(dict, "CropBox", cropBox)) haveCropBox = 1;
+  if (!haveCropBox) memcpy(cropBox, mediaBox, sizeof(cropBox));
+  memcpy(bleedBox, cropBox, sizeof(bleedBox));
+  memcpy(trimBox, cropBox, sizeof(trimBox));
+  memcpy(artBox, cropBox, sizeof(artBox));
+  readBox(dict, "BleedBox", bleedBox);
+  readBox(dict, "TrimBox", trimBox);
+  readBox(dict, "ArtBox", artBox);
+  PdfObject obj;
+  dict->lookup("Rotate", &obj);
+  // Reduced with a remainder rather than a loop: a huge value must not spin.
+  if (obj.isInt()) rotate = obj.getInt() % 360;
+  if (rotate < 0) rotate += 360;
+  obj.release();
+  dict->lookup("Resources", &obj);
+  if (obj.isDict()) {
+    resources.release();
+    obj.copyTo(&resources);
+  }
+  obj.release();
+}
+
+PdfPageAttrs::PdfPageAttrs() : haveCropBox(0), rotate(0), resourcesCache(nullptr) {
+  const double small[4] = {0, 0, 50, 50};
+  for (double* box : {mediaBox, cropBox, bleedBox, trimBox, artBox}) memcpy(box, small, sizeof(small));
+  resources.makeNull();
+}
+
+PdfPageAttrs::~PdfPageAttrs() {
+  resources.release();
+  if (resourcesCache) resourcesCache->release();
+}
+
+static void clipTo(double* box, const double* media) {
+  for (int i = 0; i < 4; ++i) {
+    double lo = media[i % 2], hi = media[2 + i % 2];
+    if (box[i] < lo) box[i] = lo;
+    if (box[i] > hi) box[i] = hi;
+  }
+}
+
+void PdfPageAttrs::clipBoxes() {
+  clipTo(cropBox, mediaBox);
+  clipTo(bleedBox, mediaBox);
+  clipTo(trimBox, mediaBox);
+  clipTo(artBox, mediaBox);
+}
+
+GfxResources* PdfPageAttrs::getResources(CrossRefTable* xref) {
+  if (!resourcesCache) resourcesCache = new GfxResources(xref, resources.isDict() ? &resources : nullptr, nullptr);
+  return resourcesCache;
+}
+
+bool PdfPageAttrs::readBox(PdfDict* dict, const char* key, double* box) {
+  PdfObject obj;
+  dict->lookup(key, &obj);
+  bool ok = false;
+  if (obj.isArray() && obj.getArray()->getLength() == 4) {
+    double v[4];
+    ok = true;
+    for (int i = 0; i < 4; ++i) {
+      PdfObject item;
+      obj.getArray()->get(i, &item);
+      if (item.isNum()) v[i] = item.getNum(); else ok = false;
+      item.release();
+    }
+    if (ok) {
+      box[0] = v[0] < v[2] ? v[0] : v[2];
+      box[2] = v[0] < v[2] ? v[2] : v[0];
+      box[1] = v[1] < v[3] ? v[1] : v[3];
+      box[3] = v[1] < v[3] ? v[3] : v[1];
+    }
+  }
+  obj.release();
+  return ok;
+}

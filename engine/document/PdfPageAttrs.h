@@ -1,0 +1,35 @@
+#pragma once
+#include "engine/core/PdfObject.h"
+
+class CrossRefTable;
+class GfxResources;
+class PdfDict;
+
+// The attributes a page inherits down the page tree: boxes (x1, y1, x2, y2, ordered),
+// rotation (0..359) and resources.
+class PdfPageAttrs {
+public:
+  // Root defaults without a parent: media box 0 0 612 792.
+  PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict);
+  // The placeholder page's attributes: every box 0 0 50 50.
+  PdfPageAttrs();
+  ~PdfPageAttrs();
+  PdfPageAttrs(const PdfPageAttrs&) = delete;
+  PdfPageAttrs& operator=(const PdfPageAttrs&) = delete;
+
+  // Crop, bleed, trim and art boxes clipped to the media box.
+  void clipBoxes();
+  // The cached resource level, made on first call (under the table's lock).
+  GfxResources* getResources(CrossRefTable* xref);
+
+  double mediaBox[4];
+  double cropBox[4];
+  int haveCropBox;
+  double bleedBox[4], trimBox[4], artBox[4];
+  int rotate;
+  PdfObject resources;  // dictionary or null
+  GfxResources* resourcesCache;
+
+  // Reads a box entry: an array of exactly four numbers, stored ordered; else unchanged.
+  static bool readBox(PdfDict* dict, const char* key, double* box);
+};
