@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/content/GfxFont.h"
 #include "engine/content/GfxResources.h"
@@ -17,6 +18,18 @@ namespace {
 
 // Shared by every document: two documents on two threads may take numbers at once.
 std::atomic<int> syntheticCounter{GfxFontDict::syntheticBase};
+
+// Fonts being built on this thread. A Type 3 font's resources may name the font itself, or a
+// font whose resources name it back; building such a font again would never end.
+thread_local std::vector<PdfRef> fontsInProgress;
+constexpr size_t maxFontNesting = 8;
+
+bool inProgress(const PdfRef& id) {
+  for (const PdfRef& r : fontsInProgress) {
+    if (r.num == id.num && r.gen == id.gen) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -70,8 +83,12 @@ GfxFontDict::GfxFontDict(CrossRefTable* xref, const PdfRef* fontDictRef, PdfDict
     }
     const char* key = fontDict->getKey(i);
     GfxFont* font = cache ? (GfxFont*)cache->lookup(id) : nullptr;
-    if (!font) {
+    if (!font && (inProgress(id) || fontsInProgress.size() >= maxFontNesting)) {
+      reportError(errSyntaxError, -1, "Font '{0:s}' refers to itself through its resources", key);
+    } else if (!font) {
+      fontsInProgress.push_back(id);
       font = GfxFont::makeFont(xref, key, value.getDict(), id.num, id.gen);
+      fontsInProgress.pop_back();
       if (font && font->isOk() && cache) cache->insert(font);
     }
     value.release();
