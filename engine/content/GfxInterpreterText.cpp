@@ -1,5 +1,6 @@
 // The text operators of the interpreter: text objects, text state, positioning, showing
 // strings glyph by glyph (Type 3 glyph procedures included) and Type 3 glyph metrics.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/content/GfxFont.h"
 #include "engine/content/GfxFontDict.h"
 #include "engine/content/GfxGraphicsState.h"
+#include "engine/content/GfxPattern.h"
 #include "engine/content/GfxInterpreter.h"
 #include "engine/content/GfxResources.h"
 #include "engine/core/ByteString.h"
@@ -419,7 +421,16 @@ void GfxInterpreter::showString(ByteString* s) {
     state->clipToRect(x0 - 2 * ex, y0 - 2 * ey, x1 + 2 * ex, y1 + 2 * ey);
     state->setRenderMode(0);
     device->textRenderModeChanged(state);
-    if (device->needsNonText() && state->fillPattern) fillTextWithPattern();
+    if (device->needsNonText() && state->fillPattern) {
+      int patternType = ((GfxPattern*)state->fillPattern)->patternType;
+      if (patternType == 1) {
+        fillWithTilingPattern(state->fillPattern, false, false, true);
+      } else if (patternType == 2) {
+        fillWithShadingPattern(state->fillPattern, false, false, true);
+      } else {
+        reportError(errSyntaxError, streamPosition(), "Unknown pattern type ({0:d}) in fill", patternType);
+      }
+    }
     restoreState();
     device->restoreTextPosition(state);
   }
