@@ -4,38 +4,6 @@
 #include "engine/content/GfxResources.h"
 
 // Resource parsers.
-GfxFontDict* GfxResources::makeFontDict(CrossRefTable*, const PdfRef*, PdfDict*) { return nullptr; }
-void GfxResources::deleteFontDict(GfxFontDict*) {}
-
-// Fonts and text.
-GfxFont* GfxInterpreter::findFont(const char*) { return nullptr; }
-GfxFont* GfxInterpreter::findFontByRef(int, int) { return nullptr; }
-void GfxInterpreter::setFont(GfxFont*, double) {}
-void GfxInterpreter::showText(ByteString*) {}
-void GfxInterpreter::moveShowText(ByteString*) {}
-void GfxInterpreter::moveSetShowText(double, double, ByteString*) {}
-void GfxInterpreter::showSpacedText(PdfArray*) {}
-void GfxInterpreter::showString(ByteString*) {}
-void GfxInterpreter::showStringHidden(ByteString*) {}
-void GfxInterpreter::opBeginText(PdfObject*, int) {}
-void GfxInterpreter::opEndText(PdfObject*, int) {}
-void GfxInterpreter::opSetCharSpacing(PdfObject*, int) {}
-void GfxInterpreter::opSetFont(PdfObject*, int) {}
-void GfxInterpreter::opSetTextLeading(PdfObject*, int) {}
-void GfxInterpreter::opSetTextRender(PdfObject*, int) {}
-void GfxInterpreter::opSetTextRise(PdfObject*, int) {}
-void GfxInterpreter::opSetWordSpacing(PdfObject*, int) {}
-void GfxInterpreter::opSetHorizScaling(PdfObject*, int) {}
-void GfxInterpreter::opTextMove(PdfObject*, int) {}
-void GfxInterpreter::opTextMoveSet(PdfObject*, int) {}
-void GfxInterpreter::opSetTextMatrix(PdfObject*, int) {}
-void GfxInterpreter::opTextNextLine(PdfObject*, int) {}
-void GfxInterpreter::opShowText(PdfObject*, int) {}
-void GfxInterpreter::opMoveShowText(PdfObject*, int) {}
-void GfxInterpreter::opMoveSetShowText(PdfObject*, int) {}
-void GfxInterpreter::opShowSpaceText(PdfObject*, int) {}
-void GfxInterpreter::opSetCharWidth(PdfObject*, int) {}
-void GfxInterpreter::opSetCacheDevice(PdfObject*, int) {}
 
 // Extended graphics states and pattern fills.
 void GfxInterpreter::applyExtGState(SharedObject*) {}
