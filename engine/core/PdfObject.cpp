@@ -8,16 +8,8 @@
 #include "engine/core/PdfArray.h"
 #include "engine/core/PdfDict.h"
 
-// The stream and cross-reference layers sit above the object model and are built on it;
-// the object model calls into them only where they exist in this tree.
-#if __has_include("engine/core/Stream.h")
-#include "engine/core/Stream.h"
-#define KV_HAVE_STREAM 1
-#endif
-#if __has_include("engine/core/CrossRefTable.h")
 #include "engine/core/CrossRefTable.h"
-#define KV_HAVE_CROSSREF 1
-#endif
+#include "engine/core/Stream.h"
 
 XPDObjFetchFunc xpdObjFetchHook = nullptr;
 
@@ -135,11 +127,7 @@ PdfObject* PdfObject::copyTo(PdfObject* out) const {
       dict->incRef();
       break;
     case pdfStream:
-#ifdef KV_HAVE_STREAM
       out->stream = stream ? stream->clone() : nullptr;
-#else
-      fatalError("stream object without the stream layer");
-#endif
       break;
     default:
       break;
@@ -153,12 +141,10 @@ PdfObject* PdfObject::fetch(CrossRefTable* xref, PdfObject* out, int recursion) 
     if (xpdObjFetchHook && xpdObj) xpdObjFetchHook(xpdObj, out);
     return out;
   }
-#ifdef KV_HAVE_CROSSREF
   if (type == pdfRef && xref) {
     xref->fetch(ref.num, ref.gen, out, recursion);
     return out;
   }
-#endif
   return copyTo(out);
 }
 
@@ -180,9 +166,7 @@ void PdfObject::release() {
       dict->decRef();
       break;
     case pdfStream:
-#ifdef KV_HAVE_STREAM
       delete stream;
-#endif
       break;
     default:
       break;

@@ -14,12 +14,7 @@
 #include "engine/core/PdfLexer.h"
 #include "engine/core/Stream.h"
 
-// Decryption arrives with the security handler; until then encrypted documents are read as
-// they are (the table never hands the parser a key without it).
-#if __has_include("engine/core/DecryptStream.h")
 #include "engine/core/DecryptStream.h"
-#define KV_HAVE_DECRYPT 1
-#endif
 
 namespace {
 
@@ -290,7 +285,6 @@ int PdfParser::findDataEnd(BaseStream* base, int start) {
 
 void PdfParser::decryptString(PdfObject* string, const unsigned char* fileKey, int cryptAlgorithm,
                               int keyLength, int num, int gen) {
-#ifdef KV_HAVE_DECRYPT
   ByteString* bytes = string->getString();
   MemStream* mem = new MemStream(bytes->data, 0, bytes->length, nullptr);
   DecryptStream* decrypt =
@@ -303,28 +297,15 @@ void PdfParser::decryptString(PdfObject* string, const unsigned char* fileKey, i
   delete decrypt;
   string->release();
   string->makeString(plain);
-#else
-  (void)string, (void)fileKey, (void)cryptAlgorithm, (void)keyLength, (void)num, (void)gen;
-#endif
 }
 
 // Streams that an encrypted document keeps unencrypted (cross-reference streams, metadata
 // the document leaves in the clear, identity crypt filters).
 bool PdfParser::storedInClear(PdfDict* dict) {
-#ifdef KV_HAVE_DECRYPT
   return DecryptStream::isStoredInClear(dict, xref ? xref->encryptMetadata : true);
-#else
-  (void)dict;
-  return false;
-#endif
 }
 
 Stream* PdfParser::decryptStream(Stream* data, const unsigned char* fileKey, int cryptAlgorithm,
                                  int keyLength, int num, int gen) {
-#ifdef KV_HAVE_DECRYPT
   return new DecryptStream(data, fileKey, (CryptAlgorithm)cryptAlgorithm, keyLength, num, gen);
-#else
-  (void)fileKey, (void)cryptAlgorithm, (void)keyLength, (void)num, (void)gen;
-  return data;
-#endif
 }
