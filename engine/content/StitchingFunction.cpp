@@ -149,4 +149,11 @@ void StitchingFunction::transform(const double* in, double* out) {
   double t[functionMaxInputs] = {0};
   t[0] = (x - bounds[i]) * scale[i] + encode[2 * i];
   funcs[i]->transform(t, out);
+  // A stitching function with a Range of its own keeps its outputs inside it too.
+  if (hasRange) {
+    for (int j = 0; j < n; ++j) {
+      if (!(out[j] >= range[j][0])) out[j] = range[j][0];
+      else if (out[j] > range[j][1]) out[j] = range[j][1];
+    }
+  }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/BaseStream.h"
+#include "engine/core/CStreamCache.h"
 #include "engine/core/ByteString.h"
 #include "engine/core/EnginePaths.h"
 #include "engine/core/ErrorReport.h"
@@ -16,10 +17,6 @@
 #include "engine/core/XRefObjectCache.h"
 #include "platform/os/Lock.h"
 
-#if __has_include("engine/core/CStreamCache.h")
-#include "engine/core/CStreamCache.h"
-#define KV_HAVE_STREAM_CACHE 1
-#endif
 
 namespace {
 
@@ -161,18 +158,18 @@ CrossRefTable::~CrossRefTable() {
   free(entries);
   trailer.release();
   free(streamEnds);
-#ifdef KV_HAVE_STREAM_CACHE
   delete streamCache;
-#endif
   delete tableLock;
   free(cacheDir);
 }
 
 void CrossRefTable::createCaches() {
+  // The decoded data of object streams lives in the stream cache's blocks; the object-stream
+  // cache takes its limits from there (at most 40 streams, no byte limit).
+  streamCache = CStreamCache::Create(this);
   objStreamCache = new XRefObjectCache(&PdfObjectStream::cacheOps);
-  // At most this many decoded object streams stay in memory; no byte limit.
-  objStreamCache->maxCount = 40;
-  objStreamCache->maxBytes = 0;
+  objStreamCache->maxCount = streamCache->maxStreams;
+  objStreamCache->maxBytes = streamCache->blockCache ? streamCache->maxBytes : 0;
 }
 
 void CrossRefTable::deleteCaches() {
@@ -324,6 +321,8 @@ void CrossRefTable::setDecryptionState(int permFlagsIn, bool ownerPasswordOkIn, 
   encVersion = encVersionIn;
   cryptAlgorithm = cryptAlgorithmIn;
   encrypted = true;
+  // Decrypted object-stream data must not reach the temporary file in plain bytes.
+  if (streamCache) streamCache->enableCipher();
   // The encryption dictionary's strings are the key material itself, stored in the clear.
   PdfObject encrypt;
   if (trailer.isDict()) trailer.getDict()->lookupRaw("Encrypt", &encrypt);

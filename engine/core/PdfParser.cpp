@@ -4,6 +4,7 @@
 
 #include "engine/core/BaseStream.h"
 #include "engine/core/ByteString.h"
+#include "engine/core/CachedBlockStream.h"
 #include "engine/core/CrossRefTable.h"
 #include "engine/core/ErrorReport.h"
 #include "engine/core/Memory.h"
@@ -18,10 +19,6 @@
 #if __has_include("engine/core/DecryptStream.h")
 #include "engine/core/DecryptStream.h"
 #define KV_HAVE_DECRYPT 1
-#endif
-#if __has_include("engine/core/CachedBlockStream.h")
-#include "engine/core/CachedBlockStream.h"
-#define KV_HAVE_CACHED_BLOCK_STREAM 1
 #endif
 
 namespace {
@@ -198,20 +195,24 @@ Stream* PdfParser::buildStream(PdfObject* dict, const unsigned char* fileKey, in
   }
   if (length > 0x7FFFFFFF - (long long)start) length = 0x7FFFFFFF - (long long)start;
 
+  // A remote document fetches the data (and the keyword after it) in as few requests as it can.
+  if (source->getStreamKind() == streamKindHttp && length > 0) {
+    CachedBlockStream* remote = dynamic_cast<CachedBlockStream*>(base);
+    long long last = start + length + 16;
+    if (remote) remote->prefetchRange(start, last > 0x7FFFFFFF ? 0x7FFFFFFF : (int)last);
+  }
+
   if (!endstreamFollows(source, start + (int)length)) {
     reportError(errSyntaxError, getPos(), "Missing 'endstream'");
     length = findDataEnd(base, start) - start;
     if (length < 0) length = 0;
   }
 
-#ifdef KV_HAVE_CACHED_BLOCK_STREAM
-  if (source->getStreamKind() == streamKindHttp && length > 0) {
-    ((CachedBlockStream*)base)->prefetchRange(start, start + (int)length);
-  }
-#endif
-
   BaseStream* data = base->makeSubStream(start, true, (int)length, dict);
-  if (!data) return nullptr;
+  if (!data) {
+    dict->release();
+    return nullptr;
+  }
 
   // Leave the lexer after the data, ready for whatever follows the stream.
   source->setPos(start + (int)length);

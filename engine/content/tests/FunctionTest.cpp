@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/content/SampledFunction.h"
@@ -513,6 +515,45 @@ TEST_F(FunctionTest, SampledCopiesEvaluateAlike) {
   }
   ReleaseSharedObject(copy);
   ReleaseSharedObject(f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FunctionTest, SharedFunctionsEvaluateOnManyThreads) {
+  // Render threads share parsed functions; only the last-input caches change, under the
+  // count lock, so every thread sees the single-threaded answers.
+  PdfObject sampledStream = gfxtest::makeStream(
+      "<< /FunctionType 0 /Domain [0 1] /Range [0 1 0 1] /Size [4] /BitsPerSample 8 >>",
+      "\x00\xff\x40\x80\xc0\x20\xff\x00");
+  PdfObject calculatorStream = gfxtest::makeStream(
+      "<< /FunctionType 4 /Domain [0 1] /Range [0 10 0 10] >>", "{ dup 3 mul exch dup mul }");
+  Function* funcs[2] = {parseFunction(&sampledStream), parseFunction(&calculatorStream)};
+  sampledStream.release();
+  calculatorStream.release();
+  ASSERT_TRUE(funcs[0] && funcs[1]);
+  const int points = 64;
+  std::vector<std::vector<double>> want[2];
+  for (int f = 0; f < 2; ++f) {
+    for (int i = 0; i < points; ++i) want[f].push_back(eval(funcs[f], {i / (double)(points - 1)}));
+  }
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t]() {
+      for (int round = 0; round < 300; ++round) {
+        int i = (round * 7 + t * 13) % points;
+        for (int f = 0; f < 2; ++f) {
+          if (eval(funcs[f], {i / (double)(points - 1)}) != want[f][(size_t)i]) ++mismatches;
+        }
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(mismatches.load(), 0);
+  ReleaseSharedObject(funcs[0]);
+  ReleaseSharedObject(funcs[1]);
 }
 
 }  // namespace

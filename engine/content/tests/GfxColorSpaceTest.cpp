@@ -132,10 +132,10 @@ TEST_F(GfxColorSpaceTest, CmykCubeCornersComeFromTheTable) {
   };
   for (const Corner& k : corners) {
     std::vector<int> got = rgbBytes(k.c * 255, k.m * 255, k.y * 255, k.k * 255);
+    // Full black is black whatever the other inks; other corners are v * 255 / 256.
     std::vector<int> want;
-    for (int v : {k.r, k.g, k.b}) want.push_back(k.k ? 0 : v * 255 / 256);  // full black is black
-    if (!k.k) EXPECT_EQ(got, want) << k.c << k.m << k.y << k.k;
-    else EXPECT_EQ(got, (std::vector<int>{0, 0, 0}));
+    for (int v : {k.r, k.g, k.b}) want.push_back(k.k ? 0 : v * 255 / 256);
+    EXPECT_EQ(got, want) << k.c << k.m << k.y << k.k;
   }
   EXPECT_EQ(rgbBytes(0, 0, 255, 0), (std::vector<int>{255, 242, 0}));
   EXPECT_EQ(rgbBytes(255, 0, 0, 0), (std::vector<int>{0, 173, 239}));

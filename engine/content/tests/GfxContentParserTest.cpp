@@ -162,7 +162,7 @@ std::string dump(CrossRefTable* xref, PdfObject* content, bool whole) {
       for (int i = 0; i < bytes; ++i) {
         int c = image->readChar();
         if (c < 0) break;
-        char hex[3];
+        char hex[16];
         snprintf(hex, sizeof hex, "%02x", c);
         line += hex;
       }
@@ -330,7 +330,9 @@ TEST_F(GfxContentParserTest, OverlongTokensAndDeepNesting) {
   while (level->isArray()) {
     ++depth;
     ASSERT_GE(level->getArray()->getLength(), 1);
-    if (depth == 500) EXPECT_EQ(level->getArray()->getLength(), 101);  // 100 nulls and 1
+    if (depth == 500) {
+      EXPECT_EQ(level->getArray()->getLength(), 101);  // 100 nulls and 1
+    }
     PdfObject next;
     level->getArray()->getRaw(0, &next);
     item.release();

@@ -227,8 +227,11 @@ TEST_F(PostScriptFunctionTest, ExamplesFromTheLanguage) {
     ASSERT_NE(f, nullptr) << c.code << "\n" << log.joined();
     std::vector<double> got = run(f, c.in);
     for (size_t i = 0; i < c.want.size(); ++i) EXPECT_DOUBLE_EQ(got[i], c.want[i]) << c.code << " output " << i;
-    if (c.message.empty()) EXPECT_TRUE(log.reports.empty()) << c.code << "\n" << log.joined();
-    else EXPECT_TRUE(log.has(c.message)) << c.code << "\n" << log.joined();
+    if (c.message.empty()) {
+      EXPECT_TRUE(log.reports.empty()) << c.code << "\n" << log.joined();
+    } else {
+      EXPECT_TRUE(log.has(c.message)) << c.code << "\n" << log.joined();
+    }
     ReleaseSharedObject(f);
   }
 }

@@ -1,0 +1,127 @@
+#include "engine/content/GfxFontDict.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/content/GfxFont.h"
+#include "engine/content/GfxResources.h"
+#include "engine/core/ByteString.h"
+#include "engine/core/CrossRefTable.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/Memory.h"
+#include "engine/core/PdfDict.h"
+#include "engine/core/XRefObjectCache.h"
+
+namespace {
+
+// Shared by every document: two documents on two threads may take numbers at once.
+std::atomic<int> syntheticCounter{GfxFontDict::syntheticBase};
+
+// Fonts being built on this thread. A Type 3 font's resources may name the font itself, or a
+// font whose resources name it back; building such a font again would never end.
+thread_local std::vector<PdfRef> fontsInProgress;
+constexpr size_t maxFontNesting = 8;
+
+bool inProgress(const PdfRef& id) {
+  for (const PdfRef& r : fontsInProgress) {
+    if (r.num == id.num && r.gen == id.gen) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+XRefObjectCache* GfxFontDict::getCache(CrossRefTable* xref) {
+  if (!xref) return nullptr;
+  // Render threads may load fonts of one document at the same time: the first one to
+  // install a cache wins, the others drop theirs.
+  std::atomic_ref<XRefObjectCache*> slot(xref->fontCache);
+  XRefObjectCache* cache = slot.load(std::memory_order_acquire);
+  if (cache) return cache;
+  XRefObjectCache* made = new XRefObjectCache(&GfxFont::cacheOps);
+  XRefObjectCache* expected = nullptr;
+  if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return made;
+  made->destroy();
+  return expected;
+}
+
+GfxFontDict::GfxFontDict(CrossRefTable* xref, const PdfRef* fontDictRef, PdfDict* fontDict)
+    : fonts(nullptr), count(0), tags(nullptr) {
+  int n = fontDict ? fontDict->getLength() : 0;
+  if (n <= 0) return;
+  fonts = (GfxFont**)memAllocArray(n, (int)sizeof(GfxFont*));
+  tags = (ByteString**)memAllocArray(n, (int)sizeof(ByteString*));
+  XRefObjectCache* cache = getCache(xref);
+  for (int i = 0; i < n; ++i) {
+    PdfObject raw, value;
+    fontDict->getValueRaw(i, &raw);
+    raw.fetch(xref, &value);
+    if (!value.isDict()) {
+      reportError(errSyntaxError, -1, "font resource is not a dictionary");
+      value.release();
+      raw.release();
+      continue;
+    }
+    PdfRef id;
+    bool haveId = false;
+    if (raw.isRef()) {
+      id = raw.getRef();
+      haveId = true;
+    } else if (raw.isXPDObj() && xpdObjOrigRefHook && xpdObjOrigRefHook(raw.getXPDObj(), &id)) {
+      haveId = true;
+    }
+    if (!haveId) {
+      if (fontDictRef) {
+        id.num = fontDictRef->num + syntheticBase;
+        id.gen = 100000 + i;
+      } else {
+        id.num = syntheticBase + syntheticCounter.fetch_add(1, std::memory_order_relaxed);
+        id.gen = 100000;
+      }
+    }
+    const char* key = fontDict->getKey(i);
+    GfxFont* font = cache ? (GfxFont*)cache->lookup(id) : nullptr;
+    if (!font && (inProgress(id) || fontsInProgress.size() >= maxFontNesting)) {
+      reportError(errSyntaxError, -1, "Font '{0:s}' refers to itself through its resources", key);
+    } else if (!font) {
+      fontsInProgress.push_back(id);
+      font = GfxFont::makeFont(xref, key, value.getDict(), id.num, id.gen);
+      fontsInProgress.pop_back();
+      if (font && font->isOk() && cache) cache->insert(font);
+    }
+    value.release();
+    raw.release();
+    if (!font) continue;
+    if (!font->isOk()) {
+      font->release();
+      continue;
+    }
+    fonts[count] = font;
+    tags[count] = new ByteString(key);
+    ++count;
+  }
+}
+
+GfxFontDict::~GfxFontDict() {
+  for (int i = 0; i < count; ++i) {
+    fonts[i]->release();
+    delete tags[i];
+  }
+  free(fonts);
+  free(tags);
+}
+
+GfxFont* GfxFontDict::lookup(const char* tagText) const {
+  for (int i = 0; i < count; ++i) {
+    if (!strcmp(tags[i]->data, tagText)) return fonts[i];
+  }
+  return nullptr;
+}
+
+GfxFontDict* GfxResources::makeFontDict(CrossRefTable* xref, const PdfRef* ref, PdfDict* dict) {
+  return new GfxFontDict(xref, ref, dict);
+}
+
+void GfxResources::deleteFontDict(GfxFontDict* fonts) { delete fonts; }

@@ -1,0 +1,133 @@
+// Finding the program of a font: embedded, configured, an installed font, a collection font
+// or a standard substitute.
+#include "engine/content/BuiltinFontTables.h"
+#include "engine/content/EngineSettings.h"
+#include "engine/content/FontFileIdentifier.h"
+#include "engine/content/GfxCIDFont.h"
+#include "engine/content/GfxFont.h"
+#include "engine/content/GfxFontLocation.h"
+#include "engine/content/SystemFontEntry.h"
+#include "engine/core/ByteString.h"
+#include "engine/core/CrossRefTable.h"
+#include "engine/core/ErrorReport.h"
+
+GfxFontLocation* GfxFont::locationForFile(ByteString* path, bool composite) {
+  int kind = identifyFontFile(path->data);
+  int fileType = typeForFileKind(kind, composite);
+  if (fileType < 0 || (fileType >= gfxFontCIDType0) != composite) {
+    delete path;
+    return nullptr;
+  }
+  GfxFontLocation* location = new GfxFontLocation();
+  location->kind = GfxFontLocation::externalFile;
+  location->fontType = fileType;
+  location->path = path;
+  return location;
+}
+
+GfxFontLocation* GfxFont::locateFont(CrossRefTable* xref) {
+  if (type == gfxFontType3) return nullptr;
+  bool composite = isCIDFont();
+
+  if (embeddedRef.num >= 0) {
+    PdfObject refObj, obj;
+    refObj.makeRef(embeddedRef.num, embeddedRef.gen);
+    if (xref) xref->lock();
+    refObj.fetch(xref, &obj);
+    if (xref) xref->unlock();
+    bool isStream = obj.isStream();
+    obj.release();
+    if (isStream) {
+      GfxFontLocation* location = new GfxFontLocation();
+      location->kind = GfxFontLocation::embedded;
+      location->fontType = type;
+      location->embeddedRef = embeddedRef;
+      return location;
+    }
+    reportError(errSyntaxError, -1, "Embedded font object is wrong type");
+  }
+
+  EngineSettings* settings = gEngineSettings;
+  if (!settings) return nullptr;
+
+  int faceIndex = 0;
+  if (name) {
+    ByteString* path = settings->findFontFile(name, &faceIndex);
+    if (path) {
+      GfxFontLocation* location = locationForFile(path, composite);
+      if (location) {
+        location->faceIndex = faceIndex;
+        return location;
+      }
+    }
+  }
+
+  const char* standardName = composite ? nullptr : getStandardAliasName();
+  if (standardName) {
+    ByteString standard(standardName);
+    ByteString* path = settings->findFontFile(&standard, &faceIndex);
+    if (path) {
+      GfxFontLocation* location = locationForFile(path, false);
+      if (location) {
+        location->faceIndex = faceIndex;
+        return location;
+      }
+    }
+  }
+
+  if (name) {
+    int kind = 0;
+    ByteString* path = settings->findSystemFontByFaceName(name, &kind, &faceIndex);
+    if (!path) path = settings->findSystemFontFile(name, &kind, &faceIndex);
+    if (path) {
+      int fileType = -1;
+      bool trueType = kind == systemFontTrueType || kind == systemFontTrueTypeCollection;
+      if (composite) {
+        if (trueType) fileType = gfxFontCIDType2;
+        if (kind == systemFontOpenType) fileType = gfxFontCIDType0COT;
+      } else {
+        // Type 1 files are not among the installed kinds here; TrueType files are.
+        if (trueType) fileType = gfxFontTrueType;
+      }
+      if (fileType >= 0) {
+        GfxFontLocation* location = new GfxFontLocation();
+        location->kind = GfxFontLocation::externalFile;
+        location->fontType = fileType;
+        location->path = path;
+        location->faceIndex = faceIndex;
+        return location;
+      }
+      delete path;
+    }
+  }
+
+  if (composite) {
+    const ByteString* collection = ((GfxCIDFont*)this)->getCollection();
+    if (!collection) return nullptr;
+    ByteString* path = settings->findCollectionFontFile(collection, &faceIndex);
+    if (!path) return nullptr;
+    ByteString shown(path);
+    GfxFontLocation* location = locationForFile(path, true);
+    if (!location) return nullptr;
+    reportError(errSyntaxWarning, -1, "Substituting font '{0:t}' for '{1:t}'", &shown,
+                name ? name : &shown);
+    location->faceIndex = faceIndex;
+    return location;
+  }
+
+  int row = (flags & gfxFontFixedWidth) ? 0 : (flags & gfxFontSerif) ? 8 : 4;
+  if (flags & gfxFontBold) row += 2;
+  if (flags & gfxFontItalic) row += 1;
+  const char* substitute = standardFontSubstitutes[row].name;
+  ByteString substituteName(substitute);
+  ByteString* path = settings->findFontFile(&substituteName, &faceIndex);
+  if (!path) return nullptr;
+  GfxFontLocation* location = locationForFile(path, false);
+  if (!location) return nullptr;
+  ByteString unnamed("");
+  reportError(errSyntaxWarning, -1, "Substituting font '{0:s}' for '{1:t}'", substitute,
+              name ? name : &unnamed);
+  location->faceIndex = faceIndex;
+  location->substituteIndex = row;
+  return location;
+}

@@ -1,0 +1,18 @@
+#include "engine/content/GfxFontLocation.h"
+
+#include "engine/core/ByteString.h"
+
+GfxFontLocation::GfxFontLocation()
+    : kind(embedded),
+      fontType(0),
+      embeddedRef{-1, -1},
+      path(nullptr),
+      faceIndex(0),
+      encodingName(nullptr),
+      writingMode(0),
+      substituteIndex(-1) {}
+
+GfxFontLocation::~GfxFontLocation() {
+  delete path;
+  delete encodingName;
+}

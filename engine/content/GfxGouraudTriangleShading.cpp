@@ -1,0 +1,116 @@
+#include "engine/content/GfxGouraudTriangleShading.h"
+
+#include "engine/content/Function.h"
+#include "engine/content/GfxShadingMeshDecode.h"
+#include "engine/content/ShadingBitReader.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/Stream.h"
+
+GfxGouraudTriangleShading::GfxGouraudTriangleShading(int type) : GfxShading(type), nVertices(0), nTriangles(0) {
+  vertices.reserve(16);
+  triangles.reserve(3 * 16);
+}
+
+GfxShading* GfxGouraudTriangleShading::copy() {
+  GfxGouraudTriangleShading* other = new GfxGouraudTriangleShading(shadingType);
+  copyBaseTo(other);
+  other->vertices = vertices;
+  other->nVertices = nVertices;
+  other->triangles = triangles;
+  other->nTriangles = nTriangles;
+  other->copyFunctionsFrom(*this);
+  return other;
+}
+
+void GfxGouraudTriangleShading::addTriangle(int a, int b, int c) {
+  triangles.push_back(a);
+  triangles.push_back(b);
+  triangles.push_back(c);
+  ++nTriangles;
+}
+
+void GfxGouraudTriangleShading::vertexColor(int index, GfxColorValue* color) const {
+  const GfxShadingVertex& v = vertices[(size_t)index];
+  if (nFuncs == 0) {
+    *color = v.color;
+    return;
+  }
+  double in[functionMaxInputs] = {colorComponentToReal(v.color.c[0])};
+  evaluate(in, color);
+}
+
+void GfxGouraudTriangleShading::getTriangle(int i, double* x0, double* y0, GfxColorValue* color0, double* x1,
+                                            double* y1, GfxColorValue* color1, double* x2, double* y2,
+                                            GfxColorValue* color2) const {
+  const int* t = &triangles[3 * (size_t)i];
+  *x0 = vertices[(size_t)t[0]].x;
+  *y0 = vertices[(size_t)t[0]].y;
+  vertexColor(t[0], color0);
+  *x1 = vertices[(size_t)t[1]].x;
+  *y1 = vertices[(size_t)t[1]].y;
+  vertexColor(t[1], color1);
+  *x2 = vertices[(size_t)t[2]].x;
+  *y2 = vertices[(size_t)t[2]].y;
+  vertexColor(t[2], color2);
+}
+
+GfxGouraudTriangleShading* GfxGouraudTriangleShading::parse(int type, PdfDict* dict, Stream* stream,
+                                                            CrossRefTable* xref) {
+  GfxShadingMeshDecode layout;
+  if (!layout.read(dict, type)) return nullptr;
+  GfxGouraudTriangleShading* shading = new GfxGouraudTriangleShading(type);
+  if (!shading->parseFunctions(dict, xref, true)) {
+    delete shading;
+    return nullptr;
+  }
+
+  ShadingBitReader reader(stream);
+  stream->reset();
+  int state = 0;
+  while (shading->nVertices < maxVertices) {
+    unsigned flag = 0;
+    if (type == 4 && !reader.readBits(layout.bitsPerFlag, &flag)) break;
+    GfxShadingVertex v;
+    if (!layout.readPoint(&reader, &v.x, &v.y) || !layout.readColor(&reader, &v.color)) break;
+    reader.flushBits();
+    shading->vertices.push_back(v);
+    int n = shading->nVertices++;
+    if (type != 4) continue;
+    if (state < 2) {
+      ++state;
+    } else if (state == 2) {
+      shading->addTriangle(n - 2, n - 1, n);
+      state = 3;
+    } else if (flag == 0) {
+      // This vertex starts a new triangle that needs two more.
+      state = 1;
+    } else {
+      const int* last = &shading->triangles[shading->triangles.size() - 3];
+      int a = last[0], b = last[1], c = last[2];
+      if (flag == 1) shading->addTriangle(b, c, n);
+      else shading->addTriangle(a, c, n);
+    }
+  }
+  stream->close();
+  if (shading->nVertices >= maxVertices) reportError(errSyntaxWarning, -1, "Too many vertices in shading mesh");
+
+  if (type == 5) {
+    long long perRow = layout.verticesPerRow;
+    long long rows = shading->nVertices / perRow;
+    // Fewer vertices than two rows make no triangle.
+    for (long long r = 0; r + 1 < rows; ++r) {
+      for (long long c = 0; c + 1 < perRow; ++c) {
+        int k = (int)(r * perRow + c);
+        int w = (int)perRow;
+        shading->addTriangle(k, k + 1, k + w);
+        shading->addTriangle(k + 1, k + w, k + w + 1);
+      }
+    }
+  }
+
+  if (!shading->readCommonEntries(dict, xref)) {
+    delete shading;
+    return nullptr;
+  }
+  return shading;
+}

@@ -1,0 +1,437 @@
+// The text operators of the interpreter: text objects, text state, positioning, showing
+// strings glyph by glyph (Type 3 glyph procedures included) and Type 3 glyph metrics.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "engine/content/Gfx8BitFont.h"
+#include "engine/content/GfxContentParser.h"
+#include "engine/content/GfxFont.h"
+#include "engine/content/GfxFontDict.h"
+#include "engine/content/GfxGraphicsState.h"
+#include "engine/content/GfxPattern.h"
+#include "engine/content/GfxInterpreter.h"
+#include "engine/content/GfxResources.h"
+#include "engine/core/ByteString.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/PdfArray.h"
+#include "engine/core/PtrList.h"
+
+namespace {
+
+// Type 3 glyph procedures being run on this thread, innermost last. A procedure that shows
+// text in its own font (directly or through other Type 3 fonts) would never end; such glyphs
+// are skipped, and so is anything nested deeper than the limit.
+thread_local std::vector<GfxFont*> type3InProgress;
+constexpr size_t maxType3Nesting = 8;
+
+bool type3Running(GfxFont* font) {
+  for (GfxFont* f : type3InProgress) {
+    if (f == font) return true;
+  }
+  return false;
+}
+
+constexpr int unicodeCapacity = 8;
+
+}  // namespace
+
+GfxFont* GfxInterpreter::findFont(const char* tag) {
+  for (int i = 0; i < resourceLevels->length; ++i) {
+    GfxResources* level = (GfxResources*)resourceLevels->items[i];
+    if (level && level->fonts) {
+      GfxFont* font = level->fonts->lookup(tag);
+      if (font) return font;
+    }
+  }
+  reportError(errSyntaxError, streamPosition(), "Unknown font tag '{0:s}'", tag);
+  return nullptr;
+}
+
+GfxFont* GfxInterpreter::findFontByRef(int num, int gen) {
+  for (int i = 0; i < resourceLevels->length; ++i) {
+    GfxResources* level = (GfxResources*)resourceLevels->items[i];
+    if (!level || !level->fonts) continue;
+    for (int j = 0; j < level->fonts->getCount(); ++j) {
+      GfxFont* font = level->fonts->getFont(j);
+      if (font->getID().num == num && font->getID().gen == gen) return font;
+    }
+  }
+  return nullptr;
+}
+
+void GfxInterpreter::opBeginText(PdfObject*, int) {
+  state->setTextMatrix(1, 0, 0, 1, 0, 0);
+  state->textMoveTo(0, 0);
+  device->textMatrixChanged(state);
+  device->textPositionChanged(state);
+  fontPending = true;
+}
+
+void GfxInterpreter::opEndText(PdfObject*, int) { device->endTextObject(state); }
+
+void GfxInterpreter::opSetCharSpacing(PdfObject* args, int) {
+  state->setCharSpace(args[0].getNum());
+  device->charSpacingChanged(state);
+}
+
+void GfxInterpreter::opSetWordSpacing(PdfObject* args, int) {
+  state->setWordSpace(args[0].getNum());
+  device->wordSpacingChanged(state);
+}
+
+void GfxInterpreter::opSetHorizScaling(PdfObject* args, int) {
+  state->setHorizScaling(args[0].getNum() * 0.01);
+  device->horizScalingChanged(state);
+  fontPending = true;
+}
+
+void GfxInterpreter::opSetTextLeading(PdfObject* args, int) { state->setLeading(args[0].getNum()); }
+
+void GfxInterpreter::opSetFont(PdfObject* args, int) {
+  setFont(findFont(args[0].getName()), args[1].getNum());
+}
+
+void GfxInterpreter::opSetTextRender(PdfObject* args, int) {
+  state->setRenderMode(args[0].getInt());
+  device->textRenderModeChanged(state);
+}
+
+void GfxInterpreter::opSetTextRise(PdfObject* args, int) {
+  state->setRise(args[0].getNum());
+  device->textRiseChanged(state);
+}
+
+void GfxInterpreter::opTextMove(PdfObject* args, int) {
+  state->textMoveTo(state->lineX + args[0].getNum(), state->lineY + args[1].getNum());
+  device->textPositionChanged(state);
+}
+
+void GfxInterpreter::opTextMoveSet(PdfObject* args, int) {
+  state->setLeading(-args[1].getNum());
+  opTextMove(args, 2);
+}
+
+void GfxInterpreter::opSetTextMatrix(PdfObject* args, int) {
+  state->setTextMatrix(args[0].getNum(), args[1].getNum(), args[2].getNum(), args[3].getNum(),
+                       args[4].getNum(), args[5].getNum());
+  state->textMoveTo(0, 0);
+  device->textMatrixChanged(state);
+  device->textPositionChanged(state);
+  fontPending = true;
+}
+
+void GfxInterpreter::opTextNextLine(PdfObject*, int) {
+  state->textMoveTo(state->lineX, state->lineY - state->leading);
+  device->textPositionChanged(state);
+}
+
+void GfxInterpreter::opShowText(PdfObject* args, int) { showText(args[0].getString()); }
+
+void GfxInterpreter::opMoveShowText(PdfObject* args, int) { moveShowText(args[0].getString()); }
+
+void GfxInterpreter::opMoveSetShowText(PdfObject* args, int) {
+  moveSetShowText(args[0].getNum(), args[1].getNum(), args[2].getString());
+}
+
+void GfxInterpreter::opShowSpaceText(PdfObject* args, int) { showSpacedText(args[0].getArray()); }
+
+void GfxInterpreter::opSetCharWidth(PdfObject* args, int) {
+  device->setType3GlyphWidth(state, args[0].getNum(), args[1].getNum());
+}
+
+void GfxInterpreter::opSetCacheDevice(PdfObject* args, int) {
+  device->setType3GlyphBox(state, args[0].getNum(), args[1].getNum(), args[2].getNum(),
+                           args[3].getNum(), args[4].getNum(), args[5].getNum());
+}
+
+void GfxInterpreter::setFont(GfxFont* font, double size) {
+  if (!font) {
+    state->setFont(nullptr, 0);
+    return;
+  }
+  if (printCommands) {
+    printf("  font: tag=%s name='%s' %g\n", font->getTag()->data,
+           font->getName() ? font->getName()->data : "???", size);
+    fflush(stdout);
+  }
+  state->setFont(font, size);
+  fontPending = true;
+}
+
+void GfxInterpreter::showText(ByteString* s) {
+  if (!state->font) {
+    reportError(errSyntaxError, streamPosition(), "No font in show");
+    return;
+  }
+  if (fontPending) {
+    device->fontChanged(state);
+    fontPending = false;
+  }
+  if (!contentVisible) {
+    showStringHidden(s);
+    return;
+  }
+  device->beginTextOperator(state);
+  showString(s);
+  device->endTextOperator(state);
+}
+
+void GfxInterpreter::moveShowText(ByteString* s) {
+  if (!state->font) {
+    reportError(errSyntaxError, streamPosition(), "No font in move/show");
+    return;
+  }
+  if (fontPending) {
+    device->fontChanged(state);
+    fontPending = false;
+  }
+  state->textMoveTo(state->lineX, state->lineY - state->leading);
+  device->textPositionChanged(state);
+  if (!contentVisible) {
+    showStringHidden(s);
+    return;
+  }
+  device->beginTextOperator(state);
+  showString(s);
+  device->endTextOperator(state);
+}
+
+void GfxInterpreter::moveSetShowText(double wordSpace, double charSpace, ByteString* s) {
+  if (!state->font) {
+    reportError(errSyntaxError, streamPosition(), "No font in move/set/show");
+    return;
+  }
+  if (fontPending) {
+    device->fontChanged(state);
+    fontPending = false;
+  }
+  state->setWordSpace(wordSpace);
+  state->setCharSpace(charSpace);
+  state->textMoveTo(state->lineX, state->lineY - state->leading);
+  device->wordSpacingChanged(state);
+  device->charSpacingChanged(state);
+  device->textPositionChanged(state);
+  if (!contentVisible) {
+    showStringHidden(s);
+    return;
+  }
+  device->beginTextOperator(state);
+  showString(s);
+  device->endTextOperator(state);
+}
+
+void GfxInterpreter::showSpacedText(PdfArray* array) {
+  if (!state->font) {
+    reportError(errSyntaxError, streamPosition(), "No font in show/space");
+    return;
+  }
+  if (fontPending) {
+    device->fontChanged(state);
+    fontPending = false;
+  }
+  int n = array->getLength();
+  if (!contentVisible) {
+    for (int i = 0; i < n; ++i) {
+      PdfObject item;
+      if (array->get(i, &item)->isString()) showStringHidden(item.getString());
+      item.release();
+    }
+    return;
+  }
+  int wMode = state->font->getWritingMode();
+  device->beginTextOperator(state);
+  for (int i = 0; i < n; ++i) {
+    PdfObject item;
+    array->get(i, &item);
+    if (item.isNum()) {
+      double shift = item.getNum();
+      if (wMode) {
+        state->textShift(0, -shift * 0.001 * state->fontSize);
+      } else {
+        state->textShift(-shift * 0.001 * state->fontSize * state->horizScaling, 0);
+      }
+      device->textShifted(state, shift);
+    } else if (item.isString()) {
+      showString(item.getString());
+    } else {
+      reportError(errSyntaxError, streamPosition(), "Element of show/space array must be number or string");
+    }
+    item.release();
+  }
+  device->endTextOperator(state);
+}
+
+void GfxInterpreter::showStringHidden(ByteString* s) {
+  if (device->needsCharCount()) device->countChars(s->length);
+}
+
+void GfxInterpreter::showString(ByteString* s) {
+  GfxFont* font = state->font;
+  int wMode = font->getWritingMode();
+  bool drawsGlyphs = device->drawsGlyphs();
+  if (drawsGlyphs) device->beginTextString(state, s);
+
+  bool patternFill = false;
+  if (!(state->renderMode & 1) && state->fillColorSpace &&
+      state->fillColorSpace->getKind() == gfxColorSpacePattern) {
+    patternFill = true;
+    saveState();
+    int mode = state->renderMode;
+    state->setRenderMode(((mode ^ (mode >> 1)) & 1) ? 5 : 7);
+    device->textRenderModeChanged(state);
+  }
+
+  const double* tm = state->textMatrix;
+  double riseX = state->rise * tm[2];
+  double riseY = state->rise * tm[3];
+  double x0 = state->curX + riseX;
+  double y0 = state->curY + riseY;
+  const char* p = s->data;
+  int left = s->length;
+  unsigned code = 0;
+  unsigned unicode[unicodeCapacity];
+  int unicodeCount = 0;
+  double dx, dy, originX, originY, tdx, tdy;
+
+  if (font->getType() == gfxFontType3 && device->runsType3Procs()) {
+    Gfx8BitFont* font3 = (Gfx8BitFont*)font;
+    const double* c = state->ctm;
+    const double* k = font->getFontMatrix();
+    double g0 = tm[0] * c[0] + tm[1] * c[2];
+    double g1 = tm[0] * c[1] + tm[1] * c[3];
+    double g2 = tm[2] * c[0] + tm[3] * c[2];
+    double g3 = tm[2] * c[1] + tm[3] * c[3];
+    double n0 = k[0] * g0 + k[1] * g2;
+    double n1 = k[0] * g1 + k[1] * g3;
+    double n2 = k[2] * n0 + k[3] * g2;
+    double n3 = k[2] * n1 + k[3] * g3;
+    double scaleX = state->fontSize * state->horizScaling;
+    double newMatrix[4] = {n0 * scaleX, n1 * state->fontSize, n2 * scaleX, n3 * state->fontSize};
+    GfxContentParser* savedParser = parser;
+    while (left > 0) {
+      int used = font->getNextChar(p, left, &code, unicode, unicodeCapacity, &unicodeCount, &dx, &dy,
+                                   &originX, &originY);
+      if (used < 1 || used > left) used = left;
+      dx = dx * state->fontSize + state->charSpace;
+      if (used == 1 && *p == ' ') dx += state->wordSpace;
+      dx *= state->horizScaling;
+      dy *= state->fontSize;
+      tdx = dx * tm[0] + dy * tm[2];
+      tdy = dx * tm[1] + dy * tm[3];
+      double x, y;
+      state->transform(state->curX + riseX, state->curY + riseY, &x, &y);
+      GfxGraphicsState* previous = saveStateChain();
+      state->setMatrix(newMatrix[0], newMatrix[1], newMatrix[2], newMatrix[3], x, y);
+      device->matrixChanged(state, 1, 0, 0, 1, 0, 0);
+      double ddx, ddy;
+      state->transformDelta(dx, dy, &ddx, &ddy);
+      if (!device->beginType3Glyph(state, previous->curX + riseX, previous->curY + riseY, ddx, ddy,
+                                   code, unicode, unicodeCount)) {
+        if (type3Running(font) || type3InProgress.size() >= maxType3Nesting) {
+          reportError(errSyntaxError, streamPosition(), "Type 3 glyph procedures nest too deeply");
+        } else {
+          PdfObject proc;
+          font3->getCharProc((int)code, &proc);
+          GfxResources* resources = font3->getResources();
+          if (resources) pushResources(resources);
+          GfxOpList* savedOpList = opList;
+          opList = nullptr;
+          type3InProgress.push_back(font);
+          display(&proc, false);
+          type3InProgress.pop_back();
+          opList = savedOpList;
+          device->endType3Glyph(state);
+          if (resources) popResources();
+          proc.release();
+        }
+      }
+      restoreStateChain(previous);
+      state->curX += tdx;
+      state->curY += tdy;
+      state->moveTo(state->curX, state->curY);
+      p += used;
+      left -= used;
+    }
+    parser = savedParser;
+  } else if (drawsGlyphs) {
+    while (left > 0) {
+      int used = font->getNextChar(p, left, &code, unicode, unicodeCapacity, &unicodeCount, &dx, &dy,
+                                   &originX, &originY);
+      if (used < 1 || used > left) used = left;
+      // Word spacing belongs to the single byte 32 only, never to a longer code.
+      bool space = used == 1 && *p == ' ';
+      if (wMode) {
+        dx *= state->fontSize;
+        dy = dy * state->fontSize + state->charSpace + (space ? state->wordSpace : 0);
+        originX *= state->horizScaling;
+      } else {
+        dx = (dx * state->fontSize + state->charSpace + (space ? state->wordSpace : 0)) * state->horizScaling;
+        dy *= state->fontSize;
+      }
+      tdx = dx * tm[0] + dy * tm[2];
+      tdy = dx * tm[1] + dy * tm[3];
+      double ox = originX * state->fontSize, oy = originY * state->fontSize;
+      double tox = ox * tm[0] + oy * tm[2];
+      double toy = ox * tm[1] + oy * tm[3];
+      device->drawGlyph(state, state->curX + riseX, state->curY + riseY, tdx, tdy, tox, toy, code, used,
+                        unicode, unicodeCount);
+      state->curX += tdx;
+      state->curY += tdy;
+      p += used;
+      left -= used;
+    }
+  } else {
+    double sumX = 0, sumY = 0;
+    int nChars = 0, nSpaces = 0;
+    while (left > 0) {
+      int used = font->getNextChar(p, left, &code, unicode, unicodeCapacity, &unicodeCount, &dx, &dy,
+                                   &originX, &originY);
+      if (used < 1 || used > left) used = left;
+      sumX += dx;
+      sumY += dy;
+      ++nChars;
+      if (used == 1 && *p == ' ') ++nSpaces;
+      p += used;
+      left -= used;
+    }
+    if (wMode) {
+      sumX *= state->fontSize;
+      sumY = sumY * state->fontSize + nChars * state->charSpace + nSpaces * state->wordSpace;
+    } else {
+      sumX = (sumX * state->fontSize + nChars * state->charSpace + nSpaces * state->wordSpace) * state->horizScaling;
+      sumY *= state->fontSize;
+    }
+    device->drawTextString(state, s);
+    state->textShift(sumX, sumY);
+  }
+
+  if (drawsGlyphs) device->endTextString(state);
+
+  if (patternFill) {
+    device->saveTextPosition(state);
+    device->endTextObject(state);
+    double x1 = state->curX + riseX, y1 = state->curY + riseY;
+    if (x1 < x0) std::swap(x0, x1);
+    if (y1 < y0) std::swap(y0, y1);
+    double fs = state->fontSize;
+    double ex = std::max(fabs(fs * tm[1 - 1]), fabs(fs * tm[2]));
+    double ey = std::max(fabs(fs * tm[1]), fabs(fs * tm[3]));
+    state->clipToRect(x0 - 2 * ex, y0 - 2 * ey, x1 + 2 * ex, y1 + 2 * ey);
+    state->setRenderMode(0);
+    device->textRenderModeChanged(state);
+    if (device->needsNonText() && state->fillPattern) {
+      int patternType = ((GfxPattern*)state->fillPattern)->patternType;
+      if (patternType == 1) {
+        fillWithTilingPattern(state->fillPattern, false, false, true);
+      } else if (patternType == 2) {
+        fillWithShadingPattern(state->fillPattern, false, false, true);
+      } else {
+        reportError(errSyntaxError, streamPosition(), "Unknown pattern type ({0:d}) in fill", patternType);
+      }
+    }
+    restoreState();
+    device->restoreTextPosition(state);
+  }
+}

@@ -1,0 +1,72 @@
+#include "engine/content/GfxPattern.h"
+
+#include <atomic>
+
+#include "engine/content/GfxShadingPattern.h"
+#include "engine/content/GfxTilingPattern.h"
+#include "engine/content/GfxXObject.h"
+#include "engine/content/GfxXObjectLoopGuard.h"
+#include "engine/core/CrossRefTable.h"
+#include "engine/core/PdfArray.h"
+#include "engine/core/PdfDict.h"
+#include "engine/core/Stream.h"
+
+namespace {
+
+void cacheAddRef(void* item) { sharedIncRef((GfxPattern*)item); }
+void cacheRelease(void* item) { sharedDecRef((GfxPattern*)item); }
+int cacheCost(void*) { return 128; }
+PdfRef cacheGetKey(void* item) { return ((GfxPattern*)item)->cacheKey; }
+
+}  // namespace
+
+const XRefCacheItemOps GfxPattern::cacheOps = {cacheAddRef, cacheRelease, cacheCost, cacheGetKey};
+
+XRefObjectCache* GfxPattern::getCache(CrossRefTable* xref) {
+  if (!xref) return nullptr;
+  std::atomic_ref<XRefObjectCache*> slot(xref->patternCache);
+  XRefObjectCache* cache = slot.load(std::memory_order_acquire);
+  if (cache) return cache;
+  XRefObjectCache* made = new XRefObjectCache(&cacheOps);
+  XRefObjectCache* expected = nullptr;
+  if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return made;
+  made->destroy();
+  return expected;
+}
+
+GfxPattern* GfxPattern::parse(PdfObject* object, CrossRefTable* xref) {
+  PdfRef key = GfxXObject::keyOf(object);
+  XRefObjectCache* cache = (xref && key.num > 0) ? getCache(xref) : nullptr;
+  if (cache) {
+    GfxPattern* cached = (GfxPattern*)cache->lookup(key);
+    if (cached) return cached;
+  }
+  // A tiling pattern's resources may name the pattern itself.
+  GfxXObjectLoopGuard guard(GfxXObjectLoopGuard::pattern, key);
+  if (!guard.entered()) return nullptr;
+  PdfObject resolved;
+  object->fetch(xref, &resolved);
+  PdfDict* dict = resolved.isDict() ? resolved.getDict() : resolved.isStream() ? resolved.getStream()->getDictionary() : nullptr;
+  GfxPattern* pattern = nullptr;
+  if (dict) {
+    PdfObject type;
+    dict->lookup("PatternType", &type);
+    if (type.isInt() && type.getInt() == 1) pattern = GfxTilingPattern::parse(&resolved, xref);
+    else if (type.isInt() && type.getInt() == 2) pattern = GfxShadingPattern::parse(&resolved, xref);
+    type.release();
+  }
+  resolved.release();
+  if (pattern && cache) {
+    pattern->cacheKey = key;
+    cache->insert(pattern);
+  }
+  return pattern;
+}
+
+void readPatternMatrix(PdfObject* dictObj, double* matrix) {
+  PdfDict* dict = dictObj->isStream() ? dictObj->getStream()->getDictionary() : dictObj->getDict();
+  PdfObject m;
+  dict->lookup("Matrix", &m);
+  if (m.isArray() && m.getArray()->getLength() == 6) readNumbersInto(&m, 6, matrix);
+  m.release();
+}

@@ -1,0 +1,71 @@
+#include "engine/content/GfxShadingFunctions.h"
+
+#include "engine/content/Function.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/PdfArray.h"
+#include "engine/core/PdfDict.h"
+
+GfxShadingFunctions::GfxShadingFunctions() : funcs{}, nFuncs(0) {}
+
+GfxShadingFunctions::~GfxShadingFunctions() {
+  for (int i = 0; i < nFuncs; ++i) {
+    if (funcs[i]) ReleaseSharedObject(funcs[i]);
+  }
+}
+
+bool GfxShadingFunctions::parseFunctions(PdfDict* dict, CrossRefTable* xref, bool optional) {
+  PdfObject entry;
+  dict->lookup("Function", &entry);
+  if (optional && (entry.isNull() || entry.isNone())) {
+    entry.release();
+    return true;
+  }
+  bool ok = true;
+  if (entry.isArray()) {
+    PdfArray* array = entry.getArray();
+    if (array->getLength() > gfxColorMaxComps) {
+      reportError(errSyntaxError, -1, "Invalid Function array in shading dictionary");
+      ok = false;
+    } else {
+      for (int i = 0; i < array->getLength(); ++i) {
+        PdfObject raw;
+        array->getRaw(i, &raw);
+        Function* func = Function::parse(&raw, xref, 0);
+        raw.release();
+        if (!func) {
+          ok = false;
+          break;
+        }
+        funcs[nFuncs++] = func;
+      }
+    }
+  } else {
+    PdfObject raw;
+    dict->lookupRaw("Function", &raw);
+    Function* func = Function::parse(&raw, xref, 0);
+    raw.release();
+    if (func) funcs[nFuncs++] = func;
+    else ok = false;
+  }
+  entry.release();
+  return ok;
+}
+
+void GfxShadingFunctions::copyFunctionsFrom(const GfxShadingFunctions& other) {
+  for (int i = 0; i < other.nFuncs; ++i) {
+    funcs[i] = other.funcs[i];
+    sharedIncRefThird(funcs[i]);
+  }
+  nFuncs = other.nFuncs;
+}
+
+void GfxShadingFunctions::evaluate(const double* inputs, GfxColorValue* color) const {
+  double out[functionMaxOutputs + gfxColorMaxComps] = {};
+  for (int i = 0; i < nFuncs; ++i) {
+    double values[functionMaxOutputs] = {};
+    funcs[i]->transform(inputs, values);
+    // Function i writes from element i on; outputs past the colour are dropped.
+    for (int k = 0; k < funcs[i]->getOutputSize() && i + k < gfxColorMaxComps; ++k) out[i + k] = values[k];
+  }
+  for (int i = 0; i < gfxColorMaxComps; ++i) color->c[i] = colorComponentFromReal(out[i]);
+}

@@ -1,0 +1,17 @@
+#pragma once
+#include "engine/content/GfxPattern.h"
+
+class GfxShading;
+
+// PatternType 2: a shading with its own matrix.
+class GfxShadingPattern : public GfxPattern {
+public:
+  GfxShading* shading;
+  double matrix[6];
+
+  GfxShadingPattern();
+  ~GfxShadingPattern() override;
+  GfxPattern* copy() override;
+
+  static GfxShadingPattern* parse(PdfObject* resolved, CrossRefTable* xref);
+};

@@ -1,0 +1,94 @@
+#include "engine/content/GfxXObject.h"
+
+#include <atomic>
+
+#include "engine/content/Function.h"
+#include "engine/content/GfxFormXObject.h"
+#include "engine/content/GfxImageXObject.h"
+#include "engine/content/GfxPSXObject.h"
+#include "engine/core/CrossRefTable.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/PdfArray.h"
+#include "engine/core/PdfDict.h"
+#include "engine/core/Stream.h"
+
+namespace {
+
+void cacheAddRef(void* item) { sharedIncRefThird((GfxXObject*)item); }
+void cacheRelease(void* item) { ReleaseSharedObject((GfxXObject*)item); }
+int cacheCost(void*) { return 256; }
+PdfRef cacheGetKey(void* item) { return ((GfxXObject*)item)->cacheKey; }
+
+}  // namespace
+
+const XRefCacheItemOps GfxXObject::cacheOps = {cacheAddRef, cacheRelease, cacheCost, cacheGetKey};
+
+GfxXObject::GfxXObject(CrossRefTable* xrefIn) : cacheKey{-1, -1}, xref(xrefIn) {}
+
+GfxXObject::~GfxXObject() { streamObj.release(); }
+
+GfxXObject* GfxXObject::copy() { return new GfxXObject(xref); }
+
+PdfRef GfxXObject::keyOf(const PdfObject* object) {
+  PdfRef key = {-1, -1};
+  Function::getCacheKey(object, &key);
+  return key;
+}
+
+XRefObjectCache* GfxXObject::getCache(CrossRefTable* xref) {
+  if (!xref) return nullptr;
+  std::atomic_ref<XRefObjectCache*> slot(xref->xObjectCache);
+  XRefObjectCache* cache = slot.load(std::memory_order_acquire);
+  if (cache) return cache;
+  XRefObjectCache* made = new XRefObjectCache(&cacheOps);
+  XRefObjectCache* expected = nullptr;
+  if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return made;
+  made->destroy();
+  return expected;
+}
+
+GfxXObject* GfxXObject::parse(PdfObject* object, CrossRefTable* xref, PtrList* forms) {
+  PdfRef key = keyOf(object);
+  XRefObjectCache* cache = (xref && key.num > 0) ? getCache(xref) : nullptr;
+  if (cache) {
+    GfxXObject* cached = (GfxXObject*)cache->lookup(key);
+    if (cached) return cached;
+  }
+  GfxXObject* result = nullptr;
+  PdfObject resolved;
+  object->fetch(xref, &resolved);
+  if (resolved.isStream()) {
+    PdfObject subtype;
+    resolved.getStream()->getDictionary()->lookup("Subtype", &subtype);
+    if (subtype.isName("Image")) {
+      result = GfxImageXObject::parse(object, &resolved, xref);
+    } else if (subtype.isName("Form")) {
+      result = GfxFormXObject::parse(object, &resolved, xref, forms);
+    } else if (subtype.isName("PS")) {
+      result = GfxPSXObject::parse(object, &resolved, xref);
+    } else if (subtype.isName()) {
+      reportError(errSyntaxError, -1, "Unknown XObject subtype '{0:s}'", subtype.getName());
+    } else {
+      reportError(errSyntaxError, -1, "XObject subtype is missing or wrong type");
+    }
+    subtype.release();
+  }
+  resolved.release();
+  if (!result) return new GfxXObject(xref);
+  if (cache) {
+    result->cacheKey = key;
+    cache->insert(result);
+  }
+  return result;
+}
+
+bool readNumbersInto(PdfObject* array, int count, double* values) {
+  if (!array->isArray()) return false;
+  for (int i = 0; i < count && i < array->getArray()->getLength(); ++i) {
+    PdfObject item;
+    array->getArray()->get(i, &item);
+    if (item.isNum()) values[i] = item.getNum();
+    item.release();
+  }
+  return true;
+}

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/content/GfxExtGState.h"
+#include "engine/content/GfxFormXObject.h"
+#include "engine/content/GfxImageXObject.h"
+#include "engine/content/GfxPattern.h"
+#include "engine/content/GfxResources.h"
+#include "engine/content/GfxTilingPattern.h"
+#include "engine/content/tests/ContentTestSupport.h"
+#include "engine/core/RefCountLock.h"
+#include "engine/core/tests/PdfFixture.h"
+
+namespace {
+
+const bool lockMade = (createRefCountLock(), true);
+
+const std::string gray2x2 = "/Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray";
+
+bool anyContains(const std::vector<std::string>& texts, const std::string& part) {
+  for (const std::string& t : texts) {
+    if (t.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(GfxXObjectTest, ImageMasks) {
+  PdfFixture fx;
+  fx.stream(1, gray2x2 + " /SMask 2 0 R", "abcd");
+  fx.stream(2, "/Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB", "abc");
+  fx.stream(3, gray2x2 + " /Mask [0 300]", "abcd");
+  fx.stream(4, gray2x2 + " /SMask 4 0 R", "abcd");
+  fx.stream(5, gray2x2 + " /Mask 6 0 R /Matte [1 1 1]", "abcd");
+  fx.stream(6, "/Subtype /Image /Width 8 /Height 1 /ImageMask true /Decode [1 0] /Mask 5 0 R", "a");
+  fx.stream(7, "/Subtype /Image /Width 0 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", "a");
+  std::string data = fx.finishClassic("/Root 1 0 R");
+  FixtureTable table(data);
+  testsupport::ErrorCapture capture;
+  PdfObject ref;
+
+  GfxXObject* rgbMasked = GfxXObject::parse(ref.makeRef(1, 0), table.get(), nullptr);
+  EXPECT_EQ(rgbMasked->getKind(), GfxXObject::kindNone);
+  EXPECT_TRUE(anyContains(capture.texts(), "Bad image parameters"));
+  ReleaseSharedObject(rgbMasked);
+
+  GfxXObject* keyed = GfxXObject::parse(ref.makeRef(3, 0), table.get(), nullptr);
+  ASSERT_EQ(keyed->getKind(), GfxXObject::kindImage);
+  EXPECT_EQ(((GfxImageXObject*)keyed)->hasColorKeyMask, 0);
+  ReleaseSharedObject(keyed);
+
+  capture.clear();
+  GfxXObject* selfMasked = GfxXObject::parse(ref.makeRef(4, 0), table.get(), nullptr);
+  EXPECT_EQ(selfMasked->getKind(), GfxXObject::kindNone);
+  EXPECT_TRUE(anyContains(capture.texts(), "Loop"));
+  ReleaseSharedObject(selfMasked);
+
+  GfxXObject* stencilled = GfxXObject::parse(ref.makeRef(5, 0), table.get(), nullptr);
+  ASSERT_EQ(stencilled->getKind(), GfxXObject::kindImage);
+  auto* image = (GfxImageXObject*)stencilled;
+  EXPECT_EQ(image->hasExplicitMask, 1);
+  ASSERT_NE(image->mask, nullptr);
+  EXPECT_EQ(image->mask->invert, 1);
+  EXPECT_EQ(image->matte[0], 0);
+  EXPECT_EQ(image->hasMatte, 1);
+  ReleaseSharedObject(stencilled);
+
+  GfxXObject* empty = GfxXObject::parse(ref.makeRef(7, 0), table.get(), nullptr);
+  EXPECT_EQ(empty->getKind(), GfxXObject::kindNone);
+  ReleaseSharedObject(empty);
+}
+
+TEST(GfxXObjectTest, FormThatContainsItselfIsParsedOnce) {
+  PdfFixture fx;
+  fx.stream(1, "/Subtype /Form /FormType 2 /BBox [0 0 10 10] /Resources << /XObject << /Me 1 0 R >> >>", "0 0 m");
+  fx.stream(2, "/Subtype /Foo", "x");
+  std::string data = fx.finishClassic("/Root 1 0 R");
+  FixtureTable table(data);
+  testsupport::ErrorCapture capture;
+  PdfObject ref;
+  GfxXObject* form = GfxXObject::parse(ref.makeRef(1, 0), table.get(), nullptr);
+  ASSERT_EQ(form->getKind(), GfxXObject::kindForm);
+  EXPECT_NE(((GfxFormXObject*)form)->resources, nullptr);
+  EXPECT_TRUE(anyContains(capture.texts(), "Unknown form type"));
+  ReleaseSharedObject(form);
+  GfxXObject* foo = GfxXObject::parse(ref.makeRef(2, 0), table.get(), nullptr);
+  EXPECT_EQ(foo->getKind(), GfxXObject::kindNone);
+  EXPECT_TRUE(anyContains(capture.texts(), "Unknown XObject subtype 'Foo'"));
+  ReleaseSharedObject(foo);
+}
+
+TEST(GfxXObjectTest, ExtGStateEntries) {
+  struct Case {
+    std::string dict;
+    int presence;
+    int blendMode;
+    int fillOverprint;
+    int strokeOverprint;
+  } cases[] = {
+      {"<< /BM [/Foo /Multiply] >>", GfxExtGState::hasBlendMode, 1, 0, 0},
+      {"<< /BM [/Foo] >>", 0, 0, 0, 0},
+      {"<< /BM [5 /Multiply] >>", 0, 0, 0, 0},
+      {"<< /OP true >>", GfxExtGState::hasFillOverprint | GfxExtGState::hasStrokeOverprint, 0, 1, 1},
+      {"<< /OP true /op false >>", GfxExtGState::hasFillOverprint | GfxExtGState::hasStrokeOverprint, 0, 0, 1},
+      {"<< /D [[] 0] >>", 0, 0, 0, 0},
+      {"<< /TR /Identity >>", GfxExtGState::hasTransfer, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    PdfFixture fx;
+    fx.object(1, c.dict);
+    std::string data = fx.finishClassic("/Root 1 0 R");
+    FixtureTable table(data);
+    PdfObject ref;
+    GfxExtGState* state = GfxExtGState::parse(ref.makeRef(1, 0), table.get());
+    ASSERT_NE(state, nullptr) << c.dict;
+    EXPECT_EQ(state->presence, c.presence) << c.dict;
+    EXPECT_EQ(state->blendMode, c.blendMode) << c.dict;
+    EXPECT_EQ(state->fillOverprint, c.fillOverprint) << c.dict;
+    EXPECT_EQ(state->strokeOverprint, c.strokeOverprint) << c.dict;
+    ReleaseSharedObject(state);
+  }
+}
+
+TEST(GfxXObjectTest, SoftMaskGroups) {
+  PdfFixture fx;
+  fx.object(1, "<< /SMask << /S /Luminosity /G 2 0 R >> >>");
+  fx.stream(2, gray2x2, "abcd");
+  // The group's resources use the ExtGState that names the group.
+  fx.object(3, "<< /ca 1.5 /SMask << /S /Alpha /G 4 0 R /BC [0.5] >> >>");
+  fx.stream(4, "/Subtype /Form /BBox [0 0 1 1] /Group << /S /Transparency /CS /DeviceGray >> /Resources << /ExtGState << /G0 3 0 R >> >>", "0 0 m");
+  std::string data = fx.finishClassic("/Root 1 0 R");
+  FixtureTable table(data);
+  testsupport::ErrorCapture capture;
+  PdfObject ref;
+  GfxExtGState* imageGroup = GfxExtGState::parse(ref.makeRef(1, 0), table.get());
+  ASSERT_NE(imageGroup, nullptr);
+  EXPECT_EQ(imageGroup->softMaskGroup, nullptr);
+  EXPECT_TRUE(anyContains(capture.texts(), "Invalid soft mask in ExtGState - missing group"));
+  ReleaseSharedObject(imageGroup);
+
+  capture.clear();
+  GfxExtGState* looped = GfxExtGState::parse(ref.makeRef(3, 0), table.get());
+  ASSERT_NE(looped, nullptr);
+  EXPECT_NE(looped->softMaskGroup, nullptr);
+  EXPECT_EQ(looped->softMaskAlpha, 1);
+  EXPECT_EQ(looped->fillOpacity, 1.0);
+  EXPECT_EQ(looped->backdrop.c[0], 0x8000);
+  EXPECT_TRUE(anyContains(capture.texts(), "Loop"));
+  ReleaseSharedObject(looped);
+}
+
+TEST(GfxXObjectTest, TilingPatternNamingItself) {
+  PdfFixture fx;
+  fx.stream(1, "/PatternType 1 /BBox [0 0 10 x] /XStep 10 /YStep 10 /Resources << /Pattern << /P 1 0 R >> >>", "0 0 m");
+  fx.object(2, "<< /PatternType 3 >>");
+  std::string data = fx.finishClassic("/Root 1 0 R");
+  FixtureTable table(data);
+  testsupport::ErrorCapture capture;
+  PdfObject ref;
+  GfxPattern* pattern = GfxPattern::parse(ref.makeRef(1, 0), table.get());
+  ASSERT_NE(pattern, nullptr);
+  auto* tiling = (GfxTilingPattern*)pattern;
+  EXPECT_EQ(tiling->bbox[2], 10);
+  EXPECT_EQ(tiling->bbox[3], 1);
+  EXPECT_TRUE(anyContains(capture.texts(), "Invalid or missing PaintType in pattern"));
+  EXPECT_TRUE(anyContains(capture.texts(), "Loop"));
+  sharedDecRef(pattern);
+  EXPECT_EQ(GfxPattern::parse(ref.makeRef(2, 0), table.get()), nullptr);
+}
+
+}  // namespace

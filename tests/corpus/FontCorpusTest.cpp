@@ -1,0 +1,147 @@
+// Every font dictionary of the development corpus builds, and its type agrees with what its
+// embedded program turns out to be. Failures are listed per file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/content/EngineSettings.h"
+#include "engine/content/FontFileIdentifier.h"
+#include "engine/content/GfxFont.h"
+#include "engine/core/BaseStream.h"
+#include "engine/core/CrossRefTable.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/PdfDict.h"
+#include "engine/core/Stream.h"
+#include "tools/kvtool/DocumentOpener.h"
+#include "tools/kvtool/ObjectWalk.h"
+
+namespace {
+
+struct Entry {
+  std::string file;
+  std::string password;
+};
+
+std::vector<Entry> loadEntries() {
+  std::vector<Entry> out;
+  std::ifstream in(std::string(KAVIRO_CORPUS_DIR) + "/manifest.tsv");
+  std::string line;
+  bool header = true;
+  while (std::getline(in, line)) {
+    if (header) {
+      header = false;
+      continue;
+    }
+    std::vector<std::string> cols;
+    std::stringstream ss(line);
+    std::string col;
+    while (std::getline(ss, col, '\t')) cols.push_back(col);
+    if (cols.size() < 7) continue;
+    out.push_back({cols[0], cols[6]});
+  }
+  return out;
+}
+
+void silence(void*, int, int, const char*) {}
+
+// Settings with the packaged CMaps and collection maps, so that composite fonts can build.
+EngineSettings* makeSettings() {
+  std::string config = testing::TempDir() + "/kv_font_corpus_rc";
+  FILE* f = fopen(config.c_str(), "w");
+  if (f) {
+    for (const char* c : {"Adobe-Korea1", "Adobe-Japan1", "Adobe-GB1", "Adobe-CNS1"}) {
+      fprintf(f, "cMapDir %s /usr/share/poppler/cMap/%s\n", c, c);
+      fprintf(f, "cidToUnicode %s /usr/share/poppler/cidToUnicode/%s\n", c, c);
+    }
+    fclose(f);
+  }
+  return new EngineSettings(config.c_str());
+}
+
+class FontCorpus : public testing::TestWithParam<Entry> {
+protected:
+  static void SetUpTestSuite() {
+    settings = makeSettings();
+    gEngineSettings = settings;
+  }
+  static void TearDownTestSuite() {
+    gEngineSettings = nullptr;
+    delete settings;
+    settings = nullptr;
+  }
+  static EngineSettings* settings;
+};
+
+EngineSettings* FontCorpus::settings = nullptr;
+
+TEST_P(FontCorpus, EveryFontBuildsWithItsProgramsType) {
+  const Entry& e = GetParam();
+  std::string path = std::string(KAVIRO_CORPUS_DIR) + "/" + e.file;
+  ErrorCallbackFunc saved = errorCallback;
+  errorCallback = silence;
+  BaseStream* stream = openFileStream(path.c_str());
+  ASSERT_NE(stream, nullptr);
+  bool reconstructed = false;
+  CrossRefTable* xref = openCrossRefTable(stream, &reconstructed, e.password.empty() ? nullptr : e.password.c_str());
+  std::vector<std::string> failures;
+  int fonts = 0;
+  if (xref->ok) {
+    ObjectWalkOptions options;
+    options.maxStreamBytes = 1;
+    options.onObject = [&](int num, int gen, PdfObject* obj) {
+      if (!obj->isDict() || !obj->getDict()->hasType("Font")) return;
+      PdfObject sub;
+      obj->getDict()->lookup("Subtype", &sub);
+      bool descendant = sub.isName("CIDFontType0") || sub.isName("CIDFontType2");
+      sub.release();
+      if (descendant) return;
+      ++fonts;
+      std::string where = std::to_string(num) + " " + std::to_string(gen) + " R";
+      GfxFont* font = GfxFont::makeFont(xref, "F", obj->getDict(), num, gen);
+      if (!font) {
+        failures.push_back(where + ": no font");
+        return;
+      }
+      if (!font->isOk()) failures.push_back(where + ": not ok (type " + std::to_string(font->type) + ")");
+      if (font->embeddedRef.num >= 0) {
+        PdfObject ref, program;
+        ref.makeRef(font->embeddedRef.num, font->embeddedRef.gen);
+        ref.fetch(xref, &program);
+        if (program.isStream()) {
+          program.getStream()->reset();
+          int kind = identifyFontStream(program.getStream());
+          program.getStream()->close();
+          int expected = GfxFont::typeForFileKind(kind, font->isCIDFont());
+          if (expected >= 0 && expected != font->type) {
+            failures.push_back(where + ": type " + std::to_string(font->type) + ", program says " +
+                               std::to_string(expected));
+          }
+        }
+        program.release();
+      }
+      font->release();
+    };
+    walkObjects(xref, options);
+  }
+  delete xref;
+  delete stream;
+  errorCallback = saved;
+  std::string list;
+  for (const std::string& f : failures) list += "\n  " + f;
+  EXPECT_TRUE(failures.empty()) << e.file << " (" << fonts << " fonts):" << list;
+}
+
+std::string entryName(const testing::TestParamInfo<Entry>& info) {
+  std::string name;
+  for (char c : info.param.file) name += isalnum((unsigned char)c) ? c : '_';
+  return name + "_" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dev, FontCorpus, testing::ValuesIn(loadEntries()), entryName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FontCorpus);
+
+}  // namespace
