@@ -1,7 +1,8 @@
 // Whole-document fuzzing: open the bytes as a document from memory (with the rebuild of a
 // damaged table), then trace every page into the recording device; then open them again the
-// way a remote document is read (pages loaded on demand from the tree) and load pages from
-// both ends. Pages and operators per input are bounded so that one input stays quick.
+// way a remote document is read (pages loaded on demand from the tree) and load pages by
+// reference and from both ends. Pages and operators per input are bounded so that one input
+// stays quick.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -36,6 +37,8 @@ void loadOnDemand(char* block, int length) {
   PdfDocument doc(new RemoteMemStream(block, length), nullptr);
   if (!doc.isOk()) return;
   int numPages = doc.getNumPages();
+  // Pages found by reference first (through their Parent chains), then by number.
+  for (int num = 1; num <= 32; ++num) doc.getCatalog()->findPage(num, 0);
   for (int k = 0; k < maxPages / 2 && k < numPages; ++k) {
     doc.getCatalog()->getPage(numPages - k);
     doc.getCatalog()->getPage(k + 1);

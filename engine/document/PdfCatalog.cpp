@@ -187,12 +187,11 @@ PdfRef* PdfCatalog::getPageRef(int n) {
 }
 
 int PdfCatalog::findPage(int num, int gen) {
-  if (pageOrdered) return knownPage(num, gen);
-  for (int n = 1; n <= numPages; ++n) {
-    if (lazy) getPage(n);
-    if (pageRefs[n - 1].num == num && pageRefs[n - 1].gen == gen) return n;
-  }
-  return 0;
+  if (!lazy || pageOrdered) return knownPage(num, gen);
+  std::lock_guard<std::recursive_mutex> guard(pageLock);
+  int n = knownPage(num, gen);
+  // Found from the object upwards, so that no other page has to be loaded.
+  return n ? n : findPageInTree(num, gen);
 }
 
 const double* PdfCatalog::getPageCropBox(int n) {
@@ -267,7 +266,14 @@ void PdfCatalog::expandNode(PageTreeNode* node, int n) {
       raw.release();
     }
   } else {
-    // A leaf: the node is page n.
+    // A leaf: the node is page n. (A search by reference expands only inner nodes and passes
+    // no page number.)
+    if (n < 1) {
+      delete attrs;
+      kids.release();
+      obj.release();
+      return;
+    }
     pageRefs[n - 1] = PdfRef{node->objNum, node->objGen};
     PdfPage* page = new PdfPage(doc, n, dict, attrs);
     ++pageLoadCount;

@@ -71,4 +71,7 @@ private:
   bool readPageIndexRuns(PdfDict* runs, int count);
   // The page number that the index or an earlier load gave the object, 0 when none; never loads.
   int knownPage(int num, int gen) const;
+  // Lazy mode: the page number of a page object found through its Parent chain, loading that
+  // page; 0 when the object is not a page of this tree.
+  int findPageInTree(int num, int gen);
 };

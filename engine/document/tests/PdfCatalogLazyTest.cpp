@@ -105,6 +105,39 @@ TEST_F(LazyCatalogTest, ConcurrentRandomAccessLoadsEachPageOnce) {
   EXPECT_EQ(catalog->getPageLoadCount(), loaded);
 }
 
+TEST_F(LazyCatalogTest, FindPageByReferenceLoadsOnlyThatPage) {
+  // Pages of groupedDocument(8, 8) are objects 11 .. 74 (page n = object 10 + n).
+  PdfDocument doc(new RemoteTestStream(groupedDocument(8, 8)), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  PdfCatalog* catalog = doc.getCatalog();
+  EXPECT_EQ(catalog->findPage(10 + 37, 0), 37);
+  EXPECT_EQ(catalog->getPageLoadCount(), 1);
+  EXPECT_TRUE(catalog->isPageLoaded(37));
+  EXPECT_EQ(catalog->getPage(37)->getMediaBox()[2], 37);
+  EXPECT_EQ(catalog->getPage(37)->getRotate(), 90);
+  EXPECT_EQ(catalog->getPageRef(37)->num, 47);
+  EXPECT_EQ(catalog->findPage(10 + 37, 0), 37);  // known now
+  EXPECT_EQ(catalog->findPage(10 + 64, 0), 64);
+  EXPECT_EQ(catalog->getPageLoadCount(), 2);
+  EXPECT_EQ(catalog->findPage(1, 0), 0);      // the catalog: not in the tree
+  EXPECT_EQ(catalog->findPage(5, 0), 0);      // a group node, not a page
+  EXPECT_EQ(catalog->findPage(10 + 3, 1), 0);  // wrong generation
+  EXPECT_EQ(catalog->getPageLoadCount(), 2);
+}
+
+TEST_F(LazyCatalogTest, FindPageStopsAtParentLoops) {
+  PdfDocument doc(new RemoteTestStream(makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                                "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+                                                "<< /Type /Page /Parent 2 0 R >>",
+                                                "<< /Type /Page /Parent 5 0 R >>",
+                                                "<< /Type /Pages /Parent 4 0 R /Kids [4 0 R] >>"})),
+                  nullptr);
+  ASSERT_TRUE(doc.isOk());
+  EXPECT_EQ(doc.getCatalog()->findPage(4, 0), 0);
+  EXPECT_TRUE(reported("Loop in Pages tree"));
+  EXPECT_EQ(doc.getCatalog()->findPage(3, 0), 1);
+}
+
 TEST_F(LazyCatalogTest, TreeFaultsGiveThePlaceholderPage) {
   struct Case {
     const char* pages;
