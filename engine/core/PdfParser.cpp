@@ -124,12 +124,18 @@ PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const unsigned 
           free(key);
           break;
         }
+        // The strings of a dictionary are decrypted once the whole dictionary is known (below).
         PdfObject value;
-        getObject(&value, false, fileKey, cryptAlgorithm, keyLength, num, gen, recursion + 1);
+        getObject(&value, false, nullptr, 0, 0, num, gen, recursion + 1);
         out->getDict()->add(key, &value);
       }
       if (lookahead1.isEof()) reportError(errSyntaxError, getPos(), "End of file inside dictionary");
-      if (allowStreams && lookahead2.isCommand("stream")) {
+      bool isStream = allowStreams && lookahead2.isCommand("stream");
+      // A cross-reference stream is stored in the clear, its dictionary included.
+      if (fileKey && !(isStream && out->getDict()->hasType("XRef"))) {
+        decryptStrings(out, fileKey, cryptAlgorithm, keyLength, num, gen, recursion);
+      }
+      if (isStream) {
         Stream* stream = buildStream(out, fileKey, cryptAlgorithm, keyLength, num, gen, recursion);
         if (stream) out->makeStream(stream);
         else out->makeError();
@@ -288,6 +294,25 @@ int PdfParser::findDataEnd(BaseStream* base, int start) {
   }
   delete scan;
   return result;
+}
+
+// Decrypts every string inside a dictionary or array (not through references).
+void PdfParser::decryptStrings(PdfObject* obj, const unsigned char* fileKey, int cryptAlgorithm, int keyLength,
+                               int num, int gen, int recursion) {
+  if (recursion >= maxObjectRecursion) return;
+  if (obj->isString()) {
+    decryptString(obj, fileKey, cryptAlgorithm, keyLength, num, gen);
+  } else if (obj->isArray()) {
+    PdfArray* array = obj->getArray();
+    for (int i = 0; i < array->getLength(); ++i) {
+      decryptStrings(&array->items[i], fileKey, cryptAlgorithm, keyLength, num, gen, recursion + 1);
+    }
+  } else if (obj->isDict()) {
+    PdfDict* dict = obj->getDict();
+    for (int i = 0; i < dict->getLength(); ++i) {
+      decryptStrings(&dict->entries[i].value, fileKey, cryptAlgorithm, keyLength, num, gen, recursion + 1);
+    }
+  }
 }
 
 void PdfParser::decryptString(PdfObject* string, const unsigned char* fileKey, int cryptAlgorithm,

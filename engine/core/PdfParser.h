@@ -51,6 +51,8 @@ private:
   int findDataEnd(BaseStream* base, int start);
   void decryptString(PdfObject* string, const unsigned char* fileKey, int cryptAlgorithm, int keyLength,
                      int num, int gen);
+  void decryptStrings(PdfObject* obj, const unsigned char* fileKey, int cryptAlgorithm, int keyLength, int num,
+                      int gen, int recursion);
   bool storedInClear(PdfDict* dict);
   Stream* decryptStream(Stream* data, const unsigned char* fileKey, int cryptAlgorithm, int keyLength,
                         int num, int gen);

@@ -50,6 +50,8 @@ std::string encryptedDocument(const std::string& dictionary, const std::string& 
   pdf.stream(4, "", fixtureEncrypt(key, cipher, 4, 0, content));
   pdf.stream(5, "/Type /Metadata /Subtype /XML", clearMetadata ? metadata : fixtureEncrypt(key, cipher, 5, 0, metadata));
   pdf.object(6, dictionary);
+  pdf.object(7, "[1 << /A [" + fixtureHex(fixtureEncrypt(key, cipher, 7, 0, "deep")) + "] /B << /C " +
+                    fixtureHex(fixtureEncrypt(key, cipher, 7, 0, "deeper")) + " >> >>]");
   return pdf.finishClassic("/Root 1 0 R /Info 3 0 R /Encrypt 6 0 R /ID [" + std::string(securityVectorId()) +
                            " <0102>]");
 }
@@ -95,6 +97,7 @@ TEST_P(EveryVectorTest, OpensAndDecryptsStringsAndStreams) {
     EXPECT_EQ(fetchText(xref, 3), "<</Title (" + title + ")>>");
     EXPECT_EQ(fetchText(xref, 4), content);
     EXPECT_EQ(fetchText(xref, 5), metadata);
+    EXPECT_EQ(fetchText(xref, 7), "[1 <</A [(deep)] /B <</C (deeper)>>>>]");
   }
 }
 
@@ -227,8 +230,8 @@ TEST(DocumentDecryptionTest, UnencryptedDocumentNeedsNothing) {
 }
 
 // An encrypted object stream (object 4) holds object 10, whose string is not decrypted on its
-// own; the cross-reference stream (object 5) is stored in the clear; a stream behind an
-// identity crypt filter (object 7) is too.
+// own; the cross-reference stream (object 5) is stored in the clear, its dictionary's strings
+// too; so is a stream behind an identity crypt filter (object 7).
 std::string objectStreamDocument(const SecurityVector& v) {
   std::string key = hexBytes(v.fileKey);
   int cipher = cipherOf(v);
@@ -272,6 +275,13 @@ TEST(DocumentDecryptionTest, ObjectStreamMembersAndClearStreams) {
     table->fetch(5, 0, &xrefStream);
     ASSERT_TRUE(xrefStream.isStream());
     EXPECT_EQ(streamText(xrefStream.getStream()).size(), 11u * 7u) << name;
+    PdfObject ids, first;
+    xrefStream.getStream()->getDictionary()->lookup("ID", &ids);
+    ASSERT_TRUE(ids.isArray());
+    ids.getArray()->get(0, &first);
+    EXPECT_EQ(objectText(&first), "(" + hexBytes(std::string(securityVectorId()).substr(1, 32)) + ")") << name;
+    first.release();
+    ids.release();
     xrefStream.release();
   }
 }
