@@ -234,7 +234,7 @@ Stream* PdfParser::buildStream(PdfObject* dict, const unsigned char* fileKey, in
   lexer->getToken(&lookahead2);
 
   Stream* stream = data;
-  if (fileKey && !storedInClear(data->getDictionary())) {
+  if (fileKey && !storedInClear(data->getDictionary(), recursion + lengthRecursionStep)) {
     stream = decryptStream(stream, fileKey, cryptAlgorithm, keyLength, num, gen);
   }
   return stream->applyFilters(data->getDictionary(), recursion);
@@ -337,11 +337,11 @@ void PdfParser::decryptString(PdfObject* string, const unsigned char* fileKey, i
 
 // Streams that an encrypted document keeps unencrypted (cross-reference streams, metadata
 // the document leaves in the clear, identity crypt filters).
-bool PdfParser::storedInClear(PdfDict* dict) {
+bool PdfParser::storedInClear(PdfDict* dict, int recursion) {
 #ifdef KV_HAVE_DECRYPT
-  return DecryptStream::isStoredInClear(dict, xref ? xref->encryptMetadata : true);
+  return DecryptStream::isStoredInClear(dict, xref ? xref->encryptMetadata : true, recursion);
 #else
-  (void)dict;
+  (void)dict, (void)recursion;
   return false;
 #endif
 }

@@ -53,7 +53,7 @@ private:
                      int num, int gen);
   void decryptStrings(PdfObject* obj, const unsigned char* fileKey, int cryptAlgorithm, int keyLength, int num,
                       int gen, int recursion);
-  bool storedInClear(PdfDict* dict);
+  bool storedInClear(PdfDict* dict, int recursion);
   Stream* decryptStream(Stream* data, const unsigned char* fileKey, int cryptAlgorithm, int keyLength,
                         int num, int gen);
 };

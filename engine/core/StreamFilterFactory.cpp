@@ -16,6 +16,8 @@
 #include "engine/core/Stream.h"
 
 namespace {
+const int filterLookupStep = 50;
+
 // One parameter of the DecodeParms dictionary, taken only when it has the expected type.
 int intParam(PdfObject* params, const char* key, int fallback, int recursion) {
   if (!params || !params->isDict()) return fallback;
@@ -32,16 +34,19 @@ bool isFilter(const char* name, const char* full, const char* abbreviation) {
 }  // namespace
 
 Stream* Stream::applyFilters(PdfDict* dict, int recursion) {
+  // A filter entry or parameter given by reference may lead back to this very stream: every
+  // lookup from here runs this much deeper, so that such a loop ends after a few rounds.
+  recursion += filterLookupStep;
   PdfObject filter, params;
-  dict->lookup("Filter", &filter, 0);
+  dict->lookup("Filter", &filter, recursion);
   if (filter.isNull()) {
     filter.release();
-    dict->lookup("F", &filter, 0);
+    dict->lookup("F", &filter, recursion);
   }
-  dict->lookup("DecodeParms", &params, 0);
+  dict->lookup("DecodeParms", &params, recursion);
   if (params.isNull()) {
     params.release();
-    dict->lookup("DP", &params, 0);
+    dict->lookup("DP", &params, recursion);
   }
 
   Stream* result = this;
@@ -51,8 +56,8 @@ Stream* Stream::applyFilters(PdfDict* dict, int recursion) {
     PdfArray* filters = filter.getArray();
     for (int i = 0; i < filters->getLength(); ++i) {
       PdfObject name, itemParams;
-      filters->get(i, &name);
-      if (params.isArray()) params.getArray()->get(i, &itemParams);
+      filters->get(i, &name, recursion);
+      if (params.isArray()) params.getArray()->get(i, &itemParams, recursion);
       else itemParams.makeNull();
       if (name.isName()) {
         result = createFilter(name.getName(), result, &itemParams, recursion);

@@ -186,7 +186,7 @@ class StoredInClearTest : public ::testing::TestWithParam<ClearCase> {};
 TEST_P(StoredInClearTest, Decides) {
   PdfObject dict = parseFixtureObject(GetParam().dict);
   ASSERT_TRUE(dict.isDict()) << GetParam().dict;
-  EXPECT_EQ(DecryptStream::isStoredInClear(dict.getDict(), GetParam().encryptMetadata), GetParam().clear)
+  EXPECT_EQ(DecryptStream::isStoredInClear(dict.getDict(), GetParam().encryptMetadata, 0), GetParam().clear)
       << GetParam().dict;
   dict.release();
 }

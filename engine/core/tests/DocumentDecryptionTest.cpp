@@ -286,4 +286,25 @@ TEST(DocumentDecryptionTest, ObjectStreamMembersAndClearStreams) {
   }
 }
 
+// Stream entries that refer back to their own stream end the lookups instead of recursing
+// without bound, in encrypted documents (whose streams are looked at for clear storage
+// first) as in plain ones.
+TEST(DocumentDecryptionTest, SelfReferencingStreamEntriesEnd) {
+  const SecurityVector& v = vector("R4");
+  for (bool encrypted : {true, false}) {
+    PdfFixture pdf;
+    pdf.object(1, "<< /Type /Catalog >>");
+    pdf.stream(4, "/Type 4 0 R /Filter 4 0 R /DecodeParms 4 0 R", "data");
+    pdf.stream(5, "/Filter [5 0 R /FlateDecode] /DecodeParms [5 0 R]", "data");
+    if (encrypted) pdf.object(6, v.dictionary);
+    std::string trailer = "/Root 1 0 R";
+    if (encrypted) trailer += " /Encrypt 6 0 R /ID [" + std::string(securityVectorId()) + " <01>]";
+    ErrorCapture errors;
+    Opened doc(pdf.finishClassic(trailer), v.userPassword);
+    EXPECT_EQ(doc.result, encrypted ? decryptionReady : decryptionNotNeeded);
+    fetchText(doc.table.get(), 4);
+    fetchText(doc.table.get(), 5);
+  }
+}
+
 }  // namespace
