@@ -42,7 +42,7 @@ const std::string metadata = "<x:xmpmeta/>";
 // clearMetadata stores the metadata stream unencrypted.
 std::string encryptedDocument(const std::string& dictionary, const std::string& fileKeyHex, int cipher,
                               bool clearMetadata = false) {
-  std::string key = hexBytes(fileKeyHex);
+  std::string key = securityBytes(fileKeyHex);
   PdfFixture pdf;
   pdf.object(1, "<< /Type /Catalog /Pages 2 0 R /Metadata 5 0 R >>");
   pdf.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
@@ -92,7 +92,7 @@ TEST_P(EveryVectorTest, OpensAndDecryptsStringsAndStreams) {
     EXPECT_EQ(prompt.calls, 0);
     CrossRefTable* xref = doc.table.get();
     EXPECT_TRUE(xref->encrypted);
-    EXPECT_EQ(toHex(xref->fileKey, xref->keyLength), v.fileKey);
+    EXPECT_EQ(securityHex(xref->fileKey, xref->keyLength), v.fileKey);
     EXPECT_EQ(xref->ownerPasswordOk, std::string(password) == v.ownerPassword);
     EXPECT_EQ(fetchText(xref, 3), "<</Title (" + title + ")>>");
     EXPECT_EQ(fetchText(xref, 4), content);
@@ -233,7 +233,7 @@ TEST(DocumentDecryptionTest, UnencryptedDocumentNeedsNothing) {
 // own; the cross-reference stream (object 5) is stored in the clear, its dictionary's strings
 // too; so is a stream behind an identity crypt filter (object 7).
 std::string objectStreamDocument(const SecurityVector& v) {
-  std::string key = hexBytes(v.fileKey);
+  std::string key = securityBytes(v.fileKey);
   int cipher = cipherOf(v);
   PdfFixture pdf;
   pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -279,7 +279,7 @@ TEST(DocumentDecryptionTest, ObjectStreamMembersAndClearStreams) {
     xrefStream.getStream()->getDictionary()->lookup("ID", &ids);
     ASSERT_TRUE(ids.isArray());
     ids.getArray()->get(0, &first);
-    EXPECT_EQ(objectText(&first), "(" + hexBytes(std::string(securityVectorId()).substr(1, 32)) + ")") << name;
+    EXPECT_EQ(objectText(&first), "(" + securityBytes(std::string(securityVectorId()).substr(1, 32)) + ")") << name;
     first.release();
     ids.release();
     xrefStream.release();
