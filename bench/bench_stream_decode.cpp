@@ -1,6 +1,7 @@
 // Flate and DCT decoding throughput of the stream layer beside the libraries' own decoding of
 // the same data: a plain zlib inflate loop and a plain libjpeg decode with the filter's decoder
-// settings. Both sides run interleaved in one process; the best of several rounds counts.
+// settings. Both sides run interleaved in one process; each stream counts with its best time over
+// several rounds.
 //
 //   bench_stream_decode [DIR] [--rounds N]
 //
@@ -216,8 +217,10 @@ Result measure(std::vector<Bytes>& streams, long long (*ours)(Bytes&), long long
     }
   }
   result.streams = (int)usable.size();
+  // The best time of each stream over the rounds, so that a load spike on a busy machine
+  // spoils one sample rather than a whole round.
+  std::vector<double> bestOurs(usable.size(), 1e30), bestRaw(usable.size(), 1e30);
   for (int r = 0; r < rounds; ++r) {
-    double o = 0, w = 0;
     for (size_t i = 0; i < usable.size(); ++i) {
       // Alternate the order so that neither side always runs with warm caches.
       for (int k = 0; k < 2; ++k) {
@@ -225,12 +228,16 @@ Result measure(std::vector<Bytes>& streams, long long (*ours)(Bytes&), long long
         auto t0 = Clock::now();
         if (oursFirst) ours(*usable[i]);
         else raw(*usable[i]);
-        auto t1 = Clock::now();
-        (oursFirst ? o : w) += std::chrono::duration<double>(t1 - t0).count();
+        double t = std::chrono::duration<double>(Clock::now() - t0).count();
+        double& best = oursFirst ? bestOurs[i] : bestRaw[i];
+        best = std::min(best, t);
       }
     }
-    result.oursSeconds = std::min(result.oursSeconds, o);
-    result.rawSeconds = std::min(result.rawSeconds, w);
+  }
+  result.oursSeconds = result.rawSeconds = 0;
+  for (size_t i = 0; i < usable.size(); ++i) {
+    result.oursSeconds += bestOurs[i];
+    result.rawSeconds += bestRaw[i];
   }
   return result;
 }
@@ -260,7 +267,7 @@ int main(int argc, char** argv) {
   if (flate.empty()) flate = syntheticFlate();
   if (dct.empty()) dct = syntheticDct();
 
-  printf("Decode throughput, best of %d rounds (Flate data: %s, DCT data: %s)\n", rounds, flateSource, dctSource);
+  printf("Decode throughput, best time per stream over %d rounds (Flate data: %s, DCT data: %s)\n", rounds, flateSource, dctSource);
   report("Flate", "zlib inflate", measure(flate, oursFlate, rawInflate, rounds));
   report("DCT", "libjpeg", measure(dct, oursDct, rawJpeg, rounds));
   return 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/BaseStream.h"
+#include "engine/core/CStreamCache.h"
 #include "engine/core/ByteString.h"
 #include "engine/core/EnginePaths.h"
 #include "engine/core/ErrorReport.h"
@@ -16,10 +17,6 @@
 #include "engine/core/XRefObjectCache.h"
 #include "platform/os/Lock.h"
 
-#if __has_include("engine/core/CStreamCache.h")
-#include "engine/core/CStreamCache.h"
-#define KV_HAVE_STREAM_CACHE 1
-#endif
 
 namespace {
 
@@ -28,6 +25,45 @@ namespace {
 const int minEntryCap = 1 << 20;
 // ... and never above the largest object number that PDF files use.
 const int maxEntryCap = 8388608;
+
+// Fetches nest only while an object is being parsed: a stream's Length, its Filter and
+// DecodeParms entries, the object stream that holds a member. A sound file nests a few levels
+// and a handful of fetches. Hostile files make references lead back to the object being parsed,
+// or fan out (a Filter array of references to streams whose Filter arrays do the same), through
+// lookups that start their recursion count afresh; so each thread tracks its own nesting:
+// an object already being parsed on the thread answers null, and the nesting depth and the
+// number of nested fetches under one outermost fetch are bounded.
+const int maxNestedFetches = 16;
+const int nestedFetchBudget = 256;
+
+struct FetchNesting {
+  int depth = 0;
+  int budget = 0;  // nested fetches left under the current outermost fetch
+  PdfRef active[maxNestedFetches];
+};
+thread_local FetchNesting nesting;
+
+// Enters a fetch of (num, gen) on this thread; refused ones leave ok false.
+class NestedFetch {
+public:
+  NestedFetch(int num, int gen) {
+    if (nesting.depth == 0) {
+      nesting.budget = nestedFetchBudget;
+    } else {
+      if (nesting.depth >= maxNestedFetches || nesting.budget <= 0) return;
+      for (int i = 0; i < nesting.depth; ++i) {
+        if (nesting.active[i].num == num && nesting.active[i].gen == gen) return;
+      }
+      --nesting.budget;
+    }
+    nesting.active[nesting.depth++] = PdfRef{num, gen};
+    ok = true;
+  }
+  ~NestedFetch() {
+    if (ok) --nesting.depth;
+  }
+  bool ok = false;
+};
 
 }  // namespace
 
@@ -122,18 +158,18 @@ CrossRefTable::~CrossRefTable() {
   free(entries);
   trailer.release();
   free(streamEnds);
-#ifdef KV_HAVE_STREAM_CACHE
   delete streamCache;
-#endif
   delete tableLock;
   free(cacheDir);
 }
 
 void CrossRefTable::createCaches() {
+  // The decoded data of object streams lives in the stream cache's blocks; the object-stream
+  // cache takes its limits from there (at most 40 streams, no byte limit).
+  streamCache = CStreamCache::Create(this);
   objStreamCache = new XRefObjectCache(&PdfObjectStream::cacheOps);
-  // At most this many decoded object streams stay in memory; no byte limit.
-  objStreamCache->maxCount = 40;
-  objStreamCache->maxBytes = 0;
+  objStreamCache->maxCount = streamCache->maxStreams;
+  objStreamCache->maxBytes = streamCache->blockCache ? streamCache->maxBytes : 0;
 }
 
 void CrossRefTable::deleteCaches() {
@@ -173,8 +209,9 @@ PdfObject* CrossRefTable::fetchUndecrypted(int num, int gen, PdfObject* out) {
 
 PdfObject* CrossRefTable::fetchParsed(int num, int gen, PdfObject* out, bool decrypt, int recursion) {
   if (!ok || baseStream->getErrorCode() != 0 || num < 0 || num >= size) return out->makeNull();
-  // Deeper nesting only comes from references that loop (a Length that needs itself).
   if (recursion >= maxObjectRecursion) return out->makeNull();
+  NestedFetch nested(num, gen);
+  if (!nested.ok) return out->makeNull();
   const CrossRefEntry& e = entries[num];
   switch (e.type) {
     case xrefEntryUncompressed:
@@ -291,6 +328,8 @@ void CrossRefTable::setDecryptionState(int permFlagsIn, bool ownerPasswordOkIn, 
   encrypt.release();
   // Object streams parsed before the key was known hold undecrypted objects.
   if (objStreamCache) objStreamCache->clear();
+  // Decrypted object-stream data must not reach the temporary file in plain bytes.
+  if (streamCache) streamCache->enableCipher();
 }
 
 int CrossRefTable::getDocumentKey(unsigned char* buffer, int* algorithm) {

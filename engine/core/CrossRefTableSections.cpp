@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "engine/core/BaseStream.h"
+#include "engine/core/CFileBlockCache.h"
+#include "engine/core/CachedBlockStream.h"
 #include "engine/core/CrossRefTable.h"
 #include "engine/core/ErrorReport.h"
 #include "engine/core/Memory.h"
@@ -200,13 +202,44 @@ bool CrossRefTable::readSubsection(Stream* s, int first, int count) {
     ok = false;
     return false;
   }
-  // HTTP documents: the entry bytes are fetched ahead in one request once the block cache
-  // supports it.
+  // A remote document fetches the entry bytes ahead, in one request when its block cache can
+  // hold them, else in pieces that fit its memory.
+  CachedBlockStream* remote =
+      baseStream->getStreamKind() == streamKindHttp ? dynamic_cast<CachedBlockStream*>(baseStream) : nullptr;
+  int blockEntries = classicBlockEntries;
+  int prefetchEntries = count;
+  if (remote) {
+    CFileBlockCache* cache = remote->getCache();
+    long long span = (long long)count * classicEntrySize + 1024;
+    if (cache && !cache->HasTempPath()) {
+      long long memory = (long long)(cache->GetMemoryBlockCount() - 1) * cache->GetBlockSize();
+      if (memory < span) {
+        long long fit = (memory - 1024) / classicEntrySize;
+        prefetchEntries = fit < 1 ? 1 : (int)fit;
+        if (prefetchEntries < blockEntries) blockEntries = prefetchEntries;
+      }
+    }
+  }
+  const int entriesStart = s->getPos();
+  int prefetchedUpTo = 0;
+
   char* buf = (char*)memAlloc(classicBlockEntries * classicEntrySize);
   bool result = true;
   bool grown = false;
   for (int done = 0; done < count && result;) {
-    int chunk = count - done < classicBlockEntries ? count - done : classicBlockEntries;
+    if (remote && done >= prefetchedUpTo) {
+      int n = count - done < prefetchEntries ? count - done : prefetchEntries;
+      long long from = (long long)entriesStart + (long long)done * classicEntrySize;
+      long long to = from + (long long)n * classicEntrySize + 1024;
+      if (to > start + (long long)dataLength) to = start + (long long)dataLength;
+      if (remote->prefetchRange((int)from, (int)to) < 0) {
+        result = false;
+        break;
+      }
+      prefetchedUpTo = done + n;
+    }
+    int chunk = count - done < blockEntries ? count - done : blockEntries;
+    if (remote && done + chunk > prefetchedUpTo) chunk = prefetchedUpTo - done;
     if (s->readBlock(buf, chunk * classicEntrySize) != chunk * classicEntrySize) {
       result = false;
       break;

@@ -86,11 +86,12 @@ int DCTStream::readBlock(char* buffer, int n) {
     int lineSize = decoder->getLineSize();
     if (n - count >= lineSize) {
       // Whole scanlines go straight into the caller's buffer.
-      if (!decoder->readScanline((unsigned char*)buffer + count)) {
+      int lines = decoder->readScanlines((unsigned char*)buffer + count, (n - count) / lineSize);
+      if (lines <= 0) {
         releaseDecoder();
         break;
       }
-      count += lineSize;
+      count += lines * lineSize;
     } else if (!nextLine()) {
       break;
     }

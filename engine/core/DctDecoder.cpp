@@ -127,19 +127,23 @@ bool DctDecoder::start(int colorTransform) {
   return true;
 }
 
-bool DctDecoder::readScanline(unsigned char* row) {
-  if (!hasMoreLines()) return false;
+bool DctDecoder::readScanline(unsigned char* row) { return readScanlines(row, 1) == 1; }
+
+int DctDecoder::readScanlines(unsigned char* out, int maxLines) {
+  if (!hasMoreLines() || maxLines <= 0) return 0;
+  JSAMPROW rows[16];
+  int n = maxLines < 16 ? maxLines : 16;
+  for (int i = 0; i < n; ++i) rows[i] = out + (size_t)i * lineSize;
   armed = true;
   if (setjmp(jump)) {
     armed = false;
     live = false;
     finish();
-    return false;
+    return 0;
   }
-  JSAMPROW rows[1] = {row};
-  JDIMENSION got = jpeg_read_scanlines(&cinfo, rows, 1);
+  JDIMENSION got = jpeg_read_scanlines(&cinfo, rows, (JDIMENSION)n);
   armed = false;
-  return got == 1;
+  return (int)got;
 }
 
 void DctDecoder::finish() {

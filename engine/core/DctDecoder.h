@@ -25,6 +25,9 @@ class DctDecoder {
   // Decodes the next scanline into row (lineSize bytes). False at the end of the image or on a
   // failure (reported), after which the decoder is finished.
   bool readScanline(unsigned char* row);
+  // Decodes up to maxLines consecutive scanlines into out (lineSize bytes each); the count
+  // decoded, 0 at the end or after a failure (reported; the decoder is then finished).
+  int readScanlines(unsigned char* out, int maxLines);
   // Ends decompression (aborting it when scanlines are left) and releases libjpeg's state.
   void finish();
 

@@ -22,12 +22,15 @@ FlateStream::FlateStream(Stream* source, int predictor, int columns, int colors,
       inflater(nullptr) {
   if (predictor != 1) {
     pred = new StreamPredictor(this, predictor, columns, colors, bits);
-    if (pred->isOk()) {
+    // A refused predictor reads without prediction, and so do clones; a row too large to
+    // allocate fails the stream, and clones must fail the same way.
+    if (pred->isOk() || pred->isTooLarge()) {
       predParams[0] = predictor;
       predParams[1] = columns;
       predParams[2] = colors;
       predParams[3] = bits;
-    } else {
+    }
+    if (!pred->isOk()) {
       failed = pred->isTooLarge();
       delete pred;
       pred = nullptr;
@@ -118,6 +121,14 @@ int FlateStream::peekChar() {
 int FlateStream::readRawBlock(char* buffer, int n) {
   int count = 0;
   while (count < n) {
+    if (remain == 0 && n - count >= windowSize && !eof && inflater) {
+      // A request of a whole window or more is inflated straight into the caller's buffer.
+      bool ended = false;
+      int got = inflater->inflateInto((unsigned char*)buffer + count, n - count, source, &ended);
+      count += got;
+      if (ended || got == 0) eof = endOfBlock = true;
+      continue;
+    }
     while (remain == 0) {
       if (endOfBlock && eof) return count;
       fillBuffer();

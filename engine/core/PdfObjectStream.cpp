@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/core/CStreamCache.h"
+#include "engine/core/CachedBlockStream.h"
 #include "engine/core/CrossRefTable.h"
 #include "engine/core/EmbedStream.h"
 #include "engine/core/ErrorReport.h"
@@ -17,6 +19,11 @@
 namespace {
 
 const int maxObjectsPerStream = 1000000;
+// Decoded data is copied into the block cache in pieces of one block.
+const int copyPieceSize = 10240;
+// An object stream that decodes to more than this is cut there: no document needs it, and a
+// small hostile stream must not fill the disk with its temporary file.
+const int maxCachedData = 256 << 20;
 
 void cacheAddRef(void* item) {
   ((PdfObjectStream*)item)->addRef();
@@ -60,6 +67,7 @@ PdfObjectStream::PdfObjectStream(CrossRefTable* tableIn, int streamNumIn, int re
 }
 
 PdfObjectStream::~PdfObjectStream() {
+  delete cachedData;
   if (objects) {
     for (int i = 0; i < count; ++i) objects[i].release();
     free(objects);
@@ -138,6 +146,25 @@ void PdfObjectStream::read(int recursion) {
   // The stream now stands at First; the first object is offsets[0] further on.
   if (offsets[0] > 0) stream->skipBytes(offsets[0]);
 
+  CStreamCache* holder = table->streamCache;
+  if (holder && holder->blockCache && holder->maxBytes != 0) {
+    // Keep the decoded bytes from the first object on; objects are parsed when asked for.
+    cachedData = new CachedBlockStream(holder->blockCache, nullptr);
+    char* piece = (char*)memAlloc(copyPieceSize);
+    int got;
+    while (dataLength < maxCachedData && (got = stream->readBlock(piece, copyPieceSize)) > 0) {
+      if (got > maxCachedData - dataLength) got = maxCachedData - dataLength;
+      dataLength += cachedData->write(piece, got);
+    }
+    free(piece);
+    int base = offsets[0];
+    for (int i = 0; i < n; ++i) offsets[i] -= base;
+    ok = true;
+    stream->close();
+    obj.release();
+    return;
+  }
+
   objects = (PdfObject*)memAllocArray(n, (int)sizeof(PdfObject));
   for (int i = 0; i < n; ++i) new (&objects[i]) PdfObject();
   for (int i = 0; i < n; ++i) {
@@ -157,8 +184,13 @@ void PdfObjectStream::read(int recursion) {
 
 PdfObject* PdfObjectStream::getObject(int index, int num, PdfObject* out) {
   OsLockGuard guard(lock);
-  if (index < 0 || index >= count || numbers[index] != num || !objects) return out->makeNull();
-  return objects[index].copyTo(out);
+  if (index < 0 || index >= count || numbers[index] != num) return out->makeNull();
+  if (objects) return objects[index].copyTo(out);
+  if (!cachedData) return out->makeNull();
+  BaseStream* sub = cachedData->makeSubStream(offsets[index], false, 0, nullptr);
+  if (!sub) return out->makeNull();
+  PdfParser parser(table, new PdfLexer(table, sub), false);
+  return parser.getObject(out);
 }
 
 void PdfObjectStream::addRef() {

@@ -4,6 +4,7 @@
 
 #include "engine/core/BaseStream.h"
 #include "engine/core/ByteString.h"
+#include "engine/core/CachedBlockStream.h"
 #include "engine/core/CrossRefTable.h"
 #include "engine/core/ErrorReport.h"
 #include "engine/core/Memory.h"
@@ -19,17 +20,8 @@
 #include "engine/core/DecryptStream.h"
 #define KV_HAVE_DECRYPT 1
 #endif
-#if __has_include("engine/core/CachedBlockStream.h")
-#include "engine/core/CachedBlockStream.h"
-#define KV_HAVE_CACHED_BLOCK_STREAM 1
-#endif
 
 namespace {
-
-// A Length that is a reference needs one nested fetch in a sound file. Each nested fetch for
-// a Length runs this much deeper, so a Length that refers back to its own object (or a loop of
-// them) stops after a few levels instead of recursing without bound; it then counts as bad.
-const int lengthRecursionStep = 50;
 
 // How far after the data the keyword "endstream" is looked for.
 const int endstreamWindow = 100;
@@ -197,7 +189,9 @@ Stream* PdfParser::buildStream(PdfObject* dict, const unsigned char* fileKey, in
     length = (long long)end - start;
   } else {
     PdfObject len;
-    dict->getDict()->lookup("Length", &len, recursion + lengthRecursionStep);
+    // A Length that leads back to this object (or a loop of them) ends in the table's bound on
+    // nested fetches and comes back null: it then counts as bad.
+    dict->getDict()->lookup("Length", &len, recursion + 1);
     if (len.isInt() && len.getInt() >= 0) length = len.getInt();
     len.release();
     if (length < 0) {
@@ -207,20 +201,24 @@ Stream* PdfParser::buildStream(PdfObject* dict, const unsigned char* fileKey, in
   }
   if (length > 0x7FFFFFFF - (long long)start) length = 0x7FFFFFFF - (long long)start;
 
+  // A remote document fetches the data (and the keyword after it) in as few requests as it can.
+  if (source->getStreamKind() == streamKindHttp && length > 0) {
+    CachedBlockStream* remote = dynamic_cast<CachedBlockStream*>(base);
+    long long last = start + length + 16;
+    if (remote) remote->prefetchRange(start, last > 0x7FFFFFFF ? 0x7FFFFFFF : (int)last);
+  }
+
   if (!endstreamFollows(source, start + (int)length)) {
     reportError(errSyntaxError, getPos(), "Missing 'endstream'");
     length = findDataEnd(base, start) - start;
     if (length < 0) length = 0;
   }
 
-#ifdef KV_HAVE_CACHED_BLOCK_STREAM
-  if (source->getStreamKind() == streamKindHttp && length > 0) {
-    ((CachedBlockStream*)base)->prefetchRange(start, start + (int)length);
-  }
-#endif
-
   BaseStream* data = base->makeSubStream(start, true, (int)length, dict);
-  if (!data) return nullptr;
+  if (!data) {
+    dict->release();
+    return nullptr;
+  }
 
   // Leave the lexer after the data, ready for whatever follows the stream.
   source->setPos(start + (int)length);
@@ -234,7 +232,7 @@ Stream* PdfParser::buildStream(PdfObject* dict, const unsigned char* fileKey, in
   lexer->getToken(&lookahead2);
 
   Stream* stream = data;
-  if (fileKey && !storedInClear(data->getDictionary(), recursion + lengthRecursionStep)) {
+  if (fileKey && !storedInClear(data->getDictionary(), recursion + 1)) {
     stream = decryptStream(stream, fileKey, cryptAlgorithm, keyLength, num, gen);
   }
   return stream->applyFilters(data->getDictionary(), recursion);

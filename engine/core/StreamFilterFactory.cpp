@@ -16,8 +16,6 @@
 #include "engine/core/Stream.h"
 
 namespace {
-const int filterLookupStep = 50;
-
 // One parameter of the DecodeParms dictionary, taken only when it has the expected type.
 int intParam(PdfObject* params, const char* key, int fallback, int recursion) {
   if (!params || !params->isDict()) return fallback;
@@ -34,19 +32,16 @@ bool isFilter(const char* name, const char* full, const char* abbreviation) {
 }  // namespace
 
 Stream* Stream::applyFilters(PdfDict* dict, int recursion) {
-  // A filter entry or parameter given by reference may lead back to this very stream: every
-  // lookup from here runs this much deeper, so that such a loop ends after a few rounds.
-  recursion += filterLookupStep;
   PdfObject filter, params;
-  dict->lookup("Filter", &filter, recursion);
+  dict->lookup("Filter", &filter, 0);
   if (filter.isNull()) {
     filter.release();
-    dict->lookup("F", &filter, recursion);
+    dict->lookup("F", &filter, 0);
   }
-  dict->lookup("DecodeParms", &params, recursion);
+  dict->lookup("DecodeParms", &params, 0);
   if (params.isNull()) {
     params.release();
-    dict->lookup("DP", &params, recursion);
+    dict->lookup("DP", &params, 0);
   }
 
   Stream* result = this;
@@ -56,8 +51,8 @@ Stream* Stream::applyFilters(PdfDict* dict, int recursion) {
     PdfArray* filters = filter.getArray();
     for (int i = 0; i < filters->getLength(); ++i) {
       PdfObject name, itemParams;
-      filters->get(i, &name, recursion);
-      if (params.isArray()) params.getArray()->get(i, &itemParams, recursion);
+      filters->get(i, &name);
+      if (params.isArray()) params.getArray()->get(i, &itemParams);
       else itemParams.makeNull();
       if (name.isName()) {
         result = createFilter(name.getName(), result, &itemParams, recursion);

@@ -25,9 +25,12 @@
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // Under the sanitizers only the engine runs: the comparison with the peer is the native run's.
+// Their unoptimised builds are several times slower, so only a hang fails the time limit.
 const bool comparePeer = false;
+const double secondsLimit = 60;
 #else
 const bool comparePeer = true;
+const double secondsLimit = 10;
 #endif
 
 namespace {
@@ -234,8 +237,7 @@ TEST_P(CorpusFileTest, OpensAndMatchesThePeer) {
   std::string list;
   for (const auto& p : problems) list += "\n  " + p;
   EXPECT_TRUE(problems.empty()) << e.file << ":" << list;
-  // Generous beside the goal (well under 10 s): a slow machine and the sanitizers share it.
-  EXPECT_LT(seconds, 10.0) << e.file << " took " << seconds << " s";
+  EXPECT_LT(seconds, secondsLimit) << e.file << " took " << seconds << " s";
   RecordProperty("seconds", std::to_string(seconds));
   RecordProperty("comparedStreams", comparedStreams);
 

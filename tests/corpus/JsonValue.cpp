@@ -121,7 +121,7 @@ bool Reader::value(JsonValue* out) {
       space();
       if (p >= s.size() || s[p] != ':') return fail("':' expected");
       ++p;
-      out->members.emplace_back(std::move(key), JsonValue());
+      out->members.push_back(JsonMember{std::move(key), JsonValue()});
       if (!value(&out->members.back().second)) return false;
       space();
       if (p < s.size() && s[p] == ',') {

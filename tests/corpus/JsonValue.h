@@ -6,17 +6,24 @@
 #include <string>
 #include <vector>
 
+struct JsonMember;
+
 struct JsonValue {
   enum Kind { Null, Bool, Number, String, Array, Object };
   Kind kind = Null;
   bool boolean = false;
   std::string text;  // the number as written, or the decoded string
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;  // in document order
+  std::vector<JsonMember> members;  // in document order
 
   const JsonValue* find(const std::string& key) const;
   double number() const;
   bool isInteger() const;  // a number written without fraction or exponent
+};
+
+struct JsonMember {
+  std::string first;  // the key
+  JsonValue second;
 };
 
 // Parses text; false (with a message in error) when it is not JSON.

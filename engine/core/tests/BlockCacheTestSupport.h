@@ -11,16 +11,18 @@
 
 #include "engine/core/ErrorReport.h"
 
+namespace blockcachetest {
+
 // Collects the engine's error reports while it lives (reports may come from any thread).
-class ErrorCapture {
+class ErrorLog {
 public:
-  ErrorCapture() {
+  ErrorLog() {
     previous = errorCallback;
     previousContext = errorCallbackContext;
-    errorCallback = &ErrorCapture::receive;
+    errorCallback = &ErrorLog::receive;
     errorCallbackContext = this;
   }
-  ~ErrorCapture() {
+  ~ErrorLog() {
     errorCallback = previous;
     errorCallbackContext = previousContext;
   }
@@ -38,7 +40,7 @@ public:
 
 private:
   static void receive(void* context, int, int, const char* text) {
-    ErrorCapture* self = (ErrorCapture*)context;
+    ErrorLog* self = (ErrorLog*)context;
     std::lock_guard<std::mutex> guard(self->mutex);
     self->messages.push_back(text);
   }
@@ -80,3 +82,6 @@ inline int countFiles(const std::string& dir) {
   }
   return n;
 }
+
+}  // namespace blockcachetest
+using namespace blockcachetest;

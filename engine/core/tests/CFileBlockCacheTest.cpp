@@ -226,7 +226,7 @@ TEST(CFileBlockCacheTest, PlainFileHoldsTheBlocksAsTheyAre) {
 TEST(CFileBlockCacheTest, TempFileIsDeletedAfterAnErrorToo) {
   TestTempDir dir;
   std::string path = dir.file("_tmp_error");
-  ErrorCapture errors;
+  ErrorLog errors;
   {
     CacheHolder cache(path, 1, 1);
     std::vector<char> b = patternBlock(kBlock, 1), out(kBlock);
@@ -276,7 +276,7 @@ TEST(CFileBlockCacheTest, TakenTempNameIsNeitherOpenedNorRemoved) {
 
 TEST(CFileBlockCacheTest, UncreatableTempFileIsAnError) {
   TestTempDir dir;
-  ErrorCapture errors;
+  ErrorLog errors;
   CacheHolder cache(dir.file("missing/_tmp_x"), 1, 0);
   std::vector<char> b = patternBlock(kBlock, 1);
   ASSERT_EQ(cache->WriteBlock(1, b.data(), false), 1);
@@ -301,7 +301,7 @@ TEST(CFileBlockCacheTest, MemoryGrowsInGroupSteps) {
 }
 
 TEST(CFileBlockCacheTest, SizesBeyondTheBoundsAreRefused) {
-  ErrorCapture errors;
+  ErrorLog errors;
   // Two thousand million one-byte blocks would need 16 GB of tables.
   CacheHolder huge("", 10, 0, 1, 0x7fffffff);
   EXPECT_EQ(huge->GetErrorCode(), CFileBlockCache::errTableMemory);

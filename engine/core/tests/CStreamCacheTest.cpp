@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ByteString.h"
 #include "engine/core/CFileBlockCache.h"
 #include "engine/core/CachedBlockStream.h"
+#include "engine/core/CrossRefTable.h"
+#include "engine/core/MemStream.h"
 #include "engine/core/tests/BlockCacheTestSupport.h"
 #include "engine/core/tests/TestTempDir.h"
 
@@ -99,4 +102,26 @@ TEST(CStreamCacheTest, CipherCanBeTurnedOnUntilSomethingSpilled) {
   auto big = storeObjectStream(late.get(), objectText(45000));
   EXPECT_FALSE(late->enableCipher());
   big.reset();
+}
+
+// The table's holder: named in the table's cache directory, enciphered for an encrypted table.
+TEST(CStreamCacheTest, TableHolderUsesTheTablesDirectoryAndEncryption) {
+  TestTempDir dir;
+  static char pdf[] = "%PDF-1.4\n1 0 obj << >> endobj\ntrailer << /Root 1 0 R /Size 2 >>\n%%EOF\n";
+  MemStream stream(pdf, 0, (int)sizeof pdf - 1, nullptr);
+  ErrorLog quiet;
+  for (int encrypted = 0; encrypted < 2; ++encrypted) {
+    CrossRefTable table(&stream, false, dir.path().c_str());
+    table.encrypted = encrypted != 0;
+    std::unique_ptr<CStreamCache> holder(CStreamCache::Create(&table));
+    ASSERT_TRUE(holder->blockCache);
+    EXPECT_EQ(std::string(holder->blockCache->GetTempPath()->data).rfind(dir.path() + "/_objstm_", 0), 0u);
+    {
+      auto big = storeObjectStream(holder.get(), objectText(45000));
+      std::string file = readWholeFile(dir.file(onlyFile(dir.path())));
+      EXPECT_EQ(file.find("/Type /Example") != std::string::npos, encrypted == 0);
+    }
+    holder.reset();
+    EXPECT_EQ(countFiles(dir.path()), 0);
+  }
 }

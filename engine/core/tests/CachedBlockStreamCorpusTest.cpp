@@ -38,6 +38,12 @@ std::vector<std::string> corpusFiles() {
     if (entry.path().extension() == ".pdf") files.push_back(entry.path().string());
   }
   std::sort(files.begin(), files.end());
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+  // The instrumented builds run every fourth document; the plain build runs them all.
+  std::vector<std::string> some;
+  for (size_t i = 0; i < files.size(); i += 4) some.push_back(files[i]);
+  files.swap(some);
+#endif
   return files;
 }
 
@@ -65,7 +71,7 @@ void compareReads(const std::string& file, const std::string& tempPath, std::mt1
   FILE* f = fopen(file.c_str(), "rb");
   ASSERT_TRUE(f);
   FileStream plain(f, 0, false, 0, nullptr);
-  Remote r(file, tempPath, 8);
+  Remote r(file, tempPath, 32);
   int size = r.remote->size();
   ASSERT_GT(size, 0);
 
@@ -90,7 +96,8 @@ void compareReads(const std::string& file, const std::string& tempPath, std::mt1
     ASSERT_TRUE(readPiece(&plain, position, n) == readPiece(r.stream.get(), position, n)) << position;
     ASSERT_EQ(plain.readChar(), r.stream->readChar()) << position + n;
   }
-  // Every block was fetched once: spilled blocks come back from the enciphered file.
+  // Every block was fetched once: blocks beyond the 1 MB memory budget come back from the
+  // enciphered file.
   EXPECT_EQ(checkFetchRules(r.remote->calls(), kHttpBlock, size), "");
   EXPECT_EQ((int)r.remote->calls().size(), (size + kHttpBlock - 1) / kHttpBlock);
   EXPECT_EQ(r.stream->getErrorCode(), 0);

@@ -39,7 +39,9 @@ std::string readByChars(Stream* s) {
 std::unique_ptr<CachedBlockStream> ownStream(const std::string& bytes, const char* tempPath = nullptr,
                                              int cipher = 0, int memoryBlocks = 0, int blockSize = kBlock) {
   std::unique_ptr<CachedBlockStream> s(new CachedBlockStream(0, tempPath, nullptr, cipher, memoryBlocks, blockSize, nullptr));
-  if (!bytes.empty()) EXPECT_EQ(s->write(bytes.data(), (int)bytes.size()), (int)bytes.size());
+  if (!bytes.empty()) {
+    EXPECT_EQ(s->write(bytes.data(), (int)bytes.size()), (int)bytes.size());
+  }
   return s;
 }
 
@@ -250,7 +252,7 @@ TEST(CachedBlockStreamTest, EncipheredSpillHoldsNoPlainBlocks) {
 TEST(CachedBlockStreamTest, CacheFailureSticksAndTheFileIsRemoved) {
   TestTempDir dir;
   std::string path = dir.file("_tmpstm_fail");
-  ErrorCapture errors;
+  ErrorLog errors;
   std::string bytes = pattern(6 * kBlock, 6);
   {
     auto s = ownStream(bytes, path.c_str(), 1, 2);
@@ -273,7 +275,7 @@ TEST(CachedBlockStreamTest, CacheFailureSticksAndTheFileIsRemoved) {
 TEST(CachedBlockStreamTest, UncreatableSpillFileFailsTheWrite) {
   TestTempDir dir;
   std::string path = dir.file("missing/_tmpstm_x");
-  ErrorCapture errors;
+  ErrorLog errors;
   auto s = ownStream(std::string(), path.c_str(), 0, 2);
   std::string bytes = pattern(5 * kBlock);
   int written = s->write(bytes.data(), (int)bytes.size());

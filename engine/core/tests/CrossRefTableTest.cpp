@@ -4,12 +4,34 @@
 
 #include <string>
 
+#include "engine/core/CachedBlockStream.h"
 #include "engine/core/PdfDict.h"
 #include "engine/core/tests/PdfFixture.h"
 #include "engine/core/tests/PdfObjectText.h"
 #include "engine/core/tests/StreamTestUtil.h"
 
 namespace {
+
+// A remote document: blocks arrive through the fetch callback from the bytes of a fixture.
+struct RemoteSource {
+  std::string bytes;
+  std::vector<std::pair<int, int>> requests;  // (offset, length)
+};
+
+int fetchFromSource(void* userData, CachedBlockStream* stream, int offset, int length) {
+  RemoteSource* source = (RemoteSource*)userData;
+  source->requests.push_back({offset, length});
+  return stream->writeAt(source->bytes.data() + offset, length, offset);
+}
+
+class RemoteStream : public CachedBlockStream {
+public:
+  RemoteStream(RemoteSource* source, int memoryBlocks, int blockSize)
+      : CachedBlockStream((int)source->bytes.size(), nullptr, nullptr, 0, memoryBlocks, blockSize, fetchFromSource) {
+    userData = source;
+  }
+  int getStreamKind() override { return streamKindHttp; }
+};
 
 std::string fetchText(CrossRefTable* xref, int num, int gen = 0) {
   PdfObject obj;
@@ -387,13 +409,6 @@ TEST(CrossRefTableTest, DecryptionStateKeepsAtMost32KeyBytes) {
   EXPECT_EQ(out[31], 31);
 }
 
-// A remote stream kind: block-cached streams fetched over HTTP answer 12.
-class RemoteMemStream : public MemStream {
-public:
-  using MemStream::MemStream;
-  int getStreamKind() override { return streamKindHttp; }
-};
-
 TEST(CrossRefTableTest, SortedRemoteFilesTakeTheSectionFromTheHead) {
   PdfFixture pdf("%PDF-1.7\n%head /Sorted 2 /N 1 /L0 100 /LN 00000000\n");
   pdf.object(1, "<< /Type /Catalog >>");
@@ -403,13 +418,63 @@ TEST(CrossRefTableTest, SortedRemoteFilesTakeTheSectionFromTheHead) {
   std::string length = std::to_string(pdf.data.size());
   pdf.data.replace(pdf.data.find("00000000"), 8, std::string(8 - length.size(), '0') + length);
   ASSERT_LT(at, 1024);
-  RemoteMemStream* remote = new RemoteMemStream((char*)pdf.data.data(), 0, (int)pdf.data.size(), nullptr);
+  RemoteSource source;
+  source.bytes = pdf.data;
+  RemoteStream* remote = new RemoteStream(&source, 0, 1024);
   CrossRefTable* xref = new CrossRefTable(remote, false, nullptr);
   EXPECT_TRUE(xref->ok);
   EXPECT_TRUE(xref->sorted);
   EXPECT_EQ(xref->lastXRefPos, at);
+  // The end of the file was never asked for.
+  for (auto& r : source.requests) EXPECT_LT(r.first, 1024);
   delete xref;
   delete remote;
+}
+
+}  // namespace
+
+namespace {
+
+std::string bigClassicFile(int objects) {
+  PdfFixture pdf;
+  pdf.object(1, "<< /Type /Catalog >>");
+  for (int i = 2; i < objects; ++i) pdf.object(i, "(" + std::to_string(i) + ")");
+  int at = pdf.xref(0, objects);
+  pdf.trailer("/Size " + std::to_string(objects) + " /Root 1 0 R");
+  // Keeps the file's tail (read first, for startxref) away from the entries.
+  pdf.add("%" + std::string(4000, '-') + "\n");
+  pdf.startxref(at);
+  return pdf.data;
+}
+
+TEST(CrossRefTableTest, RemoteDocumentsFetchTheEntriesAhead) {
+  RemoteSource source;
+  source.bytes = bigClassicFile(3000);
+  int tableAt = (int)source.bytes.find("xref\n0 3000");
+  {
+    RemoteStream* remote = new RemoteStream(&source, 0, 1024);
+    CrossRefTable* xref = new CrossRefTable(remote, false, nullptr);
+    ASSERT_TRUE(xref->ok);
+    EXPECT_EQ(fetchText(xref, 2999), "(2999)");
+    // One request from the block that holds the keyword on brought the entries: no request
+    // starts inside them.
+    int inside = 0;
+    for (auto& r : source.requests) {
+      if (r.first > tableAt + 1024 && r.first < tableAt + 3000 * 20 - 1024) ++inside;
+    }
+    EXPECT_EQ(inside, 0) << [&] { std::string s; for (auto& r : source.requests) s += std::to_string(r.first) + "+" + std::to_string(r.second) + " "; return s + " table at " + std::to_string(tableAt); }();
+    delete xref;
+    delete remote;
+  }
+  // A block cache with little memory and no temporary file gets the entries piece by piece.
+  source.requests.clear();
+  RemoteStream* small = new RemoteStream(&source, 4, 1024);
+  CrossRefTable* xref = new CrossRefTable(small, false, nullptr);
+  ASSERT_TRUE(xref->ok);
+  EXPECT_EQ(fetchText(xref, 1500), "(1500)");
+  for (auto& r : source.requests) EXPECT_LE(r.second, 4 * 1024);
+  delete xref;
+  delete small;
 }
 
 }  // namespace

@@ -235,3 +235,33 @@ TEST(DCTStream, CloneDecodesIndependently) {
   delete second;
 }
 }  // namespace
+
+namespace {
+// Patches the frame header of a JPEG to claim another size.
+void setJpegSize(Bytes& jpeg, int width, int height) {
+  for (size_t i = 0; i + 9 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+      jpeg[i + 5] = (unsigned char)(height >> 8);
+      jpeg[i + 6] = (unsigned char)height;
+      jpeg[i + 7] = (unsigned char)(width >> 8);
+      jpeg[i + 8] = (unsigned char)width;
+      return;
+    }
+  }
+}
+
+TEST(DCTStream, HugeProgressiveFrameFailsInsteadOfExhaustingMemory) {
+  Bytes jpeg = encodeJpeg(testImage(16, 16, 3), 16, 16, 3, JCS_YCbCr, false, true);
+  setJpegSize(jpeg, 65000, 65000);
+  ErrorCapture errors;
+  int errorCode = 0;
+  DCTStream stream(makeMemStream(jpeg), -1);
+  stream.reset();
+  errorCode = stream.getErrorCode();
+  char buffer[4096];
+  int got = stream.readBlock(buffer, sizeof buffer);
+  EXPECT_EQ(errorCode, 3);  // libjpeg refused the coefficient memory at the start
+  EXPECT_EQ(got, 0);
+  EXPECT_GE(errors.count("libjpeg error:"), 1);
+}
+}  // namespace

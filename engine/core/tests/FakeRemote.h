@@ -11,6 +11,8 @@
 
 #include "engine/core/CachedBlockStream.h"
 
+namespace blockcachetest {
+
 class FakeRemote {
 public:
   explicit FakeRemote(std::string bytes) : data(std::move(bytes)) {}
@@ -98,3 +100,6 @@ inline std::string checkFetchRules(const std::vector<std::pair<int, int>>& calls
   }
   return std::string();
 }
+
+}  // namespace blockcachetest
+using namespace blockcachetest;

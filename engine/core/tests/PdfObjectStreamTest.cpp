@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/CStreamCache.h"
 #include "engine/core/CrossRefTable.h"
 #include "engine/core/XRefObjectCache.h"
 #include "engine/core/tests/PdfFixture.h"
@@ -85,6 +86,34 @@ TEST(PdfObjectStreamTest, ObjectsComeOutOfTheirStreams) {
   EXPECT_EQ(fetchText(table.get(), 12), "42");
   // The generation of a compressed object is not compared.
   EXPECT_EQ(fetchText(table.get(), 12, 7), "42");
+}
+
+// Without a block cache (or with a zero byte limit) the objects are parsed when the stream is
+// read, and the object-stream cache charges them nothing but the fixed 12 bytes.
+TEST(PdfObjectStreamTest, ParsedObjectsWithoutTheBlockCache) {
+  ObjStmFile f;
+  std::string file = f.build({{{10, "(ten)"}, {11, "[1 2 0 R]"}, {12, "42"}}});
+  FixtureTable table(file);
+  ASSERT_TRUE(table->ok);
+  table->streamCache->maxBytes = 0;
+  EXPECT_EQ(fetchText(table.get(), 11), "[1 2 0 R]");
+  EXPECT_EQ(fetchText(table.get(), 12), "42");
+  EXPECT_EQ(fetchText(table.get(), 10), "(ten)");
+  PdfObjectStream* stream = (PdfObjectStream*)table->objStreamCache->lookup(PdfRef{100, 0});
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(stream->getDataLength(), 0);
+  stream->release();
+  EXPECT_EQ(table->objStreamCache->getCurrentBytes(), 12);
+}
+
+TEST(PdfObjectStreamTest, CachedDataIsChargedByItsLength) {
+  ObjStmFile f;
+  std::string file = f.build({{{10, "(ten)"}, {11, "(eleven)"}}});
+  FixtureTable table(file);
+  ASSERT_TRUE(table->ok);
+  EXPECT_EQ(fetchText(table.get(), 11), "(eleven)");
+  // "(ten) (eleven) " from the first object on.
+  EXPECT_EQ(table->objStreamCache->getCurrentBytes(), 15 + 12);
 }
 
 TEST(PdfObjectStreamTest, AWrongNumberAtAnIndexAnswersNull) {
@@ -180,7 +209,11 @@ TEST(PdfObjectStreamTest, LengthsInsideObjectStreams) {
   EXPECT_EQ(errors.count("Bad 'Length' attribute in stream"), 1);
 }
 
-TEST(PdfObjectStreamTest, ConcurrentFetchesShareTheCache) {
+class ConcurrentFetches : public ::testing::TestWithParam<bool> {};
+
+// Four threads fetch members of 50 object streams (more than the cache keeps), with the data
+// in the block cache or parsed up front.
+TEST_P(ConcurrentFetches, ShareTheCache) {
   std::vector<std::vector<Member>> streams;
   for (int s = 0; s < 50; ++s) {
     std::vector<Member> members;
@@ -191,6 +224,7 @@ TEST(PdfObjectStreamTest, ConcurrentFetchesShareTheCache) {
   std::string file = f.build(streams);
   FixtureTable table(file);
   ASSERT_TRUE(table->ok);
+  if (!GetParam()) table->streamCache->maxBytes = 0;
   std::vector<std::thread> threads;
   std::vector<int> failures(4, 0);
   for (int t = 0; t < 4; ++t) {
@@ -206,5 +240,10 @@ TEST(PdfObjectStreamTest, ConcurrentFetchesShareTheCache) {
   for (auto& th : threads) th.join();
   for (int t = 0; t < 4; ++t) EXPECT_EQ(failures[t], 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(DataKept, ConcurrentFetches, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "InBlockCache" : "AsParsedObjects");
+                         });
 
 }  // namespace

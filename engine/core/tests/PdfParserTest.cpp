@@ -154,6 +154,22 @@ TEST(PdfParserTest, LengthThroughAReferenceIsUsed) {
   obj.release();
 }
 
+// Whatever lookup leads back to the object being parsed, the nesting ends.
+TEST(PdfParserTest, AFilterArrayNamingItsOwnStreamEnds) {
+  PdfFixture pdf;
+  pdf.object(1, "<< /Type /Catalog >>");
+  pdf.stream(2, "/Filter [2 0 R] /DecodeParms [2 0 R]", "0123456789");
+  std::string file = pdf.finishClassic("/Root 1 0 R");
+  FixtureTable table(file);
+  ErrorCapture errors;
+  PdfObject obj;
+  table->fetch(2, 0, &obj);
+  ASSERT_TRUE(obj.isStream());
+  EXPECT_EQ(streamText(obj.getStream()), "");
+  EXPECT_GE(errors.count("Bad filter name"), 1);
+  obj.release();
+}
+
 TEST(PdfParserTest, StreamsAreRefusedWhereNotAllowed) {
   std::string text = "<< /Length 3 >>\nstream\nabc\nendstream";
   EXPECT_EQ(parseAll(text)[0], "<</Length 3>>");

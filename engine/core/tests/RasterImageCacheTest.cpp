@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,7 +50,7 @@ std::vector<unsigned char> drawOnce(RasterImageCacheEntry* entry, int seed, bool
 
 bool cached(RasterImageCache* cache, int id) {
   // A lookup of an absent id would make an entry: probe with an impossible size instead.
-  ErrorCapture quiet;
+  ErrorLog quiet;
   RasterImageCacheEntry* e = cache->getEntry(id, 0, 0, 0);
   if (!e) return false;
   e->release();
@@ -240,7 +241,7 @@ TEST(RasterImageCacheTest, ManyThreadsDrawSharedImages) {
 TEST(RasterImageCacheTest, OversizedImagesAreRefused) {
   TestTempDir dir;
   CacheRef cache(dir.path());
-  ErrorCapture errors;
+  ErrorLog errors;
   struct Case {
     int width, height, bits;
   } cases[] = {
@@ -266,7 +267,7 @@ TEST(RasterImageCacheTest, FailedBlockCacheServesOnlyFilledImages) {
   TestTempDir dir;
   std::string missing = dir.file("missing");
   CacheRef cache(missing);
-  ErrorCapture errors;
+  ErrorLog errors;
   RasterImageCacheEntry* small = cache->getEntry(1, 32, 32, 8);
   bool filledBefore;
   std::vector<unsigned char> pixels = drawOnce(small, 1, &filledBefore);
@@ -301,10 +302,17 @@ TEST(RasterImageCacheTest, TemporaryFileIsEncipheredAndRemoved) {
       name = f.path().filename().string();
     }
     EXPECT_EQ(name.rfind("_im_", 0), 0u) << name;
+    // Spilled blocks sit at whole-block offsets, as the rows do in the pixel stream: no
+    // block of the file may equal a block of the pixels.
     std::string file = readWholeFile(dir.file(name));
+    ASSERT_GT(file.size(), 0u);
+    std::set<std::string> slots;
+    for (size_t off = 0; off + RasterImageCache::blockSize <= file.size(); off += RasterImageCache::blockSize) {
+      slots.insert(file.substr(off, RasterImageCache::blockSize));
+    }
     std::string plain(pixels.begin(), pixels.end());
-    for (size_t off = 0; off + 32 <= plain.size(); off += 4096) {
-      ASSERT_EQ(file.find(plain.substr(off, 32)), std::string::npos);
+    for (size_t off = 0; off + RasterImageCache::blockSize <= plain.size(); off += RasterImageCache::blockSize) {
+      ASSERT_EQ(slots.count(plain.substr(off, RasterImageCache::blockSize)), 0u) << off;
     }
   }
   EXPECT_EQ(countFiles(dir.path()), 0);
