@@ -321,8 +321,6 @@ void CrossRefTable::setDecryptionState(int permFlagsIn, bool ownerPasswordOkIn, 
   encVersion = encVersionIn;
   cryptAlgorithm = cryptAlgorithmIn;
   encrypted = true;
-  // Decrypted object-stream data must not reach the temporary file in plain bytes.
-  if (streamCache) streamCache->enableCipher();
   // The encryption dictionary's strings are the key material itself, stored in the clear.
   PdfObject encrypt;
   if (trailer.isDict()) trailer.getDict()->lookupRaw("Encrypt", &encrypt);
@@ -330,6 +328,8 @@ void CrossRefTable::setDecryptionState(int permFlagsIn, bool ownerPasswordOkIn, 
   encrypt.release();
   // Object streams parsed before the key was known hold undecrypted objects.
   if (objStreamCache) objStreamCache->clear();
+  // Decrypted object-stream data must not reach the temporary file in plain bytes.
+  if (streamCache) streamCache->enableCipher();
 }
 
 int CrossRefTable::getDocumentKey(unsigned char* buffer, int* algorithm) {

@@ -97,13 +97,13 @@ int DecryptStream::makeObjectKey(const unsigned char* fileKey, int keyLength, Cr
   return keyLength + 5 < 16 ? keyLength + 5 : 16;
 }
 
-bool DecryptStream::isStoredInClear(PdfDict* dict, bool encryptMetadata) {
+bool DecryptStream::isStoredInClear(PdfDict* dict, bool encryptMetadata, int recursion) {
   if (!dict) return false;
   PdfObject type;
-  dict->lookup("Type", &type, 0);
+  dict->lookup("Type", &type, recursion);
   bool clear = type.isName("XRef") || (!encryptMetadata && type.isName("Metadata"));
   type.release();
-  return clear || firstFilterIsIdentityCrypt(dict, 0);
+  return clear || firstFilterIsIdentityCrypt(dict, recursion);
 }
 
 Stream* DecryptStream::clone() {

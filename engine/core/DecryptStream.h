@@ -49,7 +49,8 @@ class DecryptStream : public FilterStream {
   // Streams that an encrypted document stores in the clear although the document is
   // encrypted: cross-reference streams, the metadata stream when the document says its
   // metadata is not encrypted, and streams whose first filter is the identity crypt filter.
-  static bool isStoredInClear(PdfDict* dict, bool encryptMetadata);
+  // recursion is the depth of the fetch that reads the dictionary's entries.
+  static bool isStoredInClear(PdfDict* dict, bool encryptMetadata, int recursion);
 
  private:
   unsigned char fileKey[32];

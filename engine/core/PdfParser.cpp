@@ -111,12 +111,18 @@ PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const unsigned 
           free(key);
           break;
         }
+        // The strings of a dictionary are decrypted once the whole dictionary is known (below).
         PdfObject value;
-        getObject(&value, false, fileKey, cryptAlgorithm, keyLength, num, gen, recursion + 1);
+        getObject(&value, false, nullptr, 0, 0, num, gen, recursion + 1);
         out->getDict()->add(key, &value);
       }
       if (lookahead1.isEof()) reportError(errSyntaxError, getPos(), "End of file inside dictionary");
-      if (allowStreams && lookahead2.isCommand("stream")) {
+      bool isStream = allowStreams && lookahead2.isCommand("stream");
+      // A cross-reference stream is stored in the clear, its dictionary included.
+      if (fileKey && !(isStream && out->getDict()->hasType("XRef"))) {
+        decryptStrings(out, fileKey, cryptAlgorithm, keyLength, num, gen, recursion);
+      }
+      if (isStream) {
         Stream* stream = buildStream(out, fileKey, cryptAlgorithm, keyLength, num, gen, recursion);
         if (stream) out->makeStream(stream);
         else out->makeError();
@@ -221,7 +227,7 @@ Stream* PdfParser::buildStream(PdfObject* dict, const unsigned char* fileKey, in
   lexer->getToken(&lookahead2);
 
   Stream* stream = data;
-  if (fileKey && !storedInClear(data->getDictionary())) {
+  if (fileKey && !storedInClear(data->getDictionary(), recursion + 1)) {
     stream = decryptStream(stream, fileKey, cryptAlgorithm, keyLength, num, gen);
   }
   return stream->applyFilters(data->getDictionary(), recursion);
@@ -283,6 +289,25 @@ int PdfParser::findDataEnd(BaseStream* base, int start) {
   return result;
 }
 
+// Decrypts every string inside a dictionary or array (not through references).
+void PdfParser::decryptStrings(PdfObject* obj, const unsigned char* fileKey, int cryptAlgorithm, int keyLength,
+                               int num, int gen, int recursion) {
+  if (recursion >= maxObjectRecursion) return;
+  if (obj->isString()) {
+    decryptString(obj, fileKey, cryptAlgorithm, keyLength, num, gen);
+  } else if (obj->isArray()) {
+    PdfArray* array = obj->getArray();
+    for (int i = 0; i < array->getLength(); ++i) {
+      decryptStrings(&array->items[i], fileKey, cryptAlgorithm, keyLength, num, gen, recursion + 1);
+    }
+  } else if (obj->isDict()) {
+    PdfDict* dict = obj->getDict();
+    for (int i = 0; i < dict->getLength(); ++i) {
+      decryptStrings(&dict->entries[i].value, fileKey, cryptAlgorithm, keyLength, num, gen, recursion + 1);
+    }
+  }
+}
+
 void PdfParser::decryptString(PdfObject* string, const unsigned char* fileKey, int cryptAlgorithm,
                               int keyLength, int num, int gen) {
   ByteString* bytes = string->getString();
@@ -301,8 +326,8 @@ void PdfParser::decryptString(PdfObject* string, const unsigned char* fileKey, i
 
 // Streams that an encrypted document keeps unencrypted (cross-reference streams, metadata
 // the document leaves in the clear, identity crypt filters).
-bool PdfParser::storedInClear(PdfDict* dict) {
-  return DecryptStream::isStoredInClear(dict, xref ? xref->encryptMetadata : true);
+bool PdfParser::storedInClear(PdfDict* dict, int recursion) {
+  return DecryptStream::isStoredInClear(dict, xref ? xref->encryptMetadata : true, recursion);
 }
 
 Stream* PdfParser::decryptStream(Stream* data, const unsigned char* fileKey, int cryptAlgorithm,

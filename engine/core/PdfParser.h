@@ -51,7 +51,9 @@ private:
   int findDataEnd(BaseStream* base, int start);
   void decryptString(PdfObject* string, const unsigned char* fileKey, int cryptAlgorithm, int keyLength,
                      int num, int gen);
-  bool storedInClear(PdfDict* dict);
+  void decryptStrings(PdfObject* obj, const unsigned char* fileKey, int cryptAlgorithm, int keyLength, int num,
+                      int gen, int recursion);
+  bool storedInClear(PdfDict* dict, int recursion);
   Stream* decryptStream(Stream* data, const unsigned char* fileKey, int cryptAlgorithm, int keyLength,
                         int num, int gen);
 };

@@ -139,17 +139,16 @@ void StandardSecurityHandler::hashPassword(int revision, const uint8_t* password
   // from K, then a SHA-2 chosen by the encrypted bytes. At least 64 rounds; the last byte of
   // the encrypted block (at most 255) ends the loop by round 288.
   int kLength = 32;
-  std::vector<uint8_t> k1, e;
+  // 64 copies of at most 127 + 64 + 48 bytes.
+  std::vector<uint8_t> k1(64 * (maxPasswordLength + 64 + 48)), e(k1.size());
   for (int round = 0;; ++round) {
     int pieceLength = passwordLength + kLength + userKeyLength;
-    k1.clear();
-    for (int i = 0; i < 64; ++i) {
-      k1.insert(k1.end(), password, password + passwordLength);
-      k1.insert(k1.end(), k, k + kLength);
-      if (userKey) k1.insert(k1.end(), userKey, userKey + 48);
-    }
+    uint8_t* piece = k1.data();
+    memcpy(piece, password, (size_t)passwordLength);
+    memcpy(piece + passwordLength, k, (size_t)kLength);
+    if (userKey) memcpy(piece + passwordLength + kLength, userKey, 48);
+    for (int i = 1; i < 64; ++i) memcpy(piece + i * pieceLength, piece, (size_t)pieceLength);
     int total = 64 * pieceLength;  // a multiple of 16: 64 copies
-    e.resize((size_t)total);
     AesEncryptState128 aes;
     aes128ExpandKey(&aes, k);
     memcpy(aes.chain, k + 16, 16);

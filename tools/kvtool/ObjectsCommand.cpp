@@ -72,10 +72,6 @@ int runObjects(int argc, char** argv) {
     delete stream;
     return 1;
   }
-  if (xref->trailer.isDict() && xref->trailer.getDict()->find("Encrypt") && !xref->encrypted) {
-    fprintf(stderr, "kvtool objects: '%s' is encrypted; decryption is not built yet, so strings and streams are "
-                    "read as stored\n", path);
-  }
   ObjectWalkOptions options;
   if (list) {
     options.onObject = [](int num, int gen, PdfObject* obj) {

@@ -15,9 +15,9 @@
 
 namespace {
 
-const std::string key16 = hexBytes("52e5841f9f225b165f44294a7dc0c142");
-const std::string key5 = hexBytes("f952a79d8b");
-const std::string key32 = hexBytes("6b053753b52f7830d87ddc5e6e4570c191005d3a3047b5c97abceafd4ada9f4c");
+const std::string key16 = securityBytes("52e5841f9f225b165f44294a7dc0c142");
+const std::string key5 = securityBytes("f952a79d8b");
+const std::string key32 = securityBytes("6b053753b52f7830d87ddc5e6e4570c191005d3a3047b5c97abceafd4ada9f4c");
 
 std::string asString(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
@@ -49,7 +49,7 @@ TEST(DecryptStreamTest, ObjectKeyHashesFileKeyThenNumberAndGenerationLowBytesFir
   uint8_t digest[16];
   md5Digest((const uint8_t*)message.data(), (int)message.size(), digest);
   EXPECT_EQ(n, 16);
-  EXPECT_EQ(toHex(objectKey, 16), toHex(digest, 16));
+  EXPECT_EQ(securityHex(objectKey, 16), securityHex(digest, 16));
 }
 
 TEST(DecryptStreamTest, ObjectKeyLengthsByAlgorithm) {
@@ -65,7 +65,7 @@ TEST(DecryptStreamTest, ObjectKeyLengthsByAlgorithm) {
     ASSERT_EQ(n, c.expected);
     int cipher = c.algorithm == cryptRC4 ? fixtureRc4 : c.algorithm == cryptAES128 ? fixtureAes128 : fixtureAes256;
     std::string expected = fixtureObjectKey(c.fileKey, cipher, 0x123456, 0x7890);
-    EXPECT_EQ(toHex(objectKey, n), toHex((const unsigned char*)expected.data(), (int)expected.size()).substr(0, 2 * n));
+    EXPECT_EQ(securityHex(objectKey, n), securityHex((const unsigned char*)expected.data(), (int)expected.size()).substr(0, 2 * n));
   }
 }
 
@@ -186,7 +186,7 @@ class StoredInClearTest : public ::testing::TestWithParam<ClearCase> {};
 TEST_P(StoredInClearTest, Decides) {
   PdfObject dict = parseFixtureObject(GetParam().dict);
   ASSERT_TRUE(dict.isDict()) << GetParam().dict;
-  EXPECT_EQ(DecryptStream::isStoredInClear(dict.getDict(), GetParam().encryptMetadata), GetParam().clear)
+  EXPECT_EQ(DecryptStream::isStoredInClear(dict.getDict(), GetParam().encryptMetadata, 0), GetParam().clear)
       << GetParam().dict;
   dict.release();
 }

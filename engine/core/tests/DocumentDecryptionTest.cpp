@@ -42,7 +42,7 @@ const std::string metadata = "<x:xmpmeta/>";
 // clearMetadata stores the metadata stream unencrypted.
 std::string encryptedDocument(const std::string& dictionary, const std::string& fileKeyHex, int cipher,
                               bool clearMetadata = false) {
-  std::string key = hexBytes(fileKeyHex);
+  std::string key = securityBytes(fileKeyHex);
   PdfFixture pdf;
   pdf.object(1, "<< /Type /Catalog /Pages 2 0 R /Metadata 5 0 R >>");
   pdf.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
@@ -50,6 +50,8 @@ std::string encryptedDocument(const std::string& dictionary, const std::string& 
   pdf.stream(4, "", fixtureEncrypt(key, cipher, 4, 0, content));
   pdf.stream(5, "/Type /Metadata /Subtype /XML", clearMetadata ? metadata : fixtureEncrypt(key, cipher, 5, 0, metadata));
   pdf.object(6, dictionary);
+  pdf.object(7, "[1 << /A [" + fixtureHex(fixtureEncrypt(key, cipher, 7, 0, "deep")) + "] /B << /C " +
+                    fixtureHex(fixtureEncrypt(key, cipher, 7, 0, "deeper")) + " >> >>]");
   return pdf.finishClassic("/Root 1 0 R /Info 3 0 R /Encrypt 6 0 R /ID [" + std::string(securityVectorId()) +
                            " <0102>]");
 }
@@ -90,11 +92,12 @@ TEST_P(EveryVectorTest, OpensAndDecryptsStringsAndStreams) {
     EXPECT_EQ(prompt.calls, 0);
     CrossRefTable* xref = doc.table.get();
     EXPECT_TRUE(xref->encrypted);
-    EXPECT_EQ(toHex(xref->fileKey, xref->keyLength), v.fileKey);
+    EXPECT_EQ(securityHex(xref->fileKey, xref->keyLength), v.fileKey);
     EXPECT_EQ(xref->ownerPasswordOk, std::string(password) == v.ownerPassword);
     EXPECT_EQ(fetchText(xref, 3), "<</Title (" + title + ")>>");
     EXPECT_EQ(fetchText(xref, 4), content);
     EXPECT_EQ(fetchText(xref, 5), metadata);
+    EXPECT_EQ(fetchText(xref, 7), "[1 <</A [(deep)] /B <</C (deeper)>>>>]");
   }
 }
 
@@ -227,10 +230,10 @@ TEST(DocumentDecryptionTest, UnencryptedDocumentNeedsNothing) {
 }
 
 // An encrypted object stream (object 4) holds object 10, whose string is not decrypted on its
-// own; the cross-reference stream (object 5) is stored in the clear; a stream behind an
-// identity crypt filter (object 7) is too.
+// own; the cross-reference stream (object 5) is stored in the clear, its dictionary's strings
+// too; so is a stream behind an identity crypt filter (object 7).
 std::string objectStreamDocument(const SecurityVector& v) {
-  std::string key = hexBytes(v.fileKey);
+  std::string key = securityBytes(v.fileKey);
   int cipher = cipherOf(v);
   PdfFixture pdf;
   pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -272,7 +275,35 @@ TEST(DocumentDecryptionTest, ObjectStreamMembersAndClearStreams) {
     table->fetch(5, 0, &xrefStream);
     ASSERT_TRUE(xrefStream.isStream());
     EXPECT_EQ(streamText(xrefStream.getStream()).size(), 11u * 7u) << name;
+    PdfObject ids, first;
+    xrefStream.getStream()->getDictionary()->lookup("ID", &ids);
+    ASSERT_TRUE(ids.isArray());
+    ids.getArray()->get(0, &first);
+    EXPECT_EQ(objectText(&first), "(" + securityBytes(std::string(securityVectorId()).substr(1, 32)) + ")") << name;
+    first.release();
+    ids.release();
     xrefStream.release();
+  }
+}
+
+// Stream entries that refer back to their own stream end the lookups instead of recursing
+// without bound, in encrypted documents (whose streams are looked at for clear storage
+// first) as in plain ones.
+TEST(DocumentDecryptionTest, SelfReferencingStreamEntriesEnd) {
+  const SecurityVector& v = vector("R4");
+  for (bool encrypted : {true, false}) {
+    PdfFixture pdf;
+    pdf.object(1, "<< /Type /Catalog >>");
+    pdf.stream(4, "/Type 4 0 R /Filter 4 0 R /DecodeParms 4 0 R", "data");
+    pdf.stream(5, "/Filter [5 0 R /FlateDecode] /DecodeParms [5 0 R]", "data");
+    if (encrypted) pdf.object(6, v.dictionary);
+    std::string trailer = "/Root 1 0 R";
+    if (encrypted) trailer += " /Encrypt 6 0 R /ID [" + std::string(securityVectorId()) + " <01>]";
+    ErrorCapture errors;
+    Opened doc(pdf.finishClassic(trailer), v.userPassword);
+    EXPECT_EQ(doc.result, encrypted ? decryptionReady : decryptionNotNeeded);
+    fetchText(doc.table.get(), 4);
+    fetchText(doc.table.get(), 5);
   }
 }
 

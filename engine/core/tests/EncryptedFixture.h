@@ -55,7 +55,7 @@ inline std::string fixtureEncrypt(const std::string& fileKey, int cipher, int nu
 
 // A PDF hexadecimal string of the bytes.
 inline std::string fixtureHex(const std::string& bytes) {
-  return "<" + toHex((const unsigned char*)bytes.data(), (int)bytes.size()) + ">";
+  return "<" + securityHex((const unsigned char*)bytes.data(), (int)bytes.size()) + ">";
 }
 
 // One object parsed from PDF text, without a table.

@@ -62,13 +62,13 @@ inline const std::vector<SecurityVector>& securityVectors() {
   return vectors;
 }
 
-inline std::string hexBytes(const std::string& hex) {
+inline std::string securityBytes(const std::string& hex) {
   std::string out;
   for (size_t i = 0; i + 1 < hex.size(); i += 2) out += (char)std::stoi(hex.substr(i, 2), nullptr, 16);
   return out;
 }
 
-inline std::string toHex(const unsigned char* bytes, int n) {
+inline std::string securityHex(const unsigned char* bytes, int n) {
   static const char digits[] = "0123456789abcdef";
   std::string out;
   for (int i = 0; i < n; ++i) {

@@ -38,7 +38,7 @@ struct HandlerFixture {
     handler->releaseAuthData(data);
     return ok;
   }
-  std::string key() { return toHex(handler->getDocumentKey(), handler->getDocumentKeyLength()); }
+  std::string key() { return securityHex(handler->getDocumentKey(), handler->getDocumentKeyLength()); }
 
   std::string bytes;
   std::unique_ptr<FixtureTable> table;
@@ -282,8 +282,8 @@ TEST(StandardSecurityHandlerTest, NewerRevisionsReadAtMost127BytesOfAPassword) {
   StandardSecurityHandler::hashPassword(6, (const uint8_t*)longer.data(), (int)longer.size(), salt, nullptr, a);
   StandardSecurityHandler::hashPassword(6, (const uint8_t*)tooLong.data(), (int)tooLong.size(), salt, nullptr, b);
   StandardSecurityHandler::hashPassword(6, (const uint8_t*)longer.data(), 126, salt, nullptr, c);
-  EXPECT_EQ(toHex(a, 32), toHex(b, 32));
-  EXPECT_NE(toHex(a, 32), toHex(c, 32));
+  EXPECT_EQ(securityHex(a, 32), securityHex(b, 32));
+  EXPECT_NE(securityHex(a, 32), securityHex(c, 32));
 }
 
 // Test-side writer of revision 2 and 3 dictionaries (the standard's algorithms 2, 3, 4 and
@@ -327,7 +327,7 @@ std::string writeDictionary(int revision, const std::string& user, const std::st
       o = rc4With(k, o);
     }
   }
-  std::string id = hexBytes(std::string(securityVectorId()).substr(1, 32));
+  std::string id = securityBytes(std::string(securityVectorId()).substr(1, 32));
   std::string pBytes;
   for (int i = 0; i < 4; ++i) pBytes += (char)(((unsigned)p >> (8 * i)) & 0xFF);
   std::string key = md5Of(padded(user) + o + pBytes + id);
@@ -347,7 +347,7 @@ std::string writeDictionary(int revision, const std::string& user, const std::st
     }
     u += std::string(16, '\x5A');
   }
-  *fileKey = toHex((const unsigned char*)key.data(), (int)key.size());
+  *fileKey = securityHex((const unsigned char*)key.data(), (int)key.size());
   return "<< /Filter /Standard /V " + std::to_string(revision - 1) + " /R " + std::to_string(revision) +
          " /Length " + std::to_string(8 * n) + " /P " + std::to_string(p) + " /O " + fixtureHex(o) + " /U " +
          fixtureHex(u) + " >>";
