@@ -136,23 +136,30 @@ TEST_F(PageOrderTest, IndexNamesThePagesAndEachPageIsOneRequest) {
   EXPECT_EQ(catalog->getPageCropBox(1)[2], 300); // the media box when no crop box is given
 
   // Page n's group: from the object after page n-1's page object up to page n's page object;
-  // the last page's runs to the end of the file.
+  // the last page's runs to the end of the file. Loading a page asks at most once, only for
+  // blocks of its group that are not there yet (opening the document may already have read
+  // the start of page 2's group), and leaves the whole group present. The last page's group
+  // lies beyond everything read so far, so it is exactly one request.
   struct Group {
     int page, from, to;
-  } groups[] = {{3, file.offsets[8], file.offsets[10] - 1},
-                {2, file.offsets[6], file.offsets[8] - 1},
-                {4, file.offsets[10], (int)file.data.size() - 1}};
+  } groups[] = {{4, file.offsets[10], (int)file.data.size() - 1},
+                {3, file.offsets[8], file.offsets[10] - 1},
+                {2, file.offsets[6], file.offsets[8] - 1}};
   for (const Group& g : groups) {
     server.requests.clear();
     ASSERT_NE(catalog->getPage(g.page), nullptr);
-    ASSERT_EQ(server.requests.size(), 1u) << "page " << g.page;
-    int first = server.requests[0].first, last = first + server.requests[0].second - 1;
-    // Whole blocks, none outside the group's; a block the group shares with a neighbour that
-    // was loaded before is already there and is not asked for again.
-    EXPECT_GE(first / testBlockSize, g.from / testBlockSize) << "page " << g.page;
-    EXPECT_LE(first / testBlockSize, g.from / testBlockSize + 1) << "page " << g.page;
-    EXPECT_LE(last / testBlockSize, g.to / testBlockSize) << "page " << g.page;
-    EXPECT_GE(last / testBlockSize, g.to / testBlockSize - 1) << "page " << g.page;
+    ASSERT_LE(server.requests.size(), 1u) << "page " << g.page;
+    if (g.page == 4) {
+      EXPECT_EQ(server.requests.size(), 1u);
+    }
+    for (const auto& r : server.requests) {
+      int first = r.first, last = r.first + r.second - 1;
+      EXPECT_GE(first / testBlockSize, g.from / testBlockSize) << "page " << g.page;
+      EXPECT_LE(last / testBlockSize, g.to / testBlockSize) << "page " << g.page;
+      if (g.page == 4) {
+        EXPECT_EQ(first / testBlockSize, g.from / testBlockSize);
+      }
+    }
     for (int b = g.from / testBlockSize; b <= g.to / testBlockSize; ++b)
       EXPECT_TRUE(stream->hasBlock(b)) << "page " << g.page << " block " << b;
     EXPECT_EQ(catalog->getPage(g.page)->getMediaBox()[3], 400);
