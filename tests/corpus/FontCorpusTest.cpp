@@ -1,5 +1,6 @@
 // Every font dictionary of the development corpus builds, and its type agrees with what its
 // embedded program turns out to be. Failures are listed per file.
+#include "platform/os/Process.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -50,7 +51,8 @@ void silence(void*, int, int, const char*) {}
 
 // Settings with the packaged CMaps and collection maps, so that composite fonts can build.
 EngineSettings* makeSettings() {
-  std::string config = testing::TempDir() + "/kv_font_corpus_rc";
+  // Every case runs in its own process, side by side: each writes a file of its own.
+  std::string config = testing::TempDir() + "/kv_font_corpus_rc_" + std::to_string(osProcessId());
   FILE* f = fopen(config.c_str(), "w");
   if (f) {
     for (const char* c : {"Adobe-Korea1", "Adobe-Japan1", "Adobe-GB1", "Adobe-CNS1"}) {
