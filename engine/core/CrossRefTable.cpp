@@ -258,6 +258,15 @@ PdfObject* CrossRefTable::parseAt(int offset, int num, int gen, bool checkNumber
   n.release();
   g.release();
   keyword.release();
+  // A cross-reference stream is stored in the clear, its dictionary's strings (the file ID)
+  // too; its type shows only once it is parsed, so it is read again without the key.
+  if (headerOk && decrypt && encrypted && out->isStream()) {
+    PdfDict* dict = out->getStream()->getDictionary();
+    if (dict && dict->hasType("XRef")) {
+      out->release();
+      return parseAt(offset, num, gen, checkNumbers, false, out, recursion);
+    }
+  }
   return out;
 }
 

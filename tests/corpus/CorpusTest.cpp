@@ -1,7 +1,7 @@
 // The development corpus: every file opens (or fails cleanly) well within the time limit,
-// every object is fetched and every stream decoded; for unencrypted files the objects equal
-// the peer tool's (qpdf --json) and the decoded stream data equals its data wherever both
-// decode. Known, explained differences are listed in known-differences.tsv.
+// every object is fetched and every stream decoded; the objects equal the peer tool's
+// (qpdf --json, encrypted files opened with the manifest's password) and the decoded stream
+// data equals its data wherever both decode. Known, explained differences are listed in known-differences.tsv.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -105,8 +105,10 @@ struct PeerObjects {
   JsonValue root;
 };
 
-bool loadPeer(const std::string& path, const std::string& streamData, PeerObjects* peer) {
+bool loadPeer(const std::string& path, const std::string& password, const std::string& streamData,
+              PeerObjects* peer) {
   std::string cmd = "qpdf --json=2 --json-key=qpdf --json-stream-data=" + streamData +
+                    (password.empty() ? "" : " '--password=" + password + "'") +
                     " --decode-level=specialized '" + path + "' 2>/dev/null";
   std::string text = runAndCapture(cmd);
   std::string error;
@@ -137,13 +139,13 @@ TEST_P(CorpusFileTest, OpensAndMatchesThePeer) {
   BaseStream* stream = openFileStream(path.c_str());
   ASSERT_NE(stream, nullptr) << path;
   bool reconstructed = false;
-  CrossRefTable* xref = openCrossRefTable(stream, &reconstructed);
+  CrossRefTable* xref =
+      openCrossRefTable(stream, &reconstructed, e.password.empty() ? nullptr : e.password.c_str());
 
   seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  bool peerUsable = comparePeer && e.password.empty() && !hasFeature(e, "encrypted") &&
-                    !hasFeature(e, "qpdf-json-failed");
+  bool peerUsable = comparePeer && !hasFeature(e, "qpdf-json-failed");
   PeerObjects values, data;
-  if (peerUsable && !loadPeer(path, "none", &values)) peerUsable = false;
+  if (peerUsable && !loadPeer(path, e.password, "none", &values)) peerUsable = false;
 
   if (!xref->ok) {
     EXPECT_TRUE(kinds.count("open") || !peerUsable) << e.file << " did not open";
@@ -155,7 +157,7 @@ TEST_P(CorpusFileTest, OpensAndMatchesThePeer) {
   EXPECT_FALSE(kinds.count("open")) << e.file << " opens now: remove it from known-differences.tsv";
 
   bool compareValues = peerUsable && !kinds.count("values");
-  bool compareData = peerUsable && !kinds.count("data") && loadPeer(path, "inline", &data);
+  bool compareData = peerUsable && !kinds.count("data") && loadPeer(path, e.password, "inline", &data);
 
   std::vector<std::string> problems;
   auto problem = [&](const std::string& text) {
