@@ -1,6 +1,7 @@
 // Every font dictionary of the development corpus builds, and its type agrees with what its
 // embedded program turns out to be. Failures are listed per file.
 #include "platform/os/Process.h"
+#include "engine/content/tests/PackagedCMapData.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -54,10 +55,11 @@ EngineSettings* makeSettings() {
   // Every case runs in its own process, side by side: each writes a file of its own.
   std::string config = testing::TempDir() + "/kv_font_corpus_rc_" + std::to_string(osProcessId());
   FILE* f = fopen(config.c_str(), "w");
+  std::string data = packagedCMapDataRoot();
   if (f) {
     for (const char* c : {"Adobe-Korea1", "Adobe-Japan1", "Adobe-GB1", "Adobe-CNS1"}) {
-      fprintf(f, "cMapDir %s /usr/share/poppler/cMap/%s\n", c, c);
-      fprintf(f, "cidToUnicode %s /usr/share/poppler/cidToUnicode/%s\n", c, c);
+      fprintf(f, "cMapDir %s %s/cMap/%s\n", c, data.c_str(), c);
+      fprintf(f, "cidToUnicode %s %s/cidToUnicode/%s\n", c, data.c_str(), c);
     }
     fclose(f);
   }

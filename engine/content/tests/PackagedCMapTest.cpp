@@ -1,5 +1,6 @@
 // The CMap files that Debian packages for Ghostscript all load, and two
 // Korean ones map every one- and two-byte code as a small independent reader says.
+#include "engine/content/tests/PackagedCMapData.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,9 +38,8 @@ std::string packagedCMapFolder() {
       return folder.string();
     }
   }
-  if (fs::exists("/usr/share/poppler/cMap/Adobe-Korea1/UniKS-UCS2-H")) {
-    return "/usr/share/poppler/cMap/Adobe-Korea1";
-  }
+  std::string data = packagedCMapDataRoot();
+  if (!data.empty()) return data + "/cMap/Adobe-Korea1";
   return "";
 #endif
 }

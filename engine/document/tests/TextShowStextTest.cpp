@@ -1,5 +1,6 @@
 // Glyph origins and Unicode values from the text operators against the peer's structured-text
 // output (mutool draw -F stext) on pages made at test time with mutool and Ghostscript.
+#include "engine/content/tests/PackagedCMapData.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -89,9 +90,10 @@ protected:
     if (system("command -v mutool >/dev/null 2>&1") != 0) GTEST_SKIP() << "mutool missing";
     config = testing::TempDir() + "/kv_stext_rc";
     FILE* f = fopen(config.c_str(), "w");
+    std::string data = packagedCMapDataRoot();
     for (const char* c : {"Adobe-Korea1", "Adobe-Japan1"}) {
-      fprintf(f, "cMapDir %s /usr/share/poppler/cMap/%s\n", c, c);
-      fprintf(f, "cidToUnicode %s /usr/share/poppler/cidToUnicode/%s\n", c, c);
+      fprintf(f, "cMapDir %s %s/cMap/%s\n", c, data.c_str(), c);
+      fprintf(f, "cidToUnicode %s %s/cidToUnicode/%s\n", c, data.c_str(), c);
     }
     fclose(f);
     settings = new EngineSettings(config.c_str());
