@@ -1,3 +1,4 @@
+#include "platform/os/Process.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -46,7 +47,7 @@ struct TempFile {
   std::string path;
   explicit TempFile(const std::string& data) {
     static int counter = 0;
-    path = testing::TempDir() + "kvxobj" + std::to_string(counter++) + ".pdf";
+    path = testing::TempDir() + "kvxobj" + std::to_string(osProcessId()) + "_" + std::to_string(counter++) + ".pdf";
     FILE* f = fopen(path.c_str(), "wb");
     fwrite(data.data(), 1, data.size(), f);
     fclose(f);
