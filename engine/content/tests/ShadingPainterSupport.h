@@ -128,6 +128,9 @@ public:
     return shading != nullptr;
   }
 
+  // Paints a shading parsed elsewhere; the harness takes over the caller's reference.
+  void adopt(GfxShading* parsed) { shading = parsed; }
+
   // An interpreter with the matrix ctm and the device clip box (x0, y0, x1, y1), the shading's
   // colour space installed as fill colour space; the trace starts empty.
   void start(const double* ctm, const double* clip, GfxAbortCheckFunc abort = nullptr, void* abortData = nullptr) {
