@@ -277,6 +277,19 @@ TEST(GfxShadingPainterTest, EqualSeparateCirclesPaintParallelStrips) {
   EXPECT_NEAR(h.device.pieces[0].ys[0], 60, 1e-9);
 }
 
+TEST(GfxShadingPainterTest, RadialDomainGivenBackwardsRunsBackwards) {
+  PainterHarness h;
+  h.doc.object(3, linearGrey);
+  ASSERT_TRUE(h.load(radialDict(50, 50, 0, 50, 50, 40, "/Domain [1 0]")));
+  double clip[4] = {0, 0, 100, 100};
+  h.start(identity, clip);
+  h.paint();
+  ASSERT_GT(h.device.pieces.size(), 2u);
+  // From t = 1 at the centre down to t = 0 at the rim, not stuck at the domain's start.
+  EXPECT_GT(h.device.pieces.front().color[0], comp(0.9));
+  EXPECT_LT(h.device.pieces.back().color[0], comp(0.1));
+}
+
 struct RadialSteps {
   double r1;
   int steps;     // N
