@@ -13,6 +13,7 @@ class GfxOpList;
 class GfxPathData;
 class GfxResources;
 class GfxShading;
+struct GfxShadingPatch;
 class OCMembership;
 class PdfDocument;
 class PtrList;
@@ -142,11 +143,10 @@ public:
   void paintAxialShading(GfxShading* shading);
   void paintRadialShading(GfxShading* shading);
   void paintGouraudShading(GfxShading* shading);
-  void paintGouraudTriangle(GfxShading* shading, const double* xy, const GfxColorValue* colors,
-                            int depth);
+  // colors: the three vertex colours; xy: the vertices as x0, y0, x1, y1, x2, y2.
+  void paintGouraudTriangle(const GfxColorValue* colors, int nComps, int depth, const double* xy);
   void paintPatchMeshShading(GfxShading* shading);
-  void paintPatch(GfxShading* shading, const double* xy, const GfxColorValue* colors,
-                  int depth);
+  void paintPatch(const GfxShadingPatch* patch, int nComps, int depth);
 
   GfxGraphicsState* getState() const { return state; }
   OutputDev* getDevice() const { return device; }

@@ -16,15 +16,6 @@ void GfxInterpreter::fillWithShadingPattern(SharedObject*, bool, bool, bool) {}
 void GfxInterpreter::opShFill(PdfObject*, int) {}
 void GfxInterpreter::opShadingFill(const char*) {}
 void GfxInterpreter::paintShading(GfxShading*) {}
-void GfxInterpreter::paintFunctionShading(GfxShading*) {}
-void GfxInterpreter::paintFunctionShadingCell(GfxShading*, double, double, double, double,
-                                              GfxColorValue*, int) {}
-void GfxInterpreter::paintAxialShading(GfxShading*) {}
-void GfxInterpreter::paintRadialShading(GfxShading*) {}
-void GfxInterpreter::paintGouraudShading(GfxShading*) {}
-void GfxInterpreter::paintGouraudTriangle(GfxShading*, const double*, const GfxColorValue*, int) {}
-void GfxInterpreter::paintPatchMeshShading(GfxShading*) {}
-void GfxInterpreter::paintPatch(GfxShading*, const double*, const GfxColorValue*, int) {}
 
 // Operator lists are not recorded yet.
 GfxOpList* GfxInterpreter::getOpList(const PdfRef*, PdfObject*, GfxResources*) { return nullptr; }

@@ -1,0 +1,347 @@
+// Radial shadings (type 3): bands between successive circles of the interpolation, bisected
+// until the colours at a band's two circles are close or the circles are near on the device,
+// each filled in one colour (nonzero winding); then the extended parts before the start
+// circle and after the end circle.
+#include <cmath>
+
+#include "engine/content/GfxGraphicsState.h"
+#include "engine/content/GfxInterpreter.h"
+#include "engine/content/GfxRadialShading.h"
+#include "engine/content/GfxShadingPaint.h"
+
+namespace {
+
+const int radialMaxSteps = 256;
+const int radialMinArcPoints = 3;
+const int radialMaxArcPoints = 200;
+const double pi = 3.14159265358979323846;
+
+struct Circle {
+  double x, y, r;
+};
+
+struct RadialGeometry {
+  GfxInterpreter* gfx;
+  const GfxRadialShading* shading;
+  double dx, dy;
+  double cosA, sinA;
+  bool enclosed;
+  double theta, alpha;
+  int n;  // points per arc
+
+  Circle circleAt(double s) const {
+    return {shading->x0 + s * dx, shading->y0 + s * dy, shading->r0 + s * (shading->r1 - shading->r0)};
+  }
+
+  // The colour of the circle at s. The parameter is kept within the domain whichever way
+  // round the domain is given; one that is not a number takes the start of the domain.
+  void colorAt(double s, GfxColorValue* color) const {
+    double t0 = shading->t0, t1 = shading->t1;
+    double lo = t0 < t1 ? t0 : t1, hi = t0 < t1 ? t1 : t0;
+    double t = t0 + (t1 - t0) * s;
+    if (!(t == t)) t = t0;
+    else if (t < lo) t = lo;
+    else if (t > hi) t = hi;
+    shading->getColor(t, color);
+  }
+
+  // The device positions of a circle's two probe points.
+  void probes(const Circle& c, double* ex, double* ey, double* fx, double* fy) const {
+    gfx->getState()->transform(c.x + c.r * cosA, c.y + c.r * sinA, ex, ey);
+    gfx->getState()->transform(c.x - c.r * cosA, c.y + c.r * sinA, fx, fy);
+  }
+
+  void arcPoint(const Circle& c, double w, bool move) const {
+    double px = c.x + c.r * std::cos(w), py = c.y + c.r * std::sin(w);
+    if (move) gfx->getState()->moveTo(px, py);
+    else gfx->getState()->lineTo(px, py);
+  }
+
+  // A closed subpath around the circle, anticlockwise (sign 1) or clockwise (sign -1).
+  void circlePath(const Circle& c, double sign) const {
+    GfxGraphicsState* state = gfx->getState();
+    state->moveTo(c.x + c.r, c.y);
+    for (int k = 1; k < n; ++k) arcPoint(c, sign * 2 * pi * k / n, false);
+    state->closePath();
+  }
+
+  // The band between the nearer circle p and the farther circle q, as the current path.
+  void bandPath(const Circle& p, const Circle& q) const {
+    GfxGraphicsState* state = gfx->getState();
+    if (enclosed) {
+      circlePath(p, 1);
+      circlePath(q, -1);
+      return;
+    }
+    double phi = alpha + theta + pi / 2, psi = alpha - theta - pi / 2;
+    arcPoint(p, phi, true);
+    for (int k = 0; k <= n; ++k) arcPoint(q, phi - (double)k / n * (2 * theta + pi), false);
+    for (int k = 0; k <= n; ++k) arcPoint(p, psi + (double)k / n * (2 * theta - pi), false);
+    state->closePath();
+    arcPoint(p, phi, true);
+    for (int k = 0; k <= n; ++k) arcPoint(q, phi + (double)k / n * (pi - 2 * theta), false);
+    for (int k = 0; k <= n; ++k) arcPoint(p, psi + (double)k / n * (2 * theta + pi), false);
+    state->closePath();
+  }
+
+  void fill(const GfxColorValue& color) const {
+    GfxGraphicsState* state = gfx->getState();
+    state->setFillColor(&color);
+    gfx->getDevice()->fillColorChanged(state);
+    gfx->getDevice()->fillPath(state);
+    state->clearPath();
+  }
+};
+
+double largest(double a, double b) { return a > b ? a : b; }
+
+// A candidate value of the parameter range: (num / den) when |den| is large enough.
+bool ratio(double num, double den, double* out) {
+  if (!(std::fabs(den) > 1e-6)) return false;
+  *out = num / den;
+  return true;
+}
+
+// The parameter range of a shading whose circles are not nested: the start and end circles,
+// extended (when asked) until the circles leave the clip box or shrink to nothing.
+void radialParameterRange(const GfxRadialShading* shading, double xMin, double yMin, double xMax, double yMax,
+                          double* sMin, double* sMax) {
+  const double x0 = shading->x0, y0 = shading->y0, r0 = shading->r0;
+  const double x1 = shading->x1, y1 = shading->y1, r1 = shading->r1;
+  double a = 0, b = 0, c = 0, e = 0, z = 0, gg = 0;
+  bool hasA = ratio(xMin - (x0 + r0), (x1 + r1) - (x0 + r0), &a);
+  bool hasB = ratio(xMax - (x0 - r0), (x1 - r1) - (x0 - r0), &b);
+  bool hasC = ratio(yMin - (y0 + r0), (y1 + r1) - (y0 + r0), &c);
+  bool hasE = ratio(yMax - (y0 - r0), (y1 - r1) - (y0 - r0), &e);
+  bool hasZ = false, hasG = false;
+  if (std::fabs(r1 - r0) > 1e-6) {
+    hasZ = hasG = true;
+    z = -r0 / (r1 - r0);
+    gg = (std::sqrt((xMax - xMin) * (xMax - xMin) + (yMax - yMin) * (yMax - yMin)) - r0) / (r1 - r0);
+  }
+  if (shading->extend0) {
+    bool taken = false;
+    if (x0 < x1 && hasA && a < 0) {
+      *sMin = a;
+      taken = true;
+    } else if (x1 < x0 && hasB && b < 0) {
+      *sMin = b;
+      taken = true;
+    }
+    double v = 0;
+    bool has = false;
+    if (y0 < y1 && hasC && c < 0) {
+      v = c;
+      has = true;
+    } else if (y1 < y0 && hasE && e < 0) {
+      v = e;
+      has = true;
+    }
+    if (has && (!taken || v > *sMin)) {
+      *sMin = v;
+      taken = true;
+    }
+    // Going back, the circles shrink to nothing at z: the extension stops there. A start
+    // circle of radius 0 has nothing before it (past z the radius would be negative and the
+    // bands a mirrored cone).
+    if (hasZ && z <= 0 && (!taken || z > *sMin)) *sMin = z;
+  }
+  if (shading->extend1) {
+    bool taken = false;
+    if (x1 < x0 && hasA && a > 1) {
+      *sMax = a;
+      taken = true;
+    } else if (x0 < x1 && hasB && b > 1) {
+      *sMax = b;
+      taken = true;
+    }
+    double v = 0;
+    bool has = false;
+    if (y1 < y0 && hasC && c > 1) {
+      v = c;
+      has = true;
+    } else if (y0 < y1 && hasE && e > 1) {
+      v = e;
+      has = true;
+    }
+    if (has && (!taken || v < *sMax)) {
+      *sMax = v;
+      taken = true;
+    }
+    if (hasG && gg > 1 && (!taken || gg < *sMax)) {
+      *sMax = gg;
+      taken = true;
+    }
+    // Circles that shrink towards the end reach radius 0 at z, and the extension stops
+    // there too: past it they would grow again as a mirrored cone.
+    if (hasZ && z >= 1 && (!taken || z < *sMax)) *sMax = z;
+  }
+}
+
+}  // namespace
+
+void GfxInterpreter::paintRadialShading(GfxShading* base) {
+  GfxRadialShading* shading = (GfxRadialShading*)base;
+  if (device->fillsShadings() && device->fillRadialShading(state, shading)) return;
+
+  double xMin, yMin, xMax, yMax;
+  state->getUserClipBox(&xMin, &yMin, &xMax, &yMax);
+  if (!device->isBoxVisible(xMin, yMin, xMax, yMax, outputDevBoxFill, nullptr, state, nullptr)) return;
+  int nComps = shadingComponentCount(shading);
+
+  const double x0 = shading->x0, y0 = shading->y0, r0 = shading->r0;
+  const double x1 = shading->x1, y1 = shading->y1, r1 = shading->r1;
+  RadialGeometry g;
+  g.gfx = this;
+  g.shading = shading;
+  g.dx = x1 - x0;
+  g.dy = y1 - y0;
+  if (x1 == x0 && y1 == y0) {
+    g.cosA = 1;
+    g.sinA = 0;
+  } else {
+    double a = std::atan2(y1 - y0, x1 - x0);
+    g.cosA = std::cos(a);
+    g.sinA = std::sin(a);
+  }
+
+  // Steps and probe tolerance from the device travel of the probe points. Travel that is
+  // not a number fails the comparison and takes the most steps.
+  int bigN = radialMaxSteps;
+  double p = 2;
+  {
+    double e0x, e0y, f0x, f0y, e1x, e1y, f1x, f1y;
+    g.probes({x0, y0, r0}, &e0x, &e0y, &f0x, &f0y);
+    g.probes({x1, y1, r1}, &e1x, &e1y, &f1x, &f1y);
+    double d1 = (e1x - e0x) * (e1x - e0x) + (e1y - e0y) * (e1y - e0y);
+    double d2 = (f1x - f0x) * (f1x - f0x) + (f1y - f0y) * (f1y - f0y);
+    if (d1 < 65536.0 && d2 < 65536.0) {
+      bigN = (int)largest(std::sqrt(d1), std::sqrt(d2));
+      if (bigN < 8) {
+        bigN = 8;
+        p = 1;
+      }
+    }
+  }
+
+  double d = std::sqrt(g.dx * g.dx + g.dy * g.dy);
+  double dr = r1 - r0;
+  g.theta = 0;
+  g.alpha = 0;
+  if (d == 0) {
+    g.enclosed = true;
+  } else if (dr == 0) {
+    g.enclosed = false;
+    g.alpha = std::atan2(g.dy, g.dx);
+  } else if (std::fabs(dr) >= d) {
+    g.enclosed = true;
+  } else {
+    g.enclosed = false;
+    g.theta = std::asin(dr / d);
+    g.alpha = std::atan2(g.dy, g.dx);
+  }
+
+  double sMin = 0, sMax = 1;
+  if (!g.enclosed) radialParameterRange(shading, xMin, yMin, xMax, yMax, &sMin, &sMax);
+
+  // Points per arc: the chord of the largest circle deviates about 0.1 device unit. The
+  // count is bounded before it becomes an integer, so no input (not a number, infinite, an
+  // arc cosine of 0) escapes the bounds.
+  {
+    double scale = 0;
+    for (int i = 0; i < 4; ++i) scale = largest(scale, std::fabs(state->ctm[i]));
+    double q = scale * largest(r0, r1);
+    double count = radialMinArcPoints;
+    if (!(q < 1)) count = pi / std::acos(1 - 0.1 / q);
+    if (!(count >= radialMinArcPoints)) count = radialMinArcPoints;
+    else if (count > radialMaxArcPoints) count = radialMaxArcPoints;
+    g.n = (int)count;
+  }
+
+  // Extension before the start circle.
+  if (!g.enclosed && sMin < 0) {
+    GfxColorValue color;
+    shading->getColor(shading->t0, &color);
+    g.bandPath(g.circleAt(sMin), {x0, y0, r0});
+    g.fill(color);
+  }
+
+  // The main bands.
+  Circle circleA = g.circleAt(sMin);
+  GfxColorValue colorA, colorB;
+  g.colorAt(sMin, &colorA);
+  double eax, eay, fax, fay;
+  g.probes(circleA, &eax, &eay, &fax, &fay);
+  const double p2 = p * p;
+  int i = 0;
+  while (i < bigN) {
+    int j = bigN;
+    double sB = sMax;
+    g.colorAt(sB, &colorB);
+    while (j - i > 1) {
+      if (j < bigN && shadingColorsClose(colorA, colorB, nComps)) break;
+      if (j < bigN) {
+        double ebx, eby, fbx, fby;
+        g.probes(g.circleAt(sB), &ebx, &eby, &fbx, &fby);
+        double de = (ebx - eax) * (ebx - eax) + (eby - eay) * (eby - eay);
+        double df = (fbx - fax) * (fbx - fax) + (fby - fay) * (fby - fay);
+        if (de <= p2 && df <= p2) break;
+      }
+      j = (i + j) / 2;
+      sB = sMin + ((double)j / bigN) * (sMax - sMin);
+      g.colorAt(sB, &colorB);
+    }
+    Circle circleB = g.circleAt(sB);
+    GfxColorValue fill;
+    shadingColorAverage(colorA, colorB, &fill);
+    g.bandPath(circleA, circleB);
+    g.fill(fill);
+    i = j;
+    circleA = circleB;
+    colorA = colorB;
+    g.probes(circleA, &eax, &eay, &fax, &fay);
+    if (abortCallback && abortCallback(abortCallbackData)) return;
+  }
+
+  if (g.enclosed) {
+    Circle start = {x0, y0, r0}, end = {x1, y1, r1};
+    GfxColorValue color;
+    // The inner disc.
+    const Circle* disc = nullptr;
+    if (shading->extend0 && r0 <= r1) {
+      disc = &start;
+      shading->getColor(shading->t0, &color);
+    } else if (shading->extend1 && r1 < r0) {
+      disc = &end;
+      shading->getColor(shading->t1, &color);
+    }
+    if (disc) {
+      g.circlePath(*disc, 1);
+      g.fill(color);
+    }
+    // The outer region: the clip box less the disc of the larger circle.
+    const Circle* hole = nullptr;
+    if (shading->extend0 && r0 > r1) {
+      hole = &start;
+      shading->getColor(shading->t0, &color);
+    } else if (shading->extend1 && r1 >= r0) {
+      hole = &end;
+      shading->getColor(shading->t1, &color);
+    }
+    if (hole) {
+      state->moveTo(xMin, yMin);
+      state->lineTo(xMin, yMax);
+      state->lineTo(xMax, yMax);
+      state->lineTo(xMax, yMin);
+      state->closePath();
+      g.circlePath(*hole, 1);
+      g.fill(color);
+    }
+  } else if (sMax > 1) {
+    // Extension after the end circle.
+    GfxColorValue color;
+    shading->getColor(shading->t1, &color);
+    g.bandPath({x1, y1, r1}, g.circleAt(sMax));
+    g.fill(color);
+  }
+}

@@ -1,0 +1,112 @@
+// The interpreter's shading painters on every shading of a small PDF in memory: each object
+// that looks like a shading is parsed and painted piece by piece, at page scale and zoomed,
+// so that hostile geometry, colours and mesh data reach the subdivision code.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/content/GfxGraphicsState.h"
+#include "engine/content/GfxInterpreter.h"
+#include "engine/content/GfxPathData.h"
+#include "engine/content/GfxShading.h"
+#include "engine/content/RecordingOutputDev.h"
+#include "engine/core/CrossRefTable.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/MemStream.h"
+#include "engine/core/PdfDict.h"
+#include "engine/core/PdfObject.h"
+#include "engine/core/RefCountLock.h"
+#include "engine/core/SharedObject.h"
+#include "engine/core/Stream.h"
+#include "engine/document/PdfDocument.h"
+
+namespace {
+
+// Objects looked at per input, and abort polls per shading: a mesh of a million triangles is
+// bounded per piece, not in total, so a fuzzing run stops it as a render would be cancelled.
+const int maxObjects = 2000;
+const int maxPolls = 20000;
+
+// Reads every filled path (so that the sanitizers see it) without formatting it.
+class PieceSink : public RecordingOutputDev {
+public:
+  double sum = 0;
+  void fillPath(GfxGraphicsState* state) override {
+    GfxPathData* path = state->path;
+    for (int i = 0; i < path->length; ++i) sum += path->points[i].x + path->points[i].y + path->flags[i];
+    sum += state->fillColor.c[0];
+  }
+};
+
+int pollLimit(void* data) {
+  int* polls = (int*)data;
+  return ++*polls > maxPolls ? 1 : 0;
+}
+
+void paint(GfxShading* shading, double scale) {
+  PieceSink device;
+  device.setTextLimit(1 << 12);
+  int polls = 0;
+  double page[4] = {0, 0, 200, 200};
+  GfxInterpreter gfx(nullptr, &device, 1, nullptr, page, nullptr, 0, -1, pollLimit, &polls, 72 * scale, 72 * scale);
+  sharedIncRef(shading->colorSpace);
+  gfx.getState()->setFillColorSpace(shading->colorSpace);
+  switch (shading->shadingType) {
+    case 1: gfx.paintFunctionShading(shading); break;
+    case 2: gfx.paintAxialShading(shading); break;
+    case 3: gfx.paintRadialShading(shading); break;
+    case 4:
+    case 5: gfx.paintGouraudShading(shading); break;
+    case 6:
+    case 7: gfx.paintPatchMeshShading(shading); break;
+    default: break;
+  }
+}
+
+PdfDict* dictOf(PdfObject* obj) {
+  if (obj->isDict()) return obj->getDict();
+  if (obj->isStream()) return obj->getStream()->getDictionary();
+  return nullptr;
+}
+
+void paintEach(CrossRefTable* xref) {
+  int last = xref->size < maxObjects ? xref->size : maxObjects;
+  for (int num = 1; num < last; ++num) {
+    CrossRefEntry* e = xref->getEntry(num);
+    if (e->type == xrefEntryFree) continue;
+    PdfObject ref;
+    ref.makeRef(num, e->type == xrefEntryCompressed ? 0 : e->gen);
+    PdfObject obj;
+    ref.fetch(xref, &obj);
+    PdfDict* dict = dictOf(&obj);
+    PdfObject kind;
+    if (dict && !dict->lookup("ShadingType", &kind)->isNone() && !kind.isNull()) {
+      if (GfxShading* s = GfxShading::parse(&ref, xref)) {
+        paint(s, 1);
+        paint(s, 37.5);
+        ReleaseSharedObject(s);
+      }
+    }
+    kind.release();
+    obj.release();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool once = [] {
+    createRefCountLock();
+    return true;
+  }();
+  (void)once;
+  if (size > (1 << 18)) return 0;
+  errorCallback = nullptr;
+  char* bytes = (char*)malloc(size ? size : 1);
+  for (size_t i = 0; i < size; ++i) bytes[i] = (char)data[i];
+  PdfDocument* doc = new PdfDocument(new MemStream(bytes, 0, (int)size, nullptr), nullptr);
+  if (doc->isOk()) paintEach(doc->getXRef());
+  delete doc;
+  free(bytes);
+  return 0;
+}
