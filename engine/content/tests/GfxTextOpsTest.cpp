@@ -74,8 +74,12 @@ public:
   std::vector<std::vector<double>> clipsAtModeChange;
   int type3Begins = 0, type3Ends = 0, fills = 0;
   bool charCount = false;
+  bool glyphCalls = true;
+  std::vector<double> stringStarts;  // x of each whole string, when glyphs are not drawn one by one
 
   bool needsCharCount() override { return charCount; }
+  bool drawsGlyphs() override { return glyphCalls; }
+  void drawTextString(GfxGraphicsState* state, ByteString*) override { stringStarts.push_back(state->curX); }
   void drawGlyph(GfxGraphicsState* state, double x, double y, double, double, double, double, unsigned code,
                  int nBytes, const unsigned* unicode, int unicodeLength) override {
     glyphs.push_back({code, nBytes, x, y, state->renderMode, unicodeLength > 0 ? unicode[0] : 0u});
@@ -200,6 +204,35 @@ TEST_F(GfxTextOps, WordSpacingOnlyForTheSingleByteSpace) {
       EXPECT_NEAR(device.glyphs[i].x, c.x[i], 1e-9) << i;
       EXPECT_EQ(device.glyphs[i].bytes, c.bytes[i]) << i;
     }
+  }
+}
+
+// The same rule when the device takes whole strings: the advance of a string counts the word
+// spacing once per single-byte space.
+TEST_F(GfxTextOps, WordSpacingOfWholeStrings) {
+  std::string mixed = stream("/Type /CMap /CMapName /KvMixed",
+                             "2 begincodespacerange <00> <7F> <8000> <FFFF> endcodespacerange\n"
+                             "2 begincidrange <00> <7F> 0 <8000> <FFFF> 128 endcidrange\n");
+  std::string resources = "<< /Font << /F1 " + simpleFont() + " /K " + type0Font("/Identity-H") + " /M " +
+                          type0Font("5 0 R") + " >> >>";
+  struct Case {
+    const char* content;
+    double second;  // where the second string starts
+  } cases[] = {
+      {"BT /F1 10 Tf 10 10 Td 10 Tw 2 Tc (A A) Tj (B) Tj ET", 10 + 3 * 7 + 10},
+      {"BT /K 10 Tf 10 10 Td 10 Tw <00200041> Tj <0041> Tj ET", 30},
+      {"BT /M 10 Tf 10 10 Td 10 Tw <20418020> Tj <20> Tj ET", 50},
+      {"BT /F1 10 Tf 10 10 Td 10 Tw 50 Tz (A A) Tj (B) Tj ET", 10 + (15 + 10) * 0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    TextDevice device;
+    device.glyphCalls = false;
+    runPage(&device, c.content, resources, {mixed});
+    EXPECT_TRUE(device.glyphs.empty());
+    ASSERT_EQ(device.stringStarts.size(), 2u);
+    EXPECT_NEAR(device.stringStarts[0], 10, 1e-9);
+    EXPECT_NEAR(device.stringStarts[1], c.second, 1e-9);
   }
 }
 
