@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,13 +167,38 @@ void exerciseFont(GfxFont* font, CrossRefTable* xref, const std::string& shown) 
   }
 }
 
+// Settings with the Korean and Japanese CMaps and collection maps of the installed CMap data
+// (so that named CMaps such as UniKS-UCS2-H load); defaults when the data is not there.
+EngineSettings* makeSettings() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::string root;
+  for (const auto& gs : fs::directory_iterator("/usr/share/ghostscript", ec)) {
+    std::error_code ec2;
+    fs::path real = fs::canonical(gs.path() / "Resource" / "CMap" / "UniKS-UCS2-H", ec2);
+    if (!ec2) root = real.parent_path().parent_path().parent_path().string();
+  }
+  std::string config = (fs::temp_directory_path(ec) / "kaviro-fuzz-font-dict.rc").string();
+  FILE* f = fopen(config.c_str(), "w");
+  if (f) {
+    if (!root.empty()) {
+      for (const char* c : {"Adobe-Korea1", "Adobe-Japan1"}) {
+        fprintf(f, "cMapDir %s %s/cMap/%s\ncidToUnicode %s %s/cidToUnicode/%s\n", c, root.c_str(), c, c,
+                root.c_str(), c);
+      }
+    }
+    fclose(f);
+  }
+  return new EngineSettings(config.c_str());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool once = [] {
     createRefCountLock();
-    // Default settings: glyph names to Unicode, numeric names on; no font folders.
-    gEngineSettings = new EngineSettings("/nonexistent/kaviro-fuzz-rc");
+    // Glyph names to Unicode, numeric names on, CMap data; no font folders.
+    gEngineSettings = makeSettings();
     return true;
   }();
   (void)once;
