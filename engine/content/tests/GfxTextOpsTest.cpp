@@ -341,4 +341,34 @@ TEST_F(GfxTextOps, Type3FontShowingItsOwnText) {
   EXPECT_TRUE(log.has("Font 'T' refers to itself through its resources")) << log.joined();
 }
 
+// Type 3 fonts whose glyph procedures each show a long string in the next font: without a
+// budget the work would multiply at every level (80 glyphs to the fifth power here). The
+// procedures run inside one outermost glyph are capped, so the page ends quickly.
+TEST_F(GfxTextOps, NestedType3FontsCannotMultiplyTheWork) {
+  const int fonts = 5;
+  std::string resources = "<< /Font << ";
+  std::vector<std::string> extra;
+  std::string many(80, 'A');
+  for (int i = 0; i < fonts; ++i) {
+    int font = 5 + 2 * i, proc = font + 1;
+    std::string next = i + 1 < fonts ? "/T" + std::to_string(i + 1) + " " + std::to_string(font + 2) + " 0 R" : "";
+    extra.push_back("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+                    "/CharProcs << /a " + std::to_string(proc) + " 0 R >> /Encoding << /Differences [65 /a] >> "
+                    "/FirstChar 65 /LastChar 65 /Widths [1000] /Resources << /Font << " + next + " >> >> >>");
+    std::string body = "1000 0 d0 0 0 10 10 re f";
+    if (i + 1 < fonts) body += " BT /T" + std::to_string(i + 1) + " 1 Tf (" + many + ") Tj ET";
+    extra.push_back(stream("", body));
+    resources += "/T" + std::to_string(i) + " " + std::to_string(font) + " 0 R ";
+  }
+  resources += ">> >>";
+  TextDevice device;
+  gfxtest::ErrorLog log;
+  runPage(&device, "BT /T0 10 Tf 0 0 Td (" + many + ") Tj ET", resources, extra);
+  // Every outermost glyph runs its own procedure and a bounded number of nested ones.
+  EXPECT_GE(device.type3Ends, 80 * 2);
+  EXPECT_LE(device.type3Ends, 80 * 300);
+  EXPECT_EQ(device.fills, device.type3Ends);
+  EXPECT_TRUE(log.has("Type 3 glyph procedures nest too deeply"));
+}
+
 }  // namespace
