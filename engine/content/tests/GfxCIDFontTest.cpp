@@ -226,8 +226,8 @@ TEST(GfxCIDFont, HostileCidToGidMapIsCut) {
 }
 
 // A composite font's ToUnicode CMap takes two-byte ranges; codes beyond are reported. A single
-// code may still be longer (CMaps allow up to four bytes), but the table never grows past
-// three-byte codes: wider ones are dropped before anything is allocated for them.
+// longer code (CMaps allow up to four bytes) is kept up to three bytes, beside the table, so
+// a hostile code allocates nothing large; wider ones are dropped.
 TEST(GfxCIDFont, HostileToUnicodeSizesAreBounded) {
   ConfiguredSettings settings("");  // named CMaps come through the settings
   FontDocument doc;
@@ -240,7 +240,7 @@ TEST(GfxCIDFont, HostileToUnicodeSizesAreBounded) {
   ASSERT_TRUE(font && font->isOk());
   ToUnicodeMap* map = cid(font)->getToUnicode();
   ASSERT_TRUE(map);
-  EXPECT_EQ(map->getLength(), (int)ToUnicodeMap::maxCode + 1);
+  EXPECT_LE(map->getLength(), 0x10000);  // the wide code did not grow the table
   unsigned u[4] = {};
   EXPECT_LT(map->mapToUnicode(0x7FFFFFFF, u, 4), 1);
   ASSERT_EQ(map->mapToUnicode(0xFFFFFF, u, 4), 1);
