@@ -81,7 +81,7 @@ seeds = {
         "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
         "/CharProcs << /a 5 0 R /HFTx 5 0 R >> /Encoding << /Differences [0 /HFTx 65 /a] >> /FirstChar 65 /LastChar 65 "
         "/Widths [1000] /Resources << /Font << /F1 9 0 R >> >> >>",
-        "1000 0 0 0 1000 1000 d1 0 0 500 500 re f BT /F1 1 Tf (AA) Tj ET", "", "", "", "AA\x00"],
+        "1000 0 0 0 1000 1000 d1 0 0 500 500 re f BT /F1 1 Tf (AA) Tj ET", "", "", "", hexpart(b"AA\x00")],
     "type0_identity.txt": [
         "<< /Type /Font /Subtype /Type0 /BaseFont /NanumGothic /Encoding /Identity-H /ToUnicode 6 0 R "
         "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /NanumGothic " + DESC +

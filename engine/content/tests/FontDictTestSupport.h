@@ -21,12 +21,12 @@ inline std::string type1Program() {
          "currentdict end\ncurrentfile eexec\n";
 }
 inline std::string cffProgram(bool cidKeyed) {
-  CffSpec spec;
-  spec.cidKeyed = cidKeyed;
-  spec.charset = {34, 35};  // "A" "B" as SIDs, or CIDs 34, 35
-  if (cidKeyed) spec.strings = {"Adobe", "Identity"};
-  if (!cidKeyed) spec.codes = {65, 66};
-  return text(buildCff(spec));
+  CffSpec program;
+  program.cidKeyed = cidKeyed;
+  program.charset = {34, 35};  // "A" "B" as SIDs, or CIDs 34, 35
+  if (cidKeyed) program.strings = {"Adobe", "Identity"};
+  if (!cidKeyed) program.codes = {65, 66};
+  return text(buildCff(program));
 }
 // A TrueType program whose cmap holds the given subtables.
 inline std::string trueTypeProgram(const std::vector<CmapSubtable>& cmaps, int glyphs = 8) {
