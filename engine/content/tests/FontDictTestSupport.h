@@ -9,6 +9,7 @@
 #include "engine/content/GfxFont.h"
 #include "engine/content/tests/FontTestSupport.h"
 #include "engine/content/tests/GfxTestSupport.h"
+#include "engine/core/RefCountLock.h"
 #include "engine/core/tests/TestTempDir.h"
 
 namespace fonttest {
@@ -75,7 +76,13 @@ public:
     saved = gEngineSettings;
     gEngineSettings = settings.get();
   }
-  ~ConfiguredSettings() { gEngineSettings = saved; }
+  ~ConfiguredSettings() {
+    gEngineSettings = saved;
+    settings.reset();
+    // Deleting settings frees the engine-wide count lock; the tests that follow in the same
+    // program (all of them, under Wine) still need it.
+    createRefCountLock();
+  }
   ConfiguredSettings(const ConfiguredSettings&) = delete;
   ConfiguredSettings& operator=(const ConfiguredSettings&) = delete;
 

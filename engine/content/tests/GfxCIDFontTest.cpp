@@ -202,7 +202,9 @@ TEST(GfxCIDFont, CidToGidMap) {
       EXPECT_EQ(cid(font)->cidToGid[0], 5);
       EXPECT_EQ(cid(font)->cidToGid[1], 0x0102);
     }
-    if (c.message) EXPECT_TRUE(log.has(c.message)) << log.joined();
+    if (c.message) {
+      EXPECT_TRUE(log.has(c.message)) << log.joined();
+    }
   }
 }
 
@@ -303,7 +305,9 @@ TEST(GfxCIDFont, BrokenType0FontsAreDropped) {
     FontPtr font(doc.font(c.dict));
     ASSERT_TRUE(font);
     EXPECT_FALSE(font->isOk());
-    if (c.message) EXPECT_TRUE(log.has(c.message)) << log.joined();
+    if (c.message) {
+      EXPECT_TRUE(log.has(c.message)) << log.joined();
+    }
     // The font dictionary leaves it out and keeps the good ones in order.
     PdfObject fonts = gfxtest::parseObject(std::string("<< /A ") + type0("") + " /B " + c.dict + " /C " +
                                                type0("/DW 500") + " >>",

@@ -110,7 +110,9 @@ TEST(GfxSimpleFont, TypeFollowsTheEmbeddedProgram) {
     gfxtest::ErrorLog log;
     EXPECT_EQ(doc.typeOf(dict), c.expected);
     EXPECT_EQ(log.has(mismatch), c.mismatchWarned) << log.joined();
-    if (c.otherMessage) EXPECT_TRUE(log.has(c.otherMessage)) << log.joined();
+    if (c.otherMessage) {
+      EXPECT_TRUE(log.has(c.otherMessage)) << log.joined();
+    }
 
     // makeFont builds the class that the found type asks for.
     FontPtr font(doc.font(dict));
@@ -129,7 +131,7 @@ TEST(GfxSimpleFont, DictionariesWithoutAProgram) {
     const char* message;
   } cases[] = {
       {"<< /Subtype /Bogus >>", gfxFontUnknown, "Unknown font type: 'Bogus'"},
-      {"<< /Subtype 12 >>", gfxFontUnknown, "Unknown font type: '???'"},
+      {"<< /Subtype 12 >>", gfxFontUnknown, "Unknown font type: '?\?\?'"},
       {"<< /Subtype /Type0 /DescendantFonts [] >>", gfxFontUnknown, "Empty DescendantFonts array in font"},
       {"<< /Subtype /Type1 /DescendantFonts [<< /Subtype /CIDFontType2 >>] >>", gfxFontType1,
        "Non-CID font with DescendantFonts array"},
@@ -143,7 +145,9 @@ TEST(GfxSimpleFont, DictionariesWithoutAProgram) {
     FontDocument doc;
     gfxtest::ErrorLog log;
     EXPECT_EQ(doc.typeOf(c.dict), c.expected);
-    if (c.message) EXPECT_TRUE(log.has(c.message)) << log.joined();
+    if (c.message) {
+      EXPECT_TRUE(log.has(c.message)) << log.joined();
+    }
   }
   // A font that cannot be classified is still made, as a simple font.
   FontDocument doc;

@@ -135,12 +135,6 @@ protected:
                       type0Font("/Identity-V") + " >> >>";
 };
 
-std::vector<double> xs(const TextDevice& d) {
-  std::vector<double> out;
-  for (const Glyph& g : d.glyphs) out.push_back(g.x);
-  return out;
-}
-
 TEST_F(GfxTextOps, SpacedTextShifts) {
   struct Case {
     const char* content;
