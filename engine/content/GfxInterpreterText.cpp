@@ -25,6 +25,10 @@ namespace {
 // are skipped, and so is anything nested deeper than the limit.
 thread_local std::vector<GfxFont*> type3InProgress;
 constexpr size_t maxType3Nesting = 8;
+// Procedures run inside one outermost Type 3 glyph. Procedures that each show long strings in
+// further Type 3 fonts would otherwise multiply the work at every level.
+thread_local long nestedType3Runs = 0;
+constexpr long maxNestedType3Runs = 256;
 
 bool type3Running(GfxFont* font) {
   for (GfxFont* f : type3InProgress) {
@@ -329,9 +333,11 @@ void GfxInterpreter::showString(ByteString* s) {
       state->transformDelta(dx, dy, &ddx, &ddy);
       if (!device->beginType3Glyph(state, previous->curX + riseX, previous->curY + riseY, ddx, ddy,
                                    code, unicode, unicodeCount)) {
-        if (type3Running(font) || type3InProgress.size() >= maxType3Nesting) {
+        if (type3Running(font) || type3InProgress.size() >= maxType3Nesting ||
+            (!type3InProgress.empty() && nestedType3Runs >= maxNestedType3Runs)) {
           reportError(errSyntaxError, streamPosition(), "Type 3 glyph procedures nest too deeply");
         } else {
+          nestedType3Runs = type3InProgress.empty() ? 0 : nestedType3Runs + 1;
           PdfObject proc;
           font3->getCharProc((int)code, &proc);
           GfxResources* resources = font3->getResources();

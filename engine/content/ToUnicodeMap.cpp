@@ -150,6 +150,27 @@ void ToUnicodeMap::addMapping(unsigned code, const char* text, int length, int o
   table[code] = value + (unsigned)offset;
 }
 
+void ToUnicodeMap::addOutsideMapping(unsigned code, const char* text, int length) {
+  if (code > maxCode || !table) {
+    return;
+  }
+  int count = length > 4 ? length / 4 : 1;
+  if (count > ToUnicodeEntry::maxValues) {
+    count = ToUnicodeEntry::maxValues;
+  }
+  unsigned values[ToUnicodeEntry::maxValues];
+  for (int i = 0; i < count; ++i) {
+    if (!parseHexDigits(text + 4 * i, length > 4 ? 4 : length, &values[i])) {
+      reportError(errSyntaxWarning, -1, "Illegal entry in ToUnicode CMap");
+      return;
+    }
+  }
+  ToUnicodeEntry* e = appendEntry();
+  e->code = code;
+  e->count = count;
+  memcpy(e->values, values, sizeof(values));
+}
+
 void ToUnicodeMap::mergeCMap(PostScriptTokenizer::GetCharFunc getChar, void* source, int bits) {
   if (mergeNesting >= maxNesting) {
     reportError(errSyntaxError, -1, "Too deeply nested usecmap in ToUnicode CMap");
@@ -225,6 +246,11 @@ void ToUnicodeMap::readBfChar(PostScriptTokenizer* tokenizer, unsigned highestCo
     }
     if (code > highestCode) {
       reportError(errSyntaxWarning, -1, "Invalid entry in bfchar block in ToUnicode CMap");
+      // Kept beside the table: one such line must not grow the table to millions of slots.
+      if (code >= (unsigned)size) {
+        addOutsideMapping(code, d + 1, nd - 2);
+        continue;
+      }
     }
     addMapping(code, d + 1, nd - 2, 0);
   }
@@ -347,10 +373,7 @@ int ToUnicodeMap::mapToUnicode(unsigned code, unsigned* out, int capacity) const
     out[0] = code;
     return 1;
   }
-  if (code >= (unsigned)size) {
-    return 0;
-  }
-  if (table[code]) {
+  if (code < (unsigned)size && table[code]) {
     out[0] = table[code];
     return 1;
   }

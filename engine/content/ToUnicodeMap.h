@@ -84,6 +84,8 @@ private:
 
   void growTable(long long newSize);
   ToUnicodeEntry* appendEntry();
+  // Keeps a code beyond the table in the entry list instead of growing the table to it.
+  void addOutsideMapping(unsigned code, const char* text, int length);
   void readBfChar(PostScriptTokenizer* tokenizer, unsigned highestCode);
   void readBfRange(PostScriptTokenizer* tokenizer, unsigned highestCode);
   void useCMap(const char* name, int bits);

@@ -131,6 +131,23 @@ TEST(ToUnicodeMapTest, HugeRangesStayBounded) {
   map->release();
 }
 
+// A code wider than the map's codes is reported and kept, but beside the table: one line of a
+// CMap must not grow a 16-bit map to sixteen million slots.
+TEST(ToUnicodeMapTest, WideCodesDoNotGrowTheTable) {
+  ErrorCapture errors;
+  ToUnicodeMap* map = fromText(
+      "3 beginbfchar <FFFFFF> <0041> <012345> <00660069> <1000000> <0042> endbfchar\n"
+      "1 beginbfchar <0100> <0043> endbfchar");
+  EXPECT_EQ(map->getLength(), 512);  // grown for 0x100 only
+  EXPECT_EQ(valuesOf(map, 0xFFFFFF), (Values{0x41}));
+  EXPECT_EQ(valuesOf(map, 0x12345), (Values{0x66, 0x69}));
+  EXPECT_EQ(valuesOf(map, 0x1000000), Values{});  // past the widest code kept
+  EXPECT_EQ(valuesOf(map, 0x100), (Values{0x43}));
+  EXPECT_EQ(valuesOf(map, 0x200), Values{});
+  EXPECT_EQ(errors.texts().size(), 3u);
+  map->release();
+}
+
 TEST(ToUnicodeMapTest, TextEndsAtItsFirstNulAndHighBytesAreOrdinary) {
   std::string text = "% \xE9\xFF comment\n1 beginbfchar <0001> <0041> endbfchar";
   text += std::string(1, '\0') + " 1 beginbfchar <0002> <0042> endbfchar";
