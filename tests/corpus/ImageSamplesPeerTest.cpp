@@ -33,6 +33,7 @@ struct SampleCase {
   int maxDiff;  // largest component difference allowed, see the reason
   const char* reason;
   const char* extraObject;  // body of object 5, or ""
+  int maxDiffering = -1;    // components allowed to differ by more than 1; -1: any
 };
 
 void PrintTo(const SampleCase& c, std::ostream* os) { *os << c.name; }
@@ -82,9 +83,9 @@ const SampleCase cases[] = {
      "0000CC0000DD0000EE0000FF0000>]",
      1, 4, "[15 0]", Encoding::raw, 0, exact, ""},
     {"Indexed8DecodeHalf", "[/Indexed /DeviceRGB 5 <FF000000FF000000FFFFFF00808080102030>]", 1, 8,
-     "[0 127.5]", Encoding::raw, 255, roundedIndex, ""},
+     "[0 127.5]", Encoding::raw, 255, roundedIndex, "", 36},
     {"Indexed8DecodeThird", "[/Indexed /DeviceRGB 5 <FF000000FF000000FFFFFF00808080102030>]", 1, 8,
-     "[0 85]", Encoding::raw, 255, roundedIndex, ""},
+     "[0 85]", Encoding::raw, 255, roundedIndex, "", 96},
     {"IccGrayAlternate", "[/ICCBased 5 0 R]", 1, 8, "", Encoding::raw, 0, exact, bogusGrayProfile},
     {"IccRgbAlternate", "[/ICCBased 5 0 R]", 3, 8, "", Encoding::raw, 0, exact, bogusRgbProfile},
     {"IccRgbNoAlternate", "[/ICCBased 5 0 R]", 3, 8, "", Encoding::raw, 0, exact,
@@ -315,6 +316,7 @@ TEST_P(ImageSamplesPeerTest, SamplesEqualThePeersPixels) {
   RecordProperty("meanDiff", std::to_string(d.meanDiff));
   printf("image samples %s: max %d mean %.4f over1 %lld\n", c.name, d.maxDiff, d.meanDiff, d.overOne);
   EXPECT_LE(d.maxDiff, c.maxDiff) << c.reason << "; mean " << d.meanDiff;
+  if (c.maxDiffering >= 0) EXPECT_LE(d.overOne, c.maxDiffering) << c.reason;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ImageSamplesPeerTest, testing::ValuesIn(cases),
