@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/ErrorReport.h"
+#include "engine/document/tests/DocumentTestSupport.h"
 #include "tests/corpus/ImageSamplePeer.h"
 
 namespace {
@@ -217,25 +218,6 @@ std::string dctEncode(const SampleCase& c, const std::vector<unsigned>& samples)
   return data;
 }
 
-std::string pdfFile(const std::vector<std::string>& bodies) {
-  std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < bodies.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-  }
-  size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-  char line[32];
-  for (size_t off : offsets) {
-    snprintf(line, sizeof(line), "%010zu 00000 n \n", off);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return out;
-}
-
 // The fixture file, or "" when an outside encoder it needs is missing.
 std::string makeFixture(const SampleCase& c) {
   std::vector<unsigned> samples = makeSamples(c);
@@ -280,9 +262,9 @@ std::string makeFixture(const SampleCase& c) {
           std::to_string(c.bits) + decode + filter + " /Length " + std::to_string(data.size()) +
           " >>\nstream\n" + data + "\nendstream",
       *c.extraObject ? std::string(c.extraObject) : std::string("null"),
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      streamObject(content),
   };
-  return pdfFile(bodies);
+  return makePdf(bodies);
 }
 
 void silence(void*, int, int, const char*) {}
@@ -298,16 +280,11 @@ TEST_P(ImageSamplesPeerTest, SamplesEqualThePeersPixels) {
   if (!peerAvailable()) GTEST_SKIP() << "mutool is missing";
   std::string pdf = makeFixture(c);
   if (pdf.empty()) GTEST_SKIP() << "cjpeg is missing";
-  std::string path = processTempPath(std::string("image_") + c.name) + ".pdf";
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << pdf;
-  }
-  OurPageImage ours = captureOurPageImage(path, 1);
+  TempFile file(pdf);
+  OurPageImage ours = captureOurPageImage(file.path, 1);
   int w = 0, h = 0;
   std::vector<unsigned char> peer;
-  bool peerOk = renderPeerPage(path, 1, &w, &h, &peer);
-  remove(path.c_str());
+  bool peerOk = renderPeerPage(file.path, 1, &w, &h, &peer);
   ASSERT_TRUE(ours.ok) << ours.why;
   ASSERT_TRUE(peerOk) << "mutool made no image";
   SampleDifference d = compareSamples(ours.width, ours.height, ours.rgb, w, h, peer);
