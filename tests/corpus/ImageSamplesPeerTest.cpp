@@ -1,7 +1,9 @@
 // Image samples mapped through our image colour table equal the peer renderer's (mutool)
 // pixels on pages whose only content is one image drawn one sample per pixel. Fixture files
 // are written here for a table of colour spaces, depths, Decode arrays and encodings; each
-// case states how far it may differ and why. Skipped when mutool is missing.
+// case states how far it may differ and why. Skipped when mutool is missing. Lab and DeviceN
+// images are left out: the peer as built here has no colour management for Lab and mixes
+// DeviceN colorants one by one instead of running the tint transform on the whole colour.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -41,8 +43,12 @@ void PrintTo(const SampleCase& c, std::ostream* os) { *os << c.name; }
 
 const char* const exact = "same arithmetic";
 const char* const cmykFormula =
-    "the peer converts CMYK through a colour profile, we through the plain device formula "
+    "the peer (built here without colour management) converts CMYK with the plain complement "
+    "formula, we by interpolating between the colours of the ink corners "
     "(measured: max 97, mean 29.8)";
+const char* const tintRounding =
+    "the tint transform's results are kept in 16.16 per sample value here; the peer rounds "
+    "them its own way (measured: max 2)";
 const char* const fastIdct =
     "we decode JPEG with the fast integer inverse DCT, the peer with the accurate one";
 const char* const plainUpsampling =
@@ -91,6 +97,14 @@ const SampleCase cases[] = {
     {"IccRgbAlternate", "[/ICCBased 5 0 R]", 3, 8, "", Encoding::raw, 0, exact, bogusRgbProfile},
     {"IccRgbNoAlternate", "[/ICCBased 5 0 R]", 3, 8, "", Encoding::raw, 0, exact,
      bogusRgbProfileNoAlternate},
+    {"CalGray8", "[/CalGray << /WhitePoint [0.9505 1 1.089] >>]", 1, 8, "", Encoding::raw, 0, exact, ""},
+    {"CalRgb8", "[/CalRGB << /WhitePoint [0.9505 1 1.089] >>]", 3, 8, "", Encoding::raw, 0, exact, ""},
+    {"SeparationToRgb", "[/Separation /Spot /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0.2 0.4 0.9] /N 1 >>]", 1, 8, "", Encoding::raw, 2, tintRounding, ""},
+    {"SeparationToCmyk", "[/Separation /Spot /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0.2 0.4 0.9 0] /N 1 >>]", 1, 4, "", Encoding::raw, 100, cmykFormula, ""},
+    {"IndexedGray8", "[/Indexed /DeviceGray 3 <00408040>]", 1, 8, "", Encoding::raw, 0, exact, ""},
+    {"IndexedCmyk8", "[/Indexed /DeviceCMYK 2 <00000000FF0000000000FF00>]", 1, 8, "", Encoding::raw, 100, cmykFormula, ""},
+    {"Gray16Decode", "/DeviceGray", 1, 16, "[1 0]", Encoding::raw, 0, exact, ""},
+    {"Cmyk8Decode", "/DeviceCMYK", 4, 8, "[1 0 1 0 1 0 1 0]", Encoding::raw, 100, cmykFormula, ""},
     {"DctGray", "/DeviceGray", 1, 8, "", Encoding::dct, 3, fastIdct, ""},
     {"DctRgb", "/DeviceRGB", 3, 8, "", Encoding::dct, 24, plainUpsampling, ""},
     {"DctRgbFullChroma", "/DeviceRGB", 3, 8, "", Encoding::dctSampled1x1, 6, fastIdct, ""},
