@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/content/GfxColorSpaceDict.h"
 #include "engine/content/GfxDeviceGrayColorSpace.h"
 
 class PdfArray;
@@ -15,7 +16,6 @@ public:
   // [/CalGray dict]; null after an error report.
   static GfxColorSpace* parse(PdfArray* array);
 
-  double whiteX, whiteY, whiteZ;
-  double blackX, blackY, blackZ;
+  GfxCIEPoints points;
   double gamma;
 };

@@ -1,16 +1,11 @@
 #include "engine/content/GfxCalRGBColorSpace.h"
 
 #include "engine/content/GfxColorSpaceDict.h"
-#include "engine/core/ErrorReport.h"
 #include "engine/core/PdfArray.h"
 #include "engine/core/PdfDict.h"
 
 GfxCalRGBColorSpace::GfxCalRGBColorSpace() {
-  for (int i = 0; i < 3; ++i) {
-    whitePoint[i] = 1;
-    blackPoint[i] = 0;
-    gamma[i] = 1;
-  }
+  for (int i = 0; i < 3; ++i) gamma[i] = 1;
   for (int i = 0; i < 9; ++i) matrix[i] = (i % 4 == 0) ? 1 : 0;
 }
 
@@ -19,11 +14,8 @@ GfxCalRGBColorSpace::~GfxCalRGBColorSpace() {}
 GfxColorSpace* GfxCalRGBColorSpace::copy() {
   GfxCalRGBColorSpace* other = new GfxCalRGBColorSpace();
   copyBaseTo(other);
-  for (int i = 0; i < 3; ++i) {
-    other->whitePoint[i] = whitePoint[i];
-    other->blackPoint[i] = blackPoint[i];
-    other->gamma[i] = gamma[i];
-  }
+  other->points = points;
+  for (int i = 0; i < 3; ++i) other->gamma[i] = gamma[i];
   for (int i = 0; i < 9; ++i) other->matrix[i] = matrix[i];
   return other;
 }
@@ -34,14 +26,9 @@ void GfxCalRGBColorSpace::toGray(const GfxColorValue* color, GfxColorComponent* 
 
 GfxColorSpace* GfxCalRGBColorSpace::parse(PdfArray* array) {
   PdfObject dict;
-  if (array->getLength() < 2 || !array->get(1, &dict)->isDict()) {
-    reportError(errSyntaxError, -1, "Bad CalRGB color space");
-    dict.release();
-    return nullptr;
-  }
+  if (!getColorSpaceDict(array, &dict, "Bad CalRGB color space")) return nullptr;
   GfxCalRGBColorSpace* space = new GfxCalRGBColorSpace();
-  readColorSpaceNumbers(dict.getDict(), "WhitePoint", 3, space->whitePoint);
-  readColorSpaceNumbers(dict.getDict(), "BlackPoint", 3, space->blackPoint);
+  space->points.read(dict.getDict());
   readColorSpaceNumbers(dict.getDict(), "Gamma", 3, space->gamma);
   readColorSpaceNumbers(dict.getDict(), "Matrix", 9, space->matrix);
   dict.release();

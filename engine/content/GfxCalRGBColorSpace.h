@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/content/GfxColorSpaceDict.h"
 #include "engine/content/GfxDeviceRGBColorSpace.h"
 
 class PdfArray;
@@ -16,8 +17,7 @@ public:
   // [/CalRGB dict]; null after an error report.
   static GfxColorSpace* parse(PdfArray* array);
 
-  double whitePoint[3];
-  double blackPoint[3];
+  GfxCIEPoints points;
   double gamma[3];
   double matrix[9];
 };

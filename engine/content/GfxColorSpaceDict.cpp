@@ -1,5 +1,6 @@
 #include "engine/content/GfxColorSpaceDict.h"
 
+#include "engine/core/ErrorReport.h"
 #include "engine/core/PdfArray.h"
 #include "engine/core/PdfDict.h"
 
@@ -19,4 +20,16 @@ bool readColorSpaceNumbers(PdfDict* dict, const char* key, int count, double* va
   if (!ok || count > 32) return false;
   for (int i = 0; i < count; ++i) values[i] = read[i];
   return true;
+}
+
+bool getColorSpaceDict(PdfArray* array, PdfObject* dict, const char* badMessage) {
+  if (array->getLength() >= 2 && array->get(1, dict)->isDict()) return true;
+  reportError(errSyntaxError, -1, badMessage);
+  dict->release();
+  return false;
+}
+
+void GfxCIEPoints::read(PdfDict* dict) {
+  readColorSpaceNumbers(dict, "WhitePoint", 3, white);
+  readColorSpaceNumbers(dict, "BlackPoint", 3, black);
 }

@@ -10,59 +10,20 @@
 #include "engine/core/Memory.h"
 #include "engine/core/PdfArray.h"
 #include "engine/core/PdfDict.h"
+#include "engine/core/PdfTokenReader.h"
 #include "engine/core/Stream.h"
 
-namespace {
+using pdftoken::isRegular;
+using pdftoken::isSpace;
 
-// The lexer's character classes: 0 regular, 1 white space, 2 delimiter.
-struct CharClasses {
-  unsigned char table[256];
-  CharClasses() {
-    for (int i = 0; i < 256; ++i) table[i] = 0;
-    for (unsigned char c : {0x00, 0x09, 0x0A, 0x0C, 0x0D, 0x20}) table[c] = 1;
-    for (char c : {'%', '(', ')', '/', '<', '>', '[', ']', '{', '}'}) table[(unsigned char)c] = 2;
-  }
+// The tokenizer as the byte source of the shared token readers; its errors are counted.
+struct GfxContentParser::TokenSource {
+  GfxContentParser& parser;
+  int nextChar() { return parser.nextChar(); }
+  int peekChar() { return parser.peekChar(); }
+  int getPos() { return parser.getPos(); }
+  void tokenError(const char* format, int value) { parser.countedError(format, value); }
 };
-const CharClasses classes;
-
-inline bool isSpace(int c) { return c >= 0 && classes.table[c] == 1; }
-inline bool isRegular(int c) { return c >= 0 && classes.table[c] == 0; }
-inline int hexValue(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// Gathers bytes in chunks of the token buffer and appends each full chunk to a string, so
-// that short tokens cost one allocation.
-class ChunkText {
-public:
-  ChunkText(char* buffer, int size) : buf(buffer), cap(size), n(0), text(new ByteString()) {}
-  ~ChunkText() { delete text; }
-  void add(char c) {
-    if (n == cap) flush();
-    buf[n++] = c;
-  }
-  ByteString* take() {
-    flush();
-    ByteString* s = text;
-    text = nullptr;
-    return s;
-  }
-
-private:
-  char* buf;
-  int cap;
-  int n;
-  ByteString* text;
-  void flush() {
-    text->append(buf, n);
-    n = 0;
-  }
-};
-
-}  // namespace
 
 GfxContentParser::GfxContentParser(CrossRefTable* xrefIn, PdfObject* content, bool whole)
     : xref(xrefIn), bufStart(nullptr), readPos(nullptr), bufEnd(nullptr), wholeContent(nullptr),
@@ -255,160 +216,24 @@ PdfObject* GfxContentParser::readToken(PdfObject* out, int depth) {
 }
 
 void GfxContentParser::readString(PdfObject* out) {
-  ChunkText text(tokenBuffer, (int)sizeof(tokenBuffer));
-  int depth = 1;
-  for (;;) {
-    int c = nextChar();
-    if (c < 0) {
-      countedError("Unterminated string");
-      break;
-    }
-    if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      if (--depth == 0) break;
-    } else if (c == '\\') {
-      c = nextChar();
-      if (c < 0) {
-        countedError("Unterminated string");
-        break;
-      }
-      switch (c) {
-        case 'n': c = '\n'; break;
-        case 'r': c = '\r'; break;
-        case 't': c = '\t'; break;
-        case 'b': c = '\b'; break;
-        case 'f': c = '\f'; break;
-        case '\n':
-          continue;
-        case '\r':
-          if (peekChar() == '\n') nextChar();
-          continue;
-        default:
-          if (c >= '0' && c <= '7') {
-            int v = c - '0';
-            for (int i = 0; i < 2; ++i) {
-              int d = peekChar();
-              if (d < '0' || d > '7') break;
-              nextChar();
-              v = v * 8 + (d - '0');
-            }
-            c = v & 0xFF;
-          }
-          break;
-      }
-    }
-    text.add((char)c);
-  }
-  out->makeString(text.take());
+  TokenSource src{*this};
+  PdfTokenReader<TokenSource>(src, tokenBuffer, (int)sizeof(tokenBuffer)).readLiteralString(out);
 }
 
 void GfxContentParser::readHexString(PdfObject* out) {
-  ChunkText text(tokenBuffer, (int)sizeof(tokenBuffer));
-  int high = -1;
-  for (;;) {
-    int c = nextChar();
-    if (c == '>') break;
-    if (c < 0) {
-      countedError("Unterminated hex string");
-      break;
-    }
-    if (isSpace(c)) continue;
-    int v = hexValue(c);
-    if (v < 0) {
-      countedError("Illegal character <{0:02x}> in hex string", c);
-      continue;
-    }
-    if (high < 0) {
-      high = v;
-    } else {
-      text.add((char)((high << 4) | v));
-      high = -1;
-    }
-  }
-  if (high >= 0) text.add((char)(high << 4));
-  out->makeString(text.take());
+  TokenSource src{*this};
+  PdfTokenReader<TokenSource>(src, tokenBuffer, (int)sizeof(tokenBuffer))
+      .readHexString(pdftoken::BadHexDigit::skipped, out);
 }
 
 void GfxContentParser::readName(PdfObject* out) {
-  ChunkText text(tokenBuffer, (int)sizeof(tokenBuffer));
-  for (;;) {
-    int c = peekChar();
-    if (!isRegular(c)) break;
-    nextChar();
-    if (c == '#') {
-      int first = hexValue(peekChar());
-      if (first >= 0) {
-        nextChar();
-        // As in the file lexer: the byte after the first digit is consumed whatever it is;
-        // when it is not a digit it is dropped and the first digit alone (times 16) is used.
-        int secondByte = peekChar();
-        if (secondByte >= 0) nextChar();
-        int second = hexValue(secondByte);
-        if (second < 0) {
-          countedError("Illegal digit in hex char in name");
-          second = 0;
-        }
-        c = (first << 4) | second;
-      }
-      // Otherwise the '#' stands for itself and the next byte is read as usual.
-    }
-    text.add((char)c);
-  }
-  ByteString* s = text.take();
-  out->makeName(s->data);
-  delete s;
+  TokenSource src{*this};
+  PdfTokenReader<TokenSource>(src, tokenBuffer, (int)sizeof(tokenBuffer)).readName(out);
 }
 
 void GfxContentParser::readNumber(int c, PdfObject* out) {
-  bool negative = false;
-  unsigned intPart = 0;  // wraps like a signed 32-bit value
-  if (c == '-') {
-    negative = true;
-  } else if (c != '.') {
-    intPart = (unsigned)(c - '0');
-  }
-  bool fraction = c == '.';
-  if (!fraction) {
-    for (;;) {
-      int d = peekChar();
-      if (d >= '0' && d <= '9') {
-        nextChar();
-        intPart = intPart * 10u + (unsigned)(d - '0');
-      } else if (d == '.') {
-        nextChar();
-        fraction = true;
-        break;
-      } else {
-        break;
-      }
-    }
-  }
-  if (!fraction) {
-    out->makeInt(negative ? (int)(0u - intPart) : (int)intPart);
-    return;
-  }
-  // Only the first nine fraction digits count.
-  long long frac = 0;
-  long long scale = 1;
-  int digits = 0;
-  for (;;) {
-    int d = peekChar();
-    if (d == '-') {
-      reportError(errSyntaxWarning, getPos(), "Badly formatted number");
-      nextChar();
-      continue;
-    }
-    if (d < '0' || d > '9') break;
-    nextChar();
-    if (digits < 9) {
-      frac = frac * 10 + (d - '0');
-      scale *= 10;
-      ++digits;
-    }
-  }
-  double value = (double)(int)intPart + (double)frac / (double)scale;
-  out->makeReal(negative ? -value : value);
+  TokenSource src{*this};
+  PdfTokenReader<TokenSource>(src, tokenBuffer, (int)sizeof(tokenBuffer)).readNumber(c, out);
 }
 
 void GfxContentParser::readCommand(int c, PdfObject* out) {

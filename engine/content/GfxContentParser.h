@@ -71,6 +71,8 @@ private:
   int errorCount;
   bool ok;
 
+  struct TokenSource;
+
   void readWhole(PdfObject* content);
   bool appendStream(Stream* stream);
   void openStreams(PdfObject* content);

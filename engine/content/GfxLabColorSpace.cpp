@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/content/GfxColorSpaceDict.h"
-#include "engine/core/ErrorReport.h"
 #include "engine/core/PdfArray.h"
 #include "engine/core/PdfDict.h"
 
@@ -24,28 +23,22 @@ GfxColorComponent gammaComponent(double v) {
 }  // namespace
 
 GfxLabColorSpace::GfxLabColorSpace()
-    : whiteX(1), whiteY(1), whiteZ(1), blackX(0), blackY(0), blackZ(0), aMin(-100), aMax(100),
-      bMin(-100), bMax(100), kr(1), kg(1), kb(1) {
+    : aMin(-100), aMax(100), bMin(-100), bMax(100), kr(1), kg(1), kb(1) {
   computeGains();
 }
 
 GfxLabColorSpace::~GfxLabColorSpace() {}
 
 void GfxLabColorSpace::computeGains() {
-  kr = 1 / (3.240449 * whiteX - 1.537136 * whiteY - 0.498531 * whiteZ);
-  kg = 1 / (-0.969265 * whiteX + 1.876011 * whiteY + 0.041556 * whiteZ);
-  kb = 1 / (0.055643 * whiteX - 0.204026 * whiteY + 1.057229 * whiteZ);
+  kr = 1 / (3.240449 * points.white[0] - 1.537136 * points.white[1] - 0.498531 * points.white[2]);
+  kg = 1 / (-0.969265 * points.white[0] + 1.876011 * points.white[1] + 0.041556 * points.white[2]);
+  kb = 1 / (0.055643 * points.white[0] - 0.204026 * points.white[1] + 1.057229 * points.white[2]);
 }
 
 GfxColorSpace* GfxLabColorSpace::copy() {
   GfxLabColorSpace* other = new GfxLabColorSpace();
   copyBaseTo(other);
-  other->whiteX = whiteX;
-  other->whiteY = whiteY;
-  other->whiteZ = whiteZ;
-  other->blackX = blackX;
-  other->blackY = blackY;
-  other->blackZ = blackZ;
+  other->points = points;
   other->aMin = aMin;
   other->aMax = aMax;
   other->bMin = bMin;
@@ -58,23 +51,10 @@ GfxColorSpace* GfxLabColorSpace::copy() {
 
 GfxColorSpace* GfxLabColorSpace::parse(PdfArray* array) {
   PdfObject dict;
-  if (array->getLength() < 2 || !array->get(1, &dict)->isDict()) {
-    reportError(errSyntaxError, -1, "Bad Lab color space");
-    dict.release();
-    return nullptr;
-  }
+  if (!getColorSpaceDict(array, &dict, "Bad Lab color space")) return nullptr;
   GfxLabColorSpace* space = new GfxLabColorSpace();
+  space->points.read(dict.getDict());
   double v[4];
-  if (readColorSpaceNumbers(dict.getDict(), "WhitePoint", 3, v)) {
-    space->whiteX = v[0];
-    space->whiteY = v[1];
-    space->whiteZ = v[2];
-  }
-  if (readColorSpaceNumbers(dict.getDict(), "BlackPoint", 3, v)) {
-    space->blackX = v[0];
-    space->blackY = v[1];
-    space->blackZ = v[2];
-  }
   if (readColorSpaceNumbers(dict.getDict(), "Range", 4, v)) {
     space->aMin = v[0];
     space->aMax = v[1];
@@ -91,9 +71,9 @@ void GfxLabColorSpace::toRGB(const GfxColorValue* color, GfxRGBValue* rgb) {
   double a = colorComponentToReal(color->c[1]);
   double b = colorComponentToReal(color->c[2]);
   double t1 = (l + 16) / 116;
-  double x = whiteX * labInverse(t1 + a / 500);
-  double y = whiteY * labInverse(t1);
-  double z = whiteZ * labInverse(t1 - b / 200);
+  double x = points.white[0] * labInverse(t1 + a / 500);
+  double y = points.white[1] * labInverse(t1);
+  double z = points.white[2] * labInverse(t1 - b / 200);
   double r = (3.240449 * x - 1.537136 * y - 0.498531 * z) * kr;
   double g = (-0.969265 * x + 1.876011 * y + 0.041556 * z) * kg;
   double bl = (0.055643 * x - 0.204026 * y + 1.057229 * z) * kb;

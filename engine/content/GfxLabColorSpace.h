@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/content/GfxColorSpace.h"
+#include "engine/content/GfxColorSpaceDict.h"
 
 class PdfArray;
 
@@ -21,8 +22,7 @@ public:
   // [/Lab dict]; null after an error report.
   static GfxColorSpace* parse(PdfArray* array);
 
-  double whiteX, whiteY, whiteZ;
-  double blackX, blackY, blackZ;
+  GfxCIEPoints points;
   double aMin, aMax, bMin, bMax;
   double kr, kg, kb;
 

@@ -8,6 +8,7 @@ int runXRef(int argc, char** argv);
 int runShow(int argc, char** argv);
 int runPages(int argc, char** argv);
 int runTrace(int argc, char** argv);
+int runImage(int argc, char** argv);
 
 namespace {
 
@@ -15,7 +16,9 @@ void usage() {
   fprintf(stderr,
           "usage: kvtool objects FILE [--password PW] [-v]\n"
           "  objects   open FILE, fetch every object and decode every stream; print\n"
-          "            \"objects N streams M errors E\"\n");
+          "            \"objects N streams M errors E\"\n"
+          "  image     FILE [--page N] [--out FILE.pam]: the first image a page draws, its\n"
+          "            samples mapped to 8-bit RGB at the image's own resolution\n");
 }
 
 }  // namespace
@@ -29,6 +32,7 @@ int main(int argc, char** argv) {
   if (strcmp(argv[1], "xref") == 0) return runXRef(argc - 2, argv + 2);
   if (strcmp(argv[1], "pages") == 0) return runPages(argc - 2, argv + 2);
   if (strcmp(argv[1], "trace") == 0) return runTrace(argc - 2, argv + 2);
+  if (strcmp(argv[1], "image") == 0) return runImage(argc - 2, argv + 2);
   if (strcmp(argv[1], "show") == 0) return runShow(argc - 2, argv + 2);
   usage();
   return 2;

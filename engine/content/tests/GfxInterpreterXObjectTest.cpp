@@ -269,3 +269,26 @@ TEST_F(InterpreterXObjectTest, DashedBorderIsScaledByTheZoom) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InterpreterXObjectTest, InlineImageSizesAreBounded) {
+  // Sizes whose sample counts overflow 32 bits, or that are no image at all: the run stays
+  // quick, allocates nothing of that size and the content after "EI" still runs.
+  const char* dicts[] = {
+      "/W 2147483647 /H 2147483647 /BPC 16 /CS /CMYK",
+      "/W 65536 /H 65536 /BPC 8 /CS /RGB",
+      "/W -5 /H 1 /BPC 8 /CS /G",
+      "/W 1 /H 0 /BPC 8 /CS /G",
+      "/W 1 /H 1 /BPC 32 /CS /G",
+      "/IM true /W 2147483647 /H 2147483647",
+  };
+  for (const char* d : dicts) {
+    std::string content = std::string("BI ") + d + " ID abcdef EI\n0 0 m 5 5 l S\n";
+    std::string trace = body(traceOf(pageObjects(content, "<< >>")));
+    EXPECT_NE(trace.find("strokePath ctm=[1 0 0 -1 -0 100] m0,0 l5,5\n"), std::string::npos)
+        << d << "\n" << trace;
+  }
+}
+
+}  // namespace

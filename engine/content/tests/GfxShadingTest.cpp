@@ -99,6 +99,52 @@ TEST(GfxShadingTest, LatticeWithSevenVerticesUsesTwoRows) {
   delete table;
 }
 
+TEST(GfxShadingTest, LatticeDropsAnIncompleteLastRow) {
+  // Two vertices a row, seven vertices: three rows are used, the seventh vertex is dropped.
+  BitWriter w;
+  for (int i = 0; i < 7; ++i) {
+    w.put(i, 8);
+    w.put(i, 8);
+    w.put(0, 8);
+    w.align();
+  }
+  PdfFixture fx;
+  fx.stream(2, "/ShadingType 5 /ColorSpace /DeviceGray /BitsPerCoordinate 8 /BitsPerComponent 8 /VerticesPerRow 2 /Decode [0 1 0 1 0 1]", w.bytes);
+  FixtureTable* table;
+  std::string data;
+  GfxShading* s = parseObject(fx, 2, &table, &data);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(trianglesOf((GfxGouraudTriangleShading*)s),
+            (std::vector<std::vector<int>>{{0, 1, 2}, {1, 2, 3}, {2, 3, 4}, {3, 4, 5}}));
+  ReleaseSharedObject(s);
+  delete table;
+}
+
+TEST(GfxShadingTest, MeshFieldWidthsAtTheirLimitsAreAccepted) {
+  // One-bit coordinates, 16-bit components and 8-bit flags: three vertices make a triangle.
+  BitWriter w;
+  for (int i = 0; i < 3; ++i) {
+    w.put(0, 8);
+    w.put(i & 1, 1);
+    w.put(i >> 1, 1);
+    w.put(0xFFFF, 16);
+    w.align();
+  }
+  PdfFixture fx;
+  fx.stream(1, "/ShadingType 4 /ColorSpace /DeviceGray /BitsPerCoordinate 1 /BitsPerComponent 16 /BitsPerFlag 8 /Decode [0 1 0 1 0 1]", w.bytes);
+  FixtureTable* table;
+  std::string data;
+  GfxShading* s = parseObject(fx, 1, &table, &data);
+  ASSERT_NE(s, nullptr);
+  auto* g = (GfxGouraudTriangleShading*)s;
+  EXPECT_EQ(trianglesOf(g), (std::vector<std::vector<int>>{{0, 1, 2}}));
+  EXPECT_DOUBLE_EQ(g->vertices[1].x, 1);
+  EXPECT_DOUBLE_EQ(g->vertices[2].y, 1);
+  EXPECT_EQ(g->vertices[2].color.c[0], 0x10000);
+  ReleaseSharedObject(s);
+  delete table;
+}
+
 TEST(GfxShadingTest, BadMeshLayoutsAreRefused) {
   struct Case {
     std::string entries;
@@ -108,6 +154,11 @@ TEST(GfxShadingTest, BadMeshLayoutsAreRefused) {
       {"/ShadingType 4 /BitsPerFlag 9 /BitsPerCoordinate 8 /BitsPerComponent 8", "Missing or invalid BitsPerFlag in shading dictionary"},
       {"/ShadingType 4 /BitsPerFlag 8 /BitsPerCoordinate 33 /BitsPerComponent 8", "Missing or invalid BitsPerCoordinate in shading dictionary"},
       {"/ShadingType 6 /BitsPerFlag 8 /BitsPerCoordinate 8 /BitsPerComponent 17", "Missing or invalid BitsPerComponent in shading dictionary"},
+      {"/ShadingType 5 /BitsPerCoordinate 8 /BitsPerComponent 8", "Missing or invalid VerticesPerRow in shading dictionary"},
+      {"/ShadingType 5 /VerticesPerRow -3 /BitsPerCoordinate 8 /BitsPerComponent 8", "Missing or invalid VerticesPerRow in shading dictionary"},
+      {"/ShadingType 4 /BitsPerFlag 0 /BitsPerCoordinate 8 /BitsPerComponent 8", "Missing or invalid BitsPerFlag in shading dictionary"},
+      {"/ShadingType 7 /BitsPerFlag 8 /BitsPerCoordinate 0 /BitsPerComponent 8", "Missing or invalid BitsPerCoordinate in shading dictionary"},
+      {"/ShadingType 4 /BitsPerFlag 8 /BitsPerCoordinate 8 /BitsPerComponent 0", "Missing or invalid BitsPerComponent in shading dictionary"},
   };
   for (const Case& c : cases) {
     PdfFixture fx;

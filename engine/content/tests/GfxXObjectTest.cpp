@@ -71,6 +71,30 @@ TEST(GfxXObjectTest, ImageMasks) {
   ReleaseSharedObject(empty);
 }
 
+TEST(GfxXObjectTest, MasksThatLeadBackToTheirImageFailIt) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, std::string>> images;  // object number, extra entries
+  } cases[] = {
+      {"Mask names the image itself", {{1, "/Mask 1 0 R"}}},
+      {"SMask chain back to the image", {{1, "/SMask 2 0 R"}, {2, "/SMask 1 0 R"}}},
+      {"Mask whose SMask leads back", {{1, "/Mask 2 0 R"}, {2, "/SMask 1 0 R"}}},
+      {"three-step SMask chain", {{1, "/SMask 2 0 R"}, {2, "/SMask 3 0 R"}, {3, "/SMask 1 0 R"}}},
+  };
+  for (const Case& c : cases) {
+    PdfFixture fx;
+    for (const auto& image : c.images) fx.stream(image.first, gray2x2 + " " + image.second, "abcd");
+    std::string data = fx.finishClassic("/Root 1 0 R");
+    FixtureTable table(data);
+    testsupport::ErrorCapture capture;
+    PdfObject ref;
+    GfxXObject* x = GfxXObject::parse(ref.makeRef(1, 0), table.get(), nullptr);
+    EXPECT_EQ(x->getKind(), GfxXObject::kindNone) << c.name;
+    EXPECT_TRUE(anyContains(capture.texts(), "Loop")) << c.name;
+    ReleaseSharedObject(x);
+  }
+}
+
 TEST(GfxXObjectTest, FormThatContainsItselfIsParsedOnce) {
   PdfFixture fx;
   fx.stream(1, "/Subtype /Form /FormType 2 /BBox [0 0 10 10] /Resources << /XObject << /Me 1 0 R >> >>", "0 0 m");

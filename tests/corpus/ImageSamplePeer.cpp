@@ -1,0 +1,86 @@
+#include "tests/corpus/ImageSamplePeer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/core/ByteString.h"
+#include "engine/core/RefCountLock.h"
+#include "engine/document/PdfCatalog.h"
+#include "engine/document/PdfDocument.h"
+#include "engine/document/PdfPage.h"
+#include "platform/os/Process.h"
+#include "tools/kvtool/ImageSampleCapture.h"
+#include "tools/kvtool/PamFile.h"
+
+OurPageImage captureOurPageImage(const std::string& pdfPath, int pageNum) {
+  OurPageImage out;
+  createRefCountLock();
+  PdfDocument doc(new ByteString(pdfPath.c_str()), nullptr);
+  if (!doc.isOk()) {
+    out.why = "cannot open";
+    return out;
+  }
+  PdfPage* page = pageNum >= 1 && pageNum <= doc.getNumPages() ? doc.getCatalog()->getPage(pageNum)
+                                                                : nullptr;
+  if (!page) {
+    out.why = "no such page";
+    return out;
+  }
+  ImageSampleCapture device(doc.getXRef());
+  doc.displayPage(&device, pageNum, 0, false, true, 0, -1, nullptr, nullptr, 72, 72);
+  const double* box = page->getMediaBox();
+  int pw = (int)std::lround(box[2] - box[0]);
+  int ph = (int)std::lround(box[3] - box[1]);
+  const ImageSampleCapture::Image& im = device.getImage();
+  if (!device.isImageOnly()) {
+    out.why = "images " + std::to_string(device.getImageCount()) + ", other marks " +
+              std::to_string(device.getOtherMarks());
+  } else if (page->getRotate() != 0 || !device.coversPageOneToOne(pw, ph)) {
+    out.why = "the image does not cover the page one sample per pixel";
+  } else if (im.rgb.empty() || im.rowsRead != im.height) {
+    out.why = "samples missing: " + std::to_string(im.rowsRead) + " of " +
+              std::to_string(im.height) + " rows";
+  } else {
+    out.ok = true;
+    out.width = im.width;
+    out.height = im.height;
+    out.masked = im.masked;
+    out.rgb = im.rgb;
+  }
+  return out;
+}
+
+std::string processTempPath(const std::string& stem) {
+  const char* dir = getenv("TMPDIR");
+  return std::string(dir && *dir ? dir : "/tmp") + "/kv_" + stem + "_" +
+         std::to_string(osProcessId());
+}
+
+bool peerAvailable() { return system("mutool -v >/dev/null 2>&1") == 0; }
+
+bool renderPeerPage(const std::string& pdfPath, int page, int* width, int* height,
+                    std::vector<unsigned char>* rgb) {
+  std::string out = processTempPath("peer") + ".pam";
+  std::string command = "mutool draw -q -F pam -r 72 -c rgb -o '" + out + "' '" + pdfPath + "' " +
+                        std::to_string(page) + " >/dev/null 2>&1";
+  bool ok = system(command.c_str()) == 0 && readRgbPam(out, width, height, rgb);
+  remove(out.c_str());
+  return ok;
+}
+
+SampleDifference compareSamples(int w1, int h1, const std::vector<unsigned char>& a, int w2, int h2,
+                                const std::vector<unsigned char>& b) {
+  SampleDifference d;
+  d.sameSize = w1 == w2 && h1 == h2 && a.size() == b.size() && a.size() == (size_t)w1 * h1 * 3;
+  if (!d.sameSize) return d;
+  long long sum = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    int diff = std::abs((int)a[i] - (int)b[i]);
+    sum += diff;
+    if (diff > d.maxDiff) d.maxDiff = diff;
+    if (diff > 1) ++d.overOne;
+  }
+  d.meanDiff = a.empty() ? 0 : (double)sum / (double)a.size();
+  return d;
+}
