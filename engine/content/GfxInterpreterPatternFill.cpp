@@ -227,7 +227,7 @@ void GfxInterpreter::fillWithTilingPattern(SharedObject* object, bool stroke, bo
     bool usable = cellRange(xMin, xMax, bbox[0], bbox[2], xStep, &xi0, &xi1) &&
                   cellRange(yMin, yMax, bbox[1], bbox[3], yStep, &yi0, &yi1);
     long long cells = 0;
-    if (usable && xi1 > xi0 && yi1 > yi0) cells = (long long)(xi1 - xi0) * (yi1 - yi0);
+    if (usable && xi1 > xi0 && yi1 > yi0) cells = ((long long)xi1 - xi0) * ((long long)yi1 - yi0);
     if (!usable || cells > maxTilingCells) {
       reportError(errSyntaxError, streamPosition(), "Too many cells in tiling pattern fill");
     } else {
