@@ -108,6 +108,13 @@ void FillTraceDevice::setInShading(bool inShading) {
   note(inShading ? "setInShading true" : "setInShading false");
 }
 
+void FillTraceDevice::transferChanged(GfxGraphicsState* state) {
+  RecordingOutputDev::transferChanged(state);
+  std::string funcs;
+  for (int i = 0; i < 4; ++i) funcs += state->transfer[i] ? "f" : "-";
+  note("transfer " + funcs);
+}
+
 bool FillTraceDevice::isBoxVisible(double x0, double y0, double x1, double y1, int kind,
                                    const double* matrix, GfxGraphicsState* state, const PdfRef*) {
   double xs[4] = {x0, x0, x1, x1}, ys[4] = {y0, y1, y0, y1};

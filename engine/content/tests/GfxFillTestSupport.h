@@ -43,6 +43,8 @@ public:
   bool fillGouraudShading(GfxGraphicsState* state, GfxShading* shading) override;
   bool fillPatchMeshShading(GfxGraphicsState* state, GfxShading* shading) override;
   void setInShading(bool inShading) override;
+  // Also notes which transfer functions the state holds ("-" for the identity).
+  void transferChanged(GfxGraphicsState* state) override;
   bool isBoxVisible(double x0, double y0, double x1, double y1, int kind, const double* matrix,
                     GfxGraphicsState* state, const PdfRef* ref) override;
   void beginGroup(GfxGraphicsState* state, const double* bbox, GfxColorSpace* blendingColorSpace,

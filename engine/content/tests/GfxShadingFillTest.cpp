@@ -180,4 +180,38 @@ TEST(ShadingFillTest, StrokeClipsToItsOutline) {
       << run.trace;
 }
 
+TEST(ShadingFillTest, PatternFilledTextClipsToItsGlyphsAndFillsTheGrownBox) {
+  std::string font =
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 65 /LastChar 66 "
+      "/Widths [600 500] >>";
+  RunOptions options;
+  options.shades = true;
+  PageRun run = runPage(
+      onePagePdf("BT /F1 10 Tf 20 30 Td /Pattern cs /SP scn (AB) Tj ET",
+                 "<< /Font << /F1 7 0 R >> /Pattern << /SP 6 0 R >> >>",
+                 {axial, "<< /PatternType 2 /Shading 5 0 R >>", font}),
+      options);
+  // The glyphs become the clip (render mode 7); the fill itself adds no clip of its own and
+  // covers the text's box grown by twice the font size: x 20..31 and y 30 become 0..51, 10..50.
+  size_t text = run.trace.find("textRenderModeChanged 7\n"
+                               "drawGlyph code=65 bytes=1 at 20,30 advance 6,0\n"
+                               "drawGlyph code=66 bytes=1 at 26,30 advance 5,0\n");
+  EXPECT_NE(text, std::string::npos) << run.trace;
+  EXPECT_NE(run.trace.find("textRenderModeChanged 0\n"
+                           "saveState\n"
+                           "matrixChanged [1 0 0 1 0 0]\n"
+                           "fillColorSpaceChanged kind=0\n"
+                           "fillColorChanged [0.5]\n"
+                           "fillPath ctm=[1 0 0 -1 0 100] m0,10 l51,10 l51,50 l0,50 l0,10 h\n"
+                           "setInShading true\n" +
+                               offerLine("fillAxialShading") +
+                               "setInShading false\n"
+                               "restoreState\n"
+                               "restoreState\n",
+                           text),
+            std::string::npos)
+      << run.trace;
+  EXPECT_EQ(run.trace.find("clipToPath"), std::string::npos) << run.trace;
+}
+
 }  // namespace
