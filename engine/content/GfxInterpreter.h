@@ -137,6 +137,8 @@ public:
   // Shadings ("sh" and shading patterns).
   void opShadingFill(const char* name);
   void paintShading(GfxShading* shading);
+  // The painter of the shading's type, between setInShading(true) and setInShading(false).
+  void paintShadingByType(GfxShading* shading);
   void paintFunctionShading(GfxShading* shading);
   void paintFunctionShadingCell(GfxShading* shading, double x0, double y0, double x1,
                                 double y1, GfxColorValue* colors, int depth);

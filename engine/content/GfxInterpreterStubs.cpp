@@ -6,16 +6,8 @@
 // Resource parsers.
 
 // Extended graphics states and pattern fills.
-void GfxInterpreter::applyExtGState(SharedObject*) {}
-void GfxInterpreter::fillWithPattern(bool) {}
-void GfxInterpreter::strokeWithPattern() {}
-void GfxInterpreter::fillWithTilingPattern(SharedObject*, bool, bool, bool) {}
-void GfxInterpreter::fillWithShadingPattern(SharedObject*, bool, bool, bool) {}
 
 // Shadings.
-void GfxInterpreter::opShFill(PdfObject*, int) {}
-void GfxInterpreter::opShadingFill(const char*) {}
-void GfxInterpreter::paintShading(GfxShading*) {}
 
 // Operator lists are not recorded yet.
 GfxOpList* GfxInterpreter::getOpList(const PdfRef*, PdfObject*, GfxResources*) { return nullptr; }
