@@ -1,7 +1,11 @@
 // Placeholders for the handlers of the text, pattern and shading
 // groups, so that the interpreter links before those groups are in. Each does nothing.
 #include "engine/content/GfxInterpreter.h"
+#include "engine/content/GfxOpList.h"
+#include "engine/content/GfxOpPathOps.h"
 #include "engine/content/GfxResources.h"
+#include "engine/content/GfxShading.h"
+#include "engine/core/SharedObject.h"
 
 // Resource parsers.
 
@@ -13,8 +17,17 @@ void GfxInterpreter::fillWithTilingPattern(SharedObject*, bool, bool, bool) {}
 void GfxInterpreter::fillWithShadingPattern(SharedObject*, bool, bool, bool) {}
 
 // Shadings.
-void GfxInterpreter::opShFill(PdfObject*, int) {}
-void GfxInterpreter::opShadingFill(const char*) {}
+void GfxInterpreter::opShFill(PdfObject* args, int) { opShadingFill(args[0].getName()); }
+void GfxInterpreter::opShadingFill(const char* name) {
+  GfxShading* shading = (GfxShading*)findShading(name);
+  if (!shading) return;
+  if (opList) {
+    opList->append(new GfxOpShFill(shading));
+    return;
+  }
+  paintShading(shading);
+  ReleaseSharedObject(shading);
+}
 void GfxInterpreter::paintShading(GfxShading*) {}
 void GfxInterpreter::paintFunctionShading(GfxShading*) {}
 void GfxInterpreter::paintFunctionShadingCell(GfxShading*, double, double, double, double,
@@ -25,6 +38,3 @@ void GfxInterpreter::paintGouraudShading(GfxShading*) {}
 void GfxInterpreter::paintGouraudTriangle(GfxShading*, const double*, const GfxColorValue*, int) {}
 void GfxInterpreter::paintPatchMeshShading(GfxShading*) {}
 void GfxInterpreter::paintPatch(GfxShading*, const double*, const GfxColorValue*, int) {}
-
-// Operator lists are not recorded yet.
-GfxOpList* GfxInterpreter::getOpList(const PdfRef*, PdfObject*, GfxResources*) { return nullptr; }
