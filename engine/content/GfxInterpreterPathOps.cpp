@@ -89,7 +89,9 @@ void GfxInterpreter::opEndPath(PdfObject*, int) {
     finishPath();
     return;
   }
-  if (state->isPath() && pendingClip) opList->append(new GfxOpClip(pathForOp(state), pendingClip));
+  // As with the painting operators, the clip of a one-point path is dropped when recorded.
+  if (state->path->length > 1 && pendingClip)
+    opList->append(new GfxOpClip(pathForOp(state), pendingClip));
   pendingClip = 0;
   state->clearPath();
 }

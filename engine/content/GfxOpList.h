@@ -30,7 +30,7 @@ public:
 
   static const XRefCacheItemOps cacheOps;
   // The cache charges the list 12 bytes more than its ops; both must fit an int.
-  static const int maxTotalCost = 0x7fffffff - 12;
+  static constexpr int maxTotalCost = 0x7fffffff - 12;
 
   int refCount;  // changed only under refCountLock
 
