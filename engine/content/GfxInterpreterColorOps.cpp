@@ -31,13 +31,16 @@ void GfxInterpreter::setDeviceColor(PdfObject* args, int nArgs, bool stroke, int
   if (opList) {
     GfxColorValue color;
     componentsFrom(args, nArgs, &color);
-    GfxOp* op;
+    GfxOpDeviceColor* op;
     if (kind == gfxColorSpaceDeviceGray)
-      op = stroke ? (GfxOp*)new GfxOpSetStrokeGray(color) : new GfxOpSetFillGray(color);
+      op = stroke ? (GfxOpDeviceColor*)new GfxOpSetStrokeGray(color) : new GfxOpSetFillGray(color);
     else if (kind == gfxColorSpaceDeviceRGB)
-      op = stroke ? (GfxOp*)new GfxOpSetStrokeRGBColor(color) : new GfxOpSetFillRGBColor(color);
+      op = stroke ? (GfxOpDeviceColor*)new GfxOpSetStrokeRGBColor(color)
+                  : new GfxOpSetFillRGBColor(color);
     else
-      op = stroke ? (GfxOp*)new GfxOpSetStrokeCMYKColor(color) : new GfxOpSetFillCMYKColor(color);
+      op = stroke ? (GfxOpDeviceColor*)new GfxOpSetStrokeCMYKColor(color)
+                  : new GfxOpSetFillCMYKColor(color);
+    op->holdSpace(GfxColorSpace::getDevice(xref, kind));
     opList->append(op);
     return;
   }

@@ -41,9 +41,19 @@ GfxColorSpace* currentSpace(GfxInterpreter* gi, bool stroke) {
 
 }  // namespace
 
+GfxOpDeviceColor::~GfxOpDeviceColor() {
+  if (space) sharedDecRef(space);
+}
+
 void GfxOpDeviceColor::execute(GfxInterpreter* gi, GfxGraphicsState*, OutputDev*) {
   setPattern(gi, stroke, nullptr);
-  setSpace(gi, stroke, GfxColorSpace::getDevice(gi->xref, spaceKind));
+  if (space) {
+    // The state takes a reference of its own; the op keeps its one.
+    sharedIncRef(space);
+    setSpace(gi, stroke, space);
+  } else {
+    setSpace(gi, stroke, GfxColorSpace::getDevice(gi->xref, spaceKind));
+  }
   setColor(gi, stroke, &color);
 }
 

@@ -5,16 +5,21 @@
 
 class SharedObject;
 
-// "g", "G", "rg", "RG", "k", "K": a device space and a colour.
+// "g", "G", "rg", "RG", "k", "K": a device space and a colour. The shared device space is
+// looked up once, when recording, not at every replay.
 class GfxOpDeviceColor : public GfxOp {
 public:
   GfxOpDeviceColor(bool stroke, int spaceKind, const GfxColorValue& color)
-      : stroke(stroke), spaceKind(spaceKind), color(color) {}
+      : stroke(stroke), spaceKind(spaceKind), color(color), space(nullptr) {}
+  ~GfxOpDeviceColor() override;
   void execute(GfxInterpreter* gi, GfxGraphicsState* state, OutputDev* device) override;
   long long cost() override { return 132; }
+  // Takes over the caller's reference on the device space of spaceKind.
+  void holdSpace(GfxColorSpace* deviceSpace) { space = deviceSpace; }
   bool stroke;
   int spaceKind;
   GfxColorValue color;
+  GfxColorSpace* space;
 };
 
 class GfxOpSetFillGray : public GfxOpDeviceColor {

@@ -91,22 +91,20 @@ void PdfPage::displaySlice(OutputDev* device, int rotate, int sliceX, int sliceY
     if (contents.isNull()) {
       device->flush();
     } else {
-      PdfObject resolved;
-      contents.fetch(xref, &resolved);
-      // The page's list is keyed by the page object; the page resources are level 0 already.
+      // The tokenizer fetches the content itself, so a replay never reads the content
+      // stream's object at all. The page's list is keyed by the page object; the page resources are level 0 already.
       PdfCatalog* catalog = doc->getCatalog();
       const PdfRef* key = catalog ? catalog->getPageRef(pageNum) : nullptr;
       GfxOpList* list = nullptr;
-      int how = gi->chooseOpList(key, &resolved, nullptr, &list);
+      int how = gi->chooseOpList(key, &contents, nullptr, &list);
       if (how != GfxInterpreter::opListSkip) {
         gi->opList = list;
         gi->saveState();
-        gi->display(&resolved, true);
+        gi->display(&contents, true);
         gi->restoreState();
         gi->opList = nullptr;
         if (list) list->release();
       }
-      resolved.release();
     }
   }
   delete gi;
