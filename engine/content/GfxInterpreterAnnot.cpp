@@ -9,6 +9,8 @@
 #include "engine/core/Memory.h"
 #include "engine/document/AnnotBorderStyle.h"
 
+const PdfRef* formListKey(GfxFormXObject* form);
+
 static double clampMatrixEntry(double v) {
   if (!(v == v)) return 0;
   if (v > 1e10) return 1e10;
@@ -154,7 +156,7 @@ void GfxInterpreter::drawAnnotAppearance(PdfObject* formObject, AnnotBorderStyle
   double m[6];
   fitAppearance(form, state->rotate, rotateFlag, xMin, yMin, xMax, yMax, m);
   GfxOpList* list = nullptr;
-  if (chooseOpList(&form->cacheKey, &form->streamObj, form->resources, &list) != opListSkip) {
+  if (chooseOpList(formListKey(form), &form->streamObj, form->resources, &list) != opListSkip) {
     GfxOpList* savedList = opList;
     opList = list;
     device->beginFormContent(state, &form->streamObj, m, form->bbox, 1);

@@ -120,6 +120,16 @@ void GfxInterpreter::fillImageMaskWithPattern(PdfObject* stream, int width, int 
   restoreState();
 }
 
+// The key of a form's operator list. A form without resources of its own takes its names from
+// whatever it is drawn inside; a list recorded on one page would then bind them to that page's
+// resources, so such a form is always run directly.
+const PdfRef* formListKey(GfxFormXObject* form) {
+  GfxResources* r = form->resources;
+  bool own = r && (r->fonts || r->xObjects || r->colorSpaces || r->patterns || r->shadings ||
+                   r->extGStates || r->properties);
+  return own ? &form->cacheKey : nullptr;
+}
+
 void GfxInterpreter::drawForm(SharedObject* object) {
   GfxFormXObject* form = (GfxFormXObject*)object;
   if (formNesting > maxFormNesting) return;
@@ -132,7 +142,7 @@ void GfxInterpreter::drawForm(SharedObject* object) {
     contentVisible = false;
   }
   GfxOpList* list = nullptr;
-  if (chooseOpList(&form->cacheKey, &form->streamObj, form->resources, &list) == opListSkip) {
+  if (chooseOpList(formListKey(form), &form->streamObj, form->resources, &list) == opListSkip) {
     contentVisible = savedVisible;
     return;
   }
@@ -159,7 +169,7 @@ void GfxInterpreter::drawSoftMaskGroup(SharedObject* object, bool alpha, Functio
     if (device->setEmptySoftMask(state)) return;
   }
   GfxOpList* list = nullptr;
-  if (chooseOpList(&form->cacheKey, &form->streamObj, form->resources, &list) == opListSkip)
+  if (chooseOpList(formListKey(form), &form->streamObj, form->resources, &list) == opListSkip)
     return;
   GfxOpList* savedList = opList;
   opList = list;

@@ -121,7 +121,9 @@ const char* richResources =
 // Pads the objects so that the resources' numbers 20 and 21 exist.
 void addRichResourceObjects(std::vector<std::string>* objects) {
   while (objects->size() < 19) objects->push_back("null");
-  objects->push_back(stream("/Type /XObject /Subtype /Form /BBox [0 0 50 50] /Matrix [1 0 0 1 5 5]",
+  objects->push_back(stream("/Type /XObject /Subtype /Form /BBox [0 0 50 50] /Matrix [1 0 0 1 5 5] "
+                            "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 "
+                            "/BaseFont /Helvetica >> >> /XObject << /Im 21 0 R >> >>",
                             "0 0 1 RG 2 w 0 0 m 40 40 l S BT /F1 8 Tf (form) Tj ET /Im Do"));
   objects->push_back(stream("/Type /XObject /Subtype /Image /Width 2 /Height 2 "
                             "/BitsPerComponent 8 /ColorSpace /DeviceGray",
@@ -139,6 +141,9 @@ const char* richContent =
     "1 2 (Quote) \" [(A) -250 (B) 100 (C)] TJ T* 1 0 0 1 30 40 Tm (M) Tj ET\n"
     "/Span << /ActualText (Alt) >> BDC /Fm Do EMC /Tag BMC /Im Do EMC /Fm Do\n"
     "q 20 0 0 20 100 50 cm BI /W 2 /H 2 /BPC 8 /CS /G ID \x10\x20\x30\x40 EI Q\n";
+
+// Resources of a form's own (a form without any takes its names from where it is drawn).
+const std::string ownResources = " /Resources << /ExtGState << /G0 << /LW 1 >> >> >>";
 
 class OpListTest : public testing::Test {
 protected:
@@ -181,7 +186,7 @@ TEST_F(OpListTest, AbortWhileRecordingDrawsAndCachesNothing) {
 
 TEST_F(OpListTest, ModeZeroNeverRecords) {
   std::vector<std::string> objects = pages({"0 0 10 10 re f /Fm Do"}, "<< /XObject << /Fm 5 0 R >> >>");
-  objects.push_back(stream("/Type /XObject /Subtype /Form /BBox [0 0 5 5]", "0 0 1 1 re f"));
+  objects.push_back(stream("/Type /XObject /Subtype /Form /BBox [0 0 5 5]" + ownResources, "0 0 1 1 re f"));
   TempPdf withForm(objects);
   std::string expected = trace(withForm.doc, 1, -1, 72);
   for (int i = 0; i < 2; ++i) EXPECT_EQ(trace(withForm.doc, 1, 0, 72), expected);
@@ -191,7 +196,7 @@ TEST_F(OpListTest, ModeZeroNeverRecords) {
 TEST_F(OpListTest, FormUsedTwiceIsRecordedOnceUnderItsOwnKey) {
   std::vector<std::string> objects =
       pages({"/Fm Do 1 0 0 1 50 0 cm /Fm Do"}, "<< /XObject << /Fm 5 0 R >> >>");
-  objects.push_back(stream("/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "0 0 10 10 re f"));
+  objects.push_back(stream("/Type /XObject /Subtype /Form /BBox [0 0 20 20]" + ownResources, "0 0 10 10 re f"));
   TempPdf pdf(objects);
   std::string replayed = trace(pdf.doc, 1, 1, 72);
   EXPECT_EQ(replayed, trace(pdf.doc, 1, -1, 72));
@@ -209,6 +214,21 @@ TEST_F(OpListTest, FormUsedTwiceIsRecordedOnceUnderItsOwnKey) {
   EXPECT_EQ(again, form);
   again->release();
   form->release();
+}
+
+TEST_F(OpListTest, FormWithoutResourcesOfItsOwnRunsDirectly) {
+  // The form's /F1 means the page's font: another page could mean another one by it.
+  std::vector<std::string> objects =
+      pages({"BT /F1 10 Tf ET /Fm Do"},
+            "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> "
+            "/XObject << /Fm 5 0 R >> >>");
+  objects.push_back(stream("/Type /XObject /Subtype /Form /BBox [0 0 20 20]",
+                           "BT /F1 5 Tf (x) Tj ET"));
+  TempPdf pdf(objects);
+  EXPECT_EQ(trace(pdf.doc, 1, 1, 72), trace(pdf.doc, 1, -1, 72));
+  EXPECT_EQ(pdf.cache()->getCount(), 1);  // the page only
+  PdfRef formKey = {5, 0};
+  EXPECT_EQ(pdf.cache()->lookup(formKey), nullptr);
 }
 
 TEST_F(OpListTest, EmptyContentGivesAnEmptyListThatDrawsNothing) {
@@ -246,7 +266,7 @@ TEST_F(OpListTest, ColourCountsAreCheckedAgainstTheSpaceAtReplay) {
   std::vector<std::string> objects =
       pages({"/DeviceRGB cs /Fm Do /DeviceGray cs /Fm Do /Pattern cs /Fm Do"},
             "<< /XObject << /Fm 5 0 R >> >>");
-  objects.push_back(stream("/Type /XObject /Subtype /Form /BBox [0 0 20 20]",
+  objects.push_back(stream("/Type /XObject /Subtype /Form /BBox [0 0 20 20]" + ownResources,
                            "0.5 sc 0.25 scn 0 0 10 10 re f"));
   TempPdf pdf(objects);
   std::string direct = trace(pdf.doc, 1, -1, 72);
