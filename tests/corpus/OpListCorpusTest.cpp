@@ -21,9 +21,12 @@
 #include "engine/document/PdfDocument.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' builds are many times slower: they check an evenly spread sample of pages.
 const double secondsPerPage = 60;
+const int checkedPagesPerFile = 12;
 #else
 const double secondsPerPage = 10;
+const int checkedPagesPerFile = 1 << 30;
 #endif
 
 namespace {
@@ -169,7 +172,14 @@ TEST_P(OpListCorpusTest, ReplayEqualsDirectRun) {
   ASSERT_NE(doc.getXRef()->opListCache, nullptr);
   std::vector<std::string> differing;
   int numPages = doc.getNumPages();
-  for (int p = 1; p <= numPages; ++p) {
+  std::vector<int> sample;
+  if (numPages <= checkedPagesPerFile) {
+    for (int p = 1; p <= numPages; ++p) sample.push_back(p);
+  } else {
+    for (int k = 0; k < checkedPagesPerFile; ++k)
+      sample.push_back(1 + (int)((long long)k * (numPages - 1) / (checkedPagesPerFile - 1)));
+  }
+  for (int p : sample) {
     // Recorded at the first zoom, replayed from the cache at the second.
     for (double dpi : {72.0, 113.0}) {
       std::string direct, replayed;
