@@ -216,6 +216,27 @@ TEST_F(OpListTest, FormUsedTwiceIsRecordedOnceUnderItsOwnKey) {
   form->release();
 }
 
+// Counts the operator hook's calls.
+class HookCounter : public RecordingOutputDev {
+public:
+  int hooked = 0;
+  bool wantsOperatorHook() override { return true; }
+  int onOperator(GfxGraphicsState*, const char*, PdfObject*, int, bool) override {
+    ++hooked;
+    return 0;
+  }
+};
+
+TEST_F(OpListTest, NeitherRecordingNorReplayCallsTheOperatorHook) {
+  TempPdf pdf(pages({"0 0 10 10 re f 1 0 0 rg 0 0 5 5 re f"}, "<< >>"));
+  HookCounter direct, replayed;
+  pdf.doc->displayPage(&direct, 1, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
+  pdf.doc->displayPage(&replayed, 1, 0, false, true, -1, 1, nullptr, nullptr, 72, 72);
+  EXPECT_EQ(direct.hooked, 5);
+  EXPECT_EQ(replayed.hooked, 0);
+  EXPECT_EQ(pdf.cache()->getCount(), 1);
+}
+
 TEST_F(OpListTest, FormWithoutResourcesOfItsOwnRunsDirectly) {
   // The form's /F1 means the page's font: another page could mean another one by it.
   std::vector<std::string> objects =
