@@ -6,6 +6,8 @@
 #include "engine/content/EngineSettings.h"
 #include "engine/content/GfxContentParser.h"
 #include "engine/content/GfxGraphicsState.h"
+#include "engine/content/GfxOp.h"
+#include "engine/content/GfxOpList.h"
 #include "engine/content/GfxResources.h"
 #include "engine/core/CrossRefTable.h"
 #include "engine/core/ErrorReport.h"
@@ -71,7 +73,18 @@ GfxInterpreter::~GfxInterpreter() {
 
 void GfxInterpreter::display(PdfObject* content, bool topLevel) {
   if (opList) {
-    // Replaying recorded operator lists is not built yet; nothing is drawn from one.
+    // Replay: no tokenizer (errors carry position -1), no operator hook, no flush, and the
+    // abort callback is asked after every op. opList is cleared meanwhile, so that the ops'
+    // handlers act instead of recording, and nested forms choose their own lists.
+    GfxOpList* list = opList;
+    opList = nullptr;
+    parser = nullptr;
+    int n = list->getLength();
+    for (int i = 0; i < n; ++i) {
+      list->get(i)->execute(this, state, device);
+      if (abortCallback && abortCallback(abortCallbackData)) break;
+    }
+    opList = list;
     return;
   }
   if (xref) xref->lock();

@@ -77,6 +77,11 @@ public:
   void display(PdfObject* content, bool topLevel);
   // Records or finds the operator list of a content object; one reference for the caller.
   GfxOpList* getOpList(const PdfRef* key, PdfObject* content, GfxResources* resources);
+  // How content with this key is drawn under opListMode: directly, by replaying *list (one
+  // reference for the caller), or not at all.
+  enum { opListDirect = 0, opListReplay = 1, opListSkip = 2 };
+  int chooseOpList(const PdfRef* key, PdfObject* content, GfxResources* resources,
+                   GfxOpList** list);
 
   void saveState();
   void restoreState();
@@ -128,7 +133,7 @@ public:
                        GfxColorSpace* blendingColorSpace, bool isolated, bool knockout,
                        bool alpha, Function* transferFunc, GfxColorValue* backdropColor);
   void drawInlineImage(Stream* stream);
-  void drawRecordedInlineImage(SharedObject* image);
+  void drawRecordedInlineImage(GfxImageXObject* image, Stream* data);
   void pushMarkedContent(int kind, OCMembership* membership, unsigned int* text, int length);
   void popMarkedContent();
   void drawAnnotAppearance(PdfObject* form, AnnotBorderStyle* border, bool rotateFlag,

@@ -4,9 +4,12 @@
 #include "engine/content/GfxFormXObject.h"
 #include "engine/content/GfxGraphicsState.h"
 #include "engine/content/GfxInterpreter.h"
+#include "engine/content/GfxOpList.h"
 #include "engine/core/CrossRefTable.h"
 #include "engine/core/Memory.h"
 #include "engine/document/AnnotBorderStyle.h"
+
+const PdfRef* formListKey(GfxFormXObject* form);
 
 static double clampMatrixEntry(double v) {
   if (!(v == v)) return 0;
@@ -144,6 +147,7 @@ void GfxInterpreter::drawAnnotAppearance(PdfObject* formObject, AnnotBorderStyle
   }
   if (!formObject) return;
   GfxXObject* parsed = GfxXObject::parse(formObject, xref, nullptr);
+  if (!parsed) return;
   if (parsed->getKind() != GfxXObject::kindForm) {
     ReleaseSharedObject(parsed);
     return;
@@ -151,21 +155,16 @@ void GfxInterpreter::drawAnnotAppearance(PdfObject* formObject, AnnotBorderStyle
   GfxFormXObject* form = (GfxFormXObject*)parsed;
   double m[6];
   fitAppearance(form, state->rotate, rotateFlag, xMin, yMin, xMax, yMax, m);
-  GfxOpList* savedList = opList;
-  opList = nullptr;
-  bool direct = true;
-  if (opListMode >= 0 && xref && xref->opListCache) {
-    const PdfRef* key = form->cacheKey.num >= 0 ? &form->cacheKey : nullptr;
-    GfxOpList* list = getOpList(key, &form->streamObj, form->resources);
-    // Replaying lists is not built yet, so an answered list draws nothing.
-    direct = opListMode == 0 && !list;
-  }
-  if (direct) {
+  GfxOpList* list = nullptr;
+  if (chooseOpList(formListKey(form), &form->streamObj, form->resources, &list) != opListSkip) {
+    GfxOpList* savedList = opList;
+    opList = list;
     device->beginFormContent(state, &form->streamObj, m, form->bbox, 1);
     drawFormContent(&form->streamObj, form->resources, m, form->bbox, false, false, nullptr,
                     false, false, false, nullptr, nullptr);
     device->endFormContent(state, &form->streamObj, 1);
+    if (list) list->release();
+    opList = savedList;
   }
-  opList = savedList;
   ReleaseSharedObject(form);
 }

@@ -1,6 +1,8 @@
 // Colour operators: g G rg RG k K cs CS sc SC scn SCN.
 #include "engine/content/GfxGraphicsState.h"
 #include "engine/content/GfxInterpreter.h"
+#include "engine/content/GfxOpColorOps.h"
+#include "engine/content/GfxOpList.h"
 #include "engine/content/GfxPatternColorSpace.h"
 #include "engine/core/ErrorReport.h"
 #include "engine/core/SharedObject.h"
@@ -26,6 +28,22 @@ static void setStateColor(GfxInterpreter* gi, bool stroke, const GfxColorValue* 
 }
 
 void GfxInterpreter::setDeviceColor(PdfObject* args, int nArgs, bool stroke, int kind) {
+  if (opList) {
+    GfxColorValue color;
+    componentsFrom(args, nArgs, &color);
+    GfxOpDeviceColor* op;
+    if (kind == gfxColorSpaceDeviceGray)
+      op = stroke ? (GfxOpDeviceColor*)new GfxOpSetStrokeGray(color) : new GfxOpSetFillGray(color);
+    else if (kind == gfxColorSpaceDeviceRGB)
+      op = stroke ? (GfxOpDeviceColor*)new GfxOpSetStrokeRGBColor(color)
+                  : new GfxOpSetFillRGBColor(color);
+    else
+      op = stroke ? (GfxOpDeviceColor*)new GfxOpSetStrokeCMYKColor(color)
+                  : new GfxOpSetFillCMYKColor(color);
+    op->holdSpace(GfxColorSpace::getDevice(xref, kind));
+    opList->append(op);
+    return;
+  }
   GfxColorSpace* space = GfxColorSpace::getDevice(xref, kind);
   if (stroke) {
     state->setStrokePattern(nullptr);
@@ -54,6 +72,12 @@ void GfxInterpreter::setColorSpace(PdfObject* args, bool stroke) {
   if (!space) space = GfxColorSpace::parse(&args[0], xref, 0);
   if (!space)
     reportError(errSyntaxError, streamPosition(), stroke ? "Bad color space (stroke)" : "Bad color space (fill)");
+  if (opList) {
+    // A space that was not found replays as its direct form does: the pattern is cleared.
+    opList->append(stroke ? (GfxOp*)new GfxOpSetStrokeColorSpace(space)
+                          : new GfxOpSetFillColorSpace(space));
+    return;
+  }
   if (stroke)
     state->setStrokePattern(nullptr);
   else
@@ -75,6 +99,14 @@ void GfxInterpreter::opSetFillColorSpace(PdfObject* a, int) { setColorSpace(a, f
 void GfxInterpreter::opSetStrokeColorSpace(PdfObject* a, int) { setColorSpace(a, true); }
 
 void GfxInterpreter::setColor(PdfObject* args, int nArgs, bool stroke) {
+  if (opList) {
+    // The count is checked at replay, against the space current then.
+    GfxColorValue color;
+    componentsFrom(args, nArgs, &color);
+    opList->append(stroke ? (GfxOp*)new GfxOpSetStrokeColor(color, nArgs)
+                          : new GfxOpSetFillColor(color, nArgs));
+    return;
+  }
   GfxColorSpace* space = stroke ? state->strokeColorSpace : state->fillColorSpace;
   if (!space || nArgs != space->getComponentCount()) {
     reportError(errSyntaxError, streamPosition(),
@@ -95,6 +127,19 @@ void GfxInterpreter::opSetFillColor(PdfObject* a, int n) { setColor(a, n, false)
 void GfxInterpreter::opSetStrokeColor(PdfObject* a, int n) { setColor(a, n, true); }
 
 void GfxInterpreter::setColorN(PdfObject* args, int nArgs, bool stroke, const char* message) {
+  if (opList) {
+    SharedObject* pattern = nullptr;
+    int count = nArgs;
+    if (count > 0 && args[count - 1].isName()) {
+      pattern = findPattern(args[count - 1].getName());
+      --count;
+    }
+    GfxColorValue color;
+    componentsFrom(args, count, &color);
+    opList->append(stroke ? (GfxOp*)new GfxOpSetStrokeColorN(color, count, pattern)
+                          : new GfxOpSetFillColorN(color, count, pattern));
+    return;
+  }
   GfxColorSpace* space = stroke ? state->strokeColorSpace : state->fillColorSpace;
   if (space && space->getKind() == gfxColorSpacePattern) {
     if (nArgs > 1) {

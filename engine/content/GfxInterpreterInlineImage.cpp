@@ -4,8 +4,11 @@
 #include "engine/content/GfxImageColorTable.h"
 #include "engine/content/GfxImageXObject.h"
 #include "engine/content/GfxInterpreter.h"
+#include "engine/content/GfxOpContentOps.h"
+#include "engine/content/GfxOpList.h"
 #include "engine/core/BaseStream.h"
 #include "engine/core/ErrorReport.h"
+#include "engine/core/Memory.h"
 #include "engine/core/PtrList.h"
 #include "engine/core/Stream.h"
 
@@ -24,11 +27,15 @@ static void skipToEndOfImage(Stream* stream) {
   }
 }
 
+static void recordInlineImage(GfxInterpreter* gi, Stream* stream);
+
 void GfxInterpreter::opBeginImage(PdfObject*, int) {
   Stream* stream = parser ? parser->readInlineImage() : nullptr;
   if (!stream) return;
-  // Operator lists are not recorded yet: inline images are drawn directly.
-  drawInlineImage(stream);
+  if (opList)
+    recordInlineImage(this, stream);
+  else
+    drawInlineImage(stream);
   skipToEndOfImage(stream);
   delete stream;
 }
@@ -94,5 +101,43 @@ void GfxInterpreter::drawInlineImage(Stream* stream) {
   delete image;
 }
 
-// Recorded inline images come with operator lists, which are not built yet.
-void GfxInterpreter::drawRecordedInlineImage(SharedObject*) {}
+// Recorded inline data is kept in memory; beyond this a hostile image could claim gigabytes
+// that its filters would really produce. Longer data is cut, and the device sees the image end
+// early, as with data that runs out.
+static const long long maxRecordedInlineBytes = 1LL << 28;
+
+// Decodes the image's data once into memory for the op; the tokenizer then skips past "EI".
+static void recordInlineImage(GfxInterpreter* gi, Stream* stream) {
+  GfxResources* resources =
+      gi->resourceLevels->length > 0 ? (GfxResources*)gi->resourceLevels->items[0] : nullptr;
+  GfxImageXObject* image = GfxImageXObject::parseInline(stream, gi->xref, resources);
+  if (!image) return;
+  long long want = image->dataLength();
+  if (want < 0 || want > maxRecordedInlineBytes) want = maxRecordedInlineBytes;
+  // Grow with the data that really arrives instead of trusting the stated size up front.
+  int capacity = 0;
+  int length = 0;
+  char* data = nullptr;
+  stream->reset();
+  while (length < want) {
+    if (length == capacity) {
+      long long next = capacity < 4096 ? 4096 : (long long)capacity * 2;
+      if (next > want) next = want;
+      data = (char*)memRealloc(data, (int)next);
+      capacity = (int)next;
+    }
+    int n = stream->readBlock(data + length, capacity - length);
+    if (n <= 0) break;
+    length += n;
+  }
+  stream->close();
+  gi->opList->append(new GfxOpBeginImage(image, data, length));
+}
+
+void GfxInterpreter::drawRecordedInlineImage(GfxImageXObject* image, Stream* data) {
+  if (!image || !data || !contentVisible || !device->acceptImage(state, image)) return;
+  // A private read position: replays of one list on several threads read the same bytes.
+  Stream* own = data->clone();
+  drawInlineImageData(this, image, own);
+  delete own;
+}

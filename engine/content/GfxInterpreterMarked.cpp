@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "engine/content/GfxInterpreter.h"
+#include "engine/content/GfxOpContentOps.h"
+#include "engine/content/GfxOpList.h"
 #include "engine/core/ByteString.h"
 #include "engine/core/ErrorReport.h"
 #include "engine/core/Memory.h"
@@ -49,13 +51,22 @@ void GfxInterpreter::opBeginMarkedContent(PdfObject* args, int nArgs) {
     }
     actual.release();
   }
-  // Operator lists are not recorded yet: the section takes effect now.
+  if (opList) {
+    // The op keeps the membership, so that visibility is decided at each replay.
+    opList->append(new GfxOpBeginMarkedContent(kind, membership, text, length));
+    return;
+  }
   pushMarkedContent(kind, membership, text, length);
   free(text);
   if (membership) membership->decRef();
 }
 
-void GfxInterpreter::opEndMarkedContent(PdfObject*, int) { popMarkedContent(); }
+void GfxInterpreter::opEndMarkedContent(PdfObject*, int) {
+  if (opList)
+    opList->append(new GfxOpEndMarkedContent());
+  else
+    popMarkedContent();
+}
 
 void GfxInterpreter::opMarkPoint(PdfObject*, int) {}
 

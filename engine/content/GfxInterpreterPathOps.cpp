@@ -1,6 +1,8 @@
 // Path construction, painting and clipping operators.
 #include "engine/content/GfxGraphicsState.h"
 #include "engine/content/GfxInterpreter.h"
+#include "engine/content/GfxOpList.h"
+#include "engine/content/GfxOpPathOps.h"
 #include "engine/content/GfxPathData.h"
 #include "engine/core/ErrorReport.h"
 
@@ -69,7 +71,30 @@ void GfxInterpreter::opClip(PdfObject*, int) { pendingClip = 1; }
 
 void GfxInterpreter::opEOClip(PdfObject*, int) { pendingClip = 2; }
 
-void GfxInterpreter::opEndPath(PdfObject*, int) { finishPath(); }
+// The state's finished path for a recorded op, with one reference for it. A record that a
+// saved state still shares is copied, so that nothing built later can change the op's path.
+static GfxPathData* pathForOp(GfxGraphicsState* state) {
+  GfxPathData* path = state->path;
+  if (path->refCount > 1) {
+    path = path->copy();
+  } else {
+    path->incRef();
+  }
+  path->compact();
+  return path;
+}
+
+void GfxInterpreter::opEndPath(PdfObject*, int) {
+  if (!opList) {
+    finishPath();
+    return;
+  }
+  // As with the painting operators, the clip of a one-point path is dropped when recorded.
+  if (state->path->length > 1 && pendingClip)
+    opList->append(new GfxOpClip(pathForOp(state), pendingClip));
+  pendingClip = 0;
+  state->clearPath();
+}
 
 void GfxInterpreter::finishPath() {
   if (state->isPath() && pendingClip) {
@@ -91,6 +116,23 @@ void GfxInterpreter::paintPath(int mode, const char* emptyMessage) {
   }
   bool drawable = state->path->length > 1;
   if ((mode & paintClose) && drawable) state->closePath();
+  if (opList) {
+    // The clip of W or W* goes with the painting op; a one-point path records nothing and
+    // its clip is dropped.
+    if (drawable) {
+      GfxPathData* path = pathForOp(state);
+      bool evenOdd = (mode & paintEvenOdd) != 0;
+      if ((mode & paintFill) && (mode & paintStroke))
+        opList->append(new GfxOpFillStroke(path, evenOdd, pendingClip));
+      else if (mode & paintFill)
+        opList->append(new GfxOpFill(path, evenOdd, pendingClip));
+      else
+        opList->append(new GfxOpStroke(path, pendingClip));
+    }
+    pendingClip = 0;
+    state->clearPath();
+    return;
+  }
   if (drawable && contentVisible) {
     if (mode & paintFill) {
       if (state->fillColorSpace && state->fillColorSpace->getKind() == gfxColorSpacePattern)
@@ -144,7 +186,10 @@ void GfxInterpreter::opCloseEOFillStroke(PdfObject*, int) {
 static void paintRecorded(GfxInterpreter* gi, GfxPathData* path, int clipMode, int mode) {
   GfxGraphicsState* state = gi->state;
   if (!gi->contentVisible && !clipMode) return;
+  // The state counts the recorded path while it stands in, so that a pattern fill that clears
+  // or replaces the state's path cannot free the record the list still holds.
   GfxPathData* own = state->path;
+  path->incRef();
   state->path = path;
   if (gi->contentVisible) {
     if (mode & paintFill) {
@@ -162,6 +207,7 @@ static void paintRecorded(GfxInterpreter* gi, GfxPathData* path, int clipMode, i
         gi->device->strokePath(state);
     }
   }
+  state = gi->state;
   if (clipMode) {
     state->clip();
     if (clipMode == 1)
@@ -170,6 +216,7 @@ static void paintRecorded(GfxInterpreter* gi, GfxPathData* path, int clipMode, i
       gi->device->clipToPathEvenOdd(state);
   }
   gi->pendingClip = 0;
+  sharedPathRelease(state->path);
   state->path = own;
 }
 

@@ -4,6 +4,8 @@
 
 #include "engine/content/GfxGraphicsState.h"
 #include "engine/content/GfxInterpreter.h"
+#include "engine/content/GfxOpList.h"
+#include "engine/content/GfxOpPathOps.h"
 #include "engine/content/GfxShading.h"
 #include "engine/core/SharedObject.h"
 
@@ -13,8 +15,12 @@ void GfxInterpreter::opShadingFill(const char* name) {
   // The lookup reports a name that no resource level holds.
   SharedObject* shading = findShading(name);
   if (!shading) return;
-  // While an operator list is recorded, the shading goes into the list here (which then
-  // keeps this reference) instead of being painted.
+  // While an operator list is recorded the shading goes into the list, which keeps this
+  // reference, instead of being painted.
+  if (opList) {
+    opList->append(new GfxOpShFill((GfxShading*)shading));
+    return;
+  }
   paintShading((GfxShading*)shading);
   ReleaseSharedObject(shading);
 }

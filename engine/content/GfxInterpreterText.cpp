@@ -12,6 +12,8 @@
 #include "engine/content/GfxGraphicsState.h"
 #include "engine/content/GfxPattern.h"
 #include "engine/content/GfxInterpreter.h"
+#include "engine/content/GfxOpList.h"
+#include "engine/content/GfxOpTextOps.h"
 #include "engine/content/GfxResources.h"
 #include "engine/core/ByteString.h"
 #include "engine/core/ErrorReport.h"
@@ -38,6 +40,32 @@ bool type3Running(GfxFont* font) {
 }
 
 constexpr int unicodeCapacity = 8;
+
+const double* numbersOf(PdfObject* args, int n, double* out) {
+  for (int i = 0; i < n; ++i) out[i] = args[i].getNum();
+  return out;
+}
+
+// "TJ" while recording: numbers and copies of strings in order; anything else is reported now
+// and left out.
+void recordSpacedText(GfxInterpreter* gi, PdfArray* array) {
+  GfxOpShowSpaceText* op = new GfxOpShowSpaceText();
+  int n = array->getLength();
+  for (int i = 0; i < n; ++i) {
+    PdfObject item;
+    array->get(i, &item);
+    if (item.isNum()) {
+      op->addNumber(item.getNum());
+    } else if (item.isString()) {
+      op->addString(item.getString());
+    } else {
+      reportError(errSyntaxError, gi->streamPosition(),
+                  "Element of show/space array must be number or string");
+    }
+    item.release();
+  }
+  gi->opList->append(op);
+}
 
 }  // namespace
 
@@ -66,6 +94,10 @@ GfxFont* GfxInterpreter::findFontByRef(int num, int gen) {
 }
 
 void GfxInterpreter::opBeginText(PdfObject*, int) {
+  if (opList) {
+    opList->append(new GfxOpBeginText());
+    return;
+  }
   state->setTextMatrix(1, 0, 0, 1, 0, 0);
   state->textMoveTo(0, 0);
   device->textMatrixChanged(state);
@@ -73,51 +105,101 @@ void GfxInterpreter::opBeginText(PdfObject*, int) {
   fontPending = true;
 }
 
-void GfxInterpreter::opEndText(PdfObject*, int) { device->endTextObject(state); }
+void GfxInterpreter::opEndText(PdfObject*, int) {
+  if (opList) {
+    opList->append(new GfxOpEndText());
+    return;
+  }
+  device->endTextObject(state);
+}
 
 void GfxInterpreter::opSetCharSpacing(PdfObject* args, int) {
+  if (opList) {
+    opList->append(new GfxOpSetCharSpacing(args[0].getNum()));
+    return;
+  }
   state->setCharSpace(args[0].getNum());
   device->charSpacingChanged(state);
 }
 
 void GfxInterpreter::opSetWordSpacing(PdfObject* args, int) {
+  if (opList) {
+    opList->append(new GfxOpSetWordSpacing(args[0].getNum()));
+    return;
+  }
   state->setWordSpace(args[0].getNum());
   device->wordSpacingChanged(state);
 }
 
 void GfxInterpreter::opSetHorizScaling(PdfObject* args, int) {
+  if (opList) {
+    opList->append(new GfxOpSetHorizScaling(args[0].getNum()));
+    return;
+  }
   state->setHorizScaling(args[0].getNum() * 0.01);
   device->horizScalingChanged(state);
   fontPending = true;
 }
 
-void GfxInterpreter::opSetTextLeading(PdfObject* args, int) { state->setLeading(args[0].getNum()); }
+void GfxInterpreter::opSetTextLeading(PdfObject* args, int) {
+  if (opList) {
+    opList->append(new GfxOpSetTextLeading(args[0].getNum()));
+    return;
+  }
+  state->setLeading(args[0].getNum());
+}
 
 void GfxInterpreter::opSetFont(PdfObject* args, int) {
+  if (opList) {
+    // A tag that is not found records a null font, which replays as the null case.
+    opList->append(new GfxOpSetFont(findFont(args[0].getName()), args[1].getNum()));
+    return;
+  }
   setFont(findFont(args[0].getName()), args[1].getNum());
 }
 
 void GfxInterpreter::opSetTextRender(PdfObject* args, int) {
+  if (opList) {
+    opList->append(new GfxOpSetTextRender(args[0].getInt()));
+    return;
+  }
   state->setRenderMode(args[0].getInt());
   device->textRenderModeChanged(state);
 }
 
 void GfxInterpreter::opSetTextRise(PdfObject* args, int) {
+  if (opList) {
+    opList->append(new GfxOpSetTextRise(args[0].getNum()));
+    return;
+  }
   state->setRise(args[0].getNum());
   device->textRiseChanged(state);
 }
 
 void GfxInterpreter::opTextMove(PdfObject* args, int) {
+  if (opList) {
+    opList->append(new GfxOpTextMove(args[0].getNum(), args[1].getNum()));
+    return;
+  }
   state->textMoveTo(state->lineX + args[0].getNum(), state->lineY + args[1].getNum());
   device->textPositionChanged(state);
 }
 
 void GfxInterpreter::opTextMoveSet(PdfObject* args, int) {
+  if (opList) {
+    opList->append(new GfxOpTextMoveSet(args[0].getNum(), args[1].getNum()));
+    return;
+  }
   state->setLeading(-args[1].getNum());
   opTextMove(args, 2);
 }
 
 void GfxInterpreter::opSetTextMatrix(PdfObject* args, int) {
+  if (opList) {
+    double m[6];
+    opList->append(new GfxOpSetTextMatrix(numbersOf(args, 6, m)));
+    return;
+  }
   state->setTextMatrix(args[0].getNum(), args[1].getNum(), args[2].getNum(), args[3].getNum(),
                        args[4].getNum(), args[5].getNum());
   state->textMoveTo(0, 0);
@@ -127,25 +209,60 @@ void GfxInterpreter::opSetTextMatrix(PdfObject* args, int) {
 }
 
 void GfxInterpreter::opTextNextLine(PdfObject*, int) {
+  if (opList) {
+    opList->append(new GfxOpTextNextLine());
+    return;
+  }
   state->textMoveTo(state->lineX, state->lineY - state->leading);
   device->textPositionChanged(state);
 }
 
-void GfxInterpreter::opShowText(PdfObject* args, int) { showText(args[0].getString()); }
+void GfxInterpreter::opShowText(PdfObject* args, int) {
+  if (opList) {
+    opList->append(new GfxOpShowText(args[0].getString()));
+    return;
+  }
+  showText(args[0].getString());
+}
 
-void GfxInterpreter::opMoveShowText(PdfObject* args, int) { moveShowText(args[0].getString()); }
+void GfxInterpreter::opMoveShowText(PdfObject* args, int) {
+  if (opList) {
+    opList->append(new GfxOpMoveShowText(args[0].getString()));
+    return;
+  }
+  moveShowText(args[0].getString());
+}
 
 void GfxInterpreter::opMoveSetShowText(PdfObject* args, int) {
+  if (opList) {
+    opList->append(new GfxOpMoveSetShowText(args[0].getNum(), args[1].getNum(), args[2].getString()));
+    return;
+  }
   moveSetShowText(args[0].getNum(), args[1].getNum(), args[2].getString());
 }
 
-void GfxInterpreter::opShowSpaceText(PdfObject* args, int) { showSpacedText(args[0].getArray()); }
+void GfxInterpreter::opShowSpaceText(PdfObject* args, int) {
+  if (opList) {
+    recordSpacedText(this, args[0].getArray());
+    return;
+  }
+  showSpacedText(args[0].getArray());
+}
 
 void GfxInterpreter::opSetCharWidth(PdfObject* args, int) {
+  if (opList) {
+    opList->append(new GfxOpSetCharWidth(args[0].getNum(), args[1].getNum()));
+    return;
+  }
   device->setType3GlyphWidth(state, args[0].getNum(), args[1].getNum());
 }
 
 void GfxInterpreter::opSetCacheDevice(PdfObject* args, int) {
+  if (opList) {
+    double m[6];
+    opList->append(new GfxOpSetCacheDevice(numbersOf(args, 6, m)));
+    return;
+  }
   device->setType3GlyphBox(state, args[0].getNum(), args[1].getNum(), args[2].getNum(),
                            args[3].getNum(), args[4].getNum(), args[5].getNum());
 }

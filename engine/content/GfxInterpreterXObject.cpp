@@ -4,6 +4,8 @@
 #include "engine/content/GfxGraphicsState.h"
 #include "engine/content/GfxImageXObject.h"
 #include "engine/content/GfxInterpreter.h"
+#include "engine/content/GfxOpContentOps.h"
+#include "engine/content/GfxOpList.h"
 #include "engine/content/GfxPSXObject.h"
 #include "engine/content/GfxResources.h"
 #include "engine/core/CrossRefTable.h"
@@ -22,7 +24,14 @@ void GfxInterpreter::opXObject(PdfObject* args, int) {
                 args[0].getName());
     return;
   }
-  // Operator lists are not recorded yet, so XObjects are always drawn directly.
+  if (opList) {
+    // An XObject without a usable subtype would draw nothing at replay either.
+    if (((GfxXObject*)xObject)->getKind() == GfxXObject::kindNone)
+      ReleaseSharedObject(xObject);
+    else
+      opList->append(new GfxOpXObject(xObject));
+    return;
+  }
   doXObject(xObject);
   ReleaseSharedObject(xObject);
 }
@@ -111,13 +120,14 @@ void GfxInterpreter::fillImageMaskWithPattern(PdfObject* stream, int width, int 
   restoreState();
 }
 
-// Asks the document's operator-list cache for a form's list. False when nothing is to be
-// drawn. Replaying lists is not built yet, so a list that comes back draws nothing.
-static bool formRunsDirectly(GfxInterpreter* gi, GfxFormXObject* form) {
-  if (gi->opListMode < 0 || !gi->xref || !gi->xref->opListCache) return true;
-  const PdfRef* key = form->cacheKey.num >= 0 ? &form->cacheKey : nullptr;
-  GfxOpList* list = gi->getOpList(key, &form->streamObj, form->resources);
-  return gi->opListMode == 0 && !list;
+// The key of a form's operator list. A form without resources of its own takes its names from
+// whatever it is drawn inside; a list recorded on one page would then bind them to that page's
+// resources, so such a form is always run directly.
+const PdfRef* formListKey(GfxFormXObject* form) {
+  GfxResources* r = form->resources;
+  bool own = r && (r->fonts || r->xObjects || r->colorSpaces || r->patterns || r->shadings ||
+                   r->extGStates || r->properties);
+  return own ? &form->cacheKey : nullptr;
 }
 
 void GfxInterpreter::drawForm(SharedObject* object) {
@@ -131,12 +141,13 @@ void GfxInterpreter::drawForm(SharedObject* object) {
     if (!device->needsCharCount()) return;
     contentVisible = false;
   }
-  if (!formRunsDirectly(this, form)) {
+  GfxOpList* list = nullptr;
+  if (chooseOpList(formListKey(form), &form->streamObj, form->resources, &list) == opListSkip) {
     contentVisible = savedVisible;
     return;
   }
   GfxOpList* savedList = opList;
-  opList = nullptr;
+  opList = list;
   ++formNesting;
   device->beginFormContent(state, &form->streamObj, form->matrix, form->bbox, 0);
   drawFormContent(&form->streamObj, form->resources, form->matrix, form->bbox,
@@ -144,6 +155,7 @@ void GfxInterpreter::drawForm(SharedObject* object) {
                   form->isolated != 0, form->knockout != 0, false, nullptr, nullptr);
   device->endFormContent(state, &form->streamObj, 0);
   --formNesting;
+  if (list) list->release();
   opList = savedList;
   contentVisible = savedVisible;
 }
@@ -156,9 +168,11 @@ void GfxInterpreter::drawSoftMaskGroup(SharedObject* object, bool alpha, Functio
                             outputDevBoxForm, form->matrix, state, nullptr)) {
     if (device->setEmptySoftMask(state)) return;
   }
-  if (!formRunsDirectly(this, form)) return;
+  GfxOpList* list = nullptr;
+  if (chooseOpList(formListKey(form), &form->streamObj, form->resources, &list) == opListSkip)
+    return;
   GfxOpList* savedList = opList;
-  opList = nullptr;
+  opList = list;
   ++formNesting;
   device->beginFormContent(state, nullptr, form->matrix, form->bbox, 1);
   drawFormContent(&form->streamObj, form->resources, form->matrix, form->bbox,
@@ -166,6 +180,7 @@ void GfxInterpreter::drawSoftMaskGroup(SharedObject* object, bool alpha, Functio
                   form->isolated != 0, form->knockout != 0, alpha, transferFunc, backdropColor);
   device->endFormContent(state, nullptr, 1);
   --formNesting;
+  if (list) list->release();
   opList = savedList;
 }
 

@@ -19,6 +19,11 @@ void RecordingOutputDev::line(const char* format, ...) {
 }
 
 void RecordingOutputDev::path(const char* name, GfxGraphicsState* state) {
+  // Past the text limit only the call counts: the points are not even formatted.
+  if (text.size() >= textLimit) {
+    ++calls;
+    return;
+  }
   std::string points;
   GfxPathData* p = state->path;
   char buffer[96];
@@ -69,6 +74,10 @@ void RecordingOutputDev::matrixChanged(GfxGraphicsState*, double a, double b, do
 }
 
 void RecordingOutputDev::dashChanged(GfxGraphicsState* s) {
+  if (text.size() >= textLimit) {
+    ++calls;
+    return;
+  }
   std::string dash;
   char buffer[32];
   for (int i = 0; i < s->lineDashLength; ++i) {
@@ -94,11 +103,19 @@ void RecordingOutputDev::strokeColorSpaceChanged(GfxGraphicsState* s) {
 }
 
 void RecordingOutputDev::fillColorChanged(GfxGraphicsState* s) {
+  if (text.size() >= textLimit) {
+    ++calls;
+    return;
+  }
   int n = s->fillColorSpace ? s->fillColorSpace->getComponentCount() : 0;
   line("fillColorChanged [%s]", colorText(s->fillColor, n).c_str());
 }
 
 void RecordingOutputDev::strokeColorChanged(GfxGraphicsState* s) {
+  if (text.size() >= textLimit) {
+    ++calls;
+    return;
+  }
   int n = s->strokeColorSpace ? s->strokeColorSpace->getComponentCount() : 0;
   line("strokeColorChanged [%s]", colorText(s->strokeColor, n).c_str());
 }

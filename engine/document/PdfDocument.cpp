@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/content/EngineSettings.h"
+#include "engine/content/GfxOpList.h"
 #include "engine/core/BaseStream.h"
 #include "engine/core/ByteString.h"
 #include "engine/core/CrossRefTable.h"
@@ -14,6 +15,7 @@
 #include "engine/core/PdfArray.h"
 #include "engine/core/PdfDict.h"
 #include "engine/core/SecurityHandler.h"
+#include "engine/core/XRefObjectCache.h"
 #include "engine/document/OptionalContent.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfPage.h"
@@ -104,8 +106,19 @@ bool PdfDocument::setup(const ByteString* cacheDir) {
   }
   optContent = new OptionalContent(this);
   xref->optionalContent = optContent;
+  setUpOpListCache();
   return true;
 }
+
+// The page-image pipeline keeps recorded operator lists per document: a book of more than 20
+// pages bounds them to 128 MiB, a short document keeps every list.
+void PdfDocument::setUpOpListCache() {
+  if (!xref->opListCache) xref->opListCache = new XRefObjectCache(&GfxOpList::cacheOps);
+  xref->opListCache->maxBytes = opListCacheLimit(getNumPages());
+  xref->opListCache->maxCount = 0;
+}
+
+int PdfDocument::opListCacheLimit(int numPages) { return numPages > 20 ? 0x8000000 : 0; }
 
 void PdfDocument::checkHeader() {
   char buffer[1025];

@@ -53,6 +53,10 @@ public:
   // when there was nothing to do, the stream's error made negative when its bytes failed.
   int preloadPage(int n);
 
+  // Byte budget of the recorded-operator-list cache for a document of this many pages (0: no
+  // limit).
+  static int opListCacheLimit(int numPages);
+
   void displayPage(OutputDev* device, int pageNum, int rotate, bool printing, bool drawContents,
                    int annotMode, int opListMode, GfxAbortCheckFunc abortCallback,
                    void* abortData, double hDPI, double vDPI);
@@ -80,4 +84,5 @@ private:
   void checkHeader();
   bool readStructure(bool reconstruct, const ByteString* cacheDir);
   bool checkEncryption();
+  void setUpOpListCache();
 };

@@ -4,8 +4,10 @@
 
 #include "engine/content/EngineSettings.h"
 #include "engine/content/GfxInterpreter.h"
+#include "engine/content/GfxOpList.h"
 #include "engine/core/CrossRefTable.h"
 #include "engine/core/PdfDict.h"
+#include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPageAttrs.h"
 
@@ -89,12 +91,20 @@ void PdfPage::displaySlice(OutputDev* device, int rotate, int sliceX, int sliceY
     if (contents.isNull()) {
       device->flush();
     } else {
-      PdfObject resolved;
-      contents.fetch(xref, &resolved);
-      gi->saveState();
-      gi->display(&resolved, true);
-      gi->restoreState();
-      resolved.release();
+      // The tokenizer fetches the content itself, so a replay never reads the content
+      // stream's object at all. The page's list is keyed by the page object; the page resources are level 0 already.
+      PdfCatalog* catalog = doc->getCatalog();
+      const PdfRef* key = catalog ? catalog->getPageRef(pageNum) : nullptr;
+      GfxOpList* list = nullptr;
+      int how = gi->chooseOpList(key, &contents, nullptr, &list);
+      if (how != GfxInterpreter::opListSkip) {
+        gi->opList = list;
+        gi->saveState();
+        gi->display(&contents, true);
+        gi->restoreState();
+        gi->opList = nullptr;
+        if (list) list->release();
+      }
     }
   }
   delete gi;

@@ -1,4 +1,7 @@
-// kvtool trace FILE [--page N] [--abort-after K]: every output-device call of a page.
+// kvtool trace FILE [--page N] [--abort-after K] [--dpi D] [--replay [--record-dpi R]]: every
+// output-device call of a page. With --replay each page is first recorded into operator lists
+// (drawn at R dpi, 72 by default, and not printed) and then drawn again at D dpi by replaying
+// them, so that the trace can be compared with the direct one at the same D.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,13 +21,25 @@ static int pollAbort(void*) {
 
 int runTrace(int argc, char** argv) {
   if (argc < 1) {
-    fprintf(stderr, "usage: kvtool trace FILE [--page N] [--abort-after POLLS]\n");
+    fprintf(stderr,
+            "usage: kvtool trace FILE [--page N] [--abort-after POLLS] [--dpi D] [--replay "
+            "[--record-dpi R]]\n");
     return 2;
   }
   int first = 1, last = -1;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (!strcmp(argv[i], "--page")) first = last = atoi(argv[++i]);
+  double dpi = 72, recordDpi = 72;
+  bool replay = false;
+  for (int i = 1; i < argc; ++i) {
+    if (!strcmp(argv[i], "--replay")) replay = true;
+    else if (i + 1 >= argc) break;
+    else if (!strcmp(argv[i], "--page")) first = last = atoi(argv[++i]);
     else if (!strcmp(argv[i], "--abort-after")) abortAfter = atoi(argv[++i]);
+    else if (!strcmp(argv[i], "--dpi")) dpi = atof(argv[++i]);
+    else if (!strcmp(argv[i], "--record-dpi")) recordDpi = atof(argv[++i]);
+  }
+  if (!(dpi > 0 && dpi < 10000) || !(recordDpi > 0 && recordDpi < 10000)) {
+    fprintf(stderr, "kvtool: a resolution must be between 0 and 10000\n");
+    return 2;
   }
   createRefCountLock();
   PdfDocument doc(new ByteString(argv[0]), nullptr);
@@ -34,10 +49,18 @@ int runTrace(int argc, char** argv) {
   }
   if (last < 0) last = doc.getNumPages();
   for (int p = first; p <= last && p <= doc.getNumPages(); ++p) {
+    if (replay) {
+      // Records the page's lists (and those of its forms); nothing of this run is printed.
+      RecordingOutputDev recorder;
+      recorder.setTextLimit(0);
+      doc.displayPage(&recorder, p, 0, false, true, -1, 1, nullptr, nullptr, recordDpi,
+                      recordDpi);
+    }
     RecordingOutputDev device;
     abortPolls = 0;
-    doc.displayPage(&device, p, 0, false, true, -1, -1, abortAfter >= 0 ? pollAbort : nullptr,
-                    nullptr, 72, 72);
+    // Mode 0 replays the recorded lists and never records.
+    doc.displayPage(&device, p, 0, false, true, -1, replay ? 0 : -1,
+                    abortAfter >= 0 ? pollAbort : nullptr, nullptr, dpi, dpi);
     fputs(device.getText().c_str(), stdout);
   }
   return 0;

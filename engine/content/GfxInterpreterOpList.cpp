@@ -1,0 +1,82 @@
+// Finding, recording and choosing the operator lists of content streams.
+#include "engine/content/GfxContentParser.h"
+#include "engine/content/GfxGraphicsState.h"
+#include "engine/content/GfxInterpreter.h"
+#include "engine/content/GfxOpList.h"
+#include "engine/content/GfxPathData.h"
+#include "engine/core/CrossRefTable.h"
+#include "engine/core/XRefObjectCache.h"
+
+GfxOpList* GfxInterpreter::getOpList(const PdfRef* key, PdfObject* content,
+                                     GfxResources* resources) {
+  XRefObjectCache* cache = xref ? xref->opListCache : nullptr;
+  if (!cache || !key) return nullptr;
+  GfxOpList* list = (GfxOpList*)cache->lookup(*key);
+  if (list || opListMode < 1) return list;
+
+  // Recording holds the table lock, so a second thread that wants the same list waits here
+  // and then finds it in the cache.
+  xref->lock();
+  list = (GfxOpList*)cache->lookup(*key);
+  if (list) {
+    xref->unlock();
+    return list;
+  }
+  list = new GfxOpList(*key);
+
+  // The handlers only append ops, but path construction still builds the state's path, and
+  // W, W*, BX and EX change the interpreter; none of that may leak into the caller's state.
+  GfxOpList* savedList = opList;
+  GfxContentParser* savedParser = parser;
+  int savedPendingClip = pendingClip;
+  int savedCompatLevel = compatLevel;
+  GfxPathData* savedPath = state->path;
+  double savedX = state->curX, savedY = state->curY;
+  state->path = new GfxPathData();
+  pendingClip = 0;
+  compatLevel = 0;
+
+  opList = list;
+  parser = new GfxContentParser(xref, content, false);
+  if (parser->isOk()) {
+    if (resources) pushResources(resources);
+    run(false);
+    if (resources) popResources();
+  }
+  delete parser;
+
+  sharedPathRelease(state->path);
+  state->path = savedPath;
+  state->curX = savedX;
+  state->curY = savedY;
+  pendingClip = savedPendingClip;
+  compatLevel = savedCompatLevel;
+  parser = savedParser;
+  opList = savedList;
+
+  // A list cut short by the abort callback is never cached or used.
+  if (abortCallback && abortCallback(abortCallbackData)) {
+    xref->unlock();
+    list->destroy();
+    return nullptr;
+  }
+  cache->insert(list);
+  xref->unlock();
+  return list;
+}
+
+int GfxInterpreter::chooseOpList(const PdfRef* key, PdfObject* content, GfxResources* resources,
+                                 GfxOpList** list) {
+  *list = nullptr;
+  // Content without an object of its own (no usable key) cannot be cached: it runs directly.
+  if (opListMode < 0 || !xref || !xref->opListCache || !key || key->num <= 0)
+    return opListDirect;
+  GfxOpList* found = getOpList(key, content, resources);
+  if (!found) return opListMode == 0 ? opListDirect : opListSkip;
+  if (found->getLength() == 0) {
+    found->release();
+    return opListSkip;
+  }
+  *list = found;
+  return opListReplay;
+}

@@ -1,0 +1,51 @@
+#include "engine/content/GfxOpList.h"
+
+#include "engine/content/GfxOp.h"
+#include "engine/core/PtrList.h"
+#include "engine/core/RefCountLock.h"
+#include "engine/core/XRefObjectCache.h"
+
+namespace {
+
+void cacheAddRef(void* item) { ((GfxOpList*)item)->incRef(); }
+void cacheRelease(void* item) { ((GfxOpList*)item)->release(); }
+int cacheCost(void* item) { return ((GfxOpList*)item)->getTotalCost() + 12; }
+PdfRef cacheGetKey(void* item) { return ((GfxOpList*)item)->getKey(); }
+
+}  // namespace
+
+const XRefCacheItemOps GfxOpList::cacheOps = {cacheAddRef, cacheRelease, cacheCost, cacheGetKey};
+
+GfxOpList::GfxOpList(const PdfRef& keyA)
+    : refCount(1), key(keyA), ops(new PtrList()), totalCost(0) {}
+
+GfxOpList::~GfxOpList() {
+  for (int i = 0; i < ops->length; ++i) delete (GfxOp*)ops->items[i];
+  delete ops;
+}
+
+void GfxOpList::append(GfxOp* op) {
+  ops->append(op);
+  long long sum = (long long)totalCost + gfxOpBoundCost(op->cost());
+  totalCost = sum > maxTotalCost ? maxTotalCost : (int)sum;
+}
+
+void GfxOpList::incRef() {
+  RefCountLockGuard guard;
+  ++refCount;
+}
+
+void GfxOpList::release() {
+  bool last;
+  {
+    RefCountLockGuard guard;
+    last = --refCount == 0;
+  }
+  if (last) destroy();
+}
+
+void GfxOpList::destroy() { delete this; }
+
+int GfxOpList::getLength() const { return ops->length; }
+
+GfxOp* GfxOpList::get(int i) const { return (GfxOp*)ops->items[i]; }

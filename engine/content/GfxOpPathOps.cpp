@@ -1,0 +1,44 @@
+#include "engine/content/GfxOpPathOps.h"
+
+#include "engine/content/GfxGraphicsState.h"
+#include "engine/content/GfxInterpreter.h"
+#include "engine/content/GfxPathData.h"
+#include "engine/content/GfxShading.h"
+#include "engine/core/SharedObject.h"
+
+GfxOpPathBase::~GfxOpPathBase() { sharedPathRelease(path); }
+
+int GfxOpPathBase::pointCount() const { return path ? path->length : 0; }
+
+void GfxOpStroke::execute(GfxInterpreter* gi, GfxGraphicsState*, OutputDev*) {
+  gi->strokeRecordedPath(path, clipMode);
+}
+
+void GfxOpFill::execute(GfxInterpreter* gi, GfxGraphicsState*, OutputDev*) {
+  gi->fillRecordedPath(path, evenOdd, clipMode);
+}
+
+void GfxOpFillStroke::execute(GfxInterpreter* gi, GfxGraphicsState*, OutputDev*) {
+  gi->fillStrokeRecordedPath(path, evenOdd, clipMode);
+}
+
+void GfxOpClip::execute(GfxInterpreter* gi, GfxGraphicsState*, OutputDev*) {
+  // Stands in for the state's own path while clipping; the state counts it meanwhile.
+  GfxGraphicsState* state = gi->state;
+  GfxPathData* own = state->path;
+  path->incRef();
+  state->path = path;
+  state->clip();
+  if (clipMode == 1)
+    gi->device->clipToPath(state);
+  else
+    gi->device->clipToPathEvenOdd(state);
+  sharedPathRelease(gi->state->path);
+  gi->state->path = own;
+}
+
+GfxOpShFill::~GfxOpShFill() { ReleaseSharedObject(shading); }
+
+void GfxOpShFill::execute(GfxInterpreter* gi, GfxGraphicsState*, OutputDev*) {
+  gi->paintShading(shading);
+}

@@ -1,0 +1,59 @@
+// Recorded operator lists on hostile content: every page is recorded and replayed (with a
+// small cache budget, so that lists are evicted and recorded again), replayed from the cache
+// at another zoom, and recorded once more under an abort budget that can cut the recording.
+// Pages and operators per input are bounded so that one input stays quick.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/content/RecordingOutputDev.h"
+#include "engine/core/CrossRefTable.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/MemStream.h"
+#include "engine/core/RefCountLock.h"
+#include "engine/core/XRefObjectCache.h"
+#include "engine/document/PdfDocument.h"
+
+namespace {
+
+const int maxPages = 8;
+const int maxPollsPerPage = 2000;
+
+int polls = 0;
+int pollLimit = maxPollsPerPage;
+
+int stopWhenBudgetSpent(void*) { return ++polls > pollLimit; }
+
+void render(PdfDocument* doc, int page, int opListMode, double dpi, int limit) {
+  RecordingOutputDev device;
+  device.setTextLimit(4096);
+  polls = 0;
+  pollLimit = limit;
+  doc->displayPage(&device, page, 0, false, true, -1, opListMode, stopWhenBudgetSpent, nullptr,
+                   dpi, dpi);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1 << 20)) return 0;
+  static bool initialised = false;
+  if (!initialised) {
+    createRefCountLock();
+    initialised = true;
+  }
+  errorCallback = nullptr;
+  std::vector<char> block(data, data + size);
+  block.push_back('\0');
+  PdfDocument doc(new MemStream(block.data(), 0, (int)size, nullptr), nullptr);
+  if (!doc.isOk()) return 0;
+  doc.getXRef()->opListCache->maxBytes = 1 << 16;
+  int numPages = doc.getNumPages();
+  for (int p = 1; p <= numPages && p <= maxPages; ++p) {
+    render(&doc, p, 1, 72, maxPollsPerPage);
+    render(&doc, p, 0, 144, maxPollsPerPage);
+    // A budget taken from the input cuts some recordings part way.
+    render(&doc, p, 2, 50, 1 + (int)(size % 7));
+  }
+  return 0;
+}
