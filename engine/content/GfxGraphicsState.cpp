@@ -345,7 +345,11 @@ bool GfxGraphicsState::isPath() const { return path->length > 0; }
 void GfxGraphicsState::pathDeviceBox(double* xMin, double* yMin, double* xMax,
                                      double* yMax) const {
   *xMin = *yMin = *xMax = *yMax = 0;
-  for (int i = 0; i < path->length; ++i) {
+  // A trailing subpath of only a move point (left by "re" or "h") encloses nothing, so it
+  // must not widen the box; a recorded path has it dropped already.
+  int n = path->length;
+  if (n > 1 && path->subpathStart == n - 1 && (path->flags[n - 1] & GfxPathData::flagFirst)) --n;
+  for (int i = 0; i < n; ++i) {
     double x, y;
     transform(path->points[i].x, path->points[i].y, &x, &y);
     if (i == 0) {

@@ -133,6 +133,16 @@ TEST_F(GfxGraphicsStateTest, ClipBoxesShrinkConservatively) {
   other.clipToStrokePath();
   EXPECT_EQ(clipBox(&other), (std::vector<double>{16, 176, 44, 184}));
 
+  // A move point left open after the last subpath encloses nothing and widens nothing.
+  GfxGraphicsState trailing(box, 0, 1, nullptr, 72, 72);
+  trailing.moveTo(10, 10);
+  trailing.lineTo(40, 10);
+  trailing.lineTo(40, 30);
+  trailing.closePath();
+  trailing.moveTo(150, 5);
+  trailing.clip();
+  EXPECT_EQ(clipBox(&trailing), (std::vector<double>{10, 70, 40, 90}));
+
   // An empty path shrinks the box towards the device origin.
   GfxGraphicsState empty(box, 0, 1, nullptr, 72, 72);
   empty.clip();
