@@ -1,6 +1,7 @@
 #include "engine/core/SharedFile.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/core/ByteString.h"
 #include "engine/core/EngineFiles.h"
@@ -16,11 +17,37 @@ const int maxRewritePathChars = 259;
 }  // namespace
 
 SharedFile::SharedFile(FILE* file, ByteString* path, bool closeOnRelease)
-    : file(file), path(path), closeOnRelease(closeOnRelease), refCount(1) {}
+    : file(file), path(path), closeOnRelease(closeOnRelease), refCount(1), useClock(0) {
+  for (Block& b : blocks) b = {-1, 0, nullptr};
+}
 
 SharedFile::~SharedFile() {
   if (closeOnRelease && file) fclose(file);
   delete path;
+  for (Block& b : blocks) free(b.data);
+}
+
+void SharedFile::dropBlocks() {
+  for (Block& b : blocks) b.offset = -1;
+}
+
+const char* SharedFile::blockAt(int offset) {
+  Block* victim = &blocks[0];
+  for (Block& b : blocks) {
+    if (b.offset == offset) {
+      b.lastUse = ++useClock;
+      return b.data;
+    }
+    if (b.offset < 0 || b.lastUse < victim->lastUse) victim = &b;
+    if (b.offset < 0) break;
+  }
+  if (!victim->data) victim->data = (char*)memAlloc(blockSize);
+  victim->offset = -1;
+  if (fseek(file, offset, SEEK_SET) != 0) return nullptr;
+  if (fread(victim->data, 1, blockSize, file) != (size_t)blockSize) return nullptr;
+  victim->offset = offset;
+  victim->lastUse = ++useClock;
+  return victim->data;
 }
 
 void SharedFile::addRef() {
@@ -40,6 +67,27 @@ void SharedFile::release() {
 int SharedFile::readAt(int offset, char* buffer, int n) {
   OsLockGuard guard(&lock);
   if (!file || offset < 0 || n <= 0) return 0;
+  if (n < blockSize) {
+    // At most two blocks hold the range; fall back to a plain read near the file's end.
+    int first = offset - offset % blockSize;
+    int done = 0;
+    for (int start = first; done < n && start - first < 2 * blockSize; start += blockSize) {
+      if (start > 0x7FFFFFFF - blockSize) break;
+      const char* data = blockAt(start);
+      if (!data) break;
+      int from = offset + done - start;
+      int take = blockSize - from;
+      if (take > n - done) take = n - done;
+      memcpy(buffer + done, data + from, (size_t)take);
+      done += take;
+    }
+    if (done == n) return n;
+    if (done > 0) {
+      // The rest lies in the file's last, partial block.
+      if (fseek(file, offset + done, SEEK_SET) != 0) return done;
+      return done + (int)fread(buffer + done, 1, (size_t)(n - done), file);
+    }
+  }
   if (fseek(file, offset, SEEK_SET) != 0) return 0;
   size_t got = fread(buffer, 1, (size_t)n, file);
   return (int)got;
@@ -56,6 +104,7 @@ int SharedFile::getSize() {
 int SharedFile::rewriteFrom(int offset, Stream* update) {
   OsLockGuard guard(&lock);
   if (!path) return 1;
+  dropBlocks();
   if (file) {
     fclose(file);
     file = nullptr;
@@ -110,6 +159,7 @@ int SharedFile::rewriteFrom(int offset, Stream* update) {
 
 void SharedFile::replaceFile(FILE* newFile, ByteString* newPath) {
   OsLockGuard guard(&lock);
+  dropBlocks();
   if (file) fclose(file);
   delete path;
   file = newFile;

@@ -35,9 +35,27 @@ class SharedFile {
  private:
   ~SharedFile();
 
+  // Small reads (objects fetched again and again, such as glyph procedures) are served from a
+  // few recently read blocks instead of positioning the file each time. Only whole blocks are
+  // kept, so the file's end is always read afresh.
+  static const int blockSize = 16384;
+  static const int numBlocks = 8;
+  struct Block {
+    int offset;  // -1: empty
+    unsigned int lastUse;
+    char* data;
+  };
+
+  // Under the lock: the block at offset (a multiple of blockSize), read when not held; null
+  // when that block is not whole in the file.
+  const char* blockAt(int offset);
+  void dropBlocks();
+
   FILE* file;
   ByteString* path;
   bool closeOnRelease;
   int refCount;
   OsLock lock;
+  Block blocks[numBlocks];
+  unsigned int useClock;
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #ifndef _WIN32
@@ -11,6 +13,7 @@
 #include "engine/core/ByteString.h"
 #include "engine/core/EngineFiles.h"
 #include "engine/core/FileStream.h"
+#include "engine/core/SharedFile.h"
 #include "engine/core/tests/StreamTestUtil.h"
 
 namespace {
@@ -164,5 +167,37 @@ TEST(FileStream, SaveToFileCopiesACountThenASecondStream) {
   EXPECT_FALSE(s->saveToFile(&bad, 0, nullptr));
   delete second;
   delete s;
+}
+}  // namespace
+
+namespace {
+TEST(SharedFile, PositionedReadsAcrossKeptBlocksAndTheLastPartialOne) {
+  // Three whole blocks and a partial one; reads of every size below a block land anywhere,
+  // straddle block boundaries and run past the end of the file.
+  Bytes data = numbered(3 * 16384 + 5000);
+  std::string path = tempFile("sharedblocks");
+  writeFileBytes(path, data);
+  SharedFile* shared = new SharedFile(openFileUtf8(path.c_str(), "rb"), new ByteString(path.c_str()), true);
+  unsigned int seed = 12345;
+  char buffer[20000];
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    int offset = (int)((seed >> 8) % (data.size() + 100));
+    seed = seed * 1103515245u + 12345u;
+    int n = 1 + (int)((seed >> 8) % 16383);
+    int expected = offset >= (int)data.size() ? 0 : std::min(n, (int)data.size() - offset);
+    ASSERT_EQ(shared->readAt(offset, buffer, n), expected) << offset << " " << n;
+    ASSERT_EQ(memcmp(buffer, data.data() + offset, (size_t)expected), 0) << offset << " " << n;
+  }
+
+  // A write-back drops what was kept: the new bytes are read, not the old block.
+  Bytes update = toBytes("fresh bytes over a kept block");
+  Stream* u = updateOf(update);
+  ASSERT_EQ(shared->rewriteFrom(100, u), 0);
+  delete u;
+  ASSERT_EQ(shared->readAt(100, buffer, (int)update.size()), (int)update.size());
+  EXPECT_EQ(memcmp(buffer, update.data(), update.size()), 0);
+  EXPECT_EQ(shared->readAt(100 + (int)update.size(), buffer, 10), 0);  // the file ends there
+  shared->release();
 }
 }  // namespace
