@@ -82,6 +82,11 @@ public:
   enum { opListDirect = 0, opListReplay = 1, opListSkip = 2 };
   int chooseOpList(const PdfRef* key, PdfObject* content, GfxResources* resources,
                    GfxOpList** list);
+  // The list key of content (a form or a tiling pattern's cell) parsed from the object key.
+  // Content without resources of its own takes its names from whatever it is drawn inside; a
+  // list recorded in one place would bind them to that place, so such content has no key and
+  // always runs directly.
+  static const PdfRef* ownListKey(const PdfRef* key, GfxResources* resources);
 
   void saveState();
   void restoreState();

@@ -4,6 +4,7 @@
 #include "engine/content/GfxInterpreter.h"
 #include "engine/content/GfxOpList.h"
 #include "engine/content/GfxPathData.h"
+#include "engine/content/GfxResources.h"
 #include "engine/core/CrossRefTable.h"
 #include "engine/core/XRefObjectCache.h"
 
@@ -63,6 +64,12 @@ GfxOpList* GfxInterpreter::getOpList(const PdfRef* key, PdfObject* content,
   cache->insert(list);
   xref->unlock();
   return list;
+}
+
+const PdfRef* GfxInterpreter::ownListKey(const PdfRef* key, GfxResources* r) {
+  bool own = r && (r->fonts || r->xObjects || r->colorSpaces || r->patterns || r->shadings ||
+                   r->extGStates || r->properties);
+  return own ? key : nullptr;
 }
 
 int GfxInterpreter::chooseOpList(const PdfRef* key, PdfObject* content, GfxResources* resources,

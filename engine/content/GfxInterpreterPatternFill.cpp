@@ -3,6 +3,7 @@
 
 #include "engine/content/GfxGraphicsState.h"
 #include "engine/content/GfxInterpreter.h"
+#include "engine/content/GfxOpList.h"
 #include "engine/content/GfxPathData.h"
 #include "engine/content/GfxPatternColorSpace.h"
 #include "engine/content/GfxShading.h"
@@ -242,7 +243,12 @@ void GfxInterpreter::fillWithTilingPattern(SharedObject* object, bool stroke, bo
                                   &resources, m, bbox, xi0, yi0, xi1, yi1, xStep, yStep);
         resources.release();
       } else {
-        bool aborted = false;
+        // A pattern may tile thousands of cells: its content is parsed once into an operator
+        // list (when lists are in use) and replayed for each cell.
+        GfxOpList* cellList = nullptr;
+        bool aborted = chooseOpList(ownListKey(&pattern->cacheKey, pattern->resources),
+                                    &pattern->contentStream, pattern->resources,
+                                    &cellList) == opListSkip;
         for (int yi = yi0; yi < yi1 && !aborted; ++yi) {
           for (int xi = xi0; xi < xi1 && !aborted; ++xi) {
             double cell[6] = {m[0], m[1], m[2], m[3],
@@ -250,12 +256,15 @@ void GfxInterpreter::fillWithTilingPattern(SharedObject* object, bool stroke, bo
                               xi * xStep * m[1] + yi * yStep * m[3] + m[5]};
             if (device->isBoxVisible(pattern->bbox[0], pattern->bbox[1], pattern->bbox[2],
                                      pattern->bbox[3], outputDevBoxFill, cell, state, nullptr)) {
+              opList = cellList;
               drawFormContent(&pattern->contentStream, pattern->resources, cell, bbox, false,
                               false, nullptr, false, false, false, nullptr, nullptr);
+              opList = nullptr;
             }
             if (abortCallback && abortCallback(abortCallbackData)) aborted = true;
           }
         }
+        if (cellList) cellList->release();
       }
       --formNesting;
       opList = savedList;

@@ -120,14 +120,8 @@ void GfxInterpreter::fillImageMaskWithPattern(PdfObject* stream, int width, int 
   restoreState();
 }
 
-// The key of a form's operator list. A form without resources of its own takes its names from
-// whatever it is drawn inside; a list recorded on one page would then bind them to that page's
-// resources, so such a form is always run directly.
 const PdfRef* formListKey(GfxFormXObject* form) {
-  GfxResources* r = form->resources;
-  bool own = r && (r->fonts || r->xObjects || r->colorSpaces || r->patterns || r->shadings ||
-                   r->extGStates || r->properties);
-  return own ? &form->cacheKey : nullptr;
+  return GfxInterpreter::ownListKey(&form->cacheKey, form->resources);
 }
 
 void GfxInterpreter::drawForm(SharedObject* object) {

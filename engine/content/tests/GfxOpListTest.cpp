@@ -216,6 +216,31 @@ TEST_F(OpListTest, FormUsedTwiceIsRecordedOnceUnderItsOwnKey) {
   form->release();
 }
 
+TEST_F(OpListTest, TilingCellsReplayOnePatternList) {
+  // A 10 x 10 cell pattern over a 40 x 30 area: the cell range takes one more cell on each
+  // side (6 x 5), whose content is recorded once, under the pattern's key, and replayed for
+  // each, drawing what the direct run draws.
+  std::vector<std::string> objects = pages(
+      {"/Pattern cs /P scn 0 0 40 30 re f"}, "<< /Pattern << /P 5 0 R >> >>");
+  objects.push_back(stream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] "
+                           "/XStep 10 /YStep 10" + ownResources,
+                           "1 0 0 rg 0 0 5 5 re f"));
+  TempPdf pdf(objects);
+  std::string direct = trace(pdf.doc, 1, -1, 72);
+  std::string replayed = trace(pdf.doc, 1, 1, 72);
+  EXPECT_EQ(replayed, direct);
+  size_t cells = 0;
+  for (size_t at = direct.find("fillPath"); at != std::string::npos;
+       at = direct.find("fillPath", at + 1))
+    ++cells;
+  EXPECT_EQ(cells, 30u);
+  PdfRef patternKey = {5, 0};
+  GfxOpList* cell = (GfxOpList*)pdf.cache()->lookup(patternKey);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->getLength(), 2);  // the colour and the fill
+  cell->release();
+}
+
 // Counts the operator hook's calls.
 class HookCounter : public RecordingOutputDev {
 public:
