@@ -147,6 +147,8 @@ public:
   // Shadings ("sh" and shading patterns).
   void opShadingFill(const char* name);
   void paintShading(GfxShading* shading);
+  // Clips to the shading's BBox (when it has one) and makes its space the fill colour space.
+  void clipToShadingAndTakeItsSpace(GfxShading* shading);
   // The painter of the shading's type, between setInShading(true) and setInShading(false).
   void paintShadingByType(GfxShading* shading);
   void paintFunctionShading(GfxShading* shading);

@@ -105,32 +105,28 @@ void clipToPaintedArea(GfxInterpreter* gi, bool stroke, bool evenOdd, bool text)
 
 }  // namespace
 
-void GfxInterpreter::fillWithPattern(bool evenOdd) {
-  if (!device->needsNonText()) return;
-  GfxPattern* pattern = (GfxPattern*)state->fillPattern;
-  if (!pattern) return;
+// The fill or stroke of a path (or of glyphs or a stencil mask) with the state's pattern.
+static void paintWithPattern(GfxInterpreter* gi, GfxPattern* pattern, bool stroke,
+                             bool evenOdd) {
+  if (!gi->device->needsNonText() || !pattern) return;
   if (pattern->patternType == 1) {
-    fillWithTilingPattern(pattern, false, evenOdd, false);
+    gi->fillWithTilingPattern(pattern, stroke, evenOdd, false);
   } else if (pattern->patternType == 2) {
-    fillWithShadingPattern(pattern, false, evenOdd, false);
+    gi->fillWithShadingPattern(pattern, stroke, evenOdd, false);
   } else {
-    reportError(errSyntaxError, streamPosition(), "Unknown pattern type ({0:d}) in fill",
+    reportError(errSyntaxError, gi->streamPosition(),
+                stroke ? "Unknown pattern type ({0:d}) in stroke"
+                       : "Unknown pattern type ({0:d}) in fill",
                 pattern->patternType);
   }
 }
 
+void GfxInterpreter::fillWithPattern(bool evenOdd) {
+  paintWithPattern(this, (GfxPattern*)state->fillPattern, false, evenOdd);
+}
+
 void GfxInterpreter::strokeWithPattern() {
-  if (!device->needsNonText()) return;
-  GfxPattern* pattern = (GfxPattern*)state->strokePattern;
-  if (!pattern) return;
-  if (pattern->patternType == 1) {
-    fillWithTilingPattern(pattern, true, false, false);
-  } else if (pattern->patternType == 2) {
-    fillWithShadingPattern(pattern, true, false, false);
-  } else {
-    reportError(errSyntaxError, streamPosition(), "Unknown pattern type ({0:d}) in stroke",
-                pattern->patternType);
-  }
+  paintWithPattern(this, (GfxPattern*)state->strokePattern, true, false);
 }
 
 void GfxInterpreter::fillWithTilingPattern(SharedObject* object, bool stroke, bool evenOdd,
@@ -303,22 +299,7 @@ void GfxInterpreter::fillWithShadingPattern(SharedObject* object, bool stroke, b
   state->concatMatrix(m[0], m[1], m[2], m[3], m[4], m[5]);
   device->matrixChanged(state, m[0], m[1], m[2], m[3], m[4], m[5]);
 
-  if (shading->hasBBox) {
-    state->moveTo(shading->bboxXMin, shading->bboxYMin);
-    state->lineTo(shading->bboxXMax, shading->bboxYMin);
-    state->lineTo(shading->bboxXMax, shading->bboxYMax);
-    state->lineTo(shading->bboxXMin, shading->bboxYMax);
-    state->closePath();
-    state->clip();
-    device->clipToPath(state);
-    state->clearPath();
-  }
-
-  if (shading->colorSpace) {
-    sharedIncRef(shading->colorSpace);
-    state->setFillColorSpace(shading->colorSpace);
-    device->fillColorSpaceChanged(state);
-  }
+  clipToShadingAndTakeItsSpace(shading);
 
   // A shading pattern covers the whole painted area: the background first, where given.
   if (shading->hasBackground) {

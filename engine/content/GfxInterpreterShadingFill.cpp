@@ -25,6 +25,24 @@ void GfxInterpreter::opShadingFill(const char* name) {
   ReleaseSharedObject(shading);
 }
 
+void GfxInterpreter::clipToShadingAndTakeItsSpace(GfxShading* shading) {
+  if (shading->hasBBox) {
+    state->moveTo(shading->bboxXMin, shading->bboxYMin);
+    state->lineTo(shading->bboxXMax, shading->bboxYMin);
+    state->lineTo(shading->bboxXMax, shading->bboxYMax);
+    state->lineTo(shading->bboxXMin, shading->bboxYMax);
+    state->closePath();
+    state->clip();
+    device->clipToPath(state);
+    state->clearPath();
+  }
+  if (shading->colorSpace) {
+    sharedIncRef(shading->colorSpace);
+    state->setFillColorSpace(shading->colorSpace);
+    device->fillColorSpaceChanged(state);
+  }
+}
+
 void GfxInterpreter::paintShading(GfxShading* shading) {
   double xMin, yMin, xMax, yMax;
   state->getUserClipBox(&xMin, &yMin, &xMax, &yMax);
@@ -42,22 +60,8 @@ void GfxInterpreter::paintShading(GfxShading* shading) {
   }
 
   GfxGraphicsState* previous = saveStateChain();
-  if (shading->hasBBox) {
-    state->moveTo(shading->bboxXMin, shading->bboxYMin);
-    state->lineTo(shading->bboxXMax, shading->bboxYMin);
-    state->lineTo(shading->bboxXMax, shading->bboxYMax);
-    state->lineTo(shading->bboxXMin, shading->bboxYMax);
-    state->closePath();
-    state->clip();
-    device->clipToPath(state);
-    state->clearPath();
-  }
+  clipToShadingAndTakeItsSpace(shading);
   // Unlike a shading pattern, "sh" leaves the Background unpainted.
-  if (shading->colorSpace) {
-    sharedIncRef(shading->colorSpace);
-    state->setFillColorSpace(shading->colorSpace);
-    device->fillColorSpaceChanged(state);
-  }
   paintShadingByType(shading);
   restoreStateChain(previous);
 }
