@@ -56,6 +56,9 @@ TEST(Skeleton, WindowTitledKaviroClosesWithExitCodeZero)
             Sleep(50);
     }
     ASSERT_NE(f.found, nullptr) << "no top-level window titled Kaviro";
+    // The window exists with its title a moment before it is shown.
+    for (int i = 0; i < 200 && !IsWindowVisible(f.found); ++i)
+        Sleep(50);
     EXPECT_TRUE(IsWindowVisible(f.found));
 
     PostMessageW(f.found, WM_CLOSE, 0, 0);
