@@ -1,6 +1,5 @@
 #include "engine/content/Function.h"
 
-#include <atomic>
 
 #include "engine/content/ExponentialFunction.h"
 #include "engine/content/IdentityFunction.h"
@@ -75,16 +74,7 @@ bool Function::getCacheKey(const PdfObject* object, PdfRef* key) {
 
 XRefObjectCache* Function::getCache(CrossRefTable* xref) {
   if (!xref) return nullptr;
-  // Render threads may parse functions of one document at the same time: the first one to
-  // install a cache wins, the others drop theirs.
-  std::atomic_ref<XRefObjectCache*> slot(xref->functionCache);
-  XRefObjectCache* cache = slot.load(std::memory_order_acquire);
-  if (cache) return cache;
-  XRefObjectCache* made = new XRefObjectCache(&cacheOps);
-  XRefObjectCache* expected = nullptr;
-  if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return made;
-  made->destroy();
-  return expected;
+  return XRefObjectCache::installOnce(&xref->functionCache, &cacheOps);
 }
 
 Function* Function::parse(PdfObject* object, CrossRefTable* xref, int depth) {

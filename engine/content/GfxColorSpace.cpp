@@ -1,6 +1,5 @@
 #include "engine/content/GfxColorSpace.h"
 
-#include <atomic>
 
 #include "engine/content/Function.h"
 #include "engine/content/GfxCalGrayColorSpace.h"
@@ -91,16 +90,7 @@ bool GfxColorSpace::isNonMarking() { return false; }
 
 XRefObjectCache* GfxColorSpace::getCache(CrossRefTable* xref) {
   if (!xref) return nullptr;
-  // Render threads may parse colour spaces of one document at the same time: the first one
-  // to install a cache wins, the others drop theirs.
-  std::atomic_ref<XRefObjectCache*> slot(xref->colorSpaceCache);
-  XRefObjectCache* cache = slot.load(std::memory_order_acquire);
-  if (cache) return cache;
-  XRefObjectCache* made = new XRefObjectCache(&cacheOps);
-  XRefObjectCache* expected = nullptr;
-  if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return made;
-  made->destroy();
-  return expected;
+  return XRefObjectCache::installOnce(&xref->colorSpaceCache, &cacheOps);
 }
 
 GfxColorSpace* GfxColorSpace::parse(PdfObject* object, CrossRefTable* xref, int depth) {

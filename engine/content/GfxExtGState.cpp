@@ -1,6 +1,5 @@
 #include "engine/content/GfxExtGState.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -73,14 +72,7 @@ int GfxExtGState::lookupBlendMode(const char* name) {
 
 XRefObjectCache* GfxExtGState::getCache(CrossRefTable* xref) {
   if (!xref) return nullptr;
-  std::atomic_ref<XRefObjectCache*> slot(xref->extGStateCache);
-  XRefObjectCache* cache = slot.load(std::memory_order_acquire);
-  if (cache) return cache;
-  XRefObjectCache* made = new XRefObjectCache(&cacheOps);
-  XRefObjectCache* expected = nullptr;
-  if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return made;
-  made->destroy();
-  return expected;
+  return XRefObjectCache::installOnce(&xref->extGStateCache, &cacheOps);
 }
 
 GfxExtGState* GfxExtGState::parse(PdfObject* object, CrossRefTable* xref) {

@@ -1,6 +1,5 @@
 #include "engine/content/GfxFontDict.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -35,16 +34,7 @@ bool inProgress(const PdfRef& id) {
 
 XRefObjectCache* GfxFontDict::getCache(CrossRefTable* xref) {
   if (!xref) return nullptr;
-  // Render threads may load fonts of one document at the same time: the first one to
-  // install a cache wins, the others drop theirs.
-  std::atomic_ref<XRefObjectCache*> slot(xref->fontCache);
-  XRefObjectCache* cache = slot.load(std::memory_order_acquire);
-  if (cache) return cache;
-  XRefObjectCache* made = new XRefObjectCache(&GfxFont::cacheOps);
-  XRefObjectCache* expected = nullptr;
-  if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return made;
-  made->destroy();
-  return expected;
+  return XRefObjectCache::installOnce(&xref->fontCache, &GfxFont::cacheOps);
 }
 
 GfxFontDict::GfxFontDict(CrossRefTable* xref, const PdfRef* fontDictRef, PdfDict* fontDict)

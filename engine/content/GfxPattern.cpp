@@ -1,6 +1,5 @@
 #include "engine/content/GfxPattern.h"
 
-#include <atomic>
 
 #include "engine/content/GfxShadingPattern.h"
 #include "engine/content/GfxTilingPattern.h"
@@ -24,14 +23,7 @@ const XRefCacheItemOps GfxPattern::cacheOps = {cacheAddRef, cacheRelease, cacheC
 
 XRefObjectCache* GfxPattern::getCache(CrossRefTable* xref) {
   if (!xref) return nullptr;
-  std::atomic_ref<XRefObjectCache*> slot(xref->patternCache);
-  XRefObjectCache* cache = slot.load(std::memory_order_acquire);
-  if (cache) return cache;
-  XRefObjectCache* made = new XRefObjectCache(&cacheOps);
-  XRefObjectCache* expected = nullptr;
-  if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return made;
-  made->destroy();
-  return expected;
+  return XRefObjectCache::installOnce(&xref->patternCache, &cacheOps);
 }
 
 GfxPattern* GfxPattern::parse(PdfObject* object, CrossRefTable* xref) {

@@ -1,6 +1,5 @@
 #include "engine/content/GfxShading.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "engine/content/Function.h"
@@ -62,15 +61,7 @@ void GfxShading::copyBaseTo(GfxShading* other) const {
 
 XRefObjectCache* GfxShading::getCache(CrossRefTable* xref) {
   if (!xref) return nullptr;
-  // Render threads may parse shadings of one document at once: the first cache installed wins.
-  std::atomic_ref<XRefObjectCache*> slot(xref->shadingCache);
-  XRefObjectCache* cache = slot.load(std::memory_order_acquire);
-  if (cache) return cache;
-  XRefObjectCache* made = new XRefObjectCache(&cacheOps);
-  XRefObjectCache* expected = nullptr;
-  if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return made;
-  made->destroy();
-  return expected;
+  return XRefObjectCache::installOnce(&xref->shadingCache, &cacheOps);
 }
 
 GfxShading* GfxShading::parse(PdfObject* object, CrossRefTable* xref) {

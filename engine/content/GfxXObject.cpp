@@ -1,6 +1,5 @@
 #include "engine/content/GfxXObject.h"
 
-#include <atomic>
 
 #include "engine/content/Function.h"
 #include "engine/content/GfxFormXObject.h"
@@ -37,14 +36,7 @@ PdfRef GfxXObject::keyOf(const PdfObject* object) {
 
 XRefObjectCache* GfxXObject::getCache(CrossRefTable* xref) {
   if (!xref) return nullptr;
-  std::atomic_ref<XRefObjectCache*> slot(xref->xObjectCache);
-  XRefObjectCache* cache = slot.load(std::memory_order_acquire);
-  if (cache) return cache;
-  XRefObjectCache* made = new XRefObjectCache(&cacheOps);
-  XRefObjectCache* expected = nullptr;
-  if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return made;
-  made->destroy();
-  return expected;
+  return XRefObjectCache::installOnce(&xref->xObjectCache, &cacheOps);
 }
 
 GfxXObject* GfxXObject::parse(PdfObject* object, CrossRefTable* xref, PtrList* forms) {

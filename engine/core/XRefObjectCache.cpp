@@ -1,5 +1,7 @@
 #include "engine/core/XRefObjectCache.h"
 
+#include <atomic>
+
 #include "engine/core/ByteString.h"
 #include "engine/core/StringHashMap.h"
 #include "platform/os/Lock.h"
@@ -159,4 +161,16 @@ int XRefObjectCache::getCount() {
 long long XRefObjectCache::getCurrentBytes() {
   OsLockGuard guard(lock);
   return currentBytes;
+}
+
+XRefObjectCache* XRefObjectCache::installOnce(XRefObjectCache** slotField,
+                                              const XRefCacheItemOps* ops) {
+  std::atomic_ref<XRefObjectCache*> slot(*slotField);
+  XRefObjectCache* cache = slot.load(std::memory_order_acquire);
+  if (cache) return cache;
+  XRefObjectCache* made = new XRefObjectCache(ops);
+  XRefObjectCache* expected = nullptr;
+  if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return made;
+  made->destroy();
+  return expected;
 }

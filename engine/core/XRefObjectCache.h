@@ -25,6 +25,10 @@ public:
   XRefObjectCache(const XRefObjectCache&) = delete;
   XRefObjectCache& operator=(const XRefObjectCache&) = delete;
 
+  // The cache in *slot (a field of a document's table), made on first use. Render threads may
+  // ask for it at the same time: the first cache installed wins, the others are dropped.
+  static XRefObjectCache* installOnce(XRefObjectCache** slot, const XRefCacheItemOps* ops);
+
   // The item for the key, made the most recent, with a reference for the caller; null when
   // absent.
   void* lookup(const PdfRef& key);
