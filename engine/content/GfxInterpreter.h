@@ -124,6 +124,8 @@ public:
   void showSpacedText(PdfArray* array);
   void showString(ByteString* s);
   void showStringHidden(ByteString* s);
+  bool fontReady(const char* noFontMessage);
+  void showOneString(ByteString* s);
 
   // XObjects, images, forms, marked content, annotations.
   void doXObject(SharedObject* xObject);

@@ -281,15 +281,22 @@ void GfxInterpreter::setFont(GfxFont* font, double size) {
   fontPending = true;
 }
 
-void GfxInterpreter::showText(ByteString* s) {
+// A string operator needs a font; the device hears of a font change at the first string shown
+// with it.
+bool GfxInterpreter::fontReady(const char* noFontMessage) {
   if (!state->font) {
-    reportError(errSyntaxError, streamPosition(), "No font in show");
-    return;
+    reportError(errSyntaxError, streamPosition(), noFontMessage);
+    return false;
   }
   if (fontPending) {
     device->fontChanged(state);
     fontPending = false;
   }
+  return true;
+}
+
+// One string of Tj, ' or ": drawn as one text operator, or only advanced while hidden.
+void GfxInterpreter::showOneString(ByteString* s) {
   if (!contentVisible) {
     showStringHidden(s);
     return;
@@ -297,61 +304,33 @@ void GfxInterpreter::showText(ByteString* s) {
   device->beginTextOperator(state);
   showString(s);
   device->endTextOperator(state);
+}
+
+void GfxInterpreter::showText(ByteString* s) {
+  if (!fontReady("No font in show")) return;
+  showOneString(s);
 }
 
 void GfxInterpreter::moveShowText(ByteString* s) {
-  if (!state->font) {
-    reportError(errSyntaxError, streamPosition(), "No font in move/show");
-    return;
-  }
-  if (fontPending) {
-    device->fontChanged(state);
-    fontPending = false;
-  }
+  if (!fontReady("No font in move/show")) return;
   state->textMoveTo(state->lineX, state->lineY - state->leading);
   device->textPositionChanged(state);
-  if (!contentVisible) {
-    showStringHidden(s);
-    return;
-  }
-  device->beginTextOperator(state);
-  showString(s);
-  device->endTextOperator(state);
+  showOneString(s);
 }
 
 void GfxInterpreter::moveSetShowText(double wordSpace, double charSpace, ByteString* s) {
-  if (!state->font) {
-    reportError(errSyntaxError, streamPosition(), "No font in move/set/show");
-    return;
-  }
-  if (fontPending) {
-    device->fontChanged(state);
-    fontPending = false;
-  }
+  if (!fontReady("No font in move/set/show")) return;
   state->setWordSpace(wordSpace);
   state->setCharSpace(charSpace);
   state->textMoveTo(state->lineX, state->lineY - state->leading);
   device->wordSpacingChanged(state);
   device->charSpacingChanged(state);
   device->textPositionChanged(state);
-  if (!contentVisible) {
-    showStringHidden(s);
-    return;
-  }
-  device->beginTextOperator(state);
-  showString(s);
-  device->endTextOperator(state);
+  showOneString(s);
 }
 
 void GfxInterpreter::showSpacedText(PdfArray* array) {
-  if (!state->font) {
-    reportError(errSyntaxError, streamPosition(), "No font in show/space");
-    return;
-  }
-  if (fontPending) {
-    device->fontChanged(state);
-    fontPending = false;
-  }
+  if (!fontReady("No font in show/space")) return;
   int n = array->getLength();
   if (!contentVisible) {
     for (int i = 0; i < n; ++i) {
