@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Md5.h"
-#include "engine/core/QzEncLib.h"
-#include "engine/core/Rc4.h"
-#include "engine/core/Sha2.h"
+#include "engine/core/crypto/Md5.h"
+#include "engine/core/crypto/QzEncLib.h"
+#include "engine/core/crypto/Rc4.h"
+#include "engine/core/crypto/Sha2.h"
 
 namespace {
 

@@ -23,15 +23,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/BaseStream.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/EngineFiles.h"
-#include "engine/core/FileStream.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/PdfObject.h"
-#include "engine/core/Stream.h"
+#include "engine/core/stream/BaseStream.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/EngineFiles.h"
+#include "engine/core/stream/FileStream.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/stream/Stream.h"
 
 extern char** environ;
 

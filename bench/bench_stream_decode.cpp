@@ -23,10 +23,10 @@
 #include <jpeglib.h>
 #include <zlib.h>
 
-#include "engine/core/DCTStream.h"
-#include "engine/core/FlateStream.h"
-#include "engine/core/MemStream.h"
-#include "engine/core/PdfObject.h"
+#include "engine/core/filters/dct/DCTStream.h"
+#include "engine/core/filters/FlateStream.h"
+#include "engine/core/stream/MemStream.h"
+#include "engine/core/objects/PdfObject.h"
 
 namespace {
 typedef std::vector<unsigned char> Bytes;

@@ -43,11 +43,9 @@ function(kaviro_add_test name)
   endif()
 endfunction()
 
-# One test program per folder: every tests/*.cpp of the folder, linked with its library.
-function(kaviro_folder_tests name)
-  cmake_parse_arguments(T "" "TIMEOUT" "LIBS" ${ARGN})
-  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
-  if(_srcs)
-    kaviro_add_test(${name} SOURCES ${_srcs} LIBS ${T_LIBS} TIMEOUT ${T_TIMEOUT})
+# kaviro_test_sources(PROGRAM a.cpp b.cpp): a subfolder's tests join its layer's test program.
+function(kaviro_test_sources name)
+  if(TARGET ${name})
+    target_sources(${name} PRIVATE ${ARGN})
   endif()
 endfunction()

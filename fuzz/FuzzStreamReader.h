@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/MemStream.h"
-#include "engine/core/PdfObject.h"
-#include "engine/core/Stream.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/stream/MemStream.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/stream/Stream.h"
 
 // The filter takes the stream over; the block outlives it inside the returned stream's owner.
 inline Stream* fuzzMemStream(const uint8_t* data, size_t size) {

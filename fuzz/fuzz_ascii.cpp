@@ -1,6 +1,6 @@
 // The two ASCII filters, ASCIIHexDecode and ASCII85Decode.
-#include "engine/core/ASCII85Stream.h"
-#include "engine/core/ASCIIHexStream.h"
+#include "engine/core/filters/ASCII85Stream.h"
+#include "engine/core/filters/ASCIIHexStream.h"
 #include "fuzz/FuzzStreamReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/CFileBlockCache.h"
-#include "engine/core/CachedBlockStream.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/cache/CFileBlockCache.h"
+#include "engine/core/cache/CachedBlockStream.h"
 
 namespace {
 const int kBlock = 256;

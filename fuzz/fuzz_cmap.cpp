@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/content/EngineSettings.h"
-#include "engine/content/PdfCMap.h"
-#include "engine/content/PdfCMapCache.h"
-#include "engine/content/ToUnicodeMap.h"
-#include "engine/content/ToUnicodeMapCache.h"
-#include "engine/core/ByteString.h"
+#include "engine/content/settings/EngineSettings.h"
+#include "engine/content/cmap/PdfCMap.h"
+#include "engine/content/cmap/PdfCMapCache.h"
+#include "engine/content/cmap/ToUnicodeMap.h"
+#include "engine/content/cmap/ToUnicodeMapCache.h"
+#include "engine/core/base/ByteString.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "engine/content/EngineSettings.h"
+#include "engine/content/settings/EngineSettings.h"
 
 namespace {
 

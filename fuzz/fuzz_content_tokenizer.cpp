@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "engine/content/GfxContentParser.h"
-#include "engine/core/MemStream.h"
-#include "engine/core/Memory.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/RefCountLock.h"
-#include "engine/core/Stream.h"
+#include "engine/content/interpreter/GfxContentParser.h"
+#include "engine/core/stream/MemStream.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/base/RefCountLock.h"
+#include "engine/core/stream/Stream.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // DCTDecode: JPEG headers and entropy data, plain and embedded (byte-wise) sources.
-#include "engine/core/DCTStream.h"
-#include "engine/core/EmbedStream.h"
-#include "engine/core/ImageSampleReader.h"
+#include "engine/core/filters/dct/DCTStream.h"
+#include "engine/core/stream/EmbedStream.h"
+#include "engine/core/stream/ImageSampleReader.h"
 #include "fuzz/FuzzStreamReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/content/RecordingOutputDev.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/MemStream.h"
-#include "engine/core/RefCountLock.h"
-#include "engine/core/Stream.h"
+#include "engine/content/device/RecordingOutputDev.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/stream/MemStream.h"
+#include "engine/core/base/RefCountLock.h"
+#include "engine/core/stream/Stream.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 

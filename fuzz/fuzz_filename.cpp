@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/EngineFiles.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/EngineFiles.h"
 #include "platform/os/FileName.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
 #include "fuzz/FuzzStreamReader.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // FlateDecode with and without predictors, over plain and embedded (inline-image) sources.
-#include "engine/core/EmbedStream.h"
-#include "engine/core/FlateStream.h"
+#include "engine/core/stream/EmbedStream.h"
+#include "engine/core/filters/FlateStream.h"
 #include "fuzz/FuzzStreamReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

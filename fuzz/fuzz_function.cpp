@@ -10,14 +10,14 @@
 #include <limits>
 #include <string>
 
-#include "engine/content/Function.h"
-#include "engine/content/GfxColorSpace.h"
-#include "engine/core/MemStream.h"
-#include "engine/core/Memory.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfLexer.h"
-#include "engine/core/PdfParser.h"
-#include "engine/core/RefCountLock.h"
+#include "engine/content/function/Function.h"
+#include "engine/content/colorspace/GfxColorSpace.h"
+#include "engine/core/stream/MemStream.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/parser/PdfLexer.h"
+#include "engine/core/parser/PdfParser.h"
+#include "engine/core/base/RefCountLock.h"
 
 namespace {
 

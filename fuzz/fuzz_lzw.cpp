@@ -1,5 +1,5 @@
 // LZWDecode with both EarlyChange values and the predictors.
-#include "engine/core/LZWStream.h"
+#include "engine/core/filters/LZWStream.h"
 #include "fuzz/FuzzStreamReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/MemStream.h"
-#include "engine/core/PdfObject.h"
-#include "engine/core/Stream.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/stream/MemStream.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/stream/Stream.h"
 
 namespace {
 

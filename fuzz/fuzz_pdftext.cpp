@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/PdfTextIterator.h"
-#include "engine/core/PdfTextString.h"
-#include "engine/core/WideString.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/objects/PdfTextIterator.h"
+#include "engine/core/objects/PdfTextString.h"
+#include "engine/core/base/WideString.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 16) return 0;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/QzEncLib.h"
+#include "engine/core/crypto/QzEncLib.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // RunLengthDecode.
-#include "engine/core/RunLengthStream.h"
+#include "engine/core/filters/RunLengthStream.h"
 #include "fuzz/FuzzStreamReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

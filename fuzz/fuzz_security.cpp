@@ -8,16 +8,16 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/DecryptStream.h"
-#include "engine/core/DocumentDecryption.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/MemStream.h"
-#include "engine/core/PdfLexer.h"
-#include "engine/core/PdfObject.h"
-#include "engine/core/PdfParser.h"
-#include "engine/core/SecurityHandler.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/security/DecryptStream.h"
+#include "engine/core/security/DocumentDecryption.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/stream/MemStream.h"
+#include "engine/core/parser/PdfLexer.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/parser/PdfParser.h"
+#include "engine/core/security/SecurityHandler.h"
 
 namespace {
 

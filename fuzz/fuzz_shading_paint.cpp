@@ -5,19 +5,19 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/GfxInterpreter.h"
-#include "engine/content/GfxPathData.h"
-#include "engine/content/GfxShading.h"
-#include "engine/content/RecordingOutputDev.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/MemStream.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/PdfObject.h"
-#include "engine/core/RefCountLock.h"
-#include "engine/core/SharedObject.h"
-#include "engine/core/Stream.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/content/graphics/GfxPathData.h"
+#include "engine/content/shading/GfxShading.h"
+#include "engine/content/device/RecordingOutputDev.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/stream/MemStream.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/base/RefCountLock.h"
+#include "engine/core/base/SharedObject.h"
+#include "engine/core/stream/Stream.h"
 #include "engine/document/PdfDocument.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/content/FontFileIdentifier.h"
-#include "engine/content/FontFileReader.h"
-#include "engine/content/FontFileTrueType.h"
-#include "engine/content/FontFileType1C.h"
+#include "engine/content/fontfile/FontFileIdentifier.h"
+#include "engine/content/fontfile/FontFileReader.h"
+#include "engine/content/fontfile/FontFileTrueType.h"
+#include "engine/content/fontfile/FontFileType1C.h"
 
 namespace {
 struct Source {

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/content/FontFileReader.h"
-#include "engine/content/FontFileType1.h"
+#include "engine/content/fontfile/FontFileReader.h"
+#include "engine/content/fontfile/FontFileType1.h"
 
 namespace {
 struct Source {

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/core/PdfObject.h"
+#include "engine/core/objects/PdfObject.h"
 
 class CrossRefTable;
 class PageTreeNode;

@@ -3,13 +3,13 @@
 // group of objects before that page is parsed.
 #include <cstring>
 
-#include "engine/core/BaseStream.h"
-#include "engine/core/CachedBlockStream.h"
-#include "engine/core/CrossRefEntry.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/Stream.h"
+#include "engine/core/stream/BaseStream.h"
+#include "engine/core/cache/CachedBlockStream.h"
+#include "engine/core/parser/CrossRefEntry.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/stream/Stream.h"
 #include "engine/document/PdfCatalog.h"
 
 static const double letterBox[4] = {0, 0, 612, 792};

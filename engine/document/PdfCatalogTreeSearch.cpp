@@ -2,9 +2,9 @@
 // chain gives the path from the root, and only the nodes on that path are expanded.
 #include <vector>
 
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PdfDict.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/objects/PdfDict.h"
 #include "engine/document/PageTreeNode.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfPage.h"

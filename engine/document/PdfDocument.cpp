@@ -4,19 +4,19 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/content/EngineSettings.h"
-#include "engine/content/GfxOpList.h"
-#include "engine/core/BaseStream.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/EngineFiles.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/FileStream.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/SecurityHandler.h"
-#include "engine/core/XRefObjectCache.h"
-#include "engine/document/OptionalContent.h"
+#include "engine/content/settings/EngineSettings.h"
+#include "engine/content/interpreter/oplist/GfxOpList.h"
+#include "engine/core/stream/BaseStream.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/EngineFiles.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/stream/FileStream.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/security/SecurityHandler.h"
+#include "engine/core/cache/XRefObjectCache.h"
+#include "engine/content/graphics/OptionalContent.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfPage.h"
 #include "platform/os/Lock.h"
@@ -104,7 +104,7 @@ bool PdfDocument::setup(const ByteString* cacheDir) {
     reportError(errSyntaxWarning, -1, "PDF file is damaged - attempting to reconstruct xref table...");
     if (!readStructure(true, cacheDir)) return false;
   }
-  optContent = new OptionalContent(this);
+  optContent = new OptionalContent(xref);
   xref->optionalContent = optContent;
   setUpOpListCache();
   return true;

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/content/OutputDev.h"
+#include "engine/content/device/OutputDev.h"
 
 class BaseStream;
 class ByteString;

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "engine/content/EngineSettings.h"
-#include "engine/content/GfxInterpreter.h"
-#include "engine/content/GfxOpList.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/PdfDict.h"
+#include "engine/content/settings/EngineSettings.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/content/interpreter/oplist/GfxOpList.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/objects/PdfDict.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPageAttrs.h"
@@ -83,7 +83,7 @@ void PdfPage::displaySlice(OutputDev* device, int rotate, int sliceX, int sliceY
   }
   CrossRefTable* xref = doc->getXRef();
   xref->lock();
-  GfxInterpreter* gi = new GfxInterpreter(doc, device, pageNum, attrs->getResources(xref), box,
+  GfxInterpreter* gi = new GfxInterpreter(xref, device, pageNum, attrs->getResources(xref), box,
                                           crop ? attrs->cropBox : nullptr, rotate, opListMode,
                                           abortCallback, abortData, hDPI, vDPI);
   xref->unlock();

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/content/OutputDev.h"
-#include "engine/core/PdfObject.h"
+#include "engine/content/device/OutputDev.h"
+#include "engine/core/objects/PdfObject.h"
 
 class PdfDict;
 class PdfDocument;

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "engine/content/GfxResources.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
+#include "engine/content/graphics/GfxResources.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
 
 PdfPageAttrs::PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict) : resourcesCache(nullptr) {
   if (parent) {

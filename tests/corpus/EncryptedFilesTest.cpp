@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/BaseStream.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PdfObject.h"
-#include "engine/core/SecurityHandler.h"
-#include "engine/core/Stream.h"
-#include "tests/corpus/JsonValue.h"
+#include "engine/core/stream/BaseStream.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/security/SecurityHandler.h"
+#include "engine/core/stream/Stream.h"
+#include "tests/support/JsonValue.h"
 #include "tests/corpus/PeerCompare.h"
 #include "tools/kvtool/DocumentOpener.h"
 #include "tools/kvtool/ObjectWalk.h"

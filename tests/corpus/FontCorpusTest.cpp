@@ -1,7 +1,7 @@
 // Every font dictionary of the development corpus builds, and its type agrees with what its
 // embedded program turns out to be. Failures are listed per file.
 #include "platform/os/Process.h"
-#include "engine/content/tests/PackagedCMapData.h"
+#include "tests/support/PackagedCMapData.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/EngineSettings.h"
-#include "engine/content/FontFileIdentifier.h"
-#include "engine/content/GfxFont.h"
-#include "engine/core/BaseStream.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/Stream.h"
+#include "engine/content/settings/EngineSettings.h"
+#include "engine/content/fontfile/FontFileIdentifier.h"
+#include "engine/content/font/GfxFont.h"
+#include "engine/core/stream/BaseStream.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/stream/Stream.h"
 #include "tools/kvtool/DocumentOpener.h"
 #include "tools/kvtool/ObjectWalk.h"
 

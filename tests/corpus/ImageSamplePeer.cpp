@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/RefCountLock.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/RefCountLock.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfDocument.h"
 #include "tests/corpus/ImageSamplePeer.h"
 

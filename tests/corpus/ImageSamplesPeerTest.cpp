@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ErrorReport.h"
-#include "engine/document/tests/DocumentTestSupport.h"
+#include "engine/core/base/ErrorReport.h"
+#include "tests/support/DocumentTestSupport.h"
 #include "tests/corpus/ImageSamplePeer.h"
 
 namespace {

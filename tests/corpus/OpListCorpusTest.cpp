@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/RecordingOutputDev.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/RefCountLock.h"
-#include "engine/core/XRefObjectCache.h"
+#include "engine/content/device/RecordingOutputDev.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/RefCountLock.h"
+#include "engine/core/cache/XRefObjectCache.h"
 #include "engine/document/PdfDocument.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

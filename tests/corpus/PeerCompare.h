@@ -2,7 +2,7 @@
 // Compares the engine's objects with the values that the peer tool (qpdf) prints as JSON.
 #include <string>
 
-#include "tests/corpus/JsonValue.h"
+#include "tests/support/JsonValue.h"
 
 class CrossRefTable;
 class PdfObject;

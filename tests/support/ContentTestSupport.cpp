@@ -1,11 +1,11 @@
-#include "engine/content/tests/ContentTestSupport.h"
+#include "tests/support/ContentTestSupport.h"
 
 #include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
 
-#include "engine/content/EngineSettings.h"
+#include "engine/content/settings/EngineSettings.h"
 
 namespace testsupport {
 

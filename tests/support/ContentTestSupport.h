@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ErrorReport.h"
+#include "engine/core/base/ErrorReport.h"
 
 class EngineSettings;
 

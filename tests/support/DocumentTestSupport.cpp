@@ -1,4 +1,4 @@
-#include "engine/document/tests/DocumentTestSupport.h"
+#include "tests/support/DocumentTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/MemStream.h"
+#include "engine/core/stream/MemStream.h"
 
 // A PDF from object bodies (object i+1 = bodies[i]) with a correct cross-reference table.
 // prefix goes before the header; offsets count from the header.

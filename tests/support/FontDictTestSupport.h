@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/content/EngineSettings.h"
-#include "engine/content/GfxFont.h"
-#include "engine/content/tests/FontTestSupport.h"
-#include "engine/content/tests/GfxTestSupport.h"
-#include "engine/core/RefCountLock.h"
-#include "engine/core/tests/TestTempDir.h"
+#include "engine/content/settings/EngineSettings.h"
+#include "engine/content/font/GfxFont.h"
+#include "tests/support/FontTestSupport.h"
+#include "tests/support/GfxTestSupport.h"
+#include "engine/core/base/RefCountLock.h"
+#include "tests/support/TestTempDir.h"
 
 namespace fonttest {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/tests/TestTempDir.h"
+#include "tests/support/TestTempDir.h"
 
 typedef std::vector<unsigned char> Bytes;
 
@@ -346,6 +346,6 @@ inline std::string pythonWithFontTools() {
 }
 
 inline std::string peerScript(const std::string& name) {
-  return std::string(KAVIRO_SOURCE_DIR) + "/engine/content/tests/peers/" + name;
+  return std::string(KAVIRO_SOURCE_DIR) + "/tests/support/peers/" + name;
 }
 #endif

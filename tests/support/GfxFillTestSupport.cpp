@@ -1,13 +1,13 @@
-#include "engine/content/tests/GfxFillTestSupport.h"
+#include "tests/support/GfxFillTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/tests/ContentTestSupport.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/RefCountLock.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "tests/support/ContentTestSupport.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfDocument.h"
 #include "platform/os/Process.h"
 

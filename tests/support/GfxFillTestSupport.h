@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/content/RecordingOutputDev.h"
+#include "engine/content/device/RecordingOutputDev.h"
 
 namespace filltest {
 

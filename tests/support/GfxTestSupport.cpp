@@ -1,15 +1,15 @@
-#include "engine/content/tests/GfxTestSupport.h"
+#include "tests/support/GfxTestSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/MemStream.h"
-#include "engine/core/Memory.h"
-#include "engine/core/PdfLexer.h"
-#include "engine/core/PdfParser.h"
-#include "engine/core/RefCountLock.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/stream/MemStream.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/parser/PdfLexer.h"
+#include "engine/core/parser/PdfParser.h"
+#include "engine/core/base/RefCountLock.h"
 
 namespace gfxtest {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PdfObject.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/objects/PdfObject.h"
 
 class BaseStream;
 class CrossRefTable;

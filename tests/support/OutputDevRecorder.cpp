@@ -1,8 +1,8 @@
-#include "engine/content/tests/OutputDevRecorder.h"
+#include "tests/support/OutputDevRecorder.h"
 
 #include <cstdio>
 
-#include "engine/core/ByteString.h"
+#include "engine/core/base/ByteString.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/OutputDev.h"
+#include "engine/content/device/OutputDev.h"
 
 class OutputDevRecorder : public OutputDev {
  public:

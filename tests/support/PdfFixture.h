@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/MemStream.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/stream/MemStream.h"
 
 class PdfFixture {
 public:

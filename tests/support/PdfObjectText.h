@@ -3,11 +3,11 @@
 // out whole.
 #include <string>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/PdfObject.h"
-#include "engine/core/Stream.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/stream/Stream.h"
 
 inline std::string objectText(const PdfObject* obj) {
   char buf[64];

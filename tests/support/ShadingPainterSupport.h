@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/GfxInterpreter.h"
-#include "engine/content/GfxPathData.h"
-#include "engine/content/GfxShading.h"
-#include "engine/content/tests/GfxTestSupport.h"
-#include "engine/content/tests/OutputDevRecorder.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/SharedObject.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/content/graphics/GfxPathData.h"
+#include "engine/content/shading/GfxShading.h"
+#include "tests/support/GfxTestSupport.h"
+#include "tests/support/OutputDevRecorder.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/SharedObject.h"
 
 namespace shadingtest {
 

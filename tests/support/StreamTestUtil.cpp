@@ -1,4 +1,4 @@
-#include "engine/core/tests/StreamTestUtil.h"
+#include "tests/support/StreamTestUtil.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,9 +7,9 @@
 #include <fstream>
 #include <random>
 
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Memory.h"
-#include "engine/core/MemStream.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/stream/MemStream.h"
 
 ErrorCapture::ErrorCapture() {
   oldCallback = (void*)errorCallback;

@@ -7,7 +7,7 @@ Sources (Debian packages, nothing typed by hand):
   - fonts-urw-base35: the AFM metrics of the Symbol and Dingbats fonts give their built-in
     encodings (code -> glyph name).
 
-Writes engine/content/GlyphNameList.cpp and engine/content/SymbolicUnicodeRanges.cpp.
+Writes engine/content/fontfile/tables/GlyphNameList.cpp and engine/content/cmap/SymbolicUnicodeRanges.cpp.
 With --check nothing is written; the exit code is 1 when a committed file is out of date.
 """
 
@@ -19,8 +19,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 AFM_DIR = "/usr/share/fonts/type1/urw-base35"
 SYMBOL_AFM = os.path.join(AFM_DIR, "StandardSymbolsPS.afm")
 DINGBATS_AFM = os.path.join(AFM_DIR, "D050000L.afm")
-OUT_NAMES = os.path.join(ROOT, "engine", "content", "GlyphNameList.cpp")
-OUT_RANGES = os.path.join(ROOT, "engine", "content", "SymbolicUnicodeRanges.cpp")
+OUT_NAMES = os.path.join(ROOT, "engine", "content", "fontfile", "tables", "GlyphNameList.cpp")
+OUT_RANGES = os.path.join(ROOT, "engine", "content", "cmap", "SymbolicUnicodeRanges.cpp")
 
 
 def import_agl():
@@ -115,7 +115,7 @@ def render_names(agl):
         raise SystemExit("the dingbat names clash with the glyph list")
 
     out = [HEADER.format("python3-fonttools (fontTools/agl.py)")]
-    out.append('#include "engine/content/GlyphNameList.h"\n\n')
+    out.append('#include "engine/content/fontfile/tables/GlyphNameList.h"\n\n')
     out.append("const GlyphNameCode glyphNameUnicodeList[] = {\n")
     for name, code in names:
         out.append("    {%s, 0x%04X},\n" % (c_string(name), code))
@@ -133,7 +133,7 @@ def render_ranges(agl):
     unicode_of = dict(glyph_list(agl))
     unicode_of.update(dict(dingbat_list(agl)))
     out = [HEADER.format("python3-fonttools (fontTools/agl.py) and fonts-urw-base35 (AFM)")]
-    out.append('#include "engine/content/UnicodeMapTables.h"\n')
+    out.append('#include "engine/content/cmap/UnicodeMapTables.h"\n')
     for label, path in (("symbol", SYMBOL_AFM), ("zapfDingbats", DINGBATS_AFM)):
         pairs = []
         for code, name in read_afm_encoding(path):

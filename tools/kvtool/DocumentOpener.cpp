@@ -1,12 +1,12 @@
 #include "tools/kvtool/DocumentOpener.h"
 
-#include "engine/core/ByteString.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/EngineFiles.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/FileStream.h"
-#include "engine/core/PdfObject.h"
-#include "engine/core/SecurityHandler.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/EngineFiles.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/stream/FileStream.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/security/SecurityHandler.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/DocumentDecryption.h"
+#include "engine/core/security/DocumentDecryption.h"
 
 class BaseStream;
 class CrossRefTable;

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/GfxImageColorTable.h"
-#include "engine/core/ImageSampleReader.h"
-#include "engine/core/PdfObject.h"
-#include "engine/core/Stream.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/colorspace/GfxImageColorTable.h"
+#include "engine/core/stream/ImageSampleReader.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/stream/Stream.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/OutputDev.h"
+#include "engine/content/device/OutputDev.h"
 
 class CrossRefTable;
 

@@ -1,8 +1,8 @@
 #include "tools/kvtool/ObjectWalk.h"
 
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/PdfObject.h"
-#include "engine/core/Stream.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/stream/Stream.h"
 
 long long readWholeStream(Stream* stream, long long limit, const std::function<void(const char*, int)>& sink) {
   char buf[16384];

@@ -1,8 +1,8 @@
 // kvtool pages FILE: the page count and, per page, MediaBox, CropBox and Rotate.
 #include <cstdio>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/RefCountLock.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/BaseStream.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/PdfObject.h"
-#include "engine/core/Stream.h"
+#include "engine/core/stream/BaseStream.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/stream/Stream.h"
 #include "tools/kvtool/DocumentOpener.h"
 #include "tools/kvtool/ObjectWalk.h"
 

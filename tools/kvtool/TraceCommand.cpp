@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/content/RecordingOutputDev.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/RefCountLock.h"
+#include "engine/content/device/RecordingOutputDev.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfDocument.h"
 
 static int abortPolls = 0;

@@ -1,9 +1,9 @@
 // kvtool xref FILE: the cross-reference table as the engine reads it, one entry a line.
 #include <cstdio>
 
-#include "engine/core/BaseStream.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/ErrorReport.h"
+#include "engine/core/stream/BaseStream.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/ErrorReport.h"
 #include "tools/kvtool/DocumentOpener.h"
 
 namespace {

@@ -1,17 +1,17 @@
-#include "engine/content/PdfCMap.h"
+#include "engine/content/cmap/PdfCMap.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/content/EngineSettings.h"
-#include "engine/content/PdfCMapCache.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Memory.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/PdfObject.h"
-#include "engine/core/Stream.h"
+#include "engine/content/settings/EngineSettings.h"
+#include "engine/content/cmap/PdfCMapCache.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/stream/Stream.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <atomic>
 
-#include "engine/content/PostScriptTokenizer.h"
+#include "engine/content/function/PostScriptTokenizer.h"
 
 class ByteString;
 class PdfCMapCache;

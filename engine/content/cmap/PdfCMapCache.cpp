@@ -1,6 +1,6 @@
-#include "engine/content/PdfCMapCache.h"
+#include "engine/content/cmap/PdfCMapCache.h"
 
-#include "engine/content/PdfCMap.h"
+#include "engine/content/cmap/PdfCMap.h"
 
 PdfCMapCache::PdfCMapCache() {
   for (int i = 0; i < slotCount; ++i) {

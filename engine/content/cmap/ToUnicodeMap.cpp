@@ -1,13 +1,13 @@
-#include "engine/content/ToUnicodeMap.h"
+#include "engine/content/cmap/ToUnicodeMap.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/content/EngineSettings.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/EngineFiles.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Memory.h"
+#include "engine/content/settings/EngineSettings.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/EngineFiles.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Memory.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "engine/content/PostScriptTokenizer.h"
+#include "engine/content/function/PostScriptTokenizer.h"
 
 class ByteString;
 

@@ -1,7 +1,7 @@
-#include "engine/content/ToUnicodeMapCache.h"
+#include "engine/content/cmap/ToUnicodeMapCache.h"
 
-#include "engine/content/ToUnicodeMap.h"
-#include "engine/core/ByteString.h"
+#include "engine/content/cmap/ToUnicodeMap.h"
+#include "engine/core/base/ByteString.h"
 
 ToUnicodeMapCache::ToUnicodeMapCache() {
   for (int i = 0; i < slotCount; ++i) {

@@ -1,6 +1,6 @@
-#include "engine/content/UnicodeMap.h"
+#include "engine/content/cmap/UnicodeMap.h"
 
-#include "engine/core/ByteString.h"
+#include "engine/core/base/ByteString.h"
 
 UnicodeMap::UnicodeMap(const char* name, const UnicodeMapRange* ranges, int rangeCount)
     : name(new ByteString(name)),

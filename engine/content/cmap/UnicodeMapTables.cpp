@@ -1,4 +1,4 @@
-#include "engine/content/UnicodeMapTables.h"
+#include "engine/content/cmap/UnicodeMapTables.h"
 
 // Characters of typographic text that have no byte of their own in the 8-bit encodings are
 // given their plain-text spelling: ligatures their letters, the ellipsis three full stops,

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/content/UnicodeMap.h"
+#include "engine/content/cmap/UnicodeMap.h"
 
 // Range tables of the resident output encodings. Latin1 and ASCII7 are written in
 // UnicodeMapTables.cpp; the Symbol and ZapfDingbats tables are generated from the fonts'

@@ -1,8 +1,8 @@
-#include "engine/content/GfxCalGrayColorSpace.h"
+#include "engine/content/colorspace/GfxCalGrayColorSpace.h"
 
-#include "engine/content/GfxColorSpaceDict.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
+#include "engine/content/colorspace/GfxColorSpaceDict.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
 
 GfxCalGrayColorSpace::GfxCalGrayColorSpace() : gamma(1) {}
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/content/GfxColorSpaceDict.h"
-#include "engine/content/GfxDeviceGrayColorSpace.h"
+#include "engine/content/colorspace/GfxColorSpaceDict.h"
+#include "engine/content/colorspace/GfxDeviceGrayColorSpace.h"
 
 class PdfArray;
 

@@ -1,8 +1,8 @@
-#include "engine/content/GfxCalRGBColorSpace.h"
+#include "engine/content/colorspace/GfxCalRGBColorSpace.h"
 
-#include "engine/content/GfxColorSpaceDict.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
+#include "engine/content/colorspace/GfxColorSpaceDict.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
 
 GfxCalRGBColorSpace::GfxCalRGBColorSpace() {
   for (int i = 0; i < 3; ++i) gamma[i] = 1;

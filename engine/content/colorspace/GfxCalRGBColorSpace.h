@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/content/GfxColorSpaceDict.h"
-#include "engine/content/GfxDeviceRGBColorSpace.h"
+#include "engine/content/colorspace/GfxColorSpaceDict.h"
+#include "engine/content/colorspace/GfxDeviceRGBColorSpace.h"
 
 class PdfArray;
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/core/PdfObject.h"
-#include "engine/core/SharedObject.h"
-#include "engine/core/XRefObjectCache.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/base/SharedObject.h"
+#include "engine/core/cache/XRefObjectCache.h"
 
 class CrossRefTable;
 

@@ -1,8 +1,8 @@
-#include "engine/content/GfxColorSpaceDict.h"
+#include "engine/content/colorspace/GfxColorSpaceDict.h"
 
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
 
 bool readColorSpaceNumbers(PdfDict* dict, const char* key, int count, double* values) {
   PdfObject obj;

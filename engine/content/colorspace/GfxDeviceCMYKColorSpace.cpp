@@ -1,4 +1,4 @@
-#include "engine/content/GfxDeviceCMYKColorSpace.h"
+#include "engine/content/colorspace/GfxDeviceCMYKColorSpace.h"
 
 namespace {
 

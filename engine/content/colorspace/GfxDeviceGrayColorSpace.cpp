@@ -1,4 +1,4 @@
-#include "engine/content/GfxDeviceGrayColorSpace.h"
+#include "engine/content/colorspace/GfxDeviceGrayColorSpace.h"
 
 GfxDeviceGrayColorSpace::GfxDeviceGrayColorSpace() {}
 

@@ -1,9 +1,9 @@
-#include "engine/content/GfxDeviceNColorSpace.h"
+#include "engine/content/colorspace/GfxDeviceNColorSpace.h"
 
-#include "engine/content/Function.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PdfArray.h"
+#include "engine/content/function/Function.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/objects/PdfArray.h"
 
 GfxDeviceNColorSpace::GfxDeviceNColorSpace(int nComps, ByteString** names, GfxColorSpace* alt,
                                            Function* func)

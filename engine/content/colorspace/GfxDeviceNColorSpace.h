@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/content/GfxColorSpace.h"
+#include "engine/content/colorspace/GfxColorSpace.h"
 
 class ByteString;
 class Function;

@@ -1,4 +1,4 @@
-#include "engine/content/GfxDeviceRGBColorSpace.h"
+#include "engine/content/colorspace/GfxDeviceRGBColorSpace.h"
 
 GfxDeviceRGBColorSpace::GfxDeviceRGBColorSpace() {}
 

@@ -1,10 +1,10 @@
-#include "engine/content/GfxICCBasedColorSpace.h"
+#include "engine/content/colorspace/GfxICCBasedColorSpace.h"
 
-#include "engine/content/GfxColorSpaceDict.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/Stream.h"
+#include "engine/content/colorspace/GfxColorSpaceDict.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/stream/Stream.h"
 
 GfxICCBasedColorSpace::GfxICCBasedColorSpace(int nComps, GfxColorSpace* alt, PdfRef profile)
     : nComps(nComps), alt(alt), profileRef(profile) {

@@ -1,13 +1,13 @@
-#include "engine/content/GfxImageColorTable.h"
+#include "engine/content/colorspace/GfxImageColorTable.h"
 
 #include <cstdlib>
 
-#include "engine/content/Function.h"
-#include "engine/content/GfxIndexedColorSpace.h"
-#include "engine/content/GfxSeparationColorSpace.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Memory.h"
-#include "engine/core/PdfArray.h"
+#include "engine/content/function/Function.h"
+#include "engine/content/colorspace/GfxIndexedColorSpace.h"
+#include "engine/content/colorspace/GfxSeparationColorSpace.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/objects/PdfArray.h"
 
 GfxImageColorTable::GfxImageColorTable(int bitsPerComponent, PdfObject* decode,
                                        GfxColorSpace* colorSpace)

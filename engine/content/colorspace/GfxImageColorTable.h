@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/content/GfxColorSpace.h"
+#include "engine/content/colorspace/GfxColorSpace.h"
 
 // Turns the samples of one image into colours: a table per component of the sample values'
 // decoded components (and, for Indexed and Separation spaces, per component of the underlying

@@ -1,13 +1,13 @@
-#include "engine/content/GfxIndexedColorSpace.h"
+#include "engine/content/colorspace/GfxIndexedColorSpace.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Memory.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/Stream.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/stream/Stream.h"
 
 GfxIndexedColorSpace::GfxIndexedColorSpace(GfxColorSpace* base, int indexHigh)
     : base(base), indexHigh(indexHigh) {

@@ -1,10 +1,10 @@
-#include "engine/content/GfxLabColorSpace.h"
+#include "engine/content/colorspace/GfxLabColorSpace.h"
 
 #include <cmath>
 
-#include "engine/content/GfxColorSpaceDict.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
+#include "engine/content/colorspace/GfxColorSpaceDict.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/content/GfxColorSpace.h"
-#include "engine/content/GfxColorSpaceDict.h"
+#include "engine/content/colorspace/GfxColorSpace.h"
+#include "engine/content/colorspace/GfxColorSpaceDict.h"
 
 class PdfArray;
 

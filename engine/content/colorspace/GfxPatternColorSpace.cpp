@@ -1,7 +1,7 @@
-#include "engine/content/GfxPatternColorSpace.h"
+#include "engine/content/colorspace/GfxPatternColorSpace.h"
 
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PdfArray.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/objects/PdfArray.h"
 
 GfxPatternColorSpace::GfxPatternColorSpace(GfxColorSpace* under) : under(under) {}
 

@@ -1,8 +1,8 @@
-#include "engine/content/OutputDev.h"
+#include "engine/content/device/OutputDev.h"
 
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/GfxImageColorTable.h"
-#include "engine/core/Stream.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/colorspace/GfxImageColorTable.h"
+#include "engine/core/stream/Stream.h"
 
 OutputDev::OutputDev() {
   for (int i = 0; i < 6; ++i) {

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/content/GfxColorSpace.h"
-#include "engine/core/PdfObject.h"
+#include "engine/content/colorspace/GfxColorSpace.h"
+#include "engine/core/objects/PdfObject.h"
 
 class ByteString;
 class Function;

@@ -1,10 +1,10 @@
-#include "engine/content/RecordingOutputDev.h"
+#include "engine/content/device/RecordingOutputDev.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/GfxPathData.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/graphics/GfxPathData.h"
 
 void RecordingOutputDev::line(const char* format, ...) {
   ++calls;

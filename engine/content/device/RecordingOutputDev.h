@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/content/OutputDev.h"
+#include "engine/content/device/OutputDev.h"
 
 class GfxGraphicsState;
 

@@ -1,21 +1,21 @@
-#include "engine/content/Gfx8BitFont.h"
+#include "engine/content/font/Gfx8BitFont.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/content/BuiltinEncodings.h"
-#include "engine/content/BuiltinFontTables.h"
-#include "engine/content/EngineSettings.h"
-#include "engine/content/FontFileType1.h"
-#include "engine/content/FontFileType1C.h"
-#include "engine/content/GfxResources.h"
-#include "engine/content/ToUnicodeMap.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
+#include "engine/content/fontfile/tables/BuiltinEncodings.h"
+#include "engine/content/fontfile/tables/BuiltinFontTables.h"
+#include "engine/content/settings/EngineSettings.h"
+#include "engine/content/fontfile/FontFileType1.h"
+#include "engine/content/fontfile/FontFileType1C.h"
+#include "engine/content/graphics/GfxResources.h"
+#include "engine/content/cmap/ToUnicodeMap.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
 
 namespace {
 

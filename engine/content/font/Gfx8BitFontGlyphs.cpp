@@ -1,11 +1,11 @@
 // Code-to-glyph mapping of simple fonts over TrueType programs.
 #include <cstdlib>
 
-#include "engine/content/EngineSettings.h"
-#include "engine/content/FontFileTrueType.h"
-#include "engine/content/Gfx8BitFont.h"
-#include "engine/content/ToUnicodeMap.h"
-#include "engine/core/Memory.h"
+#include "engine/content/settings/EngineSettings.h"
+#include "engine/content/fontfile/FontFileTrueType.h"
+#include "engine/content/font/Gfx8BitFont.h"
+#include "engine/content/cmap/ToUnicodeMap.h"
+#include "engine/core/base/Memory.h"
 
 int* Gfx8BitFont::getCodeToGIDMap(FontFileTrueType* ff) {
   int* map = (int*)memAllocArray(256, (int)sizeof(int));

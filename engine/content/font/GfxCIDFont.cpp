@@ -1,18 +1,18 @@
-#include "engine/content/GfxCIDFont.h"
+#include "engine/content/font/GfxCIDFont.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/content/EngineSettings.h"
-#include "engine/content/PdfCMap.h"
-#include "engine/content/ToUnicodeMap.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Memory.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/Stream.h"
+#include "engine/content/settings/EngineSettings.h"
+#include "engine/content/cmap/PdfCMap.h"
+#include "engine/content/cmap/ToUnicodeMap.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/stream/Stream.h"
 
 GfxCIDFont::GfxCIDFont(CrossRefTable* xref, const char* tagIn, PdfRef idIn, ByteString* nameIn,
                        int typeIn, PdfRef embeddedRefIn, PdfDict* fontDict)

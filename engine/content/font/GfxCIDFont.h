@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/content/GfxFont.h"
+#include "engine/content/font/GfxFont.h"
 
 class PdfCMap;
 

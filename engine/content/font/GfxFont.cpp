@@ -1,22 +1,22 @@
-#include "engine/content/GfxFont.h"
+#include "engine/content/font/GfxFont.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/content/FontFileIdentifier.h"
-#include "engine/content/Gfx8BitFont.h"
-#include "engine/content/GfxCIDFont.h"
-#include "engine/content/ToUnicodeMap.h"
-#include "engine/core/BaseStream.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Memory.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/RefCountLock.h"
-#include "engine/core/Stream.h"
-#include "engine/core/XRefObjectCache.h"
+#include "engine/content/fontfile/FontFileIdentifier.h"
+#include "engine/content/font/Gfx8BitFont.h"
+#include "engine/content/font/GfxCIDFont.h"
+#include "engine/content/cmap/ToUnicodeMap.h"
+#include "engine/core/stream/BaseStream.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/base/RefCountLock.h"
+#include "engine/core/stream/Stream.h"
+#include "engine/core/cache/XRefObjectCache.h"
 
 XPDObjOrigRefFunc xpdObjOrigRefHook = nullptr;
 

@@ -1,17 +1,17 @@
-#include "engine/content/GfxFontDict.h"
+#include "engine/content/font/GfxFontDict.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "engine/content/GfxFont.h"
-#include "engine/content/GfxResources.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Memory.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/XRefObjectCache.h"
+#include "engine/content/font/GfxFont.h"
+#include "engine/content/graphics/GfxResources.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/cache/XRefObjectCache.h"
 
 namespace {
 

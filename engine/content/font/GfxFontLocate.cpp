@@ -1,15 +1,15 @@
 // Finding the program of a font: embedded, configured, an installed font, a collection font
 // or a standard substitute.
-#include "engine/content/BuiltinFontTables.h"
-#include "engine/content/EngineSettings.h"
-#include "engine/content/FontFileIdentifier.h"
-#include "engine/content/GfxCIDFont.h"
-#include "engine/content/GfxFont.h"
-#include "engine/content/GfxFontLocation.h"
-#include "engine/content/SystemFontEntry.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/ErrorReport.h"
+#include "engine/content/fontfile/tables/BuiltinFontTables.h"
+#include "engine/content/settings/EngineSettings.h"
+#include "engine/content/fontfile/FontFileIdentifier.h"
+#include "engine/content/font/GfxCIDFont.h"
+#include "engine/content/font/GfxFont.h"
+#include "engine/content/font/GfxFontLocation.h"
+#include "engine/content/font/SystemFontEntry.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/ErrorReport.h"
 
 GfxFontLocation* GfxFont::locationForFile(ByteString* path, bool composite) {
   int kind = identifyFontFile(path->data);

@@ -1,6 +1,6 @@
-#include "engine/content/GfxFontLocation.h"
+#include "engine/content/font/GfxFontLocation.h"
 
-#include "engine/core/ByteString.h"
+#include "engine/core/base/ByteString.h"
 
 GfxFontLocation::GfxFontLocation()
     : kind(embedded),

@@ -1,11 +1,11 @@
-#include "engine/content/SystemFontEntry.h"
+#include "engine/content/font/SystemFontEntry.h"
 
 #include <cstring>
 
-#include "engine/content/SystemFontList.h"
-#include "engine/content/SystemFontPlatform.h"
-#include "engine/content/TrueTypeNameTable.h"
-#include "engine/core/ByteString.h"
+#include "engine/content/font/SystemFontList.h"
+#include "engine/content/font/SystemFontPlatform.h"
+#include "engine/content/fontfile/TrueTypeNameTable.h"
+#include "engine/core/base/ByteString.h"
 
 namespace {
 bool endsWith(const char* text, int n, const char* ending) {

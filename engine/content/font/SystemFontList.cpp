@@ -1,17 +1,17 @@
-#include "engine/content/SystemFontList.h"
+#include "engine/content/font/SystemFontList.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "engine/content/EngineSettings.h"
-#include "engine/content/FreeTypeFile.h"
-#include "engine/content/SystemFontEntry.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/DirReader.h"
-#include "engine/core/EngineFiles.h"
-#include "engine/core/PtrList.h"
-#include "engine/core/StringHashMap.h"
+#include "engine/content/settings/EngineSettings.h"
+#include "engine/content/fontfile/FreeTypeFile.h"
+#include "engine/content/font/SystemFontEntry.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/DirReader.h"
+#include "engine/core/base/EngineFiles.h"
+#include "engine/core/base/PtrList.h"
+#include "engine/core/base/StringHashMap.h"
 
 namespace {
 // The first n bytes end with the ending and are longer than minLength.

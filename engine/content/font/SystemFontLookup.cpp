@@ -6,17 +6,17 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/content/EngineSettings.h"
-#include "engine/content/FontFileIdentifier.h"
-#include "engine/content/FreeTypeFile.h"
-#include "engine/content/SystemFontEntry.h"
-#include "engine/content/SystemFontList.h"
-#include "engine/content/SystemFontPlatform.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/EngineFiles.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PtrList.h"
-#include "engine/core/StringHashMap.h"
+#include "engine/content/settings/EngineSettings.h"
+#include "engine/content/fontfile/FontFileIdentifier.h"
+#include "engine/content/fontfile/FreeTypeFile.h"
+#include "engine/content/font/SystemFontEntry.h"
+#include "engine/content/font/SystemFontList.h"
+#include "engine/content/font/SystemFontPlatform.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/EngineFiles.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/PtrList.h"
+#include "engine/core/base/StringHashMap.h"
 
 namespace {
 struct BaseFont {

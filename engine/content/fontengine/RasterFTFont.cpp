@@ -1,4 +1,4 @@
-#include "engine/content/RasterFTFont.h"
+#include "engine/content/fontengine/RasterFTFont.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -7,10 +7,10 @@
 #include FT_OUTLINE_H
 #include FT_GLYPH_H
 
-#include "engine/content/RasterFTFontFile.h"
-#include "engine/content/RasterFTFontManager.h"
-#include "engine/core/Memory.h"
-#include "engine/raster/RasterVectorPath.h"
+#include "engine/content/fontengine/RasterFTFontFile.h"
+#include "engine/content/fontengine/RasterFTFontManager.h"
+#include "engine/core/base/Memory.h"
+#include "engine/raster/rasterizer/RasterVectorPath.h"
 #include "platform/os/Lock.h"
 
 namespace {

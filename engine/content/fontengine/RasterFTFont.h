@@ -2,7 +2,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "engine/content/RasterFont.h"
+#include "engine/content/fontengine/RasterFont.h"
 
 class RasterFTFontFile;
 

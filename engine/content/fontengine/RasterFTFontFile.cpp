@@ -1,8 +1,8 @@
-#include "engine/content/RasterFTFontFile.h"
+#include "engine/content/fontengine/RasterFTFontFile.h"
 
 #include <cstdlib>
 
-#include "engine/content/RasterFTFont.h"
+#include "engine/content/fontengine/RasterFTFont.h"
 
 RasterFTFontFile::RasterFTFontFile(RasterFTFontManager* engine, RasterFontFileKey* key, ByteString* pathOrData,
                                    bool fromMemory, FT_Face face, int* codeToGid, int codeToGidLength, bool trueType,

@@ -2,7 +2,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "engine/content/RasterFontFile.h"
+#include "engine/content/fontengine/RasterFontFile.h"
 
 class RasterFTFontManager;
 

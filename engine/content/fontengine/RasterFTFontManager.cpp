@@ -1,16 +1,16 @@
-#include "engine/content/RasterFTFontManager.h"
+#include "engine/content/fontengine/RasterFTFontManager.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/content/EngineSettings.h"
-#include "engine/content/FontFileTrueType.h"
-#include "engine/content/FontFileType1C.h"
-#include "engine/content/FreeTypeFile.h"
-#include "engine/content/RasterFTFontFile.h"
-#include "engine/content/ToUnicodeMap.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/Memory.h"
+#include "engine/content/settings/EngineSettings.h"
+#include "engine/content/fontfile/FontFileTrueType.h"
+#include "engine/content/fontfile/FontFileType1C.h"
+#include "engine/content/fontfile/FreeTypeFile.h"
+#include "engine/content/fontengine/RasterFTFontFile.h"
+#include "engine/content/cmap/ToUnicodeMap.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/Memory.h"
 
 namespace {
 // 1024 pixels per em at 72 dpi, in 26.6 units.

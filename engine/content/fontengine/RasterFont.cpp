@@ -1,8 +1,8 @@
-#include "engine/content/RasterFont.h"
+#include "engine/content/fontengine/RasterFont.h"
 
 #include <cstring>
 
-#include "engine/content/RasterFontFile.h"
+#include "engine/content/fontengine/RasterFontFile.h"
 
 namespace {
 // Glyph boxes beyond these are never cached.

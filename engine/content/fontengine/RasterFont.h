@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/content/GlyphBitmap.h"
-#include "engine/content/RasterGlyphCache.h"
+#include "engine/content/fontengine/GlyphBitmap.h"
+#include "engine/content/fontengine/RasterGlyphCache.h"
 
 class RasterFontFile;
 class RasterVectorPath;

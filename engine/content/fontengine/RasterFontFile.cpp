@@ -1,6 +1,6 @@
-#include "engine/content/RasterFontFile.h"
+#include "engine/content/fontengine/RasterFontFile.h"
 
-#include "engine/core/ByteString.h"
+#include "engine/core/base/ByteString.h"
 
 RasterFontFile::RasterFontFile(RasterFontFileKey* key, ByteString* pathOrData, bool fromMemory)
     : key(key), pathOrData(pathOrData), fromMemory(fromMemory ? 1 : 0), refCount(1) {}

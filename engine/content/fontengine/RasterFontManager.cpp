@@ -1,12 +1,12 @@
-#include "engine/content/RasterFontManager.h"
+#include "engine/content/fontengine/RasterFontManager.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "engine/content/RasterFTFontManager.h"
-#include "engine/content/RasterFont.h"
-#include "engine/content/RasterFontFile.h"
-#include "engine/content/RasterGlyphCache.h"
+#include "engine/content/fontengine/RasterFTFontManager.h"
+#include "engine/content/fontengine/RasterFont.h"
+#include "engine/content/fontengine/RasterFontFile.h"
+#include "engine/content/fontengine/RasterGlyphCache.h"
 
 namespace {
 // Text matrices that collapse glyphs below this determinant are drawn at this scale.

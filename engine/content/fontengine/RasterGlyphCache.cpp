@@ -1,11 +1,11 @@
-#include "engine/content/RasterGlyphCache.h"
+#include "engine/content/fontengine/RasterGlyphCache.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/Memory.h"
-#include "engine/core/StringHashMap.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/base/StringHashMap.h"
 
 static_assert(sizeof(GlyphKey) == 60, "glyph keys are compared byte for byte");
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/content/GlyphBitmap.h"
+#include "engine/content/fontengine/GlyphBitmap.h"
 #include "platform/os/Lock.h"
 
 class StringHashMap;

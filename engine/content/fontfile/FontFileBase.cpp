@@ -1,10 +1,10 @@
-#include "engine/content/FontFileBase.h"
+#include "engine/content/fontfile/FontFileBase.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/core/EngineFiles.h"
-#include "engine/core/Memory.h"
+#include "engine/core/base/EngineFiles.h"
+#include "engine/core/base/Memory.h"
 
 FontFileBase::FontFileBase(const unsigned char* bytes, int length, bool ownsBuffer)
     : data(bytes), buffer(ownsBuffer ? const_cast<unsigned char*>(bytes) : nullptr),

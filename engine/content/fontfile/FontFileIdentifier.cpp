@@ -1,8 +1,8 @@
-#include "engine/content/FontFileIdentifier.h"
+#include "engine/content/fontfile/FontFileIdentifier.h"
 
-#include "engine/content/FontFileReader.h"
-#include "engine/core/EngineFiles.h"
-#include "engine/core/Stream.h"
+#include "engine/content/fontfile/FontFileReader.h"
+#include "engine/core/base/EngineFiles.h"
+#include "engine/core/stream/Stream.h"
 
 namespace {
 const int64_t maxOffset = 0x7FFFFFFF;

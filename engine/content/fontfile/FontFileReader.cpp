@@ -1,4 +1,4 @@
-#include "engine/content/FontFileReader.h"
+#include "engine/content/fontfile/FontFileReader.h"
 
 #include <cstring>
 

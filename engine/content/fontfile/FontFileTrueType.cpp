@@ -1,13 +1,13 @@
-#include "engine/content/FontFileTrueType.h"
+#include "engine/content/fontfile/FontFileTrueType.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/content/TrueTypeMacGlyphNames.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/Memory.h"
-#include "engine/core/StringHashMap.h"
+#include "engine/content/fontfile/tables/TrueTypeMacGlyphNames.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/base/StringHashMap.h"
 
 namespace {
 uint32_t makeTag(const char* tag) {

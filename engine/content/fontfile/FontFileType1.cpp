@@ -1,10 +1,10 @@
-#include "engine/content/FontFileType1.h"
+#include "engine/content/fontfile/FontFileType1.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/content/BuiltinEncodings.h"
-#include "engine/core/Memory.h"
+#include "engine/content/fontfile/tables/BuiltinEncodings.h"
+#include "engine/core/base/Memory.h"
 
 namespace {
 const int maxHeaderLines = 100;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/content/FontFileBase.h"
+#include "engine/content/fontfile/FontFileBase.h"
 
 // The clear-text part of a Type 1 program (text or binary segments): its FontName, its
 // Encoding and its FontMatrix. Parsing happens on first use.

@@ -1,11 +1,11 @@
-#include "engine/content/FontFileType1C.h"
+#include "engine/content/fontfile/FontFileType1C.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/content/CffStandardData.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/Memory.h"
+#include "engine/content/fontfile/tables/CffStandardData.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/Memory.h"
 
 namespace {
 const int opROS = 0x0C1E;

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/content/FontFileBase.h"
+#include "engine/content/fontfile/FontFileBase.h"
 
 class ByteString;
 

@@ -1,12 +1,12 @@
-#include "engine/content/TrueTypeNameTable.h"
+#include "engine/content/fontfile/TrueTypeNameTable.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/EngineFiles.h"
-#include "engine/core/Memory.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/EngineFiles.h"
+#include "engine/core/base/Memory.h"
 
 namespace {
 bool readAt(FILE* f, long position, unsigned char* buffer, size_t n) {

@@ -1,10 +1,10 @@
-#include "engine/content/ExponentialFunction.h"
+#include "engine/content/function/ExponentialFunction.h"
 
 #include <cmath>
 
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
 
 namespace {
 

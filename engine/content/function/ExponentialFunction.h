@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/content/Function.h"
+#include "engine/content/function/Function.h"
 
 // FunctionType 2: output_i = C0_i + x^N (C1_i - C0_i) for one input x.
 class ExponentialFunction : public Function {

@@ -1,16 +1,16 @@
-#include "engine/content/Function.h"
+#include "engine/content/function/Function.h"
 
 
-#include "engine/content/ExponentialFunction.h"
-#include "engine/content/IdentityFunction.h"
-#include "engine/content/PostScriptFunction.h"
-#include "engine/content/SampledFunction.h"
-#include "engine/content/StitchingFunction.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/Stream.h"
+#include "engine/content/function/ExponentialFunction.h"
+#include "engine/content/function/IdentityFunction.h"
+#include "engine/content/function/PostScriptFunction.h"
+#include "engine/content/function/SampledFunction.h"
+#include "engine/content/function/StitchingFunction.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/stream/Stream.h"
 
 namespace {
 

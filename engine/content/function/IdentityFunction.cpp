@@ -1,4 +1,4 @@
-#include "engine/content/IdentityFunction.h"
+#include "engine/content/function/IdentityFunction.h"
 
 IdentityFunction::IdentityFunction() {
   m = functionMaxInputs;

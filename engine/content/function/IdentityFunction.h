@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/content/Function.h"
+#include "engine/content/function/Function.h"
 
 // The function named "Identity": 32 inputs copied to 32 outputs.
 class IdentityFunction : public Function {

@@ -1,15 +1,15 @@
-#include "engine/content/PostScriptFunction.h"
+#include "engine/content/function/PostScriptFunction.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/content/PostScriptFunctionStack.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Memory.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/RefCountLock.h"
-#include "engine/core/Stream.h"
+#include "engine/content/function/PostScriptFunctionStack.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/base/RefCountLock.h"
+#include "engine/core/stream/Stream.h"
 
 namespace {
 

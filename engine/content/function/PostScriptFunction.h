@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/content/Function.h"
+#include "engine/content/function/Function.h"
 
 class ByteString;
 class PostScriptFunctionStack;

@@ -1,9 +1,9 @@
 // Running the compiled code of a PostScript calculator function.
 #include <cmath>
 
-#include "engine/content/PostScriptFunction.h"
-#include "engine/content/PostScriptFunctionStack.h"
-#include "engine/core/ErrorReport.h"
+#include "engine/content/function/PostScriptFunction.h"
+#include "engine/content/function/PostScriptFunctionStack.h"
+#include "engine/core/base/ErrorReport.h"
 
 namespace {
 

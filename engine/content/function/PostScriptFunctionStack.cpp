@@ -1,6 +1,6 @@
-#include "engine/content/PostScriptFunctionStack.h"
+#include "engine/content/function/PostScriptFunctionStack.h"
 
-#include "engine/core/ErrorReport.h"
+#include "engine/core/base/ErrorReport.h"
 
 bool PostScriptFunctionStack::checkOverflow(int n) {
   if (sp < n) {

@@ -1,4 +1,4 @@
-#include "engine/content/PostScriptTokenizer.h"
+#include "engine/content/function/PostScriptTokenizer.h"
 
 #include <cstdio>
 

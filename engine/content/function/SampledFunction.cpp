@@ -1,15 +1,15 @@
-#include "engine/content/SampledFunction.h"
+#include "engine/content/function/SampledFunction.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Memory.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/RefCountLock.h"
-#include "engine/core/Stream.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/base/RefCountLock.h"
+#include "engine/core/stream/Stream.h"
 
 SampledFunction::SampledFunction()
     : idxOffset(nullptr), samples(nullptr), nSamples(0), sBuf(nullptr), ok(false) {

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/content/Function.h"
+#include "engine/content/function/Function.h"
 
 // FunctionType 0: a table of samples over a grid of up to 16 inputs, interpolated linearly
 // one dimension at a time.

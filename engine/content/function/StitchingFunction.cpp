@@ -1,11 +1,11 @@
-#include "engine/content/StitchingFunction.h"
+#include "engine/content/function/StitchingFunction.h"
 
 #include <cstdlib>
 
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Memory.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
 
 StitchingFunction::StitchingFunction()
     : k(0), funcs(nullptr), bounds(nullptr), encode(nullptr), scale(nullptr), ok(false) {}

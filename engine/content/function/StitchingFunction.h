@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/content/Function.h"
+#include "engine/content/function/Function.h"
 
 // FunctionType 3: one input split by Bounds into k intervals, each mapped through its Encode
 // pair into one of k sub-functions.

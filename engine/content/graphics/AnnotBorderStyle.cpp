@@ -1,4 +1,4 @@
-#include "engine/document/AnnotBorderStyle.h"
+#include "engine/content/graphics/AnnotBorderStyle.h"
 
 #include <cstdlib>
 

@@ -1,14 +1,14 @@
-#include "engine/content/GfxExtGState.h"
+#include "engine/content/graphics/GfxExtGState.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/content/Function.h"
-#include "engine/content/GfxFormXObject.h"
-#include "engine/content/GfxXObjectLoopGuard.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
+#include "engine/content/function/Function.h"
+#include "engine/content/graphics/GfxFormXObject.h"
+#include "engine/content/graphics/GfxXObjectLoopGuard.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
 
 namespace {
 

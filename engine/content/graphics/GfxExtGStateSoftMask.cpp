@@ -1,12 +1,12 @@
 // The transfer functions and the soft mask of an ExtGState.
 #include <cmath>
 
-#include "engine/content/Function.h"
-#include "engine/content/GfxExtGState.h"
-#include "engine/content/GfxFormXObject.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
+#include "engine/content/function/Function.h"
+#include "engine/content/graphics/GfxExtGState.h"
+#include "engine/content/graphics/GfxFormXObject.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
 
 void GfxExtGState::readTransfer(PdfDict* dict, CrossRefTable* xref) {
   const char* key = "TR2";

@@ -1,13 +1,13 @@
-#include "engine/content/GfxFormXObject.h"
+#include "engine/content/graphics/GfxFormXObject.h"
 
-#include "engine/content/GfxColorSpace.h"
-#include "engine/content/GfxResources.h"
-#include "engine/content/GfxXObjectLoopGuard.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/PtrList.h"
-#include "engine/core/Stream.h"
+#include "engine/content/colorspace/GfxColorSpace.h"
+#include "engine/content/graphics/GfxResources.h"
+#include "engine/content/graphics/GfxXObjectLoopGuard.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/base/PtrList.h"
+#include "engine/core/stream/Stream.h"
 
 GfxFormXObject::GfxFormXObject(CrossRefTable* xrefIn)
     : GfxXObject(xrefIn),

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/content/GfxXObject.h"
+#include "engine/content/graphics/GfxXObject.h"
 
 class GfxColorSpace;
 class GfxResources;

@@ -1,12 +1,12 @@
-#include "engine/content/GfxGraphicsState.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/content/Function.h"
-#include "engine/content/GfxPathData.h"
-#include "engine/core/Memory.h"
+#include "engine/content/function/Function.h"
+#include "engine/content/graphics/GfxPathData.h"
+#include "engine/core/base/Memory.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "engine/content/GfxImageXObject.h"
+#include "engine/content/graphics/GfxImageXObject.h"
 
 #include <cstring>
 
-#include "engine/content/GfxColorSpace.h"
-#include "engine/content/GfxImageColorTable.h"
-#include "engine/content/GfxXObjectLoopGuard.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/Stream.h"
-#include "engine/content/GfxImageXObjectParams.h"
+#include "engine/content/colorspace/GfxColorSpace.h"
+#include "engine/content/colorspace/GfxImageColorTable.h"
+#include "engine/content/graphics/GfxXObjectLoopGuard.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/stream/Stream.h"
+#include "engine/content/graphics/GfxImageXObjectParams.h"
 
 GfxImageXObject::GfxImageXObject(CrossRefTable* xrefIn)
     : GfxXObject(xrefIn),

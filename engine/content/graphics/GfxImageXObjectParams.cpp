@@ -1,14 +1,14 @@
-#include "engine/content/GfxImageXObjectParams.h"
+#include "engine/content/graphics/GfxImageXObjectParams.h"
 
 #include <cmath>
 
-#include "engine/content/GfxColorSpace.h"
-#include "engine/content/GfxImageColorTable.h"
-#include "engine/content/GfxImageXObject.h"
-#include "engine/content/GfxResources.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/Stream.h"
+#include "engine/content/colorspace/GfxColorSpace.h"
+#include "engine/content/colorspace/GfxImageColorTable.h"
+#include "engine/content/graphics/GfxImageXObject.h"
+#include "engine/content/graphics/GfxResources.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/stream/Stream.h"
 
 GfxImageXObjectParams::GfxImageXObjectParams(GfxImageXObject* imageIn, Stream* streamIn, CrossRefTable* xrefIn,
                                              GfxResources* resourcesIn, bool inlineIn)

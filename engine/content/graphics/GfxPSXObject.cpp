@@ -1,7 +1,7 @@
-#include "engine/content/GfxPSXObject.h"
+#include "engine/content/graphics/GfxPSXObject.h"
 
-#include "engine/core/PdfDict.h"
-#include "engine/core/Stream.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/stream/Stream.h"
 
 GfxXObject* GfxPSXObject::copy() {
   GfxPSXObject* other = new GfxPSXObject(xref);

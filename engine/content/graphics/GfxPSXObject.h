@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/content/GfxXObject.h"
+#include "engine/content/graphics/GfxXObject.h"
 
 // A PostScript XObject, kept only as data for devices that want it.
 class GfxPSXObject : public GfxXObject {

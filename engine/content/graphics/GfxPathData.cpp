@@ -1,10 +1,10 @@
-#include "engine/content/GfxPathData.h"
+#include "engine/content/graphics/GfxPathData.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/Memory.h"
-#include "engine/core/SharedObject.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/base/SharedObject.h"
 
 GfxPathData::GfxPathData()
     : refCount(1), points(nullptr), flags(nullptr), length(0), capacity(0), subpathStart(0),

@@ -1,14 +1,14 @@
-#include "engine/content/GfxPattern.h"
+#include "engine/content/graphics/GfxPattern.h"
 
 
-#include "engine/content/GfxShadingPattern.h"
-#include "engine/content/GfxTilingPattern.h"
-#include "engine/content/GfxXObject.h"
-#include "engine/content/GfxXObjectLoopGuard.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/Stream.h"
+#include "engine/content/graphics/GfxShadingPattern.h"
+#include "engine/content/graphics/GfxTilingPattern.h"
+#include "engine/content/graphics/GfxXObject.h"
+#include "engine/content/graphics/GfxXObjectLoopGuard.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/stream/Stream.h"
 
 namespace {
 

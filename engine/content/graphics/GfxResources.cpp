@@ -1,17 +1,17 @@
-#include "engine/content/GfxResources.h"
+#include "engine/content/graphics/GfxResources.h"
 
 #include <cstring>
 
-#include "engine/content/GfxColorSpace.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/HashIterator.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/RefCountLock.h"
-#include "engine/core/SharedObject.h"
-#include "engine/core/StringHashMap.h"
-#include "engine/document/OCMembership.h"
-#include "engine/document/OptionalContent.h"
+#include "engine/content/colorspace/GfxColorSpace.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/HashIterator.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/base/RefCountLock.h"
+#include "engine/core/base/SharedObject.h"
+#include "engine/core/base/StringHashMap.h"
+#include "engine/content/graphics/OCMembership.h"
+#include "engine/content/graphics/OptionalContent.h"
 
 namespace {
 enum { kindXObject, kindColorSpace, kindPattern, kindShading, kindExtGState, kindProperties };

@@ -1,7 +1,7 @@
-#include "engine/content/GfxShadingPattern.h"
+#include "engine/content/graphics/GfxShadingPattern.h"
 
-#include "engine/content/GfxShading.h"
-#include "engine/core/PdfDict.h"
+#include "engine/content/shading/GfxShading.h"
+#include "engine/core/objects/PdfDict.h"
 
 GfxShadingPattern::GfxShadingPattern() : GfxPattern(2), shading(nullptr), matrix{1, 0, 0, 1, 0, 0} {}
 

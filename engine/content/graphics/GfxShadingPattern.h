@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/content/GfxPattern.h"
+#include "engine/content/graphics/GfxPattern.h"
 
 class GfxShading;
 

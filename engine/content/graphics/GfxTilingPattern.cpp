@@ -1,11 +1,11 @@
-#include "engine/content/GfxTilingPattern.h"
+#include "engine/content/graphics/GfxTilingPattern.h"
 
-#include "engine/content/GfxResources.h"
-#include "engine/content/GfxXObject.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/Stream.h"
+#include "engine/content/graphics/GfxResources.h"
+#include "engine/content/graphics/GfxXObject.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/stream/Stream.h"
 
 GfxTilingPattern::GfxTilingPattern()
     : GfxPattern(1),

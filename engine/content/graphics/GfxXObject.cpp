@@ -1,15 +1,15 @@
-#include "engine/content/GfxXObject.h"
+#include "engine/content/graphics/GfxXObject.h"
 
 
-#include "engine/content/Function.h"
-#include "engine/content/GfxFormXObject.h"
-#include "engine/content/GfxImageXObject.h"
-#include "engine/content/GfxPSXObject.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/Stream.h"
+#include "engine/content/function/Function.h"
+#include "engine/content/graphics/GfxFormXObject.h"
+#include "engine/content/graphics/GfxImageXObject.h"
+#include "engine/content/graphics/GfxPSXObject.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/stream/Stream.h"
 
 namespace {
 

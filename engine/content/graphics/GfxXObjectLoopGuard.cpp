@@ -1,6 +1,6 @@
-#include "engine/content/GfxXObjectLoopGuard.h"
+#include "engine/content/graphics/GfxXObjectLoopGuard.h"
 
-#include "engine/core/ErrorReport.h"
+#include "engine/core/base/ErrorReport.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/PdfObject.h"
+#include "engine/core/objects/PdfObject.h"
 
 // Marks an object as being parsed on this thread while it lives, so that a parse that comes
 // back to the same object through its own references (a mask naming its image, a pattern or

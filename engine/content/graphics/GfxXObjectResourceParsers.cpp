@@ -1,9 +1,9 @@
 // The parsers that resource levels use for XObjects, patterns, shadings and ExtGStates.
-#include "engine/content/GfxExtGState.h"
-#include "engine/content/GfxPattern.h"
-#include "engine/content/GfxResources.h"
-#include "engine/content/GfxShading.h"
-#include "engine/content/GfxXObject.h"
+#include "engine/content/graphics/GfxExtGState.h"
+#include "engine/content/graphics/GfxPattern.h"
+#include "engine/content/graphics/GfxResources.h"
+#include "engine/content/shading/GfxShading.h"
+#include "engine/content/graphics/GfxXObject.h"
 
 SharedObject* GfxResources::parseXObject(PdfObject* value, CrossRefTable* xref, PtrList* forms) {
   return GfxXObject::parse(value, xref, forms);

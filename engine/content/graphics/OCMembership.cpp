@@ -1,6 +1,6 @@
-#include "engine/document/OCMembership.h"
+#include "engine/content/graphics/OCMembership.h"
 
-#include "engine/core/RefCountLock.h"
+#include "engine/core/base/RefCountLock.h"
 
 OCMembership::OCMembership() : refCount(1) {}
 

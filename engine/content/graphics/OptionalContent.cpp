@@ -1,10 +1,9 @@
-#include "engine/document/OptionalContent.h"
+#include "engine/content/graphics/OptionalContent.h"
 
-#include "engine/core/CrossRefTable.h"
-#include "engine/document/OCMembership.h"
-#include "engine/document/PdfDocument.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/content/graphics/OCMembership.h"
 
-OptionalContent::OptionalContent(PdfDocument* doc) : xref(doc ? doc->getXRef() : nullptr) {}
+OptionalContent::OptionalContent(CrossRefTable* xrefA) : xref(xrefA) {}
 
 OptionalContent::~OptionalContent() {
   for (auto& entry : shared) entry.second->decRef();

@@ -2,17 +2,16 @@
 #include <map>
 #include <mutex>
 
-#include "engine/core/PdfObject.h"
+#include "engine/core/objects/PdfObject.h"
 
 class CrossRefTable;
 class OCMembership;
-class PdfDocument;
 
 // The document's optional-content properties. Memberships reached through a reference are
 // shared: the list holds one reference to each.
 class OptionalContent {
 public:
-  explicit OptionalContent(PdfDocument* doc);
+  explicit OptionalContent(CrossRefTable* xref);
   ~OptionalContent();
   OptionalContent(const OptionalContent&) = delete;
   OptionalContent& operator=(const OptionalContent&) = delete;

@@ -1,17 +1,17 @@
-#include "engine/content/GfxContentParser.h"
+#include "engine/content/interpreter/GfxContentParser.h"
 
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/content/InlineImageStream.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Memory.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/PdfTokenReader.h"
-#include "engine/core/Stream.h"
+#include "engine/content/interpreter/InlineImageStream.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/parser/PdfTokenReader.h"
+#include "engine/core/stream/Stream.h"
 
 using pdftoken::isRegular;
 using pdftoken::isSpace;

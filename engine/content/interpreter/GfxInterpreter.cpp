@@ -1,28 +1,26 @@
-#include "engine/content/GfxInterpreter.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/content/EngineSettings.h"
-#include "engine/content/GfxContentParser.h"
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/GfxOp.h"
-#include "engine/content/GfxOpList.h"
-#include "engine/content/GfxResources.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PtrList.h"
-#include "engine/document/PdfDocument.h"
+#include "engine/content/settings/EngineSettings.h"
+#include "engine/content/interpreter/GfxContentParser.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/interpreter/oplist/GfxOp.h"
+#include "engine/content/interpreter/oplist/GfxOpList.h"
+#include "engine/content/graphics/GfxResources.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/PtrList.h"
 
-GfxInterpreter::GfxInterpreter(PdfDocument* docA, OutputDev* deviceA, int pageNum,
+GfxInterpreter::GfxInterpreter(CrossRefTable* xrefA, OutputDev* deviceA, int pageNum,
                                GfxResources* resources, const double* pageBox,
                                const double* cropBox, int rotate, int opListModeA,
                                GfxAbortCheckFunc abortCallbackA, void* abortCallbackDataA,
                                double hDPI, double vDPI)
     : opListMode(opListModeA),
       opList(nullptr),
-      doc(docA),
-      xref(docA ? docA->getXRef() : nullptr),
+      xref(xrefA),
       device(deviceA),
       printCommands(gEngineSettings ? gEngineSettings->getPrintCommands() : false),
       state(nullptr),

@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/content/GfxColorSpace.h"
-#include "engine/content/OutputDev.h"
-#include "engine/core/PdfObject.h"
+#include "engine/content/colorspace/GfxColorSpace.h"
+#include "engine/content/device/OutputDev.h"
+#include "engine/core/objects/PdfObject.h"
 
 class AnnotBorderStyle;
 class CrossRefTable;
@@ -15,7 +15,6 @@ class GfxResources;
 class GfxShading;
 struct GfxShadingPatch;
 class OCMembership;
-class PdfDocument;
 class PtrList;
 class SharedObject;
 class Stream;
@@ -65,7 +64,7 @@ public:
 
   // Builds the first state of a page and tells the device that the page begins; with a crop
   // box, clips to it. The caller holds the table's lock.
-  GfxInterpreter(PdfDocument* doc, OutputDev* device, int pageNum, GfxResources* resources,
+  GfxInterpreter(CrossRefTable* xref, OutputDev* device, int pageNum, GfxResources* resources,
                  const double* pageBox, const double* cropBox, int rotate, int opListMode,
                  GfxAbortCheckFunc abortCallback, void* abortCallbackData, double hDPI,
                  double vDPI);
@@ -167,13 +166,11 @@ public:
   GfxGraphicsState* getState() const { return state; }
   OutputDev* getDevice() const { return device; }
   CrossRefTable* getXRef() const { return xref; }
-  PdfDocument* getDoc() const { return doc; }
   int getOpCount() const { return opCount; }
 
   // Fields shared with the operator files of the other groups.
   int opListMode;
   GfxOpList* opList;
-  PdfDocument* doc;
   CrossRefTable* xref;
   OutputDev* device;
   bool printCommands;

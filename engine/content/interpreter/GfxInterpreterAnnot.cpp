@@ -1,13 +1,13 @@
 // Annotation appearances fitted into their rectangles, and the borders of links.
 #include <cmath>
 
-#include "engine/content/GfxFormXObject.h"
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/GfxInterpreter.h"
-#include "engine/content/GfxOpList.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/Memory.h"
-#include "engine/document/AnnotBorderStyle.h"
+#include "engine/content/graphics/GfxFormXObject.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/content/interpreter/oplist/GfxOpList.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/Memory.h"
+#include "engine/content/graphics/AnnotBorderStyle.h"
 
 const PdfRef* formListKey(GfxFormXObject* form);
 

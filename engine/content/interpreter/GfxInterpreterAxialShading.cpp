@@ -3,10 +3,10 @@
 // the band is thin on the device, and each band is filled in one colour.
 #include <cmath>
 
-#include "engine/content/GfxAxialShading.h"
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/GfxInterpreter.h"
-#include "engine/content/GfxShadingPaint.h"
+#include "engine/content/shading/GfxAxialShading.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/content/shading/GfxShadingPaint.h"
 
 namespace {
 

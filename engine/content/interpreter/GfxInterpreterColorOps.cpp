@@ -1,11 +1,11 @@
 // Colour operators: g G rg RG k K cs CS sc SC scn SCN.
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/GfxInterpreter.h"
-#include "engine/content/GfxOpColorOps.h"
-#include "engine/content/GfxOpList.h"
-#include "engine/content/GfxPatternColorSpace.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/SharedObject.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/content/interpreter/oplist/GfxOpColorOps.h"
+#include "engine/content/interpreter/oplist/GfxOpList.h"
+#include "engine/content/colorspace/GfxPatternColorSpace.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/SharedObject.h"
 
 static void componentsFrom(PdfObject* args, int n, GfxColorValue* color) {
   for (int i = 0; i < gfxColorMaxComps; ++i)

@@ -1,12 +1,12 @@
 // "gs": the parameters of an extended graphics state applied to the state and the device.
 #include <cstdlib>
 
-#include "engine/content/Function.h"
-#include "engine/content/GfxExtGState.h"
-#include "engine/content/GfxFormXObject.h"
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/GfxInterpreter.h"
-#include "engine/core/Memory.h"
+#include "engine/content/function/Function.h"
+#include "engine/content/graphics/GfxExtGState.h"
+#include "engine/content/graphics/GfxFormXObject.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/core/base/Memory.h"
 
 void GfxInterpreter::applyExtGState(SharedObject* object) {
   GfxExtGState* gs = (GfxExtGState*)object;

@@ -1,9 +1,9 @@
 // Function-based shadings (type 1): the domain rectangle is split into quarters until a cell
 // is uniform in colour or small on the device, and each cell is filled in one colour.
-#include "engine/content/GfxFunctionShading.h"
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/GfxInterpreter.h"
-#include "engine/content/GfxShadingPaint.h"
+#include "engine/content/shading/GfxFunctionShading.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/content/shading/GfxShadingPaint.h"
 
 namespace {
 

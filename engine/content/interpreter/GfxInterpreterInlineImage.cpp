@@ -1,16 +1,16 @@
 // Inline images: "BI" reads the dictionary and data, draws the image and steps past "EI".
-#include "engine/content/GfxContentParser.h"
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/GfxImageColorTable.h"
-#include "engine/content/GfxImageXObject.h"
-#include "engine/content/GfxInterpreter.h"
-#include "engine/content/GfxOpContentOps.h"
-#include "engine/content/GfxOpList.h"
-#include "engine/core/BaseStream.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Memory.h"
-#include "engine/core/PtrList.h"
-#include "engine/core/Stream.h"
+#include "engine/content/interpreter/GfxContentParser.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/colorspace/GfxImageColorTable.h"
+#include "engine/content/graphics/GfxImageXObject.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/content/interpreter/oplist/GfxOpContentOps.h"
+#include "engine/content/interpreter/oplist/GfxOpList.h"
+#include "engine/core/stream/BaseStream.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/base/PtrList.h"
+#include "engine/core/stream/Stream.h"
 
 // The data may end before "EI" or hold the bytes "EI" followed by something other than white
 // space; only "EI" followed by white space (or the end of the data) ends the image.

@@ -3,16 +3,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/content/GfxInterpreter.h"
-#include "engine/content/GfxOpContentOps.h"
-#include "engine/content/GfxOpList.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Memory.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/PdfDocEncoding.h"
-#include "engine/core/PtrList.h"
-#include "engine/document/OCMembership.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/content/interpreter/oplist/GfxOpContentOps.h"
+#include "engine/content/interpreter/oplist/GfxOpList.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/objects/PdfDocEncoding.h"
+#include "engine/core/base/PtrList.h"
+#include "engine/content/graphics/OCMembership.h"
 
 // The Unicode values of an ActualText string: UTF-16BE after a byte-order mark, otherwise one
 // byte per value through PDFDocEncoding. A trailing odd byte is ignored.

@@ -1,12 +1,12 @@
 // Mesh shadings: triangle meshes (types 4 and 5) and patch meshes (types 6 and 7). Every
 // triangle or patch is split into four until its colours are close or it is small on the
 // device, and each piece is filled in one colour.
-#include "engine/content/Function.h"
-#include "engine/content/GfxGouraudTriangleShading.h"
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/GfxInterpreter.h"
-#include "engine/content/GfxPatchMeshShading.h"
-#include "engine/content/GfxShadingPaint.h"
+#include "engine/content/function/Function.h"
+#include "engine/content/shading/GfxGouraudTriangleShading.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/content/shading/GfxPatchMeshShading.h"
+#include "engine/content/shading/GfxShadingPaint.h"
 
 namespace {
 

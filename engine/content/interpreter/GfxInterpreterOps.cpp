@@ -1,4 +1,4 @@
-#include "engine/content/GfxInterpreter.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
 
 // The operator table, sorted by packed name for the binary search of findOperator.
 #define A(x) GfxInterpreter::x

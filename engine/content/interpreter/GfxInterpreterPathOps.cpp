@@ -1,10 +1,10 @@
 // Path construction, painting and clipping operators.
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/GfxInterpreter.h"
-#include "engine/content/GfxOpList.h"
-#include "engine/content/GfxOpPathOps.h"
-#include "engine/content/GfxPathData.h"
-#include "engine/core/ErrorReport.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/content/interpreter/oplist/GfxOpList.h"
+#include "engine/content/interpreter/oplist/GfxOpPathOps.h"
+#include "engine/content/graphics/GfxPathData.h"
+#include "engine/core/base/ErrorReport.h"
 
 namespace {
 enum { paintClose = 1, paintFill = 2, paintStroke = 4, paintEvenOdd = 8 };

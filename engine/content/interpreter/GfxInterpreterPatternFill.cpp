@@ -1,17 +1,17 @@
 // Filling and stroking with tiling and shading patterns (a Pattern colour space in force).
 #include <cmath>
 
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/GfxInterpreter.h"
-#include "engine/content/GfxOpList.h"
-#include "engine/content/GfxPathData.h"
-#include "engine/content/GfxPatternColorSpace.h"
-#include "engine/content/GfxShading.h"
-#include "engine/content/GfxShadingPattern.h"
-#include "engine/content/GfxTilingPattern.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/Stream.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/content/interpreter/oplist/GfxOpList.h"
+#include "engine/content/graphics/GfxPathData.h"
+#include "engine/content/colorspace/GfxPatternColorSpace.h"
+#include "engine/content/shading/GfxShading.h"
+#include "engine/content/graphics/GfxShadingPattern.h"
+#include "engine/content/graphics/GfxTilingPattern.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/stream/Stream.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 // circle and after the end circle.
 #include <cmath>
 
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/GfxInterpreter.h"
-#include "engine/content/GfxRadialShading.h"
-#include "engine/content/GfxShadingPaint.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/content/shading/GfxRadialShading.h"
+#include "engine/content/shading/GfxShadingPaint.h"
 
 namespace {
 

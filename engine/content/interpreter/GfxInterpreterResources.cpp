@@ -1,11 +1,11 @@
 // Name lookups through the resource levels, innermost first.
-#include "engine/content/GfxInterpreter.h"
-#include "engine/content/GfxResources.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PtrList.h"
-#include "engine/core/SharedObject.h"
-#include "engine/core/StringHashMap.h"
-#include "engine/document/OCMembership.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/content/graphics/GfxResources.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/PtrList.h"
+#include "engine/core/base/SharedObject.h"
+#include "engine/core/base/StringHashMap.h"
+#include "engine/content/graphics/OCMembership.h"
 
 static void* findIn(PtrList* levels, StringHashMap* GfxResources::*map, const char* name) {
   for (int i = 0; i < levels->length; ++i) {

@@ -2,12 +2,12 @@
 // of a shading to the painter of its type.
 #include <cmath>
 
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/GfxInterpreter.h"
-#include "engine/content/GfxOpList.h"
-#include "engine/content/GfxOpPathOps.h"
-#include "engine/content/GfxShading.h"
-#include "engine/core/SharedObject.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/content/interpreter/oplist/GfxOpList.h"
+#include "engine/content/interpreter/oplist/GfxOpPathOps.h"
+#include "engine/content/shading/GfxShading.h"
+#include "engine/core/base/SharedObject.h"
 
 void GfxInterpreter::opShFill(PdfObject* args, int) { opShadingFill(args[0].getName()); }
 

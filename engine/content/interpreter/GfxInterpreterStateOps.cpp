@@ -2,14 +2,14 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/GfxInterpreter.h"
-#include "engine/content/GfxOpList.h"
-#include "engine/content/GfxOpStateOps.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Memory.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/SharedObject.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/content/interpreter/oplist/GfxOpList.h"
+#include "engine/content/interpreter/oplist/GfxOpStateOps.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/base/SharedObject.h"
 
 void GfxInterpreter::opSave(PdfObject*, int) {
   if (opList)

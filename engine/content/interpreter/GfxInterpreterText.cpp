@@ -5,20 +5,20 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/content/Gfx8BitFont.h"
-#include "engine/content/GfxContentParser.h"
-#include "engine/content/GfxFont.h"
-#include "engine/content/GfxFontDict.h"
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/GfxPattern.h"
-#include "engine/content/GfxInterpreter.h"
-#include "engine/content/GfxOpList.h"
-#include "engine/content/GfxOpTextOps.h"
-#include "engine/content/GfxResources.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PtrList.h"
+#include "engine/content/font/Gfx8BitFont.h"
+#include "engine/content/interpreter/GfxContentParser.h"
+#include "engine/content/font/GfxFont.h"
+#include "engine/content/font/GfxFontDict.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/graphics/GfxPattern.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/content/interpreter/oplist/GfxOpList.h"
+#include "engine/content/interpreter/oplist/GfxOpTextOps.h"
+#include "engine/content/graphics/GfxResources.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/base/PtrList.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
 // "Do" and the drawing of parsed XObjects: images, forms, PostScript XObjects and soft-mask
 // groups, with the transparency group and clip of a form's content.
-#include "engine/content/GfxFormXObject.h"
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/GfxImageXObject.h"
-#include "engine/content/GfxInterpreter.h"
-#include "engine/content/GfxOpContentOps.h"
-#include "engine/content/GfxOpList.h"
-#include "engine/content/GfxPSXObject.h"
-#include "engine/content/GfxResources.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PtrList.h"
-#include "engine/core/SharedObject.h"
-#include "engine/document/OCMembership.h"
+#include "engine/content/graphics/GfxFormXObject.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/graphics/GfxImageXObject.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/content/interpreter/oplist/GfxOpContentOps.h"
+#include "engine/content/interpreter/oplist/GfxOpList.h"
+#include "engine/content/graphics/GfxPSXObject.h"
+#include "engine/content/graphics/GfxResources.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/PtrList.h"
+#include "engine/core/base/SharedObject.h"
+#include "engine/content/graphics/OCMembership.h"
 
 // Soft-mask groups nest less deeply than forms: each one costs the device a whole mask.
 static const int maxSoftMaskNesting = 20;

@@ -1,7 +1,7 @@
-#include "engine/content/InlineImageStream.h"
+#include "engine/content/interpreter/InlineImageStream.h"
 
-#include "engine/content/GfxContentParser.h"
-#include "engine/core/ErrorReport.h"
+#include "engine/content/interpreter/GfxContentParser.h"
+#include "engine/core/base/ErrorReport.h"
 
 InlineImageStream::InlineImageStream(GfxContentParser* parserIn, PdfObject* dict)
     : BaseStream(dict), parser(parserIn) {}

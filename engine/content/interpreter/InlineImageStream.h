@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/BaseStream.h"
+#include "engine/core/stream/BaseStream.h"
 
 class GfxContentParser;
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "engine/content/GlyphNameTable.h"
+#include "engine/content/fontfile/tables/GlyphNameTable.h"
 
 class ByteString;
 class PtrList;

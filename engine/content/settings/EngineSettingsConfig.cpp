@@ -1,14 +1,14 @@
 #include <cstring>
 
-#include "engine/content/EngineSettings.h"
-#include "engine/content/KeyBinding.h"
-#include "engine/content/PostScriptTokenizer.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/EngineFiles.h"
-#include "engine/core/EnginePaths.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PtrList.h"
-#include "engine/core/StringHashMap.h"
+#include "engine/content/settings/EngineSettings.h"
+#include "engine/content/settings/KeyBinding.h"
+#include "engine/content/function/PostScriptTokenizer.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/EngineFiles.h"
+#include "engine/core/base/EnginePaths.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/PtrList.h"
+#include "engine/core/base/StringHashMap.h"
 
 // The configuration language: one command per line, words separated by white space.
 

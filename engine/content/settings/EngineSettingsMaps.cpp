@@ -1,15 +1,15 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/content/EngineSettings.h"
-#include "engine/content/PdfCMapCache.h"
-#include "engine/content/ToUnicodeMap.h"
-#include "engine/content/ToUnicodeMapCache.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/EngineFiles.h"
-#include "engine/core/EnginePaths.h"
-#include "engine/core/PtrList.h"
-#include "engine/core/StringHashMap.h"
+#include "engine/content/settings/EngineSettings.h"
+#include "engine/content/cmap/PdfCMapCache.h"
+#include "engine/content/cmap/ToUnicodeMap.h"
+#include "engine/content/cmap/ToUnicodeMapCache.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/EngineFiles.h"
+#include "engine/core/base/EnginePaths.h"
+#include "engine/core/base/PtrList.h"
+#include "engine/core/base/StringHashMap.h"
 
 // The settings' lookups of CMap files and character-to-Unicode map files, with their caches.
 

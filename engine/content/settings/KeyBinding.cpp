@@ -1,10 +1,10 @@
-#include "engine/content/KeyBinding.h"
+#include "engine/content/settings/KeyBinding.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/PtrList.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/PtrList.h"
 
 KeyBinding::KeyBinding(int code, int mods, int context, PtrList* cmds)
     : code(code), mods(mods), context(context), cmds(cmds) {}

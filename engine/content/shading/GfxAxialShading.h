@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/content/GfxShading.h"
-#include "engine/content/GfxShadingFunctions.h"
+#include "engine/content/shading/GfxShading.h"
+#include "engine/content/shading/GfxShadingFunctions.h"
 
 // ShadingType 2: colour = f(t) along an axis, constant across it.
 class GfxAxialShading : public GfxShading, public GfxShadingFunctions {

@@ -1,6 +1,6 @@
-#include "engine/content/GfxFunctionShading.h"
+#include "engine/content/shading/GfxFunctionShading.h"
 
-#include "engine/content/Function.h"
+#include "engine/content/function/Function.h"
 
 GfxFunctionShading::GfxFunctionShading() : GfxShading(1), x0(0), y0(0), x1(1), y1(1), matrix{1, 0, 0, 1, 0, 0} {}
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/content/GfxShading.h"
-#include "engine/content/GfxShadingFunctions.h"
+#include "engine/content/shading/GfxShading.h"
+#include "engine/content/shading/GfxShadingFunctions.h"
 
 // ShadingType 1: colour = f(x, y) over a domain rectangle mapped by a matrix.
 class GfxFunctionShading : public GfxShading, public GfxShadingFunctions {

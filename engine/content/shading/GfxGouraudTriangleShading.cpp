@@ -1,10 +1,10 @@
-#include "engine/content/GfxGouraudTriangleShading.h"
+#include "engine/content/shading/GfxGouraudTriangleShading.h"
 
-#include "engine/content/Function.h"
-#include "engine/content/GfxShadingMeshDecode.h"
-#include "engine/content/ShadingBitReader.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Stream.h"
+#include "engine/content/function/Function.h"
+#include "engine/content/shading/GfxShadingMeshDecode.h"
+#include "engine/content/shading/ShadingBitReader.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/stream/Stream.h"
 
 GfxGouraudTriangleShading::GfxGouraudTriangleShading(int type) : GfxShading(type), nVertices(0), nTriangles(0) {
   vertices.reserve(16);

@@ -1,9 +1,9 @@
-#include "engine/content/GfxPatchMeshShading.h"
+#include "engine/content/shading/GfxPatchMeshShading.h"
 
-#include "engine/content/GfxShadingMeshDecode.h"
-#include "engine/content/ShadingBitReader.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Stream.h"
+#include "engine/content/shading/GfxShadingMeshDecode.h"
+#include "engine/content/shading/ShadingBitReader.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/stream/Stream.h"
 
 namespace {
 

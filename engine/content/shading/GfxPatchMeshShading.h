@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "engine/content/GfxShading.h"
-#include "engine/content/GfxShadingFunctions.h"
+#include "engine/content/shading/GfxShading.h"
+#include "engine/content/shading/GfxShadingFunctions.h"
 
 class Stream;
 

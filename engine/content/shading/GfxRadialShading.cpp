@@ -1,8 +1,8 @@
-#include "engine/content/GfxRadialShading.h"
+#include "engine/content/shading/GfxRadialShading.h"
 
-#include "engine/content/Function.h"
-#include "engine/content/GfxShadingEntries.h"
-#include "engine/core/ErrorReport.h"
+#include "engine/content/function/Function.h"
+#include "engine/content/shading/GfxShadingEntries.h"
+#include "engine/core/base/ErrorReport.h"
 
 GfxRadialShading::GfxRadialShading()
     : GfxShading(3), x0(0), y0(0), r0(0), x1(0), y1(0), r1(0), t0(0), t1(1), extend0(0), extend1(0) {}

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/content/GfxShading.h"
-#include "engine/content/GfxShadingFunctions.h"
+#include "engine/content/shading/GfxShading.h"
+#include "engine/content/shading/GfxShadingFunctions.h"
 
 // ShadingType 3: colour = f(t) over circles interpolated between two circles.
 class GfxRadialShading : public GfxShading, public GfxShadingFunctions {

@@ -1,18 +1,18 @@
-#include "engine/content/GfxShading.h"
+#include "engine/content/shading/GfxShading.h"
 
 #include <cstring>
 
-#include "engine/content/Function.h"
-#include "engine/content/GfxAxialShading.h"
-#include "engine/content/GfxFunctionShading.h"
-#include "engine/content/GfxGouraudTriangleShading.h"
-#include "engine/content/GfxPatchMeshShading.h"
-#include "engine/content/GfxRadialShading.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/Stream.h"
+#include "engine/content/function/Function.h"
+#include "engine/content/shading/GfxAxialShading.h"
+#include "engine/content/shading/GfxFunctionShading.h"
+#include "engine/content/shading/GfxGouraudTriangleShading.h"
+#include "engine/content/shading/GfxPatchMeshShading.h"
+#include "engine/content/shading/GfxRadialShading.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/stream/Stream.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "engine/content/GfxColorSpace.h"
-#include "engine/core/PdfObject.h"
-#include "engine/core/SharedObject.h"
-#include "engine/core/XRefObjectCache.h"
+#include "engine/content/colorspace/GfxColorSpace.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/base/SharedObject.h"
+#include "engine/core/cache/XRefObjectCache.h"
 
 class CrossRefTable;
 class PdfDict;

@@ -1,9 +1,9 @@
-#include "engine/content/GfxShadingEntries.h"
+#include "engine/content/shading/GfxShadingEntries.h"
 
-#include "engine/content/GfxShading.h"
-#include "engine/content/GfxShadingFunctions.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
+#include "engine/content/shading/GfxShading.h"
+#include "engine/content/shading/GfxShadingFunctions.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
 
 bool readDomainFunctionsExtend(PdfDict* dict, CrossRefTable* xref, GfxShading* shading,
                                GfxShadingFunctions* functions, double* t0, double* t1, int* extend0,

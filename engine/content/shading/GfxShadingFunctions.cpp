@@ -1,9 +1,9 @@
-#include "engine/content/GfxShadingFunctions.h"
+#include "engine/content/shading/GfxShadingFunctions.h"
 
-#include "engine/content/Function.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
+#include "engine/content/function/Function.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
 
 GfxShadingFunctions::GfxShadingFunctions() : funcs{}, nFuncs(0) {}
 

@@ -1,11 +1,11 @@
-#include "engine/content/GfxShadingMeshDecode.h"
+#include "engine/content/shading/GfxShadingMeshDecode.h"
 
 #include <cmath>
 
-#include "engine/content/ShadingBitReader.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
+#include "engine/content/shading/ShadingBitReader.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
 
 namespace {
 

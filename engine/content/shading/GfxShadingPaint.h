@@ -4,8 +4,8 @@
 // are taken in 64 bits.
 #include <cstdint>
 
-#include "engine/content/GfxColorSpace.h"
-#include "engine/content/GfxShading.h"
+#include "engine/content/colorspace/GfxColorSpace.h"
+#include "engine/content/shading/GfxShading.h"
 
 // Two colours differing by at most this much (1/256 in 16.16) in every component are painted
 // as one.

@@ -1,6 +1,6 @@
-#include "engine/content/ShadingBitReader.h"
+#include "engine/content/shading/ShadingBitReader.h"
 
-#include "engine/core/Stream.h"
+#include "engine/core/stream/Stream.h"
 
 bool ShadingBitReader::readBits(int n, unsigned* value) {
   if (n <= 0 || n > 32) return false;

@@ -1,10 +1,10 @@
-#include "engine/core/ByteString.h"
+#include "engine/core/base/ByteString.h"
 
 #include <bit>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/Memory.h"
+#include "engine/core/base/Memory.h"
 
 namespace {
 // Longest string whose buffer still fits in the int sizes of the allocator.

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/Memory.h"
-#include "engine/core/NumberDigits.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/base/NumberDigits.h"
 
 namespace {
 

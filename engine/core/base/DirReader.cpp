@@ -1,6 +1,6 @@
-#include "engine/core/DirReader.h"
+#include "engine/core/base/DirReader.h"
 
-#include "engine/core/ByteString.h"
+#include "engine/core/base/ByteString.h"
 #include "platform/os/File.h"
 
 DirEntry::DirEntry(const char* dirPath, const char* nameIn, bool readAttributes)

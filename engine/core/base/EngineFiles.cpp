@@ -1,6 +1,6 @@
-#include "engine/core/EngineFiles.h"
+#include "engine/core/base/EngineFiles.h"
 
-#include "engine/core/ByteString.h"
+#include "engine/core/base/ByteString.h"
 #include "platform/os/File.h"
 #include "platform/os/FileName.h"
 

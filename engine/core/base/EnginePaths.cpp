@@ -1,11 +1,11 @@
-#include "engine/core/EnginePaths.h"
+#include "engine/core/base/EnginePaths.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
-#include "engine/core/ByteString.h"
+#include "engine/core/base/ByteString.h"
 #include "platform/os/Process.h"
 
 char tempDirPath[1025];

@@ -1,4 +1,4 @@
-#include "engine/core/EngineStrings.h"
+#include "engine/core/base/EngineStrings.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ByteString.h"
+#include "engine/core/base/ByteString.h"
 
 namespace {
 

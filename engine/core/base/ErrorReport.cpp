@@ -1,6 +1,6 @@
-#include "engine/core/ErrorReport.h"
+#include "engine/core/base/ErrorReport.h"
 
-#include "engine/core/ByteString.h"
+#include "engine/core/base/ByteString.h"
 
 ErrorCallbackFunc errorCallback = nullptr;
 void* errorCallbackContext = nullptr;

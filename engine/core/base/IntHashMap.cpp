@@ -1,9 +1,9 @@
-#include "engine/core/IntHashMap.h"
+#include "engine/core/base/IntHashMap.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/Memory.h"
+#include "engine/core/base/Memory.h"
 
 unsigned IntHashMap::hash(int key) {
   unsigned k = (unsigned)key, h = 0;

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/HashIterator.h"
+#include "engine/core/base/HashIterator.h"
 
 // A chained hash table from int keys to untyped values (values are never deleted by the map).
 // Starts with 7 buckets and grows to 2 * size + 1 when an add finds it full.

@@ -1,11 +1,11 @@
-#include "engine/core/Memory.h"
+#include "engine/core/base/Memory.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/ErrorReport.h"
+#include "engine/core/base/ErrorReport.h"
 
 namespace {
 // Set by the first fatal error; a report that itself runs out of memory must not recurse.

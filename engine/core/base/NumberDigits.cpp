@@ -1,4 +1,4 @@
-#include "engine/core/NumberDigits.h"
+#include "engine/core/base/NumberDigits.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
-#include "engine/core/PtrList.h"
+#include "engine/core/base/PtrList.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/Memory.h"
+#include "engine/core/base/Memory.h"
 
 PtrList::PtrList() : items(nullptr), capacity(0), length(0), growBy(0) {
   setCapacity(8);

@@ -1,6 +1,6 @@
-#include "engine/core/RefCountLock.h"
+#include "engine/core/base/RefCountLock.h"
 
-#include "engine/core/Memory.h"
+#include "engine/core/base/Memory.h"
 #include "platform/os/Lock.h"
 
 OsLock* refCountLock = nullptr;

@@ -1,6 +1,6 @@
-#include "engine/core/SharedObject.h"
+#include "engine/core/base/SharedObject.h"
 
-#include "engine/core/RefCountLock.h"
+#include "engine/core/base/RefCountLock.h"
 
 void sharedCountRaise(int* count) {
   refCountLockEnter();

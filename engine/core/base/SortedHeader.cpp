@@ -1,4 +1,4 @@
-#include "engine/core/SortedHeader.h"
+#include "engine/core/base/SortedHeader.h"
 
 #include <cstring>
 

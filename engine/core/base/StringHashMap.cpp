@@ -1,10 +1,10 @@
-#include "engine/core/StringHashMap.h"
+#include "engine/core/base/StringHashMap.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/Memory.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/Memory.h"
 
 unsigned StringHashMap::hash(const void* key, int keyLength) {
   const unsigned char* p = (const unsigned char*)key;

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/HashIterator.h"
+#include "engine/core/base/HashIterator.h"
 
 class ByteString;
 

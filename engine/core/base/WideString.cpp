@@ -1,4 +1,4 @@
-#include "engine/core/WideString.h"
+#include "engine/core/base/WideString.h"
 
 int wideStrLen(const wchar_t* text) {
   if (!text) return 0;

@@ -1,13 +1,13 @@
-#include "engine/core/CFileBlockCache.h"
+#include "engine/core/cache/CFileBlockCache.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/EngineFiles.h"
-#include "engine/core/EnginePaths.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/QzEncLib.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/EngineFiles.h"
+#include "engine/core/base/EnginePaths.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/crypto/QzEncLib.h"
 #include "platform/os/TempFile.h"
 
 namespace {

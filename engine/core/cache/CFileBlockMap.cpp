@@ -1,9 +1,9 @@
-#include "engine/core/CFileBlockMap.h"
+#include "engine/core/cache/CFileBlockMap.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/CFileBlockCache.h"
+#include "engine/core/cache/CFileBlockCache.h"
 
 CFileBlockMap::CFileBlockMap(CFileBlockCache* cache, int blockSize)
     : entries(nullptr), blockSize(blockSize), count(0), capacity(0), cache(cache), refCount(1) {}

@@ -1,7 +1,7 @@
-#include "engine/core/CStreamCache.h"
+#include "engine/core/cache/CStreamCache.h"
 
-#include "engine/core/ByteString.h"
-#include "engine/core/CFileBlockCache.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/cache/CFileBlockCache.h"
 #include "platform/os/Lock.h"
 
 CStreamCache::CStreamCache(CFileBlockCache* cache)

@@ -1,6 +1,6 @@
-#include "engine/core/ByteString.h"
-#include "engine/core/CStreamCache.h"
-#include "engine/core/CrossRefTable.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/cache/CStreamCache.h"
+#include "engine/core/parser/CrossRefTable.h"
 
 CStreamCache* CStreamCache::Create(CrossRefTable* table) {
   if (!table) return new CStreamCache(nullptr);

@@ -1,13 +1,13 @@
-#include "engine/core/CachedBlockStream.h"
+#include "engine/core/cache/CachedBlockStream.h"
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/CFileBlockCache.h"
-#include "engine/core/CFileBlockMap.h"
-#include "engine/core/Memory.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/cache/CFileBlockCache.h"
+#include "engine/core/cache/CFileBlockMap.h"
+#include "engine/core/base/Memory.h"
 #include "platform/os/Lock.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 #include <atomic>
 
-#include "engine/core/BaseStream.h"
+#include "engine/core/stream/BaseStream.h"
 
 class ByteString;
 class CFileBlockCache;

@@ -1,14 +1,14 @@
-#include "engine/core/RasterImageCache.h"
+#include "engine/core/cache/RasterImageCache.h"
 
 #include <cstdint>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/CFileBlockCache.h"
-#include "engine/core/CachedBlockStream.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/IntHashMap.h"
-#include "engine/core/PtrList.h"
-#include "engine/core/RasterImageCacheEntry.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/cache/CFileBlockCache.h"
+#include "engine/core/cache/CachedBlockStream.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/IntHashMap.h"
+#include "engine/core/base/PtrList.h"
+#include "engine/core/cache/RasterImageCacheEntry.h"
 #include "platform/os/Lock.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "engine/core/RasterImageCacheEntry.h"
+#include "engine/core/cache/RasterImageCacheEntry.h"
 
-#include "engine/core/CachedBlockStream.h"
-#include "engine/core/RasterImageCache.h"
+#include "engine/core/cache/CachedBlockStream.h"
+#include "engine/core/cache/RasterImageCache.h"
 #include "platform/os/Lock.h"
 
 RasterImageCacheEntry::RasterImageCacheEntry(CFileBlockCache* blockCache, int w, int h, int lineBytes, int bpp)

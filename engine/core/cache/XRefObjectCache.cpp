@@ -1,9 +1,9 @@
-#include "engine/core/XRefObjectCache.h"
+#include "engine/core/cache/XRefObjectCache.h"
 
 #include <atomic>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/StringHashMap.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/StringHashMap.h"
 #include "platform/os/Lock.h"
 
 namespace {

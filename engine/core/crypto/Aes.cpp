@@ -1,8 +1,8 @@
-#include "engine/core/Aes.h"
+#include "engine/core/crypto/Aes.h"
 
 #include <cstring>
 
-#include "engine/core/AesBlock.h"
+#include "engine/core/crypto/AesBlock.h"
 
 void aes128ExpandKey(AesEncryptState128* state, const uint8_t* key) {
   aesExpandKey(key, 4, state->roundKeys);

@@ -1,4 +1,4 @@
-#include "engine/core/AesBlock.h"
+#include "engine/core/crypto/AesBlock.h"
 
 namespace {
 

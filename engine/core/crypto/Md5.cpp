@@ -1,4 +1,4 @@
-#include "engine/core/Md5.h"
+#include "engine/core/crypto/Md5.h"
 
 #include <cstring>
 

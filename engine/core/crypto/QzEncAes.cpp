@@ -1,9 +1,9 @@
 // AES contexts of the encoding library: set-up and whole-block ECB/CBC operations.
-#include "engine/core/QzEncLib.h"
+#include "engine/core/crypto/QzEncLib.h"
 
 #include <cstring>
 
-#include "engine/core/AesBlock.h"
+#include "engine/core/crypto/AesBlock.h"
 
 void QzEncAesExpandKey(AesContext* context, const uint8_t* key, int keyWords) {
   context->rounds = aesExpandKey(key, keyWords, context->roundKeys);

@@ -1,5 +1,5 @@
 // AES with PKCS#7 padding over whole buffers, and the one-shot decryption wrappers.
-#include "engine/core/QzEncLib.h"
+#include "engine/core/crypto/QzEncLib.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "engine/core/QzEncLib.h"
+#include "engine/core/crypto/QzEncLib.h"
 
-#include "engine/core/Memory.h"
+#include "engine/core/base/Memory.h"
 
 // The engine's checked allocator: the same sizes are invalid and the same failures fatal.
 void* QzEncAlloc(int size) { return memAlloc(size); }

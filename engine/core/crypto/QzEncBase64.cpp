@@ -1,5 +1,5 @@
 // Base64 text (standard alphabet, "=" padding, no line breaks) both ways.
-#include "engine/core/QzEncLib.h"
+#include "engine/core/crypto/QzEncLib.h"
 
 #include <climits>
 #include <cstring>

@@ -1,13 +1,13 @@
 // File digests: skin pictures are accepted only under a name that is the digest of their
 // own contents.
-#include "engine/core/QzEncLib.h"
+#include "engine/core/crypto/QzEncLib.h"
 
 #include <cstdio>
 #include <cwchar>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/EngineFiles.h"
-#include "engine/core/Md5.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/EngineFiles.h"
+#include "engine/core/crypto/Md5.h"
 #include "platform/os/File.h"
 
 int QzEncFileDigest(const wchar_t* path, char* output) {

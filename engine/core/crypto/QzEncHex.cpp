@@ -1,5 +1,5 @@
 // Hexadecimal text both ways.
-#include "engine/core/QzEncLib.h"
+#include "engine/core/crypto/QzEncLib.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,10 +1,10 @@
 // Key derivation, iterated digests and random bytes of the encoding library.
-#include "engine/core/QzEncLib.h"
+#include "engine/core/crypto/QzEncLib.h"
 
 #include <cstring>
 #include <ctime>
 
-#include "engine/core/Md5.h"
+#include "engine/core/crypto/Md5.h"
 #include "platform/os/LocalTime.h"
 #include "platform/os/RandomBytes.h"
 

@@ -1,9 +1,9 @@
 // Streaming MD5 of the encoding library, over the same compression function as md5Digest.
-#include "engine/core/QzEncLib.h"
+#include "engine/core/crypto/QzEncLib.h"
 
 #include <cstring>
 
-#include "engine/core/Md5.h"
+#include "engine/core/crypto/Md5.h"
 
 void QzEncMd5Init(Md5Context* context) {
   context->state[0] = 0x67452301;

@@ -1,7 +1,7 @@
 // RC4 of the encoding library (the file block cache enciphers its temporary file with it).
-#include "engine/core/QzEncLib.h"
+#include "engine/core/crypto/QzEncLib.h"
 
-#include "engine/core/Rc4.h"
+#include "engine/core/crypto/Rc4.h"
 
 void QzEncRc4Init(Rc4State* state, const uint8_t* key, int keyLength) {
   state->x = 0;

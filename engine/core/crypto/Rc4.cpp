@@ -1,4 +1,4 @@
-#include "engine/core/Rc4.h"
+#include "engine/core/crypto/Rc4.h"
 
 void rc4Init(const uint8_t* key, int keyLength, uint8_t* s) {
   if (keyLength < 1) keyLength = 1;

@@ -1,4 +1,4 @@
-#include "engine/core/Sha2.h"
+#include "engine/core/crypto/Sha2.h"
 
 #include <cstring>
 

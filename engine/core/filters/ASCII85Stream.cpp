@@ -1,6 +1,6 @@
-#include "engine/core/ASCII85Stream.h"
+#include "engine/core/filters/ASCII85Stream.h"
 
-#include "engine/core/ByteString.h"
+#include "engine/core/base/ByteString.h"
 
 ASCII85Stream::ASCII85Stream(Stream* source) : FilterStream(source), index(0), n(0), eof(false) {
   for (int i = 0; i < 5; ++i) c[i] = 0;

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/FilterStream.h"
+#include "engine/core/stream/FilterStream.h"
 
 // ASCII85Decode: groups of five characters '!'..'u' give four bytes, 'z' four zeros, '~' ends.
 class ASCII85Stream : public FilterStream {

@@ -1,7 +1,7 @@
-#include "engine/core/ASCIIHexStream.h"
+#include "engine/core/filters/ASCIIHexStream.h"
 
-#include "engine/core/ByteString.h"
-#include "engine/core/ErrorReport.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/ErrorReport.h"
 
 namespace {
 bool isCSpace(int c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }

@@ -1,11 +1,11 @@
-#include "engine/core/FlateInflater.h"
+#include "engine/core/filters/FlateInflater.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Memory.h"
-#include "engine/core/Stream.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/stream/Stream.h"
 
 FlateInflater::FlateInflater(bool byteWise) : input(nullptr), inputSize(byteWise ? 1 : 32768) {
   memset(&zs, 0, sizeof(zs));

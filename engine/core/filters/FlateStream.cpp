@@ -1,13 +1,13 @@
-#include "engine/core/FlateStream.h"
+#include "engine/core/filters/FlateStream.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/FlateInflater.h"
-#include "engine/core/Memory.h"
-#include "engine/core/StreamPredictor.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/filters/FlateInflater.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/filters/StreamPredictor.h"
 
 FlateStream::FlateStream(Stream* source, int predictor, int columns, int colors, int bits)
     : FilterStream(source),

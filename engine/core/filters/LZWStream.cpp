@@ -1,10 +1,10 @@
-#include "engine/core/LZWStream.h"
+#include "engine/core/filters/LZWStream.h"
 
 #include <cstring>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/StreamPredictor.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/filters/StreamPredictor.h"
 
 LZWStream::LZWStream(Stream* source, int predictor, int columns, int colors, int bits, int early)
     : FilterStream(source),

@@ -1,8 +1,8 @@
-#include "engine/core/RunLengthStream.h"
+#include "engine/core/filters/RunLengthStream.h"
 
 #include <cstring>
 
-#include "engine/core/ByteString.h"
+#include "engine/core/base/ByteString.h"
 
 RunLengthStream::RunLengthStream(Stream* source)
     : FilterStream(source), bufPtr(buf), bufEnd(buf), eof(false) {}

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/FilterStream.h"
+#include "engine/core/stream/FilterStream.h"
 
 // RunLengthDecode: a length byte L, then L + 1 literal bytes (L < 128) or one byte repeated
 // 257 - L times (L > 128); 128 ends the data.

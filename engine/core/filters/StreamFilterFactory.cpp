@@ -2,18 +2,18 @@
 // names, and single filters by name with their parameters.
 #include <cstring>
 
-#include "engine/core/ASCII85Stream.h"
-#include "engine/core/ASCIIHexStream.h"
-#include "engine/core/DCTStream.h"
-#include "engine/core/EOFStream.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/FlateStream.h"
-#include "engine/core/LZWStream.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/PdfObject.h"
-#include "engine/core/RunLengthStream.h"
-#include "engine/core/Stream.h"
+#include "engine/core/filters/ASCII85Stream.h"
+#include "engine/core/filters/ASCIIHexStream.h"
+#include "engine/core/filters/dct/DCTStream.h"
+#include "engine/core/stream/EOFStream.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/filters/FlateStream.h"
+#include "engine/core/filters/LZWStream.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/filters/RunLengthStream.h"
+#include "engine/core/stream/Stream.h"
 
 namespace {
 // One parameter of the DecodeParms dictionary, taken only when it has the expected type.

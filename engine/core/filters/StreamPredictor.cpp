@@ -1,11 +1,11 @@
-#include "engine/core/StreamPredictor.h"
+#include "engine/core/filters/StreamPredictor.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Memory.h"
-#include "engine/core/Stream.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/stream/Stream.h"
 
 StreamPredictor::StreamPredictor(Stream* source, int predictor, int width, int nComps, int nBits)
     : source(source),

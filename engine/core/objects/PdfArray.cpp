@@ -1,9 +1,9 @@
-#include "engine/core/PdfArray.h"
+#include "engine/core/objects/PdfArray.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/Memory.h"
+#include "engine/core/base/Memory.h"
 
 namespace {
 std::atomic<int> liveArrays{0};

@@ -1,7 +1,7 @@
 #pragma once
 #include <atomic>
 
-#include "engine/core/PdfObject.h"
+#include "engine/core/objects/PdfObject.h"
 
 // A shared, reference-counted PDF array. Objects added are moved in (the caller's object is
 // left none); objects read out are copies that the caller releases. The count changes

@@ -1,8 +1,8 @@
-#include "engine/core/PdfDate.h"
+#include "engine/core/objects/PdfDate.h"
 
 #include <ctime>
 
-#include "engine/core/ByteString.h"
+#include "engine/core/base/ByteString.h"
 #include "platform/os/LocalTime.h"
 
 namespace {

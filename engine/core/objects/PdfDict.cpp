@@ -1,9 +1,9 @@
-#include "engine/core/PdfDict.h"
+#include "engine/core/objects/PdfDict.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/Memory.h"
+#include "engine/core/base/Memory.h"
 
 namespace {
 std::atomic<int> liveDicts{0};

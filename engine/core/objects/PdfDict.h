@@ -1,7 +1,7 @@
 #pragma once
 #include <atomic>
 
-#include "engine/core/PdfObject.h"
+#include "engine/core/objects/PdfObject.h"
 
 struct PdfDictEntry {
   char* key;  // malloc'ed, owned

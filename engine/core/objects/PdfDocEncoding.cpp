@@ -1,4 +1,4 @@
-#include "engine/core/PdfDocEncoding.h"
+#include "engine/core/objects/PdfDocEncoding.h"
 
 namespace {
 const unsigned short pdfDocTable[256] = {

@@ -1,15 +1,15 @@
-#include "engine/core/PdfObject.h"
+#include "engine/core/objects/PdfObject.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/Memory.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
 
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/Stream.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/stream/Stream.h"
 
 XPDObjFetchFunc xpdObjFetchHook = nullptr;
 

@@ -1,6 +1,6 @@
-#include "engine/core/PdfTextIterator.h"
+#include "engine/core/objects/PdfTextIterator.h"
 
-#include "engine/core/ByteString.h"
+#include "engine/core/base/ByteString.h"
 
 PdfTextIterator::PdfTextIterator(const ByteString* text) : mark(0), string(text) {
   if (text && text->length >= 2) {

@@ -1,11 +1,11 @@
-#include "engine/core/PdfTextString.h"
+#include "engine/core/objects/PdfTextString.h"
 
 #include <cstring>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/PdfDocEncoding.h"
-#include "engine/core/PdfTextIterator.h"
-#include "engine/core/WideString.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/objects/PdfDocEncoding.h"
+#include "engine/core/objects/PdfTextIterator.h"
+#include "engine/core/base/WideString.h"
 
 int pdfTextToWide(const ByteString* text, wchar_t* buffer, int capacity) {
   if (!text) {

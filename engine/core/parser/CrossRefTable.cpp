@@ -1,20 +1,20 @@
-#include "engine/core/CrossRefTable.h"
+#include "engine/core/parser/CrossRefTable.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/BaseStream.h"
-#include "engine/core/CStreamCache.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/EnginePaths.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Memory.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/PdfLexer.h"
-#include "engine/core/PdfObjectStream.h"
-#include "engine/core/PdfParser.h"
-#include "engine/core/Stream.h"
-#include "engine/core/XRefObjectCache.h"
+#include "engine/core/stream/BaseStream.h"
+#include "engine/core/cache/CStreamCache.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/EnginePaths.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/parser/PdfLexer.h"
+#include "engine/core/parser/PdfObjectStream.h"
+#include "engine/core/parser/PdfParser.h"
+#include "engine/core/stream/Stream.h"
+#include "engine/core/cache/XRefObjectCache.h"
 #include "platform/os/Lock.h"
 
 

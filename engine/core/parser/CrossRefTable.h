@@ -2,8 +2,8 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/core/CrossRefEntry.h"
-#include "engine/core/PdfObject.h"
+#include "engine/core/parser/CrossRefEntry.h"
+#include "engine/core/objects/PdfObject.h"
 
 class BaseStream;
 class ByteString;
@@ -109,10 +109,13 @@ public:
   XRefObjectCache* opListCache;
   XRefObjectCache* renditionCache;
 
-  XTavroWriter* writer;  // the writer layer's overlay of edited objects, null when none
-  OsLock* externalLock;  // set by the book model, null when none
-  // The document's optional-content properties, set by the document after opening; resource
-  // levels and XObject parsers resolve memberships through it. Not owned.
+  // Hooks that higher layers fill in; the table only passes them on and owns none of them.
+  //   writer           the writer layer's overlay of edited objects, null when none
+  //   externalLock     the book model's lock around the table, null when none
+  //   optionalContent  set by the document after opening; resource levels and XObject
+  //                    parsers resolve optional-content memberships through it
+  XTavroWriter* writer;
+  OsLock* externalLock;
   OptionalContent* optionalContent = nullptr;
 
 private:

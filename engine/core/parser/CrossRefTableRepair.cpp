@@ -4,14 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/BaseStream.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Memory.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/PdfLexer.h"
-#include "engine/core/PdfParser.h"
-#include "engine/core/Stream.h"
+#include "engine/core/stream/BaseStream.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/parser/PdfLexer.h"
+#include "engine/core/parser/PdfParser.h"
+#include "engine/core/stream/Stream.h"
 
 namespace {
 

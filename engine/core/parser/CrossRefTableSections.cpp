@@ -4,19 +4,19 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/BaseStream.h"
-#include "engine/core/CFileBlockCache.h"
-#include "engine/core/CachedBlockStream.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Memory.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/PdfLexer.h"
-#include "engine/core/PdfParser.h"
-#include "engine/core/SortedHeader.h"
-#include "engine/core/Stream.h"
-#include "engine/core/XRefPosSet.h"
+#include "engine/core/stream/BaseStream.h"
+#include "engine/core/cache/CFileBlockCache.h"
+#include "engine/core/cache/CachedBlockStream.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/parser/PdfLexer.h"
+#include "engine/core/parser/PdfParser.h"
+#include "engine/core/base/SortedHeader.h"
+#include "engine/core/stream/Stream.h"
+#include "engine/core/parser/XRefPosSet.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "engine/core/PdfLexer.h"
+#include "engine/core/parser/PdfLexer.h"
 
-#include "engine/core/ByteString.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfTokenReader.h"
-#include "engine/core/Stream.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/parser/PdfTokenReader.h"
+#include "engine/core/stream/Stream.h"
 
 using pdftoken::isRegular;
 using pdftoken::isSpace;

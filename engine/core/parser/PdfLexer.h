@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/PdfObject.h"
+#include "engine/core/objects/PdfObject.h"
 
 class CrossRefTable;
 class PdfArray;

@@ -1,19 +1,19 @@
-#include "engine/core/PdfObjectStream.h"
+#include "engine/core/parser/PdfObjectStream.h"
 
 #include <cstdlib>
 #include <new>
 
-#include "engine/core/CStreamCache.h"
-#include "engine/core/CachedBlockStream.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/EmbedStream.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Memory.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/PdfLexer.h"
-#include "engine/core/PdfParser.h"
-#include "engine/core/Stream.h"
-#include "engine/core/XRefObjectCache.h"
+#include "engine/core/cache/CStreamCache.h"
+#include "engine/core/cache/CachedBlockStream.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/stream/EmbedStream.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/parser/PdfLexer.h"
+#include "engine/core/parser/PdfParser.h"
+#include "engine/core/stream/Stream.h"
+#include "engine/core/cache/XRefObjectCache.h"
 #include "platform/os/Lock.h"
 
 namespace {

@@ -1,20 +1,20 @@
-#include "engine/core/PdfParser.h"
+#include "engine/core/parser/PdfParser.h"
 
 #include <cstring>
 
-#include "engine/core/BaseStream.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/CachedBlockStream.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Memory.h"
-#include "engine/core/MemStream.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/PdfLexer.h"
-#include "engine/core/Stream.h"
+#include "engine/core/stream/BaseStream.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/cache/CachedBlockStream.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/stream/MemStream.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/parser/PdfLexer.h"
+#include "engine/core/stream/Stream.h"
 
-#include "engine/core/DecryptStream.h"
+#include "engine/core/security/DecryptStream.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 // The Source provides int nextChar() and int peekChar() (-1 at the end), int getPos() and
 // void tokenError(const char* format, int value), which reports a syntax error at the
 // current position (format may use value as {0:...}).
-#include "engine/core/ByteString.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PdfObject.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/objects/PdfObject.h"
 
 namespace pdftoken {
 

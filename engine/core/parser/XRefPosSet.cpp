@@ -1,9 +1,9 @@
-#include "engine/core/XRefPosSet.h"
+#include "engine/core/parser/XRefPosSet.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/Memory.h"
+#include "engine/core/base/Memory.h"
 
 XRefPosSet::XRefPosSet() : capacity(16), length(0) {
   offsets = (int*)memAllocArray(capacity, (int)sizeof(int));

@@ -1,12 +1,12 @@
-#include "engine/core/DecryptStream.h"
+#include "engine/core/security/DecryptStream.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/Md5.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/PdfObject.h"
+#include "engine/core/crypto/Md5.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/objects/PdfObject.h"
 
 namespace {
 

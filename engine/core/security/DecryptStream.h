@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/FilterStream.h"
-#include "engine/core/QzEncLib.h"
-#include "engine/core/Rc4.h"
+#include "engine/core/stream/FilterStream.h"
+#include "engine/core/crypto/QzEncLib.h"
+#include "engine/core/crypto/Rc4.h"
 
 class PdfDict;
 

@@ -1,11 +1,11 @@
-#include "engine/core/DocumentDecryption.h"
+#include "engine/core/security/DocumentDecryption.h"
 
-#include "engine/core/ByteString.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/PdfObject.h"
-#include "engine/core/SecurityHandler.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/security/SecurityHandler.h"
 
 namespace {
 

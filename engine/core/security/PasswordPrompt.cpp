@@ -1,4 +1,4 @@
-#include "engine/core/PasswordPrompt.h"
+#include "engine/core/security/PasswordPrompt.h"
 
 #include <atomic>
 

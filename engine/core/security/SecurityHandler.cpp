@@ -1,10 +1,10 @@
-#include "engine/core/SecurityHandler.h"
+#include "engine/core/security/SecurityHandler.h"
 
-#include "engine/core/ByteString.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/PdfObject.h"
-#include "engine/core/StandardSecurityHandler.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/security/StandardSecurityHandler.h"
 
 SecurityHandler* SecurityHandler::create(CrossRefTable* xref, PdfObject* encryptDict) {
   if (!encryptDict || !encryptDict->isDict()) {

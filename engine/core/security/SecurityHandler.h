@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/DecryptStream.h"
+#include "engine/core/security/DecryptStream.h"
 
 class ByteString;
 class CrossRefTable;

@@ -1,15 +1,15 @@
-#include "engine/core/StandardSecurityHandler.h"
+#include "engine/core/security/StandardSecurityHandler.h"
 
 #include <cstring>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/EngineStrings.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PasswordPrompt.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/PdfObject.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/EngineStrings.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/security/PasswordPrompt.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/objects/PdfObject.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/SecurityHandler.h"
+#include "engine/core/security/SecurityHandler.h"
 
 class PdfDict;
 

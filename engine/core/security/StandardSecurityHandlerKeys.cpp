@@ -2,12 +2,12 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/Aes.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/Md5.h"
-#include "engine/core/Rc4.h"
-#include "engine/core/Sha2.h"
-#include "engine/core/StandardSecurityHandler.h"
+#include "engine/core/crypto/Aes.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/crypto/Md5.h"
+#include "engine/core/crypto/Rc4.h"
+#include "engine/core/crypto/Sha2.h"
+#include "engine/core/security/StandardSecurityHandler.h"
 
 // The padding string of the PDF standard: every reader and writer pads passwords with exactly
 // these bytes, so no other choice would open a single document.

@@ -1,11 +1,11 @@
-#include "engine/core/BaseStream.h"
+#include "engine/core/stream/BaseStream.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/EngineFiles.h"
-#include "engine/core/Memory.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/EngineFiles.h"
+#include "engine/core/base/Memory.h"
 #include "platform/os/ExclusiveFile.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/core/PdfObject.h"
-#include "engine/core/Stream.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/stream/Stream.h"
 
 // A stream over raw bytes (a file, memory, a block cache) together with its stream dictionary.
 class BaseStream : public Stream {

@@ -1,9 +1,9 @@
-#include "engine/core/BufStream.h"
+#include "engine/core/stream/BufStream.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/Memory.h"
+#include "engine/core/base/Memory.h"
 
 BufStream::BufStream(Stream* source, int bufferSize) : FilterStream(source) {
   this->bufferSize = bufferSize < 1 ? 1 : bufferSize;

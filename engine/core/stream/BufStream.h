@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/FilterStream.h"
+#include "engine/core/stream/FilterStream.h"
 
 // A look-ahead window of bufferSize bytes over its source: peekChar sees the first, and the
 // decoder that reads through it can inspect what follows without consuming it.

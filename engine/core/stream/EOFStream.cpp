@@ -1,4 +1,4 @@
-#include "engine/core/EOFStream.h"
+#include "engine/core/stream/EOFStream.h"
 
 EOFStream::EOFStream(Stream* source) : FilterStream(source) {}
 

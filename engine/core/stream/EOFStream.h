@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/FilterStream.h"
+#include "engine/core/stream/FilterStream.h"
 
 // Reads as empty. Stands in for a filter that cannot be built, so that the stream object
 // still exists and its raw source stays reachable.

@@ -1,6 +1,6 @@
-#include "engine/core/EmbedStream.h"
+#include "engine/core/stream/EmbedStream.h"
 
-#include "engine/core/ErrorReport.h"
+#include "engine/core/base/ErrorReport.h"
 
 EmbedStream::EmbedStream(Stream* source, PdfObject* dict, bool limited, int length)
     : BaseStream(dict), source(source), limited(limited), remaining(length < 0 ? 0 : length) {}

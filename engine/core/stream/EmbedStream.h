@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/BaseStream.h"
+#include "engine/core/stream/BaseStream.h"
 
 // A base stream that reads on from where another stream stands (the data of an inline image,
 // the members of an object stream). It neither owns nor rewinds its source; when limited it

@@ -1,10 +1,10 @@
-#include "engine/core/FileStream.h"
+#include "engine/core/stream/FileStream.h"
 
 #include <cstring>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/SharedFile.h"
-#include "engine/core/PdfDict.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/stream/SharedFile.h"
+#include "engine/core/objects/PdfDict.h"
 
 FileStream::FileStream(FILE* file, ByteString* path, int start, bool limited, int length,
                        PdfObject* dict)

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdio>
 
-#include "engine/core/BaseStream.h"
+#include "engine/core/stream/BaseStream.h"
 
 class SharedFile;
 

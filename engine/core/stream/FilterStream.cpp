@@ -1,6 +1,6 @@
-#include "engine/core/FilterStream.h"
+#include "engine/core/stream/FilterStream.h"
 
-#include "engine/core/ErrorReport.h"
+#include "engine/core/base/ErrorReport.h"
 
 FilterStream::FilterStream(Stream* source) : source(source) {}
 

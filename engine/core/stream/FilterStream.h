@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Stream.h"
+#include "engine/core/stream/Stream.h"
 
 // A stream that decodes the bytes of another stream. The filter owns its source: deleting the
 // outermost filter of a chain deletes the whole chain down to the base stream.

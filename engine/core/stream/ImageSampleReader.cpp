@@ -1,10 +1,10 @@
-#include "engine/core/ImageSampleReader.h"
+#include "engine/core/stream/ImageSampleReader.h"
 
 #include <cstdlib>
 
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Memory.h"
-#include "engine/core/Stream.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/stream/Stream.h"
 
 ImageSampleReader::ImageSampleReader(Stream* str, int width, int nComps, int nBits)
     : str(str),

@@ -1,9 +1,9 @@
-#include "engine/core/MemStream.h"
+#include "engine/core/stream/MemStream.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/Memory.h"
+#include "engine/core/base/Memory.h"
 
 MemStream::MemStream(char* block, int start, int length, PdfObject* dict, bool ownsBlock)
     : BaseStream(dict), block(block), start(start), length(length), ownsBlock(ownsBlock) {

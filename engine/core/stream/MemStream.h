@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/BaseStream.h"
+#include "engine/core/stream/BaseStream.h"
 
 // A base stream over a block of memory. The engine never hands its blocks over (ownsBlock is
 // false): the block must outlive the stream.

@@ -1,13 +1,13 @@
-#include "engine/core/SharedFile.h"
+#include "engine/core/stream/SharedFile.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/EngineFiles.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Memory.h"
-#include "engine/core/Stream.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/EngineFiles.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/stream/Stream.h"
 #include "platform/os/ExclusiveFile.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "engine/core/Stream.h"
+#include "engine/core/stream/Stream.h"
 
-#include "engine/core/ByteString.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/PdfObject.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/objects/PdfObject.h"
 
 bool isPdfWhiteSpace(int c) {
   return c == 0x00 || c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20;

@@ -8,13 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/RefCountLock.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
-#include "engine/document/tests/DocumentTestSupport.h"
+#include "tests/support/DocumentTestSupport.h"
 
 namespace {
 

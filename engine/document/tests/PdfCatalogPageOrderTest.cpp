@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/CachedBlockStream.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/RefCountLock.h"
+#include "engine/core/cache/CachedBlockStream.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"

@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/RecordingOutputDev.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/RefCountLock.h"
+#include "engine/content/device/RecordingOutputDev.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
-#include "tests/corpus/JsonValue.h"
+#include "tests/support/JsonValue.h"
 
 #ifdef _WIN32
 #define popen _popen

@@ -5,13 +5,13 @@
 #include <thread>
 #include <vector>
 
-#include "engine/content/RecordingOutputDev.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/RefCountLock.h"
+#include "engine/content/device/RecordingOutputDev.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
-#include "engine/document/tests/DocumentTestSupport.h"
+#include "tests/support/DocumentTestSupport.h"
 
 namespace {
 

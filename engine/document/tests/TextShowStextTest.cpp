@@ -1,6 +1,6 @@
 // Glyph origins and Unicode values from the text operators against the peer's structured-text
 // output (mutool draw -F stext) on pages made at test time with mutool and Ghostscript.
-#include "engine/content/tests/PackagedCMapData.h"
+#include "tests/support/PackagedCMapData.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/EngineSettings.h"
-#include "engine/content/FontFileTrueType.h"
-#include "engine/content/PdfCMap.h"
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/RecordingOutputDev.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/RefCountLock.h"
+#include "engine/content/settings/EngineSettings.h"
+#include "engine/content/fontfile/FontFileTrueType.h"
+#include "engine/content/cmap/PdfCMap.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/device/RecordingOutputDev.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfDocument.h"
 #include "platform/os/Process.h"
 

@@ -1,9 +1,9 @@
-#include "engine/raster/RasterVectorPath.h"
+#include "engine/raster/rasterizer/RasterVectorPath.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/Memory.h"
+#include "engine/core/base/Memory.h"
 
 namespace {
 // The compact variant refuses arrays this large instead of ending the process.

@@ -1,6 +1,6 @@
-#include "platform/mfc/Afx.h"
+#include "platform/mfc/base/Afx.h"
 
-#include "platform/mfc/CString.h"
+#include "platform/mfc/base/CString.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
-#include "platform/mfc/AfxApp.h"
+#include "platform/mfc/base/AfxApp.h"
 
-#include "platform/mfc/AfxModuleState.h"
-#include "platform/mfc/CCriticalSection.h"
-#include "platform/mfc/CException.h"
-#include "platform/mfc/CString.h"
+#include "platform/mfc/base/AfxModuleState.h"
+#include "platform/mfc/base/CCriticalSection.h"
+#include "platform/mfc/base/CException.h"
+#include "platform/mfc/base/CString.h"
 
 #include <cwchar>
 #include <list>

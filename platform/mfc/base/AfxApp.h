@@ -2,7 +2,7 @@
 // message boxes and window-class registration.
 #pragma once
 
-#include "platform/mfc/CWinApp.h"
+#include "platform/mfc/base/CWinApp.h"
 
 CWinApp* AfxGetApp();
 HINSTANCE AfxGetInstanceHandle();

@@ -1,7 +1,7 @@
 // The program-wide state behind the Afx helper functions.
 #pragma once
 
-#include "platform/mfc/Afx.h"
+#include "platform/mfc/base/Afx.h"
 
 class CWinApp;
 

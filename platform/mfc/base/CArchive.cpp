@@ -1,6 +1,6 @@
-#include "platform/mfc/CArchive.h"
+#include "platform/mfc/base/CArchive.h"
 
-#include "platform/mfc/CException.h"
+#include "platform/mfc/base/CException.h"
 
 #include <cstring>
 #include <limits>

@@ -11,10 +11,10 @@
 // Failures throw CArchiveException (format) or CFileException (the file).
 #pragma once
 
-#include "platform/mfc/CArchiveException.h"
-#include "platform/mfc/CFile.h"
-#include "platform/mfc/CObject.h"
-#include "platform/mfc/CString.h"
+#include "platform/mfc/base/CArchiveException.h"
+#include "platform/mfc/base/CFile.h"
+#include "platform/mfc/base/CObject.h"
+#include "platform/mfc/base/CString.h"
 
 #include <unordered_map>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "platform/mfc/CArchiveException.h"
+#include "platform/mfc/base/CArchiveException.h"
 
 #include <cwchar>
 

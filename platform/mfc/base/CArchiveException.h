@@ -1,8 +1,8 @@
 // A failure while reading or writing an archive.
 #pragma once
 
-#include "platform/mfc/CException.h"
-#include "platform/mfc/CString.h"
+#include "platform/mfc/base/CException.h"
+#include "platform/mfc/base/CString.h"
 
 class CArchiveException : public CException
 {

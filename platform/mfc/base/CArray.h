@@ -4,9 +4,9 @@
 // value-initialised (zero for plain data).
 #pragma once
 
-#include "platform/mfc/CollectionHelpers.h"
-#include "platform/mfc/CException.h"
-#include "platform/mfc/CObject.h"
+#include "platform/mfc/base/CollectionHelpers.h"
+#include "platform/mfc/base/CException.h"
+#include "platform/mfc/base/CObject.h"
 
 #include <new>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "platform/mfc/CByteArray.h"
+#include "platform/mfc/base/CByteArray.h"
 
 IMPLEMENT_SERIAL(CByteArray, CObject, 0)
 

@@ -1,7 +1,7 @@
 // An array of bytes; archived as the count and the raw bytes.
 #pragma once
 
-#include "platform/mfc/CArray.h"
+#include "platform/mfc/base/CArray.h"
 
 class CByteArray : public CArray<BYTE, BYTE>
 {

@@ -1,4 +1,4 @@
-#include "platform/mfc/CCmdTarget.h"
+#include "platform/mfc/base/CCmdTarget.h"
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 

@@ -5,7 +5,7 @@
 // classes add their own entry macros without changing this dispatch.
 #pragma once
 
-#include "platform/mfc/CObject.h"
+#include "platform/mfc/base/CObject.h"
 
 class CCmdTarget;
 class CCmdUI;

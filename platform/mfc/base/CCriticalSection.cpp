@@ -1,4 +1,4 @@
-#include "platform/mfc/CCriticalSection.h"
+#include "platform/mfc/base/CCriticalSection.h"
 
 IMPLEMENT_DYNAMIC(CCriticalSection, CSyncObject)
 

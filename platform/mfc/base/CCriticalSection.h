@@ -1,7 +1,7 @@
 // A recursive lock for the threads of one process.
 #pragma once
 
-#include "platform/mfc/CSyncObject.h"
+#include "platform/mfc/base/CSyncObject.h"
 
 class CCriticalSection : public CSyncObject
 {

@@ -1,4 +1,4 @@
-#include "platform/mfc/CDWordArray.h"
+#include "platform/mfc/base/CDWordArray.h"
 
 IMPLEMENT_SERIAL(CDWordArray, CObject, 0)
 

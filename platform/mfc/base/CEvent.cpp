@@ -1,6 +1,6 @@
-#include "platform/mfc/CEvent.h"
+#include "platform/mfc/base/CEvent.h"
 
-#include "platform/mfc/CException.h"
+#include "platform/mfc/base/CException.h"
 
 IMPLEMENT_DYNAMIC(CEvent, CSyncObject)
 

@@ -1,7 +1,7 @@
 // An event, automatic or manual reset, optionally named.
 #pragma once
 
-#include "platform/mfc/CSyncObject.h"
+#include "platform/mfc/base/CSyncObject.h"
 
 class CEvent : public CSyncObject
 {

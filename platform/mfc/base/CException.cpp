@@ -1,6 +1,6 @@
-#include "platform/mfc/CException.h"
+#include "platform/mfc/base/CException.h"
 
-#include "platform/mfc/AfxApp.h"
+#include "platform/mfc/base/AfxApp.h"
 
 #include <cwchar>
 

@@ -3,7 +3,7 @@
 //     try { ... } catch (CException* e) { e->Delete(); }
 #pragma once
 
-#include "platform/mfc/CObject.h"
+#include "platform/mfc/base/CObject.h"
 
 class CException : public CObject
 {

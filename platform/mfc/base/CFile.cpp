@@ -1,6 +1,6 @@
-#include "platform/mfc/CFile.h"
+#include "platform/mfc/base/CFile.h"
 
-#include "platform/mfc/CException.h"
+#include "platform/mfc/base/CException.h"
 
 #include <iterator>
 

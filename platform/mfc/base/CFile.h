@@ -2,10 +2,10 @@
 // other operations throw CFileException; Open reports failure by its result.
 #pragma once
 
-#include "platform/mfc/CFileException.h"
-#include "platform/mfc/CFileStatus.h"
-#include "platform/mfc/CObject.h"
-#include "platform/mfc/CString.h"
+#include "platform/mfc/base/CFileException.h"
+#include "platform/mfc/base/CFileStatus.h"
+#include "platform/mfc/base/CObject.h"
+#include "platform/mfc/base/CString.h"
 
 class CFile : public CObject
 {

@@ -1,4 +1,4 @@
-#include "platform/mfc/CFileException.h"
+#include "platform/mfc/base/CFileException.h"
 
 #include <cwchar>
 

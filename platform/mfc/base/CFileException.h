@@ -1,8 +1,8 @@
 // A failed file operation: a portable cause, the system error code and the file name.
 #pragma once
 
-#include "platform/mfc/CException.h"
-#include "platform/mfc/CString.h"
+#include "platform/mfc/base/CException.h"
+#include "platform/mfc/base/CString.h"
 
 class CFileException : public CException
 {

@@ -1,4 +1,4 @@
-#include "platform/mfc/CFileFind.h"
+#include "platform/mfc/base/CFileFind.h"
 
 IMPLEMENT_DYNAMIC(CFileFind, CObject)
 

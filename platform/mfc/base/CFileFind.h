@@ -3,9 +3,9 @@
 // just made current is the last one (that file is still valid to query).
 #pragma once
 
-#include "platform/mfc/CObject.h"
-#include "platform/mfc/CString.h"
-#include "platform/mfc/CTime.h"
+#include "platform/mfc/base/CObject.h"
+#include "platform/mfc/base/CString.h"
+#include "platform/mfc/base/CTime.h"
 
 class CFileFind : public CObject
 {

@@ -1,7 +1,7 @@
 // What CFile::GetStatus reports about a file.
 #pragma once
 
-#include "platform/mfc/CTime.h"
+#include "platform/mfc/base/CTime.h"
 
 struct CFileStatus
 {

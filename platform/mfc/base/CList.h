@@ -1,9 +1,9 @@
 // A doubly linked list. POSITION values stay valid until their element is removed.
 #pragma once
 
-#include "platform/mfc/CollectionHelpers.h"
-#include "platform/mfc/CException.h"
-#include "platform/mfc/CObject.h"
+#include "platform/mfc/base/CollectionHelpers.h"
+#include "platform/mfc/base/CException.h"
+#include "platform/mfc/base/CObject.h"
 
 template <class TYPE, class ARG_TYPE = const TYPE&>
 class CList : public CObject

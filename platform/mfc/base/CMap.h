@@ -5,9 +5,9 @@
 // insertion. Replacing the value of an existing key keeps its place.
 #pragma once
 
-#include "platform/mfc/CollectionHelpers.h"
-#include "platform/mfc/CException.h"
-#include "platform/mfc/CObject.h"
+#include "platform/mfc/base/CollectionHelpers.h"
+#include "platform/mfc/base/CException.h"
+#include "platform/mfc/base/CObject.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "platform/mfc/CMapPtrToPtr.h"
+#include "platform/mfc/base/CMapPtrToPtr.h"
 
 IMPLEMENT_DYNAMIC(CMapPtrToPtr, CObject)
 

@@ -1,8 +1,8 @@
 // A map from pointers to pointers; it owns nothing either points to.
 #pragma once
 
-#include "platform/mfc/CMap.h"
-#include "platform/mfc/MapHashers.h"
+#include "platform/mfc/base/CMap.h"
+#include "platform/mfc/base/MapHashers.h"
 
 class CMapPtrToPtr : public CHashMap<void*, void*, void*, void*, CPointerShiftHash>
 {

@@ -1,4 +1,4 @@
-#include "platform/mfc/CMapPtrToWord.h"
+#include "platform/mfc/base/CMapPtrToWord.h"
 
 IMPLEMENT_DYNAMIC(CMapPtrToWord, CObject)
 

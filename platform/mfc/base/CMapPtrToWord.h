@@ -1,8 +1,8 @@
 // A map from pointers to 16-bit values.
 #pragma once
 
-#include "platform/mfc/CMap.h"
-#include "platform/mfc/MapHashers.h"
+#include "platform/mfc/base/CMap.h"
+#include "platform/mfc/base/MapHashers.h"
 
 class CMapPtrToWord : public CHashMap<void*, void*, WORD, WORD, CPointerShiftHash>
 {

@@ -1,4 +1,4 @@
-#include "platform/mfc/CMapStringToPtr.h"
+#include "platform/mfc/base/CMapStringToPtr.h"
 
 IMPLEMENT_DYNAMIC(CMapStringToPtr, CObject)
 

@@ -1,8 +1,8 @@
 // A map from strings (compared exactly) to pointers; it owns nothing they point to.
 #pragma once
 
-#include "platform/mfc/CMap.h"
-#include "platform/mfc/MapHashers.h"
+#include "platform/mfc/base/CMap.h"
+#include "platform/mfc/base/MapHashers.h"
 
 class CMapStringToPtr : public CHashMap<CString, LPCWSTR, void*, void*, CStringKeyHash>
 {

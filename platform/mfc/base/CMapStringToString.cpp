@@ -1,4 +1,4 @@
-#include "platform/mfc/CMapStringToString.h"
+#include "platform/mfc/base/CMapStringToString.h"
 
 IMPLEMENT_SERIAL(CMapStringToString, CObject, 0)
 

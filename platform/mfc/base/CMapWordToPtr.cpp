@@ -1,4 +1,4 @@
-#include "platform/mfc/CMapWordToPtr.h"
+#include "platform/mfc/base/CMapWordToPtr.h"
 
 IMPLEMENT_DYNAMIC(CMapWordToPtr, CObject)
 

@@ -1,8 +1,8 @@
 // A map from 16-bit keys to pointers; it owns nothing the pointers point to.
 #pragma once
 
-#include "platform/mfc/CMap.h"
-#include "platform/mfc/MapHashers.h"
+#include "platform/mfc/base/CMap.h"
+#include "platform/mfc/base/MapHashers.h"
 
 class CMapWordToPtr : public CHashMap<WORD, WORD, void*, void*, CWordShiftHash>
 {

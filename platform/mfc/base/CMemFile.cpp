@@ -1,6 +1,6 @@
-#include "platform/mfc/CMemFile.h"
+#include "platform/mfc/base/CMemFile.h"
 
-#include "platform/mfc/CException.h"
+#include "platform/mfc/base/CException.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -3,7 +3,7 @@
 // write would need more room.
 #pragma once
 
-#include "platform/mfc/CFile.h"
+#include "platform/mfc/base/CFile.h"
 
 class CMemFile : public CFile
 {

@@ -1,6 +1,6 @@
-#include "platform/mfc/CMutex.h"
+#include "platform/mfc/base/CMutex.h"
 
-#include "platform/mfc/CException.h"
+#include "platform/mfc/base/CException.h"
 
 IMPLEMENT_DYNAMIC(CMutex, CSyncObject)
 

@@ -1,7 +1,7 @@
 // A mutex, optionally named so that processes share it.
 #pragma once
 
-#include "platform/mfc/CSyncObject.h"
+#include "platform/mfc/base/CSyncObject.h"
 
 class CMutex : public CSyncObject
 {

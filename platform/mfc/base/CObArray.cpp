@@ -1,4 +1,4 @@
-#include "platform/mfc/CObArray.h"
+#include "platform/mfc/base/CObArray.h"
 
 IMPLEMENT_SERIAL(CObArray, CObject, 0)
 

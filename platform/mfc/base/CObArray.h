@@ -3,7 +3,7 @@
 // null pointers survive a round trip.
 #pragma once
 
-#include "platform/mfc/CArray.h"
+#include "platform/mfc/base/CArray.h"
 
 class CObArray : public CArray<CObject*, CObject*>
 {

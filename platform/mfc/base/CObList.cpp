@@ -1,4 +1,4 @@
-#include "platform/mfc/CObList.h"
+#include "platform/mfc/base/CObList.h"
 
 IMPLEMENT_SERIAL(CObList, CObject, 0)
 

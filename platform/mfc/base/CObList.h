@@ -2,7 +2,7 @@
 // each object with its class tag.
 #pragma once
 
-#include "platform/mfc/CList.h"
+#include "platform/mfc/base/CList.h"
 
 class CObList : public CList<CObject*, CObject*>
 {

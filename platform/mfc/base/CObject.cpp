@@ -1,6 +1,6 @@
-#include "platform/mfc/CObject.h"
+#include "platform/mfc/base/CObject.h"
 
-#include "platform/mfc/CArchive.h"
+#include "platform/mfc/base/CArchive.h"
 
 #include <cstring>
 

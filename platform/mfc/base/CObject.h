@@ -2,7 +2,7 @@
 // serialisation through archives.
 #pragma once
 
-#include "platform/mfc/CRuntimeClass.h"
+#include "platform/mfc/base/CRuntimeClass.h"
 
 class CObject
 {

@@ -1,7 +1,7 @@
-#include "platform/mfc/COleDateTime.h"
+#include "platform/mfc/base/COleDateTime.h"
 
-#include "platform/mfc/CArchive.h"
-#include "platform/mfc/TimeFormatter.h"
+#include "platform/mfc/base/CArchive.h"
+#include "platform/mfc/base/TimeFormatter.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // through a linear scale. Valid dates lie in the years 100 to 9999.
 #pragma once
 
-#include "platform/mfc/COleDateTimeSpan.h"
+#include "platform/mfc/base/COleDateTimeSpan.h"
 
 #include <ctime>
 

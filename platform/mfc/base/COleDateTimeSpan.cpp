@@ -1,4 +1,4 @@
-#include "platform/mfc/COleDateTimeSpan.h"
+#include "platform/mfc/base/COleDateTimeSpan.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // A difference between two COleDateTime values, in days (with a fraction for the time).
 #pragma once
 
-#include "platform/mfc/CString.h"
+#include "platform/mfc/base/CString.h"
 
 class COleDateTimeSpan
 {

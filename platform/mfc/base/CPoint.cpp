@@ -1,6 +1,6 @@
-#include "platform/mfc/CPoint.h"
+#include "platform/mfc/base/CPoint.h"
 
-#include "platform/mfc/CRect.h"
+#include "platform/mfc/base/CRect.h"
 
 CPoint::CPoint() noexcept { x = y = 0; }
 CPoint::CPoint(int initX, int initY) noexcept { x = initX; y = initY; }

@@ -1,7 +1,7 @@
 // A point (a POINT with arithmetic).
 #pragma once
 
-#include "platform/mfc/Afx.h"
+#include "platform/mfc/base/Afx.h"
 
 class CSize;
 class CRect;

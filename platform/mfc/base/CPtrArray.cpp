@@ -1,4 +1,4 @@
-#include "platform/mfc/CPtrArray.h"
+#include "platform/mfc/base/CPtrArray.h"
 
 IMPLEMENT_DYNAMIC(CPtrArray, CObject)
 

@@ -1,7 +1,7 @@
 // An array of untyped pointers; it owns nothing they point to.
 #pragma once
 
-#include "platform/mfc/CArray.h"
+#include "platform/mfc/base/CArray.h"
 
 class CPtrArray : public CArray<void*, void*>
 {

@@ -1,4 +1,4 @@
-#include "platform/mfc/CPtrList.h"
+#include "platform/mfc/base/CPtrList.h"
 
 IMPLEMENT_DYNAMIC(CPtrList, CObject)
 

@@ -1,7 +1,7 @@
 // A list of untyped pointers; it owns nothing they point to.
 #pragma once
 
-#include "platform/mfc/CList.h"
+#include "platform/mfc/base/CList.h"
 
 class CPtrList : public CList<void*, void*>
 {

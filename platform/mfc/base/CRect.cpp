@@ -1,4 +1,4 @@
-#include "platform/mfc/CRect.h"
+#include "platform/mfc/base/CRect.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 // A rectangle (a RECT with geometry). Right and bottom are exclusive, as in Windows.
 #pragma once
 
-#include "platform/mfc/CPoint.h"
-#include "platform/mfc/CSize.h"
+#include "platform/mfc/base/CPoint.h"
+#include "platform/mfc/base/CSize.h"
 
 class CRect : public tagRECT
 {

@@ -2,7 +2,7 @@
 // factories, so that objects can be recreated by name when an archive is read.
 #pragma once
 
-#include "platform/mfc/Afx.h"
+#include "platform/mfc/base/Afx.h"
 
 class CObject;
 class CArchive;

@@ -1,6 +1,6 @@
-#include "platform/mfc/CSemaphore.h"
+#include "platform/mfc/base/CSemaphore.h"
 
-#include "platform/mfc/CException.h"
+#include "platform/mfc/base/CException.h"
 
 IMPLEMENT_DYNAMIC(CSemaphore, CSyncObject)
 

@@ -1,7 +1,7 @@
 // A counting semaphore, optionally named.
 #pragma once
 
-#include "platform/mfc/CSyncObject.h"
+#include "platform/mfc/base/CSyncObject.h"
 
 class CSemaphore : public CSyncObject
 {

@@ -1,4 +1,4 @@
-#include "platform/mfc/CSingleLock.h"
+#include "platform/mfc/base/CSingleLock.h"
 
 CSingleLock::CSingleLock(CSyncObject* pObject, BOOL bInitialLock)
     : m_pObject(pObject), m_hObject(pObject ? pObject->m_hObject : nullptr), m_bAcquired(FALSE)

@@ -1,7 +1,7 @@
 // Holds one synchronisation object for a scope: unlocks it on destruction when held.
 #pragma once
 
-#include "platform/mfc/CSyncObject.h"
+#include "platform/mfc/base/CSyncObject.h"
 
 class CSingleLock
 {

@@ -1,6 +1,6 @@
-#include "platform/mfc/CSize.h"
+#include "platform/mfc/base/CSize.h"
 
-#include "platform/mfc/CRect.h"
+#include "platform/mfc/base/CRect.h"
 
 CSize::CSize() noexcept { cx = cy = 0; }
 CSize::CSize(int initCX, int initCY) noexcept { cx = initCX; cy = initCY; }

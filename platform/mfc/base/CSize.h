@@ -1,7 +1,7 @@
 // A width and height (a SIZE with arithmetic).
 #pragma once
 
-#include "platform/mfc/Afx.h"
+#include "platform/mfc/base/Afx.h"
 
 class CPoint;
 class CRect;

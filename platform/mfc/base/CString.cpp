@@ -1,8 +1,8 @@
-#include "platform/mfc/CString.h"
+#include "platform/mfc/base/CString.h"
 
-#include "platform/mfc/AfxApp.h"
-#include "platform/mfc/CException.h"
-#include "platform/mfc/StringFormatter.h"
+#include "platform/mfc/base/AfxApp.h"
+#include "platform/mfc/base/CException.h"
+#include "platform/mfc/base/StringFormatter.h"
 
 #include <climits>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // converts explicitly, see StringConversion.h). Positions and lengths are in code units.
 #pragma once
 
-#include "platform/mfc/Afx.h"
+#include "platform/mfc/base/Afx.h"
 
 #include <cstdarg>
 #include <type_traits>

@@ -1,4 +1,4 @@
-#include "platform/mfc/CStringArray.h"
+#include "platform/mfc/base/CStringArray.h"
 
 IMPLEMENT_SERIAL(CStringArray, CObject, 0)
 

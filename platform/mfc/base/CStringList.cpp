@@ -1,4 +1,4 @@
-#include "platform/mfc/CStringList.h"
+#include "platform/mfc/base/CStringList.h"
 
 IMPLEMENT_SERIAL(CStringList, CObject, 0)
 

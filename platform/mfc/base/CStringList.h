@@ -1,7 +1,7 @@
 // A list of strings; archived as the count and each string's archive form.
 #pragma once
 
-#include "platform/mfc/CList.h"
+#include "platform/mfc/base/CList.h"
 
 class CStringList : public CList<CString, LPCWSTR>
 {

@@ -1,4 +1,4 @@
-#include "platform/mfc/CSyncObject.h"
+#include "platform/mfc/base/CSyncObject.h"
 
 IMPLEMENT_DYNAMIC(CSyncObject, CObject)
 

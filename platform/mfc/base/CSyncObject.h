@@ -2,7 +2,7 @@
 // the critical section, so that CSingleLock can lock any of them.
 #pragma once
 
-#include "platform/mfc/CObject.h"
+#include "platform/mfc/base/CObject.h"
 
 class CSyncObject : public CObject
 {

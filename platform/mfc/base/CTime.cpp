@@ -1,8 +1,8 @@
-#include "platform/mfc/CTime.h"
+#include "platform/mfc/base/CTime.h"
 
-#include "platform/mfc/CArchive.h"
-#include "platform/mfc/CException.h"
-#include "platform/mfc/TimeFormatter.h"
+#include "platform/mfc/base/CArchive.h"
+#include "platform/mfc/base/CException.h"
+#include "platform/mfc/base/TimeFormatter.h"
 
 namespace {
 

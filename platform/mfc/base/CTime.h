@@ -1,7 +1,7 @@
 // An absolute time in whole seconds since 1 January 1970 UTC, shown in local time.
 #pragma once
 
-#include "platform/mfc/CTimeSpan.h"
+#include "platform/mfc/base/CTimeSpan.h"
 
 #include <ctime>
 

@@ -1,4 +1,4 @@
-#include "platform/mfc/CTimeSpan.h"
+#include "platform/mfc/base/CTimeSpan.h"
 
 CTimeSpan::CTimeSpan() noexcept : m_timeSpan(0) {}
 CTimeSpan::CTimeSpan(__time64_t time) noexcept : m_timeSpan(time) {}

@@ -1,7 +1,7 @@
 // A signed difference between two CTime values, in whole seconds.
 #pragma once
 
-#include "platform/mfc/CString.h"
+#include "platform/mfc/base/CString.h"
 
 class CTimeSpan
 {

@@ -1,7 +1,7 @@
 // A pointer list (CPtrList or CObList) whose elements are typed pointers.
 #pragma once
 
-#include "platform/mfc/Afx.h"
+#include "platform/mfc/base/Afx.h"
 
 template <class BASE_CLASS, class TYPE>
 class CTypedPtrList : public BASE_CLASS

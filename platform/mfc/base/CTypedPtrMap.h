@@ -2,7 +2,7 @@
 // keys and values are typed.
 #pragma once
 
-#include "platform/mfc/Afx.h"
+#include "platform/mfc/base/Afx.h"
 
 #include <type_traits>
 

@@ -1,4 +1,4 @@
-#include "platform/mfc/CUIntArray.h"
+#include "platform/mfc/base/CUIntArray.h"
 
 IMPLEMENT_DYNAMIC(CUIntArray, CObject)
 

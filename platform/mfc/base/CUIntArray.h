@@ -1,7 +1,7 @@
 // An array of unsigned ints.
 #pragma once
 
-#include "platform/mfc/CArray.h"
+#include "platform/mfc/base/CArray.h"
 
 class CUIntArray : public CArray<UINT, UINT>
 {

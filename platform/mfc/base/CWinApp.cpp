@@ -1,7 +1,7 @@
-#include "platform/mfc/CWinApp.h"
+#include "platform/mfc/base/CWinApp.h"
 
-#include "platform/mfc/AfxApp.h"
-#include "platform/mfc/AfxModuleState.h"
+#include "platform/mfc/base/AfxApp.h"
+#include "platform/mfc/base/AfxModuleState.h"
 
 #include <cwchar>
 

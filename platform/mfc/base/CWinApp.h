@@ -3,7 +3,7 @@
 // AfxGetApp returns it. The window and document parts are added by the window layer.
 #pragma once
 
-#include "platform/mfc/CWinThread.h"
+#include "platform/mfc/base/CWinThread.h"
 
 class CWinApp : public CWinThread
 {

@@ -1,7 +1,7 @@
-#include "platform/mfc/CWinThread.h"
+#include "platform/mfc/base/CWinThread.h"
 
-#include "platform/mfc/AfxApp.h"
-#include "platform/mfc/CException.h"
+#include "platform/mfc/base/AfxApp.h"
+#include "platform/mfc/base/CException.h"
 
 #include <process.h>
 

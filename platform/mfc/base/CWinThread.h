@@ -4,7 +4,7 @@
 // thread or read its exit code starts it suspended, clears m_bAutoDelete and resumes it.
 #pragma once
 
-#include "platform/mfc/CCmdTarget.h"
+#include "platform/mfc/base/CCmdTarget.h"
 
 class CWnd;
 

@@ -1,4 +1,4 @@
-#include "platform/mfc/CWordArray.h"
+#include "platform/mfc/base/CWordArray.h"
 
 IMPLEMENT_SERIAL(CWordArray, CObject, 0)
 

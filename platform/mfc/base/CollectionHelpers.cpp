@@ -1,4 +1,4 @@
-#include "platform/mfc/CollectionHelpers.h"
+#include "platform/mfc/base/CollectionHelpers.h"
 
 void AfxCheckArchiveCount(CArchive& ar, ULONGLONG nCount, ULONGLONG nMinBytes)
 {

@@ -2,8 +2,8 @@
 // the hash functions of the maps.
 #pragma once
 
-#include "platform/mfc/CArchive.h"
-#include "platform/mfc/CString.h"
+#include "platform/mfc/base/CArchive.h"
+#include "platform/mfc/base/CString.h"
 
 #include <type_traits>
 

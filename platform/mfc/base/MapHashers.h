@@ -2,7 +2,7 @@
 // bits, strings use h = h * 33 + c.
 #pragma once
 
-#include "platform/mfc/CollectionHelpers.h"
+#include "platform/mfc/base/CollectionHelpers.h"
 
 struct CPointerShiftHash
 {

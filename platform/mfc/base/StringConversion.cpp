@@ -1,6 +1,6 @@
-#include "platform/mfc/StringConversion.h"
+#include "platform/mfc/base/StringConversion.h"
 
-#include "platform/mfc/CException.h"
+#include "platform/mfc/base/CException.h"
 
 #include <cstdlib>
 

@@ -4,7 +4,7 @@
 //     CString text(CA2W(bytes, CP_UTF8));
 #pragma once
 
-#include "platform/mfc/CString.h"
+#include "platform/mfc/base/CString.h"
 
 class CW2A
 {

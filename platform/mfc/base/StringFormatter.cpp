@@ -1,6 +1,6 @@
-#include "platform/mfc/StringFormatter.h"
+#include "platform/mfc/base/StringFormatter.h"
 
-#include "platform/mfc/Afx.h"
+#include "platform/mfc/base/Afx.h"
 
 #include <climits>
 #include <cstdio>

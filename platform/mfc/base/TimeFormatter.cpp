@@ -1,4 +1,4 @@
-#include "platform/mfc/TimeFormatter.h"
+#include "platform/mfc/base/TimeFormatter.h"
 
 namespace {
 

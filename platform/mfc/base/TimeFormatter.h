@@ -4,7 +4,7 @@
 // directive is copied as written instead of failing.
 #pragma once
 
-#include "platform/mfc/CString.h"
+#include "platform/mfc/base/CString.h"
 
 #include <ctime>
 

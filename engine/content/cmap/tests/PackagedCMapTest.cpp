@@ -1,6 +1,6 @@
 // The CMap files that Debian packages for Ghostscript all load, and two
 // Korean ones map every one- and two-byte code as a small independent reader says.
-#include "engine/content/tests/PackagedCMapData.h"
+#include "tests/support/PackagedCMapData.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/EngineSettings.h"
-#include "engine/content/PdfCMap.h"
-#include "engine/content/tests/ContentTestSupport.h"
-#include "engine/core/ByteString.h"
+#include "engine/content/settings/EngineSettings.h"
+#include "engine/content/cmap/PdfCMap.h"
+#include "tests/support/ContentTestSupport.h"
+#include "engine/core/base/ByteString.h"
 
 using testsupport::ErrorCapture;
 using testsupport::ScratchDir;

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/EngineSettings.h"
-#include "engine/content/PdfCMap.h"
-#include "engine/content/tests/ContentTestSupport.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/MemStream.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/PdfObject.h"
+#include "engine/content/settings/EngineSettings.h"
+#include "engine/content/cmap/PdfCMap.h"
+#include "tests/support/ContentTestSupport.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/stream/MemStream.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/objects/PdfObject.h"
 
 using testsupport::ErrorCapture;
 using testsupport::ScratchDir;

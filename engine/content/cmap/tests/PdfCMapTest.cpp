@@ -1,14 +1,14 @@
-#include "engine/content/PdfCMap.h"
+#include "engine/content/cmap/PdfCMap.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/content/EngineSettings.h"
-#include "engine/content/PdfCMapCache.h"
-#include "engine/content/ToUnicodeMap.h"
-#include "engine/content/tests/ContentTestSupport.h"
-#include "engine/core/ByteString.h"
+#include "engine/content/settings/EngineSettings.h"
+#include "engine/content/cmap/PdfCMapCache.h"
+#include "engine/content/cmap/ToUnicodeMap.h"
+#include "tests/support/ContentTestSupport.h"
+#include "engine/core/base/ByteString.h"
 
 using testsupport::ErrorCapture;
 using testsupport::ScratchDir;

@@ -1,13 +1,13 @@
-#include "engine/content/ToUnicodeMap.h"
+#include "engine/content/cmap/ToUnicodeMap.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/content/EngineSettings.h"
-#include "engine/content/tests/ContentTestSupport.h"
-#include "engine/core/ByteString.h"
+#include "engine/content/settings/EngineSettings.h"
+#include "tests/support/ContentTestSupport.h"
+#include "engine/core/base/ByteString.h"
 
 using testsupport::ErrorCapture;
 using testsupport::ScratchDir;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/ToUnicodeMap.h"
-#include "engine/content/tests/ContentTestSupport.h"
+#include "engine/content/cmap/ToUnicodeMap.h"
+#include "tests/support/ContentTestSupport.h"
 
 using testsupport::ErrorCapture;
 using testsupport::runCommand;

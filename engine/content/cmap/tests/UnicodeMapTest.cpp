@@ -1,10 +1,10 @@
-#include "engine/content/UnicodeMap.h"
+#include "engine/content/cmap/UnicodeMap.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/content/UnicodeMapTables.h"
+#include "engine/content/cmap/UnicodeMapTables.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "engine/content/GfxCalGrayColorSpace.h"
-#include "engine/content/GfxCalRGBColorSpace.h"
-#include "engine/content/GfxColorSpace.h"
-#include "engine/content/GfxLabColorSpace.h"
-#include "engine/content/tests/GfxTestSupport.h"
+#include "engine/content/colorspace/GfxCalGrayColorSpace.h"
+#include "engine/content/colorspace/GfxCalRGBColorSpace.h"
+#include "engine/content/colorspace/GfxColorSpace.h"
+#include "engine/content/colorspace/GfxLabColorSpace.h"
+#include "tests/support/GfxTestSupport.h"
 
 using gfxtest::ErrorLog;
 

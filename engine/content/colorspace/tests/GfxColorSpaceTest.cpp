@@ -1,4 +1,4 @@
-#include "engine/content/GfxColorSpace.h"
+#include "engine/content/colorspace/GfxColorSpace.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/GfxDeviceNColorSpace.h"
-#include "engine/content/GfxICCBasedColorSpace.h"
-#include "engine/content/GfxIndexedColorSpace.h"
-#include "engine/content/GfxLabColorSpace.h"
-#include "engine/content/GfxSeparationColorSpace.h"
-#include "engine/content/tests/GfxTestSupport.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/XRefObjectCache.h"
+#include "engine/content/colorspace/GfxDeviceNColorSpace.h"
+#include "engine/content/colorspace/GfxICCBasedColorSpace.h"
+#include "engine/content/colorspace/GfxIndexedColorSpace.h"
+#include "engine/content/colorspace/GfxLabColorSpace.h"
+#include "engine/content/colorspace/GfxSeparationColorSpace.h"
+#include "tests/support/GfxTestSupport.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/cache/XRefObjectCache.h"
 
 using gfxtest::ErrorLog;
 

@@ -1,11 +1,11 @@
-#include "engine/content/GfxImageColorTable.h"
+#include "engine/content/colorspace/GfxImageColorTable.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/content/tests/GfxTestSupport.h"
+#include "tests/support/GfxTestSupport.h"
 
 using gfxtest::ErrorLog;
 

@@ -1,16 +1,16 @@
-#include "engine/content/OutputDev.h"
+#include "engine/content/device/OutputDev.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/content/GfxContentParser.h"
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/GfxImageColorTable.h"
-#include "engine/content/tests/GfxTestSupport.h"
-#include "engine/content/tests/OutputDevRecorder.h"
-#include "engine/core/Stream.h"
+#include "engine/content/interpreter/GfxContentParser.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/colorspace/GfxImageColorTable.h"
+#include "tests/support/GfxTestSupport.h"
+#include "tests/support/OutputDevRecorder.h"
+#include "engine/core/stream/Stream.h"
 
 namespace {
 

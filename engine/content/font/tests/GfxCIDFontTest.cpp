@@ -1,6 +1,6 @@
 // Composite fonts: W and W2 parsing (good and malformed), metrics lookup, CIDToGIDMap with
 // hostile sizes, Unicode by code or by CID, and construction failures.
-#include "engine/content/GfxCIDFont.h"
+#include "engine/content/font/GfxCIDFont.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/FontFileTrueType.h"
-#include "engine/content/GfxFontDict.h"
-#include "engine/content/GfxFontLocation.h"
-#include "engine/content/ToUnicodeMap.h"
-#include "engine/content/tests/FontDictTestSupport.h"
-#include "engine/content/tests/PackagedCMapData.h"
-#include "engine/core/ByteString.h"
+#include "engine/content/fontfile/FontFileTrueType.h"
+#include "engine/content/font/GfxFontDict.h"
+#include "engine/content/font/GfxFontLocation.h"
+#include "engine/content/cmap/ToUnicodeMap.h"
+#include "tests/support/FontDictTestSupport.h"
+#include "tests/support/PackagedCMapData.h"
+#include "engine/core/base/ByteString.h"
 
 using fonttest::ConfiguredSettings;
 using fonttest::FontDocument;

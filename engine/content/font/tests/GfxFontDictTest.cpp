@@ -1,6 +1,6 @@
 // Font dictionaries: order and left-out entries, synthetic references of direct font
 // dictionaries (also when two documents take them at once), and the font cache.
-#include "engine/content/GfxFontDict.h"
+#include "engine/content/font/GfxFontDict.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/content/GfxFont.h"
-#include "engine/content/tests/FontDictTestSupport.h"
-#include "engine/core/ByteString.h"
+#include "engine/content/font/GfxFont.h"
+#include "tests/support/FontDictTestSupport.h"
+#include "engine/core/base/ByteString.h"
 
 using fonttest::FontDocument;
 

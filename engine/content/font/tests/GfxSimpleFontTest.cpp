@@ -1,6 +1,6 @@
 // Simple fonts and the shared font logic: classification against the embedded program,
 // substitution, encodings with Differences, glyph-name Unicode and TrueType glyph mapping.
-#include "engine/content/Gfx8BitFont.h"
+#include "engine/content/font/Gfx8BitFont.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/content/FontFileTrueType.h"
-#include "engine/content/GfxCIDFont.h"
-#include "engine/content/GfxFontLocation.h"
-#include "engine/content/tests/FontDictTestSupport.h"
-#include "engine/core/ByteString.h"
+#include "engine/content/fontfile/FontFileTrueType.h"
+#include "engine/content/font/GfxCIDFont.h"
+#include "engine/content/font/GfxFontLocation.h"
+#include "tests/support/FontDictTestSupport.h"
+#include "engine/core/base/ByteString.h"
 
 using fonttest::ConfiguredSettings;
 using fonttest::FontDocument;

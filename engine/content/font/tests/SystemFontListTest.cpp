@@ -1,4 +1,4 @@
-#include "engine/content/SystemFontList.h"
+#include "engine/content/font/SystemFontList.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/content/EngineSettings.h"
-#include "engine/content/SystemFontEntry.h"
-#include "engine/content/tests/FontTestSupport.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/PtrList.h"
-#include "engine/core/StringHashMap.h"
+#include "engine/content/settings/EngineSettings.h"
+#include "engine/content/font/SystemFontEntry.h"
+#include "tests/support/FontTestSupport.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/PtrList.h"
+#include "engine/core/base/StringHashMap.h"
 
 namespace {
 std::string str(const ByteString* s) {

@@ -1,4 +1,4 @@
-#include "engine/content/RasterFontManager.h"
+#include "engine/content/fontengine/RasterFontManager.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +13,16 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
-#include "engine/content/BuiltinEncodings.h"
-#include "engine/content/EngineSettings.h"
-#include "engine/content/RasterFTFont.h"
-#include "engine/content/RasterFTFontFile.h"
-#include "engine/content/RasterFTFontManager.h"
-#include "engine/content/RasterFont.h"
-#include "engine/content/RasterFontFile.h"
-#include "engine/content/tests/FontTestSupport.h"
-#include "engine/core/ByteString.h"
-#include "engine/raster/RasterVectorPath.h"
+#include "engine/content/fontfile/tables/BuiltinEncodings.h"
+#include "engine/content/settings/EngineSettings.h"
+#include "engine/content/fontengine/RasterFTFont.h"
+#include "engine/content/fontengine/RasterFTFontFile.h"
+#include "engine/content/fontengine/RasterFTFontManager.h"
+#include "engine/content/fontengine/RasterFont.h"
+#include "engine/content/fontengine/RasterFontFile.h"
+#include "tests/support/FontTestSupport.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/raster/rasterizer/RasterVectorPath.h"
 
 namespace {
 const char* const dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

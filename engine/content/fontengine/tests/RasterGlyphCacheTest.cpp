@@ -1,4 +1,4 @@
-#include "engine/content/RasterGlyphCache.h"
+#include "engine/content/fontengine/RasterGlyphCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "engine/content/BuiltinFontTables.h"
+#include "engine/content/fontfile/tables/BuiltinFontTables.h"
 
 #include <cstring>
 
-#include "engine/content/BuiltinEncodings.h"
+#include "engine/content/fontfile/tables/BuiltinEncodings.h"
 
 StandardFontRecord standardFontRecords[standardFontCount] = {
     {"Courier", standardEncoding, 629, -157, {-23, -250, 715, 805}, nullptr},

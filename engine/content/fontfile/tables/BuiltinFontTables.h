@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/content/StandardFontWidthTable.h"
+#include "engine/content/fontfile/tables/StandardFontWidthTable.h"
 
 // Built-in knowledge of the 14 standard PDF fonts: their records, the alias names under
 // which documents refer to them and the substitutes for fonts that name none of them.

@@ -1,9 +1,9 @@
-#include "engine/content/GlyphNameTable.h"
+#include "engine/content/fontfile/tables/GlyphNameTable.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/Memory.h"
+#include "engine/core/base/Memory.h"
 
 GlyphNameTable::GlyphNameTable() : capacity(31), count(0) {
   slots = (Slot*)memAllocArray(capacity, sizeof(Slot));

@@ -1,9 +1,9 @@
-#include "engine/content/StandardFontWidthTable.h"
+#include "engine/content/fontfile/tables/StandardFontWidthTable.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/Memory.h"
+#include "engine/core/base/Memory.h"
 
 StandardFontWidthTable::StandardFontWidthTable(StandardFontWidthEntry* entries, int n)
     : buckets(nullptr), bucketCount(n > 0 ? n : 0) {

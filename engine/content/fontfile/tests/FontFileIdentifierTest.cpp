@@ -1,13 +1,13 @@
-#include "engine/content/FontFileIdentifier.h"
+#include "engine/content/fontfile/FontFileIdentifier.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "engine/content/FontFileReader.h"
-#include "engine/content/tests/FontTestSupport.h"
-#include "engine/core/MemStream.h"
-#include "engine/core/PdfObject.h"
+#include "engine/content/fontfile/FontFileReader.h"
+#include "tests/support/FontTestSupport.h"
+#include "engine/core/stream/MemStream.h"
+#include "engine/core/objects/PdfObject.h"
 
 namespace {
 // A byte source over a vector that counts what it hands out.

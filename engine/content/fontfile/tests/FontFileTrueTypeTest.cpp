@@ -1,4 +1,4 @@
-#include "engine/content/FontFileTrueType.h"
+#include "engine/content/fontfile/FontFileTrueType.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <sstream>
 
-#include "engine/content/tests/FontTestSupport.h"
+#include "tests/support/FontTestSupport.h"
 
 namespace {
 // The parser reads the caller's bytes: the tests keep every program alive to the end.

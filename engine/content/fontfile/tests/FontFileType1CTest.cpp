@@ -1,4 +1,4 @@
-#include "engine/content/FontFileType1C.h"
+#include "engine/content/fontfile/FontFileType1C.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <memory>
 #include <sstream>
 
-#include "engine/content/FontFileTrueType.h"
-#include "engine/content/tests/FontTestSupport.h"
-#include "engine/core/ByteString.h"
+#include "engine/content/fontfile/FontFileTrueType.h"
+#include "tests/support/FontTestSupport.h"
+#include "engine/core/base/ByteString.h"
 
 namespace {
 // The parser reads the caller's bytes: the tests keep every program alive to the end.

@@ -1,4 +1,4 @@
-#include "engine/content/FontFileType1.h"
+#include "engine/content/fontfile/FontFileType1.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <memory>
 #include <sstream>
 
-#include "engine/content/BuiltinEncodings.h"
-#include "engine/content/tests/FontTestSupport.h"
+#include "engine/content/fontfile/tables/BuiltinEncodings.h"
+#include "tests/support/FontTestSupport.h"
 
 namespace {
 std::unique_ptr<FontFileType1> make(const std::string& text) {

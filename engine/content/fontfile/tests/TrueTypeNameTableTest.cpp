@@ -1,12 +1,12 @@
-#include "engine/content/TrueTypeNameTable.h"
+#include "engine/content/fontfile/TrueTypeNameTable.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "engine/content/tests/FontTestSupport.h"
-#include "engine/core/ByteString.h"
+#include "tests/support/FontTestSupport.h"
+#include "engine/core/base/ByteString.h"
 
 namespace {
 struct NameRecord {

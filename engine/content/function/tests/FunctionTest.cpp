@@ -1,4 +1,4 @@
-#include "engine/content/Function.h"
+#include "engine/content/function/Function.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/content/SampledFunction.h"
-#include "engine/content/tests/GfxTestSupport.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/XRefObjectCache.h"
+#include "engine/content/function/SampledFunction.h"
+#include "tests/support/GfxTestSupport.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/cache/XRefObjectCache.h"
 
 using gfxtest::ErrorLog;
 

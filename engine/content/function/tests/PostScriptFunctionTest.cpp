@@ -1,4 +1,4 @@
-#include "engine/content/PostScriptFunction.h"
+#include "engine/content/function/PostScriptFunction.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/tests/GfxTestSupport.h"
+#include "tests/support/GfxTestSupport.h"
 
 using gfxtest::ErrorLog;
 

@@ -1,5 +1,5 @@
-#include "engine/content/PostScriptTokenizer.h"
-#include "engine/content/ToUnicodeMap.h"
+#include "engine/content/function/PostScriptTokenizer.h"
+#include "engine/content/cmap/ToUnicodeMap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/content/GfxGraphicsState.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/Function.h"
-#include "engine/content/GfxPathData.h"
-#include "engine/content/tests/GfxTestSupport.h"
+#include "engine/content/function/Function.h"
+#include "engine/content/graphics/GfxPathData.h"
+#include "tests/support/GfxTestSupport.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "engine/content/GfxPathData.h"
+#include "engine/content/graphics/GfxPathData.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/content/tests/GfxTestSupport.h"
+#include "tests/support/GfxTestSupport.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/GfxExtGState.h"
-#include "engine/content/GfxPattern.h"
-#include "engine/content/GfxShading.h"
-#include "engine/content/GfxXObject.h"
-#include "engine/content/tests/ContentTestSupport.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/FileStream.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/RefCountLock.h"
-#include "engine/core/Stream.h"
+#include "engine/content/graphics/GfxExtGState.h"
+#include "engine/content/graphics/GfxPattern.h"
+#include "engine/content/shading/GfxShading.h"
+#include "engine/content/graphics/GfxXObject.h"
+#include "tests/support/ContentTestSupport.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/stream/FileStream.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/base/RefCountLock.h"
+#include "engine/core/stream/Stream.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/GfxExtGState.h"
-#include "engine/content/GfxFormXObject.h"
-#include "engine/content/GfxImageXObject.h"
-#include "engine/content/GfxPattern.h"
-#include "engine/content/GfxResources.h"
-#include "engine/content/GfxTilingPattern.h"
-#include "engine/content/tests/ContentTestSupport.h"
-#include "engine/core/RefCountLock.h"
-#include "engine/core/tests/PdfFixture.h"
+#include "engine/content/graphics/GfxExtGState.h"
+#include "engine/content/graphics/GfxFormXObject.h"
+#include "engine/content/graphics/GfxImageXObject.h"
+#include "engine/content/graphics/GfxPattern.h"
+#include "engine/content/graphics/GfxResources.h"
+#include "engine/content/graphics/GfxTilingPattern.h"
+#include "tests/support/ContentTestSupport.h"
+#include "engine/core/base/RefCountLock.h"
+#include "tests/support/PdfFixture.h"
 
 namespace {
 

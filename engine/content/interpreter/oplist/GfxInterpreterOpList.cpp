@@ -1,12 +1,12 @@
 // Finding, recording and choosing the operator lists of content streams.
-#include "engine/content/GfxContentParser.h"
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/GfxInterpreter.h"
-#include "engine/content/GfxOpList.h"
-#include "engine/content/GfxPathData.h"
-#include "engine/content/GfxResources.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/XRefObjectCache.h"
+#include "engine/content/interpreter/GfxContentParser.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/content/interpreter/oplist/GfxOpList.h"
+#include "engine/content/graphics/GfxPathData.h"
+#include "engine/content/graphics/GfxResources.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/cache/XRefObjectCache.h"
 
 GfxOpList* GfxInterpreter::getOpList(const PdfRef* key, PdfObject* content,
                                      GfxResources* resources) {

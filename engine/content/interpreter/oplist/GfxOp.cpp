@@ -1,6 +1,6 @@
-#include "engine/content/GfxOp.h"
+#include "engine/content/interpreter/oplist/GfxOp.h"
 
-#include "engine/core/ByteString.h"
+#include "engine/core/base/ByteString.h"
 
 namespace {
 // Far above any real op, far below INT_MAX, so that a sum of two bounded costs stays exact.

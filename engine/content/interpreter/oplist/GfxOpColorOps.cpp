@@ -1,10 +1,10 @@
-#include "engine/content/GfxOpColorOps.h"
+#include "engine/content/interpreter/oplist/GfxOpColorOps.h"
 
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/GfxInterpreter.h"
-#include "engine/content/GfxPatternColorSpace.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/SharedObject.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/content/colorspace/GfxPatternColorSpace.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/SharedObject.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Recorded colour operators: g G rg RG k K cs CS sc SC scn SCN.
-#include "engine/content/GfxColorSpace.h"
-#include "engine/content/GfxOp.h"
+#include "engine/content/colorspace/GfxColorSpace.h"
+#include "engine/content/interpreter/oplist/GfxOp.h"
 
 class SharedObject;
 

@@ -1,12 +1,12 @@
-#include "engine/content/GfxOpContentOps.h"
+#include "engine/content/interpreter/oplist/GfxOpContentOps.h"
 
 #include <cstdlib>
 
-#include "engine/content/GfxImageXObject.h"
-#include "engine/content/GfxInterpreter.h"
-#include "engine/core/MemStream.h"
-#include "engine/core/SharedObject.h"
-#include "engine/document/OCMembership.h"
+#include "engine/content/graphics/GfxImageXObject.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/core/stream/MemStream.h"
+#include "engine/core/base/SharedObject.h"
+#include "engine/content/graphics/OCMembership.h"
 
 GfxOpXObject::~GfxOpXObject() { ReleaseSharedObject(xObject); }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Recorded XObjects, inline images and marked content: Do BI BDC BMC EMC.
-#include "engine/content/GfxOp.h"
+#include "engine/content/interpreter/oplist/GfxOp.h"
 
 class GfxImageXObject;
 class MemStream;

@@ -1,9 +1,9 @@
-#include "engine/content/GfxOpList.h"
+#include "engine/content/interpreter/oplist/GfxOpList.h"
 
-#include "engine/content/GfxOp.h"
-#include "engine/core/PtrList.h"
-#include "engine/core/RefCountLock.h"
-#include "engine/core/XRefObjectCache.h"
+#include "engine/content/interpreter/oplist/GfxOp.h"
+#include "engine/core/base/PtrList.h"
+#include "engine/core/base/RefCountLock.h"
+#include "engine/core/cache/XRefObjectCache.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "engine/content/GfxOpPathOps.h"
+#include "engine/content/interpreter/oplist/GfxOpPathOps.h"
 
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/GfxInterpreter.h"
-#include "engine/content/GfxPathData.h"
-#include "engine/content/GfxShading.h"
-#include "engine/core/SharedObject.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/content/graphics/GfxPathData.h"
+#include "engine/content/shading/GfxShading.h"
+#include "engine/core/base/SharedObject.h"
 
 GfxOpPathBase::~GfxOpPathBase() { sharedPathRelease(path); }
 

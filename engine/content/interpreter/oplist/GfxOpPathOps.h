@@ -1,7 +1,7 @@
 #pragma once
 // Recorded painting and clipping operators (S s f F f* B B* b b* n with a pending clip) and
 // the shading fill "sh". Each holds the finished path, with the clip of a preceding W or W*.
-#include "engine/content/GfxOp.h"
+#include "engine/content/interpreter/oplist/GfxOp.h"
 
 class GfxPathData;
 class GfxShading;

@@ -1,12 +1,12 @@
-#include "engine/content/GfxOpStateOps.h"
+#include "engine/content/interpreter/oplist/GfxOpStateOps.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/GfxInterpreter.h"
-#include "engine/core/Memory.h"
-#include "engine/core/SharedObject.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/base/SharedObject.h"
 
 void GfxOpSave::execute(GfxInterpreter* gi, GfxGraphicsState*, OutputDev*) { gi->saveState(); }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Recorded graphics-state operators: q Q cm d i j J M w gs.
-#include "engine/content/GfxOp.h"
+#include "engine/content/interpreter/oplist/GfxOp.h"
 
 class SharedObject;
 

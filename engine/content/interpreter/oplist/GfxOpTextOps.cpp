@@ -1,14 +1,14 @@
-#include "engine/content/GfxOpTextOps.h"
+#include "engine/content/interpreter/oplist/GfxOpTextOps.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/content/GfxFont.h"
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/GfxInterpreter.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Memory.h"
+#include "engine/content/font/GfxFont.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Memory.h"
 
 GfxOpNumbers::GfxOpNumbers(Handler handlerA, const double* v, int countA, bool integerA)
     : handler(handlerA), count(countA < 0 ? 0 : countA > 6 ? 6 : countA), integer(integerA) {

@@ -1,6 +1,6 @@
 #pragma once
 // Recorded text operators: BT ET Tc Tw Tz TL Tf Tr Ts Td TD Tm T* Tj ' " TJ d0 d1.
-#include "engine/content/GfxOp.h"
+#include "engine/content/interpreter/oplist/GfxOp.h"
 
 class ByteString;
 class GfxFont;

@@ -1,4 +1,4 @@
-#include "engine/content/GfxContentParser.h"
+#include "engine/content/interpreter/GfxContentParser.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/tests/GfxTestSupport.h"
-#include "engine/core/BaseStream.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/Stream.h"
+#include "tests/support/GfxTestSupport.h"
+#include "engine/core/stream/BaseStream.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/stream/Stream.h"
 
 using gfxtest::ErrorLog;
 

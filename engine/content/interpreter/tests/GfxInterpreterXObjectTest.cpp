@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/GfxInterpreter.h"
-#include "engine/content/GfxResources.h"
-#include "engine/content/RecordingOutputDev.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/Memory.h"
-#include "engine/core/RefCountLock.h"
-#include "engine/document/AnnotBorderStyle.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/content/graphics/GfxResources.h"
+#include "engine/content/device/RecordingOutputDev.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/base/RefCountLock.h"
+#include "engine/content/graphics/AnnotBorderStyle.h"
 #include "engine/document/PdfDocument.h"
 
 namespace {
@@ -212,7 +212,7 @@ std::string annotTrace(const std::string& form, int rotate, AnnotBorderStyle* bo
   PdfObject none;
   GfxResources* resources = new GfxResources(xref, &none, nullptr);
   xref->lock();
-  GfxInterpreter* gi = new GfxInterpreter(&doc, &device, 1, resources, box, nullptr, rotate, -1,
+  GfxInterpreter* gi = new GfxInterpreter(xref, &device, 1, resources, box, nullptr, rotate, -1,
                                           nullptr, nullptr, dpi, dpi);
   xref->unlock();
   device.clearAll();

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/GfxGouraudTriangleShading.h"
-#include "engine/content/GfxPatchMeshShading.h"
-#include "engine/content/tests/ShadingPainterSupport.h"
+#include "engine/content/shading/GfxGouraudTriangleShading.h"
+#include "engine/content/shading/GfxPatchMeshShading.h"
+#include "tests/support/ShadingPainterSupport.h"
 
 using namespace shadingtest;
 

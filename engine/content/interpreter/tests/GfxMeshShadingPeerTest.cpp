@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/GfxGouraudTriangleShading.h"
-#include "engine/content/GfxPatchMeshShading.h"
-#include "engine/content/GfxPattern.h"
-#include "engine/content/GfxShadingPattern.h"
-#include "engine/content/tests/GfxTestSupport.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/SharedObject.h"
+#include "engine/content/shading/GfxGouraudTriangleShading.h"
+#include "engine/content/shading/GfxPatchMeshShading.h"
+#include "engine/content/graphics/GfxPattern.h"
+#include "engine/content/graphics/GfxShadingPattern.h"
+#include "tests/support/GfxTestSupport.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/base/SharedObject.h"
 #include "engine/document/PdfDocument.h"
 
 namespace {

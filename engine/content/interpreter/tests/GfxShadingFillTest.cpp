@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/tests/GfxFillTestSupport.h"
+#include "tests/support/GfxFillTestSupport.h"
 
 using filltest::onePagePdf;
 using filltest::PageRun;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/tests/ShadingPainterSupport.h"
+#include "tests/support/ShadingPainterSupport.h"
 
 using namespace shadingtest;
 

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "engine/core/tests/PdfFixture.h"
-#include "engine/content/tests/ShadingPainterSupport.h"
+#include "tests/support/PdfFixture.h"
+#include "tests/support/ShadingPainterSupport.h"
 #include "platform/os/Process.h"
 
 using namespace shadingtest;

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/GfxFont.h"
-#include "engine/content/GfxGraphicsState.h"
-#include "engine/content/RecordingOutputDev.h"
-#include "engine/content/tests/FontDictTestSupport.h"
-#include "engine/content/tests/GfxTestSupport.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/RefCountLock.h"
+#include "engine/content/font/GfxFont.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/device/RecordingOutputDev.h"
+#include "tests/support/FontDictTestSupport.h"
+#include "tests/support/GfxTestSupport.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfDocument.h"
 
 namespace {

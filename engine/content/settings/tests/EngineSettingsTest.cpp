@@ -1,4 +1,4 @@
-#include "engine/content/EngineSettings.h"
+#include "engine/content/settings/EngineSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/KeyBinding.h"
-#include "engine/content/UnicodeMap.h"
-#include "engine/content/tests/ContentTestSupport.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/EnginePaths.h"
-#include "engine/core/PtrList.h"
-#include "engine/core/StringHashMap.h"
+#include "engine/content/settings/KeyBinding.h"
+#include "engine/content/cmap/UnicodeMap.h"
+#include "tests/support/ContentTestSupport.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/EnginePaths.h"
+#include "engine/core/base/PtrList.h"
+#include "engine/core/base/StringHashMap.h"
 #include "platform/os/ProgramPath.h"
 
 using testsupport::ErrorCapture;

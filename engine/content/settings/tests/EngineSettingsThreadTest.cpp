@@ -7,12 +7,12 @@
 #include <thread>
 #include <vector>
 
-#include "engine/content/EngineSettings.h"
-#include "engine/content/PdfCMap.h"
-#include "engine/content/ToUnicodeMap.h"
-#include "engine/content/UnicodeMap.h"
-#include "engine/content/tests/ContentTestSupport.h"
-#include "engine/core/ByteString.h"
+#include "engine/content/settings/EngineSettings.h"
+#include "engine/content/cmap/PdfCMap.h"
+#include "engine/content/cmap/ToUnicodeMap.h"
+#include "engine/content/cmap/UnicodeMap.h"
+#include "tests/support/ContentTestSupport.h"
+#include "engine/core/base/ByteString.h"
 
 using testsupport::ScratchDir;
 using testsupport::SettingsScope;

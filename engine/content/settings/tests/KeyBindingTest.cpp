@@ -1,4 +1,4 @@
-#include "engine/content/KeyBinding.h"
+#include "engine/content/settings/KeyBinding.h"
 
 #include <gtest/gtest.h>
 

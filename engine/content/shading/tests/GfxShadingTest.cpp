@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/GfxAxialShading.h"
-#include "engine/content/GfxGouraudTriangleShading.h"
-#include "engine/content/GfxPatchMeshShading.h"
-#include "engine/content/GfxShading.h"
-#include "engine/content/tests/ContentTestSupport.h"
-#include "engine/core/RefCountLock.h"
-#include "engine/core/tests/PdfFixture.h"
+#include "engine/content/shading/GfxAxialShading.h"
+#include "engine/content/shading/GfxGouraudTriangleShading.h"
+#include "engine/content/shading/GfxPatchMeshShading.h"
+#include "engine/content/shading/GfxShading.h"
+#include "tests/support/ContentTestSupport.h"
+#include "engine/core/base/RefCountLock.h"
+#include "tests/support/PdfFixture.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/NumberDigits.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/NumberDigits.h"
 
 namespace {
 template <typename... Args> std::string fmt(const char* format, Args... args) {

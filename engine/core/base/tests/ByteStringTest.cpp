@@ -1,4 +1,4 @@
-#include "engine/core/ByteString.h"
+#include "engine/core/base/ByteString.h"
 
 #include <gtest/gtest.h>
 

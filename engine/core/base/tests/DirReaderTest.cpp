@@ -1,4 +1,4 @@
-#include "engine/core/DirReader.h"
+#include "engine/core/base/DirReader.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "TestTempDir.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/EngineFiles.h"
+#include "tests/support/TestTempDir.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/EngineFiles.h"
 
 TEST(DirReaderTest, ListsFilesAndFoldersWithDotEntries) {
   TestTempDir dir;

@@ -1,4 +1,4 @@
-#include "engine/core/EngineFiles.h"
+#include "engine/core/base/EngineFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "TestTempDir.h"
-#include "engine/core/ByteString.h"
+#include "tests/support/TestTempDir.h"
+#include "engine/core/base/ByteString.h"
 #include "platform/os/File.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/core/EnginePaths.h"
+#include "engine/core/base/EnginePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <regex>
 #include <string>
 
-#include "engine/core/ByteString.h"
+#include "engine/core/base/ByteString.h"
 
 namespace {
 std::string take(ByteString* s) {

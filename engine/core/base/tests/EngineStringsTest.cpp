@@ -1,13 +1,13 @@
 // The engine's view of the program's string table: built-in texts until the application
 // installs its own, as PDF text strings, and printf-style formatting of an entry.
-#include "engine/core/EngineStrings.h"
+#include "engine/core/base/EngineStrings.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "engine/core/ByteString.h"
+#include "engine/core/base/ByteString.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "engine/core/ErrorReport.h"
+#include "engine/core/base/ErrorReport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/core/Memory.h"
+#include "engine/core/base/Memory.h"
 
 namespace {
 struct Report {

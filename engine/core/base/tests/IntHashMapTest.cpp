@@ -1,4 +1,4 @@
-#include "engine/core/IntHashMap.h"
+#include "engine/core/base/IntHashMap.h"
 
 #include <gtest/gtest.h>
 

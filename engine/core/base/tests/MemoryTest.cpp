@@ -1,4 +1,4 @@
-#include "engine/core/Memory.h"
+#include "engine/core/base/Memory.h"
 
 #include <gtest/gtest.h>
 

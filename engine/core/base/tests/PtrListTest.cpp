@@ -1,4 +1,4 @@
-#include "engine/core/PtrList.h"
+#include "engine/core/base/PtrList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/core/StringHashMap.h"
+#include "engine/core/base/StringHashMap.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "engine/core/ByteString.h"
+#include "engine/core/base/ByteString.h"
 
 namespace {
 void* V(intptr_t v) {

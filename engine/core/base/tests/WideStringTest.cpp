@@ -1,4 +1,4 @@
-#include "engine/core/WideString.h"
+#include "engine/core/base/WideString.h"
 
 #include <gtest/gtest.h>
 

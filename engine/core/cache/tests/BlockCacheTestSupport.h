@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ErrorReport.h"
+#include "engine/core/base/ErrorReport.h"
 
 namespace blockcachetest {
 

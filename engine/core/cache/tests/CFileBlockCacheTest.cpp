@@ -1,4 +1,4 @@
-#include "engine/core/CFileBlockCache.h"
+#include "engine/core/cache/CFileBlockCache.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/tests/BlockCacheTestSupport.h"
-#include "engine/core/tests/TestTempDir.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/cache/tests/BlockCacheTestSupport.h"
+#include "tests/support/TestTempDir.h"
 
 namespace {
 const int kBlock = 1024;

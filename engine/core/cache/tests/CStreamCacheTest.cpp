@@ -1,4 +1,4 @@
-#include "engine/core/CStreamCache.h"
+#include "engine/core/cache/CStreamCache.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/CFileBlockCache.h"
-#include "engine/core/CachedBlockStream.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/MemStream.h"
-#include "engine/core/tests/BlockCacheTestSupport.h"
-#include "engine/core/tests/TestTempDir.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/cache/CFileBlockCache.h"
+#include "engine/core/cache/CachedBlockStream.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/stream/MemStream.h"
+#include "engine/core/cache/tests/BlockCacheTestSupport.h"
+#include "tests/support/TestTempDir.h"
 
 namespace {
 // Object-stream data as an object stream keeps it: written in pieces of 10240 bytes into a

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/CachedBlockStream.h"
-#include "engine/core/FileStream.h"
-#include "engine/core/tests/BlockCacheTestSupport.h"
-#include "engine/core/tests/FakeRemote.h"
-#include "engine/core/tests/TestTempDir.h"
+#include "engine/core/cache/CachedBlockStream.h"
+#include "engine/core/stream/FileStream.h"
+#include "engine/core/cache/tests/BlockCacheTestSupport.h"
+#include "engine/core/cache/tests/FakeRemote.h"
+#include "tests/support/TestTempDir.h"
 
 namespace {
 const int kHttpBlock = 32768;

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/CFileBlockCache.h"
-#include "engine/core/CachedBlockStream.h"
-#include "engine/core/tests/BlockCacheTestSupport.h"
-#include "engine/core/tests/FakeRemote.h"
+#include "engine/core/cache/CFileBlockCache.h"
+#include "engine/core/cache/CachedBlockStream.h"
+#include "engine/core/cache/tests/BlockCacheTestSupport.h"
+#include "engine/core/cache/tests/FakeRemote.h"
 
 namespace {
 const int kBlock = 10240;

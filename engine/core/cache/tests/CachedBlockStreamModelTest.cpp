@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/CFileBlockCache.h"
-#include "engine/core/CachedBlockStream.h"
-#include "engine/core/MemStream.h"
-#include "engine/core/tests/BlockCacheTestSupport.h"
-#include "engine/core/tests/TestTempDir.h"
+#include "engine/core/cache/CFileBlockCache.h"
+#include "engine/core/cache/CachedBlockStream.h"
+#include "engine/core/stream/MemStream.h"
+#include "engine/core/cache/tests/BlockCacheTestSupport.h"
+#include "tests/support/TestTempDir.h"
 
 namespace {
 const int kBlock = 512;

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/CachedBlockStream.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/FileStream.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/PdfObject.h"
-#include "engine/core/Stream.h"
-#include "engine/core/tests/BlockCacheTestSupport.h"
-#include "engine/core/tests/FakeRemote.h"
-#include "engine/core/tests/TestTempDir.h"
+#include "engine/core/cache/CachedBlockStream.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/stream/FileStream.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/stream/Stream.h"
+#include "engine/core/cache/tests/BlockCacheTestSupport.h"
+#include "engine/core/cache/tests/FakeRemote.h"
+#include "tests/support/TestTempDir.h"
 
 namespace {
 const int kHttpBlock = 32768;

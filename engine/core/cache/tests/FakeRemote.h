@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/CachedBlockStream.h"
+#include "engine/core/cache/CachedBlockStream.h"
 
 namespace blockcachetest {
 

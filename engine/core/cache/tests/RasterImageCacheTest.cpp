@@ -1,4 +1,4 @@
-#include "engine/core/RasterImageCache.h"
+#include "engine/core/cache/RasterImageCache.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/CFileBlockCache.h"
-#include "engine/core/CachedBlockStream.h"
-#include "engine/core/RasterImageCacheEntry.h"
-#include "engine/core/tests/BlockCacheTestSupport.h"
-#include "engine/core/tests/TestTempDir.h"
+#include "engine/core/cache/CFileBlockCache.h"
+#include "engine/core/cache/CachedBlockStream.h"
+#include "engine/core/cache/RasterImageCacheEntry.h"
+#include "engine/core/cache/tests/BlockCacheTestSupport.h"
+#include "tests/support/TestTempDir.h"
 
 namespace {
 // The cache of one test, dropped with the test's reference.

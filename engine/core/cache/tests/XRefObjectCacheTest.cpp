@@ -1,4 +1,4 @@
-#include "engine/core/XRefObjectCache.h"
+#include "engine/core/cache/XRefObjectCache.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "engine/core/Aes.h"
-#include "engine/core/AesBlock.h"
-#include "engine/core/tests/AesVectors.h"
-#include "engine/core/tests/CipherTestBytes.h"
+#include "engine/core/crypto/Aes.h"
+#include "engine/core/crypto/AesBlock.h"
+#include "engine/core/crypto/tests/AesVectors.h"
+#include "tests/support/CipherTestBytes.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Md5.h"
-#include "engine/core/Sha2.h"
-#include "engine/core/tests/CipherTestBytes.h"
+#include "engine/core/crypto/Md5.h"
+#include "engine/core/crypto/Sha2.h"
+#include "tests/support/CipherTestBytes.h"
 
 namespace {
 

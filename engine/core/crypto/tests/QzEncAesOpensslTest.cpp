@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/QzEncLib.h"
-#include "engine/core/tests/CipherTestBytes.h"
-#include "engine/core/tests/TestTempDir.h"
+#include "engine/core/crypto/QzEncLib.h"
+#include "tests/support/CipherTestBytes.h"
+#include "tests/support/TestTempDir.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/QzEncLib.h"
-#include "engine/core/tests/AesVectors.h"
-#include "engine/core/tests/CipherTestBytes.h"
+#include "engine/core/crypto/QzEncLib.h"
+#include "engine/core/crypto/tests/AesVectors.h"
+#include "tests/support/CipherTestBytes.h"
 
 namespace {
 

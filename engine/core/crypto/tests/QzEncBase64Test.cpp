@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/QzEncLib.h"
-#include "engine/core/tests/CipherTestBytes.h"
+#include "engine/core/crypto/QzEncLib.h"
+#include "tests/support/CipherTestBytes.h"
 
 namespace {
 

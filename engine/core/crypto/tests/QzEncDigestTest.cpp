@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Md5.h"
-#include "engine/core/QzEncLib.h"
-#include "engine/core/tests/CipherTestBytes.h"
+#include "engine/core/crypto/Md5.h"
+#include "engine/core/crypto/QzEncLib.h"
+#include "tests/support/CipherTestBytes.h"
 
 namespace {
 

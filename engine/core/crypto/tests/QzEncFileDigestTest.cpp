@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/QzEncLib.h"
-#include "engine/core/tests/TestTempDir.h"
+#include "engine/core/crypto/QzEncLib.h"
+#include "tests/support/TestTempDir.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "engine/core/QzEncLib.h"
-#include "engine/core/tests/CipherTestBytes.h"
+#include "engine/core/crypto/QzEncLib.h"
+#include "tests/support/CipherTestBytes.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/core/Rc4.h"
-#include "engine/core/tests/CipherTestBytes.h"
+#include "engine/core/crypto/Rc4.h"
+#include "tests/support/CipherTestBytes.h"
 
 namespace {
 

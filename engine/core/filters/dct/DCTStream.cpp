@@ -1,11 +1,11 @@
-#include "engine/core/DCTStream.h"
+#include "engine/core/filters/dct/DCTStream.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/DctDecoder.h"
-#include "engine/core/Memory.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/filters/dct/DctDecoder.h"
+#include "engine/core/base/Memory.h"
 
 DCTStream::DCTStream(Stream* source, int colorTransform)
     : FilterStream(source),

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/FilterStream.h"
+#include "engine/core/stream/FilterStream.h"
 
 class DctDecoder;
 

@@ -1,11 +1,11 @@
-#include "engine/core/DctDecoder.h"
+#include "engine/core/filters/dct/DctDecoder.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/ErrorReport.h"
-#include "engine/core/Memory.h"
-#include "engine/core/Stream.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/stream/Stream.h"
 
 DctDecoder::DctDecoder(Stream* source)
     : source(source), input(nullptr), transform(0), lineSize(0), created(false), live(false),

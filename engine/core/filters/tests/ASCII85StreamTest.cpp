@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/ASCII85Stream.h"
-#include "engine/core/tests/StreamTestUtil.h"
+#include "engine/core/filters/ASCII85Stream.h"
+#include "tests/support/StreamTestUtil.h"
 
 namespace {
 struct A85Case {

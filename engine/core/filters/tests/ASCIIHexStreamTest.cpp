@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/ASCIIHexStream.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/tests/StreamTestUtil.h"
+#include "engine/core/filters/ASCIIHexStream.h"
+#include "engine/core/base/ByteString.h"
+#include "tests/support/StreamTestUtil.h"
 
 namespace {
 struct HexCase {

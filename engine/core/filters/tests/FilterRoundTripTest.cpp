@@ -2,9 +2,9 @@
 // filters, run at test time.
 #include <gtest/gtest.h>
 
-#include "engine/core/PdfObject.h"
-#include "engine/core/Stream.h"
-#include "engine/core/tests/StreamTestUtil.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/stream/Stream.h"
+#include "tests/support/StreamTestUtil.h"
 
 namespace {
 struct EncoderCase {

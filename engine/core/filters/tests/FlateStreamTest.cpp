@@ -2,10 +2,10 @@
 
 #include <zlib.h>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/EmbedStream.h"
-#include "engine/core/FlateStream.h"
-#include "engine/core/tests/StreamTestUtil.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/stream/EmbedStream.h"
+#include "engine/core/filters/FlateStream.h"
+#include "tests/support/StreamTestUtil.h"
 
 namespace {
 Bytes zlibCompress(const Bytes& data, int level = 6) {

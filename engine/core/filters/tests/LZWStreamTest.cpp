@@ -3,9 +3,9 @@
 #include <map>
 #include <random>
 
-#include "engine/core/LZWStream.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/tests/StreamTestUtil.h"
+#include "engine/core/filters/LZWStream.h"
+#include "engine/core/base/ByteString.h"
+#include "tests/support/StreamTestUtil.h"
 
 namespace {
 // A small LZW encoder written from the format, independent of the decoder: codes MSB first,

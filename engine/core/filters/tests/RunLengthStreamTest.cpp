@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/RunLengthStream.h"
-#include "engine/core/tests/StreamTestUtil.h"
+#include "engine/core/filters/RunLengthStream.h"
+#include "tests/support/StreamTestUtil.h"
 
 namespace {
 struct RunCase {

@@ -2,10 +2,10 @@
 
 #include <zlib.h>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/PdfObject.h"
-#include "engine/core/Stream.h"
-#include "engine/core/tests/StreamTestUtil.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/stream/Stream.h"
+#include "tests/support/StreamTestUtil.h"
 
 namespace {
 // Builds stream dictionaries from a few entries.

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "engine/core/FlateStream.h"
-#include "engine/core/ImageSampleReader.h"
-#include "engine/core/LZWStream.h"
-#include "engine/core/StreamPredictor.h"
-#include "engine/core/tests/StreamTestUtil.h"
+#include "engine/core/filters/FlateStream.h"
+#include "engine/core/stream/ImageSampleReader.h"
+#include "engine/core/filters/LZWStream.h"
+#include "engine/core/filters/StreamPredictor.h"
+#include "tests/support/StreamTestUtil.h"
 
 #include <zlib.h>
 

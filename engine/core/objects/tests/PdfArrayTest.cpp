@@ -1,4 +1,4 @@
-#include "engine/core/PdfArray.h"
+#include "engine/core/objects/PdfArray.h"
 
 #include <gtest/gtest.h>
 

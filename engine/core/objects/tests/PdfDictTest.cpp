@@ -1,11 +1,11 @@
-#include "engine/core/PdfDict.h"
+#include "engine/core/objects/PdfDict.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "engine/core/Memory.h"
+#include "engine/core/base/Memory.h"
 
 namespace {
 std::string keys(const PdfDict* d) {

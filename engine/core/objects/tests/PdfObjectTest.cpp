@@ -1,15 +1,15 @@
-#include "engine/core/PdfObject.h"
+#include "engine/core/objects/PdfObject.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "TestTempDir.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/EngineFiles.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
+#include "tests/support/TestTempDir.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/EngineFiles.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
 
 namespace {
 std::string printed(const PdfObject& o) {

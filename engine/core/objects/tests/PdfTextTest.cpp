@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/PdfDocEncoding.h"
-#include "engine/core/PdfTextIterator.h"
-#include "engine/core/PdfTextString.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/objects/PdfDocEncoding.h"
+#include "engine/core/objects/PdfTextIterator.h"
+#include "engine/core/objects/PdfTextString.h"
 
 namespace {
 ByteString B(const std::string& bytes) {

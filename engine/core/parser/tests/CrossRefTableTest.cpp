@@ -1,14 +1,14 @@
-#include "engine/core/CrossRefTable.h"
+#include "engine/core/parser/CrossRefTable.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/core/CachedBlockStream.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/tests/PdfFixture.h"
-#include "engine/core/tests/PdfObjectText.h"
-#include "engine/core/tests/StreamTestUtil.h"
+#include "engine/core/cache/CachedBlockStream.h"
+#include "engine/core/objects/PdfDict.h"
+#include "tests/support/PdfFixture.h"
+#include "tests/support/PdfObjectText.h"
+#include "tests/support/StreamTestUtil.h"
 
 namespace {
 

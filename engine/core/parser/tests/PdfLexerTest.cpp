@@ -1,14 +1,14 @@
-#include "engine/core/PdfLexer.h"
+#include "engine/core/parser/PdfLexer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/MemStream.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/tests/StreamTestUtil.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/stream/MemStream.h"
+#include "engine/core/objects/PdfArray.h"
+#include "tests/support/StreamTestUtil.h"
 
 namespace {
 

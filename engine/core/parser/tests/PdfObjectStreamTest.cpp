@@ -1,4 +1,4 @@
-#include "engine/core/PdfObjectStream.h"
+#include "engine/core/parser/PdfObjectStream.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/CStreamCache.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/XRefObjectCache.h"
-#include "engine/core/tests/PdfFixture.h"
-#include "engine/core/tests/PdfObjectText.h"
-#include "engine/core/tests/StreamTestUtil.h"
+#include "engine/core/cache/CStreamCache.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/cache/XRefObjectCache.h"
+#include "tests/support/PdfFixture.h"
+#include "tests/support/PdfObjectText.h"
+#include "tests/support/StreamTestUtil.h"
 
 namespace {
 

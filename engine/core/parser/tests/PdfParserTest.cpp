@@ -1,14 +1,14 @@
-#include "engine/core/PdfParser.h"
+#include "engine/core/parser/PdfParser.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/core/MemStream.h"
-#include "engine/core/PdfLexer.h"
-#include "engine/core/tests/PdfFixture.h"
-#include "engine/core/tests/PdfObjectText.h"
-#include "engine/core/tests/StreamTestUtil.h"
+#include "engine/core/stream/MemStream.h"
+#include "engine/core/parser/PdfLexer.h"
+#include "tests/support/PdfFixture.h"
+#include "tests/support/PdfObjectText.h"
+#include "tests/support/StreamTestUtil.h"
 
 namespace {
 

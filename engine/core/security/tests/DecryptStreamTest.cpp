@@ -1,17 +1,17 @@
 // The decrypting filter: object keys, RC4 and AES data of every length around the piece and
 // block boundaries, padding that is only looked for at the very end, and streams stored in
 // the clear.
-#include "engine/core/DecryptStream.h"
+#include "engine/core/security/DecryptStream.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "engine/core/Md5.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/PdfObject.h"
-#include "engine/core/tests/EncryptedFixture.h"
-#include "engine/core/tests/StreamTestUtil.h"
+#include "engine/core/crypto/Md5.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/security/tests/EncryptedFixture.h"
+#include "tests/support/StreamTestUtil.h"
 
 namespace {
 

@@ -1,21 +1,21 @@
 // Opening encrypted documents: authentication through the password prompt, the hand-over
 // of the key to the table, and what is (and is not) decrypted afterwards.
-#include "engine/core/DocumentDecryption.h"
+#include "engine/core/security/DocumentDecryption.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/CrossRefTable.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/PasswordPrompt.h"
-#include "engine/core/SecurityHandler.h"
-#include "engine/core/tests/EncryptedFixture.h"
-#include "engine/core/tests/FakePasswordPrompt.h"
-#include "engine/core/tests/PdfFixture.h"
-#include "engine/core/tests/PdfObjectText.h"
-#include "engine/core/tests/StreamTestUtil.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/security/PasswordPrompt.h"
+#include "engine/core/security/SecurityHandler.h"
+#include "engine/core/security/tests/EncryptedFixture.h"
+#include "engine/core/security/tests/FakePasswordPrompt.h"
+#include "tests/support/PdfFixture.h"
+#include "tests/support/PdfObjectText.h"
+#include "tests/support/StreamTestUtil.h"
 
 namespace {
 

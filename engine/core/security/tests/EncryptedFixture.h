@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/core/MemStream.h"
-#include "engine/core/PdfLexer.h"
-#include "engine/core/PdfObject.h"
-#include "engine/core/PdfParser.h"
-#include "engine/core/QzEncLib.h"
-#include "engine/core/tests/SecurityTestVectors.h"
+#include "engine/core/stream/MemStream.h"
+#include "engine/core/parser/PdfLexer.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/parser/PdfParser.h"
+#include "engine/core/crypto/QzEncLib.h"
+#include "engine/core/security/tests/SecurityTestVectors.h"
 
 enum FixtureCipher { fixtureRc4 = 0, fixtureAes128 = 1, fixtureAes256 = 2 };
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/PasswordPrompt.h"
+#include "engine/core/security/PasswordPrompt.h"
 
 class FakePasswordPrompt : public PasswordPrompt {
  public:

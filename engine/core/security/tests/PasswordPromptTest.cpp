@@ -1,11 +1,11 @@
 // The engine's side of the application's password dialog.
-#include "engine/core/PasswordPrompt.h"
+#include "engine/core/security/PasswordPrompt.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "engine/core/tests/FakePasswordPrompt.h"
+#include "engine/core/security/tests/FakePasswordPrompt.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
 // The standard security handler: reading encryption dictionaries, the key derivation of every
 // revision against keys that the peer tool reports, the owner flag, permissions and the
 // handler's own error texts.
-#include "engine/core/StandardSecurityHandler.h"
+#include "engine/core/security/StandardSecurityHandler.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/EngineStrings.h"
-#include "engine/core/ErrorReport.h"
-#include "engine/core/tests/EncryptedFixture.h"
-#include "engine/core/tests/PdfFixture.h"
-#include "engine/core/tests/StreamTestUtil.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/EngineStrings.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/security/tests/EncryptedFixture.h"
+#include "tests/support/PdfFixture.h"
+#include "tests/support/StreamTestUtil.h"
 
 namespace {
 

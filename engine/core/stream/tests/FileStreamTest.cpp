@@ -10,11 +10,11 @@
 #include <sys/resource.h>
 #endif
 
-#include "engine/core/ByteString.h"
-#include "engine/core/EngineFiles.h"
-#include "engine/core/FileStream.h"
-#include "engine/core/SharedFile.h"
-#include "engine/core/tests/StreamTestUtil.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/EngineFiles.h"
+#include "engine/core/stream/FileStream.h"
+#include "engine/core/stream/SharedFile.h"
+#include "tests/support/StreamTestUtil.h"
 
 namespace {
 Bytes numbered(int size) {

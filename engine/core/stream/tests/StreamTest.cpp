@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/BufStream.h"
-#include "engine/core/ByteString.h"
-#include "engine/core/EOFStream.h"
-#include "engine/core/EmbedStream.h"
-#include "engine/core/MemStream.h"
-#include "engine/core/tests/StreamTestUtil.h"
+#include "engine/core/stream/BufStream.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/stream/EOFStream.h"
+#include "engine/core/stream/EmbedStream.h"
+#include "engine/core/stream/MemStream.h"
+#include "tests/support/StreamTestUtil.h"
 
 namespace {
 TEST(Stream, WhiteSpaceClass) {

@@ -1,4 +1,4 @@
-#include "engine/raster/RasterVectorPath.h"
+#include "engine/raster/rasterizer/RasterVectorPath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Serialisable classes shared by the archive tests.
 #pragma once
 
-#include "platform/mfc/CArchive.h"
-#include "platform/mfc/CObject.h"
+#include "platform/mfc/base/CArchive.h"
+#include "platform/mfc/base/CObject.h"
 
 // A small record in the style of the program's drawing objects.
 class CSketchMark : public CObject

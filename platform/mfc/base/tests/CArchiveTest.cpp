@@ -1,12 +1,12 @@
 #include "ArchiveTestObjects.h"
 
-#include "platform/mfc/CArchive.h"
-#include "platform/mfc/CDWordArray.h"
-#include "platform/mfc/CMemFile.h"
-#include "platform/mfc/CObArray.h"
-#include "platform/mfc/CStringArray.h"
-#include "platform/mfc/CTime.h"
-#include "platform/mfc/COleDateTime.h"
+#include "platform/mfc/base/CArchive.h"
+#include "platform/mfc/base/CDWordArray.h"
+#include "platform/mfc/base/CMemFile.h"
+#include "platform/mfc/base/CObArray.h"
+#include "platform/mfc/base/CStringArray.h"
+#include "platform/mfc/base/CTime.h"
+#include "platform/mfc/base/COleDateTime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/mfc/AfxApp.h"
-#include "platform/mfc/CString.h"
-#include "platform/mfc/StringConversion.h"
+#include "platform/mfc/base/AfxApp.h"
+#include "platform/mfc/base/CString.h"
+#include "platform/mfc/base/StringConversion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/mfc/CFile.h"
-#include "platform/mfc/CFileFind.h"
-#include "platform/mfc/CMemFile.h"
+#include "platform/mfc/base/CFile.h"
+#include "platform/mfc/base/CFileFind.h"
+#include "platform/mfc/base/CMemFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "platform/mfc/AfxApp.h"
-#include "platform/mfc/CCmdTarget.h"
-#include "platform/mfc/CException.h"
-#include "platform/mfc/CRect.h"
-#include "platform/mfc/CString.h"
+#include "platform/mfc/base/AfxApp.h"
+#include "platform/mfc/base/CCmdTarget.h"
+#include "platform/mfc/base/CException.h"
+#include "platform/mfc/base/CRect.h"
+#include "platform/mfc/base/CString.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "platform/mfc/CCriticalSection.h"
-#include "platform/mfc/CEvent.h"
-#include "platform/mfc/CMutex.h"
-#include "platform/mfc/CSemaphore.h"
-#include "platform/mfc/CSingleLock.h"
-#include "platform/mfc/CWinThread.h"
+#include "platform/mfc/base/CCriticalSection.h"
+#include "platform/mfc/base/CEvent.h"
+#include "platform/mfc/base/CMutex.h"
+#include "platform/mfc/base/CSemaphore.h"
+#include "platform/mfc/base/CSingleLock.h"
+#include "platform/mfc/base/CWinThread.h"
 
 #include <gtest/gtest.h>
 

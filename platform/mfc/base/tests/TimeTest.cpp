@@ -1,6 +1,6 @@
-#include "platform/mfc/COleDateTime.h"
-#include "platform/mfc/CException.h"
-#include "platform/mfc/CTime.h"
+#include "platform/mfc/base/COleDateTime.h"
+#include "platform/mfc/base/CException.h"
+#include "platform/mfc/base/CTime.h"
 
 #include <gtest/gtest.h>
 

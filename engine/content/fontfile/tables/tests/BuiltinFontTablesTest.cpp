@@ -1,12 +1,12 @@
-#include "engine/content/BuiltinFontTables.h"
+#include "engine/content/fontfile/tables/BuiltinFontTables.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "engine/content/BuiltinEncodings.h"
-#include "engine/content/tests/FontTestSupport.h"
+#include "engine/content/fontfile/tables/BuiltinEncodings.h"
+#include "tests/support/FontTestSupport.h"
 
 TEST(BuiltinFontTables, RecordsAliasesAndSubstitutes) {
   EXPECT_STREQ(standardFontRecords[8].name, "Symbol");

@@ -1,4 +1,4 @@
-#include "engine/content/GlyphNameTable.h"
+#include "engine/content/fontfile/tables/GlyphNameTable.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "engine/content/GlyphNameList.h"
-#include "engine/content/tests/ContentTestSupport.h"
+#include "engine/content/fontfile/tables/GlyphNameList.h"
+#include "tests/support/ContentTestSupport.h"
 
 TEST(GlyphNameTableTest, GrowsWhenHalfFullAndKeepsEveryName) {
   GlyphNameTable table;

@@ -6,9 +6,9 @@
 
 #include <jpeglib.h>
 
-#include "engine/core/DCTStream.h"
-#include "engine/core/EmbedStream.h"
-#include "engine/core/tests/StreamTestUtil.h"
+#include "engine/core/filters/dct/DCTStream.h"
+#include "engine/core/stream/EmbedStream.h"
+#include "tests/support/StreamTestUtil.h"
 
 namespace {
 // A gradient with some texture, so that the DCT has work to do in every block.

@@ -1,4 +1,4 @@
-#include "tests/corpus/JsonValue.h"
+#include "tests/support/JsonValue.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -6,13 +6,13 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/ByteString.h"
-#include "engine/core/Memory.h"
-#include "engine/core/PdfArray.h"
-#include "engine/core/PdfDict.h"
-#include "engine/core/PdfObject.h"
-#include "engine/core/RefCountLock.h"
-#include "engine/core/SharedObject.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/base/RefCountLock.h"
+#include "engine/core/base/SharedObject.h"
 
 namespace {
 const int threadCount = 8;

@@ -1,9 +1,9 @@
-#include "engine/content/FreeTypeFile.h"
+#include "engine/content/fontfile/FreeTypeFile.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/core/EngineFiles.h"
+#include "engine/core/base/EngineFiles.h"
 
 namespace {
 unsigned long readStream(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
