@@ -17,6 +17,7 @@
 #include "engine/core/security/SecurityHandler.h"
 #include "engine/core/cache/XRefObjectCache.h"
 #include "engine/content/graphics/OptionalContent.h"
+#include "engine/document/outline/PdfOutline.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfPage.h"
 #include "platform/os/Lock.h"
@@ -30,14 +31,14 @@ PdfDocument::PdfDocument(ByteString* fileNameA, const ByteString* cacheDir)
 PdfDocument::PdfDocument(ByteString* fileNameA, SecurityHandler* handler,
                          const ByteString* cacheDir)
     : fileName(fileNameA), stream(nullptr), pdfVersion(0), xref(nullptr), catalog(nullptr),
-      optContent(nullptr), ok(false), errorCode(pdfErrNone), securityHandler(handler),
+      outline(nullptr), optContent(nullptr), ok(false), errorCode(pdfErrNone), securityHandler(handler),
       id1(nullptr), id2(nullptr), docLock(nullptr) {
   openFile(cacheDir);
 }
 
 PdfDocument::PdfDocument(BaseStream* streamA, const ByteString* cacheDir)
     : fileName(nullptr), stream(streamA), pdfVersion(0), xref(nullptr), catalog(nullptr),
-      optContent(nullptr), ok(false), errorCode(pdfErrNone), securityHandler(nullptr),
+      outline(nullptr), optContent(nullptr), ok(false), errorCode(pdfErrNone), securityHandler(nullptr),
       id1(nullptr), id2(nullptr), docLock(nullptr) {
   ByteString* name = stream->getFileName();
   if (name) fileName = name->copy();
@@ -60,6 +61,7 @@ void PdfDocument::openFile(const ByteString* cacheDir) {
 PdfDocument::~PdfDocument() {
   if (xref && xref->optionalContent == optContent) xref->optionalContent = nullptr;
   delete optContent;
+  delete outline;
   delete catalog;
   delete xref;
   delete stream;
@@ -104,6 +106,7 @@ bool PdfDocument::setup(const ByteString* cacheDir) {
     reportError(errSyntaxWarning, -1, "PDF file is damaged - attempting to reconstruct xref table...");
     if (!readStructure(true, cacheDir)) return false;
   }
+  outline = new PdfOutline(catalog->getOutlines(), this);
   optContent = new OptionalContent(xref);
   xref->optionalContent = optContent;
   setUpOpListCache();

@@ -55,11 +55,65 @@ void PdfPage::display(OutputDev* device, int rotate, bool printing, bool drawCon
                abortCallback, abortData, hDPI, vDPI);
 }
 
-void PdfPage::makeBox(int, bool, double, double, int, int, int sliceW, int sliceH,
-                      double* box, bool* crop) const {
-  for (int i = 0; i < 4; ++i) box[i] = attrs->cropBox[i];
-  // A whole page needs no crop clip of its own; slices keep it.
-  if (sliceW < 0 || sliceH < 0) *crop = false;
+void PdfPage::makeBox(int rotate, bool upsideDown, double hDPI, double vDPI, int sliceX,
+                      int sliceY, int sliceW, int sliceH, double* box, bool* crop) const {
+  const double* c = attrs->cropBox;
+  if (sliceW < 0 || sliceH < 0 || !(hDPI > 0) || !(vDPI > 0)) {
+    // A whole page needs no crop clip of its own (nor can a slice be placed without a
+    // resolution).
+    for (int i = 0; i < 4; ++i) box[i] = c[i];
+    *crop = false;
+    return;
+  }
+  // The slice is in device pixels of the rotated page: turn it back into user space.
+  double kx = 72.0 / hDPI, ky = 72.0 / vDPI;
+  double x = sliceX, y = sliceY, w = sliceW, h = sliceH;
+  switch (rotate) {
+    case 90:
+      if (upsideDown) {
+        box[0] = c[0] + ky * y;
+        box[2] = c[0] + ky * (y + h);
+      } else {
+        box[0] = c[2] - ky * (y + h);
+        box[2] = c[2] - ky * y;
+      }
+      box[1] = c[1] + kx * x;
+      box[3] = c[1] + kx * (x + w);
+      break;
+    case 180:
+      box[0] = c[2] - kx * (x + w);
+      box[2] = c[2] - kx * x;
+      if (upsideDown) {
+        box[1] = c[1] + ky * y;
+        box[3] = c[1] + ky * (y + h);
+      } else {
+        box[1] = c[3] - ky * (y + h);
+        box[3] = c[3] - ky * y;
+      }
+      break;
+    case 270:
+      if (upsideDown) {
+        box[0] = c[2] - ky * (y + h);
+        box[2] = c[2] - ky * y;
+      } else {
+        box[0] = c[0] + ky * y;
+        box[2] = c[0] + ky * (y + h);
+      }
+      box[1] = c[3] - kx * (x + w);
+      box[3] = c[3] - kx * x;
+      break;
+    default:
+      box[0] = c[0] + kx * x;
+      box[2] = c[0] + kx * (x + w);
+      if (upsideDown) {
+        box[1] = c[3] - ky * (y + h);
+        box[3] = c[3] - ky * y;
+      } else {
+        box[1] = c[1] + ky * y;
+        box[3] = c[1] + ky * (y + h);
+      }
+      break;
+  }
 }
 
 void PdfPage::displaySlice(OutputDev* device, int rotate, int sliceX, int sliceY, int sliceW,
