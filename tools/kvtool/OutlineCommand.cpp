@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/core/base/ByteString.h"
-#include "engine/core/base/EngineFiles.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDict.h"
@@ -22,18 +21,26 @@ static const int maxPrintedDepth = 1000;
 static std::string utf8Of(const ByteString* text) {
   if (!text) return "";
   wchar_t* wide = pdfTextToNewWide(text);
-  ByteString* utf8 = wideToUtf8(wide);
-  delete[] wide;
   std::string out;
-  for (int i = 0; i < utf8->length; ++i) {
-    char c = utf8->data[i];
-    if (c == '"' || c == '\\') out += std::string("\\") + c;
+  for (int i = 0; wide[i]; ++i) {
+    unsigned c = (unsigned)wide[i] & 0xFFFF;
+    // Surrogate pairs become one four-byte sequence; a lone surrogate becomes U+FFFD.
+    if (c >= 0xD800 && c <= 0xDBFF && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF)
+      c = 0x10000 + ((c - 0xD800) << 10) + (((unsigned)wide[++i] & 0xFFFF) - 0xDC00);
+    else if (c >= 0xD800 && c <= 0xDFFF)
+      c = 0xFFFD;
+    if (c == '"' || c == '\\') out += std::string("\\") + (char)c;
     else if (c == '\t') out += "\\t";
     else if (c == '\n') out += "\\n";
     else if (c == '\r') out += "\\r";
-    else out += c;
+    else if (c < 0x80) out += (char)c;
+    else if (c < 0x800) out += {(char)(0xC0 | (c >> 6)), (char)(0x80 | (c & 0x3F))};
+    else if (c < 0x10000) out += {(char)(0xE0 | (c >> 12)), (char)(0x80 | ((c >> 6) & 0x3F)), (char)(0x80 | (c & 0x3F))};
+    else
+      out += {(char)(0xF0 | (c >> 18)), (char)(0x80 | ((c >> 12) & 0x3F)), (char)(0x80 | ((c >> 6) & 0x3F)),
+              (char)(0x80 | (c & 0x3F))};
   }
-  delete utf8;
+  delete[] wide;
   return out;
 }
 
