@@ -7,6 +7,7 @@
 #include "engine/content/interpreter/oplist/GfxOpList.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/objects/PdfDict.h"
+#include "engine/core/base/ErrorReport.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPageAttrs.h"
@@ -14,6 +15,14 @@
 PdfPage::PdfPage(PdfDocument* docA, int pageNumA, PdfDict* dict, PdfPageAttrs* attrsA)
     : doc(docA), pageNum(pageNumA), attrs(attrsA), ok(true) {
   attrs->clipBoxes();
+  dict->lookupRaw("B", &beads);
+  if (!(beads.isNull() || beads.isNone() || beads.isArray() || beads.isRef() || beads.isXPDObj())) {
+    // A bad bead list costs the page nothing but its beads.
+    reportError(errSyntaxError, -1, "Page beads object (page {0:d}) is wrong type ({1:s})", pageNum,
+                pdfObjectTypeName(beads.type));
+    beads.release();
+  }
+  if (beads.isNone()) beads.makeNull();
   dict->lookup("Annots", &annots);
   if (!annots.isArray()) {
     annots.release();
@@ -35,12 +44,14 @@ PdfPage::PdfPage(PdfDocument* docA, int pageNumA, PdfDict* dict, PdfPageAttrs* a
 PdfPage::PdfPage(PdfDocument* docA, int pageNumA)
     : doc(docA), pageNum(pageNumA), attrs(new PdfPageAttrs()), ok(true) {
   annots.makeNull();
+  beads.makeNull();
   contents.makeNull();
 }
 
 PdfPage::~PdfPage() {
   delete attrs;
   annots.release();
+  beads.release();
   contents.release();
 }
 

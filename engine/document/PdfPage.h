@@ -25,6 +25,8 @@ public:
   const double* getCropBox() const;
   int getRotate() const;
   PdfObject* getContents() { return &contents; }
+  // The raw B entry (article beads on this page): null, an array or a reference.
+  PdfObject* getBeads() { return &beads; }
 
   // Draws the whole page (slice -1 -1 -1 -1) or a slice of it in device pixels.
   void display(OutputDev* device, int rotate, bool printing, bool drawContents, int annotMode,
@@ -42,6 +44,7 @@ private:
   int pageNum;
   PdfPageAttrs* attrs;
   PdfObject annots;
+  PdfObject beads;
   PdfObject contents;
   bool ok;
 };

@@ -21,7 +21,9 @@
 #include "engine/document/threads/Article.h"
 #include "engine/document/threads/ArticleBead.h"
 #include "engine/document/threads/ArticleList.h"
-#include "tests/corpus/PeerCompare.h"
+#include "tests/support/PeerCompare.h"
+#include "tests/support/RunCommand.h"
+#include "tests/support/ErrorCapture.h"
 #include "tests/support/JsonValue.h"
 #include "tests/support/StreamTestUtil.h"
 

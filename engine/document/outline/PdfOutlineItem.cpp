@@ -100,6 +100,11 @@ void PdfOutlineItem::open() {
   if (kids) return;
   kids = readItemList(&firstRef, &lastRef, doc);
   for (PdfOutlineItem* kid : *kids) kid->parent = this;
+  // A Count that disagrees with the children read is recounted, so that a view sized by it
+  // shows the items that are there (a lying Count could ask for millions of rows).
+  int sum = 0;
+  for (PdfOutlineItem* kid : *kids) sum += 1 + (kid->firstRef.isRef() && kid->open_ ? kid->count : 0);
+  if (count != (open_ ? sum : -sum) && !(count == 0 && sum == 0)) recount();
 }
 
 void PdfOutlineItem::readKidsIfNeeded() {

@@ -23,7 +23,8 @@ public:
   // missing or non-reference Next, or where Next returns to an item already read.
   static std::vector<PdfOutlineItem*>* readItemList(PdfObject* first, PdfObject* last, PdfDocument* doc);
 
-  // Reads the children on first call (their parent is this item).
+  // Reads the children on first call (their parent is this item); a Count that disagrees
+  // with them is recounted.
   void open();
   // Count recomputed: the children plus the counts of open children; negative when closed.
   int recount();

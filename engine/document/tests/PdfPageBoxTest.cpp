@@ -10,6 +10,8 @@
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
+#include "engine/document/PdfPageAttrs.h"
+#include "tests/support/ErrorCapture.h"
 #include "tests/support/DocumentTestSupport.h"
 
 namespace {
@@ -88,4 +90,29 @@ TEST_F(PageBox, SliceRenderDrawsOnlyTheSlice) {
   RecordingOutputDev turned;
   doc.displayPageSlice(&turned, 1, 90, false, 0, 0, 50, 200, true, -1, -1, nullptr, nullptr, 72, 72);
   EXPECT_NE(turned.getText().find("beginPage 1 size=50,200"), std::string::npos) << turned.getText();
+}
+
+TEST_F(PageBox, AttributeObjectsAndBeads) {
+  ErrorCapture errors;
+  TempFile file(makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                         "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /PieceInfo << /A 1 >> >>",
+                         "<< /Type /Page /Parent 2 0 R /Group << /S /Transparency >> /LastModified (D:2020) "
+                         "/VP [<< /Type /Viewport /Measure << /Subtype /RL >> >>] /B [5 0 R] >>",
+                         "<< /Type /Page /Parent 2 0 R /B 7 >>", "<< /R [0 0 1 1] >>"}));
+  PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  PdfPage* first = doc.getCatalog()->getPage(1);
+  PdfPageAttrs* attrs = first->getAttrs();
+  EXPECT_TRUE(attrs->group.isDict());
+  EXPECT_TRUE(attrs->lastModified.isString());
+  EXPECT_TRUE(attrs->viewports.isArray());
+  EXPECT_TRUE(attrs->firstViewport.isDict());
+  EXPECT_TRUE(attrs->measure.isDict());
+  EXPECT_TRUE(attrs->pieceInfo.isNull());  // not inherited
+  EXPECT_TRUE(first->getBeads()->isArray());
+  // A bead list of the wrong type is reported and dropped; the page stays usable.
+  PdfPage* second = doc.getCatalog()->getPage(2);
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(second->getBeads()->isNull());
+  EXPECT_EQ(errors.count("Page beads object (page 2) is wrong type (integer)"), 1) << errors.joined();
 }

@@ -180,10 +180,10 @@ TEST_F(InterpreterXObjectTest, HiddenGroupsHidePathsImagesAndForms) {
   objects.push_back("<< /Type /OCMD /OCGs [5 0 R 6 0 R] /P /AnyOn >>");
   objects.push_back("<< /Type /OCMD /VE [/And 5 0 R 6 0 R] >>");
   std::string image = "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray";
-  objects.push_back(stream(image + " /OC 6 0 R", "a"));
-  objects.push_back(stream(image + " /OC 7 0 R", "b"));
-  objects.push_back(stream("/Subtype /Form /BBox [0 0 10 10] /OC 8 0 R", "0 0 m 7 7 l S"));
-  objects.push_back(stream("/Subtype /Form /BBox [0 0 10 10] /OC 5 0 R", "0 0 m 8 8 l S"));
+  objects.push_back(streamObject(image + " /OC 6 0 R", "a"));
+  objects.push_back(streamObject(image + " /OC 7 0 R", "b"));
+  objects.push_back(streamObject("/Subtype /Form /BBox [0 0 10 10] /OC 8 0 R", "0 0 m 7 7 l S"));
+  objects.push_back(streamObject("/Subtype /Form /BBox [0 0 10 10] /OC 5 0 R", "0 0 m 8 8 l S"));
   std::string trace = body(traceOf(objects));
   for (const char* shown : {"l1,1", "l4,4", "l6,6", "l8,8", "drawImage 1x1"})
     EXPECT_NE(trace.find(shown), std::string::npos) << shown << "\n" << trace;

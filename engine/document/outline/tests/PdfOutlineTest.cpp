@@ -196,6 +196,21 @@ TEST_F(Outline, InsertingAndRemovingKeepsFirstLastAndCount) {
   delete first;
 }
 
+TEST_F(Outline, CountsThatDisagreeAreRecountedWhenTheChildrenAreRead) {
+  std::vector<std::string> lying = tree;
+  lying[1] = "<< /Title (One) /Next 5 0 R /First 6 0 R /Last 7 0 R /Count 1000000 >>";
+  lying[2] = "<< /Title (Two) /First 8 0 R /Last 8 0 R /Count -7 >>";
+  PdfOutline* outline = open(lying);
+  PdfOutlineItem* one = (*outline->getItems())[0];
+  PdfOutlineItem* two = (*outline->getItems())[1];
+  one->open();
+  EXPECT_EQ(one->getCount(), 3);  // two children, and One.a's one open child
+  EXPECT_EQ(outline->getVisibleCount(), 5);
+  two->open();
+  EXPECT_EQ(two->getCount(), -1);
+  EXPECT_FALSE(two->isOpen());
+}
+
 TEST_F(Outline, TopLevelEditing) {
   PdfOutline* outline = open(tree);
   outline->insertItem(0, item(9));

@@ -470,7 +470,7 @@ TEST_F(OpListTest, ChangedOptionalContentStateShowsOnReplay) {
             "<< /Properties << /L 5 0 R >> /XObject << /Fm 6 0 R >> >>");
   objects[0] = "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R] /D << /OFF [5 0 R] >> >> >>";
   objects.push_back("<< /Type /OCG /Name (layer) >>");
-  objects.push_back(stream("/Subtype /Form /BBox [0 0 10 10] /OC 5 0 R", "0 0 m 2 2 l S"));
+  objects.push_back(streamObject("/Subtype /Form /BBox [0 0 10 10] /OC 5 0 R", "0 0 m 2 2 l S"));
   TempPdf pdf(objects);
   ASSERT_TRUE(pdf.doc->isOk());
   std::string hidden = trace(pdf.doc, 1, 1, 72);
