@@ -1,5 +1,6 @@
 #include "engine/document/PdfCatalog.h"
 
+#include "engine/core/base/ByteString.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/objects/PdfArray.h"
