@@ -14,7 +14,9 @@
 #include "platform/mfc/window/CDocument.h"
 #include "platform/mfc/window/CFrameWnd.h"
 #include "platform/mfc/window/CMenu.h"
+#include "platform/mfc/window/CPaintDC.h"
 #include "platform/mfc/window/CRecentFileList.h"
+#include "platform/mfc/window/CScrollView.h"
 #include "platform/mfc/window/CSingleDocTemplate.h"
 #include "platform/mfc/window/CView.h"
 
@@ -436,4 +438,42 @@ TEST(Profile, RegistrySettingsRoundTripAndTheRecentFileList)
     EXPECT_TRUE(app.WriteProfileString(L"Settings", nullptr, nullptr));  // deletes the section
     EXPECT_EQ(app.GetProfileInt(L"Settings", L"Zoom", 7), 7u);
     app.WriteProfileString(L"Recent File List", nullptr, nullptr);
+}
+
+namespace {
+
+class CPageView : public CScrollView
+{
+public:
+    void OnDraw(CDC*) override {}
+};
+
+}  // namespace
+
+TEST(ScrollView, ScrollsWithinTheTotalSizeAndShiftsTheOrigin)
+{
+    CTestApp app;
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 400, nullptr, nullptr));
+    auto* pView = new CPageView;  // deletes itself with its window
+    ASSERT_TRUE(pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 200), &host, 1));
+    pView->SetScrollSizes(MM_TEXT, CSize(1000, 800));
+    CRect client;
+    pView->GetClientRect(&client);
+    EXPECT_LT(client.Width(), 200);  // both bars take their room
+    EXPECT_EQ(pView->GetScrollPosition(), CPoint(0, 0));
+
+    EXPECT_TRUE(pView->OnScrollBy(CSize(0, 300)));
+    EXPECT_EQ(pView->GetScrollPosition(), CPoint(0, 300));
+    CClientDC dc(pView);
+    pView->OnPrepareDC(&dc);
+    EXPECT_EQ(dc.GetViewportOrg(), CPoint(0, -300));
+
+    // Past the end: stops where the last page shows.
+    pView->ScrollToPosition(CPoint(5000, 5000));
+    EXPECT_EQ(pView->GetScrollPosition(), CPoint(1000 - client.Width(), 800 - client.Height()));
+    EXPECT_FALSE(pView->OnScrollBy(CSize(10, 10)));  // already at the end
+    pView->OnScroll(MAKEWORD(SB_TOP, SB_TOP), 0);
+    EXPECT_EQ(pView->GetScrollPosition(), CPoint(0, 0));
+    host.DestroyWindow();
 }
