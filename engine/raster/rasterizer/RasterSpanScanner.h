@@ -54,8 +54,8 @@ public:
   ~RasterSpanScanner();
   RasterSpanScanner& operator=(const RasterSpanScanner&) = delete;
 
-  // Adds a path for filling or clipping: transformed by matrix, hints applied, curves
-  // flattened to the flatness (pixels), every subpath closed.
+  // Adds a path for filling or clipping: transformed by matrix (the draw state's, six
+  // doubles), hints applied, curves flattened to the flatness (pixels), every subpath closed.
   void addFilledPath(const RasterVectorPath& path, const double* matrix, double flatness);
   // Adds one device-space edge.
   void addLine(double x0, double y0, double x1, double y1);
