@@ -9,6 +9,7 @@ int runShow(int argc, char** argv);
 int runPages(int argc, char** argv);
 int runTrace(int argc, char** argv);
 int runImage(int argc, char** argv);
+int runWords(int argc, char** argv);
 
 namespace {
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   if (strcmp(argv[1], "trace") == 0) return runTrace(argc - 2, argv + 2);
   if (strcmp(argv[1], "image") == 0) return runImage(argc - 2, argv + 2);
   if (strcmp(argv[1], "show") == 0) return runShow(argc - 2, argv + 2);
+  if (strcmp(argv[1], "words") == 0) return runWords(argc - 2, argv + 2);
   usage();
   return 2;
 }

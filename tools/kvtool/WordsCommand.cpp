@@ -1,0 +1,69 @@
+// kvtool words FILE [--page N]: the words the text-extraction device finds on each page, in
+// content order: the text (UTF-8), the box, the direction, the font size and the flags.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/RefCountLock.h"
+#include "engine/document/PdfDocument.h"
+#include "text/TextOutputDev.h"
+
+namespace {
+
+void appendUtf8(std::string* out, uint32_t c) {
+  if (c < 0x80) {
+    *out += (char)c;
+  } else if (c < 0x800) {
+    *out += (char)(0xC0 | (c >> 6));
+    *out += (char)(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *out += (char)(0xE0 | (c >> 12));
+    *out += (char)(0x80 | ((c >> 6) & 0x3F));
+    *out += (char)(0x80 | (c & 0x3F));
+  } else if (c < 0x110000) {
+    *out += (char)(0xF0 | (c >> 18));
+    *out += (char)(0x80 | ((c >> 12) & 0x3F));
+    *out += (char)(0x80 | ((c >> 6) & 0x3F));
+    *out += (char)(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+int runWords(int argc, char** argv) {
+  if (argc < 1) {
+    fprintf(stderr, "usage: kvtool words FILE [--page N]\n");
+    return 2;
+  }
+  int first = 1, last = -1;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (!strcmp(argv[i], "--page")) first = last = atoi(argv[++i]);
+  }
+  createRefCountLock();
+  PdfDocument doc(new ByteString(argv[0]), nullptr);
+  if (!doc.isOk()) {
+    fprintf(stderr, "kvtool: cannot open %s (error %d)\n", argv[0], doc.getErrorCode());
+    return 1;
+  }
+  if (last < 0) last = doc.getNumPages();
+  TextOutputDev device;
+  for (int p = first; p <= last && p <= doc.getNumPages(); ++p) {
+    doc.displayPage(&device, p, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
+    PageText* text = device.takeText();
+    printf("page %d\n", p);
+    for (PageWord* w = text->firstWord; w; w = w->next) {
+      std::string s;
+      for (int i = 0; i < w->length; ++i) appendUtf8(&s, w->chars[i]);
+      printf("%s\t%.2f %.2f %.2f %.2f\trot=%d size=%.2f flags=0x%x\n", s.c_str(), w->xMin, w->yMin, w->xMax,
+             w->yMax, w->rotation, w->fontSize, w->flags);
+    }
+    for (int i = 0; i < text->imageBoxes->length; ++i) {
+      PageImageBox* b = (PageImageBox*)text->imageBoxes->items[i];
+      printf("image %d %d R\t%d %d %d %d\n", b->ref.num, b->ref.gen, b->xMin, b->yMin, b->xMax, b->yMax);
+    }
+    delete text;
+  }
+  return 0;
+}
