@@ -34,6 +34,8 @@ public:
 
   // The collected page for the caller; the device starts a fresh one.
   PageText* takeText();
+  // Whether the page being collected drops characters that repeat ones of earlier runs.
+  void setRemoveDuplicates(bool on) { pageText->removeDuplicates = on; }
 
 private:
   PageText* pageText;

@@ -10,6 +10,7 @@ int runPages(int argc, char** argv);
 int runTrace(int argc, char** argv);
 int runImage(int argc, char** argv);
 int runWords(int argc, char** argv);
+int runText(int argc, char** argv);
 
 namespace {
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   if (strcmp(argv[1], "image") == 0) return runImage(argc - 2, argv + 2);
   if (strcmp(argv[1], "show") == 0) return runShow(argc - 2, argv + 2);
   if (strcmp(argv[1], "words") == 0) return runWords(argc - 2, argv + 2);
+  if (strcmp(argv[1], "text") == 0) return runText(argc - 2, argv + 2);
   usage();
   return 2;
 }

@@ -1,5 +1,6 @@
 // kvtool words FILE [--page N]: the words the text-extraction device finds on each page, in
 // content order: the text (UTF-8), the box, the direction, the font size and the flags.
+// kvtool text FILE [--page N]: each page's text as copied text reads it, lines ended by CR LF.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfDocument.h"
+#include "text/CTextService.h"
 #include "text/TextOutputDev.h"
 
 namespace {
@@ -30,6 +32,15 @@ void appendUtf8(std::string* out, uint32_t c) {
   }
 }
 
+// The page range of --page N (every page without it).
+void pageRange(int argc, char** argv, int* first, int* last) {
+  *first = 1;
+  *last = -1;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (!strcmp(argv[i], "--page")) *first = *last = atoi(argv[++i]);
+  }
+}
+
 }  // namespace
 
 int runWords(int argc, char** argv) {
@@ -37,10 +48,8 @@ int runWords(int argc, char** argv) {
     fprintf(stderr, "usage: kvtool words FILE [--page N]\n");
     return 2;
   }
-  int first = 1, last = -1;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (!strcmp(argv[i], "--page")) first = last = atoi(argv[++i]);
-  }
+  int first, last;
+  pageRange(argc, argv, &first, &last);
   createRefCountLock();
   PdfDocument doc(new ByteString(argv[0]), nullptr);
   if (!doc.isOk()) {
@@ -64,6 +73,40 @@ int runWords(int argc, char** argv) {
       printf("image %d %d R\t%d %d %d %d\n", b->ref.num, b->ref.gen, b->xMin, b->yMin, b->xMax, b->yMax);
     }
     delete text;
+  }
+  return 0;
+}
+
+int runText(int argc, char** argv) {
+  if (argc < 1) {
+    fprintf(stderr, "usage: kvtool text FILE [--page N]\n");
+    return 2;
+  }
+  int first, last;
+  pageRange(argc, argv, &first, &last);
+  createRefCountLock();
+  PdfDocument doc(new ByteString(argv[0]), nullptr);
+  if (!doc.isOk()) {
+    fprintf(stderr, "kvtool: cannot open %s (error %d)\n", argv[0], doc.getErrorCode());
+    return 1;
+  }
+  CTextService service(&doc);
+  if (last < 0) last = service.pageCount;
+  for (int p = first; p <= last && p <= service.pageCount; ++p) {
+    CTextPageCacheEntry* entry = service.LockPageText(p, false, true, true);
+    std::string out;
+    if (entry) {
+      PtrList* words = entry->words->words;
+      for (int i = 0; i < words->length; ++i) {
+        PageWord* w = (PageWord*)words->items[i];
+        for (int k = 0; k < w->length; ++k) appendUtf8(&out, w->chars[k]);
+        if (w->flags & WordLineEnd) out += "\r\n";
+        else if (w->flags & WordSpaceAfter) out += ' ';
+      }
+    }
+    service.UnlockPageText();
+    out += '\f';
+    fputs(out.c_str(), stdout);
   }
   return 0;
 }
