@@ -29,6 +29,23 @@ void deviceBox(const double* m, double x0, double y0, double x1, double y1, doub
   }
 }
 
+// A horizontal character: position and advance, and the ascent and descent given in text
+// space (ascent and descent along the text y axis) mapped through T, then M.
+void placeHorizontal(PageChar* c, const double* M, const double* T, Vec pos, Vec adv, double ascent,
+                     double descent) {
+  Vec up = mapVector(T, 0, ascent), down = mapVector(T, 0, descent);
+  Vec asc = mapVector(M, up.x, up.y), desc = mapVector(M, down.x, down.y);
+  c->x = pos.x;
+  c->y = pos.y;
+  c->dx = adv.x;
+  c->dy = adv.y;
+  c->ascentDx = asc.x;
+  c->ascentDy = asc.y;
+  c->descentDx = desc.x;
+  c->descentDy = desc.y;
+  c->vertical = 0;
+}
+
 // Device coordinates from the content may be anything; conversion to int saturates.
 int toInt(double v) {
   if (!(v == v)) return 0;
@@ -120,17 +137,7 @@ void TextOutputDev::drawGlyph(GfxGraphicsState* state, double x, double y, doubl
         }
       }
     }
-    Vec up = mapVector(T, 0, a * scale), down = mapVector(T, 0, d * scale);
-    Vec asc = mapVector(M, up.x, up.y), desc = mapVector(M, down.x, down.y);
-    Vec pos = mapPoint(M, x - 2 * originX, y - 2 * originY);
-    c.dx = adv.x;
-    c.dy = adv.y;
-    c.ascentDx = asc.x;
-    c.ascentDy = asc.y;
-    c.descentDx = desc.x;
-    c.descentDy = desc.y;
-    c.x = pos.x;
-    c.y = pos.y;
+    placeHorizontal(&c, M, T, mapPoint(M, x - 2 * originX, y - 2 * originY), adv, a * scale, d * scale);
   }
   GfxRGBValue rgb{0, 0, 0};
   if ((state->renderMode & 3) == 1) {
@@ -150,18 +157,9 @@ void TextOutputDev::drawGlyph(GfxGraphicsState* state, double x, double y, doubl
       double t = (T[3] * originX - T[2] * originY) / det;
       if (t / fs / hs < 1) {
         double a = font ? font->ascent : 0.95, d = font ? font->descent : -0.35;
-        Vec adv = mapVector(T, 2 * t, 0), up = mapVector(T, 0, a * fs), down = mapVector(T, 0, d * fs);
-        Vec madv = mapVector(M, adv.x, adv.y), asc = mapVector(M, up.x, up.y), desc = mapVector(M, down.x, down.y);
-        Vec pos = mapPoint(M, x - 2 * originX, y - 2 * originY);
-        c.dx = madv.x;
-        c.dy = madv.y;
-        c.ascentDx = asc.x;
-        c.ascentDy = asc.y;
-        c.descentDx = desc.x;
-        c.descentDy = desc.y;
-        c.x = pos.x;
-        c.y = pos.y;
-        c.vertical = 0;
+        Vec adv = mapVector(T, 2 * t, 0);
+        placeHorizontal(&c, M, T, mapPoint(M, x - 2 * originX, y - 2 * originY), mapVector(M, adv.x, adv.y),
+                        a * fs, d * fs);
       }
     }
   }

@@ -7,30 +7,13 @@
 #include <string>
 
 #include "engine/core/base/ByteString.h"
+#include "engine/core/base/Utf8.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfDocument.h"
 #include "text/CTextService.h"
 #include "text/TextOutputDev.h"
 
 namespace {
-
-void appendUtf8(std::string* out, uint32_t c) {
-  if (c < 0x80) {
-    *out += (char)c;
-  } else if (c < 0x800) {
-    *out += (char)(0xC0 | (c >> 6));
-    *out += (char)(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    *out += (char)(0xE0 | (c >> 12));
-    *out += (char)(0x80 | ((c >> 6) & 0x3F));
-    *out += (char)(0x80 | (c & 0x3F));
-  } else if (c < 0x110000) {
-    *out += (char)(0xF0 | (c >> 18));
-    *out += (char)(0x80 | ((c >> 12) & 0x3F));
-    *out += (char)(0x80 | ((c >> 6) & 0x3F));
-    *out += (char)(0x80 | (c & 0x3F));
-  }
-}
 
 // The page range of --page N (every page without it).
 void pageRange(int argc, char** argv, int* first, int* last) {
@@ -64,7 +47,7 @@ int runWords(int argc, char** argv) {
     printf("page %d\n", p);
     for (PageWord* w = text->firstWord; w; w = w->next) {
       std::string s;
-      for (int i = 0; i < w->length; ++i) appendUtf8(&s, w->chars[i]);
+      for (int i = 0; i < w->length; ++i) appendUtf8(s, w->chars[i]);
       printf("%s\t%.2f %.2f %.2f %.2f\trot=%d size=%.2f flags=0x%x\n", s.c_str(), w->xMin, w->yMin, w->xMax,
              w->yMax, w->rotation, w->fontSize, w->flags);
     }
@@ -99,7 +82,7 @@ int runText(int argc, char** argv) {
       PtrList* words = entry->words->words;
       for (int i = 0; i < words->length; ++i) {
         PageWord* w = (PageWord*)words->items[i];
-        for (int k = 0; k < w->length; ++k) appendUtf8(&out, w->chars[k]);
+        for (int k = 0; k < w->length; ++k) appendUtf8(out, w->chars[k]);
         if (w->flags & WordLineEnd) out += "\r\n";
         else if (w->flags & WordSpaceAfter) out += ' ';
       }
