@@ -60,16 +60,10 @@ CString Key(LPCWSTR path)
 
 }  // namespace
 
-// The temporary folder is cached for the process: this is the only test that makes it.
-TEST(FileUtils, TemporaryFolderReplacesAFileInTheWay)
+TEST(FileUtils, TemporaryAndWorkFoldersReplaceAFileInTheWay)
 {
     AfxThreadHooks().pfnAppName = TestAppName;
     const CString expected = UserTemp() + L"\\KaviroServicesTest";
-    DeleteFolderTree(expected);
-    ::RemoveDirectoryW(expected);
-    WriteFile(expected, "in the way");
-    ASSERT_FALSE(IsFolder(expected));
-
     EXPECT_EQ(GetTempFolder(), expected);
     EXPECT_TRUE(IsFolder(expected));
     EXPECT_EQ(GetTempFolder(), expected);
@@ -85,6 +79,14 @@ TEST(FileUtils, TemporaryFolderReplacesAFileInTheWay)
     CString suffix;
     suffix.Format(L"-%08X%08x", ::GetCurrentProcessId(), ::GetCurrentThreadId());
     EXPECT_EQ(first, expected + L"\\doc" + suffix);
+
+    // A file where a work folder goes is replaced by the folder.
+    const CString blocked = expected + L"\\blocked" + suffix;
+    ::RemoveDirectoryW(blocked);
+    WriteFile(blocked, "in the way");
+    ASSERT_FALSE(IsFolder(blocked));
+    EXPECT_EQ(MakeTempFileName(L"blocked"), blocked);
+    EXPECT_TRUE(IsFolder(blocked));
 
     EXPECT_TRUE(DeleteFolderTree(expected));
     EXPECT_FALSE(IsFolder(first));
