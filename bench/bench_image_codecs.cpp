@@ -32,7 +32,7 @@ typedef std::chrono::steady_clock Clock;
 // Keeps a copy of the first image's stream object beside what ImageSampleCapture records.
 class StreamCapture : public ImageSampleCapture {
  public:
-  explicit StreamCapture(CrossRefTable* xref) : ImageSampleCapture(xref) { stream.makeNull(); }
+  explicit StreamCapture(CrossRefTable* xref) : ImageSampleCapture(xref), table(xref) { stream.makeNull(); }
   ~StreamCapture() override { stream.release(); }
   void drawImage(GfxGraphicsState* state, PdfObject* str, int width, int height, GfxImageColorTable* colorMap,
                  int* maskColors, bool inlineImg) override {
@@ -47,9 +47,13 @@ class StreamCapture : public ImageSampleCapture {
   PdfObject stream;
 
  private:
+  // The image's object may still be the reference to its stream.
   void keep(PdfObject* str) {
-    if (stream.isNull() && str && str->isStream()) str->copyTo(&stream);
+    if (!stream.isNull() || !str) return;
+    if (str->isRef()) str->fetch(table, &stream);
+    else str->copyTo(&stream);
   }
+  CrossRefTable* table;
 };
 
 struct PageCase {
