@@ -207,6 +207,22 @@ TEST(CCITTFaxStream, BadTwoDimensionalCodeEndsTheDataWithWhite) {
   EXPECT_EQ(errors.count("Bad two dim code"), 1);
 }
 
+TEST(CCITTFaxStream, LeftCodeBeforeTheFirstRunStaysInsideTheRow) {
+  Params p;
+  p.k = -1;
+  p.columns = 16;
+  // Row 1: horizontal white 6 black 2, vertical 0: white 6, black 2, white 8.
+  // Row 2: horizontal white 4 black 1, then left 3 from the reference's change at 6, which
+  // lands on column 3, before the end of the first white run: the runs shrink to fit (the
+  // element before the first one is never written), then vertical 0 twice.
+  Bytes out = decode(bits("001 1110 11 1   001 1011 010 0000010 1 1"), p);
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[0], 0xFC);
+  EXPECT_EQ(out[1], 0xFF);
+  EXPECT_EQ(out[2], 0xE0);  // white 3, black 5
+  EXPECT_EQ(out[3], 0xFF);
+}
+
 TEST(CCITTFaxStream, HugeColumnsCostWhatTheDataHolds) {
   // Two billion columns from the dictionary: nothing of that size is allocated, and a row
   // the data ends in is completed with white at once.
@@ -233,7 +249,7 @@ TEST(CCITTFaxStream, HugeColumnsCostWhatTheDataHolds) {
   delete s;
 }
 
-TEST(CCITTFaxStream, FilterTextAndClone) {
+TEST(CCITTFaxStream, FilterTextAndKind) {
   Params p;
   p.k = 4;
   p.endOfLine = true;
