@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   // Large images are refused as a document's would be, only sooner, to keep runs quick.
-  JPXStream::imageBudget = 64 << 20;
+  JPXStream::imageBudget = 8 << 20;
   unsigned mode = data[1] | ((data[0] & 0x80u) << 1);
   Stream* base = fuzzMemStream(data + 2, size - 2);
   if (data[0] & 0x40) {
