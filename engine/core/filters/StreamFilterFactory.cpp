@@ -4,7 +4,9 @@
 
 #include "engine/core/filters/ASCII85Stream.h"
 #include "engine/core/filters/ASCIIHexStream.h"
+#include "engine/core/filters/ccitt/CCITTFaxStream.h"
 #include "engine/core/filters/dct/DCTStream.h"
+#include "engine/core/filters/jpx/JPXStream.h"
 #include "engine/core/stream/EOFStream.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/filters/FlateStream.h"
@@ -22,6 +24,15 @@ int intParam(PdfObject* params, const char* key, int fallback, int recursion) {
   PdfObject value;
   params->lookupInDict(key, &value, recursion);
   int result = value.isInt() ? value.getInt() : fallback;
+  value.release();
+  return result;
+}
+
+bool boolParam(PdfObject* params, const char* key, bool fallback, int recursion) {
+  if (!params || !params->isDict()) return fallback;
+  PdfObject value;
+  params->lookupInDict(key, &value, recursion);
+  bool result = value.isBool() ? value.getBool() : fallback;
   value.release();
   return result;
 }
@@ -94,9 +105,17 @@ Stream* Stream::createFilter(const char* name, Stream* source, PdfObject* params
   // Decryption happens below the decoding filters (or the data is stored in the clear), so
   // a crypt filter in the chain has nothing left to do.
   if (isFilter(name, "Crypt", nullptr)) return source;
-  if (isFilter(name, "CCITTFaxDecode", "CCF") || isFilter(name, "JBIG2Decode", nullptr) ||
-      isFilter(name, "JPXDecode", nullptr)) {
-    // Known filters whose decoders this build does not carry yet: the data reads as empty.
+  if (isFilter(name, "CCITTFaxDecode", "CCF")) {
+    return new CCITTFaxStream(source, intParam(params, "K", 0, recursion),
+                              boolParam(params, "EndOfLine", false, recursion),
+                              boolParam(params, "EncodedByteAlign", false, recursion),
+                              intParam(params, "Columns", 1728, recursion), intParam(params, "Rows", 0, recursion),
+                              boolParam(params, "EndOfBlock", true, recursion),
+                              boolParam(params, "BlackIs1", false, recursion));
+  }
+  if (isFilter(name, "JPXDecode", nullptr)) return new JPXStream(source);
+  if (isFilter(name, "JBIG2Decode", nullptr)) {
+    // A known filter whose decoder this build does not carry yet: the data reads as empty.
     reportError(errUnimplementedFeature, getPos(), "Unsupported filter '{0:s}'", name);
     return new EOFStream(source);
   }

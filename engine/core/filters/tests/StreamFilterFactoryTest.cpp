@@ -175,6 +175,31 @@ TEST(StreamFilterFactory, UnknownFilterReadsEmptyWithOneMessage) {
   delete chain;
 }
 
+TEST(StreamFilterFactory, FaxParametersAndTheImageFilters) {
+  // CCF with its parameters: K -1, 16 columns, black as 1; one all-white row (vertical 0).
+  // Parameters of the wrong type keep their defaults (EndOfBlock given as an integer).
+  DictBuilder dict;
+  PdfObject parms;
+  parms.makeDict(nullptr);
+  PdfObject v;
+  parms.getDict()->set("K", v.makeInt(-1));
+  parms.getDict()->set("Columns", v.makeInt(16));
+  parms.getDict()->set("BlackIs1", v.makeBool(true));
+  parms.getDict()->set("EndOfBlock", v.makeInt(0));
+  dict.name("Filter", "CCF").object("DecodeParms", &parms);
+  ErrorCapture errors;
+  EXPECT_EQ(decodeWith(dict, Bytes{0x80}), Bytes({0, 0}));
+  EXPECT_TRUE(errors.empty());
+  for (const char* name : {"CCITTFaxDecode", "JPXDecode"}) {
+    DictBuilder d;
+    d.name("Filter", name);
+    Stream* base = makeMemStream(Bytes{0x80});
+    Stream* chain = base->applyFilters(d.get(), 0);
+    EXPECT_EQ(chain->getStreamKind(), name[0] == 'J' ? streamKindJPX : streamKindCCITTFax) << name;
+    delete chain;
+  }
+}
+
 TEST(StreamFilterFactory, NamesAreCaseSensitive) {
   DictBuilder dict;
   dict.name("Filter", "flatedecode");
