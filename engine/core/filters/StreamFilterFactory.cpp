@@ -13,6 +13,7 @@
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/filters/RunLengthStream.h"
+#include "engine/core/filters/jbig2/JBIG2Stream.h"
 #include "engine/core/stream/Stream.h"
 
 namespace {
@@ -94,8 +95,15 @@ Stream* Stream::createFilter(const char* name, Stream* source, PdfObject* params
   // Decryption happens below the decoding filters (or the data is stored in the clear), so
   // a crypt filter in the chain has nothing left to do.
   if (isFilter(name, "Crypt", nullptr)) return source;
-  if (isFilter(name, "CCITTFaxDecode", "CCF") || isFilter(name, "JBIG2Decode", nullptr) ||
-      isFilter(name, "JPXDecode", nullptr)) {
+  if (isFilter(name, "JBIG2Decode", nullptr)) {
+    PdfObject globals;
+    if (params && params->isDict()) params->lookupInDict("JBIG2Globals", &globals, recursion);
+    else globals.makeNull();
+    Stream* stream = new JBIG2Stream(source, &globals);
+    globals.release();
+    return stream;
+  }
+  if (isFilter(name, "CCITTFaxDecode", "CCF") || isFilter(name, "JPXDecode", nullptr)) {
     // Known filters whose decoders this build does not carry yet: the data reads as empty.
     reportError(errUnimplementedFeature, getPos(), "Unsupported filter '{0:s}'", name);
     return new EOFStream(source);
