@@ -81,8 +81,9 @@ int main(int argc, char** argv) {
   }
   std::vector<Item> items;
   for (const JBTestStream& t : makeJBIG2TestStreams(size)) {
-    // The peer implements neither intermediate generic regions nor retained statistics.
-    if (t.name == "refinement-t0" || t.name == "refinement-t0-tpgron" || t.name == "text-arith-retained")
+    // Streams the peer does not decode (see the suppressions of JBIG2PeerTest).
+    if (t.name == "refinement-t0" || t.name == "refinement-t0-tpgron" ||
+        t.name == "text-arith-retained" || t.name == "text-huffman-refine")
       continue;
     items.push_back({t.name, t.globals, t.page});
   }

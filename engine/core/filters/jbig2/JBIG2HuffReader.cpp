@@ -1,10 +1,14 @@
 #include "engine/core/filters/jbig2/JBIG2HuffReader.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/stream/Stream.h"
 
 unsigned JBIG2HuffReader::takeBit() {
   if (bitsLeft == 0) {
     int c = stream ? stream->readChar() : -1;
+    if (c < 0 && eofReads < 0xFFFFFFFFu) ++eofReads;
     buffer = c < 0 ? 0xFF : (unsigned)c;
     ++byteCounter;
     bitsLeft = 8;
@@ -42,26 +46,16 @@ bool JBIG2HuffReader::decodeValue(int* result, const JBIG2HuffLine* table) {
 }
 
 void JBIG2HuffReader::assignPrefixes(JBIG2HuffLine* table, int n) {
-  // Stable selection sort by prefix length; lines of length 0 have no code and drop out.
-  int sorted = 0;
-  for (unsigned length = 1; sorted < n; ++length) {
-    bool any = false;
-    unsigned next = 0xFFFFFFFFu;
-    for (int i = sorted; i < n; ++i) {
-      if (table[i].prefixLength == length) {
-        JBIG2HuffLine moved = table[i];
-        for (int k = i; k > sorted; --k) table[k] = table[k - 1];
-        table[sorted++] = moved;
-        any = true;
-      } else if (table[i].prefixLength > length && table[i].prefixLength < next) {
-        next = table[i].prefixLength;
-      }
-    }
-    if (!any) {
-      if (next == 0xFFFFFFFFu) break;
-      length = next - 1;
-    }
-  }
+  // Stable sort by prefix length; lines of length 0 have no code and drop out.
+  std::vector<JBIG2HuffLine> coded;
+  coded.reserve(n > 0 ? (size_t)n : 0);
+  for (int i = 0; i < n; ++i)
+    if (table[i].prefixLength > 0) coded.push_back(table[i]);
+  std::stable_sort(coded.begin(), coded.end(), [](const JBIG2HuffLine& a, const JBIG2HuffLine& b) {
+    return a.prefixLength < b.prefixLength;
+  });
+  int sorted = (int)coded.size();
+  std::copy(coded.begin(), coded.end(), table);
   table[sorted] = table[n];
   table[sorted].rangeLength = jbig2HuffEOT;
   if (sorted == 0) return;

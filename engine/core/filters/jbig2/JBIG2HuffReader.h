@@ -9,9 +9,14 @@ class Stream;
 // The end of data reads as 0xFF bytes.
 class JBIG2HuffReader {
  public:
-  JBIG2HuffReader() : stream(nullptr), buffer(0), bitsLeft(0), byteCounter(0) {}
+  JBIG2HuffReader() : stream(nullptr), buffer(0), bitsLeft(0), byteCounter(0), eofReads(0) {}
 
-  void attachStream(Stream* s) { stream = s; }
+  void attachStream(Stream* s) {
+    stream = s;
+    eofReads = 0;
+  }
+  // True once a read found the end of the data.
+  bool pastEnd() const { return eofReads > 0; }
   void resetByteCount() { byteCounter = 0; }
   unsigned byteCount() const { return byteCounter; }
 
@@ -30,4 +35,5 @@ class JBIG2HuffReader {
   unsigned buffer;
   unsigned bitsLeft;
   unsigned byteCounter;
+  unsigned eofReads;
 };

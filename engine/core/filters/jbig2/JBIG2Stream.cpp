@@ -387,7 +387,8 @@ void JBIG2Stream::onCodeTable(uint32_t number, uint32_t length) {
   huffReader.restart();
   long long value = lowest;
   while (value < highest) {
-    if (((long long)lines.size() + 1) * (prefixBits + rangeBits) + closingBits > availableBits) {
+    if (((long long)lines.size() + 1) * (prefixBits + rangeBits) + closingBits > availableBits ||
+        huffReader.pastEnd()) {
       reportError(errSyntaxError, getPos(), "Bad code table in JBIG2 stream");
       return;
     }

@@ -189,7 +189,7 @@ void JBIG2Stream::onHalftoneRegion(uint32_t number, bool immediate, const uint32
     reportError(errSyntaxError, getPos(), "Bad bitmap size in JBIG2 halftone segment");
     return;
   }
-  if (gridWidth == 0 || gridHeight == 0 || (long long)gridWidth * gridHeight > maxGridCells) {
+  if (gridWidth == 0 || gridHeight == 0 || (unsigned long long)gridWidth * gridHeight > (unsigned long long)maxGridCells) {
     reportError(errSyntaxError, getPos(), "Bad grid size in JBIG2 halftone segment");
     return;
   }

@@ -18,6 +18,9 @@ const std::map<std::string, std::string> peerSuppressions = {
     {"refinement-t0", "the peers do not implement intermediate generic regions"},
     {"refinement-t0-tpgron", "the peers do not implement intermediate generic regions"},
     {"text-arith-retained", "the peers do not implement retained coding statistics"},
+    {"text-huffman-refine",
+     "the peers read Huffman-coded refinements otherwise than RSIZE, byte boundary, RSIZE bytes of "
+     "arithmetic data (their output is noise there); not settled against the standard yet"},
 };
 
 void writeFile(const std::string& path, const JBBytes& data) {

@@ -64,16 +64,30 @@ struct Instance {
   int id, x, y;
 };
 
+// The refined form of a symbol used by the refinement stream: one column wider on each side
+// (RDW 2, so the reference sits one pixel in) with a few pixels changed.
+JBImage refinedSymbol(const JBImage& symbol) {
+  JBImage out(symbol.width + 2, symbol.height);
+  for (int y = 0; y < symbol.height; ++y)
+    for (int x = 0; x < symbol.width; ++x) out.set(x + 1, y, symbol.at(x, y));
+  for (int y = 0; y < out.height; y += 2) out.set((y * 3) % out.width, y, !out.at((y * 3) % out.width, y));
+  return out;
+}
+
 // A text region placing symbols with their top-left corners at (x, y); instances sharing a y
-// form one strip, in increasing x.
+// form one strip, in increasing x. With refine, every third instance is refined into
+// refinedSymbol() of its symbol (template 0 with its AT pixels moved).
 JBBytes textRegionArith(int w, int h, const std::vector<JBImage>& symbols,
-                        std::vector<Instance> instances, int sOffset = 0) {
+                        std::vector<Instance> instances, int sOffset = 0, bool refine = false) {
   std::stable_sort(instances.begin(), instances.end(), [](const Instance& a, const Instance& b) {
     return a.y != b.y ? a.y < b.y : a.x < b.x;
   });
   JBSegmentWriter d;
   d.bytes(regionInfo((uint32_t)w, (uint32_t)h, 0, 0, 0));
-  d.u16((1 << 4) | ((sOffset & 0x1F) << 10));  // top-left corner, OR
+  d.u16((refine ? 2 : 0) | (1 << 4) | ((sOffset & 0x1F) << 10));  // top-left corner, OR
+  const int ratx[2] = {-1, 0}, raty[2] = {-1, -1};
+  if (refine)
+    for (int i = 0; i < 2; ++i) d.u8((uint8_t)(int8_t)ratx[i]), d.u8((uint8_t)(int8_t)raty[i]);
   d.u32((uint32_t)instances.size());
   unsigned codeLength = codeLengthFor(symbols.size(), false);
   JBContexts cx;
@@ -95,7 +109,21 @@ JBBytes textRegionArith(int w, int h, const std::vector<JBImage>& symbols,
       first = false;
       s = instances[i].x;
       enc.encodeSymbolId(cx.iaid, (unsigned)instances[i].id, codeLength);
-      s += symbols[instances[i].id].width - 1;
+      const JBImage& symbol = symbols[instances[i].id];
+      if (refine) {
+        bool refined = i % 3 == 0;
+        enc.encodeInteger(cx.ia[IARI], refined);
+        if (refined) {
+          enc.encodeInteger(cx.ia[IARDW], 2);
+          enc.encodeInteger(cx.ia[IARDH], 0);
+          enc.encodeInteger(cx.ia[IARDX], 0);
+          enc.encodeInteger(cx.ia[IARDY], 0);
+          encodeRefinement(enc, cx.refinement, refinedSymbol(symbol), symbol, 1, 0, 0, false, ratx, raty);
+          s += symbol.width + 2 - 1;
+          continue;
+        }
+      }
+      s += symbol.width - 1;
     }
     enc.encodeOOB(cx.ia[IADS]);
   }
@@ -158,14 +186,14 @@ JBBytes symbolDictHuffman(const std::vector<JBImage>& symbols, bool mmr,
 // Huffman text region with a symbol code table of the given code lengths (all symbols get
 // codeLength bits), FS B.6, DS B.8, DT B.11.
 JBBytes textRegionHuffman(int w, int h, const std::vector<JBImage>& symbols,
-                          std::vector<Instance> instances) {
+                          std::vector<Instance> instances, bool refine = false) {
   std::stable_sort(instances.begin(), instances.end(), [](const Instance& a, const Instance& b) {
     return a.y != b.y ? a.y < b.y : a.x < b.x;
   });
   JBSegmentWriter d;
   d.bytes(regionInfo((uint32_t)w, (uint32_t)h, 0, 0, 0));
-  d.u16(1 | (1 << 4));
-  d.u16(0);  // FS B.6, DS B.8, DT B.11, RSIZE B.1
+  d.u16(1 | (refine ? 2 : 0) | (1 << 4) | (refine ? 1u << 15 : 0));  // refinement template 1
+  d.u16(0);  // FS B.6, DS B.8, DT B.11, RDW..RDY B.14, RSIZE B.1
   d.u32((uint32_t)instances.size());
   HuffWriter hw;
   // Run-code table: run codes 0..31 with 5-bit codes (their canonical codes are their values);
@@ -190,6 +218,7 @@ JBBytes textRegionHuffman(int w, int h, const std::vector<JBImage>& symbols,
   for (size_t i = 0; i < n; ++i) byId[codes[i].value] = codes[i];
   hw.align();
   hw.value(table(11), 1);  // initial STRIPT: T = -1
+  std::vector<uint8_t> refinementContexts(1 << 10, 0);
   int t = -1, firstS = 0;
   size_t i = 0;
   while (i < instances.size()) {
@@ -206,7 +235,29 @@ JBBytes textRegionHuffman(int w, int h, const std::vector<JBImage>& symbols,
       s = instances[i].x;
       const JBIG2HuffLine& code = byId[instances[i].id];
       hw.bits(code.prefix, code.prefixLength);
-      s += symbols[instances[i].id].width - 1;
+      const JBImage& symbol = symbols[instances[i].id];
+      if (refine) {
+        bool refined = i % 3 == 0;
+        hw.bits(refined, 1);
+        if (refined) {
+          hw.value(table(14), 2);
+          hw.value(table(14), 0);
+          hw.value(table(14), 0);
+          hw.value(table(14), 0);
+          // Each refinement is its own coded block, but the statistics go on from one to the
+          // next within the region.
+          MQEncoder enc;
+          encodeRefinement(enc, refinementContexts, refinedSymbol(symbol), symbol, 1, 0, 1, false,
+                           nullptr, nullptr);
+          JBBytes coded = enc.finish();
+          hw.value(table(1), (int)coded.size());
+          hw.align();
+          for (uint8_t b : coded) hw.bits(b, 8);
+          s += symbol.width + 2 - 1;
+          continue;
+        }
+      }
+      s += symbol.width - 1;
     }
     hw.oob(table(8));
   }
@@ -407,6 +458,60 @@ std::vector<JBTestStream> makeJBIG2TestStreams(int size) {
     out.push_back({"text-arith-retained", {}, w.out, page});
   }
   (void)0;
+  {
+    // Refined instances: every third one is refined into a wider, changed bitmap.
+    std::vector<JBImage> symbols = makeSymbols(8, 6);
+    JBImage page(W, H);
+    std::vector<Instance> instances;
+    {
+      JBImage scratch(W, H);
+      instances = layout(symbols, W - 4, H, 29, &scratch);
+      std::stable_sort(instances.begin(), instances.end(), [](const Instance& a, const Instance& b) {
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+      });
+      // Lay the strips out again so that the wider refined bitmaps do not shift into the next.
+      int lastY = -1, x = 0;
+      for (size_t i = 0; i < instances.size(); ++i) {
+        if (instances[i].y != lastY) x = instances[i].x, lastY = instances[i].y;
+        instances[i].x = x;
+        JBImage placed = i % 3 == 0 ? refinedSymbol(symbols[instances[i].id]) : symbols[instances[i].id];
+        composeOr(page, placed, x, instances[i].y);
+        x += placed.width + 1;
+      }
+    }
+    JBSegmentWriter w;
+    w.pageInfo(0, (uint32_t)W, (uint32_t)H);
+    w.segment(1, 0, {}, symbolDictArith(symbols, 0, false));
+    w.segment(2, 6, {1}, textRegionArith(W, H, symbols, instances, 0, true));
+    out.push_back({"text-arith-refine", {}, w.out, page});
+  }
+  {
+    // The same with Huffman coding: each refinement's arithmetic data sits between the
+    // Huffman codes, RSIZE bytes long.
+    std::vector<JBImage> symbols = makeSymbols(8, 12);
+    JBImage page(W, H);
+    std::vector<Instance> instances;
+    {
+      JBImage scratch(W, H);
+      instances = layout(symbols, W - 4, H, 31, &scratch);
+      std::stable_sort(instances.begin(), instances.end(), [](const Instance& a, const Instance& b) {
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+      });
+      int lastY = -1, x = 0;
+      for (size_t i = 0; i < instances.size(); ++i) {
+        if (instances[i].y != lastY) x = instances[i].x, lastY = instances[i].y;
+        instances[i].x = x;
+        JBImage placed = i % 3 == 0 ? refinedSymbol(symbols[instances[i].id]) : symbols[instances[i].id];
+        composeOr(page, placed, x, instances[i].y);
+        x += placed.width + 1;
+      }
+    }
+    JBSegmentWriter w;
+    w.pageInfo(0, (uint32_t)W, (uint32_t)H);
+    w.segment(1, 0, {}, symbolDictHuffman(symbols, false, table(2), false));
+    w.segment(2, 6, {1}, textRegionHuffman(W, H, symbols, instances, true));
+    out.push_back({"text-huffman-refine", {}, w.out, page});
+  }
   // Huffman dictionary (raw and MMR collective bitmaps) and Huffman text region.
   for (int mmr = 0; mmr < 2; ++mmr) {
     std::vector<JBImage> symbols = makeSymbols(10, 7 + mmr);
