@@ -7,8 +7,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
-  // Bitmaps up to the format's limit (2 GB) would only measure the fuzzer's memory budget.
-  JBIG2Bitmap::setByteLimit(16 << 20);
+  // Bitmaps up to the format's limit (2 GB) would only measure the fuzzer's memory and time
+  // budgets; a megabyte (eight million pixels) reaches every code path.
+  JBIG2Bitmap::setByteLimit(1 << 20);
   unsigned mode = data[0];
   size_t globalsSize = 0;
   if (mode & 1) globalsSize = ((size_t)data[1] << 8 | data[2]);

@@ -1,4 +1,5 @@
 // Text regions: symbol instances placed along strips, optionally refined.
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/base/ErrorReport.h"
@@ -297,6 +298,11 @@ void JBIG2Stream::onTextRegion(uint32_t number, bool immediate, const uint32_t* 
   if (p.refine) resetRefinementContexts(p.refTemplate, nullptr);
   p.width = (int)w;
   p.height = (int)h;
+  // The count comes from the data and damaged data can decode instances forever without
+  // running out of bytes: no real region places more symbols than it has pixels, nor more than
+  // a million (a dense page places a few thousand).
+  unsigned long long maxInstances = std::min<unsigned long long>((unsigned long long)w * h, 1u << 20);
+  if (p.numInstances > maxInstances) p.numInstances = (uint32_t)maxInstances;
   JBIG2Bitmap* bitmap = decodeTextRegionBitmap(p);
   if (!bitmap) return;
   if (immediate) {
