@@ -15,6 +15,7 @@
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/filters/RunLengthStream.h"
+#include "engine/core/filters/jbig2/JBIG2Stream.h"
 #include "engine/core/stream/Stream.h"
 
 namespace {
@@ -115,9 +116,12 @@ Stream* Stream::createFilter(const char* name, Stream* source, PdfObject* params
   }
   if (isFilter(name, "JPXDecode", nullptr)) return new JPXStream(source);
   if (isFilter(name, "JBIG2Decode", nullptr)) {
-    // A known filter whose decoder this build does not carry yet: the data reads as empty.
-    reportError(errUnimplementedFeature, getPos(), "Unsupported filter '{0:s}'", name);
-    return new EOFStream(source);
+    PdfObject globals;
+    if (params && params->isDict()) params->lookupInDict("JBIG2Globals", &globals, recursion);
+    else globals.makeNull();
+    Stream* stream = new JBIG2Stream(source, &globals);
+    globals.release();
+    return stream;
   }
   reportError(errSyntaxError, getPos(), "Unknown filter '{0:s}'", name);
   return new EOFStream(source);
