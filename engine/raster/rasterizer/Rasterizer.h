@@ -9,6 +9,8 @@ class RasterBitmap;
 class RasterClipRegion;
 class RasterVectorPath;
 struct RasterCurveBuffers;
+struct RasterFlatnessTest;
+struct RasterPathPoint;
 struct RasterGlyphImage;
 
 class Rasterizer;
@@ -160,9 +162,23 @@ public:
   // runs them through the pipe as row y.
   void emitCoverageRow(const RasterCompositePipe* pipe, int x0, int x1, int y);
 
+  // The pieces of the current dash pattern that are on, as open subpaths of straight
+  // segments in the path's space (a new path, possibly empty; the caller owns it). Curves
+  // are taken as their chords: flatten them first with flattenForDash.
+  RasterVectorPath* dashPath(const RasterVectorPath* path);
+  // A copy of path with every curve replaced by chords within flatness device pixels (under
+  // the state's matrix). The caller owns it.
+  RasterVectorPath* flattenForDash(double flatness, const RasterVectorPath* path,
+                                   const RasterDrawState* st);
+
   // Composites the pending glyph batch, if any, and empties it.
   void flushGlyphBatch();
 
 private:
   void init(int vectorAntialias);
+  // Appends the chords of the cubic p0..p3 (user space) to out as lineTos.
+  void flattenCurveForDash(RasterVectorPath* out, const RasterPathPoint& p0,
+                           const RasterPathPoint& p1, const RasterPathPoint& p2,
+                           const RasterPathPoint& p3, const double* m,
+                           const RasterFlatnessTest& flat);
 };
