@@ -59,6 +59,40 @@ inline int load(const unsigned char* row, int x, int k) {
   return row[3 * x + 2 - k];
 }
 
+// Exact quotients n / d for 0 <= n < 2^17 and 1 <= d <= 255 without a divide instruction:
+// with m = floor(2^32 / d) + 1 the product's error stays below n / 2^32 < 1 / d, which
+// never carries the quotient past an integer.
+struct ReciprocalTable {
+  unsigned long long m[256];
+  ReciprocalTable() {
+    m[0] = 0;
+    for (int d = 1; d < 256; ++d) m[d] = (1ULL << 32) / (unsigned)d + 1;
+  }
+};
+const ReciprocalTable reciprocals;
+
+inline int divideSmall(int n, int d) {
+  return (int)(((unsigned long long)n * reciprocals.m[d]) >> 32);
+}
+
+// A solid mono1 run: whole bytes are assembled from the screen and written once.
+inline void solidMono1(unsigned char* row, const RasterHalftoneScreen* screen, int x0, int x1,
+                       int y, const unsigned char* t, const unsigned char* colors, int c) {
+  int x = x0;
+  while (x <= x1) {
+    int byteIndex = x >> 3;
+    unsigned mask = 0, bits = 0;
+    do {
+      unsigned bit = 0x80u >> (x & 7);
+      int v = colors ? t[colors[x - x0]] : c;
+      mask |= bit;
+      if (v >= screen->threshold(x, y)) bits |= bit;
+      ++x;
+    } while (x <= x1 && (x & 7));
+    row[byteIndex] = (unsigned char)((row[byteIndex] & ~mask) | bits);
+  }
+}
+
 template <int M>
 void runSolid(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x1, int y,
               const unsigned char* colors) {
@@ -68,6 +102,10 @@ void runSolid(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x1, in
   unsigned char* row = r->bitmap->row(y);
   const RasterHalftoneScreen* screen = r->state->screen;
   unsigned char* alphaRow = r->bitmap->alpha ? r->bitmap->alpha + (long long)y * r->bitmap->width : nullptr;
+  if (M == mono1 && !alphaRow) {
+    solidMono1(row, screen, x0, x1, y, t[0], colors, t[0][pipe->color[0]]);
+    return;
+  }
   if (colors) {
     for (int x = x0; x <= x1; ++x, colors += n) {
       if (n == 1) {
@@ -129,9 +167,20 @@ void runShapedImpl(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x
       aSrc = divideBy255(m * s);
       if (MaskMode == 3) aSrc = divideBy255(alphaIn * aSrc);
     }
+    const unsigned char* c = colors ? colors + i * n : pipe->color;
+    if (aSrc == 255) {
+      // Full coverage: the result alpha is 255 and the colour is the source's, whatever
+      // the destination (the interior of every opaque fill).
+      if (n == 1) {
+        store<M>(row, screen, x, y, t[0][c[0]], 0, 0);
+      } else {
+        store<M>(row, screen, x, y, t[0][c[0]], t[1][c[1]], t[2][c[2]]);
+      }
+      if (alphaRow) alphaRow[x] = 255;
+      continue;
+    }
     int aDest = alphaRow ? alphaRow[x] : 255;
     int aI = aSrc + aDest - divideBy255(aSrc * aDest);
-    const unsigned char* c = colors ? colors + i * n : pipe->color;
     int out[3] = {0, 0, 0};
     for (int k = 0; k < n; ++k) {
       int cs = c[k];
@@ -139,13 +188,13 @@ void runShapedImpl(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x
       if (aI == 0) {
         v = 0;  // nothing to weigh: also keeps the quotient from dividing by zero
       } else if (Division) {
-        v = t[k][(unsigned char)(((aI - aSrc) * load<M>(row, x, k) + aSrc * cs) / aI)];
+        v = t[k][(unsigned char)divideSmall((aI - aSrc) * load<M>(row, x, k) + aSrc * cs, aI)];
       } else if (aI == aSrc) {
         v = t[k][cs];
       } else if (aI == 255) {
         v = t[k][colorMix(aSrc, load<M>(row, x, k), cs)];
       } else {
-        v = t[k][((aI - aSrc) * load<M>(row, x, k) + aSrc * cs) / aI];
+        v = t[k][divideSmall((aI - aSrc) * load<M>(row, x, k) + aSrc * cs, aI)];
       }
       out[k] = v;
     }
