@@ -7,6 +7,7 @@
 
 class RasterBitmap;
 class RasterClipRegion;
+class RasterSpanScanner;
 class RasterVectorPath;
 struct RasterCurveBuffers;
 struct RasterFlatnessTest;
@@ -171,11 +172,36 @@ public:
   RasterVectorPath* flattenForDash(double flatness, const RasterVectorPath* path,
                                    const RasterDrawState* st);
 
+  // Painting paths (RasterizerPaint.cpp). Both answer emptyPath for a path without points
+  // (after the alpha test: a zero alpha answers rasterOk, drawing nothing).
+  RasterErrorCode stroke(RasterVectorPath* path);
+  RasterErrorCode fill(RasterVectorPath* path, bool eo);
+  RasterErrorCode fillWithColor(RasterVectorPath* path, bool eo, const RasterPixelColor* color,
+                                double alpha);
+  // One-pixel stroke walked over the device segments.
+  void strokeHairline(RasterVectorPath* path);
+  // Stroke by filling its outline at a user-space width.
+  void strokeOutlined(RasterVectorPath* path, double width);
+  void drawHairlineSpan(const RasterCompositePipe* pipe, int x0, int x1, int y, bool noClip);
+  // With stroke adjustment, lines and rectangles that fills would make too thin get hints
+  // or become a thin bar: the path itself, or a new path the caller releases.
+  RasterVectorPath* adjustThinFill(RasterVectorPath* path);
+  bool isPathOutsideClip(RasterVectorPath* path);
+  // Whether a user-space box (under matrix, applied before the state's, when given) can
+  // reach the clip and the target; forStroke grows it by the line style's reach.
+  bool isBoxVisible(bool forStroke, const double* matrix, double x0, double y0, double x1,
+                    double y1);
+
   // Composites the pending glyph batch, if any, and empties it.
   void flushGlyphBatch();
 
 private:
   void init(int vectorAntialias);
+  // The dashed form of path for strokes: null when the dashing leaves nothing to draw; path
+  // itself without a dash pattern; otherwise a new path the caller releases.
+  RasterVectorPath* dashForStroke(RasterVectorPath* path);
+  // Paints a finished scanner with one colour through the pipe, clipped.
+  void paintScanner(RasterSpanScanner& scanner, const RasterPixelColor* color, int alphaIn);
   // Appends the chords of the cubic p0..p3 (user space) to out as lineTos.
   void flattenCurveForDash(RasterVectorPath* out, const RasterPathPoint& p0,
                            const RasterPathPoint& p1, const RasterPathPoint& p2,
