@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <utility>
 
@@ -18,8 +19,12 @@ struct Style {
 
 // The pixels a stroke covers (plain scan conversion, clip -50..50).
 std::set<std::pair<int, int>> strokePixels(const RasterVectorPath& path, const Style& st,
-                                           int* crossings = nullptr) {
+                                           int* crossings = nullptr,
+                                           const double* matrix = nullptr) {
   RasterDrawState state(100, 100, 0, (const RasterHalftoneParams*)nullptr);
+  if (matrix) {
+    for (int i = 0; i < 6; ++i) state.matrix[i] = matrix[i];
+  }
   RasterSpanScanner scanner(0, 0, -50, 50, -50, 50);
   scanner.addStrokedPath(path, &state, st.cap, st.join, st.adjust, 0.1, st.width, st.miterLimit);
   scanner.finish();
@@ -176,13 +181,16 @@ TEST(RasterStroke, OutsideTheClipAddsNothing) {
   strokePixels(path, st, &crossings);
   EXPECT_EQ(crossings, 0);
 
-  // A rotated segment whose box corners straddle the clip still counts as visible.
+  // Under a 45 degree rotation two opposite corners of a segment's box both land right of
+  // the clip, yet the segment starts at the origin: it must not be culled.
+  const double c45 = std::sqrt(0.5);
+  const double rotate[6] = {c45, c45, -c45, c45, 0, 0};
   RasterVectorPath diag;
-  diag.moveTo(-60, 0);
-  diag.lineTo(0, -60);
-  Style wide;
-  wide.width = 20;
-  EXPECT_FALSE(strokePixels(diag, wide).empty());
+  diag.moveTo(0, 0);
+  diag.lineTo(100, -100);
+  Style thin;
+  auto px = strokePixels(diag, thin, nullptr, rotate);
+  EXPECT_TRUE(has(px, 10, 0));
 }
 
 TEST(RasterStroke, CurvesAreStrokedAlongTheirChords) {
