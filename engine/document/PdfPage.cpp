@@ -6,21 +6,41 @@
 #include "engine/content/interpreter/GfxInterpreter.h"
 #include "engine/content/interpreter/oplist/GfxOpList.h"
 #include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/ErrorReport.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPageAttrs.h"
 
+namespace {
+// The raw kinds a page's B, Annots and Contents may have: absent (null), an array, a reference
+// or an object held by the writers. Anything else is reported and read as null; the page stays
+// usable (its contents still draw when only Annots or B is wrong).
+bool takeRawEntry(PdfDict* dict, const char* key, const char* message, int pageNum, PdfObject* out) {
+  dict->lookupRaw(key, out);
+  if (out->isNull() || out->isArray() || out->isRef() || out->isXPDObj() || out->isStream()) return true;
+  reportError(errSyntaxError, -1, message, pageNum, pdfObjectTypeName(out->type));
+  out->release();
+  out->makeNull();
+  return false;
+}
+}  // namespace
+
 PdfPage::PdfPage(PdfDocument* docA, int pageNumA, PdfDict* dict, PdfPageAttrs* attrsA)
     : doc(docA), pageNum(pageNumA), attrs(attrsA), ok(true) {
   attrs->clipBoxes();
-  dict->lookup("Annots", &annots);
+  takeRawEntry(dict, "B", "Page beads object (page {0:d}) is wrong type ({1:s})", pageNum, &beads);
+  PdfObject raw;
+  if (takeRawEntry(dict, "Annots", "Page annotations object (page {0:d}) is wrong type ({1:s})", pageNum, &raw)) {
+    dict->lookup("Annots", &annots);
+  }
+  raw.release();
   if (!annots.isArray()) {
     annots.release();
     annots.makeNull();
   }
-  dict->lookupRaw("Contents", &contents);
-  if (!(contents.isRef() || contents.isArray() || contents.isXPDObj())) {
+  if (takeRawEntry(dict, "Contents", "Page contents object (page {0:d}) is wrong type ({1:s})", pageNum, &contents) &&
+      !(contents.isRef() || contents.isArray() || contents.isXPDObj())) {
     // Anything but a stream reference or an array of them draws nothing.
     PdfObject resolved;
     contents.fetch(doc ? doc->getXRef() : nullptr, &resolved);
@@ -34,12 +54,14 @@ PdfPage::PdfPage(PdfDocument* docA, int pageNumA, PdfDict* dict, PdfPageAttrs* a
 
 PdfPage::PdfPage(PdfDocument* docA, int pageNumA)
     : doc(docA), pageNum(pageNumA), attrs(new PdfPageAttrs()), ok(true) {
+  beads.makeNull();
   annots.makeNull();
   contents.makeNull();
 }
 
 PdfPage::~PdfPage() {
   delete attrs;
+  beads.release();
   annots.release();
   contents.release();
 }

@@ -10,6 +10,7 @@
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/base/Memory.h"
 #include "engine/core/stream/MemStream.h"
+#include "platform/os/Process.h"
 
 ErrorCapture::ErrorCapture() {
   oldCallback = (void*)errorCallback;
@@ -35,8 +36,12 @@ int ErrorCapture::count(const std::string& textPrefix) const {
 }
 
 namespace {
+// Shared by every test of the program. A death test's child ends through exit(), which runs
+// this destructor too: only the process that made the folder removes it, or the child would
+// pull it away from the tests that follow in the parent.
 struct TempDir {
   std::filesystem::path path;
+  unsigned long owner = osProcessId();
   TempDir() {
     std::random_device rd;
     path = std::filesystem::temp_directory_path() /
@@ -44,6 +49,7 @@ struct TempDir {
     std::filesystem::create_directories(path);
   }
   ~TempDir() {
+    if (osProcessId() != owner) return;
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
   }
