@@ -1,4 +1,4 @@
-#include "tests/corpus/PeerCompare.h"
+#include "tests/support/PeerCompare.h"
 
 #include <cmath>
 #include <cstdio>
@@ -202,15 +202,4 @@ bool sameValue(const PdfObject* ours, const JsonValue& theirs, CrossRefTable* xr
     default:
       return differ(why, std::string("our ") + pdfObjectTypeName(ours->type) + " against the peer's value");
   }
-}
-
-std::string runAndCapture(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
 }

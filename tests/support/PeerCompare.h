@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tests/support/JsonValue.h"
+#include "tests/support/RunCommand.h"
 
 class CrossRefTable;
 class PdfObject;
@@ -10,6 +11,3 @@ class PdfObject;
 // True when our object has the peer's value; otherwise why says where they differ. The
 // table resolves references that the peer drops because they lead nowhere.
 bool sameValue(const PdfObject* ours, const JsonValue& theirs, CrossRefTable* xref, std::string* why);
-
-// Runs a command and answers everything it wrote to standard output.
-std::string runAndCapture(const std::string& command);
