@@ -11,26 +11,9 @@
 #include "engine/core/objects/PdfDocEncoding.h"
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/stream/Stream.h"
+#include "engine/core/base/Utf8.h"
 
 namespace {
-
-void appendUtf8(std::string& out, unsigned c) {
-  if (c < 0x80) {
-    out += (char)c;
-  } else if (c < 0x800) {
-    out += (char)(0xC0 | (c >> 6));
-    out += (char)(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += (char)(0xE0 | (c >> 12));
-    out += (char)(0x80 | ((c >> 6) & 0x3F));
-    out += (char)(0x80 | (c & 0x3F));
-  } else {
-    out += (char)(0xF0 | (c >> 18));
-    out += (char)(0x80 | ((c >> 12) & 0x3F));
-    out += (char)(0x80 | ((c >> 6) & 0x3F));
-    out += (char)(0x80 | (c & 0x3F));
-  }
-}
 
 // A PDF text string as UTF-8, the way the peer shows strings it takes for text.
 std::string textAsUtf8(const std::string& b) {
