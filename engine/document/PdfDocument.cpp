@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/content/settings/EngineSettings.h"
+#include "engine/content/interpreter/GfxTableCaches.h"
 #include "engine/content/interpreter/oplist/GfxOpList.h"
 #include "engine/core/stream/BaseStream.h"
 #include "engine/core/base/ByteString.h"
@@ -97,6 +98,8 @@ int PdfDocument::preloadPage(int n) {
 int PdfDocument::getNumPages() const { return catalog ? catalog->getNumPages() : 0; }
 
 bool PdfDocument::setup(const ByteString* cacheDir) {
+  // Tables made from here on hold their caches of parsed graphics objects from the start.
+  CrossRefTable::contentCacheMaker.store(&makeGfxTableCaches, std::memory_order_release);
   stream->reset();
   checkHeader();
   if (!readStructure(false, cacheDir)) {
@@ -200,7 +203,10 @@ bool PdfDocument::checkEncryption() {
   SecurityHandler* handler = nullptr;
   if (encrypt.isDict()) {
     if (securityHandler) {
-      handler = securityHandler;
+      // A handler given by the caller, or kept from a first reading before a rebuild, is
+      // authorised already; one that decrypts nothing (the identity crypt filter) must not
+      // hand the table a key.
+      handler = securityHandler->needsNoDecryption() ? nullptr : securityHandler;
     } else {
       securityHandler = SecurityHandler::create(xref, &encrypt);
       handler = securityHandler;

@@ -6,30 +6,42 @@
 #include "engine/content/interpreter/GfxInterpreter.h"
 #include "engine/content/interpreter/oplist/GfxOpList.h"
 #include "engine/core/parser/CrossRefTable.h"
-#include "engine/core/objects/PdfDict.h"
 #include "engine/core/base/ErrorReport.h"
+#include "engine/core/objects/PdfDict.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPageAttrs.h"
 
+namespace {
+// The raw kinds a page's B, Annots and Contents may have: absent (null), an array, a reference
+// or an object held by the writers. Anything else is reported and read as null; the page stays
+// usable (its contents still draw when only Annots or B is wrong).
+bool takeRawEntry(PdfDict* dict, const char* key, const char* message, int pageNum, PdfObject* out) {
+  dict->lookupRaw(key, out);
+  if (out->isNone()) out->makeNull();  // absent
+  if (out->isNull() || out->isArray() || out->isRef() || out->isXPDObj() || out->isStream()) return true;
+  reportError(errSyntaxError, -1, message, pageNum, pdfObjectTypeName(out->type));
+  out->release();
+  out->makeNull();
+  return false;
+}
+}  // namespace
+
 PdfPage::PdfPage(PdfDocument* docA, int pageNumA, PdfDict* dict, PdfPageAttrs* attrsA)
     : doc(docA), pageNum(pageNumA), attrs(attrsA), ok(true) {
   attrs->clipBoxes();
-  dict->lookupRaw("B", &beads);
-  if (!(beads.isNull() || beads.isNone() || beads.isArray() || beads.isRef() || beads.isXPDObj())) {
-    // A bad bead list costs the page nothing but its beads.
-    reportError(errSyntaxError, -1, "Page beads object (page {0:d}) is wrong type ({1:s})", pageNum,
-                pdfObjectTypeName(beads.type));
-    beads.release();
+  takeRawEntry(dict, "B", "Page beads object (page {0:d}) is wrong type ({1:s})", pageNum, &beads);
+  PdfObject raw;
+  if (takeRawEntry(dict, "Annots", "Page annotations object (page {0:d}) is wrong type ({1:s})", pageNum, &raw)) {
+    dict->lookup("Annots", &annots);
   }
-  if (beads.isNone()) beads.makeNull();
-  dict->lookup("Annots", &annots);
+  raw.release();
   if (!annots.isArray()) {
     annots.release();
     annots.makeNull();
   }
-  dict->lookupRaw("Contents", &contents);
-  if (!(contents.isRef() || contents.isArray() || contents.isXPDObj())) {
+  if (takeRawEntry(dict, "Contents", "Page contents object (page {0:d}) is wrong type ({1:s})", pageNum, &contents) &&
+      !(contents.isRef() || contents.isArray() || contents.isXPDObj())) {
     // Anything but a stream reference or an array of them draws nothing.
     PdfObject resolved;
     contents.fetch(doc ? doc->getXRef() : nullptr, &resolved);
@@ -43,15 +55,15 @@ PdfPage::PdfPage(PdfDocument* docA, int pageNumA, PdfDict* dict, PdfPageAttrs* a
 
 PdfPage::PdfPage(PdfDocument* docA, int pageNumA)
     : doc(docA), pageNum(pageNumA), attrs(new PdfPageAttrs()), ok(true) {
-  annots.makeNull();
   beads.makeNull();
+  annots.makeNull();
   contents.makeNull();
 }
 
 PdfPage::~PdfPage() {
   delete attrs;
-  annots.release();
   beads.release();
+  annots.release();
   contents.release();
 }
 

@@ -6,7 +6,7 @@ class PdfDict;
 class PdfDocument;
 class PdfPageAttrs;
 
-// One page: its attributes, its raw Annots and Contents, and drawing it into a device.
+// One page: its attributes, its Annots, B and Contents, and drawing it into a device.
 class PdfPage {
 public:
   // Takes over attrs.
@@ -43,8 +43,8 @@ private:
   PdfDocument* doc;
   int pageNum;
   PdfPageAttrs* attrs;
-  PdfObject annots;
-  PdfObject beads;
+  PdfObject beads;     // raw B: null, an array, a reference or a writer's object
+  PdfObject annots;    // Annots resolved: an array or null
   PdfObject contents;
   bool ok;
 };

@@ -16,7 +16,7 @@ namespace {
 
 void cacheAddRef(void* item) { sharedIncRefThird((GfxXObject*)item); }
 void cacheRelease(void* item) { ReleaseSharedObject((GfxXObject*)item); }
-int cacheCost(void*) { return 256; }
+int cacheCost(void*) { return 52; }
 PdfRef cacheGetKey(void* item) { return ((GfxXObject*)item)->cacheKey; }
 
 }  // namespace

@@ -59,6 +59,9 @@ Stream* Stream::applyFilters(PdfDict* dict, int recursion) {
   Stream* result = this;
   if (filter.isName()) {
     result = createFilter(filter.getName(), this, &params, recursion);
+  } else if (filter.isArray() && filter.getArray()->getLength() > maxFilterChain) {
+    reportError(errSyntaxError, getPos(), "Too many filters ({0:d}) in stream", filter.getArray()->getLength());
+    result = new EOFStream(this);
   } else if (filter.isArray()) {
     PdfArray* filters = filter.getArray();
     for (int i = 0; i < filters->getLength(); ++i) {
