@@ -72,18 +72,7 @@ std::vector<EncryptedFile> corpusFiles() {
 }
 
 std::map<std::string, std::set<std::string>> knownDifferences() {
-  std::map<std::string, std::set<std::string>> out;
-  std::ifstream in(std::string(KAVIRO_SOURCE_DIR) + "/tests/corpus/known-differences.tsv");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::stringstream ss(line);
-    std::string file, kind;
-    std::getline(ss, file, '\t');
-    std::getline(ss, kind, '\t');
-    out[file].insert(kind);
-  }
-  return out;
+  return readKnownDifferences(std::string(KAVIRO_SOURCE_DIR) + "/tests/corpus/known-differences.tsv");
 }
 
 void silence(void*, int, int, const char*) {}

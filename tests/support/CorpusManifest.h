@@ -4,6 +4,8 @@
 // features). Header-only reading so that the benchmarks can use it without the test library.
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <set>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -54,6 +56,23 @@ inline std::vector<CorpusEntry> readCorpusManifest(const std::string& dir) {
     e.producer = cols[8];
     e.features = cols[9];
     out.push_back(e);
+  }
+  return out;
+}
+
+// A suppressions list of the corpus checks: "file<TAB>kind" lines ('#' starts a comment) read
+// into file -> kinds of known difference.
+inline std::map<std::string, std::set<std::string>> readKnownDifferences(const std::string& path) {
+  std::map<std::string, std::set<std::string>> out;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::stringstream ss(line);
+    std::string file, kind;
+    std::getline(ss, file, '\t');
+    std::getline(ss, kind, '\t');
+    out[file].insert(kind);
   }
   return out;
 }

@@ -1,16 +1,16 @@
 #pragma once
-// An output device that keeps the samples of the first image a page draws, mapped through
+// A recording device that keeps the samples of the first image a page draws, mapped through
 // the image's colour table to 8-bit RGB, and counts every other mark. A page whose only mark
 // is one image can then be compared sample for sample with another renderer's output at the
 // image's own resolution.
 #include <string>
 #include <vector>
 
-#include "engine/content/device/OutputDev.h"
+#include "engine/content/device/RecordingOutputDev.h"
 
 class CrossRefTable;
 
-class ImageSampleCapture : public OutputDev {
+class ImageSampleCapture : public RecordingOutputDev {
 public:
   struct Image {
     int width = 0;
@@ -26,8 +26,9 @@ public:
     std::vector<unsigned char> rgb;  // width * height * 3, top row first
   };
 
-  // xref resolves the images' stream references.
-  explicit ImageSampleCapture(CrossRefTable* xref) : xref(xref) {}
+  // xref resolves the images' stream references. Of the trace it records nothing but the
+  // call count: what it keeps are the samples and the marks.
+  explicit ImageSampleCapture(CrossRefTable* xref) : xref(xref) { setTextLimit(0); }
 
   bool hasImage() const { return imageCount > 0; }
   const Image& getImage() const { return image; }
@@ -40,8 +41,6 @@ public:
   // page of the given size, the top row first.
   bool coversPageOneToOne(int pageWidth, int pageHeight, double tolerance = 0.01) const;
 
-  bool isTopDown() override { return true; }
-  bool drawsGlyphs() override { return true; }
   bool runsType3Procs() override { return false; }
 
   void strokePath(GfxGraphicsState*) override { ++otherMarks; }

@@ -191,6 +191,66 @@ void addRange(Range** ranges, int* count, int* capacity, const Range& range) {
   (*ranges)[(*count)++] = range;
 }
 
+// Reads k numbers from array[at..at+k) into values, scaled from glyph space; false when one is
+// not a number.
+bool readScaledNumbers(PdfArray* array, int at, int k, double* values) {
+  bool numbers = true;
+  for (int j = 0; j < k; ++j) {
+    PdfObject item;
+    if (array->get(at + j, &item)->isNum()) values[j] = item.getNum() * 0.001;
+    else numbers = false;
+    item.release();
+  }
+  return numbers;
+}
+
+// Walks a W (k = 1 value per CID) or W2 (k = 3) array: "first last v1..vk" gives the range
+// first..last, "first [v1..vk v1..vk ...]" gives consecutive CIDs from first. Calls
+// add(first, last, values) for each; a bad entry is reported and skipped, and the walk goes on.
+template <typename Add>
+void walkCIDMetrics(PdfArray* array, int k, const char* error, Add add) {
+  double values[3];
+  int i = 0;
+  int n = array->getLength();
+  while (i + 1 < n) {
+    PdfObject a, b;
+    array->get(i, &a);
+    array->get(i + 1, &b);
+    unsigned first, last;
+    if (cidValue(a, &first) && b.isInt()) {
+      if (i + k + 1 >= n || !cidValue(b, &last)) {
+        reportError(errSyntaxError, -1, error);
+        ++i;
+      } else {
+        if (readScaledNumbers(array, i + 2, k, values)) add(first, last, values);
+        else reportError(errSyntaxError, -1, error);
+        i += 2 + k;
+      }
+    } else if (cidValue(a, &first) && b.isArray()) {
+      PdfArray* list = b.getArray();
+      unsigned cid = first;
+      for (int j = 0; j < list->getLength(); j += k) {
+        if (j + k > list->getLength()) {
+          reportError(errSyntaxError, -1, error);
+          break;
+        }
+        if (readScaledNumbers(list, j, k, values)) {
+          add(cid, cid, values);
+          ++cid;
+        } else {
+          reportError(errSyntaxError, -1, error);
+        }
+      }
+      i += 2;
+    } else {
+      reportError(errSyntaxError, -1, error);
+      ++i;
+    }
+    a.release();
+    b.release();
+  }
+}
+
 }  // namespace
 
 void GfxCIDFont::readWidths(PdfDict* descendant) {
@@ -199,53 +259,10 @@ void GfxCIDFont::readWidths(PdfDict* descendant) {
     w.release();
     return;
   }
-  PdfArray* array = w.getArray();
   int capacity = 0;
-  int i = 0;
-  int n = array->getLength();
-  while (i + 1 < n) {
-    PdfObject a, b;
-    array->get(i, &a);
-    array->get(i + 1, &b);
-    unsigned first, last;
-    if (!cidValue(a, &first)) {
-      reportError(errSyntaxError, -1, widthsError);
-      ++i;
-    } else if (b.isInt()) {
-      if (i + 2 >= n || !cidValue(b, &last)) {
-        reportError(errSyntaxError, -1, widthsError);
-        ++i;
-      } else {
-        PdfObject c;
-        if (array->get(i + 2, &c)->isNum()) {
-          addRange(&widthRanges, &widthRangeCount, &capacity, GfxFontCIDWidthRange{first, last, c.getNum() * 0.001});
-        } else {
-          reportError(errSyntaxError, -1, widthsError);
-        }
-        c.release();
-        i += 3;
-      }
-    } else if (b.isArray()) {
-      PdfArray* list = b.getArray();
-      unsigned cid = first;
-      for (int j = 0; j < list->getLength(); ++j) {
-        PdfObject item;
-        if (list->get(j, &item)->isNum()) {
-          addRange(&widthRanges, &widthRangeCount, &capacity, GfxFontCIDWidthRange{cid, cid, item.getNum() * 0.001});
-          ++cid;
-        } else {
-          reportError(errSyntaxError, -1, widthsError);
-        }
-        item.release();
-      }
-      i += 2;
-    } else {
-      reportError(errSyntaxError, -1, widthsError);
-      ++i;
-    }
-    a.release();
-    b.release();
-  }
+  walkCIDMetrics(w.getArray(), 1, widthsError, [&](unsigned first, unsigned last, const double* v) {
+    addRange(&widthRanges, &widthRangeCount, &capacity, GfxFontCIDWidthRange{first, last, v[0]});
+  });
   w.release();
   std::stable_sort(widthRanges, widthRanges + widthRangeCount,
                    [](const GfxFontCIDWidthRange& x, const GfxFontCIDWidthRange& y) { return x.first < y.first; });
@@ -267,62 +284,10 @@ void GfxCIDFont::readVerticalMetrics(PdfDict* descendant) {
     w2.release();
     return;
   }
-  PdfArray* array = w2.getArray();
   int capacity = 0;
-  int i = 0;
-  int n = array->getLength();
-  while (i + 1 < n) {
-    PdfObject a, b;
-    array->get(i, &a);
-    array->get(i + 1, &b);
-    unsigned first, last;
-    if (cidValue(a, &first) && b.isInt()) {
-      if (i + 4 >= n || !cidValue(b, &last)) {
-        reportError(errSyntaxError, -1, verticalError);
-        ++i;
-      } else {
-        PdfObject v[3];
-        bool numbers = true;
-        for (int k = 0; k < 3; ++k) numbers = array->get(i + 2 + k, &v[k])->isNum() && numbers;
-        if (numbers) {
-          addRange(&verticalRanges, &verticalRangeCount, &capacity,
-                   GfxFontCIDVerticalRange{first, last, v[0].getNum() * 0.001, v[1].getNum() * 0.001,
-                                           v[2].getNum() * 0.001});
-        } else {
-          reportError(errSyntaxError, -1, verticalError);
-        }
-        for (PdfObject& x : v) x.release();
-        i += 5;
-      }
-    } else if (cidValue(a, &first) && b.isArray()) {
-      PdfArray* list = b.getArray();
-      unsigned cid = first;
-      for (int j = 0; j + 2 < list->getLength() + 2; j += 3) {
-        if (j + 2 >= list->getLength()) {
-          reportError(errSyntaxError, -1, verticalError);
-          break;
-        }
-        PdfObject v[3];
-        bool numbers = true;
-        for (int k = 0; k < 3; ++k) numbers = list->get(j + k, &v[k])->isNum() && numbers;
-        if (numbers) {
-          addRange(&verticalRanges, &verticalRangeCount, &capacity,
-                   GfxFontCIDVerticalRange{cid, cid, v[0].getNum() * 0.001, v[1].getNum() * 0.001,
-                                           v[2].getNum() * 0.001});
-          ++cid;
-        } else {
-          reportError(errSyntaxError, -1, verticalError);
-        }
-        for (PdfObject& x : v) x.release();
-      }
-      i += 2;
-    } else {
-      reportError(errSyntaxError, -1, verticalError);
-      ++i;
-    }
-    a.release();
-    b.release();
-  }
+  walkCIDMetrics(w2.getArray(), 3, verticalError, [&](unsigned first, unsigned last, const double* v) {
+    addRange(&verticalRanges, &verticalRangeCount, &capacity, GfxFontCIDVerticalRange{first, last, v[0], v[1], v[2]});
+  });
   w2.release();
   std::stable_sort(verticalRanges, verticalRanges + verticalRangeCount,
                    [](const GfxFontCIDVerticalRange& x, const GfxFontCIDVerticalRange& y) { return x.first < y.first; });

@@ -88,10 +88,7 @@ bool parseInt(const char* text, int* out) {
 
 }  // namespace
 
-PostScriptFunction::PostScriptFunction() : code(nullptr), codeSize(0), ok(false) {
-  for (int i = 0; i < functionMaxInputs; ++i) cacheIn[i] = 0;
-  for (int i = 0; i < functionMaxOutputs; ++i) cacheOut[i] = 0;
-}
+PostScriptFunction::PostScriptFunction() : code(nullptr), codeSize(0), ok(false) {}
 
 PostScriptFunction::PostScriptFunction(PdfObject* streamObject, PdfDict* dict)
     : PostScriptFunction() {
@@ -124,13 +121,11 @@ bool PostScriptFunction::build(PdfObject* streamObject, PdfDict* dict) {
   stream->close();
   if (!compiled) return false;
 
-  double in[functionMaxInputs] = {0};
-  for (int i = 0; i < m; ++i) {
-    cacheIn[i] = domain[i][0] - 1;
-    in[i] = domain[i][0];
-  }
-  evaluate(in, cacheOut);
-  for (int i = 0; i < m; ++i) cacheIn[i] = in[i];
+  // The cache starts with the domain's lowest corner.
+  double in[functionMaxInputs] = {0}, out[functionMaxOutputs] = {0};
+  for (int i = 0; i < m; ++i) in[i] = domain[i][0];
+  evaluate(in, out);
+  cache.store(in, m, out, n);
   return true;
 }
 
@@ -283,8 +278,7 @@ Function* PostScriptFunction::copy() {
     memcpy(other->code, code, (size_t)codeSize * sizeof(CodeEntry));
   }
   other->codeSize = codeSize;
-  memcpy(other->cacheIn, cacheIn, sizeof cacheIn);
-  memcpy(other->cacheOut, cacheOut, sizeof cacheOut);
+  other->cache = cache;
   other->ok = ok;
   return other;
 }
@@ -292,22 +286,11 @@ Function* PostScriptFunction::copy() {
 void PostScriptFunction::transform(const double* in, double* out) {
   {
     RefCountLockGuard guard;
-    bool same = true;
-    for (int i = 0; i < m; ++i) {
-      if (in[i] != cacheIn[i]) {
-        same = false;
-        break;
-      }
-    }
-    if (same) {
-      for (int i = 0; i < n; ++i) out[i] = cacheOut[i];
-      return;
-    }
+    if (cache.lookup(in, m, out, n)) return;
   }
   evaluate(in, out);
   RefCountLockGuard guard;
-  for (int i = 0; i < m; ++i) cacheIn[i] = in[i];
-  for (int i = 0; i < n; ++i) cacheOut[i] = out[i];
+  cache.store(in, m, out, n);
 }
 
 void PostScriptFunction::evaluate(const double* in, double* out) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/content/function/Function.h"
+#include "engine/content/function/FunctionResultCache.h"
 
 class ByteString;
 class PostScriptFunctionStack;
@@ -43,8 +44,7 @@ public:
   int codeSize;  // entries allocated
 
 private:
-  double cacheIn[functionMaxInputs];
-  double cacheOut[functionMaxOutputs];
+  FunctionResultCache cache;
   bool ok;
 
   PostScriptFunction();

@@ -19,8 +19,6 @@ SampledFunction::SampledFunction()
     inputMul[i] = 0;
   }
   for (int i = 0; i < functionMaxOutputs; ++i) decode[i][0] = decode[i][1] = 0;
-  for (int i = 0; i < functionMaxInputs; ++i) cacheIn[i] = 0;
-  for (int i = 0; i < functionMaxOutputs; ++i) cacheOut[i] = 0;
 }
 
 SampledFunction::SampledFunction(PdfObject* streamObject, PdfDict* dict) : SampledFunction() {
@@ -161,13 +159,11 @@ bool SampledFunction::build(PdfObject* streamObject, PdfDict* dict) {
   readSamples(stream, bitsPerSample);
 
   sBuf = (double*)memAllocArray(corners, sizeof(double));
-  double in[functionMaxInputs] = {0};
-  for (int i = 0; i < m; ++i) {
-    cacheIn[i] = domain[i][0] - 1;
-    in[i] = domain[i][0];
-  }
-  evaluate(in, cacheOut);
-  for (int i = 0; i < m; ++i) cacheIn[i] = in[i];
+  // The cache starts with the domain's lowest corner.
+  double in[functionMaxInputs] = {0}, out[functionMaxOutputs] = {0};
+  for (int i = 0; i < m; ++i) in[i] = domain[i][0];
+  evaluate(in, out);
+  cache.store(in, m, out, n);
   return true;
 }
 
@@ -221,20 +217,9 @@ bool SampledFunction::readSamples(Stream* stream, int bitsPerSample) {
 
 void SampledFunction::transform(const double* in, double* out) {
   RefCountLockGuard guard;
-  bool same = true;
-  for (int i = 0; i < m; ++i) {
-    if (in[i] != cacheIn[i]) {
-      same = false;
-      break;
-    }
-  }
-  if (same) {
-    for (int i = 0; i < n; ++i) out[i] = cacheOut[i];
-    return;
-  }
+  if (cache.lookup(in, m, out, n)) return;
   evaluate(in, out);
-  for (int i = 0; i < m; ++i) cacheIn[i] = in[i];
-  for (int i = 0; i < n; ++i) cacheOut[i] = out[i];
+  cache.store(in, m, out, n);
 }
 
 void SampledFunction::evaluate(const double* in, double* out) {
@@ -282,8 +267,7 @@ Function* SampledFunction::copy() {
   other->samples = (double*)memAllocArray(nSamples > 0 ? nSamples : 1, sizeof(double));
   memcpy(other->samples, samples, (size_t)nSamples * sizeof(double));
   other->sBuf = (double*)memAllocArray(corners, sizeof(double));
-  memcpy(other->cacheIn, cacheIn, sizeof cacheIn);
-  memcpy(other->cacheOut, cacheOut, sizeof cacheOut);
+  other->cache = cache;
   other->ok = ok;
   return other;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/content/function/Function.h"
+#include "engine/content/function/FunctionResultCache.h"
 
 // FunctionType 0: a table of samples over a grid of up to 16 inputs, interpolated linearly
 // one dimension at a time.
@@ -28,8 +29,7 @@ public:
   double* sBuf;      // 2^m scratch values
 
 private:
-  double cacheIn[functionMaxInputs];
-  double cacheOut[functionMaxOutputs];
+  FunctionResultCache cache;
   bool ok;
 
   SampledFunction();

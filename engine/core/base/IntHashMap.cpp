@@ -16,33 +16,13 @@ IntHashMap::IntHashMap() : size(7), count(0) {
   memset(table, 0, sizeof(Bucket*) * (size_t)size);
 }
 
-IntHashMap::~IntHashMap() {
-  for (int i = 0; i < size; ++i) {
-    for (Bucket* b = table[i]; b;) {
-      Bucket* next = b->next;
-      delete b;
-      b = next;
-    }
-  }
-  free(table);
-}
+IntHashMap::~IntHashMap() { freeHashChains(table, size, [](Bucket*) {}); }
 
 void IntHashMap::grow() {
   long long newSize = 2LL * size + 1;
   if (newSize > 0x7FFFFFFF / (long long)sizeof(Bucket*)) fatalError("Bogus memory allocation size");
-  Bucket** newTable = (Bucket**)memAllocArray((int)newSize, (int)sizeof(Bucket*));
-  memset(newTable, 0, sizeof(Bucket*) * (size_t)newSize);
-  for (int i = 0; i < size; ++i) {
-    for (Bucket* b = table[i]; b;) {
-      Bucket* next = b->next;
-      unsigned h = hash(b->key) % (unsigned)newSize;
-      b->next = newTable[h];
-      newTable[h] = b;
-      b = next;
-    }
-  }
-  free(table);
-  table = newTable;
+  table = rehashChains(table, size, (int)newSize,
+                       [](Bucket* b, int slots) { return hash(b->key) % (unsigned)slots; });
   size = (int)newSize;
 }
 

@@ -20,33 +20,16 @@ StringHashMap::StringHashMap(bool ownsKeysIn, int sizeIn)
 }
 
 StringHashMap::~StringHashMap() {
-  for (int i = 0; i < size; ++i) {
-    for (Bucket* b = table[i]; b;) {
-      Bucket* next = b->next;
-      if (ownsKeys) delete b->key;
-      delete b;
-      b = next;
-    }
-  }
-  free(table);
+  freeHashChains(table, size, [this](Bucket* b) {
+    if (ownsKeys) delete b->key;
+  });
 }
 
 void StringHashMap::grow() {
   long long newSize = 2LL * size + 1;
   if (newSize > 0x7FFFFFFF / (long long)sizeof(Bucket*)) fatalError("Bogus memory allocation size");
-  Bucket** newTable = (Bucket**)memAllocArray((int)newSize, (int)sizeof(Bucket*));
-  memset(newTable, 0, sizeof(Bucket*) * (size_t)newSize);
-  for (int i = 0; i < size; ++i) {
-    for (Bucket* b = table[i]; b;) {
-      Bucket* next = b->next;
-      unsigned h = hash(b->key->data, b->key->length) % (unsigned)newSize;
-      b->next = newTable[h];
-      newTable[h] = b;
-      b = next;
-    }
-  }
-  free(table);
-  table = newTable;
+  table = rehashChains(table, size, (int)newSize,
+                       [](Bucket* b, int slots) { return hash(b->key->data, b->key->length) % (unsigned)slots; });
   size = (int)newSize;
 }
 
