@@ -22,6 +22,7 @@
 #include "engine/core/base/RefCountLock.h"
 #include "engine/core/cache/XRefObjectCache.h"
 #include "engine/document/PdfDocument.h"
+#include "tests/support/CorpusManifest.h"
 
 namespace {
 
@@ -46,17 +47,9 @@ double renderAll(PdfDocument* doc, int opListMode, double dpi, long long* calls)
 
 std::vector<std::string> corpusFiles(const std::string& dir) {
   std::vector<std::string> out;
-  std::ifstream in(dir + "/manifest.tsv");
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string col;
-    while (std::getline(ss, col, '\t')) cols.push_back(col);
-    // Encrypted files (a password in the manifest) would ask for it.
-    if (cols.size() >= 10 && cols[6].empty()) out.push_back(dir + "/" + cols[0]);
-  }
+  // Encrypted files (a password in the manifest) would ask for it.
+  for (const CorpusEntry& e : readCorpusManifest(dir))
+    if (e.password.empty()) out.push_back(dir + "/" + e.file);
   return out;
 }
 

@@ -36,6 +36,7 @@
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfDocument.h"
+#include "tests/support/PdfFixture.h"
 
 namespace {
 
@@ -72,10 +73,6 @@ std::vector<std::string> splitParts(const uint8_t* data, size_t size) {
   return parts;
 }
 
-std::string streamObject(const std::string& data) {
-  return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-}
-
 std::string hexOf(const std::string& bytes) {
   static const char digits[] = "0123456789ABCDEF";
   std::string out = "<";
@@ -104,22 +101,7 @@ std::string buildPdf(const std::vector<std::string>& parts) {
       parts[0].empty() ? std::string("null") : parts[0],
       "<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 4 4] /XStep 4 /YStep 4 /Resources << >> /Length 12 >>\n"
       "stream\n0 0 2 2 re f\n\nendstream"};
-  std::string out = "%PDF-1.5\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t o : offsets) {
-    char line[32];
-    snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return out;
+  return makePdf(objects, "", "%PDF-1.5\n");
 }
 
 // Every way of reading the font that callers use.

@@ -19,9 +19,10 @@
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/stream/Stream.h"
 #include "tests/support/JsonValue.h"
-#include "tests/corpus/PeerCompare.h"
+#include "tests/support/PeerCompare.h"
 #include "tools/kvtool/DocumentOpener.h"
 #include "tools/kvtool/ObjectWalk.h"
+#include "tests/support/CorpusManifest.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // Under the sanitizers only the engine runs: the comparison with the peer is the native run's.
@@ -34,46 +35,6 @@ const double secondsLimit = 10;
 #endif
 
 namespace {
-
-struct CorpusEntry {
-  std::string file;
-  std::string password;
-  std::string features;
-  long long bytes = 0;
-};
-
-void PrintTo(const CorpusEntry& e, std::ostream* os) {
-  *os << e.file;
-}
-
-std::string corpusDir() {
-  return KAVIRO_CORPUS_DIR;
-}
-
-std::vector<CorpusEntry> loadManifest() {
-  std::vector<CorpusEntry> out;
-  std::ifstream in(corpusDir() + "/manifest.tsv");
-  std::string line;
-  bool header = true;
-  while (std::getline(in, line)) {
-    if (header) {
-      header = false;
-      continue;
-    }
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string col;
-    while (std::getline(ss, col, '\t')) cols.push_back(col);
-    if (cols.size() < 10) continue;
-    CorpusEntry e;
-    e.file = cols[0];
-    e.bytes = atoll(cols[2].c_str());
-    e.password = cols[6];
-    e.features = cols[9];
-    out.push_back(e);
-  }
-  return out;
-}
 
 // file -> kinds of known difference (open, count, values, data)
 std::map<std::string, std::set<std::string>> loadKnownDifferences() {
@@ -89,11 +50,6 @@ std::map<std::string, std::set<std::string>> loadKnownDifferences() {
     out[file].insert(kind);
   }
   return out;
-}
-
-bool hasFeature(const CorpusEntry& e, const std::string& feature) {
-  std::string list = "," + e.features + ",";
-  return list.find("," + feature + ",") != std::string::npos;
 }
 
 void silence(void*, int, int, const char*) {}
@@ -143,7 +99,7 @@ TEST_P(CorpusFileTest, OpensAndMatchesThePeer) {
       openCrossRefTable(stream, &reconstructed, e.password.empty() ? nullptr : e.password.c_str());
 
   seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  bool peerUsable = comparePeer && !hasFeature(e, "qpdf-json-failed");
+  bool peerUsable = comparePeer && !e.hasFeature("qpdf-json-failed");
   PeerObjects values, data;
   if (peerUsable && !loadPeer(path, e.password, "none", &values)) peerUsable = false;
 
@@ -249,7 +205,7 @@ TEST_P(CorpusFileTest, OpensAndMatchesThePeer) {
 }
 
 std::vector<CorpusEntry> corpusEntries() {
-  static std::vector<CorpusEntry> entries = loadManifest();
+  static std::vector<CorpusEntry> entries = readCorpusManifest(corpusDir());
   return entries;
 }
 

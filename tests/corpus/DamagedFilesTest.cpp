@@ -16,9 +16,10 @@
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/stream/Stream.h"
-#include "tests/corpus/PeerCompare.h"
+#include "tests/support/PeerCompare.h"
 #include "tools/kvtool/DocumentOpener.h"
 #include "tools/kvtool/ObjectWalk.h"
+#include "tests/support/CorpusManifest.h"
 
 namespace {
 
@@ -98,8 +99,8 @@ class DamagedVariants : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(DamagedVariants, OpenAndKeepEveryObject) {
   const std::string variant = GetParam();
-  const std::string corpus = KAVIRO_CORPUS_DIR;
-  if (corpus.empty() || !std::filesystem::exists(corpus + "/manifest.tsv")) GTEST_SKIP() << "no corpus";
+  const std::string corpus = corpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
   const std::string script = std::string(KAVIRO_SOURCE_DIR) + "/tests/corpus/make-damaged.py";
   std::filesystem::path work = std::filesystem::temp_directory_path() /
                                ("kv-damaged-" + variant + "-" + std::to_string((long long)getpid()));

@@ -25,9 +25,11 @@
 #include "engine/core/security/SecurityHandler.h"
 #include "engine/core/stream/Stream.h"
 #include "tests/support/JsonValue.h"
-#include "tests/corpus/PeerCompare.h"
+#include "tests/support/PeerCompare.h"
 #include "tools/kvtool/DocumentOpener.h"
 #include "tools/kvtool/ObjectWalk.h"
+#include "tests/support/CorpusManifest.h"
+#include "tests/support/RunCommand.h"
 
 namespace {
 
@@ -41,47 +43,16 @@ void PrintTo(const EncryptedFile& e, std::ostream* os) { *os << e.file; }
 
 const std::string script = std::string(KAVIRO_SOURCE_DIR) + "/tests/corpus/make-encrypted-variants.sh";
 
-std::string shellQuote(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
-  }
-  return out + "'";
-}
-
-// Runs a command with its standard error joined to its output; answers the exit status.
-int runStatus(const std::string& command, std::string* output) {
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  char buf[4096];
-  size_t n;
-  output->clear();
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) output->append(buf, n);
-  int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::vector<EncryptedFile> readTable(std::istream& in, bool manifest) {
+// The variants script's listing: file, user password, owner password, tab-separated.
+std::vector<EncryptedFile> readVariants(std::istream& in) {
   std::vector<EncryptedFile> out;
   std::string line;
-  bool header = manifest;
   while (std::getline(in, line)) {
-    if (header) {
-      header = false;
-      continue;
-    }
     std::vector<std::string> cols;
     std::stringstream ss(line);
     std::string col;
     while (std::getline(ss, col, '\t')) cols.push_back(col);
-    if (manifest) {
-      if (cols.size() < 10 || ("," + cols[9] + ",").find(",encrypted,") == std::string::npos) continue;
-      // The manifest names one password that opens the file, the user or the owner one.
-      out.push_back({cols[0], cols[6], ""});
-    } else if (cols.size() >= 3) {
-      out.push_back({cols[0], cols[1], cols[2]});
-    }
+    if (cols.size() >= 3) out.push_back({cols[0], cols[1], cols[2]});
   }
   return out;
 }
@@ -89,12 +60,15 @@ std::vector<EncryptedFile> readTable(std::istream& in, bool manifest) {
 std::vector<EncryptedFile> variants() {
   std::string listing = runAndCapture(script + " --list");
   std::stringstream in(listing);
-  return readTable(in, false);
+  return readVariants(in);
 }
 
 std::vector<EncryptedFile> corpusFiles() {
-  std::ifstream in(std::string(KAVIRO_CORPUS_DIR) + "/manifest.tsv");
-  return readTable(in, true);
+  std::vector<EncryptedFile> out;
+  // The manifest names one password that opens the file, the user or the owner one.
+  for (const CorpusEntry& e : readCorpusManifest(KAVIRO_CORPUS_DIR))
+    if (e.hasFeature("encrypted")) out.push_back({e.file, e.password, ""});
+  return out;
 }
 
 std::map<std::string, std::set<std::string>> knownDifferences() {
@@ -257,13 +231,13 @@ class EncryptedVariantTest : public ::testing::TestWithParam<EncryptedFile> {
     errorCallback = silence;
     std::string out;
     dir = testing::TempDir() + "kv-encrypted-" + std::to_string(getpid());
-    ASSERT_EQ(runStatus(script + " " + shellQuote(dir) + " " + shellQuote(GetParam().file), &out), 0) << out;
+    ASSERT_EQ(runCommandStatus(script + " " + shellQuote(dir) + " " + shellQuote(GetParam().file) + " 2>&1", &out), 0) << out;
     path = dir + "/" + GetParam().file;
   }
   void TearDown() override {
     errorCallback = nullptr;
     std::string out;
-    runStatus("rm -rf " + shellQuote(dir), &out);
+    runCommandStatus("rm -rf " + shellQuote(dir) + " 2>&1", &out);
   }
   std::string dir, path;
 };
@@ -290,11 +264,11 @@ TEST_P(EncryptedVariantTest, WrongPasswordOpensNothing) {
 TEST_P(EncryptedVariantTest, KvtoolObjectsWithPassword) {
   const std::string tool = std::string(KAVIRO_KVTOOL) + " objects " + shellQuote(path) + " --password ";
   std::string out;
-  EXPECT_EQ(runStatus(tool + shellQuote(GetParam().user), &out), 0) << out;
+  EXPECT_EQ(runCommandStatus(tool + shellQuote(GetParam().user) + " 2>&1", &out), 0) << out;
   EXPECT_NE(out.find(" errors 0"), std::string::npos) << out;
-  EXPECT_EQ(runStatus(tool + shellQuote(GetParam().owner), &out), 0) << out;
+  EXPECT_EQ(runCommandStatus(tool + shellQuote(GetParam().owner) + " 2>&1", &out), 0) << out;
   EXPECT_NE(out.find(" errors 0"), std::string::npos) << out;
-  EXPECT_EQ(runStatus(tool + "wrong", &out), 1) << out;
+  EXPECT_EQ(runCommandStatus(tool + "wrong" + " 2>&1", &out), 1) << out;
   EXPECT_NE(out.find("wrong password"), std::string::npos) << out;
 }
 

@@ -20,6 +20,7 @@
 #include "engine/core/stream/Stream.h"
 #include "tools/kvtool/DocumentOpener.h"
 #include "tools/kvtool/ObjectWalk.h"
+#include "tests/support/CorpusManifest.h"
 
 namespace {
 
@@ -30,21 +31,7 @@ struct Entry {
 
 std::vector<Entry> loadEntries() {
   std::vector<Entry> out;
-  std::ifstream in(std::string(KAVIRO_CORPUS_DIR) + "/manifest.tsv");
-  std::string line;
-  bool header = true;
-  while (std::getline(in, line)) {
-    if (header) {
-      header = false;
-      continue;
-    }
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string col;
-    while (std::getline(ss, col, '\t')) cols.push_back(col);
-    if (cols.size() < 7) continue;
-    out.push_back({cols[0], cols[6]});
-  }
+  for (const CorpusEntry& e : readCorpusManifest(KAVIRO_CORPUS_DIR)) out.push_back({e.file, e.password});
   return out;
 }
 

@@ -17,6 +17,7 @@
 #include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfDocument.h"
 #include "tests/corpus/ImageSamplePeer.h"
+#include "tests/support/CorpusManifest.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 const bool runCorpusImages = false;  // the plain build's check; far too slow under sanitizers
@@ -29,13 +30,6 @@ namespace {
 // Files with more pages than this look at an evenly spread sample of this many pages.
 const int scannedPagesPerFile = 60;
 
-std::string corpusDir() {
-  std::string dir = KAVIRO_CORPUS_DIR;
-  if (dir.empty()) return dir;
-  std::ifstream probe(dir + "/manifest.tsv");
-  return probe ? dir : std::string();
-}
-
 struct CorpusFile {
   std::string file;
   int pages = 0;
@@ -45,24 +39,10 @@ void PrintTo(const CorpusFile& f, std::ostream* os) { *os << f.file; }
 
 std::vector<CorpusFile> loadFiles() {
   std::vector<CorpusFile> out;
-  std::string dir = corpusDir();
-  if (dir.empty()) return out;
-  std::ifstream in(dir + "/manifest.tsv");
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string col;
-    while (std::getline(ss, col, '\t')) cols.push_back(col);
-    if (cols.size() < 10) continue;
+  for (const CorpusEntry& e : readCorpusManifest()) {
     // Encrypted files need their password; the check is about images, not security.
-    if (!cols[6].empty() || ("," + cols[9] + ",").find(",encrypted,") != std::string::npos)
-      continue;
-    CorpusFile f;
-    f.file = cols[0];
-    f.pages = atoi(cols[3].c_str());
-    out.push_back(f);
+    if (e.isEncrypted()) continue;
+    out.push_back({e.file, e.pages});
   }
   return out;
 }

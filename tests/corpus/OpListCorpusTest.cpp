@@ -19,6 +19,7 @@
 #include "engine/core/base/RefCountLock.h"
 #include "engine/core/cache/XRefObjectCache.h"
 #include "engine/document/PdfDocument.h"
+#include "tests/support/CorpusManifest.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizers' builds are many times slower: they check an evenly spread sample of pages.
@@ -40,20 +41,7 @@ void PrintTo(const CorpusFile& f, std::ostream* os) { *os << f.file; }
 
 std::vector<CorpusFile> loadManifest() {
   std::vector<CorpusFile> out;
-  std::ifstream in(std::string(KAVIRO_CORPUS_DIR) + "/manifest.tsv");
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string col;
-    while (std::getline(ss, col, '\t')) cols.push_back(col);
-    if (cols.size() < 10) continue;
-    CorpusFile f;
-    f.file = cols[0];
-    f.encrypted = !cols[6].empty();
-    out.push_back(f);
-  }
+  for (const CorpusEntry& e : readCorpusManifest(KAVIRO_CORPUS_DIR)) out.push_back({e.file, !e.password.empty()});
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/TestTempDir.h"
+#include "tests/support/RunCommand.h"
 
 typedef std::vector<unsigned char> Bytes;
 
@@ -319,16 +320,7 @@ inline Bytes buildCff(const CffSpec& spec) {
 // when the command could not run or failed.
 inline std::string runPeer(const std::string& command, bool* ok) {
   std::string out;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) {
-    *ok = false;
-    return out;
-  }
-  char buffer[65536];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  int status = pclose(pipe);
-  *ok = status == 0;
+  *ok = runCommand(command + " 2>/dev/null", &out);
   return out;
 }
 

@@ -5,11 +5,12 @@
 #include <cstdio>
 
 #include "engine/content/graphics/GfxGraphicsState.h"
-#include "tests/support/ContentTestSupport.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfDocument.h"
-#include "platform/os/Process.h"
+#include "tests/support/ErrorCapture.h"
+#include "tests/support/PdfFixture.h"
+#include "tests/support/TestTempDir.h"
 
 namespace filltest {
 
@@ -29,10 +30,7 @@ std::string list(const double* v, int n) {
 
 }  // namespace
 
-std::string stream(const std::string& dict, const std::string& data) {
-  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
-         "\nendstream";
-}
+std::string stream(const std::string& dict, const std::string& data) { return streamObject(dict, data); }
 
 std::string onePagePdf(const std::string& content, const std::string& resources,
                        const std::vector<std::string>& more) {
@@ -42,22 +40,7 @@ std::string onePagePdf(const std::string& content, const std::string& resources,
       "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources " + resources + " >>",
       stream("", content)};
   bodies.insert(bodies.end(), more.begin(), more.end());
-  std::string out = "%PDF-1.5\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < bodies.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-  }
-  size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-  char line[32];
-  for (size_t o : offsets) {
-    snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) +
-         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return out;
+  return makePdf(bodies, "", "%PDF-1.5\n");
 }
 
 std::string FillTraceDevice::merged() const {
@@ -162,17 +145,12 @@ void FillTraceDevice::setSoftMask(GfxGraphicsState*, const double* bbox, bool al
 }
 
 PageRun runPage(const std::string& pdf, const RunOptions& options) {
-  static int counter = 0;
   createRefCountLock();
-  std::string path = testing::TempDir() + "kvfill" + std::to_string(osProcessId()) + "_" +
-                     std::to_string(counter++) + ".pdf";
-  FILE* f = fopen(path.c_str(), "wb");
-  fwrite(pdf.data(), 1, pdf.size(), f);
-  fclose(f);
+  TempFile file(pdf);
   PageRun run;
   {
-    testsupport::ErrorCapture errors;
-    PdfDocument doc(new ByteString(path.c_str()), nullptr);
+    ErrorCapture errors;
+    PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
     EXPECT_TRUE(doc.isOk());
     FillTraceDevice device;
     device.tiles = options.tiles;
@@ -192,7 +170,6 @@ PageRun runPage(const std::string& pdf, const RunOptions& options) {
     run.tilingCalls = device.tilingCalls;
     run.shadingCalls = device.shadingCalls;
   }
-  remove(path.c_str());
   return run;
 }
 

@@ -2,12 +2,13 @@
 // Helpers of the graphics tests (functions, colour spaces, graphics state, devices and the
 // content tokenizer): captured reports, objects written as PDF text, small documents with a
 // cross-reference table, and the peer tools.
-#include <map>
 #include <string>
 #include <vector>
 
-#include "engine/core/base/ErrorReport.h"
 #include "engine/core/objects/PdfObject.h"
+#include "tests/support/ErrorCapture.h"
+#include "tests/support/PdfFixture.h"
+#include "tests/support/RunCommand.h"
 
 class BaseStream;
 class CrossRefTable;
@@ -17,30 +18,10 @@ namespace gfxtest {
 // Makes the engine-wide count lock (once per test program).
 void ensureEngine();
 
-struct Report {
-  int category;
-  int position;
-  std::string text;
-};
-
-// Collects every engine report while it lives.
-class ErrorLog {
-public:
-  ErrorLog();
-  ~ErrorLog();
-  ErrorLog(const ErrorLog&) = delete;
-  ErrorLog& operator=(const ErrorLog&) = delete;
-
-  std::vector<Report> reports;
-  int count(const std::string& text) const;
-  bool has(const std::string& text) const { return count(text) > 0; }
-  std::string joined() const;
-
-private:
-  ErrorCallbackFunc savedCallback;
-  void* savedContext;
-  static void receive(void* context, int category, int position, const char* text);
-};
+using ::haveTool;
+using ::runCommand;
+using ErrorLog = ::ErrorCapture;
+using Report = ::CapturedError;
 
 // One direct object written in PDF syntax; arrays and dictionaries resolve their references
 // through xref when one is given.
@@ -64,14 +45,9 @@ public:
   CrossRefTable* xref = nullptr;
 
 private:
-  std::map<int, std::string> bodies;
+  PdfFixture pdf{"%PDF-1.7\n"};
   std::string data;
   BaseStream* base = nullptr;
 };
-
-// The peers, natively only (never under Wine).
-bool haveTool(const char* name);
-// Runs a command and answers its standard output; false when it cannot run or fails.
-bool runCommand(const std::string& command, std::string* output);
 
 }  // namespace gfxtest

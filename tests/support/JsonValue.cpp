@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/base/Utf8.h"
+
 const JsonValue* JsonValue::find(const std::string& key) const {
   for (const auto& m : members) {
     if (m.first == key) return &m.second;
@@ -41,23 +43,6 @@ private:
     if (s.compare(p, n, word) != 0) return false;
     p += n;
     return true;
-  }
-  static void appendUtf8(std::string& out, unsigned c) {
-    if (c < 0x80) {
-      out += (char)c;
-    } else if (c < 0x800) {
-      out += (char)(0xC0 | (c >> 6));
-      out += (char)(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += (char)(0xE0 | (c >> 12));
-      out += (char)(0x80 | ((c >> 6) & 0x3F));
-      out += (char)(0x80 | (c & 0x3F));
-    } else {
-      out += (char)(0xF0 | (c >> 18));
-      out += (char)(0x80 | ((c >> 12) & 0x3F));
-      out += (char)(0x80 | ((c >> 6) & 0x3F));
-      out += (char)(0x80 | (c & 0x3F));
-    }
   }
   bool hex4(unsigned* v) {
     if (p + 4 > s.size()) return false;

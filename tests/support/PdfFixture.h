@@ -1,7 +1,7 @@
 #pragma once
-// Builds small PDF files as text for the parser and cross-reference tests: objects are
-// appended one by one, their offsets remembered, stream lengths and cross-reference sections
-// computed, so a test states only what matters to it.
+// The one builder of PDF fixtures: a file is written as text, objects appended one by one,
+// their offsets remembered, stream lengths and cross-reference sections computed, so that a
+// test states only what matters to it. Header-only so that fuzz seed makers can use it too.
 #include <cstdio>
 #include <map>
 #include <string>
@@ -91,6 +91,22 @@ public:
     return out;
   }
 };
+
+// A stream object's text: its dictionary entries (if any), then the data's Length.
+inline std::string streamObject(const std::string& dictEntries, const std::string& data) {
+  return "<< " + (dictEntries.empty() ? std::string() : dictEntries + " ") + "/Length " +
+         std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+inline std::string streamObject(const std::string& data) { return streamObject("", data); }
+
+// A whole classic file from object bodies (object i+1 = bodies[i], the catalog is object 1).
+// prefix goes before the header (offsets count from the header, as readers count them).
+inline std::string makePdf(const std::vector<std::string>& bodies, const std::string& prefix = "",
+                           const std::string& header = "%PDF-1.4\n") {
+  PdfFixture pdf(header);
+  for (size_t i = 0; i < bodies.size(); ++i) pdf.object((int)i + 1, bodies[i]);
+  return prefix + pdf.finishClassic("/Root 1 0 R");
+}
 
 // A table over the fixture's bytes (the fixture must outlive both).
 class FixtureTable {

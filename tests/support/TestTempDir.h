@@ -1,28 +1,45 @@
 #pragma once
-// A fresh directory for one test, removed with everything in it afterwards.
-#include <chrono>
+// Temporary folders and files for tests. ctest runs every case as its own process, several at
+// once, so every name carries a token of the process as well as a counter.
 #include <filesystem>
 #include <string>
+#include <vector>
 
+// A fresh folder under the system's temporary folder, removed with everything in it when the
+// object goes.
 class TestTempDir {
 public:
-  TestTempDir() {
-    namespace fs = std::filesystem;
-    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    dir = fs::temp_directory_path() / ("kvt" + std::to_string(stamp % 1000000007));
-    fs::create_directories(dir);
-    std::u8string u = dir.generic_u8string();
-    text.assign(u.begin(), u.end());
-  }
-  ~TestTempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  // UTF-8 path with '/' separators.
-  const std::string& path() const { return text; }
-  std::string file(const std::string& name) const { return text + "/" + name; }
+  TestTempDir();
+  ~TestTempDir();
+  TestTempDir(const TestTempDir&) = delete;
+  TestTempDir& operator=(const TestTempDir&) = delete;
+
+  // The folder, or a name in it, as a UTF-8 path with '/' separators.
+  std::string path(const std::string& name = "") const;
+  std::string file(const std::string& name) const { return path(name); }
+  // Writes bytes to a file in the folder and answers its path.
+  std::string write(const std::string& name, const std::string& bytes) const;
 
 private:
   std::filesystem::path dir;
   std::string text;
 };
+
+// One folder for the whole test program, removed at its end.
+std::string testTempDir();
+// A path in that folder.
+std::string tempFile(const std::string& name);
+
+// A file of the program's folder that holds data while the object lives.
+struct TempFile {
+  std::string path;
+  explicit TempFile(const std::string& data, const std::string& suffix = ".pdf");
+  ~TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+};
+
+std::string readWholeFile(const std::string& path);
+void writeWholeFile(const std::string& path, const std::string& data);
+std::vector<unsigned char> readFileBytes(const std::string& path);
+void writeFileBytes(const std::string& path, const std::vector<unsigned char>& data);

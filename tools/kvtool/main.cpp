@@ -1,7 +1,10 @@
 // kvtool: the engine's developer tool. Each subcommand exposes one part of the engine for
 // checks and benchmarks.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "engine/content/settings/EngineSettings.h"
 
 int runObjects(int argc, char** argv);
 int runXRef(int argc, char** argv);
@@ -9,6 +12,8 @@ int runShow(int argc, char** argv);
 int runPages(int argc, char** argv);
 int runTrace(int argc, char** argv);
 int runImage(int argc, char** argv);
+int runWords(int argc, char** argv);
+int runText(int argc, char** argv);
 
 namespace {
 
@@ -31,6 +36,9 @@ const Command commands[] = {
      "every output-device call of a page, drawn directly or replayed from operator lists"},
     {"image", runImage, "FILE [--page N] [--out FILE.pam]",
      "the first image a page draws, as 8-bit RGB samples at its own resolution"},
+    {"words", runWords, "FILE [--page N]",
+     "the words text extraction finds on each page, with box, direction, size and flags"},
+    {"text", runText, "FILE [--page N]", "each page's text as copied text reads it"},
 };
 
 void usage(FILE* out) {
@@ -49,7 +57,13 @@ int main(int argc, char** argv) {
   }
   if (argc >= 2) {
     for (const Command& c : commands) {
-      if (strcmp(argv[1], c.name) == 0) return c.run(argc - 2, argv + 2);
+      if (strcmp(argv[1], c.name) != 0) continue;
+      // Pages are drawn as the application draws them: with the engine's settings (its
+      // defaults when no configuration file is named), which also know the built-in CMaps.
+      const char* config = getenv("KAVIRO_ENGINE_CONFIG");
+      EngineSettings settings(config ? config : "");
+      gEngineSettings = &settings;
+      return c.run(argc - 2, argv + 2);
     }
     fprintf(stderr, "kvtool: unknown command '%s'\n\n", argv[1]);
   }

@@ -1,6 +1,9 @@
 #include "engine/content/cmap/UnicodeMap.h"
 
+#include <cstring>
+
 #include "engine/core/base/ByteString.h"
+#include "engine/core/base/Utf8.h"
 
 UnicodeMap::UnicodeMap(const char* name, const UnicodeMapRange* ranges, int rangeCount)
     : name(new ByteString(name)),
@@ -63,41 +66,11 @@ int UnicodeMap::mapUnicode(unsigned u, char* out) const {
 }
 
 int mapUnicodeToUTF8(unsigned u, char* out, int size) {
-  if (u <= 0x7F) {
-    if (size < 1) {
-      return 0;
-    }
-    out[0] = (char)u;
-    return 1;
-  }
-  if (u <= 0x7FF) {
-    if (size < 2) {
-      return 0;
-    }
-    out[0] = (char)(0xC0 | (u >> 6));
-    out[1] = (char)(0x80 | (u & 0x3F));
-    return 2;
-  }
-  if (u <= 0xFFFF) {
-    if (size < 3) {
-      return 0;
-    }
-    out[0] = (char)(0xE0 | (u >> 12));
-    out[1] = (char)(0x80 | ((u >> 6) & 0x3F));
-    out[2] = (char)(0x80 | (u & 0x3F));
-    return 3;
-  }
-  if (u <= 0x10FFFF) {
-    if (size < 4) {
-      return 0;
-    }
-    out[0] = (char)(0xF0 | (u >> 18));
-    out[1] = (char)(0x80 | ((u >> 12) & 0x3F));
-    out[2] = (char)(0x80 | ((u >> 6) & 0x3F));
-    out[3] = (char)(0x80 | (u & 0x3F));
-    return 4;
-  }
-  return 0;
+  char bytes[utf8MaxBytes];
+  int n = encodeUtf8(u, bytes);
+  if (n > size) return 0;
+  memcpy(out, bytes, (size_t)n);
+  return n;
 }
 
 int mapUnicodeToUCS2(unsigned u, char* out, int size) {

@@ -8,28 +8,7 @@
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/PtrList.h"
 #include "engine/core/base/StringHashMap.h"
-
-
-namespace {
-// UTF-8 of a UTF-16BE text (surrogate pairs joined).
-void appendUtf8(ByteString* out, unsigned c) {
-  if (c < 0x80) {
-    out->append((char)c);
-  } else if (c < 0x800) {
-    out->append((char)(0xC0 | (c >> 6)));
-    out->append((char)(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->append((char)(0xE0 | (c >> 12)));
-    out->append((char)(0x80 | ((c >> 6) & 0x3F)));
-    out->append((char)(0x80 | (c & 0x3F)));
-  } else {
-    out->append((char)(0xF0 | (c >> 18)));
-    out->append((char)(0x80 | ((c >> 12) & 0x3F)));
-    out->append((char)(0x80 | ((c >> 6) & 0x3F)));
-    out->append((char)(0x80 | (c & 0x3F)));
-  }
-}
-}  // namespace
+#include "engine/core/base/Utf8.h"
 
 int systemDefaultLanguageId() {
   return 0x0409;
@@ -49,7 +28,8 @@ ByteString* utf16NameToNarrow(const ByteString* name) {
         ++i;
       }
     }
-    appendUtf8(out, c);
+    char bytes[utf8MaxBytes];
+    out->append(bytes, encodeUtf8(c, bytes));
   }
   return out;
 }

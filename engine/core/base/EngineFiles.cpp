@@ -3,6 +3,7 @@
 #include "engine/core/base/ByteString.h"
 #include "platform/os/File.h"
 #include "platform/os/FileName.h"
+#include "engine/core/base/Utf8.h"
 
 int lastFileError = 0;
 
@@ -10,16 +11,8 @@ ByteString* wideToUtf8(const wchar_t* text) {
   ByteString* out = new ByteString();
   if (!text) return out;
   auto put = [out](unsigned u) {
-    if (u < 0x80) {
-      out->append((char)u);
-    } else if (u < 0x800) {
-      out->append((char)(0xC0 | (u >> 6)));
-      out->append((char)(0x80 | (u & 0x3F)));
-    } else {
-      out->append((char)(0xE0 | (u >> 12)));
-      out->append((char)(0x80 | ((u >> 6) & 0x3F)));
-      out->append((char)(0x80 | (u & 0x3F)));
-    }
+    char bytes[utf8MaxBytes];
+    out->append(bytes, encodeUtf8(u, bytes));
   };
   for (const wchar_t* p = text; *p; ++p) {
     unsigned long c = (unsigned long)*p;

@@ -108,23 +108,11 @@ void StringHashMap::startIteration(HashIterator** iterator) const {
 }
 
 bool StringHashMap::getNext(HashIterator** iterator, ByteString** key, void** value) const {
-  HashIterator* it = *iterator;
-  if (!it) return false;
-  Bucket* b = (Bucket*)it->bucket;
-  if (b) b = b->next;
-  while (!b && ++it->bucketIndex < size) b = table[it->bucketIndex];
-  if (!b) {
-    delete it;
-    *iterator = nullptr;
-    return false;
-  }
-  it->bucket = b;
+  Bucket* b = nextHashBucket(iterator, table, size);
+  if (!b) return false;
   if (key) *key = b->key;
   if (value) *value = b->value;
   return true;
 }
 
-void StringHashMap::endIteration(HashIterator** iterator) const {
-  delete *iterator;
-  *iterator = nullptr;
-}
+void StringHashMap::endIteration(HashIterator** iterator) const { endHashIteration(iterator); }

@@ -26,11 +26,8 @@
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
 #include "tests/support/JsonValue.h"
-
-#ifdef _WIN32
-#define popen _popen
-#define pclose _pclose
-#endif
+#include "tests/support/CorpusManifest.h"
+#include "tests/support/RunCommand.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // Under the sanitizers only the engine runs (the peer comparison is the plain build's), and
@@ -54,36 +51,9 @@ struct CorpusFile {
 
 void PrintTo(const CorpusFile& f, std::ostream* os) { *os << f.file; }
 
-std::string corpusDir() {
-#ifdef _WIN32
-  // The peer tool runs on the build machine only; the Windows build shares the engine code.
-  return std::string();
-#endif
-  std::string dir = KAVIRO_CORPUS_DIR;
-  if (dir.empty()) return dir;
-  std::ifstream probe(dir + "/manifest.tsv");
-  return probe ? dir : std::string();
-}
-
 std::vector<CorpusFile> loadManifest() {
   std::vector<CorpusFile> out;
-  std::string dir = corpusDir();
-  if (dir.empty()) return out;
-  std::ifstream in(dir + "/manifest.tsv");
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string col;
-    while (std::getline(ss, col, '\t')) cols.push_back(col);
-    if (cols.size() < 10) continue;
-    CorpusFile f;
-    f.file = cols[0];
-    std::string features = "," + cols[9] + ",";
-    f.encrypted = !cols[6].empty() || features.find(",encrypted,") != std::string::npos;
-    out.push_back(f);
-  }
+  for (const CorpusEntry& e : readCorpusManifest()) out.push_back({e.file, e.isEncrypted()});
   return out;
 }
 
@@ -100,20 +70,6 @@ std::map<std::string, std::string> loadSuppressions() {
   return out;
 }
 
-std::string capture(const std::string& command, int* status) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) {
-    *status = -1;
-    return out;
-  }
-  char buffer[65536];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.append(buffer, n);
-  *status = pclose(pipe);
-  return out;
-}
-
 void silence(void*, int, int, const char*) {}
 
 struct PageBoxes {
@@ -126,8 +82,7 @@ struct PageBoxes {
 class PeerPages {
 public:
   bool load(const std::string& path) {
-    int status = 0;
-    std::string text = capture("qpdf --json=2 --json-key=qpdf --json-stream-data=none '" + path + "' 2>/dev/null", &status);
+    std::string text = runAndCapture("qpdf --json=2 --json-key=qpdf --json-stream-data=none '" + path + "' 2>/dev/null");
     std::string error;
     if (!parseJson(text, &root, &error)) return false;
     const JsonValue* q = root.find("qpdf");
@@ -236,8 +191,7 @@ TEST_P(DocumentCorpusTest, PagesMatchThePeer) {
   if (!comparePeer) GTEST_SKIP() << "peer comparison runs in the plain build";
   if (f.encrypted) GTEST_SKIP() << "encrypted: the peer needs the password";
   const std::string path = corpusDir() + "/" + f.file;
-  int status = 0;
-  std::string count = capture("qpdf --show-npages '" + path + "' 2>/dev/null", &status);
+  std::string count = runAndCapture("qpdf --show-npages '" + path + "' 2>/dev/null");
   int peerPages = 0;
   if (sscanf(count.c_str(), "%d", &peerPages) != 1 || peerPages <= 0)
     GTEST_SKIP() << "the peer cannot read the file";

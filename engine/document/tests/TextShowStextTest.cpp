@@ -23,6 +23,9 @@
 #include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfDocument.h"
 #include "platform/os/Process.h"
+#include "tests/support/PdfFixture.h"
+#include "tests/support/RunCommand.h"
+#include "tests/support/TestTempDir.h"
 
 #ifndef _WIN32
 namespace {
@@ -54,20 +57,9 @@ public:
   }
 };
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
 std::vector<Glyph> peerGlyphs(const std::string& pdf) {
   std::vector<Glyph> out;
-  std::string text = run("mutool draw -q -F stext -o - '" + pdf + "' 2>/dev/null");
+  std::string text = runAndCapture("mutool draw -q -F stext -o - '" + pdf + "' 2>/dev/null");
   std::regex charRe("<char [^>]*x=\"([-0-9.]+)\" y=\"([-0-9.]+)\"[^>]*c=\"([^\"]*)\"");
   for (auto it = std::sregex_iterator(text.begin(), text.end(), charRe); it != std::sregex_iterator(); ++it) {
     std::string c = (*it)[3];
@@ -231,29 +223,6 @@ std::string hex4(unsigned v) {
   return b;
 }
 
-std::string streamObject(const std::string& dict, const std::string& data) {
-  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-}
-
-std::string pdfFrom(const std::vector<std::string>& bodies) {
-  std::string out = "%PDF-1.5\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < bodies.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-  }
-  size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t o : offsets) {
-    char line[32];
-    snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return out;
-}
-
 const std::vector<unsigned> koreanText = {0xD55C, 0xAE00, 0x20, 0xAD50, 0xACFC, 0xC11C, 0x20,
                                           0xC77D, 0xAE30, 0x20, 0x31, 0x2E, 0xBC14, 0xB978};  // 한글 교과서 읽기 1.바른
 
@@ -366,14 +335,8 @@ TEST_F(TextShowStext, KoreanCidFontsEmbeddedAndNot) {
   ucs2->release();
   objects[2] = "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << " + fontResources + ">> >> >>";
   objects[3] = streamObject("", content);
-  std::string pdf = testing::TempDir() + "/kv_stext_korean" + std::to_string(osProcessId()) + ".pdf";
-  {
-    std::ofstream out(pdf, std::ios::binary);
-    std::string data = pdfFrom(objects);
-    out.write(data.data(), (std::streamsize)data.size());
-  }
-  compare(pdf, 4 * koreanText.size());
-  remove(pdf.c_str());
+  TempFile pdf(makePdf(objects, "", "%PDF-1.5\n"));
+  compare(pdf.path, 4 * koreanText.size());
 }
 
 }  // namespace

@@ -1,11 +1,6 @@
 #pragma once
 
-// Results of the path builders.
-enum RasterErrorCode {
-  rasterOk = 0,
-  noCurrentPoint = 1,
-  bogusPath = 3
-};
+#include "engine/raster/rasterizer/RasterTypes.h"
 
 // Point flags, one byte per point.
 enum RasterPathFlag : unsigned char {

@@ -1,6 +1,7 @@
 #include "platform/mfc/base/AfxApp.h"
 
 #include "platform/mfc/base/AfxModuleState.h"
+#include "platform/mfc/base/AfxThreadHooks.h"
 #include "platform/mfc/base/CCriticalSection.h"
 #include "platform/mfc/base/CException.h"
 #include "platform/mfc/base/CString.h"
@@ -44,14 +45,14 @@ void AfxSetResourceHandle(HINSTANCE hResource)
 
 LPCWSTR AfxGetAppName()
 {
-    CWinApp* app = AfxGetApp();
-    return app && app->m_pszAppName ? app->m_pszAppName : L"";
+    auto pfn = AfxThreadHooks().pfnAppName;
+    return pfn ? pfn() : L"";
 }
 
 int AfxMessageBox(LPCWSTR lpszText, UINT nType, UINT nIDHelp)
 {
-    if (CWinApp* app = AfxGetApp())
-        return app->DoMessageBox(lpszText, nType, nIDHelp);
+    if (auto pfn = AfxThreadHooks().pfnMessageBox)
+        return pfn(lpszText, nType, nIDHelp);
     return ::MessageBoxW(::GetActiveWindow(), lpszText, L"", nType);
 }
 

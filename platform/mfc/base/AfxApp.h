@@ -2,8 +2,10 @@
 // message boxes and window-class registration.
 #pragma once
 
-#include "platform/mfc/base/CWinApp.h"
+#include "platform/mfc/base/CWinThread.h"
 
+// The application object (platform/mfc/window/CWinApp.h), or null.
+class CWinApp;
 CWinApp* AfxGetApp();
 HINSTANCE AfxGetInstanceHandle();
 void AfxSetInstanceHandle(HINSTANCE hInstance);

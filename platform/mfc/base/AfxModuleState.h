@@ -4,10 +4,12 @@
 #include "platform/mfc/base/Afx.h"
 
 class CWinApp;
+class CWinThread;
 
 struct AFX_MODULE_STATE
 {
-    CWinApp* pApp = nullptr;
+    CWinApp* pApp = nullptr;           // set by the window layer's CWinApp
+    CWinThread* pAppThread = nullptr;  // the same object, as the main thread
     HINSTANCE hInstance = nullptr;         // null: the executable's own module
     HINSTANCE hResourceInstance = nullptr; // null: the instance handle
 };

@@ -45,6 +45,34 @@ BOOL CCmdTarget::DispatchCmdMsg(CCmdTarget* pTarget, UINT nID, int nCode, const 
     case AfxSigCmdUI:
         (pTarget->*reinterpret_cast<void (CCmdTarget::*)(CCmdUI*)>(pEntry->pfn))(static_cast<CCmdUI*>(pExtra));
         return TRUE;
+    case AfxSigCmd_EX_RANGE:
+        return (pTarget->*reinterpret_cast<BOOL (CCmdTarget::*)(UINT)>(pEntry->pfn))(nID);
+    case AfxSigCmd_b:
+        return (pTarget->*reinterpret_cast<BOOL (CCmdTarget::*)()>(pEntry->pfn))();
+    case AfxSigNotify_v:
+    case AfxSigNotify_b:
+    case AfxSigNotify_RANGE:
+    case AfxSigNotify_EX: {
+        auto* notify = static_cast<AFX_NOTIFY*>(pExtra);
+        if (!notify)
+            return FALSE;
+        switch (pEntry->nSig) {
+        case AfxSigNotify_v:
+            (pTarget->*reinterpret_cast<void (CCmdTarget::*)(NMHDR*, LRESULT*)>(pEntry->pfn))(notify->pNMHDR,
+                                                                                               notify->pResult);
+            return TRUE;
+        case AfxSigNotify_b:
+            return (pTarget->*reinterpret_cast<BOOL (CCmdTarget::*)(NMHDR*, LRESULT*)>(pEntry->pfn))(
+                notify->pNMHDR, notify->pResult);
+        case AfxSigNotify_RANGE:
+            (pTarget->*reinterpret_cast<void (CCmdTarget::*)(UINT, NMHDR*, LRESULT*)>(pEntry->pfn))(
+                nID, notify->pNMHDR, notify->pResult);
+            return TRUE;
+        default:
+            return (pTarget->*reinterpret_cast<BOOL (CCmdTarget::*)(UINT, NMHDR*, LRESULT*)>(pEntry->pfn))(
+                nID, notify->pNMHDR, notify->pResult);
+        }
+    }
     default:
         return FALSE;
     }
@@ -53,11 +81,20 @@ BOOL CCmdTarget::DispatchCmdMsg(CCmdTarget* pTarget, UINT nID, int nCode, const 
 
 BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
-    const UINT code = UINT(nCode);
+    // The high word names the message (WM_NOTIFY, a reflected message); none is WM_COMMAND.
+    UINT code = UINT(nCode);
+    UINT message = WM_COMMAND;
+    if (code != CN_UPDATE_COMMAND_UI && HIWORD(code) != 0) {
+        message = HIWORD(code);
+        code = LOWORD(code);
+    }
     for (const AFX_MSGMAP* pMap = GetMessageMap(); pMap;
          pMap = pMap->pfnGetBaseMap ? pMap->pfnGetBaseMap() : nullptr) {
         for (const AFX_MSGMAP_ENTRY* e = pMap->lpEntries; e && e->nSig != AfxSig_end; ++e) {
-            if (e->nMessage != WM_COMMAND || e->nCode != code || nID < e->nID || nID > e->nLastID)
+            if (e->nMessage != message || e->nCode != code || nID < e->nID || nID > e->nLastID)
+                continue;
+            // Window-message entries share the table; only command-family entries match here.
+            if (e->nSig >= AfxSig_next)
                 continue;
             if (pHandlerInfo) {
                 pHandlerInfo->pTarget = this;

@@ -10,6 +10,11 @@
 class CCmdTarget;
 class CCmdUI;
 
+// Marks message handlers in class declarations.
+#ifndef afx_msg
+#define afx_msg
+#endif
+
 typedef void (CCmdTarget::*AFX_PMSG)();
 
 // How a handler is called; the window classes extend this list.
@@ -19,6 +24,12 @@ enum AfxSig : UINT_PTR {
     AfxSigCmd_EX,     // BOOL OnCommand(UINT id): FALSE lets the search go on
     AfxSigCmd_RANGE,  // void OnCommand(UINT id)
     AfxSigCmdUI,      // void OnUpdate(CCmdUI* pCmdUI)
+    AfxSigCmd_EX_RANGE, // BOOL OnCommand(UINT id) over a range
+    AfxSigCmd_b,      // BOOL OnNotification(): FALSE lets the parent see it too (reflected)
+    AfxSigNotify_v,   // void OnNotify(NMHDR* pNotifyStruct, LRESULT* pResult)
+    AfxSigNotify_b,   // BOOL OnNotify(NMHDR*, LRESULT*): FALSE lets the search go on
+    AfxSigNotify_RANGE, // void OnNotify(UINT id, NMHDR*, LRESULT*)
+    AfxSigNotify_EX,  // BOOL OnNotify(UINT id, NMHDR*, LRESULT*): FALSE lets the search go on
     AfxSig_next       // first value free for window-message signatures
 };
 
@@ -58,6 +69,18 @@ struct AFX_CMDHANDLERINFO
 
 #define CN_COMMAND 0
 #define CN_UPDATE_COMMAND_UI ((UINT)(-1))
+
+// Notifications travel through OnCmdMsg with the message in the high word of the code:
+// MAKELONG(code, WM_NOTIFY) for WM_NOTIFY, MAKELONG(code, WM_REFLECT_BASE + WM_COMMAND)
+// for a control notification reflected back to the control. A zero high word is WM_COMMAND.
+#define WM_REFLECT_BASE 0xBC00
+
+// What a WM_NOTIFY handler is given (the pExtra of OnCmdMsg).
+struct AFX_NOTIFY
+{
+    LRESULT* pResult;
+    NMHDR* pNMHDR;
+};
 
 class CCmdTarget : public CObject
 {
@@ -126,3 +149,78 @@ protected: \
     {WM_COMMAND, CN_UPDATE_COMMAND_UI, (UINT)(id), (UINT)(idLast), AfxSigCmdUI, \
      AfxMsgHandler(static_cast<void (CCmdTarget::*)(CCmdUI*)>( \
          static_cast<void (ThisClass::*)(CCmdUI*)>(&ThisClass::memberFxn)))},
+
+#define ON_COMMAND_EX_RANGE(id, idLast, memberFxn) \
+    {WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(idLast), AfxSigCmd_EX_RANGE, \
+     AfxMsgHandler(static_cast<BOOL (CCmdTarget::*)(UINT)>( \
+         static_cast<BOOL (ThisClass::*)(UINT)>(&ThisClass::memberFxn)))},
+
+// Control notifications (WM_COMMAND with a notification code from a child control).
+#define ON_CONTROL(wNotifyCode, id, memberFxn) \
+    {WM_COMMAND, (UINT)(WORD)(wNotifyCode), (UINT)(id), (UINT)(id), AfxSigCmd_v, \
+     static_cast<AFX_PMSG>(static_cast<void (ThisClass::*)()>(&ThisClass::memberFxn))},
+#define ON_CONTROL_RANGE(wNotifyCode, id, idLast, memberFxn) \
+    {WM_COMMAND, (UINT)(WORD)(wNotifyCode), (UINT)(id), (UINT)(idLast), AfxSigCmd_RANGE, \
+     AfxMsgHandler(static_cast<void (CCmdTarget::*)(UINT)>( \
+         static_cast<void (ThisClass::*)(UINT)>(&ThisClass::memberFxn)))},
+#define ON_CONTROL_REFLECT(wNotifyCode, memberFxn) \
+    {WM_REFLECT_BASE + WM_COMMAND, (UINT)(WORD)(wNotifyCode), 0, 0, AfxSigCmd_v, \
+     static_cast<AFX_PMSG>(static_cast<void (ThisClass::*)()>(&ThisClass::memberFxn))},
+#define ON_CONTROL_REFLECT_EX(wNotifyCode, memberFxn) \
+    {WM_REFLECT_BASE + WM_COMMAND, (UINT)(WORD)(wNotifyCode), 0, 0, AfxSigCmd_b, \
+     AfxMsgHandler(static_cast<BOOL (CCmdTarget::*)()>(static_cast<BOOL (ThisClass::*)()>(&ThisClass::memberFxn)))},
+
+#define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
+#define ON_BN_DOUBLECLICKED(id, memberFxn) ON_CONTROL(BN_DOUBLECLICKED, id, memberFxn)
+#define ON_BN_SETFOCUS(id, memberFxn) ON_CONTROL(BN_SETFOCUS, id, memberFxn)
+#define ON_BN_KILLFOCUS(id, memberFxn) ON_CONTROL(BN_KILLFOCUS, id, memberFxn)
+#define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
+#define ON_EN_UPDATE(id, memberFxn) ON_CONTROL(EN_UPDATE, id, memberFxn)
+#define ON_EN_SETFOCUS(id, memberFxn) ON_CONTROL(EN_SETFOCUS, id, memberFxn)
+#define ON_EN_KILLFOCUS(id, memberFxn) ON_CONTROL(EN_KILLFOCUS, id, memberFxn)
+#define ON_EN_MAXTEXT(id, memberFxn) ON_CONTROL(EN_MAXTEXT, id, memberFxn)
+#define ON_EN_HSCROLL(id, memberFxn) ON_CONTROL(EN_HSCROLL, id, memberFxn)
+#define ON_EN_VSCROLL(id, memberFxn) ON_CONTROL(EN_VSCROLL, id, memberFxn)
+#define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(CBN_SELCHANGE, id, memberFxn)
+#define ON_CBN_DBLCLK(id, memberFxn) ON_CONTROL(CBN_DBLCLK, id, memberFxn)
+#define ON_CBN_SETFOCUS(id, memberFxn) ON_CONTROL(CBN_SETFOCUS, id, memberFxn)
+#define ON_CBN_KILLFOCUS(id, memberFxn) ON_CONTROL(CBN_KILLFOCUS, id, memberFxn)
+#define ON_CBN_EDITCHANGE(id, memberFxn) ON_CONTROL(CBN_EDITCHANGE, id, memberFxn)
+#define ON_CBN_EDITUPDATE(id, memberFxn) ON_CONTROL(CBN_EDITUPDATE, id, memberFxn)
+#define ON_CBN_DROPDOWN(id, memberFxn) ON_CONTROL(CBN_DROPDOWN, id, memberFxn)
+#define ON_CBN_CLOSEUP(id, memberFxn) ON_CONTROL(CBN_CLOSEUP, id, memberFxn)
+#define ON_CBN_SELENDOK(id, memberFxn) ON_CONTROL(CBN_SELENDOK, id, memberFxn)
+#define ON_CBN_SELENDCANCEL(id, memberFxn) ON_CONTROL(CBN_SELENDCANCEL, id, memberFxn)
+#define ON_LBN_SELCHANGE(id, memberFxn) ON_CONTROL(LBN_SELCHANGE, id, memberFxn)
+#define ON_LBN_DBLCLK(id, memberFxn) ON_CONTROL(LBN_DBLCLK, id, memberFxn)
+#define ON_LBN_SETFOCUS(id, memberFxn) ON_CONTROL(LBN_SETFOCUS, id, memberFxn)
+#define ON_LBN_KILLFOCUS(id, memberFxn) ON_CONTROL(LBN_KILLFOCUS, id, memberFxn)
+#define ON_LBN_SELCANCEL(id, memberFxn) ON_CONTROL(LBN_SELCANCEL, id, memberFxn)
+#define ON_STN_CLICKED(id, memberFxn) ON_CONTROL(STN_CLICKED, id, memberFxn)
+#define ON_STN_DBLCLK(id, memberFxn) ON_CONTROL(STN_DBLCLK, id, memberFxn)
+
+// WM_NOTIFY from child controls; the code is stored in 16 bits, as it travels.
+#define ON_NOTIFY(wNotifyCode, id, memberFxn) \
+    {WM_NOTIFY, (UINT)(WORD)(int)(wNotifyCode), (UINT)(id), (UINT)(id), AfxSigNotify_v, \
+     AfxMsgHandler(static_cast<void (CCmdTarget::*)(NMHDR*, LRESULT*)>( \
+         static_cast<void (ThisClass::*)(NMHDR*, LRESULT*)>(&ThisClass::memberFxn)))},
+#define ON_NOTIFY_RANGE(wNotifyCode, id, idLast, memberFxn) \
+    {WM_NOTIFY, (UINT)(WORD)(int)(wNotifyCode), (UINT)(id), (UINT)(idLast), AfxSigNotify_RANGE, \
+     AfxMsgHandler(static_cast<void (CCmdTarget::*)(UINT, NMHDR*, LRESULT*)>( \
+         static_cast<void (ThisClass::*)(UINT, NMHDR*, LRESULT*)>(&ThisClass::memberFxn)))},
+#define ON_NOTIFY_EX(wNotifyCode, id, memberFxn) \
+    {WM_NOTIFY, (UINT)(WORD)(int)(wNotifyCode), (UINT)(id), (UINT)(id), AfxSigNotify_EX, \
+     AfxMsgHandler(static_cast<BOOL (CCmdTarget::*)(UINT, NMHDR*, LRESULT*)>( \
+         static_cast<BOOL (ThisClass::*)(UINT, NMHDR*, LRESULT*)>(&ThisClass::memberFxn)))},
+#define ON_NOTIFY_EX_RANGE(wNotifyCode, id, idLast, memberFxn) \
+    {WM_NOTIFY, (UINT)(WORD)(int)(wNotifyCode), (UINT)(id), (UINT)(idLast), AfxSigNotify_EX, \
+     AfxMsgHandler(static_cast<BOOL (CCmdTarget::*)(UINT, NMHDR*, LRESULT*)>( \
+         static_cast<BOOL (ThisClass::*)(UINT, NMHDR*, LRESULT*)>(&ThisClass::memberFxn)))},
+#define ON_NOTIFY_REFLECT(wNotifyCode, memberFxn) \
+    {WM_REFLECT_BASE + WM_NOTIFY, (UINT)(WORD)(int)(wNotifyCode), 0, 0, AfxSigNotify_v, \
+     AfxMsgHandler(static_cast<void (CCmdTarget::*)(NMHDR*, LRESULT*)>( \
+         static_cast<void (ThisClass::*)(NMHDR*, LRESULT*)>(&ThisClass::memberFxn)))},
+#define ON_NOTIFY_REFLECT_EX(wNotifyCode, memberFxn) \
+    {WM_REFLECT_BASE + WM_NOTIFY, (UINT)(WORD)(int)(wNotifyCode), 0, 0, AfxSigNotify_b, \
+     AfxMsgHandler(static_cast<BOOL (CCmdTarget::*)(NMHDR*, LRESULT*)>( \
+         static_cast<BOOL (ThisClass::*)(NMHDR*, LRESULT*)>(&ThisClass::memberFxn)))},

@@ -1,6 +1,8 @@
 #include "platform/mfc/base/CWinThread.h"
 
 #include "platform/mfc/base/AfxApp.h"
+#include "platform/mfc/base/AfxModuleState.h"
+#include "platform/mfc/base/AfxThreadHooks.h"
 #include "platform/mfc/base/CException.h"
 
 #include <process.h>
@@ -93,8 +95,11 @@ BOOL CWinThread::InitInstance()
     return FALSE;
 }
 
-BOOL CWinThread::PreTranslateMessage(MSG*)
+BOOL CWinThread::PreTranslateMessage(MSG* pMsg)
 {
+    // The window layer offers the message to the window objects it belongs to.
+    if (auto pfn = AfxThreadHooks().pfnPreTranslateMessage)
+        return pfn(this, pMsg);
     return FALSE;
 }
 
@@ -104,8 +109,11 @@ BOOL CWinThread::IsIdleMessage(MSG* pMsg)
     return pMsg->message != WM_TIMER && pMsg->message != WM_MOUSEMOVE && pMsg->message != WM_NCMOUSEMOVE;
 }
 
-BOOL CWinThread::OnIdle(LONG)
+BOOL CWinThread::OnIdle(LONG lCount)
 {
+    // The window layer updates commands' user interface and frees temporary objects.
+    if (auto pfn = AfxThreadHooks().pfnOnIdle)
+        return pfn(this, lCount);
     return FALSE;
 }
 
@@ -203,7 +211,7 @@ CWinThread* AfxGetThread()
 {
     if (t_currentThread)
         return t_currentThread;
-    CWinApp* app = AfxGetApp();
+    CWinThread* app = AfxModuleState().pAppThread;
     if (app && app->m_nThreadID == ::GetCurrentThreadId())
         return app;
     return nullptr;

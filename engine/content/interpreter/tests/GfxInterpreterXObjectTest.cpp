@@ -1,4 +1,3 @@
-#include "platform/os/Process.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,45 +14,10 @@
 #include "engine/core/base/RefCountLock.h"
 #include "engine/content/graphics/AnnotBorderStyle.h"
 #include "engine/document/PdfDocument.h"
+#include "tests/support/PdfFixture.h"
+#include "tests/support/TestTempDir.h"
 
 namespace {
-
-// Writes a PDF from object bodies (object i+1 = bodies[i]) with a correct xref table.
-std::string makePdf(const std::vector<std::string>& bodies) {
-  std::string out = "%PDF-1.5\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < bodies.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-  }
-  size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-  char line[32];
-  for (size_t o : offsets) {
-    snprintf(line, sizeof(line), "%010zu 00000 n \n", o);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return out;
-}
-
-std::string stream(const std::string& dict, const std::string& data) {
-  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
-         "\nendstream";
-}
-
-struct TempFile {
-  std::string path;
-  explicit TempFile(const std::string& data) {
-    static int counter = 0;
-    path = testing::TempDir() + "kvxobj" + std::to_string(osProcessId()) + "_" + std::to_string(counter++) + ".pdf";
-    FILE* f = fopen(path.c_str(), "wb");
-    fwrite(data.data(), 1, data.size(), f);
-    fclose(f);
-  }
-  ~TempFile() { remove(path.c_str()); }
-};
 
 // Also records actual text, groups and PostScript XObjects, which the plain recorder leaves out.
 class TraceDevice : public RecordingOutputDev {
@@ -95,7 +59,7 @@ std::vector<std::string> pageObjects(const std::string& content, const std::stri
           "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 100] >>",
           "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources " + resources + " " +
               pageExtra + " >>",
-          stream("", content)};
+          streamObject("", content)};
 }
 
 std::string traceOf(const std::vector<std::string>& objects) {
@@ -125,11 +89,11 @@ TEST_F(InterpreterXObjectTest, ImageAndFormWithoutResourcesInheritsThePage) {
   std::vector<std::string> objects = pageObjects(
       "q 10 0 0 10 0 0 cm /Im Do Q /Fm Do /Missing Do",
       "<< /XObject << /Im 5 0 R /Fm 6 0 R >> >>");
-  objects.push_back(stream("/Type /XObject /Subtype /Image /Width 2 /Height 2 "
+  objects.push_back(streamObject("/Type /XObject /Subtype /Image /Width 2 /Height 2 "
                            "/BitsPerComponent 8 /ColorSpace /DeviceGray",
                            std::string("\x00\x40\x80\xff", 4)));
   // No Resources: "/Im" must come from the page.
-  objects.push_back(stream("/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Matrix [2 0 0 2 5 5]",
+  objects.push_back(streamObject("/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Matrix [2 0 0 2 5 5]",
                            "/Im Do"));
   EXPECT_EQ(body(traceOf(objects)),
             "saveState\n"
@@ -149,7 +113,7 @@ TEST_F(InterpreterXObjectTest, TransparencyGroupFormAndSelfReference) {
   std::vector<std::string> objects = pageObjects(
       "/Fm Do 0 0 m 1 1 l S", "<< /XObject << /Fm 5 0 R >> >>");
   // The form names itself: the inner "Do" is refused and the outer run goes on.
-  objects.push_back(stream("/Subtype /Form /BBox [0 0 10 10] /Group << /S /Transparency /I true >> "
+  objects.push_back(streamObject("/Subtype /Form /BBox [0 0 10 10] /Group << /S /Transparency /I true >> "
                            "/Resources << /XObject << /Self 5 0 R >> >>",
                            "/Self Do 0 0 m 2 2 l S"));
   std::string trace = body(traceOf(objects));
@@ -228,7 +192,7 @@ std::string annotTrace(const std::string& form, int rotate, AnnotBorderStyle* bo
 }
 
 TEST_F(InterpreterXObjectTest, AppearanceOnARotatedPageIsTurnedIntoItsRectangle) {
-  std::string form = stream("/Subtype /Form /BBox [0 0 100 50]", "0 0 m 100 50 l S");
+  std::string form = streamObject("/Subtype /Form /BBox [0 0 100 50]", "0 0 m 100 50 l S");
   // The rectangle is the turned footprint: 50 wide and 100 tall on the page.
   double rect[4] = {10, 20, 60, 120};
   std::string trace = annotTrace(form, 90, nullptr, rect);
@@ -237,7 +201,7 @@ TEST_F(InterpreterXObjectTest, AppearanceOnARotatedPageIsTurnedIntoItsRectangle)
       << trace;
   EXPECT_NE(trace.find("endFormContent 1"), trace.rfind("endFormContent 1"));
   // Unrotated page, a bbox that is degenerate in x: sx stays 1.
-  std::string flat = stream("/Subtype /Form /BBox [5 0 5 10]", "n");
+  std::string flat = streamObject("/Subtype /Form /BBox [5 0 5 10]", "n");
   double rect2[4] = {10, 20, 60, 40};
   trace = annotTrace(flat, 0, nullptr, rect2);
   EXPECT_NE(trace.find("matrixChanged [1 0 0 2 5 20]"), std::string::npos) << trace;

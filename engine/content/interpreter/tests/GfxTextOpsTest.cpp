@@ -1,7 +1,6 @@
 // Text operators on pages written as PDF text: TJ shifts, word spacing and code lengths,
 // hidden text, invisible render mode, pattern-filled text and Type 3 glyph procedures that
 // show text in their own font.
-#include "platform/os/Process.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,31 +16,10 @@
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfDocument.h"
+#include "tests/support/PdfFixture.h"
+#include "tests/support/TestTempDir.h"
 
 namespace {
-
-std::string makePdf(const std::vector<std::string>& bodies) {
-  std::string out = "%PDF-1.5\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < bodies.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-  }
-  size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-  char line[32];
-  for (size_t o : offsets) {
-    snprintf(line, sizeof(line), "%010zu 00000 n \n", o);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return out;
-}
-
-std::string stream(const std::string& dict, const std::string& data) {
-  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-}
 
 // A simple font whose codes 32..90 are all 500 units wide.
 std::string simpleFont() {
@@ -100,18 +78,6 @@ public:
   void fillPath(GfxGraphicsState*) override { ++fills; }
 };
 
-struct TempFile {
-  std::string path;
-  explicit TempFile(const std::string& data) {
-    static int counter = 0;
-    path = testing::TempDir() + "kvtextops" + std::to_string(osProcessId()) + "_" + std::to_string(counter++) + ".pdf";
-    FILE* f = fopen(path.c_str(), "wb");
-    fwrite(data.data(), 1, data.size(), f);
-    fclose(f);
-  }
-  ~TempFile() { remove(path.c_str()); }
-};
-
 // Runs page 1 of a document whose objects 1..4 are catalog, pages, page and content; the page
 // has the given resources, and extra objects follow from 5.
 void runPage(TextDevice* device, const std::string& content, const std::string& resources,
@@ -119,7 +85,7 @@ void runPage(TextDevice* device, const std::string& content, const std::string& 
   std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 100] >>",
-      "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources " + resources + " >>", stream("", content)};
+      "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources " + resources + " >>", streamObject("", content)};
   objects.insert(objects.end(), extra.begin(), extra.end());
   TempFile file(makePdf(objects));
   PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
@@ -171,7 +137,7 @@ TEST_F(GfxTextOps, SpacedTextShifts) {
 // Word spacing belongs to the one-byte code 32 only: not to the byte 0x20 inside a two-byte
 // code, even where a CMap mixes one- and two-byte codes.
 TEST_F(GfxTextOps, WordSpacingOnlyForTheSingleByteSpace) {
-  std::string mixed = stream("/Type /CMap /CMapName /KvMixed /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+  std::string mixed = streamObject("/Type /CMap /CMapName /KvMixed /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
                              "/Supplement 0 >>",
                              "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
                              "2 begincodespacerange <00> <7F> <8000> <FFFF> endcodespacerange\n"
@@ -204,7 +170,7 @@ TEST_F(GfxTextOps, WordSpacingOnlyForTheSingleByteSpace) {
 // The same rule when the device takes whole strings: the advance of a string counts the word
 // spacing once per single-byte space.
 TEST_F(GfxTextOps, WordSpacingOfWholeStrings) {
-  std::string mixed = stream("/Type /CMap /CMapName /KvMixed",
+  std::string mixed = streamObject("/Type /CMap /CMapName /KvMixed",
                              "2 begincodespacerange <00> <7F> <8000> <FFFF> endcodespacerange\n"
                              "2 begincidrange <00> <7F> 0 <8000> <FFFF> 128 endcidrange\n");
   std::string resources = "<< /Font << /F1 " + simpleFont() + " /K " + type0Font("/Identity-H") + " /M " +
@@ -282,7 +248,7 @@ void expectBox(const std::vector<double>& box, const std::vector<double>& expect
 TEST_F(GfxTextOps, PatternFilledTextBecomesAClip) {
   std::string resources = "<< /Font << /F1 " + simpleFont() + " >> /Pattern << /P0 5 0 R >> >>";
   std::vector<std::string> extra = {
-      stream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 /Resources << >>",
+      streamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 /Resources << >>",
              "0 0 5 5 re f")};
   struct Case {
     int mode;
@@ -322,8 +288,8 @@ TEST_F(GfxTextOps, Type3FontShowingItsOwnText) {
   // Objects 5 and 6 are fonts T and U; 7 and 8 their procedures; T shows T and U, U shows T.
   std::vector<std::string> extra = {
       type3(5, "T", 7, 6, "U"), type3(6, "U", 8, 5, "T"),
-      stream("", "1000 0 d0 0 0 100 100 re f BT /T 1 Tf (A) Tj /U 1 Tf (A) Tj ET"),
-      stream("", "1000 0 d0 0 0 50 50 re f BT /T 1 Tf (AA) Tj ET")};
+      streamObject("", "1000 0 d0 0 0 100 100 re f BT /T 1 Tf (A) Tj /U 1 Tf (A) Tj ET"),
+      streamObject("", "1000 0 d0 0 0 50 50 re f BT /T 1 Tf (AA) Tj ET")};
   TextDevice device;
   gfxtest::ErrorLog log;
   runPage(&device, "BT /T 10 Tf 0 0 Td (AA) Tj ET", "<< /Font << /T 5 0 R >> >>", extra);
@@ -351,7 +317,7 @@ TEST_F(GfxTextOps, NestedType3FontsCannotMultiplyTheWork) {
                     "/FirstChar 65 /LastChar 65 /Widths [1000] /Resources << /Font << " + next + " >> >> >>");
     std::string body = "1000 0 d0 0 0 10 10 re f";
     if (i + 1 < fonts) body += " BT /T" + std::to_string(i + 1) + " 1 Tf (" + many + ") Tj ET";
-    extra.push_back(stream("", body));
+    extra.push_back(streamObject("", body));
     resources += "/T" + std::to_string(i) + " " + std::to_string(font) + " 0 R ";
   }
   resources += ">> >>";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/base/ErrorReport.h"
+#include "tests/support/TestTempDir.h"
 
 namespace blockcachetest {
 
@@ -49,11 +50,6 @@ private:
   std::mutex mutex;
   std::vector<std::string> messages;
 };
-
-inline std::string readWholeFile(const std::string& path) {
-  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline bool fileExists(const std::string& path) {
   std::error_code ec;

@@ -1,4 +1,5 @@
 #include "platform/mfc/base/AfxApp.h"
+#include "platform/mfc/base/AfxThreadHooks.h"
 #include "platform/mfc/base/CCmdTarget.h"
 #include "platform/mfc/base/CException.h"
 #include "platform/mfc/base/CRect.h"
@@ -114,44 +115,49 @@ TEST(CCmdTargetTest, CommandsFollowTheMapChain)
     EXPECT_STREQ(g_calls[0].GetString(), L"base close");
 }
 
-class CTestApp : public CWinApp
-{
-public:
-    CTestApp() : CWinApp(L"Test App") {}
-    int DoMessageBox(LPCWSTR lpszPrompt, UINT nType, UINT nIDPrompt) override
-    {
-        m_prompts.push_back(lpszPrompt);
-        m_types.push_back(nType);
-        m_helpIds.push_back(nIDPrompt);
-        return IDOK;
-    }
-    std::vector<CString> m_prompts;
-    std::vector<UINT> m_types;
-    std::vector<UINT> m_helpIds;
-};
+namespace {
 
-TEST(AfxHelpers, ApplicationHookAndModules)
-{
-    {
-        CTestApp app;
-        EXPECT_EQ(AfxGetApp(), &app);
-        EXPECT_EQ(AfxGetThread(), &app);
-        EXPECT_STREQ(AfxGetAppName(), L"Test App");
-        EXPECT_EQ(AfxGetInstanceHandle(), GetModuleHandleW(nullptr));
-        EXPECT_EQ(AfxMessageBox(L"Saved.", MB_OK), IDOK);
-        EXPECT_EQ(AfxMessageBox(101, MB_YESNO), IDOK);  // text from the string table
-        ASSERT_EQ(app.m_prompts.size(), 2u);
-        EXPECT_STREQ(app.m_prompts[0].GetString(), L"Saved.");
-        EXPECT_STREQ(app.m_prompts[1].GetString(), L"Hello from the table");
-        EXPECT_EQ(app.m_types[1], UINT(MB_YESNO));
-        EXPECT_EQ(app.m_helpIds[1], 101u);
+std::vector<CString> g_prompts;
+std::vector<UINT> g_types;
+std::vector<UINT> g_helpIds;
 
-        // Exceptions report through the same hook.
-        CInvalidArgException e;
-        e.ReportError();
-        EXPECT_EQ(app.m_prompts.size(), 3u);
-    }
-    EXPECT_EQ(AfxGetApp(), nullptr);
+int RecordMessageBox(LPCWSTR lpszPrompt, UINT nType, UINT nIDHelp)
+{
+    g_prompts.push_back(lpszPrompt);
+    g_types.push_back(nType);
+    g_helpIds.push_back(nIDHelp);
+    return IDOK;
+}
+
+LPCWSTR TestAppName()
+{
+    return L"Test App";
+}
+
+}  // namespace
+
+TEST(AfxHelpers, MessageBoxesAndNameGoThroughTheApplicationHook)
+{
+    AFX_THREAD_HOOKS saved = AfxThreadHooks();
+    AfxThreadHooks().pfnMessageBox = RecordMessageBox;
+    AfxThreadHooks().pfnAppName = TestAppName;
+    g_prompts.clear();
+    EXPECT_STREQ(AfxGetAppName(), L"Test App");
+    EXPECT_EQ(AfxGetInstanceHandle(), GetModuleHandleW(nullptr));
+    EXPECT_EQ(AfxMessageBox(L"Saved.", MB_OK), IDOK);
+    EXPECT_EQ(AfxMessageBox(101, MB_YESNO), IDOK);  // text from the string table
+    ASSERT_EQ(g_prompts.size(), 2u);
+    EXPECT_STREQ(g_prompts[0].GetString(), L"Saved.");
+    EXPECT_STREQ(g_prompts[1].GetString(), L"Hello from the table");
+    EXPECT_EQ(g_types[1], UINT(MB_YESNO));
+    EXPECT_EQ(g_helpIds[1], 101u);
+
+    // Exceptions report through the same hook.
+    CInvalidArgException e;
+    e.ReportError();
+    EXPECT_EQ(g_prompts.size(), 3u);
+    AfxThreadHooks() = saved;
+    EXPECT_STREQ(AfxGetAppName(), L"");
 }
 
 TEST(AfxHelpers, WindowClassesAreRegisteredOnce)

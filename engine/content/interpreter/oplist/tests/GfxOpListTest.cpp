@@ -24,34 +24,10 @@
 #include "engine/core/stream/Stream.h"
 #include "engine/core/cache/XRefObjectCache.h"
 #include "engine/document/PdfDocument.h"
-#include "platform/os/Process.h"
+#include "tests/support/PdfFixture.h"
+#include "tests/support/TestTempDir.h"
 
 namespace {
-
-// Writes a PDF from object bodies (object i+1 = bodies[i]) with a correct xref table.
-std::string makePdf(const std::vector<std::string>& bodies) {
-  std::string out = "%PDF-1.5\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < bodies.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-  }
-  size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-  char line[32];
-  for (size_t o : offsets) {
-    snprintf(line, sizeof(line), "%010zu 00000 n \n", o);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) +
-         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return out;
-}
-
-std::string stream(const std::string& dict, const std::string& data) {
-  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
-         "\nendstream";
-}
 
 // Pages with the given contents (objects 3.. are the pages, then one content stream each),
 // sharing one resource dictionary; further objects follow the content streams.
@@ -67,30 +43,21 @@ std::vector<std::string> pages(const std::vector<std::string>& contents,
   for (int i = 0; i < n; ++i)
     objects.push_back("<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(3 + n + i) +
                       " 0 R /Resources " + resources + " >>");
-  for (const std::string& c : contents) objects.push_back(stream("", c));
+  for (const std::string& c : contents) objects.push_back(streamObject("", c));
   return objects;
 }
 
 class TempPdf {
 public:
-  explicit TempPdf(const std::vector<std::string>& objects) {
-    static int counter = 0;
-    path = testing::TempDir() + "kvoplist" + std::to_string(osProcessId()) + "_" +
-           std::to_string(counter++) + ".pdf";
-    std::string data = makePdf(objects);
-    FILE* f = fopen(path.c_str(), "wb");
-    fwrite(data.data(), 1, data.size(), f);
-    fclose(f);
+  explicit TempPdf(const std::vector<std::string>& objects) : file(makePdf(objects)), path(file.path) {
     doc = new PdfDocument(new ByteString(path.c_str()), nullptr);
   }
-  ~TempPdf() {
-    delete doc;
-    remove(path.c_str());
-  }
+  ~TempPdf() { delete doc; }
   TempPdf(const TempPdf&) = delete;
   TempPdf& operator=(const TempPdf&) = delete;
 
   XRefObjectCache* cache() const { return doc->getXRef()->opListCache; }
+  TempFile file;
   std::string path;
   PdfDocument* doc;
 };
@@ -121,11 +88,11 @@ const char* richResources =
 // Pads the objects so that the resources' numbers 20 and 21 exist.
 void addRichResourceObjects(std::vector<std::string>* objects) {
   while (objects->size() < 19) objects->push_back("null");
-  objects->push_back(stream("/Type /XObject /Subtype /Form /BBox [0 0 50 50] /Matrix [1 0 0 1 5 5] "
+  objects->push_back(streamObject("/Type /XObject /Subtype /Form /BBox [0 0 50 50] /Matrix [1 0 0 1 5 5] "
                             "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 "
                             "/BaseFont /Helvetica >> >> /XObject << /Im 21 0 R >> >>",
                             "0 0 1 RG 2 w 0 0 m 40 40 l S BT /F1 8 Tf (form) Tj ET /Im Do"));
-  objects->push_back(stream("/Type /XObject /Subtype /Image /Width 2 /Height 2 "
+  objects->push_back(streamObject("/Type /XObject /Subtype /Image /Width 2 /Height 2 "
                             "/BitsPerComponent 8 /ColorSpace /DeviceGray",
                             std::string("\x00\x40\x80\xff", 4)));
 }
@@ -186,7 +153,7 @@ TEST_F(OpListTest, AbortWhileRecordingDrawsAndCachesNothing) {
 
 TEST_F(OpListTest, ModeZeroNeverRecords) {
   std::vector<std::string> objects = pages({"0 0 10 10 re f /Fm Do"}, "<< /XObject << /Fm 5 0 R >> >>");
-  objects.push_back(stream("/Type /XObject /Subtype /Form /BBox [0 0 5 5]" + ownResources, "0 0 1 1 re f"));
+  objects.push_back(streamObject("/Type /XObject /Subtype /Form /BBox [0 0 5 5]" + ownResources, "0 0 1 1 re f"));
   TempPdf withForm(objects);
   std::string expected = trace(withForm.doc, 1, -1, 72);
   for (int i = 0; i < 2; ++i) EXPECT_EQ(trace(withForm.doc, 1, 0, 72), expected);
@@ -196,7 +163,7 @@ TEST_F(OpListTest, ModeZeroNeverRecords) {
 TEST_F(OpListTest, FormUsedTwiceIsRecordedOnceUnderItsOwnKey) {
   std::vector<std::string> objects =
       pages({"/Fm Do 1 0 0 1 50 0 cm /Fm Do"}, "<< /XObject << /Fm 5 0 R >> >>");
-  objects.push_back(stream("/Type /XObject /Subtype /Form /BBox [0 0 20 20]" + ownResources, "0 0 10 10 re f"));
+  objects.push_back(streamObject("/Type /XObject /Subtype /Form /BBox [0 0 20 20]" + ownResources, "0 0 10 10 re f"));
   TempPdf pdf(objects);
   std::string replayed = trace(pdf.doc, 1, 1, 72);
   EXPECT_EQ(replayed, trace(pdf.doc, 1, -1, 72));
@@ -222,7 +189,7 @@ TEST_F(OpListTest, TilingCellsReplayOnePatternList) {
   // each, drawing what the direct run draws.
   std::vector<std::string> objects = pages(
       {"/Pattern cs /P scn 0 0 40 30 re f"}, "<< /Pattern << /P 5 0 R >> >>");
-  objects.push_back(stream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] "
+  objects.push_back(streamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] "
                            "/XStep 10 /YStep 10" + ownResources,
                            "1 0 0 rg 0 0 5 5 re f"));
   TempPdf pdf(objects);
@@ -268,7 +235,7 @@ TEST_F(OpListTest, FormWithoutResourcesOfItsOwnRunsDirectly) {
       pages({"BT /F1 10 Tf ET /Fm Do"},
             "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> "
             "/XObject << /Fm 5 0 R >> >>");
-  objects.push_back(stream("/Type /XObject /Subtype /Form /BBox [0 0 20 20]",
+  objects.push_back(streamObject("/Type /XObject /Subtype /Form /BBox [0 0 20 20]",
                            "BT /F1 5 Tf (x) Tj ET"));
   TempPdf pdf(objects);
   EXPECT_EQ(trace(pdf.doc, 1, 1, 72), trace(pdf.doc, 1, -1, 72));
@@ -312,7 +279,7 @@ TEST_F(OpListTest, ColourCountsAreCheckedAgainstTheSpaceAtReplay) {
   std::vector<std::string> objects =
       pages({"/DeviceRGB cs /Fm Do /DeviceGray cs /Fm Do /Pattern cs /Fm Do"},
             "<< /XObject << /Fm 5 0 R >> >>");
-  objects.push_back(stream("/Type /XObject /Subtype /Form /BBox [0 0 20 20]" + ownResources,
+  objects.push_back(streamObject("/Type /XObject /Subtype /Form /BBox [0 0 20 20]" + ownResources,
                            "0.5 sc 0.25 scn 0 0 10 10 re f"));
   TempPdf pdf(objects);
   std::string direct = trace(pdf.doc, 1, -1, 72);

@@ -1,0 +1,15 @@
+#pragma once
+// UTF-8 encoding of Unicode code points, shared by every part of the engine that writes UTF-8
+// (the platform layer keeps its own, below the engine).
+#include <string>
+
+// Longest UTF-8 form of one code point.
+const int utf8MaxBytes = 4;
+
+// Writes the UTF-8 form of the code point u to out (room for utf8MaxBytes) and answers its
+// length, 1 to 4; 0 for a value above U+10FFFF, which has none. Surrogate values are written
+// as they are (three bytes), for callers that carry UTF-16 units through.
+int encodeUtf8(unsigned u, char* out);
+
+// Appends the UTF-8 form of u to out; nothing for a value above U+10FFFF.
+void appendUtf8(std::string& out, unsigned u);

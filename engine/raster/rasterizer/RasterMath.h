@@ -1,0 +1,47 @@
+#pragma once
+// Numeric helpers that turn device coordinates into pixel indexes. Every pixel decision of
+// the rasterizer goes through them, so their rounding rules decide which pixels an
+// operation touches.
+//
+// Coordinates come from documents and may be huge, infinite or NaN. The conversions
+// saturate at +-rasterCoordLimit (NaN gives 0): far beyond any bitmap, yet small enough that
+// the scan converter can add a few units or multiply a bound by 4 without overflowing.
+
+#include <cmath>
+
+const int rasterCoordLimit = 0x20000000;  // 2^29
+
+// The largest integer not above x.
+inline int floorToInt(double x) {
+  if (x >= (double)rasterCoordLimit) return rasterCoordLimit;
+  if (x <= -(double)rasterCoordLimit) return -rasterCoordLimit;
+  if (x != x) return 0;
+  int i = (int)x;
+  return (double)i > x ? i - 1 : i;
+}
+
+// The smallest integer not below x.
+inline int ceilToInt(double x) {
+  if (x >= (double)rasterCoordLimit) return rasterCoordLimit;
+  if (x <= -(double)rasterCoordLimit) return -rasterCoordLimit;
+  if (x != x) return 0;
+  int i = (int)x;
+  return (double)i < x ? i + 1 : i;
+}
+
+// Halves round up, also for negative values (-2.5 gives -2).
+inline int roundToInt(double x) { return floorToInt(x + 0.5); }
+
+inline double pointDistance(double dx, double dy) {
+  return dx == 0 ? std::fabs(dy) : std::sqrt(dx * dx + dy * dy);
+}
+
+// The exclusive right (or bottom) pixel edge of an image extent that ends at x. Glyphs
+// round to the nearest pixel boundary; images take every pixel they reach into.
+inline int imageUpperEdge(bool glyphMode, double x) {
+  return glyphMode ? ceilToInt(x + 0.5) - 1 : floorToInt(x) + 1;
+}
+
+// The product of two bytes divided by 255, rounded: the byte arithmetic of the pipe and of
+// the blend functions.
+inline int divideBy255(int t) { return (t + (t >> 8) + 128) >> 8; }

@@ -1,0 +1,48 @@
+#!/usr/bin/env python3
+"""Writes the seeds of fuzz_text: small pages of text that exercise the text device's repairs
+(fake bold, accents, ligatures, small capitals, right-to-left runs, ActualText, turned text)."""
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FONT = ("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /BaseEncoding "
+        "/WinAnsiEncoding /Differences [1 /ffi 2 /afii57664] >> >>")
+SEEDS = {
+    "words.pdf": "BT /F1 12 Tf 72 700 Td (Hello world) Tj 0 -14 Td (o\\001ce \\002\\00212) Tj ET "
+                 "BT /F1 12 Tf 72.3 700 Td (Hello) Tj ET",
+    "accents.pdf": "BT /F1 12 Tf 72 700 Td (a) Tj ET BT /F1 12 Tf 73.5 700 Td (\\264) Tj ET "
+                   "BT /F1 9 Tf 1 0.05 -0.05 1 100 600 Tm (A) Tj (bc) Tj ET",
+    "actualtext.pdf": "BT /F1 12 Tf 72 700 Td /Span << /ActualText (XYZ) >> BDC (abc) Tj EMC "
+                      "0 -700 Td (off) Tj ET",
+    "vertical.pdf": "BT /F1 12 Tf 0 1 -1 0 300 300 Tm (turned) Tj 0 -1 1 0 400 300 Tm (down) Tj ET",
+}
+
+
+def pdf(content):
+    objects = [
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 612 792] >>",
+        "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << /F1 %s >> >> >>" % FONT,
+        "<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content),
+    ]
+    out = "%PDF-1.4\n"
+    offsets = []
+    for i, body in enumerate(objects):
+        offsets.append(len(out))
+        out += "%d 0 obj\n%s\nendobj\n" % (i + 1, body)
+    xref = len(out)
+    out += "xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += "".join("%010d 00000 n \n" % o for o in offsets)
+    out += "trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    return out.encode("latin-1")
+
+
+def main():
+    folder = os.path.join(HERE, "corpus", "fuzz_text")
+    os.makedirs(folder, exist_ok=True)
+    for name, content in SEEDS.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(pdf(content))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,154 @@
+// Drawing objects and device contexts on a memory bitmap.
+#include "platform/mfc/gdi/CBitmap.h"
+#include "platform/mfc/gdi/CBrush.h"
+#include "platform/mfc/gdi/CDC.h"
+#include "platform/mfc/gdi/CFont.h"
+#include "platform/mfc/gdi/CImageList.h"
+#include "platform/mfc/gdi/CPalette.h"
+#include "platform/mfc/gdi/CPen.h"
+#include "platform/mfc/gdi/CRgn.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A 64 x 64 memory context with a compatible bitmap selected.
+struct MemoryCanvas
+{
+    CDC dc;
+    CBitmap bitmap;
+    CBitmap* old = nullptr;
+    MemoryCanvas()
+    {
+        CDC screen;
+        screen.Attach(::GetDC(nullptr));
+        dc.CreateCompatibleDC(&screen);
+        bitmap.CreateCompatibleBitmap(&screen, 64, 64);
+        ::ReleaseDC(nullptr, screen.Detach());
+        old = dc.SelectObject(&bitmap);
+    }
+    ~MemoryCanvas() { dc.SelectObject(old); }
+};
+
+}  // namespace
+
+TEST(Gdi, ShapesAndFillsLandOnTheBitmap)
+{
+    MemoryCanvas c;
+    c.dc.FillSolidRect(0, 0, 64, 64, RGB(255, 255, 255));
+    CBrush red(RGB(255, 0, 0));
+    c.dc.FillRect(CRect(10, 10, 20, 20), &red);
+    CPen bluePen(PS_SOLID, 1, RGB(0, 0, 255));
+    CPen* oldPen = c.dc.SelectObject(&bluePen);
+    c.dc.MoveTo(0, 40);
+    c.dc.LineTo(64, 40);
+    c.dc.SelectObject(oldPen);
+    c.dc.Draw3dRect(CRect(30, 0, 40, 10), RGB(0, 255, 0), RGB(0, 0, 0));
+
+    EXPECT_EQ(c.dc.GetPixel(15, 15), RGB(255, 0, 0));
+    EXPECT_EQ(c.dc.GetPixel(9, 9), RGB(255, 255, 255));
+    EXPECT_EQ(c.dc.GetPixel(20, 20), RGB(255, 255, 255));  // right and bottom are exclusive
+    EXPECT_EQ(c.dc.GetPixel(5, 40), RGB(0, 0, 255));
+    EXPECT_EQ(c.dc.GetPixel(30, 0), RGB(0, 255, 0));  // top-left edge
+    EXPECT_EQ(c.dc.GetPixel(39, 5), RGB(0, 0, 0));    // bottom-right edge
+    EXPECT_EQ(c.dc.GetPixel(35, 5), RGB(255, 255, 255));
+}
+
+TEST(Gdi, SelectObjectAnswersThePreviousObjectOfItsClass)
+{
+    MemoryCanvas c;
+    CPen pen(PS_SOLID, 3, RGB(1, 2, 3));
+    CPen* previous = c.dc.SelectObject(&pen);
+    ASSERT_NE(previous, nullptr);
+    EXPECT_TRUE(previous->IsKindOf(RUNTIME_CLASS(CPen)));
+    EXPECT_EQ(c.dc.GetCurrentPen()->m_hObject, pen.m_hObject);
+    // The temporary wrapper of a handle is the same object until the map is cleared.
+    EXPECT_EQ(CGdiObject::FromHandle(previous->m_hObject), previous);
+    HGDIOBJ stockFont = ::GetStockObject(DEFAULT_GUI_FONT);
+    CGdiObject* wrapped = CGdiObject::FromHandle(stockFont);
+    EXPECT_TRUE(wrapped->IsKindOf(RUNTIME_CLASS(CFont)));
+    c.dc.SelectObject(previous);
+    CGdiObject::DeleteTempMap();
+    // The handles outlive their temporary wrappers.
+    EXPECT_EQ(::GetObjectType(stockFont), DWORD(OBJ_FONT));
+}
+
+TEST(Gdi, MappingModesConvertPointsAndSizes)
+{
+    MemoryCanvas c;
+    c.dc.SetMapMode(MM_TEXT);
+    c.dc.SetViewportOrg(10, 20);
+    CPoint pt(5, 5);
+    c.dc.LPtoDP(&pt);
+    EXPECT_EQ(pt, CPoint(15, 25));
+    c.dc.DPtoLP(&pt);
+    EXPECT_EQ(pt, CPoint(5, 5));
+    // Sizes convert as lengths: the origin drops out and the sign stays positive.
+    c.dc.SetMapMode(MM_ANISOTROPIC);
+    c.dc.SetWindowExt(100, 100);
+    c.dc.SetViewportExt(200, -50);
+    CSize size(10, 10);
+    c.dc.LPtoDP(&size);
+    EXPECT_EQ(size, CSize(20, 5));
+    c.dc.DPtoLP(&size);
+    EXPECT_EQ(size, CSize(10, 10));
+}
+
+TEST(Gdi, RegionsCombineAndClip)
+{
+    CRgn a;
+    CRgn b;
+    CRgn both;
+    ASSERT_TRUE(a.CreateRectRgn(0, 0, 10, 10));
+    ASSERT_TRUE(b.CreateRectRgn(5, 5, 15, 15));
+    ASSERT_TRUE(both.CreateRectRgn(0, 0, 0, 0));
+    EXPECT_EQ(both.CombineRgn(&a, &b, RGN_AND), SIMPLEREGION);
+    CRect box;
+    both.GetRgnBox(&box);
+    EXPECT_EQ(box, CRect(5, 5, 10, 10));
+    EXPECT_EQ(both.CombineRgn(&a, &b, RGN_OR), COMPLEXREGION);
+    EXPECT_TRUE(both.PtInRegion(12, 12));
+    EXPECT_FALSE(both.PtInRegion(12, 2));
+
+    MemoryCanvas c;
+    c.dc.FillSolidRect(0, 0, 64, 64, RGB(0, 0, 0));
+    c.dc.SelectClipRgn(&a);
+    c.dc.FillSolidRect(0, 0, 64, 64, RGB(255, 255, 255));
+    c.dc.SelectClipRgn(nullptr);
+    EXPECT_EQ(c.dc.GetPixel(5, 5), RGB(255, 255, 255));
+    EXPECT_EQ(c.dc.GetPixel(20, 20), RGB(0, 0, 0));
+}
+
+TEST(Gdi, FontsTextAndImageLists)
+{
+    MemoryCanvas c;
+    CFont font;
+    ASSERT_TRUE(font.CreatePointFont(120, L"Tahoma", &c.dc));
+    LOGFONTW lf = {};
+    ASSERT_TRUE(font.GetLogFont(&lf));
+    // 12 points at the context's resolution, as a character height.
+    EXPECT_EQ(lf.lfHeight, -::MulDiv(c.dc.GetDeviceCaps(LOGPIXELSY), 12, 72));
+    CFont* oldFont = c.dc.SelectObject(&font);
+    CSize wide = c.dc.GetTextExtent(CString(L"WWWW"));
+    CSize narrow = c.dc.GetTextExtent(CString(L"iiii"));
+    EXPECT_GT(wide.cx, narrow.cx);
+    EXPECT_GT(wide.cy, 0);
+    c.dc.SelectObject(oldFont);
+
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 2));
+    CBitmap square;
+    {
+        MemoryCanvas source;
+        source.dc.FillSolidRect(0, 0, 64, 64, RGB(0, 128, 0));
+        source.dc.SelectObject(source.old);
+        source.old = nullptr;
+        square.Attach(source.bitmap.Detach());
+    }
+    EXPECT_EQ(images.Add(&square, RGB(255, 0, 255)), 0);
+    EXPECT_EQ(images.GetImageCount(), 4);  // a 64-pixel strip holds four 16-pixel images
+    c.dc.FillSolidRect(0, 0, 64, 64, RGB(255, 255, 255));
+    EXPECT_TRUE(images.Draw(&c.dc, 1, CPoint(20, 20), ILD_NORMAL));
+    EXPECT_EQ(c.dc.GetPixel(25, 25), RGB(0, 128, 0));
+    EXPECT_EQ(c.dc.GetPixel(40, 40), RGB(255, 255, 255));
+}

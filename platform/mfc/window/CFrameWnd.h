@@ -1,0 +1,88 @@
+// A frame window: the main window that holds a view (and later bars), its menu and
+// accelerators. Commands reach the frame first and are routed view, document, frame,
+// application; the frame updates its menus' items through CCmdUI before they open,
+// keeps its title after the active document, and deletes itself when destroyed.
+#pragma once
+
+#include "platform/mfc/window/CWnd.h"
+
+class CView;
+class CDocument;
+struct CCreateContext;
+
+// Frame styles (in the class-specific low word of the window style).
+#define FWS_ADDTOTITLE 0x00008000L
+#define FWS_PREFIXTITLE 0x00004000L
+#define FWS_SNAPTOBARS 0x00002000L
+
+class CFrameWnd : public CWnd
+{
+    DECLARE_DYNCREATE(CFrameWnd)
+public:
+    CFrameWnd();
+    ~CFrameWnd() override;
+
+    static const CRect rectDefault;
+
+    BOOL Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
+                const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr, LPCWSTR lpszMenuName = nullptr,
+                DWORD dwExStyle = 0, CCreateContext* pContext = nullptr);
+    // Creates the frame from the resources with id nIDResource: the title (the string's
+    // first line), the menu, the icon and the accelerators, all optional.
+    virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                           CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
+    CWnd* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
+
+    virtual CView* GetActiveView() const;
+    void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
+    virtual CDocument* GetActiveDocument();
+    virtual CFrameWnd* GetActiveFrame();
+    virtual void RecalcLayout(BOOL bNotify = TRUE);
+    virtual void ActivateFrame(int nCmdShow = -1);
+    void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
+    virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
+    void UpdateFrameTitleForDocument(LPCWSTR lpszDocName);
+    void DelayUpdateFrameTitle();
+    void SetTitle(LPCWSTR lpszTitle);
+    CString GetTitle() const;
+    BOOL LoadAccelTable(LPCWSTR lpszResourceName);
+    virtual HACCEL GetDefaultAccelerator();
+    void BeginModalState();
+    void EndModalState();
+    BOOL InModalState() const;
+
+    BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void PostNcDestroy() override;
+    BOOL DestroyWindow() override;
+
+    HMENU m_hMenuDefault;
+    HACCEL m_hAccelTable;
+    BOOL m_bAutoMenuEnable;  // commands without handlers show disabled
+    UINT m_nIDHelp;
+    CString m_strTitle;
+    CRect m_rectBorder;
+    int m_nIdleFlags;
+    enum { idleMenu = 1, idleTitle = 2, idleNotify = 4, idleLayout = 8 };
+
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+    afx_msg void OnDestroy();
+    afx_msg void OnClose();
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+    afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
+
+protected:
+    virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
+    int OnCreateHelper(LPCREATESTRUCT lpcs, CCreateContext* pContext);
+
+    CView* m_pViewActive;
+    int m_nModalCount;
+
+    DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,25 @@
+// A scroll-bar control.
+#pragma once
+
+#include "platform/mfc/window/CWnd.h"
+
+class CImageList;
+
+class CScrollBar : public CWnd
+{
+    DECLARE_DYNAMIC(CScrollBar)
+public:
+    CScrollBar();
+    ~CScrollBar() override;
+
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    int GetScrollPos() const;
+    int SetScrollPos(int nPos, BOOL bRedraw = TRUE);
+    void GetScrollRange(LPINT lpMinPos, LPINT lpMaxPos) const;
+    void SetScrollRange(int nMinPos, int nMaxPos, BOOL bRedraw = TRUE);
+    void ShowScrollBar(BOOL bShow = TRUE);
+    BOOL EnableScrollBar(UINT nArrowFlags = ESB_ENABLE_BOTH);
+    BOOL SetScrollInfo(LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE);
+    BOOL GetScrollInfo(LPSCROLLINFO lpScrollInfo, UINT nMask = SIF_ALL);
+    int GetScrollLimit();
+};

@@ -1,0 +1,241 @@
+// The controls: each class drives its system control; owner-drawn items reach the
+// control's object through reflection.
+#include "WindowTestSupport.h"
+
+#include "platform/mfc/window/CButton.h"
+#include "platform/mfc/window/CComboBox.h"
+#include "platform/mfc/window/CEdit.h"
+#include "platform/mfc/window/CListBox.h"
+#include "platform/mfc/window/CListCtrl.h"
+#include "platform/mfc/window/CMenu.h"
+#include "platform/mfc/window/CProgressCtrl.h"
+#include "platform/mfc/window/CScrollBar.h"
+#include "platform/mfc/window/CSliderCtrl.h"
+#include "platform/mfc/window/CSpinButtonCtrl.h"
+#include "platform/mfc/window/CStatic.h"
+#include "platform/mfc/window/CTabCtrl.h"
+#include "platform/mfc/window/CToolTipCtrl.h"
+#include "platform/mfc/window/CTreeCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct ControlHost
+{
+    CTestApp app;
+    CWnd parent;
+    ControlHost()
+    {
+        INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES};
+        ::InitCommonControlsEx(&icc);
+        parent.CreateEx(0, nullptr, L"controls", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr);
+    }
+    ~ControlHost() { parent.DestroyWindow(); }
+    CRect Rect() const { return CRect(10, 10, 200, 120); }
+};
+
+class COwnerDrawButton : public CButton
+{
+public:
+    void DrawItem(LPDRAWITEMSTRUCT lpDIS) override { m_draws.push_back(lpDIS->CtlID); }
+    std::vector<UINT> m_draws;
+};
+
+}  // namespace
+
+TEST(Controls, ButtonsEditsAndStatics)
+{
+    ControlHost host;
+    CButton check;
+    ASSERT_TRUE(check.Create(L"Check", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, host.Rect(), &host.parent, 10));
+    EXPECT_EQ(check.GetCheck(), BST_UNCHECKED);
+    check.Click();
+    EXPECT_EQ(check.GetCheck(), BST_CHECKED);
+    EXPECT_EQ(check.GetButtonStyle() & 0x0F, UINT(BS_AUTOCHECKBOX));
+
+    COwnerDrawButton owner;
+    ASSERT_TRUE(owner.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 150, 50, 180), &host.parent, 11));
+    owner.Invalidate();
+    owner.UpdateWindow();
+    ASSERT_FALSE(owner.m_draws.empty());  // the parent reflected WM_DRAWITEM to the button
+    EXPECT_EQ(owner.m_draws[0], 11u);
+
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE, host.Rect(), &host.parent, 12));
+    edit.SetWindowText(L"first\r\nsecond");
+    EXPECT_EQ(edit.GetLineCount(), 2);
+    EXPECT_STREQ(edit.GetLineText(1).GetString(), L"second");
+    edit.SetSel(0, 5);
+    edit.ReplaceSel(L"1st");
+    CString text;
+    edit.GetWindowText(text);
+    EXPECT_STREQ(text.GetString(), L"1st\r\nsecond");
+    int start = -1, end = -1;
+    edit.GetSel(start, end);
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(end, 3);
+
+    CStatic label;
+    ASSERT_TRUE(label.Create(L"Label", WS_CHILD | WS_VISIBLE, host.Rect(), &host.parent));
+    label.GetWindowText(text);
+    EXPECT_STREQ(text.GetString(), L"Label");
+}
+
+TEST(Controls, ListAndComboBoxes)
+{
+    ControlHost host;
+    CListBox list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_NOTIFY, host.Rect(), &host.parent, 20));
+    EXPECT_EQ(list.AddString(L"alpha"), 0);
+    EXPECT_EQ(list.AddString(L"beta"), 1);
+    EXPECT_EQ(list.InsertString(0, L"zero"), 0);
+    EXPECT_EQ(list.GetCount(), 3);
+    int marker = 0;
+    list.SetItemDataPtr(2, &marker);
+    EXPECT_EQ(list.GetItemDataPtr(2), &marker);
+    EXPECT_EQ(list.FindStringExact(-1, L"alpha"), 1);
+    list.SetCurSel(1);
+    CString text;
+    list.GetText(list.GetCurSel(), text);
+    EXPECT_STREQ(text.GetString(), L"alpha");
+
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, host.Rect(), &host.parent, 21));
+    combo.AddString(L"one");
+    combo.AddString(L"two");
+    EXPECT_EQ(combo.SelectString(-1, L"tw"), 1);
+    combo.GetLBText(combo.GetCurSel(), text);
+    EXPECT_STREQ(text.GetString(), L"two");
+    EXPECT_EQ(combo.DeleteString(0), 1);
+    combo.ResetContent();
+    EXPECT_EQ(combo.GetCount(), 0);
+}
+
+TEST(Controls, RangesAndPositions)
+{
+    ControlHost host;
+    CSliderCtrl slider;
+    ASSERT_TRUE(slider.Create(WS_CHILD | WS_VISIBLE, host.Rect(), &host.parent, 30));
+    slider.SetRange(10, 90, TRUE);
+    slider.SetPos(200);  // clamped by the control
+    int lo = 0, hi = 0;
+    slider.GetRange(lo, hi);
+    EXPECT_EQ(lo, 10);
+    EXPECT_EQ(hi, 90);
+    EXPECT_EQ(slider.GetPos(), 90);
+
+    CSpinButtonCtrl spin;
+    ASSERT_TRUE(spin.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), &host.parent, 31));
+    spin.SetRange32(-5, 100000);
+    spin.GetRange32(lo, hi);
+    EXPECT_EQ(lo, -5);
+    EXPECT_EQ(hi, 100000);
+    spin.SetPos32(70000);
+    EXPECT_EQ(spin.GetPos32(), 70000);
+
+    CProgressCtrl progress;
+    ASSERT_TRUE(progress.Create(WS_CHILD | WS_VISIBLE, host.Rect(), &host.parent, 32));
+    progress.SetRange32(0, 1000);
+    progress.SetStep(250);
+    progress.StepIt();
+    progress.StepIt();
+    EXPECT_EQ(progress.GetPos(), 500);
+
+    CScrollBar bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, CRect(0, 200, 200, 220), &host.parent, 33));
+    SCROLLINFO si = {sizeof(si), SIF_RANGE | SIF_PAGE, 0, 100, 10, 0, 0};
+    bar.SetScrollInfo(&si);
+    EXPECT_EQ(bar.GetScrollLimit(), 91);
+    bar.SetScrollPos(95);
+    EXPECT_EQ(bar.GetScrollPos(), 91);
+}
+
+TEST(Controls, ListTreeAndTabViews)
+{
+    ControlHost host;
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, host.Rect(), &host.parent, 40));
+    EXPECT_EQ(list.InsertColumn(0, L"Name", LVCFMT_LEFT, 80), 0);
+    EXPECT_EQ(list.InsertColumn(1, L"Pages", LVCFMT_RIGHT, 40), 1);
+    for (int i = 0; i < 3; ++i) {
+        CString name;
+        name.Format(L"book %d", i);
+        EXPECT_EQ(list.InsertItem(i, name.GetString()), i);
+        list.SetItemText(i, 1, L"12");
+        list.SetItemData(i, DWORD_PTR(100 + i));
+    }
+    EXPECT_EQ(list.GetItemCount(), 3);
+    EXPECT_STREQ(list.GetItemText(2, 0).GetString(), L"book 2");
+    EXPECT_STREQ(list.GetItemText(1, 1).GetString(), L"12");
+    EXPECT_EQ(list.GetItemData(1), DWORD_PTR(101));
+    list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    std::vector<int> selected;
+    POSITION pos = list.GetFirstSelectedItemPosition();
+    while (pos)
+        selected.push_back(list.GetNextSelectedItem(pos));
+    EXPECT_EQ(selected, (std::vector<int>{0, 2}));
+
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS, host.Rect(), &host.parent, 41));
+    HTREEITEM root = tree.InsertItem(L"Chapter 1");
+    HTREEITEM a = tree.InsertItem(L"Section 1.1", root);
+    HTREEITEM b = tree.InsertItem(L"Section 1.2", root);
+    tree.SetItemData(b, 12);
+    EXPECT_EQ(tree.GetRootItem(), root);
+    EXPECT_EQ(tree.GetChildItem(root), a);
+    EXPECT_EQ(tree.GetNextSiblingItem(a), b);
+    EXPECT_EQ(tree.GetParentItem(b), root);
+    EXPECT_TRUE(tree.ItemHasChildren(root) || tree.GetChildItem(root) != nullptr);
+    EXPECT_STREQ(tree.GetItemText(b).GetString(), L"Section 1.2");
+    EXPECT_EQ(tree.GetItemData(b), DWORD_PTR(12));
+    EXPECT_EQ(tree.GetCount(), 3u);
+    tree.SelectItem(a);
+    EXPECT_EQ(tree.GetSelectedItem(), a);
+
+    CTabCtrl tabs;
+    ASSERT_TRUE(tabs.Create(WS_CHILD | WS_VISIBLE, host.Rect(), &host.parent, 42));
+    tabs.InsertItem(0, L"Outline");
+    tabs.InsertItem(1, L"Pages");
+    EXPECT_EQ(tabs.GetItemCount(), 2);
+    tabs.SetCurSel(1);
+    EXPECT_EQ(tabs.GetCurSel(), 1);
+
+    CToolTipCtrl tips;
+    ASSERT_TRUE(tips.Create(&host.parent));
+    EXPECT_TRUE(tips.AddTool(&tabs, L"The tabs"));
+    EXPECT_EQ(tips.GetToolCount(), 1);
+}
+
+TEST(Controls, MenusBuildEnableAndCheck)
+{
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, 1, L"&Open");
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING, 2, L"&Close");
+    CMenu sub;
+    sub.CreatePopupMenu();
+    sub.AppendMenu(MF_STRING, 3, L"Recent");
+    menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.Detach()), L"More");
+    EXPECT_EQ(menu.GetMenuItemCount(), 4);
+    EXPECT_EQ(menu.GetMenuItemID(0), 1u);
+    EXPECT_EQ(menu.GetMenuItemID(1), 0u);
+    EXPECT_EQ(menu.GetMenuItemID(3), UINT(-1));
+    menu.EnableMenuItem(2, MF_BYCOMMAND | MF_GRAYED);
+    menu.CheckMenuItem(1, MF_BYCOMMAND | MF_CHECKED);
+    EXPECT_TRUE(menu.GetMenuState(2, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(menu.GetMenuState(1, MF_BYCOMMAND) & MF_CHECKED);
+    CString text;
+    menu.GetMenuString(2, text, MF_BYCOMMAND);
+    EXPECT_STREQ(text.GetString(), L"&Close");
+    CMenu* pSub = menu.GetSubMenu(3);
+    ASSERT_NE(pSub, nullptr);
+    EXPECT_EQ(pSub->GetMenuItemID(0), 3u);
+    EXPECT_EQ(CMenu::FromHandle(pSub->m_hMenu), pSub);  // one temporary per handle
+    CMenu::DeleteTempMap();
+    EXPECT_TRUE(menu.DestroyMenu());
+}
