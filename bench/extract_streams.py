@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Collects the raw data of FlateDecode and DCTDecode streams from PDF files for the decode
-benchmark: OUT/flate/* (zlib data without a predictor) and OUT/dct/* (JPEG files).
+"""Collects the raw data of FlateDecode, DCTDecode and JBIG2Decode streams from PDF files for the
+decode benchmarks: OUT/flate/* (zlib data without a predictor), OUT/dct/* (JPEG files) and
+OUT/jbig2/N.jb2 (page streams, with their globals in N.glob).
 
   python3 bench/extract_streams.py OUT [PDF or folder ...] [--max-mb N]
 
@@ -37,10 +38,10 @@ def main():
         print(__doc__)
         return 2
     out, inputs = args[0], args[1:] or [os.environ.get("KAVIRO_CORPUS", "/var/cache/kaviro/corpus-dev")]
-    budget = {"flate": max_mb << 20, "dct": max_mb << 20}
+    budget = {"flate": max_mb << 20, "dct": max_mb << 20, "jbig2": max_mb << 20}
     for kind in budget:
         os.makedirs(os.path.join(out, kind), exist_ok=True)
-    count = {"flate": 0, "dct": 0}
+    count = {"flate": 0, "dct": 0, "jbig2": 0}
     for pdf in pdfs(inputs):
         if all(v <= 0 for v in budget.values()):
             break
@@ -63,19 +64,28 @@ def main():
                 if isinstance(flt, list) and len(flt) == 1:
                     flt = flt[0]
                     parms = parms[0] if isinstance(parms, list) and parms else parms
-                kind = {"/FlateDecode": "flate", "/DCTDecode": "dct"}.get(flt) if isinstance(flt, str) else None
+                kind = {"/FlateDecode": "flate", "/DCTDecode": "dct", "/JBIG2Decode": "jbig2"}.get(flt) \
+                    if isinstance(flt, str) else None
                 if not kind or budget[kind] <= 0:
                     continue
                 if kind == "flate" and isinstance(parms, dict) and parms.get("/Predictor", 1) not in (1, None):
                     continue
                 src = stream["datafile"]
                 size = os.path.getsize(src) if os.path.exists(src) else 0
-                if size < 4096:
+                if size < 4096 and kind != "jbig2":
                     continue
                 count[kind] += 1
                 budget[kind] -= size
+                if kind == "jbig2":
+                    name = os.path.join(out, kind, "%05d" % count[kind])
+                    shutil.copyfile(src, name + ".jb2")
+                    ref = parms.get("/JBIG2Globals") if isinstance(parms, dict) else None
+                    glob = objects.get("obj:" + ref, {}).get("stream", {}) if isinstance(ref, str) else {}
+                    if "datafile" in glob and os.path.exists(glob["datafile"]):
+                        shutil.copyfile(glob["datafile"], name + ".glob")
+                    continue
                 shutil.copyfile(src, os.path.join(out, kind, "%05d" % count[kind]))
-    print("extracted: %d flate, %d dct streams into %s" % (count["flate"], count["dct"], out))
+    print("extracted: %d flate, %d dct, %d jbig2 streams into %s" % (count["flate"], count["dct"], count["jbig2"], out))
     return 0
 
 

@@ -17,7 +17,7 @@ void setInt(PdfObject* dict, const char* key, int value) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const uint8_t* end = (const uint8_t*)memchr(data, '\n', size < 200 ? size : 200);
+  const uint8_t* end = (const uint8_t*)memchr(data, '\n', size < 400 ? size : 400);
   if (!end) return 0;
   std::string head((const char*)data, end - data);
   std::vector<std::string> words;
@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PdfObject filters, parmsArray;
     filters.makeArray(nullptr);
     parmsArray.makeArray(nullptr);
-    for (size_t i = 0; i < words.size() && i < 8; ++i) {
+    // Up to 64 names: enough to pass the bound on chain length.
+    for (size_t i = 0; i < words.size() && i < 64; ++i) {
       PdfObject name;
       name.makeName(words[i].c_str());
       filters.getArray()->add(&name);

@@ -124,6 +124,8 @@ def main():
     write("fuzz_filter_chain", "unknown", b"FlateDecode Bogus\n" + zlib.compress(b"hidden"))
     write("fuzz_filter_chain", "a85-rl", b"A85 RL\n" + b"!<<*\"!!~>")
     write("fuzz_filter_chain", "lzw", b"LZWDecode 1 1 1 8 0\n" + lzw_encode(TEXT, 0))
+    # Longer than a chain may be: the stream reads as empty.
+    write("fuzz_filter_chain", "long-chain", b" ".join([b"RL"] * 40) + b"\n" + b"\x03deep\x80")
 
 
 if __name__ == "__main__":

@@ -59,11 +59,52 @@ def tree():
                 stream(b"1 0 0 RG 0 0 m 40 40 l S")])
 
 
+def filter_chain():
+    """A content stream behind more filters than a chain may hold: it reads as empty."""
+    content = b"0 0 m 10 10 l S"
+    return pdf([b"<< /Type /Catalog /Pages 2 0 R >>",
+                b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                b"<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>",
+                stream(content, b"/Filter [" + b"/Crypt /AHx " * 40 + b"]")])
+
+
+def huge_containers():
+    """An object stream whose Flate data holds an array of more items than a parser keeps,
+    and a content stream that does the same inside TJ."""
+    import zlib
+    items = b"0 " * ((1 << 22) + 8)
+    member = b"[" + items + b"]"
+    header = b"5 0 "
+    objstm = zlib.compress(header + member, 9)
+    content = zlib.compress(b"BT [" + items + b"] TJ ET", 9)
+    out = bytearray(b"%PDF-1.5\n")
+    offsets = {}
+
+    def obj(num, body):
+        offsets[num] = len(out)
+        out.extend(b"%d 0 obj\n%s\nendobj\n" % (num, body))
+
+    obj(1, b"<< /Type /Catalog /Pages 2 0 R >>")
+    obj(2, b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>")
+    obj(3, b"<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Annots 5 0 R >>")
+    obj(4, b"<< /Length %d /Filter /FlateDecode >>\nstream\n%s\nendstream" % (len(content), content))
+    obj(6, b"<< /Type /ObjStm /N 1 /First %d /Length %d /Filter /FlateDecode >>\nstream\n%s\nendstream"
+        % (len(header), len(objstm), objstm))
+    at = len(out)
+    rows = [(0, 0, 0xFFFF)] + [(1, offsets[n], 0) for n in (1, 2, 3, 4)] + [(2, 6, 0), (1, offsets[6], 0), (1, at, 0)]
+    data = b"".join(bytes([t]) + f2.to_bytes(4, "big") + f3.to_bytes(2, "big") for t, f2, f3 in rows)
+    out.extend(b"7 0 obj\n<< /Type /XRef /Size 8 /W [1 4 2] /Root 1 0 R /Length %d >>\nstream\n%s\nendstream\nendobj\n"
+               % (len(data), data))
+    out.extend(b"startxref\n%d\n%%%%EOF\n" % at)
+    return bytes(out)
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "corpus", "fuzz_document")
     os.makedirs(out, exist_ok=True)
-    for name, data in (("paths.pdf", paths()), ("resources.pdf", resources()), ("tree.pdf", tree())):
+    for name, data in (("paths.pdf", paths()), ("resources.pdf", resources()), ("tree.pdf", tree()),
+                       ("filter_chain.pdf", filter_chain()), ("huge_containers.pdf", huge_containers())):
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)
 

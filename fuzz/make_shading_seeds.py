@@ -3,6 +3,7 @@
 XObjects, extended graphics states, inline images and marked content (mesh data hex-encoded)."""
 import os
 import sys
+import zlib
 
 out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "corpus", "fuzz_shading")
 
@@ -79,6 +80,11 @@ seeds = {
          "<< /Type /OCG /Name (L) >>",
          stream("/Subtype /PS", "0 0 moveto"),
          stream("/Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Matte [0]", "x")]),
+    # A megabyte of zeros is 262144 Coons patches of 30 bits: far more than one shading keeps.
+    "mesh_memory": page(
+        "/P sh /Q sh", "<< /Shading << /P 5 0 R /Q 6 0 R >> >>",
+        [stream("/ShadingType 6 /ColorSpace /DeviceGray /BitsPerCoordinate 1 /BitsPerComponent 1 "
+                "/BitsPerFlag 2 /Decode [0 200 0 200 0 1] /Filter [/AHx /Fl]", zlib.compress(bytes(1 << 20), 9).hex() + ">")] * 2),
 }
 
 os.makedirs(out, exist_ok=True)

@@ -1,5 +1,6 @@
 #include "engine/document/PdfCatalog.h"
 
+#include "engine/core/base/ByteString.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/objects/PdfArray.h"
@@ -9,13 +10,14 @@
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
 #include "engine/document/PdfPageAttrs.h"
+#include "engine/document/labels/PageLabelRange.h"
 
 // Page trees nest far less deeply than this; deeper chains are refused before the stack is.
 static const int maxTreeDepth = 256;
 
 PdfCatalog::PdfCatalog(PdfDocument* docA)
     : doc(docA), xref(docA->getXRef()), pagesRoot(nullptr), numPages(0), ok(true), lazy(false),
-      pageLoadCount(0), pageOrdered(false) {
+      pageLoadCount(0), pageOrdered(false), baseURI(nullptr) {
   lazy = xref->baseStream && xref->baseStream->getStreamKind() == streamKindHttp;
   PdfObject root;
   xref->fetch(xref->rootNum, xref->rootGen, &root);
@@ -24,6 +26,8 @@ PdfCatalog::PdfCatalog(PdfDocument* docA)
     ok = false;
   } else if (!readPages()) {
     ok = false;
+  } else {
+    readEntries(root.getDict());
   }
   root.release();
 }
@@ -31,6 +35,19 @@ PdfCatalog::PdfCatalog(PdfDocument* docA)
 PdfCatalog::~PdfCatalog() {
   delete pagesRoot;
   for (PdfPage* page : pages) delete page;
+  dests.release();
+  nameTreeDests.release();
+  delete baseURI;
+  metadata.release();
+  structTreeRoot.release();
+  outlines.release();
+  acroForm.release();
+  threads.release();
+  ocProperties.release();
+  if (embeddedFiles)
+    for (EmbeddedFileEntry* entry : *embeddedFiles) delete entry;
+  if (pageLabels)
+    for (PageLabelRange* range : *pageLabels) delete range;
 }
 
 int PdfCatalog::boundPageCount(long long count, CrossRefTable* xref) {

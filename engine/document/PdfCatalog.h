@@ -1,15 +1,27 @@
 #pragma once
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "engine/core/objects/PdfObject.h"
 
+class ByteString;
 class CrossRefTable;
+class PageLabelRange;
 class PageTreeNode;
+class PdfDict;
 class PdfDocument;
 class PdfPage;
 class PdfPageAttrs;
+
+// A file embedded in the document (Names/EmbeddedFiles).
+struct EmbeddedFileEntry {
+  ByteString* name;         // owned
+  ByteString* description;  // owned, may be null
+  PdfObject fileSpec;       // the reference to the embedded file stream
+  ~EmbeddedFileEntry();
+};
 
 // The document catalog and its page list. Pages are read eagerly (local files) or loaded on
 // demand under the page lock (documents read through a remote stream).
@@ -39,6 +51,27 @@ public:
   // How many times pages were built from their dictionaries (for tests of lazy loading).
   int getPageLoadCount() const { return pageLoadCount; }
 
+  // The named destination's value (an array, or a dictionary's D array) into out, from the
+  // Dests dictionary or the Names/Dests name tree; false (out null) when none is usable.
+  bool findDestObject(const ByteString* name, PdfObject* out);
+  // The value of key in a name tree (Limits narrow the search; keys compare as PDF text
+  // strings, honouring UTF-16 byte-order marks), resolved into out; false when absent.
+  bool lookupNameTree(PdfObject* tree, const ByteString* key, PdfObject* out);
+  PdfObject* getDests() { return &dests; }
+  PdfObject* getNameTreeDests() { return &nameTreeDests; }
+  ByteString* getBaseURI() const { return baseURI; }
+  PdfObject* getMetadata() { return &metadata; }
+  PdfObject* getStructTreeRoot() { return &structTreeRoot; }
+  PdfObject* getOutlines() { return &outlines; }
+  PdfObject* getAcroForm() { return &acroForm; }
+  PdfObject* getThreads() { return &threads; }
+  PdfObject* getOCProperties() { return &ocProperties; }
+  const std::vector<EmbeddedFileEntry*>* getEmbeddedFiles() const { return embeddedFiles.get(); }
+  // The label ranges in tree order; null when the catalog has no PageLabels dictionary.
+  const std::vector<PageLabelRange*>* getPageLabels() const { return pageLabels.get(); }
+  // The last range (in list order) whose first page lies before page n (1-based); null when none.
+  PageLabelRange* findPageLabelRange(int n) const;
+
   // Caps the page count read from the tree's root before anything is sized by it.
   static int boundPageCount(long long count, CrossRefTable* xref);
 
@@ -57,6 +90,17 @@ private:
   std::vector<std::unique_ptr<double[]>> mediaBoxes, cropBoxes;
   std::vector<int> rotates;
   bool pageOrdered;
+  PdfObject dests, nameTreeDests;
+  ByteString* baseURI;
+  PdfObject metadata, structTreeRoot, outlines, acroForm, threads, ocProperties;
+  std::unique_ptr<std::vector<EmbeddedFileEntry*>> embeddedFiles;
+  std::unique_ptr<std::vector<PageLabelRange*>> pageLabels;
+
+  void readEntries(PdfDict* root);
+  void readBaseURI(PdfDict* root);
+  void readEmbeddedFiles(PdfObject* node, int depth);
+  void addEmbeddedFile(PdfObject* key, PdfObject* value);
+  void readPageLabelTree(PdfDict* node, std::set<int>* visited, int depth);
 
   bool readPages();
   int readPageTree(PdfObject* kidRef, PdfPageAttrs* inherited, int start,

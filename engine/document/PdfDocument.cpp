@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/content/settings/EngineSettings.h"
+#include "engine/content/interpreter/GfxTableCaches.h"
 #include "engine/content/interpreter/oplist/GfxOpList.h"
 #include "engine/core/stream/BaseStream.h"
 #include "engine/core/base/ByteString.h"
@@ -17,6 +18,7 @@
 #include "engine/core/security/SecurityHandler.h"
 #include "engine/core/cache/XRefObjectCache.h"
 #include "engine/content/graphics/OptionalContent.h"
+#include "engine/document/outline/PdfOutline.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfPage.h"
 #include "platform/os/Lock.h"
@@ -30,14 +32,14 @@ PdfDocument::PdfDocument(ByteString* fileNameA, const ByteString* cacheDir)
 PdfDocument::PdfDocument(ByteString* fileNameA, SecurityHandler* handler,
                          const ByteString* cacheDir)
     : fileName(fileNameA), stream(nullptr), pdfVersion(0), xref(nullptr), catalog(nullptr),
-      optContent(nullptr), ok(false), errorCode(pdfErrNone), securityHandler(handler),
+      outline(nullptr), optContent(nullptr), ok(false), errorCode(pdfErrNone), securityHandler(handler),
       id1(nullptr), id2(nullptr), docLock(nullptr) {
   openFile(cacheDir);
 }
 
 PdfDocument::PdfDocument(BaseStream* streamA, const ByteString* cacheDir)
     : fileName(nullptr), stream(streamA), pdfVersion(0), xref(nullptr), catalog(nullptr),
-      optContent(nullptr), ok(false), errorCode(pdfErrNone), securityHandler(nullptr),
+      outline(nullptr), optContent(nullptr), ok(false), errorCode(pdfErrNone), securityHandler(nullptr),
       id1(nullptr), id2(nullptr), docLock(nullptr) {
   ByteString* name = stream->getFileName();
   if (name) fileName = name->copy();
@@ -60,6 +62,7 @@ void PdfDocument::openFile(const ByteString* cacheDir) {
 PdfDocument::~PdfDocument() {
   if (xref && xref->optionalContent == optContent) xref->optionalContent = nullptr;
   delete optContent;
+  delete outline;
   delete catalog;
   delete xref;
   delete stream;
@@ -95,6 +98,8 @@ int PdfDocument::preloadPage(int n) {
 int PdfDocument::getNumPages() const { return catalog ? catalog->getNumPages() : 0; }
 
 bool PdfDocument::setup(const ByteString* cacheDir) {
+  // Tables made from here on hold their caches of parsed graphics objects from the start.
+  CrossRefTable::contentCacheMaker.store(&makeGfxTableCaches, std::memory_order_release);
   stream->reset();
   checkHeader();
   if (!readStructure(false, cacheDir)) {
@@ -104,6 +109,7 @@ bool PdfDocument::setup(const ByteString* cacheDir) {
     reportError(errSyntaxWarning, -1, "PDF file is damaged - attempting to reconstruct xref table...");
     if (!readStructure(true, cacheDir)) return false;
   }
+  outline = new PdfOutline(catalog->getOutlines(), this);
   optContent = new OptionalContent(xref);
   xref->optionalContent = optContent;
   setUpOpListCache();
@@ -197,7 +203,10 @@ bool PdfDocument::checkEncryption() {
   SecurityHandler* handler = nullptr;
   if (encrypt.isDict()) {
     if (securityHandler) {
-      handler = securityHandler;
+      // A handler given by the caller, or kept from a first reading before a rebuild, is
+      // authorised already; one that decrypts nothing (the identity crypt filter) must not
+      // hand the table a key.
+      handler = securityHandler->needsNoDecryption() ? nullptr : securityHandler;
     } else {
       securityHandler = SecurityHandler::create(xref, &encrypt);
       handler = securityHandler;

@@ -7,6 +7,7 @@ class CrossRefTable;
 class OsLock;
 class OptionalContent;
 class PdfCatalog;
+class PdfOutline;
 class SecurityHandler;
 
 // Why an open failed.
@@ -36,6 +37,9 @@ public:
   CrossRefTable* getXRef() const { return xref; }
   PdfCatalog* getCatalog() const { return catalog; }
   OptionalContent* getOptContent() const { return optContent; }
+  PdfOutline* getOutline() const { return outline; }
+  // Used while the outline reads its items, so that their loop check sees the outline.
+  void setOutline(PdfOutline* outlineA) { outline = outlineA; }
   BaseStream* getBaseStream() const { return stream; }
   SecurityHandler* getSecurityHandler() const { return securityHandler; }
   double getPdfVersion() const { return pdfVersion; }
@@ -71,6 +75,7 @@ private:
   double pdfVersion;
   CrossRefTable* xref;
   PdfCatalog* catalog;
+  PdfOutline* outline;
   OptionalContent* optContent;
   bool ok;
   int errorCode;

@@ -6,21 +6,42 @@
 #include "engine/content/interpreter/GfxInterpreter.h"
 #include "engine/content/interpreter/oplist/GfxOpList.h"
 #include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/base/ErrorReport.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPageAttrs.h"
 
+namespace {
+// The raw kinds a page's B, Annots and Contents may have: absent (null), an array, a reference
+// or an object held by the writers. Anything else is reported and read as null; the page stays
+// usable (its contents still draw when only Annots or B is wrong).
+bool takeRawEntry(PdfDict* dict, const char* key, const char* message, int pageNum, PdfObject* out) {
+  dict->lookupRaw(key, out);
+  if (out->isNone()) out->makeNull();  // absent
+  if (out->isNull() || out->isArray() || out->isRef() || out->isXPDObj() || out->isStream()) return true;
+  reportError(errSyntaxError, -1, message, pageNum, pdfObjectTypeName(out->type));
+  out->release();
+  out->makeNull();
+  return false;
+}
+}  // namespace
+
 PdfPage::PdfPage(PdfDocument* docA, int pageNumA, PdfDict* dict, PdfPageAttrs* attrsA)
     : doc(docA), pageNum(pageNumA), attrs(attrsA), ok(true) {
   attrs->clipBoxes();
-  dict->lookup("Annots", &annots);
+  takeRawEntry(dict, "B", "Page beads object (page {0:d}) is wrong type ({1:s})", pageNum, &beads);
+  PdfObject raw;
+  if (takeRawEntry(dict, "Annots", "Page annotations object (page {0:d}) is wrong type ({1:s})", pageNum, &raw)) {
+    dict->lookup("Annots", &annots);
+  }
+  raw.release();
   if (!annots.isArray()) {
     annots.release();
     annots.makeNull();
   }
-  dict->lookupRaw("Contents", &contents);
-  if (!(contents.isRef() || contents.isArray() || contents.isXPDObj())) {
+  if (takeRawEntry(dict, "Contents", "Page contents object (page {0:d}) is wrong type ({1:s})", pageNum, &contents) &&
+      !(contents.isRef() || contents.isArray() || contents.isXPDObj())) {
     // Anything but a stream reference or an array of them draws nothing.
     PdfObject resolved;
     contents.fetch(doc ? doc->getXRef() : nullptr, &resolved);
@@ -34,12 +55,14 @@ PdfPage::PdfPage(PdfDocument* docA, int pageNumA, PdfDict* dict, PdfPageAttrs* a
 
 PdfPage::PdfPage(PdfDocument* docA, int pageNumA)
     : doc(docA), pageNum(pageNumA), attrs(new PdfPageAttrs()), ok(true) {
+  beads.makeNull();
   annots.makeNull();
   contents.makeNull();
 }
 
 PdfPage::~PdfPage() {
   delete attrs;
+  beads.release();
   annots.release();
   contents.release();
 }
@@ -55,11 +78,65 @@ void PdfPage::display(OutputDev* device, int rotate, bool printing, bool drawCon
                abortCallback, abortData, hDPI, vDPI);
 }
 
-void PdfPage::makeBox(int, bool, double, double, int, int, int sliceW, int sliceH,
-                      double* box, bool* crop) const {
-  for (int i = 0; i < 4; ++i) box[i] = attrs->cropBox[i];
-  // A whole page needs no crop clip of its own; slices keep it.
-  if (sliceW < 0 || sliceH < 0) *crop = false;
+void PdfPage::makeBox(int rotate, bool upsideDown, double hDPI, double vDPI, int sliceX,
+                      int sliceY, int sliceW, int sliceH, double* box, bool* crop) const {
+  const double* c = attrs->cropBox;
+  if (sliceW < 0 || sliceH < 0 || !(hDPI > 0) || !(vDPI > 0)) {
+    // A whole page needs no crop clip of its own (nor can a slice be placed without a
+    // resolution).
+    for (int i = 0; i < 4; ++i) box[i] = c[i];
+    *crop = false;
+    return;
+  }
+  // The slice is in device pixels of the rotated page: turn it back into user space.
+  double kx = 72.0 / hDPI, ky = 72.0 / vDPI;
+  double x = sliceX, y = sliceY, w = sliceW, h = sliceH;
+  switch (rotate) {
+    case 90:
+      if (upsideDown) {
+        box[0] = c[0] + ky * y;
+        box[2] = c[0] + ky * (y + h);
+      } else {
+        box[0] = c[2] - ky * (y + h);
+        box[2] = c[2] - ky * y;
+      }
+      box[1] = c[1] + kx * x;
+      box[3] = c[1] + kx * (x + w);
+      break;
+    case 180:
+      box[0] = c[2] - kx * (x + w);
+      box[2] = c[2] - kx * x;
+      if (upsideDown) {
+        box[1] = c[1] + ky * y;
+        box[3] = c[1] + ky * (y + h);
+      } else {
+        box[1] = c[3] - ky * (y + h);
+        box[3] = c[3] - ky * y;
+      }
+      break;
+    case 270:
+      if (upsideDown) {
+        box[0] = c[2] - ky * (y + h);
+        box[2] = c[2] - ky * y;
+      } else {
+        box[0] = c[0] + ky * y;
+        box[2] = c[0] + ky * (y + h);
+      }
+      box[1] = c[3] - kx * (x + w);
+      box[3] = c[3] - kx * x;
+      break;
+    default:
+      box[0] = c[0] + kx * x;
+      box[2] = c[0] + kx * (x + w);
+      if (upsideDown) {
+        box[1] = c[3] - ky * (y + h);
+        box[3] = c[3] - ky * y;
+      } else {
+        box[1] = c[1] + ky * y;
+        box[3] = c[1] + ky * (y + h);
+      }
+      break;
+  }
 }
 
 void PdfPage::displaySlice(OutputDev* device, int rotate, int sliceX, int sliceY, int sliceW,

@@ -6,7 +6,7 @@ class PdfDict;
 class PdfDocument;
 class PdfPageAttrs;
 
-// One page: its attributes, its raw Annots and Contents, and drawing it into a device.
+// One page: its attributes, its Annots, B and Contents, and drawing it into a device.
 class PdfPage {
 public:
   // Takes over attrs.
@@ -25,6 +25,8 @@ public:
   const double* getCropBox() const;
   int getRotate() const;
   PdfObject* getContents() { return &contents; }
+  // The raw B entry (article beads on this page): null, an array or a reference.
+  PdfObject* getBeads() { return &beads; }
 
   // Draws the whole page (slice -1 -1 -1 -1) or a slice of it in device pixels.
   void display(OutputDev* device, int rotate, bool printing, bool drawContents, int annotMode,
@@ -41,7 +43,8 @@ private:
   PdfDocument* doc;
   int pageNum;
   PdfPageAttrs* attrs;
-  PdfObject annots;
+  PdfObject beads;     // raw B: null, an array, a reference or a writer's object
+  PdfObject annots;    // Annots resolved: an array or null
   PdfObject contents;
   bool ok;
 };

@@ -42,6 +42,15 @@ PdfPageAttrs::PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict) : resource
     obj.copyTo(&resources);
   }
   obj.release();
+  dict->lookup("LastModified", &lastModified);
+  dict->lookup("BoxColorInfo", &boxColorInfo);
+  dict->lookup("Group", &group);
+  dict->lookup("Metadata", &metadata);
+  dict->lookup("PieceInfo", &pieceInfo);
+  dict->lookup("SeparationInfo", &separationInfo);
+  dict->lookup("VP", &viewports);
+  if (viewports.isArray()) viewports.getArray()->get(0, &firstViewport);
+  if (firstViewport.isDict()) firstViewport.getDict()->lookup("Measure", &measure);
 }
 
 PdfPageAttrs::PdfPageAttrs() : haveCropBox(0), rotate(0), resourcesCache(nullptr) {
@@ -52,6 +61,9 @@ PdfPageAttrs::PdfPageAttrs() : haveCropBox(0), rotate(0), resourcesCache(nullptr
 
 PdfPageAttrs::~PdfPageAttrs() {
   resources.release();
+  for (PdfObject* o : {&lastModified, &boxColorInfo, &group, &metadata, &pieceInfo, &separationInfo, &viewports,
+                       &firstViewport, &measure})
+    o->release();
   if (resourcesCache) resourcesCache->release();
 }
 

@@ -28,6 +28,11 @@ public:
   double bleedBox[4], trimBox[4], artBox[4];
   int rotate;
   PdfObject resources;  // dictionary or null
+  // The entries of these names (resolved), none when absent.
+  PdfObject lastModified, boxColorInfo, group, metadata, pieceInfo, separationInfo;
+  PdfObject viewports;      // VP
+  PdfObject firstViewport;  // VP's first item when VP is an array
+  PdfObject measure;        // the first viewport's Measure when it is a dictionary
   GfxResources* resourcesCache;
 
   // Reads a box entry: an array of exactly four numbers, stored ordered; else unchanged.

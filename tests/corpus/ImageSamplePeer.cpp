@@ -27,16 +27,33 @@ OurPageImage captureOurPageImage(const std::string& pdfPath, int pageNum) {
     out.why = "no such page";
     return out;
   }
+  const double* box = page->getMediaBox();
+  const double boxWidth = box[2] - box[0], boxHeight = box[3] - box[1];
   ImageSampleCapture device(doc.getXRef());
   doc.displayPage(&device, pageNum, 0, false, true, 0, -1, nullptr, nullptr, 72, 72);
-  const double* box = page->getMediaBox();
-  int pw = (int)std::lround(box[2] - box[0]);
-  int ph = (int)std::lround(box[3] - box[1]);
-  const ImageSampleCapture::Image& im = device.getImage();
-  if (!device.isImageOnly()) {
-    out.why = "images " + std::to_string(device.getImageCount()) + ", other marks " +
-              std::to_string(device.getOtherMarks());
-  } else if (page->getRotate() != 0 || !device.coversPageOneToOne(pw, ph)) {
+  int pw = (int)std::lround(boxWidth);
+  int ph = (int)std::lround(boxHeight);
+  const ImageSampleCapture::Image& first = device.getImage();
+  // A scan fills its page at its own resolution, finer than 72 dpi: the page is then
+  // compared at that resolution, where again one sample is one pixel.
+  double dpi = 72;
+  if (device.isImageOnly() && page->getRotate() == 0 && !device.coversPageOneToOne(pw, ph) && boxWidth > 0 &&
+      boxHeight > 0) {
+    double native = 72.0 * first.width / boxWidth;
+    if (native > 72 && native <= 1200 && std::fabs(72.0 * first.height / boxHeight - native) < 0.001 * native) {
+      dpi = native;
+      pw = first.width;
+      ph = first.height;
+    }
+  }
+  ImageSampleCapture fine(doc.getXRef());
+  if (dpi != 72) doc.displayPage(&fine, pageNum, 0, false, true, 0, -1, nullptr, nullptr, dpi, dpi);
+  const ImageSampleCapture& used = dpi != 72 ? fine : device;
+  const ImageSampleCapture::Image& im = used.getImage();
+  if (!used.isImageOnly()) {
+    out.why = "images " + std::to_string(used.getImageCount()) + ", other marks " +
+              std::to_string(used.getOtherMarks());
+  } else if (page->getRotate() != 0 || !used.coversPageOneToOne(pw, ph)) {
     out.why = "the image does not cover the page one sample per pixel";
   } else if (im.rgb.empty() || im.rowsRead != im.height) {
     out.why = "samples missing: " + std::to_string(im.rowsRead) + " of " +
@@ -47,6 +64,7 @@ OurPageImage captureOurPageImage(const std::string& pdfPath, int pageNum) {
     out.height = im.height;
     out.masked = im.masked;
     out.rgb = im.rgb;
+    out.dpi = dpi;
   }
   return out;
 }
@@ -60,10 +78,12 @@ std::string processTempPath(const std::string& stem) {
 bool peerAvailable() { return system("mutool -v >/dev/null 2>&1") == 0; }
 
 bool renderPeerPage(const std::string& pdfPath, int page, int* width, int* height,
-                    std::vector<unsigned char>* rgb) {
+                    std::vector<unsigned char>* rgb, double dpi) {
   std::string out = processTempPath("peer") + ".pam";
-  std::string command = "mutool draw -q -F pam -r 72 -c rgb -o '" + out + "' '" + pdfPath + "' " +
-                        std::to_string(page) + " >/dev/null 2>&1";
+  char resolution[32];
+  snprintf(resolution, sizeof resolution, "%.6f", dpi);
+  std::string command = "mutool draw -q -F pam -r " + std::string(resolution) + " -c rgb -o '" + out + "' '" +
+                        pdfPath + "' " + std::to_string(page) + " >/dev/null 2>&1";
   bool ok = system(command.c_str()) == 0 && readRgbPam(out, width, height, rgb);
   remove(out.c_str());
   return ok;

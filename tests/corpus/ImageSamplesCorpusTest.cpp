@@ -91,7 +91,7 @@ TEST_P(ImageSamplesCorpusTest, ImageOnlyPagesMatchThePeer) {
     if (!ours.ok || ours.masked) continue;  // not an image-only page; a mask blends with paper
     int w = 0, h = 0;
     std::vector<unsigned char> peer;
-    ASSERT_TRUE(renderPeerPage(path, p, &w, &h, &peer)) << "page " << p;
+    ASSERT_TRUE(renderPeerPage(path, p, &w, &h, &peer, ours.dpi)) << "page " << p;
     SampleDifference d = compareSamples(ours.width, ours.height, ours.rgb, w, h, peer);
     ASSERT_TRUE(d.sameSize) << "page " << p << ": " << ours.width << "x" << ours.height
                             << " against " << w << "x" << h;

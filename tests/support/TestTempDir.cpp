@@ -7,6 +7,8 @@
 #include <random>
 #include <sstream>
 
+#include "platform/os/Process.h"
+
 namespace {
 
 std::string processToken() {
@@ -25,7 +27,7 @@ std::string utf8(const std::filesystem::path& p) {
 
 }  // namespace
 
-TestTempDir::TestTempDir() {
+TestTempDir::TestTempDir() : owner(osProcessId()) {
   static std::atomic<int> counter{0};
   dir = std::filesystem::temp_directory_path() / ("kvt_" + processToken() + "_" + std::to_string(counter++));
   std::filesystem::create_directories(dir);
@@ -33,6 +35,10 @@ TestTempDir::TestTempDir() {
 }
 
 TestTempDir::~TestTempDir() {
+  // A death test's child ends through exit(), which runs the destructor of the program's
+  // shared folder too: only the process that made a folder removes it, or the child would
+  // take it away from the tests that follow in the parent.
+  if (osProcessId() != owner) return;
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }

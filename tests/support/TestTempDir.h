@@ -23,6 +23,7 @@ public:
 private:
   std::filesystem::path dir;
   std::string text;
+  unsigned long owner;  // the process that made the folder
 };
 
 // One folder for the whole test program, removed at its end.

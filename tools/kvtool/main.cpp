@@ -12,6 +12,7 @@ int runShow(int argc, char** argv);
 int runPages(int argc, char** argv);
 int runTrace(int argc, char** argv);
 int runImage(int argc, char** argv);
+int runOutline(int argc, char** argv);
 int runWords(int argc, char** argv);
 int runText(int argc, char** argv);
 
@@ -36,6 +37,7 @@ const Command commands[] = {
      "every output-device call of a page, drawn directly or replayed from operator lists"},
     {"image", runImage, "FILE [--page N] [--out FILE.pam]",
      "the first image a page draws, as 8-bit RGB samples at its own resolution"},
+    {"outline", runOutline, "FILE", "the outline (bookmarks) with their depths and destinations"},
     {"words", runWords, "FILE [--page N]",
      "the words text extraction finds on each page, with box, direction, size and flags"},
     {"text", runText, "FILE [--page N]", "each page's text as copied text reads it"},

@@ -75,6 +75,14 @@ ToUnicodeMap* ToUnicodeMap::makeIdentity() {
   return map;
 }
 
+ToUnicodeMap* ToUnicodeMap::copy() const {
+  if (!table) return makeIdentity();
+  ToUnicodeMap* map = new ToUnicodeMap();
+  map->mergeMap(this);
+  if (name) map->name = name->copy();
+  return map;
+}
+
 ToUnicodeMap* ToUnicodeMap::make8Bit(const unsigned* values) {
   ToUnicodeMap* map = new ToUnicodeMap();
   memcpy(map->table, values, 256 * sizeof(unsigned));

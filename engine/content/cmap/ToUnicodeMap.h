@@ -36,6 +36,8 @@ public:
   static ToUnicodeMap* makeIdentity();
   // 256 codes with the given values (0: none).
   static ToUnicodeMap* make8Bit(const unsigned* values);
+  // A new map with the same mappings and one reference, for a font that changes them.
+  ToUnicodeMap* copy() const;
   // A map read from ToUnicode CMap text in an open file, with 16-bit codes.
   static ToUnicodeMap* parseCMapFile(FILE* file);
   // A collection's cidToUnicode file: one hexadecimal value per line, CID 0 first.

@@ -52,3 +52,11 @@ private:
 int mapUnicodeToUTF8(unsigned u, char* out, int size);
 int mapUnicodeToUCS2(unsigned u, char* out, int size);
 int mapUnicodeToUCS2LE(unsigned u, char* out, int size);
+
+// Appends the bytes that map gives for each of count UTF-16 units to target, or to a new
+// string when target is null; answers the string.
+ByteString* unicodeToEncoding(const UnicodeMap* map, const wchar_t* units, int count, ByteString* target);
+// Decodes a PDF text string (UTF-16 after either byte-order mark, else each byte through
+// PDFDocEncoding, undefined codes giving 0) and appends each character's bytes from map to
+// target, or to a new string; answers the string.
+ByteString* pdfTextToEncoding(const UnicodeMap* map, const ByteString* text, ByteString* target);

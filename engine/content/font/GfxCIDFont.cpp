@@ -83,6 +83,11 @@ GfxCIDFont::GfxCIDFont(CrossRefTable* xref, const char* tagIn, PdfRef idIn, Byte
   ToUnicodeMap* remap = name && settings ? settings->getUnicodeToUnicode(name) : nullptr;
   if (remap) {
     if (toUnicode) {
+      // The map may be the collection's, cached and shared with every font and thread that
+      // uses it: remap a copy that belongs to this font.
+      ToUnicodeMap* own = toUnicode->copy();
+      toUnicode->release();
+      toUnicode = own;
       int n = toUnicode->getLength();
       for (int code = 0; code < n; ++code) {
         unsigned first[ToUnicodeEntry::maxValues];

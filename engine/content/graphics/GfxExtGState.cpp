@@ -14,7 +14,7 @@ namespace {
 
 void cacheAddRef(void* item) { sharedIncRefThird((GfxExtGState*)item); }
 void cacheRelease(void* item) { ReleaseSharedObject((GfxExtGState*)item); }
-int cacheCost(void*) { return 512; }
+int cacheCost(void*) { return 324; }
 PdfRef cacheGetKey(void* item) { return ((GfxExtGState*)item)->cacheKey; }
 
 const char* const blendModeNames[] = {"Normal",     "Multiply",  "Screen",     "Overlay",   "Darken",  "Lighten",

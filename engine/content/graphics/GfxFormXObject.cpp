@@ -3,6 +3,7 @@
 #include "engine/content/colorspace/GfxColorSpace.h"
 #include "engine/content/graphics/GfxResources.h"
 #include "engine/content/graphics/GfxXObjectLoopGuard.h"
+#include "engine/content/graphics/OCMembership.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/objects/PdfDict.h"
@@ -23,6 +24,7 @@ GfxFormXObject::GfxFormXObject(CrossRefTable* xrefIn)
 GfxFormXObject::~GfxFormXObject() {
   if (groupColorSpace) sharedDecRef(groupColorSpace);
   if (resources) resources->release();
+  if (optionalContent) optionalContent->decRef();
   // The recorded operator list of the form dies with it.
   if (xref && xref->opListCache && cacheKey.num > 0) xref->opListCache->remove(cacheKey);
 }
@@ -41,6 +43,8 @@ GfxXObject* GfxFormXObject::copy() {
   for (int i = 0; i < 4; ++i) other->bbox[i] = bbox[i];
   other->resources = resources;
   if (resources) resources->incRef();
+  other->optionalContent = optionalContent;
+  if (optionalContent) optionalContent->incRef();
   return other;
 }
 
@@ -133,6 +137,7 @@ GfxFormXObject* GfxFormXObject::parse(PdfObject* raw, PdfObject* resolvedIn, Cro
     s.release();
   }
   obj.release();
+  form->optionalContent = membershipOf(dict, xref);
   leaveSet(forms, &key);
   own.release();
   return form;

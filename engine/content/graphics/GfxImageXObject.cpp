@@ -10,6 +10,7 @@
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/stream/Stream.h"
 #include "engine/content/graphics/GfxImageXObjectParams.h"
+#include "engine/content/graphics/OCMembership.h"
 
 GfxImageXObject::GfxImageXObject(CrossRefTable* xrefIn)
     : GfxXObject(xrefIn),
@@ -35,6 +36,7 @@ GfxImageXObject::GfxImageXObject(CrossRefTable* xrefIn)
 GfxImageXObject::~GfxImageXObject() {
   if (colorTable) sharedDecRef(colorTable);
   if (mask) ReleaseSharedObject(mask);
+  if (optionalContent) optionalContent->decRef();
 }
 
 GfxXObject* GfxImageXObject::copy() {
@@ -60,6 +62,8 @@ GfxXObject* GfxImageXObject::copy() {
   memcpy(other->matte, matte, sizeof matte);
   other->mask = mask;
   if (mask) sharedIncRefThird(mask);
+  other->optionalContent = optionalContent;
+  if (optionalContent) optionalContent->incRef();
   return other;
 }
 
@@ -92,6 +96,7 @@ GfxImageXObject* GfxImageXObject::parse(PdfObject* raw, PdfObject* resolvedIn, C
       reportError(errSyntaxError, -1, "Bad image parameters");
     } else {
       image->cacheKey = key;
+      image->optionalContent = membershipOf(resolved->getStream()->getDictionary(), xref);
     }
   }
   own.release();

@@ -62,7 +62,11 @@ bool GfxImageXObjectParams::read() {
   obj.release();
   if (!okMask) return false;
 
-  if (streamBits > 0) {
+  if (image->compression == 4 && !image->imageMask) {
+    // The JPEG 2000 filter hands out every component as 8-bit samples, whatever depth the
+    // data has and whatever depth its header or the dictionary states.
+    image->bitsPerComponent = 8;
+  } else if (streamBits > 0) {
     image->bitsPerComponent = streamBits;
   } else {
     lookup("BitsPerComponent", "BPC", &obj, false);

@@ -14,7 +14,7 @@ namespace {
 
 void cacheAddRef(void* item) { sharedIncRef((GfxPattern*)item); }
 void cacheRelease(void* item) { sharedDecRef((GfxPattern*)item); }
-int cacheCost(void*) { return 128; }
+int cacheCost(void*) { return 32; }
 PdfRef cacheGetKey(void* item) { return ((GfxPattern*)item)->cacheKey; }
 
 }  // namespace

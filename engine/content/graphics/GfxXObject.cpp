@@ -6,6 +6,7 @@
 #include "engine/content/graphics/GfxImageXObject.h"
 #include "engine/content/graphics/GfxPSXObject.h"
 #include "engine/core/parser/CrossRefTable.h"
+#include "engine/content/graphics/OptionalContent.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDict.h"
@@ -15,7 +16,7 @@ namespace {
 
 void cacheAddRef(void* item) { sharedIncRefThird((GfxXObject*)item); }
 void cacheRelease(void* item) { ReleaseSharedObject((GfxXObject*)item); }
-int cacheCost(void*) { return 256; }
+int cacheCost(void*) { return 52; }
 PdfRef cacheGetKey(void* item) { return ((GfxXObject*)item)->cacheKey; }
 
 }  // namespace
@@ -27,6 +28,16 @@ GfxXObject::GfxXObject(CrossRefTable* xrefIn) : cacheKey{-1, -1}, xref(xrefIn) {
 GfxXObject::~GfxXObject() { streamObj.release(); }
 
 GfxXObject* GfxXObject::copy() { return new GfxXObject(xref); }
+
+OCMembership* membershipOf(PdfDict* dict, CrossRefTable* xref) {
+  if (!dict || !xref || !xref->optionalContent) return nullptr;
+  PdfObject raw;
+  dict->lookupRaw("OC", &raw);
+  OCMembership* membership = nullptr;
+  if (!raw.isNull() && !raw.isNone()) membership = xref->optionalContent->getMembership(&raw);
+  raw.release();
+  return membership;
+}
 
 PdfRef GfxXObject::keyOf(const PdfObject* object) {
   PdfRef key = {-1, -1};

@@ -9,6 +9,9 @@ class PtrList;
 // A parsed XObject: an image, a form or a PostScript XObject. Kind 0 stands for one that
 // could not be parsed and draws as nothing. Immutable after parsing and shared between
 // threads; XObjects reached through a reference are shared per document.
+class OCMembership;
+class PdfDict;
+
 class GfxXObject : public SharedObject {
 public:
   enum { kindNone = 0, kindImage = 1, kindForm = 2, kindPostScript = 3 };
@@ -37,3 +40,7 @@ public:
 // Reads the first count elements of an array entry as numbers into values; elements that are
 // not numbers keep what values held. False when the entry is not an array.
 bool readNumbersInto(PdfObject* array, int count, double* values);
+
+// The optional-content membership named by an XObject dictionary's OC entry (one reference for
+// the caller), null when it has none or the document has no optional content.
+OCMembership* membershipOf(PdfDict* dict, CrossRefTable* xref);

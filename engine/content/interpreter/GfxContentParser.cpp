@@ -259,6 +259,12 @@ void GfxContentParser::readCommand(int c, PdfObject* out) {
   else out->makeCmd(tokenBuffer);
 }
 
+namespace {
+// Dictionaries in content (inline images, marked-content properties) hold a few entries; each
+// new key is searched for among the others, so the bound also keeps the time in check.
+const int maxContentDictLength = 4096;
+}  // namespace
+
 void GfxContentParser::readDict(PdfObject* out, int depth) {
   if (depth >= maxNesting) {
     // Too deep: the opener reads as null and what it held as the tokens that follow.
@@ -267,6 +273,7 @@ void GfxContentParser::readDict(PdfObject* out, int depth) {
   }
   out->makeDict(xref);
   PdfDict* dict = out->getDict();
+  bool overflowReported = false;
   for (;;) {
     PdfObject key;
     readToken(&key, depth + 1);
@@ -297,7 +304,13 @@ void GfxContentParser::readDict(PdfObject* out, int depth) {
       key.release();
       break;
     }
-    dict->set(key.getName(), &value);
+    if (dict->getLength() < maxContentDictLength || dict->find(key.getName())) {
+      dict->set(key.getName(), &value);
+    } else {
+      if (!overflowReported) countedError("Too many entries in dictionary");
+      overflowReported = true;
+      value.release();
+    }
     key.release();
   }
 }
@@ -309,6 +322,7 @@ void GfxContentParser::readArray(PdfObject* out, int depth) {
   }
   out->makeArray(xref);
   PdfArray* array = out->getArray();
+  bool overflowReported = false;
   for (;;) {
     PdfObject item;
     readToken(&item, depth + 1);
@@ -320,7 +334,14 @@ void GfxContentParser::readArray(PdfObject* out, int depth) {
       item.release();
       item.makeNull();
     }
-    array->add(&item);
+    if (array->getLength() < PdfArray::maxParsedLength) {
+      array->add(&item);
+    } else {
+      // Read on to the array's end, keeping nothing more.
+      if (!overflowReported) countedError("Too many items in array");
+      overflowReported = true;
+      item.release();
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 // Marked content: optional-content sections switch visibility, Span sections carry the
 // actual text of what they draw.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -68,7 +69,14 @@ void GfxInterpreter::opEndMarkedContent(PdfObject*, int) {
     popMarkedContent();
 }
 
-void GfxInterpreter::opMarkPoint(PdfObject*, int) {}
+void GfxInterpreter::opMarkPoint(PdfObject* args, int numArgs) {
+  // A marked point draws nothing; it shows only in the trace of the print-commands setting.
+  if (!printCommands) return;
+  printf("  mark point: %s ", args[0].getName());
+  if (numArgs == 2) args[1].printTo(stdout);
+  printf("\n");
+  fflush(stdout);
+}
 
 void GfxInterpreter::pushMarkedContent(int kind, OCMembership* membership, unsigned int* text,
                                        int length) {

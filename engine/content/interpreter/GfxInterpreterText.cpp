@@ -90,6 +90,7 @@ GfxFont* GfxInterpreter::findFontByRef(int num, int gen) {
       if (font->getID().num == num && font->getID().gen == gen) return font;
     }
   }
+  reportError(errSyntaxError, -1, "Unknown font ref {0:d}.{1:d}", num, gen);
   return nullptr;
 }
 

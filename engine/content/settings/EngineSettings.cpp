@@ -16,6 +16,7 @@
 #include "engine/core/base/EngineFiles.h"
 #include "engine/core/base/EnginePaths.h"
 #include "engine/core/objects/PdfDocEncoding.h"
+#include "engine/core/objects/PdfTextString.h"
 #include "engine/core/base/PtrList.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/core/base/StringHashMap.h"
@@ -135,6 +136,22 @@ void EngineSettings::createResidentUnicodeMaps() {
     // The table does not own its keys: they are the maps' own names.
     residentUnicodeMaps->add((ByteString*)map->getName(), map);
   }
+  residentTextEncoder = &encodeWithResidentMap;
+}
+
+// Text strings in a named encoding, for the object layer (which cannot see the maps): through
+// whichever settings are installed, so the hook never outlives the maps it reaches.
+bool EngineSettings::encodeWithResidentMap(const char* encoding, const wchar_t* text, ByteString* out) {
+  EngineSettings* settings = gEngineSettings;
+  if (!settings) return false;
+  ByteString name(encoding);
+  UnicodeMap* map = settings->getResidentUnicodeMap(&name);
+  if (!map) return false;
+  int n = 0;
+  while (text[n]) ++n;
+  unicodeToEncoding(map, text, n, out);
+  map->release();
+  return true;
 }
 
 void EngineSettings::readConfigFile(const char* configFileName) {

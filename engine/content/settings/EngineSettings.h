@@ -86,6 +86,8 @@ public:
   unsigned mapNameToUnicode(const char* glyphName);
   // A built-in output encoding ("Latin1", "UTF-8", ...) with a reference for the caller.
   UnicodeMap* getResidentUnicodeMap(const ByteString* encodingName);
+  // The resident map's bytes for a wide text (the object layer's ResidentTextEncoder).
+  static bool encodeWithResidentMap(const char* encoding, const wchar_t* text, ByteString* out);
 
   // CMaps.
   PdfCMap* getCMap(const ByteString* collection, const ByteString* cMapName);

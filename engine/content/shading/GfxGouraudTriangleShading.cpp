@@ -22,11 +22,14 @@ GfxShading* GfxGouraudTriangleShading::copy() {
   return other;
 }
 
-void GfxGouraudTriangleShading::addTriangle(int a, int b, int c) {
-  triangles.push_back(a);
-  triangles.push_back(b);
-  triangles.push_back(c);
+bool GfxGouraudTriangleShading::addTriangle(int a, int b, int c, CrossRefTable* xref, bool* budgetReported) {
+  int corners[3] = {a, b, c};
+  for (int corner : corners) {
+    if (!growMeshArray(&triangles, 6 * (size_t)maxVertices, xref, budgetReported)) return false;
+    triangles.push_back(corner);
+  }
   ++nTriangles;
+  return true;
 }
 
 void GfxGouraudTriangleShading::vertexColor(int index, GfxColorValue* color) const {
@@ -67,7 +70,8 @@ GfxGouraudTriangleShading* GfxGouraudTriangleShading::parse(int type, PdfDict* d
   ShadingBitReader reader(stream);
   stream->reset();
   int state = 0;
-  while (shading->nVertices < maxVertices) {
+  bool budgetReported = false;
+  while (growMeshArray(&shading->vertices, maxVertices, xref, &budgetReported)) {
     unsigned flag = 0;
     if (type == 4 && !reader.readBits(layout.bitsPerFlag, &flag)) break;
     GfxShadingVertex v;
@@ -79,7 +83,7 @@ GfxGouraudTriangleShading* GfxGouraudTriangleShading::parse(int type, PdfDict* d
     if (state < 2) {
       ++state;
     } else if (state == 2) {
-      shading->addTriangle(n - 2, n - 1, n);
+      if (!shading->addTriangle(n - 2, n - 1, n, xref, &budgetReported)) break;
       state = 3;
     } else if (flag == 0) {
       // This vertex starts a new triangle that needs two more.
@@ -87,8 +91,10 @@ GfxGouraudTriangleShading* GfxGouraudTriangleShading::parse(int type, PdfDict* d
     } else {
       const int* last = &shading->triangles[shading->triangles.size() - 3];
       int a = last[0], b = last[1], c = last[2];
-      if (flag == 1) shading->addTriangle(b, c, n);
-      else shading->addTriangle(a, c, n);
+      if (!(flag == 1 ? shading->addTriangle(b, c, n, xref, &budgetReported)
+                      : shading->addTriangle(a, c, n, xref, &budgetReported))) {
+        break;
+      }
     }
   }
   stream->close();
@@ -98,14 +104,19 @@ GfxGouraudTriangleShading* GfxGouraudTriangleShading::parse(int type, PdfDict* d
     long long perRow = layout.verticesPerRow;
     long long rows = shading->nVertices / perRow;
     // Fewer vertices than two rows make no triangle.
-    for (long long r = 0; r + 1 < rows; ++r) {
-      for (long long c = 0; c + 1 < perRow; ++c) {
+    bool full = false;
+    for (long long r = 0; r + 1 < rows && !full; ++r) {
+      for (long long c = 0; c + 1 < perRow && !full; ++c) {
         int k = (int)(r * perRow + c);
         int w = (int)perRow;
-        shading->addTriangle(k, k + 1, k + w);
-        shading->addTriangle(k + 1, k + w, k + w + 1);
+        full = !shading->addTriangle(k, k + 1, k + w, xref, &budgetReported) ||
+               !shading->addTriangle(k + 1, k + w, k + w + 1, xref, &budgetReported);
       }
     }
+  }
+  if (budgetReported) {
+    delete shading;
+    return nullptr;
   }
 
   if (!shading->readCommonEntries(dict, xref)) {

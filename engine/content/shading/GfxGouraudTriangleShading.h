@@ -29,10 +29,16 @@ public:
 
   static GfxGouraudTriangleShading* parse(int type, PdfDict* dict, Stream* stream, CrossRefTable* xref);
 
-  // Most vertices kept from one stream; the rest of larger data is dropped.
-  static const int maxVertices = 1 << 20;
+  size_t memorySize() const override {
+    return sizeof(*this) + vertices.capacity() * sizeof(GfxShadingVertex) + triangles.capacity() * sizeof(int);
+  }
+
+  // Most vertices kept from one stream; the rest of larger data is dropped. Each vertex also
+  // makes at most two triangles.
+  static constexpr int maxVertices = (int)(maxMeshBytes / (sizeof(GfxShadingVertex) + 6 * sizeof(int)));
 
 private:
-  void addTriangle(int a, int b, int c);
+  // False when the triangle array may not grow (see growMeshArray).
+  bool addTriangle(int a, int b, int c, CrossRefTable* xref, bool* budgetReported);
   void vertexColor(int index, GfxColorValue* color) const;
 };

@@ -39,7 +39,7 @@ void shareEdge(const GfxShadingPatch& prev, unsigned flag, GfxShadingPatch* patc
 
 }  // namespace
 
-GfxPatchMeshShading::GfxPatchMeshShading(int type) : GfxShading(type), nPatches(0) { patches.reserve(16); }
+GfxPatchMeshShading::GfxPatchMeshShading(int type) : GfxShading(type), nPatches(0) {}
 
 GfxShading* GfxPatchMeshShading::copy() {
   GfxPatchMeshShading* other = new GfxPatchMeshShading(shadingType);
@@ -61,7 +61,8 @@ GfxPatchMeshShading* GfxPatchMeshShading::parse(int type, PdfDict* dict, Stream*
 
   ShadingBitReader reader(stream);
   stream->reset();
-  while (shading->nPatches < maxPatches) {
+  bool budgetReported = false;
+  while (growMeshArray(&shading->patches, maxPatches, xref, &budgetReported)) {
     unsigned flag;
     if (!reader.readBits(layout.bitsPerFlag, &flag)) break;
     // A shared edge needs a previous patch, and flags above 3 name no edge: the data is not
@@ -91,6 +92,10 @@ GfxPatchMeshShading* GfxPatchMeshShading::parse(int type, PdfDict* dict, Stream*
   }
   stream->close();
   if (shading->nPatches >= maxPatches) reportError(errSyntaxWarning, -1, "Too many patches in shading mesh");
+  if (budgetReported) {
+    delete shading;
+    return nullptr;
+  }
 
   if (type == 6) {
     for (GfxShadingPatch& patch : shading->patches) {

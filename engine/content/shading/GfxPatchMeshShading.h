@@ -26,6 +26,8 @@ public:
 
   static GfxPatchMeshShading* parse(int type, PdfDict* dict, Stream* stream, CrossRefTable* xref);
 
+  size_t memorySize() const override { return sizeof(*this) + patches.capacity() * sizeof(GfxShadingPatch); }
+
   // Most patches kept from one stream; the rest of larger data is dropped.
-  static const int maxPatches = 1 << 18;
+  static constexpr int maxPatches = (int)(maxMeshBytes / sizeof(GfxShadingPatch));
 };

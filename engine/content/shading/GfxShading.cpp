@@ -18,7 +18,11 @@ namespace {
 
 void cacheAddRef(void* item) { sharedIncRefThird((GfxShading*)item); }
 void cacheRelease(void* item) { ReleaseSharedObject((GfxShading*)item); }
-int cacheCost(void*) { return 212; }
+// The shading's real size: a mesh may hold megabytes, and the cache's count must show it.
+int cacheCost(void* item) {
+  size_t bytes = ((GfxShading*)item)->memorySize();
+  return bytes > 0x7FFFFFFF ? 0x7FFFFFFF : (int)bytes;
+}
 PdfRef cacheGetKey(void* item) {
   GfxShading* shading = (GfxShading*)item;
   return PdfRef{shading->objNum, shading->objGen};

@@ -26,6 +26,11 @@ public:
 
   // A new shading of the same class and contents with one reference.
   virtual GfxShading* copy() = 0;
+  // Bytes the shading holds, its mesh arrays included (what the shading cache charges).
+  virtual size_t memorySize() const { return sizeof(*this); }
+
+  // Most bytes of mesh data (vertices, triangles, patches) that one shading may hold.
+  static constexpr size_t maxMeshBytes = 32 << 20;
 
   // A shading with one reference for the caller, or null. The object is taken unresolved.
   static GfxShading* parse(PdfObject* object, CrossRefTable* xref);

@@ -314,6 +314,9 @@ int CFileBlockCache::WriteBlockToFile(int i, const void* data) {
   }
   const void* bytes = data;
   if (cipherOn) {
+    // Every write takes the next nonce, so that no two writes of a slot share a keystream.
+    if ((size_t)slot >= slotNonces.size()) slotNonces.resize((size_t)slot + 1, 0);
+    slotNonces[(size_t)slot] = ++writeCount;
     EncipherBlock(data, slot);
     bytes = cipherBuffer;
   }
@@ -399,11 +402,15 @@ long long CFileBlockCache::GetUsedBytes() {
   return (long long)(blockCount - freeCount) * blockSize;
 }
 
-// Each file slot gets its own RC4 key, the MD5 of the cache's key and the slot number: with
-// one keystream for every block, a single block of known bytes (zero padding is common)
-// would give away the keystream and with it every other block in the file.
+// Each write of a file slot gets its own RC4 key, the MD5 of the cache's key, the slot number
+// and the write's nonce: with one keystream for every block, a single block of known bytes
+// (zero padding is common) would give away the keystream and with it every other block in
+// the file; with one per slot, two snapshots of a rewritten slot would give old XOR new.
 void CFileBlockCache::ApplyKeystream(uint8_t* out, const uint8_t* in, int slot) {
-  uint8_t slotBytes[4] = {(uint8_t)slot, (uint8_t)(slot >> 8), (uint8_t)(slot >> 16), (uint8_t)(slot >> 24)};
+  uint64_t nonce = (size_t)slot < slotNonces.size() ? slotNonces[(size_t)slot] : 0;
+  uint8_t slotBytes[12];
+  for (int k = 0; k < 4; ++k) slotBytes[k] = (uint8_t)(slot >> (8 * k));
+  for (int k = 0; k < 8; ++k) slotBytes[4 + k] = (uint8_t)(nonce >> (8 * k));
   Md5Context md5;
   QzEncMd5Init(&md5);
   QzEncMd5Update(&md5, key, sizeof key);

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -122,6 +123,9 @@ private:
   bool cipherOn;
   uint8_t* cipherBuffer;
   uint8_t key[16];
+  // The nonce of the last write of each file slot (one count for all writes of the cache).
+  std::vector<uint64_t> slotNonces;
+  uint64_t writeCount = 0;
   int tableCapacity;
   ByteString* tempPath;
   int errorCode;

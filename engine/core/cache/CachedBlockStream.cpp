@@ -103,6 +103,7 @@ CachedBlockStream::~CachedBlockStream() {
   free(blockBuffer);
   free(writeBuffer);
   delete errorMessage;
+  for (ByteString* old : retiredMessages) delete old;
   if (blockMap) {
     cache->Lock();
     int left = blockMap->decRef();
@@ -209,8 +210,13 @@ const char* CachedBlockStream::getErrorMessage() {
 void CachedBlockStream::setError(int code, const char* message) {
   lockStream();
   errorCode = code;
-  delete errorMessage;
-  errorMessage = message ? new ByteString(message) : nullptr;
+  // Another thread may still read the text it was handed: earlier texts live on until the
+  // stream is deleted (an unchanged text is not stored again).
+  if (errorMessage && !(message && !strcmp(errorMessage->data, message))) {
+    retiredMessages.push_back(errorMessage);
+    errorMessage = nullptr;
+  }
+  if (message && !errorMessage) errorMessage = new ByteString(message);
   unlockStream();
 }
 

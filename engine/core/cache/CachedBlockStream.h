@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include <atomic>
 
 #include "engine/core/stream/BaseStream.h"
@@ -131,4 +132,5 @@ private:
   fetchCallback callback;
   std::atomic<int> errorCode;
   ByteString* errorMessage;
+  std::vector<ByteString*> retiredMessages;  // texts replaced by setError, kept for readers
 };

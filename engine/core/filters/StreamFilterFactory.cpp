@@ -4,7 +4,9 @@
 
 #include "engine/core/filters/ASCII85Stream.h"
 #include "engine/core/filters/ASCIIHexStream.h"
+#include "engine/core/filters/ccitt/CCITTFaxStream.h"
 #include "engine/core/filters/dct/DCTStream.h"
+#include "engine/core/filters/jpx/JPXStream.h"
 #include "engine/core/stream/EOFStream.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/filters/FlateStream.h"
@@ -13,6 +15,7 @@
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/filters/RunLengthStream.h"
+#include "engine/core/filters/jbig2/JBIG2Stream.h"
 #include "engine/core/stream/Stream.h"
 
 namespace {
@@ -22,6 +25,15 @@ int intParam(PdfObject* params, const char* key, int fallback, int recursion) {
   PdfObject value;
   params->lookupInDict(key, &value, recursion);
   int result = value.isInt() ? value.getInt() : fallback;
+  value.release();
+  return result;
+}
+
+bool boolParam(PdfObject* params, const char* key, bool fallback, int recursion) {
+  if (!params || !params->isDict()) return fallback;
+  PdfObject value;
+  params->lookupInDict(key, &value, recursion);
+  bool result = value.isBool() ? value.getBool() : fallback;
   value.release();
   return result;
 }
@@ -47,6 +59,9 @@ Stream* Stream::applyFilters(PdfDict* dict, int recursion) {
   Stream* result = this;
   if (filter.isName()) {
     result = createFilter(filter.getName(), this, &params, recursion);
+  } else if (filter.isArray() && filter.getArray()->getLength() > maxFilterChain) {
+    reportError(errSyntaxError, getPos(), "Too many filters ({0:d}) in stream", filter.getArray()->getLength());
+    result = new EOFStream(this);
   } else if (filter.isArray()) {
     PdfArray* filters = filter.getArray();
     for (int i = 0; i < filters->getLength(); ++i) {
@@ -94,11 +109,22 @@ Stream* Stream::createFilter(const char* name, Stream* source, PdfObject* params
   // Decryption happens below the decoding filters (or the data is stored in the clear), so
   // a crypt filter in the chain has nothing left to do.
   if (isFilter(name, "Crypt", nullptr)) return source;
-  if (isFilter(name, "CCITTFaxDecode", "CCF") || isFilter(name, "JBIG2Decode", nullptr) ||
-      isFilter(name, "JPXDecode", nullptr)) {
-    // Known filters whose decoders this build does not carry yet: the data reads as empty.
-    reportError(errUnimplementedFeature, getPos(), "Unsupported filter '{0:s}'", name);
-    return new EOFStream(source);
+  if (isFilter(name, "CCITTFaxDecode", "CCF")) {
+    return new CCITTFaxStream(source, intParam(params, "K", 0, recursion),
+                              boolParam(params, "EndOfLine", false, recursion),
+                              boolParam(params, "EncodedByteAlign", false, recursion),
+                              intParam(params, "Columns", 1728, recursion), intParam(params, "Rows", 0, recursion),
+                              boolParam(params, "EndOfBlock", true, recursion),
+                              boolParam(params, "BlackIs1", false, recursion));
+  }
+  if (isFilter(name, "JPXDecode", nullptr)) return new JPXStream(source);
+  if (isFilter(name, "JBIG2Decode", nullptr)) {
+    PdfObject globals;
+    if (params && params->isDict()) params->lookupInDict("JBIG2Globals", &globals, recursion);
+    else globals.makeNull();
+    Stream* stream = new JBIG2Stream(source, &globals);
+    globals.release();
+    return stream;
   }
   reportError(errSyntaxError, getPos(), "Unknown filter '{0:s}'", name);
   return new EOFStream(source);

@@ -35,6 +35,10 @@ public:
   // The item copied with references left as they are; null outside the array.
   PdfObject* getRaw(int index, PdfObject* out) const;
 
+  // Most items a parser puts into one array read from a file. An array this long is no
+  // real file's; the bound keeps a small compressed stream from asking for gigabytes.
+  static constexpr int maxParsedLength = 1 << 22;
+
   // Arrays alive in the process (for leak checks in tests and tools).
   static int getLiveCount();
 

@@ -60,6 +60,14 @@ void PdfDict::add(char* key, PdfObject* object) {
   object->type = pdfNone;
 }
 
+void PdfDict::addNew(char* key, PdfObject* object) {
+  growFor((long long)length + 1);
+  entries[length].key = key;
+  entries[length].value = *object;
+  ++length;
+  object->type = pdfNone;
+}
+
 void PdfDict::set(const char* key, PdfObject* object) {
   if (PdfDictEntry* e = find(key)) {
     e->value.release();

@@ -18,6 +18,10 @@ public:
   int capacity;
   int length;
 
+  // Most entries a parser puts into one dictionary read from a file; no real file's
+  // dictionary comes near it.
+  static constexpr int maxParsedLength = 1 << 20;
+
   explicit PdfDict(CrossRefTable* xref);
   ~PdfDict();  // runs when the last reference is dropped
   PdfDict(const PdfDict&) = delete;
@@ -34,6 +38,8 @@ public:
   // Takes a malloc'ed key and moves the object in; an existing key keeps its place and gets
   // the new value (the given key is then freed).
   void add(char* key, PdfObject* object);
+  // Appends a malloc'ed key known not to be present (no search), moving the object in.
+  void addNew(char* key, PdfObject* object);
   // The same with the caller keeping its key.
   void set(const char* key, PdfObject* object);
   void remove(const char* key);

@@ -46,6 +46,28 @@ wchar_t* pdfTextToNewWideTaking(ByteString* text) {
   return out;
 }
 
+ResidentTextEncoder residentTextEncoder = nullptr;
+
+namespace {
+// The byte-order mark that lets a reader tell the encoding; the 8-bit encodings have none and
+// read back (largely) as PDFDocEncoding.
+const char* markOf(const char* encoding, int* length) {
+  static const struct {
+    const char* name;
+    const char* mark;
+    int length;
+  } marks[] = {{"UCS-2", "\xFE\xFF", 2}, {"UCS-2LE", "\xFF\xFE", 2}, {"UTF-8", "\xEF\xBB\xBF", 3}};
+  for (const auto& m : marks) {
+    if (strcmp(encoding, m.name) == 0) {
+      *length = m.length;
+      return m.mark;
+    }
+  }
+  *length = 0;
+  return "";
+}
+}  // namespace
+
 ByteString* makePdfTextString(const wchar_t* text, const char* encoding) {
   ByteString* out = new ByteString();
   if (!text || !*text) return out;
@@ -54,6 +76,16 @@ ByteString* makePdfTextString(const wchar_t* text, const char* encoding) {
     pdfDoc = true;
   } else if (encoding && strcmp(encoding, "UCS-2") == 0) {
     pdfDoc = false;
+  } else if (encoding && residentTextEncoder) {
+    ByteString bytes;
+    if (residentTextEncoder(encoding, text, &bytes)) {
+      int n;
+      const char* mark = markOf(encoding, &n);
+      out->append(mark, n);
+      out->append(&bytes);
+      return out;
+    }
+    return makePdfTextString(text, nullptr);
   } else {
     pdfDoc = true;
     for (const wchar_t* p = text; *p && pdfDoc; ++p) pdfDoc = unicodeToPdfDocEncoding((unsigned)*p) != 0;

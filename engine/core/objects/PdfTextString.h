@@ -14,11 +14,19 @@ wchar_t* pdfTextToNewWide(const ByteString* text);
 // The same, deleting the string.
 wchar_t* pdfTextToNewWideTaking(ByteString* text);
 
-// A new PDF text string for wide text. encoding "PDFDOC" or "UCS-2" (FE FF + UTF-16BE);
-// null chooses PDFDocEncoding when every character has a byte there (and the text does not
-// begin like a byte-order mark, U+00FE U+00FF or U+00FF U+00FE), else UCS-2. Other
-// encoding names are the business of the Unicode maps and are chosen like null here.
+// A new PDF text string for wide text, in the encoding of a resident Unicode map: "PDFDOC",
+// "UCS-2" (FE FF + UTF-16BE), "UCS-2LE" (FF FE + UTF-16LE), "UTF-8" (EF BB BF + UTF-8), or
+// "Latin1", "ASCII7", "Symbol", "ZapfDingbats" (their bytes, without a mark). Characters
+// without a code in the chosen encoding are left out. null, or a name no map has, chooses
+// PDFDocEncoding when every character has a byte there (and the text does not begin like a
+// byte-order mark, U+00FE U+00FF or U+00FF U+00FE), else UCS-2.
 ByteString* makePdfTextString(const wchar_t* text, const char* encoding);
+
+// Reaches the engine's resident Unicode maps by name for makePdfTextString: appends the bytes
+// of every unit of text in that encoding to out and answers true, or false when no map has
+// the name. The engine settings install it while they live (the maps are theirs).
+typedef bool (*ResidentTextEncoder)(const char* encoding, const wchar_t* text, ByteString* out);
+extern ResidentTextEncoder residentTextEncoder;
 
 // Character comparisons use the raw values: UTF-16 units, or PDFDocEncoding bytes as 0..255.
 // The sign of (wide - string) at the first difference; an ended side counts as lower.

@@ -163,6 +163,16 @@ CrossRefTable::~CrossRefTable() {
   free(cacheDir);
 }
 
+bool CrossRefTable::chargeParsedMemory(long long bytes) {
+  if (bytes <= 0) return true;
+  long long used = parsedMemory.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+  if (used <= parsedMemoryBudget) return true;
+  parsedMemory.fetch_sub(bytes, std::memory_order_relaxed);
+  return false;
+}
+
+std::atomic<CrossRefTable::CacheMaker> CrossRefTable::contentCacheMaker{nullptr};
+
 void CrossRefTable::createCaches() {
   // The decoded data of object streams lives in the stream cache's blocks; the object-stream
   // cache takes its limits from there (at most 40 streams, no byte limit).
@@ -170,6 +180,7 @@ void CrossRefTable::createCaches() {
   objStreamCache = new XRefObjectCache(&PdfObjectStream::cacheOps);
   objStreamCache->maxCount = streamCache->maxStreams;
   objStreamCache->maxBytes = streamCache->blockCache ? streamCache->maxBytes : 0;
+  if (CacheMaker maker = contentCacheMaker.load(std::memory_order_acquire)) maker(this);
 }
 
 void CrossRefTable::deleteCaches() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -42,6 +43,14 @@ public:
   // Object num at position index of an object stream, through the object-stream cache; false
   // when the object stream cannot be read (out is then null).
   bool fetchFromObjectStream(int streamNum, int index, int num, PdfObject* out, int recursion = 0);
+  // Charges bytes that an object parsed from this document takes because of sizes and counts
+  // in its data (the meshes of shadings) to the document's budget; false, with nothing
+  // charged, when the budget would be passed. Charges are kept while the document is open:
+  // such objects are streams, parsed once and then held in the table's caches.
+  bool chargeParsedMemory(long long bytes);
+  long long parsedMemoryBudget = 256LL << 20;
+  long long getParsedMemory() const { return parsedMemory.load(std::memory_order_relaxed); }
+
   // A reference object for (num, gen); a negative gen takes the entry's generation.
   PdfObject* makeRef(int num, int gen, PdfObject* out);
   // The smallest "endstream" position found by a reconstruction at or after position.
@@ -109,6 +118,12 @@ public:
   XRefObjectCache* opListCache;
   XRefObjectCache* renditionCache;
 
+  // Makes the caches of parsed graphics objects (and what they hold from the start) at the
+  // end of construction; set by the document layer, which knows those kinds. Tables made
+  // before it is set get each cache on first use instead.
+  typedef void (*CacheMaker)(CrossRefTable* table);
+  static std::atomic<CacheMaker> contentCacheMaker;
+
   // Hooks that higher layers fill in; the table only passes them on and owns none of them.
   //   writer           the writer layer's overlay of edited objects, null when none
   //   externalLock     the book model's lock around the table, null when none
@@ -119,6 +134,7 @@ public:
   OptionalContent* optionalContent = nullptr;
 
 private:
+  std::atomic<long long> parsedMemory{0};
   char* cacheDir;
   // Serialises object-stream loading. A loading object stream may fetch its Length from
   // another object stream on the same thread, so the lock is re-entrant.
@@ -135,6 +151,9 @@ private:
   // reading needs itself is refused.
   int loadingStreams[16];
   int loadingCount;
+  // Data offset of the cross-reference stream whose dictionary a reconstruction took as the
+  // trailer, or -1.
+  int xrefStreamTrailerOffset = -1;
   // Entries the classic section being read marked free (see readTrailer).
   std::vector<int> sectionFreeEntries;
 
@@ -155,7 +174,8 @@ private:
   // Rebuilding (CrossRefTableRepair.cpp).
   bool reconstruct();
   void reconstructTrailer(int position);
-  void reconstructObject(const char* line, int n, int position);
+  bool reconstructObject(const char* line, int n, int position);
+  void reconstructXRefStreamTrailer(int position);
   void addStreamEnd(int position);
 
   PdfObject* fetchParsed(int num, int gen, PdfObject* out, bool decrypt, int recursion);

@@ -86,6 +86,14 @@ bool parseNumber(const char*& p, const char* end, int* value) {
   return true;
 }
 
+bool containsText(const char* line, int n, const char* text) {
+  int k = (int)strlen(text);
+  for (int i = 0; i + k <= n; ++i) {
+    if (memcmp(line + i, text, (size_t)k) == 0) return true;
+  }
+  return false;
+}
+
 bool skipSpaces(const char*& p, const char* end) {
   if (p >= end || !isPdfWhiteSpace((unsigned char)*p)) return false;
   while (p < end && isPdfWhiteSpace((unsigned char)*p)) ++p;
@@ -102,6 +110,7 @@ bool CrossRefTable::reconstruct() {
   streamEndsLength = 0;
   rootNum = rootGen = -1;
   trailerFromXRefStream = false;
+  xrefStreamTrailerOffset = -1;
 
   BaseStream* scan = baseStream->makeSubStream(start, false, 0, nullptr);
   if (scan) {
@@ -109,6 +118,8 @@ bool CrossRefTable::reconstruct() {
     LineScanner lines(scan);
     char line[maxLineLength + 1];
     int n, position;
+    // The latest object header, and the last one already tried as a cross-reference stream.
+    int lastHeader = -1, triedHeader = -1;
     while (lines.next(line, &n, &position)) {
       const char* p = line;
       const char* end = line + n;
@@ -119,10 +130,27 @@ bool CrossRefTable::reconstruct() {
       } else if (rest >= 9 && memcmp(p, "endstream", 9) == 0) {
         addStreamEnd(position);
       } else if (rest > 0 && isDigit(*p)) {
-        reconstructObject(p, rest, position - start);
+        if (reconstructObject(p, rest, position - start)) lastHeader = position;
+      }
+      // Files written with object streams have no "trailer": the dictionary of their
+      // cross-reference stream is the trailer. Its /XRef lies on the header's line or soon
+      // after; each header is tried once.
+      if (lastHeader >= 0 && lastHeader != triedHeader && containsText(line, n, "/XRef")) {
+        triedHeader = lastHeader;
+        reconstructXRefStreamTrailer(lastHeader);
       }
     }
     delete scan;
+  }
+
+  // Objects kept in object streams have no header to find; the cross-reference stream that
+  // gave the trailer still lists them. Its entries fill only what the scan left unset, and a
+  // stream too damaged to read changes nothing.
+  if (trailerFromXRefStream && xrefStreamTrailerOffset >= 0) {
+    bool wasOk = ok;
+    int prev = -1;
+    readXRefStreamAt(xrefStreamTrailerOffset, &prev);
+    ok = wasOk;
   }
 
   if (rootNum < 0) {
@@ -149,39 +177,73 @@ void CrossRefTable::reconstructTrailer(int position) {
     trailer.release();
     trailer = dict;
     dict.type = pdfNone;
+    trailerFromXRefStream = false;
+    xrefStreamTrailerOffset = -1;
   }
   root.release();
   dict.release();
 }
 
+// The object at position (absolute) when it is a cross-reference stream whose dictionary
+// names a Root: that dictionary replaces any trailer found before it, as a "trailer" does.
+void CrossRefTable::reconstructXRefStreamTrailer(int position) {
+  BaseStream* sub = baseStream->makeSubStream(position, false, 0, nullptr);
+  if (!sub) return;
+  PdfObject n, g, keyword, dict;
+  {
+    PdfParser parser(nullptr, new PdfLexer(nullptr, sub), false);
+    parser.getObject(&n, true);
+    parser.getObject(&g, true);
+    parser.getObject(&keyword, true);
+    if (n.isInt() && g.isInt() && keyword.isCommand("obj")) parser.getObject(&dict);
+  }
+  PdfObject root;
+  if (dict.isDict() && dict.getDict()->hasType("XRef")) dict.getDict()->lookupRaw("Root", &root);
+  if (root.isRef()) {
+    rootNum = root.getRefNum();
+    rootGen = root.getRefGen();
+    trailer.release();
+    trailer = dict;
+    dict.type = pdfNone;
+    trailerFromXRefStream = true;
+    xrefStreamTrailerOffset = position - start;
+  }
+  root.release();
+  n.release();
+  g.release();
+  keyword.release();
+  dict.release();
+}
+
 // "N G obj" at the start of a line records object N at the line's data offset; a later header
 // replaces an earlier one unless that one has a higher generation.
-void CrossRefTable::reconstructObject(const char* line, int n, int offset) {
+bool CrossRefTable::reconstructObject(const char* line, int n, int offset) {
   const char* p = line;
   const char* end = line + n;
   int num, gen;
-  if (!parseNumber(p, end, &num) || num <= 0) return;
-  if (!skipSpaces(p, end)) return;
-  if (!parseNumber(p, end, &gen)) return;
-  if (!skipSpaces(p, end)) return;
-  if (end - p < 3 || memcmp(p, "obj", 3) != 0) return;
+  if (!parseNumber(p, end, &num) || num <= 0) return false;
+  if (!skipSpaces(p, end)) return false;
+  if (!parseNumber(p, end, &gen)) return false;
+  if (!skipSpaces(p, end)) return false;
+  if (end - p < 3 || memcmp(p, "obj", 3) != 0) return false;
 
   if (num >= size) {
     long long newSize = ((long long)num + 256) & ~255LL;
     if (newSize > maxEntries) {
       // Beyond any table this file could need: a damaged header, not a reason to give up.
       reportError(errSyntaxError, -1, "Bad object number");
-      return;
+      return false;
     }
     growEntriesTo(newSize);
   }
   CrossRefEntry& entry = entries[num];
-  if (entry.type == xrefEntryUncompressed && entry.gen > gen) return;
+  if (entry.type == xrefEntryUncompressed && entry.gen > gen) return true;
   entry.offset = offset;
   entry.gen = gen;
   entry.type = xrefEntryUncompressed;
   entry.flags = 0;
   if (num > highestObjNum) highestObjNum = num;
+  return true;
 }
 
 void CrossRefTable::addStreamEnd(int position) {

@@ -184,13 +184,28 @@ void PdfObjectStream::read(int recursion) {
 
 PdfObject* PdfObjectStream::getObject(int index, int num, PdfObject* out) {
   OsLockGuard guard(lock);
-  if (index < 0 || index >= count || numbers[index] != num) return out->makeNull();
+  if (index < 0 || index >= count || numbers[index] != num) {
+    // Some writers store the index modulo 65536 in a stream of more objects; the header
+    // still tells where the object is.
+    index = findIndex(num);
+    if (index < 0) return out->makeNull();
+  }
   if (objects) return objects[index].copyTo(out);
   if (!cachedData) return out->makeNull();
   BaseStream* sub = cachedData->makeSubStream(offsets[index], false, 0, nullptr);
   if (!sub) return out->makeNull();
   PdfParser parser(table, new PdfLexer(table, sub), false);
   return parser.getObject(out);
+}
+
+int PdfObjectStream::findIndex(int num) {
+  if (indexOf.empty() && count > 0) {
+    indexOf.reserve((size_t)count);
+    // The first index of a number that occurs twice wins, as it does for a direct match.
+    for (int i = 0; i < count; ++i) indexOf.emplace(numbers[i], i);
+  }
+  auto it = indexOf.find(num);
+  return it == indexOf.end() ? -1 : it->second;
 }
 
 void PdfObjectStream::addRef() {

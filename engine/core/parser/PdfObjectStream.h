@@ -1,4 +1,6 @@
 #pragma once
+#include <unordered_map>
+
 #include "engine/core/objects/PdfObject.h"
 
 class CachedBlockStream;
@@ -22,7 +24,8 @@ public:
   int getCount() const { return count; }
   // Bytes of decoded data kept in the block cache; 0 when the objects are parsed.
   int getDataLength() const { return dataLength; }
-  // A copy of object index when its number is num; null otherwise.
+  // A copy of object index when its number is num; otherwise of the object that the header
+  // lists under num; null when it lists none.
   PdfObject* getObject(int index, int num, PdfObject* out);
   void addRef();
   // Drops one reference; the holder whose release reaches 0 deletes the stream.
@@ -48,5 +51,10 @@ private:
   CrossRefTable* table;
   int refCount;
 
+  // Object number to index, built on the first request whose index does not match.
+  std::unordered_map<int, int> indexOf;
+
   void read(int recursion);
+  // The index of object num in the header, or -1 (under the lock).
+  int findIndex(int num);
 };

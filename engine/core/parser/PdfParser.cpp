@@ -1,6 +1,8 @@
 #include "engine/core/parser/PdfParser.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 #include "engine/core/stream/BaseStream.h"
 #include "engine/core/base/ByteString.h"
@@ -33,6 +35,29 @@ bool containsBytes(const char* line, int n, const char* key, int* at) {
   }
   return false;
 }
+
+// The keys of a dictionary being parsed. Small dictionaries are searched as they are; a large
+// one gets a hash set, so that parsing it costs linear time, not a search per key.
+class ParsedKeys {
+public:
+  bool contains(PdfDict* dict, const char* key) {
+    if (!indexed) {
+      if (dict->getLength() < indexFrom) return dict->find(key) != nullptr;
+      for (int i = 0; i < dict->getLength(); ++i) set.insert(dict->getKey(i));
+      indexed = true;
+    }
+    return set.count(key) != 0;
+  }
+  // The dictionary owns the key text and keeps it as long as the set is used.
+  void added(const char* key) {
+    if (indexed) set.insert(key);
+  }
+
+private:
+  static const int indexFrom = 32;
+  bool indexed = false;
+  std::unordered_set<std::string_view> set;
+};
 
 }  // namespace
 
@@ -84,6 +109,7 @@ PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const unsigned 
     if (lookahead1.isCommand("[")) {
       advance();
       out->makeArray(xref);
+      bool overflowReported = false;
       while (!lookahead1.isCommand("]")) {
         if (lookahead1.isEof()) {
           reportError(errSyntaxError, getPos(), "End of file inside array");
@@ -91,7 +117,16 @@ PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const unsigned 
         }
         PdfObject item;
         getObject(&item, false, fileKey, cryptAlgorithm, keyLength, num, gen, recursion + 1);
-        out->getArray()->add(&item);
+        if (out->getArray()->getLength() < PdfArray::maxParsedLength) {
+          out->getArray()->add(&item);
+        } else {
+          // The rest is still parsed, to find where the array ends, but not kept.
+          if (!overflowReported) {
+            reportError(errSyntaxError, getPos(), "Too many items in array");
+            overflowReported = true;
+          }
+          item.release();
+        }
       }
       if (lookahead1.isCommand("]")) advance();
       return out;
@@ -99,6 +134,8 @@ PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const unsigned 
     if (lookahead1.isCommand("<<")) {
       advance();
       out->makeDict(xref);
+      ParsedKeys keys;
+      bool overflowReported = false;
       while (!lookahead1.isCommand(">>") && !lookahead1.isEof()) {
         if (!lookahead1.isName()) {
           reportError(errSyntaxError, getPos(), "Dictionary key must be a name object");
@@ -114,7 +151,20 @@ PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const unsigned 
         // The strings of a dictionary are decrypted once the whole dictionary is known (below).
         PdfObject value;
         getObject(&value, false, nullptr, 0, 0, num, gen, recursion + 1);
-        out->getDict()->add(key, &value);
+        PdfDict* dict = out->getDict();
+        if (keys.contains(dict, key)) {
+          dict->add(key, &value);  // a repeated key replaces the earlier value
+        } else if (dict->getLength() < PdfDict::maxParsedLength) {
+          keys.added(key);
+          dict->addNew(key, &value);
+        } else {
+          if (!overflowReported) {
+            reportError(errSyntaxError, getPos(), "Too many entries in dictionary");
+            overflowReported = true;
+          }
+          free(key);
+          value.release();
+        }
       }
       if (lookahead1.isEof()) reportError(errSyntaxError, getPos(), "End of file inside dictionary");
       bool isStream = allowStreams && lookahead2.isCommand("stream");

@@ -4,7 +4,22 @@
 
 FilterStream::FilterStream(Stream* source) : source(source) {}
 
-FilterStream::~FilterStream() { delete source; }
+FilterStream::~FilterStream() {
+  // Unlink each filter below from its source before deleting it, so that a chain of any
+  // length is deleted in a loop, not by one nested destructor per filter.
+  Stream* next = source;
+  source = nullptr;
+  while (next) {
+    FilterStream* filter = dynamic_cast<FilterStream*>(next);
+    if (!filter) {
+      delete next;
+      break;
+    }
+    next = filter->source;
+    filter->source = nullptr;
+    delete filter;
+  }
+}
 
 void FilterStream::close() { source->close(); }
 

@@ -43,6 +43,10 @@ class Stream {
   Stream& operator=(const Stream&) = delete;
   virtual ~Stream();
 
+  // Most filters one stream may chain. Real files use a handful; reading, cloning and
+  // resetting a chain go down it one call per filter, so the length must stay small.
+  static constexpr int maxFilterChain = 32;
+
   // An independent reader of the same data, positioned at the start (an embedded stream
   // continues where its source stands).
   virtual Stream* clone() = 0;
@@ -76,6 +80,7 @@ class Stream {
   virtual Stream* getSource();
   virtual int getLength();
   virtual int getErrorCode();
+  // The text stays valid as long as the stream lives, also after a later setError.
   virtual const char* getErrorMessage();
   virtual void setError(int code, const char* message);
 

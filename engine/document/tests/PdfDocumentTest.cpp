@@ -11,7 +11,14 @@
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
+#include "engine/content/colorspace/GfxColorSpace.h"
+#include "engine/core/base/SharedObject.h"
+#include "engine/core/cache/XRefObjectCache.h"
+#include "engine/core/parser/CrossRefTable.h"
 #include "tests/support/DocumentTestSupport.h"
+#include "tests/support/FontDictTestSupport.h"
+#include "tests/support/PdfFixture.h"
+#include "tests/support/StreamTestUtil.h"
 
 namespace {
 
@@ -160,6 +167,163 @@ TEST_F(DocumentTest, CorruptedOffsetsReconstruct) {
   PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
   EXPECT_TRUE(doc.isOk());
   EXPECT_EQ(doc.getNumPages(), 1);
+}
+
+// The reports of a page's content run, in order.
+std::vector<std::string> contentErrors(const std::string& content, std::string* trace = nullptr) {
+  ErrorCapture errors;
+  std::string text = traceOf(content);
+  if (trace) *trace = text;
+  std::vector<std::string> out;
+  for (const CapturedError& e : errors.all()) out.push_back(e.text);
+  return out;
+}
+
+std::string repeated(const std::string& text, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += text;
+  return out;
+}
+
+// The interpreter's own messages and limits: operand counts and types, operators it does not
+// know (silent inside BX/EX, counted either way), unbalanced Q, and the error limit of 100.
+TEST_F(DocumentTest, InterpreterMessagesAndLimits) {
+  typedef std::vector<std::string> Texts;
+  const std::string unknown101 = repeated("foo ", 101);
+  struct Case {
+    std::string content;
+    Texts errors;
+  } cases[] = {
+      {"1 2 3 4 5 6 7 cm", {}},  // the first operand is dropped
+      {"1 d0", {"Too few (1) args to 'd0' operator"}},
+      {"/F1 Tf", {"Too few (1) args to 'Tf' operator"}},
+      {"(x) 12 Tf", {"Arg #0 to 'Tf' operator is wrong type (string)"}},
+      {"1 2 3 4 5 sc", {"Too many (5) args to 'sc' operator"}},
+      {"5 4 3 2 1 BT ET", {}},  // no check for operators without operands
+      {"Q q Q Q", {}},
+      {"foo", {"Unknown operator 'foo'"}},
+      {"BX foo BX bar EX baz EX foo", {"Unknown operator 'foo'"}},
+      {"EX EX foo", {"Unknown operator 'foo'"}},  // EX never goes below 0
+      {"/Tag MP /Tag << /A 1 >> DP", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(contentErrors(c.content), c.errors) << c.content;
+
+  // 101 errors end the run: nothing after them is drawn, whether they were reported or not.
+  std::string trace;
+  Texts errors = contentErrors(unknown101 + "0 0 10 10 re f", &trace);
+  ASSERT_EQ(errors.size(), 102u);
+  EXPECT_EQ(errors.back(), "Too many errors - giving up on this content stream");
+  EXPECT_EQ(trace.find("fillPath"), std::string::npos);
+  EXPECT_EQ(contentErrors("BX " + unknown101 + "EX 0 0 10 10 re f", &trace),
+            Texts{"Too many errors - giving up on this content stream"});
+  EXPECT_EQ(trace.find("fillPath"), std::string::npos);
+  EXPECT_NE(contentErrors(repeated("foo ", 100) + "0 0 10 10 re f", &trace).size(), 0u);
+  EXPECT_NE(trace.find("fillPath"), std::string::npos);
+}
+
+// With the print-commands setting, marked points show in the trace on standard output.
+TEST_F(DocumentTest, MarkedPointsPrintWithPrintCommands) {
+  fonttest::ConfiguredSettings settings("printCommands yes\n");
+  testing::internal::CaptureStdout();
+  traceOf("/Tag MP /Other << /A 1 >> DP");
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("***** page 1 *****\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  mark point: Tag \n  mark point: Other << /A 1 >>\n"), std::string::npos) << out;
+}
+
+// A font that an ExtGState names by reference must be among the page's fonts.
+TEST_F(DocumentTest, ExtGStateFontByAnUnknownReference) {
+  TempFile file(makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                         "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 100] >>",
+                         "<< /Type /Page /Parent 2 0 R /Contents 4 0 R"
+                         " /Resources << /ExtGState << /G1 << /Font [5 0 R 12] >> >> >> >>",
+                         streamObject("/G1 gs"), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+  ErrorCapture errors;
+  PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  RecordingOutputDev device;
+  doc.displayPage(&device, 1, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
+  ASSERT_EQ(errors.count("Unknown font ref 5.0"), 1);
+  for (const CapturedError& e : errors.all()) {
+    if (e.text == "Unknown font ref 5.0") EXPECT_EQ(e.position, -1);
+  }
+}
+
+// B, Annots and Contents of the wrong type are reported with the page number and read as null;
+// the page stays usable, and a page whose Annots alone is wrong still draws its contents.
+TEST_F(DocumentTest, WrongTypePageEntriesAreReported) {
+  TempFile file(makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                         "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 200 100] >>",
+                         "<< /Type /Page /Parent 2 0 R /Contents 7 /Annots (x) /B /Beads >>",
+                         "<< /Type /Page /Parent 2 0 R /Contents 5 0 R /Annots 12 >>", streamObject("0 0 10 10 re f")}));
+  ErrorCapture errors;
+  PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  RecordingOutputDev first, second;
+  doc.displayPage(&first, 1, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
+  doc.displayPage(&second, 2, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
+  EXPECT_EQ(errors.count("Page beads object (page 1) is wrong type (name)"), 1);
+  EXPECT_EQ(errors.count("Page annotations object (page 1) is wrong type (string)"), 1);
+  EXPECT_EQ(errors.count("Page contents object (page 1) is wrong type (integer)"), 1);
+  EXPECT_EQ(errors.count("Page annotations object (page 2) is wrong type (integer)"), 1);
+  EXPECT_EQ(doc.getCatalog()->getPage(1)->getContents()->type, pdfNull);
+  EXPECT_TRUE(doc.getCatalog()->getPage(2)->isOk());
+  EXPECT_NE(second.getText().find("fillPath "), std::string::npos) << second.getText();
+}
+
+// An opened document's table holds every cache of parsed objects, and the colour-space cache
+// already holds the four shared device spaces (32 bytes each).
+TEST_F(DocumentTest, TableCachesAndDeviceSpacesExistFromTheStart) {
+  TempFile file(makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R >>"}));
+  PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  CrossRefTable* xref = doc.getXRef();
+  XRefObjectCache* caches[] = {xref->objStreamCache, xref->fontCache,     xref->shadingCache, xref->colorSpaceCache,
+                               xref->patternCache,   xref->extGStateCache, xref->functionCache, xref->xObjectCache,
+                               xref->opListCache};
+  for (XRefObjectCache* cache : caches) EXPECT_NE(cache, nullptr);
+  EXPECT_EQ(xref->colorSpaceCache->getCurrentBytes(), 4 * 32);
+  const int kinds[] = {gfxColorSpaceDeviceGray, gfxColorSpaceDeviceRGB, gfxColorSpaceDeviceCMYK, gfxColorSpacePattern};
+  for (int kind : kinds) {
+    GfxColorSpace* space = (GfxColorSpace*)xref->colorSpaceCache->lookup(PdfRef{0, kind});
+    ASSERT_NE(space, nullptr) << kind;
+    EXPECT_EQ(space, GfxColorSpace::getDevice(xref, kind));
+    sharedDecRef(space);
+    sharedDecRef(space);
+  }
+}
+
+// A document behind the identity crypt filter needs no decryption. When its first reading
+// fails (here the catalog's offset is wrong) the table is rebuilt and the security handler of
+// the first attempt is kept: it must still decrypt nothing, or every string comes back
+// enciphered under a zero key.
+TEST_F(DocumentTest, IdentityCryptFilterSurvivesTheRebuild) {
+  const std::string o32 = "<" + std::string(64, '1') + ">";
+  PdfFixture pdf;
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.object(3, "<< /Type /Page /Parent 2 0 R /Title (Plain text) >>");
+  pdf.object(4, "<< /Filter /Standard /V 4 /R 4 /P -4 /O " + o32 + " /U " + o32 +
+                    " /CF << /StdCF << /CFM /V2 >> >> /StmF /Identity /StrF /Identity >>");
+  std::string data = pdf.finishClassic("/Root 1 0 R /Encrypt 4 0 R");
+  char catalogEntry[32];
+  snprintf(catalogEntry, sizeof catalogEntry, "%010d 00000 n", pdf.offsets[1]);
+  size_t at = data.find(catalogEntry);
+  ASSERT_NE(at, std::string::npos);
+  data.replace(at, 10, "0000000003");
+  TempFile file(data);
+  PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  EXPECT_FALSE(doc.getXRef()->encrypted);
+  PdfObject page;
+  doc.getXRef()->fetch(3, 0, &page);
+  PdfObject title;
+  ASSERT_TRUE(page.isDict());
+  ASSERT_TRUE(page.getDict()->lookup("Title", &title)->isString());
+  EXPECT_STREQ(title.getString()->data, "Plain text");
+  title.release();
+  page.release();
 }
 
 }  // namespace

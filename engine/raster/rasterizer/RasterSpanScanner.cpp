@@ -52,6 +52,7 @@ RasterSpanScanner::~RasterSpanScanner() {
   free(crossings);
   free(rowIndex);
   delete fillCurveBuffers;
+  delete strokeCurveBuffers;
 }
 
 void RasterSpanScanner::extendRows(int r) {

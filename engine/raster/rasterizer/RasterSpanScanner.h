@@ -3,6 +3,7 @@
 #include "engine/raster/rasterizer/RasterVectorPath.h"
 
 class RasterBitmap;
+class RasterDrawState;
 struct RasterCurveBuffers;
 
 // Where one edge meets one scan row: the scan columns it touches there (x0 <= x1) and its
@@ -69,6 +70,37 @@ public:
   void sortCrossings();
   void finish();
 
+  // Stroking (RasterSpanScannerStroke.cpp): adds the outline of a stroke of the given
+  // user-space width as closed polygons, one per segment with its join and caps, all turning
+  // the same way, for the non-zero rule. Segments that cannot reach the clip are skipped.
+  void addStrokedPath(const RasterVectorPath& path, const RasterDrawState* state, int lineCap,
+                      int lineJoin, int strokeAdjust, double flatness, double width,
+                      double miterLimit);
+  void beginSubpathStroke(double x, double y);
+  void addStrokeSegment(bool startCap, bool endCap, bool joinOnly, double x, double y);
+  void endSubpathStroke(bool closed);
+  void addStrokedCurve(bool startCap, bool endCap, double x1, double y1, double x2, double y2,
+                       double x3, double y3, double flatnessSquared);
+
+  // Stroke parameters and the walk's state (user space unless noted).
+  const RasterDrawState* strokeState = nullptr;
+  double strokeFlatness = 1.0;
+  double strokeWidth = 0.0;
+  double strokeMiterLimit = 10.0;
+  int strokeLineCap = 0;
+  int strokeLineJoin = 0;
+  int strokeAdjust = 0;
+  double reach = 0.0;
+  double startX = 0, startY = 0;
+  double currentX = 0, currentY = 0;
+  double firstBX = 0, firstBY = 0, firstAX = 0, firstAY = 0;  // device
+  double prevCX = 0, prevCY = 0, prevDX = 0, prevDY = 0;      // device
+  double prevUX = 0, prevUY = 0, prevWX = 0, prevWY = 0;
+  double firstUX = 0, firstUY = 0, firstWX = 0, firstWY = 0;
+  int segmentCount = 0;
+  int prevCulled = 0;
+  int firstHidden = 0;
+
   // The bounding box in pixels of an anti-aliased scanner (each value / 4, truncated).
   void getCoverageBox(int& x0, int& y0, int& x1, int& y1) const;
 
@@ -86,6 +118,15 @@ public:
 
 private:
   RasterCurveBuffers* fillCurveBuffers;
+  RasterCurveBuffers* strokeCurveBuffers = nullptr;
+
+  // Whether the user-space box x0..x1, y0..y1 grown by the reach lies wholly beside the clip.
+  bool strokeBoxOutside(double x0, double y0, double x1, double y1) const;
+  void strokeEdge(double x0, double y0, double x1, double y1) { addLine(x0, y0, x1, y1); }
+  void strokeArc(double x0, double y0, double x1, double y1, double x2, double y2, double x3,
+                 double y3) {
+    addFilledCurve(x0, y0, x1, y1, x2, y2, x3, y3, strokeFlatness);
+  }
 
   bool isInside(int w) const { return evenOdd ? (w & 1) != 0 : w != 0; }
   void extendRows(int r);

@@ -154,3 +154,40 @@ inline int aaCoverage(const RasterBitmap* aaBuf, int x) {
 // Crossings one scanner may hold (16 bytes each). Real pages stay far below it; a hostile
 // path that would pass it has its further edges dropped instead of exhausting memory.
 const int rasterMaxCrossings = 1 << 26;
+
+// ---------------------------------------------------------------- compositing pipe
+
+class Rasterizer;
+struct RasterCompositePipe;
+
+// The byte arithmetic of the pipe (divideBy255 lives in RasterMath.h).
+inline int alphaUnion(int a, int b) { return a + b - divideBy255(a * b); }
+inline int colorMix(int t, int c0, int c1) { return divideBy255((255 - t) * c0 + t * c1); }
+
+// The run functions preparePipe chooses from. The general ones follow the full rules for
+// their target mode; each of the others gives the same bytes under the conditions it is
+// chosen for (apart from the rounding differences noted at its definition).
+#define KV_RASTER_RUN(name)                                                                  \
+  void name(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x1, int y,          \
+            const unsigned char* shape, const unsigned char* colors)
+KV_RASTER_RUN(runGeneralMono1);
+KV_RASTER_RUN(runGeneralMono8);
+KV_RASTER_RUN(runGeneralRGB8);
+KV_RASTER_RUN(runGeneralBGR8);
+KV_RASTER_RUN(runSolidMono1);
+KV_RASTER_RUN(runSolidMono8);
+KV_RASTER_RUN(runSolidRGB8);
+KV_RASTER_RUN(runSolidBGR8);
+KV_RASTER_RUN(runShapedMono1);
+KV_RASTER_RUN(runShapedMono8);
+KV_RASTER_RUN(runShapedRGB8);
+KV_RASTER_RUN(runShapedBGR8);
+KV_RASTER_RUN(runShapedAlphaMono1);
+KV_RASTER_RUN(runShapedAlphaMono8);
+KV_RASTER_RUN(runShapedAlphaRGB8);
+KV_RASTER_RUN(runShapedAlphaBGR8);
+KV_RASTER_RUN(runSoftMaskedMono8);
+KV_RASTER_RUN(runSoftMaskedRGB8);
+KV_RASTER_RUN(runSoftMaskedAlphaMono8);
+KV_RASTER_RUN(runSoftMaskedAlphaRGB8);
+#undef KV_RASTER_RUN

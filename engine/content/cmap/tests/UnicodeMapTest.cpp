@@ -5,6 +5,9 @@
 #include <string>
 
 #include "engine/content/cmap/UnicodeMapTables.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/objects/PdfTextString.h"
+#include "tests/support/FontDictTestSupport.h"
 
 namespace {
 
@@ -108,4 +111,65 @@ TEST(UnicodeMapTest, ReferenceCountDeletesAtZero) {
   map->release();
   EXPECT_EQ(mapped(*map, 0x41), "A");
   map->release();  // deleted here; the sanitizer builds check that nothing leaks
+}
+
+namespace {
+std::string bytesOf(ByteString* s) {
+  std::string out(s->data, (size_t)s->length);
+  delete s;
+  return out;
+}
+}  // namespace
+
+TEST(UnicodeMapTest, WideTextAndPdfTextInAMapsEncoding) {
+  UnicodeMap utf8("UTF-8", mapUnicodeToUTF8);
+  const wchar_t units[] = {L'A', 0xE9, 0xD55C};
+  EXPECT_EQ(bytesOf(unicodeToEncoding(&utf8, units, 3, nullptr)), "A\xC3\xA9\xED\x95\x9C");
+  ByteString* target = new ByteString("x");
+  EXPECT_EQ(unicodeToEncoding(&utf8, units, 1, target), target);
+  EXPECT_EQ(bytesOf(target), "xA");
+
+  struct Case {
+    std::string text;
+    std::string utf8;
+  } cases[] = {
+      {std::string("\xFE\xFF\x00\x41\xAC\x00", 6), "A\xEA\xB0\x80"},  // big-endian
+      {std::string("\xFF\xFE\x41\x00\x42", 5), "A"},                   // little-endian, odd byte dropped
+      {"a\x80", "a\xE2\x80\xA2"},                                      // PDFDocEncoding: bullet
+  };
+  for (const Case& c : cases) {
+    ByteString text(c.text.data(), (int)c.text.size());
+    EXPECT_EQ(bytesOf(pdfTextToEncoding(&utf8, &text, nullptr)), c.utf8) << c.text;
+  }
+}
+
+// Every resident map's name gives its bytes, with the mark that lets a reader tell UTF-16 and
+// UTF-8 apart; a name no map has chooses as no name does.
+TEST(UnicodeMapTest, PdfTextStringsInEveryResidentEncoding) {
+  fonttest::ConfiguredSettings settings("");
+  struct Case {
+    const char* encoding;
+    std::wstring text;
+    std::string bytes;
+  } cases[] = {
+      {"PDFDOC", L"Ab\u2022", "Ab\x80"},
+      {"UCS-2", L"A\uAC00", std::string("\xFE\xFF\x00\x41\xAC\x00", 6)},
+      {"UCS-2LE", L"A\uAC00", std::string("\xFF\xFE\x41\x00\x00\xAC", 6)},
+      {"UTF-8", L"A\u00E9", "\xEF\xBB\xBF" "A\xC3\xA9"},
+      {"Latin1", L"A\u00E9", "A\xE9"},
+      {"ASCII7", L"A\u2026", "A..."},
+      {"Symbol", L"\u03B1", "a"},
+      {"ZapfDingbats", L"\u2701", "!"},
+      {"Bogus", L"Ab", "Ab"},
+      {nullptr, L"\uAC00", std::string("\xFE\xFF\xAC\x00", 4)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(bytesOf(makePdfTextString(c.text.c_str(), c.encoding)), c.bytes) << (c.encoding ? c.encoding : "null");
+  }
+  // What a text string reads back as: the UTF-16 marks both ways.
+  ByteString* little = makePdfTextString(L"A\uAC00", "UCS-2LE");
+  wchar_t back[4] = {};
+  EXPECT_EQ(pdfTextToWide(little, back, 4), 2);
+  EXPECT_EQ(back[1], (wchar_t)0xAC00);
+  delete little;
 }

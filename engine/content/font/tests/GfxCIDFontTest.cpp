@@ -14,6 +14,7 @@
 #include "engine/content/cmap/ToUnicodeMap.h"
 #include "tests/support/FontDictTestSupport.h"
 #include "tests/support/PackagedCMapData.h"
+#include "tests/support/TestTempDir.h"
 #include "engine/core/base/ByteString.h"
 
 using fonttest::ConfiguredSettings;
@@ -278,6 +279,45 @@ TEST(GfxCIDFont, UnicodeByCodeOrByCid) {
   EXPECT_EQ(first(identity.get(), std::string("\0\0", 2), &code), 0u);
   FontPtr embedded(doc.font(type0("/FontDescriptor << /FontFile2 6 0 R >>")));
   EXPECT_GE(embedded->embeddedRef.num, 1);
+}
+
+// A Unicode-to-Unicode remap of one font works on a copy: the collection's map is cached for
+// every font of that collection (and read by other threads) and must not change.
+TEST(GfxCIDFont, UnicodeRemapOfOneFontLeavesTheCollectionMapAlone) {
+  TestTempDir data;
+  std::string cidToUnicode = data.file("coll.cidToUnicode");
+  std::string remap = data.file("remap.u2u");
+  FILE* f = fopen(cidToUnicode.c_str(), "w");
+  fputs("0041\n0042\n", f);
+  fclose(f);
+  f = fopen(remap.c_str(), "w");
+  fputs("0042 0058\n", f);
+  fclose(f);
+  ConfiguredSettings settings("cidToUnicode Test-Coll " + cidToUnicode + "\nunicodeToUnicode RemapMe " + remap + "\n");
+  auto fontNamed = [](const std::string& name) {
+    return "<< /Type /Font /Subtype /Type0 /BaseFont /" + name +
+           " /Encoding /Identity-H /DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
+           " /CIDSystemInfo << /Registry (Test) /Ordering (Coll) /Supplement 0 >> >>] >>";
+  };
+  auto unicodeOfCid1 = [](GfxFont* font) {
+    unsigned u[4] = {};
+    int n = 0;
+    unsigned code;
+    double dx, dy, ox, oy;
+    font->getNextChar("\0\1", 2, &code, u, 4, &n, &dx, &dy, &ox, &oy);
+    return n > 0 ? u[0] : 0u;
+  };
+  FontDocument doc;
+  FontPtr before(doc.font(fontNamed("Other"), 100));
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(unicodeOfCid1(before.get()), 0x42u);
+  FontPtr remapped(doc.font(fontNamed("RemapMe"), 101));
+  ASSERT_NE(remapped, nullptr);
+  EXPECT_EQ(unicodeOfCid1(remapped.get()), 0x58u);
+  EXPECT_EQ(unicodeOfCid1(before.get()), 0x42u);
+  FontPtr after(doc.font(fontNamed("Other"), 102));
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(unicodeOfCid1(after.get()), 0x42u);
 }
 
 TEST(GfxCIDFont, BrokenType0FontsAreDropped) {

@@ -114,6 +114,29 @@ TEST(GfxXObjectTest, FormThatContainsItselfIsParsedOnce) {
   ReleaseSharedObject(foo);
 }
 
+TEST(GfxXObjectTest, JpxImagesReadEightBitSamples) {
+  // A codestream header of one 16-bit component (SIZ depth byte 15): the filter still
+  // delivers one byte per sample, so the image reads its samples as 8 bits, with or without
+  // BitsPerComponent and ColorSpace in the dictionary.
+  std::string siz("\xff\x4f\xff\x51\x00\x29\x00\x00", 8);
+  for (int v : {2, 2, 0, 0, 2, 2, 0, 0}) siz += std::string("\x00\x00\x00", 3) + (char)v;
+  siz += std::string("\x00\x01\x0f\x01\x01", 5);
+  PdfFixture fx;
+  fx.stream(1, "/Subtype /Image /Width 2 /Height 2 /BitsPerComponent 16 /ColorSpace /DeviceGray /Filter /JPXDecode", siz);
+  fx.stream(2, "/Subtype /Image /Width 2 /Height 2 /Filter /JPXDecode", siz);
+  std::string data = fx.finishClassic("/Root 1 0 R");
+  FixtureTable table(data);
+  testsupport::ErrorCapture capture;
+  PdfObject ref;
+  for (int num : {1, 2}) {
+    GfxXObject* image = GfxXObject::parse(ref.makeRef(num, 0), table.get(), nullptr);
+    ASSERT_EQ(image->getKind(), GfxXObject::kindImage) << num;
+    EXPECT_EQ(((GfxImageXObject*)image)->bitsPerComponent, 8) << num;
+    EXPECT_EQ(((GfxImageXObject*)image)->compression, 4) << num;
+    ReleaseSharedObject(image);
+  }
+}
+
 TEST(GfxXObjectTest, ExtGStateEntries) {
   struct Case {
     std::string dict;

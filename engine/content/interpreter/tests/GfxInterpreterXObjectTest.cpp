@@ -161,6 +161,38 @@ TEST_F(InterpreterXObjectTest, OptionalContentAndActualText) {
             "strokePath ctm=[1 0 0 -1 -0 100] m0,0 l4,4\n");
 }
 
+// Groups that are off hide paths in marked sections, images and forms with an OC entry, and
+// everything inside a hidden form; nested sections restore what was visible before them.
+TEST_F(InterpreterXObjectTest, HiddenGroupsHidePathsImagesAndForms) {
+  std::string content =
+      "/OC /On BDC 0 0 m 1 1 l S EMC\n"
+      "/OC /Off BDC 0 0 m 2 2 l S /OC /On BDC 0 0 m 3 3 l S EMC EMC\n"
+      "/OC /Either BDC 0 0 m 4 4 l S EMC\n"
+      "/OC /Neither BDC 0 0 m 5 5 l S EMC\n"
+      "/ImOff Do /ImOn Do /FmOff Do /FmOn Do 0 0 m 6 6 l S\n";
+  std::vector<std::string> objects = pageObjects(
+      content,
+      "<< /Properties << /On 5 0 R /Off 6 0 R /Either 7 0 R /Neither 8 0 R >> "
+      "/XObject << /ImOff 9 0 R /ImOn 10 0 R /FmOff 11 0 R /FmOn 12 0 R >> >>");
+  objects[0] = "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R 6 0 R] /D << /OFF [6 0 R] >> >> >>";
+  objects.push_back("<< /Type /OCG /Name (on) >>");
+  objects.push_back("<< /Type /OCG /Name (off) >>");
+  objects.push_back("<< /Type /OCMD /OCGs [5 0 R 6 0 R] /P /AnyOn >>");
+  objects.push_back("<< /Type /OCMD /VE [/And 5 0 R 6 0 R] >>");
+  std::string image = "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray";
+  objects.push_back(streamObject(image + " /OC 6 0 R", "a"));
+  objects.push_back(streamObject(image + " /OC 7 0 R", "b"));
+  objects.push_back(streamObject("/Subtype /Form /BBox [0 0 10 10] /OC 8 0 R", "0 0 m 7 7 l S"));
+  objects.push_back(streamObject("/Subtype /Form /BBox [0 0 10 10] /OC 5 0 R", "0 0 m 8 8 l S"));
+  std::string trace = body(traceOf(objects));
+  for (const char* shown : {"l1,1", "l4,4", "l6,6", "l8,8", "drawImage 1x1"})
+    EXPECT_NE(trace.find(shown), std::string::npos) << shown << "\n" << trace;
+  for (const char* hidden : {"l2,2", "l3,3", "l5,5", "l7,7"})
+    EXPECT_EQ(trace.find(hidden), std::string::npos) << hidden << "\n" << trace;
+  EXPECT_EQ(trace.find("drawImage"), trace.rfind("drawImage")) << trace;
+  EXPECT_EQ(trace.find("beginFormContent"), trace.rfind("beginFormContent")) << trace;
+}
+
 // Runs drawAnnotAppearance on page 1 (rotated by rotate) of a document holding the appearance
 // form as object 5.
 std::string annotTrace(const std::string& form, int rotate, AnnotBorderStyle* border,

@@ -202,11 +202,6 @@ TEST_F(GfxTextOps, HiddenText) {
   std::string catalog = "/OCProperties << /OCGs [5 0 R] /D << /OFF [5 0 R] >> >>";
   std::string resources = "<< /Font << /F1 " + simpleFont() + " >> /Properties << /Off 5 0 R >> >>";
   std::vector<std::string> extra = {"<< /Type /OCG /Name (hidden) >>"};
-  {
-    TextDevice probe;
-    runPage(&probe, "BT /F1 10 Tf /OC /Off BDC (A) Tj EMC ET", resources, extra, catalog);
-    if (!probe.glyphs.empty()) GTEST_SKIP() << "optional-content groups are not resolved by this document model yet";
-  }
   const char* content =
       "BT /F1 10 Tf 10 10 Td /OC /Off BDC (AB) Tj [(C) 5000 (D)] TJ (E) ' 1 2 (F) \" EMC (G) Tj ET";
   for (bool charCount : {false, true}) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -284,3 +285,39 @@ TEST(GfxShadingTest, AxialEntriesAndMessages) {
 }
 
 }  // namespace
+
+// A patch of 30 bits (flag 2, twelve 1-bit points, four 1-bit colours) takes 4 bytes of data
+// and hundreds of bytes parsed: a megabyte of zeros asked for 200 MB. One shading keeps at
+// most its share of memory, its real size is what the cache counts, and a document's shadings
+// together stay within the table's budget.
+TEST(GfxShadingTest, MeshMemoryIsBoundedPerShadingAndPerDocument) {
+  const std::string dict = "/ShadingType 6 /ColorSpace /DeviceGray /BitsPerCoordinate 1 /BitsPerComponent 1 /BitsPerFlag 2 /Decode [0 1 0 1 0 1]";
+  std::string zeros(1 << 20, '\0');
+  PdfFixture fx;
+  fx.stream(1, dict, zeros);
+  fx.stream(2, dict, zeros);
+  std::string data = fx.finishClassic("/Root 1 0 R");
+  FixtureTable table(data);
+  table->parsedMemoryBudget = 40 << 20;
+  testsupport::ErrorCapture errors;
+  PdfObject ref;
+  ref.makeRef(1, 0);
+  GfxShading* first = GfxShading::parse(&ref, table.get());
+  ASSERT_NE(first, nullptr);
+  GfxPatchMeshShading* mesh = (GfxPatchMeshShading*)first;
+  EXPECT_LE((size_t)mesh->nPatches * sizeof(GfxShadingPatch), GfxShading::maxMeshBytes);
+  EXPECT_GT(mesh->nPatches, 1000);
+  EXPECT_GE(first->memorySize(), (size_t)mesh->nPatches * sizeof(GfxShadingPatch));
+  EXPECT_EQ(GfxShading::getCache(table.get())->getCurrentBytes(), (long long)first->memorySize());
+  auto count = [&](const char* text) {
+    std::vector<std::string> texts = errors.texts();
+    return std::count(texts.begin(), texts.end(), std::string(text));
+  };
+  EXPECT_EQ(count("Too many patches in shading mesh"), 1);
+
+  ref.makeRef(2, 0);
+  EXPECT_EQ(GfxShading::parse(&ref, table.get()), nullptr);
+  EXPECT_EQ(count("Shadings exceed the document's memory budget"), 1);
+  EXPECT_LE(table->getParsedMemory(), table->parsedMemoryBudget);
+  ReleaseSharedObject(first);
+}

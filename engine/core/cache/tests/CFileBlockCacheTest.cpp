@@ -213,6 +213,30 @@ TEST(CFileBlockCacheTest, EncipheredFileHoldsNoPlainBytesAndKeysDiffer) {
   EXPECT_FALSE(fileExists(pathB));
 }
 
+// A slot written twice must not reuse its keystream: two snapshots of the file would
+// otherwise give the XOR of the old and the new block, and a block of known bytes the other.
+TEST(CFileBlockCacheTest, RewritingASlotTakesAFreshKeystream) {
+  TestTempDir dir;
+  std::string path = dir.file("_tmp_nonce");
+  CacheHolder cache(path, 1, 1);
+  std::vector<char> first(kBlock, 0), second = patternBlock(kBlock, 2), other = patternBlock(kBlock, 3);
+  std::vector<char> out(kBlock);
+  ASSERT_EQ(cache->WriteBlock(1, first.data(), false), 1);
+  ASSERT_EQ(cache->WriteBlock(2, other.data(), false), 1);  // block 1 -> slot 0
+  std::string before = fileSlotBytes(path, 0);
+  ASSERT_EQ(cache->ReadBlock(1, out.data()), 1);            // block 2 -> slot 1
+  ASSERT_EQ(cache->WriteBlock(1, second.data(), true), 1);
+  ASSERT_EQ(cache->ReadBlock(2, out.data()), 1);            // block 1 again to slot 0
+  std::string after = fileSlotBytes(path, 0);
+  ASSERT_EQ(before.size(), (size_t)kBlock);
+  ASSERT_EQ(after.size(), (size_t)kBlock);
+  std::string xorOfSnapshots(kBlock, '\0');
+  for (int i = 0; i < kBlock; ++i) xorOfSnapshots[(size_t)i] = (char)(before[(size_t)i] ^ after[(size_t)i]);
+  EXPECT_NE(xorOfSnapshots, asString(second));  // first is all zeros
+  ASSERT_EQ(cache->ReadBlock(1, out.data()), 1);
+  EXPECT_TRUE(out == second);
+}
+
 TEST(CFileBlockCacheTest, PlainFileHoldsTheBlocksAsTheyAre) {
   TestTempDir dir;
   std::string path = dir.file("_tmp_plain");

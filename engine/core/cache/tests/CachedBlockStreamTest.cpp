@@ -226,6 +226,19 @@ TEST(CachedBlockStreamTest, SetErrorSticksUntilChanged) {
   EXPECT_EQ(readAt(s.get(), 0, 4), bytes.substr(0, 4));
 }
 
+// The error text is read on one thread while a download thread may set a new one: the text
+// handed out must stay readable after it is replaced.
+TEST(CachedBlockStreamTest, ErrorTextOutlivesALaterError) {
+  auto s = ownStream(pattern(10));
+  s->setError(10, "HTTP Error(404): Failed to read block");
+  const char* first = s->getErrorMessage();
+  s->setError(10, "HTTP Error(500): Failed to read block");
+  s->setError(0, nullptr);
+  s->setError(10, "HTTP Error(503): Failed to read block");
+  EXPECT_STREQ(first, "HTTP Error(404): Failed to read block");
+  EXPECT_STREQ(s->getErrorMessage(), "HTTP Error(503): Failed to read block");
+}
+
 // A two-block memory budget: the rest of the data goes to the enciphered file, which never
 // holds a plain block and is gone when the stream (its cache's last holder) is.
 TEST(CachedBlockStreamTest, EncipheredSpillHoldsNoPlainBlocks) {

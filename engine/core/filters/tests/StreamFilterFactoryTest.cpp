@@ -4,6 +4,7 @@
 
 #include "engine/core/base/ByteString.h"
 #include "engine/core/objects/PdfObject.h"
+#include "engine/core/stream/EOFStream.h"
 #include "engine/core/stream/Stream.h"
 #include "tests/support/StreamTestUtil.h"
 
@@ -175,6 +176,31 @@ TEST(StreamFilterFactory, UnknownFilterReadsEmptyWithOneMessage) {
   delete chain;
 }
 
+TEST(StreamFilterFactory, FaxParametersAndTheImageFilters) {
+  // CCF with its parameters: K -1, 16 columns, black as 1; one all-white row (vertical 0).
+  // Parameters of the wrong type keep their defaults (EndOfBlock given as an integer).
+  DictBuilder dict;
+  PdfObject parms;
+  parms.makeDict(nullptr);
+  PdfObject v;
+  parms.getDict()->set("K", v.makeInt(-1));
+  parms.getDict()->set("Columns", v.makeInt(16));
+  parms.getDict()->set("BlackIs1", v.makeBool(true));
+  parms.getDict()->set("EndOfBlock", v.makeInt(0));
+  dict.name("Filter", "CCF").object("DecodeParms", &parms);
+  ErrorCapture errors;
+  EXPECT_EQ(decodeWith(dict, Bytes{0x80}), Bytes({0, 0}));
+  EXPECT_TRUE(errors.empty());
+  for (const char* name : {"CCITTFaxDecode", "JPXDecode"}) {
+    DictBuilder d;
+    d.name("Filter", name);
+    Stream* base = makeMemStream(Bytes{0x80});
+    Stream* chain = base->applyFilters(d.get(), 0);
+    EXPECT_EQ(chain->getStreamKind(), name[0] == 'J' ? streamKindJPX : streamKindCCITTFax) << name;
+    delete chain;
+  }
+}
+
 TEST(StreamFilterFactory, NamesAreCaseSensitive) {
   DictBuilder dict;
   dict.name("Filter", "flatedecode");
@@ -217,3 +243,65 @@ TEST(StreamFilterFactory, FilterTextOfAChain) {
   delete chain;
 }
 }  // namespace
+
+// A Filter array of any length must neither recurse once per filter nor build a chain that
+// deep: past the bound the stream reads as empty with one report, and every step of its life
+// (read, reset, clone, delete) stays shallow.
+TEST(StreamFilterFactory, FilterChainsAreBounded) {
+  // Run-length literals grow the data by little, so the whole bound can be nested.
+  auto runLength = [](const Bytes& data) {
+    Bytes out;
+    for (size_t i = 0; i < data.size(); i += 128) {
+      size_t n = data.size() - i < 128 ? data.size() - i : 128;
+      out.push_back((unsigned char)(n - 1));
+      out.insert(out.end(), data.begin() + i, data.begin() + i + n);
+    }
+    out.push_back(128);
+    return out;
+  };
+  Bytes text = toBytes("deep");
+  Bytes encoded = text;
+  for (int i = 0; i < Stream::maxFilterChain; ++i) encoded = runLength(encoded);
+  {
+    DictBuilder dict;  // exactly at the bound: decoded in full
+    PdfObject filters;
+    filters.makeArray(nullptr);
+    for (int i = 0; i < Stream::maxFilterChain; ++i) {
+      PdfObject name;
+      name.makeName("RL");
+      filters.getArray()->add(&name);
+    }
+    dict.object("Filter", &filters);
+    ErrorCapture errors;
+    EXPECT_EQ(decodeWith(dict, encoded), text);
+    EXPECT_TRUE(errors.empty());
+  }
+  {
+    DictBuilder dict;  // far beyond it
+    PdfObject filters;
+    filters.makeArray(nullptr);
+    for (int i = 0; i < 100000; ++i) {
+      PdfObject name;
+      name.makeName(i % 2 ? "AHx" : "Bogus");
+      filters.getArray()->add(&name);
+    }
+    dict.object("Filter", &filters);
+    ErrorCapture errors;
+    Stream* chain = makeMemStream(encoded)->applyFilters(dict.get(), 0);
+    EXPECT_EQ(readAll(chain), Bytes());
+    Stream* copy = chain->clone();
+    EXPECT_EQ(readAll(copy), Bytes());
+    delete copy;
+    delete chain;
+    ASSERT_EQ(errors.all().size(), 1u);
+    EXPECT_EQ(errors.all()[0].text, "Too many filters (100000) in stream");
+  }
+}
+
+// A chain made by hand may still be long; deleting it must not take one stack frame per
+// filter.
+TEST(StreamFilterFactory, LongChainsAreDeletedWithoutRecursion) {
+  Stream* chain = makeMemStream(toBytes("x"));
+  for (int i = 0; i < 1000000; ++i) chain = new EOFStream(chain);
+  delete chain;
+}

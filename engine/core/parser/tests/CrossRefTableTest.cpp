@@ -337,6 +337,31 @@ TEST(CrossRefTableTest, ReconstructionNeedsATrailerWithRoot) {
   EXPECT_EQ(errors.count("Couldn't find trailer dictionary"), 1);
 }
 
+// A file written with object streams has no "trailer" keyword: a scan takes the
+// cross-reference stream's dictionary as the trailer, and that stream still locates the
+// objects kept in object streams, which have no header of their own to find.
+TEST(CrossRefTableTest, ReconstructionTakesACrossReferenceStreamAsTheTrailer) {
+  PdfFixture pdf;
+  pdf.object(1, "<< /Type /Catalog /Pages 3 0 R >>");
+  pdf.stream(2, "/Type /ObjStm /N 1 /First 4", "3 0 (three)");
+  int at = pdf.size();
+  addXRefStream(pdf, 4, {{0, 0, 255}, {1, pdf.offsets[1], 0}, {1, pdf.offsets[2], 0}, {2, 2, 0}, {1, at, 0}},
+                "/Size 5 /Root 1 0 R");
+  pdf.add("startxref\n999999\n%%EOF\n");  // points nowhere
+  {
+    FixtureTable damaged(pdf.data);
+    EXPECT_FALSE(damaged->ok);
+  }
+  ErrorCapture errors;
+  FixtureTable table(pdf.data, true);
+  ASSERT_TRUE(table->ok);
+  EXPECT_EQ(errors.count("Couldn't find trailer dictionary"), 0);
+  EXPECT_TRUE(table->trailerFromXRefStream);
+  EXPECT_EQ(table->rootNum, 1);
+  EXPECT_EQ(fetchText(table.get(), 1), "<</Type /Catalog /Pages 3 0 R>>");
+  EXPECT_EQ(fetchText(table.get(), 3), "(three)");
+}
+
 TEST(CrossRefTableTest, MissingStartxrefDamagesTheTable) {
   PdfFixture pdf;
   pdf.object(1, "<< /Type /Catalog >>");

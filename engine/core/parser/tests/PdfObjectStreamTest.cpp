@@ -127,6 +127,23 @@ TEST(PdfObjectStreamTest, AWrongNumberAtAnIndexAnswersNull) {
   EXPECT_EQ(fetchText(table.get(), 10), "(ten)");
 }
 
+// Some writers store an object's index modulo 65536 when one stream holds more objects (the
+// two-byte index field of this file's cross-reference stream does the same): the entry then
+// names an index whose number differs, and the header's own list finds the object.
+TEST(PdfObjectStreamTest, IndexesStoredModulo65536AreFoundByNumber) {
+  std::vector<Member> members;
+  const int base = 200;  // above the object stream's own number
+  for (int i = 0; i < 65540; ++i) members.push_back({base + i, "(o" + std::to_string(i) + ")"});
+  ObjStmFile f;
+  std::string file = f.build({members});
+  FixtureTable table(file);
+  ASSERT_TRUE(table->ok);
+  EXPECT_EQ(table->getEntry(base + 65537)->gen, 1);  // the index as stored
+  EXPECT_EQ(fetchText(table.get(), base + 65537), "(o65537)");
+  EXPECT_EQ(fetchText(table.get(), base + 1), "(o1)");
+  EXPECT_EQ(fetchText(table.get(), base + 65539), "(o65539)");
+}
+
 TEST(PdfObjectStreamTest, DecreasingOffsetsMakeTheStreamUnreadable) {
   ObjStmFile f;
   std::string file = f.build({{{10, "(aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa)"}, {11, "(b)"}, {12, "(c)"}}});

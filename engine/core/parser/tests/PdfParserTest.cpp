@@ -176,3 +176,52 @@ TEST(PdfParserTest, StreamsAreRefusedWhereNotAllowed) {
 }
 
 }  // namespace
+
+namespace {
+// Parses the first object of a text; the second, when there is one, comes back in *next.
+PdfObject parseFirst(const std::string& text, PdfObject* next) {
+  PdfParser parser(nullptr, new PdfLexer(nullptr, new MemStream((char*)text.data(), 0, (int)text.size(), nullptr)),
+                   false);
+  PdfObject first;
+  parser.getObject(&first);
+  parser.getObject(next);
+  return first;
+}
+}  // namespace
+
+// Containers read from a file are bounded: past the bound the rest is parsed to find the end
+// but not kept, one syntax error is reported, and the object after the container is intact.
+// Unbounded, a small Flate stream could grow an array past what the allocator accepts.
+TEST(PdfParserTest, ContainerSizesAreBounded) {
+  {
+    std::string text = "[";
+    for (int i = 0; i < PdfArray::maxParsedLength + 5; ++i) text += "0 ";
+    text += "] /After";
+    ErrorCapture errors;
+    PdfObject next;
+    PdfObject array = parseFirst(text, &next);
+    ASSERT_TRUE(array.isArray());
+    EXPECT_EQ(array.getArray()->getLength(), PdfArray::maxParsedLength);
+    EXPECT_TRUE(next.isName("After"));
+    EXPECT_EQ(errors.count("Too many items in array"), 1);
+    EXPECT_EQ(errors.all().size(), 1u);
+    array.release();
+    next.release();
+  }
+  {
+    std::string text = "<<";
+    for (int i = 0; i < PdfDict::maxParsedLength + 3; ++i) text += "/k" + std::to_string(i) + " 1 ";
+    text += "/k0 2 >> /After";  // a key already held is still replaced
+    ErrorCapture errors;
+    PdfObject next;
+    PdfObject dict = parseFirst(text, &next);
+    ASSERT_TRUE(dict.isDict());
+    EXPECT_EQ(dict.getDict()->getLength(), PdfDict::maxParsedLength);
+    PdfObject value;
+    EXPECT_EQ(dict.getDict()->lookup("k0", &value)->getInt(), 2);
+    EXPECT_TRUE(next.isName("After"));
+    EXPECT_EQ(errors.count("Too many entries in dictionary"), 1);
+    dict.release();
+    next.release();
+  }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/base/Memory.h"
 #include "engine/core/stream/BufStream.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/stream/EOFStream.h"
@@ -172,3 +173,12 @@ TEST(Stream, DefaultLengthComesFromTheDictionary) {
   EXPECT_NE(filter.getDictionary(), nullptr);
 }
 }  // namespace
+
+// The folder that the stream tests share outlives a death test: the child ends through the
+// fatal path, whose exit runs the program's static destructors.
+TEST(StreamTestSupport, SharedTempFolderSurvivesADeathTest) {
+  std::string dir = testTempDir();
+  writeFileBytes(tempFile("kept"), toBytes("x"));
+  EXPECT_EXIT(fatalError("fatal in a child"), ::testing::ExitedWithCode(1), "fatal in a child");
+  EXPECT_EQ(readFileBytes(tempFile("kept")), toBytes("x"));
+}

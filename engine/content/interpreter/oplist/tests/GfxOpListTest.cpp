@@ -15,6 +15,8 @@
 #include "engine/content/interpreter/oplist/GfxOpStateOps.h"
 #include "engine/content/interpreter/oplist/GfxOpTextOps.h"
 #include "engine/content/graphics/GfxPathData.h"
+#include "engine/content/graphics/OptionalContent.h"
+#include "engine/content/graphics/OptionalContentGroup.h"
 #include "engine/content/device/RecordingOutputDev.h"
 #include "tests/support/GfxTestSupport.h"
 #include "engine/core/base/ByteString.h"
@@ -459,3 +461,29 @@ TEST_F(OpListTest, ConcurrentReplaysOfOneInlineImage) {
 }
 
 }  // namespace
+
+// A recorded list keeps the memberships, not their answers: switching a group after the
+// recording shows on the next replay without recording again.
+TEST_F(OpListTest, ChangedOptionalContentStateShowsOnReplay) {
+  std::vector<std::string> objects =
+      pages({"/OC /L BDC 0 0 m 1 1 l S EMC /Fm Do"},
+            "<< /Properties << /L 5 0 R >> /XObject << /Fm 6 0 R >> >>");
+  objects[0] = "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R] /D << /OFF [5 0 R] >> >> >>";
+  objects.push_back("<< /Type /OCG /Name (layer) >>");
+  objects.push_back(streamObject("/Subtype /Form /BBox [0 0 10 10] /OC 5 0 R", "0 0 m 2 2 l S"));
+  TempPdf pdf(objects);
+  ASSERT_TRUE(pdf.doc->isOk());
+  std::string hidden = trace(pdf.doc, 1, 1, 72);
+  EXPECT_EQ(hidden.find("l1,1"), std::string::npos) << hidden;
+  EXPECT_EQ(hidden.find("l2,2"), std::string::npos) << hidden;
+  int recorded = pdf.cache()->getCount();
+  OptionalContent* oc = pdf.doc->getOptContent();
+  oc->findGroup(5, 0)->state = 1;
+  std::string shown = trace(pdf.doc, 1, 0, 72);
+  EXPECT_NE(shown.find("l1,1"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("l2,2"), std::string::npos) << shown;
+  EXPECT_EQ(shown, trace(pdf.doc, 1, -1, 72));
+  oc->resetStates();
+  EXPECT_EQ(trace(pdf.doc, 1, 0, 72), hidden);
+  EXPECT_GE(pdf.cache()->getCount(), recorded);
+}

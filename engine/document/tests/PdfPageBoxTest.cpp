@@ -1,0 +1,118 @@
+// The drawing box of a page for every rotation, whole or as a slice, and what a slice render
+// hands the device.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/content/device/RecordingOutputDev.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/RefCountLock.h"
+#include "engine/document/PdfCatalog.h"
+#include "engine/document/PdfDocument.h"
+#include "engine/document/PdfPage.h"
+#include "engine/document/PdfPageAttrs.h"
+#include "tests/support/ErrorCapture.h"
+#include "tests/support/DocumentTestSupport.h"
+
+namespace {
+
+class PageBox : public testing::Test {
+protected:
+  void SetUp() override { createRefCountLock(); }
+};
+
+}  // namespace
+
+TEST_F(PageBox, MakeBoxFollowsRotationAndSlice) {
+  // Crop box 10 20 210 420; at 144 dpi a device pixel is half a point.
+  TempFile file(makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 500] /CropBox [10 20 210 420] >>"}));
+  PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  PdfPage* page = doc.getCatalog()->getPage(1);
+  struct Case {
+    int rotate;
+    bool upsideDown;
+    double box[4];
+  } cases[] = {
+      {0, false, {20, 40, 70, 70}},     {0, true, {20, 370, 70, 400}},
+      {90, false, {160, 30, 190, 80}},  {90, true, {30, 30, 60, 80}},
+      {180, false, {150, 370, 200, 400}}, {180, true, {150, 40, 200, 70}},
+      {270, false, {30, 360, 60, 410}}, {270, true, {160, 360, 190, 410}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rotate) + (c.upsideDown ? " upside-down" : ""));
+    double box[4];
+    bool crop = true;
+    page->makeBox(c.rotate, c.upsideDown, 144, 144, 20, 40, 100, 60, box, &crop);
+    for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(box[i], c.box[i]) << i;
+    EXPECT_TRUE(crop);
+    // Without a slice: the crop box, and no crop clip.
+    page->makeBox(c.rotate, c.upsideDown, 144, 144, -1, -1, -1, -1, box, &crop);
+    EXPECT_EQ(box[0], 10);
+    EXPECT_EQ(box[3], 420);
+    EXPECT_FALSE(crop);
+  }
+  // Different resolutions per axis: x counts with the horizontal one.
+  double box[4];
+  bool crop = true;
+  page->makeBox(0, false, 72, 144, 10, 10, 10, 10, box, &crop);
+  EXPECT_DOUBLE_EQ(box[0], 20);
+  EXPECT_DOUBLE_EQ(box[2], 30);
+  EXPECT_DOUBLE_EQ(box[1], 25);
+  EXPECT_DOUBLE_EQ(box[3], 30);
+  // No resolution: the whole page rather than a division by zero.
+  crop = true;
+  page->makeBox(0, false, 0, 72, 10, 10, 10, 10, box, &crop);
+  EXPECT_EQ(box[2], 210);
+  EXPECT_FALSE(crop);
+}
+
+// A slice render sets the device up for the slice alone: its size, a matrix that moves the
+// slice to the origin, and a clip to the crop box, so that what lies outside is cut early.
+TEST_F(PageBox, SliceRenderDrawsOnlyTheSlice) {
+  TempFile file(makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                         "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 100] >>",
+                         "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>",
+                         streamObject("0 0 m 200 100 l S")}));
+  PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  RecordingOutputDev whole, slice;
+  doc.displayPage(&whole, 1, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
+  doc.displayPageSlice(&slice, 1, 0, false, 50, 20, 100, 50, true, -1, -1, nullptr, nullptr, 72, 72);
+  std::string w = whole.getText(), s = slice.getText();
+  EXPECT_NE(w.find("beginPage 1 size=200,100\nsetDefaultMatrix [1 0 0 -1 -0 100]"), std::string::npos) << w;
+  EXPECT_EQ(w.find("clipToPath"), std::string::npos) << w;
+  EXPECT_NE(s.find("beginPage 1 size=100,50\nsetDefaultMatrix [1 0 0 -1 -50 80]"), std::string::npos) << s;
+  EXPECT_NE(s.find("clipToPath"), std::string::npos) << s;
+  // Turned a quarter: the slice box is taken from the turned page.
+  RecordingOutputDev turned;
+  doc.displayPageSlice(&turned, 1, 90, false, 0, 0, 50, 200, true, -1, -1, nullptr, nullptr, 72, 72);
+  EXPECT_NE(turned.getText().find("beginPage 1 size=50,200"), std::string::npos) << turned.getText();
+}
+
+TEST_F(PageBox, AttributeObjectsAndBeads) {
+  ErrorCapture errors;
+  TempFile file(makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                         "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /PieceInfo << /A 1 >> >>",
+                         "<< /Type /Page /Parent 2 0 R /Group << /S /Transparency >> /LastModified (D:2020) "
+                         "/VP [<< /Type /Viewport /Measure << /Subtype /RL >> >>] /B [5 0 R] >>",
+                         "<< /Type /Page /Parent 2 0 R /B 7 >>", "<< /R [0 0 1 1] >>"}));
+  PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  PdfPage* first = doc.getCatalog()->getPage(1);
+  PdfPageAttrs* attrs = first->getAttrs();
+  EXPECT_TRUE(attrs->group.isDict());
+  EXPECT_TRUE(attrs->lastModified.isString());
+  EXPECT_TRUE(attrs->viewports.isArray());
+  EXPECT_TRUE(attrs->firstViewport.isDict());
+  EXPECT_TRUE(attrs->measure.isDict());
+  EXPECT_TRUE(attrs->pieceInfo.isNull());  // not inherited
+  EXPECT_TRUE(first->getBeads()->isArray());
+  // A bead list of the wrong type is reported and dropped; the page stays usable.
+  PdfPage* second = doc.getCatalog()->getPage(2);
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(second->getBeads()->isNull());
+  EXPECT_EQ(errors.count("Page beads object (page 2) is wrong type (integer)"), 1) << errors.joined();
+}

@@ -1,0 +1,210 @@
+#pragma once
+// The drawing engine of the raster device: a stack of draw states over one target bitmap.
+
+#include "engine/raster/rasterizer/RasterBlend.h"
+#include "engine/raster/rasterizer/RasterHalftoneScreen.h"
+#include "engine/raster/rasterizer/RasterTypes.h"
+
+class RasterBitmap;
+class RasterClipRegion;
+class RasterSpanScanner;
+class RasterVectorPath;
+struct RasterCurveBuffers;
+struct RasterFlatnessTest;
+struct RasterPathPoint;
+struct RasterGlyphImage;
+
+class Rasterizer;
+struct RasterCompositePipe;
+
+// One run of pixels x0..x1 (inclusive, inside the target and the clip rectangle) of row y.
+// shape: one coverage byte per pixel from x0, or null for full coverage; colors: one source
+// colour per pixel from x0 (1 byte for grey modes, red, green, blue otherwise), or null for
+// the pipe's colour.
+typedef void (*RasterPipeRunFn)(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x1,
+                                int y, const unsigned char* shape, const unsigned char* colors);
+
+// Result-colour formula of the general run functions.
+enum RasterCompositeKind {
+  opaqueBlend1 = 0,
+  opaqueBlend3 = 1,
+  normal1 = 2,
+  normal3 = 3,
+  blend1 = 4,
+  blend3 = 5
+};
+
+// The compositing set-up of one painting operation: made by Rasterizer::preparePipe, then
+// handed rows through runFunction while the draw state stays unchanged.
+struct RasterCompositePipe {
+  unsigned char alphaIn;
+  RasterPixelColor color;
+  int opaque;        // full alpha, no soft mask, no shape, no group effects
+  int coverageOnly;  // the same but with a shape row
+  int compositeKind;
+  int groupCorrection;  // shape rows hold a non-isolated group's alpha
+  RasterPipeRunFn runFunction;
+};
+
+// Polled by long operations; a non-zero answer asks them to stop early.
+typedef int (*RasterAbortCheck)(void* data);
+
+// One level of the rasterizer's state. The device assigns most fields directly; the
+// rasterizer's setters handle the ones that own memory or need a flush first.
+class RasterDrawState {
+public:
+  double matrix[6];
+  RasterPixelColor strokeColor;
+  RasterPixelColor fillColor;
+  RasterHalftoneScreen* screen;
+  int screenShared;  // the screen belongs to a level below
+  RasterBlendFunction blendFunction;  // null: normal
+  double strokeAlpha;
+  double fillAlpha;
+  double lineWidth;  // user units
+  int lineCap;       // 0 butt, 1 round, 2 projecting
+  int lineJoin;      // 0 miter, 1 round, 2 bevel
+  double miterLimit;
+  double flatness;  // device pixels
+  double* dashArray;  // user units; null: solid
+  int dashCount;
+  double dashPhase;
+  int strokeAdjust;
+  RasterClipRegion* clip;
+  int clipShared;  // the clip belongs to a level below
+  RasterBitmap* softMask;  // one alpha byte per target pixel
+  int softMaskOwned;
+  RasterPixelColor matteColor;
+  int hasMatte;
+  int nonIsolatedGroup;
+  int knockoutGroup;
+  unsigned char transferRed[256];
+  unsigned char transferGreen[256];
+  unsigned char transferBlue[256];
+  unsigned char transferGray[256];
+  RasterDrawState* next;  // the saved level below
+
+  // A first level: identity matrix, black colours, full alphas, a clip of the whole
+  // target, identity transfers, and a screen from the parameters (null: the defaults).
+  RasterDrawState(int width, int height, int vectorAntialias, const RasterHalftoneParams* params);
+  // The same with a copy of an existing screen.
+  RasterDrawState(int width, int height, int vectorAntialias, const RasterHalftoneScreen* screen);
+  // A saved copy: shares the screen and clip, borrows the soft mask, owns a copy of the
+  // dash array, and has no next level.
+  RasterDrawState(const RasterDrawState& other);
+  ~RasterDrawState();
+  RasterDrawState& operator=(const RasterDrawState&) = delete;
+
+  // Replaces a clip shared with a level below by this level's own copy, so that clipping
+  // here never changes a saved level.
+  void ownClip();
+
+private:
+  void initDefaults(int width, int height, int vectorAntialias);
+};
+
+class Rasterizer {
+public:
+  RasterBitmap* bitmap;  // not owned
+  int nComps;
+  RasterDrawState* state;  // top of the stack, owning every level below
+  unsigned char* lineBuffer;  // one byte per pixel of a target row
+  RasterBitmap* groupBackdrop;  // enclosing non-isolated group, or null
+  int groupBackdropX, groupBackdropY;
+  RasterBitmap* aaBuffer;  // 4 x width by 4 mono1 sub-samples, or null
+  unsigned char aaAlphaTable[17];
+  double minLineWidth;  // device pixels
+  int vectorAntialias;
+  int inShading;
+  RasterGlyphImage* pendingGlyphs;  // anti-aliased glyph pixels not yet composited
+  RasterAbortCheck abortCheck;
+  void* abortCheckData;
+  int workCount;
+  RasterCurveBuffers* curveBuffers;  // made on the first curve that is dashed
+
+  Rasterizer(RasterBitmap* bitmap, int vectorAntialias, const RasterHalftoneParams* halftoneSettings,
+             RasterAbortCheck abortCheck, void* abortCheckData);
+  // For temporary targets (groups, masks, tiles, glyphs): the first level gets a copy of
+  // the given screen.
+  Rasterizer(RasterBitmap* bitmap, int vectorAntialias, const RasterHalftoneScreen* screen,
+             RasterAbortCheck abortCheck, void* abortCheckData);
+  ~Rasterizer();
+  Rasterizer(const Rasterizer&) = delete;
+  Rasterizer& operator=(const Rasterizer&) = delete;
+
+  void saveState();
+  // noSavedState, with nothing changed, when the current level is the only one.
+  RasterErrorCode restoreState();
+
+  void setFillColor(const RasterPixelColor color);
+  void setFillAlpha(double alpha);
+  // A count of 0 or less removes the dash.
+  void setDash(double phase, const double* lengths, int count);
+  // The level takes ownership of mask (which may be null).
+  void setSoftMask(RasterBitmap* mask);
+  // Null clears the matte.
+  void setMatteColor(const RasterPixelColor* color);
+
+  // Fills the whole target with color and clears its alpha plane.
+  int clear(const RasterPixelColor color);
+
+  // Clipping of the current level (a clip shared with a saved level is copied first).
+  int clipToRect(double x0, double y0, double x1, double y1);
+  int clipToPath(const RasterVectorPath& path, int evenOdd);
+  // Scales a row of alpha bytes (indexed by x) by the clip's coverage; true when some
+  // pixel stays covered. Needs vector anti-aliasing (the anti-aliasing buffer).
+  bool clipAlphaRow(unsigned char* line, int y, int x0, int x1);
+
+  // Sets up the compositing of one operation. color null: every run passes a colour row.
+  // alphaIn: roundToInt(alpha * 255), of which the low byte counts.
+  void preparePipe(RasterCompositePipe* pipe, const RasterPixelColor* color, int alphaIn,
+                   bool withShape, bool groupCorrection);
+  // Turns the anti-aliasing buffer's coverage of x0..x1 into alpha bytes in lineBuffer and
+  // runs them through the pipe as row y.
+  void emitCoverageRow(const RasterCompositePipe* pipe, int x0, int x1, int y);
+
+  // The pieces of the current dash pattern that are on, as open subpaths of straight
+  // segments in the path's space (a new path, possibly empty; the caller owns it). Curves
+  // are taken as their chords: flatten them first with flattenForDash.
+  RasterVectorPath* dashPath(const RasterVectorPath* path);
+  // A copy of path with every curve replaced by chords within flatness device pixels (under
+  // the state's matrix). The caller owns it.
+  RasterVectorPath* flattenForDash(double flatness, const RasterVectorPath* path,
+                                   const RasterDrawState* st);
+
+  // Painting paths (RasterizerPaint.cpp). Both answer emptyPath for a path without points
+  // (after the alpha test: a zero alpha answers rasterOk, drawing nothing).
+  RasterErrorCode stroke(RasterVectorPath* path);
+  RasterErrorCode fill(RasterVectorPath* path, bool eo);
+  RasterErrorCode fillWithColor(RasterVectorPath* path, bool eo, const RasterPixelColor* color,
+                                double alpha);
+  // One-pixel stroke walked over the device segments.
+  void strokeHairline(RasterVectorPath* path);
+  // Stroke by filling its outline at a user-space width.
+  void strokeOutlined(RasterVectorPath* path, double width);
+  void drawHairlineSpan(const RasterCompositePipe* pipe, int x0, int x1, int y, bool noClip);
+  // With stroke adjustment, lines and rectangles that fills would make too thin get hints
+  // or become a thin bar: the path itself, or a new path the caller releases.
+  RasterVectorPath* adjustThinFill(RasterVectorPath* path);
+  bool isPathOutsideClip(RasterVectorPath* path);
+  // Whether a user-space box (under matrix, applied before the state's, when given) can
+  // reach the clip and the target; forStroke grows it by the line style's reach.
+  bool isBoxVisible(bool forStroke, const double* matrix, double x0, double y0, double x1,
+                    double y1);
+
+  // Composites the pending glyph batch, if any, and empties it.
+  void flushGlyphBatch();
+
+private:
+  void init(int vectorAntialias);
+  // The dashed form of path for strokes: null when the dashing leaves nothing to draw; path
+  // itself without a dash pattern; otherwise a new path the caller releases.
+  RasterVectorPath* dashForStroke(RasterVectorPath* path);
+  // Paints a finished scanner with one colour through the pipe, clipped.
+  void paintScanner(RasterSpanScanner& scanner, const RasterPixelColor* color, int alphaIn);
+  // Appends the chords of the cubic p0..p3 (user space) to out as lineTos.
+  void flattenCurveForDash(RasterVectorPath* out, const RasterPathPoint& p0,
+                           const RasterPathPoint& p1, const RasterPathPoint& p2,
+                           const RasterPathPoint& p3, const double* m,
+                           const RasterFlatnessTest& flat);
+};

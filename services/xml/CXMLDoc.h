@@ -1,0 +1,47 @@
+// One XML document of the system's MSXML 3.0 parser, created through COM: loading from a
+// file, wide or narrow text or a byte buffer (its encoding taken from the declaration),
+// empty documents with a declaration, UTF-8 and wide serialisation, saving, changing the
+// declared encoding, and the last COM error the parser reported. The thread must have
+// COM initialised.
+#pragma once
+
+#include "platform/mfc/base/CString.h"
+
+#include <msxml2.h>
+
+class CXMLDoc
+{
+public:
+    CXMLDoc();
+    virtual ~CXMLDoc();
+    CXMLDoc(const CXMLDoc&) = delete;
+    CXMLDoc& operator=(const CXMLDoc&) = delete;
+
+    void Close();
+    // Every operation that returns the document hands out one reference the caller
+    // releases; null when nothing was loaded.
+    IXMLDOMDocument* Load(LPCWSTR path);
+    IXMLDOMDocument* LoadXML(LPCWSTR text);
+    IXMLDOMDocument* LoadText(LPCSTR text);
+    IXMLDOMDocument* LoadBuffer(const BYTE* bytes, UINT length);
+    IXMLDOMDocument* CreateDocument(LPCWSTR encoding);
+    CStringA GetXMLUtf8();
+    CString GetXML();
+    bool Save(LPCWSTR path);
+    // Parser failures are returned, not recorded.
+    HRESULT SetEncoding(LPCWSTR encoding);
+    void SetComError(HRESULT hr);
+
+    IXMLDOMDocument* m_pDoc = nullptr;
+    CString m_strLastError;
+    LONG m_lastErrorCode = 0;
+    CString m_strEncoding;
+
+private:
+    // Releases the document and makes a new parser object with the given options.
+    bool MakeDocument(bool preserveWhiteSpace, bool bufferLoad);
+    IXMLDOMDocument* Handout();
+    // Records hr, closes the document; returns null.
+    IXMLDOMDocument* Fail(HRESULT hr);
+    IXMLDOMDocument* LoadParsedText(const CString& text);
+};

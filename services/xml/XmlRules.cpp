@@ -1,0 +1,66 @@
+#include "services/xml/XmlRules.h"
+
+#include <cstdlib>
+#include <cwchar>
+
+namespace kv::xml {
+
+BufferRoad chooseBufferRoad(const char* bytes, size_t length)
+{
+    if (!bytes)
+        return BufferRoad::ParserFile;
+    size_t end = 0;
+    while (end < length && bytes[end] != '\0')
+        ++end;
+    const std::string_view text(bytes, end);
+    const size_t start = text.find("<?");
+    const size_t close = text.find("?>");
+    const bool declared = start != std::string_view::npos && close != std::string_view::npos;
+    auto inside = [&](size_t at) { return at != std::string_view::npos && at > start && at < close; };
+
+    size_t utf8 = text.find("utf-8");
+    if (utf8 == std::string_view::npos)
+        utf8 = text.find("UTF-8");
+    if (utf8 != std::string_view::npos)
+        return declared && inside(utf8) ? BufferRoad::Utf8 : BufferRoad::ParserFile;
+    size_t euc = text.find("euc-kr");
+    if (euc == std::string_view::npos)
+        euc = text.find("EUC-KR");
+    return declared && inside(euc) ? BufferRoad::Ansi : BufferRoad::ParserFile;
+}
+
+std::string withUtf8Declaration(std::string_view utf8)
+{
+    const char* blanks = "\r\n\t ";
+    const size_t first = utf8.find_first_not_of(blanks);
+    std::string text;
+    if (first != std::string_view::npos)
+        text.assign(utf8.substr(first, utf8.find_last_not_of(blanks) - first + 1));
+    const size_t start = text.find("<?xml ");
+    const size_t close = text.find("?>");
+    if (start != std::string::npos && close != std::string::npos && close > start)
+        text.erase(start, std::min(close + 3, text.size()) - start);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + text;
+}
+
+std::wstring declarationData(std::wstring_view encoding)
+{
+    return L"version=\"1.0\" encoding=\"" + std::wstring(encoding) + L"\"";
+}
+
+bool attributeBool(std::wstring_view value)
+{
+    std::wstring lowered(value);
+    for (wchar_t& c : lowered)
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+    return lowered == L"y" || lowered == L"true" || lowered == L"yes";
+}
+
+double attributeDouble(std::wstring_view value)
+{
+    const std::wstring text(value);
+    return std::wcstod(text.c_str(), nullptr);
+}
+
+}  // namespace kv::xml

@@ -1,0 +1,90 @@
+// The corpus's JBIG2 images (manifest feature filter:JBIG2Decode) decode to the same pixels as
+// the peer renderer (mutool) draws them at the image's own resolution. Skipped when no corpus
+// is configured or mutool is missing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/RefCountLock.h"
+#include "engine/document/PdfCatalog.h"
+#include "engine/document/PdfDocument.h"
+#include "engine/document/PdfPage.h"
+#include "tests/corpus/ImageSamplePeer.h"
+#include "tools/kvtool/ImageSampleCapture.h"
+#include "tools/kvtool/PamFile.h"
+
+namespace {
+std::string corpusDir() {
+  std::string dir = KAVIRO_CORPUS_DIR;
+  if (dir.empty()) return dir;
+  std::ifstream probe(dir + "/manifest.tsv");
+  return probe ? dir : std::string();
+}
+
+std::vector<std::string> jbig2Files() {
+  std::vector<std::string> out;
+  std::string dir = corpusDir();
+  if (dir.empty()) return out;
+  std::ifstream in(dir + "/manifest.tsv");
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::vector<std::string> cols;
+    std::stringstream ss(line);
+    std::string col;
+    while (std::getline(ss, col, '\t')) cols.push_back(col);
+    if (cols.size() >= 10 && cols[6].empty() &&
+        ("," + cols[9] + ",").find(",filter:JBIG2Decode,") != std::string::npos)
+      out.push_back(cols[0]);
+  }
+  return out;
+}
+
+class JBIG2CorpusTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(JBIG2CorpusTest, FirstPageImageMatchesThePeerAtItsResolution) {
+  if (!peerAvailable()) GTEST_SKIP() << "mutool is missing";
+  const std::string path = corpusDir() + "/" + GetParam();
+  createRefCountLock();
+  PdfDocument doc(new ByteString(path.c_str()), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  PdfPage* page = doc.getCatalog()->getPage(1);
+  ASSERT_NE(page, nullptr);
+  ImageSampleCapture device(doc.getXRef());
+  doc.displayPage(&device, 1, 0, false, true, 0, -1, nullptr, nullptr, 72, 72);
+  if (!device.isImageOnly()) GTEST_SKIP() << "the page draws more than one image";
+  const ImageSampleCapture::Image& im = device.getImage();
+  ASSERT_EQ(im.rowsRead, im.height);
+  const double* box = page->getMediaBox();
+  double dpi = 72.0 * im.width / (box[2] - box[0]);
+  std::string out = processTempPath("jbig2") + ".pam";
+  char dpiText[32];
+  snprintf(dpiText, sizeof dpiText, "%.4f", dpi);
+  ASSERT_EQ(system(("mutool draw -q -A 0 -F pam -c rgb -r " + std::string(dpiText) + " -o '" + out +
+                    "' '" + path + "' 1 >/dev/null 2>&1").c_str()),
+            0);
+  int w = 0, h = 0;
+  std::vector<unsigned char> peer;
+  ASSERT_TRUE(readRgbPam(out, &w, &h, &peer));
+  remove(out.c_str());
+  SampleDifference d = compareSamples(im.width, im.height, im.rgb, w, h, peer);
+  ASSERT_TRUE(d.sameSize) << im.width << "x" << im.height << " against " << w << "x" << h;
+  EXPECT_EQ(d.maxDiff, 0);
+}
+
+std::string testName(const testing::TestParamInfo<std::string>& info) {
+  std::string name;
+  for (char c : info.param) name += isalnum((unsigned char)c) ? c : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, JBIG2CorpusTest, testing::ValuesIn(jbig2Files()), testName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(JBIG2CorpusTest);
+}  // namespace
