@@ -9,6 +9,9 @@ if(NOT CMAKE_BUILD_TYPE)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+# Debug info names the checkout relatively, so that ccache (CCACHE_BASEDIR, set by the presets
+# and tools/env.sh) shares objects between checkouts; debug from the checkout's top folder.
+add_compile_options(-fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.)
 
 if(KAVIRO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -29,5 +32,9 @@ if(WIN32)
   add_link_options(-static -static-libgcc -static-libstdc++)
 endif()
 
-# Where tests find data made at build time and the shared corpus.
-set(KAVIRO_CORPUS_DIR "$ENV{KAVIRO_CORPUS}" CACHE PATH "The development PDF corpus")
+# Where tests find the development corpus (tools/build-corpus; the same default as tools/env.sh).
+set(_corpus "$ENV{KAVIRO_CORPUS}")
+if(NOT _corpus)
+  set(_corpus /var/cache/kaviro/corpus-dev)
+endif()
+set(KAVIRO_CORPUS_DIR "${_corpus}" CACHE PATH "The development PDF corpus")

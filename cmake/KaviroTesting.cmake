@@ -17,29 +17,76 @@ else()
   set(KAVIRO_GTEST_MAIN GTest::gtest_main)
 endif()
 
-# kaviro_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [MAIN] [TIMEOUT s])
+# The checkout's and the corpus's paths for the tests (tests/support/TestPaths.h).
+if(NOT KAVIRO_FUZZ AND NOT KAVIRO_BENCH)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/kaviro_test_paths.cpp @ONLY CONTENT [[
+const char* kaviroTestSourceDir() { return "@CMAKE_SOURCE_DIR@"; }
+const char* kaviroTestCorpusDir() { return "@KAVIRO_CORPUS_DIR@"; }
+]])
+  add_library(kv_test_paths STATIC ${CMAKE_BINARY_DIR}/kaviro_test_paths.cpp)
+  target_compile_options(kv_test_paths INTERFACE "SHELL:-include ${CMAKE_SOURCE_DIR}/tests/support/TestPaths.h")
+endif()
+
+# kaviro_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [MAIN] [TIMEOUT s] [LABELS l...])
 #   MAIN: the program has its own main(); otherwise gtest_main is linked.
+#   LABELS: ctest labels for every test of the program. Besides, natively a test case named
+#   *Corpus* gets the label `corpus` (it reads the development corpus) and one named *Peer*
+#   the label `peer` (it runs a peer tool); under Wine every test program gets `wine`.
+#   SLOW: regular expressions; the test cases they match get the label `slow` (natively).
+#   `tools/test --quick` leaves out the labels corpus, wine and slow.
 function(kaviro_add_test name)
   if(KAVIRO_FUZZ OR KAVIRO_BENCH)
     return()  # those builds make only their own programs
   endif()
-  cmake_parse_arguments(T "MAIN" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS;SLOW" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} ${KAVIRO_GTEST})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} ${KAVIRO_GTEST} kv_test_paths)
   if(NOT T_MAIN)
     target_link_libraries(${name} PRIVATE ${KAVIRO_GTEST_MAIN})
   endif()
-  target_compile_definitions(${name} PRIVATE
-    KAVIRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    KAVIRO_CORPUS_DIR="${KAVIRO_CORPUS_DIR}")
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
   if(WIN32)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+    set(_labels wine ${T_LABELS})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${_labels}")
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT})
+    foreach(_kind corpus peer other)
+      set(_labels ${T_LABELS})
+      if(_kind STREQUAL "corpus")
+        set(_filter "*Corpus*")
+        list(APPEND _labels corpus)
+      elseif(_kind STREQUAL "peer")
+        set(_filter "*Peer*-*Corpus*")
+        list(APPEND _labels peer)
+      else()
+        set(_filter "-*Corpus*:*Peer*")
+      endif()
+      # The labels are set by a script of our own: a list of labels does not survive being
+      # passed through gtest_discover_tests' PROPERTIES.
+      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${_filter}"
+        TEST_LIST ${name}_${_kind}_TESTS PROPERTIES TIMEOUT ${T_TIMEOUT})
+      list(REMOVE_DUPLICATES _labels)
+      set(_slow "")
+      foreach(_re IN LISTS T_SLOW)
+        string(APPEND _slow " [==[${_re}]==]")
+      endforeach()
+      set(_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_${_kind}_labels.cmake)
+      file(WRITE ${_script} "foreach(_t IN LISTS ${name}_${_kind}_TESTS)
+  set(_l \"${_labels}\")
+  foreach(_re${_slow})
+    if(_t MATCHES \"\${_re}\")
+      list(APPEND _l slow)
+    endif()
+  endforeach()
+  if(_l)
+    set_tests_properties(\"\${_t}\" PROPERTIES LABELS \"\${_l}\")
+  endif()
+endforeach()
+")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_script})
+    endforeach()
   endif()
 endfunction()
 

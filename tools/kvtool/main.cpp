@@ -18,36 +18,57 @@ int runText(int argc, char** argv);
 
 namespace {
 
-void usage() {
-  fprintf(stderr,
-          "usage: kvtool objects FILE [--password PW] [-v]\n"
-          "  objects   open FILE, fetch every object and decode every stream; print\n"
-          "            \"objects N streams M errors E\"\n"
-          "  image     FILE [--page N] [--out FILE.pam]: the first image a page draws, its\n"
-          "            samples mapped to 8-bit RGB at the image's own resolution\n");
+struct Command {
+  const char* name;
+  int (*run)(int argc, char** argv);
+  const char* arguments;
+  const char* description;  // one line
+};
+
+// Every subcommand, in the order the help lists them. A new subcommand only needs its line here.
+const Command commands[] = {
+    {"objects", runObjects, "FILE [--password PW] [-v] [--list]",
+     "fetch every object and decode every stream; print the counts and errors"},
+    {"xref", runXRef, "FILE", "the cross-reference table as the engine reads it, one entry a line"},
+    {"show", runShow, "FILE NUM [GEN] [--data] [--password PW]",
+     "one object in PDF-like syntax, or a stream's decoded bytes"},
+    {"pages", runPages, "FILE", "the page count and each page's MediaBox, CropBox and Rotate"},
+    {"trace", runTrace, "FILE [--page N] [--abort-after POLLS] [--dpi D] [--replay [--record-dpi R]]",
+     "every output-device call of a page, drawn directly or replayed from operator lists"},
+    {"image", runImage, "FILE [--page N] [--out FILE.pam]",
+     "the first image a page draws, as 8-bit RGB samples at its own resolution"},
+    {"outline", runOutline, "FILE", "the outline (bookmarks) with their depths and destinations"},
+    {"words", runWords, "FILE [--page N]",
+     "the words text extraction finds on each page, with box, direction, size and flags"},
+    {"text", runText, "FILE [--page N]", "each page's text as copied text reads it"},
+};
+
+void usage(FILE* out) {
+  fprintf(out, "usage: kvtool COMMAND ARGUMENTS...\n\ncommands:\n");
+  for (const Command& c : commands) fprintf(out, "  %-8s %s\n", c.name, c.description);
+  fprintf(out, "\narguments:\n");
+  for (const Command& c : commands) fprintf(out, "  kvtool %s %s\n", c.name, c.arguments);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    usage();
-    return 2;
+  if (argc >= 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "help") == 0)) {
+    usage(stdout);
+    return 0;
   }
-  // Pages are drawn as the application draws them: with the engine's settings (its defaults
-  // when no configuration file is named), which also know the built-in CMaps.
-  const char* config = getenv("KAVIRO_ENGINE_CONFIG");
-  EngineSettings settings(config ? config : "");
-  gEngineSettings = &settings;
-  if (strcmp(argv[1], "objects") == 0) return runObjects(argc - 2, argv + 2);
-  if (strcmp(argv[1], "xref") == 0) return runXRef(argc - 2, argv + 2);
-  if (strcmp(argv[1], "pages") == 0) return runPages(argc - 2, argv + 2);
-  if (strcmp(argv[1], "trace") == 0) return runTrace(argc - 2, argv + 2);
-  if (strcmp(argv[1], "image") == 0) return runImage(argc - 2, argv + 2);
-  if (strcmp(argv[1], "outline") == 0) return runOutline(argc - 2, argv + 2);
-  if (strcmp(argv[1], "show") == 0) return runShow(argc - 2, argv + 2);
-  if (strcmp(argv[1], "words") == 0) return runWords(argc - 2, argv + 2);
-  if (strcmp(argv[1], "text") == 0) return runText(argc - 2, argv + 2);
-  usage();
+  if (argc >= 2) {
+    for (const Command& c : commands) {
+      if (strcmp(argv[1], c.name) != 0) continue;
+      // Pages are drawn as the application draws them: with the engine's settings (its
+      // defaults when no configuration file is named), which also know the built-in CMaps.
+      const char* config = getenv("KAVIRO_ENGINE_CONFIG");
+      EngineSettings settings(config ? config : "");
+      gEngineSettings = &settings;
+      return c.run(argc - 2, argv + 2);
+    }
+    fprintf(stderr, "kvtool: unknown command '%s'\n\n", argv[1]);
+  }
+  usage(stderr);
   return 2;
 }

@@ -104,7 +104,7 @@ CrossRefTable* openTable(BaseStream* stream) {
 }
 }  // namespace
 
-TEST(CachedBlockStreamObjectsTest, EveryObjectMatchesThePlainFile) {
+TEST(CachedBlockStreamObjectsCorpusTest, EveryObjectMatchesThePlainFile) {
   std::vector<std::string> files = corpusFiles();
   if (files.empty()) GTEST_SKIP() << "no corpus at '" << corpusDir() << "'";
   TestTempDir dir;
