@@ -117,7 +117,8 @@ TEST_F(CatalogEntries, KeptObjectsAndBaseURI) {
   catalog = open("");
   std::string base = catalog->getBaseURI()->data;
   std::string folder = file->path.substr(0, file->path.find_last_of('/'));
-  EXPECT_EQ(base, "file://localhost" + folder);
+  // A drive-letter path (C:/...) gets the slash that makes it a path on the local host.
+  EXPECT_EQ(base, "file://localhost" + std::string(folder[0] == '/' ? "" : "/") + folder);
 }
 
 TEST_F(CatalogEntries, EmbeddedFiles) {
