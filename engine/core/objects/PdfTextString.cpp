@@ -85,6 +85,7 @@ ByteString* makePdfTextString(const wchar_t* text, const char* encoding) {
       out->append(&bytes);
       return out;
     }
+    delete out;
     return makePdfTextString(text, nullptr);
   } else {
     pdfDoc = true;
