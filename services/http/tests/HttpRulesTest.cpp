@@ -181,11 +181,12 @@ TEST(HttpRules, MultipartBodyParsesBackPeer)
         for (int i = 0; i < 3000; ++i)
             out << static_cast<char>(i * 7);  // every byte value, CR and LF included
     }
+    const std::string missing = dir.path("none.bin");
     const std::string boundary = multipartBoundary(&upload, 0x5f00a1u);
     const std::vector<Field> fields = {{"a", "1"},
                                        {"&upload", upload},
                                        {"Cookie:", "s=1"},
-                                       {"&missing", dir.path("none.bin")},
+                                       {"&missing", missing},
                                        {"text", "line one\r\nline two"}};
     const std::vector<BodyPart> parts = multipartParts(boundary, fields, sizeOfFile, nullptr);
     ASSERT_EQ(parts.size(), 3u);

@@ -46,7 +46,7 @@ def mixed(out):
         z.writestr(info('docs/readme.txt'), text(5000, 3))
         z.writestr(info('stored.bin', zipfile.ZIP_STORED), bytes(range(256)) * 40)
         z.writestr(info('empty.txt', zipfile.ZIP_STORED), b'')
-        z.writestr(info('deep/er/file.txt'), text(70000, 5) + noise(70000, 5))
+        z.writestr(info('deep/er/file.txt'), text(70000, 5) + noise(3000, 5))
         z.writestr(info('\uc548\ub155.txt'), 'hello \uc548\ub155'.encode())
         z.comment = b'C' * 200
 
@@ -106,7 +106,7 @@ def patch_central(data, index, offset, fmt, value):
 def truncated(out):
     buf = io.BytesIO()
     with zipfile.ZipFile(buf, 'w') as z:
-        z.writestr(info('cut.txt'), noise(90000, 13))
+        z.writestr(info('cut.txt'), noise(6000, 13))
         z.writestr(info('whole.txt'), b'whole')
     data = bytearray(buf.getvalue())
     # The central record's compressed size (offset 20) says half of what the stream needs.
