@@ -108,17 +108,16 @@ void CXMLDoc::SetComError(HRESULT hr)
     m_lastErrorCode = hr;
 }
 
-bool CXMLDoc::MakeDocument(bool preserveWhiteSpace, bool bufferLoad)
+IXMLDOMDocument* CXMLDoc::NewParserDocument(bool preserveWhiteSpace, bool untrusted)
 {
-    Close();
     IXMLDOMDocument* doc = nullptr;
     if (FAILED(::CoCreateInstance(kClsidDomDocument30, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument,
                                   reinterpret_cast<void**>(&doc))) ||
         !doc)
-        return false;
+        return nullptr;
     doc->put_async(VARIANT_FALSE);
     doc->put_preserveWhiteSpace(preserveWhiteSpace ? VARIANT_TRUE : VARIANT_FALSE);
-    if (bufferLoad) {
+    if (untrusted) {
         doc->put_validateOnParse(VARIANT_FALSE);
         // Buffers come from documents and servers: no external entities, no DTDs.
         doc->put_resolveExternals(VARIANT_FALSE);
@@ -133,8 +132,14 @@ bool CXMLDoc::MakeDocument(bool preserveWhiteSpace, bool bufferLoad)
             doc2->Release();
         }
     }
-    m_pDoc = doc;
-    return true;
+    return doc;
+}
+
+bool CXMLDoc::MakeDocument(bool preserveWhiteSpace, bool bufferLoad)
+{
+    Close();
+    m_pDoc = NewParserDocument(preserveWhiteSpace, bufferLoad);
+    return m_pDoc != nullptr;
 }
 
 IXMLDOMDocument* CXMLDoc::Load(LPCWSTR path)
