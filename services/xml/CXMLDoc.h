@@ -50,4 +50,5 @@ private:
     // Records hr, closes the document; returns null.
     IXMLDOMDocument* Fail(HRESULT hr);
     IXMLDOMDocument* LoadParsedText(const CString& text);
+    IXMLDOMDocument* LoadEucKr(const char* bytes, UINT length);
 };

@@ -69,6 +69,19 @@ TEST_F(FormXMLDocTest, WritingCreatesWhatIsMissing)
     EXPECT_EQ(value, L"3");
     // The element holds element children: no single text.
     EXPECT_EQ(doc.SetValue(L"other", L"v"), -2);
+    EXPECT_EQ(doc.SetValue(L"other.z.@note", L"\xD55C\xAE00 & <\"quoted\">"), 1);
+    {
+        // Checked with xmllint --noout by the build.
+        wchar_t path[MAX_PATH];
+        const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+        std::wstring file(path, n);
+        file = file.substr(0, file.find_last_of(L"\\/") + 1) + L"form-utf8-output.xml";
+        const CStringA out = doc.GetXMLUtf8();
+        FILE* f = _wfopen(file.c_str(), L"wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(out.GetString(), 1, static_cast<size_t>(out.GetLength()), f);
+        fclose(f);
+    }
 
     // Indexes: the third b after one that exists; new ones follow the last b.
     doc.Close();
