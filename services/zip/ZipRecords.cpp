@@ -203,6 +203,8 @@ int ZipReadLocalHeader(ZipFile& file, ZipLocalHeader* header)
     header->extraLength = get16(b + 28);
     if (!readName(file, header->nameLength, header->name) || !zipSeek(file, file.position + header->extraLength))
         return 0;
+    if (header->flags & 8)
+        fputs("Ouhh, some header data is after compressed file\n", stderr);
     if ((header->flags & 8) && header->compressedSize != 0) {
         // CRC and sizes follow the data, with or without the descriptor's own signature.
         const long long data = file.position;
