@@ -241,6 +241,8 @@ int ZipExtractEntryToFile(const ZipCentralRecord* entry, ZipFile& file, const ch
     // The data goes aside first: a failure never destroys a file that was there.
     const std::string aside = asideName(targetFolder);
     int error = 0;
+    // Never written through something left under that name (a link is removed, not followed).
+    osDeleteFile(aside.c_str(), &error);
     FILE* out = osOpenFile(aside.c_str(), "wb", &error);
     if (!out)
         return fail(archive, "the file cannot be created");
