@@ -14,6 +14,7 @@ KIND:
   badcrc      a stored entry whose CRC-32 does not match its bytes
   huge        an entry whose compressed size reaches far beyond the file
   trailing    a good archive followed by 1500 bytes of other data
+  bench       a resource archive for bench_unzip: 400 files in 20 folders, 47 MB extracted
 """
 import io
 import random
@@ -141,6 +142,17 @@ def trailing(out):
     mixed(out)
     with open(out, 'ab') as f:
         f.write(b'\x00' * 1500)
+
+
+def bench(out):
+    with zipfile.ZipFile(out, 'w') as z:
+        for i in range(400):
+            name = 'res%02d/item%03d.%s' % (i % 20, i, 'png' if i % 3 else 'xml')
+            if i % 3:
+                data = noise(60000 + (i * 977) % 60000, i)  # images: stored
+                z.writestr(info(name, zipfile.ZIP_STORED), data)
+            else:
+                z.writestr(info(name), text(150000 + (i * 131) % 50000, i % 23 + 1))
 
 
 if __name__ == '__main__':
