@@ -1,7 +1,8 @@
-// Extracting a resource archive (400 files in 20 folders: 24 MB packed, 47 MB extracted; stored images and
-// deflated texts, made by services/zip/tests/make_zips.py) into a fresh folder, against unzip
-// on the same archive, best of several runs each; and re-extraction over an extracted tree,
-// which the reader skips file by file. Reports times and ratios (ours / unzip).
+// Extracting a resource archive (400 files in 20 folders: 24 MB packed, 47 MB extracted;
+// stored images and deflated texts, made by services/zip/tests/make_zips.py) into a fresh
+// folder, against unzip on the same archive, best of several runs each; and re-extraction over
+// an extracted tree, which the reader skips file by file. Reports times and ratios (ours /
+// unzip).
 //
 // usage: bench_unzip [--reps N]
 #include <algorithm>
