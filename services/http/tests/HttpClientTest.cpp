@@ -237,8 +237,6 @@ TEST_F(HttpClientTest, ErrorCodes)
 
 TEST(HttpPostDataTest, BodiesAndLengths)
 {
-    StringHashMap* none = nullptr;
-    (void)none;
     HttpPostData raw("a=1\0b", 5, "text/plain");
     EXPECT_EQ(raw.GetBody(), "");  // not url-encoded: the raw bytes go whole
     EXPECT_EQ(raw.GetTotalLength(), 5);

@@ -227,11 +227,13 @@ TEST_F(HttpStreamTest, PageOrderedTextbookReadsPagesBeforeTheDownloadEnds)
     const DWORD page1 = GetTickCount();
 
     // Later pages, from the end, while the download is still near the start.
-    std::vector<int> fetched;
+    CString pageTimes;
     for (int page : {20, 14, 9}) {
         const int before = RangedCount(port, 0);
+        const DWORD asked = GetTickCount();
         ASSERT_NE(doc.getCatalog()->getPage(page), nullptr) << page;
         EXPECT_GT(ReadPageStreams(doc, page), 100000) << page;
+        pageTimes.AppendFormat(L" %d: %lu ms", page, static_cast<unsigned long>(GetTickCount() - asked));
         EXPECT_EQ(RangedCount(port, before + 1) - before, 1) << "page " << page;
     }
     EXPECT_FALSE(stream->IsDownloadFinished());
@@ -281,9 +283,9 @@ TEST_F(HttpStreamTest, PageOrderedTextbookReadsPagesBeforeTheDownloadEnds)
     EXPECT_TRUE(whole->find("complete")->boolean);
     EXPECT_EQ(whole->find("sent")->number(), open.length);
     std::printf("[ timing ] page 1 read %lu ms after the download started; download done after %lu ms; "
-                "file %d bytes, first part %d bytes\n",
+                "file %d bytes, first part %d bytes; pages fetched by range (at 600 KB/s):%s\n",
                 static_cast<unsigned long>(page1 - started), static_cast<unsigned long>(finished - started),
-                open.length, open.firstPart);
+                open.length, open.firstPart, CStringA(pageTimes).GetString());
 
     // What the cache holds is the file (the same book from a server that does not throttle).
     const std::string file = httptest::fetch(httptest::url(httptest::start("book=20"), "/book.pdf"));
