@@ -1,4 +1,4 @@
-#include "text/geometry/LineGeometry.h"
+#include "engine/document/geometry/LineGeometry.h"
 
 #include <cmath>
 
@@ -130,6 +130,13 @@ double AngleOfVector(double dx, double dy) {
   }
   NormalizeAngle(&angle);
   return angle;
+}
+
+void MakeRotationMatrix(double* m, double angle) {
+  m[0] = std::cos(angle);
+  m[1] = std::sin(angle);
+  m[2] = -m[1];
+  m[3] = m[0];
 }
 
 double AngleBetweenPoints(double x1, double y1, double x2, double y2) {
