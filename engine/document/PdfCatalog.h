@@ -8,6 +8,7 @@
 
 class ByteString;
 class CrossRefTable;
+class LinkDest;
 class PageLabelRange;
 class PageTreeNode;
 class PdfDict;
@@ -51,6 +52,9 @@ public:
   // How many times pages were built from their dictionaries (for tests of lazy loading).
   int getPageLoadCount() const { return pageLoadCount; }
 
+  // A named destination as a new LinkDest; null when the name is unknown or its value is no
+  // usable destination.
+  LinkDest* findDest(const ByteString* name);
   // The named destination's value (an array, or a dictionary's D array) into out, from the
   // Dests dictionary or the Names/Dests name tree; false (out null) when none is usable.
   bool findDestObject(const ByteString* name, PdfObject* out);

@@ -11,6 +11,7 @@
 #include "engine/core/stream/MemStream.h"
 #include "engine/document/annots/AnnotUpdateLayer.h"
 #include "engine/document/geometry/LineGeometry.h"
+#include "engine/document/links/QuadGeometry.h"
 
 int readColorArray(const PdfObject* colorArray, double c[4]) {
   c[0] = c[1] = c[2] = c[3] = 0;

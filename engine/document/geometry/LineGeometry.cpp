@@ -132,13 +132,6 @@ double AngleOfVector(double dx, double dy) {
   return angle;
 }
 
-void MakeRotationMatrix(double* m, double angle) {
-  m[0] = std::cos(angle);
-  m[1] = std::sin(angle);
-  m[2] = -m[1];
-  m[3] = m[0];
-}
-
 double AngleBetweenPoints(double x1, double y1, double x2, double y2) {
   return AngleOfVector(x2 - x1, y2 - y1);
 }

@@ -49,9 +49,6 @@ public:
 int SegmentSide(double x1, double y1, double x2, double y2, double x, double y);
 void NormalizeAngle(double* angle);
 double AngleOfVector(double dx, double dy);
-// The 2x2 rotation by angle (radians): (cos, sin, -sin, cos); a point (x, y) goes to
-// (m[0] x + m[2] y, m[1] x + m[3] y).
-void MakeRotationMatrix(double* m, double angle);
 double AngleBetweenPoints(double x1, double y1, double x2, double y2);
 double AngleDifference(double alpha, double beta);
 // The direction of a vector in whole degrees 0..359, snapping nearly horizontal and nearly
