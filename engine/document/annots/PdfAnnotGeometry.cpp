@@ -10,6 +10,8 @@
 #include "engine/content/graphics/AnnotBorderStyle.h"
 #include "engine/document/annots/AppearanceOps.h"
 #include "engine/document/annots/PdfAnnot.h"
+#include "engine/document/links/LinkAction.h"
+#include "engine/document/links/MediaSubtitleInfo.h"
 
 static int geometryShape(const PdfAnnot* a);
 static void boxMargins(const PdfAnnot* a, PdfDict* annotDict, double* margin, bool exactlyFour, bool numericOnly);
@@ -462,14 +464,33 @@ int PdfAnnot::setRect(PdfDict* annotDict, double ax, double ay, double bx, doubl
   return 1;
 }
 
-// The points of a screen's subtitle entries on its own page (a media annotation that moves
-// its subtitles over the page).
-static bool getSubtitleBounds(PdfAnnot* a, double* x0, double* y0, double* x1, double* y1) {
-  (void)a, (void)x0, (void)y0, (void)x1, (void)y1;
-  return false;
+// The points of a screen's subtitle entries on its own page (a media annotation that places
+// its subtitles over the page), counted or copied into buffer.
+static int subtitlePointsOnPage(PdfAnnot* a, double* buffer) {
+  LinkAction* action = a->getAction(nullptr);
+  int count = action ? GetMediaSubtitleCount(action) : 0;
+  int points = 0;
+  for (int i = 0; i < count; ++i) {
+    MediaSubtitleInfo* info = GetMediaSubtitle(action, i);
+    if (!info || info->page != a->pageNum || !info->points) continue;
+    if (buffer) memcpy(buffer + 2 * points, info->points, sizeof(double) * 2 * (size_t)info->pointCount);
+    points += info->pointCount;
+  }
+  return points;
 }
 
-static int getSubtitlePoints(PdfAnnot* a, double* buffer) {
-  (void)a, (void)buffer;
-  return 0;
+static bool getSubtitleBounds(PdfAnnot* a, double* x0, double* y0, double* x1, double* y1) {
+  int n = subtitlePointsOnPage(a, nullptr);
+  if (n == 0) return false;
+  std::vector<double> p(2 * (size_t)n);
+  subtitlePointsOnPage(a, p.data());
+  double box[4];
+  boundsOf(p, box);
+  *x0 = box[0];
+  *y0 = box[1];
+  *x1 = box[2];
+  *y1 = box[3];
+  return true;
 }
+
+static int getSubtitlePoints(PdfAnnot* a, double* buffer) { return subtitlePointsOnPage(a, buffer); }

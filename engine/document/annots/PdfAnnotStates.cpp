@@ -13,6 +13,7 @@
 #include "engine/document/annots/AppearanceOps.h"
 #include "engine/document/annots/AppearanceState.h"
 #include "engine/document/annots/PdfAnnot.h"
+#include "engine/document/links/LinkAction.h"
 
 static void fetchOwnDict(const PdfAnnot* a, PdfObject* out);
 static void dropCachedObjectOf(PdfAnnot* a, const PdfObject& object);
@@ -226,7 +227,9 @@ int PdfAnnot::replaceAppearanceForm(PdfDict* annotDict, const char* name) {
 }
 
 static void dropCachedObjectOf(PdfAnnot* a, const PdfObject& object) {
-  if (object.isRef()) a->xref->dropCachedObject(object.getRef());
+  // A writer-held object is known to the caches by the reference it was loaded from.
+  PdfRef ref;
+  if (entrySourceRef(&object, &ref.num, &ref.gen)) a->xref->dropCachedObject(ref);
 }
 
 int PdfAnnot::getCheckStyle() const {

@@ -381,3 +381,28 @@ TEST(AnnotEdit, PointListsAndBounds) {
   EXPECT_EQ(text.annot->setPathPoints(text.dict(), path, 2, true), 0);
   EXPECT_EQ(text.annot->getGeometryBounds(text.dict(), &x0, &y0, &x1, &y1), 0);
 }
+
+TEST(AnnotEdit, ScreenSubtitlesOnItsPageAreItsGeometry) {
+  std::string rendition = "/A << /S /Rendition /OP 0 /AN 4 0 R /R << /S /MR /C << /S /MCD /CT (audio/mp3) "
+                          "/D << /F (a.mp3) >> >> /TAVRO_SUBTITLES [<< /Range [0 1] %s/QuadPoints [1 9 9 9 1 1 9 1] >> "
+                          "<< /Range [1 2] %s/QuadPoints [2 8 8 8 2 2 8 2] >>] >> >>";
+  char here[512], elsewhere[512];
+  snprintf(here, sizeof here, rendition.c_str(), "", "");
+  snprintf(elsewhere, sizeof elsewhere, rendition.c_str(), "/Page 10 0 R ", "/Page 10 0 R ");
+  AnnotUnderTest screen(annot("Screen", std::string("/Rect [0 0 10 10] /QuadPoints [0 10 10 10 0 0 10 0] ") + here),
+                        {"<< /Type /Page /Parent 2 0 R >>"}, "", "", false);
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0, points[16];
+  EXPECT_EQ(screen.annot->getGeometryBounds(screen.dict(), &x0, &y0, &x1, &y1), 1);
+  EXPECT_EQ(x0, 1);
+  EXPECT_EQ(y1, 9);
+  EXPECT_EQ(screen.annot->getPathPoints(screen.dict(), 0, nullptr), 8);
+  screen.annot->getPathPoints(screen.dict(), 0, points);
+  EXPECT_EQ(points[8], 2);
+  // Subtitles of another page leave the screen its own quadrilateral.
+  AnnotUnderTest other(annot("Screen", std::string("/Rect [0 0 10 10] /QuadPoints [0 10 10 10 0 0 10 0] ") + elsewhere),
+                       {"<< /Type /Page /Parent 2 0 R >>"}, "", "", false);
+  EXPECT_EQ(other.annot->getGeometryBounds(other.dict(), &x0, &y0, &x1, &y1), 1);
+  EXPECT_EQ(x0, 0);
+  EXPECT_EQ(y1, 10);
+  EXPECT_EQ(other.annot->getPathPoints(other.dict(), 0, nullptr), 4);
+}

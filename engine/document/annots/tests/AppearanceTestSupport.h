@@ -24,13 +24,17 @@
 class AnnotUnderTest {
 public:
   // The annotation is object 4; extra objects are 10, 11, ...; catalogExtra goes into the
-  // catalog (an AcroForm, say).
+  // catalog (an AcroForm, say). Its actions are read only when displayOnly is false.
   explicit AnnotUnderTest(const std::string& annotText, const std::vector<std::string>& extra = {},
-                          const std::string& catalogExtra = "", const std::string& pageExtra = "") {
+                          const std::string& catalogExtra = "", const std::string& pageExtra = "",
+                          bool displayOnly = true) {
     createRefCountLock();
     PdfFixture pdf;
     pdf.object(1, "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>");
-    pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    // An extra page object, given first among the extras, becomes page 2.
+    bool secondPage = !extra.empty() && extra[0].rfind("<< /Type /Page ", 0) == 0;
+    pdf.object(2, secondPage ? "<< /Type /Pages /Kids [3 0 R 10 0 R] /Count 2 >>"
+                             : "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] " + pageExtra + " /Annots [4 0 R] >>");
     pdf.object(4, annotText);
     for (size_t i = 0; i < extra.size(); ++i) pdf.object(10 + (int)i, extra[i]);
@@ -38,7 +42,7 @@ public:
     doc.reset(new PdfDocument(new ByteString(file->path.c_str()), nullptr));
     xref = doc->getXRef();
     xref->fetch(4, 0, &dictObj);
-    annot.reset(new PdfAnnot(doc.get(), dictObj.getDict(), PdfRef{4, 0}, 1, true));
+    annot.reset(new PdfAnnot(doc.get(), dictObj.getDict(), PdfRef{4, 0}, 1, displayOnly));
   }
   ~AnnotUnderTest() {
     annot.reset();
