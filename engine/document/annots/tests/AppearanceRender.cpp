@@ -191,25 +191,48 @@ std::string relevant(const std::string& text) {
 
 }  // namespace
 
+std::string appearancePagesFixture(const std::vector<AppearancePage>& pages, CrossRefTable* source,
+                                   FakeUpdateLayer* layer) {
+  PdfFixture pdf;
+  FixtureWriter writer(&pdf, 3, source, layer);
+  std::string kids, fields;
+  char buf[512];
+  int fieldCount = 0;
+  for (const AppearancePage& page : pages) {
+    int pageNum = writer.next++;
+    std::string annots;
+    for (const PlacedAppearance& a : page.annots) {
+      int annotNum = writer.next++;
+      int ap = writer.stream(*a.appearance, 0);
+      std::string field;
+      if (a.subtype == "Widget") {
+        // The peers draw only widgets that are fields of the form.
+        field = " /FT /" + (a.fieldType.empty() ? std::string("Tx") : a.fieldType) + " /T (field" +
+                std::to_string(++fieldCount) + ") /P " + std::to_string(pageNum) + " 0 R";
+        fields += std::to_string(annotNum) + " 0 R ";
+      }
+      snprintf(buf, sizeof buf, "<< /Type /Annot /Subtype /%s /Rect [%.4f %.4f %.4f %.4f] /F 4 /AP << /N %d 0 R >>%s >>",
+               a.subtype.c_str(), a.rect[0], a.rect[1], a.rect[2], a.rect[3], ap, field.c_str());
+      pdf.object(annotNum, buf);
+      annots += std::to_string(annotNum) + " 0 R ";
+    }
+    snprintf(buf, sizeof buf, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %g %g] /Rotate %d /Annots [", page.w,
+             page.h, page.rotate);
+    pdf.object(pageNum, buf + annots + "] >>");
+    kids += std::to_string(pageNum) + " 0 R ";
+  }
+  pdf.object(1, fields.empty() ? "<< /Type /Catalog /Pages 2 0 R >>"
+                               : "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + fields + "] >> >>");
+  pdf.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
+  return pdf.finishClassic("/Root 1 0 R");
+}
+
 std::string appearanceFixture(const PdfObject& appearance, const char* subtype, const double rect[4], double w,
                               double h, int rotate, CrossRefTable* source, FakeUpdateLayer* layer,
                               const char* fieldType) {
-  PdfFixture pdf;
-  FixtureWriter writer(&pdf, 5, source, layer);
-  int ap = writer.stream(appearance, 0);
-  char buf[512];
-  bool widget = !strcmp(subtype, "Widget");
-  pdf.object(1, widget ? "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>"
-                       : "<< /Type /Catalog /Pages 2 0 R >>");
-  pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  snprintf(buf, sizeof buf, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %g %g] /Rotate %d /Annots [4 0 R] >>", w,
-           h, rotate);
-  pdf.object(3, buf);
-  std::string field = widget ? std::string(" /FT /") + fieldType + " /T (field) /P 3 0 R" : "";
-  snprintf(buf, sizeof buf, "<< /Type /Annot /Subtype /%s /Rect [%.4f %.4f %.4f %.4f] /F 4 /AP << /N %d 0 R >>%s >>",
-           subtype, rect[0], rect[1], rect[2], rect[3], ap, field.c_str());
-  pdf.object(4, buf);
-  return pdf.finishClassic("/Root 1 0 R");
+  AppearancePage page{w, h, rotate, {}};
+  page.annots.push_back({&appearance, subtype, {rect[0], rect[1], rect[2], rect[3]}, fieldType});
+  return appearancePagesFixture({page}, source, layer);
 }
 
 InkBox peerInkBox(const std::string& pdf, const std::string& peer, int dpi) {
@@ -251,6 +274,18 @@ InkBox peerInkBox(const std::string& pdf, const std::string& peer, int dpi) {
     }
   }
   return box;
+}
+
+std::string peerMessages(const std::string& pdf, const std::string& peer) {
+  TestTempDir dir;
+  std::string in = dir.write("in.pdf", pdf), err = dir.path("err.txt");
+  std::string command = peer == "mutool"
+                            ? "mutool draw -r 36 -c gray -F pgm -o /dev/null " + shellQuote(in)
+                            : "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage -r36 " + shellQuote(in);
+  int status = runCommandStatus(command + " 2>" + shellQuote(err) + " 1>&2", nullptr);
+  std::string messages = relevant(readWholeFile(err));
+  if (status != 0) messages += "exit status " + std::to_string(status) + "\n";
+  return messages;
 }
 
 InkBox expectedBox(const double rect[4], double h, int dpi, int slack) {

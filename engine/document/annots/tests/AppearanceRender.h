@@ -3,6 +3,7 @@
 // fixture as an annotation's /AP /N (with every object it points at), the page is rendered
 // by mutool and Ghostscript, and the box of the pixels they inked is measured.
 #include <string>
+#include <vector>
 
 class CrossRefTable;
 class FakeUpdateLayer;
@@ -23,8 +24,27 @@ std::string appearanceFixture(const PdfObject& appearance, const char* subtype, 
                               double h, int rotate, CrossRefTable* source, FakeUpdateLayer* layer,
                               const char* fieldType = "Tx");
 
+// Several generated appearances on several pages, for the corpus check.
+struct PlacedAppearance {
+  const PdfObject* appearance;
+  std::string subtype;
+  double rect[4];
+  std::string fieldType;  // for widgets
+};
+struct AppearancePage {
+  double w, h;
+  int rotate;
+  std::vector<PlacedAppearance> annots;
+};
+std::string appearancePagesFixture(const std::vector<AppearancePage>& pages, CrossRefTable* source,
+                                   FakeUpdateLayer* layer);
+
 // Renders page 1 in gray at dpi with "mutool" or "gs" and measures the ink.
 InkBox peerInkBox(const std::string& pdf, const std::string& peer, int dpi);
+
+// What the peer says while it renders every page (environment notes left out), with its exit
+// status when it failed.
+std::string peerMessages(const std::string& pdf, const std::string& peer);
 
 // The pixel box (top-down, inclusive) that a rectangle in points covers on a page of height h
 // at dpi, widened by slack pixels on every side.
