@@ -106,12 +106,15 @@ TEST_F(PdfAnnotDrawTest, FlagsModesAndOptionalContentChooseWhatIsDrawn) {
   };
   // Both ways a page draws: with a list made for the run, and with the page's cached list.
   for (bool cached : {false, true}) {
-    if (cached) ASSERT_NE(doc->getCatalog()->getPage(1)->getAnnotList(true), nullptr);
+    if (cached) {
+      ASSERT_NE(doc->getCatalog()->getPage(1)->getAnnotList(true), nullptr);
+    }
     for (auto& run : runs) {
       std::string t = trace(run.printing, run.contents, run.mode);
       std::set<int> expected;
-      for (int i = 0; i < shownCount; ++i)
+      for (int i = 0; i < shownCount; ++i) {
         if (run.column && shown[i].*run.column) expected.insert(i);
+      }
       EXPECT_EQ(drawnIn(t), expected) << "mode " << run.mode << " printing " << run.printing << " cached " << cached;
       bool border = t.find("strokeColorChanged [1 0 0]") != std::string::npos;
       EXPECT_EQ(border, run.linkBorder) << "mode " << run.mode << " printing " << run.printing;
