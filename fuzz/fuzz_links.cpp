@@ -41,7 +41,7 @@ void useAction(PdfDocument* doc, LinkAction* action) {
     CachedBlockStream* output = new CachedBlockStream(0, nullptr, nullptr, 0, 0, 0, nullptr);
     if (!((LinkSound*)action)->writeWave(output)) delete output;
   }
-  for (int i = 0; i < GetMediaSubtitleCount(action) && i < 64; ++i) GetMediaSubtitle(action, i);
+  for (int i = 0; i < GetMediaSubtitleCount(action) && i < 64; ++i) LinkAction::GetSubtitle(action, i);
   if (action->getKind() == actionRendition) ((LinkRendition*)action)->getMediaFile();
 }
 

@@ -164,3 +164,28 @@ TEST_F(PdfAnnotDrawTest, EightThreadsParseEachAppearanceOnce) {
   EXPECT_EQ(PdfAnnot::getFormParseCount() - before, drawable);
   for (const std::string& t : traces) EXPECT_EQ(t, traces[0]);
 }
+
+// NoZoom keeps the annotation's size in device pixels, anchored at its upper-left corner; the
+// single-annotation entry draws it at 72 dpi unless told to ignore the flag.
+TEST(PdfAnnotNoZoomTest, SizeStaysInDevicePixels) {
+  createRefCountLock();
+  PdfFixture pdf;
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [4 0 R] >>");
+  pdf.object(4, "<< /Subtype /Square /Rect [10 10 60 60] /F 8 /AP << /N 5 0 R >> >>");
+  pdf.stream(5, "/Subtype /Form /BBox [0 0 50 50]", "7 w 0 0 m 50 50 l S");
+  TempFile file(pdf.finishClassic("/Root 1 0 R"));
+  PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  RecordingOutputDev page;
+  doc.displayPage(&page, 1, 0, false, true, 1, -1, nullptr, nullptr, 144, 144);
+  // Half the size in user space at twice the resolution, the top edge kept at 60.
+  EXPECT_NE(page.getText().find("matrixChanged [0.5 0 0 0.5 10 35]"), std::string::npos) << page.getText();
+  PdfPage* p = doc.getCatalog()->getPage(1);
+  RecordingOutputDev alone, ignoring;
+  p->displayAnnot(&alone, 4, false, nullptr, nullptr, 144, 144);
+  p->displayAnnot(&ignoring, 4, true, nullptr, nullptr, 144, 144);
+  EXPECT_NE(alone.getText().find("strokePath ctm=[1 0 0 -1 "), std::string::npos) << alone.getText();
+  EXPECT_NE(ignoring.getText().find("strokePath ctm=[2 0 0 -2 "), std::string::npos) << ignoring.getText();
+}
