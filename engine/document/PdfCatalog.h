@@ -25,7 +25,8 @@ struct EmbeddedFileEntry {
 };
 
 // The document catalog and its page list. Pages are read eagerly (local files) or loaded on
-// demand under the page lock (documents read through a remote stream).
+// demand under the page lock (documents read through a remote stream, and local files on an
+// optical disc, where reading the whole tree at open would seek across the disc).
 class PdfCatalog {
 public:
   explicit PdfCatalog(PdfDocument* doc);
@@ -36,6 +37,9 @@ public:
   bool isOk() const { return ok; }
   int getNumPages() const { return numPages; }
   bool isLazy() const { return lazy; }
+  bool isOnCdrom() const { return onCdrom; }
+  // Tells whether a file lies on an optical disc; tests replace it to open fixtures that way.
+  static bool (*opticalDiscProbe)(const char* utf8Path);
   // Page n (1..numPages), loading it first in lazy mode; null when it cannot be had.
   PdfPage* getPage(int n);
   bool isPageLoaded(int n);
@@ -88,6 +92,7 @@ private:
   int numPages;
   bool ok;
   bool lazy;
+  bool onCdrom;
   int pageLoadCount;
   std::recursive_mutex pageLock;
   // The page-ordered index: page n's boxes (null when the index names none) and rotation.
@@ -107,6 +112,10 @@ private:
   void readPageLabelTree(PdfDict* node, std::set<int>* visited, int depth);
 
   bool readPages();
+  // Pages load on demand: remote documents and files on an optical disc.
+  bool onDemand() const { return lazy || onCdrom; }
+  // The pages below a page-tree node, counting each node object once; saturates at INT_MAX.
+  long long countPageTree(PdfObject* node, std::set<long long>* seen, int depth);
   int readPageTree(PdfObject* kidRef, PdfPageAttrs* inherited, int start,
                    std::vector<char>* visited, int depth);
   void loadPage(int n);

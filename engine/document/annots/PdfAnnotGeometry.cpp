@@ -471,7 +471,7 @@ static int subtitlePointsOnPage(PdfAnnot* a, double* buffer) {
   int count = action ? GetMediaSubtitleCount(action) : 0;
   int points = 0;
   for (int i = 0; i < count; ++i) {
-    MediaSubtitleInfo* info = GetMediaSubtitle(action, i);
+    MediaSubtitleInfo* info = LinkAction::GetSubtitle(action, i);
     if (!info || info->page != a->pageNum || !info->points) continue;
     if (buffer) memcpy(buffer + 2 * points, info->points, sizeof(double) * 2 * (size_t)info->pointCount);
     points += info->pointCount;

@@ -29,8 +29,10 @@ public:
 
   static const int headerSize = 58;
   static const int bufferCapacity = 1024;
-  // Channels and rates beyond these describe no playable sound.
+  // Channels beyond this describe no playable sound.
   static const int maxChannels = 64;
+  // Sample data kept at most (well inside the 32-bit sizes of the file and the stream).
+  static const long long maxDataBytes = 1LL << 30;
 
 private:
   int sampleRate;

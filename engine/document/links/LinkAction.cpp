@@ -269,7 +269,7 @@ int GetMediaSubtitleCount(LinkAction* action) {
   return ((LinkRendition*)action)->getSubtitleCount();
 }
 
-MediaSubtitleInfo* GetMediaSubtitle(LinkAction* action, int index) {
+MediaSubtitleInfo* LinkAction::GetSubtitle(LinkAction* action, int index) {
   if (!action || action->getKind() != actionRendition) return nullptr;
   return ((LinkRendition*)action)->getSubtitle(index);
 }

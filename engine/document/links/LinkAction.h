@@ -57,6 +57,10 @@ public:
   // per dictionary item), appended to out; the caller owns them.
   void parseNext(PdfDocument* doc, std::vector<LinkAction*>* out);
 
+  // The subtitle entry at an index of a rendition action's rendition (null when the index is
+  // out of range, or there is no rendition or list, and for other actions).
+  static MediaSubtitleInfo* GetSubtitle(LinkAction* action, int index);
+
   // Most actions one chain yields; a longer chain is cut with a report.
   static const int maxChainActions = 1000;
 
@@ -82,7 +86,5 @@ ByteString* parseFileSpecName(PdfObject* fileSpec);
 // object; 0, 0 (and false) for anything else.
 bool entrySourceRef(const PdfObject* raw, int* num, int* gen);
 
-// The subtitle count of a rendition action's rendition (0 for other actions and none), and
-// the entry at an index (null when out of range or there is none).
+// The subtitle count of a rendition action's rendition (0 for other actions and none).
 int GetMediaSubtitleCount(LinkAction* action);
-MediaSubtitleInfo* GetMediaSubtitle(LinkAction* action, int index);

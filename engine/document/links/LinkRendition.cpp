@@ -27,7 +27,14 @@ ByteString* readScriptEntry(PdfDict* dict) {
     stream->reset();
     char block[1000];
     int n;
-    while ((n = stream->readBlock(block, (int)sizeof block)) > 0) script->append(block, n);
+    while ((n = stream->readBlock(block, (int)sizeof block)) > 0) {
+      // A compressed stream can unpack to far more than any script; the rest is dropped.
+      if (script->length + (long long)n > maxScriptBytes) {
+        reportError(errSyntaxWarning, -1, "Script is too long; the rest is ignored");
+        break;
+      }
+      script->append(block, n);
+    }
     stream->close();
   }
   js.release();

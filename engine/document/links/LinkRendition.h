@@ -48,5 +48,7 @@ private:
   int pointCount;
 };
 
-// Reads a JS entry (a string, or a stream read whole) into a new string; null otherwise.
+// Reads a JS entry (a string, or a stream read whole up to maxScriptBytes) into a new string;
+// null otherwise.
 ByteString* readScriptEntry(PdfDict* dict);
+static const int maxScriptBytes = 16 << 20;

@@ -41,7 +41,10 @@ int LinkSound::writeWave(CachedBlockStream* output) {
   int frameBytes = width * maker.getChannels();
   std::vector<unsigned char> frame((size_t)frameBytes);
   samples->reset();
+  long long written = 0;
   while (samples->readBlock((char*)frame.data(), frameBytes) == frameBytes) {
+    // A compressed sound can unpack to more than a WAVE file can size; it is cut there.
+    if ((written += frameBytes) > CWaveMaker::maxDataBytes) break;
     for (int c = 0; c < maker.getChannels(); ++c) maker.addSample(frame.data() + c * width, width);
   }
   samples->close();

@@ -129,9 +129,13 @@ int Rendition::reset(PdfDict* dict) {
   return dict ? parse(dict) : 1;
 }
 
-int Rendition::parse(PdfDict* dict) { return parseLevel(dict, 0); }
+int Rendition::parse(PdfDict* dict) {
+  int budget = maxRenditionDicts;
+  return parseLevel(dict, 0, &budget);
+}
 
-int Rendition::parseLevel(PdfDict* dict, int depth) {
+int Rendition::parseLevel(PdfDict* dict, int depth, int* budget) {
+  if (--*budget < 0) return isOk() ? 1 : 0;
   PdfObject s;
   dict->lookup("S", &s);
   if (s.isName("SR")) {
@@ -140,10 +144,10 @@ int Rendition::parseLevel(PdfDict* dict, int depth) {
     PdfObject list;
     dict->lookup("R", &list);
     if (list.isArray() && depth < maxSelectorDepth) {
-      for (int i = 0; i < list.getArray()->getLength(); ++i) {
+      for (int i = 0; i < list.getArray()->getLength() && *budget > 0; ++i) {
         PdfObject item;
         list.getArray()->get(i, &item);
-        int result = item.isDict() ? parseLevel(item.getDict(), depth + 1) : 0;
+        int result = item.isDict() ? parseLevel(item.getDict(), depth + 1, budget) : 0;
         item.release();
         if (result) {
           list.release();

@@ -26,8 +26,11 @@ public:
   // Fills the rendition from a rendition dictionary; nonzero when it ends with a usable clip.
   int parse(PdfDict* dict);
 
-  // Selectors nest at most this deep (a deeper one is not followed).
+  // Selectors nest at most this deep (a deeper one is not followed), and one rendition reads
+  // at most this many rendition dictionaries (selectors naming each other could otherwise
+  // make an exponential number of them).
   static const int maxSelectorDepth = 16;
+  static const int maxRenditionDicts = 256;
   // Subtitle entries and their points kept at most.
   static const int maxSubtitles = 10000;
 
@@ -54,7 +57,7 @@ public:
 
 private:
   void clear();
-  int parseLevel(PdfDict* dict, int depth);
+  int parseLevel(PdfDict* dict, int depth, int* budget);
   void readMediaRendition(PdfDict* dict);
   void readClip(PdfDict* dict);
   void readScreenParams(PdfDict* dict);

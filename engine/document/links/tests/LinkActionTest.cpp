@@ -349,3 +349,41 @@ TEST_F(LinkActionTest, FileSpecificationNames) {
   }
   EXPECT_EQ(errors.count("Illegal file spec in link"), 1);
 }
+
+TEST_F(LinkActionTest, NextChainsAreWalkedInOrderWithoutLoopsAndWithABound) {
+  // 100 -> [101 102], 101 -> 103 -> 100 (back to the start), 102 -> 102 (itself).
+  std::vector<Case> chain = {
+      {"<< /S /Named /N /A /Next [101 0 R 102 0 R] >>", "", ""},
+      {"<< /S /Named /N /B /Next 103 0 R >>", "", ""},
+      {"<< /S /Named /N /C /Next 102 0 R >>", "", ""},
+      {"<< /S /Named /N /D /Next << /S /Named /N /E /Next 100 0 R >> >>", "", ""},
+  };
+  // 104 ... 1603: a chain longer than the bound.
+  std::vector<std::string> texts;
+  for (int i = 0; i < 1500; ++i) texts.push_back("<< /S /Named /N /X /Next " + std::to_string(105 + i) + " 0 R >>");
+  for (const std::string& t : texts) chain.push_back({t.c_str(), "", ""});
+  TempFile file(fixture(chain));
+  PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  auto walk = [&](int num) {
+    PdfObject ref, dict;
+    ref.makeRef(num, 0);
+    ref.fetch(doc.getXRef(), &dict);
+    LinkAction* first = LinkAction::parse(&doc, &dict, &ref, nullptr, 0);
+    dict.release();
+    std::vector<LinkAction*> rest;
+    collectActionChain(&doc, first, &rest);
+    std::string names = describe(first).substr(6);
+    for (LinkAction* a : rest) {
+      names += " " + describe(a).substr(6);
+      delete a;
+    }
+    delete first;
+    return std::make_pair(names, rest.size());
+  };
+  EXPECT_EQ(walk(100).first, "A B D E C");
+  EXPECT_EQ(walk(102).first, "C");
+  ErrorCapture errors;
+  EXPECT_EQ(walk(104).second, (size_t)LinkAction::maxChainActions);
+  EXPECT_TRUE(errors.has("Action chain is too long"));
+}

@@ -273,21 +273,21 @@ TEST_F(LinkMediaTest, SubtitlesGetRangesPointsAndPages) {
   EXPECT_EQ(r->animationNum, 3);
   EXPECT_EQ(r->animationDuration, 7);
   EXPECT_EQ(r->completeAnimationDuration, 1);
-  MediaSubtitleInfo* first = GetMediaSubtitle(action, 0);
+  MediaSubtitleInfo* first = LinkAction::GetSubtitle(action, 0);
   EXPECT_EQ(str(first->title), "one");
   EXPECT_EQ(first->page, 1);  // from its page reference
   EXPECT_EQ(first->color, 255);
   ASSERT_EQ(first->pointCount, 4);
   const double turned[8] = {0, 10, 10, 10, 0, 0, 10, 0};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(first->points[i], turned[i]) << i;
-  MediaSubtitleInfo* second = GetMediaSubtitle(action, 1);
+  MediaSubtitleInfo* second = LinkAction::GetSubtitle(action, 1);
   EXPECT_EQ(second->page, 9);  // the default page
   ASSERT_EQ(second->pointCount, 4);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(second->points[i], turned[i]) << i;
-  EXPECT_EQ(GetMediaSubtitle(action, 2)->pointCount, 0);
-  EXPECT_EQ(GetMediaSubtitle(action, 3)->pointCount, 0);
-  EXPECT_EQ(GetMediaSubtitle(action, 4), nullptr);
-  EXPECT_EQ(GetMediaSubtitle(action, -1), nullptr);
+  EXPECT_EQ(LinkAction::GetSubtitle(action, 2)->pointCount, 0);
+  EXPECT_EQ(LinkAction::GetSubtitle(action, 3)->pointCount, 0);
+  EXPECT_EQ(LinkAction::GetSubtitle(action, 4), nullptr);
+  EXPECT_EQ(LinkAction::GetSubtitle(action, -1), nullptr);
   delete action;
 }
 
@@ -325,5 +325,15 @@ TEST_F(LinkMediaTest, PlayRecordStartsWithItsInitialValues) {
   EXPECT_EQ(p->playerMarks[0], -1);
   EXPECT_EQ(p->annotNum, 11);  // copied from the action's annotation
   EXPECT_TRUE(((LinkMedia*)action)->hasAnnotRef());
+  delete action;
+}
+
+TEST_F(LinkMediaTest, SelectorsNamingThemselvesEnd) {
+  // Each selector names itself three times: without a bound, 3^16 dictionaries.
+  MediaDoc doc({"<< /S /Rendition /OP 0 /AN 3 0 R /R 11 0 R /JS (x) >>", "<< /S /SR /R [11 0 R 11 0 R 11 0 R] >>"});
+  LinkAction* action = doc.action(10);
+  ASSERT_NE(action, nullptr);  // usable through its script, without a rendition
+  EXPECT_EQ(((LinkRendition*)action)->getRendition(), nullptr);
+  EXPECT_EQ(((LinkRendition*)action)->getOp(), -1);
   delete action;
 }
