@@ -175,6 +175,12 @@ TEST(StampAppearance, ImageFittedAndTurnedWithThePage) {
     EXPECT_EQ(t.entry("Rect"), c.rect);
     EXPECT_EQ(t.formEntry("Resources"), "<</XObject <</IMG 10 0 R>> /ProcSet [/PDF]>>");
   }
+  // With opacity the turned image goes into a group whose box holds it as its matrix turns it.
+  AnnotUnderTest faint(annot("Stamp", "/Rect [0 0 100 100] /TAVRO_IMAGE 10 0 R /CA 0.5"), {image});
+  faint.generate(false, 90, nullptr, true);
+  EXPECT_EQ(faint.content(), "/R0 gs\n/MWFOForm Do\n");
+  EXPECT_EQ(faint.formEntry("BBox"), "[-100 0 0 200]");
+  EXPECT_EQ(faint.formEntry("Matrix"), "[1 0 0 1 0 0]");
   // A reference to something that is no image stands for the rectangle's size.
   AnnotUnderTest notImage(annot("Stamp", "/Rect [0 0 40.7 30.2] /TAVRO_IMAGE 10 0 R"), {"<< /Width 5 >>"});
   notImage.generate();

@@ -138,6 +138,8 @@ TEST(FieldAppearance, TextValuesPasswordsCombsAndChoices) {
     double box[4];
   } cases[] = {
       {"/FT /Tx /Ff 8192 /V (abc)", L"***", 0x4000124, 0, {1, 1, 99, 19}},
+      // One star per character, also for a UTF-16 value.
+      {"/FT /Tx /Ff 8192 /V <FEFF00610062>", L"**", 0x4000124, 0, {1, 1, 99, 19}},
       {"/FT /Tx /V (abcdefgh) /MaxLen 3 /Q 2", L"abc", 0x4000126, 0, {1, 1, 99, 19}},
       {"/FT /Tx /Ff 16777216 /MaxLen 4 /V (abcdef) /DA (/Helv 9 Tf)", L"abcd", 0x8000124, 4, {0, 1, 100, 19}},
       {"/FT /Tx /Ff 4096 /V (one\\ntwo) /Q 1", L"one\ntwo", 0x4000101, 0, {1, 1, 99, 19}},
