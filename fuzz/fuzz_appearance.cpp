@@ -34,12 +34,14 @@ public:
   int loadDefaultFonts() override { return 1; }
   void setPreferredCollection(const char*) override {}
   void selectFont(GfxFontDict*, const char*) override { selectedFont = 0; }
-  double drawText(PdfDict*, ByteString* out, const wchar_t*, int length, int, double* usedWidth, double* usedHeight,
-                  double* fontSizeInOut, int, double x0, double y0, double, double) override {
+  double drawText(PdfDict*, ByteString* out, const wchar_t*, int length, int, double* usedWidth,
+                  double* usedHeight, double* fontSizeInOut, int, double x0, double y0, double,
+                  double) override {
     double size = fontSizeInOut && *fontSizeInOut > 0 ? *fontSizeInOut : 10;
     if (usedWidth) *usedWidth = length * size * 0.5;
     if (usedHeight) *usedHeight = size * 1.2;
-    if (out && out->length < (1 << 20)) out->appendFormat("BT {0:.3f} {1:.3f} Td ({0:d}) Tj ET\n", x0, y0, length);
+    if (out && out->length < (1 << 20))
+      out->appendFormat("BT {0:.3f} {1:.3f} Td ({0:d}) Tj ET\n", x0, y0, length);
     return size;
   }
 };
@@ -105,7 +107,8 @@ void exercise(PdfAnnot* a, PdfDict* dict, PdfDict* acroForm, FuzzLayer* withText
   a->generateAppearance(dict, acroForm, false, withText, 0, "R");
   a->updater = nullptr;
   a->generateAppearance(dict, acroForm, true, nullptr, 180, "N");
-  for (int state : {-1, 0, 1}) a->generateFieldAppearance(dict, dict, acroForm, state == 1 ? withText : nullptr, state);
+  for (int state : {-1, 0, 1})
+    a->generateFieldAppearance(dict, dict, acroForm, state == 1 ? withText : nullptr, state);
   double r, g, b, x0, y0, x1, y1;
   a->getColor(dict, &r, &g, &b);
   a->getFillColor(dict, &r, &g, &b);

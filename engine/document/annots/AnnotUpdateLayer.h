@@ -16,20 +16,20 @@ public:
   enum {
     layoutCenter = 0x1,
     layoutRight = 0x2,
-    layoutMiddle = 0x4,       // centred vertically
+    layoutMiddle = 0x4,  // centred vertically
     layoutBottom = 0x8,
-    layoutSingleLine = 0x20,  // measured as one line (see the shrink flags)
-    layoutNoClip = 0x100,     // no clipping rectangle
-    layoutNoCut = 0x400,      // lines are not cut at the box height
+    layoutSingleLine = 0x20,        // measured as one line (see the shrink flags)
+    layoutNoClip = 0x100,           // no clipping rectangle
+    layoutNoCut = 0x400,            // lines are not cut at the box height
     layoutShrink = 0x4000000,       // a single line's size is reduced once to fit the box
     layoutShrinkWidth = 0x8000000,  // ... to fit its width only
   };
 
   double fontSize = 12;
   double charSpacing = 0;
-  int selectedFont = -1;  // -1: none selected
+  int selectedFont = -1;     // -1: none selected
   int percentSetting = 120;  // the typesetter's percentage; generators draw at 100
-  int mode = 0;           // 1 while free text and redaction overlays draw
+  int mode = 0;              // 1 while free text and redaction overlays draw
 
   virtual ~AnnotFontEmbedder() {}
   // Registers the default fonts once; answers how many fonts the embedder has.

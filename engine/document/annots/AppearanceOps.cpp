@@ -31,8 +31,10 @@ void appendColorOp(ByteString* out, const double* in, int n, bool fill, int adju
   for (int i = 0; i < 4 && i < n; ++i) c[i] = in[i];
   if (n >= 4) adjust = -adjust;
   for (int i = 0; i < 4; ++i) {
-    if (adjust > 0) c[i] = c[i] * 0.5 + 0.5;
-    else if (adjust < 0) c[i] = c[i] * 0.5;
+    if (adjust > 0)
+      c[i] = c[i] * 0.5 + 0.5;
+    else if (adjust < 0)
+      c[i] = c[i] * 0.5;
   }
   if (n >= 4) {
     out->appendFormat("{0:.3f} {1:.3f} {2:.3f} {3:.3f} {4:c}\n", c[0], c[1], c[2], c[3], fill ? 'k' : 'K');

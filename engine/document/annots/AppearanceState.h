@@ -26,10 +26,10 @@ struct AppearanceState {
   PdfDict* acroForm;
   bool fitBounds;
   int pageRotation;
-  bool overlay;       // a redaction's overlay appearance
-  double lineWidth;   // the border width, 1 when not above 0
-  double r, g, b;     // the main colour
-  double opacity;     // CA
+  bool overlay;        // a redaction's overlay appearance
+  double lineWidth;    // the border width, 1 when not above 0
+  double r, g, b;      // the main colour
+  double opacity;      // CA
   PdfDict* resources;  // owned reference
   PdfArray* procSets;  // owned reference
   bool hasOwnBox = false;

@@ -29,10 +29,10 @@ void AppearanceState::addProcSet(const char* name) {
 
 namespace {
 
-const char* const generatedSubtypes[] = {"Highlight", "Underline", "StrikeOut", "Squiggly", "Ink",
-                                         "Circle",    "Square",    "Polygon",   "PolyLine", "Line",
-                                         "Text",      "FileAttachment", "Caret", "FreeText", "Stamp",
-                                         "Screen",    "Link",      "Redact",    "RectScrap"};
+const char* const generatedSubtypes[] = {"Highlight", "Underline",      "StrikeOut", "Squiggly", "Ink",
+                                         "Circle",    "Square",         "Polygon",   "PolyLine", "Line",
+                                         "Text",      "FileAttachment", "Caret",     "FreeText", "Stamp",
+                                         "Screen",    "Link",           "Redact",    "RectScrap"};
 
 bool hasDictEntry(PdfDict* d, const char* key) {
   ScopedObject o;
@@ -106,22 +106,34 @@ void PdfAnnot::generateAppearance(PdfDict* annotDict, PdfDict* acroForm, bool fi
     } else if (isSubtype("FileAttachment") && hasMK) {
       ScopedObject name;
       annotDict->lookup("Name", &name);
-      buttonStyle = !(name.isName("PushPin") || name.isName("Paperclip") || name.isName("Graph") ||
-                      name.isName("Tag"));
+      buttonStyle =
+          !(name.isName("PushPin") || name.isName("Paperclip") || name.isName("Graph") || name.isName("Tag"));
     }
-    if (buttonStyle) drawButtonStyleAppearance(this, &st);
-    else if (isSubtype("Link")) drawLinkBorderAppearance(this, &st);
-    else if (imageStamp) drawImageStampAppearance(this, &st);
-    else if (isSubtype("Text") || isSubtype("FileAttachment")) drawIconAppearance(this, &st);
-    else if (isSubtype("Caret")) drawCaretAppearance(this, &st);
-    else if (isSubtype("Highlight") || isSubtype("Underline") || isSubtype("Squiggly") || isSubtype("StrikeOut"))
+    if (buttonStyle)
+      drawButtonStyleAppearance(this, &st);
+    else if (isSubtype("Link"))
+      drawLinkBorderAppearance(this, &st);
+    else if (imageStamp)
+      drawImageStampAppearance(this, &st);
+    else if (isSubtype("Text") || isSubtype("FileAttachment"))
+      drawIconAppearance(this, &st);
+    else if (isSubtype("Caret"))
+      drawCaretAppearance(this, &st);
+    else if (isSubtype("Highlight") || isSubtype("Underline") || isSubtype("Squiggly") ||
+             isSubtype("StrikeOut"))
       drawTextMarkupAppearance(this, &st);
-    else if (isSubtype("Circle") || isSubtype("Square") || isSubtype("RectScrap")) drawBoxAppearance(this, &st);
-    else if (isSubtype("Polygon") || isSubtype("PolyLine")) drawVertexAppearance(this, &st);
-    else if (isSubtype("Line")) drawLineAppearance(this, &st);
-    else if (isSubtype("Ink")) drawInkAppearance(this, &st);
-    else if (isSubtype("FreeText")) drawFreeTextAppearance(this, &st);
-    else if (isSubtype("Redact")) drawRedactAppearance(this, &st);
+    else if (isSubtype("Circle") || isSubtype("Square") || isSubtype("RectScrap"))
+      drawBoxAppearance(this, &st);
+    else if (isSubtype("Polygon") || isSubtype("PolyLine"))
+      drawVertexAppearance(this, &st);
+    else if (isSubtype("Line"))
+      drawLineAppearance(this, &st);
+    else if (isSubtype("Ink"))
+      drawInkAppearance(this, &st);
+    else if (isSubtype("FreeText"))
+      drawFreeTextAppearance(this, &st);
+    else if (isSubtype("Redact"))
+      drawRedactAppearance(this, &st);
   }
 
   if (xMin != before[0] || yMin != before[1] || xMax != before[2] || yMax != before[3]) {
@@ -156,9 +168,8 @@ void PdfAnnot::generateAppearance(PdfDict* annotDict, PdfDict* acroForm, bool fi
     st.resources->set("ExtGState", &states);
   }
 
-  double box[4];
+  double box[4] = {xMin, yMin, xMax, yMax};
   if (st.hasOwnBox) memcpy(box, st.box, sizeof box);
-  else box[0] = xMin, box[1] = yMin, box[2] = xMax, box[3] = yMax;
   if (box[0] != 0 || box[1] != 0) {
     ByteString* shifted = ByteString::format("q 1 0 0 1 {0:.4f} {1:.4f} cm\n", -box[0], -box[1]);
     shifted->append(generatedContent)->append(" Q\n");
@@ -271,7 +282,8 @@ void drawCaretAppearance(PdfAnnot* a, AppearanceState* st) {
   double m[6];
   MakeRotationMatrix(m, angle);
   m[4] = m[5] = 0;
-  ByteString* rotated = ByteString::format("q {0:.4f} {1:.4f} {2:.4f} {3:.4f} 0 0 cm\n", m[0], m[1], m[2], m[3]);
+  ByteString* rotated =
+      ByteString::format("q {0:.4f} {1:.4f} {2:.4f} {3:.4f} 0 0 cm\n", m[0], m[1], m[2], m[3]);
   rotated->append(a->generatedContent)->append(" Q ");
   delete a->generatedContent;
   a->generatedContent = rotated;
@@ -297,7 +309,9 @@ void PdfAnnot::appendCircle(bool fill, double r, double cx, double cy) {
   ::appendCircle(generatedContent, fill, r, cx, cy);
 }
 
-void PdfAnnot::appendUpperLeftArc(double cx, double cy, double r) { ::appendUpperLeftArc(generatedContent, cx, cy, r); }
+void PdfAnnot::appendUpperLeftArc(double cx, double cy, double r) {
+  ::appendUpperLeftArc(generatedContent, cx, cy, r);
+}
 
 void PdfAnnot::appendLowerRightArc(double cx, double cy, double r) {
   ::appendLowerRightArc(generatedContent, cx, cy, r);
@@ -312,7 +326,8 @@ void PdfAnnot::appendBorderStyle() {
                       borderStyle->dashCount);
 }
 
-void PdfAnnot::drawLineEnding(double x0, double y0, double x1, double y1, const char* name, bool fill, double width) {
+void PdfAnnot::drawLineEnding(double x0, double y0, double x1, double y1, const char* name, bool fill,
+                              double width) {
   AnnotBox box{xMin, yMin, xMax, yMax};
   ::drawLineEnding(generatedContent, x0, y0, x1, y1, name, fill, width, &box);
   xMin = box.xMin;

@@ -51,7 +51,8 @@ void drawFreeTextAppearance(PdfAnnot* a, AppearanceState* st) {
     }
   }
   double w = st->lineWidth;
-  double x0 = a->xMin + margin[0], y0 = a->yMin + margin[1], x1 = a->xMax - margin[2], y1 = a->yMax - margin[3];
+  double x0 = a->xMin + margin[0], y0 = a->yMin + margin[1], x1 = a->xMax - margin[2],
+         y1 = a->yMax - margin[3];
   double p = 1.5 * w;
   double tx0 = x0 + p, ty0 = y0 + p, tx1 = x1 - p, ty1 = y1 - p;
   double W = tx1 - tx0, H = ty1 - ty0;
@@ -122,17 +123,26 @@ void drawFreeTextAppearance(PdfAnnot* a, AppearanceState* st) {
     embedder->fontSize = size;
     embedder->charSpacing = 0;
     GfxFontDict* fonts = fontName ? makeAcroFormFonts(a->xref, st->acroForm) : nullptr;
-    if (fontName) embedder->selectFont(fonts, fontName->data);
-    else embedder->selectedFont = -1;
+    if (fontName)
+      embedder->selectFont(fonts, fontName->data);
+    else
+      embedder->selectedFont = -1;
     buffer.appendFormat("{0:.3f} {1:.3f} {2:.3f} rg\n", tr, tg, tb);
-    int layout = align == 1 ? AnnotFontEmbedder::layoutCenter : align == 2 ? AnnotFontEmbedder::layoutRight : 0;
+    int layout = align == 1   ? AnnotFontEmbedder::layoutCenter
+                 : align == 2 ? AnnotFontEmbedder::layoutRight
+                              : 0;
     if (st->fitBounds) layout |= AnnotFontEmbedder::layoutNoClip | AnnotFontEmbedder::layoutNoCut;
-    const double* crop = a->doc && a->doc->getCatalog() ? a->doc->getCatalog()->getPageCropBox(a->pageNum) : nullptr;
+    const double* crop =
+        a->doc && a->doc->getCatalog() ? a->doc->getCatalog()->getPageCropBox(a->pageNum) : nullptr;
     if (st->fitBounds && typewriter && crop) {
-      if (rotation == 90) H = crop[3] - ty0;
-      else if (rotation == 180) W = tx1 - crop[0];
-      else if (rotation == 270) H = ty1 - crop[1];
-      else W = crop[2] - tx0;
+      if (rotation == 90)
+        H = crop[3] - ty0;
+      else if (rotation == 180)
+        W = tx1 - crop[0];
+      else if (rotation == 270)
+        H = ty1 - crop[1];
+      else
+        W = crop[2] - tx0;
     }
     wchar_t* wide = new wchar_t[length + 1];
     pdfTextToWide(contents.getString(), wide, length + 1);
@@ -140,16 +150,19 @@ void drawFreeTextAppearance(PdfAnnot* a, AppearanceState* st) {
     ScopedObject fontRes;
     fontRes.makeDict(a->xref);
     if (rotation == 90 || rotation == 180 || rotation == 270) {
-      if (rotation == 90) buffer.appendFormat("q 0 1 -1 0 {0:.4f} {1:.4f} cm\n", tx1, ty0);
-      else if (rotation == 180) buffer.appendFormat("q -1 0 0 -1 {0:.4f} {1:.4f} cm\n", tx1, ty1);
-      else buffer.appendFormat("q 0 -1 1 0 {0:.4f} {1:.4f} cm\n", tx0, ty1);
+      if (rotation == 90)
+        buffer.appendFormat("q 0 1 -1 0 {0:.4f} {1:.4f} cm\n", tx1, ty0);
+      else if (rotation == 180)
+        buffer.appendFormat("q -1 0 0 -1 {0:.4f} {1:.4f} cm\n", tx1, ty1);
+      else
+        buffer.appendFormat("q 0 -1 1 0 {0:.4f} {1:.4f} cm\n", tx0, ty1);
       bool sideways = rotation != 180;
       embedder->drawText(fontRes.getDict(), &buffer, wide, length, layout, &uw, &uh, &fontSize, 0, 0, 0,
                          sideways ? H : W, sideways ? W : H);
       buffer.append("Q\n");
     } else {
-      embedder->drawText(fontRes.getDict(), &buffer, wide, length, layout, &uw, &uh, &fontSize, 0, tx0, ty1 - H,
-                         tx0 + W, ty1);
+      embedder->drawText(fontRes.getDict(), &buffer, wide, length, layout, &uw, &uh, &fontSize, 0, tx0,
+                         ty1 - H, tx0 + W, ty1);
     }
     delete[] wide;
     if (st->fitBounds) {

@@ -14,7 +14,8 @@
 #include "engine/document/links/MediaSubtitleInfo.h"
 
 static int geometryShape(const PdfAnnot* a);
-static void boxMargins(const PdfAnnot* a, PdfDict* annotDict, double* margin, bool exactlyFour, bool numericOnly);
+static void boxMargins(const PdfAnnot* a, PdfDict* annotDict, double* margin, bool exactlyFour,
+                       bool numericOnly);
 static void refreshLinkQuads(PdfAnnot* a, const std::vector<double>& quads, bool onlyWhenSameCount);
 static void writeRectIfChanged(PdfAnnot* a, PdfDict* annotDict, const double* before);
 static bool getSubtitleBounds(PdfAnnot* a, double* x0, double* y0, double* x1, double* y1);
@@ -73,7 +74,8 @@ void setArray(PdfDict* d, const char* key, const std::vector<double>& v) {
 }  // namespace
 
 static int geometryShape(const PdfAnnot* a) {
-  static const char* const quadTypes[] = {"Highlight", "Underline", "Squiggly", "StrikeOut", "Link", "Screen"};
+  static const char* const quadTypes[] = {"Highlight", "Underline", "Squiggly",
+                                          "StrikeOut", "Link",      "Screen"};
   for (const char* t : quadTypes) {
     if (a->isSubtype(t)) return (int)Shape::quads;
   }
@@ -81,13 +83,15 @@ static int geometryShape(const PdfAnnot* a) {
   if (a->isSubtype("Polygon") || a->isSubtype("PolyLine")) return (int)Shape::vertices;
   if (a->isSubtype("Line")) return (int)Shape::line;
   if (a->isSubtype("Ink")) return (int)Shape::ink;
-  if (a->isSubtype("Square") || a->isSubtype("Circle") || a->isSubtype("FreeText") || a->isSubtype("RectScrap")) {
+  if (a->isSubtype("Square") || a->isSubtype("Circle") || a->isSubtype("FreeText") ||
+      a->isSubtype("RectScrap")) {
     return (int)Shape::box;
   }
   return (int)Shape::other;
 }
 
-static void boxMargins(const PdfAnnot* a, PdfDict* annotDict, double* margin, bool exactlyFour, bool numericOnly) {
+static void boxMargins(const PdfAnnot* a, PdfDict* annotDict, double* margin, bool exactlyFour,
+                       bool numericOnly) {
   double w = a->borderStyle->width;
   if (!(w > 0)) w = a->isSubtype("FreeText") ? 0 : 1;
   for (int i = 0; i < 4; ++i) margin[i] = w / 2;
@@ -192,7 +196,8 @@ int PdfAnnot::fitGeometryToRect(PdfDict* annotDict, double ax, double ay, double
   }
   if (shape == Shape::other) return 0;
 
-  const char* key = shape == Shape::vertices ? "Vertices" : shape == Shape::line ? "L"
+  const char* key = shape == Shape::vertices ? "Vertices"
+                    : shape == Shape::line   ? "L"
                     : shape == Shape::ink    ? "InkList"
                                              : "QuadPoints";
   ScopedObject list;
@@ -290,7 +295,8 @@ int PdfAnnot::getGeometryBounds(PdfDict* annotDict, double* x0, double* y0, doub
   }
   if (shape == Shape::other) return 0;
   ScopedObject list;
-  const char* key = shape == Shape::vertices ? "Vertices" : shape == Shape::line ? "L"
+  const char* key = shape == Shape::vertices ? "Vertices"
+                    : shape == Shape::line   ? "L"
                     : shape == Shape::ink    ? "InkList"
                                              : "QuadPoints";
   annotDict->lookup(key, &list);
@@ -337,8 +343,9 @@ int PdfAnnot::getPathCount(PdfDict* annotDict) const {
     annotDict->lookup("InkList", &list);
     return arrayLength(list);
   }
-  static const char* const single[] = {"Highlight", "Underline", "Squiggly", "StrikeOut", "Line", "PolyLine",
-                                       "Polygon",   "Square",    "Circle",   "Redact",    "RectScrap"};
+  static const char* const single[] = {"Highlight", "Underline", "Squiggly", "StrikeOut",
+                                       "Line",      "PolyLine",  "Polygon",  "Square",
+                                       "Circle",    "Redact",    "RectScrap"};
   for (const char* t : single) {
     if (isSubtype(t)) return 1;
   }
@@ -369,7 +376,8 @@ int PdfAnnot::getPathPoints(PdfDict* annotDict, int index, double* buffer) {
   }
   if (shape == Shape::other) return 0;
   ScopedObject list, path;
-  const char* key = shape == Shape::vertices ? "Vertices" : shape == Shape::line ? "L"
+  const char* key = shape == Shape::vertices ? "Vertices"
+                    : shape == Shape::line   ? "L"
                     : shape == Shape::ink    ? "InkList"
                                              : "QuadPoints";
   annotDict->lookup(key, &list);
@@ -425,7 +433,8 @@ int PdfAnnot::setPathPoints(PdfDict* annotDict, const double* points, int count,
     }
     case Shape::quads:
       setArray(annotDict, "QuadPoints", v);
-      if (count >= 4) refreshLinkQuads(this, std::vector<double>(v.begin(), v.begin() + count / 4 * 8), false);
+      if (count >= 4)
+        refreshLinkQuads(this, std::vector<double>(v.begin(), v.begin() + count / 4 * 8), false);
       return 1;
     case Shape::line:
       setArray(annotDict, "L", v);

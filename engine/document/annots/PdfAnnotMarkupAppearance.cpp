@@ -43,8 +43,10 @@ void drawTextMarkupAppearance(PdfAnnot* a, AppearanceState* st) {
       first = false;
     }
     for (int i = 0; i < 4; ++i) a->includePoint(q[2 * i], q[2 * i + 1]);
-    if (highlight) drawHighlightQuad(a, st, q);
-    else drawLineMarkupQuad(a, st, q);
+    if (highlight)
+      drawHighlightQuad(a, st, q);
+    else
+      drawLineMarkupQuad(a, st, q);
   }
   if (highlight && !(a->flags & annotFlagLayerToggle)) {
     PdfObject v;

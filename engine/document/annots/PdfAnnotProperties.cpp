@@ -43,7 +43,9 @@ bool colorEntry(PdfDict* d, const char* key, double* r, double* g, double* b) {
   return colorArrayToRgb(&a, r, g, b) > 0;
 }
 
-bool isNameContaining(const PdfObject& o, const char* text) { return o.isName() && strstr(o.getName(), text); }
+bool isNameContaining(const PdfObject& o, const char* text) {
+  return o.isName() && strstr(o.getName(), text);
+}
 
 }  // namespace
 
@@ -87,18 +89,23 @@ int PdfAnnot::setColor(PdfDict* annotDict, double r, double g, double b) {
     DefaultAppearance da = readDA(this, annotDict);
     da.setFillColor(r, g, b);
     writeDA(this, annotDict, &da);
-  } else if (isSubtype("Screen") || isSubtype("Stamp") || isSubtype("Widget") || isTavroAttachment(this, annotDict)) {
+  } else if (isSubtype("Screen") || isSubtype("Stamp") || isSubtype("Widget") ||
+             isTavroAttachment(this, annotDict)) {
     bool attachment = isSubtype("FileAttachment");
     ScopedObject mkHolder;
     PdfDict* mk = takeMK(this, annotDict, valid || attachment, &mkHolder);
     if (mk) {
-      if (valid) setColorArray(mk, "BC", r, g, b);
-      else mk->remove("BC");
+      if (valid)
+        setColorArray(mk, "BC", r, g, b);
+      else
+        mk->remove("BC");
       storeMK(this, annotDict, &mkHolder);
     }
   } else if (isSubtype("Redact")) {
-    if (valid) setColorArray(annotDict, "OC", r, g, b);
-    else annotDict->remove("OC");
+    if (valid)
+      setColorArray(annotDict, "OC", r, g, b);
+    else
+      annotDict->remove("OC");
   } else if (valid) {
     setColorArray(annotDict, "C", r, g, b);
     borderStyle->parse(annotDict);
@@ -134,13 +141,17 @@ int PdfAnnot::setFillColor(PdfDict* annotDict, double r, double g, double b) {
     ScopedObject mkHolder;
     PdfDict* mk = takeMK(this, annotDict, valid || makeAlways, &mkHolder);
     if (mk) {
-      if (valid) setColorArray(mk, "BG", r, g, b);
-      else mk->remove("BG");
+      if (valid)
+        setColorArray(mk, "BG", r, g, b);
+      else
+        mk->remove("BG");
       storeMK(this, annotDict, &mkHolder);
     }
   } else if (isSubtype("Redact")) {
-    if (valid) setColorArray(annotDict, "AFC", r, g, b);
-    else annotDict->remove("AFC");
+    if (valid)
+      setColorArray(annotDict, "AFC", r, g, b);
+    else
+      annotDict->remove("AFC");
   } else if (isSubtype("FreeText")) {
     annotDict->remove("C");
     if (valid) setColorArray(annotDict, "C", r, g, b);
@@ -260,8 +271,10 @@ void PdfAnnot::setTextColor(PdfDict* annotDict, double r, double g, double b) {
     return;
   }
   DefaultAppearance da = readDA(this, annotDict);
-  if (isSubtype("Redact")) da.setStrokeColor(r, g, b);
-  else da.setFillColor(r, g, b);
+  if (isSubtype("Redact"))
+    da.setStrokeColor(r, g, b);
+  else
+    da.setFillColor(r, g, b);
   writeDA(this, annotDict, &da);
 }
 

@@ -14,8 +14,8 @@
 #include "engine/document/annots/PdfAnnot.h"
 #include "engine/document/forms/DefaultAppearance.h"
 
-static void drawOverlayText(PdfAnnot* a, AnnotFontEmbedder* embedder, RedactOverlay* overlay, double tx0, double ty0,
-                               double tx1, double ty1);
+static void drawOverlayText(PdfAnnot* a, AnnotFontEmbedder* embedder, RedactOverlay* overlay, double tx0,
+                            double ty0, double tx1, double ty1);
 
 namespace {
 
@@ -75,8 +75,10 @@ void drawRedactAppearance(PdfAnnot* a, AppearanceState* st) {
   } else {
     ScopedObject ic;
     dict->lookup("IC", &ic);
-    if (ic.isArray() && ic.getArray()->getLength() > 0) a->appendColorOp(&ic, true, 0);
-    else a->generatedContent->append("1 1 1 rg\n");
+    if (ic.isArray() && ic.getArray()->getLength() > 0)
+      a->appendColorOp(&ic, true, 0);
+    else
+      a->generatedContent->append("1 1 1 rg\n");
     fill = true;
     st->opacity = 1;
   }
@@ -122,11 +124,12 @@ void drawRedactAppearance(PdfAnnot* a, AppearanceState* st) {
       }
     }
   } else {
-    a->generatedContent->appendFormat("{0:.3f} {1:.3f} {2:.3f} {3:.3f} re\n", a->xMin + ow / 2, a->yMin + ow / 2,
-                                   a->xMax - a->xMin - ow, a->yMax - a->yMin - ow);
+    a->generatedContent->appendFormat("{0:.3f} {1:.3f} {2:.3f} {3:.3f} re\n", a->xMin + ow / 2,
+                                      a->yMin + ow / 2, a->xMax - a->xMin - ow, a->yMax - a->yMin - ow);
     a->generatedContent->append(paint);
     if (overlay.text) {
-      drawOverlayText(a, embedder, &overlay, a->xMin + 2 * ow, a->yMin + 2 * ow, a->xMax - 2 * ow, a->yMax - 2 * ow);
+      drawOverlayText(a, embedder, &overlay, a->xMin + 2 * ow, a->yMin + 2 * ow, a->xMax - 2 * ow,
+                      a->yMax - 2 * ow);
     }
   }
 
@@ -140,13 +143,13 @@ void drawRedactAppearance(PdfAnnot* a, AppearanceState* st) {
   }
 }
 
-static void drawOverlayText(PdfAnnot* a, AnnotFontEmbedder* embedder, RedactOverlay* overlay, double tx0, double ty0,
-                               double tx1, double ty1) {
+static void drawOverlayText(PdfAnnot* a, AnnotFontEmbedder* embedder, RedactOverlay* overlay, double tx0,
+                            double ty0, double tx1, double ty1) {
   double W = tx1 - tx0, H = ty1 - ty0;
   a->generatedContent->append("q\n");
   ByteString buffer;
   buffer.appendFormat("{0:.3f} {1:.3f} {2:.3f} rg\n", overlay->r, overlay->g, overlay->b);
-  int align = overlay->align == 1 ? AnnotFontEmbedder::layoutCenter
+  int align = overlay->align == 1   ? AnnotFontEmbedder::layoutCenter
               : overlay->align == 2 ? AnnotFontEmbedder::layoutRight
                                     : 0;
   int layout = AnnotFontEmbedder::layoutShrink | align;
@@ -188,8 +191,8 @@ static void drawOverlayText(PdfAnnot* a, AnnotFontEmbedder* embedder, RedactOver
   bool drawn = false;
   if (overlay->repeat) {
     double uw = 0, uh = 0, settled = size;
-    embedder->drawText(overlay->fonts, nullptr, overlay->text, overlay->length, measureFlags, &uw, &uh, &settled, 0,
-                       bx0, by0, bx1, by1);
+    embedder->drawText(overlay->fonts, nullptr, overlay->text, overlay->length, measureFlags, &uw, &uh,
+                       &settled, 0, bx0, by0, bx1, by1);
     // Copies only from a measure that is there; a text that measures nothing is drawn once.
     double copies = 0;
     if (uw > 0 && std::isfinite(uw) && (fitted || (uh > 0 && std::isfinite(uh)))) {
@@ -202,18 +205,19 @@ static void drawOverlayText(PdfAnnot* a, AnnotFontEmbedder* embedder, RedactOver
     if (c > 1) {
       std::vector<wchar_t> repeated;
       repeated.reserve((size_t)c * overlay->length);
-      for (int i = 0; i < c; ++i) repeated.insert(repeated.end(), overlay->text, overlay->text + overlay->length);
+      for (int i = 0; i < c; ++i)
+        repeated.insert(repeated.end(), overlay->text, overlay->text + overlay->length);
       embedder->fontSize = settled;
       drawSize = settled;
       embedder->drawText(overlay->fonts, &buffer, repeated.data(), (int)repeated.size(),
-                         layout & ~AnnotFontEmbedder::layoutShrink, nullptr, nullptr, &drawSize, 0, bx0, by0, bx1,
-                         by1);
+                         layout & ~AnnotFontEmbedder::layoutShrink, nullptr, nullptr, &drawSize, 0, bx0, by0,
+                         bx1, by1);
       drawn = true;
     }
   }
   if (!drawn) {
-    embedder->drawText(overlay->fonts, &buffer, overlay->text, overlay->length, layout, nullptr, nullptr, &drawSize, 0,
-                       bx0, by0, bx1, by1);
+    embedder->drawText(overlay->fonts, &buffer, overlay->text, overlay->length, layout, nullptr, nullptr,
+                       &drawSize, 0, bx0, by0, bx1, by1);
   }
   buffer.append("Q\n");
   embedder->percentSetting = savedPercent;

@@ -44,7 +44,8 @@ std::vector<double> readPoints(PdfArray* a) {
 }
 
 bool isShorteningEnding(const PdfObject& name) {
-  return name.isName("Square") || name.isName("Circle") || name.isName("Diamond") || name.isName("ClosedArrow");
+  return name.isName("Square") || name.isName("Circle") || name.isName("Diamond") ||
+         name.isName("ClosedArrow");
 }
 
 }  // namespace
@@ -71,7 +72,8 @@ void drawBoxAppearance(PdfAnnot* a, AppearanceState* st) {
       if (item.isNum()) margin[i] += item.getNum();
     }
   }
-  double x0 = a->xMin + margin[0], y0 = a->yMin + margin[1], x1 = a->xMax - margin[2], y1 = a->yMax - margin[3];
+  double x0 = a->xMin + margin[0], y0 = a->yMin + margin[1], x1 = a->xMax - margin[2],
+         y1 = a->yMax - margin[3];
   if (a->isSubtype("Circle")) {
     a->appendEllipse(false, (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2, (y1 - y0) / 2);
   } else {
@@ -147,7 +149,8 @@ void drawVertexAppearance(PdfAnnot* a, AppearanceState* st) {
     a->yMin = a->yMax = p[1];
     for (int i = 0; i < n; ++i) {
       a->includePoint(p[2 * i], p[2 * i + 1]);
-      a->generatedContent->appendFormat(i == 0 ? "{0:.3f} {1:.3f} m\n" : "{0:.3f} {1:.3f} l\n", p[2 * i], p[2 * i + 1]);
+      a->generatedContent->appendFormat(i == 0 ? "{0:.3f} {1:.3f} m\n" : "{0:.3f} {1:.3f} l\n", p[2 * i],
+                                        p[2 * i + 1]);
     }
     if (polygon) {
       a->generatedContent->append(stroke && fill ? "b\n" : stroke ? "s\n" : "f\n");
@@ -160,8 +163,8 @@ void drawVertexAppearance(PdfAnnot* a, AppearanceState* st) {
         le.getArray()->get(0, &start);
         le.getArray()->get(1, &end);
         a->drawLineEnding(p[0], p[1], p[2], p[3], start.isName() ? start.getName() : nullptr, fill, w);
-        a->drawLineEnding(p[2 * n - 2], p[2 * n - 1], p[2 * n - 4], p[2 * n - 3], end.isName() ? end.getName() : nullptr,
-                       fill, w);
+        a->drawLineEnding(p[2 * n - 2], p[2 * n - 1], p[2 * n - 4], p[2 * n - 3],
+                          end.isName() ? end.getName() : nullptr, fill, w);
       }
     }
   }
@@ -211,8 +214,9 @@ void drawInkAppearance(PdfAnnot* a, AppearanceState* st) {
     for (int i = 1; i < n && n > 2; ++i) {
       double px = p[2 * i - 2], py = p[2 * i - 1], cx = p[2 * i], cy = p[2 * i + 1];
       double mx = (px + cx) / 2, my = (py + cy) / 2;
-      a->generatedContent->appendFormat("{0:.1f} {1:.1f} {2:.1f} {3:.1f} {4:.1f} {5:.1f} c\n", (ex + 2 * px) / 3,
-                                     (ey + 2 * py) / 3, (mx + 2 * px) / 3, (my + 2 * py) / 3, mx, my);
+      a->generatedContent->appendFormat("{0:.1f} {1:.1f} {2:.1f} {3:.1f} {4:.1f} {5:.1f} c\n",
+                                        (ex + 2 * px) / 3, (ey + 2 * py) / 3, (mx + 2 * px) / 3,
+                                        (my + 2 * py) / 3, mx, my);
       ex = mx;
       ey = my;
     }

@@ -113,23 +113,32 @@ void drawButtonStyleAppearance(PdfAnnot* a, AppearanceState* st) {
 
   if (bg.isArray() && bg.getArray()->getLength() > 0) {
     a->appendColorOp(&bg, true, 0);
-    a->generatedContent->appendFormat("{0:.3f} {1:.3f} {2:.4f} {3:.4f} re f\n", a->xMin, a->yMin, a->xMax - a->xMin, a->yMax - a->yMin);
+    a->generatedContent->appendFormat("{0:.3f} {1:.3f} {2:.4f} {3:.4f} re f\n", a->xMin, a->yMin,
+                                      a->xMax - a->xMin, a->yMax - a->yMin);
   }
   double bx0 = std::fmin(x0, x1), by0 = std::fmin(y0, y1), bx1 = std::fmax(x0, x1), by1 = y1;
   double W = bx1 - bx0, H = by1 - by0;
   if (r == 90 || r == 270) std::swap(W, H);
-  if (r == 90) a->generatedContent->appendFormat("q 0 1 -1 0 {0:.4f} {1:.4f} cm\n", bx1, by0);
-  else if (r == 180) a->generatedContent->appendFormat("q -1 0 0 -1 {0:.4f} {1:.4f} cm\n", bx1, by1);
-  else if (r == 270) a->generatedContent->appendFormat("q 0 -1 1 0 {0:.4f} {1:.4f} cm\n", bx0, by1);
-  else a->generatedContent->appendFormat("q 1 0 0 1 {0:.4f} {1:.4f} cm\n", bx0, by0);
+  if (r == 90)
+    a->generatedContent->appendFormat("q 0 1 -1 0 {0:.4f} {1:.4f} cm\n", bx1, by0);
+  else if (r == 180)
+    a->generatedContent->appendFormat("q -1 0 0 -1 {0:.4f} {1:.4f} cm\n", bx1, by1);
+  else if (r == 270)
+    a->generatedContent->appendFormat("q 0 -1 1 0 {0:.4f} {1:.4f} cm\n", bx0, by1);
+  else
+    a->generatedContent->appendFormat("q 1 0 0 1 {0:.4f} {1:.4f} cm\n", bx0, by0);
 
   double ix0 = 0, iy0 = 0, ix1 = W, iy1 = H;
   double cx0 = 0, cy0 = 0, cx1 = W, cy1 = H;
   double c = size > 0 ? size : H / 3;
-  if (tp == 2) iy0 = cy1 = c;
-  else if (tp == 3) iy1 = cy0 = H - c;
-  else if (tp == 4) ix1 = cx0 = W / 2;
-  else if (tp == 5) ix0 = cx1 = W / 2;
+  if (tp == 2)
+    iy0 = cy1 = c;
+  else if (tp == 3)
+    iy1 = cy0 = H - c;
+  else if (tp == 4)
+    ix1 = cx0 = W / 2;
+  else if (tp == 5)
+    ix0 = cx1 = W / 2;
 
   ScopedObject icon;
   if (mk && tp > 0) mk->lookup("I", &icon);
@@ -187,10 +196,11 @@ void drawButtonStyleAppearance(PdfAnnot* a, AppearanceState* st) {
     double ox = ix0 + ((ix1 - ix0) - sx * iwid) / 2 - sx * mx0;
     double oy = iy0 + ((iy1 - iy0) - sy * ihei) / 2 - sy * my0;
     if (rotated) {
-      a->generatedContent->appendFormat("q {0:.4f} {1:.4f} {2:.4f} {3:.4f} {4:.4f} {5:.4f} cm /FRM Do Q\n", rot[0] * sx,
-                                     rot[1] * sy, rot[2] * sx, rot[3] * sy, ox, oy);
+      a->generatedContent->appendFormat("q {0:.4f} {1:.4f} {2:.4f} {3:.4f} {4:.4f} {5:.4f} cm /FRM Do Q\n",
+                                        rot[0] * sx, rot[1] * sy, rot[2] * sx, rot[3] * sy, ox, oy);
     } else {
-      a->generatedContent->appendFormat("q {0:.4f} 0 0 {1:.4f} {2:.4f} {3:.4f} cm /FRM Do Q\n", sx, sy, ox, oy);
+      a->generatedContent->appendFormat("q {0:.4f} 0 0 {1:.4f} {2:.4f} {3:.4f} cm /FRM Do Q\n", sx, sy, ox,
+                                        oy);
     }
   }
 
@@ -218,8 +228,8 @@ void drawButtonStyleAppearance(PdfAnnot* a, AppearanceState* st) {
     pdfTextToWide(ca.getString(), wide, length + 1);
     ScopedObject fontRes;
     fontRes.makeDict(a->xref);
-    embedder->drawText(fontRes.getDict(), &buffer, wide, length, layout, nullptr, nullptr, &fontSize, 0, cx0, cy0, cx1,
-                       cy1);
+    embedder->drawText(fontRes.getDict(), &buffer, wide, length, layout, nullptr, nullptr, &fontSize, 0, cx0,
+                       cy0, cx1, cy1);
     delete[] wide;
     embedder->selectedFont = -1;
     delete fonts;

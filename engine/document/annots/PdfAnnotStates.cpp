@@ -140,8 +140,10 @@ int PdfAnnot::setListValue(int index, int value) {
 }
 
 static void fetchOwnDict(const PdfAnnot* a, PdfObject* out) {
-  if (a->ref.num > 0) a->xref->fetch(a->ref.num, a->ref.gen, out);
-  else out->makeNull();
+  if (a->ref.num > 0)
+    a->xref->fetch(a->ref.num, a->ref.gen, out);
+  else
+    out->makeNull();
 }
 
 ByteString* PdfAnnot::getStateName(bool fromAS) const {

@@ -38,9 +38,12 @@ DefaultAppearance::DefaultAppearance(const ByteString* text) {
     if (!op->compare("Tf")) {
       fontIndex = t - 2;
     } else if (t >= 3) {
-      if (!op->compare("rg")) fillIndex = t - 3;
-      else if (!op->compare("RG")) strokeIndex = t - 3;
-      else if (!op->compare("g")) grayIndex = t - 1;
+      if (!op->compare("rg"))
+        fillIndex = t - 3;
+      else if (!op->compare("RG"))
+        strokeIndex = t - 3;
+      else if (!op->compare("g"))
+        grayIndex = t - 1;
     }
   }
   // Sizes are whole numbers from here on.

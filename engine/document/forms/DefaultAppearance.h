@@ -9,7 +9,7 @@ class ByteString;
 // know survive an edit in their places.
 class DefaultAppearance {
 public:
-  PtrList tokens;  // ByteString*, owned
+  PtrList tokens;        // ByteString*, owned
   int fontIndex = -1;    // the font-name token of the last Tf; the size token follows it
   int fillIndex = -1;    // first operand of the last rg (of the last RG when there is no rg)
   int grayIndex = -1;    // operand of the last g

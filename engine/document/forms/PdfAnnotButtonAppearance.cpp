@@ -15,8 +15,9 @@
 #include "engine/document/annots/PdfAnnot.h"
 #include "engine/document/forms/DefaultAppearance.h"
 
-static void drawPushButton(PdfAnnot* a, PdfDict* annotDict, PdfDict* mk, const ByteString* da, GfxFontDict* fonts,
-                              int rotation, bool hasBorder, PdfDict* resources, PdfDict* fontResources);
+static void drawPushButton(PdfAnnot* a, PdfDict* annotDict, PdfDict* mk, const ByteString* da,
+                           GfxFontDict* fonts, int rotation, bool hasBorder, PdfDict* resources,
+                           PdfDict* fontResources);
 
 namespace {
 
@@ -32,10 +33,12 @@ const CheckGlyph checkGlyphs[] = {
      "214 196 m 178.667 130.667 150 59.667 128 -17 c 114 -17 l 100 19 82.667 53.667 62 87 c 83 98 l 98.333 "
      "69.333 110.667 41.667 120 15 c 138.667 84.333 162 146.333 190 201 c 214 196 l h f "},
     {'4', 47, -17, 230, 203,
-     "230 196 m 190.667 131.333 160 60.333 138 -17 c 101 -17 l 89 15.667 71 49.333 47 84 c 85 103 l 99 76.333 "
+     "230 196 m 190.667 131.333 160 60.333 138 -17 c 101 -17 l 89 15.667 71 49.333 47 84 c 85 103 l 99 "
+     "76.333 "
      "110 50.667 118 26 c 135.333 90 157.667 149 185 203 c 230 196 l h f "},
     {'H', 30, 18, 786, 738,
-     "786 463 m 497 463 l 408 738 l 319 463 l 30 463 l 264 293 l 174 18 l 408 188 l 642 18 l 552 293 l 786 463 "
+     "786 463 m 497 463 l 408 738 l 319 463 l 30 463 l 264 293 l 174 18 l 408 188 l 642 18 l 552 293 l 786 "
+     "463 "
      "l h f "},
 };
 
@@ -50,9 +53,9 @@ enum { fieldRadio = 0x8000, fieldPushButton = 0x10000 };
 
 }  // namespace
 
-void drawButtonField(PdfAnnot* a, PdfDict* fieldDict, PdfDict* annotDict, PdfDict* mk, int ff, const ByteString* da,
-                               GfxFontDict* fonts, int rotation, bool hasBorder, int state, PdfDict* resources,
-                               PdfDict* fontResources) {
+void drawButtonField(PdfAnnot* a, PdfDict* fieldDict, PdfDict* annotDict, PdfDict* mk, int ff,
+                     const ByteString* da, GfxFontDict* fonts, int rotation, bool hasBorder, int state,
+                     PdfDict* resources, PdfDict* fontResources) {
   if (ff & fieldPushButton) {
     drawPushButton(a, annotDict, mk, da, fonts, rotation, hasBorder, resources, fontResources);
     return;
@@ -133,12 +136,16 @@ void PdfAnnot::drawCheckGlyph(const ByteString* caption, const ByteString* da, i
   }
   const char* scale = "{0:.4f} {1:.4f} {2:.4f} {3:.4f} {4:.4f} {5:.4f} cm ";
   if (rotation == 90 || rotation == 270) {
-    if (rotation == 90) out->appendFormat("q 0 1 -1 0 {0:.4f} {1:.4f} cm ", W, bw);
-    else out->appendFormat("q 0 -1 1 0 {0:.4f} {1:.4f} cm ", bw, H);
-    out->appendFormat(scale, k, 0.0, 0.0, k, (ih - k * gw) / 2 - k * glyph->x0, (iw - k * gh) / 2 - k * glyph->y0);
+    if (rotation == 90)
+      out->appendFormat("q 0 1 -1 0 {0:.4f} {1:.4f} cm ", W, bw);
+    else
+      out->appendFormat("q 0 -1 1 0 {0:.4f} {1:.4f} cm ", bw, H);
+    out->appendFormat(scale, k, 0.0, 0.0, k, (ih - k * gw) / 2 - k * glyph->x0,
+                      (iw - k * gh) / 2 - k * glyph->y0);
   } else if (rotation == 180) {
     out->appendFormat("q -1 0 0 -1 {0:.4f} {1:.4f} cm ", W, H);
-    out->appendFormat(scale, k, 0.0, 0.0, k, (iw - k * gw) / 2 - k * glyph->x0, (ih - k * gh) / 2 - k * glyph->y0);
+    out->appendFormat(scale, k, 0.0, 0.0, k, (iw - k * gw) / 2 - k * glyph->x0,
+                      (ih - k * gh) / 2 - k * glyph->y0);
   } else {
     out->append("q ");
     out->appendFormat(scale, k, 0.0, 0.0, k, (iw - k * gw) / 2 + bw - k * glyph->x0,
@@ -149,8 +156,9 @@ void PdfAnnot::drawCheckGlyph(const ByteString* caption, const ByteString* da, i
   out->append("Q\n");
 }
 
-static void drawPushButton(PdfAnnot* a, PdfDict* annotDict, PdfDict* mk, const ByteString* da, GfxFontDict* fonts,
-                              int rotation, bool hasBorder, PdfDict* resources, PdfDict* fontResources) {
+static void drawPushButton(PdfAnnot* a, PdfDict* annotDict, PdfDict* mk, const ByteString* da,
+                           GfxFontDict* fonts, int rotation, bool hasBorder, PdfDict* resources,
+                           PdfDict* fontResources) {
   (void)annotDict;
   ScopedObject ca;
   if (mk) mk->lookup("CA", &ca);
@@ -181,10 +189,14 @@ static void drawPushButton(PdfAnnot* a, PdfDict* annotDict, PdfDict* mk, const B
       resources->set("XObject", &xobjects);
     }
     a->generatedContent->append("q ");
-    if (rotation == 90) a->generatedContent->appendFormat("0 1 -1 0 {0:.4f} 0 cm\n", w);
-    else if (rotation == 180) a->generatedContent->appendFormat("-1 0 0 -1 {0:.4f} {1:.4f} cm\n", w, h);
-    else if (rotation == 270) a->generatedContent->appendFormat("0 -1 1 0 0 {0:.4f} cm\n", h);
-    else a->generatedContent->append("\n");
+    if (rotation == 90)
+      a->generatedContent->appendFormat("0 1 -1 0 {0:.4f} 0 cm\n", w);
+    else if (rotation == 180)
+      a->generatedContent->appendFormat("-1 0 0 -1 {0:.4f} {1:.4f} cm\n", w, h);
+    else if (rotation == 270)
+      a->generatedContent->appendFormat("0 -1 1 0 0 {0:.4f} cm\n", h);
+    else
+      a->generatedContent->append("\n");
     if (rotation == 90 || rotation == 270) std::swap(w, h);
 
     // The icon's box: BBox through Matrix.
@@ -229,7 +241,8 @@ static void drawPushButton(PdfAnnot* a, PdfDict* annotDict, PdfDict* mk, const B
     if (tp == 4) cl = bwA + sx * iconW + bw;
     if (tp == 5) cr = w - bwA - sx * iconW - bw;
     if (hasIcon) {
-      a->generatedContent->appendFormat("q {0:.4f} 0 0 {1:.4f} {2:.4f} {3:.4f} cm ", sx, sy, x - sx * bx0, y - sy * by0);
+      a->generatedContent->appendFormat("q {0:.4f} 0 0 {1:.4f} {2:.4f} {3:.4f} cm ", sx, sy, x - sx * bx0,
+                                        y - sy * by0);
       a->generatedContent->append("/FRM Do Q\n");
     }
     AnnotFontEmbedder* embedder = a->updater ? a->updater->getFontEmbedder() : nullptr;
@@ -251,15 +264,17 @@ static void drawPushButton(PdfAnnot* a, PdfDict* annotDict, PdfDict* mk, const B
       wchar_t* wide = new wchar_t[length + 1];
       pdfTextToWide(ca.getString(), wide, length + 1);
       int layout = AnnotFontEmbedder::layoutShrink | AnnotFontEmbedder::layoutNoClip |
-                  AnnotFontEmbedder::layoutSingleLine | AnnotFontEmbedder::layoutMiddle |
-                  AnnotFontEmbedder::layoutCenter;
-      embedder->drawText(fontResources, &buffer, wide, length, layout, nullptr, nullptr, &fontSize, 0, cl, cb, cr, ct);
+                   AnnotFontEmbedder::layoutSingleLine | AnnotFontEmbedder::layoutMiddle |
+                   AnnotFontEmbedder::layoutCenter;
+      embedder->drawText(fontResources, &buffer, wide, length, layout, nullptr, nullptr, &fontSize, 0, cl, cb,
+                         cr, ct);
       delete[] wide;
       a->generatedContent->append(&buffer);
     }
     a->generatedContent->append("Q\n");
   }
   if ((!mk || tp == 0 || tp == 6) && ca.isString()) {
-    a->drawFieldText(ca.getString(), da, fonts, false, 0, 1, false, false, rotation, hasBorder, fontResources);
+    a->drawFieldText(ca.getString(), da, fonts, false, 0, 1, false, false, rotation, hasBorder,
+                     fontResources);
   }
 }

@@ -20,18 +20,20 @@
 
 static void drawRoundFieldBorder(PdfAnnot* a, const PdfObject* bc, double w, double h, double bw);
 static void appendFieldDash(PdfAnnot* a, double bw);
-static void drawFieldBorder(PdfAnnot* a, const PdfObject* bc, double w, double h, double bw, int combCells, int rotation);
-static void drawFieldValue(PdfAnnot* a, const ByteString* text, const ByteString* da, GfxFontDict* fonts, bool multiline,
-                              int maxLen, int quadding, int rotation, bool hasBorder, PdfDict* fontResources);
-static void drawComboField(PdfAnnot* a, PdfDict* fieldDict, const ByteString* da, GfxFontDict* fonts, int quadding,
-                              int rotation, bool hasBorder, PdfDict* fontResources);
-static void drawListField(PdfAnnot* a, PdfDict* fieldDict, const ByteString* da, GfxFontDict* fonts, int quadding,
-                             int rotation, PdfDict* fontResources);
+static void drawFieldBorder(PdfAnnot* a, const PdfObject* bc, double w, double h, double bw, int combCells,
+                            int rotation);
+static void drawFieldValue(PdfAnnot* a, const ByteString* text, const ByteString* da, GfxFontDict* fonts,
+                           bool multiline, int maxLen, int quadding, int rotation, bool hasBorder,
+                           PdfDict* fontResources);
+static void drawComboField(PdfAnnot* a, PdfDict* fieldDict, const ByteString* da, GfxFontDict* fonts,
+                           int quadding, int rotation, bool hasBorder, PdfDict* fontResources);
+static void drawListField(PdfAnnot* a, PdfDict* fieldDict, const ByteString* da, GfxFontDict* fonts,
+                          int quadding, int rotation, PdfDict* fontResources);
 
 // The button branch, with the check and radio marks and push buttons.
-void drawButtonField(PdfAnnot* a, PdfDict* fieldDict, PdfDict* annotDict, PdfDict* mk, int ff, const ByteString* da,
-                     GfxFontDict* fonts, int rotation, bool hasBorder, int state, PdfDict* resources,
-                     PdfDict* fontResources);
+void drawButtonField(PdfAnnot* a, PdfDict* fieldDict, PdfDict* annotDict, PdfDict* mk, int ff,
+                     const ByteString* da, GfxFontDict* fonts, int rotation, bool hasBorder, int state,
+                     PdfDict* resources, PdfDict* fontResources);
 
 namespace {
 
@@ -168,8 +170,8 @@ void PdfAnnot::generateFieldAppearance(PdfDict* fieldDict, PdfDict* annotDict, P
   fontRes.makeDict(xref);
 
   if (isButton) {
-    drawButtonField(this, fieldDict, annotDict, mk, ff, da, fonts, rotation, hasBorder, state, resources.getDict(),
-                    fontRes.getDict());
+    drawButtonField(this, fieldDict, annotDict, mk, ff, da, fonts, rotation, hasBorder, state,
+                    resources.getDict(), fontRes.getDict());
   } else if (isText) {
     ScopedObject value;
     lookupFieldAttr(fieldDict, nullptr, "V", &value);
@@ -188,10 +190,11 @@ void PdfAnnot::generateFieldAppearance(PdfDict* fieldDict, PdfDict* annotDict, P
         int count = pdfTextToWide(value.getString(), nullptr, 0);
         ByteString stars;
         for (int i = 0; i < count; ++i) stars.append('*');
-        drawFieldText(&stars, da, fonts, multiline, maxLen, q, true, false, rotation, hasBorder, fontRes.getDict());
+        drawFieldText(&stars, da, fonts, multiline, maxLen, q, true, false, rotation, hasBorder,
+                      fontRes.getDict());
       } else {
-        drawFieldValue(this, displayText ? displayText : value.getString(), da, fonts, multiline, maxLen, q, rotation,
-                       hasBorder, fontRes.getDict());
+        drawFieldValue(this, displayText ? displayText : value.getString(), da, fonts, multiline, maxLen, q,
+                       rotation, hasBorder, fontRes.getDict());
       }
     }
   } else if (isChoice) {
@@ -260,14 +263,16 @@ static void drawRoundFieldBorder(PdfAnnot* a, const PdfObject* bc, double w, dou
 static void appendFieldDash(PdfAnnot* a, double bw) {
   a->generatedContent->append("[");
   if (a->borderStyle->dashCount > 0) {
-    for (int i = 0; i < a->borderStyle->dashCount; ++i) a->generatedContent->appendFormat(" {0:.2f}", a->borderStyle->dash[i]);
+    for (int i = 0; i < a->borderStyle->dashCount; ++i)
+      a->generatedContent->appendFormat(" {0:.2f}", a->borderStyle->dash[i]);
   } else {
     a->generatedContent->appendFormat("{0:.2f} {0:.2f}", bw > 0 ? 3 * bw : 3.0);
   }
   a->generatedContent->append("] 0 d\n");
 }
 
-static void drawFieldBorder(PdfAnnot* a, const PdfObject* bc, double w, double h, double bw, int combCells, int rotation) {
+static void drawFieldBorder(PdfAnnot* a, const PdfObject* bc, double w, double h, double bw, int combCells,
+                            int rotation) {
   int style = a->borderStyle->style;
   if (style == 2 || style == 3) {
     a->appendColorOp(bc, true, style == 2 ? 1 : -1);
@@ -305,9 +310,11 @@ static void drawFieldBorder(PdfAnnot* a, const PdfObject* bc, double w, double h
         for (int i = 1; i < combCells; ++i) {
           double at = i * cell + bw / 2;
           if (across) {
-            a->generatedContent->appendFormat("{0:.2f} {1:.2f} m {2:.2f} {3:.2f} l\n", bw / 2, at, bw / 2 + w - bw, at);
+            a->generatedContent->appendFormat("{0:.2f} {1:.2f} m {2:.2f} {3:.2f} l\n", bw / 2, at,
+                                              bw / 2 + w - bw, at);
           } else {
-            a->generatedContent->appendFormat("{0:.2f} {1:.2f} m {2:.2f} {3:.2f} l\n", at, bw / 2, at, bw / 2 + h - bw);
+            a->generatedContent->appendFormat("{0:.2f} {1:.2f} m {2:.2f} {3:.2f} l\n", at, bw / 2, at,
+                                              bw / 2 + h - bw);
           }
         }
         a->generatedContent->append("s\n");
@@ -317,21 +324,24 @@ static void drawFieldBorder(PdfAnnot* a, const PdfObject* bc, double w, double h
   a->generatedContent->appendFormat("{0:.2f} {0:.2f} {1:.2f} {2:.2f} re W n\n", bw, w - 2 * bw, h - 2 * bw);
 }
 
-static void drawFieldValue(PdfAnnot* a, const ByteString* text, const ByteString* da, GfxFontDict* fonts, bool multiline,
-                              int maxLen, int quadding, int rotation, bool hasBorder, PdfDict* fontResources) {
+static void drawFieldValue(PdfAnnot* a, const ByteString* text, const ByteString* da, GfxFontDict* fonts,
+                           bool multiline, int maxLen, int quadding, int rotation, bool hasBorder,
+                           PdfDict* fontResources) {
   if (text == a->displayText && a->displayFlag) {
     DefaultAppearance red(da);
     red.setFillColor(1, 0, 0);
     ByteString* redDa = red.toString();
-    a->drawFieldText(text, redDa, fonts, multiline, maxLen, quadding, true, false, rotation, hasBorder, fontResources);
+    a->drawFieldText(text, redDa, fonts, multiline, maxLen, quadding, true, false, rotation, hasBorder,
+                     fontResources);
     delete redDa;
     return;
   }
-  a->drawFieldText(text, da, fonts, multiline, maxLen, quadding, true, false, rotation, hasBorder, fontResources);
+  a->drawFieldText(text, da, fonts, multiline, maxLen, quadding, true, false, rotation, hasBorder,
+                   fontResources);
 }
 
-static void drawComboField(PdfAnnot* a, PdfDict* fieldDict, const ByteString* da, GfxFontDict* fonts, int quadding,
-                              int rotation, bool hasBorder, PdfDict* fontResources) {
+static void drawComboField(PdfAnnot* a, PdfDict* fieldDict, const ByteString* da, GfxFontDict* fonts,
+                           int quadding, int rotation, bool hasBorder, PdfDict* fontResources) {
   ScopedObject value;
   lookupFieldAttr(fieldDict, nullptr, "V", &value);
   ByteString* text = value.isString() ? value.getString()->copy() : nullptr;
@@ -368,13 +378,16 @@ static void drawComboField(PdfAnnot* a, PdfDict* fieldDict, const ByteString* da
     }
   }
   ByteString empty;
-  drawFieldValue(a, a->displayText ? a->displayText : text ? text : &empty, da, fonts, false, 0, quadding, rotation, hasBorder,
-                 fontResources);
+  drawFieldValue(a,
+                 a->displayText ? a->displayText
+                 : text         ? text
+                                : &empty,
+                 da, fonts, false, 0, quadding, rotation, hasBorder, fontResources);
   delete text;
 }
 
-static void drawListField(PdfAnnot* a, PdfDict* fieldDict, const ByteString* da, GfxFontDict* fonts, int quadding,
-                             int rotation, PdfDict* fontResources) {
+static void drawListField(PdfAnnot* a, PdfDict* fieldDict, const ByteString* da, GfxFontDict* fonts,
+                          int quadding, int rotation, PdfDict* fontResources) {
   ScopedObject opt;
   lookupFieldAttr(fieldDict, nullptr, "Opt", &opt);
   if (!opt.isArray()) return;
@@ -420,8 +433,8 @@ static void drawListField(PdfAnnot* a, PdfDict* fieldDict, const ByteString* da,
 }
 
 void PdfAnnot::drawFieldText(const ByteString* text, const ByteString* da, GfxFontDict* fonts, bool multiline,
-                             int maxLen, int quadding, bool marked, bool glyphMode, int rotation, bool hasBorder,
-                             PdfDict* fontResources) {
+                             int maxLen, int quadding, bool marked, bool glyphMode, int rotation,
+                             bool hasBorder, PdfDict* fontResources) {
   if (glyphMode) {
     drawCheckGlyph(text, da, rotation, hasBorder);
     return;
@@ -465,9 +478,12 @@ void PdfAnnot::drawFieldText(const ByteString* text, const ByteString* da, GfxFo
     double boxW = sideways ? top - bottom : right - left;
     double boxH = sideways ? right - left : top - bottom;
 
-    int flags = quadding == 1 ? AnnotFontEmbedder::layoutCenter : quadding == 2 ? AnnotFontEmbedder::layoutRight : 0;
+    int flags = quadding == 1   ? AnnotFontEmbedder::layoutCenter
+                : quadding == 2 ? AnnotFontEmbedder::layoutRight
+                                : 0;
     if (comb || !multiline) {
-      flags |= AnnotFontEmbedder::layoutNoClip | AnnotFontEmbedder::layoutSingleLine | AnnotFontEmbedder::layoutMiddle;
+      flags |= AnnotFontEmbedder::layoutNoClip | AnnotFontEmbedder::layoutSingleLine |
+               AnnotFontEmbedder::layoutMiddle;
     } else {
       flags |= AnnotFontEmbedder::layoutNoClip;
     }
@@ -483,15 +499,18 @@ void PdfAnnot::drawFieldText(const ByteString* text, const ByteString* da, GfxFo
     embedder->fontSize = fontSize;
     double combShrink = comb ? 1 : 0;
     if (rotation == 90 || rotation == 180 || rotation == 270) {
-      if (rotation == 90) buffer.appendFormat("q 0 1 -1 0 {0:.4f} {1:.4f} cm\n", right, bottom);
-      else if (rotation == 180) buffer.appendFormat("q -1 0 0 -1 {0:.4f} {1:.4f} cm\n", right, top);
-      else buffer.appendFormat("q 0 -1 1 0 {0:.4f} {1:.4f} cm\n", left, top);
-      embedder->drawText(fontResources, &buffer, wide, shown, flags, nullptr, nullptr, &fontSize, comb ? cells : 0, 0,
-                         0, boxW, boxH - combShrink);
+      if (rotation == 90)
+        buffer.appendFormat("q 0 1 -1 0 {0:.4f} {1:.4f} cm\n", right, bottom);
+      else if (rotation == 180)
+        buffer.appendFormat("q -1 0 0 -1 {0:.4f} {1:.4f} cm\n", right, top);
+      else
+        buffer.appendFormat("q 0 -1 1 0 {0:.4f} {1:.4f} cm\n", left, top);
+      embedder->drawText(fontResources, &buffer, wide, shown, flags, nullptr, nullptr, &fontSize,
+                         comb ? cells : 0, 0, 0, boxW, boxH - combShrink);
       buffer.append("Q\n");
     } else {
-      embedder->drawText(fontResources, &buffer, wide, shown, flags, nullptr, nullptr, &fontSize, comb ? cells : 0,
-                         left, bottom + combShrink, right, top - combShrink);
+      embedder->drawText(fontResources, &buffer, wide, shown, flags, nullptr, nullptr, &fontSize,
+                         comb ? cells : 0, left, bottom + combShrink, right, top - combShrink);
     }
     delete[] wide;
     generatedContent->append(&buffer);
@@ -500,8 +519,9 @@ void PdfAnnot::drawFieldText(const ByteString* text, const ByteString* da, GfxFo
   if (marked) generatedContent->append("EMC\n");
 }
 
-void PdfAnnot::drawListBox(ByteString** items, const bool* selected, int count, int topIndex, const ByteString* da,
-                           GfxFontDict* fonts, int quadding, int rotation, PdfDict* fontResources) {
+void PdfAnnot::drawListBox(ByteString** items, const bool* selected, int count, int topIndex,
+                           const ByteString* da, GfxFontDict* fonts, int quadding, int rotation,
+                           PdfDict* fontResources) {
   AnnotFontEmbedder* embedder = updater ? updater->getFontEmbedder() : nullptr;
   if (!embedder) return;
   double w = xMax - xMin, h = yMax - yMin;
@@ -514,7 +534,9 @@ void PdfAnnot::drawListBox(ByteString** items, const bool* selected, int count, 
   embedder->selectFont(fonts, fontName ? fontName->data : nullptr);
   delete fontName;
   if (topIndex < 0) topIndex = 0;
-  int align = quadding == 1 ? AnnotFontEmbedder::layoutCenter : quadding == 2 ? AnnotFontEmbedder::layoutRight : 0;
+  int align = quadding == 1   ? AnnotFontEmbedder::layoutCenter
+              : quadding == 2 ? AnnotFontEmbedder::layoutRight
+                              : 0;
   int lineFlags = align | AnnotFontEmbedder::layoutSingleLine | AnnotFontEmbedder::layoutMiddle |
                   AnnotFontEmbedder::layoutNoCut;
 
@@ -528,8 +550,8 @@ void PdfAnnot::drawListBox(ByteString** items, const bool* selected, int count, 
       pdfTextToWide(items[i], wide, length + 1);
       double fitted = 12;
       embedder->fontSize = 12;
-      embedder->drawText(fontResources, nullptr, wide, length, lineFlags | AnnotFontEmbedder::layoutShrink, nullptr,
-                         nullptr, &fitted, 0, 0, 0, innerW, innerH);
+      embedder->drawText(fontResources, nullptr, wide, length, lineFlags | AnnotFontEmbedder::layoutShrink,
+                         nullptr, nullptr, &fitted, 0, 0, 0, innerW, innerH);
       if (fitted < size) size = fitted;
       delete[] wide;
     }
@@ -539,10 +561,14 @@ void PdfAnnot::drawListBox(ByteString** items, const bool* selected, int count, 
   generatedContent->append("/Tx BMC\n");
   double x, y, bottom;
   if (rotation != 0) {
-    if (rotation == 90) generatedContent->appendFormat("q 0 1 -1 0 {0:.4f} {1:.4f} cm\n", w - g, g);
-    else if (rotation == 180) generatedContent->appendFormat("q -1 0 0 -1 {0:.4f} {1:.4f} cm\n", w - g, h - g);
-    else if (rotation == 270) generatedContent->appendFormat("q 0 -1 1 0 {0:.4f} {1:.4f} cm\n", g, h - g);
-    else generatedContent->append("q\n");
+    if (rotation == 90)
+      generatedContent->appendFormat("q 0 1 -1 0 {0:.4f} {1:.4f} cm\n", w - g, g);
+    else if (rotation == 180)
+      generatedContent->appendFormat("q -1 0 0 -1 {0:.4f} {1:.4f} cm\n", w - g, h - g);
+    else if (rotation == 270)
+      generatedContent->appendFormat("q 0 -1 1 0 {0:.4f} {1:.4f} cm\n", g, h - g);
+    else
+      generatedContent->append("q\n");
     x = 0;
     y = (sideways ? innerW : innerH) - lineHeight;
     bottom = 0;
@@ -552,15 +578,18 @@ void PdfAnnot::drawListBox(ByteString** items, const bool* selected, int count, 
     bottom = g;
   }
   double itemWidth = sideways ? innerH : innerW;
-  bool highlightGray = (int)(r * 255 + 0.5) == 153 && (int)(gr * 255 + 0.5) == 193 && (int)(b * 255 + 0.5) == 218;
+  bool highlightGray =
+      (int)(r * 255 + 0.5) == 153 && (int)(gr * 255 + 0.5) == 193 && (int)(b * 255 + 0.5) == 218;
   // Rows wholly below the box cannot show; a list of any length writes what fits.
   for (int i = topIndex; i < count && y + lineHeight > bottom && lineHeight > 0; ++i, y -= lineHeight) {
     int length = pdfTextToWide(items[i], nullptr, 0);
     if (length == 0) continue;
     generatedContent->append("q\n");
     if (selected[i]) {
-      if (highlightGray) generatedContent->append("0.5 g\n");
-      else generatedContent->appendFormat("{0:.3f} {1:.3f} {2:.3f} rg\n", 153 / 255.0, 193 / 255.0, 218 / 255.0);
+      if (highlightGray)
+        generatedContent->append("0.5 g\n");
+      else
+        generatedContent->appendFormat("{0:.3f} {1:.3f} {2:.3f} rg\n", 153 / 255.0, 193 / 255.0, 218 / 255.0);
       generatedContent->appendFormat("{0:.2f} {1:.2f} {2:.2f} {3:.2f} re f\n", x, y, itemWidth, lineHeight);
     }
     generatedContent->appendFormat("{0:.3f} {1:.3f} {2:.3f} rg\n", r, gr, b);

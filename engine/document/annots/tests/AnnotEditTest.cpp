@@ -90,11 +90,13 @@ TEST(AnnotEdit, ColoursGoWhereTheSubtypeKeepsThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.subtype) + " " + c.entries + (c.fill ? " fill" : " main"));
     AnnotUnderTest t(annot(c.subtype, std::string("/Rect [0 0 10 10] ") + c.entries));
-    int result = c.fill ? t.annot->setFillColor(t.dict(), c.r, c.g, c.b) : t.annot->setColor(t.dict(), c.r, c.g, c.b);
+    int result =
+        c.fill ? t.annot->setFillColor(t.dict(), c.r, c.g, c.b) : t.annot->setColor(t.dict(), c.r, c.g, c.b);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(t.entry(c.key), c.expected);
     double r = -7, g = -7, b = -7;
-    int found = c.fill ? t.annot->getFillColor(t.dict(), &r, &g, &b) : t.annot->getColor(t.dict(), &r, &g, &b);
+    int found =
+        c.fill ? t.annot->getFillColor(t.dict(), &r, &g, &b) : t.annot->getColor(t.dict(), &r, &g, &b);
     if (c.r >= 0) {
       EXPECT_EQ(found, 1);
       EXPECT_EQ(r, c.r);
@@ -118,7 +120,8 @@ TEST(AnnotEdit, TextStyleKeepsDaAndDsInStep) {
   AnnotUnderTest box(annot("FreeText", "/Rect [0 0 10 10] /DA (0 0 1 rg /Helv 9 Tf)"));
   box.annot->setFontSize(box.dict(), 12.6);
   EXPECT_EQ(box.entry("DA"), "(0 0 1 rg /Helv 13 Tf )");
-  EXPECT_EQ(dsProperties(&box), (std::set<std::string>{"font-size:12.6pt", "color:#0000FF", "text-align:left"}));
+  EXPECT_EQ(dsProperties(&box),
+            (std::set<std::string>{"font-size:12.6pt", "color:#0000FF", "text-align:left"}));
   EXPECT_EQ(box.annot->getFontSize(box.dict()), 12.6);
   box.annot->setTextColor(box.dict(), 1, 0, 0);  // DA stays, DS changes
   EXPECT_EQ(box.entry("DA"), "(0 0 1 rg /Helv 13 Tf )");
@@ -131,8 +134,8 @@ TEST(AnnotEdit, TextStyleKeepsDaAndDsInStep) {
   box.annot->setFontName(box.dict(), "Cour");
   EXPECT_EQ(box.entry("DA"), "(0 0 1 rg /Cour 13 Tf )");
   EXPECT_EQ(text(box.annot->getFontName(box.dict())), "Cour");
-  EXPECT_EQ(dsProperties(&box), (std::set<std::string>{"font-size:12.6pt", "color:#FF0000", "text-align:right",
-                                                        "font-family:Cour"}));
+  EXPECT_EQ(dsProperties(&box), (std::set<std::string>{"font-size:12.6pt", "color:#FF0000",
+                                                       "text-align:right", "font-family:Cour"}));
 
   // Other subtypes keep their text style in DA only; a redaction's text colour is its stroke.
   AnnotUnderTest redact(annot("Redact", "/Rect [0 0 10 10]"));
@@ -152,7 +155,8 @@ TEST(AnnotEdit, TextStyleKeepsDaAndDsInStep) {
   EXPECT_EQ(inherited.annot->getAlignment(inherited.dict()), 1);
 
   // The completed style of a free text with a partial DS.
-  AnnotUnderTest partial(annot("FreeText", "/Rect [0 0 10 10] /DA (1 0 0 rg /Helv 8 Tf) /Q 1 /DS (font: 9pt Arial)"));
+  AnnotUnderTest partial(
+      annot("FreeText", "/Rect [0 0 10 10] /DA (1 0 0 rg /Helv 8 Tf) /Q 1 /DS (font: 9pt Arial)"));
   std::unique_ptr<DefaultStyle> style(partial.annot->loadDefaultStyle(partial.dict()));
   ByteString* family = style->getFontFamily();
   EXPECT_EQ(text(family), "Arial");
@@ -196,8 +200,10 @@ TEST(AnnotEdit, OtherPropertiesAndStates) {
     const char* subtype;
     const char* entries;
     int rotation;
-  } rotations[] = {{"FreeText", "/Rotate 450", 90},  {"FreeText", "/Rotate -90", -90},
-                   {"Stamp", "/Rotate 450", 450},    {"Widget", "/MK << /R 270 >>", 270},
+  } rotations[] = {{"FreeText", "/Rotate 450", 90},
+                   {"FreeText", "/Rotate -90", -90},
+                   {"Stamp", "/Rotate 450", 450},
+                   {"Widget", "/MK << /R 270 >>", 270},
                    {"Square", "/Rotate 90", 0}};
   for (const Rotation& c : rotations) {
     AnnotUnderTest r(annot(c.subtype, std::string("/Rect [0 0 10 10] ") + c.entries));
@@ -233,8 +239,9 @@ TEST(AnnotEdit, OtherPropertiesAndStates) {
 TEST(AnnotEdit, WidgetStates) {
   std::string on = streamObject("/Subtype /Form /BBox [0 0 10 10]", "0 g 0 0 10 10 re f");
   std::string off = streamObject("/Subtype /Form /BBox [0 0 10 10]", "");
-  AnnotUnderTest check(annot("Widget", "/FT /Btn /Rect [0 0 10 10] /AP << /N << /Yes 10 0 R /Off 11 0 R >> >> "
-                                       "/MK << /CA (8) /TP 3 >>"),
+  AnnotUnderTest check(annot("Widget",
+                             "/FT /Btn /Rect [0 0 10 10] /AP << /N << /Yes 10 0 R /Off 11 0 R >> >> "
+                             "/MK << /CA (8) /TP 3 >>"),
                        {on, off});
   check.annot->setState(check.dict(), "On");  // not a state this widget has
   EXPECT_EQ(check.entry("AS"), "/Off");
@@ -305,10 +312,21 @@ TEST(AnnotEdit, MovingAndFitting) {
       {"Line", "/L [0 0 10 10]", {0, 0, 20, 10}, 1, "L", "[0 0 20 10]", "[-2 -2 22 12]"},
       {"Square", "/BS << /W 2 >> /RD [1 1 1 1]", {50, 30, 10, 10}, 1, "RD", "[1 1 1 1]", "[8 8 52 32]"},
       {"FreeText", "/BS << /W 0 >>", {10, 10, 50, 30}, 1, "Rect", "[10 10 50 30]", "[10 10 50 30]"},
-      {"Ink", "/InkList [[0 0 10 10] [10 0]]", {0, 0, 20, 20}, 1, "InkList", "[[0 0 20 20] [20 0]]", "[-2 -2 22 22]"},
+      {"Ink",
+       "/InkList [[0 0 10 10] [10 0]]",
+       {0, 0, 20, 20},
+       1,
+       "InkList",
+       "[[0 0 20 20] [20 0]]",
+       "[-2 -2 22 22]"},
       {"Polygon", "/Vertices [0 0 10 0 10 10]", {0, 0, 5, 5}, 1, "Vertices", "[0 0 5 0 5 5]", "[-2 -2 7 7]"},
       {"Polygon", "/Vertices [0 0 (x) 0]", {0, 0, 5, 5}, 1, "Vertices", "[0 0 (x) 0]", "[-2 -2 12 12]"},
-      {"Highlight", "/QuadPoints [0 10 10 10 0 0 10 0]", {0, 0, 20, 5}, 1, "QuadPoints", "[0 5 20 5 0 0 20 0]",
+      {"Highlight",
+       "/QuadPoints [0 10 10 10 0 0 10 0]",
+       {0, 0, 20, 5},
+       1,
+       "QuadPoints",
+       "[0 5 20 5 0 0 20 0]",
        "[0 0 20 5]"},
       {"Highlight", "", {0, 0, 20, 5}, 1, "QuadPoints", "null", "[0 0 10 10]"},
       {"Redact", "", {0, 0, 20, 5}, 1, "QuadPoints", "null", "[-0.75 -0.75 20.75 5.75]"},
@@ -342,8 +360,12 @@ TEST(AnnotEdit, PointListsAndBounds) {
     const char* subtype;
     const char* entries;
     int paths;
-  } counts[] = {{"FreeText", "", 0}, {"Link", "", 0}, {"Link", "/QuadPoints [0 0 1 1 2 2 3 3]", 1},
-                {"Ink", "/InkList [[0 0] [1 1] [2 2]]", 3}, {"Ink", "", 0}, {"Circle", "", 1},
+  } counts[] = {{"FreeText", "", 0},
+                {"Link", "", 0},
+                {"Link", "/QuadPoints [0 0 1 1 2 2 3 3]", 1},
+                {"Ink", "/InkList [[0 0] [1 1] [2 2]]", 3},
+                {"Ink", "", 0},
+                {"Circle", "", 1},
                 {"Text", "", 0}};
   for (const Count& c : counts) {
     AnnotUnderTest t(annot(c.subtype, std::string("/Rect [0 0 10 10] ") + c.entries));
@@ -383,14 +405,16 @@ TEST(AnnotEdit, PointListsAndBounds) {
 }
 
 TEST(AnnotEdit, ScreenSubtitlesOnItsPageAreItsGeometry) {
-  std::string rendition = "/A << /S /Rendition /OP 0 /AN 4 0 R /R << /S /MR /C << /S /MCD /CT (audio/mp3) "
-                          "/D << /F (a.mp3) >> >> /TAVRO_SUBTITLES [<< /Range [0 1] %s/QuadPoints [1 9 9 9 1 1 9 1] >> "
-                          "<< /Range [1 2] %s/QuadPoints [2 8 8 8 2 2 8 2] >>] >> >>";
+  std::string rendition =
+      "/A << /S /Rendition /OP 0 /AN 4 0 R /R << /S /MR /C << /S /MCD /CT (audio/mp3) "
+      "/D << /F (a.mp3) >> >> /TAVRO_SUBTITLES [<< /Range [0 1] %s/QuadPoints [1 9 9 9 1 1 9 1] >> "
+      "<< /Range [1 2] %s/QuadPoints [2 8 8 8 2 2 8 2] >>] >> >>";
   char here[512], elsewhere[512];
   snprintf(here, sizeof here, rendition.c_str(), "", "");
   snprintf(elsewhere, sizeof elsewhere, rendition.c_str(), "/Page 10 0 R ", "/Page 10 0 R ");
-  AnnotUnderTest screen(annot("Screen", std::string("/Rect [0 0 10 10] /QuadPoints [0 10 10 10 0 0 10 0] ") + here),
-                        {"<< /Type /Page /Parent 2 0 R >>"}, "", "", false);
+  AnnotUnderTest screen(
+      annot("Screen", std::string("/Rect [0 0 10 10] /QuadPoints [0 10 10 10 0 0 10 0] ") + here),
+      {"<< /Type /Page /Parent 2 0 R >>"}, "", "", false);
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0, points[16];
   EXPECT_EQ(screen.annot->getGeometryBounds(screen.dict(), &x0, &y0, &x1, &y1), 1);
   EXPECT_EQ(x0, 1);
@@ -399,8 +423,9 @@ TEST(AnnotEdit, ScreenSubtitlesOnItsPageAreItsGeometry) {
   screen.annot->getPathPoints(screen.dict(), 0, points);
   EXPECT_EQ(points[8], 2);
   // Subtitles of another page leave the screen its own quadrilateral.
-  AnnotUnderTest other(annot("Screen", std::string("/Rect [0 0 10 10] /QuadPoints [0 10 10 10 0 0 10 0] ") + elsewhere),
-                       {"<< /Type /Page /Parent 2 0 R >>"}, "", "", false);
+  AnnotUnderTest other(
+      annot("Screen", std::string("/Rect [0 0 10 10] /QuadPoints [0 10 10 10 0 0 10 0] ") + elsewhere),
+      {"<< /Type /Page /Parent 2 0 R >>"}, "", "", false);
   EXPECT_EQ(other.annot->getGeometryBounds(other.dict(), &x0, &y0, &x1, &y1), 1);
   EXPECT_EQ(x0, 0);
   EXPECT_EQ(y1, 10);

@@ -39,8 +39,10 @@ double FakeFontEmbedder::drawText(PdfDict* fontResources, ByteString* out, const
                    selectedName, mode, percentSetting});
   std::vector<std::wstring> lines(1);
   for (int i = 0; i < length; ++i) {
-    if (text[i] == '\n' && !(flags & layoutSingleLine)) lines.emplace_back();
-    else if (text[i] != '\n') lines.back() += text[i];
+    if (text[i] == '\n' && !(flags & layoutSingleLine))
+      lines.emplace_back();
+    else if (text[i] != '\n')
+      lines.back() += text[i];
   }
   size_t longest = 0;
   for (auto& l : lines) longest = std::max(longest, l.size());
@@ -69,7 +71,8 @@ double FakeFontEmbedder::drawText(PdfDict* fontResources, ByteString* out, const
   }
   if (!out) return height;
   out->append("q\n");
-  if (!(flags & layoutNoClip)) out->appendFormat("{0:.3f} {1:.3f} {2:.3f} {3:.3f} re\nW n\n", x0, y0, boxW, boxH);
+  if (!(flags & layoutNoClip))
+    out->appendFormat("{0:.3f} {1:.3f} {2:.3f} {3:.3f} re\nW n\n", x0, y0, boxW, boxH);
   out->appendFormat("BT\n{0:d} Tz\n/Helv {1:.2f} Tf\n", percentSetting, size);
   double y = y1 - size;
   if (flags & layoutMiddle) y = y0 + (boxH - height) / 2 + 0.2 * size + (lines.size() - 1) * 1.2 * size;
@@ -77,13 +80,16 @@ double FakeFontEmbedder::drawText(PdfDict* fontResources, ByteString* out, const
   for (auto& l : lines) {
     double w = l.size() * advance * size;
     double x = x0;
-    if (flags & layoutCenter) x = x0 + (boxW - w) / 2;
-    else if (flags & layoutRight) x = x1 - w;
+    if (flags & layoutCenter)
+      x = x0 + (boxW - w) / 2;
+    else if (flags & layoutRight)
+      x = x1 - w;
     if (combCells > 0) {
       double cell = boxW / combCells;
       for (size_t i = 0; i < l.size() && (int)i < combCells; ++i) {
         double cx = x0 + cell * i + (cell - advance * size) / 2;
-        out->appendFormat("{0:.3f} {1:.3f} Td {2:s} Tj\n", cx - lastX, y - lastY, literal(l.substr(i, 1)).c_str());
+        out->appendFormat("{0:.3f} {1:.3f} Td {2:s} Tj\n", cx - lastX, y - lastY,
+                          literal(l.substr(i, 1)).c_str());
         lastX = cx;
         lastY = y;
       }

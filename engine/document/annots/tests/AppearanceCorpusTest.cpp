@@ -33,9 +33,9 @@ const int maxAnnotsPerPage = 150;
 
 bool hasGeneratedKinds(const CorpusEntry& e) {
   for (const char* f : {"acroform", "annot:Caret", "annot:Circle", "annot:FileAttachment", "annot:FreeText",
-                        "annot:Highlight", "annot:Ink", "annot:Line", "annot:Screen", "annot:Square", "annot:Stamp",
-                        "annot:Text", "annot:Widget", "annot:Polygon", "annot:PolyLine", "annot:Underline",
-                        "annot:StrikeOut", "annot:Squiggly", "annot:Redact"}) {
+                        "annot:Highlight", "annot:Ink", "annot:Line", "annot:Screen", "annot:Square",
+                        "annot:Stamp", "annot:Text", "annot:Widget", "annot:Polygon", "annot:PolyLine",
+                        "annot:Underline", "annot:StrikeOut", "annot:Squiggly", "annot:Redact"}) {
     if (e.hasFeature(f)) return true;
   }
   return false;
@@ -93,16 +93,17 @@ TEST(AppearanceCorpus, RealAnnotationsGetAppearancesThePeersDraw) {
           ft.release();
           annot->generateFieldAppearance(dict.getDict(), dict.getDict(), acroForm, &layer, -1);
         } else {
-          annot->generateAppearance(dict.getDict(), acroForm, false, &layer, doc.getCatalog()->getPageRotate(p),
-                                    nullptr);
+          annot->generateAppearance(dict.getDict(), acroForm, false, &layer,
+                                    doc.getCatalog()->getPageRotate(p), nullptr);
         }
         if (annot->appearance.isStream()) {
           ++kinds[annot->subtype->data];
           // The appearance is placed in the page's own coordinates, moved to a page at the origin.
-          out.annots.push_back({&annot->appearance, annot->subtype->data,
-                                {annot->xMin - crop[0], annot->yMin - crop[1], annot->xMax - crop[0],
-                                 annot->yMax - crop[1]},
-                                fieldType});
+          out.annots.push_back(
+              {&annot->appearance,
+               annot->subtype->data,
+               {annot->xMin - crop[0], annot->yMin - crop[1], annot->xMax - crop[0], annot->yMax - crop[1]},
+               fieldType});
           annots.push_back(std::move(annot));
         }
         dicts.push_back(dict);
@@ -114,7 +115,8 @@ TEST(AppearanceCorpus, RealAnnotationsGetAppearancesThePeersDraw) {
       ++files;
       std::string pdf = appearancePagesFixture(pages, doc.getXRef(), &layer);
       // KAVIRO_APPEARANCE_DIR keeps the pages for a look at them.
-      if (const char* dir = getenv("KAVIRO_APPEARANCE_DIR")) writeWholeFile(std::string(dir) + "/" + e.file, pdf);
+      if (const char* dir = getenv("KAVIRO_APPEARANCE_DIR"))
+        writeWholeFile(std::string(dir) + "/" + e.file, pdf);
       for (const char* peer : {"mutool", "gs"}) EXPECT_EQ(peerMessages(pdf, peer), "") << peer;
     }
     annots.clear();

@@ -56,10 +56,12 @@ TEST(AppearanceOps, CirclesArcsAndEllipses) {
   // A half circle of radius 2*sqrt(2) around (10, 10): from (12, 12) over the top to (8, 8).
   Out upper;
   appendUpperLeftArc(&upper.s, 10, 10, 2 * std::sqrt(2.0));
-  EXPECT_EQ(upper.text(), "12.00 12.00 m\n10.90 13.10 9.10 13.10 8.00 12.00 c\n6.90 10.90 6.90 9.10 8.00 8.00 c\nS\n");
+  EXPECT_EQ(upper.text(),
+            "12.00 12.00 m\n10.90 13.10 9.10 13.10 8.00 12.00 c\n6.90 10.90 6.90 9.10 8.00 8.00 c\nS\n");
   Out lower;
   appendLowerRightArc(&lower.s, 10, 10, 2 * std::sqrt(2.0));
-  EXPECT_EQ(lower.text(), "8.00 8.00 m\n9.10 6.90 10.90 6.90 12.00 8.00 c\n13.10 9.10 13.10 10.90 12.00 12.00 c\nS\n");
+  EXPECT_EQ(lower.text(),
+            "8.00 8.00 m\n9.10 6.90 10.90 6.90 12.00 8.00 c\n13.10 9.10 13.10 10.90 12.00 12.00 c\nS\n");
 
   Out ellipse;
   appendEllipse(&ellipse.s, true, 0, 0, 4, 2);
@@ -91,22 +93,65 @@ TEST(AppearanceOps, LineEndingsRotateScaleAndGrowTheBounds) {
     const char* text;
     AnnotBox bounds;  // grown from the box (50, 100)-(50, 100)
   } cases[] = {
-      {50, 100, 100, 100, "ClosedArrow", true, 2, "67.588 109.000 m\n52.000 100.000 l\n67.588 91.000 l\nb\n",
+      {50,
+       100,
+       100,
+       100,
+       "ClosedArrow",
+       true,
+       2,
+       "67.588 109.000 m\n52.000 100.000 l\n67.588 91.000 l\nb\n",
        {50, 91, 67.588, 109}},
-      {50, 100, 100, 100, "OpenArrow", false, 2, "67.588 109.000 m\n52.000 100.000 l\n67.588 91.000 l\nS\n",
+      {50,
+       100,
+       100,
+       100,
+       "OpenArrow",
+       false,
+       2,
+       "67.588 109.000 m\n52.000 100.000 l\n67.588 91.000 l\nS\n",
        {50, 91, 67.588, 109}},
       // The reversed arrows point the other way.
-      {50, 100, 100, 100, "RClosedArrow", false, 2, "32.412 91.000 m\n48.000 100.000 l\n32.412 109.000 l\ns\n",
+      {50,
+       100,
+       100,
+       100,
+       "RClosedArrow",
+       false,
+       2,
+       "32.412 91.000 m\n48.000 100.000 l\n32.412 109.000 l\ns\n",
        {32.412, 91, 50, 109}},
       // Upwards: the shape turns a quarter.
-      {50, 100, 50, 150, "OpenArrow", false, 1, "45.500 108.794 m\n50.000 101.000 l\n54.500 108.794 l\nS\n",
+      {50,
+       100,
+       50,
+       150,
+       "OpenArrow",
+       false,
+       1,
+       "45.500 108.794 m\n50.000 101.000 l\n54.500 108.794 l\nS\n",
        {45.5, 100, 54.5, 108.794}},
       {50, 100, 0, 0, "Square", true, 2, "44.000 94.000 12.000 12.000 re\nb\n", {44, 94, 56, 106}},
       // Width 0 counts as 1; the diamond does not turn with the segment.
-      {50, 100, 0, 0, "Diamond", false, 0,
-       "52.793 100.000 m\n50.000 102.793 l\n47.207 100.000 l\n50.000 97.207 l\ns\n", {47.2071, 97.2071, 52.7929, 102.7929}},
+      {50,
+       100,
+       0,
+       0,
+       "Diamond",
+       false,
+       0,
+       "52.793 100.000 m\n50.000 102.793 l\n47.207 100.000 l\n50.000 97.207 l\ns\n",
+       {47.2071, 97.2071, 52.7929, 102.7929}},
       {50, 100, 100, 100, "Butt", false, 1, "49.500 97.000 m\n49.500 103.000 l\nS\n", {49.5, 97, 50, 103}},
-      {50, 100, 100, 100, "Slash", false, 1, "45.500 92.206 m\n54.500 107.794 l\nS\n", {45.5, 92.2058, 54.5, 107.7942}},
+      {50,
+       100,
+       100,
+       100,
+       "Slash",
+       false,
+       1,
+       "45.500 92.206 m\n54.500 107.794 l\nS\n",
+       {45.5, 92.2058, 54.5, 107.7942}},
       {50, 100, 100, 100, "None", false, 1, "S\n", {50, 100, 50, 100}},
       {50, 100, 100, 100, "", false, 1, "", {50, 100, 50, 100}},
       {50, 100, 100, 100, nullptr, false, 1, "", {50, 100, 50, 100}},

@@ -24,75 +24,92 @@ struct PeerCase {
 };
 
 const PeerCase cases[] = {
-    {"square", "/Subtype /Square /Rect [20 20 120 80] /C [1 0 0] /IC [0 0 1] /BS << /W 3 >>", false, 0, false, 0,
-     nullptr, false},
-    {"dashed circle", "/Subtype /Circle /Rect [20 20 120 80] /C [0 0 0] /BS << /W 2 /S /D /D [4 2] >> /RD [2 2 2 2]",
-     false, 0, false, 0, nullptr, false},
-    {"line", "/Subtype /Line /Rect [0 0 1 1] /C [0 0 1] /IC [1 0 0] /L [40 60 200 140] /LE [/ClosedArrow /Diamond] "
-             "/BS << /W 2 >>",
-     false, 0, false, 0, nullptr, false},
-    {"polygon", "/Subtype /Polygon /Rect [0 0 1 1] /C [0] /IC [0.5] /Vertices [30 30 150 40 90 150]", false, 0, true,
+    {"square", "/Subtype /Square /Rect [20 20 120 80] /C [1 0 0] /IC [0 0 1] /BS << /W 3 >>", false, 0, false,
      0, nullptr, false},
-    {"polyline", "/Subtype /PolyLine /Rect [0 0 1 1] /C [0 0.5 0] /Vertices [30 30 150 40 90 150] "
-                 "/LE [/OpenArrow /Square]",
+    {"dashed circle",
+     "/Subtype /Circle /Rect [20 20 120 80] /C [0 0 0] /BS << /W 2 /S /D /D [4 2] >> /RD [2 2 2 2]", false, 0,
+     false, 0, nullptr, false},
+    {"line",
+     "/Subtype /Line /Rect [0 0 1 1] /C [0 0 1] /IC [1 0 0] /L [40 60 200 140] /LE [/ClosedArrow /Diamond] "
+     "/BS << /W 2 >>",
+     false, 0, false, 0, nullptr, false},
+    {"polygon", "/Subtype /Polygon /Rect [0 0 1 1] /C [0] /IC [0.5] /Vertices [30 30 150 40 90 150]", false,
+     0, true, 0, nullptr, false},
+    {"polyline",
+     "/Subtype /PolyLine /Rect [0 0 1 1] /C [0 0.5 0] /Vertices [30 30 150 40 90 150] "
+     "/LE [/OpenArrow /Square]",
      false, 0, true, 0, nullptr, false},
-    {"ink", "/Subtype /Ink /Rect [0 0 1 1] /C [0 0 1] /BS << /W 3 >> /InkList [[30 30 60 90 90 40 150 120] [40 140]]",
+    {"ink",
+     "/Subtype /Ink /Rect [0 0 1 1] /C [0 0 1] /BS << /W 3 >> /InkList [[30 30 60 90 90 40 150 120] [40 "
+     "140]]",
      false, 0, true, 0, nullptr, false},
-    {"link border", "/Subtype /Link /Rect [20 20 180 60] /C [0 0 1] /BS << /W 2 >>", false, 0, false, 0, nullptr,
-     false},
-    {"highlight", "/Subtype /Highlight /Rect [0 0 1 1] /C [1 0.5 0] /QuadPoints [30 80 200 80 30 50 200 50]", false, 0,
-     false, 0, nullptr, false},
-    {"underline", "/Subtype /Underline /Rect [0 0 1 1] /C [0 0 1] /QuadPoints [30 80 200 80 30 50 200 50]", false, 0,
-     false, 0, nullptr, false},
-    {"strike-out", "/Subtype /StrikeOut /Rect [0 0 1 1] /C [1 0 0] /QuadPoints [30 80 200 80 30 50 200 50]", false,
-     0, false, 0, nullptr, false},
-    {"squiggly", "/Subtype /Squiggly /Rect [0 0 1 1] /C [0 0.6 0] /QuadPoints [30 80 200 80 30 50 200 50]", false, 0,
-     false, 0, nullptr, false},
+    {"link border", "/Subtype /Link /Rect [20 20 180 60] /C [0 0 1] /BS << /W 2 >>", false, 0, false, 0,
+     nullptr, false},
+    {"highlight", "/Subtype /Highlight /Rect [0 0 1 1] /C [1 0.5 0] /QuadPoints [30 80 200 80 30 50 200 50]",
+     false, 0, false, 0, nullptr, false},
+    {"underline", "/Subtype /Underline /Rect [0 0 1 1] /C [0 0 1] /QuadPoints [30 80 200 80 30 50 200 50]",
+     false, 0, false, 0, nullptr, false},
+    {"strike-out", "/Subtype /StrikeOut /Rect [0 0 1 1] /C [1 0 0] /QuadPoints [30 80 200 80 30 50 200 50]",
+     false, 0, false, 0, nullptr, false},
+    {"squiggly", "/Subtype /Squiggly /Rect [0 0 1 1] /C [0 0.6 0] /QuadPoints [30 80 200 80 30 50 200 50]",
+     false, 0, false, 0, nullptr, false},
     {"note icon", "/Subtype /Text /Rect [40 40 76 80] /C [1 1 0] /Name /Comment", false, 0, false, 0, nullptr,
      false},
-    {"attachment icon", "/Subtype /FileAttachment /Rect [40 40 68 108] /C [0.5 0.5 1]", false, 0, false, 0, nullptr,
-     false},
-    {"turned caret", "/Subtype /Caret /Rect [40 40 100 100] /C [0 0 1] /QuadPoints [0 0 0 10 10 0 10 10]", false, 0,
-     false, 0, nullptr, false},
-    {"free text", "/Subtype /FreeText /Rect [20 20 200 100] /C [1 1 0.8] /DA (0 0 1 rg /Helv 12 Tf) "
-                  "/Contents (A short note)",
-     false, 0, false, 0, nullptr, true},
-    {"redaction mark", "/Subtype /Redact /Rect [0 0 1 1] /OC [1 0 0] /AFC [0.8 0.8 0.8] "
-                       "/QuadPoints [30 80 200 80 30 50 200 50]",
+    {"attachment icon", "/Subtype /FileAttachment /Rect [40 40 68 108] /C [0.5 0.5 1]", false, 0, false, 0,
+     nullptr, false},
+    {"turned caret", "/Subtype /Caret /Rect [40 40 100 100] /C [0 0 1] /QuadPoints [0 0 0 10 10 0 10 10]",
      false, 0, false, 0, nullptr, false},
-    {"redaction overlay", "/Subtype /Redact /Rect [30 50 200 80] /IC [0 0 0] /OverlayText (Removed) /Repeat true "
-                          "/DA (1 1 1 RG /Helv 0 Tf) /QuadPoints [30 80 200 80 30 50 200 50]",
+    {"free text",
+     "/Subtype /FreeText /Rect [20 20 200 100] /C [1 1 0.8] /DA (0 0 1 rg /Helv 12 Tf) "
+     "/Contents (A short note)",
+     false, 0, false, 0, nullptr, true},
+    {"redaction mark",
+     "/Subtype /Redact /Rect [0 0 1 1] /OC [1 0 0] /AFC [0.8 0.8 0.8] "
+     "/QuadPoints [30 80 200 80 30 50 200 50]",
+     false, 0, false, 0, nullptr, false},
+    {"redaction overlay",
+     "/Subtype /Redact /Rect [30 50 200 80] /IC [0 0 0] /OverlayText (Removed) /Repeat true "
+     "/DA (1 1 1 RG /Helv 0 Tf) /QuadPoints [30 80 200 80 30 50 200 50]",
      false, 0, false, 0, "R", true},
-    {"half opacity", "/Subtype /Square /Rect [20 20 120 80] /C [0] /IC [1 0 0] /CA 0.5", false, 0, false, 0, nullptr,
-     true},
-    {"image stamp", "/Subtype /Stamp /Rect [20 20 220 120] /TAVRO_IMAGE 10 0 R", false, 0, false, 0, nullptr, false},
-    {"image stamp turned", "/Subtype /Stamp /Rect [20 20 220 120] /TAVRO_IMAGE 10 0 R", false, 0, false, 90, nullptr,
+    {"half opacity", "/Subtype /Square /Rect [20 20 120 80] /C [0] /IC [1 0 0] /CA 0.5", false, 0, false, 0,
+     nullptr, true},
+    {"image stamp", "/Subtype /Stamp /Rect [20 20 220 120] /TAVRO_IMAGE 10 0 R", false, 0, false, 0, nullptr,
      false},
-    {"screen icon", "/Subtype /Screen /Rect [20 20 120 120] /MK << /I 11 0 R /BG [0.9 0.9 1] /BC [0] >> "
-                    "/BS << /W 2 >>",
+    {"image stamp turned", "/Subtype /Stamp /Rect [20 20 220 120] /TAVRO_IMAGE 10 0 R", false, 0, false, 90,
+     nullptr, false},
+    {"screen icon",
+     "/Subtype /Screen /Rect [20 20 120 120] /MK << /I 11 0 R /BG [0.9 0.9 1] /BC [0] >> "
+     "/BS << /W 2 >>",
      false, 0, false, 0, nullptr, false},
-    {"button caption", "/Subtype /Link /Rect [20 20 160 60] /MK << /CA (Open) /BC [0 0 1] >> /BS << /W 1 >> "
-                       "/DA (0 g /Helv 0 Tf)",
+    {"button caption",
+     "/Subtype /Link /Rect [20 20 160 60] /MK << /CA (Open) /BC [0 0 1] >> /BS << /W 1 >> "
+     "/DA (0 g /Helv 0 Tf)",
      false, 0, false, 0, nullptr, true},
-    {"text field", "/Subtype /Widget /FT /Tx /Rect [20 20 200 50] /V (Hello) /DA (/Helv 12 Tf 0 0 0.5 rg) "
-                   "/MK << /BG [1 1 0.8] /BC [0 0 1] >> /BS << /W 1 >>",
+    {"text field",
+     "/Subtype /Widget /FT /Tx /Rect [20 20 200 50] /V (Hello) /DA (/Helv 12 Tf 0 0 0.5 rg) "
+     "/MK << /BG [1 1 0.8] /BC [0 0 1] >> /BS << /W 1 >>",
      true, -1, false, 0, nullptr, true},
-    {"comb field", "/Subtype /Widget /FT /Tx /Ff 16777216 /MaxLen 6 /Rect [20 20 200 50] /V (12345) "
-                   "/DA (/Helv 12 Tf 0 g) /MK << /BC [0] >> /BS << /W 1 >>",
+    {"comb field",
+     "/Subtype /Widget /FT /Tx /Ff 16777216 /MaxLen 6 /Rect [20 20 200 50] /V (12345) "
+     "/DA (/Helv 12 Tf 0 g) /MK << /BC [0] >> /BS << /W 1 >>",
      true, -1, false, 0, nullptr, true},
-    {"inset field", "/Subtype /Widget /FT /Tx /Rect [20 20 200 50] /MK << /BC [0.5] >> /BS << /W 2 /S /I >>", true,
-     -1, false, 0, nullptr, false},
-    {"check box", "/Subtype /Widget /FT /Btn /Rect [40 40 70 70] /DA (/ZaDb 0 Tf 0 g) /MK << /BC [0] >> "
-                  "/BS << /W 1 >>",
+    {"inset field", "/Subtype /Widget /FT /Tx /Rect [20 20 200 50] /MK << /BC [0.5] >> /BS << /W 2 /S /I >>",
+     true, -1, false, 0, nullptr, false},
+    {"check box",
+     "/Subtype /Widget /FT /Btn /Rect [40 40 70 70] /DA (/ZaDb 0 Tf 0 g) /MK << /BC [0] >> "
+     "/BS << /W 1 >>",
      true, 1, false, 0, nullptr, false},
-    {"radio button", "/Subtype /Widget /FT /Btn /Ff 32768 /Rect [40 40 70 70] /DA (0 0 1 rg) /MK << /BC [0] >> "
-                     "/BS << /W 1 /S /B >>",
+    {"radio button",
+     "/Subtype /Widget /FT /Btn /Ff 32768 /Rect [40 40 70 70] /DA (0 0 1 rg) /MK << /BC [0] >> "
+     "/BS << /W 1 /S /B >>",
      true, 1, false, 0, nullptr, false},
-    {"list box", "/Subtype /Widget /FT /Ch /Opt [(One) (Two) (Three)] /V (Two) /Rect [20 20 160 100] "
-                 "/DA (/Helv 12 Tf 0 g) /MK << /BC [0] >> /BS << /W 1 >>",
+    {"list box",
+     "/Subtype /Widget /FT /Ch /Opt [(One) (Two) (Three)] /V (Two) /Rect [20 20 160 100] "
+     "/DA (/Helv 12 Tf 0 g) /MK << /BC [0] >> /BS << /W 1 >>",
      true, -1, false, 0, nullptr, true},
-    {"push button", "/Subtype /Widget /FT /Btn /Ff 65536 /Rect [20 20 140 80] /DA (/Helv 10 Tf 0 g) "
-                    "/MK << /TP 2 /I 11 0 R /CA (Play) /BG [0.8 0.8 0.8] >>",
+    {"push button",
+     "/Subtype /Widget /FT /Btn /Ff 65536 /Rect [20 20 140 80] /DA (/Helv 10 Tf 0 g) "
+     "/MK << /TP 2 /I 11 0 R /CA (Play) /BG [0.8 0.8 0.8] >>",
      true, -1, false, 0, nullptr, true},
 };
 
@@ -101,13 +118,15 @@ std::string imageObject() {
   for (int y = 0; y < 50; ++y) {
     for (int x = 0; x < 100; ++x) pixels += (char)((x + y) % 2 ? 0x20 : 0x60);
   }
-  return streamObject("/Type /XObject /Subtype /Image /Width 100 /Height 50 /ColorSpace /DeviceGray "
-                      "/BitsPerComponent 8",
-                      pixels);
+  return streamObject(
+      "/Type /XObject /Subtype /Image /Width 100 /Height 50 /ColorSpace /DeviceGray "
+      "/BitsPerComponent 8",
+      pixels);
 }
 
 std::string iconObject() {
-  return streamObject("/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "0 0 1 rg 2 2 16 16 re f 1 g 6 6 8 8 re f");
+  return streamObject("/Type /XObject /Subtype /Form /BBox [0 0 20 20]",
+                      "0 0 1 rg 2 2 16 16 re f 1 g 6 6 8 8 re f");
 }
 
 }  // namespace
@@ -142,8 +161,9 @@ TEST(AppearancePeer, GeneratedAppearancesRenderInsideTheirRectangle) {
     }
     for (const char* peer : {"mutool", "gs"}) {
       SCOPED_TRACE(peer);
-      std::string pdf = appearanceFixture(slot, (std::string(peer) == "mutool" ? host : subtype).c_str(), rect, pageW,
-                                          pageH, c.pageRotation, t.xref, t.layer.get(), fieldType.c_str());
+      std::string pdf =
+          appearanceFixture(slot, (std::string(peer) == "mutool" ? host : subtype).c_str(), rect, pageW,
+                            pageH, c.pageRotation, t.xref, t.layer.get(), fieldType.c_str());
       // KAVIRO_APPEARANCE_DIR keeps the fixtures for a look at them.
       if (const char* dir = getenv("KAVIRO_APPEARANCE_DIR")) {
         writeWholeFile(std::string(dir) + "/" + c.name + "-" + peer + ".pdf", pdf);

@@ -30,9 +30,12 @@ public:
   std::string value(const PdfObject& o, int depth = 0) {
     if (depth > 32) return "null";
     switch (o.type) {
-      case pdfBoolean: return o.getBool() ? "true" : "false";
-      case pdfInteger: return std::to_string(o.getInt());
-      case pdfReal: return number(o.getReal());
+      case pdfBoolean:
+        return o.getBool() ? "true" : "false";
+      case pdfInteger:
+        return std::to_string(o.getInt());
+      case pdfReal:
+        return number(o.getReal());
       case pdfString: {
         std::string s = "<";
         char hex[3];
@@ -42,7 +45,8 @@ public:
         }
         return s + ">";
       }
-      case pdfName: return name(o.getName());
+      case pdfName:
+        return name(o.getName());
       case pdfArray: {
         std::string s = "[";
         PdfArray* a = o.getArray();
@@ -54,8 +58,10 @@ public:
         }
         return s + "]";
       }
-      case pdfDictionary: return dict(o.getDict(), depth);
-      case pdfStream: return std::to_string(stream(o, depth)) + " 0 R";
+      case pdfDictionary:
+        return dict(o.getDict(), depth);
+      case pdfStream:
+        return std::to_string(stream(o, depth)) + " 0 R";
       case pdfRef: {
         long long key = ((long long)o.getRefNum() << 32) | (unsigned)o.getRefGen();
         auto it = refs.find(key);
@@ -78,7 +84,8 @@ public:
         target.release();
         return std::to_string(num) + " 0 R";
       }
-      default: return "null";
+      default:
+        return "null";
     }
   }
 
@@ -132,7 +139,8 @@ private:
     std::string s = "<<";
     for (int i = 0; i < d->getLength(); ++i) {
       const char* key = d->getKey(i);
-      if (skipStreamKeys && (!strcmp(key, "Length") || !strcmp(key, "Filter") || !strcmp(key, "DecodeParms"))) {
+      if (skipStreamKeys &&
+          (!strcmp(key, "Length") || !strcmp(key, "Filter") || !strcmp(key, "DecodeParms"))) {
         continue;
       }
       PdfObject item;
@@ -211,24 +219,26 @@ std::string appearancePagesFixture(const std::vector<AppearancePage>& pages, Cro
                 std::to_string(++fieldCount) + ") /P " + std::to_string(pageNum) + " 0 R";
         fields += std::to_string(annotNum) + " 0 R ";
       }
-      snprintf(buf, sizeof buf, "<< /Type /Annot /Subtype /%s /Rect [%.4f %.4f %.4f %.4f] /F 4 /AP << /N %d 0 R >>%s >>",
+      snprintf(buf, sizeof buf,
+               "<< /Type /Annot /Subtype /%s /Rect [%.4f %.4f %.4f %.4f] /F 4 /AP << /N %d 0 R >>%s >>",
                a.subtype.c_str(), a.rect[0], a.rect[1], a.rect[2], a.rect[3], ap, field.c_str());
       pdf.object(annotNum, buf);
       annots += std::to_string(annotNum) + " 0 R ";
     }
-    snprintf(buf, sizeof buf, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %g %g] /Rotate %d /Annots [", page.w,
-             page.h, page.rotate);
+    snprintf(buf, sizeof buf, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %g %g] /Rotate %d /Annots [",
+             page.w, page.h, page.rotate);
     pdf.object(pageNum, buf + annots + "] >>");
     kids += std::to_string(pageNum) + " 0 R ";
   }
-  pdf.object(1, fields.empty() ? "<< /Type /Catalog /Pages 2 0 R >>"
-                               : "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + fields + "] >> >>");
+  pdf.object(1, fields.empty()
+                    ? "<< /Type /Catalog /Pages 2 0 R >>"
+                    : "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + fields + "] >> >>");
   pdf.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
   return pdf.finishClassic("/Root 1 0 R");
 }
 
-std::string appearanceFixture(const PdfObject& appearance, const char* subtype, const double rect[4], double w,
-                              double h, int rotate, CrossRefTable* source, FakeUpdateLayer* layer,
+std::string appearanceFixture(const PdfObject& appearance, const char* subtype, const double rect[4],
+                              double w, double h, int rotate, CrossRefTable* source, FakeUpdateLayer* layer,
                               const char* fieldType) {
   AppearancePage page{w, h, rotate, {}};
   page.annots.push_back({&appearance, subtype, {rect[0], rect[1], rect[2], rect[3]}, fieldType});
@@ -244,8 +254,8 @@ InkBox peerInkBox(const std::string& pdf, const std::string& peer, int dpi) {
   if (peer == "mutool") {
     command = "mutool draw -r " + r + " -c gray -F pgm -o " + shellQuote(out) + " " + shellQuote(in) + " 1";
   } else {
-    command = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pgmraw -r" + r + " -sOutputFile=" + shellQuote(out) + " " +
-              shellQuote(in);
+    command = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pgmraw -r" + r + " -sOutputFile=" + shellQuote(out) +
+              " " + shellQuote(in);
   }
   std::string said;
   int status = runCommandStatus(command + " 2>" + shellQuote(err) + " 1>&2", nullptr);

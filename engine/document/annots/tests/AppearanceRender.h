@@ -10,18 +10,18 @@ class FakeUpdateLayer;
 class PdfObject;
 
 struct InkBox {
-  bool ran = false;   // the peer ran and its picture was read
-  bool inked = false; // some pixel is darker than the paper
+  bool ran = false;                    // the peer ran and its picture was read
+  bool inked = false;                  // some pixel is darker than the paper
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // inked pixels, inclusive, top-down
-  std::string messages;  // what the peer said on its error output, environment notes left out
+  std::string messages;                // what the peer said on its error output, environment notes left out
 };
 
 // A one-page PDF (page size w x h points, Rotate rotate) with one annotation of the subtype
 // whose Rect is rect and whose normal appearance is the stream. References inside the stream's
 // resources are copied from source, writer-held objects from layer. A widget becomes a field
 // of type fieldType in the AcroForm, as the peers draw only those.
-std::string appearanceFixture(const PdfObject& appearance, const char* subtype, const double rect[4], double w,
-                              double h, int rotate, CrossRefTable* source, FakeUpdateLayer* layer,
+std::string appearanceFixture(const PdfObject& appearance, const char* subtype, const double rect[4],
+                              double w, double h, int rotate, CrossRefTable* source, FakeUpdateLayer* layer,
                               const char* fieldType = "Tx");
 
 // Several generated appearances on several pages, for the corpus check.

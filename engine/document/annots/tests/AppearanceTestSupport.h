@@ -35,7 +35,8 @@ public:
     bool secondPage = !extra.empty() && extra[0].rfind("<< /Type /Page ", 0) == 0;
     pdf.object(2, secondPage ? "<< /Type /Pages /Kids [3 0 R 10 0 R] /Count 2 >>"
                              : "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] " + pageExtra + " /Annots [4 0 R] >>");
+    pdf.object(3,
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] " + pageExtra + " /Annots [4 0 R] >>");
     pdf.object(4, annotText);
     for (size_t i = 0; i < extra.size(); ++i) pdf.object(10 + (int)i, extra[i]);
     file.reset(new TempFile(pdf.finishClassic("/Root 1 0 R")));
@@ -61,8 +62,10 @@ public:
     return layer.get();
   }
 
-  void generate(bool fitBounds = false, int pageRotation = 0, const char* key = nullptr, bool withLayer = false) {
-    annot->generateAppearance(dict(), acroForm(), fitBounds, withLayer ? updateLayer() : nullptr, pageRotation, key);
+  void generate(bool fitBounds = false, int pageRotation = 0, const char* key = nullptr,
+                bool withLayer = false) {
+    annot->generateAppearance(dict(), acroForm(), fitBounds, withLayer ? updateLayer() : nullptr,
+                              pageRotation, key);
   }
   void generateField(int state = -1, bool withLayer = false) {
     annot->generateFieldAppearance(dict(), dict(), acroForm(), withLayer ? updateLayer() : nullptr, state);
@@ -98,4 +101,6 @@ public:
 };
 
 // Whether text contains piece.
-inline bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+inline bool has(const std::string& text, const std::string& piece) {
+  return text.find(piece) != std::string::npos;
+}

@@ -50,7 +50,8 @@ TEST(MarkupAppearance, IconsAndCarets) {
   const char* caret = findAnnotIcon("Caret")->drawing;
   AnnotUnderTest plain(annot("Caret", "/Rect [0 0 20 20] /C [1 0 0]"));
   plain.generate();
-  EXPECT_EQ(plain.content(), std::string("q 1 0 0 1 1.0000 1.0000 cm\n1.000 0.000 0.000 rg\n") + caret + " Q\n");
+  EXPECT_EQ(plain.content(),
+            std::string("q 1 0 0 1 1.0000 1.0000 cm\n1.000 0.000 0.000 rg\n") + caret + " Q\n");
   EXPECT_EQ(plain.formEntry("BBox"), "[0 0 14.73 12]");
   // A quadrilateral whose lower edge runs straight up turns it a quarter.
   AnnotUnderTest up(annot("Caret", "/Rect [0 0 20 20] /QuadPoints [0 0 0 10 10 0 10 10]"));
@@ -95,7 +96,8 @@ TEST(MarkupAppearance, OpacityAndCompression) {
   wrapped.annot->appearance.getStream()->getDictionary()->lookup("Resources", &inner);
   std::string resources = objectText(&inner);
   inner.release();
-  EXPECT_TRUE(has(resources, "/ExtGState <</R0 <</Type /ExtGState /CA 0.5 /ca 0.5>>>> /XObject <</MWFOForm "));
+  EXPECT_TRUE(
+      has(resources, "/ExtGState <</R0 <</Type /ExtGState /CA 0.5 /ca 0.5>>>> /XObject <</MWFOForm "));
   ASSERT_EQ(wrapped.layer->streams.size(), 2u);
   EXPECT_TRUE(has(wrapped.layer->streams[0].data, "re\ns\n"));
   EXPECT_EQ(wrapped.formEntry("BBox"), "[0 0 50 50]");
@@ -128,10 +130,12 @@ TEST(MarkupAppearance, ShapesLinesAndInk) {
       {"Square", "/Rect [0 0 100 50] /C [1 0 0] /RD [5 5 5 5]",
        "1.00 w\n1.000 0.000 0.000 RG\n5.500 5.500 89.000 39.000 re\ns\n", ""},
       {"RectScrap", "/Rect [0 0 100 50] /IC [0.5]", "0.500 g\n0.500 0.500 99.000 49.000 re\nf\n", ""},
-      {"Square", "/Rect [0 0 100 50] /IC [0 1 0]", "0.000 1.000 0.000 rg\n0.500 0.500 99.000 49.000 re\nf\n", ""},
+      {"Square", "/Rect [0 0 100 50] /IC [0 1 0]", "0.000 1.000 0.000 rg\n0.500 0.500 99.000 49.000 re\nf\n",
+       ""},
       {"Square", "/Rect [0 0 100 50]", "", ""},
       {"Circle", "/Rect [0 0 100 50] /C [0 0 1] /IC [1 1 0] /BS << /W 0 >>",
-       "1.000 1.000 0.000 rg\n1.00 w\n0.000 0.000 1.000 RG\n99.50 25.00 m\n99.50 38.53 77.34 49.50 50.00 49.50 c\n"
+       "1.000 1.000 0.000 rg\n1.00 w\n0.000 0.000 1.000 RG\n99.50 25.00 m\n99.50 38.53 77.34 49.50 50.00 "
+       "49.50 c\n"
        "22.66 49.50 0.50 38.53 0.50 25.00 c\n0.50 11.47 22.66 0.50 50.00 0.50 c\n"
        "77.34 0.50 99.50 11.47 99.50 25.00 c\nb\n",
        ""},
@@ -139,7 +143,8 @@ TEST(MarkupAppearance, ShapesLinesAndInk) {
       {"Line", "/Rect [0 0 1 1] /C [0] /BS << /W 2 >> /L [100 100 50 100] /LE [/Circle /Circle]",
        "2.00 w\n0.000 0.000 0.000 RG\n100.000 100.000 m\n50.000 100.000 l\nS\n106.00 100.00 m\n"
        "106.00 103.31 103.31 106.00 100.00 106.00 c\n96.69 106.00 94.00 103.31 94.00 100.00 c\n"
-       "94.00 96.69 96.69 94.00 100.00 94.00 c\n103.31 94.00 106.00 96.69 106.00 100.00 c\ns\n56.00 100.00 m\n"
+       "94.00 96.69 96.69 94.00 100.00 94.00 c\n103.31 94.00 106.00 96.69 106.00 100.00 c\ns\n56.00 100.00 "
+       "m\n"
        "56.00 103.31 53.31 106.00 50.00 106.00 c\n46.69 106.00 44.00 103.31 44.00 100.00 c\n"
        "44.00 96.69 46.69 94.00 50.00 94.00 c\n53.31 94.00 56.00 96.69 56.00 100.00 c\ns\n",
        "[42 92 108 108]"},
@@ -156,7 +161,8 @@ TEST(MarkupAppearance, ShapesLinesAndInk) {
       {"Line", "/Rect [0 0 1 1] /L [10 20 50 80]", "", ""},
       // Polygons and polylines cut at the first point that is not two numbers.
       {"Polygon", "/Rect [0 0 1 1] /C [0] /IC [1] /Vertices [0 0 10 0 10 10 (x) 5]",
-       "1.000 g\n1.00 w\n0.000 0.000 0.000 RG\n0.000 0.000 m\n10.000 0.000 l\n10.000 10.000 l\nb\n", "[0 0 10 10]"},
+       "1.000 g\n1.00 w\n0.000 0.000 0.000 RG\n0.000 0.000 m\n10.000 0.000 l\n10.000 10.000 l\nb\n",
+       "[0 0 10 10]"},
       {"Polygon", "/Rect [0 0 1 1] /IC [1] /Vertices [0 0 10 0 10 10]",
        "1.000 g\n0.000 0.000 m\n10.000 0.000 l\n10.000 10.000 l\nf\n", "[0 0 10 10]"},
       {"PolyLine", "/Rect [0 0 1 1] /IC [1] /Vertices [0 0 10 0 10 10]", "1.000 g\n", ""},
@@ -166,14 +172,18 @@ TEST(MarkupAppearance, ShapesLinesAndInk) {
        "[-0.5 -3 10 10]"},
       // Ink: midpoint curves with the recorded points as controls, one decimal.
       {"Ink", "/Rect [0 0 1 1] /InkList [[0 0 10 10 20 0] [5 5] [1 2 3 4] 7]",
-       "1.00 w\n0.000 0.000 0.000 RG\n1 j 1 J 0.0 0.0 m\n0.0 0.0 1.7 1.7 5.0 5.0 c\n8.3 8.3 11.7 8.3 15.0 5.0 c\n"
+       "1.00 w\n0.000 0.000 0.000 RG\n1 j 1 J 0.0 0.0 m\n0.0 0.0 1.7 1.7 5.0 5.0 c\n8.3 8.3 11.7 8.3 15.0 "
+       "5.0 c\n"
        "20.0 0.0 l\n5.0 5.0 m\n5.0 5.0 l\n1.0 2.0 m\n3.0 4.0 l\nS\n",
        ""},
       {"Link", "/Rect [10 10 110 30] /BS << /W 1 /S /U >>",
-       "q 1 0 0 1 -10.0000 -10.0000 cm\n1.00 w\n0.000 0.000 0.000 RG\n0 J\n10.000 10.500 m 110.000 10.500 l\nS\n Q\n",
+       "q 1 0 0 1 -10.0000 -10.0000 cm\n1.00 w\n0.000 0.000 0.000 RG\n0 J\n10.000 10.500 m 110.000 10.500 "
+       "l\nS\n Q\n",
        ""},
       {"Link", "/Rect [0 0 100 20] /C [0 0 1] /BS << /W 2 >> /QuadPoints [0 20 100 20 0 0 100 0 5]",
-       "2.00 w\n0.000 0.000 1.000 RG\n0 J\n0.000 20.000 m 100.000 20.000 l\n0.000 0.000 l 100.000 0.000 l\ns\n", ""},
+       "2.00 w\n0.000 0.000 1.000 RG\n0 J\n0.000 20.000 m 100.000 20.000 l\n0.000 0.000 l 100.000 0.000 "
+       "l\ns\n",
+       ""},
       {"Link", "/Rect [0 0 100 20] /Border [0 0 0]", "", ""},
   };
   for (const Case& c : cases) {
@@ -191,7 +201,8 @@ TEST(MarkupAppearance, ShapesLinesAndInk) {
     EXPECT_EQ(content, c.content);
     EXPECT_EQ(t.entry("Rect"), *c.rect ? c.rect : before);
   }
-  AnnotUnderTest both(annot("Line", "/Rect [0 0 1 1] /C [0] /BS << /W 2 >> /L [50 100 100 100] /LE [/Circle /Circle]"));
+  AnnotUnderTest both(
+      annot("Line", "/Rect [0 0 1 1] /C [0] /BS << /W 2 >> /L [50 100 100 100] /LE [/Circle /Circle]"));
   both.generate();
   EXPECT_TRUE(has(both.content(), "52.000 100.000 m\n98.000 100.000 l\nS\n"));
   // With fitBounds, ink and vertices take their points' box grown by twice the width.
@@ -205,7 +216,8 @@ TEST(MarkupAppearance, ShapesLinesAndInk) {
 
 TEST(MarkupAppearance, TextMarkups) {
   const char* quad20 = "/QuadPoints [0 20 100 20 0 0 100 0]";
-  AnnotUnderTest highlight(annot("Highlight", "/Rect [0 0 1 1] /C [1 1 0] /QuadPoints [10 30 110 30 10 10 110 10]"));
+  AnnotUnderTest highlight(
+      annot("Highlight", "/Rect [0 0 1 1] /C [1 1 0] /QuadPoints [10 30 110 30 10 10 110 10]"));
   highlight.generate();
   EXPECT_EQ(highlight.content(),
             "q 1 0 0 1 -5.2860 -10.0000 cm\n/R1 gs\n1.000 1.000 0.000 rg\n10.000 30.000 m\n"
@@ -215,8 +227,9 @@ TEST(MarkupAppearance, TextMarkups) {
   EXPECT_EQ(highlight.formEntry("Resources"),
             "<</ExtGState <</R1 <</AIS false /BM /Multiply /Type /ExtGState>>>> /ProcSet [/PDF]>>");
 
-  AnnotUnderTest toggle(annot("Highlight", "/Rect [0 0 1 1] /C [1 1 0] /QuadPoints [10 30 110 30 10 10 110 10] "
-                                           "/TAVRO_TOGGLELAYER.ACTION /Show"));
+  AnnotUnderTest toggle(annot("Highlight",
+                              "/Rect [0 0 1 1] /C [1 1 0] /QuadPoints [10 30 110 30 10 10 110 10] "
+                              "/TAVRO_TOGGLELAYER.ACTION /Show"));
   toggle.generate();
   EXPECT_EQ(toggle.content(),
             "q 1 0 0 1 -10.0000 -10.0000 cm\n1.000 1.000 0.000 rg\n10.000 30.000 m\n10.000 10.000 l\n"
@@ -252,7 +265,8 @@ TEST(MarkupAppearance, TextMarkups) {
   EXPECT_LE(count(thin.content(), " l\n"), 20002);
 
   // A quadrilateral with a non-number ends the drawing; those before it still count.
-  AnnotUnderTest cut(annot("Underline", "/Rect [0 0 1 1] /QuadPoints [0 20 100 20 0 0 100 0 0 40 (x) 40 0 30 100 30]"));
+  AnnotUnderTest cut(
+      annot("Underline", "/Rect [0 0 1 1] /QuadPoints [0 20 100 20 0 0 100 0 0 40 (x) 40 0 30 100 30]"));
   cut.generate();
   EXPECT_EQ(count(cut.content(), "S\n"), 1);
   EXPECT_EQ(cut.entry("Rect"), "[0 0 100 20]");

@@ -70,8 +70,9 @@ TEST(FreeTextAppearance, ColoursStyleRotationAndGrowth) {
   EXPECT_EQ(down.layer->fake()->calls[0].y1, 48);
 
   // A typewriter with fitBounds lays lines out to the crop box and widens to its longest line.
-  AnnotUnderTest typed(annot("FreeText", "/Rect [10 10 60 40] /Contents (Hello world) /IT /FreeTextTypewriter "
-                                         "/DA (/Helv 12 Tf)"),
+  AnnotUnderTest typed(annot("FreeText",
+                             "/Rect [10 10 60 40] /Contents (Hello world) /IT /FreeTextTypewriter "
+                             "/DA (/Helv 12 Tf)"),
                        {}, "", "/CropBox [0 0 250 300]");
   typed.generate(true, 0, nullptr, true);
   EXPECT_EQ(typed.layer->fake()->calls[0].x1, 250);
@@ -88,20 +89,24 @@ TEST(FreeTextAppearance, ColoursStyleRotationAndGrowth) {
   // Without Contents or a typesetter the box is still drawn, with no font.
   AnnotUnderTest bare(annot("FreeText", "/Rect [0 0 100 50] /C [1 1 0]"));
   bare.generate(false, 0, nullptr, true);
-  EXPECT_EQ(bare.content(), "q\n0.000 0.000 0.000 rg\n0.000 0.000 0.000 RG\n1.00 w\n0.500 0.500 99.000 49.000 re b\nQ\n");
+  EXPECT_EQ(bare.content(),
+            "q\n0.000 0.000 0.000 rg\n0.000 0.000 0.000 RG\n1.00 w\n0.500 0.500 99.000 49.000 re b\nQ\n");
   EXPECT_FALSE(has(bare.formEntry("Resources"), "/Font"));
 }
 
 TEST(RedactAppearance, NormalAndOverlayLooks) {
-  AnnotUnderTest marked(annot("Redact", "/Rect [0 0 1 1] /OC [1 0 0] /QuadPoints [10 30 110 30 10 10 110 10]"));
+  AnnotUnderTest marked(
+      annot("Redact", "/Rect [0 0 1 1] /OC [1 0 0] /QuadPoints [10 30 110 30 10 10 110 10]"));
   marked.generate();
-  EXPECT_EQ(marked.content(),
-            "q 1 0 0 1 -10.0000 -10.0000 cm\n1.000 0.000 0.000 RG\n2 J 1.50 w\n10.000 30.000 m\n10.000 10.000 l\n"
-            "110.000 10.000 l\n110.000 30.000 l\ns\n Q\n");
+  EXPECT_EQ(
+      marked.content(),
+      "q 1 0 0 1 -10.0000 -10.0000 cm\n1.000 0.000 0.000 RG\n2 J 1.50 w\n10.000 30.000 m\n10.000 10.000 l\n"
+      "110.000 10.000 l\n110.000 30.000 l\ns\n Q\n");
   EXPECT_EQ(marked.entry("Rect"), "[10 10 110 30]");
   AnnotUnderTest area(annot("Redact", "/Rect [0 0 100 20] /AFC [0 0 1] /OC [1 0 0]"));
   area.generate();
-  EXPECT_EQ(area.content(), "0.000 0.000 1.000 rg\n1.000 0.000 0.000 RG\n2 J 1.50 w\n0.750 0.750 98.500 18.500 re\nb\n");
+  EXPECT_EQ(area.content(),
+            "0.000 0.000 1.000 rg\n1.000 0.000 0.000 RG\n2 J 1.50 w\n0.750 0.750 98.500 18.500 re\nb\n");
   AnnotUnderTest empty(annot("Redact", "/Rect [0 0 100 20]"));
   empty.generate();
   EXPECT_EQ(empty.content(), "0.000 0.000 100.000 20.000 re\n");
@@ -109,7 +114,8 @@ TEST(RedactAppearance, NormalAndOverlayLooks) {
   // The overlay is opaque and white without IC, and keeps the rectangle.
   AnnotUnderTest overlay(annot("Redact", "/Rect [0 0 100 20] /CA 0.5 /QuadPoints [0 20 50 20 0 0 50 0]"));
   overlay.generate(false, 0, "R");
-  EXPECT_EQ(overlay.content(), "1 1 1 rg\n0.000 20.000 m\n0.000 0.000 l\n50.000 0.000 l\n50.000 20.000 l\nf\n");
+  EXPECT_EQ(overlay.content(),
+            "1 1 1 rg\n0.000 20.000 m\n0.000 0.000 l\n50.000 0.000 l\n50.000 20.000 l\nf\n");
   EXPECT_EQ(overlay.formEntry("Resources"), "<</ProcSet [/PDF]>>");
   EXPECT_EQ(overlay.entry("Rect"), "[0 0 100 20]");
 }
@@ -130,8 +136,9 @@ TEST(RedactAppearance, OverlayTextRepeatsToFillBounded) {
   EXPECT_TRUE(has(repeated.formEntry("Resources"), "/Font <</Helv "));
 
   // Without Repeat the text is drawn once; a size of 0 is fitted to the box's height.
-  AnnotUnderTest fitted(annot("Redact", "/Rect [0 0 100 30] /OverlayText (X) /DA (/Helv 0 Tf) "
-                                        "/QuadPoints [0 30 100 30 0 0 100 0]"));
+  AnnotUnderTest fitted(annot("Redact",
+                              "/Rect [0 0 100 30] /OverlayText (X) /DA (/Helv 0 Tf) "
+                              "/QuadPoints [0 30 100 30 0 0 100 0]"));
   fitted.generate(false, 0, "R", true);
   ASSERT_EQ(fitted.layer->fake()->calls.size(), 1u);
   EXPECT_EQ(fitted.layer->fake()->calls[0].fontSize, 30);
@@ -152,9 +159,10 @@ TEST(RedactAppearance, OverlayTextRepeatsToFillBounded) {
 }
 
 TEST(StampAppearance, ImageFittedAndTurnedWithThePage) {
-  std::string image = streamObject("/Type /XObject /Subtype /Image /Width 200 /Height 100 /ColorSpace /DeviceGray "
-                                   "/BitsPerComponent 8",
-                                   std::string(20000, '\x80'));
+  std::string image = streamObject(
+      "/Type /XObject /Subtype /Image /Width 200 /Height 100 /ColorSpace /DeviceGray "
+      "/BitsPerComponent 8",
+      std::string(20000, '\x80'));
   struct Case {
     int pageRotation;
     const char* rect;
@@ -204,7 +212,8 @@ TEST(StampAppearance, ButtonStyleIconCaptionAndBorder) {
        "q 1 0 0 1 0.0000 0.0000 cm\nq 0.0000 5.0000 -5.0000 0.0000 100.0000 25.0000 cm /FRM Do Q\nQ\n"},
       // Background, border and the inset frame.
       {"Link", "/MK << /BG [1 1 0] /BC [0] >> /BS << /W 2 >>",
-       "1.000 1.000 0.000 rg\n0.000 0.000 100.0000 100.0000 re f\nq 1 0 0 1 1.0000 1.0000 cm\nQ\n2.00 w\n0.000 G\n"
+       "1.000 1.000 0.000 rg\n0.000 0.000 100.0000 100.0000 re f\nq 1 0 0 1 1.0000 1.0000 cm\nQ\n2.00 "
+       "w\n0.000 G\n"
        "1.000 1.000 98.000 98.000 re\ns\n"},
       // A border width without a border colour: no border and no inset.
       {"Link", "/MK << >> /BS << /W 2 >>", "q 1 0 0 1 0.0000 0.0000 cm\nQ\n"},
@@ -229,8 +238,8 @@ TEST(StampAppearance, ButtonStyleIconCaptionAndBorder) {
   EXPECT_EQ(calls[0].fontName, "Helv");
   EXPECT_TRUE(has(go.formEntry("Resources"), "/ProcSet [/PDF /Text]"));
   // Caption to the right of the icon: the icon keeps the left half's width it needs.
-  AnnotUnderTest beside(annot("Screen", "/Rect [0 0 100 40] /MK << /I 10 0 R /TP 4 /CA (Play) >> /DA (/Helv 8 Tf)"),
-                        {icon});
+  AnnotUnderTest beside(
+      annot("Screen", "/Rect [0 0 100 40] /MK << /I 10 0 R /TP 4 /CA (Play) >> /DA (/Helv 8 Tf)"), {icon});
   beside.generate(false, 0, nullptr, true);
   EXPECT_TRUE(has(beside.content(), "q 2.0000 0 0 2.0000 0.0000 0.0000 cm /FRM Do Q\n"));
   EXPECT_EQ(beside.layer->fake()->calls[0].x0, 20);

@@ -44,8 +44,8 @@ TEST(DefaultAppearance, ReadsSizeNameAndColoursInEveryOperatorForm) {
       // Without rg, the RG operands stand for the fill as well.
       {"/Helv 12 Tf 1 0 0 RG", 12, "Helv", true, 1, 0, 0, true, 1, 0, 0, "/Helv 12 Tf 1 0 0 RG "},
       // The last of each operator wins (only its size is made whole); k and K are not known.
-      {"0 0 0 1 k 1 0 0 rg 0 1 0 rg /F1 8.4 Tf /ZaDb 7.2 Tf 0 0 1 RG", 7, "ZaDb", true, 0, 1, 0, true, 0, 0, 1,
-       "0 0 0 1 k 1 0 0 rg 0 1 0 rg /F1 8.4 Tf /ZaDb 7 Tf 0 0 1 RG "},
+      {"0 0 0 1 k 1 0 0 rg 0 1 0 rg /F1 8.4 Tf /ZaDb 7.2 Tf 0 0 1 RG", 7, "ZaDb", true, 0, 1, 0, true, 0, 0,
+       1, "0 0 0 1 k 1 0 0 rg 0 1 0 rg /F1 8.4 Tf /ZaDb 7 Tf 0 0 1 RG "},
       // The font name is the token without its first character, whatever it is.
       {"Helv 12 Tf", 12, "elv", false, 0, 0, 0, false, 0, 0, 0, "Helv 12 Tf "},
       // Malformed operands read as 0; a token is everything up to white space.
@@ -92,8 +92,10 @@ TEST(DefaultAppearance, SettersRewriteInPlaceOrAppend) {
       {"0 0 1 rg /Helv 9 Tf", [](DefaultAppearance* a) { a->setFillColor(0.25, 1, 0); },
        "0.250 1 0 rg /Helv 9 Tf "},
       // The RG operands stand for the fill, so the fill setter rewrites them.
-      {"/Helv 12 Tf 1 0 0 RG", [](DefaultAppearance* a) { a->setFillColor(0, 0, 1); }, "/Helv 12 Tf 0 0 1 RG "},
-      {"/Helv 12 Tf 0 g", [](DefaultAppearance* a) { a->setStrokeColor(1, 0, 0); }, "/Helv 12 Tf 0 g 1 0 0 RG "},
+      {"/Helv 12 Tf 1 0 0 RG", [](DefaultAppearance* a) { a->setFillColor(0, 0, 1); },
+       "/Helv 12 Tf 0 0 1 RG "},
+      {"/Helv 12 Tf 0 g", [](DefaultAppearance* a) { a->setStrokeColor(1, 0, 0); },
+       "/Helv 12 Tf 0 g 1 0 0 RG "},
       // An invalid colour is written as it is (the free-text editor relies on that).
       {"", [](DefaultAppearance* a) { a->setFillColor(-1, 0, 0); }, "-1.000 0 0 rg "},
       {"0 g", [](DefaultAppearance* a) { a->setFontName("Cour"); }, "0 g /Cour 10 Tf "},

@@ -97,8 +97,8 @@ TEST(DefaultStyle, SettersReplaceInPlaceOrAdd) {
   s->setFontSize(12);
   s->setTextAlign(7);
   s->setFontFamily("Arial");
-  EXPECT_EQ(written(s.get()),
-            (std::set<std::string>{"color:#FF8000", "font-size:12.0pt", "text-align:left", "font-family:Arial"}));
+  EXPECT_EQ(written(s.get()), (std::set<std::string>{"color:#FF8000", "font-size:12.0pt", "text-align:left",
+                                                     "font-family:Arial"}));
   EXPECT_EQ(s->properties.getCount(), 4);
   s->setTextAlign(1);
   EXPECT_EQ(s->getTextAlign(), 1);

@@ -13,7 +13,9 @@ const char* circle95 =
     "19.50 10.00 m\n19.50 15.25 15.25 19.50 10.00 19.50 c\n4.75 19.50 0.50 15.25 0.50 10.00 c\n"
     "0.50 4.75 4.75 0.50 10.00 0.50 c\n15.25 0.50 19.50 4.75 19.50 10.00 c\ns\n";
 
-std::string widget(const std::string& entries) { return "<< /Type /Annot /Subtype /Widget " + entries + " >>"; }
+std::string widget(const std::string& entries) {
+  return "<< /Type /Annot /Subtype /Widget " + entries + " >>";
+}
 
 }  // namespace
 
@@ -42,13 +44,16 @@ TEST(FieldAppearance, FramesOfEveryBorderStyle) {
       // Inset without BC: black darkened on the top left, lightened on the bottom right (the
       // width set after construction, which gives a widget without a colour none).
       {"/FT /Tx /Rect [0 0 100 20] /MK << >> /BS << /W 1 /S /I >> /Width1 true",
-       "%\n0.000 0.000 0.000 rg\n0 0 m\n0 20.00 l\n100.00 20.00 l\n99.00 19.00 l\n1.00 19.00 l\n1.00 1.00 l\nf\n"
-       "0.500 0.500 0.500 rg\n0 0 m\n100.00 0 l\n100.00 20.00 l\n99.00 19.00 l\n99.00 1.00 l\n1.00 1.00 l\nf\n"
+       "%\n0.000 0.000 0.000 rg\n0 0 m\n0 20.00 l\n100.00 20.00 l\n99.00 19.00 l\n1.00 19.00 l\n1.00 1.00 "
+       "l\nf\n"
+       "0.500 0.500 0.500 rg\n0 0 m\n100.00 0 l\n100.00 20.00 l\n99.00 19.00 l\n99.00 1.00 l\n1.00 1.00 "
+       "l\nf\n"
        "1.00 1.00 98.00 18.00 re W n\n"},
       {"/FT /Tx /Rect [0 0 100 20] /MK << /BC [1] >> /BS << /W 2 /S /U >>",
        "%\n2.00 w\n1.000 G\n0 0 m 100.00 0 l s\n2.00 2.00 96.00 16.00 re W n\n"},
       {"/FT /Tx /Rect [0 0 100 20] /MK << /BC [0 0 0] >> /BS << /W 1 /S /D /D [2 1] >>",
-       "%\n[ 2.00 1.00] 0 d\n1.00 w\n0.000 0.000 0.000 RG\n0.50 0.50 99.00 19.00 re s\n1.00 1.00 98.00 18.00 re W n\n"},
+       "%\n[ 2.00 1.00] 0 d\n1.00 w\n0.000 0.000 0.000 RG\n0.50 0.50 99.00 19.00 re s\n1.00 1.00 98.00 18.00 "
+       "re W n\n"},
       // A radio button without a caption gets a round border.
       {"/FT /Btn /Ff 32768 /Rect [0 0 20 20] /MK << /BC [0 0 0] >> /BS << /W 1 >>",
        "%\n1.00 w\n0.000 0.000 0.000 RG\n"},
@@ -73,7 +78,8 @@ TEST(FieldAppearance, FramesOfEveryBorderStyle) {
   AnnotUnderTest radio(widget("/FT /Btn /Ff 32768 /Rect [0 0 20 20] /MK << /BC [0 0 0] >> /BS << /W 1 >>"));
   radio.generateField();
   EXPECT_EQ(radio.content(), std::string("%\n1.00 w\n0.000 0.000 0.000 RG\n") + circle95);
-  AnnotUnderTest bevel(widget("/FT /Btn /Ff 32768 /Rect [0 0 20 20] /MK << /BC [0 0 1] >> /BS << /W 2 /S /B >>"));
+  AnnotUnderTest bevel(
+      widget("/FT /Btn /Ff 32768 /Rect [0 0 20 20] /MK << /BC [0 0 1] >> /BS << /W 2 /S /B >>"));
   bevel.generateField();
   EXPECT_TRUE(has(bevel.content(), "s\n0.500 0.500 1.000 RG\n"));  // lightened upper left
   EXPECT_TRUE(has(bevel.content(), "S\n0.000 0.000 0.500 RG\n"));  // darkened lower right
@@ -84,9 +90,10 @@ TEST(FieldAppearance, StreamDictionaryAndSlots) {
   t.generateField(-1, true);
   EXPECT_EQ(t.formEntry("Subtype"), "/Form");
   EXPECT_EQ(t.formEntry("BBox"), "[0 0 100 20]");
-  EXPECT_EQ(t.formEntry("Resources"),
-            "<</Font <</Helv <</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding>>>> "
-            "/ProcSet [/PDF /Text]>>");
+  EXPECT_EQ(
+      t.formEntry("Resources"),
+      "<</Font <</Helv <</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding>>>> "
+      "/ProcSet [/PDF /Text]>>");
   EXPECT_EQ(t.formEntry("Filter"), "/FlateDecode");  // longer than 10 bytes
   EXPECT_TRUE(t.layer->streams.back().compressed);
   EXPECT_EQ(t.annot->generatedContent, nullptr);
@@ -117,8 +124,9 @@ TEST(FieldAppearance, StreamDictionaryAndSlots) {
 TEST(FieldAppearance, UnknownFieldTypeGetsNoAppearanceAndOneMessage) {
   for (const char* type : {"/FT /Foo", "", "/FT 3"}) {
     SCOPED_TRACE(type);
-    AnnotUnderTest t(widget(std::string(type) + " /Rect [0 0 10 10] /AP << /N 10 0 R >> /MK << /BG [1 0 0] >>"),
-                     {streamObject("/Subtype /Form /BBox [0 0 10 10]", "0 g")});
+    AnnotUnderTest t(
+        widget(std::string(type) + " /Rect [0 0 10 10] /AP << /N 10 0 R >> /MK << /BG [1 0 0] >>"),
+        {streamObject("/Subtype /Form /BBox [0 0 10 10]", "0 g")});
     ErrorCapture errors;
     t.generateField();
     EXPECT_EQ(errors.count("Unknown field type"), 1);
@@ -144,8 +152,16 @@ TEST(FieldAppearance, TextValuesPasswordsCombsAndChoices) {
       {"/FT /Tx /Ff 16777216 /MaxLen 4 /V (abcdef) /DA (/Helv 9 Tf)", L"abcd", 0x8000124, 4, {0, 1, 100, 19}},
       {"/FT /Tx /Ff 4096 /V (one\\ntwo) /Q 1", L"one\ntwo", 0x4000101, 0, {1, 1, 99, 19}},
       {"/FT /Tx /DV (default)", L"default", 0x4000124, 0, {1, 1, 99, 19}},
-      {"/FT /Ch /Ff 131072 /V (b) /Opt [[(a) (Apple)] [(b) (Banana)]]", L"Banana", 0x4000124, 0, {1, 1, 99, 19}},
-      {"/FT /Ch /Ff 131072 /V (a) /I [1] /Opt [(First) [(x) (Second)]]", L"Second", 0x4000124, 0, {1, 1, 99, 19}},
+      {"/FT /Ch /Ff 131072 /V (b) /Opt [[(a) (Apple)] [(b) (Banana)]]",
+       L"Banana",
+       0x4000124,
+       0,
+       {1, 1, 99, 19}},
+      {"/FT /Ch /Ff 131072 /V (a) /I [1] /Opt [(First) [(x) (Second)]]",
+       L"Second",
+       0x4000124,
+       0,
+       {1, 1, 99, 19}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entries);
@@ -182,13 +198,16 @@ TEST(FieldAppearance, ListBoxes) {
     const char* highlight;
   } cases[] = {
       // Text in the highlight's own colour gets a gray highlight.
-      {"/DA (0.6 0.757 0.855 rg /Helv 10 Tf) /V (b)", "q\n0.5 g\n2.00 36.00 96.00 11.00 re f\n0.600 0.757 0.855 rg\n"},
-      {"/DA (0 g /Helv 10 Tf) /I [1]", "q\n0.600 0.757 0.855 rg\n2.00 36.00 96.00 11.00 re f\n0.000 0.000 0.000 rg\n"},
+      {"/DA (0.6 0.757 0.855 rg /Helv 10 Tf) /V (b)",
+       "q\n0.5 g\n2.00 36.00 96.00 11.00 re f\n0.600 0.757 0.855 rg\n"},
+      {"/DA (0 g /Helv 10 Tf) /I [1]",
+       "q\n0.600 0.757 0.855 rg\n2.00 36.00 96.00 11.00 re f\n0.000 0.000 0.000 rg\n"},
       {"/DA (0 g /Helv 10 Tf) /V [(z) (b)]", "q\n0.600 0.757 0.855 rg\n2.00 36.00 96.00 11.00 re f\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entries);
-    AnnotUnderTest t(widget(std::string("/FT /Ch /Opt [(a) (b) (c)] /Rect [0 0 100 60] /MK << >> ") + c.entries));
+    AnnotUnderTest t(
+        widget(std::string("/FT /Ch /Opt [(a) (b) (c)] /Rect [0 0 100 60] /MK << >> ") + c.entries));
     t.generateField(-1, true);
     std::string content = t.content();
     EXPECT_TRUE(has(content, c.highlight)) << content;
@@ -222,8 +241,10 @@ TEST(FieldAppearance, CheckAndRadioMarks) {
       {"/DA (/ZaDb 0 Tf 0 g) /MK << /BC [0] /CA (X) >>", 1, "230 196 m"},
       {"/MK << /BC [0] /CA (8) >>", 1,
        "q 1 w [] 0 d 0.000 0.000 0.000 RG 1.00 1.00 m 19.00 19.00 l 1.00 19.00 m 19.00 1.00 l s Q\n"},
-      {"/MK << /BC [0] /CA (u) >>", 1, "0.000 0.000 0.000 rg 10.00 3.25 m 16.75 10.00 l 10.00 16.75 l 3.25 10.00 l h f\n"},
-      {"/MK << /BC [0] /CA (n) >> /DA (1 0 0 rg)", 1, "1.000 0.000 0.000 rg 4.000 4.000 12.000 12.000 re f\n"},
+      {"/MK << /BC [0] /CA (u) >>", 1,
+       "0.000 0.000 0.000 rg 10.00 3.25 m 16.75 10.00 l 10.00 16.75 l 3.25 10.00 l h f\n"},
+      {"/MK << /BC [0] /CA (n) >> /DA (1 0 0 rg)", 1,
+       "1.000 0.000 0.000 rg 4.000 4.000 12.000 12.000 re f\n"},
       {"/MK << /BC [0] /CA (m) >>", 1, "q 1 w [] 0 d 0.000 0.000 0.000 RG 19.00 10.00 m\n"},
       {"/MK << /BC [0] /CA (H) >> /DA (/ZaDb 12 Tf 0 g)", 1, "786 463 m"},
       // The field's value and the widget's state decide when asked.
@@ -238,8 +259,9 @@ TEST(FieldAppearance, CheckAndRadioMarks) {
     if (!has(entries, "/MK")) entries += " /MK << /BC [0] >>";
     AnnotUnderTest t(widget(entries));
     t.generateField(c.state);
-    const PdfObject& slot = c.state == 1 ? t.annot->onAppearance : c.state == 0 ? t.annot->offAppearance
-                                                                                : t.annot->appearance;
+    const PdfObject& slot = c.state == 1   ? t.annot->onAppearance
+                            : c.state == 0 ? t.annot->offAppearance
+                                           : t.annot->appearance;
     std::string content = t.content(slot);
     if (*c.mark) {
       EXPECT_TRUE(has(content, c.mark)) << content;
@@ -256,7 +278,8 @@ TEST(FieldAppearance, CheckAndRadioMarks) {
 
 TEST(FieldAppearance, PushButtonIconAndCaption) {
   std::string icon = streamObject("/Subtype /Form /BBox [0 0 10 10]", "0 g 0 0 10 10 re f");
-  AnnotUnderTest iconOnly(widget("/FT /Btn /Ff 65536 /Rect [0 0 40 20] /MK << /TP 1 /I 10 0 R /CA (Go) >>"), {icon});
+  AnnotUnderTest iconOnly(widget("/FT /Btn /Ff 65536 /Rect [0 0 40 20] /MK << /TP 1 /I 10 0 R /CA (Go) >>"),
+                          {icon});
   iconOnly.generateField(-1, true);
   EXPECT_EQ(iconOnly.content(), "%\nq \nq 2.0000 0 0 2.0000 10.0000 0.0000 cm /FRM Do Q\nQ\n");
   EXPECT_EQ(iconOnly.formEntry("Resources"), "<</XObject <</FRM 10 0 R>> /ProcSet [/PDF /Text]>>");
