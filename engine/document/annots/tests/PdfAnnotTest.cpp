@@ -207,12 +207,11 @@ TEST_F(PdfAnnotTest, ListNumbersDirectDictionariesAndMatchesReferences) {
 }
 
 TEST_F(PdfAnnotTest, FieldAttributesAreInheritedWithALoopGuard) {
-  FixtureTable table(makePdf({"<< /Type /Catalog >>",
-                              "<< /T (kid) /Parent 3 0 R >>",
-                              "<< /T (mid) /Parent 4 0 R /Ff 2 >>",
-                              "<< /T (top) /FT /Tx /Parent 3 0 R >>",
-                              "<< /DA (/Helv 0 Tf) /Q 1 >>",
-                              "<< /T (self) /Parent 6 0 R >>"}));
+  // The table reads the bytes while it lives.
+  std::string bytes = makePdf({"<< /Type /Catalog >>", "<< /T (kid) /Parent 3 0 R >>",
+                               "<< /T (mid) /Parent 4 0 R /Ff 2 >>", "<< /T (top) /FT /Tx /Parent 3 0 R >>",
+                               "<< /DA (/Helv 0 Tf) /Q 1 >>", "<< /T (self) /Parent 6 0 R >>"});
+  FixtureTable table(bytes);
   PdfObject kid, acroForm, selfLoop, out;
   table->fetch(2, 0, &kid);
   table->fetch(5, 0, &acroForm);
@@ -239,7 +238,8 @@ TEST_F(PdfAnnotTest, FieldAttributesAreInheritedWithALoopGuard) {
 }
 
 TEST_F(PdfAnnotTest, ColourArrays) {
-  FixtureTable table(makePdf({"<< /Type /Catalog >>", "[0 0 0 1]", "[0.5]", "[1 0]", "[0.2 (x) 0.4]", "[]", "<< >>"}));
+  std::string bytes = makePdf({"<< /Type /Catalog >>", "[0 0 0 1]", "[0.5]", "[1 0]", "[0.2 (x) 0.4]", "[]", "<< >>"});
+  FixtureTable table(bytes);
   struct {
     int num;
     int count;

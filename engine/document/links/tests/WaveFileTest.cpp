@@ -35,7 +35,9 @@ std::string hex(const std::string& bytes) {
 
 // The WAVE file of a sound stream with these dictionary entries and sample bytes.
 std::string waveOf(const std::string& entries, const std::string& samples, std::string* contentType = nullptr) {
-  FixtureTable table(makePdf({"<< /Type /Catalog >>", streamObject("/Type /Sound " + entries, samples)}));
+  // The table reads the bytes while it lives.
+  std::string bytes = makePdf({"<< /Type /Catalog >>", streamObject("/Type /Sound " + entries, samples)});
+  FixtureTable table(bytes);
   PdfObject sound;
   table->fetch(2, 0, &sound);
   // The rate and width checks of the sound action are not this test's concern: the file is
@@ -47,10 +49,10 @@ std::string waveOf(const std::string& entries, const std::string& samples, std::
   Stream* wave = link.getMediaFile()->getStream()->getStream();
   EXPECT_EQ(wave, output);
   if (contentType) *contentType = link.getMediaFile()->getContentType()->data;
-  std::string bytes;
+  std::string file;
   wave->reset();
-  for (int c; (c = wave->readChar()) >= 0;) bytes += (char)c;
-  return bytes;
+  for (int c; (c = wave->readChar()) >= 0;) file += (char)c;
+  return file;
 }
 
 struct Expected {
