@@ -1,6 +1,6 @@
 #pragma once
 
-// Plane geometry shared by the text, path and page-turn code. Angles are radians in (-pi, pi]
+// Plane geometry shared by the annotation, text, path and page-turn code. Angles are radians in (-pi, pi]
 // unless a name says degrees; coordinates are whatever units the caller works in.
 
 struct TPoint {

@@ -1,4 +1,4 @@
-#include "text/geometry/LineGeometry.h"
+#include "engine/document/geometry/LineGeometry.h"
 
 #include <gtest/gtest.h>
 
