@@ -8,6 +8,7 @@
 class RasterBitmap;
 class RasterClipRegion;
 class RasterSpanScanner;
+class RasterTriangleSpans;
 class RasterVectorPath;
 struct RasterCurveBuffers;
 struct RasterFlatnessTest;
@@ -192,11 +193,22 @@ public:
   bool isBoxVisible(bool forStroke, const double* matrix, double x0, double y0, double x1,
                     double y1);
 
+  // Flat triangles in the fill colour and alpha (RasterizerTriangles.cpp), the pieces of
+  // smooth shadings. Vertices under matrix (null: already device pixels) are floored to
+  // whole pixels; each row is one span, widened one pixel to the left. points holds
+  // (x0, y0, x1, y1, x2, y2) per triangle. Both always answer rasterOk.
+  RasterErrorCode fillTriangle(double x0, double y0, double x1, double y1, double x2, double y2,
+                               const double* matrix);
+  RasterErrorCode fillTriangles(const double* points, int count, const double* matrix);
+
   // Composites the pending glyph batch, if any, and empties it.
   void flushGlyphBatch();
 
 private:
   void init(int vectorAntialias);
+  // The rows of one triangle whose snapped box (xMin..xMax, yMin..yMax) tested result
+  // against the clip (not allOutside).
+  void fillTriangleRows(const RasterTriangleSpans& spans, int result, int xMin, int yMin, int xMax, int yMax);
   // The dashed form of path for strokes: null when the dashing leaves nothing to draw; path
   // itself without a dash pattern; otherwise a new path the caller releases.
   RasterVectorPath* dashForStroke(RasterVectorPath* path);
