@@ -1,11 +1,16 @@
 // Page rendering beside the peer: every page of the given files (or of the corpus) through
 // `kvtool render FILE --dpi D` and through `mutool draw -r D FILE` (no output file), each file
 // one process per tool, single-threaded, in the same run. Reports per-page times as the
-// ratios ours / mutool of their medians and 90th percentiles, over all pages and over the
+// ratios ours / mutool of their medians and 90th percentiles, over all pages, over the
 // vector-only pages (paths, patterns, groups, soft masks; no text, images or shadings:
-// `kvtool kinds`), and the peak resident memory of each process beside mutool's.
+// `kvtool kinds`) and over the shaded pages (shadings and paths, no text or images), and the
+// peak resident memory of each process beside mutool's.
 //
-// usage: bench_render [--dpi D] [--kvtool PATH] [--max-pages N] (--corpus DIR | FILE...)
+// usage: bench_render [--dpi D] [--kvtool PATH] [--max-pages N] [--per-file] (--corpus DIR | FILE...)
+//
+// --per-file: each file is one sample, its mean page time from the two tools' totals (mutool
+// reports whole milliseconds per page; files of many copies of one small page, as
+// bench/render-shading makes them, are timed this way).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,6 +101,7 @@ std::string selfDir() {
 
 int main(int argc, char** argv) {
   int dpi = 150, maxPages = 0;
+  bool perFile = false;
   std::string kvtool = selfDir() + "/../tools/kvtool/kvtool";
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
@@ -104,6 +110,8 @@ int main(int argc, char** argv) {
       dpi = atoi(argv[++i]);
     } else if (a == "--kvtool" && i + 1 < argc) {
       kvtool = argv[++i];
+    } else if (a == "--per-file") {
+      perFile = true;
     } else if (a == "--max-pages" && i + 1 < argc) {
       maxPages = atoi(argv[++i]);
     } else if (a == "--corpus" && i + 1 < argc) {
@@ -115,11 +123,13 @@ int main(int argc, char** argv) {
     }
   }
   if (files.empty()) {
-    fprintf(stderr, "usage: bench_render [--dpi D] [--kvtool PATH] [--max-pages N] (--corpus DIR | FILE...)\n");
+    fprintf(stderr,
+            "usage: bench_render [--dpi D] [--kvtool PATH] [--max-pages N] [--per-file] (--corpus DIR | "
+            "FILE...)\n");
     return 2;
   }
   std::string res = std::to_string(dpi);
-  PageTimes all, vector;
+  PageTimes all, vector, shaded;
   std::vector<double> rssRatios;
   long maxOurs = 0, maxPeer = 0, vectorMaxOurs = 0, vectorMaxPeer = 0;
   int failedFiles = 0;
@@ -131,12 +141,13 @@ int main(int argc, char** argv) {
     std::vector<std::string> kindsArgs = {kvtool, "kinds", file};
     if (!pages.empty()) kindsArgs.insert(kindsArgs.end(), {"--pages", pages});
     Child kinds = runChild(kindsArgs);
-    std::map<int, bool> isVector;
+    std::map<int, bool> isVector, isShaded;
     for (size_t at = 0; (at = kinds.output.find("page ", at)) != std::string::npos; ++at) {
       int p = atoi(kinds.output.c_str() + at + 5);
       size_t eol = kinds.output.find('\n', at);
       std::string line = kinds.output.substr(at, eol - at);
       isVector[p] = line.size() > 7 && line.compare(line.size() - 7, 7, " vector") == 0;
+      isShaded[p] = line.size() > 7 && line.compare(line.size() - 7, 7, " shaded") == 0;
     }
 
     std::vector<std::string> oursArgs = {kvtool, "render", file, "--dpi", res};
@@ -162,6 +173,28 @@ int main(int argc, char** argv) {
       if (sp1 == std::string::npos || sp2 == std::string::npos) continue;
       peerMs[atoi(line.c_str() + sp1 + 1)] = atof(line.c_str() + sp2 + 1);
     }
+    if (perFile) {
+      // The totals: "total: N pages, X ms" and "total Xms (...) / N pages".
+      double oursTotal = 0, peerTotal = 0;
+      int oursPages = 0, peerPages = 0;
+      size_t at = ours.output.rfind("total: ");
+      if (at != std::string::npos)
+        sscanf(ours.output.c_str() + at, "total: %d pages, %lf ms", &oursPages, &oursTotal);
+      at = peer.output.rfind("total ");
+      if (at != std::string::npos) {
+        sscanf(peer.output.c_str() + at, "total %lfms", &peerTotal);
+        size_t slash = peer.output.find("/ ", at);
+        if (slash != std::string::npos) peerPages = atoi(peer.output.c_str() + slash + 2);
+      }
+      oursMs.clear();
+      peerMs.clear();
+      if (oursPages > 0 && peerPages > 0) {
+        oursMs[1] = oursTotal / oursPages;
+        peerMs[1] = peerTotal / peerPages;
+        isVector[1] = isVector.count(1) && isVector[1];
+        isShaded[1] = isShaded.count(1) && isShaded[1];
+      }
+    }
     if (ours.status != 0 || oursMs.empty()) {
       ++failedFiles;
       fprintf(stderr, "bench_render: kvtool failed on %s (status %d)\n", file.c_str(), ours.status);
@@ -176,6 +209,10 @@ int main(int argc, char** argv) {
         vector.ours.push_back(ms);
         vector.peer.push_back(it->second);
         anyVector = true;
+      }
+      if (isShaded[p]) {
+        shaded.ours.push_back(ms);
+        shaded.peer.push_back(it->second);
       }
     }
     maxOurs = std::max(maxOurs, ours.maxRssKb);
@@ -194,6 +231,7 @@ int main(int argc, char** argv) {
   printf("\nper-page time at %d dpi, ours / mutool:\n", dpi);
   report("all pages", all);
   report("vector pages", vector);
+  report("shaded pages", shaded);
   printf("\npeak resident memory per file, ours / mutool:\n");
   printf("largest, all files      %8ld KB / %8ld KB = %5.2f\n", maxOurs, maxPeer,
          maxPeer ? (double)maxOurs / maxPeer : 0);

@@ -20,7 +20,6 @@ bool shadingColorsClose(const RasterShadeColor& a, const RasterShadeColor& b, in
 void shadingColorAverage(const RasterShadeColor& a, const RasterShadeColor& b, int nComps,
                          RasterShadeColor* out) {
   for (int i = 0; i < nComps; ++i) out->c[i] = (int)(((long long)a.c[i] + (long long)b.c[i]) / 2);
-  for (int i = nComps; i < rasterShadeMaxComps; ++i) out->c[i] = 0;
 }
 
 bool RasterShadingTarget::shadingNeedsGroup() {
@@ -29,14 +28,18 @@ bool RasterShadingTarget::shadingNeedsGroup() {
 }
 
 RasterShadingFill::RasterShadingFill(RasterShadingTarget* targetA, int nCompsA)
-    : target(targetA),
+    : piecesPainted(0),
+      target(targetA),
       nComps(nCompsA < 0                     ? 0
              : nCompsA > rasterShadeMaxComps ? rasterShadeMaxComps
                                              : nCompsA),
       grouped(false),
       stopped(false),
       rasterizer(nullptr),
-      ctm(nullptr) {
+      ctm(nullptr),
+      mesh(nullptr),
+      meshComps(0),
+      lastColorValid(false) {
   clipBox[0] = clipBox[1] = clipBox[2] = clipBox[3] = 0;
 }
 
@@ -61,7 +64,21 @@ void RasterShadingFill::endPieces() {
   grouped = false;
 }
 
-void RasterShadingFill::usePieceColor(const RasterShadeColor& color) { target->setShadingColor(color); }
+void RasterShadingFill::usePieceColor(const RasterShadeColor& color) {
+  ++piecesPainted;
+  // Neighbouring pieces often share their colour, and nothing else changes the fill colour
+  // during a fill: the target converts each colour once.
+  if (lastColorValid) {
+    int i = 0;
+    while (i < nComps && lastColor.c[i] == color.c[i]) ++i;
+    if (i == nComps) return;
+  }
+  // The refinement keeps only the counted components; the target gets the rest as 0.
+  for (int i = 0; i < nComps; ++i) lastColor.c[i] = color.c[i];
+  for (int i = nComps; i < rasterShadeMaxComps; ++i) lastColor.c[i] = 0;
+  lastColorValid = true;
+  target->setShadingColor(lastColor);
+}
 
 bool RasterShadingFill::aborted() {
   if (!stopped) stopped = target->shadingAborted();

@@ -20,7 +20,8 @@ struct RasterShadeColor {
 const int shadingColorDelta = 1024;
 
 bool shadingColorsClose(const RasterShadeColor& a, const RasterShadeColor& b, int nComps);
-// Per component (a + b) / 2, truncated toward zero.
+// Per counted component (a + b) / 2, truncated toward zero; the other components of out are
+// left as they are (the fills copy and average only the counted ones).
 void shadingColorAverage(const RasterShadeColor& a, const RasterShadeColor& b, int nComps,
                          RasterShadeColor* out);
 
@@ -79,11 +80,25 @@ public:
   double x0, y0, r0, x1, y1, r1;
 };
 
-// Triangle mesh: triangles of user-space vertices with a colour each.
-class RasterTriangleMesh {
+// What triangle and patch meshes share: their count and, for a mesh whose vertices carry a
+// parameter of a function rather than a colour, the mapping from parameter to colour. Such a
+// mesh is refined on the parameter (component 0), and each piece's parameter is mapped once:
+// the colour between two vertices follows the function, not a straight line between the
+// vertices' colours.
+class RasterMeshShade {
 public:
-  int count;
-  virtual ~RasterTriangleMesh() {}
+  int count = 0;
+  bool parametric = false;
+  virtual ~RasterMeshShade() {}
+  // The colour of a piece whose parameter is component 0 of parameter (parametric meshes).
+  virtual void colorOf(const RasterShadeColor& parameter, RasterShadeColor* color) const {
+    *color = parameter;
+  }
+};
+
+// Triangle mesh: triangles of user-space vertices with a colour (or parameter) each.
+class RasterTriangleMesh : public RasterMeshShade {
+public:
   // (x0, y0, x1, y1, x2, y2) and the three vertex colours of triangle i.
   virtual void getTriangle(int i, double* xy, RasterShadeColor* colors) const = 0;
   // The box of every vertex (called only when count > 0).
@@ -98,10 +113,8 @@ struct RasterShadePatch {
   RasterShadeColor color[2][2];
 };
 
-class RasterPatchMesh {
+class RasterPatchMesh : public RasterMeshShade {
 public:
-  int count;
-  virtual ~RasterPatchMesh() {}
   // Patch i in user space, with its corner colours.
   virtual void getPatch(int i, RasterShadePatch* patch) const = 0;
   // The box of the boundary points of every patch (called only when count > 0).
@@ -112,6 +125,10 @@ public:
 // abort check) around each type's algorithm.
 class RasterShadingFill {
 public:
+  // Pieces painted so far (each one colour: a rectangle or strip as two triangles, a ring,
+  // a disc, a mesh triangle or a patch).
+  int piecesPainted;
+
   RasterShadingFill(RasterShadingTarget* target, int nComps);
 
   void fillFunctionShading(const RasterFunctionShade& shading);
@@ -152,6 +169,9 @@ private:
   void usePieceColor(const RasterShadeColor& color);
   // Polls the target's abort check; once it has answered stop, every later poll does too.
   bool aborted();
+  // Sets up the refinement of a mesh: which components count, and how a piece is coloured.
+  void beginMesh(const RasterMeshShade& mesh);
+  void useMeshPieceColor(const RasterShadeColor& color);
 
   RasterShadingTarget* target;
   int nComps;
@@ -160,4 +180,8 @@ private:
   bool stopped;
   Rasterizer* rasterizer;  // the target's, once the pieces begin
   const double* ctm;
+  const RasterMeshShade* mesh;  // the mesh being filled
+  int meshComps;                // components its refinement compares and averages
+  RasterShadeColor lastColor;   // the colour the target was given last
+  bool lastColorValid;
 };

@@ -51,20 +51,37 @@ void halvePatchGrid(const double v[4][4], double out[8][8]) {
 
 }  // namespace
 
+void RasterShadingFill::beginMesh(const RasterMeshShade& m) {
+  mesh = &m;
+  meshComps = m.parametric ? 1 : nComps;
+}
+
+void RasterShadingFill::useMeshPieceColor(const RasterShadeColor& color) {
+  if (!mesh->parametric) {
+    usePieceColor(color);
+    return;
+  }
+  RasterShadeColor mapped;
+  mesh->colorOf(color, &mapped);
+  usePieceColor(mapped);
+}
+
 int RasterShadingFill::patchStartDepth(int count) {
   return count > 128 ? 3 : count > 64 ? 2 : count > 16 ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- triangle meshes
 
-void RasterShadingFill::fillGouraudShading(const RasterTriangleMesh& mesh) {
+void RasterShadingFill::fillGouraudShading(const RasterTriangleMesh& triangles) {
   if (!clipVisible()) return;
-  if (mesh.count > 0) {
+  if (triangles.count > 0) {
     double box[4];
-    mesh.getBounds(box);
+    triangles.getBounds(box);
     if (!target->isShadingBoxVisible(box[0], box[1], box[2], box[3])) return;
   }
   beginPieces();
+  beginMesh(triangles);
+  const RasterTriangleMesh& mesh = triangles;
   for (int i = 0; i < mesh.count; ++i) {
     double xy[6];
     RasterShadeColor colors[3];
@@ -80,14 +97,14 @@ void RasterShadingFill::fillGouraudTriangle(const RasterShadeColor* c, int depth
   if (aborted()) return;
   // c0 and c2 are not compared: a triangle whose colours step evenly along c0, c1, c2 is
   // painted at once even when its ends differ by twice the tolerance.
-  bool close = shadingColorsClose(c[0], c[1], nComps) && shadingColorsClose(c[1], c[2], nComps);
+  bool close = shadingColorsClose(c[0], c[1], meshComps) && shadingColorsClose(c[1], c[2], meshComps);
   bool paintNow = close || depth >= maxDepth;
   if (!paintNow) {
     const double xs[3] = {xy[0], xy[2], xy[4]}, ys[3] = {xy[1], xy[3], xy[5]};
     paintNow = underTwoPixels(xs, ys, 3);
   }
   if (paintNow) {
-    usePieceColor(c[0]);
+    useMeshPieceColor(c[0]);
     rasterizer->fillTriangle(xy[0], xy[1], xy[2], xy[3], xy[4], xy[5], nullptr);
     return;
   }
@@ -95,34 +112,43 @@ void RasterShadingFill::fillGouraudTriangle(const RasterShadeColor* c, int depth
   double m12x = (xy[2] + xy[4]) * 0.5, m12y = (xy[3] + xy[5]) * 0.5;
   double m20x = (xy[4] + xy[0]) * 0.5, m20y = (xy[5] + xy[1]) * 0.5;
   RasterShadeColor c01, c12, c02;
-  shadingColorAverage(c[0], c[1], nComps, &c01);
-  shadingColorAverage(c[1], c[2], nComps, &c12);
-  shadingColorAverage(c[0], c[2], nComps, &c02);
+  shadingColorAverage(c[0], c[1], meshComps, &c01);
+  shadingColorAverage(c[1], c[2], meshComps, &c12);
+  shadingColorAverage(c[0], c[2], meshComps, &c02);
   RasterShadeColor sub[3];
-  sub[0] = c[0], sub[1] = c01, sub[2] = c02;
+  auto set = [&](const RasterShadeColor& a, const RasterShadeColor& b, const RasterShadeColor& d) {
+    for (int i = 0; i < meshComps; ++i) {
+      sub[0].c[i] = a.c[i];
+      sub[1].c[i] = b.c[i];
+      sub[2].c[i] = d.c[i];
+    }
+  };
+  set(c[0], c01, c02);
   const double t0[6] = {xy[0], xy[1], m01x, m01y, m20x, m20y};
   fillGouraudTriangle(sub, depth + 1, t0);
-  sub[0] = c01, sub[1] = c[1], sub[2] = c12;
+  set(c01, c[1], c12);
   const double t1[6] = {m01x, m01y, xy[2], xy[3], m12x, m12y};
   fillGouraudTriangle(sub, depth + 1, t1);
-  sub[0] = c01, sub[1] = c12, sub[2] = c02;
+  set(c01, c12, c02);
   const double t2[6] = {m01x, m01y, m12x, m12y, m20x, m20y};
   fillGouraudTriangle(sub, depth + 1, t2);
-  sub[0] = c02, sub[1] = c12, sub[2] = c[2];
+  set(c02, c12, c[2]);
   const double t3[6] = {m20x, m20y, m12x, m12y, xy[4], xy[5]};
   fillGouraudTriangle(sub, depth + 1, t3);
 }
 
 // ---------------------------------------------------------------- patch meshes
 
-void RasterShadingFill::fillPatchMeshShading(const RasterPatchMesh& mesh) {
+void RasterShadingFill::fillPatchMeshShading(const RasterPatchMesh& patches) {
   if (!clipVisible()) return;
-  if (mesh.count > 0) {
+  if (patches.count > 0) {
     double box[4];
-    mesh.getBounds(box);
+    patches.getBounds(box);
     if (!target->isShadingBoxVisible(box[0], box[1], box[2], box[3])) return;
   }
   beginPieces();
+  beginMesh(patches);
+  const RasterPatchMesh& mesh = patches;
   int depth = patchStartDepth(mesh.count);
   for (int k = 0; k < mesh.count; ++k) {
     RasterShadePatch patch;
@@ -144,8 +170,8 @@ void RasterShadingFill::fillPatch(const RasterShadePatch& patch, int depth) {
   const RasterShadeColor& c01 = patch.color[0][1];
   const RasterShadeColor& c10 = patch.color[1][0];
   const RasterShadeColor& c11 = patch.color[1][1];
-  bool paintNow = (shadingColorsClose(c00, c01, nComps) && shadingColorsClose(c01, c11, nComps) &&
-                   shadingColorsClose(c11, c10, nComps) && shadingColorsClose(c10, c00, nComps)) ||
+  bool paintNow = (shadingColorsClose(c00, c01, meshComps) && shadingColorsClose(c01, c11, meshComps) &&
+                   shadingColorsClose(c11, c10, meshComps) && shadingColorsClose(c10, c00, meshComps)) ||
                   depth >= maxDepth;
   if (!paintNow) {
     const double xs[4] = {patch.x[0][0], patch.x[0][3], patch.x[3][3], patch.x[3][0]};
@@ -154,10 +180,10 @@ void RasterShadingFill::fillPatch(const RasterShadePatch& patch, int depth) {
   }
   if (paintNow) {
     RasterShadeColor color;
-    for (int i = 0; i < rasterShadeMaxComps; ++i) {
-      color.c[i] = i < nComps ? (int)(((long long)c00.c[i] + c01.c[i] + c10.c[i] + c11.c[i]) / 4) : 0;
+    for (int i = 0; i < meshComps; ++i) {
+      color.c[i] = (int)(((long long)c00.c[i] + c01.c[i] + c10.c[i] + c11.c[i]) / 4);
     }
-    usePieceColor(color);
+    useMeshPieceColor(color);
     const double(*x)[4] = patch.x;
     const double(*y)[4] = patch.y;
     rasterizer->fillTriangle(x[0][0], y[0][0], x[0][3], y[0][3], x[3][3], y[3][3], nullptr);
@@ -168,11 +194,11 @@ void RasterShadingFill::fillPatch(const RasterShadePatch& patch, int depth) {
   halvePatchGrid(patch.x, gx);
   halvePatchGrid(patch.y, gy);
   RasterShadeColor top, right, bottom, left, centre;
-  shadingColorAverage(c00, c01, nComps, &top);
-  shadingColorAverage(c01, c11, nComps, &right);
-  shadingColorAverage(c10, c11, nComps, &bottom);
-  shadingColorAverage(c00, c10, nComps, &left);
-  shadingColorAverage(left, right, nComps, &centre);
+  shadingColorAverage(c00, c01, meshComps, &top);
+  shadingColorAverage(c01, c11, meshComps, &right);
+  shadingColorAverage(c10, c11, meshComps, &bottom);
+  shadingColorAverage(c00, c10, meshComps, &left);
+  shadingColorAverage(left, right, meshComps, &centre);
   // P00, P10, P01, P11: grid offsets (row, column) and corner colours C00, C01, C10, C11.
   const int offsets[4][2] = {{0, 0}, {4, 0}, {0, 4}, {4, 4}};
   const RasterShadeColor* corners[4][4] = {{&c00, &top, &left, &centre},
@@ -187,10 +213,11 @@ void RasterShadingFill::fillPatch(const RasterShadePatch& patch, int depth) {
         sub.y[i][j] = gy[offsets[s][0] + i][offsets[s][1] + j];
       }
     }
-    sub.color[0][0] = *corners[s][0];
-    sub.color[0][1] = *corners[s][1];
-    sub.color[1][0] = *corners[s][2];
-    sub.color[1][1] = *corners[s][3];
+    for (int k = 0; k < 4; ++k) {
+      const int* from = corners[s][k]->c;
+      int* to = sub.color[k / 2][k % 2].c;
+      for (int i = 0; i < meshComps; ++i) to[i] = from[i];
+    }
     fillPatch(sub, depth + 1);
   }
 }

@@ -278,6 +278,9 @@ void RasterShadingFill::fillRadialShading(const RasterRadialShade& sh) {
         Circle c = g.at(1);
         ring(c, {c.x, c.y, 0});
       }
+      // The outer ring stands for the circles that go on growing past the larger one; equal
+      // circles (nested only in that neither leaves the other) never grow, and the area
+      // outside them stays as it is.
       const Circle* outer = nullptr;
       Circle c0 = g.at(0), c1 = g.at(1);
       if (sh.extend0 && sh.r0 > sh.r1) {
@@ -287,7 +290,7 @@ void RasterShadingFill::fillRadialShading(const RasterRadialShade& sh) {
         outer = &c1;
         sh.getColor(sh.t1, &color);
       }
-      if (outer) {
+      if (outer && g.dr != 0) {
         double far2 = 0;
         const double cx[4] = {xMin, xMax, xMax, xMin}, cy[4] = {yMin, yMin, yMax, yMax};
         for (int i = 0; i < 4; ++i) far2 = std::fmax(far2, squaredDistance(cx[i], cy[i], outer->x, outer->y));

@@ -3,9 +3,13 @@
 namespace {
 
 // Snapped coordinates reach +-2^29 (see floorToInt), so the product of a row offset and an
-// edge's x delta can pass 32 bits for a triangle far off the page; it is taken in 64 bits.
+// edge's x delta can pass 32 bits for a triangle far off the page; it is then taken in 64
+// bits. Pieces of shadings are small, and their 32-bit division is much the quicker.
 inline int edgeX(int y, int yStart, int dx, int dy, int xStart) {
-  return (int)((long long)(y - yStart) * dx / dy) + xStart;
+  int dyRow = y - yStart;
+  if ((unsigned)(dyRow + 0x7FFF) <= 0xFFFE && (unsigned)(dx + 0x7FFF) <= 0xFFFE)
+    return dyRow * dx / dy + xStart;
+  return (int)((long long)dyRow * dx / dy) + xStart;
 }
 
 inline void swapVertex(int& xa, int& ya, int& xb, int& yb) {

@@ -35,7 +35,8 @@ struct Target : RasterShadingTarget {
   std::function<bool(const double*)> boxVisible;
   int groupsBegun = 0, groupsEnded = 0;
   double groupFillAlpha = -1;
-  std::vector<RasterShadeColor> pieces;
+  std::vector<RasterShadeColor> colors;  // as the fill handed them over
+  std::unique_ptr<RasterShadingFill> filler;
   int abortAfter = -1;  // polls answered "go on" before the first "stop"
   int polls = 0;
 
@@ -71,13 +72,20 @@ struct Target : RasterShadingTarget {
   Rasterizer* shadingRasterizer() override { return current; }
   const double* shadingMatrix() override { return matrix; }
   void setShadingColor(const RasterShadeColor& c) override {
-    pieces.push_back(c);
+    colors.push_back(c);
     long long v = ((long long)c.c[0] * 255 + 0x8000) >> 16;
     unsigned char b = (unsigned char)(v < 0 ? 0 : v > 255 ? 255 : v);
     const RasterPixelColor color = {b, b, b};
     current->setFillColor(color);
   }
   bool shadingAborted() override { return abortAfter >= 0 && polls++ >= abortAfter; }
+
+  // A new one-component fill on this target.
+  RasterShadingFill& fill() {
+    filler.reset(new RasterShadingFill(this, 1));
+    return *filler;
+  }
+  size_t pieces() const { return filler ? (size_t)filler->piecesPainted : 0; }
 
   int at(int x, int y) const { return page.row(y)[x]; }
   int painted() const {
@@ -225,11 +233,11 @@ TEST(RasterShadingFill, InvisibleClipDrawsNothing) {
   Target t(16, 16);
   t.visible = false;
   t.pageRasterizer.state->fillAlpha = 0.5;
-  RasterShadingFill(&t, 1).fillAxialShading(AxialShade(0, 0, 16, 0));
-  RasterShadingFill(&t, 1).fillFunctionShading(FunctionShade(0, 0, 16, 16, [](double, double) { return 1; }));
+  t.fill().fillAxialShading(AxialShade(0, 0, 16, 0));
+  t.fill().fillFunctionShading(FunctionShade(0, 0, 16, 16, [](double, double) { return 1; }));
   EXPECT_EQ(t.painted(), 0);
   EXPECT_EQ(t.groupsBegun, 0);
-  EXPECT_TRUE(t.pieces.empty());
+  EXPECT_TRUE(t.colors.empty());
 }
 
 TEST(RasterShadingFill, TranslucentShadingsGoThroughOneGroup) {
@@ -250,7 +258,7 @@ TEST(RasterShadingFill, TranslucentShadingsGoThroughOneGroup) {
     st->fillAlpha = c.alpha;
     if (c.blend) st->blendFunction = rasterBlendMultiply;
     if (c.softMask) st->softMask = &mask;
-    RasterShadingFill(&t, 1).fillAxialShading(AxialShade(0, 0, 16, 0));
+    t.fill().fillAxialShading(AxialShade(0, 0, 16, 0));
     st->softMask = nullptr;
     EXPECT_EQ(t.groupsBegun, c.groups);
     EXPECT_EQ(t.groupsEnded, c.groups);
@@ -268,18 +276,17 @@ TEST(RasterShadingFill, FunctionShadingPieces) {
   {
     // Constant colour: split once at depth 0, then four quarters of two triangles each.
     Target t(64, 64);
-    RasterShadingFill(&t, 1).fillFunctionShading(
-        FunctionShade(0, 0, 64, 64, [](double, double) { return 0.5; }));
-    EXPECT_EQ(t.pieces.size(), 4u);
+    t.fill().fillFunctionShading(FunctionShade(0, 0, 64, 64, [](double, double) { return 0.5; }));
+    EXPECT_EQ(t.pieces(), 4u);
     EXPECT_EQ(t.painted(), 64 * 64);
   }
   {
     // Under 2 device pixels wide: one piece, the colour at the domain's centre.
     Target t(64, 64);
-    RasterShadingFill(&t, 1).fillFunctionShading(
+    t.fill().fillFunctionShading(
         FunctionShade(10, 0, 11.5, 64, [](double x, double y) { return (x + y) / 100; }));
-    ASSERT_EQ(t.pieces.size(), 1u);
-    EXPECT_EQ(t.pieces[0].c[0], grey((10.75 + 32) / 100).c[0]);
+    ASSERT_EQ(t.pieces(), 1u);
+    EXPECT_EQ(t.colors[0].c[0], grey((10.75 + 32) / 100).c[0]);
   }
   {
     // A gradient through the domain's matrix (domain 0..1 scaled to the page): every pixel
@@ -288,8 +295,8 @@ TEST(RasterShadingFill, FunctionShadingPieces) {
     FunctionShade sh(0, 0, 1, 1, [](double x, double y) { return (x + y) / 2; });
     const double m[6] = {128, 0, 0, 128, 0, 0};
     memcpy(sh.matrix, m, sizeof(m));
-    RasterShadingFill(&t, 1).fillFunctionShading(sh);
-    EXPECT_EQ(t.pieces.size(), 4096u);  // depth 6 everywhere: colours are never close
+    t.fill().fillFunctionShading(sh);
+    EXPECT_EQ(t.pieces(), 4096u);  // depth 6 everywhere: colours are never close
     for (int y = 0; y < 128; y += 9) {
       for (int x = 0; x < 128; x += 7) {
         EXPECT_NEAR(t.at(x, y), (x + y + 1) * 255.0 / 256, 3) << x << "," << y;
@@ -303,8 +310,8 @@ TEST(RasterShadingFill, AxialRanges) {
     // A ramp along x, black to white over 256 pixels: strips of 4 pixels (1024 apart in
     // colour, still close), each pixel within one colour step.
     Target t(256, 8);
-    RasterShadingFill(&t, 1).fillAxialShading(AxialShade(0, 0, 256, 0));
-    EXPECT_EQ(t.pieces.size(), 64u);
+    t.fill().fillAxialShading(AxialShade(0, 0, 256, 0));
+    EXPECT_EQ(t.pieces(), 64u);
     for (int x = 0; x < 256; x += 5) EXPECT_NEAR(t.at(x, 4), x, 3) << x;
   }
   {
@@ -314,13 +321,13 @@ TEST(RasterShadingFill, AxialRanges) {
       Target t(16, 16);
       t.pageRasterizer.state->fillAlpha = 0.5;
       t.clip[0] = 8;
-      RasterShadingFill(&t, 1).fillAxialShading(AxialShade(0, 0, 4, 0, false, extend != 0));
+      t.fill().fillAxialShading(AxialShade(0, 0, 4, 0, false, extend != 0));
       EXPECT_EQ(t.groupsBegun, extend);
       if (extend) {
         EXPECT_EQ(t.groupBitmap->row(8)[12], 255);
-        for (const RasterShadeColor& c : t.pieces) EXPECT_EQ(c.c[0], 65536);
+        for (const RasterShadeColor& c : t.colors) EXPECT_EQ(c.c[0], 65536);
       } else {
-        EXPECT_TRUE(t.pieces.empty());
+        EXPECT_TRUE(t.colors.empty());
       }
     }
   }
@@ -330,8 +337,8 @@ TEST(RasterShadingFill, AxialRanges) {
     Target t(32, 32);
     AxialShade sh(10.5, 20.5, 10.505, 20.5, true, true);
     sh.t0 = 0.5;  // grey, so that the pieces show on the black page
-    RasterShadingFill(&t, 1).fillAxialShading(sh);
-    EXPECT_FALSE(t.pieces.empty());
+    t.fill().fillAxialShading(sh);
+    EXPECT_FALSE(t.colors.empty());
     EXPECT_EQ(t.at(10, 20), 128);
     for (int y = 0; y < 32; ++y) {
       for (int x = 0; x < 32; ++x) {
@@ -348,8 +355,8 @@ TEST(RasterShadingFill, AbortAfterTheFirstPieceClosesTheGroup) {
     Target t(64, 16);
     t.pageRasterizer.state->fillAlpha = 0.5;
     t.abortAfter = 0;
-    RasterShadingFill(&t, 1).fillAxialShading(AxialShade(0, 0, 64, 0));
-    EXPECT_EQ(t.pieces.size(), 1u);
+    t.fill().fillAxialShading(AxialShade(0, 0, 64, 0));
+    EXPECT_EQ(t.pieces(), 1u);
     EXPECT_EQ(t.groupsBegun, 1);
     EXPECT_EQ(t.groupsEnded, 1);
   }
@@ -357,9 +364,9 @@ TEST(RasterShadingFill, AbortAfterTheFirstPieceClosesTheGroup) {
     // Radial: the start extension and the first ring, no end extension.
     Target t(64, 64);
     t.abortAfter = 0;
-    RasterShadingFill(&t, 1).fillRadialShading(RadialShade(20, 32, 5, 40, 32, 5, true, true));
-    EXPECT_EQ(t.pieces.size(), 2u);
-    EXPECT_EQ(t.pieces[0].c[0], grey(0.2).c[0]);
+    t.fill().fillRadialShading(RadialShade(20, 32, 5, 40, 32, 5, true, true));
+    EXPECT_EQ(t.pieces(), 2u);
+    EXPECT_EQ(t.colors[0].c[0], grey(0.2).c[0]);
   }
   {
     // Meshes stop at once: the first triangle's first poll fires.
@@ -368,8 +375,8 @@ TEST(RasterShadingFill, AbortAfterTheFirstPieceClosesTheGroup) {
     Mesh mesh;
     mesh.add({0, 0, 60, 0, 0, 60, 0, 65536, 0});
     mesh.add({60, 60, 60, 0, 0, 60, 0, 0, 0});
-    RasterShadingFill(&t, 1).fillGouraudShading(mesh);
-    EXPECT_TRUE(t.pieces.empty());
+    t.fill().fillGouraudShading(mesh);
+    EXPECT_TRUE(t.colors.empty());
     EXPECT_EQ(t.polls, 1);
   }
 }
@@ -377,19 +384,19 @@ TEST(RasterShadingFill, AbortAfterTheFirstPieceClosesTheGroup) {
 TEST(RasterShadingFill, RadialExtensions) {
   const int inner = 51, outer = 204;  // greys of 0.2 and 0.8
   {
-    // Two equal concentric circles are nested: the disc gets t0's colour, everything outside
-    // out past the farthest corner t1's.
+    // Two equal concentric circles are nested: the disc gets t0's colour. They never grow,
+    // so nothing outside them is painted.
     Target t(64, 64);
-    RasterShadingFill(&t, 1).fillRadialShading(RadialShade(32, 32, 10, 32, 32, 10, true, true));
+    t.fill().fillRadialShading(RadialShade(32, 32, 10, 32, 32, 10, true, true));
     EXPECT_EQ(t.at(32, 32), inner);
-    EXPECT_EQ(t.at(0, 0), outer);
-    EXPECT_EQ(t.at(63, 63), outer);
-    EXPECT_EQ(t.painted(), 64 * 64);
+    EXPECT_EQ(t.at(0, 0), 0);
+    EXPECT_EQ(t.at(63, 63), 0);
+    EXPECT_EQ(t.at(32, 44), 0);
   }
   {
     // A start circle inside a larger end circle, only the end extended: no inner disc.
     Target t(64, 64);
-    RasterShadingFill(&t, 1).fillRadialShading(RadialShade(32, 32, 5, 32, 32, 20, false, true));
+    t.fill().fillRadialShading(RadialShade(32, 32, 5, 32, 32, 20, false, true));
     EXPECT_EQ(t.at(32, 32), 0);
     EXPECT_EQ(t.at(2, 2), outer);
     // Halfway through the band; on the left, where the spans' extra pixel points outward.
@@ -399,13 +406,13 @@ TEST(RasterShadingFill, RadialExtensions) {
     // Side by side: the start extension runs back until the circles leave the box, the end
     // extension on past the box's other side.
     Target t(128, 32);
-    RasterShadingFill(&t, 1).fillRadialShading(RadialShade(40, 16, 8, 88, 16, 8, true, true));
+    t.fill().fillRadialShading(RadialShade(40, 16, 8, 88, 16, 8, true, true));
     EXPECT_EQ(t.at(1, 16), inner);
     EXPECT_EQ(t.at(126, 16), outer);
     // Later circles cover earlier ones: the last circle reaching x = 64 has s = 2/3.
     EXPECT_NEAR(t.at(64, 16), 153, 6);
     Target n(128, 32);
-    RasterShadingFill(&n, 1).fillRadialShading(RadialShade(40, 16, 8, 88, 16, 8, false, false));
+    n.fill().fillRadialShading(RadialShade(40, 16, 8, 88, 16, 8, false, false));
     EXPECT_EQ(n.at(1, 16), 0);
     EXPECT_EQ(n.at(126, 16), 0);
     EXPECT_EQ(n.at(64, 16), t.at(64, 16));
@@ -429,9 +436,9 @@ TEST(RasterShadingFill, GouraudTriangles) {
     Target t(64, 64);
     Mesh mesh;
     mesh.add({c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], 0, (double)c.c1, (double)c.c2});
-    RasterShadingFill(&t, 1).fillGouraudShading(mesh);
-    ASSERT_EQ(t.pieces.size(), c.pieces);
-    EXPECT_EQ(t.pieces[0].c[0], 0);  // the first vertex's colour
+    t.fill().fillGouraudShading(mesh);
+    ASSERT_EQ(t.pieces(), c.pieces);
+    EXPECT_EQ(t.colors[0].c[0], 0);  // the first vertex's colour
   }
   // Vertices are mapped once, through the matrix, and filled at their device positions.
   Target t(32, 32);
@@ -439,7 +446,7 @@ TEST(RasterShadingFill, GouraudTriangles) {
   memcpy(t.matrix, m, sizeof(m));
   Mesh mesh;
   mesh.add({0, 0, 8, 0, 0, 8, 65536, 65536, 65536});
-  RasterShadingFill(&t, 1).fillGouraudShading(mesh);
+  t.fill().fillGouraudShading(mesh);
   EXPECT_EQ(t.at(1, 1), 255);
   EXPECT_EQ(t.at(17, 1), 255);
   EXPECT_EQ(t.at(18, 1), 0);
@@ -448,8 +455,8 @@ TEST(RasterShadingFill, GouraudTriangles) {
   // A mesh whose box is not visible paints nothing.
   Target hidden(32, 32);
   hidden.boxVisible = [](const double* b) { return b[2] - b[0] > 100; };  // the clip box only
-  RasterShadingFill(&hidden, 1).fillGouraudShading(mesh);
-  EXPECT_TRUE(hidden.pieces.empty());
+  hidden.fill().fillGouraudShading(mesh);
+  EXPECT_TRUE(hidden.colors.empty());
 }
 
 TEST(RasterShadingFill, PatchMeshes) {
@@ -461,9 +468,9 @@ TEST(RasterShadingFill, PatchMeshes) {
     const int corners[4] = {32768, 33792, 32768 + 512, 33792};
     p.add(4, 4, 56, corners);
     p.patches[0].x[1][1] = 200;  // a wild interior point does not matter
-    RasterShadingFill(&t, 1).fillPatchMeshShading(p);
-    ASSERT_EQ(t.pieces.size(), 1u);
-    EXPECT_EQ(t.pieces[0].c[0], (32768 + 33792 + 33280 + 33792) / 4);
+    t.fill().fillPatchMeshShading(p);
+    ASSERT_EQ(t.pieces(), 1u);
+    EXPECT_EQ(t.colors[0].c[0], (32768 + 33792 + 33280 + 33792) / 4);
     EXPECT_EQ(t.at(30, 30), 130);
     EXPECT_EQ(t.at(2, 30), 0);
   }
@@ -476,8 +483,8 @@ TEST(RasterShadingFill, PatchMeshes) {
       Target t(128, 128);
       Patches p;
       for (int i = 0; i < n; ++i) p.add(0, 0, 128, corners);
-      RasterShadingFill(&t, 1).fillPatchMeshShading(p);
-      perPatch[n - 16] = t.pieces.size() / n;
+      t.fill().fillPatchMeshShading(p);
+      perPatch[n - 16] = t.pieces() / n;
     }
     EXPECT_EQ(perPatch[0], 4096u);
     EXPECT_EQ(perPatch[1], 1024u);
@@ -488,7 +495,7 @@ TEST(RasterShadingFill, PatchMeshes) {
     Patches p;
     const int corners[4] = {0, 65536, 0, 65536};
     p.add(0, 0, 64, corners);
-    RasterShadingFill(&t, 1).fillPatchMeshShading(p);
+    t.fill().fillPatchMeshShading(p);
     for (int x = 0; x < 64; x += 9) EXPECT_NEAR(t.at(x, 32), x * 4, 6) << x;
   }
 }
