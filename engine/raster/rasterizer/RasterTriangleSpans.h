@@ -14,7 +14,69 @@ struct RasterFlatTriangle {
   void init(int xa, int ya, int xb, int yb, int xc, int yc);
   // The left and right x of row y (a row of the triangle; not range checked).
   void getSpan(int y, int& xl, int& xr) const;
+  // f(y, xl, xr) for the rows yFrom..yTo (rows of the triangle), the spans getSpan gives,
+  // found by stepping along the edges instead of dividing on every row.
+  template <class F>
+  void walk(int yFrom, int yTo, F f) const;
 };
+
+// The x of an edge on successive rows: start + trunc(k * dx / dy) for k = k0, k0 + 1, ...,
+// kept as a quotient and remainder so that each row costs an addition (dy > 0, k0 >= 0).
+struct RasterEdgeStepper {
+  int start;
+  int q, r;          // k * |dx| = q * dy + r, 0 <= r < dy
+  int qStep, rStep;  // |dx| = qStep * dy + rStep
+  int dy;
+  bool negative;
+
+  void init(int k0, int dx, int dyA, int startA) {
+    start = startA;
+    dy = dyA;
+    negative = dx < 0;
+    long long adx = negative ? -(long long)dx : dx;
+    long long n = (long long)k0 * adx;
+    q = (int)(n / dy);
+    r = (int)(n % dy);
+    qStep = (int)(adx / dy);
+    rStep = (int)(adx % dy);
+  }
+  int value() const { return negative ? start - q : start + q; }
+  void step() {
+    q += qStep;
+    r += rStep;
+    if (r >= dy) {
+      r -= dy;
+      ++q;
+    }
+  }
+};
+
+template <class F>
+void RasterFlatTriangle::walk(int yFrom, int yTo, F f) const {
+  if (yFrom > yTo) return;
+  if (dy == 0) {
+    // One row: from b to c (flat bottom) or a to b (flat top).
+    if (yb == yc) {
+      f(yFrom, xb, xc);
+    } else {
+      f(yFrom, xa, xb);
+    }
+    return;
+  }
+  RasterEdgeStepper left, right;
+  left.init(yFrom - ya, dxLeft, dy, xa);
+  if (yb == yc) {
+    right.init(yFrom - ya, dxRight, dy, xa);
+  } else {
+    right.init(yFrom - yb, dxRight, dy, xb);
+  }
+  for (int y = yFrom;; ++y) {
+    f(y, left.value(), right.value());
+    if (y == yTo) break;
+    left.step();
+    right.step();
+  }
+}
 
 class RasterTriangleSpans {
 public:
@@ -28,4 +90,16 @@ public:
   void sortVertices();
   // The inclusive span [xl, xr] of row y; false for rows above y0 or below y2.
   bool getSpan(int y, int& xl, int& xr) const;
+  // f(y, xl, xr) for every row of the triangle within yMin..yMax, top to bottom: the spans
+  // getSpan gives, without a division per row.
+  template <class F>
+  void walk(int yMin, int yMax, F f) const {
+    int top = y0 > yMin ? y0 : yMin, bottom = y2 < yMax ? y2 : yMax;
+    if (halfCount == 1) {
+      upper.walk(top, bottom, f);
+      return;
+    }
+    upper.walk(top, y1 - 1 < bottom ? y1 - 1 : bottom, f);
+    lower.walk(y1 > top ? y1 : top, bottom, f);
+  }
 };

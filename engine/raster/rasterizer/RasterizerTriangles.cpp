@@ -41,15 +41,13 @@ void snapPoints(const double* pts, int count, const double* matrix, int* out) {
 void Rasterizer::fillTriangleRows(const RasterTriangleSpans& spans, int result, int xMin, int yMin, int xMax,
                                   int yMax) {
   RasterClipRegion* clip = state->clip;
-  int xl, xr;
   if (result == allInside) {
     RasterCompositePipe pipe;
     preparePipe(&pipe, &state->fillColor, roundToInt(state->fillAlpha * 255), false, false);
-    for (int y = yMin; y <= yMax; ++y) {
-      if (!spans.getSpan(y, xl, xr)) continue;
+    spans.walk(yMin, yMax, [&](int y, int xl, int xr) {
       if (xl > 0) --xl;
       pipe.runFunction(this, &pipe, xl, xr, y, nullptr, nullptr);
-    }
+    });
     return;
   }
   bool paths = clip->length > 0;
@@ -59,12 +57,11 @@ void Rasterizer::fillTriangleRows(const RasterTriangleSpans& spans, int result, 
   if (yMax > clip->yMaxI) yMax = clip->yMaxI;
   if (xMin < clip->xMinI) xMin = clip->xMinI;
   if (xMax > clip->xMaxI) xMax = clip->xMaxI;
-  for (int y = yMin; y <= yMax; ++y) {
-    if (!spans.getSpan(y, xl, xr)) continue;
+  spans.walk(yMin, yMax, [&](int y, int xl, int xr) {
     if (xl > 0) --xl;
     if (xl < xMin) xl = xMin;
     if (xr > xMax) xr = xMax;
-    if (xl > xr) continue;
+    if (xl > xr) return;
     if (!paths) {
       pipe.runFunction(this, &pipe, xl, xr, y, nullptr, nullptr);
     } else if (vectorAntialias && aaBuffer) {
@@ -79,7 +76,7 @@ void Rasterizer::fillTriangleRows(const RasterTriangleSpans& spans, int result, 
         pipe.runFunction(this, &pipe, xl, xr, y, lineBuffer + xl, nullptr);
       }
     }
-  }
+  });
 }
 
 RasterErrorCode Rasterizer::fillTriangle(double x0, double y0, double x1, double y1, double x2, double y2,
@@ -113,12 +110,10 @@ RasterErrorCode Rasterizer::fillTriangles(const double* points, int count, const
       const int* q = p + 6 * t;
       RasterTriangleSpans spans;
       spans.init(q[0], q[1], q[2], q[3], q[4], q[5]);
-      int xl, xr;
-      for (int y = spans.y0; y <= spans.y2; ++y) {
-        if (!spans.getSpan(y, xl, xr)) continue;
+      spans.walk(spans.y0, spans.y2, [&](int y, int xl, int xr) {
         if (xl > 0) --xl;
         pipe.runFunction(this, &pipe, xl, xr, y, nullptr, nullptr);
-      }
+      });
     }
   } else if (overall == partial) {
     for (int t = 0; t < count; ++t) {

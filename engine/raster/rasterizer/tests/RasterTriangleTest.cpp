@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,37 @@ TEST(RasterTriangleSpans, SpansOfTheExamples) {
     int xl, xr;
     EXPECT_FALSE(t.getSpan(t.y0 - 1, xl, xr));
     EXPECT_FALSE(t.getSpan(t.y2 + 1, xl, xr));
+  }
+}
+
+TEST(RasterTriangleSpans, WalkingGivesTheSpansOfEveryRow) {
+  // The fills step along the edges; every row must get what getSpan computes, for small and
+  // far-off triangles, slopes of both signs and flat ones, and a clamped row range.
+  std::mt19937 rng(7);
+  for (int trial = 0; trial < 4000; ++trial) {
+    int range = trial % 4 == 0 ? 0x20000000 : trial % 4 == 1 ? 1000 : 12;
+    auto v = [&] { return (int)(rng() % (2u * range + 1)) - range; };
+    int p[6] = {v(), v(), v(), v(), v(), v()};
+    if (trial % 5 == 0) p[3] = p[1];  // a flat edge
+    RasterTriangleSpans t;
+    t.init(p[0], p[1], p[2], p[3], p[4], p[5]);
+    int yMin = t.y0, yMax = t.y2;
+    if (trial % 3 == 0 && (long long)yMax - yMin > 4) {
+      yMin = t.y0 + (int)(((long long)t.y2 - t.y0) / 3);
+      yMax = t.y2 - (int)(((long long)t.y2 - t.y0) / 4);
+    }
+    long long rows = 0;
+    int expectY = yMin;
+    bool ok = true;
+    // Far-off triangles have huge row counts: only the first rows are compared.
+    t.walk(yMin, yMax < yMin + 300 ? yMax : yMin + 300, [&](int y, int xl, int xr) {
+      int gl, gr;
+      ok = ok && y == expectY && t.getSpan(y, gl, gr) && gl == xl && gr == xr;
+      ++expectY;
+      ++rows;
+    });
+    ASSERT_TRUE(ok) << trial << ": " << p[0] << "," << p[1] << " " << p[2] << "," << p[3] << " " << p[4] << "," << p[5];
+    ASSERT_EQ(rows, (long long)(yMax < yMin + 300 ? yMax : yMin + 300) - yMin + 1) << trial;
   }
 }
 
