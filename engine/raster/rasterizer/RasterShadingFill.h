@@ -157,6 +157,11 @@ public:
   static int radialAngleCount(double R);
   // Subdivision depth a patch mesh of count patches starts from.
   static int patchStartDepth(int count);
+  // Subdivision depth a triangle mesh of count triangles starts from: 0 up to 4096 triangles;
+  // larger meshes (from files of a few megabytes) start deeper, so that one mesh never
+  // asks for more than maxMeshPieces pieces.
+  static int gouraudStartDepth(int count);
+  static const long long maxMeshPieces = 1LL << 24;
 
   // The largest subdivision depth of function rectangles, mesh triangles and patches.
   static const int maxDepth = 6;

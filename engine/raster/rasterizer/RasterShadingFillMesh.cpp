@@ -70,6 +70,12 @@ int RasterShadingFill::patchStartDepth(int count) {
   return count > 128 ? 3 : count > 64 ? 2 : count > 16 ? 1 : 0;
 }
 
+int RasterShadingFill::gouraudStartDepth(int count) {
+  int depth = 0;
+  while (depth < maxDepth && ((long long)count << (2 * (maxDepth - depth))) > maxMeshPieces) ++depth;
+  return depth;
+}
+
 // ---------------------------------------------------------------- triangle meshes
 
 void RasterShadingFill::fillGouraudShading(const RasterTriangleMesh& triangles) {
@@ -82,12 +88,13 @@ void RasterShadingFill::fillGouraudShading(const RasterTriangleMesh& triangles) 
   beginPieces();
   beginMesh(triangles);
   const RasterTriangleMesh& mesh = triangles;
+  const int depth = gouraudStartDepth(mesh.count);
   for (int i = 0; i < mesh.count; ++i) {
     double xy[6];
     RasterShadeColor colors[3];
     mesh.getTriangle(i, xy, colors);
     for (int k = 0; k < 3; ++k) transformPoint(ctm, xy[2 * k], xy[2 * k + 1], xy[2 * k], xy[2 * k + 1]);
-    fillGouraudTriangle(colors, 0, xy);
+    fillGouraudTriangle(colors, depth, xy);
     if (stopped) break;
   }
   endPieces();
