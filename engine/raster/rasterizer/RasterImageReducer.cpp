@@ -66,6 +66,10 @@ void RasterReducerInput::skipRows(long long rows, unsigned char* color, unsigned
 
 namespace {
 
+// Source columns and rows go to the output position at or below their exact one, so that an
+// integer ratio gives boxes of equal size (rounding to the nearest would give 4 -> 2 boxes of
+// one and three).
+
 // The largest memory result, in bytes.
 const long long maxResultBytes = 0x7FFFFFFF;
 
@@ -189,7 +193,7 @@ bool plainCopy(const RasterReduceJob& job, RowSink& sink, AbortPoll& poll, int x
 bool boxReduce(const RasterReduceJob& job, RowSink& sink, AbortPoll& poll, int x0, int x1, int y0,
                int y1) {
   const int C = job.comps, CH = C + (job.alpha ? 1 : 0), winW = sink.winW;
-  RasterIndexMap cm(job.srcW, job.dstW, true), rm(job.srcH, job.dstH, true);
+  RasterIndexMap cm(job.srcW, job.dstW, false), rm(job.srcH, job.dstH, false);
   const long long c0 = cm.firstAtLeast(x0), c1 = cm.firstAtLeast(x1);
   std::vector<int> colOf((size_t)(c1 - c0));
   std::vector<int> cntX((size_t)winW, 0);
@@ -236,7 +240,7 @@ bool boxReduce(const RasterReduceJob& job, RowSink& sink, AbortPoll& poll, int x
 bool areaReduce(const RasterReduceJob& job, RowSink& sink, AbortPoll& poll, int x0, int x1, int y0,
                 int y1) {
   const int C = job.comps, CH = C + (job.alpha ? 1 : 0), winW = sink.winW, winH = sink.winH;
-  RasterIndexMap cm(job.srcW, job.dstW, true), rm(job.srcH, job.dstH, true);
+  RasterIndexMap cm(job.srcW, job.dstW, false), rm(job.srcH, job.dstH, false);
   const long long c0 = cm.firstAtLeast(x0), c1 = cm.firstAtLeast(x1);
   const long long r0 = rm.firstAtLeast(y0), r1 = rm.firstAtLeast(y1);
   const int spanW = (int)(c1 - c0);
