@@ -171,6 +171,9 @@ int main(int argc, char** argv) {
         if (sp1 == std::string::npos || sp2 == std::string::npos) continue;
         keep(peerMs, atoi(line.c_str() + sp1 + 1), atof(line.c_str() + sp2 + 1));
       }
+      // The last run's output and status stand for the file; the peaks are the largest.
+      ours.output.swap(o.output);
+      peer.output.swap(m.output);
       ours.status = o.status;
       ours.maxRssKb = std::max(ours.maxRssKb, o.maxRssKb);
       peer.maxRssKb = std::max(peer.maxRssKb, m.maxRssKb);
