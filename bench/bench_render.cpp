@@ -4,13 +4,16 @@
 // ratios ours / mutool of their medians and 90th percentiles, over all pages, over the
 // vector-only pages (paths, patterns, groups, soft masks; no text, images or shadings:
 // `kvtool kinds`) and over the shaded pages (shadings and paths, no text or images), and the
-// peak resident memory of each process beside mutool's.
+// peak resident memory of each process beside mutool's. With --reps N
+// (default 5) each tool runs N times per file, alternating, and each page counts with its
+// mean time: mutool prints whole milliseconds, which only the mean of several runs resolves
+// for pages of a millisecond or two.
 //
-// usage: bench_render [--dpi D] [--kvtool PATH] [--max-pages N] [--per-file] (--corpus DIR | FILE...)
+// usage: bench_render [--dpi D] [--reps N] [--kvtool PATH] [--max-pages N] [--per-file]
+//                     (--corpus DIR | FILE...)
 //
-// --per-file: each file is one sample, its mean page time from the two tools' totals (mutool
-// reports whole milliseconds per page; files of many copies of one small page, as
-// bench/render-shading makes them, are timed this way).
+// --per-file: each file is one sample, its mean page time from the two tools' totals (for
+// files of many copies of one small page, as bench/render-shading makes them).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,7 +103,7 @@ std::string selfDir() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int dpi = 150, maxPages = 0;
+  int dpi = 150, maxPages = 0, reps = 5;
   bool perFile = false;
   std::string kvtool = selfDir() + "/../tools/kvtool/kvtool";
   std::vector<std::string> files;
@@ -112,6 +115,8 @@ int main(int argc, char** argv) {
       kvtool = argv[++i];
     } else if (a == "--per-file") {
       perFile = true;
+    } else if (a == "--reps" && i + 1 < argc) {
+      reps = std::max(1, atoi(argv[++i]));
     } else if (a == "--max-pages" && i + 1 < argc) {
       maxPages = atoi(argv[++i]);
     } else if (a == "--corpus" && i + 1 < argc) {
@@ -124,8 +129,8 @@ int main(int argc, char** argv) {
   }
   if (files.empty()) {
     fprintf(stderr,
-            "usage: bench_render [--dpi D] [--kvtool PATH] [--max-pages N] [--per-file] (--corpus DIR | "
-            "FILE...)\n");
+            "usage: bench_render [--dpi D] [--reps N] [--kvtool PATH] [--max-pages N] [--per-file] "
+            "(--corpus DIR | FILE...)\n");
     return 2;
   }
   std::string res = std::to_string(dpi);
@@ -152,47 +157,72 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> oursArgs = {kvtool, "render", file, "--dpi", res};
     if (!pages.empty()) oursArgs.insert(oursArgs.end(), {"--pages", pages});
-    Child ours = runChild(oursArgs);
-    std::vector<std::string> peerArgs = {"mutool", "draw", "-q", "-s", "t", "-r", res, file};
-    if (!pages.empty()) peerArgs.push_back(pages);
-    Child peer = runChild(peerArgs);
     std::map<int, double> oursMs, peerMs;
-    for (size_t at = 0; (at = ours.output.find("page ", at)) != std::string::npos; ++at) {
-      int p = 0, w = 0, h = 0;
-      double ms = 0;
-      if (sscanf(ours.output.c_str() + at, "page %d: %d x %d, %lf ms", &p, &w, &h, &ms) == 4)
-        oursMs[p] = ms;
-    }
-    // mutool: "page FILE N Tms", the file name may hold spaces.
-    for (size_t at = 0; (at = peer.output.find("page ", at)) != std::string::npos; ++at) {
-      size_t eol = peer.output.find('\n', at);
-      std::string line = peer.output.substr(at, eol - at);
-      if (line.size() < 3 || line.compare(line.size() - 2, 2, "ms") != 0) continue;
-      size_t sp2 = line.rfind(' ');
-      size_t sp1 = line.rfind(' ', sp2 - 1);
-      if (sp1 == std::string::npos || sp2 == std::string::npos) continue;
-      peerMs[atoi(line.c_str() + sp1 + 1)] = atof(line.c_str() + sp2 + 1);
+    // --per-file: the mean page time of each run's totals ("total: N pages, X ms"; "total Xms
+    // ... / N pages"), in page 1's place.
+    double oursFileMs = 0, peerFileMs = 0;
+    bool totalsRead = true;
+    Child ours, peer;
+    // The mean of the repetitions for each page; the largest peak of each tool.
+    auto keep = [reps](std::map<int, double>& m, int p, double ms) { m[p] += ms / reps; };
+    for (int r = 0; r < reps; ++r) {
+      Child o = runChild(oursArgs);
+      std::vector<std::string> peerArgs = {"mutool", "draw", "-q", "-s", "t", "-r", res, file};
+      if (!pages.empty()) peerArgs.push_back(pages);
+      Child m = runChild(peerArgs);
+      for (size_t at = 0; (at = o.output.find("page ", at)) != std::string::npos; ++at) {
+        int p = 0, w = 0, h = 0;
+        double ms = 0;
+        if (sscanf(o.output.c_str() + at, "page %d: %d x %d, %lf ms", &p, &w, &h, &ms) == 4)
+          keep(oursMs, p, ms);
+      }
+      // mutool: "page FILE N Tms", the file name may hold spaces.
+      for (size_t at = 0; (at = m.output.find("page ", at)) != std::string::npos; ++at) {
+        size_t eol = m.output.find('\n', at);
+        std::string line = m.output.substr(at, eol - at);
+        if (line.size() < 3 || line.compare(line.size() - 2, 2, "ms") != 0) continue;
+        size_t sp2 = line.rfind(' ');
+        size_t sp1 = line.rfind(' ', sp2 - 1);
+        if (sp1 == std::string::npos || sp2 == std::string::npos) continue;
+        keep(peerMs, atoi(line.c_str() + sp1 + 1), atof(line.c_str() + sp2 + 1));
+      }
+      if (perFile) {
+        double ot = 0, mt = 0;
+        int op = 0, mp = 0;
+        size_t at = o.output.rfind("total: ");
+        if (at != std::string::npos) sscanf(o.output.c_str() + at, "total: %d pages, %lf ms", &op, &ot);
+        at = m.output.rfind("total ");
+        if (at != std::string::npos && sscanf(m.output.c_str() + at, "total %lfms", &mt) == 1) {
+          size_t slash = m.output.find("/ ", at);
+          if (slash != std::string::npos) mp = atoi(m.output.c_str() + slash + 2);
+        }
+        if (op > 0 && mp > 0) {
+          oursFileMs += ot / op / reps;
+          peerFileMs += mt / mp / reps;
+        } else {
+          totalsRead = false;
+        }
+      }
+      // The last run's output and status stand for the file; the peaks are the largest.
+      ours.output.swap(o.output);
+      peer.output.swap(m.output);
+      ours.status = o.status;
+      ours.maxRssKb = std::max(ours.maxRssKb, o.maxRssKb);
+      peer.maxRssKb = std::max(peer.maxRssKb, m.maxRssKb);
     }
     if (perFile) {
-      // The totals: "total: N pages, X ms" and "total Xms (...) / N pages".
-      double oursTotal = 0, peerTotal = 0;
-      int oursPages = 0, peerPages = 0;
-      size_t at = ours.output.rfind("total: ");
-      if (at != std::string::npos)
-        sscanf(ours.output.c_str() + at, "total: %d pages, %lf ms", &oursPages, &oursTotal);
-      at = peer.output.rfind("total ");
-      if (at != std::string::npos) {
-        sscanf(peer.output.c_str() + at, "total %lfms", &peerTotal);
-        size_t slash = peer.output.find("/ ", at);
-        if (slash != std::string::npos) peerPages = atoi(peer.output.c_str() + slash + 2);
-      }
+      bool vectorFile = !isVector.empty(), shadedFile = !isShaded.empty();
+      for (auto& [p, v] : isVector) vectorFile = vectorFile && v;
+      for (auto& [p, v] : isShaded) shadedFile = shadedFile && v;
       oursMs.clear();
       peerMs.clear();
-      if (oursPages > 0 && peerPages > 0) {
-        oursMs[1] = oursTotal / oursPages;
-        peerMs[1] = peerTotal / peerPages;
-        isVector[1] = isVector.count(1) && isVector[1];
-        isShaded[1] = isShaded.count(1) && isShaded[1];
+      isVector.clear();
+      isShaded.clear();
+      if (totalsRead) {
+        oursMs[1] = oursFileMs;
+        peerMs[1] = peerFileMs;
+        isVector[1] = vectorFile;
+        isShaded[1] = shadedFile;
       }
     }
     if (ours.status != 0 || oursMs.empty()) {
