@@ -142,8 +142,8 @@ public:
   void fillFunctionShadingRect(const RasterFunctionShade& shading, const RasterShadeColor* corners, int depth,
                                double x0, double y0, double x1, double y1);
   // The ring between circles A and B, or the disc of A when B is the point at A's centre, as
-  // 2 * nAngles (or nAngles) triangles in the current colour; buffer holds 12 * nAngles
-  // doubles, cosines and sines nAngles + 1.
+  // 2 * nAngles (or nAngles) triangles in the current colour; buffer holds 16 * nAngles
+  // doubles (the triangles and the two polygons), cosines and sines nAngles + 1.
   void fillRadialRing(double* buffer, const double* cosines, const double* sines, double xa, double ya,
                       double ra, double xb, double yb, double rb, int nAngles);
   // Device vertices; colors c0, c1, c2.

@@ -68,34 +68,42 @@ struct Candidate {
 
 void RasterShadingFill::fillRadialRing(double* buf, const double* cosines, const double* sines, double xa,
                                        double ya, double ra, double xb, double yb, double rb, int nAngles) {
-  auto ax = [&](int k) { return k == 0 ? xa + ra : xa + ra * cosines[k]; };
-  auto ay = [&](int k) { return k == 0 ? ya : ya + ra * sines[k]; };
-  auto bx = [&](int k) { return k == 0 ? xb + rb : xb + rb * cosines[k]; };
-  auto by = [&](int k) { return k == 0 ? yb : yb + rb * sines[k]; };
+  // Each polygon point is mapped to the device once (every point is a corner of three
+  // triangles), exactly as the fill would map it, and the triangles go in device space.
+  double* a = buf + 12 * nAngles;
+  double* b = a + 2 * nAngles;
+  auto polygon = [&](double* out, double cx, double cy, double r) {
+    transformPoint(ctm, cx + r, cy, out[0], out[1]);
+    for (int k = 1; k < nAngles; ++k) transformPoint(ctm, cx + r * cosines[k], cy + r * sines[k], out[2 * k], out[2 * k + 1]);
+  };
   double* p = buf;
-  auto put = [&p](double x0, double y0, double x1, double y1, double x2, double y2) {
-    p[0] = x0;
-    p[1] = y0;
-    p[2] = x1;
-    p[3] = y1;
-    p[4] = x2;
-    p[5] = y2;
+  auto put = [&p](const double* u, const double* v, const double* w) {
+    p[0] = u[0];
+    p[1] = u[1];
+    p[2] = v[0];
+    p[3] = v[1];
+    p[4] = w[0];
+    p[5] = w[1];
     p += 6;
   };
+  polygon(a, xa, ya, ra);
   if (xb == xa && yb == ya && rb == 0) {
-    for (int k = 1; k < nAngles; ++k) put(xa, ya, ax(k - 1), ay(k - 1), ax(k), ay(k));
-    put(xa, ya, ax(nAngles - 1), ay(nAngles - 1), ax(0), ay(0));
-    rasterizer->fillTriangles(buf, nAngles, ctm);
+    double centre[2];
+    transformPoint(ctm, xa, ya, centre[0], centre[1]);
+    for (int k = 1; k < nAngles; ++k) put(centre, a + 2 * (k - 1), a + 2 * k);
+    put(centre, a + 2 * (nAngles - 1), a);
+    rasterizer->fillTriangles(buf, nAngles, nullptr);
     return;
   }
+  polygon(b, xb, yb, rb);
   for (int k = 1; k < nAngles; ++k) {
-    put(ax(k - 1), ay(k - 1), ax(k), ay(k), bx(k), by(k));
-    put(bx(k - 1), by(k - 1), bx(k), by(k), ax(k - 1), ay(k - 1));
+    put(a + 2 * (k - 1), a + 2 * k, b + 2 * k);
+    put(b + 2 * (k - 1), b + 2 * k, a + 2 * (k - 1));
   }
   int l = nAngles - 1;
-  put(ax(l), ay(l), ax(0), ay(0), bx(0), by(0));
-  put(bx(l), by(l), bx(0), by(0), ax(l), ay(l));
-  rasterizer->fillTriangles(buf, 2 * nAngles, ctm);
+  put(a + 2 * l, a, b);
+  put(b + 2 * l, b, a + 2 * l);
+  rasterizer->fillTriangles(buf, 2 * nAngles, nullptr);
 }
 
 void RasterShadingFill::fillRadialShading(const RasterRadialShade& sh) {
@@ -207,7 +215,7 @@ void RasterShadingFill::fillRadialShading(const RasterRadialShade& sh) {
   int nAngles = radialAngleCount(maxScale * std::fmax(sh.r0, sh.r1));
   double* cosines = (double*)memAllocArray(nAngles + 1, sizeof(double));
   double* sines = (double*)memAllocArray(nAngles + 1, sizeof(double));
-  double* buf = (double*)memAllocArray(nAngles, 12 * (int)sizeof(double));
+  double* buf = (double*)memAllocArray(nAngles, 16 * (int)sizeof(double));
   for (int k = 0; k <= nAngles; ++k) {
     double a = ((double)k / nAngles) * 2 * M_PI;
     cosines[k] = std::cos(a);

@@ -33,12 +33,18 @@ struct RasterEdgeStepper {
     start = startA;
     dy = dyA;
     negative = dx < 0;
-    long long adx = negative ? -(long long)dx : dx;
-    long long n = (long long)k0 * adx;
-    q = (int)(n / dy);
-    r = (int)(n % dy);
-    qStep = (int)(adx / dy);
-    rStep = (int)(adx % dy);
+    // |dx| and dy stay below 2^31 (snapped coordinates lie within +-2^29): one 32-bit
+    // division for the step, and a 64-bit one only for a walk that starts below the top.
+    unsigned adx = negative ? 0u - (unsigned)dx : (unsigned)dx;
+    qStep = (int)(adx / (unsigned)dy);
+    rStep = (int)(adx % (unsigned)dy);
+    if (k0 == 0) {
+      q = r = 0;
+    } else {
+      long long n = (long long)k0 * adx;
+      q = (int)(n / dy);
+      r = (int)(n % dy);
+    }
   }
   int value() const { return negative ? start - q : start + q; }
   void step() {

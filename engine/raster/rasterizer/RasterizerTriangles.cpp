@@ -65,6 +65,12 @@ void Rasterizer::fillTriangleRows(const RasterTriangleSpans& spans, int result, 
     if (!paths) {
       pipe.runFunction(this, &pipe, xl, xr, y, nullptr, nullptr);
     } else if (vectorAntialias && aaBuffer) {
+      // A span the clip covers whole would come out of the buffer at full coverage: the
+      // same as no shape (thin pieces of shadings filled inside a clip path are mostly so).
+      if (clip->coversAARow(xl, xr, y)) {
+        pipe.runFunction(this, &pipe, xl, xr, y, nullptr, nullptr);
+        return;
+      }
       // Only the bytes holding the span's sub-samples are read back, so only those are set.
       int b0 = (4 * xl) >> 3, b1 = (4 * xr + 3) >> 3;
       for (int i = 0; i < 4; ++i) memset(aaBuffer->row(i) + b0, 0xFF, (size_t)(b1 - b0 + 1));
