@@ -13,10 +13,14 @@
 #include "engine/raster/rasterizer/Rasterizer.h"
 #include "engine/raster/rasterizer/RasterizerImp.h"
 
+namespace {
+const double pi = 3.14159265358979323846;
+}  // namespace
+
 int RasterShadingFill::radialAngleCount(double R) {
   if (!(R >= 1)) return 3;
   // Sides of this count keep every side within about 0.1 pixel of the circle.
-  double n = M_PI / std::acos(1 - 0.1 / R);
+  double n = pi / std::acos(1 - 0.1 / R);
   if (!(n < 200)) return 200;
   return n < 3 ? 3 : (int)n;
 }
@@ -217,7 +221,7 @@ void RasterShadingFill::fillRadialShading(const RasterRadialShade& sh) {
   double* sines = (double*)memAllocArray(nAngles + 1, sizeof(double));
   double* buf = (double*)memAllocArray(nAngles, 16 * (int)sizeof(double));
   for (int k = 0; k <= nAngles; ++k) {
-    double a = ((double)k / nAngles) * 2 * M_PI;
+    double a = ((double)k / nAngles) * 2 * pi;
     cosines[k] = std::cos(a);
     sines[k] = std::sin(a);
   }
