@@ -78,7 +78,8 @@ void RasterShadingFill::fillRadialRing(double* buf, const double* cosines, const
   double* b = a + 2 * nAngles;
   auto polygon = [&](double* out, double cx, double cy, double r) {
     transformPoint(ctm, cx + r, cy, out[0], out[1]);
-    for (int k = 1; k < nAngles; ++k) transformPoint(ctm, cx + r * cosines[k], cy + r * sines[k], out[2 * k], out[2 * k + 1]);
+    for (int k = 1; k < nAngles; ++k)
+      transformPoint(ctm, cx + r * cosines[k], cy + r * sines[k], out[2 * k], out[2 * k + 1]);
   };
   double* p = buf;
   auto put = [&p](const double* u, const double* v, const double* w) {
