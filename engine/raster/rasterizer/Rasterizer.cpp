@@ -179,3 +179,12 @@ void Rasterizer::flushGlyphBatch() {
   g->ownsData = true;
   g->antialiased = true;
 }
+
+bool Rasterizer::pollAbort(int units) {
+  if (!abortCheck) return false;
+  workCount += units;
+  if (workCount <= 1000) return false;
+  if (abortCheck(abortCheckData)) return true;
+  workCount = 0;
+  return false;
+}
