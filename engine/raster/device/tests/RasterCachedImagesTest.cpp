@@ -67,8 +67,8 @@ struct Target {
          void* abortData = nullptr)
       : bitmap(w, h, 1, mode, false, true),
         r(&bitmap, 0, (const RasterHalftoneParams*)nullptr, abort, abortData) {
-    const RasterPixelColor black = {0, 0, 0};
-    r.clear(black);
+    const RasterPixelColor background = {77, 77, 77};
+    r.clear(background);
     const RasterPixelColor white = {255, 255, 255};
     memcpy(r.state->fillColor, white, 3);
   }
@@ -84,7 +84,7 @@ struct Target {
   bool blank() const {
     for (int y = 0; y < bitmap.height; ++y) {
       for (int i = 0; i < bitmap.rowSize; ++i) {
-        if (bitmap.row(y)[i]) return false;
+        if (bitmap.row(y)[i] != 77) return false;
       }
     }
     return true;
@@ -449,6 +449,7 @@ TEST(RasterCachedImages, DirectColourImages) {
     ASSERT_EQ(drawColorImageDirect(&t.r, xref.get(), &ref, 40, 32, mat, 3, nullptr, e.get()),
               rasterOk);
     EXPECT_TRUE(e->filled);
+    EXPECT_TRUE(lockIsFree(e.get()));
     RasterPixelColor px;
     t.bitmap.getPixel(2 + 10, 3 + 4, px);
     EXPECT_EQ(px[0], 60);
@@ -463,13 +464,18 @@ TEST(RasterCachedImages, DirectColourImages) {
   RasterPixelColor px;
   c.bitmap.getPixel(20, 20, px);
   EXPECT_EQ(px[0] + px[1] + px[2], 765);
-  // Broken data, and an object that is no stream, draw nothing and are done.
+  // An object that is no stream draws nothing and is done (also through an entry, which
+  // stays empty and unlocked); broken data draws what the decoder gives.
   Target b(48, 48);
-  EXPECT_EQ(drawColorImageDirect(&b.r, xref.get(), &broken, 40, 32, mat, 3, nullptr, nullptr),
+  EntryRef be(cache.entry(5 * 256 + 2, 40, 32, 24));
+  EXPECT_EQ(drawColorImageDirect(&b.r, xref.get(), &number, 40, 32, mat, 3, nullptr, be.get()),
             rasterOk);
-  EXPECT_EQ(drawColorImageDirect(&b.r, xref.get(), &number, 40, 32, mat, 3, nullptr, nullptr),
-            rasterOk);
+  EXPECT_FALSE(be->filled);
+  EXPECT_TRUE(lockIsFree(be.get()));
   EXPECT_TRUE(b.blank());
+  Target broken4(48, 48);
+  EXPECT_EQ(drawColorImageDirect(&broken4.r, xref.get(), &broken, 40, 32, mat, 3, nullptr, nullptr),
+            rasterOk);
   // Where the road does not apply.
   Target grey(48, 48, mono8);
   EXPECT_EQ(drawColorImageDirect(&grey.r, xref.get(), &ref, 40, 32, mat, 3, nullptr, nullptr),
@@ -500,6 +506,7 @@ TEST(RasterCachedImages, LookupImagesKeepTheirPackedSamples) {
     ASSERT_EQ(drawLookupImageDirect(&t.r, xref.get(), &ref, 40, 40, mat, rgb8, lookup, 1, e.get()),
               rasterOk);
     EXPECT_EQ(e->bitsPerPixel, 1);
+    EXPECT_TRUE(lockIsFree(e.get()));
     RasterPixelColor px;
     t.bitmap.getPixel(3, 5, px);
     EXPECT_EQ(px[2], 255);
@@ -540,14 +547,15 @@ TEST(RasterCachedImages, StencilMasksCachedAsBitsOrCoverage) {
       Target t(70, 70, mono8);
       ASSERT_EQ(fillImageMaskCached(&t.r, xref.get(), &ref, 64, 64, mat, false, e.get()), rasterOk);
       EXPECT_EQ(e->bitsPerPixel, 1);
+      EXPECT_TRUE(lockIsFree(e.get()));
       EXPECT_EQ(e->width, 64);
       EXPECT_EQ(t.bitmap.row(10)[10], 255);
-      EXPECT_EQ(t.bitmap.row(10)[50], 0);
+      EXPECT_EQ(t.bitmap.row(10)[50], 77);
     }
     Target inverted(70, 70, mono8);
     ASSERT_EQ(fillImageMaskCached(&inverted.r, xref.get(), &ref, 64, 64, mat, true, e.get()),
               rasterOk);
-    EXPECT_EQ(inverted.bitmap.row(10)[10], 0);
+    EXPECT_EQ(inverted.bitmap.row(10)[10], 77);
     EXPECT_EQ(inverted.bitmap.row(10)[50], 255);
     Target none(70, 70, mono8);
     EXPECT_EQ(fillImageMaskCached(&none.r, xref.get(), &ref, 64, 64, mat, false, nullptr),
@@ -564,6 +572,6 @@ TEST(RasterCachedImages, StencilMasksCachedAsBitsOrCoverage) {
     EXPECT_LT(e->width, 8200);
     EXPECT_LE((long long)e->width * e->height, 1048576);
     EXPECT_EQ(t.bitmap.row(2)[40], 255);  // the upper half is painted
-    EXPECT_EQ(t.bitmap.row(9)[40], 0);
+    EXPECT_EQ(t.bitmap.row(9)[40], 77);
   }
 }
