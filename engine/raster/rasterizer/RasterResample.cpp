@@ -28,8 +28,15 @@ namespace {
 // product would leave 32 bits); such boxes divide instead.
 const long long maxReciprocalBox = 65536;
 
-// The largest window one call may produce, in bytes.
-const long long maxWindowBytes = 1LL << 28;
+// The memory one resampling may take: the window and its per-column sums. An upright image
+// never needs more than the target holds; a rotated one in a thin strip of the target may
+// need a window several times the strip, which the floor covers. Beyond it the matrix is
+// too distorted (or hostile) to draw.
+long long maxWindowBytes(const Rasterizer* r) {
+  const long long floor = 64LL << 20;
+  long long target = 2LL * r->bitmap->width * r->bitmap->height * 4;
+  return target > floor ? target : floor;
+}
 
 struct ResampleJob {
   Rasterizer* r;
@@ -81,7 +88,8 @@ RasterBitmap* resampleWindow(const ResampleJob& job, Reader read, RasterPixelMod
   const int winW = job.win.x1 - job.win.x0, winH = job.win.y1 - job.win.y0;
   const int CH = C + (job.alpha ? 1 : 0);
   if (winW <= 0 || winH <= 0) return nullptr;
-  if ((long long)winW * winH * CH > maxWindowBytes) {
+  long long need = (long long)winW * winH * CH + (long long)winW * (8 + CH * (long long)sizeof(Acc));
+  if (need > maxWindowBytes(job.r)) {
     reportError(errSyntaxError, -1, "Image of {0:d} x {1:d} device pixels is too large to draw",
                 winW, winH);
     return nullptr;
@@ -172,10 +180,21 @@ RasterBitmap* resampleWindow(const ResampleJob& job, Reader read, RasterPixelMod
       if (d0 < job.win.y0) d0 = job.win.y0;
       if (d1 > job.win.y1) d1 = job.win.y1;
       if (d0 < d1) {
-        memset(acc, 0, (size_t)winW * CH * sizeof(Acc));
-        addRow();
         int first = (int)(d0 - job.win.y0);
-        emitRow(first, 1);
+        if (!job.xs.down) {
+          // Growing both ways: every destination pixel repeats one source pixel.
+          unsigned char* o = out->row(first);
+          unsigned char* oa = out->alpha ? out->alpha + (size_t)first * winW : nullptr;
+          for (int k = 0; k < winW; ++k, o += C) {
+            const unsigned char* p = color + (size_t)colStart[k] * C;
+            for (int c = 0; c < C; ++c) o[job.reverse ? C - 1 - c : c] = (unsigned char)(p[c] * job.scale);
+            if (oa) oa[k] = alphaLine[colStart[k]];
+          }
+        } else {
+          memset(acc, 0, (size_t)winW * CH * sizeof(Acc));
+          addRow();
+          emitRow(first, 1);
+        }
         size_t rowBytes = (size_t)winW * C;
         for (long long d = d0 + 1; d < d1; ++d) {
           int y = (int)(d - job.win.y0);
