@@ -66,10 +66,6 @@ void RasterReducerInput::skipRows(long long rows, unsigned char* color, unsigned
 
 namespace {
 
-// Source columns and rows go to the output position at or below their exact one, so that an
-// integer ratio gives boxes of equal size (rounding to the nearest would give 4 -> 2 boxes of
-// one and three).
-
 // The largest memory result, in bytes.
 const long long maxResultBytes = 0x7FFFFFFF;
 
@@ -190,6 +186,9 @@ bool plainCopy(const RasterReduceJob& job, RowSink& sink, AbortPoll& poll, int x
   return true;
 }
 
+// Source columns and rows go to the output position at or below their exact one, so that an
+// integer ratio gives boxes of equal size (rounding to the nearest would give 4 -> 2 boxes of
+// one and three). The area method measures its spans with the same maps.
 bool boxReduce(const RasterReduceJob& job, RowSink& sink, AbortPoll& poll, int x0, int x1, int y0,
                int y1) {
   const int C = job.comps, CH = C + (job.alpha ? 1 : 0), winW = sink.winW;
