@@ -64,8 +64,7 @@ std::string makePdf() {
           std::to_string(z.size()) + " >>\nstream\n" + z + "\nendstream",
   };
   std::string content = "q 612 0 0 792 0 0 cm /Im0 Do Q";
-  objs.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                 "\nendstream");
+  objs.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
   std::string pdf = "%PDF-1.4\n";
   std::vector<size_t> offsets;
   for (size_t i = 0; i < objs.size(); ++i) {
@@ -95,7 +94,9 @@ struct RowReader {
 struct Page {
   RasterBitmap bitmap;
   Rasterizer r;
-  Page(int w, int h) : bitmap(w, h, 4, rgb8, false, true), r(&bitmap, 1, (const RasterHalftoneParams*)nullptr, nullptr, nullptr) {}
+  Page(int w, int h)
+      : bitmap(w, h, 4, rgb8, false, true),
+        r(&bitmap, 1, (const RasterHalftoneParams*)nullptr, nullptr, nullptr) {}
 };
 
 void silence(void*, int, int, const char*) {}
@@ -125,14 +126,16 @@ int main(int argc, char** argv) {
   ref.makeRef(4, 0);
   const RasterPixelColor white = {255, 255, 255};
 
-  printf("%-22s %9s %12s %12s %12s %9s %9s %9s\n", "case", "mutool ms", "plain ms", "first ms",
-         "later ms", "plain/mu", "first/mu", "later/mu");
+  printf("%-22s %9s %12s %12s %12s %9s %9s %9s\n", "case", "mutool ms", "plain ms", "first ms", "later ms",
+         "plain/mu", "first/mu", "later/mu");
   struct Case {
     const char* name;
     int dpi;
     bool slice;
-  } cases[] = {{"page 72 dpi", 72, false}, {"page 150 dpi", 150, false},
-               {"page 300 dpi", 300, false}, {"quarter page 300 dpi", 300, true}};
+  } cases[] = {{"page 72 dpi", 72, false},
+               {"page 150 dpi", 150, false},
+               {"page 300 dpi", 300, false},
+               {"quarter page 300 dpi", 300, true}};
   for (const Case& c : cases) {
     double s = c.dpi / 72.0;
     int pw = (int)(612 * s), ph = (int)(792 * s);
@@ -161,8 +164,10 @@ int main(int argc, char** argv) {
         auto t0 = Clock::now();
         drawColorImageDirect(&page.r, xref, &ref, imageW, imageH, mat, 3, nullptr, entry);
         double t = seconds(t0, Clock::now());
-        if (draw == 0) first = std::min(first, t);
-        else later = std::min(later, t);
+        if (draw == 0)
+          first = std::min(first, t);
+        else
+          later = std::min(later, t);
       }
       entry->release();
       cache->decRef();
@@ -178,8 +183,8 @@ int main(int argc, char** argv) {
       printf("%-22s %9s %12.1f %12.1f %12.1f %9s %9s %9s\n", c.name, "-", plain * 1e3, first * 1e3,
              later * 1e3, "-", "-", "-");
     } else {
-      printf("%-22s %9.1f %12.1f %12.1f %12.1f %9.2f %9.2f %9.2f\n", c.name, peer * 1e3,
-             plain * 1e3, first * 1e3, later * 1e3, plain / peer, first / peer, later / peer);
+      printf("%-22s %9.1f %12.1f %12.1f %12.1f %9.2f %9.2f %9.2f\n", c.name, peer * 1e3, plain * 1e3,
+             first * 1e3, later * 1e3, plain / peer, first / peer, later / peer);
     }
   }
   delete xref;

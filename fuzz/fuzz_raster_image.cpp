@@ -162,9 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       job.output = (RasterImageOutput)((what >> 6) % 3);
       r.placeImageWindow(job);
       int u0, u1, v0, v1;
-      Rasterizer::sourceRectOfDeviceRect(mat, p.xMin - p.tx, p.xMax - p.tx, p.yMin - p.ty,
-                                         p.yMax - p.ty, p.scaledWidth, p.scaledHeight, w, h, u0,
-                                         u1, v0, v1);
+      Rasterizer::sourceRectOfDeviceRect(mat, p.xMin - p.tx, p.xMax - p.tx, p.yMin - p.ty, p.yMax - p.ty,
+                                         p.scaledWidth, p.scaledHeight, w, h, u0, u1, v0, v1);
       break;
     }
   }

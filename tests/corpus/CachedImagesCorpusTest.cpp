@@ -64,8 +64,9 @@ void silence(void*, int, int, const char*) {}
 struct Target {
   RasterBitmap bitmap;
   Rasterizer r;
-  Target() : bitmap(target, target, 1, rgb8, false, true),
-             r(&bitmap, 1, (const RasterHalftoneParams*)nullptr, nullptr, nullptr) {
+  Target()
+      : bitmap(target, target, 1, rgb8, false, true),
+        r(&bitmap, 1, (const RasterHalftoneParams*)nullptr, nullptr, nullptr) {
     const RasterPixelColor bg = {77, 77, 77};
     r.clear(bg);
   }
@@ -103,8 +104,8 @@ double meanDifference(const RasterBitmap& a, const RasterBitmap& b) {
 // The mean difference of a picture from the exact area average of the samples under each
 // device pixel, over the pixels the image covers wholly (the image at mat[4], mat[5] with
 // extents mat[0], mat[3]).
-double errorFromAverage(const RasterBitmap& b, const std::vector<unsigned char>& samples, int w,
-                        int h, int comps, const double* mat) {
+double errorFromAverage(const RasterBitmap& b, const std::vector<unsigned char>& samples, int w, int h,
+                        int comps, const double* mat) {
   const double sx = mat[0] / w, sy = mat[3] / h;
   double sum = 0;
   long long n = 0;
@@ -171,8 +172,7 @@ TEST_P(CachedImagesCorpusTest, RoadsAgreeOnRealImages) {
         w = width.isInt() ? width.getInt() : 0;
         h = height.isInt() ? height.getInt() : 0;
         candidate = comps && bpc.isInt() && bpc.getInt() == 8 && (decode.isNull() || decode.isNone()) &&
-                    !(mask.isBool() && mask.getBool()) && w >= 32 && h >= 32 && w <= 12000 &&
-                    h <= 12000;
+                    !(mask.isBool() && mask.getBool()) && w >= 32 && h >= 32 && w <= 12000 && h <= 12000;
         cs.release();
         bpc.release();
         width.release();
@@ -205,9 +205,9 @@ TEST_P(CachedImagesCorpusTest, RoadsAgreeOnRealImages) {
     RasterImageCacheEntry* entry = cache->getEntry(num * 256 + 2, w, h, 24);
     ASSERT_NE(entry, nullptr);
     for (Target* t : {&filled, &readBack}) {
-      RasterErrorCode rc =
-          comps == 3 ? drawColorImageDirect(&t->r, xref, &ref, w, h, mat, 3, nullptr, entry)
-                     : drawLookupImageDirect(&t->r, xref, &ref, w, h, mat, rgb8, grey, 8, entry);
+      RasterErrorCode rc = comps == 3
+                               ? drawColorImageDirect(&t->r, xref, &ref, w, h, mat, 3, nullptr, entry)
+                               : drawLookupImageDirect(&t->r, xref, &ref, w, h, mat, rgb8, grey, 8, entry);
       EXPECT_EQ(rc, rasterOk) << "object " << num;
     }
     entry->release();
@@ -217,8 +217,7 @@ TEST_P(CachedImagesCorpusTest, RoadsAgreeOnRealImages) {
       ref.fetch(xref, &img);
       img.getStream()->reset();
       Rows rows{img.getStream(), w, comps, {}};
-      EXPECT_EQ(drawImageCached(&t->r, Rows::next, &rows, rgb8, false, w, h, mat, rowsEntry),
-                rasterOk);
+      EXPECT_EQ(drawImageCached(&t->r, Rows::next, &rows, rgb8, false, w, h, mat, rowsEntry), rasterOk);
       img.getStream()->close();
       img.release();
     }
@@ -231,8 +230,8 @@ TEST_P(CachedImagesCorpusTest, RoadsAgreeOnRealImages) {
       PdfObject img;
       ref.fetch(xref, &img);
       img.getStream()->reset();
-      complete = img.getStream()->readBlock((char*)samples.data(), (int)samples.size()) ==
-                 (int)samples.size();
+      complete =
+          img.getStream()->readBlock((char*)samples.data(), (int)samples.size()) == (int)samples.size();
       img.getStream()->close();
       img.release();
     }
@@ -241,17 +240,17 @@ TEST_P(CachedImagesCorpusTest, RoadsAgreeOnRealImages) {
     EXPECT_EQ(meanDifference(rowsFilled.bitmap, rowsRead.bitmap), 0)
         << "object " << num << ": the read-back differs from the fill";
     if (!complete) {
-      printf("cached images %s object %d: %dx%d, data end early: not compared\n",
-             GetParam().file.c_str(), num, w, h);
+      printf("cached images %s object %d: %dx%d, data end early: not compared\n", GetParam().file.c_str(),
+             num, w, h);
       continue;
     }
     double plainError = errorFromAverage(plain.bitmap, samples, w, h, comps, mat);
     double directError = errorFromAverage(readBack.bitmap, samples, w, h, comps, mat);
     double rowsError = errorFromAverage(rowsRead.bitmap, samples, w, h, comps, mat);
-    printf("cached images %s object %d: %dx%d %s, mean error from the area average: plain %.2f, "
-           "direct %.2f, rows %.2f\n",
-           GetParam().file.c_str(), num, w, h, comps == 3 ? "RGB" : "grey", plainError,
-           directError, rowsError);
+    printf(
+        "cached images %s object %d: %dx%d %s, mean error from the area average: plain %.2f, "
+        "direct %.2f, rows %.2f\n",
+        GetParam().file.c_str(), num, w, h, comps == 3 ? "RGB" : "grey", plainError, directError, rowsError);
     // Growing images are interpolated by the cached roads and repeated by the plain one; only
     // reductions have one right answer to measure against.
     if (w > mat[0] && h > mat[3]) {

@@ -40,11 +40,11 @@ long long maxWindowBytes(const Rasterizer* r) {
 
 struct ResampleJob {
   Rasterizer* r;
-  int w, h;       // source size
-  int comps;      // colour bytes per pixel
-  bool alpha;     // an alpha byte per pixel besides
-  int scale;      // 255 for masks (samples 0 or 1), 1 for images
-  bool reverse;   // bgr8: store each pixel's colour bytes reversed
+  int w, h;      // source size
+  int comps;     // colour bytes per pixel
+  bool alpha;    // an alpha byte per pixel besides
+  int scale;     // 255 for masks (samples 0 or 1), 1 for images
+  bool reverse;  // bgr8: store each pixel's colour bytes reversed
   RasterResampleAxis xs, ys;
   RasterResampleWindow win;
 };
@@ -90,8 +90,7 @@ RasterBitmap* resampleWindow(const ResampleJob& job, Reader read, RasterPixelMod
   if (winW <= 0 || winH <= 0) return nullptr;
   long long need = (long long)winW * winH * CH + (long long)winW * (8 + CH * (long long)sizeof(Acc));
   if (need > maxWindowBytes(job.r)) {
-    reportError(errSyntaxError, -1, "Image of {0:d} x {1:d} device pixels is too large to draw",
-                winW, winH);
+    reportError(errSyntaxError, -1, "Image of {0:d} x {1:d} device pixels is too large to draw", winW, winH);
     return nullptr;
   }
 
@@ -224,8 +223,7 @@ RasterBitmap* resampleWindow(const ResampleJob& job, Reader read, RasterPixelMod
 }
 
 template <class Reader>
-RasterBitmap* resample(ResampleJob& job, Reader read, RasterPixelMode outMode, int w, int h, int sW,
-                       int sH) {
+RasterBitmap* resample(ResampleJob& job, Reader read, RasterPixelMode outMode, int w, int h, int sW, int sH) {
   if (w <= 0 || h <= 0 || sW <= 0 || sH <= 0) return nullptr;
   if ((long long)w * (job.comps + (job.alpha ? 1 : 0)) > rasterMaxSourceRowBytes) {
     reportError(errSyntaxError, -1, "Image rows of {0:d} pixels are too wide to draw", w);
@@ -248,8 +246,8 @@ RasterBitmap* resample(ResampleJob& job, Reader read, RasterPixelMode outMode, i
 
 }  // namespace
 
-RasterBitmap* resampleMaskWindow(Rasterizer* r, RasterMaskSource src, void* srcData, int w, int h,
-                                 int sW, int sH, const RasterResampleWindow& win) {
+RasterBitmap* resampleMaskWindow(Rasterizer* r, RasterMaskSource src, void* srcData, int w, int h, int sW,
+                                 int sH, const RasterResampleWindow& win) {
   ResampleJob job;
   job.r = r;
   job.comps = 1;
@@ -261,8 +259,8 @@ RasterBitmap* resampleMaskWindow(Rasterizer* r, RasterMaskSource src, void* srcD
 }
 
 RasterBitmap* resampleImageWindow(Rasterizer* r, RasterImageRowSource src, void* srcData,
-                                  RasterPixelMode mode, int comps, bool alpha, int w, int h, int sW,
-                                  int sH, const RasterResampleWindow& win) {
+                                  RasterPixelMode mode, int comps, bool alpha, int w, int h, int sW, int sH,
+                                  const RasterResampleWindow& win) {
   ResampleJob job;
   job.r = r;
   job.comps = comps;
@@ -273,17 +271,16 @@ RasterBitmap* resampleImageWindow(Rasterizer* r, RasterImageRowSource src, void*
   return resample(job, ImageReader{src, srcData, comps}, mode, w, h, sW, sH);
 }
 
-RasterBitmap* Rasterizer::resampleMask(RasterMaskSource src, void* srcData, int w, int h,
-                                       int scaledWidth, int scaledHeight) {
+RasterBitmap* Rasterizer::resampleMask(RasterMaskSource src, void* srcData, int w, int h, int scaledWidth,
+                                       int scaledHeight) {
   RasterResampleWindow all = {0, 0, scaledWidth, scaledHeight};
   return resampleMaskWindow(this, src, srcData, w, h, scaledWidth, scaledHeight, all);
 }
 
-RasterBitmap* Rasterizer::resampleImage(RasterImageRowSource src, void* srcData,
-                                        RasterPixelMode srcMode, int componentsPerPixel,
-                                        bool srcAlpha, int w, int h, int scaledWidth,
+RasterBitmap* Rasterizer::resampleImage(RasterImageRowSource src, void* srcData, RasterPixelMode srcMode,
+                                        int componentsPerPixel, bool srcAlpha, int w, int h, int scaledWidth,
                                         int scaledHeight) {
   RasterResampleWindow all = {0, 0, scaledWidth, scaledHeight};
-  return resampleImageWindow(this, src, srcData, srcMode, componentsPerPixel, srcAlpha, w, h,
-                             scaledWidth, scaledHeight, all);
+  return resampleImageWindow(this, src, srcData, srcMode, componentsPerPixel, srcAlpha, w, h, scaledWidth,
+                             scaledHeight, all);
 }

@@ -92,8 +92,7 @@ void Rasterizer::placeImageWindow(const RasterImageWindowJob& job) {
   const int bw = job.bw, bh = job.bh;
   if (!job.buf || bw <= 0 || bh <= 0 || (nC != 1 && nC != 3)) return;
   // Direct stores write whole bytes per component: bit targets go through the pipe.
-  if (job.output == imageOutputDirect &&
-      (bitmap->mode == mono1 || rasterComponents(bitmap->mode) != nC)) {
+  if (job.output == imageOutputDirect && (bitmap->mode == mono1 || rasterComponents(bitmap->mode) != nC)) {
     return;
   }
   // Never outside the target, whatever the caller computed.
@@ -108,8 +107,8 @@ void Rasterizer::placeImageWindow(const RasterImageWindowJob& job) {
   const bool sc = scaledMode;
   Axis colAxis(sc, pl.scaledWidth, job.tw, job.xs0, bw, job.nearest);
   Axis rowAxis(sc, pl.scaledHeight, job.th, job.ys0, bh, job.nearest);
-  const Axis& byRow = swapped ? colAxis : rowAxis;   // index the device row y decides
-  const Axis& byCol = swapped ? rowAxis : colAxis;   // index the device column x decides
+  const Axis& byRow = swapped ? colAxis : rowAxis;  // index the device row y decides
+  const Axis& byCol = swapped ? rowAxis : colAxis;  // index the device column x decides
   auto rowOffset = [&](int y) -> long long {
     return swapped ? (long long)(pl.ty - y) * pl.xSign : (long long)(y - pl.ty) * pl.ySign;
   };
@@ -189,8 +188,9 @@ void Rasterizer::placeImageWindow(const RasterImageWindowJob& job) {
         const unsigned char* p01 = p00 + rowBytes;
         const unsigned char* p11 = p01 + nC;
         for (int k = 0; k < nC; ++k) {
-          out[k] = (unsigned char)((p00[k] * wgt.w00 + p10[k] * wgt.w10 + p01[k] * wgt.w01 +
-                                    p11[k] * wgt.w11) >> 8);
+          out[k] =
+              (unsigned char)((p00[k] * wgt.w00 + p10[k] * wgt.w10 + p01[k] * wgt.w01 + p11[k] * wgt.w11) >>
+                              8);
         }
       } else {
         for (int k = 0; k < nC; ++k) out[k] = p00[k];
