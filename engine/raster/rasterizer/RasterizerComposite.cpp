@@ -111,26 +111,48 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
     memset(b->alpha, 255, (size_t)w * b->height);
     return;
   }
-  // Every page ends here, and most of a page is either untouched or painted over: runs of
-  // alpha 0 or 255 are found eight bytes at a time and need no arithmetic, the transparent
-  // ones copied from a row of paper.
+  // Every page ends here, and most of a page is either untouched or painted over: whole rows
+  // left untouched are found by comparing their alpha with a clear row and filled with paper
+  // in stretches, runs of alpha 0 or 255 inside a row are found eight bytes at a time; only
+  // the partly covered pixels need arithmetic. Paper of one grey value (white, mostly) is set
+  // with memset, which is much quicker than copying a row of paper.
   const int nc = b->mode == mono8 ? 1 : 3;
+  const bool greyPaper = nc == 1 || (p[0] == p[1] && p[1] == p[2]);
   unsigned char* paperRow = (unsigned char*)memAllocArray(w, nc);
   for (int x = 0; x < w; ++x) memcpy(paperRow + (size_t)x * nc, p, nc);
-  // Whole rows left untouched or painted over are recognised by comparing them with these.
+  auto fillPaper = [&](unsigned char* q, size_t n) {
+    if (greyPaper) {
+      memset(q, p[0], n);
+    } else {
+      memcpy(q, paperRow, n);
+    }
+  };
+  // Rows of alpha are compared with these.
   unsigned char* clearRow = (unsigned char*)memAllocArray(w, 2);
   unsigned char* opaqueRow = clearRow + w;
   memset(clearRow, 0, (size_t)w);
   memset(opaqueRow, 255, (size_t)w);
-  for (int y = 0; y < b->height; ++y) {
-    unsigned char* row = b->row(y);
+  const size_t rowBytes = (size_t)w * nc;
+  // Rows follow each other without padding: a stretch of untouched rows is one block.
+  const bool packed = b->rowSize == (int)rowBytes;
+  int y = 0;
+  while (y < b->height) {
     unsigned char* a = b->alpha + (size_t)y * w;
-    if (memcmp(a, opaqueRow, (size_t)w) == 0) continue;
     if (memcmp(a, clearRow, (size_t)w) == 0) {
-      memcpy(row, paperRow, (size_t)w * nc);
-      memcpy(a, opaqueRow, (size_t)w);
+      int end = y + 1;
+      while (end < b->height && memcmp(b->alpha + (size_t)end * w, clearRow, (size_t)w) == 0) ++end;
+      if (packed && greyPaper) {
+        memset(b->row(y), p[0], rowBytes * (size_t)(end - y));
+      } else {
+        for (int r = y; r < end; ++r) fillPaper(b->row(r), rowBytes);
+      }
+      memset(a, 255, (size_t)w * (size_t)(end - y));
+      y = end;
       continue;
     }
+    unsigned char* row = b->row(y);
+    ++y;
+    if (memcmp(a, opaqueRow, (size_t)w) == 0) continue;
     int x = 0;
     while (x < w) {
       int al = a[x];
@@ -145,9 +167,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
         }
         while (end < w && a[end] == al) ++end;
         if (al == 0) {
-          size_t n = (size_t)(end - x) * nc;
-          unsigned char* q = row + (size_t)x * nc;
-          memcpy(q, paperRow, n);
+          fillPaper(row + (size_t)x * nc, (size_t)(end - x) * nc);
           memset(a + x, 255, (size_t)(end - x));
         }
         x = end;
