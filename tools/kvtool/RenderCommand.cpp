@@ -45,7 +45,7 @@ void renderPages(RenderJob* job) {
     job->doc->displayPage(&device, p, 0, false, true, -1, -1, nullptr, nullptr, job->dpi,
                           job->dpi);
     // The device keeps its bitmap for the next page of the same size.
-    RasterBitmap* page = device.getBitmap();
+    const RasterBitmap* page = device.getBitmap();
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count();
     bool written = true;

@@ -165,17 +165,24 @@ void RasterOutputDev::beginPage(int, GfxGraphicsState* state) {
   st->flatness = 1.0;
   st->strokeAdjust = settingStrokeAdjust();
   paperPending = false;
-  if (clearOnBeginPage) {
-    if (flattensAtEnd() && bitmap->alpha) {
-      // The page ends flattened onto its paper, which paints the paper into every pixel
-      // still transparent then, so clearing the colours now would only be written over:
-      // the alpha plane alone starts clear. (The pipe weights the colour of a pixel by its
-      // alpha, so the colour under alpha 0 is never seen.)
-      memset(bitmap->alpha, 0, (size_t)bitmap->width * bitmap->height);
-      paperPending = true;
-    } else {
-      rasterizer->clear(paperColor);
+  if (clearOnBeginPage && flattensAtEnd() && bitmap->alpha) {
+    // The page ends flattened onto its paper, which paints the paper into every pixel still
+    // transparent then, so clearing the colours now would only be written over: the page
+    // starts transparent, its alpha plane cleared row by row where drawing first reaches.
+    // (The pipe weights the colour of a pixel by its alpha, so the colour under alpha 0 is
+    // never seen.) Rows an earlier page left as bare paper need no work at all.
+    if (!keep || rowStates.size() != (size_t)h) rowStates.assign((size_t)h, rasterRowUntouched);
+    // Rows a page that never ended drew on hold whatever it left.
+    for (unsigned char& f : rowStates) {
+      if (f == rasterRowInUse) f = rasterRowUntouched;
     }
+    rasterizer->setPendingRows(rowStates.data());
+    paperPending = true;
+    return;
+  }
+  rowStates.clear();
+  if (clearOnBeginPage) {
+    rasterizer->clear(paperColor);
   } else if (bitmap->alpha && !transparentPage) {
     // The picture already there counts as opaque, so that new drawing composites over it.
     memset(bitmap->alpha, 255, (size_t)bitmap->width * bitmap->height);
@@ -189,8 +196,13 @@ bool RasterOutputDev::flattensAtEnd() const {
 void RasterOutputDev::endPage() {
   dropGroups();
   if (flattensAtEnd()) {
+    // Leaves the row states for the next page, when the page had pending rows.
     rasterizer->compositeOverPaper(paperColor);
+    if (!paperPending) rowStates.clear();
   } else if (paperPending) {
+    rasterizer->readyAllRows();
+    rasterizer->setPendingRows(nullptr);
+    rowStates.clear();
     // The owner changed its mind during the page: the untouched pixels get the paper colour
     // they would have been cleared to.
     RasterBitmap* b = bitmap;
@@ -207,8 +219,19 @@ void RasterOutputDev::endPage() {
   paperPending = false;
 }
 
+const RasterBitmap* RasterOutputDev::getBitmap() {
+  if (rasterizer && rasterizer->bitmap == bitmap) rasterizer->readyAllRows();
+  return bitmap;
+}
+
 RasterBitmap* RasterOutputDev::detachBitmap() {
   dropGroups();
+  // A page detached before it ended: its rows must all be real for the new owner.
+  if (rasterizer && rasterizer->bitmap == bitmap) {
+    rasterizer->readyAllRows();
+    rasterizer->setPendingRows(nullptr);
+  }
+  rowStates.clear();
   RasterBitmap* page = bitmap;
   bitmap = new RasterBitmap(1, 1, rowPad, colorMode, false, topDownRows);
   clearOnBeginPage = true;
@@ -223,6 +246,7 @@ void RasterOutputDev::setBitmap(RasterBitmap* bitmapA) {
   rasterizer = nullptr;
   delete bitmap;
   bitmap = bitmapA;
+  rowStates.clear();
   colorMode = bitmap->mode;
   rasterizer = makeRasterizer(bitmap, abortCheck, abortCheckData);
 }

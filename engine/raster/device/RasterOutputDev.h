@@ -13,6 +13,8 @@
 //   RasterOutputDevImages.cpp    images and image masks
 //   RasterOutputDevShading.cpp   shading fills
 
+#include <vector>
+
 #include "engine/content/device/OutputDev.h"
 #include "engine/raster/rasterizer/RasterHalftoneScreen.h"
 #include "engine/raster/rasterizer/RasterTypes.h"
@@ -66,7 +68,9 @@ public:
   void setBitmap(RasterBitmap* bitmapA);
   void setTextRecolor(const unsigned char* rgb, bool onlyBlack);
 
-  RasterBitmap* getBitmap() const { return bitmap; }
+  // The bitmap being drawn, to read (drawing onto it goes through setBitmap). Rows the page
+  // has not reached yet are cleared first.
+  const RasterBitmap* getBitmap();
   Rasterizer* getRasterizer() const { return rasterizer; }
   RasterPixelMode getColorMode() const { return colorMode; }
   RasterFontManager* getFontManager() const { return fontManager; }
@@ -199,6 +203,11 @@ private:
   // The page's colours were left uncleared for end-page to paint the paper under what stays
   // transparent.
   bool paperPending;
+  // What each row of the page bitmap holds, for the page rasterizer's pending rows
+  // (Rasterizer::pendingRows): a flattened page leaves the rows that hold nothing but paper
+  // marked so, and the next page of the same size leaves them alone until it draws there.
+  // Empty when nothing is known of the bitmap's rows.
+  std::vector<unsigned char> rowStates;
   // End-page flattens the page onto its paper.
   bool flattensAtEnd() const;
 

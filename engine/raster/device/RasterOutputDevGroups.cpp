@@ -71,6 +71,10 @@ void RasterOutputDev::beginGroup(GfxGraphicsState* state, const double* bbox,
   int w = clampExtent(xMax, tx, bitmap->width);
   int h = clampExtent(yMax, ty, bitmap->height);
 
+  // A non-isolated group starts from the backdrop and a knockout group reads it: the rows
+  // they read from must be real.
+  if (!isolated || knockout) rasterizer->readyRows(ty, ty + h - 1);
+
   RasterGroupFrame* frame = new RasterGroupFrame();
   frame->tx = tx;
   frame->ty = ty;

@@ -171,6 +171,7 @@ void runGeneral(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x1, 
     }
     if (x0 > x1) return;
   }
+  r->readyRow(y);
   RasterBitmap* bitmap = r->bitmap;
   const RasterDrawState* st = r->state;
   const unsigned char* tables[3];

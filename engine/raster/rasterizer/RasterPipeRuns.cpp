@@ -149,6 +149,8 @@ template <int M>
 void runSolid(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x1, int y,
               const unsigned char* colors) {
   const int n = ModeTraits<M>::n;
+  if (x0 > x1) return;
+  r->readyRow(y);
   const unsigned char* t[3];
   transferTables(r->state, n, t);
   unsigned char* row = r->bitmap->row(y);
@@ -285,6 +287,7 @@ void runShapedImpl(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x
     }
     if (x0 > x1) return;
   }
+  r->readyRow(y);
   if (M != mono1 && r->bitmap->alpha) {
     runShapedBytes<M, MaskMode, Division>(r, pipe, x0, x1, y, shape, colors);
     return;

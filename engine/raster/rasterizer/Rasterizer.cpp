@@ -44,9 +44,16 @@ void Rasterizer::init(int vectorAntialiasA) {
   pendingGlyphs = nullptr;
   workCount = 0;
   curveBuffers = nullptr;
+  pendingRows = nullptr;
 }
 
 Rasterizer::~Rasterizer() {
+  // Rows a page left pending are handed back readable (their flags say what they hold).
+  if (pendingRows) {
+    for (int y = 0; y < bitmap->height; ++y) {
+      if (pendingRows[y]) unpoisonTargetRow(bitmap, y);
+    }
+  }
   while (state) {
     RasterDrawState* below = state->next;
     delete state;
@@ -118,6 +125,13 @@ void Rasterizer::setMatteColor(const RasterPixelColor* color) {
 
 int Rasterizer::clear(const RasterPixelColor color) {
   RasterBitmap* b = bitmap;
+  // Every row is written here: none is left pending.
+  if (pendingRows) {
+    for (int y = 0; y < b->height; ++y) {
+      if (pendingRows[y]) unpoisonTargetRow(b, y);
+      pendingRows[y] = rasterRowInUse;
+    }
+  }
   int rowBytes = b->rowSize < 0 ? -b->rowSize : b->rowSize;
   unsigned char* block = b->rowSize < 0 ? b->row(b->height - 1) : b->data;
   size_t blockSize = (size_t)rowBytes * (size_t)(b->height > 0 ? b->height : 0);

@@ -48,6 +48,11 @@ struct RasterCompositePipe {
   RasterPipeRunFn runFunction;
 };
 
+// Flags of Rasterizer::pendingRows.
+const unsigned char rasterRowInUse = 0;
+const unsigned char rasterRowUntouched = 1;
+const unsigned char rasterRowUntouchedPaper = 2;
+
 // Polled by long operations; a non-zero answer asks them to stop early.
 typedef int (*RasterAbortCheck)(void* data);
 
@@ -123,6 +128,15 @@ public:
   void* abortCheckData;
   int workCount;
   RasterCurveBuffers* curveBuffers;  // made on the first curve that is dashed
+  // Rows of a page target not cleared yet, or null: one flag per target row (the flags
+  // belong to the caller). A flagged row is transparent in effect but its bytes are stale, so
+  // the work of clearing it is left until something is drawn there, and a row nothing draws
+  // on costs nothing until the page is flattened; rasterRowUntouchedPaper says its bytes still
+  // hold the paper an earlier flattening left, which flattening then need not write again.
+  // Whatever writes target pixels readies their row first (readyRow), and whatever reads the
+  // target from outside readies every row (readyAllRows). Under the address sanitizer the
+  // bytes of flagged rows are poisoned, so a writer that forgets is caught by the tests.
+  unsigned char* pendingRows;
 
   Rasterizer(RasterBitmap* bitmap, int vectorAntialias, const RasterHalftoneParams* halftoneSettings,
              RasterAbortCheck abortCheck, void* abortCheckData);
@@ -149,6 +163,18 @@ public:
 
   // Fills the whole target with color and clears its alpha plane.
   int clear(const RasterPixelColor color);
+
+  // Rows of the target left to clear (see pendingRows): flags holds target height entries of
+  // rasterRowInUse, rasterRowUntouched or rasterRowUntouchedPaper (RasterizerComposite.cpp).
+  void setPendingRows(unsigned char* flags);
+  // Clears row y's alpha plane when the row is still pending: before any pixel of it is read
+  // or written.
+  void readyRow(int y) {
+    if (pendingRows && pendingRows[y]) readyPendingRow(y);
+  }
+  // The pending rows among y0..y1 (clamped to the target), or every pending row, cleared.
+  void readyRows(int y0, int y1);
+  void readyAllRows();
 
   // Clipping of the current level (a clip shared with a saved level is copied first).
   int clipToRect(double x0, double y0, double x1, double y1);
@@ -262,7 +288,10 @@ public:
   // of the target) with its pixel (0, 0) on (xDest, yDest) through the pipe; nonIsolated
   // corrects for a non-isolated group's backdrop.
   RasterErrorCode compositeBitmap(RasterBitmap* src, int xDest, int yDest, int w, int h, bool nonIsolated);
-  // Flattens a target with an alpha plane onto paper and makes it opaque.
+  // Flattens a target with an alpha plane onto paper and makes it opaque. With pending rows,
+  // their flags are left saying what the next page may assume of each row (a row holding
+  // nothing but this paper: rasterRowUntouchedPaper; any other: rasterRowUntouched), and the
+  // rasterizer no longer has pending rows.
   void compositeOverPaper(const RasterPixelColor paper);
   // Copies w x h pixels of src from (xSrc, ySrc) to the target's top-left corner and makes
   // them transparent.
@@ -270,6 +299,7 @@ public:
 
 private:
   void init(int vectorAntialias);
+  void readyPendingRow(int y);
   // The rows of one triangle whose snapped box (xMin..xMax, yMin..yMax) tested result
   // against the clip (not allOutside).
   void fillTriangleRows(const RasterTriangleSpans& spans, int result, int xMin, int yMin, int xMax, int yMax);

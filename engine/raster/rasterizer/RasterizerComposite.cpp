@@ -11,6 +11,7 @@
 #include "engine/raster/rasterizer/RasterClipRegion.h"
 #include "engine/raster/rasterizer/RasterMath.h"
 #include "engine/raster/rasterizer/Rasterizer.h"
+#include "engine/raster/rasterizer/RasterizerImp.h"
 
 namespace {
 
@@ -85,14 +86,54 @@ RasterErrorCode Rasterizer::compositeBitmap(RasterBitmap* src, int xDest, int yD
   return rasterOk;
 }
 
+void Rasterizer::setPendingRows(unsigned char* flags) {
+  pendingRows = flags;
+  if (!flags) return;
+  for (int y = 0; y < bitmap->height; ++y) {
+    if (flags[y]) poisonTargetRow(bitmap, y);
+  }
+}
+
+void Rasterizer::readyPendingRow(int y) {
+  unpoisonTargetRow(bitmap, y);
+  if (bitmap->alpha) memset(bitmap->alpha + (size_t)y * bitmap->width, 0, (size_t)bitmap->width);
+  pendingRows[y] = rasterRowInUse;
+}
+
+void Rasterizer::readyRows(int y0, int y1) {
+  if (!pendingRows) return;
+  if (y0 < 0) y0 = 0;
+  if (y1 >= bitmap->height) y1 = bitmap->height - 1;
+  for (int y = y0; y <= y1; ++y) readyRow(y);
+}
+
+void Rasterizer::readyAllRows() { readyRows(0, bitmap->height - 1); }
+
 void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
   RasterBitmap* b = bitmap;
-  if (!b->alpha || b->width <= 0 || b->height <= 0) return;
+  unsigned char* flags = pendingRows;
+  pendingRows = nullptr;
+  if (!b->alpha || b->width <= 0 || b->height <= 0) {
+    // Nothing to flatten; pending rows are just cleared rows.
+    if (flags) {
+      for (int y = 0; y < b->height; ++y) {
+        if (flags[y]) unpoisonTargetRow(b, y);
+        flags[y] = rasterRowUntouched;
+      }
+    }
+    return;
+  }
   // Paper in the bitmap's byte order.
   unsigned char p[3] = {paper[0], paper[1], paper[2]};
   if (b->mode == bgr8) std::swap(p[0], p[2]);
   const int w = b->width;
   if (b->mode == mono1) {
+    if (flags) {
+      pendingRows = flags;
+      readyAllRows();
+      pendingRows = nullptr;
+      for (int y = 0; y < b->height; ++y) flags[y] = rasterRowUntouched;
+    }
     for (int y = 0; y < b->height; ++y) {
       unsigned char* row = b->row(y);
       const unsigned char* a = b->alpha + (size_t)y * w;
@@ -135,12 +176,29 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
   const size_t rowBytes = (size_t)w * nc;
   // Rows follow each other without padding: a stretch of untouched rows is one block.
   const bool packed = b->rowSize == (int)rowBytes;
+  // A row that ends as nothing but paper; rows still pending tell from their flag.
+  auto isClear = [&](int r) {
+    if (flags && flags[r]) return flags[r] == rasterRowUntouched;
+    return memcmp(b->alpha + (size_t)r * w, clearRow, (size_t)w) == 0;
+  };
   int y = 0;
   while (y < b->height) {
     unsigned char* a = b->alpha + (size_t)y * w;
-    if (memcmp(a, clearRow, (size_t)w) == 0) {
+    if (flags && flags[y] == rasterRowUntouchedPaper) {
+      // Paper and opaque already, from the flattening of an earlier page.
+      unpoisonTargetRow(b, y);
+      ++y;
+      continue;
+    }
+    if (isClear(y)) {
       int end = y + 1;
-      while (end < b->height && memcmp(b->alpha + (size_t)end * w, clearRow, (size_t)w) == 0) ++end;
+      while (end < b->height && isClear(end)) ++end;
+      if (flags) {
+        for (int r = y; r < end; ++r) {
+          unpoisonTargetRow(b, r);
+          flags[r] = rasterRowUntouchedPaper;
+        }
+      }
       if (packed && greyPaper) {
         memset(b->row(y), p[0], rowBytes * (size_t)(end - y));
       } else {
@@ -150,6 +208,8 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
       y = end;
       continue;
     }
+    // Drawn on: the next page finds whatever this one left.
+    if (flags) flags[y] = rasterRowUntouched;
     unsigned char* row = b->row(y);
     ++y;
     if (memcmp(a, opaqueRow, (size_t)w) == 0) continue;
@@ -185,6 +245,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
 
 RasterErrorCode Rasterizer::copyBitmapRegion(RasterBitmap* src, int xSrc, int ySrc, int w, int h) {
   if (src->mode != bitmap->mode) return modeMismatch;
+  readyAllRows();
   // Keep the rectangle inside both bitmaps.
   long long cw = w, ch = h;
   if (xSrc < 0) {

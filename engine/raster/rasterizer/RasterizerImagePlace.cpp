@@ -218,6 +218,7 @@ void Rasterizer::placeImageWindow(const RasterImageWindowJob& job) {
                            job.output == imageOutputPipe ? colors : nullptr);
         }
       } else {
+        readyRow(y);
         unsigned char* row = bitmap->row(y);
         unsigned char* arow = alphaPlane ? alphaPlane + (size_t)y * bitmap->width : nullptr;
         for (int x = first; x <= last; ++x) {

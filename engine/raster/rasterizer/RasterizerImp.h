@@ -11,6 +11,43 @@
 #include "engine/raster/rasterizer/RasterMath.h"
 #include "engine/raster/rasterizer/RasterVectorPath.h"
 
+// ---------------------------------------------------------------- pending rows
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_POISON_PENDING_ROWS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_POISON_PENDING_ROWS 1
+#endif
+#endif
+#ifdef KV_POISON_PENDING_ROWS
+#include <sanitizer/asan_interface.h>
+#endif
+
+// The colour and alpha bytes of row y of a target, made unreadable (or readable again) under
+// the address sanitizer while the row is pending (Rasterizer::pendingRows); no-ops otherwise.
+inline void poisonTargetRow(const RasterBitmap* b, int y) {
+#ifdef KV_POISON_PENDING_ROWS
+  int rowBytes = b->rowSize < 0 ? -b->rowSize : b->rowSize;
+  ASAN_POISON_MEMORY_REGION(b->row(y), (size_t)rowBytes);
+  if (b->alpha) ASAN_POISON_MEMORY_REGION(b->alpha + (size_t)y * b->width, (size_t)b->width);
+#else
+  (void)b;
+  (void)y;
+#endif
+}
+
+inline void unpoisonTargetRow(const RasterBitmap* b, int y) {
+#ifdef KV_POISON_PENDING_ROWS
+  int rowBytes = b->rowSize < 0 ? -b->rowSize : b->rowSize;
+  ASAN_UNPOISON_MEMORY_REGION(b->row(y), (size_t)rowBytes);
+  if (b->alpha) ASAN_UNPOISON_MEMORY_REGION(b->alpha + (size_t)y * b->width, (size_t)b->width);
+#else
+  (void)b;
+  (void)y;
+#endif
+}
+
 // ---------------------------------------------------------------- transforms
 
 // x' = a x + c y + e, y' = b x + d y + f (device space, y downwards).

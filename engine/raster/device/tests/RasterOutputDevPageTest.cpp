@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/content/graphics/GfxGraphicsState.h"
 #include "engine/core/base/RefCountLock.h"
@@ -76,7 +77,7 @@ TEST(RasterOutputDevPageTest, SameSizePagesReuseTheBitmapAndCanDrawOverIt) {
   dev.beginPage(1, state.get());
   drawSquare(dev, state.get());
   dev.endPage();
-  RasterBitmap* first = dev.getBitmap();
+  const RasterBitmap* first = dev.getBitmap();
   EXPECT_EQ(pixel(*first, 3, 3), (Rgb{255, 0, 0}));
 
   // The owner draws more onto the same picture: kept, and every alpha byte made opaque.
@@ -160,6 +161,72 @@ TEST(RasterOutputDevPageTest, EveryUntouchedPixelEndsAsPaperWhateverTheBitmapHel
     EXPECT_EQ(pixel(*dev.getBitmap(), 3, 3), (Rgb{10, 200, 30})) << lateTransparent;
     EXPECT_EQ(alphaAt(*dev.getBitmap(), 3, 3), lateTransparent ? 0 : 255);
   }
+}
+
+TEST(RasterOutputDevPageTest, AReusedBitmapGivesThePixelsOfAFreshOne) {
+  // Pages of rectangles at different rows (half-transparent, anti-aliased edges, one page
+  // empty) drawn one after another on one device: each must come out as it does on a device
+  // of its own, whatever rows the pages before it drew on or left as paper.
+  struct Rect {
+    double x0, y0, x1, y1;
+    int r, g, b;
+    double opacity;
+  };
+  const std::vector<std::vector<Rect>> pages = {
+      {{1.5, 2.25, 8.5, 4.75, 255, 0, 0, 1.0}},
+      {{0.5, 6.5, 9, 8.25, 0, 0, 255, 0.5}, {2, 1, 4, 9, 0, 128, 0, 0.5}},
+      {},
+      {{3.25, 0, 7, 10, 200, 100, 0, 1.0}},
+  };
+  const unsigned char paper[3] = {250, 240, 200};
+  auto draw = [](RasterOutputDev& dev, GfxGraphicsState* state, const std::vector<Rect>& rects) {
+    state->setFillColorSpace(GfxColorSpace::getDevice(nullptr, gfxColorSpaceDeviceRGB));
+    for (const Rect& r : rects) {
+      GfxColorValue c = {};
+      c.c[0] = r.r * 0x10000 / 255;
+      c.c[1] = r.g * 0x10000 / 255;
+      c.c[2] = r.b * 0x10000 / 255;
+      state->setFillColor(&c);
+      dev.fillColorChanged(state);
+      state->setFillOpacity(r.opacity);
+      dev.fillOpacityChanged(state);
+      state->moveTo(r.x0, r.y0);
+      state->lineTo(r.x1, r.y0);
+      state->lineTo(r.x1, r.y1);
+      state->lineTo(r.x0, r.y1);
+      state->closePath();
+      dev.fillPath(state);
+      state->clearPath();
+    }
+  };
+  RasterOutputDev reused(rgb8, paper, true, true);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    auto state = pageState(10, 10);
+    reused.beginPage((int)i + 1, state.get());
+    draw(reused, state.get(), pages[i]);
+    reused.endPage();
+    RasterOutputDev fresh(rgb8, paper, true, true);
+    auto freshState = pageState(10, 10);
+    fresh.beginPage(1, freshState.get());
+    draw(fresh, freshState.get(), pages[i]);
+    fresh.endPage();
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 10; ++x) {
+        ASSERT_EQ(pixel(*reused.getBitmap(), x, y), pixel(*fresh.getBitmap(), x, y))
+            << "page " << i + 1 << " at " << x << ", " << y;
+        ASSERT_EQ(alphaAt(*reused.getBitmap(), x, y), 255);
+      }
+    }
+  }
+  // In the middle of a page, rows nothing has reached yet read as transparent (user y 0..2
+  // is the page's bottom: device rows 8 and 9).
+  auto state = pageState(10, 10);
+  reused.beginPage(9, state.get());
+  draw(reused, state.get(), {{0, 0, 10, 2, 0, 0, 0, 1.0}});
+  EXPECT_EQ(alphaAt(*reused.getBitmap(), 5, 9), 255);
+  EXPECT_EQ(alphaAt(*reused.getBitmap(), 5, 3), 0);
+  reused.endPage();
+  EXPECT_EQ(pixel(*reused.getBitmap(), 5, 3), (Rgb{250, 240, 200}));
 }
 
 TEST(RasterOutputDevPageTest, DetachHandsThePageOverAndStartsAfresh) {

@@ -95,6 +95,57 @@ TEST(RasterizerComposite, OverPaper) {
   EXPECT_EQ(opaque.at(0, 0), 9);
 }
 
+TEST(RasterizerComposite, PendingRowsAreClearedWhenReachedAndFlattenedByTheirFlag) {
+  // Stale bytes everywhere; row 2 holds the paper an earlier page left.
+  Canvas c(4, 4, rgb8, false, true, 77);
+  memset(c.bitmap.alpha, 200, 16);
+  memset(c.bitmap.row(2), 255, 12);
+  memset(c.bitmap.alpha + 8, 255, 4);
+  unsigned char flags[4] = {rasterRowUntouched, rasterRowUntouched, rasterRowUntouchedPaper,
+                            rasterRowUntouched};
+  c.r.setPendingRows(flags);
+  // Half-transparent black on row 1: composited over a cleared row, not the stale alpha.
+  RasterCompositePipe pipe;
+  const RasterPixelColor black = {0, 0, 0};
+  c.r.preparePipe(&pipe, &black, 128, false, false);
+  pipe.runFunction(&c.r, &pipe, 1, 2, 1, nullptr, nullptr);
+  EXPECT_EQ(flags[1], rasterRowInUse);
+  EXPECT_EQ(c.bitmap.alpha[4 + 0], 0);
+  EXPECT_EQ(c.bitmap.alpha[4 + 1], 128);
+
+  const RasterPixelColor white = {255, 255, 255};
+  c.r.compositeOverPaper(white);
+  EXPECT_EQ(c.r.pendingRows, nullptr);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      int px[3];
+      c.rgb(x, y, px);
+      EXPECT_EQ(px[0], y == 1 && (x == 1 || x == 2) ? 127 : 255) << x << ", " << y;
+      EXPECT_EQ(c.bitmap.alpha[y * 4 + x], 255);
+    }
+  }
+  // What the next page may assume: the drawn row holds a picture, the others bare paper.
+  const unsigned char expected[4] = {rasterRowUntouchedPaper, rasterRowUntouched,
+                                     rasterRowUntouchedPaper, rasterRowUntouchedPaper};
+  EXPECT_EQ(memcmp(flags, expected, 4), 0);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(RasterizerCompositeDeathTest, APendingRowIsPoisonedUnderTheSanitizer) {
+  // A writer that forgets to ready its row is caught by the tests of the sanitizer build
+  // (rows are poisoned in whole 8-byte granules: a wide target).
+  Canvas c(64, 2, rgb8, false, true);
+  unsigned char flags[2] = {rasterRowUntouched, rasterRowInUse};
+  c.r.setPendingRows(flags);
+  c.bitmap.alpha[64 + 8] = 1;
+  EXPECT_DEATH(c.bitmap.alpha[8] = 1, "use-after-poison");
+  EXPECT_DEATH(c.bitmap.row(0)[30] = 1, "use-after-poison");
+  c.r.readyRow(0);
+  c.bitmap.alpha[8] = 1;
+  c.bitmap.row(0)[30] = 1;
+}
+#endif
+
 TEST(RasterizerComposite, CopyRegionMakesTheCopyTransparent) {
   RasterBitmap src(10, 10, 1, mono8, false, true);
   fillSource(src);
