@@ -57,9 +57,12 @@ void RasterShadingFill::beginPieces() {
   // The group has its own rasterizer and shifts the matrix to its bitmap.
   rasterizer = target->shadingRasterizer();
   ctm = target->shadingMatrix();
+  // Only the fill colour changes from piece to piece.
+  rasterizer->beginTriangleBatch();
 }
 
 void RasterShadingFill::endPieces() {
+  if (rasterizer) rasterizer->endTriangleBatch();
   if (grouped) target->endShadingGroup(clipBox);
   grouped = false;
 }

@@ -46,19 +46,19 @@ struct RasterEdgeStepper {
       r = (int)(n % dy);
     }
   }
-  int value() const { return negative ? start - q : start + q; }
+  int value() const { return start + (negative ? -q : q); }
+  // Without a branch: whether the remainder carries follows the slope's fraction, which no
+  // predictor learns, and shadings step through hundreds of thousands of rows.
   void step() {
-    q += qStep;
     r += rStep;
-    if (r >= dy) {
-      r -= dy;
-      ++q;
-    }
+    int carry = r >= dy;
+    q += qStep + carry;
+    r -= dy & -carry;
   }
 };
 
 template <class F>
-void RasterFlatTriangle::walk(int yFrom, int yTo, F f) const {
+inline __attribute__((always_inline)) void RasterFlatTriangle::walk(int yFrom, int yTo, F f) const {
   if (yFrom > yTo) return;
   if (dy == 0) {
     // One row: from b to c (flat bottom) or a to b (flat top).
@@ -99,7 +99,7 @@ public:
   // f(y, xl, xr) for every row of the triangle within yMin..yMax, top to bottom: the spans
   // getSpan gives, without a division per row.
   template <class F>
-  void walk(int yMin, int yMax, F f) const {
+  __attribute__((always_inline)) void walk(int yMin, int yMax, F f) const {
     int top = y0 > yMin ? y0 : yMin, bottom = y2 < yMax ? y2 : yMax;
     if (halfCount == 1) {
       upper.walk(top, bottom, f);
@@ -109,3 +109,64 @@ public:
     lower.walk(y1 > top ? y1 : top, bottom, f);
   }
 };
+
+// The spans are set up for every piece of a shading, inline.
+
+inline void RasterFlatTriangle::init(int xaA, int yaA, int xbA, int ybA, int xcA, int ycA) {
+  xa = xaA;
+  ya = yaA;
+  xb = xbA;
+  yb = ybA;
+  xc = xcA;
+  yc = ycA;
+  dy = yc - ya;
+  if (yb == yc) {
+    dxLeft = xb - xa;
+    dxRight = xc - xa;
+  } else {
+    dxLeft = xc - xa;
+    dxRight = xc - xb;
+  }
+}
+
+inline void RasterTriangleSpans::sortVertices() {
+  // Swaps made by selection rather than by branches: the order of a shading's pieces follows
+  // no pattern a branch predictor could learn.
+  auto swapIf = [](bool c, int& xa, int& ya, int& xb, int& yb) {
+    int nxa = c ? xb : xa, nya = c ? yb : ya, nxb = c ? xa : xb, nyb = c ? ya : yb;
+    xa = nxa;
+    ya = nya;
+    xb = nxb;
+    yb = nyb;
+  };
+  swapIf(y0 > y1, x0, y0, x1, y1);
+  swapIf(y0 > y2, x0, y0, x2, y2);
+  swapIf(y1 > y2, x1, y1, x2, y2);
+  swapIf(y1 == y2 && x1 > x2, x1, y1, x2, y2);
+  swapIf(y1 != y2 && y0 == y1 && x0 > x1, x0, y0, x1, y1);
+}
+
+inline void RasterTriangleSpans::init(int ax, int ay, int bx, int by, int cx, int cy) {
+  x0 = ax;
+  y0 = ay;
+  x1 = bx;
+  y1 = by;
+  x2 = cx;
+  y2 = cy;
+  halfCount = 1;
+  sortVertices();
+  if (y1 == y2 || y0 == y1) {
+    upper.init(x0, y0, x1, y1, x2, y2);
+    return;
+  }
+  // Where the long edge (vertex 0 to vertex 2) crosses the middle vertex's row.
+  int xs = (int)((double)(y1 - y0) / (double)(y2 - y0) * (double)(x2 - x0) + x0);
+  if (xs < x1) {
+    upper.init(x0, y0, xs, y1, x1, y1);
+    lower.init(xs, y1, x1, y1, x2, y2);
+  } else {
+    upper.init(x0, y0, x1, y1, xs, y1);
+    lower.init(x1, y1, xs, y1, x2, y2);
+  }
+  halfCount = 2;
+}

@@ -45,6 +45,7 @@ void Rasterizer::init(int vectorAntialiasA) {
   workCount = 0;
   curveBuffers = nullptr;
   pendingRows = nullptr;
+  triangleBatch = nullptr;
 }
 
 Rasterizer::~Rasterizer() {
@@ -59,6 +60,7 @@ Rasterizer::~Rasterizer() {
     delete state;
     state = below;
   }
+  releaseTriangleBatch();
   free(lineBuffer);
   delete aaBuffer;
   delete curveBuffers;

@@ -15,6 +15,7 @@ struct RasterCurveBuffers;
 struct RasterFlatnessTest;
 struct RasterPathPoint;
 struct RasterGlyphImage;
+struct RasterTriangleBatch;
 
 class Rasterizer;
 struct RasterCompositePipe;
@@ -137,6 +138,7 @@ public:
   // target from outside readies every row (readyAllRows). Under the address sanitizer the
   // bytes of flagged rows are poisoned, so a writer that forgets is caught by the tests.
   unsigned char* pendingRows;
+  RasterTriangleBatch* triangleBatch;  // the compositing set-up of flat triangles
 
   Rasterizer(RasterBitmap* bitmap, int vectorAntialias, const RasterHalftoneParams* halftoneSettings,
              RasterAbortCheck abortCheck, void* abortCheckData);
@@ -227,6 +229,11 @@ public:
   RasterErrorCode fillTriangle(double x0, double y0, double x1, double y1, double x2, double y2,
                                const double* matrix);
   RasterErrorCode fillTriangles(const double* points, int count, const double* matrix);
+  // Brackets the triangles of one shading, during which nothing of the draw state may
+  // change but the fill colour (setFillColor): the fills then share one compositing set-up
+  // and the coverage of the clip's paths.
+  void beginTriangleBatch();
+  void endTriangleBatch();
 
   // Composites the pending glyph batch, if any, and empties it.
   void flushGlyphBatch();
@@ -303,6 +310,12 @@ private:
   // The rows of one triangle whose snapped box (xMin..xMax, yMin..yMax) tested result
   // against the clip (not allOutside).
   void fillTriangleRows(const RasterTriangleSpans& spans, int result, int xMin, int yMin, int xMax, int yMax);
+  void releaseTriangleBatch();
+  void prepareTriangleBatch();
+  // The batch's set-up with the current fill colour (outside a batch, made afresh).
+  RasterTriangleBatch& trianglePipes();
+  void writeSolidSpan(const RasterTriangleBatch& batch, int x0, int x1, int y);
+  const unsigned char* clipCoverageRow(RasterTriangleBatch& batch, int y);
   // Paints scaled mask coverage with its top-left pixel on (x, y).
   void paintScaledMask(RasterBitmap* scaled, int x, int y, RasterClipTestResult clipResult);
   void fillImageMaskAffine(RasterMaskSource src, void* srcData, int w, int h, const double* mat,

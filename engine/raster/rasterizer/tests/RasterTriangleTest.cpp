@@ -203,3 +203,83 @@ TEST(RasterTriangleFill, ListOfTriangles) {
   e.r.fillTriangles(pts, 2, m);
   for (int y = 0; y < 8; ++y) EXPECT_EQ(e.row(y), "................");
 }
+
+TEST(RasterTriangleFill, BatchesAndMergedListsGiveThePixelsOfPlainFills) {
+  // Opaque pieces on a target with an alpha plane are written in place, and the triangles of
+  // one list are merged row by row; a batch keeps its set-up and the clip path's coverage.
+  // Each must give what the general compositing gives piece by piece: a grey target without
+  // an alpha plane (the general run function) and, for clip paths, fills outside a batch.
+  std::mt19937 rng(11);
+  auto coord = [&](int range) { return (double)(rng() % (range * 8)) / 8.0 - 4; };
+  for (int trial = 0; trial < 40; ++trial) {
+    SCOPED_TRACE(trial);
+    const int w = 40, h = 30;
+    RasterBitmap rgb(w, h, 1, rgb8, true, true);
+    Rasterizer fast(&rgb, true, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
+    Canvas grey(w, h);
+    const RasterPixelColor zero = {0, 0, 0};
+    fast.clear(zero);
+    if (trial % 2) {
+      fast.clipToRect(3.5, 2.25, 31.75, 27);
+      grey.r.clipToRect(3.5, 2.25, 31.75, 27);
+    }
+    fast.beginTriangleBatch();
+    for (int list = 0; list < 4; ++list) {
+      int count = 1 + (int)(rng() % 12);
+      std::vector<double> pts;
+      for (int i = 0; i < 6 * count; ++i) pts.push_back(coord(i % 2 ? h + 8 : w + 8));
+      const unsigned char v = (unsigned char)(40 + 50 * list);
+      const RasterPixelColor c = {v, v, v};
+      fast.setFillColor(c);
+      grey.r.setFillColor(c);
+      if (list % 2) {
+        fast.fillTriangles(pts.data(), count, nullptr);
+      } else {
+        for (int t = 0; t < count; ++t) fast.fillTriangle(pts[6 * t], pts[6 * t + 1], pts[6 * t + 2], pts[6 * t + 3], pts[6 * t + 4], pts[6 * t + 5], nullptr);
+      }
+      grey.r.fillTriangles(pts.data(), count, nullptr);
+    }
+    fast.endTriangleBatch();
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        int g = grey.at(x, y);
+        ASSERT_EQ(rgb.row(y)[3 * x], g) << x << ", " << y;
+        ASSERT_EQ(rgb.row(y)[3 * x + 2], g) << x << ", " << y;
+        ASSERT_EQ(rgb.alpha[y * w + x], g ? 255 : 0) << x << ", " << y;
+      }
+    }
+  }
+  // Under a clip path: the batch's coverage rows give the bytes of the per-row coverage.
+  for (int trial = 0; trial < 20; ++trial) {
+    SCOPED_TRACE(trial);
+    const int w = 40, h = 30;
+    RasterBitmap a(w, h, 1, rgb8, true, true), b(w, h, 1, rgb8, true, true);
+    Rasterizer batched(&a, true, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
+    Rasterizer plain(&b, true, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
+    RasterVectorPath clip;
+    clip.moveTo(coord(10), 15.3);
+    clip.lineTo(20.2, coord(6));
+    clip.lineTo(36 + coord(4), 14.6);
+    clip.lineTo(19.7, 28 + coord(2));
+    clip.close(false);
+    const RasterPixelColor zero = {0, 0, 0};
+    for (Rasterizer* r : {&batched, &plain}) {
+      r->clear(zero);
+      r->clipToPath(clip, trial % 2);
+      r->state->fillAlpha = trial % 3 ? 1.0 : 0.6;
+    }
+    batched.beginTriangleBatch();
+    for (int piece = 0; piece < 30; ++piece) {
+      double t[6];
+      for (int i = 0; i < 6; ++i) t[i] = coord(i % 2 ? h : w);
+      const RasterPixelColor c = {(unsigned char)(piece * 8), 200, (unsigned char)(255 - piece * 8)};
+      batched.setFillColor(c);
+      plain.setFillColor(c);
+      batched.fillTriangle(t[0], t[1], t[2], t[3], t[4], t[5], nullptr);
+      plain.fillTriangle(t[0], t[1], t[2], t[3], t[4], t[5], nullptr);
+    }
+    batched.endTriangleBatch();
+    ASSERT_EQ(memcmp(a.data, b.data, (size_t)w * h * 3), 0);
+    ASSERT_EQ(memcmp(a.alpha, b.alpha, (size_t)w * h), 0);
+  }
+}
