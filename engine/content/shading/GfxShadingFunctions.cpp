@@ -60,19 +60,19 @@ void GfxShadingFunctions::copyFunctionsFrom(const GfxShadingFunctions& other) {
 }
 
 void GfxShadingFunctions::evaluate(const double* inputs, GfxColorValue* color) const {
-  // Shading fills call this for every piece: only the components the functions reach are
-  // converted, the rest are 0.
-  double out[gfxColorMaxComps] = {};
-  int written = 0;
+  // Shading fills call this for every piece, so nothing is cleared that no function reads or
+  // writes: the components the functions do not reach are 0, function i writes from
+  // component i on (later functions over earlier ones), and outputs past the colour are
+  // dropped.
+  for (int i = 0; i < gfxColorMaxComps; ++i) color->c[i] = 0;
   for (int i = 0; i < nFuncs; ++i) {
-    double values[functionMaxOutputs] = {};
+    int size = funcs[i]->getOutputSize();
+    if (size < 0) size = 0;
+    if (size > functionMaxOutputs) size = functionMaxOutputs;
+    double values[functionMaxOutputs];
+    for (int k = 0; k < size; ++k) values[k] = 0;
     funcs[i]->transform(inputs, values);
-    // Function i writes from element i on; outputs past the colour are dropped.
-    int n = funcs[i]->getOutputSize();
-    if (n > gfxColorMaxComps - i) n = gfxColorMaxComps - i;
-    for (int k = 0; k < n; ++k) out[i + k] = values[k];
-    if (i + n > written) written = i + n;
+    int n = size < gfxColorMaxComps - i ? size : gfxColorMaxComps - i;
+    for (int k = 0; k < n; ++k) color->c[i + k] = colorComponentFromReal(values[k]);
   }
-  for (int i = 0; i < written; ++i) color->c[i] = colorComponentFromReal(out[i]);
-  for (int i = written; i < gfxColorMaxComps; ++i) color->c[i] = 0;
 }
