@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the GDI+ device's tests under Wine: pixels read back from bitmaps and their ink
 // boxes.
+#include <string>
 #include <vector>
 
 #include "engine/gdiplus/GdiplusObjects.h"
@@ -37,3 +38,13 @@ InkBox inkBox(const ArgbPixels& px, Ink ink) {
   if (x1 < 0) return InkBox{};
   return InkBox{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
+
+// Renders page 1 of a PDF held in memory into the device (its draw mode and graphics set by
+// the caller) at dpi; false when the document does not open.
+class GdiplsOutputDev;
+bool renderFixturePage(const std::string& pdf, GdiplsOutputDev* device, double dpi, int pageNum = 1);
+// A one-page PDF of the given size (points) whose content stream is `content`, with extra
+// objects (numbered from 5) and resources.
+std::string onePagePdf(const std::string& content, const std::string& resources = "",
+                       const std::vector<std::string>& extraObjects = {}, double width = 200,
+                       double height = 200);
