@@ -13,6 +13,7 @@
 #include "engine/gdiplus/GdiplsOutputDev.h"
 #include "engine/gdiplus/GdiplsPreferences.h"
 #include "engine/gdiplus/tests/GdiplusTestSupport.h"
+#include "tests/support/FontTestSupport.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/TestTempDir.h"
 
@@ -47,8 +48,11 @@ const auto* registered = ::testing::AddGlobalTestEnvironment(new GdiplusEnvironm
 EngineSettings* testEngineSettings() {
   if (!GdiplusEnvironment::settings) {
     GdiplusEnvironment::dir = std::make_unique<TestTempDir>();
+    // The standard sans face for text fixtures, where it is installed.
+    std::string sans = installedFont("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1");
+    std::string config = sans.empty() ? "" : "fontFile Helvetica " + sans + "\n";
     GdiplusEnvironment::settings =
-        new EngineSettings(GdiplusEnvironment::dir->write("empty.rc", "").c_str());
+        new EngineSettings(GdiplusEnvironment::dir->write("fonts.rc", config).c_str());
     gEngineSettings = GdiplusEnvironment::settings;
   }
   return GdiplusEnvironment::settings;
