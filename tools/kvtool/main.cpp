@@ -44,7 +44,7 @@ const Command commands[] = {
     {"words", runWords, "FILE [--page N]",
      "the words text extraction finds on each page, with box, direction, size and flags"},
     {"text", runText, "FILE [--page N]", "each page's text as copied text reads it"},
-    {"render", runRender, "FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray]",
+    {"render", runRender, "FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray] [--device raster|gdiplus]",
      "draw pages through the raster device (PNG per page with --out), time per page"},
     {"kinds", runKinds, "FILE [--pages A-B]",
      "what each page draws, counted by kind (paths, glyphs, images, shadings, ...)"},
