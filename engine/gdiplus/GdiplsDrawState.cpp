@@ -62,8 +62,10 @@ void GdiplsDrawState::setTransfer(Function** funcs) {
     for (auto& f : transferFunctions) f = nullptr;
     return;
   }
+  // A transfer given as one function comes as the first entry alone: it serves every channel.
+  bool single = funcs[0] && !funcs[1] && !funcs[2] && !funcs[3];
   for (int i = 0; i < 4; ++i) {
-    Function* f = funcs[i];
+    Function* f = single ? funcs[0] : funcs[i];
     transferFunctions[i] = f;
     unsigned char* table = transferTables[i];
     if (f && f->getType() != -1) {

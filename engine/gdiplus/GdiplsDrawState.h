@@ -48,7 +48,8 @@ public:
   GdiplsDrawState& operator=(const GdiplsDrawState&) = delete;
 
   // Stores the four functions and fills the tables from them (identity for a missing or
-  // identity function). Without an array only the function pointers are cleared.
+  // identity function); a first function alone serves all four. Without an array only the
+  // function pointers are cleared.
   void setTransfer(Function** funcs);
   // Copies count lengths (none for count <= 0).
   void setDash(double phase, const double* lengths, int count);

@@ -275,6 +275,10 @@ TEST(GdiplsDrawState, CopiesAndTransfer) {
   EXPECT_FALSE(bottom.appliesTransfer(4));
   GdiplsDrawState second(&bottom);
   EXPECT_EQ(second.transferTables[1][0], 255);
+  Function* one[4] = {&invert, nullptr, nullptr, nullptr};  // a single /TR function
+  second.setTransfer(one);
+  EXPECT_TRUE(second.appliesTransfer(2));
+  EXPECT_EQ(second.transferTables[2][0], 255);
   bottom.setTransfer(nullptr);
   EXPECT_FALSE(bottom.appliesTransfer(2));
   EXPECT_EQ(bottom.transferTables[0][0], 255);  // tables left alone
