@@ -55,6 +55,10 @@ GdiplsImageCache::~GdiplsImageCache() {
 
 GdiplsImageCacheEntry* GdiplsImageCache::lookup(const char* key) {
   OsLockGuard guard(&lock);
+  return lookupLocked(key);
+}
+
+GdiplsImageCacheEntry* GdiplsImageCache::lookupLocked(const char* key) {
   GdiplsImageCacheEntry* e = (GdiplsImageCacheEntry*)entries->lookup(key);
   if (e && e->bitmap) {
     for (int i = 0; i < recency->length; ++i) {
@@ -71,6 +75,12 @@ GdiplsImageCacheEntry* GdiplsImageCache::lookup(const char* key) {
 
 GdiplsImageCacheEntry* GdiplsImageCache::insertBitmap(const char* key, GpBitmap* bitmap,
                                                       Gdiplus::ColorPalette* palette) {
+  OsLockGuard guard(&lock);
+  return insertBitmapLocked(key, bitmap, palette);
+}
+
+GdiplsImageCacheEntry* GdiplsImageCache::insertBitmapLocked(const char* key, GpBitmap* bitmap,
+                                                            Gdiplus::ColorPalette* palette) {
   if (!bitmap) return nullptr;
   GdiplsImageCacheEntry* e = new GdiplsImageCacheEntry();
   e->bitmap = bitmap;
@@ -83,11 +93,15 @@ GdiplsImageCacheEntry* GdiplsImageCache::insertBitmap(const char* key, GpBitmap*
   e->width = (int)w;
   e->height = (int)h;
   e->bitsPerPixel = (format >> 8) & 0xFF;
-  return insertEntry(key, e);
+  return insertEntryLocked(key, e);
 }
 
 GdiplsImageCacheEntry* GdiplsImageCache::insertEntry(const char* key, GdiplsImageCacheEntry* e) {
   OsLockGuard guard(&lock);
+  return insertEntryLocked(key, e);
+}
+
+GdiplsImageCacheEntry* GdiplsImageCache::insertEntryLocked(const char* key, GdiplsImageCacheEntry* e) {
   snprintf(e->name, sizeof e->name, "%s", key);
   // A key stored again replaces the older entry rather than shadowing it.
   GdiplsImageCacheEntry* old = (GdiplsImageCacheEntry*)entries->remove(key);

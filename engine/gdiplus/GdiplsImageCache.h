@@ -74,6 +74,10 @@ public:
     if (decodeHook) decodeHook(refNum);
   }
 
+  // The same for callers that hold `lock` already (the renderer while it draws an entry).
+  GdiplsImageCacheEntry* lookupLocked(const char* key);
+  GdiplsImageCacheEntry* insertBitmapLocked(const char* key, GpBitmap* bitmap, Gdiplus::ColorPalette* palette);
+  GdiplsImageCacheEntry* insertEntryLocked(const char* key, GdiplsImageCacheEntry* entry);
   int trimLocked();
 
   // The size limit of one cached bitmap or tile (judged as the builders say).

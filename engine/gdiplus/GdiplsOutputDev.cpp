@@ -10,19 +10,33 @@
 #include "engine/gdiplus/GdiplsBitmap.h"
 #include "engine/gdiplus/GdiplsDrawState.h"
 #include "engine/gdiplus/GdiplsGeometry.h"
+#include "engine/gdiplus/GdiplsGroupFrame.h"
+#include "engine/gdiplus/GdiplsImageCache.h"
 #include "engine/gdiplus/GdiplsRenderer.h"
 
 GdiplsOutputDev::GdiplsOutputDev(const unsigned char* paper)
     : colorMode(rgb8), paperColor{paper[0], paper[1], paper[2]}, xref(nullptr), renderer(nullptr),
       fontManager(nullptr), type3Caches{}, type3CacheCount(0), type3GlyphStack(nullptr), font(nullptr),
       fontChangePending(0), glyphClipPath(nullptr), groupStack(nullptr), imageCache(nullptr),
-      targetGraphics(nullptr), drawMode(0), drawOption(0), collectedRects(nullptr), keepsBitmap(false) {}
+      targetGraphics(nullptr), drawMode(0), drawOption(0), collectedRects(nullptr), keepsBitmap(false) {
+  imageCache = new GdiplsImageCache();
+}
 
 GdiplsOutputDev::~GdiplsOutputDev() {
   releaseFont();
   deleteType3Caches();
   if (fontManager) fontManager->release();
+  // Groups left open by an interrupted page.
+  while (groupStack) {
+    GdiplsGroupFrame* frame = groupStack;
+    groupStack = frame->next;
+    if (renderer && renderer != frame->savedRenderer) delete renderer;
+    renderer = frame->savedRenderer;
+    delete frame->bitmap;
+    delete frame;
+  }
   delete renderer;
+  delete imageCache;
   delete glyphClipPath;
   if (collectedRects) {
     for (int i = 0; i < collectedRects->length; ++i) delete (GdiplsRect*)collectedRects->items[i];

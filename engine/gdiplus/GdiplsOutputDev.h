@@ -4,6 +4,7 @@
 #include "engine/raster/rasterizer/RasterTypes.h"
 
 class CrossRefTable;
+class GfxResources;
 class GdiplsBitmap;
 class GdiplsGroupFrame;
 class GdiplsImageCache;
@@ -117,6 +118,16 @@ public:
   void clipToPath(GfxGraphicsState* state) override;
   void clipToPathEvenOdd(GfxGraphicsState* state) override;
   void clipToStrokeOutline(GfxGraphicsState* state) override;
+  void fillTilingPattern(GfxGraphicsState* state, GfxInterpreter* interpreter, PdfObject* patternStream,
+                         int paintType, GfxResources* resources, const double* matrix, const double* bbox, int x0,
+                         int y0, int x1, int y1, double xStep, double yStep) override;
+  void beginGroup(GfxGraphicsState* state, const double* bbox, GfxColorSpace* blendingColorSpace, bool isolated,
+                  bool knockout, bool forSoftMask) override;
+  void endGroup(GfxGraphicsState* state) override;
+  void paintGroup(GfxGraphicsState* state, const double* bbox) override;
+  void setSoftMask(GfxGraphicsState* state, const double* bbox, bool alpha, Function* transferFunc,
+                   GfxColorValue* backdropColor) override;
+  void clearSoftMask(GfxGraphicsState* state) override;
   bool fillFunctionShading(GfxGraphicsState* state, GfxShading* shading) override;
   bool fillAxialShading(GfxGraphicsState* state, GfxShading* shading) override;
   bool fillRadialShading(GfxGraphicsState* state, GfxShading* shading) override;
@@ -135,10 +146,25 @@ public:
   void drawType3Glyph(Type3GlyphCache* cache, Type3GlyphTag* tag, unsigned char* data, double x,
                       double y);
 
+  void drawImage(GfxGraphicsState* state, PdfObject* image, int width, int height, GfxImageColorTable* colorTable,
+                 int* maskColors, bool inlineImg) override;
+  void drawStencilMask(GfxGraphicsState* state, PdfObject* image, int width, int height, bool invert,
+                       bool inlineImg) override;
+  void drawImageWithStencilMask(GfxGraphicsState* state, PdfObject* image, int width, int height,
+                                GfxImageColorTable* colorTable, PdfObject* mask, int maskWidth, int maskHeight,
+                                bool maskInvert) override;
+  void drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* image, int width, int height,
+                             GfxImageColorTable* colorTable, PdfObject* mask, int maskWidth, int maskHeight,
+                             GfxImageColorTable* maskColorTable, GfxColorValue* matte) override;
+
   void updateFont(GfxGraphicsState* state);
 
 private:
   bool keepsBitmap;
+  // The order both masked-image operations share; the matte is red, green, blue bytes.
+  void drawMaskedImage(GfxGraphicsState* state, PdfObject* image, int width, int height,
+                       GfxImageColorTable* colorTable, PdfObject* mask, int maskWidth, int maskHeight,
+                       bool valuesMeanOpacity, int maskBits, const unsigned char* matte);
   void deleteType3Caches();
   void releaseFont();
 };

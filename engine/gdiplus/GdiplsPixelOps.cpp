@@ -23,7 +23,8 @@ void multiplyAlphaByMask(const GdiplsPixels& layer, const GdiplsPixels& mask) {
   }
 }
 
-void softMaskFromGroup(const GdiplsPixels& group, Function* transfer, const GdiplsPixels& mask) {
+void softMaskFromGroup(const GdiplsPixels& group, Function* transfer, const GdiplsPixels& mask,
+                       const unsigned char* backdrop, bool alpha) {
   int w = std::min(group.width, mask.width), h = std::min(group.height, mask.height);
   double in[functionMaxInputs] = {};
   double out[functionMaxOutputs] = {};
@@ -32,8 +33,17 @@ void softMaskFromGroup(const GdiplsPixels& group, Function* transfer, const Gdip
     unsigned char* m = mask.row(y);
     for (int x = 0; x < w; ++x) {
       const unsigned char* px = p + x * 4;
-      double value = (px[3] / 255.0) *
-                     ((0.3 / 255) * px[2] + (0.59 / 255) * px[1] + (0.11 / 255) * px[0]);
+      double value;
+      if (alpha) {
+        value = px[3] / 255.0;
+      } else if (backdrop) {
+        double a = px[3] / 255.0;
+        double r = px[2] * a + backdrop[0] * (1 - a), g = px[1] * a + backdrop[1] * (1 - a),
+               b = px[0] * a + backdrop[2] * (1 - a);
+        value = (0.3 / 255) * r + (0.59 / 255) * g + (0.11 / 255) * b;
+      } else {
+        value = (px[3] / 255.0) * ((0.3 / 255) * px[2] + (0.59 / 255) * px[1] + (0.11 / 255) * px[0]);
+      }
       if (transfer) {
         in[0] = value;
         transfer->transform(in, out);

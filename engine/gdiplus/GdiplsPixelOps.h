@@ -18,8 +18,11 @@ void glyphPaletteEntries(unsigned int argb, double opacity, int percent, unsigne
 void multiplyAlphaByMask(const GdiplsPixels& layer, const GdiplsPixels& mask);
 
 // Soft mask of a group bitmap: alpha times the luminosity (0.3, 0.59, 0.11), through the
-// transfer function when there is one, as bytes.
-void softMaskFromGroup(const GdiplsPixels& group, Function* transfer, const GdiplsPixels& mask);
+// transfer function when there is one, as bytes. With a backdrop colour (red, green, blue)
+// the group is seen over it (where the group is transparent the mask is the backdrop's
+// luminosity); an alpha mask takes the group's alpha alone.
+void softMaskFromGroup(const GdiplsPixels& group, Function* transfer, const GdiplsPixels& mask,
+                       const unsigned char* backdrop = nullptr, bool alpha = false);
 
 // Coverage of a glyph drawn black on white: 255 - (blue + green + red) / 3 per pixel of a
 // 24-bit view, rows of `width` bytes.

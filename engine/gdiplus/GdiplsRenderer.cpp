@@ -29,6 +29,7 @@ void GdiplsRenderer::init(GpGraphics* callerGraphics) {
   maskPalette = alphaRampPalette = monoGlyphPalette = nullptr;
   for (auto& p : boldPalettes) p = nullptr;
   collectedRects = nullptr;
+  ownGraphics = nullptr;
   antialiasSetting = gEngineSettings ? gEngineSettings->getAntialias() : true;
 
   if (callerGraphics) {
@@ -37,6 +38,7 @@ void GdiplsRenderer::init(GpGraphics* callerGraphics) {
     gdip::GdipGetImageGraphicsContext(target->getBitmap(), &graphics);
     if (graphics) {
       ownsGraphics = true;
+      ownGraphics = graphics;
       gdip::GdipSetPageUnit(graphics, Gdiplus::UnitWorld);
     }
   }

@@ -75,17 +75,53 @@ public:
   int strokeGlyphOutline(int code, RasterFont* font, int alpha, double x, double y);
   bool fillMatchesStroke() const;
 
+  // Images (matrices map the unit square to device pixels, first row at the top). Colour keys
+  // are two colours of four bytes (red, green, blue, alpha), low and high.
+  bool getImagePlacement(const double* m, GdiplsPoint* points, GdiplsRect* box);
+  int drawGdiplusImage(GpImage* image, int width, int height, const double* m, const unsigned char* colorKey,
+                       bool masked, double opacity);
+  int drawTiledGdiplusImage(int columns, int rows, PtrList* tiles, int width, int height, const double* m,
+                            const unsigned char* colorKey, bool masked, double opacity);
+  // 0 when drawn (or invisible), 11 when the cache holds no entry for the key.
+  int drawCachedImage(GdiplsImageCache* cache, const char* key, int width, int height, const double* m,
+                      const unsigned char* colorKey, bool masked);
+  int drawImage(GdiplsImageSource* source, int width, int height, const double* m, const unsigned char* colorKey,
+                GdiplsImageCache* cache, const char* key);
+  int drawMaskedImage(GdiplsImageSource* source, int width, int height, const double* m, GdiplsImageCache* cache,
+                      const char* maskKey, const unsigned char* matte);
+  int drawImageMask(const double* m, GdiplsMaskSource* source, int width, int height);
+  int drawCachedImageMask(GdiplsImageCache* cache, const char* key, int width, int height, const double* m);
+  // Composites a 32-bit bitmap (a group or pattern tile) at x, y, enlarged by whole factors.
+  int drawBitmap(GdiplsBitmap* bitmap, int x, int y, int w, int h, int sx, int sy, bool noClip);
+
   // Visibility of a device rectangle in the current clip.
   bool isVisible(int x, int y, int w, int h) const;
 
 private:
   bool antialiasSetting;
+  // The Graphics made on the target bitmap (null on a caller's surface): software mask
+  // placement writes into the target only while drawing goes there directly (no soft-mask
+  // layer in between).
+  GpGraphics* ownGraphics;
+  bool drawsStraightIntoTarget() const { return target && graphics && graphics == ownGraphics; }
   void init(GpGraphics* callerGraphics);
   void popLevel();
   void finishSoftMaskLayer();
   // A glyph outline placed at the floored origin, y flipped; null without one.
   RasterVectorPath* placedGlyphOutline(int code, RasterFont* font, double x, double y);
 };
+
+// Alpha scaling of an image through its attributes.
+void setAlphaColorMatrix(GpImageAttributes* attributes, float alpha);
+// Draws an image through three destination points in pieces small enough for GDI+ (printing).
+GpStatus drawImageInTiles(GpGraphics* graphics, GpImage* image, const GdiplsPoint* points,
+                          GpImageAttributes* attributes);
+// Software placement of a 1- or 8-bit mask in the fill colour into a 32-bit target: 1 when
+// drawn, 0 when GDI+ should draw it, 8 when a reduced mask could not be locked.
+int placeMaskInBitmap(GpBitmap* target, GpGraphics* graphics, GpBitmap* mask, const double* m,
+                      Gdiplus::ARGB fill, const GdiplsRect& box);
+int placeTiledMaskInBitmap(GpBitmap* target, GpGraphics* graphics, int columns, int rows, PtrList* tiles,
+                           int width, int height, const double* m, Gdiplus::ARGB fill, const GdiplsRect& box);
 
 // Draws the glyph image of a code at (x, y): 0, or 6 when the font gives no image.
 int drawFontGlyph(int code, RasterFont* font, double x, double y, GdiplsRenderer* renderer);

@@ -142,9 +142,8 @@ void report(const char* what, const Tally& t) {
   fflush(stdout);
 }
 
-bool vectorWithoutTransparency(const ContentKinds& k) {
-  return k.vectorOnly() && !k.patterns && !k.groups && !k.softMasks;
-}
+// Paths, tiling patterns, transparency groups and soft masks; no text, images or shadings.
+bool vectorPage(const ContentKinds& k) { return k.vectorOnly(); }
 
 class GdiplusSession : public ::testing::Environment {
 public:
@@ -179,7 +178,7 @@ TEST(GdiplsCompareCorpusTest, VectorPagesOfTheCorpus) {
   Tally tally;
   for (const CorpusEntry& e : files) {
     if (e.isEncrypted()) continue;
-    comparePagesOf(dir + "/" + e.file, e.file, vectorWithoutTransparency, 72, suppressions, &tally);
+    comparePagesOf(dir + "/" + e.file, e.file, vectorPage, 72, suppressions, &tally);
   }
   report("corpus vector pages at 72 dpi", tally);
   EXPECT_GT(tally.compared, 0);
@@ -197,7 +196,7 @@ TEST(GdiplsCompareCorpusTest, FixturePages) {
     std::string file = line.substr(0, line.find('\t'));
     std::string name = std::filesystem::path(file).filename().string();
     for (double dpi : {72.0, 150.0})
-      comparePagesOf(dir + "/" + name, name, vectorWithoutTransparency, dpi, suppressions, &tally);
+      comparePagesOf(dir + "/" + name, name, vectorPage, dpi, suppressions, &tally);
   }
   report("fixture pages at 72 and 150 dpi", tally);
   EXPECT_GT(tally.compared, 0);

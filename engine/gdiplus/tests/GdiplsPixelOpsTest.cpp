@@ -214,6 +214,15 @@ TEST(GdiplsPixelOps, SoftMasks) {
   softMaskFromGroup(group.px, &invert, out.px);
   EXPECT_EQ(*out.at(0, 0), 0);
   EXPECT_EQ(*out.at(1, 0), 255);
+  // An alpha mask takes the group's alpha, whatever its colour.
+  softMaskFromGroup(group.px, nullptr, out.px, nullptr, true);
+  EXPECT_EQ(*out.at(1, 0), 255);
+  EXPECT_EQ(*out.at(2, 0), 0);
+  // A white backdrop shows where the group is transparent.
+  const unsigned char whiteBackdrop[3] = {255, 255, 255};
+  softMaskFromGroup(group.px, nullptr, out.px, whiteBackdrop);
+  EXPECT_EQ(*out.at(1, 0), 0);
+  EXPECT_EQ(*out.at(2, 0), 255);
 }
 
 TEST(GdiplsPixelOps, GlyphPalettes) {
