@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "engine/content/settings/EngineSettings.h"
 
 int runObjects(int argc, char** argv);
@@ -74,6 +76,15 @@ int main(int argc, char** argv) {
       const char* config = getenv("KAVIRO_ENGINE_CONFIG");
       EngineSettings settings(config ? config : "");
       gEngineSettings = &settings;
+      // The standard fonts: from the folder named in KAVIRO_BASE_FONTS, else from the URW base
+      // 35 where this system installs it (the program itself binds its own at start-up).
+      const char* baseFonts = getenv("KAVIRO_BASE_FONTS");
+      for (const char* folder : {"/usr/share/fonts/X11/Type1", "/usr/share/fonts/type1/urw-base35"}) {
+        if (baseFonts) break;
+        struct stat st;
+        if (stat(folder, &st) == 0) baseFonts = folder;
+      }
+      settings.setupBaseFonts(baseFonts);
       return c.run(argc - 2, argv + 2);
     }
     fprintf(stderr, "kvtool: unknown command '%s'\n\n", argv[1]);

@@ -168,3 +168,12 @@ bool Rasterizer::clipAlphaRow(unsigned char* line, int y, int x0, int x1) {
   if (!aaBuffer) return state->clip->clipSpan(line, y, x0, x1);
   return state->clip->clipAlphaRow(aaBuffer, aaAlphaTable, line, y, x0, x1);
 }
+
+bool Rasterizer::pollAbort(int units) {
+  if (!abortCheck) return false;
+  workCount += units;
+  if (workCount <= 1000) return false;
+  if (abortCheck(abortCheckData)) return true;
+  workCount = 0;
+  return false;
+}

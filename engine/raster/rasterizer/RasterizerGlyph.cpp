@@ -33,13 +33,6 @@ long long mergedBatchBytes(const RasterGlyphImage* b, const RasterGlyphImage* g,
   return (right - left + 1) * (bottom - top + 1);
 }
 
-// Expands bits first..first+count-1 of a 1-bit glyph row into coverage bytes at out.
-void expandGlyphBits(const unsigned char* row, int first, int count, unsigned char* out) {
-  for (int i = 0; i < count; ++i) {
-    int bit = first + i;
-    out[i] = (row[bit >> 3] & (0x80 >> (bit & 7))) ? 255 : 0;
-  }
-}
 }  // namespace
 
 RasterErrorCode Rasterizer::fillChar(double x, double y, int c, RasterGlyphSource* font) {
@@ -71,7 +64,7 @@ RasterErrorCode Rasterizer::fillChar(double x, double y, int c, RasterGlyphSourc
       }
       pendingGlyphs = addGlyphToBatch(pendingGlyphs, &g, xi, yi);
     } else {
-      result = (RasterErrorCode)paintGlyphBitmap(xi, yi, &g);
+      result = paintGlyphBitmap(xi, yi, &g);
     }
   }
   if (g.ownsData) free(g.data);
@@ -181,63 +174,4 @@ bool Rasterizer::isPixelBoxVisible(int x, int y, int w, int h) {
   };
   return clip->testRect(clampInt(x + ox), clampInt(y + oy), clampInt(x + ox + w - 1),
                         clampInt(y + oy + h - 1)) != allOutside;
-}
-
-int Rasterizer::paintGlyphBitmap(int x, int y, const RasterGlyphImage* g) {
-  if (!g->data || g->width <= 0 || g->height <= 0) return 0;
-  long long xs = (long long)x - g->x, ys = (long long)y - g->y;
-  long long xe = xs + g->width - 1, ye = ys + g->height - 1;
-  // Glyphs wholly beyond the coordinate range can never reach a bitmap.
-  if (xe < -rasterCoordLimit || xs > rasterCoordLimit || ye < -rasterCoordLimit ||
-      ys > rasterCoordLimit) {
-    return 0;
-  }
-  RasterClipRegion* clip = state->clip;
-  RasterClipTestResult r = clip->testRect((int)xs, (int)ys, (int)xe, (int)ye);
-  if (r == allOutside) return 0;
-  RasterCompositePipe pipe;
-  preparePipe(&pipe, &state->fillColor, roundToInt(state->fillAlpha * 255.0), true, false);
-  int rowBytes = g->antialiased ? g->width : (g->width + 7) / 8;
-  if (r == allInside) {
-    for (int j = 0; j < g->height; ++j) {
-      const unsigned char* row = g->data + (size_t)j * rowBytes;
-      if (g->antialiased) {
-        pipe.runFunction(this, &pipe, (int)xs, (int)xe, (int)ys + j, row, nullptr);
-      } else {
-        expandGlyphBits(row, 0, g->width, lineBuffer + xs);
-        pipe.runFunction(this, &pipe, (int)xs, (int)xe, (int)ys + j, lineBuffer + xs, nullptr);
-      }
-    }
-    return 0;
-  }
-  int x0 = (int)(xs > clip->xMinI ? xs : clip->xMinI);
-  int x1 = (int)(xe < clip->xMaxI ? xe : clip->xMaxI);
-  int y0 = (int)(ys > clip->yMinI ? ys : clip->yMinI);
-  int y1 = (int)(ye < clip->yMaxI ? ye : clip->yMaxI);
-  if (x0 > x1) return 0;
-  for (int yy = y0; yy <= y1; ++yy) {
-    const unsigned char* row = g->data + (size_t)(yy - ys) * rowBytes;
-    if (clip->length == 0) {
-      if (g->antialiased) {
-        pipe.runFunction(this, &pipe, x0, x1, yy, row + (x0 - xs), nullptr);
-      } else {
-        expandGlyphBits(row, (int)(x0 - xs), x1 - x0 + 1, lineBuffer + x0);
-        pipe.runFunction(this, &pipe, x0, x1, yy, lineBuffer + x0, nullptr);
-      }
-      continue;
-    }
-    if (g->antialiased) {
-      memcpy(lineBuffer + x0, row + (x0 - xs), (size_t)(x1 - x0 + 1));
-      if (vectorAntialias) {
-        clipAlphaRow(lineBuffer, yy, x0, x1);
-      } else {
-        clip->clipSpan(lineBuffer, yy, x0, x1);
-      }
-    } else {
-      expandGlyphBits(row, (int)(x0 - xs), x1 - x0 + 1, lineBuffer + x0);
-      clip->clipSpan(lineBuffer, yy, x0, x1);
-    }
-    pipe.runFunction(this, &pipe, x0, x1, yy, lineBuffer + x0, nullptr);
-  }
-  return 0;
 }

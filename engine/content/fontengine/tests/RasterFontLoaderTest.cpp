@@ -171,3 +171,17 @@ TEST(RasterFontLoader, GlyphsBeyondTenTimesTheResolutionAreNotDrawn) {
   EXPECT_DOUBLE_EQ(m[0], 10);
   EXPECT_DOUBLE_EQ(m[3], 30);
 }
+
+TEST(RasterFontLoader, StandardFontsWithoutProgramsComeFromTheInstalledBase35) {
+  REQUIRE_FONT(sans, nimbusSans);
+  ConfiguredSettings settings("");
+  settings.settings->setupBaseFonts(sans.substr(0, sans.rfind('/')).c_str());
+  FontDocument doc;
+  FontPtr font(doc.font("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+  ASSERT_TRUE(font && font->isOk());
+  ErrorCapture log;
+  Manager manager;
+  RasterFontFileKey key;
+  EXPECT_TRUE(manager.load(font.get(), doc.xref, &key)) << log.joined();
+  EXPECT_EQ(key.extra, -1);  // the standard font itself: no width fitting
+}
