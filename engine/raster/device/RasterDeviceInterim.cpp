@@ -90,37 +90,75 @@ RasterErrorCode interimCompositeBitmap(Rasterizer* r, RasterBitmap* src, int xDe
   return rasterOk;
 }
 
+namespace {
+
+// One row of the paper colour in a bitmap's byte layout, to compare and copy runs against.
+std::vector<unsigned char> paperRow(int width, int nc, const RasterPixelColor paper) {
+  std::vector<unsigned char> row((size_t)width * nc);
+  for (int x = 0; x < width; ++x)
+    for (int i = 0; i < nc; ++i) row[(size_t)x * nc + i] = paper[i];
+  return row;
+}
+
+}  // namespace
+
 void interimCompositeOverPaper(Rasterizer* r, const RasterPixelColor paper) {
   RasterBitmap* b = r->bitmap;
   if (!b->alpha) return;
-  for (int y = 0; y < b->height; ++y) {
-    unsigned char* row = b->row(y);
-    const unsigned char* a = b->alpha + (size_t)y * b->width;
-    for (int x = 0; x < b->width; ++x) {
-      int al = a[x];
-      switch (b->mode) {
-        case mono1: {
-          int c = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
-          int v = divideBy255(c * al + paper[0] * (255 - al));
-          if (v >= 128)
-            row[x >> 3] |= (unsigned char)(0x80 >> (x & 7));
-          else
-            row[x >> 3] &= (unsigned char)~(0x80 >> (x & 7));
-          break;
-        }
-        case mono8:
-          if (al != 255) row[x] = (unsigned char)divideBy255(row[x] * al + paper[0] * (255 - al));
-          break;
-        default: {
-          unsigned char* p = row + 3 * (size_t)x;
-          if (al == 255) break;
-          for (int i = 0; i < 3; ++i) p[i] = (unsigned char)divideBy255(p[i] * al + paper[i] * (255 - al));
-          break;
-        }
+  const int w = b->width;
+  if (b->mode == mono1) {
+    for (int y = 0; y < b->height; ++y) {
+      unsigned char* row = b->row(y);
+      const unsigned char* a = b->alpha + (size_t)y * w;
+      for (int x = 0; x < w; ++x) {
+        int al = a[x];
+        int c = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+        int v = divideBy255(c * al + paper[0] * (255 - al));
+        if (v >= 128)
+          row[x >> 3] |= (unsigned char)(0x80 >> (x & 7));
+        else
+          row[x >> 3] &= (unsigned char)~(0x80 >> (x & 7));
       }
     }
+    memset(b->alpha, 255, (size_t)w * b->height);
+    return;
   }
-  memset(b->alpha, 255, (size_t)b->width * b->height);
+  const int nc = b->mode == mono8 ? 1 : 3;
+  const std::vector<unsigned char> paperPixels = paperRow(w, nc, paper);
+  for (int y = 0; y < b->height; ++y) {
+    unsigned char* row = b->row(y);
+    unsigned char* a = b->alpha + (size_t)y * w;
+    int x = 0;
+    while (x < w) {
+      // Runs of transparent or opaque pixels, eight alpha bytes at a time where possible:
+      // most of a page is either untouched or painted over.
+      int al = a[x];
+      if (al == 0 || al == 255) {
+        int end = x + 1;
+        while (end + 8 <= w) {
+          unsigned long long word;
+          memcpy(&word, a + end, 8);
+          if (word != (al ? ~0ULL : 0ULL)) break;
+          end += 8;
+        }
+        while (end < w && a[end] == al) ++end;
+        if (al == 0) {
+          // Untouched pixels hold the paper colour already (the page was cleared to it);
+          // reading is cheaper than writing, so only differing runs are rewritten.
+          size_t n = (size_t)(end - x) * nc;
+          unsigned char* p = row + (size_t)x * nc;
+          if (memcmp(p, paperPixels.data(), n) != 0) memcpy(p, paperPixels.data(), n);
+          memset(a + x, 255, end - x);
+        }
+        x = end;
+        continue;
+      }
+      unsigned char* p = row + (size_t)x * nc;
+      for (int i = 0; i < nc; ++i) p[i] = (unsigned char)divideBy255(p[i] * al + paper[i] * (255 - al));
+      a[x] = 255;
+      ++x;
+    }
+  }
 }
 
 RasterErrorCode interimCopyBitmapRegion(Rasterizer* r, RasterBitmap* src, int xSrc, int ySrc,

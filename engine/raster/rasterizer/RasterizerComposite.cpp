@@ -53,8 +53,9 @@ RasterErrorCode Rasterizer::compositeBitmap(RasterBitmap* src, int xDest, int yD
   w = std::min(w, src->width);
   h = std::min(h, src->height);
   const RasterClipRegion* clip = state->clip;
-  const int x0 = std::max(xDest, clip->xMinI), x1 = std::min(xDest + w - 1, clip->xMaxI);
-  const int y0 = std::max(yDest, clip->yMinI), y1 = std::min(yDest + h - 1, clip->yMaxI);
+  const int x0 = std::max(xDest, clip->xMinI), y0 = std::max(yDest, clip->yMinI);
+  const int x1 = (int)std::min((long long)xDest + w - 1, (long long)clip->xMaxI);
+  const int y1 = (int)std::min((long long)yDest + h - 1, (long long)clip->yMaxI);
   if (x0 > x1 || y0 > y1) return rasterOk;
   const bool clipPaths = clip->length > 0;
   RasterCompositePipe pipe;
@@ -135,17 +136,20 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
 RasterErrorCode Rasterizer::copyBitmapRegion(RasterBitmap* src, int xSrc, int ySrc, int w, int h) {
   if (src->mode != bitmap->mode) return modeMismatch;
   // Keep the rectangle inside both bitmaps.
+  long long cw = w, ch = h;
   if (xSrc < 0) {
-    w += xSrc;
+    cw += xSrc;
     xSrc = 0;
   }
   if (ySrc < 0) {
-    h += ySrc;
+    ch += ySrc;
     ySrc = 0;
   }
-  w = std::min(std::min(w, src->width - xSrc), bitmap->width);
-  h = std::min(std::min(h, src->height - ySrc), bitmap->height);
-  if (w <= 0 || h <= 0) return rasterOk;
+  cw = std::min(std::min(cw, (long long)src->width - xSrc), (long long)bitmap->width);
+  ch = std::min(std::min(ch, (long long)src->height - ySrc), (long long)bitmap->height);
+  if (cw <= 0 || ch <= 0) return rasterOk;
+  w = (int)cw;
+  h = (int)ch;
   for (int y = 0; y < h; ++y) {
     const unsigned char* s = src->row(ySrc + y);
     unsigned char* d = bitmap->row(y);
