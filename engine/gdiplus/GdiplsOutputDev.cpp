@@ -13,6 +13,8 @@
 #include "engine/gdiplus/GdiplsGroupFrame.h"
 #include "engine/gdiplus/GdiplsImageCache.h"
 #include "engine/gdiplus/GdiplsRenderer.h"
+#include "engine/gdiplus/GdiplsType3GlyphFrame.h"
+#include "engine/raster/device/Type3GlyphCache.h"
 
 GdiplsOutputDev::GdiplsOutputDev(const unsigned char* paper)
     : colorMode(rgb8), paperColor{paper[0], paper[1], paper[2]}, xref(nullptr), renderer(nullptr),
@@ -24,6 +26,19 @@ GdiplsOutputDev::GdiplsOutputDev(const unsigned char* paper)
 
 GdiplsOutputDev::~GdiplsOutputDev() {
   releaseFont();
+  // Glyph procedures left open by an interrupted page.
+  while (type3GlyphStack) {
+    GdiplsType3GlyphFrame* frame = type3GlyphStack;
+    type3GlyphStack = frame->next;
+    if (frame->savedRenderer) {
+      delete renderer;
+      renderer = frame->savedRenderer;
+    }
+    if (frame->tag && !frame->freeStanding) frame->tag->filling = 0;
+    if (frame->freeStanding) delete frame->tag;
+    Type3GlyphCache::release(frame->cache);
+    delete frame;
+  }
   deleteType3Caches();
   if (fontManager) fontManager->release();
   // Groups left open by an interrupted page.
