@@ -144,6 +144,8 @@ void report(const char* what, const Tally& t) {
 
 // Paths, tiling patterns, transparency groups and soft masks; no text, images or shadings.
 bool vectorPage(const ContentKinds& k) { return k.vectorOnly(); }
+// Every page that draws something.
+bool anyPage(const ContentKinds& k) { return k.paths || k.glyphs || k.type3 || k.images || k.shadings; }
 
 class GdiplusSession : public ::testing::Environment {
 public:
@@ -196,7 +198,7 @@ TEST(GdiplsCompareCorpusTest, FixturePages) {
     std::string file = line.substr(0, line.find('\t'));
     std::string name = std::filesystem::path(file).filename().string();
     for (double dpi : {72.0, 150.0})
-      comparePagesOf(dir + "/" + name, name, vectorPage, dpi, suppressions, &tally);
+      comparePagesOf(dir + "/" + name, name, anyPage, dpi, suppressions, &tally);
   }
   report("fixture pages at 72 and 150 dpi", tally);
   EXPECT_GT(tally.compared, 0);
