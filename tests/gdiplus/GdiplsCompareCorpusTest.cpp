@@ -172,6 +172,16 @@ const auto* session = ::testing::AddGlobalTestEnvironment(new GdiplusSession);
 
 }  // namespace
 
+// The Windows version the prefix reports picks the mask roads; tools/wine-version-run names the
+// version it asked for.
+TEST(GdiplsCompareCorpusTest, WindowsVersion) {
+  GdiplsOutputDev probe(paper);
+  probe.beginPage(1, nullptr);  // a renderer records the version
+  printf("Windows %d.%d: %s mask placement\n", osMajorVersion, osMinorVersion, isWindows7 ? "software" : "GDI+");
+  const char* asked = getenv("KAVIRO_WINDOWS_VERSION");
+  if (asked) EXPECT_EQ(isWindows7, std::string(asked) == "win7");
+}
+
 TEST(GdiplsCompareCorpusTest, VectorPagesOfTheCorpus) {
   std::string dir = hostPath(KAVIRO_CORPUS_DIR);
   std::vector<CorpusEntry> files = readCorpusManifest(dir);
