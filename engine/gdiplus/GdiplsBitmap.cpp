@@ -16,6 +16,10 @@ Gdiplus::ColorPalette* makeGdiplusPalette(int count, UINT flags) {
 GdiplsBitmap::GdiplsBitmap(int width, int height, int kind)
     : width(width), height(height), kind(kind), palette(nullptr), bitmap(nullptr) {
   if (width <= 0 || height <= 0) return;
+  // Pages, groups and tiles beyond 512 MiB of pixels are not made: GDI+ may hand out such a
+  // bitmap and then fail to hold its pixels. Callers see a bitmap that is not ok (a group is
+  // then drawn at half the resolution).
+  if ((long long)width * height * (kind == 2 ? 4 : 1) > maxBytes) return;
   if (kind == 1) {
     gdip::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat8bppIndexed, nullptr, &bitmap);
     palette = makeGdiplusPalette(256, Gdiplus::PaletteFlagsHasAlpha);

@@ -12,6 +12,9 @@ public:
   Gdiplus::ColorPalette* palette;  // kind 1 only, owned
   GpBitmap* bitmap;                // owned
 
+  // The largest bitmap made, in bytes of pixels.
+  static constexpr long long maxBytes = 1LL << 29;
+
   GdiplsBitmap(int width, int height, int kind);
   ~GdiplsBitmap();
   GdiplsBitmap(const GdiplsBitmap&) = delete;

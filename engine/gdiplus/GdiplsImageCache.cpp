@@ -118,6 +118,8 @@ GdiplsImageCacheEntry* GdiplsImageCache::insertEntryLocked(const char* key, Gdip
   if (e->bitmap || (e->tiles && e->tiles->length > 0)) {
     recency->append(new ByteString(key));
     trimLocked();
+    // A cache kept smaller than one entry drops the entry at once: nothing to hand back.
+    if (entries->lookup(key) != e) return nullptr;
   }
   return e;
 }

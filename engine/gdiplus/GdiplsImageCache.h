@@ -51,7 +51,8 @@ public:
 
   // The entry or null; an entry with a bitmap becomes the most recent.
   GdiplsImageCacheEntry* lookup(const char* key);
-  // Stores a bitmap (and its palette) under key; the cache owns them. Null for a null bitmap.
+  // Stores a bitmap (and its palette) under key; the cache owns them from now on. Null for a
+  // null bitmap, or when the entry did not stay (a limit below one).
   GdiplsImageCacheEntry* insertBitmap(const char* key, GpBitmap* bitmap, Gdiplus::ColorPalette* palette);
   GdiplsImageCacheEntry* insertEntry(const char* key, GdiplsImageCacheEntry* entry);
   // Drops the oldest entries beyond the limit; answers how many.

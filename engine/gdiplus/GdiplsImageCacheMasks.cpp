@@ -53,7 +53,7 @@ const char* GdiplsImageCache::cacheMaskBitmap(Stream* mask, int refNum, int widt
     }
     reader.close();
     GdiplsImageCacheEntry* e = fill.finish(nullptr);
-    return e ? insertEntry(key, e)->name : nullptr;
+    return e && (e = insertEntry(key, e)) ? e->name : nullptr;
   }
   // Deeper masks hold a byte per pixel: sized by that, and reduced when too large for one
   // bitmap rather than allocated at any size a dictionary asks for.
@@ -69,7 +69,7 @@ const char* GdiplsImageCache::cacheMaskBitmap(Stream* mask, int refNum, int widt
     }
     reader.close();
     GdiplsImageCacheEntry* e = fill.finish(nullptr);
-    return e ? insertEntry(key, e)->name : nullptr;
+    return e && (e = insertEntry(key, e)) ? e->name : nullptr;
   }
   GpBitmap* reduced = downscaleMask(mask, width, height, bits, valuesMeanOpacity);
   if (!reduced) return nullptr;
@@ -201,7 +201,7 @@ const char* GdiplsImageCache::cacheMaskedImage(GdiplsImageSource* src, int refNu
   noteDecode(refNum);
   GdiplsImageCacheEntry* e = composeMasked(w, h, nextRow, mask, maskWidth, maskHeight, valuesMeanOpacity,
                                            maskBits, matte, encodedLength(str ? str : mask));
-  return e ? insertEntry(key, e)->name : nullptr;
+  return e && (e = insertEntry(key, e)) ? e->name : nullptr;
 }
 
 const char* GdiplsImageCache::cacheDirectMaskedImage(Stream* image, int refNum, int width, int height, bool gray,
@@ -227,5 +227,5 @@ const char* GdiplsImageCache::cacheDirectMaskedImage(Stream* image, int refNum, 
   noteDecode(refNum);
   GdiplsImageCacheEntry* e = composeMasked(width, height, nextRow, mask, maskWidth, maskHeight,
                                            valuesMeanOpacity, maskBits, matte, encodedLength(image));
-  return e ? insertEntry(key, e)->name : nullptr;
+  return e && (e = insertEntry(key, e)) ? e->name : nullptr;
 }

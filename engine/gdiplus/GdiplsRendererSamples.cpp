@@ -158,6 +158,7 @@ int GdiplsRenderer::drawMaskedImage(GdiplsImageSource* src, int w, int h, const 
   drawGdiplusImage(out, W, H, m, nullptr, true, state->fillOpacity);
   char key[204];
   snprintf(key, sizeof key, "%.198sX", maskKey);
-  if (!cache->insertBitmapLocked(key, out, nullptr)) gdip::GdipDisposeImage(out);
+  // The cache owns the composite from here on (it may drop it at once when kept tiny).
+  cache->insertBitmapLocked(key, out, nullptr);
   return 0;
 }

@@ -309,3 +309,32 @@ TEST_F(GdiplsImageTest, PrintingRecordsTheContentOfTransparentGroups) {
   delete rects;
   gdip::GdipDeleteGraphics(g);
 }
+
+TEST_F(GdiplsImageTest, AnImageTheCacheCannotKeepIsDrawnFromItsFirstRow) {
+  // The builder reads the samples; with a cache too small to keep its entry the renderer
+  // reads them again from the first row rather than drawing what is left.
+  std::string rows = std::string(60 * 30 * 3, '\0') + std::string(60 * 30 * 3, '\xff');
+  for (size_t i = 0; i < 60 * 30; ++i) rows[i * 3] = '\xff';  // top half red, bottom white
+  std::string pdf = onePagePdf("q 120 0 0 120 40 40 cm /Im Do Q", "/XObject << /Im 5 0 R >>",
+                               {streamObject("/Type /XObject /Subtype /Image /Width 60 /Height 60 "
+                                             "/ColorSpace /DeviceRGB /BitsPerComponent 8",
+                                             rows)});
+  GdiplsOutputDev dev(white);
+  dev.imageCache->limit = 0;
+  ASSERT_TRUE(renderFixturePage(pdf, &dev, 72));
+  std::unique_ptr<GdiplsBitmap> page(dev.finishPage());
+  ArgbPixels px = readPixels(page->getBitmap());
+  EXPECT_EQ(px.at(100, 60) & 0xFFFFFF, 0xFF0000u);  // the image's first rows at its top
+  EXPECT_EQ(px.at(100, 140) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(GdiplsImageTest, ImagesWithoutANumberNeverShareAKey) {
+  PdfObject direct;
+  direct.makeNull();
+  int a = GdiplsOutputDev::getRefNum(&direct), b = GdiplsOutputDev::getRefNum(&direct);
+  EXPECT_LT(a, 0);
+  EXPECT_NE(a, b);  // a new number each time, never an address a later object may reuse
+  PdfObject ref;
+  ref.makeRef(57, 0);
+  EXPECT_EQ(GdiplsOutputDev::getRefNum(&ref), 57);
+}

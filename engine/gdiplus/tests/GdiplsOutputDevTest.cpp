@@ -2,6 +2,7 @@
 // fixture pages drawn through the content interpreter.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "engine/content/fontengine/RasterFontManager.h"
@@ -184,4 +185,27 @@ TEST_F(GdiplsOutputDevTest, FixturePagesDrawThroughTheInterpreter) {
     EXPECT_NEAR(box.h, c.expected.h, 2) << c.name;
     if (std::string(c.name) == "even-odd clip") EXPECT_FALSE(isRed(px.at(100, 100))) << "the hole stays white";
   }
+}
+
+TEST_F(GdiplsOutputDevTest, AGroupGDIPlusCannotAllocateIsGivenUpAfterBoundedHalvings) {
+  GdiplsBitmap surface(100, 100, 2);
+  GpGraphics* g = nullptr;
+  gdip::GdipGetImageGraphicsContext(surface.getBitmap(), &g);
+  {
+    GdiplsOutputDev dev(white);
+    StateFixture f(1e9, 1e9);  // a page far beyond any bitmap, drawn onto a caller's surface
+    dev.setGraphics(g, 0);
+    dev.beginPage(1, f.state);
+    f.state->setMatrix(1, 0, 0, 1, 0, 0);
+    const double bbox[4] = {0, 0, 1e9, 1e9};  // even 12 halvings leave it over 512 MiB
+    double before[6];
+    memcpy(before, f.state->ctm, sizeof before);
+    dev.beginGroup(f.state, bbox, nullptr, true, false, false);
+    EXPECT_EQ(dev.renderer, nullptr);  // drawn nowhere
+    dev.endGroup(f.state);
+    dev.paintGroup(f.state, bbox);
+    EXPECT_NE(dev.renderer, nullptr);
+    for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(f.state->ctm[i], before[i]);  // the matrix is back
+  }
+  gdip::GdipDeleteGraphics(g);
 }

@@ -262,3 +262,56 @@ TEST_F(GdiplsRendererTest, OneBitGlyphInLowQualityThroughAnIndexedBitmap) {
   EXPECT_EQ(px.at(6, 5), 0xFFFFFFFFu);
   EXPECT_EQ(px.at(7, 7), 0xFF0000FFu);
 }
+
+TEST_F(GdiplsRendererTest, ABlendedTileIsNotBlendedAgainAtEachRepeat) {
+  GdiplsRenderer r(40, 20, 2, nullptr, false, 0);
+  r.clear(128, 128, 128, 255);
+  GdiplsBitmap tile(10, 10, 2);
+  {
+    GdiplsRenderer t(new GdiplsBitmap(10, 10, 2), 0);
+    t.clear(200, 100, 50, 255);
+    GdipBitmapLock src(t.target->getBitmap(), 0, 0, 10, 10, gdipLockRead, PixelFormat32bppARGB);
+    GdipBitmapLock dst(tile.getBitmap(), 0, 0, 10, 10, gdipLockWrite, PixelFormat32bppARGB);
+    for (int y = 0; y < 10; ++y) memcpy(dst.row(y), src.row(y), 40);
+  }
+  r.state->blendFunction = blendMultiply;
+  r.drawBitmap(&tile, 0, 0, 10, 10, 1, 1, false);
+  r.drawBitmap(&tile, 20, 0, 10, 10, 1, 1, false);
+  ArgbPixels tilePx = readPixels(tile.getBitmap());
+  EXPECT_EQ(tilePx.at(5, 5), 0xFFC86432u);  // the tile itself unchanged
+  ArgbPixels page = readPixels(targetOf(r));
+  unsigned int expected = 0xFF000000u | (200 * 128 / 255) << 16 | (100 * 128 / 255) << 8 | (50 * 128 / 255);
+  EXPECT_EQ(page.at(5, 5), expected);
+  EXPECT_EQ(page.at(25, 5), expected);  // the second repeat blends the same colours
+}
+
+TEST_F(GdiplsRendererTest, StrokeOutlineClips) {
+  GdiplsRenderer r(200, 100, 2, nullptr, false, 0);
+  r.clear(255, 255, 255, 255);
+  r.state->lineWidth = 10;
+  RasterVectorPath* line = RasterVectorPath::makeCompact(2);
+  line->moveTo(20, 50);
+  line->lineToForGdiplus(180, 50);
+  r.saveState();
+  EXPECT_EQ(r.clipToStrokeOutline(line), 0);
+  RasterVectorPath* all = rectPath(0, 0, 200, 100);
+  const unsigned char red[4] = {255, 0, 0, 0};
+  r.fillPath(all, false, red);
+  r.restoreState();
+  // The band the stroke covers is painted, nothing outside it. (GdipWindingModeOutline is a
+  // stub in Wine 8: where a widened outline overlaps itself its winding is not merged, so such
+  // clips may show holes there; this straight band has none.)
+  InkBox box = inkBox(readPixels(targetOf(r)), [](unsigned int c) { return (c & 0xFFFFFF) == 0xFF0000; });
+  EXPECT_NEAR(box.x, 20, 1);
+  EXPECT_NEAR(box.w, 160, 2);
+  EXPECT_NEAR(box.y, 45, 1);
+  EXPECT_NEAR(box.h, 10, 2);
+  // A stroke wholly outside the clip leaves only its bounds as the clip: nothing shows.
+  r.clear(255, 255, 255, 255);
+  gdip::GdipSetClipRectI(r.graphics, 0, 0, 10, 10, Gdiplus::CombineModeReplace);
+  r.clipToStrokeOutline(line);
+  r.fillPath(all, false, red);
+  EXPECT_EQ(inkBox(readPixels(targetOf(r)), [](unsigned int c) { return (c & 0xFFFFFF) == 0xFF0000; }).w, 0);
+  delete line;
+  delete all;
+}
