@@ -14,6 +14,7 @@
 #include "engine/gdiplus/GdiplsImageCache.h"
 #include "engine/gdiplus/GdiplsRenderer.h"
 #include "engine/gdiplus/GdiplsType3GlyphFrame.h"
+#include "engine/raster/rasterizer/RasterVectorPath.h"
 #include "engine/raster/device/Type3GlyphCache.h"
 
 GdiplsOutputDev::GdiplsOutputDev(const unsigned char* paper)

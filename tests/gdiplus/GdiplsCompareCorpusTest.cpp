@@ -179,7 +179,9 @@ TEST(GdiplsCompareCorpusTest, WindowsVersion) {
   probe.beginPage(1, nullptr);  // a renderer records the version
   printf("Windows %d.%d: %s mask placement\n", osMajorVersion, osMinorVersion, isWindows7 ? "software" : "GDI+");
   const char* asked = getenv("KAVIRO_WINDOWS_VERSION");
-  if (asked) EXPECT_EQ(isWindows7, std::string(asked) == "win7");
+  if (asked) {
+    EXPECT_EQ(isWindows7, std::string(asked) == "win7");
+  }
 }
 
 TEST(GdiplsCompareCorpusTest, VectorPagesOfTheCorpus) {

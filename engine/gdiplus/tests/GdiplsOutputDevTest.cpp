@@ -183,7 +183,9 @@ TEST_F(GdiplsOutputDevTest, FixturePagesDrawThroughTheInterpreter) {
     EXPECT_NEAR(box.y, c.expected.y, 1) << c.name;
     EXPECT_NEAR(box.w, c.expected.w, 2) << c.name;
     EXPECT_NEAR(box.h, c.expected.h, 2) << c.name;
-    if (std::string(c.name) == "even-odd clip") EXPECT_FALSE(isRed(px.at(100, 100))) << "the hole stays white";
+    if (std::string(c.name) == "even-odd clip") {
+      EXPECT_FALSE(isRed(px.at(100, 100))) << "the hole stays white";
+    }
   }
 }
 
