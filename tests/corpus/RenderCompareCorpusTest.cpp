@@ -1,8 +1,8 @@
 // Pages drawn by our raster device against mutool and Ghostscript at 72 and 150 dpi
-// (tools/render-compare): the fixture pages of tests/render/fixtures/, and every vector-only
-// page of the corpus (paths, patterns, groups and soft masks; no text, images or shadings,
-// which later devices add; pages with annotations are left out, since mutool always draws
-// them). A page passes when at most 2% of its pixels differ by more than 48 in a component
+// (tools/render-compare): the fixture pages of tests/render/fixtures/, and every page of the
+// corpus that draws only paths and shadings (paths, patterns, groups, soft masks and shadings;
+// no text or images, which later devices add; pages with annotations are left out, since
+// mutool always draws them). A page passes when at most 2% of its pixels differ by more than 48 in a component
 // from one of the peers; failures need a reason in tests/render/suppressions.tsv.
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ void compare(const std::string& arguments) {
   std::cout << output;
 }
 
-// The vector-only pages without annotations, as "1,4,7".
+// The pages of paths and shadings only, without annotations, as "1,4,7".
 std::string vectorPages(const std::string& file) {
   std::string out = runAndCapture(std::string(KAVIRO_KVTOOL) + " kinds " + shellQuote(file) +
                                   " 2>/dev/null");
@@ -44,7 +44,9 @@ std::string vectorPages(const std::string& file) {
     size_t at = line.find(" annots ");
     if (at == std::string::npos) continue;
     annots = atoi(line.c_str() + at + 8);
-    if (annots == 0 && line.size() > 7 && line.compare(line.size() - 7, 7, " vector") == 0)
+    bool drawn = line.size() > 7 && (line.compare(line.size() - 7, 7, " vector") == 0 ||
+                                     line.compare(line.size() - 7, 7, " shaded") == 0);
+    if (annots == 0 && drawn)
       pages += (pages.empty() ? "" : ",") + std::to_string(page);
   }
   return pages;

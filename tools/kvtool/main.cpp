@@ -21,6 +21,7 @@ int runText(int argc, char** argv);
 int runRender(int argc, char** argv);
 int runCompare(int argc, char** argv);
 int runKinds(int argc, char** argv);
+int runGallery(int argc, char** argv);
 
 namespace {
 
@@ -56,6 +57,8 @@ const Command commands[] = {
      "what each page draws, counted by kind (paths, glyphs, images, shadings, ...)"},
     {"compare", runCompare, "A.png B.png [--threshold T] [--block N]",
      "share of pixels differing by more than T (48) in a component, and mean block difference"},
+    {"gallery", runGallery, "[cells|page] [--dpi N] [--out FILE.png] [--pdf FILE.pdf]",
+     "strokes and fills drawn straight through the rasterizer, and the same paths as a PDF"},
 };
 
 void usage(FILE* out) {
