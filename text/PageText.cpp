@@ -11,6 +11,7 @@
 #include "engine/content/graphics/GfxGraphicsState.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/Memory.h"
+#include "text/TextLayoutMath.h"
 
 namespace {
 
@@ -46,13 +47,6 @@ bool isDuplicateChar(const PageChar* a, const PageChar* b, int mode) {
 bool isDiacritic(uint32_t u) {
   return (u >= 0x02B0 && u <= 0x036F) || u == 0x5E || u == 0x60 || u == 0x7E || u == 0xA8 ||
          u == 0xAF || u == 0xB4;
-}
-
-bool isRightToLeft(uint32_t value) {
-  uint32_t u = value & 0xFFFF;
-  return (u >= 0x0590 && u <= 0x05FF) || (u >= 0x0600 && u <= 0x06FF) || (u >= 0x0750 && u <= 0x077F) ||
-         (u >= 0x08A0 && u <= 0x08FF) || (u >= 0xFB1D && u <= 0xFB4F) || (u >= 0xFB50 && u <= 0xFDFF) ||
-         (u >= 0xFE70 && u <= 0xFEFF);
 }
 
 double vectorLength(double dx, double dy) { return AxisDistance(0, 0, dx, dy); }
@@ -706,7 +700,7 @@ void PageText::addCharToWord(PageChar* c) {
     } else {
       breaks = true;
     }
-    if (!breaks && isRightToLeft(w->chars[n - 1]) != isRightToLeft(c->unicodeLength > 0 ? c->unicode[0] : 0)) {
+    if (!breaks && IsRightToLeftChar(w->chars[n - 1]) != IsRightToLeftChar(c->unicodeLength > 0 ? c->unicode[0] : 0)) {
       w->flags &= ~WordSpaceAfter;
       form.spaced = 0;
       breaks = true;

@@ -1,6 +1,7 @@
 // kvtool words FILE [--page N]: the words the text-extraction device finds on each page, in
 // content order: the text (UTF-8), the box, the direction, the font size and the flags.
-// kvtool text FILE [--page N]: each page's text as copied text reads it, lines ended by CR LF.
+// kvtool text FILE [--page N]: each page's text in reading order as copied text reads it: lines
+// that break end in CR LF, words are joined by single spaces; a form feed ends every page.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "engine/core/base/Utf8.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfDocument.h"
+#include "text/CTextSelection.h"
 #include "text/CTextService.h"
 #include "text/TextOutputDev.h"
 
@@ -78,14 +80,20 @@ int runText(int argc, char** argv) {
   for (int p = first; p <= last && p <= service.pageCount; ++p) {
     CTextPageCacheEntry* entry = service.LockPageText(p, false, true, true);
     std::string out;
-    if (entry) {
-      PtrList* words = entry->words->words;
-      for (int i = 0; i < words->length; ++i) {
-        PageWord* w = (PageWord*)words->items[i];
-        for (int k = 0; k < w->length; ++k) appendUtf8(out, w->chars[k]);
-        if (w->flags & WordLineEnd) out += "\r\n";
-        else if (w->flags & WordSpaceAfter) out += ' ';
+    PtrList* words = entry ? entry->words->words : nullptr;
+    if (words && words->length > 0) {
+      PageWord* last = (PageWord*)words->items[words->length - 1];
+      CTextSelection* all = service.SelectRange(entry, true, false, 0, 0, words->length - 1, last->length);
+      for (int i = 0; all && i < all->textLength; ++i) {
+        uint32_t c = all->text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < all->textLength && all->text[i + 1] >= 0xDC00 &&
+            all->text[i + 1] <= 0xDFFF) {
+          c = 0x10000 + ((c - 0xD800) << 10) + (all->text[++i] - 0xDC00u);
+        }
+        appendUtf8(out, c);
       }
+      delete all;
+      out += "\r\n";
     }
     service.UnlockPageText();
     out += '\f';
