@@ -13,6 +13,7 @@
 #include "engine/document/PdfDocument.h"
 #include "text/CTextSelection.h"
 #include "text/CTextService.h"
+#include "text/PageWordDump.h"
 #include "text/TextOutputDev.h"
 
 namespace {
@@ -47,16 +48,7 @@ int runWords(int argc, char** argv) {
     doc.displayPage(&device, p, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
     PageText* text = device.takeText();
     printf("page %d\n", p);
-    for (PageWord* w = text->firstWord; w; w = w->next) {
-      std::string s;
-      for (int i = 0; i < w->length; ++i) appendUtf8(s, w->chars[i]);
-      printf("%s\t%.2f %.2f %.2f %.2f\trot=%d size=%.2f flags=0x%x\n", s.c_str(), w->xMin, w->yMin, w->xMax,
-             w->yMax, w->rotation, w->fontSize, w->flags);
-    }
-    for (int i = 0; i < text->imageBoxes->length; ++i) {
-      PageImageBox* b = (PageImageBox*)text->imageBoxes->items[i];
-      printf("image %d %d R\t%d %d %d %d\n", b->ref.num, b->ref.gen, b->xMin, b->yMin, b->xMax, b->yMax);
-    }
+    fputs(FormatPageWords(text).c_str(), stdout);
     delete text;
   }
   return 0;
