@@ -62,7 +62,9 @@ int userLength(const Units& s, int at, int limit) {
 int domainLength(const Units& s, int at) {
   int i = at + 1;
   bool dot = false;
-  while (i < (int)s.size() && isAddressPart(s[i])) dot = dot || s[i++] == '.';
+  for (; i < (int)s.size() && isAddressPart(s[i]); ++i) {
+    if (s[i] == '.') dot = true;
+  }
   int n = i - at - 1;
   if (n == 0 || !dot || s[at + 1] == '.' || s[i - 1] == '.') return 0;
   return n;

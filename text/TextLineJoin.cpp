@@ -66,7 +66,8 @@ void JoinLineToNext(PageWord* p, const PageWord* w, int lineWords, int lineChars
   p->flags &= ~WordLineBreak;
   uint32_t e = p->length > 0 ? p->chars[p->length - 1] : 0;
   bool space = true;
-  if (e == '-' || (!(p->flags & WordSpaceAfter) && !(w->flags & WordStartsSpaced))) {
+  // A soft hyphen marks a word broken at the line end just as a hyphen does.
+  if (e == '-' || e == 0x00AD || (!(p->flags & WordSpaceAfter) && !(w->flags & WordStartsSpaced))) {
     space = false;
   } else if ((p->length == 1 || w->length == 1) && IsHangulChar(e) && w->length > 0 && IsHangulChar(w->chars[0])) {
     // Korean set one syllable per word is read with spaces; a one-syllable word beside longer

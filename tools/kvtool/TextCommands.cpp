@@ -1,5 +1,7 @@
 // kvtool words FILE [--page N]: the words the text-extraction device finds on each page, in
 // content order: the text (UTF-8), the box, the direction, the font size and the flags.
+// kvtool blocks FILE [--page N]: the block trees of each page's layout in reading order, with
+// boxes and the first words of every leaf.
 // kvtool text FILE [--page N]: each page's text in reading order as copied text reads it: lines
 // that break end in CR LF, words are joined by single spaces; a form feed ends every page.
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "engine/document/PdfDocument.h"
 #include "text/CTextSelection.h"
 #include "text/CTextService.h"
+#include "text/PageTextBlock.h"
 #include "text/PageWordDump.h"
 #include "text/TextOutputDev.h"
 
@@ -90,6 +93,57 @@ int runText(int argc, char** argv) {
     service.UnlockPageText();
     out += '\f';
     fputs(out.c_str(), stdout);
+  }
+  return 0;
+}
+
+namespace {
+
+void printBlock(const PageTextBlock* b, PtrList* words, const std::vector<int>& lines, int depth) {
+  std::string first;
+  if (!b->children && b->firstLine >= 0 && b->firstLine < (int)lines.size()) {
+    int start = lines[b->firstLine];
+    int end = b->lastLine + 1 < (int)lines.size() ? lines[b->lastLine + 1] : words->length;
+    for (int i = start; i < end && first.size() < 40; ++i) {
+      PageWord* w = (PageWord*)words->items[i];
+      for (int k = 0; k < w->length; ++k) appendUtf8(first, w->chars[k]);
+      first += ' ';
+    }
+  }
+  printf("%*s%s %.1f %.1f %.1f %.1f size=%.1f%s%s group=%d item=%d%s%s\n", depth * 2, "",
+         b->children ? (b->itemCount > 0 ? "group" : "container") : "leaf", b->xMin, b->yMin, b->xMax, b->yMax,
+         b->fontSize, b->vertical ? " vertical" : "", b->direction == 2 ? " rtl" : "", b->groupId, b->itemNumber,
+         b->children ? "" : (" lines " + std::to_string(b->firstLine) + "-" + std::to_string(b->lastLine)).c_str(),
+         first.empty() ? "" : ("  " + first).c_str());
+  for (int i = 0; i < b->childCount(); ++i) printBlock(b->child(i), words, lines, depth + 1);
+}
+
+}  // namespace
+
+int runBlocks(int argc, char** argv) {
+  if (argc < 1) {
+    fprintf(stderr, "usage: kvtool blocks FILE [--page N]\n");
+    return 2;
+  }
+  int first, last;
+  pageRange(argc, argv, &first, &last);
+  createRefCountLock();
+  PdfDocument doc(new ByteString(argv[0]), nullptr);
+  if (!doc.isOk()) {
+    fprintf(stderr, "kvtool: cannot open %s (error %d)\n", argv[0], doc.getErrorCode());
+    return 1;
+  }
+  CTextService service(&doc);
+  if (last < 0) last = service.pageCount;
+  for (int p = first; p <= last && p <= service.pageCount; ++p) {
+    printf("page %d\n", p);
+    CTextPageCacheEntry* entry = service.LockPageText(p, false, true, true);
+    if (entry && entry->blocks) {
+      for (int i = 0; i < entry->blocks->length; ++i) {
+        printBlock((const PageTextBlock*)entry->blocks->items[i], entry->words->words, *entry->lineStarts, 1);
+      }
+    }
+    service.UnlockPageText();
   }
   return 0;
 }

@@ -16,6 +16,7 @@ int runOutline(int argc, char** argv);
 int runLinks(int argc, char** argv);
 int runWords(int argc, char** argv);
 int runText(int argc, char** argv);
+int runBlocks(int argc, char** argv);
 
 namespace {
 
@@ -45,6 +46,7 @@ const Command commands[] = {
     {"words", runWords, "FILE [--page N]",
      "the words text extraction finds on each page, with box, direction, size and flags"},
     {"text", runText, "FILE [--page N]", "each page's text as copied text reads it"},
+    {"blocks", runBlocks, "FILE [--page N]", "each page's text blocks in reading order, with boxes and first words"},
 };
 
 void usage(FILE* out) {
