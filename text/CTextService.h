@@ -14,6 +14,9 @@ class TextOutputDev;
 struct TextPosition;
 struct TextRange;
 
+// Is the point inside the word's quadrilateral (its character boxes along the whole baseline)?
+bool PointInsideWordQuad(const PageWord* word, double x, double y);
+
 // A book's page text: extracts the words of a page on demand through one text device, keeps
 // the most recently used pages with their layout, and serialises every use with one
 // re-entrant lock. Text operations lock a page's entry, work on it, and unlock.

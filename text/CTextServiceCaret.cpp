@@ -31,7 +31,9 @@ int nearestEdge(const PageWord* w, double x, double y) {
   return best;
 }
 
-bool insideQuad(const PageWord* w, double x, double y) {
+}  // namespace
+
+bool PointInsideWordQuad(const PageWord* w, double x, double y) {
   int n = w->length;
   double bx = w->xs[n] - w->xs[0], by = w->ys[n] - w->ys[0];
   double pts[5][2] = {{w->descentXs[0], w->descentYs[0]},
@@ -45,6 +47,8 @@ bool insideQuad(const PageWord* w, double x, double y) {
   return true;
 }
 
+namespace {
+
 struct LineSearch {
   int hit = -1;
   int near = -1;
@@ -56,7 +60,7 @@ void searchLine(CTextPageCacheEntry* e, int line, double x, double y, LineSearch
   for (int i = (*e->lineStarts)[line]; i < lineEndOf(e, line) && s->hit < 0; ++i) {
     PageWord* w = wordAt(e, i);
     if (x >= w->xMin && x <= w->xMax && y >= w->yMin && y <= w->yMax &&
-        (w->rotation % 90 == 0 || insideQuad(w, x, y))) {
+        (w->rotation % 90 == 0 || PointInsideWordQuad(w, x, y))) {
       s->hit = i;
       return;
     }
