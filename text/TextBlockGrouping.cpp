@@ -17,6 +17,9 @@ typedef double (*BlockGap)(const PageTextBlock*, const PageTextBlock*, const Pag
 const int maxOrderDepth = 64;
 // Merging compares every pair again after each merge; larger pages are left as they are.
 const int maxMergeBlocks = 200;
+// Every group walks the page's blocks: a page finds at most this many, the rest of its blocks
+// are ordered as they stand.
+const int maxGroups = 100;
 
 int indexOf(const Blocks& list, const PageTextBlock* b) {
   for (size_t i = 0; i < list.size(); ++i) {
@@ -422,7 +425,9 @@ void TextBlockLayout::orderBlocks(Blocks* listPtr, int direction) {
 void TextBlockLayout::layOutPart(Blocks* list) {
   barriers.clear();
   bool anyGroup = false, anyVertical = false;
-  while (PageTextBlock* group = findBlockGroup(list)) {
+  for (int found = 0; found < maxGroups; ++found) {
+    PageTextBlock* group = findBlockGroup(list);
+    if (!group) break;
     anyGroup = true;
     anyVertical = anyVertical || group->vertical;
   }
