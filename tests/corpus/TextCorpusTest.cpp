@@ -111,15 +111,31 @@ std::vector<std::string> ourPages(const std::string& path) {
   return pages;
 }
 
-std::vector<std::string> peerPages(const std::string& path, const std::string& password) {
-  std::string command = "mutool draw -q -F txt -o - " + (password.empty() ? "" : "-p '" + password + "' ") + "'" +
-                        path + "' 2>/dev/null";
-  std::string text = runAndCapture(command);
+std::string peerCommand(const std::string& path, const std::string& password, const std::string& pages) {
+  return "mutool draw -q -F txt -o - " + (password.empty() ? "" : "-p '" + password + "' ") + "'" + path + "' " +
+         pages + " 2>/dev/null";
+}
+
+std::vector<std::string> splitPages(const std::string& text) {
   std::vector<std::string> pages;
   size_t start = 0;
   for (size_t at = text.find('\f'); at != std::string::npos; at = text.find('\f', start)) {
     pages.push_back(text.substr(start, at - start));
     start = at + 1;
+  }
+  return pages;
+}
+
+// The peer ends every page with a form feed; a page whose text holds one itself is read page by
+// page instead.
+std::vector<std::string> peerPages(const std::string& path, const std::string& password, size_t expected) {
+  std::vector<std::string> pages = splitPages(runAndCapture(peerCommand(path, password, "")));
+  if (pages.size() == expected || expected == 0) return pages;
+  pages.clear();
+  for (size_t p = 1; p <= expected; ++p) {
+    std::string text = runAndCapture(peerCommand(path, password, std::to_string(p)));
+    size_t end = text.rfind('\f');
+    pages.push_back(end == std::string::npos ? text : text.substr(0, end));
   }
   return pages;
 }
@@ -173,7 +189,7 @@ TEST_P(TextCorpus, PagesReadLikeThePeer) {
   EXPECT_LT(seconds, secondsLimit) << e.file;
   if (!comparePeer || !haveTool("mutool")) return;
 
-  std::vector<std::string> theirs = peerPages(path, e.password);
+  std::vector<std::string> theirs = peerPages(path, e.password, ours.size());
   const Excuse& excuse = (*excuses)[e.file];
   if (excuse.all) return;
   size_t pages = std::min(ours.size(), theirs.size());

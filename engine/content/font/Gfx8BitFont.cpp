@@ -277,6 +277,13 @@ void Gfx8BitFont::buildUnicode(PdfDict* fontDict) {
   for (int code = 0; code < 256; ++code) {
     const char* glyph = encoding[code];
     values[code] = glyph && settings ? settings->mapNameToUnicode(glyph) : 0;
+    // Type 3 fonts made from bitmap fonts name their glyphs by character number ("a65" for
+    // the letter at code 65): such names are no dingbats there.
+    if (type == gfxFontType3 && glyph && glyph[0] == 'a' && glyph[1] >= '0' && glyph[1] <= '9') {
+      unsigned number = 0;
+      size_t n = strlen(glyph);
+      if (n <= 4 && parseNumber(glyph + 1, 10, &number) && number <= 255) values[code] = number;
+    }
     if (glyph && values[code] == 0 && strcmp(glyph, ".notdef") != 0) {
       missing = true;
       size_t n = strlen(glyph);

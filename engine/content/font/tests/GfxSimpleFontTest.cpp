@@ -338,6 +338,30 @@ TEST(GfxSimpleFont, NumericGlyphNames) {
   }
 }
 
+// Type 3 fonts made from bitmap fonts name glyphs by their character number: "a65" is the
+// letter A there, not the dingbat the same name means in other fonts.
+TEST(GfxSimpleFont, Type3GlyphsNamedByNumber) {
+  ConfiguredSettings settings("");
+  FontDocument doc;
+  FontPtr font(doc.font("<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << >> "
+                        "/Encoding << /Differences [65 /a65 /a100 /a7x /ring] >> /FirstChar 65 /LastChar 68 "
+                        "/Widths [500 500 500 500] >>"));
+  ASSERT_TRUE(font && font->isOk());
+  struct Case {
+    int code;
+    unsigned unicode;
+  } cases[] = {{65, 0x41}, {66, 100}, {67, 0x43}, {68, 0x2DA}};
+  for (const Case& c : cases) {
+    char byte = (char)c.code;
+    unsigned code = 0, unicode[4] = {};
+    int count = 0;
+    double dx, dy, ox, oy;
+    font->getNextChar(&byte, 1, &code, unicode, 4, &count, &dx, &dy, &ox, &oy);
+    ASSERT_EQ(count, 1) << c.code;
+    EXPECT_EQ(unicode[0], c.unicode) << c.code;
+  }
+}
+
 TEST(GfxSimpleFont, NumericNamesNeedTheSetting) {
   ConfiguredSettings settings("mapNumericCharNames no\n");
   FontDocument doc;
