@@ -9,6 +9,7 @@
 
 #include "engine/core/base/RefCountLock.h"
 #include "text/CTextService.h"
+#include "text/PageText.h"
 #include "text/PageTextBlock.h"
 #include "text/PageWord.h"
 #include "text/tests/TextFixture.h"
@@ -143,6 +144,31 @@ TEST_F(TextLayoutTest, BlockStructure) {
     ASSERT_TRUE(doc.ok()) << c.name;
     EXPECT_EQ(doc.blocks(), c.outline) << c.name;
   }
+}
+
+// The layout needs words and lines; it runs once per entry.
+TEST_F(TextLayoutTest, LayoutNeedsWordsAndLines) {
+  TextDoc doc({show("F1", 12, 72, 700, "one line")});
+  ASSERT_TRUE(doc.ok());
+  CTextService* s = doc.service.get();
+  EXPECT_EQ(s->BuildBlocks(nullptr), nullptr);
+  CTextPageCacheEntry* own = s->ExtractPageText(1);
+  ASSERT_NE(own, nullptr);
+  std::vector<int>* lines = own->lineStarts;
+  own->lineStarts = nullptr;
+  EXPECT_EQ(s->BuildBlocks(own), nullptr);
+  own->lineStarts = lines;
+  own->pageNumber = 2;
+  EXPECT_EQ(s->BuildBlocks(own), nullptr);
+  own->pageNumber = 1;
+  PtrList* blocks = s->BuildBlocks(own);
+  ASSERT_NE(blocks, nullptr);
+  EXPECT_EQ(s->BuildBlocks(own), blocks);
+  EXPECT_EQ(own->leafBlocks->length, 1);
+  delete own;
+  CTextPageCacheEntry empty(new PageText(true), 1);
+  EXPECT_EQ(s->BuildLines(1, &empty), nullptr);
+  EXPECT_EQ(s->BuildBlocks(&empty), nullptr);
 }
 
 // Right-to-left words are reversed in place and their lines read from the right; the line's
