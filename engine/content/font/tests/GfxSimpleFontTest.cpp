@@ -312,6 +312,8 @@ TEST(GfxSimpleFont, NumericGlyphNames) {
       {"65 /1234", 65, 1234},
       {"65 /cid34", 65, 0x41},    // none of the numeric forms: the code itself
       {"65 /uni0628.medi", 65, 0x628},
+      {"65 /one.prop", 65, 0x31},    // a variant: the name before the period
+      {"65 /ampersand.sc.alt", 65, 0x26},
       {"65 /uni00410042", 65, 0x41},
       {"65 /glyph12345", 65, 0x41},  // too long for the decimal forms
       {"65 /g70000", 65, 0x41},      // too large for a 16-bit value
