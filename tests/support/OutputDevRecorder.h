@@ -70,7 +70,7 @@ class OutputDevRecorder : public OutputDev {
   void fillPath(GfxGraphicsState* state) override;
   void fillPathEvenOdd(GfxGraphicsState* state) override;
   void fillTilingPattern(GfxGraphicsState* state, GfxInterpreter* interpreter,
-                         PdfObject* patternStream, int paintType, PdfObject* resources,
+                         PdfObject* patternStream, int paintType, GfxResources* resources,
                          const double* matrix, const double* bbox, int x0, int y0, int x1, int y1,
                          double xStep, double yStep) override;
   bool fillFunctionShading(GfxGraphicsState* state, GfxShading* shading) override;
