@@ -6,7 +6,9 @@ import zlib
 
 class Page:
     """name: the fixture's name (its file is NAME.pdf). objects: each either PDF text, or a
-    (dictionary entries, bytes) pair for a stream (compressed when it is long)."""
+    (dictionary entries, bytes) pair for a stream (compressed when it is long), or a
+    (dictionary entries, bytes, True) triple for a stream whose bytes are stored as they are
+    (data already encoded by a filter the entries name)."""
 
     def __init__(self, name, content, resources="<< >>", objects=(), size=(200, 200)):
         self.name = name
@@ -16,10 +18,10 @@ class Page:
         self.size = size
 
     def pdf(self):
-        def stream(entries, data):
+        def stream(entries, data, raw=False):
             if isinstance(data, str):
                 data = data.encode("latin-1")
-            if len(data) > 256:
+            if len(data) > 256 and not raw:
                 data = zlib.compress(data)
                 entries += " /Filter /FlateDecode"
             return b"<< " + entries.encode("latin-1") + b" /Length %d >>\nstream\n" % len(data) + \
@@ -34,7 +36,7 @@ class Page:
         ]
         for obj in self.objects:
             if isinstance(obj, tuple):
-                bodies.append(stream(obj[0], obj[1]))
+                bodies.append(stream(*obj))
             else:
                 bodies.append(obj.encode("latin-1"))
         out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")

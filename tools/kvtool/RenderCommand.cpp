@@ -1,5 +1,6 @@
-// kvtool render FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray]: draws pages
-// through the raster device and prints the time each took. With --out every page goes to
+// kvtool render FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray]
+// [--device raster|gdiplus]: draws pages through the raster device (or the GDI+ device, in the
+// windows build) and prints the time each took. With --out every page goes to
 // DIR/page-N.png; without it nothing is written (for timing). Each thread's device keeps its
 // page bitmap for the next page of the same size. With --threads the pages are
 // shared out to N threads, each with its own device, all on the one document and its font
@@ -20,6 +21,7 @@
 #include "engine/document/PdfDocument.h"
 #include "engine/raster/device/RasterOutputDev.h"
 #include "engine/raster/rasterizer/RasterBitmap.h"
+#include "tools/kvtool/GdiplusRender.h"
 #include "tools/kvtool/PngFile.h"
 
 namespace {
@@ -75,7 +77,8 @@ bool parseRange(const char* text, int* first, int* last) {
 
 int runRender(int argc, char** argv) {
   const char* usage =
-      "usage: kvtool render FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray]\n";
+      "usage: kvtool render FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray]\n"
+      "                         [--device raster|gdiplus]\n";
   if (argc < 1) {
     fputs(usage, stderr);
     return 2;
@@ -84,6 +87,7 @@ int runRender(int argc, char** argv) {
   int first = 1, last = -1, threads = 1;
   std::string outDir;
   RasterPixelMode mode = rgb8;
+  bool gdiplus = false;
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--gray")) {
       mode = mono8;
@@ -101,6 +105,14 @@ int runRender(int argc, char** argv) {
       outDir = argv[++i];
     } else if (!strcmp(argv[i], "--threads")) {
       threads = atoi(argv[++i]);
+    } else if (!strcmp(argv[i], "--device")) {
+      const char* name = argv[++i];
+      if (!strcmp(name, "gdiplus")) {
+        gdiplus = true;
+      } else if (strcmp(name, "raster")) {
+        fprintf(stderr, "kvtool: the devices are raster and gdiplus\n");
+        return 2;
+      }
     } else {
       fputs(usage, stderr);
       return 2;
@@ -124,6 +136,14 @@ int runRender(int argc, char** argv) {
   if (last < 0 || last > count) last = count;
   // The pages are loaded before the threads start, so they only ever read the page tree.
   for (int p = first; p <= last; ++p) doc.getCatalog()->getPage(p);
+
+  if (gdiplus) {
+    if (threads != 1 || mode != rgb8) {
+      fprintf(stderr, "kvtool: the GDI+ device renders 32-bit pages on one thread\n");
+      return 2;
+    }
+    return renderPagesGdiplus(&doc, dpi, first, last, outDir);
+  }
 
   // The long-lived device owns the font manager that the page devices share.
   const unsigned char paper[3] = {255, 255, 255};

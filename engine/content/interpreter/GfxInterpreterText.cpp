@@ -433,6 +433,8 @@ void GfxInterpreter::showString(ByteString* s) {
         if (type3Running(font) || type3InProgress.size() >= maxType3Nesting ||
             (!type3InProgress.empty() && nestedType3Runs >= maxNestedType3Runs)) {
           reportError(errSyntaxError, streamPosition(), "Type 3 glyph procedures nest too deeply");
+          // The device opened the glyph; it is closed unrun.
+          device->endType3Glyph(state);
         } else {
           nestedType3Runs = type3InProgress.empty() ? 0 : nestedType3Runs + 1;
           PdfObject proc;
@@ -445,6 +447,12 @@ void GfxInterpreter::showString(ByteString* s) {
           display(&proc, false);
           type3InProgress.pop_back();
           opList = savedOpList;
+          // States the procedure saved and never restored are its own: they end before the
+          // glyph does, on the device target the glyph drew on.
+          while (state->saved) {
+            state = state->restore();
+            device->restoreState(state);
+          }
           device->endType3Glyph(state);
           if (resources) popResources();
           proc.release();

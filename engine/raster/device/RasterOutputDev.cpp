@@ -52,6 +52,10 @@ RasterOutputDev::RasterOutputDev(RasterPixelMode colorModeA, const unsigned char
       currentFont(nullptr),
       fontChangePending(false),
       glyphClipPath(nullptr),
+      type3Caches{},
+      type3CacheCount(0),
+      type3GlyphStack(nullptr),
+      haveType3Metrics(false),
       groupStack(nullptr),
       groupBytes(0),
       paperPending(false) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/content/device/OutputDev.h"
+#include "engine/raster/device/RasterImageRowData.h"
 #include "engine/raster/rasterizer/RasterHalftoneScreen.h"
 #include "engine/raster/rasterizer/RasterTypes.h"
 #include "engine/raster/rasterizer/Rasterizer.h"
@@ -26,6 +27,10 @@ class RasterBitmap;
 class RasterFont;
 class RasterFontManager;
 class RasterImageCache;
+class RasterImageCacheEntry;
+class Type3GlyphCache;
+struct Type3GlyphFrame;
+struct Type3GlyphTag;
 class RasterVectorPath;
 struct RasterGroupFrame;
 
@@ -167,6 +172,29 @@ public:
                              int maskHeight, GfxImageColorTable* maskColorMap,
                              GfxColorValue* matte) override;
 
+  // The row sources the image operations hand to the rasterizer, one call per row, and the
+  // conversions they use (RasterOutputDevImageRows.cpp). data is a StencilRowData,
+  // ImageRowData or MaskedImageRowData.
+  static bool stencilRow(void* data, unsigned char* line);
+  static bool imageRow(void* data, unsigned char* colorLine, unsigned char* alphaLine);
+  static bool keyedImageRow(void* data, unsigned char* colorLine, unsigned char* alphaLine);
+  static bool maskedImageRow(void* data, unsigned char* colorLine, unsigned char* alphaLine);
+  // How 8-bit rows of the table's samples become device pixels without the table.
+  static DirectConversion directConversionFor(const GfxImageColorTable* table,
+                                              RasterPixelMode mode);
+  // For a one-component table: the device colour of every sample value (256 entries of one
+  // byte for grey modes, three otherwise; free() it); null for other tables.
+  static unsigned char* makeSampleLookup(GfxImageColorTable* table, RasterPixelMode mode);
+  // The image cache key of an image object and variant; false for images that have no
+  // document object of their own (they are not cached).
+  static bool imageKey(PdfObject* image, int variant, int* key);
+  // The image matrix of the state's current matrix: the unit square with the first sample
+  // row at the top edge of the image.
+  static void imageMatrix(GfxGraphicsState* state, double* mat);
+
+  // Type 3 glyph caches kept per device (fonts and glyph matrices), most recent first.
+  static const int maxType3Caches = 8;
+
   // ---- transparency groups and soft masks (RasterOutputDevGroups.cpp)
   void beginGroup(GfxGraphicsState* state, const double* bbox, GfxColorSpace* blendingColorSpace,
                   bool isolated, bool knockout, bool forSoftMask) override;
@@ -195,6 +223,12 @@ private:
   bool fontChangePending;
   RasterVectorPath* glyphClipPath;
 
+  // Type 3 glyphs (RasterOutputDevType3.cpp).
+  Type3GlyphCache* type3Caches[maxType3Caches];
+  int type3CacheCount;
+  Type3GlyphFrame* type3GlyphStack;  // glyphs whose procedures run, innermost first
+  bool haveType3Metrics;  // the running glyph's width or box operator was seen
+
   // Transparency groups (RasterOutputDevGroups.cpp), newest first, and the bytes their
   // bitmaps hold.
   RasterGroupFrame* groupStack;
@@ -222,7 +256,30 @@ private:
                            RasterPixelMode mode, RasterPixelColor out);
   // Releases the current font and the glyph caches (RasterOutputDevText.cpp).
   void releaseFonts();
+  // The font of the state's PDF font at its size and matrix, or none (RasterOutputDevText.cpp).
+  void updateFont(GfxGraphicsState* state);
+  void releaseCurrentFont();
+  // A font for the glyphs a composite font without a program lacks; one reference for the
+  // caller, or null.
+  RasterFont* makeFallbackFont(GfxGraphicsState* state);
+
+  // Type 3 glyphs (RasterOutputDevType3.cpp).
+  void releaseType3Caches();
+  // Ends the innermost running glyph (cut short: its bitmap is dropped).
+  void popType3Frame();
+  // Ends every running glyph (a device destroyed or a page begun in the middle of one).
+  void closeType3Frames();
+  // Paints a cached glyph bitmap in the fill colour at the glyph origin.
+  void drawType3Glyph(Type3GlyphTag* tag, unsigned char* data);
+  // Drops the groups opened after `below` (glyphs cut short take their groups along).
+  void dropGroupsAbove(RasterGroupFrame* below);
+
+  // Images (RasterOutputDevImages.cpp): the cache entry of an image and variant, or null.
+  RasterImageCacheEntry* imageCacheEntry(PdfObject* image, int variant, int w, int h,
+                                         int bitsPerPixel);
   void fillOrClip(GfxGraphicsState* state, int how);
   // Frees every group still open (a page that ended inside one).
   void dropGroups();
+  // Frees the innermost open group.
+  void dropTopGroup();
 };

@@ -229,17 +229,28 @@ bool RasterOutputDev::setEmptySoftMask(GfxGraphicsState*) {
   return true;
 }
 
-void RasterOutputDev::dropGroups() {
-  while (RasterGroupFrame* frame = groupStack) {
-    if (frame->groupRasterizer) {
-      delete frame->groupRasterizer;
-      bitmap = frame->replacedBitmap;
-      rasterizer = frame->replacedRasterizer;
-      colorMode = bitmap->mode;
-    }
-    groupStack = frame->next;
-    delete frame->groupBitmap;
-    delete frame;
+void RasterOutputDev::dropTopGroup() {
+  RasterGroupFrame* frame = groupStack;
+  if (!frame) return;
+  if (frame->groupRasterizer) {
+    delete frame->groupRasterizer;
+    bitmap = frame->replacedBitmap;
+    rasterizer = frame->replacedRasterizer;
+    colorMode = bitmap->mode;
   }
+  groupStack = frame->next;
+  groupBytes -= frame->bytes;
+  delete frame->groupBitmap;
+  delete frame;
+}
+
+void RasterOutputDev::dropGroups() {
+  // Glyphs whose procedures were cut short may hold bitmaps drawn inside these groups.
+  closeType3Frames();
+  while (groupStack) dropTopGroup();
   groupBytes = 0;
+}
+
+void RasterOutputDev::dropGroupsAbove(RasterGroupFrame* below) {
+  while (groupStack && groupStack != below) dropTopGroup();
 }

@@ -16,6 +16,7 @@ struct RasterFlatnessTest;
 struct RasterPathPoint;
 struct RasterGlyphImage;
 struct RasterTriangleBatch;
+class RasterGlyphSource;
 
 class Rasterizer;
 struct RasterCompositePipe;
@@ -222,6 +223,19 @@ public:
   bool isBoxVisible(bool forStroke, const double* matrix, double x0, double y0, double x1,
                     double y1);
 
+  // Glyphs (RasterizerGlyph.cpp). fillChar paints character c of font with its origin at
+  // the user-space point (x, y): a raster from the font's cache, batched when anti-aliased,
+  // or the filled outline when the font keeps no rasters. noGlyph when the font has none.
+  RasterErrorCode fillChar(double x, double y, int c, RasterGlyphSource* font);
+  // Whether an anti-aliased glyph with its origin at device pixel (x, y) may join the batch:
+  // it shares a row with it and its columns, widened by half its width, touch the batch's.
+  static bool glyphJoinsBatch(const RasterGlyphImage* batch, const RasterGlyphImage* glyph,
+                              int x, int y);
+  // Merges the glyph's coverage into the batch (by maximum), growing it as needed; a null
+  // batch is made. Answers the batch.
+  static RasterGlyphImage* addGlyphToBatch(RasterGlyphImage* batch, const RasterGlyphImage* glyph,
+                                           int x, int y);
+
   // Flat triangles in the fill colour and alpha (RasterizerTriangles.cpp), the pieces of
   // smooth shadings. Vertices under matrix (null: already device pixels) are floored to
   // whole pixels; each row is one span, widened one pixel to the left. points holds
@@ -237,6 +251,11 @@ public:
 
   // Composites the pending glyph batch, if any, and empties it.
   void flushGlyphBatch();
+  // Whether a glyph of font with its origin at user-space (x, y) can reach the clip.
+  bool isGlyphVisible(double x, double y, RasterGlyphSource* font);
+  // Whether a pixel box given relative to the device position of the user-space origin can
+  // reach the clip.
+  bool isPixelBoxVisible(int x, int y, int w, int h);
 
   // Adds units of work to workCount; past 1000 asks the abort callback (and starts counting
   // again when it says go on). True when asked to stop.
