@@ -3,6 +3,8 @@
 // without the work of the features that are off. Each gives the bytes of the general rules
 // under the conditions preparePipe chooses it for, except where noted.
 
+#include <cstring>
+
 #include "engine/raster/rasterizer/RasterBitmap.h"
 #include "engine/raster/rasterizer/Rasterizer.h"
 #include "engine/raster/rasterizer/RasterizerImp.h"
@@ -250,6 +252,21 @@ void runShapedBytes(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int 
         continue;
       }
       const int aI = resultAlpha[i];
+      if (aI == aSrc) {
+        // Nothing under the source (the transparent page under text and most shapes): the
+        // weighted mean is the source itself (also at aI 0, where it is stored as 0).
+        if (aI == 0) {
+          p[0] = 0;
+          if (n == 3) p[1] = p[2] = 0;
+        } else {
+          p[iR] = t[0][c[0]];
+          if (n == 3) {
+            p[1] = t[1][c[1]];
+            p[iB] = t[2][c[2]];
+          }
+        }
+        continue;
+      }
       if (aI == 0) {
         // Nothing to weigh: stored as 0, not through the transfer.
         p[0] = 0;
@@ -289,7 +306,30 @@ void runShapedImpl(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x
   }
   r->readyRow(y);
   if (M != mono1 && r->bitmap->alpha) {
-    runShapedBytes<M, MaskMode, Division>(r, pipe, x0, x1, y, shape, colors);
+    if (!shape) {
+      runShapedBytes<M, MaskMode, Division>(r, pipe, x0, x1, y, shape, colors);
+      return;
+    }
+    // Rows of glyph and coverage bytes hold long stretches of zero coverage, which leave their
+    // pixels alone: only the stretches between eight zero bytes in a row are composited.
+    const int count = x1 - x0 + 1;
+    auto zeroWord = [](const unsigned char* p) {
+      unsigned long long w;
+      memcpy(&w, p, 8);
+      return w == 0;
+    };
+    int i = 0;
+    while (i < count) {
+      while (i + 8 <= count && zeroWord(shape + i)) i += 8;
+      while (i < count && shape[i] == 0) ++i;
+      if (i >= count) break;
+      int j = i;
+      while (j + 8 <= count && !zeroWord(shape + j)) j += 8;
+      if (j + 8 > count) j = count;
+      runShapedBytes<M, MaskMode, Division>(r, pipe, x0 + i, x0 + j - 1, y, shape + i,
+                                            colors ? colors + (size_t)i * n : nullptr);
+      i = j;
+    }
     return;
   }
   if (M == mono1 && MaskMode <= 1 && !r->bitmap->alpha) {

@@ -154,9 +154,9 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
   }
   // Every page ends here, and most of a page is either untouched or painted over: whole rows
   // left untouched are found by comparing their alpha with a clear row and filled with paper
-  // in stretches, runs of alpha 0 or 255 inside a row are found eight bytes at a time; only
-  // the partly covered pixels need arithmetic. Paper of one grey value (white, mostly) is set
-  // with memset, which is much quicker than copying a row of paper.
+  // in stretches; inside a row, blocks of eight pixels untouched or painted over need no
+  // arithmetic, only the partly covered pixels do. Paper of one grey value (white, mostly) is
+  // set with memset, which is much quicker than copying a row of paper.
   const int nc = b->mode == mono8 ? 1 : 3;
   const bool greyPaper = nc == 1 || (p[0] == p[1] && p[1] == p[2]);
   unsigned char* paperRow = (unsigned char*)memAllocArray(w, nc);
@@ -213,30 +213,33 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
     unsigned char* row = b->row(y);
     ++y;
     if (memcmp(a, opaqueRow, (size_t)w) == 0) continue;
-    int x = 0;
-    while (x < w) {
-      int al = a[x];
-      if (al == 0 || al == 255) {
-        int end = x + 1;
-        const unsigned long long same = al ? ~0ULL : 0ULL;
-        while (end + 8 <= w) {
-          unsigned long long word;
-          memcpy(&word, a + end, 8);
-          if (word != same) break;
-          end += 8;
-        }
-        while (end < w && a[end] == al) ++end;
-        if (al == 0) {
-          fillPaper(row + (size_t)x * nc, (size_t)(end - x) * nc);
-          memset(a + x, 255, (size_t)(end - x));
-        }
-        x = end;
+    // Blocks of 64 pixels: one painted over stays, one untouched gets paper, and any other is
+    // blended byte by byte with its pixels' alphas, v * a + paper * (255 - a) over 255, which
+    // gives the paper at alpha 0 and the colour at 255 as well: one loop without branches
+    // that compilers vectorise (text rows are mostly such blocks).
+    const int block = 64;
+    for (int x = 0; x < w; x += block) {
+      const int len = w - x < block ? w - x : block;
+      unsigned char* ab = a + x;
+      unsigned char* q = row + (size_t)x * nc;
+      if (len == block && memcmp(ab, opaqueRow, block) == 0) continue;
+      if (len == block && memcmp(ab, clearRow, block) == 0) {
+        fillPaper(q, (size_t)block * nc);
+        memset(ab, 255, block);
         continue;
       }
-      unsigned char* q = row + (size_t)x * nc;
-      for (int i = 0; i < nc; ++i) q[i] = (unsigned char)divideBy255(q[i] * al + p[i] * (255 - al));
-      a[x] = 255;
-      ++x;
+      unsigned char weights[3 * block];
+      const int bytes = len * nc;
+      if (nc == 3) {
+        for (int k = 0; k < len; ++k) weights[3 * k] = weights[3 * k + 1] = weights[3 * k + 2] = ab[k];
+      } else {
+        memcpy(weights, ab, (size_t)len);
+      }
+      for (int j = 0; j < bytes; ++j) {
+        unsigned al = weights[j];
+        q[j] = (unsigned char)divideBy255(q[j] * al + paperRow[j] * (255 - al));
+      }
+      memset(ab, 255, (size_t)len);
     }
   }
   free(clearRow);
