@@ -213,33 +213,46 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
     unsigned char* row = b->row(y);
     ++y;
     if (memcmp(a, opaqueRow, (size_t)w) == 0) continue;
-    // Blocks of 64 pixels: one painted over stays, one untouched gets paper, and any other is
-    // blended byte by byte with its pixels' alphas, v * a + paper * (255 - a) over 255, which
-    // gives the paper at alpha 0 and the colour at 255 as well: one loop without branches
-    // that compilers vectorise (text rows are mostly such blocks).
-    const int block = 64;
-    for (int x = 0; x < w; x += block) {
-      const int len = w - x < block ? w - x : block;
-      unsigned char* ab = a + x;
-      unsigned char* q = row + (size_t)x * nc;
-      if (len == block && memcmp(ab, opaqueRow, block) == 0) continue;
-      if (len == block && memcmp(ab, clearRow, block) == 0) {
-        fillPaper(q, (size_t)block * nc);
-        memset(ab, 255, block);
-        continue;
-      }
-      unsigned char weights[3 * block];
-      const int bytes = len * nc;
+    // Eight pixels at a time: a block untouched gets paper, one painted over stays, and any
+    // other is blended byte by byte with its pixels' alphas, v * a + paper * (255 - a) over
+    // 255, which gives the paper at alpha 0 and the colour at 255 as well (no branch per
+    // pixel: text rows are mostly such blocks and gaps of a few pixels).
+    auto blend = [&](unsigned char* q, const unsigned char* ab, int len) {
+      unsigned char weights[3 * 8 + 1];
       if (nc == 3) {
-        for (int k = 0; k < len; ++k) weights[3 * k] = weights[3 * k + 1] = weights[3 * k + 2] = ab[k];
+        for (int k = 0; k < len; ++k) {
+          unsigned spread = ab[k] * 0x01010101u;
+          memcpy(weights + 3 * k, &spread, 4);
+        }
       } else {
         memcpy(weights, ab, (size_t)len);
       }
-      for (int j = 0; j < bytes; ++j) {
+      for (int j = 0; j < len * nc; ++j) {
         unsigned al = weights[j];
         q[j] = (unsigned char)divideBy255(q[j] * al + paperRow[j] * (255 - al));
       }
-      memset(ab, 255, (size_t)len);
+    };
+    const unsigned long long opaque8 = ~0ULL;
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+      unsigned long long word;
+      memcpy(&word, a + x, 8);
+      if (word == opaque8) continue;
+      unsigned char* q = row + (size_t)x * nc;
+      if (word == 0) {
+        if (nc == 3) {
+          memcpy(q, paperRow, 24);
+        } else {
+          memcpy(q, paperRow, 8);
+        }
+      } else {
+        blend(q, a + x, 8);
+      }
+      memcpy(a + x, &opaque8, 8);
+    }
+    if (x < w) {
+      blend(row + (size_t)x * nc, a + x, w - x);
+      memset(a + x, 255, (size_t)(w - x));
     }
   }
   free(clearRow);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "engine/raster/rasterizer/RasterBitmap.h"
 #include "engine/raster/rasterizer/RasterVectorPath.h"
@@ -93,6 +95,43 @@ TEST(RasterizerComposite, OverPaper) {
   Canvas opaque(1, 1, mono8, false, false, 9);
   opaque.r.compositeOverPaper(white);
   EXPECT_EQ(opaque.at(0, 0), 9);
+}
+
+TEST(RasterizerComposite, OverPaperBlendsEveryPixelOfLongRows) {
+  // Rows with stretches untouched, painted over and partly covered, at widths that leave a
+  // short tail: every pixel ends as its colour at its alpha over the paper.
+  std::mt19937 rng(3);
+  for (RasterPixelMode mode : {rgb8, mono8, bgr8}) {
+    for (int w : {8, 37, 130}) {
+      Canvas c(w, 3, mode, false, true);
+      const int nc = mode == mono8 ? 1 : 3;
+      std::vector<unsigned char> colors((size_t)w * 3 * nc), alphas((size_t)w * 3);
+      for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < w; ++x) {
+          int stretch = (x / 8 + y) % 3;  // untouched, painted over, or partly covered
+          alphas[(size_t)y * w + x] = stretch == 0 ? 0 : stretch == 1 ? 255 : (unsigned char)(rng() % 256);
+          for (int i = 0; i < nc; ++i) colors[((size_t)y * w + x) * nc + i] = (unsigned char)rng();
+        }
+        memcpy(c.bitmap.row(y), &colors[(size_t)y * w * nc], (size_t)w * nc);
+      }
+      memcpy(c.bitmap.alpha, alphas.data(), alphas.size());
+      const RasterPixelColor paper = {250, 120, 10};
+      c.r.compositeOverPaper(paper);
+      for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < w; ++x) {
+          int al = alphas[(size_t)y * w + x];
+          for (int i = 0; i < nc; ++i) {
+            // The paper in the target's byte order.
+            int p = nc == 1 ? paper[0] : paper[mode == bgr8 ? 2 - i : i];
+            int v = colors[((size_t)y * w + x) * nc + i];
+            int t = v * al + p * (255 - al);
+            ASSERT_EQ(c.bitmap.row(y)[x * nc + i], (t + (t >> 8) + 128) >> 8) << w << ": " << x << ", " << y;
+          }
+          ASSERT_EQ(c.bitmap.alpha[(size_t)y * w + x], 255);
+        }
+      }
+    }
+  }
 }
 
 TEST(RasterizerComposite, PendingRowsAreClearedWhenReachedAndFlattenedByTheirFlag) {
