@@ -210,6 +210,8 @@ void runShapedBytes(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int 
   unsigned char pipeColor[3] = {pipe->color[0], pipe->color[1], pipe->color[2]};
   const int colorStep = colors ? n : 0;
   const unsigned char* c = colors ? colors : pipeColor;
+  const unsigned char source[3] = {t[0][pipeColor[0]], n == 3 ? t[1][pipeColor[1]] : (unsigned char)0,
+                                   n == 3 ? t[2][pipeColor[2]] : (unsigned char)0};
   // The alphas of a stretch of pixels come first, in a loop of their own that compilers
   // vectorise (no branches, no dependence on the colours); the colours follow per pixel.
   const int chunk = 64;
@@ -239,54 +241,61 @@ void runShapedBytes(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int 
       resultAlpha[i] = (short)aI;
       al[i] = (unsigned char)(s == 0 ? aDest : aI);
     }
-    for (int i = 0; i < len; ++i, p += n, c += colorStep) {
-      const int aSrc = srcAlpha[i];
-      if (aSrc < 0) continue;
-      if (MaskMode == 0 && aSrc == 255) {
-        // Full coverage, the interior of every anti-aliased fill: long runs of the source.
-        p[iR] = t[0][c[0]];
-        if (n == 3) {
-          p[1] = t[1][c[1]];
-          p[iB] = t[2][c[2]];
-        }
-        continue;
-      }
-      const int aI = resultAlpha[i];
-      if (aI == aSrc) {
-        // Nothing under the source (the transparent page under text and most shapes): the
-        // weighted mean is the source itself (also at aI 0, where it is stored as 0).
-        if (aI == 0) {
-          p[0] = 0;
-          if (n == 3) p[1] = p[2] = 0;
-        } else {
-          p[iR] = t[0][c[0]];
-          if (n == 3) {
-            p[1] = t[1][c[1]];
-            p[iB] = t[2][c[2]];
+    // Per pixel: left alone, or the source itself when nothing lies under it (aI == aSrc:
+    // the transparent page under text and most shapes, and every pixel of full coverage, as
+    // aSrc 255 gives aI 255), or the weighted mean N / aI, N = (aI - aSrc) dest + aSrc src
+    // (see MeanTable). aI 0 only comes with aSrc 0 and is stored as 0, not through the
+    // transfer. Every byte is read before any is written (a store could alias the colour
+    // row).
+    auto composite = [&](auto sourceOf) {
+      for (int i = 0; i < len; ++i, p += n, c += colorStep) {
+        const int aSrc = srcAlpha[i];
+        if (aSrc < 0) continue;
+        const int aI = resultAlpha[i];
+        if (aI == aSrc) {
+          if (aI == 0) {
+            p[0] = 0;
+            if (n == 3) p[1] = p[2] = 0;
+          } else {
+            unsigned char v[3];
+            sourceOf(v);
+            p[iR] = v[0];
+            if (n == 3) {
+              p[1] = v[1];
+              p[iB] = v[2];
+            }
           }
+          continue;
         }
-        continue;
+        const unsigned wD = (unsigned)(aI - aSrc), wS = (unsigned)aSrc;
+        const unsigned mul = means.mul[aI], roundMask = means.roundMask[aI];
+        auto mean = [&](unsigned d, unsigned src) { return weightedMean(wD * d + wS * src, mul, roundMask); };
+        if (n == 1) {
+          p[0] = t[0][mean(p[0], c[0])];
+        } else {
+          unsigned dR = p[iR], dG = p[1], dB = p[iB], sR = c[0], sG = c[1], sB = c[2];
+          unsigned vR = t[0][mean(dR, sR)], vG = t[1][mean(dG, sG)], vB = t[2][mean(dB, sB)];
+          p[iR] = (unsigned char)vR;
+          p[1] = (unsigned char)vG;
+          p[iB] = (unsigned char)vB;
+        }
       }
-      if (aI == 0) {
-        // Nothing to weigh: stored as 0, not through the transfer.
-        p[0] = 0;
-        if (n == 3) p[1] = p[2] = 0;
-        continue;
-      }
-      // The weighted mean N / aI, N = (aI - aSrc) dest + aSrc src (see MeanTable).
-      const unsigned wD = (unsigned)(aI - aSrc), wS = (unsigned)aSrc;
-      const unsigned mul = means.mul[aI], roundMask = means.roundMask[aI];
-      auto mean = [&](unsigned d, unsigned src) { return weightedMean(wD * d + wS * src, mul, roundMask); };
-      // Every byte is read before any is written (a store could alias the colour row).
-      if (n == 1) {
-        p[0] = t[0][mean(p[0], c[0])];
-      } else {
-        unsigned dR = p[iR], dG = p[1], dB = p[iB], sR = c[0], sG = c[1], sB = c[2];
-        unsigned vR = t[0][mean(dR, sR)], vG = t[1][mean(dG, sG)], vB = t[2][mean(dB, sB)];
-        p[iR] = (unsigned char)vR;
-        p[1] = (unsigned char)vG;
-        p[iB] = (unsigned char)vB;
-      }
+    };
+    if (colors) {
+      composite([&](unsigned char* v) {
+        v[0] = t[0][c[0]];
+        if (n == 3) {
+          v[1] = t[1][c[1]];
+          v[2] = t[2][c[2]];
+        }
+      });
+    } else {
+      // One colour: transferred once, not looked up for every pixel.
+      composite([&](unsigned char* v) {
+        v[0] = source[0];
+        v[1] = source[1];
+        v[2] = source[2];
+      });
     }
   }
 }
