@@ -93,7 +93,7 @@ void Rasterizer::emitCoverageRow(const RasterCompositePipe* pipe, int x0, int x1
     ++x;
   }
   // Two pixels (one byte of each of the four sub-sample rows) at a time.
-  for (; x < x1; x += 2) {
+  auto pair = [&](int x) {
     const unsigned char* b = p + (x >> 1);
     const unsigned b0 = b[0], b1 = b[rs], b2 = b[2 * rs], b3 = b[3 * rs];
     if ((b0 & b1 & b2 & b3) == 255) {
@@ -105,7 +105,25 @@ void Rasterizer::emitCoverageRow(const RasterCompositePipe* pipe, int x0, int x1
       lineBuffer[x] = aaAlphaTable[c >> 8];
       lineBuffer[x + 1] = aaAlphaTable[c & 255];
     }
+  };
+  // Sixteen pixels at once where the four rows are wholly set or wholly clear (the inside of
+  // shapes and the gaps between them).
+  for (; x + 15 <= x1; x += 16) {
+    const unsigned char* b = p + (x >> 1);
+    unsigned long long w0, w1, w2, w3;
+    memcpy(&w0, b, 8);
+    memcpy(&w1, b + rs, 8);
+    memcpy(&w2, b + 2 * rs, 8);
+    memcpy(&w3, b + 3 * rs, 8);
+    if ((w0 & w1 & w2 & w3) == ~0ULL) {
+      memset(lineBuffer + x, aaAlphaTable[16], 16);
+    } else if ((w0 | w1 | w2 | w3) == 0) {
+      memset(lineBuffer + x, 0, 16);
+    } else {
+      for (int k = 0; k < 16; k += 2) pair(x + k);
+    }
   }
+  for (; x < x1; x += 2) pair(x);
   if (x == x1) lineBuffer[x] = aaAlphaTable[aaCoverage(aaBuffer, x)];
   pipe->runFunction(this, pipe, x0, x1, y, lineBuffer + x0, nullptr);
 }

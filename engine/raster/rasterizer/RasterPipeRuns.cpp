@@ -300,6 +300,43 @@ void runShapedBytes(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int 
   }
 }
 
+// The source colours (transferred) and full alpha over x0..x1 of row y of a byte target with
+// an alpha plane: what the shaped rules give wherever the source alpha is 255.
+template <int M>
+void storeSource(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x1, int y,
+                 const unsigned char* colors) {
+  const int n = ModeTraits<M>::n;
+  const int iR = M == bgr8 ? 2 : 0, iB = M == bgr8 ? 0 : 2;
+  const unsigned char* t[3];
+  transferTables(r->state, n, t);
+  RasterBitmap* bitmap = r->bitmap;
+  unsigned char* p = bitmap->row(y) + (size_t)n * x0;
+  const int count = x1 - x0 + 1;
+  if (colors) {
+    for (int i = 0; i < count; ++i, p += n, colors += n) {
+      unsigned char v0 = t[0][colors[0]];
+      if (n == 3) {
+        unsigned char v1 = t[1][colors[1]], v2 = t[2][colors[2]];
+        p[iR] = v0;
+        p[1] = v1;
+        p[iB] = v2;
+      } else {
+        p[0] = v0;
+      }
+    }
+  } else if (n == 1) {
+    memset(p, t[0][pipe->color[0]], (size_t)count);
+  } else {
+    const unsigned char c0 = t[0][pipe->color[0]], c1 = t[1][pipe->color[1]], c2 = t[2][pipe->color[2]];
+    for (int i = 0; i < count; ++i, p += 3) {
+      p[iR] = c0;
+      p[1] = c1;
+      p[iB] = c2;
+    }
+  }
+  memset(bitmap->alpha + (long long)y * bitmap->width + x0, 255, (size_t)count);
+}
+
 template <int M, int MaskMode, bool Division>
 void runShapedImpl(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x1, int y,
                    const unsigned char* shape, const unsigned char* colors) {
@@ -315,28 +352,42 @@ void runShapedImpl(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x
   }
   r->readyRow(y);
   if (M != mono1 && r->bitmap->alpha) {
+    // Full coverage of an opaque source gives the source and full alpha whatever lies under
+    // it: the interior of every fill, written without the arithmetic.
     if (!shape) {
-      runShapedBytes<M, MaskMode, Division>(r, pipe, x0, x1, y, shape, colors);
+      if (MaskMode == 0) {
+        storeSource<M>(r, pipe, x0, x1, y, colors);
+      } else {
+        runShapedBytes<M, MaskMode, Division>(r, pipe, x0, x1, y, shape, colors);
+      }
       return;
     }
-    // Rows of glyph and coverage bytes hold long stretches of zero coverage, which leave their
-    // pixels alone: only the stretches between eight zero bytes in a row are composited.
+    // Coverage rows come in stretches: zero (glyph rows are mostly gaps), full (the inside
+    // of shapes) and partial. They are told apart eight bytes at a time; zero stretches
+    // leave their pixels alone, full ones (of an opaque source) take the source.
     const int count = x1 - x0 + 1;
-    auto zeroWord = [](const unsigned char* p) {
+    auto kindAt = [&](int i) {
       unsigned long long w;
-      memcpy(&w, p, 8);
-      return w == 0;
+      memcpy(&w, shape + i, 8);
+      return w == 0 ? 0 : MaskMode == 0 && w == ~0ULL ? 1 : 2;
     };
     int i = 0;
     while (i < count) {
-      while (i + 8 <= count && zeroWord(shape + i)) i += 8;
-      while (i < count && shape[i] == 0) ++i;
-      if (i >= count) break;
-      int j = i;
-      while (j + 8 <= count && !zeroWord(shape + j)) j += 8;
-      if (j + 8 > count) j = count;
-      runShapedBytes<M, MaskMode, Division>(r, pipe, x0 + i, x0 + j - 1, y, shape + i,
-                                            colors ? colors + (size_t)i * n : nullptr);
+      if (i + 8 > count) {
+        runShapedBytes<M, MaskMode, Division>(r, pipe, x0 + i, x1, y, shape + i,
+                                              colors ? colors + (size_t)i * n : nullptr);
+        break;
+      }
+      const int kind = kindAt(i);
+      int j = i + 8;
+      while (j + 8 <= count && kindAt(j) == kind) j += 8;
+      if (kind == 2 && j + 8 > count) j = count;
+      const unsigned char* c = colors ? colors + (size_t)i * n : nullptr;
+      if (kind == 1) {
+        storeSource<M>(r, pipe, x0 + i, x0 + j - 1, y, c);
+      } else if (kind == 2) {
+        runShapedBytes<M, MaskMode, Division>(r, pipe, x0 + i, x0 + j - 1, y, shape + i, c);
+      }
       i = j;
     }
     return;

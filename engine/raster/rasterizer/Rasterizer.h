@@ -54,6 +54,7 @@ struct RasterCompositePipe {
 const unsigned char rasterRowInUse = 0;
 const unsigned char rasterRowUntouched = 1;
 const unsigned char rasterRowUntouchedPaper = 2;
+const unsigned char rasterRowUntouchedPicture = 3;  // a flattened picture: its alpha is opaque
 
 // Polled by long operations; a non-zero answer asks them to stop early.
 typedef int (*RasterAbortCheck)(void* data);
@@ -134,7 +135,9 @@ public:
   // belong to the caller). A flagged row is transparent in effect but its bytes are stale, so
   // the work of clearing it is left until something is drawn there, and a row nothing draws
   // on costs nothing until the page is flattened; rasterRowUntouchedPaper says its bytes still
-  // hold the paper an earlier flattening left, which flattening then need not write again.
+  // hold the paper an earlier flattening left, which flattening then need not write again,
+  // and rasterRowUntouchedPicture that they hold a flattened picture (an opaque alpha plane
+  // and colours to cover with paper).
   // Whatever writes target pixels readies their row first (readyRow), and whatever reads the
   // target from outside readies every row (readyAllRows). Under the address sanitizer the
   // bytes of flagged rows are poisoned, so a writer that forgets is caught by the tests.
@@ -316,8 +319,8 @@ public:
   RasterErrorCode compositeBitmap(RasterBitmap* src, int xDest, int yDest, int w, int h, bool nonIsolated);
   // Flattens a target with an alpha plane onto paper and makes it opaque. With pending rows,
   // their flags are left saying what the next page may assume of each row (a row holding
-  // nothing but this paper: rasterRowUntouchedPaper; any other: rasterRowUntouched), and the
-  // rasterizer no longer has pending rows.
+  // nothing but this paper: rasterRowUntouchedPaper; any other: rasterRowUntouchedPicture),
+  // and the rasterizer no longer has pending rows.
   void compositeOverPaper(const RasterPixelColor paper);
   // Copies w x h pixels of src from (xSrc, ySrc) to the target's top-left corner and makes
   // them transparent.

@@ -190,6 +190,14 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
       ++y;
       continue;
     }
+    if (flags && flags[y] == rasterRowUntouchedPicture) {
+      // An earlier page's picture, opaque: only its colours go back to paper.
+      unpoisonTargetRow(b, y);
+      fillPaper(b->row(y), rowBytes);
+      flags[y] = rasterRowUntouchedPaper;
+      ++y;
+      continue;
+    }
     if (isClear(y)) {
       int end = y + 1;
       while (end < b->height && isClear(end)) ++end;
@@ -208,8 +216,8 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
       y = end;
       continue;
     }
-    // Drawn on: the next page finds whatever this one left.
-    if (flags) flags[y] = rasterRowUntouched;
+    // Drawn on: the next page finds this one's picture.
+    if (flags) flags[y] = rasterRowUntouchedPicture;
     unsigned char* row = b->row(y);
     ++y;
     if (memcmp(a, opaqueRow, (size_t)w) == 0) continue;

@@ -12,7 +12,7 @@
 
 namespace {
 
-const int W = 37;
+const int W = 75;
 const int H = 3;
 
 struct Target {
@@ -126,6 +126,14 @@ TEST(RasterPipe, SpecialisedRunsMatchTheGeneralRules) {
       fillRandom(rng, shape.data(), W, 3);
       fillRandom(rng, colors.data(), colors.size());
       if (trial % 11 == 0) std::fill(shape.begin(), shape.end(), 0);
+      if (trial % 4 == 1) {
+        // Stretches of no, full and partial coverage, as coverage rows of fills and glyphs
+        // come: the functions take whole stretches of eight bytes their own way.
+        for (int i = 0; i < W;) {
+          int len = 1 + (int)(rng() % 20), kind = (int)(rng() % 3);
+          for (int k = 0; k < len && i < W; ++k, ++i) shape[i] = kind == 0 ? 0 : kind == 1 ? 255 : (unsigned char)rng();
+        }
+      }
       const unsigned char* shapeArg = withShape ? shape.data() : nullptr;
       const unsigned char* colorArg = trial % 3 == 0 ? colors.data() : nullptr;
       sp.fn(a.r.get(), &pa, x0, x1, y, shapeArg, colorArg);
@@ -384,21 +392,28 @@ TEST(RasterPipe, CoverageRowsBecomeAlphas) {
 TEST(RasterPipe, CoverageRowsCountEachPixelsSubSamples) {
   // Pixels share bytes of the sub-sample rows two by two: whatever the row's ends, each
   // pixel's alpha comes from its own four bits of each of the four rows.
-  RasterBitmap bitmap(40, 1, 1, mono8, true, true);
+  RasterBitmap bitmap(120, 1, 1, mono8, true, true);
   Rasterizer r(&bitmap, 1, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
   RasterBitmap* aa = r.aaBuffer;
   srand(7);
   for (int row = 0; row < 4; ++row)
     for (int i = 0; i < aa->rowSize; ++i) aa->row(row)[i] = i % 5 == 0 ? 0xff : i % 5 == 1 ? 0 : (unsigned char)rand();
+  // Stretches of sixteen pixels and more wholly covered or clear in all four rows (fills and
+  // their gaps), one of them broken in a single row.
+  for (int row = 0; row < 4; ++row) {
+    memset(aa->row(row) + 16, 0xff, 20);
+    memset(aa->row(row) + 40, 0, 16);
+  }
+  aa->row(2)[33] = 0xfe;
   const RasterPixelColor white = {255, 255, 255};
-  const int ends[][2] = {{0, 39}, {1, 38}, {3, 3}, {6, 7}, {5, 10}};
+  const int ends[][2] = {{0, 119}, {1, 118}, {3, 3}, {6, 7}, {5, 10}, {31, 95}, {32, 111}};
   for (const auto& e : ends) {
     const RasterPixelColor black = {0, 0, 0};
     r.clear(black);
     RasterCompositePipe pipe;
     r.preparePipe(&pipe, &white, 255, true, false);
     r.emitCoverageRow(&pipe, e[0], e[1], 0);
-    for (int x = 0; x < 40; ++x) {
+    for (int x = 0; x < 120; ++x) {
       int count = 0;
       for (int row = 0; row < 4; ++row)
         for (int bit = 0; bit < 4; ++bit) count += (aa->row(row)[x / 2] >> ((x & 1 ? 0 : 4) + bit)) & 1;

@@ -135,13 +135,13 @@ TEST(RasterizerComposite, OverPaperBlendsEveryPixelOfLongRows) {
 }
 
 TEST(RasterizerComposite, PendingRowsAreClearedWhenReachedAndFlattenedByTheirFlag) {
-  // Stale bytes everywhere; row 2 holds the paper an earlier page left.
+  // Stale bytes everywhere; row 2 holds the paper an earlier page left, row 3 its picture.
   Canvas c(4, 4, rgb8, false, true, 77);
   memset(c.bitmap.alpha, 200, 16);
   memset(c.bitmap.row(2), 255, 12);
-  memset(c.bitmap.alpha + 8, 255, 4);
+  memset(c.bitmap.alpha + 8, 255, 8);
   unsigned char flags[4] = {rasterRowUntouched, rasterRowUntouched, rasterRowUntouchedPaper,
-                            rasterRowUntouched};
+                            rasterRowUntouchedPicture};
   c.r.setPendingRows(flags);
   // Half-transparent black on row 1: composited over a cleared row, not the stale alpha.
   RasterCompositePipe pipe;
@@ -164,7 +164,7 @@ TEST(RasterizerComposite, PendingRowsAreClearedWhenReachedAndFlattenedByTheirFla
     }
   }
   // What the next page may assume: the drawn row holds a picture, the others bare paper.
-  const unsigned char expected[4] = {rasterRowUntouchedPaper, rasterRowUntouched,
+  const unsigned char expected[4] = {rasterRowUntouchedPaper, rasterRowUntouchedPicture,
                                      rasterRowUntouchedPaper, rasterRowUntouchedPaper};
   EXPECT_EQ(memcmp(flags, expected, 4), 0);
 }
