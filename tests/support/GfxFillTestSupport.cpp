@@ -55,14 +55,14 @@ void FillTraceDevice::clearAll() {
 }
 
 void FillTraceDevice::fillTilingPattern(GfxGraphicsState*, GfxInterpreter*, PdfObject*,
-                                        int paintType, PdfObject* resources,
+                                        int paintType, GfxResources* resources,
                                         const double* matrix, const double* bbox, int x0, int y0,
                                         int x1, int y1, double xStep, double yStep) {
   ++tilingCalls;
   note("fillTilingPattern paint=" + std::to_string(paintType) + " matrix=" + list(matrix, 6) +
        " box=" + list(bbox, 4) + " cells=" + std::to_string(x0) + "," + std::to_string(y0) +
        ".." + std::to_string(x1) + "," + std::to_string(y1) + " step=" + num(xStep) + "," +
-       num(yStep) + (resources && resources->isDict() ? " resources" : ""));
+       num(yStep) + (resources ? " resources" : ""));
 }
 
 bool FillTraceDevice::shadingAnswer(const char* name) {

@@ -34,7 +34,7 @@ public:
   bool fillsTilingPatterns() override { return tiles; }
   bool fillsShadings() override { return shades; }
   void fillTilingPattern(GfxGraphicsState* state, GfxInterpreter* interpreter,
-                         PdfObject* patternStream, int paintType, PdfObject* resources,
+                         PdfObject* patternStream, int paintType, GfxResources* resources,
                          const double* matrix, const double* bbox, int x0, int y0, int x1, int y1,
                          double xStep, double yStep) override;
   bool fillFunctionShading(GfxGraphicsState* state, GfxShading* shading) override;

@@ -120,7 +120,7 @@ void OutputDevRecorder::restoreTextPosition(GfxGraphicsState* state) {
 
 void OutputDevRecorder::fillTilingPattern(GfxGraphicsState* state, GfxInterpreter* interpreter,
                                           PdfObject* patternStream, int paintType,
-                                          PdfObject* resources, const double* matrix,
+                                          GfxResources* resources, const double* matrix,
                                           const double* bbox, int x0, int y0, int x1, int y1,
                                           double xStep, double yStep) {
   record(std::string("fillTilingPattern") + " " + fmt(paintType) + " " + fmt(x0) + " " + fmt(y0) +

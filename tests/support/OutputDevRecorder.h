@@ -39,7 +39,7 @@ class OutputDevRecorder : public RecordingOutputDev {
   void saveTextPosition(GfxGraphicsState* state) override;
   void restoreTextPosition(GfxGraphicsState* state) override;
   void fillTilingPattern(GfxGraphicsState* state, GfxInterpreter* interpreter,
-                         PdfObject* patternStream, int paintType, PdfObject* resources,
+                         PdfObject* patternStream, int paintType, GfxResources* resources,
                          const double* matrix, const double* bbox, int x0, int y0, int x1, int y1,
                          double xStep, double yStep) override;
   bool fillFunctionShading(GfxGraphicsState* state, GfxShading* shading) override;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "engine/content/settings/EngineSettings.h"
 
 int runObjects(int argc, char** argv);
@@ -16,6 +18,10 @@ int runOutline(int argc, char** argv);
 int runLinks(int argc, char** argv);
 int runWords(int argc, char** argv);
 int runText(int argc, char** argv);
+int runRender(int argc, char** argv);
+int runCompare(int argc, char** argv);
+int runKinds(int argc, char** argv);
+int runGallery(int argc, char** argv);
 
 namespace {
 
@@ -45,6 +51,14 @@ const Command commands[] = {
     {"words", runWords, "FILE [--page N]",
      "the words text extraction finds on each page, with box, direction, size and flags"},
     {"text", runText, "FILE [--page N]", "each page's text as copied text reads it"},
+    {"render", runRender, "FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray] [--device raster|gdiplus]",
+     "draw pages through the raster device (PNG per page with --out), time per page"},
+    {"kinds", runKinds, "FILE [--pages A-B]",
+     "what each page draws, counted by kind (paths, glyphs, images, shadings, ...)"},
+    {"compare", runCompare, "A.png B.png [--threshold T] [--block N]",
+     "share of pixels differing by more than T (48) in a component, and mean block difference"},
+    {"gallery", runGallery, "[cells|page] [--dpi N] [--out FILE.png] [--pdf FILE.pdf]",
+     "strokes and fills drawn straight through the rasterizer, and the same paths as a PDF"},
 };
 
 void usage(FILE* out) {
@@ -69,6 +83,15 @@ int main(int argc, char** argv) {
       const char* config = getenv("KAVIRO_ENGINE_CONFIG");
       EngineSettings settings(config ? config : "");
       gEngineSettings = &settings;
+      // The standard fonts: from the folder named in KAVIRO_BASE_FONTS, else from the URW base
+      // 35 where this system installs it (the program itself binds its own at start-up).
+      const char* baseFonts = getenv("KAVIRO_BASE_FONTS");
+      for (const char* folder : {"/usr/share/fonts/X11/Type1", "/usr/share/fonts/type1/urw-base35"}) {
+        if (baseFonts) break;
+        struct stat st;
+        if (stat(folder, &st) == 0) baseFonts = folder;
+      }
+      settings.setupBaseFonts(baseFonts);
       return c.run(argc - 2, argv + 2);
     }
     fprintf(stderr, "kvtool: unknown command '%s'\n\n", argv[1]);

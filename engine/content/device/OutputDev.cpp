@@ -118,7 +118,7 @@ void OutputDev::restoreTextPosition(GfxGraphicsState*) {}
 void OutputDev::strokePath(GfxGraphicsState*) {}
 void OutputDev::fillPath(GfxGraphicsState*) {}
 void OutputDev::fillPathEvenOdd(GfxGraphicsState*) {}
-void OutputDev::fillTilingPattern(GfxGraphicsState*, GfxInterpreter*, PdfObject*, int, PdfObject*,
+void OutputDev::fillTilingPattern(GfxGraphicsState*, GfxInterpreter*, PdfObject*, int, GfxResources*,
                                   const double*, const double*, int, int, int, int, double,
                                   double) {}
 bool OutputDev::fillFunctionShading(GfxGraphicsState*, GfxShading*) { return false; }

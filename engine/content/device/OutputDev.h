@@ -8,6 +8,7 @@ class GfxGraphicsState;
 class GfxImageColorTable;
 class GfxImageXObject;
 class GfxInterpreter;
+class GfxResources;
 class GfxShading;
 class PdfPage;
 
@@ -105,7 +106,7 @@ public:
   virtual void fillPath(GfxGraphicsState* state);
   virtual void fillPathEvenOdd(GfxGraphicsState* state);
   virtual void fillTilingPattern(GfxGraphicsState* state, GfxInterpreter* interpreter,
-                                 PdfObject* patternStream, int paintType, PdfObject* resources,
+                                 PdfObject* patternStream, int paintType, GfxResources* resources,
                                  const double* matrix, const double* bbox, int x0, int y0,
                                  int x1, int y1, double xStep, double yStep);
   // Each answers whether the device painted the shading itself. Base: false.

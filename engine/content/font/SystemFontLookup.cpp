@@ -23,23 +23,26 @@ struct BaseFont {
   const char* name;
   const char* type1File;
   const char* trueTypeFile;  // null: none
+  // The same font in the URW base 35 as current systems install it (".pfb" or ".t1"), tried
+  // where the older file name is missing.
+  const char* urwName;
 };
 
 const BaseFont baseFonts[] = {
-    {"Courier", "n022003l.pfb", "Courier Prime.ttf"},
-    {"Courier-Bold", "n022004l.pfb", "Courier Prime Bold.ttf"},
-    {"Courier-BoldOblique", "n022024l.pfb", "Courier Prime Bold Italic.ttf"},
-    {"Courier-Oblique", "n022023l.pfb", "Courier Prime Italic.ttf"},
-    {"Helvetica", "n019003l.pfb", "arial.ttf"},
-    {"Helvetica-Bold", "n019004l.pfb", "arialbd.ttf"},
-    {"Helvetica-BoldOblique", "n019024l.pfb", "arialbi.ttf"},
-    {"Helvetica-Oblique", "n019023l.pfb", "ariali.ttf"},
-    {"Symbol", "s050000l.pfb", nullptr},
-    {"Times-Bold", "n021004l.pfb", "timesbd.ttf"},
-    {"Times-BoldItalic", "n021024l.pfb", "timesbi.ttf"},
-    {"Times-Italic", "n021023l.pfb", "timesi.ttf"},
-    {"Times-Roman", "n021003l.pfb", "times.ttf"},
-    {"ZapfDingbats", "d050000l.pfb", nullptr},
+    {"Courier", "n022003l.pfb", "Courier Prime.ttf", "NimbusMonoPS-Regular"},
+    {"Courier-Bold", "n022004l.pfb", "Courier Prime Bold.ttf", "NimbusMonoPS-Bold"},
+    {"Courier-BoldOblique", "n022024l.pfb", "Courier Prime Bold Italic.ttf", "NimbusMonoPS-BoldItalic"},
+    {"Courier-Oblique", "n022023l.pfb", "Courier Prime Italic.ttf", "NimbusMonoPS-Italic"},
+    {"Helvetica", "n019003l.pfb", "arial.ttf", "NimbusSans-Regular"},
+    {"Helvetica-Bold", "n019004l.pfb", "arialbd.ttf", "NimbusSans-Bold"},
+    {"Helvetica-BoldOblique", "n019024l.pfb", "arialbi.ttf", "NimbusSans-BoldItalic"},
+    {"Helvetica-Oblique", "n019023l.pfb", "ariali.ttf", "NimbusSans-Italic"},
+    {"Symbol", "s050000l.pfb", nullptr, "StandardSymbolsPS"},
+    {"Times-Bold", "n021004l.pfb", "timesbd.ttf", "NimbusRoman-Bold"},
+    {"Times-BoldItalic", "n021024l.pfb", "timesbi.ttf", "NimbusRoman-BoldItalic"},
+    {"Times-Italic", "n021023l.pfb", "timesi.ttf", "NimbusRoman-Italic"},
+    {"Times-Roman", "n021003l.pfb", "times.ttf", "NimbusRoman-Regular"},
+    {"ZapfDingbats", "d050000l.pfb", nullptr, "D050000L"},
 };
 
 struct CollectionProbe {
@@ -230,17 +233,21 @@ void EngineSettings::setupBaseFonts(const char* dir) {
       if (fontFiles->lookup(font.name)) continue;
     }
     ByteString* type1 = nullptr;
-    if (folder) {
-      type1 = joined(folder, font.type1File);
-      if (!fileExists(type1)) {
-        delete type1;
-        type1 = nullptr;
+    ByteString urwPfb(font.urwName), urwT1(font.urwName);
+    urwPfb.append(".pfb");
+    urwT1.append(".t1");
+    const char* type1Names[] = {font.type1File, urwPfb.data, urwT1.data};
+    for (const char* type1Name : type1Names) {
+      if (folder && !type1) {
+        type1 = joined(folder, type1Name);
+        if (!fileExists(type1)) {
+          delete type1;
+          type1 = nullptr;
+        }
       }
-    }
-    {
       std::lock_guard<std::recursive_mutex> guard(lock);
       for (int i = 0; !type1 && i < fontDirs->length; ++i) {
-        type1 = joined((ByteString*)fontDirs->items[i], font.type1File);
+        type1 = joined((ByteString*)fontDirs->items[i], type1Name);
         if (!fileExists(type1)) {
           delete type1;
           type1 = nullptr;

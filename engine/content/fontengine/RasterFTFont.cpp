@@ -127,7 +127,7 @@ RasterFTFont::RasterFTFont(RasterFTFontFile* file, const double* m, const double
 }
 
 void RasterFTFont::makeGlyphKey(int code, int xFraction, int yFraction, GlyphKey* key) {
-  RasterFont::makeGlyphKey(code, xFraction, 0, key);
+  RasterFont::makeGlyphKey(code, xFraction, yFraction, key);
   key->size = size;
   key->matrix[0] = key32(ftMatrix.xx);
   key->matrix[1] = key32(ftMatrix.yx);
@@ -144,7 +144,8 @@ bool RasterFTFont::makeGlyph(int code, int xFraction, int yFraction, GlyphBitmap
   RasterFTFontManager* engine = file->engine;
   OsLockGuard guard(&engine->lock);
   FT_Face face = file->face;
-  FT_Vector offset = {(FT_Pos)(xFraction * 16), 0};  // quarter pixels in 26.6 units
+  // Quarter pixels in 26.6 units; the device's y grows downwards, FreeType's upwards.
+  FT_Vector offset = {(FT_Pos)(xFraction * 16), (FT_Pos)(-yFraction * 16)};
   FT_Set_Transform(face, &ftMatrix, &offset);
   int gid = file->mapCodeToGid(code);
   if (file->skipsGlyphZero() && gid == 0) return false;

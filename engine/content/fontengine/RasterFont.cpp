@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/content/fontengine/RasterFontFile.h"
+#include "engine/raster/rasterizer/RasterGlyphImage.h"
 
 namespace {
 // Glyph boxes beyond these are never cached.
@@ -57,5 +58,26 @@ bool RasterFont::getGlyph(int code, int xFraction, int yFraction, GlyphBitmap* b
   if (glyphCache && glyphCache->lookup(key, bitmap)) return true;
   if (!makeGlyph(code, xFraction, yFraction, bitmap)) return false;
   if (glyphCache && bitmap->w <= glyphWidth && bitmap->h <= glyphHeight) glyphCache->add(key, *bitmap);
+  return true;
+}
+
+void RasterFont::glyphBounds(int* xMinOut, int* yMinOut, int* xMaxOut, int* yMaxOut) {
+  *xMinOut = xMin;
+  *yMinOut = yMin;
+  *xMaxOut = xMax;
+  *yMaxOut = yMax;
+}
+
+bool RasterFont::glyphImage(int code, int xFrac, int yFrac, RasterGlyphImage* out) {
+  GlyphBitmap b;
+  memset(&b, 0, sizeof b);
+  if (!getGlyph(code, xFrac, yFrac, &b)) return false;
+  out->x = b.x;
+  out->y = b.y;
+  out->width = b.w;
+  out->height = b.h;
+  out->antialiased = b.antialias != 0;
+  out->data = b.data;
+  out->ownsData = b.freeData != 0;
   return true;
 }

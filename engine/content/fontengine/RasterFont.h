@@ -2,13 +2,16 @@
 
 #include "engine/content/fontengine/GlyphBitmap.h"
 #include "engine/content/fontengine/RasterGlyphCache.h"
+#include "engine/raster/rasterizer/RasterGlyphSource.h"
 
 class RasterFontFile;
 class RasterVectorPath;
 
 // A font program sized for one text matrix and device matrix. Reference counts change
-// under the font manager's lock; a font keeps one reference on its file.
-class RasterFont {
+// under the font manager's lock; a font keeps one reference on its file. The rasterizer draws
+// its glyphs through the glyph-source interface: rasters when the font's glyphs are small
+// enough to be cached, outlines otherwise.
+class RasterFont : public RasterGlyphSource {
 public:
   // Takes one reference on the file.
   RasterFont(RasterFontFile* fontFile, const double* matrix, const double* textMatrix, bool antialias);
@@ -24,6 +27,13 @@ public:
   // The glyph's outline in text space, or null.
   virtual RasterVectorPath* getGlyphPath(int code) = 0;
   virtual bool hasGlyph(int code) { return false; }
+
+  bool hasGlyphImages() override { return glyphCache != nullptr; }
+  void glyphBounds(int* xMinOut, int* yMinOut, int* xMaxOut, int* yMaxOut) override;
+  // The glyph through getGlyph, as the rasterizer's record (its data owned by the receiver).
+  bool glyphImage(int code, int xFrac, int yFrac, RasterGlyphImage* out) override;
+  // The glyph's outline through the text matrix, relative to its origin: user space.
+  RasterVectorPath* glyphOutline(int code) override { return getGlyphPath(code); }
 
   // Sets the glyph box that decides whether this font's glyphs are cached.
   void setGlyphCache(RasterGlyphCache* cache);

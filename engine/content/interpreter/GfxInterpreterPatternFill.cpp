@@ -232,12 +232,8 @@ void GfxInterpreter::fillWithTilingPattern(SharedObject* object, bool stroke, bo
       opList = nullptr;
       ++formNesting;
       if (device->fillsTilingPatterns()) {
-        PdfObject resources;
-        if (pattern->contentStream.isStream())
-          pattern->contentStream.getStream()->getDictionary()->lookup("Resources", &resources);
         device->fillTilingPattern(state, this, &pattern->contentStream, pattern->paintType,
-                                  &resources, m, bbox, xi0, yi0, xi1, yi1, xStep, yStep);
-        resources.release();
+                                  pattern->resources, m, bbox, xi0, yi0, xi1, yi1, xStep, yStep);
       } else {
         // A pattern may tile thousands of cells: its content is parsed once into an operator
         // list (when lists are in use) and replayed for each cell.

@@ -428,6 +428,8 @@ void GfxInterpreter::showString(ByteString* s) {
         ScopedLoopGuard glyphRun;
         if ((nested && nestedType3Runs >= maxNestedType3Runs) || !glyphRun.enter(type3InProgress, font)) {
           reportError(errSyntaxError, streamPosition(), "Type 3 glyph procedures nest too deeply");
+          // The device opened the glyph; it is closed unrun.
+          device->endType3Glyph(state);
         } else {
           nestedType3Runs = nested ? nestedType3Runs + 1 : 0;
           PdfObject proc;
@@ -438,6 +440,12 @@ void GfxInterpreter::showString(ByteString* s) {
           opList = nullptr;
           display(&proc, false);
           opList = savedOpList;
+          // States the procedure saved and never restored are its own: they end before the
+          // glyph does, on the device target the glyph drew on.
+          while (state->saved) {
+            state = state->restore();
+            device->restoreState(state);
+          }
           device->endType3Glyph(state);
           if (resources) popResources();
           proc.release();

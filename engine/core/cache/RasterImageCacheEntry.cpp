@@ -4,12 +4,14 @@
 #include "engine/core/cache/RasterImageCache.h"
 #include "platform/os/Lock.h"
 
-RasterImageCacheEntry::RasterImageCacheEntry(CFileBlockCache* blockCache, int w, int h, int lineBytes, int bpp)
+RasterImageCacheEntry::RasterImageCacheEntry(CFileBlockCache* blockCache, int w, int h, int lineBytes,
+                                             int bpp)
     : width(w),
       height(h),
       bitsPerPixel(bpp),
       bytesPerLine(lineBytes),
       filled(false),
+      contents(0),
       pixels(blockCache ? new CachedBlockStream(blockCache, nullptr) : nullptr),
       refCount(1),
       refLock(new OsLock()),

@@ -36,6 +36,11 @@ inline double pointDistance(double dx, double dy) {
   return dx == 0 ? std::fabs(dy) : std::sqrt(dx * dx + dy * dy);
 }
 
+// The first pixel of an image extent that starts at x (glyphs: the nearest boundary).
+inline int imageLowerEdge(bool glyphMode, double x) {
+  return glyphMode ? ceilToInt(x + 0.5) - 1 : floorToInt(x);
+}
+
 // The exclusive right (or bottom) pixel edge of an image extent that ends at x. Glyphs
 // round to the nearest pixel boundary; images take every pixel they reach into.
 inline int imageUpperEdge(bool glyphMode, double x) {

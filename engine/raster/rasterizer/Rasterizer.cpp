@@ -169,13 +169,11 @@ bool Rasterizer::clipAlphaRow(unsigned char* line, int y, int x0, int x1) {
   return state->clip->clipAlphaRow(aaBuffer, aaAlphaTable, line, y, x0, x1);
 }
 
-void Rasterizer::flushGlyphBatch() {
-  RasterGlyphImage* g = pendingGlyphs;
-  if (!g) return;
-  // Painting the batch needs the glyph compositing of the text path; until then the
-  // batch is only emptied, which keeps the record reusable and its memory released.
-  if (g->ownsData) free(g->data);
-  memset(g, 0, sizeof(*g));
-  g->ownsData = true;
-  g->antialiased = true;
+bool Rasterizer::pollAbort(int units) {
+  if (!abortCheck) return false;
+  workCount += units;
+  if (workCount <= 1000) return false;
+  if (abortCheck(abortCheckData)) return true;
+  workCount = 0;
+  return false;
 }

@@ -3,16 +3,19 @@
 
 #include "engine/raster/rasterizer/RasterBlend.h"
 #include "engine/raster/rasterizer/RasterHalftoneScreen.h"
+#include "engine/raster/rasterizer/RasterImageTypes.h"
 #include "engine/raster/rasterizer/RasterTypes.h"
 
 class RasterBitmap;
 class RasterClipRegion;
 class RasterSpanScanner;
+class RasterTriangleSpans;
 class RasterVectorPath;
 struct RasterCurveBuffers;
 struct RasterFlatnessTest;
 struct RasterPathPoint;
 struct RasterGlyphImage;
+class RasterGlyphSource;
 
 class Rasterizer;
 struct RasterCompositePipe;
@@ -192,11 +195,112 @@ public:
   bool isBoxVisible(bool forStroke, const double* matrix, double x0, double y0, double x1,
                     double y1);
 
+  // Glyphs (RasterizerGlyph.cpp). fillChar paints character c of font with its origin at
+  // the user-space point (x, y): a raster from the font's cache, batched when anti-aliased,
+  // or the filled outline when the font keeps no rasters. noGlyph when the font has none.
+  RasterErrorCode fillChar(double x, double y, int c, RasterGlyphSource* font);
+  // Whether an anti-aliased glyph with its origin at device pixel (x, y) may join the batch:
+  // it shares a row with it and its columns, widened by half its width, touch the batch's.
+  static bool glyphJoinsBatch(const RasterGlyphImage* batch, const RasterGlyphImage* glyph,
+                              int x, int y);
+  // Merges the glyph's coverage into the batch (by maximum), growing it as needed; a null
+  // batch is made. Answers the batch.
+  static RasterGlyphImage* addGlyphToBatch(RasterGlyphImage* batch, const RasterGlyphImage* glyph,
+                                           int x, int y);
+
+  // Flat triangles in the fill colour and alpha (RasterizerTriangles.cpp), the pieces of
+  // smooth shadings. Vertices under matrix (null: already device pixels) are floored to
+  // whole pixels; each row is one span, widened one pixel to the left. points holds
+  // (x0, y0, x1, y1, x2, y2) per triangle. Both always answer rasterOk.
+  RasterErrorCode fillTriangle(double x0, double y0, double x1, double y1, double x2, double y2,
+                               const double* matrix);
+  RasterErrorCode fillTriangles(const double* points, int count, const double* matrix);
+
   // Composites the pending glyph batch, if any, and empties it.
   void flushGlyphBatch();
+  // Whether a glyph of font with its origin at user-space (x, y) can reach the clip.
+  bool isGlyphVisible(double x, double y, RasterGlyphSource* font);
+  // Whether a pixel box given relative to the device position of the user-space origin can
+  // reach the clip.
+  bool isPixelBoxVisible(int x, int y, int w, int h);
+
+  // Adds units of work to workCount; past 1000 asks the abort callback (and starts counting
+  // again when it says go on). True when asked to stop.
+  bool pollAbort(int units);
+
+  // The area a stroke of width w would cover, as a new path in the path's space (never
+  // null) to fill with the non-zero rule: a quadrilateral per segment with its caps, a
+  // polygon or circle per join. Segments outside the clip are left out (RasterStrokeOutline.cpp).
+  RasterVectorPath* buildStrokeOutline(const RasterVectorPath* path, double w);
+
+  // Stencil masks and glyph rasters (RasterizerMask.cpp). fillImageMask paints the fill
+  // colour where the mask's h rows of w bytes say so, the mask's unit square placed by mat;
+  // glyph mode rounds the edges to the nearest pixel boundary. singularMatrix, with no row
+  // read, for a (nearly) singular matrix; otherwise exactly h rows are asked for.
+  RasterErrorCode fillImageMask(RasterMaskSource src, void* srcData, int w, int h, const double* mat,
+                                bool glyphMode);
+  // Paints a glyph raster whose origin lands on device pixel (x, y).
+  RasterErrorCode paintGlyphBitmap(int x, int y, const RasterGlyphImage* glyph);
+  // The mask box-filtered (or replicated) to scaledWidth x scaledHeight coverage bytes: a new
+  // mono8 bitmap without padding that the caller deletes; null when the size is impossible.
+  RasterBitmap* resampleMask(RasterMaskSource src, void* srcData, int w, int h, int scaledWidth,
+                             int scaledHeight);
+  // Reverses the row order of an unpadded top-down bitmap, alpha plane included.
+  static void flipImageRows(RasterBitmap* img, int width, int height, int componentsPerPixel);
+
+  // Colour images (RasterizerImage.cpp): h rows of w pixels of srcMode (mono8 for grey
+  // targets, rgb8 or bgr8 as the target) with an alpha row each when srcAlpha, resampled to
+  // the device and composited with the fill alpha. modeMismatch or singularMatrix before any
+  // row is read; otherwise exactly h rows are asked for.
+  RasterErrorCode drawImage(RasterImageRowSource src, void* srcData, RasterPixelMode srcMode, bool srcAlpha,
+                            int w, int h, const double* mat);
+  // The image resampled to scaledWidth x scaledHeight: a new unpadded top-down bitmap of
+  // srcMode, with an alpha plane when srcAlpha; bgr8 pixels are stored blue, green, red.
+  // Null when the size is impossible.
+  RasterBitmap* resampleImage(RasterImageRowSource src, void* srcData, RasterPixelMode srcMode,
+                              int componentsPerPixel, bool srcAlpha, int w, int h, int scaledWidth,
+                              int scaledHeight);
+
+  // Image geometry (RasterizerImageGeometry.cpp). Whether an image under mat can touch the
+  // clip, tested before any of its data is read.
+  bool isImageVisible(const double* mat);
+  // rasterOk with out filled, or singularMatrix with out untouched.
+  RasterErrorCode computeImagePlacement(const double* mat, ImagePlacement& out);
+  // The part of a w x h source needed for the device rectangle x0..x1 x y0..y1 (relative to
+  // the image's origin pixel) of an image resampled to W x H under the 2 x 2 matrix m, widened
+  // by 3 and clamped: [uMin, uMax) x [vMin, vMax). False when nothing is needed.
+  static bool sourceRectOfDeviceRect(const double* m, int x0, int x1, int y0, int y1, int W, int H, int w,
+                                     int h, int& uMin, int& uMax, int& vMin, int& vMax);
+
+  // Places a window of a reduced image on the device: pixel by pixel through the pipe, as
+  // coverage of the fill colour, or stored directly (RasterizerImagePlace.cpp).
+  void placeImageWindow(const RasterImageWindowJob& job);
+  static ImagePlacementMode placementModeFor(const RasterImageWindowJob& job);
+
+  // Whole-bitmap operations (RasterizerComposite.cpp). compositeBitmap paints src (the mode
+  // of the target) with its pixel (0, 0) on (xDest, yDest) through the pipe; nonIsolated
+  // corrects for a non-isolated group's backdrop.
+  RasterErrorCode compositeBitmap(RasterBitmap* src, int xDest, int yDest, int w, int h, bool nonIsolated);
+  // Flattens a target with an alpha plane onto paper and makes it opaque.
+  void compositeOverPaper(const RasterPixelColor paper);
+  // Copies w x h pixels of src from (xSrc, ySrc) to the target's top-left corner and makes
+  // them transparent.
+  RasterErrorCode copyBitmapRegion(RasterBitmap* src, int xSrc, int ySrc, int w, int h);
 
 private:
   void init(int vectorAntialias);
+  // The rows of one triangle whose snapped box (xMin..xMax, yMin..yMax) tested result
+  // against the clip (not allOutside).
+  void fillTriangleRows(const RasterTriangleSpans& spans, int result, int xMin, int yMin, int xMax, int yMax);
+  // Paints scaled mask coverage with its top-left pixel on (x, y).
+  void paintScaledMask(RasterBitmap* scaled, int x, int y, RasterClipTestResult clipResult);
+  void fillImageMaskAffine(RasterMaskSource src, void* srcData, int w, int h, const double* mat,
+                           bool glyphMode);
+  void paintScaledImage(RasterBitmap* img, bool srcAlpha, int x, int y, RasterClipTestResult clipResult);
+  void paintScaledImagePart(RasterBitmap* img, bool srcAlpha, int xSrc, int ySrc, int xDest, int yDest, int w,
+                            int h);
+  void drawImageAffine(RasterImageRowSource src, void* srcData, RasterPixelMode srcMode, bool srcAlpha, int w,
+                       int h, const double* mat);
   // The dashed form of path for strokes: null when the dashing leaves nothing to draw; path
   // itself without a dash pattern; otherwise a new path the caller releases.
   RasterVectorPath* dashForStroke(RasterVectorPath* path);

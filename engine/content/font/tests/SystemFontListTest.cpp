@@ -348,6 +348,33 @@ TEST(SystemFontList, SetupBaseFontsFromAFolderOfUrwFiles) {
   EXPECT_EQ(settings->fontDirs->length, 1);
 }
 
+// Where the older file names are missing, the standard fonts bind to the URW base 35 as it
+// is installed today: ".pfb" files in one folder, ".t1" files in another.
+TEST(SystemFontList, BaseFontsFromTheURWBase35UnderTheirCurrentNames) {
+  struct Case {
+    const char* folder;
+    const char* ending;
+  } cases[] = {{"/usr/share/fonts/X11/Type1", ".pfb"}, {"/usr/share/fonts/type1/urw-base35", ".t1"}};
+  for (const Case& c : cases) {
+    std::string folder = installedFont(std::string(c.folder) + "/NimbusSans-Regular" + c.ending);
+    if (folder.empty()) continue;
+    folder = folder.substr(0, folder.rfind('/'));
+    TestTempDir dir;
+    auto settings = settingsWith(dir, "");
+    settings->setupBaseFonts(folder.c_str());
+    const char* bound[][2] = {{"Helvetica", "NimbusSans-Regular"}, {"Courier-BoldOblique", "NimbusMonoPS-BoldItalic"},
+                              {"Times-Roman", "NimbusRoman-Regular"}, {"Symbol", "StandardSymbolsPS"},
+                              {"ZapfDingbats", "D050000L"}};
+    for (auto& b : bound) {
+      ByteString name(b[0]);
+      std::unique_ptr<ByteString> path(settings->findFontFile(&name, nullptr));
+      ASSERT_TRUE(path) << b[0];
+      EXPECT_EQ(str(path.get()), folder + "/" + b[1] + c.ending);
+    }
+    EXPECT_TRUE(settings->getZapfDingbatsAvailable());
+  }
+}
+
 TEST(SystemFontList, AddFontFileKeepsTheFirstBinding) {
   TestTempDir dir;
   auto settings = settingsWith(dir, "");

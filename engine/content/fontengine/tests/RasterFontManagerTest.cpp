@@ -50,7 +50,7 @@ struct Reference {
 };
 
 Reference renderDirect(const Bytes& program, int gid, const FT_Matrix& matrix, int xFraction, bool antialias,
-                       FT_Int32 hintFlags) {
+                       FT_Int32 hintFlags, int yFraction = 0) {
   Reference r;
   FT_Library library;
   FT_Init_FreeType(&library);
@@ -58,7 +58,7 @@ Reference renderDirect(const Bytes& program, int gid, const FT_Matrix& matrix, i
   if (FT_New_Memory_Face(library, program.data(), (FT_Long)program.size(), 0, &face) == 0) {
     FT_Set_Char_Size(face, 0, 65536, 72, 72);
     FT_Matrix m = matrix;
-    FT_Vector delta = {xFraction * 16, 0};
+    FT_Vector delta = {xFraction * 16, -yFraction * 16};
     FT_Set_Transform(face, &m, &delta);
     if (FT_Load_Glyph(face, (FT_UInt)gid, FT_LOAD_NO_BITMAP | hintFlags) == 0 &&
         FT_Render_Glyph(face->glyph, antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) == 0) {
@@ -146,12 +146,14 @@ TEST(RasterFontManager, BitmapsEqualFreeTypeUnderTheSameTransform) {
       double t[4];
       int code;
       int xFraction;
+      int yFraction;
     } cases[] = {
-        {{12, 0, 0, 12}, gidA, 0},
-        {{12, 0, 0, 12}, gidG, 2},
-        {{30, 8, -8, 30}, gidA, 1},   // rotated
-        {{9, 0, 3, 11}, gidG, 3},     // sheared
-        {{200, 0, 0, 200}, gidA, 1},  // large: whole pixels only
+        {{12, 0, 0, 12}, gidA, 0, 0},
+        {{12, 0, 0, 12}, gidG, 2, 0},
+        {{12, 0, 0, 12}, gidG, 0, 2},  // half a pixel lower
+        {{30, 8, -8, 30}, gidA, 1, 3},  // rotated
+        {{9, 0, 3, 11}, gidG, 3, 1},    // sheared
+        {{200, 0, 0, 200}, gidA, 1, 1},  // large: whole pixels only
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.t[0]);
@@ -162,13 +164,17 @@ TEST(RasterFontManager, BitmapsEqualFreeTypeUnderTheSameTransform) {
       }
       RasterFTFont* ft = (RasterFTFont*)font;
       GlyphBitmap bitmap;
-      ASSERT_TRUE(font->getGlyph(c.code, c.xFraction, 0, &bitmap));
-      int fraction = (antialias && font->glyphHeight <= 50) ? c.xFraction : 0;
-      expectSameBitmap(bitmap, renderDirect(program, c.code, ft->ftMatrix, fraction, antialias, FT_LOAD_TARGET_LIGHT));
+      ASSERT_TRUE(font->getGlyph(c.code, c.xFraction, c.yFraction, &bitmap));
+      bool subpixel = antialias && font->glyphHeight <= 50;
+      int fraction = subpixel ? c.xFraction : 0;
+      int yFraction = subpixel ? c.yFraction : 0;
+      expectSameBitmap(bitmap, renderDirect(program, c.code, ft->ftMatrix, fraction, antialias, FT_LOAD_TARGET_LIGHT,
+                                            yFraction));
       free(bitmap.data);
       // the second request comes from the glyph cache and is the same
-      ASSERT_TRUE(font->getGlyph(c.code, c.xFraction, 0, &bitmap));
-      expectSameBitmap(bitmap, renderDirect(program, c.code, ft->ftMatrix, fraction, antialias, FT_LOAD_TARGET_LIGHT));
+      ASSERT_TRUE(font->getGlyph(c.code, c.xFraction, c.yFraction, &bitmap));
+      expectSameBitmap(bitmap, renderDirect(program, c.code, ft->ftMatrix, fraction, antialias, FT_LOAD_TARGET_LIGHT,
+                                            yFraction));
       free(bitmap.data);
       OsLockGuard guard(&manager->lock);
       manager->releaseFont(font);

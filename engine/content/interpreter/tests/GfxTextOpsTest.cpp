@@ -70,11 +70,19 @@ public:
     state->getUserClipBox(&b[0], &b[1], &b[2], &b[3]);
     clipsAtModeChange.push_back({b[0], b[1], b[2], b[3]});
   }
+  int saveDepth = 0;
+  std::vector<int> depthAtBegin, depthAtEnd;
+  void saveState(GfxGraphicsState*) override { ++saveDepth; }
+  void restoreState(GfxGraphicsState*) override { --saveDepth; }
   bool beginType3Glyph(GfxGraphicsState*, double, double, double, double, unsigned, const unsigned*, int) override {
     ++type3Begins;
+    depthAtBegin.push_back(saveDepth);
     return false;
   }
-  void endType3Glyph(GfxGraphicsState*) override { ++type3Ends; }
+  void endType3Glyph(GfxGraphicsState*) override {
+    ++type3Ends;
+    depthAtEnd.push_back(saveDepth);
+  }
   void fillPath(GfxGraphicsState*) override { ++fills; }
 };
 
@@ -272,6 +280,21 @@ TEST_F(GfxTextOps, PatternFilledTextBecomesAClip) {
 
 // A Type 3 font whose resources name the font itself, and whose glyph procedure shows text in
 // that font: the outer glyphs draw, the nested ones are refused, and the page ends.
+// A glyph procedure that saves states and never restores them: they end before the glyph,
+// so a device that draws the glyph on a target of its own restores them there.
+TEST_F(GfxTextOps, Type3StatesLeftOpenEndBeforeTheGlyph) {
+  std::vector<std::string> extra = {
+      "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+      "/CharProcs << /a 6 0 R >> /Encoding << /Differences [65 /a] >> /FirstChar 65 /LastChar 65 "
+      "/Widths [1000] >>",
+      streamObject("", "1000 0 0 0 750 750 d1 q q 0 0 750 750 re f q")};
+  TextDevice device;
+  runPage(&device, "q BT /T 10 Tf (AA) Tj ET Q", "<< /Font << /T 5 0 R >> >>", extra);
+  ASSERT_EQ(device.type3Begins, 2);
+  EXPECT_EQ(device.depthAtBegin, device.depthAtEnd);
+  EXPECT_EQ(device.saveDepth, 0);
+}
+
 TEST_F(GfxTextOps, Type3FontShowingItsOwnText) {
   auto type3 = [](int self, const char* tag, int proc, int other, const char* otherTag) {
     return "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
@@ -289,9 +312,10 @@ TEST_F(GfxTextOps, Type3FontShowingItsOwnText) {
   gfxtest::ErrorLog log;
   runPage(&device, "BT /T 10 Tf 0 0 Td (AA) Tj ET", "<< /Font << /T 5 0 R >> >>", extra);
   // Each outer glyph runs T's procedure (one fill), which runs U's once (one fill); everything
-  // deeper names a font already running and is refused.
+  // deeper names a font already running and is refused. Refused glyphs are closed too, so
+  // the device's glyph stack stays in step.
   EXPECT_EQ(device.fills, 4);
-  EXPECT_EQ(device.type3Ends, 4);
+  EXPECT_EQ(device.type3Ends, device.type3Begins);
   EXPECT_GE(log.count("Type 3 glyph procedures nest too deeply"), 4) << log.joined();
   EXPECT_TRUE(log.has("Font 'T' refers to itself through its resources")) << log.joined();
 }
@@ -320,9 +344,9 @@ TEST_F(GfxTextOps, NestedType3FontsCannotMultiplyTheWork) {
   gfxtest::ErrorLog log;
   runPage(&device, "BT /T0 10 Tf 0 0 Td (" + many + ") Tj ET", resources, extra);
   // Every outermost glyph runs its own procedure and a bounded number of nested ones.
-  EXPECT_GE(device.type3Ends, 80 * 2);
-  EXPECT_LE(device.type3Ends, 80 * 300);
-  EXPECT_EQ(device.fills, device.type3Ends);
+  EXPECT_GE(device.fills, 80 * 2);
+  EXPECT_LE(device.fills, 80 * 300);
+  EXPECT_EQ(device.type3Ends, device.type3Begins);
   EXPECT_TRUE(log.has("Type 3 glyph procedures nest too deeply"));
 }
 

@@ -1,0 +1,274 @@
+// Page rendering beside the peer: every page of the given files (or of the corpus) through
+// `kvtool render FILE --dpi D` and through `mutool draw -r D FILE` (no output file), each file
+// one process per tool, single-threaded, in the same run. Reports per-page times as the
+// ratios ours / mutool of their medians and 90th percentiles, over all pages, over the
+// vector-only pages (paths, patterns, groups, soft masks; no text, images or shadings:
+// `kvtool kinds`) and over the shaded pages (shadings and paths, no text or images), and the
+// peak resident memory of each process beside mutool's. With --reps N
+// (default 5) each tool runs N times per file, alternating, and each page counts with its
+// mean time: mutool prints whole milliseconds, which only the mean of several runs resolves
+// for pages of a millisecond or two.
+//
+// usage: bench_render [--dpi D] [--reps N] [--kvtool PATH] [--max-pages N] [--per-file]
+//                     (--corpus DIR | FILE...)
+//
+// --per-file: each file is one sample, its mean page time from the two tools' totals (for
+// files of many copies of one small page, as bench/render-shading makes them).
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/CorpusManifest.h"
+
+namespace {
+
+struct Child {
+  std::string output;  // stdout and stderr together
+  long maxRssKb = 0;
+  int status = -1;
+};
+
+// Runs argv to its end with both output streams captured.
+Child runChild(const std::vector<std::string>& args) {
+  Child c;
+  int fds[2];
+  if (pipe(fds) != 0) return c;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    dup2(fds[1], 2);
+    close(fds[0]);
+    close(fds[1]);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  char buf[65536];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) c.output.append(buf, (size_t)n);
+  close(fds[0]);
+  int status = 0;
+  struct rusage usage;
+  if (wait4(pid, &status, 0, &usage) == pid) {
+    c.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    c.maxRssKb = usage.ru_maxrss;
+  }
+  return c;
+}
+
+double percentile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  double pos = q * (v.size() - 1);
+  size_t i = (size_t)pos;
+  double f = pos - i;
+  return i + 1 < v.size() ? v[i] * (1 - f) + v[i + 1] * f : v[i];
+}
+
+struct PageTimes {
+  std::vector<double> ours, peer;
+};
+
+void report(const char* what, const PageTimes& t) {
+  if (t.ours.empty()) {
+    printf("%-16s no pages\n", what);
+    return;
+  }
+  double m1 = percentile(t.ours, 0.5), m2 = percentile(t.peer, 0.5);
+  double p1 = percentile(t.ours, 0.9), p2 = percentile(t.peer, 0.9);
+  printf("%-16s %6zu pages  median %8.2f ms / %8.2f ms = %5.2f   p90 %8.2f ms / %8.2f ms = %5.2f\n",
+         what, t.ours.size(), m1, m2, m2 > 0 ? m1 / m2 : 0, p1, p2, p2 > 0 ? p1 / p2 : 0);
+}
+
+std::string selfDir() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  buf[n] = 0;
+  std::string s(buf);
+  return s.substr(0, s.rfind('/'));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int dpi = 150, maxPages = 0, reps = 5;
+  bool perFile = false;
+  std::string kvtool = selfDir() + "/../tools/kvtool/kvtool";
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--dpi" && i + 1 < argc) {
+      dpi = atoi(argv[++i]);
+    } else if (a == "--kvtool" && i + 1 < argc) {
+      kvtool = argv[++i];
+    } else if (a == "--per-file") {
+      perFile = true;
+    } else if (a == "--reps" && i + 1 < argc) {
+      reps = std::max(1, atoi(argv[++i]));
+    } else if (a == "--max-pages" && i + 1 < argc) {
+      maxPages = atoi(argv[++i]);
+    } else if (a == "--corpus" && i + 1 < argc) {
+      std::string dir = argv[++i];
+      for (const CorpusEntry& e : readCorpusManifest(dir))
+        if (!e.isEncrypted()) files.push_back(dir + "/" + e.file);
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (files.empty()) {
+    fprintf(stderr,
+            "usage: bench_render [--dpi D] [--reps N] [--kvtool PATH] [--max-pages N] [--per-file] "
+            "(--corpus DIR | FILE...)\n");
+    return 2;
+  }
+  std::string res = std::to_string(dpi);
+  PageTimes all, vector, shaded;
+  std::vector<double> rssRatios;
+  long maxOurs = 0, maxPeer = 0, vectorMaxOurs = 0, vectorMaxPeer = 0;
+  int failedFiles = 0;
+  for (const std::string& file : files) {
+    std::vector<std::string> range;
+    std::string pages;
+    if (maxPages > 0) pages = "1-" + std::to_string(maxPages);
+    // What each page draws (not timed).
+    std::vector<std::string> kindsArgs = {kvtool, "kinds", file};
+    if (!pages.empty()) kindsArgs.insert(kindsArgs.end(), {"--pages", pages});
+    Child kinds = runChild(kindsArgs);
+    std::map<int, bool> isVector, isShaded;
+    for (size_t at = 0; (at = kinds.output.find("page ", at)) != std::string::npos; ++at) {
+      int p = atoi(kinds.output.c_str() + at + 5);
+      size_t eol = kinds.output.find('\n', at);
+      std::string line = kinds.output.substr(at, eol - at);
+      isVector[p] = line.size() > 7 && line.compare(line.size() - 7, 7, " vector") == 0;
+      isShaded[p] = line.size() > 7 && line.compare(line.size() - 7, 7, " shaded") == 0;
+    }
+
+    std::vector<std::string> oursArgs = {kvtool, "render", file, "--dpi", res};
+    if (!pages.empty()) oursArgs.insert(oursArgs.end(), {"--pages", pages});
+    std::map<int, double> oursMs, peerMs;
+    // --per-file: the mean page time of each run's totals ("total: N pages, X ms"; "total Xms
+    // ... / N pages"), in page 1's place.
+    double oursFileMs = 0, peerFileMs = 0;
+    bool totalsRead = true;
+    Child ours, peer;
+    // The mean of the repetitions for each page; the largest peak of each tool.
+    auto keep = [reps](std::map<int, double>& m, int p, double ms) { m[p] += ms / reps; };
+    for (int r = 0; r < reps; ++r) {
+      Child o = runChild(oursArgs);
+      std::vector<std::string> peerArgs = {"mutool", "draw", "-q", "-s", "t", "-r", res, file};
+      if (!pages.empty()) peerArgs.push_back(pages);
+      Child m = runChild(peerArgs);
+      for (size_t at = 0; (at = o.output.find("page ", at)) != std::string::npos; ++at) {
+        int p = 0, w = 0, h = 0;
+        double ms = 0;
+        if (sscanf(o.output.c_str() + at, "page %d: %d x %d, %lf ms", &p, &w, &h, &ms) == 4)
+          keep(oursMs, p, ms);
+      }
+      // mutool: "page FILE N Tms", the file name may hold spaces.
+      for (size_t at = 0; (at = m.output.find("page ", at)) != std::string::npos; ++at) {
+        size_t eol = m.output.find('\n', at);
+        std::string line = m.output.substr(at, eol - at);
+        if (line.size() < 3 || line.compare(line.size() - 2, 2, "ms") != 0) continue;
+        size_t sp2 = line.rfind(' ');
+        size_t sp1 = line.rfind(' ', sp2 - 1);
+        if (sp1 == std::string::npos || sp2 == std::string::npos) continue;
+        keep(peerMs, atoi(line.c_str() + sp1 + 1), atof(line.c_str() + sp2 + 1));
+      }
+      if (perFile) {
+        double ot = 0, mt = 0;
+        int op = 0, mp = 0;
+        size_t at = o.output.rfind("total: ");
+        if (at != std::string::npos) sscanf(o.output.c_str() + at, "total: %d pages, %lf ms", &op, &ot);
+        at = m.output.rfind("total ");
+        if (at != std::string::npos && sscanf(m.output.c_str() + at, "total %lfms", &mt) == 1) {
+          size_t slash = m.output.find("/ ", at);
+          if (slash != std::string::npos) mp = atoi(m.output.c_str() + slash + 2);
+        }
+        if (op > 0 && mp > 0) {
+          oursFileMs += ot / op / reps;
+          peerFileMs += mt / mp / reps;
+        } else {
+          totalsRead = false;
+        }
+      }
+      // The last run's output and status stand for the file; the peaks are the largest.
+      ours.output.swap(o.output);
+      peer.output.swap(m.output);
+      ours.status = o.status;
+      ours.maxRssKb = std::max(ours.maxRssKb, o.maxRssKb);
+      peer.maxRssKb = std::max(peer.maxRssKb, m.maxRssKb);
+    }
+    if (perFile) {
+      bool vectorFile = !isVector.empty(), shadedFile = !isShaded.empty();
+      for (auto& [p, v] : isVector) vectorFile = vectorFile && v;
+      for (auto& [p, v] : isShaded) shadedFile = shadedFile && v;
+      oursMs.clear();
+      peerMs.clear();
+      isVector.clear();
+      isShaded.clear();
+      if (totalsRead) {
+        oursMs[1] = oursFileMs;
+        peerMs[1] = peerFileMs;
+        isVector[1] = vectorFile;
+        isShaded[1] = shadedFile;
+      }
+    }
+    if (ours.status != 0 || oursMs.empty()) {
+      ++failedFiles;
+      fprintf(stderr, "bench_render: kvtool failed on %s (status %d)\n", file.c_str(), ours.status);
+    }
+    bool anyVector = false;
+    for (auto& [p, ms] : oursMs) {
+      auto it = peerMs.find(p);
+      if (it == peerMs.end()) continue;
+      all.ours.push_back(ms);
+      all.peer.push_back(it->second);
+      if (isVector[p]) {
+        vector.ours.push_back(ms);
+        vector.peer.push_back(it->second);
+        anyVector = true;
+      }
+      if (isShaded[p]) {
+        shaded.ours.push_back(ms);
+        shaded.peer.push_back(it->second);
+      }
+    }
+    maxOurs = std::max(maxOurs, ours.maxRssKb);
+    maxPeer = std::max(maxPeer, peer.maxRssKb);
+    if (anyVector) {
+      vectorMaxOurs = std::max(vectorMaxOurs, ours.maxRssKb);
+      vectorMaxPeer = std::max(vectorMaxPeer, peer.maxRssKb);
+    }
+    if (peer.maxRssKb > 0) rssRatios.push_back((double)ours.maxRssKb / peer.maxRssKb);
+    printf("%s: %zu pages, ours %.1f ms, mutool %.1f ms, peak %ld KB / %ld KB\n", file.c_str(),
+           oursMs.size(), [&] { double s = 0; for (auto& e : oursMs) s += e.second; return s; }(),
+           [&] { double s = 0; for (auto& e : peerMs) s += e.second; return s; }(), ours.maxRssKb,
+           peer.maxRssKb);
+    fflush(stdout);
+  }
+  printf("\nper-page time at %d dpi, ours / mutool:\n", dpi);
+  report("all pages", all);
+  report("vector pages", vector);
+  report("shaded pages", shaded);
+  printf("\npeak resident memory per file, ours / mutool:\n");
+  printf("largest, all files      %8ld KB / %8ld KB = %5.2f\n", maxOurs, maxPeer,
+         maxPeer ? (double)maxOurs / maxPeer : 0);
+  printf("largest, vector files   %8ld KB / %8ld KB = %5.2f\n", vectorMaxOurs, vectorMaxPeer,
+         vectorMaxPeer ? (double)vectorMaxOurs / vectorMaxPeer : 0);
+  printf("median of file ratios   %5.2f   p90 %5.2f\n", percentile(rssRatios, 0.5),
+         percentile(rssRatios, 0.9));
+  if (failedFiles) printf("%d files failed in kvtool\n", failedFiles);
+  return 0;
+}

@@ -1,0 +1,347 @@
+#include "engine/content/fontengine/RasterFontLoader.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/content/cmap/ToUnicodeMap.h"
+#include "engine/content/font/Gfx8BitFont.h"
+#include "engine/content/font/GfxCIDFont.h"
+#include "engine/content/font/GfxFontLocation.h"
+#include "engine/content/font/SystemFontEntry.h"
+#include "engine/content/fontengine/RasterFTFontManager.h"
+#include "engine/content/fontengine/RasterFontFile.h"
+#include "engine/content/fontengine/RasterFontManager.h"
+#include "engine/content/fontfile/FontFileTrueType.h"
+#include "engine/content/fontfile/tables/BuiltinFontTables.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/settings/EngineSettings.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Memory.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/stream/Stream.h"
+
+namespace {
+// Embedded programs beyond this are refused rather than read into memory: no real font
+// comes near it, and a compressed stream could otherwise expand without limit.
+const long long maxEmbeddedProgramBytes = 256LL * 1024 * 1024;
+
+const char* fontName(GfxFont* font) {
+  const ByteString* name = font->getName();
+  return name ? name->data : "(unnamed)";
+}
+
+// What one load holds until a font file takes it over.
+struct LoadState {
+  RasterFontFileKey* key = nullptr;
+  ByteString* source = nullptr;  // embedded bytes or a file path
+  bool fromMemory = false;
+  ToUnicodeMap* toUnicode = nullptr;
+  GfxFontLocation* loc = nullptr;
+
+  ~LoadState() {
+    delete key;
+    delete source;
+    if (toUnicode) toUnicode->release();
+    delete loc;
+  }
+  // The font file took the key and the source.
+  void taken() {
+    key = nullptr;
+    source = nullptr;
+  }
+};
+
+ToUnicodeMap* toUnicodeOf(GfxFont* font) {
+  if (font->isCIDFont()) return ((GfxCIDFont*)font)->getToUnicode();
+  return ((Gfx8BitFont*)font)->getToUnicode();
+}
+
+int* copyCidToGid(GfxFont* font, int* length) {
+  *length = 0;
+  if (!font->isCIDFont()) return nullptr;
+  GfxCIDFont* cid = (GfxCIDFont*)font;
+  if (!cid->cidToGid || cid->cidToGidLength <= 0) return nullptr;
+  int* map = (int*)memAllocArray(cid->cidToGidLength, sizeof(int));
+  memcpy(map, cid->cidToGid, (size_t)cid->cidToGidLength * sizeof(int));
+  *length = cid->cidToGidLength;
+  return map;
+}
+
+// Reads the embedded program of font. False when the object is not a stream (reported);
+// otherwise *out is the bytes, empty when the stream holds none.
+bool readEmbeddedProgram(GfxFont* font, CrossRefTable* xref, ByteString** out) {
+  *out = nullptr;
+  PdfObject refObj, obj;
+  refObj.makeRef(font->embeddedRef.num, font->embeddedRef.gen);
+  if (xref) xref->lock();
+  refObj.fetch(xref, &obj);
+  bool ok = obj.isStream();
+  if (ok) {
+    ByteString* bytes = new ByteString();
+    Stream* s = obj.getStream();
+    s->reset();
+    char block[4096];
+    int n;
+    while ((n = s->readBlock(block, (int)sizeof block)) > 0) {
+      if ((long long)bytes->length + n > maxEmbeddedProgramBytes) {
+        reportError(errSyntaxError, -1, "Embedded font file is too large");
+        bytes->clear();
+        break;
+      }
+      bytes->append(block, n);
+    }
+    s->close();
+    *out = bytes;
+  }
+  obj.release();
+  if (xref) xref->unlock();
+  if (!ok) reportError(errSyntaxError, -1, "Embedded font object is wrong type");
+  return ok;
+}
+
+// A code-to-glyph map of a simple font for a TrueType program, or null.
+int* trueTypeCodeMap(GfxFont* font, const LoadState& st) {
+  if (font->isCIDFont()) return nullptr;
+  FontFileTrueType* tt =
+      st.fromMemory
+          ? FontFileTrueType::make((const unsigned char*)st.source->data, st.source->length, 0)
+          : FontFileTrueType::load(st.source->data, st.loc->faceIndex);
+  if (!tt) return nullptr;
+  int* map = ((Gfx8BitFont*)font)->getCodeToGIDMap(tt);
+  delete tt;
+  if (map && font->getType() != gfxFontTrueType && font->getType() != gfxFontTrueTypeOT) {
+    // A TrueType program standing in for another kind of font: glyph 0 means "missing".
+    for (int i = 0; i < 256; ++i) {
+      if (map[i] == 0) map[i] = -1;
+    }
+  }
+  return map;
+}
+
+// A map of each code of the ToUnicode map to a glyph through the program's Unicode cmap.
+int* unicodeMap(RasterFontManager* manager, const LoadState& st, int* length) {
+  *length = 0;
+  RasterFTFontManager* engine = manager->getEngine();
+  if (!engine || !st.toUnicode) return nullptr;
+  int n = 0;
+  int* map = engine->loadUnicodeMappedFont(st.source, st.loc ? st.loc->faceIndex : 0,
+                                           st.fromMemory, st.toUnicode, nullptr, &n);
+  if (!map) return nullptr;
+  *length = n;
+  return map;
+}
+}  // namespace
+
+RasterFontFile* RasterFontLoader::loadFontFile(RasterFontManager* manager, GfxFont* font,
+                                               CrossRefTable* xref) {
+  if (!font || font->getType() == gfxFontType3) return nullptr;
+  LoadState st;
+  st.key = new RasterFontFileKey{font->getID().num, font->getID().gen, -1};
+  if (RasterFontFile* cached = manager->getFontFile(st.key)) return cached;
+  // A file loaded for a standard substitute carries the substitute's row in its key; it is
+  // the file this font would load again.
+  for (int row = 0; row < standardFontSubstituteCount; ++row) {
+    RasterFontFileKey substituteKey{st.key->num, st.key->gen, row};
+    if (RasterFontFile* cached = manager->getFontFile(&substituteKey)) return cached;
+  }
+
+  st.loc = font->locateFont(xref);
+  for (;;) {
+    if (!st.loc) {
+      reportError(errSyntaxError, -1, "Couldn't find a font for '{0:s}'", fontName(font));
+      return nullptr;
+    }
+    if (st.loc->kind != GfxFontLocation::embedded) {
+      if (!st.loc->path) return nullptr;
+      st.source = new ByteString(st.loc->path);
+      break;
+    }
+    ByteString* bytes = nullptr;
+    if (!readEmbeddedProgram(font, xref, &bytes)) return nullptr;
+    if (bytes->length > 0) {
+      st.source = bytes;
+      st.fromMemory = true;
+      break;
+    }
+    // An empty program: draw with whatever stands in for a font without one.
+    delete bytes;
+    delete st.loc;
+    font->embeddedRef.num = -1;
+    st.loc = font->locateFont(xref);
+  }
+  if (st.loc->substituteIndex >= 0) st.key->extra = st.loc->substituteIndex;
+
+  RasterFontFile* file = nullptr;
+  switch (st.loc->fontType) {
+    case gfxFontType1:
+    case gfxFontType1C:
+    case gfxFontType1COT: {
+      if (font->isCIDFont()) break;
+      Gfx8BitFont* simple = (Gfx8BitFont*)font;
+      st.toUnicode = simple->getToUnicode();
+      file = manager->loadType1Font(st.key, st.source, st.fromMemory, simple->encoding,
+                                    st.toUnicode);
+      break;
+    }
+    case gfxFontTrueType:
+    case gfxFontTrueTypeOT: {
+      int* map = trueTypeCodeMap(font, st);
+      file = manager->loadTrueTypeFont(st.key, st.source, st.loc->faceIndex, st.fromMemory, map,
+                                       map ? 256 : 0);
+      break;
+    }
+    case gfxFontCIDType0:
+    case gfxFontCIDType0C:
+      file = manager->loadCIDFont(st.key, st.source, st.fromMemory);
+      break;
+    case gfxFontCIDType0COT: {
+      int length = 0;
+      int* map = copyCidToGid(font, &length);
+      if (!map) {
+        st.toUnicode = toUnicodeOf(font);
+        map = unicodeMap(manager, st, &length);
+      }
+      file = manager->loadOpenTypeCFFFont(st.key, st.source, st.fromMemory, map, length);
+      break;
+    }
+    case gfxFontCIDType2:
+    case gfxFontCIDType2OT: {
+      int length = 0;
+      int* map = nullptr;
+      if (st.fromMemory) {
+        map = copyCidToGid(font, &length);
+      } else {
+        st.toUnicode = toUnicodeOf(font);
+        if (st.toUnicode) {
+          map = unicodeMap(manager, st, &length);
+        } else {
+          reportError(errSyntaxError, -1, "Couldn't find a mapping to Unicode for font '{0:s}'",
+                      fontName(font));
+        }
+      }
+      file = manager->loadTrueTypeFont(st.key, st.source, st.loc->faceIndex, st.fromMemory, map,
+                                       length);
+      break;
+    }
+    default:
+      return nullptr;
+  }
+  if (!file) {
+    reportError(errSyntaxError, -1, "Couldn't create a font for '{0:s}'", fontName(font));
+    return nullptr;
+  }
+  st.taken();
+  return file;
+}
+
+RasterFontFile* RasterFontLoader::loadFallbackFontFile(RasterFontManager* manager, GfxFont* font,
+                                                       CrossRefTable* xref) {
+  if (!font || font->getType() == gfxFontType3 || font->embeddedRef.num >= 0 ||
+      !font->isCIDFont()) {
+    return nullptr;
+  }
+  EngineSettings* settings = gEngineSettings;
+  LoadState st;
+  st.key = new RasterFontFileKey{font->getID().num, fallbackGeneration, -1};
+  if (RasterFontFile* cached = manager->getFontFile(st.key)) return cached;
+  if (!settings) return nullptr;
+
+  ByteString fallbackName("DroidSansFallback");
+  int faceIndex = 0;
+  ByteString* path = settings->findFontFile(&fallbackName, &faceIndex);
+  if (!path) {
+    int kind = 0;
+    path = settings->findSystemFontFile(&fallbackName, &kind, &faceIndex);
+    if (path && kind != systemFontTrueType && kind != systemFontTrueTypeCollection) {
+      delete path;
+      path = nullptr;
+    }
+  }
+  if (!path) return nullptr;
+  st.source = path;
+
+  // The fallback adds nothing when the font is drawn with that very file already.
+  GfxFontLocation* own = font->locateFont(xref);
+  bool same = own && own->path && own->path->compare(path->data) == 0 && own->faceIndex == faceIndex;
+  delete own;
+  if (same) {
+    const ByteString* collection = ((GfxCIDFont*)font)->getCollection();
+    int otherFace = 0;
+    ByteString* other =
+        collection ? settings->findCollectionFontFile(collection, &otherFace) : nullptr;
+    if (!other) return nullptr;
+    if (other->compare(path->data) == 0 && otherFace == faceIndex) {
+      delete other;
+      return nullptr;
+    }
+    delete st.source;
+    st.source = other;
+    faceIndex = otherFace;
+  }
+
+  st.toUnicode = ((GfxCIDFont*)font)->getToUnicode();
+  int length = 0;
+  int* map = nullptr;
+  if (st.toUnicode) {
+    RasterFTFontManager* engine = manager->getEngine();
+    if (engine) map = engine->loadUnicodeMappedFont(st.source, faceIndex, false, st.toUnicode,
+                                                    nullptr, &length);
+    if (!map) length = 0;
+  } else {
+    reportError(errSyntaxError, -1, "Couldn't find a mapping to Unicode for font '{0:s}'",
+                fontName(font));
+  }
+  RasterFontFile* file =
+      manager->loadTrueTypeFont(st.key, st.source, faceIndex, false, map, length);
+  if (!file) {
+    reportError(errSyntaxError, -1, "Couldn't create a font for '{0:s}'", fontName(font));
+    return nullptr;
+  }
+  st.taken();
+  return file;
+}
+
+void RasterFontLoader::textFontMatrix(const GfxGraphicsState* state, double m[4]) {
+  const double* t = state->textMatrix;
+  double s = state->fontSize, h = state->horizScaling;
+  m[0] = t[0] * s * h;
+  m[1] = t[1] * s * h;
+  m[2] = t[2] * s;
+  m[3] = t[3] * s;
+}
+
+double RasterFontLoader::substituteWidthScale(GfxFont* font, int substitute) {
+  if (!font || font->isCIDFont() || substitute < 0 || substitute >= standardFontSubstituteCount)
+    return 1.0;
+  const StandardFontWidthTable* table = standardFontSubstitutes[substitute].record->widths;
+  if (!table) return 1.0;
+  Gfx8BitFont* simple = (Gfx8BitFont*)font;
+  double minRatio = 1.0, sum = 0;
+  int count = 0;
+  for (int code = 0; code < 256; ++code) {
+    const char* name = simple->encoding[code];
+    if (!name || name[0] == 0 || name[1] != 0) continue;
+    char ch = name[0];
+    bool alnum = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9');
+    if (!alnum) continue;
+    int standardWidth = 0;
+    if (!table->getWidth(name, &standardWidth)) continue;
+    double w = simple->widths[code];
+    if (w > 0.01 && standardWidth > 10) {
+      double r = w / (standardWidth * 0.001);
+      if (r < minRatio) minRatio = r;
+      sum += r;
+      ++count;
+    }
+  }
+  if (count == 0 || sum / count >= 1.0) return 1.0;
+  return (sum / count + minRatio) * 0.5;
+}
+
+bool RasterFontLoader::sizeIsDrawable(const GfxGraphicsState* state) {
+  double size = state->getTransformedFontSize();
+  // NaN sizes are not drawable either.
+  return size <= 10 * (state->hDPI + state->vDPI);
+}

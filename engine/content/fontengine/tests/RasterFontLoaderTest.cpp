@@ -1,0 +1,187 @@
+#include "engine/content/fontengine/RasterFontLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/content/font/GfxFont.h"
+#include "engine/content/fontengine/RasterFontFile.h"
+#include "engine/content/fontengine/RasterFontManager.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "platform/os/Lock.h"
+#include "tests/support/ErrorCapture.h"
+#include "tests/support/FontDictTestSupport.h"
+
+using fonttest::ConfiguredSettings;
+using fonttest::FontDocument;
+
+namespace {
+
+struct FontDeleter {
+  void operator()(GfxFont* f) const {
+    if (f) f->release();
+  }
+};
+typedef std::unique_ptr<GfxFont, FontDeleter> FontPtr;
+
+struct Manager {
+  RasterFontManager* m = new RasterFontManager(true, false, true);
+  ~Manager() { m->release(); }
+  // Loads under the lock, as the devices do; the caller's reference is dropped at once.
+  bool load(GfxFont* font, CrossRefTable* xref, RasterFontFileKey* keyOut = nullptr, bool fallback = false) {
+    OsLockGuard guard(&m->lock);
+    RasterFontFile* file = fallback ? RasterFontLoader::loadFallbackFontFile(m, font, xref)
+                                    : RasterFontLoader::loadFontFile(m, font, xref);
+    if (!file) return false;
+    if (keyOut) *keyOut = *file->key;
+    m->releaseFontFile(file);
+    return true;
+  }
+};
+
+const char* const nimbusSans = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
+const char* const fallbackFont = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+const char* const koreanFont = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
+
+}  // namespace
+
+TEST(RasterFontLoader, SubstitutesNarrowToTheDocumentWidthsButNeverWiden) {
+  ConfiguredSettings defaults("");
+  // Helvetica's A and B are both 667 units wide.
+  struct Case {
+    const char* widths;  // for codes 65 (A), 66 (B), 67 (C, named "Cx" below)
+    double scale;
+  } cases[] = {
+      {"[533.6 667 300]", 0.85},  // ratios 0.8 and 1.0: (0.9 + 0.8) / 2
+      {"[733.7 733.7 300]", 1.0},  // 1.1 on average: unchanged
+      {"[0 0 300]", 1.0},          // nothing to compare
+      {"[333.5 333.5 300]", 0.5},  // both 0.5
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.widths);
+    FontDocument doc;
+    FontPtr font(doc.font(std::string("<< /Type /Font /Subtype /Type1 /BaseFont /NoSuchFont /FirstChar 65 "
+                                      "/LastChar 67 /Widths ") +
+                          c.widths +
+                          " /Encoding << /Differences [67 /Cx] >> /FontDescriptor << /Flags 32 >> >>"));
+    ASSERT_TRUE(font && font->isOk());
+    EXPECT_NEAR(RasterFontLoader::substituteWidthScale(font.get(), 4), c.scale, 1e-9);
+  }
+  FontDocument doc;
+  FontPtr font(doc.font("<< /Type /Font /Subtype /Type1 /BaseFont /X /FirstChar 65 /LastChar 65 /Widths [300] >>"));
+  EXPECT_EQ(RasterFontLoader::substituteWidthScale(font.get(), -1), 1.0);
+  EXPECT_EQ(RasterFontLoader::substituteWidthScale(font.get(), 12), 1.0);
+}
+
+TEST(RasterFontLoader, AnEmptyEmbeddedProgramIsDrawnWithTheSubstitute) {
+  REQUIRE_FONT(sans, nimbusSans);
+  ConfiguredSettings settings(std::string("fontFile Helvetica ") + sans + "\n");
+  FontDocument doc;
+  doc.stream(5, "", "");
+  FontPtr font(doc.font("<< /Type /Font /Subtype /Type1 /BaseFont /EmptyOne /FontDescriptor << /Flags 32 "
+                        "/FontFile 5 0 R >> >>"));
+  ASSERT_TRUE(font && font->isOk());
+  ErrorCapture log;
+  Manager manager;
+  RasterFontFileKey key;
+  ASSERT_TRUE(manager.load(font.get(), doc.xref, &key)) << log.joined();
+  EXPECT_EQ(font->embeddedRef.num, -1);
+  EXPECT_EQ(key.extra, 4);  // the Helvetica row: its widths may narrow it
+  EXPECT_FALSE(log.has("Embedded font object is wrong type")) << log.joined();
+  // The second time the file comes from the manager's cache.
+  log.clear();
+  EXPECT_TRUE(manager.load(font.get(), doc.xref));
+  EXPECT_TRUE(log.empty()) << log.joined();
+}
+
+TEST(RasterFontLoader, FailuresAreReportedOnceWithTheFontName) {
+  ConfiguredSettings settings("");
+  FontDocument doc;
+  ErrorCapture log;
+  Manager manager;
+  // A composite font of an unknown collection has nothing to stand in for it.
+  FontPtr cid(doc.font("<< /Type /Font /Subtype /Type0 /BaseFont /NoCollection /Encoding /Identity-H "
+                       "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /NoCollection "
+                       "/CIDSystemInfo << /Registry (Kaviro) /Ordering (Nothing) /Supplement 0 >> >>] >>"));
+  ASSERT_TRUE(cid && cid->isOk());
+  EXPECT_FALSE(manager.load(cid.get(), doc.xref));
+  EXPECT_EQ(log.count("Couldn't find a font for 'NoCollection'"), 1) << log.joined();
+  // A program FreeType cannot open.
+  log.clear();
+  FontDocument doc2;
+  doc2.stream(6, "", "%!PS-AdobeFont-1.0: Broken\nnot a font at all");
+  FontPtr broken(doc2.font("<< /Type /Font /Subtype /Type1 /BaseFont /Broken /FontDescriptor << /Flags 32 "
+                           "/FontFile 6 0 R >> >>"));
+  ASSERT_TRUE(broken && broken->isOk());
+  EXPECT_FALSE(manager.load(broken.get(), doc2.xref));
+  EXPECT_EQ(log.count("Couldn't create a font for 'Broken'"), 1) << log.joined();
+  // Type 3 fonts have no program: nothing is loaded and nothing said.
+  log.clear();
+  FontPtr t3(doc.font("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [1 0 0 1 0 0] "
+                      "/CharProcs << >> /Encoding << /Differences [] >> >>"));
+  ASSERT_TRUE(t3 && t3->isOk());
+  EXPECT_FALSE(manager.load(t3.get(), doc.xref));
+  EXPECT_TRUE(log.empty()) << log.joined();
+}
+
+TEST(RasterFontLoader, FallbackFontOnlyForCompositeFontsWithoutAProgram) {
+  REQUIRE_FONT(fallback, fallbackFont);
+  REQUIRE_FONT(korean, koreanFont);
+  ConfiguredSettings settings(std::string("fontFile DroidSansFallback ") + fallback + "\nfontFileCC Adobe-Korea1 " +
+                              korean + "\n");
+  FontDocument doc;
+  doc.stream(7, "/Length1 4", "true");
+  auto type0 = [](const char* extra) {
+    return std::string(
+               "<< /Type /Font /Subtype /Type0 /BaseFont /KvBatang /Encoding /Identity-H /DescendantFonts [<< "
+               "/Type /Font /Subtype /CIDFontType2 /BaseFont /KvBatang /CIDSystemInfo << /Registry (Adobe) "
+               "/Ordering (Korea1) /Supplement 2 >> /FontDescriptor << /Flags 4 ") +
+           extra + " >> >>] >>";
+  };
+  FontPtr plain(doc.font(type0("")));
+  ASSERT_TRUE(plain && plain->isOk());
+  Manager manager;
+  RasterFontFileKey key;
+  ErrorCapture log;
+  ASSERT_TRUE(manager.load(plain.get(), doc.xref, &key, true)) << log.joined();
+  EXPECT_EQ(key.num, 100);
+  EXPECT_EQ(key.gen, RasterFontLoader::fallbackGeneration);
+  // Simple fonts and fonts with a program of their own get none.
+  FontPtr embedded(doc.font(type0("/FontFile2 7 0 R"), 101));
+  ASSERT_TRUE(embedded);
+  EXPECT_FALSE(manager.load(embedded.get(), doc.xref, nullptr, true));
+  FontPtr simple(doc.font("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", 102));
+  EXPECT_FALSE(manager.load(simple.get(), doc.xref, nullptr, true));
+}
+
+TEST(RasterFontLoader, GlyphsBeyondTenTimesTheResolutionAreNotDrawn) {
+  double box[4] = {0, 0, 612, 792};
+  GfxGraphicsState state(box, 0, 1, nullptr, 72, 72);
+  state.setTextMatrix(1, 0, 0, 1, 0, 0);
+  state.fontSize = 2000;  // the page matrix maps points to pixels 1:1 at 72 dpi
+  EXPECT_FALSE(RasterFontLoader::sizeIsDrawable(&state));
+  state.fontSize = 1440;
+  EXPECT_TRUE(RasterFontLoader::sizeIsDrawable(&state));
+  double m[4];
+  state.horizScaling = 0.5;
+  state.setTextMatrix(2, 0, 0, 3, 10, 10);
+  state.fontSize = 10;
+  RasterFontLoader::textFontMatrix(&state, m);
+  EXPECT_DOUBLE_EQ(m[0], 10);
+  EXPECT_DOUBLE_EQ(m[3], 30);
+}
+
+TEST(RasterFontLoader, StandardFontsWithoutProgramsComeFromTheInstalledBase35) {
+  REQUIRE_FONT(sans, nimbusSans);
+  ConfiguredSettings settings("");
+  settings.settings->setupBaseFonts(sans.substr(0, sans.rfind('/')).c_str());
+  FontDocument doc;
+  FontPtr font(doc.font("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+  ASSERT_TRUE(font && font->isOk());
+  ErrorCapture log;
+  Manager manager;
+  RasterFontFileKey key;
+  EXPECT_TRUE(manager.load(font.get(), doc.xref, &key)) << log.joined();
+  EXPECT_EQ(key.extra, -1);  // the standard font itself: no width fitting
+}

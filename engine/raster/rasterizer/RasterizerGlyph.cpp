@@ -1,0 +1,177 @@
+// Characters: glyph rasters painted through the pipe, anti-aliased ones first merged into one
+// pending batch so that a line of text costs one clip test and one pipe pass per row, and the
+// visibility tests the device makes before it asks a font for a glyph.
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/raster/rasterizer/RasterClipRegion.h"
+#include "engine/raster/rasterizer/RasterGlyphImage.h"
+#include "engine/raster/rasterizer/RasterGlyphSource.h"
+#include "engine/raster/rasterizer/Rasterizer.h"
+#include "engine/raster/rasterizer/RasterizerImp.h"
+
+namespace {
+// A batch never grows beyond this many coverage bytes: glyphs that would stretch it further
+// (a hostile run of tall glyphs, each overlapping the last by a row) start a new batch.
+const long long maxGlyphBatchBytes = 1LL << 24;
+
+bool batchIsEmpty(const RasterGlyphImage* b) {
+  return !b || !b->data || b->width <= 0 || b->height <= 0;
+}
+
+// Bytes of the batch after merging glyph g with its origin at (x, y).
+long long mergedBatchBytes(const RasterGlyphImage* b, const RasterGlyphImage* g, int x, int y) {
+  long long gx = (long long)x - g->x, gy = (long long)y - g->y;
+  if (batchIsEmpty(b)) return (long long)g->width * g->height;
+  long long left = gx < b->x ? gx : b->x;
+  long long top = gy < b->y ? gy : b->y;
+  long long right = (long long)b->x + b->width - 1;
+  if (gx + g->width - 1 > right) right = gx + g->width - 1;
+  long long bottom = (long long)b->y + b->height - 1;
+  if (gy + g->height - 1 > bottom) bottom = gy + g->height - 1;
+  return (right - left + 1) * (bottom - top + 1);
+}
+
+}  // namespace
+
+RasterErrorCode Rasterizer::fillChar(double x, double y, int c, RasterGlyphSource* font) {
+  if (!font->hasGlyphImages()) {
+    RasterVectorPath* path = font->glyphOutline(c);
+    if (!path) return noGlyph;
+    path->offset(x, y);
+    fill(path, false);
+    delete path;
+    return rasterOk;
+  }
+  const double* m = state->matrix;
+  double xd = m[0] * x + m[2] * y + m[4];
+  double yd = m[1] * x + m[3] * y + m[5];
+  int xi = floorToInt(xd), yi = floorToInt(yd);
+  int xFrac = floorToInt((xd - xi) * 4), yFrac = floorToInt((yd - yi) * 4);
+  // Saturated coordinates leave fractions outside 0..3.
+  if (xFrac < 0 || xFrac > 3) xFrac = 0;
+  if (yFrac < 0 || yFrac > 3) yFrac = 0;
+  RasterGlyphImage g;
+  memset(&g, 0, sizeof g);
+  if (!font->glyphImage(c, xFrac, yFrac, &g)) return noGlyph;
+  RasterErrorCode result = rasterOk;
+  if (g.width > 0 && g.height > 0 && g.data) {
+    if (g.antialiased) {
+      if (!glyphJoinsBatch(pendingGlyphs, &g, xi, yi) ||
+          mergedBatchBytes(pendingGlyphs, &g, xi, yi) > maxGlyphBatchBytes) {
+        flushGlyphBatch();
+      }
+      pendingGlyphs = addGlyphToBatch(pendingGlyphs, &g, xi, yi);
+    } else {
+      result = paintGlyphBitmap(xi, yi, &g);
+    }
+  }
+  if (g.ownsData) free(g.data);
+  return result;
+}
+
+bool Rasterizer::glyphJoinsBatch(const RasterGlyphImage* batch, const RasterGlyphImage* g, int x,
+                                 int y) {
+  if (batchIsEmpty(batch)) return true;
+  long long gy = (long long)y - g->y;
+  long long gx = (long long)x - g->x;
+  if (gy + g->height - 1 < batch->y || gy > (long long)batch->y + batch->height - 1) return false;
+  long long half = g->width / 2;
+  if (gx + g->width - 1 + half < batch->x) return false;
+  return gx - half <= (long long)batch->x + batch->width - 1;
+}
+
+RasterGlyphImage* Rasterizer::addGlyphToBatch(RasterGlyphImage* batch, const RasterGlyphImage* g,
+                                              int x, int y) {
+  if (!batch) {
+    batch = new RasterGlyphImage;
+    memset(batch, 0, sizeof *batch);
+    batch->ownsData = true;
+    batch->antialiased = true;
+  }
+  int gx = x - g->x, gy = y - g->y;
+  if (batchIsEmpty(batch)) {
+    if (batch->ownsData) free(batch->data);
+    batch->x = gx;
+    batch->y = gy;
+    batch->width = g->width;
+    batch->height = g->height;
+    batch->antialiased = g->antialiased;
+    batch->ownsData = true;
+    batch->data = (unsigned char*)memAllocArray(g->height, g->width);
+    memcpy(batch->data, g->data, (size_t)g->height * (size_t)g->width);
+    return batch;
+  }
+  int left = gx < batch->x ? gx : batch->x;
+  int top = gy < batch->y ? gy : batch->y;
+  int right = batch->x + batch->width - 1;
+  if (gx + g->width - 1 > right) right = gx + g->width - 1;
+  int bottom = batch->y + batch->height - 1;
+  if (gy + g->height - 1 > bottom) bottom = gy + g->height - 1;
+  if (left != batch->x || top != batch->y || right != batch->x + batch->width - 1 ||
+      bottom != batch->y + batch->height - 1) {
+    int w = right - left + 1, h = bottom - top + 1;
+    unsigned char* grown = (unsigned char*)memAllocArray(h, w);
+    memset(grown, 0, (size_t)w * (size_t)h);
+    for (int i = 0; i < batch->height; ++i) {
+      memcpy(grown + (size_t)(batch->y - top + i) * w + (batch->x - left),
+             batch->data + (size_t)i * batch->width, (size_t)batch->width);
+    }
+    free(batch->data);
+    batch->data = grown;
+    batch->x = left;
+    batch->y = top;
+    batch->width = w;
+    batch->height = h;
+  }
+  for (int i = 0; i < g->height; ++i) {
+    const unsigned char* src = g->data + (size_t)i * g->width;
+    unsigned char* dst = batch->data + (size_t)(gy + i - batch->y) * batch->width + (gx - batch->x);
+    for (int j = 0; j < g->width; ++j) {
+      if (src[j] > dst[j]) dst[j] = src[j];
+    }
+  }
+  return batch;
+}
+
+void Rasterizer::flushGlyphBatch() {
+  RasterGlyphImage* g = pendingGlyphs;
+  if (!g) return;
+  if (!batchIsEmpty(g)) {
+    int x = g->x, y = g->y;
+    g->x = 0;
+    g->y = 0;
+    paintGlyphBitmap(x, y, g);
+  }
+  if (g->ownsData) free(g->data);
+  memset(g, 0, sizeof(*g));
+  g->ownsData = true;
+  g->antialiased = true;
+}
+
+bool Rasterizer::isGlyphVisible(double x, double y, RasterGlyphSource* font) {
+  const double* m = state->matrix;
+  int xi = floorToInt(m[0] * x + m[2] * y + m[4]);
+  int yi = floorToInt(m[1] * x + m[3] * y + m[5]);
+  int xMin, yMin, xMax, yMax;
+  font->glyphBounds(&xMin, &yMin, &xMax, &yMax);
+  // 64-bit sums: font boxes and positions are bounded, but not their sums.
+  long long w = (long long)xMax - xMin + 3, h = (long long)yMax - yMin + 3;
+  auto clampInt = [](long long v) {
+    return (int)(v < -rasterCoordLimit ? -rasterCoordLimit : v > rasterCoordLimit ? rasterCoordLimit : v);
+  };
+  return state->clip->testRect(clampInt(xi - w), clampInt(yi - h), clampInt(xi + w),
+                               clampInt(yi + h)) != allOutside;
+}
+
+bool Rasterizer::isPixelBoxVisible(int x, int y, int w, int h) {
+  RasterClipRegion* clip = state->clip;
+  if (clip->isEmpty()) return false;
+  long long ox = floorToInt(state->matrix[4]), oy = floorToInt(state->matrix[5]);
+  auto clampInt = [](long long v) {
+    return (int)(v < -rasterCoordLimit ? -rasterCoordLimit : v > rasterCoordLimit ? rasterCoordLimit : v);
+  };
+  return clip->testRect(clampInt(x + ox), clampInt(y + oy), clampInt(x + ox + w - 1),
+                        clampInt(y + oy + h - 1)) != allOutside;
+}

@@ -1,0 +1,174 @@
+// kvtool render FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray]
+// [--device raster|gdiplus]: draws pages through the raster device (or the GDI+ device, in the
+// windows build) and prints the time each took. With --out every page goes to
+// DIR/page-N.png; without it nothing is written (for timing). Each thread's device keeps its
+// page bitmap for the next page of the same size. With --threads the pages are
+// shared out to N threads, each with its own device, all on the one document and its font
+// manager, as the book renders them.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/RefCountLock.h"
+#include "engine/document/PdfCatalog.h"
+#include "engine/document/PdfDocument.h"
+#include "engine/raster/device/RasterOutputDev.h"
+#include "engine/raster/rasterizer/RasterBitmap.h"
+#include "tools/kvtool/GdiplusRender.h"
+#include "tools/kvtool/PngFile.h"
+
+namespace {
+
+struct RenderJob {
+  PdfDocument* doc;
+  RasterFontManager* fontManager;
+  RasterPixelMode mode;
+  double dpi;
+  std::string outDir;
+  int first, last;
+  std::atomic<int> next;
+  std::atomic<int> failures{0};
+  std::mutex printLock;
+};
+
+void renderPages(RenderJob* job) {
+  const unsigned char paper[3] = {255, 255, 255};
+  RasterOutputDev device(job->mode, paper, true, true);
+  device.startDoc(job->doc->getXRef(), job->fontManager);
+  for (int p = job->next++; p <= job->last; p = job->next++) {
+    auto start = std::chrono::steady_clock::now();
+    job->doc->displayPage(&device, p, 0, false, true, -1, -1, nullptr, nullptr, job->dpi,
+                          job->dpi);
+    // The device keeps its bitmap for the next page of the same size.
+    RasterBitmap* page = device.getBitmap();
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+    bool written = true;
+    if (!job->outDir.empty())
+      written = writePng(job->outDir + "/page-" + std::to_string(p) + ".png", page);
+    if (!written) ++job->failures;
+    {
+      std::lock_guard<std::mutex> guard(job->printLock);
+      printf("page %d: %d x %d, %.2f ms\n", p, page->width, page->height, ms);
+      fflush(stdout);
+    }
+  }
+}
+
+bool parseRange(const char* text, int* first, int* last) {
+  char* end = nullptr;
+  long a = strtol(text, &end, 10);
+  long b = a;
+  if (*end == '-') b = strtol(end + 1, &end, 10);
+  if (*end || a < 1 || b < a || b > 0x7FFFFFFF) return false;
+  *first = (int)a;
+  *last = (int)b;
+  return true;
+}
+
+}  // namespace
+
+int runRender(int argc, char** argv) {
+  const char* usage =
+      "usage: kvtool render FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray]\n"
+      "                         [--device raster|gdiplus]\n";
+  if (argc < 1) {
+    fputs(usage, stderr);
+    return 2;
+  }
+  double dpi = 72;
+  int first = 1, last = -1, threads = 1;
+  std::string outDir;
+  RasterPixelMode mode = rgb8;
+  bool gdiplus = false;
+  for (int i = 1; i < argc; ++i) {
+    if (!strcmp(argv[i], "--gray")) {
+      mode = mono8;
+    } else if (i + 1 >= argc) {
+      fputs(usage, stderr);
+      return 2;
+    } else if (!strcmp(argv[i], "--dpi")) {
+      dpi = atof(argv[++i]);
+    } else if (!strcmp(argv[i], "--pages")) {
+      if (!parseRange(argv[++i], &first, &last)) {
+        fprintf(stderr, "kvtool: a page range is N or A-B, from 1\n");
+        return 2;
+      }
+    } else if (!strcmp(argv[i], "--out")) {
+      outDir = argv[++i];
+    } else if (!strcmp(argv[i], "--threads")) {
+      threads = atoi(argv[++i]);
+    } else if (!strcmp(argv[i], "--device")) {
+      const char* name = argv[++i];
+      if (!strcmp(name, "gdiplus")) {
+        gdiplus = true;
+      } else if (strcmp(name, "raster")) {
+        fprintf(stderr, "kvtool: the devices are raster and gdiplus\n");
+        return 2;
+      }
+    } else {
+      fputs(usage, stderr);
+      return 2;
+    }
+  }
+  if (!(dpi > 0 && dpi <= 2400)) {
+    fprintf(stderr, "kvtool: the resolution must be above 0 and at most 2400\n");
+    return 2;
+  }
+  if (threads < 1 || threads > 64) {
+    fprintf(stderr, "kvtool: from 1 to 64 threads\n");
+    return 2;
+  }
+  createRefCountLock();
+  PdfDocument doc(new ByteString(argv[0]), nullptr);
+  if (!doc.isOk()) {
+    fprintf(stderr, "kvtool: cannot open %s (error %d)\n", argv[0], doc.getErrorCode());
+    return 1;
+  }
+  int count = doc.getNumPages();
+  if (last < 0 || last > count) last = count;
+  // The pages are loaded before the threads start, so they only ever read the page tree.
+  for (int p = first; p <= last; ++p) doc.getCatalog()->getPage(p);
+
+  if (gdiplus) {
+    if (threads != 1 || mode != rgb8) {
+      fprintf(stderr, "kvtool: the GDI+ device renders 32-bit pages on one thread\n");
+      return 2;
+    }
+    return renderPagesGdiplus(&doc, dpi, first, last, outDir);
+  }
+
+  // The long-lived device owns the font manager that the page devices share.
+  const unsigned char paper[3] = {255, 255, 255};
+  RasterOutputDev owner(mode, paper, true, true);
+  owner.startDoc(doc.getXRef(), nullptr);
+
+  RenderJob job;
+  job.doc = &doc;
+  job.fontManager = owner.getFontManager();
+  job.mode = mode;
+  job.dpi = dpi;
+  job.outDir = outDir;
+  job.first = first;
+  job.last = last;
+  job.next = first;
+  auto start = std::chrono::steady_clock::now();
+  if (threads == 1) {
+    renderPages(&job);
+  } else {
+    std::vector<std::thread> workers;
+    for (int i = 0; i < threads; ++i) workers.emplace_back(renderPages, &job);
+    for (std::thread& t : workers) t.join();
+  }
+  double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  printf("total: %d pages, %.2f ms\n", last >= first ? last - first + 1 : 0, ms);
+  return job.failures ? 1 : 0;
+}
