@@ -1,6 +1,6 @@
 #pragma once
 // Shared by the document fuzz targets: the engine set up once, with error reports silenced;
-// the input kept as a block for a document to read; and a walk over the table's objects.
+// the input opened as a document; and a walk over the table's objects.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/stream/MemStream.h"
 #include "engine/core/stream/Stream.h"
+#include "engine/document/PdfDocument.h"
 
 // Called first for every input.
 inline void startDocumentInput() {
@@ -23,18 +24,27 @@ inline void startDocumentInput() {
   errorCallback = nullptr;
 }
 
-// The input's bytes, followed by a NUL. A document reads from the block while it lives, so
-// the block is declared before the document.
-class FuzzInputBlock {
+// The input opened as a document read from memory. Making one starts the input as
+// startDocumentInput does.
+class FuzzDocument {
 public:
-  FuzzInputBlock(const uint8_t* data, size_t size) : bytes(data, data + size) { bytes.push_back('\0'); }
+  FuzzDocument(const uint8_t* data, size_t size)
+      : bytes(started(data, size)), doc(new MemStream(bytes.data(), 0, length(), nullptr), nullptr) {}
+  PdfDocument& document() { return doc; }
+  // The input's bytes, followed by a NUL.
   char* data() { return bytes.data(); }
   int length() const { return (int)bytes.size() - 1; }
-  // A stream over the block, for a document to own.
-  MemStream* stream() { return new MemStream(bytes.data(), 0, length(), nullptr); }
 
 private:
-  std::vector<char> bytes;
+  std::vector<char> bytes;  // before the document, which reads them while it lives
+  PdfDocument doc;
+
+  static std::vector<char> started(const uint8_t* data, size_t size) {
+    startDocumentInput();
+    std::vector<char> copy(data, data + size);
+    copy.push_back('\0');
+    return copy;
+  }
 };
 
 // Calls visit(ref, object, dict) for each object of the table below limit (a table may claim

@@ -47,10 +47,9 @@ void loadOnDemand(char* block, int length) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 20)) return 0;
-  startDocumentInput();
-  FuzzInputBlock block(data, size);
-  loadOnDemand(block.data(), block.length());
-  PdfDocument doc(block.stream(), nullptr);
+  FuzzDocument input(data, size);
+  loadOnDemand(input.data(), input.length());
+  PdfDocument& doc = input.document();
   if (!doc.isOk()) return 0;
   int numPages = doc.getNumPages();
   for (int p = 1; p <= numPages && p <= maxPages; ++p) {

@@ -48,9 +48,8 @@ void useAction(PdfDocument* doc, LinkAction* action) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 20)) return 0;
-  startDocumentInput();
-  FuzzInputBlock block(data, size);
-  PdfDocument doc(block.stream(), nullptr);
+  FuzzDocument input(data, size);
+  PdfDocument& doc = input.document();
   if (!doc.isOk()) return 0;
   for (int p = 1; p <= doc.getNumPages() && p <= maxPages; ++p) {
     PdfPage* page = doc.getCatalog()->getPage(p);

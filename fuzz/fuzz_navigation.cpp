@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   startDocumentInput();
   const char* nul = (const char*)memchr(data, 0, size);
   if (nul) formats(std::string(nul + 1, (const char*)data + size));
-  FuzzInputBlock block(data, size);
-  PdfDocument doc(block.stream(), nullptr);
+  FuzzDocument input(data, size);
+  PdfDocument& doc = input.document();
   if (!doc.isOk()) return 0;
   CrossRefTable* xref = doc.getXRef();
   OptionalContent* oc = doc.getOptContent();

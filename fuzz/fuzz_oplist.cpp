@@ -34,9 +34,8 @@ void render(PdfDocument* doc, int page, int opListMode, double dpi, int limit) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 20)) return 0;
-  startDocumentInput();
-  FuzzInputBlock block(data, size);
-  PdfDocument doc(block.stream(), nullptr);
+  FuzzDocument input(data, size);
+  PdfDocument& doc = input.document();
   if (!doc.isOk()) return 0;
   doc.getXRef()->opListCache->maxBytes = 1 << 16;
   int numPages = doc.getNumPages();

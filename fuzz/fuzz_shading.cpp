@@ -44,9 +44,8 @@ void parseEach(CrossRefTable* xref) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 18)) return 0;
-  startDocumentInput();
-  FuzzInputBlock block(data, size);
-  PdfDocument doc(block.stream(), nullptr);
+  FuzzDocument input(data, size);
+  PdfDocument& doc = input.document();
   if (!doc.isOk()) return 0;
   parseEach(doc.getXRef());
   if (doc.getNumPages() > 0) {

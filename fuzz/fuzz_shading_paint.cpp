@@ -74,9 +74,8 @@ void paintEach(CrossRefTable* xref) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 18)) return 0;
-  startDocumentInput();
-  FuzzInputBlock block(data, size);
-  PdfDocument doc(block.stream(), nullptr);
+  FuzzDocument input(data, size);
+  PdfDocument& doc = input.document();
   if (doc.isOk()) paintEach(doc.getXRef());
   return 0;
 }

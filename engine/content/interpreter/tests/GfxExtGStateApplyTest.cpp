@@ -5,11 +5,7 @@
 
 #include "tests/support/GfxFillTestSupport.h"
 
-using filltest::countOf;
-using filltest::onePagePdf;
-using filltest::PageRun;
-using filltest::runPage;
-using filltest::stream;
+using namespace filltest;
 
 namespace {
 
