@@ -119,13 +119,9 @@ int runBlocks(int argc, char** argv) {
   }
   int first, last;
   pageRange(argc, argv, &first, &last);
-  createRefCountLock();
-  PdfDocument doc(new ByteString(argv[0]), nullptr);
-  if (!doc.isOk()) {
-    fprintf(stderr, "kvtool: cannot open %s (error %d)\n", argv[0], doc.getErrorCode());
-    return 1;
-  }
-  CTextService service(&doc);
+  std::unique_ptr<PdfDocument> doc = openDocumentOrSay(argv[0]);
+  if (!doc) return 1;
+  CTextService service(doc.get());
   if (last < 0) last = service.pageCount;
   for (int p = first; p <= last && p <= service.pageCount; ++p) {
     printf("page %d\n", p);
