@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 
 #include "engine/content/settings/EngineSettings.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/DirReader.h"
+#include "engine/core/base/PtrList.h"
 
 int runObjects(int argc, char** argv);
 int runXRef(int argc, char** argv);
@@ -46,7 +49,7 @@ const Command commands[] = {
     {"words", runWords, "FILE [--page N]",
      "the words text extraction finds on each page, with box, direction, size and flags"},
     {"text", runText, "FILE [--page N]", "each page's text as copied text reads it"},
-    {"render", runRender, "FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray]",
+    {"render", runRender, "FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray] [--password PW] [-v]",
      "draw pages through the raster device (PNG per page with --out), time per page"},
     {"kinds", runKinds, "FILE [--pages A-B]",
      "what each page draws, counted by kind (paths, glyphs, images, shadings, ...)"},
@@ -59,6 +62,23 @@ void usage(FILE* out) {
   for (const Command& c : commands) fprintf(out, "  %-8s %s\n", c.name, c.description);
   fprintf(out, "\narguments:\n");
   for (const Command& c : commands) fprintf(out, "  kvtool %s %s\n", c.name, c.arguments);
+}
+
+// The folders of this system's installed fonts, for the engine's system font list (the
+// program itself lists the Windows fonts folder): the subfolders of the usual font trees.
+void addSystemFontFolders(EngineSettings* settings) {
+  for (const char* tree : {"/usr/share/fonts/truetype", "/usr/share/fonts/opentype"}) {
+    DirReader reader(tree);
+    while (DirEntry* entry = reader.getNextEntry()) {
+      if (entry->isDirectory && entry->name->data[0] != '.') {
+        ByteString* folder = new ByteString(tree);
+        folder->append('/');
+        folder->append(entry->name);
+        settings->fontDirs->append(folder);
+      }
+      delete entry;
+    }
+  }
 }
 
 }  // namespace
@@ -78,6 +98,7 @@ int main(int argc, char** argv) {
       gEngineSettings = &settings;
       // The standard fonts: from the folder named in KAVIRO_BASE_FONTS, else from the URW base
       // 35 where this system installs it (the program itself binds its own at start-up).
+      if (!config) addSystemFontFolders(&settings);
       const char* baseFonts = getenv("KAVIRO_BASE_FONTS");
       for (const char* folder : {"/usr/share/fonts/X11/Type1", "/usr/share/fonts/type1/urw-base35"}) {
         if (baseFonts) break;

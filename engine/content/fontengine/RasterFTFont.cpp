@@ -82,6 +82,10 @@ int cubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
 }
 }  // namespace
 
+int RasterFTFont::baselinePhase(int yFraction) {
+  return yFraction >= 2 ? 4 : 0;
+}
+
 RasterFTFont::RasterFTFont(RasterFTFontFile* file, const double* m, const double* t)
     : RasterFont(file, m, t, file->engine->antialias != 0), size(1), ftMatrix{}, ftTextMatrix{}, textScale(0) {
   double s = std::round(std::hypot(m[2], m[3]));
@@ -127,7 +131,7 @@ RasterFTFont::RasterFTFont(RasterFTFontFile* file, const double* m, const double
 }
 
 void RasterFTFont::makeGlyphKey(int code, int xFraction, int yFraction, GlyphKey* key) {
-  RasterFont::makeGlyphKey(code, xFraction, yFraction, key);
+  RasterFont::makeGlyphKey(code, xFraction, baselinePhase(yFraction), key);
   key->size = size;
   key->matrix[0] = key32(ftMatrix.xx);
   key->matrix[1] = key32(ftMatrix.yx);
@@ -144,8 +148,11 @@ bool RasterFTFont::makeGlyph(int code, int xFraction, int yFraction, GlyphBitmap
   RasterFTFontManager* engine = file->engine;
   OsLockGuard guard(&engine->lock);
   FT_Face face = file->face;
-  // Quarter pixels in 26.6 units; the device's y grows downwards, FreeType's upwards.
-  FT_Vector offset = {(FT_Pos)(xFraction * 16), (FT_Pos)(-yFraction * 16)};
+  // Across, the glyph sits at the centre of its quarter-pixel phase (the caller's phase is
+  // truncated, so the centre is where the glyph's true positions lie on average); along y
+  // the baseline moves to the nearest whole pixel. 26.6 units; the device's y grows
+  // downwards, FreeType's upwards.
+  FT_Vector offset = {(FT_Pos)(xFraction * 16 + 8), (FT_Pos)(-baselinePhase(yFraction) * 16)};
   FT_Set_Transform(face, &ftMatrix, &offset);
   int gid = file->mapCodeToGid(code);
   if (file->skipsGlyphZero() && gid == 0) return false;

@@ -17,6 +17,11 @@ public:
   RasterVectorPath* getGlyphPath(int code) override;
   bool hasGlyph(int code) override;
 
+  // The vertical phase a glyph is rendered at for a quarter-pixel phase: baselines snap to
+  // the nearest whole pixel, which keeps text crisp (and two vertical phases per glyph, not
+  // four): 0 for phases 0 and 1, a whole pixel (4) for 2 and 3.
+  static int baselinePhase(int yFraction);
+
   // Glyphs whose rendered box would exceed this many pixels are not rendered.
   static constexpr long long maxGlyphPixels = 1LL << 26;
 

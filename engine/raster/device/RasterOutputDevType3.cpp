@@ -67,6 +67,13 @@ void deviceBox(const double* c, double x0, double y0, double x1, double y1, doub
 
 }  // namespace
 
+bool RasterOutputDev::drawingType3Coverage() const {
+  for (const Type3GlyphFrame* f = type3GlyphStack; f; f = f->next) {
+    if (f->savedBitmap) return true;
+  }
+  return false;
+}
+
 void RasterOutputDev::releaseType3Caches() {
   for (int i = 0; i < type3CacheCount; ++i) Type3GlyphCache::unlist(type3Caches[i]);
   type3CacheCount = 0;

@@ -58,7 +58,8 @@ Reference renderDirect(const Bytes& program, int gid, const FT_Matrix& matrix, i
   if (FT_New_Memory_Face(library, program.data(), (FT_Long)program.size(), 0, &face) == 0) {
     FT_Set_Char_Size(face, 0, 65536, 72, 72);
     FT_Matrix m = matrix;
-    FT_Vector delta = {xFraction * 16, -yFraction * 16};
+    // The font engine's glyphs sit at the centre of their quarter-pixel phase across.
+    FT_Vector delta = {xFraction * 16 + 8, -yFraction * 16};
     FT_Set_Transform(face, &m, &delta);
     if (FT_Load_Glyph(face, (FT_UInt)gid, FT_LOAD_NO_BITMAP | hintFlags) == 0 &&
         FT_Render_Glyph(face->glyph, antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) == 0) {
@@ -150,7 +151,8 @@ TEST(RasterFontManager, BitmapsEqualFreeTypeUnderTheSameTransform) {
     } cases[] = {
         {{12, 0, 0, 12}, gidA, 0, 0},
         {{12, 0, 0, 12}, gidG, 2, 0},
-        {{12, 0, 0, 12}, gidG, 0, 2},  // half a pixel lower
+        {{12, 0, 0, 12}, gidG, 0, 2},  // half a pixel lower: the baseline a whole pixel down
+        {{12, 0, 0, 12}, gidG, 0, 1},  // a quarter: it stays
         {{30, 8, -8, 30}, gidA, 1, 3},  // rotated
         {{9, 0, 3, 11}, gidG, 3, 1},    // sheared
         {{200, 0, 0, 200}, gidA, 1, 1},  // large: whole pixels only
@@ -167,7 +169,7 @@ TEST(RasterFontManager, BitmapsEqualFreeTypeUnderTheSameTransform) {
       ASSERT_TRUE(font->getGlyph(c.code, c.xFraction, c.yFraction, &bitmap));
       bool subpixel = antialias && font->glyphHeight <= 50;
       int fraction = subpixel ? c.xFraction : 0;
-      int yFraction = subpixel ? c.yFraction : 0;
+      int yFraction = RasterFTFont::baselinePhase(subpixel ? c.yFraction : 0);
       expectSameBitmap(bitmap, renderDirect(program, c.code, ft->ftMatrix, fraction, antialias, FT_LOAD_TARGET_LIGHT,
                                             yFraction));
       free(bitmap.data);
