@@ -82,10 +82,6 @@ int cubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
 }
 }  // namespace
 
-int RasterFTFont::baselinePhase(int yFraction) {
-  return yFraction >= 2 ? 4 : 0;
-}
-
 RasterFTFont::RasterFTFont(RasterFTFontFile* file, const double* m, const double* t)
     : RasterFont(file, m, t, file->engine->antialias != 0), size(1), ftMatrix{}, ftTextMatrix{}, textScale(0) {
   double s = std::round(std::hypot(m[2], m[3]));
@@ -130,8 +126,8 @@ RasterFTFont::RasterFTFont(RasterFTFontFile* file, const double* m, const double
   ftTextMatrix.yy = toFixed(t[3] * inv);
 }
 
-void RasterFTFont::makeGlyphKey(int code, int xFraction, int yFraction, GlyphKey* key) {
-  RasterFont::makeGlyphKey(code, xFraction, baselinePhase(yFraction), key);
+void RasterFTFont::makeGlyphKey(int code, int x8, int y8, GlyphKey* key) {
+  RasterFont::makeGlyphKey(code, x8, y8, key);
   key->size = size;
   key->matrix[0] = key32(ftMatrix.xx);
   key->matrix[1] = key32(ftMatrix.yx);
@@ -143,16 +139,13 @@ void RasterFTFont::makeGlyphKey(int code, int xFraction, int yFraction, GlyphKey
   key->textMatrix[3] = key32(ftTextMatrix.yy);
 }
 
-bool RasterFTFont::makeGlyph(int code, int xFraction, int yFraction, GlyphBitmap* bitmap) {
+bool RasterFTFont::makeGlyph(int code, int x8, int y8, GlyphBitmap* bitmap) {
   RasterFTFontFile* file = (RasterFTFontFile*)fontFile;
   RasterFTFontManager* engine = file->engine;
   OsLockGuard guard(&engine->lock);
   FT_Face face = file->face;
-  // Across, the glyph sits at the centre of its quarter-pixel phase (the caller's phase is
-  // truncated, so the centre is where the glyph's true positions lie on average); along y
-  // the baseline moves to the nearest whole pixel. 26.6 units; the device's y grows
-  // downwards, FreeType's upwards.
-  FT_Vector offset = {(FT_Pos)(xFraction * 16 + 8), (FT_Pos)(-baselinePhase(yFraction) * 16)};
+  // Eighths of a pixel in 26.6 units; the device's y grows downwards, FreeType's upwards.
+  FT_Vector offset = {(FT_Pos)(x8 * 8), (FT_Pos)(-y8 * 8)};
   FT_Set_Transform(face, &ftMatrix, &offset);
   int gid = file->mapCodeToGid(code);
   if (file->skipsGlyphZero() && gid == 0) return false;
