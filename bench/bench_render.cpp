@@ -3,9 +3,12 @@
 // one process per tool, single-threaded, in the same run. Reports per-page times as the
 // ratios ours / mutool of their medians and 90th percentiles, over all pages and over the
 // vector-only pages (paths, patterns, groups, soft masks; no text, images or shadings:
-// `kvtool kinds`), and the peak resident memory of each process beside mutool's.
+// `kvtool kinds`), and the peak resident memory of each process beside mutool's. With --reps N
+// (default 5) each tool runs N times per file, alternating, and each page counts with its
+// mean time: mutool prints whole milliseconds, which only the mean of several runs resolves
+// for pages of a millisecond or two.
 //
-// usage: bench_render [--dpi D] [--kvtool PATH] [--max-pages N] (--corpus DIR | FILE...)
+// usage: bench_render [--dpi D] [--reps N] [--kvtool PATH] [--max-pages N] (--corpus DIR | FILE...)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,7 +98,7 @@ std::string selfDir() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int dpi = 150, maxPages = 0;
+  int dpi = 150, maxPages = 0, reps = 5;
   std::string kvtool = selfDir() + "/../tools/kvtool/kvtool";
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
@@ -104,6 +107,8 @@ int main(int argc, char** argv) {
       dpi = atoi(argv[++i]);
     } else if (a == "--kvtool" && i + 1 < argc) {
       kvtool = argv[++i];
+    } else if (a == "--reps" && i + 1 < argc) {
+      reps = std::max(1, atoi(argv[++i]));
     } else if (a == "--max-pages" && i + 1 < argc) {
       maxPages = atoi(argv[++i]);
     } else if (a == "--corpus" && i + 1 < argc) {
@@ -141,26 +146,37 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> oursArgs = {kvtool, "render", file, "--dpi", res};
     if (!pages.empty()) oursArgs.insert(oursArgs.end(), {"--pages", pages});
-    Child ours = runChild(oursArgs);
-    std::vector<std::string> peerArgs = {"mutool", "draw", "-q", "-s", "t", "-r", res, file};
-    if (!pages.empty()) peerArgs.push_back(pages);
-    Child peer = runChild(peerArgs);
     std::map<int, double> oursMs, peerMs;
-    for (size_t at = 0; (at = ours.output.find("page ", at)) != std::string::npos; ++at) {
-      int p = 0, w = 0, h = 0;
-      double ms = 0;
-      if (sscanf(ours.output.c_str() + at, "page %d: %d x %d, %lf ms", &p, &w, &h, &ms) == 4)
-        oursMs[p] = ms;
-    }
-    // mutool: "page FILE N Tms", the file name may hold spaces.
-    for (size_t at = 0; (at = peer.output.find("page ", at)) != std::string::npos; ++at) {
-      size_t eol = peer.output.find('\n', at);
-      std::string line = peer.output.substr(at, eol - at);
-      if (line.size() < 3 || line.compare(line.size() - 2, 2, "ms") != 0) continue;
-      size_t sp2 = line.rfind(' ');
-      size_t sp1 = line.rfind(' ', sp2 - 1);
-      if (sp1 == std::string::npos || sp2 == std::string::npos) continue;
-      peerMs[atoi(line.c_str() + sp1 + 1)] = atof(line.c_str() + sp2 + 1);
+    Child ours, peer;
+    // The mean of the repetitions for each page; the largest peak of each tool.
+    auto keep = [reps](std::map<int, double>& m, int p, double ms) { m[p] += ms / reps; };
+    for (int r = 0; r < reps; ++r) {
+      Child o = runChild(oursArgs);
+      std::vector<std::string> peerArgs = {"mutool", "draw", "-q", "-s", "t", "-r", res, file};
+      if (!pages.empty()) peerArgs.push_back(pages);
+      Child m = runChild(peerArgs);
+      for (size_t at = 0; (at = o.output.find("page ", at)) != std::string::npos; ++at) {
+        int p = 0, w = 0, h = 0;
+        double ms = 0;
+        if (sscanf(o.output.c_str() + at, "page %d: %d x %d, %lf ms", &p, &w, &h, &ms) == 4)
+          keep(oursMs, p, ms);
+      }
+      // mutool: "page FILE N Tms", the file name may hold spaces.
+      for (size_t at = 0; (at = m.output.find("page ", at)) != std::string::npos; ++at) {
+        size_t eol = m.output.find('\n', at);
+        std::string line = m.output.substr(at, eol - at);
+        if (line.size() < 3 || line.compare(line.size() - 2, 2, "ms") != 0) continue;
+        size_t sp2 = line.rfind(' ');
+        size_t sp1 = line.rfind(' ', sp2 - 1);
+        if (sp1 == std::string::npos || sp2 == std::string::npos) continue;
+        keep(peerMs, atoi(line.c_str() + sp1 + 1), atof(line.c_str() + sp2 + 1));
+      }
+      // The last run's output and status stand for the file; the peaks are the largest.
+      ours.output.swap(o.output);
+      peer.output.swap(m.output);
+      ours.status = o.status;
+      ours.maxRssKb = std::max(ours.maxRssKb, o.maxRssKb);
+      peer.maxRssKb = std::max(peer.maxRssKb, m.maxRssKb);
     }
     if (ours.status != 0 || oursMs.empty()) {
       ++failedFiles;

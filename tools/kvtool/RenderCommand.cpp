@@ -1,7 +1,8 @@
 // kvtool render FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray] [--password PW]
 // [-v]: draws pages
 // through the raster device and prints the time each took. With --out every page goes to
-// DIR/page-N.png; without it nothing is written (for timing). With --threads the pages are
+// DIR/page-N.png; without it nothing is written (for timing). Each thread's device keeps its
+// page bitmap for the next page of the same size. With --threads the pages are
 // shared out to N threads, each with its own device, all on the one document and its font
 // manager, as the book renders them.
 #include <atomic>
@@ -46,7 +47,8 @@ void renderPages(RenderJob* job) {
     auto start = std::chrono::steady_clock::now();
     job->doc->displayPage(&device, p, 0, false, true, -1, -1, nullptr, nullptr, job->dpi,
                           job->dpi);
-    RasterBitmap* page = device.detachBitmap();
+    // The device keeps its bitmap for the next page of the same size.
+    RasterBitmap* page = device.getBitmap();
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count();
     bool written = true;
@@ -58,7 +60,6 @@ void renderPages(RenderJob* job) {
       printf("page %d: %d x %d, %.2f ms\n", p, page->width, page->height, ms);
       fflush(stdout);
     }
-    delete page;
   }
 }
 

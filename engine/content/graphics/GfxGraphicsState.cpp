@@ -342,6 +342,17 @@ bool GfxGraphicsState::isCurPt() const { return path->length > 0; }
 
 bool GfxGraphicsState::isPath() const { return path->length > 0; }
 
+// Whether two segments of a subpath meet somewhere (at an inner point, or where a closed
+// subpath returns to its start).
+static bool hasJoins(const GfxPathData* path) {
+  const unsigned char* f = path->flags;
+  for (int i = 0; i < path->length; ++i) {
+    if (f[i] & (GfxPathData::flagFirst | GfxPathData::flagCurve)) continue;
+    if (!(f[i] & GfxPathData::flagLast) || (f[i] & GfxPathData::flagClosed)) return true;
+  }
+  return false;
+}
+
 void GfxGraphicsState::pathDeviceBox(double* xMin, double* yMin, double* xMax,
                                      double* yMax) const {
   *xMin = *yMin = *xMax = *yMax = 0;
@@ -380,8 +391,13 @@ void GfxGraphicsState::clip() {
 void GfxGraphicsState::clipToStrokePath() {
   double xMin, yMin, xMax, yMax;
   pathDeviceBox(&xMin, &yMin, &xMax, &yMax);
-  double wx = 0.5 * lineWidth * fmax(fabs(ctm[0]), fabs(ctm[2]));
-  double wy = 0.5 * lineWidth * fmax(fabs(ctm[1]), fabs(ctm[3]));
+  // How far the stroke reaches from its points, in line widths: half of one, more at
+  // projecting caps (their corners), and up to half the miter limit at miter joins, whose
+  // tips would otherwise be cut off by this box.
+  double reach = lineCap == 2 ? 0.70710678 : 0.5;
+  if (lineJoin == 0 && miterLimit > 1 && hasJoins(path)) reach = fmax(reach, 0.5 * miterLimit);
+  double wx = reach * lineWidth * fmax(fabs(ctm[0]), fabs(ctm[2]));
+  double wy = reach * lineWidth * fmax(fabs(ctm[1]), fabs(ctm[3]));
   intersectClip(xMin - wx, yMin - wy, xMax + wx, yMax + wy);
 }
 

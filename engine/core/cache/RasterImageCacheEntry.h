@@ -38,6 +38,9 @@ public:
   int bitsPerPixel;
   int bytesPerLine;
   bool filled;  // read and written with the read lock held
+  // What the drawing operation that filled the entry stored (its own tag, 0 until then), so
+  // that an operation never reads rows of another layout under the same key.
+  int contents;
   CachedBlockStream* pixels;
   int refCount;
   OsLock* refLock;

@@ -9,7 +9,6 @@
 #include "engine/content/settings/EngineSettings.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/cache/RasterImageCache.h"
-#include "engine/raster/device/RasterDeviceInterim.h"
 #include "engine/raster/device/RasterGroupFrame.h"
 #include "engine/raster/rasterizer/RasterBitmap.h"
 
@@ -178,7 +177,7 @@ void RasterOutputDev::beginPage(int, GfxGraphicsState* state) {
 void RasterOutputDev::endPage() {
   dropGroups();
   if (clearOnBeginPage && !transparentPage && colorMode != mono1)
-    interimCompositeOverPaper(rasterizer, paperColor);
+    rasterizer->compositeOverPaper(paperColor);
 }
 
 RasterBitmap* RasterOutputDev::detachBitmap() {

@@ -7,7 +7,6 @@
 #include "engine/content/function/Function.h"
 #include "engine/content/graphics/GfxGraphicsState.h"
 #include "engine/core/base/ErrorReport.h"
-#include "engine/raster/device/RasterDeviceInterim.h"
 #include "engine/raster/device/RasterGroupFrame.h"
 #include "engine/raster/device/RasterOutputDev.h"
 #include "engine/raster/rasterizer/RasterBitmap.h"
@@ -109,7 +108,7 @@ void RasterOutputDev::beginGroup(GfxGraphicsState* state, const double* bbox,
   if (isolated || frame->skipped) {
     rasterizer->clear(zero);
   } else {
-    interimCopyBitmapRegion(rasterizer, frame->replacedBitmap, tx, ty, w, h);
+    rasterizer->copyBitmapRegion(frame->replacedBitmap, tx, ty, w, h);
   }
   // The pipe reads the backdrop for non-isolated groups (its alpha) and for knockout groups
   // (the colours each object starts from), in the group's own pixel mode.
@@ -143,7 +142,7 @@ void RasterOutputDev::paintGroup(GfxGraphicsState*, const double*) {
   if (!frame || frame->groupRasterizer) return;
   RasterBitmap* g = frame->groupBitmap;
   if (!frame->skipped && frame->tx < bitmap->width && frame->ty < bitmap->height)
-    interimCompositeBitmap(rasterizer, g, frame->tx, frame->ty, g->width, g->height,
+    rasterizer->compositeBitmap(g, frame->tx, frame->ty, g->width, g->height,
                            !frame->isolated);
   groupStack = frame->next;
   groupBytes -= frame->bytes;
@@ -164,7 +163,7 @@ void RasterOutputDev::setSoftMask(GfxGraphicsState*, const double*, bool alpha,
       if (frame->blendingColorSpace && backdropColor)
         convertColor(frame->blendingColorSpace, backdropColor, g->mode, backdrop);
       Rasterizer* temp = makeRasterizer(g, rasterizer->state->screen, abortCheck, abortCheckData);
-      interimCompositeOverPaper(temp, backdrop);
+      temp->compositeOverPaper(backdrop);
       delete temp;
     }
     RasterBitmap* mask = new RasterBitmap(bitmap->width, bitmap->height, 1, mono8, false, true);

@@ -2,7 +2,6 @@
 // space; the rasterizer applies the draw state's matrix itself.
 #include "engine/content/graphics/GfxGraphicsState.h"
 #include "engine/content/graphics/GfxPathData.h"
-#include "engine/raster/device/RasterDeviceInterim.h"
 #include "engine/raster/device/RasterOutputDev.h"
 #include "engine/raster/rasterizer/RasterClipRegion.h"
 #include "engine/raster/rasterizer/RasterVectorPath.h"
@@ -90,7 +89,7 @@ void RasterOutputDev::clipToPathEvenOdd(GfxGraphicsState* state) {
 void RasterOutputDev::clipToStrokeOutline(GfxGraphicsState* state) {
   if (!state->path) return;
   RasterVectorPath* path = convertPath(state->path, false);
-  RasterVectorPath* outline = interimStrokeOutline(rasterizer, path, state->lineWidth);
+  RasterVectorPath* outline = rasterizer->buildStrokeOutline(path, state->lineWidth);
   delete path;
   rasterizer->clipToPath(*outline, false);
   delete outline;

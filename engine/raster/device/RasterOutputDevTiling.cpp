@@ -5,7 +5,6 @@
 
 #include "engine/content/graphics/GfxGraphicsState.h"
 #include "engine/content/interpreter/GfxInterpreter.h"
-#include "engine/raster/device/RasterDeviceInterim.h"
 #include "engine/raster/device/RasterOutputDev.h"
 #include "engine/raster/rasterizer/RasterBitmap.h"
 #include "engine/raster/rasterizer/RasterMath.h"
@@ -79,7 +78,7 @@ void RasterOutputDev::fillTilingPattern(GfxGraphicsState* state, GfxInterpreter*
         double px = m[0] * tx + m[2] * ty, py = m[1] * tx + m[3] * ty;
         int devX = tilePosition(c[0] * px + c[2] * py + tileX);
         int devY = tilePosition(c[1] * px + c[3] * py + tileY);
-        interimCompositeBitmap(rasterizer, tile, devX, devY, (int)tileW, (int)tileH, false);
+        rasterizer->compositeBitmap(tile, devX, devY, (int)tileW, (int)tileH, false);
       }
     }
     delete tile;

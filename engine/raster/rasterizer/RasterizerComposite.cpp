@@ -53,8 +53,9 @@ RasterErrorCode Rasterizer::compositeBitmap(RasterBitmap* src, int xDest, int yD
   w = std::min(w, src->width);
   h = std::min(h, src->height);
   const RasterClipRegion* clip = state->clip;
-  const int x0 = std::max(xDest, clip->xMinI), x1 = std::min(xDest + w - 1, clip->xMaxI);
-  const int y0 = std::max(yDest, clip->yMinI), y1 = std::min(yDest + h - 1, clip->yMaxI);
+  const int x0 = std::max(xDest, clip->xMinI), y0 = std::max(yDest, clip->yMinI);
+  const int x1 = (int)std::min((long long)xDest + w - 1, (long long)clip->xMaxI);
+  const int y1 = (int)std::min((long long)yDest + h - 1, (long long)clip->yMaxI);
   if (x0 > x1 || y0 > y1) return rasterOk;
   const bool clipPaths = clip->length > 0;
   RasterCompositePipe pipe;
@@ -90,62 +91,84 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
   // Paper in the bitmap's byte order.
   unsigned char p[3] = {paper[0], paper[1], paper[2]};
   if (b->mode == bgr8) std::swap(p[0], p[2]);
-  for (int y = 0; y < b->height; ++y) {
-    unsigned char* row = b->row(y);
-    const unsigned char* a = b->alpha + (size_t)y * b->width;
-    for (int x = 0; x < b->width; ++x) {
-      int al = a[x];
-      switch (b->mode) {
-        case mono1: {
-          unsigned char bit = (unsigned char)(0x80 >> (x & 7));
-          int c = (row[x >> 3] & bit) ? 255 : 0;
-          int v = divideBy255(c * al + p[0] * (255 - al));
-          if (v >= 128) {
-            row[x >> 3] |= bit;
-          } else {
-            row[x >> 3] &= (unsigned char)~bit;
-          }
-          break;
-        }
-        case mono8:
-          if (al == 0) {
-            row[x] = p[0];
-          } else if (al != 255) {
-            row[x] = (unsigned char)divideBy255(row[x] * al + p[0] * (255 - al));
-          }
-          break;
-        case rgb8:
-        case bgr8: {
-          unsigned char* q = row + (size_t)x * 3;
-          if (al == 0) {
-            q[0] = p[0];
-            q[1] = p[1];
-            q[2] = p[2];
-          } else if (al != 255) {
-            for (int i = 0; i < 3; ++i) q[i] = (unsigned char)divideBy255(q[i] * al + p[i] * (255 - al));
-          }
-          break;
+  const int w = b->width;
+  if (b->mode == mono1) {
+    for (int y = 0; y < b->height; ++y) {
+      unsigned char* row = b->row(y);
+      const unsigned char* a = b->alpha + (size_t)y * w;
+      for (int x = 0; x < w; ++x) {
+        int al = a[x];
+        unsigned char bit = (unsigned char)(0x80 >> (x & 7));
+        int c = (row[x >> 3] & bit) ? 255 : 0;
+        int v = divideBy255(c * al + p[0] * (255 - al));
+        if (v >= 128) {
+          row[x >> 3] |= bit;
+        } else {
+          row[x >> 3] &= (unsigned char)~bit;
         }
       }
     }
+    memset(b->alpha, 255, (size_t)w * b->height);
+    return;
   }
-  memset(b->alpha, 255, (size_t)b->width * b->height);
+  // Every page ends here, and most of a page is either untouched or painted over: runs of
+  // alpha 0 or 255 are found eight bytes at a time and need no arithmetic. An untouched run
+  // usually still holds the paper colour the page was cleared to, and reading it is cheaper
+  // than writing it again.
+  const int nc = b->mode == mono8 ? 1 : 3;
+  unsigned char* paperRow = (unsigned char*)memAllocArray(w, nc);
+  for (int x = 0; x < w; ++x) memcpy(paperRow + (size_t)x * nc, p, nc);
+  for (int y = 0; y < b->height; ++y) {
+    unsigned char* row = b->row(y);
+    unsigned char* a = b->alpha + (size_t)y * w;
+    int x = 0;
+    while (x < w) {
+      int al = a[x];
+      if (al == 0 || al == 255) {
+        int end = x + 1;
+        const unsigned long long same = al ? ~0ULL : 0ULL;
+        while (end + 8 <= w) {
+          unsigned long long word;
+          memcpy(&word, a + end, 8);
+          if (word != same) break;
+          end += 8;
+        }
+        while (end < w && a[end] == al) ++end;
+        if (al == 0) {
+          size_t n = (size_t)(end - x) * nc;
+          unsigned char* q = row + (size_t)x * nc;
+          if (memcmp(q, paperRow, n) != 0) memcpy(q, paperRow, n);
+          memset(a + x, 255, (size_t)(end - x));
+        }
+        x = end;
+        continue;
+      }
+      unsigned char* q = row + (size_t)x * nc;
+      for (int i = 0; i < nc; ++i) q[i] = (unsigned char)divideBy255(q[i] * al + p[i] * (255 - al));
+      a[x] = 255;
+      ++x;
+    }
+  }
+  free(paperRow);
 }
 
 RasterErrorCode Rasterizer::copyBitmapRegion(RasterBitmap* src, int xSrc, int ySrc, int w, int h) {
   if (src->mode != bitmap->mode) return modeMismatch;
   // Keep the rectangle inside both bitmaps.
+  long long cw = w, ch = h;
   if (xSrc < 0) {
-    w += xSrc;
+    cw += xSrc;
     xSrc = 0;
   }
   if (ySrc < 0) {
-    h += ySrc;
+    ch += ySrc;
     ySrc = 0;
   }
-  w = std::min(std::min(w, src->width - xSrc), bitmap->width);
-  h = std::min(std::min(h, src->height - ySrc), bitmap->height);
-  if (w <= 0 || h <= 0) return rasterOk;
+  cw = std::min(std::min(cw, (long long)src->width - xSrc), (long long)bitmap->width);
+  ch = std::min(std::min(ch, (long long)src->height - ySrc), (long long)bitmap->height);
+  if (cw <= 0 || ch <= 0) return rasterOk;
+  w = (int)cw;
+  h = (int)ch;
   for (int y = 0; y < h; ++y) {
     const unsigned char* s = src->row(ySrc + y);
     unsigned char* d = bitmap->row(y);

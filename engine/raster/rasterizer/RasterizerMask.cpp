@@ -190,7 +190,12 @@ void expandGlyphBits(const unsigned char* row, int first, int count, unsigned ch
 
 RasterErrorCode Rasterizer::paintGlyphBitmap(int x, int y, const RasterGlyphImage* glyph) {
   if (!glyph || !glyph->data || glyph->width <= 0 || glyph->height <= 0) return rasterOk;
-  const int xs = x - glyph->x, ys = y - glyph->y;
+  // Far outside any target (hostile glyph metrics) there is nothing to paint.
+  const long long lim = rasterCoordLimit;
+  long long xl = (long long)x - glyph->x, yl = (long long)y - glyph->y;
+  if (xl < -lim || xl > lim || yl < -lim || yl > lim) return rasterOk;
+  if (glyph->width > lim || glyph->height > lim) return rasterOk;
+  const int xs = (int)xl, ys = (int)yl;
   const int xe = xs + glyph->width - 1, ye = ys + glyph->height - 1;
   RasterClipRegion* clip = state->clip;
   RasterClipTestResult r = clip->testRect(xs, ys, xe, ye);

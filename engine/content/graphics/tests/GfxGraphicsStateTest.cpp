@@ -133,6 +133,25 @@ TEST_F(GfxGraphicsStateTest, ClipBoxesShrinkConservatively) {
   other.clipToStrokePath();
   EXPECT_EQ(clipBox(&other), (std::vector<double>{16, 176, 44, 184}));
 
+  // Miter joins reach up to half the miter limit in line widths beyond the points, and
+  // projecting caps half the diagonal; round joins and caps only half the width.
+  struct Reach {
+    int join, cap;
+    bool bend;
+    double expected;  // device units beyond the points' box, at 2 units per point and width 4
+  } reaches[] = {{0, 0, true, 40}, {0, 0, false, 4}, {1, 1, true, 4}, {2, 2, false, 5.656854}};
+  for (const Reach& r : reaches) {
+    GfxGraphicsState s(box, 0, 1, nullptr, 144, 144);
+    s.setLineWidth(4);
+    s.setLineJoin(r.join);
+    s.setLineCap(r.cap);
+    s.moveTo(50, 40);
+    s.lineTo(60, 40);
+    if (r.bend) s.lineTo(50, 45);
+    s.clipToStrokePath();
+    EXPECT_NEAR(clipBox(&s)[0], 100 - r.expected, 1e-4) << r.join << " " << r.cap;
+  }
+
   // A move point left open after the last subpath encloses nothing and widens nothing.
   GfxGraphicsState trailing(box, 0, 1, nullptr, 72, 72);
   trailing.moveTo(10, 10);

@@ -6,6 +6,7 @@
 
 #include "engine/content/function/Function.h"
 #include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/core/base/Memory.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/raster/device/RasterOutputDev.h"
 #include "engine/raster/rasterizer/RasterBlend.h"
@@ -38,7 +39,7 @@ Function* function(const std::string& text) {
 
 TEST(RasterOutputDevStateTest, DashKeepsTwentyEntriesAndClampsNegativeOnes) {
   Page p;
-  double* dash = new double[25];
+  double* dash = (double*)memAllocArray(25, sizeof(double));  // the state frees it
   for (int i = 0; i < 25; ++i) dash[i] = i + 1;
   dash[1] = -3;
   p.state->setLineDash(dash, 25, 2.5);
