@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch ((mode >> 3) % 3) {
     case 0: {
       static const int comps[3] = {1, 3, 4};
-      out = downsampleImageStream(&stream, srcW, srcH, dstW, dstH, comps[(mode >> 5) % 3], nullptr,
-                                  x0, y0, x1, y1, alpha, target, nullptr, nullptr, smooth);
+      out = downsampleImageStream(&stream, srcW, srcH, dstW, dstH, comps[(mode >> 5) % 3], nullptr, x0, y0,
+                                  x1, y1, alpha, target, nullptr, nullptr, smooth);
       break;
     }
     case 1: {
@@ -80,22 +80,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       unsigned char lookup[256 * 3];
       for (int i = 0; i < 256 * 3; ++i) lookup[i] = (unsigned char)(i * 7);
       int outComps = (mode & 128) ? 3 : 1;
-      out = downsamplePackedImage(&stream, srcW, srcH, dstW, dstH, outComps, b,
-                                  (mode & 64) ? lookup : nullptr, x0, y0, x1, y1, target, nullptr,
-                                  nullptr, smooth);
+      out =
+          downsamplePackedImage(&stream, srcW, srcH, dstW, dstH, outComps, b, (mode & 64) ? lookup : nullptr,
+                                x0, y0, x1, y1, target, nullptr, nullptr, smooth);
       break;
     }
     default: {
-      out = downsampleImageStream(&stream, srcW, srcH, srcW, srcH, 3, nullptr, x0, y0, x1, y1,
-                                  alpha, target, nullptr, nullptr, smooth);
+      out = downsampleImageStream(&stream, srcW, srcH, srcW, srcH, 3, nullptr, x0, y0, x1, y1, alpha, target,
+                                  nullptr, nullptr, smooth);
       break;
     }
   }
   free(out);
   if (target) {
     pixels.setPos(0, 0);
-    free(downsampleImageStream(&pixels, dstW, dstH, dstW / 2 + 1, dstH / 2 + 1, 1, nullptr, 0, 0,
-                               0, 0, false, nullptr, nullptr, nullptr, smooth));
+    free(downsampleImageStream(&pixels, dstW, dstH, dstW / 2 + 1, dstH / 2 + 1, 1, nullptr, 0, 0, 0, 0, false,
+                               nullptr, nullptr, nullptr, smooth));
   }
 
   static RasterImageCache* images = new RasterImageCache(nullptr, 0);

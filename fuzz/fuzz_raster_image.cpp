@@ -10,6 +10,7 @@
 
 #include "engine/raster/rasterizer/RasterBitmap.h"
 #include "engine/raster/rasterizer/RasterGlyphImage.h"
+#include "engine/raster/rasterizer/RasterMath.h"
 #include "engine/raster/rasterizer/RasterVectorPath.h"
 #include "engine/raster/rasterizer/Rasterizer.h"
 
@@ -36,6 +37,9 @@ struct Reader {
     return v / 64.0;
   }
 };
+
+// Offsets and sizes from the input's numbers, saturated as the device's own conversions are.
+int toInt(double v) { return floorToInt(v); }
 
 // Rows from the rest of the input, then dry.
 struct Rows {
@@ -103,8 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 2: {
       std::vector<unsigned char> glyph(in.p, in.p + in.n);
       glyph.resize((size_t)w * h);
-      RasterGlyphImage g = {(int)mat[0], (int)mat[1], w, h, (what & 8) != 0, glyph.data(), false};
-      r.paintGlyphBitmap((int)mat[4], (int)mat[5], &g);
+      RasterGlyphImage g = {toInt(mat[0]), toInt(mat[1]), w, h, (what & 8) != 0, glyph.data(), false};
+      r.paintGlyphBitmap(toInt(mat[4]), toInt(mat[5]), &g);
       break;
     }
     case 3: {
@@ -124,8 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       RasterBitmap src(w, h, 1, pm, what & 8, true);
       memset(src.data, 0x5A, (size_t)src.rowSize * h);
       if (src.alpha) memset(src.alpha, 0xA5, (size_t)w * h);
-      r.compositeBitmap(&src, (int)mat[4], (int)mat[5], (int)mat[0], (int)mat[1], what & 16);
-      r.copyBitmapRegion(&src, (int)mat[2], (int)mat[3], (int)mat[0], (int)mat[1]);
+      r.compositeBitmap(&src, toInt(mat[4]), toInt(mat[5]), toInt(mat[0]), toInt(mat[1]), what & 16);
+      r.copyBitmapRegion(&src, toInt(mat[2]), toInt(mat[3]), toInt(mat[0]), toInt(mat[1]));
       r.compositeOverPaper(grey);
       break;
     }
@@ -158,9 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       job.output = (RasterImageOutput)((what >> 6) % 3);
       r.placeImageWindow(job);
       int u0, u1, v0, v1;
-      Rasterizer::sourceRectOfDeviceRect(mat, p.xMin - p.tx, p.xMax - p.tx, p.yMin - p.ty,
-                                         p.yMax - p.ty, p.scaledWidth, p.scaledHeight, w, h, u0,
-                                         u1, v0, v1);
+      Rasterizer::sourceRectOfDeviceRect(mat, p.xMin - p.tx, p.xMax - p.tx, p.yMin - p.ty, p.yMax - p.ty,
+                                         p.scaledWidth, p.scaledHeight, w, h, u0, u1, v0, v1);
       break;
     }
   }

@@ -4,7 +4,8 @@
 #include "engine/core/cache/RasterImageCache.h"
 #include "platform/os/Lock.h"
 
-RasterImageCacheEntry::RasterImageCacheEntry(CFileBlockCache* blockCache, int w, int h, int lineBytes, int bpp)
+RasterImageCacheEntry::RasterImageCacheEntry(CFileBlockCache* blockCache, int w, int h, int lineBytes,
+                                             int bpp)
     : width(w),
       height(h),
       bitsPerPixel(bpp),

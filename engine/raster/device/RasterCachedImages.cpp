@@ -22,8 +22,7 @@ int startCachedImage(Rasterizer* r, const double* mat, CachedImageStart& s) {
   RasterErrorCode rc = r->computeImagePlacement(mat, s.p);
   if (rc != rasterOk) return rc;
   if (s.p.clipResult == allOutside) return rasterOk;
-  if ((s.p.xShear != 0 || s.p.yShear != 0) &&
-      !(std::fabs(mat[0] * mat[3] - mat[1] * mat[2]) > 0.01)) {
+  if ((s.p.xShear != 0 || s.p.yShear != 0) && !(std::fabs(mat[0] * mat[3] - mat[1] * mat[2]) > 0.01)) {
     return singularMatrix;
   }
   const RasterClipRegion* clip = r->state->clip;
@@ -35,11 +34,11 @@ int startCachedImage(Rasterizer* r, const double* mat, CachedImageStart& s) {
   return -1;
 }
 
-bool cachedImageWindow(const CachedImageStart& s, const double* mat, int sw, int sh, int& x0,
-                       int& x1, int& y0, int& y1) {
+bool cachedImageWindow(const CachedImageStart& s, const double* mat, int sw, int sh, int& x0, int& x1,
+                       int& y0, int& y1) {
   return Rasterizer::sourceRectOfDeviceRect(mat, s.x0c - s.p.tx, s.x1c - s.p.tx, s.y0c - s.p.ty,
-                                            s.y1c - s.p.ty, s.p.scaledWidth, s.p.scaledHeight,
-                                            sw, sh, x0, x1, y0, y1);
+                                            s.y1c - s.p.ty, s.p.scaledWidth, s.p.scaledHeight, sw, sh, x0, x1,
+                                            y0, y1);
 }
 
 CachedWindow::~CachedWindow() { free(buf); }
@@ -55,9 +54,9 @@ void CachedWindow::take(unsigned char* b, int wx0, int wy0, int wx1, int wy1, in
   th = rh;
 }
 
-void placeCachedWindow(Rasterizer* r, const CachedImageStart& s, const double* mat,
-                       const CachedWindow& win, int nComps, bool alpha, RasterImageOutput output,
-                       bool interp, bool nearest, bool withShape) {
+void placeCachedWindow(Rasterizer* r, const CachedImageStart& s, const double* mat, const CachedWindow& win,
+                       int nComps, bool alpha, RasterImageOutput output, bool interp, bool nearest,
+                       bool withShape) {
   RasterImageWindowJob job;
   job.buf = win.buf;
   job.bw = win.x1 - win.x0;
@@ -120,16 +119,15 @@ long long cacheImageBytes(int width, int height, int bitsPerPixel) {
 }
 
 void reportCacheLoss(int w, int h) {
-  reportError(errIOError, -1, "Image of {0:d} x {1:d} not drawn: its cached copy could not be stored",
-              w, h);
+  reportError(errIOError, -1, "Image of {0:d} x {1:d} not drawn: its cached copy could not be stored", w, h);
 }
 
 namespace {
 
 // Writes a memory reduction (colour rows, then the alpha plane) into an entry's pixel stream
 // with each row's alpha after its colours, the layout the entry reads back.
-bool writeInterleaved(CachedBlockStream* pixels, const unsigned char* mem, int w, int h,
-                      int nComps, bool alpha) {
+bool writeInterleaved(CachedBlockStream* pixels, const unsigned char* mem, int w, int h, int nComps,
+                      bool alpha) {
   pixels->setPos(0, 0);
   const unsigned char* a = mem + (size_t)w * h * nComps;
   for (int y = 0; y < h; ++y) {
@@ -142,8 +140,8 @@ bool writeInterleaved(CachedBlockStream* pixels, const unsigned char* mem, int w
 }  // namespace
 
 RasterErrorCode drawImageCached(Rasterizer* r, RasterImageRowSource source, void* sourceData,
-                                RasterPixelMode srcMode, bool srcAlpha, int w, int h,
-                                const double* mat, RasterImageCacheEntry* entry) {
+                                RasterPixelMode srcMode, bool srcAlpha, int w, int h, const double* mat,
+                                RasterImageCacheEntry* entry) {
   const RasterPixelMode bm = r->bitmap->mode;
   if (!((bm == mono8 && srcMode == mono8) || (bm == rgb8 && srcMode == rgb8))) {
     return modeMismatch;
@@ -168,8 +166,8 @@ RasterErrorCode drawImageCached(Rasterizer* r, RasterImageRowSource source, void
     if (r->abortCheck && r->abortCheck(r->abortCheckData)) return rasterOk;
     int tw = std::min(w, sW), th = std::min(h, sH);
     limitReducedImageSize(tw, th, nComps);
-    bool fits = entry->contents == cacheReducedPixels && entry->bitsPerPixel == bpp &&
-                entry->width >= tw && entry->height >= th;
+    bool fits = entry->contents == cacheReducedPixels && entry->bitsPerPixel == bpp && entry->width >= tw &&
+                entry->height >= th;
     if (entry->filled && !fits) {
       if (!source) return cacheFailed;
       entry->filled = false;
@@ -181,19 +179,18 @@ RasterErrorCode drawImageCached(Rasterizer* r, RasterImageRowSource source, void
       long long bytes = (long long)tw * th * (bpp / 8);
       if (bytes < cachedImageMemoryFill) {
         // Small: reduce in memory, keep a copy, and draw the reduction itself.
-        unsigned char* mem = downsampleImageSource(source, sourceData, w, h, tw, th, nComps, 0, 0,
-                                                   0, 0, srcAlpha, nullptr, watch.fn(), &watch,
-                                                   smooth);
+        unsigned char* mem = downsampleImageSource(source, sourceData, w, h, tw, th, nComps, 0, 0, 0, 0,
+                                                   srcAlpha, nullptr, watch.fn(), &watch, smooth);
         if (!mem) return rasterOk;  // aborted
         win.take(mem, 0, 0, tw, th, tw, th);
-        if (writeInterleaved(pixels, mem, tw, th, nComps, srcAlpha) &&
-            entry->store(nullptr, tw, th, bpp) && entry->filled) {
+        if (writeInterleaved(pixels, mem, tw, th, nComps, srcAlpha) && entry->store(nullptr, tw, th, bpp) &&
+            entry->filled) {
           entry->contents = cacheReducedPixels;
         }
       } else {
         pixels->setPos(0, 0);
-        downsampleImageSource(source, sourceData, w, h, tw, th, nComps, 0, 0, 0, 0, srcAlpha,
-                              pixels, watch.fn(), &watch, smooth);
+        downsampleImageSource(source, sourceData, w, h, tw, th, nComps, 0, 0, 0, 0, srcAlpha, pixels,
+                              watch.fn(), &watch, smooth);
         if (watch.fired) return rasterOk;
         if (pixels->getErrorCode() || !entry->store(nullptr, tw, th, bpp) || !entry->filled) {
           reportCacheLoss(w, h);
@@ -212,8 +209,8 @@ RasterErrorCode drawImageCached(Rasterizer* r, RasterImageRowSource source, void
         return consumed ? rasterOk : cacheFailed;
       }
       unsigned char* mem =
-          downsampleImageStream(pixels, entry->width, entry->height, sw, sh, nComps, nullptr, x0,
-                                y0, x1, y1, srcAlpha, nullptr, watch.fn(), &watch, smooth);
+          downsampleImageStream(pixels, entry->width, entry->height, sw, sh, nComps, nullptr, x0, y0, x1, y1,
+                                srcAlpha, nullptr, watch.fn(), &watch, smooth);
       if (pixels->getErrorCode()) {
         free(mem);
         if (consumed) reportCacheLoss(w, h);
@@ -234,9 +231,8 @@ RasterErrorCode drawImageCached(Rasterizer* r, RasterImageRowSource source, void
     int th = std::min(std::min(sH, h), gImageMaxHeight);
     int x0, x1, y0, y1;
     if (!cachedImageWindow(s, mat, tw, th, x0, x1, y0, y1)) return rasterOk;
-    unsigned char* mem = downsampleImageSource(source, sourceData, w, h, tw, th, nComps, x0, y0,
-                                               x1, y1, srcAlpha, nullptr, watch.fn(), &watch,
-                                               smooth);
+    unsigned char* mem = downsampleImageSource(source, sourceData, w, h, tw, th, nComps, x0, y0, x1, y1,
+                                               srcAlpha, nullptr, watch.fn(), &watch, smooth);
     if (watch.fired) {
       free(mem);
       return rasterOk;
@@ -245,7 +241,7 @@ RasterErrorCode drawImageCached(Rasterizer* r, RasterImageRowSource source, void
     win.take(mem, x0, y0, x1, y1, tw, th);
   }
   const bool interp = r->vectorAntialias && w > 32 && h > 32;
-  placeCachedWindow(r, s, mat, win, nComps, srcAlpha, imageOutputPipe, interp,
-                    !r->vectorAntialias, srcAlpha || !s.clipInside);
+  placeCachedWindow(r, s, mat, win, nComps, srcAlpha, imageOutputPipe, interp, !r->vectorAntialias,
+                    srcAlpha || !s.clipInside);
   return rasterOk;
 }

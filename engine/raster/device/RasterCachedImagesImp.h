@@ -34,20 +34,20 @@ struct CachedImageStart {
 int startCachedImage(Rasterizer* r, const double* mat, CachedImageStart& s);
 
 // The window [x0, x1) x [y0, y1) of a sw x sh reduction that the clipped box needs.
-bool cachedImageWindow(const CachedImageStart& s, const double* mat, int sw, int sh, int& x0,
-                       int& x1, int& y0, int& y1);
+bool cachedImageWindow(const CachedImageStart& s, const double* mat, int sw, int sh, int& x0, int& x1,
+                       int& y0, int& y1);
 
 // A reduced window and how to place it.
 struct CachedWindow {
-  unsigned char* buf = nullptr;  // colour rows, then the alpha plane when there is alpha
+  unsigned char* buf = nullptr;        // colour rows, then the alpha plane when there is alpha
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the window in the reduced image
-  int tw = 0, th = 0;  // size of the reduced image
+  int tw = 0, th = 0;                  // size of the reduced image
   ~CachedWindow();
   void take(unsigned char* b, int wx0, int wy0, int wx1, int wy1, int rw, int rh);
 };
-void placeCachedWindow(Rasterizer* r, const CachedImageStart& s, const double* mat,
-                       const CachedWindow& win, int nComps, bool alpha, RasterImageOutput output,
-                       bool interp, bool nearest, bool withShape);
+void placeCachedWindow(Rasterizer* r, const CachedImageStart& s, const double* mat, const CachedWindow& win,
+                       int nComps, bool alpha, RasterImageOutput output, bool interp, bool nearest,
+                       bool withShape);
 
 // Holds an entry's read lock for a scope (so that every way out of a road leaves it).
 class EntryReadLock {

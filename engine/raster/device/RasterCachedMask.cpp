@@ -13,9 +13,8 @@
 #include "engine/raster/device/RasterImageDownsample.h"
 #include "engine/raster/rasterizer/RasterImageLimits.h"
 
-RasterErrorCode fillImageMaskCached(Rasterizer* r, CrossRefTable* xref, PdfObject* ref, int w,
-                                    int h, const double* mat, bool invert,
-                                    RasterImageCacheEntry* entry) {
+RasterErrorCode fillImageMaskCached(Rasterizer* r, CrossRefTable* xref, PdfObject* ref, int w, int h,
+                                    const double* mat, bool invert, RasterImageCacheEntry* entry) {
   if (!(w >= 32 || h >= 32) || w <= 0 || h <= 0) return singularMatrix;
   CachedImageStart s;
   int start = startCachedImage(r, mat, s);
@@ -45,8 +44,8 @@ RasterErrorCode fillImageMaskCached(Rasterizer* r, CrossRefTable* xref, PdfObjec
       if (!img.stream) return rasterOk;
       pixels->setPos(0, 0);
       if (large) {
-        downsamplePackedImage(img.stream, w, h, tw, th, 1, 1, table, 0, 0, 0, 0, pixels,
-                              watch.fn(), &watch, smooth);
+        downsamplePackedImage(img.stream, w, h, tw, th, 1, 1, table, 0, 0, 0, 0, pixels, watch.fn(), &watch,
+                              smooth);
       } else {
         std::vector<char> row((size_t)rowBytes);
         for (int y = 0; y < h && !pixels->getErrorCode(); ++y) {
@@ -70,9 +69,9 @@ RasterErrorCode fillImageMaskCached(Rasterizer* r, CrossRefTable* xref, PdfObjec
     if (!cachedImageWindow(s, mat, sw, sh, x0, x1, y0, y1)) return rasterOk;
     pixels->setPos(0, 0);
     const bool bits = entry->bitsPerPixel == 1;
-    unsigned char* mem = downsamplePackedImage(pixels, entry->width, entry->height, sw, sh, 1,
-                                               entry->bitsPerPixel, bits ? table : nullptr, x0, y0,
-                                               x1, y1, nullptr, nullptr, nullptr, smooth);
+    unsigned char* mem =
+        downsamplePackedImage(pixels, entry->width, entry->height, sw, sh, 1, entry->bitsPerPixel,
+                              bits ? table : nullptr, x0, y0, x1, y1, nullptr, nullptr, nullptr, smooth);
     if (pixels->getErrorCode() || !mem) {
       free(mem);
       return cacheFailed;

@@ -24,8 +24,8 @@ bool opaqueOnly(const Rasterizer* r) {
 
 }  // namespace
 
-RasterErrorCode drawColorImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObject* ref, int w,
-                                     int h, const double* mat, int nComps, Function** transfer,
+RasterErrorCode drawColorImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObject* ref, int w, int h,
+                                     const double* mat, int nComps, Function** transfer,
                                      RasterImageCacheEntry* entry) {
   if (r->state->fillAlpha != 1.0) return singularMatrix;
   if (r->bitmap->mode != rgb8 && r->bitmap->mode != bgr8) return modeMismatch;
@@ -45,17 +45,16 @@ RasterErrorCode drawColorImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObje
     EntryReadLock lock(entry);
     CachedBlockStream* pixels = lock.pixels;
     if (!pixels) return cacheFailed;
-    bool fits = entry->contents == cacheReducedPixels && entry->bitsPerPixel == 24 &&
-                entry->width >= tw && entry->height >= th;
+    bool fits = entry->contents == cacheReducedPixels && entry->bitsPerPixel == 24 && entry->width >= tw &&
+                entry->height >= th;
     if (entry->filled && !fits) entry->filled = false;
     if (!entry->filled) {
       if (cacheImageBytes(tw, th, 24) < 0) return cacheFailed;
       FetchedImageStream img(xref, ref);
       if (!img.stream) return rasterOk;
       if ((long long)tw * th * 3 < cachedImageMemoryFill) {
-        unsigned char* mem = downsampleImageStream(img.stream, w, h, tw, th, nComps, transfer, 0,
-                                                   0, 0, 0, false, nullptr, watch.fn(), &watch,
-                                                   smooth);
+        unsigned char* mem = downsampleImageStream(img.stream, w, h, tw, th, nComps, transfer, 0, 0, 0, 0,
+                                                   false, nullptr, watch.fn(), &watch, smooth);
         int imageError = img.errorCode();
         img.close();
         if (watch.fired || imageError || !mem) {
@@ -83,9 +82,8 @@ RasterErrorCode drawColorImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObje
       int x0, x1, y0, y1;
       if (!cachedImageWindow(s, mat, sw, sh, x0, x1, y0, y1)) return rasterOk;
       pixels->setPos(0, 0);
-      unsigned char* mem = downsampleImageStream(pixels, entry->width, entry->height, sw, sh, 3,
-                                                 nullptr, x0, y0, x1, y1, false, nullptr,
-                                                 watch.fn(), &watch, smooth);
+      unsigned char* mem = downsampleImageStream(pixels, entry->width, entry->height, sw, sh, 3, nullptr, x0,
+                                                 y0, x1, y1, false, nullptr, watch.fn(), &watch, smooth);
       if (pixels->getErrorCode()) {
         free(mem);
         return cacheFailed;
@@ -103,8 +101,8 @@ RasterErrorCode drawColorImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObje
     if (!cachedImageWindow(s, mat, tw, th, x0, x1, y0, y1)) return rasterOk;
     FetchedImageStream img(xref, ref);
     if (!img.stream) return rasterOk;
-    unsigned char* mem = downsampleImageStream(img.stream, w, h, tw, th, nComps, transfer, x0, y0,
-                                               x1, y1, false, nullptr, watch.fn(), &watch, smooth);
+    unsigned char* mem = downsampleImageStream(img.stream, w, h, tw, th, nComps, transfer, x0, y0, x1, y1,
+                                               false, nullptr, watch.fn(), &watch, smooth);
     if (watch.fired || img.errorCode()) {
       free(mem);
       return rasterOk;
@@ -116,10 +114,9 @@ RasterErrorCode drawColorImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObje
   return rasterOk;
 }
 
-RasterErrorCode drawLookupImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObject* ref, int w,
-                                      int h, const double* mat, RasterPixelMode colorMode,
-                                      const unsigned char* lookup, int bits,
-                                      RasterImageCacheEntry* entry) {
+RasterErrorCode drawLookupImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObject* ref, int w, int h,
+                                      const double* mat, RasterPixelMode colorMode,
+                                      const unsigned char* lookup, int bits, RasterImageCacheEntry* entry) {
   const RasterPixelMode bm = r->bitmap->mode;
   if (!((bm == mono8 && colorMode == mono8) || ((bm == rgb8 || bm == bgr8) && colorMode == bm))) {
     return modeMismatch;
@@ -174,9 +171,8 @@ RasterErrorCode drawLookupImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObj
     int x0, x1, y0, y1;
     if (!cachedImageWindow(s, mat, sw, sh, x0, x1, y0, y1)) return rasterOk;
     pixels->setPos(0, 0);
-    unsigned char* mem = downsamplePackedImage(pixels, entry->width, entry->height, sw, sh,
-                                               outComps, bits, lookup, x0, y0, x1, y1, nullptr,
-                                               nullptr, nullptr, smooth);
+    unsigned char* mem = downsamplePackedImage(pixels, entry->width, entry->height, sw, sh, outComps, bits,
+                                               lookup, x0, y0, x1, y1, nullptr, nullptr, nullptr, smooth);
     if (pixels->getErrorCode()) {
       free(mem);
       return cacheFailed;
@@ -190,8 +186,8 @@ RasterErrorCode drawLookupImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObj
     if (!cachedImageWindow(s, mat, tw, th, x0, x1, y0, y1)) return rasterOk;
     FetchedImageStream img(xref, ref);
     if (!img.stream) return rasterOk;
-    unsigned char* mem = downsamplePackedImage(img.stream, w, h, tw, th, outComps, bits, lookup, x0,
-                                               y0, x1, y1, nullptr, nullptr, nullptr, smooth);
+    unsigned char* mem = downsamplePackedImage(img.stream, w, h, tw, th, outComps, bits, lookup, x0, y0, x1,
+                                               y1, nullptr, nullptr, nullptr, smooth);
     if (img.errorCode()) {
       free(mem);
       return rasterOk;

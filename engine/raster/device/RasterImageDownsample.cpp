@@ -12,8 +12,8 @@
 #include "engine/core/stream/Stream.h"
 #include "engine/raster/rasterizer/RasterImageReducer.h"
 
-unsigned char* readPackedImageRow(Stream* stream, unsigned char* rowBuf, int rowBytes, int bits,
-                                  int count, unsigned char* out) {
+unsigned char* readPackedImageRow(Stream* stream, unsigned char* rowBuf, int rowBytes, int bits, int count,
+                                  unsigned char* out) {
   if (stream->readBlock((char*)rowBuf, rowBytes) < rowBytes) return nullptr;
   switch (bits) {
     case 1:
@@ -103,8 +103,7 @@ struct PackedInput : RasterReducerInput {
 
 struct CacheOutput : RasterReducerOutput {
   CachedBlockStream* out;
-  bool writeRow(const unsigned char* color, const unsigned char* alpha, int width,
-                int comps) override {
+  bool writeRow(const unsigned char* color, const unsigned char* alpha, int width, int comps) override {
     out->write((const char*)color, width * comps);
     if (alpha) out->write((const char*)alpha, width);
     return out->getErrorCode() == 0;
@@ -123,8 +122,7 @@ struct FunctionTransfer : RasterReducerTransfer {
   static bool usable(Function** f, int comps) {
     if (!f) return false;
     for (int k = 0; k < comps; ++k) {
-      if (!f[k] || f[k]->getType() == -1 || f[k]->getInputSize() != 1 ||
-          f[k]->getOutputSize() != 1) {
+      if (!f[k] || f[k]->getType() == -1 || f[k]->getInputSize() != 1 || f[k]->getOutputSize() != 1) {
         return false;
       }
     }
@@ -157,10 +155,10 @@ unsigned char* run(RasterReduceJob& job, CachedBlockStream* out) {
 
 }  // namespace
 
-unsigned char* downsampleImageSource(RasterImageRowSource source, void* sourceData, int srcW,
-                                     int srcH, int dstW, int dstH, int nComps, int x0, int y0,
-                                     int x1, int y1, bool alpha, CachedBlockStream* out,
-                                     RasterAbortCheck abortFn, void* abortData, bool smooth) {
+unsigned char* downsampleImageSource(RasterImageRowSource source, void* sourceData, int srcW, int srcH,
+                                     int dstW, int dstH, int nComps, int x0, int y0, int x1, int y1,
+                                     bool alpha, CachedBlockStream* out, RasterAbortCheck abortFn,
+                                     void* abortData, bool smooth) {
   if (!source || (nComps != 1 && nComps != 3)) return nullptr;
   SourceInput in;
   in.source = source;
@@ -173,10 +171,10 @@ unsigned char* downsampleImageSource(RasterImageRowSource source, void* sourceDa
   return run(job, out);
 }
 
-unsigned char* downsampleImageStream(Stream* stream, int srcW, int srcH, int dstW, int dstH,
-                                     int nComps, Function** transfer, int x0, int y0, int x1,
-                                     int y1, bool alpha, CachedBlockStream* out,
-                                     RasterAbortCheck abortFn, void* abortData, bool smooth) {
+unsigned char* downsampleImageStream(Stream* stream, int srcW, int srcH, int dstW, int dstH, int nComps,
+                                     Function** transfer, int x0, int y0, int x1, int y1, bool alpha,
+                                     CachedBlockStream* out, RasterAbortCheck abortFn, void* abortData,
+                                     bool smooth) {
   if (!stream || (nComps != 1 && nComps != 3 && nComps != 4) || srcW <= 0) return nullptr;
   StreamInput in;
   in.stream = stream;
@@ -195,10 +193,10 @@ unsigned char* downsampleImageStream(Stream* stream, int srcW, int srcH, int dst
   return run(job, out);
 }
 
-unsigned char* downsamplePackedImage(Stream* stream, int srcW, int srcH, int dstW, int dstH,
-                                     int outComps, int bits, const unsigned char* lookup, int x0,
-                                     int y0, int x1, int y1, CachedBlockStream* out,
-                                     RasterAbortCheck abortFn, void* abortData, bool smooth) {
+unsigned char* downsamplePackedImage(Stream* stream, int srcW, int srcH, int dstW, int dstH, int outComps,
+                                     int bits, const unsigned char* lookup, int x0, int y0, int x1, int y1,
+                                     CachedBlockStream* out, RasterAbortCheck abortFn, void* abortData,
+                                     bool smooth) {
   if (!stream || srcW <= 0 || (outComps != 1 && outComps != 3)) return nullptr;
   if (bits != 1 && bits != 2 && bits != 4 && bits != 8) return nullptr;
   if ((long long)srcW * 4 > INT_MAX / 2) return nullptr;

@@ -66,10 +66,6 @@ void RasterReducerInput::skipRows(long long rows, unsigned char* color, unsigned
 
 namespace {
 
-// Source columns and rows go to the output position at or below their exact one, so that an
-// integer ratio gives boxes of equal size (rounding to the nearest would give 4 -> 2 boxes of
-// one and three).
-
 // The largest memory result, in bytes.
 const long long maxResultBytes = 0x7FFFFFFF;
 
@@ -94,8 +90,7 @@ public:
     if (out) return true;
     long long size = (long long)winW * winH * (outC + (job.alpha ? 1 : 0));
     if (size > maxResultBytes) {
-      reportError(errSyntaxError, -1, "Reduced image of {0:d} x {1:d} pixels is too large", winW,
-                  winH);
+      reportError(errSyntaxError, -1, "Reduced image of {0:d} x {1:d} pixels is too large", winW, winH);
       return false;
     }
     block = (unsigned char*)calloc((size_t)size, 1);
@@ -190,8 +185,10 @@ bool plainCopy(const RasterReduceJob& job, RowSink& sink, AbortPoll& poll, int x
   return true;
 }
 
-bool boxReduce(const RasterReduceJob& job, RowSink& sink, AbortPoll& poll, int x0, int x1, int y0,
-               int y1) {
+// Source columns and rows go to the output position at or below their exact one, so that an
+// integer ratio gives boxes of equal size (rounding to the nearest would give 4 -> 2 boxes of
+// one and three). The area method measures its spans with the same maps.
+bool boxReduce(const RasterReduceJob& job, RowSink& sink, AbortPoll& poll, int x0, int x1, int y0, int y1) {
   const int C = job.comps, CH = C + (job.alpha ? 1 : 0), winW = sink.winW;
   RasterIndexMap cm(job.srcW, job.dstW, false), rm(job.srcH, job.dstH, false);
   const long long c0 = cm.firstAtLeast(x0), c1 = cm.firstAtLeast(x1);
@@ -237,8 +234,7 @@ bool boxReduce(const RasterReduceJob& job, RowSink& sink, AbortPoll& poll, int x
   return true;
 }
 
-bool areaReduce(const RasterReduceJob& job, RowSink& sink, AbortPoll& poll, int x0, int x1, int y0,
-                int y1) {
+bool areaReduce(const RasterReduceJob& job, RowSink& sink, AbortPoll& poll, int x0, int x1, int y0, int y1) {
   const int C = job.comps, CH = C + (job.alpha ? 1 : 0), winW = sink.winW, winH = sink.winH;
   RasterIndexMap cm(job.srcW, job.dstW, false), rm(job.srcH, job.dstH, false);
   const long long c0 = cm.firstAtLeast(x0), c1 = cm.firstAtLeast(x1);

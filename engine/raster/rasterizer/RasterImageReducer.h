@@ -47,8 +47,7 @@ public:
   virtual ~RasterReducerOutput() {}
   // One row of the window: width x comps colour bytes, then width alpha bytes when the
   // reduction has alpha. False stops the reduction.
-  virtual bool writeRow(const unsigned char* color, const unsigned char* alpha, int width,
-                        int comps) = 0;
+  virtual bool writeRow(const unsigned char* color, const unsigned char* alpha, int width, int comps) = 0;
 };
 
 // Transfer functions on colour components: component k, value 0..1 -> 0..1.
@@ -68,7 +67,7 @@ struct RasterReduceJob {
   RasterReducerTransfer* transfer = nullptr;
   // Converts finished rows of 4-byte pixels into 3-byte ones (CMYK to RGB); null otherwise.
   void (*convertRow)(const unsigned char* in, unsigned char* out, int count) = nullptr;
-  bool areaAllowed = false;  // smooth, and a component count the area method supports
+  bool areaAllowed = false;       // smooth, and a component count the area method supports
   bool countSourceWidth = false;  // abort work units of copies and boxes: srcW, not winW
   RasterAbortCheck abortFn = nullptr;
   void* abortData = nullptr;

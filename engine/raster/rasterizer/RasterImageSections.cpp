@@ -124,8 +124,8 @@ void RasterImageSections::makeSections(bool g, bool imageRows) {
   }
 }
 
-void RasterImageSections::scaledWindow(const double* m, int x0, int y0, int x1, int y1, int& wx0,
-                                       int& wy0, int& wx1, int& wy1) const {
+void RasterImageSections::scaledWindow(const double* m, int x0, int y0, int x1, int y1, int& wx0, int& wy0,
+                                       int& wx1, int& wy1) const {
   double minU = 0, maxU = 0, minV = 0, maxV = 0;
   for (int k = 0; k < 4; ++k) {
     double x = (k & 1) ? x1 : x0, y = (k & 2) ? y1 : y0;

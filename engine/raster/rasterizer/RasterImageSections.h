@@ -22,7 +22,7 @@ struct RasterImageSection {
 
 // The geometry of one general image or mask draw.
 struct RasterImageSections {
-  double vx[4], vy[4];  // corners of the unit square: (e, f), (c + e, d + f), ...
+  double vx[4], vy[4];         // corners of the unit square: (e, f), (c + e, d + f), ...
   int xMin, yMin, xMax, yMax;  // device box, maxima exclusive
   int scaledWidth, scaledHeight;
   double i00, i01, i10, i11;  // device offset from (e, f) to scaled pixel
@@ -39,8 +39,8 @@ struct RasterImageSections {
   void makeSections(bool glyphMode, bool imageRows);
   // The scaled-image window that the device pixels of [x0, x1) x [y0, y1) can sample,
   // widened by a pixel and cut to the scaled size.
-  void scaledWindow(const double* mat, int x0, int y0, int x1, int y1, int& wx0, int& wy0,
-                    int& wx1, int& wy1) const;
+  void scaledWindow(const double* mat, int x0, int y0, int x1, int y1, int& wx0, int& wy0, int& wx1,
+                    int& wy1) const;
   // The scaled pixel sampled by device pixel (x, y), clamped to the scaled size.
   void sample(const double* mat, int x, int y, int& sx, int& sy) const;
 };

@@ -57,24 +57,24 @@ enum RasterImageOutput {
 // A window of a reduced image and where that reduced image lands: the input of the
 // placement loops (Rasterizer::placeImageWindow).
 struct RasterImageWindowJob {
-  const unsigned char* buf;  // bw x bh pixels of nComps bytes, rows of bw x nComps bytes
+  const unsigned char* buf;    // bw x bh pixels of nComps bytes, rows of bw x nComps bytes
   const unsigned char* alpha;  // bw x bh bytes, or null (pipe output only)
   int bw;
   int bh;
   int nComps;  // 1 grey or coverage, 3 red, green, blue
-  int xs0;  // position of the window in the reduced image
+  int xs0;     // position of the window in the reduced image
   int ys0;
   int tw;  // size of the reduced image
   int th;
   ImagePlacement placement;
   double mat[6];  // the image matrix
-  int x0c;  // the placement's box cut to the clip rectangle, inclusive
+  int x0c;        // the placement's box cut to the clip rectangle, inclusive
   int y0c;
   int x1c;
   int y1c;
   bool clipInside;  // no pixel of the box needs per-pixel clipping
-  bool interp;  // bilinear sampling allowed
-  bool nearest;  // index maps round to the nearest source pixel
-  bool withShape;  // pipe output: hand the pipe a shape row
+  bool interp;      // bilinear sampling allowed
+  bool nearest;     // index maps round to the nearest source pixel
+  bool withShape;   // pipe output: hand the pipe a shape row
   RasterImageOutput output;
 };

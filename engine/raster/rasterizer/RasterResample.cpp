@@ -28,16 +28,23 @@ namespace {
 // product would leave 32 bits); such boxes divide instead.
 const long long maxReciprocalBox = 65536;
 
-// The largest window one call may produce, in bytes.
-const long long maxWindowBytes = 1LL << 28;
+// The memory one resampling may take: the window and its per-column sums. An upright image
+// never needs more than the target holds; a rotated one in a thin strip of the target may
+// need a window several times the strip, which the floor covers. Beyond it the matrix is
+// too distorted (or hostile) to draw.
+long long maxWindowBytes(const Rasterizer* r) {
+  const long long floor = 64LL << 20;
+  long long target = 2LL * r->bitmap->width * r->bitmap->height * 4;
+  return target > floor ? target : floor;
+}
 
 struct ResampleJob {
   Rasterizer* r;
-  int w, h;       // source size
-  int comps;      // colour bytes per pixel
-  bool alpha;     // an alpha byte per pixel besides
-  int scale;      // 255 for masks (samples 0 or 1), 1 for images
-  bool reverse;   // bgr8: store each pixel's colour bytes reversed
+  int w, h;      // source size
+  int comps;     // colour bytes per pixel
+  bool alpha;    // an alpha byte per pixel besides
+  int scale;     // 255 for masks (samples 0 or 1), 1 for images
+  bool reverse;  // bgr8: store each pixel's colour bytes reversed
   RasterResampleAxis xs, ys;
   RasterResampleWindow win;
 };
@@ -81,9 +88,9 @@ RasterBitmap* resampleWindow(const ResampleJob& job, Reader read, RasterPixelMod
   const int winW = job.win.x1 - job.win.x0, winH = job.win.y1 - job.win.y0;
   const int CH = C + (job.alpha ? 1 : 0);
   if (winW <= 0 || winH <= 0) return nullptr;
-  if ((long long)winW * winH * CH > maxWindowBytes) {
-    reportError(errSyntaxError, -1, "Image of {0:d} x {1:d} device pixels is too large to draw",
-                winW, winH);
+  long long need = (long long)winW * winH * CH + (long long)winW * (8 + CH * (long long)sizeof(Acc));
+  if (need > maxWindowBytes(job.r)) {
+    reportError(errSyntaxError, -1, "Image of {0:d} x {1:d} device pixels is too large to draw", winW, winH);
     return nullptr;
   }
 
@@ -172,10 +179,21 @@ RasterBitmap* resampleWindow(const ResampleJob& job, Reader read, RasterPixelMod
       if (d0 < job.win.y0) d0 = job.win.y0;
       if (d1 > job.win.y1) d1 = job.win.y1;
       if (d0 < d1) {
-        memset(acc, 0, (size_t)winW * CH * sizeof(Acc));
-        addRow();
         int first = (int)(d0 - job.win.y0);
-        emitRow(first, 1);
+        if (!job.xs.down) {
+          // Growing both ways: every destination pixel repeats one source pixel.
+          unsigned char* o = out->row(first);
+          unsigned char* oa = out->alpha ? out->alpha + (size_t)first * winW : nullptr;
+          for (int k = 0; k < winW; ++k, o += C) {
+            const unsigned char* p = color + (size_t)colStart[k] * C;
+            for (int c = 0; c < C; ++c) o[job.reverse ? C - 1 - c : c] = (unsigned char)(p[c] * job.scale);
+            if (oa) oa[k] = alphaLine[colStart[k]];
+          }
+        } else {
+          memset(acc, 0, (size_t)winW * CH * sizeof(Acc));
+          addRow();
+          emitRow(first, 1);
+        }
         size_t rowBytes = (size_t)winW * C;
         for (long long d = d0 + 1; d < d1; ++d) {
           int y = (int)(d - job.win.y0);
@@ -205,8 +223,7 @@ RasterBitmap* resampleWindow(const ResampleJob& job, Reader read, RasterPixelMod
 }
 
 template <class Reader>
-RasterBitmap* resample(ResampleJob& job, Reader read, RasterPixelMode outMode, int w, int h, int sW,
-                       int sH) {
+RasterBitmap* resample(ResampleJob& job, Reader read, RasterPixelMode outMode, int w, int h, int sW, int sH) {
   if (w <= 0 || h <= 0 || sW <= 0 || sH <= 0) return nullptr;
   if ((long long)w * (job.comps + (job.alpha ? 1 : 0)) > rasterMaxSourceRowBytes) {
     reportError(errSyntaxError, -1, "Image rows of {0:d} pixels are too wide to draw", w);
@@ -229,8 +246,8 @@ RasterBitmap* resample(ResampleJob& job, Reader read, RasterPixelMode outMode, i
 
 }  // namespace
 
-RasterBitmap* resampleMaskWindow(Rasterizer* r, RasterMaskSource src, void* srcData, int w, int h,
-                                 int sW, int sH, const RasterResampleWindow& win) {
+RasterBitmap* resampleMaskWindow(Rasterizer* r, RasterMaskSource src, void* srcData, int w, int h, int sW,
+                                 int sH, const RasterResampleWindow& win) {
   ResampleJob job;
   job.r = r;
   job.comps = 1;
@@ -242,8 +259,8 @@ RasterBitmap* resampleMaskWindow(Rasterizer* r, RasterMaskSource src, void* srcD
 }
 
 RasterBitmap* resampleImageWindow(Rasterizer* r, RasterImageRowSource src, void* srcData,
-                                  RasterPixelMode mode, int comps, bool alpha, int w, int h, int sW,
-                                  int sH, const RasterResampleWindow& win) {
+                                  RasterPixelMode mode, int comps, bool alpha, int w, int h, int sW, int sH,
+                                  const RasterResampleWindow& win) {
   ResampleJob job;
   job.r = r;
   job.comps = comps;
@@ -254,17 +271,16 @@ RasterBitmap* resampleImageWindow(Rasterizer* r, RasterImageRowSource src, void*
   return resample(job, ImageReader{src, srcData, comps}, mode, w, h, sW, sH);
 }
 
-RasterBitmap* Rasterizer::resampleMask(RasterMaskSource src, void* srcData, int w, int h,
-                                       int scaledWidth, int scaledHeight) {
+RasterBitmap* Rasterizer::resampleMask(RasterMaskSource src, void* srcData, int w, int h, int scaledWidth,
+                                       int scaledHeight) {
   RasterResampleWindow all = {0, 0, scaledWidth, scaledHeight};
   return resampleMaskWindow(this, src, srcData, w, h, scaledWidth, scaledHeight, all);
 }
 
-RasterBitmap* Rasterizer::resampleImage(RasterImageRowSource src, void* srcData,
-                                        RasterPixelMode srcMode, int componentsPerPixel,
-                                        bool srcAlpha, int w, int h, int scaledWidth,
+RasterBitmap* Rasterizer::resampleImage(RasterImageRowSource src, void* srcData, RasterPixelMode srcMode,
+                                        int componentsPerPixel, bool srcAlpha, int w, int h, int scaledWidth,
                                         int scaledHeight) {
   RasterResampleWindow all = {0, 0, scaledWidth, scaledHeight};
-  return resampleImageWindow(this, src, srcData, srcMode, componentsPerPixel, srcAlpha, w, h,
-                             scaledWidth, scaledHeight, all);
+  return resampleImageWindow(this, src, srcData, srcMode, componentsPerPixel, srcAlpha, w, h, scaledWidth,
+                             scaledHeight, all);
 }

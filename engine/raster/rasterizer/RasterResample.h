@@ -45,13 +45,13 @@ struct RasterResampleWindow {
 // The window of the mask scaled to sW x sH: a new unpadded mono8 bitmap of the window's size
 // (coverage bytes), or null when the sizes are impossible or the abort callback stopped the
 // work. Exactly h rows are asked for unless aborted; a row the source cannot give reads as 0.
-RasterBitmap* resampleMaskWindow(Rasterizer* r, RasterMaskSource src, void* srcData, int w, int h,
-                                 int sW, int sH, const RasterResampleWindow& win);
+RasterBitmap* resampleMaskWindow(Rasterizer* r, RasterMaskSource src, void* srcData, int w, int h, int sW,
+                                 int sH, const RasterResampleWindow& win);
 // The same for an image of comps bytes per pixel (and an alpha plane when alpha); bgr8 stores
 // each pixel reversed.
 RasterBitmap* resampleImageWindow(Rasterizer* r, RasterImageRowSource src, void* srcData,
-                                  RasterPixelMode mode, int comps, bool alpha, int w, int h, int sW,
-                                  int sH, const RasterResampleWindow& win);
+                                  RasterPixelMode mode, int comps, bool alpha, int w, int h, int sW, int sH,
+                                  const RasterResampleWindow& win);
 
 // The largest row a source may ask the rasterizer to buffer, in bytes; wider images are
 // refused (reported) instead of exhausting memory.

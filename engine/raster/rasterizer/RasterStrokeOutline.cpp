@@ -50,9 +50,7 @@ Pt unitDirection(Pt p, Pt q) {
   return {dx * inv, dy * inv};
 }
 
-inline bool samePoint(const RasterPathPoint& a, const RasterPathPoint& b) {
-  return a.x == b.x && a.y == b.y;
-}
+inline bool samePoint(const RasterPathPoint& a, const RasterPathPoint& b) { return a.x == b.x && a.y == b.y; }
 
 }  // namespace
 
@@ -132,8 +130,7 @@ RasterVectorPath* Rasterizer::buildStrokeOutline(const RasterVectorPath* path, d
       transformPoint(st->matrix, bx1, by1, dx[3], dy[3]);
       double x0 = *std::min_element(dx, dx + 4), x1 = *std::max_element(dx, dx + 4);
       double y0 = *std::min_element(dy, dy + 4), y1 = *std::max_element(dy, dy + 4);
-      if (st->clip->testRect(floorToInt(x0), floorToInt(y0), floorToInt(x1), floorToInt(y1)) ==
-          allOutside) {
+      if (st->clip->testRect(floorToInt(x0), floorToInt(y0), floorToInt(x1), floorToInt(y1)) == allOutside) {
         off = i1;
         i0 = j;
         continue;

@@ -227,8 +227,8 @@ public:
   // colour where the mask's h rows of w bytes say so, the mask's unit square placed by mat;
   // glyph mode rounds the edges to the nearest pixel boundary. singularMatrix, with no row
   // read, for a (nearly) singular matrix; otherwise exactly h rows are asked for.
-  RasterErrorCode fillImageMask(RasterMaskSource src, void* srcData, int w, int h,
-                                const double* mat, bool glyphMode);
+  RasterErrorCode fillImageMask(RasterMaskSource src, void* srcData, int w, int h, const double* mat,
+                                bool glyphMode);
   // Paints a glyph raster whose origin lands on device pixel (x, y).
   RasterErrorCode paintGlyphBitmap(int x, int y, const RasterGlyphImage* glyph);
   // The mask box-filtered (or replicated) to scaledWidth x scaledHeight coverage bytes: a new
@@ -242,14 +242,14 @@ public:
   // targets, rgb8 or bgr8 as the target) with an alpha row each when srcAlpha, resampled to
   // the device and composited with the fill alpha. modeMismatch or singularMatrix before any
   // row is read; otherwise exactly h rows are asked for.
-  RasterErrorCode drawImage(RasterImageRowSource src, void* srcData, RasterPixelMode srcMode,
-                            bool srcAlpha, int w, int h, const double* mat);
+  RasterErrorCode drawImage(RasterImageRowSource src, void* srcData, RasterPixelMode srcMode, bool srcAlpha,
+                            int w, int h, const double* mat);
   // The image resampled to scaledWidth x scaledHeight: a new unpadded top-down bitmap of
   // srcMode, with an alpha plane when srcAlpha; bgr8 pixels are stored blue, green, red.
   // Null when the size is impossible.
   RasterBitmap* resampleImage(RasterImageRowSource src, void* srcData, RasterPixelMode srcMode,
-                              int componentsPerPixel, bool srcAlpha, int w, int h,
-                              int scaledWidth, int scaledHeight);
+                              int componentsPerPixel, bool srcAlpha, int w, int h, int scaledWidth,
+                              int scaledHeight);
 
   // Image geometry (RasterizerImageGeometry.cpp). Whether an image under mat can touch the
   // clip, tested before any of its data is read.
@@ -259,9 +259,8 @@ public:
   // The part of a w x h source needed for the device rectangle x0..x1 x y0..y1 (relative to
   // the image's origin pixel) of an image resampled to W x H under the 2 x 2 matrix m, widened
   // by 3 and clamped: [uMin, uMax) x [vMin, vMax). False when nothing is needed.
-  static bool sourceRectOfDeviceRect(const double* m, int x0, int x1, int y0, int y1, int W,
-                                     int H, int w, int h, int& uMin, int& uMax, int& vMin,
-                                     int& vMax);
+  static bool sourceRectOfDeviceRect(const double* m, int x0, int x1, int y0, int y1, int W, int H, int w,
+                                     int h, int& uMin, int& uMax, int& vMin, int& vMax);
 
   // Places a window of a reduced image on the device: pixel by pixel through the pipe, as
   // coverage of the fill colour, or stored directly (RasterizerImagePlace.cpp).
@@ -271,8 +270,7 @@ public:
   // Whole-bitmap operations (RasterizerComposite.cpp). compositeBitmap paints src (the mode
   // of the target) with its pixel (0, 0) on (xDest, yDest) through the pipe; nonIsolated
   // corrects for a non-isolated group's backdrop.
-  RasterErrorCode compositeBitmap(RasterBitmap* src, int xDest, int yDest, int w, int h,
-                                  bool nonIsolated);
+  RasterErrorCode compositeBitmap(RasterBitmap* src, int xDest, int yDest, int w, int h, bool nonIsolated);
   // Flattens a target with an alpha plane onto paper and makes it opaque.
   void compositeOverPaper(const RasterPixelColor paper);
   // Copies w x h pixels of src from (xSrc, ySrc) to the target's top-left corner and makes
@@ -285,12 +283,11 @@ private:
   void paintScaledMask(RasterBitmap* scaled, int x, int y, RasterClipTestResult clipResult);
   void fillImageMaskAffine(RasterMaskSource src, void* srcData, int w, int h, const double* mat,
                            bool glyphMode);
-  void paintScaledImage(RasterBitmap* img, bool srcAlpha, int x, int y,
-                        RasterClipTestResult clipResult);
-  void paintScaledImagePart(RasterBitmap* img, bool srcAlpha, int xSrc, int ySrc, int xDest,
-                            int yDest, int w, int h);
-  void drawImageAffine(RasterImageRowSource src, void* srcData, RasterPixelMode srcMode,
-                       bool srcAlpha, int w, int h, const double* mat);
+  void paintScaledImage(RasterBitmap* img, bool srcAlpha, int x, int y, RasterClipTestResult clipResult);
+  void paintScaledImagePart(RasterBitmap* img, bool srcAlpha, int xSrc, int ySrc, int xDest, int yDest, int w,
+                            int h);
+  void drawImageAffine(RasterImageRowSource src, void* srcData, RasterPixelMode srcMode, bool srcAlpha, int w,
+                       int h, const double* mat);
   // The dashed form of path for strokes: null when the dashing leaves nothing to draw; path
   // itself without a dash pattern; otherwise a new path the caller releases.
   RasterVectorPath* dashForStroke(RasterVectorPath* path);

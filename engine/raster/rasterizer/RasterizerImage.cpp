@@ -29,8 +29,7 @@ void drainImage(RasterImageRowSource src, void* data, int comps, bool alpha, int
 
 // The resampled image's colour bytes of row y from pixel x in red, green, blue order: the
 // row itself, or for bgr8 a reversed copy in buf.
-const unsigned char* colorRow(const RasterBitmap* img, int x, int y, int n,
-                              unsigned char* buf) {
+const unsigned char* colorRow(const RasterBitmap* img, int x, int y, int n, unsigned char* buf) {
   if (img->mode != bgr8) return img->row(y) + (size_t)x * rasterComponents(img->mode);
   const unsigned char* p = img->row(y) + (size_t)x * 3;
   for (int i = 0; i < n; ++i, p += 3) {
@@ -43,9 +42,8 @@ const unsigned char* colorRow(const RasterBitmap* img, int x, int y, int n,
 
 }  // namespace
 
-RasterErrorCode Rasterizer::drawImage(RasterImageRowSource src, void* srcData,
-                                      RasterPixelMode srcMode, bool srcAlpha, int w, int h,
-                                      const double* mat) {
+RasterErrorCode Rasterizer::drawImage(RasterImageRowSource src, void* srcData, RasterPixelMode srcMode,
+                                      bool srcAlpha, int w, int h, const double* mat) {
   switch (bitmap->mode) {
     case mono1:
     case mono8:
@@ -118,8 +116,7 @@ void Rasterizer::paintScaledImage(RasterBitmap* img, bool srcAlpha, int x, int y
     unsigned char* buf = img->mode == bgr8 ? (unsigned char*)memAllocArray(x1 - x0, 3) : nullptr;
     for (int j = y0; j < y1; ++j) {
       const unsigned char* shape = srcAlpha && img->alpha ? img->alpha + (size_t)j * w + x0 : nullptr;
-      pipe.runFunction(this, &pipe, x + x0, x + x1 - 1, y + j, shape,
-                       colorRow(img, x0, j, x1 - x0, buf));
+      pipe.runFunction(this, &pipe, x + x0, x + x1 - 1, y + j, shape, colorRow(img, x0, j, x1 - x0, buf));
     }
     free(buf);
   }
@@ -131,8 +128,8 @@ void Rasterizer::paintScaledImage(RasterBitmap* img, bool srcAlpha, int x, int y
   }
 }
 
-void Rasterizer::paintScaledImagePart(RasterBitmap* img, bool srcAlpha, int xSrc, int ySrc,
-                                      int xDest, int yDest, int w, int h) {
+void Rasterizer::paintScaledImagePart(RasterBitmap* img, bool srcAlpha, int xSrc, int ySrc, int xDest,
+                                      int yDest, int w, int h) {
   if (xDest < 0) {
     xSrc -= xDest;
     w += xDest;
@@ -178,8 +175,8 @@ void Rasterizer::drawImageAffine(RasterImageRowSource src, void* srcData, Raster
   }
   RasterResampleWindow win;
   geo.scaledWindow(mat, bx0, by0, bx1, by1, win.x0, win.y0, win.x1, win.y1);
-  std::unique_ptr<RasterBitmap> img(resampleImageWindow(
-      this, src, srcData, srcMode, comps, srcAlpha, w, h, geo.scaledWidth, geo.scaledHeight, win));
+  std::unique_ptr<RasterBitmap> img(resampleImageWindow(this, src, srcData, srcMode, comps, srcAlpha, w, h,
+                                                        geo.scaledWidth, geo.scaledHeight, win));
   if (!img) return;
 
   geo.makeSections(false, true);

@@ -89,8 +89,7 @@ bool Rasterizer::isImageVisible(const double* mat) {
   }
   long long x0 = *std::min_element(px, px + 4), x1 = *std::max_element(px, px + 4);
   long long y0 = *std::min_element(py, py + 4), y1 = *std::max_element(py, py + 4);
-  return state->clip->testRect(clampCoord(x0), clampCoord(y0), clampCoord(x1), clampCoord(y1)) !=
-         allOutside;
+  return state->clip->testRect(clampCoord(x0), clampCoord(y0), clampCoord(x1), clampCoord(y1)) != allOutside;
 }
 
 RasterErrorCode Rasterizer::computeImagePlacement(const double* mat, ImagePlacement& out) {
@@ -137,9 +136,8 @@ RasterErrorCode Rasterizer::computeImagePlacement(const double* mat, ImagePlacem
   return rasterOk;
 }
 
-bool Rasterizer::sourceRectOfDeviceRect(const double* m, int x0, int x1, int y0, int y1, int W,
-                                        int H, int w, int h, int& uMin, int& uMax, int& vMin,
-                                        int& vMax) {
+bool Rasterizer::sourceRectOfDeviceRect(const double* m, int x0, int x1, int y0, int y1, int W, int H, int w,
+                                        int h, int& uMin, int& uMax, int& vMin, int& vMax) {
   if (W <= 0 || H <= 0 || w <= 0 || h <= 0) return false;
   double det = m[0] * m[3] - m[1] * m[2];
   if (!(std::fabs(det) > 0)) return false;

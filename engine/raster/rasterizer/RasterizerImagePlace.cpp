@@ -69,6 +69,9 @@ struct Axis {
 struct Bilinear {
   int w00, w10, w01, w11;
   Bilinear(float fx, float fy) {
+    // Fractions outside [0, 1) (NaN from a degenerate matrix) sample the pixel itself.
+    if (!(fx >= 0 && fx < 1)) fx = 0;
+    if (!(fy >= 0 && fy < 1)) fy = 0;
     int fx8 = (int)(fx * 256) & 0xFFFF, fy8 = (int)(fy * 256) & 0xFFFF;
     w11 = (fx8 * fy8) >> 8;
     w10 = fx8 - w11;
@@ -88,7 +91,10 @@ void Rasterizer::placeImageWindow(const RasterImageWindowJob& job) {
   const int nC = job.nComps;
   const int bw = job.bw, bh = job.bh;
   if (!job.buf || bw <= 0 || bh <= 0 || (nC != 1 && nC != 3)) return;
-  if (job.output == imageOutputDirect && rasterComponents(bitmap->mode) != nC) return;
+  // Direct stores write whole bytes per component: bit targets go through the pipe.
+  if (job.output == imageOutputDirect && (bitmap->mode == mono1 || rasterComponents(bitmap->mode) != nC)) {
+    return;
+  }
   // Never outside the target, whatever the caller computed.
   int x0c = std::max(job.x0c, 0), x1c = std::min(job.x1c, bitmap->width - 1);
   int y0c = std::max(job.y0c, 0), y1c = std::min(job.y1c, bitmap->height - 1);
@@ -101,8 +107,8 @@ void Rasterizer::placeImageWindow(const RasterImageWindowJob& job) {
   const bool sc = scaledMode;
   Axis colAxis(sc, pl.scaledWidth, job.tw, job.xs0, bw, job.nearest);
   Axis rowAxis(sc, pl.scaledHeight, job.th, job.ys0, bh, job.nearest);
-  const Axis& byRow = swapped ? colAxis : rowAxis;   // index the device row y decides
-  const Axis& byCol = swapped ? rowAxis : colAxis;   // index the device column x decides
+  const Axis& byRow = swapped ? colAxis : rowAxis;  // index the device row y decides
+  const Axis& byCol = swapped ? rowAxis : colAxis;  // index the device column x decides
   auto rowOffset = [&](int y) -> long long {
     return swapped ? (long long)(pl.ty - y) * pl.xSign : (long long)(y - pl.ty) * pl.ySign;
   };
@@ -177,13 +183,14 @@ void Rasterizer::placeImageWindow(const RasterImageWindowJob& job) {
       const unsigned char* p00 = job.buf + (size_t)sy * rowBytes + (size_t)sx * nC;
       unsigned char* out = &colorRow[(size_t)(x - x0c) * nC];
       if (interp && sx + 1 < bw && sy + 1 < bh) {
-        Bilinear wgt(fx < 0 ? 0 : fx, fy < 0 ? 0 : fy);
+        Bilinear wgt(fx, fy);
         const unsigned char* p10 = p00 + nC;
         const unsigned char* p01 = p00 + rowBytes;
         const unsigned char* p11 = p01 + nC;
         for (int k = 0; k < nC; ++k) {
-          out[k] = (unsigned char)((p00[k] * wgt.w00 + p10[k] * wgt.w10 + p01[k] * wgt.w01 +
-                                    p11[k] * wgt.w11) >> 8);
+          out[k] =
+              (unsigned char)((p00[k] * wgt.w00 + p10[k] * wgt.w10 + p01[k] * wgt.w01 + p11[k] * wgt.w11) >>
+                              8);
         }
       } else {
         for (int k = 0; k < nC; ++k) out[k] = p00[k];

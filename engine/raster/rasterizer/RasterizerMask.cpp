@@ -74,8 +74,7 @@ RasterErrorCode Rasterizer::fillImageMask(RasterMaskSource src, void* srcData, i
   return rasterOk;
 }
 
-void Rasterizer::paintScaledMask(RasterBitmap* scaled, int x, int y,
-                                 RasterClipTestResult clipResult) {
+void Rasterizer::paintScaledMask(RasterBitmap* scaled, int x, int y, RasterClipTestResult clipResult) {
   RasterCompositePipe pipe;
   preparePipe(&pipe, &state->fillColor, roundToInt(state->fillAlpha * 255.0), true, false);
   const int w = scaled->width, h = scaled->height;
@@ -96,8 +95,8 @@ void Rasterizer::paintScaledMask(RasterBitmap* scaled, int x, int y,
   }
 }
 
-void Rasterizer::fillImageMaskAffine(RasterMaskSource src, void* srcData, int w, int h,
-                                     const double* mat, bool glyphMode) {
+void Rasterizer::fillImageMaskAffine(RasterMaskSource src, void* srcData, int w, int h, const double* mat,
+                                     bool glyphMode) {
   RasterImageSections geo;
   bool invertible = geo.init(mat, glyphMode);
   RasterClipRegion* clip = state->clip;
@@ -207,8 +206,7 @@ RasterErrorCode Rasterizer::paintGlyphBitmap(int x, int y, const RasterGlyphImag
   if (r == allInside) {
     for (int j = 0; j < glyph->height; ++j) {
       if (aa) {
-        pipe.runFunction(this, &pipe, xs, xe, ys + j, glyph->data + (size_t)j * glyph->width,
-                         nullptr);
+        pipe.runFunction(this, &pipe, xs, xe, ys + j, glyph->data + (size_t)j * glyph->width, nullptr);
       } else {
         expandGlyphBits(glyph->data + (size_t)j * bitRow, 0, glyph->width, lineBuffer + xs);
         pipe.runFunction(this, &pipe, xs, xe, ys + j, lineBuffer + xs, nullptr);
@@ -224,8 +222,8 @@ RasterErrorCode Rasterizer::paintGlyphBitmap(int x, int y, const RasterGlyphImag
     int j = yy - ys;
     if (clip->length == 0) {
       if (aa) {
-        pipe.runFunction(this, &pipe, x0, x1, yy,
-                         glyph->data + (size_t)j * glyph->width + (x0 - xs), nullptr);
+        pipe.runFunction(this, &pipe, x0, x1, yy, glyph->data + (size_t)j * glyph->width + (x0 - xs),
+                         nullptr);
       } else {
         expandGlyphBits(glyph->data + (size_t)j * bitRow, x0 - xs, n, lineBuffer + x0);
         pipe.runFunction(this, &pipe, x0, x1, yy, lineBuffer + x0, nullptr);

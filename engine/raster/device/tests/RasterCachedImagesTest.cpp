@@ -44,9 +44,7 @@ struct Cache {
   TestTempDir dir;
   RasterImageCache* cache = new RasterImageCache(dir.path().c_str(), 0);
   ~Cache() { cache->decRef(); }
-  RasterImageCacheEntry* entry(int key, int w, int h, int bpp) {
-    return cache->getEntry(key, w, h, bpp);
-  }
+  RasterImageCacheEntry* entry(int key, int w, int h, int bpp) { return cache->getEntry(key, w, h, bpp); }
 };
 
 // Releases an entry reference at the end of a scope.
@@ -67,8 +65,8 @@ struct Target {
          void* abortData = nullptr)
       : bitmap(w, h, 1, mode, false, true),
         r(&bitmap, 0, (const RasterHalftoneParams*)nullptr, abort, abortData) {
-    const RasterPixelColor black = {0, 0, 0};
-    r.clear(black);
+    const RasterPixelColor background = {77, 77, 77};
+    r.clear(background);
     const RasterPixelColor white = {255, 255, 255};
     memcpy(r.state->fillColor, white, 3);
   }
@@ -84,7 +82,7 @@ struct Target {
   bool blank() const {
     for (int y = 0; y < bitmap.height; ++y) {
       for (int i = 0; i < bitmap.rowSize; ++i) {
-        if (bitmap.row(y)[i]) return false;
+        if (bitmap.row(y)[i] != 77) return false;
       }
     }
     return true;
@@ -204,8 +202,7 @@ TEST(RasterCachedImages, LargeImageCachedAtTheLimitedSize) {
     ASSERT_NE(e.get(), nullptr);
     Target t(64, 64);
     Source src(4000, 4000);
-    ASSERT_EQ(drawImageCached(&t.r, Source::next, &src, rgb8, false, 4000, 4000, mat, e.get()),
-              rasterOk);
+    ASSERT_EQ(drawImageCached(&t.r, Source::next, &src, rgb8, false, 4000, 4000, mat, e.get()), rasterOk);
     EXPECT_TRUE(e->filled);
     EXPECT_EQ(e->width, application ? 4000 : 2029);
     EXPECT_EQ(e->height, application ? 4000 : 2029);
@@ -223,20 +220,16 @@ TEST(RasterCachedImages, ReadOnlyCallsNeedACopyLargeEnough) {
   EntryRef e(cache.entry(5 * 256 + 2, 300, 300, 24));
   const double small[6] = {100, 0, 0, 100, 0, 0}, large[6] = {150, 0, 0, 150, 0, 0};
   Target t(160, 160);
-  EXPECT_EQ(drawImageCached(&t.r, nullptr, nullptr, rgb8, false, 300, 300, small, e.get()),
-            cacheFailed);
+  EXPECT_EQ(drawImageCached(&t.r, nullptr, nullptr, rgb8, false, 300, 300, small, e.get()), cacheFailed);
   EXPECT_TRUE(t.blank());
   Source src(300, 300);
-  ASSERT_EQ(drawImageCached(&t.r, Source::next, &src, rgb8, false, 300, 300, small, e.get()),
-            rasterOk);
+  ASSERT_EQ(drawImageCached(&t.r, Source::next, &src, rgb8, false, 300, 300, small, e.get()), rasterOk);
   EXPECT_EQ(e->width, 101);  // floorToInt(100) + 1 device pixels
   Target again(160, 160);
-  EXPECT_EQ(drawImageCached(&again.r, nullptr, nullptr, rgb8, false, 300, 300, small, e.get()),
-            rasterOk);
+  EXPECT_EQ(drawImageCached(&again.r, nullptr, nullptr, rgb8, false, 300, 300, small, e.get()), rasterOk);
   EXPECT_TRUE(again.same(t));
   Target bigger(160, 160);
-  EXPECT_EQ(drawImageCached(&bigger.r, nullptr, nullptr, rgb8, false, 300, 300, large, e.get()),
-            cacheFailed);
+  EXPECT_EQ(drawImageCached(&bigger.r, nullptr, nullptr, rgb8, false, 300, 300, large, e.get()), cacheFailed);
   EXPECT_TRUE(e->filled);
   EXPECT_EQ(e->width, 101);
 }
@@ -259,10 +252,8 @@ TEST(RasterCachedImages, CachedRoadMatchesThePlainRoad) {
     Target plain(72, 72), filled(72, 72), read(72, 72);
     drawPlain(plain, 64, 48, mat);
     Source a(64, 48), b(64, 48);
-    ASSERT_EQ(drawImageCached(&filled.r, Source::next, &a, rgb8, false, 64, 48, mat, e.get()),
-              rasterOk);
-    ASSERT_EQ(drawImageCached(&read.r, Source::next, &b, rgb8, false, 64, 48, mat, e.get()),
-              rasterOk);
+    ASSERT_EQ(drawImageCached(&filled.r, Source::next, &a, rgb8, false, 64, 48, mat, e.get()), rasterOk);
+    ASSERT_EQ(drawImageCached(&read.r, Source::next, &b, rgb8, false, 64, 48, mat, e.get()), rasterOk);
     EXPECT_EQ(b.rowsGiven, 0) << "the second draw reads the copy";
     EXPECT_TRUE(filled.same(plain)) << mat[0] << " " << mat[1] << " " << mat[2] << " " << mat[3];
     EXPECT_TRUE(read.same(plain)) << mat[0] << " " << mat[1] << " " << mat[2] << " " << mat[3];
@@ -277,8 +268,7 @@ TEST(RasterCachedImages, ZoomingInRefillsTheCopy) {
   for (int i = 0; i < 2; ++i) {
     Target t(160, 160), plain(160, 160);
     Source src(300, 300);
-    ASSERT_EQ(drawImageCached(&t.r, Source::next, &src, rgb8, false, 300, 300, zooms[i], e.get()),
-              rasterOk);
+    ASSERT_EQ(drawImageCached(&t.r, Source::next, &src, rgb8, false, 300, 300, zooms[i], e.get()), rasterOk);
     EXPECT_EQ(src.rowsGiven, 300);
     EXPECT_EQ(e->width, sizes[i]);
     drawPlain(plain, 300, 300, zooms[i]);
@@ -299,7 +289,7 @@ TEST(RasterCachedImages, SmallImagesAndInvisibleOnesLeaveTheEntryAlone) {
     double mat[6];
     bool uses;
   } cases[] = {
-      {40, 20, {39.5, 0, 0, 19.5, 0.2, 0.2}, true},   // one side of 32 or more
+      {40, 20, {39.5, 0, 0, 19.5, 0.2, 0.2}, true},  // one side of 32 or more
       {31, 31, {30.5, 0, 0, 30.5, 0.2, 0.2}, false},
       {64, 64, {64, 0, 0, 64, 200, 200}, false},  // outside the target
   };
@@ -308,8 +298,7 @@ TEST(RasterCachedImages, SmallImagesAndInvisibleOnesLeaveTheEntryAlone) {
     EntryRef e(cache.entry(++key * 256 + 2, c.w, c.h, 24));
     Target t(80, 80), plain(80, 80);
     Source src(c.w, c.h);
-    ASSERT_EQ(drawImageCached(&t.r, Source::next, &src, rgb8, false, c.w, c.h, c.mat, e.get()),
-              rasterOk);
+    ASSERT_EQ(drawImageCached(&t.r, Source::next, &src, rgb8, false, c.w, c.h, c.mat, e.get()), rasterOk);
     EXPECT_EQ(e->filled, c.uses) << c.w << "x" << c.h;
     drawPlain(plain, c.w, c.h, c.mat);
     EXPECT_TRUE(t.same(plain)) << c.w << "x" << c.h;
@@ -332,8 +321,7 @@ TEST(RasterCachedImages, AFailedCopyAfterReadingRowsDrawsNoGarbage) {
     src.hookRow = 600;
     src.hook = [&]() { e->pixels->setError(1, "block cache failed"); };
     const double mat[6] = {1200, 0, 0, 1200, 0, 0};
-    EXPECT_EQ(drawImageCached(&t.r, Source::next, &src, rgb8, false, 1200, 1200, mat, e.get()),
-              rasterOk);
+    EXPECT_EQ(drawImageCached(&t.r, Source::next, &src, rgb8, false, 1200, 1200, mat, e.get()), rasterOk);
     EXPECT_TRUE(t.blank());
     EXPECT_FALSE(e->filled);
     EXPECT_TRUE(lockIsFree(e.get()));
@@ -348,8 +336,7 @@ TEST(RasterCachedImages, AFailedCopyAfterReadingRowsDrawsNoGarbage) {
     src.hookRow = 47;
     src.hook = [&]() { e->pixels->setError(1, "block cache failed"); };
     const double mat[6] = {31.5, 0, 0, 23.1, 3.1, 5.2};
-    EXPECT_EQ(drawImageCached(&t.r, Source::next, &src, rgb8, false, 64, 48, mat, e.get()),
-              rasterOk);
+    EXPECT_EQ(drawImageCached(&t.r, Source::next, &src, rgb8, false, 64, 48, mat, e.get()), rasterOk);
     drawPlain(plain, 64, 48, mat);
     EXPECT_TRUE(t.same(plain));
     EXPECT_FALSE(e->filled);
@@ -362,32 +349,28 @@ TEST(RasterCachedImages, EveryExitLeavesTheEntryLock) {
   const double mat[6] = {100, 0, 0, 100, 0, 0}, large[6] = {150, 0, 0, 150, 0, 0};
   Target t(160, 160);
   // Read-only on an empty entry.
-  EXPECT_EQ(drawImageCached(&t.r, nullptr, nullptr, rgb8, false, 200, 200, mat, e.get()),
-            cacheFailed);
+  EXPECT_EQ(drawImageCached(&t.r, nullptr, nullptr, rgb8, false, 200, 200, mat, e.get()), cacheFailed);
   EXPECT_TRUE(lockIsFree(e.get()));
   // Aborted while filling.
   int polls = 0;
-  Target aborting(160, 160, rgb8, [](void* d) { return ++*(int*)d > 3 ? 1 : 0; }, &polls);
+  Target aborting(
+      160, 160, rgb8, [](void* d) { return ++*(int*)d > 3 ? 1 : 0; }, &polls);
   Source src(200, 200);
-  EXPECT_EQ(drawImageCached(&aborting.r, Source::next, &src, rgb8, false, 200, 200, mat, e.get()),
-            rasterOk);
+  EXPECT_EQ(drawImageCached(&aborting.r, Source::next, &src, rgb8, false, 200, 200, mat, e.get()), rasterOk);
   EXPECT_FALSE(e->filled);
   EXPECT_TRUE(lockIsFree(e.get()));
   // Filled; read back; read-only but too small.
   Source again(200, 200);
-  EXPECT_EQ(drawImageCached(&t.r, Source::next, &again, rgb8, false, 200, 200, mat, e.get()),
-            rasterOk);
+  EXPECT_EQ(drawImageCached(&t.r, Source::next, &again, rgb8, false, 200, 200, mat, e.get()), rasterOk);
   EXPECT_TRUE(lockIsFree(e.get()));
   EXPECT_EQ(drawImageCached(&t.r, nullptr, nullptr, rgb8, false, 200, 200, mat, e.get()), rasterOk);
   EXPECT_TRUE(lockIsFree(e.get()));
-  EXPECT_EQ(drawImageCached(&t.r, nullptr, nullptr, rgb8, false, 200, 200, large, e.get()),
-            cacheFailed);
+  EXPECT_EQ(drawImageCached(&t.r, nullptr, nullptr, rgb8, false, 200, 200, large, e.get()), cacheFailed);
   EXPECT_TRUE(lockIsFree(e.get()));
   // A pixel stream in error before anything is read.
   e->pixels->setError(1, "block cache failed");
   Source third(200, 200);
-  EXPECT_EQ(drawImageCached(&t.r, Source::next, &third, rgb8, false, 200, 200, large, e.get()),
-            cacheFailed);
+  EXPECT_EQ(drawImageCached(&t.r, Source::next, &third, rgb8, false, 200, 200, large, e.get()), cacheFailed);
   EXPECT_EQ(third.rowsGiven, 0);
   EXPECT_TRUE(lockIsFree(e.get()));
 }
@@ -407,9 +390,8 @@ TEST(RasterCachedImages, TwoThreadsDrawOneEntry) {
       Target t(110, 110);
       Source src(200, 200);
       bool readOnly = i % 3 == 2;
-      RasterErrorCode rc = drawImageCached(&t.r, readOnly ? nullptr : Source::next,
-                                           readOnly ? nullptr : &src, rgb8, false, 200, 200,
-                                           zooms[z], e.get());
+      RasterErrorCode rc = drawImageCached(&t.r, readOnly ? nullptr : Source::next, readOnly ? nullptr : &src,
+                                           rgb8, false, 200, 200, zooms[z], e.get());
       if (rc == rasterOk && !t.same(want[z], 1)) ++mismatches;
     }
   };
@@ -433,8 +415,7 @@ TEST(RasterCachedImages, DirectColourImages) {
   }
   std::string pdf = makePdf({"<< /Type /Catalog >>", imageObject(40, 32, "/DeviceRGB", 8, rgb),
                              imageObject(40, 32, "/DeviceCMYK", 8, cmyk),
-                             imageObject(40, 32, "/DeviceRGB", 8, "garbage", " /Filter /FlateDecode"),
-                             "42"});
+                             imageObject(40, 32, "/DeviceRGB", 8, "garbage", " /Filter /FlateDecode"), "42"});
   FixtureTable xref(pdf);
   PdfObject ref, cref, broken, number;
   ref.makeRef(2, 0);
@@ -446,9 +427,9 @@ TEST(RasterCachedImages, DirectColourImages) {
   for (int pass = 0; pass < 2; ++pass) {  // fill, then read back
     EntryRef e(cache.entry(2 * 256 + 2, 40, 32, 24));
     Target t(48, 48);
-    ASSERT_EQ(drawColorImageDirect(&t.r, xref.get(), &ref, 40, 32, mat, 3, nullptr, e.get()),
-              rasterOk);
+    ASSERT_EQ(drawColorImageDirect(&t.r, xref.get(), &ref, 40, 32, mat, 3, nullptr, e.get()), rasterOk);
     EXPECT_TRUE(e->filled);
+    EXPECT_TRUE(lockIsFree(e.get()));
     RasterPixelColor px;
     t.bitmap.getPixel(2 + 10, 3 + 4, px);
     EXPECT_EQ(px[0], 60);
@@ -458,28 +439,28 @@ TEST(RasterCachedImages, DirectColourImages) {
   // CMYK through transfer functions is the reducers' (see the downsampling tests); here it is
   // converted to RGB: white.
   Target c(48, 48);
-  ASSERT_EQ(drawColorImageDirect(&c.r, xref.get(), &cref, 40, 32, mat, 4, nullptr, nullptr),
-            rasterOk);
+  ASSERT_EQ(drawColorImageDirect(&c.r, xref.get(), &cref, 40, 32, mat, 4, nullptr, nullptr), rasterOk);
   RasterPixelColor px;
   c.bitmap.getPixel(20, 20, px);
   EXPECT_EQ(px[0] + px[1] + px[2], 765);
-  // Broken data, and an object that is no stream, draw nothing and are done.
+  // An object that is no stream draws nothing and is done (also through an entry, which
+  // stays empty and unlocked); broken data draws what the decoder gives.
   Target b(48, 48);
-  EXPECT_EQ(drawColorImageDirect(&b.r, xref.get(), &broken, 40, 32, mat, 3, nullptr, nullptr),
-            rasterOk);
-  EXPECT_EQ(drawColorImageDirect(&b.r, xref.get(), &number, 40, 32, mat, 3, nullptr, nullptr),
-            rasterOk);
+  EntryRef be(cache.entry(5 * 256 + 2, 40, 32, 24));
+  EXPECT_EQ(drawColorImageDirect(&b.r, xref.get(), &number, 40, 32, mat, 3, nullptr, be.get()), rasterOk);
+  EXPECT_FALSE(be->filled);
+  EXPECT_TRUE(lockIsFree(be.get()));
   EXPECT_TRUE(b.blank());
+  Target broken4(48, 48);
+  EXPECT_EQ(drawColorImageDirect(&broken4.r, xref.get(), &broken, 40, 32, mat, 3, nullptr, nullptr),
+            rasterOk);
   // Where the road does not apply.
   Target grey(48, 48, mono8);
-  EXPECT_EQ(drawColorImageDirect(&grey.r, xref.get(), &ref, 40, 32, mat, 3, nullptr, nullptr),
-            modeMismatch);
+  EXPECT_EQ(drawColorImageDirect(&grey.r, xref.get(), &ref, 40, 32, mat, 3, nullptr, nullptr), modeMismatch);
   b.r.state->fillAlpha = 0.5;
-  EXPECT_EQ(drawColorImageDirect(&b.r, xref.get(), &ref, 40, 32, mat, 3, nullptr, nullptr),
-            singularMatrix);
+  EXPECT_EQ(drawColorImageDirect(&b.r, xref.get(), &ref, 40, 32, mat, 3, nullptr, nullptr), singularMatrix);
   b.r.state->fillAlpha = 1;
-  EXPECT_EQ(drawColorImageDirect(&b.r, xref.get(), &ref, 31, 31, mat, 3, nullptr, nullptr),
-            singularMatrix);
+  EXPECT_EQ(drawColorImageDirect(&b.r, xref.get(), &ref, 31, 31, mat, 3, nullptr, nullptr), singularMatrix);
   EXPECT_TRUE(b.blank());
 }
 
@@ -497,9 +478,9 @@ TEST(RasterCachedImages, LookupImagesKeepTheirPackedSamples) {
   EntryRef e(cache.entry(2 * 256 + 2, 40, 40, 8));
   for (int pass = 0; pass < 2; ++pass) {
     Target t(48, 48);
-    ASSERT_EQ(drawLookupImageDirect(&t.r, xref.get(), &ref, 40, 40, mat, rgb8, lookup, 1, e.get()),
-              rasterOk);
+    ASSERT_EQ(drawLookupImageDirect(&t.r, xref.get(), &ref, 40, 40, mat, rgb8, lookup, 1, e.get()), rasterOk);
     EXPECT_EQ(e->bitsPerPixel, 1);
+    EXPECT_TRUE(lockIsFree(e.get()));
     RasterPixelColor px;
     t.bitmap.getPixel(3, 5, px);
     EXPECT_EQ(px[2], 255);
@@ -525,8 +506,7 @@ TEST(RasterCachedImages, StencilMasksCachedAsBitsOrCoverage) {
   std::string large;
   for (int v = 0; v < 1100; ++v) large += std::string(1025, v < 550 ? '\0' : '\xFF');
   std::string mask = "/Type /XObject /Subtype /Image /ImageMask true /Width ";
-  std::string pdf = makePdf({"<< /Type /Catalog >>",
-                             streamObject(mask + "64 /Height 64", small),
+  std::string pdf = makePdf({"<< /Type /Catalog >>", streamObject(mask + "64 /Height 64", small),
                              streamObject(mask + "8200 /Height 1100", large)});
   FixtureTable xref(pdf);
   PdfObject ref, bigRef;
@@ -540,30 +520,28 @@ TEST(RasterCachedImages, StencilMasksCachedAsBitsOrCoverage) {
       Target t(70, 70, mono8);
       ASSERT_EQ(fillImageMaskCached(&t.r, xref.get(), &ref, 64, 64, mat, false, e.get()), rasterOk);
       EXPECT_EQ(e->bitsPerPixel, 1);
+      EXPECT_TRUE(lockIsFree(e.get()));
       EXPECT_EQ(e->width, 64);
       EXPECT_EQ(t.bitmap.row(10)[10], 255);
-      EXPECT_EQ(t.bitmap.row(10)[50], 0);
+      EXPECT_EQ(t.bitmap.row(10)[50], 77);
     }
     Target inverted(70, 70, mono8);
-    ASSERT_EQ(fillImageMaskCached(&inverted.r, xref.get(), &ref, 64, 64, mat, true, e.get()),
-              rasterOk);
-    EXPECT_EQ(inverted.bitmap.row(10)[10], 0);
+    ASSERT_EQ(fillImageMaskCached(&inverted.r, xref.get(), &ref, 64, 64, mat, true, e.get()), rasterOk);
+    EXPECT_EQ(inverted.bitmap.row(10)[10], 77);
     EXPECT_EQ(inverted.bitmap.row(10)[50], 255);
     Target none(70, 70, mono8);
-    EXPECT_EQ(fillImageMaskCached(&none.r, xref.get(), &ref, 64, 64, mat, false, nullptr),
-              singularMatrix);
+    EXPECT_EQ(fillImageMaskCached(&none.r, xref.get(), &ref, 64, 64, mat, false, nullptr), singularMatrix);
   }
   {
     gImageMemoryMB = 1;
     EntryRef e(cache.entry(3 * 256, 8200, 1100, 1));
     const double mat[6] = {82, 0, 0, 11, 0, 0};
     Target t(90, 20, mono8);
-    ASSERT_EQ(fillImageMaskCached(&t.r, xref.get(), &bigRef, 8200, 1100, mat, false, e.get()),
-              rasterOk);
+    ASSERT_EQ(fillImageMaskCached(&t.r, xref.get(), &bigRef, 8200, 1100, mat, false, e.get()), rasterOk);
     EXPECT_EQ(e->bitsPerPixel, 8);
     EXPECT_LT(e->width, 8200);
     EXPECT_LE((long long)e->width * e->height, 1048576);
     EXPECT_EQ(t.bitmap.row(2)[40], 255);  // the upper half is painted
-    EXPECT_EQ(t.bitmap.row(9)[40], 0);
+    EXPECT_EQ(t.bitmap.row(9)[40], 77);
   }
 }

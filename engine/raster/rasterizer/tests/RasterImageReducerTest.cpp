@@ -114,8 +114,8 @@ TEST(RasterImageReducer, CopyBoxAndAreaMethods) {
     area.dstW = 2;
     area.srcH = area.dstH = 1;
     area.areaAllowed = true;
-    std::vector<unsigned char> want = row[1] ? std::vector<unsigned char>({85, 85})
-                                             : std::vector<unsigned char>({170, 170});
+    std::vector<unsigned char> want =
+        row[1] ? std::vector<unsigned char>({85, 85}) : std::vector<unsigned char>({170, 170});
     EXPECT_EQ(reduce(area, 2), want);
   }
   // A flat image stays flat through the area weights.

@@ -14,8 +14,8 @@ using namespace rastertest;
 namespace {
 
 // A job placing the whole of a tw x th window under mat, clipped to the target only.
-RasterImageWindowJob jobFor(Rasterizer& r, const double* mat, const unsigned char* buf, int tw,
-                            int th, int comps, RasterImageOutput output) {
+RasterImageWindowJob jobFor(Rasterizer& r, const double* mat, const unsigned char* buf, int tw, int th,
+                            int comps, RasterImageOutput output) {
   RasterImageWindowJob job;
   memset(&job, 0, sizeof(job));
   EXPECT_EQ(r.computeImagePlacement(mat, job.placement), rasterOk);
@@ -43,9 +43,8 @@ TEST(RasterizerImagePlace, ModeChoice) {
     int tw;
     ImagePlacementMode mode;
   } cases[] = {
-      {0.5, false, 5, generalScaled},   {0, true, 5, swappedScaled},
-      {0, false, 5, straightScaled},    {0.5, true, 10, generalUnscaled},
-      {0, true, 10, swappedUnscaled},   {0, false, 10, straightUnscaled},
+      {0.5, false, 5, generalScaled},   {0, true, 5, swappedScaled},    {0, false, 5, straightScaled},
+      {0.5, true, 10, generalUnscaled}, {0, true, 10, swappedUnscaled}, {0, false, 10, straightUnscaled},
   };
   for (const Case& c : cases) {
     RasterImageWindowJob job;
@@ -80,11 +79,10 @@ TEST(RasterizerImagePlace, MirroredImageFillsItsRowsInReverse) {
 // plain road does, whichever way the image is turned.
 TEST(RasterizerImagePlace, UnscaledPlacementMatchesDrawImage) {
   const double cases[][6] = {
-      {12, 0, 0, 9, 3.5, 4.25},   // upright
-      {12, 0, 0, -9, 3.5, 14.25},  // flipped
-      {-12, 0, 0, 9, 15.5, 4.25},  // mirrored
-      {-12, 0, 0, -9, 15.5, 14.25},
-      {0, 12, -9, 0, 14.5, 3.5},  // quarter turns
+      {12, 0, 0, 9, 3.5, 4.25},                                 // upright
+      {12, 0, 0, -9, 3.5, 14.25},                               // flipped
+      {-12, 0, 0, 9, 15.5, 4.25},                               // mirrored
+      {-12, 0, 0, -9, 15.5, 14.25}, {0, 12, -9, 0, 14.5, 3.5},  // quarter turns
       {0, -12, 9, 0, 4.5, 16.5},
   };
   for (const auto& mat : cases) {
@@ -94,10 +92,10 @@ TEST(RasterizerImagePlace, UnscaledPlacementMatchesDrawImage) {
     ImagePlacement p;
     placed.r.computeImagePlacement(mat, p);
     ImageRows again = gradientImage(4, 3, 3);
-    std::unique_ptr<RasterBitmap> scaled(placed.r.resampleImage(
-        ImageRows::next, &again, rgb8, 3, false, 4, 3, p.scaledWidth, p.scaledHeight));
-    RasterImageWindowJob job = jobFor(placed.r, mat, scaled->data, p.scaledWidth, p.scaledHeight,
-                                      3, imageOutputPipe);
+    std::unique_ptr<RasterBitmap> scaled(
+        placed.r.resampleImage(ImageRows::next, &again, rgb8, 3, false, 4, 3, p.scaledWidth, p.scaledHeight));
+    RasterImageWindowJob job =
+        jobFor(placed.r, mat, scaled->data, p.scaledWidth, p.scaledHeight, 3, imageOutputPipe);
     ASSERT_TRUE(Rasterizer::placementModeFor(job) == straightUnscaled ||
                 Rasterizer::placementModeFor(job) == swappedUnscaled);
     placed.r.placeImageWindow(job);
@@ -107,8 +105,8 @@ TEST(RasterizerImagePlace, UnscaledPlacementMatchesDrawImage) {
         plain.rgb(x, y, a);
         placed.rgb(x, y, b);
         ASSERT_TRUE(a[0] == b[0] && a[1] == b[1] && a[2] == b[2])
-            << "matrix " << mat[0] << " " << mat[1] << " " << mat[2] << " " << mat[3] << " at " << x
-            << "," << y << ": " << a[0] << "," << a[1] << " vs " << b[0] << "," << b[1];
+            << "matrix " << mat[0] << " " << mat[1] << " " << mat[2] << " " << mat[3] << " at " << x << ","
+            << y << ": " << a[0] << "," << a[1] << " vs " << b[0] << "," << b[1];
       }
     }
   }
@@ -124,9 +122,9 @@ TEST(RasterizerImagePlace, BilinearSamplingAndNearestAlpha) {
   ASSERT_EQ(Rasterizer::placementModeFor(job), straightScaled);
   cv.r.placeImageWindow(job);
   EXPECT_EQ(cv.at(0, 0), 0);
-  EXPECT_EQ(cv.at(1, 0), 50);    // half way along the first row
-  EXPECT_EQ(cv.at(1, 1), 138);   // weights 64, 64, 64, 64
-  EXPECT_EQ(cv.at(2, 1), 100);   // the last column is copied, never interpolated
+  EXPECT_EQ(cv.at(1, 0), 50);   // half way along the first row
+  EXPECT_EQ(cv.at(1, 1), 138);  // weights 64, 64, 64, 64
+  EXPECT_EQ(cv.at(2, 1), 100);  // the last column is copied, never interpolated
   EXPECT_EQ(cv.at(3, 3), 255);
 
   // Alpha is never interpolated: columns with alpha 0 stay untouched although their
@@ -180,13 +178,14 @@ TEST(RasterizerImagePlace, AbortIsPolledByWindowWidth) {
     counter.asked = 0;
     counter.stopAt = stop ? 1 : 0;
     RasterBitmap bitmap(16, 310, 1, mono8, false, true);
-    Rasterizer r(&bitmap, 0, (const RasterHalftoneParams*)nullptr,
-                 [](void* d) {
-                   Counter* c = (Counter*)d;
-                   ++c->asked;
-                   return c->stopAt && c->asked >= c->stopAt ? 1 : 0;
-                 },
-                 &counter);
+    Rasterizer r(
+        &bitmap, 0, (const RasterHalftoneParams*)nullptr,
+        [](void* d) {
+          Counter* c = (Counter*)d;
+          ++c->asked;
+          return c->stopAt && c->asked >= c->stopAt ? 1 : 0;
+        },
+        &counter);
     const RasterPixelColor black = {0, 0, 0};
     r.clear(black);
     RasterImageWindowJob job = jobFor(r, mat, window.data(), 11, 301, 1, imageOutputDirect);

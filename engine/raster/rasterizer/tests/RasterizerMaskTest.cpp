@@ -39,12 +39,12 @@ TEST(RasterizerMask, ResampleExamples) {
     int sW, sH;
     std::vector<unsigned char> expected;
   } cases[] = {
-      {{{1, 1, 0, 0}}, 2, 1, {255, 0}},           // boxes of two columns
-      {{{1, 0, 1}}, 2, 1, {255, 127}},            // boxes of one and two columns
-      {{{1, 0}, {1, 1}}, 1, 1, {191}},            // one box of four, sum 3
-      {{{1}, {0}}, 2, 1, {127, 127}},             // rows summed, columns repeated
+      {{{1, 1, 0, 0}}, 2, 1, {255, 0}},                    // boxes of two columns
+      {{{1, 0, 1}}, 2, 1, {255, 127}},                     // boxes of one and two columns
+      {{{1, 0}, {1, 1}}, 1, 1, {191}},                     // one box of four, sum 3
+      {{{1}, {0}}, 2, 1, {127, 127}},                      // rows summed, columns repeated
       {{{1, 0}}, 4, 2, {255, 255, 0, 0, 255, 255, 0, 0}},  // replication
-      {{{2, 0}}, 2, 1, {255, 0}},                 // any non-zero sample paints
+      {{{2, 0}}, 2, 1, {255, 0}},                          // any non-zero sample paints
   };
   for (const Case& c : cases) {
     Canvas cv(4, 4, mono8);
@@ -224,8 +224,8 @@ TEST(RasterizerMask, GlyphBitmapsStartAtTheRightBitWhenClipped) {
   tri.close(false);
   cv.r.clipToPath(tri, 0);
   cv.r.paintGlyphBitmap(2, 5, &g);
-  EXPECT_EQ(cv.at(2, 5), 255);   // bit 0, inside the triangle
-  EXPECT_EQ(cv.at(13, 5), 0);    // bit 11 set, but outside the triangle
-  EXPECT_EQ(cv.at(11, 6), 0);    // bit 9 set, but outside the triangle (11 + 6 > 15.5)
-  EXPECT_EQ(cv.at(8, 6), 255);   // bit 6 set, inside
+  EXPECT_EQ(cv.at(2, 5), 255);  // bit 0, inside the triangle
+  EXPECT_EQ(cv.at(13, 5), 0);   // bit 11 set, but outside the triangle
+  EXPECT_EQ(cv.at(11, 6), 0);   // bit 9 set, but outside the triangle (11 + 6 > 15.5)
+  EXPECT_EQ(cv.at(8, 6), 255);  // bit 6 set, inside
 }
