@@ -4,12 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <sys/stat.h>
-
 #include "engine/content/settings/EngineSettings.h"
-#include "engine/core/base/ByteString.h"
-#include "engine/core/base/DirReader.h"
-#include "engine/core/base/PtrList.h"
+#include "tools/kvtool/DevResources.h"
 
 int runObjects(int argc, char** argv);
 int runXRef(int argc, char** argv);
@@ -64,23 +60,6 @@ void usage(FILE* out) {
   for (const Command& c : commands) fprintf(out, "  kvtool %s %s\n", c.name, c.arguments);
 }
 
-// The folders of this system's installed fonts, for the engine's system font list (the
-// program itself lists the Windows fonts folder): the subfolders of the usual font trees.
-void addSystemFontFolders(EngineSettings* settings) {
-  for (const char* tree : {"/usr/share/fonts/truetype", "/usr/share/fonts/opentype"}) {
-    DirReader reader(tree);
-    while (DirEntry* entry = reader.getNextEntry()) {
-      if (entry->isDirectory && entry->name->data[0] != '.') {
-        ByteString* folder = new ByteString(tree);
-        folder->append('/');
-        folder->append(entry->name);
-        settings->fontDirs->append(folder);
-      }
-      delete entry;
-    }
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,16 +75,7 @@ int main(int argc, char** argv) {
       const char* config = getenv("KAVIRO_ENGINE_CONFIG");
       EngineSettings settings(config ? config : "");
       gEngineSettings = &settings;
-      // The standard fonts: from the folder named in KAVIRO_BASE_FONTS, else from the URW base
-      // 35 where this system installs it (the program itself binds its own at start-up).
-      if (!config) addSystemFontFolders(&settings);
-      const char* baseFonts = getenv("KAVIRO_BASE_FONTS");
-      for (const char* folder : {"/usr/share/fonts/X11/Type1", "/usr/share/fonts/type1/urw-base35"}) {
-        if (baseFonts) break;
-        struct stat st;
-        if (stat(folder, &st) == 0) baseFonts = folder;
-      }
-      settings.setupBaseFonts(baseFonts);
+      if (!config) useDevelopmentResources(&settings);
       return c.run(argc - 2, argv + 2);
     }
     fprintf(stderr, "kvtool: unknown command '%s'\n\n", argv[1]);
