@@ -273,5 +273,7 @@ void RasterOutputDev::drawType3Glyph(Type3GlyphTag* tag, unsigned char* data) {
   if (!data) return;
   const double* m = rasterizer->state->matrix;
   RasterGlyphImage glyph = {-tag->x, -tag->y, tag->w, tag->h, colorMode != mono1, data, false};
-  rasterizer->paintGlyphBitmap(floorToInt(m[4]), floorToInt(m[5]), &glyph);
+  // The bitmap was drawn with its origin on a whole pixel; it goes to the pixel nearest the
+  // glyph's origin, so that glyphs land within half a pixel of where they belong.
+  rasterizer->paintGlyphBitmap(roundToInt(m[4]), roundToInt(m[5]), &glyph);
 }
