@@ -1,9 +1,10 @@
 // Pages drawn by our raster device against mutool and Ghostscript at 72 and 150 dpi
-// (tools/render-compare): the fixture pages of tests/render/fixtures/, and every vector-only
-// page of the corpus (paths, patterns, groups and soft masks; no text, images or shadings,
-// which later devices add; pages with annotations are left out, since mutool always draws
-// them). A page passes when at most 2% of its pixels differ by more than 48 in a component
-// from one of the peers; failures need a reason in tests/render/suppressions.tsv.
+// (tools/render-compare): the fixture pages of tests/render/fixtures/, and pages of every
+// corpus file, at most twelve a file spread over it (pages with shadings, which a later
+// device adds, and pages with annotations, which mutool always draws, are left out). A page
+// passes when at most 2% of its pixels differ by more than 48 in a component from one of the
+// peers; failures need a reason in tests/render/suppressions.tsv. The whole corpus, every page,
+// is compared by hand: tools/render-compare --list with every file (see docs/ARCHITECTURE.md).
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -32,22 +33,38 @@ void compare(const std::string& arguments) {
   std::cout << output;
 }
 
-// The vector-only pages without annotations, as "1,4,7".
-std::string vectorPages(const std::string& file) {
+// The fixture pages' modules read font programs and make DCT data: a Python with fontTools
+// and PIL when there is one.
+std::string fixturePython() {
+  for (const char* python : {"python3", "/usr/bin/python3"}) {
+    if (runCommand(std::string(python) + " -c 'import fontTools, PIL' >/dev/null 2>&1")) return python;
+  }
+  return "python3";
+}
+
+// Pages without shadings or annotations, as "1,4,7": every one of a short file, at most
+// maxPages of a longer one, spread evenly from its first page to its last.
+std::string comparablePages(const std::string& file) {
+  const size_t maxPages = 12;
   std::string out = runAndCapture(std::string(KAVIRO_KVTOOL) + " kinds " + shellQuote(file) +
                                   " 2>/dev/null");
   std::stringstream ss(out);
-  std::string line, pages;
+  std::string line;
+  std::vector<int> pages;
   while (std::getline(ss, line)) {
-    int page = 0, annots = 0;
+    int page = 0;
     if (sscanf(line.c_str(), "page %d:", &page) != 1) continue;
-    size_t at = line.find(" annots ");
-    if (at == std::string::npos) continue;
-    annots = atoi(line.c_str() + at + 8);
-    if (annots == 0 && line.size() > 7 && line.compare(line.size() - 7, 7, " vector") == 0)
-      pages += (pages.empty() ? "" : ",") + std::to_string(page);
+    size_t shadings = line.find(" shadings "), annots = line.find(" annots ");
+    if (shadings == std::string::npos || annots == std::string::npos) continue;
+    if (atoi(line.c_str() + shadings + 10) == 0 && atoi(line.c_str() + annots + 8) == 0) pages.push_back(page);
   }
-  return pages;
+  std::string list;
+  size_t n = pages.size() < maxPages ? pages.size() : maxPages;
+  for (size_t i = 0; i < n; ++i) {
+    size_t at = n == 1 ? 0 : i * (pages.size() - 1) / (n - 1);
+    list += (list.empty() ? "" : ",") + std::to_string(pages[at]);
+  }
+  return list;
 }
 
 class RenderCompareCorpusTest : public ::testing::TestWithParam<CorpusEntry> {};
@@ -64,16 +81,16 @@ std::vector<CorpusEntry> plainFiles() {
 TEST(RenderCompareFixtureCorpusTest, FixturePagesMatchThePeers) {
   if (!peersThere()) GTEST_SKIP() << "mutool, gs or python3 is missing";
   TestTempDir dir;
-  ASSERT_TRUE(runCommand("python3 " + shellQuote(source("tests/render/make-fixture-pages")) + " " +
+  ASSERT_TRUE(runCommand(fixturePython() + " " + shellQuote(source("tests/render/make-fixture-pages")) + " " +
                          shellQuote(dir.path()) + " >/dev/null"));
   compare("--jobs 2 --list " + shellQuote(dir.path("pages.tsv")));
 }
 
-TEST_P(RenderCompareCorpusTest, VectorPagesMatchThePeers) {
+TEST_P(RenderCompareCorpusTest, PagesMatchThePeers) {
   if (!peersThere()) GTEST_SKIP() << "mutool, gs or python3 is missing";
   std::string file = corpusDir() + "/" + GetParam().file;
-  std::string pages = vectorPages(file);
-  if (pages.empty()) GTEST_SKIP() << "no vector-only pages";
+  std::string pages = comparablePages(file);
+  if (pages.empty()) GTEST_SKIP() << "no page without shadings and annotations";
   compare(shellQuote(file + "@" + pages));
 }
 
