@@ -176,6 +176,8 @@ void RasterOutputDev::beginPage(int, GfxGraphicsState* state) {
 
 void RasterOutputDev::endPage() {
   dropGroups();
+  // Content that ends inside a text object still shows its last glyphs.
+  rasterizer->flushGlyphBatch();
   if (clearOnBeginPage && !transparentPage && colorMode != mono1)
     rasterizer->compositeOverPaper(paperColor);
 }

@@ -143,3 +143,11 @@ TEST(RasterOutputDevText, ACompositeFontWithoutAProgramTakesMissingGlyphsFromThe
   EXPECT_EQ(inkIn(52, 88), 0);    // the space draws nothing
   EXPECT_GT(inkIn(90, 130), 50);  // the ideograph, from the fallback font
 }
+
+TEST(RasterOutputDevText, AnUnendedTextObjectStillShowsItsGlyphs) {
+  REQUIRE_URW();
+  TextSettings settings;
+  auto page = render(onePage("BT /F 60 Tf 10 20 Td (I) Tj", helveticaBold, 100, 100, helveticaBoldFont));
+  ASSERT_TRUE(page);
+  EXPECT_EQ(pixel(*page, 18, 50), (Rgb{0, 0, 0}));
+}
