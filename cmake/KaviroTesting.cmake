@@ -27,8 +27,10 @@ const char* kaviroTestCorpusDir() { return "@KAVIRO_CORPUS_DIR@"; }
   target_compile_options(kv_test_paths INTERFACE "SHELL:-include ${CMAKE_SOURCE_DIR}/tests/support/TestPaths.h")
 endif()
 
-# kaviro_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [MAIN] [TIMEOUT s] [LABELS l...])
+# kaviro_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [MAIN] [HTTP_SERVER] [TIMEOUT s] [LABELS l...])
 #   MAIN: the program has its own main(); otherwise gtest_main is linked.
+#   HTTP_SERVER: the program runs under tests/support/http/test_server.py, which starts and stops
+#   the HTTP servers on 127.0.0.1 that its tests ask for (tests/support/HttpTestServer.h).
 #   LABELS: ctest labels for every test of the program. Besides, natively a test case named
 #   *Corpus* gets the label `corpus` (it reads the development corpus) and one named *Peer*
 #   the label `peer` (it runs a peer tool); under Wine every test program gets `wine`.
@@ -38,7 +40,7 @@ function(kaviro_add_test name)
   if(KAVIRO_FUZZ OR KAVIRO_BENCH)
     return()  # those builds make only their own programs
   endif()
-  cmake_parse_arguments(T "MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS;SLOW" ${ARGN})
+  cmake_parse_arguments(T "MAIN;HTTP_SERVER" "TIMEOUT" "SOURCES;LIBS;LABELS;SLOW" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} ${KAVIRO_GTEST} kv_test_paths)
   if(NOT T_MAIN)
@@ -47,7 +49,11 @@ function(kaviro_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  if(WIN32)
+  if(WIN32 AND T_HTTP_SERVER)
+    add_test(NAME ${name} COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/support/http/test_server.py run --
+             ${CMAKE_SOURCE_DIR}/tools/wine-run $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "wine;${T_LABELS}")
+  elseif(WIN32)
     add_test(NAME ${name} COMMAND ${name})
     set(_labels wine ${T_LABELS})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${_labels}")

@@ -1,6 +1,8 @@
 // The text rules of the support services over arbitrary bytes: the XML buffer road and
-// UTF-8 declaration, URL and delimiter splitting, the bold-glyph pair and integer reading.
+// UTF-8 declaration, URL and delimiter splitting, the bold-glyph pair and integer reading,
+// HTTP targets, cookie texts, Content-Range values, url-encoding and multipart names.
 #include "services/files/FileRules.h"
+#include "services/http/HttpRules.h"
 #include "services/settings/SettingsRules.h"
 #include "services/settings/ViewerPreferenceRules.h"
 #include "services/xml/XmlRules.h"
@@ -23,5 +25,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     kv::settings::BoldGlyphEntry entry;
     kv::settings::parseBoldGlyphEntry(text, entry);
     kv::xml::attributeDouble(text);
+
+    kv::http::Target target;
+    kv::http::parseRequestURL(text, target);
+    kv::http::baseURL(target);
+    kv::http::retargetForm(text.c_str(), target);
+    kv::http::answerCookieKey(target, text);
+    int kept = 0;
+    kv::http::mergeCookies(text, text, &kept);
+    kv::http::contentRangeStartsAt(text, 0);
+    const std::string_view bytes(chars, size);
+    kv::http::urlEncodedBody({{bytes, bytes}});
+    kv::http::multipartParts("b", {{bytes, bytes}, {"&f", bytes}}, nullptr, nullptr);
+    kv::http::fileNamePart(bytes);
+    kv::http::defaultMimeType(bytes);
     return 0;
 }

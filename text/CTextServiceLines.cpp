@@ -4,7 +4,7 @@
 #include "text/CTextService.h"
 #include "text/PageText.h"
 #include "text/PageWord.h"
-#include "text/geometry/LineGeometry.h"
+#include "engine/document/geometry/LineGeometry.h"
 
 namespace {
 

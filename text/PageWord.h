@@ -3,7 +3,7 @@
 
 #include "engine/core/base/PtrList.h"
 #include "engine/core/objects/PdfObject.h"
-#include "text/geometry/LineGeometry.h"
+#include "engine/document/geometry/LineGeometry.h"
 
 class ByteString;
 class PageText;

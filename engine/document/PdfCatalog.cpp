@@ -11,14 +11,20 @@
 #include "engine/document/PdfPage.h"
 #include "engine/document/PdfPageAttrs.h"
 #include "engine/document/labels/PageLabelRange.h"
+#include "platform/os/Volume.h"
 
 // Page trees nest far less deeply than this; deeper chains are refused before the stack is.
 static const int maxTreeDepth = 256;
 
+bool (*PdfCatalog::opticalDiscProbe)(const char* utf8Path) = osIsOnOpticalDisc;
+
 PdfCatalog::PdfCatalog(PdfDocument* docA)
     : doc(docA), xref(docA->getXRef()), pagesRoot(nullptr), numPages(0), ok(true), lazy(false),
-      pageLoadCount(0), pageOrdered(false), baseURI(nullptr) {
+      onCdrom(false), pageLoadCount(0), pageOrdered(false), baseURI(nullptr) {
   lazy = xref->baseStream && xref->baseStream->getStreamKind() == streamKindHttp;
+  ByteString* fileName = doc ? doc->getFileName() : nullptr;
+  onCdrom = !lazy && xref->baseStream && xref->baseStream->getStreamKind() == streamKindFile && fileName &&
+            opticalDiscProbe && opticalDiscProbe(fileName->data);
   PdfObject root;
   xref->fetch(xref->rootNum, xref->rootGen, &root);
   if (!root.isDict()) {
@@ -81,6 +87,27 @@ bool PdfCatalog::readPages() {
   pagesObj.getDict()->lookup("Count", &countObj);
   long long rawCount = countObj.isInt() ? countObj.getInt() : 1;
   countObj.release();
+  if (onCdrom) {
+    // Only the root is read now; a Count of 0 is counted from the tree instead.
+    if (rawCount == 0) {
+      std::set<long long> seen;
+      seen.insert(((long long)pagesRef.getRefNum() << 32) | (unsigned)pagesRef.getRefGen());
+      rawCount = countPageTree(&pagesObj, &seen, 0);
+    }
+    pagesObj.release();
+    if (rawCount < 0) {
+      reportError(errSyntaxError, -1, "Invalid page count");
+      pagesRef.release();
+      numPages = 0;
+      return false;
+    }
+    numPages = boundPageCount(rawCount, xref);
+    pages.assign(numPages, nullptr);
+    pageRefs.assign(numPages, PdfRef{-1, -1});
+    pagesRoot = new PageTreeNode(pagesRef.getRefNum(), pagesRef.getRefGen(), numPages, nullptr);
+    pagesRef.release();
+    return numPages > 0;
+  }
   pagesObj.release();
   if (rawCount < 0) reportError(errSyntaxError, -1, "Invalid page count");
   int c = boundPageCount(rawCount, xref);
@@ -108,6 +135,41 @@ bool PdfCatalog::readPages() {
   if (rawCount != numPages)
     reportError(errSyntaxError, -1, "Page count in top-level pages object is incorrect");
   return numPages > 0;
+}
+
+long long PdfCatalog::countPageTree(PdfObject* node, std::set<long long>* seen, int depth) {
+  if (!node->isDict()) return 0;
+  PdfObject kids;
+  node->getDict()->lookup("Kids", &kids);
+  if (!kids.isArray()) {
+    kids.release();
+    return 1;
+  }
+  const long long most = 2147483647;
+  long long sum = 0;
+  for (int i = 0; i < kids.getArray()->getLength() && depth < maxTreeDepth; ++i) {
+    PdfObject raw, kid;
+    kids.getArray()->getRaw(i, &raw);
+    PdfRef ref;
+    // A kid met before (a loop, or a subtree shared by two parents) is counted once: a small
+    // file could otherwise describe an exponential number of pages.
+    bool again = raw.getSourceRef(&ref) && !seen->insert(((long long)ref.num << 32) | (unsigned)ref.gen).second;
+    if (!again) {
+      raw.fetch(xref, &kid);
+      long long count = countPageTree(&kid, seen, depth + 1);
+      if (count >= most - sum) {
+        reportError(errSyntaxError, -1, "Page tree contains too many pages");
+        sum = most;
+      } else {
+        sum += count;
+      }
+    }
+    kid.release();
+    raw.release();
+    if (sum == most) break;
+  }
+  kids.release();
+  return sum;
 }
 
 void PdfCatalog::storePage(int index, PdfPage* page) {
@@ -186,7 +248,7 @@ PdfPage* PdfCatalog::getPage(int n) {
   if (n < 1 || n > numPages) return nullptr;
   std::lock_guard<std::recursive_mutex> guard(pageLock);
   // Checked again under the lock, so that two threads never load one page twice.
-  if (!pages[n - 1] && lazy) loadPage(n);
+  if (!pages[n - 1] && onDemand()) loadPage(n);
   return pages[n - 1];
 }
 
@@ -199,12 +261,12 @@ bool PdfCatalog::isPageLoaded(int n) {
 PdfRef* PdfCatalog::getPageRef(int n) {
   if (n < 1 || n > numPages) return nullptr;
   std::lock_guard<std::recursive_mutex> guard(pageLock);
-  if (lazy && pageRefs[n - 1].num < 0 && !pages[n - 1]) loadPage(n);
+  if (onDemand() && !pageOrdered && pageRefs[n - 1].num < 0 && !pages[n - 1]) loadPage(n);
   return &pageRefs[n - 1];
 }
 
 int PdfCatalog::findPage(int num, int gen) {
-  if (!lazy || pageOrdered) return knownPage(num, gen);
+  if (!onDemand() || pageOrdered) return knownPage(num, gen);
   std::lock_guard<std::recursive_mutex> guard(pageLock);
   int n = knownPage(num, gen);
   // Found from the object upwards, so that no other page has to be loaded.

@@ -8,6 +8,7 @@
 
 class ByteString;
 class CrossRefTable;
+class LinkDest;
 class PageLabelRange;
 class PageTreeNode;
 class PdfDict;
@@ -24,7 +25,8 @@ struct EmbeddedFileEntry {
 };
 
 // The document catalog and its page list. Pages are read eagerly (local files) or loaded on
-// demand under the page lock (documents read through a remote stream).
+// demand under the page lock (documents read through a remote stream, and local files on an
+// optical disc, where reading the whole tree at open would seek across the disc).
 class PdfCatalog {
 public:
   explicit PdfCatalog(PdfDocument* doc);
@@ -35,6 +37,9 @@ public:
   bool isOk() const { return ok; }
   int getNumPages() const { return numPages; }
   bool isLazy() const { return lazy; }
+  bool isOnCdrom() const { return onCdrom; }
+  // Tells whether a file lies on an optical disc; tests replace it to open fixtures that way.
+  static bool (*opticalDiscProbe)(const char* utf8Path);
   // Page n (1..numPages), loading it first in lazy mode; null when it cannot be had.
   PdfPage* getPage(int n);
   bool isPageLoaded(int n);
@@ -51,6 +56,9 @@ public:
   // How many times pages were built from their dictionaries (for tests of lazy loading).
   int getPageLoadCount() const { return pageLoadCount; }
 
+  // A named destination as a new LinkDest; null when the name is unknown or its value is no
+  // usable destination.
+  LinkDest* findDest(const ByteString* name);
   // The named destination's value (an array, or a dictionary's D array) into out, from the
   // Dests dictionary or the Names/Dests name tree; false (out null) when none is usable.
   bool findDestObject(const ByteString* name, PdfObject* out);
@@ -84,6 +92,7 @@ private:
   int numPages;
   bool ok;
   bool lazy;
+  bool onCdrom;
   int pageLoadCount;
   std::recursive_mutex pageLock;
   // The page-ordered index: page n's boxes (null when the index names none) and rotation.
@@ -103,6 +112,10 @@ private:
   void readPageLabelTree(PdfDict* node, std::set<int>* visited, int depth);
 
   bool readPages();
+  // Pages load on demand: remote documents and files on an optical disc.
+  bool onDemand() const { return lazy || onCdrom; }
+  // The pages below a page-tree node, counting each node object once; saturates at INT_MAX.
+  long long countPageTree(PdfObject* node, std::set<long long>* seen, int depth);
   int readPageTree(PdfObject* kidRef, PdfPageAttrs* inherited, int start,
                    std::vector<char>* visited, int depth);
   void loadPage(int n);

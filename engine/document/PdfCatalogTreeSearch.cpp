@@ -14,7 +14,7 @@
 static const int maxParentChain = 1000;
 
 int PdfCatalog::findPageInTree(int num, int gen) {
-  if (!lazy || pageOrdered || !pagesRoot) return 0;
+  if (!onDemand() || pageOrdered || !pagesRoot) return 0;
   PdfObject obj;
   xref->fetch(num, gen, &obj);
   if (!obj.isDict()) {

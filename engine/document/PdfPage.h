@@ -2,8 +2,11 @@
 #include "engine/content/device/OutputDev.h"
 #include "engine/core/objects/PdfObject.h"
 
+class GfxInterpreter;
+class PdfAnnotList;
 class PdfDict;
 class PdfDocument;
+class PdfLinkList;
 class PdfPageAttrs;
 
 // One page: its attributes, its Annots, B and Contents, and drawing it into a device.
@@ -19,7 +22,8 @@ public:
 
   bool isOk() const { return ok; }
   int getPageNum() const { return pageNum; }
-  void setPageNum(int n) { pageNum = n; }
+  // Also renumbers the annotations of the cached list.
+  void setPageNum(int n);
   PdfPageAttrs* getAttrs() const { return attrs; }
   const double* getMediaBox() const;
   const double* getCropBox() const;
@@ -27,6 +31,18 @@ public:
   PdfObject* getContents() { return &contents; }
   // The raw B entry (article beads on this page): null, an array or a reference.
   PdfObject* getBeads() { return &beads; }
+  // The Annots array (resolved), null when the page has none.
+  PdfObject* getAnnots() { return &annots; }
+  // Replaces the contents (the update layer added to them) and drops the page's recorded list.
+  void setContents(PdfObject* newContents);
+
+  // A new list of the page's links; the caller deletes it.
+  PdfLinkList* getLinks();
+  // The cached annotation list (with actions), built when create is set and none is cached;
+  // null when the document's stream failed while it was read (a later call builds it anew).
+  PdfAnnotList* getAnnotList(bool create);
+  // The first raw Annots item that refers to object num into out; out untouched when none.
+  void findAnnotRef(PdfObject* out, int num);
 
   // Draws the whole page (slice -1 -1 -1 -1) or a slice of it in device pixels.
   void display(OutputDev* device, int rotate, bool printing, bool drawContents, int annotMode,
@@ -38,6 +54,22 @@ public:
   // The drawing box for a rotation and slice; *crop is cleared when the whole page is drawn.
   void makeBox(int rotate, bool upsideDown, double hDPI, double vDPI, int sliceX, int sliceY,
                int sliceW, int sliceH, double* box, bool* crop) const;
+  // The same over another base box (an annotation's rectangle).
+  static void makeBoxFrom(const double* base, int rotate, bool upsideDown, double hDPI,
+                          double vDPI, int sliceX, int sliceY, int sliceW, int sliceH,
+                          double* box, bool* crop);
+
+  // One annotation (by object number, any generation) for the viewer's annotation layers:
+  // drawn alone, a slice of it, or what lies under it (the page and every other annotation).
+  // An unknown number draws nothing.
+  void displayAnnot(OutputDev* device, int objNum, bool ignoreNoZoom,
+                    GfxAbortCheckFunc abortCallback, void* abortData, double hDPI, double vDPI);
+  void displayAnnotSlice(OutputDev* device, int objNum, int sliceX, int sliceY, int sliceW,
+                         int sliceH, bool ignoreNoZoom, GfxAbortCheckFunc abortCallback,
+                         void* abortData, double hDPI, double vDPI);
+  void displayAnnotBackground(OutputDev* device, int objNum, bool ignoreNoZoom,
+                              GfxAbortCheckFunc abortCallback, void* abortData, double hDPI,
+                              double vDPI);
 
 private:
   PdfDocument* doc;
@@ -47,4 +79,16 @@ private:
   PdfObject annots;    // Annots resolved: an array or null
   PdfObject contents;
   bool ok;
+  PdfAnnotList* annotList;  // owned, built on demand
+
+  // Runs the contents into gi (step shared by page and annotation-background drawing).
+  void runContents(GfxInterpreter* gi, OutputDev* device, bool skipWithoutList);
+  void drawAnnots(GfxInterpreter* gi, PdfAnnotList* list, bool printing, bool withContents,
+                  int annotMode);
+  // The interpreter for one annotation of the cached list; null (nothing to draw) when the
+  // number is unknown. sliceW < 0: the whole annotation.
+  GfxInterpreter* makeAnnotInterpreter(OutputDev* device, int objNum, bool ignoreNoZoom,
+                                       int sliceX, int sliceY, int sliceW, int sliceH,
+                                       GfxAbortCheckFunc abortCallback, void* abortData,
+                                       double hDPI, double vDPI);
 };

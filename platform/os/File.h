@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <cstdio>
 
 // Files named by UTF-8 paths. Windows decodes the path (FileName.h) and uses the UTF-16 file
@@ -10,6 +11,17 @@
 FILE* osOpenFile(const char* utf8Path, const char* mode, int* error);
 bool osDeleteFile(const char* utf8Path, int* error);
 bool osIsDirectory(const char* utf8Path);
+
+// Creates one folder (its parent must exist); false when it was not made, also when the name
+// exists already.
+bool osMakeDirectory(const char* utf8Path);
+// The size in bytes and the last-write time (seconds since 1970, UTC) of a file or folder;
+// false when there is nothing at the path.
+bool osFileStatus(const char* utf8Path, long long* size, int64_t* modified);
+// Sets a file's last-write time (seconds since 1970, UTC).
+bool osSetFileModified(const char* utf8Path, int64_t seconds);
+// Renames fromPath to toPath, replacing a file there. On failure toPath stays as it was.
+bool osReplaceFile(const char* fromPath, const char* toPath);
 
 // The error code that a refused, too long path gives.
 int osPathTooLongError();

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -53,6 +54,34 @@ bool osDeleteFile(const char* utf8Path, int* error) {
 bool osIsDirectory(const char* utf8Path) {
   struct stat st;
   return utf8Path && !tooLong(utf8Path) && stat(utf8Path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool osMakeDirectory(const char* utf8Path) {
+  return utf8Path && !tooLong(utf8Path) && mkdir(utf8Path, 0777) == 0;
+}
+
+bool osFileStatus(const char* utf8Path, long long* size, int64_t* modified) {
+  struct stat st;
+  if (!utf8Path || tooLong(utf8Path) || stat(utf8Path, &st) != 0) return false;
+  if (size) *size = (long long)st.st_size;
+  if (modified) *modified = (int64_t)st.st_mtime;
+  return true;
+}
+
+bool osSetFileModified(const char* utf8Path, int64_t seconds) {
+  if (!utf8Path || tooLong(utf8Path)) return false;
+  struct stat st;
+  if (stat(utf8Path, &st) != 0) return false;
+  struct timeval times[2];
+  times[0].tv_sec = st.st_atime;
+  times[0].tv_usec = 0;
+  times[1].tv_sec = (time_t)seconds;
+  times[1].tv_usec = 0;
+  return utimes(utf8Path, times) == 0;
+}
+
+bool osReplaceFile(const char* fromPath, const char* toPath) {
+  return fromPath && toPath && !tooLong(fromPath) && !tooLong(toPath) && rename(fromPath, toPath) == 0;
 }
 
 struct OsDirEnum {

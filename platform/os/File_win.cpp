@@ -77,6 +77,59 @@ bool osIsDirectory(const char* utf8Path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool osMakeDirectory(const char* utf8Path) {
+  if (!utf8Path) return false;
+  wchar_t path[maxFileNameChars + 1];
+  int error;
+  return widePath(utf8Path, path, &error) && CreateDirectoryW(path, nullptr);
+}
+
+namespace {
+// 100-nanosecond intervals between 1601 and 1970.
+const long long fileTimeEpoch = 116444736000000000LL;
+}  // namespace
+
+bool osFileStatus(const char* utf8Path, long long* size, int64_t* modified) {
+  if (!utf8Path) return false;
+  wchar_t path[maxFileNameChars + 1];
+  int error;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!widePath(utf8Path, path, &error) || !GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return false;
+  if (size) *size = ((long long)data.nFileSizeHigh << 32) | data.nFileSizeLow;
+  if (modified) {
+    long long t = ((long long)data.ftLastWriteTime.dwHighDateTime << 32) | data.ftLastWriteTime.dwLowDateTime;
+    long long delta = t - fileTimeEpoch;
+    // Whole seconds, rounded towards minus infinity as POSIX times are.
+    *modified = (int64_t)(delta >= 0 ? delta / 10000000 : -((-delta + 9999999) / 10000000));
+  }
+  return true;
+}
+
+bool osSetFileModified(const char* utf8Path, int64_t seconds) {
+  if (!utf8Path) return false;
+  wchar_t path[maxFileNameChars + 1];
+  int error;
+  if (!widePath(utf8Path, path, &error)) return false;
+  HANDLE h = CreateFileW(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  long long t = (long long)seconds * 10000000 + fileTimeEpoch;
+  FILETIME ft;
+  ft.dwLowDateTime = (DWORD)(t & 0xffffffff);
+  ft.dwHighDateTime = (DWORD)((unsigned long long)t >> 32);
+  BOOL done = SetFileTime(h, nullptr, nullptr, &ft);
+  CloseHandle(h);
+  return done != 0;
+}
+
+bool osReplaceFile(const char* fromPath, const char* toPath) {
+  if (!fromPath || !toPath) return false;
+  wchar_t from[maxFileNameChars + 1], to[maxFileNameChars + 1];
+  int error;
+  return widePath(fromPath, from, &error) && widePath(toPath, to, &error) &&
+         MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
 struct OsDirEnum {
   HANDLE handle;
   WIN32_FIND_DATAW data;

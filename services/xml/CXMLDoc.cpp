@@ -15,6 +15,8 @@ namespace {
 const CLSID kClsidDomDocument30 = {0xF5078F32, 0xC551, 0x11D3, {0x89, 0xB9, 0x00, 0x00, 0xF8, 0x1F, 0xE2, 0x21}};
 const IID kIidXmlDomDocument2 = {0x2933BF95, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 
+const UINT kEucKrCodePage = 949;
+
 // A BSTR that frees itself.
 struct Bstr {
     BSTR s = nullptr;
@@ -108,17 +110,16 @@ void CXMLDoc::SetComError(HRESULT hr)
     m_lastErrorCode = hr;
 }
 
-bool CXMLDoc::MakeDocument(bool preserveWhiteSpace, bool bufferLoad)
+IXMLDOMDocument* CXMLDoc::NewParserDocument(bool preserveWhiteSpace, bool untrusted)
 {
-    Close();
     IXMLDOMDocument* doc = nullptr;
     if (FAILED(::CoCreateInstance(kClsidDomDocument30, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument,
                                   reinterpret_cast<void**>(&doc))) ||
         !doc)
-        return false;
+        return nullptr;
     doc->put_async(VARIANT_FALSE);
     doc->put_preserveWhiteSpace(preserveWhiteSpace ? VARIANT_TRUE : VARIANT_FALSE);
-    if (bufferLoad) {
+    if (untrusted) {
         doc->put_validateOnParse(VARIANT_FALSE);
         // Buffers come from documents and servers: no external entities, no DTDs.
         doc->put_resolveExternals(VARIANT_FALSE);
@@ -133,8 +134,14 @@ bool CXMLDoc::MakeDocument(bool preserveWhiteSpace, bool bufferLoad)
             doc2->Release();
         }
     }
-    m_pDoc = doc;
-    return true;
+    return doc;
+}
+
+bool CXMLDoc::MakeDocument(bool preserveWhiteSpace, bool bufferLoad)
+{
+    Close();
+    m_pDoc = NewParserDocument(preserveWhiteSpace, bufferLoad);
+    return m_pDoc != nullptr;
 }
 
 IXMLDOMDocument* CXMLDoc::Load(LPCWSTR path)
@@ -175,6 +182,28 @@ IXMLDOMDocument* CXMLDoc::LoadParsedText(const CString& text)
     return Handout();
 }
 
+IXMLDOMDocument* CXMLDoc::LoadEucKr(const char* bytes, UINT length)
+{
+    // The declaration says EUC-KR: its code page, whatever the system's ANSI code page is.
+    const UINT codePage = ::IsValidCodePage(kEucKrCodePage) ? kEucKrCodePage : CP_ACP;
+    const CString text = Widen(bytes, length, codePage);
+    if (IXMLDOMDocument* doc = LoadParsedText(text))
+        return doc;
+    // Some parsers refuse a declared encoding in text that is UTF-16 already: parse it
+    // without that name, then give the declaration its encoding back.
+    std::wstring plain, name;
+    if (!kv::xml::dropDeclaredEncoding(std::wstring_view(text, text.GetLength()), plain, name) ||
+        !MakeDocument(false, true))
+        return nullptr;
+    IXMLDOMDocument* doc = LoadParsedText(ToCString(plain));
+    if (!doc)
+        return nullptr;
+    const CString encoding = m_strEncoding;
+    SetEncoding(ToCString(name));
+    m_strEncoding = encoding;  // loading does not change the remembered name
+    return doc;
+}
+
 IXMLDOMDocument* CXMLDoc::LoadXML(LPCWSTR text)
 {
     const CString xml(text);
@@ -198,7 +227,7 @@ IXMLDOMDocument* CXMLDoc::LoadBuffer(const BYTE* bytes, UINT length)
     case kv::xml::BufferRoad::Utf8:
         return LoadParsedText(Widen(chars, length, CP_UTF8));
     case kv::xml::BufferRoad::Ansi:
-        return LoadParsedText(Widen(chars, length, CP_ACP));
+        return LoadEucKr(chars, length);
     case kv::xml::BufferRoad::ParserFile:
         break;
     }

@@ -37,11 +37,18 @@ public:
     LONG m_lastErrorCode = 0;
     CString m_strEncoding;
 
+protected:
+    // A new parser document (asynchronous loading off). Untrusted input gets no validation,
+    // no external entities and no DTDs. Null when the parser cannot be made.
+    static IXMLDOMDocument* NewParserDocument(bool preserveWhiteSpace, bool untrusted);
+    // The document with one more reference for the caller, or null.
+    IXMLDOMDocument* Handout();
+
 private:
     // Releases the document and makes a new parser object with the given options.
     bool MakeDocument(bool preserveWhiteSpace, bool bufferLoad);
-    IXMLDOMDocument* Handout();
     // Records hr, closes the document; returns null.
     IXMLDOMDocument* Fail(HRESULT hr);
     IXMLDOMDocument* LoadParsedText(const CString& text);
+    IXMLDOMDocument* LoadEucKr(const char* bytes, UINT length);
 };

@@ -43,6 +43,44 @@ std::string withUtf8Declaration(std::string_view utf8)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + text;
 }
 
+bool dropDeclaredEncoding(std::wstring_view text, std::wstring& out, std::wstring& name)
+{
+    size_t start = 0;
+    if (!text.empty() && text[0] == 0xFEFF)
+        start = 1;
+    if (text.substr(start, 5) != L"<?xml")
+        return false;
+    const size_t close = text.find(L"?>", start);
+    if (close == std::wstring_view::npos)
+        return false;
+    const std::wstring_view declaration = text.substr(0, close);
+    size_t at = declaration.find(L"encoding", start + 5);
+    if (at == std::wstring_view::npos)
+        return false;
+    auto blank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; };
+    size_t from = at;
+    while (from > start + 5 && blank(declaration[from - 1]))
+        --from;
+    size_t i = at + 8;
+    while (i < declaration.size() && blank(declaration[i]))
+        ++i;
+    if (i >= declaration.size() || declaration[i] != L'=')
+        return false;
+    ++i;
+    while (i < declaration.size() && blank(declaration[i]))
+        ++i;
+    if (i >= declaration.size() || (declaration[i] != L'"' && declaration[i] != L'\''))
+        return false;
+    const wchar_t quote = declaration[i];
+    const size_t end = declaration.find(quote, i + 1);
+    if (end == std::wstring_view::npos)
+        return false;
+    name.assign(declaration.substr(i + 1, end - i - 1));
+    out.assign(text.substr(0, from));
+    out.append(text.substr(end + 1));
+    return true;
+}
+
 std::wstring declarationData(std::wstring_view encoding)
 {
     return L"version=\"1.0\" encoding=\"" + std::wstring(encoding) + L"\"";

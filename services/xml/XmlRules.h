@@ -23,6 +23,11 @@ BufferRoad chooseBufferRoad(const char* bytes, size_t length);
 // trimmed, an "<?xml " ... "?>" declaration is removed with the one character after it.
 std::string withUtf8Declaration(std::string_view utf8);
 
+// The text with the encoding pseudo-attribute taken out of its leading XML declaration
+// (for parsers that refuse a declared encoding in text that is UTF-16 already). False, with
+// nothing changed, when the declaration has none; name receives the encoding's name.
+bool dropDeclaredEncoding(std::wstring_view text, std::wstring& out, std::wstring& name);
+
 // "version=\"1.0\" encoding=\"<name>\"", for any length of name.
 std::wstring declarationData(std::wstring_view encoding);
 

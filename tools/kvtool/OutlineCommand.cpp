@@ -1,6 +1,7 @@
 // kvtool outline FILE: the outline, one item per line: a mark ('-' open with children, '+'
 // closed with children, '|' none), a tab per level (the top level has one), the title in
-// quotes (UTF-8; quotes, backslashes, tabs and line ends escaped), a tab and the destination ("page N /Fit ...", "name", "action S" or "none").
+// quotes (UTF-8; quotes, backslashes, tabs and line ends escaped), a tab and the action ("goto page N /Fit ...",
+// "goto name X = page ...", "uri ...", ..., or "none").
 // Items below a depth of 1000 are not printed; the walk opens every item.
 #include <cstdio>
 #include <string>
@@ -8,13 +9,12 @@
 
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/RefCountLock.h"
-#include "engine/core/objects/PdfArray.h"
-#include "engine/core/objects/PdfDict.h"
 #include "engine/core/objects/PdfTextString.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/outline/PdfOutline.h"
 #include "engine/document/outline/PdfOutlineItem.h"
+#include "tools/kvtool/ActionText.h"
 
 static const int maxPrintedDepth = 1000;
 
@@ -44,56 +44,8 @@ static std::string utf8Of(const ByteString* text) {
   return out;
 }
 
-// A destination array: its page (by reference, or a number for remote documents) and view.
-static std::string describeArray(PdfDocument* doc, PdfArray* array) {
-  std::string out;
-  PdfObject page;
-  array->getRaw(0, &page);
-  if (page.isRef()) out = "page " + std::to_string(doc->getCatalog()->findPage(page.getRefNum(), page.getRefGen()));
-  else if (page.isInt()) out = "page " + std::to_string(page.getInt() + 1);
-  else out = "page ?";
-  page.release();
-  for (int i = 1; i < array->getLength(); ++i) {
-    PdfObject item;
-    array->get(i, &item);
-    char text[64];
-    if (item.isName()) snprintf(text, sizeof text, " /%s", item.getName());
-    else if (item.isNum()) snprintf(text, sizeof text, " %g", item.getNum());
-    else snprintf(text, sizeof text, " null");
-    out += text;
-    item.release();
-  }
-  return out;
-}
-
-static std::string describeDest(PdfDocument* doc, PdfObject* dest) {
-  if (dest->isArray()) return describeArray(doc, dest->getArray());
-  ByteString* name = nullptr;
-  if (dest->isString()) name = dest->getString()->copy();
-  else if (dest->isName()) name = new ByteString(dest->getName());
-  if (!name) return "none";
-  PdfObject found;
-  std::string out = "name " + std::string(name->data, name->length);
-  if (doc->getCatalog()->findDestObject(name, &found)) out += " = " + describeArray(doc, found.getArray());
-  found.release();
-  delete name;
-  return out;
-}
-
 static std::string describe(PdfDocument* doc, PdfOutlineItem* item) {
-  if (!item->getDest()->isNull()) return describeDest(doc, item->getDest());
-  PdfObject* action = item->getActionObject();
-  if (!action->isDict()) return "none";
-  PdfObject kind, dest;
-  action->getDict()->lookup("S", &kind);
-  std::string out = "action " + std::string(kind.isName() ? kind.getName() : "?");
-  if (kind.isName("GoTo")) {
-    action->getDict()->lookup("D", &dest);
-    out = describeDest(doc, &dest);
-  }
-  kind.release();
-  dest.release();
-  return out;
+  return describeAction(doc, item->getAction());
 }
 
 static void printItems(PdfDocument* doc, std::vector<PdfOutlineItem*>* items, int depth) {

@@ -1,7 +1,10 @@
-// kvtool trace FILE [--page N] [--abort-after K] [--dpi D] [--replay [--record-dpi R]]: every
-// output-device call of a page. With --replay each page is first recorded into operator lists
-// (drawn at R dpi, 72 by default, and not printed) and then drawn again at D dpi by replaying
-// them, so that the trace can be compared with the direct one at the same D.
+// kvtool trace FILE [--page N] [--abort-after K] [--dpi D] [--replay [--record-dpi R]]
+// [--annots MODE] [--print]: every output-device call of a page. With --replay each page is
+// first recorded into operator lists (drawn at R dpi, 72 by default, and not printed) and then
+// drawn again at D dpi by replaying them, so that the trace can be compared with the direct
+// one at the same D. MODE is the page's annotation mode: -1 (the default) none, 0 link-like
+// annotations with the contents, 1 all, 2 also those marked for screen only on request;
+// --print draws as for printing (the Print flag decides which annotations show).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,19 +26,22 @@ int runTrace(int argc, char** argv) {
   if (argc < 1) {
     fprintf(stderr,
             "usage: kvtool trace FILE [--page N] [--abort-after POLLS] [--dpi D] [--replay "
-            "[--record-dpi R]]\n");
+            "[--record-dpi R]] [--annots MODE] [--print]\n");
     return 2;
   }
   int first = 1, last = -1;
   double dpi = 72, recordDpi = 72;
-  bool replay = false;
+  bool replay = false, printing = false;
+  int annotMode = -1;
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--replay")) replay = true;
+    else if (!strcmp(argv[i], "--print")) printing = true;
     else if (i + 1 >= argc) break;
     else if (!strcmp(argv[i], "--page")) first = last = atoi(argv[++i]);
     else if (!strcmp(argv[i], "--abort-after")) abortAfter = atoi(argv[++i]);
     else if (!strcmp(argv[i], "--dpi")) dpi = atof(argv[++i]);
     else if (!strcmp(argv[i], "--record-dpi")) recordDpi = atof(argv[++i]);
+    else if (!strcmp(argv[i], "--annots")) annotMode = atoi(argv[++i]);
   }
   if (!(dpi > 0 && dpi < 10000) || !(recordDpi > 0 && recordDpi < 10000)) {
     fprintf(stderr, "kvtool: a resolution must be between 0 and 10000\n");
@@ -53,13 +59,13 @@ int runTrace(int argc, char** argv) {
       // Records the page's lists (and those of its forms); nothing of this run is printed.
       RecordingOutputDev recorder;
       recorder.setTextLimit(0);
-      doc.displayPage(&recorder, p, 0, false, true, -1, 1, nullptr, nullptr, recordDpi,
+      doc.displayPage(&recorder, p, 0, printing, true, annotMode, 1, nullptr, nullptr, recordDpi,
                       recordDpi);
     }
     RecordingOutputDev device;
     abortPolls = 0;
     // Mode 0 replays the recorded lists and never records.
-    doc.displayPage(&device, p, 0, false, true, -1, replay ? 0 : -1,
+    doc.displayPage(&device, p, 0, printing, true, annotMode, replay ? 0 : -1,
                     abortAfter >= 0 ? pollAbort : nullptr, nullptr, dpi, dpi);
     fputs(device.getText().c_str(), stdout);
   }

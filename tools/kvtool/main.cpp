@@ -14,6 +14,7 @@ int runPages(int argc, char** argv);
 int runTrace(int argc, char** argv);
 int runImage(int argc, char** argv);
 int runOutline(int argc, char** argv);
+int runLinks(int argc, char** argv);
 int runWords(int argc, char** argv);
 int runText(int argc, char** argv);
 int runRender(int argc, char** argv);
@@ -37,11 +38,14 @@ const Command commands[] = {
     {"show", runShow, "FILE NUM [GEN] [--data] [--password PW]",
      "one object in PDF-like syntax, or a stream's decoded bytes"},
     {"pages", runPages, "FILE", "the page count and each page's MediaBox, CropBox and Rotate"},
-    {"trace", runTrace, "FILE [--page N] [--abort-after POLLS] [--dpi D] [--replay [--record-dpi R]]",
-     "every output-device call of a page, drawn directly or replayed from operator lists"},
+    {"trace", runTrace,
+     "FILE [--page N] [--abort-after POLLS] [--dpi D] [--replay [--record-dpi R]] [--annots MODE] [--print]",
+     "every output-device call of a page (and its annotations), drawn directly or replayed"},
     {"image", runImage, "FILE [--page N] [--out FILE.pam]",
      "the first image a page draws, as 8-bit RGB samples at its own resolution"},
-    {"outline", runOutline, "FILE", "the outline (bookmarks) with their depths and destinations"},
+    {"outline", runOutline, "FILE", "the outline (bookmarks) with their depths and actions"},
+    {"links", runLinks, "FILE [--page N]",
+     "each page's links: annotation, rectangle, clickable areas and the action of a click"},
     {"words", runWords, "FILE [--page N]",
      "the words text extraction finds on each page, with box, direction, size and flags"},
     {"text", runText, "FILE [--page N]", "each page's text as copied text reads it"},

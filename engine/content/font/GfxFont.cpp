@@ -18,8 +18,6 @@
 #include "engine/core/stream/Stream.h"
 #include "engine/core/cache/XRefObjectCache.h"
 
-XPDObjOrigRefFunc xpdObjOrigRefHook = nullptr;
-
 namespace {
 
 // Embedded programs beyond this are not fonts anyone can use; refusing them keeps a hostile
@@ -32,14 +30,7 @@ int cacheCostOf(void*) { return GfxFont::cacheCost; }
 PdfRef cacheGetKey(void* item) { return ((GfxFont*)item)->getID(); }
 
 // The reference an entry stands for: a plain reference, or a writer-held object's original.
-bool entryRef(const PdfObject& raw, PdfRef* ref) {
-  if (raw.isRef()) {
-    *ref = raw.getRef();
-    return true;
-  }
-  if (raw.isXPDObj() && xpdObjOrigRefHook) return xpdObjOrigRefHook(raw.getXPDObj(), ref);
-  return false;
-}
+bool entryRef(const PdfObject& raw, PdfRef* ref) { return raw.getSourceRef(ref); }
 
 const char* nameOrUnknown(const PdfObject& obj) { return obj.isName() ? obj.getName() : "???"; }
 

@@ -33,11 +33,6 @@ enum {
   gfxFontBold = 0x40000
 };
 
-// How the writer layer tells which document object one of its held objects stands for.
-// Installed by the writer layer; without it a held object counts as no reference.
-typedef bool (*XPDObjOrigRefFunc)(XPDObj* object, PdfRef* ref);
-extern XPDObjOrigRefFunc xpdObjOrigRefHook;
-
 // One PDF font dictionary read for drawing and text: its kind, where its program lives, its
 // descriptor metrics and the decoding of text bytes into codes, Unicode and advances.
 // Shared by reference count (under refCountLock); read-only after construction.

@@ -56,12 +56,7 @@ GfxFontDict::GfxFontDict(CrossRefTable* xref, const PdfRef* fontDictRef, PdfDict
     }
     PdfRef id;
     bool haveId = false;
-    if (raw.isRef()) {
-      id = raw.getRef();
-      haveId = true;
-    } else if (raw.isXPDObj() && xpdObjOrigRefHook && xpdObjOrigRefHook(raw.getXPDObj(), &id)) {
-      haveId = true;
-    }
+    if (raw.getSourceRef(&id)) haveId = true;
     if (!haveId) {
       if (fontDictRef) {
         id.num = fontDictRef->num + syntheticBase;

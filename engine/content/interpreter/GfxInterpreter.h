@@ -8,6 +8,7 @@ class CrossRefTable;
 class Function;
 class GfxContentParser;
 class GfxFont;
+class GfxFormXObject;
 class GfxGraphicsState;
 class GfxOpList;
 class GfxPathData;
@@ -142,8 +143,13 @@ public:
   void drawRecordedInlineImage(GfxImageXObject* image, Stream* data);
   void pushMarkedContent(int kind, OCMembership* membership, unsigned int* text, int length);
   void popMarkedContent();
+  // An annotation's appearance (a form object, parsed here) fitted into the rectangle, or with
+  // a border style the border of a link; rotateFlag keeps it upright on a rotated page.
   void drawAnnotAppearance(PdfObject* form, AnnotBorderStyle* border, bool rotateFlag,
                            double xMin, double yMin, double xMax, double yMax);
+  // The same with the form parsed already (an annotation keeps it between drawings).
+  void drawAnnotForm(GfxFormXObject* form, AnnotBorderStyle* border, bool rotateFlag,
+                     double xMin, double yMin, double xMax, double yMax);
 
   // Shadings ("sh" and shading patterns).
   void opShadingFill(const char* name);

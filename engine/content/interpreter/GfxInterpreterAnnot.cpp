@@ -94,14 +94,14 @@ static void drawBorder(GfxInterpreter* gi, AnnotBorderStyle* border, double xMin
   state->setLineWidth(border->width / scale);
   double half = state->lineWidth / 2;
   device->lineWidthChanged(state);
-  if (border->kind == 1 && border->dashLength > 0 && border->dash) {
-    double* dash = (double*)memAllocArray(border->dashLength, (int)sizeof(double));
-    for (int i = 0; i < border->dashLength; ++i) dash[i] = border->dash[i] / scale;
-    state->setLineDash(dash, border->dashLength, 0);
+  if (border->style == AnnotBorderStyle::dashed && border->dashCount > 0 && border->dash) {
+    double* dash = (double*)memAllocArray(border->dashCount, (int)sizeof(double));
+    for (int i = 0; i < border->dashCount; ++i) dash[i] = border->dash[i] / scale;
+    state->setLineDash(dash, border->dashCount, 0);
     device->dashChanged(state);
   }
   state->clearPath();
-  bool underline = border->kind == 4;
+  bool underline = border->style == AnnotBorderStyle::underline;
   if (underline) {
     state->setLineCap(0);
     device->lineCapChanged(state);
@@ -109,9 +109,9 @@ static void drawBorder(GfxInterpreter* gi, AnnotBorderStyle* border, double xMin
     state->setLineJoin(0);
     device->lineJoinChanged(state);
   }
-  if (border->quadCount > 0 && border->quadPoints) {
+  if (border->quadCount > 0 && border->quads) {
     for (int q = 0; q < border->quadCount; ++q) {
-      const double* p = border->quadPoints + 8 * q;
+      const double* p = border->quads + 8 * q;
       state->moveTo(p[0], p[1]);
       state->lineTo(p[2], p[3]);
       if (!underline) {
@@ -137,6 +137,19 @@ static void drawBorder(GfxInterpreter* gi, AnnotBorderStyle* border, double xMin
 void GfxInterpreter::drawAnnotAppearance(PdfObject* formObject, AnnotBorderStyle* border,
                                          bool rotateFlag, double xMin, double yMin,
                                          double xMax, double yMax) {
+  if (border || !formObject) {
+    drawAnnotForm(nullptr, border, rotateFlag, xMin, yMin, xMax, yMax);
+    return;
+  }
+  GfxXObject* parsed = GfxXObject::parse(formObject, xref, nullptr);
+  if (parsed->getKind() == GfxXObject::kindForm)
+    drawAnnotForm((GfxFormXObject*)parsed, nullptr, rotateFlag, xMin, yMin, xMax, yMax);
+  ReleaseSharedObject(parsed);
+}
+
+void GfxInterpreter::drawAnnotForm(GfxFormXObject* form, AnnotBorderStyle* border,
+                                   bool rotateFlag, double xMin, double yMin, double xMax,
+                                   double yMax) {
   if (!device->isBoxVisible(xMin, yMin, xMax, yMax, outputDevBoxAnnotation, nullptr, state,
                             nullptr) ||
       xMin == xMax || yMin == yMax)
@@ -145,14 +158,7 @@ void GfxInterpreter::drawAnnotAppearance(PdfObject* formObject, AnnotBorderStyle
     drawBorder(this, border, xMin, yMin, xMax, yMax);
     return;
   }
-  if (!formObject) return;
-  GfxXObject* parsed = GfxXObject::parse(formObject, xref, nullptr);
-  if (!parsed) return;
-  if (parsed->getKind() != GfxXObject::kindForm) {
-    ReleaseSharedObject(parsed);
-    return;
-  }
-  GfxFormXObject* form = (GfxFormXObject*)parsed;
+  if (!form) return;
   double m[6];
   fitAppearance(form, state->rotate, rotateFlag, xMin, yMin, xMax, yMax, m);
   GfxOpList* list = nullptr;
@@ -166,5 +172,4 @@ void GfxInterpreter::drawAnnotAppearance(PdfObject* formObject, AnnotBorderStyle
     if (list) list->release();
     opList = savedList;
   }
-  ReleaseSharedObject(form);
 }

@@ -55,9 +55,19 @@ int GetSortedHeaderSize(const char* bytes, int count) {
   return xref;
 }
 
-int GetSortedLastPartLength(const char* bytes, int count) {
+namespace {
+int partLength(const char* bytes, int count, const char* key) {
   if (!bytes || count <= 14) return -1;
-  int at = findKey(bytes, count, 0, count - 14, "/LN ");
+  int at = findKey(bytes, count, 0, count - 14, key);
   if (at < 0) return -1;
   return (int)readValue(bytes, count, at + 4);
+}
+}  // namespace
+
+int GetSortedFirstPartLength(const char* bytes, int count) {
+  return partLength(bytes, count, "/L0 ");
+}
+
+int GetSortedLastPartLength(const char* bytes, int count) {
+  return partLength(bytes, count, "/LN ");
 }

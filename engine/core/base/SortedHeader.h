@@ -10,6 +10,8 @@
 // when "%PDF-" is missing or fewer than 9 bytes are given.
 int GetSortedHeaderSize(const char* bytes, int count);
 
-// The value after the first "/LN " that starts within the first count - 14 bytes; -1 when
-// there is none.
+// The value after the first "/LN " (the file's length) or "/L0 " (the length of its first
+// part, which holds page 1) that starts within the first count - 14 bytes; -1 when there is
+// none.
 int GetSortedLastPartLength(const char* bytes, int count);
+int GetSortedFirstPartLength(const char* bytes, int count);

@@ -122,13 +122,20 @@ void CachedBlockStream::unlockStream() {
   lock->leave();
 }
 
+void CachedBlockStream::getWindow(int* windowStart, bool* windowLimited, int* windowLength) {
+  lockStream();
+  *windowStart = start;
+  *windowLimited = limited;
+  *windowLength = length;
+  unlockStream();
+}
+
 Stream* CachedBlockStream::clone() {
   PdfObject dictCopy;
   dict.copyTo(&dictCopy);
-  lockStream();
-  int s = start, n = length;
-  bool l = limited;
-  unlockStream();
+  int s, n;
+  bool l;
+  getWindow(&s, &l, &n);
   return new CachedBlockStream(this, s, l, n, &dictCopy);
 }
 

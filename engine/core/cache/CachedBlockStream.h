@@ -92,6 +92,9 @@ public:
   void* userData;
 
 protected:
+  // The stream's window (start, whether it is limited, its length), read under the lock, for
+  // the clones of derived streams.
+  void getWindow(int* windowStart, bool* windowLimited, int* windowLength);
   // With the stream's lock held.
   void setLengthLocked(int n);
   void loadBlockAt(int position);

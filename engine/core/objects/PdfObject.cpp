@@ -12,6 +12,7 @@
 #include "engine/core/stream/Stream.h"
 
 XPDObjFetchFunc xpdObjFetchHook = nullptr;
+XPDObjOrigRefFunc xpdObjOrigRefHook = nullptr;
 
 const char* pdfObjectTypeName(int type) {
   static const char* const names[] = {"boolean", "integer", "real", "string", "name",
@@ -257,4 +258,13 @@ void PdfObject::printTo(FILE* f) const {
     default:
       break;  // an object held by the writer prints nothing
   }
+}
+
+bool PdfObject::getSourceRef(PdfRef* out) const {
+  if (type == pdfRef) {
+    *out = ref;
+    return true;
+  }
+  if (type == pdfXPDObj && xpdObj && xpdObjOrigRefHook) return xpdObjOrigRefHook(xpdObj, out);
+  return false;
 }

@@ -116,6 +116,9 @@ public:
   const char* getCmd() const { return cmd; }
   XPDObj* getXPDObj() const { return xpdObj; }
 
+  // The object reference an unresolved entry stands for: a reference itself, or the original
+  // reference of a writer-held object. False (ref untouched) for anything else.
+  bool getSourceRef(PdfRef* ref) const;
   // Items of an array, entries of a dictionary; 0 for anything else.
   int getLength() const;
 
@@ -130,3 +133,9 @@ public:
 // documents with writer-held objects are read; without it an xpdobj fetches as null.
 typedef void (*XPDObjFetchFunc)(XPDObj* object, PdfObject* out);
 extern XPDObjFetchFunc xpdObjFetchHook;
+
+// How the writer layer tells which document object one of its held objects stands for (the
+// number and generation it had when it was loaded). Installed by the writer layer; without it
+// a held object counts as no reference.
+typedef bool (*XPDObjOrigRefFunc)(XPDObj* object, PdfRef* ref);
+extern XPDObjOrigRefFunc xpdObjOrigRefHook;

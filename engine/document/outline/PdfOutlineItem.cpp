@@ -5,10 +5,11 @@
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/links/LinkAction.h"
 #include "engine/document/outline/PdfOutline.h"
 
 PdfOutlineItem::PdfOutlineItem(PdfDict* dict, PdfDocument* docA, const PdfObject* selfRef)
-    : doc(docA), xref(docA->getXRef()), title(nullptr), parent(nullptr), count(0), open_(false),
+    : doc(docA), xref(docA->getXRef()), title(nullptr), action(nullptr), parent(nullptr), count(0), open_(false),
       kids(nullptr), selfNum(0), selfGen(0) {
   if (selfRef && selfRef->isRef()) {
     selfNum = selfRef->getRefNum();
@@ -18,14 +19,20 @@ PdfOutlineItem::PdfOutlineItem(PdfDict* dict, PdfDocument* docA, const PdfObject
   dict->lookup("Title", &obj);
   if (obj.isString()) title = obj.getString()->copy();
   obj.release();
-  dict->lookup("Dest", &dest);
-  if (dest.isNull() || dest.isNone()) {
-    dest.release();
-    dest.makeNull();
-    dict->lookup("A", &actionObj);
+  dict->lookup("Dest", &obj);
+  if (!obj.isNull() && !obj.isNone()) {
+    action = LinkAction::parseDest(&obj);
   } else {
-    actionObj.makeNull();
+    obj.release();
+    dict->lookup("A", &obj);
+    if (!obj.isNull() && !obj.isNone()) {
+      PdfObject raw;
+      dict->lookupRaw("A", &raw);
+      action = LinkAction::parse(doc, &obj, &raw, nullptr, 0);
+      raw.release();
+    }
   }
+  obj.release();
   dict->lookupRaw("First", &firstRef);
   dict->lookupRaw("Last", &lastRef);
   dict->lookup("Count", &obj);
@@ -42,8 +49,7 @@ PdfOutlineItem::~PdfOutlineItem() {
     delete kids;
   }
   delete title;
-  dest.release();
-  actionObj.release();
+  if (action) ReleaseSharedObject(action);
   firstRef.release();
   lastRef.release();
 }

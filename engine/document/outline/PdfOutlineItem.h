@@ -5,6 +5,7 @@
 
 class ByteString;
 class CrossRefTable;
+class LinkAction;
 class PdfDict;
 class PdfDocument;
 
@@ -34,9 +35,8 @@ public:
   bool removeKid(PdfOutlineItem* item);
 
   const ByteString* getTitle() const { return title; }
-  // The resolved Dest entry and the resolved A entry (null objects when absent).
-  PdfObject* getDest() { return &dest; }
-  PdfObject* getActionObject() { return &actionObj; }
+  // The item's action: its Dest as a go-to, else its A; null when neither is usable.
+  LinkAction* getAction() const { return action; }
   PdfObject* getFirstRef() { return &firstRef; }
   PdfObject* getLastRef() { return &lastRef; }
   PdfOutlineItem* getParent() const { return parent; }
@@ -52,7 +52,7 @@ private:
   PdfDocument* doc;
   CrossRefTable* xref;
   ByteString* title;  // as stored (a PDF text string), may be null
-  PdfObject dest, actionObj;
+  LinkAction* action;  // shared; released with the item
   PdfObject firstRef, lastRef;
   PdfOutlineItem* parent;
   int count;

@@ -200,3 +200,74 @@ TEST_F(LazyCatalogTest, DamagedRemoteDocumentIsNotRebuilt) {
 }
 
 }  // namespace
+
+// A local file on an optical disc: only the tree's root is read at open, pages load when
+// asked, a Count of 0 is counted from the tree and a negative one fails the catalog.
+class CdromCatalogTest : public LazyCatalogTest {
+protected:
+  void SetUp() override {
+    LazyCatalogTest::SetUp();
+    saved = PdfCatalog::opticalDiscProbe;
+    PdfCatalog::opticalDiscProbe = [](const char*) { return true; };
+  }
+  void TearDown() override {
+    PdfCatalog::opticalDiscProbe = saved;
+    LazyCatalogTest::TearDown();
+  }
+  bool (*saved)(const char*);
+};
+
+TEST_F(CdromCatalogTest, PagesLoadOnDemandFromTheRoot) {
+  TempFile file(groupedDocument(4, 5));
+  PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  PdfCatalog* catalog = doc.getCatalog();
+  EXPECT_TRUE(catalog->isOnCdrom());
+  EXPECT_FALSE(catalog->isLazy());
+  EXPECT_EQ(doc.getNumPages(), 20);
+  EXPECT_EQ(catalog->getPageLoadCount(), 0);
+  EXPECT_FALSE(catalog->isPageLoaded(13));
+  PdfPage* page = catalog->getPage(13);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->getMediaBox()[2], 13);
+  EXPECT_EQ(page->getRotate(), 90);
+  EXPECT_EQ(catalog->getPageLoadCount(), 1);
+  // Found by reference through its Parent chain: page 20 is object 3 + 4 + 19.
+  EXPECT_EQ(catalog->findPage(26, 0), 20);
+  EXPECT_EQ(catalog->getPageRef(7)->num, 3 + 4 + 6);
+  EXPECT_EQ(catalog->getPageLoadCount(), 3);
+}
+
+TEST_F(CdromCatalogTest, ZeroCountIsCountedAndNegativeCountFails) {
+  std::string zero = groupedDocument(3, 2);
+  size_t at = zero.find("/Count 6");
+  ASSERT_NE(at, std::string::npos);
+  zero.replace(at, 8, "/Count 0");  // the same length keeps every offset
+  TempFile zeroFile(zero);
+  PdfDocument counted(new ByteString(zeroFile.path.c_str()), nullptr);
+  ASSERT_TRUE(counted.isOk());
+  EXPECT_EQ(counted.getNumPages(), 6);
+  EXPECT_EQ(counted.getCatalog()->getPage(6)->getMediaBox()[2], 6);
+
+  std::string negative = groupedDocument(3, 2);
+  negative.replace(negative.find("/Count 6 >>"), 11, "/Count -6>>");
+  TempFile negativeFile(negative);
+  PdfDocument failed(new ByteString(negativeFile.path.c_str()), nullptr);
+  EXPECT_TRUE(reported("Invalid page count"));
+  EXPECT_FALSE(failed.isOk());
+}
+
+TEST_F(CdromCatalogTest, ALoopInTheTreeGivesAnEmptyPage) {
+  // The second kid of the root is the root itself.
+  std::string loop = makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                              "<< /Type /Pages /Kids [3 0 R 2 0 R] /Count 2 >>",
+                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"});
+  TempFile file(loop);
+  PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  PdfPage* second = doc.getCatalog()->getPage(2);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->getMediaBox()[2], 50);  // the placeholder page
+  EXPECT_TRUE(reported("Loop in Pages tree"));
+  EXPECT_EQ(doc.getCatalog()->getPage(1)->getMediaBox()[2], 10);
+}

@@ -65,6 +65,20 @@ LPCWSTR AppName()
     return L"KaviroServicesTest";
 }
 
+// Writes the bytes beside the test program, where the build's xmllint check reads them.
+void WriteBesideProgram(const wchar_t* name, const CStringA& bytes)
+{
+    wchar_t path[MAX_PATH];
+    const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    ASSERT_GT(n, 0u);
+    std::wstring file(path, n);
+    file = file.substr(0, file.find_last_of(L"\\/") + 1) + name;
+    FILE* f = _wfopen(file.c_str(), L"wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(bytes.GetString(), 1, static_cast<size_t>(bytes.GetLength()), f);
+    fclose(f);
+}
+
 }  // namespace
 
 TEST_F(XMLDocTest, LoadingAMissingFileRecordsNothing)
@@ -115,26 +129,23 @@ TEST_F(XMLDocTest, BuffersTakeTheirRoadsAndLeaveNoTemporaryFile)
     EXPECT_EQ(TempXmlFiles(), filesBefore);
 }
 
-TEST_F(XMLDocTest, EucKrBuffersGoThroughTheAnsiCodePage)
+TEST_F(XMLDocTest, EucKrBuffersAreReadInTheirCodePage)
 {
-    {
-        // Wine's parser refuses text whose declaration names EUC-KR; the system parser
-        // takes it (the text is already UTF-16 when it gets there).
-        CXMLDoc probe;
-        IXMLDOMDocument* d = probe.LoadXML(L"<?xml version=\"1.0\" encoding=\"euc-kr\"?><t>x</t>");
-        if (!d)
-            GTEST_SKIP() << "this parser rejects an EUC-KR declaration in UTF-16 text";
-        d->Release();
-    }
+    // EUC-KR bytes (made with iconv: printf '\xed\x95\x9c\xea\xb8\x80' | iconv -f UTF-8 -t EUC-KR),
+    // whatever the system's ANSI code page; the declaration keeps naming EUC-KR.
     CXMLDoc xml;
-    // EUC-KR bytes (made with iconv).
     const std::string eucKr = "\xC7\xD1\xB1\xDB";
-    IXMLDOMDocument* doc = Buffer(xml, "<?xml version=\"1.0\" encoding=\"euc-kr\"?><t>" + eucKr + "</t>");
-    ASSERT_NE(doc, nullptr);
-    wchar_t ansi[8] = {};
-    ::MultiByteToWideChar(CP_ACP, 0, eucKr.data(), 4, ansi, 7);
-    EXPECT_EQ(Text(doc, L"t"), ::GetACP() == 949 ? CString(kHangul) : CString(ansi));
-    doc->Release();
+    for (const char* name : {"euc-kr", "EUC-KR"}) {
+        IXMLDOMDocument* doc =
+            Buffer(xml, std::string("<?xml version=\"1.0\" encoding=\"") + name + "\"?><t>" + eucKr + "</t>");
+        ASSERT_NE(doc, nullptr) << name;
+        EXPECT_EQ(Text(doc, L"t"), kHangul);
+        doc->Release();
+        EXPECT_NE(xml.GetXML().Find(CString(name)), -1) << static_cast<LPCWSTR>(xml.GetXML());
+        EXPECT_EQ(xml.m_strEncoding, L"");
+        const CStringA utf8 = xml.GetXMLUtf8();
+        EXPECT_NE(std::string(utf8.GetString()).find("<t>\xED\x95\x9C\xEA\xB8\x80</t>"), std::string::npos);
+    }
 }
 
 TEST_F(XMLDocTest, ExternalEntitiesAreNotResolvedForBuffers)
@@ -189,6 +200,7 @@ TEST_F(XMLDocTest, Utf8OutputHasOneDeclaration)
     EXPECT_NE(text.find("size=\"1.000\""), std::string::npos) << text;
     EXPECT_NE(text.find("flag=\"N\""), std::string::npos) << text;
     EXPECT_NE(xml.GetXML().Find(L"encoding=\"euc-kr\""), -1);
+    WriteBesideProgram(L"xml-utf8-output.xml", out);  // checked with xmllint --noout
 }
 
 TEST_F(XMLDocTest, SetEncodingInsertsReplacesOrCreates)

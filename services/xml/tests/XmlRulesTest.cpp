@@ -1,5 +1,7 @@
 #include "services/xml/XmlRules.h"
 
+#include "tests/support/RunCommand.h"
+
 #include <gtest/gtest.h>
 
 using namespace kv::xml;
@@ -51,4 +53,27 @@ TEST(XmlRules, DeclarationDataAndAttributeValues)
         EXPECT_FALSE(attributeBool(no));
     EXPECT_EQ(attributeDouble(L"  2.5mm"), 2.5);
     EXPECT_EQ(attributeDouble(L"x"), 0.0);
+}
+
+TEST(XmlRules, DroppingTheDeclaredEncoding)
+{
+    std::wstring out, name;
+    EXPECT_TRUE(dropDeclaredEncoding(L"<?xml version=\"1.0\" encoding = 'euc-kr' standalone=\"yes\"?><a/>", out, name));
+    EXPECT_EQ(out, L"<?xml version=\"1.0\" standalone=\"yes\"?><a/>");
+    EXPECT_EQ(name, L"euc-kr");
+    EXPECT_TRUE(dropDeclaredEncoding(L"\xFEFF<?xml encoding=\"EUC-KR\"?><a/>", out, name));
+    EXPECT_EQ(out, L"\xFEFF<?xml?><a/>");
+    for (const wchar_t* text : {L"<a encoding=\"x\"/>", L"<?xml version=\"1.0\"?><a encoding=\"x\"/>",
+                                L"<?xml encoding=\"x?>", L"<?xml encoding x?>"})
+        EXPECT_FALSE(dropDeclaredEncoding(text, out, name)) << text;
+}
+
+// The EUC-KR bytes the Windows tests load are what iconv makes of the two syllables.
+TEST(XmlRules, EucKrFixtureMatchesIconvPeer)
+{
+    if (!haveTool("iconv"))
+        GTEST_SKIP() << "iconv is not there";
+    std::string out;
+    ASSERT_TRUE(runCommand("printf '\\355\\225\\234\\352\\270\\200' | iconv -f UTF-8 -t EUC-KR", &out));
+    EXPECT_EQ(out, "\xC7\xD1\xB1\xDB");
 }

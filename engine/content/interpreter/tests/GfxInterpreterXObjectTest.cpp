@@ -244,9 +244,9 @@ TEST_F(InterpreterXObjectTest, AppearanceOnARotatedPageIsTurnedIntoItsRectangle)
 
 TEST_F(InterpreterXObjectTest, DashedBorderIsScaledByTheZoom) {
   AnnotBorderStyle border;
-  border.kind = 1;
+  border.style = AnnotBorderStyle::dashed;
   border.width = 2;
-  border.dashLength = 2;
+  border.dashCount = 2;
   border.dash = (double*)memAllocArray(2, (int)sizeof(double));
   border.dash[0] = 4;
   border.dash[1] = 2;

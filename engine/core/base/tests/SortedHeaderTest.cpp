@@ -18,6 +18,9 @@ const std::string good = "%PDF-1.4\n%x /Sorted 2 /N 3 /L0 120 /LN 5000 \nxref\n0
 TEST(SortedHeaderTest, FindsTheSectionAfterACompleteHead) {
   EXPECT_EQ(headerSize(good), (int)good.find("xref"));
   EXPECT_EQ(lastPart(good), 5000);
+  EXPECT_EQ(GetSortedFirstPartLength(good.data(), (int)good.size()), 120);
+  const std::string noFirst = "%PDF-1.4\n%x /Sorted 2 /N 3 /LN 5000 \nxref\n0 1\n";
+  EXPECT_EQ(GetSortedFirstPartLength(noFirst.data(), (int)noFirst.size()), -1);
 }
 
 TEST(SortedHeaderTest, IncompleteOrInvalidHeadsAnswerZero) {

@@ -30,7 +30,8 @@ const QeEntry qeTable[47] = {
 }  // namespace
 
 JBIG2ArithDecoder::JBIG2ArithDecoder()
-    : buf0(0), buf1(0), c(0), a(0), ct(0), prev(0), stream(nullptr), byteCounter(0), pastEnd(0) {}
+    : buf0(0), buf1(0), c(0), a(0), ct(0), prev(0), stream(nullptr), byteCounter(0), pastEnd(0),
+      fillDecisions(0), streamFillDecisions(0) {}
 
 unsigned JBIG2ArithDecoder::readByte() {
   ++byteCounter;
@@ -40,6 +41,7 @@ unsigned JBIG2ArithDecoder::readByte() {
 
 void JBIG2ArithDecoder::initDecoder() {
   pastEnd = 0;
+  fillDecisions = 0;
   buf0 = readByte();
   buf1 = readByte();
   c = (buf0 ^ 0xFF) << 16;
@@ -76,6 +78,11 @@ int JBIG2ArithDecoder::decodeBit(unsigned context, JBIG2ArithContexts* contexts)
   const QeEntry& entry = qeTable[index];
   uint32_t qe = entry.qe;
   int bit;
+  if (pastEnd) {
+    // Saturating: the callers poll exhausted() between rows and symbols.
+    if (fillDecisions <= maxFillDecisions) ++fillDecisions;
+    if (streamFillDecisions <= maxStreamFillDecisions) ++streamFillDecisions;
+  }
   a -= qe;
   if (c < a) {
     if (a & 0x80000000u) return mps;

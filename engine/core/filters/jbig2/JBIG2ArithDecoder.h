@@ -22,8 +22,19 @@ class JBIG2ArithDecoder {
   unsigned decodeSymbolId(unsigned codeLength, JBIG2ArithContexts* contexts);
   // True once the decoder has gone far past the end of its data (or a marker): the data is
   // cut short or damaged, and the procedures stop rather than decode megapixels of nothing.
-  // Real data ends within a few byte-in steps of its marker.
-  bool exhausted() const { return pastEnd > 4096; }
+  // Real data ends within a few byte-in steps of its marker and decodes at most a few thousand
+  // decisions from the fill after it; but with its contexts at the most skewed states the fill
+  // yields up to 2^15 decisions per bit, so the decisions are counted too: per segment, and
+  // over the whole stream so that many short segments cannot add up to minutes of work.
+  bool exhausted() const {
+    return pastEnd > 4096 || fillDecisions > maxFillDecisions ||
+           streamFillDecisions > maxStreamFillDecisions;
+  }
+  // A new stream (page or globals) starts a new budget for the fill decisions.
+  void resetFillBudget() { streamFillDecisions = 0; }
+
+  static constexpr unsigned maxFillDecisions = 1u << 20;
+  static constexpr unsigned long long maxStreamFillDecisions = 1ull << 24;
 
  private:
   unsigned readByte();
@@ -37,4 +48,6 @@ class JBIG2ArithDecoder {
   Stream* stream;
   unsigned byteCounter;
   unsigned pastEnd;
+  unsigned fillDecisions;
+  unsigned long long streamFillDecisions;
 };

@@ -116,6 +116,7 @@ bool JBIG2Stream::isBinaryData(bool last) { return source->isBinaryData(true); }
 void JBIG2Stream::attach(Stream* stream) {
   currentStream = stream;
   arithDecoder.attachStream(stream);
+  arithDecoder.resetFillBudget();
   huffReader.attachStream(stream);
   mmrReader.attachStream(stream);
 }

@@ -131,8 +131,10 @@ bool JBIG2Stream::onSymbolDictionary(uint32_t number, const uint32_t* refs, unsi
   // Empty height classes are legal but rare; damaged data that yields nothing but them must
   // not spin forever.
   int emptyClasses = 0;
+  // Past the end of the data both decoders read 1-bits, which decode as symbols forever.
+  auto dataEnded = [&] { return huffman ? huffReader.pastEnd() : arithDecoder.exhausted(); };
   while (created.bitmaps.size() < numNew) {
-    if (!huffman && arithDecoder.exhausted()) {
+    if (dataEnded()) {
       reportError(errSyntaxError, getPos(), "Too few symbols in JBIG2 symbol dictionary");
       return false;
     }
@@ -146,7 +148,7 @@ bool JBIG2Stream::onSymbolDictionary(uint32_t number, const uint32_t* refs, unsi
     size_t firstInClass = created.bitmaps.size();
     classWidths.clear();
     for (;;) {
-      if (!huffman && arithDecoder.exhausted()) break;
+      if (dataEnded()) break;
       if (!decode(&value, dwTable, iadw)) break;
       if (created.bitmaps.size() >= numNew) {
         reportError(errSyntaxError, getPos(), "Too many symbols in JBIG2 symbol dictionary");

@@ -20,16 +20,16 @@ unsigned bitsFor(uint32_t count) {
 JBIG2Bitmap* JBIG2Stream::decodeSizedRefinement(uint32_t dataSize, int width, int height,
                                                 int templ, const JBIG2Bitmap* reference, int dx,
                                                 int dy, const int* atx, const int* aty) {
+  // The size comes from the data: read in pieces and keep only what arrives, so that a size
+  // far beyond the end costs nothing.
   std::vector<char> data;
+  char piece[4096];
   while (data.size() < dataSize) {
-    size_t step = dataSize - data.size();
-    if (step > 65536) step = 65536;
-    size_t at = data.size();
-    data.resize(at + step);
-    int got = currentStream->readBlock(data.data() + at, (int)step);
-    if (got < 0) got = 0;
+    size_t step = std::min<size_t>(dataSize - data.size(), sizeof piece);
+    int got = currentStream->readBlock(piece, (int)step);
+    if (got <= 0) break;
     byteCounter += (unsigned)got;
-    data.resize(at + got);
+    data.insert(data.end(), piece, piece + got);
     if ((size_t)got < step) break;
   }
   PdfObject none;
@@ -63,7 +63,12 @@ JBIG2Bitmap* JBIG2Stream::decodeTextRegionBitmap(const TextRegionParams& p) {
   long long t = clamp(-(long long)value * strips);
   long long firstS = 0;
   uint32_t instances = 0;
-  while (instances < p.numInstances && !(arithUsed && arithDecoder.exhausted())) {
+  // Damaged data stops the region: past the end every Huffman read sees 1-bits, which decode
+  // as instances (and refinements) forever.
+  auto dataEnded = [&] {
+    return arithUsed ? arithDecoder.exhausted() : huffReader.pastEnd();
+  };
+  while (instances < p.numInstances && !dataEnded()) {
     if (p.huffman ? !huffReader.decodeValue(&value, p.dt) : !arithDecoder.decodeInteger(&value, iadt))
       break;
     t = clamp(t + (long long)value * strips);
@@ -72,7 +77,7 @@ JBIG2Bitmap* JBIG2Stream::decodeTextRegionBitmap(const TextRegionParams& p) {
     firstS = clamp(firstS + value);
     long long s = firstS;
     for (;;) {
-      if (arithUsed && arithDecoder.exhausted()) break;
+      if (dataEnded()) break;
       long long offset = 0;
       if (strips > 1) {
         if (p.huffman) {

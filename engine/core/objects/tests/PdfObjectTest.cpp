@@ -127,6 +127,30 @@ TEST(PdfObjectTest, WriterHeldObjectsFetchThroughTheHook) {
   EXPECT_TRUE(x.isNone());
 }
 
+TEST(PdfObjectTest, SourceReferencesOfEntries) {
+  PdfObject ref, held, number;
+  ref.makeRef(7, 2);
+  held.makeXPDObj(nullptr);
+  number.makeInt(7);
+  PdfRef out = {-1, -1};
+  EXPECT_TRUE(ref.getSourceRef(&out));
+  EXPECT_EQ(out.num, 7);
+  EXPECT_EQ(out.gen, 2);
+  out = {-1, -1};
+  EXPECT_FALSE(held.getSourceRef(&out));  // no writer layer: no original
+  EXPECT_FALSE(number.getSourceRef(&out));
+  EXPECT_EQ(out.num, -1);
+  FakeHeld object;
+  held.makeXPDObj((XPDObj*)&object);
+  xpdObjOrigRefHook = [](XPDObj*, PdfRef* r) {
+    *r = PdfRef{12, 0};
+    return true;
+  };
+  EXPECT_TRUE(held.getSourceRef(&out));
+  EXPECT_EQ(out.num, 12);
+  xpdObjOrigRefHook = nullptr;
+}
+
 TEST(PdfObjectTest, PrintTo) {
   PdfObject a, item;
   a.makeArray(nullptr);

@@ -11,6 +11,8 @@
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/links/LinkDest.h"
+#include "engine/document/links/LinkNavigation.h"
 #include "engine/document/outline/PdfOutline.h"
 #include "engine/document/outline/PdfOutlineItem.h"
 #include "tests/support/DocumentTestSupport.h"
@@ -83,8 +85,17 @@ TEST_F(Outline, ReadsItemsTitlesDestinationsAndCounts) {
   EXPECT_EQ(titles(outline->getItems()), "One Two");
   PdfOutlineItem* one = (*outline->getItems())[0];
   PdfOutlineItem* two = (*outline->getItems())[1];
-  EXPECT_TRUE(one->getDest()->isArray());
-  EXPECT_TRUE(two->getActionObject()->isDict());
+  // A Dest becomes a go-to action to the page object; A is parsed as an action.
+  ASSERT_NE(one->getAction(), nullptr);
+  ASSERT_EQ(one->getAction()->getKind(), actionGoTo);
+  LinkDest* dest = ((LinkGoTo*)one->getAction())->getDest();
+  ASSERT_NE(dest, nullptr);
+  EXPECT_TRUE(dest->isPageRef());
+  EXPECT_EQ(dest->getPageRef().num, 11);
+  EXPECT_EQ(dest->getKind(), destFit);
+  ASSERT_NE(two->getAction(), nullptr);
+  EXPECT_EQ(two->getAction()->getKind(), actionURI);
+  EXPECT_STREQ(((LinkURI*)two->getAction())->getURI()->data, "http://a");
   EXPECT_EQ(one->getCount(), -3);
   EXPECT_FALSE(one->isOpen());
   EXPECT_EQ(one->getKids(), nullptr);  // children are read on demand

@@ -109,6 +109,31 @@ TEST(JBIG2ArithDecoder, EarlyEndReadsAsOnesAndAMarkerStopsReading) {
   EXPECT_LE(c.decoder.byteCount(), marked.size() - 100);
 }
 
+// Past the end of its data the decoder reads 1-bits; a context worn down to its most skewed
+// state then yields tens of thousands of decisions per bit, so the decisions themselves are
+// counted: a segment or a whole stream of nothing but fill stops within a bounded count.
+TEST(JBIG2ArithDecoder, FillAfterTheDataIsBoundedPerSegmentAndPerStream) {
+  Decoding d(JBBytes{0xFF, 0xAC});
+  JBIG2ArithContexts ctx(1);
+  unsigned long long n = 0;
+  while (!d.decoder.exhausted() && n < (1ull << 26)) d.decoder.decodeBit(0, &ctx), ++n;
+  EXPECT_TRUE(d.decoder.exhausted());
+  EXPECT_LE(n, (unsigned long long)JBIG2ArithDecoder::maxFillDecisions + 1);
+  EXPECT_GT(n, 100000u);  // far above what real data decodes after its marker
+
+  // Many segments, each under its own budget, still end at the stream's.
+  unsigned long long total = n;
+  for (int segment = 0; segment < 100 && total < (1ull << 26); ++segment) {
+    d.decoder.initDecoder();
+    while (!d.decoder.exhausted()) d.decoder.decodeBit(0, &ctx), ++total;
+  }
+  EXPECT_LE(total, JBIG2ArithDecoder::maxStreamFillDecisions + 2);
+  d.decoder.initDecoder();
+  EXPECT_TRUE(d.decoder.exhausted());
+  d.decoder.resetFillBudget();
+  EXPECT_FALSE(d.decoder.exhausted());
+}
+
 TEST(JBIG2ArithContexts, CopyResetAndCopyFrom) {
   JBIG2ArithContexts a(8);
   a.states[3] = 17;

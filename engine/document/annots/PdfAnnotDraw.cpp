@@ -1,0 +1,88 @@
+// Drawing an annotation's current appearance through the content interpreter.
+#include <atomic>
+#include <cmath>
+
+#include "engine/content/graphics/AnnotBorderStyle.h"
+#include "engine/content/graphics/GfxFormXObject.h"
+#include "engine/content/graphics/GfxGraphicsState.h"
+#include "engine/content/graphics/OCMembership.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/document/annots/PdfAnnot.h"
+
+namespace {
+
+std::atomic<int> formParses{0};
+
+// The inverse of the matrix m applied to (x, y); false when m cannot be inverted.
+bool inverseTransform(const double* m, double x, double y, double* ux, double* uy) {
+  double det = m[0] * m[3] - m[1] * m[2];
+  if (!(std::fabs(det) > 1e-12) || !std::isfinite(det)) return false;
+  double dx = x - m[4], dy = y - m[5];
+  *ux = (m[3] * dx - m[2] * dy) / det;
+  *uy = (m[0] * dy - m[1] * dx) / det;
+  return true;
+}
+
+}  // namespace
+
+int PdfAnnot::getFormParseCount() { return formParses.load(); }
+
+GfxFormXObject* PdfAnnot::getForm() {
+  // Render threads draw the same annotation at once; the form is parsed by the first and
+  // shared by the others. The table's external lock orders this against the book's other
+  // work; the annotation's own lock keeps it single also when no external lock is installed.
+  if (xref) xref->lock();
+  GfxFormXObject* form;
+  {
+    std::lock_guard<std::mutex> guard(formLock);
+    if (!cachedForm && (appearance.isRef() || appearance.isXPDObj() || appearance.isStream())) {
+      ++formParses;
+      GfxXObject* parsed = GfxXObject::parse(&appearance, xref, nullptr);
+      if (parsed->getKind() == GfxXObject::kindForm) cachedForm = (GfxFormXObject*)parsed;
+      else ReleaseSharedObject(parsed);
+    }
+    form = cachedForm;
+    if (form) sharedIncRef(form);
+  }
+  if (xref) xref->unlock();
+  return form;
+}
+
+void PdfAnnot::draw(GfxInterpreter* interp, bool printing, bool skipNoZoom, bool showMarked) {
+  if ((flags & annotFlagHidden) || (printing && !(flags & annotFlagPrint)) ||
+      (!printing && (flags & annotFlagNoView)))
+    return;
+  if (ocMembership && !ocMembership->isVisible()) return;
+  if ((flags & annotFlagPopupOrReply) || (flags & annotFlagSuppressed)) return;
+  if (!showMarked && !printing && (flags & annotFlagMarked)) return;
+  if (isSubtype("Link")) {
+    interp->drawAnnotForm(nullptr, borderStyle, false, xMin, yMin, xMax, yMax);
+    return;
+  }
+  GfxGraphicsState* state = interp->getState();
+  double x0 = xMin, y0 = yMin, x1 = xMax, y1 = yMax;
+  if (!skipNoZoom && (flags & annotFlagNoZoom)) {
+    // The upper-left corner stays; the size is kept in device units whatever the zoom.
+    const double* m = state->ctm;
+    double dx = m[0] * xMin + m[2] * yMax + m[4];
+    double dy = m[1] * xMin + m[3] * yMax + m[5];
+    double w = xMax - xMin, h = yMax - yMin;
+    if (printing) {
+      w *= state->hDPI / 72;
+      h *= state->vDPI / 72;
+    }
+    double ax, ay, bx, by;
+    if (inverseTransform(m, dx, dy, &ax, &ay) && inverseTransform(m, dx + w, dy + h, &bx, &by)) {
+      x0 = ax < bx ? ax : bx;
+      x1 = ax < bx ? bx : ax;
+      y0 = ay < by ? ay : by;
+      y1 = ay < by ? by : ay;
+    }
+  }
+  bool noRotate = state->rotate > 0 && (flags & annotFlagNoRotate);
+  GfxFormXObject* form = getForm();
+  if (!form) return;
+  interp->drawAnnotForm(form, nullptr, noRotate, x0, y0, x1, y1);
+  ReleaseSharedObject((SharedObject*)form);
+}

@@ -1,0 +1,85 @@
+// Links, actions, media and annotations from hostile documents: open the bytes as a document,
+// then for each page build its links (and check points against their areas), its annotation
+// list with every action by trigger and each action's Next chain, draw the annotations (screen
+// with marked ones, and print) into the recording device, and write every sound as a WAVE
+// file. Pages and operators per input are bounded so that one input stays quick.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/content/device/RecordingOutputDev.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/RefCountLock.h"
+#include "engine/core/cache/CachedBlockStream.h"
+#include "engine/core/stream/MemStream.h"
+#include "engine/document/PdfCatalog.h"
+#include "engine/document/PdfDocument.h"
+#include "engine/document/PdfPage.h"
+#include "engine/document/annots/PdfAnnot.h"
+#include "engine/document/annots/PdfAnnotList.h"
+#include "engine/document/links/LinkAction.h"
+#include "engine/document/links/LinkMedia.h"
+#include "engine/document/links/LinkRendition.h"
+#include "engine/document/links/PdfLink.h"
+#include "engine/document/links/PdfLinkList.h"
+
+namespace {
+
+const int maxPages = 8;
+const int maxPollsPerPage = 2000;
+int polls = 0;
+
+int stopWhenBudgetSpent(void*) { return ++polls > maxPollsPerPage; }
+
+void useAction(PdfDocument* doc, LinkAction* action) {
+  if (!action) return;
+  std::vector<LinkAction*> chain;
+  collectActionChain(doc, action, &chain);
+  for (LinkAction* a : chain) delete a;
+  if (action->getKind() == actionSound) {
+    CachedBlockStream* output = new CachedBlockStream(0, nullptr, nullptr, 0, 0, 0, nullptr);
+    if (!((LinkSound*)action)->writeWave(output)) delete output;
+  }
+  for (int i = 0; i < GetMediaSubtitleCount(action) && i < 64; ++i) LinkAction::GetSubtitle(action, i);
+  if (action->getKind() == actionRendition) ((LinkRendition*)action)->getMediaFile();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1 << 20)) return 0;
+  static bool initialised = false;
+  if (!initialised) {
+    createRefCountLock();
+    initialised = true;
+  }
+  errorCallback = nullptr;
+  std::vector<char> block(data, data + size);
+  block.push_back('\0');
+  PdfDocument doc(new MemStream(block.data(), 0, (int)size, nullptr), nullptr);
+  if (!doc.isOk()) return 0;
+  for (int p = 1; p <= doc.getNumPages() && p <= maxPages; ++p) {
+    PdfPage* page = doc.getCatalog()->getPage(p);
+    if (!page) continue;
+    PdfLinkList* links = page->getLinks();
+    for (int i = 0; i < links->getCount() && i < 256; ++i) {
+      PdfLink* link = links->getLink(i);
+      link->isInsideQuads((link->getX1() + link->getX2()) / 2, (link->getY1() + link->getY2()) / 2);
+      useAction(&doc, link->getAction());
+    }
+    delete links;
+    PdfAnnotList* annots = page->getAnnotList(true);
+    for (int i = 0; annots && i < annots->getCount() && i < 256; ++i) {
+      PdfAnnot* annot = annots->getAnnot(i);
+      for (const char* trigger : {"", "E", "X", "D", "U", "PO", "PC", "PV"}) useAction(&doc, annot->getAction(trigger));
+    }
+    for (bool printing : {false, true}) {
+      RecordingOutputDev device;
+      device.setTextLimit(4096);
+      polls = 0;
+      doc.displayPage(&device, p, 0, printing, true, 2, -1, stopWhenBudgetSpent, nullptr, 72, 72);
+    }
+  }
+  return 0;
+}

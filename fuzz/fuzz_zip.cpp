@@ -1,0 +1,31 @@
+// The zip reader over arbitrary bytes: the archive is written to a file, its directory read
+// and every entry extracted into a fresh folder (removed afterwards). Nothing may be written
+// outside that folder, and no size in the archive may reach an allocator unchecked.
+#include "services/zip/ZipArchive.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    namespace fs = std::filesystem;
+    static const fs::path box = fs::temp_directory_path() / ("kv_fuzz_zip_" + std::to_string(getpid()));
+    std::error_code ec;
+    fs::remove_all(box, ec);
+    fs::create_directories(box / "out", ec);
+    const std::string archive = (box / "in.zip").string();
+    if (FILE* f = std::fopen(archive.c_str(), "wb")) {
+        if (size)
+            std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    UnzipArchive(archive.c_str(), (box / "out").string().c_str());
+    fs::remove_all(box, ec);
+    return 0;
+}

@@ -1,0 +1,412 @@
+#include "services/http/HttpRules.h"
+
+#include "services/files/FileRules.h"
+
+#include <cstdio>
+#include <cwctype>
+
+namespace kv::http {
+
+namespace {
+
+bool equalsNoCase(std::wstring_view a, std::wstring_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+bool startsWithNoCase(std::wstring_view text, std::wstring_view prefix)
+{
+    return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool isBlank(wchar_t c)
+{
+    return c == L' ' || c == L'\t';
+}
+
+std::wstring_view trimBlanks(std::wstring_view s)
+{
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::wstring narrowToWide(std::string_view s)
+{
+    std::wstring out;
+    out.reserve(s.size());
+    for (char c : s)
+        out += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    return out;
+}
+
+bool isDefaultPort(const Target& target)
+{
+    return target.port == (target.secure ? 443 : 80);
+}
+
+// A host that is empty or holds a path separator ("http:///x") names no server.
+bool validHost(std::wstring_view host)
+{
+    return !host.empty() && host.find_first_of(L"/\\") == std::wstring_view::npos;
+}
+
+bool validScheme(std::wstring_view scheme)
+{
+    return scheme == L"http" || scheme == L"https";
+}
+
+}  // namespace
+
+bool settlePort(Target& target)
+{
+    const size_t colon = target.host.find(L':', 1);
+    if (colon != std::wstring::npos && !target.host.empty()) {
+        long long port = 0;
+        for (size_t i = colon + 1; i < target.host.size() && iswdigit(static_cast<wint_t>(target.host[i])); ++i) {
+            port = port * 10 + (target.host[i] - L'0');
+            if (port > 65535) {
+                port = 65536;  // keep it out of range, without overflowing
+            }
+        }
+        target.host.erase(colon);
+        target.port = static_cast<int>(port);
+    }
+    if (target.port == 0)
+        target.port = target.secure ? 443 : 80;
+    return target.port > 0 && target.port <= 65535;
+}
+
+bool parseRequestURL(std::wstring_view url, Target& target)
+{
+    target = Target();
+    kv::files::parseURL(url, target.scheme, target.host, target.path);
+    target.secure = equalsNoCase(target.scheme, L"https");
+    const bool portOk = settlePort(target);
+    if (target.path.empty() || target.path[0] != L'/')
+        target.path.insert(0, 1, L'/');
+    return portOk && validHost(target.host) && validScheme(target.scheme);
+}
+
+std::wstring baseURL(const Target& target)
+{
+    std::wstring url = target.secure ? L"https://" : L"http://";
+    url += target.host;
+    if (!isDefaultPort(target))
+        url += L":" + std::to_wstring(target.port);
+    url += L"/";
+    return url;
+}
+
+Target formTarget(const wchar_t* url, int port, bool secure)
+{
+    Target target;
+    target.scheme = secure ? L"https" : L"http";
+    target.host = url ? url : L"";
+    target.port = port;
+    if (url && (startsWithNoCase(url, L"http://") || startsWithNoCase(url, L"https://")))
+        kv::files::parseURL(url, target.scheme, target.host, target.path);
+    target.secure = equalsNoCase(target.scheme, L"https");
+    settlePort(target);
+    return target;
+}
+
+bool retargetForm(const wchar_t* url, Target& target)
+{
+    if (url) {
+        if (startsWithNoCase(url, L"http://") || startsWithNoCase(url, L"https://")) {
+            kv::files::parseURL(url, target.scheme, target.host, target.path);
+            target.port = 0;
+        } else {
+            target.path = url;
+        }
+        target.secure = equalsNoCase(target.scheme, L"https");
+    }
+    const bool portOk = url ? settlePort(target) : target.port > 0 && target.port <= 65535;
+    if (target.path.empty() || target.path[0] != L'/')
+        target.path.insert(0, 1, L'/');
+    return portOk && validScheme(target.scheme) && validHost(target.host);
+}
+
+std::wstring invalidFormURLText(const Target& target)
+{
+    return L"ERROR: Invalid URL(" + target.scheme + L"://" + target.host + L":" + std::to_wstring(target.port) +
+           target.path + L")";
+}
+
+std::wstring answerCookieKey(const Target& target, std::wstring_view cookiePath)
+{
+    std::wstring key = target.scheme + L"://" + target.host;
+    if (!isDefaultPort(target))
+        key += L":" + std::to_wstring(target.port);
+    key += cookiePath;
+    return key;
+}
+
+int parseCookies(std::wstring_view text, CookieList& cookies)
+{
+    int stored = 0;
+    while (true) {
+        const size_t semi = text.find(L';');
+        const std::wstring_view part = trimBlanks(text.substr(0, semi));
+        const size_t split = part.find_first_of(L"= ");
+        const std::wstring_view name = trimBlanks(part.substr(0, split));
+        std::wstring_view value =
+            split == std::wstring_view::npos ? std::wstring_view() : trimBlanks(part.substr(split + 1));
+        // "a = 1" splits at the blank; its "=" belongs to neither side.
+        if (split != std::wstring_view::npos && part[split] == L' ' && !value.empty() && value[0] == L'=')
+            value = trimBlanks(value.substr(1));
+        if (!name.empty()) {
+            bool replaced = false;
+            for (auto& cookie : cookies) {
+                if (cookie.first == name) {
+                    cookie.second.assign(value);
+                    replaced = true;
+                    break;
+                }
+            }
+            if (!replaced)
+                cookies.emplace_back(std::wstring(name), std::wstring(value));
+            ++stored;
+        }
+        if (semi == std::wstring_view::npos)
+            break;
+        text.remove_prefix(semi + 1);
+    }
+    return stored;
+}
+
+bool isPathCookie(std::wstring_view name)
+{
+    return equalsNoCase(name, L"path");
+}
+
+std::wstring formatCookies(const CookieList& cookies)
+{
+    std::wstring text;
+    for (const auto& cookie : cookies) {
+        if (isPathCookie(cookie.first))
+            continue;
+        if (!text.empty())
+            text += L"; ";
+        text += cookie.first + L"=" + cookie.second;
+    }
+    const size_t first = text.find_first_not_of(L"; \t");
+    if (first == std::wstring::npos)
+        return std::wstring();
+    text.erase(0, first);
+    text.erase(text.find_last_not_of(L"; \t") + 1);
+    return text + L"; path=/";
+}
+
+std::wstring cookieValue(const CookieList& cookies, std::wstring_view name)
+{
+    for (const auto& cookie : cookies) {
+        if (cookie.first == name)
+            return cookie.second;
+    }
+    return std::wstring();
+}
+
+std::wstring mergeCookies(std::wstring_view old, std::wstring_view text, int* kept)
+{
+    CookieList cookies;
+    parseCookies(old, cookies);
+    parseCookies(text, cookies);
+    int count = 0;
+    for (const auto& cookie : cookies) {
+        if (!isPathCookie(cookie.first))
+            ++count;
+    }
+    if (kept)
+        *kept = count;
+    return formatCookies(cookies);
+}
+
+std::wstring appendQuery(std::wstring_view path, std::string_view encoded)
+{
+    std::wstring out(path);
+    if (encoded.empty())
+        return out;
+    out += out.find(L'?') == std::wstring::npos ? L'?' : L'&';
+    out += narrowToWide(encoded);
+    return out;
+}
+
+bool isControlName(std::string_view name)
+{
+    return name.find_first_of(":=?") != std::string_view::npos;
+}
+
+bool isFileFieldName(std::string_view name)
+{
+    return !name.empty() && name[0] == '&';
+}
+
+std::string urlEncode(std::string_view text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*' ||
+                          c == '-' || c == '.' || c == '_';
+        if (keep) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string fileNamePart(std::string_view path)
+{
+    const size_t sep = path.find_last_of("/\\");
+    if (sep == std::string_view::npos || sep + 1 == path.size())
+        return std::string(path);
+    return std::string(path.substr(sep + 1));
+}
+
+std::string defaultMimeType(std::string_view path)
+{
+    const size_t sep = path.find_last_of("/\\");
+    const size_t dot = path.rfind('.');
+    std::string type = "application/vnd";
+    if (dot != std::string_view::npos && (sep == std::string_view::npos || dot > sep))
+        type += path.substr(dot);
+    return type;
+}
+
+std::string urlEncodedBody(const std::vector<Field>& fields)
+{
+    std::string body;
+    for (const Field& field : fields) {
+        if (field.name.find_first_of("&:=?") != std::string_view::npos)
+            continue;
+        if (!body.empty())
+            body += '&';
+        body += urlEncode(field.name) + "=" + urlEncode(field.value);
+    }
+    return body;
+}
+
+std::string multipartBoundary(const void* table, uint32_t time)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%016llX%x",
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(table)), time);
+    return text;
+}
+
+std::string multipartContentType(std::string_view boundary)
+{
+    return "multipart/form-data; boundary=---------------------------" + std::string(boundary);
+}
+
+std::string fieldPartHeader(std::string_view boundary, std::string_view name)
+{
+    return "-----------------------------" + std::string(boundary) +
+           "\r\nContent-Disposition: form-data; name=\"" + std::string(name) + "\"\r\n\r\n";
+}
+
+std::string filePartHeader(std::string_view boundary, std::string_view name, std::string_view fileName,
+                           std::string_view mimeType)
+{
+    return "-----------------------------" + std::string(boundary) +
+           "\r\nContent-Disposition: form-data; name=\"" + std::string(name) + "\"; filename=\"" +
+           std::string(fileName) + "\"\r\nContent-Type: " + std::string(mimeType) + "\r\n\r\n";
+}
+
+std::string closingLine(std::string_view boundary)
+{
+    return "-----------------------------" + std::string(boundary) + "--\r\n";
+}
+
+std::vector<BodyPart> multipartParts(std::string_view boundary, const std::vector<Field>& fields,
+                                     FileSizeFunction fileSize, MimeTypeFunction mimeType)
+{
+    std::vector<BodyPart> parts;
+    for (const Field& field : fields) {
+        if (isControlName(field.name))
+            continue;
+        BodyPart part;
+        if (isFileFieldName(field.name)) {
+            part.isFile = true;
+            part.filePath.assign(field.value);
+            part.fileSize = fileSize ? fileSize(part.filePath) : 0;
+            if (part.fileSize <= 0)
+                continue;  // a missing or empty file contributes nothing
+            const std::string type = mimeType ? mimeType(part.filePath) : defaultMimeType(part.filePath);
+            part.header = filePartHeader(boundary, field.name.substr(1), fileNamePart(part.filePath), type);
+        } else {
+            part.header = fieldPartHeader(boundary, field.name);
+            part.value.assign(field.value);
+        }
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
+long long multipartLength(std::string_view boundary, const std::vector<BodyPart>& parts)
+{
+    long long total = 0;
+    for (const BodyPart& part : parts)
+        total += static_cast<long long>(part.header.size()) +
+                 (part.isFile ? part.fileSize : static_cast<long long>(part.value.size())) + 2;
+    return total + static_cast<long long>(closingLine(boundary).size());
+}
+
+long long rangeReadLimit(long long want, long long contentLength)
+{
+    if (contentLength <= 0 || want <= 0)
+        return 0;
+    return want < contentLength ? want : contentLength;
+}
+
+bool contentRangeStartsAt(std::wstring_view contentRange, long long start)
+{
+    contentRange = trimBlanks(contentRange);
+    if (contentRange.empty())
+        return true;
+    if (!startsWithNoCase(contentRange, L"bytes"))
+        return false;
+    contentRange.remove_prefix(5);
+    contentRange = trimBlanks(contentRange);
+    long long first = 0;
+    size_t i = 0;
+    for (; i < contentRange.size() && iswdigit(static_cast<wint_t>(contentRange[i])) && i < 18; ++i)
+        first = first * 10 + (contentRange[i] - L'0');
+    return i > 0 && i < contentRange.size() && contentRange[i] == L'-' && first == start;
+}
+
+long long blockCount(long long length, int blockSize)
+{
+    if (length <= 0 || blockSize <= 0)
+        return 0;
+    return (length + blockSize - 1) / blockSize;
+}
+
+DownloadFigures downloadFigures(long long done, long long total)
+{
+    DownloadFigures figures;
+    figures.kbDone = static_cast<long>(done / 1024);
+    figures.kbTotal = static_cast<long>((total + 1023) / 1024);
+    figures.percent = figures.kbTotal > 0 ? static_cast<int>(static_cast<long long>(figures.kbDone) * 100 /
+                                                             figures.kbTotal)
+                                          : 0;
+    return figures;
+}
+
+}  // namespace kv::http

@@ -1,0 +1,216 @@
+#include "services/http/HttpRules.h"
+
+#include "tests/support/RunCommand.h"
+#include "tests/support/TestTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+using namespace kv::http;
+
+TEST(HttpRules, RequestTargets)
+{
+    struct Case {
+        const wchar_t* url;
+        bool valid;
+        const wchar_t* host;
+        int port;
+        const wchar_t* path;
+        bool secure;
+        const wchar_t* base;
+    } cases[] = {
+        {L"http://h/a?x=1", true, L"h", 80, L"/a?x=1", false, L"http://h/"},
+        {L"https://h/", true, L"h", 443, L"/", true, L"https://h/"},
+        {L"https://h:8443/b", true, L"h", 8443, L"/b", true, L"https://h:8443/"},
+        {L"http://h:8080", true, L"h", 8080, L"/", false, L"http://h:8080/"},
+        {L"http://h:0/", true, L"h", 80, L"/", false, L"http://h/"},
+        {L"http://h:/", true, L"h", 80, L"/", false, L"http://h/"},
+        {L"http://h:443/", true, L"h", 443, L"/", false, L"http://h:443/"},
+        // Only lower-case schemes are accepted, although the secure flag reads any case.
+        {L"HTTP://h/", false, L"h", 80, L"/", false, nullptr},
+        {L"HTTPS://h/", false, L"h", 443, L"/", true, nullptr},
+        {L"ftp://h/", false, L"h", 80, L"/", false, nullptr},
+        {L"http:///x", false, L"/x", 80, L"/", false, nullptr},
+        {L"no scheme", false, L"", 80, L"/", false, nullptr},
+        {L"http://h:99999/", false, L"h", 65536, L"/", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        Target t;
+        EXPECT_EQ(parseRequestURL(c.url, t), c.valid) << c.url;
+        EXPECT_EQ(t.host, c.host) << c.url;
+        EXPECT_EQ(t.port, c.port) << c.url;
+        EXPECT_EQ(t.path, c.path) << c.url;
+        EXPECT_EQ(t.secure, c.secure) << c.url;
+        if (c.base) {
+            EXPECT_EQ(baseURL(t), c.base) << c.url;
+        }
+    }
+}
+
+TEST(HttpRules, FormTargets)
+{
+    Target t = formTarget(nullptr, 0, false);
+    EXPECT_EQ(t.scheme, L"http");
+    EXPECT_EQ(t.port, 80);
+    // A URL without a scheme is a path on the current host; with no host the check fails.
+    EXPECT_FALSE(retargetForm(L"talk.jsp?type=pull", t));
+    EXPECT_EQ(invalidFormURLText(t), L"ERROR: Invalid URL(http://:80/talk.jsp?type=pull)");
+
+    t = formTarget(L"HTTPS://School:8443/talk", 0, false);
+    EXPECT_EQ(t.scheme, L"HTTPS");
+    EXPECT_TRUE(t.secure);
+    EXPECT_EQ(t.host, L"School");
+    EXPECT_EQ(t.port, 8443);
+    EXPECT_FALSE(retargetForm(nullptr, t));  // the scheme must be exactly "https"
+    EXPECT_TRUE(retargetForm(L"https://school/a", t));
+    EXPECT_EQ(t.port, 443);
+    EXPECT_TRUE(retargetForm(L"b?x=0", t));
+    EXPECT_EQ(t.path, L"/b?x=0");
+    EXPECT_EQ(t.host, L"school");
+    t = formTarget(L"host.example", 8080, true);
+    EXPECT_EQ(t.scheme, L"https");
+    EXPECT_EQ(t.host, L"host.example");
+    EXPECT_TRUE(retargetForm(nullptr, t));
+    EXPECT_EQ(t.path, L"/");
+
+    // Keys of cookies kept from an answer: the default port is left out, the path appended.
+    Target plain = formTarget(L"http://h/x", 0, false);
+    EXPECT_EQ(answerCookieKey(plain, L"/"), L"http://h/");
+    EXPECT_EQ(answerCookieKey(plain, L"/talk"), L"http://h/talk");
+    Target other = formTarget(L"http://h:8080/x", 0, false);
+    EXPECT_EQ(answerCookieKey(other, L"/"), L"http://h:8080/");
+    EXPECT_EQ(answerCookieKey(other, L"/"), baseURL(other));  // found again by the next request
+}
+
+TEST(HttpRules, Cookies)
+{
+    CookieList list;
+    EXPECT_EQ(parseCookies(L" a = 1 ; b 2;;=x; c=; path=/talk ", list), 4);
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0], (std::pair<std::wstring, std::wstring>(L"a", L"1")));
+    EXPECT_EQ(list[1], (std::pair<std::wstring, std::wstring>(L"b", L"2")));
+    EXPECT_EQ(cookieValue(list, L"c"), L"");
+    EXPECT_EQ(cookieValue(list, L"path"), L"/talk");
+    EXPECT_EQ(formatCookies(list), L"a=1; b=2; c=; path=/");
+    EXPECT_EQ(formatCookies(CookieList{{L"Path", L"/"}}), L"");
+
+    int kept = 0;
+    const std::wstring jar = mergeCookies(L"", L"a=1; c=3", &kept);
+    EXPECT_EQ(jar, L"a=1; c=3; path=/");
+    EXPECT_EQ(kept, 2);
+    EXPECT_EQ(mergeCookies(jar, L"a=2; b=2", &kept), L"a=2; c=3; b=2; path=/");
+    EXPECT_EQ(kept, 3);
+}
+
+TEST(HttpRules, QueriesAndUrlEncoding)
+{
+    EXPECT_EQ(urlEncode("a b+c*-._~\xED/"), "a%20b%2Bc*-._%7E%ED%2F");
+    const std::vector<Field> fields = {{"a", "1"}, {"?POST_TYPE?", "text/xml"}, {"Cookie:", "s=1"},
+                                       {"&file", "/tmp/x"}, {"b", "2 3"}, {"x=y", "no"}};
+    EXPECT_EQ(urlEncodedBody(fields), "a=1&b=2%203");
+    EXPECT_EQ(appendQuery(L"/p?x=0", "a=1&b=2"), L"/p?x=0&a=1&b=2");
+    EXPECT_EQ(appendQuery(L"/p", "a=1"), L"/p?a=1");
+    EXPECT_EQ(appendQuery(L"/p", ""), L"/p");
+    EXPECT_EQ(fileNamePart("C:\\dir/sub\\f.txt"), "f.txt");
+    EXPECT_EQ(fileNamePart("dir/"), "dir/");
+    EXPECT_EQ(fileNamePart("plain"), "plain");
+    EXPECT_EQ(defaultMimeType("a/b.xml"), "application/vnd.xml");
+    EXPECT_EQ(defaultMimeType("a.d/noext"), "application/vnd");
+    EXPECT_TRUE(isControlName("?CONTENT_FILE?"));
+    EXPECT_TRUE(isControlName("Accept:"));
+    EXPECT_FALSE(isControlName("&file"));
+    EXPECT_TRUE(isFileFieldName("&file"));
+}
+
+TEST(HttpRules, RangeAndDownloadBookkeeping)
+{
+    EXPECT_EQ(rangeReadLimit(32768, 1000), 1000);
+    EXPECT_EQ(rangeReadLimit(32768, 0), 0);
+    EXPECT_EQ(rangeReadLimit(100, 32768), 100);
+    EXPECT_TRUE(contentRangeStartsAt(L"bytes 65536-98303/200000", 65536));
+    EXPECT_TRUE(contentRangeStartsAt(L"", 7));
+    EXPECT_FALSE(contentRangeStartsAt(L"bytes 0-98303/200000", 65536));
+    EXPECT_FALSE(contentRangeStartsAt(L"bytes */200000", 0));
+    EXPECT_FALSE(contentRangeStartsAt(L"items 0-1/2", 0));
+    EXPECT_EQ(blockCount(2 * 32768 + 1, kBlockSize), 3);
+    EXPECT_EQ(blockCount(65536, kBlockSize), 2);
+    EXPECT_EQ(blockCount(0, kBlockSize), 0);
+    // Two full blocks and a part block: the last progress shows the whole file, one
+    // kilobyte below the total rounded up.
+    const DownloadFigures last = downloadFigures(2 * 32768 + 1000, 2 * 32768 + 1000);
+    EXPECT_EQ(last.kbDone, 64);
+    EXPECT_EQ(last.kbTotal, 65);
+    EXPECT_EQ(last.percent, 98);
+    EXPECT_EQ(downloadFigures(0, 0).percent, 0);
+}
+
+namespace {
+
+long long sizeOfFile(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return 0;
+    std::fseek(f, 0, SEEK_END);
+    const long long n = std::ftell(f);
+    std::fclose(f);
+    return n;
+}
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// The multipart body as the sender writes it, parsed back by Python's email parser: field
+// names, file names, part sizes, and the announced length equal to the bytes written.
+TEST(HttpRules, MultipartBodyParsesBackPeer)
+{
+    if (!haveTool("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    TestTempDir dir;
+    const std::string upload = dir.path("photo.png");
+    {
+        std::ofstream out(upload, std::ios::binary);
+        for (int i = 0; i < 3000; ++i)
+            out << static_cast<char>(i * 7);  // every byte value, CR and LF included
+    }
+    const std::string missing = dir.path("none.bin");
+    const std::string boundary = multipartBoundary(&upload, 0x5f00a1u);
+    const std::vector<Field> fields = {{"a", "1"},
+                                       {"&upload", upload},
+                                       {"Cookie:", "s=1"},
+                                       {"&missing", missing},
+                                       {"text", "line one\r\nline two"}};
+    const std::vector<BodyPart> parts = multipartParts(boundary, fields, sizeOfFile, nullptr);
+    ASSERT_EQ(parts.size(), 3u);
+    std::string body;
+    for (const BodyPart& part : parts)
+        body += part.header + (part.isFile ? readAll(part.filePath) : part.value) + "\r\n";
+    body += closingLine(boundary);
+    EXPECT_EQ(multipartLength(boundary, parts), static_cast<long long>(body.size()));
+
+    const std::string bodyPath = dir.write("body.bin", body);
+    const std::string script = dir.write("parse.py", "import sys, email\n"
+                             "from email import policy\n"
+                             "data = open(sys.argv[1], 'rb').read()\n"
+                             "head = ('Content-Type: ' + sys.argv[2] + '\\r\\n\\r\\n').encode()\n"
+                             "msg = email.message_from_bytes(head + data, policy=policy.HTTP)\n"
+                             "assert msg.is_multipart() and not msg.defects, msg.defects\n"
+                             "for p in msg.iter_parts():\n"
+                             "    print(p.get_param('name', header='content-disposition'), p.get_filename(),\n"
+                             "          p.get_content_type(), len(p.get_payload(decode=True)))\n");
+    std::string out;
+    ASSERT_TRUE(runCommand("python3 " + shellQuote(script) + " " + shellQuote(bodyPath) + " " +
+                               shellQuote(multipartContentType(boundary)),
+                           &out));
+    EXPECT_EQ(out, "a None text/plain 1\n"
+                     "upload photo.png application/vnd.png 3000\n"
+                     "text None text/plain 18\n");
+}

@@ -1,0 +1,383 @@
+// The byte-range document stream against throttled servers on 127.0.0.1 that serve a
+// page-ordered textbook, with the remote-open road of the book in small (probe the head, read
+// the first part from the plain GET, open the document over the stream, start the download).
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/RefCountLock.h"
+#include "engine/core/base/SortedHeader.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/stream/Stream.h"
+#include "engine/document/PdfCatalog.h"
+#include "engine/document/PdfDocument.h"
+#include "services/http/HttpRules.h"
+#include "services/http/HttpStream.h"
+#include "services/http/WebRequest.h"
+
+#include "tests/support/HttpTestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <wininet.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kPages = 20;
+
+// A message-only window that collects the stream's notifications.
+struct Notification {
+    int code;
+    LPARAM value;
+    CString text;
+    DWORD when;
+};
+std::vector<Notification> g_notes;
+
+LRESULT CALLBACK NoteProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_BOOK_NOTIFY) {
+        Notification n{static_cast<int>(wParam), lParam, CString(), GetTickCount()};
+        if (n.code == kNotifyDownloadProgress)
+            n.text = HttpStream::TakeProgressText(lParam);
+        g_notes.push_back(n);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+struct NoteWindow {
+    HWND hwnd = nullptr;
+    NoteWindow()
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = NoteProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"KvHttpStreamNotes";
+        RegisterClassW(&wc);
+        hwnd = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        g_notes.clear();
+    }
+    ~NoteWindow() { DestroyWindow(hwnd); }
+    void Pump()
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, hwnd, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+    // Pumps until the notification code arrives or the time is up.
+    bool WaitFor(int code, DWORD ms)
+    {
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < ms) {
+            Pump();
+            for (const Notification& n : g_notes) {
+                if (n.code == code)
+                    return true;
+            }
+            Sleep(20);
+        }
+        return false;
+    }
+    int Count(int code) const
+    {
+        int n = 0;
+        for (const Notification& note : g_notes)
+            n += note.code == code;
+        return n;
+    }
+};
+
+struct TestOwner : HttpStreamOwner {
+    HWND window = nullptr;
+    int failedWith = 0;
+    HWND GetNotifyWindow() override { return window; }
+    void OnFetchFailed(int code) override { failedWith = code; }
+};
+
+// The byte-range road of a remote open: the plain GET, the head probe on a second request and
+// the stream over it with the first part loaded. Null when the server does not take ranges
+// (the open then downloads the whole file first).
+struct RemoteOpen {
+    HttpStream* stream = nullptr;
+    bool ranges = false;
+    bool pageOrdered = false;
+    int length = 0;
+    int firstPart = 0;
+};
+
+RemoteOpen OpenRemote(const CString& url, HttpStreamOwner* owner)
+{
+    RemoteOpen open;
+    std::unique_ptr<WebRequest> main(new WebRequest());
+    if (main->Open(url) <= 0 || main->SendRequest(nullptr, 0, nullptr, 0) <= 0)
+        return open;
+    open.length = static_cast<int>(main->m_contentLength);
+    open.ranges = main->GetResponseHeader(HTTP_QUERY_ACCEPT_RANGES).Find(L"bytes") >= 0;
+    if (!open.ranges || open.length <= 0)
+        return open;
+    WebRequest* probe = new WebRequest();
+    char head[1024];
+    const int n = open.length < 1024 ? open.length : 1024;
+    if (probe->Open(url) <= 0 || probe->ReadRange(0, n, head) != n) {
+        delete probe;
+        return open;
+    }
+    open.pageOrdered = GetSortedHeaderSize(head, n) > 0 && GetSortedLastPartLength(head, n) == open.length;
+    open.firstPart = open.pageOrdered ? GetSortedFirstPartLength(head, n) : 0;
+    open.stream = new HttpStream(url, probe, open.length, open.pageOrdered, nullptr, nullptr, owner, 1);
+    if (open.firstPart > 0)
+        open.stream->LoadInitialBlocks(main.get(), open.firstPart, nullptr);
+    open.stream->PrepareDownload();
+    return open;
+}
+
+// Reads a page's image and content streams to their ends (objects of page p: image
+// 6 + 3(p - 1), content 7 + 3(p - 1), as make_textbook.py lays them out); the bytes read.
+long long ReadPageStreams(PdfDocument& doc, int page)
+{
+    long long total = 0;
+    for (int num : {6 + 3 * (page - 1), 7 + 3 * (page - 1)}) {
+        PdfObject obj;
+        doc.getXRef()->fetch(num, 0, &obj);
+        if (!obj.isStream()) {
+            obj.release();
+            return -1;
+        }
+        Stream* s = obj.getStream();
+        s->reset();
+        while (s->readChar() != -1)
+            ++total;
+        s->close();
+        obj.release();
+    }
+    return total;
+}
+
+std::vector<JsonValue> RangedGets(const std::vector<JsonValue>& log)
+{
+    std::vector<JsonValue> out;
+    for (const JsonValue& r : log) {
+        if (r.find("range") && r.find("path")->text == "/book.pdf")
+            out.push_back(r);
+    }
+    return out;
+}
+
+// The server logs a request once it has answered it: the count of ranged GETs once it reaches
+// `least` (or after a second).
+int RangedCount(int port, int least)
+{
+    int n = 0;
+    for (int tries = 0; tries < 50; ++tries) {
+        n = static_cast<int>(RangedGets(httptest::requests(port)).size());
+        if (n >= least)
+            break;
+        Sleep(20);
+    }
+    return n;
+}
+
+class HttpStreamTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!httptest::available())
+            GTEST_SKIP() << "not run under tests/support/http/test_server.py";
+        createRefCountLock();
+        errorCallback = Quiet;
+        owner.window = notes.hwnd;
+    }
+    void TearDown() override { errorCallback = nullptr; }
+    static void Quiet(void*, int, int, const char*) {}
+
+    CString BookUrl(int port) const { return CString(httptest::url(port, "/book.pdf").c_str()); }
+
+    NoteWindow notes;
+    TestOwner owner;
+};
+
+}  // namespace
+
+// A throttled server: page 1 is read before the download ends; each later page whose group is
+// missing costs one ranged GET; the whole-file GET starts after the download's delay; the
+// cache ends up holding the file.
+TEST_F(HttpStreamTest, PageOrderedTextbookReadsPagesBeforeTheDownloadEnds)
+{
+    const int port = httptest::start("book=20&rate=600000");
+    ASSERT_NE(port, 0);
+    RemoteOpen open = OpenRemote(BookUrl(port), &owner);
+    ASSERT_NE(open.stream, nullptr);
+    ASSERT_TRUE(open.pageOrdered);
+    HttpStream* stream = open.stream;
+    PdfDocument doc(stream, nullptr);
+    ASSERT_TRUE(doc.isOk());
+    EXPECT_EQ(doc.getNumPages(), kPages);
+
+    // The first paint starts the download; page 1 comes from the first part.
+    const long long marked = httptest::mark(port, "download");
+    const DWORD started = GetTickCount();
+    ASSERT_EQ(stream->StartDownload(), 1);
+    EXPECT_EQ(stream->StartDownload(), 0);  // once only
+    EXPECT_GT(ReadPageStreams(doc, 1), 100000);
+    const DWORD page1 = GetTickCount();
+
+    // Later pages, from the end, while the download is still near the start.
+    CString pageTimes;
+    for (int page : {20, 14, 9}) {
+        const int before = RangedCount(port, 0);
+        const DWORD asked = GetTickCount();
+        ASSERT_NE(doc.getCatalog()->getPage(page), nullptr) << page;
+        EXPECT_GT(ReadPageStreams(doc, page), 100000) << page;
+        pageTimes.AppendFormat(L" %d: %lu ms", page, static_cast<unsigned long>(GetTickCount() - asked));
+        EXPECT_EQ(RangedCount(port, before + 1) - before, 1) << "page " << page;
+    }
+    EXPECT_FALSE(stream->IsDownloadFinished());
+    EXPECT_LT(stream->GetDownloadedLength(), open.length / 2);
+
+    ASSERT_TRUE(notes.WaitFor(kNotifyDownloadDone, 30000));
+    const DWORD finished = GetTickCount();
+    EXPECT_LT(page1, finished);
+    EXPECT_TRUE(stream->IsDownloadFinished());
+    EXPECT_EQ(stream->GetDownloadedLength(), open.length);
+    EXPECT_EQ(g_notes.back().value, 0x7fffffff);
+    const long long blocks = kv::http::blockCount(open.length, kv::http::kBlockSize);
+    EXPECT_EQ(notes.Count(kNotifyDownloadProgress), blocks);
+    const Notification* last = nullptr;
+    for (const Notification& n : g_notes)
+        if (n.code == kNotifyDownloadProgress)
+            last = &n;
+    ASSERT_NE(last, nullptr);
+    const kv::http::DownloadFigures figures = kv::http::downloadFigures(open.length, open.length);
+    CString expected;
+    expected.Format(L">> Downloading(%d%%): %ld(KB) / %ld(KB)", figures.percent, figures.kbDone, figures.kbTotal);
+    EXPECT_EQ(last->text, expected);
+    for (int b = 0; b < blocks; ++b)
+        EXPECT_TRUE(stream->hasBlock(b)) << b;
+
+    // The server's log: the open's plain GET and head probe, one ranged GET per page fetched,
+    // and one whole-file GET that began after the download's delay.
+    const std::vector<JsonValue> log = httptest::requests(port);
+    std::vector<const JsonValue*> book;
+    for (const JsonValue& r : log)
+        if (r.find("path")->text == "/book.pdf")
+            book.push_back(&r);
+    // In the order the requests began (the log is written as they end).
+    std::sort(book.begin(), book.end(), [](const JsonValue* a, const JsonValue* b) {
+        return a->find("start_ms")->number() < b->find("start_ms")->number();
+    });
+    ASSERT_EQ(book.size(), 6u);  // the first, the open's plain GET, is cut short when the open drops it
+    EXPECT_EQ(book[0]->find("range"), nullptr);
+    EXPECT_EQ(book[1]->find("range")->text, "bytes=0-1023");
+    EXPECT_EQ(RangedGets(log).size(), 4u);
+    const JsonValue* whole = nullptr;
+    for (size_t i = 2; i < book.size(); ++i)
+        if (!book[i]->find("range"))
+            whole = book[i];
+    ASSERT_NE(whole, nullptr);
+    EXPECT_GE(whole->find("start_ms")->number() - marked, kv::http::kDownloadDelayMs - 20);
+    EXPECT_TRUE(whole->find("complete")->boolean);
+    EXPECT_EQ(whole->find("sent")->number(), open.length);
+    std::printf("[ timing ] page 1 read %lu ms after the download started; download done after %lu ms; "
+                "file %d bytes, first part %d bytes; pages fetched by range (at 600 KB/s):%s\n",
+                static_cast<unsigned long>(page1 - started), static_cast<unsigned long>(finished - started),
+                open.length, open.firstPart, CStringA(pageTimes).GetString());
+
+    // What the cache holds is the file (the same book from a server that does not throttle).
+    const std::string file = httptest::fetch(httptest::url(httptest::start("book=20"), "/book.pdf"));
+    ASSERT_EQ(static_cast<int>(file.size()), open.length);
+    std::vector<char> cached(file.size());
+    stream->seek(0);
+    ASSERT_EQ(stream->read(cached.data(), static_cast<int>(cached.size())), open.length);
+    EXPECT_TRUE(std::equal(cached.begin(), cached.end(), file.begin()));
+}
+
+TEST_F(HttpStreamTest, AServerWithoutRangesTakesTheFullDownloadRoad)
+{
+    const int port = httptest::start("book=4&ranges=0");
+    RemoteOpen open = OpenRemote(BookUrl(port), &owner);
+    EXPECT_FALSE(open.ranges);
+    EXPECT_EQ(open.stream, nullptr);
+    EXPECT_GT(open.length, 0);
+
+    // A stream made over such a server all the same: every ranged fetch is refused (200),
+    // while the whole-file download fills the cache.
+    WebRequest* shared = new WebRequest();
+    ASSERT_EQ(shared->Open(BookUrl(port)), 1);
+    HttpStream* stream = new HttpStream(BookUrl(port), shared, open.length, false, nullptr, nullptr, &owner, 0);
+    char byte = 0;
+    EXPECT_EQ(stream->read(&byte, 1), 0);
+    EXPECT_EQ(stream->getErrorCode(), 10);
+    EXPECT_STREQ(stream->getErrorMessage(), "HTTP Error(200): Failed to read block");
+    EXPECT_EQ(owner.failedWith, 10);
+    EXPECT_TRUE(notes.WaitFor(kNotifyDownloadDone, 2000));
+    EXPECT_EQ(g_notes.back().value, -1);
+    g_notes.clear();
+    stream->PrepareDownload();
+    ASSERT_EQ(stream->StartDownload(), 1);
+    ASSERT_TRUE(notes.WaitFor(kNotifyDownloadDone, 20000));
+    EXPECT_EQ(g_notes.back().value, 0x7fffffff);
+    for (int b = 0; b < kv::http::blockCount(open.length, kv::http::kBlockSize); ++b)
+        EXPECT_TRUE(stream->hasBlock(b)) << b;
+    delete stream;
+}
+
+TEST_F(HttpStreamTest, KillingTheServerMidDownloadReportsTheError)
+{
+    const int port = httptest::start("book=20&rate=200000");
+    RemoteOpen open = OpenRemote(BookUrl(port), &owner);
+    ASSERT_NE(open.stream, nullptr);
+    HttpStream* stream = open.stream;
+    PdfDocument doc(stream, nullptr);
+    ASSERT_TRUE(doc.isOk());
+    ASSERT_EQ(stream->StartDownload(), 1);
+    ASSERT_TRUE(notes.WaitFor(kNotifyDownloadProgress, 10000));
+    ASSERT_TRUE(httptest::kill(port));
+    ASSERT_TRUE(notes.WaitFor(kNotifyDownloadDone, 20000));
+    EXPECT_EQ(g_notes.back().code, kNotifyDownloadDone);
+    EXPECT_EQ(g_notes.back().value, -1);
+    EXPECT_TRUE(stream->IsDownloadFinished());
+    EXPECT_NE(stream->GetErrorCode(), 0);
+    EXPECT_FALSE(stream->GetErrorText().IsEmpty());
+
+    // Pages not yet there fail cleanly: the stream and the document are in error 10.
+    EXPECT_EQ(doc.preloadPage(kPages), -10);
+    EXPECT_EQ(owner.failedWith, 10);
+    CStringA expected;
+    expected.Format("HTTP Error(%d): Failed to read block", ERROR_INTERNET_CANNOT_CONNECT);
+    EXPECT_STREQ(stream->getErrorMessage(), expected.GetString());
+}
+
+TEST_F(HttpStreamTest, DestroyingTheStreamMidDownloadEndsTheThread)
+{
+    const int port = httptest::start("book=20&rate=150000");
+    RemoteOpen open = OpenRemote(BookUrl(port), &owner);
+    ASSERT_NE(open.stream, nullptr);
+    ASSERT_EQ(open.stream->StartDownload(), 1);
+    ASSERT_TRUE(notes.WaitFor(kNotifyDownloadProgress, 10000));
+    const DWORD start = GetTickCount();
+    delete open.stream;
+    const DWORD took = GetTickCount() - start;
+    // One block at 150 KB/s takes about 220 ms; the thread stops after the block it reads.
+    EXPECT_LT(took, 1500u);
+    g_notes.clear();
+    Sleep(500);
+    notes.Pump();
+    EXPECT_EQ(notes.Count(kNotifyDownloadDone), 0);  // a stop asked for posts nothing
+    // At most the progress of the block read when the stop came, queued before the thread ended.
+    EXPECT_LE(notes.Count(kNotifyDownloadProgress), 1);
+    // The server saw the whole-file GET end early: the thread closed its request.
+    bool cut = false;
+    for (int tries = 0; tries < 100 && !cut; ++tries) {
+        for (const JsonValue& r : httptest::requests(port))
+            cut |= r.find("path")->text == "/book.pdf" && !r.find("range") && r.find("sent")->number() > 0 &&
+                   !r.find("complete")->boolean && r.find("sent")->number() < open.length;
+        Sleep(50);
+    }
+    EXPECT_TRUE(cut);
+    std::printf("[ timing ] the stream's destructor took %lu ms\n", static_cast<unsigned long>(took));
+}
