@@ -149,13 +149,15 @@ RasterGlyphImage* Rasterizer::addGlyphToBatch(RasterGlyphImage* batchImage, cons
     batch->width = (int)(right - left);
     batch->height = (int)(bottom - top);
   }
-  for (int i = 0; i < g->height; ++i) {
-    const unsigned char* src = g->data + (size_t)i * g->width;
-    unsigned char* dst =
-        batch->data + (size_t)(gy + i - batch->bufY) * batch->bufW + (gx - batch->bufX);
-    for (int j = 0; j < g->width; ++j) {
-      if (src[j] > dst[j]) dst[j] = src[j];
-    }
+  // Coverage merges by maximum. The glyph's pixels never alias the batch's buffer.
+  const int gw = g->width, gh = g->height;
+  const size_t stride = (size_t)batch->bufW;
+  const unsigned char* src = g->data;
+  unsigned char* dstRow = batch->data + (size_t)(gy - batch->bufY) * stride + (gx - batch->bufX);
+  for (int i = 0; i < gh; ++i, src += gw, dstRow += stride) {
+    const unsigned char* __restrict s = src;
+    unsigned char* __restrict d = dstRow;
+    for (int j = 0; j < gw; ++j) d[j] = s[j] > d[j] ? s[j] : d[j];
   }
   return batch;
 }
