@@ -1,77 +1,116 @@
-// Fill and stroke throughput of a gallery page (caps, joins, dashes, even-odd fills, thin
-// lines, curves) rendered anti-aliased into an RGB page of US letter size at 150 and 300
-// dpi. Prints the time per page; the peer comparison needs the device layer on top.
+// Fill and stroke throughput of a gallery page (108 caps, joins, dashes, even-odd fills, thin
+// lines and curves on US letter; kvtool gallery page) at 150 and 300 dpi, anti-aliased into
+// RGB, beside mutool drawing the same paths from a PDF in the same run:
+//   rasterizer  the paths drawn straight through the rasterizer (no content stream),
+//   kvtool      the PDF through our whole pipeline (kvtool render: parsing, device, rasterizer),
+//   mutool      the PDF through mutool draw.
+// Each tool draws COPIES copies of the page in one process; the fastest of ROUNDS rounds
+// counts (the machine is shared). Prints milliseconds per page and the ratios to mutool.
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/raster/rasterizer/RasterBitmap.h"
 #include "engine/raster/rasterizer/Rasterizer.h"
-#include "engine/raster/rasterizer/RasterVectorPath.h"
+#include "tools/kvtool/StrokeGallery.h"
 
 namespace {
 
-// One page of the gallery in points (612 x 792), drawn through the state's matrix.
-void drawGallery(Rasterizer& r) {
-  RasterDrawState* st = r.state;
-  for (int row = 0; row < 12; ++row) {
-    for (int col = 0; col < 9; ++col) {
-      double x = 40 + col * 62, y = 40 + row * 62;
-      RasterVectorPath p;
-      p.moveTo(x, y);
-      p.lineTo(x + 40, y + 10);
-      p.curveTo(x + 50, y + 30, x + 10, y + 50, x + 20, y + 20);
-      p.lineTo(x + 5, y + 45);
-      if (row % 2) p.close(false);
-      st->lineWidth = (col % 4) * 2.5;
-      st->lineCap = col % 3;
-      st->lineJoin = row % 3;
-      const RasterPixelColor c = {(unsigned char)(row * 20), (unsigned char)(col * 28), 90};
-      memcpy(st->strokeColor, c, 3);
-      memcpy(st->fillColor, c, 3);
-      if (row % 4 == 3) {
-        double dash[2] = {6, 3};
-        r.setDash(1, dash, 2);
-      } else {
-        r.setDash(0, nullptr, 0);
-      }
-      if (col % 2) {
-        r.fill(&p, row % 3 == 0);
-      }
-      r.stroke(&p);
-    }
-  }
-}
+constexpr int kCopies = 20;
+constexpr int kRounds = 5;
 
-double renderMs(int dpi, int pages) {
-  int w = 612 * dpi / 72, h = 792 * dpi / 72;
-  RasterBitmap bitmap(w, h, 4, rgb8, false, true);
-  Rasterizer r(&bitmap, 1, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
-  double s = dpi / 72.0;
-  const double m[6] = {s, 0, 0, s, 0, 0};
-  memcpy(r.state->matrix, m, sizeof(m));
+double rasterizerMs(const StrokeGallery& g, int dpi) {
+  std::unique_ptr<RasterBitmap> page(g.render(dpi));  // sizes the page once
+  Rasterizer r(page.get(), 1, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
   const RasterPixelColor white = {255, 255, 255};
   auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < pages; ++i) {
+  for (int i = 0; i < kCopies; ++i) {
     r.clear(white);
-    drawGallery(r);
+    g.draw(r, dpi);
   }
   auto end = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::milli>(end - start).count() / pages;
+  return std::chrono::duration<double, std::milli>(end - start).count() / kCopies;
+}
+
+// Runs a command line, answering its output.
+std::string capture(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// Milliseconds per page from the tools' totals ("total: N pages, X ms"; "total Xms ... / N
+// pages"); 0 when the output has none.
+double kvtoolMs(const std::string& kvtool, const std::string& pdf, int dpi) {
+  std::string out = capture(kvtool + " render '" + pdf + "' --dpi " + std::to_string(dpi) + " 2>&1");
+  size_t at = out.rfind("total: ");
+  int pages = 0;
+  double ms = 0;
+  if (at == std::string::npos || sscanf(out.c_str() + at, "total: %d pages, %lf ms", &pages, &ms) != 2 ||
+      !pages)
+    return 0;
+  return ms / pages;
+}
+
+double mutoolMs(const std::string& pdf, int dpi) {
+  std::string out = capture("mutool draw -q -s t -r " + std::to_string(dpi) + " '" + pdf + "' 2>&1");
+  size_t at = out.rfind("total ");
+  double ms = 0;
+  if (at == std::string::npos || sscanf(out.c_str() + at, "total %lfms", &ms) != 1) return 0;
+  size_t slash = out.find("/ ", at);
+  int pages = slash == std::string::npos ? 0 : atoi(out.c_str() + slash + 2);
+  return pages ? ms / pages : 0;
+}
+
+std::string selfDir() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  buf[n] = 0;
+  std::string s(buf);
+  return s.substr(0, s.rfind('/'));
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::string kvtool = argc > 1 ? argv[1] : selfDir() + "/../tools/kvtool/kvtool";
+  StrokeGallery g = StrokeGallery::named("page");
+  char dir[] = "/tmp/bench_paint-XXXXXX";
+  if (!mkdtemp(dir)) return 1;
+  std::string pdf = std::string(dir) + "/gallery.pdf";
+  std::ofstream(pdf, std::ios::binary) << g.pdf(kCopies);
+  bool haveMutool = system("command -v mutool >/dev/null 2>&1") == 0;
+  printf("gallery page: %zu fills and strokes, %d copies a round, fastest of %d rounds\n", g.items.size(),
+         kCopies, kRounds);
+  printf("%6s %14s %12s %12s %12s %12s\n", "dpi", "rasterizer ms", "kvtool ms", "mutool ms", "rast/mutool",
+         "kvtool/mutool");
   for (int dpi : {150, 300}) {
-    double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
-      double t = renderMs(dpi, 3);
-      if (t < best) best = t;
+    double best[3] = {1e30, 1e30, 1e30};
+    for (int round = 0; round < kRounds; ++round) {
+      best[0] = std::min(best[0], rasterizerMs(g, dpi));
+      double k = kvtoolMs(kvtool, pdf, dpi);
+      if (k > 0) best[1] = std::min(best[1], k);
+      double m = haveMutool ? mutoolMs(pdf, dpi) : 0;
+      if (m > 0) best[2] = std::min(best[2], m);
     }
-    printf("gallery at %d dpi: %.2f ms per page (108 fills/strokes)\n", dpi, best);
+    for (double& b : best) b = b >= 1e30 ? 0 : b;
+    printf("%6d %14.2f %12.2f %12.2f %12.2f %12.2f\n", dpi, best[0], best[1], best[2],
+           best[2] > 0 ? best[0] / best[2] : 0, best[2] > 0 ? best[1] / best[2] : 0);
   }
+  unlink(pdf.c_str());
+  rmdir(dir);
   return 0;
 }

@@ -1,14 +1,19 @@
 // Page rendering beside the peer: every page of the given files (or of the corpus) through
 // `kvtool render FILE --dpi D` and through `mutool draw -r D FILE` (no output file), each file
 // one process per tool, single-threaded, in the same run. Reports per-page times as the
-// ratios ours / mutool of their medians and 90th percentiles, over all pages and over the
+// ratios ours / mutool of their medians and 90th percentiles, over all pages, over the
 // vector-only pages (paths, patterns, groups, soft masks; no text, images or shadings:
-// `kvtool kinds`), and the peak resident memory of each process beside mutool's. With --reps N
+// `kvtool kinds`) and over the shaded pages (shadings and paths, no text or images), and the
+// peak resident memory of each process beside mutool's. With --reps N
 // (default 5) each tool runs N times per file, alternating, and each page counts with its
 // mean time: mutool prints whole milliseconds, which only the mean of several runs resolves
 // for pages of a millisecond or two.
 //
-// usage: bench_render [--dpi D] [--reps N] [--kvtool PATH] [--max-pages N] (--corpus DIR | FILE...)
+// usage: bench_render [--dpi D] [--reps N] [--kvtool PATH] [--max-pages N] [--per-file]
+//                     (--corpus DIR | FILE...)
+//
+// --per-file: each file is one sample, its mean page time from the two tools' totals (for
+// files of many copies of one small page, as bench/render-shading makes them).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,6 +104,7 @@ std::string selfDir() {
 
 int main(int argc, char** argv) {
   int dpi = 150, maxPages = 0, reps = 5;
+  bool perFile = false;
   std::string kvtool = selfDir() + "/../tools/kvtool/kvtool";
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
@@ -107,6 +113,8 @@ int main(int argc, char** argv) {
       dpi = atoi(argv[++i]);
     } else if (a == "--kvtool" && i + 1 < argc) {
       kvtool = argv[++i];
+    } else if (a == "--per-file") {
+      perFile = true;
     } else if (a == "--reps" && i + 1 < argc) {
       reps = std::max(1, atoi(argv[++i]));
     } else if (a == "--max-pages" && i + 1 < argc) {
@@ -120,11 +128,13 @@ int main(int argc, char** argv) {
     }
   }
   if (files.empty()) {
-    fprintf(stderr, "usage: bench_render [--dpi D] [--kvtool PATH] [--max-pages N] (--corpus DIR | FILE...)\n");
+    fprintf(stderr,
+            "usage: bench_render [--dpi D] [--reps N] [--kvtool PATH] [--max-pages N] [--per-file] "
+            "(--corpus DIR | FILE...)\n");
     return 2;
   }
   std::string res = std::to_string(dpi);
-  PageTimes all, vector;
+  PageTimes all, vector, shaded;
   std::vector<double> rssRatios;
   long maxOurs = 0, maxPeer = 0, vectorMaxOurs = 0, vectorMaxPeer = 0;
   int failedFiles = 0;
@@ -136,17 +146,22 @@ int main(int argc, char** argv) {
     std::vector<std::string> kindsArgs = {kvtool, "kinds", file};
     if (!pages.empty()) kindsArgs.insert(kindsArgs.end(), {"--pages", pages});
     Child kinds = runChild(kindsArgs);
-    std::map<int, bool> isVector;
+    std::map<int, bool> isVector, isShaded;
     for (size_t at = 0; (at = kinds.output.find("page ", at)) != std::string::npos; ++at) {
       int p = atoi(kinds.output.c_str() + at + 5);
       size_t eol = kinds.output.find('\n', at);
       std::string line = kinds.output.substr(at, eol - at);
       isVector[p] = line.size() > 7 && line.compare(line.size() - 7, 7, " vector") == 0;
+      isShaded[p] = line.size() > 7 && line.compare(line.size() - 7, 7, " shaded") == 0;
     }
 
     std::vector<std::string> oursArgs = {kvtool, "render", file, "--dpi", res};
     if (!pages.empty()) oursArgs.insert(oursArgs.end(), {"--pages", pages});
     std::map<int, double> oursMs, peerMs;
+    // --per-file: the mean page time of each run's totals ("total: N pages, X ms"; "total Xms
+    // ... / N pages"), in page 1's place.
+    double oursFileMs = 0, peerFileMs = 0;
+    bool totalsRead = true;
     Child ours, peer;
     // The mean of the repetitions for each page; the largest peak of each tool.
     auto keep = [reps](std::map<int, double>& m, int p, double ms) { m[p] += ms / reps; };
@@ -171,12 +186,44 @@ int main(int argc, char** argv) {
         if (sp1 == std::string::npos || sp2 == std::string::npos) continue;
         keep(peerMs, atoi(line.c_str() + sp1 + 1), atof(line.c_str() + sp2 + 1));
       }
+      if (perFile) {
+        double ot = 0, mt = 0;
+        int op = 0, mp = 0;
+        size_t at = o.output.rfind("total: ");
+        if (at != std::string::npos) sscanf(o.output.c_str() + at, "total: %d pages, %lf ms", &op, &ot);
+        at = m.output.rfind("total ");
+        if (at != std::string::npos && sscanf(m.output.c_str() + at, "total %lfms", &mt) == 1) {
+          size_t slash = m.output.find("/ ", at);
+          if (slash != std::string::npos) mp = atoi(m.output.c_str() + slash + 2);
+        }
+        if (op > 0 && mp > 0) {
+          oursFileMs += ot / op / reps;
+          peerFileMs += mt / mp / reps;
+        } else {
+          totalsRead = false;
+        }
+      }
       // The last run's output and status stand for the file; the peaks are the largest.
       ours.output.swap(o.output);
       peer.output.swap(m.output);
       ours.status = o.status;
       ours.maxRssKb = std::max(ours.maxRssKb, o.maxRssKb);
       peer.maxRssKb = std::max(peer.maxRssKb, m.maxRssKb);
+    }
+    if (perFile) {
+      bool vectorFile = !isVector.empty(), shadedFile = !isShaded.empty();
+      for (auto& [p, v] : isVector) vectorFile = vectorFile && v;
+      for (auto& [p, v] : isShaded) shadedFile = shadedFile && v;
+      oursMs.clear();
+      peerMs.clear();
+      isVector.clear();
+      isShaded.clear();
+      if (totalsRead) {
+        oursMs[1] = oursFileMs;
+        peerMs[1] = peerFileMs;
+        isVector[1] = vectorFile;
+        isShaded[1] = shadedFile;
+      }
     }
     if (ours.status != 0 || oursMs.empty()) {
       ++failedFiles;
@@ -192,6 +239,10 @@ int main(int argc, char** argv) {
         vector.ours.push_back(ms);
         vector.peer.push_back(it->second);
         anyVector = true;
+      }
+      if (isShaded[p]) {
+        shaded.ours.push_back(ms);
+        shaded.peer.push_back(it->second);
       }
     }
     maxOurs = std::max(maxOurs, ours.maxRssKb);
@@ -210,6 +261,7 @@ int main(int argc, char** argv) {
   printf("\nper-page time at %d dpi, ours / mutool:\n", dpi);
   report("all pages", all);
   report("vector pages", vector);
+  report("shaded pages", shaded);
   printf("\npeak resident memory per file, ours / mutool:\n");
   printf("largest, all files      %8ld KB / %8ld KB = %5.2f\n", maxOurs, maxPeer,
          maxPeer ? (double)maxOurs / maxPeer : 0);

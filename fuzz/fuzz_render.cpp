@@ -42,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const unsigned char paper[3] = {255, 255, 255};
   RasterOutputDev device(rgb8, paper, true, true);
   device.startDoc(doc.getXRef(), nullptr);
+  // The device's own long operations (shading fills poll once a piece) share the budget.
+  device.abortCheck = stopWhenBudgetSpent;
   // Groups may nest a hundred deep: a tighter budget keeps a run's memory small.
   device.groupByteBudget = 64 << 20;
   for (int p = 1; p <= doc.getNumPages() && p <= maxPages; ++p) {

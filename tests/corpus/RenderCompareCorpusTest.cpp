@@ -1,12 +1,14 @@
 // Pages drawn by our raster device against mutool and Ghostscript at 72 and 150 dpi
-// (tools/render-compare): the fixture pages of tests/render/fixtures/, and pages of every
-// corpus file, at most twelve a file spread over it (pages with shadings, which a later
-// device adds, and pages with annotations, which mutool always draws, are left out). A page
-// passes when at most 2% of its pixels differ by more than 48 in a component from one of the
-// peers; failures need a reason in tests/render/suppressions.tsv. The whole corpus, every page,
-// is compared by hand: tools/render-compare --list with every file (see docs/ARCHITECTURE.md).
+// (tools/render-compare): the fixture pages of tests/render/fixtures/, every page of the corpus
+// that draws only paths and shadings (paths, patterns, groups, soft masks and shadings), and of
+// its other pages (text, images) at most twelve a file spread over it; pages with annotations
+// are left out, since mutool always draws them. A page passes when at most 2% of its pixels
+// differ by more than 48 in a component from one of the peers; failures need a reason in
+// tests/render/suppressions.tsv. The whole corpus, every page, is compared by hand:
+// tools/render-compare --list with every file (see docs/ARCHITECTURE.md).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,28 +44,29 @@ std::string fixturePython() {
   return "python3";
 }
 
-// Pages without shadings or annotations, as "1,4,7": every one of a short file, at most
-// maxPages of a longer one, spread evenly from its first page to its last.
+// The pages without annotations, as "1,4,7": every one that draws only paths and shadings, and
+// of the others at most maxOthers, spread evenly from the first to the last.
 std::string comparablePages(const std::string& file) {
-  const size_t maxPages = 12;
+  const size_t maxOthers = 12;
   std::string out = runAndCapture(std::string(KAVIRO_KVTOOL) + " kinds " + shellQuote(file) +
                                   " 2>/dev/null");
   std::stringstream ss(out);
   std::string line;
-  std::vector<int> pages;
+  std::vector<int> vector, others;
   while (std::getline(ss, line)) {
     int page = 0;
     if (sscanf(line.c_str(), "page %d:", &page) != 1) continue;
-    size_t shadings = line.find(" shadings "), annots = line.find(" annots ");
-    if (shadings == std::string::npos || annots == std::string::npos) continue;
-    if (atoi(line.c_str() + shadings + 10) == 0 && atoi(line.c_str() + annots + 8) == 0) pages.push_back(page);
+    size_t at = line.find(" annots ");
+    if (at == std::string::npos || atoi(line.c_str() + at + 8) != 0) continue;
+    bool drawn = line.size() > 7 && (line.compare(line.size() - 7, 7, " vector") == 0 ||
+                                     line.compare(line.size() - 7, 7, " shaded") == 0);
+    (drawn ? vector : others).push_back(page);
   }
+  size_t n = others.size() < maxOthers ? others.size() : maxOthers;
+  for (size_t i = 0; i < n; ++i) vector.push_back(others[n == 1 ? 0 : i * (others.size() - 1) / (n - 1)]);
+  std::sort(vector.begin(), vector.end());
   std::string list;
-  size_t n = pages.size() < maxPages ? pages.size() : maxPages;
-  for (size_t i = 0; i < n; ++i) {
-    size_t at = n == 1 ? 0 : i * (pages.size() - 1) / (n - 1);
-    list += (list.empty() ? "" : ",") + std::to_string(pages[at]);
-  }
+  for (int page : vector) list += (list.empty() ? "" : ",") + std::to_string(page);
   return list;
 }
 
@@ -90,7 +93,7 @@ TEST_P(RenderCompareCorpusTest, PagesMatchThePeers) {
   if (!peersThere()) GTEST_SKIP() << "mutool, gs or python3 is missing";
   std::string file = corpusDir() + "/" + GetParam().file;
   std::string pages = comparablePages(file);
-  if (pages.empty()) GTEST_SKIP() << "no page without shadings and annotations";
+  if (pages.empty()) GTEST_SKIP() << "no page without annotations";
   compare(shellQuote(file + "@" + pages));
 }
 

@@ -14,6 +14,8 @@ public:
 
   // Paths (and patterns or groups made of paths) and nothing else.
   bool vectorOnly() const { return paths > 0 && !glyphs && !type3 && !images && !shadings; }
+  // Shadings, perhaps with paths, and no text or images.
+  bool shadedOnly() const { return shadings > 0 && !glyphs && !type3 && !images; }
 
   bool fillsTilingPatterns() override { return true; }
   bool fillsShadings() override { return true; }

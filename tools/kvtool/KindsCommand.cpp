@@ -1,6 +1,7 @@
 // kvtool kinds FILE [--pages A-B]: what each page draws, counted by kind, one line a page:
 // "page N: paths P glyphs G type3 T images I shadings S patterns X groups R softmasks M
-// annots A vector|other|blank". The render comparison takes its corpus pages from it.
+// annots A vector|shaded|other|blank" (shaded: shadings and perhaps paths, no text or images).
+// The render comparison takes its corpus pages from it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,7 +60,8 @@ int runKinds(int argc, char** argv) {
     ContentKinds k;
     doc.displayPage(&k, p, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
     int annots = annotationCount(doc, p);
-    const char* verdict = k.vectorOnly() ? "vector"
+    const char* verdict = k.vectorOnly()                                               ? "vector"
+                          : k.shadedOnly()                                             ? "shaded"
                           : (k.paths || k.glyphs || k.type3 || k.images || k.shadings) ? "other"
                                                                                        : "blank";
     printf("page %d: paths %lld glyphs %lld type3 %lld images %lld shadings %lld patterns %lld "

@@ -1,10 +1,10 @@
-// kvtool render FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray] [--password PW]
-// [-v]: draws pages
-// through the raster device and prints the time each took. With --out every page goes to
-// DIR/page-N.png; without it nothing is written (for timing). Each thread's device keeps its
-// page bitmap for the next page of the same size. With --threads the pages are
-// shared out to N threads, each with its own device, all on the one document and its font
-// manager, as the book renders them.
+// kvtool render FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray]
+// [--device raster|gdiplus] [--password PW] [-v]: draws pages through the raster device (or the
+// GDI+ device, in the windows build) and prints the time each took; -v prints the engine's
+// reports. With --out every page goes to DIR/page-N.png; without it nothing is written (for
+// timing). Each thread's device keeps its page bitmap for the next page of the same size. With
+// --threads the pages are shared out to N threads, each with its own device, all on the one
+// document and its font manager, as the book renders them.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +23,7 @@
 #include "engine/document/PdfDocument.h"
 #include "engine/raster/device/RasterOutputDev.h"
 #include "engine/raster/rasterizer/RasterBitmap.h"
+#include "tools/kvtool/GdiplusRender.h"
 #include "tools/kvtool/PngFile.h"
 
 namespace {
@@ -101,8 +102,8 @@ bool parseRange(const char* text, int* first, int* last) {
 
 int runRender(int argc, char** argv) {
   const char* usage =
-      "usage: kvtool render FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray] "
-      "[--password PW] [-v]\n";
+      "usage: kvtool render FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray]\n"
+      "                         [--device raster|gdiplus] [--password PW] [-v]\n";
   if (argc < 1) {
     fputs(usage, stderr);
     return 2;
@@ -112,6 +113,7 @@ int runRender(int argc, char** argv) {
   std::string outDir;
   const char* password = nullptr;
   RasterPixelMode mode = rgb8;
+  bool gdiplus = false;
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--gray")) {
       mode = mono8;
@@ -133,6 +135,14 @@ int runRender(int argc, char** argv) {
       threads = atoi(argv[++i]);
     } else if (!strcmp(argv[i], "--password")) {
       password = argv[++i];
+    } else if (!strcmp(argv[i], "--device")) {
+      const char* name = argv[++i];
+      if (!strcmp(name, "gdiplus")) {
+        gdiplus = true;
+      } else if (strcmp(name, "raster")) {
+        fprintf(stderr, "kvtool: the devices are raster and gdiplus\n");
+        return 2;
+      }
     } else {
       fputs(usage, stderr);
       return 2;
@@ -159,6 +169,14 @@ int runRender(int argc, char** argv) {
   if (last < 0 || last > count) last = count;
   // The pages are loaded before the threads start, so they only ever read the page tree.
   for (int p = first; p <= last; ++p) doc.getCatalog()->getPage(p);
+
+  if (gdiplus) {
+    if (threads != 1 || mode != rgb8) {
+      fprintf(stderr, "kvtool: the GDI+ device renders 32-bit pages on one thread\n");
+      return 2;
+    }
+    return renderPagesGdiplus(&doc, dpi, first, last, outDir);
+  }
 
   // The long-lived device owns the font manager that the page devices share.
   const unsigned char paper[3] = {255, 255, 255};

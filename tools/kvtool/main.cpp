@@ -20,6 +20,7 @@ int runText(int argc, char** argv);
 int runRender(int argc, char** argv);
 int runCompare(int argc, char** argv);
 int runKinds(int argc, char** argv);
+int runGallery(int argc, char** argv);
 
 namespace {
 
@@ -49,12 +50,15 @@ const Command commands[] = {
     {"words", runWords, "FILE [--page N]",
      "the words text extraction finds on each page, with box, direction, size and flags"},
     {"text", runText, "FILE [--page N]", "each page's text as copied text reads it"},
-    {"render", runRender, "FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray] [--password PW] [-v]",
+    {"render", runRender,
+     "FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray] [--device raster|gdiplus] [--password PW] [-v]",
      "draw pages through the raster device (PNG per page with --out), time per page"},
     {"kinds", runKinds, "FILE [--pages A-B]",
      "what each page draws, counted by kind (paths, glyphs, images, shadings, ...)"},
     {"compare", runCompare, "A.png B.png [--threshold T] [--block N]",
      "share of pixels differing by more than T (48) in a component, and mean block difference"},
+    {"gallery", runGallery, "[cells|page] [--dpi N] [--out FILE.png] [--pdf FILE.pdf]",
+     "strokes and fills drawn straight through the rasterizer, and the same paths as a PDF"},
 };
 
 void usage(FILE* out) {

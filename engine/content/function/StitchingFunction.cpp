@@ -68,6 +68,8 @@ bool StitchingFunction::build(PdfDict* dict, CrossRefTable* xref, int depth) {
     }
   }
   obj.release();
+  // Without a Range of its own the function has its pieces' outputs.
+  if (!hasRange && k > 0) n = funcs[0]->getOutputSize();
 
   dict->lookup("Bounds", &obj);
   if (!obj.isArray() || obj.getArray()->getLength() != k - 1) {

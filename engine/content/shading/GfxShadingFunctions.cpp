@@ -60,12 +60,19 @@ void GfxShadingFunctions::copyFunctionsFrom(const GfxShadingFunctions& other) {
 }
 
 void GfxShadingFunctions::evaluate(const double* inputs, GfxColorValue* color) const {
-  double out[functionMaxOutputs + gfxColorMaxComps] = {};
+  // Shading fills call this for every piece: only the components the functions reach are
+  // converted, the rest are 0.
+  double out[gfxColorMaxComps] = {};
+  int written = 0;
   for (int i = 0; i < nFuncs; ++i) {
     double values[functionMaxOutputs] = {};
     funcs[i]->transform(inputs, values);
     // Function i writes from element i on; outputs past the colour are dropped.
-    for (int k = 0; k < funcs[i]->getOutputSize() && i + k < gfxColorMaxComps; ++k) out[i + k] = values[k];
+    int n = funcs[i]->getOutputSize();
+    if (n > gfxColorMaxComps - i) n = gfxColorMaxComps - i;
+    for (int k = 0; k < n; ++k) out[i + k] = values[k];
+    if (i + n > written) written = i + n;
   }
-  for (int i = 0; i < gfxColorMaxComps; ++i) color->c[i] = colorComponentFromReal(out[i]);
+  for (int i = 0; i < written; ++i) color->c[i] = colorComponentFromReal(out[i]);
+  for (int i = written; i < gfxColorMaxComps; ++i) color->c[i] = 0;
 }

@@ -3,6 +3,7 @@
 #include "engine/raster/device/RasterOutputDev.h"
 
 #include <cstring>
+#include <utility>
 
 #include "engine/content/fontengine/RasterFontManager.h"
 #include "engine/content/graphics/GfxGraphicsState.h"
@@ -56,7 +57,8 @@ RasterOutputDev::RasterOutputDev(RasterPixelMode colorModeA, const unsigned char
       type3GlyphStack(nullptr),
       haveType3Metrics(false),
       groupStack(nullptr),
-      groupBytes(0) {
+      groupBytes(0),
+      paperPending(false) {
   memcpy(paperColor, paper, 3);
   memset(textRecolorColor, 0, 3);
   vectorAntialias = antialiasAllowed && settingVectorAntialias() && colorMode != mono1;
@@ -166,20 +168,49 @@ void RasterOutputDev::beginPage(int, GfxGraphicsState* state) {
   st->miterLimit = 10.0;
   st->flatness = 1.0;
   st->strokeAdjust = settingStrokeAdjust();
+  paperPending = false;
   if (clearOnBeginPage) {
-    rasterizer->clear(paperColor);
+    if (flattensAtEnd() && bitmap->alpha) {
+      // The page ends flattened onto its paper, which paints the paper into every pixel
+      // still transparent then, so clearing the colours now would only be written over:
+      // the alpha plane alone starts clear. (The pipe weights the colour of a pixel by its
+      // alpha, so the colour under alpha 0 is never seen.)
+      memset(bitmap->alpha, 0, (size_t)bitmap->width * bitmap->height);
+      paperPending = true;
+    } else {
+      rasterizer->clear(paperColor);
+    }
   } else if (bitmap->alpha && !transparentPage) {
     // The picture already there counts as opaque, so that new drawing composites over it.
     memset(bitmap->alpha, 255, (size_t)bitmap->width * bitmap->height);
   }
 }
 
+bool RasterOutputDev::flattensAtEnd() const {
+  return clearOnBeginPage && !transparentPage && colorMode != mono1;
+}
+
 void RasterOutputDev::endPage() {
   dropGroups();
   // Content that ends inside a text object still shows its last glyphs.
   rasterizer->flushGlyphBatch();
-  if (clearOnBeginPage && !transparentPage && colorMode != mono1)
+  if (flattensAtEnd()) {
     rasterizer->compositeOverPaper(paperColor);
+  } else if (paperPending) {
+    // The owner changed its mind during the page: the untouched pixels get the paper colour
+    // they would have been cleared to.
+    RasterBitmap* b = bitmap;
+    int nc = rasterComponents(b->mode);
+    unsigned char p[3] = {paperColor[0], paperColor[1], paperColor[2]};
+    if (b->mode == bgr8) std::swap(p[0], p[2]);
+    for (int y = 0; y < b->height; ++y) {
+      unsigned char* row = b->row(y);
+      const unsigned char* a = b->alpha + (size_t)y * b->width;
+      for (int x = 0; x < b->width; ++x)
+        if (!a[x]) memcpy(row + (size_t)x * nc, p, nc);
+    }
+  }
+  paperPending = false;
 }
 
 RasterBitmap* RasterOutputDev::detachBitmap() {

@@ -232,6 +232,12 @@ private:
   RasterGroupFrame* groupStack;
   long long groupBytes;
 
+  // The page's colours were left uncleared for end-page to paint the paper under what stays
+  // transparent.
+  bool paperPending;
+  // End-page flattens the page onto its paper.
+  bool flattensAtEnd() const;
+
   void updateHalftoneSettings();
   // A rasterizer on target with the device's settings (minimum line width included): the
   // page's own from the halftone parameters, temporary ones sharing the given screen.

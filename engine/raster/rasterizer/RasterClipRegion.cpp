@@ -185,6 +185,14 @@ bool RasterClipRegion::clipSpan(unsigned char* line, int y, int x0, int x1) {
   return false;
 }
 
+bool RasterClipRegion::coversAARow(int x0, int x1, int y) const {
+  if (4 * x0 < floorToInt(4 * xMin) || floorToInt(4 * xMax) + 1 < 4 * x1 + 4) return false;
+  for (int i = 0; i < length; ++i) {
+    if (!paths[i]->coversAARow(x0, x1, y)) return false;
+  }
+  return true;
+}
+
 void RasterClipRegion::clipAARow(RasterBitmap* aaBuf, int& x0, int& x1, int y) {
   int width = aaBuf->width;
   int e = floorToInt(4 * xMin);

@@ -47,6 +47,9 @@ public:
   // Clears the sub-samples of the anti-aliasing buffer outside the clip in pixel row y and
   // narrows x0..x1 to the rectangle.
   void clipAARow(RasterBitmap* aaBuf, int& x0, int& x1, int y);
+  // Whether clipAARow would leave every sub-sample of pixels x0..x1 in row y set (the
+  // rectangle and every path cover them); with vector anti-aliasing only.
+  bool coversAARow(int x0, int x1, int y) const;
   // Scales a row of alpha bytes (indexed by x) by the clip's coverage of each pixel, using
   // the rasterizer's anti-aliasing buffer and coverage table; true when some pixel is
   // covered. Behind Rasterizer::clipAlphaRow.

@@ -60,15 +60,53 @@ void Rasterizer::preparePipe(RasterCompositePipe* pipe, const RasterPixelColor* 
   }
 }
 
+namespace {
+
+// The set bits of each nibble of a byte of the anti-aliasing buffer, which holds the
+// sub-samples of two pixels: the left pixel's (high nibble) count in the high byte, the right
+// pixel's in the low byte, so that the counts of both pixels add up in one sum.
+struct NibblePairCounts {
+  unsigned short n[256];
+  NibblePairCounts() {
+    for (int b = 0; b < 256; ++b) {
+      int hi = 0, lo = 0;
+      for (int i = 0; i < 4; ++i) {
+        hi += (b >> (4 + i)) & 1;
+        lo += (b >> i) & 1;
+      }
+      n[b] = (unsigned short)(hi << 8 | lo);
+    }
+  }
+};
+const NibblePairCounts nibblePairCounts;
+
+}  // namespace
+
 void Rasterizer::emitCoverageRow(const RasterCompositePipe* pipe, int x0, int x1, int y) {
   if (x0 > x1 || !aaBuffer) return;
   const unsigned char* p = aaBuffer->data;
-  int rs = aaBuffer->rowSize;
-  for (int x = x0; x <= x1; ++x) {
-    const unsigned char* b = p + (x >> 1);
-    int count = (b[0] & b[rs] & b[2 * rs] & b[3 * rs]) == 255 ? 16 : aaCoverage(aaBuffer, x);
-    lineBuffer[x] = count ? aaAlphaTable[count] : 0;
+  const int rs = aaBuffer->rowSize;
+  const unsigned short* pairs = nibblePairCounts.n;
+  int x = x0;
+  if (x & 1) {
+    lineBuffer[x] = aaAlphaTable[aaCoverage(aaBuffer, x)];
+    ++x;
   }
+  // Two pixels (one byte of each of the four sub-sample rows) at a time.
+  for (; x < x1; x += 2) {
+    const unsigned char* b = p + (x >> 1);
+    const unsigned b0 = b[0], b1 = b[rs], b2 = b[2 * rs], b3 = b[3 * rs];
+    if ((b0 & b1 & b2 & b3) == 255) {
+      lineBuffer[x] = lineBuffer[x + 1] = aaAlphaTable[16];
+    } else if ((b0 | b1 | b2 | b3) == 0) {
+      lineBuffer[x] = lineBuffer[x + 1] = 0;
+    } else {
+      unsigned c = pairs[b0] + pairs[b1] + pairs[b2] + pairs[b3];
+      lineBuffer[x] = aaAlphaTable[c >> 8];
+      lineBuffer[x + 1] = aaAlphaTable[c & 255];
+    }
+  }
+  if (x == x1) lineBuffer[x] = aaAlphaTable[aaCoverage(aaBuffer, x)];
   pipe->runFunction(this, pipe, x0, x1, y, lineBuffer + x0, nullptr);
 }
 

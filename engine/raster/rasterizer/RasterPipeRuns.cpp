@@ -59,25 +59,46 @@ inline int load(const unsigned char* row, int x, int k) {
   return row[3 * x + 2 - k];
 }
 
-// Exact quotients n / d for 0 <= n < 2^17 and 1 <= d <= 255 without a divide instruction:
-// with m = floor(2^32 / d) + 1 the product's error stays below n / 2^32 < 1 / d, which
-// never carries the quotient past an integer.
-struct ReciprocalTable {
-  unsigned long long m[256];
-  ReciprocalTable() {
-    m[0] = 0;
-    for (int d = 1; d < 256; ++d) m[d] = (1ULL << 32) / (unsigned)d + 1;
+// Exact quotients n / d for 0 <= n <= 255 * d and 1 <= d <= 255 in 32 bits, without a divide
+// instruction: with m = floor(2^24 / d) + 1 the product stays below 2^32 and its error below
+// n / 2^24 < 1 / d (n * d < 2^24), which never carries the quotient past an integer. Every
+// quotient of the pipe is of this form: a weighted mean of bytes over the sum of the weights.
+//
+// Where the general rules round instead (colorMix at a result alpha of 255: (N + (N >> 8) +
+// 128) >> 8), the same expression ((N + (add & mask)) * mul) >> 24 serves with mul = 2^16
+// and an all-ones mask, so a run picks the formula by table instead of by a branch: whether
+// a pixel ends opaque follows no pattern a branch predictor could learn. (Those products
+// stay below 2^32 too.)
+struct MeanTable {
+  unsigned mul[256];
+  unsigned roundMask[256];
+  explicit MeanTable(bool roundAt255) {
+    mul[0] = roundMask[0] = 0;
+    for (int d = 1; d < 256; ++d) {
+      mul[d] = (1u << 24) / (unsigned)d + 1;
+      roundMask[d] = 0;
+    }
+    if (roundAt255) {
+      mul[255] = 1u << 16;
+      roundMask[255] = ~0u;
+    }
   }
 };
-const ReciprocalTable reciprocals;
+const MeanTable truncatedMeans(false);
+const MeanTable pipeMeans(true);
 
-inline int divideSmall(int n, int d) {
-  return (int)(((unsigned long long)n * reciprocals.m[d]) >> 32);
+// N / d (or, at d 255 with the pipe's table, N / 255 rounded as colorMix rounds).
+inline unsigned weightedMean(unsigned N, unsigned mul, unsigned roundMask) {
+  return ((N + (((N >> 8) + 128) & roundMask)) * mul) >> 24;
 }
+
+inline int divideSmall(int n, int d) { return (int)(((unsigned)n * truncatedMeans.mul[d]) >> 24); }
 
 // A solid mono1 run: whole bytes are assembled from the screen and written once.
 inline void solidMono1(unsigned char* row, const RasterHalftoneScreen* screen, int x0, int x1,
                        int y, const unsigned char* t, const unsigned char* colors, int c) {
+  const unsigned char* thresholds = screen->mat + ((y & screen->sizeM1) << screen->log2Size);
+  const int sizeM1 = screen->sizeM1;
   int x = x0;
   while (x <= x1) {
     int byteIndex = x >> 3;
@@ -86,10 +107,41 @@ inline void solidMono1(unsigned char* row, const RasterHalftoneScreen* screen, i
       unsigned bit = 0x80u >> (x & 7);
       int v = colors ? t[colors[x - x0]] : c;
       mask |= bit;
-      if (v >= screen->threshold(x, y)) bits |= bit;
+      if (v >= thresholds[x & sizeM1]) bits |= bit;
       ++x;
     } while (x <= x1 && (x & 7));
     row[byteIndex] = (unsigned char)((row[byteIndex] & ~mask) | bits);
+  }
+}
+
+// A shaped mono1 run (no alpha plane, so every result alpha is 255 and the colour is
+// colorMix of the destination's 0 or 255 and the source): whole bytes are assembled from the
+// screen and written once. MaskMode 0: aSrc = shape; 1: aSrc = alphaIn x shape.
+template <int MaskMode>
+void shapedMono1(unsigned char* row, const RasterHalftoneScreen* screen, int x0, int x1, int y,
+                 const unsigned char* t, const unsigned char* shape, const unsigned char* colors, int color,
+                 int alphaIn) {
+  const unsigned char* thresholds = screen->mat + ((y & screen->sizeM1) << screen->log2Size);
+  const int sizeM1 = screen->sizeM1;
+  int x = x0;
+  while (x <= x1) {
+    int byteIndex = x >> 3;
+    unsigned old = row[byteIndex];
+    unsigned mask = 0, bits = 0;
+    do {
+      int i = x - x0;
+      int s = shape ? shape[i] : 255;
+      if (s) {
+        unsigned bit = 0x80u >> (x & 7);
+        int aSrc = MaskMode == 0 ? s : divideBy255(alphaIn * s);
+        int c = colors ? colors[i] : color;
+        int d = (old & bit) ? 255 : 0;
+        mask |= bit;
+        if (t[colorMix(aSrc, d, c)] >= thresholds[x & sizeM1]) bits |= bit;
+      }
+      ++x;
+    } while (x <= x1 && (x & 7));
+    row[byteIndex] = (unsigned char)((old & ~mask) | bits);
   }
 }
 
@@ -130,6 +182,96 @@ void runSolid(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x1, in
 // mask, aSrc = shape x mask; 3: soft mask, aSrc = alphaIn x (shape x mask). Division: the
 // result always takes the quotient formula (the BGR8 functions, which truncate where the
 // general rules round when the result alpha is 255).
+// The byte modes with an alpha plane (every byte-mode target these functions are chosen
+// for): the same rules walking the row, alpha, shape and mask pointers together, each
+// destination pixel read once. The quotient weighs the destination by aI - aSrc, so the
+// case aI == aSrc (nothing under the source) needs no branch of its own: it gives the source.
+template <int M, int MaskMode, bool Division>
+void runShapedBytes(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x1, int y,
+                    const unsigned char* shape, const unsigned char* colors) {
+  const int n = ModeTraits<M>::n;
+  // Destination byte of the red (or grey), green and blue components.
+  const int iR = M == bgr8 ? 2 : 0, iB = M == bgr8 ? 0 : 2;
+  const RasterDrawState* st = r->state;
+  const unsigned char* t[3];
+  transferTables(st, n, t);
+  RasterBitmap* bitmap = r->bitmap;
+  unsigned char* p = bitmap->row(y) + n * x0;
+  unsigned char* a = bitmap->alpha + (long long)y * bitmap->width + x0;
+  const unsigned char* mk = MaskMode >= 2 ? st->softMask->row(y) + x0 : nullptr;
+  const int alphaIn = pipe->alphaIn;
+  const int count = x1 - x0 + 1;
+  // Without a colour row the pipe's colour is read from a copy on the stack: the byte stores
+  // into the bitmap could alias the pipe, so its bytes would be read again for every pixel.
+  unsigned char pipeColor[3] = {pipe->color[0], pipe->color[1], pipe->color[2]};
+  const int colorStep = colors ? n : 0;
+  const unsigned char* c = colors ? colors : pipeColor;
+  // The alphas of a stretch of pixels come first, in a loop of their own that compilers
+  // vectorise (no branches, no dependence on the colours); the colours follow per pixel.
+  const int chunk = 64;
+  short srcAlpha[chunk];  // -1: the pixel is left alone (zero shape or zero mask byte)
+  short resultAlpha[chunk];
+  const MeanTable& means = Division ? truncatedMeans : pipeMeans;
+  for (int start = 0; start < count; start += chunk) {
+    const int len = count - start < chunk ? count - start : chunk;
+    const unsigned char* sh = shape ? shape + start : nullptr;
+    unsigned char* al = a + start;
+    for (int i = 0; i < len; ++i) {
+      int s = sh ? sh[i] : 255;
+      int v;
+      if (MaskMode == 0) {
+        v = s;
+      } else if (MaskMode == 1) {
+        v = divideBy255(alphaIn * s);
+      } else {
+        int m = mk[start + i];
+        v = divideBy255(m * s);
+        if (MaskMode == 3) v = divideBy255(alphaIn * v);
+        s = m == 0 ? 0 : s;
+      }
+      int aDest = al[i];
+      int aI = v + aDest - divideBy255(v * aDest);
+      srcAlpha[i] = (short)(s == 0 ? -1 : v);
+      resultAlpha[i] = (short)aI;
+      al[i] = (unsigned char)(s == 0 ? aDest : aI);
+    }
+    for (int i = 0; i < len; ++i, p += n, c += colorStep) {
+      const int aSrc = srcAlpha[i];
+      if (aSrc < 0) continue;
+      if (MaskMode == 0 && aSrc == 255) {
+        // Full coverage, the interior of every anti-aliased fill: long runs of the source.
+        p[iR] = t[0][c[0]];
+        if (n == 3) {
+          p[1] = t[1][c[1]];
+          p[iB] = t[2][c[2]];
+        }
+        continue;
+      }
+      const int aI = resultAlpha[i];
+      if (aI == 0) {
+        // Nothing to weigh: stored as 0, not through the transfer.
+        p[0] = 0;
+        if (n == 3) p[1] = p[2] = 0;
+        continue;
+      }
+      // The weighted mean N / aI, N = (aI - aSrc) dest + aSrc src (see MeanTable).
+      const unsigned wD = (unsigned)(aI - aSrc), wS = (unsigned)aSrc;
+      const unsigned mul = means.mul[aI], roundMask = means.roundMask[aI];
+      auto mean = [&](unsigned d, unsigned src) { return weightedMean(wD * d + wS * src, mul, roundMask); };
+      // Every byte is read before any is written (a store could alias the colour row).
+      if (n == 1) {
+        p[0] = t[0][mean(p[0], c[0])];
+      } else {
+        unsigned dR = p[iR], dG = p[1], dB = p[iB], sR = c[0], sG = c[1], sB = c[2];
+        unsigned vR = t[0][mean(dR, sR)], vG = t[1][mean(dG, sG)], vB = t[2][mean(dB, sB)];
+        p[iR] = (unsigned char)vR;
+        p[1] = (unsigned char)vG;
+        p[iB] = (unsigned char)vB;
+      }
+    }
+  }
+}
+
 template <int M, int MaskMode, bool Division>
 void runShapedImpl(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x1, int y,
                    const unsigned char* shape, const unsigned char* colors) {
@@ -142,6 +284,15 @@ void runShapedImpl(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x
       if (colors) colors += n;
     }
     if (x0 > x1) return;
+  }
+  if (M != mono1 && r->bitmap->alpha) {
+    runShapedBytes<M, MaskMode, Division>(r, pipe, x0, x1, y, shape, colors);
+    return;
+  }
+  if (M == mono1 && MaskMode <= 1 && !r->bitmap->alpha) {
+    shapedMono1<MaskMode>(r->bitmap->row(y), r->state->screen, x0, x1, y, r->state->transferGray, shape,
+                          colors, pipe->color[0], pipe->alphaIn);
+    return;
   }
   const RasterDrawState* st = r->state;
   const unsigned char* t[3];

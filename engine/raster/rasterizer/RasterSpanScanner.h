@@ -110,6 +110,9 @@ public:
   void renderAARow(RasterBitmap* aaBuf, int& x0, int& x1, int y);
   // Clears in aaBuf what lies outside in pixel row y between pixels x0 and x1.
   void clipAARow(RasterBitmap* aaBuf, int& x0, int& x1, int y);
+  // Whether every sub-sample of pixels x0..x1 in pixel row y lies inside (anti-aliased
+  // scanners): clipAARow would then clear nothing there.
+  bool coversAARow(int x0, int x1, int y) const;
   // Zeroes the bytes of line (one per pixel) outside the path in row y between x0 and x1
   // (scan units); false, untouched, when the row lies outside the path's rows.
   bool clipSpan(unsigned char* line, int y, int x0, int x1);

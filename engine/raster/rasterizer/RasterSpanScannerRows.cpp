@@ -81,6 +81,21 @@ void RasterSpanScanner::clipAARow(RasterBitmap* aaBuf, int& x0, int& x1, int y) 
   }
 }
 
+bool RasterSpanScanner::coversAARow(int x0, int x1, int y) const {
+  const int a = 4 * x0, b = 4 * x1 + 3;
+  for (int i = 0; i < 4; ++i) {
+    int begin, end;
+    rowRange(4 * y + i, begin, end);
+    // The spans come left to right; adjoining ones cover without a gap.
+    int w = 0, s, e, covered = a - 1;
+    while (covered < b && spanAt(begin, end, w, s, e) && s <= covered + 1) {
+      if (e > covered) covered = e;
+    }
+    if (covered < b) return false;
+  }
+  return true;
+}
+
 bool RasterSpanScanner::clipSpan(unsigned char* line, int y, int x0, int x1) {
   if (y < yMin || y > yMax || !rowIndex) return false;
   // Zeroes the pixels of scan columns a..b (inclusive); a pixel goes when any of its

@@ -2,6 +2,10 @@
 
 #include "engine/raster/rasterizer/RasterTypes.h"
 
+namespace Gdiplus {
+class GpPath;
+}
+
 // Point flags, one byte per point.
 enum RasterPathFlag : unsigned char {
   rasterPathFirst = 1,   // first point of a subpath
@@ -70,6 +74,8 @@ public:
   void appendForGdiplus(const RasterVectorPath& other);
   int lineToForGdiplus(double x, double y);
   int curveToForGdiplus(double x1, double y1, double x2, double y2, double x3, double y3);
+  // Appends the subpaths to a GDI+ path (defined by the GDI+ device, windows build only).
+  void addToGdiplusPath(Gdiplus::GpPath* path) const;
 
 private:
   bool compact = false;

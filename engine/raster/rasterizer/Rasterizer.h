@@ -9,6 +9,7 @@
 class RasterBitmap;
 class RasterClipRegion;
 class RasterSpanScanner;
+class RasterTriangleSpans;
 class RasterVectorPath;
 struct RasterCurveBuffers;
 struct RasterFlatnessTest;
@@ -206,6 +207,15 @@ public:
   // batch is made. Answers the batch.
   static RasterGlyphImage* addGlyphToBatch(RasterGlyphImage* batch, const RasterGlyphImage* glyph,
                                            int x, int y);
+
+  // Flat triangles in the fill colour and alpha (RasterizerTriangles.cpp), the pieces of
+  // smooth shadings. Vertices under matrix (null: already device pixels) are floored to
+  // whole pixels; each row is one span, widened one pixel to the left. points holds
+  // (x0, y0, x1, y1, x2, y2) per triangle. Both always answer rasterOk.
+  RasterErrorCode fillTriangle(double x0, double y0, double x1, double y1, double x2, double y2,
+                               const double* matrix);
+  RasterErrorCode fillTriangles(const double* points, int count, const double* matrix);
+
   // Composites the pending glyph batch, if any, and empties it.
   void flushGlyphBatch();
   // Frees the batch without painting it (the rasterizer's end).
@@ -281,6 +291,9 @@ public:
 
 private:
   void init(int vectorAntialias);
+  // The rows of one triangle whose snapped box (xMin..xMax, yMin..yMax) tested result
+  // against the clip (not allOutside).
+  void fillTriangleRows(const RasterTriangleSpans& spans, int result, int xMin, int yMin, int xMax, int yMax);
   // Paints scaled mask coverage with its top-left pixel on (x, y).
   void paintScaledMask(RasterBitmap* scaled, int x, int y, RasterClipTestResult clipResult);
   void fillImageMaskAffine(RasterMaskSource src, void* srcData, int w, int h, const double* mat,

@@ -112,15 +112,25 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
     return;
   }
   // Every page ends here, and most of a page is either untouched or painted over: runs of
-  // alpha 0 or 255 are found eight bytes at a time and need no arithmetic. An untouched run
-  // usually still holds the paper colour the page was cleared to, and reading it is cheaper
-  // than writing it again.
+  // alpha 0 or 255 are found eight bytes at a time and need no arithmetic, the transparent
+  // ones copied from a row of paper.
   const int nc = b->mode == mono8 ? 1 : 3;
   unsigned char* paperRow = (unsigned char*)memAllocArray(w, nc);
   for (int x = 0; x < w; ++x) memcpy(paperRow + (size_t)x * nc, p, nc);
+  // Whole rows left untouched or painted over are recognised by comparing them with these.
+  unsigned char* clearRow = (unsigned char*)memAllocArray(w, 2);
+  unsigned char* opaqueRow = clearRow + w;
+  memset(clearRow, 0, (size_t)w);
+  memset(opaqueRow, 255, (size_t)w);
   for (int y = 0; y < b->height; ++y) {
     unsigned char* row = b->row(y);
     unsigned char* a = b->alpha + (size_t)y * w;
+    if (memcmp(a, opaqueRow, (size_t)w) == 0) continue;
+    if (memcmp(a, clearRow, (size_t)w) == 0) {
+      memcpy(row, paperRow, (size_t)w * nc);
+      memcpy(a, opaqueRow, (size_t)w);
+      continue;
+    }
     int x = 0;
     while (x < w) {
       int al = a[x];
@@ -137,7 +147,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
         if (al == 0) {
           size_t n = (size_t)(end - x) * nc;
           unsigned char* q = row + (size_t)x * nc;
-          if (memcmp(q, paperRow, n) != 0) memcpy(q, paperRow, n);
+          memcpy(q, paperRow, n);
           memset(a + x, 255, (size_t)(end - x));
         }
         x = end;
@@ -149,6 +159,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
       ++x;
     }
   }
+  free(clearRow);
   free(paperRow);
 }
 

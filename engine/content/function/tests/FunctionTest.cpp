@@ -356,6 +356,7 @@ TEST_F(FunctionTest, StitchingMatchesItsPieces) {
       "<< /FunctionType 2 /Domain [0 1] /C0 [10] /C1 [20] /N 2 >> ] /Bounds [0.5] /Encode [0 1 1 0] >>");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->getType(), 3);
+  EXPECT_EQ(f->getOutputSize(), 1);  // no Range: the pieces' outputs (shadings count on it)
   auto model = [](double x) {
     x = std::min(std::max(x, 0.0), 1.0);
     if (x < 0.5) return (x - 0) * 2;

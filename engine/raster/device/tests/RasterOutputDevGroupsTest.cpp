@@ -154,7 +154,7 @@ TEST(RasterOutputDevGroupsTest, EmptySoftMaskHidesEverythingAndClearing) {
   Page p;
   EXPECT_TRUE(p.dev.setEmptySoftMask(p.state.get()));
   p.fill(0, 0, 20, 20, 0, 0, 1);
-  EXPECT_EQ(pixel(*p.dev.getBitmap(), 5, 5), (Rgb{255, 255, 255}));
+  EXPECT_EQ(alphaAt(*p.dev.getBitmap(), 5, 5), 0);
   p.dev.clearSoftMask(p.state.get());
   EXPECT_EQ(p.mask(), nullptr);
   p.fill(0, 0, 20, 20, 0, 0, 1);
@@ -171,7 +171,7 @@ TEST(RasterOutputDevGroupsTest, GroupBeyondTheByteBudgetIsSkippedWithAReport) {
   p.fill(0, 0, 20, 20, 0, 0, 1);
   p.dev.endGroup(p.state.get());
   p.dev.paintGroup(p.state.get(), box);
-  EXPECT_EQ(pixel(*p.dev.getBitmap(), 5, 5), (Rgb{255, 255, 255}));
+  EXPECT_EQ(alphaAt(*p.dev.getBitmap(), 5, 5), 0);
   // A smaller one still fits.
   double small[4] = {0, 0, 5, 5};
   p.dev.beginGroup(p.state.get(), small, nullptr, true, false, false);

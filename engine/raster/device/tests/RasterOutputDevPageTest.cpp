@@ -142,6 +142,26 @@ TEST(RasterOutputDevPageTest, OpaqueAndTransparentPagesAndTheMono1Device) {
   }
 }
 
+TEST(RasterOutputDevPageTest, EveryUntouchedPixelEndsAsPaperWhateverTheBitmapHeld) {
+  // A red page, then on the same bitmap an empty one: nothing of the red shows; and an owner
+  // that asks for a transparent page only after it began still gets paper under alpha 0.
+  const unsigned char paper[3] = {10, 200, 30};
+  RasterOutputDev dev(rgb8, paper, true, true);
+  auto state = pageState(10, 10);
+  dev.beginPage(1, state.get());
+  drawSquare(dev, state.get());
+  dev.endPage();
+  for (bool lateTransparent : {false, true}) {
+    auto next = pageState(10, 10);
+    dev.transparentPage = false;
+    dev.beginPage(2, next.get());
+    dev.transparentPage = lateTransparent;
+    dev.endPage();
+    EXPECT_EQ(pixel(*dev.getBitmap(), 3, 3), (Rgb{10, 200, 30})) << lateTransparent;
+    EXPECT_EQ(alphaAt(*dev.getBitmap(), 3, 3), lateTransparent ? 0 : 255);
+  }
+}
+
 TEST(RasterOutputDevPageTest, DetachHandsThePageOverAndStartsAfresh) {
   RasterOutputDev dev(rgb8, white, true, true);
   auto state = pageState(10, 10);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 
 #include "engine/raster/rasterizer/RasterBitmap.h"
 #include "engine/raster/rasterizer/RasterSpanScanner.h"
@@ -165,6 +166,46 @@ TEST(RasterClipRegion, AntialiasedRowsClearSubSamplesOutside) {
       EXPECT_EQ(set, c >= 42 && c < 83) << "row " << i << " column " << c;
     }
   }
+}
+
+TEST(RasterClipRegion, CoveredRowsAreThoseClippingLeavesWhole) {
+  // Random polygons (with and without a fractional rectangle): coversAARow answers true
+  // exactly when clipAARow leaves every sub-sample of the span set.
+  std::mt19937 rng(3);
+  const int W = 40, H = 24;
+  int covered = 0, notCovered = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    RasterClipRegion clip(1, 0, 0, W, H);
+    if (trial % 3 == 0) clip.clipToRect(2.25 + rng() % 5, 1.5, W - 3.75, H - 2);
+    RasterVectorPath path;
+    int n = 3 + (int)(rng() % 5);
+    for (int i = 0; i < n; ++i) {
+      double x = (double)(rng() % (4 * W)) / 4, y = (double)(rng() % (4 * H)) / 4;
+      if (i == 0) {
+        path.moveTo(x, y);
+      } else {
+        path.lineTo(x, y);
+      }
+    }
+    path.close(false);
+    clip.clipToPath(path, identity, (int)(trial & 1), 1.0);
+    for (int probe = 0; probe < 40; ++probe) {
+      int y = (int)(rng() % H), x0 = (int)(rng() % W), x1 = x0 + (int)(rng() % 6);
+      if (x1 >= W) x1 = W - 1;
+      RasterBitmap aaBuf(4 * W, 4, 1, mono1, false, true);
+      for (int i = 0; i < 4; ++i) memset(aaBuf.row(i), 0xFF, (size_t)aaBuf.rowSize);
+      int a = x0, b = x1;
+      clip.clipAARow(&aaBuf, a, b, y);
+      bool whole = a == x0 && b == x1;
+      for (int i = 0; i < 4 && whole; ++i) {
+        for (int c = 4 * x0; c <= 4 * x1 + 3; ++c) whole = whole && ((aaBuf.row(i)[c >> 3] >> (7 - (c & 7))) & 1);
+      }
+      ASSERT_EQ(clip.coversAARow(x0, x1, y), whole) << "trial " << trial << " row " << y << " " << x0 << ".." << x1;
+      (whole ? covered : notCovered) += 1;
+    }
+  }
+  EXPECT_GT(covered, 100);
+  EXPECT_GT(notCovered, 100);
 }
 
 TEST(RasterClipRegion, AlphaRowsAreScaledByCoverage) {

@@ -380,3 +380,30 @@ TEST(RasterPipe, CoverageRowsBecomeAlphas) {
   EXPECT_EQ(bitmap.alpha[3], 0);
   EXPECT_EQ(bitmap.row(0)[2], 255);
 }
+
+TEST(RasterPipe, CoverageRowsCountEachPixelsSubSamples) {
+  // Pixels share bytes of the sub-sample rows two by two: whatever the row's ends, each
+  // pixel's alpha comes from its own four bits of each of the four rows.
+  RasterBitmap bitmap(40, 1, 1, mono8, true, true);
+  Rasterizer r(&bitmap, 1, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
+  RasterBitmap* aa = r.aaBuffer;
+  srand(7);
+  for (int row = 0; row < 4; ++row)
+    for (int i = 0; i < aa->rowSize; ++i) aa->row(row)[i] = i % 5 == 0 ? 0xff : i % 5 == 1 ? 0 : (unsigned char)rand();
+  const RasterPixelColor white = {255, 255, 255};
+  const int ends[][2] = {{0, 39}, {1, 38}, {3, 3}, {6, 7}, {5, 10}};
+  for (const auto& e : ends) {
+    const RasterPixelColor black = {0, 0, 0};
+    r.clear(black);
+    RasterCompositePipe pipe;
+    r.preparePipe(&pipe, &white, 255, true, false);
+    r.emitCoverageRow(&pipe, e[0], e[1], 0);
+    for (int x = 0; x < 40; ++x) {
+      int count = 0;
+      for (int row = 0; row < 4; ++row)
+        for (int bit = 0; bit < 4; ++bit) count += (aa->row(row)[x / 2] >> ((x & 1 ? 0 : 4) + bit)) & 1;
+      int expected = x >= e[0] && x <= e[1] ? r.aaAlphaTable[count] : 0;
+      EXPECT_EQ(bitmap.alpha[x], expected) << x << " in " << e[0] << ".." << e[1];
+    }
+  }
+}

@@ -83,7 +83,7 @@ std::string pdfFor(const JBTestStream& t) {
 class JBIG2Peers : public ::testing::TestWithParam<size_t> {
  protected:
   const JBTestStream& stream() {
-    static const std::vector<JBTestStream> streams = makeJBIG2TestStreams();
+    static const std::vector<JBTestStream>& streams = jbig2TestStreams();
     return streams[GetParam()];
   }
   void SetUp() override {
@@ -135,12 +135,12 @@ TEST_P(JBIG2Peers, MutoolAndGhostscriptRenderTheSamePage) {
 }
 
 std::string peerName(const ::testing::TestParamInfo<size_t>& info) {
-  std::string name = makeJBIG2TestStreams()[info.param].name;
+  std::string name = jbig2TestStreams()[info.param].name;
   for (char& c : name)
     if (c == '-') c = '_';
   return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, JBIG2Peers,
-                         ::testing::Range<size_t>(0, makeJBIG2TestStreams().size()), peerName);
+                         ::testing::Range<size_t>(0, jbig2TestStreams().size()), peerName);
 }  // namespace

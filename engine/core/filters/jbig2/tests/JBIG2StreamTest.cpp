@@ -19,10 +19,7 @@ Bytes decode(const JBBytes& page, const JBBytes& globals = {}, int chunk = 4096)
   return readAll(&stream, chunk);
 }
 
-const std::vector<JBTestStream>& testStreams() {
-  static const std::vector<JBTestStream> streams = makeJBIG2TestStreams();
-  return streams;
-}
+const std::vector<JBTestStream>& testStreams() { return jbig2TestStreams(); }
 
 class JBIG2StreamDecodes : public ::testing::TestWithParam<size_t> {};
 
@@ -57,7 +54,7 @@ std::string streamName(const ::testing::TestParamInfo<size_t>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, JBIG2StreamDecodes,
-                         ::testing::Range<size_t>(0, makeJBIG2TestStreams().size()), streamName);
+                         ::testing::Range<size_t>(0, jbig2TestStreams().size()), streamName);
 
 const int atx0[4] = {3, -3, 2, -2}, aty0[4] = {-1, -1, -2, -2};
 

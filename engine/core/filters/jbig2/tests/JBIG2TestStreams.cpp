@@ -637,3 +637,8 @@ std::vector<JBTestStream> makeJBIG2TestStreams(int size) {
   }
   return out;
 }
+
+const std::vector<JBTestStream>& jbig2TestStreams() {
+  static const std::vector<JBTestStream> streams = makeJBIG2TestStreams();
+  return streams;
+}

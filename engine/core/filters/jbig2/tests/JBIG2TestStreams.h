@@ -16,3 +16,7 @@ struct JBTestStream {
 
 // size scales the pages (1: small fixtures; larger for the benchmark).
 std::vector<JBTestStream> makeJBIG2TestStreams(int size = 1);
+
+// The small fixtures, made once per process: test registration names its cases from them, and
+// every case of the test program would otherwise pay for encoding them all again.
+const std::vector<JBTestStream>& jbig2TestStreams();
