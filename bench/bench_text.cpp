@@ -1,6 +1,8 @@
 // Text extraction beside the peer: for every file, the words of every page through the page
 // text service (open, extract, lines), in process, against `mutool draw -F txt` of the same
 // file, run as a command; best of N each, ratios per file and their median.
+// The engine configuration comes from KAVIRO_ENGINE_CONFIG when set (as for kvtool), so that
+// composite fonts find their CMaps.
 // usage: bench_text [--reps N] (--corpus DIR | FILE...)
 #include <algorithm>
 #include <chrono>
@@ -17,6 +19,7 @@
 #include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfDocument.h"
 #include "text/CTextService.h"
+#include "text/PageWord.h"
 
 namespace {
 
@@ -77,10 +80,11 @@ int main(int argc, char** argv) {
     }
   }
   createRefCountLock();
-  EngineSettings settings("");
+  const char* config = getenv("KAVIRO_ENGINE_CONFIG");
+  EngineSettings settings(config ? config : "");
   gEngineSettings = &settings;
   errorCallback = silence;
-  std::vector<double> ratios;
+  std::vector<double> ratios, largeRatios;
   double oursTotal = 0, peerTotal = 0;
   printf("%-60s %10s %10s %7s %8s\n", "file", "ours ms", "peer ms", "ratio", "words");
   for (const std::string& f : files) {
@@ -98,6 +102,7 @@ int main(int argc, char** argv) {
     if (ours < 0) continue;
     double ratio = ours / theirs;
     ratios.push_back(ratio);
+    if (theirs >= 0.2) largeRatios.push_back(ratio);
     oursTotal += ours;
     peerTotal += theirs;
     const char* base = strrchr(f.c_str(), '/');
@@ -106,7 +111,13 @@ int main(int argc, char** argv) {
   }
   if (ratios.empty()) return 1;
   std::sort(ratios.begin(), ratios.end());
+  std::sort(largeRatios.begin(), largeRatios.end());
   printf("\nfiles %zu  total ours %.0f ms, peer %.0f ms (%.2f)  median ratio %.2f\n", ratios.size(),
          oursTotal * 1000, peerTotal * 1000, oursTotal / peerTotal, ratios[ratios.size() / 2]);
+  // The peer's time includes starting its process, which decides the ratio of small files.
+  if (!largeRatios.empty()) {
+    printf("files whose peer takes 200 ms or more: %zu, median ratio %.2f\n", largeRatios.size(),
+           largeRatios[largeRatios.size() / 2]);
+  }
   return 0;
 }

@@ -49,6 +49,11 @@ function(kaviro_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  if(KAVIRO_SANITIZE OR KAVIRO_TSAN)
+    # The time limits are set for the optimised build; the sanitizers run the same work about
+    # three times slower.
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")
+  endif()
   if(WIN32 AND T_HTTP_SERVER)
     add_test(NAME ${name} COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/support/http/test_server.py run --
              ${CMAKE_SOURCE_DIR}/tools/wine-run $<TARGET_FILE:${name}>)

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seeds of fuzz_text: small pages of text that exercise the text device's repairs
-(fake bold, accents, ligatures, small capitals, right-to-left runs, ActualText, turned text)."""
+(fake bold, accents, ligatures, small capitals, right-to-left runs, ActualText, turned text) and
+the layout, find and address rules (columns, hyphens, numbers at line ends, addresses)."""
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -14,6 +15,10 @@ SEEDS = {
     "actualtext.pdf": "BT /F1 12 Tf 72 700 Td /Span << /ActualText (XYZ) >> BDC (abc) Tj EMC "
                       "0 -700 Td (off) Tj ET",
     "vertical.pdf": "BT /F1 12 Tf 0 1 -1 0 300 300 Tm (turned) Tj 0 -1 1 0 400 300 Tm (down) Tj ET",
+    "columns.pdf": "".join("BT /F1 10 Tf %d %d Td (column text line number %d of the) Tj ET " % (x, 700 - 12 * i, i)
+                           for x in (72, 240) for i in range(6)),
+    "joins.pdf": "BT /F1 12 Tf 72 700 Td (We co-) Tj 0 -14 Td (operate, Mr.) Tj 0 -14 Td (Smith at 1.20) Tj "
+                 "0 -14 Td (\002\002 www.example.org, me@example.org http://a.example/b.) Tj ET",
 }
 
 

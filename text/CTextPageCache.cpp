@@ -2,6 +2,7 @@
 
 #include "engine/core/base/HashIterator.h"
 #include "text/PageText.h"
+#include "text/PageTextBlock.h"
 #include "text/PageWord.h"
 
 CTextPageCacheEntry::CTextPageCacheEntry(PageText* text, int page)
@@ -21,7 +22,10 @@ CTextPageCacheEntry::~CTextPageCacheEntry() {
   delete articleIds;
   delete leafBlocks;
   delete markedBlocks;
-  delete blocks;
+  if (blocks) {
+    for (int i = 0; i < blocks->length; ++i) delete (PageTextBlock*)blocks->items[i];
+    delete blocks;
+  }
 }
 
 CTextPageCache::CTextPageCache() : recency(new PtrList()), limit(20), map(new IntHashMap()) {}

@@ -4,6 +4,7 @@
 #include "engine/core/base/IntHashMap.h"
 #include "engine/core/base/PtrList.h"
 
+class CTextSelection;
 class PageText;
 class PageWordList;
 
@@ -28,6 +29,8 @@ public:
 
   CTextPageCacheEntry(PageText* text, int pageNumber);
   virtual ~CTextPageCacheEntry();
+  // One range per text line (no quads, no text); null without words or lines.
+  CTextSelection* SelectAll();
   CTextPageCacheEntry(const CTextPageCacheEntry&) = delete;
   CTextPageCacheEntry& operator=(const CTextPageCacheEntry&) = delete;
 };

@@ -73,6 +73,7 @@ CTextPageCacheEntry* CTextService::extract(int page, int opListMode, bool remove
 
 void CTextService::buildLayout(CTextPageCacheEntry* entry) {
   if (!entry->lineStarts) entry->lineStarts = BuildLines(entry->pageNumber, entry);
+  if (!entry->blocks) BuildBlocks(entry);
 }
 
 CTextPageCacheEntry* CTextService::LockPageText(int page, bool useCache, bool layout, bool removeDuplicates) {

@@ -1,8 +1,11 @@
 #include "text/PageText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "engine/content/cmap/ToUnicodeMap.h"
 #include "engine/content/font/Gfx8BitFont.h"
@@ -11,6 +14,7 @@
 #include "engine/content/graphics/GfxGraphicsState.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/Memory.h"
+#include "text/TextLayoutMath.h"
 
 namespace {
 
@@ -46,13 +50,6 @@ bool isDuplicateChar(const PageChar* a, const PageChar* b, int mode) {
 bool isDiacritic(uint32_t u) {
   return (u >= 0x02B0 && u <= 0x036F) || u == 0x5E || u == 0x60 || u == 0x7E || u == 0xA8 ||
          u == 0xAF || u == 0xB4;
-}
-
-bool isRightToLeft(uint32_t value) {
-  uint32_t u = value & 0xFFFF;
-  return (u >= 0x0590 && u <= 0x05FF) || (u >= 0x0600 && u <= 0x06FF) || (u >= 0x0750 && u <= 0x077F) ||
-         (u >= 0x08A0 && u <= 0x08FF) || (u >= 0xFB1D && u <= 0xFB4F) || (u >= 0xFB50 && u <= 0xFDFF) ||
-         (u >= 0xFE70 && u <= 0xFEFF);
 }
 
 double vectorLength(double dx, double dy) { return AxisDistance(0, 0, dx, dy); }
@@ -216,6 +213,12 @@ int CompareImageBoxes(const void* a, const void* b) {
   return CompareImageBoxValues(**(PageImageBox* const*)a, **(PageImageBox* const*)b);
 }
 
+struct PageText::RunIndex {
+  // Position in `runs` by the y (horizontal advance) or x (vertical advance) of the first
+  // character. Runs only join and leave at the end of the list, so positions stay put.
+  std::multimap<double, int> horizontal, vertical;
+};
+
 PageText::PageText(bool keepWordsA)
     : runs(new PtrList()),
       currentRun(nullptr),
@@ -234,13 +237,15 @@ PageText::PageText(bool keepWordsA)
       actualTextStart(0),
       firstWord(nullptr),
       lastWord(nullptr),
-      fonts(new PtrList()) {}
+      fonts(new PtrList()),
+      runIndex(new RunIndex()) {}
 
 PageText::~PageText() {
   clear();
   delete runs;
   delete fonts;
   delete imageBoxes;
+  delete runIndex;
 }
 
 void PageText::freeRun(PtrList* run) {
@@ -257,6 +262,8 @@ void PageText::clear() {
   for (int i = 0; i < runs->length; ++i) freeRun((PtrList*)runs->items[i]);
   delete runs;
   runs = new PtrList();
+  runIndex->horizontal.clear();
+  runIndex->vertical.clear();
   freeRun(currentRun);
   currentRun = nullptr;
   lastChar = nullptr;
@@ -348,11 +355,51 @@ void PageText::removeDuplicateChars(PtrList* run) {
   }
 }
 
+void PageText::indexLastRun() {
+  int position = runs->length - 1;
+  PageChar* first = (PageChar*)((PtrList*)runs->items[position])->items[0];
+  double ax = std::fabs(first->dx), ay = std::fabs(first->dy);
+  if (secondHorizontal(ax, ay)) runIndex->horizontal.emplace(first->y, position);
+  if (secondVertical(ax, ay)) runIndex->vertical.emplace(first->x, position);
+}
+
+PtrList* PageText::popLastRun() {
+  if (runs->length == 0) return nullptr;
+  int position = runs->length - 1;
+  for (auto* index : {&runIndex->horizontal, &runIndex->vertical}) {
+    for (auto it = index->begin(); it != index->end(); ++it) {
+      if (it->second == position) {
+        index->erase(it);
+        break;
+      }
+    }
+  }
+  return (PtrList*)runs->remove(position);
+}
+
 void PageText::removeDuplicatesAcrossRuns(PtrList* run) {
   if (run->length == 0) return;
   int mode = duplicateMode((PageChar*)run->items[0]);
-  for (int r = 0; r < runs->length && run->length > 0; ++r) {
-    PtrList* earlier = (PtrList*)runs->items[r];
+  // A horizontal run can only share the line of a finished run whose first character advances
+  // horizontally within the tolerance of one of its own characters' lines (vertical ones
+  // likewise across): only those are looked at, in list order.
+  std::vector<int> candidates;
+  if (mode == 0 || mode == 1) {
+    double lo = INFINITY, hi = -INFINITY;
+    for (int i = 0; i < run->length; ++i) {
+      PageChar* c = (PageChar*)run->items[i];
+      double at = mode == 0 ? c->y : c->x, reach = 0.2 * std::fabs(c->fontSize);
+      lo = std::fmin(lo, at - reach);
+      hi = std::fmax(hi, at + reach);
+    }
+    std::multimap<double, int>& index = mode == 0 ? runIndex->horizontal : runIndex->vertical;
+    for (auto it = index.lower_bound(lo); it != index.end() && it->first <= hi; ++it) candidates.push_back(it->second);
+    std::sort(candidates.begin(), candidates.end());
+  } else {
+    for (int r = 0; r < runs->length; ++r) candidates.push_back(r);
+  }
+  for (size_t k = 0; k < candidates.size() && run->length > 0; ++k) {
+    PtrList* earlier = (PtrList*)runs->items[candidates[k]];
     if (earlier == run || earlier->length == 0) continue;
     PageChar* first = (PageChar*)run->items[0];
     PageChar* efirst = (PageChar*)earlier->items[0];
@@ -366,8 +413,8 @@ void PageText::removeDuplicatesAcrossRuns(PtrList* run) {
     }
     for (int i = run->length - 1; i >= 0; --i) {
       PageChar* c = (PageChar*)run->items[i];
-      for (int k = 0; k < earlier->length; ++k) {
-        if (isDuplicateChar((PageChar*)earlier->items[k], c, mode)) {
+      for (int e = 0; e < earlier->length; ++e) {
+        if (isDuplicateChar((PageChar*)earlier->items[e], c, mode)) {
           deleteChar((PageChar*)run->remove(i));
           break;
         }
@@ -382,6 +429,7 @@ void PageText::finishRun(PtrList* run) {
   if (removeDuplicates) removeDuplicatesAcrossRuns(run);
   if (run->length > 0) {
     runs->append((void*)run);
+    indexLastRun();
   } else {
     delete run;
   }
@@ -431,7 +479,7 @@ int PageText::addChar(GfxGraphicsState* state, const PageChar* in, unsigned int 
       deleteChar((PageChar*)currentRun->remove(currentRun->length - 1));
       if (currentRun->length == 0) {
         delete currentRun;
-        currentRun = runs->length > 0 ? (PtrList*)runs->remove(runs->length - 1) : nullptr;
+        currentRun = popLastRun();
       }
       lastChar = currentRun && currentRun->length > 0 ? (PageChar*)currentRun->items[currentRun->length - 1] : nullptr;
     }
@@ -464,7 +512,7 @@ int PageText::addChar(GfxGraphicsState* state, const PageChar* in, unsigned int 
       } else if (runs->length > 0) {
         PtrList* previous = (PtrList*)runs->items[runs->length - 1];
         if (previous->length > 0 && onLineOf((PageChar*)previous->items[0], &ch, fontSize)) {
-          runs->remove(runs->length - 1);
+          popLastRun();
           previous->append(currentRun);
           delete currentRun;
           currentRun = previous;
@@ -706,7 +754,7 @@ void PageText::addCharToWord(PageChar* c) {
     } else {
       breaks = true;
     }
-    if (!breaks && isRightToLeft(w->chars[n - 1]) != isRightToLeft(c->unicodeLength > 0 ? c->unicode[0] : 0)) {
+    if (!breaks && IsRightToLeftChar(w->chars[n - 1]) != IsRightToLeftChar(c->unicodeLength > 0 ? c->unicode[0] : 0)) {
       w->flags &= ~WordSpaceAfter;
       form.spaced = 0;
       breaks = true;

@@ -71,6 +71,13 @@ public:
   static const int maxWordLength = 1 << 20;
 
 private:
+  // Finished runs by the line of their first character, so that a new run meets only the runs
+  // that can share its line when drawn-twice characters are looked for.
+  struct RunIndex;
+  RunIndex* runIndex;
+  void indexLastRun();
+  PtrList* popLastRun();
+
   void finishRun(PtrList* run);
   void deleteChar(PageChar* c);
   void removeDuplicateChars(PtrList* run);

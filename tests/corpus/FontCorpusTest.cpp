@@ -41,15 +41,7 @@ void silence(void*, int, int, const char*) {}
 EngineSettings* makeSettings() {
   // Every case runs in its own process, side by side: each writes a file of its own.
   std::string config = testing::TempDir() + "/kv_font_corpus_rc_" + std::to_string(osProcessId());
-  FILE* f = fopen(config.c_str(), "w");
-  std::string data = packagedCMapDataRoot();
-  if (f) {
-    for (const char* c : {"Adobe-Korea1", "Adobe-Japan1", "Adobe-GB1", "Adobe-CNS1"}) {
-      fprintf(f, "cMapDir %s %s/cMap/%s\n", c, data.c_str(), c);
-      fprintf(f, "cidToUnicode %s %s/cidToUnicode/%s\n", c, data.c_str(), c);
-    }
-    fclose(f);
-  }
+  writePackagedCMapConfig(config);
   return new EngineSettings(config.c_str());
 }
 

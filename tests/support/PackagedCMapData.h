@@ -1,6 +1,7 @@
 #pragma once
 // Debian's CMap and collection data for tests: Ghostscript's CMap resources link into a shared
 // data package whose root holds cMap/<collection> and cidToUnicode/<collection>.
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -15,4 +16,18 @@ inline std::string packagedCMapDataRoot() {
     }
   }
   return "";
+}
+
+// Writes an engine configuration that names the packaged CMaps and collection maps of the four
+// CJK collections, so that composite fonts over them build; false when it cannot be written.
+inline bool writePackagedCMapConfig(const std::string& path) {
+  FILE* f = fopen(path.c_str(), "w");
+  if (!f) return false;
+  std::string data = packagedCMapDataRoot();
+  for (const char* c : {"Adobe-Korea1", "Adobe-Japan1", "Adobe-GB1", "Adobe-CNS1"}) {
+    fprintf(f, "cMapDir %s %s/cMap/%s\n", c, data.c_str(), c);
+    fprintf(f, "cidToUnicode %s %s/cidToUnicode/%s\n", c, data.c_str(), c);
+  }
+  fclose(f);
+  return true;
 }

@@ -1,6 +1,9 @@
 // kvtool words FILE [--page N]: the words the text-extraction device finds on each page, in
 // content order: the text (UTF-8), the box, the direction, the font size and the flags.
-// kvtool text FILE [--page N]: each page's text as copied text reads it, lines ended by CR LF.
+// kvtool blocks FILE [--page N]: the block trees of each page's layout in reading order, with
+// boxes and the first words of every leaf.
+// kvtool text FILE [--page N]: each page's text in reading order as copied text reads it: lines
+// that break end in CR LF, words are joined by single spaces; a form feed ends every page.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +13,10 @@
 #include "engine/core/base/Utf8.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfDocument.h"
+#include "text/CTextSelection.h"
 #include "text/CTextService.h"
+#include "text/PageTextBlock.h"
+#include "text/PageWordDump.h"
 #include "text/TextOutputDev.h"
 
 namespace {
@@ -45,16 +51,7 @@ int runWords(int argc, char** argv) {
     doc.displayPage(&device, p, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
     PageText* text = device.takeText();
     printf("page %d\n", p);
-    for (PageWord* w = text->firstWord; w; w = w->next) {
-      std::string s;
-      for (int i = 0; i < w->length; ++i) appendUtf8(s, w->chars[i]);
-      printf("%s\t%.2f %.2f %.2f %.2f\trot=%d size=%.2f flags=0x%x\n", s.c_str(), w->xMin, w->yMin, w->xMax,
-             w->yMax, w->rotation, w->fontSize, w->flags);
-    }
-    for (int i = 0; i < text->imageBoxes->length; ++i) {
-      PageImageBox* b = (PageImageBox*)text->imageBoxes->items[i];
-      printf("image %d %d R\t%d %d %d %d\n", b->ref.num, b->ref.gen, b->xMin, b->yMin, b->xMax, b->yMax);
-    }
+    fputs(FormatPageWords(text).c_str(), stdout);
     delete text;
   }
   return 0;
@@ -78,18 +75,75 @@ int runText(int argc, char** argv) {
   for (int p = first; p <= last && p <= service.pageCount; ++p) {
     CTextPageCacheEntry* entry = service.LockPageText(p, false, true, true);
     std::string out;
-    if (entry) {
-      PtrList* words = entry->words->words;
-      for (int i = 0; i < words->length; ++i) {
-        PageWord* w = (PageWord*)words->items[i];
-        for (int k = 0; k < w->length; ++k) appendUtf8(out, w->chars[k]);
-        if (w->flags & WordLineEnd) out += "\r\n";
-        else if (w->flags & WordSpaceAfter) out += ' ';
+    PtrList* words = entry ? entry->words->words : nullptr;
+    if (words && words->length > 0) {
+      PageWord* last = (PageWord*)words->items[words->length - 1];
+      CTextSelection* all = service.SelectRange(entry, true, false, 0, 0, words->length - 1, last->length);
+      for (int i = 0; all && i < all->textLength; ++i) {
+        uint32_t c = all->text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < all->textLength && all->text[i + 1] >= 0xDC00 &&
+            all->text[i + 1] <= 0xDFFF) {
+          c = 0x10000 + ((c - 0xD800) << 10) + (all->text[++i] - 0xDC00u);
+        }
+        appendUtf8(out, c);
       }
+      delete all;
+      out += "\r\n";
     }
     service.UnlockPageText();
     out += '\f';
     fputs(out.c_str(), stdout);
+  }
+  return 0;
+}
+
+namespace {
+
+void printBlock(const PageTextBlock* b, PtrList* words, const std::vector<int>& lines, int depth) {
+  std::string first;
+  if (!b->children && b->firstLine >= 0 && b->firstLine < (int)lines.size()) {
+    int start = lines[b->firstLine];
+    int end = b->lastLine + 1 < (int)lines.size() ? lines[b->lastLine + 1] : words->length;
+    for (int i = start; i < end && first.size() < 40; ++i) {
+      PageWord* w = (PageWord*)words->items[i];
+      for (int k = 0; k < w->length; ++k) appendUtf8(first, w->chars[k]);
+      first += ' ';
+    }
+  }
+  printf("%*s%s %.1f %.1f %.1f %.1f size=%.1f%s%s group=%d item=%d%s%s\n", depth * 2, "",
+         b->children ? (b->itemCount > 0 ? "group" : "container") : "leaf", b->xMin, b->yMin, b->xMax, b->yMax,
+         b->fontSize, b->vertical ? " vertical" : "", b->direction == 2 ? " rtl" : "", b->groupId, b->itemNumber,
+         b->children ? "" : (" lines " + std::to_string(b->firstLine) + "-" + std::to_string(b->lastLine)).c_str(),
+         first.empty() ? "" : ("  " + first).c_str());
+  for (int i = 0; i < b->childCount(); ++i) printBlock(b->child(i), words, lines, depth + 1);
+}
+
+}  // namespace
+
+int runBlocks(int argc, char** argv) {
+  if (argc < 1) {
+    fprintf(stderr, "usage: kvtool blocks FILE [--page N]\n");
+    return 2;
+  }
+  int first, last;
+  pageRange(argc, argv, &first, &last);
+  createRefCountLock();
+  PdfDocument doc(new ByteString(argv[0]), nullptr);
+  if (!doc.isOk()) {
+    fprintf(stderr, "kvtool: cannot open %s (error %d)\n", argv[0], doc.getErrorCode());
+    return 1;
+  }
+  CTextService service(&doc);
+  if (last < 0) last = service.pageCount;
+  for (int p = first; p <= last && p <= service.pageCount; ++p) {
+    printf("page %d\n", p);
+    CTextPageCacheEntry* entry = service.LockPageText(p, false, true, true);
+    if (entry && entry->blocks) {
+      for (int i = 0; i < entry->blocks->length; ++i) {
+        printBlock((const PageTextBlock*)entry->blocks->items[i], entry->words->words, *entry->lineStarts, 1);
+      }
+    }
+    service.UnlockPageText();
   }
   return 0;
 }

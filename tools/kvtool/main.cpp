@@ -17,6 +17,7 @@ int runOutline(int argc, char** argv);
 int runLinks(int argc, char** argv);
 int runWords(int argc, char** argv);
 int runText(int argc, char** argv);
+int runBlocks(int argc, char** argv);
 int runRender(int argc, char** argv);
 int runCompare(int argc, char** argv);
 int runKinds(int argc, char** argv);
@@ -50,6 +51,7 @@ const Command commands[] = {
     {"words", runWords, "FILE [--page N]",
      "the words text extraction finds on each page, with box, direction, size and flags"},
     {"text", runText, "FILE [--page N]", "each page's text as copied text reads it"},
+    {"blocks", runBlocks, "FILE [--page N]", "each page's text blocks in reading order, with boxes and first words"},
     {"render", runRender,
      "FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray] [--device raster|gdiplus] [--password PW] [-v]",
      "draw pages through the raster device (PNG per page with --out), time per page"},

@@ -277,6 +277,22 @@ void Gfx8BitFont::buildUnicode(PdfDict* fontDict) {
   for (int code = 0; code < 256; ++code) {
     const char* glyph = encoding[code];
     values[code] = glyph && settings ? settings->mapNameToUnicode(glyph) : 0;
+    // A variant's name is its base name and a suffix after the first period ("one.prop",
+    // "a.sc"): the base name gives its character.
+    const char* period = glyph && values[code] == 0 && settings ? strchr(glyph, '.') : nullptr;
+    if (period && period > glyph && period - glyph < 64) {
+      char base[64];
+      memcpy(base, glyph, (size_t)(period - glyph));
+      base[period - glyph] = 0;
+      values[code] = settings->mapNameToUnicode(base);
+    }
+    // Type 3 fonts made from bitmap fonts name their glyphs by character number ("a65" for
+    // the letter at code 65): such names are no dingbats there.
+    if (type == gfxFontType3 && glyph && glyph[0] == 'a' && glyph[1] >= '0' && glyph[1] <= '9') {
+      unsigned number = 0;
+      size_t n = strlen(glyph);
+      if (n <= 4 && parseNumber(glyph + 1, 10, &number) && number <= 255) values[code] = number;
+    }
     if (glyph && values[code] == 0 && strcmp(glyph, ".notdef") != 0) {
       missing = true;
       size_t n = strlen(glyph);

@@ -261,11 +261,20 @@ TEST_F(HttpStreamTest, PageOrderedTextbookReadsPagesBeforeTheDownloadEnds)
 
     // The server's log: the open's plain GET and head probe, one ranged GET per page fetched,
     // and one whole-file GET that began after the download's delay.
-    const std::vector<JsonValue> log = httptest::requests(port);
+    // A request enters the log when it ends; the open's plain GET, dropped by the client, ends
+    // only when the server notices, which takes longer on a loaded machine: wait for it.
+    std::vector<JsonValue> log;
     std::vector<const JsonValue*> book;
-    for (const JsonValue& r : log)
-        if (r.find("path")->text == "/book.pdf")
-            book.push_back(&r);
+    for (int wait = 0; wait < 100; ++wait) {
+        log = httptest::requests(port);
+        book.clear();
+        for (const JsonValue& r : log)
+            if (r.find("path")->text == "/book.pdf")
+                book.push_back(&r);
+        if (book.size() >= 6u)
+            break;
+        Sleep(100);
+    }
     // In the order the requests began (the log is written as they end).
     std::sort(book.begin(), book.end(), [](const JsonValue* a, const JsonValue* b) {
         return a->find("start_ms")->number() < b->find("start_ms")->number();

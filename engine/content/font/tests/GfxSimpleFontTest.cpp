@@ -312,6 +312,8 @@ TEST(GfxSimpleFont, NumericGlyphNames) {
       {"65 /1234", 65, 1234},
       {"65 /cid34", 65, 0x41},    // none of the numeric forms: the code itself
       {"65 /uni0628.medi", 65, 0x628},
+      {"65 /one.prop", 65, 0x31},    // a variant: the name before the period
+      {"65 /ampersand.sc.alt", 65, 0x26},
       {"65 /uni00410042", 65, 0x41},
       {"65 /glyph12345", 65, 0x41},  // too long for the decimal forms
       {"65 /g70000", 65, 0x41},      // too large for a 16-bit value
@@ -335,6 +337,30 @@ TEST(GfxSimpleFont, NumericGlyphNames) {
     EXPECT_EQ(code, (unsigned)c.code);
     ASSERT_EQ(count, 1);
     EXPECT_EQ(unicode[0], c.unicode);
+  }
+}
+
+// Type 3 fonts made from bitmap fonts name glyphs by their character number: "a65" is the
+// letter A there, not the dingbat the same name means in other fonts.
+TEST(GfxSimpleFont, Type3GlyphsNamedByNumber) {
+  ConfiguredSettings settings("");
+  FontDocument doc;
+  FontPtr font(doc.font("<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << >> "
+                        "/Encoding << /Differences [65 /a65 /a100 /a7x /ring] >> /FirstChar 65 /LastChar 68 "
+                        "/Widths [500 500 500 500] >>"));
+  ASSERT_TRUE(font && font->isOk());
+  struct Case {
+    int code;
+    unsigned unicode;
+  } cases[] = {{65, 0x41}, {66, 100}, {67, 0x43}, {68, 0x2DA}};
+  for (const Case& c : cases) {
+    char byte = (char)c.code;
+    unsigned code = 0, unicode[4] = {};
+    int count = 0;
+    double dx, dy, ox, oy;
+    font->getNextChar(&byte, 1, &code, unicode, 4, &count, &dx, &dy, &ox, &oy);
+    ASSERT_EQ(count, 1) << c.code;
+    EXPECT_EQ(unicode[0], c.unicode) << c.code;
   }
 }
 
