@@ -24,6 +24,7 @@
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
+#include "tests/support/CorpusManifest.h"
 #include "tools/kvtool/ImageSampleCapture.h"
 
 namespace {
@@ -87,19 +88,9 @@ void silence(void*, int, int, const char*) {}
 
 std::vector<std::string> corpusFiles(const std::string& dir) {
   std::vector<std::string> out;
-  std::ifstream in(dir + "/manifest.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string col;
-    while (std::getline(ss, col, '\t')) cols.push_back(col);
-    if (cols.size() < 10 || !cols[6].empty()) continue;
-    std::string features = "," + cols[9] + ",";
-    if (features.find(",filter:CCITTFaxDecode,") != std::string::npos ||
-        features.find(",filter:JPXDecode,") != std::string::npos)
-      out.push_back(dir + "/" + cols[0]);
+  for (const CorpusEntry& e : readCorpusManifest(dir)) {
+    if (e.password.empty() && (e.hasFeature("filter:CCITTFaxDecode") || e.hasFeature("filter:JPXDecode")))
+      out.push_back(dir + "/" + e.file);
   }
   return out;
 }

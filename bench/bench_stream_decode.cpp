@@ -24,6 +24,7 @@
 #include <zlib.h>
 
 #include "engine/core/filters/dct/DCTStream.h"
+#include "engine/core/filters/dct/tests/JpegEncode.h"
 #include "engine/core/filters/FlateStream.h"
 #include "engine/core/stream/MemStream.h"
 #include "engine/core/objects/PdfObject.h"
@@ -78,30 +79,7 @@ Bytes makeJpeg(int w, int h, int comps, bool progressive, unsigned seed) {
       for (int c = 0; c < comps; ++c)
         pixels[((size_t)y * w + x) * comps + c] =
             (unsigned char)(((x * (c + 1)) / 7 + (y * (3 - c % 3)) / 5 + (int)(rng() % 24)) & 255);
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* mem = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &mem, &size);
-  cinfo.image_width = w;
-  cinfo.image_height = h;
-  cinfo.input_components = comps;
-  cinfo.in_color_space = comps == 1 ? JCS_GRAYSCALE : comps == 3 ? JCS_RGB : JCS_CMYK;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 80, TRUE);
-  if (progressive) jpeg_simple_progression(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = &pixels[(size_t)cinfo.next_scanline * w * comps];
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  Bytes out(mem, mem + size);
-  free(mem);
-  return out;
+  return encodeJpeg(pixels, w, h, comps, JCS_UNKNOWN, false, progressive, 80);
 }
 
 std::vector<Bytes> syntheticDct() {

@@ -11,7 +11,6 @@
 
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/ErrorReport.h"
-#include "engine/core/base/RefCountLock.h"
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/objects/PdfObject.h"
@@ -25,6 +24,7 @@
 #include "engine/document/annots/PdfAnnotList.h"
 #include "engine/document/forms/DefaultAppearance.h"
 #include "engine/document/forms/DefaultStyle.h"
+#include "fuzz/FuzzDocumentInput.h"
 
 namespace {
 
@@ -145,17 +145,11 @@ void exercise(PdfAnnot* a, PdfDict* dict, PdfDict* acroForm, FuzzLayer* withText
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 20)) return 0;
-  static bool initialised = false;
-  if (!initialised) {
-    createRefCountLock();
-    initialised = true;
-  }
-  errorCallback = nullptr;
+  startDocumentInput();
   const char* nul = (const char*)memchr(data, 0, size);
   if (nul) strings(std::string(nul + 1, (const char*)data + size));
-  std::vector<char> block(data, data + size);
-  block.push_back('\0');
-  PdfDocument doc(new MemStream(block.data(), 0, (int)size, nullptr), nullptr);
+  FuzzDocument input(data, size);
+  PdfDocument& doc = input.document();
   if (!doc.isOk()) return 0;
   PdfObject* acroFormObj = doc.getCatalog()->getAcroForm();
   PdfDict* acroForm = acroFormObj->isDict() ? acroFormObj->getDict() : nullptr;

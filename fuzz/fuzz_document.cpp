@@ -5,15 +5,13 @@
 // stays quick.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "engine/content/device/RecordingOutputDev.h"
-#include "engine/core/base/ErrorReport.h"
 #include "engine/core/stream/MemStream.h"
-#include "engine/core/base/RefCountLock.h"
 #include "engine/core/stream/Stream.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
+#include "fuzz/FuzzDocumentInput.h"
 
 namespace {
 
@@ -49,17 +47,9 @@ void loadOnDemand(char* block, int length) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 20)) return 0;
-  static bool initialised = false;
-  if (!initialised) {
-    createRefCountLock();
-    initialised = true;
-  }
-  errorCallback = nullptr;
-  // The document reads from the block while it lives, so the block is declared first.
-  std::vector<char> block(data, data + size);
-  block.push_back('\0');
-  loadOnDemand(block.data(), (int)size);
-  PdfDocument doc(new MemStream(block.data(), 0, (int)size, nullptr), nullptr);
+  FuzzDocument input(data, size);
+  loadOnDemand(input.data(), input.length());
+  PdfDocument& doc = input.document();
   if (!doc.isOk()) return 0;
   int numPages = doc.getNumPages();
   for (int p = 1; p <= numPages && p <= maxPages; ++p) {

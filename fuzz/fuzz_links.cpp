@@ -10,9 +10,7 @@
 #include "engine/content/device/RecordingOutputDev.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/ErrorReport.h"
-#include "engine/core/base/RefCountLock.h"
 #include "engine/core/cache/CachedBlockStream.h"
-#include "engine/core/stream/MemStream.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
@@ -23,6 +21,7 @@
 #include "engine/document/links/LinkRendition.h"
 #include "engine/document/links/PdfLink.h"
 #include "engine/document/links/PdfLinkList.h"
+#include "fuzz/FuzzDocumentInput.h"
 
 namespace {
 
@@ -49,15 +48,8 @@ void useAction(PdfDocument* doc, LinkAction* action) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 20)) return 0;
-  static bool initialised = false;
-  if (!initialised) {
-    createRefCountLock();
-    initialised = true;
-  }
-  errorCallback = nullptr;
-  std::vector<char> block(data, data + size);
-  block.push_back('\0');
-  PdfDocument doc(new MemStream(block.data(), 0, (int)size, nullptr), nullptr);
+  FuzzDocument input(data, size);
+  PdfDocument& doc = input.document();
   if (!doc.isOk()) return 0;
   for (int p = 1; p <= doc.getNumPages() && p <= maxPages; ++p) {
     PdfPage* page = doc.getCatalog()->getPage(p);

@@ -13,11 +13,8 @@
 #include "engine/content/graphics/OCMembership.h"
 #include "engine/content/graphics/OptionalContent.h"
 #include "engine/core/base/ByteString.h"
-#include "engine/core/base/ErrorReport.h"
-#include "engine/core/base/RefCountLock.h"
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/parser/CrossRefTable.h"
-#include "engine/core/stream/MemStream.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/forms/AnnotValueFormat.h"
@@ -25,6 +22,7 @@
 #include "engine/document/outline/PdfOutline.h"
 #include "engine/document/outline/PdfOutlineItem.h"
 #include "engine/document/threads/ArticleList.h"
+#include "fuzz/FuzzDocumentInput.h"
 
 namespace {
 
@@ -56,17 +54,11 @@ void formats(const std::string& script) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 20)) return 0;
-  static bool initialised = false;
-  if (!initialised) {
-    createRefCountLock();
-    initialised = true;
-  }
-  errorCallback = nullptr;
+  startDocumentInput();
   const char* nul = (const char*)memchr(data, 0, size);
   if (nul) formats(std::string(nul + 1, (const char*)data + size));
-  std::vector<char> block(data, data + size);
-  block.push_back('\0');
-  PdfDocument doc(new MemStream(block.data(), 0, (int)size, nullptr), nullptr);
+  FuzzDocument input(data, size);
+  PdfDocument& doc = input.document();
   if (!doc.isOk()) return 0;
   CrossRefTable* xref = doc.getXRef();
   OptionalContent* oc = doc.getOptContent();

@@ -4,15 +4,12 @@
 // Pages and operators per input are bounded so that one input stays quick.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "engine/content/device/RecordingOutputDev.h"
 #include "engine/core/parser/CrossRefTable.h"
-#include "engine/core/base/ErrorReport.h"
-#include "engine/core/stream/MemStream.h"
-#include "engine/core/base/RefCountLock.h"
 #include "engine/core/cache/XRefObjectCache.h"
 #include "engine/document/PdfDocument.h"
+#include "fuzz/FuzzDocumentInput.h"
 
 namespace {
 
@@ -37,15 +34,8 @@ void render(PdfDocument* doc, int page, int opListMode, double dpi, int limit) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 20)) return 0;
-  static bool initialised = false;
-  if (!initialised) {
-    createRefCountLock();
-    initialised = true;
-  }
-  errorCallback = nullptr;
-  std::vector<char> block(data, data + size);
-  block.push_back('\0');
-  PdfDocument doc(new MemStream(block.data(), 0, (int)size, nullptr), nullptr);
+  FuzzDocument input(data, size);
+  PdfDocument& doc = input.document();
   if (!doc.isOk()) return 0;
   doc.getXRef()->opListCache->maxBytes = 1 << 16;
   int numPages = doc.getNumPages();

@@ -3,22 +3,15 @@
 // so that hostile geometry, colours and mesh data reach the subdivision code.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "engine/content/graphics/GfxGraphicsState.h"
 #include "engine/content/interpreter/GfxInterpreter.h"
 #include "engine/content/graphics/GfxPathData.h"
 #include "engine/content/shading/GfxShading.h"
 #include "engine/content/device/RecordingOutputDev.h"
-#include "engine/core/parser/CrossRefTable.h"
-#include "engine/core/base/ErrorReport.h"
-#include "engine/core/stream/MemStream.h"
-#include "engine/core/objects/PdfDict.h"
-#include "engine/core/objects/PdfObject.h"
-#include "engine/core/base/RefCountLock.h"
 #include "engine/core/base/SharedObject.h"
-#include "engine/core/stream/Stream.h"
 #include "engine/document/PdfDocument.h"
+#include "fuzz/FuzzDocumentInput.h"
 
 namespace {
 
@@ -63,50 +56,26 @@ void paint(GfxShading* shading, double scale) {
   }
 }
 
-PdfDict* dictOf(PdfObject* obj) {
-  if (obj->isDict()) return obj->getDict();
-  if (obj->isStream()) return obj->getStream()->getDictionary();
-  return nullptr;
-}
-
 void paintEach(CrossRefTable* xref) {
-  int last = xref->size < maxObjects ? xref->size : maxObjects;
-  for (int num = 1; num < last; ++num) {
-    CrossRefEntry* e = xref->getEntry(num);
-    if (e->type == xrefEntryFree) continue;
-    PdfObject ref;
-    ref.makeRef(num, e->type == xrefEntryCompressed ? 0 : e->gen);
-    PdfObject obj;
-    ref.fetch(xref, &obj);
-    PdfDict* dict = dictOf(&obj);
+  forEachDictObject(xref, maxObjects, [xref](PdfObject* ref, PdfObject*, PdfDict* dict) {
     PdfObject kind;
-    if (dict && !dict->lookup("ShadingType", &kind)->isNone() && !kind.isNull()) {
-      if (GfxShading* s = GfxShading::parse(&ref, xref)) {
+    if (!dict->lookup("ShadingType", &kind)->isNone() && !kind.isNull()) {
+      if (GfxShading* s = GfxShading::parse(ref, xref)) {
         paint(s, 1);
         paint(s, 37.5);
         ReleaseSharedObject(s);
       }
     }
     kind.release();
-    obj.release();
-  }
+  });
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool once = [] {
-    createRefCountLock();
-    return true;
-  }();
-  (void)once;
   if (size > (1 << 18)) return 0;
-  errorCallback = nullptr;
-  char* bytes = (char*)malloc(size ? size : 1);
-  for (size_t i = 0; i < size; ++i) bytes[i] = (char)data[i];
-  PdfDocument* doc = new PdfDocument(new MemStream(bytes, 0, (int)size, nullptr), nullptr);
-  if (doc->isOk()) paintEach(doc->getXRef());
-  delete doc;
-  free(bytes);
+  FuzzDocument input(data, size);
+  PdfDocument& doc = input.document();
+  if (doc.isOk()) paintEach(doc.getXRef());
   return 0;
 }

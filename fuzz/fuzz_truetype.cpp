@@ -4,27 +4,13 @@
 #include <cstdlib>
 
 #include "engine/content/fontfile/FontFileIdentifier.h"
-#include "engine/content/fontfile/FontFileReader.h"
 #include "engine/content/fontfile/FontFileTrueType.h"
 #include "engine/content/fontfile/FontFileType1C.h"
-
-namespace {
-struct Source {
-  const uint8_t* data;
-  size_t size;
-  size_t next;
-  static int getChar(void* self) {
-    Source* s = (Source*)self;
-    return s->next < s->size ? s->data[s->next++] : -1;
-  }
-};
-}  // namespace
+#include "fuzz/FuzzFontIdentify.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 20)) return 0;
-  Source source{data, size, 0};
-  StreamReader reader(&Source::getChar, &source);
-  reader.identifyFontType();
+  identifyFuzzFont(data, size);
 
   for (int face = 0; face < 2; ++face) {
     FontFileTrueType* font = FontFileTrueType::make(data, (int)size, face);

@@ -3,26 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/content/fontfile/FontFileReader.h"
 #include "engine/content/fontfile/FontFileType1.h"
-
-namespace {
-struct Source {
-  const uint8_t* data;
-  size_t size;
-  size_t next;
-  static int getChar(void* self) {
-    Source* s = (Source*)self;
-    return s->next < s->size ? s->data[s->next++] : -1;
-  }
-};
-}  // namespace
+#include "fuzz/FuzzFontIdentify.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 20)) return 0;
-  Source source{data, size, 0};
-  StreamReader reader(&Source::getChar, &source);
-  reader.identifyFontType();
+  identifyFuzzFont(data, size);
 
   FontFileType1* font = FontFileType1::make(data, (int)size);
   const char* name = font->getName();

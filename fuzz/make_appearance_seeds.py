@@ -6,27 +6,7 @@ after a NUL.
 
 usage: make_appearance_seeds.py [OUTDIR]   (default: fuzz/corpus/fuzz_appearance beside it)
 """
-import os
-import sys
-
-
-def pdf(bodies, tail=b""):
-    """Object i+1 is bodies[i]; a classic table with correct offsets; tail after %%EOF."""
-    out = bytearray(b"%PDF-1.7\n")
-    offsets = []
-    for i, body in enumerate(bodies):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n%s\nendobj\n" % (i + 1, body)
-    at = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(bodies) + 1)
-    for o in offsets:
-        out += b"%010d 00000 n \n" % o
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(bodies) + 1, at)
-    return bytes(out) + tail
-
-
-def stream(data, extra=b""):
-    return b"<< /Length %d %s >>\nstream\n%s\nendstream" % (len(data), extra, data)
+from seed_pdf import pdf, stream, write_seeds
 
 
 def page_with(annots, catalog_extra=b"", extra_objects=()):
@@ -38,7 +18,7 @@ def page_with(annots, catalog_extra=b"", extra_objects=()):
               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Annots [" + refs + b"] >>"]
     bodies += annots
     bodies += list(extra_objects)
-    return pdf(bodies)
+    return pdf(bodies, b"1.7")
 
 
 MARKUP = [
@@ -97,8 +77,6 @@ def with_extras(annots, catalog_extra=b""):
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "corpus", "fuzz_appearance")
-    os.makedirs(out, exist_ok=True)
     acro = b"/AcroForm << /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>"
     seeds = {
         "markup.pdf": page_with(MARKUP),
@@ -108,9 +86,7 @@ def main():
     strings = (b"0 0 1 rg /Helv 9.6 Tf\n/Helv 12 Tf 1 0 0 RG\n1 g /F1(x) 8 Tf\nfont: bold 12pt Arial,sans-serif; color:#ff0000\n"
                b"color:rgb(255, 128, 0); text-align:right; font-size:9pt\ncolor : red;;:;")
     seeds["strings.pdf"] = page_with(MARKUP[:2]) + b"\0" + strings
-    for name, data in seeds.items():
-        with open(os.path.join(out, name), "wb") as f:
-            f.write(data)
+    write_seeds("fuzz_appearance", seeds.items())
 
 
 if __name__ == "__main__":

@@ -4,27 +4,7 @@ tree (inheritance, nesting), the resource levels and the path, colour and state 
 
 usage: make_document_seeds.py [OUTDIR]   (default: fuzz/corpus/fuzz_document beside it)
 """
-import os
-import sys
-
-
-def pdf(bodies):
-    """Object i+1 is bodies[i]; a classic table with correct offsets."""
-    out = bytearray(b"%PDF-1.4\n")
-    offsets = []
-    for i, body in enumerate(bodies):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n%s\nendobj\n" % (i + 1, body)
-    at = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(bodies) + 1)
-    for o in offsets:
-        out += b"%010d 00000 n \n" % o
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(bodies) + 1, at)
-    return bytes(out)
-
-
-def stream(data, extra=b""):
-    return b"<< /Length %d %s >>\nstream\n%s\nendstream" % (len(data), extra, data)
+from seed_pdf import pdf, stream, write_seeds
 
 
 def paths():
@@ -100,13 +80,8 @@ def huge_containers():
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), "corpus", "fuzz_document")
-    os.makedirs(out, exist_ok=True)
-    for name, data in (("paths.pdf", paths()), ("resources.pdf", resources()), ("tree.pdf", tree()),
-                       ("filter_chain.pdf", filter_chain()), ("huge_containers.pdf", huge_containers())):
-        with open(os.path.join(out, name), "wb") as f:
-            f.write(data)
+    write_seeds("fuzz_document", (("paths.pdf", paths()), ("resources.pdf", resources()), ("tree.pdf", tree()),
+                                   ("filter_chain.pdf", filter_chain()), ("huge_containers.pdf", huge_containers())))
 
 
 if __name__ == "__main__":

@@ -6,22 +6,7 @@ appearances, flags and optional content.
 
 usage: make_links_seeds.py [OUTDIR]   (default: fuzz/corpus/fuzz_links beside it)
 """
-import os
-import sys
-
-
-def pdf(bodies):
-    out = bytearray(b"%PDF-1.5\n")
-    offsets = []
-    for i, body in enumerate(bodies):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n%s\nendobj\n" % (i + 1, body)
-    at = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(bodies) + 1)
-    for o in offsets:
-        out += b"%010d 00000 n \n" % o
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(bodies) + 1, at)
-    return bytes(out)
+from seed_pdf import pdf, write_seeds
 
 
 def stream(entries, data):
@@ -58,18 +43,14 @@ def seeds():
         stream(b"/Type /EmbeddedFile", b"attached"),
         stream(b"/Subtype /Form /BBox [0 0 10 10]", b"1 0 0 rg 0 0 10 10 re f"),
     ]
-    yield "links.pdf", pdf(objects)
+    yield "links.pdf", pdf(objects, b"1.5")
     # The same with the group on, so that the square draws its appearance.
     objects[0] = objects[0].replace(b"/OFF [12 0 R]", b"/OFF []")
-    yield "links-visible.pdf", pdf(objects)
+    yield "links-visible.pdf", pdf(objects, b"1.5")
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "corpus", "fuzz_links")
-    os.makedirs(out, exist_ok=True)
-    for name, data in seeds():
-        with open(os.path.join(out, name), "wb") as f:
-            f.write(data)
+    write_seeds("fuzz_links", seeds())
 
 
 if __name__ == "__main__":

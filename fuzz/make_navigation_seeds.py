@@ -5,22 +5,7 @@ named destinations, and a format script after a NUL byte.
 
 usage: make_navigation_seeds.py [OUTDIR]   (default: fuzz/corpus/fuzz_navigation beside it)
 """
-import os
-import sys
-
-
-def pdf(bodies, tail=b""):
-    out = bytearray(b"%PDF-1.5\n")
-    offsets = []
-    for i, body in enumerate(bodies):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n%s\nendobj\n" % (i + 1, body)
-    at = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(bodies) + 1)
-    for o in offsets:
-        out += b"%010d 00000 n \n" % o
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(bodies) + 1, at)
-    return bytes(out) + tail
+from seed_pdf import pdf, write_seeds
 
 
 CATALOG = (b"<< /Type /Catalog /Pages 2 0 R /Outlines 5 0 R /Threads [9 0 R] "
@@ -50,17 +35,13 @@ def seeds():
         b"<< /Type /Page /Parent 2 0 R >>",
         b"<< /Type /OCMD /OCGs [12 0 R 13 0 R] /P /AllOff >>",
     ]
-    yield "navigation.pdf", pdf(objects)
-    yield "navigation-number-format.pdf", pdf(objects, b"\0AFNumber_Format(2, 0, 3, 0, \"\\u20AC\", true);")
-    yield "navigation-percent-format.pdf", pdf(objects, b"\0AFPercent_Format(1, 0)")
+    yield "navigation.pdf", pdf(objects, b"1.5")
+    yield "navigation-number-format.pdf", pdf(objects, b"1.5", b"\0AFNumber_Format(2, 0, 3, 0, \"\\u20AC\", true);")
+    yield "navigation-percent-format.pdf", pdf(objects, b"1.5", b"\0AFPercent_Format(1, 0)")
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "corpus", "fuzz_navigation")
-    os.makedirs(out, exist_ok=True)
-    for name, data in seeds():
-        with open(os.path.join(out, name), "wb") as f:
-            f.write(data)
+    write_seeds("fuzz_navigation", seeds())
 
 
 if __name__ == "__main__":

@@ -2,22 +2,7 @@
 """Writes the seed documents of fuzz_oplist: small pages whose content exercises every
 recorded operator family (state, paths and clips, colours, text, forms, inline images, marked
 content). Usage: fuzz/make_oplist_seeds.py [DIR] (default fuzz/corpus/fuzz_oplist)."""
-import os
-import sys
-
-
-def pdf(objects):
-    out = b"%PDF-1.5\n"
-    offsets = []
-    for i, body in enumerate(objects):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % (i + 1) + body + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for o in offsets:
-        out += b"%010d 00000 n \n" % o
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-    return out
+from seed_pdf import pdf, write_seeds
 
 
 def stream(d, data):
@@ -36,7 +21,7 @@ def page_doc(content, form=b"0 0 1 RG 0 0 m 9 9 l S BT /F1 5 Tf (f) Tj ET"):
         stream(b"", content),
         stream(b"/Type /XObject /Subtype /Form /BBox [0 0 20 20] /Resources << /Font << /F1 "
                + FONT + b" >> >>", form),
-    ])
+    ], b"1.5")
 
 
 SEEDS = {
@@ -57,12 +42,7 @@ SEEDS = {
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "corpus", "fuzz_oplist")
-    os.makedirs(out, exist_ok=True)
-    for name, data in SEEDS.items():
-        with open(os.path.join(out, name), "wb") as f:
-            f.write(data)
+    write_seeds("fuzz_oplist", SEEDS.items())
 
 
 if __name__ == "__main__":

@@ -5,21 +5,13 @@ import os
 import sys
 import zlib
 
+import seed_pdf
+
 out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "corpus", "fuzz_shading")
 
 
 def pdf(objects):
-    body = "%PDF-1.5\n"
-    offsets = []
-    for i, o in enumerate(objects):
-        offsets.append(len(body))
-        body += "%d 0 obj\n%s\nendobj\n" % (i + 1, o)
-    xref = len(body)
-    body += "xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for o in offsets:
-        body += "%010d 00000 n \n" % o
-    body += "trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-    return body
+    return seed_pdf.pdf([o.encode("utf-8") for o in objects], b"1.5")
 
 
 def stream(d, data):
@@ -89,5 +81,5 @@ seeds = {
 
 os.makedirs(out, exist_ok=True)
 for name, objects in seeds.items():
-    with open(os.path.join(out, name + ".pdf"), "w", newline="\n") as f:
+    with open(os.path.join(out, name + ".pdf"), "wb") as f:
         f.write(pdf(objects))

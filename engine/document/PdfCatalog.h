@@ -107,7 +107,7 @@ private:
 
   void readEntries(PdfDict* root);
   void readBaseURI(PdfDict* root);
-  void readEmbeddedFiles(PdfObject* node, int depth);
+  void readEmbeddedFiles(PdfObject* node, std::set<int>* visited, int depth);
   void addEmbeddedFile(PdfObject* key, PdfObject* value);
   void readPageLabelTree(PdfDict* node, std::set<int>* visited, int depth);
 

@@ -41,7 +41,8 @@ void PdfCatalog::readEntries(PdfDict* root) {
   if (names.isDict()) {
     PdfObject files;
     names.getDict()->lookup("EmbeddedFiles", &files);
-    if (files.isDict()) readEmbeddedFiles(&files, 0);
+    std::set<int> visited;
+    if (files.isDict()) readEmbeddedFiles(&files, &visited, 0);
     files.release();
   }
   names.release();
@@ -217,16 +218,22 @@ void PdfCatalog::addEmbeddedFile(PdfObject* key, PdfObject* value) {
   ef.release();
 }
 
-void PdfCatalog::readEmbeddedFiles(PdfObject* node, int depth) {
+void PdfCatalog::readEmbeddedFiles(PdfObject* node, std::set<int>* visited, int depth) {
   if (depth > maxNameTreeDepth || !node->isDict()) return;
   PdfObject kids;
   node->getDict()->lookup("Kids", &kids);
   if (kids.isArray()) {
     for (int i = 0; i < kids.getArray()->getLength(); ++i) {
-      PdfObject kid;
-      kids.getArray()->get(i, &kid);
-      if (kid.isDict()) readEmbeddedFiles(&kid, depth + 1);
-      kid.release();
+      PdfObject raw, kid;
+      kids.getArray()->getRaw(i, &raw);
+      // A kid reached twice (a loop, or one node shared by many parents) is read once: a few
+      // nodes that name each other twice over would otherwise take an exponential walk.
+      if (!raw.isRef() || visited->insert(raw.getRefNum()).second) {
+        raw.fetch(xref, &kid);
+        if (kid.isDict()) readEmbeddedFiles(&kid, visited, depth + 1);
+        kid.release();
+      }
+      raw.release();
     }
     kids.release();
     return;

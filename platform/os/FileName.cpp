@@ -35,3 +35,28 @@ int decodeUtf8FileName(const char* text, wchar_t* out, int capacity, bool* compl
   if (complete) *complete = *p == 0;
   return n;
 }
+
+int encodeUtf8FileName(const wchar_t* units, int count, char* buffer, int size) {
+  if (size < 1) return -1;
+  int out = 0;
+  for (int i = 0; i < count; ++i) {
+    unsigned u = units[i];
+    int need = u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+    if (out + need >= size) {
+      buffer[0] = '\0';
+      return -1;
+    }
+    if (need == 1) {
+      buffer[out++] = (char)u;
+    } else if (need == 2) {
+      buffer[out++] = (char)(0xC0 | (u >> 6));
+      buffer[out++] = (char)(0x80 | (u & 0x3F));
+    } else {
+      buffer[out++] = (char)(0xE0 | (u >> 12));
+      buffer[out++] = (char)(0x80 | ((u >> 6) & 0x3F));
+      buffer[out++] = (char)(0x80 | (u & 0x3F));
+    }
+  }
+  buffer[out] = '\0';
+  return out;
+}

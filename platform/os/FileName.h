@@ -11,5 +11,11 @@
 // text fitted, so that callers can refuse a path instead of using a cut one.
 int decodeUtf8FileName(const char* text, wchar_t* out, int capacity, bool* complete);
 
+// The reverse for names the system gives: each of the count UTF-16 units on its own (surrogate
+// halves too) in its one-, two- or three-byte form, which decodeUtf8FileName turns back into
+// the same units, then a NUL. Returns the bytes written before the NUL, or -1 with buffer
+// empty when they do not fit in size bytes.
+int encodeUtf8FileName(const wchar_t* units, int count, char* buffer, int size);
+
 // The longest path, in decoded characters, that the Windows file functions accept.
 const int maxFileNameChars = 260;

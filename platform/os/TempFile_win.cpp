@@ -59,29 +59,9 @@ int osSystemTempDir(char* buffer, int size) {
   for (DWORD i = 0; i < n; ++i) {
     if (wide[i] == L'\\') wide[i] = L'/';
   }
-  // Every UTF-16 unit on its own (surrogate halves as three-byte forms): the form that the
-  // engine's file functions decode back into the same units.
-  int out = 0;
-  for (DWORD i = 0; i < n; ++i) {
-    unsigned u = wide[i];
-    int need = u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
-    if (out + need >= size) {
-      buffer[0] = '\0';
-      return 0;
-    }
-    if (need == 1) {
-      buffer[out++] = (char)u;
-    } else if (need == 2) {
-      buffer[out++] = (char)(0xC0 | (u >> 6));
-      buffer[out++] = (char)(0x80 | (u & 0x3F));
-    } else {
-      buffer[out++] = (char)(0xE0 | (u >> 12));
-      buffer[out++] = (char)(0x80 | ((u >> 6) & 0x3F));
-      buffer[out++] = (char)(0x80 | (u & 0x3F));
-    }
-  }
-  buffer[out] = '\0';
-  return out;
+  // The form that the engine's file functions decode back into the same units.
+  int out = encodeUtf8FileName(wide, (int)n, buffer, size);
+  return out < 0 ? 0 : out;
 }
 
 bool osSeekFile64(FILE* file, long long offset) {

@@ -17,33 +17,15 @@
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
 #include "tests/corpus/ImageSamplePeer.h"
+#include "tests/support/CorpusManifest.h"
 #include "tools/kvtool/ImageSampleCapture.h"
 #include "tools/kvtool/PamFile.h"
 
 namespace {
-std::string corpusDir() {
-  std::string dir = KAVIRO_CORPUS_DIR;
-  if (dir.empty()) return dir;
-  std::ifstream probe(dir + "/manifest.tsv");
-  return probe ? dir : std::string();
-}
-
 std::vector<std::string> jbig2Files() {
   std::vector<std::string> out;
-  std::string dir = corpusDir();
-  if (dir.empty()) return out;
-  std::ifstream in(dir + "/manifest.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string col;
-    while (std::getline(ss, col, '\t')) cols.push_back(col);
-    if (cols.size() >= 10 && cols[6].empty() &&
-        ("," + cols[9] + ",").find(",filter:JBIG2Decode,") != std::string::npos)
-      out.push_back(cols[0]);
-  }
+  for (const CorpusEntry& e : readCorpusManifest())
+    if (e.password.empty() && e.hasFeature("filter:JBIG2Decode")) out.push_back(e.file);
   return out;
 }
 

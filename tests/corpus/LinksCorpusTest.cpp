@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CorpusManifest.h"
 #include "tests/support/JsonValue.h"
 #include "tests/support/RunCommand.h"
 
@@ -26,27 +27,9 @@ void PrintTo(const LinkFile& f, std::ostream* os) { *os << f.file; }
 
 std::vector<LinkFile> loadManifest() {
   std::vector<LinkFile> out;
-  std::ifstream in(std::string(KAVIRO_CORPUS_DIR) + "/manifest.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string col;
-    while (std::getline(ss, col, '\t')) cols.push_back(col);
-    if (cols.size() < 10 || !cols[6].empty()) continue;  // encrypted files would ask for a password
-    if (("," + cols[9]).find(",annot:") != std::string::npos) out.push_back({cols[0]});
-  }
-  return out;
-}
-
-std::set<std::string> knownDifferences() {
-  std::set<std::string> out;
-  std::ifstream in(std::string(KAVIRO_SOURCE_DIR) + "/tests/corpus/links-differences.tsv");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    out.insert(line.substr(0, line.find('\t')));
+  for (const CorpusEntry& e : readCorpusManifest(KAVIRO_CORPUS_DIR)) {
+    if (!e.password.empty()) continue;  // encrypted files would ask for a password
+    if (("," + e.features).find(",annot:") != std::string::npos) out.push_back({e.file});
   }
   return out;
 }
@@ -151,7 +134,9 @@ class LinksCorpusTest : public testing::TestWithParam<LinkFile> {};
 TEST_P(LinksCorpusTest, LinksEqualThePeersAnnotations) {
   const LinkFile& f = GetParam();
   if (!haveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
-  if (knownDifferences().count(f.file)) GTEST_SKIP() << "listed in links-differences.tsv";
+  if (readKnownDifferences(std::string(KAVIRO_SOURCE_DIR) + "/tests/corpus/links-differences.tsv")
+          .count(f.file))
+    GTEST_SKIP() << "listed in links-differences.tsv";
   std::string path = std::string(KAVIRO_CORPUS_DIR) + "/" + f.file;
   int direct = 0;
   auto ours = ourLinks(runAndCapture(std::string(KAVIRO_KVTOOL) + " links " + shellQuote(path) + " 2>/dev/null"), &direct);

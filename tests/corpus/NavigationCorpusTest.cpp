@@ -22,6 +22,7 @@
 #include "engine/document/threads/ArticleBead.h"
 #include "engine/document/threads/ArticleList.h"
 #include "tests/support/PeerCompare.h"
+#include "tests/support/CorpusManifest.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/ErrorCapture.h"
 #include "tests/support/JsonValue.h"
@@ -38,37 +39,14 @@ void PrintTo(const NavFile& f, std::ostream* os) { *os << f.file; }
 
 std::vector<NavFile> loadManifest() {
   std::vector<NavFile> out;
-  std::ifstream in(std::string(KAVIRO_CORPUS_DIR) + "/manifest.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string col;
-    while (std::getline(ss, col, '\t')) cols.push_back(col);
-    if (cols.size() < 10 || !cols[6].empty()) continue;  // encrypted files would ask for a password
+  for (const CorpusEntry& e : readCorpusManifest(KAVIRO_CORPUS_DIR)) {
+    if (!e.password.empty()) continue;  // encrypted files would ask for a password
     NavFile f;
-    f.file = cols[0];
-    std::string features = "," + cols[9] + ",";
-    f.outlines = features.find(",outlines,") != std::string::npos;
-    f.labels = features.find(",pagelabels,") != std::string::npos;
-    f.threads = features.find(",article-threads,") != std::string::npos;
+    f.file = e.file;
+    f.outlines = e.hasFeature("outlines");
+    f.labels = e.hasFeature("pagelabels");
+    f.threads = e.hasFeature("article-threads");
     if (f.outlines || f.labels || f.threads) out.push_back(f);
-  }
-  return out;
-}
-
-std::set<std::string> knownDifferences() {
-  std::set<std::string> out;
-  std::ifstream in(std::string(KAVIRO_SOURCE_DIR) + "/tests/corpus/navigation-differences.tsv");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::stringstream ss(line);
-    std::string file, kind;
-    std::getline(ss, file, '\t');
-    std::getline(ss, kind, '\t');
-    out.insert(file + "\t" + kind);
   }
   return out;
 }
@@ -226,8 +204,9 @@ std::string joined(const std::vector<std::string>& lines) {
 TEST_P(NavigationCorpusTest, OutlineLabelsAndThreadsEqualThePeers) {
   const NavFile& f = GetParam();
   std::string path = std::string(KAVIRO_CORPUS_DIR) + "/" + f.file;
-  std::set<std::string> known = knownDifferences();
-  if (f.outlines && !known.count(f.file + "\toutline")) {
+  std::set<std::string> known = readKnownDifferences(std::string(KAVIRO_SOURCE_DIR) +
+                                                     "/tests/corpus/navigation-differences.tsv")[f.file];
+  if (f.outlines && !known.count("outline")) {
     std::string ours = runAndCapture(std::string(KAVIRO_KVTOOL) + " outline " + quote(path) + " 2>/dev/null");
     std::string theirs = runAndCapture("mutool show " + quote(path) + " outline 2>/dev/null");
     std::vector<std::string> a = outlineLines(ours), b = outlineLines(theirs);
@@ -238,11 +217,11 @@ TEST_P(NavigationCorpusTest, OutlineLabelsAndThreadsEqualThePeers) {
   PdfDocument doc(new ByteString(path.c_str()), nullptr);
   errorCallback = nullptr;
   ASSERT_TRUE(doc.isOk()) << f.file;
-  if (f.labels && !known.count(f.file + "\tlabels")) {
+  if (f.labels && !known.count("labels")) {
     std::vector<std::string> a = ourLabels(doc.getCatalog()), b = peerLabels(path);
     EXPECT_EQ(a, b) << f.file;
   }
-  if (f.threads && !known.count(f.file + "\tthreads")) {
+  if (f.threads && !known.count("threads")) {
     std::vector<std::string> a = ourBeads(doc.getCatalog()), b = peerBeads(path);
     EXPECT_FALSE(a.empty());
     EXPECT_EQ(a, b) << f.file;

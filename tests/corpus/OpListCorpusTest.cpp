@@ -20,6 +20,7 @@
 #include "engine/core/cache/XRefObjectCache.h"
 #include "engine/document/PdfDocument.h"
 #include "tests/support/CorpusManifest.h"
+#include "tests/support/CorpusPageRun.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizers' builds are many times slower: they check an evenly spread sample of pages.
@@ -32,31 +33,7 @@ const int checkedPagesPerFile = 1 << 30;
 
 namespace {
 
-struct CorpusFile {
-  std::string file;
-  bool encrypted = false;
-};
-
-void PrintTo(const CorpusFile& f, std::ostream* os) { *os << f.file; }
-
-std::vector<CorpusFile> loadManifest() {
-  std::vector<CorpusFile> out;
-  for (const CorpusEntry& e : readCorpusManifest(KAVIRO_CORPUS_DIR)) out.push_back({e.file, !e.password.empty()});
-  return out;
-}
-
 void silence(void*, int, int, const char*) {}
-
-struct Deadline {
-  std::chrono::steady_clock::time_point end;
-  bool hit = false;
-};
-
-int pastDeadline(void* data) {
-  Deadline* d = static_cast<Deadline*>(data);
-  if (std::chrono::steady_clock::now() > d->end) d->hit = true;
-  return d->hit;
-}
 
 bool isEmptyClip(const std::string& line) {
   bool clip = line.rfind("clipToPath ", 0) == 0 || line.rfind("clipToPathEvenOdd ", 0) == 0;
@@ -127,7 +104,7 @@ std::string firstDifference(const std::string& a, const std::string& b) {
   }
 }
 
-class OpListCorpusTest : public testing::TestWithParam<CorpusFile> {
+class OpListCorpusTest : public testing::TestWithParam<CorpusEntry> {
 protected:
   void SetUp() override { createRefCountLock(); }
 };
@@ -136,20 +113,17 @@ protected:
 bool render(PdfDocument* doc, int page, int opListMode, double dpi, std::string* out,
             double* seconds) {
   RecordingOutputDev device;
-  Deadline deadline;
   auto started = std::chrono::steady_clock::now();
-  deadline.end = started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                               std::chrono::duration<double>(secondsPerPage * 1.5));
-  doc->displayPage(&device, page, 0, false, true, -1, opListMode, pastDeadline, &deadline, dpi,
-                   dpi);
+  PageDeadline deadline(started, secondsPerPage * 1.5);
+  doc->displayPage(&device, page, 0, false, true, -1, opListMode, PageDeadline::poll, &deadline, dpi, dpi);
   *seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   *out = normalised(device.getText());
   return !deadline.hit;
 }
 
 TEST_P(OpListCorpusTest, ReplayEqualsDirectRun) {
-  const CorpusFile& f = GetParam();
-  if (f.encrypted) GTEST_SKIP() << "encrypted: opening asks for the password";
+  const CorpusEntry& f = GetParam();
+  if (!f.password.empty()) GTEST_SKIP() << "encrypted: opening asks for the password";
   errorCallback = silence;
   const std::string path = std::string(KAVIRO_CORPUS_DIR) + "/" + f.file;
   PdfDocument doc(new ByteString(path.c_str()), nullptr);
@@ -160,14 +134,7 @@ TEST_P(OpListCorpusTest, ReplayEqualsDirectRun) {
   ASSERT_NE(doc.getXRef()->opListCache, nullptr);
   std::vector<std::string> differing;
   int numPages = doc.getNumPages();
-  std::vector<int> sample;
-  if (numPages <= checkedPagesPerFile) {
-    for (int p = 1; p <= numPages; ++p) sample.push_back(p);
-  } else {
-    for (int k = 0; k < checkedPagesPerFile; ++k)
-      sample.push_back(1 + (int)((long long)k * (numPages - 1) / (checkedPagesPerFile - 1)));
-  }
-  for (int p : sample) {
+  for (int p : spreadPageSample(numPages, checkedPagesPerFile)) {
     // Recorded at the first zoom, replayed from the cache at the second.
     for (double dpi : {72.0, 113.0}) {
       std::string direct, replayed;
@@ -188,11 +155,9 @@ TEST_P(OpListCorpusTest, ReplayEqualsDirectRun) {
   errorCallback = nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(Dev, OpListCorpusTest, testing::ValuesIn(loadManifest()),
-                         [](const testing::TestParamInfo<CorpusFile>& info) {
-                           std::string name;
-                           for (char c : info.param.file) name += isalnum((unsigned char)c) ? c : '_';
-                           return name;
+INSTANTIATE_TEST_SUITE_P(Dev, OpListCorpusTest, testing::ValuesIn(readCorpusManifest(KAVIRO_CORPUS_DIR)),
+                         [](const testing::TestParamInfo<CorpusEntry>& info) {
+                           return corpusTestName(info.param.file);
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(OpListCorpusTest);
 

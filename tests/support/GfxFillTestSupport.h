@@ -67,6 +67,20 @@ struct PageRun {
   int shadingCalls = 0;
 };
 
+// Whether one of the run's errors reads exactly text.
+inline bool hasError(const PageRun& run, const std::string& text) {
+  for (const std::string& e : run.errors)
+    if (e == text) return true;
+  return false;
+}
+
+// How often what stands in trace (overlapping places counted).
+inline int countOf(const std::string& trace, const std::string& what) {
+  int n = 0;
+  for (size_t at = trace.find(what); at != std::string::npos; at = trace.find(what, at + 1)) ++n;
+  return n;
+}
+
 struct RunOptions {
   bool tiles = false;
   bool shades = false;

@@ -81,16 +81,6 @@ void OutputDevRecorder::beginPage(int pageNum, GfxGraphicsState* state) {
   OutputDev::beginPage(pageNum, state);
 }
 
-void OutputDevRecorder::endPage() {
-  record(std::string("endPage"));
-  OutputDev::endPage();
-}
-
-void OutputDevRecorder::flush() {
-  record(std::string("flush"));
-  OutputDev::flush();
-}
-
 void OutputDevRecorder::deviceToUser(double dx, double dy, double* ux, double* uy) {
   record(std::string("deviceToUser") + " " + fmt(dx) + " " + fmt(dy));
   OutputDev::deviceToUser(dx, dy, ux, uy);
@@ -99,16 +89,6 @@ void OutputDevRecorder::deviceToUser(double dx, double dy, double* ux, double* u
 void OutputDevRecorder::userToDevice(double ux, double uy, int* dx, int* dy) {
   record(std::string("userToDevice") + " " + fmt(ux) + " " + fmt(uy));
   OutputDev::userToDevice(ux, uy, dx, dy);
-}
-
-void OutputDevRecorder::saveState(GfxGraphicsState* state) {
-  record(std::string("saveState"));
-  OutputDev::saveState(state);
-}
-
-void OutputDevRecorder::restoreState(GfxGraphicsState* state) {
-  record(std::string("restoreState"));
-  OutputDev::restoreState(state);
 }
 
 void OutputDevRecorder::stateChanged(GfxGraphicsState* state) {
@@ -121,136 +101,6 @@ void OutputDevRecorder::matrixChanged(GfxGraphicsState* state, double m11, doubl
   record(std::string("matrixChanged") + " " + fmt(m11) + " " + fmt(m12) + " " + fmt(m21) + " " +
          fmt(m22) + " " + fmt(m31) + " " + fmt(m32));
   OutputDev::matrixChanged(state, m11, m12, m21, m22, m31, m32);
-}
-
-void OutputDevRecorder::dashChanged(GfxGraphicsState* state) {
-  record(std::string("dashChanged"));
-  OutputDev::dashChanged(state);
-}
-
-void OutputDevRecorder::flatnessChanged(GfxGraphicsState* state) {
-  record(std::string("flatnessChanged"));
-  OutputDev::flatnessChanged(state);
-}
-
-void OutputDevRecorder::lineJoinChanged(GfxGraphicsState* state) {
-  record(std::string("lineJoinChanged"));
-  OutputDev::lineJoinChanged(state);
-}
-
-void OutputDevRecorder::lineCapChanged(GfxGraphicsState* state) {
-  record(std::string("lineCapChanged"));
-  OutputDev::lineCapChanged(state);
-}
-
-void OutputDevRecorder::miterLimitChanged(GfxGraphicsState* state) {
-  record(std::string("miterLimitChanged"));
-  OutputDev::miterLimitChanged(state);
-}
-
-void OutputDevRecorder::lineWidthChanged(GfxGraphicsState* state) {
-  record(std::string("lineWidthChanged"));
-  OutputDev::lineWidthChanged(state);
-}
-
-void OutputDevRecorder::strokeAdjustChanged(GfxGraphicsState* state) {
-  record(std::string("strokeAdjustChanged"));
-  OutputDev::strokeAdjustChanged(state);
-}
-
-void OutputDevRecorder::fillColorSpaceChanged(GfxGraphicsState* state) {
-  record(std::string("fillColorSpaceChanged"));
-  OutputDev::fillColorSpaceChanged(state);
-}
-
-void OutputDevRecorder::strokeColorSpaceChanged(GfxGraphicsState* state) {
-  record(std::string("strokeColorSpaceChanged"));
-  OutputDev::strokeColorSpaceChanged(state);
-}
-
-void OutputDevRecorder::fillColorChanged(GfxGraphicsState* state) {
-  record(std::string("fillColorChanged"));
-  OutputDev::fillColorChanged(state);
-}
-
-void OutputDevRecorder::strokeColorChanged(GfxGraphicsState* state) {
-  record(std::string("strokeColorChanged"));
-  OutputDev::strokeColorChanged(state);
-}
-
-void OutputDevRecorder::blendModeChanged(GfxGraphicsState* state) {
-  record(std::string("blendModeChanged"));
-  OutputDev::blendModeChanged(state);
-}
-
-void OutputDevRecorder::fillOpacityChanged(GfxGraphicsState* state) {
-  record(std::string("fillOpacityChanged"));
-  OutputDev::fillOpacityChanged(state);
-}
-
-void OutputDevRecorder::strokeOpacityChanged(GfxGraphicsState* state) {
-  record(std::string("strokeOpacityChanged"));
-  OutputDev::strokeOpacityChanged(state);
-}
-
-void OutputDevRecorder::fillOverprintChanged(GfxGraphicsState* state) {
-  record(std::string("fillOverprintChanged"));
-  OutputDev::fillOverprintChanged(state);
-}
-
-void OutputDevRecorder::strokeOverprintChanged(GfxGraphicsState* state) {
-  record(std::string("strokeOverprintChanged"));
-  OutputDev::strokeOverprintChanged(state);
-}
-
-void OutputDevRecorder::overprintModeChanged(GfxGraphicsState* state) {
-  record(std::string("overprintModeChanged"));
-  OutputDev::overprintModeChanged(state);
-}
-
-void OutputDevRecorder::transferChanged(GfxGraphicsState* state) {
-  record(std::string("transferChanged"));
-  OutputDev::transferChanged(state);
-}
-
-void OutputDevRecorder::fontChanged(GfxGraphicsState* state) {
-  record(std::string("fontChanged"));
-  OutputDev::fontChanged(state);
-}
-
-void OutputDevRecorder::textMatrixChanged(GfxGraphicsState* state) {
-  record(std::string("textMatrixChanged"));
-  OutputDev::textMatrixChanged(state);
-}
-
-void OutputDevRecorder::charSpacingChanged(GfxGraphicsState* state) {
-  record(std::string("charSpacingChanged"));
-  OutputDev::charSpacingChanged(state);
-}
-
-void OutputDevRecorder::textRenderModeChanged(GfxGraphicsState* state) {
-  record(std::string("textRenderModeChanged"));
-  OutputDev::textRenderModeChanged(state);
-}
-
-void OutputDevRecorder::textRiseChanged(GfxGraphicsState* state) {
-  record(std::string("textRiseChanged"));
-  OutputDev::textRiseChanged(state);
-}
-
-void OutputDevRecorder::wordSpacingChanged(GfxGraphicsState* state) {
-  record(std::string("wordSpacingChanged"));
-  OutputDev::wordSpacingChanged(state);
-}
-
-void OutputDevRecorder::horizScalingChanged(GfxGraphicsState* state) {
-  record(std::string("horizScalingChanged"));
-  OutputDev::horizScalingChanged(state);
-}
-
-void OutputDevRecorder::textPositionChanged(GfxGraphicsState* state) {
-  record(std::string("textPositionChanged"));
-  OutputDev::textPositionChanged(state);
 }
 
 void OutputDevRecorder::textShifted(GfxGraphicsState* state, double shift) {
@@ -266,21 +116,6 @@ void OutputDevRecorder::saveTextPosition(GfxGraphicsState* state) {
 void OutputDevRecorder::restoreTextPosition(GfxGraphicsState* state) {
   record(std::string("restoreTextPosition"));
   OutputDev::restoreTextPosition(state);
-}
-
-void OutputDevRecorder::strokePath(GfxGraphicsState* state) {
-  record(std::string("strokePath"));
-  OutputDev::strokePath(state);
-}
-
-void OutputDevRecorder::fillPath(GfxGraphicsState* state) {
-  record(std::string("fillPath"));
-  OutputDev::fillPath(state);
-}
-
-void OutputDevRecorder::fillPathEvenOdd(GfxGraphicsState* state) {
-  record(std::string("fillPathEvenOdd"));
-  OutputDev::fillPathEvenOdd(state);
 }
 
 void OutputDevRecorder::fillTilingPattern(GfxGraphicsState* state, GfxInterpreter* interpreter,
@@ -329,31 +164,6 @@ void OutputDevRecorder::endPatternGroup(GfxGraphicsState* state, int word) {
   OutputDev::endPatternGroup(state, word);
 }
 
-void OutputDevRecorder::clipToPath(GfxGraphicsState* state) {
-  record(std::string("clipToPath"));
-  OutputDev::clipToPath(state);
-}
-
-void OutputDevRecorder::clipToPathEvenOdd(GfxGraphicsState* state) {
-  record(std::string("clipToPathEvenOdd"));
-  OutputDev::clipToPathEvenOdd(state);
-}
-
-void OutputDevRecorder::clipToStrokeOutline(GfxGraphicsState* state) {
-  record(std::string("clipToStrokeOutline"));
-  OutputDev::clipToStrokeOutline(state);
-}
-
-void OutputDevRecorder::beginTextOperator(GfxGraphicsState* state) {
-  record(std::string("beginTextOperator"));
-  OutputDev::beginTextOperator(state);
-}
-
-void OutputDevRecorder::endTextOperator(GfxGraphicsState* state) {
-  record(std::string("endTextOperator"));
-  OutputDev::endTextOperator(state);
-}
-
 void OutputDevRecorder::beginTextString(GfxGraphicsState* state, ByteString* s) {
   record(std::string("beginTextString") + " (" + std::string(s ? s->data : "") + ")");
   OutputDev::beginTextString(state, s);
@@ -389,11 +199,6 @@ bool OutputDevRecorder::beginType3Glyph(GfxGraphicsState* state, double x, doubl
 void OutputDevRecorder::endType3Glyph(GfxGraphicsState* state) {
   record(std::string("endType3Glyph"));
   OutputDev::endType3Glyph(state);
-}
-
-void OutputDevRecorder::endTextObject(GfxGraphicsState* state) {
-  record(std::string("endTextObject"));
-  OutputDev::endTextObject(state);
 }
 
 void OutputDevRecorder::countChars(int count) {
@@ -521,11 +326,6 @@ void OutputDevRecorder::setSoftMask(GfxGraphicsState* state, const double* bbox,
                                     Function* transferFunc, GfxColorValue* backdropColor) {
   record(std::string("setSoftMask") + std::string(alpha ? " true" : " false"));
   OutputDev::setSoftMask(state, bbox, alpha, transferFunc, backdropColor);
-}
-
-void OutputDevRecorder::clearSoftMask(GfxGraphicsState* state) {
-  record(std::string("clearSoftMask"));
-  OutputDev::clearSoftMask(state);
 }
 
 bool OutputDevRecorder::setEmptySoftMask(GfxGraphicsState* state) {

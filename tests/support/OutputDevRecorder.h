@@ -2,12 +2,14 @@
 // A device for tests: every operation appends one line to calls (the operation's name and the
 // arguments a test can compare) and then does what the base does, so that the base behaviour
 // (the notifications stateChanged sends, the inline data the image calls drop) shows too.
+// It is the trace device keeping another record: the calls the trace device writes arrive
+// by their name alone, unless a test compares their arguments.
 #include <string>
 #include <vector>
 
-#include "engine/content/device/OutputDev.h"
+#include "engine/content/device/RecordingOutputDev.h"
 
-class OutputDevRecorder : public OutputDev {
+class OutputDevRecorder : public RecordingOutputDev {
  public:
   std::vector<std::string> calls;
   bool topDown = true;
@@ -28,47 +30,14 @@ class OutputDevRecorder : public OutputDev {
                        bool crop, int sliceX, int sliceY, int sliceW, int sliceH, bool printing,
                        GfxAbortCheckFunc abortCheck, void* abortCheckData) override;
   void beginPage(int pageNum, GfxGraphicsState* state) override;
-  void endPage() override;
-  void flush() override;
   void deviceToUser(double dx, double dy, double* ux, double* uy) override;
   void userToDevice(double ux, double uy, int* dx, int* dy) override;
-  void saveState(GfxGraphicsState* state) override;
-  void restoreState(GfxGraphicsState* state) override;
   void stateChanged(GfxGraphicsState* state) override;
   void matrixChanged(GfxGraphicsState* state, double m11, double m12, double m21, double m22,
                      double m31, double m32) override;
-  void dashChanged(GfxGraphicsState* state) override;
-  void flatnessChanged(GfxGraphicsState* state) override;
-  void lineJoinChanged(GfxGraphicsState* state) override;
-  void lineCapChanged(GfxGraphicsState* state) override;
-  void miterLimitChanged(GfxGraphicsState* state) override;
-  void lineWidthChanged(GfxGraphicsState* state) override;
-  void strokeAdjustChanged(GfxGraphicsState* state) override;
-  void fillColorSpaceChanged(GfxGraphicsState* state) override;
-  void strokeColorSpaceChanged(GfxGraphicsState* state) override;
-  void fillColorChanged(GfxGraphicsState* state) override;
-  void strokeColorChanged(GfxGraphicsState* state) override;
-  void blendModeChanged(GfxGraphicsState* state) override;
-  void fillOpacityChanged(GfxGraphicsState* state) override;
-  void strokeOpacityChanged(GfxGraphicsState* state) override;
-  void fillOverprintChanged(GfxGraphicsState* state) override;
-  void strokeOverprintChanged(GfxGraphicsState* state) override;
-  void overprintModeChanged(GfxGraphicsState* state) override;
-  void transferChanged(GfxGraphicsState* state) override;
-  void fontChanged(GfxGraphicsState* state) override;
-  void textMatrixChanged(GfxGraphicsState* state) override;
-  void charSpacingChanged(GfxGraphicsState* state) override;
-  void textRenderModeChanged(GfxGraphicsState* state) override;
-  void textRiseChanged(GfxGraphicsState* state) override;
-  void wordSpacingChanged(GfxGraphicsState* state) override;
-  void horizScalingChanged(GfxGraphicsState* state) override;
-  void textPositionChanged(GfxGraphicsState* state) override;
   void textShifted(GfxGraphicsState* state, double shift) override;
   void saveTextPosition(GfxGraphicsState* state) override;
   void restoreTextPosition(GfxGraphicsState* state) override;
-  void strokePath(GfxGraphicsState* state) override;
-  void fillPath(GfxGraphicsState* state) override;
-  void fillPathEvenOdd(GfxGraphicsState* state) override;
   void fillTilingPattern(GfxGraphicsState* state, GfxInterpreter* interpreter,
                          PdfObject* patternStream, int paintType, GfxResources* resources,
                          const double* matrix, const double* bbox, int x0, int y0, int x1, int y1,
@@ -80,11 +49,6 @@ class OutputDevRecorder : public OutputDev {
   bool fillPatchMeshShading(GfxGraphicsState* state, GfxShading* shading) override;
   void fillMeshShadingDirect(GfxGraphicsState* state, GfxShading* shading) override;
   void endPatternGroup(GfxGraphicsState* state, int word) override;
-  void clipToPath(GfxGraphicsState* state) override;
-  void clipToPathEvenOdd(GfxGraphicsState* state) override;
-  void clipToStrokeOutline(GfxGraphicsState* state) override;
-  void beginTextOperator(GfxGraphicsState* state) override;
-  void endTextOperator(GfxGraphicsState* state) override;
   void beginTextString(GfxGraphicsState* state, ByteString* s) override;
   void endTextString(GfxGraphicsState* state) override;
   void drawGlyph(GfxGraphicsState* state, double x, double y, double dx, double dy, double originX,
@@ -94,7 +58,6 @@ class OutputDevRecorder : public OutputDev {
   bool beginType3Glyph(GfxGraphicsState* state, double x, double y, double dx, double dy,
                        unsigned int code, const unsigned int* unicode, int unicodeLength) override;
   void endType3Glyph(GfxGraphicsState* state) override;
-  void endTextObject(GfxGraphicsState* state) override;
   void countChars(int count) override;
   void beginActualText(GfxGraphicsState* state, const unsigned int* unicode, int length) override;
   void endActualText(GfxGraphicsState* state) override;
@@ -127,7 +90,6 @@ class OutputDevRecorder : public OutputDev {
   void paintGroup(GfxGraphicsState* state, const double* bbox) override;
   void setSoftMask(GfxGraphicsState* state, const double* bbox, bool alpha, Function* transferFunc,
                    GfxColorValue* backdropColor) override;
-  void clearSoftMask(GfxGraphicsState* state) override;
   bool setEmptySoftMask(GfxGraphicsState* state) override;
   void unusedHook(void* data) override;
   void setInShading(bool inShading) override;
@@ -136,6 +98,9 @@ class OutputDevRecorder : public OutputDev {
   bool wantsOperatorHook() override;
   int onOperator(GfxGraphicsState* state, const char* name, PdfObject* args, int nArgs,
                  bool visible) override;
+
+ protected:
+  void recordCall(const char* name, const char*) override { record(name); }
 
  private:
   void record(const std::string& line) { calls.push_back(line); }

@@ -1,12 +1,16 @@
 #include "tools/kvtool/DocumentOpener.h"
 
+#include <cstdio>
+
 #include "engine/core/base/ByteString.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/base/EngineFiles.h"
 #include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/RefCountLock.h"
 #include "engine/core/stream/FileStream.h"
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/security/SecurityHandler.h"
+#include "engine/document/PdfDocument.h"
 
 namespace {
 
@@ -58,4 +62,12 @@ BaseStream* openFileStream(const char* path) {
   FILE* file = openFileUtf8(path, "rb");
   if (!file) return nullptr;
   return new FileStream(file, new ByteString(path), 0, false, 0, nullptr);
+}
+
+std::unique_ptr<PdfDocument> openDocumentOrSay(const char* path) {
+  createRefCountLock();
+  std::unique_ptr<PdfDocument> doc(new PdfDocument(new ByteString(path), nullptr));
+  if (doc->isOk()) return doc;
+  fprintf(stderr, "kvtool: cannot open %s (error %d)\n", path, doc->getErrorCode());
+  return nullptr;
 }

@@ -1,8 +1,11 @@
 #pragma once
+#include <memory>
+
 #include "engine/core/security/DocumentDecryption.h"
 
 class BaseStream;
 class CrossRefTable;
+class PdfDocument;
 class SecurityHandler;
 
 // Opens the cross-reference table of a document the way the engine document does: read the
@@ -20,3 +23,7 @@ CrossRefTable* openCrossRefTable(BaseStream* stream, bool* reconstructed, const 
 
 // Opens a file by its UTF-8 path as a base stream; null when it cannot be opened.
 BaseStream* openFileStream(const char* path);
+
+// The document at a UTF-8 path, as the commands open it (the engine's count lock made first);
+// null, after "kvtool: cannot open ..." on stderr, when it does not open.
+std::unique_ptr<PdfDocument> openDocumentOrSay(const char* path);

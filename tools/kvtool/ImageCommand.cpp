@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
-#include "engine/core/base/ByteString.h"
-#include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
 #include "tools/kvtool/ImageSampleCapture.h"
 #include "tools/kvtool/PamFile.h"
+#include "tools/kvtool/DocumentOpener.h"
 
 int runImage(int argc, char** argv) {
   if (argc < 1) {
@@ -24,24 +24,20 @@ int runImage(int argc, char** argv) {
     if (!strcmp(argv[i], "--page")) pageNum = atoi(argv[++i]);
     else if (!strcmp(argv[i], "--out")) out = argv[++i];
   }
-  createRefCountLock();
-  PdfDocument doc(new ByteString(argv[0]), nullptr);
-  if (!doc.isOk()) {
-    fprintf(stderr, "kvtool: cannot open %s (error %d)\n", argv[0], doc.getErrorCode());
-    return 1;
-  }
-  if (pageNum < 1 || pageNum > doc.getNumPages()) {
+  std::unique_ptr<PdfDocument> doc = openDocumentOrSay(argv[0]);
+  if (!doc) return 1;
+  if (pageNum < 1 || pageNum > doc->getNumPages()) {
     fprintf(stderr, "kvtool: no page %d\n", pageNum);
     return 1;
   }
-  ImageSampleCapture device(doc.getXRef());
-  doc.displayPage(&device, pageNum, 0, false, true, 0, -1, nullptr, nullptr, 72, 72);
+  ImageSampleCapture device(doc->getXRef());
+  doc->displayPage(&device, pageNum, 0, false, true, 0, -1, nullptr, nullptr, 72, 72);
   if (!device.hasImage()) {
     printf("page %d images 0 marks %d\n", pageNum, device.getOtherMarks());
     return 1;
   }
   const ImageSampleCapture::Image& im = device.getImage();
-  PdfPage* page = doc.getCatalog()->getPage(pageNum);
+  PdfPage* page = doc->getCatalog()->getPage(pageNum);
   const double* box = page ? page->getMediaBox() : nullptr;
   int pw = box ? (int)std::lround(box[2] - box[0]) : 0;
   int ph = box ? (int)std::lround(box[3] - box[1]) : 0;

@@ -10,8 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/base/ByteString.h"
-#include "engine/core/base/RefCountLock.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/document/PdfCatalog.h"
@@ -20,6 +18,7 @@
 #include "engine/document/links/PdfLink.h"
 #include "engine/document/links/PdfLinkList.h"
 #include "tools/kvtool/ActionText.h"
+#include "tools/kvtool/DocumentOpener.h"
 
 static std::string subtypeOf(PdfDocument* doc, int num, int gen) {
   if (num <= 0) return "?";
@@ -40,12 +39,8 @@ int runLinks(int argc, char** argv) {
   int first = 1, last = -1;
   for (int i = 1; i + 1 < argc; ++i)
     if (!strcmp(argv[i], "--page")) first = last = atoi(argv[++i]);
-  createRefCountLock();
-  std::unique_ptr<PdfDocument> doc(new PdfDocument(new ByteString(argv[0]), nullptr));
-  if (!doc->isOk()) {
-    fprintf(stderr, "kvtool: cannot open %s (error %d)\n", argv[0], doc->getErrorCode());
-    return 1;
-  }
+  std::unique_ptr<PdfDocument> doc = openDocumentOrSay(argv[0]);
+  if (!doc) return 1;
   if (last < 0) last = doc->getNumPages();
   for (int p = first; p >= 1 && p <= last && p <= doc->getNumPages(); ++p) {
     PdfPage* page = doc->getCatalog()->getPage(p);

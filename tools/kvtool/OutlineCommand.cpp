@@ -6,15 +6,16 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include <memory>
 
 #include "engine/core/base/ByteString.h"
-#include "engine/core/base/RefCountLock.h"
 #include "engine/core/objects/PdfTextString.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/outline/PdfOutline.h"
 #include "engine/document/outline/PdfOutlineItem.h"
 #include "tools/kvtool/ActionText.h"
+#include "tools/kvtool/DocumentOpener.h"
 
 static const int maxPrintedDepth = 1000;
 
@@ -69,12 +70,8 @@ int runOutline(int argc, char** argv) {
     fprintf(stderr, "usage: kvtool outline FILE\n");
     return 2;
   }
-  createRefCountLock();
-  PdfDocument doc(new ByteString(argv[0]), nullptr);
-  if (!doc.isOk()) {
-    fprintf(stderr, "kvtool: cannot open %s (error %d)\n", argv[0], doc.getErrorCode());
-    return 1;
-  }
-  printItems(&doc, doc.getOutline()->getItems(), 0);
+  std::unique_ptr<PdfDocument> doc = openDocumentOrSay(argv[0]);
+  if (!doc) return 1;
+  printItems(doc.get(), doc->getOutline()->getItems(), 0);
   return 0;
 }

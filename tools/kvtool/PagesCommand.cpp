@@ -1,27 +1,23 @@
 // kvtool pages FILE: the page count and, per page, MediaBox, CropBox and Rotate.
 #include <cstdio>
+#include <memory>
 
-#include "engine/core/base/ByteString.h"
-#include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
+#include "tools/kvtool/DocumentOpener.h"
 
 int runPages(int argc, char** argv) {
   if (argc < 1) {
     fprintf(stderr, "usage: kvtool pages FILE\n");
     return 2;
   }
-  createRefCountLock();
-  PdfDocument doc(new ByteString(argv[0]), nullptr);
-  if (!doc.isOk()) {
-    fprintf(stderr, "kvtool: cannot open %s (error %d)\n", argv[0], doc.getErrorCode());
-    return 1;
-  }
-  int n = doc.getNumPages();
+  std::unique_ptr<PdfDocument> doc = openDocumentOrSay(argv[0]);
+  if (!doc) return 1;
+  int n = doc->getNumPages();
   printf("pages %d\n", n);
   for (int i = 1; i <= n; ++i) {
-    PdfPage* page = doc.getCatalog()->getPage(i);
+    PdfPage* page = doc->getCatalog()->getPage(i);
     if (!page) {
       printf("page %d missing\n", i);
       continue;

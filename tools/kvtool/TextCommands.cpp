@@ -8,16 +8,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <memory>
 
-#include "engine/core/base/ByteString.h"
 #include "engine/core/base/Utf8.h"
-#include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfDocument.h"
 #include "text/CTextSelection.h"
 #include "text/CTextService.h"
 #include "text/PageTextBlock.h"
 #include "text/PageWordDump.h"
 #include "text/TextOutputDev.h"
+#include "tools/kvtool/DocumentOpener.h"
 
 namespace {
 
@@ -39,16 +39,12 @@ int runWords(int argc, char** argv) {
   }
   int first, last;
   pageRange(argc, argv, &first, &last);
-  createRefCountLock();
-  PdfDocument doc(new ByteString(argv[0]), nullptr);
-  if (!doc.isOk()) {
-    fprintf(stderr, "kvtool: cannot open %s (error %d)\n", argv[0], doc.getErrorCode());
-    return 1;
-  }
-  if (last < 0) last = doc.getNumPages();
+  std::unique_ptr<PdfDocument> doc = openDocumentOrSay(argv[0]);
+  if (!doc) return 1;
+  if (last < 0) last = doc->getNumPages();
   TextOutputDev device;
-  for (int p = first; p <= last && p <= doc.getNumPages(); ++p) {
-    doc.displayPage(&device, p, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
+  for (int p = first; p <= last && p <= doc->getNumPages(); ++p) {
+    doc->displayPage(&device, p, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
     PageText* text = device.takeText();
     printf("page %d\n", p);
     fputs(FormatPageWords(text).c_str(), stdout);
@@ -64,13 +60,9 @@ int runText(int argc, char** argv) {
   }
   int first, last;
   pageRange(argc, argv, &first, &last);
-  createRefCountLock();
-  PdfDocument doc(new ByteString(argv[0]), nullptr);
-  if (!doc.isOk()) {
-    fprintf(stderr, "kvtool: cannot open %s (error %d)\n", argv[0], doc.getErrorCode());
-    return 1;
-  }
-  CTextService service(&doc);
+  std::unique_ptr<PdfDocument> doc = openDocumentOrSay(argv[0]);
+  if (!doc) return 1;
+  CTextService service(doc.get());
   if (last < 0) last = service.pageCount;
   for (int p = first; p <= last && p <= service.pageCount; ++p) {
     CTextPageCacheEntry* entry = service.LockPageText(p, false, true, true);
@@ -127,13 +119,9 @@ int runBlocks(int argc, char** argv) {
   }
   int first, last;
   pageRange(argc, argv, &first, &last);
-  createRefCountLock();
-  PdfDocument doc(new ByteString(argv[0]), nullptr);
-  if (!doc.isOk()) {
-    fprintf(stderr, "kvtool: cannot open %s (error %d)\n", argv[0], doc.getErrorCode());
-    return 1;
-  }
-  CTextService service(&doc);
+  std::unique_ptr<PdfDocument> doc = openDocumentOrSay(argv[0]);
+  if (!doc) return 1;
+  CTextService service(doc.get());
   if (last < 0) last = service.pageCount;
   for (int p = first; p <= last && p <= service.pageCount; ++p) {
     printf("page %d\n", p);

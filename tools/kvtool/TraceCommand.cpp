@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "engine/content/device/RecordingOutputDev.h"
-#include "engine/core/base/ByteString.h"
-#include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfDocument.h"
+#include "tools/kvtool/DocumentOpener.h"
 
 static int abortPolls = 0;
 static int abortAfter = -1;
@@ -47,26 +47,21 @@ int runTrace(int argc, char** argv) {
     fprintf(stderr, "kvtool: a resolution must be between 0 and 10000\n");
     return 2;
   }
-  createRefCountLock();
-  PdfDocument doc(new ByteString(argv[0]), nullptr);
-  if (!doc.isOk()) {
-    fprintf(stderr, "kvtool: cannot open %s (error %d)\n", argv[0], doc.getErrorCode());
-    return 1;
-  }
-  if (last < 0) last = doc.getNumPages();
-  for (int p = first; p <= last && p <= doc.getNumPages(); ++p) {
+  std::unique_ptr<PdfDocument> doc = openDocumentOrSay(argv[0]);
+  if (!doc) return 1;
+  if (last < 0) last = doc->getNumPages();
+  for (int p = first; p <= last && p <= doc->getNumPages(); ++p) {
     if (replay) {
       // Records the page's lists (and those of its forms); nothing of this run is printed.
       RecordingOutputDev recorder;
       recorder.setTextLimit(0);
-      doc.displayPage(&recorder, p, 0, printing, true, annotMode, 1, nullptr, nullptr, recordDpi,
-                      recordDpi);
+      doc->displayPage(&recorder, p, 0, printing, true, annotMode, 1, nullptr, nullptr, recordDpi, recordDpi);
     }
     RecordingOutputDev device;
     abortPolls = 0;
     // Mode 0 replays the recorded lists and never records.
-    doc.displayPage(&device, p, 0, printing, true, annotMode, replay ? 0 : -1,
-                    abortAfter >= 0 ? pollAbort : nullptr, nullptr, dpi, dpi);
+    doc->displayPage(&device, p, 0, printing, true, annotMode, replay ? 0 : -1,
+                     abortAfter >= 0 ? pollAbort : nullptr, nullptr, dpi, dpi);
     fputs(device.getText().c_str(), stdout);
   }
   return 0;

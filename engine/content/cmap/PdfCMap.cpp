@@ -9,6 +9,7 @@
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/base/Memory.h"
+#include "engine/core/base/ScopedLoopGuard.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/stream/Stream.h"
@@ -18,14 +19,6 @@ namespace {
 // Depth of CMap loads on this thread: usecmap chains nest loads, and a CMap that uses
 // itself (directly or through others) would otherwise recurse without end.
 thread_local int loadNesting = 0;
-
-class NestingScope {
-public:
-  NestingScope() { ++loadNesting; }
-  ~NestingScope() { --loadNesting; }
-  NestingScope(const NestingScope&) = delete;
-  NestingScope& operator=(const NestingScope&) = delete;
-};
 
 }  // namespace
 
@@ -115,11 +108,11 @@ bool PdfCMap::matches(const ByteString* otherCollection, const ByteString* other
 
 PdfCMap* PdfCMap::load(PdfCMapCache* cache, const ByteString* collection,
                        const ByteString* cMapName) {
-  if (loadNesting >= maxNesting) {
+  ScopedLoopGuard scope(loadNesting, maxNesting);
+  if (!scope.entered()) {
     reportError(errSyntaxError, -1, "Too deeply nested usecmap in '{0:t}' CMap", cMapName);
     return nullptr;
   }
-  NestingScope scope;
 
   FILE* f = gEngineSettings ? gEngineSettings->findCMapFile(collection, cMapName) : nullptr;
   if (f) {
@@ -163,11 +156,11 @@ PdfCMap* PdfCMap::parse(const ByteString* collection, PdfObject* encoding) {
 
 PdfCMap* PdfCMap::parseStream(const ByteString* collection, Stream* stream) {
   // A UseCMap entry can name the stream itself (directly or through other streams).
-  if (loadNesting >= maxNesting) {
+  ScopedLoopGuard scope(loadNesting, maxNesting);
+  if (!scope.entered()) {
     reportError(errSyntaxError, -1, "Too deeply nested UseCMap in CMap stream");
     return nullptr;
   }
-  NestingScope scope;
 
   ByteString* name = nullptr;
   PdfDict* dict = stream->getDictionary();

@@ -8,19 +8,12 @@
 #include "engine/core/base/EngineFiles.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/base/Memory.h"
+#include "engine/core/base/ScopedLoopGuard.h"
 
 namespace {
 
 // Depth of ToUnicode CMap reading on this thread (usecmap of files and of collection maps).
 thread_local int mergeNesting = 0;
-
-class NestingScope {
-public:
-  NestingScope() { ++mergeNesting; }
-  ~NestingScope() { --mergeNesting; }
-  NestingScope(const NestingScope&) = delete;
-  NestingScope& operator=(const NestingScope&) = delete;
-};
 
 const int maxToken = PostScriptTokenizer::maxTokenLength + 1;
 
@@ -180,11 +173,11 @@ void ToUnicodeMap::addOutsideMapping(unsigned code, const char* text, int length
 }
 
 void ToUnicodeMap::mergeCMap(PostScriptTokenizer::GetCharFunc getChar, void* source, int bits) {
-  if (mergeNesting >= maxNesting) {
+  ScopedLoopGuard scope(mergeNesting, maxNesting);
+  if (!scope.entered()) {
     reportError(errSyntaxError, -1, "Too deeply nested usecmap in ToUnicode CMap");
     return;
   }
-  NestingScope scope;
   unsigned highestCode = bits == 8 ? 0xFF : bits == 16 ? 0xFFFF : 0xFFFFFFFF;
   PostScriptTokenizer tokenizer(getChar, source);
   char t1[maxToken];

@@ -6,16 +6,32 @@
 #include "engine/content/graphics/GfxGraphicsState.h"
 #include "engine/content/graphics/GfxPathData.h"
 
-void RecordingOutputDev::line(const char* format, ...) {
+void RecordingOutputDev::recordCall(const char* name, const char* values) {
+  text += name;
+  if (*values) {
+    text += ' ';
+    text += values;
+  }
+  text += '\n';
+}
+
+void RecordingOutputDev::line(const char* name) {
   ++calls;
   if (text.size() >= textLimit) return;
+  recordCall(name, "");
+}
+
+void RecordingOutputDev::line(const char* name, const char* format, ...) {
+  ++calls;
+  if (text.size() >= textLimit) return;
+  // The whole line is cut at the buffer's size, name included, as traces always were.
   char buffer[512];
+  int start = snprintf(buffer, sizeof(buffer), "%s ", name);
   va_list args;
   va_start(args, format);
-  vsnprintf(buffer, sizeof(buffer), format, args);
+  vsnprintf(buffer + start, sizeof(buffer) - start, format, args);
   va_end(args);
-  text += buffer;
-  text += '\n';
+  recordCall(name, buffer + start);
 }
 
 void RecordingOutputDev::path(const char* name, GfxGraphicsState* state) {
@@ -34,7 +50,7 @@ void RecordingOutputDev::path(const char* name, GfxGraphicsState* state) {
     if (p->flags[i] & GfxPathData::flagClosed && p->flags[i] & GfxPathData::flagLast) points += " h";
   }
   const double* m = state->ctm;
-  line("%s ctm=[%g %g %g %g %g %g]%s", name, m[0], m[1], m[2], m[3], m[4], m[5], points.c_str());
+  line(name, "ctm=[%g %g %g %g %g %g]%s", m[0], m[1], m[2], m[3], m[4], m[5], points.c_str());
 }
 
 static std::string colorText(const GfxColorValue& c, int n) {
@@ -50,16 +66,16 @@ static std::string colorText(const GfxColorValue& c, int n) {
 bool RecordingOutputDev::acceptPageSlice(PdfPage*, double hDPI, double vDPI, int rotate, bool,
                                          bool, int, int, int, int, bool, GfxAbortCheckFunc,
                                          void*) {
-  line("acceptPageSlice dpi=%g,%g rotate=%d", hDPI, vDPI, rotate);
+  line("acceptPageSlice", "dpi=%g,%g rotate=%d", hDPI, vDPI, rotate);
   return true;
 }
 
 void RecordingOutputDev::setDefaultMatrix(const double* m) {
-  line("setDefaultMatrix [%g %g %g %g %g %g]", m[0], m[1], m[2], m[3], m[4], m[5]);
+  line("setDefaultMatrix", "[%g %g %g %g %g %g]", m[0], m[1], m[2], m[3], m[4], m[5]);
 }
 
 void RecordingOutputDev::beginPage(int pageNum, GfxGraphicsState* state) {
-  line("beginPage %d size=%g,%g", pageNum, state->pageWidth, state->pageHeight);
+  line("beginPage", "%d size=%g,%g", pageNum, state->pageWidth, state->pageHeight);
 }
 
 void RecordingOutputDev::endPage() { line("endPage"); }
@@ -70,7 +86,7 @@ void RecordingOutputDev::stateChanged(GfxGraphicsState*) { line("stateChanged");
 
 void RecordingOutputDev::matrixChanged(GfxGraphicsState*, double a, double b, double c, double d,
                                        double e, double f) {
-  line("matrixChanged [%g %g %g %g %g %g]", a, b, c, d, e, f);
+  line("matrixChanged", "[%g %g %g %g %g %g]", a, b, c, d, e, f);
 }
 
 void RecordingOutputDev::dashChanged(GfxGraphicsState* s) {
@@ -84,22 +100,28 @@ void RecordingOutputDev::dashChanged(GfxGraphicsState* s) {
     snprintf(buffer, sizeof(buffer), "%s%g", i ? " " : "", s->lineDash[i]);
     dash += buffer;
   }
-  line("dashChanged [%s] %g", dash.c_str(), s->lineDashStart);
+  line("dashChanged", "[%s] %g", dash.c_str(), s->lineDashStart);
 }
 
-void RecordingOutputDev::flatnessChanged(GfxGraphicsState* s) { line("flatnessChanged %d", s->flatness); }
-void RecordingOutputDev::lineJoinChanged(GfxGraphicsState* s) { line("lineJoinChanged %d", s->lineJoin); }
-void RecordingOutputDev::lineCapChanged(GfxGraphicsState* s) { line("lineCapChanged %d", s->lineCap); }
-void RecordingOutputDev::miterLimitChanged(GfxGraphicsState* s) { line("miterLimitChanged %g", s->miterLimit); }
-void RecordingOutputDev::lineWidthChanged(GfxGraphicsState* s) { line("lineWidthChanged %g", s->lineWidth); }
-void RecordingOutputDev::strokeAdjustChanged(GfxGraphicsState* s) { line("strokeAdjustChanged %d", s->strokeAdjust); }
+void RecordingOutputDev::flatnessChanged(GfxGraphicsState* s) { line("flatnessChanged", "%d", s->flatness); }
+void RecordingOutputDev::lineJoinChanged(GfxGraphicsState* s) { line("lineJoinChanged", "%d", s->lineJoin); }
+void RecordingOutputDev::lineCapChanged(GfxGraphicsState* s) { line("lineCapChanged", "%d", s->lineCap); }
+void RecordingOutputDev::miterLimitChanged(GfxGraphicsState* s) {
+  line("miterLimitChanged", "%g", s->miterLimit);
+}
+void RecordingOutputDev::lineWidthChanged(GfxGraphicsState* s) {
+  line("lineWidthChanged", "%g", s->lineWidth);
+}
+void RecordingOutputDev::strokeAdjustChanged(GfxGraphicsState* s) {
+  line("strokeAdjustChanged", "%d", s->strokeAdjust);
+}
 
 void RecordingOutputDev::fillColorSpaceChanged(GfxGraphicsState* s) {
-  line("fillColorSpaceChanged kind=%d", s->fillColorSpace ? s->fillColorSpace->getKind() : -1);
+  line("fillColorSpaceChanged", "kind=%d", s->fillColorSpace ? s->fillColorSpace->getKind() : -1);
 }
 
 void RecordingOutputDev::strokeColorSpaceChanged(GfxGraphicsState* s) {
-  line("strokeColorSpaceChanged kind=%d", s->strokeColorSpace ? s->strokeColorSpace->getKind() : -1);
+  line("strokeColorSpaceChanged", "kind=%d", s->strokeColorSpace ? s->strokeColorSpace->getKind() : -1);
 }
 
 void RecordingOutputDev::fillColorChanged(GfxGraphicsState* s) {
@@ -108,7 +130,7 @@ void RecordingOutputDev::fillColorChanged(GfxGraphicsState* s) {
     return;
   }
   int n = s->fillColorSpace ? s->fillColorSpace->getComponentCount() : 0;
-  line("fillColorChanged [%s]", colorText(s->fillColor, n).c_str());
+  line("fillColorChanged", "[%s]", colorText(s->fillColor, n).c_str());
 }
 
 void RecordingOutputDev::strokeColorChanged(GfxGraphicsState* s) {
@@ -117,27 +139,49 @@ void RecordingOutputDev::strokeColorChanged(GfxGraphicsState* s) {
     return;
   }
   int n = s->strokeColorSpace ? s->strokeColorSpace->getComponentCount() : 0;
-  line("strokeColorChanged [%s]", colorText(s->strokeColor, n).c_str());
+  line("strokeColorChanged", "[%s]", colorText(s->strokeColor, n).c_str());
 }
 
-void RecordingOutputDev::blendModeChanged(GfxGraphicsState* s) { line("blendModeChanged %d", s->blendMode); }
-void RecordingOutputDev::fillOpacityChanged(GfxGraphicsState* s) { line("fillOpacityChanged %g", s->fillOpacity); }
-void RecordingOutputDev::strokeOpacityChanged(GfxGraphicsState* s) { line("strokeOpacityChanged %g", s->strokeOpacity); }
-void RecordingOutputDev::fillOverprintChanged(GfxGraphicsState* s) { line("fillOverprintChanged %d", s->fillOverprint); }
-void RecordingOutputDev::strokeOverprintChanged(GfxGraphicsState* s) { line("strokeOverprintChanged %d", s->strokeOverprint); }
-void RecordingOutputDev::overprintModeChanged(GfxGraphicsState* s) { line("overprintModeChanged %d", s->overprintMode); }
+void RecordingOutputDev::blendModeChanged(GfxGraphicsState* s) {
+  line("blendModeChanged", "%d", s->blendMode);
+}
+void RecordingOutputDev::fillOpacityChanged(GfxGraphicsState* s) {
+  line("fillOpacityChanged", "%g", s->fillOpacity);
+}
+void RecordingOutputDev::strokeOpacityChanged(GfxGraphicsState* s) {
+  line("strokeOpacityChanged", "%g", s->strokeOpacity);
+}
+void RecordingOutputDev::fillOverprintChanged(GfxGraphicsState* s) {
+  line("fillOverprintChanged", "%d", s->fillOverprint);
+}
+void RecordingOutputDev::strokeOverprintChanged(GfxGraphicsState* s) {
+  line("strokeOverprintChanged", "%d", s->strokeOverprint);
+}
+void RecordingOutputDev::overprintModeChanged(GfxGraphicsState* s) {
+  line("overprintModeChanged", "%d", s->overprintMode);
+}
 void RecordingOutputDev::transferChanged(GfxGraphicsState*) { line("transferChanged"); }
-void RecordingOutputDev::fontChanged(GfxGraphicsState* s) { line("fontChanged size=%g", s->fontSize); }
+void RecordingOutputDev::fontChanged(GfxGraphicsState* s) { line("fontChanged", "size=%g", s->fontSize); }
 void RecordingOutputDev::textMatrixChanged(GfxGraphicsState* s) {
   const double* m = s->textMatrix;
-  line("textMatrixChanged [%g %g %g %g %g %g]", m[0], m[1], m[2], m[3], m[4], m[5]);
+  line("textMatrixChanged", "[%g %g %g %g %g %g]", m[0], m[1], m[2], m[3], m[4], m[5]);
 }
-void RecordingOutputDev::charSpacingChanged(GfxGraphicsState* s) { line("charSpacingChanged %g", s->charSpace); }
-void RecordingOutputDev::textRenderModeChanged(GfxGraphicsState* s) { line("textRenderModeChanged %d", s->renderMode); }
-void RecordingOutputDev::textRiseChanged(GfxGraphicsState* s) { line("textRiseChanged %g", s->rise); }
-void RecordingOutputDev::wordSpacingChanged(GfxGraphicsState* s) { line("wordSpacingChanged %g", s->wordSpace); }
-void RecordingOutputDev::horizScalingChanged(GfxGraphicsState* s) { line("horizScalingChanged %g", s->horizScaling); }
-void RecordingOutputDev::textPositionChanged(GfxGraphicsState* s) { line("textPositionChanged %g,%g", s->curX, s->curY); }
+void RecordingOutputDev::charSpacingChanged(GfxGraphicsState* s) {
+  line("charSpacingChanged", "%g", s->charSpace);
+}
+void RecordingOutputDev::textRenderModeChanged(GfxGraphicsState* s) {
+  line("textRenderModeChanged", "%d", s->renderMode);
+}
+void RecordingOutputDev::textRiseChanged(GfxGraphicsState* s) { line("textRiseChanged", "%g", s->rise); }
+void RecordingOutputDev::wordSpacingChanged(GfxGraphicsState* s) {
+  line("wordSpacingChanged", "%g", s->wordSpace);
+}
+void RecordingOutputDev::horizScalingChanged(GfxGraphicsState* s) {
+  line("horizScalingChanged", "%g", s->horizScaling);
+}
+void RecordingOutputDev::textPositionChanged(GfxGraphicsState* s) {
+  line("textPositionChanged", "%g,%g", s->curX, s->curY);
+}
 
 void RecordingOutputDev::strokePath(GfxGraphicsState* s) { path("strokePath", s); }
 void RecordingOutputDev::fillPath(GfxGraphicsState* s) { path("fillPath", s); }
@@ -151,7 +195,7 @@ void RecordingOutputDev::endTextOperator(GfxGraphicsState*) { line("endTextOpera
 void RecordingOutputDev::drawGlyph(GfxGraphicsState*, double x, double y, double dx, double dy,
                                    double, double, unsigned int code, int nBytes,
                                    const unsigned int*, int) {
-  line("drawGlyph code=%u bytes=%d at %g,%g advance %g,%g", code, nBytes, x, y, dx, dy);
+  line("drawGlyph", "code=%u bytes=%d at %g,%g advance %g,%g", code, nBytes, x, y, dx, dy);
 }
 
 void RecordingOutputDev::endTextObject(GfxGraphicsState*) { line("endTextObject"); }
@@ -159,24 +203,24 @@ void RecordingOutputDev::endTextObject(GfxGraphicsState*) { line("endTextObject"
 void RecordingOutputDev::drawImage(GfxGraphicsState* state, PdfObject* stream, int width,
                                    int height, GfxImageColorTable* colorMap, int* maskColors,
                                    bool inlineImg) {
-  line("drawImage %dx%d inline=%d", width, height, inlineImg ? 1 : 0);
+  line("drawImage", "%dx%d inline=%d", width, height, inlineImg ? 1 : 0);
   // The base class keeps inline data in step.
   OutputDev::drawImage(state, stream, width, height, colorMap, maskColors, inlineImg);
 }
 
 void RecordingOutputDev::drawStencilMask(GfxGraphicsState* state, PdfObject* stream, int width,
                                          int height, bool invert, bool inlineImg) {
-  line("drawStencilMask %dx%d invert=%d inline=%d", width, height, invert ? 1 : 0, inlineImg ? 1 : 0);
+  line("drawStencilMask", "%dx%d invert=%d inline=%d", width, height, invert ? 1 : 0, inlineImg ? 1 : 0);
   OutputDev::drawStencilMask(state, stream, width, height, invert, inlineImg);
 }
 
 void RecordingOutputDev::beginFormContent(GfxGraphicsState*, PdfObject*, const double*,
                                           const double*, int flag) {
-  line("beginFormContent %d", flag);
+  line("beginFormContent", "%d", flag);
 }
 
 void RecordingOutputDev::endFormContent(GfxGraphicsState*, PdfObject*, int flag) {
-  line("endFormContent %d", flag);
+  line("endFormContent", "%d", flag);
 }
 
 void RecordingOutputDev::clearSoftMask(GfxGraphicsState*) { line("clearSoftMask"); }

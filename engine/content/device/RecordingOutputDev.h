@@ -6,7 +6,8 @@
 class GfxGraphicsState;
 
 // A device that writes one line per call it receives (with the values that matter for the
-// call) into a text, for traces and golden tests. Numbers are printed with %g.
+// call) into a text, for traces and golden tests. Numbers are printed with %g. Devices that
+// keep another record of the same calls take each line apart through recordCall.
 class RecordingOutputDev : public OutputDev {
 public:
   RecordingOutputDev() = default;
@@ -80,11 +81,17 @@ public:
   void endFormContent(GfxGraphicsState* state, PdfObject* formStream, int flag) override;
   void clearSoftMask(GfxGraphicsState* state) override;
 
+protected:
+  // Receives each call recorded within the text limit: its name, and the values the line
+  // shows after it ("" when none). The base appends "name values" as a line of the text.
+  virtual void recordCall(const char* name, const char* values);
+
 private:
   std::string text;
   size_t textLimit = (size_t)-1;
   long long calls = 0;
 
-  void line(const char* format, ...);
+  void line(const char* name);
+  void line(const char* name, const char* format, ...);
   void path(const char* name, GfxGraphicsState* state);
 };

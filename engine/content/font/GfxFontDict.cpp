@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "engine/content/font/GfxFont.h"
 #include "engine/content/graphics/GfxResources.h"
@@ -10,6 +9,7 @@
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/base/Memory.h"
+#include "engine/core/base/ScopedLoopGuard.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/cache/XRefObjectCache.h"
 
@@ -20,15 +20,8 @@ std::atomic<int> syntheticCounter{GfxFontDict::syntheticBase};
 
 // Fonts being built on this thread. A Type 3 font's resources may name the font itself, or a
 // font whose resources name it back; building such a font again would never end.
-thread_local std::vector<PdfRef> fontsInProgress;
-constexpr size_t maxFontNesting = 8;
-
-bool inProgress(const PdfRef& id) {
-  for (const PdfRef& r : fontsInProgress) {
-    if (r.num == id.num && r.gen == id.gen) return true;
-  }
-  return false;
-}
+constexpr int maxFontNesting = 8;
+thread_local LoopPath<PdfRef, maxFontNesting> fontsInProgress;
 
 }  // namespace
 
@@ -68,13 +61,14 @@ GfxFontDict::GfxFontDict(CrossRefTable* xref, const PdfRef* fontDictRef, PdfDict
     }
     const char* key = fontDict->getKey(i);
     GfxFont* font = cache ? (GfxFont*)cache->lookup(id) : nullptr;
-    if (!font && (inProgress(id) || fontsInProgress.size() >= maxFontNesting)) {
-      reportError(errSyntaxError, -1, "Font '{0:s}' refers to itself through its resources", key);
-    } else if (!font) {
-      fontsInProgress.push_back(id);
-      font = GfxFont::makeFont(xref, key, value.getDict(), id.num, id.gen);
-      fontsInProgress.pop_back();
-      if (font && font->isOk() && cache) cache->insert(font);
+    if (!font) {
+      ScopedLoopGuard building(fontsInProgress, id);
+      if (!building.entered()) {
+        reportError(errSyntaxError, -1, "Font '{0:s}' refers to itself through its resources", key);
+      } else {
+        font = GfxFont::makeFont(xref, key, value.getDict(), id.num, id.gen);
+        if (font && font->isOk() && cache) cache->insert(font);
+      }
     }
     value.release();
     raw.release();

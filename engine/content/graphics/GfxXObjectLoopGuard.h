@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/base/ScopedLoopGuard.h"
 #include "engine/core/objects/PdfObject.h"
 
 // Marks an object as being parsed on this thread while it lives, so that a parse that comes
@@ -11,14 +12,11 @@ public:
   static const int maxDepth = 32;
 
   GfxXObjectLoopGuard(int kind, PdfRef key);
-  ~GfxXObjectLoopGuard();
-  GfxXObjectLoopGuard(const GfxXObjectLoopGuard&) = delete;
-  GfxXObjectLoopGuard& operator=(const GfxXObjectLoopGuard&) = delete;
 
   // False (after a "Loop ..." report) when the object is already being parsed or the nesting
   // is too deep.
-  bool entered() const { return ok; }
+  bool entered() const { return guard.entered(); }
 
 private:
-  bool ok;
+  ScopedLoopGuard guard;
 };

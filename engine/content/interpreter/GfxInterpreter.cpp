@@ -33,7 +33,6 @@ GfxInterpreter::GfxInterpreter(CrossRefTable* xrefA, OutputDev* deviceA, int pag
       contentVisible(true),
       markStack(new PtrList()),
       parser(nullptr),
-      activeForms(new PtrList()),
       abortCallback(abortCallbackA),
       abortCallbackData(abortCallbackDataA) {
   resourceLevels->insert(0, resources);
@@ -66,7 +65,6 @@ GfxInterpreter::~GfxInterpreter() {
   delete resourceLevels;
   for (int i = 0; i < markStack->length; ++i) delete (MarkEntry*)markStack->items[i];
   delete markStack;
-  delete activeForms;
 }
 
 void GfxInterpreter::display(PdfObject* content, bool topLevel) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/content/colorspace/GfxColorSpace.h"
 #include "engine/content/device/OutputDev.h"
+#include "engine/core/base/ScopedLoopGuard.h"
 #include "engine/core/objects/PdfObject.h"
 
 class AnnotBorderStyle;
@@ -191,7 +192,13 @@ public:
   bool contentVisible;
   PtrList* markStack;  // MarkEntry*
   GfxContentParser* parser;
-  PtrList* activeForms;  // PdfObject* streams of the forms being run
+  // The streams of the forms, pattern cells, soft masks and appearances being run. Each but an
+  // appearance counts towards formNesting, which ends at maxFormNesting + 1; an appearance
+  // is one more, below them.
+  struct SameContent {
+    bool operator()(const PdfObject* a, const PdfObject* b) const;
+  };
+  LoopPath<const PdfObject*, maxFormNesting + 2, SameContent> activeForms;
   GfxAbortCheckFunc abortCallback;
   void* abortCallbackData;
 

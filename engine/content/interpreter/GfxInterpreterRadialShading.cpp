@@ -328,7 +328,8 @@ void GfxInterpreter::paintRadialShading(GfxShading* base) {
       hole = &end;
       shading->getColor(shading->t1, &color);
     }
-    if (hole) {
+    // Equal circles never grow past themselves: nothing lies beyond them to extend into.
+    if (hole && r0 != r1) {
       state->moveTo(xMin, yMin);
       state->lineTo(xMin, yMax);
       state->lineTo(xMax, yMax);

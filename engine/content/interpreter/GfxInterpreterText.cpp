@@ -19,25 +19,19 @@
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/base/PtrList.h"
+#include "engine/core/base/ScopedLoopGuard.h"
 
 namespace {
 
 // Type 3 glyph procedures being run on this thread, innermost last. A procedure that shows
 // text in its own font (directly or through other Type 3 fonts) would never end; such glyphs
 // are skipped, and so is anything nested deeper than the limit.
-thread_local std::vector<GfxFont*> type3InProgress;
-constexpr size_t maxType3Nesting = 8;
+constexpr int maxType3Nesting = 8;
+thread_local LoopPath<GfxFont*, maxType3Nesting> type3InProgress;
 // Procedures run inside one outermost Type 3 glyph. Procedures that each show long strings in
 // further Type 3 fonts would otherwise multiply the work at every level.
 thread_local long nestedType3Runs = 0;
 constexpr long maxNestedType3Runs = 256;
-
-bool type3Running(GfxFont* font) {
-  for (GfxFont* f : type3InProgress) {
-    if (f == font) return true;
-  }
-  return false;
-}
 
 constexpr int unicodeCapacity = 8;
 
@@ -430,22 +424,21 @@ void GfxInterpreter::showString(ByteString* s) {
       state->transformDelta(dx, dy, &ddx, &ddy);
       if (!device->beginType3Glyph(state, previous->curX + riseX, previous->curY + riseY, ddx, ddy,
                                    code, unicode, unicodeCount)) {
-        if (type3Running(font) || type3InProgress.size() >= maxType3Nesting ||
-            (!type3InProgress.empty() && nestedType3Runs >= maxNestedType3Runs)) {
+        bool nested = type3InProgress.depth() > 0;
+        ScopedLoopGuard glyphRun;
+        if ((nested && nestedType3Runs >= maxNestedType3Runs) || !glyphRun.enter(type3InProgress, font)) {
           reportError(errSyntaxError, streamPosition(), "Type 3 glyph procedures nest too deeply");
           // The device opened the glyph; it is closed unrun.
           device->endType3Glyph(state);
         } else {
-          nestedType3Runs = type3InProgress.empty() ? 0 : nestedType3Runs + 1;
+          nestedType3Runs = nested ? nestedType3Runs + 1 : 0;
           PdfObject proc;
           font3->getCharProc((int)code, &proc);
           GfxResources* resources = font3->getResources();
           if (resources) pushResources(resources);
           GfxOpList* savedOpList = opList;
           opList = nullptr;
-          type3InProgress.push_back(font);
           display(&proc, false);
-          type3InProgress.pop_back();
           opList = savedOpList;
           // States the procedure saved and never restored are its own: they end before the
           // glyph does, on the device target the glyph drew on.

@@ -10,7 +10,6 @@
 #include "engine/content/graphics/GfxResources.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/base/ErrorReport.h"
-#include "engine/core/base/PtrList.h"
 #include "engine/core/base/SharedObject.h"
 #include "engine/content/graphics/OCMembership.h"
 
@@ -180,7 +179,7 @@ void GfxInterpreter::drawSoftMaskGroup(SharedObject* object, bool alpha, Functio
 
 // Two stream objects name the same content when they are the same object or the same
 // reference.
-static bool sameContent(const PdfObject* a, const PdfObject* b) {
+bool GfxInterpreter::SameContent::operator()(const PdfObject* a, const PdfObject* b) const {
   if (a == b) return true;
   return a->isRef() && b->isRef() && a->ref.num == b->ref.num && a->ref.gen == b->ref.gen;
 }
@@ -190,13 +189,11 @@ void GfxInterpreter::drawFormContent(PdfObject* stream, GfxResources* resources,
                                      bool softMask, GfxColorSpace* blendingColorSpace,
                                      bool isolated, bool knockout, bool alpha,
                                      Function* transferFunc, GfxColorValue* backdropColor) {
-  for (int i = 0; i < activeForms->length; ++i) {
-    if (sameContent((PdfObject*)activeForms->items[i], stream)) {
-      reportError(errSyntaxError, -1, "Loop in content streams");
-      return;
-    }
+  ScopedLoopGuard running(activeForms, stream);
+  if (!running.entered()) {
+    reportError(errSyntaxError, -1, "Loop in content streams");
+    return;
   }
-  activeForms->append(stream);
 
   pushResources(resources);
   GfxGraphicsState* previous = saveStateChain();
@@ -250,12 +247,5 @@ void GfxInterpreter::drawFormContent(PdfObject* stream, GfxResources* resources,
     device->setSoftMask(state, bbox, alpha, transferFunc, backdropColor);
   } else if (group) {
     device->paintGroup(state, bbox);
-  }
-
-  for (int i = activeForms->length - 1; i >= 0; --i) {
-    if (activeForms->items[i] == stream) {
-      activeForms->remove(i);
-      break;
-    }
   }
 }

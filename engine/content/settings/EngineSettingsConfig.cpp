@@ -8,6 +8,7 @@
 #include "engine/core/base/EnginePaths.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/base/PtrList.h"
+#include "engine/core/base/ScopedLoopGuard.h"
 #include "engine/core/base/StringHashMap.h"
 
 // The configuration language: one command per line, words separated by white space.
@@ -421,7 +422,8 @@ void EngineSettings::parseInclude(PtrList* words, const ByteString* fileName, in
     return;
   }
   const ByteString* included = wordAt(words, 1);
-  if (includeDepth >= maxIncludeDepth) {
+  ScopedLoopGuard including(includeDepth, maxIncludeDepth);
+  if (!including.entered()) {
     reportError(errConfigError, -1,
                 "Config files include each other too deeply: '{0:t}' ({1:t}:{2:d})", included,
                 fileName, lineNumber);
@@ -433,9 +435,7 @@ void EngineSettings::parseInclude(PtrList* words, const ByteString* fileName, in
                 included, fileName, lineNumber);
     return;
   }
-  ++includeDepth;
   parseFile(included, f);
-  --includeDepth;
   fclose(f);
 }
 

@@ -15,6 +15,30 @@ public:
 
 protected:
   explicit GfxParametricShading(int type);
+
+  // A shading of type S whose geometry is the N numbers of Coords, held in the members that
+  // coords names in their order: read from its dictionary (null after a report when an entry
+  // is missing or invalid), or copied from another.
+  template <class S, int N>
+  static S* parseWithCoords(PdfDict* dict, CrossRefTable* xref, double S::*const (&coords)[N]) {
+    S* shading = new S();
+    double values[N];
+    if (!shading->readEntries(dict, xref, N, values)) {
+      delete shading;
+      return nullptr;
+    }
+    for (int i = 0; i < N; ++i) shading->*coords[i] = values[i];
+    return shading;
+  }
+  template <class S, int N>
+  static S* copyWithCoords(S* from, double S::*const (&coords)[N]) {
+    S* other = new S();
+    from->copyParametricTo(other);
+    for (int i = 0; i < N; ++i) other->*coords[i] = from->*coords[i];
+    return other;
+  }
+
+private:
   // The base entries, the domain, the extension flags and the functions into other.
   void copyParametricTo(GfxParametricShading* other);
   // Reads the n numbers of Coords into coords, then Domain, Function and Extend into this

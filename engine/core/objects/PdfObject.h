@@ -35,6 +35,8 @@ struct PdfRef {
   int gen;
 };
 
+inline bool operator==(const PdfRef& a, const PdfRef& b) { return a.num == b.num && a.gen == b.gen; }
+
 // A PDF value: a tag and a payload, 16 bytes, plain data. Ownership moves with the bits:
 // copy only with copyTo, free with release (which leaves the tag none). Strings, names,
 // commands and streams are owned; arrays and dictionaries are shared through their counts.

@@ -9,6 +9,7 @@
 #include "engine/core/base/EnginePaths.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/base/Memory.h"
+#include "engine/core/base/ScopedLoopGuard.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/parser/PdfLexer.h"
 #include "engine/core/parser/PdfObjectStream.h"
@@ -37,9 +38,8 @@ const int maxNestedFetches = 16;
 const int nestedFetchBudget = 256;
 
 struct FetchNesting {
-  int depth = 0;
+  LoopPath<PdfRef, maxNestedFetches> active;
   int budget = 0;  // nested fetches left under the current outermost fetch
-  PdfRef active[maxNestedFetches];
 };
 thread_local FetchNesting nesting;
 
@@ -47,22 +47,19 @@ thread_local FetchNesting nesting;
 class NestedFetch {
 public:
   NestedFetch(int num, int gen) {
-    if (nesting.depth == 0) {
+    bool outermost = nesting.active.depth() == 0;
+    if (outermost) {
       nesting.budget = nestedFetchBudget;
-    } else {
-      if (nesting.depth >= maxNestedFetches || nesting.budget <= 0) return;
-      for (int i = 0; i < nesting.depth; ++i) {
-        if (nesting.active[i].num == num && nesting.active[i].gen == gen) return;
-      }
-      --nesting.budget;
+    } else if (nesting.budget <= 0) {
+      return;
     }
-    nesting.active[nesting.depth++] = PdfRef{num, gen};
-    ok = true;
-  }
-  ~NestedFetch() {
-    if (ok) --nesting.depth;
+    ok = guard.enter(nesting.active, PdfRef{num, gen});
+    if (ok && !outermost) --nesting.budget;
   }
   bool ok = false;
+
+private:
+  ScopedLoopGuard guard;
 };
 
 }  // namespace

@@ -141,3 +141,20 @@ TEST_F(CatalogEntries, EmbeddedFiles) {
   EXPECT_STREQ((*files)[0]->description->data, "first");
   EXPECT_EQ((*files)[1]->description, nullptr);
 }
+
+TEST_F(CatalogEntries, EmbeddedFileTreeNodesAreReadOnce) {
+  // Each node names its kid twice, and the deepest also the root: walked as a tree, forty
+  // levels would be 2^40 visits. The shared leaf's file is listed once.
+  std::vector<std::string> nodes;
+  for (int n = 4; n < 44; ++n) {
+    std::string kid = std::to_string(n + 1) + " 0 R ";
+    nodes.push_back("<< /Kids [" + kid + (n == 43 ? "4 0 R" : kid) + "] >>");
+  }
+  nodes.push_back("<< /Names [(leaf.txt) << /EF << /F 45 0 R >> >>] >>");
+  nodes.push_back(streamObject("data"));
+  PdfCatalog* catalog = open("/Names << /EmbeddedFiles 4 0 R >>", nodes);
+  const std::vector<EmbeddedFileEntry*>* files = catalog->getEmbeddedFiles();
+  ASSERT_NE(files, nullptr);
+  ASSERT_EQ(files->size(), 1u);
+  EXPECT_STREQ((*files)[0]->name->data, "leaf.txt");
+}

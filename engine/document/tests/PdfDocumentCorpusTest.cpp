@@ -27,6 +27,7 @@
 #include "engine/document/PdfPage.h"
 #include "tests/support/JsonValue.h"
 #include "tests/support/CorpusManifest.h"
+#include "tests/support/CorpusPageRun.h"
 #include "tests/support/RunCommand.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -43,19 +44,6 @@ const double secondsPerPage = 10;
 const int tracedPagesPerFile = 12;
 
 namespace {
-
-struct CorpusFile {
-  std::string file;
-  bool encrypted = false;
-};
-
-void PrintTo(const CorpusFile& f, std::ostream* os) { *os << f.file; }
-
-std::vector<CorpusFile> loadManifest() {
-  std::vector<CorpusFile> out;
-  for (const CorpusEntry& e : readCorpusManifest()) out.push_back({e.file, e.isEncrypted()});
-  return out;
-}
 
 // file -> reason, for files whose pages are known to differ from the peer's.
 std::map<std::string, std::string> loadSuppressions() {
@@ -177,7 +165,7 @@ bool sameBox(const double* a, const double* b) {
   return true;
 }
 
-class DocumentCorpusTest : public testing::TestWithParam<CorpusFile> {
+class DocumentCorpusTest : public testing::TestWithParam<CorpusEntry> {
 protected:
   void SetUp() override {
     createRefCountLock();
@@ -187,9 +175,9 @@ protected:
 };
 
 TEST_P(DocumentCorpusTest, PagesMatchThePeer) {
-  const CorpusFile& f = GetParam();
+  const CorpusEntry& f = GetParam();
   if (!comparePeer) GTEST_SKIP() << "peer comparison runs in the plain build";
-  if (f.encrypted) GTEST_SKIP() << "encrypted: the peer needs the password";
+  if (f.isEncrypted()) GTEST_SKIP() << "encrypted: the peer needs the password";
   const std::string path = corpusDir() + "/" + f.file;
   std::string count = runAndCapture("qpdf --show-npages '" + path + "' 2>/dev/null");
   int peerPages = 0;
@@ -236,42 +224,22 @@ TEST_P(DocumentCorpusTest, PagesMatchThePeer) {
   EXPECT_TRUE(problems.empty()) << f.file << all;
 }
 
-struct TraceDeadline {
-  std::chrono::steady_clock::time_point end;
-  bool hit = false;
-};
-
-int pastDeadline(void* data) {
-  TraceDeadline* d = static_cast<TraceDeadline*>(data);
-  if (std::chrono::steady_clock::now() > d->end) d->hit = true;
-  return d->hit;
-}
-
 TEST_P(DocumentCorpusTest, PagesTraceWithinTimeBound) {
-  const CorpusFile& f = GetParam();
-  if (f.encrypted) GTEST_SKIP() << "encrypted: opening asks for the password";
+  const CorpusEntry& f = GetParam();
+  if (f.isEncrypted()) GTEST_SKIP() << "encrypted: opening asks for the password";
   const std::string path = corpusDir() + "/" + f.file;
   PdfDocument doc(new ByteString(path.c_str()), nullptr);
   if (!doc.isOk()) GTEST_SKIP() << "does not open (error " << doc.getErrorCode() << ")";
   int numPages = doc.getNumPages();
-  std::vector<int> sample;
-  if (numPages <= tracedPagesPerFile) {
-    for (int p = 1; p <= numPages; ++p) sample.push_back(p);
-  } else {
-    for (int k = 0; k < tracedPagesPerFile; ++k)
-      sample.push_back(1 + (int)((long long)k * (numPages - 1) / (tracedPagesPerFile - 1)));
-  }
   double slowest = 0;
   int slowestPage = 0;
-  for (int p : sample) {
+  for (int p : spreadPageSample(numPages, tracedPagesPerFile)) {
     RecordingOutputDev device;
     device.setTextLimit(1 << 16);
-    TraceDeadline deadline;
     auto started = std::chrono::steady_clock::now();
     // The run is cut shortly after the bound so that a runaway page cannot stall the suite.
-    deadline.end = started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                 std::chrono::duration<double>(secondsPerPage * 1.5));
-    doc.displayPage(&device, p, 0, false, true, -1, -1, pastDeadline, &deadline, 72, 72);
+    PageDeadline deadline(started, secondsPerPage * 1.5);
+    doc.displayPage(&device, p, 0, false, true, -1, -1, PageDeadline::poll, &deadline, 72, 72);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_FALSE(deadline.hit) << f.file << " page " << p << " was cut after " << seconds << " s";
     EXPECT_LT(seconds, secondsPerPage) << f.file << " page " << p;
@@ -284,11 +252,9 @@ TEST_P(DocumentCorpusTest, PagesTraceWithinTimeBound) {
   RecordProperty("slowest_ms", (int)(slowest * 1000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, DocumentCorpusTest, testing::ValuesIn(loadManifest()),
-                         [](const testing::TestParamInfo<CorpusFile>& info) {
-                           std::string name;
-                           for (char c : info.param.file) name += isalnum((unsigned char)c) ? c : '_';
-                           return name;
+INSTANTIATE_TEST_SUITE_P(Corpus, DocumentCorpusTest, testing::ValuesIn(readCorpusManifest()),
+                         [](const testing::TestParamInfo<CorpusEntry>& info) {
+                           return corpusTestName(info.param.file);
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DocumentCorpusTest);
 

@@ -199,6 +199,8 @@ bool RasterOutputDev::flattensAtEnd() const {
 
 void RasterOutputDev::endPage() {
   dropGroups();
+  // Content that ends inside a text object still shows its last glyphs.
+  rasterizer->flushGlyphBatch();
   if (flattensAtEnd()) {
     // Leaves the row states for the next page, when the page had pending rows.
     rasterizer->compositeOverPaper(paperColor);

@@ -230,14 +230,7 @@ bool COleDateTime::GetAsSystemTime(SYSTEMTIME& st) const
     struct tm t;
     if (!GetTm(t))
         return false;
-    st = SYSTEMTIME();
-    st.wYear = WORD(t.tm_year + 1900);
-    st.wMonth = WORD(t.tm_mon + 1);
-    st.wDayOfWeek = WORD(t.tm_wday);
-    st.wDay = WORD(t.tm_mday);
-    st.wHour = WORD(t.tm_hour);
-    st.wMinute = WORD(t.tm_min);
-    st.wSecond = WORD(t.tm_sec);
+    TimeFormatter::ToSystemTime(t, st);
     return true;
 }
 

@@ -85,3 +85,15 @@ CString TimeFormatter::Format(LPCWSTR pFormat, const struct tm& t)
     }
     return out;
 }
+
+void TimeFormatter::ToSystemTime(const struct tm& t, SYSTEMTIME& st)
+{
+    st = SYSTEMTIME();
+    st.wYear = WORD(t.tm_year + 1900);
+    st.wMonth = WORD(t.tm_mon + 1);
+    st.wDayOfWeek = WORD(t.tm_wday);
+    st.wDay = WORD(t.tm_mday);
+    st.wHour = WORD(t.tm_hour);
+    st.wMinute = WORD(t.tm_min);
+    st.wSecond = WORD(t.tm_sec);
+}

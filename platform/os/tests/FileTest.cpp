@@ -2,42 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "platform/os/FileName.h"
 #include "platform/os/LocalTime.h"
-
-namespace {
-namespace fs = std::filesystem;
-
-struct Folder {
-  fs::path dir;
-  std::string utf8;
-  Folder() {
-    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    dir = fs::temp_directory_path() / ("kvfile" + std::to_string(stamp % 1000000007));
-    fs::create_directories(dir);
-    std::u8string u = dir.generic_u8string();
-    utf8.assign(u.begin(), u.end());
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string path(const char* name) const { return utf8 + "/" + name; }
-};
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(fs::u8path(path), std::ios::binary);
-  out << bytes;
-}
-}  // namespace
+#include "tests/support/TestTempDir.h"
 
 TEST(OsFileTest, FoldersStatusTimesAndReplacement) {
-  Folder folder;
+  TestTempDir folder;
   // A name with a two-byte and a three-byte UTF-8 form.
   std::string sub = folder.path("d\xC3\xA9j\xE0\xA4\x95");
   EXPECT_TRUE(osMakeDirectory(sub.c_str()));
@@ -46,8 +20,8 @@ TEST(OsFileTest, FoldersStatusTimesAndReplacement) {
   EXPECT_TRUE(osIsDirectory(sub.c_str()));
 
   std::string a = sub + "/a.txt", b = sub + "/b.txt";
-  writeFile(a, "12345");
-  writeFile(b, "old");
+  writeWholeFile(a, "12345");
+  writeWholeFile(b, "old");
   long long size = -1;
   int64_t modified = 0;
   ASSERT_TRUE(osFileStatus(a.c_str(), &size, &modified));
@@ -76,4 +50,24 @@ TEST(OsLocalTimeTest, LocalTimeRoundTrips) {
     ASSERT_TRUE(osLocalToUtc(&local, &back));
     EXPECT_EQ(back, moment);
   }
+}
+
+TEST(OsFileNameTest, SystemNamesComeBackUnitForUnit) {
+  // ASCII, two- and three-byte forms, and a lone surrogate half as the system may hand out.
+  const wchar_t units[] = {L'C', L':', L'/', 0xE9, 0x915, 0xD83D, L'x'};
+  const int count = sizeof(units) / sizeof(units[0]);
+  char name[32];
+  int bytes = encodeUtf8FileName(units, count, name, sizeof(name));
+  EXPECT_EQ(bytes, 3 + 2 + 3 + 3 + 1);
+  EXPECT_STREQ(name, "C:/\xC3\xA9\xE0\xA4\x95\xED\xA0\xBDx");
+  wchar_t back[16];
+  bool complete = false;
+  ASSERT_EQ(decodeUtf8FileName(name, back, 15, &complete), count);
+  EXPECT_TRUE(complete);
+  EXPECT_EQ(std::wstring(back, count), std::wstring(units, count));
+
+  // A name that does not fit leaves the buffer empty: it is never cut.
+  EXPECT_EQ(encodeUtf8FileName(units, count, name, bytes), -1);
+  EXPECT_STREQ(name, "");
+  EXPECT_EQ(encodeUtf8FileName(units, count, name, bytes + 1), bytes);
 }

@@ -2,43 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/os/File.h"
+#include "tests/support/TestTempDir.h"
 
-namespace {
 namespace fs = std::filesystem;
 
-// A fresh folder removed with its contents at the end of the test.
-struct Folder {
-  fs::path dir;
-  std::string utf8;
-  Folder() {
-    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    dir = fs::temp_directory_path() / ("kvtmp" + std::to_string(stamp % 1000000007));
-    fs::create_directories(dir);
-    std::u8string u = dir.generic_u8string();
-    utf8.assign(u.begin(), u.end());
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string file(const char* name) const { return utf8 + "/" + name; }
-};
-
-std::string contents(const std::string& path) {
-  std::ifstream in(fs::u8path(path), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-}  // namespace
-
 TEST(TempFileTest, CreatesANewFileForReadingAndWriting) {
-  Folder folder;
+  TestTempDir folder;
   std::string path = folder.file("_tmp_new");
   int error = -1;
   FILE* f = osCreateTempFile(path.c_str(), &error);
@@ -50,7 +25,7 @@ TEST(TempFileTest, CreatesANewFileForReadingAndWriting) {
   ASSERT_EQ(fread(got, 1, 2, f), 2u);
   EXPECT_STREQ(got, "cd");
   fclose(f);
-  EXPECT_EQ(contents(path), "abcdef");
+  EXPECT_EQ(readWholeFile(path), "abcdef");
 #ifndef _WIN32
   // Only the owner may read what the engine spills.
   EXPECT_EQ(fs::status(fs::u8path(path)).permissions() & (fs::perms::group_all | fs::perms::others_all),
@@ -59,13 +34,13 @@ TEST(TempFileTest, CreatesANewFileForReadingAndWriting) {
 }
 
 TEST(TempFileTest, AnExistingNameIsRefusedAndLeftAlone) {
-  Folder folder;
+  TestTempDir folder;
   std::string path = folder.file("_tmp_taken");
   { std::ofstream(fs::u8path(path), std::ios::binary) << "keep"; }
   int error = 0;
   EXPECT_EQ(osCreateTempFile(path.c_str(), &error), nullptr);
   EXPECT_TRUE(osIsNameTakenError(error));
-  EXPECT_EQ(contents(path), "keep");
+  EXPECT_EQ(readWholeFile(path), "keep");
 
   // A missing folder is a different failure.
   std::string nowhere = folder.file("missing/_tmp_x");
@@ -76,7 +51,7 @@ TEST(TempFileTest, AnExistingNameIsRefusedAndLeftAlone) {
 
 #ifndef _WIN32
 TEST(TempFileTest, APlantedLinkIsNotFollowed) {
-  Folder folder;
+  TestTempDir folder;
   std::string target = folder.file("victim");
   { std::ofstream(fs::u8path(target), std::ios::binary) << "precious"; }
   std::string link = folder.file("_tmp_link");
@@ -84,7 +59,7 @@ TEST(TempFileTest, APlantedLinkIsNotFollowed) {
   int error = 0;
   EXPECT_EQ(osCreateTempFile(link.c_str(), &error), nullptr);
   EXPECT_TRUE(osIsNameTakenError(error));
-  EXPECT_EQ(contents(target), "precious");
+  EXPECT_EQ(readWholeFile(target), "precious");
 }
 #endif
 
@@ -100,7 +75,7 @@ TEST(TempFileTest, SystemFolderExists) {
 }
 
 TEST(TempFileTest, SeeksBeyondFourGigabytes) {
-  Folder folder;
+  TestTempDir folder;
   std::string path = folder.file("_tmp_far");
   int error = 0;
   FILE* f = osCreateTempFile(path.c_str(), &error);

@@ -5,10 +5,7 @@
 
 #include "tests/support/GfxFillTestSupport.h"
 
-using filltest::onePagePdf;
-using filltest::PageRun;
-using filltest::runPage;
-using filltest::stream;
+using namespace filltest;
 
 namespace {
 
@@ -20,18 +17,6 @@ PageRun withExtGState(const std::string& content, const std::string& extGState,
   objects.insert(objects.end(), more.begin(), more.end());
   return runPage(onePagePdf(content, "<< /ExtGState << /GS 5 0 R >> /Font << /F1 6 0 R >> >>",
                             objects));
-}
-
-bool hasError(const PageRun& run, const std::string& text) {
-  for (const std::string& e : run.errors)
-    if (e == text) return true;
-  return false;
-}
-
-int countOf(const std::string& trace, const std::string& what) {
-  int n = 0;
-  for (size_t at = trace.find(what); at != std::string::npos; at = trace.find(what, at + 1)) ++n;
-  return n;
 }
 
 TEST(ExtGStateApplyTest, EachParameterReachesTheStateAndTheDevice) {

@@ -5,11 +5,7 @@
 
 #include "tests/support/GfxFillTestSupport.h"
 
-using filltest::onePagePdf;
-using filltest::PageRun;
-using filltest::RunOptions;
-using filltest::runPage;
-using filltest::stream;
+using namespace filltest;
 
 namespace {
 
@@ -20,18 +16,6 @@ std::string tiling(const std::string& entries, const std::string& cell = "0 0 2 
 }
 
 const char* patternPage = "<< /Pattern << /P 5 0 R >> >>";
-
-bool hasError(const PageRun& run, const std::string& text) {
-  for (const std::string& e : run.errors)
-    if (e == text) return true;
-  return false;
-}
-
-int countOf(const std::string& trace, const std::string& what) {
-  int n = 0;
-  for (size_t at = trace.find(what); at != std::string::npos; at = trace.find(what, at + 1)) ++n;
-  return n;
-}
 
 TEST(PatternFillTest, OneCellIsDrawnAsFormContentInsideADetachedState) {
   // The filled square covers exactly one cell; the stroke after it sees the page's state again.

@@ -5,11 +5,7 @@
 
 #include "tests/support/GfxFillTestSupport.h"
 
-using filltest::onePagePdf;
-using filltest::PageRun;
-using filltest::RunOptions;
-using filltest::runPage;
-using filltest::stream;
+using namespace filltest;
 
 namespace {
 
@@ -34,18 +30,6 @@ std::string offerLine(const char* call) {
   static int present = -1;
   if (present < 0) present = shade("/S sh", {axial}).shadingCalls == 1 ? 1 : 0;
   return present ? std::string(call) + " painted\n" : "";
-}
-
-int countOf(const std::string& trace, const std::string& what) {
-  int n = 0;
-  for (size_t at = trace.find(what); at != std::string::npos; at = trace.find(what, at + 1)) ++n;
-  return n;
-}
-
-bool hasError(const PageRun& run, const std::string& text) {
-  for (const std::string& e : run.errors)
-    if (e == text) return true;
-  return false;
 }
 
 TEST(ShadingFillTest, ShPaintsNoBackgroundButAShadingPatternDoes) {

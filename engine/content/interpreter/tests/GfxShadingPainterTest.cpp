@@ -257,6 +257,22 @@ TEST(GfxShadingPainterTest, PointInsideLargerCircleWithExtendPaintsTheOutsideInT
   EXPECT_GT(outer.signedArea(circle), 0);
 }
 
+// Equal concentric circles never grow: extended at both ends they fill their own disc in the
+// start colour and leave the rest of the clip alone.
+TEST(GfxShadingPainterTest, EqualConcentricCirclesExtendOnlyInsideThemselves) {
+  PainterHarness h;
+  h.doc.object(3, linearGrey);
+  ASSERT_TRUE(h.load(radialDict(50, 50, 20, 50, 50, 20, "/Extend [true true]")));
+  double clip[4] = {0, 0, 100, 100};
+  h.start(identity, clip);
+  h.paint();
+  for (const Piece& p : h.device.pieces)
+    for (size_t i = 0; i < p.xs.size(); ++i)
+      EXPECT_LE(std::hypot(p.xs[i] - 50, p.ys[i] - 50), 20 + 1e-6) << "a piece reaches the clip box";
+  ASSERT_FALSE(h.device.pieces.empty());
+  EXPECT_EQ(h.device.pieces.back().color[0], comp(0));
+}
+
 TEST(GfxShadingPainterTest, EqualSeparateCirclesPaintParallelStrips) {
   PainterHarness h;
   h.doc.object(3, linearGrey);

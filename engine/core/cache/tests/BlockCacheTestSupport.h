@@ -1,6 +1,8 @@
 #pragma once
 // Helpers shared by the block cache, block-cached stream and image cache tests.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +68,35 @@ inline std::vector<char> patternBlock(int size, int seed) {
     block[(size_t)i] = (char)(x >> 16);
   }
   return block;
+}
+
+// The corpus folder: KAVIRO_CORPUS_DIR or KAVIRO_CORPUS from the environment, else the one the
+// tests were configured with.
+inline std::string corpusPdfDir() {
+  for (const char* name : {"KAVIRO_CORPUS_DIR", "KAVIRO_CORPUS"}) {
+    const char* value = getenv(name);
+    if (value && *value) return value;
+  }
+  return KAVIRO_CORPUS_DIR;
+}
+
+// The PDF files of that folder, sorted; none when it is missing. The instrumented builds take
+// every fourth document; the plain build takes them all.
+inline std::vector<std::string> corpusPdfFiles() {
+  std::vector<std::string> files;
+  std::string dir = corpusPdfDir();
+  std::error_code ec;
+  if (dir.empty() || !std::filesystem::is_directory(dir, ec)) return files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    if (entry.path().extension() == ".pdf") files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+  std::vector<std::string> some;
+  for (size_t i = 0; i < files.size(); i += 4) some.push_back(files[i]);
+  files.swap(some);
+#endif
+  return files;
 }
 
 // Number of files in a directory.

@@ -21,32 +21,6 @@
 namespace {
 const int kHttpBlock = 32768;
 
-std::string corpusDir() {
-  for (const char* name : {"KAVIRO_CORPUS_DIR", "KAVIRO_CORPUS"}) {
-    const char* value = getenv(name);
-    if (value && *value) return value;
-  }
-  return KAVIRO_CORPUS_DIR;
-}
-
-std::vector<std::string> corpusFiles() {
-  std::vector<std::string> files;
-  std::string dir = corpusDir();
-  std::error_code ec;
-  if (dir.empty() || !std::filesystem::is_directory(dir, ec)) return files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    if (entry.path().extension() == ".pdf") files.push_back(entry.path().string());
-  }
-  std::sort(files.begin(), files.end());
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-  // The instrumented builds run every fourth document; the plain build runs them all.
-  std::vector<std::string> some;
-  for (size_t i = 0; i < files.size(); i += 4) some.push_back(files[i]);
-  files.swap(some);
-#endif
-  return files;
-}
-
 struct Remote {
   std::unique_ptr<FakeRemote> remote;
   std::unique_ptr<CachedBlockStream> stream;
@@ -148,8 +122,8 @@ void comparePrefetches(const std::string& file, const std::string& tempPath, std
 }  // namespace
 
 TEST(CachedBlockStreamCorpusTest, RemoteReadsMatchThePlainFile) {
-  std::vector<std::string> files = corpusFiles();
-  if (files.empty()) GTEST_SKIP() << "no corpus at '" << corpusDir() << "'";
+  std::vector<std::string> files = corpusPdfFiles();
+  if (files.empty()) GTEST_SKIP() << "no corpus at '" << corpusPdfDir() << "'";
   TestTempDir dir;
   std::mt19937 rng(2024);
   for (const std::string& file : files) {

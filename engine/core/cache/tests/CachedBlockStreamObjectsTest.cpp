@@ -40,31 +40,6 @@ public:
   }
 };
 
-std::string corpusDir() {
-  for (const char* name : {"KAVIRO_CORPUS_DIR", "KAVIRO_CORPUS"}) {
-    const char* value = getenv(name);
-    if (value && *value) return value;
-  }
-  return KAVIRO_CORPUS_DIR;
-}
-
-std::vector<std::string> corpusFiles() {
-  std::vector<std::string> files;
-  std::string dir = corpusDir();
-  std::error_code ec;
-  if (dir.empty() || !std::filesystem::is_directory(dir, ec)) return files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    if (entry.path().extension() == ".pdf") files.push_back(entry.path().string());
-  }
-  std::sort(files.begin(), files.end());
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-  std::vector<std::string> some;
-  for (size_t i = 0; i < files.size(); i += 4) some.push_back(files[i]);
-  files.swap(some);
-#endif
-  return files;
-}
-
 // The object in PDF-like syntax; for a stream its dictionary and its raw bytes.
 std::string describe(PdfObject* obj) {
   std::string text;
@@ -105,8 +80,8 @@ CrossRefTable* openTable(BaseStream* stream) {
 }  // namespace
 
 TEST(CachedBlockStreamObjectsCorpusTest, EveryObjectMatchesThePlainFile) {
-  std::vector<std::string> files = corpusFiles();
-  if (files.empty()) GTEST_SKIP() << "no corpus at '" << corpusDir() << "'";
+  std::vector<std::string> files = corpusPdfFiles();
+  if (files.empty()) GTEST_SKIP() << "no corpus at '" << corpusPdfDir() << "'";
   TestTempDir dir;
   ErrorLog quiet;
   int documents = 0;

@@ -145,6 +145,21 @@ TEST(CTimeTest, LocalTimeAndSpans)
     ft.dwHighDateTime = u.HighPart;
     EXPECT_EQ(CTime(ft).GetTime(), 86400);
 
+    // Both kinds of time give the same SYSTEMTIME for one local moment.
+    SYSTEMTIME fromTime, fromDate;
+    ASSERT_TRUE(t.GetAsSystemTime(fromTime));
+    ASSERT_TRUE(COleDateTime(2024, 3, 5, 10, 20, 30).GetAsSystemTime(fromDate));
+    for (const SYSTEMTIME& st : {fromTime, fromDate}) {
+        EXPECT_EQ(st.wYear, 2024);
+        EXPECT_EQ(st.wMonth, 3);
+        EXPECT_EQ(st.wDay, 5);
+        EXPECT_EQ(st.wDayOfWeek, 2);  // Tuesday (GetDayOfWeek counts from 1)
+        EXPECT_EQ(st.wHour, 10);
+        EXPECT_EQ(st.wMinute, 20);
+        EXPECT_EQ(st.wSecond, 30);
+        EXPECT_EQ(st.wMilliseconds, 0);
+    }
+
     CTime now = CTime::GetCurrentTime();
     EXPECT_GT(now.GetYear(), 2020);
     try {

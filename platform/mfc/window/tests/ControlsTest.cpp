@@ -44,6 +44,13 @@ public:
     std::vector<UINT> m_draws;
 };
 
+class COwnerDrawList : public CListBox
+{
+public:
+    void DrawItem(LPDRAWITEMSTRUCT lpDIS) override { m_items.push_back(int(lpDIS->itemID)); }
+    std::vector<int> m_items;
+};
+
 }  // namespace
 
 TEST(Controls, ButtonsEditsAndStatics)
@@ -101,6 +108,17 @@ TEST(Controls, ListAndComboBoxes)
     CString text;
     list.GetText(list.GetCurSel(), text);
     EXPECT_STREQ(text.GetString(), L"alpha");
+    list.GetText(7, text);  // no such item
+    EXPECT_TRUE(text.IsEmpty());
+
+    COwnerDrawList owner;
+    ASSERT_TRUE(owner.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS,
+                             CRect(210, 10, 390, 120), &host.parent, 22));
+    owner.AddString(L"drawn");
+    owner.Invalidate();
+    owner.UpdateWindow();
+    ASSERT_FALSE(owner.m_items.empty());  // the parent reflected WM_DRAWITEM to the list box
+    EXPECT_EQ(owner.m_items[0], 0);
 
     CComboBox combo;
     ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, host.Rect(), &host.parent, 21));
@@ -109,6 +127,8 @@ TEST(Controls, ListAndComboBoxes)
     EXPECT_EQ(combo.SelectString(-1, L"tw"), 1);
     combo.GetLBText(combo.GetCurSel(), text);
     EXPECT_STREQ(text.GetString(), L"two");
+    combo.GetLBText(-1, text);
+    EXPECT_TRUE(text.IsEmpty());
     EXPECT_EQ(combo.DeleteString(0), 1);
     combo.ResetContent();
     EXPECT_EQ(combo.GetCount(), 0);

@@ -322,6 +322,30 @@ std::vector<Instance> layout(const std::vector<JBImage>& symbols, int w, int h, 
   }
   return instances;
 }
+
+// Lays the symbols out as layout() does, with every third instance refined (refinedSymbol);
+// each strip is laid out again so that the wider refined bitmaps do not shift into the next.
+// The page receives what the instances draw.
+std::vector<Instance> layoutRefined(const std::vector<JBImage>& symbols, int w, int h, unsigned seed,
+                                    JBImage* page) {
+  std::vector<Instance> instances;
+  {
+    JBImage scratch(page->width, page->height);
+    instances = layout(symbols, w, h, seed, &scratch);
+  }
+  std::stable_sort(instances.begin(), instances.end(), [](const Instance& a, const Instance& b) {
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
+  });
+  int lastY = -1, x = 0;
+  for (size_t i = 0; i < instances.size(); ++i) {
+    if (instances[i].y != lastY) x = instances[i].x, lastY = instances[i].y;
+    instances[i].x = x;
+    JBImage placed = i % 3 == 0 ? refinedSymbol(symbols[instances[i].id]) : symbols[instances[i].id];
+    composeOr(*page, placed, x, instances[i].y);
+    x += placed.width + 1;
+  }
+  return instances;
+}
 }  // namespace
 
 std::vector<JBTestStream> makeJBIG2TestStreams(int size) {
@@ -462,23 +486,7 @@ std::vector<JBTestStream> makeJBIG2TestStreams(int size) {
     // Refined instances: every third one is refined into a wider, changed bitmap.
     std::vector<JBImage> symbols = makeSymbols(8, 6);
     JBImage page(W, H);
-    std::vector<Instance> instances;
-    {
-      JBImage scratch(W, H);
-      instances = layout(symbols, W - 4, H, 29, &scratch);
-      std::stable_sort(instances.begin(), instances.end(), [](const Instance& a, const Instance& b) {
-        return a.y != b.y ? a.y < b.y : a.x < b.x;
-      });
-      // Lay the strips out again so that the wider refined bitmaps do not shift into the next.
-      int lastY = -1, x = 0;
-      for (size_t i = 0; i < instances.size(); ++i) {
-        if (instances[i].y != lastY) x = instances[i].x, lastY = instances[i].y;
-        instances[i].x = x;
-        JBImage placed = i % 3 == 0 ? refinedSymbol(symbols[instances[i].id]) : symbols[instances[i].id];
-        composeOr(page, placed, x, instances[i].y);
-        x += placed.width + 1;
-      }
-    }
+    std::vector<Instance> instances = layoutRefined(symbols, W - 4, H, 29, &page);
     JBSegmentWriter w;
     w.pageInfo(0, (uint32_t)W, (uint32_t)H);
     w.segment(1, 0, {}, symbolDictArith(symbols, 0, false));
@@ -490,22 +498,7 @@ std::vector<JBTestStream> makeJBIG2TestStreams(int size) {
     // Huffman codes, RSIZE bytes long.
     std::vector<JBImage> symbols = makeSymbols(8, 12);
     JBImage page(W, H);
-    std::vector<Instance> instances;
-    {
-      JBImage scratch(W, H);
-      instances = layout(symbols, W - 4, H, 31, &scratch);
-      std::stable_sort(instances.begin(), instances.end(), [](const Instance& a, const Instance& b) {
-        return a.y != b.y ? a.y < b.y : a.x < b.x;
-      });
-      int lastY = -1, x = 0;
-      for (size_t i = 0; i < instances.size(); ++i) {
-        if (instances[i].y != lastY) x = instances[i].x, lastY = instances[i].y;
-        instances[i].x = x;
-        JBImage placed = i % 3 == 0 ? refinedSymbol(symbols[instances[i].id]) : symbols[instances[i].id];
-        composeOr(page, placed, x, instances[i].y);
-        x += placed.width + 1;
-      }
-    }
+    std::vector<Instance> instances = layoutRefined(symbols, W - 4, H, 31, &page);
     JBSegmentWriter w;
     w.pageInfo(0, (uint32_t)W, (uint32_t)H);
     w.segment(1, 0, {}, symbolDictHuffman(symbols, false, table(2), false));
