@@ -142,6 +142,10 @@ int FlateStream::readRawBlock(char* buffer, int n) {
   return count;
 }
 
+int FlateStream::getRawBlock(unsigned char* buffer, int n) {
+  return n > 0 ? readRawBlock((char*)buffer, n) : 0;
+}
+
 int FlateStream::readBlock(char* buffer, int n) {
   if (n <= 0) return 0;
   if (pred) return pred->readBlock(buffer, n);

@@ -149,6 +149,10 @@ int LZWStream::readRawBlock(char* buffer, int n) {
   return count;
 }
 
+int LZWStream::getRawBlock(unsigned char* buffer, int n) {
+  return n > 0 ? readRawBlock((char*)buffer, n) : 0;
+}
+
 int LZWStream::readBlock(char* buffer, int n) {
   if (n <= 0) return 0;
   if (pred) return pred->readBlock(buffer, n);

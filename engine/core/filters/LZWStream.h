@@ -16,6 +16,7 @@ class LZWStream : public FilterStream {
   int readChar() override;
   int peekChar() override;
   int getRawChar() override;
+  int getRawBlock(unsigned char* buffer, int n) override;
   int readBlock(char* buffer, int n) override;
   ByteString* getFilterText(int psLevel, const char* indent) override;
   bool isBinaryData(bool last = true) override;

@@ -17,6 +17,8 @@ StreamPredictor::StreamPredictor(Stream* source, int predictor, int width, int n
       pixBytes(0),
       rowBytes(0),
       predLine(nullptr),
+      prevLine(nullptr),
+      rawLine(nullptr),
       predIdx(0),
       ok(false),
       tooLarge(false) {
@@ -34,11 +36,18 @@ StreamPredictor::StreamPredictor(Stream* source, int predictor, int width, int n
   rowBytes = (int)bytes;
   predLine = (unsigned char*)memAlloc(rowBytes);
   memset(predLine, 0, rowBytes);
+  prevLine = (unsigned char*)memAlloc(rowBytes);
+  memset(prevLine, 0, rowBytes);
+  rawLine = (unsigned char*)memAlloc(rowBytes);
   predIdx = rowBytes;
   ok = true;
 }
 
-StreamPredictor::~StreamPredictor() { free(predLine); }
+StreamPredictor::~StreamPredictor() {
+  free(predLine);
+  free(prevLine);
+  free(rawLine);
+}
 
 void StreamPredictor::reset() {
   if (!ok) return;
@@ -80,44 +89,40 @@ bool StreamPredictor::nextLine() {
     algorithm = predictor;
   }
 
-  // upLeft[0] is the byte above the current one, upLeft[pixBytes] the one above-left.
-  unsigned char upLeft[64 + 1];  // pixBytes is at most 32 components x 16 bits = 64
-  memset(upLeft, 0, pixBytes + 1);
-  for (int i = pixBytes; i < rowBytes; ++i) {
-    memmove(upLeft + 1, upLeft, pixBytes);
-    upLeft[0] = predLine[i];
-    int c = source->getRawChar();
-    if (c < 0) {
-      if (i > pixBytes) break;  // a short row keeps the row above in its missing bytes
-      return false;
-    }
-    unsigned left = predLine[i - pixBytes];
-    unsigned up = upLeft[0];
-    unsigned upperLeft = upLeft[pixBytes];
-    unsigned value;
-    switch (algorithm) {
-      case 11:
-        value = left + c;
-        break;
-      case 12:
-        value = up + c;
-        break;
-      case 13:
-        value = ((left + up) >> 1) + c;
-        break;
-      case 14: {
-        int p = (int)left + (int)up - (int)upperLeft;
-        int pa = abs(p - (int)left), pb = abs(p - (int)up), pc = abs(p - (int)upperLeft);
-        if (pa <= pb && pa <= pc) value = left + c;
-        else if (pb <= pc) value = up + c;
-        else value = upperLeft + c;
-        break;
+  // The row's encoded bytes come in one block read; the row above stays in predLine until
+  // each byte is rebuilt over it, and prevLine keeps it for the predictors that look up-left.
+  int want = rowBytes - pixBytes;
+  int got = source->getRawBlock(rawLine, want);
+  if (got <= 0) return false;
+  // A short row keeps the row above in its missing bytes.
+  unsigned char* row = predLine + pixBytes;
+  const unsigned char* raw = rawLine;
+  switch (algorithm) {
+    case 11:
+      for (int i = 0; i < got; ++i) row[i] = (unsigned char)(row[i - pixBytes] + raw[i]);
+      break;
+    case 12:
+      for (int i = 0; i < got; ++i) row[i] = (unsigned char)(row[i] + raw[i]);
+      break;
+    case 13:
+      for (int i = 0; i < got; ++i)
+        row[i] = (unsigned char)(((row[i - pixBytes] + row[i]) >> 1) + raw[i]);
+      break;
+    case 14: {
+      memcpy(prevLine, predLine, pixBytes + got);
+      const unsigned char* prev = prevLine + pixBytes;
+      for (int i = 0; i < got; ++i) {
+        int left = row[i - pixBytes], up = prev[i], upperLeft = prev[i - pixBytes];
+        int p = left + up - upperLeft;
+        int pa = abs(p - left), pb = abs(p - up), pc = abs(p - upperLeft);
+        int base = (pa <= pb && pa <= pc) ? left : pb <= pc ? up : upperLeft;
+        row[i] = (unsigned char)(base + raw[i]);
       }
-      default:
-        value = c;
-        break;
+      break;
     }
-    predLine[i] = (unsigned char)value;
+    default:
+      memcpy(row, raw, got);
+      break;
   }
 
   if (predictor == 2) undoTiff();

@@ -2,7 +2,7 @@
 class Stream;
 
 // Undoes the PNG (10..15) and TIFF (2) predictors of LZW and Flate data: reads the filter's
-// undecoded bytes through Stream::getRawChar and hands out reconstructed rows.
+// undecoded bytes through Stream::getRawChar / getRawBlock and hands out reconstructed rows.
 class StreamPredictor {
  public:
   // Largest row accepted, in bytes: anything above is not an image row but a hostile size.
@@ -36,7 +36,9 @@ class StreamPredictor {
   int nVals;
   int pixBytes;
   int rowBytes;
-  unsigned char* predLine;
+  unsigned char* predLine;  // the current row, after pixBytes leading zeros
+  unsigned char* prevLine;  // the row above, for the Paeth predictor
+  unsigned char* rawLine;   // the current row's encoded bytes
   int predIdx;
   bool ok;
   bool tooLarge;

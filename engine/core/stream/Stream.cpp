@@ -20,6 +20,12 @@ int Stream::getRawChar() {
   return -1;
 }
 
+int Stream::getRawBlock(unsigned char* buffer, int n) {
+  int count = 0;
+  for (int c; count < n && (c = getRawChar()) >= 0; ++count) buffer[count] = (unsigned char)c;
+  return count;
+}
+
 int Stream::readBlock(char* buffer, int n) {
   int count = 0;
   while (count < n) {

@@ -60,6 +60,8 @@ class Stream {
   virtual int peekChar() = 0;
   // Undecoded byte for a predictor; only filters that carry a predictor answer it.
   virtual int getRawChar();
+  // Up to n undecoded bytes for a predictor's row; the count delivered (short only at the end).
+  virtual int getRawBlock(unsigned char* buffer, int n);
   // Up to n bytes into buffer; the count delivered (short only at the end of the data).
   virtual int readBlock(char* buffer, int n);
   // A line without its end-of-line bytes, NUL-terminated, at most size - 1 bytes; null at the end.
