@@ -222,6 +222,7 @@ void runShapedBytes(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int 
     const int len = count - start < chunk ? count - start : chunk;
     const unsigned char* sh = shape ? shape + start : nullptr;
     unsigned char* al = a + start;
+    unsigned destAny = 0;
     for (int i = 0; i < len; ++i) {
       int s = sh ? sh[i] : 255;
       int v;
@@ -236,10 +237,27 @@ void runShapedBytes(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int 
         s = m == 0 ? 0 : s;
       }
       int aDest = al[i];
+      destAny |= (unsigned)aDest;
       int aI = v + aDest - divideBy255(v * aDest);
       srcAlpha[i] = (short)(s == 0 ? -1 : v);
       resultAlpha[i] = (short)aI;
       al[i] = (unsigned char)(s == 0 ? aDest : aI);
+    }
+    if (destAny == 0 && !colors) {
+      // Nothing under the stretch (text and shapes on the transparent page): every pixel is
+      // left alone, gets the source, or gets 0 where its alpha rounds to 0; chosen by masks,
+      // as coverage of glyph edges follows no pattern a branch predictor could learn.
+      const unsigned char src[3] = {source[iR == 0 ? 0 : 2], source[1], source[iR == 0 ? 2 : 0]};
+      for (int i = 0; i < len; ++i, p += n) {
+        const int aSrc = srcAlpha[i];
+        const unsigned keep = 0u - (unsigned)(aSrc < 0), take = 0u - (unsigned)(aSrc > 0);
+        p[0] = (unsigned char)((p[0] & keep) | (src[0] & take));
+        if (n == 3) {
+          p[1] = (unsigned char)((p[1] & keep) | (src[1] & take));
+          p[2] = (unsigned char)((p[2] & keep) | (src[2] & take));
+        }
+      }
+      continue;
     }
     // Per pixel: left alone, or the source itself when nothing lies under it (aI == aSrc:
     // the transparent page under text and most shapes, and every pixel of full coverage, as

@@ -90,6 +90,8 @@ TEST(RasterPipe, SpecialisedRunsMatchTheGeneralRules) {
       int rowBytes = a.bitmap->rowSize;
       fillRandom(rng, a.bitmap->data, (size_t)rowBytes * H);
       if (hasAlpha) fillRandom(rng, a.bitmap->alpha, W * H, 4);
+      // A transparent destination, as a fresh page is under its first text and shapes.
+      if (hasAlpha && trial % 5 == 2) memset(a.bitmap->alpha, 0, W * H);
       memcpy(b.bitmap->data, a.bitmap->data, (size_t)rowBytes * H);
       if (hasAlpha) memcpy(b.bitmap->alpha, a.bitmap->alpha, W * H);
       std::vector<unsigned char> alphaBefore(W * H, 255);
