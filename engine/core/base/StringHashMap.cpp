@@ -8,8 +8,12 @@
 
 unsigned StringHashMap::hash(const void* key, int keyLength) {
   const unsigned char* p = (const unsigned char*)key;
+  // h * 17 + byte, four bytes a step (17^4 = 83521): the same value with a quarter of the
+  // dependent multiplies, which glyph keys of 60 bytes feel on every glyph.
   unsigned h = 0;
-  for (int i = 0; i < keyLength; ++i) h = h * 17 + p[i];
+  int i = 0;
+  for (; i + 4 <= keyLength; i += 4) h = h * 83521u + p[i] * 4913u + p[i + 1] * 289u + p[i + 2] * 17u + p[i + 3];
+  for (; i < keyLength; ++i) h = h * 17 + p[i];
   return h;
 }
 

@@ -19,6 +19,14 @@ TEST(StringHashMapTest, HashIsTimes17PlusByte) {
   EXPECT_EQ(StringHashMap::hash("ab", 2), 97u * 17 + 98);
   const unsigned char high[] = {0xFF, 0x80};
   EXPECT_EQ(StringHashMap::hash(high, 2), 255u * 17 + 128);
+  // Long keys wrap around 32 bits the same way, whatever their length.
+  unsigned char key[70];
+  for (int i = 0; i < 70; ++i) key[i] = (unsigned char)(i * 37 + 200);
+  unsigned expected = 0;
+  for (int n = 0; n <= 70; ++n) {
+    EXPECT_EQ(StringHashMap::hash(key, n), expected) << n;
+    if (n < 70) expected = expected * 17 + key[n];
+  }
 }
 
 TEST(StringHashMapTest, NewestEntryShadowsOlder) {
