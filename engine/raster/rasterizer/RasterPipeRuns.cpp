@@ -244,19 +244,32 @@ void runShapedBytes(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int 
       al[i] = (unsigned char)(s == 0 ? aDest : aI);
     }
     if (destAny == 0 && !colors) {
-      // Nothing under the stretch (text and shapes on the transparent page): every pixel is
-      // left alone, gets the source, or gets 0 where its alpha rounds to 0; chosen by masks,
-      // as coverage of glyph edges follows no pattern a branch predictor could learn.
+      // Nothing under the stretch (text and shapes on the transparent page): each pixel is
+      // left alone, or gets the source (0 where its alpha rounds to 0). Coverage of glyph
+      // edges follows no pattern a branch predictor could learn, so the pixels to paint are
+      // listed first without a branch, then painted.
       const unsigned char src[3] = {source[iR == 0 ? 0 : 2], source[1], source[iR == 0 ? 2 : 0]};
-      for (int i = 0; i < len; ++i, p += n) {
-        const int aSrc = srcAlpha[i];
-        const unsigned keep = 0u - (unsigned)(aSrc < 0), take = 0u - (unsigned)(aSrc > 0);
-        p[0] = (unsigned char)((p[0] & keep) | (src[0] & take));
-        if (n == 3) {
-          p[1] = (unsigned char)((p[1] & keep) | (src[1] & take));
-          p[2] = (unsigned char)((p[2] & keep) | (src[2] & take));
+      unsigned char painted[chunk];
+      int count = 0;
+      for (int i = 0; i < len; ++i) {
+        painted[count] = (unsigned char)i;
+        count += srcAlpha[i] >= 0;
+      }
+      for (int j = 0; j < count; ++j) {
+        const int i = painted[j];
+        unsigned char* q = p + n * i;
+        if (srcAlpha[i] > 0) {
+          q[0] = src[0];
+          if (n == 3) {
+            q[1] = src[1];
+            q[2] = src[2];
+          }
+        } else {
+          q[0] = 0;
+          if (n == 3) q[1] = q[2] = 0;
         }
       }
+      p += n * len;
       continue;
     }
     // Per pixel: left alone, or the source itself when nothing lies under it (aI == aSrc:
