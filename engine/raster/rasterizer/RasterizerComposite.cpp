@@ -3,6 +3,7 @@
 // backdrop.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -235,9 +236,12 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
       } else {
         memcpy(weights, ab, (size_t)len);
       }
+      // In 16 bits, which the sums fit (at most 255 * 255, and 65407 with the rounding), so
+      // that compilers vectorise the loop eight bytes to a register.
       for (int j = 0; j < len * nc; ++j) {
-        unsigned al = weights[j];
-        q[j] = (unsigned char)divideBy255(q[j] * al + paperRow[j] * (255 - al));
+        const uint16_t al = weights[j];
+        const uint16_t t = (uint16_t)(q[j] * al + paperRow[j] * (uint16_t)(255 - al));
+        q[j] = (unsigned char)((uint16_t)(t + (t >> 8) + 128) >> 8);
       }
     };
     const unsigned long long opaque8 = ~0ULL;
