@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,3 +113,53 @@ TEST_P(RenderCompareCorpusTest, PagesMatchThePeers) {
 
 INSTANTIATE_TEST_SUITE_P(Corpus, RenderCompareCorpusTest, ::testing::ValuesIn(plainFiles()));
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RenderCompareCorpusTest);
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Renders pages of a corpus file to dir with kvtool render and the given options.
+bool renderTo(const std::string& file, const std::string& pages, const std::string& dir,
+              const std::string& options) {
+  std::filesystem::create_directories(dir);
+  std::string output;
+  bool ok = runCommand(std::string(KAVIRO_KVTOOL) + " render " + shellQuote(file) +
+                           " --dpi 72 --pages " + pages + " --out " + shellQuote(dir) + " " +
+                           options + " 2>&1",
+                       &output);
+  EXPECT_TRUE(ok) << output;
+  return ok;
+}
+
+}  // namespace
+
+// Threads share the document, its caches and the font manager, each with its own device: the
+// pages come out byte for byte as on one thread.
+TEST(KvtoolRenderTest, PagesOnFourThreadsEqualPagesOnOne) {
+  std::string file = corpusDir() + "/tl-pstricks--pst-pulley-doc.pdf";
+  if (!std::ifstream(file)) GTEST_SKIP() << "corpus file missing";
+  TestTempDir dir;
+  ASSERT_TRUE(renderTo(file, "1-11", dir.path("one"), "--threads 1"));
+  ASSERT_TRUE(renderTo(file, "1-11", dir.path("four"), "--threads 4"));
+  for (int page = 1; page <= 11; ++page) {
+    std::string name = "/page-" + std::to_string(page) + ".png";
+    std::string one = readFile(dir.path("one") + name);
+    ASSERT_FALSE(one.empty()) << name;
+    EXPECT_TRUE(one == readFile(dir.path("four") + name)) << name;
+  }
+}
+
+// Annotations are drawn unless asked not to: the filled form fields change the page.
+TEST(KvtoolRenderTest, AnnotationsAreDrawnUnlessLeftOut) {
+  std::string file = corpusDir() + "/qpdf--form-filled-by-acrobat.pdf";
+  if (!std::ifstream(file)) GTEST_SKIP() << "corpus file missing";
+  TestTempDir dir;
+  ASSERT_TRUE(renderTo(file, "1", dir.path("all"), ""));
+  ASSERT_TRUE(renderTo(file, "1", dir.path("none"), "--annots none"));
+  std::string all = readFile(dir.path("all") + "/page-1.png");
+  ASSERT_FALSE(all.empty());
+  EXPECT_FALSE(all == readFile(dir.path("none") + "/page-1.png"));
+}
