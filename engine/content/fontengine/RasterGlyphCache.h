@@ -4,7 +4,6 @@
 #include "engine/content/fontengine/GlyphBitmap.h"
 #include "platform/os/Lock.h"
 
-class StringHashMap;
 
 // The identity of a rendered glyph; compared and hashed byte for byte, so every field is
 // set (no padding).
@@ -45,6 +44,7 @@ public:
 
 private:
   struct Entry;
+  struct Table;
 
   void evict();  // with the lock held
   void unlink(Entry* e);
@@ -52,7 +52,7 @@ private:
 
   Entry* mostRecent;
   Entry* leastRecent;
-  StringHashMap* entries;
+  Table* entries;  // entries by key
   int byteBudget;
   long long bytesUsed;
   OsLock lock;
