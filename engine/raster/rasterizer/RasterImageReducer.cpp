@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -287,37 +288,51 @@ bool areaReduce(const RasterReduceJob& job, RowSink& sink, AbortPoll& poll, int 
     const unsigned char* p = buf.c() + (size_t)c0 * C;
     const unsigned char* a = buf.a() ? buf.a() + c0 : nullptr;
     int col = 0, emitted = 0;
-    for (int i = 0; i < spanW; ++i, p += C) {
-      int u = wx[(size_t)i];
-      // Rounding of the float weights can give one boundary too many: the spare column takes it.
-      if (col >= winW) u = -1;
-      int* cc = cur + (size_t)col * CH;
-      int* nc = next + (size_t)col * CH;
-      for (int ch = 0; ch < CH; ++ch) {
-        int pv = ch < C ? p[ch] : a[i];
-        if (v < 0 && u < 0) {
-          cc[ch] += pv * 1024;
-        } else if (v < 0) {
-          cc[ch] += pv * (1024 - u);
-          cc[CH + ch] += pv * u;
-        } else if (u < 0) {
-          cc[ch] += pv * (1024 - v);
-          nc[ch] += pv * v;
-        } else {
-          cc[ch] += (pv * (1024 - v) * (1024 - u)) >> 10;
-          nc[ch] += (pv * v * (1024 - u)) >> 10;
+    // The row's weight v is the same for all its pixels, so each kind of row gets a loop of
+    // its own; channels are the colour components and then the alpha.
+    auto runRow = [&](auto rowClosed) {
+      constexpr bool closes = decltype(rowClosed)::value;
+      for (int i = 0; i < spanW; ++i, p += C) {
+        int u = wx[(size_t)i];
+        // Rounding of the float weights can give one boundary too many: the spare column takes it.
+        if (col >= winW) u = -1;
+        int* cc = cur + (size_t)col * CH;
+        int* nc = next + (size_t)col * CH;
+        auto add = [&](int ch, int pv) {
+          if (!closes) {
+            if (u < 0) {
+              cc[ch] += pv * 1024;
+            } else {
+              cc[ch] += pv * (1024 - u);
+              cc[CH + ch] += pv * u;
+            }
+          } else if (u < 0) {
+            cc[ch] += pv * (1024 - v);
+            nc[ch] += pv * v;
+          } else {
+            cc[ch] += (pv * (1024 - v) * (1024 - u)) >> 10;
+            nc[ch] += (pv * v * (1024 - u)) >> 10;
+          }
+        };
+        for (int ch = 0; ch < C; ++ch) add(ch, p[ch]);
+        if (CH > C) add(C, a[i]);
+        if (closes && u >= 0) {
+          emit(col);
+          ++emitted;
+          auto carry = [&](int ch, int pv) {
+            cc[CH + ch] += (pv * (1024 - v) * u) >> 10;
+            nc[CH + ch] = (pv * v * u) >> 10;
+          };
+          for (int ch = 0; ch < C; ++ch) carry(ch, p[ch]);
+          if (CH > C) carry(C, a[i]);
         }
+        if (u >= 0) ++col;
       }
-      if (v >= 0 && u >= 0) {
-        emit(col);
-        ++emitted;
-        for (int ch = 0; ch < CH; ++ch) {
-          int pv = ch < C ? p[ch] : a[i];
-          cc[CH + ch] += (pv * (1024 - v) * u) >> 10;
-          nc[CH + ch] = (pv * v * u) >> 10;
-        }
-      }
-      if (u >= 0) ++col;
+    };
+    if (v < 0) {
+      runRow(std::false_type());
+    } else {
+      runRow(std::true_type());
     }
     if (v >= 0) {
       if (emitted < winW) emit(std::min(col, winW - 1));
