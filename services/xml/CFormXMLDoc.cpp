@@ -2,6 +2,7 @@
 
 #include "services/xml/FormPathRules.h"
 
+#include <functional>
 #include <string>
 
 const wchar_t FormXmlEncoding[] = L"UTF-8";
@@ -507,22 +508,16 @@ IXMLDOMDocument* CFormXMLDoc::Merge(IXMLDOMDocument* source)
     return Handout();
 }
 
-IXMLDOMDocument* CFormXMLDoc::LoadFile(LPCWSTR pathArg)
+IXMLDOMDocument* CFormXMLDoc::LoadOrMerge(const std::function<HRESULT(IXMLDOMDocument*, VARIANT_BOOL*)>& parse)
 {
-    const CString path(pathArg);
     const bool merge = m_pDoc != nullptr;
     // Form data comes from documents and exchange files: no DTDs, no external entities.
     Com<IXMLDOMDocument> doc;
     doc.reset(NewParserDocument(!merge, true));
     if (!doc)
         return merge ? Handout() : nullptr;
-    VARIANT source;
-    ::VariantInit(&source);
-    source.vt = VT_BSTR;
-    source.bstrVal = ::SysAllocString(path);
     VARIANT_BOOL ok = VARIANT_FALSE;
-    const HRESULT hr = doc->load(source, &ok);
-    ::VariantClear(&source);
+    const HRESULT hr = parse(doc.p, &ok);
     if (FAILED(hr)) {
         SetComError(hr);
         return nullptr;
@@ -537,30 +532,21 @@ IXMLDOMDocument* CFormXMLDoc::LoadFile(LPCWSTR pathArg)
     return Handout();
 }
 
+IXMLDOMDocument* CFormXMLDoc::LoadFile(LPCWSTR pathArg)
+{
+    const CString path(pathArg);
+    return LoadOrMerge([&](IXMLDOMDocument* doc, VARIANT_BOOL* ok) { return ParseFile(doc, path, ok); });
+}
+
 IXMLDOMDocument* CFormXMLDoc::LoadXMLText(LPCWSTR textArg)
 {
     const CString text(textArg);
-    const bool merge = m_pDoc != nullptr;
-    Com<IXMLDOMDocument> doc;
-    doc.reset(NewParserDocument(!merge, true));
-    if (!doc)
-        return merge ? Handout() : nullptr;
-    BSTR xml = ::SysAllocStringLen(text.GetString(), static_cast<UINT>(text.GetLength()));
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    const HRESULT hr = doc->loadXML(xml, &ok);
-    ::SysFreeString(xml);
-    if (FAILED(hr)) {
-        SetComError(hr);
-        return nullptr;
-    }
-    if (ok != VARIANT_TRUE)
-        return merge ? Handout() : nullptr;
-    if (merge)
-        return Merge(doc.p);
-    Close();
-    m_pDoc = doc.p;
-    doc.p = nullptr;
-    return Handout();
+    return LoadOrMerge([&](IXMLDOMDocument* doc, VARIANT_BOOL* ok) {
+        BSTR xml = ::SysAllocStringLen(text.GetString(), static_cast<UINT>(text.GetLength()));
+        const HRESULT hr = doc->loadXML(xml, ok);
+        ::SysFreeString(xml);
+        return hr;
+    });
 }
 
 bool CFormXMLDoc::CopyTo(CFormXMLDoc* target)
