@@ -133,6 +133,21 @@ int WalkDown(IXMLDOMDocument* doc, Com<IXMLDOMElement>& current, std::wstring& p
     return 1;
 }
 
+// Follows a read path: its first step found anywhere in the document, the element steps below
+// it; current is the element reached and terminal the path's last step when that is no element
+// step. FindFirst's or WalkDown's result.
+int FollowPath(IXMLDOMDocument* doc, std::wstring path, Com<IXMLDOMElement>& current, FormPathStep& terminal,
+               bool& hasTerminal, HRESULT& hr)
+{
+    std::wstring step;
+    kv::xml::takeFormPathStep(path, step);
+    hasTerminal = false;
+    const int result = FindFirst(doc, kv::xml::parseFormPathStep(step), current, hr);
+    if (result != 1)
+        return result;
+    return WalkDown(doc, current, path, terminal, hasTerminal, hr);
+}
+
 int TextOf(IXMLDOMDocument* doc, IXMLDOMElement* element, CString& value, HRESULT& hr)
 {
     if (!element)
@@ -308,23 +323,18 @@ int CFormXMLDoc::GetValue(LPCWSTR pathArg, CString& value)
 {
     if (!m_pDoc)
         return 0;
-    std::wstring path = Text(pathArg), step;
-    kv::xml::takeFormPathStep(path, step);
     HRESULT hr = S_OK;
     Com<IXMLDOMElement> current;
-    int result = FindFirst(m_pDoc, kv::xml::parseFormPathStep(step), current, hr);
-    if (result == 1) {
-        FormPathStep terminal;
-        bool hasTerminal = false;
-        result = WalkDown(m_pDoc, current, path, terminal, hasTerminal, hr);
-        if (result == 1 && SUCCEEDED(hr)) {
-            if (!hasTerminal || terminal.kind == FormPathStep::OwnText)
-                result = TextOf(m_pDoc, current.p, value, hr);
-            else if (!current || !terminal.validName)
-                result = -3;
-            else
-                result = AttributeOf(current.p, terminal.name, value, hr);
-        }
+    FormPathStep terminal;
+    bool hasTerminal = false;
+    int result = FollowPath(m_pDoc, Text(pathArg), current, terminal, hasTerminal, hr);
+    if (result == 1 && SUCCEEDED(hr)) {
+        if (!hasTerminal || terminal.kind == FormPathStep::OwnText)
+            result = TextOf(m_pDoc, current.p, value, hr);
+        else if (!current || !terminal.validName)
+            result = -3;
+        else
+            result = AttributeOf(current.p, terminal.name, value, hr);
     }
     if (FAILED(hr)) {
         SetComError(hr);
@@ -382,26 +392,21 @@ int CFormXMLDoc::ReadValue(LPCWSTR pathArg, LPCWSTR attributeName, CString& valu
 {
     if (!m_pDoc)
         return 0;
-    std::wstring path = Text(pathArg), step;
     const std::wstring name = Text(attributeName);
-    kv::xml::takeFormPathStep(path, step);
     HRESULT hr = S_OK;
     Com<IXMLDOMElement> current;
-    int result = FindFirst(m_pDoc, kv::xml::parseFormPathStep(step), current, hr);
-    if (result == 1) {
-        FormPathStep terminal;
-        bool hasTerminal = false;
-        result = WalkDown(m_pDoc, current, path, terminal, hasTerminal, hr);
-        if (result == 1 && SUCCEEDED(hr)) {
-            if (hasTerminal)
-                result = -3;  // element steps only
-            else if (!current)
-                result = -1;
-            else if (!kv::xml::isValidFormName(name))
-                result = -3;
-            else
-                result = AttributeOf(current.p, name, value, hr);
-        }
+    FormPathStep terminal;
+    bool hasTerminal = false;
+    int result = FollowPath(m_pDoc, Text(pathArg), current, terminal, hasTerminal, hr);
+    if (result == 1 && SUCCEEDED(hr)) {
+        if (hasTerminal)
+            result = -3;  // element steps only
+        else if (!current)
+            result = -1;
+        else if (!kv::xml::isValidFormName(name))
+            result = -3;
+        else
+            result = AttributeOf(current.p, name, value, hr);
     }
     if (FAILED(hr)) {
         SetComError(hr);

@@ -166,7 +166,9 @@ IXMLDOMDocument* CXMLDoc::Load(LPCWSTR path)
         return nullptr;
     if (!MakeDocument(true, false))
         return nullptr;
-    return LoadMadeDocument(file);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    const HRESULT hr = ParseFile(m_pDoc, file, &ok);
+    return Parsed(hr, ok);
 }
 
 HRESULT CXMLDoc::ParseFile(IXMLDOMDocument* doc, const CString& path, VARIANT_BOOL* ok)
@@ -176,10 +178,8 @@ HRESULT CXMLDoc::ParseFile(IXMLDOMDocument* doc, const CString& path, VARIANT_BO
     return doc->load(source.v, ok);
 }
 
-IXMLDOMDocument* CXMLDoc::LoadMadeDocument(const CString& path)
+IXMLDOMDocument* CXMLDoc::Parsed(HRESULT hr, VARIANT_BOOL ok)
 {
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    const HRESULT hr = ParseFile(m_pDoc, path, &ok);
     if (FAILED(hr))
         return Fail(hr);
     if (ok != VARIANT_TRUE) {
@@ -194,13 +194,7 @@ IXMLDOMDocument* CXMLDoc::LoadParsedText(const CString& text)
     Bstr xml(text, static_cast<UINT>(text.GetLength()));
     VARIANT_BOOL ok = VARIANT_FALSE;
     const HRESULT hr = m_pDoc->loadXML(xml.s, &ok);
-    if (FAILED(hr))
-        return Fail(hr);
-    if (ok != VARIANT_TRUE) {
-        Close();
-        return nullptr;
-    }
-    return Handout();
+    return Parsed(hr, ok);
 }
 
 IXMLDOMDocument* CXMLDoc::LoadEucKr(const char* bytes, UINT length)
@@ -267,10 +261,13 @@ IXMLDOMDocument* CXMLDoc::LoadBuffer(const BYTE* bytes, UINT length)
     const bool written = length == 0 || (bytes && fwrite(bytes, 1, length, f) == length);
     fclose(f);
     IXMLDOMDocument* result = nullptr;
-    if (written)
-        result = LoadMadeDocument(path);
-    else
+    if (written) {
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        const HRESULT hr = ParseFile(m_pDoc, path, &ok);
+        result = Parsed(hr, ok);
+    } else {
         Close();
+    }
     ::DeleteFileW(path);
     return result;
 }

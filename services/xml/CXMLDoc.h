@@ -51,9 +51,9 @@ private:
     bool MakeDocument(bool preserveWhiteSpace, bool bufferLoad);
     // Records hr, closes the document; returns null.
     IXMLDOMDocument* Fail(HRESULT hr);
-    // Parses the file into the document just made: the document handed out, or null (a parser
-    // failure recorded, a text that does not parse closed).
-    IXMLDOMDocument* LoadMadeDocument(const CString& path);
+    // What parsing into the document made for it gave: the document handed out, or null (a
+    // parser failure recorded, a text that does not parse closed).
+    IXMLDOMDocument* Parsed(HRESULT hr, VARIANT_BOOL ok);
     // The document's text into xml (the caller frees it); false, a failure recorded, when
     // there is none.
     bool SerializeTo(BSTR* xml);
