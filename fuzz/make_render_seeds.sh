@@ -6,3 +6,5 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 out=${1:-$here/corpus/fuzz_render}
 python3 "$here/../tests/render/make-fixture-pages" "$out" >/dev/null
 rm -f "$out/pages.tsv"
+# Pages with whole embedded font programs are too large to mutate usefully.
+find "$out" -name '*.pdf' -size +64k -delete

@@ -1,10 +1,10 @@
 // kvtool render FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray]
-// [--device raster|gdiplus]: draws pages through the raster device (or the GDI+ device, in the
-// windows build) and prints the time each took. With --out every page goes to
-// DIR/page-N.png; without it nothing is written (for timing). Each thread's device keeps its
-// page bitmap for the next page of the same size. With --threads the pages are
-// shared out to N threads, each with its own device, all on the one document and its font
-// manager, as the book renders them.
+// [--device raster|gdiplus] [--password PW] [-v]: draws pages through the raster device (or the
+// GDI+ device, in the windows build) and prints the time each took; -v prints the engine's
+// reports. With --out every page goes to DIR/page-N.png; without it nothing is written (for
+// timing). Each thread's device keeps its page bitmap for the next page of the same size. With
+// --threads the pages are shared out to N threads, each with its own device, all on the one
+// document and its font manager, as the book renders them.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "engine/core/base/ByteString.h"
+#include "engine/core/base/ErrorReport.h"
 #include "engine/core/base/RefCountLock.h"
+#include "engine/core/security/PasswordPrompt.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/raster/device/RasterOutputDev.h"
@@ -62,6 +64,29 @@ void renderPages(RenderJob* job) {
   }
 }
 
+// -v: the engine's reports go to the standard error stream.
+std::mutex reportLock;
+void printReport(void*, int category, int position, const char* text) {
+  std::lock_guard<std::mutex> guard(reportLock);
+  fprintf(stderr, "%s (%d): %s\n", errorCategoryName(category), position, text);
+}
+
+// Answers the password given on the command line, once (a wrong one is not asked again).
+class GivenPassword : public PasswordPrompt {
+public:
+  explicit GivenPassword(const char* password) : password(password) {}
+  bool promptDocumentPassword(char* buffer, SecurityHandler*) override {
+    if (asked) return false;
+    asked = true;
+    snprintf(buffer, bufferSize, "%s", password);
+    return true;
+  }
+
+private:
+  const char* password;
+  bool asked = false;
+};
+
 bool parseRange(const char* text, int* first, int* last) {
   char* end = nullptr;
   long a = strtol(text, &end, 10);
@@ -78,7 +103,7 @@ bool parseRange(const char* text, int* first, int* last) {
 int runRender(int argc, char** argv) {
   const char* usage =
       "usage: kvtool render FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray]\n"
-      "                         [--device raster|gdiplus]\n";
+      "                         [--device raster|gdiplus] [--password PW] [-v]\n";
   if (argc < 1) {
     fputs(usage, stderr);
     return 2;
@@ -86,11 +111,14 @@ int runRender(int argc, char** argv) {
   double dpi = 72;
   int first = 1, last = -1, threads = 1;
   std::string outDir;
+  const char* password = nullptr;
   RasterPixelMode mode = rgb8;
   bool gdiplus = false;
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--gray")) {
       mode = mono8;
+    } else if (!strcmp(argv[i], "-v")) {
+      errorCallback = printReport;
     } else if (i + 1 >= argc) {
       fputs(usage, stderr);
       return 2;
@@ -105,6 +133,8 @@ int runRender(int argc, char** argv) {
       outDir = argv[++i];
     } else if (!strcmp(argv[i], "--threads")) {
       threads = atoi(argv[++i]);
+    } else if (!strcmp(argv[i], "--password")) {
+      password = argv[++i];
     } else if (!strcmp(argv[i], "--device")) {
       const char* name = argv[++i];
       if (!strcmp(name, "gdiplus")) {
@@ -127,7 +157,10 @@ int runRender(int argc, char** argv) {
     return 2;
   }
   createRefCountLock();
+  GivenPassword prompt(password ? password : "");
+  if (password) PasswordPrompt::install(&prompt);
   PdfDocument doc(new ByteString(argv[0]), nullptr);
+  if (password) PasswordPrompt::install(nullptr);
   if (!doc.isOk()) {
     fprintf(stderr, "kvtool: cannot open %s (error %d)\n", argv[0], doc.getErrorCode());
     return 1;

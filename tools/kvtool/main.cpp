@@ -4,9 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <sys/stat.h>
-
 #include "engine/content/settings/EngineSettings.h"
+#include "tools/kvtool/DevResources.h"
 
 int runObjects(int argc, char** argv);
 int runXRef(int argc, char** argv);
@@ -53,7 +52,8 @@ const Command commands[] = {
      "the words text extraction finds on each page, with box, direction, size and flags"},
     {"text", runText, "FILE [--page N]", "each page's text as copied text reads it"},
     {"blocks", runBlocks, "FILE [--page N]", "each page's text blocks in reading order, with boxes and first words"},
-    {"render", runRender, "FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray] [--device raster|gdiplus]",
+    {"render", runRender,
+     "FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray] [--device raster|gdiplus] [--password PW] [-v]",
      "draw pages through the raster device (PNG per page with --out), time per page"},
     {"kinds", runKinds, "FILE [--pages A-B]",
      "what each page draws, counted by kind (paths, glyphs, images, shadings, ...)"},
@@ -85,15 +85,7 @@ int main(int argc, char** argv) {
       const char* config = getenv("KAVIRO_ENGINE_CONFIG");
       EngineSettings settings(config ? config : "");
       gEngineSettings = &settings;
-      // The standard fonts: from the folder named in KAVIRO_BASE_FONTS, else from the URW base
-      // 35 where this system installs it (the program itself binds its own at start-up).
-      const char* baseFonts = getenv("KAVIRO_BASE_FONTS");
-      for (const char* folder : {"/usr/share/fonts/X11/Type1", "/usr/share/fonts/type1/urw-base35"}) {
-        if (baseFonts) break;
-        struct stat st;
-        if (stat(folder, &st) == 0) baseFonts = folder;
-      }
-      settings.setupBaseFonts(baseFonts);
+      if (!config) useDevelopmentResources(&settings);
       return c.run(argc - 2, argv + 2);
     }
     fprintf(stderr, "kvtool: unknown command '%s'\n\n", argv[1]);

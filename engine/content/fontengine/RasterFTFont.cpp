@@ -126,8 +126,8 @@ RasterFTFont::RasterFTFont(RasterFTFontFile* file, const double* m, const double
   ftTextMatrix.yy = toFixed(t[3] * inv);
 }
 
-void RasterFTFont::makeGlyphKey(int code, int xFraction, int yFraction, GlyphKey* key) {
-  RasterFont::makeGlyphKey(code, xFraction, yFraction, key);
+void RasterFTFont::makeGlyphKey(int code, int x8, int y8, GlyphKey* key) {
+  RasterFont::makeGlyphKey(code, x8, y8, key);
   key->size = size;
   key->matrix[0] = key32(ftMatrix.xx);
   key->matrix[1] = key32(ftMatrix.yx);
@@ -139,13 +139,13 @@ void RasterFTFont::makeGlyphKey(int code, int xFraction, int yFraction, GlyphKey
   key->textMatrix[3] = key32(ftTextMatrix.yy);
 }
 
-bool RasterFTFont::makeGlyph(int code, int xFraction, int yFraction, GlyphBitmap* bitmap) {
+bool RasterFTFont::makeGlyph(int code, int x8, int y8, GlyphBitmap* bitmap) {
   RasterFTFontFile* file = (RasterFTFontFile*)fontFile;
   RasterFTFontManager* engine = file->engine;
   OsLockGuard guard(&engine->lock);
   FT_Face face = file->face;
-  // Quarter pixels in 26.6 units; the device's y grows downwards, FreeType's upwards.
-  FT_Vector offset = {(FT_Pos)(xFraction * 16), (FT_Pos)(-yFraction * 16)};
+  // Eighths of a pixel in 26.6 units; the device's y grows downwards, FreeType's upwards.
+  FT_Vector offset = {(FT_Pos)(x8 * 8), (FT_Pos)(-y8 * 8)};
   FT_Set_Transform(face, &ftMatrix, &offset);
   int gid = file->mapCodeToGid(code);
   if (file->skipsGlyphZero() && gid == 0) return false;

@@ -12,8 +12,8 @@ class RasterFTFont : public RasterFont {
 public:
   RasterFTFont(RasterFTFontFile* fontFile, const double* matrix, const double* textMatrix);
 
-  void makeGlyphKey(int code, int xFraction, int yFraction, GlyphKey* key) override;
-  bool makeGlyph(int code, int xFraction, int yFraction, GlyphBitmap* bitmap) override;
+  void makeGlyphKey(int code, int x8, int y8, GlyphKey* key) override;
+  bool makeGlyph(int code, int x8, int y8, GlyphBitmap* bitmap) override;
   RasterVectorPath* getGlyphPath(int code) override;
   bool hasGlyph(int code) override;
 

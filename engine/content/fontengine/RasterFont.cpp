@@ -1,5 +1,6 @@
 #include "engine/content/fontengine/RasterFont.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/content/fontengine/RasterFontFile.h"
@@ -18,6 +19,8 @@ RasterFont::RasterFont(RasterFontFile* fontFile, const double* matrix, const dou
       glyphCache(nullptr), glyphWidth(0), glyphHeight(0), glyphSize(0) {
   fontFile->incRef();
   memcpy(this->matrix, matrix, sizeof this->matrix);
+  pixelSize = std::sqrt(std::fabs(matrix[0] * matrix[3] - matrix[1] * matrix[2]));
+  if (!std::isfinite(pixelSize)) pixelSize = 0;
   memcpy(this->textMatrix, textMatrix, sizeof this->textMatrix);
 }
 
@@ -37,7 +40,7 @@ void RasterFont::setGlyphCache(RasterGlyphCache* cache) {
   glyphCache = cacheable ? cache : nullptr;
 }
 
-void RasterFont::makeGlyphKey(int code, int xFraction, int yFraction, GlyphKey* key) {
+void RasterFont::makeGlyphKey(int code, int x8, int y8, GlyphKey* key) {
   memset(key, 0, sizeof *key);
   const RasterFontFileKey* fileKey = fontFile->key;
   key->num = fileKey->num;
@@ -45,18 +48,26 @@ void RasterFont::makeGlyphKey(int code, int xFraction, int yFraction, GlyphKey* 
   key->extra = fileKey->extra;
   key->antialias = antialias;
   key->code = code;
-  if (!antialias || glyphHeight > maxSubpixelHeight) xFraction = yFraction = 0;
-  key->xFraction = (int16_t)xFraction;
-  key->yFraction = (int16_t)yFraction;
+  key->xFraction = (int16_t)x8;
+  key->yFraction = (int16_t)y8;
+}
+
+int RasterFont::phaseOffset(int fraction, bool vertical) const {
+  if (fraction < 0 || fraction > 3) fraction = 0;
+  // Bilevel and large glyphs are drawn at whole pixels only, and so are the baselines of all
+  // but the smallest text, which keeps text crisp: a glyph then moves by at most half a
+  // pixel, a small part of its height.
+  bool whole = !antialias || glyphHeight > maxSubpixelHeight || (vertical && pixelSize >= minWholeBaselineSize);
+  if (whole) return fraction >= 2 ? 8 : 0;
+  return 2 * fraction + 1;
 }
 
 bool RasterFont::getGlyph(int code, int xFraction, int yFraction, GlyphBitmap* bitmap) {
-  // Bilevel and large glyphs are drawn at whole pixels only.
-  if (!antialias || glyphHeight > maxSubpixelHeight) xFraction = yFraction = 0;
+  int x8 = phaseOffset(xFraction, false), y8 = phaseOffset(yFraction, true);
   GlyphKey key;
-  makeGlyphKey(code, xFraction, yFraction, &key);
+  makeGlyphKey(code, x8, y8, &key);
   if (glyphCache && glyphCache->lookup(key, bitmap)) return true;
-  if (!makeGlyph(code, xFraction, yFraction, bitmap)) return false;
+  if (!makeGlyph(code, x8, y8, bitmap)) return false;
   if (glyphCache && bitmap->w <= glyphWidth && bitmap->h <= glyphHeight) glyphCache->add(key, *bitmap);
   return true;
 }

@@ -19,11 +19,22 @@ public:
   RasterFont(const RasterFont&) = delete;
   RasterFont& operator=(const RasterFont&) = delete;
 
-  virtual void makeGlyphKey(int code, int xFraction, int yFraction, GlyphKey* key);
-  // The glyph's bitmap (owned by the receiver), from the glyph cache when it is there.
+  // The key of a glyph rendered at the offset (x8, y8), in eighths of a pixel.
+  virtual void makeGlyphKey(int code, int x8, int y8, GlyphKey* key);
+  // The glyph's bitmap (owned by the receiver), from the glyph cache when it is there, for an
+  // origin in the quarter-pixel phase xFraction, yFraction (0..3, the position's fraction
+  // truncated to quarters) of the origin's pixel. Anti-aliased glyphs up to a moderate size
+  // are rendered at the centre of that phase; larger and bilevel ones at the nearest whole
+  // pixel (the origin's, or the next one for phases 2 and 3); so are the baselines of glyphs
+  // from minWholeBaselineSize pixels per em up.
   virtual bool getGlyph(int code, int xFraction, int yFraction, GlyphBitmap* bitmap);
-  // Renders a glyph; x fractions count quarter pixels.
-  virtual bool makeGlyph(int code, int xFraction, int yFraction, GlyphBitmap* bitmap) = 0;
+  // Renders a glyph with its origin moved by (x8, y8) eighths of a pixel (0..8; y downwards).
+  virtual bool makeGlyph(int code, int x8, int y8, GlyphBitmap* bitmap) = 0;
+  // The offset in eighths getGlyph renders a quarter-pixel phase at, across the text or
+  // along its baseline (vertical).
+  int phaseOffset(int fraction, bool vertical) const;
+  // Glyphs from this many pixels per em up have their baselines on whole pixels.
+  static constexpr double minWholeBaselineSize = 8;
   // The glyph's outline in text space, or null.
   virtual RasterVectorPath* getGlyphPath(int code) = 0;
   virtual bool hasGlyph(int code) { return false; }
@@ -42,6 +53,7 @@ public:
   RasterFontFile* fontFile;
   double matrix[4];      // glyph space to device pixels, y downwards
   double textMatrix[4];  // as given by the device
+  double pixelSize;  // pixels per em: the square root of the matrix's determinant
   int antialias;
   int xMin, yMin, xMax, yMax;  // pixel bounds of any glyph relative to its origin
   RasterGlyphCache* glyphCache;

@@ -192,6 +192,8 @@ bool RasterOutputDev::flattensAtEnd() const {
 
 void RasterOutputDev::endPage() {
   dropGroups();
+  // Content that ends inside a text object still shows its last glyphs.
+  rasterizer->flushGlyphBatch();
   if (flattensAtEnd()) {
     rasterizer->compositeOverPaper(paperColor);
   } else if (paperPending) {

@@ -78,6 +78,8 @@ public:
   bool getVectorAntialias() const { return vectorAntialias; }
   // Open transparency groups (tests).
   int getGroupDepth() const;
+  // Type 3 glyph caches held (tests).
+  int getType3CacheCount() const { return type3CacheCount; }
 
   // A graphics-state colour component (16.16) as a byte.
   static unsigned char colorToByte(int v);
@@ -256,6 +258,8 @@ private:
 
   // Type 3 glyphs (RasterOutputDevType3.cpp).
   void releaseType3Caches();
+  // A glyph that declared its box is being drawn into its coverage bitmap.
+  bool drawingType3Coverage() const;
   // Ends the innermost running glyph (cut short: its bitmap is dropped).
   void popType3Frame();
   // Ends every running glyph (a device destroyed or a page begun in the middle of one).

@@ -18,6 +18,8 @@
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/stream/ImageSampleReader.h"
 #include "engine/core/stream/Stream.h"
+#include "engine/raster/device/RasterCachedImages.h"
+#include "engine/raster/device/RasterImageKey.h"
 #include "engine/raster/device/RasterImageRowData.h"
 #include "engine/raster/device/RasterOutputDev.h"
 #include "engine/raster/rasterizer/RasterBitmap.h"
@@ -115,26 +117,6 @@ unsigned char* greyLookup(GfxImageColorTable* table) {
   return RasterOutputDev::makeSampleLookup(table, mono8);
 }
 
-// The cached and direct roads of the image operations. Each answers 0 when the image is
-// done; anything else sends the caller down its next road. The image cache's roads are not
-// in the rasterizer yet, so every image takes the plain one.
-int fillImageMaskCached(Rasterizer*, CrossRefTable*, PdfObject*, int, int, const double*, bool,
-                        RasterImageCacheEntry*) {
-  return cacheFailed;
-}
-int drawColorImageDirect(Rasterizer*, CrossRefTable*, PdfObject*, int, int, const double*, int,
-                         Function**, RasterImageCacheEntry*) {
-  return cacheFailed;
-}
-int drawLookupImageDirect(Rasterizer*, CrossRefTable*, PdfObject*, int, int, const double*,
-                          RasterPixelMode, const unsigned char*, int, RasterImageCacheEntry*) {
-  return cacheFailed;
-}
-int drawImageCached(Rasterizer*, RasterImageRowSource, void*, RasterPixelMode, bool, int, int,
-                    const double*, RasterImageCacheEntry*) {
-  return cacheFailed;
-}
-
 // The samples an image of that table carries, exactly, for the JPX size test.
 bool jpxTooLarge(const GfxImageXObject* image) {
   if (!image || image->compression != 4) return false;
@@ -147,12 +129,7 @@ bool jpxTooLarge(const GfxImageXObject* image) {
 // ---------------------------------------------------------------- keys and the cache
 
 bool RasterOutputDev::imageKey(PdfObject* image, int variant, int* key) {
-  int num = imageObjectNumber(image);
-  // Images without a document object of their own (inline images, new objects of the
-  // writers) would all share one key and show each other's pixels: they are not cached.
-  if (num <= 0 || num > (INT_MAX - 255) / 256) return false;
-  *key = num * 256 + variant;
-  return true;
+  return ::imageKey(imageObjectNumber(image), variant, key);
 }
 
 RasterImageCacheEntry* RasterOutputDev::imageCacheEntry(PdfObject* image, int variant, int w,

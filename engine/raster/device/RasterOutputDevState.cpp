@@ -101,12 +101,15 @@ void RasterOutputDev::lineWidthChanged(GfxGraphicsState* state) {
 }
 
 void RasterOutputDev::fillColorChanged(GfxGraphicsState* state) {
+  // A Type 3 glyph with a box paints coverage: its own colours do not count.
+  if (drawingType3Coverage()) return;
   RasterPixelColor c;
   convertColor(state->fillColorSpace, &state->fillColor, colorMode, c);
   rasterizer->setFillColor(c);
 }
 
 void RasterOutputDev::strokeColorChanged(GfxGraphicsState* state) {
+  if (drawingType3Coverage()) return;
   convertColor(state->strokeColorSpace, &state->strokeColor, colorMode,
                rasterizer->state->strokeColor);
 }

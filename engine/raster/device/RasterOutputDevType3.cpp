@@ -67,6 +67,13 @@ void deviceBox(const double* c, double x0, double y0, double x1, double y1, doub
 
 }  // namespace
 
+bool RasterOutputDev::drawingType3Coverage() const {
+  for (const Type3GlyphFrame* f = type3GlyphStack; f; f = f->next) {
+    if (f->savedBitmap) return true;
+  }
+  return false;
+}
+
 void RasterOutputDev::releaseType3Caches() {
   for (int i = 0; i < type3CacheCount; ++i) Type3GlyphCache::unlist(type3Caches[i]);
   type3CacheCount = 0;
@@ -266,5 +273,7 @@ void RasterOutputDev::drawType3Glyph(Type3GlyphTag* tag, unsigned char* data) {
   if (!data) return;
   const double* m = rasterizer->state->matrix;
   RasterGlyphImage glyph = {-tag->x, -tag->y, tag->w, tag->h, colorMode != mono1, data, false};
-  rasterizer->paintGlyphBitmap(floorToInt(m[4]), floorToInt(m[5]), &glyph);
+  // The bitmap was drawn with its origin on a whole pixel; it goes to the pixel nearest the
+  // glyph's origin, so that glyphs land within half a pixel of where they belong.
+  rasterizer->paintGlyphBitmap(roundToInt(m[4]), roundToInt(m[5]), &glyph);
 }

@@ -55,10 +55,7 @@ Rasterizer::~Rasterizer() {
   free(lineBuffer);
   delete aaBuffer;
   delete curveBuffers;
-  if (pendingGlyphs) {
-    if (pendingGlyphs->ownsData) free(pendingGlyphs->data);
-    delete pendingGlyphs;
-  }
+  releaseGlyphBatch();
 }
 
 void Rasterizer::saveState() {

@@ -218,6 +218,8 @@ public:
 
   // Composites the pending glyph batch, if any, and empties it.
   void flushGlyphBatch();
+  // Frees the batch without painting it (the rasterizer's end).
+  void releaseGlyphBatch();
   // Whether a glyph of font with its origin at user-space (x, y) can reach the clip.
   bool isGlyphVisible(double x, double y, RasterGlyphSource* font);
   // Whether a pixel box given relative to the device position of the user-space origin can

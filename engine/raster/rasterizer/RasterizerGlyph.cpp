@@ -11,6 +11,14 @@
 #include "engine/raster/rasterizer/Rasterizer.h"
 #include "engine/raster/rasterizer/RasterizerImp.h"
 
+// The pending batch: the glyph image a flush paints (x, y, width, height: the part glyphs
+// cover) over a buffer that may reach beyond it, so that a line of glyphs grows it without a
+// copy for every glyph. Until the flush, rows are bufW bytes apart.
+struct RasterGlyphBatch : RasterGlyphImage {
+  int bufX = 0, bufY = 0, bufW = 0, bufH = 0;  // device box of the buffer
+  RasterGlyphBatch() : RasterGlyphImage() {}
+};
+
 namespace {
 // A batch never grows beyond this many coverage bytes: glyphs that would stretch it further
 // (a hostile run of tall glyphs, each overlapping the last by a row) start a new batch.
@@ -82,11 +90,11 @@ bool Rasterizer::glyphJoinsBatch(const RasterGlyphImage* batch, const RasterGlyp
   return gx - half <= (long long)batch->x + batch->width - 1;
 }
 
-RasterGlyphImage* Rasterizer::addGlyphToBatch(RasterGlyphImage* batch, const RasterGlyphImage* g,
+RasterGlyphImage* Rasterizer::addGlyphToBatch(RasterGlyphImage* batchImage, const RasterGlyphImage* g,
                                               int x, int y) {
+  RasterGlyphBatch* batch = (RasterGlyphBatch*)batchImage;
   if (!batch) {
-    batch = new RasterGlyphImage;
-    memset(batch, 0, sizeof *batch);
+    batch = new RasterGlyphBatch();
     batch->ownsData = true;
     batch->antialiased = true;
   }
@@ -99,55 +107,88 @@ RasterGlyphImage* Rasterizer::addGlyphToBatch(RasterGlyphImage* batch, const Ras
     batch->height = g->height;
     batch->antialiased = g->antialiased;
     batch->ownsData = true;
-    batch->data = (unsigned char*)memAllocArray(g->height, g->width);
-    memcpy(batch->data, g->data, (size_t)g->height * (size_t)g->width);
-    return batch;
-  }
-  int left = gx < batch->x ? gx : batch->x;
-  int top = gy < batch->y ? gy : batch->y;
-  int right = batch->x + batch->width - 1;
-  if (gx + g->width - 1 > right) right = gx + g->width - 1;
-  int bottom = batch->y + batch->height - 1;
-  if (gy + g->height - 1 > bottom) bottom = gy + g->height - 1;
-  if (left != batch->x || top != batch->y || right != batch->x + batch->width - 1 ||
-      bottom != batch->y + batch->height - 1) {
-    int w = right - left + 1, h = bottom - top + 1;
-    unsigned char* grown = (unsigned char*)memAllocArray(h, w);
-    memset(grown, 0, (size_t)w * (size_t)h);
-    for (int i = 0; i < batch->height; ++i) {
-      memcpy(grown + (size_t)(batch->y - top + i) * w + (batch->x - left),
-             batch->data + (size_t)i * batch->width, (size_t)batch->width);
+    // Room for the glyphs that follow on the line, and for taller ones.
+    batch->bufX = gx;
+    batch->bufY = gy - g->height / 2;
+    batch->bufW = g->width * 8 + 64;
+    batch->bufH = g->height * 2;
+    batch->data = (unsigned char*)memAllocArray(batch->bufH, batch->bufW);
+    memset(batch->data, 0, (size_t)batch->bufW * (size_t)batch->bufH);
+  } else {
+    long long left = gx < batch->x ? gx : batch->x;
+    long long top = gy < batch->y ? gy : batch->y;
+    long long right = (long long)batch->x + batch->width;
+    if ((long long)gx + g->width > right) right = (long long)gx + g->width;
+    long long bottom = (long long)batch->y + batch->height;
+    if ((long long)gy + g->height > bottom) bottom = (long long)gy + g->height;
+    if (left < batch->bufX || top < batch->bufY || right > (long long)batch->bufX + batch->bufW ||
+        bottom > (long long)batch->bufY + batch->bufH) {
+      // A new buffer with room on the sides that grew: the used part is copied once per
+      // doubling, not once per glyph.
+      long long w = right - left, h = bottom - top;
+      long long bx = left < batch->bufX ? left - w / 2 : left;
+      long long by = top < batch->bufY ? top - h / 2 : top;
+      long long bw = (right > (long long)batch->bufX + batch->bufW ? right + w : right) - bx;
+      long long bh = (bottom > (long long)batch->bufY + batch->bufH ? bottom + h / 2 : bottom) - by;
+      unsigned char* grown = (unsigned char*)memAllocArray((int)bh, (int)bw);
+      memset(grown, 0, (size_t)bw * (size_t)bh);
+      for (int i = 0; i < batch->height; ++i) {
+        memcpy(grown + (size_t)(batch->y + i - by) * bw + (batch->x - bx),
+               batch->data + (size_t)(batch->y + i - batch->bufY) * batch->bufW + (batch->x - batch->bufX),
+               (size_t)batch->width);
+      }
+      free(batch->data);
+      batch->data = grown;
+      batch->bufX = (int)bx;
+      batch->bufY = (int)by;
+      batch->bufW = (int)bw;
+      batch->bufH = (int)bh;
     }
-    free(batch->data);
-    batch->data = grown;
-    batch->x = left;
-    batch->y = top;
-    batch->width = w;
-    batch->height = h;
+    batch->x = (int)left;
+    batch->y = (int)top;
+    batch->width = (int)(right - left);
+    batch->height = (int)(bottom - top);
   }
-  for (int i = 0; i < g->height; ++i) {
-    const unsigned char* src = g->data + (size_t)i * g->width;
-    unsigned char* dst = batch->data + (size_t)(gy + i - batch->y) * batch->width + (gx - batch->x);
-    for (int j = 0; j < g->width; ++j) {
-      if (src[j] > dst[j]) dst[j] = src[j];
-    }
+  // Coverage merges by maximum. The glyph's pixels never alias the batch's buffer.
+  const int gw = g->width, gh = g->height;
+  const size_t stride = (size_t)batch->bufW;
+  const unsigned char* src = g->data;
+  unsigned char* dstRow = batch->data + (size_t)(gy - batch->bufY) * stride + (gx - batch->bufX);
+  for (int i = 0; i < gh; ++i, src += gw, dstRow += stride) {
+    const unsigned char* __restrict s = src;
+    unsigned char* __restrict d = dstRow;
+    for (int j = 0; j < gw; ++j) d[j] = s[j] > d[j] ? s[j] : d[j];
   }
   return batch;
 }
 
 void Rasterizer::flushGlyphBatch() {
-  RasterGlyphImage* g = pendingGlyphs;
+  RasterGlyphBatch* g = (RasterGlyphBatch*)pendingGlyphs;
   if (!g) return;
   if (!batchIsEmpty(g)) {
+    // The used part, row after row, at the start of the buffer: the glyph image the pipe
+    // paints. Rows only move towards the start, so they can move in place in order.
+    for (int i = 0; i < g->height; ++i) {
+      memmove(g->data + (size_t)i * g->width,
+              g->data + (size_t)(g->y + i - g->bufY) * g->bufW + (g->x - g->bufX), (size_t)g->width);
+    }
     int x = g->x, y = g->y;
     g->x = 0;
     g->y = 0;
     paintGlyphBitmap(x, y, g);
   }
   if (g->ownsData) free(g->data);
-  memset(g, 0, sizeof(*g));
+  *g = RasterGlyphBatch();
   g->ownsData = true;
   g->antialiased = true;
+}
+
+void Rasterizer::releaseGlyphBatch() {
+  RasterGlyphBatch* g = (RasterGlyphBatch*)pendingGlyphs;
+  if (!g) return;
+  if (g->ownsData) free(g->data);
+  delete g;
+  pendingGlyphs = nullptr;
 }
 
 bool Rasterizer::isGlyphVisible(double x, double y, RasterGlyphSource* font) {

@@ -49,8 +49,9 @@ struct Reference {
   bool ok = false;
 };
 
-Reference renderDirect(const Bytes& program, int gid, const FT_Matrix& matrix, int xFraction, bool antialias,
-                       FT_Int32 hintFlags, int yFraction = 0) {
+// The glyph's origin is moved by (x8, y8) eighths of a pixel, y downwards.
+Reference renderDirect(const Bytes& program, int gid, const FT_Matrix& matrix, int x8, bool antialias,
+                       FT_Int32 hintFlags, int y8) {
   Reference r;
   FT_Library library;
   FT_Init_FreeType(&library);
@@ -58,7 +59,7 @@ Reference renderDirect(const Bytes& program, int gid, const FT_Matrix& matrix, i
   if (FT_New_Memory_Face(library, program.data(), (FT_Long)program.size(), 0, &face) == 0) {
     FT_Set_Char_Size(face, 0, 65536, 72, 72);
     FT_Matrix m = matrix;
-    FT_Vector delta = {xFraction * 16, -yFraction * 16};
+    FT_Vector delta = {x8 * 8, -y8 * 8};
     FT_Set_Transform(face, &m, &delta);
     if (FT_Load_Glyph(face, (FT_UInt)gid, FT_LOAD_NO_BITMAP | hintFlags) == 0 &&
         FT_Render_Glyph(face->glyph, antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) == 0) {
@@ -150,10 +151,13 @@ TEST(RasterFontManager, BitmapsEqualFreeTypeUnderTheSameTransform) {
     } cases[] = {
         {{12, 0, 0, 12}, gidA, 0, 0},
         {{12, 0, 0, 12}, gidG, 2, 0},
-        {{12, 0, 0, 12}, gidG, 0, 2},  // half a pixel lower
+        {{12, 0, 0, 12}, gidG, 0, 2},
+        {{6, 0, 0, 6}, gidG, 1, 2},  // small: quarter-pixel baselines too
+        {{6, 0, 0, 6}, gidG, 3, 1},
         {{30, 8, -8, 30}, gidA, 1, 3},  // rotated
         {{9, 0, 3, 11}, gidG, 3, 1},    // sheared
-        {{200, 0, 0, 200}, gidA, 1, 1},  // large: whole pixels only
+        {{200, 0, 0, 200}, gidA, 1, 1},  // large: whole pixels only, rounded
+        {{200, 0, 0, 200}, gidA, 2, 3},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.t[0]);
@@ -165,16 +169,20 @@ TEST(RasterFontManager, BitmapsEqualFreeTypeUnderTheSameTransform) {
       RasterFTFont* ft = (RasterFTFont*)font;
       GlyphBitmap bitmap;
       ASSERT_TRUE(font->getGlyph(c.code, c.xFraction, c.yFraction, &bitmap));
+      // Anti-aliased glyphs of a moderate size sit at the centre of their quarter-pixel phase
+      // across and, below 8 pixels per em, along the baseline; bilevel and large ones, and
+      // other baselines, on the nearest whole pixel.
       bool subpixel = antialias && font->glyphHeight <= 50;
-      int fraction = subpixel ? c.xFraction : 0;
-      int yFraction = subpixel ? c.yFraction : 0;
-      expectSameBitmap(bitmap, renderDirect(program, c.code, ft->ftMatrix, fraction, antialias, FT_LOAD_TARGET_LIGHT,
-                                            yFraction));
+      bool subpixelBaseline = subpixel && c.t[3] < 8;
+      int x8 = subpixel ? 2 * c.xFraction + 1 : (c.xFraction >= 2 ? 8 : 0);
+      int y8 = subpixelBaseline ? 2 * c.yFraction + 1 : (c.yFraction >= 2 ? 8 : 0);
+      EXPECT_EQ(font->phaseOffset(c.xFraction, false), x8);
+      EXPECT_EQ(font->phaseOffset(c.yFraction, true), y8);
+      expectSameBitmap(bitmap, renderDirect(program, c.code, ft->ftMatrix, x8, antialias, FT_LOAD_TARGET_LIGHT, y8));
       free(bitmap.data);
       // the second request comes from the glyph cache and is the same
       ASSERT_TRUE(font->getGlyph(c.code, c.xFraction, c.yFraction, &bitmap));
-      expectSameBitmap(bitmap, renderDirect(program, c.code, ft->ftMatrix, fraction, antialias, FT_LOAD_TARGET_LIGHT,
-                                            yFraction));
+      expectSameBitmap(bitmap, renderDirect(program, c.code, ft->ftMatrix, x8, antialias, FT_LOAD_TARGET_LIGHT, y8));
       free(bitmap.data);
       OsLockGuard guard(&manager->lock);
       manager->releaseFont(font);
@@ -209,8 +217,9 @@ TEST(RasterFontManager, Type1FromMemoryMapsTheEncodingByName) {
   GlyphBitmap bitmap;
   ASSERT_TRUE(font->getGlyph('A', 0, 0, &bitmap));
   // A program from memory is loaded without the autohinter.
-  expectSameBitmap(bitmap, renderDirect(program, ft->mapCodeToGid('A'), ((RasterFTFont*)font)->ftMatrix, 0, true,
-                                        FT_LOAD_NO_AUTOHINT));
+  expectSameBitmap(bitmap, renderDirect(program, ft->mapCodeToGid('A'), ((RasterFTFont*)font)->ftMatrix,
+                                        font->phaseOffset(0, false), true, FT_LOAD_NO_AUTOHINT,
+                                        font->phaseOffset(0, true)));
   free(bitmap.data);
   EXPECT_TRUE(font->hasGlyph(0));  // only TrueType files on disk lack glyph 0
   OsLockGuard guard(&manager->lock);
@@ -397,7 +406,8 @@ TEST(RasterFontManager, BilevelGlyphsIgnoreSubpixelPositions) {
     EXPECT_EQ(bitmap.antialias, 0);
     free(bitmap.data);
   }
-  EXPECT_EQ(manager->getGlyphCache()->getEntryCount(), 1);
+  // Whole pixels only: the origin's pixel for phases 0 and 1, the next one for 2 and 3.
+  EXPECT_EQ(manager->getGlyphCache()->getEntryCount(), 2);
   OsLockGuard guard(&manager->lock);
   manager->releaseFont(font);
   manager->releaseFontFile(file);

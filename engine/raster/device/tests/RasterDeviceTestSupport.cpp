@@ -30,12 +30,17 @@ std::unique_ptr<RasterBitmap> render(const std::string& pdf, const RenderOptions
   TempFile file(pdf);
   PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
   if (!doc.isOk()) return nullptr;
-  RasterOutputDev device(options.mode, options.paper, true, true);
-  device.startDoc(doc.getXRef(), nullptr);
-  device.transparentPage = options.transparentPage;
-  if (options.setUp) options.setUp(&device);
-  doc.displayPage(&device, 1, 0, false, true, -1, -1, nullptr, nullptr, options.dpi, options.dpi);
-  return std::unique_ptr<RasterBitmap>(device.detachBitmap());
+  std::unique_ptr<RasterOutputDev> own;
+  RasterOutputDev* device = options.device;
+  if (!device) {
+    own.reset(new RasterOutputDev(options.mode, options.paper, true, true));
+    device = own.get();
+  }
+  device->startDoc(doc.getXRef(), nullptr);
+  device->transparentPage = options.transparentPage;
+  if (options.setUp) options.setUp(device);
+  doc.displayPage(device, 1, 0, false, true, -1, -1, nullptr, nullptr, options.dpi, options.dpi);
+  return std::unique_ptr<RasterBitmap>(device->detachBitmap());
 }
 
 Rgb pixel(const RasterBitmap& b, int x, int y) {

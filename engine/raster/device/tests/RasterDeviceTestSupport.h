@@ -23,6 +23,9 @@ struct RenderOptions {
   unsigned char paper[3] = {255, 255, 255};
   // Called on the device after start-doc, before the page is drawn.
   void (*setUp)(RasterOutputDev* device) = nullptr;
+  // A device of the caller's to draw with (made with the options' mode and paper), instead of
+  // one made here.
+  RasterOutputDev* device = nullptr;
 };
 
 // Draws page 1 of the document and hands over the page bitmap.

@@ -141,10 +141,9 @@ TEST(RasterizerState, FillColorAndAlphaFlushOnlyOnChange) {
   RasterPixelColor black = {0, 0, 0};
   r.setFillColor(black);  // no batch yet: nothing to do
   auto addBatch = [&] {
-    if (!r.pendingGlyphs) r.pendingGlyphs = new RasterGlyphImage();
-    r.pendingGlyphs->width = r.pendingGlyphs->height = 1;
-    r.pendingGlyphs->data = (unsigned char*)malloc(1);
-    r.pendingGlyphs->ownsData = true;
+    unsigned char coverage = 200;
+    RasterGlyphImage glyph = {0, 0, 1, 1, true, &coverage, false};
+    r.pendingGlyphs = Rasterizer::addGlyphToBatch(r.pendingGlyphs, &glyph, 1, 1);
   };
   addBatch();
   r.setFillColor(black);
