@@ -442,14 +442,11 @@ HRESULT CFormXMLDoc::MergeElement(IXMLDOMNode* element, const std::wstring& pref
         if (SUCCEEDED(hr) && attribute)
             hr = attribute->get_text(&attrText);
         if (SUCCEEDED(hr) && attrName) {
-            std::wstring path = key, step;
-            kv::xml::takeFormPathStep(path, step);
             HRESULT walkHr = S_OK;
             Com<IXMLDOMElement> target;
             FormPathStep terminal;
             bool hasTerminal = false;
-            if (FindFirst(m_pDoc, kv::xml::parseFormPathStep(step), target, walkHr) == 1 &&
-                WalkDown(m_pDoc, target, path, terminal, hasTerminal, walkHr) == 1 && !hasTerminal && target) {
+            if (FollowPath(m_pDoc, key, target, terminal, hasTerminal, walkHr) == 1 && !hasTerminal && target) {
                 VARIANT text;
                 ::VariantInit(&text);
                 text.vt = VT_BSTR;
