@@ -107,16 +107,10 @@ int GdiplsRenderer::drawMaskedImage(GdiplsImageSource* src, int w, int h, const 
                     : maskFormat == PixelFormat8bppIndexed ? 8
                                                            : 0};
   std::vector<int> imgCols, imgRows, maskCols, maskRows;
-  auto mapIf = [](int N, int n, std::vector<int>& map) {
-    if (n < N) {
-      map.resize(N);
-      nearestIndexMap(N, n, map.data());
-    }
-  };
-  mapIf(W, w, imgCols);
-  mapIf(H, h, imgRows);
-  mapIf(W, mw, maskCols);
-  mapIf(H, mh, maskRows);
+  nearestIndexMapWhenEnlarged(W, w, imgCols);
+  nearestIndexMapWhenEnlarged(H, h, imgRows);
+  nearestIndexMapWhenEnlarged(W, mw, maskCols);
+  nearestIndexMapWhenEnlarged(H, mh, maskRows);
   GpBitmap* out = nullptr;
   gdip::GdipCreateBitmapFromScan0(W, H, 0, PixelFormat32bppARGB, nullptr, &out);
   if (!out) return 0;
