@@ -1,10 +1,12 @@
 #pragma once
-// Shared by the benchmarks: the wall clock they time with, and the files they generate written
-// where temporary files go.
+// Shared by the benchmarks: the wall clock they time with, the files they generate written
+// where temporary files go, and the folder they run from.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <unistd.h>
 
 // Seconds on a steady clock.
 inline double now() {
@@ -23,4 +25,14 @@ inline std::string writeTemp(const std::string& name, const std::string& data) {
     return "";
   }
   return path;
+}
+
+// The folder of the running benchmark (the build's bench folder; kvtool is found from there).
+inline std::string selfDir() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  buf[n] = 0;
+  std::string s(buf);
+  return s.substr(0, s.rfind('/'));
 }
