@@ -1,14 +1,17 @@
 // Pages drawn by our raster device against mutool and Ghostscript at 72 and 150 dpi
 // (tools/render-compare): the fixture pages of tests/render/fixtures/, every page of the corpus
 // that draws only paths and shadings (paths, patterns, groups, soft masks and shadings), and of
-// its other pages (text, images) at most twelve a file spread over it; pages with annotations
-// are left out, since mutool always draws them. A page passes when at most 2% of its pixels
-// differ by more than 48 in a component from one of the peers; failures need a reason in
-// tests/render/suppressions.tsv. The whole corpus, every page, is compared by hand:
+// its other pages (text, images) at most twelve a file spread over it, and at most six of its
+// pages with annotations, drawn as a reader sees them on screen. A page passes when at most 2%
+// of its pixels differ by more than 48 in a component from one of the peers; failures need a
+// reason in tests/render/suppressions.tsv. The whole corpus, every page, is compared by hand:
 // tools/render-compare --list with every file (see docs/ARCHITECTURE.md).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,26 +47,37 @@ std::string fixturePython() {
   return "python3";
 }
 
-// The pages without annotations, as "1,4,7": every one that draws only paths and shadings, and
-// of the others at most maxOthers, spread evenly from the first to the last.
+// At most n of pages, spread evenly from the first to the last.
+std::vector<int> spread(const std::vector<int>& pages, size_t n) {
+  if (pages.size() < n) n = pages.size();
+  std::vector<int> out;
+  for (size_t i = 0; i < n; ++i) out.push_back(pages[n == 1 ? 0 : i * (pages.size() - 1) / (n - 1)]);
+  return out;
+}
+
+// The pages to compare, as "1,4,7": every one that draws only paths and shadings, of the
+// others (text, images) at most twelve, and of those with annotations at most six, each group
+// spread evenly from the first page to the last.
 std::string comparablePages(const std::string& file) {
-  const size_t maxOthers = 12;
   std::string out = runAndCapture(std::string(KAVIRO_KVTOOL) + " kinds " + shellQuote(file) +
                                   " 2>/dev/null");
   std::stringstream ss(out);
   std::string line;
-  std::vector<int> vector, others;
+  std::vector<int> vector, others, annotated;
   while (std::getline(ss, line)) {
     int page = 0;
     if (sscanf(line.c_str(), "page %d:", &page) != 1) continue;
     size_t at = line.find(" annots ");
-    if (at == std::string::npos || atoi(line.c_str() + at + 8) != 0) continue;
+    if (at != std::string::npos && atoi(line.c_str() + at + 8) != 0) {
+      annotated.push_back(page);
+      continue;
+    }
     bool drawn = line.size() > 7 && (line.compare(line.size() - 7, 7, " vector") == 0 ||
                                      line.compare(line.size() - 7, 7, " shaded") == 0);
     (drawn ? vector : others).push_back(page);
   }
-  size_t n = others.size() < maxOthers ? others.size() : maxOthers;
-  for (size_t i = 0; i < n; ++i) vector.push_back(others[n == 1 ? 0 : i * (others.size() - 1) / (n - 1)]);
+  for (int page : spread(others, 12)) vector.push_back(page);
+  for (int page : spread(annotated, 6)) vector.push_back(page);
   std::sort(vector.begin(), vector.end());
   std::string list;
   for (int page : vector) list += (list.empty() ? "" : ",") + std::to_string(page);
@@ -93,9 +107,59 @@ TEST_P(RenderCompareCorpusTest, PagesMatchThePeers) {
   if (!peersThere()) GTEST_SKIP() << "mutool, gs or python3 is missing";
   std::string file = corpusDir() + "/" + GetParam().file;
   std::string pages = comparablePages(file);
-  if (pages.empty()) GTEST_SKIP() << "no page without annotations";
+  if (pages.empty()) GTEST_SKIP() << "no pages";
   compare(shellQuote(file + "@" + pages));
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, RenderCompareCorpusTest, ::testing::ValuesIn(plainFiles()));
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RenderCompareCorpusTest);
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Renders pages of a corpus file to dir with kvtool render and the given options.
+bool renderTo(const std::string& file, const std::string& pages, const std::string& dir,
+              const std::string& options) {
+  std::filesystem::create_directories(dir);
+  std::string output;
+  bool ok = runCommand(std::string(KAVIRO_KVTOOL) + " render " + shellQuote(file) +
+                           " --dpi 72 --pages " + pages + " --out " + shellQuote(dir) + " " +
+                           options + " 2>&1",
+                       &output);
+  EXPECT_TRUE(ok) << output;
+  return ok;
+}
+
+}  // namespace
+
+// Threads share the document, its caches and the font manager, each with its own device: the
+// pages come out byte for byte as on one thread.
+TEST(KvtoolRenderTest, PagesOnFourThreadsEqualPagesOnOne) {
+  std::string file = corpusDir() + "/tl-pstricks--pst-pulley-doc.pdf";
+  if (!std::ifstream(file)) GTEST_SKIP() << "corpus file missing";
+  TestTempDir dir;
+  ASSERT_TRUE(renderTo(file, "1-11", dir.path("one"), "--threads 1"));
+  ASSERT_TRUE(renderTo(file, "1-11", dir.path("four"), "--threads 4"));
+  for (int page = 1; page <= 11; ++page) {
+    std::string name = "/page-" + std::to_string(page) + ".png";
+    std::string one = readFile(dir.path("one") + name);
+    ASSERT_FALSE(one.empty()) << name;
+    EXPECT_TRUE(one == readFile(dir.path("four") + name)) << name;
+  }
+}
+
+// Annotations are drawn unless asked not to: the filled form fields change the page.
+TEST(KvtoolRenderTest, AnnotationsAreDrawnUnlessLeftOut) {
+  std::string file = corpusDir() + "/qpdf--form-filled-by-acrobat.pdf";
+  if (!std::ifstream(file)) GTEST_SKIP() << "corpus file missing";
+  TestTempDir dir;
+  ASSERT_TRUE(renderTo(file, "1", dir.path("all"), ""));
+  ASSERT_TRUE(renderTo(file, "1", dir.path("none"), "--annots none"));
+  std::string all = readFile(dir.path("all") + "/page-1.png");
+  ASSERT_FALSE(all.empty());
+  EXPECT_FALSE(all == readFile(dir.path("none") + "/page-1.png"));
+}

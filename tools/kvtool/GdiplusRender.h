@@ -6,4 +6,5 @@ class PdfDocument;
 
 // Renders pages first..last at dpi, printing the time of each; with outDir each page goes
 // to outDir/page-N.png. Answers the process exit code (2 where the build has no GDI+ device).
-int renderPagesGdiplus(PdfDocument* doc, double dpi, int first, int last, const std::string& outDir);
+int renderPagesGdiplus(PdfDocument* doc, double dpi, int annotMode, int first, int last,
+                       const std::string& outDir);

@@ -32,7 +32,8 @@ RasterBitmap* toRgb(GdiplsBitmap* page) {
 
 }  // namespace
 
-int renderPagesGdiplus(PdfDocument* doc, double dpi, int first, int last, const std::string& outDir) {
+int renderPagesGdiplus(PdfDocument* doc, double dpi, int annotMode, int first, int last,
+                       const std::string& outDir) {
   Gdiplus::GdiplusStartupInput input;
   ULONG_PTR token = 0;
   if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) {
@@ -48,7 +49,7 @@ int renderPagesGdiplus(PdfDocument* doc, double dpi, int first, int last, const 
     for (int p = first; p <= last; ++p) {
       auto start = std::chrono::steady_clock::now();
       device.setGraphics(nullptr, 0);
-      doc->displayPage(&device, p, 0, false, true, -1, -1, nullptr, nullptr, dpi, dpi);
+      doc->displayPage(&device, p, 0, false, true, annotMode, -1, nullptr, nullptr, dpi, dpi);
       std::unique_ptr<GdiplsBitmap> page(device.finishPage());
       double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       if (!page || !page->getBitmap()) {

@@ -32,6 +32,7 @@ struct RenderJob {
   PdfDocument* doc;
   RasterFontManager* fontManager;
   RasterPixelMode mode;
+  int annotMode;
   double dpi;
   std::string outDir;
   int first, last;
@@ -46,8 +47,8 @@ void renderPages(RenderJob* job) {
   device.startDoc(job->doc->getXRef(), job->fontManager);
   for (int p = job->next++; p <= job->last; p = job->next++) {
     auto start = std::chrono::steady_clock::now();
-    job->doc->displayPage(&device, p, 0, false, true, -1, -1, nullptr, nullptr, job->dpi,
-                          job->dpi);
+    job->doc->displayPage(&device, p, 0, false, true, job->annotMode, -1, nullptr, nullptr,
+                          job->dpi, job->dpi);
     // The device keeps its bitmap for the next page of the same size.
     RasterBitmap* page = device.getBitmap();
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -103,7 +104,8 @@ bool parseRange(const char* text, int* first, int* last) {
 int runRender(int argc, char** argv) {
   const char* usage =
       "usage: kvtool render FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray]\n"
-      "                         [--device raster|gdiplus] [--password PW] [-v]\n";
+      "                         [--device raster|gdiplus] [--annots all|links|none]\n"
+      "                         [--password PW] [-v]\n";
   if (argc < 1) {
     fputs(usage, stderr);
     return 2;
@@ -114,6 +116,8 @@ int runRender(int argc, char** argv) {
   const char* password = nullptr;
   RasterPixelMode mode = rgb8;
   bool gdiplus = false;
+  // The page as a reader sees it: every annotation with an appearance, on screen.
+  int annotMode = 1;
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--gray")) {
       mode = mono8;
@@ -135,6 +139,18 @@ int runRender(int argc, char** argv) {
       threads = atoi(argv[++i]);
     } else if (!strcmp(argv[i], "--password")) {
       password = argv[++i];
+    } else if (!strcmp(argv[i], "--annots")) {
+      const char* which = argv[++i];
+      if (!strcmp(which, "all")) {
+        annotMode = 1;
+      } else if (!strcmp(which, "links")) {
+        annotMode = 0;
+      } else if (!strcmp(which, "none")) {
+        annotMode = -1;
+      } else {
+        fprintf(stderr, "kvtool: --annots takes all, links or none\n");
+        return 2;
+      }
     } else if (!strcmp(argv[i], "--device")) {
       const char* name = argv[++i];
       if (!strcmp(name, "gdiplus")) {
@@ -175,7 +191,7 @@ int runRender(int argc, char** argv) {
       fprintf(stderr, "kvtool: the GDI+ device renders 32-bit pages on one thread\n");
       return 2;
     }
-    return renderPagesGdiplus(&doc, dpi, first, last, outDir);
+    return renderPagesGdiplus(&doc, dpi, annotMode, first, last, outDir);
   }
 
   // The long-lived device owns the font manager that the page devices share.
@@ -187,6 +203,7 @@ int runRender(int argc, char** argv) {
   job.doc = &doc;
   job.fontManager = owner.getFontManager();
   job.mode = mode;
+  job.annotMode = annotMode;
   job.dpi = dpi;
   job.outDir = outDir;
   job.first = first;
