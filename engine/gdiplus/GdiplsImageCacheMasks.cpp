@@ -81,20 +81,12 @@ GpBitmap* downscaleMask(Stream* mask, int width, int height, int bits, bool valu
   if (size <= GdiplsImageCache::tileLimit || width <= 0 || height <= 0) return nullptr;
   MaskDownscaler ds;
   if (!ds.init(MaskDownscaler::chooseFactor(width, height), width, height)) return nullptr;
-  GpBitmap* bitmap = nullptr;
-  gdip::GdipCreateBitmapFromScan0(ds.outWidth, ds.outHeight, 0, PixelFormat8bppIndexed, nullptr, &bitmap);
-  if (!bitmap) return nullptr;
-  {
-    GdipBitmapLock lock(bitmap, 0, 0, ds.outWidth, ds.outHeight, gdipLockWrite, PixelFormat8bppIndexed);
-    if (!lock.locked) {
-      gdip::GdipDisposeImage(bitmap);
-      return nullptr;
-    }
-    for (int y = 0; y < ds.outHeight; ++y) memset(lock.row(y), 0, ds.outWidth);
-    downscaleMaskStream(mask, bits, valuesMeanOpacity, ds,
-                        GdiplsPixels{(unsigned char*)lock.data.Scan0, lock.data.Stride, ds.outWidth, ds.outHeight, 8});
-  }
-  return bitmap;
+  GdipNewBitmap lock(ds.outWidth, ds.outHeight, PixelFormat8bppIndexed, gdipLockWrite);
+  if (!lock.locked) return nullptr;
+  for (int y = 0; y < ds.outHeight; ++y) memset(lock.row(y), 0, ds.outWidth);
+  downscaleMaskStream(mask, bits, valuesMeanOpacity, ds,
+                      GdiplsPixels{(unsigned char*)lock.data.Scan0, lock.data.Stride, ds.outWidth, ds.outHeight, 8});
+  return lock.done();
 }
 
 namespace {

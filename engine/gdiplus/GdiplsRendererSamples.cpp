@@ -45,15 +45,10 @@ int GdiplsRenderer::drawImage(GdiplsImageSource* src, int w, int h, const double
   long long encoded = str && str->getBaseStream() ? str->getBaseStream()->getLength() : 0;
   if (!imageBytesAllowed((unsigned long long)rowBytes * h, encoded)) return 0;
   GpBitmap* bitmap = nullptr;
-  gdip::GdipCreateBitmapFromScan0(w, h, 0, format, nullptr, &bitmap);
-  if (!bitmap) return 0;
   Gdiplus::ColorPalette* palette = nullptr;
   {
-    GdipBitmapLock lock(bitmap, 0, 0, w, h, gdipLockReadWrite, format);
-    if (!lock.locked) {
-      gdip::GdipDisposeImage(bitmap);
-      return 0;
-    }
+    GdipNewBitmap lock(w, h, format, gdipLockReadWrite);
+    if (!lock.locked) return 0;
     std::vector<unsigned char> row((size_t)w * 3);
     for (int y = 0; y < h; ++y) {
       unsigned char* d = lock.row(y);
@@ -69,6 +64,7 @@ int GdiplsRenderer::drawImage(GdiplsImageSource* src, int w, int h, const double
         }
       }
     }
+    bitmap = lock.done();
   }
   if (indexed) {
     int count = 1 << bits;
@@ -112,14 +108,9 @@ int GdiplsRenderer::drawMaskedImage(GdiplsImageSource* src, int w, int h, const 
   nearestIndexMapWhenEnlarged(W, mw, maskCols);
   nearestIndexMapWhenEnlarged(H, mh, maskRows);
   GpBitmap* out = nullptr;
-  gdip::GdipCreateBitmapFromScan0(W, H, 0, PixelFormat32bppARGB, nullptr, &out);
-  if (!out) return 0;
   {
-    GdipBitmapLock outBits(out, 0, 0, W, H, gdipLockWrite, PixelFormat32bppARGB);
-    if (!outBits.locked) {
-      gdip::GdipDisposeImage(out);
-      return 0;
-    }
+    GdipNewBitmap outBits(W, H, PixelFormat32bppARGB, gdipLockWrite);
+    if (!outBits.locked) return 0;
     std::vector<unsigned char> row((size_t)w * 3, 0);
     int lastImg = -1;
     for (int y = 0; y < H; ++y) {
@@ -147,6 +138,7 @@ int GdiplsRenderer::drawMaskedImage(GdiplsImageSource* src, int w, int h, const 
         d[3] = (unsigned char)a;
       }
     }
+    out = outBits.done();
   }
   maskBits.unlock();
   drawGdiplusImage(out, W, H, m, nullptr, true, state->fillOpacity);
