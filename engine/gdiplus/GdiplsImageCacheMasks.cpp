@@ -133,18 +133,7 @@ GdiplsImageCacheEntry* composeMasked(int iw, int ih, const std::function<void(un
       int ix = imgCols.empty() ? x : imgCols[x];
       int mx = maskCols.empty() ? x : maskCols[x];
       int a = oneBit ? ((maskRow[mx >> 3] & (0x80 >> (mx & 7))) ? 255 : 0) : maskRow[mx];
-      const unsigned char* c = &imgRow[3 * ix];
-      unsigned char* o = &out[4 * x];
-      if (matte) {
-        o[2] = unmatte(c[0], matte[0], a);
-        o[1] = unmatte(c[1], matte[1], a);
-        o[0] = unmatte(c[2], matte[2], a);
-      } else {
-        o[2] = c[0];
-        o[1] = c[1];
-        o[0] = c[2];
-      }
-      o[3] = (unsigned char)a;
+      putMattedPixel(&out[4 * x], &imgRow[3 * ix], a, matte);
     }
     fill.putRow(y, out.data());
   }

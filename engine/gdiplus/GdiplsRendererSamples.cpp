@@ -125,17 +125,7 @@ int GdiplsRenderer::drawMaskedImage(GdiplsImageSource* src, int w, int h, const 
         int ix = imgCols.empty() ? x : imgCols[x];
         int mx = maskCols.empty() ? x : maskCols[x];
         int a = (mx < mw && my < mh) ? maskValueAt(mask, mx, my) : 0;
-        const unsigned char* c = &row[3 * ix];
-        if (mask.bitsPerPixel == 8 && matte) {
-          d[2] = unmatte(c[0], matte[0], a);
-          d[1] = unmatte(c[1], matte[1], a);
-          d[0] = unmatte(c[2], matte[2], a);
-        } else {
-          d[2] = c[0];
-          d[1] = c[1];
-          d[0] = c[2];
-        }
-        d[3] = (unsigned char)a;
+        putMattedPixel(d, &row[3 * ix], a, mask.bitsPerPixel == 8 ? matte : nullptr);
       }
     }
     out = outBits.done();
