@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/core/cache/RasterImageCache.h"
@@ -28,6 +29,7 @@
 #include "engine/raster/rasterizer/RasterBitmap.h"
 #include "engine/raster/rasterizer/RasterImageLimits.h"
 #include "engine/raster/rasterizer/Rasterizer.h"
+#include "tests/support/PdfFixture.h"
 
 namespace {
 
@@ -38,7 +40,7 @@ double seconds(Clock::time_point a, Clock::time_point b) {
 
 const int imageW = 2550, imageH = 3300;
 
-std::string makePdf() {
+std::string scanPagePdf() {
   std::string raw;
   raw.reserve((size_t)imageW * imageH * 3);
   for (int v = 0; v < imageH; ++v) {
@@ -65,22 +67,7 @@ std::string makePdf() {
   };
   std::string content = "q 612 0 0 792 0 0 cm /Im0 Do Q";
   objs.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objs.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objs[i] + "\nendobj\n";
-  }
-  size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objs.size() + 1) + "\n0000000000 65535 f\r\n";
-  for (size_t off : offsets) {
-    char line[32];
-    snprintf(line, sizeof line, "%010zu 00000 n\r\n", off);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objs.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
+  return makePdf(objs);
 }
 
 struct RowReader {
@@ -115,11 +102,13 @@ int main(int argc, char** argv) {
   errorCallback = silence;
   createRefCountLock();
   setApplicationImageLimits();
-  std::string pdf = makePdf();
-  std::string path = "/tmp/kaviro_bench_images.pdf";
-  FILE* f = fopen(path.c_str(), "wb");
-  fwrite(pdf.data(), 1, pdf.size(), f);
-  fclose(f);
+  std::string pdf = scanPagePdf();
+  // mutool reads the same page from a file.
+  std::string path = writeTemp("kaviro_bench_images.pdf", pdf);
+  if (path.empty()) {
+    fprintf(stderr, "bench_images: the page cannot be written to a temporary file\n");
+    return 1;
+  }
   MemStream* base = new MemStream((char*)pdf.data(), 0, (int)pdf.size(), nullptr);
   CrossRefTable* xref = new CrossRefTable(base, false, nullptr);
   PdfObject ref;

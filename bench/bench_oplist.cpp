@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "engine/content/device/RecordingOutputDev.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/parser/CrossRefTable.h"
@@ -27,10 +28,6 @@
 namespace {
 
 void silence(void*, int, int, const char*) {}
-
-double now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // Renders every page once; answers the seconds taken and the device calls made.
 double renderAll(PdfDocument* doc, int opListMode, double dpi, long long* calls) {

@@ -13,35 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "engine/content/device/RecordingOutputDev.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfDocument.h"
+#include "tests/support/PdfFixture.h"
 
 namespace {
-
-double now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-std::string makePdf(const std::vector<std::string>& bodies) {
-  std::string out = "%PDF-1.5\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < bodies.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-  }
-  size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-  char line[32];
-  for (size_t o : offsets) {
-    snprintf(line, sizeof(line), "%010zu 00000 n \n", o);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return out;
-}
 
 // Objects 5..54 are the groups (or, without optional content, dictionaries of another type).
 std::string pageFile(int items, bool optional) {
@@ -61,16 +40,7 @@ std::string pageFile(int items, bool optional) {
       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
   for (int g = 0; g < groups; ++g)
     objects.push_back(optional ? "<< /Type /OCG /Name (L" + std::to_string(g) + ") >>" : "<< /Type /Tag >>");
-  return makePdf(objects);
-}
-
-std::string writeTemp(const std::string& name, const std::string& data) {
-  const char* dir = getenv("TMPDIR");
-  std::string path = std::string(dir ? dir : "/tmp") + "/" + name;
-  FILE* f = fopen(path.c_str(), "wb");
-  fwrite(data.data(), 1, data.size(), f);
-  fclose(f);
-  return path;
+  return makePdf(objects, "", "%PDF-1.5\n");
 }
 
 double best(int reps, PdfDocument* doc, long long* calls) {

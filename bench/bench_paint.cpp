@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "engine/raster/rasterizer/RasterBitmap.h"
 #include "engine/raster/rasterizer/Rasterizer.h"
 #include "tools/kvtool/StrokeGallery.h"
@@ -72,15 +73,6 @@ double mutoolMs(const std::string& pdf, int dpi) {
   size_t slash = out.find("/ ", at);
   int pages = slash == std::string::npos ? 0 : atoi(out.c_str() + slash + 2);
   return pages ? ms / pages : 0;
-}
-
-std::string selfDir() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  buf[n] = 0;
-  std::string s(buf);
-  return s.substr(0, s.rfind('/'));
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "tests/support/CorpusManifest.h"
 
 namespace {
@@ -89,15 +90,6 @@ void report(const char* what, const PageTimes& t) {
   double p1 = percentile(t.ours, 0.9), p2 = percentile(t.peer, 0.9);
   printf("%-16s %6zu pages  median %8.2f ms / %8.2f ms = %5.2f   p90 %8.2f ms / %8.2f ms = %5.2f\n",
          what, t.ours.size(), m1, m2, m2 > 0 ? m1 / m2 : 0, p1, p2, p2 > 0 ? p1 / p2 : 0);
-}
-
-std::string selfDir() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  buf[n] = 0;
-  std::string s(buf);
-  return s.substr(0, s.rfind('/'));
 }
 
 }  // namespace

@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "engine/content/settings/EngineSettings.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfDocument.h"
+#include "tests/support/PdfFixture.h"
 #include "text/CTextFindTool.h"
 #include "text/CTextSelection.h"
 #include "text/CTextService.h"
@@ -26,30 +28,7 @@ namespace {
 
 const char* const target = "photosynthesis";
 
-double now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 void silence(void*, int, int, const char*) {}
-
-std::string makePdf(const std::vector<std::string>& bodies) {
-  std::string out = "%PDF-1.5\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < bodies.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-  }
-  size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-  char line[32];
-  for (size_t o : offsets) {
-    snprintf(line, sizeof(line), "%010zu 00000 n \n", o);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return out;
-}
 
 // A textbook of plain pages: a heading and forty lines of running text each.
 std::string book(int pages) {
@@ -82,17 +61,7 @@ std::string book(int pages) {
   }
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) +
                " /MediaBox [0 0 612 792] >>";
-  return makePdf(objects);
-}
-
-std::string writeTemp(const std::string& name, const std::string& data) {
-  const char* dir = getenv("TMPDIR");
-  std::string path = std::string(dir ? dir : "/tmp") + "/" + name;
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) return "";
-  fwrite(data.data(), 1, data.size(), f);
-  fclose(f);
-  return path;
+  return makePdf(objects, "", "%PDF-1.5\n");
 }
 
 struct Result {

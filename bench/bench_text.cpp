@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "engine/content/settings/EngineSettings.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/ErrorReport.h"
@@ -24,10 +25,6 @@
 namespace {
 
 void silence(void*, int, int, const char*) {}
-
-double now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // Seconds to open the file and extract every page; -1 when it does not open.
 double extractAll(const std::string& path, long long* words) {

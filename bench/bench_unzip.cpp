@@ -15,15 +15,12 @@
 
 #include <unistd.h>
 
+#include "bench/BenchSupport.h"
 #include "services/zip/ZipArchive.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-double now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 bool run(const std::string& command) {
   return std::system(command.c_str()) == 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the document fuzz targets: the engine set up once, with error reports silenced;
-// the input opened as a document; and a walk over the table's objects.
+// the input opened as a document; a walk over the table's objects; and the budget that keeps
+// a page's drawing short.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -64,3 +65,16 @@ void forEachDictObject(CrossRefTable* xref, int limit, Visit visit) {
     obj.release();
   }
 }
+
+// Bounds the operators of one page (the interpreter polls its abort callback about once an
+// operator): startPageBudget before each page, stopWhenPageBudgetSpent as the abort callback.
+inline int pageBudgetPolls = 0;
+inline int pageBudgetLimit = 0;
+
+inline void startPageBudget(int limit) {
+  pageBudgetPolls = 0;
+  pageBudgetLimit = limit;
+}
+inline int stopWhenPageBudgetSpent(void*) { return ++pageBudgetPolls > pageBudgetLimit; }
+// The page ran to its end within the budget.
+inline bool pageBudgetKept() { return pageBudgetPolls <= pageBudgetLimit; }

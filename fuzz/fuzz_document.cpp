@@ -20,10 +20,6 @@ const int maxPages = 16;
 // allow some tens of thousands of operators.
 const int maxPollsPerPage = 2000;
 
-int polls = 0;
-
-int stopWhenBudgetSpent(void*) { return ++polls > maxPollsPerPage; }
-
 // The same bytes, reported as a remote stream: the catalog then loads pages on demand.
 class RemoteMemStream : public MemStream {
 public:
@@ -55,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int p = 1; p <= numPages && p <= maxPages; ++p) {
     RecordingOutputDev device;
     device.setTextLimit(4096);
-    polls = 0;
-    doc.displayPage(&device, p, 0, false, true, -1, -1, stopWhenBudgetSpent, nullptr, 72, 72);
+    startPageBudget(maxPollsPerPage);
+    doc.displayPage(&device, p, 0, false, true, -1, -1, stopWhenPageBudgetSpent, nullptr, 72, 72);
   }
   return 0;
 }

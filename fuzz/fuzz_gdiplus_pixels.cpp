@@ -14,24 +14,13 @@
 #include "engine/gdiplus/GdiplsMaskPlacement.h"
 #include "engine/gdiplus/MaskDownscaler.h"
 #include "engine/gdiplus/MaskRowReader.h"
+#include "fuzz/FuzzByteReader.h"
 
 namespace {
 
-struct Reader {
-  const uint8_t* p;
-  size_t n;
-  uint8_t byte() {
-    if (!n) return 0;
-    --n;
-    return *p++;
-  }
-  int size(int limit) { return 1 + (int)((byte() | (byte() << 8)) % limit); }
-  double number() {
-    float f;
-    uint8_t b[4] = {byte(), byte(), byte(), byte()};
-    memcpy(&f, b, 4);
-    return f;
-  }
+struct Reader : FuzzByteReader {
+  int size(int limit) { return 1 + below(limit); }
+  double number() { return rawFloat(); }
 };
 
 }  // namespace

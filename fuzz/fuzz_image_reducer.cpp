@@ -16,23 +16,12 @@
 #include "engine/raster/rasterizer/RasterBitmap.h"
 #include "engine/core/stream/MemStream.h"
 #include "engine/raster/device/RasterImageDownsample.h"
+#include "fuzz/FuzzByteReader.h"
 
 namespace {
-struct Reader {
-  const uint8_t* p;
-  size_t n;
-  uint8_t byte() {
-    if (!n) return 0;
-    --n;
-    return *p++;
-  }
-  int size(int limit) { return (int)((byte() | (byte() << 8)) % limit); }
-  double number() {
-    float f;
-    uint8_t b[4] = {byte(), byte(), byte(), byte()};
-    memcpy(&f, b, 4);
-    return f;
-  }
+struct Reader : FuzzByteReader {
+  int size(int limit) { return below(limit); }
+  double number() { return rawFloat(); }
 };
 
 struct Samples {

@@ -27,9 +27,6 @@ namespace {
 
 const int maxPages = 8;
 const int maxPollsPerPage = 2000;
-int polls = 0;
-
-int stopWhenBudgetSpent(void*) { return ++polls > maxPollsPerPage; }
 
 void useAction(PdfDocument* doc, LinkAction* action) {
   if (!action) return;
@@ -69,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (bool printing : {false, true}) {
       RecordingOutputDev device;
       device.setTextLimit(4096);
-      polls = 0;
-      doc.displayPage(&device, p, 0, printing, true, 2, -1, stopWhenBudgetSpent, nullptr, 72, 72);
+      startPageBudget(maxPollsPerPage);
+      doc.displayPage(&device, p, 0, printing, true, 2, -1, stopWhenPageBudgetSpent, nullptr, 72, 72);
     }
   }
   return 0;

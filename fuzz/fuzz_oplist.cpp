@@ -16,17 +16,11 @@ namespace {
 const int maxPages = 8;
 const int maxPollsPerPage = 2000;
 
-int polls = 0;
-int pollLimit = maxPollsPerPage;
-
-int stopWhenBudgetSpent(void*) { return ++polls > pollLimit; }
-
 void render(PdfDocument* doc, int page, int opListMode, double dpi, int limit) {
   RecordingOutputDev device;
   device.setTextLimit(4096);
-  polls = 0;
-  pollLimit = limit;
-  doc->displayPage(&device, page, 0, false, true, -1, opListMode, stopWhenBudgetSpent, nullptr,
+  startPageBudget(limit);
+  doc->displayPage(&device, page, 0, false, true, -1, opListMode, stopWhenPageBudgetSpent, nullptr,
                    dpi, dpi);
 }
 

@@ -13,29 +13,13 @@
 #include "engine/raster/rasterizer/RasterMath.h"
 #include "engine/raster/rasterizer/RasterVectorPath.h"
 #include "engine/raster/rasterizer/Rasterizer.h"
+#include "fuzz/FuzzByteReader.h"
 
 namespace {
 constexpr int kPage = 40;
 
-struct Reader {
-  const uint8_t* p;
-  size_t n;
-  uint8_t byte() {
-    if (!n) return 0;
-    --n;
-    return *p++;
-  }
-  double number() {
-    uint8_t kind = byte();
-    if (kind & 0x80) {
-      float f;
-      uint8_t b[4] = {byte(), byte(), byte(), byte()};
-      memcpy(&f, b, 4);
-      return f;
-    }
-    int16_t v = (int16_t)(byte() | (byte() << 8));
-    return v / 64.0;
-  }
+struct Reader : FuzzByteReader {
+  double number() { return FuzzByteReader::number(64.0); }
 };
 
 // Offsets and sizes from the input's numbers, saturated as the device's own conversions are.

@@ -4,16 +4,13 @@
 // bounds the operators per page.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
-#include "engine/core/base/ErrorReport.h"
-#include "engine/core/base/RefCountLock.h"
-#include "engine/core/stream/MemStream.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
 #include "engine/raster/device/RasterOutputDev.h"
 #include "engine/raster/rasterizer/RasterBitmap.h"
+#include "fuzz/FuzzDocumentInput.h"
 
 namespace {
 
@@ -22,28 +19,18 @@ const int maxPollsPerPage = 2000;
 // The longer side of a page bitmap, in pixels.
 const double maxSide = 400;
 
-int polls = 0;
-int stopWhenBudgetSpent(void*) { return ++polls > maxPollsPerPage; }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 20)) return 0;
-  static bool initialised = false;
-  if (!initialised) {
-    createRefCountLock();
-    initialised = true;
-  }
-  errorCallback = nullptr;
-  std::vector<char> block(data, data + size);
-  block.push_back('\0');
-  PdfDocument doc(new MemStream(block.data(), 0, (int)size, nullptr), nullptr);
+  FuzzDocument input(data, size);
+  PdfDocument& doc = input.document();
   if (!doc.isOk()) return 0;
   const unsigned char paper[3] = {255, 255, 255};
   RasterOutputDev device(rgb8, paper, true, true);
   device.startDoc(doc.getXRef(), nullptr);
   // The device's own long operations (shading fills poll once a piece) share the budget.
-  device.abortCheck = stopWhenBudgetSpent;
+  device.abortCheck = stopWhenPageBudgetSpent;
   // Groups may nest a hundred deep: a tighter budget keeps a run's memory small.
   device.groupByteBudget = 64 << 20;
   for (int p = 1; p <= doc.getNumPages() && p <= maxPages; ++p) {
@@ -56,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // side is the page's size in pixels at 72 dpi.
     double dpi = side > maxSide ? 72 * maxSide / side : 72;
     if (!(dpi > 0.01)) dpi = 0.01;
-    polls = 0;
-    doc.displayPage(&device, p, 0, false, true, -1, -1, stopWhenBudgetSpent, nullptr, dpi, dpi);
+    startPageBudget(maxPollsPerPage);
+    doc.displayPage(&device, p, 0, false, true, -1, -1, stopWhenPageBudgetSpent, nullptr, dpi, dpi);
     delete device.detachBitmap();
   }
   return 0;

@@ -12,30 +12,13 @@
 #include "engine/raster/rasterizer/RasterFlatPath.h"
 #include "engine/raster/rasterizer/RasterSpanScanner.h"
 #include "engine/raster/rasterizer/RasterizerImp.h"
+#include "fuzz/FuzzByteReader.h"
 
 namespace {
 constexpr int kPage = 48;
 
-struct Reader {
-  const uint8_t* p;
-  size_t n;
-  bool more() const { return n > 0; }
-  uint8_t byte() {
-    if (!n) return 0;
-    --n;
-    return *p++;
-  }
-  double coord() {
-    uint8_t kind = byte();
-    if (kind & 0x80) {  // a raw float: anything, including NaN and infinities
-      float f;
-      uint8_t b[4] = {byte(), byte(), byte(), byte()};
-      memcpy(&f, b, 4);
-      return f;
-    }
-    int16_t v = (int16_t)(byte() | (byte() << 8));
-    return v / 256.0;
-  }
+struct Reader : FuzzByteReader {
+  double coord() { return number(256.0); }
 };
 }  // namespace
 

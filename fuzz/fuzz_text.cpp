@@ -8,10 +8,8 @@
 #include <vector>
 
 #include "engine/content/settings/EngineSettings.h"
-#include "engine/core/base/ErrorReport.h"
-#include "engine/core/base/RefCountLock.h"
-#include "engine/core/stream/MemStream.h"
 #include "engine/document/PdfDocument.h"
+#include "fuzz/FuzzDocumentInput.h"
 #include "text/CTextSelection.h"
 #include "text/CTextService.h"
 #include "text/PageText.h"
@@ -22,9 +20,6 @@ namespace {
 const int maxPages = 8;
 const int maxServicePages = 2;
 const int maxPollsPerPage = 2000;
-int polls = 0;
-
-int stopWhenBudgetSpent(void*) { return ++polls > maxPollsPerPage; }
 
 std::vector<uint16_t> units(const char* s) {
   std::vector<uint16_t> out;
@@ -68,23 +63,21 @@ void exerciseService(CTextService* service, int page) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 20)) return 0;
+  startDocumentInput();
   static EngineSettings* settings = nullptr;
   if (!settings) {
-    createRefCountLock();
     settings = new EngineSettings("");
     gEngineSettings = settings;
   }
-  errorCallback = nullptr;
-  std::vector<char> block(data, data + size);
-  block.push_back('\0');
-  PdfDocument doc(new MemStream(block.data(), 0, (int)size, nullptr), nullptr);
+  FuzzDocument input(data, size);
+  PdfDocument& doc = input.document();
   if (!doc.isOk()) return 0;
   CTextService service(&doc);
   TextOutputDev device;
   for (int p = 1; p <= service.pageCount && p <= maxPages; ++p) {
-    polls = 0;
-    doc.displayPage(&device, p, 0, false, true, -1, -1, stopWhenBudgetSpent, nullptr, 72, 72);
-    bool whole = polls <= maxPollsPerPage;
+    startPageBudget(maxPollsPerPage);
+    doc.displayPage(&device, p, 0, false, true, -1, -1, stopWhenPageBudgetSpent, nullptr, 72, 72);
+    bool whole = pageBudgetKept();
     CTextPageCacheEntry entry(device.takeText(), p);
     entry.lineStarts = service.BuildLines(p, &entry);
     service.BuildBlocks(&entry);

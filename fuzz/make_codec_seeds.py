@@ -10,14 +10,11 @@ import os
 import subprocess
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+from seed_pdf import corpus_folder, write_seed
 
 
 def write(target, name, data):
-    folder = os.path.join(HERE, "corpus", target)
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, name), "wb") as f:
-        f.write(data)
+    write_seed(corpus_folder(target), name, data)
 
 
 def picture(w, h):

@@ -1,9 +1,8 @@
 #!/usr/bin/env python3
 """Seeds of fuzz_raster_image and fuzz_image_reducer (small binary inputs, made here)."""
-import os
 import struct
 
-here = os.path.dirname(os.path.abspath(__file__))
+from seed_pdf import corpus_folder, write_seed
 
 
 def num(v):  # fixed point 1/64 in the raster target's reader
@@ -15,10 +14,7 @@ def raw(f):  # a raw float
 
 
 def write(target, name, data):
-    d = os.path.join(here, 'corpus', target)
-    os.makedirs(d, exist_ok=True)
-    with open(os.path.join(d, name), 'wb') as f:
-        f.write(data)
+    write_seed(corpus_folder(target), name, data)
 
 
 samples = bytes(range(256)) * 12

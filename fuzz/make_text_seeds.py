@@ -2,9 +2,8 @@
 """Writes the seeds of fuzz_text: small pages of text that exercise the text device's repairs
 (fake bold, accents, ligatures, small capitals, right-to-left runs, ActualText, turned text) and
 the layout, find and address rules (columns, hyphens, numbers at line ends, addresses)."""
-import os
+from seed_pdf import pdf as pdf_file, write_seeds
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 FONT = ("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /BaseEncoding "
         "/WinAnsiEncoding /Differences [1 /ffi 2 /afii57664] >> >>")
 SEEDS = {
@@ -29,24 +28,11 @@ def pdf(content):
         "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << /F1 %s >> >> >>" % FONT,
         "<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content),
     ]
-    out = "%PDF-1.4\n"
-    offsets = []
-    for i, body in enumerate(objects):
-        offsets.append(len(out))
-        out += "%d 0 obj\n%s\nendobj\n" % (i + 1, body)
-    xref = len(out)
-    out += "xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    out += "".join("%010d 00000 n \n" % o for o in offsets)
-    out += "trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-    return out.encode("latin-1")
+    return pdf_file([body.encode("latin-1") for body in objects])
 
 
 def main():
-    folder = os.path.join(HERE, "corpus", "fuzz_text")
-    os.makedirs(folder, exist_ok=True)
-    for name, content in SEEDS.items():
-        with open(os.path.join(folder, name), "wb") as f:
-            f.write(pdf(content))
+    write_seeds("fuzz_text", [(name, pdf(content)) for name, content in SEEDS.items()])
 
 
 if __name__ == "__main__":

@@ -24,12 +24,20 @@ def stream(data, extra=b""):
     return b"<< /Length %d %s >>\nstream\n%s\nendstream" % (len(data), extra, data)
 
 
+def write_seed(folder, name, data):
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def corpus_folder(target):
+    """corpus/<target> beside this file."""
+    return os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", target)
+
+
 def write_seeds(target, seeds):
     """Writes (name, bytes) pairs into the folder named on the command line, else into
     corpus/<target> beside this file."""
-    here = os.path.dirname(os.path.abspath(__file__))
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "corpus", target)
-    os.makedirs(out, exist_ok=True)
+    out = sys.argv[1] if len(sys.argv) > 1 else corpus_folder(target)
     for name, data in seeds:
-        with open(os.path.join(out, name), "wb") as f:
-            f.write(data)
+        write_seed(out, name, data)

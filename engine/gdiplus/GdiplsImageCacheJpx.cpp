@@ -51,14 +51,8 @@ GpBitmap* decodeJpxImage(Stream* image) {
   int w = img->width, h = img->height, n = img->nComps;
   bool rgb = n == 3;
   Gdiplus::PixelFormat format = rgb ? PixelFormat24bppRGB : PixelFormat8bppIndexed;
-  GpBitmap* bitmap = nullptr;
-  gdip::GdipCreateBitmapFromScan0(w, h, 0, format, nullptr, &bitmap);
-  if (!bitmap) return nullptr;
-  GdipBitmapLock lock(bitmap, 0, 0, w, h, gdipLockWrite, format);
-  if (!lock.locked) {
-    gdip::GdipDisposeImage(bitmap);
-    return nullptr;
-  }
+  GdipNewBitmap lock(w, h, format, gdipLockWrite);
+  if (!lock.locked) return nullptr;
   for (int y = 0; y < h; ++y) {
     const unsigned char* s = img->samples + (size_t)y * w * n;
     unsigned char* d = lock.row(y);
@@ -72,8 +66,7 @@ GpBitmap* decodeJpxImage(Stream* image) {
       }
     }
   }
-  lock.unlock();
-  return bitmap;
+  return lock.done();
 }
 
 const char* GdiplsImageCache::cacheJpxImage(Stream* image, int refNum, int width, int height, bool gray) {

@@ -26,6 +26,22 @@ long long encodedLength(Stream* str) {
   return str && str->getBaseStream() ? str->getBaseStream()->getLength() : 0;
 }
 
+// The mask's rows (bits deep, rowBytes a row once read) into fill, whose entry goes into the
+// cache under key: its name, or null.
+const char* fillMaskEntry(GdiplsImageCache* cache, const char* key, GdiplsTileFill& fill, Stream* mask, int width,
+                          int height, int bits, int rowBytes, bool valuesMeanOpacity) {
+  if (!fill.ok()) return nullptr;
+  MaskRowReader reader(mask, width, bits, valuesMeanOpacity);
+  std::vector<unsigned char> line(rowBytes);
+  for (int y = 0; y < height; ++y) {
+    reader.next(line.data());
+    fill.putRow(y, line.data());
+  }
+  reader.close();
+  GdiplsImageCacheEntry* e = fill.finish(nullptr);
+  return e && (e = cache->insertEntry(key, e)) ? e->name : nullptr;
+}
+
 }  // namespace
 
 const char* GdiplsImageCache::cacheMaskBitmap(Stream* mask, int refNum, int width, int height,
@@ -44,32 +60,14 @@ const char* GdiplsImageCache::cacheMaskBitmap(Stream* mask, int refNum, int widt
     if (size > tileLimit && !cacheTileGrid(size, tileLimit, 1, rowBytes, maxTiles, &rows, &columns))
       return nullptr;
     GdiplsTileFill fill(width, height, 1, PixelFormat1bppIndexed, rows, columns, rowBytes);
-    if (!fill.ok()) return nullptr;
-    MaskRowReader reader(mask, width, 1, valuesMeanOpacity);
-    std::vector<unsigned char> line(rowBytes);
-    for (int y = 0; y < height; ++y) {
-      reader.next(line.data());
-      fill.putRow(y, line.data());
-    }
-    reader.close();
-    GdiplsImageCacheEntry* e = fill.finish(nullptr);
-    return e && (e = insertEntry(key, e)) ? e->name : nullptr;
+    return fillMaskEntry(this, key, fill, mask, width, height, 1, rowBytes, valuesMeanOpacity);
   }
   // Deeper masks hold a byte per pixel: sized by that, and reduced when too large for one
   // bitmap rather than allocated at any size a dictionary asks for.
   unsigned long long size = (unsigned long long)width * height;
   if (size <= tileLimit) {
     GdiplsTileFill fill(width, height, 8, PixelFormat8bppIndexed, 1, 1, width);
-    if (!fill.ok()) return nullptr;
-    MaskRowReader reader(mask, width, bits, valuesMeanOpacity);
-    std::vector<unsigned char> line(width);
-    for (int y = 0; y < height; ++y) {
-      reader.next(line.data());
-      fill.putRow(y, line.data());
-    }
-    reader.close();
-    GdiplsImageCacheEntry* e = fill.finish(nullptr);
-    return e && (e = insertEntry(key, e)) ? e->name : nullptr;
+    return fillMaskEntry(this, key, fill, mask, width, height, bits, width, valuesMeanOpacity);
   }
   GpBitmap* reduced = downscaleMask(mask, width, height, bits, valuesMeanOpacity);
   if (!reduced) return nullptr;
@@ -83,20 +81,12 @@ GpBitmap* downscaleMask(Stream* mask, int width, int height, int bits, bool valu
   if (size <= GdiplsImageCache::tileLimit || width <= 0 || height <= 0) return nullptr;
   MaskDownscaler ds;
   if (!ds.init(MaskDownscaler::chooseFactor(width, height), width, height)) return nullptr;
-  GpBitmap* bitmap = nullptr;
-  gdip::GdipCreateBitmapFromScan0(ds.outWidth, ds.outHeight, 0, PixelFormat8bppIndexed, nullptr, &bitmap);
-  if (!bitmap) return nullptr;
-  {
-    GdipBitmapLock lock(bitmap, 0, 0, ds.outWidth, ds.outHeight, gdipLockWrite, PixelFormat8bppIndexed);
-    if (!lock.locked) {
-      gdip::GdipDisposeImage(bitmap);
-      return nullptr;
-    }
-    for (int y = 0; y < ds.outHeight; ++y) memset(lock.row(y), 0, ds.outWidth);
-    downscaleMaskStream(mask, bits, valuesMeanOpacity, ds,
-                        GdiplsPixels{(unsigned char*)lock.data.Scan0, lock.data.Stride, ds.outWidth, ds.outHeight, 8});
-  }
-  return bitmap;
+  GdipNewBitmap lock(ds.outWidth, ds.outHeight, PixelFormat8bppIndexed, gdipLockWrite);
+  if (!lock.locked) return nullptr;
+  for (int y = 0; y < ds.outHeight; ++y) memset(lock.row(y), 0, ds.outWidth);
+  downscaleMaskStream(mask, bits, valuesMeanOpacity, ds,
+                      GdiplsPixels{(unsigned char*)lock.data.Scan0, lock.data.Stride, ds.outWidth, ds.outHeight, 8});
+  return lock.done();
 }
 
 namespace {
@@ -119,16 +109,10 @@ GdiplsImageCacheEntry* composeMasked(int iw, int ih, const std::function<void(un
   if (!fill.ok()) return nullptr;
 
   std::vector<int> imgCols, imgRows, maskCols, maskRows;
-  auto mapIf = [](int N, int n, std::vector<int>& map) {
-    if (n < N) {
-      map.resize(N);
-      nearestIndexMap(N, n, map.data());
-    }
-  };
-  mapIf(W, iw, imgCols);
-  mapIf(H, ih, imgRows);
-  mapIf(W, mw, maskCols);
-  mapIf(H, mh, maskRows);
+  nearestIndexMapWhenEnlarged(W, iw, imgCols);
+  nearestIndexMapWhenEnlarged(H, ih, imgRows);
+  nearestIndexMapWhenEnlarged(W, mw, maskCols);
+  nearestIndexMapWhenEnlarged(H, mh, maskRows);
 
   MaskRowReader maskReader(mask, mw, maskBits, valuesMeanOpacity);
   std::vector<unsigned char> imgRow((size_t)iw * 3), maskRow(maskReader.rowBytes()), out((size_t)W * 4);
@@ -149,18 +133,7 @@ GdiplsImageCacheEntry* composeMasked(int iw, int ih, const std::function<void(un
       int ix = imgCols.empty() ? x : imgCols[x];
       int mx = maskCols.empty() ? x : maskCols[x];
       int a = oneBit ? ((maskRow[mx >> 3] & (0x80 >> (mx & 7))) ? 255 : 0) : maskRow[mx];
-      const unsigned char* c = &imgRow[3 * ix];
-      unsigned char* o = &out[4 * x];
-      if (matte) {
-        o[2] = unmatte(c[0], matte[0], a);
-        o[1] = unmatte(c[1], matte[1], a);
-        o[0] = unmatte(c[2], matte[2], a);
-      } else {
-        o[2] = c[0];
-        o[1] = c[1];
-        o[0] = c[2];
-      }
-      o[3] = (unsigned char)a;
+      putMattedPixel(&out[4 * x], &imgRow[3 * ix], a, matte);
     }
     fill.putRow(y, out.data());
   }

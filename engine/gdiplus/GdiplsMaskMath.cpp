@@ -16,6 +16,13 @@ void nearestIndexMap(int N, int n, int* map) {
   for (int i = 0; i < N; ++i) map[i] = (int)std::min<long long>((long long)i * n / N, n - 1);
 }
 
+void nearestIndexMapWhenEnlarged(int N, int n, std::vector<int>& map) {
+  if (n < N) {
+    map.resize(N);
+    nearestIndexMap(N, n, map.data());
+  }
+}
+
 void unpackMaskRow(const unsigned char* bits, int width, unsigned char* out) {
   for (int x = 0; x < width; ++x) out[x] = (bits[x >> 3] & (0x80 >> (x & 7))) ? 0xFF : 0x00;
 }
@@ -95,14 +102,8 @@ bool scaleMaskRows(int sw, int sh, int ch, const std::function<const unsigned ch
   // An enlarged side is read through the nearest source pixel.
   bool enlargeX = sw < dw, enlargeY = sh < dh;
   std::vector<int> nearX, nearY;
-  if (enlargeX) {
-    nearX.resize(dw);
-    nearestIndexMap(dw, sw, nearX.data());
-  }
-  if (enlargeY) {
-    nearY.resize(dh);
-    nearestIndexMap(dh, sh, nearY.data());
-  }
+  nearestIndexMapWhenEnlarged(dw, sw, nearX);
+  nearestIndexMapWhenEnlarged(dh, sh, nearY);
   int ew = enlargeX ? dw : sw;  // width and height of the pixels actually read
   int eh = enlargeY ? dh : sh;
   auto value = [&](const unsigned char* row, int x, int c) {

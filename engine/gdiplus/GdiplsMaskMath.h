@@ -2,6 +2,7 @@
 // Index maps and mask reduction of the GDI+ device.
 
 #include <functional>
+#include <vector>
 
 #include "engine/gdiplus/GdiplsPixels.h"
 
@@ -9,6 +10,9 @@
 void makeIndexMap(int n, int m, int* map);
 // N entries mapping an output of N onto a smaller input of n: min(i * n / N, n - 1).
 void nearestIndexMap(int N, int n, int* map);
+// The same into map when an input of n is enlarged to N; map stays empty when it is not (the
+// input is read as it is).
+void nearestIndexMapWhenEnlarged(int N, int n, std::vector<int>& map);
 // A 1-bit row (most significant bit first) as bytes 0x00 or 0xFF.
 void unpackMaskRow(const unsigned char* bits, int width, unsigned char* out);
 // One pixel of a 1-bit (255 or 0) or 8-bit (the byte) mask view; other views give 255.

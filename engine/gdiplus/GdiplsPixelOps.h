@@ -38,6 +38,21 @@ inline unsigned char unmatte(int c, int matte, int a) {
   return (unsigned char)((c * a + matte * (255 - a)) / 255);
 }
 
+// A colour (red, green, blue) with alpha a as a 32-bit pixel (blue, green, red, alpha); with a
+// matte colour, each component is first put over the matte.
+inline void putMattedPixel(unsigned char* bgra, const unsigned char* rgb, int a, const unsigned char* matte) {
+  if (matte) {
+    bgra[2] = unmatte(rgb[0], matte[0], a);
+    bgra[1] = unmatte(rgb[1], matte[1], a);
+    bgra[0] = unmatte(rgb[2], matte[2], a);
+  } else {
+    bgra[2] = rgb[0];
+    bgra[1] = rgb[1];
+    bgra[0] = rgb[2];
+  }
+  bgra[3] = (unsigned char)a;
+}
+
 // A decoded JPX sample as a byte: signed samples moved into the unsigned range, then shifted
 // to 8 bits of precision.
 unsigned char jpxSampleByte(int value, int precision, bool isSigned);

@@ -55,34 +55,28 @@ int GdiplsRenderer::drawGlyphBitmap(double x, double y, const GlyphBitmap& glyph
   Gdiplus::PixelFormat format =
       argb ? PixelFormat32bppARGB : glyph.antialias ? PixelFormat8bppIndexed : PixelFormat1bppIndexed;
   GpBitmap* bitmap = nullptr;
-  gdip::GdipCreateBitmapFromScan0(glyph.w, glyph.h, 0, format, nullptr, &bitmap);
-  if (!bitmap) return 0;
-  bool filled = false;
   {
-    GdipBitmapLock lock(bitmap, 0, 0, glyph.w, glyph.h, gdipLockReadWrite, format);
-    if (lock.locked) {
-      int rowBytes = glyph.rowBytes();
-      for (int r = 0; r < glyph.h; ++r) {
-        const unsigned char* src = glyph.data + (size_t)r * rowBytes;
-        unsigned char* dst = lock.row(r);
-        if (argb) {
-          Gdiplus::ARGB* out = (Gdiplus::ARGB*)dst;
-          for (int c = 0; c < glyph.w; ++c) out[c] = palette->Entries[src[c]];
-        } else {
-          memcpy(dst, src, rowBytes);
-        }
+    GdipNewBitmap lock(glyph.w, glyph.h, format, gdipLockReadWrite);
+    if (!lock.locked) return 0;
+    int rowBytes = glyph.rowBytes();
+    for (int r = 0; r < glyph.h; ++r) {
+      const unsigned char* src = glyph.data + (size_t)r * rowBytes;
+      unsigned char* dst = lock.row(r);
+      if (argb) {
+        Gdiplus::ARGB* out = (Gdiplus::ARGB*)dst;
+        for (int c = 0; c < glyph.w; ++c) out[c] = palette->Entries[src[c]];
+      } else {
+        memcpy(dst, src, rowBytes);
       }
-      filled = true;
     }
+    bitmap = lock.done();
   }
-  if (filled) {
-    if (!argb) gdip::GdipSetImagePalette(bitmap, palette);
-    if (lowQuality)
-      gdip::GdipDrawImageRectRectI(graphics, bitmap, dx, dy, glyph.w, glyph.h, 0, 0, glyph.w, glyph.h,
-                                   Gdiplus::UnitPixel, nullptr, nullptr, nullptr);
-    else
-      gdip::GdipDrawImageI(graphics, bitmap, dx, dy);
-  }
+  if (!argb) gdip::GdipSetImagePalette(bitmap, palette);
+  if (lowQuality)
+    gdip::GdipDrawImageRectRectI(graphics, bitmap, dx, dy, glyph.w, glyph.h, 0, 0, glyph.w, glyph.h,
+                                 Gdiplus::UnitPixel, nullptr, nullptr, nullptr);
+  else
+    gdip::GdipDrawImageI(graphics, bitmap, dx, dy);
   gdip::GdipDisposeImage(bitmap);
   return 0;
 }

@@ -158,14 +158,9 @@ int GdiplsRenderer::drawImageMask(const double* m, GdiplsMaskSource* source, int
   if (!imageBytesAllowed((unsigned long long)((w + 7) / 8) * h, 0)) return 0;
   Gdiplus::ARGB fill = makeArgb(state->fillColor, state->fillOpacity, state->fillColorSpaceKind);
   GpBitmap* mask = nullptr;
-  gdip::GdipCreateBitmapFromScan0(w, h, 0, PixelFormat1bppIndexed, nullptr, &mask);
-  if (!mask) return 0;
   {
-    GdipBitmapLock bits(mask, 0, 0, w, h, gdipLockReadWrite, PixelFormat1bppIndexed);
-    if (!bits.locked) {
-      gdip::GdipDisposeImage(mask);
-      return 0;
-    }
+    GdipNewBitmap bits(w, h, PixelFormat1bppIndexed, gdipLockReadWrite);
+    if (!bits.locked) return 0;
     std::vector<unsigned char> row(w);
     for (int y = 0; y < h; ++y) {
       unsigned char* d = bits.row(y);
@@ -174,6 +169,7 @@ int GdiplsRenderer::drawImageMask(const double* m, GdiplsMaskSource* source, int
       for (int x = 0; x < w; ++x)
         if (row[x]) d[x >> 3] |= (unsigned char)(0x80 >> (x & 7));
     }
+    mask = bits.done();
   }
   maskPalette->Entries[1] = fill;
   gdip::GdipSetImagePalette(mask, maskPalette);

@@ -45,15 +45,10 @@ int GdiplsRenderer::drawImage(GdiplsImageSource* src, int w, int h, const double
   long long encoded = str && str->getBaseStream() ? str->getBaseStream()->getLength() : 0;
   if (!imageBytesAllowed((unsigned long long)rowBytes * h, encoded)) return 0;
   GpBitmap* bitmap = nullptr;
-  gdip::GdipCreateBitmapFromScan0(w, h, 0, format, nullptr, &bitmap);
-  if (!bitmap) return 0;
   Gdiplus::ColorPalette* palette = nullptr;
   {
-    GdipBitmapLock lock(bitmap, 0, 0, w, h, gdipLockReadWrite, format);
-    if (!lock.locked) {
-      gdip::GdipDisposeImage(bitmap);
-      return 0;
-    }
+    GdipNewBitmap lock(w, h, format, gdipLockReadWrite);
+    if (!lock.locked) return 0;
     std::vector<unsigned char> row((size_t)w * 3);
     for (int y = 0; y < h; ++y) {
       unsigned char* d = lock.row(y);
@@ -69,6 +64,7 @@ int GdiplsRenderer::drawImage(GdiplsImageSource* src, int w, int h, const double
         }
       }
     }
+    bitmap = lock.done();
   }
   if (indexed) {
     int count = 1 << bits;
@@ -107,25 +103,14 @@ int GdiplsRenderer::drawMaskedImage(GdiplsImageSource* src, int w, int h, const 
                     : maskFormat == PixelFormat8bppIndexed ? 8
                                                            : 0};
   std::vector<int> imgCols, imgRows, maskCols, maskRows;
-  auto mapIf = [](int N, int n, std::vector<int>& map) {
-    if (n < N) {
-      map.resize(N);
-      nearestIndexMap(N, n, map.data());
-    }
-  };
-  mapIf(W, w, imgCols);
-  mapIf(H, h, imgRows);
-  mapIf(W, mw, maskCols);
-  mapIf(H, mh, maskRows);
+  nearestIndexMapWhenEnlarged(W, w, imgCols);
+  nearestIndexMapWhenEnlarged(H, h, imgRows);
+  nearestIndexMapWhenEnlarged(W, mw, maskCols);
+  nearestIndexMapWhenEnlarged(H, mh, maskRows);
   GpBitmap* out = nullptr;
-  gdip::GdipCreateBitmapFromScan0(W, H, 0, PixelFormat32bppARGB, nullptr, &out);
-  if (!out) return 0;
   {
-    GdipBitmapLock outBits(out, 0, 0, W, H, gdipLockWrite, PixelFormat32bppARGB);
-    if (!outBits.locked) {
-      gdip::GdipDisposeImage(out);
-      return 0;
-    }
+    GdipNewBitmap outBits(W, H, PixelFormat32bppARGB, gdipLockWrite);
+    if (!outBits.locked) return 0;
     std::vector<unsigned char> row((size_t)w * 3, 0);
     int lastImg = -1;
     for (int y = 0; y < H; ++y) {
@@ -140,19 +125,10 @@ int GdiplsRenderer::drawMaskedImage(GdiplsImageSource* src, int w, int h, const 
         int ix = imgCols.empty() ? x : imgCols[x];
         int mx = maskCols.empty() ? x : maskCols[x];
         int a = (mx < mw && my < mh) ? maskValueAt(mask, mx, my) : 0;
-        const unsigned char* c = &row[3 * ix];
-        if (mask.bitsPerPixel == 8 && matte) {
-          d[2] = unmatte(c[0], matte[0], a);
-          d[1] = unmatte(c[1], matte[1], a);
-          d[0] = unmatte(c[2], matte[2], a);
-        } else {
-          d[2] = c[0];
-          d[1] = c[1];
-          d[0] = c[2];
-        }
-        d[3] = (unsigned char)a;
+        putMattedPixel(d, &row[3 * ix], a, mask.bitsPerPixel == 8 ? matte : nullptr);
       }
     }
+    out = outBits.done();
   }
   maskBits.unlock();
   drawGdiplusImage(out, W, H, m, nullptr, true, state->fillOpacity);

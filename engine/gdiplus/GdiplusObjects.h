@@ -123,6 +123,33 @@ public:
   GdipBitmapLock& operator=(const GdipBitmapLock&) = delete;
 };
 
+// A new bitmap being filled: made w x h in format and locked whole with flags (locked false
+// when it could not be made or locked). Disposed of when the holder goes, unless done() has
+// handed it over.
+class GdipNewBitmap : public GdipBitmapLock {
+public:
+  GdipNewBitmap(int w, int h, Gdiplus::PixelFormat format, UINT flags)
+      : GdipBitmapLock(create(w, h, format), 0, 0, w, h, flags, format) {}
+  ~GdipNewBitmap() {
+    unlock();
+    if (bitmap) gdip::GdipDisposeImage(bitmap);
+  }
+  // Unlocks the bits and hands the bitmap over.
+  GpBitmap* done() {
+    unlock();
+    GpBitmap* made = bitmap;
+    bitmap = nullptr;
+    return made;
+  }
+
+private:
+  static GpBitmap* create(int w, int h, Gdiplus::PixelFormat format) {
+    GpBitmap* made = nullptr;
+    gdip::GdipCreateBitmapFromScan0(w, h, 0, format, nullptr, &made);
+    return made;
+  }
+};
+
 const UINT gdipLockRead = Gdiplus::ImageLockModeRead;
 const UINT gdipLockWrite = Gdiplus::ImageLockModeWrite;
 const UINT gdipLockReadWrite = Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite;

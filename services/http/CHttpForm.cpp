@@ -42,7 +42,11 @@ bool EndsWithColon(const ByteString* name)
 CHttpForm::CHttpForm(LPCWSTR url, int port, bool secure)
     : m_fields(new StringHashMap(true, 17)), m_names(new PtrList())
 {
-    const kv::http::Target target = kv::http::formTarget(url, port, secure);
+    SetTarget(kv::http::formTarget(url, port, secure));
+}
+
+void CHttpForm::SetTarget(const kv::http::Target& target)
+{
     m_scheme = ToCString(target.scheme);
     m_host = ToCString(target.host);
     m_path = ToCString(target.path);
@@ -101,11 +105,7 @@ int CHttpForm::ParseTargetURL(LPCWSTR url)
     target.port = m_port;
     target.secure = m_secure;
     const bool valid = kv::http::retargetForm(url, target);
-    m_scheme = ToCString(target.scheme);
-    m_host = ToCString(target.host);
-    m_path = ToCString(target.path);
-    m_port = target.port;
-    m_secure = target.secure;
+    SetTarget(target);
     if (valid)
         return 1;
     m_errorText = ToCString(kv::http::invalidFormURLText(target));

@@ -17,6 +17,9 @@ class HttpPostData;
 class PtrList;
 class StringHashMap;
 class WebRequest;
+namespace kv::http {
+struct Target;
+}
 
 class CHttpForm
 {
@@ -69,6 +72,8 @@ public:
     HttpStatusCallback m_status = nullptr;
 
 private:
+    // The target's parts into the members the requests are made from.
+    void SetTarget(const kv::http::Target& target);
     const ByteString* Field(const char* name) const;
     // Appends the url-encoded fields to the path as a query string.
     void AppendQuery();

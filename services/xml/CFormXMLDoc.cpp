@@ -2,6 +2,7 @@
 
 #include "services/xml/FormPathRules.h"
 
+#include <functional>
 #include <string>
 
 const wchar_t FormXmlEncoding[] = L"UTF-8";
@@ -130,6 +131,21 @@ int WalkDown(IXMLDOMDocument* doc, Com<IXMLDOMElement>& current, std::wstring& p
         next.p = nullptr;
     }
     return 1;
+}
+
+// Follows a read path: its first step found anywhere in the document, the element steps below
+// it; current is the element reached and terminal the path's last step when that is no element
+// step. FindFirst's or WalkDown's result.
+int FollowPath(IXMLDOMDocument* doc, std::wstring path, Com<IXMLDOMElement>& current, FormPathStep& terminal,
+               bool& hasTerminal, HRESULT& hr)
+{
+    std::wstring step;
+    kv::xml::takeFormPathStep(path, step);
+    hasTerminal = false;
+    const int result = FindFirst(doc, kv::xml::parseFormPathStep(step), current, hr);
+    if (result != 1)
+        return result;
+    return WalkDown(doc, current, path, terminal, hasTerminal, hr);
 }
 
 int TextOf(IXMLDOMDocument* doc, IXMLDOMElement* element, CString& value, HRESULT& hr)
@@ -307,23 +323,18 @@ int CFormXMLDoc::GetValue(LPCWSTR pathArg, CString& value)
 {
     if (!m_pDoc)
         return 0;
-    std::wstring path = Text(pathArg), step;
-    kv::xml::takeFormPathStep(path, step);
     HRESULT hr = S_OK;
     Com<IXMLDOMElement> current;
-    int result = FindFirst(m_pDoc, kv::xml::parseFormPathStep(step), current, hr);
-    if (result == 1) {
-        FormPathStep terminal;
-        bool hasTerminal = false;
-        result = WalkDown(m_pDoc, current, path, terminal, hasTerminal, hr);
-        if (result == 1 && SUCCEEDED(hr)) {
-            if (!hasTerminal || terminal.kind == FormPathStep::OwnText)
-                result = TextOf(m_pDoc, current.p, value, hr);
-            else if (!current || !terminal.validName)
-                result = -3;
-            else
-                result = AttributeOf(current.p, terminal.name, value, hr);
-        }
+    FormPathStep terminal;
+    bool hasTerminal = false;
+    int result = FollowPath(m_pDoc, Text(pathArg), current, terminal, hasTerminal, hr);
+    if (result == 1 && SUCCEEDED(hr)) {
+        if (!hasTerminal || terminal.kind == FormPathStep::OwnText)
+            result = TextOf(m_pDoc, current.p, value, hr);
+        else if (!current || !terminal.validName)
+            result = -3;
+        else
+            result = AttributeOf(current.p, terminal.name, value, hr);
     }
     if (FAILED(hr)) {
         SetComError(hr);
@@ -381,26 +392,21 @@ int CFormXMLDoc::ReadValue(LPCWSTR pathArg, LPCWSTR attributeName, CString& valu
 {
     if (!m_pDoc)
         return 0;
-    std::wstring path = Text(pathArg), step;
     const std::wstring name = Text(attributeName);
-    kv::xml::takeFormPathStep(path, step);
     HRESULT hr = S_OK;
     Com<IXMLDOMElement> current;
-    int result = FindFirst(m_pDoc, kv::xml::parseFormPathStep(step), current, hr);
-    if (result == 1) {
-        FormPathStep terminal;
-        bool hasTerminal = false;
-        result = WalkDown(m_pDoc, current, path, terminal, hasTerminal, hr);
-        if (result == 1 && SUCCEEDED(hr)) {
-            if (hasTerminal)
-                result = -3;  // element steps only
-            else if (!current)
-                result = -1;
-            else if (!kv::xml::isValidFormName(name))
-                result = -3;
-            else
-                result = AttributeOf(current.p, name, value, hr);
-        }
+    FormPathStep terminal;
+    bool hasTerminal = false;
+    int result = FollowPath(m_pDoc, Text(pathArg), current, terminal, hasTerminal, hr);
+    if (result == 1 && SUCCEEDED(hr)) {
+        if (hasTerminal)
+            result = -3;  // element steps only
+        else if (!current)
+            result = -1;
+        else if (!kv::xml::isValidFormName(name))
+            result = -3;
+        else
+            result = AttributeOf(current.p, name, value, hr);
     }
     if (FAILED(hr)) {
         SetComError(hr);
@@ -436,14 +442,11 @@ HRESULT CFormXMLDoc::MergeElement(IXMLDOMNode* element, const std::wstring& pref
         if (SUCCEEDED(hr) && attribute)
             hr = attribute->get_text(&attrText);
         if (SUCCEEDED(hr) && attrName) {
-            std::wstring path = key, step;
-            kv::xml::takeFormPathStep(path, step);
             HRESULT walkHr = S_OK;
             Com<IXMLDOMElement> target;
             FormPathStep terminal;
             bool hasTerminal = false;
-            if (FindFirst(m_pDoc, kv::xml::parseFormPathStep(step), target, walkHr) == 1 &&
-                WalkDown(m_pDoc, target, path, terminal, hasTerminal, walkHr) == 1 && !hasTerminal && target) {
+            if (FollowPath(m_pDoc, key, target, terminal, hasTerminal, walkHr) == 1 && !hasTerminal && target) {
                 VARIANT text;
                 ::VariantInit(&text);
                 text.vt = VT_BSTR;
@@ -507,22 +510,16 @@ IXMLDOMDocument* CFormXMLDoc::Merge(IXMLDOMDocument* source)
     return Handout();
 }
 
-IXMLDOMDocument* CFormXMLDoc::LoadFile(LPCWSTR pathArg)
+IXMLDOMDocument* CFormXMLDoc::LoadOrMerge(const std::function<HRESULT(IXMLDOMDocument*, VARIANT_BOOL*)>& parse)
 {
-    const CString path(pathArg);
     const bool merge = m_pDoc != nullptr;
     // Form data comes from documents and exchange files: no DTDs, no external entities.
     Com<IXMLDOMDocument> doc;
     doc.reset(NewParserDocument(!merge, true));
     if (!doc)
         return merge ? Handout() : nullptr;
-    VARIANT source;
-    ::VariantInit(&source);
-    source.vt = VT_BSTR;
-    source.bstrVal = ::SysAllocString(path);
     VARIANT_BOOL ok = VARIANT_FALSE;
-    const HRESULT hr = doc->load(source, &ok);
-    ::VariantClear(&source);
+    const HRESULT hr = parse(doc.p, &ok);
     if (FAILED(hr)) {
         SetComError(hr);
         return nullptr;
@@ -537,30 +534,21 @@ IXMLDOMDocument* CFormXMLDoc::LoadFile(LPCWSTR pathArg)
     return Handout();
 }
 
+IXMLDOMDocument* CFormXMLDoc::LoadFile(LPCWSTR pathArg)
+{
+    const CString path(pathArg);
+    return LoadOrMerge([&](IXMLDOMDocument* doc, VARIANT_BOOL* ok) { return ParseFile(doc, path, ok); });
+}
+
 IXMLDOMDocument* CFormXMLDoc::LoadXMLText(LPCWSTR textArg)
 {
     const CString text(textArg);
-    const bool merge = m_pDoc != nullptr;
-    Com<IXMLDOMDocument> doc;
-    doc.reset(NewParserDocument(!merge, true));
-    if (!doc)
-        return merge ? Handout() : nullptr;
-    BSTR xml = ::SysAllocStringLen(text.GetString(), static_cast<UINT>(text.GetLength()));
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    const HRESULT hr = doc->loadXML(xml, &ok);
-    ::SysFreeString(xml);
-    if (FAILED(hr)) {
-        SetComError(hr);
-        return nullptr;
-    }
-    if (ok != VARIANT_TRUE)
-        return merge ? Handout() : nullptr;
-    if (merge)
-        return Merge(doc.p);
-    Close();
-    m_pDoc = doc.p;
-    doc.p = nullptr;
-    return Handout();
+    return LoadOrMerge([&](IXMLDOMDocument* doc, VARIANT_BOOL* ok) {
+        BSTR xml = ::SysAllocStringLen(text.GetString(), static_cast<UINT>(text.GetLength()));
+        const HRESULT hr = doc->loadXML(xml, ok);
+        ::SysFreeString(xml);
+        return hr;
+    });
 }
 
 bool CFormXMLDoc::CopyTo(CFormXMLDoc* target)

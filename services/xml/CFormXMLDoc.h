@@ -14,6 +14,7 @@
 
 #include "services/xml/CXMLDoc.h"
 
+#include <functional>
 #include <string>
 
 // The encoding of new form-data documents.
@@ -44,6 +45,9 @@ public:
 
 private:
     struct Walk;
+    // Parses into a new document with parse: without a document it becomes the document,
+    // with one it is merged in (a text that does not parse leaves the document as it was).
+    IXMLDOMDocument* LoadOrMerge(const std::function<HRESULT(IXMLDOMDocument*, VARIANT_BOOL*)>& parse);
     IXMLDOMDocument* Merge(IXMLDOMDocument* source);
     HRESULT MergeElement(IXMLDOMNode* element, const std::wstring& prefix, int depth);
 };

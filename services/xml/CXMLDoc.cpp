@@ -28,6 +28,20 @@ struct Bstr {
     Bstr& operator=(const Bstr&) = delete;
 };
 
+// A VARIANT holding a copy of a text as a BSTR: the file name the parser loads or saves.
+struct BstrVariant {
+    VARIANT v;
+    explicit BstrVariant(LPCWSTR text)
+    {
+        ::VariantInit(&v);
+        v.vt = VT_BSTR;
+        v.bstrVal = ::SysAllocString(text);
+    }
+    ~BstrVariant() { ::VariantClear(&v); }
+    BstrVariant(const BstrVariant&) = delete;
+    BstrVariant& operator=(const BstrVariant&) = delete;
+};
+
 CString Widen(const char* bytes, UINT length, UINT codePage)
 {
     if (length == 0)
@@ -152,13 +166,20 @@ IXMLDOMDocument* CXMLDoc::Load(LPCWSTR path)
         return nullptr;
     if (!MakeDocument(true, false))
         return nullptr;
-    VARIANT source;
-    ::VariantInit(&source);
-    source.vt = VT_BSTR;
-    source.bstrVal = ::SysAllocString(file);
     VARIANT_BOOL ok = VARIANT_FALSE;
-    const HRESULT hr = m_pDoc->load(source, &ok);
-    ::VariantClear(&source);
+    const HRESULT hr = ParseFile(m_pDoc, file, &ok);
+    return Parsed(hr, ok);
+}
+
+HRESULT CXMLDoc::ParseFile(IXMLDOMDocument* doc, const CString& path, VARIANT_BOOL* ok)
+{
+    *ok = VARIANT_FALSE;
+    BstrVariant source(path);
+    return doc->load(source.v, ok);
+}
+
+IXMLDOMDocument* CXMLDoc::Parsed(HRESULT hr, VARIANT_BOOL ok)
+{
     if (FAILED(hr))
         return Fail(hr);
     if (ok != VARIANT_TRUE) {
@@ -173,13 +194,7 @@ IXMLDOMDocument* CXMLDoc::LoadParsedText(const CString& text)
     Bstr xml(text, static_cast<UINT>(text.GetLength()));
     VARIANT_BOOL ok = VARIANT_FALSE;
     const HRESULT hr = m_pDoc->loadXML(xml.s, &ok);
-    if (FAILED(hr))
-        return Fail(hr);
-    if (ok != VARIANT_TRUE) {
-        Close();
-        return nullptr;
-    }
-    return Handout();
+    return Parsed(hr, ok);
 }
 
 IXMLDOMDocument* CXMLDoc::LoadEucKr(const char* bytes, UINT length)
@@ -247,19 +262,9 @@ IXMLDOMDocument* CXMLDoc::LoadBuffer(const BYTE* bytes, UINT length)
     fclose(f);
     IXMLDOMDocument* result = nullptr;
     if (written) {
-        VARIANT source;
-        ::VariantInit(&source);
-        source.vt = VT_BSTR;
-        source.bstrVal = ::SysAllocString(path);
         VARIANT_BOOL ok = VARIANT_FALSE;
-        const HRESULT hr = m_pDoc->load(source, &ok);
-        ::VariantClear(&source);
-        if (FAILED(hr))
-            Fail(hr);
-        else if (ok != VARIANT_TRUE)
-            Close();
-        else
-            result = Handout();
+        const HRESULT hr = ParseFile(m_pDoc, path, &ok);
+        result = Parsed(hr, ok);
     } else {
         Close();
     }
@@ -289,33 +294,33 @@ IXMLDOMDocument* CXMLDoc::CreateDocument(LPCWSTR encoding)
     return Handout();
 }
 
-CString CXMLDoc::GetXML()
+bool CXMLDoc::SerializeTo(BSTR* xml)
 {
     if (!m_pDoc)
-        return CString();
-    BSTR xml = nullptr;
-    const HRESULT hr = m_pDoc->get_xml(&xml);
+        return false;
+    const HRESULT hr = m_pDoc->get_xml(xml);
     if (FAILED(hr)) {
         SetComError(hr);
-        return CString();
+        return false;
     }
-    CString text(xml ? xml : L"", xml ? static_cast<int>(::SysStringLen(xml)) : 0);
-    ::SysFreeString(xml);
-    return text;
+    return true;
+}
+
+CString CXMLDoc::GetXML()
+{
+    Bstr xml;
+    if (!SerializeTo(&xml.s))
+        return CString();
+    return CString(xml.s ? xml.s : L"", xml.s ? static_cast<int>(::SysStringLen(xml.s)) : 0);
 }
 
 CStringA CXMLDoc::GetXMLUtf8()
 {
-    if (!m_pDoc)
+    Bstr xml;
+    if (!SerializeTo(&xml.s))
         return CStringA();
-    BSTR xml = nullptr;
-    const HRESULT hr = m_pDoc->get_xml(&xml);
-    if (FAILED(hr)) {
-        SetComError(hr);
-        return CStringA();
-    }
-    const std::string utf8 = kv::xml::withUtf8Declaration(Utf8(xml, xml ? static_cast<int>(::SysStringLen(xml)) : 0));
-    ::SysFreeString(xml);
+    const std::string utf8 =
+        kv::xml::withUtf8Declaration(Utf8(xml.s, xml.s ? static_cast<int>(::SysStringLen(xml.s)) : 0));
     return CStringA(utf8.c_str(), static_cast<int>(utf8.size()));
 }
 
@@ -324,12 +329,11 @@ bool CXMLDoc::Save(LPCWSTR path)
     if (!m_pDoc)
         return false;
     const CString file(path);
-    VARIANT target;
-    ::VariantInit(&target);
-    target.vt = VT_BSTR;
-    target.bstrVal = ::SysAllocString(file);
-    const HRESULT hr = m_pDoc->save(target);
-    ::VariantClear(&target);
+    HRESULT hr;
+    {
+        BstrVariant target(file);
+        hr = m_pDoc->save(target.v);
+    }
     if (FAILED(hr)) {
         SetComError(hr);
         ::DeleteFileW(file);

@@ -43,12 +43,20 @@ protected:
     static IXMLDOMDocument* NewParserDocument(bool preserveWhiteSpace, bool untrusted);
     // The document with one more reference for the caller, or null.
     IXMLDOMDocument* Handout();
+    // Has doc parse the file at path; ok says whether its text was well-formed.
+    static HRESULT ParseFile(IXMLDOMDocument* doc, const CString& path, VARIANT_BOOL* ok);
 
 private:
     // Releases the document and makes a new parser object with the given options.
     bool MakeDocument(bool preserveWhiteSpace, bool bufferLoad);
     // Records hr, closes the document; returns null.
     IXMLDOMDocument* Fail(HRESULT hr);
+    // What parsing into the document made for it gave: the document handed out, or null (a
+    // parser failure recorded, a text that does not parse closed).
+    IXMLDOMDocument* Parsed(HRESULT hr, VARIANT_BOOL ok);
+    // The document's text into xml (the caller frees it); false, a failure recorded, when
+    // there is none.
+    bool SerializeTo(BSTR* xml);
     IXMLDOMDocument* LoadParsedText(const CString& text);
     IXMLDOMDocument* LoadEucKr(const char* bytes, UINT length);
 };

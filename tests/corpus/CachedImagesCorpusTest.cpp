@@ -33,6 +33,7 @@
 #include "engine/raster/rasterizer/RasterBitmap.h"
 #include "engine/raster/rasterizer/Rasterizer.h"
 #include "tests/support/CorpusManifest.h"
+#include "tests/support/CorpusPageRun.h"
 #include "tests/support/TestTempDir.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -264,9 +265,7 @@ TEST_P(CachedImagesCorpusTest, RoadsAgreeOnRealImages) {
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CachedImagesCorpusTest, testing::ValuesIn(loadFiles()),
                          [](const testing::TestParamInfo<CorpusFile>& info) {
-                           std::string name;
-                           for (char c : info.param.file) name += isalnum((unsigned char)c) ? c : '_';
-                           return name;
+                           return corpusTestName(info.param.file);
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CachedImagesCorpusTest);
 

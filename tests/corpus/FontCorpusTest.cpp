@@ -1,6 +1,7 @@
 // Every font dictionary of the development corpus builds, and its type agrees with what its
 // embedded program turns out to be. Failures are listed per file.
 #include "platform/os/Process.h"
+#include "tests/support/CorpusPageRun.h"
 #include "tests/support/PackagedCMapData.h"
 #include <gtest/gtest.h>
 
@@ -119,9 +120,7 @@ TEST_P(FontCorpus, EveryFontBuildsWithItsProgramsType) {
 }
 
 std::string entryName(const testing::TestParamInfo<Entry>& info) {
-  std::string name;
-  for (char c : info.param.file) name += isalnum((unsigned char)c) ? c : '_';
-  return name + "_" + std::to_string(info.index);
+  return corpusTestName(info.param.file) + "_" + std::to_string(info.index);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dev, FontCorpus, testing::ValuesIn(loadEntries()), entryName);

@@ -18,6 +18,7 @@
 #include "engine/document/PdfDocument.h"
 #include "tests/corpus/ImageSamplePeer.h"
 #include "tests/support/CorpusManifest.h"
+#include "tests/support/CorpusPageRun.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 const bool runCorpusImages = false;  // the plain build's check; far too slow under sanitizers
@@ -108,9 +109,7 @@ TEST_P(ImageSamplesCorpusTest, ImageOnlyPagesMatchThePeer) {
 
 INSTANTIATE_TEST_SUITE_P(Corpus, ImageSamplesCorpusTest, testing::ValuesIn(loadFiles()),
                          [](const testing::TestParamInfo<CorpusFile>& info) {
-                           std::string name;
-                           for (char c : info.param.file) name += isalnum((unsigned char)c) ? c : '_';
-                           return name;
+                           return corpusTestName(info.param.file);
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ImageSamplesCorpusTest);
 

@@ -18,6 +18,7 @@
 #include "engine/document/PdfPage.h"
 #include "tests/corpus/ImageSamplePeer.h"
 #include "tests/support/CorpusManifest.h"
+#include "tests/support/CorpusPageRun.h"
 #include "tools/kvtool/ImageSampleCapture.h"
 #include "tools/kvtool/PamFile.h"
 
@@ -62,9 +63,7 @@ TEST_P(JBIG2CorpusTest, FirstPageImageMatchesThePeerAtItsResolution) {
 }
 
 std::string testName(const testing::TestParamInfo<std::string>& info) {
-  std::string name;
-  for (char c : info.param) name += isalnum((unsigned char)c) ? c : '_';
-  return name;
+  return corpusTestName(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, JBIG2CorpusTest, testing::ValuesIn(jbig2Files()), testName);

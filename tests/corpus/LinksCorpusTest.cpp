@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/CorpusManifest.h"
+#include "tests/support/CorpusPageRun.h"
 #include "tests/support/JsonValue.h"
 #include "tests/support/RunCommand.h"
 
@@ -167,9 +168,7 @@ TEST_P(LinksCorpusTest, LinksEqualThePeersAnnotations) {
 
 INSTANTIATE_TEST_SUITE_P(Dev, LinksCorpusTest, testing::ValuesIn(loadManifest()),
                          [](const testing::TestParamInfo<LinkFile>& info) {
-                           std::string name;
-                           for (char c : info.param.file) name += isalnum((unsigned char)c) ? c : '_';
-                           return name;
+                           return corpusTestName(info.param.file);
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LinksCorpusTest);
 

@@ -21,6 +21,7 @@
 #include "engine/document/threads/Article.h"
 #include "engine/document/threads/ArticleBead.h"
 #include "engine/document/threads/ArticleList.h"
+#include "tests/support/CorpusPageRun.h"
 #include "tests/support/PeerCompare.h"
 #include "tests/support/CorpusManifest.h"
 #include "tests/support/RunCommand.h"
@@ -230,9 +231,7 @@ TEST_P(NavigationCorpusTest, OutlineLabelsAndThreadsEqualThePeers) {
 
 INSTANTIATE_TEST_SUITE_P(Dev, NavigationCorpusTest, testing::ValuesIn(loadManifest()),
                          [](const testing::TestParamInfo<NavFile>& info) {
-                           std::string name;
-                           for (char c : info.param.file) name += isalnum((unsigned char)c) ? c : '_';
-                           return name;
+                           return corpusTestName(info.param.file);
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(NavigationCorpusTest);
 

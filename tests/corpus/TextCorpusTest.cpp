@@ -25,6 +25,7 @@
 #include "platform/os/Process.h"
 #include "tests/corpus/TextSimilarity.h"
 #include "tests/support/CorpusManifest.h"
+#include "tests/support/CorpusPageRun.h"
 #include "tests/support/PackagedCMapData.h"
 #include "tests/support/RunCommand.h"
 #include "text/CTextSelection.h"
@@ -218,9 +219,7 @@ TEST_P(TextCorpus, PagesReadLikeThePeer) {
 }
 
 std::string entryName(const testing::TestParamInfo<CorpusEntry>& info) {
-  std::string name;
-  for (char c : info.param.file) name += isalnum((unsigned char)c) ? c : '_';
-  return name + "_" + std::to_string(info.index);
+  return corpusTestName(info.param.file) + "_" + std::to_string(info.index);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dev, TextCorpus, testing::ValuesIn(readCorpusManifest(KAVIRO_CORPUS_DIR)), entryName);

@@ -4,6 +4,17 @@ resources and content can name them as "5 0 R", "6 0 R", ...)."""
 import zlib
 
 
+def circle(cx, cy, r):
+    """A circle as four Bezier curves, counterclockwise from its rightmost point, closed."""
+    k = 0.5523 * r
+    return ("%g %g m %g %g %g %g %g %g c %g %g %g %g %g %g c %g %g %g %g %g %g c "
+            "%g %g %g %g %g %g c h " % (
+                cx + r, cy, cx + r, cy + k, cx + k, cy + r, cx, cy + r,
+                cx - k, cy + r, cx - r, cy + k, cx - r, cy,
+                cx - r, cy - k, cx - k, cy - r, cx, cy - r,
+                cx + k, cy - r, cx + r, cy - k, cx + r, cy))
+
+
 class Page:
     """name: the fixture's name (its file is NAME.pdf). objects: each either PDF text, or a
     (dictionary entries, bytes) pair for a stream (compressed when it is long), or a

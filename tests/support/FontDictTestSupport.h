@@ -16,6 +16,14 @@ namespace fonttest {
 
 inline std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
+// A font the test holds one reference to.
+struct FontDeleter {
+  void operator()(GfxFont* f) const {
+    if (f) f->release();
+  }
+};
+typedef std::unique_ptr<GfxFont, FontDeleter> FontPtr;
+
 // Programs that the identifier recognises; their contents beyond that do not matter here.
 inline std::string type1Program() {
   return "%!PS-AdobeFont-1.0: KvTest 001\n/FontName /KvTest def\n/Encoding StandardEncoding def\n"

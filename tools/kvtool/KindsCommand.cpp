@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
-#include "engine/core/base/ByteString.h"
-#include "engine/core/base/RefCountLock.h"
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "tools/kvtool/ContentKinds.h"
+#include "tools/kvtool/DocumentOpener.h"
 
 namespace {
 
@@ -48,12 +48,9 @@ int runKinds(int argc, char** argv) {
       last = *end == '-' ? (int)strtol(end + 1, nullptr, 10) : first;
     }
   }
-  createRefCountLock();
-  PdfDocument doc(new ByteString(argv[0]), nullptr);
-  if (!doc.isOk()) {
-    fprintf(stderr, "kvtool: cannot open %s (error %d)\n", argv[0], doc.getErrorCode());
-    return 1;
-  }
+  std::unique_ptr<PdfDocument> opened = openDocumentOrSay(argv[0]);
+  if (!opened) return 1;
+  PdfDocument& doc = *opened;
   if (last < 0 || last > doc.getNumPages()) last = doc.getNumPages();
   if (first < 1) first = 1;
   for (int p = first; p <= last; ++p) {

@@ -21,26 +21,45 @@
 
 namespace {
 
-// The page range of --page N (every page without it).
-void pageRange(int argc, char** argv, int* first, int* last) {
+// The command's FILE opened, and the pages of --page N in first..last (last -1 without it, for
+// every page); null, the exit code in code, when the arguments are short or the file does not
+// open.
+std::unique_ptr<PdfDocument> openForPages(int argc, char** argv, const char* command, int* first, int* last,
+                                          int* code) {
+  if (argc < 1) {
+    fprintf(stderr, "usage: kvtool %s FILE [--page N]\n", command);
+    *code = 2;
+    return nullptr;
+  }
   *first = 1;
   *last = -1;
   for (int i = 1; i + 1 < argc; ++i) {
     if (!strcmp(argv[i], "--page")) *first = *last = atoi(argv[++i]);
   }
+  std::unique_ptr<PdfDocument> doc = openDocumentOrSay(argv[0]);
+  *code = doc ? 0 : 1;
+  return doc;
+}
+
+// Runs a command that reads its pages through the text service: visit(service, page) for each
+// page asked for.
+template <class Visit>
+int forEachServicePage(int argc, char** argv, const char* command, Visit visit) {
+  int first, last, code;
+  std::unique_ptr<PdfDocument> doc = openForPages(argc, argv, command, &first, &last, &code);
+  if (!doc) return code;
+  CTextService service(doc.get());
+  if (last < 0) last = service.pageCount;
+  for (int p = first; p <= last && p <= service.pageCount; ++p) visit(service, p);
+  return 0;
 }
 
 }  // namespace
 
 int runWords(int argc, char** argv) {
-  if (argc < 1) {
-    fprintf(stderr, "usage: kvtool words FILE [--page N]\n");
-    return 2;
-  }
-  int first, last;
-  pageRange(argc, argv, &first, &last);
-  std::unique_ptr<PdfDocument> doc = openDocumentOrSay(argv[0]);
-  if (!doc) return 1;
+  int first, last, code;
+  std::unique_ptr<PdfDocument> doc = openForPages(argc, argv, "words", &first, &last, &code);
+  if (!doc) return code;
   if (last < 0) last = doc->getNumPages();
   TextOutputDev device;
   for (int p = first; p <= last && p <= doc->getNumPages(); ++p) {
@@ -54,17 +73,7 @@ int runWords(int argc, char** argv) {
 }
 
 int runText(int argc, char** argv) {
-  if (argc < 1) {
-    fprintf(stderr, "usage: kvtool text FILE [--page N]\n");
-    return 2;
-  }
-  int first, last;
-  pageRange(argc, argv, &first, &last);
-  std::unique_ptr<PdfDocument> doc = openDocumentOrSay(argv[0]);
-  if (!doc) return 1;
-  CTextService service(doc.get());
-  if (last < 0) last = service.pageCount;
-  for (int p = first; p <= last && p <= service.pageCount; ++p) {
+  return forEachServicePage(argc, argv, "text", [](CTextService& service, int p) {
     CTextPageCacheEntry* entry = service.LockPageText(p, false, true, true);
     std::string out;
     PtrList* words = entry ? entry->words->words : nullptr;
@@ -85,8 +94,7 @@ int runText(int argc, char** argv) {
     service.UnlockPageText();
     out += '\f';
     fputs(out.c_str(), stdout);
-  }
-  return 0;
+  });
 }
 
 namespace {
@@ -113,17 +121,7 @@ void printBlock(const PageTextBlock* b, PtrList* words, const std::vector<int>& 
 }  // namespace
 
 int runBlocks(int argc, char** argv) {
-  if (argc < 1) {
-    fprintf(stderr, "usage: kvtool blocks FILE [--page N]\n");
-    return 2;
-  }
-  int first, last;
-  pageRange(argc, argv, &first, &last);
-  std::unique_ptr<PdfDocument> doc = openDocumentOrSay(argv[0]);
-  if (!doc) return 1;
-  CTextService service(doc.get());
-  if (last < 0) last = service.pageCount;
-  for (int p = first; p <= last && p <= service.pageCount; ++p) {
+  return forEachServicePage(argc, argv, "blocks", [](CTextService& service, int p) {
     printf("page %d\n", p);
     CTextPageCacheEntry* entry = service.LockPageText(p, false, true, true);
     if (entry && entry->blocks) {
@@ -132,6 +130,5 @@ int runBlocks(int argc, char** argv) {
       }
     }
     service.UnlockPageText();
-  }
-  return 0;
+  });
 }

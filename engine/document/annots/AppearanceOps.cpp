@@ -197,13 +197,38 @@ bool readNumbers(PdfDict* dict, const char* key, double* out, int count) {
   ScopedObject a;
   dict->lookup(key, &a);
   if (!a.isArray() || a.getArray()->getLength() < count) return false;
+  return readArrayNumbers(a.getArray(), 0, out, count);
+}
+
+bool readArrayNumbers(PdfArray* array, int first, double* out, int count) {
   double values[8];
   for (int i = 0; i < count && i < 8; ++i) {
     ScopedObject item;
-    a.getArray()->get(i, &item);
+    array->get(first + i, &item);
     if (!item.isNum()) return false;
     values[i] = item.getNum();
   }
   for (int i = 0; i < count && i < 8; ++i) out[i] = values[i];
   return true;
+}
+
+bool appendQuarterTurn(ByteString* out, int rotation, double x0, double y0, double x1, double y1) {
+  if (rotation == 90)
+    out->appendFormat("q 0 1 -1 0 {0:.4f} {1:.4f} cm\n", x1, y0);
+  else if (rotation == 180)
+    out->appendFormat("q -1 0 0 -1 {0:.4f} {1:.4f} cm\n", x1, y1);
+  else if (rotation == 270)
+    out->appendFormat("q 0 -1 1 0 {0:.4f} {1:.4f} cm\n", x0, y1);
+  else
+    return false;
+  return true;
+}
+
+bool keepsIconProportions(PdfDict* mk) {
+  ScopedObject fit;
+  mk->lookup("IF", &fit);
+  if (!fit.isDict()) return true;
+  ScopedObject s;
+  fit.getDict()->lookup("S", &s);
+  return !s.isName("A");
 }

@@ -7,6 +7,7 @@
 
 class AnnotUpdateLayer;
 class ByteString;
+class PdfArray;
 class PdfDict;
 
 // A PdfObject released when it leaves its scope.
@@ -60,8 +61,19 @@ bool makeFormStream(AnnotUpdateLayer* layer, PdfDict* dict, const ByteString* co
 // The count numbers of an array entry into out when the entry is an array of at least count
 // numbers; out untouched (and false) otherwise.
 bool readNumbers(PdfDict* dict, const char* key, double* out, int count);
+// The count numbers of an array from index first on into out (QuadPoints quadrilateral k is
+// first 8 k, count 8); out untouched (and false) when one of them is not a number.
+bool readArrayNumbers(PdfArray* array, int first, double* out, int count);
 // A new array of reals.
 void makeRealArray(PdfObject* out, const double* values, int count);
+// For rotation 90, 180 or 270: "q" and the matrix that turns drawing by rotation inside the
+// box (x0, y0) to (x1, y1): the turned space starts at a corner of the box, so that (0, 0) to
+// (width, height) fills it (width and height swapped for 90 and 270); true. Nothing and false
+// for other values.
+bool appendQuarterTurn(ByteString* out, int rotation, double x0, double y0, double x1, double y1);
+// Whether an icon keeps its proportions when scaled into its place: every icon fit (MK IF S)
+// but "A", which stretches it to fill.
+bool keepsIconProportions(PdfDict* mk);
 
 // Bezier control distance of a quarter circle of radius 1.
 constexpr double bezierCircle = 0.55228475;

@@ -43,6 +43,9 @@ struct AppearanceState {
 // The entry as a multiple of 90 degrees: ((value / 90) with the signed remainder of its division
 // by 4) times 90, so 0, 90, 180, 270 or their negatives; 0 when it is not an integer.
 int quarterRotation(PdfDict* annotDict, const char* key);
+// Grows the annotation's rectangle to hold a quadrilateral (four corners); the first one
+// (*first, which it clears) replaces the rectangle.
+void includeQuad(PdfAnnot* a, const double* q, bool* first);
 // The fonts of the AcroForm's DR Font dictionary, or null; the caller deletes them.
 GfxFontDict* makeAcroFormFonts(CrossRefTable* xref, PdfDict* acroForm);
 

@@ -1,13 +1,15 @@
 #include "engine/document/annots/FormFieldAttr.h"
 
+#include "engine/core/base/ScopedLoopGuard.h"
 #include "engine/core/objects/PdfDict.h"
 
 void lookupFieldAttr(PdfDict* fieldDict, PdfDict* acroForm, const char* key, PdfObject* out) {
   out->makeNull();
-  // A Parent chain that returns to a field met before would be followed forever: the
-  // references of the chain are remembered, and the chain is cut at a fixed depth as well.
-  PdfRef seen[maxFieldDepth];
-  int seenCount = 0;
+  // A Parent chain that returns to a field met before would be followed forever: each level
+  // puts its parent's reference on the chain's path (a chain never steps back, so the path
+  // holds every parent met), and the chain is cut at a fixed depth as well.
+  LoopPath<PdfRef, maxFieldDepth> chain;
+  ScopedLoopGuard onChain[maxFieldDepth];
   PdfObject levels[maxFieldDepth];  // holds each parent while the chain is walked
   int levelCount = 0;
   PdfDict* dict = fieldDict;
@@ -21,12 +23,8 @@ void lookupFieldAttr(PdfDict* fieldDict, PdfDict* acroForm, const char* key, Pdf
     PdfObject raw;
     dict->lookupRaw("Parent", &raw);
     PdfRef parentRef;
-    bool loop = false;
-    if (raw.getSourceRef(&parentRef)) {
-      for (int i = 0; i < seenCount; ++i)
-        if (seen[i].num == parentRef.num && seen[i].gen == parentRef.gen) loop = true;
-      if (seenCount < maxFieldDepth) seen[seenCount++] = parentRef;
-    }
+    if (raw.getSourceRef(&parentRef)) onChain[levelCount].enter(chain, parentRef);
+    bool loop = onChain[levelCount].looped();
     raw.release();
     PdfObject& parent = levels[levelCount++];
     if (!loop) dict->lookup("Parent", &parent);

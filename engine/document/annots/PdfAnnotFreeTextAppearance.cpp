@@ -149,13 +149,7 @@ void drawFreeTextAppearance(PdfAnnot* a, AppearanceState* st) {
     double uw = 0, uh = 0, fontSize = size;
     ScopedObject fontRes;
     fontRes.makeDict(a->xref);
-    if (rotation == 90 || rotation == 180 || rotation == 270) {
-      if (rotation == 90)
-        buffer.appendFormat("q 0 1 -1 0 {0:.4f} {1:.4f} cm\n", tx1, ty0);
-      else if (rotation == 180)
-        buffer.appendFormat("q -1 0 0 -1 {0:.4f} {1:.4f} cm\n", tx1, ty1);
-      else
-        buffer.appendFormat("q 0 -1 1 0 {0:.4f} {1:.4f} cm\n", tx0, ty1);
+    if (appendQuarterTurn(&buffer, rotation, tx0, ty0, tx1, ty1)) {
       bool sideways = rotation != 180;
       embedder->drawText(fontRes.getDict(), &buffer, wide, length, layout, &uw, &uh, &fontSize, 0, 0, 0,
                          sideways ? H : W, sideways ? W : H);

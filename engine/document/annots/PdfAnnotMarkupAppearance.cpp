@@ -29,20 +29,8 @@ void drawTextMarkupAppearance(PdfAnnot* a, AppearanceState* st) {
   bool first = true;
   for (int k = 0; k < n; ++k) {
     double q[8];
-    bool ok = true;
-    for (int i = 0; i < 8 && ok; ++i) {
-      ScopedObject item;
-      quads.getArray()->get(8 * k + i, &item);
-      ok = item.isNum();
-      if (ok) q[i] = item.getNum();
-    }
-    if (!ok) break;
-    if (first) {
-      a->xMin = a->xMax = q[0];
-      a->yMin = a->yMax = q[1];
-      first = false;
-    }
-    for (int i = 0; i < 4; ++i) a->includePoint(q[2 * i], q[2 * i + 1]);
+    if (!readArrayNumbers(quads.getArray(), 8 * k, q, 8)) break;
+    includeQuad(a, q, &first);
     if (highlight)
       drawHighlightQuad(a, st, q);
     else
@@ -55,6 +43,15 @@ void drawTextMarkupAppearance(PdfAnnot* a, AppearanceState* st) {
     st->r1.getDict()->set("BM", v.makeName("Multiply"));
     st->r1.getDict()->set("Type", v.makeName("ExtGState"));
   }
+}
+
+void includeQuad(PdfAnnot* a, const double* q, bool* first) {
+  if (*first) {
+    a->xMin = a->xMax = q[0];
+    a->yMin = a->yMax = q[1];
+    *first = false;
+  }
+  for (int i = 0; i < 4; ++i) a->includePoint(q[2 * i], q[2 * i + 1]);
 }
 
 static void drawHighlightQuad(PdfAnnot* a, AppearanceState* st, const double* q) {

@@ -34,6 +34,14 @@ void setColorArray(PdfDict* d, const char* key, double r, double g, double b) {
   d->set(key, &a);
 }
 
+// The colour at key (where it stands, when there), or no entry for an invalid colour.
+void setOrRemoveColor(PdfDict* d, const char* key, bool valid, double r, double g, double b) {
+  if (valid)
+    setColorArray(d, key, r, g, b);
+  else
+    d->remove(key);
+}
+
 // The colour of an array entry; false (outputs untouched) without one of 1, 3 or 4 components.
 bool colorEntry(PdfDict* d, const char* key, double* r, double* g, double* b) {
   if (!d) return false;
@@ -95,17 +103,11 @@ int PdfAnnot::setColor(PdfDict* annotDict, double r, double g, double b) {
     ScopedObject mkHolder;
     PdfDict* mk = takeMK(this, annotDict, valid || attachment, &mkHolder);
     if (mk) {
-      if (valid)
-        setColorArray(mk, "BC", r, g, b);
-      else
-        mk->remove("BC");
+      setOrRemoveColor(mk, "BC", valid, r, g, b);
       storeMK(this, annotDict, &mkHolder);
     }
   } else if (isSubtype("Redact")) {
-    if (valid)
-      setColorArray(annotDict, "OC", r, g, b);
-    else
-      annotDict->remove("OC");
+    setOrRemoveColor(annotDict, "OC", valid, r, g, b);
   } else if (valid) {
     setColorArray(annotDict, "C", r, g, b);
     borderStyle->parse(annotDict);
@@ -141,17 +143,11 @@ int PdfAnnot::setFillColor(PdfDict* annotDict, double r, double g, double b) {
     ScopedObject mkHolder;
     PdfDict* mk = takeMK(this, annotDict, valid || makeAlways, &mkHolder);
     if (mk) {
-      if (valid)
-        setColorArray(mk, "BG", r, g, b);
-      else
-        mk->remove("BG");
+      setOrRemoveColor(mk, "BG", valid, r, g, b);
       storeMK(this, annotDict, &mkHolder);
     }
   } else if (isSubtype("Redact")) {
-    if (valid)
-      setColorArray(annotDict, "AFC", r, g, b);
-    else
-      annotDict->remove("AFC");
+    setOrRemoveColor(annotDict, "AFC", valid, r, g, b);
   } else if (isSubtype("FreeText")) {
     annotDict->remove("C");
     if (valid) setColorArray(annotDict, "C", r, g, b);

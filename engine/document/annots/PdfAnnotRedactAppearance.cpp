@@ -91,14 +91,7 @@ void drawRedactAppearance(PdfAnnot* a, AppearanceState* st) {
     bool first = true;
     for (int k = 0; k < n; ++k) {
       double q[8];
-      bool ok = true;
-      for (int i = 0; i < 8 && ok; ++i) {
-        ScopedObject item;
-        quads.getArray()->get(8 * k + i, &item);
-        ok = item.isNum();
-        if (ok) q[i] = item.getNum();
-      }
-      if (!ok) break;
+      if (!readArrayNumbers(quads.getArray(), 8 * k, q, 8)) break;
       double bx0 = q[0], by0 = q[1], bx1 = q[0], by1 = q[1];
       for (int i = 0; i < 4; ++i) {
         bx0 = std::fmin(bx0, q[2 * i]);
@@ -106,14 +99,7 @@ void drawRedactAppearance(PdfAnnot* a, AppearanceState* st) {
         by0 = std::fmin(by0, q[2 * i + 1]);
         by1 = std::fmax(by1, q[2 * i + 1]);
       }
-      if (!st->overlay) {
-        if (first) {
-          a->xMin = a->xMax = q[0];
-          a->yMin = a->yMax = q[1];
-          first = false;
-        }
-        for (int i = 0; i < 4; ++i) a->includePoint(q[2 * i], q[2 * i + 1]);
-      }
+      if (!st->overlay) includeQuad(a, q, &first);
       a->generatedContent->appendFormat("{0:.3f} {1:.3f} m\n", q[0], q[1]);
       a->generatedContent->appendFormat("{0:.3f} {1:.3f} l\n", q[4], q[5]);
       a->generatedContent->appendFormat("{0:.3f} {1:.3f} l\n", q[6], q[7]);
@@ -168,21 +154,10 @@ static void drawOverlayText(PdfAnnot* a, AnnotFontEmbedder* embedder, RedactOver
   embedder->charSpacing = 0;
   embedder->selectedFont = -1;
   double bx0 = tx0, by0 = ty0, bx1 = tx1, by1 = ty1;
-  if (overlay->rotation == 90) {
-    buffer.appendFormat("q 0 1 -1 0 {0:.4f} {1:.4f} cm\n", tx1, ty0);
+  if (appendQuarterTurn(&buffer, overlay->rotation, tx0, ty0, tx1, ty1)) {
     bx0 = by0 = 0;
-    bx1 = H;
-    by1 = W;
-  } else if (overlay->rotation == 180) {
-    buffer.appendFormat("q -1 0 0 -1 {0:.4f} {1:.4f} cm\n", tx1, ty1);
-    bx0 = by0 = 0;
-    bx1 = W;
-    by1 = H;
-  } else if (overlay->rotation == 270) {
-    buffer.appendFormat("q 0 -1 1 0 {0:.4f} {1:.4f} cm\n", tx0, ty1);
-    bx0 = by0 = 0;
-    bx1 = H;
-    by1 = W;
+    bx1 = sideways ? H : W;
+    by1 = sideways ? W : H;
   } else {
     buffer.append("q\n");
   }

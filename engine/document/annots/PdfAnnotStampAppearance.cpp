@@ -119,13 +119,7 @@ void drawButtonStyleAppearance(PdfAnnot* a, AppearanceState* st) {
   double bx0 = std::fmin(x0, x1), by0 = std::fmin(y0, y1), bx1 = std::fmax(x0, x1), by1 = y1;
   double W = bx1 - bx0, H = by1 - by0;
   if (r == 90 || r == 270) std::swap(W, H);
-  if (r == 90)
-    a->generatedContent->appendFormat("q 0 1 -1 0 {0:.4f} {1:.4f} cm\n", bx1, by0);
-  else if (r == 180)
-    a->generatedContent->appendFormat("q -1 0 0 -1 {0:.4f} {1:.4f} cm\n", bx1, by1);
-  else if (r == 270)
-    a->generatedContent->appendFormat("q 0 -1 1 0 {0:.4f} {1:.4f} cm\n", bx0, by1);
-  else
+  if (!appendQuarterTurn(a->generatedContent, r, bx0, by0, bx1, by1))
     a->generatedContent->appendFormat("q 1 0 0 1 {0:.4f} {1:.4f} cm\n", bx0, by0);
 
   double ix0 = 0, iy0 = 0, ix1 = W, iy1 = H;
@@ -176,14 +170,7 @@ void drawButtonStyleAppearance(PdfAnnot* a, AppearanceState* st) {
     if (mx0 > mx1) std::swap(mx0, mx1);
     if (my0 > my1) std::swap(my0, my1);
     double iwid = mx1 - mx0, ihei = my1 - my0;
-    bool proportional = true;
-    ScopedObject fit;
-    mk->lookup("IF", &fit);
-    if (fit.isDict()) {
-      ScopedObject s;
-      fit.getDict()->lookup("S", &s);
-      proportional = !s.isName("A");
-    }
+    bool proportional = keepsIconProportions(mk);
     double sx = iwid != 0 ? (ix1 - ix0) / iwid : 1, sy = ihei != 0 ? (iy1 - iy0) / ihei : 1;
     if (proportional) sx = sy = std::fmin(sx, sy);
     if (tp == 4) {

@@ -168,14 +168,7 @@ static void drawPushButton(PdfAnnot* a, PdfDict* annotDict, PdfDict* mk, const B
   double w = a->xMax - a->xMin, h = a->yMax - a->yMin;
   double bw = a->borderStyle->width;
   if (mk && tp >= 1) {
-    bool proportional = true;
-    ScopedObject fit;
-    mk->lookup("IF", &fit);
-    if (fit.isDict()) {
-      ScopedObject s;
-      fit.getDict()->lookup("S", &s);
-      if (s.isName("A")) proportional = false;
-    }
+    bool proportional = keepsIconProportions(mk);
     ScopedObject iconRaw, icon;
     mk->lookupRaw("I", &iconRaw);
     if (iconRaw.isRef() || iconRaw.isXPDObj()) mk->lookup("I", &icon);

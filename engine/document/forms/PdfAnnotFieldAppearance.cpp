@@ -498,13 +498,7 @@ void PdfAnnot::drawFieldText(const ByteString* text, const ByteString* da, GfxFo
     }
     embedder->fontSize = fontSize;
     double combShrink = comb ? 1 : 0;
-    if (rotation == 90 || rotation == 180 || rotation == 270) {
-      if (rotation == 90)
-        buffer.appendFormat("q 0 1 -1 0 {0:.4f} {1:.4f} cm\n", right, bottom);
-      else if (rotation == 180)
-        buffer.appendFormat("q -1 0 0 -1 {0:.4f} {1:.4f} cm\n", right, top);
-      else
-        buffer.appendFormat("q 0 -1 1 0 {0:.4f} {1:.4f} cm\n", left, top);
+    if (appendQuarterTurn(&buffer, rotation, left, bottom, right, top)) {
       embedder->drawText(fontResources, &buffer, wide, shown, flags, nullptr, nullptr, &fontSize,
                          comb ? cells : 0, 0, 0, boxW, boxH - combShrink);
       buffer.append("Q\n");
@@ -561,14 +555,7 @@ void PdfAnnot::drawListBox(ByteString** items, const bool* selected, int count, 
   generatedContent->append("/Tx BMC\n");
   double x, y, bottom;
   if (rotation != 0) {
-    if (rotation == 90)
-      generatedContent->appendFormat("q 0 1 -1 0 {0:.4f} {1:.4f} cm\n", w - g, g);
-    else if (rotation == 180)
-      generatedContent->appendFormat("q -1 0 0 -1 {0:.4f} {1:.4f} cm\n", w - g, h - g);
-    else if (rotation == 270)
-      generatedContent->appendFormat("q 0 -1 1 0 {0:.4f} {1:.4f} cm\n", g, h - g);
-    else
-      generatedContent->append("q\n");
+    if (!appendQuarterTurn(generatedContent, rotation, g, g, w - g, h - g)) generatedContent->append("q\n");
     x = 0;
     y = (sideways ? innerW : innerH) - lineHeight;
     bottom = 0;

@@ -19,6 +19,17 @@ void replace(ByteString** slot, ByteString* value) {
   *slot = value;
 }
 
+// The Subtype of a stream's dictionary, the file's content type when no other is given; null
+// when it has none.
+ByteString* streamSubtype(PdfObject* stream) {
+  PdfDict* dict = stream->getStream()->getDictionary();
+  PdfObject subtype;
+  if (dict) dict->lookup("Subtype", &subtype);
+  ByteString* result = subtype.isName() ? new ByteString(subtype.getName()) : nullptr;
+  subtype.release();
+  return result;
+}
+
 }  // namespace
 
 MultimediaFile::MultimediaFile(PdfObject* fileSpec, ByteString* contentTypeA, const PdfObject* ref)
@@ -34,11 +45,7 @@ MultimediaFile::MultimediaFile(PdfObject* fileSpec, ByteString* contentTypeA, co
     stream.release();
     fileSpec->copyTo(&stream);
     if (contentType) return;
-    PdfDict* dict = stream.getStream()->getDictionary();
-    PdfObject subtype;
-    if (dict) dict->lookup("Subtype", &subtype);
-    if (subtype.isName()) contentType = new ByteString(subtype.getName());
-    subtype.release();
+    contentType = streamSubtype(&stream);
     readParams(&stream);
   } else if (fileSpec->isDict()) {
     PdfDict* spec = fileSpec->getDict();
@@ -50,13 +57,7 @@ MultimediaFile::MultimediaFile(PdfObject* fileSpec, ByteString* contentTypeA, co
       if (file.isStream()) {
         stream.release();
         file.copyTo(&stream);
-        if (!contentType) {
-          PdfDict* dict = stream.getStream()->getDictionary();
-          PdfObject subtype;
-          if (dict) dict->lookup("Subtype", &subtype);
-          if (subtype.isName()) contentType = new ByteString(subtype.getName());
-          subtype.release();
-        }
+        if (!contentType) contentType = streamSubtype(&stream);
         readParams(&stream);
         if (refNum <= 0) {
           PdfObject raw;

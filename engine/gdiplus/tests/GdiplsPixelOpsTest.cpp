@@ -262,6 +262,13 @@ TEST(GdiplsPixelOps, BlendsAndSamples) {
   EXPECT_EQ(jpxSampleByte(300, 8, false), 255);  // beyond the precision: clamped
   EXPECT_EQ(unmatte(0, 255, 0), 255);
   EXPECT_EQ(unmatte(10, 255, 255), 10);
+  // Red, green, blue into blue, green, red, alpha; with a matte, over the matte first.
+  const unsigned char colour[3] = {200, 100, 0}, grey[3] = {50, 50, 50};
+  unsigned char px[4];
+  putMattedPixel(px, colour, 128, nullptr);
+  EXPECT_EQ(std::vector<int>(px, px + 4), (std::vector<int>{0, 100, 200, 128}));
+  putMattedPixel(px, colour, 0, grey);
+  EXPECT_EQ(std::vector<int>(px, px + 4), (std::vector<int>{50, 50, 50, 0}));
 }
 
 TEST(GdiplsDrawState, CopiesAndTransfer) {

@@ -1,7 +1,5 @@
 #include "platform/mfc/base/CArchiveException.h"
 
-#include <cwchar>
-
 IMPLEMENT_DYNAMIC(CArchiveException, CException)
 
 CArchiveException::CArchiveException(int cause, LPCWSTR lpszArchiveName)
@@ -21,16 +19,10 @@ BOOL CArchiveException::GetErrorMessage(LPWSTR lpszError, UINT nMaxError, PUINT 
         L"%s contains an unexpected object.",
         L"%s contains an incorrect schema.",
     };
-    if (pnHelpContext)
-        *pnHelpContext = 0;
-    if (!lpszError || !nMaxError)
-        return FALSE;
     int cause = m_cause >= none && m_cause <= badSchema ? m_cause : genericException;
     CString text;
     text.Format(kTexts[cause], m_strFileName.IsEmpty() ? L"an unnamed file" : m_strFileName.GetString());
-    std::wcsncpy(lpszError, text, nMaxError - 1);
-    lpszError[nMaxError - 1] = 0;
-    return TRUE;
+    return CopyErrorMessage(text, lpszError, nMaxError, pnHelpContext);
 }
 
 void AfxThrowArchiveException(int cause, LPCWSTR lpszArchiveName)

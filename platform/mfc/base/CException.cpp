@@ -29,6 +29,17 @@ BOOL CException::GetErrorMessage(LPWSTR lpszError, UINT nMaxError, PUINT pnHelpC
     return FALSE;
 }
 
+BOOL CException::CopyErrorMessage(LPCWSTR text, LPWSTR lpszError, UINT nMaxError, PUINT pnHelpContext)
+{
+    if (pnHelpContext)
+        *pnHelpContext = 0;
+    if (!lpszError || !nMaxError)
+        return FALSE;
+    std::wcsncpy(lpszError, text, nMaxError - 1);
+    lpszError[nMaxError - 1] = 0;
+    return TRUE;
+}
+
 int CException::ReportError(UINT nType, UINT nMessageID)
 {
     wchar_t text[512];
@@ -43,13 +54,7 @@ CMemoryException::CMemoryException() : CException(FALSE) {}
 
 BOOL CMemoryException::GetErrorMessage(LPWSTR lpszError, UINT nMaxError, PUINT pnHelpContext) const
 {
-    if (pnHelpContext)
-        *pnHelpContext = 0;
-    if (!lpszError || !nMaxError)
-        return FALSE;
-    std::wcsncpy(lpszError, L"Out of memory.", nMaxError - 1);
-    lpszError[nMaxError - 1] = 0;
-    return TRUE;
+    return CopyErrorMessage(L"Out of memory.", lpszError, nMaxError, pnHelpContext);
 }
 
 CNotSupportedException::CNotSupportedException() = default;

@@ -20,6 +20,10 @@ public:
     virtual int ReportError(UINT nType = MB_OK, UINT nMessageID = 0);
 
     BOOL m_bAutoDelete;
+
+protected:
+    // A GetErrorMessage answer: text copied into the buffer (cut to fit); FALSE without one.
+    static BOOL CopyErrorMessage(LPCWSTR text, LPWSTR lpszError, UINT nMaxError, PUINT pnHelpContext);
 };
 
 class CMemoryException : public CException

@@ -1,7 +1,5 @@
 #include "platform/mfc/base/CFileException.h"
 
-#include <cwchar>
-
 IMPLEMENT_DYNAMIC(CFileException, CException)
 
 CFileException::CFileException(int cause, LONG lOsError, LPCWSTR lpszArchiveName)
@@ -69,16 +67,10 @@ BOOL CFileException::GetErrorMessage(LPWSTR lpszError, UINT nMaxError, PUINT pnH
         L"Disk full while accessing %s.",
         L"An attempt was made to access %s past its end.",
     };
-    if (pnHelpContext)
-        *pnHelpContext = 0;
-    if (!lpszError || !nMaxError)
-        return FALSE;
     int cause = m_cause >= none && m_cause <= endOfFile ? m_cause : genericException;
     CString text;
     text.Format(kTexts[cause], m_strFileName.IsEmpty() ? L"an unnamed file" : m_strFileName.GetString());
-    std::wcsncpy(lpszError, text, nMaxError - 1);
-    lpszError[nMaxError - 1] = 0;
-    return TRUE;
+    return CopyErrorMessage(text, lpszError, nMaxError, pnHelpContext);
 }
 
 void AfxThrowFileException(int cause, LONG lOsError, LPCWSTR lpszFileName)

@@ -19,15 +19,9 @@
 
 using fonttest::ConfiguredSettings;
 using fonttest::FontDocument;
+using fonttest::FontPtr;
 
 namespace {
-
-struct FontDeleter {
-  void operator()(GfxFont* f) const {
-    if (f) f->release();
-  }
-};
-typedef std::unique_ptr<GfxFont, FontDeleter> FontPtr;
 
 GfxCIDFont* cid(const FontPtr& f) { return (GfxCIDFont*)f.get(); }
 

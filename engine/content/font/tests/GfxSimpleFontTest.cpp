@@ -16,15 +16,9 @@
 
 using fonttest::ConfiguredSettings;
 using fonttest::FontDocument;
+using fonttest::FontPtr;
 
 namespace {
-
-struct FontDeleter {
-  void operator()(GfxFont* f) const {
-    if (f) f->release();
-  }
-};
-typedef std::unique_ptr<GfxFont, FontDeleter> FontPtr;
 
 Gfx8BitFont* simple(const FontPtr& f) { return (Gfx8BitFont*)f.get(); }
 

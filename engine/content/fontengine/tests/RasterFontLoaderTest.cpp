@@ -15,15 +15,9 @@
 
 using fonttest::ConfiguredSettings;
 using fonttest::FontDocument;
+using fonttest::FontPtr;
 
 namespace {
-
-struct FontDeleter {
-  void operator()(GfxFont* f) const {
-    if (f) f->release();
-  }
-};
-typedef std::unique_ptr<GfxFont, FontDeleter> FontPtr;
 
 struct Manager {
   RasterFontManager* m = new RasterFontManager(true, false, true);

@@ -26,6 +26,17 @@ std::string radialDict(double x0, double y0, double r0, double x1, double y1, do
          "] /Function 3 0 R " + extend;
 }
 
+// Loads dict (its Function the grey ramp, object 3) and paints it, unscaled, clipped to the
+// box from 0 to 100; false when the shading does not load.
+bool paintGreyOverBox(PainterHarness& h, const std::string& dict) {
+  h.doc.object(3, linearGrey);
+  if (!h.load(dict)) return false;
+  double clip[4] = {0, 0, 100, 100};
+  h.start(identity, clip);
+  h.paint();
+  return true;
+}
+
 double minOf(const std::vector<double>& v) {
   double m = v[0];
   for (double x : v) m = x < m ? x : m;
@@ -198,11 +209,7 @@ TEST(GfxShadingPainterTest, AxialWithoutExtendPaintsOnlyBetweenThePerpendiculars
 
 TEST(GfxShadingPainterTest, DegenerateAxisPaintsNothingVisible) {
   PainterHarness h;
-  h.doc.object(3, linearGrey);
-  ASSERT_TRUE(h.load(axialDict(50, 50, 50.005, 50.005, "/Extend [true true]")));
-  double clip[4] = {0, 0, 100, 100};
-  h.start(identity, clip);
-  h.paint();
+  ASSERT_TRUE(paintGreyOverBox(h, axialDict(50, 50, 50.005, 50.005, "/Extend [true true]")));
   for (const Piece& p : h.device.pieces) {
     for (size_t i = 0; i < p.xs.size(); ++i) {
       EXPECT_EQ(p.xs[i], 50);
@@ -215,11 +222,7 @@ TEST(GfxShadingPainterTest, DegenerateAxisPaintsNothingVisible) {
 
 TEST(GfxShadingPainterTest, ConcentricCirclesPaintAnnuli) {
   PainterHarness h;
-  h.doc.object(3, linearGrey);
-  ASSERT_TRUE(h.load(radialDict(50, 50, 10, 50, 50, 40)));
-  double clip[4] = {0, 0, 100, 100};
-  h.start(identity, clip);
-  h.paint();
+  ASSERT_TRUE(paintGreyOverBox(h, radialDict(50, 50, 10, 50, 50, 40)));
   ASSERT_FALSE(h.device.pieces.empty());
   double r = 10;
   for (const Piece& p : h.device.pieces) {
@@ -238,11 +241,7 @@ TEST(GfxShadingPainterTest, ConcentricCirclesPaintAnnuli) {
 
 TEST(GfxShadingPainterTest, PointInsideLargerCircleWithExtendPaintsTheOutsideInTheEndColour) {
   PainterHarness h;
-  h.doc.object(3, linearGrey);
-  ASSERT_TRUE(h.load(radialDict(50, 50, 0, 50, 50, 20, "/Extend [false true]")));
-  double clip[4] = {0, 0, 100, 100};
-  h.start(identity, clip);
-  h.paint();
+  ASSERT_TRUE(paintGreyOverBox(h, radialDict(50, 50, 0, 50, 50, 20, "/Extend [false true]")));
   ASSERT_GE(h.device.pieces.size(), 2u);
   const Piece& outer = h.device.pieces.back();
   EXPECT_EQ(outer.color[0], comp(1));
@@ -261,11 +260,7 @@ TEST(GfxShadingPainterTest, PointInsideLargerCircleWithExtendPaintsTheOutsideInT
 // start colour and leave the rest of the clip alone.
 TEST(GfxShadingPainterTest, EqualConcentricCirclesExtendOnlyInsideThemselves) {
   PainterHarness h;
-  h.doc.object(3, linearGrey);
-  ASSERT_TRUE(h.load(radialDict(50, 50, 20, 50, 50, 20, "/Extend [true true]")));
-  double clip[4] = {0, 0, 100, 100};
-  h.start(identity, clip);
-  h.paint();
+  ASSERT_TRUE(paintGreyOverBox(h, radialDict(50, 50, 20, 50, 50, 20, "/Extend [true true]")));
   for (const Piece& p : h.device.pieces)
     for (size_t i = 0; i < p.xs.size(); ++i)
       EXPECT_LE(std::hypot(p.xs[i] - 50, p.ys[i] - 50), 20 + 1e-6) << "a piece reaches the clip box";
@@ -275,11 +270,7 @@ TEST(GfxShadingPainterTest, EqualConcentricCirclesExtendOnlyInsideThemselves) {
 
 TEST(GfxShadingPainterTest, EqualSeparateCirclesPaintParallelStrips) {
   PainterHarness h;
-  h.doc.object(3, linearGrey);
-  ASSERT_TRUE(h.load(radialDict(20, 50, 10, 80, 50, 10)));
-  double clip[4] = {0, 0, 100, 100};
-  h.start(identity, clip);
-  h.paint();
+  ASSERT_TRUE(paintGreyOverBox(h, radialDict(20, 50, 10, 80, 50, 10)));
   ASSERT_FALSE(h.device.pieces.empty());
   for (const Piece& p : h.device.pieces) {
     EXPECT_EQ(p.subpaths(), 2);
@@ -295,11 +286,7 @@ TEST(GfxShadingPainterTest, EqualSeparateCirclesPaintParallelStrips) {
 
 TEST(GfxShadingPainterTest, RadialDomainGivenBackwardsRunsBackwards) {
   PainterHarness h;
-  h.doc.object(3, linearGrey);
-  ASSERT_TRUE(h.load(radialDict(50, 50, 0, 50, 50, 40, "/Domain [1 0]")));
-  double clip[4] = {0, 0, 100, 100};
-  h.start(identity, clip);
-  h.paint();
+  ASSERT_TRUE(paintGreyOverBox(h, radialDict(50, 50, 0, 50, 50, 40, "/Domain [1 0]")));
   ASSERT_GT(h.device.pieces.size(), 2u);
   // From t = 1 at the centre down to t = 0 at the rim, not stuck at the domain's start.
   EXPECT_GT(h.device.pieces.front().color[0], comp(0.9));
@@ -318,11 +305,7 @@ class RadialStepTest : public testing::TestWithParam<RadialSteps> {};
 TEST_P(RadialStepTest, StepCountAndProbeToleranceFollowTheTravel) {
   RadialSteps c = GetParam();
   PainterHarness h;
-  h.doc.object(3, linearGrey);
-  ASSERT_TRUE(h.load(radialDict(50, 50, 0, 50, 50, c.r1)));
-  double clip[4] = {0, 0, 100, 100};
-  h.start(identity, clip);
-  h.paint();
+  ASSERT_TRUE(paintGreyOverBox(h, radialDict(50, 50, 0, 50, 50, c.r1)));
   if (c.bands) {
     EXPECT_EQ(h.device.pieces.size(), c.bands);
   }
@@ -344,11 +327,7 @@ INSTANTIATE_TEST_SUITE_P(Travel, RadialStepTest,
 
 TEST(GfxShadingPainterTest, RadialToleranceTwoMergesSteps) {
   PainterHarness h;
-  h.doc.object(3, linearGrey);
-  ASSERT_TRUE(h.load(radialDict(50, 50, 0, 50, 50, 100)));
-  double clip[4] = {0, 0, 100, 100};
-  h.start(identity, clip);
-  h.paint();
+  ASSERT_TRUE(paintGreyOverBox(h, radialDict(50, 50, 0, 50, 50, 100)));
   EXPECT_GT(h.device.pieces.size(), 50u);
   EXPECT_LT(h.device.pieces.size(), 100u);
 }

@@ -1,8 +1,10 @@
 // The shared drawing operations: colour operators with lightening and darkening, circles,
-// arcs, border operators and line endings, with the text they write and the bounds they grow.
+// arcs, border operators, line endings and quarter turns, with the text they write and the
+// bounds they grow.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -175,4 +177,34 @@ TEST(AppearanceOps, LineEndingsRotateScaleAndGrowTheBounds) {
   EXPECT_EQ(circle.text().substr(circle.text().size() - 4), "c\ns\n");
   EXPECT_EQ(b.xMin, 47);
   EXPECT_EQ(b.yMax, 103);
+}
+
+TEST(AppearanceOps, QuarterTurnsMapTheTurnedBoxOntoTheBox) {
+  // The box (10, 20)-(110, 70); the turned space (0, 0)-(w, h) must land exactly on it.
+  const double x0 = 10, y0 = 20, x1 = 110, y1 = 70;
+  for (int rotation : {90, 180, 270}) {
+    Out o;
+    ASSERT_TRUE(appendQuarterTurn(&o.s, rotation, x0, y0, x1, y1));
+    double m[6];
+    ASSERT_EQ(sscanf(o.text().c_str(), "q %lf %lf %lf %lf %lf %lf cm\n", &m[0], &m[1], &m[2], &m[3], &m[4], &m[5]),
+              6)
+        << o.text();
+    bool sideways = rotation != 180;
+    double w = sideways ? y1 - y0 : x1 - x0, h = sideways ? x1 - x0 : y1 - y0;
+    double bx0 = 1e9, by0 = 1e9, bx1 = -1e9, by1 = -1e9;
+    for (double px : {0.0, w})
+      for (double py : {0.0, h}) {
+        double x = m[0] * px + m[2] * py + m[4], y = m[1] * px + m[3] * py + m[5];
+        bx0 = std::fmin(bx0, x), by0 = std::fmin(by0, y), bx1 = std::fmax(bx1, x), by1 = std::fmax(by1, y);
+      }
+    EXPECT_EQ(bx0, x0) << rotation;
+    EXPECT_EQ(by0, y0) << rotation;
+    EXPECT_EQ(bx1, x1) << rotation;
+    EXPECT_EQ(by1, y1) << rotation;
+  }
+  for (int rotation : {0, -90, 45, 360}) {
+    Out o;
+    EXPECT_FALSE(appendQuarterTurn(&o.s, rotation, x0, y0, x1, y1));
+    EXPECT_EQ(o.text(), "");
+  }
 }

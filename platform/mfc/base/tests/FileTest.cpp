@@ -1,3 +1,4 @@
+#include "platform/mfc/base/CArchiveException.h"
 #include "platform/mfc/base/CFile.h"
 #include "platform/mfc/base/CFileFind.h"
 #include "platform/mfc/base/CMemFile.h"
@@ -75,6 +76,33 @@ TEST(CFileTest, OpenFlagsReadWriteSeek)
     }
     CFile::Remove(folder + L"\\renamed.bin");
     RemoveDirectoryW(folder);
+}
+
+TEST(CExceptionTest, MessagesNameTheFileAndFitTheBuffer)
+{
+    CFileException missing(CFileException::fileNotFound, -1, L"book.pdf");
+    CFileException odd(99, -1, L"book.pdf");
+    CArchiveException cut(CArchiveException::endOfFile);
+    CMemoryException memory;
+    const struct {
+        const CException* e;
+        UINT size;
+        const wchar_t* text;
+    } cases[] = {
+        {&missing, 64, L"book.pdf was not found."},
+        {&missing, 8, L"book.pd"},  // cut to the buffer, terminated
+        {&odd, 64, L"An unknown error occurred while accessing book.pdf."},
+        {&cut, 80, L"Unexpected end of file while reading an unnamed file."},
+        {&memory, 64, L"Out of memory."},
+    };
+    for (const auto& c : cases) {
+        wchar_t text[80];
+        UINT help = 7;
+        EXPECT_TRUE(c.e->GetErrorMessage(text, c.size, &help));
+        EXPECT_STREQ(text, c.text);
+        EXPECT_EQ(help, 0u);
+    }
+    EXPECT_FALSE(missing.GetErrorMessage(nullptr, 64));
 }
 
 TEST(CMemFileTest, GrowsInStepsAndHandsOverItsMemory)
