@@ -290,8 +290,10 @@ bool areaReduce(const RasterReduceJob& job, RowSink& sink, AbortPoll& poll, int 
     int col = 0, emitted = 0;
     // The row's weight v is the same for all its pixels, so each kind of row gets a loop of
     // its own; channels are the colour components and then the alpha.
-    auto runRow = [&](auto rowClosed) {
+    auto runRow = [&](auto rowClosed, auto comps) {
       constexpr bool closes = decltype(rowClosed)::value;
+      // The usual component counts are constants here, so that the channel loops unroll.
+      const int C = decltype(comps)::value > 0 ? (int)decltype(comps)::value : job.comps;
       for (int i = 0; i < spanW; ++i, p += C) {
         int u = wx[(size_t)i];
         // Rounding of the float weights can give one boundary too many: the spare column takes it.
@@ -329,10 +331,19 @@ bool areaReduce(const RasterReduceJob& job, RowSink& sink, AbortPoll& poll, int 
         if (u >= 0) ++col;
       }
     };
+    auto runRowOf = [&](auto rowClosed) {
+      if (C == 1) {
+        runRow(rowClosed, std::integral_constant<int, 1>());
+      } else if (C == 3) {
+        runRow(rowClosed, std::integral_constant<int, 3>());
+      } else {
+        runRow(rowClosed, std::integral_constant<int, 0>());
+      }
+    };
     if (v < 0) {
-      runRow(std::false_type());
+      runRowOf(std::false_type());
     } else {
-      runRow(std::true_type());
+      runRowOf(std::true_type());
     }
     if (v >= 0) {
       if (emitted < winW) emit(std::min(col, winW - 1));

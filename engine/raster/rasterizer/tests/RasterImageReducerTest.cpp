@@ -226,3 +226,62 @@ TEST(RasterImageReducer, AbortAndStoppedOutput) {
   EXPECT_EQ(cap.rows.size(), 3u);
   EXPECT_EQ(in2.read, 6);
 }
+
+TEST(RasterImageReducer, AreaWeightsTreatEveryChannelAlike) {
+  // A colour image with alpha reduced by area gives, channel by channel, what each channel
+  // gives reduced alone as a grey image: one, three and four components, several ratios.
+  srand(7);
+  struct Size {
+    int srcW, srcH, dstW, dstH;
+  } sizes[] = {{37, 23, 14, 9}, {20, 20, 7, 13}, {9, 5, 8, 2}};
+  for (int comps : {1, 3, 4}) {
+    for (const Size& z : sizes) {
+      VectorInput in;
+      in.w = z.srcW;
+      in.comps = comps;
+      std::vector<VectorInput> planes(comps + 1);
+      for (VectorInput& p : planes) {
+        p.w = z.srcW;
+        p.comps = 1;
+      }
+      for (int y = 0; y < z.srcH; ++y) {
+        std::vector<unsigned char> row((size_t)z.srcW * comps), alpha((size_t)z.srcW);
+        for (unsigned char& b : row) b = (unsigned char)(rand() % 256);
+        for (unsigned char& b : alpha) b = (unsigned char)(rand() % 256);
+        in.rows.push_back(row);
+        in.alphaRows.push_back(alpha);
+        for (int c = 0; c < comps; ++c) {
+          std::vector<unsigned char> plane((size_t)z.srcW);
+          for (int x = 0; x < z.srcW; ++x) plane[(size_t)x] = row[(size_t)x * comps + c];
+          planes[(size_t)c].rows.push_back(plane);
+        }
+        planes[(size_t)comps].rows.push_back(alpha);
+      }
+      auto job = [&](VectorInput* input, int jobComps, bool alpha) {
+        RasterReduceJob j;
+        j.input = input;
+        j.srcW = z.srcW;
+        j.srcH = z.srcH;
+        j.dstW = z.dstW;
+        j.dstH = z.dstH;
+        j.comps = jobComps;
+        j.alpha = alpha;
+        j.areaAllowed = true;
+        return j;
+      };
+      const int n = z.dstW * z.dstH;
+      RasterReduceJob whole = job(&in, comps, true);
+      std::vector<unsigned char> got = reduce(whole, n * (comps + 1));
+      ASSERT_EQ(got.size(), (size_t)n * (comps + 1));
+      for (int c = 0; c <= comps; ++c) {
+        RasterReduceJob single = job(&planes[(size_t)c], 1, false);
+        std::vector<unsigned char> want = reduce(single, n);
+        for (int i = 0; i < n; ++i) {
+          int g = c < comps ? got[(size_t)i * comps + c] : got[(size_t)n * comps + i];
+          ASSERT_EQ(g, want[(size_t)i]) << comps << " components, " << z.srcW << " -> " << z.dstW
+                                        << ", channel " << c << ", pixel " << i;
+        }
+      }
+    }
+  }
+}
