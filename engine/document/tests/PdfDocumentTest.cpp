@@ -245,7 +245,9 @@ TEST_F(DocumentTest, ExtGStateFontByAnUnknownReference) {
   doc.displayPage(&device, 1, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
   ASSERT_EQ(errors.count("Unknown font ref 5.0"), 1);
   for (const CapturedError& e : errors.all()) {
-    if (e.text == "Unknown font ref 5.0") EXPECT_EQ(e.position, -1);
+    if (e.text == "Unknown font ref 5.0") {
+      EXPECT_EQ(e.position, -1);
+    }
   }
 }
 

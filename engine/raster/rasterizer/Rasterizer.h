@@ -336,6 +336,8 @@ private:
   void fillTriangleRows(const RasterTriangleSpans& spans, int result, int xMin, int yMin, int xMax, int yMax);
   void releaseTriangleBatch();
   void prepareTriangleBatch();
+  // The bytes a solid batch writes: its colour through the transfer, in the bitmap's order.
+  void setSolidBytes(RasterTriangleBatch& batch);
   // The batch's set-up with the current fill colour (outside a batch, made afresh).
   RasterTriangleBatch& trianglePipes();
   void writeSolidSpan(const RasterTriangleBatch& batch, int x0, int x1, int y);

@@ -114,19 +114,21 @@ void Rasterizer::prepareTriangleBatch() {
   RasterPipeRunFn f = b.plain.runFunction;
   b.solid = bitmap->alpha && (f == runSolidMono8 || f == runSolidRGB8 || f == runSolidBGR8);
   b.nComps = nComps;
-  if (b.solid) {
-    const RasterDrawState* st = state;
-    if (nComps == 1) {
-      b.solidBytes[0] = st->transferGray[b.color[0]];
-    } else {
-      unsigned char r = st->transferRed[b.color[0]], g = st->transferGreen[b.color[1]],
-                    bl = st->transferBlue[b.color[2]];
-      bool bgr = bitmap->mode == bgr8;
-      b.solidBytes[0] = bgr ? bl : r;
-      b.solidBytes[1] = g;
-      b.solidBytes[2] = bgr ? r : bl;
-    }
+  if (b.solid) setSolidBytes(b);
+}
+
+void Rasterizer::setSolidBytes(RasterTriangleBatch& b) {
+  const RasterDrawState* st = state;
+  if (nComps == 1) {
+    b.solidBytes[0] = st->transferGray[b.color[0]];
+    return;
   }
+  unsigned char r = st->transferRed[b.color[0]], g = st->transferGreen[b.color[1]],
+                bl = st->transferBlue[b.color[2]];
+  bool bgr = bitmap->mode == bgr8;
+  b.solidBytes[0] = bgr ? bl : r;
+  b.solidBytes[1] = g;
+  b.solidBytes[2] = bgr ? r : bl;
 }
 
 RasterTriangleBatch& Rasterizer::trianglePipes() {
@@ -140,18 +142,7 @@ RasterTriangleBatch& Rasterizer::trianglePipes() {
     memcpy(b.color, st->fillColor, sizeof(RasterPixelColor));
     memcpy(b.plain.color, st->fillColor, sizeof(RasterPixelColor));
     memcpy(b.shaped.color, st->fillColor, sizeof(RasterPixelColor));
-    if (b.solid) {
-      if (nComps == 1) {
-        b.solidBytes[0] = st->transferGray[b.color[0]];
-      } else {
-        unsigned char r = st->transferRed[b.color[0]], g = st->transferGreen[b.color[1]],
-                      bl = st->transferBlue[b.color[2]];
-        bool bgr = bitmap->mode == bgr8;
-        b.solidBytes[0] = bgr ? bl : r;
-        b.solidBytes[1] = g;
-        b.solidBytes[2] = bgr ? r : bl;
-      }
-    }
+    if (b.solid) setSolidBytes(b);
   }
   return b;
 }
