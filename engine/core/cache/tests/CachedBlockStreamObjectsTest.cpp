@@ -40,11 +40,13 @@ public:
   }
 };
 
-// The object in PDF-like syntax; for a stream its dictionary and its raw bytes.
-std::string describe(PdfObject* obj) {
+// The object in PDF-like syntax; for a stream its dictionary and its raw bytes. The text is
+// printed into scratch, one temporary file for all objects (a temporary file per object cost
+// minutes under Wine over the whole corpus).
+std::string describe(PdfObject* obj, FILE* f) {
   std::string text;
-  FILE* f = tmpfile();
   if (!f) return "<no tmpfile>";
+  rewind(f);
   obj->printTo(f);
   if (obj->isStream()) {
     PdfDict* dict = obj->getStream()->getDictionary();
@@ -60,7 +62,6 @@ std::string describe(PdfObject* obj) {
   text.resize(size > 0 ? (size_t)size : 0);
   rewind(f);
   if (size > 0 && fread(&text[0], 1, (size_t)size, f) != (size_t)size) text = "<short read>";
-  fclose(f);
   if (obj->isStream()) {
     BaseStream* raw = obj->getStream()->getBaseStream();
     raw->reset();
@@ -84,6 +85,7 @@ TEST(CachedBlockStreamObjectsCorpusTest, EveryObjectMatchesThePlainFile) {
   if (files.empty()) GTEST_SKIP() << "no corpus at '" << corpusPdfDir() << "'";
   TestTempDir dir;
   ErrorLog quiet;
+  std::unique_ptr<FILE, int (*)(FILE*)> scratch(tmpfile(), fclose);
   int documents = 0;
   long long objects = 0;
   for (const std::string& file : files) {
@@ -110,7 +112,7 @@ TEST(CachedBlockStreamObjectsCorpusTest, EveryObjectMatchesThePlainFile) {
           PdfObject a, b;
           fileTable->fetch(num, gen, &a);
           remoteTable->fetch(num, gen, &b);
-          std::string da = describe(&a), db = describe(&b);
+          std::string da = describe(&a, scratch.get()), db = describe(&b, scratch.get());
           a.release();
           b.release();
           ASSERT_TRUE(da == db) << "object " << num;
