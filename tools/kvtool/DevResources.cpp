@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <string>
 
+#include <climits>
+#include <cstring>
+
 #include <sys/stat.h>
 
 #include "engine/content/settings/EngineSettings.h"
@@ -28,6 +31,28 @@ void forEntries(const std::string& folder, bool directories, Each each) {
   }
 }
 
+// The folder of the character collections' data (CMaps by collection in "cMap", the
+// CID-to-Unicode maps in "cidToUnicode"): Ghostscript's CMap resources on this system are
+// links into its "cMap", so the folder above that. Empty when there is none.
+std::string collectionDataFolder() {
+  const std::string registry = "/var/lib/ghostscript/CMap";
+  DirReader reader(registry.c_str());
+  std::string found;
+  while (DirEntry* entry = reader.getNextEntry()) {
+    char real[PATH_MAX];
+    std::string link = registry + "/" + entry->name->data;
+    delete entry;
+    if (!found.empty() || !realpath(link.c_str(), real)) continue;
+    // .../cMap/COLLECTION/NAME: two folders up.
+    std::string path = real;
+    for (int up = 0; up < 2 && path.rfind('/') != std::string::npos; ++up) path.erase(path.rfind('/'));
+    size_t slash = path.rfind('/');
+    if (slash != std::string::npos && path.compare(slash + 1, std::string::npos, "cMap") == 0)
+      found = path.substr(0, slash);
+  }
+  return found;
+}
+
 }  // namespace
 
 void useDevelopmentResources(EngineSettings* settings) {
@@ -39,14 +64,17 @@ void useDevelopmentResources(EngineSettings* settings) {
     });
   }
   // The CMaps and CID-to-Unicode maps of the character collections.
-  const std::string poppler = "/usr/share/poppler";
+  const std::string collections = collectionDataFolder();
   ByteString origin("kvtool");
-  forEntries(poppler + "/cMap", true, [&](const std::string& collection, const std::string& path) {
-    settings->parseLine(("cMapDir " + collection + " " + path).c_str(), &origin, 0);
-  });
-  forEntries(poppler + "/cidToUnicode", false, [&](const std::string& collection, const std::string& path) {
-    settings->parseLine(("cidToUnicode " + collection + " " + path).c_str(), &origin, 0);
-  });
+  if (!collections.empty()) {
+    forEntries(collections + "/cMap", true, [&](const std::string& collection, const std::string& path) {
+      settings->parseLine(("cMapDir " + collection + " " + path).c_str(), &origin, 0);
+    });
+    forEntries(collections + "/cidToUnicode", false,
+               [&](const std::string& collection, const std::string& path) {
+                 settings->parseLine(("cidToUnicode " + collection + " " + path).c_str(), &origin, 0);
+               });
+  }
   // The standard fonts: from the folder named in KAVIRO_BASE_FONTS, else the URW base 35.
   const char* baseFonts = getenv("KAVIRO_BASE_FONTS");
   for (const char* folder : {"/usr/share/fonts/X11/Type1", "/usr/share/fonts/type1/urw-base35"}) {
