@@ -3,8 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include <climits>
-#include <cstring>
+#include <filesystem>
 
 #include <sys/stat.h>
 
@@ -35,22 +34,16 @@ void forEntries(const std::string& folder, bool directories, Each each) {
 // CID-to-Unicode maps in "cidToUnicode"): Ghostscript's CMap resources on this system are
 // links into its "cMap", so the folder above that. Empty when there is none.
 std::string collectionDataFolder() {
-  const std::string registry = "/var/lib/ghostscript/CMap";
-  DirReader reader(registry.c_str());
-  std::string found;
-  while (DirEntry* entry = reader.getNextEntry()) {
-    char real[PATH_MAX];
-    std::string link = registry + "/" + entry->name->data;
-    delete entry;
-    if (!found.empty() || !realpath(link.c_str(), real)) continue;
-    // .../cMap/COLLECTION/NAME: two folders up.
-    std::string path = real;
-    for (int up = 0; up < 2 && path.rfind('/') != std::string::npos; ++up) path.erase(path.rfind('/'));
-    size_t slash = path.rfind('/');
-    if (slash != std::string::npos && path.compare(slash + 1, std::string::npos, "cMap") == 0)
-      found = path.substr(0, slash);
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::directory_iterator it("/var/lib/ghostscript/CMap", ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::error_code bad;
+    // .../cMap/COLLECTION/NAME: the folder above "cMap".
+    fs::path cMap = fs::canonical(it->path(), bad).parent_path().parent_path();
+    if (!bad && cMap.filename() == "cMap") return cMap.parent_path().string();
   }
-  return found;
+  return "";
 }
 
 }  // namespace
