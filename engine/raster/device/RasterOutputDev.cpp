@@ -170,17 +170,20 @@ void RasterOutputDev::beginPage(int, GfxGraphicsState* state) {
   st->strokeAdjust = settingStrokeAdjust();
   paperPending = false;
   if (clearOnBeginPage && flattensAtEnd() && bitmap->alpha) {
-    // The page ends flattened onto its paper, which paints the paper into every pixel still
-    // transparent then, so clearing the colours now would only be written over: the page
-    // starts transparent, its alpha plane cleared row by row where drawing first reaches.
-    // (The pipe weights the colour of a pixel by its alpha, so the colour under alpha 0 is
-    // never seen.) Rows an earlier page left as bare paper need no work at all.
-    if (!keep || rowStates.size() != (size_t)h) rowStates.assign((size_t)h, rasterRowUntouched);
+    // The page ends flattened onto its paper, so a row nothing draws on needs no clearing
+    // at all: the page starts transparent, each row cleared to the paper where drawing first
+    // reaches it (only where an earlier page left ink), and rows an earlier page left as bare
+    // paper need no work until then.
+    if (!keep || rowStates.size() != (size_t)h) {
+      rowStates.assign((size_t)h, rasterRowUntouched);
+      // Until a flattening says otherwise, a picture's ink may be anywhere in its row.
+      rowInk.assign((size_t)h, RasterRowSpan{0, w - 1});
+    }
     // Rows a page that never ended drew on hold whatever it left.
     for (unsigned char& f : rowStates) {
       if (f == rasterRowInUse) f = rasterRowUntouched;
     }
-    rasterizer->setPendingRows(rowStates.data());
+    rasterizer->setPendingRows(rowStates.data(), &paperColor, rowInk.data());
     paperPending = true;
     return;
   }

@@ -244,6 +244,9 @@ private:
   // marked so, and the next page of the same size leaves them alone until it draws there.
   // Empty when nothing is known of the bitmap's rows.
   std::vector<unsigned char> rowStates;
+  // Per row of the page bitmap, the columns its last flattened picture has ink in (see
+  // Rasterizer::pendingRowInk); sized with rowStates.
+  std::vector<RasterRowSpan> rowInk;
   // End-page flattens the page onto its paper.
   bool flattensAtEnd() const;
 

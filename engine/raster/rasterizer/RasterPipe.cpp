@@ -15,6 +15,9 @@ void Rasterizer::preparePipe(RasterCompositePipe* pipe, const RasterPixelColor* 
   if (color) memcpy(pipe->color, *color, sizeof(RasterPixelColor));
   bool plain = pipe->alphaIn == 255 && !s->softMask && !s->nonIsolatedGroup && !s->knockoutGroup &&
                !groupCorrection;
+  // Only a plain pipe is sure to leave every pixel it gives alpha 0 alone (its source alpha is
+  // the shape, and zero shape is skipped).
+  if (!plain) clearColorUnderClear = false;
   pipe->opaque = plain && !withShape;
   pipe->coverageOnly = plain && withShape;
   pipe->groupCorrection = groupCorrection;

@@ -4,6 +4,7 @@
 // under the conditions preparePipe chooses it for, except where noted.
 
 #include <cstring>
+#include <utility>
 
 #include "engine/raster/rasterizer/RasterBitmap.h"
 #include "engine/raster/rasterizer/Rasterizer.h"
@@ -368,6 +369,32 @@ void storeSource(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x1,
   memset(bitmap->alpha + (long long)y * bitmap->width + x0, 255, (size_t)count);
 }
 
+// Coverage of the pipe's one colour onto a row of the transparent page that can keep its ink
+// colour deferred (Rasterizer::deferInk): only the alphas change. Where the row already has
+// alpha, the normal rule mixes the colour with itself, which gives it back exactly, as long
+// as the transfer leaves the colour as it is; otherwise the row is written as usual.
+template <int M>
+bool deferAlphaOnly(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x1, int y,
+                    const unsigned char* shape) {
+  const int n = ModeTraits<M>::n;
+  const unsigned char* t[3];
+  transferTables(r->state, n, t);
+  unsigned char ink[3] = {t[0][pipe->color[0]], 0, 0};
+  for (int k = 1; k < n; ++k) ink[k] = t[k][pipe->color[k]];
+  for (int k = 0; k < n; ++k) {
+    if (ink[k] != pipe->color[k]) return false;
+  }
+  if (M == bgr8) std::swap(ink[0], ink[2]);
+  if (!r->deferInk(y, ink)) return false;
+  unsigned char* a = r->bitmap->alpha + (size_t)y * r->bitmap->width + x0;
+  const int count = x1 - x0 + 1;
+  for (int i = 0; i < count; ++i) {
+    const int s = shape[i], d = a[i];
+    a[i] = (unsigned char)(s + d - divideBy255(s * d));
+  }
+  return true;
+}
+
 template <int M, int MaskMode, bool Division>
 void runShapedImpl(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x1, int y,
                    const unsigned char* shape, const unsigned char* colors) {
@@ -380,6 +407,10 @@ void runShapedImpl(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x
       if (colors) colors += n;
     }
     if (x0 > x1) return;
+  }
+  if (MaskMode == 0 && M != mono1 && shape && !colors && r->pendingRows && r->pendingRows[y] &&
+      deferAlphaOnly<M>(r, pipe, x0, x1, y, shape)) {
+    return;
   }
   r->readyRow(y);
   if (M != mono1 && r->bitmap->alpha) {

@@ -45,6 +45,10 @@ void Rasterizer::init(int vectorAntialiasA) {
   workCount = 0;
   curveBuffers = nullptr;
   pendingRows = nullptr;
+  pendingRowInk = nullptr;
+  deferredInk = nullptr;
+  clearColorUnderClear = false;
+  memset(clearColor, 0, sizeof clearColor);
   triangleBatch = nullptr;
 }
 
@@ -52,9 +56,15 @@ Rasterizer::~Rasterizer() {
   // Rows a page left pending are handed back readable (their flags say what they hold).
   if (pendingRows) {
     for (int y = 0; y < bitmap->height; ++y) {
-      if (pendingRows[y]) unpoisonTargetRow(bitmap, y);
+      if (pendingRows[y] == rasterRowDeferredInk) {
+        writeDeferredInk(y);
+        pendingRows[y] = rasterRowInUse;
+      } else if (pendingRows[y]) {
+        unpoisonTargetRow(bitmap, y);
+      }
     }
   }
+  free(deferredInk);
   while (state) {
     RasterDrawState* below = state->next;
     delete state;
@@ -164,6 +174,10 @@ int Rasterizer::clear(const RasterPixelColor color) {
   if (b->alpha && b->width > 0 && b->height > 0) {
     memset(b->alpha, 0, (size_t)b->width * (size_t)b->height);
   }
+  clearColorUnderClear = b->mode != mono1;
+  clearColor[0] = b->mode == bgr8 ? color[2] : color[0];
+  clearColor[1] = color[1];
+  clearColor[2] = b->mode == bgr8 ? color[0] : color[2];
   return 0;
 }
 

@@ -55,6 +55,14 @@ const unsigned char rasterRowInUse = 0;
 const unsigned char rasterRowUntouched = 1;
 const unsigned char rasterRowUntouchedPaper = 2;
 const unsigned char rasterRowUntouchedPicture = 3;  // a flattened picture: its alpha is opaque
+// In use, but its colour bytes wait: every pixel above alpha 0 is of the row's deferred ink
+// colour (Rasterizer::deferredInk), every transparent one holds the clear colour.
+const unsigned char rasterRowDeferredInk = 4;
+
+// Columns x0..x1 of a row (empty when x0 > x1).
+struct RasterRowSpan {
+  int x0, x1;
+};
 
 // Polled by long operations; a non-zero answer asks them to stop early.
 typedef int (*RasterAbortCheck)(void* data);
@@ -142,6 +150,21 @@ public:
   // target from outside readies every row (readyAllRows). Under the address sanitizer the
   // bytes of flagged rows are poisoned, so a writer that forgets is caught by the tests.
   unsigned char* pendingRows;
+  // With pending rows and a paper colour: per row, the columns an earlier flattening left
+  // other than paper (the ink of a rasterRowUntouchedPicture row), or null (whole rows).
+  RasterRowSpan* pendingRowInk;
+  // True while every transparent pixel (alpha 0) of the target holds clearColor (in the
+  // target's byte order): after clear, and on a page whose pending rows are readied with its
+  // paper. Each pipe that could store another colour under alpha 0 (a source alpha that
+  // rounds to 0, group and knockout rules) and copyBitmapRegion turn it off. Flattening onto
+  // the same paper then leaves transparent pixels' colours alone.
+  bool clearColorUnderClear;
+  RasterPixelColor clearColor;
+  // The ink colour of each rasterRowDeferredInk row (three bytes a row, the target's byte
+  // order), made with pending rows that have a paper. Text and other coverage in one colour
+  // onto rows of the transparent page only set alpha there; the colours are written when
+  // anything else reaches the row (readyRow) or when the page is flattened.
+  unsigned char* deferredInk;
   RasterTriangleBatch* triangleBatch;  // the compositing set-up of flat triangles
 
   Rasterizer(RasterBitmap* bitmap, int vectorAntialias, const RasterHalftoneParams* halftoneSettings,
@@ -172,7 +195,11 @@ public:
 
   // Rows of the target left to clear (see pendingRows): flags holds target height entries of
   // rasterRowInUse, rasterRowUntouched or rasterRowUntouchedPaper (RasterizerComposite.cpp).
-  void setPendingRows(unsigned char* flags);
+  // With paper, a row is readied as clear() with that colour would leave it (ink: see
+  // pendingRowInk; kept up to date by compositeOverPaper); without, only its alpha is
+  // cleared and its colours stay as they were.
+  void setPendingRows(unsigned char* flags, const RasterPixelColor* paper = nullptr,
+                      RasterRowSpan* ink = nullptr);
   // Clears row y's alpha plane when the row is still pending: before any pixel of it is read
   // or written.
   void readyRow(int y) {
@@ -181,6 +208,11 @@ public:
   // The pending rows among y0..y1 (clamped to the target), or every pending row, cleared.
   void readyRows(int y0, int y1);
   void readyAllRows();
+  // Row y is about to take coverage of one opaque colour (color: the bytes a pixel gets, in
+  // the target's byte order) through a plain pipe that adds only alpha where it finds the
+  // same colour: true when the row keeps that colour deferred, so the caller sets only
+  // alpha; false when the row is ready for ordinary writing.
+  bool deferInk(int y, const unsigned char* color);
 
   // Clipping of the current level (a clip shared with a saved level is copied first).
   int clipToRect(double x0, double y0, double x1, double y1);
@@ -331,6 +363,8 @@ public:
 private:
   void init(int vectorAntialias);
   void readyPendingRow(int y);
+  // Writes a deferred row's ink colour into its pixels above alpha 0.
+  void writeDeferredInk(int y);
   // The rows of one triangle whose snapped box (xMin..xMax, yMin..yMax) tested result
   // against the clip (not allOutside).
   void fillTriangleRows(const RasterTriangleSpans& spans, int result, int xMin, int yMin, int xMax, int yMax);

@@ -87,17 +87,108 @@ RasterErrorCode Rasterizer::compositeBitmap(RasterBitmap* src, int xDest, int yD
   return rasterOk;
 }
 
-void Rasterizer::setPendingRows(unsigned char* flags) {
-  pendingRows = flags;
-  if (!flags) return;
-  for (int y = 0; y < bitmap->height; ++y) {
-    if (flags[y]) poisonTargetRow(bitmap, y);
+namespace {
+
+// Sets the colour bytes of pixels x0..x1 of a byte-mode row to color (in the row's byte
+// order).
+void fillColorSpan(unsigned char* row, int x0, int x1, const unsigned char* color, int nc) {
+  if (x0 > x1) return;
+  unsigned char* q = row + (size_t)x0 * nc;
+  const size_t n = (size_t)(x1 - x0 + 1);
+  if (nc == 1 || (color[0] == color[1] && color[1] == color[2])) {
+    memset(q, color[0], n * nc);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i, q += 3) {
+    q[0] = color[0];
+    q[1] = color[1];
+    q[2] = color[2];
   }
 }
 
+}  // namespace
+
+void Rasterizer::setPendingRows(unsigned char* flags, const RasterPixelColor* paper, RasterRowSpan* ink) {
+  pendingRows = flags;
+  pendingRowInk = flags ? ink : nullptr;
+  if (!flags) return;
+  bool allPending = true;
+  for (int y = 0; y < bitmap->height; ++y) {
+    if (flags[y] == rasterRowInUse || flags[y] == rasterRowDeferredInk) {
+      flags[y] = rasterRowInUse;
+      allPending = false;
+    } else {
+      poisonTargetRow(bitmap, y);
+    }
+  }
+  // Rows already in use hold whatever was drawn there; pending rows readied without a paper
+  // keep their old colours.
+  clearColorUnderClear = paper && allPending && bitmap->mode != mono1 && bitmap->alpha;
+  if (clearColorUnderClear) {
+    const bool swap = bitmap->mode == bgr8;
+    clearColor[0] = (*paper)[swap ? 2 : 0];
+    clearColor[1] = (*paper)[1];
+    clearColor[2] = (*paper)[swap ? 0 : 2];
+    if (!deferredInk) deferredInk = (unsigned char*)memAllocArray(bitmap->height, 3);
+  }
+}
+
+void Rasterizer::writeDeferredInk(int y) {
+  const unsigned char* ink = deferredInk + (size_t)y * 3;
+  const unsigned char* a = bitmap->alpha + (size_t)y * bitmap->width;
+  unsigned char* q = bitmap->row(y);
+  const int w = bitmap->width;
+  if (bitmap->mode == mono8) {
+    for (int x = 0; x < w; ++x) q[x] = a[x] ? ink[0] : q[x];
+    return;
+  }
+  for (int x = 0; x < w; ++x, q += 3) {
+    if (a[x]) {
+      q[0] = ink[0];
+      q[1] = ink[1];
+      q[2] = ink[2];
+    }
+  }
+}
+
+bool Rasterizer::deferInk(int y, const unsigned char* color) {
+  if (!pendingRows) return false;
+  const unsigned char f = pendingRows[y];
+  const int nc = bitmap->mode == mono8 ? 1 : 3;
+  if (f == rasterRowDeferredInk) {
+    if (memcmp(deferredInk + (size_t)y * 3, color, (size_t)nc) == 0) return true;
+    readyPendingRow(y);
+    return false;
+  }
+  if (f == rasterRowInUse) return false;
+  // A pending row: cleared to the paper now, so that its transparent pixels hold it.
+  const bool defer = clearColorUnderClear;
+  readyPendingRow(y);
+  if (!defer) return false;
+  pendingRows[y] = rasterRowDeferredInk;
+  memcpy(deferredInk + (size_t)y * 3, color, (size_t)nc);
+  return true;
+}
+
 void Rasterizer::readyPendingRow(int y) {
+  const unsigned char was = pendingRows[y];
+  if (was == rasterRowDeferredInk) {
+    writeDeferredInk(y);
+    pendingRows[y] = rasterRowInUse;
+    return;
+  }
   unpoisonTargetRow(bitmap, y);
   if (bitmap->alpha) memset(bitmap->alpha + (size_t)y * bitmap->width, 0, (size_t)bitmap->width);
+  if (clearColorUnderClear && was != rasterRowUntouchedPaper) {
+    // The colours become the paper, as a clear would leave them: all of an untouched row's
+    // (stale bytes), only the ink of an earlier page's picture.
+    int x0 = 0, x1 = bitmap->width - 1;
+    if (was == rasterRowUntouchedPicture && pendingRowInk) {
+      x0 = std::max(x0, pendingRowInk[y].x0);
+      x1 = std::min(x1, pendingRowInk[y].x1);
+    }
+    fillColorSpan(bitmap->row(y), x0, x1, clearColor, bitmap->mode == mono8 ? 1 : 3);
+  }
   pendingRows[y] = rasterRowInUse;
 }
 
@@ -157,9 +248,14 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
   // left untouched are found by comparing their alpha with a clear row and filled with paper
   // in stretches; inside a row, blocks of eight pixels untouched or painted over need no
   // arithmetic, only the partly covered pixels do. Paper of one grey value (white, mostly) is
-  // set with memset, which is much quicker than copying a row of paper.
+  // set with memset, which is much quicker than copying a row of paper. When the transparent
+  // pixels hold this paper already (the page's rows were readied with it), untouched blocks
+  // and rows only become opaque.
   const int nc = b->mode == mono8 ? 1 : 3;
   const bool greyPaper = nc == 1 || (p[0] == p[1] && p[1] == p[2]);
+  const bool paperUnder = clearColorUnderClear && memcmp(clearColor, p, (size_t)nc) == 0;
+  RasterRowSpan* ink = flags ? pendingRowInk : nullptr;
+  pendingRowInk = nullptr;
   unsigned char* paperRow = (unsigned char*)memAllocArray(w, nc);
   for (int x = 0; x < w; ++x) memcpy(paperRow + (size_t)x * nc, p, nc);
   auto fillPaper = [&](unsigned char* q, size_t n) {
@@ -178,9 +274,13 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
   // Rows follow each other without padding: a stretch of untouched rows is one block.
   const bool packed = b->rowSize == (int)rowBytes;
   // A row that ends as nothing but paper; rows still pending tell from their flag.
+  auto pending = [&](int r) { return flags && flags[r] && flags[r] != rasterRowDeferredInk; };
   auto isClear = [&](int r) {
-    if (flags && flags[r]) return flags[r] == rasterRowUntouched;
+    if (pending(r)) return flags[r] == rasterRowUntouched;
     return memcmp(b->alpha + (size_t)r * w, clearRow, (size_t)w) == 0;
+  };
+  auto setInk = [&](int r, int x0, int x1) {
+    if (ink) ink[r] = {x0, x1};
   };
   int y = 0;
   while (y < b->height) {
@@ -192,9 +292,14 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
       continue;
     }
     if (flags && flags[y] == rasterRowUntouchedPicture) {
-      // An earlier page's picture, opaque: only its colours go back to paper.
+      // An earlier page's picture, opaque: only its colours go back to paper, where it had ink.
       unpoisonTargetRow(b, y);
-      fillPaper(b->row(y), rowBytes);
+      int x0 = 0, x1 = w - 1;
+      if (ink) {
+        x0 = std::max(x0, ink[y].x0);
+        x1 = std::min(x1, ink[y].x1);
+      }
+      if (x0 <= x1) fillPaper(b->row(y) + (size_t)x0 * nc, (size_t)(x1 - x0 + 1) * nc);
       flags[y] = rasterRowUntouchedPaper;
       ++y;
       continue;
@@ -202,13 +307,19 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
     if (isClear(y)) {
       int end = y + 1;
       while (end < b->height && isClear(end)) ++end;
+      // Rows in use that stayed transparent hold the paper already when paperUnder; rows
+      // still pending (their bytes stale) never do.
+      bool allInUse = paperUnder;
+      for (int r = y; r < end && allInUse; ++r) allInUse = !pending(r);
       if (flags) {
         for (int r = y; r < end; ++r) {
           unpoisonTargetRow(b, r);
           flags[r] = rasterRowUntouchedPaper;
         }
       }
-      if (packed && greyPaper) {
+      if (allInUse) {
+        // Nothing to write but the alpha.
+      } else if (packed && greyPaper) {
         memset(b->row(y), p[0], rowBytes * (size_t)(end - y));
       } else {
         for (int r = y; r < end; ++r) fillPaper(b->row(r), rowBytes);
@@ -217,11 +328,27 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
       y = end;
       continue;
     }
-    // Drawn on: the next page finds this one's picture.
+    // Drawn on: the next page finds this one's picture. A row whose ink colour waits gets it
+    // here, where its alpha is above 0.
+    const unsigned char* deferred =
+        flags && flags[y] == rasterRowDeferredInk ? deferredInk + (size_t)y * 3 : nullptr;
     if (flags) flags[y] = rasterRowUntouchedPicture;
     unsigned char* row = b->row(y);
+    const int rowIndex = y;
     ++y;
-    if (memcmp(a, opaqueRow, (size_t)w) == 0) continue;
+    unsigned char inkRow[3 * 8];
+    if (deferred) {
+      for (int k = 0; k < 8; ++k) memcpy(inkRow + k * nc, deferred, (size_t)nc);
+    }
+    if (memcmp(a, opaqueRow, (size_t)w) == 0) {
+      if (deferred) {
+        int x = 0;
+        for (; x + 8 <= w; x += 8) memcpy(row + (size_t)x * nc, inkRow, (size_t)8 * nc);
+        if (x < w) memcpy(row + (size_t)x * nc, inkRow, (size_t)(w - x) * nc);
+      }
+      setInk(rowIndex, 0, w - 1);
+      continue;
+    }
     // Eight pixels at a time: a block untouched gets paper, one painted over stays, and any
     // other is blended byte by byte with its pixels' alphas, v * a + paper * (255 - a) over
     // 255, which gives the paper at alpha 0 and the colour at 255 as well (no branch per
@@ -238,6 +365,14 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
       }
       // In 16 bits, which the sums fit (at most 255 * 255, and 65407 with the rounding), so
       // that compilers vectorise the loop eight bytes to a register.
+      if (deferred) {
+        for (int j = 0; j < len * nc; ++j) {
+          const uint16_t al = weights[j];
+          const uint16_t t = (uint16_t)(inkRow[j] * al + paperRow[j] * (uint16_t)(255 - al));
+          q[j] = (unsigned char)((uint16_t)(t + (t >> 8) + 128) >> 8);
+        }
+        return;
+      }
       for (int j = 0; j < len * nc; ++j) {
         const uint16_t al = weights[j];
         const uint16_t t = (uint16_t)(q[j] * al + paperRow[j] * (uint16_t)(255 - al));
@@ -245,27 +380,40 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
       }
     };
     const unsigned long long opaque8 = ~0ULL;
+    int inkFrom = w, inkTo = -1;
     int x = 0;
     for (; x + 8 <= w; x += 8) {
       unsigned long long word;
       memcpy(&word, a + x, 8);
-      if (word == opaque8) continue;
+      if (word == opaque8) {
+        inkFrom = std::min(inkFrom, x);
+        inkTo = x + 7;
+        if (deferred) memcpy(row + (size_t)x * nc, inkRow, (size_t)8 * nc);
+        continue;
+      }
       unsigned char* q = row + (size_t)x * nc;
       if (word == 0) {
-        if (nc == 3) {
-          memcpy(q, paperRow, 24);
-        } else {
-          memcpy(q, paperRow, 8);
+        if (!paperUnder) {
+          if (nc == 3) {
+            memcpy(q, paperRow, 24);
+          } else {
+            memcpy(q, paperRow, 8);
+          }
         }
       } else {
+        inkFrom = std::min(inkFrom, x);
+        inkTo = x + 7;
         blend(q, a + x, 8);
       }
       memcpy(a + x, &opaque8, 8);
     }
     if (x < w) {
+      inkFrom = std::min(inkFrom, x);
+      inkTo = w - 1;
       blend(row + (size_t)x * nc, a + x, w - x);
       memset(a + x, 255, (size_t)(w - x));
     }
+    setInk(rowIndex, inkFrom, inkTo);
   }
   free(clearRow);
   free(paperRow);
@@ -316,5 +464,6 @@ RasterErrorCode Rasterizer::copyBitmapRegion(RasterBitmap* src, int xSrc, int yS
   if (bitmap->alpha) {
     for (int y = 0; y < h; ++y) memset(bitmap->alpha + (size_t)y * bitmap->width, 0, (size_t)w);
   }
+  clearColorUnderClear = false;
   return rasterOk;
 }

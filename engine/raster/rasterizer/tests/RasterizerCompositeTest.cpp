@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -167,6 +168,86 @@ TEST(RasterizerComposite, PendingRowsAreClearedWhenReachedAndFlattenedByTheirFla
   const unsigned char expected[4] = {rasterRowUntouchedPaper, rasterRowUntouchedPicture,
                                      rasterRowUntouchedPaper, rasterRowUntouchedPaper};
   EXPECT_EQ(memcmp(flags, expected, 4), 0);
+}
+
+// Pages drawn one after another on one bitmap whose rows are readied as drawing reaches them
+// (with the paper, one-colour coverage keeping its colour deferred) flatten to the bytes of
+// the same pages drawn on a bitmap cleared to the paper: coverage in one colour and then
+// another on the same row, opaque spans, a constant alpha (after which transparent pixels
+// may hold other colours), a transfer that changes the colour, rows read from outside in the
+// middle of a page, and a next page over the picture and ink of the last.
+TEST(RasterizerComposite, PendingRowsFlattenAsAPageClearedToThePaper) {
+  const int w = 45, h = 6;
+  const RasterPixelColor paper = {250, 240, 230};
+  const RasterPixelColor palette[3] = {{0, 0, 0}, {200, 30, 60}, {250, 240, 230}};
+  for (RasterPixelMode mode : {mono8, rgb8, bgr8}) {
+    SCOPED_TRACE(mode);
+    std::mt19937 rng(7 + (unsigned)mode);
+    RasterBitmap reused(w, h, 1, mode, true, true);
+    const int nc = mode == mono8 ? 1 : 3;
+    for (int y = 0; y < h; ++y) {
+      for (int i = 0; i < w * nc; ++i) reused.row(y)[i] = (unsigned char)rng();
+    }
+    for (int i = 0; i < w * h; ++i) reused.alpha[i] = (unsigned char)rng();
+    std::vector<unsigned char> flags((size_t)h, rasterRowUntouched);
+    std::vector<RasterRowSpan> ink((size_t)h, RasterRowSpan{0, w - 1});
+    for (int page = 0; page < 6; ++page) {
+      SCOPED_TRACE(page);
+      Canvas fresh(w, h, mode, false, true);
+      fresh.r.clear(paper);
+      // The reference flattens every pixel by the rule, whatever it knows of the colours.
+      fresh.r.clearColorUnderClear = false;
+      Rasterizer r(&reused, false, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
+      for (unsigned char& f : flags) {
+        if (f == rasterRowInUse) f = rasterRowUntouched;
+      }
+      r.setPendingRows(flags.data(), &paper, ink.data());
+      const int ops = page == 3 ? 0 : 60;
+      for (int op = 0; op < ops; ++op) {
+        // Pages 0 and 5 are text: coverage of one colour only.
+        const bool text = page == 0 || page == 5;
+        int kind = (int)(rng() % (text ? 6 : 10));
+        if (page == 4 && op >= 10 && op < 40 && kind < 8) kind = 8;
+        const int y = (int)(rng() % h);
+        const int x0 = (int)(rng() % w), x1 = std::min(w - 1, x0 + (int)(rng() % 30));
+        std::vector<unsigned char> shape((size_t)w);
+        for (unsigned char& v : shape) {
+          const unsigned k = rng() % 5;
+          v = k == 0 ? 0 : k == 1 ? 255 : k == 2 ? (unsigned char)(1 + rng() % 2) : (unsigned char)rng();
+        }
+        if (rng() % 2) std::fill(shape.begin() + x0, shape.begin() + std::min(w, x0 + 9), 0);
+        if (rng() % 3 == 0 || kind == 7) {
+          const unsigned char v = kind == 7 ? 1 : 255;  // faint: alpha 0 where nothing lay
+          std::fill(shape.begin() + (x0 & ~7), shape.begin() + std::min(w, (x0 & ~7) + 16), v);
+        }
+        const RasterPixelColor& color = palette[text ? page % 2 : rng() % 3];
+        for (Rasterizer* t : {&fresh.r, &r}) {
+          if (kind == 9) {
+            t->readyRows(y, y);
+            continue;
+          }
+          if (kind == 8) {
+            for (int i = 0; i < 256; ++i) t->state->transferRed[i] = t->state->transferGray[i] = (unsigned char)(255 - i);
+          }
+          RasterCompositePipe pipe;
+          // 100: a shape of 1 gives a source alpha of 0.
+          const int alphaIn = kind == 7 && page >= 2 ? 100 : 255;
+          const bool withShape = kind != 6;
+          t->preparePipe(&pipe, &color, alphaIn, withShape, false);
+          pipe.runFunction(t, &pipe, x0, x1, y, withShape ? shape.data() + x0 : nullptr, nullptr);
+          if (kind == 8) {
+            for (int i = 0; i < 256; ++i) t->state->transferRed[i] = t->state->transferGray[i] = (unsigned char)i;
+          }
+        }
+      }
+      fresh.r.compositeOverPaper(paper);
+      r.compositeOverPaper(paper);
+      for (int y = 0; y < h; ++y) {
+        ASSERT_EQ(memcmp(fresh.bitmap.row(y), reused.row(y), (size_t)w * nc), 0) << "row " << y;
+        ASSERT_EQ(memcmp(fresh.bitmap.alpha + (size_t)y * w, reused.alpha + (size_t)y * w, (size_t)w), 0);
+      }
+    }
+  }
 }
 
 #if defined(__SANITIZE_ADDRESS__)
