@@ -138,15 +138,22 @@ void Rasterizer::writeDeferredInk(int y) {
   const unsigned char* a = bitmap->alpha + (size_t)y * bitmap->width;
   unsigned char* q = bitmap->row(y);
   const int w = bitmap->width;
-  if (bitmap->mode == mono8) {
-    for (int x = 0; x < w; ++x) q[x] = a[x] ? ink[0] : q[x];
-    return;
-  }
-  for (int x = 0; x < w; ++x, q += 3) {
-    if (a[x]) {
-      q[0] = ink[0];
-      q[1] = ink[1];
-      q[2] = ink[2];
+  const int nc = bitmap->mode == mono8 ? 1 : 3;
+  // Eight pixels at a time: most blocks of a text row are gaps or ink without a gap.
+  int x = 0;
+  for (; x < w; x += 8) {
+    const int len = std::min(8, w - x);
+    unsigned long long word = 0;
+    memcpy(&word, a + x, (size_t)len);
+    if (word == 0) continue;
+    unsigned char* p = q + (size_t)x * nc;
+    for (int i = 0; i < len; ++i, p += nc) {
+      if (!a[x + i]) continue;
+      p[0] = ink[0];
+      if (nc == 3) {
+        p[1] = ink[1];
+        p[2] = ink[2];
+      }
     }
   }
 }
