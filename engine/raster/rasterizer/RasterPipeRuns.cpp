@@ -385,7 +385,9 @@ bool deferAlphaOnly(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int 
     if (ink[k] != pipe->color[k]) return false;
   }
   if (M == bgr8) std::swap(ink[0], ink[2]);
-  if (!r->deferInk(y, ink)) return false;
+  // The span the coverage reaches (it starts covered).
+  while (x1 > x0 && shape[x1 - x0] == 0) --x1;
+  if (!r->deferInk(y, x0, x1, ink)) return false;
   unsigned char* a = r->bitmap->alpha + (size_t)y * r->bitmap->width + x0;
   const int count = x1 - x0 + 1;
   for (int i = 0; i < count; ++i) {

@@ -47,6 +47,7 @@ void Rasterizer::init(int vectorAntialiasA) {
   pendingRows = nullptr;
   pendingRowInk = nullptr;
   deferredInk = nullptr;
+  deferredInkCount = nullptr;
   clearColorUnderClear = false;
   memset(clearColor, 0, sizeof clearColor);
   triangleBatch = nullptr;

@@ -55,9 +55,18 @@ const unsigned char rasterRowInUse = 0;
 const unsigned char rasterRowUntouched = 1;
 const unsigned char rasterRowUntouchedPaper = 2;
 const unsigned char rasterRowUntouchedPicture = 3;  // a flattened picture: its alpha is opaque
-// In use, but its colour bytes wait: every pixel above alpha 0 is of the row's deferred ink
-// colour (Rasterizer::deferredInk), every transparent one holds the clear colour.
+// In use, but its colour bytes wait: every pixel above alpha 0 lies in one of the row's
+// deferred ink spans and is of that span's colour (Rasterizer::deferredInk), every
+// transparent one holds the clear colour.
 const unsigned char rasterRowDeferredInk = 4;
+
+// Columns x0..x1 of a row whose pixels above alpha 0 are of colour ink (the target's byte
+// order). Spans of one row that differ in colour never share a column.
+struct RasterInkSpan {
+  int x0, x1;
+  unsigned char ink[4];
+};
+const int rasterMaxInkSpans = 8;  // per row
 
 // Columns x0..x1 of a row (empty when x0 > x1).
 struct RasterRowSpan {
@@ -160,11 +169,13 @@ public:
   // the same paper then leaves transparent pixels' colours alone.
   bool clearColorUnderClear;
   RasterPixelColor clearColor;
-  // The ink colour of each rasterRowDeferredInk row (three bytes a row, the target's byte
-  // order), made with pending rows that have a paper. Text and other coverage in one colour
-  // onto rows of the transparent page only set alpha there; the colours are written when
-  // anything else reaches the row (readyRow) or when the page is flattened.
-  unsigned char* deferredInk;
+  // The ink spans of each rasterRowDeferredInk row (rasterMaxInkSpans a row, then a count
+  // per row), made with pending rows that have a paper. Text and other coverage in one
+  // colour onto rows of the transparent page only set alpha there; the colours are written
+  // when anything else reaches the row (readyRow), when a colour would reach into another
+  // colour's span or a row runs out of spans, or when the page is flattened.
+  RasterInkSpan* deferredInk;
+  unsigned char* deferredInkCount;
   RasterTriangleBatch* triangleBatch;  // the compositing set-up of flat triangles
 
   Rasterizer(RasterBitmap* bitmap, int vectorAntialias, const RasterHalftoneParams* halftoneSettings,
@@ -208,11 +219,11 @@ public:
   // The pending rows among y0..y1 (clamped to the target), or every pending row, cleared.
   void readyRows(int y0, int y1);
   void readyAllRows();
-  // Row y is about to take coverage of one opaque colour (color: the bytes a pixel gets, in
-  // the target's byte order) through a plain pipe that adds only alpha where it finds the
-  // same colour: true when the row keeps that colour deferred, so the caller sets only
-  // alpha; false when the row is ready for ordinary writing.
-  bool deferInk(int y, const unsigned char* color);
+  // Columns x0..x1 of row y are about to take coverage of one opaque colour (color: the
+  // bytes a pixel gets, in the target's byte order) through a plain pipe that adds only
+  // alpha where it finds the same colour: true when the row keeps that colour deferred
+  // there, so the caller sets only alpha; false when the row is ready for ordinary writing.
+  bool deferInk(int y, int x0, int x1, const unsigned char* color);
 
   // Clipping of the current level (a clip shared with a saved level is copied first).
   int clipToRect(double x0, double y0, double x1, double y1);
@@ -363,8 +374,11 @@ public:
 private:
   void init(int vectorAntialias);
   void readyPendingRow(int y);
-  // Writes a deferred row's ink colour into its pixels above alpha 0.
+  // Writes a deferred row's ink colours into its pixels above alpha 0.
   void writeDeferredInk(int y);
+  // The colours of deferred row y as a row of ink (every pixel of a span its colour, the
+  // others left as they were in line).
+  void deferredInkLine(int y, unsigned char* line) const;
   // The rows of one triangle whose snapped box (xMin..xMax, yMin..yMax) tested result
   // against the clip (not allOutside).
   void fillTriangleRows(const RasterTriangleSpans& spans, int result, int xMin, int yMin, int xMax, int yMax);

@@ -129,52 +129,101 @@ void Rasterizer::setPendingRows(unsigned char* flags, const RasterPixelColor* pa
     clearColor[0] = (*paper)[swap ? 2 : 0];
     clearColor[1] = (*paper)[1];
     clearColor[2] = (*paper)[swap ? 0 : 2];
-    if (!deferredInk) deferredInk = (unsigned char*)memAllocArray(bitmap->height, 3);
+    if (!deferredInk) {
+      // One block: the spans, then the counts.
+      const size_t spans = (size_t)bitmap->height * rasterMaxInkSpans;
+      deferredInk = (RasterInkSpan*)memAllocArray(bitmap->height,
+                                                  (int)(rasterMaxInkSpans * sizeof(RasterInkSpan) + 1));
+      deferredInkCount = (unsigned char*)(deferredInk + spans);
+    }
   }
 }
 
 void Rasterizer::writeDeferredInk(int y) {
-  const unsigned char* ink = deferredInk + (size_t)y * 3;
   const unsigned char* a = bitmap->alpha + (size_t)y * bitmap->width;
   unsigned char* q = bitmap->row(y);
-  const int w = bitmap->width;
   const int nc = bitmap->mode == mono8 ? 1 : 3;
-  // Eight pixels at a time: most blocks of a text row are gaps or ink without a gap.
-  int x = 0;
-  for (; x < w; x += 8) {
-    const int len = std::min(8, w - x);
-    unsigned long long word = 0;
-    memcpy(&word, a + x, (size_t)len);
-    if (word == 0) continue;
-    unsigned char* p = q + (size_t)x * nc;
-    for (int i = 0; i < len; ++i, p += nc) {
-      if (!a[x + i]) continue;
-      p[0] = ink[0];
-      if (nc == 3) {
-        p[1] = ink[1];
-        p[2] = ink[2];
+  const RasterInkSpan* spans = deferredInk + (size_t)y * rasterMaxInkSpans;
+  for (int k = 0; k < deferredInkCount[y]; ++k) {
+    const RasterInkSpan& s = spans[k];
+    unsigned char ink8[3 * 8];
+    for (int i = 0; i < 8; ++i) memcpy(ink8 + i * nc, s.ink, (size_t)nc);
+    // Eight pixels at a time: most blocks of a text row are gaps, and those of a shape are
+    // covered whole.
+    for (int x = s.x0; x <= s.x1; x += 8) {
+      const int len = std::min(8, s.x1 - x + 1);
+      unsigned long long word = 0;
+      memcpy(&word, a + x, (size_t)len);
+      if (word == 0) continue;
+      unsigned char* p = q + (size_t)x * nc;
+      if (word == ~0ULL) {
+        memcpy(p, ink8, (size_t)8 * nc);
+        continue;
+      }
+      for (int i = 0; i < len; ++i, p += nc) {
+        if (!a[x + i]) continue;
+        p[0] = s.ink[0];
+        if (nc == 3) {
+          p[1] = s.ink[1];
+          p[2] = s.ink[2];
+        }
       }
     }
   }
 }
 
-bool Rasterizer::deferInk(int y, const unsigned char* color) {
+void Rasterizer::deferredInkLine(int y, unsigned char* line) const {
+  const int nc = bitmap->mode == mono8 ? 1 : 3;
+  const RasterInkSpan* spans = deferredInk + (size_t)y * rasterMaxInkSpans;
+  for (int k = 0; k < deferredInkCount[y]; ++k) fillColorSpan(line, spans[k].x0, spans[k].x1, spans[k].ink, nc);
+}
+
+bool Rasterizer::deferInk(int y, int x0, int x1, const unsigned char* color) {
   if (!pendingRows) return false;
   const unsigned char f = pendingRows[y];
-  const int nc = bitmap->mode == mono8 ? 1 : 3;
-  if (f == rasterRowDeferredInk) {
-    if (memcmp(deferredInk + (size_t)y * 3, color, (size_t)nc) == 0) return true;
-    readyPendingRow(y);
-    return false;
-  }
   if (f == rasterRowInUse) return false;
-  // A pending row: cleared to the paper now, so that its transparent pixels hold it.
-  const bool defer = clearColorUnderClear;
+  const int nc = bitmap->mode == mono8 ? 1 : 3;
+  RasterInkSpan* spans = deferredInk + (size_t)y * rasterMaxInkSpans;
+  auto sameInk = [&](const RasterInkSpan& s) { return memcmp(s.ink, color, (size_t)nc) == 0; };
+  if (f != rasterRowDeferredInk) {
+    // A pending row: cleared to the paper now, so that its transparent pixels hold it.
+    const bool defer = clearColorUnderClear;
+    readyPendingRow(y);
+    if (!defer) return false;
+    pendingRows[y] = rasterRowDeferredInk;
+    spans[0] = RasterInkSpan{x0, x1, {color[0], color[1], color[2], 0}};
+    deferredInkCount[y] = 1;
+    return true;
+  }
+  const int n = deferredInkCount[y];
+  // Whether columns lo..hi reach into a span of another colour.
+  auto meetsOtherInk = [&](int lo, int hi) {
+    for (int k = 0; k < n; ++k) {
+      if (spans[k].x1 >= lo && spans[k].x0 <= hi && !sameInk(spans[k])) return true;
+    }
+    return false;
+  };
+  if (!meetsOtherInk(x0, x1)) {
+    // A span of this colour takes the columns in, if it can grow over them without reaching
+    // another colour; otherwise they make a span of their own.
+    for (int k = 0; k < n; ++k) {
+      if (!sameInk(spans[k])) continue;
+      const int lo = std::min(x0, spans[k].x0), hi = std::max(x1, spans[k].x1);
+      if (lo < spans[k].x0 || hi > spans[k].x1) {
+        if (meetsOtherInk(lo, hi)) continue;
+        spans[k].x0 = lo;
+        spans[k].x1 = hi;
+      }
+      return true;
+    }
+    if (n < rasterMaxInkSpans) {
+      spans[n] = RasterInkSpan{x0, x1, {color[0], color[1], color[2], 0}};
+      deferredInkCount[y] = (unsigned char)(n + 1);
+      return true;
+    }
+  }
   readyPendingRow(y);
-  if (!defer) return false;
-  pendingRows[y] = rasterRowDeferredInk;
-  memcpy(deferredInk + (size_t)y * 3, color, (size_t)nc);
-  return true;
+  return false;
 }
 
 void Rasterizer::readyPendingRow(int y) {
@@ -274,6 +323,8 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
   };
   // Rows of alpha are compared with these.
   unsigned char* clearRow = (unsigned char*)memAllocArray(w, 2);
+  // The ink of a deferred row of several spans.
+  unsigned char* inkLine = deferredInk ? (unsigned char*)memAllocArray(w, nc) : nullptr;
   unsigned char* opaqueRow = clearRow + w;
   memset(clearRow, 0, (size_t)w);
   memset(opaqueRow, 255, (size_t)w);
@@ -337,21 +388,27 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
     }
     // Drawn on: the next page finds this one's picture. A row whose ink colour waits gets it
     // here, where its alpha is above 0.
-    const unsigned char* deferred =
-        flags && flags[y] == rasterRowDeferredInk ? deferredInk + (size_t)y * 3 : nullptr;
+    // One span gives every block the same eight pixels of ink; several are laid out in a row
+    // of ink first (the colours of pixels outside the spans do not matter: they are
+    // transparent).
+    const bool deferred = flags && flags[y] == rasterRowDeferredInk;
+    const bool oneInk = deferred && deferredInkCount[y] == 1;
+    if (deferred && !oneInk) deferredInkLine(y, inkLine);
+    unsigned char inkRow[3 * 8];
+    if (oneInk) {
+      for (int k = 0; k < 8; ++k) memcpy(inkRow + k * nc, deferredInk[(size_t)y * rasterMaxInkSpans].ink, (size_t)nc);
+    }
+    // The ink of the eight pixels from x.
+    auto inkAt = [&](int x) -> const unsigned char* { return oneInk ? inkRow : inkLine + (size_t)x * nc; };
     if (flags) flags[y] = rasterRowUntouchedPicture;
     unsigned char* row = b->row(y);
     const int rowIndex = y;
     ++y;
-    unsigned char inkRow[3 * 8];
-    if (deferred) {
-      for (int k = 0; k < 8; ++k) memcpy(inkRow + k * nc, deferred, (size_t)nc);
-    }
     if (memcmp(a, opaqueRow, (size_t)w) == 0) {
       if (deferred) {
         int x = 0;
-        for (; x + 8 <= w; x += 8) memcpy(row + (size_t)x * nc, inkRow, (size_t)8 * nc);
-        if (x < w) memcpy(row + (size_t)x * nc, inkRow, (size_t)(w - x) * nc);
+        for (; x + 8 <= w; x += 8) memcpy(row + (size_t)x * nc, inkAt(x), (size_t)8 * nc);
+        if (x < w) memcpy(row + (size_t)x * nc, inkAt(x), (size_t)(w - x) * nc);
       }
       setInk(rowIndex, 0, w - 1);
       continue;
@@ -360,7 +417,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
     // other is blended byte by byte with its pixels' alphas, v * a + paper * (255 - a) over
     // 255, which gives the paper at alpha 0 and the colour at 255 as well (no branch per
     // pixel: text rows are mostly such blocks and gaps of a few pixels).
-    auto blend = [&](unsigned char* q, const unsigned char* ab, int len) {
+    auto blend = [&](unsigned char* q, const unsigned char* ab, int len, const unsigned char* ink) {
       unsigned char weights[3 * 8 + 1];
       if (nc == 3) {
         for (int k = 0; k < len; ++k) {
@@ -375,7 +432,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
       if (deferred) {
         for (int j = 0; j < len * nc; ++j) {
           const uint16_t al = weights[j];
-          const uint16_t t = (uint16_t)(inkRow[j] * al + paperRow[j] * (uint16_t)(255 - al));
+          const uint16_t t = (uint16_t)(ink[j] * al + paperRow[j] * (uint16_t)(255 - al));
           q[j] = (unsigned char)((uint16_t)(t + (t >> 8) + 128) >> 8);
         }
         return;
@@ -395,7 +452,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
       if (word == opaque8) {
         inkFrom = std::min(inkFrom, x);
         inkTo = x + 7;
-        if (deferred) memcpy(row + (size_t)x * nc, inkRow, (size_t)8 * nc);
+        if (deferred) memcpy(row + (size_t)x * nc, inkAt(x), (size_t)8 * nc);
         continue;
       }
       unsigned char* q = row + (size_t)x * nc;
@@ -410,18 +467,19 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
       } else {
         inkFrom = std::min(inkFrom, x);
         inkTo = x + 7;
-        blend(q, a + x, 8);
+        blend(q, a + x, 8, deferred ? inkAt(x) : nullptr);
       }
       memcpy(a + x, &opaque8, 8);
     }
     if (x < w) {
       inkFrom = std::min(inkFrom, x);
       inkTo = w - 1;
-      blend(row + (size_t)x * nc, a + x, w - x);
+      blend(row + (size_t)x * nc, a + x, w - x, deferred ? inkAt(x) : nullptr);
       memset(a + x, 255, (size_t)(w - x));
     }
     setInk(rowIndex, inkFrom, inkTo);
   }
+  free(inkLine);
   free(clearRow);
   free(paperRow);
 }

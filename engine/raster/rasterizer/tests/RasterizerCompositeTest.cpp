@@ -173,9 +173,10 @@ TEST(RasterizerComposite, PendingRowsAreClearedWhenReachedAndFlattenedByTheirFla
 // Pages drawn one after another on one bitmap whose rows are readied as drawing reaches them
 // (with the paper, one-colour coverage keeping its colour deferred) flatten to the bytes of
 // the same pages drawn on a bitmap cleared to the paper: coverage in one colour and then
-// another on the same row, opaque spans, a constant alpha (after which transparent pixels
-// may hold other colours), a transfer that changes the colour, rows read from outside in the
-// middle of a page, and a next page over the picture and ink of the last.
+// another on the same row, colours side by side on a row (in fewer and in more spans than a
+// row keeps), opaque spans, a constant alpha (after which transparent pixels may hold other
+// colours), a transfer that changes the colour, rows read from outside in the middle of a
+// page, and a next page over the picture and ink of the last.
 TEST(RasterizerComposite, PendingRowsFlattenAsAPageClearedToThePaper) {
   const int w = 45, h = 6;
   const RasterPixelColor paper = {250, 240, 230};
@@ -191,7 +192,7 @@ TEST(RasterizerComposite, PendingRowsFlattenAsAPageClearedToThePaper) {
     for (int i = 0; i < w * h; ++i) reused.alpha[i] = (unsigned char)rng();
     std::vector<unsigned char> flags((size_t)h, rasterRowUntouched);
     std::vector<RasterRowSpan> ink((size_t)h, RasterRowSpan{0, w - 1});
-    for (int page = 0; page < 6; ++page) {
+    for (int page = 0; page < 8; ++page) {
       SCOPED_TRACE(page);
       Canvas fresh(w, h, mode, false, true);
       fresh.r.clear(paper);
@@ -205,11 +206,20 @@ TEST(RasterizerComposite, PendingRowsFlattenAsAPageClearedToThePaper) {
       const int ops = page == 3 ? 0 : 60;
       for (int op = 0; op < ops; ++op) {
         // Pages 0 and 5 are text: coverage of one colour only.
-        const bool text = page == 0 || page == 5;
+        const bool text = page == 0 || page == 5 || page >= 6;
         int kind = (int)(rng() % (text ? 6 : 10));
         if (page == 4 && op >= 10 && op < 40 && kind < 8) kind = 8;
         const int y = (int)(rng() % h);
-        const int x0 = (int)(rng() % w), x1 = std::min(w - 1, x0 + (int)(rng() % 30));
+        int x0 = (int)(rng() % w), x1 = std::min(w - 1, x0 + (int)(rng() % 30));
+        // Pages 6 and 7 are text with links: columns in bands of alternating colours, more
+        // bands on page 7 than a row keeps spans.
+        const int bands = page == 6 ? 5 : page == 7 ? 15 : 0;
+        const int band = bands ? x0 / (w / bands) % bands : 0;
+        if (bands) {
+          const int bw = w / bands;
+          x0 = band * bw + (int)(rng() % bw);
+          x1 = std::min(band * bw + bw - 1, x0 + (int)(rng() % bw));
+        }
         std::vector<unsigned char> shape((size_t)w);
         for (unsigned char& v : shape) {
           const unsigned k = rng() % 5;
@@ -220,7 +230,7 @@ TEST(RasterizerComposite, PendingRowsFlattenAsAPageClearedToThePaper) {
           const unsigned char v = kind == 7 ? 1 : 255;  // faint: alpha 0 where nothing lay
           std::fill(shape.begin() + (x0 & ~7), shape.begin() + std::min(w, (x0 & ~7) + 16), v);
         }
-        const RasterPixelColor& color = palette[text ? page % 2 : rng() % 3];
+        const RasterPixelColor& color = palette[page >= 6 ? band % 2 : text ? page % 2 : rng() % 3];
         for (Rasterizer* t : {&fresh.r, &r}) {
           if (kind == 9) {
             t->readyRows(y, y);
