@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/base/Memory.h"
 #include "engine/raster/rasterizer/RasterBitmap.h"
@@ -337,6 +338,27 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
     if (pending(r)) return flags[r] == rasterRowUntouched;
     return memcmp(b->alpha + (size_t)r * w, clearRow, (size_t)w) == 0;
   };
+  // Colours over the paper by alpha for the few inks of deferred rows (text is mostly one or
+  // two colours): 256 entries of three bytes each.
+  struct InkTable {
+    unsigned char ink[3];
+    unsigned char v[256 * 3];
+  };
+  std::vector<InkTable> inkTables;
+  auto inkTable = [&](const unsigned char* ink) -> const unsigned char* {
+    for (const InkTable& t : inkTables) {
+      if (!memcmp(t.ink, ink, (size_t)nc)) return t.v;
+    }
+    if (inkTables.size() >= 8) inkTables.erase(inkTables.begin());
+    inkTables.emplace_back();
+    InkTable& t = inkTables.back();
+    memset(t.ink, 0, sizeof t.ink);
+    memcpy(t.ink, ink, (size_t)nc);
+    for (int al = 0; al < 256; ++al) {
+      for (int i = 0; i < nc; ++i) t.v[al * 3 + i] = (unsigned char)divideBy255(ink[i] * al + p[i] * (255 - al));
+    }
+    return t.v;
+  };
   auto setInk = [&](int r, int x0, int x1) {
     if (ink) ink[r] = {x0, x1};
   };
@@ -417,30 +439,28 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
     // other is blended byte by byte with its pixels' alphas, v * a + paper * (255 - a) over
     // 255, which gives the paper at alpha 0 and the colour at 255 as well (no branch per
     // pixel: text rows are mostly such blocks and gaps of a few pixels).
+    // Pixel by pixel: a row of weights spread over the colour bytes would be stored in pieces
+    // and read whole, which stalls the processor on every block. Over the paper, the colour
+    // of a row of one deferred ink depends on alpha alone: from a table.
+    const unsigned char* table = oneInk ? inkTable(deferredInk[(size_t)rowIndex * rasterMaxInkSpans].ink) : nullptr;
     auto blend = [&](unsigned char* q, const unsigned char* ab, int len, const unsigned char* ink) {
-      unsigned char weights[3 * 8 + 1];
-      if (nc == 3) {
-        for (int k = 0; k < len; ++k) {
-          unsigned spread = ab[k] * 0x01010101u;
-          memcpy(weights + 3 * k, &spread, 4);
-        }
-      } else {
-        memcpy(weights, ab, (size_t)len);
-      }
-      // In 16 bits, which the sums fit (at most 255 * 255, and 65407 with the rounding), so
-      // that compilers vectorise the loop eight bytes to a register.
-      if (deferred) {
-        for (int j = 0; j < len * nc; ++j) {
-          const uint16_t al = weights[j];
-          const uint16_t t = (uint16_t)(ink[j] * al + paperRow[j] * (uint16_t)(255 - al));
-          q[j] = (unsigned char)((uint16_t)(t + (t >> 8) + 128) >> 8);
+      if (table) {
+        for (int k = 0; k < len; ++k, q += nc) {
+          const unsigned char* v = table + (size_t)ab[k] * 3;
+          q[0] = v[0];
+          if (nc == 3) {
+            q[1] = v[1];
+            q[2] = v[2];
+          }
         }
         return;
       }
-      for (int j = 0; j < len * nc; ++j) {
-        const uint16_t al = weights[j];
-        const uint16_t t = (uint16_t)(q[j] * al + paperRow[j] * (uint16_t)(255 - al));
-        q[j] = (unsigned char)((uint16_t)(t + (t >> 8) + 128) >> 8);
+      const unsigned char* src = ink ? ink : q;
+      for (int k = 0; k < len; ++k) {
+        const int al = ab[k];
+        for (int i = 0; i < nc; ++i) {
+          q[k * nc + i] = (unsigned char)divideBy255(src[k * nc + i] * al + p[i] * (255 - al));
+        }
       }
     };
     const unsigned long long opaque8 = ~0ULL;
