@@ -1,8 +1,9 @@
 #include "engine/content/fontengine/RasterGlyphCache.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
+#include <vector>
 
 #include "engine/core/base/Memory.h"
 
@@ -18,34 +19,86 @@ struct RasterGlyphCache::Entry {
   Entry* prev;  // more recent
   Entry* next;  // less recent
   GlyphKey key;
+  uint64_t hash;
 };
 
 namespace {
-struct GlyphKeyHash {
-  size_t operator()(const GlyphKey& key) const {
-    // Eight bytes a step, each mixed in by a multiply: keys differ mostly in the code and the
-    // fractions at the end, which must reach every bit of the bucket index.
-    unsigned char bytes[64] = {0};
-    memcpy(bytes, &key, sizeof key);
-    unsigned long long h = 0x9E3779B97F4A7C15ULL;
-    for (int i = 0; i < 64; i += 8) {
-      unsigned long long w;
-      memcpy(&w, bytes + i, 8);
-      h = (h ^ w) * 0xFF51AFD7ED558CCDULL;
-      h ^= h >> 32;
-    }
-    return (size_t)h;
+// Keys differ mostly in the code and the fractions at the end, which must reach every bit of
+// the slot index: eight bytes a step, each mixed in by a multiply.
+uint64_t hashKey(const GlyphKey& key) {
+  const unsigned char* bytes = (const unsigned char*)&key;
+  uint64_t h = 0x9E3779B97F4A7C15ULL;
+  for (size_t i = 0; i < sizeof key; i += 8) {
+    uint64_t w = 0;
+    memcpy(&w, bytes + i, sizeof key - i < 8 ? sizeof key - i : 8);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 32;
   }
-};
-struct GlyphKeyEqual {
-  bool operator()(const GlyphKey& a, const GlyphKey& b) const { return memcmp(&a, &b, sizeof a) == 0; }
-};
+  return h;
+}
 }  // namespace
 
-// Each entry lives in its table node: a lookup reaches the key and the bitmap in one step
-// from the bucket (entries never move: the nodes of an unordered map stay where they are).
+// Entries by key: open addressing over a power-of-two array of slots, each the hash and the
+// entry, probed in order from the hash's slot; removal moves later entries of the probe run
+// back, so no slot is ever marked deleted. A lookup compares hashes in the array and reaches
+// an entry only on a match.
 struct RasterGlyphCache::Table {
-  std::unordered_map<GlyphKey, Entry, GlyphKeyHash, GlyphKeyEqual> map;
+  struct Slot {
+    uint64_t hash;
+    Entry* entry;  // null: free
+  };
+  std::vector<Slot> slots = std::vector<Slot>(64, Slot{0, nullptr});
+  size_t count = 0;
+
+  size_t mask() const { return slots.size() - 1; }
+
+  Entry* find(const GlyphKey& key, uint64_t h) const {
+    for (size_t i = h & mask();; i = (i + 1) & mask()) {
+      const Slot& s = slots[i];
+      if (!s.entry) return nullptr;
+      if (s.hash == h && memcmp(&s.entry->key, &key, sizeof key) == 0) return s.entry;
+    }
+  }
+
+  void place(Entry* e) {
+    size_t i = e->hash & mask();
+    while (slots[i].entry) i = (i + 1) & mask();
+    slots[i] = Slot{e->hash, e};
+  }
+
+  // The key is absent.
+  void insert(Entry* e) {
+    if ((count + 1) * 4 > slots.size() * 3) {
+      std::vector<Slot> old(slots.size() * 2, Slot{0, nullptr});
+      old.swap(slots);
+      for (const Slot& s : old) {
+        if (s.entry) place(s.entry);
+      }
+    }
+    place(e);
+    ++count;
+  }
+
+  void erase(const Entry* e) {
+    size_t i = e->hash & mask();
+    while (slots[i].entry != e) i = (i + 1) & mask();
+    // Later entries of the run whose home slot lies at or before the hole move into it.
+    for (size_t j = (i + 1) & mask(); slots[j].entry; j = (j + 1) & mask()) {
+      const size_t home = slots[j].hash & mask();
+      const bool movable = i <= j ? (home <= i || home > j) : (home <= i && home > j);
+      if (movable) {
+        slots[i] = slots[j];
+        i = j;
+      }
+    }
+    slots[i] = Slot{0, nullptr};
+    --count;
+  }
+
+  void clear() {
+    slots.assign(64, Slot{0, nullptr});
+    count = 0;
+  }
 };
 
 RasterGlyphCache::RasterGlyphCache(int byteBudget)
@@ -80,12 +133,14 @@ void RasterGlyphCache::pushFront(Entry* e) {
 }
 
 bool RasterGlyphCache::lookup(const GlyphKey& key, GlyphBitmap* bitmap) {
+  const uint64_t h = hashKey(key);
   OsLockGuard guard(&lock);
-  auto it = entries->map.find(key);
-  if (it == entries->map.end()) return false;
-  Entry* e = &it->second;
-  unlink(e);
-  pushFront(e);
+  Entry* e = entries->find(key, h);
+  if (!e) return false;
+  if (e != mostRecent) {
+    unlink(e);
+    pushFront(e);
+  }
   *bitmap = e->bitmap;
   long long n = e->bitmap.byteCount();
   bitmap->data = (unsigned char*)memAlloc((int)n);
@@ -97,36 +152,43 @@ bool RasterGlyphCache::lookup(const GlyphKey& key, GlyphBitmap* bitmap) {
 void RasterGlyphCache::add(const GlyphKey& key, const GlyphBitmap& bitmap) {
   long long n = bitmap.byteCount();
   if (n < 0 || n > 0x7FFFFFFF - entryOverhead) return;
+  const uint64_t h = hashKey(key);
   OsLockGuard guard(&lock);
-  auto inserted = entries->map.emplace(key, Entry());
-  if (!inserted.second) return;
-  Entry* e = &inserted.first->second;
+  if (entries->find(key, h)) return;
+  Entry* e = new Entry();
+  e->hash = h;
   e->bitmap = bitmap;
   e->bitmap.data = (unsigned char*)memAlloc((int)n);
   if (n > 0) memcpy(e->bitmap.data, bitmap.data, (size_t)n);
   e->bitmap.freeData = 0;
   e->key = key;
+  entries->insert(e);
   bytesUsed += n + entryOverhead;
   pushFront(e);
   evict();
 }
 
 void RasterGlyphCache::evict() {
-  while (entries->map.size() > 1 && byteBudget > 0 && byteBudget < bytesUsed) {
+  while (entries->count > 1 && byteBudget > 0 && byteBudget < bytesUsed) {
     Entry* e = leastRecent;
     unlink(e);
     bytesUsed -= e->bitmap.byteCount() + entryOverhead;
+    entries->erase(e);
     free(e->bitmap.data);
-    const GlyphKey key = e->key;  // the node holding e->key goes with the erase
-    entries->map.erase(key);
+    delete e;
   }
 }
 
 void RasterGlyphCache::clear() {
   OsLockGuard guard(&lock);
-  for (Entry* e = mostRecent; e; e = e->next) free(e->bitmap.data);
+  for (Entry* e = mostRecent; e;) {
+    Entry* next = e->next;
+    free(e->bitmap.data);
+    delete e;
+    e = next;
+  }
   mostRecent = leastRecent = nullptr;
-  entries->map.clear();
+  entries->clear();
   bytesUsed = 0;
 }
 
@@ -137,5 +199,5 @@ int RasterGlyphCache::getBytesUsed() {
 
 int RasterGlyphCache::getEntryCount() {
   OsLockGuard guard(&lock);
-  return (int)entries->map.size();
+  return (int)entries->count;
 }

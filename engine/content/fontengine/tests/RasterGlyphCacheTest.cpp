@@ -79,3 +79,50 @@ TEST(RasterGlyphCache, ASingleEntryStaysEvenAboveTheBudget) {
   EXPECT_TRUE(cache.lookup(keyFor(2), &out));
   free(out.data);
 }
+
+// Adds, hits and misses in random order against a plain model of a budgeted least recently
+// used list: the same glyphs stay, with the same pixels, counts and bytes, while the table
+// grows past its first size and entries leave it from anywhere in their probe runs.
+TEST(RasterGlyphCache, AgreesWithAModelOfTheBudgetedList) {
+  const int budget = 20000;
+  RasterGlyphCache cache(budget);
+  struct ModelEntry {
+    int code, side;
+  };
+  std::vector<ModelEntry> model;  // most recent first
+  long long modelBytes = 0;
+  std::vector<unsigned char> pixels;
+  unsigned seed = 12345;
+  auto next = [&]() { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+  for (int step = 0; step < 20000; ++step) {
+    const int code = (int)(next() % 700);
+    auto it = model.begin();
+    while (it != model.end() && it->code != code) ++it;
+    if (next() % 2) {
+      const int side = 1 + (int)(next() % 12);
+      cache.add(keyFor(code), bitmapOf(side, side, (unsigned char)code, pixels));
+      if (it != model.end()) continue;
+      model.insert(model.begin(), ModelEntry{code, side});
+      modelBytes += side * side + 28;
+      while (model.size() > 1 && modelBytes > budget) {
+        modelBytes -= model.back().side * model.back().side + 28;
+        model.pop_back();
+      }
+    } else {
+      GlyphBitmap out;
+      const bool hit = cache.lookup(keyFor(code), &out);
+      ASSERT_EQ(hit, it != model.end()) << "step " << step;
+      if (hit) {
+        EXPECT_EQ(out.w, it->side);
+        EXPECT_EQ(out.data[out.w * out.h - 1], (unsigned char)code);
+        free(out.data);
+        ModelEntry e = *it;
+        model.erase(it);
+        model.insert(model.begin(), e);
+      }
+    }
+    ASSERT_EQ(cache.getEntryCount(), (int)model.size()) << "step " << step;
+    ASSERT_EQ(cache.getBytesUsed(), modelBytes);
+  }
+  EXPECT_GT(model.size(), 64u);  // the table grew
+}
