@@ -185,7 +185,9 @@ bool Rasterizer::deferInk(int y, int x0, int x1, const unsigned char* color) {
   if (f == rasterRowInUse) return false;
   const int nc = bitmap->mode == mono8 ? 1 : 3;
   RasterInkSpan* spans = deferredInk + (size_t)y * rasterMaxInkSpans;
-  auto sameInk = [&](const RasterInkSpan& s) { return memcmp(s.ink, color, (size_t)nc) == 0; };
+  auto sameInk = [&](const RasterInkSpan& s) {
+    return s.ink[0] == color[0] && (nc == 1 || (s.ink[1] == color[1] && s.ink[2] == color[2]));
+  };
   if (f != rasterRowDeferredInk) {
     // A pending row: cleared to the paper now, so that its transparent pixels hold it.
     const bool defer = clearColorUnderClear;
