@@ -313,6 +313,8 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
   const int nc = b->mode == mono8 ? 1 : 3;
   const bool greyPaper = nc == 1 || (p[0] == p[1] && p[1] == p[2]);
   const bool paperUnder = clearColorUnderClear && memcmp(clearColor, p, (size_t)nc) == 0;
+  // Deferred rows were readied with the clear colour, whatever happened later in the page.
+  const bool paperUnderInk = deferredInk && memcmp(clearColor, p, (size_t)nc) == 0;
   RasterRowSpan* ink = flags ? pendingRowInk : nullptr;
   pendingRowInk = nullptr;
   unsigned char* paperRow = (unsigned char*)memAllocArray(w, nc);
@@ -445,6 +447,25 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
     // and read whole, which stalls the processor on every block. Over the paper, the colour
     // of a row of one deferred ink depends on alpha alone: from a table.
     const unsigned char* table = oneInk ? inkTable(deferredInk[(size_t)rowIndex * rasterMaxInkSpans].ink) : nullptr;
+    if (table && paperUnderInk) {
+      // The ink's one span bounds every pixel above alpha 0, and its transparent pixels hold
+      // the paper: each pixel of the span from the table, without telling blocks apart (the
+      // gaps and edges of text follow no pattern a branch could learn).
+      const RasterInkSpan& span = deferredInk[(size_t)rowIndex * rasterMaxInkSpans];
+      const int x0 = std::max(0, span.x0), x1 = std::min(w - 1, span.x1);
+      unsigned char* q = row + (size_t)x0 * nc;
+      for (int x = x0; x <= x1; ++x, q += nc) {
+        const unsigned char* v = table + (size_t)a[x] * 3;
+        q[0] = v[0];
+        if (nc == 3) {
+          q[1] = v[1];
+          q[2] = v[2];
+        }
+      }
+      memset(a, 255, (size_t)w);
+      setInk(rowIndex, x0, x1);
+      continue;
+    }
     auto blend = [&](unsigned char* q, const unsigned char* ab, int len, const unsigned char* ink) {
       if (table) {
         for (int k = 0; k < len; ++k, q += nc) {
