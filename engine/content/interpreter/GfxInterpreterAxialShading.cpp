@@ -1,6 +1,7 @@
 // Axial shadings (type 2): the part of the axis that the clip box covers is cut into bands
-// between perpendiculars to the axis, bisected until the colours at a band's ends are close or
-// the band is thin on the device, and each band is filled in one colour.
+// between perpendiculars to the axis, bisected until the colours at a band's ends and at the
+// split points inside it are close or the band is thin on the device, and each band is filled
+// in one colour.
 #include <cmath>
 
 #include "engine/content/shading/GfxAxialShading.h"
@@ -46,6 +47,22 @@ struct AxialGeometry {
     *by = ty + sMax * dx;
   }
 };
+
+// Whether every split point that bisecting the band (i, j) down to single steps would make has
+// a colour close to near. Matching ends say nothing about what lies between them: a function
+// may put all its colour into a narrow band (a spectrum between two white ends). The points
+// are the very parameters the bisection computes, so a band that covers one of them is found
+// here and then split down to by the ordinary test.
+bool axialInteriorClose(const AxialGeometry& g, int i, int j, double ti, double tj, const GfxColorValue& near,
+                        int nComps) {
+  if (j - i < 2) return true;
+  int k = (i + j) / 2;
+  double tk = (ti + tj) * 0.5;
+  GfxColorValue c;
+  g.colorAt(tk, &c);
+  return shadingColorsClose(c, near, nComps) && axialInteriorClose(g, i, k, ti, tk, near, nComps) &&
+         axialInteriorClose(g, k, j, tk, tj, near, nComps);
+}
 
 }  // namespace
 
@@ -113,10 +130,14 @@ void GfxInterpreter::paintAxialShading(GfxShading* base) {
       if (j - i <= n / 4) {
         g.colorAt(ta[j], &color1);
         color1At = j;
-        if (shadingColorsClose(color1, color0, nComps)) break;
         double qx, qy;
         state->transform(shading->x0 + ta[j] * g.dx, shading->y0 + ta[j] * g.dy, &qx, &qy);
+        // A band within a pixel is filled as it is; a wider one whose ends match is split on
+        // while a colour inside it differs.
         if ((qx - px) * (qx - px) + (qy - py) * (qy - py) <= 1.0) break;
+        if (shadingColorsClose(color1, color0, nComps) &&
+            axialInteriorClose(g, i, j, ta[i], ta[j], color0, nComps))
+          break;
       }
       int k = (i + j) / 2;
       next[i] = k;

@@ -220,6 +220,22 @@ struct AxialGeometry {
   }
 };
 
+// Whether every split point that bisecting the piece (i, j) down to single steps would make
+// has a colour close to near. Matching ends say nothing about what lies between them: a
+// function may put all its colour into a narrow band (a spectrum between two white ends).
+// The points are the very parameters the bisection computes, so a band that covers one of
+// them is found here and then split down to by the ordinary test.
+bool axialInteriorClose(const AxialGeometry& g, int i, int j, double ti, double tj,
+                        const RasterShadeColor& near, int nComps) {
+  if (j - i < 2) return true;
+  int k = (i + j) / 2;
+  double tk = (ti + tj) * 0.5;
+  RasterShadeColor c;
+  g.colorAt(tk, &c);
+  return shadingColorsClose(near, c, nComps) && axialInteriorClose(g, i, k, ti, tk, near, nComps) &&
+         axialInteriorClose(g, k, j, tk, tj, near, nComps);
+}
+
 }  // namespace
 
 void RasterShadingFill::fillAxialShading(const RasterAxialShade& sh) {
@@ -268,22 +284,38 @@ void RasterShadingFill::fillAxialShading(const RasterAxialShade& sh) {
   g.edge(ta[0], ax, ay, bx, by);
   double pxA, pyA;
   transformPoint(ctm, sh.x0 + ta[0] * g.dx, sh.y0 + ta[0] * g.dy, pxA, pyA);
+  // The split point whose colour color1 holds. A piece may end at a point whose colour was
+  // never computed (bisected down to one step): color1 then still holds the colour of the
+  // point the bisection came from. Once a band has been found, such a colour is computed
+  // afresh, else the band's own pieces would be painted in the colour of its white ends.
+  int color1At = 0;
+  bool banded = false;
   int i = 0;
   while (i < maxSplits) {
     int j = next[i];
     while (j > i + 1) {
       if (j - i <= maxSplits / 4) {
         g.colorAt(ta[j], &color1);
-        if (shadingColorsClose(color0, color1, nComps)) break;
+        color1At = j;
         double qx, qy;
         transformPoint(ctm, sh.x0 + ta[j] * g.dx, sh.y0 + ta[j] * g.dy, qx, qy);
+        // A piece under a pixel long is painted as it is; a longer one whose ends match is
+        // split on while a colour inside it differs.
         if ((qx - pxA) * (qx - pxA) + (qy - pyA) * (qy - pyA) < 1.0) break;
+        if (shadingColorsClose(color0, color1, nComps)) {
+          if (axialInteriorClose(g, i, j, ta[i], ta[j], color0, nComps)) break;
+          banded = true;
+        }
       }
       int k = (i + j) / 2;
       ta[k] = (ta[i] + ta[j]) * 0.5;
       next[i] = k;
       next[k] = j;
       j = k;
+    }
+    if (banded && color1At != j) {
+      g.colorAt(ta[j], &color1);
+      color1At = j;
     }
     RasterShadeColor piece;
     shadingColorAverage(color0, color1, nComps, &piece);

@@ -2,6 +2,7 @@
 // device keeps every filled piece.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -184,6 +185,39 @@ TEST(GfxShadingPainterTest, ConstantAxialShadingIsFourBands) {
     EXPECT_EQ(p.color[0], comp(0.25));
   }
   EXPECT_EQ(starts, (std::vector<double>{0, 25, 50, 75}));
+}
+
+// Black with a white band: matching ends must not hide the colour between them. The band is
+// found wherever it lies on the axis, down to about one device unit per split point; one
+// narrower than two split steps is at least half white (its bands average it with black).
+TEST(GfxShadingPainterTest, AxialBandBetweenMatchingEndsIsPainted) {
+  struct Case {
+    double length, lo, hi;
+  };
+  for (Case c : {Case{100, 0.40, 0.45}, Case{100, 0.07, 0.09}, Case{1000, 0.62, 0.63}, Case{300, 0.1, 0.1045}}) {
+    SCOPED_TRACE(c.length);
+    SCOPED_TRACE(c.lo);
+    PainterHarness h;
+    h.doc.object(3, "<< /FunctionType 3 /Domain [0 1] /Bounds [" + std::to_string(c.lo) + " " + std::to_string(c.hi) +
+                        "] /Encode [0 1 0 1 0 1] /Functions ["
+                        "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0] /N 1 >> "
+                        "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [1] /N 1 >> "
+                        "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0] /N 1 >> ] >>");
+    ASSERT_TRUE(h.load(axialDict(0, 5, c.length, 5)));
+    double clip[4] = {0, 0, c.length, 10};
+    h.start(identity, clip);
+    h.paint();
+    // One split point is at most 4 device units from the next here.
+    double lo = c.lo * c.length - 4, hi = c.hi * c.length + 4, mid = (c.lo + c.hi) * 0.5 * c.length;
+    int brightest = 0;
+    for (const Piece& p : h.device.pieces) {
+      if (p.color[0] == 0) continue;
+      EXPECT_GE(minOf(p.xs), lo);
+      EXPECT_LE(maxOf(p.xs), hi);
+      if (minOf(p.xs) <= mid && maxOf(p.xs) >= mid) brightest = std::max(brightest, p.color[0]);
+    }
+    EXPECT_GE(brightest, (c.hi - c.lo) * c.length >= 4 ? comp(1) : comp(1) / 2);
+  }
 }
 
 TEST(GfxShadingPainterTest, AxialWithoutExtendPaintsOnlyBetweenThePerpendiculars) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -351,6 +352,43 @@ TEST(RasterShadingFill, AxialRanges) {
         }
       }
     }
+  }
+}
+
+// Black with a white band [lo, hi) of the axis: the ends of every quarter match, the colour
+// lies between them.
+struct BandShade : AxialShade {
+  double lo, hi;
+  BandShade(double length, double loA, double hiA) : AxialShade(0, 0, length, 0), lo(loA), hi(hiA) {}
+  void getColor(double t, RasterShadeColor* c) const override { *c = grey(t >= lo && t < hi ? 1 : 0); }
+};
+
+TEST(RasterShadingFill, AxialBandBetweenMatchingEndsIsPainted) {
+  // white: the band spans two split steps or more, so its middle is painted pure white; a
+  // narrower one is at least half white (its pieces average it with the black around).
+  struct Case {
+    int length;
+    double lo, hi;
+    bool white;
+  };
+  for (Case c : {Case{256, 0.40, 0.45, true}, Case{100, 0.07, 0.09, true}, Case{200, 0.62, 0.635, false},
+                 Case{600, 0.1, 0.104, false}}) {
+    SCOPED_TRACE(c.length);
+    SCOPED_TRACE(c.lo);
+    Target t(c.length, 4);
+    t.fill().fillAxialShading(BandShade(c.length, c.lo, c.hi));
+    // Each piece also covers the pixel left of its span (later pieces paint over it), so the
+    // band may show up to two pixels early; nothing is painted farther from it than one split
+    // step (the axis cut into 64 steps at least).
+    double step = c.length / 64.0, lo = c.lo * c.length, hi = c.hi * c.length;
+    int brightest = 0;
+    for (int x = 0; x < c.length; ++x) {
+      if (x >= lo - 3 && x <= hi + 1) brightest = std::max(brightest, t.at(x, 2));
+      if (x < lo - step - 2 || x > hi + step) {
+        EXPECT_EQ(t.at(x, 2), 0) << x;
+      }
+    }
+    EXPECT_GE(brightest, c.white ? 255 : 128);
   }
 }
 
