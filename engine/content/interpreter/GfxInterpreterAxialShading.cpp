@@ -8,6 +8,7 @@
 #include "engine/content/graphics/GfxGraphicsState.h"
 #include "engine/content/interpreter/GfxInterpreter.h"
 #include "engine/content/shading/GfxShadingPaint.h"
+#include "engine/core/base/BisectionPoints.h"
 
 namespace {
 
@@ -47,22 +48,6 @@ struct AxialGeometry {
     *by = ty + sMax * dx;
   }
 };
-
-// Whether every split point that bisecting the band (i, j) down to single steps would make has
-// a colour close to near. Matching ends say nothing about what lies between them: a function
-// may put all its colour into a narrow band (a spectrum between two white ends). The points
-// are the very parameters the bisection computes, so a band that covers one of them is found
-// here and then split down to by the ordinary test.
-bool axialInteriorClose(const AxialGeometry& g, int i, int j, double ti, double tj, const GfxColorValue& near,
-                        int nComps) {
-  if (j - i < 2) return true;
-  int k = (i + j) / 2;
-  double tk = (ti + tj) * 0.5;
-  GfxColorValue c;
-  g.colorAt(tk, &c);
-  return shadingColorsClose(c, near, nComps) && axialInteriorClose(g, i, k, ti, tk, near, nComps) &&
-         axialInteriorClose(g, k, j, tk, tj, near, nComps);
-}
 
 }  // namespace
 
@@ -136,7 +121,11 @@ void GfxInterpreter::paintAxialShading(GfxShading* base) {
         // while a colour inside it differs.
         if ((qx - px) * (qx - px) + (qy - py) * (qy - py) <= 1.0) break;
         if (shadingColorsClose(color1, color0, nComps) &&
-            axialInteriorClose(g, i, j, ta[i], ta[j], color0, nComps))
+            everyBisectionPointClose(i, j, ta[i], ta[j], [&](double t) {
+              GfxColorValue c;
+              g.colorAt(t, &c);
+              return shadingColorsClose(c, color0, nComps);
+            }))
           break;
       }
       int k = (i + j) / 2;

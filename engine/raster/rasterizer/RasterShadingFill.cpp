@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/core/base/BisectionPoints.h"
 #include "engine/raster/rasterizer/Rasterizer.h"
 #include "engine/raster/rasterizer/RasterizerImp.h"
 
@@ -220,22 +221,6 @@ struct AxialGeometry {
   }
 };
 
-// Whether every split point that bisecting the piece (i, j) down to single steps would make
-// has a colour close to near. Matching ends say nothing about what lies between them: a
-// function may put all its colour into a narrow band (a spectrum between two white ends).
-// The points are the very parameters the bisection computes, so a band that covers one of
-// them is found here and then split down to by the ordinary test.
-bool axialInteriorClose(const AxialGeometry& g, int i, int j, double ti, double tj,
-                        const RasterShadeColor& near, int nComps) {
-  if (j - i < 2) return true;
-  int k = (i + j) / 2;
-  double tk = (ti + tj) * 0.5;
-  RasterShadeColor c;
-  g.colorAt(tk, &c);
-  return shadingColorsClose(near, c, nComps) && axialInteriorClose(g, i, k, ti, tk, near, nComps) &&
-         axialInteriorClose(g, k, j, tk, tj, near, nComps);
-}
-
 }  // namespace
 
 void RasterShadingFill::fillAxialShading(const RasterAxialShade& sh) {
@@ -303,7 +288,11 @@ void RasterShadingFill::fillAxialShading(const RasterAxialShade& sh) {
         // split on while a colour inside it differs.
         if ((qx - pxA) * (qx - pxA) + (qy - pyA) * (qy - pyA) < 1.0) break;
         if (shadingColorsClose(color0, color1, nComps)) {
-          if (axialInteriorClose(g, i, j, ta[i], ta[j], color0, nComps)) break;
+          if (everyBisectionPointClose(i, j, ta[i], ta[j], [&](double t) {
+              RasterShadeColor c;
+              g.colorAt(t, &c);
+              return shadingColorsClose(color0, c, nComps);
+            })) break;
           banded = true;
         }
       }
