@@ -1,13 +1,14 @@
 // Radial shadings (type 3): bands between successive circles of the interpolation, bisected
-// until the colours at a band's two circles are close or the circles are near on the device,
-// each filled in one colour (nonzero winding); then the extended parts before the start
-// circle and after the end circle.
+// until the colours at a band's two circles and at the split steps between them are close or
+// the circles are near on the device, each filled in one colour (nonzero winding); then the
+// extended parts before the start circle and after the end circle.
 #include <cmath>
 
 #include "engine/content/graphics/GfxGraphicsState.h"
 #include "engine/content/interpreter/GfxInterpreter.h"
 #include "engine/content/shading/GfxRadialShading.h"
 #include "engine/content/shading/GfxShadingPaint.h"
+#include "engine/core/base/BisectionPoints.h"
 
 namespace {
 
@@ -279,7 +280,16 @@ void GfxInterpreter::paintRadialShading(GfxShading* base) {
     double sB = sMax;
     g.colorAt(sB, &colorB);
     while (j - i > 1) {
-      if (j < bigN && shadingColorsClose(colorA, colorB, nComps)) break;
+      // Matching ends say nothing about the circles between them (a soft ring, a spectrum
+      // between white ends): a band whose ends match is split on while a colour at a step
+      // that the halving would meet inside it differs.
+      if (j < bigN && shadingColorsClose(colorA, colorB, nComps) &&
+          everyBisectionIndexClose(i, j, [&](int k) {
+            GfxColorValue c;
+            g.colorAt(sMin + ((double)k / bigN) * (sMax - sMin), &c);
+            return shadingColorsClose(colorA, c, nComps);
+          }))
+        break;
       if (j < bigN) {
         double ebx, eby, fbx, fby;
         g.probes(g.circleAt(sB), &ebx, &eby, &fbx, &fby);

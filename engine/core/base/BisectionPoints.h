@@ -13,3 +13,12 @@ bool everyBisectionPointClose(int i, int j, double ti, double tj, const Close& c
   return close(tk) && everyBisectionPointClose(i, k, ti, tk, close) &&
          everyBisectionPointClose(k, j, tk, tj, close);
 }
+
+// The same walk for a split whose points sit on a fixed grid of steps: close(k) is asked at
+// every index k that halving i..j down to single steps would make.
+template <class Close>
+bool everyBisectionIndexClose(int i, int j, const Close& close) {
+  if (j - i < 2) return true;
+  const int k = (i + j) / 2;
+  return close(k) && everyBisectionIndexClose(i, k, close) && everyBisectionIndexClose(k, j, close);
+}

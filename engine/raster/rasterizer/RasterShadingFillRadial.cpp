@@ -1,13 +1,14 @@
 // Radial shadings: a family of circles c(s) from the start circle to the end circle, each in
 // the colour of its parameter, later circles over earlier ones. Circles are regular polygons;
 // the band between two successive ones is a ring of flat triangles in one colour, the rings
-// chosen by bisection on colour difference and device size. Extensions add rings before and
-// after, or, for nested circles, a disc inside the smaller and a ring from the larger one out
-// past the clip box.
+// chosen by bisection on colour difference (at a ring's ends and at the split points inside
+// it) and device size. Extensions add rings before and after, or, for nested circles, a disc
+// inside the smaller and a ring from the larger one out past the clip box.
 
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/base/BisectionPoints.h"
 #include "engine/core/base/Memory.h"
 #include "engine/raster/rasterizer/RasterShadingFill.h"
 #include "engine/raster/rasterizer/Rasterizer.h"
@@ -251,7 +252,16 @@ void RasterShadingFill::fillRadialShading(const RasterRadialShade& sh) {
     g.colorAt(1, &colorB);
     while (ib - ia > 1) {
       if (ib < nSteps) {
-        if (shadingColorsClose(colorB, colorA, nComps)) break;
+        // Matching ends say nothing about the circles between them (a soft ring, a spectrum
+        // between white ends): a ring whose ends match is split on while a colour that the
+        // halving would meet inside it differs.
+        if (shadingColorsClose(colorB, colorA, nComps) &&
+            everyBisectionPointClose(ia, ib, sa, sb, [&](double s) {
+              RasterShadeColor c;
+              g.colorAt(s, &c);
+              return shadingColorsClose(c, colorA, nComps);
+            }))
+          break;
         double pb[4];
         g.probe(g.at(sb), pb);
         if (squaredDistance(pa[0], pa[1], pb[0], pb[1]) < tol * tol &&

@@ -327,6 +327,41 @@ TEST(GfxShadingPainterTest, RadialDomainGivenBackwardsRunsBackwards) {
   EXPECT_LT(h.device.pieces.back().color[0], comp(0.1));
 }
 
+// Concentric circles, black with a white band of radii between: the band is found wherever
+// it lies, down to about one device unit per step; one narrower than two steps is at least
+// half white.
+TEST(GfxShadingPainterTest, RadialBandBetweenMatchingEndsIsPainted) {
+  struct Case {
+    double radius, lo, hi;
+  };
+  for (Case c : {Case{100, 0.40, 0.45}, Case{100, 0.07, 0.09}, Case{1000, 0.62, 0.63}, Case{300, 0.1, 0.1045}}) {
+    SCOPED_TRACE(c.radius);
+    SCOPED_TRACE(c.lo);
+    PainterHarness h;
+    h.doc.object(3, "<< /FunctionType 3 /Domain [0 1] /Bounds [" + std::to_string(c.lo) + " " + std::to_string(c.hi) +
+                        "] /Encode [0 1 0 1 0 1] /Functions ["
+                        "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0] /N 1 >> "
+                        "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [1] /N 1 >> "
+                        "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0] /N 1 >> ] >>");
+    ASSERT_TRUE(h.load(radialDict(0, 0, 0, 0, 0, c.radius)));
+    double clip[4] = {-c.radius, -c.radius, c.radius, c.radius};
+    h.start(identity, clip);
+    h.paint();
+    // A step is at most 4 device units here.
+    double lo = c.lo * c.radius - 4, hi = c.hi * c.radius + 4, mid = (c.lo + c.hi) * 0.5 * c.radius;
+    int brightest = 0;
+    for (const Piece& p : h.device.pieces) {
+      ASSERT_EQ(p.subpaths(), 2);
+      double inner = p.xs[0], outer = p.xs[p.subpathStart(1)];
+      if (p.color[0] == 0) continue;
+      EXPECT_GE(inner, lo);
+      EXPECT_LE(outer, hi);
+      if (inner <= mid && outer >= mid) brightest = std::max(brightest, p.color[0]);
+    }
+    EXPECT_GE(brightest, (c.hi - c.lo) * c.radius >= 4 ? comp(1) : comp(1) / 2);
+  }
+}
+
 struct RadialSteps {
   double r1;
   int steps;     // N

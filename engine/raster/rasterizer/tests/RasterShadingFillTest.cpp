@@ -392,6 +392,47 @@ TEST(RasterShadingFill, AxialBandBetweenMatchingEndsIsPainted) {
   }
 }
 
+// Concentric circles from the centre out to radius R, black with a white band [lo, hi) of the
+// parameter: the ends of the whole and of every big ring match, the colour lies between them.
+struct RadialBandShade : RasterRadialShade {
+  double lo, hi;
+  RadialBandShade(double c, double R, double loA, double hiA) : lo(loA), hi(hiA) {
+    x0 = x1 = y0 = y1 = c, r0 = 0, r1 = R, t0 = 0, t1 = 1, extend0 = extend1 = false;
+  }
+  void getColor(double t, RasterShadeColor* c) const override { *c = grey(t >= lo && t < hi ? 1 : 0); }
+};
+
+TEST(RasterShadingFill, RadialBandBetweenMatchingEndsIsPainted) {
+  // white: the band is at least twice as wide as the widest ring whose ends differ (2 pixels),
+  // so some ring has both ends in it and is pure white; a narrower band that still spans a
+  // step (the travel is cut into at most 128) is at least half white.
+  struct Case {
+    int radius;
+    double lo, hi;
+    bool white;
+  };
+  for (Case c : {Case{100, 0.40, 0.45, true}, Case{60, 0.05, 0.15, true}, Case{60, 0.07, 0.12, false},
+                 Case{120, 0.62, 0.635, false}, Case{300, 0.1, 0.11, false}, Case{300, 0.8, 0.85, true}}) {
+    SCOPED_TRACE(c.radius);
+    SCOPED_TRACE(c.lo);
+    const int size = 2 * c.radius + 4, centre = c.radius + 2;
+    Target t(size, size);
+    t.fill().fillRadialShading(RadialBandShade(centre, c.radius, c.lo, c.hi));
+    // Along the row through the centre, to the right: nothing farther from the band than one
+    // step (and the pixel the spans' edges reach) is painted.
+    double step = c.radius / std::fmin(c.radius, 128.0), lo = c.lo * c.radius, hi = c.hi * c.radius;
+    int brightest = 0;
+    for (int d = 0; centre + d < size; ++d) {
+      int v = t.at(centre + d, centre);
+      if (d >= lo - 2 && d <= hi + 2) brightest = std::max(brightest, v);
+      if (d < lo - step - 2 || d > hi + step + 2) {
+        EXPECT_EQ(v, 0) << d;
+      }
+    }
+    EXPECT_GE(brightest, c.white ? 255 : 128);
+  }
+}
+
 TEST(RasterShadingFill, AbortAfterTheFirstPieceClosesTheGroup) {
   {
     Target t(64, 16);
