@@ -1,8 +1,8 @@
 #pragma once
 // Smooth shadings painted as flat pieces: every shading type is cut into triangles, quads or
 // rings of one colour each, split further while a piece's corner colours (for axial strips
-// also the colours inside the strip) differ by more than a small tolerance and the piece is
-// still larger than a pixel or two on the device. Nothing
+// and radial rings also the colours inside them) differ by more than a small tolerance and
+// the piece is still larger than a pixel or two on the device. Nothing
 // here knows PDF: the device supplies the colours (as 16.16 components of the shading's
 // colour space), turns a piece's colour into the rasterizer's fill colour and owns the
 // transparency group a translucent shading is drawn through.
