@@ -187,6 +187,15 @@ TEST(GfxShadingPainterTest, ConstantAxialShadingIsFourBands) {
   EXPECT_EQ(starts, (std::vector<double>{0, 25, 50, 75}));
 }
 
+// Object 3: a grey function of t, black but for white from lo to hi.
+void addBandFunction(PainterHarness& h, double lo, double hi) {
+  h.doc.object(3, "<< /FunctionType 3 /Domain [0 1] /Bounds [" + std::to_string(lo) + " " + std::to_string(hi) +
+                      "] /Encode [0 1 0 1 0 1] /Functions ["
+                      "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0] /N 1 >> "
+                      "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [1] /N 1 >> "
+                      "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0] /N 1 >> ] >>");
+}
+
 // Black with a white band: matching ends must not hide the colour between them. The band is
 // found wherever it lies on the axis, down to about one device unit per split point; one
 // narrower than two split steps is at least half white (its bands average it with black).
@@ -198,11 +207,7 @@ TEST(GfxShadingPainterTest, AxialBandBetweenMatchingEndsIsPainted) {
     SCOPED_TRACE(c.length);
     SCOPED_TRACE(c.lo);
     PainterHarness h;
-    h.doc.object(3, "<< /FunctionType 3 /Domain [0 1] /Bounds [" + std::to_string(c.lo) + " " + std::to_string(c.hi) +
-                        "] /Encode [0 1 0 1 0 1] /Functions ["
-                        "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0] /N 1 >> "
-                        "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [1] /N 1 >> "
-                        "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0] /N 1 >> ] >>");
+    addBandFunction(h, c.lo, c.hi);
     ASSERT_TRUE(h.load(axialDict(0, 5, c.length, 5)));
     double clip[4] = {0, 0, c.length, 10};
     h.start(identity, clip);
@@ -338,11 +343,7 @@ TEST(GfxShadingPainterTest, RadialBandBetweenMatchingEndsIsPainted) {
     SCOPED_TRACE(c.radius);
     SCOPED_TRACE(c.lo);
     PainterHarness h;
-    h.doc.object(3, "<< /FunctionType 3 /Domain [0 1] /Bounds [" + std::to_string(c.lo) + " " + std::to_string(c.hi) +
-                        "] /Encode [0 1 0 1 0 1] /Functions ["
-                        "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0] /N 1 >> "
-                        "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [1] /N 1 >> "
-                        "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0] /N 1 >> ] >>");
+    addBandFunction(h, c.lo, c.hi);
     ASSERT_TRUE(h.load(radialDict(0, 0, 0, 0, 0, c.radius)));
     double clip[4] = {-c.radius, -c.radius, c.radius, c.radius};
     h.start(identity, clip);
