@@ -1,9 +1,8 @@
 #include "tools/kvtool/DevResources.h"
 
 #include <cstdlib>
-#include <string>
-
 #include <filesystem>
+#include <string>
 
 #include <sys/stat.h>
 

@@ -176,10 +176,15 @@ int Rasterizer::clear(const RasterPixelColor color) {
     memset(b->alpha, 0, (size_t)b->width * (size_t)b->height);
   }
   clearColorUnderClear = b->mode != mono1;
-  clearColor[0] = b->mode == bgr8 ? color[2] : color[0];
-  clearColor[1] = color[1];
-  clearColor[2] = b->mode == bgr8 ? color[0] : color[2];
+  setClearColor(color);
   return 0;
+}
+
+void Rasterizer::setClearColor(const RasterPixelColor color) {
+  const bool swap = bitmap->mode == bgr8;
+  clearColor[0] = color[swap ? 2 : 0];
+  clearColor[1] = color[1];
+  clearColor[2] = color[swap ? 0 : 2];
 }
 
 int Rasterizer::clipToRect(double x0, double y0, double x1, double y1) {

@@ -374,6 +374,8 @@ public:
 private:
   void init(int vectorAntialias);
   void readyPendingRow(int y);
+  // clearColor from a colour in red, green, blue order.
+  void setClearColor(const RasterPixelColor color);
   // Writes a deferred row's ink colours into its pixels above alpha 0.
   void writeDeferredInk(int y);
   // The colours of deferred row y as a row of ink (every pixel of a span its colour, the

@@ -126,10 +126,7 @@ void Rasterizer::setPendingRows(unsigned char* flags, const RasterPixelColor* pa
   // keep their old colours.
   clearColorUnderClear = paper && allPending && bitmap->mode != mono1 && bitmap->alpha;
   if (clearColorUnderClear) {
-    const bool swap = bitmap->mode == bgr8;
-    clearColor[0] = (*paper)[swap ? 2 : 0];
-    clearColor[1] = (*paper)[1];
-    clearColor[2] = (*paper)[swap ? 0 : 2];
+    setClearColor(*paper);
     if (!deferredInk) {
       // One block: the spans, then the counts.
       const size_t spans = (size_t)bitmap->height * rasterMaxInkSpans;
@@ -413,10 +410,9 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
       continue;
     }
     // Drawn on: the next page finds this one's picture. A row whose ink colour waits gets it
-    // here, where its alpha is above 0.
-    // One span gives every block the same eight pixels of ink; several are laid out in a row
-    // of ink first (the colours of pixels outside the spans do not matter: they are
-    // transparent).
+    // here, where its alpha is above 0: one span gives every block the same eight pixels of
+    // ink, several are laid out in a row of ink first (the colours of pixels outside the spans
+    // do not matter: they are transparent).
     const bool deferred = flags && flags[y] == rasterRowDeferredInk;
     const bool oneInk = deferred && deferredInkCount[y] == 1;
     if (deferred && !oneInk) deferredInkLine(y, inkLine);
@@ -439,19 +435,13 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
       setInk(rowIndex, 0, w - 1);
       continue;
     }
-    // Eight pixels at a time: a block untouched gets paper, one painted over stays, and any
-    // other is blended byte by byte with its pixels' alphas, v * a + paper * (255 - a) over
-    // 255, which gives the paper at alpha 0 and the colour at 255 as well (no branch per
-    // pixel: text rows are mostly such blocks and gaps of a few pixels).
-    // Pixel by pixel: a row of weights spread over the colour bytes would be stored in pieces
-    // and read whole, which stalls the processor on every block. Over the paper, the colour
-    // of a row of one deferred ink depends on alpha alone: from a table.
-    const unsigned char* table = oneInk ? inkTable(deferredInk[(size_t)rowIndex * rasterMaxInkSpans].ink) : nullptr;
-    if (table && paperUnderInk) {
-      // The ink's one span bounds every pixel above alpha 0, and its transparent pixels hold
-      // the paper: each pixel of the span from the table, without telling blocks apart (the
-      // gaps and edges of text follow no pattern a branch could learn).
+    if (oneInk && paperUnderInk) {
+      // One ink over the paper: a pixel's colour depends on its alpha alone, and the span
+      // bounds every pixel above alpha 0 while the others hold the paper. Each pixel of the
+      // span from the table, without telling blocks apart (the gaps and edges of text follow
+      // no pattern a branch could learn).
       const RasterInkSpan& span = deferredInk[(size_t)rowIndex * rasterMaxInkSpans];
+      const unsigned char* table = inkTable(span.ink);
       const int x0 = std::max(0, span.x0), x1 = std::min(w - 1, span.x1);
       unsigned char* q = row + (size_t)x0 * nc;
       for (int x = x0; x <= x1; ++x, q += nc) {
@@ -466,18 +456,12 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
       setInk(rowIndex, x0, x1);
       continue;
     }
+    // Eight pixels at a time: a block untouched gets paper, one painted over stays, and any
+    // other is blended pixel by pixel with its alphas, v * a + paper * (255 - a) over 255
+    // (v the ink of a deferred row, else the colour there). Weights spread over the colour
+    // bytes would be stored in pieces and read whole, which stalls the processor on every
+    // block.
     auto blend = [&](unsigned char* q, const unsigned char* ab, int len, const unsigned char* ink) {
-      if (table) {
-        for (int k = 0; k < len; ++k, q += nc) {
-          const unsigned char* v = table + (size_t)ab[k] * 3;
-          q[0] = v[0];
-          if (nc == 3) {
-            q[1] = v[1];
-            q[2] = v[2];
-          }
-        }
-        return;
-      }
       const unsigned char* src = ink ? ink : q;
       for (int k = 0; k < len; ++k) {
         const int al = ab[k];
