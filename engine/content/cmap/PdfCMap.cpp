@@ -89,9 +89,7 @@ void PdfCMap::freeVector(CMapVectorEntry* v) {
   free(v);
 }
 
-void PdfCMap::addRef() {
-  refCount.fetch_add(1, std::memory_order_relaxed);
-}
+void PdfCMap::addRef() { refCount.fetch_add(1, std::memory_order_relaxed); }
 
 void PdfCMap::release() {
   if (refCount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
@@ -106,8 +104,7 @@ bool PdfCMap::matches(const ByteString* otherCollection, const ByteString* other
   return collection->compare(otherCollection) == 0 && cMapName->compare(otherName) == 0;
 }
 
-PdfCMap* PdfCMap::load(PdfCMapCache* cache, const ByteString* collection,
-                       const ByteString* cMapName) {
+PdfCMap* PdfCMap::load(PdfCMapCache* cache, const ByteString* collection, const ByteString* cMapName) {
   ScopedLoopGuard scope(loadNesting, maxNesting);
   if (!scope.entered()) {
     reportError(errSyntaxError, -1, "Too deeply nested usecmap in '{0:t}' CMap", cMapName);
@@ -128,8 +125,8 @@ PdfCMap* PdfCMap::load(PdfCMapCache* cache, const ByteString* collection,
   if (!cMapName->compare("Identity-V")) {
     return new PdfCMap(collection->copy(), cMapName->copy(), 1);
   }
-  reportError(errSyntaxError, -1, "Couldn't find '{0:t}' CMap file for '{1:t}' collection",
-              cMapName, collection);
+  reportError(errSyntaxError, -1, "Couldn't find '{0:t}' CMap file for '{1:t}' collection", cMapName,
+              collection);
   return nullptr;
 }
 
@@ -138,8 +135,8 @@ PdfCMap* PdfCMap::parse(const ByteString* collection, PdfObject* encoding) {
     ByteString name(encoding->getName());
     PdfCMap* cmap = gEngineSettings ? gEngineSettings->getCMap(collection, &name) : nullptr;
     if (!cmap) {
-      reportError(errSyntaxError, -1, "Unknown CMap '{0:t}' for character collection '{1:t}'",
-                  &name, collection);
+      reportError(errSyntaxError, -1, "Unknown CMap '{0:t}' for character collection '{1:t}'", &name,
+                  collection);
     }
     return cmap;
   }
@@ -193,15 +190,11 @@ PdfCMap* PdfCMap::parseStream(const ByteString* collection, Stream* stream) {
 
 namespace {
 
-int readStreamChar(void* source) {
-  return ((Stream*)source)->readChar();
-}
+int readStreamChar(void* source) { return ((Stream*)source)->readChar(); }
 
 }  // namespace
 
-void PdfCMap::parseBody(PdfCMapCache* cache, Stream* stream) {
-  parseText(cache, readStreamChar, stream);
-}
+void PdfCMap::parseBody(PdfCMapCache* cache, Stream* stream) { parseText(cache, readStreamChar, stream); }
 
 // Some packaged Korean Unicode CMaps leave U+00B7 MIDDLE DOT without a CID although the
 // collection has a glyph for it.
@@ -222,8 +215,7 @@ void PdfCMap::repairKoreanMiddleDot() {
   }
 }
 
-void PdfCMap::parseText(PdfCMapCache* cache, PostScriptTokenizer::GetCharFunc getChar,
-                        void* source) {
+void PdfCMap::parseText(PdfCMapCache* cache, PostScriptTokenizer::GetCharFunc getChar, void* source) {
   PostScriptTokenizer tokenizer(getChar, source);
   char t1[PostScriptTokenizer::maxTokenLength + 1];
   char t2[PostScriptTokenizer::maxTokenLength + 1];
@@ -260,9 +252,7 @@ namespace {
 
 // A source code token: '<', 2 to 8 hexadecimal digits in pairs, '>'. Longer codes than 4
 // bytes have no place in the byte tree.
-bool isCodeToken(const char* token, int length) {
-  return token[0] == '<' && length >= 4 && length % 2 == 0;
-}
+bool isCodeToken(const char* token, int length) { return token[0] == '<' && length >= 4 && length % 2 == 0; }
 
 }  // namespace
 
@@ -296,8 +286,8 @@ void PdfCMap::readCidRange(PostScriptTokenizer* tokenizer) {
   char c[PostScriptTokenizer::maxTokenLength + 1];
   int nlo, nhi, nc;
   while (tokenizer->getToken(lo, &nlo) && strcmp(lo, "endcidrange")) {
-    if (!tokenizer->getToken(hi, &nhi) || !strcmp(hi, "endcidrange") ||
-        !tokenizer->getToken(c, &nc) || !strcmp(c, "endcidrange")) {
+    if (!tokenizer->getToken(hi, &nhi) || !strcmp(hi, "endcidrange") || !tokenizer->getToken(c, &nc) ||
+        !strcmp(c, "endcidrange")) {
       reportError(errSyntaxError, -1, "Illegal entry in cidrange block in CMap");
       break;
     }
@@ -337,8 +327,8 @@ void PdfCMap::addCIDs(unsigned start, unsigned end, int n, unsigned firstCID) {
   unsigned last = end & 0xFF;
   for (unsigned i = first; i <= last; ++i) {
     if (v[i].isVector) {
-      reportError(errSyntaxError, -1, "Invalid CID ({0:x} - {1:x} [{2:d} bytes]) in CMap",
-                  (int)start, (int)end, n);
+      reportError(errSyntaxError, -1, "Invalid CID ({0:x} - {1:x} [{2:d} bytes]) in CMap", (int)start,
+                  (int)end, n);
     } else {
       v[i].cid = firstCID + (i - first);
       v[i].isSet = true;

@@ -42,8 +42,7 @@ public:
   // The CMap named cMapName of the collection: a file from the collection's CMap folders or
   // an identity CMap. A "usecmap" inside the file goes through cache (or, when null, through
   // the settings' cache). Null, with a report, when there is none.
-  static PdfCMap* load(PdfCMapCache* cache, const ByteString* collection,
-                       const ByteString* cMapName);
+  static PdfCMap* load(PdfCMapCache* cache, const ByteString* collection, const ByteString* cMapName);
   // The Encoding of a Type 0 font: a CMap name or a CMap stream. One reference for the
   // caller, or null.
   static PdfCMap* parse(const ByteString* collection, PdfObject* encoding);

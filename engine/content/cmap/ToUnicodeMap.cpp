@@ -36,8 +36,8 @@ ToUnicodeMap::ToUnicodeMap()
   memset(table, 0, (size_t)size * sizeof(unsigned));
 }
 
-ToUnicodeMap::ToUnicodeMap(ByteString* name, const unsigned* values, int n,
-                           ToUnicodeEntry* entries, int entryCount, int entryCapacity)
+ToUnicodeMap::ToUnicodeMap(ByteString* name, const unsigned* values, int n, ToUnicodeEntry* entries,
+                           int entryCount, int entryCapacity)
     : name(name),
       table(nullptr),
       size(n),
@@ -87,9 +87,7 @@ void ToUnicodeMap::setName(ByteString* newName) {
   name = newName;
 }
 
-void ToUnicodeMap::addRef() {
-  refCount.fetch_add(1, std::memory_order_relaxed);
-}
+void ToUnicodeMap::addRef() { refCount.fetch_add(1, std::memory_order_relaxed); }
 
 void ToUnicodeMap::release() {
   if (refCount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
@@ -263,14 +261,14 @@ void ToUnicodeMap::readBfRange(PostScriptTokenizer* tokenizer, unsigned highestC
   char d[maxToken];
   int nlo, nhi, nd;
   while (tokenizer->getToken(lo, &nlo) && strcmp(lo, "endbfrange")) {
-    if (!tokenizer->getToken(hi, &nhi) || !strcmp(hi, "endbfrange") ||
-        !tokenizer->getToken(d, &nd) || !strcmp(d, "endbfrange")) {
+    if (!tokenizer->getToken(hi, &nhi) || !strcmp(hi, "endbfrange") || !tokenizer->getToken(d, &nd) ||
+        !strcmp(d, "endbfrange")) {
       reportError(errSyntaxWarning, -1, "Illegal entry in bfrange block in ToUnicode CMap");
       break;
     }
     unsigned first, last;
-    if (!isHexToken(lo, nlo) || !isHexToken(hi, nhi) ||
-        !parseHexDigits(lo + 1, nlo - 2, &first) || !parseHexDigits(hi + 1, nhi - 2, &last)) {
+    if (!isHexToken(lo, nlo) || !isHexToken(hi, nhi) || !parseHexDigits(lo + 1, nlo - 2, &first) ||
+        !parseHexDigits(hi + 1, nhi - 2, &last)) {
       reportError(errSyntaxWarning, -1, "Illegal entry in bfrange block in ToUnicode CMap");
       continue;
     }
@@ -404,13 +402,12 @@ bool ToUnicodeMap::looksKorean() {
       continue;
     }
     unsigned c = u & 0xFFFF;
-    if ((c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF) ||
-        (c >= 0x3130 && c <= 0x318F) || (c >= 0xFFA0 && c <= 0xFFEF)) {
+    if ((c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) ||
+        (c >= 0xFFA0 && c <= 0xFFEF)) {
       return true;
     }
-    if ((c >= 0x3040 && c <= 0x309F) || (c >= 0x30A0 && c <= 0x30FF) ||
-        (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF66 && c <= 0xFF9D) ||
-        (c >= 0x3100 && c <= 0x312F) || (c >= 0x31A0 && c <= 0x31BF)) {
+    if ((c >= 0x3040 && c <= 0x309F) || (c >= 0x30A0 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) ||
+        (c >= 0xFF66 && c <= 0xFF9D) || (c >= 0x3100 && c <= 0x312F) || (c >= 0x31A0 && c <= 0x31BF)) {
       answer = false;
     }
   }

@@ -27,8 +27,8 @@ public:
   // An empty map of 256 codes.
   ToUnicodeMap();
   // A map over n values (copied); name and entries are taken over.
-  ToUnicodeMap(ByteString* name, const unsigned* values, int n, ToUnicodeEntry* entries,
-               int entryCount, int entryCapacity);
+  ToUnicodeMap(ByteString* name, const unsigned* values, int n, ToUnicodeEntry* entries, int entryCount,
+               int entryCapacity);
   ToUnicodeMap(const ToUnicodeMap&) = delete;
   ToUnicodeMap& operator=(const ToUnicodeMap&) = delete;
 
@@ -41,8 +41,7 @@ public:
   // A map read from ToUnicode CMap text in an open file, with 16-bit codes.
   static ToUnicodeMap* parseCMapFile(FILE* file);
   // A collection's cidToUnicode file: one hexadecimal value per line, CID 0 first.
-  static ToUnicodeMap* readCidToUnicodeFile(const ByteString* fileName,
-                                            const ByteString* collection);
+  static ToUnicodeMap* readCidToUnicodeFile(const ByteString* fileName, const ByteString* collection);
   // A unicodeToUnicode file: a code and up to 8 values per line, all hexadecimal.
   static ToUnicodeMap* readUnicodeToUnicodeFile(const ByteString* fileName);
 

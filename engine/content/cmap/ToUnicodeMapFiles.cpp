@@ -17,8 +17,7 @@ ToUnicodeMap* ToUnicodeMap::parseCMapFile(FILE* file) {
   return map;
 }
 
-ToUnicodeMap* ToUnicodeMap::readCidToUnicodeFile(const ByteString* fileName,
-                                                 const ByteString* collection) {
+ToUnicodeMap* ToUnicodeMap::readCidToUnicodeFile(const ByteString* fileName, const ByteString* collection) {
   FILE* f = openFileUtf8(fileName->data, "r");
   if (!f) {
     reportError(errSyntaxError, -1, "Couldn't open cidToUnicode file '{0:t}'", fileName);
@@ -39,8 +38,7 @@ ToUnicodeMap* ToUnicodeMap::readCidToUnicodeFile(const ByteString* fileName,
     }
     unsigned u;
     if (!scanHexNumber(line, &u, nullptr)) {
-      reportError(errSyntaxWarning, -1, "Bad line ({0:d}) in cidToUnicode file '{1:t}'", n + 1,
-                  fileName);
+      reportError(errSyntaxWarning, -1, "Bad line ({0:d}) in cidToUnicode file '{1:t}'", n + 1, fileName);
       u = 0;
     }
     values[n++] = u;
@@ -53,9 +51,7 @@ ToUnicodeMap* ToUnicodeMap::readCidToUnicodeFile(const ByteString* fileName,
 
 namespace {
 
-bool isWordSeparator(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+bool isWordSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The next word of line at *pos; false when none is left.
 bool nextWord(char* line, int* pos, char** word) {
@@ -106,23 +102,23 @@ ToUnicodeMap* ToUnicodeMap::readUnicodeToUnicodeFile(const ByteString* fileName)
     unsigned code;
     if (!nextWord(line, &pos, &word) || !parseHexDigits(word, (int)strlen(word), &code) ||
         code > maxUnicode) {
-      reportError(errSyntaxWarning, -1, "Bad line ({0:d}) in unicodeToUnicode file '{1:t}'",
-                  lineNumber, fileName);
+      reportError(errSyntaxWarning, -1, "Bad line ({0:d}) in unicodeToUnicode file '{1:t}'", lineNumber,
+                  fileName);
       continue;
     }
     unsigned u[ToUnicodeEntry::maxValues];
     int n = 0;
     while (n < ToUnicodeEntry::maxValues && nextWord(line, &pos, &word)) {
       if (!parseHexDigits(word, (int)strlen(word), &u[n])) {
-        reportError(errSyntaxWarning, -1, "Bad line ({0:d}) in unicodeToUnicode file '{1:t}'",
-                    lineNumber, fileName);
+        reportError(errSyntaxWarning, -1, "Bad line ({0:d}) in unicodeToUnicode file '{1:t}'", lineNumber,
+                    fileName);
         break;
       }
       ++n;
     }
     if (n == 0) {
-      reportError(errSyntaxWarning, -1, "Bad line ({0:d}) in unicodeToUnicode file '{1:t}'",
-                  lineNumber, fileName);
+      reportError(errSyntaxWarning, -1, "Bad line ({0:d}) in unicodeToUnicode file '{1:t}'", lineNumber,
+                  fileName);
       continue;
     }
     if (code >= (unsigned)capacity) {
@@ -140,8 +136,7 @@ ToUnicodeMap* ToUnicodeMap::readUnicodeToUnicodeFile(const ByteString* fileName)
       values[code] = 0;
       if (entryCount == entryCapacity) {
         entryCapacity = entryCapacity < 16 ? 16 : entryCapacity * 2;
-        entries =
-            (ToUnicodeEntry*)memReallocArray(entries, entryCapacity, sizeof(ToUnicodeEntry));
+        entries = (ToUnicodeEntry*)memReallocArray(entries, entryCapacity, sizeof(ToUnicodeEntry));
       }
       ToUnicodeEntry* e = &entries[entryCount++];
       e->code = code;
@@ -153,8 +148,7 @@ ToUnicodeMap* ToUnicodeMap::readUnicodeToUnicodeFile(const ByteString* fileName)
     }
   }
   fclose(f);
-  ToUnicodeMap* map =
-      new ToUnicodeMap(fileName->copy(), values, size, entries, entryCount, entryCapacity);
+  ToUnicodeMap* map = new ToUnicodeMap(fileName->copy(), values, size, entries, entryCount, entryCapacity);
   free(values);
   return map;
 }

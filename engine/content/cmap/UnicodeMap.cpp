@@ -21,13 +21,9 @@ UnicodeMap::UnicodeMap(const char* name, MapFunc func)
       rangeCount(0),
       refCount(1) {}
 
-UnicodeMap::~UnicodeMap() {
-  delete name;
-}
+UnicodeMap::~UnicodeMap() { delete name; }
 
-void UnicodeMap::addRef() {
-  refCount.fetch_add(1, std::memory_order_relaxed);
-}
+void UnicodeMap::addRef() { refCount.fetch_add(1, std::memory_order_relaxed); }
 
 void UnicodeMap::release() {
   if (refCount.fetch_sub(1, std::memory_order_acq_rel) == 1) {

@@ -60,11 +60,9 @@ public:
     }
     std::regex block("begincid(char|range)([\\s\\S]*?)endcid(char|range)");
     std::regex entry("<([0-9a-fA-F]+)>\\s*(?:<([0-9a-fA-F]+)>\\s*)?(\\d+)");
-    for (auto b = std::sregex_iterator(text.begin(), text.end(), block);
-         b != std::sregex_iterator(); ++b) {
+    for (auto b = std::sregex_iterator(text.begin(), text.end(), block); b != std::sregex_iterator(); ++b) {
       std::string body = (*b)[2];
-      for (auto e = std::sregex_iterator(body.begin(), body.end(), entry);
-           e != std::sregex_iterator(); ++e) {
+      for (auto e = std::sregex_iterator(body.begin(), body.end(), entry); e != std::sregex_iterator(); ++e) {
         std::string lo = (*e)[1];
         std::string hi = (*e)[2].matched ? std::string((*e)[2]) : lo;
         int bytes = (int)lo.size() / 2;
@@ -98,9 +96,7 @@ struct Answer {
   unsigned cid;
   unsigned code;
   int used;
-  bool operator!=(const Answer& o) const {
-    return cid != o.cid || code != o.code || used != o.used;
-  }
+  bool operator!=(const Answer& o) const { return cid != o.cid || code != o.code || used != o.used; }
 };
 
 std::string show(const Answer& a) {
@@ -167,12 +163,10 @@ TEST(PackagedCMapTest, KoreanCMapsMatchAnIndependentReader) {
       char bytes[2] = {(char)(code >> 8), (char)code};
       Answer got;
       got.cid = cmap->getCID(bytes, 2, &got.code, &got.used);
-      Answer want = leads.count(code >> 8)
-                        ? Answer{reference.cid(2, code), code, 2}
-                        : Answer{reference.cid(1, code >> 8), code >> 8, 1};
+      Answer want = leads.count(code >> 8) ? Answer{reference.cid(2, code), code, 2}
+                                           : Answer{reference.cid(1, code >> 8), code >> 8, 1};
       if (got != want) {
-        ADD_FAILURE() << name << " " << std::hex << code << ": " << show(got) << ", expected "
-                      << show(want);
+        ADD_FAILURE() << name << " " << std::hex << code << ": " << show(got) << ", expected " << show(want);
         ++mismatches;
       }
     }

@@ -51,8 +51,9 @@ unsigned cidOf(const PdfCMap* cmap, const std::string& bytes, int* used = nullpt
 
 TEST(PdfCMapStreamTest, StreamUsingAFileCMap) {
   ScratchDir dir;
-  dir.write("UniKS-UCS2-H", "1 begincidrange <ac00> <acff> 1000 endcidrange\n"
-                            "1 begincidrange <0020> <007e> 1 endcidrange\n");
+  dir.write("UniKS-UCS2-H",
+            "1 begincidrange <ac00> <acff> 1000 endcidrange\n"
+            "1 begincidrange <0020> <007e> 1 endcidrange\n");
   SettingsScope settings(dir.write("ovixrc", "cMapDir Adobe-Korea1 \"" + dir.path() + "\"\n"));
   ByteString collection("Adobe-Korea1");
 
@@ -68,8 +69,7 @@ TEST(PdfCMapStreamTest, StreamUsingAFileCMap) {
   EXPECT_EQ(cidOf(cmap, std::string("\x00\x41", 2)), 34u);
   EXPECT_EQ(cidOf(cmap, std::string("\xad\x00", 2)), 9u);
   EXPECT_EQ(cidOf(cmap, std::string("\x00\xb7", 2)), 104u);  // the used file CMap's repair
-  EXPECT_EQ(errors.texts(),
-            (std::vector<std::string>{"Invalid CID (ac - ac [1 bytes]) in CMap"}));
+  EXPECT_EQ(errors.texts(), (std::vector<std::string>{"Invalid CID (ac - ac [1 bytes]) in CMap"}));
   cmap->release();
   stream.release();
 }

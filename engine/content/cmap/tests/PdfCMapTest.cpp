@@ -20,14 +20,12 @@ struct Lookup {
   unsigned cid;
   unsigned code;
   int used;
-  bool operator==(const Lookup& o) const {
-    return cid == o.cid && code == o.code && used == o.used;
-  }
+  bool operator==(const Lookup& o) const { return cid == o.cid && code == o.code && used == o.used; }
 };
 
 std::ostream& operator<<(std::ostream& os, const Lookup& l) {
-  return os << "{cid " << l.cid << ", code 0x" << std::hex << l.code << std::dec << ", used "
-            << l.used << "}";
+  return os << "{cid " << l.cid << ", code 0x" << std::hex << l.code << std::dec << ", used " << l.used
+            << "}";
 }
 
 Lookup lookup(const PdfCMap* cmap, const std::string& bytes) {
@@ -85,8 +83,8 @@ TEST(PdfCMapTest, ARangeTurnsAOneByteCodeIntoALeadByte) {
 }
 
 TEST(PdfCMapTest, WritingModeAndSupplementAnywhereInTheText) {
-  for (const char* text : {"/WMode 1 def 1 begincidchar <41> 7 endcidchar",
-                           "1 begincidchar <41> 7 endcidchar /WMode 1 def"}) {
+  for (const char* text :
+       {"/WMode 1 def 1 begincidchar <41> 7 endcidchar", "1 begincidchar <41> 7 endcidchar /WMode 1 def"}) {
     PdfCMap* cmap = fromText(std::string(text) + " /Supplement 6 def");
     EXPECT_EQ(cmap->getWMode(), 1) << text;
     EXPECT_EQ(cmap->getSupplement(), 6) << text;
@@ -106,9 +104,7 @@ TEST(PdfCMapTest, BadEntriesAreReportedAndSkipped) {
        {"Illegal entry in cidchar block in CMap", "Illegal entry in cidchar block in CMap",
         "Illegal entry in cidchar block in CMap"},
        {0, 0x01, 1}},
-      {"1 begincidchar <0102> endcidchar",
-       {"Illegal entry in cidchar block in CMap"},
-       {0, 0x01, 1}},
+      {"1 begincidchar <0102> endcidchar", {"Illegal entry in cidchar block in CMap"}, {0, 0x01, 1}},
       {"1 begincidrange <0102030405> <01020304ff> 9 <0102> <0102> 8 endcidrange",
        {"Illegal entry in cidrange block in CMap"},
        {8, 0x0102, 2}},
@@ -163,17 +159,16 @@ TEST(PdfCMapTest, IdentityNamesWithoutAFile) {
   ErrorCapture errors;
   ByteString missing("NoSuch-H");
   EXPECT_EQ(settings->getCMap(&collection, &missing), nullptr);
-  EXPECT_EQ(errors.texts(), (std::vector<std::string>{
-                                "Couldn't find 'NoSuch-H' CMap file for 'Adobe-Korea1' collection"}));
+  EXPECT_EQ(errors.texts(),
+            (std::vector<std::string>{"Couldn't find 'NoSuch-H' CMap file for 'Adobe-Korea1' collection"}));
 }
 
 TEST(PdfCMapTest, KoreanMiddleDotRepair) {
   ScratchDir dir;
   dir.write("UniKS-UCS2-H", cmapFile("1 begincidrange <0020> <007e> 1 endcidrange"));
   dir.write("UniKS-UTF8-V", cmapFile("1 begincidrange <20> <7e> 1 endcidrange"));
-  dir.write("UniKS-UTF16-H",
-            cmapFile("1 begincidrange <0020> <007e> 1 endcidrange\n"
-                     "1 begincidchar <00b7> 100 endcidchar"));
+  dir.write("UniKS-UTF16-H", cmapFile("1 begincidrange <0020> <007e> 1 endcidrange\n"
+                                      "1 begincidchar <00b7> 100 endcidchar"));
   dir.write("KSC-H", cmapFile("1 begincidrange <0020> <007e> 1 endcidrange"));
   SettingsScope settings(configWithCMapDir(dir));
   ByteString collection("Adobe-Korea1");

@@ -41,10 +41,10 @@ std::string toUnicodeCMap(const std::string& body) {
 
 TEST(ToUnicodeMapTest, CharsAndRangesWithSeveralValues) {
   ErrorCapture errors;
-  ToUnicodeMap* map = fromText(toUnicodeCMap(
-      "2 beginbfchar <0041> <00660069> <0042> <0043> endbfchar\n"
-      "2 beginbfrange <0100> <0102> <0041> <0200> <0202> <00410042> endbfrange\n"
-      "1 beginbfrange <0300> <0301> [<0061> <00620063>] endbfrange\n"));
+  ToUnicodeMap* map =
+      fromText(toUnicodeCMap("2 beginbfchar <0041> <00660069> <0042> <0043> endbfchar\n"
+                             "2 beginbfrange <0100> <0102> <0041> <0200> <0202> <00410042> endbfrange\n"
+                             "1 beginbfrange <0300> <0301> [<0061> <00620063>] endbfrange\n"));
   EXPECT_EQ(valuesOf(map, 0x41), (Values{0x66, 0x69}));
   EXPECT_EQ(valuesOf(map, 0x41, 1), (Values{0x66}));
   EXPECT_EQ(valuesOf(map, 0x42), (Values{0x43}));
@@ -67,8 +67,7 @@ TEST(ToUnicodeMapTest, EightBitRangePastTheLastCode) {
   EXPECT_EQ(valuesOf(map, 0xFE), (Values{0x41}));
   EXPECT_EQ(valuesOf(map, 0xFF), (Values{0x42}));
   EXPECT_EQ(map->getLength(), 256);
-  EXPECT_EQ(errors.texts(),
-            (std::vector<std::string>{"Invalid entry in bfrange block in ToUnicode CMap"}));
+  EXPECT_EQ(errors.texts(), (std::vector<std::string>{"Invalid entry in bfrange block in ToUnicode CMap"}));
   EXPECT_EQ(errors.reports[0].category, 0);
   map->release();
 }
@@ -77,15 +76,14 @@ TEST(ToUnicodeMapTest, ArrayLongerThanItsRange) {
   ErrorCapture errors;
   // The third destination is dropped; "]" then begins the next triple, which is malformed,
   // and the one after it runs into the end of the block.
-  ToUnicodeMap* map = fromText(
-      "2 beginbfrange <0010> <0011> [<0061> <0062> <0063>] <0020> <0020> <0078> endbfrange");
+  ToUnicodeMap* map =
+      fromText("2 beginbfrange <0010> <0011> [<0061> <0062> <0063>] <0020> <0020> <0078> endbfrange");
   EXPECT_EQ(valuesOf(map, 0x10), (Values{0x61}));
   EXPECT_EQ(valuesOf(map, 0x11), (Values{0x62}));
   EXPECT_EQ(valuesOf(map, 0x12), Values{});
   EXPECT_EQ(valuesOf(map, 0x20), Values{});
-  EXPECT_EQ(errors.texts(),
-            (std::vector<std::string>{"Illegal entry in bfrange block in ToUnicode CMap",
-                                      "Illegal entry in bfrange block in ToUnicode CMap"}));
+  EXPECT_EQ(errors.texts(), (std::vector<std::string>{"Illegal entry in bfrange block in ToUnicode CMap",
+                                                      "Illegal entry in bfrange block in ToUnicode CMap"}));
   map->release();
 }
 
@@ -94,18 +92,14 @@ TEST(ToUnicodeMapTest, MalformedEntries) {
     const char* text;
     std::vector<std::string> messages;
   } cases[] = {
-      {"1 beginbfchar <00zz> <0041> endbfchar",
-       {"Illegal entry in bfchar block in ToUnicode CMap"}},
+      {"1 beginbfchar <00zz> <0041> endbfchar", {"Illegal entry in bfchar block in ToUnicode CMap"}},
       {"1 beginbfchar <0041> 0042 endbfchar", {"Illegal entry in bfchar block in ToUnicode CMap"}},
       {"1 beginbfchar <0041> endbfchar", {"Illegal entry in bfchar block in ToUnicode CMap"}},
-      {"1 beginbfchar <10000> <0041> endbfchar",
-       {"Invalid entry in bfchar block in ToUnicode CMap"}},
+      {"1 beginbfchar <10000> <0041> endbfchar", {"Invalid entry in bfchar block in ToUnicode CMap"}},
       {"1 beginbfchar <0041> <00G1> endbfchar", {"Illegal entry in ToUnicode CMap"}},
       {"1 beginbfchar <0041> <0066zzzz> endbfchar", {"Illegal entry in ToUnicode CMap"}},
-      {"1 beginbfrange <0041> <0042> /x endbfrange",
-       {"Illegal entry in bfrange block in ToUnicode CMap"}},
-      {"1 beginbfrange <0041> <0042> endbfrange",
-       {"Illegal entry in bfrange block in ToUnicode CMap"}},
+      {"1 beginbfrange <0041> <0042> /x endbfrange", {"Illegal entry in bfrange block in ToUnicode CMap"}},
+      {"1 beginbfrange <0041> <0042> endbfrange", {"Illegal entry in bfrange block in ToUnicode CMap"}},
   };
   for (const Case& c : cases) {
     ErrorCapture errors;
@@ -160,8 +154,10 @@ TEST(ToUnicodeMapTest, TextEndsAtItsFirstNulAndHighBytesAreOrdinary) {
 }
 
 TEST(ToUnicodeMapTest, MergeSetAndIdentity) {
-  ToUnicodeMap* a = fromText("1 beginbfchar <0005> <0045> endbfchar 1 beginbfchar <0006> <00660066> endbfchar");
-  ToUnicodeMap* b = fromText("1 beginbfchar <0300> <0061> endbfchar 1 beginbfchar <0006> <00670067> endbfchar");
+  ToUnicodeMap* a =
+      fromText("1 beginbfchar <0005> <0045> endbfchar 1 beginbfchar <0006> <00660066> endbfchar");
+  ToUnicodeMap* b =
+      fromText("1 beginbfchar <0300> <0061> endbfchar 1 beginbfchar <0006> <00670067> endbfchar");
   a->mergeMap(b);
   EXPECT_EQ(a->getLength(), b->getLength());
   EXPECT_EQ(valuesOf(a, 5), Values{});  // b's zero slots overwrite
@@ -204,8 +200,7 @@ TEST(ToUnicodeMapTest, LooksKorean) {
       {{0x1AC00}, true},  // only the low 16 bits count
   };
   for (const Case& c : cases) {
-    ToUnicodeMap* map = new ToUnicodeMap(nullptr, c.values.data(), (int)c.values.size(),
-                                         nullptr, 0, 0);
+    ToUnicodeMap* map = new ToUnicodeMap(nullptr, c.values.data(), (int)c.values.size(), nullptr, 0, 0);
     EXPECT_EQ(map->looksKorean(), c.korean);
     EXPECT_EQ(map->looksKorean(), c.korean);
     map->release();
@@ -230,8 +225,7 @@ TEST(ToUnicodeMapTest, UseCMapOfCollectionsAndFiles) {
   EXPECT_EQ(valuesOf(map, 2), (Values{0xAC01}));  // the collection map came later
   EXPECT_EQ(valuesOf(map, 3), (Values{0x42}));
   EXPECT_EQ(valuesOf(map, 0x10), (Values{0x58}));
-  EXPECT_EQ(errors.texts(),
-            (std::vector<std::string>{"Couldn't find ToUnicode CMap file for 'Missing'"}));
+  EXPECT_EQ(errors.texts(), (std::vector<std::string>{"Couldn't find ToUnicode CMap file for 'Missing'"}));
   map->release();
 
   ByteString collection("Adobe-Korea1");
@@ -262,9 +256,9 @@ TEST(ToUnicodeMapTest, CollectionAndUnicodeFiles) {
                               "0043\n"
                               "110000 0041\n"
                               "\n");
-  std::string config = dir.write("ovixrc", "cidToUnicode Adobe-Korea1 \"" + cid +
-                                               "\"\nunicodeToUnicode Batang \"" + uni +
-                                               "\"\nunicodeToUnicode Gulim \"" + uni + "\"\n");
+  std::string config =
+      dir.write("ovixrc", "cidToUnicode Adobe-Korea1 \"" + cid + "\"\nunicodeToUnicode Batang \"" + uni +
+                              "\"\nunicodeToUnicode Gulim \"" + uni + "\"\n");
   SettingsScope settings(config);
   ErrorCapture errors;
 
@@ -291,8 +285,9 @@ TEST(ToUnicodeMapTest, CollectionAndUnicodeFiles) {
   ByteString other("Times");
   EXPECT_EQ(settings->getUnicodeToUnicode(&other), nullptr);
 
-  auto line = [&](int n) { return "Bad line (" + std::to_string(n) + ") in unicodeToUnicode file '" + uni + "'"; };
-  EXPECT_EQ(errors.texts(),
-            (std::vector<std::string>{"Bad line (3) in cidToUnicode file '" + cid + "'", line(3),
-                                      line(4), line(5), line(6), line(7)}));
+  auto line = [&](int n) {
+    return "Bad line (" + std::to_string(n) + ") in unicodeToUnicode file '" + uni + "'";
+  };
+  EXPECT_EQ(errors.texts(), (std::vector<std::string>{"Bad line (3) in cidToUnicode file '" + cid + "'",
+                                                      line(3), line(4), line(5), line(6), line(7)}));
 }

@@ -20,7 +20,7 @@ namespace {
 typedef std::vector<unsigned> Values;
 
 struct ToolPdf {
-  std::string qdf;                    // the file in qpdf's readable form
+  std::string qdf;                     // the file in qpdf's readable form
   std::vector<std::string> toUnicode;  // the ToUnicode streams, decoded
   std::vector<unsigned> codes;         // the codes shown by the first Tj/TJ, in order
 };
@@ -33,11 +33,10 @@ bool inspect(const ScratchDir& dir, const std::string& pdf, int codeBytes, ToolP
   }
   out->qdf = testsupport::readFile(qdf);
   std::regex ref("/ToUnicode (\\d+) 0 R");
-  for (auto m = std::sregex_iterator(out->qdf.begin(), out->qdf.end(), ref);
-       m != std::sregex_iterator(); ++m) {
+  for (auto m = std::sregex_iterator(out->qdf.begin(), out->qdf.end(), ref); m != std::sregex_iterator();
+       ++m) {
     std::string stream;
-    if (!runCommand("qpdf --show-object=" + (*m)[1].str() + " --filtered-stream-data '" + qdf +
-                        "'",
+    if (!runCommand("qpdf --show-object=" + (*m)[1].str() + " --filtered-stream-data '" + qdf + "'",
                     &stream)) {
       return false;
     }
@@ -49,8 +48,7 @@ bool inspect(const ScratchDir& dir, const std::string& pdf, int codeBytes, ToolP
   }
   std::string ops = shown[1];
   std::regex hex("<([0-9a-fA-F]+)>");
-  for (auto h = std::sregex_iterator(ops.begin(), ops.end(), hex); h != std::sregex_iterator();
-       ++h) {
+  for (auto h = std::sregex_iterator(ops.begin(), ops.end(), hex); h != std::sregex_iterator(); ++h) {
     std::string digits = (*h)[1];
     for (size_t i = 0; i + 2 * codeBytes <= digits.size(); i += 2 * codeBytes) {
       out->codes.push_back(std::stoul(digits.substr(i, 2 * codeBytes), nullptr, 16));
@@ -95,10 +93,14 @@ TEST(ToolToUnicodeTest, GhostscriptSimpleFont) {
     Values values;
     Values alternative;  // ligatures may also be written as their letters
   } glyphs[] = {
-      {"f", {0x66}, {}},           {"i", {0x69}, {}},
-      {"fi", {0xFB01}, {0x66, 0x69}}, {"ffi", {0xFB03}, {0x66, 0x66, 0x69}},
-      {"uni0041", {0x41}, {}},     {"quotedblleft", {0x201C}, {}},
-      {"Euro", {0x20AC}, {}},      {"eacute", {0xE9}, {}},
+      {"f", {0x66}, {}},
+      {"i", {0x69}, {}},
+      {"fi", {0xFB01}, {0x66, 0x69}},
+      {"ffi", {0xFB03}, {0x66, 0x66, 0x69}},
+      {"uni0041", {0x41}, {}},
+      {"quotedblleft", {0x201C}, {}},
+      {"Euro", {0x20AC}, {}},
+      {"eacute", {0xE9}, {}},
       {"ellipsis", {0x2026}, {}},
   };
   std::string ps = "%!PS\n/NimbusRoman-Regular findfont 24 scalefont setfont 72 700 moveto\n";
@@ -108,9 +110,8 @@ TEST(ToolToUnicodeTest, GhostscriptSimpleFont) {
   ps += "showpage\n";
   std::string psFile = dir.write("glyphs.ps", ps);
   std::string pdf = dir.path("glyphs.pdf");
-  ASSERT_TRUE(runCommand("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -o '" + pdf +
-                             "' '" + psFile + "' 2>&1",
-                         nullptr));
+  ASSERT_TRUE(runCommand(
+      "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -o '" + pdf + "' '" + psFile + "' 2>&1", nullptr));
   ToolPdf out;
   ASSERT_TRUE(inspect(dir, pdf, 1, &out));
   ASSERT_EQ(out.toUnicode.size(), 1u) << out.qdf;
@@ -152,13 +153,11 @@ std::map<unsigned, Values> referenceEntries(const std::string& text) {
     return v;
   };
   std::regex block("begin(bfchar|bfrange)([\\s\\S]*?)end(bfchar|bfrange)");
-  for (auto b = std::sregex_iterator(text.begin(), text.end(), block);
-       b != std::sregex_iterator(); ++b) {
+  for (auto b = std::sregex_iterator(text.begin(), text.end(), block); b != std::sregex_iterator(); ++b) {
     std::string body = (*b)[2];
     bool range = (*b)[1] == "bfrange";
     std::regex entry(range ? "<(\\w+)>\\s*<(\\w+)>\\s*<(\\w+)>" : "<(\\w+)>\\s*<(\\w+)>");
-    for (auto e = std::sregex_iterator(body.begin(), body.end(), entry);
-         e != std::sregex_iterator(); ++e) {
+    for (auto e = std::sregex_iterator(body.begin(), body.end(), entry); e != std::sregex_iterator(); ++e) {
       unsigned lo = std::stoul((*e)[1], nullptr, 16);
       unsigned hi = range ? std::stoul((*e)[2], nullptr, 16) : lo;
       std::string dest = (*e)[range ? 3 : 2];
@@ -187,27 +186,28 @@ TEST(ToolToUnicodeTest, MuPdfAndGhostscriptCidFonts) {
   for (unsigned u : text) {
     units += (units.empty() ? "" : ",") + std::to_string(u);
   }
-  std::string script = dir.write(
-      "make.js",
-      "var font = new Font('Times-Roman');\n"
-      "var units = [" + units + "];\n"
-      "var hex = '';\n"
-      "for (var i = 0; i < units.length; ++i) {\n"
-      "  var h = font.encodeCharacter(units[i]).toString(16);\n"
-      "  while (h.length < 4) h = '0' + h;\n"
-      "  hex += h;\n"
-      "}\n"
-      "var doc = new PDFDocument();\n"
-      "var res = doc.addObject({Font: {F1: doc.addFont(font)}});\n"
-      "doc.insertPage(-1, doc.addPage([0, 0, 300, 200], 0, res,\n"
-      "    'BT /F1 12 Tf 10 100 Td <' + hex + '> Tj ET'));\n"
-      "doc.save(scriptArgs[0]);\n");
+  std::string script = dir.write("make.js",
+                                 "var font = new Font('Times-Roman');\n"
+                                 "var units = [" +
+                                     units +
+                                     "];\n"
+                                     "var hex = '';\n"
+                                     "for (var i = 0; i < units.length; ++i) {\n"
+                                     "  var h = font.encodeCharacter(units[i]).toString(16);\n"
+                                     "  while (h.length < 4) h = '0' + h;\n"
+                                     "  hex += h;\n"
+                                     "}\n"
+                                     "var doc = new PDFDocument();\n"
+                                     "var res = doc.addObject({Font: {F1: doc.addFont(font)}});\n"
+                                     "doc.insertPage(-1, doc.addPage([0, 0, 300, 200], 0, res,\n"
+                                     "    'BT /F1 12 Tf 10 100 Td <' + hex + '> Tj ET'));\n"
+                                     "doc.save(scriptArgs[0]);\n");
   std::string mupdfPdf = dir.path("mupdf.pdf");
   std::string gsPdf = dir.path("gs.pdf");
   ASSERT_TRUE(runCommand("mutool run '" + script + "' '" + mupdfPdf + "' 2>&1", nullptr));
-  ASSERT_TRUE(runCommand("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -o '" + gsPdf +
-                             "' '" + mupdfPdf + "' 2>&1",
-                         nullptr));
+  ASSERT_TRUE(runCommand(
+      "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -o '" + gsPdf + "' '" + mupdfPdf + "' 2>&1",
+      nullptr));
 
   for (const std::string& pdf : {mupdfPdf, gsPdf}) {
     ToolPdf out;

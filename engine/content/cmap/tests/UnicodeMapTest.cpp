@@ -66,22 +66,10 @@ TEST(UnicodeMapTest, RangeTablesMapAndSpellOut) {
     unsigned u;
     std::string bytes;
   } cases[] = {
-      {&latin1, 0x41, "A"},
-      {&latin1, 0xE9, "\xE9"},
-      {&latin1, 0x80, ""},
-      {&latin1, 0xFB03, "ffi"},
-      {&latin1, 0xFB01, "fi"},
-      {&latin1, 0x2026, "..."},
-      {&latin1, 0x2122, "TM"},
-      {&latin1, 0x2014, "-"},
-      {&latin1, 0x4E00, ""},
-      {&ascii7, 0xE9, "e"},
-      {&ascii7, 0xC6, "AE"},
-      {&ascii7, 0xDF, "ss"},
-      {&ascii7, 0xFB03, "ffi"},
-      {&ascii7, 0x2026, "..."},
-      {&ascii7, 0xA9, "(C)"},
-      {&ascii7, 0xFFFF, ""},
+      {&latin1, 0x41, "A"},     {&latin1, 0xE9, "\xE9"},  {&latin1, 0x80, ""},     {&latin1, 0xFB03, "ffi"},
+      {&latin1, 0xFB01, "fi"},  {&latin1, 0x2026, "..."}, {&latin1, 0x2122, "TM"}, {&latin1, 0x2014, "-"},
+      {&latin1, 0x4E00, ""},    {&ascii7, 0xE9, "e"},     {&ascii7, 0xC6, "AE"},   {&ascii7, 0xDF, "ss"},
+      {&ascii7, 0xFB03, "ffi"}, {&ascii7, 0x2026, "..."}, {&ascii7, 0xA9, "(C)"},  {&ascii7, 0xFFFF, ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(mapped(*c.map, c.u), c.bytes) << std::hex << c.u;
@@ -95,13 +83,13 @@ TEST(UnicodeMapTest, RangeTablesMapAndSpellOut) {
 TEST(UnicodeMapTest, SymbolicFontEncodings) {
   UnicodeMap symbol("Symbol", symbolUnicodeRanges, symbolUnicodeRangeCount);
   UnicodeMap dingbats("ZapfDingbats", zapfDingbatsUnicodeRanges, zapfDingbatsUnicodeRangeCount);
-  EXPECT_EQ(mapped(symbol, 0x03B1), "a");      // alpha
-  EXPECT_EQ(mapped(symbol, 0x0391), "A");      // Alpha
-  EXPECT_EQ(mapped(symbol, 0x2200), "\x22");   // universal
+  EXPECT_EQ(mapped(symbol, 0x03B1), "a");     // alpha
+  EXPECT_EQ(mapped(symbol, 0x0391), "A");     // Alpha
+  EXPECT_EQ(mapped(symbol, 0x2200), "\x22");  // universal
   EXPECT_EQ(mapped(symbol, 0x0020), " ");
-  EXPECT_EQ(mapped(symbol, 0x0041), "");       // Latin A has no Symbol glyph
+  EXPECT_EQ(mapped(symbol, 0x0041), "");        // Latin A has no Symbol glyph
   EXPECT_EQ(mapped(dingbats, 0x2701), "\x21");  // a1
-  EXPECT_EQ(mapped(dingbats, 0x260E), "%");  // a4
+  EXPECT_EQ(mapped(dingbats, 0x260E), "%");     // a4
   EXPECT_EQ(mapped(dingbats, 0x2713), "\x33");  // check mark
 }
 
@@ -134,8 +122,8 @@ TEST(UnicodeMapTest, WideTextAndPdfTextInAMapsEncoding) {
     std::string utf8;
   } cases[] = {
       {std::string("\xFE\xFF\x00\x41\xAC\x00", 6), "A\xEA\xB0\x80"},  // big-endian
-      {std::string("\xFF\xFE\x41\x00\x42", 5), "A"},                   // little-endian, odd byte dropped
-      {"a\x80", "a\xE2\x80\xA2"},                                      // PDFDocEncoding: bullet
+      {std::string("\xFF\xFE\x41\x00\x42", 5), "A"},                  // little-endian, odd byte dropped
+      {"a\x80", "a\xE2\x80\xA2"},                                     // PDFDocEncoding: bullet
   };
   for (const Case& c : cases) {
     ByteString text(c.text.data(), (int)c.text.size());
@@ -155,7 +143,9 @@ TEST(UnicodeMapTest, PdfTextStringsInEveryResidentEncoding) {
       {"PDFDOC", L"Ab\u2022", "Ab\x80"},
       {"UCS-2", L"A\uAC00", std::string("\xFE\xFF\x00\x41\xAC\x00", 6)},
       {"UCS-2LE", L"A\uAC00", std::string("\xFF\xFE\x41\x00\x00\xAC", 6)},
-      {"UTF-8", L"A\u00E9", "\xEF\xBB\xBF" "A\xC3\xA9"},
+      {"UTF-8", L"A\u00E9",
+       "\xEF\xBB\xBF"
+       "A\xC3\xA9"},
       {"Latin1", L"A\u00E9", "A\xE9"},
       {"ASCII7", L"A\u2026", "A..."},
       {"Symbol", L"\u03B1", "a"},
@@ -164,7 +154,8 @@ TEST(UnicodeMapTest, PdfTextStringsInEveryResidentEncoding) {
       {nullptr, L"\uAC00", std::string("\xFE\xFF\xAC\x00", 4)},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(bytesOf(makePdfTextString(c.text.c_str(), c.encoding)), c.bytes) << (c.encoding ? c.encoding : "null");
+    EXPECT_EQ(bytesOf(makePdfTextString(c.text.c_str(), c.encoding)), c.bytes)
+        << (c.encoding ? c.encoding : "null");
   }
   // What a text string reads back as: the UTF-16 marks both ways.
   ByteString* little = makePdfTextString(L"A\uAC00", "UCS-2LE");
