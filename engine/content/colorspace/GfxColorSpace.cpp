@@ -1,6 +1,5 @@
 #include "engine/content/colorspace/GfxColorSpace.h"
 
-
 #include "engine/content/function/Function.h"
 #include "engine/content/colorspace/GfxCalGrayColorSpace.h"
 #include "engine/content/colorspace/GfxCalRGBColorSpace.h"
@@ -69,8 +68,7 @@ GfxColorSpace* parseArray(PdfArray* array, CrossRefTable* xref, int depth, bool*
 
 }  // namespace
 
-const XRefCacheItemOps GfxColorSpace::cacheOps = {cacheAddRef, cacheRelease, cacheCost,
-                                                  cacheGetKey};
+const XRefCacheItemOps GfxColorSpace::cacheOps = {cacheAddRef, cacheRelease, cacheCost, cacheGetKey};
 
 GfxColorSpace::GfxColorSpace() : cacheKey{0, 0}, overprintMask(0x0f) {}
 
@@ -140,8 +138,8 @@ GfxColorSpace* GfxColorSpace::parse(PdfObject* object, CrossRefTable* xref, int 
 }
 
 GfxColorSpace* GfxColorSpace::getDevice(CrossRefTable* xref, int kind) {
-  if (kind != gfxColorSpaceDeviceGray && kind != gfxColorSpaceDeviceRGB &&
-      kind != gfxColorSpaceDeviceCMYK && kind != gfxColorSpacePattern) {
+  if (kind != gfxColorSpaceDeviceGray && kind != gfxColorSpaceDeviceRGB && kind != gfxColorSpaceDeviceCMYK &&
+      kind != gfxColorSpacePattern) {
     return nullptr;
   }
   PdfRef key = {0, kind};
@@ -152,10 +150,18 @@ GfxColorSpace* GfxColorSpace::getDevice(CrossRefTable* xref, int kind) {
   }
   GfxColorSpace* space;
   switch (kind) {
-    case gfxColorSpaceDeviceGray: space = new GfxDeviceGrayColorSpace(); break;
-    case gfxColorSpaceDeviceRGB: space = new GfxDeviceRGBColorSpace(); break;
-    case gfxColorSpaceDeviceCMYK: space = new GfxDeviceCMYKColorSpace(); break;
-    default: space = new GfxPatternColorSpace(nullptr); break;
+    case gfxColorSpaceDeviceGray:
+      space = new GfxDeviceGrayColorSpace();
+      break;
+    case gfxColorSpaceDeviceRGB:
+      space = new GfxDeviceRGBColorSpace();
+      break;
+    case gfxColorSpaceDeviceCMYK:
+      space = new GfxDeviceCMYKColorSpace();
+      break;
+    default:
+      space = new GfxPatternColorSpace(nullptr);
+      break;
   }
   space->cacheKey = key;
   if (cache) cache->insert(space);

@@ -12,8 +12,10 @@ bool readColorSpaceNumbers(PdfDict* dict, const char* key, int count, double* va
   for (int i = 0; ok && i < count && i < 32; ++i) {
     PdfObject item;
     obj.getArray()->get(i, &item);
-    if (item.isNum()) read[i] = item.getNum();
-    else ok = false;
+    if (item.isNum())
+      read[i] = item.getNum();
+    else
+      ok = false;
     item.release();
   }
   obj.release();

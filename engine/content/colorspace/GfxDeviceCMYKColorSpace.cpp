@@ -44,8 +44,8 @@ GfxColorSpace* GfxDeviceCMYKColorSpace::copy() {
 }
 
 void GfxDeviceCMYKColorSpace::toGray(const GfxColorValue* color, GfxColorComponent* gray) {
-  double v = ((double)gfxColorComponent1 - color->c[3]) - 0.3 * color->c[0] -
-             0.59 * color->c[1] - 0.11 * color->c[2] + 0.5;
+  double v = ((double)gfxColorComponent1 - color->c[3]) - 0.3 * color->c[0] - 0.59 * color->c[1] -
+             0.11 * color->c[2] + 0.5;
   *gray = clampWeightedSum(v);
 }
 

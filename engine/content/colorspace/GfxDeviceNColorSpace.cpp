@@ -5,18 +5,22 @@
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/objects/PdfArray.h"
 
-GfxDeviceNColorSpace::GfxDeviceNColorSpace(int nComps, ByteString** names, GfxColorSpace* alt,
-                                           Function* func)
+GfxDeviceNColorSpace::GfxDeviceNColorSpace(int nComps, ByteString** names, GfxColorSpace* alt, Function* func)
     : nComps(nComps), alt(alt), func(func), nonMarking(true) {
   overprintMask = 0;
   for (int i = 0; i < gfxColorMaxComps; ++i) this->names[i] = i < nComps ? names[i] : nullptr;
   for (int i = 0; i < nComps; ++i) {
     if (names[i]->compare("None")) nonMarking = false;
-    if (!names[i]->compare("Cyan")) overprintMask |= 1;
-    else if (!names[i]->compare("Magenta")) overprintMask |= 2;
-    else if (!names[i]->compare("Yellow")) overprintMask |= 4;
-    else if (!names[i]->compare("Black")) overprintMask |= 8;
-    else overprintMask = 0x0f;
+    if (!names[i]->compare("Cyan"))
+      overprintMask |= 1;
+    else if (!names[i]->compare("Magenta"))
+      overprintMask |= 2;
+    else if (!names[i]->compare("Yellow"))
+      overprintMask |= 4;
+    else if (!names[i]->compare("Black"))
+      overprintMask |= 8;
+    else
+      overprintMask = 0x0f;
   }
 }
 
@@ -50,8 +54,8 @@ GfxColorSpace* GfxDeviceNColorSpace::parse(PdfArray* array, CrossRefTable* xref,
   }
   int nComps = obj.getArray()->getLength();
   if (nComps > gfxColorMaxComps) {
-    reportError(errSyntaxError, -1, "DeviceN color space with too many ({0:d} > {1:d}) components",
-                nComps, gfxColorMaxComps);
+    reportError(errSyntaxError, -1, "DeviceN color space with too many ({0:d} > {1:d}) components", nComps,
+                gfxColorMaxComps);
     nComps = gfxColorMaxComps;
   }
   // A space without colorants describes no colour.

@@ -47,8 +47,10 @@ GfxColorSpace* GfxICCBasedColorSpace::parse(PdfArray* array, CrossRefTable* xref
   }
   PdfDict* dict = stream.getStream()->getDictionary();
   PdfObject obj;
-  if (dict) dict->lookup("N", &obj);
-  else obj.makeNull();
+  if (dict)
+    dict->lookup("N", &obj);
+  else
+    obj.makeNull();
   // A space of no components cannot describe any colour.
   if (!obj.isInt() || obj.getInt() < 1) {
     reportError(errSyntaxError, -1, "Bad ICCBased color space (N)");
@@ -59,8 +61,7 @@ GfxColorSpace* GfxICCBasedColorSpace::parse(PdfArray* array, CrossRefTable* xref
   int nComps = obj.getInt();
   obj.release();
   if (nComps > maxComps) {
-    reportError(errSyntaxError, -1, "ICCBased color space with too many ({0:d} > 4) components",
-                nComps);
+    reportError(errSyntaxError, -1, "ICCBased color space with too many ({0:d} > 4) components", nComps);
     nComps = maxComps;
   }
 
@@ -71,9 +72,15 @@ GfxColorSpace* GfxICCBasedColorSpace::parse(PdfArray* array, CrossRefTable* xref
   altObj.release();
   if (!alt) {
     switch (nComps) {
-      case 1: alt = GfxColorSpace::getDevice(xref, gfxColorSpaceDeviceGray); break;
-      case 3: alt = GfxColorSpace::getDevice(xref, gfxColorSpaceDeviceRGB); break;
-      case 4: alt = GfxColorSpace::getDevice(xref, gfxColorSpaceDeviceCMYK); break;
+      case 1:
+        alt = GfxColorSpace::getDevice(xref, gfxColorSpaceDeviceGray);
+        break;
+      case 3:
+        alt = GfxColorSpace::getDevice(xref, gfxColorSpaceDeviceRGB);
+        break;
+      case 4:
+        alt = GfxColorSpace::getDevice(xref, gfxColorSpaceDeviceCMYK);
+        break;
       default:
         reportError(errSyntaxError, -1, "Bad ICCBased color space - invalid N");
         stream.release();
@@ -97,9 +104,7 @@ void GfxICCBasedColorSpace::toGray(const GfxColorValue* color, GfxColorComponent
   alt->toGray(color, gray);
 }
 
-void GfxICCBasedColorSpace::toRGB(const GfxColorValue* color, GfxRGBValue* rgb) {
-  alt->toRGB(color, rgb);
-}
+void GfxICCBasedColorSpace::toRGB(const GfxColorValue* color, GfxRGBValue* rgb) { alt->toRGB(color, rgb); }
 
 void GfxICCBasedColorSpace::toCMYK(const GfxColorValue* color, GfxCMYKValue* cmyk) {
   alt->toCMYK(color, cmyk);

@@ -9,10 +9,14 @@
 #include "engine/core/base/Memory.h"
 #include "engine/core/objects/PdfArray.h"
 
-GfxImageColorTable::GfxImageColorTable(int bitsPerComponent, PdfObject* decode,
-                                       GfxColorSpace* colorSpace)
-    : colorSpace(colorSpace), bitsPerComponent(bitsPerComponent), componentCount(0),
-      baseColorSpace(nullptr), baseComponentCount(0), isValid(1), maxPixel(0) {
+GfxImageColorTable::GfxImageColorTable(int bitsPerComponent, PdfObject* decode, GfxColorSpace* colorSpace)
+    : colorSpace(colorSpace),
+      bitsPerComponent(bitsPerComponent),
+      componentCount(0),
+      baseColorSpace(nullptr),
+      baseComponentCount(0),
+      isValid(1),
+      maxPixel(0) {
   for (int i = 0; i < gfxColorMaxComps; ++i) {
     componentTables[i] = nullptr;
     baseTables[i] = nullptr;
@@ -90,8 +94,7 @@ bool GfxImageColorTable::build(PdfObject* decode) {
       int index = !(x > 0) ? 0 : x >= high ? high : (int)x;
       for (int k = 0; k < baseComponentCount; ++k) {
         baseTables[k][j] = truncateToComponent(
-            indexed->lookup[index * baseComponentCount + k] / 255.0 * spans[k] * 65536 +
-            lows[k] * 65536);
+            indexed->lookup[index * baseComponentCount + k] / 255.0 * spans[k] * 65536 + lows[k] * 65536);
       }
     }
   } else if (kind == gfxColorSpaceSeparation) {

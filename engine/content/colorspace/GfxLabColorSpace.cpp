@@ -15,15 +15,16 @@ double labInverse(double t) {
 
 // A value of 0..1 as a component through its square root (a rough gamma).
 GfxColorComponent gammaComponent(double v) {
-  if (!(v > 0)) v = 0;
-  else if (v > 1) v = 1;
+  if (!(v > 0))
+    v = 0;
+  else if (v > 1)
+    v = 1;
   return (GfxColorComponent)(pow(v, 0.5) * 65536);
 }
 
 }  // namespace
 
-GfxLabColorSpace::GfxLabColorSpace()
-    : aMin(-100), aMax(100), bMin(-100), bMax(100), kr(1), kg(1), kb(1) {
+GfxLabColorSpace::GfxLabColorSpace() : aMin(-100), aMax(100), bMin(-100), bMax(100), kr(1), kg(1), kb(1) {
   computeGains();
 }
 

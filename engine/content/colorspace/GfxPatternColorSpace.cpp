@@ -36,9 +36,7 @@ GfxColorSpace* GfxPatternColorSpace::parse(PdfArray* array, CrossRefTable* xref,
 
 void GfxPatternColorSpace::toGray(const GfxColorValue*, GfxColorComponent* gray) { *gray = 0; }
 
-void GfxPatternColorSpace::toRGB(const GfxColorValue*, GfxRGBValue* rgb) {
-  rgb->r = rgb->g = rgb->b = 0;
-}
+void GfxPatternColorSpace::toRGB(const GfxColorValue*, GfxRGBValue* rgb) { rgb->r = rgb->g = rgb->b = 0; }
 
 void GfxPatternColorSpace::toCMYK(const GfxColorValue*, GfxCMYKValue* cmyk) {
   cmyk->c = cmyk->m = cmyk->y = 0;

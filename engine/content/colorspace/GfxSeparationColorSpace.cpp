@@ -5,15 +5,19 @@
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/objects/PdfArray.h"
 
-GfxSeparationColorSpace::GfxSeparationColorSpace(ByteString* name, GfxColorSpace* alt,
-                                                 Function* func)
+GfxSeparationColorSpace::GfxSeparationColorSpace(ByteString* name, GfxColorSpace* alt, Function* func)
     : name(name), alt(alt), func(func), nonMarking(false) {
   nonMarking = !name->compare("None");
-  if (!name->compare("Cyan")) overprintMask = 1;
-  else if (!name->compare("Magenta")) overprintMask = 2;
-  else if (!name->compare("Yellow")) overprintMask = 4;
-  else if (!name->compare("Black")) overprintMask = 8;
-  else overprintMask = 0x0f;
+  if (!name->compare("Cyan"))
+    overprintMask = 1;
+  else if (!name->compare("Magenta"))
+    overprintMask = 2;
+  else if (!name->compare("Yellow"))
+    overprintMask = 4;
+  else if (!name->compare("Black"))
+    overprintMask = 8;
+  else
+    overprintMask = 0x0f;
 }
 
 GfxSeparationColorSpace::~GfxSeparationColorSpace() {
@@ -89,6 +93,4 @@ void GfxSeparationColorSpace::toCMYK(const GfxColorValue* color, GfxCMYKValue* c
   alt->toCMYK(&altColor, cmyk);
 }
 
-void GfxSeparationColorSpace::defaultColor(GfxColorValue* color) {
-  color->c[0] = gfxColorComponent1;
-}
+void GfxSeparationColorSpace::defaultColor(GfxColorValue* color) { color->c[0] = gfxColorComponent1; }

@@ -29,10 +29,14 @@ const PointsCase pointCases[] = {
 
 const GfxCIEPoints* pointsOf(GfxColorSpace* space) {
   switch (space->getKind()) {
-    case gfxColorSpaceCalGray: return &static_cast<GfxCalGrayColorSpace*>(space)->points;
-    case gfxColorSpaceCalRGB: return &static_cast<GfxCalRGBColorSpace*>(space)->points;
-    case gfxColorSpaceLab: return &static_cast<GfxLabColorSpace*>(space)->points;
-    default: return nullptr;
+    case gfxColorSpaceCalGray:
+      return &static_cast<GfxCalGrayColorSpace*>(space)->points;
+    case gfxColorSpaceCalRGB:
+      return &static_cast<GfxCalRGBColorSpace*>(space)->points;
+    case gfxColorSpaceLab:
+      return &static_cast<GfxLabColorSpace*>(space)->points;
+    default:
+      return nullptr;
   }
 }
 

@@ -90,7 +90,7 @@ TEST_F(GfxColorSpaceTest, DeviceConversionsUseTheWeightsOfTheTable) {
   EXPECT_EQ(toGray(calGray, {0.5}), 32768);
   EXPECT_EQ(calGray->getKind(), gfxColorSpaceCalGray);
 
-  EXPECT_EQ(toGray(rgb, {1, 0, 0}), 19661);    // 0.3
+  EXPECT_EQ(toGray(rgb, {1, 0, 0}), 19661);     // 0.3
   EXPECT_EQ(toGray(calRGB, {1, 0, 0}), 19595);  // 0.299
   EXPECT_EQ(toGray(rgb, {0, 1, 0}), 38666);
   EXPECT_EQ(toGray(calRGB, {0, 0, 1}), 7471);
@@ -124,11 +124,10 @@ TEST_F(GfxColorSpaceTest, CmykCubeCornersComeFromTheTable) {
     int r, g, b;
   };
   std::vector<Corner> corners = {
-      {0, 0, 0, 1, 35, 31, 32},  {0, 0, 1, 0, 256, 243, 0}, {0, 0, 1, 1, 28, 26, 0},
-      {0, 1, 0, 0, 237, 0, 141}, {0, 1, 0, 1, 36, 0, 0},    {0, 1, 1, 0, 238, 28, 36},
-      {0, 1, 1, 1, 34, 0, 0},    {1, 0, 0, 0, 0, 174, 240}, {1, 0, 0, 1, 0, 15, 36},
-      {1, 0, 1, 0, 0, 167, 80},  {1, 0, 1, 1, 0, 19, 0},    {1, 1, 0, 0, 46, 49, 147},
-      {1, 1, 0, 1, 0, 0, 2},     {1, 1, 1, 0, 54, 54, 57},  {1, 1, 1, 1, 0, 0, 0},
+      {0, 0, 0, 1, 35, 31, 32}, {0, 0, 1, 0, 256, 243, 0}, {0, 0, 1, 1, 28, 26, 0}, {0, 1, 0, 0, 237, 0, 141},
+      {0, 1, 0, 1, 36, 0, 0},   {0, 1, 1, 0, 238, 28, 36}, {0, 1, 1, 1, 34, 0, 0},  {1, 0, 0, 0, 0, 174, 240},
+      {1, 0, 0, 1, 0, 15, 36},  {1, 0, 1, 0, 0, 167, 80},  {1, 0, 1, 1, 0, 19, 0},  {1, 1, 0, 0, 46, 49, 147},
+      {1, 1, 0, 1, 0, 0, 2},    {1, 1, 1, 0, 54, 54, 57},  {1, 1, 1, 1, 0, 0, 0},
   };
   for (const Corner& k : corners) {
     std::vector<int> got = rgbBytes(k.c * 255, k.m * 255, k.y * 255, k.k * 255);
@@ -153,8 +152,8 @@ TEST_F(GfxColorSpaceTest, CmykCubeCornersComeFromTheTable) {
       for (int y : {0, 17, 160}) {
         for (int k : {0, 64, 250}) {
           if (!c && !m && !y && !k) continue;
-          double f[4] = {(c + (c >> 7)) / 256.0, (m + (m >> 7)) / 256.0,
-                         ((y + (y >> 7)) >> 1) / 128.0, (k + (k >> 7)) / 256.0};
+          double f[4] = {(c + (c >> 7)) / 256.0, (m + (m >> 7)) / 256.0, ((y + (y >> 7)) >> 1) / 128.0,
+                         (k + (k >> 7)) / 256.0};
           std::vector<int> got = rgbBytes(c, m, y, k);
           for (int ch = 0; ch < 3; ++ch) {
             double v = 0;
@@ -307,7 +306,8 @@ TEST_F(GfxColorSpaceTest, IndexedTablesThatAreShortOrBad) {
 
 TEST_F(GfxColorSpaceTest, SeparationAndDeviceNGoThroughTheirTintTransforms) {
   GfxColorSpace* sep = parseSpace(
-      "[/Separation /Spot /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [1 0.5 0 0.25] /N 1 >>]");
+      "[/Separation /Spot /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [1 0.5 0 0.25] /N 1 "
+      ">>]");
   ASSERT_NE(sep, nullptr);
   GfxColorSpace* cmyk = GfxColorSpace::getDevice(nullptr, gfxColorSpaceDeviceCMYK);
   EXPECT_EQ(rgbOf(toRGB(sep, {0.5})), rgbOf(toRGB(cmyk, {0.5, 0.25, 0, 0.125})));
@@ -322,17 +322,15 @@ TEST_F(GfxColorSpaceTest, SeparationAndDeviceNGoThroughTheirTintTransforms) {
   sharedDecRef(cmyk);
 
   // A transform with fewer outputs than the alternate needs leaves the rest 0.
-  GfxColorSpace* shortSep = parseSpace(
-      "[/Separation /Spot /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >>]");
+  GfxColorSpace* shortSep =
+      parseSpace("[/Separation /Spot /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >>]");
   ASSERT_NE(shortSep, nullptr);
   EXPECT_EQ(rgbOf(toRGB(shortSep, {0.75})), (std::vector<int>{49152, 0, 0}));
   sharedDecRef(shortSep);
 
-  GfxColorSpace* devn = parseSpace(
-      "[/DeviceN [/Cyan /Spot1] /DeviceRGB { } << /Colorants << >> >>]");
+  GfxColorSpace* devn = parseSpace("[/DeviceN [/Cyan /Spot1] /DeviceRGB { } << /Colorants << >> >>]");
   EXPECT_EQ(devn, nullptr);  // a PostScript brace is no function
-  devn = parseSpace(
-      "[/DeviceN [/Cyan /Spot1] /DeviceGray << /FunctionType 2 /Domain [0 1 0 1] /N 1 >>]");
+  devn = parseSpace("[/DeviceN [/Cyan /Spot1] /DeviceGray << /FunctionType 2 /Domain [0 1 0 1] /N 1 >>]");
   EXPECT_EQ(devn, nullptr);  // an exponential function takes one input
 
   struct Masks {
@@ -340,12 +338,9 @@ TEST_F(GfxColorSpaceTest, SeparationAndDeviceNGoThroughTheirTintTransforms) {
     int mask;
     bool nonMarking;
   };
-  std::vector<Masks> masks = {{"/Cyan /Spot1", 0x0f, false},
-                              {"/Cyan /Black", 9, false},
-                              {"/Magenta /Yellow", 6, false},
-                              {"/Spot1 /Cyan", 0x0f, false},
-                              {"/None /None", 0x0f, true},
-                              {"/None /Cyan", 0x0f, false}};
+  std::vector<Masks> masks = {{"/Cyan /Spot1", 0x0f, false},  {"/Cyan /Black", 9, false},
+                              {"/Magenta /Yellow", 6, false}, {"/Spot1 /Cyan", 0x0f, false},
+                              {"/None /None", 0x0f, true},    {"/None /Cyan", 0x0f, false}};
   for (const Masks& m : masks) {
     GfxColorSpace* s = parseSpace("[/DeviceN [" + m.names + "] /DeviceRGB /Identity]");
     ASSERT_NE(s, nullptr) << m.names;
@@ -358,8 +353,8 @@ TEST_F(GfxColorSpaceTest, SeparationAndDeviceNGoThroughTheirTintTransforms) {
     std::string name;
     int mask;
   };
-  for (const SepMask& m : std::vector<SepMask>{{"Cyan", 1}, {"Magenta", 2}, {"Yellow", 4}, {"Black", 8},
-                                               {"Gold", 0x0f}, {"None", 0x0f}}) {
+  for (const SepMask& m : std::vector<SepMask>{
+           {"Cyan", 1}, {"Magenta", 2}, {"Yellow", 4}, {"Black", 8}, {"Gold", 0x0f}, {"None", 0x0f}}) {
     GfxColorSpace* s = parseSpace("[/Separation /" + m.name + " /DeviceGray /Identity]");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->overprintMask, m.mask) << m.name;
@@ -426,7 +421,8 @@ TEST_F(GfxColorSpaceTest, IccBasedUsesItsAlternate) {
   double lows[32], ranges[32];
   ranged->defaultRanges(lows, ranges, 255);  // the alternate's, not the profile's Range
   EXPECT_EQ((std::vector<double>{lows[0], ranges[0], lows[3], ranges[3]}), (std::vector<double>{0, 1, 0, 1}));
-  EXPECT_EQ(cmykOf(toCMYK(ranged, {0.1, 0.2, 0.3, 0.4})), cmykOf(toCMYK(((GfxICCBasedColorSpace*)ranged)->alt, {0.1, 0.2, 0.3, 0.4})));
+  EXPECT_EQ(cmykOf(toCMYK(ranged, {0.1, 0.2, 0.3, 0.4})),
+            cmykOf(toCMYK(((GfxICCBasedColorSpace*)ranged)->alt, {0.1, 0.2, 0.3, 0.4})));
   sharedDecRef(ranged);
 
   // An alternate that fails falls back to the device space of N.

@@ -26,8 +26,10 @@ GfxColorSpace* space(const std::string& text) {
 // A table over a space written in PDF text, with a Decode array (or none for "").
 GfxImageColorTable* table(int bits, const std::string& decode, const std::string& spaceText) {
   PdfObject d;
-  if (decode.empty()) d.makeNull();
-  else d = gfxtest::parseObject(decode);
+  if (decode.empty())
+    d.makeNull();
+  else
+    d = gfxtest::parseObject(decode);
   GfxImageColorTable* t = new GfxImageColorTable(bits, &d, space(spaceText));
   d.release();
   return t;
@@ -131,7 +133,8 @@ TEST_F(GfxImageColorTableTest, IndexedImagesReadThePalette) {
 
 TEST_F(GfxImageColorTableTest, SeparationImagesRunTheTintTransformOnce) {
   GfxImageColorTable* t = table(
-      2, "", "[/Separation /Spot /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0 0.5 1] /N 1 >>]");
+      2, "",
+      "[/Separation /Spot /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0 0.5 1] /N 1 >>]");
   ASSERT_TRUE(t->isValid);
   EXPECT_EQ(t->baseComponentCount, 3);
   for (int j = 0; j < 4; ++j) {
