@@ -30,8 +30,8 @@ void OutputDev::setDefaultMatrix(const double* m) {
   defaultInverse[5] = (m[1] * m[4] - m[0] * m[5]) * det;
 }
 
-bool OutputDev::acceptPageSlice(PdfPage*, double, double, int, bool, bool, int, int, int, int,
-                                bool, GfxAbortCheckFunc, void*) {
+bool OutputDev::acceptPageSlice(PdfPage*, double, double, int, bool, bool, int, int, int, int, bool,
+                                GfxAbortCheckFunc, void*) {
   return true;
 }
 
@@ -119,8 +119,7 @@ void OutputDev::strokePath(GfxGraphicsState*) {}
 void OutputDev::fillPath(GfxGraphicsState*) {}
 void OutputDev::fillPathEvenOdd(GfxGraphicsState*) {}
 void OutputDev::fillTilingPattern(GfxGraphicsState*, GfxInterpreter*, PdfObject*, int, GfxResources*,
-                                  const double*, const double*, int, int, int, int, double,
-                                  double) {}
+                                  const double*, const double*, int, int, int, int, double, double) {}
 bool OutputDev::fillFunctionShading(GfxGraphicsState*, GfxShading*) { return false; }
 bool OutputDev::fillAxialShading(GfxGraphicsState*, GfxShading*) { return false; }
 bool OutputDev::fillRadialShading(GfxGraphicsState*, GfxShading*) { return false; }
@@ -136,8 +135,8 @@ void OutputDev::beginTextOperator(GfxGraphicsState*) {}
 void OutputDev::endTextOperator(GfxGraphicsState*) {}
 void OutputDev::beginTextString(GfxGraphicsState*, ByteString*) {}
 void OutputDev::endTextString(GfxGraphicsState*) {}
-void OutputDev::drawGlyph(GfxGraphicsState*, double, double, double, double, double, double,
-                          unsigned int, int, const unsigned int*, int) {}
+void OutputDev::drawGlyph(GfxGraphicsState*, double, double, double, double, double, double, unsigned int,
+                          int, const unsigned int*, int) {}
 void OutputDev::drawTextString(GfxGraphicsState*, ByteString*) {}
 bool OutputDev::beginType3Glyph(GfxGraphicsState*, double, double, double, double, unsigned int,
                                 const unsigned int*, int) {
@@ -184,29 +183,26 @@ void OutputDev::drawStencilMask(GfxGraphicsState*, PdfObject* stream, int width,
   skipInlineData(stream, inlineDataLength(height, ((long long)width + 7) / 8));
 }
 
-void OutputDev::setSoftMaskFromStencil(GfxGraphicsState* state, PdfObject* stream, int width,
-                                       int height, bool invert, bool inlineImg) {
+void OutputDev::setSoftMaskFromStencil(GfxGraphicsState* state, PdfObject* stream, int width, int height,
+                                       bool invert, bool inlineImg) {
   drawStencilMask(state, stream, width, height, invert, inlineImg);
 }
 
-void OutputDev::drawImageWithStencilMask(GfxGraphicsState* state, PdfObject* stream, int width,
-                                         int height, GfxImageColorTable* colorMap, PdfObject*,
-                                         int, int, bool) {
+void OutputDev::drawImageWithStencilMask(GfxGraphicsState* state, PdfObject* stream, int width, int height,
+                                         GfxImageColorTable* colorMap, PdfObject*, int, int, bool) {
   drawImage(state, stream, width, height, colorMap, nullptr, false);
 }
 
-void OutputDev::drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* stream, int width,
-                                      int height, GfxImageColorTable* colorMap, PdfObject*, int,
-                                      int, GfxImageColorTable*, GfxColorValue*) {
+void OutputDev::drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* stream, int width, int height,
+                                      GfxImageColorTable* colorMap, PdfObject*, int, int, GfxImageColorTable*,
+                                      GfxColorValue*) {
   drawImage(state, stream, width, height, colorMap, nullptr, false);
 }
 
 void OutputDev::setType3GlyphWidth(GfxGraphicsState*, double, double) {}
-void OutputDev::setType3GlyphBox(GfxGraphicsState*, double, double, double, double, double,
-                                 double) {}
+void OutputDev::setType3GlyphBox(GfxGraphicsState*, double, double, double, double, double, double) {}
 void OutputDev::drawFormByRef(int, int) {}
-void OutputDev::beginFormContent(GfxGraphicsState*, PdfObject*, const double*, const double*,
-                                 int) {}
+void OutputDev::beginFormContent(GfxGraphicsState*, PdfObject*, const double*, const double*, int) {}
 void OutputDev::endFormContent(GfxGraphicsState*, PdfObject*, int) {}
 void OutputDev::drawPostScriptObject(PdfObject*, PdfObject*) {}
 void OutputDev::beginGroup(GfxGraphicsState*, const double*, GfxColorSpace*, bool, bool, bool) {}
@@ -217,8 +213,8 @@ void OutputDev::clearSoftMask(GfxGraphicsState*) {}
 bool OutputDev::setEmptySoftMask(GfxGraphicsState*) { return false; }
 void OutputDev::unusedHook(void*) {}
 void OutputDev::setInShading(bool) {}
-bool OutputDev::isBoxVisible(double, double, double, double, int, const double*,
-                             GfxGraphicsState*, const PdfRef*) {
+bool OutputDev::isBoxVisible(double, double, double, double, int, const double*, GfxGraphicsState*,
+                             const PdfRef*) {
   return true;
 }
 bool OutputDev::wantsOperatorHook() { return false; }

@@ -17,11 +17,11 @@ typedef int (*GfxAbortCheckFunc)(void* data);
 
 // What OutputDev::isBoxVisible is asked about.
 enum OutputDevBoxKind {
-  outputDevBoxFill = 0,      // pattern fill of a path or text, a shading fill, a tiling cell
-  outputDevBoxStroke = 1,    // pattern stroke
-  outputDevBoxImage = 2,     // image XObject: the unit square under the current matrix
-  outputDevBoxForm = 4,      // form XObject or soft-mask group: bbox under the given matrix
-  outputDevBoxAnnotation = 5 // annotation rectangle
+  outputDevBoxFill = 0,       // pattern fill of a path or text, a shading fill, a tiling cell
+  outputDevBoxStroke = 1,     // pattern stroke
+  outputDevBoxImage = 2,      // image XObject: the unit square under the current matrix
+  outputDevBoxForm = 4,       // form XObject or soft-mask group: bbox under the given matrix
+  outputDevBoxAnnotation = 5  // annotation rectangle
 };
 
 // The device the content interpreter draws on. Every drawing decision of a page ends in one
@@ -54,10 +54,9 @@ public:
   // Stores the matrix and its inverse.
   virtual void setDefaultMatrix(const double* m);
   // False: the page is not drawn. Base: true.
-  virtual bool acceptPageSlice(PdfPage* page, double hDPI, double vDPI, int rotate,
-                               bool useMediaBox, bool crop, int sliceX, int sliceY, int sliceW,
-                               int sliceH, bool printing, GfxAbortCheckFunc abortCheck,
-                               void* abortCheckData);
+  virtual bool acceptPageSlice(PdfPage* page, double hDPI, double vDPI, int rotate, bool useMediaBox,
+                               bool crop, int sliceX, int sliceY, int sliceW, int sliceH, bool printing,
+                               GfxAbortCheckFunc abortCheck, void* abortCheckData);
   virtual void beginPage(int pageNum, GfxGraphicsState* state);
   virtual void endPage();
   virtual void flush();
@@ -70,8 +69,8 @@ public:
   virtual void restoreState(GfxGraphicsState* state);
   // Calls the single notifications from dashChanged to fontChanged (not matrixChanged).
   virtual void stateChanged(GfxGraphicsState* state);
-  virtual void matrixChanged(GfxGraphicsState* state, double m11, double m12, double m21,
-                             double m22, double m31, double m32);
+  virtual void matrixChanged(GfxGraphicsState* state, double m11, double m12, double m21, double m22,
+                             double m31, double m32);
   virtual void dashChanged(GfxGraphicsState* state);
   virtual void flatnessChanged(GfxGraphicsState* state);
   virtual void lineJoinChanged(GfxGraphicsState* state);
@@ -107,8 +106,8 @@ public:
   virtual void fillPathEvenOdd(GfxGraphicsState* state);
   virtual void fillTilingPattern(GfxGraphicsState* state, GfxInterpreter* interpreter,
                                  PdfObject* patternStream, int paintType, GfxResources* resources,
-                                 const double* matrix, const double* bbox, int x0, int y0,
-                                 int x1, int y1, double xStep, double yStep);
+                                 const double* matrix, const double* bbox, int x0, int y0, int x1, int y1,
+                                 double xStep, double yStep);
   // Each answers whether the device painted the shading itself. Base: false.
   virtual bool fillFunctionShading(GfxGraphicsState* state, GfxShading* shading);
   virtual bool fillAxialShading(GfxGraphicsState* state, GfxShading* shading);
@@ -125,15 +124,14 @@ public:
   virtual void endTextOperator(GfxGraphicsState* state);
   virtual void beginTextString(GfxGraphicsState* state, ByteString* s);
   virtual void endTextString(GfxGraphicsState* state);
-  virtual void drawGlyph(GfxGraphicsState* state, double x, double y, double dx, double dy,
-                         double originX, double originY, unsigned int code, int nBytes,
-                         const unsigned int* unicode, int unicodeLength);
+  virtual void drawGlyph(GfxGraphicsState* state, double x, double y, double dx, double dy, double originX,
+                         double originY, unsigned int code, int nBytes, const unsigned int* unicode,
+                         int unicodeLength);
   virtual void drawTextString(GfxGraphicsState* state, ByteString* s);
   // True: the device has the glyph already, its procedure is not run and no endType3Glyph
   // follows. Base: false.
   virtual bool beginType3Glyph(GfxGraphicsState* state, double x, double y, double dx, double dy,
-                               unsigned int code, const unsigned int* unicode,
-                               int unicodeLength);
+                               unsigned int code, const unsigned int* unicode, int unicodeLength);
   virtual void endType3Glyph(GfxGraphicsState* state);
   virtual void endTextObject(GfxGraphicsState* state);
   virtual void countChars(int count);
@@ -147,50 +145,46 @@ public:
                          GfxImageColorTable* colorMap, int* maskColors, bool inlineImg);
   virtual void takeImageObject(GfxGraphicsState* state, GfxImageXObject* image);
   // Base: an inline mask's data is read and dropped.
-  virtual void drawStencilMask(GfxGraphicsState* state, PdfObject* stream, int width, int height,
-                               bool invert, bool inlineImg);
+  virtual void drawStencilMask(GfxGraphicsState* state, PdfObject* stream, int width, int height, bool invert,
+                               bool inlineImg);
   // Base: drawStencilMask.
-  virtual void setSoftMaskFromStencil(GfxGraphicsState* state, PdfObject* stream, int width,
-                                      int height, bool invert, bool inlineImg);
+  virtual void setSoftMaskFromStencil(GfxGraphicsState* state, PdfObject* stream, int width, int height,
+                                      bool invert, bool inlineImg);
   // Base: drawImage without the mask.
-  virtual void drawImageWithStencilMask(GfxGraphicsState* state, PdfObject* stream, int width,
-                                        int height, GfxImageColorTable* colorMap,
-                                        PdfObject* maskStream, int maskWidth, int maskHeight,
-                                        bool maskInvert);
+  virtual void drawImageWithStencilMask(GfxGraphicsState* state, PdfObject* stream, int width, int height,
+                                        GfxImageColorTable* colorMap, PdfObject* maskStream, int maskWidth,
+                                        int maskHeight, bool maskInvert);
   // Base: drawImage without the mask.
-  virtual void drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* stream, int width,
-                                     int height, GfxImageColorTable* colorMap,
-                                     PdfObject* maskStream, int maskWidth, int maskHeight,
-                                     GfxImageColorTable* maskColorMap, GfxColorValue* matte);
+  virtual void drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* stream, int width, int height,
+                                     GfxImageColorTable* colorMap, PdfObject* maskStream, int maskWidth,
+                                     int maskHeight, GfxImageColorTable* maskColorMap, GfxColorValue* matte);
   virtual void setType3GlyphWidth(GfxGraphicsState* state, double wx, double wy);
-  virtual void setType3GlyphBox(GfxGraphicsState* state, double wx, double wy, double llx,
-                                double lly, double urx, double ury);
+  virtual void setType3GlyphBox(GfxGraphicsState* state, double wx, double wy, double llx, double lly,
+                                double urx, double ury);
 
   virtual void drawFormByRef(int num, int gen);
-  virtual void beginFormContent(GfxGraphicsState* state, PdfObject* formStream,
-                                const double* matrix, const double* bbox, int flag);
+  virtual void beginFormContent(GfxGraphicsState* state, PdfObject* formStream, const double* matrix,
+                                const double* bbox, int flag);
   virtual void endFormContent(GfxGraphicsState* state, PdfObject* formStream, int flag);
   virtual void drawPostScriptObject(PdfObject* psStream, PdfObject* level1Stream);
-  virtual void beginGroup(GfxGraphicsState* state, const double* bbox,
-                          GfxColorSpace* blendingColorSpace, bool isolated, bool knockout,
-                          bool forSoftMask);
+  virtual void beginGroup(GfxGraphicsState* state, const double* bbox, GfxColorSpace* blendingColorSpace,
+                          bool isolated, bool knockout, bool forSoftMask);
   virtual void endGroup(GfxGraphicsState* state);
   virtual void paintGroup(GfxGraphicsState* state, const double* bbox);
-  virtual void setSoftMask(GfxGraphicsState* state, const double* bbox, bool alpha,
-                           Function* transferFunc, GfxColorValue* backdropColor);
+  virtual void setSoftMask(GfxGraphicsState* state, const double* bbox, bool alpha, Function* transferFunc,
+                           GfxColorValue* backdropColor);
   virtual void clearSoftMask(GfxGraphicsState* state);
   // True: the device installed a mask that hides everything. Base: false.
   virtual bool setEmptySoftMask(GfxGraphicsState* state);
   virtual void unusedHook(void* data);
   virtual void setInShading(bool inShading);
   // False skips the object. Base: true.
-  virtual bool isBoxVisible(double x0, double y0, double x1, double y1, int kind,
-                            const double* matrix, GfxGraphicsState* state, const PdfRef* ref);
+  virtual bool isBoxVisible(double x0, double y0, double x1, double y1, int kind, const double* matrix,
+                            GfxGraphicsState* state, const PdfRef* ref);
   virtual bool wantsOperatorHook();  // false
   // Before every operator parsed from content text, when the hook is wanted. The answer is
   // not used. Base: 0.
-  virtual int onOperator(GfxGraphicsState* state, const char* name, PdfObject* args, int nArgs,
-                         bool visible);
+  virtual int onOperator(GfxGraphicsState* state, const char* name, PdfObject* args, int nArgs, bool visible);
 
 private:
   // Reads and drops count bytes of an inline image so the content after it stays in step.

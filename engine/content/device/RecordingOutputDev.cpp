@@ -44,7 +44,9 @@ void RecordingOutputDev::path(const char* name, GfxGraphicsState* state) {
   GfxPathData* p = state->path;
   char buffer[96];
   for (int i = 0; p && i < p->length; ++i) {
-    char kind = (p->flags[i] & GfxPathData::flagFirst) ? 'm' : (p->flags[i] & GfxPathData::flagCurve) ? 'c' : 'l';
+    char kind = (p->flags[i] & GfxPathData::flagFirst)   ? 'm'
+                : (p->flags[i] & GfxPathData::flagCurve) ? 'c'
+                                                         : 'l';
     snprintf(buffer, sizeof(buffer), " %c%g,%g", kind, p->points[i].x, p->points[i].y);
     points += buffer;
     if (p->flags[i] & GfxPathData::flagClosed && p->flags[i] & GfxPathData::flagLast) points += " h";
@@ -63,9 +65,8 @@ static std::string colorText(const GfxColorValue& c, int n) {
   return s;
 }
 
-bool RecordingOutputDev::acceptPageSlice(PdfPage*, double hDPI, double vDPI, int rotate, bool,
-                                         bool, int, int, int, int, bool, GfxAbortCheckFunc,
-                                         void*) {
+bool RecordingOutputDev::acceptPageSlice(PdfPage*, double hDPI, double vDPI, int rotate, bool, bool, int, int,
+                                         int, int, bool, GfxAbortCheckFunc, void*) {
   line("acceptPageSlice", "dpi=%g,%g rotate=%d", hDPI, vDPI, rotate);
   return true;
 }
@@ -84,8 +85,8 @@ void RecordingOutputDev::saveState(GfxGraphicsState*) { line("saveState"); }
 void RecordingOutputDev::restoreState(GfxGraphicsState*) { line("restoreState"); }
 void RecordingOutputDev::stateChanged(GfxGraphicsState*) { line("stateChanged"); }
 
-void RecordingOutputDev::matrixChanged(GfxGraphicsState*, double a, double b, double c, double d,
-                                       double e, double f) {
+void RecordingOutputDev::matrixChanged(GfxGraphicsState*, double a, double b, double c, double d, double e,
+                                       double f) {
   line("matrixChanged", "[%g %g %g %g %g %g]", a, b, c, d, e, f);
 }
 
@@ -192,30 +193,28 @@ void RecordingOutputDev::clipToStrokeOutline(GfxGraphicsState* s) { path("clipTo
 void RecordingOutputDev::beginTextOperator(GfxGraphicsState*) { line("beginTextOperator"); }
 void RecordingOutputDev::endTextOperator(GfxGraphicsState*) { line("endTextOperator"); }
 
-void RecordingOutputDev::drawGlyph(GfxGraphicsState*, double x, double y, double dx, double dy,
-                                   double, double, unsigned int code, int nBytes,
-                                   const unsigned int*, int) {
+void RecordingOutputDev::drawGlyph(GfxGraphicsState*, double x, double y, double dx, double dy, double,
+                                   double, unsigned int code, int nBytes, const unsigned int*, int) {
   line("drawGlyph", "code=%u bytes=%d at %g,%g advance %g,%g", code, nBytes, x, y, dx, dy);
 }
 
 void RecordingOutputDev::endTextObject(GfxGraphicsState*) { line("endTextObject"); }
 
-void RecordingOutputDev::drawImage(GfxGraphicsState* state, PdfObject* stream, int width,
-                                   int height, GfxImageColorTable* colorMap, int* maskColors,
-                                   bool inlineImg) {
+void RecordingOutputDev::drawImage(GfxGraphicsState* state, PdfObject* stream, int width, int height,
+                                   GfxImageColorTable* colorMap, int* maskColors, bool inlineImg) {
   line("drawImage", "%dx%d inline=%d", width, height, inlineImg ? 1 : 0);
   // The base class keeps inline data in step.
   OutputDev::drawImage(state, stream, width, height, colorMap, maskColors, inlineImg);
 }
 
-void RecordingOutputDev::drawStencilMask(GfxGraphicsState* state, PdfObject* stream, int width,
-                                         int height, bool invert, bool inlineImg) {
+void RecordingOutputDev::drawStencilMask(GfxGraphicsState* state, PdfObject* stream, int width, int height,
+                                         bool invert, bool inlineImg) {
   line("drawStencilMask", "%dx%d invert=%d inline=%d", width, height, invert ? 1 : 0, inlineImg ? 1 : 0);
   OutputDev::drawStencilMask(state, stream, width, height, invert, inlineImg);
 }
 
-void RecordingOutputDev::beginFormContent(GfxGraphicsState*, PdfObject*, const double*,
-                                          const double*, int flag) {
+void RecordingOutputDev::beginFormContent(GfxGraphicsState*, PdfObject*, const double*, const double*,
+                                          int flag) {
   line("beginFormContent", "%d", flag);
 }
 

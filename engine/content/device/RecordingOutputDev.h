@@ -22,8 +22,8 @@ public:
   bool drawsGlyphs() override { return true; }
   bool runsType3Procs() override { return true; }
 
-  bool acceptPageSlice(PdfPage* page, double hDPI, double vDPI, int rotate, bool useMediaBox,
-                       bool crop, int sliceX, int sliceY, int sliceW, int sliceH, bool printing,
+  bool acceptPageSlice(PdfPage* page, double hDPI, double vDPI, int rotate, bool useMediaBox, bool crop,
+                       int sliceX, int sliceY, int sliceW, int sliceH, bool printing,
                        GfxAbortCheckFunc abortCheck, void* abortCheckData) override;
   void setDefaultMatrix(const double* m) override;
   void beginPage(int pageNum, GfxGraphicsState* state) override;
@@ -32,8 +32,8 @@ public:
   void saveState(GfxGraphicsState* state) override;
   void restoreState(GfxGraphicsState* state) override;
   void stateChanged(GfxGraphicsState* state) override;
-  void matrixChanged(GfxGraphicsState* state, double m11, double m12, double m21, double m22,
-                     double m31, double m32) override;
+  void matrixChanged(GfxGraphicsState* state, double m11, double m12, double m21, double m22, double m31,
+                     double m32) override;
   void dashChanged(GfxGraphicsState* state) override;
   void flatnessChanged(GfxGraphicsState* state) override;
   void lineJoinChanged(GfxGraphicsState* state) override;
@@ -68,14 +68,14 @@ public:
   void clipToStrokeOutline(GfxGraphicsState* state) override;
   void beginTextOperator(GfxGraphicsState* state) override;
   void endTextOperator(GfxGraphicsState* state) override;
-  void drawGlyph(GfxGraphicsState* state, double x, double y, double dx, double dy,
-                 double originX, double originY, unsigned int code, int nBytes,
-                 const unsigned int* unicode, int unicodeLength) override;
+  void drawGlyph(GfxGraphicsState* state, double x, double y, double dx, double dy, double originX,
+                 double originY, unsigned int code, int nBytes, const unsigned int* unicode,
+                 int unicodeLength) override;
   void endTextObject(GfxGraphicsState* state) override;
   void drawImage(GfxGraphicsState* state, PdfObject* stream, int width, int height,
                  GfxImageColorTable* colorMap, int* maskColors, bool inlineImg) override;
-  void drawStencilMask(GfxGraphicsState* state, PdfObject* stream, int width, int height,
-                       bool invert, bool inlineImg) override;
+  void drawStencilMask(GfxGraphicsState* state, PdfObject* stream, int width, int height, bool invert,
+                       bool inlineImg) override;
   void beginFormContent(GfxGraphicsState* state, PdfObject* formStream, const double* matrix,
                         const double* bbox, int flag) override;
   void endFormContent(GfxGraphicsState* state, PdfObject* formStream, int flag) override;

@@ -25,13 +25,11 @@ TEST_F(OutputDevTest, StateChangedSendsEverySingleNotificationInOrder) {
   GfxGraphicsState state(box, 0, 1, nullptr, 72, 72);
   dev.stateChanged(&state);
   std::vector<std::string> want = {
-      "stateChanged",         "dashChanged",          "flatnessChanged",
-      "lineJoinChanged",      "lineCapChanged",       "miterLimitChanged",
-      "lineWidthChanged",     "strokeAdjustChanged",  "fillColorSpaceChanged",
-      "fillColorChanged",     "strokeColorSpaceChanged", "strokeColorChanged",
-      "blendModeChanged",     "fillOpacityChanged",   "strokeOpacityChanged",
-      "fillOverprintChanged", "strokeOverprintChanged", "overprintModeChanged",
-      "transferChanged",      "fontChanged"};
+      "stateChanged",           "dashChanged",          "flatnessChanged",         "lineJoinChanged",
+      "lineCapChanged",         "miterLimitChanged",    "lineWidthChanged",        "strokeAdjustChanged",
+      "fillColorSpaceChanged",  "fillColorChanged",     "strokeColorSpaceChanged", "strokeColorChanged",
+      "blendModeChanged",       "fillOpacityChanged",   "strokeOpacityChanged",    "fillOverprintChanged",
+      "strokeOverprintChanged", "overprintModeChanged", "transferChanged",         "fontChanged"};
   EXPECT_EQ(dev.calls, want);
 }
 
