@@ -70,8 +70,8 @@ bool parseDecimalPrefix(const char* text, unsigned* value) {
 
 }  // namespace
 
-Gfx8BitFont::Gfx8BitFont(CrossRefTable* xref, const char* tagIn, PdfRef idIn, ByteString* nameIn,
-                         int typeIn, PdfRef embeddedRefIn, PdfDict* fontDict)
+Gfx8BitFont::Gfx8BitFont(CrossRefTable* xref, const char* tagIn, PdfRef idIn, ByteString* nameIn, int typeIn,
+                         PdfRef embeddedRefIn, PdfDict* fontDict)
     : GfxFont(tagIn, idIn, nameIn, typeIn, embeddedRefIn),
       standardAlias(nullptr),
       encoding{},
@@ -315,7 +315,8 @@ void Gfx8BitFont::buildUnicode(PdfDict* fontDict) {
       if (hexNames && n == 3 && isalpha((unsigned char)glyph[0]) && isxdigit((unsigned char)glyph[1]) &&
           isxdigit((unsigned char)glyph[2])) {
         found = parseNumber(glyph + 1, 16, &candidate);
-      } else if (hexNames && n == 2 && isxdigit((unsigned char)glyph[0]) && isxdigit((unsigned char)glyph[1])) {
+      } else if (hexNames && n == 2 && isxdigit((unsigned char)glyph[0]) &&
+                 isxdigit((unsigned char)glyph[1])) {
         found = parseNumber(glyph, 16, &candidate);
       } else if (!hexNames && n >= 2 && n <= 4 && dig(0) && dig(1)) {
         found = parseDecimalPrefix(glyph, &candidate);
@@ -430,8 +431,8 @@ PdfObject* Gfx8BitFont::getCharProc(int code, PdfObject* out) const {
 }
 
 int Gfx8BitFont::getNextChar(const char* bytes, int length, unsigned* code, unsigned* unicode,
-                             int unicodeCapacity, int* unicodeCount, double* dx, double* dy,
-                             double* originX, double* originY) {
+                             int unicodeCapacity, int* unicodeCount, double* dx, double* dy, double* originX,
+                             double* originY) {
   if (bytes && unicode && length > 0) {
     unsigned c = (unsigned char)bytes[0];
     *code = c;

@@ -9,13 +9,12 @@ struct StandardFontAlias;
 // glyph procedures and their resources.
 class Gfx8BitFont : public GfxFont {
 public:
-  Gfx8BitFont(CrossRefTable* xref, const char* tag, PdfRef id, ByteString* name, int type,
-              PdfRef embeddedRef, PdfDict* fontDict);
+  Gfx8BitFont(CrossRefTable* xref, const char* tag, PdfRef id, ByteString* name, int type, PdfRef embeddedRef,
+              PdfDict* fontDict);
   ~Gfx8BitFont() override;
 
-  int getNextChar(const char* bytes, int length, unsigned* code, unsigned* unicode,
-                  int unicodeCapacity, int* unicodeCount, double* dx, double* dy, double* originX,
-                  double* originY) override;
+  int getNextChar(const char* bytes, int length, unsigned* code, unsigned* unicode, int unicodeCapacity,
+                  int* unicodeCount, double* dx, double* dy, double* originX, double* originY) override;
 
   // toUnicode with a reference for the caller.
   ToUnicodeMap* getToUnicode();

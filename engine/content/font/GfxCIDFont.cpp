@@ -14,8 +14,8 @@
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/stream/Stream.h"
 
-GfxCIDFont::GfxCIDFont(CrossRefTable* xref, const char* tagIn, PdfRef idIn, ByteString* nameIn,
-                       int typeIn, PdfRef embeddedRefIn, PdfDict* fontDict)
+GfxCIDFont::GfxCIDFont(CrossRefTable* xref, const char* tagIn, PdfRef idIn, ByteString* nameIn, int typeIn,
+                       PdfRef embeddedRefIn, PdfDict* fontDict)
     : GfxFont(tagIn, idIn, nameIn, typeIn, embeddedRefIn),
       collection(nullptr),
       cmap(nullptr),
@@ -197,8 +197,10 @@ bool readScaledNumbers(PdfArray* array, int at, int k, double* values) {
   bool numbers = true;
   for (int j = 0; j < k; ++j) {
     PdfObject item;
-    if (array->get(at + j, &item)->isNum()) values[j] = item.getNum() * 0.001;
-    else numbers = false;
+    if (array->get(at + j, &item)->isNum())
+      values[j] = item.getNum() * 0.001;
+    else
+      numbers = false;
     item.release();
   }
   return numbers;
@@ -222,8 +224,10 @@ void walkCIDMetrics(PdfArray* array, int k, const char* error, Add add) {
         reportError(errSyntaxError, -1, error);
         ++i;
       } else {
-        if (readScaledNumbers(array, i + 2, k, values)) add(first, last, values);
-        else reportError(errSyntaxError, -1, error);
+        if (readScaledNumbers(array, i + 2, k, values))
+          add(first, last, values);
+        else
+          reportError(errSyntaxError, -1, error);
         i += 2 + k;
       }
     } else if (cidValue(a, &first) && b.isArray()) {
@@ -264,8 +268,9 @@ void GfxCIDFont::readWidths(PdfDict* descendant) {
     addRange(&widthRanges, &widthRangeCount, &capacity, GfxFontCIDWidthRange{first, last, v[0]});
   });
   w.release();
-  std::stable_sort(widthRanges, widthRanges + widthRangeCount,
-                   [](const GfxFontCIDWidthRange& x, const GfxFontCIDWidthRange& y) { return x.first < y.first; });
+  std::stable_sort(
+      widthRanges, widthRanges + widthRangeCount,
+      [](const GfxFontCIDWidthRange& x, const GfxFontCIDWidthRange& y) { return x.first < y.first; });
 }
 
 void GfxCIDFont::readVerticalMetrics(PdfDict* descendant) {
@@ -286,11 +291,13 @@ void GfxCIDFont::readVerticalMetrics(PdfDict* descendant) {
   }
   int capacity = 0;
   walkCIDMetrics(w2.getArray(), 3, verticalError, [&](unsigned first, unsigned last, const double* v) {
-    addRange(&verticalRanges, &verticalRangeCount, &capacity, GfxFontCIDVerticalRange{first, last, v[0], v[1], v[2]});
+    addRange(&verticalRanges, &verticalRangeCount, &capacity,
+             GfxFontCIDVerticalRange{first, last, v[0], v[1], v[2]});
   });
   w2.release();
-  std::stable_sort(verticalRanges, verticalRanges + verticalRangeCount,
-                   [](const GfxFontCIDVerticalRange& x, const GfxFontCIDVerticalRange& y) { return x.first < y.first; });
+  std::stable_sort(
+      verticalRanges, verticalRanges + verticalRangeCount,
+      [](const GfxFontCIDVerticalRange& x, const GfxFontCIDVerticalRange& y) { return x.first < y.first; });
 }
 
 bool GfxCIDFont::isCIDFont() { return true; }
@@ -333,8 +340,8 @@ const GfxFontCIDVerticalRange* GfxCIDFont::findVerticalRange(unsigned cid) const
 }
 
 int GfxCIDFont::getNextChar(const char* bytes, int length, unsigned* code, unsigned* unicode,
-                            int unicodeCapacity, int* unicodeCount, double* dx, double* dy,
-                            double* originX, double* originY) {
+                            int unicodeCapacity, int* unicodeCount, double* dx, double* dy, double* originX,
+                            double* originY) {
   if (!cmap) {
     *code = 0;
     if (unicodeCount) *unicodeCount = 0;

@@ -21,15 +21,14 @@ struct GfxFontCIDVerticalRange {
 // DW/W/DW2/W2, Unicode from a ToUnicode CMap or the character collection.
 class GfxCIDFont : public GfxFont {
 public:
-  GfxCIDFont(CrossRefTable* xref, const char* tag, PdfRef id, ByteString* name, int type,
-             PdfRef embeddedRef, PdfDict* fontDict);
+  GfxCIDFont(CrossRefTable* xref, const char* tag, PdfRef id, ByteString* name, int type, PdfRef embeddedRef,
+             PdfDict* fontDict);
   ~GfxCIDFont() override;
 
   bool isCIDFont() override;
   int getWritingMode() override;
-  int getNextChar(const char* bytes, int length, unsigned* code, unsigned* unicode,
-                  int unicodeCapacity, int* unicodeCount, double* dx, double* dy, double* originX,
-                  double* originY) override;
+  int getNextChar(const char* bytes, int length, unsigned* code, unsigned* unicode, int unicodeCapacity,
+                  int* unicodeCount, double* dx, double* dy, double* originX, double* originY) override;
 
   ToUnicodeMap* getToUnicode();
   // The collection of the CMap (which may differ from the descriptor's), or null.

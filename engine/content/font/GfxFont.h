@@ -40,8 +40,7 @@ class GfxFont {
 public:
   // Builds the font of a dictionary; null when the document's data could not be read. The
   // caller tests ok.
-  static GfxFont* makeFont(CrossRefTable* xref, const char* tag, PdfDict* fontDict, int idNum,
-                           int idGen);
+  static GfxFont* makeFont(CrossRefTable* xref, const char* tag, PdfDict* fontDict, int idNum, int idGen);
   static int determineFontType(CrossRefTable* xref, PdfDict* fontDict, PdfRef* embeddedRefOut);
   // Maps an identified program kind (FontFileKind) to a font type; -1 when none fits.
   static int typeForFileKind(int kind, bool composite);
@@ -55,8 +54,8 @@ public:
   // Decodes the next character of bytes (see the simple and composite fonts). Advances are
   // in text space before font size and scaling. Answers the bytes used.
   virtual int getNextChar(const char* bytes, int length, unsigned* code, unsigned* unicode,
-                          int unicodeCapacity, int* unicodeCount, double* dx, double* dy,
-                          double* originX, double* originY) = 0;
+                          int unicodeCapacity, int* unicodeCount, double* dx, double* dy, double* originX,
+                          double* originY) = 0;
 
   void incRef();
   void release();

@@ -109,8 +109,7 @@ GfxFontLocation* GfxFont::locateFont(CrossRefTable* xref) {
     ByteString shown(path);
     GfxFontLocation* location = locationForFile(path, true);
     if (!location) return nullptr;
-    reportError(errSyntaxWarning, -1, "Substituting font '{0:t}' for '{1:t}'", &shown,
-                name ? name : &shown);
+    reportError(errSyntaxWarning, -1, "Substituting font '{0:t}' for '{1:t}'", &shown, name ? name : &shown);
     location->faceIndex = faceIndex;
     return location;
   }

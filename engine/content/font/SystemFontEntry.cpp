@@ -13,9 +13,7 @@ bool endsWith(const char* text, int n, const char* ending) {
   return n > k && memcmp(text + n - k, ending, (size_t)k) == 0;
 }
 
-char lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
-}
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
 
 // A name record as narrow text: Unicode records are converted, others taken as they are.
 ByteString* nameRecord(const TrueTypeNameTable* table, int nameId) {
@@ -30,9 +28,18 @@ ByteString* nameRecord(const TrueTypeNameTable* table, int nameId) {
 }
 }  // namespace
 
-SystemFontEntry::SystemFontEntry(ByteString* name, bool bold, bool italic, ByteString* path, int kind, int faceIndex)
-    : name(name), bold(bold), italic(italic), path(path), kind(kind), faceIndex(faceIndex), familyName(nullptr),
-      postScriptName(nullptr), normalizedFamilyName(nullptr), normalizedPostScriptName(nullptr) {
+SystemFontEntry::SystemFontEntry(ByteString* name, bool bold, bool italic, ByteString* path, int kind,
+                                 int faceIndex)
+    : name(name),
+      bold(bold),
+      italic(italic),
+      path(path),
+      kind(kind),
+      faceIndex(faceIndex),
+      familyName(nullptr),
+      postScriptName(nullptr),
+      normalizedFamilyName(nullptr),
+      normalizedPostScriptName(nullptr) {
   if (kind >= systemFontTrueType && kind <= systemFontOpenType) readNames();
 }
 
@@ -56,7 +63,8 @@ void SystemFontEntry::readNames() {
   delete table;
 }
 
-SystemFontEntry* SystemFontEntry::fromRegistryName(const ByteString* valueName, int faceIndex, const ByteString* path) {
+SystemFontEntry* SystemFontEntry::fromRegistryName(const ByteString* valueName, int faceIndex,
+                                                   const ByteString* path) {
   const char* text = valueName->data;
   int n = valueName->length;
   bool bold = false;

@@ -3,11 +3,7 @@
 class ByteString;
 
 // The kinds of installed font files.
-enum SystemFontKind {
-  systemFontTrueType = 2,
-  systemFontTrueTypeCollection = 3,
-  systemFontOpenType = 4
-};
+enum SystemFontKind { systemFontTrueType = 2, systemFontTrueTypeCollection = 3, systemFontOpenType = 4 };
 
 // One installed font: the name it is known by (registry or its own name, normalised), its
 // style, its file and face, and the family and PostScript names from its 'name' table.
@@ -22,7 +18,8 @@ public:
 
   // An entry from a font registry value name such as "Arial Bold Italic (TrueType)";
   // path is copied.
-  static SystemFontEntry* fromRegistryName(const ByteString* valueName, int faceIndex, const ByteString* path);
+  static SystemFontEntry* fromRegistryName(const ByteString* valueName, int faceIndex,
+                                           const ByteString* path);
 
   ByteString* name;
   bool bold;

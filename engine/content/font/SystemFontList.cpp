@@ -20,9 +20,7 @@ bool endsWith(const ByteString* s, int n, const char* ending, int minLength) {
   return n > minLength && n >= k && memcmp(s->data + n - k, ending, (size_t)k) == 0;
 }
 
-char lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
-}
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
 
 // The text begins with the key, compared without case; a shorter text never matches.
 bool beginsWith(const ByteString* text, const ByteString* key) {
@@ -121,7 +119,8 @@ ByteString* normalizeFontName(const ByteString* name, bool* bold, bool* italic) 
   return s;
 }
 
-bool fontCoversText(const unsigned* sample, int count, FT_Library library, const ByteString* path, int faceIndex) {
+bool fontCoversText(const unsigned* sample, int count, FT_Library library, const ByteString* path,
+                    int faceIndex) {
   FT_Face face;
   if (openFreeTypeFace(library, path->data, faceIndex, &face) != 0) return count == 0;
   bool covered = true;
@@ -131,7 +130,9 @@ bool fontCoversText(const unsigned* sample, int count, FT_Library library, const
 }
 
 SystemFontList::SystemFontList()
-    : entries(new PtrList()), scannedFolders(new StringHashMap(true, 7)), substitutions(new StringHashMap(true, 31)),
+    : entries(new PtrList()),
+      scannedFolders(new StringHashMap(true, 7)),
+      substitutions(new StringHashMap(true, 31)),
       loaded(false) {}
 
 SystemFontList::~SystemFontList() {
@@ -235,8 +236,9 @@ int SystemFontList::scanFontFile(const ByteString* path, FT_Library library) {
       ByteString* normalized = normalizeFontName(name, &bold, &italic);
       const char* style = face->style_name ? face->style_name : "";
       int kind = tag == otto ? 4 : (collection && faces > 1) ? 3 : 2;
-      SystemFontEntry* e = new SystemFontEntry(normalized, strstr(style, "Bold") != nullptr,
-                                               strstr(style, "Italic") != nullptr, new ByteString(path), kind, (int)i);
+      SystemFontEntry* e =
+          new SystemFontEntry(normalized, strstr(style, "Bold") != nullptr,
+                              strstr(style, "Italic") != nullptr, new ByteString(path), kind, (int)i);
       // A face listed already (by the registry, or under another folder) is not added
       // again; other styles of the same family are.
       if (listsFace(entries, e)) {

@@ -27,9 +27,9 @@ public:
   // Reads "name substitute" pairs of a "FontMap" file; answers their count.
   int readSubstitutions(const ByteString* path);
 
-  PtrList* entries;              // SystemFontEntry*, owned
-  StringHashMap* scannedFolders; // folder -> 1 (registry) or 2 (folder scan)
-  StringHashMap* substitutions;  // name -> ByteString* name, owned
+  PtrList* entries;               // SystemFontEntry*, owned
+  StringHashMap* scannedFolders;  // folder -> 1 (registry) or 2 (folder scan)
+  StringHashMap* substitutions;   // name -> ByteString* name, owned
   bool loaded;
 };
 
@@ -39,4 +39,5 @@ ByteString* normalizeFontName(const ByteString* name, bool* bold, bool* italic);
 
 // True when the face has a glyph for every character of the sample (count values); a file
 // that FreeType cannot open covers only an empty sample.
-bool fontCoversText(const unsigned* sample, int count, FT_Library library, const ByteString* path, int faceIndex);
+bool fontCoversText(const unsigned* sample, int count, FT_Library library, const ByteString* path,
+                    int faceIndex);

@@ -52,15 +52,20 @@ struct CollectionProbe {
   int sampleLength;
 };
 
-const char* const koreaCandidates[] = {"Gulim", "GulimChe", "Dotum", "DotumChe", "NanumGothic", "NanumMyeongjo",
-                                       "NotoSansCJKkr", "DroidSansFallback", "SamsungKorean", nullptr};
-const char* const japanCandidates[] = {"MS Gothic", "MS PGothic", "MS Mincho", "MS PMincho", "Yu Gothic",
-                                       "Yu Gothic UI", "Yu Mincho", "NanumGothic", "NanumMyeongjo",
-                                       "NotoSansCJKjp", "DroidSansJapanese", "DroidSansFallback", nullptr};
-const char* const cnsCandidates[] = {"MingLiU", "PMingLiU", "Microsoft JhengHei", "Microsoft JhengHei UI",
-                                     "NanumGothic", "NanumMyeongjo", "NotoSansCJKtc", "DroidSansFallback", nullptr};
-const char* const gbCandidates[] = {"SimHei", "SimSun", "NSimSun", "Microsoft YaHei", "Microsoft YagHei UI",
-                                    "NanumGothic", "NanumMyeongjo", "NotoSansCJKsc", "DroidSansFallback", nullptr};
+const char* const koreaCandidates[] = {"Gulim",         "GulimChe",      "Dotum",         "DotumChe",
+                                       "NanumGothic",   "NanumMyeongjo", "NotoSansCJKkr", "DroidSansFallback",
+                                       "SamsungKorean", nullptr};
+const char* const japanCandidates[] = {
+    "MS Gothic",         "MS PGothic",        "MS Mincho",   "MS PMincho",    "Yu Gothic",
+    "Yu Gothic UI",      "Yu Mincho",         "NanumGothic", "NanumMyeongjo", "NotoSansCJKjp",
+    "DroidSansJapanese", "DroidSansFallback", nullptr};
+const char* const cnsCandidates[] = {
+    "MingLiU",     "PMingLiU",      "Microsoft JhengHei", "Microsoft JhengHei UI",
+    "NanumGothic", "NanumMyeongjo", "NotoSansCJKtc",      "DroidSansFallback",
+    nullptr};
+const char* const gbCandidates[] = {
+    "SimHei",      "SimSun",        "NSimSun",       "Microsoft YaHei",   "Microsoft YagHei UI",
+    "NanumGothic", "NanumMyeongjo", "NotoSansCJKsc", "DroidSansFallback", nullptr};
 const unsigned koreaSample[] = {0xAC01, 0xB09C, 0xB2EB, 0xB784};
 const unsigned japanSample[] = {0x3042, 0x3044, 0x3046, 0x3048, 0x304A, 0x97D3, 0x56FD};
 const unsigned cnsSample[] = {0x97D3, 0x570B};
@@ -151,7 +156,8 @@ void pickCollectionFont(EngineSettings* settings, FT_Library library, const Coll
     ByteString candidate(probe.candidates[i]);
     chosen = list->find(&candidate, true, false);
   }
-  if (chosen) replaceRecord(settings->fontFilesCC, probe.collection, makeRecord(chosen->path, chosen->faceIndex));
+  if (chosen)
+    replaceRecord(settings->fontFilesCC, probe.collection, makeRecord(chosen->path, chosen->faceIndex));
 }
 
 // Records "__TTF__<collection>" for the writer's font embedder, which needs a TrueType
@@ -159,7 +165,8 @@ void pickCollectionFont(EngineSettings* settings, FT_Library library, const Coll
 void registerTrueTypeAlias(EngineSettings* settings, FT_Library library, const CollectionProbe& probe) {
   SystemFontList* list = fontList(settings);
   FontFileRecord* record = (FontFileRecord*)settings->fontFilesCC->lookup(probe.collection);
-  if (record && fontCoversText(probe.sample, probe.sampleLength, library, record->fileName, record->faceIndex)) {
+  if (record &&
+      fontCoversText(probe.sample, probe.sampleLength, library, record->fileName, record->faceIndex)) {
     int kind = identifyFontFile(record->fileName->data);
     if (kind == fontFileTrueType || kind == fontFileTrueTypeCollection) return;
   }

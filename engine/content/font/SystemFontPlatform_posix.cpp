@@ -10,9 +10,7 @@
 #include "engine/core/base/StringHashMap.h"
 #include "engine/core/base/Utf8.h"
 
-int systemDefaultLanguageId() {
-  return 0x0409;
-}
+int systemDefaultLanguageId() { return 0x0409; }
 
 ByteString* utf16NameToNarrow(const ByteString* name) {
   int units = (name->length - 2) / 2;
@@ -38,9 +36,7 @@ ByteString* narrowNameToUtf8(const ByteString* name) {
   return name->length < 260 ? new ByteString(name) : nullptr;
 }
 
-ByteString* systemFontsFolder() {
-  return nullptr;
-}
+ByteString* systemFontsFolder() { return nullptr; }
 
 // There is no font registry outside Windows.
 void SystemFontList::scanRegistry(const ByteString* folder) {}

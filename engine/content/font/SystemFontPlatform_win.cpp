@@ -50,9 +50,7 @@ ByteString* ansiToUtf8(const char* text, int length) {
 }
 }  // namespace
 
-int systemDefaultLanguageId() {
-  return GetSystemDefaultLangID();
-}
+int systemDefaultLanguageId() { return GetSystemDefaultLangID(); }
 
 ByteString* utf16NameToNarrow(const ByteString* name) {
   int units = (name->length - 2) / 2;
@@ -96,7 +94,8 @@ void SystemFontList::scanRegistry(const ByteString* folder) {
   const char* keyName = isWin9x() ? "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Fonts\\"
                                   : "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts\\";
   HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS, &key) != ERROR_SUCCESS) {
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS, &key) !=
+      ERROR_SUCCESS) {
     return;
   }
   char valueName[registryTextLimit + 1];

@@ -66,7 +66,7 @@ TEST(GfxCIDFont, WidthArrays) {
   } cases[] = {
       {"[1 [500 /bad 600] 10 20 300]", {{1, 1, 0.5}, {2, 2, 0.6}, {10, 20, 0.3}}, 1},
       {"[10 20 300 1 [100 200]]", {{1, 1, 0.1}, {2, 2, 0.2}, {10, 20, 0.3}}, 0},  // sorted
-      {"[5 5 100 5 5 200]", {{5, 5, 0.1}, {5, 5, 0.2}}, 0},                         // stable
+      {"[5 5 100 5 5 200]", {{5, 5, 0.1}, {5, 5, 0.2}}, 0},                       // stable
       {"[1]", {}, 0},                                 // one item: not even a start
       {"[1 2]", {}, 1},                               // range without a width
       {"[1 2 /w]", {}, 1},                            // width not a number
@@ -97,7 +97,7 @@ TEST(GfxCIDFont, VerticalMetricArrays) {
   } cases[] = {
       {"[1 [-900 500 880 -800 400] 10 20 -1000 500 880]", 2, 1},  // incomplete triple
       {"[1 [-900 500 880 -800 400 900]]", 2, 0},
-      {"[1 2 -1000 500]", 0, 3},   // too few numbers: each item is tried as a start
+      {"[1 2 -1000 500]", 0, 3},  // too few numbers: each item is tried as a start
       {"[1 2 -1000 /x 880]", 0, 1},
       {"[1 [-900 /x 880 -800 400 900]]", 1, 1},
       {"[(a) 1 2 3 4 5 6]", 1, 1},
@@ -134,7 +134,8 @@ TEST(GfxCIDFont, MetricsLookup) {
   struct Case {
     unsigned cid;
     double width;
-  } cases[] = {{35, 0.7}, {25, 0.9}, {5, 0.9}, {10, 0.3}, {20, 0.3}, {40, 0.7}, {41, 0.9}, {0, 0.9}, {0xFFFFFFFF, 0.9}};
+  } cases[] = {{35, 0.7}, {25, 0.9}, {5, 0.9}, {10, 0.3},        {20, 0.3},
+               {40, 0.7}, {41, 0.9}, {0, 0.9}, {0xFFFFFFFF, 0.9}};
   for (const Case& c : cases) {
     Metrics m = metricsOf(h.get(), c.cid);
     EXPECT_DOUBLE_EQ(m.dx, c.width) << c.cid;
@@ -253,7 +254,9 @@ TEST(GfxCIDFont, HostileToUnicodeSizesAreBounded) {
 TEST(GfxCIDFont, UnicodeByCodeOrByCid) {
   ConfiguredSettings settings("");  // named CMaps come through the settings
   FontDocument doc;
-  doc.stream(5, "", "1 begincodespacerange <0000> <FFFF> endcodespacerange\n1 beginbfchar <0003> <D55C> endbfchar\n");
+  doc.stream(
+      5, "",
+      "1 begincodespacerange <0000> <FFFF> endcodespacerange\n1 beginbfchar <0003> <D55C> endbfchar\n");
   doc.stream(6, "", std::string("\0\1", 2));
   auto first = [](GfxFont* f, const std::string& bytes, unsigned* code) {
     unsigned u[4] = {};
@@ -287,11 +290,12 @@ TEST(GfxCIDFont, UnicodeRemapOfOneFontLeavesTheCollectionMapAlone) {
   f = fopen(remap.c_str(), "w");
   fputs("0042 0058\n", f);
   fclose(f);
-  ConfiguredSettings settings("cidToUnicode Test-Coll " + cidToUnicode + "\nunicodeToUnicode RemapMe " + remap + "\n");
+  ConfiguredSettings settings("cidToUnicode Test-Coll " + cidToUnicode + "\nunicodeToUnicode RemapMe " +
+                              remap + "\n");
   auto fontNamed = [](const std::string& name) {
     return "<< /Type /Font /Subtype /Type0 /BaseFont /" + name +
-           " /Encoding /Identity-H /DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
-           " /CIDSystemInfo << /Registry (Test) /Ordering (Coll) /Supplement 0 >> >>] >>";
+           " /Encoding /Identity-H /DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" +
+           name + " /CIDSystemInfo << /Registry (Test) /Ordering (Coll) /Supplement 0 >> >>] >>";
   };
   auto unicodeOfCid1 = [](GfxFont* font) {
     unsigned u[4] = {};
@@ -343,9 +347,8 @@ TEST(GfxCIDFont, BrokenType0FontsAreDropped) {
       EXPECT_TRUE(log.has(c.message)) << log.joined();
     }
     // The font dictionary leaves it out and keeps the good ones in order.
-    PdfObject fonts = gfxtest::parseObject(std::string("<< /A ") + type0("") + " /B " + c.dict + " /C " +
-                                               type0("/DW 500") + " >>",
-                                           doc.xref);
+    PdfObject fonts = gfxtest::parseObject(
+        std::string("<< /A ") + type0("") + " /B " + c.dict + " /C " + type0("/DW 500") + " >>", doc.xref);
     GfxFontDict dict(doc.xref, nullptr, fonts.getDict());
     EXPECT_EQ(dict.getCount(), 2);
     EXPECT_TRUE(dict.lookup("A"));
@@ -362,7 +365,8 @@ TEST(GfxCIDFont, NonEmbeddedKoreanFontFindsAnInstalledSubstitute) {
   REQUIRE_FONT(nanum, "/usr/share/fonts/truetype/nanum/NanumGothic.ttf");
   std::string data = packagedCMapDataRoot();
   if (data.empty()) GTEST_SKIP() << "CMap data missing";
-  ConfiguredSettings settings("cMapDir Adobe-Korea1 " + data + "/cMap/Adobe-Korea1\ncidToUnicode Adobe-Korea1 " + data +
+  ConfiguredSettings settings("cMapDir Adobe-Korea1 " + data +
+                              "/cMap/Adobe-Korea1\ncidToUnicode Adobe-Korea1 " + data +
                               "/cidToUnicode/Adobe-Korea1\nfontDir /usr/share/fonts/truetype/nanum\n");
   const unsigned text[] = {0xD55C, 0xAE00, 0xAD50, 0xACFC, 0xC11C, 0x0041, 0x0031};  // 한글교과서A1
   std::string bytes;
@@ -373,10 +377,11 @@ TEST(GfxCIDFont, NonEmbeddedKoreanFontFindsAnInstalledSubstitute) {
   for (const char* baseFont : {"Batang", "Dotum", "Gulim", "BatangChe", "HYGoThic-Medium"}) {
     SCOPED_TRACE(baseFont);
     FontDocument doc;
-    std::string dict = std::string("<< /Type /Font /Subtype /Type0 /BaseFont /") + baseFont +
-                       " /Encoding /UniKS-UCS2-H /DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" +
-                       baseFont + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Korea1) /Supplement 2 >> " +
-                       "/FontDescriptor << /Type /FontDescriptor /FontName /" + baseFont + " /Flags 6 >> >>] >>";
+    std::string dict =
+        std::string("<< /Type /Font /Subtype /Type0 /BaseFont /") + baseFont +
+        " /Encoding /UniKS-UCS2-H /DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" +
+        baseFont + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Korea1) /Supplement 2 >> " +
+        "/FontDescriptor << /Type /FontDescriptor /FontName /" + baseFont + " /Flags 6 >> >>] >>";
     FontPtr font(doc.font(dict));
     ASSERT_TRUE(font && font->isOk());
     gfxtest::ErrorLog log;
@@ -399,8 +404,8 @@ TEST(GfxCIDFont, NonEmbeddedKoreanFontFindsAnInstalledSubstitute) {
       unsigned cidValue = 0, unicode[4] = {};
       int count = 0;
       double dx, dy, ox, oy;
-      int used = font->getNextChar(bytes.data() + at, (int)bytes.size() - at, &cidValue, unicode, 4, &count, &dx,
-                                   &dy, &ox, &oy);
+      int used = font->getNextChar(bytes.data() + at, (int)bytes.size() - at, &cidValue, unicode, 4, &count,
+                                   &dx, &dy, &ox, &oy);
       ASSERT_EQ(used, 2);
       EXPECT_GT(cidValue, 0u);
       ASSERT_EQ(count, 1) << "CID " << cidValue;

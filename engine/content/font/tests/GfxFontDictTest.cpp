@@ -44,7 +44,8 @@ TEST(GfxFontDict, EntriesThatAreNoFontsTakeNoSlot) {
 TEST(GfxFontDict, SyntheticReferencesOfDirectFonts) {
   FontDocument doc;
   doc.open();
-  PdfObject fonts = gfxtest::parseObject(std::string("<< /A ") + helvetica + " /B " + helvetica + " >>", doc.xref);
+  PdfObject fonts =
+      gfxtest::parseObject(std::string("<< /A ") + helvetica + " /B " + helvetica + " >>", doc.xref);
   // Inside a referenced Font dictionary: from its number, one generation per entry, stable.
   PdfRef owner = {12, 0};
   GfxFontDict first(doc.xref, &owner, fonts.getDict());

@@ -47,32 +47,40 @@ TEST(GfxSimpleFont, TypeFollowsTheEmbeddedProgram) {
   std::string otfCid = fonttest::openTypeCffProgram(true);
   const TypeCase cases[] = {
       {"Type1 + FontFile", "Type1", nullptr, "FontFile", nullptr, t1, gfxFontType1, false, nullptr},
-      {"Type1 + FontFile3/Type1C", "Type1", nullptr, "FontFile3", "Type1C", cff, gfxFontType1C, false, nullptr},
+      {"Type1 + FontFile3/Type1C", "Type1", nullptr, "FontFile3", "Type1C", cff, gfxFontType1C, false,
+       nullptr},
       {"Type1 + FontFile2", "Type1", nullptr, "FontFile2", nullptr, tt, gfxFontTrueType, true, nullptr},
-      {"TrueType + FontFile2", "TrueType", nullptr, "FontFile2", nullptr, tt, gfxFontTrueType, false, nullptr},
+      {"TrueType + FontFile2", "TrueType", nullptr, "FontFile2", nullptr, tt, gfxFontTrueType, false,
+       nullptr},
       {"TrueType + FontFile", "TrueType", nullptr, "FontFile", nullptr, t1, gfxFontType1, true, nullptr},
-      {"Type1C + FontFile3/Type1C", "Type1C", nullptr, "FontFile3", "Type1C", cff, gfxFontType1C, false, nullptr},
-      {"TrueType + FontFile3/Type1C", "TrueType", nullptr, "FontFile3", "Type1C", cff, gfxFontType1C, true, nullptr},
-      {"Type1 + FontFile3/TrueType", "Type1", nullptr, "FontFile3", "TrueType", tt, gfxFontTrueType, true, nullptr},
-      {"TrueType + FontFile3/TrueType", "TrueType", nullptr, "FontFile3", "TrueType", tt, gfxFontTrueType, false,
+      {"Type1C + FontFile3/Type1C", "Type1C", nullptr, "FontFile3", "Type1C", cff, gfxFontType1C, false,
        nullptr},
-      {"TrueType + FontFile3/Type1", "TrueType", nullptr, "FontFile3", "Type1", t1, gfxFontType1, true, nullptr},
+      {"TrueType + FontFile3/Type1C", "TrueType", nullptr, "FontFile3", "Type1C", cff, gfxFontType1C, true,
+       nullptr},
+      {"Type1 + FontFile3/TrueType", "Type1", nullptr, "FontFile3", "TrueType", tt, gfxFontTrueType, true,
+       nullptr},
+      {"TrueType + FontFile3/TrueType", "TrueType", nullptr, "FontFile3", "TrueType", tt, gfxFontTrueType,
+       false, nullptr},
+      {"TrueType + FontFile3/Type1", "TrueType", nullptr, "FontFile3", "Type1", t1, gfxFontType1, true,
+       nullptr},
       {"Type1 + FontFile3/Type1", "Type1", nullptr, "FontFile3", "Type1", t1, gfxFontType1, false, nullptr},
-      {"Type1 + FontFile3/OpenType", "Type1", nullptr, "FontFile3", "OpenType", otf, gfxFontType1COT, false, nullptr},
+      {"Type1 + FontFile3/OpenType", "Type1", nullptr, "FontFile3", "OpenType", otf, gfxFontType1COT, false,
+       nullptr},
       // OpenType over TrueType says TrueType-in-OpenType; the program is CFF.
-      {"TrueType + FontFile3/OpenType(CFF)", "TrueType", nullptr, "FontFile3", "OpenType", otf, gfxFontType1COT, true,
+      {"TrueType + FontFile3/OpenType(CFF)", "TrueType", nullptr, "FontFile3", "OpenType", otf,
+       gfxFontType1COT, true, nullptr},
+      {"Type3 + FontFile3/OpenType", "Type3", nullptr, "FontFile3", "OpenType", otf, gfxFontType1COT, true,
        nullptr},
-      {"Type3 + FontFile3/OpenType", "Type3", nullptr, "FontFile3", "OpenType", otf, gfxFontType1COT, true, nullptr},
-      {"Type1 + FontFile3/CIDFontType0C", "Type1", nullptr, "FontFile3", "CIDFontType0C", cff, gfxFontType1C, true,
-       nullptr},
+      {"Type1 + FontFile3/CIDFontType0C", "Type1", nullptr, "FontFile3", "CIDFontType0C", cff, gfxFontType1C,
+       true, nullptr},
       {"Type1 + FontFile3/unknown", "Type1", nullptr, "FontFile3", "Bogus", cff, gfxFontType1C, true,
        "Unknown font type 'Bogus'"},
-      {"Type1 + unidentifiable program", "Type1", nullptr, "FontFile", nullptr, "not a font", gfxFontType1, false,
-       "Embedded font file may be invalid"},
+      {"Type1 + unidentifiable program", "Type1", nullptr, "FontFile", nullptr, "not a font", gfxFontType1,
+       false, "Embedded font file may be invalid"},
       {"CIDFontType0 + FontFile3/CIDFontType0C", "Type0", "CIDFontType0", "FontFile3", "CIDFontType0C", cid,
        gfxFontCIDType0C, false, nullptr},
-      {"CIDFontType0 + FontFile3/Type1C", "Type0", "CIDFontType0", "FontFile3", "Type1C", cff, gfxFontCIDType0C,
-       true, nullptr},
+      {"CIDFontType0 + FontFile3/Type1C", "Type0", "CIDFontType0", "FontFile3", "Type1C", cff,
+       gfxFontCIDType0C, true, nullptr},
       {"CIDFontType2 + FontFile3/CIDFontType0C", "Type0", "CIDFontType2", "FontFile3", "CIDFontType0C", cid,
        gfxFontCIDType0C, true, nullptr},
       {"CIDFontType0 + FontFile3/OpenType", "Type0", "CIDFontType0", "FontFile3", "OpenType", otfCid,
@@ -94,12 +102,13 @@ TEST(GfxSimpleFont, TypeFollowsTheEmbeddedProgram) {
     std::string descriptor = std::string("<< /Type /FontDescriptor /Flags 32 /") + c.fileKey + " 5 0 R >>";
     std::string dict;
     if (c.descendant) {
-      dict = std::string("<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding /Identity-H /DescendantFonts [<< ") +
+      dict = std::string(
+                 "<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding /Identity-H /DescendantFonts [<< ") +
              "/Type /Font /Subtype /" + c.descendant + " /BaseFont /X /CIDSystemInfo << /Registry (Adobe) " +
              "/Ordering (Identity) /Supplement 0 >> /FontDescriptor " + descriptor + " >>] >>";
     } else {
-      dict = std::string("<< /Type /Font /Subtype /") + c.subtype + " /BaseFont /X /FontDescriptor " + descriptor +
-             " >>";
+      dict = std::string("<< /Type /Font /Subtype /") + c.subtype + " /BaseFont /X /FontDescriptor " +
+             descriptor + " >>";
     }
     gfxtest::ErrorLog log;
     EXPECT_EQ(doc.typeOf(dict), c.expected);
@@ -157,9 +166,9 @@ TEST(GfxSimpleFont, SubstituteFollowsTheFlags) {
   ConfiguredSettings settings("");
   std::string file = settings.write("sub.ttf", fonttest::trueTypeProgram({}));
   std::string config;
-  const char* names[] = {"Courier", "Courier-Oblique", "Courier-Bold", "Courier-BoldOblique",
-                         "Helvetica", "Helvetica-Oblique", "Helvetica-Bold", "Helvetica-BoldOblique",
-                         "Times-Roman", "Times-Italic", "Times-Bold", "Times-BoldItalic"};
+  const char* names[] = {"Courier",     "Courier-Oblique",   "Courier-Bold",   "Courier-BoldOblique",
+                         "Helvetica",   "Helvetica-Oblique", "Helvetica-Bold", "Helvetica-BoldOblique",
+                         "Times-Roman", "Times-Italic",      "Times-Bold",     "Times-BoldItalic"};
   for (const char* n : names) config += std::string("fontFile ") + n + " " + file + "\n";
   ConfiguredSettings configured(config);
 
@@ -191,7 +200,8 @@ TEST(GfxSimpleFont, SubstituteFollowsTheFlags) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entries);
     FontDocument doc;
-    FontPtr font(doc.font(std::string("<< /Type /Font /Subtype /Type1 /BaseFont /NoSuchFont ") + c.entries + " >>"));
+    FontPtr font(
+        doc.font(std::string("<< /Type /Font /Subtype /Type1 /BaseFont /NoSuchFont ") + c.entries + " >>"));
     ASSERT_TRUE(font && font->isOk());
     gfxtest::ErrorLog log;
     std::unique_ptr<GfxFontLocation> location(font->locateFont(doc.xref));
@@ -199,7 +209,8 @@ TEST(GfxSimpleFont, SubstituteFollowsTheFlags) {
     EXPECT_EQ(location->substituteIndex, c.row);
     EXPECT_EQ(location->kind, GfxFontLocation::externalFile);
     EXPECT_EQ(location->fontType, gfxFontTrueType);
-    EXPECT_TRUE(log.has(std::string("Substituting font '") + names[c.row] + "' for 'NoSuchFont'")) << log.joined();
+    EXPECT_TRUE(log.has(std::string("Substituting font '") + names[c.row] + "' for 'NoSuchFont'"))
+        << log.joined();
   }
 }
 
@@ -215,17 +226,16 @@ TEST(GfxSimpleFont, StandardNamesAndConfiguredFilesAreNoSubstitutes) {
     std::string path;
     int fontType;
   } cases[] = {
-      {"Arial,Bold", helveticaBold, gfxFontTrueType},
-      {"Helvetica-Bold", helveticaBold, gfxFontTrueType},
-      {"Arial-BoldMT", helveticaBold, gfxFontTrueType},
-      {"MyFont", own, gfxFontTrueType},
+      {"Arial,Bold", helveticaBold, gfxFontTrueType},   {"Helvetica-Bold", helveticaBold, gfxFontTrueType},
+      {"Arial-BoldMT", helveticaBold, gfxFontTrueType}, {"MyFont", own, gfxFontTrueType},
       {"Times New Roman", type1, gfxFontType1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.baseFont);
     FontDocument doc;
     // BaseFont as a string: names with spaces are accepted that way too.
-    FontPtr font(doc.font(std::string("<< /Type /Font /Subtype /TrueType /BaseFont (") + c.baseFont + ") >>"));
+    FontPtr font(
+        doc.font(std::string("<< /Type /Font /Subtype /TrueType /BaseFont (") + c.baseFont + ") >>"));
     ASSERT_TRUE(font);
     gfxtest::ErrorLog log;
     std::unique_ptr<GfxFontLocation> location(font->locateFont(doc.xref));
@@ -250,20 +260,23 @@ TEST(GfxSimpleFont, Type3AndEmbeddedFontsLocate) {
   FontDocument doc;
   doc.stream(5, "", fonttest::trueTypeProgram({}));
   doc.object(6, "42");
-  FontPtr type3(doc.font("<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << >> "
-                         "/Encoding << /Differences [0 /a] >> /FirstChar 0 /LastChar 0 /Widths [500] >>"));
+  FontPtr type3(
+      doc.font("<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << >> "
+               "/Encoding << /Differences [0 /a] >> /FirstChar 0 /LastChar 0 /Widths [500] >>"));
   ASSERT_TRUE(type3);
   EXPECT_EQ(type3->locateFont(doc.xref), nullptr);
   EXPECT_DOUBLE_EQ(simple(type3)->widths[0], 0.5);
 
-  FontPtr embedded(doc.font("<< /Type /Font /Subtype /TrueType /BaseFont /E /FontDescriptor << /FontFile2 5 0 R >> >>"));
+  FontPtr embedded(
+      doc.font("<< /Type /Font /Subtype /TrueType /BaseFont /E /FontDescriptor << /FontFile2 5 0 R >> >>"));
   std::unique_ptr<GfxFontLocation> location(embedded->locateFont(doc.xref));
   ASSERT_TRUE(location);
   EXPECT_EQ(location->kind, GfxFontLocation::embedded);
   EXPECT_EQ(location->embeddedRef.num, 5);
 
   // A program reference to something that is not a stream is reported, and the search goes on.
-  FontPtr wrong(doc.font("<< /Type /Font /Subtype /TrueType /BaseFont /E /FontDescriptor << /FontFile2 6 0 R >> >>"));
+  FontPtr wrong(
+      doc.font("<< /Type /Font /Subtype /TrueType /BaseFont /E /FontDescriptor << /FontFile2 6 0 R >> >>"));
   gfxtest::ErrorLog log;
   std::unique_ptr<GfxFontLocation> none(wrong->locateFont(doc.xref));
   EXPECT_TRUE(log.has("Embedded font object is wrong type")) << log.joined();
@@ -273,9 +286,10 @@ TEST(GfxSimpleFont, DifferencesOutsideTheCodeRangeAreIgnored) {
   ConfiguredSettings defaults("");  // glyph names and CMaps come through the settings
   FontDocument doc;
   gfxtest::ErrorLog log;
-  FontPtr font(doc.font(
-      "<< /Type /Font /Subtype /Type1 /BaseFont /NoSuchFont /Encoding << /Differences "
-      "[65 /A /B 300 /x /y -7 /neg /neg2 254 /last /over /beyond 2147483647 /max /wrap (str) 0 /zero] >> >>"));
+  FontPtr font(
+      doc.font("<< /Type /Font /Subtype /Type1 /BaseFont /NoSuchFont /Encoding << /Differences "
+               "[65 /A /B 300 /x /y -7 /neg /neg2 254 /last /over /beyond 2147483647 /max /wrap (str) 0 "
+               "/zero] >> >>"));
   ASSERT_TRUE(font && font->isOk());
   Gfx8BitFont* f = simple(font);
   EXPECT_STREQ(f->getGlyphName(65), "A");
@@ -301,20 +315,20 @@ TEST(GfxSimpleFont, NumericGlyphNames) {
   } cases[] = {
       {"65 /g42", 65, 0x2A},
       {"65 /x65", 65, 0x41},
-      {"65 /a65", 65, 0x2746},   // a dingbat name: the glyph list wins over the numeric form
+      {"65 /a65", 65, 0x2746},  // a dingbat name: the glyph list wins over the numeric form
       {"65 /66", 65, 0x42},
       {"65 /1234", 65, 1234},
-      {"65 /cid34", 65, 0x41},    // none of the numeric forms: the code itself
+      {"65 /cid34", 65, 0x41},  // none of the numeric forms: the code itself
       {"65 /uni0628.medi", 65, 0x628},
-      {"65 /one.prop", 65, 0x31},    // a variant: the name before the period
+      {"65 /one.prop", 65, 0x31},  // a variant: the name before the period
       {"65 /ampersand.sc.alt", 65, 0x26},
       {"65 /uni00410042", 65, 0x41},
       {"65 /glyph12345", 65, 0x41},  // too long for the decimal forms
       {"65 /g70000", 65, 0x41},      // too large for a 16-bit value
       {"65 /Aa0 /g12", 65, 0xA0},    // "Aa0" makes the font's short names hexadecimal
       {"65 /Aa0 /g12", 66, 0x12},
-      {"65 /ff /1f", 66, 0x1F},      // "ff" is a standard name; "1f" is hexadecimal
-      {"65 /cc12", 65, 12},          // digits at the third and fourth positions
+      {"65 /ff /1f", 66, 0x1F},  // "ff" is a standard name; "1f" is hexadecimal
+      {"65 /cc12", 65, 12},      // digits at the third and fourth positions
       {"65 /.notdef", 65, 0x41},
   };
   for (const Case& c : cases) {
@@ -339,9 +353,10 @@ TEST(GfxSimpleFont, NumericGlyphNames) {
 TEST(GfxSimpleFont, Type3GlyphsNamedByNumber) {
   ConfiguredSettings settings("");
   FontDocument doc;
-  FontPtr font(doc.font("<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << >> "
-                        "/Encoding << /Differences [65 /a65 /a100 /a7x /ring] >> /FirstChar 65 /LastChar 68 "
-                        "/Widths [500 500 500 500] >>"));
+  FontPtr font(
+      doc.font("<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << >> "
+               "/Encoding << /Differences [65 /a65 /a100 /a7x /ring] >> /FirstChar 65 /LastChar 68 "
+               "/Widths [500 500 500 500] >>"));
   ASSERT_TRUE(font && font->isOk());
   struct Case {
     int code;
@@ -361,7 +376,8 @@ TEST(GfxSimpleFont, Type3GlyphsNamedByNumber) {
 TEST(GfxSimpleFont, NumericNamesNeedTheSetting) {
   ConfiguredSettings settings("mapNumericCharNames no\n");
   FontDocument doc;
-  FontPtr font(doc.font("<< /Type /Font /Subtype /Type1 /BaseFont /X /Encoding << /Differences [65 /g42] >> >>"));
+  FontPtr font(
+      doc.font("<< /Type /Font /Subtype /Type1 /BaseFont /X /Encoding << /Differences [65 /g42] >> >>"));
   char byte = 65;
   unsigned code = 0, unicode[4] = {};
   int count = 0;
@@ -398,7 +414,8 @@ TEST(GfxSimpleFont, SymbolicTrueTypeMapsCodesDirectlyWithThePrivateUseRetry) {
     SCOPED_TRACE(c.label);
     FontDocument doc;
     doc.stream(5, "", program);
-    FontPtr font(doc.font(std::string("<< /Type /Font /Subtype /TrueType /BaseFont /Sym ") + c.entries + " >>"));
+    FontPtr font(
+        doc.font(std::string("<< /Type /Font /Subtype /TrueType /BaseFont /Sym ") + c.entries + " >>"));
     ASSERT_TRUE(font && font->isOk());
     std::unique_ptr<FontFileTrueType> tt(
         FontFileTrueType::make((const unsigned char*)program.data(), (int)program.size(), 0));
@@ -420,8 +437,9 @@ TEST(GfxSimpleFont, StandardMetricsAndWidths) {
   EXPECT_NEAR(simple(bold)->getWidth(32), 0.278, 1e-9);
 
   // Fewer widths than codes: the rest keep the missing width.
-  FontPtr short_(doc.font("<< /Type /Font /Subtype /Type1 /BaseFont /X /FirstChar 65 /LastChar 70 /Widths [100 200] "
-                          "/FontDescriptor << /MissingWidth 333 /Ascent 65000 >> >>"));
+  FontPtr short_(
+      doc.font("<< /Type /Font /Subtype /Type1 /BaseFont /X /FirstChar 65 /LastChar 70 /Widths [100 200] "
+               "/FontDescriptor << /MissingWidth 333 /Ascent 65000 >> >>"));
   EXPECT_NEAR(simple(short_)->getWidth(65), 0.1, 1e-9);
   EXPECT_NEAR(simple(short_)->getWidth(66), 0.2, 1e-9);
   EXPECT_NEAR(simple(short_)->getWidth(67), 0.333, 1e-9);

@@ -43,9 +43,7 @@ std::unique_ptr<EngineSettings> settingsWith(const TestTempDir& dir, const std::
   return std::make_unique<EngineSettings>(path.c_str());
 }
 
-bool installed(const char* path) {
-  return !installedFont(path).empty();
-}
+bool installed(const char* path) { return !installedFont(path).empty(); }
 }  // namespace
 
 TEST(SystemFontList, NormalizedNames) {
@@ -247,8 +245,8 @@ TEST(SystemFontList, FontMapChoosesTheKoreanFontAndTrueTypeAlias) {
   FILE* f = fopen(dir.file("FontMap").c_str(), "w");
   fputs("AdobeKorea1 NotoSansCJKkr\n", f);
   fclose(f);
-  auto settings = settingsWith(dir, "fontDir " + dir.path() + "\nfontDir " + installedFont(noto) + "\nfontDir " +
-                                        installedFont(nanum) + "\n");
+  auto settings = settingsWith(dir, "fontDir " + dir.path() + "\nfontDir " + installedFont(noto) +
+                                        "\nfontDir " + installedFont(nanum) + "\n");
   int face = -1;
   ByteString korea("Adobe-Korea1");
   std::unique_ptr<ByteString> path(settings->findCollectionFontFile(&korea, &face));
@@ -269,7 +267,8 @@ TEST(SystemFontList, ConfiguredCollectionFontWithoutHangulIsReplaced) {
   std::string dejaVu = installedFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
   if (!installed(nanum) || dejaVu.empty()) GTEST_SKIP() << "fonts missing";
   TestTempDir dir;
-  auto settings = settingsWith(dir, "displayCIDFontTT Adobe-Korea1 " + dejaVu + "\nfontDir " + installedFont(nanum) + "\n");
+  auto settings = settingsWith(
+      dir, "displayCIDFontTT Adobe-Korea1 " + dejaVu + "\nfontDir " + installedFont(nanum) + "\n");
   ByteString korea("Adobe-Korea1");
   int face = -1;
   std::unique_ptr<ByteString> path(settings->findCollectionFontFile(&korea, &face));
@@ -299,13 +298,13 @@ TEST(SystemFontList, SetupBaseFontsFromAFolderOfUrwFiles) {
     const char* legacy;
     const char* file;
   } links[] = {
-      {"n022003l.pfb", "NimbusMonoPS-Regular.pfb"}, {"n022004l.pfb", "NimbusMonoPS-Bold.pfb"},
+      {"n022003l.pfb", "NimbusMonoPS-Regular.pfb"},    {"n022004l.pfb", "NimbusMonoPS-Bold.pfb"},
       {"n022024l.pfb", "NimbusMonoPS-BoldItalic.pfb"}, {"n022023l.pfb", "NimbusMonoPS-Italic.pfb"},
-      {"n019003l.pfb", "NimbusSans-Regular.pfb"}, {"n019004l.pfb", "NimbusSans-Bold.pfb"},
-      {"n019024l.pfb", "NimbusSans-BoldItalic.pfb"}, {"n019023l.pfb", "NimbusSans-Italic.pfb"},
-      {"s050000l.pfb", "StandardSymbolsPS.pfb"}, {"n021004l.pfb", "NimbusRoman-Bold.pfb"},
-      {"n021024l.pfb", "NimbusRoman-BoldItalic.pfb"}, {"n021023l.pfb", "NimbusRoman-Italic.pfb"},
-      {"n021003l.pfb", "NimbusRoman-Regular.pfb"}, {"d050000l.pfb", "D050000L.pfb"},
+      {"n019003l.pfb", "NimbusSans-Regular.pfb"},      {"n019004l.pfb", "NimbusSans-Bold.pfb"},
+      {"n019024l.pfb", "NimbusSans-BoldItalic.pfb"},   {"n019023l.pfb", "NimbusSans-Italic.pfb"},
+      {"s050000l.pfb", "StandardSymbolsPS.pfb"},       {"n021004l.pfb", "NimbusRoman-Bold.pfb"},
+      {"n021024l.pfb", "NimbusRoman-BoldItalic.pfb"},  {"n021023l.pfb", "NimbusRoman-Italic.pfb"},
+      {"n021003l.pfb", "NimbusRoman-Regular.pfb"},     {"d050000l.pfb", "D050000L.pfb"},
   };
   TestTempDir dir;
   namespace fs = std::filesystem;
@@ -318,7 +317,8 @@ TEST(SystemFontList, SetupBaseFontsFromAFolderOfUrwFiles) {
   }
   std::string liberation = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
   bool withTrueType = installed(liberation.c_str());
-  if (withTrueType) fs::copy_file(fs::u8path(installedFont(liberation.c_str())), fs::u8path(dir.file("arial.ttf")));
+  if (withTrueType)
+    fs::copy_file(fs::u8path(installedFont(liberation.c_str())), fs::u8path(dir.file("arial.ttf")));
 
   auto settings = settingsWith(dir, "");
   std::string folder = dir.path();
@@ -363,8 +363,10 @@ TEST(SystemFontList, BaseFontsFromTheURWBase35UnderTheirCurrentNames) {
     TestTempDir dir;
     auto settings = settingsWith(dir, "");
     settings->setupBaseFonts(folder.c_str());
-    const char* bound[][2] = {{"Helvetica", "NimbusSans-Regular"}, {"Courier-BoldOblique", "NimbusMonoPS-BoldItalic"},
-                              {"Times-Roman", "NimbusRoman-Regular"}, {"Symbol", "StandardSymbolsPS"},
+    const char* bound[][2] = {{"Helvetica", "NimbusSans-Regular"},
+                              {"Courier-BoldOblique", "NimbusMonoPS-BoldItalic"},
+                              {"Times-Roman", "NimbusRoman-Regular"},
+                              {"Symbol", "StandardSymbolsPS"},
                               {"ZapfDingbats", "D050000L"}};
     for (auto& b : bound) {
       ByteString name(b[0]);
@@ -399,11 +401,12 @@ TEST(SystemFontList, AddFontFileKeepsTheFirstBinding) {
 TEST(SystemFontList, RegistryScanListsTheFontsKey) {
   const char* keyName = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
   HKEY key;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key),
+            ERROR_SUCCESS);
   const char* testValue = "Kaviro Test & Kaviro Test Math (TrueType)";
   const char* testData = "kaviro-test.ttc";
-  bool wrote = RegSetValueExA(key, testValue, 0, REG_SZ, (const BYTE*)testData, (DWORD)strlen(testData) + 1) ==
-               ERROR_SUCCESS;
+  bool wrote = RegSetValueExA(key, testValue, 0, REG_SZ, (const BYTE*)testData,
+                              (DWORD)strlen(testData) + 1) == ERROR_SUCCESS;
 
   // Every TrueType and OpenType value of the key, read here directly.
   std::vector<std::string> expected;
