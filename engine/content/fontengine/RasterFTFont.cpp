@@ -23,9 +23,7 @@ double clampTo(double v, double limit) {
 }
 
 // A 16.16 value from a matrix entry scaled by 64 (the face is at 1024 pixels per em).
-FT_Fixed toFixed(double v) {
-  return (FT_Fixed)clampTo(v * 64, 2147483647.0);
-}
+FT_Fixed toFixed(double v) { return (FT_Fixed)clampTo(v * 64, 2147483647.0); }
 
 int32_t key32(FT_Fixed v) {
   return (int32_t)(v > 0x7FFFFFFF ? 0x7FFFFFFF : v < -0x7FFFFFFF ? -0x7FFFFFFF : v);
@@ -37,12 +35,8 @@ struct Decomposer {
   bool needClose;
 };
 
-double px(const FT_Vector* v, const Decomposer* d) {
-  return (double)v->x * d->scale;
-}
-double py(const FT_Vector* v, const Decomposer* d) {
-  return (double)v->y * d->scale;
-}
+double px(const FT_Vector* v, const Decomposer* d) { return (double)v->x * d->scale; }
+double py(const FT_Vector* v, const Decomposer* d) { return (double)v->y * d->scale; }
 
 int moveTo(const FT_Vector* to, void* user) {
   Decomposer* d = (Decomposer*)user;
@@ -83,7 +77,11 @@ int cubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
 }  // namespace
 
 RasterFTFont::RasterFTFont(RasterFTFontFile* file, const double* m, const double* t)
-    : RasterFont(file, m, t, file->engine->antialias != 0), size(1), ftMatrix{}, ftTextMatrix{}, textScale(0) {
+    : RasterFont(file, m, t, file->engine->antialias != 0),
+      size(1),
+      ftMatrix{},
+      ftTextMatrix{},
+      textScale(0) {
   double s = std::round(std::hypot(m[2], m[3]));
   size = std::isfinite(s) && s >= 1 ? (int)clampTo(s, boundLimit) : 1;
   textScale = std::hypot(t[2], t[3]) / size;

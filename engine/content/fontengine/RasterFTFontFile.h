@@ -10,8 +10,9 @@ class RasterFTFontManager;
 class RasterFTFontFile : public RasterFontFile {
 public:
   // Takes over the face and codeToGid.
-  RasterFTFontFile(RasterFTFontManager* engine, RasterFontFileKey* key, ByteString* pathOrData, bool fromMemory,
-                   FT_Face face, int* codeToGid, int codeToGidLength, bool trueType, bool type1);
+  RasterFTFontFile(RasterFTFontManager* engine, RasterFontFileKey* key, ByteString* pathOrData,
+                   bool fromMemory, FT_Face face, int* codeToGid, int codeToGidLength, bool trueType,
+                   bool type1);
   ~RasterFTFontFile() override;
 
   RasterFont* makeFont(const double* matrix, const double* textMatrix) override;

@@ -53,15 +53,14 @@ RasterFTFontManager* RasterFTFontManager::make(bool antialias, bool disableHinti
   return new RasterFTFontManager(library, antialias, disableHinting);
 }
 
-RasterFTFontManager::~RasterFTFontManager() {
-  FT_Done_FreeType(library);
-}
+RasterFTFontManager::~RasterFTFontManager() { FT_Done_FreeType(library); }
 
 FT_Face RasterFTFontManager::openFace(const ByteString* pathOrData, bool fromMemory, int faceIndex) {
   FT_Face face = nullptr;
   FT_Error error;
   if (fromMemory) {
-    error = FT_New_Memory_Face(library, (const FT_Byte*)pathOrData->data, pathOrData->length, faceIndex, &face);
+    error =
+        FT_New_Memory_Face(library, (const FT_Byte*)pathOrData->data, pathOrData->length, faceIndex, &face);
   } else {
     error = openFreeTypeFace(library, pathOrData->data, faceIndex, &face);
   }
@@ -69,18 +68,20 @@ FT_Face RasterFTFontManager::openFace(const ByteString* pathOrData, bool fromMem
 }
 
 RasterFontFile* RasterFTFontManager::finish(FT_Face face, RasterFontFileKey* key, ByteString* pathOrData,
-                                            bool fromMemory, int* codeToGid, int codeToGidLength, bool trueType,
-                                            bool type1) {
+                                            bool fromMemory, int* codeToGid, int codeToGidLength,
+                                            bool trueType, bool type1) {
   if (FT_Set_Char_Size(face, 0, faceCharSize, 72, 72) != 0) {
     FT_Done_Face(face);
     free(codeToGid);
     return nullptr;
   }
-  return new RasterFTFontFile(this, key, pathOrData, fromMemory, face, codeToGid, codeToGidLength, trueType, type1);
+  return new RasterFTFontFile(this, key, pathOrData, fromMemory, face, codeToGid, codeToGidLength, trueType,
+                              type1);
 }
 
-RasterFontFile* RasterFTFontManager::loadType1Font(RasterFontFileKey* key, ByteString* pathOrData, bool fromMemory,
-                                                   const char* const* encoding, const ToUnicodeMap* toUnicode) {
+RasterFontFile* RasterFTFontManager::loadType1Font(RasterFontFileKey* key, ByteString* pathOrData,
+                                                   bool fromMemory, const char* const* encoding,
+                                                   const ToUnicodeMap* toUnicode) {
   FT_Face face = openFace(pathOrData, fromMemory, 0);
   if (!face) return nullptr;
   int* codeToGid = (int*)memAllocArray(256, sizeof(int));
@@ -102,7 +103,8 @@ RasterFontFile* RasterFTFontManager::loadType1Font(RasterFontFileKey* key, ByteS
   return finish(face, key, pathOrData, fromMemory, codeToGid, 256, false, true);
 }
 
-RasterFontFile* RasterFTFontManager::loadCIDFont(RasterFontFileKey* key, ByteString* pathOrData, bool fromMemory) {
+RasterFontFile* RasterFTFontManager::loadCIDFont(RasterFontFileKey* key, ByteString* pathOrData,
+                                                 bool fromMemory) {
   int* cidToGid = nullptr;
   int length = 0;
   if (!useCIDs) {
@@ -127,9 +129,9 @@ RasterFontFile* RasterFTFontManager::loadCIDFont(RasterFontFileKey* key, ByteStr
 RasterFontFile* RasterFTFontManager::loadOpenTypeCFFFont(RasterFontFileKey* key, ByteString* pathOrData,
                                                          bool fromMemory, int* cidToGid, int cidToGidLength) {
   if (!cidToGid && !useCIDs) {
-    FontFileTrueType* otf = fromMemory ? FontFileTrueType::make((const unsigned char*)pathOrData->data,
-                                                                pathOrData->length, 0)
-                                       : FontFileTrueType::load(pathOrData->data, 0);
+    FontFileTrueType* otf =
+        fromMemory ? FontFileTrueType::make((const unsigned char*)pathOrData->data, pathOrData->length, 0)
+                   : FontFileTrueType::load(pathOrData->data, 0);
     const unsigned char* cff;
     int cffLength;
     if (otf && otf->getCffBlock(&cff, &cffLength)) cidToGid = cidMapOfCff(cff, cffLength, &cidToGidLength);
@@ -143,8 +145,9 @@ RasterFontFile* RasterFTFontManager::loadOpenTypeCFFFont(RasterFontFileKey* key,
   return finish(face, key, pathOrData, fromMemory, cidToGid, cidToGid ? cidToGidLength : 0, false, false);
 }
 
-RasterFontFile* RasterFTFontManager::loadTrueTypeFont(RasterFontFileKey* key, ByteString* pathOrData, int faceIndex,
-                                                      bool fromMemory, int* codeToGid, int codeToGidLength) {
+RasterFontFile* RasterFTFontManager::loadTrueTypeFont(RasterFontFileKey* key, ByteString* pathOrData,
+                                                      int faceIndex, bool fromMemory, int* codeToGid,
+                                                      int codeToGidLength) {
   FT_Face face = openFace(pathOrData, fromMemory, fromMemory ? 0 : faceIndex);
   if (!face) {
     free(codeToGid);

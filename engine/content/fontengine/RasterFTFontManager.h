@@ -32,8 +32,8 @@ public:
   RasterFontFile* loadOpenTypeCFFFont(RasterFontFileKey* key, ByteString* pathOrData, bool fromMemory,
                                       int* cidToGid, int cidToGidLength);
   // Takes over codeToGid (freed when loading fails).
-  RasterFontFile* loadTrueTypeFont(RasterFontFileKey* key, ByteString* pathOrData, int faceIndex, bool fromMemory,
-                                   int* codeToGid, int codeToGidLength);
+  RasterFontFile* loadTrueTypeFont(RasterFontFileKey* key, ByteString* pathOrData, int faceIndex,
+                                   bool fromMemory, int* codeToGid, int codeToGidLength);
 
   // A code-to-glyph array through the face's Unicode character map (memAllocArray, freed
   // by the caller), or null when the face cannot be opened or has no Unicode map.

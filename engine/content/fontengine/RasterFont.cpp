@@ -14,9 +14,19 @@ const int maxCachedGlyphSide = 4096;
 const int maxSubpixelHeight = 50;
 }  // namespace
 
-RasterFont::RasterFont(RasterFontFile* fontFile, const double* matrix, const double* textMatrix, bool antialias)
-    : refCount(1), fontFile(fontFile), antialias(antialias ? 1 : 0), xMin(0), yMin(0), xMax(0), yMax(0),
-      glyphCache(nullptr), glyphWidth(0), glyphHeight(0), glyphSize(0) {
+RasterFont::RasterFont(RasterFontFile* fontFile, const double* matrix, const double* textMatrix,
+                       bool antialias)
+    : refCount(1),
+      fontFile(fontFile),
+      antialias(antialias ? 1 : 0),
+      xMin(0),
+      yMin(0),
+      xMax(0),
+      yMax(0),
+      glyphCache(nullptr),
+      glyphWidth(0),
+      glyphHeight(0),
+      glyphSize(0) {
   fontFile->incRef();
   memcpy(this->matrix, matrix, sizeof this->matrix);
   pixelSize = std::sqrt(std::fabs(matrix[0] * matrix[3] - matrix[1] * matrix[2]));
@@ -24,9 +34,7 @@ RasterFont::RasterFont(RasterFontFile* fontFile, const double* matrix, const dou
   memcpy(this->textMatrix, textMatrix, sizeof this->textMatrix);
 }
 
-RasterFont::~RasterFont() {
-  fontFile->decRef();
-}
+RasterFont::~RasterFont() { fontFile->decRef(); }
 
 void RasterFont::setGlyphCache(RasterGlyphCache* cache) {
   long long width = (long long)xMax - xMin + 3;
@@ -57,7 +65,8 @@ int RasterFont::phaseOffset(int fraction, bool vertical) const {
   // Bilevel and large glyphs are drawn at whole pixels only, and so are the baselines of all
   // but the smallest text, which keeps text crisp: a glyph then moves by at most half a
   // pixel, a small part of its height.
-  bool whole = !antialias || glyphHeight > maxSubpixelHeight || (vertical && pixelSize >= minWholeBaselineSize);
+  bool whole =
+      !antialias || glyphHeight > maxSubpixelHeight || (vertical && pixelSize >= minWholeBaselineSize);
   if (whole) return fraction >= 2 ? 8 : 0;
   return 2 * fraction + 1;
 }

@@ -53,7 +53,7 @@ public:
   RasterFontFile* fontFile;
   double matrix[4];      // glyph space to device pixels, y downwards
   double textMatrix[4];  // as given by the device
-  double pixelSize;  // pixels per em: the square root of the matrix's determinant
+  double pixelSize;      // pixels per em: the square root of the matrix's determinant
   int antialias;
   int xMin, yMin, xMax, yMax;  // pixel bounds of any glyph relative to its origin
   RasterGlyphCache* glyphCache;

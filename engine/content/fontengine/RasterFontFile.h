@@ -10,7 +10,9 @@ struct RasterFontFileKey {
   int gen;
   int extra;
 
-  bool operator==(const RasterFontFileKey& o) const { return num == o.num && gen == o.gen && extra == o.extra; }
+  bool operator==(const RasterFontFileKey& o) const {
+    return num == o.num && gen == o.gen && extra == o.extra;
+  }
 };
 
 // A loaded font program, shared by the fonts made from it at various sizes. Reference

@@ -105,9 +105,8 @@ bool readEmbeddedProgram(GfxFont* font, CrossRefTable* xref, ByteString** out) {
 int* trueTypeCodeMap(GfxFont* font, const LoadState& st) {
   if (font->isCIDFont()) return nullptr;
   FontFileTrueType* tt =
-      st.fromMemory
-          ? FontFileTrueType::make((const unsigned char*)st.source->data, st.source->length, 0)
-          : FontFileTrueType::load(st.source->data, st.loc->faceIndex);
+      st.fromMemory ? FontFileTrueType::make((const unsigned char*)st.source->data, st.source->length, 0)
+                    : FontFileTrueType::load(st.source->data, st.loc->faceIndex);
   if (!tt) return nullptr;
   int* map = ((Gfx8BitFont*)font)->getCodeToGIDMap(tt);
   delete tt;
@@ -126,8 +125,8 @@ int* unicodeMap(RasterFontManager* manager, const LoadState& st, int* length) {
   RasterFTFontManager* engine = manager->getEngine();
   if (!engine || !st.toUnicode) return nullptr;
   int n = 0;
-  int* map = engine->loadUnicodeMappedFont(st.source, st.loc ? st.loc->faceIndex : 0,
-                                           st.fromMemory, st.toUnicode, nullptr, &n);
+  int* map = engine->loadUnicodeMappedFont(st.source, st.loc ? st.loc->faceIndex : 0, st.fromMemory,
+                                           st.toUnicode, nullptr, &n);
   if (!map) return nullptr;
   *length = n;
   return map;
@@ -181,15 +180,14 @@ RasterFontFile* RasterFontLoader::loadFontFile(RasterFontManager* manager, GfxFo
       if (font->isCIDFont()) break;
       Gfx8BitFont* simple = (Gfx8BitFont*)font;
       st.toUnicode = simple->getToUnicode();
-      file = manager->loadType1Font(st.key, st.source, st.fromMemory, simple->encoding,
-                                    st.toUnicode);
+      file = manager->loadType1Font(st.key, st.source, st.fromMemory, simple->encoding, st.toUnicode);
       break;
     }
     case gfxFontTrueType:
     case gfxFontTrueTypeOT: {
       int* map = trueTypeCodeMap(font, st);
-      file = manager->loadTrueTypeFont(st.key, st.source, st.loc->faceIndex, st.fromMemory, map,
-                                       map ? 256 : 0);
+      file =
+          manager->loadTrueTypeFont(st.key, st.source, st.loc->faceIndex, st.fromMemory, map, map ? 256 : 0);
       break;
     }
     case gfxFontCIDType0:
@@ -221,8 +219,7 @@ RasterFontFile* RasterFontLoader::loadFontFile(RasterFontManager* manager, GfxFo
                       fontName(font));
         }
       }
-      file = manager->loadTrueTypeFont(st.key, st.source, st.loc->faceIndex, st.fromMemory, map,
-                                       length);
+      file = manager->loadTrueTypeFont(st.key, st.source, st.loc->faceIndex, st.fromMemory, map, length);
       break;
     }
     default:
@@ -238,8 +235,7 @@ RasterFontFile* RasterFontLoader::loadFontFile(RasterFontManager* manager, GfxFo
 
 RasterFontFile* RasterFontLoader::loadFallbackFontFile(RasterFontManager* manager, GfxFont* font,
                                                        CrossRefTable* xref) {
-  if (!font || font->getType() == gfxFontType3 || font->embeddedRef.num >= 0 ||
-      !font->isCIDFont()) {
+  if (!font || font->getType() == gfxFontType3 || font->embeddedRef.num >= 0 || !font->isCIDFont()) {
     return nullptr;
   }
   EngineSettings* settings = gEngineSettings;
@@ -269,8 +265,7 @@ RasterFontFile* RasterFontLoader::loadFallbackFontFile(RasterFontManager* manage
   if (same) {
     const ByteString* collection = ((GfxCIDFont*)font)->getCollection();
     int otherFace = 0;
-    ByteString* other =
-        collection ? settings->findCollectionFontFile(collection, &otherFace) : nullptr;
+    ByteString* other = collection ? settings->findCollectionFontFile(collection, &otherFace) : nullptr;
     if (!other) return nullptr;
     if (other->compare(path->data) == 0 && otherFace == faceIndex) {
       delete other;
@@ -286,15 +281,13 @@ RasterFontFile* RasterFontLoader::loadFallbackFontFile(RasterFontManager* manage
   int* map = nullptr;
   if (st.toUnicode) {
     RasterFTFontManager* engine = manager->getEngine();
-    if (engine) map = engine->loadUnicodeMappedFont(st.source, faceIndex, false, st.toUnicode,
-                                                    nullptr, &length);
+    if (engine)
+      map = engine->loadUnicodeMappedFont(st.source, faceIndex, false, st.toUnicode, nullptr, &length);
     if (!map) length = 0;
   } else {
-    reportError(errSyntaxError, -1, "Couldn't find a mapping to Unicode for font '{0:s}'",
-                fontName(font));
+    reportError(errSyntaxError, -1, "Couldn't find a mapping to Unicode for font '{0:s}'", fontName(font));
   }
-  RasterFontFile* file =
-      manager->loadTrueTypeFont(st.key, st.source, faceIndex, false, map, length);
+  RasterFontFile* file = manager->loadTrueTypeFont(st.key, st.source, faceIndex, false, map, length);
   if (!file) {
     reportError(errSyntaxError, -1, "Couldn't create a font for '{0:s}'", fontName(font));
     return nullptr;
@@ -313,8 +306,7 @@ void RasterFontLoader::textFontMatrix(const GfxGraphicsState* state, double m[4]
 }
 
 double RasterFontLoader::substituteWidthScale(GfxFont* font, int substitute) {
-  if (!font || font->isCIDFont() || substitute < 0 || substitute >= standardFontSubstituteCount)
-    return 1.0;
+  if (!font || font->isCIDFont() || substitute < 0 || substitute >= standardFontSubstituteCount) return 1.0;
   const StandardFontWidthTable* table = standardFontSubstitutes[substitute].record->widths;
   if (!table) return 1.0;
   Gfx8BitFont* simple = (Gfx8BitFont*)font;

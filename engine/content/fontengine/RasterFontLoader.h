@@ -15,13 +15,11 @@ public:
   // The font file of font, found in the manager's cache or newly loaded, with one reference
   // for the caller; null with a reported reason (nothing reported for Type 3 fonts and
   // fonts of unknown type).
-  static RasterFontFile* loadFontFile(RasterFontManager* manager, GfxFont* font,
-                                      CrossRefTable* xref);
+  static RasterFontFile* loadFontFile(RasterFontManager* manager, GfxFont* font, CrossRefTable* xref);
 
   // The fallback font file for a non-embedded composite font, with one reference for the
   // caller; null when there is none or it could not add glyphs the font lacks.
-  static RasterFontFile* loadFallbackFontFile(RasterFontManager* manager, GfxFont* font,
-                                              CrossRefTable* xref);
+  static RasterFontFile* loadFallbackFontFile(RasterFontManager* manager, GfxFont* font, CrossRefTable* xref);
 
   // The 2 x 2 matrix a font is made with: the text matrix scaled by the font size (and the
   // horizontal scaling in its first column).

@@ -20,9 +20,7 @@ RasterFontManager::RasterFontManager(bool enableFreeType, bool disableHinting, b
   glyphCache = new RasterGlyphCache(RasterGlyphCache::defaultBudget);
 }
 
-RasterFontManager::~RasterFontManager() {
-  releaseAll();
-}
+RasterFontManager::~RasterFontManager() { releaseAll(); }
 
 void RasterFontManager::releaseAll() {
   OsLockGuard guard(&lock);
@@ -82,15 +80,17 @@ RasterFontFile* RasterFontManager::getFontFile(const RasterFontFileKey* key) {
   return nullptr;
 }
 
-RasterFontFile* RasterFontManager::loadType1Font(RasterFontFileKey* key, ByteString* pathOrData, bool fromMemory,
-                                                 const char* const* encoding, const ToUnicodeMap* toUnicode) {
+RasterFontFile* RasterFontManager::loadType1Font(RasterFontFileKey* key, ByteString* pathOrData,
+                                                 bool fromMemory, const char* const* encoding,
+                                                 const ToUnicodeMap* toUnicode) {
   if (!engine) return nullptr;
   RasterFontFile* file = engine->loadType1Font(key, pathOrData, fromMemory, encoding, toUnicode);
   if (file) pushFile(file);
   return file;
 }
 
-RasterFontFile* RasterFontManager::loadCIDFont(RasterFontFileKey* key, ByteString* pathOrData, bool fromMemory) {
+RasterFontFile* RasterFontManager::loadCIDFont(RasterFontFileKey* key, ByteString* pathOrData,
+                                               bool fromMemory) {
   if (!engine) return nullptr;
   RasterFontFile* file = engine->loadCIDFont(key, pathOrData, fromMemory);
   if (file) pushFile(file);
@@ -108,13 +108,15 @@ RasterFontFile* RasterFontManager::loadOpenTypeCFFFont(RasterFontFileKey* key, B
   return file;
 }
 
-RasterFontFile* RasterFontManager::loadTrueTypeFont(RasterFontFileKey* key, ByteString* pathOrData, int faceIndex,
-                                                    bool fromMemory, int* codeToGid, int codeToGidLength) {
+RasterFontFile* RasterFontManager::loadTrueTypeFont(RasterFontFileKey* key, ByteString* pathOrData,
+                                                    int faceIndex, bool fromMemory, int* codeToGid,
+                                                    int codeToGidLength) {
   if (!engine) {
     free(codeToGid);
     return nullptr;
   }
-  RasterFontFile* file = engine->loadTrueTypeFont(key, pathOrData, faceIndex, fromMemory, codeToGid, codeToGidLength);
+  RasterFontFile* file =
+      engine->loadTrueTypeFont(key, pathOrData, faceIndex, fromMemory, codeToGid, codeToGidLength);
   if (file) pushFile(file);
   return file;
 }
@@ -154,6 +156,4 @@ void RasterFontManager::releaseFont(RasterFont* font) {
   if (--font->refCount == 0) delete font;
 }
 
-void RasterFontManager::releaseFontFile(RasterFontFile* file) {
-  file->decRef();
-}
+void RasterFontManager::releaseFontFile(RasterFontFile* file) { file->decRef(); }

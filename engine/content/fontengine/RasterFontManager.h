@@ -43,8 +43,8 @@ public:
   RasterFontFile* loadOpenTypeCFFFont(RasterFontFileKey* key, ByteString* pathOrData, bool fromMemory,
                                       int* cidToGid, int cidToGidLength);
   // Takes over codeToGid (freed when loading fails).
-  RasterFontFile* loadTrueTypeFont(RasterFontFileKey* key, ByteString* pathOrData, int faceIndex, bool fromMemory,
-                                   int* codeToGid, int codeToGidLength);
+  RasterFontFile* loadTrueTypeFont(RasterFontFileKey* key, ByteString* pathOrData, int faceIndex,
+                                   bool fromMemory, int* codeToGid, int codeToGidLength);
 
   // The font of a file for a text matrix and a device matrix (4 values each), with one
   // reference for the caller.

@@ -102,8 +102,7 @@ struct RasterGlyphCache::Table {
 };
 
 RasterGlyphCache::RasterGlyphCache(int byteBudget)
-    : mostRecent(nullptr), leastRecent(nullptr), entries(new Table()), byteBudget(byteBudget),
-      bytesUsed(0) {}
+    : mostRecent(nullptr), leastRecent(nullptr), entries(new Table()), byteBudget(byteBudget), bytesUsed(0) {}
 
 RasterGlyphCache::~RasterGlyphCache() {
   clear();

@@ -4,7 +4,6 @@
 #include "engine/content/fontengine/GlyphBitmap.h"
 #include "platform/os/Lock.h"
 
-
 // The identity of a rendered glyph; compared and hashed byte for byte, so every field is
 // set (no padding).
 struct GlyphKey {

@@ -47,7 +47,7 @@ TEST(RasterFontLoader, SubstitutesNarrowToTheDocumentWidthsButNeverWiden) {
     const char* widths;  // for codes 65 (A), 66 (B), 67 (C, named "Cx" below)
     double scale;
   } cases[] = {
-      {"[533.6 667 300]", 0.85},  // ratios 0.8 and 1.0: (0.9 + 0.8) / 2
+      {"[533.6 667 300]", 0.85},   // ratios 0.8 and 1.0: (0.9 + 0.8) / 2
       {"[733.7 733.7 300]", 1.0},  // 1.1 on average: unchanged
       {"[0 0 300]", 1.0},          // nothing to compare
       {"[333.5 333.5 300]", 0.5},  // both 0.5
@@ -63,7 +63,8 @@ TEST(RasterFontLoader, SubstitutesNarrowToTheDocumentWidthsButNeverWiden) {
     EXPECT_NEAR(RasterFontLoader::substituteWidthScale(font.get(), 4), c.scale, 1e-9);
   }
   FontDocument doc;
-  FontPtr font(doc.font("<< /Type /Font /Subtype /Type1 /BaseFont /X /FirstChar 65 /LastChar 65 /Widths [300] >>"));
+  FontPtr font(
+      doc.font("<< /Type /Font /Subtype /Type1 /BaseFont /X /FirstChar 65 /LastChar 65 /Widths [300] >>"));
   EXPECT_EQ(RasterFontLoader::substituteWidthScale(font.get(), -1), 1.0);
   EXPECT_EQ(RasterFontLoader::substituteWidthScale(font.get(), 12), 1.0);
 }
@@ -73,8 +74,9 @@ TEST(RasterFontLoader, AnEmptyEmbeddedProgramIsDrawnWithTheSubstitute) {
   ConfiguredSettings settings(std::string("fontFile Helvetica ") + sans + "\n");
   FontDocument doc;
   doc.stream(5, "", "");
-  FontPtr font(doc.font("<< /Type /Font /Subtype /Type1 /BaseFont /EmptyOne /FontDescriptor << /Flags 32 "
-                        "/FontFile 5 0 R >> >>"));
+  FontPtr font(
+      doc.font("<< /Type /Font /Subtype /Type1 /BaseFont /EmptyOne /FontDescriptor << /Flags 32 "
+               "/FontFile 5 0 R >> >>"));
   ASSERT_TRUE(font && font->isOk());
   ErrorCapture log;
   Manager manager;
@@ -95,9 +97,10 @@ TEST(RasterFontLoader, FailuresAreReportedOnceWithTheFontName) {
   ErrorCapture log;
   Manager manager;
   // A composite font of an unknown collection has nothing to stand in for it.
-  FontPtr cid(doc.font("<< /Type /Font /Subtype /Type0 /BaseFont /NoCollection /Encoding /Identity-H "
-                       "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /NoCollection "
-                       "/CIDSystemInfo << /Registry (Kaviro) /Ordering (Nothing) /Supplement 0 >> >>] >>"));
+  FontPtr cid(
+      doc.font("<< /Type /Font /Subtype /Type0 /BaseFont /NoCollection /Encoding /Identity-H "
+               "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /NoCollection "
+               "/CIDSystemInfo << /Registry (Kaviro) /Ordering (Nothing) /Supplement 0 >> >>] >>"));
   ASSERT_TRUE(cid && cid->isOk());
   EXPECT_FALSE(manager.load(cid.get(), doc.xref));
   EXPECT_EQ(log.count("Couldn't find a font for 'NoCollection'"), 1) << log.joined();
@@ -105,15 +108,17 @@ TEST(RasterFontLoader, FailuresAreReportedOnceWithTheFontName) {
   log.clear();
   FontDocument doc2;
   doc2.stream(6, "", "%!PS-AdobeFont-1.0: Broken\nnot a font at all");
-  FontPtr broken(doc2.font("<< /Type /Font /Subtype /Type1 /BaseFont /Broken /FontDescriptor << /Flags 32 "
-                           "/FontFile 6 0 R >> >>"));
+  FontPtr broken(
+      doc2.font("<< /Type /Font /Subtype /Type1 /BaseFont /Broken /FontDescriptor << /Flags 32 "
+                "/FontFile 6 0 R >> >>"));
   ASSERT_TRUE(broken && broken->isOk());
   EXPECT_FALSE(manager.load(broken.get(), doc2.xref));
   EXPECT_EQ(log.count("Couldn't create a font for 'Broken'"), 1) << log.joined();
   // Type 3 fonts have no program: nothing is loaded and nothing said.
   log.clear();
-  FontPtr t3(doc.font("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [1 0 0 1 0 0] "
-                      "/CharProcs << >> /Encoding << /Differences [] >> >>"));
+  FontPtr t3(
+      doc.font("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [1 0 0 1 0 0] "
+               "/CharProcs << >> /Encoding << /Differences [] >> >>"));
   ASSERT_TRUE(t3 && t3->isOk());
   EXPECT_FALSE(manager.load(t3.get(), doc.xref));
   EXPECT_TRUE(log.empty()) << log.joined();
@@ -122,13 +127,14 @@ TEST(RasterFontLoader, FailuresAreReportedOnceWithTheFontName) {
 TEST(RasterFontLoader, FallbackFontOnlyForCompositeFontsWithoutAProgram) {
   REQUIRE_FONT(fallback, fallbackFont);
   REQUIRE_FONT(korean, koreanFont);
-  ConfiguredSettings settings(std::string("fontFile DroidSansFallback ") + fallback + "\nfontFileCC Adobe-Korea1 " +
-                              korean + "\n");
+  ConfiguredSettings settings(std::string("fontFile DroidSansFallback ") + fallback +
+                              "\nfontFileCC Adobe-Korea1 " + korean + "\n");
   FontDocument doc;
   doc.stream(7, "/Length1 4", "true");
   auto type0 = [](const char* extra) {
     return std::string(
-               "<< /Type /Font /Subtype /Type0 /BaseFont /KvBatang /Encoding /Identity-H /DescendantFonts [<< "
+               "<< /Type /Font /Subtype /Type0 /BaseFont /KvBatang /Encoding /Identity-H /DescendantFonts "
+               "[<< "
                "/Type /Font /Subtype /CIDFontType2 /BaseFont /KvBatang /CIDSystemInfo << /Registry (Adobe) "
                "/Ordering (Korea1) /Supplement 2 >> /FontDescriptor << /Flags 4 ") +
            extra + " >> >>] >>";

@@ -69,7 +69,8 @@ Reference renderDirect(const Bytes& program, int gid, const FT_Matrix& matrix, i
       r.w = (int)b.width;
       r.h = (int)b.rows;
       int rowBytes = antialias ? r.w : (r.w + 7) / 8;
-      for (int y = 0; y < r.h; ++y) r.rows.insert(r.rows.end(), b.buffer + y * b.pitch, b.buffer + y * b.pitch + rowBytes);
+      for (int y = 0; y < r.h; ++y)
+        r.rows.insert(r.rows.end(), b.buffer + y * b.pitch, b.buffer + y * b.pitch + rowBytes);
       r.ok = r.w > 0 && r.h > 0;
     }
     FT_Done_Face(face);
@@ -149,14 +150,11 @@ TEST(RasterFontManager, BitmapsEqualFreeTypeUnderTheSameTransform) {
       int xFraction;
       int yFraction;
     } cases[] = {
-        {{12, 0, 0, 12}, gidA, 0, 0},
-        {{12, 0, 0, 12}, gidG, 2, 0},
-        {{12, 0, 0, 12}, gidG, 0, 2},
-        {{6, 0, 0, 6}, gidG, 1, 2},  // small: quarter-pixel baselines too
-        {{6, 0, 0, 6}, gidG, 3, 1},
-        {{30, 8, -8, 30}, gidA, 1, 3},  // rotated
-        {{9, 0, 3, 11}, gidG, 3, 1},    // sheared
-        {{200, 0, 0, 200}, gidA, 1, 1},  // large: whole pixels only, rounded
+        {{12, 0, 0, 12}, gidA, 0, 0},   {{12, 0, 0, 12}, gidG, 2, 0},
+        {{12, 0, 0, 12}, gidG, 0, 2},   {{6, 0, 0, 6}, gidG, 1, 2},     // small: quarter-pixel baselines too
+        {{6, 0, 0, 6}, gidG, 3, 1},     {{30, 8, -8, 30}, gidA, 1, 3},  // rotated
+        {{9, 0, 3, 11}, gidG, 3, 1},                                    // sheared
+        {{200, 0, 0, 200}, gidA, 1, 1},                                 // large: whole pixels only, rounded
         {{200, 0, 0, 200}, gidA, 2, 3},
     };
     for (const Case& c : cases) {
@@ -178,11 +176,13 @@ TEST(RasterFontManager, BitmapsEqualFreeTypeUnderTheSameTransform) {
       int y8 = subpixelBaseline ? 2 * c.yFraction + 1 : (c.yFraction >= 2 ? 8 : 0);
       EXPECT_EQ(font->phaseOffset(c.xFraction, false), x8);
       EXPECT_EQ(font->phaseOffset(c.yFraction, true), y8);
-      expectSameBitmap(bitmap, renderDirect(program, c.code, ft->ftMatrix, x8, antialias, FT_LOAD_TARGET_LIGHT, y8));
+      expectSameBitmap(bitmap,
+                       renderDirect(program, c.code, ft->ftMatrix, x8, antialias, FT_LOAD_TARGET_LIGHT, y8));
       free(bitmap.data);
       // the second request comes from the glyph cache and is the same
       ASSERT_TRUE(font->getGlyph(c.code, c.xFraction, c.yFraction, &bitmap));
-      expectSameBitmap(bitmap, renderDirect(program, c.code, ft->ftMatrix, x8, antialias, FT_LOAD_TARGET_LIGHT, y8));
+      expectSameBitmap(bitmap,
+                       renderDirect(program, c.code, ft->ftMatrix, x8, antialias, FT_LOAD_TARGET_LIGHT, y8));
       free(bitmap.data);
       OsLockGuard guard(&manager->lock);
       manager->releaseFont(font);
@@ -199,8 +199,9 @@ TEST(RasterFontManager, Type1FromMemoryMapsTheEncodingByName) {
   RasterFontFile* file;
   {
     OsLockGuard guard(&manager->lock);
-    file = manager->loadType1Font(makeKey(5), new ByteString((const char*)program.data(), (int)program.size()), true,
-                                  standardEncoding, nullptr);
+    file =
+        manager->loadType1Font(makeKey(5), new ByteString((const char*)program.data(), (int)program.size()),
+                               true, standardEncoding, nullptr);
   }
   ASSERT_TRUE(file);
   RasterFTFontFile* ft = (RasterFTFontFile*)file;
@@ -261,8 +262,8 @@ TEST(RasterFontManager, OutlinesEqualFreeTypeUnderTheTextMatrix) {
   double t[4] = {10, 2, -3, 11};
   {
     OsLockGuard guard(&manager->lock);
-    file = manager->loadTrueTypeFont(makeKey(9), new ByteString((const char*)program.data(), (int)program.size()), 0,
-                                     true, nullptr, 0);
+    file = manager->loadTrueTypeFont(
+        makeKey(9), new ByteString((const char*)program.data(), (int)program.size()), 0, true, nullptr, 0);
     ASSERT_TRUE(file);
     font = manager->makeFont(file, t, flipY);
   }
@@ -322,7 +323,8 @@ TEST(RasterFontManager, GlyphZeroOfATrueTypeFileOnDisk) {
   ManagerHandle manager;
   double t[4] = {20, 0, 0, 20};
   OsLockGuard guard(&manager->lock);
-  RasterFontFile* disk = manager->loadTrueTypeFont(makeKey(11), new ByteString(path.c_str()), 0, false, nullptr, 0);
+  RasterFontFile* disk =
+      manager->loadTrueTypeFont(makeKey(11), new ByteString(path.c_str()), 0, false, nullptr, 0);
   RasterFontFile* memory = manager->loadTrueTypeFont(
       makeKey(12), new ByteString((const char*)program.data(), (int)program.size()), 0, true, nullptr, 0);
   ASSERT_TRUE(disk && memory);
@@ -346,7 +348,8 @@ TEST(RasterFontManager, FontAndFileCaches) {
   REQUIRE_FONT(path, dejaVu);
   ManagerHandle manager;
   OsLockGuard guard(&manager->lock);
-  RasterFontFile* file = manager->loadTrueTypeFont(makeKey(20, 1), new ByteString(path.c_str()), 0, false, nullptr, 0);
+  RasterFontFile* file =
+      manager->loadTrueTypeFont(makeKey(20, 1), new ByteString(path.c_str()), 0, false, nullptr, 0);
   ASSERT_TRUE(file);
   RasterFontFileKey key{20, 1, -1};
   RasterFontFile* found = manager->getFontFile(&key);
@@ -357,7 +360,7 @@ TEST(RasterFontManager, FontAndFileCaches) {
   double t[4] = {12, 0, 0, 12};
   RasterFont* a = manager->makeFont(file, t, flipY);
   RasterFont* b = manager->makeFont(file, t, flipY);
-  EXPECT_EQ(a, b);  // sized once
+  EXPECT_EQ(a, b);            // sized once
   EXPECT_EQ(a->refCount, 3);  // the cache slot and two callers
 
   // A matrix that collapses the glyphs draws at a hundredth of a pixel.
@@ -476,7 +479,8 @@ TEST(RasterFontManager, TwoThreadsShareOneManager) {
     {
       OsLockGuard guard(&manager->lock);
       RasterFontFile* file = manager->getFontFile(&key);
-      if (!file) file = manager->loadTrueTypeFont(makeKey(50), new ByteString(path.c_str()), 0, false, nullptr, 0);
+      if (!file)
+        file = manager->loadTrueTypeFont(makeKey(50), new ByteString(path.c_str()), 0, false, nullptr, 0);
       double t[4] = {16, 0, 0, 16};
       font = manager->makeFont(file, t, flipY);
       manager->releaseFontFile(file);
@@ -491,8 +495,10 @@ TEST(RasterFontManager, TwoThreadsShareOneManager) {
           for (long long i = 0; i < bitmap.byteCount(); ++i) sum += bitmap.data[i] * (i + 1);
           free(bitmap.data);
         }
-        if (round == 0) sums[index].push_back(sum);
-        else EXPECT_EQ(sums[index][code - 3], sum);
+        if (round == 0)
+          sums[index].push_back(sum);
+        else
+          EXPECT_EQ(sums[index][code - 3], sum);
         delete font->getGlyphPath(code);
       }
     }

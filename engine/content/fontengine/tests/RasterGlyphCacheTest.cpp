@@ -48,7 +48,8 @@ TEST(RasterGlyphCache, EvictsTheLeastRecentlyUsedAtTheBudget) {
   const int side = 256;  // 64 KB a glyph: 63 fit with their overhead
   const int perGlyph = side * side + 28;
   int fit = RasterGlyphCache::defaultBudget / perGlyph;
-  for (int code = 0; code < fit; ++code) cache.add(keyFor(code), bitmapOf(side, side, (unsigned char)code, pixels));
+  for (int code = 0; code < fit; ++code)
+    cache.add(keyFor(code), bitmapOf(side, side, (unsigned char)code, pixels));
   EXPECT_EQ(cache.getEntryCount(), fit);
 
   GlyphBitmap out;
