@@ -7,8 +7,10 @@
 #include "engine/core/base/Memory.h"
 
 FontFileBase::FontFileBase(const unsigned char* bytes, int length, bool ownsBuffer)
-    : data(bytes), buffer(ownsBuffer ? const_cast<unsigned char*>(bytes) : nullptr),
-      length(length < 0 ? 0 : length), ownsBuffer(ownsBuffer ? 1 : 0) {}
+    : data(bytes),
+      buffer(ownsBuffer ? const_cast<unsigned char*>(bytes) : nullptr),
+      length(length < 0 ? 0 : length),
+      ownsBuffer(ownsBuffer ? 1 : 0) {}
 
 FontFileBase::~FontFileBase() {
   if (ownsBuffer) free(buffer);

@@ -118,9 +118,7 @@ int identifyFontFile(const char* path) {
 }
 
 namespace {
-int readStreamChar(void* stream) {
-  return ((Stream*)stream)->readChar();
-}
+int readStreamChar(void* stream) { return ((Stream*)stream)->readChar(); }
 }  // namespace
 
 int identifyFontStream(Stream* stream) {

@@ -4,10 +4,10 @@ class Stream;
 
 // The kind of a font program, from its first bytes.
 enum FontFileKind {
-  fontFileType1PFA = 0,         // Type 1 in text form
-  fontFileType1PFB = 1,         // Type 1 in binary segments
-  fontFileCff8Bit = 2,          // CFF, name-keyed
-  fontFileCffCid = 3,           // CFF, CID-keyed
+  fontFileType1PFA = 0,  // Type 1 in text form
+  fontFileType1PFB = 1,  // Type 1 in binary segments
+  fontFileCff8Bit = 2,   // CFF, name-keyed
+  fontFileCffCid = 3,    // CFF, CID-keyed
   fontFileTrueType = 4,
   fontFileTrueTypeCollection = 5,
   fontFileOpenTypeCff8Bit = 6,  // OpenType with a name-keyed CFF table

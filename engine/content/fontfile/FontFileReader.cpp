@@ -13,13 +13,9 @@ int Reader::readByte(int64_t position) {
   return p ? p[0] : -1;
 }
 
-bool Reader::readU16BE(int64_t position, uint32_t* value) {
-  return readUVarBE(position, 2, value);
-}
+bool Reader::readU16BE(int64_t position, uint32_t* value) { return readUVarBE(position, 2, value); }
 
-bool Reader::readU32BE(int64_t position, uint32_t* value) {
-  return readUVarBE(position, 4, value);
-}
+bool Reader::readU32BE(int64_t position, uint32_t* value) { return readUVarBE(position, 4, value); }
 
 bool Reader::readU32LE(int64_t position, uint32_t* value) {
   const unsigned char* p = fill(position, 4);

@@ -16,9 +16,7 @@ uint32_t makeTag(const char* tag) {
 }
 
 // A position computed from input values; anything outside int range reads as a failure.
-int toPosition(int64_t position) {
-  return (position < 0 || position > 0x7FFFFFFF) ? -1 : (int)position;
-}
+int toPosition(int64_t position) { return (position < 0 || position > 0x7FFFFFFF) ? -1 : (int)position; }
 
 // With this many glyphs and a list of wanted names, custom post names are entered only
 // when wanted: the table of a large CJK font would otherwise cost more than it serves.
@@ -26,9 +24,17 @@ const int manyGlyphs = 1000;
 }  // namespace
 
 FontFileTrueType::FontFileTrueType(const unsigned char* bytes, int length, bool ownsBuffer)
-    : FontFileBase(bytes, length, ownsBuffer), tables(nullptr), tableCount(0), cmaps(nullptr),
-      cmapCount(0), glyphCount(0), locaFormat(0), bbox{0, 0, 0, 0}, nameToGid(nullptr),
-      isOpenTypeCff(0), parsedOk(0) {}
+    : FontFileBase(bytes, length, ownsBuffer),
+      tables(nullptr),
+      tableCount(0),
+      cmaps(nullptr),
+      cmapCount(0),
+      glyphCount(0),
+      locaFormat(0),
+      bbox{0, 0, 0, 0},
+      nameToGid(nullptr),
+      isOpenTypeCff(0),
+      parsedOk(0) {}
 
 FontFileTrueType::~FontFileTrueType() {
   free(tables);

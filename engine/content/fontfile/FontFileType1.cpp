@@ -11,9 +11,7 @@ const int maxHeaderLines = 100;
 const int maxEncodingLines = 300;
 const int lineWindow = 255;
 
-bool isBlank(char c) {
-  return c == ' ' || c == '\t';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool startsWith(const char* line, int n, const char* prefix) {
   int k = (int)strlen(prefix);
@@ -72,8 +70,12 @@ void nextLine(const char* text, int length, int* position, int* start, int* n) {
 }  // namespace
 
 FontFileType1::FontFileType1(const unsigned char* bytes, int length)
-    : FontFileBase(bytes, length, false), name(nullptr), ownEncoding(nullptr), encoding(nullptr),
-      fontMatrix{0.001, 0, 0, 0.001, 0, 0}, parsed(0) {}
+    : FontFileBase(bytes, length, false),
+      name(nullptr),
+      ownEncoding(nullptr),
+      encoding(nullptr),
+      fontMatrix{0.001, 0, 0, 0.001, 0, 0},
+      parsed(0) {}
 
 FontFileType1::~FontFileType1() {
   free(name);

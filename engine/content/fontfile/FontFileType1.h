@@ -24,8 +24,8 @@ private:
   void readEncodingLines(int* position);
 
   char* name;
-  char** ownEncoding;                 // 256 owned names, or null
-  const char* const* encoding;        // ownEncoding, standardEncoding or null
+  char** ownEncoding;           // 256 owned names, or null
+  const char* const* encoding;  // ownEncoding, standardEncoding or null
   double fontMatrix[6];
   int parsed;
 };

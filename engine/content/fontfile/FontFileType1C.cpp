@@ -25,10 +25,24 @@ int clampOffset(double v) {
 }  // namespace
 
 FontFileType1C::FontFileType1C(const unsigned char* bytes, int length, bool ownsBuffer)
-    : FontFileBase(bytes, length, ownsBuffer), name(nullptr), encoding(nullptr), nameIndex{},
-      topDictIndex{}, stringIndex{}, globalSubrIndex{}, topDict{}, privateDicts(nullptr),
-      privateDictCount(0), fdSelect(nullptr), charset(nullptr), glyphCount(0), globalSubrBias(0),
-      cidKeyed(false), parsedOk(0), operands{}, operandCount(0) {}
+    : FontFileBase(bytes, length, ownsBuffer),
+      name(nullptr),
+      encoding(nullptr),
+      nameIndex{},
+      topDictIndex{},
+      stringIndex{},
+      globalSubrIndex{},
+      topDict{},
+      privateDicts(nullptr),
+      privateDictCount(0),
+      fdSelect(nullptr),
+      charset(nullptr),
+      glyphCount(0),
+      globalSubrBias(0),
+      cidKeyed(false),
+      parsedOk(0),
+      operands{},
+      operandCount(0) {}
 
 FontFileType1C::~FontFileType1C() {
   delete name;
@@ -259,7 +273,8 @@ bool FontFileType1C::readPrivateDicts() {
     return true;
   }
   privateDicts = (CffPrivateDict*)memAllocArray(1, sizeof(CffPrivateDict));
-  privateDicts[0] = cidKeyed ? CffPrivateDict{0, 0} : CffPrivateDict{topDict.privateSize, topDict.privateOffset};
+  privateDicts[0] =
+      cidKeyed ? CffPrivateDict{0, 0} : CffPrivateDict{topDict.privateSize, topDict.privateOffset};
   privateDictCount = 1;
   return walk(privateDicts[0]);
 }
@@ -335,7 +350,8 @@ bool FontFileType1C::getString(int sid, char* buffer) const {
     return true;
   }
   int start, end;
-  if (!const_cast<FontFileType1C*>(this)->getIndexItem(stringIndex, sid - cffStandardStringCount, &start, &end)) {
+  if (!const_cast<FontFileType1C*>(this)->getIndexItem(stringIndex, sid - cffStandardStringCount, &start,
+                                                       &end)) {
     return false;
   }
   int n = end - start;

@@ -7,7 +7,7 @@ class ByteString;
 
 // One INDEX structure of a CFF program.
 struct CffIndex {
-  int position;   // of the count field
+  int position;  // of the count field
   int count;
   int offSize;
   int dataStart;  // the byte before the first object: offsets count from here

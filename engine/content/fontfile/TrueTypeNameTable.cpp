@@ -27,9 +27,7 @@ bool readU16(FILE* f, long position, unsigned* value) {
   return true;
 }
 
-unsigned u16(const unsigned char* p) {
-  return ((unsigned)p[0] << 8) | p[1];
-}
+unsigned u16(const unsigned char* p) { return ((unsigned)p[0] << 8) | p[1]; }
 
 TrueTypeNameTable* readFrom(FILE* f, int faceIndex) {
   if (fseek(f, 0, SEEK_END) != 0) return nullptr;
@@ -51,8 +49,10 @@ TrueTypeNameTable* readFrom(FILE* f, int faceIndex) {
     unsigned char record[16];
     if (!readAt(f, (long)fontOffset + 12 + 16L * i, record, 16)) return nullptr;
     if (memcmp(record, "name", 4) != 0) continue;
-    unsigned offset = ((unsigned)record[8] << 24) | ((unsigned)record[9] << 16) | ((unsigned)record[10] << 8) | record[11];
-    unsigned length = ((unsigned)record[12] << 24) | ((unsigned)record[13] << 16) | ((unsigned)record[14] << 8) | record[15];
+    unsigned offset =
+        ((unsigned)record[8] << 24) | ((unsigned)record[9] << 16) | ((unsigned)record[10] << 8) | record[11];
+    unsigned length = ((unsigned)record[12] << 24) | ((unsigned)record[13] << 16) |
+                      ((unsigned)record[14] << 8) | record[15];
     // A table that claims to run past the end of the file is not read at all.
     if ((unsigned long long)offset + length > (unsigned long long)fileSize || length == 0) return nullptr;
     unsigned char* bytes = (unsigned char*)memAlloc((int)length);
@@ -68,9 +68,7 @@ TrueTypeNameTable* readFrom(FILE* f, int faceIndex) {
 
 TrueTypeNameTable::TrueTypeNameTable(unsigned char* bytes, int size) : size(size), bytes(bytes) {}
 
-TrueTypeNameTable::~TrueTypeNameTable() {
-  free(bytes);
-}
+TrueTypeNameTable::~TrueTypeNameTable() { free(bytes); }
 
 TrueTypeNameTable* readTrueTypeNameTable(const char* path, int faceIndex) {
   FILE* f = openFileUtf8(path, "rb");

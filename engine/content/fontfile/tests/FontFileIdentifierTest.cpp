@@ -77,7 +77,8 @@ TEST(FontFileIdentifier, KindsOfSmallPrograms) {
   } cases[] = {
       {"PFA", Bytes{'%', '!', 'P', 'S', '-', 'A', 'd', 'o', 'b', 'e', 'F', 'o', 'n', 't', '-', '1', '.', '0'},
        fontFileType1PFA},
-      {"PFA FontType1", Bytes{'%', '!', 'F', 'o', 'n', 't', 'T', 'y', 'p', 'e', '1', '-', '1'}, fontFileType1PFA},
+      {"PFA FontType1", Bytes{'%', '!', 'F', 'o', 'n', 't', 'T', 'y', 'p', 'e', '1', '-', '1'},
+       fontFileType1PFA},
       {"PFB", pfbWithFirstSegment("%!PS-AdobeFont-1.0: X"), fontFileType1PFB},
       {"PFB short segment", pfbWithFirstSegment("%!FontType1"), fontFileType1PFB},
       {"PFB too short for its text", pfbWithFirstSegment("%!FontType"), fontFileUnknown},

@@ -14,7 +14,8 @@ namespace {
 std::unique_ptr<FontFileTrueType> parse(const Bytes& bytes, int face = 0) {
   static std::list<Bytes> keep;
   keep.push_back(bytes);
-  return std::unique_ptr<FontFileTrueType>(FontFileTrueType::make(keep.back().data(), (int)keep.back().size(), face));
+  return std::unique_ptr<FontFileTrueType>(
+      FontFileTrueType::make(keep.back().data(), (int)keep.back().size(), face));
 }
 
 Bytes fontWithCmap(const std::vector<CmapSubtable>& subtables, int glyphs = 300) {
@@ -64,7 +65,8 @@ TEST(FontFileTrueType, TablesPastTheEndAreDroppedAndGlyfIsRequired) {
   Bytes font = fontWithCmap({});
   // Point the "glyf" entry past the end of the file.
   for (size_t e = 12; e < 12 + 16 * 7; e += 16) {
-    if (std::string(font.begin() + e, font.begin() + e + 4) == "glyf") set32(font, e + 8, (uint32_t)font.size());
+    if (std::string(font.begin() + e, font.begin() + e + 4) == "glyf")
+      set32(font, e + 8, (uint32_t)font.size());
   }
   EXPECT_FALSE(parse(font));
 
@@ -115,7 +117,7 @@ TEST(FontFileTrueType, CollectionFaces) {
   (void)first;
   EXPECT_EQ(parse(ttc, 0)->getGlyphCount(), 5);
   EXPECT_EQ(parse(ttc, 1)->getGlyphCount(), 7);
-  EXPECT_EQ(parse(ttc, 5)->getGlyphCount(), 5);   // no face 5: the first face
+  EXPECT_EQ(parse(ttc, 5)->getGlyphCount(), 5);  // no face 5: the first face
   EXPECT_EQ(parse(ttc, -1)->getGlyphCount(), 5);
 }
 
@@ -132,9 +134,9 @@ TEST(FontFileTrueType, CmapFormats) {
   put16(format6, 8);
   put16(format6, 9);
   Bytes format4 = buildFormat4({
-      {0x41, 0x5A, 65535, {}},            // delta 65535: code - 1
-      {0x100, 0x102, 0, {0, 40, 41}},     // through the glyph index array
-      {0x200, 0x201, 10, {0, 5}},         // array glyphs get the delta, glyph 0 stays 0
+      {0x41, 0x5A, 65535, {}},         // delta 65535: code - 1
+      {0x100, 0x102, 0, {0, 40, 41}},  // through the glyph index array
+      {0x200, 0x201, 10, {0, 5}},      // array glyphs get the delta, glyph 0 stays 0
   });
   auto f = parse(fontWithCmap({{1, 0, format0}, {3, 1, format4}, {3, 0, format6}}));
   ASSERT_TRUE(f);
@@ -145,12 +147,10 @@ TEST(FontFileTrueType, CmapFormats) {
   struct Case {
     int cmap, code, gid;
   } cases[] = {
-      {0, 65, 3},       {0, 66, 0},       {0, 255, 0},      {0, 256, 0},
-      {1, 0x41, 0x40},  {1, 0x5A, 0x59},  {1, 0x40, 0},     {1, 0x5B, 0},
-      {1, 0x100, 0},    {1, 0x101, 40},   {1, 0x102, 41},   {1, 0x200, 0},
-      {1, 0x201, 15},   {1, 0xFFFF, 0},   {1, 0x10000, 0},  {2, 0x1F, 0},
-      {2, 0x20, 7},     {2, 0x22, 9},     {2, 0x23, 0},     {3, 0x20, 0},
-      {-1, 0x20, 0},
+      {0, 65, 3},     {0, 66, 0},     {0, 255, 0},     {0, 256, 0},    {1, 0x41, 0x40}, {1, 0x5A, 0x59},
+      {1, 0x40, 0},   {1, 0x5B, 0},   {1, 0x100, 0},   {1, 0x101, 40}, {1, 0x102, 41},  {1, 0x200, 0},
+      {1, 0x201, 15}, {1, 0xFFFF, 0}, {1, 0x10000, 0}, {2, 0x1F, 0},   {2, 0x20, 7},    {2, 0x22, 9},
+      {2, 0x23, 0},   {3, 0x20, 0},   {-1, 0x20, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(f->mapCodeToGid(c.cmap, c.code), c.gid) << c.cmap << " " << c.code;
 }
@@ -243,7 +243,8 @@ TEST_P(TrueTypeAgainstTtx, CmapAndPostNames) {
   std::string python = pythonWithFontTools();
   if (python.empty()) GTEST_SKIP() << "python3-fonttools not installed";
   bool ok;
-  std::string dump = runPeer(python + " " + peerScript("ttx_dump.py") + " '" + path + "' " + std::to_string(c.face), &ok);
+  std::string dump =
+      runPeer(python + " " + peerScript("ttx_dump.py") + " '" + path + "' " + std::to_string(c.face), &ok);
   ASSERT_TRUE(ok) << "ttx failed on " << path;
 
   std::unique_ptr<FontFileTrueType> font(FontFileTrueType::load(path.c_str(), c.face));
@@ -279,7 +280,8 @@ TEST_P(TrueTypeAgainstTtx, CmapAndPostNames) {
   for (int i = 0; i < font->getCmapCount(); ++i) {
     const TrueTypeCmap& cm = font->getCmap(i);
     if (cm.format != 0 && cm.format != 4 && cm.format != 6) continue;
-    std::string key = std::to_string(cm.platform) + " " + std::to_string(cm.encoding) + " " + std::to_string(cm.format);
+    std::string key =
+        std::to_string(cm.platform) + " " + std::to_string(cm.encoding) + " " + std::to_string(cm.format);
     // A subtable that maps nothing shows no entries in the peer's output.
     const std::map<int, int>& peer = peerCmaps[key];
     int limit = cm.format == 0 ? 256 : 65536;

@@ -108,8 +108,8 @@ TEST(FontFileType1C, RealOperandsAndBuiltinTables) {
   Bytes gsubrs = cffIndex({});
   Bytes charStrings = cffIndex({Bytes{14}, Bytes{14}, Bytes{14}});
   Bytes topWithOffset = top;
-  int charStringsAt = (int)(header.size() + name.size() + cffIndex({topWithOffset}).size() + 6 + strings.size() +
-                            gsubrs.size());
+  int charStringsAt = (int)(header.size() + name.size() + cffIndex({topWithOffset}).size() + 6 +
+                            strings.size() + gsubrs.size());
   cffInt(topWithOffset, charStringsAt);
   topWithOffset.push_back(17);
   Bytes out = header;
@@ -223,8 +223,8 @@ TEST(FontFileType1C, OpenTypeCffTablesEqualCffLib) {
     std::unique_ptr<FontFileType1C> font(FontFileType1C::make(cff, length));
     ASSERT_TRUE(font);
     bool ok;
-    std::string dump = runPeer(python + " " + peerScript("cff_dump.py") + " sfnt '" + path + "' " +
-                                   std::to_string(c.face), &ok);
+    std::string dump = runPeer(
+        python + " " + peerScript("cff_dump.py") + " sfnt '" + path + "' " + std::to_string(c.face), &ok);
     ASSERT_TRUE(ok);
     compareWithCffLib(*font, dump);
     ++compared;
