@@ -117,14 +117,18 @@ Function* ExponentialFunction::copy() {
 
 void ExponentialFunction::transform(const double* in, double* out) {
   double x = in[0];
-  if (x < domain[0][0]) x = domain[0][0];
-  else if (x > domain[0][1]) x = domain[0][1];
+  if (x < domain[0][0])
+    x = domain[0][0];
+  else if (x > domain[0][1])
+    x = domain[0][1];
   double t = pow(x, e);
   for (int i = 0; i < n; ++i) {
     out[i] = c0[i] + t * (c1[i] - c0[i]);
     if (hasRange) {
-      if (!(out[i] >= range[i][0])) out[i] = range[i][0];
-      else if (out[i] > range[i][1]) out[i] = range[i][1];
+      if (!(out[i] >= range[i][0]))
+        out[i] = range[i][0];
+      else if (out[i] > range[i][1])
+        out[i] = range[i][1];
     }
   }
 }

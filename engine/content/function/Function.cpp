@@ -1,6 +1,5 @@
 #include "engine/content/function/Function.h"
 
-
 #include "engine/content/function/ExponentialFunction.h"
 #include "engine/content/function/IdentityFunction.h"
 #include "engine/content/function/PostScriptFunction.h"
@@ -108,16 +107,26 @@ Function* Function::parse(PdfObject* object, CrossRefTable* xref, int depth) {
 
   if (!func) {
     PdfObject type;
-    if (dict) dict->lookup("FunctionType", &type);
-    else type.makeNull();
+    if (dict)
+      dict->lookup("FunctionType", &type);
+    else
+      type.makeNull();
     if (!type.isInt()) {
       reportError(errSyntaxError, -1, "Function type is missing or wrong type");
     } else {
       switch (type.getInt()) {
-        case 0: func = new SampledFunction(&resolved, dict); break;
-        case 2: func = new ExponentialFunction(dict); break;
-        case 3: func = new StitchingFunction(dict, xref, depth); break;
-        case 4: func = new PostScriptFunction(&resolved, dict); break;
+        case 0:
+          func = new SampledFunction(&resolved, dict);
+          break;
+        case 2:
+          func = new ExponentialFunction(dict);
+          break;
+        case 3:
+          func = new StitchingFunction(dict, xref, depth);
+          break;
+        case 4:
+          func = new PostScriptFunction(&resolved, dict);
+          break;
         default:
           reportError(errSyntaxError, -1, "Unimplemented function type ({0:d})", type.getInt());
           break;

@@ -15,10 +15,10 @@ namespace {
 
 // Sorted for the binary search; the index is the operator number.
 const char* const operatorNames[] = {
-    "abs",   "add",  "and",   "atan",  "bitshift", "ceiling", "copy", "cos", "cvi", "cvr",
-    "div",   "dup",  "eq",    "exch",  "exp",      "false",   "floor", "ge", "gt",  "idiv",
-    "index", "le",   "ln",    "log",   "lt",       "mod",     "mul",  "ne",  "neg", "not",
-    "or",    "pop",  "roll",  "round", "sin",      "sqrt",    "sub",  "true", "truncate", "xor"};
+    "abs",   "add", "and",  "atan",  "bitshift", "ceiling", "copy",  "cos",  "cvi",      "cvr",
+    "div",   "dup", "eq",   "exch",  "exp",      "false",   "floor", "ge",   "gt",       "idiv",
+    "index", "le",  "ln",   "log",   "lt",       "mod",     "mul",   "ne",   "neg",      "not",
+    "or",    "pop", "roll", "round", "sin",      "sqrt",    "sub",   "true", "truncate", "xor"};
 const int operatorCount = (int)(sizeof(operatorNames) / sizeof(operatorNames[0]));
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
@@ -90,8 +90,7 @@ bool parseInt(const char* text, int* out) {
 
 PostScriptFunction::PostScriptFunction() : code(nullptr), codeSize(0), ok(false) {}
 
-PostScriptFunction::PostScriptFunction(PdfObject* streamObject, PdfDict* dict)
-    : PostScriptFunction() {
+PostScriptFunction::PostScriptFunction(PdfObject* streamObject, PdfDict* dict) : PostScriptFunction() {
   ok = build(streamObject, dict);
 }
 
@@ -208,8 +207,7 @@ bool PostScriptFunction::parseCode(Stream* stream, int* codePtr, int depth) {
       if (tok && !strcmp(tok->data, "if")) {
         delete tok;
         if (elsePtr >= 0) {
-          reportError(errSyntaxError, -1,
-                      "Got 'if' operator with two blocks in PostScript function");
+          reportError(errSyntaxError, -1, "Got 'if' operator with two blocks in PostScript function");
           return false;
         }
         code[opPtr].kind = codeOperator;
@@ -219,8 +217,7 @@ bool PostScriptFunction::parseCode(Stream* stream, int* codePtr, int depth) {
       } else if (tok && !strcmp(tok->data, "ifelse")) {
         delete tok;
         if (elsePtr < 0) {
-          reportError(errSyntaxError, -1,
-                      "Got 'ifelse' operator with one block in PostScript function");
+          reportError(errSyntaxError, -1, "Got 'ifelse' operator with one block in PostScript function");
           return false;
         }
         code[opPtr].kind = codeOperator;
@@ -300,8 +297,10 @@ void PostScriptFunction::evaluate(const double* in, double* out) {
   for (int i = n - 1; i >= 0; --i) {
     double v = stack.popNum();
     // Not a number counts as below the range: the outputs always lie inside it.
-    if (!(v >= range[i][0])) v = range[i][0];
-    else if (v > range[i][1]) v = range[i][1];
+    if (!(v >= range[i][0]))
+      v = range[i][0];
+    else if (v > range[i][1])
+      v = range[i][1];
     out[i] = v;
   }
 }

@@ -232,12 +232,16 @@ void PostScriptFunction::execOperator(PostScriptFunctionStack* stack, int op) {
       }
       break;
     case opNeg:
-      if (stack->topIsInt()) stack->pushInt(wrapNeg(stack->popInt()));
-      else stack->pushReal(-stack->popNum());
+      if (stack->topIsInt())
+        stack->pushInt(wrapNeg(stack->popInt()));
+      else
+        stack->pushReal(-stack->popNum());
       break;
     case opNot:
-      if (stack->topIsInt()) stack->pushInt(~stack->popInt());
-      else stack->pushBool(!stack->popBool());
+      if (stack->topIsInt())
+        stack->pushInt(~stack->popInt());
+      else
+        stack->pushBool(!stack->popBool());
       break;
     case opOr:
     case opXor:

@@ -4,18 +4,14 @@
 
 namespace {
 
-bool isSpace(int c) {
-  return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
+bool isSpace(int c) { return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
 bool isDelimiter(int c) {
-  return c == '%' || c == '(' || c == ')' || c == '/' || c == '<' || c == '>' || c == '[' ||
-         c == ']' || c == '{' || c == '}';
+  return c == '%' || c == '(' || c == ')' || c == '/' || c == '<' || c == '>' || c == '[' || c == ']' ||
+         c == '{' || c == '}';
 }
 
-bool isRegular(int c) {
-  return c >= 0 && !isSpace(c) && !isDelimiter(c);
-}
+bool isRegular(int c) { return c >= 0 && !isSpace(c) && !isDelimiter(c); }
 
 }  // namespace
 
@@ -95,9 +91,7 @@ bool PostScriptTokenizer::getToken(char* buffer, int* length) {
   return true;
 }
 
-int readFileChar(void* file) {
-  return fgetc((FILE*)file);
-}
+int readFileChar(void* file) { return fgetc((FILE*)file); }
 
 int parseDecimalInt(const char* text) {
   const char* p = text;

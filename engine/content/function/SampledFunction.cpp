@@ -229,8 +229,10 @@ void SampledFunction::evaluate(const double* in, double* out) {
   for (int j = 0; j < m; ++j) {
     double e = (in[j] - domain[j][0]) * inputMul[j] + encode[j][0];
     double top = sampleSize[j] - 1;
-    if (!(e >= 0)) e = 0;  // below 0, or not a number
-    else if (e > top) e = top;
+    if (!(e >= 0))
+      e = 0;  // below 0, or not a number
+    else if (e > top)
+      e = top;
     int e0 = (int)e;
     if (e0 + 1 == sampleSize[j] && sampleSize[j] > 1) e0 = sampleSize[j] - 2;
     frac[j] = e - e0;
@@ -247,8 +249,10 @@ void SampledFunction::evaluate(const double* in, double* out) {
       count /= 2;
     }
     double v = (decode[k][1] - decode[k][0]) * sBuf[0] + decode[k][0];
-    if (!(v >= range[k][0])) v = range[k][0];
-    else if (v > range[k][1]) v = range[k][1];
+    if (!(v >= range[k][0]))
+      v = range[k][0];
+    else if (v > range[k][1])
+      v = range[k][1];
     out[k] = v;
   }
 }

@@ -23,10 +23,10 @@ public:
   double encode[maxInputs][2];
   double decode[functionMaxOutputs][2];
   double inputMul[maxInputs];
-  int* idxOffset;    // 2^m corner offsets
-  double* samples;   // normalised to 0..1
+  int* idxOffset;   // 2^m corner offsets
+  double* samples;  // normalised to 0..1
   int nSamples;
-  double* sBuf;      // 2^m scratch values
+  double* sBuf;  // 2^m scratch values
 
 private:
   FunctionResultCache cache;

@@ -10,8 +10,7 @@
 StitchingFunction::StitchingFunction()
     : k(0), funcs(nullptr), bounds(nullptr), encode(nullptr), scale(nullptr), ok(false) {}
 
-StitchingFunction::StitchingFunction(PdfDict* dict, CrossRefTable* xref, int depth)
-    : StitchingFunction() {
+StitchingFunction::StitchingFunction(PdfDict* dict, CrossRefTable* xref, int depth) : StitchingFunction() {
   ok = build(dict, xref, depth);
 }
 
@@ -60,8 +59,7 @@ bool StitchingFunction::build(PdfDict* dict, CrossRefTable* xref, int depth) {
       obj.release();
       return false;
     }
-    if (funcs[i]->getInputSize() != 1 ||
-        (i > 0 && funcs[i]->getOutputSize() != funcs[0]->getOutputSize())) {
+    if (funcs[i]->getInputSize() != 1 || (i > 0 && funcs[i]->getOutputSize() != funcs[0]->getOutputSize())) {
       reportError(errSyntaxError, -1, "Incompatible subfunctions in stitching function");
       obj.release();
       return false;
@@ -114,9 +112,8 @@ bool StitchingFunction::build(PdfDict* dict, CrossRefTable* xref, int depth) {
   obj.release();
 
   for (int i = 0; i < k; ++i) {
-    scale[i] = bounds[i + 1] == bounds[i]
-                   ? 0
-                   : (encode[2 * i + 1] - encode[2 * i]) / (bounds[i + 1] - bounds[i]);
+    scale[i] =
+        bounds[i + 1] == bounds[i] ? 0 : (encode[2 * i + 1] - encode[2 * i]) / (bounds[i + 1] - bounds[i]);
   }
   return true;
 }
@@ -144,8 +141,10 @@ Function* StitchingFunction::copy() {
 
 void StitchingFunction::transform(const double* in, double* out) {
   double x = in[0];
-  if (x < domain[0][0]) x = domain[0][0];
-  else if (x > domain[0][1]) x = domain[0][1];
+  if (x < domain[0][0])
+    x = domain[0][0];
+  else if (x > domain[0][1])
+    x = domain[0][1];
   int i = 0;
   while (i < k - 1 && !(x < bounds[i + 1])) ++i;
   double t[functionMaxInputs] = {0};
@@ -154,8 +153,10 @@ void StitchingFunction::transform(const double* in, double* out) {
   // A stitching function with a Range of its own keeps its outputs inside it too.
   if (hasRange) {
     for (int j = 0; j < n; ++j) {
-      if (!(out[j] >= range[j][0])) out[j] = range[j][0];
-      else if (out[j] > range[j][1]) out[j] = range[j][1];
+      if (!(out[j] >= range[j][0]))
+        out[j] = range[j][0];
+      else if (out[j] > range[j][1])
+        out[j] = range[j][1];
     }
   }
 }

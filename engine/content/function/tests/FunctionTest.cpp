@@ -67,7 +67,7 @@ struct SampledModel {
   std::vector<int> size;
   int outputs;
   std::vector<double> domain, encode, decode, range;  // pairs
-  std::vector<double> samples;                          // normalised 0..1
+  std::vector<double> samples;                        // normalised 0..1
 
   double sample(const std::vector<int>& idx, int k) const {
     long long pos = 0, stride = 1;
@@ -83,9 +83,9 @@ struct SampledModel {
     std::vector<int> lo(m);
     std::vector<double> f(m);
     for (size_t j = 0; j < m; ++j) {
-      double e = (x[j] - domain[2 * j]) * (encode[2 * j + 1] - encode[2 * j]) /
-                     (domain[2 * j + 1] - domain[2 * j]) +
-                 encode[2 * j];
+      double e =
+          (x[j] - domain[2 * j]) * (encode[2 * j + 1] - encode[2 * j]) / (domain[2 * j + 1] - domain[2 * j]) +
+          encode[2 * j];
       e = std::min(std::max(e, 0.0), (double)(size[j] - 1));
       int i0 = (int)std::floor(e);
       if (size[j] > 1 && i0 > size[j] - 2) i0 = size[j] - 2;
@@ -198,10 +198,14 @@ TEST_P(SampledFunctionCases, MatchTheModel) {
     for (size_t j = 0; j < m; ++j) {
       double lo = model.domain[2 * j], hi = model.domain[2 * j + 1];
       // Points inside, outside, and exactly on the domain's ends and the grid's nodes.
-      if (trial % 10 == 0) x[j] = lo;
-      else if (trial % 10 == 1) x[j] = hi;
-      else if (trial % 10 == 2) x[j] = lo + (hi - lo) * (trial % (c.size[j])) / std::max(1, c.size[j] - 1);
-      else x[j] = lo + (hi - lo) * pick(rng);
+      if (trial % 10 == 0)
+        x[j] = lo;
+      else if (trial % 10 == 1)
+        x[j] = hi;
+      else if (trial % 10 == 2)
+        x[j] = lo + (hi - lo) * (trial % (c.size[j])) / std::max(1, c.size[j] - 1);
+      else
+        x[j] = lo + (hi - lo) * pick(rng);
     }
     std::vector<double> want = model.eval(x);
     std::vector<double> got = eval(f, x);
@@ -239,9 +243,9 @@ TEST_F(FunctionTest, SampledSizeOneAnswersTheSingleSample) {
 }
 
 TEST_F(FunctionTest, SampledInputAtTheDomainMaximumUsesTheLastInterval) {
-  PdfObject stream = gfxtest::makeStream(
-      "<< /FunctionType 0 /Domain [0 1] /Range [0 1] /Size [3] /BitsPerSample 8 >>",
-      std::string("\x00\x33\xff", 3));
+  PdfObject stream =
+      gfxtest::makeStream("<< /FunctionType 0 /Domain [0 1] /Range [0 1] /Size [3] /BitsPerSample 8 >>",
+                          std::string("\x00\x33\xff", 3));
   Function* f = parseFunction(&stream);
   stream.release();
   ASSERT_NE(f, nullptr);
@@ -253,9 +257,9 @@ TEST_F(FunctionTest, SampledInputAtTheDomainMaximumUsesTheLastInterval) {
 
 TEST_F(FunctionTest, SampledTwelveBitSamplesCrossByteBoundaries) {
   // 0xABC, 0x123, 0xFFF packed: AB C1 23 FF F0.
-  PdfObject stream = gfxtest::makeStream(
-      "<< /FunctionType 0 /Domain [0 2] /Range [0 1] /Size [3] /BitsPerSample 12 >>",
-      std::string("\xab\xc1\x23\xff\xf0", 5));
+  PdfObject stream =
+      gfxtest::makeStream("<< /FunctionType 0 /Domain [0 2] /Range [0 1] /Size [3] /BitsPerSample 12 >>",
+                          std::string("\xab\xc1\x23\xff\xf0", 5));
   Function* f = parseFunction(&stream);
   stream.release();
   ASSERT_NE(f, nullptr);
@@ -352,7 +356,8 @@ TEST_F(FunctionTest, ExponentialFunctions) {
 TEST_F(FunctionTest, StitchingMatchesItsPieces) {
   // Two exponential pieces: 0..0.5 maps through Encode [0 1] to x, 0.5..1 through [1 0] to 1-x.
   Function* f = parseFunctionText(
-      "<< /FunctionType 3 /Domain [0 1] /Functions [ << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> "
+      "<< /FunctionType 3 /Domain [0 1] /Functions [ << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 "
+      ">> "
       "<< /FunctionType 2 /Domain [0 1] /C0 [10] /C1 [20] /N 2 >> ] /Bounds [0.5] /Encode [0 1 1 0] >>");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->getType(), 3);
@@ -395,13 +400,15 @@ TEST_F(FunctionTest, BadDictionariesReportAndGiveNull) {
       {"<< /FunctionType 2 /Domain [0 (a)] /N 1 >>", "Illegal value in function domain array"},
       {"<< /FunctionType 2 /Domain [0 1] /Range [0 /a] /N 1 >>", "Illegal value in function range array"},
       {"<< /FunctionType 2 /Domain [0 1 0 1] /N 1 >>", "Exponential function with more than one input"},
-      {"<< /FunctionType 2 /Domain [0 1] /Range [0 1 0 1] /C0 [0] /N 1 >>", "Function's C0 array is wrong length"},
+      {"<< /FunctionType 2 /Domain [0 1] /Range [0 1 0 1] /C0 [0] /N 1 >>",
+       "Function's C0 array is wrong length"},
       {"<< /FunctionType 2 /Domain [0 1] /Range [0 1 0 1] /N 1 >>", "Function's C0 array is wrong length"},
       {"<< /FunctionType 2 /Domain [0 1] /C0 [0 1] /N 1 >>", "Function's C1 array is wrong length"},
       {"<< /FunctionType 2 /Domain [0 1] /C0 [true] /N 1 >>", "Illegal value in function C0 array"},
       {"<< /FunctionType 2 /Domain [0 1] /C1 [null] /N 1 >>", "Illegal value in function C1 array"},
       {"<< /FunctionType 2 /Domain [0 1] >>", "Function has missing or invalid N"},
-      {"<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0] "
+      {"<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+       "0 0] "
        "/C1 [1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1] /N 1 >>",
        "Functions with more than 32 outputs are unsupported"},
       {"<< /FunctionType 3 /Domain [0 1 0 1] >>", "Stitching function with more than one input"},
@@ -525,11 +532,11 @@ namespace {
 TEST_F(FunctionTest, SharedFunctionsEvaluateOnManyThreads) {
   // Render threads share parsed functions; only the last-input caches change, under the
   // count lock, so every thread sees the single-threaded answers.
-  PdfObject sampledStream = gfxtest::makeStream(
-      "<< /FunctionType 0 /Domain [0 1] /Range [0 1 0 1] /Size [4] /BitsPerSample 8 >>",
-      "\x00\xff\x40\x80\xc0\x20\xff\x00");
-  PdfObject calculatorStream = gfxtest::makeStream(
-      "<< /FunctionType 4 /Domain [0 1] /Range [0 10 0 10] >>", "{ dup 3 mul exch dup mul }");
+  PdfObject sampledStream =
+      gfxtest::makeStream("<< /FunctionType 0 /Domain [0 1] /Range [0 1 0 1] /Size [4] /BitsPerSample 8 >>",
+                          "\x00\xff\x40\x80\xc0\x20\xff\x00");
+  PdfObject calculatorStream = gfxtest::makeStream("<< /FunctionType 4 /Domain [0 1] /Range [0 10 0 10] >>",
+                                                   "{ dup 3 mul exch dup mul }");
   Function* funcs[2] = {parseFunction(&sampledStream), parseFunction(&calculatorStream)};
   sampledStream.release();
   calculatorStream.release();

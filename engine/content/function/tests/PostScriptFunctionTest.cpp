@@ -32,8 +32,8 @@ std::string pairs(int count, double lo, double hi) {
 // A calculator function of m inputs and n outputs with wide domain and range (as wide as
 // numbers written without an exponent can be: integer parts wrap beyond 32 bits).
 Function* makeFunction(const std::string& program, int m, int n, double rangeLimit = 2e9) {
-  PdfObject stream = gfxtest::makeStream("<< /FunctionType 4 /Domain " + pairs(m, -1e6, 1e6) +
-                                             " /Range " + pairs(n, -rangeLimit, rangeLimit) + " >>",
+  PdfObject stream = gfxtest::makeStream("<< /FunctionType 4 /Domain " + pairs(m, -1e6, 1e6) + " /Range " +
+                                             pairs(n, -rangeLimit, rangeLimit) + " >>",
                                          program);
   Function* f = Function::parse(&stream, nullptr, 0);
   stream.release();
@@ -79,7 +79,10 @@ const std::vector<Program>& programs() {
       {"{ 7 2 div 6 3 div }", 0, 2, {{}}},
       {"{ dup mul }", 1, 1, {{1.5}, {-3}}},
       {"{ eq { 1 } { 0 } ifelse }", 2, 1, {{3, 3}, {3, 4}}},
-      {"{ 2 2.0 eq { 1 } { 0 } ifelse 2 2 eq { 1 } { 0 } ifelse true true eq { 1 } { 0 } ifelse }", 0, 3, {{}}},
+      {"{ 2 2.0 eq { 1 } { 0 } ifelse 2 2 eq { 1 } { 0 } ifelse true true eq { 1 } { 0 } ifelse }",
+       0,
+       3,
+       {{}}},
       {"{ exch sub }", 2, 1, {{1, 5}, {-2, 0.5}}},
       {"{ exp }", 2, 1, {{2, 0.5}, {3, 3}, {10, -2}}},
       {"{ false { 1 } { 0 } ifelse }", 0, 1, {{}}},
@@ -180,11 +183,11 @@ TEST_F(PostScriptFunctionTest, ProgramsMatchGhostscript) {
 }
 
 TEST_F(PostScriptFunctionTest, EveryOperatorIsCovered) {
-  const char* names[] = {"abs", "add", "and", "atan", "bitshift", "ceiling", "copy", "cos", "cvi",
-                         "cvr", "div", "dup", "eq", "exch", "exp", "false", "floor", "ge", "gt",
-                         "idiv", "index", "le", "ln", "log", "lt", "mod", "mul", "ne", "neg",
-                         "not", "or", "pop", "roll", "round", "sin", "sqrt", "sub", "true",
-                         "truncate", "xor", "if", "ifelse"};
+  const char* names[] = {"abs", "add",  "and",      "atan", "bitshift", "ceiling", "copy",  "cos",   "cvi",
+                         "cvr", "div",  "dup",      "eq",   "exch",     "exp",     "false", "floor", "ge",
+                         "gt",  "idiv", "index",    "le",   "ln",       "log",     "lt",    "mod",   "mul",
+                         "ne",  "neg",  "not",      "or",   "pop",      "roll",    "round", "sin",   "sqrt",
+                         "sub", "true", "truncate", "xor",  "if",       "ifelse"};
   for (const char* name : names) {
     bool found = false;
     for (const Program& p : programs()) {
@@ -213,7 +216,13 @@ TEST_F(PostScriptFunctionTest, ExamplesFromTheLanguage) {
       {"{ add }", 0, 1, {}, {0}, "Stack underflow in PostScript function"},
       {"{ true 1 add }", 0, 1, {}, {1}, "Type mismatch in PostScript function"},
       {"{ -16 -2 bitshift 1 32 bitshift 1 -40 bitshift }", 0, 3, {}, {1073741820, 0, 0}, ""},
-      {"{ 2147483647 1 add -2147483648 eq -2147483648 1 sub 2147483647 eq 65536 65536 mul 0 eq and and { 1 } { 0 } ifelse }", 0, 1, {}, {1}, ""},
+      {"{ 2147483647 1 add -2147483648 eq -2147483648 1 sub 2147483647 eq 65536 65536 mul 0 eq and and { 1 } "
+       "{ 0 } ifelse }",
+       0,
+       1,
+       {},
+       {1},
+       ""},
       {"{ 1.5 2.5 3.5 3 0 roll 0 2 roll -1 1 roll }", 0, 3, {}, {1.5, 2.5, 3.5}, ""},
       {"{ 1 2 3 3 -4 roll }", 0, 3, {}, {2, 3, 1}, ""},
       {"{ 1 2 101 1 roll }", 0, 2, {}, {1, 2}, ""},
@@ -226,7 +235,8 @@ TEST_F(PostScriptFunctionTest, ExamplesFromTheLanguage) {
     Function* f = makeFunction(c.code, c.inputs, c.outputs);
     ASSERT_NE(f, nullptr) << c.code << "\n" << log.joined();
     std::vector<double> got = run(f, c.in);
-    for (size_t i = 0; i < c.want.size(); ++i) EXPECT_DOUBLE_EQ(got[i], c.want[i]) << c.code << " output " << i;
+    for (size_t i = 0; i < c.want.size(); ++i)
+      EXPECT_DOUBLE_EQ(got[i], c.want[i]) << c.code << " output " << i;
     if (c.message.empty()) {
       EXPECT_TRUE(log.reports.empty()) << c.code << "\n" << log.joined();
     } else {
@@ -370,8 +380,8 @@ TEST_F(PostScriptFunctionTest, NumbersAndComments) {
 }
 
 TEST_F(PostScriptFunctionTest, OutputsAreClippedToTheRangeAndCached) {
-  PdfObject stream = gfxtest::makeStream(
-      "<< /FunctionType 4 /Domain [-10 10] /Range [0 1 -1 0] >>", "{ dup -1 mul }");
+  PdfObject stream =
+      gfxtest::makeStream("<< /FunctionType 4 /Domain [-10 10] /Range [0 1 -1 0] >>", "{ dup -1 mul }");
   Function* f = Function::parse(&stream, nullptr, 0);
   stream.release();
   ASSERT_NE(f, nullptr);
