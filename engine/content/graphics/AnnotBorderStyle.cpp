@@ -46,10 +46,14 @@ void AnnotBorderStyle::parse(PdfDict* annotDict) {
   if (bs.isDict()) {
     PdfObject obj;
     bs.getDict()->lookup("S", &obj);
-    if (obj.isName("D")) style = dashed;
-    else if (obj.isName("B")) style = beveled;
-    else if (obj.isName("I")) style = inset;
-    else if (obj.isName("U")) style = underline;
+    if (obj.isName("D"))
+      style = dashed;
+    else if (obj.isName("B"))
+      style = beveled;
+    else if (obj.isName("I"))
+      style = inset;
+    else if (obj.isName("U"))
+      style = underline;
     obj.release();
     bs.getDict()->lookup("W", &obj);
     if (obj.isNum()) width = obj.getNum();

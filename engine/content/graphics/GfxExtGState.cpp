@@ -17,9 +17,9 @@ void cacheRelease(void* item) { ReleaseSharedObject((GfxExtGState*)item); }
 int cacheCost(void*) { return 324; }
 PdfRef cacheGetKey(void* item) { return ((GfxExtGState*)item)->cacheKey; }
 
-const char* const blendModeNames[] = {"Normal",     "Multiply",  "Screen",     "Overlay",   "Darken",  "Lighten",
-                                      "ColorDodge", "ColorBurn", "HardLight",  "SoftLight", "Difference",
-                                      "Exclusion",  "Hue",       "Saturation", "Color",     "Luminosity"};
+const char* const blendModeNames[] = {
+    "Normal",    "Multiply",  "Screen",     "Overlay",   "Darken", "Lighten",    "ColorDodge", "ColorBurn",
+    "HardLight", "SoftLight", "Difference", "Exclusion", "Hue",    "Saturation", "Color",      "Luminosity"};
 
 }  // namespace
 
@@ -202,8 +202,10 @@ void GfxExtGState::readColorEntries(PdfDict* dict) {
     if (dict->lookup(opacityKeys[i], &obj)->isNum()) {
       double v = obj.getNum();
       v = v < 0 ? 0 : v > 1 ? 1 : v;
-      if (i == 0) fillOpacity = v;
-      else strokeOpacity = v;
+      if (i == 0)
+        fillOpacity = v;
+      else
+        strokeOpacity = v;
       presence |= i == 0 ? hasFillOpacity : hasStrokeOpacity;
     }
     obj.release();

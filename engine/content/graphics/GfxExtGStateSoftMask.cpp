@@ -89,7 +89,8 @@ void GfxExtGState::readSoftMask(PdfDict* dict, CrossRefTable* xref) {
     raw.release();
     if (group->getKind() == GfxXObject::kindForm && ((GfxFormXObject*)group)->transparencyGroup) {
       softMaskGroup = (GfxFormXObject*)group;
-      if (!backdropGiven && softMaskGroup->groupColorSpace) softMaskGroup->groupColorSpace->defaultColor(&backdrop);
+      if (!backdropGiven && softMaskGroup->groupColorSpace)
+        softMaskGroup->groupColorSpace->defaultColor(&backdrop);
     } else {
       ReleaseSharedObject(group);
       reportError(errSyntaxError, -1, "Invalid soft mask in ExtGState - missing group");

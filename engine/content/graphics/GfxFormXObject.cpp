@@ -70,7 +70,8 @@ void leaveSet(PtrList* forms, PdfRef* key) {
 
 }  // namespace
 
-GfxFormXObject* GfxFormXObject::parse(PdfObject* raw, PdfObject* resolvedIn, CrossRefTable* xref, PtrList* formsIn) {
+GfxFormXObject* GfxFormXObject::parse(PdfObject* raw, PdfObject* resolvedIn, CrossRefTable* xref,
+                                      PtrList* formsIn) {
   PdfRef key = keyOf(raw);
   PtrList ownSet;
   PtrList* forms = formsIn ? formsIn : &ownSet;

@@ -20,8 +20,8 @@ double clampMatrixValue(double v) {
 
 }  // namespace
 
-GfxGraphicsState::GfxGraphicsState(const double* box, int rotateIn, int upsideDown,
-                                   CrossRefTable* xref, double hDPIIn, double vDPIIn)
+GfxGraphicsState::GfxGraphicsState(const double* box, int rotateIn, int upsideDown, CrossRefTable* xref,
+                                   double hDPIIn, double vDPIIn)
     : hDPI(hDPIIn), vDPI(vDPIIn), rotate(rotateIn) {
   for (int i = 0; i < 4; ++i) pageBox[i] = box[i];
   double kx = hDPI / 72.0;
@@ -234,8 +234,8 @@ void GfxGraphicsState::setMatrix(double a, double b, double c, double d, double 
 
 void GfxGraphicsState::concatMatrix(double a, double b, double c, double d, double e, double f) {
   double m0 = ctm[0], m1 = ctm[1], m2 = ctm[2], m3 = ctm[3], m4 = ctm[4], m5 = ctm[5];
-  setMatrix(a * m0 + b * m2, a * m1 + b * m3, c * m0 + d * m2, c * m1 + d * m3,
-            e * m0 + f * m2 + m4, e * m1 + f * m3 + m5);
+  setMatrix(a * m0 + b * m2, a * m1 + b * m3, c * m0 + d * m2, c * m1 + d * m3, e * m0 + f * m2 + m4,
+            e * m1 + f * m3 + m5);
 }
 
 void GfxGraphicsState::shiftMatrixAndClip(double dx, double dy) {
@@ -257,8 +257,7 @@ void GfxGraphicsState::transformDelta(double x, double y, double* tx, double* ty
   *ty = ctm[1] * x + ctm[3] * y;
 }
 
-void GfxGraphicsState::getUserClipBox(double* xMin, double* yMin, double* xMax,
-                                      double* yMax) const {
+void GfxGraphicsState::getUserClipBox(double* xMin, double* yMin, double* xMax, double* yMax) const {
   double det = ctm[0] * ctm[3] - ctm[1] * ctm[2];
   // A singular matrix maps nothing onto the device: nothing of user space is visible.
   if (det == 0 || !(det == det)) {
@@ -353,8 +352,7 @@ static bool hasJoins(const GfxPathData* path) {
   return false;
 }
 
-void GfxGraphicsState::pathDeviceBox(double* xMin, double* yMin, double* xMax,
-                                     double* yMax) const {
+void GfxGraphicsState::pathDeviceBox(double* xMin, double* yMin, double* xMax, double* yMax) const {
   *xMin = *yMin = *xMax = *yMax = 0;
   // A trailing subpath of only a move point (left by "re" or "h") encloses nothing, so it
   // must not widen the box; a recorded path has it dropped already.
@@ -368,10 +366,14 @@ void GfxGraphicsState::pathDeviceBox(double* xMin, double* yMin, double* xMax,
       *yMin = *yMax = y;
       continue;
     }
-    if (x < *xMin) *xMin = x;
-    else if (x > *xMax) *xMax = x;
-    if (y < *yMin) *yMin = y;
-    else if (y > *yMax) *yMax = y;
+    if (x < *xMin)
+      *xMin = x;
+    else if (x > *xMax)
+      *xMax = x;
+    if (y < *yMin)
+      *yMin = y;
+    else if (y > *yMax)
+      *yMax = y;
   }
 }
 

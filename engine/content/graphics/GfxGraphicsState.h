@@ -52,8 +52,8 @@ public:
   // The state at the start of a page: pageBox is x1, y1, x2, y2 in user space; rotate is 0,
   // 90, 180 or 270 (anything else counts as 0); upsideDown flips y for devices whose y grows
   // downwards.
-  GfxGraphicsState(const double* pageBox, int rotate, int upsideDown, CrossRefTable* xref,
-                   double hDPI, double vDPI);
+  GfxGraphicsState(const double* pageBox, int rotate, int upsideDown, CrossRefTable* xref, double hDPI,
+                   double vDPI);
   // A copy; with copyPath a path record of its own, otherwise the same path pointer. The
   // copy's saved is null.
   GfxGraphicsState(const GfxGraphicsState* other, int copyPath);

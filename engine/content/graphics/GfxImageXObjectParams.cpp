@@ -10,8 +10,8 @@
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/stream/Stream.h"
 
-GfxImageXObjectParams::GfxImageXObjectParams(GfxImageXObject* imageIn, Stream* streamIn, CrossRefTable* xrefIn,
-                                             GfxResources* resourcesIn, bool inlineIn)
+GfxImageXObjectParams::GfxImageXObjectParams(GfxImageXObject* imageIn, Stream* streamIn,
+                                             CrossRefTable* xrefIn, GfxResources* resourcesIn, bool inlineIn)
     : image(imageIn),
       stream(streamIn),
       dict(streamIn->getDictionary()),
@@ -19,13 +19,18 @@ GfxImageXObjectParams::GfxImageXObjectParams(GfxImageXObject* imageIn, Stream* s
       resources(resourcesIn),
       inlineImage(inlineIn) {}
 
-PdfObject* GfxImageXObjectParams::lookup(const char* key, const char* abbreviation, PdfObject* out, bool raw) {
-  if (raw) dict->lookupRaw(key, out);
-  else dict->lookup(key, out);
+PdfObject* GfxImageXObjectParams::lookup(const char* key, const char* abbreviation, PdfObject* out,
+                                         bool raw) {
+  if (raw)
+    dict->lookupRaw(key, out);
+  else
+    dict->lookup(key, out);
   if (inlineImage && abbreviation && (out->isNull() || out->isNone())) {
     out->release();
-    if (raw) dict->lookupRaw(abbreviation, out);
-    else dict->lookup(abbreviation, out);
+    if (raw)
+      dict->lookupRaw(abbreviation, out);
+    else
+      dict->lookup(abbreviation, out);
   }
   return out;
 }
@@ -33,10 +38,14 @@ PdfObject* GfxImageXObjectParams::lookup(const char* key, const char* abbreviati
 bool GfxImageXObjectParams::read() {
   if (!dict) return false;
   int kind = stream->getStreamKind();
-  if (kind == streamKindCCITTFax) image->compression = 1;
-  else if (kind == streamKindDCT) image->compression = 2;
-  else if (!inlineImage && kind == streamKindJBIG2) image->compression = 3;
-  else if (!inlineImage && kind == streamKindJPX) image->compression = 4;
+  if (kind == streamKindCCITTFax)
+    image->compression = 1;
+  else if (kind == streamKindDCT)
+    image->compression = 2;
+  else if (!inlineImage && kind == streamKindJBIG2)
+    image->compression = 3;
+  else if (!inlineImage && kind == streamKindJPX)
+    image->compression = 4;
   int streamBits = 0;
   StreamColorMode hint = streamColorModeNone;
   stream->queryImageInfo(&streamBits, &hint);
@@ -70,9 +79,12 @@ bool GfxImageXObjectParams::read() {
     image->bitsPerComponent = streamBits;
   } else {
     lookup("BitsPerComponent", "BPC", &obj, false);
-    if (obj.isInt() && obj.getInt() >= 1 && obj.getInt() <= 16) image->bitsPerComponent = obj.getInt();
-    else if ((obj.isNull() || obj.isNone()) && image->imageMask) image->bitsPerComponent = 1;
-    else image->bitsPerComponent = 0;
+    if (obj.isInt() && obj.getInt() >= 1 && obj.getInt() <= 16)
+      image->bitsPerComponent = obj.getInt();
+    else if ((obj.isNull() || obj.isNone()) && image->imageMask)
+      image->bitsPerComponent = 1;
+    else
+      image->bitsPerComponent = 0;
     obj.release();
     if (image->bitsPerComponent == 0) return false;
   }
@@ -103,8 +115,10 @@ bool GfxImageXObjectParams::read() {
   PdfObject smask;
   dict->lookupRaw("SMask", &smask);
   bool ok;
-  if (!smask.isNull() && !smask.isNone()) ok = readSoftMask(&smask);
-  else ok = readMask();
+  if (!smask.isNull() && !smask.isNone())
+    ok = readSoftMask(&smask);
+  else
+    ok = readMask();
   smask.release();
   return ok;
 }
@@ -114,9 +128,12 @@ bool GfxImageXObjectParams::readColorTable(int hintMode) {
   lookup("ColorSpace", "CS", &raw, true);
   GfxColorSpace* space = nullptr;
   if (raw.isNull() || raw.isNone()) {
-    if (hintMode == streamColorModeGray) space = GfxColorSpace::getDevice(xref, gfxColorSpaceDeviceGray);
-    else if (hintMode == streamColorModeRGB) space = GfxColorSpace::getDevice(xref, gfxColorSpaceDeviceRGB);
-    else if (hintMode == streamColorModeCMYK) space = GfxColorSpace::getDevice(xref, gfxColorSpaceDeviceCMYK);
+    if (hintMode == streamColorModeGray)
+      space = GfxColorSpace::getDevice(xref, gfxColorSpaceDeviceGray);
+    else if (hintMode == streamColorModeRGB)
+      space = GfxColorSpace::getDevice(xref, gfxColorSpaceDeviceRGB);
+    else if (hintMode == streamColorModeCMYK)
+      space = GfxColorSpace::getDevice(xref, gfxColorSpaceDeviceCMYK);
   } else {
     if (inlineImage && raw.isName() && resources) space = resources->findColorSpace(raw.getName());
     if (!space) space = GfxColorSpace::parse(&raw, xref, 0);
@@ -125,8 +142,8 @@ bool GfxImageXObjectParams::readColorTable(int hintMode) {
   if (!space) return false;
   PdfObject decode;
   lookup("Decode", "D", &decode, false);
-  GfxImageColorTable* table =
-      new GfxImageColorTable(image->bitsPerComponent, (decode.isNull() || decode.isNone()) ? nullptr : &decode, space);
+  GfxImageColorTable* table = new GfxImageColorTable(
+      image->bitsPerComponent, (decode.isNull() || decode.isNone()) ? nullptr : &decode, space);
   decode.release();
   if (!table->isValid) {
     sharedDecRef(table);
@@ -181,7 +198,8 @@ bool GfxImageXObjectParams::readMask() {
       PdfObject lo, hi;
       array->get(2 * pairs, &lo);
       array->get(2 * pairs + 1, &hi);
-      bool good = lo.isInt() && hi.isInt() && lo.getInt() >= 0 && lo.getInt() <= hi.getInt() && hi.getInt() < limit;
+      bool good =
+          lo.isInt() && hi.isInt() && lo.getInt() >= 0 && lo.getInt() <= hi.getInt() && hi.getInt() < limit;
       if (good) {
         image->colorKeyRanges[2 * pairs] = lo.getInt();
         image->colorKeyRanges[2 * pairs + 1] = hi.getInt();

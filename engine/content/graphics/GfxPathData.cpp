@@ -7,8 +7,16 @@
 #include "engine/core/base/SharedObject.h"
 
 GfxPathData::GfxPathData()
-    : refCount(1), points(nullptr), flags(nullptr), length(0), capacity(0), subpathStart(0),
-      xMin(0), yMin(0), xMax(0), yMax(0) {}
+    : refCount(1),
+      points(nullptr),
+      flags(nullptr),
+      length(0),
+      capacity(0),
+      subpathStart(0),
+      xMin(0),
+      yMin(0),
+      xMax(0),
+      yMax(0) {}
 
 GfxPathData::~GfxPathData() {
   free(points);
@@ -120,10 +128,14 @@ void GfxPathData::includePoint(double x, double y) {
     yMin = yMax = y;
     return;
   }
-  if (x < xMin) xMin = x;
-  else if (x > xMax) xMax = x;
-  if (y < yMin) yMin = y;
-  else if (y > yMax) yMax = y;
+  if (x < xMin)
+    xMin = x;
+  else if (x > xMax)
+    xMax = x;
+  if (y < yMin)
+    yMin = y;
+  else if (y > yMax)
+    yMax = y;
 }
 
 void GfxPathData::compact() {

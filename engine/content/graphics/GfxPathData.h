@@ -15,7 +15,7 @@ public:
   unsigned char* flags;
   int length;
   int capacity;
-  int subpathStart;  // first point of the open subpath; length when none is open
+  int subpathStart;               // first point of the open subpath; length when none is open
   double xMin, yMin, xMax, yMax;  // box of the points that took part in segments
 
   // An empty path with one reference.

@@ -1,6 +1,5 @@
 #include "engine/content/graphics/GfxPattern.h"
 
-
 #include "engine/content/graphics/GfxShadingPattern.h"
 #include "engine/content/graphics/GfxTilingPattern.h"
 #include "engine/content/graphics/GfxXObject.h"
@@ -38,13 +37,17 @@ GfxPattern* GfxPattern::parse(PdfObject* object, CrossRefTable* xref) {
   if (!guard.entered()) return nullptr;
   PdfObject resolved;
   object->fetch(xref, &resolved);
-  PdfDict* dict = resolved.isDict() ? resolved.getDict() : resolved.isStream() ? resolved.getStream()->getDictionary() : nullptr;
+  PdfDict* dict = resolved.isDict()     ? resolved.getDict()
+                  : resolved.isStream() ? resolved.getStream()->getDictionary()
+                                        : nullptr;
   GfxPattern* pattern = nullptr;
   if (dict) {
     PdfObject type;
     dict->lookup("PatternType", &type);
-    if (type.isInt() && type.getInt() == 1) pattern = GfxTilingPattern::parse(&resolved, xref);
-    else if (type.isInt() && type.getInt() == 2) pattern = GfxShadingPattern::parse(&resolved, xref);
+    if (type.isInt() && type.getInt() == 1)
+      pattern = GfxTilingPattern::parse(&resolved, xref);
+    else if (type.isInt() && type.getInt() == 2)
+      pattern = GfxShadingPattern::parse(&resolved, xref);
     type.release();
   }
   resolved.release();

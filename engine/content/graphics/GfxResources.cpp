@@ -54,8 +54,7 @@ void GfxResources::buildFonts(PdfObject* resources) {
   raw.release();
 }
 
-StringHashMap* GfxResources::buildMap(PdfObject* resources, const char* key, int kind,
-                                      PtrList* forms) {
+StringHashMap* GfxResources::buildMap(PdfObject* resources, const char* key, int kind, PtrList* forms) {
   PdfObject dict;
   resources->getDict()->lookup(key, &dict);
   StringHashMap* map = nullptr;
@@ -67,15 +66,23 @@ StringHashMap* GfxResources::buildMap(PdfObject* resources, const char* key, int
       d->getValueRaw(i, &value);
       void* parsed = nullptr;
       switch (kind) {
-        case kindXObject: parsed = parseXObject(&value, xref, forms); break;
-        case kindColorSpace: parsed = GfxColorSpace::parse(&value, xref, 0); break;
-        case kindPattern: parsed = parsePattern(&value, xref); break;
-        case kindShading: parsed = parseShading(&value, xref); break;
-        case kindExtGState: parsed = parseExtGState(&value, xref); break;
+        case kindXObject:
+          parsed = parseXObject(&value, xref, forms);
+          break;
+        case kindColorSpace:
+          parsed = GfxColorSpace::parse(&value, xref, 0);
+          break;
+        case kindPattern:
+          parsed = parsePattern(&value, xref);
+          break;
+        case kindShading:
+          parsed = parseShading(&value, xref);
+          break;
+        case kindExtGState:
+          parsed = parseExtGState(&value, xref);
+          break;
         case kindProperties:
-          parsed = xref && xref->optionalContent
-                       ? xref->optionalContent->getMembership(&value)
-                       : nullptr;
+          parsed = xref && xref->optionalContent ? xref->optionalContent->getMembership(&value) : nullptr;
           break;
       }
       value.release();
@@ -101,9 +108,15 @@ StringHashMap* GfxResources::buildMap(PdfObject* resources, const char* key, int
 void GfxResources::releaseValue(int kind, void* value) {
   switch (kind) {
     case kindColorSpace:
-    case kindPattern: sharedDecRef((SharedObject*)value); break;
-    case kindProperties: ((OCMembership*)value)->decRef(); break;
-    default: ReleaseSharedObject((SharedObject*)value); break;
+    case kindPattern:
+      sharedDecRef((SharedObject*)value);
+      break;
+    case kindProperties:
+      ((OCMembership*)value)->decRef();
+      break;
+    default:
+      ReleaseSharedObject((SharedObject*)value);
+      break;
   }
 }
 

@@ -50,8 +50,10 @@ public:
 private:
   ~GfxResources();
   void buildFonts(PdfObject* resources);
+
 public:
   static void releaseValue(int kind, void* value);
+
 private:
   StringHashMap* buildMap(PdfObject* resources, const char* key, int kind, PtrList* forms);
 };

@@ -42,8 +42,10 @@ int readIntEntry(PdfDict* dict, const char* key, const char* message) {
   PdfObject obj;
   dict->lookup(key, &obj);
   int value = 1;
-  if (obj.isInt()) value = obj.getInt();
-  else reportError(errSyntaxWarning, -1, message);
+  if (obj.isInt())
+    value = obj.getInt();
+  else
+    reportError(errSyntaxWarning, -1, message);
   obj.release();
   return value;
 }
@@ -52,8 +54,10 @@ double readStep(PdfDict* dict, const char* key, const char* message) {
   PdfObject obj;
   dict->lookup(key, &obj);
   double value = 1;
-  if (obj.isNum()) value = obj.getNum();
-  else reportError(errSyntaxError, -1, message);
+  if (obj.isNum())
+    value = obj.getNum();
+  else
+    reportError(errSyntaxError, -1, message);
   obj.release();
   return value;
 }
@@ -68,8 +72,10 @@ GfxTilingPattern* GfxTilingPattern::parse(PdfObject* resolved, CrossRefTable* xr
   pattern->tilingType = readIntEntry(dict, "TilingType", "Invalid or missing TilingType in pattern");
   PdfObject obj;
   dict->lookup("BBox", &obj);
-  if (obj.isArray() && obj.getArray()->getLength() == 4) readNumbersInto(&obj, 4, pattern->bbox);
-  else reportError(errSyntaxError, -1, "Invalid or missing BBox in pattern");
+  if (obj.isArray() && obj.getArray()->getLength() == 4)
+    readNumbersInto(&obj, 4, pattern->bbox);
+  else
+    reportError(errSyntaxError, -1, "Invalid or missing BBox in pattern");
   obj.release();
   pattern->xStep = readStep(dict, "XStep", "Invalid or missing XStep in pattern");
   pattern->yStep = readStep(dict, "YStep", "Invalid or missing YStep in pattern");

@@ -1,6 +1,5 @@
 #include "engine/content/graphics/GfxXObject.h"
 
-
 #include "engine/content/function/Function.h"
 #include "engine/content/graphics/GfxFormXObject.h"
 #include "engine/content/graphics/GfxImageXObject.h"

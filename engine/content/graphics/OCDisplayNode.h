@@ -16,7 +16,7 @@ public:
   int getNumKids() const { return (int)kids.size(); }
   OCDisplayNode* getKid(int i) const { return i >= 0 && i < (int)kids.size() ? kids[i] : nullptr; }
 
-  ByteString* label;             // owned, may be null
-  OptionalContentGroup* group;   // not owned, may be null
+  ByteString* label;                 // owned, may be null
+  OptionalContentGroup* group;       // not owned, may be null
   std::vector<OCDisplayNode*> kids;  // owned
 };

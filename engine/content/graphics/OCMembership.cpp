@@ -5,8 +5,7 @@
 #include "engine/core/base/RefCountLock.h"
 
 OCMembership::OCMembership(int refNumA, int refGenA)
-    : refNum(refNumA), refGen(refGenA), hasGroups(false), policy(anyOn), expr(nullptr),
-      refCount(1) {}
+    : refNum(refNumA), refGen(refGenA), hasGroups(false), policy(anyOn), expr(nullptr), refCount(1) {}
 
 OCMembership::~OCMembership() { delete expr; }
 

@@ -68,16 +68,17 @@ void OCUsageApplication::apply() const {
         usage = group->printState;
       } else if (!category->compare("Export")) {
         usage = group->exportState;
-      } else if (!category->compare("Zoom") || !category->compare("User") ||
-                 !category->compare("Language")) {
+      } else if (!category->compare("Zoom") || !category->compare("User") || !category->compare("Language")) {
         continue;
       } else {
         // A category this viewer cannot judge hides the group rather than guessing.
         on = false;
         continue;
       }
-      if (usage == OptionalContentGroup::usageOn) on = true;
-      else if (usage == OptionalContentGroup::usageOff) on = false;
+      if (usage == OptionalContentGroup::usageOn)
+        on = true;
+      else if (usage == OptionalContentGroup::usageOff)
+        on = false;
     }
     group->state = on ? 1 : 0;
   }

@@ -19,8 +19,8 @@ public:
   // Sets each listed group from its usage states for the categories, in order.
   void apply() const;
 
-  ByteString* event;                     // owned
-  std::vector<ByteString*> categories;   // owned
+  ByteString* event;                             // owned
+  std::vector<ByteString*> categories;           // owned
   std::vector<OptionalContentGroup*> appGroups;  // not owned
 
 private:

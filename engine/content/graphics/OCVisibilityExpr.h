@@ -20,6 +20,6 @@ public:
   bool evaluate() const;
 
   int op;
-  OptionalContentGroup* group;               // op 0; not owned
+  OptionalContentGroup* group;              // op 0; not owned
   std::vector<OCVisibilityExpr*> operands;  // other ops; owned
 };

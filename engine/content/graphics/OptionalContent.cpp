@@ -96,7 +96,8 @@ void OptionalContent::switchOff(PdfObject* offArray, bool report) {
     offArray->getArray()->getRaw(i, &raw);
     if (raw.isRef()) {
       OptionalContentGroup* group = findGroup(raw.getRefNum(), raw.getRefGen());
-      if (group) group->state = 0;
+      if (group)
+        group->state = 0;
       else if (report)
         reportError(errSyntaxError, -1, "Invalid OCG reference in OFF array in default viewing OCCD");
     }
@@ -173,9 +174,12 @@ OCMembership* OptionalContent::parseMembership(PdfObject* object) {
     } else {
       PdfObject policy;
       dict->lookup("P", &policy);
-      if (policy.isName("AllOn")) membership->policy = OCMembership::allOn;
-      else if (policy.isName("AnyOff")) membership->policy = OCMembership::anyOff;
-      else if (policy.isName("AllOff")) membership->policy = OCMembership::allOff;
+      if (policy.isName("AllOn"))
+        membership->policy = OCMembership::allOn;
+      else if (policy.isName("AnyOff"))
+        membership->policy = OCMembership::anyOff;
+      else if (policy.isName("AllOff"))
+        membership->policy = OCMembership::allOff;
       policy.release();
       PdfObject ocgs;
       dict->lookupRaw("OCGs", &ocgs);
@@ -224,7 +228,8 @@ OCVisibilityExpr* OptionalContent::parseVisibilityExpr(PdfObject* object, int de
     return nullptr;
   }
   if (--nodeBudget < 0) {
-    if (nodeBudget == -1) reportError(errSyntaxError, -1, "Optional content visibility expression is too large");
+    if (nodeBudget == -1)
+      reportError(errSyntaxError, -1, "Optional content visibility expression is too large");
     return nullptr;
   }
   if (object->isRef()) {

@@ -5,8 +5,13 @@
 #include "engine/core/objects/PdfDict.h"
 
 OptionalContentGroup::OptionalContentGroup(PdfRef ref, ByteString* nameA)
-    : refNum(ref.num), refGen(ref.gen), name(nameA), viewState(usageNotGiven),
-      printState(usageNotGiven), exportState(usageNotGiven), state(1) {}
+    : refNum(ref.num),
+      refGen(ref.gen),
+      name(nameA),
+      viewState(usageNotGiven),
+      printState(usageNotGiven),
+      exportState(usageNotGiven),
+      state(1) {}
 
 OptionalContentGroup::~OptionalContentGroup() { delete name; }
 
@@ -17,7 +22,8 @@ static int usageState(PdfDict* usage, const char* key, const char* stateKey) {
   int result = OptionalContentGroup::usageNotGiven;
   if (sub.isDict()) {
     sub.getDict()->lookup(stateKey, &value);
-    if (value.isName()) result = value.isName("ON") ? OptionalContentGroup::usageOn : OptionalContentGroup::usageOff;
+    if (value.isName())
+      result = value.isName("ON") ? OptionalContentGroup::usageOn : OptionalContentGroup::usageOff;
     value.release();
   }
   sub.release();

@@ -17,9 +17,7 @@ protected:
   void SetUp() override { gfxtest::ensureEngine(); }
 };
 
-std::vector<double> matrix(const GfxGraphicsState* s) {
-  return std::vector<double>(s->ctm, s->ctm + 6);
-}
+std::vector<double> matrix(const GfxGraphicsState* s) { return std::vector<double>(s->ctm, s->ctm + 6); }
 
 std::vector<double> clipBox(const GfxGraphicsState* s) {
   return {s->clipXMin, s->clipYMin, s->clipXMax, s->clipYMax};
@@ -67,23 +65,24 @@ TEST_P(PageMatrices, MapThePageOntoTheDevice) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rotations, PageMatrices,
-    ::testing::Values(Orientation{0, 1, {0, 0}, {1, 0}, {0, 1}, false},
-                      Orientation{0, 0, {0, 1}, {1, 1}, {0, 0}, false},
-                      Orientation{90, 1, {1, 0}, {1, 1}, {0, 0}, true},
-                      Orientation{90, 0, {1, 1}, {1, 0}, {0, 1}, true},
-                      Orientation{180, 1, {1, 1}, {0, 1}, {1, 0}, false},
-                      Orientation{180, 0, {1, 0}, {0, 0}, {1, 1}, false},
-                      Orientation{270, 1, {0, 1}, {0, 0}, {1, 1}, true},
-                      Orientation{270, 0, {0, 0}, {0, 1}, {1, 0}, true},
-                      // Other values count as no rotation.
-                      Orientation{45, 1, {0, 0}, {1, 0}, {0, 1}, false},
-                      Orientation{-90, 0, {0, 1}, {1, 1}, {0, 0}, false}),
-    [](const ::testing::TestParamInfo<Orientation>& info) {
-      return "rotate" + std::to_string(info.param.rotate < 0 ? 1000 - info.param.rotate : info.param.rotate) +
-             (info.param.upsideDown ? "_topdown" : "_bottomup");
-    });
+INSTANTIATE_TEST_SUITE_P(Rotations, PageMatrices,
+                         ::testing::Values(Orientation{0, 1, {0, 0}, {1, 0}, {0, 1}, false},
+                                           Orientation{0, 0, {0, 1}, {1, 1}, {0, 0}, false},
+                                           Orientation{90, 1, {1, 0}, {1, 1}, {0, 0}, true},
+                                           Orientation{90, 0, {1, 1}, {1, 0}, {0, 1}, true},
+                                           Orientation{180, 1, {1, 1}, {0, 1}, {1, 0}, false},
+                                           Orientation{180, 0, {1, 0}, {0, 0}, {1, 1}, false},
+                                           Orientation{270, 1, {0, 1}, {0, 0}, {1, 1}, true},
+                                           Orientation{270, 0, {0, 0}, {0, 1}, {1, 0}, true},
+                                           // Other values count as no rotation.
+                                           Orientation{45, 1, {0, 0}, {1, 0}, {0, 1}, false},
+                                           Orientation{-90, 0, {0, 1}, {1, 1}, {0, 0}, false}),
+                         [](const ::testing::TestParamInfo<Orientation>& info) {
+                           return "rotate" +
+                                  std::to_string(info.param.rotate < 0 ? 1000 - info.param.rotate
+                                                                       : info.param.rotate) +
+                                  (info.param.upsideDown ? "_topdown" : "_bottomup");
+                         });
 
 TEST_F(GfxGraphicsStateTest, KnownPageMatrix) {
   const double box[4] = {0, 0, 612, 792};

@@ -52,7 +52,9 @@ TEST(GfxResourceCorpusTest, EveryResourceParses) {
       PdfObject ref, obj;
       ref.makeRef(num, xref->entries[num].type == 2 ? 0 : xref->entries[num].gen);
       ref.fetch(xref, &obj);
-      PdfDict* dict = obj.isDict() ? obj.getDict() : obj.isStream() ? obj.getStream()->getDictionary() : nullptr;
+      PdfDict* dict = obj.isDict()     ? obj.getDict()
+                      : obj.isStream() ? obj.getStream()->getDictionary()
+                                       : nullptr;
       if (dict) {
         PdfObject type, subtype, shadingType, patternType;
         dict->lookup("Type", &type);

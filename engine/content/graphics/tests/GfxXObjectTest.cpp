@@ -97,7 +97,8 @@ TEST(GfxXObjectTest, MasksThatLeadBackToTheirImageFailIt) {
 
 TEST(GfxXObjectTest, FormThatContainsItselfIsParsedOnce) {
   PdfFixture fx;
-  fx.stream(1, "/Subtype /Form /FormType 2 /BBox [0 0 10 10] /Resources << /XObject << /Me 1 0 R >> >>", "0 0 m");
+  fx.stream(1, "/Subtype /Form /FormType 2 /BBox [0 0 10 10] /Resources << /XObject << /Me 1 0 R >> >>",
+            "0 0 m");
   fx.stream(2, "/Subtype /Foo", "x");
   std::string data = fx.finishClassic("/Root 1 0 R");
   FixtureTable table(data);
@@ -122,7 +123,9 @@ TEST(GfxXObjectTest, JpxImagesReadEightBitSamples) {
   for (int v : {2, 2, 0, 0, 2, 2, 0, 0}) siz += std::string("\x00\x00\x00", 3) + (char)v;
   siz += std::string("\x00\x01\x0f\x01\x01", 5);
   PdfFixture fx;
-  fx.stream(1, "/Subtype /Image /Width 2 /Height 2 /BitsPerComponent 16 /ColorSpace /DeviceGray /Filter /JPXDecode", siz);
+  fx.stream(
+      1, "/Subtype /Image /Width 2 /Height 2 /BitsPerComponent 16 /ColorSpace /DeviceGray /Filter /JPXDecode",
+      siz);
   fx.stream(2, "/Subtype /Image /Width 2 /Height 2 /Filter /JPXDecode", siz);
   std::string data = fx.finishClassic("/Root 1 0 R");
   FixtureTable table(data);
@@ -149,7 +152,8 @@ TEST(GfxXObjectTest, ExtGStateEntries) {
       {"<< /BM [/Foo] >>", 0, 0, 0, 0},
       {"<< /BM [5 /Multiply] >>", 0, 0, 0, 0},
       {"<< /OP true >>", GfxExtGState::hasFillOverprint | GfxExtGState::hasStrokeOverprint, 0, 1, 1},
-      {"<< /OP true /op false >>", GfxExtGState::hasFillOverprint | GfxExtGState::hasStrokeOverprint, 0, 0, 1},
+      {"<< /OP true /op false >>", GfxExtGState::hasFillOverprint | GfxExtGState::hasStrokeOverprint, 0, 0,
+       1},
       {"<< /D [[] 0] >>", 0, 0, 0, 0},
       {"<< /TR /Identity >>", GfxExtGState::hasTransfer, 0, 0, 0},
   };
@@ -175,7 +179,10 @@ TEST(GfxXObjectTest, SoftMaskGroups) {
   fx.stream(2, gray2x2, "abcd");
   // The group's resources use the ExtGState that names the group.
   fx.object(3, "<< /ca 1.5 /SMask << /S /Alpha /G 4 0 R /BC [0.5] >> >>");
-  fx.stream(4, "/Subtype /Form /BBox [0 0 1 1] /Group << /S /Transparency /CS /DeviceGray >> /Resources << /ExtGState << /G0 3 0 R >> >>", "0 0 m");
+  fx.stream(4,
+            "/Subtype /Form /BBox [0 0 1 1] /Group << /S /Transparency /CS /DeviceGray >> /Resources << "
+            "/ExtGState << /G0 3 0 R >> >>",
+            "0 0 m");
   std::string data = fx.finishClassic("/Root 1 0 R");
   FixtureTable table(data);
   testsupport::ErrorCapture capture;
@@ -199,7 +206,8 @@ TEST(GfxXObjectTest, SoftMaskGroups) {
 
 TEST(GfxXObjectTest, TilingPatternNamingItself) {
   PdfFixture fx;
-  fx.stream(1, "/PatternType 1 /BBox [0 0 10 x] /XStep 10 /YStep 10 /Resources << /Pattern << /P 1 0 R >> >>", "0 0 m");
+  fx.stream(1, "/PatternType 1 /BBox [0 0 10 x] /XStep 10 /YStep 10 /Resources << /Pattern << /P 1 0 R >> >>",
+            "0 0 m");
   fx.object(2, "<< /PatternType 3 >>");
   std::string data = fx.finishClassic("/Root 1 0 R");
   FixtureTable table(data);

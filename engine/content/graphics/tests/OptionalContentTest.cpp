@@ -20,7 +20,8 @@ namespace {
 // viewing by its usage.
 std::vector<std::string> groupObjects(const std::string& config) {
   return {
-      "<< /Type /Catalog /OCProperties << /OCGs [2 0 R 3 0 R 4 0 R 5 0 R 6 0 R] /D << " + config + " >> >> >>",
+      "<< /Type /Catalog /OCProperties << /OCGs [2 0 R 3 0 R 4 0 R 5 0 R 6 0 R] /D << " + config +
+          " >> >> >>",
       "<< /Type /OCG /Name (A) >>",
       "<< /Type /OCG /Name (B) >>",
       "<< /Type /OCG /Name (C) >>",
@@ -127,9 +128,9 @@ TEST(OptionalContent, MembershipsOfOneReferenceAreShared) {
 
 TEST(OptionalContent, DefaultConfigurationUsageEventsAndReset) {
   ErrorCapture errors;
-  Doc doc(groupObjects(
-      "/OFF [4 0 R 77 0 R] /AS [<< /Event /View /Category [/View /Zoom] /OCGs [6 0 R 3 0 R] >> "
-      "<< /Event /Print /Category [/Foo] /OCGs [2 0 R 99 0 R] >> << /Category [/View] >>]"));
+  Doc doc(
+      groupObjects("/OFF [4 0 R 77 0 R] /AS [<< /Event /View /Category [/View /Zoom] /OCGs [6 0 R 3 0 R] >> "
+                   "<< /Event /Print /Category [/Foo] /OCGs [2 0 R 99 0 R] >> << /Category [/View] >>]"));
   EXPECT_EQ(errors.count("Invalid OCG reference in OFF array in default viewing OCCD"), 1);
   EXPECT_EQ(errors.count("Missing or invalid Event in OC Usage Application Dictionary"), 1);
   EXPECT_EQ(doc.oc.getNumGroups(), 5);
@@ -209,7 +210,8 @@ TEST(OptionalContent, DeepAndSharedStructuresAreCut) {
   // 20: an Order array that contains itself.
   objects.push_back("[2 0 R 20 0 R]");
   while (objects.size() < 29) objects.push_back("null");
-  for (int i = 0; i < 40; ++i) objects.push_back("[/And " + std::to_string(31 + i) + " 0 R " + std::to_string(31 + i) + " 0 R]");
+  for (int i = 0; i < 40; ++i)
+    objects.push_back("[/And " + std::to_string(31 + i) + " 0 R " + std::to_string(31 + i) + " 0 R]");
   objects.push_back("[/Not 2 0 R]");
   Doc doc(objects);
   EXPECT_GE(errors.count("Loop detected in optional content order"), 1);
