@@ -26,14 +26,24 @@ struct GfxContentParser::TokenSource {
 };
 
 GfxContentParser::GfxContentParser(CrossRefTable* xrefIn, PdfObject* content, bool whole)
-    : xref(xrefIn), bufStart(nullptr), readPos(nullptr), bufEnd(nullptr), wholeContent(nullptr),
-      consumed(0), streams(nullptr), streamIndex(0), streamBuffer(nullptr), errorCount(0),
+    : xref(xrefIn),
+      bufStart(nullptr),
+      readPos(nullptr),
+      bufEnd(nullptr),
+      wholeContent(nullptr),
+      consumed(0),
+      streams(nullptr),
+      streamIndex(0),
+      streamBuffer(nullptr),
+      errorCount(0),
       ok(true) {
   tokenBuffer[0] = 0;
   PdfObject resolved;
   content->fetch(xref, &resolved);
-  if (whole) readWhole(&resolved);
-  else openStreams(&resolved);
+  if (whole)
+    readWhole(&resolved);
+  else
+    openStreams(&resolved);
   resolved.release();
 }
 
@@ -102,8 +112,10 @@ void GfxContentParser::openStreams(PdfObject* content) {
       PdfObject item;
       array->get(i, &item);
       // Elements that are not streams contribute nothing.
-      if (item.isStream()) streams->add(&item);
-      else item.release();
+      if (item.isStream())
+        streams->add(&item);
+      else
+        item.release();
     }
   } else {
     reportError(errSyntaxError, -1, "Invalid object type for content stream");
@@ -253,10 +265,14 @@ void GfxContentParser::readCommand(int c, PdfObject* out) {
     }
   }
   tokenBuffer[n] = 0;
-  if (!strcmp(tokenBuffer, "true")) out->makeBool(true);
-  else if (!strcmp(tokenBuffer, "false")) out->makeBool(false);
-  else if (!strcmp(tokenBuffer, "null")) out->makeNull();
-  else out->makeCmd(tokenBuffer);
+  if (!strcmp(tokenBuffer, "true"))
+    out->makeBool(true);
+  else if (!strcmp(tokenBuffer, "false"))
+    out->makeBool(false);
+  else if (!strcmp(tokenBuffer, "null"))
+    out->makeNull();
+  else
+    out->makeCmd(tokenBuffer);
 }
 
 namespace {

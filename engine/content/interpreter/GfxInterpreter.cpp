@@ -13,11 +13,10 @@
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/base/PtrList.h"
 
-GfxInterpreter::GfxInterpreter(CrossRefTable* xrefA, OutputDev* deviceA, int pageNum,
-                               GfxResources* resources, const double* pageBox,
-                               const double* cropBox, int rotate, int opListModeA,
-                               GfxAbortCheckFunc abortCallbackA, void* abortCallbackDataA,
-                               double hDPI, double vDPI)
+GfxInterpreter::GfxInterpreter(CrossRefTable* xrefA, OutputDev* deviceA, int pageNum, GfxResources* resources,
+                               const double* pageBox, const double* cropBox, int rotate, int opListModeA,
+                               GfxAbortCheckFunc abortCallbackA, void* abortCallbackDataA, double hDPI,
+                               double vDPI)
     : opListMode(opListModeA),
       opList(nullptr),
       xref(xrefA),
@@ -102,8 +101,7 @@ void GfxInterpreter::run(bool topLevel) {
   while ((name = parser->readOperator(args, &nArgs)) != nullptr) {
     const GfxOperator* op = findOperator(name);
     if (!op) {
-      if (compatLevel == 0)
-        reportError(errSyntaxError, streamPosition(), "Unknown operator '{0:s}'", name);
+      if (compatLevel == 0) reportError(errSyntaxError, streamPosition(), "Unknown operator '{0:s}'", name);
       ++errors;
     } else {
       int first = 0;
@@ -139,15 +137,24 @@ void GfxInterpreter::run(bool topLevel) {
 
 static bool operandMatches(const PdfObject& obj, int code) {
   switch (code) {
-    case GfxInterpreter::argBool: return obj.isBool();
-    case GfxInterpreter::argInt: return obj.isInt();
-    case GfxInterpreter::argNum: return obj.isNum();
-    case GfxInterpreter::argString: return obj.isString();
-    case GfxInterpreter::argName: return obj.isName();
-    case GfxInterpreter::argArray: return obj.isArray();
-    case GfxInterpreter::argProps: return obj.isDict() || obj.isName();
-    case GfxInterpreter::argSCN: return obj.isNum() || obj.isName();
-    default: return false;
+    case GfxInterpreter::argBool:
+      return obj.isBool();
+    case GfxInterpreter::argInt:
+      return obj.isInt();
+    case GfxInterpreter::argNum:
+      return obj.isNum();
+    case GfxInterpreter::argString:
+      return obj.isString();
+    case GfxInterpreter::argName:
+      return obj.isName();
+    case GfxInterpreter::argArray:
+      return obj.isArray();
+    case GfxInterpreter::argProps:
+      return obj.isDict() || obj.isName();
+    case GfxInterpreter::argSCN:
+      return obj.isNum() || obj.isName();
+    default:
+      return false;
   }
 }
 
@@ -159,22 +166,19 @@ int GfxInterpreter::checkOperands(const GfxOperator* op, PdfObject* args, int nA
   int first = 0;
   if (op->numArgs >= 0) {
     if (nArgs < op->numArgs) {
-      reportError(errSyntaxError, streamPosition(), "Too few ({0:d}) args to '{1:s}' operator",
-                  nArgs, name);
+      reportError(errSyntaxError, streamPosition(), "Too few ({0:d}) args to '{1:s}' operator", nArgs, name);
       return 0;
     }
     first = nArgs - op->numArgs;
   } else if (nArgs > -op->numArgs) {
-    reportError(errSyntaxError, streamPosition(), "Too many ({0:d}) args to '{1:s}' operator",
-                nArgs, name);
+    reportError(errSyntaxError, streamPosition(), "Too many ({0:d}) args to '{1:s}' operator", nArgs, name);
     return 0;
   }
   for (int i = first; i < nArgs; ++i) {
     int position = i - first;
     if (position >= maxArgs || !operandMatches(args[i], op->types[position])) {
-      reportError(errSyntaxError, streamPosition(),
-                  "Arg #{0:d} to '{1:s}' operator is wrong type ({2:s})", position, name,
-                  pdfObjectTypeName(args[i].type));
+      reportError(errSyntaxError, streamPosition(), "Arg #{0:d} to '{1:s}' operator is wrong type ({2:s})",
+                  position, name, pdfObjectTypeName(args[i].type));
       return 0;
     }
   }
@@ -236,15 +240,11 @@ void GfxInterpreter::restoreStateChain(GfxGraphicsState* previous) {
   device->restoreState(state);
 }
 
-void GfxInterpreter::pushResources(GfxResources* resources) {
-  resourceLevels->insert(0, resources);
-}
+void GfxInterpreter::pushResources(GfxResources* resources) { resourceLevels->insert(0, resources); }
 
 GfxResources* GfxInterpreter::popResources() {
   if (resourceLevels->length == 0) return nullptr;
   return (GfxResources*)resourceLevels->remove(0);
 }
 
-int GfxInterpreter::streamPosition() const {
-  return parser ? parser->getPos() : -1;
-}
+int GfxInterpreter::streamPosition() const { return parser ? parser->getPos() : -1; }

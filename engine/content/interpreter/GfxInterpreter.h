@@ -68,8 +68,7 @@ public:
   // box, clips to it. The caller holds the table's lock.
   GfxInterpreter(CrossRefTable* xref, OutputDev* device, int pageNum, GfxResources* resources,
                  const double* pageBox, const double* cropBox, int rotate, int opListMode,
-                 GfxAbortCheckFunc abortCallback, void* abortCallbackData, double hDPI,
-                 double vDPI);
+                 GfxAbortCheckFunc abortCallback, void* abortCallbackData, double hDPI, double vDPI);
   ~GfxInterpreter();
   GfxInterpreter(const GfxInterpreter&) = delete;
   GfxInterpreter& operator=(const GfxInterpreter&) = delete;
@@ -81,8 +80,7 @@ public:
   // How content with this key is drawn under opListMode: directly, by replaying *list (one
   // reference for the caller), or not at all.
   enum { opListDirect = 0, opListReplay = 1, opListSkip = 2 };
-  int chooseOpList(const PdfRef* key, PdfObject* content, GfxResources* resources,
-                   GfxOpList** list);
+  int chooseOpList(const PdfRef* key, PdfObject* content, GfxResources* resources, GfxOpList** list);
   // The list key of content (a form or a tiling pattern's cell) parsed from the object key.
   // Content without resources of its own takes its names from whatever it is drawn inside; a
   // list recorded in one place would bind them to that place, so such content has no key and
@@ -131,26 +129,24 @@ public:
   // XObjects, images, forms, marked content, annotations.
   void doXObject(SharedObject* xObject);
   void drawImageObject(GfxImageXObject* image);
-  void fillImageMaskWithPattern(PdfObject* stream, int width, int height, bool invert,
-                                bool inlineImg);
+  void fillImageMaskWithPattern(PdfObject* stream, int width, int height, bool invert, bool inlineImg);
   void drawForm(SharedObject* form);
   void drawSoftMaskGroup(SharedObject* form, bool alpha, Function* transferFunc,
                          GfxColorValue* backdropColor);
-  void drawFormContent(PdfObject* stream, GfxResources* resources, const double* matrix,
-                       const double* bbox, bool group, bool softMask,
-                       GfxColorSpace* blendingColorSpace, bool isolated, bool knockout,
-                       bool alpha, Function* transferFunc, GfxColorValue* backdropColor);
+  void drawFormContent(PdfObject* stream, GfxResources* resources, const double* matrix, const double* bbox,
+                       bool group, bool softMask, GfxColorSpace* blendingColorSpace, bool isolated,
+                       bool knockout, bool alpha, Function* transferFunc, GfxColorValue* backdropColor);
   void drawInlineImage(Stream* stream);
   void drawRecordedInlineImage(GfxImageXObject* image, Stream* data);
   void pushMarkedContent(int kind, OCMembership* membership, unsigned int* text, int length);
   void popMarkedContent();
   // An annotation's appearance (a form object, parsed here) fitted into the rectangle, or with
   // a border style the border of a link; rotateFlag keeps it upright on a rotated page.
-  void drawAnnotAppearance(PdfObject* form, AnnotBorderStyle* border, bool rotateFlag,
-                           double xMin, double yMin, double xMax, double yMax);
+  void drawAnnotAppearance(PdfObject* form, AnnotBorderStyle* border, bool rotateFlag, double xMin,
+                           double yMin, double xMax, double yMax);
   // The same with the form parsed already (an annotation keeps it between drawings).
-  void drawAnnotForm(GfxFormXObject* form, AnnotBorderStyle* border, bool rotateFlag,
-                     double xMin, double yMin, double xMax, double yMax);
+  void drawAnnotForm(GfxFormXObject* form, AnnotBorderStyle* border, bool rotateFlag, double xMin,
+                     double yMin, double xMax, double yMax);
 
   // Shadings ("sh" and shading patterns).
   void opShadingFill(const char* name);
@@ -160,8 +156,8 @@ public:
   // The painter of the shading's type, between setInShading(true) and setInShading(false).
   void paintShadingByType(GfxShading* shading);
   void paintFunctionShading(GfxShading* shading);
-  void paintFunctionShadingCell(GfxShading* shading, double x0, double y0, double x1,
-                                double y1, GfxColorValue* colors, int depth);
+  void paintFunctionShadingCell(GfxShading* shading, double x0, double y0, double x1, double y1,
+                                GfxColorValue* colors, int depth);
   void paintAxialShading(GfxShading* shading);
   void paintRadialShading(GfxShading* shading);
   void paintGouraudShading(GfxShading* shading);

@@ -20,8 +20,8 @@ static double clampMatrixEntry(double v) {
 
 // The matrix that maps the appearance's transformed bbox onto the rectangle, turned against
 // the page's rotation when the annotation keeps its orientation.
-static void fitAppearance(const GfxFormXObject* form, int pageRotate, bool rotateFlag,
-                          double xMin, double yMin, double xMax, double yMax, double* m) {
+static void fitAppearance(const GfxFormXObject* form, int pageRotate, bool rotateFlag, double xMin,
+                          double yMin, double xMax, double yMax, double* m) {
   const double* fm = form->matrix;
   const double* b = form->bbox;
   double corners[4][2] = {{b[0], b[1]}, {b[2], b[1]}, {b[2], b[3]}, {b[0], b[3]}};
@@ -57,8 +57,7 @@ static void fitAppearance(const GfxFormXObject* form, int pageRotate, bool rotat
       double t[6] = {r[2], r[3], -r[0], -r[1], H * r[0] + r[4], H * r[1] + r[5]};
       for (int i = 0; i < 6; ++i) m[i] = t[i];
     } else if (pageRotate == 180) {
-      double t[6] = {-r[0], -r[1], -r[2], -r[3], W * r[0] + H * r[2] + r[4],
-                     W * r[1] + H * r[3] + r[5]};
+      double t[6] = {-r[0], -r[1], -r[2], -r[3], W * r[0] + H * r[2] + r[4], W * r[1] + H * r[3] + r[5]};
       for (int i = 0; i < 6; ++i) m[i] = t[i];
     } else if (pageRotate == 270) {
       double t[6] = {-r[2], -r[3], r[0], r[1], H * r[2] + r[4], H * r[3] + r[5]};
@@ -68,8 +67,8 @@ static void fitAppearance(const GfxFormXObject* form, int pageRotate, bool rotat
   for (int i = 0; i < 6; ++i) m[i] = clampMatrixEntry(m[i]);
 }
 
-static void drawBorder(GfxInterpreter* gi, AnnotBorderStyle* border, double xMin, double yMin,
-                       double xMax, double yMax) {
+static void drawBorder(GfxInterpreter* gi, AnnotBorderStyle* border, double xMin, double yMin, double xMax,
+                       double yMax) {
   if (!(border->width > 0)) return;
   OutputDev* device = gi->device;
   GfxGraphicsState* previous = gi->saveStateChain();
@@ -134,9 +133,8 @@ static void drawBorder(GfxInterpreter* gi, AnnotBorderStyle* border, double xMin
   gi->restoreStateChain(previous);
 }
 
-void GfxInterpreter::drawAnnotAppearance(PdfObject* formObject, AnnotBorderStyle* border,
-                                         bool rotateFlag, double xMin, double yMin,
-                                         double xMax, double yMax) {
+void GfxInterpreter::drawAnnotAppearance(PdfObject* formObject, AnnotBorderStyle* border, bool rotateFlag,
+                                         double xMin, double yMin, double xMax, double yMax) {
   if (border || !formObject) {
     drawAnnotForm(nullptr, border, rotateFlag, xMin, yMin, xMax, yMax);
     return;
@@ -147,11 +145,9 @@ void GfxInterpreter::drawAnnotAppearance(PdfObject* formObject, AnnotBorderStyle
   ReleaseSharedObject(parsed);
 }
 
-void GfxInterpreter::drawAnnotForm(GfxFormXObject* form, AnnotBorderStyle* border,
-                                   bool rotateFlag, double xMin, double yMin, double xMax,
-                                   double yMax) {
-  if (!device->isBoxVisible(xMin, yMin, xMax, yMax, outputDevBoxAnnotation, nullptr, state,
-                            nullptr) ||
+void GfxInterpreter::drawAnnotForm(GfxFormXObject* form, AnnotBorderStyle* border, bool rotateFlag,
+                                   double xMin, double yMin, double xMax, double yMax) {
+  if (!device->isBoxVisible(xMin, yMin, xMax, yMax, outputDevBoxAnnotation, nullptr, state, nullptr) ||
       xMin == xMax || yMin == yMax)
     return;
   if (border) {
@@ -166,8 +162,8 @@ void GfxInterpreter::drawAnnotForm(GfxFormXObject* form, AnnotBorderStyle* borde
     GfxOpList* savedList = opList;
     opList = list;
     device->beginFormContent(state, &form->streamObj, m, form->bbox, 1);
-    drawFormContent(&form->streamObj, form->resources, m, form->bbox, false, false, nullptr,
-                    false, false, false, nullptr, nullptr);
+    drawFormContent(&form->streamObj, form->resources, m, form->bbox, false, false, nullptr, false, false,
+                    false, nullptr, nullptr);
     device->endFormContent(state, &form->streamObj, 1);
     if (list) list->release();
     opList = savedList;

@@ -22,9 +22,12 @@ struct AxialGeometry {
 
   void colorAt(double t, GfxColorValue* color) const {
     double tt;
-    if (t < 0) tt = shading->t0;
-    else if (t > 1) tt = shading->t1;
-    else tt = shading->t0 + (shading->t1 - shading->t0) * t;
+    if (t < 0)
+      tt = shading->t0;
+    else if (t > 1)
+      tt = shading->t1;
+    else
+      tt = shading->t0 + (shading->t1 - shading->t0) * t;
     shading->getColor(tt, color);
   }
 
@@ -58,7 +61,8 @@ void GfxInterpreter::paintAxialShading(GfxShading* base) {
   AxialGeometry g;
   g.shading = shading;
   state->getUserClipBox(&g.cxMin, &g.cyMin, &g.cxMax, &g.cyMax);
-  if (!device->isBoxVisible(g.cxMin, g.cyMin, g.cxMax, g.cyMax, outputDevBoxFill, nullptr, state, nullptr)) return;
+  if (!device->isBoxVisible(g.cxMin, g.cyMin, g.cxMax, g.cyMax, outputDevBoxFill, nullptr, state, nullptr))
+    return;
   int nComps = shadingComponentCount(shading);
 
   // Steps: the axis length on the device, from 8 to 256. A length that is not a number takes

@@ -35,11 +35,9 @@ void GfxInterpreter::setDeviceColor(PdfObject* args, int nArgs, bool stroke, int
     if (kind == gfxColorSpaceDeviceGray)
       op = stroke ? (GfxOpDeviceColor*)new GfxOpSetStrokeGray(color) : new GfxOpSetFillGray(color);
     else if (kind == gfxColorSpaceDeviceRGB)
-      op = stroke ? (GfxOpDeviceColor*)new GfxOpSetStrokeRGBColor(color)
-                  : new GfxOpSetFillRGBColor(color);
+      op = stroke ? (GfxOpDeviceColor*)new GfxOpSetStrokeRGBColor(color) : new GfxOpSetFillRGBColor(color);
     else
-      op = stroke ? (GfxOpDeviceColor*)new GfxOpSetStrokeCMYKColor(color)
-                  : new GfxOpSetFillCMYKColor(color);
+      op = stroke ? (GfxOpDeviceColor*)new GfxOpSetStrokeCMYKColor(color) : new GfxOpSetFillCMYKColor(color);
     op->holdSpace(GfxColorSpace::getDevice(xref, kind));
     opList->append(op);
     return;
@@ -59,23 +57,35 @@ void GfxInterpreter::setDeviceColor(PdfObject* args, int nArgs, bool stroke, int
   setStateColor(this, stroke, &color);
 }
 
-void GfxInterpreter::opSetFillGray(PdfObject* a, int n) { setDeviceColor(a, n, false, gfxColorSpaceDeviceGray); }
-void GfxInterpreter::opSetStrokeGray(PdfObject* a, int n) { setDeviceColor(a, n, true, gfxColorSpaceDeviceGray); }
-void GfxInterpreter::opSetFillRGBColor(PdfObject* a, int n) { setDeviceColor(a, n, false, gfxColorSpaceDeviceRGB); }
-void GfxInterpreter::opSetStrokeRGBColor(PdfObject* a, int n) { setDeviceColor(a, n, true, gfxColorSpaceDeviceRGB); }
-void GfxInterpreter::opSetFillCMYKColor(PdfObject* a, int n) { setDeviceColor(a, n, false, gfxColorSpaceDeviceCMYK); }
-void GfxInterpreter::opSetStrokeCMYKColor(PdfObject* a, int n) { setDeviceColor(a, n, true, gfxColorSpaceDeviceCMYK); }
+void GfxInterpreter::opSetFillGray(PdfObject* a, int n) {
+  setDeviceColor(a, n, false, gfxColorSpaceDeviceGray);
+}
+void GfxInterpreter::opSetStrokeGray(PdfObject* a, int n) {
+  setDeviceColor(a, n, true, gfxColorSpaceDeviceGray);
+}
+void GfxInterpreter::opSetFillRGBColor(PdfObject* a, int n) {
+  setDeviceColor(a, n, false, gfxColorSpaceDeviceRGB);
+}
+void GfxInterpreter::opSetStrokeRGBColor(PdfObject* a, int n) {
+  setDeviceColor(a, n, true, gfxColorSpaceDeviceRGB);
+}
+void GfxInterpreter::opSetFillCMYKColor(PdfObject* a, int n) {
+  setDeviceColor(a, n, false, gfxColorSpaceDeviceCMYK);
+}
+void GfxInterpreter::opSetStrokeCMYKColor(PdfObject* a, int n) {
+  setDeviceColor(a, n, true, gfxColorSpaceDeviceCMYK);
+}
 
 void GfxInterpreter::setColorSpace(PdfObject* args, bool stroke) {
   GfxColorSpace* space = findColorSpace(args[0].getName());
   // Device and other built-in space names work without resources.
   if (!space) space = GfxColorSpace::parse(&args[0], xref, 0);
   if (!space)
-    reportError(errSyntaxError, streamPosition(), stroke ? "Bad color space (stroke)" : "Bad color space (fill)");
+    reportError(errSyntaxError, streamPosition(),
+                stroke ? "Bad color space (stroke)" : "Bad color space (fill)");
   if (opList) {
     // A space that was not found replays as its direct form does: the pattern is cleared.
-    opList->append(stroke ? (GfxOp*)new GfxOpSetStrokeColorSpace(space)
-                          : new GfxOpSetFillColorSpace(space));
+    opList->append(stroke ? (GfxOp*)new GfxOpSetStrokeColorSpace(space) : new GfxOpSetFillColorSpace(space));
     return;
   }
   if (stroke)

@@ -44,8 +44,7 @@ void GfxInterpreter::applyExtGState(SharedObject* object) {
     device->flatnessChanged(state);
   }
   if (has & GfxExtGState::hasFont) {
-    GfxFont* font = gs->fontRef.isRef() ? findFontByRef(gs->fontRef.ref.num, gs->fontRef.ref.gen)
-                                        : nullptr;
+    GfxFont* font = gs->fontRef.isRef() ? findFontByRef(gs->fontRef.ref.num, gs->fontRef.ref.gen) : nullptr;
     setFont(font, gs->fontSize);
   }
   if (has & GfxExtGState::hasBlendMode) {
@@ -92,8 +91,7 @@ void GfxInterpreter::applyExtGState(SharedObject* object) {
     } else if (gs->softMaskGroup) {
       // A group whose content comes back to this ExtGState is stopped by the loop check of
       // form content and by the soft-mask nesting limit.
-      drawSoftMaskGroup(gs->softMaskGroup, gs->softMaskAlpha != 0, gs->softMaskTransfer,
-                        &gs->backdrop);
+      drawSoftMaskGroup(gs->softMaskGroup, gs->softMaskAlpha != 0, gs->softMaskTransfer, &gs->backdrop);
     }
   }
 }

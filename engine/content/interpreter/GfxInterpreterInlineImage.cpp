@@ -69,15 +69,12 @@ static void drawInlineImageData(GfxInterpreter* gi, GfxImageXObject* image, Stre
   if (gi->contentVisible && gi->device->acceptImage(state, image)) {
     if (image->imageMask) {
       if (state->fillColorSpace && state->fillColorSpace->getKind() == gfxColorSpacePattern) {
-        gi->fillImageMaskWithPattern(&holder, image->width, image->height, image->invert != 0,
-                                     true);
+        gi->fillImageMaskWithPattern(&holder, image->width, image->height, image->invert != 0, true);
       } else {
-        gi->device->drawStencilMask(state, &holder, image->width, image->height,
-                                    image->invert != 0, true);
+        gi->device->drawStencilMask(state, &holder, image->width, image->height, image->invert != 0, true);
       }
     } else {
-      gi->device->drawImage(state, &holder, image->width, image->height, image->colorTable,
-                            nullptr, true);
+      gi->device->drawImage(state, &holder, image->width, image->height, image->colorTable, nullptr, true);
     }
   } else {
     long long count = inlineDataBytes(image);
@@ -93,8 +90,7 @@ static void drawInlineImageData(GfxInterpreter* gi, GfxImageXObject* image, Stre
 }
 
 void GfxInterpreter::drawInlineImage(Stream* stream) {
-  GfxResources* resources =
-      resourceLevels->length > 0 ? (GfxResources*)resourceLevels->items[0] : nullptr;
+  GfxResources* resources = resourceLevels->length > 0 ? (GfxResources*)resourceLevels->items[0] : nullptr;
   GfxImageXObject* image = GfxImageXObject::parseInline(stream, xref, resources);
   if (!image) return;
   drawInlineImageData(this, image, stream);

@@ -78,8 +78,7 @@ void GfxInterpreter::opMarkPoint(PdfObject* args, int numArgs) {
   fflush(stdout);
 }
 
-void GfxInterpreter::pushMarkedContent(int kind, OCMembership* membership, unsigned int* text,
-                                       int length) {
+void GfxInterpreter::pushMarkedContent(int kind, OCMembership* membership, unsigned int* text, int length) {
   MarkEntry* entry = new MarkEntry;
   entry->kind = kind;
   entry->wasVisible = contentVisible;

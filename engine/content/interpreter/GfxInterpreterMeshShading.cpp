@@ -81,26 +81,31 @@ void GfxInterpreter::paintGouraudShading(GfxShading* base) {
     const GfxShadingVertex& v = shading->vertices[(size_t)shading->triangles[(size_t)i]];
     includePoint(v.x, v.y, i == 0, box);
   }
-  if (!device->isBoxVisible(box[0], box[1], box[2], box[3], outputDevBoxFill, nullptr, state, nullptr)) return;
+  if (!device->isBoxVisible(box[0], box[1], box[2], box[3], outputDevBoxFill, nullptr, state, nullptr))
+    return;
 
   int nComps = shadingComponentCount(shading);
   int startDepth = 0;
-  while (startDepth < meshMaxDepth && ((long long)shading->nTriangles << (2 * (meshMaxDepth - startDepth))) > meshMaxPieces)
+  while (startDepth < meshMaxDepth &&
+         ((long long)shading->nTriangles << (2 * (meshMaxDepth - startDepth))) > meshMaxPieces)
     ++startDepth;
 
   for (int i = 0; i < shading->nTriangles; ++i) {
     if (abortCallback && abortCallback(abortCallbackData)) return;
     double xy[6];
     GfxColorValue colors[3];
-    shading->getTriangle(i, &xy[0], &xy[1], &colors[0], &xy[2], &xy[3], &colors[1], &xy[4], &xy[5], &colors[2]);
+    shading->getTriangle(i, &xy[0], &xy[1], &colors[0], &xy[2], &xy[3], &colors[1], &xy[4], &xy[5],
+                         &colors[2]);
     paintGouraudTriangle(colors, nComps, startDepth, xy);
   }
 }
 
-void GfxInterpreter::paintGouraudTriangle(const GfxColorValue* colors, int nComps, int depth, const double* xy) {
+void GfxInterpreter::paintGouraudTriangle(const GfxColorValue* colors, int nComps, int depth,
+                                          const double* xy) {
   if (abortCallback && abortCallback(abortCallbackData)) return;
 
-  bool uniform = shadingColorsClose(colors[0], colors[1], nComps) && shadingColorsClose(colors[1], colors[2], nComps);
+  bool uniform =
+      shadingColorsClose(colors[0], colors[1], nComps) && shadingColorsClose(colors[1], colors[2], nComps);
   if (!uniform && depth < meshMaxDepth) {
     double xs[3] = {xy[0], xy[2], xy[4]}, ys[3] = {xy[1], xy[3], xy[5]};
     if (!smallOnDevice(state, xs, ys, 3)) {
@@ -169,7 +174,8 @@ void GfxInterpreter::paintPatchMeshShading(GfxShading* base) {
       }
     }
   }
-  if (!device->isBoxVisible(box[0], box[1], box[2], box[3], outputDevBoxFill, nullptr, state, nullptr)) return;
+  if (!device->isBoxVisible(box[0], box[1], box[2], box[3], outputDevBoxFill, nullptr, state, nullptr))
+    return;
 
   int nComps = shadingComponentCount(shading);
   int startDepth = shading->nPatches > 128 ? 3 : shading->nPatches > 64 ? 2 : shading->nPatches > 16 ? 1 : 0;
@@ -205,10 +211,10 @@ void GfxInterpreter::paintPatch(const GfxShadingPatch* patch, int nComps, int de
       splitGrid(patch->x, gx);
       splitGrid(patch->y, gy);
       GfxColorValue top, left, right, bottom, centre;
-      shadingColorAverage(c00, c03, &top);      // edge p[0][0]-p[0][3]
-      shadingColorAverage(c00, c30, &left);     // edge p[0][0]-p[3][0]
-      shadingColorAverage(c03, c33, &right);    // edge p[0][3]-p[3][3]
-      shadingColorAverage(c30, c33, &bottom);   // edge p[3][0]-p[3][3]
+      shadingColorAverage(c00, c03, &top);     // edge p[0][0]-p[0][3]
+      shadingColorAverage(c00, c30, &left);    // edge p[0][0]-p[3][0]
+      shadingColorAverage(c03, c33, &right);   // edge p[0][3]-p[3][3]
+      shadingColorAverage(c30, c33, &bottom);  // edge p[3][0]-p[3][3]
       shadingColorAverage(left, right, &centre);
 
       // Row and column offsets into the split grid, and corner colours (p[0][0], p[0][3],

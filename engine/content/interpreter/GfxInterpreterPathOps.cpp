@@ -10,9 +10,7 @@ namespace {
 enum { paintClose = 1, paintFill = 2, paintStroke = 4, paintEvenOdd = 8 };
 }
 
-void GfxInterpreter::opMoveTo(PdfObject* args, int) {
-  state->moveTo(args[0].getNum(), args[1].getNum());
-}
+void GfxInterpreter::opMoveTo(PdfObject* args, int) { state->moveTo(args[0].getNum(), args[1].getNum()); }
 
 void GfxInterpreter::opLineTo(PdfObject* args, int) {
   if (!state->isCurPt()) {
@@ -27,8 +25,8 @@ void GfxInterpreter::opCurveTo(PdfObject* args, int) {
     reportError(errSyntaxError, streamPosition(), "No current point in curveto");
     return;
   }
-  state->curveTo(args[0].getNum(), args[1].getNum(), args[2].getNum(), args[3].getNum(),
-                 args[4].getNum(), args[5].getNum());
+  state->curveTo(args[0].getNum(), args[1].getNum(), args[2].getNum(), args[3].getNum(), args[4].getNum(),
+                 args[5].getNum());
 }
 
 void GfxInterpreter::opCurveTo1(PdfObject* args, int) {
@@ -36,8 +34,8 @@ void GfxInterpreter::opCurveTo1(PdfObject* args, int) {
     reportError(errSyntaxError, streamPosition(), "No current point in curveto1");
     return;
   }
-  state->curveTo(state->curX, state->curY, args[0].getNum(), args[1].getNum(),
-                 args[2].getNum(), args[3].getNum());
+  state->curveTo(state->curX, state->curY, args[0].getNum(), args[1].getNum(), args[2].getNum(),
+                 args[3].getNum());
 }
 
 void GfxInterpreter::opCurveTo2(PdfObject* args, int) {
@@ -90,8 +88,7 @@ void GfxInterpreter::opEndPath(PdfObject*, int) {
     return;
   }
   // As with the painting operators, the clip of a one-point path is dropped when recorded.
-  if (state->path->length > 1 && pendingClip)
-    opList->append(new GfxOpClip(pathForOp(state), pendingClip));
+  if (state->path->length > 1 && pendingClip) opList->append(new GfxOpClip(pathForOp(state), pendingClip));
   pendingClip = 0;
   state->clearPath();
 }
@@ -161,9 +158,7 @@ void GfxInterpreter::opCloseStroke(PdfObject*, int) {
 
 void GfxInterpreter::opFill(PdfObject*, int) { paintPath(paintFill, "No path in fill"); }
 
-void GfxInterpreter::opEOFill(PdfObject*, int) {
-  paintPath(paintFill | paintEvenOdd, "No path in eofill");
-}
+void GfxInterpreter::opEOFill(PdfObject*, int) { paintPath(paintFill | paintEvenOdd, "No path in eofill"); }
 
 void GfxInterpreter::opFillStroke(PdfObject*, int) {
   paintPath(paintFill | paintStroke, "No path in fill/stroke");
@@ -178,8 +173,7 @@ void GfxInterpreter::opEOFillStroke(PdfObject*, int) {
 }
 
 void GfxInterpreter::opCloseEOFillStroke(PdfObject*, int) {
-  paintPath(paintClose | paintFill | paintStroke | paintEvenOdd,
-            "No path in closepath/eofill/stroke");
+  paintPath(paintClose | paintFill | paintStroke | paintEvenOdd, "No path in closepath/eofill/stroke");
 }
 
 // Replay forms of painting: the recorded path stands in for the state's own while drawn.

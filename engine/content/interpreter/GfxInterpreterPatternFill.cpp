@@ -106,8 +106,7 @@ void clipToPaintedArea(GfxInterpreter* gi, bool stroke, bool evenOdd, bool text)
 }  // namespace
 
 // The fill or stroke of a path (or of glyphs or a stencil mask) with the state's pattern.
-static void paintWithPattern(GfxInterpreter* gi, GfxPattern* pattern, bool stroke,
-                             bool evenOdd) {
+static void paintWithPattern(GfxInterpreter* gi, GfxPattern* pattern, bool stroke, bool evenOdd) {
   if (!gi->device->needsNonText() || !pattern) return;
   if (pattern->patternType == 1) {
     gi->fillWithTilingPattern(pattern, stroke, evenOdd, false);
@@ -115,8 +114,7 @@ static void paintWithPattern(GfxInterpreter* gi, GfxPattern* pattern, bool strok
     gi->fillWithShadingPattern(pattern, stroke, evenOdd, false);
   } else {
     reportError(errSyntaxError, gi->streamPosition(),
-                stroke ? "Unknown pattern type ({0:d}) in stroke"
-                       : "Unknown pattern type ({0:d}) in fill",
+                stroke ? "Unknown pattern type ({0:d}) in stroke" : "Unknown pattern type ({0:d}) in fill",
                 pattern->patternType);
   }
 }
@@ -129,14 +127,12 @@ void GfxInterpreter::strokeWithPattern() {
   paintWithPattern(this, (GfxPattern*)state->strokePattern, true, false);
 }
 
-void GfxInterpreter::fillWithTilingPattern(SharedObject* object, bool stroke, bool evenOdd,
-                                           bool text) {
+void GfxInterpreter::fillWithTilingPattern(SharedObject* object, bool stroke, bool evenOdd, bool text) {
   GfxTilingPattern* pattern = (GfxTilingPattern*)object;
   double box[4];
   fillBox(state, text, box);
-  if (!device->isBoxVisible(box[0], box[1], box[2], box[3],
-                            stroke ? outputDevBoxStroke : outputDevBoxFill, nullptr, state,
-                            nullptr))
+  if (!device->isBoxVisible(box[0], box[1], box[2], box[3], stroke ? outputDevBoxStroke : outputDevBoxFill,
+                            nullptr, state, nullptr))
     return;
 
   GfxColorSpace* patternSpace = stroke ? state->strokeColorSpace : state->fillColorSpace;
@@ -215,10 +211,8 @@ void GfxInterpreter::fillWithTilingPattern(SharedObject* object, bool stroke, bo
       if (i == 0 || y < yMin) yMin = y;
       if (i == 0 || y > yMax) yMax = y;
     }
-    double bbox[4] = {fmin(pattern->bbox[0], pattern->bbox[2]),
-                      fmin(pattern->bbox[1], pattern->bbox[3]),
-                      fmax(pattern->bbox[0], pattern->bbox[2]),
-                      fmax(pattern->bbox[1], pattern->bbox[3])};
+    double bbox[4] = {fmin(pattern->bbox[0], pattern->bbox[2]), fmin(pattern->bbox[1], pattern->bbox[3]),
+                      fmax(pattern->bbox[0], pattern->bbox[2]), fmax(pattern->bbox[1], pattern->bbox[3])};
     double xStep = fabs(pattern->xStep), yStep = fabs(pattern->yStep);
     int xi0 = 0, xi1 = 0, yi0 = 0, yi1 = 0;
     bool usable = cellRange(xMin, xMax, bbox[0], bbox[2], xStep, &xi0, &xi1) &&
@@ -239,18 +233,20 @@ void GfxInterpreter::fillWithTilingPattern(SharedObject* object, bool stroke, bo
         // list (when lists are in use) and replayed for each cell.
         GfxOpList* cellList = nullptr;
         bool aborted = chooseOpList(ownListKey(&pattern->cacheKey, pattern->resources),
-                                    &pattern->contentStream, pattern->resources,
-                                    &cellList) == opListSkip;
+                                    &pattern->contentStream, pattern->resources, &cellList) == opListSkip;
         for (int yi = yi0; yi < yi1 && !aborted; ++yi) {
           for (int xi = xi0; xi < xi1 && !aborted; ++xi) {
-            double cell[6] = {m[0], m[1], m[2], m[3],
+            double cell[6] = {m[0],
+                              m[1],
+                              m[2],
+                              m[3],
                               xi * xStep * m[0] + yi * yStep * m[2] + m[4],
                               xi * xStep * m[1] + yi * yStep * m[3] + m[5]};
-            if (device->isBoxVisible(pattern->bbox[0], pattern->bbox[1], pattern->bbox[2],
-                                     pattern->bbox[3], outputDevBoxFill, cell, state, nullptr)) {
+            if (device->isBoxVisible(pattern->bbox[0], pattern->bbox[1], pattern->bbox[2], pattern->bbox[3],
+                                     outputDevBoxFill, cell, state, nullptr)) {
               opList = cellList;
-              drawFormContent(&pattern->contentStream, pattern->resources, cell, bbox, false,
-                              false, nullptr, false, false, false, nullptr, nullptr);
+              drawFormContent(&pattern->contentStream, pattern->resources, cell, bbox, false, false, nullptr,
+                              false, false, false, nullptr, nullptr);
               opList = nullptr;
             }
             if (abortCallback && abortCallback(abortCallbackData)) aborted = true;
@@ -266,16 +262,14 @@ void GfxInterpreter::fillWithTilingPattern(SharedObject* object, bool stroke, bo
   restoreStateChain(previous);
 }
 
-void GfxInterpreter::fillWithShadingPattern(SharedObject* object, bool stroke, bool evenOdd,
-                                            bool text) {
+void GfxInterpreter::fillWithShadingPattern(SharedObject* object, bool stroke, bool evenOdd, bool text) {
   GfxShadingPattern* pattern = (GfxShadingPattern*)object;
   GfxShading* shading = pattern->shading;
   if (!shading) return;
   double box[4];
   fillBox(state, text, box);
-  if (!device->isBoxVisible(box[0], box[1], box[2], box[3],
-                            stroke ? outputDevBoxStroke : outputDevBoxFill, nullptr, state,
-                            nullptr))
+  if (!device->isBoxVisible(box[0], box[1], box[2], box[3], stroke ? outputDevBoxStroke : outputDevBoxFill,
+                            nullptr, state, nullptr))
     return;
 
   GfxGraphicsState* previous = saveStateChain();

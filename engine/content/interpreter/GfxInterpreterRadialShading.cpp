@@ -40,9 +40,12 @@ struct RadialGeometry {
     double t0 = shading->t0, t1 = shading->t1;
     double lo = t0 < t1 ? t0 : t1, hi = t0 < t1 ? t1 : t0;
     double t = t0 + (t1 - t0) * s;
-    if (!(t == t)) t = t0;
-    else if (t < lo) t = lo;
-    else if (t > hi) t = hi;
+    if (!(t == t))
+      t = t0;
+    else if (t < lo)
+      t = lo;
+    else if (t > hi)
+      t = hi;
     shading->getColor(t, color);
   }
 
@@ -54,8 +57,10 @@ struct RadialGeometry {
 
   void arcPoint(const Circle& c, double w, bool move) const {
     double px = c.x + c.r * std::cos(w), py = c.y + c.r * std::sin(w);
-    if (move) gfx->getState()->moveTo(px, py);
-    else gfx->getState()->lineTo(px, py);
+    if (move)
+      gfx->getState()->moveTo(px, py);
+    else
+      gfx->getState()->lineTo(px, py);
   }
 
   // A closed subpath around the circle, anticlockwise (sign 1) or clockwise (sign -1).
@@ -254,8 +259,10 @@ void GfxInterpreter::paintRadialShading(GfxShading* base) {
     double q = scale * largest(r0, r1);
     double count = radialMinArcPoints;
     if (!(q < 1)) count = pi / std::acos(1 - 0.1 / q);
-    if (!(count >= radialMinArcPoints)) count = radialMinArcPoints;
-    else if (count > radialMaxArcPoints) count = radialMaxArcPoints;
+    if (!(count >= radialMinArcPoints))
+      count = radialMinArcPoints;
+    else if (count > radialMaxArcPoints)
+      count = radialMaxArcPoints;
     g.n = (int)count;
   }
 

@@ -17,8 +17,8 @@ static void* findIn(PtrList* levels, StringHashMap* GfxResources::*map, const ch
   return nullptr;
 }
 
-static SharedObject* findShared(PtrList* levels, StringHashMap* GfxResources::*map,
-                                const char* name, const char* message) {
+static SharedObject* findShared(PtrList* levels, StringHashMap* GfxResources::*map, const char* name,
+                                const char* message) {
   SharedObject* value = (SharedObject*)findIn(levels, map, name);
   if (!value) {
     reportError(errSyntaxError, -1, message, name);
@@ -41,8 +41,7 @@ SharedObject* GfxInterpreter::findShading(const char* name) {
 }
 
 SharedObject* GfxInterpreter::findExtGState(const char* name) {
-  return findShared(resourceLevels, &GfxResources::extGStates, name,
-                    "ExtGState '{0:s}' is unknown");
+  return findShared(resourceLevels, &GfxResources::extGStates, name, "ExtGState '{0:s}' is unknown");
 }
 
 GfxColorSpace* GfxInterpreter::findColorSpace(const char* name) {

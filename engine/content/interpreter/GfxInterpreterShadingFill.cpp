@@ -46,8 +46,7 @@ void GfxInterpreter::clipToShadingAndTakeItsSpace(GfxShading* shading) {
 void GfxInterpreter::paintShading(GfxShading* shading) {
   double xMin, yMin, xMax, yMax;
   state->getUserClipBox(&xMin, &yMin, &xMax, &yMax);
-  if (!device->isBoxVisible(xMin, yMin, xMax, yMax, outputDevBoxFill, nullptr, state, nullptr))
-    return;
+  if (!device->isBoxVisible(xMin, yMin, xMax, yMax, outputDevBoxFill, nullptr, state, nullptr)) return;
   if (!device->needsNonText() || !contentVisible) return;
   if (shading->hasBBox) {
     // A BBox may name its corners in any order.
@@ -55,8 +54,7 @@ void GfxInterpreter::paintShading(GfxShading* shading) {
     yMin = fmax(yMin, fmin(shading->bboxYMin, shading->bboxYMax));
     xMax = fmin(xMax, fmax(shading->bboxXMin, shading->bboxXMax));
     yMax = fmin(yMax, fmax(shading->bboxYMin, shading->bboxYMax));
-    if (!device->isBoxVisible(xMin, yMin, xMax, yMax, outputDevBoxFill, nullptr, state, nullptr))
-      return;
+    if (!device->isBoxVisible(xMin, yMin, xMax, yMax, outputDevBoxFill, nullptr, state, nullptr)) return;
   }
 
   GfxGraphicsState* previous = saveStateChain();
@@ -69,14 +67,25 @@ void GfxInterpreter::paintShading(GfxShading* shading) {
 void GfxInterpreter::paintShadingByType(GfxShading* shading) {
   device->setInShading(true);
   switch (shading->shadingType) {
-    case 1: paintFunctionShading(shading); break;
-    case 2: paintAxialShading(shading); break;
-    case 3: paintRadialShading(shading); break;
+    case 1:
+      paintFunctionShading(shading);
+      break;
+    case 2:
+      paintAxialShading(shading);
+      break;
+    case 3:
+      paintRadialShading(shading);
+      break;
     case 4:
-    case 5: paintGouraudShading(shading); break;
+    case 5:
+      paintGouraudShading(shading);
+      break;
     case 6:
-    case 7: paintPatchMeshShading(shading); break;
-    default: break;
+    case 7:
+      paintPatchMeshShading(shading);
+      break;
+    default:
+      break;
   }
   device->setInShading(false);
 }

@@ -112,8 +112,7 @@ void GfxInterpreter::opSetRenderingIntent(PdfObject*, int) {}
 void GfxInterpreter::opSetExtGState(PdfObject* args, int) {
   SharedObject* extGState = findExtGState(args[0].getName());
   if (!extGState) {
-    reportError(errSyntaxError, streamPosition(), "ExtGState '{0:s}' is wrong type",
-                args[0].getName());
+    reportError(errSyntaxError, streamPosition(), "ExtGState '{0:s}' is wrong type", args[0].getName());
     return;
   }
   if (opList) {

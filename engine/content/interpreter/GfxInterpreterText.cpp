@@ -258,8 +258,8 @@ void GfxInterpreter::opSetCacheDevice(PdfObject* args, int) {
     opList->append(new GfxOpSetCacheDevice(numbersOf(args, 6, m)));
     return;
   }
-  device->setType3GlyphBox(state, args[0].getNum(), args[1].getNum(), args[2].getNum(),
-                           args[3].getNum(), args[4].getNum(), args[5].getNum());
+  device->setType3GlyphBox(state, args[0].getNum(), args[1].getNum(), args[2].getNum(), args[3].getNum(),
+                           args[4].getNum(), args[5].getNum());
 }
 
 void GfxInterpreter::setFont(GfxFont* font, double size) {
@@ -422,8 +422,8 @@ void GfxInterpreter::showString(ByteString* s) {
       device->matrixChanged(state, 1, 0, 0, 1, 0, 0);
       double ddx, ddy;
       state->transformDelta(dx, dy, &ddx, &ddy);
-      if (!device->beginType3Glyph(state, previous->curX + riseX, previous->curY + riseY, ddx, ddy,
-                                   code, unicode, unicodeCount)) {
+      if (!device->beginType3Glyph(state, previous->curX + riseX, previous->curY + riseY, ddx, ddy, code,
+                                   unicode, unicodeCount)) {
         bool nested = type3InProgress.depth() > 0;
         ScopedLoopGuard glyphRun;
         if ((nested && nestedType3Runs >= maxNestedType3Runs) || !glyphRun.enter(type3InProgress, font)) {
@@ -504,7 +504,8 @@ void GfxInterpreter::showString(ByteString* s) {
       sumX *= state->fontSize;
       sumY = sumY * state->fontSize + nChars * state->charSpace + nSpaces * state->wordSpace;
     } else {
-      sumX = (sumX * state->fontSize + nChars * state->charSpace + nSpaces * state->wordSpace) * state->horizScaling;
+      sumX = (sumX * state->fontSize + nChars * state->charSpace + nSpaces * state->wordSpace) *
+             state->horizScaling;
       sumY *= state->fontSize;
     }
     device->drawTextString(state, s);

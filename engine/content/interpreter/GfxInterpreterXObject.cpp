@@ -19,8 +19,7 @@ static const int maxSoftMaskNesting = 20;
 void GfxInterpreter::opXObject(PdfObject* args, int) {
   SharedObject* xObject = findXObject(args[0].getName());
   if (!xObject) {
-    reportError(errSyntaxError, streamPosition(), "XObject '{0:s}' is wrong type",
-                args[0].getName());
+    reportError(errSyntaxError, streamPosition(), "XObject '{0:s}' is wrong type", args[0].getName());
     return;
   }
   if (opList) {
@@ -81,8 +80,7 @@ void GfxInterpreter::drawImageObject(GfxImageXObject* image) {
     if (state->fillColorSpace && state->fillColorSpace->getKind() == gfxColorSpacePattern) {
       fillImageMaskWithPattern(stream, image->width, image->height, image->invert != 0, false);
     } else {
-      device->drawStencilMask(state, stream, image->width, image->height, image->invert != 0,
-                              false);
+      device->drawStencilMask(state, stream, image->width, image->height, image->invert != 0, false);
     }
   } else if (image->hasSoftMask && mask) {
     GfxColorValue matte;
@@ -95,9 +93,8 @@ void GfxInterpreter::drawImageObject(GfxImageXObject* image) {
                                   &mask->streamObj, mask->width, mask->height, mask->colorTable,
                                   image->hasMatte ? &matte : nullptr);
   } else if (image->hasExplicitMask && mask) {
-    device->drawImageWithStencilMask(state, stream, image->width, image->height,
-                                     image->colorTable, &mask->streamObj, mask->width,
-                                     mask->height, mask->invert != 0);
+    device->drawImageWithStencilMask(state, stream, image->width, image->height, image->colorTable,
+                                     &mask->streamObj, mask->width, mask->height, mask->invert != 0);
   } else {
     device->drawImage(state, stream, image->width, image->height, image->colorTable,
                       image->hasColorKeyMask ? image->colorKeyRanges : nullptr, false);
@@ -105,8 +102,8 @@ void GfxInterpreter::drawImageObject(GfxImageXObject* image) {
   contentVisible = savedVisible;
 }
 
-void GfxInterpreter::fillImageMaskWithPattern(PdfObject* stream, int width, int height,
-                                              bool invert, bool inlineImg) {
+void GfxInterpreter::fillImageMaskWithPattern(PdfObject* stream, int width, int height, bool invert,
+                                              bool inlineImg) {
   saveState();
   device->setSoftMaskFromStencil(state, stream, width, height, invert, inlineImg);
   state->clearPath();
@@ -126,8 +123,8 @@ const PdfRef* formListKey(GfxFormXObject* form) {
 void GfxInterpreter::drawForm(SharedObject* object) {
   GfxFormXObject* form = (GfxFormXObject*)object;
   if (formNesting > maxFormNesting) return;
-  if (!device->isBoxVisible(form->bbox[0], form->bbox[1], form->bbox[2], form->bbox[3],
-                            outputDevBoxForm, form->matrix, state, nullptr))
+  if (!device->isBoxVisible(form->bbox[0], form->bbox[1], form->bbox[2], form->bbox[3], outputDevBoxForm,
+                            form->matrix, state, nullptr))
     return;
   bool savedVisible = contentVisible;
   if (form->optionalContent && !form->optionalContent->isVisible()) {
@@ -143,9 +140,9 @@ void GfxInterpreter::drawForm(SharedObject* object) {
   opList = list;
   ++formNesting;
   device->beginFormContent(state, &form->streamObj, form->matrix, form->bbox, 0);
-  drawFormContent(&form->streamObj, form->resources, form->matrix, form->bbox,
-                  form->transparencyGroup != 0, false, form->groupColorSpace,
-                  form->isolated != 0, form->knockout != 0, false, nullptr, nullptr);
+  drawFormContent(&form->streamObj, form->resources, form->matrix, form->bbox, form->transparencyGroup != 0,
+                  false, form->groupColorSpace, form->isolated != 0, form->knockout != 0, false, nullptr,
+                  nullptr);
   device->endFormContent(state, &form->streamObj, 0);
   --formNesting;
   if (list) list->release();
@@ -157,20 +154,19 @@ void GfxInterpreter::drawSoftMaskGroup(SharedObject* object, bool alpha, Functio
                                        GfxColorValue* backdropColor) {
   GfxFormXObject* form = (GfxFormXObject*)object;
   if (formNesting > maxSoftMaskNesting) return;
-  if (!device->isBoxVisible(form->bbox[0], form->bbox[1], form->bbox[2], form->bbox[3],
-                            outputDevBoxForm, form->matrix, state, nullptr)) {
+  if (!device->isBoxVisible(form->bbox[0], form->bbox[1], form->bbox[2], form->bbox[3], outputDevBoxForm,
+                            form->matrix, state, nullptr)) {
     if (device->setEmptySoftMask(state)) return;
   }
   GfxOpList* list = nullptr;
-  if (chooseOpList(formListKey(form), &form->streamObj, form->resources, &list) == opListSkip)
-    return;
+  if (chooseOpList(formListKey(form), &form->streamObj, form->resources, &list) == opListSkip) return;
   GfxOpList* savedList = opList;
   opList = list;
   ++formNesting;
   device->beginFormContent(state, nullptr, form->matrix, form->bbox, 1);
-  drawFormContent(&form->streamObj, form->resources, form->matrix, form->bbox,
-                  form->transparencyGroup != 0, true, form->groupColorSpace,
-                  form->isolated != 0, form->knockout != 0, alpha, transferFunc, backdropColor);
+  drawFormContent(&form->streamObj, form->resources, form->matrix, form->bbox, form->transparencyGroup != 0,
+                  true, form->groupColorSpace, form->isolated != 0, form->knockout != 0, alpha, transferFunc,
+                  backdropColor);
   device->endFormContent(state, nullptr, 1);
   --formNesting;
   if (list) list->release();
@@ -184,11 +180,10 @@ bool GfxInterpreter::SameContent::operator()(const PdfObject* a, const PdfObject
   return a->isRef() && b->isRef() && a->ref.num == b->ref.num && a->ref.gen == b->ref.gen;
 }
 
-void GfxInterpreter::drawFormContent(PdfObject* stream, GfxResources* resources,
-                                     const double* matrix, const double* bbox, bool group,
-                                     bool softMask, GfxColorSpace* blendingColorSpace,
-                                     bool isolated, bool knockout, bool alpha,
-                                     Function* transferFunc, GfxColorValue* backdropColor) {
+void GfxInterpreter::drawFormContent(PdfObject* stream, GfxResources* resources, const double* matrix,
+                                     const double* bbox, bool group, bool softMask,
+                                     GfxColorSpace* blendingColorSpace, bool isolated, bool knockout,
+                                     bool alpha, Function* transferFunc, GfxColorValue* backdropColor) {
   ScopedLoopGuard running(activeForms, stream);
   if (!running.entered()) {
     reportError(errSyntaxError, -1, "Loop in content streams");

@@ -23,7 +23,8 @@ void makeGfxTableCaches(CrossRefTable* xref) {
   XRefObjectCache::installOnce(&xref->opListCache, &GfxOpList::cacheOps);
   // The device spaces live in the cache from the start; the references handed out here are
   // dropped at once.
-  const int kinds[] = {gfxColorSpaceDeviceGray, gfxColorSpaceDeviceRGB, gfxColorSpaceDeviceCMYK, gfxColorSpacePattern};
+  const int kinds[] = {gfxColorSpaceDeviceGray, gfxColorSpaceDeviceRGB, gfxColorSpaceDeviceCMYK,
+                       gfxColorSpacePattern};
   for (int kind : kinds) {
     GfxColorSpace* space = GfxColorSpace::getDevice(xref, kind);
     if (space) sharedDecRef(space);

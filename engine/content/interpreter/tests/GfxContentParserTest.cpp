@@ -25,8 +25,10 @@ protected:
 std::string describe(PdfObject* obj) {
   char buf[64];
   switch (obj->type) {
-    case pdfBoolean: return obj->getBool() ? "true" : "false";
-    case pdfInteger: return std::to_string(obj->getInt());
+    case pdfBoolean:
+      return obj->getBool() ? "true" : "false";
+    case pdfInteger:
+      return std::to_string(obj->getInt());
     case pdfReal:
       snprintf(buf, sizeof buf, "%.10g", obj->getReal());
       return std::string(buf) + (std::string(buf).find_first_of(".e") == std::string::npos ? ".0" : "");
@@ -60,7 +62,8 @@ std::string describe(PdfObject* obj) {
       }
       return s;
     }
-    case pdfNull: return "null";
+    case pdfNull:
+      return "null";
     case pdfArray: {
       std::string s = "[";
       for (int i = 0; i < obj->getArray()->getLength(); ++i) {
@@ -82,10 +85,14 @@ std::string describe(PdfObject* obj) {
       }
       return s + " >>";
     }
-    case pdfCmd: return std::string("cmd:") + obj->getCmd();
-    case pdfError: return "<error>";
-    case pdfEof: return "<eof>";
-    default: return "?";
+    case pdfCmd:
+      return std::string("cmd:") + obj->getCmd();
+    case pdfError:
+      return "<error>";
+    case pdfEof:
+      return "<eof>";
+    default:
+      return "?";
   }
 }
 
@@ -171,7 +178,8 @@ std::string dump(CrossRefTable* xref, PdfObject* content, bool whole) {
       int c1 = parser.nextChar(), c2 = parser.nextChar();
       for (;;) {
         int c3 = parser.peekChar();
-        if ((c1 == 'E' && c2 == 'I' && (c3 == 0 || c3 == 9 || c3 == 10 || c3 == 12 || c3 == 13 || c3 == 32)) ||
+        if ((c1 == 'E' && c2 == 'I' &&
+             (c3 == 0 || c3 == 9 || c3 == 10 || c3 == 12 || c3 == 13 || c3 == 32)) ||
             c3 < 0) {
           break;
         }
@@ -297,9 +305,10 @@ TEST_F(GfxContentParserTest, TooManyErrorsEndTheContent) {
   std::string text;
   for (int i = 0; i < 101; ++i) text += ") q ";
   std::string out = dumpText(text);
-  EXPECT_NE(out.find("! Illegal character ')' @401\n! Too many errors - giving up on this content stream @-1\n"
-                     "end (101 errors)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      out.find("! Illegal character ')' @401\n! Too many errors - giving up on this content stream @-1\n"
+               "end (101 errors)\n"),
+      std::string::npos)
       << out;
   // A hundred errors are still tolerated.
   text.resize(text.size() - 4);
@@ -437,7 +446,8 @@ TEST_F(GfxContentParserTest, StreamingAcrossBlocksMatchesWholeReading) {
   int i = 0;
   while (text.size() < 5 * GfxContentParser::blockSize) {
     text += std::to_string(i) + ".25 /Name" + std::to_string(i % 7) + " (str\\" + std::to_string(i % 8) +
-            "ing) <4142" + std::to_string(i % 10) + "> [" + std::to_string(i) + " -" + std::to_string(i) + "] op";
+            "ing) <4142" + std::to_string(i % 10) + "> [" + std::to_string(i) + " -" + std::to_string(i) +
+            "] op";
     if (i % 97 == 0) text += " BI /W 3 /H 1 /CS /G ID abc EI";
     if (i % 53 == 0) text += " )";
     text += (i % 3 == 0) ? "\n" : " ";

@@ -12,11 +12,9 @@ namespace {
 // Runs content with the ExtGState (object 5) named GS and the font F1 (object 6).
 PageRun withExtGState(const std::string& content, const std::string& extGState,
                       const std::vector<std::string>& more = {}) {
-  std::vector<std::string> objects = {extGState,
-                                      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+  std::vector<std::string> objects = {extGState, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
   objects.insert(objects.end(), more.begin(), more.end());
-  return runPage(onePagePdf(content, "<< /ExtGState << /GS 5 0 R >> /Font << /F1 6 0 R >> >>",
-                            objects));
+  return runPage(onePagePdf(content, "<< /ExtGState << /GS 5 0 R >> /Font << /F1 6 0 R >> >>", objects));
 }
 
 TEST(ExtGStateApplyTest, EachParameterReachesTheStateAndTheDevice) {
@@ -57,17 +55,14 @@ TEST(ExtGStateApplyTest, EachParameterReachesTheStateAndTheDevice) {
     EXPECT_TRUE(run.errors.empty()) << c.entries << ": " << testing::PrintToString(run.errors);
   }
   // The font replaces the one chosen by Tf and is announced before the next string.
-  PageRun later = withExtGState("BT /F1 10 Tf /GS gs (A) Tj ET",
-                                "<< /LW 3 /Font [6 0 R 12] >>");
+  PageRun later = withExtGState("BT /F1 10 Tf /GS gs (A) Tj ET", "<< /LW 3 /Font [6 0 R 12] >>");
   EXPECT_NE(later.trace.find("fontChanged size=12\n"), std::string::npos) << later.trace;
 }
 
 TEST(ExtGStateApplyTest, SoftMaskGroupIsDrawnAsAMask) {
-  std::string group = stream(
-      "/Subtype /Form /BBox [0 0 50 50] /Group << /S /Transparency /CS /DeviceGray >>",
-      "0 0 10 10 re f");
-  PageRun run = withExtGState("/GS gs",
-                              "<< /SMask << /S /Luminosity /G 7 0 R /BC [0.25] >> >>", {group});
+  std::string group = stream("/Subtype /Form /BBox [0 0 50 50] /Group << /S /Transparency /CS /DeviceGray >>",
+                             "0 0 10 10 re f");
+  PageRun run = withExtGState("/GS gs", "<< /SMask << /S /Luminosity /G 7 0 R /BC [0.25] >> >>", {group});
   EXPECT_EQ(run.trace,
             "beginFormContent 1\n"
             "saveState\n"
@@ -90,8 +85,7 @@ TEST(ExtGStateApplyTest, SoftMaskGroupThatUsesItsOwnExtGStateStops) {
       "/Subtype /Form /BBox [0 0 50 50] /Group << /S /Transparency >> "
       "/Resources << /ExtGState << /GS 5 0 R >> >>",
       "/GS gs 0 0 10 10 re f");
-  PageRun run = withExtGState("/GS gs 0 0 m 1 1 l S", "<< /SMask << /S /Alpha /G 7 0 R >> >>",
-                              {group});
+  PageRun run = withExtGState("/GS gs 0 0 m 1 1 l S", "<< /SMask << /S /Alpha /G 7 0 R >> >>", {group});
   EXPECT_TRUE(hasError(run, "Loop in content streams")) << testing::PrintToString(run.errors);
   EXPECT_EQ(countOf(run.trace, "setSoftMask"), 1) << run.trace;
   EXPECT_EQ(countOf(run.trace, "fillPath"), 1) << run.trace;

@@ -36,8 +36,8 @@ public:
   void endActualText(GfxGraphicsState*) override { note("endActualText"); }
   void beginGroup(GfxGraphicsState*, const double*, GfxColorSpace*, bool isolated, bool knockout,
                   bool softMask) override {
-    note("beginGroup isolated=" + std::to_string(isolated) + " knockout=" +
-         std::to_string(knockout) + " softMask=" + std::to_string(softMask));
+    note("beginGroup isolated=" + std::to_string(isolated) + " knockout=" + std::to_string(knockout) +
+         " softMask=" + std::to_string(softMask));
   }
   void endGroup(GfxGraphicsState*) override { note("endGroup"); }
   void paintGroup(GfxGraphicsState*, const double*) override { note("paintGroup"); }
@@ -57,8 +57,7 @@ std::vector<std::string> pageObjects(const std::string& content, const std::stri
                                      const std::string& pageExtra = "") {
   return {"<< /Type /Catalog /Pages 2 0 R >>",
           "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 100] >>",
-          "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources " + resources + " " +
-              pageExtra + " >>",
+          "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources " + resources + " " + pageExtra + " >>",
           streamObject("", content)};
 }
 
@@ -86,15 +85,15 @@ protected:
 };
 
 TEST_F(InterpreterXObjectTest, ImageAndFormWithoutResourcesInheritsThePage) {
-  std::vector<std::string> objects = pageObjects(
-      "q 10 0 0 10 0 0 cm /Im Do Q /Fm Do /Missing Do",
-      "<< /XObject << /Im 5 0 R /Fm 6 0 R >> >>");
-  objects.push_back(streamObject("/Type /XObject /Subtype /Image /Width 2 /Height 2 "
-                           "/BitsPerComponent 8 /ColorSpace /DeviceGray",
-                           std::string("\x00\x40\x80\xff", 4)));
+  std::vector<std::string> objects = pageObjects("q 10 0 0 10 0 0 cm /Im Do Q /Fm Do /Missing Do",
+                                                 "<< /XObject << /Im 5 0 R /Fm 6 0 R >> >>");
+  objects.push_back(
+      streamObject("/Type /XObject /Subtype /Image /Width 2 /Height 2 "
+                   "/BitsPerComponent 8 /ColorSpace /DeviceGray",
+                   std::string("\x00\x40\x80\xff", 4)));
   // No Resources: "/Im" must come from the page.
-  objects.push_back(streamObject("/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Matrix [2 0 0 2 5 5]",
-                           "/Im Do"));
+  objects.push_back(
+      streamObject("/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Matrix [2 0 0 2 5 5]", "/Im Do"));
   EXPECT_EQ(body(traceOf(objects)),
             "saveState\n"
             "matrixChanged [10 0 0 10 0 0]\n"
@@ -110,12 +109,12 @@ TEST_F(InterpreterXObjectTest, ImageAndFormWithoutResourcesInheritsThePage) {
 }
 
 TEST_F(InterpreterXObjectTest, TransparencyGroupFormAndSelfReference) {
-  std::vector<std::string> objects = pageObjects(
-      "/Fm Do 0 0 m 1 1 l S", "<< /XObject << /Fm 5 0 R >> >>");
+  std::vector<std::string> objects = pageObjects("/Fm Do 0 0 m 1 1 l S", "<< /XObject << /Fm 5 0 R >> >>");
   // The form names itself: the inner "Do" is refused and the outer run goes on.
-  objects.push_back(streamObject("/Subtype /Form /BBox [0 0 10 10] /Group << /S /Transparency /I true >> "
-                           "/Resources << /XObject << /Self 5 0 R >> >>",
-                           "/Self Do 0 0 m 2 2 l S"));
+  objects.push_back(
+      streamObject("/Subtype /Form /BBox [0 0 10 10] /Group << /S /Transparency /I true >> "
+                   "/Resources << /XObject << /Self 5 0 R >> >>",
+                   "/Self Do 0 0 m 2 2 l S"));
   std::string trace = body(traceOf(objects));
   EXPECT_NE(trace.find("beginGroup isolated=1 knockout=0 softMask=0\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find("m0,0 l2,2\nendGroup\n"), std::string::npos) << trace;
@@ -170,16 +169,18 @@ TEST_F(InterpreterXObjectTest, HiddenGroupsHidePathsImagesAndForms) {
       "/OC /Either BDC 0 0 m 4 4 l S EMC\n"
       "/OC /Neither BDC 0 0 m 5 5 l S EMC\n"
       "/ImOff Do /ImOn Do /FmOff Do /FmOn Do 0 0 m 6 6 l S\n";
-  std::vector<std::string> objects = pageObjects(
-      content,
-      "<< /Properties << /On 5 0 R /Off 6 0 R /Either 7 0 R /Neither 8 0 R >> "
-      "/XObject << /ImOff 9 0 R /ImOn 10 0 R /FmOff 11 0 R /FmOn 12 0 R >> >>");
-  objects[0] = "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R 6 0 R] /D << /OFF [6 0 R] >> >> >>";
+  std::vector<std::string> objects =
+      pageObjects(content,
+                  "<< /Properties << /On 5 0 R /Off 6 0 R /Either 7 0 R /Neither 8 0 R >> "
+                  "/XObject << /ImOff 9 0 R /ImOn 10 0 R /FmOff 11 0 R /FmOn 12 0 R >> >>");
+  objects[0] =
+      "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R 6 0 R] /D << /OFF [6 0 R] >> >> >>";
   objects.push_back("<< /Type /OCG /Name (on) >>");
   objects.push_back("<< /Type /OCG /Name (off) >>");
   objects.push_back("<< /Type /OCMD /OCGs [5 0 R 6 0 R] /P /AnyOn >>");
   objects.push_back("<< /Type /OCMD /VE [/And 5 0 R 6 0 R] >>");
-  std::string image = "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray";
+  std::string image =
+      "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray";
   objects.push_back(streamObject(image + " /OC 6 0 R", "a"));
   objects.push_back(streamObject(image + " /OC 7 0 R", "b"));
   objects.push_back(streamObject("/Subtype /Form /BBox [0 0 10 10] /OC 8 0 R", "0 0 m 7 7 l S"));
@@ -195,8 +196,8 @@ TEST_F(InterpreterXObjectTest, HiddenGroupsHidePathsImagesAndForms) {
 
 // Runs drawAnnotAppearance on page 1 (rotated by rotate) of a document holding the appearance
 // form as object 5.
-std::string annotTrace(const std::string& form, int rotate, AnnotBorderStyle* border,
-                       const double* rect, double dpi = 72) {
+std::string annotTrace(const std::string& form, int rotate, AnnotBorderStyle* border, const double* rect,
+                       double dpi = 72) {
   std::vector<std::string> objects = pageObjects("", "<< >>");
   objects.push_back(form);
   TempFile file(makePdf(objects));
@@ -208,16 +209,15 @@ std::string annotTrace(const std::string& form, int rotate, AnnotBorderStyle* bo
   PdfObject none;
   GfxResources* resources = new GfxResources(xref, &none, nullptr);
   xref->lock();
-  GfxInterpreter* gi = new GfxInterpreter(xref, &device, 1, resources, box, nullptr, rotate, -1,
-                                          nullptr, nullptr, dpi, dpi);
+  GfxInterpreter* gi =
+      new GfxInterpreter(xref, &device, 1, resources, box, nullptr, rotate, -1, nullptr, nullptr, dpi, dpi);
   xref->unlock();
   device.clearAll();
   PdfObject ref;
   ref.makeRef(5, 0);
   // Twice: the second draw finds the appearance in the document's XObject cache.
   for (int i = 0; i < 2; ++i)
-    gi->drawAnnotAppearance(border ? nullptr : &ref, border, true, rect[0], rect[1], rect[2],
-                            rect[3]);
+    gi->drawAnnotAppearance(border ? nullptr : &ref, border, true, rect[0], rect[1], rect[2], rect[3]);
   delete gi;
   resources->release();
   return device.merged();
@@ -228,8 +228,7 @@ TEST_F(InterpreterXObjectTest, AppearanceOnARotatedPageIsTurnedIntoItsRectangle)
   // The rectangle is the turned footprint: 50 wide and 100 tall on the page.
   double rect[4] = {10, 20, 60, 120};
   std::string trace = annotTrace(form, 90, nullptr, rect);
-  EXPECT_NE(trace.find("beginFormContent 1\nsaveState\nmatrixChanged [0 1 -1 -0 60 20]\n"),
-            std::string::npos)
+  EXPECT_NE(trace.find("beginFormContent 1\nsaveState\nmatrixChanged [0 1 -1 -0 60 20]\n"), std::string::npos)
       << trace;
   EXPECT_NE(trace.find("endFormContent 1"), trace.rfind("endFormContent 1"));
   // Unrotated page, a bbox that is degenerate in x: sx stays 1.
@@ -256,8 +255,7 @@ TEST_F(InterpreterXObjectTest, DashedBorderIsScaledByTheZoom) {
   EXPECT_NE(trace.find("lineWidthChanged 1\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find("dashChanged [2 1] 0\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find("strokeColorChanged [1 0 0]\n"), std::string::npos) << trace;
-  EXPECT_NE(trace.find("m10.5,20.5 l59.5,20.5 l59.5,39.5 l10.5,39.5 l10.5,20.5 h\n"),
-            std::string::npos)
+  EXPECT_NE(trace.find("m10.5,20.5 l59.5,20.5 l59.5,39.5 l10.5,39.5 l10.5,20.5 h\n"), std::string::npos)
       << trace;
   // Zero width: no border.
   border.width = 0;
@@ -282,8 +280,8 @@ TEST_F(InterpreterXObjectTest, InlineImageSizesAreBounded) {
   for (const char* d : dicts) {
     std::string content = std::string("BI ") + d + " ID abcdef EI\n0 0 m 5 5 l S\n";
     std::string trace = body(traceOf(pageObjects(content, "<< >>")));
-    EXPECT_NE(trace.find("strokePath ctm=[1 0 0 -1 -0 100] m0,0 l5,5\n"), std::string::npos)
-        << d << "\n" << trace;
+    EXPECT_NE(trace.find("strokePath ctm=[1 0 0 -1 -0 100] m0,0 l5,5\n"), std::string::npos) << d << "\n"
+                                                                                             << trace;
   }
 }
 

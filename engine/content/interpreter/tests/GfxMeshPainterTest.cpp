@@ -20,8 +20,8 @@ const std::string patchMesh = std::string("/ShadingType 6 /BitsPerFlag 8 /ColorS
 
 const double bigClip[4] = {0, 0, 65535, 65535};
 
-std::string triangle(double x0, double y0, unsigned c0, double x1, double y1, unsigned c1, double x2, double y2,
-                     unsigned c2) {
+std::string triangle(double x0, double y0, unsigned c0, double x1, double y1, unsigned c1, double x2,
+                     double y2, unsigned c2) {
   BitWriter w;
   putVertex(&w, 0, x0, y0, {c0});
   putVertex(&w, 0, x1, y1, {c1});
@@ -102,7 +102,8 @@ TEST_P(PatchStartDepthTest, LargerMeshesStartDeeper) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, PatchStartDepthTest,
-                         testing::Values(PatchDepth{16, 0}, PatchDepth{17, 1}, PatchDepth{65, 2}, PatchDepth{200, 3}));
+                         testing::Values(PatchDepth{16, 0}, PatchDepth{17, 1}, PatchDepth{65, 2},
+                                         PatchDepth{200, 3}));
 
 TEST(GfxMeshPainterTest, PatchIsFilledAlongItsBoundaryCurves) {
   BitWriter w;
@@ -151,8 +152,9 @@ TEST(GfxMeshPainterTest, PatchSplitsIntoItsFourCornersInOrder) {
 // Parameters are turned into colours through the functions before anything is compared or
 // painted: t = 0.25 through C0 [1 0 0], C1 [0 0 1] is (0.75, 0, 0.25), never the raw t.
 TEST(GfxMeshPainterTest, MeshesWithFunctionsPaintFunctionColours) {
-  const std::string common = "/ColorSpace /DeviceRGB /BitsPerCoordinate 16 /BitsPerComponent 16 /BitsPerFlag 8 "
-                             "/Decode [0 65535 0 65535 0 1] /Function 3 0 R";
+  const std::string common =
+      "/ColorSpace /DeviceRGB /BitsPerCoordinate 16 /BitsPerComponent 16 /BitsPerFlag 8 "
+      "/Decode [0 65535 0 65535 0 1] /Function 3 0 R";
   const char* func = "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >>";
   const unsigned t = 16384;  // 0.25 of 65535
   for (int type : {4, 6}) {

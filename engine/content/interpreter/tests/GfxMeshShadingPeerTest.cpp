@@ -27,12 +27,12 @@ struct Point {
 
 struct Case {
   int type;
-  const char* extra;           // further shading entries
-  std::vector<double> data;    // the DataSource array
-  int flagged;                 // 1 when each vertex or patch starts with a flag
+  const char* extra;         // further shading entries
+  std::vector<double> data;  // the DataSource array
+  int flagged;               // 1 when each vertex or patch starts with a flag
   int components;
-  int pointsPerItem;           // 1 for vertices, 12 or 16 for patches
-  int colorsPerItem;           // 1 for vertices, 4 for patches
+  int pointsPerItem;  // 1 for vertices, 12 or 16 for patches
+  int colorsPerItem;  // 1 for vertices, 4 for patches
 };
 
 const double coordTolerance = 0.01;  // 24-bit coordinates over Ghostscript's range
@@ -41,8 +41,8 @@ const double colorTolerance = 1e-3;  // 16-bit components
 std::string postScriptOf(const std::vector<Case>& cases) {
   std::string ps = "%!PS\n<< /PageSize [200 200] >> setpagedevice\n";
   for (const Case& c : cases) {
-    ps += "<< /ShadingType " + std::to_string(c.type) + " /ColorSpace /DeviceRGB " + c.extra +
-          " /DataSource [";
+    ps +=
+        "<< /ShadingType " + std::to_string(c.type) + " /ColorSpace /DeviceRGB " + c.extra + " /DataSource [";
     char buf[32];
     for (double v : c.data) {
       snprintf(buf, sizeof buf, " %g", v);
@@ -103,19 +103,37 @@ TEST(MeshShadingPeerTest, GhostscriptMeshesMatchTheirPostScript) {
   if (!gfxtest::haveTool("gs")) GTEST_SKIP() << "gs is missing";
   gfxtest::ensureEngine();
   std::vector<Case> cases = {
-      {4, "", {0, 10, 10, 1, 0, 0, 0, 150, 20, 0, 1, 0, 0, 80, 170, 0, 0, 1, 2, 180, 150, 0.5, 0.25, 0.75},
-       1, 3, 1, 1},
-      {5, "/VerticesPerRow 2", {10, 10, 0, 0, 0, 100, 10, 1, 0, 0, 10, 100, 0, 1, 0, 100, 100, 0, 0, 1},
-       0, 3, 1, 1},
-      {6, "",
-       {0, 20, 20, 20, 60, 20, 100, 20, 140, 60, 140, 100, 140, 140, 140, 140, 100, 140, 60, 140,
-        20, 100, 20, 60, 20, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 0},
-       1, 3, 12, 4},
-      {7, "",
-       {0, 30, 30, 30, 70, 30, 110, 30, 150, 70, 150, 110, 150, 150, 150, 150, 110, 150, 70,
-        150, 30, 110, 30, 70, 30, 70, 70, 70, 110, 110, 110, 110, 70, 0, 0, 0, 1, 1, 1, 0.5, 0.5,
-        0.5, 0.25, 0.5, 0.75},
-       1, 3, 16, 4},
+      {4,
+       "",
+       {0, 10, 10, 1, 0, 0, 0, 150, 20, 0, 1, 0, 0, 80, 170, 0, 0, 1, 2, 180, 150, 0.5, 0.25, 0.75},
+       1,
+       3,
+       1,
+       1},
+      {5,
+       "/VerticesPerRow 2",
+       {10, 10, 0, 0, 0, 100, 10, 1, 0, 0, 10, 100, 0, 1, 0, 100, 100, 0, 0, 1},
+       0,
+       3,
+       1,
+       1},
+      {6,
+       "",
+       {0,   20, 20,  20, 60, 20, 100, 20, 140, 60, 140, 100, 140, 140, 140, 140, 100, 140, 60,
+        140, 20, 100, 20, 60, 20, 1,   0,  0,   0,  1,   0,   0,   0,   1,   1,   1,   0},
+       1,
+       3,
+       12,
+       4},
+      {7,
+       "",
+       {0,   30,  30,  30, 70,  30, 110, 30, 150, 70,  150, 110, 150,  150, 150,
+        150, 110, 150, 70, 150, 30, 110, 30, 70,  30,  70,  70,  70,   110, 110,
+        110, 110, 70,  0,  0,   0,  1,   1,  1,   0.5, 0.5, 0.5, 0.25, 0.5, 0.75},
+       1,
+       3,
+       16,
+       4},
   };
   std::string dir = testing::TempDir();
   std::string psPath = dir + "kvmesh.ps", pdfPath = dir + "kvmesh.pdf";
@@ -124,9 +142,8 @@ TEST(MeshShadingPeerTest, GhostscriptMeshesMatchTheirPostScript) {
     ps << postScriptOf(cases);
   }
   std::string output;
-  ASSERT_TRUE(gfxtest::runCommand("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -sOutputFile=" +
-                                      pdfPath + " " + psPath,
-                                  &output));
+  ASSERT_TRUE(gfxtest::runCommand(
+      "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -sOutputFile=" + pdfPath + " " + psPath, &output));
   PdfDocument doc(new ByteString(pdfPath.c_str()), nullptr);
   ASSERT_TRUE(doc.isOk());
   CrossRefTable* xref = doc.getXRef();
@@ -139,8 +156,8 @@ TEST(MeshShadingPeerTest, GhostscriptMeshesMatchTheirPostScript) {
     ref.makeRef(num, e->type == xrefEntryCompressed ? 0 : e->gen);
     ref.fetch(xref, &obj);
     PdfObject kind;
-    bool isPattern = obj.isDict() && obj.getDict()->lookup("PatternType", &kind)->isInt() &&
-                     kind.getInt() == 2;
+    bool isPattern =
+        obj.isDict() && obj.getDict()->lookup("PatternType", &kind)->isInt() && kind.getInt() == 2;
     kind.release();
     obj.release();
     if (!isPattern) continue;
@@ -160,8 +177,8 @@ TEST(MeshShadingPeerTest, GhostscriptMeshesMatchTheirPostScript) {
         ASSERT_EQ(mesh->nVertices, (int)points.size()) << "type " << c.type;
         for (int v = 0; v < mesh->nVertices; ++v) {
           Point p = apply(pattern->matrix, mesh->vertices[v].x, mesh->vertices[v].y);
-          EXPECT_TRUE(near(p, points[v])) << "type " << c.type << " vertex " << v << ": " << p.x
-                                          << "," << p.y;
+          EXPECT_TRUE(near(p, points[v]))
+              << "type " << c.type << " vertex " << v << ": " << p.x << "," << p.y;
           EXPECT_TRUE(nearColor(mesh->vertices[v].color, colors[v])) << "type " << c.type;
         }
       } else {

@@ -54,8 +54,7 @@ TEST(PatternFillTest, DeviceThatTilesGetsOneCallWithTheCellRange) {
       // The box is normalised before use.
       {"/BBox [10 10 0 0] /XStep 10 /YStep -10",
        "matrix=[1 0 0 1 0 0] box=[0 0 10 10] cells=-1,-1..4,3 step=10,10"},
-      {"/BBox [0 0 4 4] /XStep 5 /YStep 5",
-       "matrix=[1 0 0 1 0 0] box=[0 0 4 4] cells=0,0..7,5 step=5,5"},
+      {"/BBox [0 0 4 4] /XStep 5 /YStep 5", "matrix=[1 0 0 1 0 0] box=[0 0 4 4] cells=0,0..7,5 step=5,5"},
       // A pattern matrix scales pattern space: the area is 0..15 x 0..10 there.
       {"/BBox [0 0 10 10] /XStep 10 /YStep 10 /Matrix [2 0 0 2 0 0]",
        "matrix=[2 0 0 2 0 0] box=[0 0 10 10] cells=-1,-1..2,2 step=10,10"},
@@ -67,8 +66,7 @@ TEST(PatternFillTest, DeviceThatTilesGetsOneCallWithTheCellRange) {
     options.tiles = true;
     PageRun run = runPage(pdf, options);
     EXPECT_EQ(run.tilingCalls, 1) << c.entries;
-    EXPECT_NE(run.trace.find(std::string("fillTilingPattern paint=1 ") + c.expected +
-                             " resources\n"),
+    EXPECT_NE(run.trace.find(std::string("fillTilingPattern paint=1 ") + c.expected + " resources\n"),
               std::string::npos)
         << c.entries << "\n"
         << run.trace;
@@ -79,10 +77,10 @@ TEST(PatternFillTest, DeviceThatTilesGetsOneCallWithTheCellRange) {
 
 TEST(PatternFillTest, EmptyClipDrawsNoCellAndRestoresTheState) {
   // A device that sees every box: the fill gets as far as the clip, which is empty.
-  std::string pdf = onePagePdf("0 0 10 10 re W n /Pattern cs /P scn 50 50 10 10 re f "
-                               "0 0 m 1 1 l S",
-                               patternPage,
-                               {tiling("/BBox [0 0 10 10] /XStep 10 /YStep 10 /Resources << >>")});
+  std::string pdf = onePagePdf(
+      "0 0 10 10 re W n /Pattern cs /P scn 50 50 10 10 re f "
+      "0 0 m 1 1 l S",
+      patternPage, {tiling("/BBox [0 0 10 10] /XStep 10 /YStep 10 /Resources << >>")});
   RunOptions options;
   options.allVisible = true;
   PageRun run = runPage(pdf, options);
@@ -102,16 +100,14 @@ TEST(PatternFillTest, EmptyClipDrawsNoCellAndRestoresTheState) {
 TEST(PatternFillTest, UncolouredPatternPaintsInTheColourGivenWithIt) {
   // Red is given for fills, blue for strokes; an uncoloured cell paints in the colour that
   // came with the pattern it is painted through.
-  std::string resources =
-      "<< /Pattern << /P 5 0 R >> /ColorSpace << /Cs [/Pattern /DeviceRGB] >> >>";
+  std::string resources = "<< /Pattern << /P 5 0 R >> /ColorSpace << /Cs [/Pattern /DeviceRGB] >> >>";
   std::string setup = "/Cs cs 1 0 0 /P scn /Cs CS 0 0 1 /P SCN ";
   std::string pattern = stream(
       "/PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 "
       "/Resources << >>",
       "0 0 2 2 re f");
   PageRun stroke = runPage(onePagePdf(setup + "2 w 3 3 m 7 7 l S", resources, {pattern}));
-  EXPECT_NE(stroke.trace.find("clipToStrokeOutline ctm=[1 0 0 -1 -0 100] m3,3 l7,7\n"),
-            std::string::npos)
+  EXPECT_NE(stroke.trace.find("clipToStrokeOutline ctm=[1 0 0 -1 -0 100] m3,3 l7,7\n"), std::string::npos)
       << stroke.trace;
   size_t inside = stroke.trace.find("clipToStrokeOutline");
   EXPECT_NE(stroke.trace.find("fillColorSpaceChanged kind=2\nstrokeColorSpaceChanged kind=2\n"
@@ -123,8 +119,7 @@ TEST(PatternFillTest, UncolouredPatternPaintsInTheColourGivenWithIt) {
   EXPECT_NE(stroke.trace.find("fillPath", inside), std::string::npos) << stroke.trace;
 
   PageRun fill = runPage(onePagePdf(setup + "3 3 4 4 re f", resources, {pattern}));
-  EXPECT_NE(fill.trace.find("fillColorChanged [1 0 0]\nstrokeColorChanged [1 0 0]\n"),
-            std::string::npos)
+  EXPECT_NE(fill.trace.find("fillColorChanged [1 0 0]\nstrokeColorChanged [1 0 0]\n"), std::string::npos)
       << fill.trace;
 }
 
@@ -140,11 +135,9 @@ TEST(PatternFillTest, SingularMatricesAndZeroStepsDrawNothing) {
       {"", "/XStep 10 /YStep 0", "Invalid XStep or YStep in tiling pattern fill"},
   };
   for (const Case& c : cases) {
-    std::string pdf = onePagePdf(std::string("q ") + c.content + " /Pattern cs /P scn " +
-                                     "0 0 30 20 re f Q 0 0 m 1 1 l S",
-                                 patternPage,
-                                 {tiling(std::string("/BBox [0 0 10 10] /Resources << >> ") +
-                                         c.entries)});
+    std::string pdf =
+        onePagePdf(std::string("q ") + c.content + " /Pattern cs /P scn " + "0 0 30 20 re f Q 0 0 m 1 1 l S",
+                   patternPage, {tiling(std::string("/BBox [0 0 10 10] /Resources << >> ") + c.entries)});
     RunOptions options;
     options.allVisible = true;
     PageRun run = runPage(pdf, options);
@@ -153,8 +146,7 @@ TEST(PatternFillTest, SingularMatricesAndZeroStepsDrawNothing) {
     EXPECT_EQ(countOf(run.trace, "saveState"), 1) << run.trace;
     EXPECT_EQ(run.trace.find("clipToPath"), std::string::npos) << run.trace;
     EXPECT_EQ(run.trace.find("fillPath"), std::string::npos) << run.trace;
-    EXPECT_NE(run.trace.find("restoreState\nstrokePath ctm=[1 0 0 -1 -0 100] m0,0 l1,1\n"),
-              std::string::npos)
+    EXPECT_NE(run.trace.find("restoreState\nstrokePath ctm=[1 0 0 -1 -0 100] m0,0 l1,1\n"), std::string::npos)
         << run.trace;
   }
 }
@@ -212,10 +204,10 @@ TEST(PatternFillTest, AbortStopsAfterTheCellInProgress) {
 TEST(PatternFillTest, PatternThatPaintsWithItselfStops) {
   // The pattern's resources name the pattern itself: that entry is refused while it is
   // parsed, and the cell's "/P" then finds the page's pattern, whose content is running.
-  std::string pdf = onePagePdf(
-      "/Pattern cs /P scn 1 1 8 8 re f 0 0 m 1 1 l S", patternPage,
-      {tiling("/BBox [0 0 10 10] /XStep 10 /YStep 10 /Resources << /Pattern << /P 5 0 R >> >>",
-              "/Pattern cs /P scn 0 0 5 5 re f 0 g 0 0 1 1 re f")});
+  std::string pdf =
+      onePagePdf("/Pattern cs /P scn 1 1 8 8 re f 0 0 m 1 1 l S", patternPage,
+                 {tiling("/BBox [0 0 10 10] /XStep 10 /YStep 10 /Resources << /Pattern << /P 5 0 R >> >>",
+                         "/Pattern cs /P scn 0 0 5 5 re f 0 g 0 0 1 1 re f")});
   PageRun run = runPage(pdf);
   EXPECT_TRUE(hasError(run, "Loop in content streams")) << testing::PrintToString(run.errors);
   // One level of cell content ran; its own pattern fill drew nothing.
@@ -232,12 +224,12 @@ TEST(PatternFillTest, PatternsInPatternCellsNestBoundedly) {
   std::vector<std::string> objects;
   for (int i = 0; i < count; ++i) {
     names += "/P" + std::to_string(i) + " " + std::to_string(5 + i) + " 0 R ";
-    std::string cell = i + 1 < count ? "/Pattern cs /P" + std::to_string(i + 1) + " scn 0 0 5 5 re f"
-                                     : "0 0 1 1 re f";
+    std::string cell =
+        i + 1 < count ? "/Pattern cs /P" + std::to_string(i + 1) + " scn 0 0 5 5 re f" : "0 0 1 1 re f";
     objects.push_back(tiling("/BBox [0 0 10 10] /XStep 10 /YStep 10 /Resources << >>", cell));
   }
-  std::string pdf = onePagePdf("/Pattern cs /P0 scn 1 1 8 8 re f", "<< /Pattern << " + names + ">> >>",
-                               objects);
+  std::string pdf =
+      onePagePdf("/Pattern cs /P0 scn 1 1 8 8 re f", "<< /Pattern << " + names + ">> >>", objects);
   PageRun run = runPage(pdf);
   EXPECT_TRUE(hasError(run, "Tiling patterns nested too deeply"));
   EXPECT_EQ(run.trace.find("fillPath"), std::string::npos);

@@ -14,12 +14,10 @@ const char* axial =
     "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 100 0] "
     "/Function << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> /Background [0.5] >>";
 
-PageRun shade(const std::string& content, const std::vector<std::string>& objects,
-              bool deviceShades = true) {
+PageRun shade(const std::string& content, const std::vector<std::string>& objects, bool deviceShades = true) {
   RunOptions options;
   options.shades = deviceShades;
-  return runPage(onePagePdf(content,
-                            "<< /Shading << /S 5 0 R >> /Pattern << /SP 6 0 R >> >>", objects),
+  return runPage(onePagePdf(content, "<< /Shading << /S 5 0 R >> /Pattern << /SP 6 0 R >> >>", objects),
                  options);
 }
 
@@ -104,18 +102,18 @@ TEST(ShadingFillTest, EachTypeReachesItsPainterOnce) {
     std::string shading;
     const char* call;
   } cases[] = {
-      {"function", stream("/ShadingType 1 /ColorSpace /DeviceGray /Domain [0 1 0 1] "
-                          "/Function 7 0 R", ""),
+      {"function",
+       stream("/ShadingType 1 /ColorSpace /DeviceGray /Domain [0 1 0 1] "
+              "/Function 7 0 R",
+              ""),
        "fillFunctionShading"},
       {"axial", axial, "fillAxialShading"},
       {"radial",
        "<< /ShadingType 3 /ColorSpace /DeviceGray /Coords [50 50 0 50 50 40] "
        "/Function << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >>",
        "fillRadialShading"},
-      {"free triangles", mesh(4, "/BitsPerFlag 8", "000A0A00 00500A80 000A50FF"),
-       "fillGouraudShading"},
-      {"lattice", mesh(5, "/VerticesPerRow 2", "0A0A00 500A40 0A5080 5050FF"),
-       "fillGouraudShading"},
+      {"free triangles", mesh(4, "/BitsPerFlag 8", "000A0A00 00500A80 000A50FF"), "fillGouraudShading"},
+      {"lattice", mesh(5, "/VerticesPerRow 2", "0A0A00 500A40 0A5080 5050FF"), "fillGouraudShading"},
       {"coons", mesh(6, "/BitsPerFlag 8", patch6), "fillPatchMeshShading"},
       {"tensor", mesh(7, "/BitsPerFlag 8", patch7), "fillPatchMeshShading"},
   };
@@ -125,9 +123,7 @@ TEST(ShadingFillTest, EachTypeReachesItsPainterOnce) {
     for (const char* content : {"/S sh", "/Pattern cs /SP scn 0 0 50 50 re f"}) {
       PageRun run = shade(content, {c.shading, pattern, function});
       EXPECT_TRUE(run.errors.empty()) << c.name << ": " << testing::PrintToString(run.errors);
-      EXPECT_EQ(countOf(run.trace, "setInShading true\n" + offerLine(c.call) +
-                                       "setInShading false\n"),
-                1)
+      EXPECT_EQ(countOf(run.trace, "setInShading true\n" + offerLine(c.call) + "setInShading false\n"), 1)
           << c.name << " " << content << "\n"
           << run.trace;
       EXPECT_EQ(run.shadingCalls, offerLine(c.call).empty() ? 0 : 1) << c.name;
@@ -152,8 +148,8 @@ TEST(ShadingFillTest, SingularMatrixLeavesTheStateAsItWas) {
 }
 
 TEST(ShadingFillTest, StrokeClipsToItsOutline) {
-  PageRun run = shade("4 w /Pattern CS /SP SCN 10 10 m 20 20 l S",
-                      {axial, "<< /PatternType 2 /Shading 5 0 R >>"});
+  PageRun run =
+      shade("4 w /Pattern CS /SP SCN 10 10 m 20 20 l S", {axial, "<< /PatternType 2 /Shading 5 0 R >>"});
   EXPECT_NE(run.trace.find("saveState\nclipToStrokeOutline ctm=[1 0 0 -1 -0 100] m10,10 l20,20\n"
                            "matrixChanged [1 0 0 1 0 0]\n"),
             std::string::npos)
@@ -170,16 +166,16 @@ TEST(ShadingFillTest, PatternFilledTextClipsToItsGlyphsAndFillsTheGrownBox) {
       "/Widths [600 500] >>";
   RunOptions options;
   options.shades = true;
-  PageRun run = runPage(
-      onePagePdf("BT /F1 10 Tf 20 30 Td /Pattern cs /SP scn (AB) Tj ET",
-                 "<< /Font << /F1 7 0 R >> /Pattern << /SP 6 0 R >> >>",
-                 {axial, "<< /PatternType 2 /Shading 5 0 R >>", font}),
-      options);
+  PageRun run = runPage(onePagePdf("BT /F1 10 Tf 20 30 Td /Pattern cs /SP scn (AB) Tj ET",
+                                   "<< /Font << /F1 7 0 R >> /Pattern << /SP 6 0 R >> >>",
+                                   {axial, "<< /PatternType 2 /Shading 5 0 R >>", font}),
+                        options);
   // The glyphs become the clip (render mode 7); the fill itself adds no clip of its own and
   // covers the text's box grown by twice the font size: x 20..31 and y 30 become 0..51, 10..50.
-  size_t text = run.trace.find("textRenderModeChanged 7\n"
-                               "drawGlyph code=65 bytes=1 at 20,30 advance 6,0\n"
-                               "drawGlyph code=66 bytes=1 at 26,30 advance 5,0\n");
+  size_t text = run.trace.find(
+      "textRenderModeChanged 7\n"
+      "drawGlyph code=65 bytes=1 at 20,30 advance 6,0\n"
+      "drawGlyph code=66 bytes=1 at 26,30 advance 5,0\n");
   EXPECT_NE(text, std::string::npos) << run.trace;
   EXPECT_NE(run.trace.find("textRenderModeChanged 0\n"
                            "saveState\n"

@@ -96,8 +96,9 @@ TEST_P(ShadingTypeTest, HostileMatricesFinishWithinBounds) {
   int type = GetParam();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  const double matrices[][6] = {{nan, 0, 0, nan, 0, 0}, {inf, 0, 0, inf, 0, 0}, {0, 0, 0, 0, 0, 0},
-                                {1e300, 0, 0, 1e300, 0, 0}, {1e-300, 0, 0, 1e-300, 0, 0}, {1, nan, nan, 1, inf, 0}};
+  const double matrices[][6] = {{nan, 0, 0, nan, 0, 0},       {inf, 0, 0, inf, 0, 0},
+                                {0, 0, 0, 0, 0, 0},           {1e300, 0, 0, 1e300, 0, 0},
+                                {1e-300, 0, 0, 1e-300, 0, 0}, {1, nan, nan, 1, inf, 0}};
   // Most pieces: 4^6 cells or pieces per triangle or patch (one of each in the samples), 256
   // bands plus the extended parts.
   const size_t bound = (type == 2 || type == 3) ? 259 : type == 5 ? 2 * 4096 : 4096;
@@ -127,7 +128,8 @@ TEST(GfxShadingPainterCommonTest, HugeCoordinatesAndEmptyDomainsFinish) {
       "/ShadingType 3 /ColorSpace /DeviceGray /Coords [0 0 99999999999 1 0 -99999999999] /Extend [true true] "
       "/Function 3 0 R",
       "/ShadingType 3 /ColorSpace /DeviceGray /Coords [50 50 0 50 50 0] /Extend [true true] /Function 3 0 R",
-      "/ShadingType 3 /ColorSpace /DeviceGray /Coords [10 50 -20 90 50 -5] /Extend [true true] /Function 3 0 R",
+      "/ShadingType 3 /ColorSpace /DeviceGray /Coords [10 50 -20 90 50 -5] /Extend [true true] /Function 3 0 "
+      "R",
   };
   for (const char* dict : shadings) {
     PainterHarness h;

@@ -56,9 +56,9 @@ TEST(GfxShadingPainterPeerTest, GhostscriptShadingsPaintInsideThePage) {
     out << shadingsPostScript;
   }
   std::string output;
-  ASSERT_TRUE(gfxtest::runCommand("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -sOutputFile=" + pdf.path + " " +
-                                      ps.path + " 2>&1",
-                                  &output))
+  ASSERT_TRUE(gfxtest::runCommand(
+      "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -sOutputFile=" + pdf.path + " " + ps.path + " 2>&1",
+      &output))
       << output;
   std::ifstream in(pdf.path, std::ios::binary);
   std::stringstream bytes;

@@ -17,14 +17,15 @@ namespace {
 const char* linearGrey = "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >>";
 
 std::string axialDict(double x0, double y0, double x1, double y1, const char* extend = "") {
-  return "/ShadingType 2 /ColorSpace /DeviceGray /Coords [" + std::to_string(x0) + " " + std::to_string(y0) + " " +
-         std::to_string(x1) + " " + std::to_string(y1) + "] /Function 3 0 R " + extend;
+  return "/ShadingType 2 /ColorSpace /DeviceGray /Coords [" + std::to_string(x0) + " " + std::to_string(y0) +
+         " " + std::to_string(x1) + " " + std::to_string(y1) + "] /Function 3 0 R " + extend;
 }
 
-std::string radialDict(double x0, double y0, double r0, double x1, double y1, double r1, const char* extend = "") {
-  return "/ShadingType 3 /ColorSpace /DeviceGray /Coords [" + std::to_string(x0) + " " + std::to_string(y0) + " " +
-         std::to_string(r0) + " " + std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(r1) +
-         "] /Function 3 0 R " + extend;
+std::string radialDict(double x0, double y0, double r0, double x1, double y1, double r1,
+                       const char* extend = "") {
+  return "/ShadingType 3 /ColorSpace /DeviceGray /Coords [" + std::to_string(x0) + " " + std::to_string(y0) +
+         " " + std::to_string(r0) + " " + std::to_string(x1) + " " + std::to_string(y1) + " " +
+         std::to_string(r1) + "] /Function 3 0 R " + extend;
 }
 
 // Loads dict (its Function the grey ramp, object 3) and paints it, unscaled, clipped to the
@@ -92,8 +93,9 @@ TEST(GfxShadingPainterTest, NarrowFunctionShadingIsOneCellInTheCentreColour) {
 TEST(GfxShadingPainterTest, FunctionShadingStopsAtDepthSixAndMapsThroughItsMatrix) {
   PainterHarness h;
   h.doc.stream(3, "/FunctionType 4 /Domain [0 1000 0 1000] /Range [0 1]", "{add 2000 div}");
-  ASSERT_TRUE(h.load("/ShadingType 1 /ColorSpace /DeviceGray /Domain [0 1000 0 1000] /Matrix [0.5 0 0 0.5 100 100] "
-                     "/Function 3 0 R"));
+  ASSERT_TRUE(
+      h.load("/ShadingType 1 /ColorSpace /DeviceGray /Domain [0 1000 0 1000] /Matrix [0.5 0 0 0.5 100 100] "
+             "/Function 3 0 R"));
   double clip[4] = {0, 0, 1000, 1000};
   h.start(identity, clip);
   h.paint();
@@ -110,8 +112,9 @@ TEST(GfxShadingPainterTest, FunctionShadingStopsAtDepthSixAndMapsThroughItsMatri
 TEST(GfxShadingPainterTest, FunctionShadingAsksAboutItsDomainUnderItsMatrix) {
   PainterHarness h;
   h.doc.object(3, "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >>");
-  ASSERT_TRUE(h.load("/ShadingType 1 /ColorSpace /DeviceGray /Domain [0 10 0 10] /Matrix [1 0 0 1 500 500] "
-                     "/Function 3 0 R"));
+  ASSERT_TRUE(
+      h.load("/ShadingType 1 /ColorSpace /DeviceGray /Domain [0 10 0 10] /Matrix [1 0 0 1 500 500] "
+             "/Function 3 0 R"));
   double clip[4] = {0, 0, 100, 100};
   h.start(identity, clip);
   h.paint();
@@ -139,8 +142,10 @@ TEST_P(AxialStepTest, StepCountFollowsTheDeviceLengthOfTheAxis) {
   double clip[4] = {0, 0, c.length, 10};
   h.start(identity, clip);
   h.paint();
-  if (c.exact) EXPECT_EQ(h.device.pieces.size(), c.bands);
-  else EXPECT_LE(h.device.pieces.size(), c.bands);
+  if (c.exact)
+    EXPECT_EQ(h.device.pieces.size(), c.bands);
+  else
+    EXPECT_LE(h.device.pieces.size(), c.bands);
   double x = 0;
   for (const Piece& p : h.device.pieces) {
     // Bands follow one another along the axis and span the clip box across it.
@@ -189,7 +194,8 @@ TEST(GfxShadingPainterTest, ConstantAxialShadingIsFourBands) {
 
 // Object 3: a grey function of t, black but for white from lo to hi.
 void addBandFunction(PainterHarness& h, double lo, double hi) {
-  h.doc.object(3, "<< /FunctionType 3 /Domain [0 1] /Bounds [" + std::to_string(lo) + " " + std::to_string(hi) +
+  h.doc.object(3, "<< /FunctionType 3 /Domain [0 1] /Bounds [" + std::to_string(lo) + " " +
+                      std::to_string(hi) +
                       "] /Encode [0 1 0 1 0 1] /Functions ["
                       "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0] /N 1 >> "
                       "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [1] /N 1 >> "
@@ -203,7 +209,8 @@ TEST(GfxShadingPainterTest, AxialBandBetweenMatchingEndsIsPainted) {
   struct Case {
     double length, lo, hi;
   };
-  for (Case c : {Case{100, 0.40, 0.45}, Case{100, 0.07, 0.09}, Case{1000, 0.62, 0.63}, Case{300, 0.1, 0.1045}}) {
+  for (Case c :
+       {Case{100, 0.40, 0.45}, Case{100, 0.07, 0.09}, Case{1000, 0.62, 0.63}, Case{300, 0.1, 0.1045}}) {
     SCOPED_TRACE(c.length);
     SCOPED_TRACE(c.lo);
     PainterHarness h;
@@ -285,8 +292,10 @@ TEST(GfxShadingPainterTest, PointInsideLargerCircleWithExtendPaintsTheOutsideInT
   const Piece& outer = h.device.pieces.back();
   EXPECT_EQ(outer.color[0], comp(1));
   ASSERT_EQ(outer.subpaths(), 2);
-  EXPECT_EQ(std::vector<double>(outer.xs.begin(), outer.xs.begin() + 4), (std::vector<double>{0, 0, 100, 100}));
-  EXPECT_EQ(std::vector<double>(outer.ys.begin(), outer.ys.begin() + 4), (std::vector<double>{0, 100, 100, 0}));
+  EXPECT_EQ(std::vector<double>(outer.xs.begin(), outer.xs.begin() + 4),
+            (std::vector<double>{0, 0, 100, 100}));
+  EXPECT_EQ(std::vector<double>(outer.ys.begin(), outer.ys.begin() + 4),
+            (std::vector<double>{0, 100, 100, 0}));
   size_t circle = outer.subpathStart(1);
   EXPECT_EQ(outer.xs[circle], 70);
   EXPECT_EQ(outer.ys[circle], 50);
@@ -339,7 +348,8 @@ TEST(GfxShadingPainterTest, RadialBandBetweenMatchingEndsIsPainted) {
   struct Case {
     double radius, lo, hi;
   };
-  for (Case c : {Case{100, 0.40, 0.45}, Case{100, 0.07, 0.09}, Case{1000, 0.62, 0.63}, Case{300, 0.1, 0.1045}}) {
+  for (Case c :
+       {Case{100, 0.40, 0.45}, Case{100, 0.07, 0.09}, Case{1000, 0.62, 0.63}, Case{300, 0.1, 0.1045}}) {
     SCOPED_TRACE(c.radius);
     SCOPED_TRACE(c.lo);
     PainterHarness h;
@@ -393,7 +403,8 @@ TEST_P(RadialStepTest, StepCountAndProbeToleranceFollowTheTravel) {
 // two steps would be one band. 100 units: N = 100 with tolerance 2, so bands of two steps
 // occur. Thousands: N = 256.
 INSTANTIATE_TEST_SUITE_P(Travel, RadialStepTest,
-                         testing::Values(RadialSteps{5, 8, 8}, RadialSteps{100, 100, 0}, RadialSteps{1000, 256, 256}));
+                         testing::Values(RadialSteps{5, 8, 8}, RadialSteps{100, 100, 0},
+                                         RadialSteps{1000, 256, 256}));
 
 TEST(GfxShadingPainterTest, RadialToleranceTwoMergesSteps) {
   PainterHarness h;
@@ -429,23 +440,22 @@ TEST_P(RadialExtentTest, PaintsOnlyTheExtendedParts) {
   EXPECT_NEAR(hi, c.xHi, 0.5) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cones, RadialExtentTest,
-    testing::Values(
-        // Without extends only the bands between circle(0) and circle(1).
-        RadialExtent{"none", 40, 5, 80, 10, "", 35, 90},
-        // Extended both ways: the start side stops where the circles shrink to nothing
-        // (s = -1: the point x = 0), the end side at the circle whose left edge reaches the
-        // clip box's right edge (s = 33/7: centre 1600/7, radius 200/7).
-        RadialExtent{"both", 40, 5, 80, 10, "/Extend [true true]", 0, 1800.0 / 7},
-        // A start circle of radius 0 has nothing before it.
-        RadialExtent{"apex at start", 40, 0, 80, 20, "/Extend [true false]", 40, 100},
-        // Circles shrinking to radius 0 at the end have nothing after it.
-        RadialExtent{"apex at end", 40, 20, 80, 0, "/Extend [false true]", 20, 80}),
-    [](const testing::TestParamInfo<RadialExtent>& info) {
-      std::string s = info.param.name;
-      for (char& ch : s) ch = ch == ' ' ? '_' : ch;
-      return s;
-    });
+INSTANTIATE_TEST_SUITE_P(Cones, RadialExtentTest,
+                         testing::Values(
+                             // Without extends only the bands between circle(0) and circle(1).
+                             RadialExtent{"none", 40, 5, 80, 10, "", 35, 90},
+                             // Extended both ways: the start side stops where the circles shrink to nothing
+                             // (s = -1: the point x = 0), the end side at the circle whose left edge reaches
+                             // the clip box's right edge (s = 33/7: centre 1600/7, radius 200/7).
+                             RadialExtent{"both", 40, 5, 80, 10, "/Extend [true true]", 0, 1800.0 / 7},
+                             // A start circle of radius 0 has nothing before it.
+                             RadialExtent{"apex at start", 40, 0, 80, 20, "/Extend [true false]", 40, 100},
+                             // Circles shrinking to radius 0 at the end have nothing after it.
+                             RadialExtent{"apex at end", 40, 20, 80, 0, "/Extend [false true]", 20, 80}),
+                         [](const testing::TestParamInfo<RadialExtent>& info) {
+                           std::string s = info.param.name;
+                           for (char& ch : s) ch = ch == ' ' ? '_' : ch;
+                           return s;
+                         });
 
 }  // namespace

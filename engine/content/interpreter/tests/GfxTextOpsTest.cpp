@@ -31,7 +31,8 @@ std::string simpleFont() {
 
 std::string type0Font(const std::string& encoding) {
   return "<< /Type /Font /Subtype /Type0 /BaseFont /K /Encoding " + encoding +
-         " /DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /K /CIDSystemInfo << /Registry (Adobe) "
+         " /DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /K /CIDSystemInfo << /Registry "
+         "(Adobe) "
          "/Ordering (Identity) /Supplement 0 >> /DW 1000 >>] >>";
 }
 
@@ -74,7 +75,8 @@ public:
   std::vector<int> depthAtBegin, depthAtEnd;
   void saveState(GfxGraphicsState*) override { ++saveDepth; }
   void restoreState(GfxGraphicsState*) override { --saveDepth; }
-  bool beginType3Glyph(GfxGraphicsState*, double, double, double, double, unsigned, const unsigned*, int) override {
+  bool beginType3Glyph(GfxGraphicsState*, double, double, double, double, unsigned, const unsigned*,
+                       int) override {
     ++type3Begins;
     depthAtBegin.push_back(saveDepth);
     return false;
@@ -93,7 +95,8 @@ void runPage(TextDevice* device, const std::string& content, const std::string& 
   std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 100] >>",
-      "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources " + resources + " >>", streamObject("", content)};
+      "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources " + resources + " >>",
+      streamObject("", content)};
   objects.insert(objects.end(), extra.begin(), extra.end());
   TempFile file(makePdf(objects));
   PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
@@ -145,12 +148,13 @@ TEST_F(GfxTextOps, SpacedTextShifts) {
 // Word spacing belongs to the one-byte code 32 only: not to the byte 0x20 inside a two-byte
 // code, even where a CMap mixes one- and two-byte codes.
 TEST_F(GfxTextOps, WordSpacingOnlyForTheSingleByteSpace) {
-  std::string mixed = streamObject("/Type /CMap /CMapName /KvMixed /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
-                             "/Supplement 0 >>",
-                             "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
-                             "2 begincodespacerange <00> <7F> <8000> <FFFF> endcodespacerange\n"
-                             "2 begincidrange <00> <7F> 0 <8000> <FFFF> 128 endcidrange\n"
-                             "endcmap CMapName currentdict /CMap defineresource pop end end\n");
+  std::string mixed = streamObject(
+      "/Type /CMap /CMapName /KvMixed /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+      "/Supplement 0 >>",
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+      "2 begincodespacerange <00> <7F> <8000> <FFFF> endcodespacerange\n"
+      "2 begincidrange <00> <7F> 0 <8000> <FFFF> 128 endcidrange\n"
+      "endcmap CMapName currentdict /CMap defineresource pop end end\n");
   std::string resources = "<< /Font << /F1 " + simpleFont() + " /K " + type0Font("/Identity-H") + " /M " +
                           type0Font("5 0 R") + " >> >>";
   struct Case {
@@ -179,8 +183,8 @@ TEST_F(GfxTextOps, WordSpacingOnlyForTheSingleByteSpace) {
 // spacing once per single-byte space.
 TEST_F(GfxTextOps, WordSpacingOfWholeStrings) {
   std::string mixed = streamObject("/Type /CMap /CMapName /KvMixed",
-                             "2 begincodespacerange <00> <7F> <8000> <FFFF> endcodespacerange\n"
-                             "2 begincidrange <00> <7F> 0 <8000> <FFFF> 128 endcidrange\n");
+                                   "2 begincodespacerange <00> <7F> <8000> <FFFF> endcodespacerange\n"
+                                   "2 begincidrange <00> <7F> 0 <8000> <FFFF> 128 endcidrange\n");
   std::string resources = "<< /Font << /F1 " + simpleFont() + " /K " + type0Font("/Identity-H") + " /M " +
                           type0Font("5 0 R") + " >> >>";
   struct Case {
@@ -250,9 +254,9 @@ void expectBox(const std::vector<double>& box, const std::vector<double>& expect
 // to the text's box grown by twice the font size and goes back to the original mode.
 TEST_F(GfxTextOps, PatternFilledTextBecomesAClip) {
   std::string resources = "<< /Font << /F1 " + simpleFont() + " >> /Pattern << /P0 5 0 R >> >>";
-  std::vector<std::string> extra = {
-      streamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 /Resources << >>",
-             "0 0 5 5 re f")};
+  std::vector<std::string> extra = {streamObject(
+      "/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 /Resources << >>",
+      "0 0 5 5 re f")};
   struct Case {
     int mode;
     int glyphMode;  // the mode the glyphs are drawn in
@@ -299,9 +303,11 @@ TEST_F(GfxTextOps, Type3FontShowingItsOwnText) {
   auto type3 = [](int self, const char* tag, int proc, int other, const char* otherTag) {
     return "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
            "/CharProcs << /a " +
-           std::to_string(proc) + " 0 R >> /Encoding << /Type /Encoding /Differences [65 /a] >> /FirstChar 65 "
+           std::to_string(proc) +
+           " 0 R >> /Encoding << /Type /Encoding /Differences [65 /a] >> /FirstChar 65 "
            "/LastChar 65 /Widths [1000] /Resources << /Font << /" +
-           tag + " " + std::to_string(self) + " 0 R /" + otherTag + " " + std::to_string(other) + " 0 R >> >> >>";
+           tag + " " + std::to_string(self) + " 0 R /" + otherTag + " " + std::to_string(other) +
+           " 0 R >> >> >>";
   };
   // Objects 5 and 6 are fonts T and U; 7 and 8 their procedures; T shows T and U, U shows T.
   std::vector<std::string> extra = {
@@ -330,10 +336,15 @@ TEST_F(GfxTextOps, NestedType3FontsCannotMultiplyTheWork) {
   std::string many(80, 'A');
   for (int i = 0; i < fonts; ++i) {
     int font = 5 + 2 * i, proc = font + 1;
-    std::string next = i + 1 < fonts ? "/T" + std::to_string(i + 1) + " " + std::to_string(font + 2) + " 0 R" : "";
-    extra.push_back("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
-                    "/CharProcs << /a " + std::to_string(proc) + " 0 R >> /Encoding << /Differences [65 /a] >> "
-                    "/FirstChar 65 /LastChar 65 /Widths [1000] /Resources << /Font << " + next + " >> >> >>");
+    std::string next =
+        i + 1 < fonts ? "/T" + std::to_string(i + 1) + " " + std::to_string(font + 2) + " 0 R" : "";
+    extra.push_back(
+        "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+        "/CharProcs << /a " +
+        std::to_string(proc) +
+        " 0 R >> /Encoding << /Differences [65 /a] >> "
+        "/FirstChar 65 /LastChar 65 /Widths [1000] /Resources << /Font << " +
+        next + " >> >> >>");
     std::string body = "1000 0 d0 0 0 10 10 re f";
     if (i + 1 < fonts) body += " BT /T" + std::to_string(i + 1) + " 1 Tf (" + many + ") Tj ET";
     extra.push_back(streamObject("", body));
