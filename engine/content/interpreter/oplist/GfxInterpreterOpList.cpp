@@ -8,8 +8,7 @@
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/cache/XRefObjectCache.h"
 
-GfxOpList* GfxInterpreter::getOpList(const PdfRef* key, PdfObject* content,
-                                     GfxResources* resources) {
+GfxOpList* GfxInterpreter::getOpList(const PdfRef* key, PdfObject* content, GfxResources* resources) {
   XRefObjectCache* cache = xref ? xref->opListCache : nullptr;
   if (!cache || !key) return nullptr;
   GfxOpList* list = (GfxOpList*)cache->lookup(*key);
@@ -67,8 +66,8 @@ GfxOpList* GfxInterpreter::getOpList(const PdfRef* key, PdfObject* content,
 }
 
 const PdfRef* GfxInterpreter::ownListKey(const PdfRef* key, GfxResources* r) {
-  bool own = r && (r->fonts || r->xObjects || r->colorSpaces || r->patterns || r->shadings ||
-                   r->extGStates || r->properties);
+  bool own = r && (r->fonts || r->xObjects || r->colorSpaces || r->patterns || r->shadings || r->extGStates ||
+                   r->properties);
   return own ? key : nullptr;
 }
 
@@ -76,8 +75,7 @@ int GfxInterpreter::chooseOpList(const PdfRef* key, PdfObject* content, GfxResou
                                  GfxOpList** list) {
   *list = nullptr;
   // Content without an object of its own (no usable key) cannot be cached: it runs directly.
-  if (opListMode < 0 || !xref || !xref->opListCache || !key || key->num <= 0)
-    return opListDirect;
+  if (opListMode < 0 || !xref || !xref->opListCache || !key || key->num <= 0) return opListDirect;
   GfxOpList* found = getOpList(key, content, resources);
   if (!found) return opListMode == 0 ? opListDirect : opListSkip;
   if (found->getLength() == 0) {

@@ -32,19 +32,23 @@ public:
 };
 class GfxOpSetFillRGBColor : public GfxOpDeviceColor {
 public:
-  explicit GfxOpSetFillRGBColor(const GfxColorValue& c) : GfxOpDeviceColor(false, gfxColorSpaceDeviceRGB, c) {}
+  explicit GfxOpSetFillRGBColor(const GfxColorValue& c)
+      : GfxOpDeviceColor(false, gfxColorSpaceDeviceRGB, c) {}
 };
 class GfxOpSetStrokeRGBColor : public GfxOpDeviceColor {
 public:
-  explicit GfxOpSetStrokeRGBColor(const GfxColorValue& c) : GfxOpDeviceColor(true, gfxColorSpaceDeviceRGB, c) {}
+  explicit GfxOpSetStrokeRGBColor(const GfxColorValue& c)
+      : GfxOpDeviceColor(true, gfxColorSpaceDeviceRGB, c) {}
 };
 class GfxOpSetFillCMYKColor : public GfxOpDeviceColor {
 public:
-  explicit GfxOpSetFillCMYKColor(const GfxColorValue& c) : GfxOpDeviceColor(false, gfxColorSpaceDeviceCMYK, c) {}
+  explicit GfxOpSetFillCMYKColor(const GfxColorValue& c)
+      : GfxOpDeviceColor(false, gfxColorSpaceDeviceCMYK, c) {}
 };
 class GfxOpSetStrokeCMYKColor : public GfxOpDeviceColor {
 public:
-  explicit GfxOpSetStrokeCMYKColor(const GfxColorValue& c) : GfxOpDeviceColor(true, gfxColorSpaceDeviceCMYK, c) {}
+  explicit GfxOpSetStrokeCMYKColor(const GfxColorValue& c)
+      : GfxOpDeviceColor(true, gfxColorSpaceDeviceCMYK, c) {}
 };
 
 // "cs", "CS": the space found when recording, or null.

@@ -10,9 +10,7 @@
 
 GfxOpXObject::~GfxOpXObject() { ReleaseSharedObject(xObject); }
 
-void GfxOpXObject::execute(GfxInterpreter* gi, GfxGraphicsState*, OutputDev*) {
-  gi->doXObject(xObject);
-}
+void GfxOpXObject::execute(GfxInterpreter* gi, GfxGraphicsState*, OutputDev*) { gi->doXObject(xObject); }
 
 GfxOpBeginImage::GfxOpBeginImage(GfxImageXObject* imageA, char* dataA, int lengthA)
     : image(imageA), stream(nullptr), data(dataA), length(lengthA < 0 ? 0 : lengthA) {

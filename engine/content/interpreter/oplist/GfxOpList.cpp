@@ -16,8 +16,7 @@ PdfRef cacheGetKey(void* item) { return ((GfxOpList*)item)->getKey(); }
 
 const XRefCacheItemOps GfxOpList::cacheOps = {cacheAddRef, cacheRelease, cacheCost, cacheGetKey};
 
-GfxOpList::GfxOpList(const PdfRef& keyA)
-    : refCount(1), key(keyA), ops(new PtrList()), totalCost(0) {}
+GfxOpList::GfxOpList(const PdfRef& keyA) : refCount(1), key(keyA), ops(new PtrList()), totalCost(0) {}
 
 GfxOpList::~GfxOpList() {
   for (int i = 0; i < ops->length; ++i) delete (GfxOp*)ops->items[i];

@@ -39,6 +39,4 @@ void GfxOpClip::execute(GfxInterpreter* gi, GfxGraphicsState*, OutputDev*) {
 
 GfxOpShFill::~GfxOpShFill() { ReleaseSharedObject(shading); }
 
-void GfxOpShFill::execute(GfxInterpreter* gi, GfxGraphicsState*, OutputDev*) {
-  gi->paintShading(shading);
-}
+void GfxOpShFill::execute(GfxInterpreter* gi, GfxGraphicsState*, OutputDev*) { gi->paintShading(shading); }

@@ -10,9 +10,7 @@
 
 void GfxOpSave::execute(GfxInterpreter* gi, GfxGraphicsState*, OutputDev*) { gi->saveState(); }
 
-void GfxOpRestore::execute(GfxInterpreter* gi, GfxGraphicsState*, OutputDev*) {
-  gi->restoreState();
-}
+void GfxOpRestore::execute(GfxInterpreter* gi, GfxGraphicsState*, OutputDev*) { gi->restoreState(); }
 
 GfxOpConcat::GfxOpConcat(const double* m) { memcpy(matrix, m, sizeof(matrix)); }
 
@@ -38,9 +36,7 @@ void GfxOpSetDash::execute(GfxInterpreter* gi, GfxGraphicsState*, OutputDev*) {
   gi->device->dashChanged(gi->state);
 }
 
-void GfxOpIntParam::execute(GfxInterpreter* gi, GfxGraphicsState*, OutputDev*) {
-  apply(gi, value);
-}
+void GfxOpIntParam::execute(GfxInterpreter* gi, GfxGraphicsState*, OutputDev*) { apply(gi, value); }
 
 static void applyFlat(GfxInterpreter* gi, int v) {
   gi->state->setFlatness(v);

@@ -11,7 +11,11 @@
 #include "engine/core/base/Memory.h"
 
 GfxOpNumbers::GfxOpNumbers(Handler handlerA, const double* v, int countA, bool integerA)
-    : handler(handlerA), count(countA < 0 ? 0 : countA > 6 ? 6 : countA), integer(integerA) {
+    : handler(handlerA),
+      count(countA < 0   ? 0
+            : countA > 6 ? 6
+                         : countA),
+      integer(integerA) {
   for (int i = 0; i < 6; ++i) values[i] = i < count && v ? v[i] : 0;
 }
 
@@ -28,18 +32,13 @@ void GfxOpNumbers::execute(GfxInterpreter* gi, GfxGraphicsState*, OutputDev*) {
 
 GfxOpBeginText::GfxOpBeginText() : GfxOpNumbers(&GfxInterpreter::opBeginText, nullptr, 0) {}
 GfxOpEndText::GfxOpEndText() : GfxOpNumbers(&GfxInterpreter::opEndText, nullptr, 0) {}
-GfxOpSetCharSpacing::GfxOpSetCharSpacing(double v)
-    : GfxOpNumbers(&GfxInterpreter::opSetCharSpacing, &v, 1) {}
-GfxOpSetWordSpacing::GfxOpSetWordSpacing(double v)
-    : GfxOpNumbers(&GfxInterpreter::opSetWordSpacing, &v, 1) {}
+GfxOpSetCharSpacing::GfxOpSetCharSpacing(double v) : GfxOpNumbers(&GfxInterpreter::opSetCharSpacing, &v, 1) {}
+GfxOpSetWordSpacing::GfxOpSetWordSpacing(double v) : GfxOpNumbers(&GfxInterpreter::opSetWordSpacing, &v, 1) {}
 GfxOpSetHorizScaling::GfxOpSetHorizScaling(double v)
     : GfxOpNumbers(&GfxInterpreter::opSetHorizScaling, &v, 1) {}
-GfxOpSetTextLeading::GfxOpSetTextLeading(double v)
-    : GfxOpNumbers(&GfxInterpreter::opSetTextLeading, &v, 1) {}
-GfxOpSetTextRise::GfxOpSetTextRise(double v)
-    : GfxOpNumbers(&GfxInterpreter::opSetTextRise, &v, 1) {}
-GfxOpTextNextLine::GfxOpTextNextLine()
-    : GfxOpNumbers(&GfxInterpreter::opTextNextLine, nullptr, 0) {}
+GfxOpSetTextLeading::GfxOpSetTextLeading(double v) : GfxOpNumbers(&GfxInterpreter::opSetTextLeading, &v, 1) {}
+GfxOpSetTextRise::GfxOpSetTextRise(double v) : GfxOpNumbers(&GfxInterpreter::opSetTextRise, &v, 1) {}
+GfxOpTextNextLine::GfxOpTextNextLine() : GfxOpNumbers(&GfxInterpreter::opTextNextLine, nullptr, 0) {}
 GfxOpSetTextMatrix::GfxOpSetTextMatrix(const double* m)
     : GfxOpNumbers(&GfxInterpreter::opSetTextMatrix, m, 6) {}
 GfxOpSetCacheDevice::GfxOpSetCacheDevice(const double* v)
@@ -57,8 +56,7 @@ GfxOpSetTextRender::GfxOpSetTextRender(int mode)
   count = 1;
 }
 
-GfxOpTextMove::GfxOpTextMove(double tx, double ty)
-    : GfxOpNumbers(&GfxInterpreter::opTextMove, nullptr, 0) {
+GfxOpTextMove::GfxOpTextMove(double tx, double ty) : GfxOpNumbers(&GfxInterpreter::opTextMove, nullptr, 0) {
   pair(values, tx, ty);
   count = 2;
 }
@@ -83,29 +81,28 @@ GfxOpSetFont::~GfxOpSetFont() {
   if (font) font->release();
 }
 
-void GfxOpSetFont::execute(GfxInterpreter* gi, GfxGraphicsState*, OutputDev*) {
-  gi->setFont(font, size);
-}
+void GfxOpSetFont::execute(GfxInterpreter* gi, GfxGraphicsState*, OutputDev*) { gi->setFont(font, size); }
 
 GfxOpShowText::GfxOpShowText(const ByteString* s) : text(s->copy()) {}
 
 GfxOpShowText::~GfxOpShowText() { delete text; }
 
-void GfxOpShowText::execute(GfxInterpreter* gi, GfxGraphicsState*, OutputDev*) {
-  gi->showText(text);
-}
+void GfxOpShowText::execute(GfxInterpreter* gi, GfxGraphicsState*, OutputDev*) { gi->showText(text); }
 
-void GfxOpMoveShowText::execute(GfxInterpreter* gi, GfxGraphicsState*, OutputDev*) {
-  gi->moveShowText(text);
-}
+void GfxOpMoveShowText::execute(GfxInterpreter* gi, GfxGraphicsState*, OutputDev*) { gi->moveShowText(text); }
 
 void GfxOpMoveSetShowText::execute(GfxInterpreter* gi, GfxGraphicsState*, OutputDev*) {
   gi->moveSetShowText(wordSpace, charSpace, text);
 }
 
 GfxOpShowSpaceText::GfxOpShowSpaceText()
-    : count(0), isText(nullptr), numbers(nullptr), strings(nullptr), numberCount(0),
-      stringCount(0), capacity(0) {}
+    : count(0),
+      isText(nullptr),
+      numbers(nullptr),
+      strings(nullptr),
+      numberCount(0),
+      stringCount(0),
+      capacity(0) {}
 
 GfxOpShowSpaceText::~GfxOpShowSpaceText() {
   for (int i = 0; i < stringCount; ++i) delete strings[i];

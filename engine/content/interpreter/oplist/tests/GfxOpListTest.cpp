@@ -33,15 +33,13 @@ namespace {
 
 // Pages with the given contents (objects 3.. are the pages, then one content stream each),
 // sharing one resource dictionary; further objects follow the content streams.
-std::vector<std::string> pages(const std::vector<std::string>& contents,
-                               const std::string& resources) {
+std::vector<std::string> pages(const std::vector<std::string>& contents, const std::string& resources) {
   int n = (int)contents.size();
   std::string kids;
   for (int i = 0; i < n; ++i) kids += std::to_string(3 + i) + " 0 R ";
   std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) +
-          " /MediaBox [0 0 200 100] >>"};
+      "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " /MediaBox [0 0 200 100] >>"};
   for (int i = 0; i < n; ++i)
     objects.push_back("<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(3 + n + i) +
                       " 0 R /Resources " + resources + " >>");
@@ -65,8 +63,8 @@ public:
 };
 
 // The device calls of one page render; flush is left out, since only direct runs flush.
-std::string trace(PdfDocument* doc, int page, int opListMode, double dpi,
-                  GfxAbortCheckFunc abort = nullptr, void* abortData = nullptr) {
+std::string trace(PdfDocument* doc, int page, int opListMode, double dpi, GfxAbortCheckFunc abort = nullptr,
+                  void* abortData = nullptr) {
   RecordingOutputDev device;
   doc->displayPage(&device, page, 0, false, true, -1, opListMode, abort, abortData, dpi, dpi);
   std::string out;
@@ -90,13 +88,15 @@ const char* richResources =
 // Pads the objects so that the resources' numbers 20 and 21 exist.
 void addRichResourceObjects(std::vector<std::string>* objects) {
   while (objects->size() < 19) objects->push_back("null");
-  objects->push_back(streamObject("/Type /XObject /Subtype /Form /BBox [0 0 50 50] /Matrix [1 0 0 1 5 5] "
-                            "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 "
-                            "/BaseFont /Helvetica >> >> /XObject << /Im 21 0 R >> >>",
-                            "0 0 1 RG 2 w 0 0 m 40 40 l S BT /F1 8 Tf (form) Tj ET /Im Do"));
-  objects->push_back(streamObject("/Type /XObject /Subtype /Image /Width 2 /Height 2 "
-                            "/BitsPerComponent 8 /ColorSpace /DeviceGray",
-                            std::string("\x00\x40\x80\xff", 4)));
+  objects->push_back(
+      streamObject("/Type /XObject /Subtype /Form /BBox [0 0 50 50] /Matrix [1 0 0 1 5 5] "
+                   "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 "
+                   "/BaseFont /Helvetica >> >> /XObject << /Im 21 0 R >> >>",
+                   "0 0 1 RG 2 w 0 0 m 40 40 l S BT /F1 8 Tf (form) Tj ET /Im Do"));
+  objects->push_back(
+      streamObject("/Type /XObject /Subtype /Image /Width 2 /Height 2 "
+                   "/BitsPerComponent 8 /ColorSpace /DeviceGray",
+                   std::string("\x00\x40\x80\xff", 4)));
 }
 
 const char* richContent =
@@ -155,7 +155,8 @@ TEST_F(OpListTest, AbortWhileRecordingDrawsAndCachesNothing) {
 
 TEST_F(OpListTest, ModeZeroNeverRecords) {
   std::vector<std::string> objects = pages({"0 0 10 10 re f /Fm Do"}, "<< /XObject << /Fm 5 0 R >> >>");
-  objects.push_back(streamObject("/Type /XObject /Subtype /Form /BBox [0 0 5 5]" + ownResources, "0 0 1 1 re f"));
+  objects.push_back(
+      streamObject("/Type /XObject /Subtype /Form /BBox [0 0 5 5]" + ownResources, "0 0 1 1 re f"));
   TempPdf withForm(objects);
   std::string expected = trace(withForm.doc, 1, -1, 72);
   for (int i = 0; i < 2; ++i) EXPECT_EQ(trace(withForm.doc, 1, 0, 72), expected);
@@ -165,7 +166,8 @@ TEST_F(OpListTest, ModeZeroNeverRecords) {
 TEST_F(OpListTest, FormUsedTwiceIsRecordedOnceUnderItsOwnKey) {
   std::vector<std::string> objects =
       pages({"/Fm Do 1 0 0 1 50 0 cm /Fm Do"}, "<< /XObject << /Fm 5 0 R >> >>");
-  objects.push_back(streamObject("/Type /XObject /Subtype /Form /BBox [0 0 20 20]" + ownResources, "0 0 10 10 re f"));
+  objects.push_back(
+      streamObject("/Type /XObject /Subtype /Form /BBox [0 0 20 20]" + ownResources, "0 0 10 10 re f"));
   TempPdf pdf(objects);
   std::string replayed = trace(pdf.doc, 1, 1, 72);
   EXPECT_EQ(replayed, trace(pdf.doc, 1, -1, 72));
@@ -189,18 +191,19 @@ TEST_F(OpListTest, TilingCellsReplayOnePatternList) {
   // A 10 x 10 cell pattern over a 40 x 30 area: the cell range takes one more cell on each
   // side (6 x 5), whose content is recorded once, under the pattern's key, and replayed for
   // each, drawing what the direct run draws.
-  std::vector<std::string> objects = pages(
-      {"/Pattern cs /P scn 0 0 40 30 re f"}, "<< /Pattern << /P 5 0 R >> >>");
-  objects.push_back(streamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] "
-                           "/XStep 10 /YStep 10" + ownResources,
-                           "1 0 0 rg 0 0 5 5 re f"));
+  std::vector<std::string> objects =
+      pages({"/Pattern cs /P scn 0 0 40 30 re f"}, "<< /Pattern << /P 5 0 R >> >>");
+  objects.push_back(
+      streamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] "
+                   "/XStep 10 /YStep 10" +
+                       ownResources,
+                   "1 0 0 rg 0 0 5 5 re f"));
   TempPdf pdf(objects);
   std::string direct = trace(pdf.doc, 1, -1, 72);
   std::string replayed = trace(pdf.doc, 1, 1, 72);
   EXPECT_EQ(replayed, direct);
   size_t cells = 0;
-  for (size_t at = direct.find("fillPath"); at != std::string::npos;
-       at = direct.find("fillPath", at + 1))
+  for (size_t at = direct.find("fillPath"); at != std::string::npos; at = direct.find("fillPath", at + 1))
     ++cells;
   EXPECT_EQ(cells, 30u);
   PdfRef patternKey = {5, 0};
@@ -237,8 +240,7 @@ TEST_F(OpListTest, FormWithoutResourcesOfItsOwnRunsDirectly) {
       pages({"BT /F1 10 Tf ET /Fm Do"},
             "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> "
             "/XObject << /Fm 5 0 R >> >>");
-  objects.push_back(streamObject("/Type /XObject /Subtype /Form /BBox [0 0 20 20]",
-                           "BT /F1 5 Tf (x) Tj ET"));
+  objects.push_back(streamObject("/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "BT /F1 5 Tf (x) Tj ET"));
   TempPdf pdf(objects);
   EXPECT_EQ(trace(pdf.doc, 1, 1, 72), trace(pdf.doc, 1, -1, 72));
   EXPECT_EQ(pdf.cache()->getCount(), 1);  // the page only
@@ -278,11 +280,10 @@ TEST_F(OpListTest, OnePointPathClipIsDroppedOnReplay) {
 }
 
 TEST_F(OpListTest, ColourCountsAreCheckedAgainstTheSpaceAtReplay) {
-  std::vector<std::string> objects =
-      pages({"/DeviceRGB cs /Fm Do /DeviceGray cs /Fm Do /Pattern cs /Fm Do"},
-            "<< /XObject << /Fm 5 0 R >> >>");
+  std::vector<std::string> objects = pages({"/DeviceRGB cs /Fm Do /DeviceGray cs /Fm Do /Pattern cs /Fm Do"},
+                                           "<< /XObject << /Fm 5 0 R >> >>");
   objects.push_back(streamObject("/Type /XObject /Subtype /Form /BBox [0 0 20 20]" + ownResources,
-                           "0.5 sc 0.25 scn 0 0 10 10 re f"));
+                                 "0.5 sc 0.25 scn 0 0 10 10 re f"));
   TempPdf pdf(objects);
   std::string direct = trace(pdf.doc, 1, -1, 72);
   gfxtest::ErrorLog log;
@@ -405,8 +406,7 @@ class ImageReader : public RecordingOutputDev {
 public:
   std::vector<std::string> images;
   PdfDocument* nestedDoc = nullptr;
-  void drawImage(GfxGraphicsState*, PdfObject* stream, int, int, GfxImageColorTable*, int*,
-                 bool) override {
+  void drawImage(GfxGraphicsState*, PdfObject* stream, int, int, GfxImageColorTable*, int*, bool) override {
     Stream* s = stream->stream;
     s->reset();
     std::string bytes;
@@ -426,9 +426,7 @@ public:
 const std::string inlineImageBytes("\x10\x20\x30\x40\x50\x60", 6);
 
 std::vector<std::string> inlineImagePage() {
-  return pages({"q 20 0 0 20 0 0 cm BI /W 3 /H 2 /BPC 8 /CS /G ID " + inlineImageBytes +
-                " EI Q"},
-               "<< >>");
+  return pages({"q 20 0 0 20 0 0 cm BI /W 3 /H 2 /BPC 8 /CS /G ID " + inlineImageBytes + " EI Q"}, "<< >>");
 }
 
 TEST_F(OpListTest, InterleavedReplaysOfOneInlineImageReadTheirOwnData) {
@@ -465,9 +463,8 @@ TEST_F(OpListTest, ConcurrentReplaysOfOneInlineImage) {
 // A recorded list keeps the memberships, not their answers: switching a group after the
 // recording shows on the next replay without recording again.
 TEST_F(OpListTest, ChangedOptionalContentStateShowsOnReplay) {
-  std::vector<std::string> objects =
-      pages({"/OC /L BDC 0 0 m 1 1 l S EMC /Fm Do"},
-            "<< /Properties << /L 5 0 R >> /XObject << /Fm 6 0 R >> >>");
+  std::vector<std::string> objects = pages({"/OC /L BDC 0 0 m 1 1 l S EMC /Fm Do"},
+                                           "<< /Properties << /L 5 0 R >> /XObject << /Fm 6 0 R >> >>");
   objects[0] = "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R] /D << /OFF [5 0 R] >> >> >>";
   objects.push_back("<< /Type /OCG /Name (layer) >>");
   objects.push_back(streamObject("/Subtype /Form /BBox [0 0 10 10] /OC 5 0 R", "0 0 m 2 2 l S"));
