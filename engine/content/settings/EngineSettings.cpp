@@ -392,8 +392,7 @@ bool EngineSettings::setPSPaperSize(const char* name) {
     int width;
     int height;
   } papers[] = {
-      {"match", -1, -1}, {"letter", 612, 792}, {"legal", 612, 1008},
-      {"A4", 595, 842},  {"A3", 842, 1190},
+      {"match", -1, -1}, {"letter", 612, 792}, {"legal", 612, 1008}, {"A4", 595, 842}, {"A3", 842, 1190},
   };
   for (const auto& paper : papers) {
     if (!strcmp(name, paper.name)) {

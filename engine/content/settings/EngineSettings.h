@@ -206,17 +206,15 @@ private:
   void parseUnbind(PtrList* words, const ByteString* fileName, int lineNumber);
   void removeBinding(int code, int mods, int context);
   void parseInclude(PtrList* words, const ByteString* fileName, int lineNumber);
-  void parseFontFile(PtrList* words, StringHashMap* table, const char* cmdName,
-                     const ByteString* fileName, int lineNumber);
+  void parseFontFile(PtrList* words, StringHashMap* table, const char* cmdName, const ByteString* fileName,
+                     int lineNumber);
   void parsePSPaperSize(PtrList* words, const ByteString* fileName, int lineNumber);
   void parsePSImageableArea(PtrList* words, const ByteString* fileName, int lineNumber);
   void parsePSResidentFont(PtrList* words, const ByteString* fileName, int lineNumber);
-  void parsePSResidentFont16(PtrList* words, PtrList* list, const char* cmdName,
-                             const ByteString* fileName, int lineNumber);
-  bool parseTableCommand(const ByteString* cmd, PtrList* words, const ByteString* fileName,
-                         int lineNumber);
-  bool parseValueCommand(const ByteString* cmd, PtrList* words, const ByteString* fileName,
-                         int lineNumber);
+  void parsePSResidentFont16(PtrList* words, PtrList* list, const char* cmdName, const ByteString* fileName,
+                             int lineNumber);
+  bool parseTableCommand(const ByteString* cmd, PtrList* words, const ByteString* fileName, int lineNumber);
+  bool parseValueCommand(const ByteString* cmd, PtrList* words, const ByteString* fileName, int lineNumber);
   void reportUnknown(const ByteString* cmd, const ByteString* fileName, int lineNumber);
 };
 

@@ -20,13 +20,11 @@ bool isConfigSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-ByteString* wordAt(PtrList* words, int i) {
-  return (ByteString*)words->items[i];
-}
+ByteString* wordAt(PtrList* words, int i) { return (ByteString*)words->items[i]; }
 
 void badCommand(const char* name, const ByteString* fileName, int lineNumber) {
-  reportError(errConfigError, -1, "Bad '{0:s}' config file command ({1:t}:{2:d})", name,
-              fileName, lineNumber);
+  reportError(errConfigError, -1, "Bad '{0:s}' config file command ({1:t}:{2:d})", name, fileName,
+              lineNumber);
 }
 
 bool isInteger(const ByteString* word) {
@@ -153,10 +151,8 @@ struct TextCommand {
 };
 
 const TextCommand textCommands[] = {
-    {"textEncoding", &EngineSettings::textEncoding},
-    {"initialZoom", &EngineSettings::initialZoom},
-    {"launchCommand", &EngineSettings::launchCommand},
-    {"urlCommand", &EngineSettings::urlCommand},
+    {"textEncoding", &EngineSettings::textEncoding},   {"initialZoom", &EngineSettings::initialZoom},
+    {"launchCommand", &EngineSettings::launchCommand}, {"urlCommand", &EngineSettings::urlCommand},
     {"movieCommand", &EngineSettings::movieCommand},
 };
 
@@ -178,12 +174,7 @@ const ChoiceCommand choiceCommands[] = {
      {{"dispersed", 1}, {"clustered", 2}, {"stochasticClustered", 3}}},
     {"psLevel",
      &EngineSettings::psLevel,
-     {{"level1", 0},
-      {"level1sep", 1},
-      {"level2", 2},
-      {"level2sep", 3},
-      {"level3", 4},
-      {"level3Sep", 5}}},
+     {{"level1", 0}, {"level1sep", 1}, {"level2", 2}, {"level2sep", 3}, {"level3", 4}, {"level3Sep", 5}}},
 };
 
 }  // namespace
@@ -252,15 +243,13 @@ void replaceText(StringHashMap* table, const ByteString* key, const ByteString* 
   table->add(key->copy(), value->copy());
 }
 
-void appendText(PtrList* list, const ByteString* text) {
-  list->append(text->copy());
-}
+void appendText(PtrList* list, const ByteString* text) { list->append(text->copy()); }
 
 }  // namespace
 
 // Commands that name files and folders, fonts and key bindings. False for any other command.
-bool EngineSettings::parseTableCommand(const ByteString* cmd, PtrList* words,
-                                       const ByteString* fileName, int lineNumber) {
+bool EngineSettings::parseTableCommand(const ByteString* cmd, PtrList* words, const ByteString* fileName,
+                                       int lineNumber) {
   int n = words->length;
   if (!cmd->compare("include")) {
     parseInclude(words, fileName, lineNumber);
@@ -334,8 +323,8 @@ bool EngineSettings::parseTableCommand(const ByteString* cmd, PtrList* words,
 }
 
 // Switches, numbers, texts and words from a fixed set. False for any other command.
-bool EngineSettings::parseValueCommand(const ByteString* cmd, PtrList* words,
-                                       const ByteString* fileName, int lineNumber) {
+bool EngineSettings::parseValueCommand(const ByteString* cmd, PtrList* words, const ByteString* fileName,
+                                       int lineNumber) {
   int n = words->length;
   const ByteString* operand = n == 2 ? wordAt(words, 1) : nullptr;
   for (const SwitchCommand& sw : switchCommands) {
@@ -400,10 +389,9 @@ bool EngineSettings::parseValueCommand(const ByteString* cmd, PtrList* words,
   return false;
 }
 
-void EngineSettings::reportUnknown(const ByteString* cmd, const ByteString* fileName,
-                                   int lineNumber) {
-  reportError(errConfigError, -1, "Unknown config file command '{0:t}' ({1:t}:{2:d})", cmd,
-              fileName, lineNumber);
+void EngineSettings::reportUnknown(const ByteString* cmd, const ByteString* fileName, int lineNumber) {
+  reportError(errConfigError, -1, "Unknown config file command '{0:t}' ({1:t}:{2:d})", cmd, fileName,
+              lineNumber);
   if (!cmd->compare("displayFontX") || !cmd->compare("displayNamedCIDFontX") ||
       !cmd->compare("displayCIDFontX")) {
     reportError(errConfigError, -1, "Ovix no longer supports X fonts");
@@ -424,15 +412,14 @@ void EngineSettings::parseInclude(PtrList* words, const ByteString* fileName, in
   const ByteString* included = wordAt(words, 1);
   ScopedLoopGuard including(includeDepth, maxIncludeDepth);
   if (!including.entered()) {
-    reportError(errConfigError, -1,
-                "Config files include each other too deeply: '{0:t}' ({1:t}:{2:d})", included,
-                fileName, lineNumber);
+    reportError(errConfigError, -1, "Config files include each other too deeply: '{0:t}' ({1:t}:{2:d})",
+                included, fileName, lineNumber);
     return;
   }
   FILE* f = openFileUtf8(included->data, "r");
   if (!f) {
-    reportError(errConfigError, -1, "Couldn't find included config file: '{0:t}' ({1:t}:{2:d})",
-                included, fileName, lineNumber);
+    reportError(errConfigError, -1, "Couldn't find included config file: '{0:t}' ({1:t}:{2:d})", included,
+                fileName, lineNumber);
     return;
   }
   parseFile(included, f);
@@ -458,8 +445,7 @@ void EngineSettings::parseNameToUnicode(const ByteString* name) {
     unsigned u;
     // A first word that is not hexadecimal gives the name no value rather than a guess.
     if (!*codeWord || !*glyphName || !scanHexNumber(codeWord, &u, nullptr)) {
-      reportError(errConfigError, -1, "Bad line in 'nameToUnicode' file ({0:t}:{1:d})", name,
-                  lineNumber);
+      reportError(errConfigError, -1, "Bad line in 'nameToUnicode' file ({0:t}:{1:d})", name, lineNumber);
     } else {
       nameToUnicode.add(glyphName, (int)u);
     }
@@ -491,8 +477,7 @@ void EngineSettings::parseFontFile(PtrList* words, StringHashMap* table, const c
   table->add(fontName->copy(), record);
 }
 
-void EngineSettings::parsePSPaperSize(PtrList* words, const ByteString* fileName,
-                                      int lineNumber) {
+void EngineSettings::parsePSPaperSize(PtrList* words, const ByteString* fileName, int lineNumber) {
   if (words->length == 2) {
     if (!setPSPaperSize(wordAt(words, 1)->data)) {
       badCommand("psPaperSize", fileName, lineNumber);
@@ -508,8 +493,7 @@ void EngineSettings::parsePSPaperSize(PtrList* words, const ByteString* fileName
   }
 }
 
-void EngineSettings::parsePSImageableArea(PtrList* words, const ByteString* fileName,
-                                          int lineNumber) {
+void EngineSettings::parsePSImageableArea(PtrList* words, const ByteString* fileName, int lineNumber) {
   if (words->length != 5) {
     badCommand("psImageableArea", fileName, lineNumber);
     return;
@@ -520,8 +504,7 @@ void EngineSettings::parsePSImageableArea(PtrList* words, const ByteString* file
   psImageableURY = parseDecimalInt(wordAt(words, 4)->data);
 }
 
-void EngineSettings::parsePSResidentFont(PtrList* words, const ByteString* fileName,
-                                         int lineNumber) {
+void EngineSettings::parsePSResidentFont(PtrList* words, const ByteString* fileName, int lineNumber) {
   if (words->length != 3) {
     badCommand("psResidentFont", fileName, lineNumber);
     return;
@@ -541,8 +524,8 @@ void EngineSettings::parsePSResidentFont16(PtrList* words, PtrList* list, const 
   } else if (!wordAt(words, 2)->compare("V")) {
     wMode = 1;
   } else {
-    reportError(errConfigError, -1, "Bad wMode in '{0:s}' config file command ({1:t}:{2:d})",
-                cmdName, fileName, lineNumber);
+    reportError(errConfigError, -1, "Bad wMode in '{0:s}' config file command ({1:t}:{2:d})", cmdName,
+                fileName, lineNumber);
     return;
   }
   PSResidentFontRecord* record = new PSResidentFontRecord;
@@ -553,20 +536,18 @@ void EngineSettings::parsePSResidentFont16(PtrList* words, PtrList* list, const 
   list->append(record);
 }
 
-bool EngineSettings::parseKey(const ByteString* keyWord, const ByteString* contextWord,
-                              const char* cmdName, const ByteString* fileName, int lineNumber,
-                              int* code, int* mods, int* context) {
-  if (!KeyBinding::parseKeyWord(keyWord->data, code, mods) ||
-      (int)strlen(keyWord->data) != keyWord->length) {
-    reportError(errConfigError, -1,
-                "Bad key/modifier in '{0:s}' config file command ({1:t}:{2:d})", cmdName,
+bool EngineSettings::parseKey(const ByteString* keyWord, const ByteString* contextWord, const char* cmdName,
+                              const ByteString* fileName, int lineNumber, int* code, int* mods,
+                              int* context) {
+  if (!KeyBinding::parseKeyWord(keyWord->data, code, mods) || (int)strlen(keyWord->data) != keyWord->length) {
+    reportError(errConfigError, -1, "Bad key/modifier in '{0:s}' config file command ({1:t}:{2:d})", cmdName,
                 fileName, lineNumber);
     return false;
   }
   if (!KeyBinding::parseContextWord(contextWord->data, context) ||
       (int)strlen(contextWord->data) != contextWord->length) {
-    reportError(errConfigError, -1, "Bad context in '{0:s}' config file command ({1:t}:{2:d})",
-                cmdName, fileName, lineNumber);
+    reportError(errConfigError, -1, "Bad context in '{0:s}' config file command ({1:t}:{2:d})", cmdName,
+                fileName, lineNumber);
     return false;
   }
   return true;
@@ -588,8 +569,7 @@ void EngineSettings::parseBind(PtrList* words, const ByteString* fileName, int l
     return;
   }
   int code, mods, context;
-  if (!parseKey(wordAt(words, 1), wordAt(words, 2), "bind", fileName, lineNumber, &code, &mods,
-                &context)) {
+  if (!parseKey(wordAt(words, 1), wordAt(words, 2), "bind", fileName, lineNumber, &code, &mods, &context)) {
     return;
   }
   removeBinding(code, mods, context);
@@ -606,8 +586,7 @@ void EngineSettings::parseUnbind(PtrList* words, const ByteString* fileName, int
     return;
   }
   int code, mods, context;
-  if (parseKey(wordAt(words, 1), wordAt(words, 2), "unbind", fileName, lineNumber, &code, &mods,
-               &context)) {
+  if (parseKey(wordAt(words, 1), wordAt(words, 2), "unbind", fileName, lineNumber, &code, &mods, &context)) {
     removeBinding(code, mods, context);
   }
 }

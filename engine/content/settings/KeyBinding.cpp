@@ -42,21 +42,14 @@ const NamedValue namedKeys[] = {
 };
 
 const NamedValue contextWords[] = {
-    {"fullScreen", KeyBinding::contextFullScreen},
-    {"window", KeyBinding::contextWindow},
-    {"continuous", KeyBinding::contextContinuous},
-    {"singlePage", KeyBinding::contextSinglePage},
-    {"overLink", KeyBinding::contextOverLink},
-    {"offLink", KeyBinding::contextOffLink},
-    {"outline", KeyBinding::contextOutline},
-    {"mainWin", KeyBinding::contextMainWin},
-    {"scrLockOn", KeyBinding::contextScrLockOn},
-    {"scrLockOff", KeyBinding::contextScrLockOff},
+    {"fullScreen", KeyBinding::contextFullScreen}, {"window", KeyBinding::contextWindow},
+    {"continuous", KeyBinding::contextContinuous}, {"singlePage", KeyBinding::contextSinglePage},
+    {"overLink", KeyBinding::contextOverLink},     {"offLink", KeyBinding::contextOffLink},
+    {"outline", KeyBinding::contextOutline},       {"mainWin", KeyBinding::contextMainWin},
+    {"scrLockOn", KeyBinding::contextScrLockOn},   {"scrLockOff", KeyBinding::contextScrLockOff},
 };
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "mousePress"/"mouseRelease" followed by one or two digits worth 1 to 32.
 bool parseButton(const char* p, const char* prefix, int base, int* code) {
@@ -113,8 +106,7 @@ bool KeyBinding::parseKeyWord(const char* word, int* code, int* mods) {
       return true;
     }
   }
-  if (parseButton(p, "mousePress", mousePress, code) ||
-      parseButton(p, "mouseRelease", mouseRelease, code)) {
+  if (parseButton(p, "mousePress", mousePress, code) || parseButton(p, "mouseRelease", mouseRelease, code)) {
     return true;
   }
   if (p[0] >= 0x20 && p[0] <= 0x7E && p[1] == '\0') {

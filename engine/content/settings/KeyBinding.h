@@ -25,7 +25,7 @@ public:
     keyRight = 0x100B,
     keyUp = 0x100C,
     keyDown = 0x100D,
-    keyF1 = 0x1100,      // through keyF1 + 34 (F35)
+    keyF1 = 0x1100,        // through keyF1 + 34 (F35)
     mousePress = 0x2000,   // + button 1..32
     mouseRelease = 0x2100  // + button 1..32
   };

@@ -23,9 +23,7 @@ using testsupport::SettingsScope;
 
 namespace {
 
-std::string text(const ByteString* s) {
-  return s ? std::string(s->data, (size_t)s->length) : "(null)";
-}
+std::string text(const ByteString* s) { return s ? std::string(s->data, (size_t)s->length) : "(null)"; }
 
 std::string fontRecord(StringHashMap* table, const char* name) {
   FontFileRecord* record = (FontFileRecord*)table->lookup(name);
@@ -57,8 +55,7 @@ std::string at(const std::string& file, const std::string& textOfFile, const std
   std::string line;
   for (int n = 1; std::getline(in, line); ++n) {
     bool exact = !prefix.empty() && prefix.back() == '$';
-    if (exact ? line == prefix.substr(0, prefix.size() - 1)
-              : line.compare(0, prefix.size(), prefix) == 0) {
+    if (exact ? line == prefix.substr(0, prefix.size() - 1) : line.compare(0, prefix.size(), prefix) == 0) {
       return file + ":" + std::to_string(n);
     }
   }
@@ -77,24 +74,20 @@ std::string dump(EngineSettings* s) {
       << "toUnicodeDirs " << stringList(s->toUnicodeDirs) << "\n"
       << "cidToUnicode Korea1=" << text((ByteString*)s->cidToUnicodeFiles->lookup("Adobe-Korea1"))
       << " count=" << s->cidToUnicodeFiles->getCount() << "\n"
-      << "unicodeToUnicode Batang=" << text((ByteString*)s->unicodeToUnicodeFiles->lookup("Batang"))
-      << "\n"
+      << "unicodeToUnicode Batang=" << text((ByteString*)s->unicodeToUnicodeFiles->lookup("Batang")) << "\n"
       << "unicodeMap Latin2=" << text((ByteString*)s->unicodeMapFiles->lookup("Latin2")) << "\n"
       << "psFile " << text(s->psFile) << "\n"
-      << "psPaper " << s->psPaperWidth << "x" << s->psPaperHeight << " area "
-      << s->psImageableLLX << "," << s->psImageableLLY << "," << s->psImageableURX << ","
-      << s->psImageableURY << "\n"
-      << "psCrop " << s->psCrop << " psEmbedType1 " << s->psEmbedType1 << " psLevel "
-      << s->psLevel << "\n"
+      << "psPaper " << s->psPaperWidth << "x" << s->psPaperHeight << " area " << s->psImageableLLX << ","
+      << s->psImageableLLY << "," << s->psImageableURX << "," << s->psImageableURY << "\n"
+      << "psCrop " << s->psCrop << " psEmbedType1 " << s->psEmbedType1 << " psLevel " << s->psLevel << "\n"
       << "psResidentFont Times-Roman=" << text((ByteString*)s->psResidentFonts->lookup("Times-Roman"))
       << " 16=" << s->psResidentFonts16->length << " CC=" << s->psResidentFontsCC->length << "\n"
       << "textEncoding " << text(s->textEncoding) << " textEOL " << s->textEOL << "\n"
       << "initialZoom " << text(s->initialZoom) << " launchCommand " << text(s->launchCommand)
       << " urlCommand " << text(s->urlCommand) << "\n"
       << "antialias " << s->antialias << " vectorAntialias " << s->vectorAntialias << "\n"
-      << "screen type " << s->screenType << " size " << s->screenSize << " dot "
-      << s->screenDotRadius << " gamma " << s->screenGamma << " black " << s->screenBlackThreshold
-      << "\n"
+      << "screen type " << s->screenType << " size " << s->screenSize << " dot " << s->screenDotRadius
+      << " gamma " << s->screenGamma << " black " << s->screenBlackThreshold << "\n"
       << "minLineWidth " << s->minLineWidth << "\n"
       << "keyBindings " << bindings(s->keyBindings) << "\n";
   return out.str();
@@ -110,18 +103,33 @@ TEST(EngineSettingsTest, FixtureConfiguration) {
   std::string inc = dir.write("inc.rc",
                               "psCrop no\n"
                               "bogusInInclude\n"
-                              "include \"" + dir.path("missing.rc") + "\"\n");
+                              "include \"" +
+                                  dir.path("missing.rc") + "\"\n");
   std::string configText =
       "# a comment\n"
       "\n"
-      "include \"" + inc + "\"\n"
-      "fontFile Arial \"" + font + "\" 1\n"
-      "fontFile Arial \"" + other + "\"\n"
-      "displayFontTT Courier " + dir.path("missing.ttf") + "\n"
+      "include \"" +
+      inc +
+      "\"\n"
+      "fontFile Arial \"" +
+      font +
+      "\" 1\n"
+      "fontFile Arial \"" +
+      other +
+      "\"\n"
+      "displayFontTT Courier " +
+      dir.path("missing.ttf") +
+      "\n"
       "fontFile\n"
-      "fontFileCC Adobe-Korea1 '" + font + "'\n"
-      "displayCIDFontTT Adobe-Japan1 " + other + " 2\n"
-      "fontDir " + dir.path() + "\n"
+      "fontFileCC Adobe-Korea1 '" +
+      font +
+      "'\n"
+      "displayCIDFontTT Adobe-Japan1 " +
+      other +
+      " 2\n"
+      "fontDir " +
+      dir.path() +
+      "\n"
       "cMapDir Adobe-Korea1 /a\n"
       "cMapDir Adobe-Korea1 /b\n"
       "toUnicodeDir /t\n"
@@ -129,7 +137,9 @@ TEST(EngineSettingsTest, FixtureConfiguration) {
       "cidToUnicode Adobe-Korea1 /new.cid\n"
       "unicodeToUnicode Batang /u.u2u\n"
       "unicodeMap Latin2 /latin2.map\n"
-      "nameToUnicode \"" + names + "\"\n"
+      "nameToUnicode \"" +
+      names +
+      "\"\n"
       "psFile out.ps\n"
       "psPaperSize A4\n"
       "psImageableArea 10 20 585 832\n"
@@ -167,25 +177,29 @@ TEST(EngineSettingsTest, FixtureConfiguration) {
 
   ErrorCapture errors;
   SettingsScope settings(config);
-  EXPECT_EQ(dump(settings.get()),
-            "fontFiles Arial=" + font + "#1 Courier=(none)\n"
-            "fontFilesCC Korea1=" + font + "#0 Japan1=" + other + "#2\n"
-            "fontDirs " + dir.path() + "\n"
-            "cMapDirs Korea1=/a,/b\n"
-            "toUnicodeDirs /t\n"
-            "cidToUnicode Korea1=/new.cid count=1\n"
-            "unicodeToUnicode Batang=/u.u2u\n"
-            "unicodeMap Latin2=/latin2.map\n"
-            "psFile out.ps\n"
-            "psPaper 595x842 area 10,20,585,832\n"
-            "psCrop 0 psEmbedType1 1 psLevel 5\n"
-            "psResidentFont Times-Roman=TimesPS 16=1 CC=0\n"
-            "textEncoding UTF-16\n textEOL 2\n"
-            "initialZoom page width launchCommand (null) urlCommand (null)\n"
-            "antialias 1 vectorAntialias 0\n"
-            "screen type 3 size 0 dot -1 gamma 0.5 black 0\n"
-            "minLineWidth -1.25\n"
-            "keyBindings 78/3/0:prevPage 4e/0/200:nextPage\n");
+  EXPECT_EQ(dump(settings.get()), "fontFiles Arial=" + font +
+                                      "#1 Courier=(none)\n"
+                                      "fontFilesCC Korea1=" +
+                                      font + "#0 Japan1=" + other +
+                                      "#2\n"
+                                      "fontDirs " +
+                                      dir.path() +
+                                      "\n"
+                                      "cMapDirs Korea1=/a,/b\n"
+                                      "toUnicodeDirs /t\n"
+                                      "cidToUnicode Korea1=/new.cid count=1\n"
+                                      "unicodeToUnicode Batang=/u.u2u\n"
+                                      "unicodeMap Latin2=/latin2.map\n"
+                                      "psFile out.ps\n"
+                                      "psPaper 595x842 area 10,20,585,832\n"
+                                      "psCrop 0 psEmbedType1 1 psLevel 5\n"
+                                      "psResidentFont Times-Roman=TimesPS 16=1 CC=0\n"
+                                      "textEncoding UTF-16\n textEOL 2\n"
+                                      "initialZoom page width launchCommand (null) urlCommand (null)\n"
+                                      "antialias 1 vectorAntialias 0\n"
+                                      "screen type 3 size 0 dot -1 gamma 0.5 black 0\n"
+                                      "minLineWidth -1.25\n"
+                                      "keyBindings 78/3/0:prevPage 4e/0/200:nextPage\n");
 
   auto c = [&](const char* prefix) { return at(config, configText, prefix); };
   std::string incText = testsupport::readFile(inc);
@@ -269,8 +283,8 @@ TEST(EngineSettingsTest, InitialValuesAndAccessors) {
   EXPECT_EQ(settings->macRomanReverseMap.lookup("space"), 32);
   EXPECT_EQ(settings->macRomanReverseMap.lookup("exclam"), 33);
 
-  const char* residents[] = {"Latin1", "ASCII7", "Symbol", "ZapfDingbats", "UTF-8", "UCS-2",
-                             "UCS-2LE", "PDFDOC"};
+  const char* residents[] = {"Latin1", "ASCII7", "Symbol",  "ZapfDingbats",
+                             "UTF-8",  "UCS-2",  "UCS-2LE", "PDFDOC"};
   for (const char* name : residents) {
     ByteString key(name);
     UnicodeMap* map = settings->getResidentUnicodeMap(&key);
@@ -292,13 +306,13 @@ TEST(EngineSettingsTest, FontFileWithQuotedNameAndFaceIndex) {
   std::string first = dir.write("Nanum Gothic.ttc", "");
   std::string second = dir.write("second.ttf", "");
   ErrorCapture errors;
-  SettingsScope settings(dir.write(
-      "ovixrc", "fontFile NanumGothic \"" + first + "\" 1\nfontFile NanumGothic " + second +
-                    "\nfontFileCC Adobe-GB1 " + dir.path("gone.ttf") + "\n"));
+  SettingsScope settings(dir.write("ovixrc", "fontFile NanumGothic \"" + first +
+                                                 "\" 1\nfontFile NanumGothic " + second +
+                                                 "\nfontFileCC Adobe-GB1 " + dir.path("gone.ttf") + "\n"));
   EXPECT_EQ(fontRecord(settings->fontFiles, "NanumGothic"), first + "#1");
   EXPECT_EQ(fontRecord(settings->fontFilesCC, "Adobe-GB1"), "(none)");
-  EXPECT_EQ(errors.texts(), (std::vector<std::string>{"No display font (Adobe-GB1:" +
-                                                      dir.path("gone.ttf") + ")"}));
+  EXPECT_EQ(errors.texts(),
+            (std::vector<std::string>{"No display font (Adobe-GB1:" + dir.path("gone.ttf") + ")"}));
 }
 
 TEST(EngineSettingsTest, OperandShapes) {
@@ -402,8 +416,8 @@ TEST(EngineSettingsTest, IncludeCyclesStopAtTheDepthLimit) {
   SettingsScope settings(self);
   EXPECT_EQ(settings->screenSize, 7);
   ASSERT_EQ(errors.reports.size(), 1u);
-  EXPECT_EQ(errors.reports[0].text, "Config files include each other too deeply: '" + self +
-                                        "' (" + self + ":1)");
+  EXPECT_EQ(errors.reports[0].text,
+            "Config files include each other too deeply: '" + self + "' (" + self + ":1)");
 }
 
 TEST(EngineSettingsTest, KeyBindingLists) {
@@ -430,8 +444,7 @@ TEST(EngineSettingsTest, ConfigurationSearchOrder) {
 
   char program[512];
   ASSERT_TRUE(osProgramPath(program, (int)sizeof(program)));
-  std::filesystem::path programRc =
-      std::filesystem::path(program).parent_path() / "ovixrc";
+  std::filesystem::path programRc = std::filesystem::path(program).parent_path() / "ovixrc";
   ASSERT_FALSE(std::filesystem::exists(programRc)) << "leftover " << programRc;
 
   auto sizeFrom = [](const std::string& file) {

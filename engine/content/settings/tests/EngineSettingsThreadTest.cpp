@@ -25,20 +25,17 @@ TEST(EngineSettingsThreadTest, ConcurrentLookupsThroughTheCaches) {
               "/Base-H usecmap 1 begincidchar <41> " + std::to_string(i) + " endcidchar");
   }
   dir.write("Base-H", "1 begincidrange <8140> <81ff> 10 endcidrange");
-  for (const char* collection : {"Adobe-Korea1", "Adobe-Japan1", "Adobe-GB1", "Adobe-CNS1",
-                                 "Adobe-KR"}) {
-    dir.write(std::string(collection) + "-UCS2",
-              "1 beginbfrange <0000> <00ff> <0041> endbfrange");
+  for (const char* collection : {"Adobe-Korea1", "Adobe-Japan1", "Adobe-GB1", "Adobe-CNS1", "Adobe-KR"}) {
+    dir.write(std::string(collection) + "-UCS2", "1 beginbfrange <0000> <00ff> <0041> endbfrange");
   }
-  SettingsScope settings(dir.write("ovixrc", "cMapDir Test \"" + dir.path() +
-                                                 "\"\ntoUnicodeDir \"" + dir.path() + "\"\n"));
+  SettingsScope settings(
+      dir.write("ovixrc", "cMapDir Test \"" + dir.path() + "\"\ntoUnicodeDir \"" + dir.path() + "\"\n"));
   std::vector<std::thread> threads;
   std::vector<int> failures(8, 0);
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&, t] {
       ByteString collection("Test");
-      const char* collections[] = {"Adobe-Korea1", "Adobe-Japan1", "Adobe-GB1", "Adobe-CNS1",
-                                   "Adobe-KR"};
+      const char* collections[] = {"Adobe-Korea1", "Adobe-Japan1", "Adobe-GB1", "Adobe-CNS1", "Adobe-KR"};
       ByteString utf8("UTF-8");
       for (int i = 0; i < 200; ++i) {
         int which = (t + i) % cmapCount;
