@@ -2,7 +2,8 @@
 
 #include "engine/content/function/Function.h"
 
-GfxFunctionShading::GfxFunctionShading() : GfxShading(1), x0(0), y0(0), x1(1), y1(1), matrix{1, 0, 0, 1, 0, 0} {}
+GfxFunctionShading::GfxFunctionShading()
+    : GfxShading(1), x0(0), y0(0), x1(1), y1(1), matrix{1, 0, 0, 1, 0, 0} {}
 
 GfxShading* GfxFunctionShading::copy() {
   GfxFunctionShading* other = new GfxFunctionShading();

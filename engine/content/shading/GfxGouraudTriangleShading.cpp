@@ -6,7 +6,8 @@
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/stream/Stream.h"
 
-GfxGouraudTriangleShading::GfxGouraudTriangleShading(int type) : GfxShading(type), nVertices(0), nTriangles(0) {
+GfxGouraudTriangleShading::GfxGouraudTriangleShading(int type)
+    : GfxShading(type), nVertices(0), nTriangles(0) {
   vertices.reserve(16);
   triangles.reserve(3 * 16);
 }
@@ -98,7 +99,8 @@ GfxGouraudTriangleShading* GfxGouraudTriangleShading::parse(int type, PdfDict* d
     }
   }
   stream->close();
-  if (shading->nVertices >= maxVertices) reportError(errSyntaxWarning, -1, "Too many vertices in shading mesh");
+  if (shading->nVertices >= maxVertices)
+    reportError(errSyntaxWarning, -1, "Too many vertices in shading mesh");
 
   if (type == 5) {
     long long perRow = layout.verticesPerRow;

@@ -30,7 +30,8 @@ public:
   static GfxGouraudTriangleShading* parse(int type, PdfDict* dict, Stream* stream, CrossRefTable* xref);
 
   size_t memorySize() const override {
-    return sizeof(*this) + vertices.capacity() * sizeof(GfxShadingVertex) + triangles.capacity() * sizeof(int);
+    return sizeof(*this) + vertices.capacity() * sizeof(GfxShadingVertex) +
+           triangles.capacity() * sizeof(int);
   }
 
   // Most vertices kept from one stream; the rest of larger data is dropped. Each vertex also

@@ -15,10 +15,18 @@ const int innerRows[4] = {1, 1, 2, 2};
 const int innerCols[4] = {1, 2, 2, 1};
 
 void computeInterior(double p[4][4]) {
-  p[1][1] = (-4 * p[0][0] + 6 * (p[0][1] + p[1][0]) - 2 * (p[0][3] + p[3][0]) + 3 * (p[3][1] + p[1][3]) - p[3][3]) / 9;
-  p[1][2] = (-4 * p[0][3] + 6 * (p[0][2] + p[1][3]) - 2 * (p[0][0] + p[3][3]) + 3 * (p[3][2] + p[1][0]) - p[3][0]) / 9;
-  p[2][1] = (-4 * p[3][0] + 6 * (p[3][1] + p[2][0]) - 2 * (p[3][3] + p[0][0]) + 3 * (p[0][1] + p[2][3]) - p[0][3]) / 9;
-  p[2][2] = (-4 * p[3][3] + 6 * (p[3][2] + p[2][3]) - 2 * (p[3][0] + p[0][3]) + 3 * (p[0][2] + p[2][0]) - p[0][0]) / 9;
+  p[1][1] =
+      (-4 * p[0][0] + 6 * (p[0][1] + p[1][0]) - 2 * (p[0][3] + p[3][0]) + 3 * (p[3][1] + p[1][3]) - p[3][3]) /
+      9;
+  p[1][2] =
+      (-4 * p[0][3] + 6 * (p[0][2] + p[1][3]) - 2 * (p[0][0] + p[3][3]) + 3 * (p[3][2] + p[1][0]) - p[3][0]) /
+      9;
+  p[2][1] =
+      (-4 * p[3][0] + 6 * (p[3][1] + p[2][0]) - 2 * (p[3][3] + p[0][0]) + 3 * (p[0][1] + p[2][3]) - p[0][3]) /
+      9;
+  p[2][2] =
+      (-4 * p[3][3] + 6 * (p[3][2] + p[2][3]) - 2 * (p[3][0] + p[0][3]) + 3 * (p[0][2] + p[2][0]) - p[0][0]) /
+      9;
 }
 
 // Flags 1 to 3 continue from an edge of the previous patch: its four points and the colours
@@ -50,7 +58,8 @@ GfxShading* GfxPatchMeshShading::copy() {
   return other;
 }
 
-GfxPatchMeshShading* GfxPatchMeshShading::parse(int type, PdfDict* dict, Stream* stream, CrossRefTable* xref) {
+GfxPatchMeshShading* GfxPatchMeshShading::parse(int type, PdfDict* dict, Stream* stream,
+                                                CrossRefTable* xref) {
   GfxShadingMeshDecode layout;
   if (!layout.read(dict, type)) return nullptr;
   GfxPatchMeshShading* shading = new GfxPatchMeshShading(type);
@@ -79,10 +88,12 @@ GfxPatchMeshShading* GfxPatchMeshShading::parse(int type, PdfDict* dict, Stream*
       ok = layout.readPoint(&reader, &patch.x[edgeRows[k]][edgeCols[k]], &patch.y[edgeRows[k]][edgeCols[k]]);
     }
     for (int k = 0; type == 7 && k < 4 && ok; ++k) {
-      ok = layout.readPoint(&reader, &patch.x[innerRows[k]][innerCols[k]], &patch.y[innerRows[k]][innerCols[k]]);
+      ok = layout.readPoint(&reader, &patch.x[innerRows[k]][innerCols[k]],
+                            &patch.y[innerRows[k]][innerCols[k]]);
     }
     if (flag == 0) {
-      ok = ok && layout.readColor(&reader, &patch.color[0][0]) && layout.readColor(&reader, &patch.color[0][1]);
+      ok = ok && layout.readColor(&reader, &patch.color[0][0]) &&
+           layout.readColor(&reader, &patch.color[0][1]);
     }
     ok = ok && layout.readColor(&reader, &patch.color[1][1]) && layout.readColor(&reader, &patch.color[1][0]);
     if (!ok) break;

@@ -9,8 +9,7 @@ double GfxRadialShading::*const radialCoords[] = {&GfxRadialShading::x0, &GfxRad
 
 }  // namespace
 
-GfxRadialShading::GfxRadialShading()
-    : GfxParametricShading(3), x0(0), y0(0), r0(0), x1(0), y1(0), r1(0) {}
+GfxRadialShading::GfxRadialShading() : GfxParametricShading(3), x0(0), y0(0), r0(0), x1(0), y1(0), r1(0) {}
 
 GfxShading* GfxRadialShading::copy() { return copyWithCoords(this, radialCoords); }
 

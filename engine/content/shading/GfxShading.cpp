@@ -80,8 +80,10 @@ GfxShading* GfxShading::parse(PdfObject* object, CrossRefTable* xref) {
   PdfObject resolved;
   object->fetch(xref, &resolved);
   PdfDict* dict = nullptr;
-  if (resolved.isDict()) dict = resolved.getDict();
-  else if (resolved.isStream()) dict = resolved.getStream()->getDictionary();
+  if (resolved.isDict())
+    dict = resolved.getDict();
+  else if (resolved.isStream())
+    dict = resolved.getStream()->getDictionary();
   if (!dict) {
     resolved.release();
     return nullptr;
@@ -96,9 +98,15 @@ GfxShading* GfxShading::parse(PdfObject* object, CrossRefTable* xref) {
     int type = typeObj.getInt();
     Stream* stream = resolved.isStream() ? resolved.getStream() : nullptr;
     switch (type) {
-      case 1: shading = GfxFunctionShading::parse(dict, xref); break;
-      case 2: shading = GfxAxialShading::parse(dict, xref); break;
-      case 3: shading = GfxRadialShading::parse(dict, xref); break;
+      case 1:
+        shading = GfxFunctionShading::parse(dict, xref);
+        break;
+      case 2:
+        shading = GfxAxialShading::parse(dict, xref);
+        break;
+      case 3:
+        shading = GfxRadialShading::parse(dict, xref);
+        break;
       case 4:
       case 5:
       case 6:
@@ -111,7 +119,9 @@ GfxShading* GfxShading::parse(PdfObject* object, CrossRefTable* xref) {
           shading = GfxPatchMeshShading::parse(type, dict, stream, xref);
         }
         break;
-      default: reportError(errSyntaxError, -1, "Unknown shading type {0:d}", type); break;
+      default:
+        reportError(errSyntaxError, -1, "Unknown shading type {0:d}", type);
+        break;
     }
   }
   typeObj.release();
@@ -167,8 +177,10 @@ bool GfxShading::readCommonEntries(PdfDict* dict, CrossRefTable* xref) {
       for (int i = 0; i < 4; ++i) {
         PdfObject item;
         array->get(i, &item);
-        if (item.isNum()) v[i] = item.getNum();
-        else numbers = false;
+        if (item.isNum())
+          v[i] = item.getNum();
+        else
+          numbers = false;
         item.release();
       }
       if (numbers) {
@@ -196,8 +208,10 @@ bool GfxShading::readNumberArray(PdfDict* dict, const char* key, int count, doub
   for (int i = 0; ok && i < count && i < 8; ++i) {
     PdfObject item;
     entry.getArray()->get(i, &item);
-    if (item.isNum()) v[i] = item.getNum();
-    else ok = false;
+    if (item.isNum())
+      v[i] = item.getNum();
+    else
+      ok = false;
     item.release();
   }
   entry.release();

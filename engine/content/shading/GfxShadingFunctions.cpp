@@ -44,8 +44,10 @@ bool GfxShadingFunctions::parseFunctions(PdfDict* dict, CrossRefTable* xref, boo
     dict->lookupRaw("Function", &raw);
     Function* func = Function::parse(&raw, xref, 0);
     raw.release();
-    if (func) funcs[nFuncs++] = func;
-    else ok = false;
+    if (func)
+      funcs[nFuncs++] = func;
+    else
+      ok = false;
   }
   entry.release();
   return ok;

@@ -87,7 +87,8 @@ bool GfxShadingMeshDecode::read(PdfDict* dict, int shadingType) {
 
 bool GfxShadingMeshDecode::readPoint(ShadingBitReader* reader, double* x, double* y) const {
   unsigned rawX, rawY;
-  if (!reader->readBits(bitsPerCoordinate, &rawX) || !reader->readBits(bitsPerCoordinate, &rawY)) return false;
+  if (!reader->readBits(bitsPerCoordinate, &rawX) || !reader->readBits(bitsPerCoordinate, &rawY))
+    return false;
   *x = xMin + xMul * (double)rawX;
   *y = yMin + yMul * (double)rawY;
   return true;

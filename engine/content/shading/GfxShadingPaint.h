@@ -27,5 +27,6 @@ inline bool shadingColorsClose(const GfxColorValue& a, const GfxColorValue& b, i
 
 // Per component (a + b) / 2, truncated toward zero as integer division does.
 inline void shadingColorAverage(const GfxColorValue& a, const GfxColorValue& b, GfxColorValue* out) {
-  for (int i = 0; i < gfxColorMaxComps; ++i) out->c[i] = (GfxColorComponent)(((int64_t)a.c[i] + (int64_t)b.c[i]) / 2);
+  for (int i = 0; i < gfxColorMaxComps; ++i)
+    out->c[i] = (GfxColorComponent)(((int64_t)a.c[i] + (int64_t)b.c[i]) / 2);
 }

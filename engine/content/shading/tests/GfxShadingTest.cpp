@@ -50,7 +50,8 @@ GfxShading* parseObject(PdfFixture& fx, int num, FixtureTable** tableOut, std::s
 
 std::vector<std::vector<int>> trianglesOf(GfxGouraudTriangleShading* s) {
   std::vector<std::vector<int>> out;
-  for (int i = 0; i < s->nTriangles; ++i) out.push_back({s->triangles[3 * i], s->triangles[3 * i + 1], s->triangles[3 * i + 2]});
+  for (int i = 0; i < s->nTriangles; ++i)
+    out.push_back({s->triangles[3 * i], s->triangles[3 * i + 1], s->triangles[3 * i + 2]});
   return out;
 }
 
@@ -65,7 +66,10 @@ TEST(GfxShadingTest, FreeFormFlagsShareEdges) {
     w.align();
   }
   PdfFixture fx;
-  fx.stream(1, "/ShadingType 4 /ColorSpace /DeviceGray /BitsPerCoordinate 8 /BitsPerComponent 8 /BitsPerFlag 8 /Decode [0 255 0 255 0 1]", w.bytes);
+  fx.stream(1,
+            "/ShadingType 4 /ColorSpace /DeviceGray /BitsPerCoordinate 8 /BitsPerComponent 8 /BitsPerFlag 8 "
+            "/Decode [0 255 0 255 0 1]",
+            w.bytes);
   FixtureTable* table;
   std::string data;
   GfxShading* s = parseObject(fx, 1, &table, &data);
@@ -89,7 +93,10 @@ TEST(GfxShadingTest, LatticeWithSevenVerticesUsesTwoRows) {
     w.align();
   }
   PdfFixture fx;
-  fx.stream(2, "/ShadingType 5 /ColorSpace /DeviceGray /BitsPerCoordinate 16 /BitsPerComponent 8 /VerticesPerRow 3 /Decode [0 1 0 1 0 1]", w.bytes);
+  fx.stream(2,
+            "/ShadingType 5 /ColorSpace /DeviceGray /BitsPerCoordinate 16 /BitsPerComponent 8 "
+            "/VerticesPerRow 3 /Decode [0 1 0 1 0 1]",
+            w.bytes);
   FixtureTable* table;
   std::string data;
   GfxShading* s = parseObject(fx, 2, &table, &data);
@@ -110,7 +117,10 @@ TEST(GfxShadingTest, LatticeDropsAnIncompleteLastRow) {
     w.align();
   }
   PdfFixture fx;
-  fx.stream(2, "/ShadingType 5 /ColorSpace /DeviceGray /BitsPerCoordinate 8 /BitsPerComponent 8 /VerticesPerRow 2 /Decode [0 1 0 1 0 1]", w.bytes);
+  fx.stream(2,
+            "/ShadingType 5 /ColorSpace /DeviceGray /BitsPerCoordinate 8 /BitsPerComponent 8 /VerticesPerRow "
+            "2 /Decode [0 1 0 1 0 1]",
+            w.bytes);
   FixtureTable* table;
   std::string data;
   GfxShading* s = parseObject(fx, 2, &table, &data);
@@ -132,7 +142,10 @@ TEST(GfxShadingTest, MeshFieldWidthsAtTheirLimitsAreAccepted) {
     w.align();
   }
   PdfFixture fx;
-  fx.stream(1, "/ShadingType 4 /ColorSpace /DeviceGray /BitsPerCoordinate 1 /BitsPerComponent 16 /BitsPerFlag 8 /Decode [0 1 0 1 0 1]", w.bytes);
+  fx.stream(1,
+            "/ShadingType 4 /ColorSpace /DeviceGray /BitsPerCoordinate 1 /BitsPerComponent 16 /BitsPerFlag 8 "
+            "/Decode [0 1 0 1 0 1]",
+            w.bytes);
   FixtureTable* table;
   std::string data;
   GfxShading* s = parseObject(fx, 1, &table, &data);
@@ -151,15 +164,24 @@ TEST(GfxShadingTest, BadMeshLayoutsAreRefused) {
     std::string entries;
     std::string message;
   } cases[] = {
-      {"/ShadingType 5 /VerticesPerRow 1 /BitsPerCoordinate 8 /BitsPerComponent 8", "Missing or invalid VerticesPerRow in shading dictionary"},
-      {"/ShadingType 4 /BitsPerFlag 9 /BitsPerCoordinate 8 /BitsPerComponent 8", "Missing or invalid BitsPerFlag in shading dictionary"},
-      {"/ShadingType 4 /BitsPerFlag 8 /BitsPerCoordinate 33 /BitsPerComponent 8", "Missing or invalid BitsPerCoordinate in shading dictionary"},
-      {"/ShadingType 6 /BitsPerFlag 8 /BitsPerCoordinate 8 /BitsPerComponent 17", "Missing or invalid BitsPerComponent in shading dictionary"},
-      {"/ShadingType 5 /BitsPerCoordinate 8 /BitsPerComponent 8", "Missing or invalid VerticesPerRow in shading dictionary"},
-      {"/ShadingType 5 /VerticesPerRow -3 /BitsPerCoordinate 8 /BitsPerComponent 8", "Missing or invalid VerticesPerRow in shading dictionary"},
-      {"/ShadingType 4 /BitsPerFlag 0 /BitsPerCoordinate 8 /BitsPerComponent 8", "Missing or invalid BitsPerFlag in shading dictionary"},
-      {"/ShadingType 7 /BitsPerFlag 8 /BitsPerCoordinate 0 /BitsPerComponent 8", "Missing or invalid BitsPerCoordinate in shading dictionary"},
-      {"/ShadingType 4 /BitsPerFlag 8 /BitsPerCoordinate 8 /BitsPerComponent 0", "Missing or invalid BitsPerComponent in shading dictionary"},
+      {"/ShadingType 5 /VerticesPerRow 1 /BitsPerCoordinate 8 /BitsPerComponent 8",
+       "Missing or invalid VerticesPerRow in shading dictionary"},
+      {"/ShadingType 4 /BitsPerFlag 9 /BitsPerCoordinate 8 /BitsPerComponent 8",
+       "Missing or invalid BitsPerFlag in shading dictionary"},
+      {"/ShadingType 4 /BitsPerFlag 8 /BitsPerCoordinate 33 /BitsPerComponent 8",
+       "Missing or invalid BitsPerCoordinate in shading dictionary"},
+      {"/ShadingType 6 /BitsPerFlag 8 /BitsPerCoordinate 8 /BitsPerComponent 17",
+       "Missing or invalid BitsPerComponent in shading dictionary"},
+      {"/ShadingType 5 /BitsPerCoordinate 8 /BitsPerComponent 8",
+       "Missing or invalid VerticesPerRow in shading dictionary"},
+      {"/ShadingType 5 /VerticesPerRow -3 /BitsPerCoordinate 8 /BitsPerComponent 8",
+       "Missing or invalid VerticesPerRow in shading dictionary"},
+      {"/ShadingType 4 /BitsPerFlag 0 /BitsPerCoordinate 8 /BitsPerComponent 8",
+       "Missing or invalid BitsPerFlag in shading dictionary"},
+      {"/ShadingType 7 /BitsPerFlag 8 /BitsPerCoordinate 0 /BitsPerComponent 8",
+       "Missing or invalid BitsPerCoordinate in shading dictionary"},
+      {"/ShadingType 4 /BitsPerFlag 8 /BitsPerCoordinate 8 /BitsPerComponent 0",
+       "Missing or invalid BitsPerComponent in shading dictionary"},
   };
   for (const Case& c : cases) {
     PdfFixture fx;
@@ -196,7 +218,10 @@ TEST(GfxShadingTest, CoonsPatchFlagTwoContinuesFromBottomEdge) {
   // Patch 2 starts with flag 5: the data ends there.
   w.put(5, 8);
   PdfFixture fx;
-  fx.stream(3, "/ShadingType 6 /ColorSpace /DeviceGray /BitsPerCoordinate 8 /BitsPerComponent 8 /BitsPerFlag 8 /Decode [0 255 0 255 0 255]", w.bytes);
+  fx.stream(3,
+            "/ShadingType 6 /ColorSpace /DeviceGray /BitsPerCoordinate 8 /BitsPerComponent 8 /BitsPerFlag 8 "
+            "/Decode [0 255 0 255 0 255]",
+            w.bytes);
   FixtureTable* table;
   std::string data;
   GfxShading* s = parseObject(fx, 3, &table, &data);
@@ -220,7 +245,10 @@ TEST(GfxShadingTest, PatchMeshWhoseFirstPatchSharesAnEdgeIsEmpty) {
   w.put(1, 8);
   for (int k = 0; k < 40; ++k) w.put(k, 8);
   PdfFixture fx;
-  fx.stream(1, "/ShadingType 7 /ColorSpace /DeviceGray /BitsPerCoordinate 8 /BitsPerComponent 8 /BitsPerFlag 8 /Decode [0 1 0 1 0 1]", w.bytes);
+  fx.stream(1,
+            "/ShadingType 7 /ColorSpace /DeviceGray /BitsPerCoordinate 8 /BitsPerComponent 8 /BitsPerFlag 8 "
+            "/Decode [0 1 0 1 0 1]",
+            w.bytes);
   FixtureTable* table;
   std::string data;
   GfxShading* s = parseObject(fx, 1, &table, &data);
@@ -240,7 +268,10 @@ TEST(GfxShadingTest, ThirtyTwoBitCoordinatesReachTheDecodeMaximum) {
     w.align();
   }
   PdfFixture fx;
-  fx.stream(1, "/ShadingType 4 /ColorSpace /DeviceGray /BitsPerCoordinate 32 /BitsPerComponent 1 /BitsPerFlag 2 /Decode [0 1 0 1 0 1]", w.bytes);
+  fx.stream(1,
+            "/ShadingType 4 /ColorSpace /DeviceGray /BitsPerCoordinate 32 /BitsPerComponent 1 /BitsPerFlag 2 "
+            "/Decode [0 1 0 1 0 1]",
+            w.bytes);
   FixtureTable* table;
   std::string data;
   GfxShading* s = parseObject(fx, 1, &table, &data);
@@ -255,8 +286,10 @@ TEST(GfxShadingTest, ThirtyTwoBitCoordinatesReachTheDecodeMaximum) {
 
 TEST(GfxShadingTest, AxialEntriesAndMessages) {
   PdfFixture fx;
-  fx.object(1, "<< /ShadingType 2 /ColorSpace /DeviceCMYK /Coords [0 0 1 0] /Background [1 0 0] /Extend [true false] "
-               "/Function << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [1 1 1 1] /N 1 >> >>");
+  fx.object(
+      1,
+      "<< /ShadingType 2 /ColorSpace /DeviceCMYK /Coords [0 0 1 0] /Background [1 0 0] /Extend [true false] "
+      "/Function << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [1 1 1 1] /N 1 >> >>");
   fx.object(2, "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1] /Function [] >>");
   fx.object(3, "<< /ShadingType 9 >>");
   std::string data = fx.finishClassic("/Root 1 0 R");
@@ -291,7 +324,9 @@ TEST(GfxShadingTest, AxialEntriesAndMessages) {
 // most its share of memory, its real size is what the cache counts, and a document's shadings
 // together stay within the table's budget.
 TEST(GfxShadingTest, MeshMemoryIsBoundedPerShadingAndPerDocument) {
-  const std::string dict = "/ShadingType 6 /ColorSpace /DeviceGray /BitsPerCoordinate 1 /BitsPerComponent 1 /BitsPerFlag 2 /Decode [0 1 0 1 0 1]";
+  const std::string dict =
+      "/ShadingType 6 /ColorSpace /DeviceGray /BitsPerCoordinate 1 /BitsPerComponent 1 /BitsPerFlag 2 "
+      "/Decode [0 1 0 1 0 1]";
   std::string zeros(1 << 20, '\0');
   PdfFixture fx;
   fx.stream(1, dict, zeros);
