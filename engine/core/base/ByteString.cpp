@@ -52,11 +52,10 @@ ByteString* ByteString::appendGrowing(char c) {
   return this;
 }
 
-ByteString::ByteString() : length(0), data(nullptr), bufferSize(0) {
-  resize(0);
-}
+ByteString::ByteString() : length(0), data(nullptr), bufferSize(0) { resize(0); }
 
-ByteString::ByteString(const char* text) : ByteString(text, text ? (int)strnlen(text, maxByteStringLength) : 0) {}
+ByteString::ByteString(const char* text)
+    : ByteString(text, text ? (int)strnlen(text, maxByteStringLength) : 0) {}
 
 ByteString::ByteString(const char* bytes, int count) : length(0), data(nullptr), bufferSize(0) {
   if (!bytes || count < 0) count = 0;
@@ -66,10 +65,13 @@ ByteString::ByteString(const char* bytes, int count) : length(0), data(nullptr),
   data[length] = '\0';
 }
 
-ByteString::ByteString(const ByteString* other, int index, int count) : length(0), data(nullptr), bufferSize(0) {
+ByteString::ByteString(const ByteString* other, int index, int count)
+    : length(0), data(nullptr), bufferSize(0) {
   // Out-of-range requests give the part of the range that exists.
-  if (!other || index < 0 || index > other->length || count < 0) count = 0;
-  else if ((long long)index + count > other->length) count = other->length - index;
+  if (!other || index < 0 || index > other->length || count < 0)
+    count = 0;
+  else if ((long long)index + count > other->length)
+    count = other->length - index;
   resize(count);
   if (count) memcpy(data, other->data + index, (size_t)count);
   length = count;
@@ -99,9 +101,7 @@ ByteString::ByteString(const wchar_t* text) : length(0), data(nullptr), bufferSi
   }
 }
 
-ByteString::~ByteString() {
-  free(data);
-}
+ByteString::~ByteString() { free(data); }
 
 ByteString* ByteString::format(const char* format, ...) {
   ByteString* s = new ByteString();
@@ -149,9 +149,7 @@ ByteString* ByteString::append(const char* bytes, int count) {
   return this;
 }
 
-ByteString* ByteString::insert(int index, char c) {
-  return insert(index, &c, 1);
-}
+ByteString* ByteString::insert(int index, char c) { return insert(index, &c, 1); }
 
 ByteString* ByteString::insert(int index, const ByteString* other) {
   if (!other) return this;

@@ -28,21 +28,21 @@ struct FormatType {
 
 // Matched in this order: the first name that is a prefix of the format text wins.
 const FormatType formatTypes[] = {
-    {"d", ArgKind::Int, 10, true},         {"x", ArgKind::Int, 16, true},
-    {"o", ArgKind::Int, 8, true},          {"b", ArgKind::Int, 2, true},
-    {"ud", ArgKind::Int, 10, false},       {"ux", ArgKind::Int, 16, false},
-    {"uo", ArgKind::Int, 8, false},        {"ub", ArgKind::Int, 2, false},
-    {"ld", ArgKind::Int, 10, true},        {"lx", ArgKind::Int, 16, true},
-    {"lo", ArgKind::Int, 8, true},         {"lb", ArgKind::Int, 2, true},
-    {"uld", ArgKind::Int, 10, false},      {"ulx", ArgKind::Int, 16, false},
-    {"ulo", ArgKind::Int, 8, false},       {"ulb", ArgKind::Int, 2, false},
-    {"lld", ArgKind::LongLong, 10, true},  {"llx", ArgKind::LongLong, 16, true},
-    {"llo", ArgKind::LongLong, 8, true},   {"llb", ArgKind::LongLong, 2, true},
+    {"d", ArgKind::Int, 10, true},          {"x", ArgKind::Int, 16, true},
+    {"o", ArgKind::Int, 8, true},           {"b", ArgKind::Int, 2, true},
+    {"ud", ArgKind::Int, 10, false},        {"ux", ArgKind::Int, 16, false},
+    {"uo", ArgKind::Int, 8, false},         {"ub", ArgKind::Int, 2, false},
+    {"ld", ArgKind::Int, 10, true},         {"lx", ArgKind::Int, 16, true},
+    {"lo", ArgKind::Int, 8, true},          {"lb", ArgKind::Int, 2, true},
+    {"uld", ArgKind::Int, 10, false},       {"ulx", ArgKind::Int, 16, false},
+    {"ulo", ArgKind::Int, 8, false},        {"ulb", ArgKind::Int, 2, false},
+    {"lld", ArgKind::LongLong, 10, true},   {"llx", ArgKind::LongLong, 16, true},
+    {"llo", ArgKind::LongLong, 8, true},    {"llb", ArgKind::LongLong, 2, true},
     {"ulld", ArgKind::LongLong, 10, false}, {"ullx", ArgKind::LongLong, 16, false},
-    {"ullo", ArgKind::LongLong, 8, false}, {"ullb", ArgKind::LongLong, 2, false},
-    {"f", ArgKind::Double, 10, true},      {"g", ArgKind::Double, 10, true},
-    {"c", ArgKind::Char, 0, false},        {"s", ArgKind::Text, 0, false},
-    {"t", ArgKind::String, 0, false},      {"w", ArgKind::Spaces, 0, false},
+    {"ullo", ArgKind::LongLong, 8, false},  {"ullb", ArgKind::LongLong, 2, false},
+    {"f", ArgKind::Double, 10, true},       {"g", ArgKind::Double, 10, true},
+    {"c", ArgKind::Char, 0, false},         {"s", ArgKind::Text, 0, false},
+    {"t", ArgKind::String, 0, false},       {"w", ArgKind::Spaces, 0, false},
 };
 
 // Taken arguments live in 8-byte slots; a reused argument is its stored bytes read again.
@@ -67,7 +67,8 @@ struct ArgSlots {
     memcpy(&slots[count], value, size);
     ++count;
   }
-  template <typename T> T get(int index) const {
+  template <typename T>
+  T get(int index) const {
     T value;
     memcpy(&value, &slots[index], sizeof(T));
     return value;

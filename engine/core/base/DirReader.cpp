@@ -13,9 +13,7 @@ DirEntry::DirEntry(const char* dirPath, const char* nameIn, bool readAttributes)
   }
 }
 
-DirEntry::~DirEntry() {
-  delete name;
-}
+DirEntry::~DirEntry() { delete name; }
 
 DirReader::DirReader(const char* pathIn) : path(new ByteString(pathIn)), readAttributes(true) {
   handle = osDirOpen(path->data);

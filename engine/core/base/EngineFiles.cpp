@@ -56,8 +56,10 @@ char* readLineFromFile(char* buffer, int size, FILE* file) {
     if (c == '\n') break;
     if (c == '\r') {
       int next = fgetc(file);
-      if (next == '\n' && n < size - 1) buffer[n++] = '\n';
-      else if (next != EOF) ungetc(next, file);
+      if (next == '\n' && n < size - 1)
+        buffer[n++] = '\n';
+      else if (next != EOF)
+        ungetc(next, file);
       break;
     }
   }

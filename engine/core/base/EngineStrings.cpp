@@ -13,7 +13,7 @@ namespace {
 
 // The texts the engine falls back on before the application installs its string table.
 class BuiltInEngineStrings : public EngineStrings {
- public:
+public:
   const char16_t* getText(int id) override {
     switch (id) {
       case engineStringUnsupportedSecurity:

@@ -17,7 +17,7 @@ enum EngineStringId {
 // installs the table of its resources; until it does, the engine's own English texts of the
 // entries above serve.
 class EngineStrings {
- public:
+public:
   virtual ~EngineStrings() = default;
 
   // The NUL-terminated UTF-16 text of an entry, or null when the table has none.

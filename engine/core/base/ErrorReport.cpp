@@ -6,8 +6,8 @@ ErrorCallbackFunc errorCallback = nullptr;
 void* errorCallbackContext = nullptr;
 
 const char* errorCategoryName(int category) {
-  static const char* const names[] = {"Syntax Warning",     "Syntax Error", "Config Error",
-                                      "Command Line Error", "I/O Error",    "Permission Error",
+  static const char* const names[] = {"Syntax Warning",        "Syntax Error",  "Config Error",
+                                      "Command Line Error",    "I/O Error",     "Permission Error",
                                       "Unimplemented Feature", "Internal Error"};
   if (category < 0 || category > 7) return "";
   return names[category];

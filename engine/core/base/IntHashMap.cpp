@@ -16,7 +16,9 @@ IntHashMap::IntHashMap() : size(7), count(0) {
   memset(table, 0, sizeof(Bucket*) * (size_t)size);
 }
 
-IntHashMap::~IntHashMap() { freeHashChains(table, size, [](Bucket*) {}); }
+IntHashMap::~IntHashMap() {
+  freeHashChains(table, size, [](Bucket*) {});
+}
 
 void IntHashMap::grow() {
   long long newSize = 2LL * size + 1;
@@ -53,9 +55,7 @@ void* IntHashMap::remove(int key) {
   return nullptr;
 }
 
-void IntHashMap::startIteration(HashIterator** iterator) const {
-  *iterator = new HashIterator();
-}
+void IntHashMap::startIteration(HashIterator** iterator) const { *iterator = new HashIterator(); }
 
 bool IntHashMap::getNext(HashIterator** iterator, int* key, void** value) const {
   Bucket* b = nextHashBucket(iterator, table, size);

@@ -6,9 +6,7 @@ namespace {
 const char digitChars[] = "0123456789abcdef";
 const int digitBufferSize = 65;
 
-int checkedRadix(int radix) {
-  return (radix == 2 || radix == 8 || radix == 16) ? radix : 10;
-}
+int checkedRadix(int radix) { return (radix == 2 || radix == 8 || radix == 16) ? radix : 10; }
 
 // Writes the digits of magnitude backwards from end; returns the new start.
 char* writeDigits(char* end, char* limit, uint64_t magnitude, int radix) {
@@ -67,9 +65,12 @@ int nextDecimalDigit(double* n) {
 void formatDoubleDigits(int precision, bool trim, double value, char* buffer, char** start, int* count) {
   const int maxChars = digitBufferSize - 1;
   if (std::isnan(value)) value = 0.0;
-  if (std::fabs(value) <= 1.175e-38) value = 0.0;
-  else if (value > 3.403e38) value = 3.403e38;
-  else if (value < -3.403e38) value = -3.403e38;
+  if (std::fabs(value) <= 1.175e-38)
+    value = 0.0;
+  else if (value > 3.403e38)
+    value = 3.403e38;
+  else if (value < -3.403e38)
+    value = -3.403e38;
   if (precision < 0) precision = 0;
   if (precision > 308) precision = 308;
 

@@ -5,13 +5,9 @@
 
 #include "engine/core/base/Memory.h"
 
-PtrList::PtrList() : items(nullptr), capacity(0), length(0), growBy(0) {
-  setCapacity(8);
-}
+PtrList::PtrList() : items(nullptr), capacity(0), length(0), growBy(0) { setCapacity(8); }
 
-PtrList::~PtrList() {
-  free(items);
-}
+PtrList::~PtrList() { free(items); }
 
 void PtrList::setCapacity(long long newCapacity) {
   // memReallocArray ends the process for counts that do not fit; no silent wrap here.

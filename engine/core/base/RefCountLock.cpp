@@ -20,6 +20,4 @@ void refCountLockEnter() {
   lock->enter();
 }
 
-void refCountLockLeave() {
-  refCountLock->leave();
-}
+void refCountLockLeave() { refCountLock->leave(); }

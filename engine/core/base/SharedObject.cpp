@@ -23,10 +23,6 @@ void sharedDecRef(SharedObject* object) {
   if (object && sharedCountDrop(&object->refCount)) delete object;
 }
 
-void sharedIncRefThird(SharedObject* object) {
-  sharedIncRef(object);
-}
+void sharedIncRefThird(SharedObject* object) { sharedIncRef(object); }
 
-void ReleaseSharedObject(SharedObject* object) {
-  sharedDecRef(object);
-}
+void ReleaseSharedObject(SharedObject* object) { sharedDecRef(object); }

@@ -64,10 +64,6 @@ int partLength(const char* bytes, int count, const char* key) {
 }
 }  // namespace
 
-int GetSortedFirstPartLength(const char* bytes, int count) {
-  return partLength(bytes, count, "/L0 ");
-}
+int GetSortedFirstPartLength(const char* bytes, int count) { return partLength(bytes, count, "/L0 "); }
 
-int GetSortedLastPartLength(const char* bytes, int count) {
-  return partLength(bytes, count, "/LN ");
-}
+int GetSortedLastPartLength(const char* bytes, int count) { return partLength(bytes, count, "/LN "); }

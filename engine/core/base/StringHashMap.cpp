@@ -12,7 +12,8 @@ unsigned StringHashMap::hash(const void* key, int keyLength) {
   // dependent multiplies, which glyph keys of 60 bytes feel on every glyph.
   unsigned h = 0;
   int i = 0;
-  for (; i + 4 <= keyLength; i += 4) h = h * 83521u + p[i] * 4913u + p[i + 1] * 289u + p[i + 2] * 17u + p[i + 3];
+  for (; i + 4 <= keyLength; i += 4)
+    h = h * 83521u + p[i] * 4913u + p[i + 1] * 289u + p[i + 2] * 17u + p[i + 3];
   for (; i < keyLength; ++i) h = h * 17 + p[i];
   return h;
 }
@@ -32,8 +33,9 @@ StringHashMap::~StringHashMap() {
 void StringHashMap::grow() {
   long long newSize = 2LL * size + 1;
   if (newSize > 0x7FFFFFFF / (long long)sizeof(Bucket*)) fatalError("Bogus memory allocation size");
-  table = rehashChains(table, size, (int)newSize,
-                       [](Bucket* b, int slots) { return hash(b->key->data, b->key->length) % (unsigned)slots; });
+  table = rehashChains(table, size, (int)newSize, [](Bucket* b, int slots) {
+    return hash(b->key->data, b->key->length) % (unsigned)slots;
+  });
   size = (int)newSize;
 }
 
@@ -54,13 +56,9 @@ StringHashMap::Bucket** StringHashMap::findSlot(const void* key, int keyLength) 
   return nullptr;
 }
 
-void* StringHashMap::lookup(const ByteString* key) const {
-  return lookup(key->data, key->length);
-}
+void* StringHashMap::lookup(const ByteString* key) const { return lookup(key->data, key->length); }
 
-void* StringHashMap::lookup(const char* key) const {
-  return lookup(key, (int)strlen(key));
-}
+void* StringHashMap::lookup(const char* key) const { return lookup(key, (int)strlen(key)); }
 
 void* StringHashMap::lookup(const void* key, int keyLength) const {
   Bucket** slot = findSlot(key, keyLength);
@@ -78,21 +76,13 @@ void* StringHashMap::removeAt(Bucket** slot) {
   return value;
 }
 
-void* StringHashMap::remove(const ByteString* key) {
-  return removeAt(findSlot(key->data, key->length));
-}
+void* StringHashMap::remove(const ByteString* key) { return removeAt(findSlot(key->data, key->length)); }
 
-void* StringHashMap::remove(const char* key) {
-  return removeAt(findSlot(key, (int)strlen(key)));
-}
+void* StringHashMap::remove(const char* key) { return removeAt(findSlot(key, (int)strlen(key))); }
 
-void* StringHashMap::remove(const void* key, int keyLength) {
-  return removeAt(findSlot(key, keyLength));
-}
+void* StringHashMap::remove(const void* key, int keyLength) { return removeAt(findSlot(key, keyLength)); }
 
-void StringHashMap::startIteration(HashIterator** iterator) const {
-  *iterator = new HashIterator();
-}
+void StringHashMap::startIteration(HashIterator** iterator) const { *iterator = new HashIterator(); }
 
 bool StringHashMap::getNext(HashIterator** iterator, ByteString** key, void** value) const {
   Bucket* b = nextHashBucket(iterator, table, size);

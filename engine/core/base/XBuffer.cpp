@@ -16,9 +16,7 @@ XBuffer::XBuffer(unsigned initialSize, int growStep)
   }
 }
 
-XBuffer::~XBuffer() {
-  free(data);
-}
+XBuffer::~XBuffer() { free(data); }
 
 bool XBuffer::putData(const void* bytes, int count) {
   if (count < 0) return false;

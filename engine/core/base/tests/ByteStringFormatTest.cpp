@@ -7,7 +7,8 @@
 #include "engine/core/base/NumberDigits.h"
 
 namespace {
-template <typename... Args> std::string fmt(const char* format, Args... args) {
+template <typename... Args>
+std::string fmt(const char* format, Args... args) {
   std::unique_ptr<ByteString> s(ByteString::format(format, args...));
   return std::string(s->data, (size_t)s->length);
 }
@@ -84,13 +85,13 @@ TEST(ByteStringFormatTest, MalformedPlaceholdersEndTheFormatting) {
     const char* format;
     const char* expected;
   } cases[] = {
-      {"a{0:q}b", "a"},        // unknown type
-      {"a{1:d}b", "a"},        // first placeholder with index 1
-      {"a{x}b", "a"},          // no index
-      {"a{0d}b", "a"},         // no colon
-      {"a{0:d b", "a"},        // no closing brace
-      {"a{0:dd}b", "a"},       // text after the type
-      {"a{", "a"},             // format ends inside
+      {"a{0:q}b", "a"},   // unknown type
+      {"a{1:d}b", "a"},   // first placeholder with index 1
+      {"a{x}b", "a"},     // no index
+      {"a{0d}b", "a"},    // no colon
+      {"a{0:d b", "a"},   // no closing brace
+      {"a{0:dd}b", "a"},  // text after the type
+      {"a{", "a"},        // format ends inside
       {"a{0:", "a"},
   };
   for (auto& c : cases) EXPECT_EQ(fmt(c.format, 1), c.expected) << c.format;

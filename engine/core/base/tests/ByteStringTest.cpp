@@ -6,17 +6,23 @@
 #include <string>
 
 namespace {
-std::string bytes(const ByteString* s) {
-  return std::string(s->data, (size_t)s->length);
-}
+std::string bytes(const ByteString* s) { return std::string(s->data, (size_t)s->length); }
 }  // namespace
 
 TEST(ByteStringTest, BufferSizeSteps) {
   struct {
     long long length, size;
-  } cases[] = {{0, 8},          {7, 8},          {8, 16},          {15, 16},         {16, 32},
-               {100, 128},      {128, 256},      {0xFFFFF, 0x100000}, {0x100000, 0x200000},
-               {0x100001, 0x200000}, {0x250000, 0x300000}};
+  } cases[] = {{0, 8},
+               {7, 8},
+               {8, 16},
+               {15, 16},
+               {16, 32},
+               {100, 128},
+               {128, 256},
+               {0xFFFFF, 0x100000},
+               {0x100000, 0x200000},
+               {0x100001, 0x200000},
+               {0x250000, 0x300000}};
   for (auto& c : cases) EXPECT_EQ(ByteString::bufferSizeFor(c.length), c.size) << c.length;
 }
 
@@ -130,8 +136,8 @@ TEST(ByteStringTest, CompareSignedBytesAndLengths) {
     const char* a;
     const char* b;
     int sign;
-  } cases[] = {{"ab", "abc", -1}, {"abc", "ab", 1},  {"abc", "abc", 0}, {"\x80", "a", -1},
-               {"b", "a", 1},     {"", "", 0},       {"", "a", -1}};
+  } cases[] = {{"ab", "abc", -1}, {"abc", "ab", 1}, {"abc", "abc", 0}, {"\x80", "a", -1},
+               {"b", "a", 1},     {"", "", 0},      {"", "a", -1}};
   for (auto& c : cases) {
     ByteString a(c.a), b(c.b);
     int vsString = a.compare(&b), vsText = a.compare(c.b);

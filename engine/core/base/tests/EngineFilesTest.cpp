@@ -27,9 +27,7 @@ std::vector<unsigned> decode(const char* text) {
   return units;
 }
 
-bool exists(const std::string& utf8) {
-  return std::filesystem::exists(std::filesystem::u8path(utf8));
-}
+bool exists(const std::string& utf8) { return std::filesystem::exists(std::filesystem::u8path(utf8)); }
 
 void writeFile(const std::string& utf8, const std::string& content) {
   FILE* f = openFileUtf8(utf8.c_str(), "wb");

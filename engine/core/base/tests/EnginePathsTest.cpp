@@ -20,8 +20,10 @@ void setHome(const char* value) {
 #ifdef _WIN32
   _putenv_s("HOME", value ? value : "");
 #else
-  if (value) setenv("HOME", value, 1);
-  else unsetenv("HOME");
+  if (value)
+    setenv("HOME", value, 1);
+  else
+    unsetenv("HOME");
 #endif
 }
 }  // namespace

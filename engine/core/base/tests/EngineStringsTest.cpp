@@ -28,7 +28,7 @@ std::string utf16(const std::string& ascii) {
 }
 
 class TableDouble : public EngineStrings {
- public:
+public:
   const char16_t* getText(int id) override {
     if (id == 1) return u"%d of %d pages \u00E9\U0001F600";
     if (id == 2) return u"";
@@ -38,7 +38,8 @@ class TableDouble : public EngineStrings {
 };
 
 TEST(EngineStringsTest, BuiltInTextsServeUntilATableIsInstalled) {
-  EXPECT_EQ(bytesOf(LoadEngineString(engineStringStandardSecurityName)), utf16("Standard Security(Password Security)"));
+  EXPECT_EQ(bytesOf(LoadEngineString(engineStringStandardSecurityName)),
+            utf16("Standard Security(Password Security)"));
   EXPECT_EQ(bytesOf(FormatEngineString(engineStringUnsupportedSecurity, 4, 4)),
             utf16("Unsupported version/revision(4/4) of the standard security."));
   EXPECT_EQ(bytesOf(LoadEngineString(99999)), "");
@@ -57,7 +58,8 @@ TEST(EngineStringsTest, InstalledTableReplacesTheBuiltInOne) {
   EXPECT_EQ(bytesOf(FormatEngineString(1, 3, 12)), utf16("3 of 12 pages ") + tail);
   EXPECT_EQ(bytesOf(LoadEngineString(1)), utf16("%d of %d pages ") + tail);
   EXPECT_EQ(EngineStrings::install(nullptr), &table);
-  EXPECT_EQ(bytesOf(LoadEngineString(engineStringStandardSecurityName)), utf16("Standard Security(Password Security)"));
+  EXPECT_EQ(bytesOf(LoadEngineString(engineStringStandardSecurityName)),
+            utf16("Standard Security(Password Security)"));
 }
 
 }  // namespace

@@ -54,8 +54,8 @@ TEST_F(ErrorReportTest, WithoutCallbackNothingHappens) {
 }
 
 TEST(ErrorCategoryTest, Names) {
-  const char* expected[] = {"Syntax Warning",     "Syntax Error", "Config Error",
-                            "Command Line Error", "I/O Error",    "Permission Error",
+  const char* expected[] = {"Syntax Warning",        "Syntax Error",  "Config Error",
+                            "Command Line Error",    "I/O Error",     "Permission Error",
                             "Unimplemented Feature", "Internal Error"};
   for (int i = 0; i < 8; ++i) EXPECT_STREQ(errorCategoryName(i), expected[i]);
   EXPECT_STREQ(errorCategoryName(8), "");

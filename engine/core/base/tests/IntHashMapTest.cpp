@@ -7,9 +7,7 @@
 #include <set>
 
 namespace {
-void* V(intptr_t v) {
-  return (void*)v;
-}
+void* V(intptr_t v) { return (void*)v; }
 }  // namespace
 
 TEST(IntHashMapTest, HashOverLittleEndianBytes) {

@@ -6,9 +6,7 @@
 #include <vector>
 
 namespace {
-void* P(intptr_t v) {
-  return (void*)v;
-}
+void* P(intptr_t v) { return (void*)v; }
 
 std::vector<intptr_t> contents(const PtrList& l) {
   std::vector<intptr_t> v;

@@ -6,12 +6,8 @@
 
 namespace {
 
-int headerSize(const std::string& s) {
-  return GetSortedHeaderSize(s.data(), (int)s.size());
-}
-int lastPart(const std::string& s) {
-  return GetSortedLastPartLength(s.data(), (int)s.size());
-}
+int headerSize(const std::string& s) { return GetSortedHeaderSize(s.data(), (int)s.size()); }
+int lastPart(const std::string& s) { return GetSortedLastPartLength(s.data(), (int)s.size()); }
 
 const std::string good = "%PDF-1.4\n%x /Sorted 2 /N 3 /L0 120 /LN 5000 \nxref\n0 1\n";
 

@@ -9,9 +9,7 @@
 #include "engine/core/base/ByteString.h"
 
 namespace {
-void* V(intptr_t v) {
-  return (void*)v;
-}
+void* V(intptr_t v) { return (void*)v; }
 }  // namespace
 
 TEST(StringHashMapTest, HashIsTimes17PlusByte) {
