@@ -15,9 +15,7 @@ namespace {
 // an owner address and second that another cache used before).
 const int tempNameAttempts = 16;
 
-long long ceilDiv(long long a, long long b) {
-  return (a + b - 1) / b;
-}
+long long ceilDiv(long long a, long long b) { return (a + b - 1) / b; }
 }  // namespace
 
 CFileBlockCache::CFileBlockCache(const char* path, int totalLength, int memoryBlockCount, int cipherFlag,
@@ -109,7 +107,8 @@ CFileBlockCache::~CFileBlockCache() {
 ByteString* CFileBlockCache::MakeTempName(const char* directory, const char* prefix, const void* owner) {
   if (directory && *directory) return makeTempFileName(directory, prefix, owner);
   char systemDir[1025];
-  if (osSystemTempDir(systemDir, (int)sizeof systemDir) > 0) return makeTempFileName(systemDir, prefix, owner);
+  if (osSystemTempDir(systemDir, (int)sizeof systemDir) > 0)
+    return makeTempFileName(systemDir, prefix, owner);
   return makeTempFileName(".", prefix, owner);
 }
 
@@ -149,9 +148,7 @@ bool CFileBlockCache::AllocateTables(int capacity) {
   return true;
 }
 
-bool CFileBlockCache::HasBlock(int i) const {
-  return memSlot && i >= 0 && i < blockCount && memSlot[i] >= 0;
-}
+bool CFileBlockCache::HasBlock(int i) const { return memSlot && i >= 0 && i < blockCount && memSlot[i] >= 0; }
 
 int CFileBlockCache::GrowBlockTable(int n) {
   if (!memSlot || !fileSlot || n < 0) return -1;

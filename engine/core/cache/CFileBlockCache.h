@@ -21,15 +21,15 @@ class CFileBlockCache {
 public:
   // Error codes, recorded (and reported) by SetError. errorCode keeps the last one for good.
   enum {
-    errBlockRange = -1,      // block number outside the table on a file read or write
-    errNoFileCopy = -2,      // a block to be read has no up-to-date file slot
-    errCreateFile = -3,      // the temporary file cannot be created
-    errReopenFile = -4,      // the created file cannot be used for update
-    errNoFile = -5,          // a block is to be read from a file that does not exist
-    errShortWrite = -6,      // a block could not be written whole
-    errShortRead = -7,       // a block could not be read whole
-    errGroupMemory = -8,     // no memory for a group of memory slots
-    errTableMemory = -9      // no memory for the tables or buffers (or sizes beyond the bounds)
+    errBlockRange = -1,   // block number outside the table on a file read or write
+    errNoFileCopy = -2,   // a block to be read has no up-to-date file slot
+    errCreateFile = -3,   // the temporary file cannot be created
+    errReopenFile = -4,   // the created file cannot be used for update
+    errNoFile = -5,       // a block is to be read from a file that does not exist
+    errShortWrite = -6,   // a block could not be written whole
+    errShortRead = -7,    // a block could not be read whole
+    errGroupMemory = -8,  // no memory for a group of memory slots
+    errTableMemory = -9   // no memory for the tables or buffers (or sizes beyond the bounds)
   };
 
   static const int defaultBlockSize = 10240;

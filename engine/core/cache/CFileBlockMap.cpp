@@ -38,9 +38,7 @@ int CFileBlockMap::setCount(int n) {
   return n;
 }
 
-bool CFileBlockMap::hasBlock(int i) const {
-  return i >= 0 && i < count && entries[i] > 0;
-}
+bool CFileBlockMap::hasBlock(int i) const { return i >= 0 && i < count && entries[i] > 0; }
 
 int CFileBlockMap::storeBlock(int i, const void* data, bool dirty) {
   if (i < 0 || i >= CFileBlockCache::maxTableEntries || !cache) return 0;

@@ -23,9 +23,7 @@ int blocksFor(long long bytes, int blockSize) {
   return bytes > 0 ? (int)((bytes + blockSize - 1) / blockSize) : 0;
 }
 
-long long minLL(long long a, long long b) {
-  return a < b ? a : b;
-}
+long long minLL(long long a, long long b) { return a < b ? a : b; }
 }  // namespace
 
 void CachedBlockStream::init(CFileBlockCache* blockCache, int size) {
@@ -57,8 +55,9 @@ CachedBlockStream::CachedBlockStream(int totalLength, const char* tempPath, PdfO
   if (totalLength < 0) totalLength = 0;
   dataLength = length = totalLength;
   blockCount = blocksFor(totalLength, blockSize);
-  cache = new CFileBlockCache(tempPath, totalLength, memoryBlockCount > 0 ? memoryBlockCount : defaultMemoryBlocks,
-                              cipherFlag, blockSize);
+  cache = new CFileBlockCache(tempPath, totalLength,
+                              memoryBlockCount > 0 ? memoryBlockCount : defaultMemoryBlocks, cipherFlag,
+                              blockSize);
   ok = cache->GetErrorCode() == 0;
   errorCode = cache->GetErrorCode();
   callback = fetch;
@@ -114,13 +113,9 @@ CachedBlockStream::~CachedBlockStream() {
   if (cache) cache->Release();
 }
 
-void CachedBlockStream::lockStream() {
-  lock->enter();
-}
+void CachedBlockStream::lockStream() { lock->enter(); }
 
-void CachedBlockStream::unlockStream() {
-  lock->leave();
-}
+void CachedBlockStream::unlockStream() { lock->leave(); }
 
 void CachedBlockStream::getWindow(int* windowStart, bool* windowLimited, int* windowLength) {
   lockStream();
@@ -139,13 +134,12 @@ Stream* CachedBlockStream::clone() {
   return new CachedBlockStream(this, s, l, n, &dictCopy);
 }
 
-BaseStream* CachedBlockStream::makeSubStream(int subStart, bool subLimited, int subLength, PdfObject* subDict) {
+BaseStream* CachedBlockStream::makeSubStream(int subStart, bool subLimited, int subLength,
+                                             PdfObject* subDict) {
   return new CachedBlockStream(this, subStart, subLimited, subLength, subDict);
 }
 
-int CachedBlockStream::getStreamKind() {
-  return streamKindCachedBlock;
-}
+int CachedBlockStream::getStreamKind() { return streamKindCachedBlock; }
 
 void CachedBlockStream::reset() {
   lockStream();
@@ -174,17 +168,11 @@ int CachedBlockStream::peekChar() {
   return (unsigned char)*bufferPtr;
 }
 
-int CachedBlockStream::readBlock(char* buffer, int n) {
-  return read(buffer, n);
-}
+int CachedBlockStream::readBlock(char* buffer, int n) { return read(buffer, n); }
 
-int CachedBlockStream::positionLocked() const {
-  return bufferPos + (int)(bufferPtr - blockBuffer);
-}
+int CachedBlockStream::positionLocked() const { return bufferPos + (int)(bufferPtr - blockBuffer); }
 
-int CachedBlockStream::getPos() {
-  return positionLocked();
-}
+int CachedBlockStream::getPos() { return positionLocked(); }
 
 void CachedBlockStream::setPos(int position, int direction) {
   if (position < 0) position = 0;
@@ -203,9 +191,7 @@ int CachedBlockStream::getLength() {
   return n;
 }
 
-int CachedBlockStream::getErrorCode() {
-  return errorCode;
-}
+int CachedBlockStream::getErrorCode() { return errorCode; }
 
 const char* CachedBlockStream::getErrorMessage() {
   lockStream();
@@ -227,9 +213,7 @@ void CachedBlockStream::setError(int code, const char* message) {
   unlockStream();
 }
 
-ByteString* CachedBlockStream::getFileName() {
-  return nullptr;
-}
+ByteString* CachedBlockStream::getFileName() { return nullptr; }
 
 int CachedBlockStream::getStart() {
   lockStream();
@@ -247,9 +231,7 @@ void CachedBlockStream::moveStart(int delta) {
   seek(now);
 }
 
-bool CachedBlockStream::hasFileName() {
-  return true;
-}
+bool CachedBlockStream::hasFileName() { return true; }
 
 long long CachedBlockStream::readLimitLocked() const {
   long long limit = dataLength;
@@ -260,7 +242,8 @@ long long CachedBlockStream::readLimitLocked() const {
 int CachedBlockStream::seek(int position) {
   lockStream();
   if (errorCode) position = start;
-  if (limited && (long long)position > (long long)start + length) position = (int)minLL((long long)start + length, INT_MAX);
+  if (limited && (long long)position > (long long)start + length)
+    position = (int)minLL((long long)start + length, INT_MAX);
   if (position < 0) position = 0;
   loadBlockAt(position);
   unlockStream();

@@ -32,8 +32,8 @@ class CachedBlockStream : public BaseStream {
 public:
   // A stream with a cache of its own: dataLength = length = totalLength; a block size of 0
   // or less means 10240, a memory block count of 0 or less means 100.
-  CachedBlockStream(int totalLength, const char* tempPath, PdfObject* dict, int cipherFlag, int memoryBlockCount,
-                    int blockSize, fetchCallback callback);
+  CachedBlockStream(int totalLength, const char* tempPath, PdfObject* dict, int cipherFlag,
+                    int memoryBlockCount, int blockSize, fetchCallback callback);
   // An empty writable stream on a cache shared with other streams (one block map each).
   CachedBlockStream(CFileBlockCache* cache, PdfObject* dict);
   // A sub-stream sharing the parent's cache, block map and fetch callback, with the parent's

@@ -12,12 +12,8 @@
 #include "platform/os/Lock.h"
 
 namespace {
-void* idItem(int id) {
-  return (void*)(intptr_t)id;
-}
-int itemId(void* item) {
-  return (int)(intptr_t)item;
-}
+void* idItem(int id) { return (void*)(intptr_t)id; }
+int itemId(void* item) { return (int)(intptr_t)item; }
 }  // namespace
 
 RasterImageCache::RasterImageCache(const char* dir, int cipher)
@@ -51,8 +47,8 @@ long long RasterImageCache::checkImageSize(int width, int height, int bitsPerPix
     long long lineBytes = ((long long)width * bitsPerPixel + 7) / 8;
     if (lineBytes <= maxImageBytes && height <= maxImageBytes / lineBytes) return lineBytes;
   }
-  reportError(errSyntaxError, -1, "Image too large for the image cache ({0:d} x {1:d}, {2:d} bits per pixel)", width,
-              height, bitsPerPixel);
+  reportError(errSyntaxError, -1, "Image too large for the image cache ({0:d} x {1:d}, {2:d} bits per pixel)",
+              width, height, bitsPerPixel);
   return -1;
 }
 

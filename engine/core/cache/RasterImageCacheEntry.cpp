@@ -29,9 +29,7 @@ CachedBlockStream* RasterImageCacheEntry::beginRead() {
   return pixels;
 }
 
-void RasterImageCacheEntry::endRead() {
-  readLock->leave();
-}
+void RasterImageCacheEntry::endRead() { readLock->leave(); }
 
 bool RasterImageCacheEntry::store(const unsigned char* rows, int w, int h, int bpp) {
   if (!pixels || !pixels->isUsable()) return false;

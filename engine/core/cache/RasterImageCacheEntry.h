@@ -13,7 +13,8 @@ class OsLock;
 // never read a half-filled entry.
 class RasterImageCacheEntry {
 public:
-  RasterImageCacheEntry(CFileBlockCache* blockCache, int width, int height, int bytesPerLine, int bitsPerPixel);
+  RasterImageCacheEntry(CFileBlockCache* blockCache, int width, int height, int bytesPerLine,
+                        int bitsPerPixel);
   // Deletes the pixel stream (which gives its blocks back to the shared cache), then the locks.
   virtual ~RasterImageCacheEntry();
   RasterImageCacheEntry(const RasterImageCacheEntry&) = delete;

@@ -27,9 +27,7 @@ XRefObjectCache::~XRefObjectCache() {
   delete lock;
 }
 
-void XRefObjectCache::destroy() {
-  delete this;
-}
+void XRefObjectCache::destroy() { delete this; }
 
 // The key is the reference's 8 bytes, number first, each little-endian.
 void XRefObjectCache::makeKey(const PdfRef& ref, unsigned char key[8]) {
@@ -41,10 +39,14 @@ void XRefObjectCache::makeKey(const PdfRef& ref, unsigned char key[8]) {
 }
 
 void XRefObjectCache::unlink(Node* node) {
-  if (node->newer) node->newer->older = node->older;
-  else head = node->older;
-  if (node->older) node->older->newer = node->newer;
-  else tail = node->newer;
+  if (node->newer)
+    node->newer->older = node->older;
+  else
+    head = node->older;
+  if (node->older)
+    node->older->newer = node->newer;
+  else
+    tail = node->newer;
   node->older = node->newer = nullptr;
 }
 
@@ -83,8 +85,7 @@ void* XRefObjectCache::insert(void* item) {
     ++count;
     currentBytes += node->cost;
     ops->addRef(item);
-    if (count > 1 && ((maxCount > 0 && count > maxCount) ||
-                      (maxBytes > 0 && currentBytes > maxBytes))) {
+    if (count > 1 && ((maxCount > 0 && count > maxCount) || (maxBytes > 0 && currentBytes > maxBytes))) {
       evicted = evictOverLimits();
     }
   }
@@ -163,8 +164,7 @@ long long XRefObjectCache::getCurrentBytes() {
   return currentBytes;
 }
 
-XRefObjectCache* XRefObjectCache::installOnce(XRefObjectCache** slotField,
-                                              const XRefCacheItemOps* ops) {
+XRefObjectCache* XRefObjectCache::installOnce(XRefObjectCache** slotField, const XRefCacheItemOps* ops) {
   std::atomic_ref<XRefObjectCache*> slot(*slotField);
   XRefObjectCache* cache = slot.load(std::memory_order_acquire);
   if (cache) return cache;

@@ -18,7 +18,8 @@ const int kBlock = 1024;
 struct CacheHolder {
   CFileBlockCache* cache;
   CacheHolder(const std::string& path, int memoryBlocks, int cipher, int blockSize = kBlock, int total = 0)
-      : cache(new CFileBlockCache(path.empty() ? nullptr : path.c_str(), total, memoryBlocks, cipher, blockSize)) {}
+      : cache(new CFileBlockCache(path.empty() ? nullptr : path.c_str(), total, memoryBlocks, cipher,
+                                  blockSize)) {}
   ~CacheHolder() {
     if (cache) cache->Release();
   }
@@ -31,9 +32,7 @@ std::string fileSlotBytes(const std::string& file, int slot, int blockSize = kBl
   return all.substr((size_t)slot * blockSize, (size_t)blockSize);
 }
 
-std::string asString(const std::vector<char>& v) {
-  return std::string(v.begin(), v.end());
-}
+std::string asString(const std::vector<char>& v) { return std::string(v.begin(), v.end()); }
 }  // namespace
 
 TEST(CFileBlockCacheTest, GroupsFollowBlockSizeAndMemoryCount) {
@@ -127,7 +126,8 @@ TEST(CFileBlockCacheTest, RewrittenBlockGoesBackToItsOwnSlot) {
   TestTempDir dir;
   std::string path = dir.file("_tmp_rewrite");
   CacheHolder cache(path, 1, 0);
-  std::vector<char> first = patternBlock(kBlock, 1), second = patternBlock(kBlock, 2), other = patternBlock(kBlock, 3);
+  std::vector<char> first = patternBlock(kBlock, 1), second = patternBlock(kBlock, 2),
+                    other = patternBlock(kBlock, 3);
   std::vector<char> out(kBlock);
   ASSERT_EQ(cache->WriteBlock(1, first.data(), false), 1);
   ASSERT_EQ(cache->WriteBlock(2, other.data(), false), 1);  // block 1 -> slot 0
@@ -224,9 +224,9 @@ TEST(CFileBlockCacheTest, RewritingASlotTakesAFreshKeystream) {
   ASSERT_EQ(cache->WriteBlock(1, first.data(), false), 1);
   ASSERT_EQ(cache->WriteBlock(2, other.data(), false), 1);  // block 1 -> slot 0
   std::string before = fileSlotBytes(path, 0);
-  ASSERT_EQ(cache->ReadBlock(1, out.data()), 1);            // block 2 -> slot 1
+  ASSERT_EQ(cache->ReadBlock(1, out.data()), 1);  // block 2 -> slot 1
   ASSERT_EQ(cache->WriteBlock(1, second.data(), true), 1);
-  ASSERT_EQ(cache->ReadBlock(2, out.data()), 1);            // block 1 again to slot 0
+  ASSERT_EQ(cache->ReadBlock(2, out.data()), 1);  // block 1 again to slot 0
   std::string after = fileSlotBytes(path, 0);
   ASSERT_EQ(before.size(), (size_t)kBlock);
   ASSERT_EQ(after.size(), (size_t)kBlock);

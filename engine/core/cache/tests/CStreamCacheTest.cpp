@@ -37,7 +37,8 @@ std::string onlyFile(const std::string& dir) {
 
 std::string objectText(int count) {
   std::string text;
-  for (int i = 0; i < count; ++i) text += "<< /Type /Example /Index " + std::to_string(i) + " /Data (object bytes) >>\n";
+  for (int i = 0; i < count; ++i)
+    text += "<< /Type /Example /Index " + std::to_string(i) + " /Data (object bytes) >>\n";
   return text;
 }
 }  // namespace

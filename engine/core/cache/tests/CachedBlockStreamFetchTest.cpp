@@ -36,7 +36,8 @@ public:
 template <class S = CachedBlockStream>
 std::unique_ptr<S> remoteStream(FakeRemote* remote, const char* tempPath = nullptr, int memoryBlocks = 0,
                                 int blockSize = kBlock) {
-  std::unique_ptr<S> s(new S(remote->size(), tempPath, nullptr, 0, memoryBlocks, blockSize, &FakeRemote::fetch));
+  std::unique_ptr<S> s(
+      new S(remote->size(), tempPath, nullptr, 0, memoryBlocks, blockSize, &FakeRemote::fetch));
   s->userData = remote;
   return s;
 }
@@ -219,8 +220,10 @@ TEST(CachedBlockStreamFetchTest, DownloadAndReadersShareTheCache) {
         mine->setPos(position, 0);
         int got = mine->readBlock(&out[0], n);
         int expected = std::min(n, size - position);
-        if (got != expected || out.compare(0, (size_t)got, data, (size_t)position, (size_t)got) != 0) failed = true;
-        if (mine->readChar() != (position + got < size ? (unsigned char)data[position + got] : -1)) failed = true;
+        if (got != expected || out.compare(0, (size_t)got, data, (size_t)position, (size_t)got) != 0)
+          failed = true;
+        if (mine->readChar() != (position + got < size ? (unsigned char)data[position + got] : -1))
+          failed = true;
       }
     });
   }

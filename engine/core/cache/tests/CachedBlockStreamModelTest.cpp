@@ -68,7 +68,8 @@ void exercise(CachedBlockStream* s, Model* model, std::mt19937& rng, int steps, 
       ASSERT_TRUE(out.compare(0, (size_t)got, model->bytes, (size_t)std::min(offset, size), (size_t)got) == 0)
           << where;
       int next = s->readChar();
-      ASSERT_EQ(next, offset + got < size ? (unsigned char)model->bytes[(size_t)(offset + got)] : -1) << where;
+      ASSERT_EQ(next, offset + got < size ? (unsigned char)model->bytes[(size_t)(offset + got)] : -1)
+          << where;
     } else {
       std::unique_ptr<BaseStream> sub(s->makeSubStream(offset, true, n, nullptr));
       std::string out;
@@ -94,7 +95,8 @@ TEST(CachedBlockStreamModelTest, OwnCacheMatchesTheModel) {
     std::string path = dir.file("_tmpstm_" + std::to_string(n++));
     std::mt19937 rng(77 + n);
     Model model;
-    CachedBlockStream s(0, c.file ? path.c_str() : nullptr, nullptr, c.cipher, c.memoryBlocks, kBlock, nullptr);
+    CachedBlockStream s(0, c.file ? path.c_str() : nullptr, nullptr, c.cipher, c.memoryBlocks, kBlock,
+                        nullptr);
     exercise(&s, &model, rng, 1500, "config " + std::to_string(n));
     EXPECT_TRUE(s.isUsable());
   }

@@ -38,7 +38,8 @@ std::string readByChars(Stream* s) {
 // A writable stream with a memory cache of its own, filled with bytes.
 std::unique_ptr<CachedBlockStream> ownStream(const std::string& bytes, const char* tempPath = nullptr,
                                              int cipher = 0, int memoryBlocks = 0, int blockSize = kBlock) {
-  std::unique_ptr<CachedBlockStream> s(new CachedBlockStream(0, tempPath, nullptr, cipher, memoryBlocks, blockSize, nullptr));
+  std::unique_ptr<CachedBlockStream> s(
+      new CachedBlockStream(0, tempPath, nullptr, cipher, memoryBlocks, blockSize, nullptr));
   if (!bytes.empty()) {
     EXPECT_EQ(s->write(bytes.data(), (int)bytes.size()), (int)bytes.size());
   }
@@ -111,7 +112,8 @@ TEST(CachedBlockStreamTest, WritingBeyondTheEndZeroFills) {
   auto own = ownStream(bytes);
   own->setLength(kBlock + 5);
   own->setLength(3 * kBlock);
-  EXPECT_EQ(readAt(own.get(), 0, 3 * kBlock), bytes.substr(0, kBlock + 5) + std::string(2 * kBlock - 5, '\0'));
+  EXPECT_EQ(readAt(own.get(), 0, 3 * kBlock),
+            bytes.substr(0, kBlock + 5) + std::string(2 * kBlock - 5, '\0'));
   own->setLength(kBlock + 5);
   own->seek(2 * kBlock + 3);
   EXPECT_EQ(own->write("y", 1), 1);

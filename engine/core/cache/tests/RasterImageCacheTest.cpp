@@ -245,7 +245,8 @@ TEST(RasterImageCacheTest, OversizedImagesAreRefused) {
   struct Case {
     int width, height, bits;
   } cases[] = {
-      {100000, 100000, 32}, {0x7fffffff, 2, 32}, {0x7fffffff, 0x7fffffff, 64}, {0, 10, 8}, {10, -1, 8}, {10, 10, 0},
+      {100000, 100000, 32}, {0x7fffffff, 2, 32}, {0x7fffffff, 0x7fffffff, 64},
+      {0, 10, 8},           {10, -1, 8},         {10, 10, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(cache->getEntry(7, c.width, c.height, c.bits), nullptr) << c.width << "x" << c.height;
@@ -307,11 +308,13 @@ TEST(RasterImageCacheTest, TemporaryFileIsEncipheredAndRemoved) {
     std::string file = readWholeFile(dir.file(name));
     ASSERT_GT(file.size(), 0u);
     std::set<std::string> slots;
-    for (size_t off = 0; off + RasterImageCache::blockSize <= file.size(); off += RasterImageCache::blockSize) {
+    for (size_t off = 0; off + RasterImageCache::blockSize <= file.size();
+         off += RasterImageCache::blockSize) {
       slots.insert(file.substr(off, RasterImageCache::blockSize));
     }
     std::string plain(pixels.begin(), pixels.end());
-    for (size_t off = 0; off + RasterImageCache::blockSize <= plain.size(); off += RasterImageCache::blockSize) {
+    for (size_t off = 0; off + RasterImageCache::blockSize <= plain.size();
+         off += RasterImageCache::blockSize) {
       ASSERT_EQ(slots.count(plain.substr(off, RasterImageCache::blockSize)), 0u) << off;
     }
   }

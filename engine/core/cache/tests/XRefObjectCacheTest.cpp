@@ -15,9 +15,7 @@ struct Item {
   Item(int num, int costIn, bool* deletedFlag) : ref{num, 0}, cost(costIn), deleted(deletedFlag) {}
 };
 
-void addRef(void* p) {
-  ++((Item*)p)->refCount;
-}
+void addRef(void* p) { ++((Item*)p)->refCount; }
 void release(void* p) {
   Item* item = (Item*)p;
   if (--item->refCount == 0) {
@@ -25,17 +23,11 @@ void release(void* p) {
     delete item;
   }
 }
-int cost(void* p) {
-  return ((Item*)p)->cost;
-}
-PdfRef key(void* p) {
-  return ((Item*)p)->ref;
-}
+int cost(void* p) { return ((Item*)p)->cost; }
+PdfRef key(void* p) { return ((Item*)p)->ref; }
 const XRefCacheItemOps ops = {addRef, release, cost, key};
 
-PdfRef ref(int num) {
-  return PdfRef{num, 0};
-}
+PdfRef ref(int num) { return PdfRef{num, 0}; }
 
 class XRefObjectCacheTest : public ::testing::Test {
 protected:
