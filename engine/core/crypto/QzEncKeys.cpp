@@ -47,7 +47,7 @@ int QzEncRandomBytes(uint8_t* output) {
   uint8_t material[9 * 4 + 40];
   std::tm t{};
   osLocalTime(int64_t(std::time(nullptr)), &t);
-  const int32_t fields[9] = {t.tm_sec,  t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon,
+  const int32_t fields[9] = {t.tm_sec,  t.tm_min,  t.tm_hour, t.tm_mday, t.tm_mon,
                              t.tm_year, t.tm_wday, t.tm_yday, t.tm_isdst};
   std::memcpy(material, fields, sizeof fields);
   std::memcpy(material + sizeof fields, kFallbackBanner, 40);
