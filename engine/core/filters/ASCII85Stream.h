@@ -3,7 +3,7 @@
 
 // ASCII85Decode: groups of five characters '!'..'u' give four bytes, 'z' four zeros, '~' ends.
 class ASCII85Stream : public FilterStream {
- public:
+public:
   explicit ASCII85Stream(Stream* source);
   ~ASCII85Stream() override;
 
@@ -16,7 +16,7 @@ class ASCII85Stream : public FilterStream {
   ByteString* getFilterText(int psLevel, const char* indent) override;
   bool isBinaryData(bool last = true) override;
 
- private:
+private:
   int c[5];
   int b[4];
   int index;

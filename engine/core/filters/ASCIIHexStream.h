@@ -3,7 +3,7 @@
 
 // ASCIIHexDecode: pairs of hexadecimal digits up to '>', white space skipped.
 class ASCIIHexStream : public FilterStream {
- public:
+public:
   explicit ASCIIHexStream(Stream* source);
   ~ASCIIHexStream() override;
 
@@ -16,7 +16,7 @@ class ASCIIHexStream : public FilterStream {
   ByteString* getFilterText(int psLevel, const char* indent) override;
   bool isBinaryData(bool last = true) override;
 
- private:
+private:
   int buf;
   bool eof;
 };

@@ -5,7 +5,7 @@ class Stream;
 
 // The zlib state of one decoding run of a FlateStream: made by every reset, freed by close.
 class FlateInflater {
- public:
+public:
   // byteWise feeds zlib one byte at a time, so that it never takes bytes that follow the
   // compressed data of an inline image.
   explicit FlateInflater(bool byteWise);
@@ -21,7 +21,7 @@ class FlateInflater {
   // stream ended or the data failed; reports what went wrong. Returns the bytes produced.
   int inflateInto(unsigned char* out, int room, Stream* source, bool* ended);
 
- private:
+private:
   z_stream zs;
   unsigned char* input;
   int inputSize;

@@ -44,8 +44,7 @@ FlateStream::~FlateStream() {
 }
 
 Stream* FlateStream::clone() {
-  return new FlateStream(source->clone(), predParams[0], predParams[1], predParams[2],
-                         predParams[3]);
+  return new FlateStream(source->clone(), predParams[0], predParams[1], predParams[2], predParams[3]);
 }
 
 int FlateStream::getStreamKind() { return streamKindFlate; }

@@ -6,7 +6,7 @@ class StreamPredictor;
 
 // FlateDecode over zlib (zlib format with its header), with an optional PNG or TIFF predictor.
 class FlateStream : public FilterStream {
- public:
+public:
   static const int windowSize = 32768;
 
   FlateStream(Stream* source, int predictor, int columns, int colors, int bits);
@@ -24,7 +24,7 @@ class FlateStream : public FilterStream {
   ByteString* getFilterText(int psLevel, const char* indent) override;
   bool isBinaryData(bool last = true) override;
 
- private:
+private:
   void fillBuffer();
   void releaseInflater();
   int readRawBlock(char* buffer, int n);

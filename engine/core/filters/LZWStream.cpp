@@ -31,8 +31,7 @@ LZWStream::LZWStream(Stream* source, int predictor, int columns, int colors, int
 LZWStream::~LZWStream() { delete pred; }
 
 Stream* LZWStream::clone() {
-  return new LZWStream(source->clone(), predParams[0], predParams[1], predParams[2], predParams[3],
-                       early);
+  return new LZWStream(source->clone(), predParams[0], predParams[1], predParams[2], predParams[3], early);
 }
 
 int LZWStream::getStreamKind() { return streamKindLZW; }
@@ -111,9 +110,12 @@ bool LZWStream::processNextCode() {
     table[nextCode].tail = (unsigned char)newChar;
     ++nextCode;
     long long reach = (long long)nextCode + early;
-    if (reach == 512) nextBits = 10;
-    else if (reach == 1024) nextBits = 11;
-    else if (reach == 2048) nextBits = 12;
+    if (reach == 512)
+      nextBits = 10;
+    else if (reach == 1024)
+      nextBits = 11;
+    else if (reach == 2048)
+      nextBits = 12;
   }
   prevCode = code;
   seqIndex = 0;

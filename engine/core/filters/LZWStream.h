@@ -6,7 +6,7 @@ class StreamPredictor;
 // LZWDecode: variable-width codes of 9 to 12 bits, clear code 256, end code 257, and an
 // optional PNG or TIFF predictor over the decoded bytes.
 class LZWStream : public FilterStream {
- public:
+public:
   LZWStream(Stream* source, int predictor, int columns, int colors, int bits, int early);
   ~LZWStream() override;
 
@@ -21,7 +21,7 @@ class LZWStream : public FilterStream {
   ByteString* getFilterText(int psLevel, const char* indent) override;
   bool isBinaryData(bool last = true) override;
 
- private:
+private:
   struct TableEntry {
     int length;
     int head;

@@ -4,7 +4,7 @@
 // RunLengthDecode: a length byte L, then L + 1 literal bytes (L < 128) or one byte repeated
 // 257 - L times (L > 128); 128 ends the data.
 class RunLengthStream : public FilterStream {
- public:
+public:
   explicit RunLengthStream(Stream* source);
   ~RunLengthStream() override;
 
@@ -17,7 +17,7 @@ class RunLengthStream : public FilterStream {
   ByteString* getFilterText(int psLevel, const char* indent) override;
   bool isBinaryData(bool last = true) override;
 
- private:
+private:
   bool fillBuffer();
 
   char buf[128];

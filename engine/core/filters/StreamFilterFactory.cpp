@@ -60,15 +60,18 @@ Stream* Stream::applyFilters(PdfDict* dict, int recursion) {
   if (filter.isName()) {
     result = createFilter(filter.getName(), this, &params, recursion);
   } else if (filter.isArray() && filter.getArray()->getLength() > maxFilterChain) {
-    reportError(errSyntaxError, getPos(), "Too many filters ({0:d}) in stream", filter.getArray()->getLength());
+    reportError(errSyntaxError, getPos(), "Too many filters ({0:d}) in stream",
+                filter.getArray()->getLength());
     result = new EOFStream(this);
   } else if (filter.isArray()) {
     PdfArray* filters = filter.getArray();
     for (int i = 0; i < filters->getLength(); ++i) {
       PdfObject name, itemParams;
       filters->get(i, &name);
-      if (params.isArray()) params.getArray()->get(i, &itemParams);
-      else itemParams.makeNull();
+      if (params.isArray())
+        params.getArray()->get(i, &itemParams);
+      else
+        itemParams.makeNull();
       if (name.isName()) {
         result = createFilter(name.getName(), result, &itemParams, recursion);
       } else {
@@ -91,8 +94,7 @@ Stream* Stream::createFilter(const char* name, Stream* source, PdfObject* params
   if (isFilter(name, "ASCII85Decode", "A85")) return new ASCII85Stream(source);
   if (isFilter(name, "LZWDecode", "LZW")) {
     return new LZWStream(source, intParam(params, "Predictor", 1, recursion),
-                         intParam(params, "Columns", 1, recursion),
-                         intParam(params, "Colors", 1, recursion),
+                         intParam(params, "Columns", 1, recursion), intParam(params, "Colors", 1, recursion),
                          intParam(params, "BitsPerComponent", 8, recursion),
                          intParam(params, "EarlyChange", 1, recursion));
   }
@@ -101,27 +103,27 @@ Stream* Stream::createFilter(const char* name, Stream* source, PdfObject* params
     return new DCTStream(source, intParam(params, "ColorTransform", -1, recursion));
   }
   if (isFilter(name, "FlateDecode", "Fl")) {
-    return new FlateStream(source, intParam(params, "Predictor", 1, recursion),
-                           intParam(params, "Columns", 1, recursion),
-                           intParam(params, "Colors", 1, recursion),
-                           intParam(params, "BitsPerComponent", 8, recursion));
+    return new FlateStream(
+        source, intParam(params, "Predictor", 1, recursion), intParam(params, "Columns", 1, recursion),
+        intParam(params, "Colors", 1, recursion), intParam(params, "BitsPerComponent", 8, recursion));
   }
   // Decryption happens below the decoding filters (or the data is stored in the clear), so
   // a crypt filter in the chain has nothing left to do.
   if (isFilter(name, "Crypt", nullptr)) return source;
   if (isFilter(name, "CCITTFaxDecode", "CCF")) {
-    return new CCITTFaxStream(source, intParam(params, "K", 0, recursion),
-                              boolParam(params, "EndOfLine", false, recursion),
-                              boolParam(params, "EncodedByteAlign", false, recursion),
-                              intParam(params, "Columns", 1728, recursion), intParam(params, "Rows", 0, recursion),
-                              boolParam(params, "EndOfBlock", true, recursion),
-                              boolParam(params, "BlackIs1", false, recursion));
+    return new CCITTFaxStream(
+        source, intParam(params, "K", 0, recursion), boolParam(params, "EndOfLine", false, recursion),
+        boolParam(params, "EncodedByteAlign", false, recursion), intParam(params, "Columns", 1728, recursion),
+        intParam(params, "Rows", 0, recursion), boolParam(params, "EndOfBlock", true, recursion),
+        boolParam(params, "BlackIs1", false, recursion));
   }
   if (isFilter(name, "JPXDecode", nullptr)) return new JPXStream(source);
   if (isFilter(name, "JBIG2Decode", nullptr)) {
     PdfObject globals;
-    if (params && params->isDict()) params->lookupInDict("JBIG2Globals", &globals, recursion);
-    else globals.makeNull();
+    if (params && params->isDict())
+      params->lookupInDict("JBIG2Globals", &globals, recursion);
+    else
+      globals.makeNull();
     Stream* stream = new JBIG2Stream(source, &globals);
     globals.release();
     return stream;

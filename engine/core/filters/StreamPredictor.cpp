@@ -105,8 +105,7 @@ bool StreamPredictor::nextLine() {
       for (int i = 0; i < got; ++i) row[i] = (unsigned char)(row[i] + raw[i]);
       break;
     case 13:
-      for (int i = 0; i < got; ++i)
-        row[i] = (unsigned char)(((row[i - pixBytes] + row[i]) >> 1) + raw[i]);
+      for (int i = 0; i < got; ++i) row[i] = (unsigned char)(((row[i - pixBytes] + row[i]) >> 1) + raw[i]);
       break;
     case 14: {
       memcpy(prevLine, predLine, pixBytes + got);
@@ -138,8 +137,8 @@ void StreamPredictor::undoTiff() {
   if (nBits == 16) {
     int step = 2 * nComps;
     for (int i = pixBytes; i + 1 < rowBytes; i += 2) {
-      unsigned sum = ((predLine[i] << 8) | predLine[i + 1]) +
-                     ((predLine[i - step] << 8) | predLine[i - step + 1]);
+      unsigned sum =
+          ((predLine[i] << 8) | predLine[i + 1]) + ((predLine[i - step] << 8) | predLine[i - step + 1]);
       predLine[i] = (unsigned char)(sum >> 8);
       predLine[i + 1] = (unsigned char)sum;
     }

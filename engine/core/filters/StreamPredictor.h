@@ -4,7 +4,7 @@ class Stream;
 // Undoes the PNG (10..15) and TIFF (2) predictors of LZW and Flate data: reads the filter's
 // undecoded bytes through Stream::getRawChar / getRawBlock and hands out reconstructed rows.
 class StreamPredictor {
- public:
+public:
   // Largest row accepted, in bytes: anything above is not an image row but a hostile size.
   static const long long maxRowBytes = 64LL << 20;
 
@@ -25,7 +25,7 @@ class StreamPredictor {
   int readBlock(char* buffer, int n);
   bool nextLine();
 
- private:
+private:
   void undoTiff();
 
   Stream* source;

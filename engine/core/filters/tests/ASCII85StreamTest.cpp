@@ -21,15 +21,12 @@ TEST_P(ASCII85StreamCases, Decodes) {
 // "9jqo^" is the encoding of "Man ".
 INSTANTIATE_TEST_SUITE_P(
     Table, ASCII85StreamCases,
-    ::testing::Values(A85Case{"z", {0, 0, 0, 0}},
-                      A85Case{"z~>", {0, 0, 0, 0}},
-                      A85Case{"9jqo^~>", {'M', 'a', 'n', ' '}},
-                      A85Case{"9j~>", {'M'}},                        // short final group
-                      A85Case{"9j", {'M'}},                          // same group, data just ends
+    ::testing::Values(A85Case{"z", {0, 0, 0, 0}}, A85Case{"z~>", {0, 0, 0, 0}},
+                      A85Case{"9jqo^~>", {'M', 'a', 'n', ' '}}, A85Case{"9j~>", {'M'}},  // short final group
+                      A85Case{"9j", {'M'}},  // same group, data just ends
                       A85Case{"9jqo~>", {'M', 'a', 'n'}},
                       A85Case{std::string("9\0j\tq\no\f^\r z \x20~>", 16), {'M', 'a', 'n', ' ', 0, 0, 0, 0}},
-                      A85Case{"9jqo^z9j~>", {'M', 'a', 'n', ' ', 0, 0, 0, 0, 'M'}},
-                      A85Case{"~>9jqo^", {}},
+                      A85Case{"9jqo^z9j~>", {'M', 'a', 'n', ' ', 0, 0, 0, 0, 'M'}}, A85Case{"~>9jqo^", {}},
                       A85Case{"9~>", {}}));
 
 TEST(ASCII85Stream, IsTextData) {

@@ -24,13 +24,13 @@ TEST_P(ASCIIHexStreamCases, Decodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ASCIIHexStreamCases,
-    ::testing::Values(HexCase{"4>", {0x40}, 0},                        // odd digit count
-                      HexCase{"41 42 4", {0x41, 0x42, 0x00}, 0},       // data ends inside a pair
-                      HexCase{"4 1>", {0x41}, 0},                      //
-                      HexCase{"4142", {0x41, 0x42, 0x00}, 0},          // no end marker
+    ::testing::Values(HexCase{"4>", {0x40}, 0},                   // odd digit count
+                      HexCase{"41 42 4", {0x41, 0x42, 0x00}, 0},  // data ends inside a pair
+                      HexCase{"4 1>", {0x41}, 0},                 //
+                      HexCase{"4142", {0x41, 0x42, 0x00}, 0},     // no end marker
                       HexCase{"aBcD\tEf\n0\r1\v2\f3>", {0xab, 0xcd, 0xef, 0x01, 0x23}, 0},
-                      HexCase{"4g41>", {0x40, 0x41}, 1},               // illegal low digit
-                      HexCase{"x141>", {0x01, 0x41}, 1},               // illegal high digit
+                      HexCase{"4g41>", {0x40, 0x41}, 1},  // illegal low digit
+                      HexCase{"x141>", {0x01, 0x41}, 1},  // illegal high digit
                       HexCase{">4142", {}, 0}));
 
 TEST(ASCIIHexStream, IllegalCharacterMessage) {

@@ -15,7 +15,7 @@ struct EncoderCase {
 };
 
 class GhostscriptEncoded : public ::testing::TestWithParam<EncoderCase> {
- protected:
+protected:
   void SetUp() override {
     if (!haveTool("gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed";
   }
@@ -24,11 +24,11 @@ class GhostscriptEncoded : public ::testing::TestWithParam<EncoderCase> {
 Bytes ghostscriptEncode(const Bytes& data, const std::string& filter, const std::string& label) {
   std::string in = tempFile(label + ".in"), out = tempFile(label + ".out");
   writeFileBytes(in, data);
-  bool ok = runGhostscript("/in (" + in + ") (r) file def\n/raw (" + out +
-                           ") (w) file def\n/enc raw " + filter +
-                           " filter def\n/buf 4096 string def\n"
-                           "{ in buf readstring exch enc exch writestring not { exit } if } loop\n"
-                           "enc closefile raw closefile\n");
+  bool ok =
+      runGhostscript("/in (" + in + ") (r) file def\n/raw (" + out + ") (w) file def\n/enc raw " + filter +
+                     " filter def\n/buf 4096 string def\n"
+                     "{ in buf readstring exch enc exch writestring not { exit } if } loop\n"
+                     "enc closefile raw closefile\n");
   EXPECT_TRUE(ok) << label;
   return readFileBytes(out);
 }
@@ -47,7 +47,7 @@ TEST_P(GhostscriptEncoded, DecodesBackToTheSource) {
   dict.getDict()->set("Filter", &name);
   if (c.earlyChange >= 0) {
     PdfObject parms;
-  parms.makeDict(nullptr);
+    parms.makeDict(nullptr);
     PdfObject early;
     early.makeInt(c.earlyChange);
     parms.getDict()->set("EarlyChange", &early);

@@ -21,11 +21,11 @@ TEST_P(RunLengthStreamCases, Decodes) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RunLengthStreamCases,
     ::testing::Values(RunCase{{2, 'a', 'b', 'c', 0xFE, 'x', 0x80}, {'a', 'b', 'c', 'x', 'x', 'x'}},
-                      RunCase{{0, 'a'}, {'a'}},                                  // no end byte
-                      RunCase{{0, 'a', 0x80, 0, 'b'}, {'a'}},                    // 128 ends the data
-                      RunCase{{3, 'a', 'b'}, {'a', 'b', 0xFF, 0xFF}},            // literal cut short
-                      RunCase{{0xFD}, {0xFF, 0xFF, 0xFF, 0xFF}},                 // repeat byte missing
-                      RunCase{{0x81, 'z'}, Bytes(128, 'z')},                     // longest repeat
+                      RunCase{{0, 'a'}, {'a'}},                        // no end byte
+                      RunCase{{0, 'a', 0x80, 0, 'b'}, {'a'}},          // 128 ends the data
+                      RunCase{{3, 'a', 'b'}, {'a', 'b', 0xFF, 0xFF}},  // literal cut short
+                      RunCase{{0xFD}, {0xFF, 0xFF, 0xFF, 0xFF}},       // repeat byte missing
+                      RunCase{{0x81, 'z'}, Bytes(128, 'z')},           // longest repeat
                       RunCase{{}, {}}));
 
 TEST(RunLengthStream, LongestLiteralRun) {

@@ -11,12 +11,12 @@
 namespace {
 // Builds stream dictionaries from a few entries.
 class DictBuilder {
- public:
+public:
   DictBuilder() { dict.makeDict(nullptr); }
   ~DictBuilder() { dict.release(); }
   DictBuilder& name(const char* key, const char* value) {
     PdfObject v;
-  v.makeName(value);
+    v.makeName(value);
     dict.getDict()->set(key, &v);
     return *this;
   }
@@ -39,8 +39,10 @@ PdfObject nameArray(std::initializer_list<const char*> names) {
   array.makeArray(nullptr);
   for (const char* n : names) {
     PdfObject item;
-    if (n) item.makeName(n);
-    else item.makeInt(7);  // not a name
+    if (n)
+      item.makeName(n);
+    else
+      item.makeInt(7);  // not a name
     array.getArray()->add(&item);
   }
   return array;
@@ -108,7 +110,7 @@ TEST(StreamFilterFactory, DecodeParmsArrayMatchesFiltersAndMayBeShort) {
     DictBuilder dict;  // [AHx Fl] with [null <<Predictor 12>>]
     PdfObject filters = nameArray({"AHx", "Fl"});
     PdfObject parms;
-  parms.makeArray(nullptr);
+    parms.makeArray(nullptr);
     PdfObject none;
     none.makeNull();
     PdfObject predictor = predictorParms(12, 4);
@@ -121,7 +123,7 @@ TEST(StreamFilterFactory, DecodeParmsArrayMatchesFiltersAndMayBeShort) {
     DictBuilder dict;
     PdfObject filters = nameArray({"ASCIIHexDecode", "FlateDecode"});
     PdfObject parms;
-  parms.makeArray(nullptr);
+    parms.makeArray(nullptr);
     PdfObject none;
     none.makeNull();
     parms.getArray()->add(&none);  // shorter than the filters: Flate gets the defaults
@@ -235,8 +237,7 @@ TEST(StreamFilterFactory, FilterTextOfAChain) {
   Stream* chain = base->applyFilters(dict.get(), 0);
   ByteString* text = chain->getFilterText(2, "  ");
   ASSERT_NE(text, nullptr);
-  EXPECT_STREQ(text->data,
-               "  /ASCII85Decode filter\n  /RunLengthDecode filter\n  << >> /DCTDecode filter\n");
+  EXPECT_STREQ(text->data, "  /ASCII85Decode filter\n  /RunLengthDecode filter\n  << >> /DCTDecode filter\n");
   delete text;
   EXPECT_EQ(chain->getFilterText(1, ""), nullptr);
   EXPECT_FALSE(chain->isBinaryData(true));  // ASCII85 data at the bottom is text

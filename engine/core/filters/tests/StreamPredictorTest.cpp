@@ -35,16 +35,23 @@ Bytes pngEncode(const Bytes& raw, int rowBytes, int pixBytes, int tag) {
       int upLeft = i >= pixBytes ? prev[i - pixBytes] : 0;
       int predicted = 0;
       switch (t) {
-        case 1: predicted = left; break;
-        case 2: predicted = up; break;
-        case 3: predicted = (left + up) / 2; break;
+        case 1:
+          predicted = left;
+          break;
+        case 2:
+          predicted = up;
+          break;
+        case 3:
+          predicted = (left + up) / 2;
+          break;
         case 4: {
           int p = left + up - upLeft;
           int pa = abs(p - left), pb = abs(p - up), pc = abs(p - upLeft);
           predicted = (pa <= pb && pa <= pc) ? left : (pb <= pc) ? up : upLeft;
           break;
         }
-        default: break;
+        default:
+          break;
       }
       out.push_back((unsigned char)(row[i] - predicted));
     }
@@ -91,8 +98,7 @@ Bytes tiffEncode(const Bytes& raw, int width, int comps, int bits) {
   return out;
 }
 
-Bytes decodeFlate(const Bytes& encoded, int predictor, int columns, int colors, int bits,
-                  int chunk) {
+Bytes decodeFlate(const Bytes& encoded, int predictor, int columns, int colors, int bits, int chunk) {
   FlateStream stream(makeMemStream(encoded), predictor, columns, colors, bits);
   return readAll(&stream, chunk);
 }
@@ -162,16 +168,14 @@ TEST(StreamPredictor, RowCutShortKeepsTheRowAbove) {
   // Second row (Up) delivers one byte of three; the other two keep the first row's values.
   Bytes encoded{0, 10, 20, 30, 2, 5};
   ErrorCapture errors;
-  EXPECT_EQ(decodeFlate(deflateBytes(encoded), 15, 3, 1, 8, 0),
-            Bytes({10, 20, 30, 15, 20, 30}));
+  EXPECT_EQ(decodeFlate(deflateBytes(encoded), 15, 3, 1, 8, 0), Bytes({10, 20, 30, 15, 20, 30}));
 }
 
 TEST(StreamPredictor, RefusedParametersReadWithoutPrediction) {
   Bytes encoded{2, 1, 2, 3};
   for (auto params : {std::vector<int>{12, 3, 33, 8}, std::vector<int>{12, 3, 1, 32},
                       std::vector<int>{12, 0, 1, 8}, std::vector<int>{12, -4, 1, 8}}) {
-    EXPECT_EQ(decodeFlate(deflateBytes(encoded), params[0], params[1], params[2], params[3], 0),
-              encoded);
+    EXPECT_EQ(decodeFlate(deflateBytes(encoded), params[0], params[1], params[2], params[3], 0), encoded);
   }
 }
 
