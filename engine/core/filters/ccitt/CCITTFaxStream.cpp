@@ -23,7 +23,9 @@ CCITTFaxStream::CCITTFaxStream(Stream* source, int encoding, bool endOfLine, boo
       encoding(encoding),
       endOfLine(endOfLine),
       byteAlign(byteAlign),
-      columns(columns < 1 ? 1 : columns > maxColumns ? maxColumns : columns),
+      columns(columns < 1            ? 1
+              : columns > maxColumns ? maxColumns
+                                     : columns),
       rows(rows),
       endOfBlock(endOfBlock),
       black(black),
@@ -53,7 +55,8 @@ CCITTFaxStream::~CCITTFaxStream() {
 }
 
 Stream* CCITTFaxStream::clone() {
-  return new CCITTFaxStream(source->clone(), encoding, endOfLine, byteAlign, columns, rows, endOfBlock, black);
+  return new CCITTFaxStream(source->clone(), encoding, endOfLine, byteAlign, columns, rows, endOfBlock,
+                            black);
 }
 
 int CCITTFaxStream::getStreamKind() { return streamKindCCITTFax; }
@@ -295,7 +298,10 @@ bool CCITTFaxStream::decodeTwoDimRow() {
       case ccittVerticalR1:
       case ccittVerticalR2:
       case ccittVerticalR3: {
-        int shift = mode == ccittVertical0 ? 0 : mode == ccittVerticalR1 ? 1 : mode == ccittVerticalR2 ? 2 : 3;
+        int shift = mode == ccittVertical0    ? 0
+                    : mode == ccittVerticalR1 ? 1
+                    : mode == ccittVerticalR2 ? 2
+                                              : 3;
         addPixels((long long)refLine[b1i] + shift, blackPixels);
         blackPixels ^= 1;
         if (codingLine[a0i] < columns) {
@@ -311,8 +317,10 @@ bool CCITTFaxStream::decodeTwoDimRow() {
         addPixelsNeg((long long)refLine[b1i] - shift, blackPixels);
         blackPixels ^= 1;
         if (codingLine[a0i] < columns) {
-          if (b1i > 0) --b1i;
-          else ++b1i;
+          if (b1i > 0)
+            --b1i;
+          else
+            ++b1i;
           advanceB1();
         }
         break;
@@ -352,8 +360,10 @@ void CCITTFaxStream::decodeOneDimRow() {
 bool CCITTFaxStream::readRow() {
   if (eof) return false;
   err = false;
-  if (nextLine2D) decodeTwoDimRow();
-  else decodeOneDimRow();
+  if (nextLine2D)
+    decodeTwoDimRow();
+  else
+    decodeOneDimRow();
   codingLength = a0i + 1;
 
   // End of the row: end-of-line codes, alignment, the next row's tag bit, end of block.
@@ -403,7 +413,8 @@ bool CCITTFaxStream::readRow() {
       }
       if (encoding >= 0) {
         for (int i = 0; i < 4; ++i) {
-          if (lookBits(12) != eolCode) reportError(errSyntaxError, getPos(), "Bad RTC code in CCITTFax stream");
+          if (lookBits(12) != eolCode)
+            reportError(errSyntaxError, getPos(), "Bad RTC code in CCITTFax stream");
           eatBits(12);
           if (encoding > 0) {
             lookBits(1);

@@ -10,7 +10,7 @@
 // The element lists grow with the data actually decoded: a dictionary may claim two billion
 // columns, and memory follows what the bits can describe, not that claim.
 class CCITTFaxStream : public FilterStream {
- public:
+public:
   // encoding is K: < 0 two-dimensional, 0 one-dimensional, > 0 mixed. columns below 1
   // become 1, above 2^31 - 3 that value.
   CCITTFaxStream(Stream* source, int encoding, bool endOfLine, bool byteAlign, int columns, int rows,
@@ -28,7 +28,7 @@ class CCITTFaxStream : public FilterStream {
 
   int getColumns() const { return columns; }
 
- private:
+private:
   bool readRow();
   bool decodeTwoDimRow();
   void decodeOneDimRow();
@@ -61,8 +61,8 @@ class CCITTFaxStream : public FilterStream {
   int row;
   unsigned int inputBuf;
   int inputBits;
-  int* codingLine;  // changing elements of the current row
-  int* refLine;     // the reference row, then guard entries at columns
+  int* codingLine;   // changing elements of the current row
+  int* refLine;      // the reference row, then guard entries at columns
   int lineCapacity;  // entries allocated in each of the two lines
   int codingLength;  // valid entries of codingLine once a row is complete
   int nextCol;

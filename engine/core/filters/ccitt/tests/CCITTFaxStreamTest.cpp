@@ -38,8 +38,8 @@ struct Params {
 };
 
 CCITTFaxStream* makeFax(const Bytes& data, const Params& p) {
-  return new CCITTFaxStream(makeMemStream(data), p.k, p.endOfLine, p.byteAlign, p.columns, p.rows, p.endOfBlock,
-                            p.blackIs1);
+  return new CCITTFaxStream(makeMemStream(data), p.k, p.endOfLine, p.byteAlign, p.columns, p.rows,
+                            p.endOfBlock, p.blackIs1);
 }
 
 Bytes decode(const Bytes& data, const Params& p, int chunk = 4096) {
@@ -57,8 +57,9 @@ Bytes picture(int w, int h) {
   Bytes out((size_t)stride * h, 0);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      bool blackPixel = ((x * x + y * 7) % 41 < 9 && y % 11 > 2) || (x > w / 3 && x < w / 2 && y > h / 4 && y < h / 2) ||
-                        (y == 5) || (x == 0 && y % 3 == 0) || (x == w - 1 && y % 4 == 1) || ((x + y) % 97 == 0);
+      bool blackPixel = ((x * x + y * 7) % 41 < 9 && y % 11 > 2) ||
+                        (x > w / 3 && x < w / 2 && y > h / 4 && y < h / 2) || (y == 5) ||
+                        (x == 0 && y % 3 == 0) || (x == w - 1 && y % 4 == 1) || ((x + y) % 97 == 0);
       if (y == 9) blackPixel = false;
       if (!blackPixel) out[(size_t)y * stride + x / 8] |= (unsigned char)(0x80 >> (x % 8));
     }
@@ -309,9 +310,11 @@ TEST_P(GhostscriptFax, DecodesToTheSourceBitmap) {
   const Params& p = c.params;
   std::string dict = "<< /K " + std::to_string(p.k) + " /Columns " + std::to_string(c.width) + " /Rows " +
                      std::to_string(c.height) + (p.endOfLine ? " /EndOfLine true" : "") +
-                     (p.byteAlign ? " /EncodedByteAlign true" : "") + (p.endOfBlock ? "" : " /EndOfBlock false") +
-                     (p.blackIs1 ? " /BlackIs1 true" : "") + " >>";
-  ASSERT_TRUE(runGhostscript("/in (" + in + ") (r) file def /raw (" + out + ") (w) file def\n/enc raw " + dict +
+                     (p.byteAlign ? " /EncodedByteAlign true" : "") +
+                     (p.endOfBlock ? "" : " /EndOfBlock false") + (p.blackIs1 ? " /BlackIs1 true" : "") +
+                     " >>";
+  ASSERT_TRUE(runGhostscript("/in (" + in + ") (r) file def /raw (" + out + ") (w) file def\n/enc raw " +
+                             dict +
                              " /CCITTFaxEncode filter def\n/buf 4096 string def\n"
                              "{ in buf readstring exch enc exch writestring not { exit } if } loop\n"
                              "enc closefile raw closefile\n"));
@@ -347,7 +350,8 @@ INSTANTIATE_TEST_SUITE_P(
 // libtiff's own fax encoder writes the strip of a one-strip TIFF file; the strip is what a
 // PDF made from such a file (tiff2pdf, or a writer that copies the strip) holds.
 Bytes tiffStrip(const Bytes& source, int w, int h, int compression, int t4options) {
-  std::string path = tempFile("strip" + std::to_string(compression) + "_" + std::to_string(t4options) + ".tif");
+  std::string path =
+      tempFile("strip" + std::to_string(compression) + "_" + std::to_string(t4options) + ".tif");
   TIFF* tif = TIFFOpen(path.c_str(), "w");
   if (!tif) return {};
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
