@@ -7,7 +7,7 @@ class DctDecoder;
 // by the number of components; the YCbCr/YCCK transform follows ColorTransform and the data's
 // Adobe marker.
 class DCTStream : public FilterStream {
- public:
+public:
   // colorTransform: 0 or 1, or -1 to decide from the data.
   DCTStream(Stream* source, int colorTransform);
   ~DCTStream() override;
@@ -23,7 +23,7 @@ class DCTStream : public FilterStream {
   bool isBinaryData(bool last = true) override;
   int getErrorCode() override;
 
- private:
+private:
   bool nextLine();
   void releaseDecoder();
 

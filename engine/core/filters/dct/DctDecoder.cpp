@@ -8,8 +8,7 @@
 #include "engine/core/stream/Stream.h"
 
 DctDecoder::DctDecoder(Stream* source)
-    : source(source), input(nullptr), transform(0), lineSize(0), created(false), live(false),
-      armed(false) {
+    : source(source), input(nullptr), transform(0), lineSize(0), created(false), live(false), armed(false) {
   memset(&cinfo, 0, sizeof(cinfo));
   memset(&errorManager, 0, sizeof(errorManager));
   memset(&sourceManager, 0, sizeof(sourceManager));

@@ -9,7 +9,7 @@ class Stream;
 // The libjpeg state of one decoding run of a DCTStream: made by every reset, released by close
 // or by the first libjpeg failure.
 class DctDecoder {
- public:
+public:
   static const int inputBufferSize = 10240;
   // Most memory libjpeg may take for one image (coefficient buffers of progressive data).
   static const long maxDecoderMemory = 1024L * 1024 * 1024;
@@ -51,7 +51,7 @@ class DctDecoder {
   static void skipInputData(j_decompress_ptr cinfo, long count);
   static void termSource(j_decompress_ptr cinfo);
 
- private:
+private:
   void fill();
 
   Stream* source;

@@ -48,7 +48,7 @@ Bytes pnmSamples(const Bytes& file, int* width, int* height) {
 }
 
 class DCTStreamDjpeg : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     if (!haveTool("djpeg") || !haveTool("cjpeg") || !haveTool("gs"))
       GTEST_SKIP() << "djpeg, cjpeg or gs is not installed; the comparison needs them";
@@ -75,8 +75,8 @@ TEST_F(DCTStreamDjpeg, GrayAndRgbFromCjpegMatchDjpeg) {
     Bytes pixels = testImage(w, h, c.comps);
     pnm.insert(pnm.end(), pixels.begin(), pixels.end());
     writeFileBytes(base + ".pnm", pnm);
-    ASSERT_TRUE(runCommand(std::string("cjpeg -quality 85 ") + c.options + " -outfile '" + base +
-                           ".jpg' '" + base + ".pnm'"));
+    ASSERT_TRUE(runCommand(std::string("cjpeg -quality 85 ") + c.options + " -outfile '" + base + ".jpg' '" +
+                           base + ".pnm'"));
     Bytes jpeg = readFileBytes(base + ".jpg");
     Bytes expected = djpeg(base + ".jpg");
     ASSERT_EQ(expected.size(), pixels.size());
