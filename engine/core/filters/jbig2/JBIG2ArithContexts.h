@@ -4,7 +4,7 @@
 // A table of adaptive contexts of the arithmetic decoder: one state byte per context,
 // (probability-state index << 1) | MPS. A new or reset table is all zero.
 class JBIG2ArithContexts {
- public:
+public:
   explicit JBIG2ArithContexts(int count);
   ~JBIG2ArithContexts();
   JBIG2ArithContexts(const JBIG2ArithContexts&) = delete;
@@ -18,6 +18,6 @@ class JBIG2ArithContexts {
 
   uint8_t* states;
 
- private:
+private:
   int count;
 };

@@ -8,7 +8,7 @@ class Stream;
 // The adaptive binary arithmetic (MQ) decoder of JBIG2, with the integer and symbol-ID
 // procedures built on it. Registers are scaled by 2^16 so that the interval's top bit is bit 31.
 class JBIG2ArithDecoder {
- public:
+public:
   JBIG2ArithDecoder();
 
   void attachStream(Stream* stream) { this->stream = stream; }
@@ -27,8 +27,7 @@ class JBIG2ArithDecoder {
   // yields up to 2^15 decisions per bit, so the decisions are counted too: per segment, and
   // over the whole stream so that many short segments cannot add up to minutes of work.
   bool exhausted() const {
-    return pastEnd > 4096 || fillDecisions > maxFillDecisions ||
-           streamFillDecisions > maxStreamFillDecisions;
+    return pastEnd > 4096 || fillDecisions > maxFillDecisions || streamFillDecisions > maxStreamFillDecisions;
   }
   // A new stream (page or globals) starts a new budget for the fill decisions.
   void resetFillBudget() { streamFillDecisions = 0; }
@@ -36,7 +35,7 @@ class JBIG2ArithDecoder {
   static constexpr unsigned maxFillDecisions = 1u << 20;
   static constexpr unsigned long long maxStreamFillDecisions = 1ull << 24;
 
- private:
+private:
   unsigned readByte();
   void byteIn();
   int decodeIntegerBit(JBIG2ArithContexts* contexts);

@@ -6,7 +6,7 @@
 namespace {
 const long long maxBitmapBytes = 0x7FFFFFFE;
 long long byteLimit = maxBitmapBytes;
-}
+}  // namespace
 
 void JBIG2Bitmap::setByteLimit(long long bytes) {
   byteLimit = bytes > 0 && bytes < maxBitmapBytes ? bytes : maxBitmapBytes;
@@ -99,11 +99,21 @@ void JBIG2Bitmap::compose(const JBIG2Bitmap* source, int x, int y, unsigned op) 
       if (b == lastByte) mask &= lastMask;
       uint8_t d = dstRow[b], v;
       switch (op) {
-        case 0: v = (uint8_t)(d | bits); break;
-        case 1: v = (uint8_t)(d & bits); break;
-        case 2: v = (uint8_t)(d ^ bits); break;
-        case 3: v = (uint8_t)~(d ^ bits); break;
-        default: v = (uint8_t)bits; break;
+        case 0:
+          v = (uint8_t)(d | bits);
+          break;
+        case 1:
+          v = (uint8_t)(d & bits);
+          break;
+        case 2:
+          v = (uint8_t)(d ^ bits);
+          break;
+        case 3:
+          v = (uint8_t) ~(d ^ bits);
+          break;
+        default:
+          v = (uint8_t)bits;
+          break;
       }
       dstRow[b] = (uint8_t)((d & ~mask) | (v & mask));
     }

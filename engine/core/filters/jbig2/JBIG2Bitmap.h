@@ -14,7 +14,7 @@ struct JBIG2PixelCursor {
 // A one-bit bitmap, 1 for black, rows of (width + 7) / 8 bytes, pixel x in bit 7 - x % 8 of
 // byte x / 8, followed by one zero guard byte.
 class JBIG2Bitmap : public JBIG2Segment {
- public:
+public:
   // False for sizes this type cannot hold (width 1 to 0x7FFFFFF8, height * line < 0x7FFFFFFE).
   static bool validSize(long long width, long long height);
   // Lowers the byte limit of one bitmap below the size limit (the fuzz target keeps within its
@@ -39,7 +39,7 @@ class JBIG2Bitmap : public JBIG2Segment {
     return (data[y * line + (x >> 3)] >> (7 - (x & 7))) & 1;
   }
   void setPixelOn(int x, int y) { data[y * line + (x >> 3)] |= (uint8_t)(0x80 >> (x & 7)); }
-  void setPixelOff(int x, int y) { data[y * line + (x >> 3)] &= (uint8_t)~(0x80 >> (x & 7)); }
+  void setPixelOff(int x, int y) { data[y * line + (x >> 3)] &= (uint8_t) ~(0x80 >> (x & 7)); }
   void fillZero();
   void fillOne();
   JBIG2Bitmap* extract(int x, int y, int w, int h) const;
@@ -68,7 +68,7 @@ class JBIG2Bitmap : public JBIG2Segment {
     return bit;
   }
 
- private:
+private:
   JBIG2Bitmap(uint32_t number, int width, int height, uint8_t* data);
 
   int width, height, line;

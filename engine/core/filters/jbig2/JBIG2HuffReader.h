@@ -8,7 +8,7 @@ class Stream;
 // Reads Huffman-coded values and plain bit fields, most significant bit of each byte first.
 // The end of data reads as 0xFF bytes.
 class JBIG2HuffReader {
- public:
+public:
   JBIG2HuffReader() : stream(nullptr), buffer(0), bitsLeft(0), byteCounter(0), eofReads(0) {}
 
   void attachStream(Stream* s) {
@@ -30,7 +30,7 @@ class JBIG2HuffReader {
   // them and assigns canonical prefixes. The table must have room for n + 1 lines.
   static void assignPrefixes(JBIG2HuffLine* table, int n);
 
- private:
+private:
   Stream* stream;
   unsigned buffer;
   unsigned bitsLeft;

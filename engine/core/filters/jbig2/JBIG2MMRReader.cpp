@@ -38,8 +38,7 @@ const MMRTables& tables() {
 }
 }  // namespace
 
-JBIG2MMRReader::JBIG2MMRReader()
-    : stream(nullptr), buffer(0), held(0), bytesRead(0), byteCounter(0) {}
+JBIG2MMRReader::JBIG2MMRReader() : stream(nullptr), buffer(0), held(0), bytesRead(0), byteCounter(0) {}
 
 void JBIG2MMRReader::restart() {
   buffer = 0;

@@ -7,7 +7,7 @@ class Stream;
 // needs them, so that data after an end-of-block code stays unread; the end of data reads as
 // 0xFF bytes.
 class JBIG2MMRReader {
- public:
+public:
   JBIG2MMRReader();
 
   void attachStream(Stream* s) { stream = s; }
@@ -24,7 +24,7 @@ class JBIG2MMRReader {
   void skipTo(unsigned length);
   unsigned bytesSinceRestart() const { return bytesRead; }
 
- private:
+private:
   void fill(unsigned bits);
   unsigned peek(unsigned bits) {
     fill(bits);

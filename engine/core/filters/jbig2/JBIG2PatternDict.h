@@ -6,7 +6,7 @@
 
 // The patterns of a pattern dictionary, all of one size; owns them.
 class JBIG2PatternDict : public JBIG2Segment {
- public:
+public:
   explicit JBIG2PatternDict(uint32_t number) : JBIG2Segment(number) {}
   ~JBIG2PatternDict() override {
     for (JBIG2Bitmap* bitmap : bitmaps) delete bitmap;

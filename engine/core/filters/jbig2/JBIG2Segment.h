@@ -10,7 +10,7 @@ enum JBIG2SegmentKind {
 
 // What a segment leaves behind for later segments of the same page.
 class JBIG2Segment {
- public:
+public:
   explicit JBIG2Segment(uint32_t number) : number(number) {}
   virtual ~JBIG2Segment() = default;
   JBIG2Segment(const JBIG2Segment&) = delete;
@@ -20,6 +20,6 @@ class JBIG2Segment {
   uint32_t getNumber() const { return number; }
   void setNumber(uint32_t n) { number = n; }
 
- private:
+private:
   uint32_t number;
 };

@@ -22,8 +22,10 @@ JBIG2Stream::JBIG2Stream(Stream* source, PdfObject* globalsObject)
       dataPtr(nullptr),
       dataEnd(nullptr),
       byteCounter(0) {
-  if (globalsObject) globalsObject->copyTo(&globals);
-  else globals.makeNull();
+  if (globalsObject)
+    globalsObject->copyTo(&globals);
+  else
+    globals.makeNull();
   genericContexts = new JBIG2ArithContexts(2);
   refinementContexts = new JBIG2ArithContexts(2);
   JBIG2ArithContexts** integerTables[] = {&iadh, &iadw,  &iaex,  &iaai,  &iadt,  &iait, &iafs,
@@ -268,25 +270,35 @@ void JBIG2Stream::readSegments() {
       case 0:
         if (!onSymbolDictionary(number, refData, nRefs)) return;
         break;
-      case 4: case 6: case 7:
+      case 4:
+      case 6:
+      case 7:
         onTextRegion(number, type != 4, refData, nRefs);
         break;
       case 16:
         onPatternDictionary(number, length);
         break;
-      case 20: case 22: case 23:
+      case 20:
+      case 22:
+      case 23:
         onHalftoneRegion(number, type != 20, refData, nRefs);
         break;
-      case 36: case 38: case 39:
+      case 36:
+      case 38:
+      case 39:
         onGenericRegion(number, type != 36, length);
         break;
-      case 40: case 42: case 43:
+      case 40:
+      case 42:
+      case 43:
         onRefinementRegion(number, type != 40, refData, nRefs);
         break;
       case 48:
         onPageInformation();
         break;
-      case 50: case 52: case 62:
+      case 50:
+      case 52:
+      case 62:
         if (!skipData(length)) {
           reportEof();
           return;
@@ -323,8 +335,8 @@ void JBIG2Stream::readSegments() {
 void JBIG2Stream::onPageInformation() {
   uint32_t width, height, xRes, yRes;
   unsigned flags, striping;
-  if (!readU32(&width) || !readU32(&height) || !readU32(&xRes) || !readU32(&yRes) ||
-      !readU8(&flags) || !readU16(&striping)) {
+  if (!readU32(&width) || !readU32(&height) || !readU32(&xRes) || !readU32(&yRes) || !readU8(&flags) ||
+      !readU16(&striping)) {
     reportEof();
     return;
   }

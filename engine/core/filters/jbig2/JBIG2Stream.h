@@ -15,7 +15,7 @@ class JBIG2Segment;
 // optional globals stream) at reset, and serves the page as one bit per pixel, rows padded to
 // whole bytes, 0 for black.
 class JBIG2Stream : public FilterStream {
- public:
+public:
   JBIG2Stream(Stream* source, PdfObject* globals);
   ~JBIG2Stream() override;
 
@@ -32,7 +32,7 @@ class JBIG2Stream : public FilterStream {
   bool isEncoding() override { return false; }
   int getErrorCode() override { return 0; }
 
- private:
+private:
   // The segment store.
   JBIG2Segment* lookupSegment(uint32_t number);
   void dropSegment(uint32_t number);
@@ -64,15 +64,15 @@ class JBIG2Stream : public FilterStream {
   void onRefinementRegion(uint32_t number, bool immediate, const uint32_t* refs, unsigned nRefs);
 
   // Decoding procedures; null when the bitmap cannot be made.
-  JBIG2Bitmap* decodeGenericBitmap(bool mmr, int width, int height, int templ, bool tpgdon,
-                                   bool useSkip, const JBIG2Bitmap* skip, const int* atx,
-                                   const int* aty, long long mmrDataLength);
+  JBIG2Bitmap* decodeGenericBitmap(bool mmr, int width, int height, int templ, bool tpgdon, bool useSkip,
+                                   const JBIG2Bitmap* skip, const int* atx, const int* aty,
+                                   long long mmrDataLength);
   void decodeGenericMMR(JBIG2Bitmap* bitmap, long long mmrDataLength);
-  void decodeGenericArith(JBIG2Bitmap* bitmap, int templ, bool tpgdon, bool useSkip,
-                          const JBIG2Bitmap* skip, const int* atx, const int* aty);
+  void decodeGenericArith(JBIG2Bitmap* bitmap, int templ, bool tpgdon, bool useSkip, const JBIG2Bitmap* skip,
+                          const int* atx, const int* aty);
   JBIG2Bitmap* decodeRefinementBitmap(int width, int height, int templ, bool tpgron,
-                                      const JBIG2Bitmap* reference, int dx, int dy,
-                                      const int* atx, const int* aty);
+                                      const JBIG2Bitmap* reference, int dx, int dy, const int* atx,
+                                      const int* aty);
   struct TextRegionParams {
     bool huffman, refine;
     int width, height;
@@ -96,8 +96,8 @@ class JBIG2Stream : public FilterStream {
   // Refines a symbol in Huffman mode: the refinement data is the next dataSize bytes, which
   // the arithmetic decoder reads from a copy so that the Huffman data goes on right after them.
   JBIG2Bitmap* decodeSizedRefinement(uint32_t dataSize, int width, int height, int templ,
-                                     const JBIG2Bitmap* reference, int dx, int dy,
-                                     const int* atx, const int* aty);
+                                     const JBIG2Bitmap* reference, int dx, int dy, const int* atx,
+                                     const int* aty);
 
   void resetGenericContexts(int templ, const JBIG2ArithContexts* previous);
   void resetRefinementContexts(int templ, const JBIG2ArithContexts* previous);
@@ -118,8 +118,8 @@ class JBIG2Stream : public FilterStream {
   JBIG2ArithDecoder arithDecoder;
   JBIG2ArithContexts* genericContexts;
   JBIG2ArithContexts* refinementContexts;
-  JBIG2ArithContexts* iadh, *iadw, *iaex, *iaai, *iadt, *iait, *iafs, *iads, *iardx, *iardy,
-      *iardw, *iardh, *iari, *iaid;
+  JBIG2ArithContexts *iadh, *iadw, *iaex, *iaai, *iadt, *iait, *iafs, *iads, *iardx, *iardy, *iardw, *iardh,
+      *iari, *iaid;
   JBIG2HuffReader huffReader;
   JBIG2MMRReader mmrReader;
 };

@@ -55,14 +55,15 @@ void JBIG2Stream::resetIntegerContexts(unsigned codeLength) {
   }
 }
 
-JBIG2Bitmap* JBIG2Stream::decodeGenericBitmap(bool mmr, int width, int height, int templ,
-                                              bool tpgdon, bool useSkip, const JBIG2Bitmap* skip,
-                                              const int* atx, const int* aty,
-                                              long long mmrDataLength) {
+JBIG2Bitmap* JBIG2Stream::decodeGenericBitmap(bool mmr, int width, int height, int templ, bool tpgdon,
+                                              bool useSkip, const JBIG2Bitmap* skip, const int* atx,
+                                              const int* aty, long long mmrDataLength) {
   JBIG2Bitmap* bitmap = JBIG2Bitmap::create(0, width, height);
   if (!bitmap) return nullptr;
-  if (mmr) decodeGenericMMR(bitmap, mmrDataLength);
-  else decodeGenericArith(bitmap, templ & 3, tpgdon, useSkip, skip, atx, aty);
+  if (mmr)
+    decodeGenericMMR(bitmap, mmrDataLength);
+  else
+    decodeGenericArith(bitmap, templ & 3, tpgdon, useSkip, skip, atx, aty);
   return bitmap;
 }
 
@@ -99,10 +100,14 @@ void decodeGenericRows(const GenericRows& g) {
   bool allInWindows = true;
   for (int i = 0; i < atCount; ++i) {
     int ax = g.atx[i], ay = g.aty[i];
-    if (ay == -1 && ax >= -3 && ax <= 3) atSource[i] = 1, atShift[i] = 3 - ax;
-    else if (ay == -2 && ax >= -2 && ax <= 2) atSource[i] = 2, atShift[i] = 2 - ax;
-    else if (ay == 0 && ax >= -4 && ax <= -1) atSource[i] = 0, atShift[i] = -ax - 1;
-    else allInWindows = false;
+    if (ay == -1 && ax >= -3 && ax <= 3)
+      atSource[i] = 1, atShift[i] = 3 - ax;
+    else if (ay == -2 && ax >= -2 && ax <= 2)
+      atSource[i] = 2, atShift[i] = 2 - ax;
+    else if (ay == 0 && ax >= -4 && ax <= -1)
+      atSource[i] = 0, atShift[i] = -ax - 1;
+    else
+      allInWindows = false;
   }
   // Pixels of the rows above; 0 right of the width and above the bitmap.
   auto pixel = [width](const uint8_t* row, int x) -> unsigned {
@@ -137,9 +142,15 @@ void decodeGenericRows(const GenericRows& g) {
           for (int i = 0; i < atCount; ++i) {
             unsigned p;
             switch (atSource[i]) {
-              case 0: p = (w0 >> atShift[i]) & 1; break;
-              case 1: p = (w1 >> atShift[i]) & 1; break;
-              case 2: p = (w2 >> atShift[i]) & 1; break;
+              case 0:
+                p = (w0 >> atShift[i]) & 1;
+                break;
+              case 1:
+                p = (w1 >> atShift[i]) & 1;
+                break;
+              case 2:
+                p = (w2 >> atShift[i]) & 1;
+                break;
               default:
                 // Pixels at or right of x in this row are not decoded yet: the partly
                 // filled byte is still in out, the bitmap holds zeros there.
@@ -171,10 +182,18 @@ void JBIG2Stream::decodeGenericArith(JBIG2Bitmap* bitmap, int templ, bool tpgdon
                                      const JBIG2Bitmap* skip, const int* atx, const int* aty) {
   GenericRows g{bitmap, &arithDecoder, genericContexts, tpgdon, useSkip, skip, atx, aty};
   switch (templ) {
-    case 0: decodeGenericRows<0>(g); break;
-    case 1: decodeGenericRows<1>(g); break;
-    case 2: decodeGenericRows<2>(g); break;
-    default: decodeGenericRows<3>(g); break;
+    case 0:
+      decodeGenericRows<0>(g);
+      break;
+    case 1:
+      decodeGenericRows<1>(g);
+      break;
+    case 2:
+      decodeGenericRows<2>(g);
+      break;
+    default:
+      decodeGenericRows<3>(g);
+      break;
   }
 }
 
@@ -265,8 +284,8 @@ void JBIG2Stream::decodeGenericMMR(JBIG2Bitmap* bitmap, long long mmrDataLength)
 }
 
 JBIG2Bitmap* JBIG2Stream::decodeRefinementBitmap(int width, int height, int templ, bool tpgron,
-                                                 const JBIG2Bitmap* reference, int dx, int dy,
-                                                 const int* atx, const int* aty) {
+                                                 const JBIG2Bitmap* reference, int dx, int dy, const int* atx,
+                                                 const int* aty) {
   JBIG2Bitmap* bitmap = JBIG2Bitmap::create(0, width, height);
   if (!bitmap) return nullptr;
   templ &= 1;
@@ -306,19 +325,20 @@ JBIG2Bitmap* JBIG2Stream::decodeRefinementBitmap(int width, int height, int temp
       bool predicted = false;
       if (ltp) {
         unsigned all = (r0 & 7) | ((r1 & 7) << 3) | ((r2 & 7) << 6);
-        if (all == 0) bit = 0, predicted = true;
-        else if (all == 0x1FF) bit = 1, predicted = true;
+        if (all == 0)
+          bit = 0, predicted = true;
+        else if (all == 0x1FF)
+          bit = 1, predicted = true;
       }
       if (!predicted) {
         unsigned cx;
         if (templ == 0) {
           unsigned a1 = (unsigned)bitmap->pixelAt(x + atx[0], y + aty[0]);
           unsigned a2 = refPixel(refRow(ry + aty[1]), rx + atx[1]);
-          cx = (w0 & 1) | ((c1 & 3) << 1) | (a1 << 3) | ((r2 & 7) << 4) | ((r1 & 7) << 7) |
-               ((r0 & 3) << 10) | (a2 << 12);
+          cx = (w0 & 1) | ((c1 & 3) << 1) | (a1 << 3) | ((r2 & 7) << 4) | ((r1 & 7) << 7) | ((r0 & 3) << 10) |
+               (a2 << 12);
         } else {
-          cx = (w0 & 1) | ((c1 & 7) << 1) | ((r2 & 3) << 4) | ((r1 & 7) << 6) |
-               (((r0 >> 1) & 1) << 9);
+          cx = (w0 & 1) | ((c1 & 7) << 1) | ((r2 & 3) << 4) | ((r1 & 7) << 6) | (((r0 >> 1) & 1) << 9);
         }
         bit = (unsigned)arithDecoder.decodeBit(cx, contexts);
       }

@@ -67,8 +67,7 @@ void JBIG2Stream::onGenericRegion(uint32_t number, bool immediate, uint32_t leng
   }
 }
 
-void JBIG2Stream::onRefinementRegion(uint32_t number, bool immediate, const uint32_t* refs,
-                                     unsigned nRefs) {
+void JBIG2Stream::onRefinementRegion(uint32_t number, bool immediate, const uint32_t* refs, unsigned nRefs) {
   uint32_t w, h;
   int x, y;
   unsigned extOp, flags;
@@ -116,8 +115,7 @@ void JBIG2Stream::onRefinementRegion(uint32_t number, bool immediate, const uint
   }
   resetRefinementContexts(templ, nullptr);
   arithDecoder.initDecoder();
-  JBIG2Bitmap* bitmap =
-      decodeRefinementBitmap((int)w, (int)h, templ, tpgron, reference, 0, 0, atx, aty);
+  JBIG2Bitmap* bitmap = decodeRefinementBitmap((int)w, (int)h, templ, tpgron, reference, 0, 0, atx, aty);
   if (bitmap) {
     if (immediate) {
       composeIntoPage(bitmap, x, y, extOp);
@@ -152,8 +150,8 @@ void JBIG2Stream::onPatternDictionary(uint32_t number, uint32_t length) {
   }
   int atx[4] = {-(int)patternWidth, -3, 2, -2}, aty[4] = {0, -1, -2, -2};
   long long mmrLength = length < 7 ? 0 : (long long)length - 7;
-  JBIG2Bitmap* collective = decodeGenericBitmap(mmr, (int)(count * patternWidth), (int)patternHeight,
-                                                templ, false, false, nullptr, atx, aty, mmrLength);
+  JBIG2Bitmap* collective = decodeGenericBitmap(mmr, (int)(count * patternWidth), (int)patternHeight, templ,
+                                                false, false, nullptr, atx, aty, mmrLength);
   if (!collective) {
     reportError(errSyntaxError, getPos(), "Bad size in JBIG2 pattern dictionary segment");
     return;
@@ -174,8 +172,7 @@ void JBIG2Stream::onPatternDictionary(uint32_t number, uint32_t length) {
   storeSegment(dict);
 }
 
-void JBIG2Stream::onHalftoneRegion(uint32_t number, bool immediate, const uint32_t* refs,
-                                   unsigned nRefs) {
+void JBIG2Stream::onHalftoneRegion(uint32_t number, bool immediate, const uint32_t* refs, unsigned nRefs) {
   uint32_t w, h, gridWidth, gridHeight;
   int x, y, gridX, gridY;
   unsigned extOp, flags, vectorX, vectorY;
@@ -189,7 +186,8 @@ void JBIG2Stream::onHalftoneRegion(uint32_t number, bool immediate, const uint32
     reportError(errSyntaxError, getPos(), "Bad bitmap size in JBIG2 halftone segment");
     return;
   }
-  if (gridWidth == 0 || gridHeight == 0 || (unsigned long long)gridWidth * gridHeight > (unsigned long long)maxGridCells) {
+  if (gridWidth == 0 || gridHeight == 0 ||
+      (unsigned long long)gridWidth * gridHeight > (unsigned long long)maxGridCells) {
     reportError(errSyntaxError, getPos(), "Bad grid size in JBIG2 halftone segment");
     return;
   }
@@ -234,8 +232,7 @@ void JBIG2Stream::onHalftoneRegion(uint32_t number, bool immediate, const uint32
     for (uint32_t m = 0; m < gridHeight; ++m) {
       for (uint32_t n = 0; n < gridWidth; ++n) {
         long long cx = cellX(m, n), cy = cellY(m, n);
-        if (cx + patternWidth <= 0 || cx >= (long long)w || cy + patternHeight <= 0 ||
-            cy >= (long long)h) {
+        if (cx + patternWidth <= 0 || cx >= (long long)w || cy + patternHeight <= 0 || cy >= (long long)h) {
           skip->setPixelOn((int)n, (int)m);
         }
       }
@@ -246,8 +243,8 @@ void JBIG2Stream::onHalftoneRegion(uint32_t number, bool immediate, const uint32
   int atx[4] = {templ <= 1 ? 3 : 2, -3, 2, -2}, aty[4] = {-1, -1, -2, -2};
   bool ok = true;
   for (unsigned plane = 0; plane < bpp && ok; ++plane) {
-    JBIG2Bitmap* bits = decodeGenericBitmap(mmr, (int)gridWidth, (int)gridHeight, templ, false,
-                                            enableSkip, skip, atx, aty, -1);
+    JBIG2Bitmap* bits = decodeGenericBitmap(mmr, (int)gridWidth, (int)gridHeight, templ, false, enableSkip,
+                                            skip, atx, aty, -1);
     if (!bits) {
       ok = false;
       break;
@@ -272,8 +269,7 @@ void JBIG2Stream::onHalftoneRegion(uint32_t number, bool immediate, const uint32
           break;
         }
         long long cx = cellX(m, n), cy = cellY(m, n);
-        if (cx <= -0x40000000LL || cx >= 0x40000000LL || cy <= -0x40000000LL || cy >= 0x40000000LL)
-          continue;
+        if (cx <= -0x40000000LL || cx >= 0x40000000LL || cy <= -0x40000000LL || cy >= 0x40000000LL) continue;
         region->compose(patterns->bitmaps[gray[k]], (int)cx, (int)cy, op);
       }
     }

@@ -89,8 +89,7 @@ bool JBIG2Stream::onSymbolDictionary(uint32_t number, const uint32_t* refs, unsi
   unsigned codeLength = bitsFor(numInput + numNew);
   if (numInput + numNew <= 1) codeLength = huffman ? 1 : 0;
 
-  const JBIG2HuffLine *dhTable = nullptr, *dwTable = nullptr, *bmSizeTable = nullptr,
-                      *aggInstTable = nullptr;
+  const JBIG2HuffLine *dhTable = nullptr, *dwTable = nullptr, *bmSizeTable = nullptr, *aggInstTable = nullptr;
   if (huffman) {
     size_t nextUser = 0;
     bool missing = false;
@@ -117,8 +116,7 @@ bool JBIG2Stream::onSymbolDictionary(uint32_t number, const uint32_t* refs, unsi
     huffReader.restart();
   }
   if (refAgg) {
-    resetRefinementContexts(refTemplate,
-                            contextUsed && inputDict ? inputDict->refinementContexts : nullptr);
+    resetRefinementContexts(refTemplate, contextUsed && inputDict ? inputDict->refinementContexts : nullptr);
   }
 
   NewSymbols created;
@@ -195,14 +193,13 @@ bool JBIG2Stream::onSymbolDictionary(uint32_t number, const uint32_t* refs, unsi
             reportError(errSyntaxError, getPos(), "Invalid symbol ID in JBIG2 symbol dictionary");
             return false;
           }
-          const JBIG2Bitmap* reference =
-              id < numInput ? syms[id] : created.bitmaps[id - numInput];
+          const JBIG2Bitmap* reference = id < numInput ? syms[id] : created.bitmaps[id - numInput];
           if (huffman) {
-            symbol = decodeSizedRefinement((uint32_t)bmSize, (int)width, (int)height, refTemplate,
-                                           reference, rdx, rdy, ratx, raty);
+            symbol = decodeSizedRefinement((uint32_t)bmSize, (int)width, (int)height, refTemplate, reference,
+                                           rdx, rdy, ratx, raty);
           } else {
-            symbol = decodeRefinementBitmap((int)width, (int)height, refTemplate, false, reference,
-                                            rdx, rdy, ratx, raty);
+            symbol = decodeRefinementBitmap((int)width, (int)height, refTemplate, false, reference, rdx, rdy,
+                                            ratx, raty);
           }
         } else {
           std::vector<JBIG2Bitmap*> all(syms);
@@ -233,8 +230,8 @@ bool JBIG2Stream::onSymbolDictionary(uint32_t number, const uint32_t* refs, unsi
           symbol = decodeTextRegionBitmap(p);
         }
       } else {
-        symbol = decodeGenericBitmap(false, (int)width, (int)height, templ, false, false, nullptr,
-                                     atx, aty, -1);
+        symbol =
+            decodeGenericBitmap(false, (int)width, (int)height, templ, false, false, nullptr, atx, aty, -1);
       }
       if (!symbol) {
         reportError(errSyntaxError, getPos(), "Bad delta-height value in JBIG2 symbol dictionary");
@@ -276,8 +273,8 @@ bool JBIG2Stream::onSymbolDictionary(uint32_t number, const uint32_t* refs, unsi
           for (size_t k = done; k < bytes; ++k) target[k] = 0;
         }
       } else {
-        collective = decodeGenericBitmap(true, (int)totalWidth, (int)height, 0, false, false,
-                                         nullptr, atx, aty, (unsigned)bmSize);
+        collective = decodeGenericBitmap(true, (int)totalWidth, (int)height, 0, false, false, nullptr, atx,
+                                         aty, (unsigned)bmSize);
       }
       if (!collective) {
         reportError(errSyntaxError, getPos(), "Invalid height class width in JBIG2 symbol dictionary");
@@ -317,8 +314,7 @@ bool JBIG2Stream::onSymbolDictionary(uint32_t number, const uint32_t* refs, unsi
     }
     if (exported) {
       for (int k = 0; k < run; ++k, ++index) {
-        const JBIG2Bitmap* source =
-            index < numInput ? syms[index] : created.bitmaps[index - numInput];
+        const JBIG2Bitmap* source = index < numInput ? syms[index] : created.bitmaps[index - numInput];
         JBIG2Bitmap* copy = source->copy();
         if (!copy) {
           reportError(errSyntaxError, getPos(), "Too many exported symbols in JBIG2 symbol dictionary");

@@ -17,9 +17,9 @@ unsigned bitsFor(uint32_t count) {
 }
 }  // namespace
 
-JBIG2Bitmap* JBIG2Stream::decodeSizedRefinement(uint32_t dataSize, int width, int height,
-                                                int templ, const JBIG2Bitmap* reference, int dx,
-                                                int dy, const int* atx, const int* aty) {
+JBIG2Bitmap* JBIG2Stream::decodeSizedRefinement(uint32_t dataSize, int width, int height, int templ,
+                                                const JBIG2Bitmap* reference, int dx, int dy, const int* atx,
+                                                const int* aty) {
   // The size comes from the data: read in pieces and keep only what arrives, so that a size
   // far beyond the end costs nothing.
   std::vector<char> data;
@@ -37,8 +37,7 @@ JBIG2Bitmap* JBIG2Stream::decodeSizedRefinement(uint32_t dataSize, int width, in
   MemStream sized(data.empty() ? nullptr : data.data(), 0, (int)data.size(), &none);
   arithDecoder.attachStream(&sized);
   arithDecoder.initDecoder();
-  JBIG2Bitmap* bitmap =
-      decodeRefinementBitmap(width, height, templ, false, reference, dx, dy, atx, aty);
+  JBIG2Bitmap* bitmap = decodeRefinementBitmap(width, height, templ, false, reference, dx, dy, atx, aty);
   arithDecoder.attachStream(currentStream);
   // The bytes were counted when they were copied.
   arithDecoder.resetByteCount();
@@ -65,15 +64,11 @@ JBIG2Bitmap* JBIG2Stream::decodeTextRegionBitmap(const TextRegionParams& p) {
   uint32_t instances = 0;
   // Damaged data stops the region: past the end every Huffman read sees 1-bits, which decode
   // as instances (and refinements) forever.
-  auto dataEnded = [&] {
-    return arithUsed ? arithDecoder.exhausted() : huffReader.pastEnd();
-  };
+  auto dataEnded = [&] { return arithUsed ? arithDecoder.exhausted() : huffReader.pastEnd(); };
   while (instances < p.numInstances && !dataEnded()) {
-    if (p.huffman ? !huffReader.decodeValue(&value, p.dt) : !arithDecoder.decodeInteger(&value, iadt))
-      break;
+    if (p.huffman ? !huffReader.decodeValue(&value, p.dt) : !arithDecoder.decodeInteger(&value, iadt)) break;
     t = clamp(t + (long long)value * strips);
-    if (p.huffman ? !huffReader.decodeValue(&value, p.fs) : !arithDecoder.decodeInteger(&value, iafs))
-      break;
+    if (p.huffman ? !huffReader.decodeValue(&value, p.fs) : !arithDecoder.decodeInteger(&value, iafs)) break;
     firstS = clamp(firstS + value);
     long long s = firstS;
     for (;;) {
@@ -102,8 +97,10 @@ JBIG2Bitmap* JBIG2Stream::decodeTextRegionBitmap(const TextRegionParams& p) {
         JBIG2Bitmap* refined = nullptr;
         unsigned ri = 0;
         if (p.refine) {
-          if (p.huffman) ri = huffReader.takeBit();
-          else if (arithDecoder.decodeInteger(&value, iari)) ri = (unsigned)value;
+          if (p.huffman)
+            ri = huffReader.takeBit();
+          else if (arithDecoder.decodeInteger(&value, iari))
+            ri = (unsigned)value;
         }
         if (ri) {
           int rdw = 0, rdh = 0, rdx = 0, rdy = 0, rsize = 0;
@@ -131,8 +128,8 @@ JBIG2Bitmap* JBIG2Stream::decodeTextRegionBitmap(const TextRegionParams& p) {
             refined = decodeSizedRefinement((uint32_t)rsize, (int)w, (int)h, p.refTemplate, sym,
                                             (int)clamp(dx), (int)clamp(dy), p.atx, p.aty);
           } else {
-            refined = decodeRefinementBitmap((int)w, (int)h, p.refTemplate, false, sym,
-                                             (int)clamp(dx), (int)clamp(dy), p.atx, p.aty);
+            refined = decodeRefinementBitmap((int)w, (int)h, p.refTemplate, false, sym, (int)clamp(dx),
+                                             (int)clamp(dy), p.atx, p.aty);
           }
           if (!refined) {
             delete bitmap;
@@ -164,8 +161,7 @@ JBIG2Bitmap* JBIG2Stream::decodeTextRegionBitmap(const TextRegionParams& p) {
   return bitmap;
 }
 
-void JBIG2Stream::onTextRegion(uint32_t number, bool immediate, const uint32_t* refs,
-                               unsigned nRefs) {
+void JBIG2Stream::onTextRegion(uint32_t number, bool immediate, const uint32_t* refs, unsigned nRefs) {
   uint32_t w, h;
   int x, y;
   unsigned extOp, flags, huffFlags = 0;

@@ -8,7 +8,7 @@
 // The symbols a symbol dictionary exports, and the coding statistics it retains for later
 // dictionaries (null when not retained). Owns all of them.
 class JBIG2SymbolDict : public JBIG2Segment {
- public:
+public:
   explicit JBIG2SymbolDict(uint32_t number) : JBIG2Segment(number) {}
   ~JBIG2SymbolDict() override {
     for (JBIG2Bitmap* bitmap : bitmaps) delete bitmap;

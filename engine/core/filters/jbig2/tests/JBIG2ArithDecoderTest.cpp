@@ -43,9 +43,9 @@ TEST(JBIG2ArithDecoder, DecodesBitsOfEverySkewInManyContexts) {
 }
 
 TEST(JBIG2ArithDecoder, DecodesIntegersOfEveryPrefixRangeAndOutOfBand) {
-  const std::vector<int> values = {0,    1,    3,     4,     19,     20,     83,         84,
-                                   339,  340,  4435,  4436,  100000, -1,     -3,         -4,
-                                   -20,  -84,  -340,  -4435, -4436,  -99999, 0x7FFFFFFF, -0x7FFFFFFF};
+  const std::vector<int> values = {0,   1,   3,    4,     19,     20,     83,         84,
+                                   339, 340, 4435, 4436,  100000, -1,     -3,         -4,
+                                   -20, -84, -340, -4435, -4436,  -99999, 0x7FFFFFFF, -0x7FFFFFFF};
   MQEncoder encoder;
   std::vector<uint8_t> ctx(512, 0);
   for (int v : values) {

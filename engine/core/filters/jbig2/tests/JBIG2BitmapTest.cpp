@@ -38,12 +38,23 @@ TEST(JBIG2Bitmap, ComposeMatchesPixelReferenceForEveryOperator) {
               if (dx < 0 || dy < 0 || dx >= expected.width || dy >= expected.height) continue;
               int d = expected.at(dx, dy), s = source.at(i, j), v = d;
               switch (op) {
-                case 0: v = d | s; break;
-                case 1: v = d & s; break;
-                case 2: v = d ^ s; break;
-                case 3: v = !(d ^ s); break;
-                case 4: v = s; break;
-                default: break;
+                case 0:
+                  v = d | s;
+                  break;
+                case 1:
+                  v = d & s;
+                  break;
+                case 2:
+                  v = d ^ s;
+                  break;
+                case 3:
+                  v = !(d ^ s);
+                  break;
+                case 4:
+                  v = s;
+                  break;
+                default:
+                  break;
               }
               expected.set(dx, dy, v);
             }
@@ -51,8 +62,8 @@ TEST(JBIG2Bitmap, ComposeMatchesPixelReferenceForEveryOperator) {
           auto target = toBitmap(destination);
           auto src = toBitmap(source);
           target->compose(src.get(), x, y, (unsigned)op);
-          ASSERT_EQ(toImage(*target), expected) << "op " << op << " at " << x << "," << y
-                                                << " width " << width;
+          ASSERT_EQ(toImage(*target), expected)
+              << "op " << op << " at " << x << "," << y << " width " << width;
         }
       }
     }

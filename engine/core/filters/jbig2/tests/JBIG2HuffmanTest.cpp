@@ -79,8 +79,8 @@ TEST(JBIG2HuffTables, ValuesRoundTripAcrossRangeEdges) {
 }
 
 TEST(JBIG2HuffReader, AssignPrefixesDropsUnusedLinesAndIsCanonical) {
-  JBIG2HuffLine lines[] = {{0, 3, 0, 0}, {1, 0, 0, 0}, {2, 2, 0, 0}, {3, 3, 0, 0},
-                           {4, 1, 0, 0}, {0, 0, jbig2HuffEOT, 0}};
+  JBIG2HuffLine lines[] = {{0, 3, 0, 0}, {1, 0, 0, 0}, {2, 2, 0, 0},
+                           {3, 3, 0, 0}, {4, 1, 0, 0}, {0, 0, jbig2HuffEOT, 0}};
   JBIG2HuffReader::assignPrefixes(lines, 5);
   // Sorted by length, stable: 4 (1 bit), 2 (2 bits), 0 and 3 (3 bits); line 1 dropped.
   EXPECT_EQ(lines[0].value, 4);

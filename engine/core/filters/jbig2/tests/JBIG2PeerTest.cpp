@@ -72,8 +72,9 @@ std::string pdfFor(const JBTestStream& t) {
   pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + w + " " + h +
                     "] /Resources << /XObject << /Im0 4 0 R >> >> /Contents 5 0 R >>");
   std::string params = t.globals.empty() ? "" : " /DecodeParms << /JBIG2Globals 6 0 R >>";
-  pdf.stream(4, "/Type /XObject /Subtype /Image /Width " + w + " /Height " + h +
-                    " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode" + params,
+  pdf.stream(4,
+             "/Type /XObject /Subtype /Image /Width " + w + " /Height " + h +
+                 " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode" + params,
              std::string(t.page.begin(), t.page.end()));
   pdf.stream(5, "", "q " + w + " 0 0 " + h + " 0 0 cm /Im0 Do Q");
   if (!t.globals.empty()) pdf.stream(6, "", std::string(t.globals.begin(), t.globals.end()));
@@ -81,7 +82,7 @@ std::string pdfFor(const JBTestStream& t) {
 }
 
 class JBIG2Peers : public ::testing::TestWithParam<size_t> {
- protected:
+protected:
   const JBTestStream& stream() {
     static const std::vector<JBTestStream>& streams = jbig2TestStreams();
     return streams[GetParam()];
@@ -141,6 +142,6 @@ std::string peerName(const ::testing::TestParamInfo<size_t>& info) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, JBIG2Peers,
-                         ::testing::Range<size_t>(0, jbig2TestStreams().size()), peerName);
+INSTANTIATE_TEST_SUITE_P(Streams, JBIG2Peers, ::testing::Range<size_t>(0, jbig2TestStreams().size()),
+                         peerName);
 }  // namespace

@@ -12,8 +12,10 @@ Bytes toBytesOf(const JBBytes& b) { return Bytes(b.begin(), b.end()); }
 // Decodes a page stream (with an optional globals stream) through the filter.
 Bytes decode(const JBBytes& page, const JBBytes& globals = {}, int chunk = 4096) {
   PdfObject globalsObject;
-  if (globals.empty()) globalsObject.makeNull();
-  else globalsObject.makeStream(makeMemStream(toBytesOf(globals)));
+  if (globals.empty())
+    globalsObject.makeNull();
+  else
+    globalsObject.makeStream(makeMemStream(toBytesOf(globals)));
   JBIG2Stream stream(makeMemStream(toBytesOf(page)), &globalsObject);
   globalsObject.release();
   return readAll(&stream, chunk);
@@ -53,8 +55,8 @@ std::string streamName(const ::testing::TestParamInfo<size_t>& info) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, JBIG2StreamDecodes,
-                         ::testing::Range<size_t>(0, jbig2TestStreams().size()), streamName);
+INSTANTIATE_TEST_SUITE_P(Streams, JBIG2StreamDecodes, ::testing::Range<size_t>(0, jbig2TestStreams().size()),
+                         streamName);
 
 const int atx0[4] = {3, -3, 2, -2}, aty0[4] = {-1, -1, -2, -2};
 
@@ -97,8 +99,12 @@ TEST(JBIG2Stream, PageSizesAreBoundedInBothDirections) {
   struct Case {
     uint32_t width, height;
     unsigned striping;
-  } cases[] = {{0, 10, 0},           {10, 0, 0},          {0x7FFFFFF9u, 1, 0},
-               {8, 0x7FFFFFFFu, 0},  {0x40000, 0x40000, 0}, {8, 0xFFFFFFFFu, 0x8000}};
+  } cases[] = {{0, 10, 0},
+               {10, 0, 0},
+               {0x7FFFFFF9u, 1, 0},
+               {8, 0x7FFFFFFFu, 0},
+               {0x40000, 0x40000, 0},
+               {8, 0xFFFFFFFFu, 0x8000}};
   for (const Case& c : cases) {
     JBSegmentWriter w;
     w.pageInfo(0, c.width, c.height, 0, c.striping);
@@ -203,8 +209,11 @@ TEST(JBIG2Stream, CodeTableWithOutOfBandDecodesItAsFalse) {
   data->reset();
   JBIG2HuffReader reader;
   reader.attachStream(data);
-  JBIG2HuffLine lines[] = {{0, 1, 2, 0}, {-1, 0, jbig2HuffLow, 0}, {4, 0, 32, 0},
-                           {0, 1, jbig2HuffOOB, 0}, {0, 0, jbig2HuffEOT, 0}};
+  JBIG2HuffLine lines[] = {{0, 1, 2, 0},
+                           {-1, 0, jbig2HuffLow, 0},
+                           {4, 0, 32, 0},
+                           {0, 1, jbig2HuffOOB, 0},
+                           {0, 0, jbig2HuffEOT, 0}};
   JBIG2HuffReader::assignPrefixes(lines, 4);
   int v = -7;
   EXPECT_TRUE(reader.decodeValue(&v, lines));

@@ -43,18 +43,16 @@ struct QeEntry {
   uint8_t nmps, nlps, sw;
 };
 const QeEntry qeTable[47] = {
-    {0x5601, 1, 1, 1},   {0x3401, 2, 6, 0},   {0x1801, 3, 9, 0},   {0x0AC1, 4, 12, 0},
-    {0x0521, 5, 29, 0},  {0x0221, 38, 33, 0}, {0x5601, 7, 6, 1},   {0x5401, 8, 14, 0},
-    {0x4801, 9, 14, 0},  {0x3801, 10, 14, 0}, {0x3001, 11, 17, 0}, {0x2401, 12, 18, 0},
-    {0x1C01, 13, 20, 0}, {0x1601, 29, 21, 0}, {0x5601, 15, 14, 1}, {0x5401, 16, 14, 0},
-    {0x5101, 17, 15, 0}, {0x4801, 18, 16, 0}, {0x3801, 19, 17, 0}, {0x3401, 20, 18, 0},
-    {0x3001, 21, 19, 0}, {0x2801, 22, 19, 0}, {0x2401, 23, 20, 0}, {0x2201, 24, 21, 0},
-    {0x1C01, 25, 22, 0}, {0x1801, 26, 23, 0}, {0x1601, 27, 24, 0}, {0x1401, 28, 25, 0},
-    {0x1201, 29, 26, 0}, {0x1101, 30, 27, 0}, {0x0AC1, 31, 28, 0}, {0x09C1, 32, 29, 0},
-    {0x08A1, 33, 30, 0}, {0x0521, 34, 31, 0}, {0x0441, 35, 32, 0}, {0x02A1, 36, 33, 0},
-    {0x0221, 37, 34, 0}, {0x0141, 38, 35, 0}, {0x0111, 39, 36, 0}, {0x0085, 40, 37, 0},
-    {0x0049, 41, 38, 0}, {0x0025, 42, 39, 0}, {0x0015, 43, 40, 0}, {0x0009, 44, 41, 0},
-    {0x0005, 45, 42, 0}, {0x0001, 45, 43, 0}, {0x5601, 46, 46, 0}};
+    {0x5601, 1, 1, 1},   {0x3401, 2, 6, 0},   {0x1801, 3, 9, 0},   {0x0AC1, 4, 12, 0},  {0x0521, 5, 29, 0},
+    {0x0221, 38, 33, 0}, {0x5601, 7, 6, 1},   {0x5401, 8, 14, 0},  {0x4801, 9, 14, 0},  {0x3801, 10, 14, 0},
+    {0x3001, 11, 17, 0}, {0x2401, 12, 18, 0}, {0x1C01, 13, 20, 0}, {0x1601, 29, 21, 0}, {0x5601, 15, 14, 1},
+    {0x5401, 16, 14, 0}, {0x5101, 17, 15, 0}, {0x4801, 18, 16, 0}, {0x3801, 19, 17, 0}, {0x3401, 20, 18, 0},
+    {0x3001, 21, 19, 0}, {0x2801, 22, 19, 0}, {0x2401, 23, 20, 0}, {0x2201, 24, 21, 0}, {0x1C01, 25, 22, 0},
+    {0x1801, 26, 23, 0}, {0x1601, 27, 24, 0}, {0x1401, 28, 25, 0}, {0x1201, 29, 26, 0}, {0x1101, 30, 27, 0},
+    {0x0AC1, 31, 28, 0}, {0x09C1, 32, 29, 0}, {0x08A1, 33, 30, 0}, {0x0521, 34, 31, 0}, {0x0441, 35, 32, 0},
+    {0x02A1, 36, 33, 0}, {0x0221, 37, 34, 0}, {0x0141, 38, 35, 0}, {0x0111, 39, 36, 0}, {0x0085, 40, 37, 0},
+    {0x0049, 41, 38, 0}, {0x0025, 42, 39, 0}, {0x0015, 43, 40, 0}, {0x0009, 44, 41, 0}, {0x0005, 45, 42, 0},
+    {0x0001, 45, 43, 0}, {0x5601, 46, 46, 0}};
 }  // namespace
 
 MQEncoder::MQEncoder() : c(0), a(0x8000), ct(12), out(1, 0) {}
@@ -101,16 +99,20 @@ void MQEncoder::encode(std::vector<uint8_t>& contexts, unsigned cx, int bit) {
   a -= qe;
   if (bit == mps) {
     if (!(a & 0x8000)) {
-      if (a < qe) a = qe;
-      else c += qe;
+      if (a < qe)
+        a = qe;
+      else
+        c += qe;
       state = (uint8_t)((e.nmps << 1) | mps);
       renorm();
     } else {
       c += qe;
     }
   } else {
-    if (a < qe) c += qe;
-    else a = qe;
+    if (a < qe)
+      c += qe;
+    else
+      a = qe;
     state = (uint8_t)((e.nlps << 1) | (e.sw ? 1 - mps : mps));
     renorm();
   }
@@ -120,8 +122,10 @@ void MQEncoder::encodeInteger(std::vector<uint8_t>& contexts, int value, bool oo
   unsigned prev = 1;
   auto put = [&](int bit) {
     encode(contexts, prev, bit);
-    if (prev < 256) prev = (prev << 1) | (unsigned)bit;
-    else prev = (((prev << 1) | (unsigned)bit) & 0x1FF) | 0x100;
+    if (prev < 256)
+      prev = (prev << 1) | (unsigned)bit;
+    else
+      prev = (((prev << 1) | (unsigned)bit) & 0x1FF) | 0x100;
   };
   if (oob) {
     put(1);
@@ -136,14 +140,16 @@ void MQEncoder::encodeInteger(std::vector<uint8_t>& contexts, int value, bool oo
     uint32_t limit;
     int prefixBits, bits;
     uint32_t offset;
-  } ranges[] = {{4, 1, 2, 0},      {20, 2, 4, 4},     {84, 3, 6, 20},
-                {340, 4, 8, 84},   {4436, 5, 12, 340}, {0xFFFFFFFF, 5, 32, 4436}};
+  } ranges[] = {{4, 1, 2, 0},    {20, 2, 4, 4},      {84, 3, 6, 20},
+                {340, 4, 8, 84}, {4436, 5, 12, 340}, {0xFFFFFFFF, 5, 32, 4436}};
   put(sign);
   for (const auto& r : ranges) {
     if (magnitude < r.limit || r.bits == 32) {
       for (int i = 0; i < r.prefixBits - 1; ++i) put(1);
-      if (r.bits != 32) put(0);
-      else put(1);
+      if (r.bits != 32)
+        put(0);
+      else
+        put(1);
       uint32_t v = magnitude - r.offset;
       for (int i = r.bits - 1; i >= 0; --i) put((v >> i) & 1);
       return;
@@ -179,8 +185,7 @@ JBBytes MQEncoder::finish(bool marker) {
 }
 
 namespace {
-unsigned genericContext(const JBImage& im, int x, int y, int templ, const int* atx,
-                        const int* aty) {
+unsigned genericContext(const JBImage& im, int x, int y, int templ, const int* atx, const int* aty) {
   auto p = [&](int dx, int dy) -> unsigned {
     // Pixels at or after the current one are not coded yet.
     if (dy > 0 || (dy == 0 && dx >= 0)) return 0;
@@ -206,8 +211,8 @@ unsigned genericContext(const JBImage& im, int x, int y, int templ, const int* a
 }
 }  // namespace
 
-void encodeGeneric(MQEncoder& enc, std::vector<uint8_t>& contexts, const JBImage& source,
-                   int templ, bool tpgdon, const int* atx, const int* aty, const JBImage* skip) {
+void encodeGeneric(MQEncoder& enc, std::vector<uint8_t>& contexts, const JBImage& source, int templ,
+                   bool tpgdon, const int* atx, const int* aty, const JBImage* skip) {
   static const unsigned tpContext[4] = {0x9B25, 0x0795, 0x00E5, 0x0195};
   JBImage image = source;
   if (skip)
@@ -231,8 +236,8 @@ void encodeGeneric(MQEncoder& enc, std::vector<uint8_t>& contexts, const JBImage
 }
 
 void encodeRefinement(MQEncoder& enc, std::vector<uint8_t>& contexts, const JBImage& image,
-                      const JBImage& reference, int dx, int dy, int templ, bool tpgron,
-                      const int* atx, const int* aty) {
+                      const JBImage& reference, int dx, int dy, int templ, bool tpgron, const int* atx,
+                      const int* aty) {
   auto ref = [&](int x, int y) -> unsigned { return (unsigned)reference.at(x - dx, y - dy); };
   auto uniform = [&](int x, int y, int* value) {
     int v = (int)ref(x, y);
@@ -271,9 +276,9 @@ void encodeRefinement(MQEncoder& enc, std::vector<uint8_t>& contexts, const JBIm
              ref(x - 1, y + 1) << 6 | ref(x + 1, y) << 7 | ref(x, y) << 8 | ref(x - 1, y) << 9 |
              ref(x + 1, y - 1) << 10 | ref(x, y - 1) << 11 | ref(x + atx[1], y + aty[1]) << 12;
       } else {
-        cx = coded(x - 1, y) | coded(x + 1, y - 1) << 1 | coded(x, y - 1) << 2 |
-             coded(x - 1, y - 1) << 3 | ref(x + 1, y + 1) << 4 | ref(x, y + 1) << 5 |
-             ref(x + 1, y) << 6 | ref(x, y) << 7 | ref(x - 1, y) << 8 | ref(x, y - 1) << 9;
+        cx = coded(x - 1, y) | coded(x + 1, y - 1) << 1 | coded(x, y - 1) << 2 | coded(x - 1, y - 1) << 3 |
+             ref(x + 1, y + 1) << 4 | ref(x, y + 1) << 5 | ref(x + 1, y) << 6 | ref(x, y) << 7 |
+             ref(x - 1, y) << 8 | ref(x, y - 1) << 9;
       }
       enc.encode(contexts, cx, image.at(x, y));
     }
@@ -349,9 +354,12 @@ tmsize_t memWrite(thandle_t h, void* buf, tmsize_t n) {
 }
 toff_t memSeek(thandle_t h, toff_t off, int whence) {
   MemFile* f = (MemFile*)h;
-  if (whence == SEEK_SET) f->pos = off;
-  else if (whence == SEEK_CUR) f->pos += off;
-  else f->pos = f->data.size() + off;
+  if (whence == SEEK_SET)
+    f->pos = off;
+  else if (whence == SEEK_CUR)
+    f->pos += off;
+  else
+    f->pos = f->data.size() + off;
   return f->pos;
 }
 int memClose(thandle_t) { return 0; }
@@ -364,8 +372,8 @@ JBBytes encodeMMR(const JBImage& image) {
   MemFile file;
   JBBytes result;
   TIFFSetWarningHandler(nullptr);
-  TIFF* tif = TIFFClientOpen("mmr", "w", &file, memRead, memWrite, memSeek, memClose, memSize,
-                             memMap, memUnmap);
+  TIFF* tif =
+      TIFFClientOpen("mmr", "w", &file, memRead, memWrite, memSeek, memClose, memSize, memMap, memUnmap);
   if (!tif) return result;
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, (uint32_t)image.width);
   TIFFSetField(tif, TIFFTAG_IMAGELENGTH, (uint32_t)image.height);
@@ -383,8 +391,7 @@ JBBytes encodeMMR(const JBImage& image) {
   TIFFClose(tif);
   if (!ok) return result;
   file.pos = 0;
-  tif = TIFFClientOpen("mmr", "r", &file, memRead, memWrite, memSeek, memClose, memSize, memMap,
-                       memUnmap);
+  tif = TIFFClientOpen("mmr", "r", &file, memRead, memWrite, memSeek, memClose, memSize, memMap, memUnmap);
   if (!tif) return result;
   tmsize_t size = TIFFRawStripSize(tif, 0);
   if (size > 0) {
@@ -406,9 +413,12 @@ void JBSegmentWriter::segment(uint32_t number, unsigned type, const std::vector<
     for (size_t i = 0; i < (refs.size() + 8) / 8; ++i) u8(0);
   }
   for (uint32_t r : refs) {
-    if (number <= 256) u8(r);
-    else if (number <= 65536) u16(r);
-    else u32(r);
+    if (number <= 256)
+      u8(r);
+    else if (number <= 65536)
+      u16(r);
+    else
+      u32(r);
   }
   u8(1);
   u32(length >= 0 ? (uint32_t)length : (uint32_t)data.size());
@@ -443,8 +453,8 @@ JBBytes regionInfo(uint32_t w, uint32_t h, int x, int y, unsigned op) {
   return d.out;
 }
 
-JBBytes genericRegionData(const JBImage& image, int x, int y, unsigned op, bool mmr, int templ,
-                          bool tpgdon, const int* atx, const int* aty) {
+JBBytes genericRegionData(const JBImage& image, int x, int y, unsigned op, bool mmr, int templ, bool tpgdon,
+                          const int* atx, const int* aty) {
   JBSegmentWriter d;
   d.bytes(regionInfo((uint32_t)image.width, (uint32_t)image.height, x, y, op));
   d.u8((mmr ? 1 : 0) | (templ << 1) | (tpgdon ? 8 : 0));

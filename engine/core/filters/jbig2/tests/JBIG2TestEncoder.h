@@ -35,7 +35,7 @@ struct JBImage {
 JBImage makeTestImage(int width, int height, unsigned seed, int density = 30);
 
 class MQEncoder {
- public:
+public:
   MQEncoder();
   void encode(std::vector<uint8_t>& contexts, unsigned cx, int bit);
   // Integer procedure; oob writes the out-of-band value.
@@ -45,7 +45,7 @@ class MQEncoder {
   // Flushes and appends the 0xFF 0xAC marker that stops a decoder from reading further.
   JBBytes finish(bool marker = true);
 
- private:
+private:
   void byteOut();
   void renorm();
   uint32_t c, a;
@@ -65,16 +65,15 @@ struct JBContexts {
 enum { IADH, IADW, IAEX, IAAI, IADT, IAIT, IAFS, IADS, IARDX, IARDY, IARDW, IARDH, IARI };
 
 // Generic region coding with template 0..3, its AT pixels, TPGDON and an optional skip mask.
-void encodeGeneric(MQEncoder& enc, std::vector<uint8_t>& contexts, const JBImage& image,
-                   int templ, bool tpgdon, const int* atx, const int* aty,
-                   const JBImage* skip = nullptr);
+void encodeGeneric(MQEncoder& enc, std::vector<uint8_t>& contexts, const JBImage& image, int templ,
+                   bool tpgdon, const int* atx, const int* aty, const JBImage* skip = nullptr);
 // Refinement coding of image against reference at (dx, dy), template 0 or 1, TPGRON.
 void encodeRefinement(MQEncoder& enc, std::vector<uint8_t>& contexts, const JBImage& image,
-                      const JBImage& reference, int dx, int dy, int templ, bool tpgron,
-                      const int* atx, const int* aty);
+                      const JBImage& reference, int dx, int dy, int templ, bool tpgron, const int* atx,
+                      const int* aty);
 
 class HuffWriter {
- public:
+public:
   void bits(uint32_t value, unsigned n);
   void value(const JBIG2HuffLine* table, int v);
   void oob(const JBIG2HuffLine* table);
@@ -86,7 +85,7 @@ class HuffWriter {
   }
   size_t size() const { return out.size(); }
 
- private:
+private:
   JBBytes out;
   unsigned acc = 0, held = 0;
 };
@@ -102,8 +101,8 @@ struct JBSegmentWriter {
   void u32(uint32_t v) { u16(v >> 16), u16(v & 0xFFFF); }
   void bytes(const JBBytes& b) { out.insert(out.end(), b.begin(), b.end()); }
   // A segment header and its data; length overrides the data length when not -1.
-  void segment(uint32_t number, unsigned type, const std::vector<uint32_t>& refs,
-               const JBBytes& data, long long length = -1);
+  void segment(uint32_t number, unsigned type, const std::vector<uint32_t>& refs, const JBBytes& data,
+               long long length = -1);
   void pageInfo(uint32_t number, uint32_t width, uint32_t height, int defaultPixel = 0,
                 unsigned striping = 0);
   void endOfPage(uint32_t number) { segment(number, 49, {}, {}); }
@@ -113,8 +112,8 @@ struct JBSegmentWriter {
 // The 17-byte region segment information field.
 JBBytes regionInfo(uint32_t w, uint32_t h, int x, int y, unsigned op);
 // A whole generic region segment's data, arithmetic (with the marker) or MMR.
-JBBytes genericRegionData(const JBImage& image, int x, int y, unsigned op, bool mmr, int templ,
-                          bool tpgdon, const int* atx, const int* aty);
+JBBytes genericRegionData(const JBImage& image, int x, int y, unsigned op, bool mmr, int templ, bool tpgdon,
+                          const int* atx, const int* aty);
 
 // The page as the filter delivers it: packed rows, 0 for black.
 JBBytes filterBytes(const JBImage& page);

@@ -77,11 +77,10 @@ JBImage refinedSymbol(const JBImage& symbol) {
 // A text region placing symbols with their top-left corners at (x, y); instances sharing a y
 // form one strip, in increasing x. With refine, every third instance is refined into
 // refinedSymbol() of its symbol (template 0 with its AT pixels moved).
-JBBytes textRegionArith(int w, int h, const std::vector<JBImage>& symbols,
-                        std::vector<Instance> instances, int sOffset = 0, bool refine = false) {
-  std::stable_sort(instances.begin(), instances.end(), [](const Instance& a, const Instance& b) {
-    return a.y != b.y ? a.y < b.y : a.x < b.x;
-  });
+JBBytes textRegionArith(int w, int h, const std::vector<JBImage>& symbols, std::vector<Instance> instances,
+                        int sOffset = 0, bool refine = false) {
+  std::stable_sort(instances.begin(), instances.end(),
+                   [](const Instance& a, const Instance& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
   JBSegmentWriter d;
   d.bytes(regionInfo((uint32_t)w, (uint32_t)h, 0, 0, 0));
   d.u16((refine ? 2 : 0) | (1 << 4) | ((sOffset & 0x1F) << 10));  // top-left corner, OR
@@ -135,8 +134,8 @@ const JBIG2HuffLine* table(int n) { return jbig2StandardTable(n); }
 
 // Huffman symbol dictionary: DH from B.4, DW from the given table (B.2 or a user table), the
 // collective bitmap of each height class raw (BMSIZE 0) or MMR.
-JBBytes symbolDictHuffman(const std::vector<JBImage>& symbols, bool mmr,
-                          const JBIG2HuffLine* dwTable, bool userDw) {
+JBBytes symbolDictHuffman(const std::vector<JBImage>& symbols, bool mmr, const JBIG2HuffLine* dwTable,
+                          bool userDw) {
   JBSegmentWriter d;
   d.u16(1 | (userDw ? (3 << 4) : 0));
   d.u32((uint32_t)symbols.size());
@@ -185,11 +184,10 @@ JBBytes symbolDictHuffman(const std::vector<JBImage>& symbols, bool mmr,
 
 // Huffman text region with a symbol code table of the given code lengths (all symbols get
 // codeLength bits), FS B.6, DS B.8, DT B.11.
-JBBytes textRegionHuffman(int w, int h, const std::vector<JBImage>& symbols,
-                          std::vector<Instance> instances, bool refine = false) {
-  std::stable_sort(instances.begin(), instances.end(), [](const Instance& a, const Instance& b) {
-    return a.y != b.y ? a.y < b.y : a.x < b.x;
-  });
+JBBytes textRegionHuffman(int w, int h, const std::vector<JBImage>& symbols, std::vector<Instance> instances,
+                          bool refine = false) {
+  std::stable_sort(instances.begin(), instances.end(),
+                   [](const Instance& a, const Instance& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
   JBSegmentWriter d;
   d.bytes(regionInfo((uint32_t)w, (uint32_t)h, 0, 0, 0));
   d.u16(1 | (refine ? 2 : 0) | (1 << 4) | (refine ? 1u << 15 : 0));  // refinement template 1
@@ -247,8 +245,8 @@ JBBytes textRegionHuffman(int w, int h, const std::vector<JBImage>& symbols,
           // Each refinement is its own coded block, but the statistics go on from one to the
           // next within the region.
           MQEncoder enc;
-          encodeRefinement(enc, refinementContexts, refinedSymbol(symbol), symbol, 1, 0, 1, false,
-                           nullptr, nullptr);
+          encodeRefinement(enc, refinementContexts, refinedSymbol(symbol), symbol, 1, 0, 1, false, nullptr,
+                           nullptr);
           JBBytes coded = enc.finish();
           hw.value(table(1), (int)coded.size());
           hw.align();
@@ -275,7 +273,10 @@ JBBytes customDwTable(std::vector<JBIG2HuffLine>* lines) {
   HuffWriter hw;
   // lines: [-4..-1] len 4 range 2; [0..3] len 2 range 2; [4..11] len 3 range 3 (too many bits
   // for the 2-bit field), so use [4..7] len 3 range 2, [8..11] len 3 range 2, [12..15] len 4 range 2
-  struct L { int value; unsigned prefixLength, rangeLength; };
+  struct L {
+    int value;
+    unsigned prefixLength, rangeLength;
+  };
   const L body[] = {{-4, 4, 2}, {0, 2, 2}, {4, 3, 2}, {8, 3, 2}, {12, 4, 2}};
   lines->clear();
   for (const L& l : body) {
@@ -333,9 +334,8 @@ std::vector<Instance> layoutRefined(const std::vector<JBImage>& symbols, int w, 
     JBImage scratch(page->width, page->height);
     instances = layout(symbols, w, h, seed, &scratch);
   }
-  std::stable_sort(instances.begin(), instances.end(), [](const Instance& a, const Instance& b) {
-    return a.y != b.y ? a.y < b.y : a.x < b.x;
-  });
+  std::stable_sort(instances.begin(), instances.end(),
+                   [](const Instance& a, const Instance& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
   int lastY = -1, x = 0;
   for (size_t i = 0; i < instances.size(); ++i) {
     if (instances[i].y != lastY) x = instances[i].x, lastY = instances[i].y;
@@ -443,8 +443,8 @@ std::vector<JBTestStream> makeJBIG2TestStreams(int size) {
       encodeRefinement(enc, contexts, refined, base, 0, 0, templ, tpgron, ratx, raty);
       r.bytes(enc.finish());
       w.segment(2, 42, {}, r.out);
-      out.push_back({"refinement-page-t" + std::to_string(templ) + (tpgron ? "-tpgron" : ""), {},
-                     w.out, refined});
+      out.push_back(
+          {"refinement-page-t" + std::to_string(templ) + (tpgron ? "-tpgron" : ""), {}, w.out, refined});
     }
   }
 
