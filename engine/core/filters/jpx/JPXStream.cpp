@@ -130,10 +130,10 @@ StreamColorMode enumeratedSpace(unsigned long long space, bool* mapped) {
   }
 }
 
-const unsigned long long boxJp2Header = 0x6a703268;  // 'jp2h'
+const unsigned long long boxJp2Header = 0x6a703268;    // 'jp2h'
 const unsigned long long boxImageHeader = 0x69686472;  // 'ihdr'
-const unsigned long long boxColour = 0x636f6c72;  // 'colr'
-const unsigned long long boxCodestream = 0x6a703263;  // 'jp2c'
+const unsigned long long boxColour = 0x636f6c72;       // 'colr'
+const unsigned long long boxCodestream = 0x6a703263;   // 'jp2c'
 
 }  // namespace
 
@@ -159,9 +159,12 @@ void JPXStream::readCodestreamInfo(int* bits, StreamColorMode* mode, bool* haveB
       if (!readValue(in, 2, &n) || !readValue(in, 1, &depth)) return;
       *bits = (int)(depth & 0x7F) + 1;
       *haveBits = true;
-      if (n == 1) *mode = streamColorModeGray;
-      else if (n == 3) *mode = streamColorModeRGB;
-      else if (n == 4) *mode = streamColorModeCMYK;
+      if (n == 1)
+        *mode = streamColorModeGray;
+      else if (n == 3)
+        *mode = streamColorModeRGB;
+      else if (n == 4)
+        *mode = streamColorModeCMYK;
       if (n == 1 || n == 3 || n == 4) *haveMode = true;
       return;
     }

@@ -13,7 +13,7 @@ struct JpxImage;
 // The filter reads its data through a two-byte look-ahead window over the source (which
 // that window owns), so that queryImageInfo can tell a codestream from a JP2 file.
 class JPXStream : public FilterStream {
- public:
+public:
   explicit JPXStream(Stream* source);
   ~JPXStream() override;
 
@@ -32,7 +32,7 @@ class JPXStream : public FilterStream {
   // samples); a larger image is refused and reads as empty. Also bounds the compressed data.
   static long long imageBudget;
 
- private:
+private:
   void decodeImage();
   void readCodestreamInfo(int* bits, StreamColorMode* mode, bool* haveBits, bool* haveMode);
 

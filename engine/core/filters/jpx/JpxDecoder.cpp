@@ -99,8 +99,10 @@ DecodeResult decodeAs(OPJ_CODEC_FORMAT format, const unsigned char* data, size_t
   } else if (log.find("Expected JP Marker") != std::string::npos) {
     result = notThisFormat;
   }
-  if (result == decodedImage) *out = image;
-  else if (image) opj_image_destroy(image);
+  if (result == decodedImage)
+    *out = image;
+  else if (image)
+    opj_image_destroy(image);
   opj_stream_destroy(stream);
   opj_destroy_codec(codec);
   return result;

@@ -19,7 +19,7 @@ struct JpxImage {
 // component 0 (subsampled) is read at the sample that covers the same place of the image,
 // never outside its own plane.
 class JpxDecoder {
- public:
+public:
   // Null when the data cannot be decoded, or when decoding would hold more than budget bytes
   // (OpenJPEG's 32-bit planes plus the result), which is reported.
   static JpxImage* decode(const unsigned char* data, size_t size, long long budget);

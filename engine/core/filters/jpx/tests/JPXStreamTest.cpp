@@ -289,13 +289,15 @@ TEST(JPXStream, ImageInfoFromBoxesAndCodestream) {
     StreamColorMode mode;
   };
   const Case cases[] = {
-      {"ihdr and colr", cat({signature, ftyp, box("jp2h", cat({ihdr(3, 7), colr(0, 16)}))}), 8, streamColorModeRGB},
-      {"two colr boxes: the higher precedence", cat({signature, box("jp2h", cat({ihdr(1, 15), colr(0, 17), colr(2, 12)}))}),
-       16, streamColorModeCMYK},
-      {"a lower precedence later does not win", cat({signature, box("jp2h", cat({ihdr(1, 7), colr(3, 16), colr(1, 17)}))}),
-       8, streamColorModeRGB},
+      {"ihdr and colr", cat({signature, ftyp, box("jp2h", cat({ihdr(3, 7), colr(0, 16)}))}), 8,
+       streamColorModeRGB},
+      {"two colr boxes: the higher precedence",
+       cat({signature, box("jp2h", cat({ihdr(1, 15), colr(0, 17), colr(2, 12)}))}), 16, streamColorModeCMYK},
+      {"a lower precedence later does not win",
+       cat({signature, box("jp2h", cat({ihdr(1, 7), colr(3, 16), colr(1, 17)}))}), 8, streamColorModeRGB},
       {"no ihdr: bits and mode from the codestream",
-       cat({signature, box("jp2h", colr(0, 99)), box("jp2c", codestreamHeader(8, 8, 3, 11))}), 12, streamColorModeRGB},
+       cat({signature, box("jp2h", colr(0, 99)), box("jp2c", codestreamHeader(8, 8, 3, 11))}), 12,
+       streamColorModeRGB},
       {"a bare codestream", codestreamHeader(8, 8, 4, 0x87), 8, streamColorModeCMYK},
   };
   for (const Case& c : cases) {
@@ -307,7 +309,8 @@ TEST(JPXStream, ImageInfoFromBoxesAndCodestream) {
   }
   // A box longer than 2^32 bytes stops the reading with a report; nothing is found.
   ErrorCapture errors;
-  Bytes huge = cat({signature, Bytes{0, 0, 0, 1, 'x', 'x', 'x', 'x', 0, 0, 0, 1, 0, 0, 0, 0}, box("jp2h", ihdr(1, 7))});
+  Bytes huge = cat(
+      {signature, Bytes{0, 0, 0, 1, 'x', 'x', 'x', 'x', 0, 0, 0, 1, 0, 0, 0, 0}, box("jp2h", ihdr(1, 7))});
   int bits = -5;
   StreamColorMode mode = streamColorModeNone;
   queryInfo(huge, &bits, &mode);
@@ -341,7 +344,8 @@ Bytes pnm(int width, int height, int comps, int maxval) {
 }
 
 TEST(JPXStream, OpjCompressFilesMatchTheirSourceAndOpjDump) {
-  if (!haveTool("opj_compress") || !haveTool("opj_dump")) GTEST_SKIP() << "opj_compress or opj_dump is missing";
+  if (!haveTool("opj_compress") || !haveTool("opj_dump"))
+    GTEST_SKIP() << "opj_compress or opj_dump is missing";
   struct Case {
     const char* name;
     int comps;
@@ -350,9 +354,9 @@ TEST(JPXStream, OpjCompressFilesMatchTheirSourceAndOpjDump) {
     const char* options;
   };
   const Case cases[] = {
-      {"grey8", 1, 255, "j2k", ""},        {"grey8", 1, 255, "jp2", ""},
-      {"rgb8", 3, 255, "jp2", ""},         {"rgb8", 3, 255, "j2k", "-n 3"},
-      {"grey16", 1, 65535, "jp2", ""},     {"rgb16", 3, 65535, "j2k", ""},
+      {"grey8", 1, 255, "j2k", ""},          {"grey8", 1, 255, "jp2", ""},
+      {"rgb8", 3, 255, "jp2", ""},           {"rgb8", 3, 255, "j2k", "-n 3"},
+      {"grey16", 1, 65535, "jp2", ""},       {"rgb16", 3, 65535, "j2k", ""},
       {"rgb8_sub", 3, 255, "jp2", "-s 2,2"}, {"rgb8_tiled", 3, 255, "jp2", "-t 16,16 -n 4 -p RPCL"},
   };
   const int width = 67, height = 41;
@@ -361,7 +365,8 @@ TEST(JPXStream, OpjCompressFilesMatchTheirSourceAndOpjDump) {
     std::string in = tempFile(std::string(c.name) + (c.comps == 1 ? ".pgm" : ".ppm"));
     std::string out = tempFile(std::string(c.name) + "_" + std::to_string(&c - cases) + "." + c.extension);
     writeFileBytes(in, pnm(width, height, c.comps, c.maxval));
-    ASSERT_TRUE(runCommand("opj_compress -i '" + in + "' -o '" + out + "' " + c.options + " >/dev/null 2>&1")) << label;
+    ASSERT_TRUE(runCommand("opj_compress -i '" + in + "' -o '" + out + "' " + c.options + " >/dev/null 2>&1"))
+        << label;
     Bytes data = readFileBytes(out);
     Component k;
     k.prec = c.maxval > 255 ? 16 : 8;
