@@ -9,11 +9,10 @@ namespace {
 std::atomic<int> liveArrays{0};
 }
 
-int PdfArray::getLiveCount() {
-  return liveArrays.load();
-}
+int PdfArray::getLiveCount() { return liveArrays.load(); }
 
-PdfArray::PdfArray(CrossRefTable* xrefIn) : xref(xrefIn), items(nullptr), capacity(0), length(0), refCount(1) {
+PdfArray::PdfArray(CrossRefTable* xrefIn)
+    : xref(xrefIn), items(nullptr), capacity(0), length(0), refCount(1) {
   liveArrays.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -47,7 +46,8 @@ void PdfArray::insert(int index, PdfObject* object) {
   if (index < 0) index = 0;
   if (index > length) index = length;
   growFor((long long)length + 1);
-  memmove((void*)(items + index + 1), (const void*)(items + index), sizeof(PdfObject) * (size_t)(length - index));
+  memmove((void*)(items + index + 1), (const void*)(items + index),
+          sizeof(PdfObject) * (size_t)(length - index));
   items[index] = *object;
   ++length;
   object->type = pdfNone;
@@ -56,7 +56,8 @@ void PdfArray::insert(int index, PdfObject* object) {
 void PdfArray::remove(int index) {
   if (index < 0 || index >= length) return;
   items[index].release();
-  memmove((void*)(items + index), (const void*)(items + index + 1), sizeof(PdfObject) * (size_t)(length - index - 1));
+  memmove((void*)(items + index), (const void*)(items + index + 1),
+          sizeof(PdfObject) * (size_t)(length - index - 1));
   --length;
 }
 

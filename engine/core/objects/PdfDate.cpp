@@ -32,11 +32,10 @@ ByteString* pdfDateForTime(int64_t seconds) {
   int64_t offsetMinutes = (wall - seconds) / 60;
   char sign = offsetMinutes > 0 ? '+' : '-';
   if (offsetMinutes < 0) offsetMinutes = -offsetMinutes;
-  return ByteString::format("D:{0:04d}{1:02d}{2:02d}{3:02d}{4:02d}{5:02d}{6:c}{7:02d}'{8:02d}'", local.tm_year + 1900,
-                            local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, (int)sign,
-                            (int)(offsetMinutes / 60), (int)(offsetMinutes % 60));
+  return ByteString::format("D:{0:04d}{1:02d}{2:02d}{3:02d}{4:02d}{5:02d}{6:c}{7:02d}'{8:02d}'",
+                            local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                            local.tm_min, local.tm_sec, (int)sign, (int)(offsetMinutes / 60),
+                            (int)(offsetMinutes % 60));
 }
 
-ByteString* currentPdfDate() {
-  return pdfDateForTime((int64_t)time(nullptr));
-}
+ByteString* currentPdfDate() { return pdfDateForTime((int64_t)time(nullptr)); }

@@ -9,11 +9,10 @@ namespace {
 std::atomic<int> liveDicts{0};
 }
 
-int PdfDict::getLiveCount() {
-  return liveDicts.load();
-}
+int PdfDict::getLiveCount() { return liveDicts.load(); }
 
-PdfDict::PdfDict(CrossRefTable* xrefIn) : xref(xrefIn), entries(nullptr), capacity(0), length(0), refCount(1) {
+PdfDict::PdfDict(CrossRefTable* xrefIn)
+    : xref(xrefIn), entries(nullptr), capacity(0), length(0), refCount(1) {
   liveDicts.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -83,7 +82,8 @@ void PdfDict::remove(const char* key) {
     if (strcmp(entries[i].key, key) == 0) {
       free(entries[i].key);
       entries[i].value.release();
-      memmove((void*)(entries + i), (const void*)(entries + i + 1), sizeof(PdfDictEntry) * (size_t)(length - i - 1));
+      memmove((void*)(entries + i), (const void*)(entries + i + 1),
+              sizeof(PdfDictEntry) * (size_t)(length - i - 1));
       --length;
       return;
     }

@@ -15,9 +15,9 @@ XPDObjFetchFunc xpdObjFetchHook = nullptr;
 XPDObjOrigRefFunc xpdObjOrigRefHook = nullptr;
 
 const char* pdfObjectTypeName(int type) {
-  static const char* const names[] = {"boolean", "integer", "real", "string", "name",
+  static const char* const names[] = {"boolean", "integer", "real",       "string", "name",
                                       "null",    "array",   "dictionary", "stream", "ref",
-                                      "cmd",     "error",   "eof",  "none",   "xpdobj"};
+                                      "cmd",     "error",   "eof",        "none",   "xpdobj"};
   if (type < 0 || type > pdfXPDObj) return "unknown";
   return names[type];
 }
@@ -176,17 +176,11 @@ void PdfObject::release() {
   real = 0;
 }
 
-bool PdfObject::isName(const char* text) const {
-  return type == pdfName && strcmp(name, text) == 0;
-}
+bool PdfObject::isName(const char* text) const { return type == pdfName && strcmp(name, text) == 0; }
 
-bool PdfObject::isCommand(const char* text) const {
-  return type == pdfCmd && strcmp(cmd, text) == 0;
-}
+bool PdfObject::isCommand(const char* text) const { return type == pdfCmd && strcmp(cmd, text) == 0; }
 
-bool PdfObject::isDictOfType(const char* text) const {
-  return type == pdfDictionary && dict->hasType(text);
-}
+bool PdfObject::isDictOfType(const char* text) const { return type == pdfDictionary && dict->hasType(text); }
 
 int PdfObject::getLength() const {
   if (type == pdfArray) return array->getLength();

@@ -53,8 +53,8 @@ public:
     PdfDict* dict;       // one reference
     Stream* stream;      // owned
     PdfRef ref;
-    char* cmd;           // malloc'ed keyword
-    XPDObj* xpdObj;      // not owned
+    char* cmd;       // malloc'ed keyword
+    XPDObj* xpdObj;  // not owned
   };
 
   PdfObject() : real(0) {}
@@ -63,7 +63,7 @@ public:
   PdfObject* makeBool(bool b);
   PdfObject* makeInt(int i);
   PdfObject* makeReal(double r);
-  PdfObject* makeString(ByteString* s);  // takes the string
+  PdfObject* makeString(ByteString* s);   // takes the string
   PdfObject* makeName(const char* text);  // copies the text
   PdfObject* makeNull();
   PdfObject* makeArray(CrossRefTable* xref);

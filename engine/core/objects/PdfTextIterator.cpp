@@ -5,8 +5,10 @@
 PdfTextIterator::PdfTextIterator(const ByteString* text) : mark(0), string(text) {
   if (text && text->length >= 2) {
     unsigned char b0 = (unsigned char)text->data[0], b1 = (unsigned char)text->data[1];
-    if (b0 == 0xFE && b1 == 0xFF) mark = 0xFEFF;
-    else if (b0 == 0xFF && b1 == 0xFE) mark = 0xFFFE;
+    if (b0 == 0xFE && b1 == 0xFF)
+      mark = 0xFEFF;
+    else if (b0 == 0xFF && b1 == 0xFE)
+      mark = 0xFFFE;
   }
 }
 

@@ -92,8 +92,7 @@ ByteString* makePdfTextString(const wchar_t* text, const char* encoding) {
     for (const wchar_t* p = text; *p && pdfDoc; ++p) pdfDoc = unicodeToPdfDocEncoding((unsigned)*p) != 0;
     // A single-byte text that starts with the bytes of a byte-order mark would read back as
     // UTF-16: such texts go out as UTF-16 too.
-    if (pdfDoc && text[1] &&
-        ((text[0] == 0xFE && text[1] == 0xFF) || (text[0] == 0xFF && text[1] == 0xFE)))
+    if (pdfDoc && text[1] && ((text[0] == 0xFE && text[1] == 0xFF) || (text[0] == 0xFF && text[1] == 0xFE)))
       pdfDoc = false;
   }
   if (pdfDoc) {

@@ -36,8 +36,10 @@ private:
     _putenv_s("TZ", zone ? zone : "");
     _tzset();
 #else
-    if (zone) setenv("TZ", zone, 1);
-    else unsetenv("TZ");
+    if (zone)
+      setenv("TZ", zone, 1);
+    else
+      unsetenv("TZ");
     tzset();
 #endif
   }
@@ -93,10 +95,12 @@ int64_t momentOf(const std::string& d) {
   t.tm_mon = (int)num(6, 2) - 1;
   t.tm_mday = (int)num(8, 2);
   int64_t days = 0;
-  for (int y = 1970; y < t.tm_year + 1900; ++y) days += (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) ? 366 : 365;
+  for (int y = 1970; y < t.tm_year + 1900; ++y)
+    days += (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) ? 366 : 365;
   static const int before[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
   int year = t.tm_year + 1900;
-  days += before[t.tm_mon] + (t.tm_mon > 1 && year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)) + t.tm_mday - 1;
+  days += before[t.tm_mon] + (t.tm_mon > 1 && year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)) +
+          t.tm_mday - 1;
   int64_t wall = days * 86400 + num(10, 2) * 3600 + num(12, 2) * 60 + num(14, 2);
   int64_t offset = (num(17, 2) * 60 + num(20, 2)) * 60;
   return d[16] == '+' ? wall - offset : wall + offset;

@@ -9,9 +9,7 @@
 #include "engine/core/objects/PdfTextString.h"
 
 namespace {
-ByteString B(const std::string& bytes) {
-  return ByteString(bytes.data(), (int)bytes.size());
-}
+ByteString B(const std::string& bytes) { return ByteString(bytes.data(), (int)bytes.size()); }
 
 std::u16string wide(const ByteString& s) {
   wchar_t buf[64];
@@ -93,8 +91,8 @@ TEST(PdfTextStringTest, MakingTextStrings) {
   EXPECT_EQ(made(L"\x00FE\x00FFx"), std::string("\xFE\xFF\x00\xFE\x00\xFF\x00x", 8));
   EXPECT_EQ(made(L"\x00FF\x00FE"), std::string("\xFE\xFF\x00\xFF\x00\xFE", 6));
   EXPECT_EQ(made(L"\x00FE"), "\xFE");
-  const wchar_t* texts[] = {L"plain", L"caf\x00E9 \x20AC", L"\xD55C\xAE00 text", L"tab\tend",
-                            L"\x00FF\x00FE\x00EA", L"\x00FE\x00FF"};
+  const wchar_t* texts[] = {L"plain",    L"caf\x00E9 \x20AC",   L"\xD55C\xAE00 text",
+                            L"tab\tend", L"\x00FF\x00FE\x00EA", L"\x00FE\x00FF"};
   for (const wchar_t* t : texts) {
     std::unique_ptr<ByteString> s(makePdfTextString(t, nullptr));
     std::unique_ptr<wchar_t[]> back(pdfTextToNewWide(s.get()));

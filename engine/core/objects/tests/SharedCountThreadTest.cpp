@@ -101,5 +101,6 @@ TEST(RefCountLockDeathTest, UseBeforeCreateIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   freeRefCountLock();
   Counted object;
-  EXPECT_EXIT(sharedIncRef(&object), ::testing::ExitedWithCode(1), "refCountLock used before createRefCountLock");
+  EXPECT_EXIT(sharedIncRef(&object), ::testing::ExitedWithCode(1),
+              "refCountLock used before createRefCountLock");
 }
