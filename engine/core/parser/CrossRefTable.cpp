@@ -18,7 +18,6 @@
 #include "engine/core/cache/XRefObjectCache.h"
 #include "platform/os/Lock.h"
 
-
 namespace {
 
 // The entry array is bounded by the data length (an object takes bytes somewhere in the
@@ -181,7 +180,7 @@ void CrossRefTable::createCaches() {
 }
 
 void CrossRefTable::deleteCaches() {
-  XRefObjectCache** caches[] = {&objStreamCache, &fontCache,     &shadingCache,  &colorSpaceCache,
+  XRefObjectCache** caches[] = {&objStreamCache, &fontCache,      &shadingCache,  &colorSpaceCache,
                                 &patternCache,   &extGStateCache, &functionCache, &xObjectCache,
                                 &opListCache,    &renditionCache};
   for (XRefObjectCache** cache : caches) {
@@ -319,8 +318,10 @@ bool CrossRefTable::findStreamEnd(int position, int* end) {
   int lo = 0, hi = streamEndsLength - 1;
   while (lo < hi) {
     int mid = lo + (hi - lo) / 2;
-    if (streamEnds[mid] < position) lo = mid + 1;
-    else hi = mid;
+    if (streamEnds[mid] < position)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
   *end = streamEnds[lo];
   return true;

@@ -18,9 +18,7 @@ namespace {
 const int maxLineLength = 255;
 const int scanBlockSize = 65536;
 
-bool isDigit(int c) {
-  return c >= '0' && c <= '9';
-}
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
 // Reads the data a block at a time and hands out lines of at most maxLineLength bytes
 // (longer lines come in pieces) with the position where each starts.

@@ -31,9 +31,7 @@ const int sectionPeekSize = 100;
 // classic table marks the objects that live in object streams as free.
 const int xrefFlagFreeInHybridSection = 0x100;
 
-bool isDigit(int c) {
-  return c >= '0' && c <= '9';
-}
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
 // Reads a decimal number that must be followed by white space; false on anything else or
 // when the value does not fit an int.
@@ -317,8 +315,10 @@ bool CrossRefTable::readTrailer(int position, XRefPosSet* seen, int* prev) {
   }
   PdfObject obj;
   dict.getDict()->lookupRaw("Prev", &obj);
-  if (obj.isInt()) *prev = obj.getInt();
-  else if (obj.isRef()) *prev = obj.getRefNum();
+  if (obj.isInt())
+    *prev = obj.getInt();
+  else if (obj.isRef())
+    *prev = obj.getRefNum();
   obj.release();
 
   int xrefStm = -1;
@@ -417,8 +417,10 @@ bool CrossRefTable::readXRefStream(Stream* stream, int* prev) {
       PdfObject a, b;
       index->get(i, &a);
       index->get(i + 1, &b);
-      if (!a.isInt() || !b.isInt() || a.getInt() < 0 || b.getInt() < 0) result = false;
-      else result = readXRefStreamEntries(stream, w, a.getInt(), b.getInt());
+      if (!a.isInt() || !b.isInt() || a.getInt() < 0 || b.getInt() < 0)
+        result = false;
+      else
+        result = readXRefStreamEntries(stream, w, a.getInt(), b.getInt());
       a.release();
       b.release();
     }

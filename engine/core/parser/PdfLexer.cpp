@@ -80,13 +80,9 @@ int PdfLexer::nextByte() {
   return -1;
 }
 
-int PdfLexer::peekByte() {
-  return current ? current->peekChar() : -1;
-}
+int PdfLexer::peekByte() { return current ? current->peekChar() : -1; }
 
-int PdfLexer::getPos() {
-  return current ? current->getPos() : -1;
-}
+int PdfLexer::getPos() { return current ? current->getPos() : -1; }
 
 PdfObject* PdfLexer::getToken(PdfObject* out) {
   int c;

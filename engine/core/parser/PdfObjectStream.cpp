@@ -25,18 +25,10 @@ const int copyPieceSize = 10240;
 // small hostile stream must not fill the disk with its temporary file.
 const int maxCachedData = 256 << 20;
 
-void cacheAddRef(void* item) {
-  ((PdfObjectStream*)item)->addRef();
-}
-void cacheRelease(void* item) {
-  ((PdfObjectStream*)item)->release();
-}
-int cacheCost(void* item) {
-  return ((PdfObjectStream*)item)->getDataLength() + 12;
-}
-PdfRef cacheKey(void* item) {
-  return ((PdfObjectStream*)item)->key;
-}
+void cacheAddRef(void* item) { ((PdfObjectStream*)item)->addRef(); }
+void cacheRelease(void* item) { ((PdfObjectStream*)item)->release(); }
+int cacheCost(void* item) { return ((PdfObjectStream*)item)->getDataLength() + 12; }
+PdfRef cacheKey(void* item) { return ((PdfObjectStream*)item)->key; }
 
 // Reads and drops what is left of a limited stream.
 void drain(Stream* s) {

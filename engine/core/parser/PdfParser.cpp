@@ -73,13 +73,9 @@ PdfParser::~PdfParser() {
   delete lexer;
 }
 
-Stream* PdfParser::getStream() {
-  return lexer->getStream();
-}
+Stream* PdfParser::getStream() { return lexer->getStream(); }
 
-int PdfParser::getPos() {
-  return lexer->getPos();
-}
+int PdfParser::getPos() { return lexer->getPos(); }
 
 void PdfParser::advance() {
   if (inlineImageState > 0) {
@@ -91,8 +87,10 @@ void PdfParser::advance() {
   lookahead1.release();
   lookahead1 = lookahead2;
   lookahead2.type = pdfNone;
-  if (inlineImageState > 0) lookahead2.makeNull();
-  else lexer->getToken(&lookahead2);
+  if (inlineImageState > 0)
+    lookahead2.makeNull();
+  else
+    lexer->getToken(&lookahead2);
 }
 
 PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const unsigned char* fileKey,
@@ -174,8 +172,10 @@ PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const unsigned 
       }
       if (isStream) {
         Stream* stream = buildStream(out, fileKey, cryptAlgorithm, keyLength, num, gen, recursion);
-        if (stream) out->makeStream(stream);
-        else out->makeError();
+        if (stream)
+          out->makeStream(stream);
+        else
+          out->makeError();
       } else {
         advance();
       }
@@ -340,8 +340,8 @@ int PdfParser::findDataEnd(BaseStream* base, int start) {
 }
 
 // Decrypts every string inside a dictionary or array (not through references).
-void PdfParser::decryptStrings(PdfObject* obj, const unsigned char* fileKey, int cryptAlgorithm, int keyLength,
-                               int num, int gen, int recursion) {
+void PdfParser::decryptStrings(PdfObject* obj, const unsigned char* fileKey, int cryptAlgorithm,
+                               int keyLength, int num, int gen, int recursion) {
   if (recursion >= maxObjectRecursion) return;
   if (obj->isString()) {
     decryptString(obj, fileKey, cryptAlgorithm, keyLength, num, gen);

@@ -51,8 +51,8 @@ private:
   int findDataEnd(BaseStream* base, int start);
   void decryptString(PdfObject* string, const unsigned char* fileKey, int cryptAlgorithm, int keyLength,
                      int num, int gen);
-  void decryptStrings(PdfObject* obj, const unsigned char* fileKey, int cryptAlgorithm, int keyLength, int num,
-                      int gen, int recursion);
+  void decryptStrings(PdfObject* obj, const unsigned char* fileKey, int cryptAlgorithm, int keyLength,
+                      int num, int gen, int recursion);
   bool storedInClear(PdfDict* dict, int recursion);
   Stream* decryptStream(Stream* data, const unsigned char* fileKey, int cryptAlgorithm, int keyLength,
                         int num, int gen);

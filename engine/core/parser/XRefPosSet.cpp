@@ -9,16 +9,16 @@ XRefPosSet::XRefPosSet() : capacity(16), length(0) {
   offsets = (int*)memAllocArray(capacity, (int)sizeof(int));
 }
 
-XRefPosSet::~XRefPosSet() {
-  free(offsets);
-}
+XRefPosSet::~XRefPosSet() { free(offsets); }
 
 int XRefPosSet::find(int offset) const {
   int lo = 0, hi = length;
   while (lo < hi) {
     int mid = lo + (hi - lo) / 2;
-    if (offsets[mid] < offset) lo = mid + 1;
-    else hi = mid;
+    if (offsets[mid] < offset)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
   return lo;
 }

@@ -27,7 +27,8 @@ int fetchFromSource(void* userData, CachedBlockStream* stream, int offset, int l
 class RemoteStream : public CachedBlockStream {
 public:
   RemoteStream(RemoteSource* source, int memoryBlocks, int blockSize)
-      : CachedBlockStream((int)source->bytes.size(), nullptr, nullptr, 0, memoryBlocks, blockSize, fetchFromSource) {
+      : CachedBlockStream((int)source->bytes.size(), nullptr, nullptr, 0, memoryBlocks, blockSize,
+                          fetchFromSource) {
     userData = source;
   }
   int getStreamKind() override { return streamKindHttp; }
@@ -42,8 +43,8 @@ std::string fetchText(CrossRefTable* xref, int num, int gen = 0) {
 }
 
 // Appends an uncompressed cross-reference stream object; answers its offset.
-int addXRefStream(PdfFixture& pdf, int num, const std::vector<PdfFixture::XEntry>& list, const std::string& dict,
-                  const int w[3] = nullptr) {
+int addXRefStream(PdfFixture& pdf, int num, const std::vector<PdfFixture::XEntry>& list,
+                  const std::string& dict, const int w[3] = nullptr) {
   static const int defaultW[3] = {1, 2, 1};
   if (!w) w = defaultW;
   std::string data = PdfFixture::xrefStreamData(list, w);
@@ -60,7 +61,8 @@ PdfFixture twoSections(const std::string& olderPrev, const std::string& newerPre
   int older = pdf.xref(0, 3);
   pdf.trailer("/Size 3 /Root 1 0 R" + olderPrev);
   pdf.object(2, "(new)");
-  *newerAt = pdf.add("xref\n0 1\n" + PdfFixture::entry(0, 65535, 'f') + "2 1\n" + PdfFixture::entry(pdf.offsets[2], 0, 'n'));
+  *newerAt = pdf.add("xref\n0 1\n" + PdfFixture::entry(0, 65535, 'f') + "2 1\n" +
+                     PdfFixture::entry(pdf.offsets[2], 0, 'n'));
   std::string prev = newerPrev.empty() ? " /Prev " + std::to_string(older) : newerPrev;
   pdf.trailer("/Size 3 /Root 1 0 R" + prev);
   pdf.startxref(*newerAt);
@@ -144,8 +146,9 @@ TEST(CrossRefTableTest, SubsectionFromOneWithTheFreeHeadStartsAtZero) {
   pdf.object(1, "<< /Type /Catalog >>");
   pdf.object(2, "(two)");
   pdf.object(3, "(three)");
-  int at = pdf.add("xref\n1 4\n" + PdfFixture::entry(0, 65535, 'f') + PdfFixture::entry(pdf.offsets[1], 0, 'n') +
-                   PdfFixture::entry(pdf.offsets[2], 0, 'n') + PdfFixture::entry(pdf.offsets[3], 0, 'n'));
+  int at =
+      pdf.add("xref\n1 4\n" + PdfFixture::entry(0, 65535, 'f') + PdfFixture::entry(pdf.offsets[1], 0, 'n') +
+              PdfFixture::entry(pdf.offsets[2], 0, 'n') + PdfFixture::entry(pdf.offsets[3], 0, 'n'));
   pdf.trailer("/Size 4 /Root 1 0 R");
   pdf.startxref(at);
   FixtureTable table(pdf.data);
@@ -188,9 +191,9 @@ TEST(CrossRefTableTest, HybridFilesKeepClassicEntriesAndFillTheRestFromTheStream
   addXRefStream(pdf, 6, {{1, stream3, 0}, {1, four, 0}, {1, five, 0}, {1, xs, 0}}, "/Size 7 /Index [3 4]");
   // Object 5 is free in the classic section (it lives where only the stream says); object 4
   // is not listed there at all.
-  int at = pdf.add("xref\n0 4\n" + PdfFixture::entry(0, 65535, 'f') + PdfFixture::entry(pdf.offsets[1], 0, 'n') +
-                   PdfFixture::entry(0, 0, 'f') + PdfFixture::entry(pdf.offsets[3], 0, 'n') + "5 1\n" +
-                   PdfFixture::entry(0, 0, 'f'));
+  int at = pdf.add("xref\n0 4\n" + PdfFixture::entry(0, 65535, 'f') +
+                   PdfFixture::entry(pdf.offsets[1], 0, 'n') + PdfFixture::entry(0, 0, 'f') +
+                   PdfFixture::entry(pdf.offsets[3], 0, 'n') + "5 1\n" + PdfFixture::entry(0, 0, 'f'));
   pdf.trailer("/Size 7 /Root 1 0 R /XRefStm " + std::to_string(xs));
   pdf.startxref(at);
   FixtureTable table(pdf.data);
@@ -209,8 +212,8 @@ TEST(CrossRefTableTest, NewerFreeEntriesAreNotRevivedByOlderStreams) {
   int two = pdf.object(2, "(two)");
   int xs = pdf.size();
   addXRefStream(pdf, 3, {{1, two, 0}}, "/Size 4 /Index [2 1]");
-  int older = pdf.add("xref\n0 2\n" + PdfFixture::entry(0, 65535, 'f') + PdfFixture::entry(pdf.offsets[1], 0, 'n') +
-                      "2 1\n" + PdfFixture::entry(0, 0, 'f'));
+  int older = pdf.add("xref\n0 2\n" + PdfFixture::entry(0, 65535, 'f') +
+                      PdfFixture::entry(pdf.offsets[1], 0, 'n') + "2 1\n" + PdfFixture::entry(0, 0, 'f'));
   pdf.trailer("/Size 4 /Root 1 0 R /XRefStm " + std::to_string(xs));
   int newer = pdf.add("xref\n2 1\n" + PdfFixture::entry(0, 1, 'f'));
   pdf.trailer("/Size 4 /Root 1 0 R /Prev " + std::to_string(older));
@@ -265,7 +268,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamagedStreamCase{"type3", {{0, 0, 0}, {3, 9, 0}}, "/Size 2 /Root 1 0 R", {1, 2, 1}},
         DamagedStreamCase{"hugeSize", {{0, 0, 0}}, "/Size 2147483647 /Root 1 0 R", {1, 2, 1}},
-        DamagedStreamCase{"hugeIndex", {{0, 0, 0}}, "/Size 2 /Index [2147483000 1000] /Root 1 0 R", {1, 2, 1}},
+        DamagedStreamCase{
+            "hugeIndex", {{0, 0, 0}}, "/Size 2 /Index [2147483000 1000] /Root 1 0 R", {1, 2, 1}},
         DamagedStreamCase{"wideW", {{0, 0, 0}}, "/Size 1 /Root 1 0 R", {5, 2, 1}},
         DamagedStreamCase{"shortData", {{0, 0, 0}}, "/Size 9 /Root 1 0 R", {1, 2, 1}},
         DamagedStreamCase{"negativeIndex", {{0, 0, 0}}, "/Size 1 /Index [-1 1] /Root 1 0 R", {1, 2, 1}},
@@ -487,7 +491,11 @@ TEST(CrossRefTableTest, RemoteDocumentsFetchTheEntriesAhead) {
     for (auto& r : source.requests) {
       if (r.first > tableAt + 1024 && r.first < tableAt + 3000 * 20 - 1024) ++inside;
     }
-    EXPECT_EQ(inside, 0) << [&] { std::string s; for (auto& r : source.requests) s += std::to_string(r.first) + "+" + std::to_string(r.second) + " "; return s + " table at " + std::to_string(tableAt); }();
+    EXPECT_EQ(inside, 0) << [&] {
+      std::string s;
+      for (auto& r : source.requests) s += std::to_string(r.first) + "+" + std::to_string(r.second) + " ";
+      return s + " table at " + std::to_string(tableAt);
+    }();
     delete xref;
     delete remote;
   }

@@ -17,18 +17,27 @@ namespace {
 std::string describe(PdfObject* t) {
   char buf[64];
   switch (t->type) {
-    case pdfInteger: return "i:" + std::to_string(t->getInt());
+    case pdfInteger:
+      return "i:" + std::to_string(t->getInt());
     case pdfReal:
       snprintf(buf, sizeof buf, "r:%.10g", t->getReal());
       return buf;
-    case pdfString: return "s:" + std::string(t->getString()->data, (size_t)t->getString()->length);
-    case pdfName: return std::string("n:") + t->getName();
-    case pdfCmd: return std::string("c:") + t->getCmd();
-    case pdfBoolean: return t->getBool() ? "b:true" : "b:false";
-    case pdfNull: return "null";
-    case pdfError: return "error";
-    case pdfEof: return "eof";
-    default: return "?";
+    case pdfString:
+      return "s:" + std::string(t->getString()->data, (size_t)t->getString()->length);
+    case pdfName:
+      return std::string("n:") + t->getName();
+    case pdfCmd:
+      return std::string("c:") + t->getCmd();
+    case pdfBoolean:
+      return t->getBool() ? "b:true" : "b:false";
+    case pdfNull:
+      return "null";
+    case pdfError:
+      return "error";
+    case pdfEof:
+      return "eof";
+    default:
+      return "?";
   }
 }
 
@@ -73,35 +82,27 @@ const std::string s130(130, 'k');
 INSTANTIATE_TEST_SUITE_P(
     Tokens, LexerCases,
     ::testing::Values(
-        LexCase{"(a(b)c)", {"s:a(b)c"}, ""},
-        LexCase{"(a\\)b)", {"s:a)b"}, ""},
+        LexCase{"(a(b)c)", {"s:a(b)c"}, ""}, LexCase{"(a\\)b)", {"s:a)b"}, ""},
         LexCase{"(\\101)", {"s:A"}, ""},
-        LexCase{"(\\0053)", {"s:\x05" "3"}, ""},
-        LexCase{"(\\777)", {"s:\xFF"}, ""},
-        LexCase{"(a\\\nb\\\r\nc\\\rd)", {"s:abcd"}, ""},
+        LexCase{"(\\0053)",
+                {"s:\x05"
+                 "3"},
+                ""},
+        LexCase{"(\\777)", {"s:\xFF"}, ""}, LexCase{"(a\\\nb\\\r\nc\\\rd)", {"s:abcd"}, ""},
         LexCase{"(\\n\\r\\t\\b\\f\\q)", {"s:\n\r\t\b\fq"}, ""},
         LexCase{"(abc", {"s:abc"}, "Unterminated string"},
-        LexCase{"(abc\\", {"s:abc"}, "Unterminated string"},
-        LexCase{"<48 65 6C6C 6F>", {"s:Hello"}, ""},
-        LexCase{"<4>", {"s:\x40"}, ""},
-        LexCase{"<4G>", {"s:\x40"}, "Illegal character <47> in hex string"},
-        LexCase{"<414", {"s:A\x40"}, "Unterminated hex string"},
-        LexCase{"/A#20B", {"n:A B"}, ""},
+        LexCase{"(abc\\", {"s:abc"}, "Unterminated string"}, LexCase{"<48 65 6C6C 6F>", {"s:Hello"}, ""},
+        LexCase{"<4>", {"s:\x40"}, ""}, LexCase{"<4G>", {"s:\x40"}, "Illegal character <47> in hex string"},
+        LexCase{"<414", {"s:A\x40"}, "Unterminated hex string"}, LexCase{"/A#20B", {"n:A B"}, ""},
         LexCase{"/A#G1", {"n:A#G1"}, ""},
         LexCase{"/A#2 (x)", {"n:A ", "s:x"}, "Illegal digit in hex char in name"},
-        LexCase{"/A#2 x", {"n:A x"}, "Illegal digit in hex char in name"},
-        LexCase{"/ /B", {"n:", "n:B"}, ""},
-        LexCase{"/a/b", {"n:a", "n:b"}, ""},
-        LexCase{"4294967297", {"i:1"}, ""},
-        LexCase{"-17 +5", {"i:-17", "c:+5"}, ""},
-        LexCase{"1.2345678901", {"r:1.23456789"}, ""},
-        LexCase{"-.5", {"r:-0.5"}, ""},
-        LexCase{"3.-4", {"r:3.4"}, "Badly formatted number"},
-        LexCase{"- .", {"i:0", "r:0"}, ""},
-        LexCase{"1-2", {"i:1", "i:-2"}, ""},
+        LexCase{"/A#2 x", {"n:A x"}, "Illegal digit in hex char in name"}, LexCase{"/ /B", {"n:", "n:B"}, ""},
+        LexCase{"/a/b", {"n:a", "n:b"}, ""}, LexCase{"4294967297", {"i:1"}, ""},
+        LexCase{"-17 +5", {"i:-17", "c:+5"}, ""}, LexCase{"1.2345678901", {"r:1.23456789"}, ""},
+        LexCase{"-.5", {"r:-0.5"}, ""}, LexCase{"3.-4", {"r:3.4"}, "Badly formatted number"},
+        LexCase{"- .", {"i:0", "r:0"}, ""}, LexCase{"1-2", {"i:1", "i:-2"}, ""},
         LexCase{s130, {"c:" + std::string(127, 'k'), "c:kk"}, "Command token too long"},
-        LexCase{"{", {"error"}, "Illegal character '{'"},
-        LexCase{"}", {"error"}, "Illegal character '}'"},
+        LexCase{"{", {"error"}, "Illegal character '{'"}, LexCase{"}", {"error"}, "Illegal character '}'"},
         LexCase{")", {"error"}, "Illegal character ')'"},
         LexCase{">a", {"error", "c:a"}, "Illegal character '>'"},
         LexCase{"<<>>[]", {"c:<<", "c:>>", "c:[", "c:]"}, ""},

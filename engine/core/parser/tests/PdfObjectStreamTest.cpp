@@ -48,11 +48,13 @@ struct ObjStmFile {
       int first;
       std::string data = objectStreamData(streams[s], &first);
       int num = firstStreamNum + (int)s;
-      pdf.stream(num, "/Type /ObjStm /N " + std::to_string(streams[s].size()) + " /First " + std::to_string(first) +
-                          " " + dictExtra,
+      pdf.stream(num,
+                 "/Type /ObjStm /N " + std::to_string(streams[s].size()) + " /First " +
+                     std::to_string(first) + " " + dictExtra,
                  data, 0, s < lengths.size() ? lengths[s] : "");
       listed.push_back({num, {1, pdf.offsets[num], 0}});
-      for (size_t i = 0; i < streams[s].size(); ++i) listed.push_back({streams[s][i].num, {2, num, (long long)i}});
+      for (size_t i = 0; i < streams[s].size(); ++i)
+        listed.push_back({streams[s][i].num, {2, num, (long long)i}});
     }
     for (auto& l : listed) maxNum = std::max(maxNum, l.first);
     int xrefNum = maxNum + 1;
@@ -211,9 +213,9 @@ TEST(PdfObjectStreamTest, LengthsInsideObjectStreams) {
   std::vector<Member> inner = {{20, "(twenty)"}};
   std::string innerData = objectStreamData(inner, &first);
   ObjStmFile f;
-  std::string file = f.build({{{10, "(ten)"}, {11, std::to_string(innerData.size())}, {12, "(twelve)"}}, inner,
-                              {{30, "(thirty)"}}},
-                             "", {"", "11 0 R", "30 0 R"});
+  std::string file = f.build(
+      {{{10, "(ten)"}, {11, std::to_string(innerData.size())}, {12, "(twelve)"}}, inner, {{30, "(thirty)"}}},
+      "", {"", "11 0 R", "30 0 R"});
   FixtureTable table(file);
   ASSERT_TRUE(table->ok);
   {

@@ -15,8 +15,8 @@ namespace {
 // Parses the objects of a text without a table, as texts.
 std::vector<std::string> parseAll(const std::string& text) {
   std::vector<std::string> out;
-  PdfParser parser(nullptr, new PdfLexer(nullptr, new MemStream((char*)text.data(), 0, (int)text.size(), nullptr)),
-                   false);
+  PdfParser parser(
+      nullptr, new PdfLexer(nullptr, new MemStream((char*)text.data(), 0, (int)text.size(), nullptr)), false);
   for (;;) {
     PdfObject obj;
     parser.getObject(&obj);
@@ -62,7 +62,8 @@ TEST(PdfParserTest, MalformedContainersAreReportedAndKeptPartially) {
 TEST(PdfParserTest, NestingStopsAtFiveHundredLevels) {
   std::string text = std::string(600, '[') + std::string(600, ']');
   std::string source = text;
-  PdfParser parser(nullptr, new PdfLexer(nullptr, new MemStream((char*)source.data(), 0, (int)source.size(), nullptr)),
+  PdfParser parser(nullptr,
+                   new PdfLexer(nullptr, new MemStream((char*)source.data(), 0, (int)source.size(), nullptr)),
                    false);
   PdfObject obj;
   parser.getObject(&obj);
@@ -98,9 +99,9 @@ TEST(PdfParserTest, WrongLengthIsRepairedByTheEndstreamSearch) {
 
 struct LengthCase {
   const char* name;
-  std::string length;      // the Length entry of object 2
-  std::string extraObject; // object 3, or empty
-  const char* message;     // expected report
+  std::string length;       // the Length entry of object 2
+  std::string extraObject;  // object 3, or empty
+  const char* message;      // expected report
 };
 
 class StreamLengthCases : public ::testing::TestWithParam<LengthCase> {};
@@ -128,13 +129,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LengthCase{"not a number", "/Ten", "", "Bad 'Length' attribute in stream"},
                       LengthCase{"negative", "-5", "", "Bad 'Length' attribute in stream"},
                       LengthCase{"refers to its own object", "2 0 R", "", "Bad 'Length' attribute in stream"},
-                      LengthCase{"loop of two lengths", "3 0 R",
-                                 "<< /Length 2 0 R >>\nstream\nxx\nendstream", "Bad 'Length' attribute in stream"},
+                      LengthCase{"loop of two lengths", "3 0 R", "<< /Length 2 0 R >>\nstream\nxx\nendstream",
+                                 "Bad 'Length' attribute in stream"},
                       LengthCase{"too short", "4", "", "Missing 'endstream'"},
                       LengthCase{"past the end of the file", "100000", "", "Missing 'endstream'"}),
     [](const ::testing::TestParamInfo<LengthCase>& info) {
       std::string n = info.param.name;
-      for (char& ch : n) if (!isalnum((unsigned char)ch)) ch = '_';
+      for (char& ch : n)
+        if (!isalnum((unsigned char)ch)) ch = '_';
       return n;
     });
 
@@ -180,8 +182,8 @@ TEST(PdfParserTest, StreamsAreRefusedWhereNotAllowed) {
 namespace {
 // Parses the first object of a text; the second, when there is one, comes back in *next.
 PdfObject parseFirst(const std::string& text, PdfObject* next) {
-  PdfParser parser(nullptr, new PdfLexer(nullptr, new MemStream((char*)text.data(), 0, (int)text.size(), nullptr)),
-                   false);
+  PdfParser parser(
+      nullptr, new PdfLexer(nullptr, new MemStream((char*)text.data(), 0, (int)text.size(), nullptr)), false);
   PdfObject first;
   parser.getObject(&first);
   parser.getObject(next);
