@@ -20,7 +20,7 @@ enum CryptAlgorithm {
 // 4096 bytes, a multiple of the AES block, so only the piece that reaches the end of the data
 // ever has padding to remove.
 class DecryptStream : public FilterStream {
- public:
+public:
   static const int bufferSize = 4096;
 
   // Takes the source over. keyLength is the number of bytes of fileKey in use (cut to 32).
@@ -52,7 +52,7 @@ class DecryptStream : public FilterStream {
   // recursion is the depth of the fetch that reads the dictionary's entries.
   static bool isStoredInClear(PdfDict* dict, bool encryptMetadata, int recursion);
 
- private:
+private:
   unsigned char fileKey[32];
   CryptAlgorithm algorithm;
   int keyLength;

@@ -9,7 +9,7 @@ enum DecryptionSetUp {
   decryptionReady,        // authenticated; the table decrypts from now on
   decryptionUnsupported,  // no handler for the dictionary, or one that no password opens
   decryptionWrongPassword,
-  decryptionCancelled     // the user cancelled the password prompt
+  decryptionCancelled  // the user cancelled the password prompt
 };
 
 // Sets up the decryption of a table that has just been read, as the engine document does

@@ -6,7 +6,7 @@ class SecurityHandler;
 // its dialog once before documents open; tests install doubles. With none installed every
 // prompt counts as cancelled, so a document that needs a password does not open.
 class PasswordPrompt {
- public:
+public:
   // The size of the password buffer: at most 127 bytes of password and a NUL.
   static const int bufferSize = 128;
 

@@ -22,7 +22,7 @@ struct SecurityAuthData {
 // key, version and algorithm go to CrossRefTable::setDecryptionState. The document keeps the
 // handler until it closes.
 class SecurityHandler {
- public:
+public:
   // The handler for an encryption dictionary (a resolved dictionary object); null, with the
   // problem reported, when its Filter names no handler this engine has. xref is the document's
   // table: its trailer supplies the file identifier.
@@ -34,7 +34,8 @@ class SecurityHandler {
 
   // True when the document is read as it is (the identity crypt filter).
   virtual bool needsNoDecryption();
-  virtual SecurityAuthData* createAuthData(const ByteString* ownerPassword, const ByteString* userPassword) = 0;
+  virtual SecurityAuthData* createAuthData(const ByteString* ownerPassword,
+                                           const ByteString* userPassword) = 0;
   // Asks the user for a password; null when the user cancels.
   virtual SecurityAuthData* promptAuthData() = 0;
   virtual void releaseAuthData(SecurityAuthData* data) = 0;
@@ -78,7 +79,7 @@ class SecurityHandler {
 
   static const int maxPrompts = 3;
 
- protected:
+protected:
   explicit SecurityHandler(CrossRefTable* xref);
 
   CrossRefTable* xref;  // the document's table

@@ -71,7 +71,8 @@ void StandardSecurityHandler::readDictionary(PdfDict* dict) {
   dict->lookup("V", &v, 0);
   dict->lookup("R", &r, 0);
   dict->lookup("P", &p, 0);
-  bool typesFit = v.isInt() && r.isInt() && p.isInt() && stringLength(dict, "O") >= 0 && stringLength(dict, "U") >= 0;
+  bool typesFit =
+      v.isInt() && r.isInt() && p.isInt() && stringLength(dict, "O") >= 0 && stringLength(dict, "U") >= 0;
   if (typesFit) {
     V = v.getInt();
     R = r.getInt();
@@ -117,8 +118,8 @@ void StandardSecurityHandler::readDictionary(PdfDict* dict) {
     keyLength = 32;
     ok = true;
   } else if (!(V == -1 && R == -1)) {
-    reportError(errUnimplementedFeature, -1, "Unsupported version/revision ({0:d}/{1:d}) of Standard security handler",
-                V, R);
+    reportError(errUnimplementedFeature, -1,
+                "Unsupported version/revision ({0:d}/{1:d}) of Standard security handler", V, R);
     setError(-1, FormatEngineString(engineStringUnsupportedSecurity, V, R));
   }
 
@@ -136,7 +137,8 @@ void StandardSecurityHandler::readDictionary(PdfDict* dict) {
 bool StandardSecurityHandler::keyMaterialFits(PdfDict* dict) {
   int oLength = stringLength(dict, "O"), uLength = stringLength(dict, "U");
   if (R <= 4) return oLength >= 32 && uLength >= (R >= 3 ? 16 : 32);
-  if (R == 5 || R == 6) return oLength >= 48 && uLength >= 48 && stringLength(dict, "OE") == 32 && stringLength(dict, "UE") == 32;
+  if (R == 5 || R == 6)
+    return oLength >= 48 && uLength >= 48 && stringLength(dict, "OE") == 32 && stringLength(dict, "UE") == 32;
   return true;
 }
 

@@ -9,7 +9,7 @@ class PdfDict;
 // AES-128 and AES-256 crypt filters. Revision 4 runs as revision 3 with its crypt filter's
 // algorithm.
 class StandardSecurityHandler : public SecurityHandler {
- public:
+public:
   // Reads the encryption dictionary (a dictionary object); a dictionary that is not
   // understood leaves the handler not ok, and then no password opens the document.
   StandardSecurityHandler(CrossRefTable* xref, PdfObject* encryptDict);
@@ -43,7 +43,7 @@ class StandardSecurityHandler : public SecurityHandler {
   static void hashPassword(int revision, const uint8_t* password, int passwordLength, const uint8_t* salt,
                            const uint8_t* userKey, uint8_t* hash);
 
- private:
+private:
   int P;
   bool ownerPasswordOk;
   unsigned char fileKey[32];

@@ -105,7 +105,8 @@ bool StandardSecurityHandler::checkUserPassword(const uint8_t* padded) {
     match = memcmp(check, passwordPad, 32) == 0;
   } else {
     std::vector<uint8_t> expected(passwordPad, passwordPad + 32);
-    expected.insert(expected.end(), (const uint8_t*)fileID->data, (const uint8_t*)fileID->data + fileID->length);
+    expected.insert(expected.end(), (const uint8_t*)fileID->data,
+                    (const uint8_t*)fileID->data + fileID->length);
     uint8_t digest[16];
     md5Digest(expected.data(), (int)expected.size(), digest);
     uint8_t check[16];

@@ -21,13 +21,14 @@ const std::string key32 = securityBytes("6b053753b52f7830d87ddc5e6e4570c191005d3
 
 std::string asString(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
-std::unique_ptr<DecryptStream> decrypter(const std::string& data, const std::string& fileKey, CryptAlgorithm algorithm,
-                                         int num = 7, int gen = 0) {
-  return std::make_unique<DecryptStream>(makeMemStream(toBytes(data)), (const unsigned char*)fileKey.data(), algorithm,
-                                         (int)fileKey.size(), num, gen);
+std::unique_ptr<DecryptStream> decrypter(const std::string& data, const std::string& fileKey,
+                                         CryptAlgorithm algorithm, int num = 7, int gen = 0) {
+  return std::make_unique<DecryptStream>(makeMemStream(toBytes(data)), (const unsigned char*)fileKey.data(),
+                                         algorithm, (int)fileKey.size(), num, gen);
 }
 
-std::string decrypt(const std::string& data, const std::string& fileKey, CryptAlgorithm algorithm, int chunk = 4096) {
+std::string decrypt(const std::string& data, const std::string& fileKey, CryptAlgorithm algorithm,
+                    int chunk = 4096) {
   auto stream = decrypter(data, fileKey, algorithm);
   return asString(readAll(stream.get(), chunk));
 }
@@ -57,15 +58,19 @@ TEST(DecryptStreamTest, ObjectKeyLengthsByAlgorithm) {
     std::string fileKey;
     CryptAlgorithm algorithm;
     int expected;
-  } cases[] = {{key5, cryptRC4, 10}, {key16, cryptRC4, 16}, {key16, cryptAES128, 16}, {key32, cryptAES256, 32}};
+  } cases[] = {
+      {key5, cryptRC4, 10}, {key16, cryptRC4, 16}, {key16, cryptAES128, 16}, {key32, cryptAES256, 32}};
   for (const Case& c : cases) {
     unsigned char objectKey[32];
-    int n = DecryptStream::makeObjectKey((const unsigned char*)c.fileKey.data(), (int)c.fileKey.size(), c.algorithm,
-                                         0x123456, 0x7890, objectKey);
+    int n = DecryptStream::makeObjectKey((const unsigned char*)c.fileKey.data(), (int)c.fileKey.size(),
+                                         c.algorithm, 0x123456, 0x7890, objectKey);
     ASSERT_EQ(n, c.expected);
-    int cipher = c.algorithm == cryptRC4 ? fixtureRc4 : c.algorithm == cryptAES128 ? fixtureAes128 : fixtureAes256;
+    int cipher = c.algorithm == cryptRC4      ? fixtureRc4
+                 : c.algorithm == cryptAES128 ? fixtureAes128
+                                              : fixtureAes256;
     std::string expected = fixtureObjectKey(c.fileKey, cipher, 0x123456, 0x7890);
-    EXPECT_EQ(securityHex(objectKey, n), securityHex((const unsigned char*)expected.data(), (int)expected.size()).substr(0, 2 * n));
+    EXPECT_EQ(securityHex(objectKey, n),
+              securityHex((const unsigned char*)expected.data(), (int)expected.size()).substr(0, 2 * n));
   }
 }
 
@@ -77,7 +82,9 @@ TEST(DecryptStreamTest, DecryptsEveryLengthWithEachCipher) {
     std::string fileKey;
     CryptAlgorithm algorithm;
     int cipher;
-  } cases[] = {{key5, cryptRC4, fixtureRc4}, {key16, cryptRC4, fixtureRc4}, {key16, cryptAES128, fixtureAes128},
+  } cases[] = {{key5, cryptRC4, fixtureRc4},
+               {key16, cryptRC4, fixtureRc4},
+               {key16, cryptAES128, fixtureAes128},
                {key32, cryptAES256, fixtureAes256}};
   for (const Case& c : cases) {
     for (int length : lengths) {
@@ -118,7 +125,7 @@ TEST(DecryptStreamTest, Rc4StringAndStreamOfOneObjectShareTheKeyStreamFromItsSta
 
 TEST(DecryptStreamTest, AesDataShorterThanABlockAfterTheIvIsEmpty) {
   std::string iv = "0123456789abcdef";
-  EXPECT_EQ(decrypt(iv + "abcd", key16, cryptAES128), "");  // 20 bytes
+  EXPECT_EQ(decrypt(iv + "abcd", key16, cryptAES128), "");   // 20 bytes
   EXPECT_EQ(decrypt("0123456789", key16, cryptAES128), "");  // not even an IV
   EXPECT_EQ(decrypt("", key32, cryptAES256), "");
 }
@@ -193,7 +200,8 @@ TEST_P(StoredInClearTest, Decides) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoredInClearTest,
-    ::testing::Values(ClearCase{"<< /Length 5 >>", true, false}, ClearCase{"<< /Type /XRef /W [1 2 1] >>", true, true},
+    ::testing::Values(ClearCase{"<< /Length 5 >>", true, false},
+                      ClearCase{"<< /Type /XRef /W [1 2 1] >>", true, true},
                       ClearCase{"<< /Type /Metadata /Subtype /XML >>", true, false},
                       ClearCase{"<< /Type /Metadata /Subtype /XML >>", false, true},
                       ClearCase{"<< /Type /XObject /Subtype /Image >>", false, false},

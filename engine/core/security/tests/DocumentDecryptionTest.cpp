@@ -48,7 +48,8 @@ std::string encryptedDocument(const std::string& dictionary, const std::string& 
   pdf.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
   pdf.object(3, "<< /Title " + fixtureHex(fixtureEncrypt(key, cipher, 3, 0, title)) + " >>");
   pdf.stream(4, "", fixtureEncrypt(key, cipher, 4, 0, content));
-  pdf.stream(5, "/Type /Metadata /Subtype /XML", clearMetadata ? metadata : fixtureEncrypt(key, cipher, 5, 0, metadata));
+  pdf.stream(5, "/Type /Metadata /Subtype /XML",
+             clearMetadata ? metadata : fixtureEncrypt(key, cipher, 5, 0, metadata));
   pdf.object(6, dictionary);
   pdf.object(7, "[1 << /A [" + fixtureHex(fixtureEncrypt(key, cipher, 7, 0, "deep")) + "] /B << /C " +
                     fixtureHex(fixtureEncrypt(key, cipher, 7, 0, "deeper")) + " >> >>]");
@@ -102,7 +103,9 @@ TEST_P(EveryVectorTest, OpensAndDecryptsStringsAndStreams) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Peer, EveryVectorTest, ::testing::ValuesIn(securityVectors()),
-                         [](const ::testing::TestParamInfo<SecurityVector>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<SecurityVector>& info) {
+                           return info.param.name;
+                         });
 
 TEST(DocumentDecryptionTest, EncryptionDictionaryStaysAsWritten) {
   const SecurityVector& v = vector("R3");
@@ -164,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PromptCase{"UserFirstTime", {user6}, decryptionReady, 1, false},
                       PromptCase{"OwnerFirstTime", {owner6}, decryptionReady, 1, true},
                       PromptCase{"RightAtTheThirdTry", {"a", "b", user6}, decryptionReady, 3, false},
-                      PromptCase{"ThreeWrongPasswords", {"a", "b", "c", user6}, decryptionWrongPassword, 3, false},
+                      PromptCase{
+                          "ThreeWrongPasswords", {"a", "b", "c", user6}, decryptionWrongPassword, 3, false},
                       PromptCase{"CancelAtOnce", {cancel, user6}, decryptionCancelled, 1, false},
                       PromptCase{"CancelAfterAWrongOne", {"a", cancel}, decryptionCancelled, 2, false},
                       PromptCase{"NothingTyped", {"", "", ""}, decryptionWrongPassword, 3, false}),
@@ -248,8 +252,9 @@ std::string objectStreamDocument(const SecurityVector& v) {
   int at = pdf.size();
   entries[5] = {1, at, 0};
   static const int w[3] = {1, 4, 2};
-  pdf.stream(5, "/Type /XRef /W [1 4 2] /Size 11 /Root 1 0 R /Encrypt 3 0 R /ID [" + std::string(securityVectorId()) +
-                    " <01>]",
+  pdf.stream(5,
+             "/Type /XRef /W [1 4 2] /Size 11 /Root 1 0 R /Encrypt 3 0 R /ID [" +
+                 std::string(securityVectorId()) + " <01>]",
              PdfFixture::xrefStreamData(entries, w));
   pdf.startxref(at);
   return pdf.data;
@@ -279,7 +284,8 @@ TEST(DocumentDecryptionTest, ObjectStreamMembersAndClearStreams) {
     xrefStream.getStream()->getDictionary()->lookup("ID", &ids);
     ASSERT_TRUE(ids.isArray());
     ids.getArray()->get(0, &first);
-    EXPECT_EQ(objectText(&first), "(" + securityBytes(std::string(securityVectorId()).substr(1, 32)) + ")") << name;
+    EXPECT_EQ(objectText(&first), "(" + securityBytes(std::string(securityVectorId()).substr(1, 32)) + ")")
+        << name;
     first.release();
     ids.release();
     xrefStream.release();

@@ -21,8 +21,15 @@ inline std::string fixtureObjectKey(const std::string& fileKey, int cipher, int 
   Md5Context md5;
   QzEncMd5Init(&md5);
   QzEncMd5Update(&md5, (const uint8_t*)fileKey.data(), (unsigned)fileKey.size());
-  uint8_t tail[9] = {(uint8_t)num, (uint8_t)(num >> 8), (uint8_t)(num >> 16), (uint8_t)gen, (uint8_t)(gen >> 8),
-                     's', 'A', 'l', 'T'};
+  uint8_t tail[9] = {(uint8_t)num,
+                     (uint8_t)(num >> 8),
+                     (uint8_t)(num >> 16),
+                     (uint8_t)gen,
+                     (uint8_t)(gen >> 8),
+                     's',
+                     'A',
+                     'l',
+                     'T'};
   QzEncMd5Update(&md5, tail, cipher == fixtureAes128 ? 9 : 5);
   uint8_t digest[16];
   QzEncMd5Final(digest, &md5);
@@ -32,7 +39,8 @@ inline std::string fixtureObjectKey(const std::string& fileKey, int cipher, int 
 }
 
 // AES data: the IV, then the PKCS#7-padded plain text encrypted in CBC mode.
-inline std::string fixtureAesEncrypt(const std::string& key, const std::string& plain, const std::string& iv) {
+inline std::string fixtureAesEncrypt(const std::string& key, const std::string& plain,
+                                     const std::string& iv) {
   AesContext aes;
   QzEncAesInit(&aes, QZENC_AES_CBC, QZENC_AES_ENCRYPT, (const uint8_t*)key.data(),
                key.size() == 32 ? QZENC_AES_KEY256 : QZENC_AES_KEY128, (const uint8_t*)iv.data());
@@ -42,7 +50,8 @@ inline std::string fixtureAesEncrypt(const std::string& key, const std::string& 
   return iv + out;
 }
 
-inline std::string fixtureEncrypt(const std::string& fileKey, int cipher, int num, int gen, const std::string& plain,
+inline std::string fixtureEncrypt(const std::string& fileKey, int cipher, int num, int gen,
+                                  const std::string& plain,
                                   const std::string& iv = std::string("0123456789abcdef")) {
   std::string key = fixtureObjectKey(fileKey, cipher, num, gen);
   if (cipher != fixtureRc4) return fixtureAesEncrypt(key, plain, iv);

@@ -8,7 +8,7 @@
 #include "engine/core/security/PasswordPrompt.h"
 
 class FakePasswordPrompt : public PasswordPrompt {
- public:
+public:
   // Each answer is a password, or cancel() to press Cancel; once the script runs out every
   // further prompt is cancelled.
   explicit FakePasswordPrompt(std::vector<std::string> script) : answers(std::move(script)) {
@@ -16,7 +16,12 @@ class FakePasswordPrompt : public PasswordPrompt {
   }
   ~FakePasswordPrompt() override { PasswordPrompt::install(previous); }
 
-  static std::string cancel() { return std::string("\x01" "cancel", 7); }
+  static std::string cancel() {
+    return std::string(
+        "\x01"
+        "cancel",
+        7);
+  }
 
   bool promptDocumentPassword(char* buffer, SecurityHandler* handler) override {
     lastHandler = handler;
@@ -32,7 +37,7 @@ class FakePasswordPrompt : public PasswordPrompt {
   int calls = 0;
   SecurityHandler* lastHandler = nullptr;
 
- private:
+private:
   std::vector<std::string> answers;
   PasswordPrompt* previous;
 };

@@ -11,7 +11,7 @@ namespace {
 
 // A dialog that fills the whole buffer and forgets the terminating NUL.
 class OverlongPrompt : public PasswordPrompt {
- public:
+public:
   bool promptDocumentPassword(char* buffer, SecurityHandler*) override {
     memset(buffer, 'x', PasswordPrompt::bufferSize);
     return true;

@@ -22,7 +22,8 @@ struct HandlerFixture {
     PdfFixture pdf;
     pdf.object(1, "<< /Type /Catalog >>");
     pdf.object(2, dictionary);
-    bytes = pdf.finishClassic("/Root 1 0 R /Encrypt 2 0 R /ID [" + std::string(securityVectorId()) + " <00>]");
+    bytes =
+        pdf.finishClassic("/Root 1 0 R /Encrypt 2 0 R /ID [" + std::string(securityVectorId()) + " <00>]");
     table = std::make_unique<FixtureTable>(bytes);
     PdfObject encrypt;
     table->get()->fetch(2, 0, &encrypt);
@@ -33,7 +34,8 @@ struct HandlerFixture {
 
   bool check(const char* owner, const char* user) {
     ByteString ownerText(owner ? owner : ""), userText(user ? user : "");
-    SecurityAuthData* data = handler->createAuthData(owner ? &ownerText : nullptr, user ? &userText : nullptr);
+    SecurityAuthData* data =
+        handler->createAuthData(owner ? &ownerText : nullptr, user ? &userText : nullptr);
     bool ok = handler->checkAuthData(data);
     handler->releaseAuthData(data);
     return ok;
@@ -88,7 +90,9 @@ TEST_P(VectorTest, WrongAndMissingPasswordsFail) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Peer, VectorTest, ::testing::ValuesIn(securityVectors()),
-                         [](const ::testing::TestParamInfo<SecurityVector>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<SecurityVector>& info) {
+                           return info.param.name;
+                         });
 
 const std::string o32 = "<" + std::string(64, '1') + ">";
 const std::string u32 = "<" + std::string(64, '2') + ">";
@@ -110,7 +114,8 @@ TEST(StandardSecurityHandlerTest, DifferentStreamAndStringFiltersAreUnsupported)
   EXPECT_EQ(errors.count("Unsupported version/revision (4/4) of Standard security handler"), 1);
   EXPECT_EQ(errors.all().back().category, errUnimplementedFeature);
   EXPECT_EQ(f.handler->getErrorCode(), -1);
-  EXPECT_EQ(utf16Text(f.handler->getErrorMessage()), "Unsupported version/revision(4/4) of the standard security.");
+  EXPECT_EQ(utf16Text(f.handler->getErrorMessage()),
+            "Unsupported version/revision(4/4) of the standard security.");
   EXPECT_FALSE(f.handler->checkAuthData(nullptr));
 }
 
@@ -140,7 +145,7 @@ struct DictCase {
   int version;
   CryptAlgorithm algorithm;
   int keyLength;
-  const char* report;  // the report made, or ""
+  const char* report;     // the report made, or ""
   const char* errorText;  // the handler's error message, or ""
 };
 
@@ -178,41 +183,46 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DictCase{"Rc4Forty", "<< /Filter /Standard /V 1 /R 2 /P -4 /O " + o32 + " /U " + u32 + " >>", true, 1,
                  cryptRC4, 5, "", ""},
-        DictCase{"Rc4LengthInBits", "<< /Filter /Standard /V 2 /R 3 /Length 96 /P -4 /O " + o32 + " /U " + u32 + " >>",
-                 true, 2, cryptRC4, 12, "", ""},
-        DictCase{"Rc4LengthTooLong", "<< /Filter /Standard /V 2 /R 3 /Length 256 /P -4 /O " + o32 + " /U " + u32 +
-                                         " >>",
+        DictCase{"Rc4LengthInBits",
+                 "<< /Filter /Standard /V 2 /R 3 /Length 96 /P -4 /O " + o32 + " /U " + u32 + " >>", true, 2,
+                 cryptRC4, 12, "", ""},
+        DictCase{"Rc4LengthTooLong",
+                 "<< /Filter /Standard /V 2 /R 3 /Length 256 /P -4 /O " + o32 + " /U " + u32 + " >>", true, 2,
+                 cryptRC4, 16, "", ""},
+        DictCase{"V2CryptFilter",
+                 "<< /Filter /Standard /V 4 /R 4 /Length 128 /P -4 /O " + o32 + " /U " + u32 + cf +
+                     "/V2 /Length 16 >> >> >>",
                  true, 2, cryptRC4, 16, "", ""},
-        DictCase{"V2CryptFilter", "<< /Filter /Standard /V 4 /R 4 /Length 128 /P -4 /O " + o32 + " /U " + u32 + cf +
-                                      "/V2 /Length 16 >> >> >>",
+        DictCase{"ShortUserKeyOfRevision3",
+                 "<< /Filter /Standard /V 2 /R 3 /Length 128 /P -4 /O " + o32 + " /U <" +
+                     std::string(32, '2') + "> >>",
                  true, 2, cryptRC4, 16, "", ""},
-        DictCase{"ShortUserKeyOfRevision3", "<< /Filter /Standard /V 2 /R 3 /Length 128 /P -4 /O " + o32 + " /U <" +
-                                                std::string(32, '2') + "> >>",
-                 true, 2, cryptRC4, 16, "", ""},
-        DictCase{"AesV3", "<< /Filter /Standard /V 5 /R 6 /P -4 /O " + o48 + " /U " + u48 + " /OE " + e32 + " /UE " +
-                              e32 + cf + "/AESV3 /Length 16 >> >> >>",
+        DictCase{"AesV3",
+                 "<< /Filter /Standard /V 5 /R 6 /P -4 /O " + o48 + " /U " + u48 + " /OE " + e32 + " /UE " +
+                     e32 + cf + "/AESV3 /Length 16 >> >> >>",
                  true, 5, cryptAES256, 32, "", ""},
-        DictCase{"MissingP", "<< /Filter /Standard /V 1 /R 2 /O " + o32 + " /U " + u32 + " >>", false, 0, cryptRC4, 0,
-                 "Weird encryption info", badInfoText},
-        DictCase{"StringR", "<< /Filter /Standard /V 1 /R (2) /P -4 /O " + o32 + " /U " + u32 + " >>", false, 0,
+        DictCase{"MissingP", "<< /Filter /Standard /V 1 /R 2 /O " + o32 + " /U " + u32 + " >>", false, 0,
                  cryptRC4, 0, "Weird encryption info", badInfoText},
-        DictCase{"ShortOwnerKey", "<< /Filter /Standard /V 1 /R 2 /P -4 /O <1111> /U " + u32 + " >>", false, 0,
-                 cryptRC4, 0, "Invalid encryption key length", badInfoText},
-        DictCase{"ShortUserKeyOfRevision2", "<< /Filter /Standard /V 1 /R 2 /P -4 /O " + o32 + " /U <" +
-                                                std::string(32, '2') + "> >>",
+        DictCase{"StringR", "<< /Filter /Standard /V 1 /R (2) /P -4 /O " + o32 + " /U " + u32 + " >>", false,
+                 0, cryptRC4, 0, "Weird encryption info", badInfoText},
+        DictCase{"ShortOwnerKey", "<< /Filter /Standard /V 1 /R 2 /P -4 /O <1111> /U " + u32 + " >>", false,
+                 0, cryptRC4, 0, "Invalid encryption key length", badInfoText},
+        DictCase{"ShortUserKeyOfRevision2",
+                 "<< /Filter /Standard /V 1 /R 2 /P -4 /O " + o32 + " /U <" + std::string(32, '2') + "> >>",
                  false, 0, cryptRC4, 0, "Invalid encryption key length", badInfoText},
-        DictCase{"MissingUE", "<< /Filter /Standard /V 5 /R 6 /P -4 /O " + o48 + " /U " + u48 + " /OE " + e32 + cf +
-                                  "/AESV3 >> >> >>",
+        DictCase{"MissingUE",
+                 "<< /Filter /Standard /V 5 /R 6 /P -4 /O " + o48 + " /U " + u48 + " /OE " + e32 + cf +
+                     "/AESV3 >> >> >>",
                  false, 0, cryptRC4, 0, "Invalid encryption key length", badInfoText},
-        DictCase{"AesV3OfRevision4", "<< /Filter /Standard /V 4 /R 4 /P -4 /O " + o32 + " /U " + u32 + cf +
-                                         "/AESV3 >> >> >>",
+        DictCase{"AesV3OfRevision4",
+                 "<< /Filter /Standard /V 4 /R 4 /P -4 /O " + o32 + " /U " + u32 + cf + "/AESV3 >> >> >>",
                  false, 0, cryptRC4, 0, "Invalid encryption key length", badInfoText},
-        DictCase{"UnknownCryptMethod", "<< /Filter /Standard /V 4 /R 4 /P -4 /O " + o32 + " /U " + u32 + cf +
-                                           "/None >> >> >>",
+        DictCase{"UnknownCryptMethod",
+                 "<< /Filter /Standard /V 4 /R 4 /P -4 /O " + o32 + " /U " + u32 + cf + "/None >> >> >>",
                  false, 0, cryptRC4, 0, "Unsupported version/revision (4/4) of Standard security handler",
                  "Unsupported version/revision(4/4) of the standard security."},
-        DictCase{"Version3", "<< /Filter /Standard /V 3 /R 3 /P -4 /O " + o32 + " /U " + u32 + " >>", false, 0,
-                 cryptRC4, 0, "Unsupported version/revision (3/3) of Standard security handler",
+        DictCase{"Version3", "<< /Filter /Standard /V 3 /R 3 /P -4 /O " + o32 + " /U " + u32 + " >>", false,
+                 0, cryptRC4, 0, "Unsupported version/revision (3/3) of Standard security handler",
                  "Unsupported version/revision(3/3) of the standard security."}),
     [](const ::testing::TestParamInfo<DictCase>& info) { return info.param.name; });
 
@@ -251,7 +261,8 @@ TEST(StandardSecurityHandlerTest, PermissionBits) {
                {8 | 0x10 | 0x100, false, true, true, false},
                {0x20 & ~0x100, false, false, false, true}};
   for (const auto& c : cases) {
-    HandlerFixture f("<< /Filter /Standard /V 1 /R 2 /P " + std::to_string(c.p) + " /O " + o32 + " /U " + u32 + " >>");
+    HandlerFixture f("<< /Filter /Standard /V 1 /R 2 /P " + std::to_string(c.p) + " /O " + o32 + " /U " +
+                     u32 + " >>");
     EXPECT_EQ(f.handler->getPermissions(), c.p);
     EXPECT_EQ(f.handler->canPrint(), c.print);
     EXPECT_EQ(f.handler->canPrintRequest(nullptr), c.print);
@@ -279,8 +290,10 @@ TEST(StandardSecurityHandlerTest, NewerRevisionsReadAtMost127BytesOfAPassword) {
   uint8_t salt[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   uint8_t a[32], b[32], c[32];
   std::string tooLong = longer + "qqq";
-  StandardSecurityHandler::hashPassword(6, (const uint8_t*)longer.data(), (int)longer.size(), salt, nullptr, a);
-  StandardSecurityHandler::hashPassword(6, (const uint8_t*)tooLong.data(), (int)tooLong.size(), salt, nullptr, b);
+  StandardSecurityHandler::hashPassword(6, (const uint8_t*)longer.data(), (int)longer.size(), salt, nullptr,
+                                        a);
+  StandardSecurityHandler::hashPassword(6, (const uint8_t*)tooLong.data(), (int)tooLong.size(), salt, nullptr,
+                                        b);
   StandardSecurityHandler::hashPassword(6, (const uint8_t*)longer.data(), 126, salt, nullptr, c);
   EXPECT_EQ(securityHex(a, 32), securityHex(b, 32));
   EXPECT_NE(securityHex(a, 32), securityHex(c, 32));
@@ -360,7 +373,8 @@ TEST(StandardSecurityHandlerTest, WhatIsEncryptedWithThePadOpensWithThePasswords
       std::string owner = "own" + user;
       std::string key;
       HandlerFixture f(writeDictionary(revision, user, owner, -3904, &key));
-      SCOPED_TRACE("revision " + std::to_string(revision) + ", user password of " + std::to_string(user.size()));
+      SCOPED_TRACE("revision " + std::to_string(revision) + ", user password of " +
+                   std::to_string(user.size()));
       EXPECT_TRUE(f.check(nullptr, user.c_str()));
       EXPECT_EQ(f.key(), key);
       EXPECT_FALSE(f.handler->isOwnerAuthorized());
