@@ -4,7 +4,7 @@
 
 // A stream over raw bytes (a file, memory, a block cache) together with its stream dictionary.
 class BaseStream : public Stream {
- public:
+public:
   // The dictionary is taken over (moved, not copied); null or none means no dictionary.
   explicit BaseStream(PdfObject* dict);
   ~BaseStream() override;
@@ -25,6 +25,6 @@ class BaseStream : public Stream {
   // second when given, into a new file at the UTF-8 path. False on any failure.
   virtual bool saveToFile(ByteString* path, int count, Stream* second);
 
- protected:
+protected:
   PdfObject dict;
 };

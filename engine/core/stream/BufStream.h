@@ -4,7 +4,7 @@
 // A look-ahead window of bufferSize bytes over its source: peekChar sees the first, and the
 // decoder that reads through it can inspect what follows without consuming it.
 class BufStream : public FilterStream {
- public:
+public:
   BufStream(Stream* source, int bufferSize);
   ~BufStream() override;
 
@@ -20,7 +20,7 @@ class BufStream : public FilterStream {
   // Byte i of the window (0 is the next byte), -1 past the data or outside the window.
   int lookAhead(int i);
 
- private:
+private:
   int* lookahead;
   int bufferSize;
 };

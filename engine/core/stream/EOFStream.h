@@ -4,7 +4,7 @@
 // Reads as empty. Stands in for a filter that cannot be built, so that the stream object
 // still exists and its raw source stays reachable.
 class EOFStream : public FilterStream {
- public:
+public:
   explicit EOFStream(Stream* source);
   ~EOFStream() override;
 

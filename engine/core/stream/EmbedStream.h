@@ -5,7 +5,7 @@
 // the members of an object stream). It neither owns nor rewinds its source; when limited it
 // delivers at most the given number of bytes.
 class EmbedStream : public BaseStream {
- public:
+public:
   EmbedStream(Stream* source, PdfObject* dict, bool limited, int length);
   ~EmbedStream() override;
 
@@ -22,7 +22,7 @@ class EmbedStream : public BaseStream {
   int getStart() override;
   void moveStart(int delta) override;
 
- private:
+private:
   Stream* source;
   bool limited;
   int remaining;

@@ -6,8 +6,7 @@
 #include "engine/core/stream/SharedFile.h"
 #include "engine/core/objects/PdfDict.h"
 
-FileStream::FileStream(FILE* file, ByteString* path, int start, bool limited, int length,
-                       PdfObject* dict)
+FileStream::FileStream(FILE* file, ByteString* path, int start, bool limited, int length, PdfObject* dict)
     : BaseStream(dict),
       shared(new SharedFile(file, path, true)),
       start(0),
@@ -120,8 +119,7 @@ int FileStream::getLength() {
   return shared->getSize();
 }
 
-BaseStream* FileStream::makeSubStream(int subStart, bool subLimited, int subLength,
-                                      PdfObject* subDict) {
+BaseStream* FileStream::makeSubStream(int subStart, bool subLimited, int subLength, PdfObject* subDict) {
   return new FileStream(shared, subStart, subLimited, subLength, subDict);
 }
 

@@ -8,7 +8,7 @@ class SharedFile;
 // A base stream over a file on disk, read through a 4096-byte window. All FileStreams of one
 // file (clones and sub-streams on any thread) share one SharedFile record.
 class FileStream : public BaseStream {
- public:
+public:
   static const int bufferSize = 4096;
 
   // The stream of a whole opened document: path (UTF-8, taken over) allows write-back and the
@@ -40,7 +40,7 @@ class FileStream : public BaseStream {
   // Switches every stream of the record to another file (a copy saved under a new name).
   void replaceFile(FILE* file, ByteString* path);
 
- private:
+private:
   bool fillBuffer();
 
   SharedFile* shared;

@@ -4,7 +4,7 @@
 // A stream that decodes the bytes of another stream. The filter owns its source: deleting the
 // outermost filter of a chain deletes the whole chain down to the base stream.
 class FilterStream : public Stream {
- public:
+public:
   explicit FilterStream(Stream* source);
   ~FilterStream() override;
 
@@ -16,6 +16,6 @@ class FilterStream : public Stream {
   PdfDict* getDictionary() override;
   Stream* getSource() override;
 
- protected:
+protected:
   Stream* source;
 };

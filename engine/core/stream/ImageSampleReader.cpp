@@ -20,8 +20,8 @@ ImageSampleReader::ImageSampleReader(Stream* str, int width, int nComps, int nBi
   // ones here, before anything is allocated.
   long long vals = (long long)width * nComps;
   if (width <= 0 || nComps <= 0 || nBits <= 0 || nBits > 16 || vals > maxRowSamples) {
-    reportError(errSyntaxError, -1, "Bad image size: {0:d} x {1:d} components of {2:d} bits", width,
-                nComps, nBits);
+    reportError(errSyntaxError, -1, "Bad image size: {0:d} x {1:d} components of {2:d} bits", width, nComps,
+                nBits);
     return;
   }
   nVals = (int)vals;

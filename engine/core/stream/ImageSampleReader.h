@@ -4,7 +4,7 @@ class Stream;
 // Cuts the decoded data of an image stream into rows and expands packed samples to one byte
 // each (16-bit samples to their high byte).
 class ImageSampleReader {
- public:
+public:
   // Largest row accepted, in samples; a larger image is refused rather than allocated.
   static const long long maxRowSamples = 64LL << 20;
 
@@ -22,7 +22,7 @@ class ImageSampleReader {
   // The next nComps samples into out; false at the end of the image.
   bool nextPixel(unsigned char* out);
 
- private:
+private:
   Stream* str;
   int width;
   int nComps;

@@ -4,7 +4,7 @@
 // A base stream over a block of memory. The engine never hands its blocks over (ownsBlock is
 // false): the block must outlive the stream.
 class MemStream : public BaseStream {
- public:
+public:
   MemStream(char* block, int start, int length, PdfObject* dict, bool ownsBlock = false);
   ~MemStream() override;
 
@@ -21,7 +21,7 @@ class MemStream : public BaseStream {
   int getStart() override;
   void moveStart(int delta) override;
 
- private:
+private:
   char* block;
   int start;
   int length;

@@ -10,7 +10,7 @@ class Stream;
 // read happens as one step under the lock, so streams on different threads never see each
 // other's file position; the write-back of an incremental save runs under the same lock.
 class SharedFile {
- public:
+public:
   // path (UTF-8, may be null) is taken over. closeOnRelease: the last release closes file.
   SharedFile(FILE* file, ByteString* path, bool closeOnRelease);
   SharedFile(const SharedFile&) = delete;
@@ -32,7 +32,7 @@ class SharedFile {
   // Closes the old file and installs another (a copy saved under a new name).
   void replaceFile(FILE* newFile, ByteString* newPath);
 
- private:
+private:
   ~SharedFile();
 
   // Small reads (objects fetched again and again, such as glyph procedures) are served from a

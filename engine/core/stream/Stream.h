@@ -37,7 +37,7 @@ enum StreamColorMode {
 bool isPdfWhiteSpace(int c);
 
 class Stream {
- public:
+public:
   Stream() = default;
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;

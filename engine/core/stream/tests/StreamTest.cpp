@@ -23,10 +23,8 @@ TEST(Stream, ReadLineEndsAtEveryLineEnd) {
     std::vector<std::string> lines;
     const char* rest;
   } cases[] = {
-      {"ab\r\ncd", 100, {"ab", "cd"}, ""},
-      {"ab\rcd", 100, {"ab", "cd"}, ""},
-      {"ab\ncd\n", 100, {"ab", "cd"}, ""},
-      {"abcdef", 3, {"ab"}, "cdef"},
+      {"ab\r\ncd", 100, {"ab", "cd"}, ""}, {"ab\rcd", 100, {"ab", "cd"}, ""},
+      {"ab\ncd\n", 100, {"ab", "cd"}, ""}, {"abcdef", 3, {"ab"}, "cdef"},
       {"\n\nx", 100, {"", "", "x"}, ""},
   };
   for (const Case& c : cases) {
