@@ -19,8 +19,16 @@ static const int maxTreeDepth = 256;
 bool (*PdfCatalog::opticalDiscProbe)(const char* utf8Path) = osIsOnOpticalDisc;
 
 PdfCatalog::PdfCatalog(PdfDocument* docA)
-    : doc(docA), xref(docA->getXRef()), pagesRoot(nullptr), numPages(0), ok(true), lazy(false),
-      onCdrom(false), pageLoadCount(0), pageOrdered(false), baseURI(nullptr) {
+    : doc(docA),
+      xref(docA->getXRef()),
+      pagesRoot(nullptr),
+      numPages(0),
+      ok(true),
+      lazy(false),
+      onCdrom(false),
+      pageLoadCount(0),
+      pageOrdered(false),
+      baseURI(nullptr) {
   lazy = xref->baseStream && xref->baseStream->getStreamKind() == streamKindHttp;
   ByteString* fileName = doc ? doc->getFileName() : nullptr;
   onCdrom = !lazy && xref->baseStream && xref->baseStream->getStreamKind() == streamKindFile && fileName &&
@@ -153,7 +161,8 @@ long long PdfCatalog::countPageTree(PdfObject* node, std::set<long long>* seen, 
     PdfRef ref;
     // A kid met before (a loop, or a subtree shared by two parents) is counted once: a small
     // file could otherwise describe an exponential number of pages.
-    bool again = raw.getSourceRef(&ref) && !seen->insert(((long long)ref.num << 32) | (unsigned)ref.gen).second;
+    bool again =
+        raw.getSourceRef(&ref) && !seen->insert(((long long)ref.num << 32) | (unsigned)ref.gen).second;
     if (!again) {
       raw.fetch(xref, &kid);
       long long count = countPageTree(&kid, seen, depth + 1);
@@ -320,7 +329,8 @@ void PdfCatalog::expandNode(PageTreeNode* node, int n) {
       PdfObject raw;
       array->getRaw(i, &raw);
       if (!raw.isRef()) {
-        reportError(errSyntaxError, -1, "Page tree reference is wrong type ({0:s})", pdfObjectTypeName(raw.type));
+        reportError(errSyntaxError, -1, "Page tree reference is wrong type ({0:s})",
+                    pdfObjectTypeName(raw.type));
         raw.release();
         continue;
       }
@@ -339,7 +349,8 @@ void PdfCatalog::expandNode(PageTreeNode* node, int n) {
         count.release();
         node->kids.push_back(new PageTreeNode(raw.getRefNum(), raw.getRefGen(), c, node));
       } else {
-        reportError(errSyntaxError, -1, "Page tree object is wrong type ({0:s})", pdfObjectTypeName(kid.type));
+        reportError(errSyntaxError, -1, "Page tree object is wrong type ({0:s})",
+                    pdfObjectTypeName(kid.type));
       }
       kid.release();
       raw.release();

@@ -116,8 +116,8 @@ private:
   bool onDemand() const { return lazy || onCdrom; }
   // The pages below a page-tree node, counting each node object once; saturates at INT_MAX.
   long long countPageTree(PdfObject* node, std::set<long long>* seen, int depth);
-  int readPageTree(PdfObject* kidRef, PdfPageAttrs* inherited, int start,
-                   std::vector<char>* visited, int depth);
+  int readPageTree(PdfObject* kidRef, PdfPageAttrs* inherited, int start, std::vector<char>* visited,
+                   int depth);
   void loadPage(int n);
   void loadPageFromTree(int n, int i, PageTreeNode* node, int depth);
   void expandNode(PageTreeNode* node, int n);

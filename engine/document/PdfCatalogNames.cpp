@@ -29,8 +29,10 @@ void PdfCatalog::readEntries(PdfDict* root) {
   root->lookup("Dests", &dests);
   PdfObject names;
   root->lookup("Names", &names);
-  if (names.isDict()) names.getDict()->lookup("Dests", &nameTreeDests);
-  else nameTreeDests.makeNull();
+  if (names.isDict())
+    names.getDict()->lookup("Dests", &nameTreeDests);
+  else
+    nameTreeDests.makeNull();
   readBaseURI(root);
   root->lookup("Metadata", &metadata);
   root->lookup("StructTreeRoot", &structTreeRoot);
@@ -203,9 +205,12 @@ void PdfCatalog::addEmbeddedFile(PdfObject* key, PdfObject* value) {
       text.release();
       value->getDict()->lookup("F", &text);
     }
-    if (text.isString()) entry->name = text.getString()->copy();
-    else if (key->isString()) entry->name = key->getString()->copy();
-    else entry->name = new ByteString("?");
+    if (text.isString())
+      entry->name = text.getString()->copy();
+    else if (key->isString())
+      entry->name = key->getString()->copy();
+    else
+      entry->name = new ByteString("?");
     text.release();
     value->getDict()->lookup("Desc", &text);
     entry->description = text.isString() ? text.getString()->copy() : nullptr;

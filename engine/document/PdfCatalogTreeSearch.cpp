@@ -83,7 +83,8 @@ int PdfCatalog::findPageInTree(int num, int gen) {
     node = next;
   }
   int result = 0;
-  if (node && node->objNum == num && node->objGen == gen && node->count == 1 && index >= 0 && index < numPages) {
+  if (node && node->objNum == num && node->objGen == gen && node->count == 1 && index >= 0 &&
+      index < numPages) {
     int i = (int)index;
     pageRefs[i] = PdfRef{num, gen};
     if (!pages[i]) {

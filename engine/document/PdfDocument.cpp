@@ -29,18 +29,37 @@ static const double supportedPdfVersionNum = 1.7001;
 PdfDocument::PdfDocument(ByteString* fileNameA, const ByteString* cacheDir)
     : PdfDocument(fileNameA, (SecurityHandler*)nullptr, cacheDir) {}
 
-PdfDocument::PdfDocument(ByteString* fileNameA, SecurityHandler* handler,
-                         const ByteString* cacheDir)
-    : fileName(fileNameA), stream(nullptr), pdfVersion(0), xref(nullptr), catalog(nullptr),
-      outline(nullptr), optContent(nullptr), ok(false), errorCode(pdfErrNone), securityHandler(handler),
-      id1(nullptr), id2(nullptr), docLock(nullptr) {
+PdfDocument::PdfDocument(ByteString* fileNameA, SecurityHandler* handler, const ByteString* cacheDir)
+    : fileName(fileNameA),
+      stream(nullptr),
+      pdfVersion(0),
+      xref(nullptr),
+      catalog(nullptr),
+      outline(nullptr),
+      optContent(nullptr),
+      ok(false),
+      errorCode(pdfErrNone),
+      securityHandler(handler),
+      id1(nullptr),
+      id2(nullptr),
+      docLock(nullptr) {
   openFile(cacheDir);
 }
 
 PdfDocument::PdfDocument(BaseStream* streamA, const ByteString* cacheDir)
-    : fileName(nullptr), stream(streamA), pdfVersion(0), xref(nullptr), catalog(nullptr),
-      outline(nullptr), optContent(nullptr), ok(false), errorCode(pdfErrNone), securityHandler(nullptr),
-      id1(nullptr), id2(nullptr), docLock(nullptr) {
+    : fileName(nullptr),
+      stream(streamA),
+      pdfVersion(0),
+      xref(nullptr),
+      catalog(nullptr),
+      outline(nullptr),
+      optContent(nullptr),
+      ok(false),
+      errorCode(pdfErrNone),
+      securityHandler(nullptr),
+      id1(nullptr),
+      id2(nullptr),
+      docLock(nullptr) {
   ByteString* name = stream->getFileName();
   if (name) fileName = name->copy();
   ok = setup(cacheDir);
@@ -245,24 +264,22 @@ bool PdfDocument::checkEncryption() {
   return result;
 }
 
-void PdfDocument::displayPage(OutputDev* device, int pageNum, int rotate, bool printing,
-                              bool drawContents, int annotMode, int opListMode,
-                              GfxAbortCheckFunc abortCallback, void* abortData, double hDPI,
-                              double vDPI) {
+void PdfDocument::displayPage(OutputDev* device, int pageNum, int rotate, bool printing, bool drawContents,
+                              int annotMode, int opListMode, GfxAbortCheckFunc abortCallback, void* abortData,
+                              double hDPI, double vDPI) {
   if (gEngineSettings && gEngineSettings->getPrintCommands()) printf("***** page %d *****\n", pageNum);
   PdfPage* page = catalog ? catalog->getPage(pageNum) : nullptr;
   if (page)
-    page->display(device, rotate, printing, drawContents, annotMode, opListMode, abortCallback,
-                  abortData, hDPI, vDPI);
+    page->display(device, rotate, printing, drawContents, annotMode, opListMode, abortCallback, abortData,
+                  hDPI, vDPI);
 }
 
-void PdfDocument::displayPageSlice(OutputDev* device, int pageNum, int rotate, bool printing,
-                                   int sliceX, int sliceY, int sliceW, int sliceH,
-                                   bool drawContents, int annotMode, int opListMode,
-                                   GfxAbortCheckFunc abortCallback, void* abortData,
+void PdfDocument::displayPageSlice(OutputDev* device, int pageNum, int rotate, bool printing, int sliceX,
+                                   int sliceY, int sliceW, int sliceH, bool drawContents, int annotMode,
+                                   int opListMode, GfxAbortCheckFunc abortCallback, void* abortData,
                                    double hDPI, double vDPI) {
   PdfPage* page = catalog ? catalog->getPage(pageNum) : nullptr;
   if (page)
-    page->displaySlice(device, rotate, sliceX, sliceY, sliceW, sliceH, printing, drawContents,
-                       annotMode, opListMode, abortCallback, abortData, hDPI, vDPI);
+    page->displaySlice(device, rotate, sliceX, sliceY, sliceW, sliceH, printing, drawContents, annotMode,
+                       opListMode, abortCallback, abortData, hDPI, vDPI);
 }

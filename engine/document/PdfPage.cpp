@@ -38,7 +38,8 @@ PdfPage::PdfPage(PdfDocument* docA, int pageNumA, PdfDict* dict, PdfPageAttrs* a
   attrs->clipBoxes();
   takeRawEntry(dict, "B", "Page beads object (page {0:d}) is wrong type ({1:s})", pageNum, &beads);
   PdfObject raw;
-  if (takeRawEntry(dict, "Annots", "Page annotations object (page {0:d}) is wrong type ({1:s})", pageNum, &raw)) {
+  if (takeRawEntry(dict, "Annots", "Page annotations object (page {0:d}) is wrong type ({1:s})", pageNum,
+                   &raw)) {
     dict->lookup("Annots", &annots);
   }
   raw.release();
@@ -46,7 +47,8 @@ PdfPage::PdfPage(PdfDocument* docA, int pageNumA, PdfDict* dict, PdfPageAttrs* a
     annots.release();
     annots.makeNull();
   }
-  if (takeRawEntry(dict, "Contents", "Page contents object (page {0:d}) is wrong type ({1:s})", pageNum, &contents) &&
+  if (takeRawEntry(dict, "Contents", "Page contents object (page {0:d}) is wrong type ({1:s})", pageNum,
+                   &contents) &&
       !(contents.isRef() || contents.isArray() || contents.isXPDObj())) {
     // Anything but a stream reference or an array of them draws nothing.
     PdfObject resolved;
@@ -78,22 +80,20 @@ const double* PdfPage::getMediaBox() const { return attrs->mediaBox; }
 const double* PdfPage::getCropBox() const { return attrs->cropBox; }
 int PdfPage::getRotate() const { return attrs->rotate; }
 
-void PdfPage::display(OutputDev* device, int rotate, bool printing, bool drawContents,
-                      int annotMode, int opListMode, GfxAbortCheckFunc abortCallback,
-                      void* abortData, double hDPI, double vDPI) {
-  displaySlice(device, rotate, -1, -1, -1, -1, printing, drawContents, annotMode, opListMode,
-               abortCallback, abortData, hDPI, vDPI);
+void PdfPage::display(OutputDev* device, int rotate, bool printing, bool drawContents, int annotMode,
+                      int opListMode, GfxAbortCheckFunc abortCallback, void* abortData, double hDPI,
+                      double vDPI) {
+  displaySlice(device, rotate, -1, -1, -1, -1, printing, drawContents, annotMode, opListMode, abortCallback,
+               abortData, hDPI, vDPI);
 }
 
-void PdfPage::makeBox(int rotate, bool upsideDown, double hDPI, double vDPI, int sliceX,
-                      int sliceY, int sliceW, int sliceH, double* box, bool* crop) const {
-  makeBoxFrom(attrs->cropBox, rotate, upsideDown, hDPI, vDPI, sliceX, sliceY, sliceW, sliceH, box,
-              crop);
+void PdfPage::makeBox(int rotate, bool upsideDown, double hDPI, double vDPI, int sliceX, int sliceY,
+                      int sliceW, int sliceH, double* box, bool* crop) const {
+  makeBoxFrom(attrs->cropBox, rotate, upsideDown, hDPI, vDPI, sliceX, sliceY, sliceW, sliceH, box, crop);
 }
 
-void PdfPage::makeBoxFrom(const double* c, int rotate, bool upsideDown, double hDPI, double vDPI,
-                          int sliceX, int sliceY, int sliceW, int sliceH, double* box,
-                          bool* crop) {
+void PdfPage::makeBoxFrom(const double* c, int rotate, bool upsideDown, double hDPI, double vDPI, int sliceX,
+                          int sliceY, int sliceW, int sliceH, double* box, bool* crop) {
   if (sliceW < 0 || sliceH < 0 || !(hDPI > 0) || !(vDPI > 0)) {
     // A whole page needs no crop clip of its own (nor can a slice be placed without a
     // resolution).
@@ -152,12 +152,11 @@ void PdfPage::makeBoxFrom(const double* c, int rotate, bool upsideDown, double h
   }
 }
 
-void PdfPage::displaySlice(OutputDev* device, int rotate, int sliceX, int sliceY, int sliceW,
-                           int sliceH, bool printing, bool drawContents, int annotMode,
-                           int opListMode, GfxAbortCheckFunc abortCallback, void* abortData,
-                           double hDPI, double vDPI) {
-  if (!device->acceptPageSlice(this, hDPI, vDPI, rotate, false, true, sliceX, sliceY, sliceW,
-                               sliceH, printing, abortCallback, abortData))
+void PdfPage::displaySlice(OutputDev* device, int rotate, int sliceX, int sliceY, int sliceW, int sliceH,
+                           bool printing, bool drawContents, int annotMode, int opListMode,
+                           GfxAbortCheckFunc abortCallback, void* abortData, double hDPI, double vDPI) {
+  if (!device->acceptPageSlice(this, hDPI, vDPI, rotate, false, true, sliceX, sliceY, sliceW, sliceH,
+                               printing, abortCallback, abortData))
     return;
   rotate = (rotate + attrs->rotate) % 360;
   if (rotate < 0) rotate += 360;
@@ -175,13 +174,12 @@ void PdfPage::displaySlice(OutputDev* device, int rotate, int sliceX, int sliceY
   CrossRefTable* xref = doc->getXRef();
   xref->lock();
   GfxInterpreter* gi = new GfxInterpreter(xref, device, pageNum, attrs->getResources(xref), box,
-                                          crop ? attrs->cropBox : nullptr, rotate, opListMode,
-                                          abortCallback, abortData, hDPI, vDPI);
+                                          crop ? attrs->cropBox : nullptr, rotate, opListMode, abortCallback,
+                                          abortData, hDPI, vDPI);
   xref->unlock();
   if (drawContents) runContents(gi, device, false);
   bool annotsWanted = annotMode >= 0 && !(abortCallback && abortCallback(abortData)) &&
-                      device->needsNonText() &&
-                      (!gEngineSettings || gEngineSettings->getDrawAnnotations());
+                      device->needsNonText() && (!gEngineSettings || gEngineSettings->getDrawAnnotations());
   if (annotsWanted) {
     if (!annotList) {
       // Drawing needs no actions: a list made only for this run skips them.
@@ -277,10 +275,10 @@ void PdfPage::findAnnotRef(PdfObject* out, int num) {
   }
 }
 
-GfxInterpreter* PdfPage::makeAnnotInterpreter(OutputDev* device, int objNum, bool ignoreNoZoom,
-                                              int sliceX, int sliceY, int sliceW, int sliceH,
-                                              GfxAbortCheckFunc abortCallback, void* abortData,
-                                              double hDPI, double vDPI) {
+GfxInterpreter* PdfPage::makeAnnotInterpreter(OutputDev* device, int objNum, bool ignoreNoZoom, int sliceX,
+                                              int sliceY, int sliceW, int sliceH,
+                                              GfxAbortCheckFunc abortCallback, void* abortData, double hDPI,
+                                              double vDPI) {
   CrossRefTable* xref = doc->getXRef();
   xref->lock();
   if (!annotList) annotList = new PdfAnnotList(doc, &annots, pageNum, false);
@@ -298,29 +296,24 @@ GfxInterpreter* PdfPage::makeAnnotInterpreter(OutputDev* device, int objNum, boo
   if (sliceW < 0) {
     for (int i = 0; i < 4; ++i) box[i] = base[i];
   } else {
-    makeBoxFrom(base, rotate, device->isTopDown(), hDPI, vDPI, sliceX, sliceY, sliceW, sliceH,
-                box, &crop);
+    makeBoxFrom(base, rotate, device->isTopDown(), hDPI, vDPI, sliceX, sliceY, sliceW, sliceH, box, &crop);
   }
-  GfxInterpreter* gi = new GfxInterpreter(xref, device, pageNum, attrs->getResources(xref), box,
-                                          nullptr, rotate, 1, abortCallback, abortData, hDPI,
-                                          vDPI);
+  GfxInterpreter* gi = new GfxInterpreter(xref, device, pageNum, attrs->getResources(xref), box, nullptr,
+                                          rotate, 1, abortCallback, abortData, hDPI, vDPI);
   xref->unlock();
   return gi;
 }
 
-void PdfPage::displayAnnot(OutputDev* device, int objNum, bool ignoreNoZoom,
-                           GfxAbortCheckFunc abortCallback, void* abortData, double hDPI,
-                           double vDPI) {
-  displayAnnotSlice(device, objNum, -1, -1, -1, -1, ignoreNoZoom, abortCallback, abortData, hDPI,
-                    vDPI);
+void PdfPage::displayAnnot(OutputDev* device, int objNum, bool ignoreNoZoom, GfxAbortCheckFunc abortCallback,
+                           void* abortData, double hDPI, double vDPI) {
+  displayAnnotSlice(device, objNum, -1, -1, -1, -1, ignoreNoZoom, abortCallback, abortData, hDPI, vDPI);
 }
 
-void PdfPage::displayAnnotSlice(OutputDev* device, int objNum, int sliceX, int sliceY,
-                                int sliceW, int sliceH, bool ignoreNoZoom,
-                                GfxAbortCheckFunc abortCallback, void* abortData, double hDPI,
-                                double vDPI) {
-  GfxInterpreter* gi = makeAnnotInterpreter(device, objNum, ignoreNoZoom, sliceX, sliceY, sliceW,
-                                            sliceH, abortCallback, abortData, hDPI, vDPI);
+void PdfPage::displayAnnotSlice(OutputDev* device, int objNum, int sliceX, int sliceY, int sliceW, int sliceH,
+                                bool ignoreNoZoom, GfxAbortCheckFunc abortCallback, void* abortData,
+                                double hDPI, double vDPI) {
+  GfxInterpreter* gi = makeAnnotInterpreter(device, objNum, ignoreNoZoom, sliceX, sliceY, sliceW, sliceH,
+                                            abortCallback, abortData, hDPI, vDPI);
   if (!gi) return;
   PdfAnnot* annot = annotList->findAnnot(PdfRef{objNum, -1});
   annot->draw(gi, false, ignoreNoZoom, true);
@@ -329,10 +322,10 @@ void PdfPage::displayAnnotSlice(OutputDev* device, int objNum, int sliceX, int s
 }
 
 void PdfPage::displayAnnotBackground(OutputDev* device, int objNum, bool ignoreNoZoom,
-                                     GfxAbortCheckFunc abortCallback, void* abortData,
-                                     double hDPI, double vDPI) {
-  GfxInterpreter* gi = makeAnnotInterpreter(device, objNum, ignoreNoZoom, -1, -1, -1, -1,
-                                            abortCallback, abortData, hDPI, vDPI);
+                                     GfxAbortCheckFunc abortCallback, void* abortData, double hDPI,
+                                     double vDPI) {
+  GfxInterpreter* gi = makeAnnotInterpreter(device, objNum, ignoreNoZoom, -1, -1, -1, -1, abortCallback,
+                                            abortData, hDPI, vDPI);
   if (!gi) return;
   runContents(gi, device, true);
   bool stopped = abortCallback && abortCallback(abortData);

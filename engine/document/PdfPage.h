@@ -45,50 +45,45 @@ public:
   void findAnnotRef(PdfObject* out, int num);
 
   // Draws the whole page (slice -1 -1 -1 -1) or a slice of it in device pixels.
-  void display(OutputDev* device, int rotate, bool printing, bool drawContents, int annotMode,
-               int opListMode, GfxAbortCheckFunc abortCallback, void* abortData, double hDPI,
-               double vDPI);
+  void display(OutputDev* device, int rotate, bool printing, bool drawContents, int annotMode, int opListMode,
+               GfxAbortCheckFunc abortCallback, void* abortData, double hDPI, double vDPI);
   void displaySlice(OutputDev* device, int rotate, int sliceX, int sliceY, int sliceW, int sliceH,
                     bool printing, bool drawContents, int annotMode, int opListMode,
                     GfxAbortCheckFunc abortCallback, void* abortData, double hDPI, double vDPI);
   // The drawing box for a rotation and slice; *crop is cleared when the whole page is drawn.
-  void makeBox(int rotate, bool upsideDown, double hDPI, double vDPI, int sliceX, int sliceY,
-               int sliceW, int sliceH, double* box, bool* crop) const;
+  void makeBox(int rotate, bool upsideDown, double hDPI, double vDPI, int sliceX, int sliceY, int sliceW,
+               int sliceH, double* box, bool* crop) const;
   // The same over another base box (an annotation's rectangle).
-  static void makeBoxFrom(const double* base, int rotate, bool upsideDown, double hDPI,
-                          double vDPI, int sliceX, int sliceY, int sliceW, int sliceH,
-                          double* box, bool* crop);
+  static void makeBoxFrom(const double* base, int rotate, bool upsideDown, double hDPI, double vDPI,
+                          int sliceX, int sliceY, int sliceW, int sliceH, double* box, bool* crop);
 
   // One annotation (by object number, any generation) for the viewer's annotation layers:
   // drawn alone, a slice of it, or what lies under it (the page and every other annotation).
   // An unknown number draws nothing.
-  void displayAnnot(OutputDev* device, int objNum, bool ignoreNoZoom,
-                    GfxAbortCheckFunc abortCallback, void* abortData, double hDPI, double vDPI);
-  void displayAnnotSlice(OutputDev* device, int objNum, int sliceX, int sliceY, int sliceW,
-                         int sliceH, bool ignoreNoZoom, GfxAbortCheckFunc abortCallback,
-                         void* abortData, double hDPI, double vDPI);
+  void displayAnnot(OutputDev* device, int objNum, bool ignoreNoZoom, GfxAbortCheckFunc abortCallback,
+                    void* abortData, double hDPI, double vDPI);
+  void displayAnnotSlice(OutputDev* device, int objNum, int sliceX, int sliceY, int sliceW, int sliceH,
+                         bool ignoreNoZoom, GfxAbortCheckFunc abortCallback, void* abortData, double hDPI,
+                         double vDPI);
   void displayAnnotBackground(OutputDev* device, int objNum, bool ignoreNoZoom,
-                              GfxAbortCheckFunc abortCallback, void* abortData, double hDPI,
-                              double vDPI);
+                              GfxAbortCheckFunc abortCallback, void* abortData, double hDPI, double vDPI);
 
 private:
   PdfDocument* doc;
   int pageNum;
   PdfPageAttrs* attrs;
-  PdfObject beads;     // raw B: null, an array, a reference or a writer's object
-  PdfObject annots;    // Annots resolved: an array or null
+  PdfObject beads;   // raw B: null, an array, a reference or a writer's object
+  PdfObject annots;  // Annots resolved: an array or null
   PdfObject contents;
   bool ok;
   PdfAnnotList* annotList;  // owned, built on demand
 
   // Runs the contents into gi (step shared by page and annotation-background drawing).
   void runContents(GfxInterpreter* gi, OutputDev* device, bool skipWithoutList);
-  void drawAnnots(GfxInterpreter* gi, PdfAnnotList* list, bool printing, bool withContents,
-                  int annotMode);
+  void drawAnnots(GfxInterpreter* gi, PdfAnnotList* list, bool printing, bool withContents, int annotMode);
   // The interpreter for one annotation of the cached list; null (nothing to draw) when the
   // number is unknown. sliceW < 0: the whole annotation.
-  GfxInterpreter* makeAnnotInterpreter(OutputDev* device, int objNum, bool ignoreNoZoom,
-                                       int sliceX, int sliceY, int sliceW, int sliceH,
-                                       GfxAbortCheckFunc abortCallback, void* abortData,
-                                       double hDPI, double vDPI);
+  GfxInterpreter* makeAnnotInterpreter(OutputDev* device, int objNum, bool ignoreNoZoom, int sliceX,
+                                       int sliceY, int sliceW, int sliceH, GfxAbortCheckFunc abortCallback,
+                                       void* abortData, double hDPI, double vDPI);
 };

@@ -61,8 +61,8 @@ PdfPageAttrs::PdfPageAttrs() : haveCropBox(0), rotate(0), resourcesCache(nullptr
 
 PdfPageAttrs::~PdfPageAttrs() {
   resources.release();
-  for (PdfObject* o : {&lastModified, &boxColorInfo, &group, &metadata, &pieceInfo, &separationInfo, &viewports,
-                       &firstViewport, &measure})
+  for (PdfObject* o : {&lastModified, &boxColorInfo, &group, &metadata, &pieceInfo, &separationInfo,
+                       &viewports, &firstViewport, &measure})
     o->release();
   if (resourcesCache) resourcesCache->release();
 }
@@ -83,7 +83,8 @@ void PdfPageAttrs::clipBoxes() {
 }
 
 GfxResources* PdfPageAttrs::getResources(CrossRefTable* xref) {
-  if (!resourcesCache) resourcesCache = new GfxResources(xref, resources.isDict() ? &resources : nullptr, nullptr);
+  if (!resourcesCache)
+    resourcesCache = new GfxResources(xref, resources.isDict() ? &resources : nullptr, nullptr);
   return resourcesCache;
 }
 
@@ -97,7 +98,10 @@ bool PdfPageAttrs::readBox(PdfDict* dict, const char* key, double* box) {
     for (int i = 0; i < 4; ++i) {
       PdfObject item;
       obj.getArray()->get(i, &item);
-      if (item.isNum()) v[i] = item.getNum(); else ok = false;
+      if (item.isNum())
+        v[i] = item.getNum();
+      else
+        ok = false;
       item.release();
     }
     if (ok) {

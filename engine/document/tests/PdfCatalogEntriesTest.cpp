@@ -19,7 +19,8 @@ namespace {
 // Object 1 the catalog with the given entries, 2 the pages, 3 the page, 4.. the given objects.
 std::string catalogDoc(const std::string& entries, const std::vector<std::string>& objects = {}) {
   std::vector<std::string> all = {"<< /Type /Catalog /Pages 2 0 R " + entries + " >>",
-                                  "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Parent 2 0 R >>"};
+                                  "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                  "<< /Type /Page /Parent 2 0 R >>"};
   all.insert(all.end(), objects.begin(), objects.end());
   return makePdf(all);
 }
@@ -71,18 +72,29 @@ TEST_F(CatalogEntries, NamedDestinationsFromTheNameTreeAndTheDestsDictionary) {
       "/Names << /Dests 4 0 R >> /Dests << /old [3 0 R /FitH 5] /odd << /D [3 0 R /FitB] >> "
       "/bad << /S /GoTo >> /num 7 >>",
       {"<< /Kids [5 0 R 6 0 R 8 0 R] >>",
-       "<< /Limits [(alpha) (kappa)] /Names [(alpha) [3 0 R /Fit] (delta) << /D [3 0 R /FitV 1] >> (kappa) 7 0 R] >>",
+       "<< /Limits [(alpha) (kappa)] /Names [(alpha) [3 0 R /Fit] (delta) << /D [3 0 R /FitV 1] >> (kappa) 7 "
+       "0 R] >>",
        "<< /Limits [(lambda) (zeta)] /Kids [9 0 R] >>", "[3 0 R /FitR 0 0 1 1]",
        "<< /Limits [" + hex(utf16("zz")) + " (zzz)] /Names [" + hex(utf16("zzy")) + " [3 0 R /FitBH 2]] >>",
-       "<< /Limits [(mu) (omega)] /Names [(mu) [3 0 R /XYZ 1 2 3] (omega) (not a destination) (old) [3 0 R /Fit]] >>"});
+       "<< /Limits [(mu) (omega)] /Names [(mu) [3 0 R /XYZ 1 2 3] (omega) (not a destination) (old) [3 0 R "
+       "/Fit]] >>"});
   struct Case {
     const char* name;
     const char* fit;
   } cases[] = {
-      {"alpha", "Fit"}, {"delta", "FitV"}, {"kappa", "FitR"}, {"mu", "XYZ"}, {"zzy", "FitBH"},
+      {"alpha", "Fit"},
+      {"delta", "FitV"},
+      {"kappa", "FitR"},
+      {"mu", "XYZ"},
+      {"zzy", "FitBH"},
       // The Dests dictionary is asked first.
-      {"old", "FitH"}, {"odd", "FitB"},
-      {"beta", "none"}, {"lambda", "none"}, {"omega", "none"}, {"bad", "none"}, {"num", "none"},
+      {"old", "FitH"},
+      {"odd", "FitB"},
+      {"beta", "none"},
+      {"lambda", "none"},
+      {"omega", "none"},
+      {"bad", "none"},
+      {"num", "none"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,12 +134,13 @@ TEST_F(CatalogEntries, KeptObjectsAndBaseURI) {
 }
 
 TEST_F(CatalogEntries, EmbeddedFiles) {
-  PdfCatalog* catalog = open(
-      "/Names << /EmbeddedFiles << /Kids [4 0 R 5 0 R] /Names [(ignored) 6 0 R] >> >>",
-      {"<< /Names [(a.txt) << /EF << /F 7 0 R >> /UF (a-unicode.txt) /F (a-short.txt) /Desc (first) >> "
-       "(b.txt) << /EF << /F 7 0 R >> >> (odd)] >>",
-       "<< /Names [1 << /EF << /F 7 0 R >> >> (c) << /EF << /F (direct) >> >> 2 << /EF << /F 7 0 R >> /UF (unicode.txt) >>] >>",
-       "<< /EF << /F 7 0 R >> /F (never) >>", streamObject("data")});
+  PdfCatalog* catalog =
+      open("/Names << /EmbeddedFiles << /Kids [4 0 R 5 0 R] /Names [(ignored) 6 0 R] >> >>",
+           {"<< /Names [(a.txt) << /EF << /F 7 0 R >> /UF (a-unicode.txt) /F (a-short.txt) /Desc (first) >> "
+            "(b.txt) << /EF << /F 7 0 R >> >> (odd)] >>",
+            "<< /Names [1 << /EF << /F 7 0 R >> >> (c) << /EF << /F (direct) >> >> 2 << /EF << /F 7 0 R >> "
+            "/UF (unicode.txt) >>] >>",
+            "<< /EF << /F 7 0 R >> /F (never) >>", streamObject("data")});
   const std::vector<EmbeddedFileEntry*>* files = catalog->getEmbeddedFiles();
   ASSERT_NE(files, nullptr);
   std::string names;

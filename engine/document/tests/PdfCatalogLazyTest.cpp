@@ -51,7 +51,8 @@ std::string groupedDocument(int groups, int perGroup) {
   int firstGroup = 3, firstPage = 3 + groups;
   std::string kids;
   for (int g = 0; g < groups; ++g) kids += std::to_string(firstGroup + g) + " 0 R ";
-  bodies.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(groups * perGroup) + " >>");
+  bodies.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(groups * perGroup) +
+                   " >>");
   for (int g = 0; g < groups; ++g) {
     std::string pageKids;
     for (int k = 0; k < perGroup; ++k) pageKids += std::to_string(firstPage + g * perGroup + k) + " 0 R ";
@@ -119,18 +120,17 @@ TEST_F(LazyCatalogTest, FindPageByReferenceLoadsOnlyThatPage) {
   EXPECT_EQ(catalog->findPage(10 + 37, 0), 37);  // known now
   EXPECT_EQ(catalog->findPage(10 + 64, 0), 64);
   EXPECT_EQ(catalog->getPageLoadCount(), 2);
-  EXPECT_EQ(catalog->findPage(1, 0), 0);      // the catalog: not in the tree
-  EXPECT_EQ(catalog->findPage(5, 0), 0);      // a group node, not a page
+  EXPECT_EQ(catalog->findPage(1, 0), 0);       // the catalog: not in the tree
+  EXPECT_EQ(catalog->findPage(5, 0), 0);       // a group node, not a page
   EXPECT_EQ(catalog->findPage(10 + 3, 1), 0);  // wrong generation
   EXPECT_EQ(catalog->getPageLoadCount(), 2);
 }
 
 TEST_F(LazyCatalogTest, FindPageStopsAtParentLoops) {
-  PdfDocument doc(new RemoteTestStream(makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                                                "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
-                                                "<< /Type /Page /Parent 2 0 R >>",
-                                                "<< /Type /Page /Parent 5 0 R >>",
-                                                "<< /Type /Pages /Parent 4 0 R /Kids [4 0 R] >>"})),
+  PdfDocument doc(new RemoteTestStream(makePdf(
+                      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+                       "<< /Type /Page /Parent 2 0 R >>", "<< /Type /Page /Parent 5 0 R >>",
+                       "<< /Type /Pages /Parent 4 0 R /Kids [4 0 R] >>"})),
                   nullptr);
   ASSERT_TRUE(doc.isOk());
   EXPECT_EQ(doc.getCatalog()->findPage(4, 0), 0);
@@ -155,12 +155,12 @@ TEST_F(LazyCatalogTest, TreeFaultsGiveThePlaceholderPage) {
   };
   for (const Case& c : cases) {
     messages.clear();
-    PdfDocument doc(new RemoteTestStream(makePdf({"<< /Type /Catalog /Pages 2 0 R >>", c.pages,
-                                                  "<< /Type /Page /MediaBox [0 0 100 10] >>",
-                                                  "<< /Type /Page /MediaBox [0 0 200 10] >>",
-                                                  "<< /Type /Page /MediaBox [0 0 300 10] >>",
-                                                  "<< /Type /Page /MediaBox [0 0 400 10] >>"})),
-                    nullptr);
+    PdfDocument doc(
+        new RemoteTestStream(
+            makePdf({"<< /Type /Catalog /Pages 2 0 R >>", c.pages, "<< /Type /Page /MediaBox [0 0 100 10] >>",
+                     "<< /Type /Page /MediaBox [0 0 200 10] >>", "<< /Type /Page /MediaBox [0 0 300 10] >>",
+                     "<< /Type /Page /MediaBox [0 0 400 10] >>"})),
+        nullptr);
     ASSERT_TRUE(doc.isOk()) << c.pages;
     EXPECT_EQ(doc.getNumPages(), c.numPages) << c.pages;
     PdfPage* page = doc.getCatalog()->getPage(c.page);
@@ -173,8 +173,8 @@ TEST_F(LazyCatalogTest, TreeFaultsGiveThePlaceholderPage) {
 }
 
 TEST_F(LazyCatalogTest, DamagedRemoteDocumentIsNotRebuilt) {
-  std::string sound = makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                               "<< /Type /Page >>"});
+  std::string sound = makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                               "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page >>"});
   std::string badTable = sound;
   badTable.replace(badTable.rfind("startxref\n") + 10, 1, "9");
   std::string badCatalog = sound;
@@ -259,9 +259,9 @@ TEST_F(CdromCatalogTest, ZeroCountIsCountedAndNegativeCountFails) {
 
 TEST_F(CdromCatalogTest, ALoopInTheTreeGivesAnEmptyPage) {
   // The second kid of the root is the root itself.
-  std::string loop = makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                              "<< /Type /Pages /Kids [3 0 R 2 0 R] /Count 2 >>",
-                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"});
+  std::string loop =
+      makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 2 0 R] /Count 2 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"});
   TempFile file(loop);
   PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
   ASSERT_TRUE(doc.isOk());

@@ -26,7 +26,7 @@ const int testBlockSize = 64;
 struct FakeServer {
   std::string data;
   std::vector<std::pair<int, int>> requests;  // offset, length
-  int failFrom = -1;                           // ranges reaching here fail, when set
+  int failFrom = -1;                          // ranges reaching here fail, when set
 };
 
 int serve(void* userData, CachedBlockStream* stream, int offset, int length) {
@@ -65,15 +65,17 @@ PageOrderedFile makePageOrdered(int indexCount) {
     unsigned num = (unsigned)(6 + 2 * (i % pages));
     for (int b = 0; b < 4; ++b) index += (char)((num >> (8 * b)) & 0xff);
   }
-  bodies.push_back("<< /P 2 0 R /P2 << /Rotate [2 1 90] /MediaBox [1 4 [0 0 300 400] 4 1 [0 0 5 5]] "
-                   "/CropBox [3 1 [10 10 100 100]] >> >>");
+  bodies.push_back(
+      "<< /P 2 0 R /P2 << /Rotate [2 1 90] /MediaBox [1 4 [0 0 300 400] 4 1 [0 0 5 5]] "
+      "/CropBox [3 1 [10 10 100 100]] >> >>");
   bodies.push_back("<< /Length " + std::to_string(index.size()) + " /N " + std::to_string(indexCount) +
                    " >>\nstream\n" + index + "\nendstream");
   bodies.push_back("<< /Type /Catalog /Pages 4 0 R >>");
   bodies.push_back("<< /Type /Pages /Kids [6 0 R 8 0 R 10 0 R 12 0 R] /Count 4 >>");
   for (int p = 0; p < pages; ++p) {
     std::string content = padding + "0 0 m 10 10 l S\n";
-    bodies.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    bodies.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                     "\nendstream");
     bodies.push_back("<< /Type /Page /Parent 4 0 R /Contents " + std::to_string(5 + 2 * p) +
                      " 0 R /MediaBox [0 0 300 400] >>");
   }
@@ -132,8 +134,8 @@ TEST_F(PageOrderTest, IndexNamesThePagesAndEachPageIsOneRequest) {
   EXPECT_FALSE(catalog->isPageLoaded(3));
   EXPECT_EQ(catalog->getPageRotate(2), 90);
   EXPECT_EQ(catalog->getPageCropBox(3)[2], 100);
-  EXPECT_EQ(catalog->getPageCropBox(4)[2], 5);   // the later run wins
-  EXPECT_EQ(catalog->getPageCropBox(1)[2], 300); // the media box when no crop box is given
+  EXPECT_EQ(catalog->getPageCropBox(4)[2], 5);    // the later run wins
+  EXPECT_EQ(catalog->getPageCropBox(1)[2], 300);  // the media box when no crop box is given
 
   // Page n's group: from the object after page n-1's page object up to page n's page object;
   // the last page's runs to the end of the file. Loading a page asks at most once, only for

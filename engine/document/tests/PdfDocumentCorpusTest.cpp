@@ -70,7 +70,8 @@ struct PageBoxes {
 class PeerPages {
 public:
   bool load(const std::string& path) {
-    std::string text = runAndCapture("qpdf --json=2 --json-key=qpdf --json-stream-data=none '" + path + "' 2>/dev/null");
+    std::string text =
+        runAndCapture("qpdf --json=2 --json-key=qpdf --json-stream-data=none '" + path + "' 2>/dev/null");
     std::string error;
     if (!parseJson(text, &root, &error)) return false;
     const JsonValue* q = root.find("qpdf");
@@ -193,7 +194,8 @@ TEST_P(DocumentCorpusTest, PagesMatchThePeer) {
     problems.push_back("does not open (error " + std::to_string(doc.getErrorCode()) + ")");
   } else {
     if (doc.getNumPages() != peerPages)
-      problems.push_back("pages " + std::to_string(doc.getNumPages()) + ", peer " + std::to_string(peerPages));
+      problems.push_back("pages " + std::to_string(doc.getNumPages()) + ", peer " +
+                         std::to_string(peerPages));
     if ((int)peer.pages.size() != peerPages)
       problems.push_back("the peer's tree holds " + std::to_string(peer.pages.size()) + " pages");
     int n = std::min(doc.getNumPages(), (int)peer.pages.size());

@@ -73,8 +73,7 @@ int stopAtSecondPoll(void*) { return ++polls >= 2; }
 TEST_F(DocumentTest, AbortCallbackStopsAfterExactOperatorCount) {
   std::string content;
   for (int i = 0; i < 100; ++i) content += "1 w\n";
-  TempFile file(makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+  TempFile file(makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                          "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>", streamObject(content)}));
   PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
   RecordingOutputDev device;
@@ -134,32 +133,33 @@ TEST_F(DocumentTest, PageTreeCountsAndLoops) {
 TEST_F(DocumentTest, KidOfWrongTypeAfterSomePagesFailsTheCatalog) {
   // The pages read before the fault are freed with the failed catalog (the leak check of the
   // sanitizer build watches this).
-  TempFile file(makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
-                         "<< /Type /Page >>", "<< /Type /Page >>", "42"}));
+  TempFile file(
+      makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+               "<< /Type /Page >>", "<< /Type /Page >>", "42"}));
   PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
   EXPECT_FALSE(doc.isOk());
   EXPECT_EQ(doc.getErrorCode(), pdfErrBadCatalog);
 }
 
 TEST_F(DocumentTest, HeaderOffsets) {
-  std::string body = makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                              "<< /Type /Page >>"},
-                             std::string(100, ' '));
+  std::string body = makePdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page >>"},
+      std::string(100, ' '));
   TempFile at100(body);
   PdfDocument doc(new ByteString(at100.path.c_str()), nullptr);
   EXPECT_TRUE(doc.isOk());
   EXPECT_DOUBLE_EQ(doc.getPdfVersion(), 1.4);
-  std::string late = makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                              "<< /Type /Page >>"},
-                             std::string(1019, ' '));
+  std::string late = makePdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page >>"},
+      std::string(1019, ' '));
   TempFile at1019(late);
   PdfDocument doc2(new ByteString(at1019.path.c_str()), nullptr);
   EXPECT_DOUBLE_EQ(doc2.getPdfVersion(), 0);
 }
 
 TEST_F(DocumentTest, CorruptedOffsetsReconstruct) {
-  std::string data = makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                              "<< /Type /Page >>"});
+  std::string data = makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                              "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page >>"});
   size_t pos = data.find("0000000009 00000 n");
   ASSERT_NE(pos, std::string::npos);
   data.replace(pos, 10, "0000000003");
@@ -257,7 +257,8 @@ TEST_F(DocumentTest, WrongTypePageEntriesAreReported) {
   TempFile file(makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
                          "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 200 100] >>",
                          "<< /Type /Page /Parent 2 0 R /Contents 7 /Annots (x) /B /Beads >>",
-                         "<< /Type /Page /Parent 2 0 R /Contents 5 0 R /Annots 12 >>", streamObject("0 0 10 10 re f")}));
+                         "<< /Type /Page /Parent 2 0 R /Contents 5 0 R /Annots 12 >>",
+                         streamObject("0 0 10 10 re f")}));
   ErrorCapture errors;
   PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
   ASSERT_TRUE(doc.isOk());
@@ -281,12 +282,13 @@ TEST_F(DocumentTest, TableCachesAndDeviceSpacesExistFromTheStart) {
   PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
   ASSERT_TRUE(doc.isOk());
   CrossRefTable* xref = doc.getXRef();
-  XRefObjectCache* caches[] = {xref->objStreamCache, xref->fontCache,     xref->shadingCache, xref->colorSpaceCache,
-                               xref->patternCache,   xref->extGStateCache, xref->functionCache, xref->xObjectCache,
-                               xref->opListCache};
+  XRefObjectCache* caches[] = {xref->objStreamCache,  xref->fontCache,    xref->shadingCache,
+                               xref->colorSpaceCache, xref->patternCache, xref->extGStateCache,
+                               xref->functionCache,   xref->xObjectCache, xref->opListCache};
   for (XRefObjectCache* cache : caches) EXPECT_NE(cache, nullptr);
   EXPECT_EQ(xref->colorSpaceCache->getCurrentBytes(), 4 * 32);
-  const int kinds[] = {gfxColorSpaceDeviceGray, gfxColorSpaceDeviceRGB, gfxColorSpaceDeviceCMYK, gfxColorSpacePattern};
+  const int kinds[] = {gfxColorSpaceDeviceGray, gfxColorSpaceDeviceRGB, gfxColorSpaceDeviceCMYK,
+                       gfxColorSpacePattern};
   for (int kind : kinds) {
     GfxColorSpace* space = (GfxColorSpace*)xref->colorSpaceCache->lookup(PdfRef{0, kind});
     ASSERT_NE(space, nullptr) << kind;

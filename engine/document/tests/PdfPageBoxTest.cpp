@@ -25,9 +25,9 @@ protected:
 
 TEST_F(PageBox, MakeBoxFollowsRotationAndSlice) {
   // Crop box 10 20 210 420; at 144 dpi a device pixel is half a point.
-  TempFile file(makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 500] /CropBox [10 20 210 420] >>"}));
+  TempFile file(
+      makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 500] /CropBox [10 20 210 420] >>"}));
   PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
   ASSERT_TRUE(doc.isOk());
   PdfPage* page = doc.getCatalog()->getPage(1);
@@ -36,9 +36,8 @@ TEST_F(PageBox, MakeBoxFollowsRotationAndSlice) {
     bool upsideDown;
     double box[4];
   } cases[] = {
-      {0, false, {20, 40, 70, 70}},     {0, true, {20, 370, 70, 400}},
-      {90, false, {160, 30, 190, 80}},  {90, true, {30, 30, 60, 80}},
-      {180, false, {150, 370, 200, 400}}, {180, true, {150, 40, 200, 70}},
+      {0, false, {20, 40, 70, 70}},     {0, true, {20, 370, 70, 400}},      {90, false, {160, 30, 190, 80}},
+      {90, true, {30, 30, 60, 80}},     {180, false, {150, 370, 200, 400}}, {180, true, {150, 40, 200, 70}},
       {270, false, {30, 360, 60, 410}}, {270, true, {160, 360, 190, 410}},
   };
   for (const Case& c : cases) {
@@ -72,10 +71,10 @@ TEST_F(PageBox, MakeBoxFollowsRotationAndSlice) {
 // A slice render sets the device up for the slice alone: its size, a matrix that moves the
 // slice to the origin, and a clip to the crop box, so that what lies outside is cut early.
 TEST_F(PageBox, SliceRenderDrawsOnlyTheSlice) {
-  TempFile file(makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                         "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 100] >>",
-                         "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>",
-                         streamObject("0 0 m 200 100 l S")}));
+  TempFile file(
+      makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+               "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 100] >>",
+               "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>", streamObject("0 0 m 200 100 l S")}));
   PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
   ASSERT_TRUE(doc.isOk());
   RecordingOutputDev whole, slice;

@@ -38,8 +38,8 @@ struct Glyph {
 class GlyphCollector : public RecordingOutputDev {
 public:
   std::vector<Glyph> glyphs;
-  void drawGlyph(GfxGraphicsState* state, double x, double y, double, double, double, double, unsigned,
-                 int, const unsigned* unicode, int unicodeLength) override {
+  void drawGlyph(GfxGraphicsState* state, double x, double y, double, double, double, double, unsigned, int,
+                 const unsigned* unicode, int unicodeLength) override {
     if (unicodeLength < 1) return;
     double dx, dy;
     state->transform(x, y, &dx, &dy);
@@ -165,7 +165,8 @@ TEST_F(TextShowStext, GhostscriptType1CTrueTypeAndType3) {
       "/Times-Roman findfont 14 scalefont setfont 10 150 moveto (Type 1C text) show\n"
       "/T3 << /FontType 3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 1000 1000]\n"
       "  /Encoding 256 array dup 0 1 255 {/.notdef put dup} for pop dup 65 /A put dup 66 /B put\n"
-      "  /BuildChar { 1000 0 0 0 1000 1000 setcachedevice pop 0 0 moveto 1000 0 lineto 500 1000 lineto fill } bind\n"
+      "  /BuildChar { 1000 0 0 0 1000 1000 setcachedevice pop 0 0 moveto 1000 0 lineto 500 1000 lineto fill "
+      "} bind\n"
       ">> definefont pop\n"
       "/T3 findfont 20 scalefont setfont 10 100 moveto (ABBA) show\n"
       "(/usr/share/fonts/truetype/nanum/NanumGothic.ttf) status { pop pop pop pop\n"
@@ -174,7 +175,8 @@ TEST_F(TextShowStext, GhostscriptType1CTrueTypeAndType3) {
   std::string src = writeFile("kv_stext_gs.ps", ps);
   std::string pdf = testing::TempDir() + "/kv_stext_gs.pdf";
   ASSERT_EQ(system(("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile='" + pdf + "' '" + src +
-                    "' >/dev/null 2>&1").c_str()),
+                    "' >/dev/null 2>&1")
+                       .c_str()),
             0);
   compare(pdf, 10);
 }
@@ -212,7 +214,9 @@ public:
   std::string bytes;
 
 private:
-  unsigned u16(int at) const { return ((unsigned char)bytes[(size_t)at] << 8) | (unsigned char)bytes[(size_t)at + 1]; }
+  unsigned u16(int at) const {
+    return ((unsigned char)bytes[(size_t)at] << 8) | (unsigned char)bytes[(size_t)at + 1];
+  }
   std::unique_ptr<FontFileTrueType> ff;
   int unicodeCmap = -1, head = 0, hhea = 0, hmtx = 0;
 };
@@ -223,23 +227,27 @@ std::string hex4(unsigned v) {
   return b;
 }
 
-const std::vector<unsigned> koreanText = {0xD55C, 0xAE00, 0x20, 0xAD50, 0xACFC, 0xC11C, 0x20,
-                                          0xC77D, 0xAE30, 0x20, 0x31, 0x2E, 0xBC14, 0xB978};  // 한글 교과서 읽기 1.바른
+const std::vector<unsigned> koreanText = {
+    0xD55C, 0xAE00, 0x20, 0xAD50, 0xACFC, 0xC11C, 0x20,
+    0xC77D, 0xAE30, 0x20, 0x31,   0x2E,   0xBC14, 0xB978};  // 한글 교과서 읽기 1.바른
 
 // One composite font line: its font objects appended to objects, the shown hex string returned.
 struct KoreanLine {
   const char* label;
   const char* fontPath;
-  bool ucs2;      // UniKS-UCS2-H over Adobe-Korea1, else Identity-H over Adobe-Identity
+  bool ucs2;  // UniKS-UCS2-H over Adobe-Korea1, else Identity-H over Adobe-Identity
   bool embedded;
 };
 
 TEST_F(TextShowStext, KoreanCidFontsEmbeddedAndNot) {
   const KoreanLine lines[] = {
       {"NanumGothic, Identity-H, embedded", "/usr/share/fonts/truetype/nanum/NanumGothic.ttf", false, true},
-      {"NanumMyeongjo, UniKS-UCS2-H, embedded", "/usr/share/fonts/truetype/nanum/NanumMyeongjo.ttf", true, true},
-      {"NanumMyeongjo, Identity-H, not embedded", "/usr/share/fonts/truetype/nanum/NanumMyeongjo.ttf", false, false},
-      {"NanumGothic, UniKS-UCS2-H, not embedded", "/usr/share/fonts/truetype/nanum/NanumGothic.ttf", true, false},
+      {"NanumMyeongjo, UniKS-UCS2-H, embedded", "/usr/share/fonts/truetype/nanum/NanumMyeongjo.ttf", true,
+       true},
+      {"NanumMyeongjo, Identity-H, not embedded", "/usr/share/fonts/truetype/nanum/NanumMyeongjo.ttf", false,
+       false},
+      {"NanumGothic, UniKS-UCS2-H, not embedded", "/usr/share/fonts/truetype/nanum/NanumGothic.ttf", true,
+       false},
   };
   ByteString korea("Adobe-Korea1");
   PdfObject ucs2Name;
@@ -250,7 +258,8 @@ TEST_F(TextShowStext, KoreanCidFontsEmbeddedAndNot) {
 
   // Objects: 1 catalog, 2 pages, 3 page, 4 content; fonts from 5 on.
   std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
-                                      "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 400 300] >>", "", ""};
+                                      "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 400 300] >>", "",
+                                      ""};
   std::string fontResources, content;
   int lineNo = 0;
   for (const KoreanLine& line : lines) {
@@ -280,7 +289,8 @@ TEST_F(TextShowStext, KoreanCidFontsEmbeddedAndNot) {
       widths += std::to_string(cid) + " [" + std::to_string(font.width(gid)) + "] ";
     }
     int first = (int)objects.size() + 1;
-    std::string name = std::string(line.fontPath).find("Gothic") != std::string::npos ? "NanumGothic" : "NanumMyeongjo";
+    std::string name =
+        std::string(line.fontPath).find("Gothic") != std::string::npos ? "NanumGothic" : "NanumMyeongjo";
     std::string descriptor = "<< /Type /FontDescriptor /FontName /" + name +
                              " /Flags 4 /FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 900 /Descent -200 "
                              "/CapHeight 700 /StemV 80";
@@ -320,20 +330,22 @@ TEST_F(TextShowStext, KoreanCidFontsEmbeddedAndNot) {
       toUnicodeRef = " /ToUnicode " + std::to_string((int)objects.size()) + " 0 R";
     }
     std::string ordering = line.ucs2 ? "(Korea1) /Supplement 2" : "(Identity) /Supplement 0";
-    objects[(size_t)first - 1] =
-        "<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /" +
-        (line.ucs2 ? "UniKS-UCS2-H" : "Identity-H") + toUnicodeRef +
-        " /DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
-        " /CIDSystemInfo << /Registry (Adobe) /Ordering " + ordering + " >> /FontDescriptor " + descriptor +
-        " /DW 1000 /W [" + widths + "]" + descendantExtra + " >>] >>";
+    objects[(size_t)first - 1] = "<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /" +
+                                 (line.ucs2 ? "UniKS-UCS2-H" : "Identity-H") + toUnicodeRef +
+                                 " /DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" +
+                                 name + " /CIDSystemInfo << /Registry (Adobe) /Ordering " + ordering +
+                                 " >> /FontDescriptor " + descriptor + " /DW 1000 /W [" + widths + "]" +
+                                 descendantExtra + " >>] >>";
     std::string tag = "K" + std::to_string(lineNo);
     fontResources += "/" + tag + " " + std::to_string(first) + " 0 R ";
-    content += "BT /" + tag + " 18 Tf " + std::to_string(20 + 3 * lineNo) + " " + std::to_string(250 - 60 * lineNo) +
-               " Td 1 Tc [<" + shown.substr(0, 8) + "> -250 <" + shown.substr(8) + ">] TJ ET\n";
+    content += "BT /" + tag + " 18 Tf " + std::to_string(20 + 3 * lineNo) + " " +
+               std::to_string(250 - 60 * lineNo) + " Td 1 Tc [<" + shown.substr(0, 8) + "> -250 <" +
+               shown.substr(8) + ">] TJ ET\n";
     ++lineNo;
   }
   ucs2->release();
-  objects[2] = "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << " + fontResources + ">> >> >>";
+  objects[2] =
+      "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << " + fontResources + ">> >> >>";
   objects[3] = streamObject("", content);
   TempFile pdf(makePdf(objects, "", "%PDF-1.5\n"));
   compare(pdf.path, 4 * koreanText.size());
