@@ -13,7 +13,8 @@ static const AnnotIcon icons[] = {
      ICON_PEN "19.5 10 m 19.5 15.25 15.25 19.5 10 19.5 c 4.75 19.5 0.5 15.25 0.5 10 c 0.5 4.75 "
               "4.75 0.5 10 0.5 c 15.25 0.5 19.5 4.75 19.5 10 c h B ",
      nullptr, 0, 0, 20, 20},
-    {"Cross", ICON_PEN "1 4 m 4 1 l 10 7 l 16 1 l 19 4 l 13 10 l 19 16 l 16 19 l 10 13 l 4 19 l 1 16 l 7 10 l h B ",
+    {"Cross",
+     ICON_PEN "1 4 m 4 1 l 10 7 l 16 1 l 19 4 l 13 10 l 19 16 l 16 19 l 10 13 l 4 19 l 1 16 l 7 10 l h B ",
      nullptr, 0, 0, 20, 20},
     {"Help",
      ICON_PEN "19.5 10 m 19.5 15.25 15.25 19.5 10 19.5 c 4.75 19.5 0.5 15.25 0.5 10 c 0.5 4.75 "
@@ -28,7 +29,8 @@ static const AnnotIcon icons[] = {
     {"NewParagraph",
      ICON_PEN "6.5 19 m 12 13 l 1 13 l h B 2 2 m 2 10 l 6 2 l 6 10 l S 8 2 m 8 10 l 11 10 l 11 6 l 8 6 l S ",
      nullptr, 0, 0, 13, 20},
-    {"Note", ICON_PEN "1 19 m 13 19 l 17 15 l 17 1 l 1 1 l h B 4 14 m 12 14 l S 4 10 m 14 10 l S 4 6 m 14 6 l S ",
+    {"Note",
+     ICON_PEN "1 19 m 13 19 l 17 15 l 17 1 l 1 1 l h B 4 14 m 12 14 l S 4 10 m 14 10 l S 4 6 m 14 6 l S ",
      nullptr, 0, 0, 18, 20},
     {"Paragraph",
      ICON_PEN "5 19 m 10 19 l 10 18 l 9 18 l 9 1 l 8 1 l 8 18 l 6 18 l 6 1 l 5 1 l 5 10 l 2 10 1 "
@@ -41,16 +43,19 @@ static const AnnotIcon icons[] = {
               "l 1.2 12.3 l 7.8 12.3 l h B ",
      nullptr, 0, 0, 20, 19},
     {"UpArrow", ICON_PEN "9.5 19 m 18 10 l 13 10 l 13 1 l 6 1 l 6 10 l 1 10 l h B ", nullptr, 0, 0, 19, 20},
-    {"UpLeftArrow", ICON_PEN "1 16 m 1 6 l 4.5 9.5 l 13 1 l 16 4 l 7.5 12.5 l 11 16 l h B ", nullptr, 0, 0, 17, 17},
+    {"UpLeftArrow", ICON_PEN "1 16 m 1 6 l 4.5 9.5 l 13 1 l 16 4 l 7.5 12.5 l 11 16 l h B ", nullptr, 0, 0,
+     17, 17},
     {"Caret", "6.37 10 m 12.73 0 l 9.73 0 l 6.37 6 l 3 0 l 0 0 l h f ", nullptr, -1, -1, 13.73, 11},
     {"Graph",
-     ICON_PEN "1 1 m 19 1 l 19 19 l 1 19 l h B 4 4 m 4 9 l S 8 4 m 8 14 l S 12 4 m 12 11 l S 16 4 m 16 16 l S ",
+     ICON_PEN
+     "1 1 m 19 1 l 19 19 l 1 19 l h B 4 4 m 4 9 l S 8 4 m 8 14 l S 12 4 m 12 11 l S 16 4 m 16 16 l S ",
      nullptr, 0, 0, 20, 20},
     {"Paperclip",
      ICON_PEN "1 4 m 1 14 l 1 16.5 6 16.5 6 14 c 6 3 l 6 1 2.5 1 2.5 3 c 2.5 13 l 4.5 13 l 4.5 4 l "
               "3.5 4 l 3.5 12 l h B ",
      nullptr, 0, 0, 7, 17},
-    {"PushPin", ICON_PEN "4 19 m 10 19 l 9 12 l 12 9 l 2 9 l 5 12 l h B 7 9 m 7 1 l S ", nullptr, 0, 0, 14, 20},
+    {"PushPin", ICON_PEN "4 19 m 10 19 l 9 12 l 12 9 l 2 9 l 5 12 l h B 7 9 m 7 1 l S ", nullptr, 0, 0, 14,
+     20},
     {"Tag", ICON_PEN "1 8 m 6 15 l 19 15 l 19 1 l 6 1 l h B 7 8 m 9 8 l S ", nullptr, 0, 0, 20, 16},
     {"Speaker",
      ICON_PEN "1 5 m 5 5 l 10 1 l 10 14 l 5 10 l 1 10 l h B 13 4.5 m 14.5 6 14.5 9 13 10.5 c S 15.5 "

@@ -39,14 +39,31 @@ bool hasEntry(PdfDict* dict, const char* key) {
 
 }  // namespace
 
-PdfAnnot::PdfAnnot(PdfDocument* docA, PdfDict* annotDict, PdfRef refA, int pageNumA,
-                   bool displayOnly)
-    : doc(docA), xref(docA ? docA->getXRef() : nullptr), ref(refA), subtype(nullptr),
-      stateName(nullptr), appearanceName(nullptr), cachedForm(nullptr),
-      generatedContent(nullptr), xMin(0), yMin(0), xMax(0), yMax(0), flags(0),
-      borderStyle(new AnnotBorderStyle()), ocMembership(nullptr), ok(true), pageNum(pageNumA),
-      uniqueName(nullptr), actions(nullptr), updater(nullptr), displayText(nullptr),
-      displayFlag(0), stringLists{nullptr, nullptr, nullptr}, listValues{1, 1, 1} {
+PdfAnnot::PdfAnnot(PdfDocument* docA, PdfDict* annotDict, PdfRef refA, int pageNumA, bool displayOnly)
+    : doc(docA),
+      xref(docA ? docA->getXRef() : nullptr),
+      ref(refA),
+      subtype(nullptr),
+      stateName(nullptr),
+      appearanceName(nullptr),
+      cachedForm(nullptr),
+      generatedContent(nullptr),
+      xMin(0),
+      yMin(0),
+      xMax(0),
+      yMax(0),
+      flags(0),
+      borderStyle(new AnnotBorderStyle()),
+      ocMembership(nullptr),
+      ok(true),
+      pageNum(pageNumA),
+      uniqueName(nullptr),
+      actions(nullptr),
+      updater(nullptr),
+      displayText(nullptr),
+      displayFlag(0),
+      stringLists{nullptr, nullptr, nullptr},
+      listValues{1, 1, 1} {
   PdfObject obj;
   annotDict->lookup("Subtype", &obj);
   if (obj.isName()) {
@@ -166,11 +183,15 @@ void PdfAnnot::readAppearance(PdfDict* annotDict) {
   }
   as.release();
   PdfObject raw;
-  if (n.isDict()) n.getDict()->lookupRaw(stateName->data, &raw);
-  else if (ap.isDict()) ap.getDict()->lookupRaw("N", &raw);
+  if (n.isDict())
+    n.getDict()->lookupRaw(stateName->data, &raw);
+  else if (ap.isDict())
+    ap.getDict()->lookupRaw("N", &raw);
   // Only a stream stored as an object is kept; a direct stream cannot be cached by reference.
-  if (raw.isRef() || raw.isXPDObj()) appearance = raw;
-  else raw.release();
+  if (raw.isRef() || raw.isXPDObj())
+    appearance = raw;
+  else
+    raw.release();
   n.release();
   ap.release();
 }

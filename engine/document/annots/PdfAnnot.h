@@ -31,7 +31,7 @@ enum AnnotFlag {
   annotFlagLinkLike = 0x2000,      // link, screen, movie, sound, rich media, link background
   annotFlagPopupOrReply = 0x4000,  // a popup or a reply note: never drawn
   annotFlagStatelessReply = 0x8000,
-  annotFlagSuppressed = 0x10000,   // never drawn
+  annotFlagSuppressed = 0x10000,  // never drawn
   annotFlagLayerToggle = 0x20000,
   annotFlagDragAndDrop = 0x40000,
   annotFlagSticker = 0x80000
@@ -71,8 +71,8 @@ public:
   // A widget's appearance from its field (the terminal field, which may be the widget) and
   // its MK, DA and border: state 1 fills onAppearance, 0 offAppearance, a negative state the
   // current appearance, taking a check box's state from the field value.
-  void generateFieldAppearance(PdfDict* fieldDict, PdfDict* annotDict, PdfDict* acroForm, AnnotUpdateLayer* updater,
-                               int state);
+  void generateFieldAppearance(PdfDict* fieldDict, PdfDict* annotDict, PdfDict* acroForm,
+                               AnnotUpdateLayer* updater, int state);
   // A markup annotation's appearance from its dictionary; fitBounds lets recipes whose size
   // follows their content change the rectangle (written back to Rect when it changed).
   // appearanceKey null or "N" asks for the normal appearance; another name for a
@@ -94,8 +94,9 @@ public:
   void drawLineEnding(double x0, double y0, double x1, double y1, const char* name, bool fill, double width);
   // Field text (a PDF text string) laid out in the widget by the update layer's typesetter;
   // maxLen < 0 lays it into -maxLen comb cells. Marked text is wrapped in /Tx BMC ... EMC.
-  void drawFieldText(const ByteString* text, const ByteString* da, GfxFontDict* fonts, bool multiline, int maxLen,
-                     int quadding, bool marked, bool glyphMode, int rotation, bool hasBorder, PdfDict* fontResources);
+  void drawFieldText(const ByteString* text, const ByteString* da, GfxFontDict* fonts, bool multiline,
+                     int maxLen, int quadding, bool marked, bool glyphMode, int rotation, bool hasBorder,
+                     PdfDict* fontResources);
   void drawListBox(ByteString** items, const bool* selected, int count, int topIndex, const ByteString* da,
                    GfxFontDict* fonts, int quadding, int rotation, PdfDict* fontResources);
   // A check or radio mark by the caption's first character, drawn as paths.
@@ -179,8 +180,8 @@ public:
   OCMembership* ocMembership;     // one reference; null without OC
   bool ok;
   int pageNum;
-  ByteString* uniqueName;  // NM, may be null
-  StringHashMap* actions;  // trigger name -> LinkAction*, the main action under "/"
+  ByteString* uniqueName;     // NM, may be null
+  StringHashMap* actions;     // trigger name -> LinkAction*, the main action under "/"
   AnnotUpdateLayer* updater;  // bound by a generator; not owned
   ByteString* displayText;
   int displayFlag;

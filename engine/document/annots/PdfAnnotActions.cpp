@@ -104,8 +104,10 @@ int PdfAnnot::parseActions(PdfDict* annotDict) {
       PdfObject raw;
       annotDict->lookupRaw("FS", &raw);
       MultimediaFile* file = new MultimediaFile(&obj, nullptr, &raw);
-      if (file->hasEmbeddedStream()) storeAction(mainTrigger, new LinkFileAttachment(file));
-      else delete file;
+      if (file->hasEmbeddedStream())
+        storeAction(mainTrigger, new LinkFileAttachment(file));
+      else
+        delete file;
       raw.release();
     }
     obj.release();
@@ -122,7 +124,8 @@ int PdfAnnot::parseActions(PdfDict* annotDict) {
           storeAction(on.c_str(), new LinkMediaExecute(new ByteString("multimedia_play"), ref.num, ref.gen));
         std::string off = conditionOf(obj.getDict(), "Deactivation", "XD");
         if (!off.empty())
-          storeAction(off.c_str(), new LinkMediaExecute(new ByteString("multimedia_close"), ref.num, ref.gen));
+          storeAction(off.c_str(),
+                      new LinkMediaExecute(new ByteString("multimedia_close"), ref.num, ref.gen));
       }
       obj.release();
     }

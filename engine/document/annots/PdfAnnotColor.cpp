@@ -43,7 +43,8 @@ int PdfAnnot::getColor(PdfDict* annotDict, double* r, double* g, double* b) cons
     acroForm.release();
     return 1;
   }
-  if (isSubtype("Screen") || isSubtype("Stamp") || isSubtype("Widget")) return mkColor(annotDict, "BC", r, g, b);
+  if (isSubtype("Screen") || isSubtype("Stamp") || isSubtype("Widget"))
+    return mkColor(annotDict, "BC", r, g, b);
   if (isSubtype("FileAttachment")) {
     PdfObject name;
     annotDict->lookup("Name", &name);

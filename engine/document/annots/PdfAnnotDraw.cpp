@@ -39,8 +39,10 @@ GfxFormXObject* PdfAnnot::getForm() {
     if (!cachedForm && (appearance.isRef() || appearance.isXPDObj() || appearance.isStream())) {
       ++formParses;
       GfxXObject* parsed = GfxXObject::parse(&appearance, xref, nullptr);
-      if (parsed->getKind() == GfxXObject::kindForm) cachedForm = (GfxFormXObject*)parsed;
-      else ReleaseSharedObject(parsed);
+      if (parsed->getKind() == GfxXObject::kindForm)
+        cachedForm = (GfxFormXObject*)parsed;
+      else
+        ReleaseSharedObject(parsed);
     }
     form = cachedForm;
     if (form) sharedIncRef(form);

@@ -40,8 +40,10 @@ PdfAnnotList::PdfAnnotList(PdfDocument* docA, PdfObject* annotsObj, int pageNum,
     raw.release();
     if (item.isDict()) {
       PdfAnnot* annot = new PdfAnnot(doc, item.getDict(), ref, pageNum, displayOnly);
-      if (annot->isOk()) insertAnnot(annots->length, annot);
-      else delete annot;
+      if (annot->isOk())
+        insertAnnot(annots->length, annot);
+      else
+        delete annot;
     }
     item.release();
   }
@@ -60,8 +62,10 @@ PdfAnnot* PdfAnnotList::getAnnot(int i) const {
 
 void PdfAnnotList::insertAnnot(int i, PdfAnnot* annot) {
   if (i < 0) i = 0;
-  if (i >= annots->length) annots->append(annot);
-  else annots->insert(i, annot);
+  if (i >= annots->length)
+    annots->append(annot);
+  else
+    annots->insert(i, annot);
   if (annot->isSubtype("Widget")) hasWidgets = true;
 }
 

@@ -186,8 +186,9 @@ TEST(AppearanceOps, QuarterTurnsMapTheTurnedBoxOntoTheBox) {
     Out o;
     ASSERT_TRUE(appendQuarterTurn(&o.s, rotation, x0, y0, x1, y1));
     double m[6];
-    ASSERT_EQ(sscanf(o.text().c_str(), "q %lf %lf %lf %lf %lf %lf cm\n", &m[0], &m[1], &m[2], &m[3], &m[4], &m[5]),
-              6)
+    ASSERT_EQ(
+        sscanf(o.text().c_str(), "q %lf %lf %lf %lf %lf %lf cm\n", &m[0], &m[1], &m[2], &m[3], &m[4], &m[5]),
+        6)
         << o.text();
     bool sideways = rotation != 180;
     double w = sideways ? y1 - y0 : x1 - x0, h = sideways ? x1 - x0 : y1 - y0;

@@ -32,16 +32,16 @@ struct Shown {
 const Shown shown[] = {
     {"/Subtype /Square", true, true, false, false},
     {"/Subtype /Square /F 4", true, true, true, false},
-    {"/Subtype /Square /F 6", false, false, false, false},        // hidden, also in print
-    {"/Subtype /Square /F 36", false, false, true, false},        // NoView but Print
-    {"/Subtype /Popup /F 4", false, false, false, false},         // popups never
+    {"/Subtype /Square /F 6", false, false, false, false},             // hidden, also in print
+    {"/Subtype /Square /F 36", false, false, true, false},             // NoView but Print
+    {"/Subtype /Popup /F 4", false, false, false, false},              // popups never
     {"/Subtype /Text /IRT 100 0 R /F 4", false, false, false, false},  // replies never
-    {"/Subtype /Square /F 4096", false, true, false, false},      // marked: on request
-    {"/Subtype /Square /F 65540", false, false, false, false},    // suppressed
+    {"/Subtype /Square /F 4096", false, true, false, false},           // marked: on request
+    {"/Subtype /Square /F 65540", false, false, false, false},         // suppressed
     {"/Subtype /Square /F 4 /OC 20 0 R", false, false, false, false},  // group off
     {"/Subtype /Square /F 4 /OC 21 0 R", true, true, true, false},     // group on
-    {"/Subtype /Screen /F 4", true, true, true, true},            // link-like: with the contents
-    {"/Subtype /Square /F 1", true, true, false, false},          // Invisible is not a drawing flag here
+    {"/Subtype /Screen /F 4", true, true, true, true},                 // link-like: with the contents
+    {"/Subtype /Square /F 1", true, true, false, false},               // Invisible is not a drawing flag here
 };
 const int shownCount = (int)(sizeof shown / sizeof shown[0]);
 
@@ -50,7 +50,9 @@ std::string document() {
   std::string refs;
   for (int i = 0; i < shownCount; ++i) refs += std::to_string(100 + i) + " 0 R ";
   refs += "150 0 R";
-  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [20 0 R 21 0 R] /D << /OFF [20 0 R] >> >> >>");
+  pdf.object(
+      1,
+      "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [20 0 R 21 0 R] /D << /OFF [20 0 R] >> >> >>");
   pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [" + refs + "] >>");
   pdf.object(20, "<< /Type /OCG /Name (off) >>");
@@ -58,11 +60,11 @@ std::string document() {
   for (int i = 0; i < shownCount; ++i) {
     pdf.object(100 + i, std::string("<< ") + shown[i].annot + " /Rect [10 10 60 60] /AP << /N " +
                             std::to_string(200 + i) + " 0 R >> >>");
-    pdf.stream(200 + i, "/Subtype /Form /BBox [0 0 50 50]",
-               std::to_string(10 + i) + " w 0 0 m 50 50 l S");
+    pdf.stream(200 + i, "/Subtype /Form /BBox [0 0 50 50]", std::to_string(10 + i) + " w 0 0 m 50 50 l S");
   }
   // A link: its border (red, width 3), never an appearance.
-  pdf.object(150, "<< /Subtype /Link /Rect [100 100 150 120] /Border [0 0 3] /C [1 0 0] /Dest [3 0 R /Fit] >>");
+  pdf.object(150,
+             "<< /Subtype /Link /Rect [100 100 150 120] /Border [0 0 3] /C [1 0 0] /Dest [3 0 R /Fit] >>");
   return pdf.finishClassic("/Root 1 0 R");
 }
 
@@ -100,8 +102,8 @@ TEST_F(PdfAnnotDrawTest, FlagsModesAndOptionalContentChooseWhatIsDrawn) {
     bool Shown::*column;
     bool linkBorder;
   } runs[] = {
-      {false, true, 1, &Shown::screen, true},       {false, true, 2, &Shown::screenMarked, true},
-      {true, true, 1, &Shown::print, false},        {false, true, 0, &Shown::linkOnly, true},
+      {false, true, 1, &Shown::screen, true}, {false, true, 2, &Shown::screenMarked, true},
+      {true, true, 1, &Shown::print, false},  {false, true, 0, &Shown::linkOnly, true},
       {false, true, -1, nullptr, false},
   };
   // Both ways a page draws: with a list made for the run, and with the page's cached list.
@@ -115,7 +117,8 @@ TEST_F(PdfAnnotDrawTest, FlagsModesAndOptionalContentChooseWhatIsDrawn) {
       for (int i = 0; i < shownCount; ++i) {
         if (run.column && shown[i].*run.column) expected.insert(i);
       }
-      EXPECT_EQ(drawnIn(t), expected) << "mode " << run.mode << " printing " << run.printing << " cached " << cached;
+      EXPECT_EQ(drawnIn(t), expected)
+          << "mode " << run.mode << " printing " << run.printing << " cached " << cached;
       bool border = t.find("strokeColorChanged [1 0 0]") != std::string::npos;
       EXPECT_EQ(border, run.linkBorder) << "mode " << run.mode << " printing " << run.printing;
     }

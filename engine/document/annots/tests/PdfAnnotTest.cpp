@@ -36,8 +36,8 @@ std::string num(double v) {
 
 std::string annotText(PdfAnnot* a) {
   AnnotBorderStyle* b = a->borderStyle;
-  std::string out = "[" + num(a->xMin) + " " + num(a->yMin) + " " + num(a->xMax) + " " + num(a->yMax) + "] style " +
-                    std::to_string(b->style) + " w " + num(b->width);
+  std::string out = "[" + num(a->xMin) + " " + num(a->yMin) + " " + num(a->xMax) + " " + num(a->yMax) +
+                    "] style " + std::to_string(b->style) + " w " + num(b->width);
   if (b->dashCount) {
     out += " dash";
     for (int i = 0; i < b->dashCount; ++i) out += " " + num(b->dash[i]);
@@ -62,7 +62,8 @@ public:
     for (size_t i = 0; i < annots.size(); ++i) refs += std::to_string(100 + i) + " 0 R ";
     pdf.object(1, "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>");
     pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [" + refs + directAnnots + "] >>");
+    pdf.object(
+        3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [" + refs + directAnnots + "] >>");
     for (size_t i = 0; i < extra.size(); ++i) pdf.object(10 + (int)i, extra[i]);
     for (size_t i = 0; i < annots.size(); ++i) pdf.object(100 + (int)i, annots[i]);
     file.reset(new TempFile(pdf.finishClassic("/Root 1 0 R")));
@@ -88,20 +89,27 @@ struct Row {
 
 TEST_F(PdfAnnotTest, ConstructionReadsRectBorderColourStateAndMarks) {
   const std::vector<Row> rows = {
-      {"<< /Subtype /Square /Rect [100 200 50 100] >>", "[50 100 100 200] style 0 w 1 rgb 0 0 0 state Off F 0"},
+      {"<< /Subtype /Square /Rect [100 200 50 100] >>",
+       "[50 100 100 200] style 0 w 1 rgb 0 0 0 state Off F 0"},
       {"<< /Subtype /Square /Rect [0 0 10] >>", ""},
       {"<< /Rect [0 0 10 10] >>", ""},
       {"<< /Subtype /Square /Rect [0 0 (x) 10] >>", "[0 0 0 10] style 0 w 1 rgb 0 0 0 state Off F 0"},
-      {"<< /Subtype /Square /Rect [0 0 1 1] /Border [0 0 2] /C [0 0 1] >>", "[0 0 1 1] style 0 w 2 rgb 0 0 1 state Off F 0"},
-      {"<< /Subtype /Square /Rect [0 0 1 1] /Border [0 0 2 [3 1]] >>", "[0 0 1 1] style 1 w 2 dash 3 1 rgb 0 0 0 state Off F 0"},
-      {"<< /Subtype /Square /Rect [0 0 1 1] /Border [0 0 2 5] >>", "[0 0 1 1] style 0 w 0 rgb 0 0 0 state Off F 0"},
+      {"<< /Subtype /Square /Rect [0 0 1 1] /Border [0 0 2] /C [0 0 1] >>",
+       "[0 0 1 1] style 0 w 2 rgb 0 0 1 state Off F 0"},
+      {"<< /Subtype /Square /Rect [0 0 1 1] /Border [0 0 2 [3 1]] >>",
+       "[0 0 1 1] style 1 w 2 dash 3 1 rgb 0 0 0 state Off F 0"},
+      {"<< /Subtype /Square /Rect [0 0 1 1] /Border [0 0 2 5] >>",
+       "[0 0 1 1] style 0 w 0 rgb 0 0 0 state Off F 0"},
       {"<< /Subtype /Square /Rect [0 0 1 1] /BS << /S /U /W 3 /D [2 (x)] >> /Border [0 0 9] >>",
        "[0 0 1 1] style 4 w 3 dash 2 1 rgb 0 0 0 state Off F 0"},
-      {"<< /Subtype /Square /Rect [0 0 1 1] /BS << /S /B >> /C [0.5] >>", "[0 0 1 1] style 2 w 1 rgb 0.5 0.5 0.5 state Off F 0"},
+      {"<< /Subtype /Square /Rect [0 0 1 1] /BS << /S /B >> /C [0.5] >>",
+       "[0 0 1 1] style 2 w 1 rgb 0.5 0.5 0.5 state Off F 0"},
       // Widgets without a colour show no default frame; with MK BC they keep it.
       {"<< /Subtype /Widget /Rect [0 0 1 1] >>", "[0 0 1 1] style 0 w 0 rgb 0 0 0 state Off F 0"},
-      {"<< /Subtype /Widget /Rect [0 0 1 1] /MK << /BC [1 0 0] >> >>", "[0 0 1 1] style 0 w 1 rgb 1 0 0 state Off F 0"},
-      {"<< /Subtype /Redact /Rect [0 0 1 1] /OC [0 1 0] /C [1 1 1] >>", "[0 0 1 1] style 0 w 1 rgb 0 1 0 state Off F 0"},
+      {"<< /Subtype /Widget /Rect [0 0 1 1] /MK << /BC [1 0 0] >> >>",
+       "[0 0 1 1] style 0 w 1 rgb 1 0 0 state Off F 0"},
+      {"<< /Subtype /Redact /Rect [0 0 1 1] /OC [0 1 0] /C [1 1 1] >>",
+       "[0 0 1 1] style 0 w 1 rgb 0 1 0 state Off F 0"},
       {"<< /Subtype /FreeText /Rect [0 0 1 1] /DA (/Helv 12 Tf 0 0 1 rg) /C [1 0 0] >>",
        "[0 0 1 1] style 0 w 1 rgb 0 0 1 state Off F 0"},
       // Appearance states.
@@ -111,24 +119,33 @@ TEST_F(PdfAnnotTest, ConstructionReadsRectBorderColourStateAndMarks) {
        "[0 0 1 1] style 0 w 0 rgb 0 0 0 state Off F 0 ap 11"},
       {"<< /Subtype /Widget /Rect [0 0 1 1] /AP << /N << /Yes 10 0 R >> >> >>",
        "[0 0 1 1] style 0 w 0 rgb 0 0 0 state Yes F 0 ap 10"},
-      {"<< /Subtype /Square /Rect [0 0 1 1] /AP << /N 10 0 R >> /F 4 >>", "[0 0 1 1] style 0 w 1 rgb 0 0 0 state Off F 4 ap 10"},
+      {"<< /Subtype /Square /Rect [0 0 1 1] /AP << /N 10 0 R >> /F 4 >>",
+       "[0 0 1 1] style 0 w 1 rgb 0 0 0 state Off F 4 ap 10"},
       // The program's marks.
       {"<< /Subtype /Link /Rect [0 0 1 1] /QuadPoints [0 0 1 0 1 1 0 (x)] >>",
        "[0 0 1 1] style 0 w 1 rgb 0 0 0 state Off F 2000 quads 1"},
       {"<< /Subtype /Popup /Rect [0 0 1 1] >>", "[0 0 1 1] style 0 w 1 rgb 0 0 0 state Off F 4000"},
-      {"<< /Subtype /Text /Rect [0 0 1 1] /IRT 10 0 R >>", "[0 0 1 1] style 0 w 1 rgb 0 0 0 state Off F c000"},
-      {"<< /Subtype /Text /Rect [0 0 1 1] /IRT 10 0 R /State (Accepted) >>", "[0 0 1 1] style 0 w 1 rgb 0 0 0 state Off F 4000"},
-      {"<< /Subtype /Stamp /Rect [0 0 1 1] /Name /Tavro_Sticker_Stamp >>", "[0 0 1 1] style 0 w 0 rgb 0 0 0 state Off F 80000"},
-      {"<< /Subtype /Stamp /Rect [0 0 1 1] /Name /Tavro_Link_Background >>", "[0 0 1 1] style 0 w 0 rgb 0 0 0 state Off F 2000"},
-      {"<< /Subtype /Link /Rect [0 0 1 1] /Subj (TEST.TOGGLELAYER) >>", "[0 0 1 1] style 0 w 1 rgb 0 0 0 state Off F 2000"},
-      {"<< /Subtype /Square /Rect [0 0 1 1] /Subj (TEST.TOGGLELAYER) >>", "[0 0 1 1] style 0 w 1 rgb 0 0 0 state Off F 20000"},
-      {"<< /Subtype /Square /Rect [0 0 1 1] /TAVRO_TOGGLELAYER.ACTION /Show /TAVRO_DRAGNDROP.TYPE /Drop /F 2 >>",
+      {"<< /Subtype /Text /Rect [0 0 1 1] /IRT 10 0 R >>",
+       "[0 0 1 1] style 0 w 1 rgb 0 0 0 state Off F c000"},
+      {"<< /Subtype /Text /Rect [0 0 1 1] /IRT 10 0 R /State (Accepted) >>",
+       "[0 0 1 1] style 0 w 1 rgb 0 0 0 state Off F 4000"},
+      {"<< /Subtype /Stamp /Rect [0 0 1 1] /Name /Tavro_Sticker_Stamp >>",
+       "[0 0 1 1] style 0 w 0 rgb 0 0 0 state Off F 80000"},
+      {"<< /Subtype /Stamp /Rect [0 0 1 1] /Name /Tavro_Link_Background >>",
+       "[0 0 1 1] style 0 w 0 rgb 0 0 0 state Off F 2000"},
+      {"<< /Subtype /Link /Rect [0 0 1 1] /Subj (TEST.TOGGLELAYER) >>",
+       "[0 0 1 1] style 0 w 1 rgb 0 0 0 state Off F 2000"},
+      {"<< /Subtype /Square /Rect [0 0 1 1] /Subj (TEST.TOGGLELAYER) >>",
+       "[0 0 1 1] style 0 w 1 rgb 0 0 0 state Off F 20000"},
+      {"<< /Subtype /Square /Rect [0 0 1 1] /TAVRO_TOGGLELAYER.ACTION /Show /TAVRO_DRAGNDROP.TYPE /Drop /F 2 "
+       ">>",
        "[0 0 1 1] style 0 w 1 rgb 0 0 0 state Off F 60002"},
   };
   std::vector<std::string> annots;
   for (const Row& r : rows) annots.push_back(r.annot);
   ErrorCapture errors;
-  AnnotDoc d(annots, {streamObject("/Subtype /Form /BBox [0 0 1 1]", ""), streamObject("/Subtype /Form /BBox [0 0 1 1]", "")});
+  AnnotDoc d(annots, {streamObject("/Subtype /Form /BBox [0 0 1 1]", ""),
+                      streamObject("/Subtype /Form /BBox [0 0 1 1]", "")});
   ASSERT_TRUE(d.doc->isOk());
   PdfAnnotList* list = d.page()->getAnnotList(true);
   ASSERT_NE(list, nullptr);
@@ -142,15 +159,18 @@ TEST_F(PdfAnnotTest, ConstructionReadsRectBorderColourStateAndMarks) {
 }
 
 TEST_F(PdfAnnotTest, ActionsByTrigger) {
-  AnnotDoc d({"<< /Subtype /Link /Rect [0 0 1 1] /Dest [3 0 R /Fit] /AA << /E << /S /URI /URI (enter) >> /X 5 >> >>",
-              "<< /Subtype /RichMedia /Rect [0 0 1 1] /RichMediaContent << /Subtype /Video /Assets << /Names [(a) << "
-              "/F (v.mp4) >>] >> >> /RichMediaSettings << /Activation << /Condition /PO >> /Deactivation << "
-              "/Condition /PC >> >> >>",
-              "<< /Subtype /RichMedia /Rect [0 0 1 1] /RichMediaContent << /Subtype /Video /Assets << /Names [(a) << "
-              "/F (v.mp4) >>] >> >> /RichMediaSettings << /Activation << /Condition /XA >> >> >>",
-              "<< /Subtype /Movie /Rect [0 0 1 1] /Movie << /F (m.mpg) >> /A << /S /URI /URI (u) >> >>",
-              "<< /Subtype /FileAttachment /Rect [0 0 1 1] /FS << /F (a.txt) /EF << /F 10 0 R >> >> >>"},
-             {streamObject("", "attached")});
+  AnnotDoc d(
+      {"<< /Subtype /Link /Rect [0 0 1 1] /Dest [3 0 R /Fit] /AA << /E << /S /URI /URI (enter) >> /X 5 >> >>",
+       "<< /Subtype /RichMedia /Rect [0 0 1 1] /RichMediaContent << /Subtype /Video /Assets << /Names [(a) "
+       "<< "
+       "/F (v.mp4) >>] >> >> /RichMediaSettings << /Activation << /Condition /PO >> /Deactivation << "
+       "/Condition /PC >> >> >>",
+       "<< /Subtype /RichMedia /Rect [0 0 1 1] /RichMediaContent << /Subtype /Video /Assets << /Names [(a) "
+       "<< "
+       "/F (v.mp4) >>] >> >> /RichMediaSettings << /Activation << /Condition /XA >> >> >>",
+       "<< /Subtype /Movie /Rect [0 0 1 1] /Movie << /F (m.mpg) >> /A << /S /URI /URI (u) >> >>",
+       "<< /Subtype /FileAttachment /Rect [0 0 1 1] /FS << /F (a.txt) /EF << /F 10 0 R >> >> >>"},
+      {streamObject("", "attached")});
   PdfAnnotList* list = d.page()->getAnnotList(true);
   ASSERT_EQ(list->getCount(), 5);
   PdfAnnot* link = list->getAnnot(0);
@@ -165,7 +185,7 @@ TEST_F(PdfAnnotTest, ActionsByTrigger) {
   EXPECT_STREQ(((LinkMediaExecute*)rich->getAction("PO"))->getCommand()->data, "multimedia_play");
   EXPECT_EQ(((LinkMediaExecute*)rich->getAction("PO"))->getTargetNum(), 101);
   EXPECT_STREQ(((LinkMediaExecute*)rich->getAction("PC"))->getCommand()->data, "multimedia_close");
-  EXPECT_EQ(list->getAnnot(2)->getActionCount(), 1);  // XA: only the main action
+  EXPECT_EQ(list->getAnnot(2)->getActionCount(), 1);                     // XA: only the main action
   EXPECT_EQ(list->getAnnot(3)->getAction("/")->getKind(), actionMovie);  // a movie's A is not its action
   EXPECT_EQ(list->getAnnot(4)->getAction("/")->getKind(), actionFileAttachment);
 
@@ -180,7 +200,8 @@ TEST_F(PdfAnnotTest, ActionsByTrigger) {
 
 TEST_F(PdfAnnotTest, ListNumbersDirectDictionariesAndMatchesReferences) {
   AnnotDoc d({"<< /Subtype /Square /Rect [0 0 1 1] >>"}, {}, "",
-             "<< /Subtype /Circle /Rect [0 0 1 1] >> << /Subtype /Line /Rect [0 0 1 1] >> << /Subtype /Widget /Rect [0 0 "
+             "<< /Subtype /Circle /Rect [0 0 1 1] >> << /Subtype /Line /Rect [0 0 1 1] >> << /Subtype "
+             "/Widget /Rect [0 0 "
              "1 1] >>");
   PdfAnnotList* list = d.page()->getAnnotList(true);
   ASSERT_EQ(list->getCount(), 4);
@@ -238,13 +259,15 @@ TEST_F(PdfAnnotTest, FieldAttributesAreInheritedWithALoopGuard) {
 }
 
 TEST_F(PdfAnnotTest, ColourArrays) {
-  std::string bytes = makePdf({"<< /Type /Catalog >>", "[0 0 0 1]", "[0.5]", "[1 0]", "[0.2 (x) 0.4]", "[]", "<< >>"});
+  std::string bytes =
+      makePdf({"<< /Type /Catalog >>", "[0 0 0 1]", "[0.5]", "[1 0]", "[0.2 (x) 0.4]", "[]", "<< >>"});
   FixtureTable table(bytes);
   struct {
     int num;
     int count;
     const char* rgb;
-  } rows[] = {{2, 4, "0 0 0"}, {3, 1, "0.5 0.5 0.5"}, {4, 0, "9 9 9"}, {5, 3, "0.2 9 0.4"}, {6, 0, "9 9 9"}, {7, 0, "9 9 9"}};
+  } rows[] = {{2, 4, "0 0 0"},     {3, 1, "0.5 0.5 0.5"}, {4, 0, "9 9 9"},
+              {5, 3, "0.2 9 0.4"}, {6, 0, "9 9 9"},       {7, 0, "9 9 9"}};
   for (auto& row : rows) {
     PdfObject color;
     table->fetch(row.num, 0, &color);
