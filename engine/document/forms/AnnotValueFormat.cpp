@@ -7,8 +7,10 @@
 AnnotValueFormat* AnnotValueFormat::create(const ByteString* script) {
   if (!script) return nullptr;
   AnnotValueFormat* result = nullptr;
-  if (findWideInPdfText(script, L"AFNumber_Format(") >= 0) result = new AnnotValueFormatNumber(script);
-  else if (findWideInPdfText(script, L"AFPercent_Format(") >= 0) result = new AnnotValueFormatPercent(script);
+  if (findWideInPdfText(script, L"AFNumber_Format(") >= 0)
+    result = new AnnotValueFormatNumber(script);
+  else if (findWideInPdfText(script, L"AFPercent_Format(") >= 0)
+    result = new AnnotValueFormatPercent(script);
   if (result && !result->isValid()) {
     delete result;
     result = nullptr;
@@ -21,7 +23,8 @@ ByteString* AnnotValueFormat::format(const wchar_t* value) {
 }
 
 static bool isTrimmed(wchar_t c) {
-  return c == ' ' || c == 7 || c == 8 || c == 12 || c == '\n' || c == '\r' || c == '\t' || c == 11 || c == '"';
+  return c == ' ' || c == 7 || c == 8 || c == 12 || c == '\n' || c == '\r' || c == '\t' || c == 11 ||
+         c == '"';
 }
 
 std::vector<std::wstring> AnnotValueFormat::arguments(const ByteString* script, const wchar_t* call) {
@@ -33,7 +36,8 @@ std::vector<std::wstring> AnnotValueFormat::arguments(const ByteString* script, 
     size_t start = 0;
     while (true) {
       size_t comma = rest.find(L',', start);
-      std::wstring piece = rest.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start);
+      std::wstring piece =
+          rest.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start);
       size_t b = 0, e = piece.size();
       while (b < e && isTrimmed(piece[b])) ++b;
       while (e > b && isTrimmed(piece[e - 1])) --e;
@@ -111,7 +115,8 @@ void AnnotValueFormat::splitAndRound(const std::wstring& value, int decimals, st
   *integer = keepDigits(value.substr(0, dot));
   if (dot != std::wstring::npos) {
     size_t second = value.find(L'.', dot + 1);
-    *fraction = keepDigits(value.substr(dot + 1, second == std::wstring::npos ? std::wstring::npos : second - dot - 1));
+    *fraction = keepDigits(
+        value.substr(dot + 1, second == std::wstring::npos ? std::wstring::npos : second - dot - 1));
   } else {
     fraction->clear();
   }
@@ -166,8 +171,10 @@ ByteString* AnnotValueFormatNumber::format(const wchar_t* valueText) {
   if (decimals != 0) text += decimalPoint + fraction;
   if (!currency.empty()) text = currencyPrepend ? currency + text : text + currency;
   if (negative) {
-    if (negStyle == 2 || negStyle == 3) text = L"(" + text + L")";
-    else if (negStyle != 1) text = L"-" + text;
+    if (negStyle == 2 || negStyle == 3)
+      text = L"(" + text + L")";
+    else if (negStyle != 1)
+      text = L"-" + text;
   }
   return makePdfTextString(text.c_str(), nullptr);
 }

@@ -40,7 +40,8 @@ TEST(AnnotValueFormat, FormatsNumbersCurrenciesAndPercentages) {
       {"AFNumber_Format(2, 0, 3, 0, \"$\", true);", L"-5", L"($5.00)", true},
       {"AFNumber_Format(2, 0, 1, 0, \"$\", true);", L"-5", L"$5.00", true},
       {"AFNumber_Format(2, 0, 1, 0, \"$\", true);", L"5", L"$5.00", false},
-      {"AFNumber_Format(2, 0, 0, 0, \" EUR\", false);", L"3", L"3.00EUR", false},  // the quotes and blanks are trimmed
+      {"AFNumber_Format(2, 0, 0, 0, \" EUR\", false);", L"3", L"3.00EUR",
+       false},  // the quotes and blanks are trimmed
       {"AFNumber_Format(2, 2, 0, 0, \"\", false);", L"1234567.891", L"1.234.567,89", false},
       {"AFNumber_Format(2, 1, 0, 0, \"\", false);", L"1234567.891", L"1234567.89", false},
       {"AFNumber_Format(2, 3, 0, 0, \"\", false);", L"1234567.891", L"1234567,89", false},
@@ -94,17 +95,9 @@ TEST(AnnotValueFormat, CurrencyEscapesTakeAtMostFourHexDigits) {
     const wchar_t* text;
     const wchar_t* result;
   } cases[] = {
-      {L"\\u20A9", L"\u20A9"},
-      {L"\\u20a9x", L"\u20A9x"},
-      {L"\\u20A9F", L"\u20A9F"},  // a fifth digit is text
-      {L"\\u41", L"A"},
-      {L"\\u", L"\uFFFD"},
-      {L"\\uzz", L"\uFFFDzz"},
-      {L"\\u-41", L"\uFFFD"},
-      {L"\\u0000", L"\uFFFD"},
-      {L"\\uD800", L"\uFFFD"},
-      {L"a\\$b", L"a$b"},
-      {L"ab\\", L"ab"},
+      {L"\\u20A9", L"\u20A9"}, {L"\\u20a9x", L"\u20A9x"}, {L"\\u20A9F", L"\u20A9F"},  // a fifth digit is text
+      {L"\\u41", L"A"},        {L"\\u", L"\uFFFD"},       {L"\\uzz", L"\uFFFDzz"},   {L"\\u-41", L"\uFFFD"},
+      {L"\\u0000", L"\uFFFD"}, {L"\\uD800", L"\uFFFD"},   {L"a\\$b", L"a$b"},        {L"ab\\", L"ab"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
