@@ -144,8 +144,10 @@ double AngleDifference(double alpha, double beta) {
     if (alpha < 0) alpha += 2 * pi;
     if (beta < 0) beta += 2 * pi;
     d = alpha - beta;
-    if (d > pi) d -= 2 * pi;
-    else if (d <= -pi) d += 2 * pi;
+    if (d > pi)
+      d -= 2 * pi;
+    else if (d <= -pi)
+      d += 2 * pi;
   }
   NormalizeAngle(&d);
   return d;
