@@ -11,11 +11,16 @@ PageLabelRange::PageLabelRange(int firstPageA, PdfDict* dict)
     : firstPage(firstPageA), style(styleNone), prefix(nullptr), prefixLength(0), startNumber(1) {
   PdfObject obj;
   dict->lookup("S", &obj);
-  if (obj.isName("D")) style = styleDecimal;
-  else if (obj.isName("R")) style = styleUpperRoman;
-  else if (obj.isName("r")) style = styleLowerRoman;
-  else if (obj.isName("A")) style = styleUpperLetters;
-  else if (obj.isName("a")) style = styleLowerLetters;
+  if (obj.isName("D"))
+    style = styleDecimal;
+  else if (obj.isName("R"))
+    style = styleUpperRoman;
+  else if (obj.isName("r"))
+    style = styleLowerRoman;
+  else if (obj.isName("A"))
+    style = styleUpperLetters;
+  else if (obj.isName("a"))
+    style = styleLowerLetters;
   obj.release();
   dict->lookup("P", &obj);
   if (obj.isString()) {
@@ -37,10 +42,9 @@ void formatRomanNumeral(long long v, ByteString* out, bool upperCase) {
     int value;
     const char* upper;
     const char* lower;
-  } table[] = {{1000, "M", "m"}, {900, "CM", "cm"}, {500, "D", "d"}, {400, "CD", "cd"},
-               {100, "C", "c"},  {90, "XC", "xc"},  {50, "L", "l"},  {40, "XL", "xl"},
-               {10, "X", "x"},   {9, "IX", "ix"},   {5, "V", "v"},   {4, "IV", "iv"},
-               {1, "I", "i"}};
+  } table[] = {{1000, "M", "m"}, {900, "CM", "cm"}, {500, "D", "d"},  {400, "CD", "cd"}, {100, "C", "c"},
+               {90, "XC", "xc"}, {50, "L", "l"},    {40, "XL", "xl"}, {10, "X", "x"},    {9, "IX", "ix"},
+               {5, "V", "v"},    {4, "IV", "iv"},   {1, "I", "i"}};
   if (v < 1 || v > 3999) {
     char digits[24];
     snprintf(digits, sizeof digits, "%lld", v);
@@ -89,7 +93,8 @@ int PageLabelRange::formatLabel(int n, wchar_t* buffer, int capacity) const {
   if (length > capacity) length = capacity;
   wideStrCopyN(buffer, capacity, prefix ? prefix : L"", prefixLength < length ? prefixLength : length);
   int at = prefixLength < length ? prefixLength : length;
-  for (int i = 0; at < length && i < digits.length; ++i) buffer[at++] = (wchar_t)(unsigned char)digits.data[i];
+  for (int i = 0; at < length && i < digits.length; ++i)
+    buffer[at++] = (wchar_t)(unsigned char)digits.data[i];
   while (at < length) buffer[at++] = letter;
   if (length < capacity) buffer[length] = 0;
   return length;

@@ -7,7 +7,14 @@ class PdfDict;
 // labelled with a prefix and numbers in a style, counting from startNumber.
 class PageLabelRange {
 public:
-  enum Style { styleNone = 0, styleDecimal, styleUpperRoman, styleLowerRoman, styleUpperLetters, styleLowerLetters };
+  enum Style {
+    styleNone = 0,
+    styleDecimal,
+    styleUpperRoman,
+    styleLowerRoman,
+    styleUpperLetters,
+    styleLowerLetters
+  };
 
   // From the tree key and the label dictionary (S, P, St).
   PageLabelRange(int firstPage, PdfDict* dict);

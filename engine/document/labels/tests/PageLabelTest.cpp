@@ -16,11 +16,13 @@
 namespace {
 
 // A document of pages pages whose catalog carries the given PageLabels entry (object 3 on).
-std::vector<std::string> labelledDoc(int pages, const std::string& labels, std::vector<std::string> extra = {}) {
+std::vector<std::string> labelledDoc(int pages, const std::string& labels,
+                                     std::vector<std::string> extra = {}) {
   std::string kids;
   for (int i = 0; i < pages; ++i) kids += std::to_string(3 + (int)extra.size() + i) + " 0 R ";
-  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R /PageLabels " + labels + " >>",
-                                      "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>"};
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R /PageLabels " + labels + " >>",
+      "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>"};
   for (const std::string& e : extra) objects.push_back(e);
   for (int i = 0; i < pages; ++i) objects.push_back("<< /Type /Page /Parent 2 0 R >>");
   return objects;
@@ -87,15 +89,17 @@ TEST_F(PageLabels, RangesFromTheNumberTree) {
 
 TEST_F(PageLabels, KidsThatLoopOrRepeatAreReadOnce) {
   // Object 3 lists itself and object 4 twice.
-  TempFile file(makePdf(labelledDoc(2, "3 0 R", {"<< /Kids [3 0 R 4 0 R 4 0 R] >>", "<< /Nums [0 << /S /D >>] >>"})));
+  TempFile file(
+      makePdf(labelledDoc(2, "3 0 R", {"<< /Kids [3 0 R 4 0 R 4 0 R] >>", "<< /Nums [0 << /S /D >>] >>"})));
   PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
   ASSERT_TRUE(doc.isOk());
   EXPECT_EQ(doc.getCatalog()->getPageLabels()->size(), 1u);
 }
 
 TEST_F(PageLabels, FormattingIsBoundedByTheBuffer) {
-  TempFile file(makePdf(labelledDoc(1, "<< /Nums [0 << /P (Chapter-) /S /D /St 2147483647 >> "
-                                       "1 << /S /A /St 2147483647 >>] >>")));
+  TempFile file(makePdf(labelledDoc(1,
+                                    "<< /Nums [0 << /P (Chapter-) /S /D /St 2147483647 >> "
+                                    "1 << /S /A /St 2147483647 >>] >>")));
   PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
   ASSERT_TRUE(doc.isOk());
   const std::vector<PageLabelRange*>& ranges = *doc.getCatalog()->getPageLabels();
@@ -124,8 +128,8 @@ TEST_F(PageLabels, RomanNumerals) {
   struct Case {
     long long v;
     const char* upper;
-  } cases[] = {{1, "I"}, {4, "IV"}, {9, "IX"}, {14, "XIV"}, {40, "XL"}, {90, "XC"}, {400, "CD"},
-               {1994, "MCMXCIV"}, {3999, "MMMCMXCIX"}, {4000, "4000"}, {0, "0"}, {-7, "-7"}};
+  } cases[] = {{1, "I"},    {4, "IV"},         {9, "IX"},           {14, "XIV"},    {40, "XL"}, {90, "XC"},
+               {400, "CD"}, {1994, "MCMXCIV"}, {3999, "MMMCMXCIX"}, {4000, "4000"}, {0, "0"},   {-7, "-7"}};
   for (const Case& c : cases) {
     ByteString upper, lower;
     formatRomanNumeral(c.v, &upper, true);
@@ -148,6 +152,7 @@ TEST_F(PageLabels, LabelsMadeByGhostscript) {
   FILE* f = fopen(ps.c_str(), "w");
   fputs(program.c_str(), f);
   fclose(f);
-  ASSERT_TRUE(runCommand("gs -q -dNOSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -o '" + pdf + "' '" + ps + "' </dev/null >/dev/null 2>&1"));
+  ASSERT_TRUE(runCommand("gs -q -dNOSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -o '" + pdf + "' '" + ps +
+                         "' </dev/null >/dev/null 2>&1"));
   EXPECT_EQ(allLabels(pdf), "i ii iii iv 1 2 A-3 A-4 Z AA");
 }
