@@ -28,9 +28,16 @@ unsigned int fieldValue(long long v) {
 
 CWaveMaker::CWaveMaker(int sampleRateA, int channelsA, int bitsPerSampleA, int encodingA)
     : sampleRate(sampleRateA > 0 ? sampleRateA : 0),
-      channels(channelsA < 1 ? 1 : channelsA > maxChannels ? maxChannels : channelsA),
-      bitsPerSample(bitsPerSampleA), encoding(encodingA), sampleCount(0), output(nullptr),
-      header(nullptr), buffer(nullptr), buffered(0) {
+      channels(channelsA < 1             ? 1
+               : channelsA > maxChannels ? maxChannels
+                                         : channelsA),
+      bitsPerSample(bitsPerSampleA),
+      encoding(encodingA),
+      sampleCount(0),
+      output(nullptr),
+      header(nullptr),
+      buffer(nullptr),
+      buffered(0) {
   // Samples are whole bytes of 1 to 4; other widths cannot be played and are read as bytes.
   bytesPerSample = bitsPerSample / 8;
   if (bytesPerSample < 1) bytesPerSample = 1;

@@ -44,8 +44,8 @@ public:
   // action: the action value, resolved; actionRef: the same entry unresolved (may be null),
   // which gives objNum and objGen; annotRef: the annotation owning the action (may be null),
   // handed to sound actions; defaultPage: the page given to rendition subtitles that name none.
-  static LinkAction* parse(PdfDocument* doc, PdfObject* action, PdfObject* actionRef,
-                           const PdfRef* annotRef, int defaultPage);
+  static LinkAction* parse(PdfDocument* doc, PdfObject* action, PdfObject* actionRef, const PdfRef* annotRef,
+                           int defaultPage);
   // A go-to action from a bare destination (a name, string or array); null when unusable.
   static LinkAction* parseDest(PdfObject* dest);
 

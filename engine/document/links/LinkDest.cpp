@@ -7,8 +7,19 @@ static const char* tooShort = "Annotation destination array is too short";
 static const char* badPosition = "Bad annotation destination position";
 
 LinkDest::LinkDest(PdfArray* a)
-    : kind(destFit), pageIsRef(false), pageNum(0), pageRef{0, 0}, left(0), bottom(0), right(0),
-      top(0), zoom(0), changeLeft(false), changeTop(false), changeZoom(false), ok(false) {
+    : kind(destFit),
+      pageIsRef(false),
+      pageNum(0),
+      pageRef{0, 0},
+      left(0),
+      bottom(0),
+      right(0),
+      top(0),
+      zoom(0),
+      changeLeft(false),
+      changeTop(false),
+      changeZoom(false),
+      ok(false) {
   if (!a || a->getLength() < 2) {
     reportError(errSyntaxWarning, -1, tooShort);
     return;
@@ -33,8 +44,7 @@ LinkDest::LinkDest(PdfArray* a)
   bool good = true;
   if (kindObj.isName("XYZ")) {
     kind = destXYZ;
-    good = readPosition(a, 2, &left, &changeLeft, true) &&
-           readPosition(a, 3, &top, &changeTop, true) &&
+    good = readPosition(a, 2, &left, &changeLeft, true) && readPosition(a, 3, &top, &changeTop, true) &&
            readPosition(a, 4, &zoom, &changeZoom, true);
   } else if (kindObj.isName("Fit") || kindObj.isName("FitB")) {
     kind = kindObj.isName("Fit") ? destFit : destFitB;
@@ -48,8 +58,7 @@ LinkDest::LinkDest(PdfArray* a)
     } else {
       kind = horizontal ? (bounding ? destFitBH : destFitH) : (bounding ? destFitBV : destFitV);
       // A position that is neither number nor null leaves a whole-page view.
-      if (!readPosition(a, 2, horizontal ? &top : &left, horizontal ? &changeTop : &changeLeft,
-                        true))
+      if (!readPosition(a, 2, horizontal ? &top : &left, horizontal ? &changeTop : &changeLeft, true))
         kind = destFit;
     }
   } else if (kindObj.isName("FitR")) {
@@ -74,8 +83,7 @@ LinkDest::LinkDest(PdfArray* a)
 
 // Item index as a position: a number sets it (change true); null or the end of the array
 // (where allowed) leaves it unchanged (change false); anything else is reported.
-bool LinkDest::readPosition(PdfArray* a, int index, double* value, bool* change,
-                            bool nullAllowed) {
+bool LinkDest::readPosition(PdfArray* a, int index, double* value, bool* change, bool nullAllowed) {
   *change = false;
   if (index >= a->getLength()) {
     if (nullAllowed) return true;

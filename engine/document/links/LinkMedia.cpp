@@ -17,7 +17,11 @@ void LinkMedia::setAnnotRef(const PdfRef* annotRef) {
 }
 
 LinkMovie::LinkMovie(MultimediaFile* fileA, const PdfRef* annotRef, ByteString* operationA)
-    : windowType(3), file(fileA), operation(operationA), windowPosition(4), windowWidth(100),
+    : windowType(3),
+      file(fileA),
+      operation(operationA),
+      windowPosition(4),
+      windowWidth(100),
       windowHeight(100) {
   setAnnotRef(annotRef);
 }
@@ -45,8 +49,10 @@ LinkSound::~LinkSound() { delete file; }
 bool LinkSound::isOk() { return file && file->isOk(); }
 
 LinkSlideImages::LinkSlideImages(MultimediaFile* fileA, const PdfRef* annotRef, int windowTypeA)
-    : annotNum(annotRef ? annotRef->num : 0), annotGen(annotRef ? annotRef->gen : 0),
-      windowType(windowTypeA), file(fileA) {}
+    : annotNum(annotRef ? annotRef->num : 0),
+      annotGen(annotRef ? annotRef->gen : 0),
+      windowType(windowTypeA),
+      file(fileA) {}
 
 LinkSlideImages::~LinkSlideImages() { delete file; }
 

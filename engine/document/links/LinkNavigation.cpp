@@ -95,8 +95,10 @@ LinkLaunch::~LinkLaunch() {
 LinkURI::LinkURI(PdfDict* action) : fromPageText(0), uri(nullptr) {
   PdfObject obj;
   action->lookup("URI", &obj);
-  if (obj.isString()) uri = obj.getString()->copy();
-  else reportError(errSyntaxWarning, -1, "Illegal URI-type link");
+  if (obj.isString())
+    uri = obj.getString()->copy();
+  else
+    reportError(errSyntaxWarning, -1, "Illegal URI-type link");
   obj.release();
 }
 
@@ -116,8 +118,14 @@ LinkNamed::LinkNamed(ByteString* nameA) : name(nameA) {}
 LinkNamed::~LinkNamed() { delete name; }
 
 LinkArticle::LinkArticle(PdfDict* action)
-    : fileName(nullptr), threadTitle(nullptr), threadNum(0), threadGen(0), threadIndex(-1),
-      beadNum(0), beadGen(0), beadIndex(-1) {
+    : fileName(nullptr),
+      threadTitle(nullptr),
+      threadNum(0),
+      threadGen(0),
+      threadIndex(-1),
+      beadNum(0),
+      beadGen(0),
+      beadIndex(-1) {
   PdfObject obj, raw;
   action->lookup("F", &obj);
   if (obj.isString() || obj.isDict()) fileName = parseFileSpecName(&obj);

@@ -42,8 +42,15 @@ ByteString* readScriptEntry(PdfDict* dict) {
 }
 
 LinkRendition::LinkRendition(PdfDocument* doc, PdfDict* action)
-    : currentSubtitlePos(-1), subtitleStartPos(-1), renditionNum(0), renditionGen(0), op(opNone),
-      script(nullptr), rendition(nullptr), quadPoints(nullptr), pointCount(0) {
+    : currentSubtitlePos(-1),
+      subtitleStartPos(-1),
+      renditionNum(0),
+      renditionGen(0),
+      op(opNone),
+      script(nullptr),
+      rendition(nullptr),
+      quadPoints(nullptr),
+      pointCount(0) {
   PdfObject obj;
   action->lookupRaw("AN", &obj);
   PdfRef annot;

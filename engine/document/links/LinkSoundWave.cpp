@@ -19,7 +19,8 @@ int LinkSound::writeWave(CachedBlockStream* output) {
     dict->lookup("R", &obj);
     if (obj.isInt()) rate = obj.getInt();
     // A real rate is truncated toward zero; one no int holds counts as none.
-    else if (obj.isReal() && obj.getReal() > 0 && obj.getReal() < 2147483647.0) rate = (int)obj.getReal();
+    else if (obj.isReal() && obj.getReal() > 0 && obj.getReal() < 2147483647.0)
+      rate = (int)obj.getReal();
     obj.release();
     dict->lookup("C", &obj);
     if (obj.isInt()) channels = obj.getInt();
@@ -28,9 +29,12 @@ int LinkSound::writeWave(CachedBlockStream* output) {
     if (obj.isInt()) bits = obj.getInt();
     obj.release();
     dict->lookup("E", &obj);
-    if (obj.isName("Signed")) encoding = soundSigned;
-    else if (obj.isName("muLaw")) encoding = soundMuLaw;
-    else if (obj.isName("ALaw")) encoding = soundALaw;
+    if (obj.isName("Signed"))
+      encoding = soundSigned;
+    else if (obj.isName("muLaw"))
+      encoding = soundMuLaw;
+    else if (obj.isName("ALaw"))
+      encoding = soundALaw;
     obj.release();
   }
   CWaveMaker maker(rate, channels, bits, encoding);

@@ -69,13 +69,12 @@ std::string nameSuffix(const ByteString* name) {
 }
 
 // One asset (file specification dictionary) as an action, or null.
-LinkAction* assetAction(PdfObject* value, PdfObject* raw, PdfObject* pairName,
-                        const std::string& subtype, const PdfRef* annotRef) {
+LinkAction* assetAction(PdfObject* value, PdfObject* raw, PdfObject* pairName, const std::string& subtype,
+                        const PdfRef* annotRef) {
   MultimediaFile* file = new MultimediaFile(value, nullptr, raw);
   ByteString* type = file->getContentType();
   if (type) {
-    if (type->compare(flashType) == 0 && subtype == "Flash")
-      return new LinkMovie(file, annotRef, nullptr);
+    if (type->compare(flashType) == 0 && subtype == "Flash") return new LinkMovie(file, annotRef, nullptr);
     if (type->compareN("audio/", 6) == 0) return new LinkSound(file, annotRef, 2);
     if (type->compareN("video/", 6) == 0) return new LinkMovie(file, annotRef, nullptr);
   }

@@ -10,13 +10,20 @@
 MediaSubtitleInfo::MediaSubtitleInfo(int rangeStartA, int rangeEndA, const ByteString* titleA,
                                      const double* pointsA, int pointCountA, int animationNumA,
                                      int animationDurationA, int mouseOverAnimationNumA,
-                                     int mouseOverAnimationDurationA, int colorA, int pageNum,
-                                     int pageGen)
-    : rangeStart(rangeStartA), rangeEnd(rangeEndA), title(titleA ? titleA->copy() : nullptr),
-      page(0), pageRefNum(pageNum), pageRefGen(pageGen), points(nullptr), pointCount(0),
-      animationNum(animationNumA), animationDuration(animationDurationA),
+                                     int mouseOverAnimationDurationA, int colorA, int pageNum, int pageGen)
+    : rangeStart(rangeStartA),
+      rangeEnd(rangeEndA),
+      title(titleA ? titleA->copy() : nullptr),
+      page(0),
+      pageRefNum(pageNum),
+      pageRefGen(pageGen),
+      points(nullptr),
+      pointCount(0),
+      animationNum(animationNumA),
+      animationDuration(animationDurationA),
       mouseOverAnimationNum(mouseOverAnimationNumA),
-      mouseOverAnimationDuration(mouseOverAnimationDurationA), color(colorA) {
+      mouseOverAnimationDuration(mouseOverAnimationDurationA),
+      color(colorA) {
   if (!pointsA || pointCountA <= 0) return;
   pointCount = pointCountA;
   points = (double*)memAllocArray(pointCount, 2 * (int)sizeof(double));

@@ -9,9 +9,8 @@ class MediaSubtitleInfo {
 public:
   // Copies title (may be null) and points (2 doubles each, may be null); page starts at 0.
   MediaSubtitleInfo(int rangeStart, int rangeEnd, const ByteString* title, const double* points,
-                    int pointCount, int animationNum, int animationDuration,
-                    int mouseOverAnimationNum, int mouseOverAnimationDuration, int color,
-                    int pageNum, int pageGen);
+                    int pointCount, int animationNum, int animationDuration, int mouseOverAnimationNum,
+                    int mouseOverAnimationDuration, int color, int pageNum, int pageGen);
   virtual ~MediaSubtitleInfo();
   MediaSubtitleInfo(const MediaSubtitleInfo&) = delete;
   MediaSubtitleInfo& operator=(const MediaSubtitleInfo&) = delete;

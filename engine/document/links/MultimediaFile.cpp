@@ -33,8 +33,14 @@ ByteString* streamSubtype(PdfObject* stream) {
 }  // namespace
 
 MultimediaFile::MultimediaFile(PdfObject* fileSpec, ByteString* contentTypeA, const PdfObject* ref)
-    : refNum(-1), refGen(-1), fileName(nullptr), contentType(contentTypeA), description(nullptr),
-      creationDate(nullptr), modDate(nullptr), size(0) {
+    : refNum(-1),
+      refGen(-1),
+      fileName(nullptr),
+      contentType(contentTypeA),
+      description(nullptr),
+      creationDate(nullptr),
+      modDate(nullptr),
+      size(0) {
   PdfRef source;
   if (ref && ref->getSourceRef(&source)) {
     refNum = source.num;

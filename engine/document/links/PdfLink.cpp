@@ -46,8 +46,16 @@ LinkRendition* renditionWithSubtitles(LinkAction* action) {
 }  // namespace
 
 PdfLink::PdfLink(PdfDocument* doc, PdfDict* annotDict, int page, int refNumA, int refGenA)
-    : x1(0), y1(0), x2(0), y2(0), quadCount(0), quads(nullptr), action(nullptr), ok(false),
-      refNum(refNumA), refGen(refGenA) {
+    : x1(0),
+      y1(0),
+      x2(0),
+      y2(0),
+      quadCount(0),
+      quads(nullptr),
+      action(nullptr),
+      ok(false),
+      refNum(refNumA),
+      refGen(refGenA) {
   if (!readRect(annotDict)) return;
   PdfRef self = {refNum, refGen};
   PdfObject subtype;
@@ -95,8 +103,10 @@ PdfLink::PdfLink(PdfDocument* doc, PdfDict* annotDict, int page, int refNumA, in
     if (fs.isDict()) {
       annotDict->lookupRaw("FS", &raw);
       MultimediaFile* file = new MultimediaFile(&fs, nullptr, &raw);
-      if (file->hasEmbeddedStream()) action = new LinkFileAttachment(file);
-      else delete file;
+      if (file->hasEmbeddedStream())
+        action = new LinkFileAttachment(file);
+      else
+        delete file;
     }
     fs.release();
     raw.release();
@@ -149,8 +159,10 @@ bool PdfLink::readRect(PdfDict* annotDict) {
   for (int i = 0; i < 4; ++i) {
     PdfObject item;
     rect.getArray()->get(i, &item);
-    if (item.isNum()) v[i] = item.getNum();
-    else good = false;
+    if (item.isNum())
+      v[i] = item.getNum();
+    else
+      good = false;
     item.release();
   }
   rect.release();

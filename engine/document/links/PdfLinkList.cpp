@@ -9,7 +9,8 @@
 
 namespace {
 
-const char* const linkSubtypes[] = {"Link", "Screen", "Movie", "Sound", "RichMedia", "Widget", "FileAttachment"};
+const char* const linkSubtypes[] = {"Link",      "Screen", "Movie",         "Sound",
+                                    "RichMedia", "Widget", "FileAttachment"};
 
 // A widget outside a form-field tree is a link only when it is a push button.
 bool isPushButton(PdfDict* dict) {
@@ -48,8 +49,10 @@ PdfLinkList::PdfLinkList(PdfDocument* doc, PdfObject* annots, int page) {
     if (subtype.isName("Widget")) {
       dict->lookup("Parent", &parent);
       // Widgets of a field tree are form fields, never links.
-      if (!parent.isNull() && !parent.isNone()) candidate = false;
-      else candidate = isPushButton(dict);
+      if (!parent.isNull() && !parent.isNone())
+        candidate = false;
+      else
+        candidate = isPushButton(dict);
     }
     if (candidate) {
       PdfObject raw;
@@ -58,8 +61,10 @@ PdfLinkList::PdfLinkList(PdfDocument* doc, PdfObject* annots, int page) {
       raw.getSourceRef(&ref);
       raw.release();
       PdfLink* link = new PdfLink(doc, dict, page, ref.num, ref.gen);
-      if (link->isOk()) links.push_back(link);
-      else delete link;
+      if (link->isOk())
+        links.push_back(link);
+      else
+        delete link;
     }
     subtype.release();
     parent.release();

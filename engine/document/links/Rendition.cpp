@@ -80,8 +80,7 @@ void* Rendition::cacheOf(CrossRefTable* xref) {
 }
 
 Rendition::Rendition(int refNumA, int refGenA)
-    : refNum(refNumA), refGen(refGenA), clip(nullptr), name(nullptr), title(nullptr),
-      subtitles(nullptr) {
+    : refNum(refNumA), refGen(refGenA), clip(nullptr), name(nullptr), title(nullptr), subtitles(nullptr) {
   reset(nullptr);
 }
 
@@ -337,9 +336,12 @@ void Rendition::readPlayParams(PdfDict* dict) {
       PdfObject s;
       obj.getDict()->lookup("S", &s);
       double seconds;
-      if (s.isName("I")) duration = 0;
-      else if (s.isName("F")) duration = -1;
-      else if (readTimeOffset(&obj, &seconds)) duration = seconds;
+      if (s.isName("I"))
+        duration = 0;
+      else if (s.isName("F"))
+        duration = -1;
+      else if (readTimeOffset(&obj, &seconds))
+        duration = seconds;
       s.release();
     }
     obj.release();

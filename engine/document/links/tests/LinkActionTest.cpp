@@ -37,18 +37,21 @@ std::string num(double v) {
 std::string destText(const LinkDest* d) {
   static const char* const kinds[] = {"XYZ", "Fit", "FitH", "FitV", "FitR", "FitB", "FitBH", "FitBV"};
   std::string out = "[";
-  out += d->isPageRef() ? "ref" + std::to_string(d->getPageRef().num) + "/" + std::to_string(d->getPageRef().gen)
-                        : "p" + std::to_string(d->getPageNum());
+  out += d->isPageRef()
+             ? "ref" + std::to_string(d->getPageRef().num) + "/" + std::to_string(d->getPageRef().gen)
+             : "p" + std::to_string(d->getPageNum());
   out += std::string(" ") + kinds[d->getKind()];
   if (d->getKind() == destXYZ)
     out += " " + num(d->getLeft()) + " " + num(d->getTop()) + " " + num(d->getZoom()) + " " +
-           std::to_string(d->getChangeLeft()) + std::to_string(d->getChangeTop()) + std::to_string(d->getChangeZoom());
+           std::to_string(d->getChangeLeft()) + std::to_string(d->getChangeTop()) +
+           std::to_string(d->getChangeZoom());
   if (d->getKind() == destFitH || d->getKind() == destFitBH)
     out += " " + num(d->getTop()) + " " + std::to_string(d->getChangeTop());
   if (d->getKind() == destFitV || d->getKind() == destFitBV)
     out += " " + num(d->getLeft()) + " " + std::to_string(d->getChangeLeft());
   if (d->getKind() == destFitR)
-    out += " " + num(d->getLeft()) + " " + num(d->getBottom()) + " " + num(d->getRight()) + " " + num(d->getTop());
+    out += " " + num(d->getLeft()) + " " + num(d->getBottom()) + " " + num(d->getRight()) + " " +
+           num(d->getTop());
   return out + "]";
 }
 
@@ -62,7 +65,9 @@ std::string fieldsText(int count, PdfObject* (*get)(const void*, int), const voi
   std::string out = std::to_string(count) + " [";
   for (int i = 0; i < count; ++i) {
     PdfObject* f = get(owner, i);
-    out += (i ? " " : "") + (f->isString() ? "(" + str(f->getString()) + ")" : f->isRef() ? std::to_string(f->getRefNum()) + "R" : "?");
+    out += (i ? " " : "") + (f->isString() ? "(" + str(f->getString()) + ")"
+                             : f->isRef()  ? std::to_string(f->getRefNum()) + "R"
+                                           : "?");
   }
   return out + "]";
 }
@@ -77,12 +82,14 @@ std::string describe(LinkAction* a) {
     }
     case actionGoToR: {
       LinkGoToR* g = (LinkGoToR*)a;
-      return "gotor " + str(g->getFileName()) + " " + (g->getDest() ? destText(g->getDest()) : "name " + str(g->getNamedDest())) +
-             " nw" + std::to_string(g->getNewWindow());
+      return "gotor " + str(g->getFileName()) + " " +
+             (g->getDest() ? destText(g->getDest()) : "name " + str(g->getNamedDest())) + " nw" +
+             std::to_string(g->getNewWindow());
     }
     case actionLaunch: {
       LinkLaunch* l = (LinkLaunch*)a;
-      return "launch " + str(l->getFileName()) + " " + str(l->getParams()) + " nw" + std::to_string(l->getNewWindow());
+      return "launch " + str(l->getFileName()) + " " + str(l->getParams()) + " nw" +
+             std::to_string(l->getNewWindow());
     }
     case actionURI:
       return "uri " + str(((LinkURI*)a)->getURI()) + " " + std::to_string(((LinkURI*)a)->getFromPageText());
@@ -90,9 +97,10 @@ std::string describe(LinkAction* a) {
       return "named " + str(((LinkNamed*)a)->getName());
     case actionArticle: {
       LinkArticle* t = (LinkArticle*)a;
-      return "thread " + str(t->getFileName()) + " " + str(t->getThreadTitle()) + " " + std::to_string(t->getThreadNum()) +
-             "/" + std::to_string(t->getThreadGen()) + " " + std::to_string(t->getThreadIndex()) + " bead " +
-             std::to_string(t->getBeadNum()) + " " + std::to_string(t->getBeadIndex());
+      return "thread " + str(t->getFileName()) + " " + str(t->getThreadTitle()) + " " +
+             std::to_string(t->getThreadNum()) + "/" + std::to_string(t->getThreadGen()) + " " +
+             std::to_string(t->getThreadIndex()) + " bead " + std::to_string(t->getBeadNum()) + " " +
+             std::to_string(t->getBeadIndex());
     }
     case actionMovie: {
       LinkMovie* m = (LinkMovie*)a;
@@ -101,8 +109,8 @@ std::string describe(LinkAction* a) {
     }
     case actionSound: {
       LinkSound* s = (LinkSound*)a;
-      return "sound " + fileText(s->getMediaFile()) + " annot " + std::to_string(s->getAnnotRef().num) + " win " +
-             std::to_string(s->getWindowType());
+      return "sound " + fileText(s->getMediaFile()) + " annot " + std::to_string(s->getAnnotRef().num) +
+             " win " + std::to_string(s->getWindowType());
     }
     case actionRendition: {
       LinkRendition* r = (LinkRendition*)a;
@@ -120,17 +128,23 @@ std::string describe(LinkAction* a) {
     case actionHide: {
       LinkHide* h = (LinkHide*)a;
       return "hide " + std::to_string(h->getHide()) + " " +
-             fieldsText(h->getTargetCount(), [](const void* o, int i) { return ((const LinkHide*)o)->getTarget(i); }, h);
+             fieldsText(
+                 h->getTargetCount(), [](const void* o, int i) { return ((const LinkHide*)o)->getTarget(i); },
+                 h);
     }
     case actionSubmitForm: {
       LinkSubmitForm* s = (LinkSubmitForm*)a;
       return "submit " + str(s->getURL()) + " flags " + std::to_string(s->getFlags()) + " " +
-             fieldsText(s->getFieldCount(), [](const void* o, int i) { return ((const LinkSubmitForm*)o)->getField(i); }, s);
+             fieldsText(
+                 s->getFieldCount(),
+                 [](const void* o, int i) { return ((const LinkSubmitForm*)o)->getField(i); }, s);
     }
     case actionResetForm: {
       LinkResetForm* r = (LinkResetForm*)a;
       return "reset flags " + std::to_string(r->getFlags()) + " " +
-             fieldsText(r->getFieldCount(), [](const void* o, int i) { return ((const LinkResetForm*)o)->getField(i); }, r);
+             fieldsText(
+                 r->getFieldCount(),
+                 [](const void* o, int i) { return ((const LinkResetForm*)o)->getField(i); }, r);
     }
     case actionSetOCGState:
       return "ocg " + std::to_string(((LinkSetOCGState*)a)->getState()->getLength()) + " rb" +
@@ -240,7 +254,8 @@ const std::vector<Case> cases = {
     {"<< /S /RichMediaExecute /CMD << /C (play) >> /TA << /Subtype /RichMedia >> >>", "null", ""},
     // Media actions.
     {"<< /S /Movie /Annotation 15 0 R >>", "movie file m.mpg type - op Play annot 15 win 3", ""},
-    {"<< /S /Movie /Annotation 15 0 R /Operation /Stop >>", "movie file m.mpg type - op Stop annot 15 win 3", ""},
+    {"<< /S /Movie /Annotation 15 0 R /Operation /Stop >>", "movie file m.mpg type - op Stop annot 15 win 3",
+     ""},
     {"<< /S /Movie /T (named movie) >>", "null", ""},
     {"<< /S /Sound /Sound 16 0 R >>", "sound file - type audio/pcm embedded annot 0 win 3", ""},
     {"<< /S /Sound /Sound 22 0 R >>", "null", ""},
@@ -250,10 +265,12 @@ const std::vector<Case> cases = {
     {"<< /S /Rendition /OP 0 /AN 15 0 R /R 19 0 R >>",
      "rendition op 0 js - annot 15 r 19 file page.zip type application/vnd.tavro.zip-html", ""},
     {"<< /S /Rendition /OP 1 /R 23 0 R >>", "null", "Rendition action is missing both the OP and JS key "},
-    {"<< /S /Rendition /OP 7 /R 23 0 R >>", "rendition op 7 js - annot 0 r 23 file clip.mp4 type video/mp4", ""},
-    {"<< /S /Rendition /OP 0 /AN 15 0 R /R 24 0 R >>", "null", "Rendition action is missing both the OP and JS key "},
-    {"<< /S /Rendition /OP 0 /AN 15 0 R /R 24 0 R /JS (play\\(\\)) >>", "rendition op -1 js play() annot 15 r 24 nofile",
+    {"<< /S /Rendition /OP 7 /R 23 0 R >>", "rendition op 7 js - annot 0 r 23 file clip.mp4 type video/mp4",
      ""},
+    {"<< /S /Rendition /OP 0 /AN 15 0 R /R 24 0 R >>", "null",
+     "Rendition action is missing both the OP and JS key "},
+    {"<< /S /Rendition /OP 0 /AN 15 0 R /R 24 0 R /JS (play\\(\\)) >>",
+     "rendition op -1 js play() annot 15 r 24 nofile", ""},
 };
 
 class LinkActionTest : public testing::Test {
@@ -274,8 +291,10 @@ TEST_F(LinkActionTest, EveryKindGivesItsFieldsOrItsWarning) {
     ref.fetch(doc.getXRef(), &dict);
     LinkAction* action = LinkAction::parse(&doc, &dict, &ref, nullptr, 0);
     EXPECT_EQ(describe(action), cases[i].expected) << cases[i].action;
-    if (*cases[i].message) EXPECT_TRUE(errors.has(cases[i].message)) << cases[i].action << "\n" << errors.joined();
-    else EXPECT_TRUE(errors.empty()) << cases[i].action << "\n" << errors.joined();
+    if (*cases[i].message)
+      EXPECT_TRUE(errors.has(cases[i].message)) << cases[i].action << "\n" << errors.joined();
+    else
+      EXPECT_TRUE(errors.empty()) << cases[i].action << "\n" << errors.joined();
     if (action) {
       // Reached through a reference: the action knows its object.
       EXPECT_EQ(action->getObjNum(), 100 + (int)i);
@@ -336,9 +355,13 @@ TEST_F(LinkActionTest, FileSpecificationNames) {
   struct {
     const char* dict;
     const char* name;
-  } rows[] = {{"<< /UF (u) /F (f) >>", "u"}, {"<< /DOS (d) /UF (u) /F (f) >>", "d"}, {"<< /F (f) >>", "f"}, {"<< /F 3 >>", nullptr}};
+  } rows[] = {{"<< /UF (u) /F (f) >>", "u"},
+              {"<< /DOS (d) /UF (u) /F (f) >>", "d"},
+              {"<< /F (f) >>", "f"},
+              {"<< /F 3 >>", nullptr}};
   for (auto& row : rows) {
-    std::string pdf = makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>", row.dict});
+    std::string pdf =
+        makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>", row.dict});
     FixtureTable table(pdf);
     PdfObject spec;
     table->fetch(3, 0, &spec);
@@ -360,7 +383,8 @@ TEST_F(LinkActionTest, NextChainsAreWalkedInOrderWithoutLoopsAndWithABound) {
   };
   // 104 ... 1603: a chain longer than the bound.
   std::vector<std::string> texts;
-  for (int i = 0; i < 1500; ++i) texts.push_back("<< /S /Named /N /X /Next " + std::to_string(105 + i) + " 0 R >>");
+  for (int i = 0; i < 1500; ++i)
+    texts.push_back("<< /S /Named /N /X /Next " + std::to_string(105 + i) + " 0 R >>");
   for (const std::string& t : texts) chain.push_back({t.c_str(), "", ""});
   TempFile file(fixture(chain));
   PdfDocument doc(new ByteString(file.path.c_str()), nullptr);

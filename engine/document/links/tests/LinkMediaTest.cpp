@@ -83,8 +83,8 @@ std::string richMediaResult(MediaDoc& doc, int num) {
   if (action->getKind() == actionMovie) {
     LinkMovie* movie = (LinkMovie*)action;
     file = movie->getMediaFile();
-    out = "movie win " + std::to_string(movie->getWindowType()) + " " + std::to_string(movie->getWindowWidth()) + "x" +
-          std::to_string(movie->getWindowHeight());
+    out = "movie win " + std::to_string(movie->getWindowType()) + " " +
+          std::to_string(movie->getWindowWidth()) + "x" + std::to_string(movie->getWindowHeight());
   } else if (action->getKind() == actionSound) {
     file = ((LinkSound*)action)->getMediaFile();
     out = "sound win " + std::to_string(((LinkSound*)action)->getWindowType());
@@ -143,13 +143,17 @@ TEST_F(LinkMediaTest, RichMediaAssetsChooseTheirKind) {
       // 11: the same under Video: no action from it, the next asset (a video) is taken.
       richMedia("Video", "(a) << /F (clip.swf) >> (b) << /F (movie.avi) >>"),
       // 12: a zip book; 13: an m4a song; 14: an audio type; 15: ".zip" exactly (not changed).
-      richMedia("Video", "(a) << /F (book.zip) >>"), richMedia("Flash", "(a) << /F (song.m4a) >>"),
-      richMedia("Flash", "(a) << /F (x.bin) /EF << /F 20 0 R >> >>"), richMedia("Sound", "(a) << /F (.zip) >>"),
+      richMedia("Video", "(a) << /F (book.zip) >>"),
+      richMedia("Flash", "(a) << /F (song.m4a) >>"),
+      richMedia("Flash", "(a) << /F (x.bin) /EF << /F 20 0 R >> >>"),
+      richMedia("Sound", "(a) << /F (.zip) >>"),
       // 16: the name of the pair when the file has none; 17: no asset of any use.
-      richMedia("Video", "(clip.ZIP) << /EF << /F 21 0 R >> >>"), richMedia("3D", "(a) << /F (model.u3d) >>"),
+      richMedia("Video", "(clip.ZIP) << /EF << /F 21 0 R >> >>"),
+      richMedia("3D", "(a) << /F (model.u3d) >>"),
       // 18: a presentation window of width 640 and no height.
       richMedia("Video", "(a) << /F (v.mp4) >>",
-                "/RichMediaSettings << /Activation << /Presentation << /Window << /Width << /Default 640 /Max 800 >> "
+                "/RichMediaSettings << /Activation << /Presentation << /Window << /Width << /Default 640 "
+                "/Max 800 >> "
                 ">> >> >> >>"),
       // 19: no RichMediaContent.
       "<< /Type /Annot /Subtype /RichMedia /Rect [0 0 10 10] >>",
@@ -193,13 +197,18 @@ TEST_F(LinkMediaTest, SoundsNeedARateAndAWholeByteWidth) {
 
 TEST_F(LinkMediaTest, RenditionParametersFromSelectorsSectionsAndScreens) {
   std::string clip = "<< /S /MCD /CT (video/mp4) /D << /F (a.mp4) >> /P << /TF (TEMPACCESS) >> >>";
-  std::string section = "<< /S /MCS /BE << /B << /S /T /T << /S /S /V 2 >> >> /E << /S /T /T << /S /S /V 10 >> >> "
-                        ">> /D " + clip + " >>";
+  std::string section =
+      "<< /S /MCS /BE << /B << /S /T /T << /S /S /V 2 >> >> /E << /S /T /T << /S /S /V 10 >> >> "
+      ">> /D " +
+      clip + " >>";
   MediaDoc doc({
       // 10: a selector whose first media rendition has no usable clip, the second has one.
-      "<< /S /Rendition /OP 0 /AN 3 0 R /R << /S /SR /R [<< /S /MR /N (bad) /C << /S /MCD >> >> << /S /MR /N (good) "
-      "/C " + section + " /SP << /BE << /W 0 /B [1 0 0.5] /F << /D [320 240] /P 2 /T true /R 1 /TT [(en-US) (Hello) (ko) "
-      "(Annyeong)] >> >> >> /P << /BE << /V 50 /C true /A false /RC 2.5 /D << /S /F >> >> >> >> ] >> >>",
+      "<< /S /Rendition /OP 0 /AN 3 0 R /R << /S /SR /R [<< /S /MR /N (bad) /C << /S /MCD >> >> << /S /MR /N "
+      "(good) "
+      "/C " +
+          section +
+          " /SP << /BE << /W 0 /B [1 0 0.5] /F << /D [320 240] /P 2 /T true /R 1 /TT [(en-US) (Hello) (ko) "
+          "(Annyeong)] >> >> >> /P << /BE << /V 50 /C true /A false /RC 2.5 /D << /S /F >> >> >> >> ] >> >>",
       // 11: a rendition action without rendition and without script.
       "<< /S /Rendition /OP 0 /AN 3 0 R >>",
   });
@@ -236,7 +245,8 @@ TEST_F(LinkMediaTest, RenditionParametersFromSelectorsSectionsAndScreens) {
 }
 
 TEST_F(LinkMediaTest, WindowTitleFollowsTheViewerLanguage) {
-  MediaDoc doc({"[(en-US) (Hello) (ko) (Annyeong)]", "[(en) (Hi) () (Neutral)]", "[(only)]", "[1 (en) 2 (Text)]"});
+  MediaDoc doc(
+      {"[(en-US) (Hello) (ko) (Annyeong)]", "[(en) (Hi) () (Neutral)]", "[(only)]", "[1 (en) 2 (Text)]"});
   auto choose = [&](int num, const char* language) {
     ByteString lang(language);
     ByteString* title = chooseWindowTitle(doc.object(num), &lang);
@@ -292,7 +302,8 @@ TEST_F(LinkMediaTest, SubtitlesGetRangesPointsAndPages) {
 }
 
 TEST_F(LinkMediaTest, OneRenditionNamedTwiceIsOneSharedObject) {
-  MediaDoc doc({"<< /S /Rendition /OP 0 /AN 3 0 R /R 12 0 R >>", "<< /S /Rendition /OP 3 /AN 3 0 R /R 12 0 R >>",
+  MediaDoc doc({"<< /S /Rendition /OP 0 /AN 3 0 R /R 12 0 R >>",
+                "<< /S /Rendition /OP 3 /AN 3 0 R /R 12 0 R >>",
                 "<< /S /MR /C << /S /MCD /CT (audio/mp3) /D << /F (a.mp3) >> >> >>"});
   LinkAction* first = doc.action(10);
   LinkAction* second = doc.action(11);
@@ -330,7 +341,8 @@ TEST_F(LinkMediaTest, PlayRecordStartsWithItsInitialValues) {
 
 TEST_F(LinkMediaTest, SelectorsNamingThemselvesEnd) {
   // Each selector names itself three times: without a bound, 3^16 dictionaries.
-  MediaDoc doc({"<< /S /Rendition /OP 0 /AN 3 0 R /R 11 0 R /JS (x) >>", "<< /S /SR /R [11 0 R 11 0 R 11 0 R] >>"});
+  MediaDoc doc(
+      {"<< /S /Rendition /OP 0 /AN 3 0 R /R 11 0 R /JS (x) >>", "<< /S /SR /R [11 0 R 11 0 R 11 0 R] >>"});
   LinkAction* action = doc.action(10);
   ASSERT_NE(action, nullptr);  // usable through its script, without a rendition
   EXPECT_EQ(((LinkRendition*)action)->getRendition(), nullptr);

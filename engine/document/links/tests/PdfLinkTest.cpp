@@ -47,34 +47,44 @@ const std::string uri = "/A << /S /URI /URI (http://x) >>";
 const std::string clip = "/C << /S /MCD /CT (audio/mp3) /D << /F (a.mp3) >> >>";
 
 const std::vector<Row> rows = {
-    {"<< /Subtype /Link /Rect [200 700 100 600] /A << /S /URI /URI (http://x) >> >>", "[100 600 200 700] kind 3"},
-    {"<< /Subtype /Link /Rect [0 0 10 10] /A << /S /URI /URI (u) >> /Dest [3 0 R /Fit] >>", "[0 0 10 10] kind 3"},
+    {"<< /Subtype /Link /Rect [200 700 100 600] /A << /S /URI /URI (http://x) >> >>",
+     "[100 600 200 700] kind 3"},
+    {"<< /Subtype /Link /Rect [0 0 10 10] /A << /S /URI /URI (u) >> /Dest [3 0 R /Fit] >>",
+     "[0 0 10 10] kind 3"},
     {"<< /Subtype /Link /Rect [0 0 10 10] /A null /Dest [3 0 R /Fit] >>", "[0 0 10 10] kind 0"},
     // 12 items: one quadrilateral; an x of 50 is brought into the rectangle from 100.
-    {"<< /Subtype /Link /Rect [100 100 200 200] /Dest [3 0 R /Fit] /QuadPoints [50 150 300 150 150 (x) 150 90 1 1 1 1] >>",
+    {"<< /Subtype /Link /Rect [100 100 200 200] /Dest [3 0 R /Fit] /QuadPoints [50 150 300 150 150 (x) 150 "
+     "90 1 1 1 1] >>",
      "[100 100 200 200] kind 0 q100,150,200,150,150,100,150,100"},
     {"<< /Subtype /Link /Rect [0 0 10 10] /A << /S /Frobnicate >> >>", ""},
     {"<< /Subtype /Link /Rect [0 0 10] /Dest [3 0 R /Fit] >>", ""},
     {"<< /Subtype /Link /Rect 5 /Dest [3 0 R /Fit] >>", ""},
     {"<< /Subtype /Link /Rect [0 0 10 10] >>", ""},
     // Push buttons outside a field tree are links; check boxes and unknown fields are not.
-    {"<< /Subtype /Widget /FT /Btn /Ff 65536 /Rect [0 0 10 10] /A << /S /Named /N /NextPage >> >>", "[0 0 10 10] kind 4"},
+    {"<< /Subtype /Widget /FT /Btn /Ff 65536 /Rect [0 0 10 10] /A << /S /Named /N /NextPage >> >>",
+     "[0 0 10 10] kind 4"},
     {"<< /Subtype /Widget /FT /Btn /Ff 0 /Rect [0 0 10 10] /A << /S /Named /N /NextPage >> >>", ""},
     {"<< /Subtype /Widget /Ff 65536 /Rect [0 0 10 10] /A << /S /Named /N /NextPage >> >>", ""},
-    {"<< /Subtype /Widget /FT /Btn /Ff 65536 /Parent 12 0 R /Rect [0 0 10 10] /A << /S /Named /N /NextPage >> >>", ""},
-    {"<< /Subtype /Widget /FT /Btn /Ff 65536 /Rect [0 0 10 10] /AA << /U << /S /Named /N /PrevPage >> /D << /S /Named "
+    {"<< /Subtype /Widget /FT /Btn /Ff 65536 /Parent 12 0 R /Rect [0 0 10 10] /A << /S /Named /N /NextPage "
+     ">> >>",
+     ""},
+    {"<< /Subtype /Widget /FT /Btn /Ff 65536 /Rect [0 0 10 10] /AA << /U << /S /Named /N /PrevPage >> /D << "
+     "/S /Named "
      "/N /NextPage >> >> >>",
      "[0 0 10 10] kind 4"},
     // Movies: A false makes none; without A the movie plays.
     {"<< /Subtype /Movie /Rect [0 0 10 10] /Movie << /F (m.mpg) >> /A false >>", ""},
     {"<< /Subtype /Movie /Rect [0 0 10 10] /Movie << /F (m.mpg) >> >>", "[0 0 10 10] kind 5"},
     {"<< /Subtype /Sound /Rect [0 0 10 10] /Sound 13 0 R >>", "[0 0 10 10] kind 7"},
-    {"<< /Subtype /FileAttachment /Rect [0 0 10 10] /FS << /F (a.txt) /EF << /F 13 0 R >> >> >>", "[0 0 10 10] kind 16"},
+    {"<< /Subtype /FileAttachment /Rect [0 0 10 10] /FS << /F (a.txt) /EF << /F 13 0 R >> >> >>",
+     "[0 0 10 10] kind 16"},
     {"<< /Subtype /FileAttachment /Rect [0 0 10 10] /FS << /F (a.txt) >> >>", ""},
     // Screens: A before AA U; the quadrilaterals turned counter-clockwise (P2 P3 P1 P0).
-    {"<< /Subtype /Screen /Rect [0 0 10 10] /A << /S /URI /URI (a) >> /AA << /U << /S /Named /N /NextPage >> >> >>",
+    {"<< /Subtype /Screen /Rect [0 0 10 10] /A << /S /URI /URI (a) >> /AA << /U << /S /Named /N /NextPage >> "
+     ">> >>",
      "[0 0 10 10] kind 3"},
-    {"<< /Subtype /Screen /Rect [0 0 10 10] /AA << /D << /S /Named /N /NextPage >> >> /QuadPoints [0 10 10 10 0 0 10 0] >>",
+    {"<< /Subtype /Screen /Rect [0 0 10 10] /AA << /D << /S /Named /N /NextPage >> >> /QuadPoints [0 10 10 "
+     "10 0 0 10 0] >>",
      "[0 0 10 10] kind 4 q0,0,10,0,10,10,0,10"},
     // A rendition whose subtitle lies on another page: the screen's own QuadPoints count.
     {"<< /Subtype /Screen /Rect [0 0 10 10] /A << /S /Rendition /OP 0 /AN 14 0 R /R << /S /MR " + clip +
@@ -83,7 +93,8 @@ const std::vector<Row> rows = {
      "[0 0 10 10] kind 6 q0,0,10,0,10,10,0,10"},
     // One on this page gives its areas instead.
     {"<< /Subtype /Screen /Rect [0 0 10 10] /A << /S /Rendition /OP 0 /AN 14 0 R /R << /S /MR " + clip +
-         " /TAVRO_SUBTITLES [<< /Range [0 1] /QuadPoints [1 9 9 9 1 1 9 1] >>] >> >> /QuadPoints [0 10 10 10 0 0 10 0] >>",
+         " /TAVRO_SUBTITLES [<< /Range [0 1] /QuadPoints [1 9 9 9 1 1 9 1] >>] >> >> /QuadPoints [0 10 10 10 "
+         "0 0 10 0] >>",
      "[0 0 10 10] kind 6 q1,1,9,1,9,9,1,9"},
     {"<< /Subtype /Square /Rect [0 0 10 10] /A << /S /URI /URI (a) >> >>", ""},
 };
@@ -139,9 +150,11 @@ TEST_F(PdfLinkTest, PointsInsideQuadrilaterals) {
   PdfFixture pdf;
   pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  pdf.object(3,
-             "<< /Type /Page /Parent 2 0 R /Annots [<< /Subtype /Link /Rect [0 0 20 20] /Dest [3 0 R /Fit] >> "
-             "<< /Subtype /Screen /Rect [0 0 20 20] " + uri + " /QuadPoints [0 10 10 10 0 0 10 0] >>] >>");
+  pdf.object(
+      3,
+      "<< /Type /Page /Parent 2 0 R /Annots [<< /Subtype /Link /Rect [0 0 20 20] /Dest [3 0 R /Fit] >> "
+      "<< /Subtype /Screen /Rect [0 0 20 20] " +
+          uri + " /QuadPoints [0 10 10 10 0 0 10 0] >>] >>");
   TempFile file(pdf.finishClassic("/Root 1 0 R"));
   PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
   std::unique_ptr<PdfLinkList> links(doc.getCatalog()->getPage(1)->getLinks());

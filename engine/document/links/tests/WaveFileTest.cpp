@@ -34,7 +34,8 @@ std::string hex(const std::string& bytes) {
 }
 
 // The WAVE file of a sound stream with these dictionary entries and sample bytes.
-std::string waveOf(const std::string& entries, const std::string& samples, std::string* contentType = nullptr) {
+std::string waveOf(const std::string& entries, const std::string& samples,
+                   std::string* contentType = nullptr) {
   // The table reads the bytes while it lives.
   std::string bytes = makePdf({"<< /Type /Catalog >>", streamObject("/Type /Sound " + entries, samples)});
   FixtureTable table(bytes);
@@ -72,10 +73,11 @@ protected:
 TEST_F(WaveFileTest, HeaderAndSamplesForEachEncoding) {
   const Expected rows[] = {
       // Signed 16-bit: big-endian in the sound, little-endian in the file, values unchanged.
-      {"/R 22050 /B 16 /C 1 /E /Signed", std::string("\x01\x02\xff\xfe\x80\x00\x7f\xff", 8), 1, 1, 22050, 16, 4,
-       "0201feff0080ff7f"},
+      {"/R 22050 /B 16 /C 1 /E /Signed", std::string("\x01\x02\xff\xfe\x80\x00\x7f\xff", 8), 1, 1, 22050, 16,
+       4, "0201feff0080ff7f"},
       // Raw (unsigned) 16-bit: moved down by half the range, so the midpoint is silence.
-      {"/R 8000 /B 16 /E /Raw", std::string("\x80\x00\xff\xff\x00\x00", 6), 1, 1, 8000, 16, 3, "0000ff7f0080"},
+      {"/R 8000 /B 16 /E /Raw", std::string("\x80\x00\xff\xff\x00\x00", 6), 1, 1, 8000, 16, 3,
+       "0000ff7f0080"},
       // 8-bit raw samples stay; 3 bytes make an odd data size, padded.
       {"/R 8000 /B 8 /E /Raw", "abc", 1, 1, 8000, 8, 3, "616263"},
       // Signed 8-bit: 8-bit PCM is unsigned.
@@ -83,7 +85,8 @@ TEST_F(WaveFileTest, HeaderAndSamplesForEachEncoding) {
       {"/R 8000 /B 8 /E /muLaw", "abcd", 7, 1, 8000, 8, 4, "61626364"},
       {"/R 8000 /B 8 /E /ALaw", "abcd", 6, 1, 8000, 8, 4, "61626364"},
       // Stereo 16-bit: a trailing partial frame (and sample) is dropped.
-      {"/R 44100 /B 16 /C 2 /E /Signed", std::string("\x00\x01\x00\x02\x00", 5), 1, 2, 44100, 16, 1, "01000200"},
+      {"/R 44100 /B 16 /C 2 /E /Signed", std::string("\x00\x01\x00\x02\x00", 5), 1, 2, 44100, 16, 1,
+       "01000200"},
       // 32-bit signed.
       {"/R 1000 /B 32 /E /Signed", std::string("\x01\x02\x03\x04", 4), 1, 1, 1000, 32, 1, "04030201"},
       // No channel count, or one below 1, is one channel; a real rate is truncated.
@@ -144,24 +147,33 @@ TEST_F(WaveFileTest, PlayersReadTheFilesPeer) {
     const char* wave;  // rate channels width frames, as Python reports them
     const char* soxInfo[4];
   } rows[] = {
-      {"/R 22050 /B 16 /C 1 /E /Signed", std::string(8000, '\x10'), "22050 1 2 4000",
+      {"/R 22050 /B 16 /C 1 /E /Signed",
+       std::string(8000, '\x10'),
+       "22050 1 2 4000",
        {"Channels       : 1", "Sample Rate    : 22050", "Precision      : 16-bit", "4000 samples"}},
-      {"/R 44100 /B 16 /C 2 /E /Raw", std::string(4001, '\x80'), "44100 2 2 1000",
+      {"/R 44100 /B 16 /C 2 /E /Raw",
+       std::string(4001, '\x80'),
+       "44100 2 2 1000",
        {"Channels       : 2", "Sample Rate    : 44100", "Precision      : 16-bit", "1000 samples"}},
-      {"/R 8000 /B 8 /E /Raw", std::string(333, 'a'), "8000 1 1 333",
+      {"/R 8000 /B 8 /E /Raw",
+       std::string(333, 'a'),
+       "8000 1 1 333",
        {"Channels       : 1", "Sample Rate    : 8000", "Precision      : 8-bit", "333 samples"}},
   };
   for (auto& row : rows) {
     SCOPED_TRACE(row.entries);
     TempFile file(waveOf(row.entries, row.samples), ".wav");
     if (python) {
-      std::string out = runAndCapture("python3 -c \"import wave,sys; w=wave.open(sys.argv[1]); print(w.getframerate(), "
-                                      "w.getnchannels(), w.getsampwidth(), w.getnframes())\" " + file.path + " 2>&1");
+      std::string out = runAndCapture(
+          "python3 -c \"import wave,sys; w=wave.open(sys.argv[1]); print(w.getframerate(), "
+          "w.getnchannels(), w.getsampwidth(), w.getnframes())\" " +
+          file.path + " 2>&1");
       EXPECT_EQ(out, std::string(row.wave) + "\n");
     }
     if (sox) {
       std::string info = runAndCapture("sox --i " + file.path + " 2>&1");
-      for (const char* line : row.soxInfo) EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
+      for (const char* line : row.soxInfo)
+        EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
     }
   }
 }
