@@ -9,8 +9,16 @@
 #include "engine/document/outline/PdfOutline.h"
 
 PdfOutlineItem::PdfOutlineItem(PdfDict* dict, PdfDocument* docA, const PdfObject* selfRef)
-    : doc(docA), xref(docA->getXRef()), title(nullptr), action(nullptr), parent(nullptr), count(0), open_(false),
-      kids(nullptr), selfNum(0), selfGen(0) {
+    : doc(docA),
+      xref(docA->getXRef()),
+      title(nullptr),
+      action(nullptr),
+      parent(nullptr),
+      count(0),
+      open_(false),
+      kids(nullptr),
+      selfNum(0),
+      selfGen(0) {
   if (selfRef && selfRef->isRef()) {
     selfNum = selfRef->getRefNum();
     selfGen = selfRef->getRefGen();
@@ -98,9 +106,7 @@ std::vector<PdfOutlineItem*>* PdfOutlineItem::readItemList(PdfObject* first, Pdf
   return list;
 }
 
-bool PdfOutlineItem::hasKids() const {
-  return (kids && !kids->empty()) || (!kids && firstRef.isRef());
-}
+bool PdfOutlineItem::hasKids() const { return (kids && !kids->empty()) || (!kids && firstRef.isRef()); }
 
 void PdfOutlineItem::open() {
   if (kids) return;

@@ -51,7 +51,7 @@ public:
 private:
   PdfDocument* doc;
   CrossRefTable* xref;
-  ByteString* title;  // as stored (a PDF text string), may be null
+  ByteString* title;   // as stored (a PDF text string), may be null
   LinkAction* action;  // shared; released with the item
   PdfObject firstRef, lastRef;
   PdfOutlineItem* parent;
