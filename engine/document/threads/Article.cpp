@@ -77,9 +77,7 @@ Article::~Article() {
   delete info;
 }
 
-ArticleBead* Article::getBead(int i) const {
-  return i >= 0 && i < (int)beads.size() ? beads[i] : nullptr;
-}
+ArticleBead* Article::getBead(int i) const { return i >= 0 && i < (int)beads.size() ? beads[i] : nullptr; }
 
 int Article::findBead(int num) const {
   for (size_t i = 0; i < beads.size(); ++i)

@@ -23,6 +23,6 @@ public:
 
   bool ok;
   int objNum, objGen;
-  StringHashMap* info;  // owned: key -> ByteString* (owned)
+  StringHashMap* info;              // owned: key -> ByteString* (owned)
   std::vector<ArticleBead*> beads;  // owned
 };

@@ -6,8 +6,17 @@
 #include "engine/document/PdfCatalog.h"
 
 ArticleBead::ArticleBead(PdfDict* dict, int objNumA, int objGenA, PdfCatalog* catalog)
-    : ok(true), objNum(objNumA), objGen(objGenA), article(nullptr), pageNum(0), pageRefNum(-1),
-      pageRefGen(-1), xMin(0), yMin(0), xMax(0), yMax(0) {
+    : ok(true),
+      objNum(objNumA),
+      objGen(objGenA),
+      article(nullptr),
+      pageNum(0),
+      pageRefNum(-1),
+      pageRefGen(-1),
+      xMin(0),
+      yMin(0),
+      xMax(0),
+      yMax(0) {
   PdfObject rect;
   dict->lookup("R", &rect);
   if (rect.isArray() && rect.getArray()->getLength() == 4) {

@@ -16,8 +16,10 @@ ArticleList::ArticleList(PdfObject* threads, PdfCatalog* catalog) {
       raw.fetch(array->xref, &thread);
       if (thread.isDict()) {
         Article* article = new Article(thread.getDict(), raw.getRefNum(), raw.getRefGen(), catalog);
-        if (article->ok) articles.push_back(article);
-        else delete article;
+        if (article->ok)
+          articles.push_back(article);
+        else
+          delete article;
       }
       thread.release();
     }

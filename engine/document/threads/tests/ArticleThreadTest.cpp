@@ -72,25 +72,33 @@ TEST_F(Threads, BeadsFollowTheChain) {
       {"[5 0 R]",
        {"<< /F 6 0 R /I << /Title (T) /Count 3 >> >>", "<< /T 5 0 R /N 7 0 R /P 3 0 R /R [0 0 10 10] >>",
         "<< /N 8 0 R /P 4 0 R /R [50 60 20 30] >>", "<< /N 6 0 R /P 3 0 R /R [1 2 3 4.5] >>"},
-       "5: 1@0,0,10,10 2@20,30,50,60 1@1,2,3,4.5", nullptr},
+       "5: 1@0,0,10,10 2@20,30,50,60 1@1,2,3,4.5",
+       nullptr},
       // A bead on no page of the tree is dropped, the thread keeps the others.
       {"[5 0 R]",
        {"<< /F 6 0 R >>", "<< /N 7 0 R /P 3 0 R /R [0 0 1 1] >>", "<< /N 8 0 R /P 99 0 R /R [0 0 2 2] >>",
         "<< /N 6 0 R /P 4 0 R /R [0 0 3 3] >>"},
-       "5: 1@0,0,1,1 2@0,0,3,3", "Bad page number for bead"},
+       "5: 1@0,0,1,1 2@0,0,3,3",
+       "Bad page number for bead"},
       {"[5 0 R]", {"<< /F 6 0 R >>", "<< /N 6 0 R /P 3 0 R /R [0 0 1] >>"}, "", "Bad bounding box for bead"},
       // Without F the thread has no beads and is not listed.
       {"[5 0 R]", {"<< /I << /Title (none) >> >>"}, "", "Bad bead reference for article"},
       // A direct thread dictionary is ignored.
-      {"[<< /F 6 0 R >> 5 0 R]", {"<< /F 6 0 R >>", "<< /N 6 0 R /P 4 0 R /R [0 0 1 1] >>"}, "5: 2@0,0,1,1", nullptr},
+      {"[<< /F 6 0 R >> 5 0 R]",
+       {"<< /F 6 0 R >>", "<< /N 6 0 R /P 4 0 R /R [0 0 1 1] >>"},
+       "5: 2@0,0,1,1",
+       nullptr},
       // A chain that cycles through later beads ends at the first bead seen twice.
       {"[5 0 R]",
        {"<< /F 6 0 R >>", "<< /N 7 0 R /P 3 0 R /R [0 0 1 1] >>", "<< /N 8 0 R /P 4 0 R /R [0 0 2 2] >>",
         "<< /N 7 0 R /P 3 0 R /R [0 0 3 3] >>"},
-       "5: 1@0,0,1,1 2@0,0,2,2 1@0,0,3,3", nullptr},
+       "5: 1@0,0,1,1 2@0,0,2,2 1@0,0,3,3",
+       nullptr},
       // A bead that names itself as next.
-      {"[5 0 R]", {"<< /F 6 0 R >>", "<< /N 6 0 R /P 3 0 R /R [0 0 1 1] >>", "<< /N 7 0 R /P 3 0 R /R [0 0 1 1] >>"},
-       "5: 1@0,0,1,1", nullptr},
+      {"[5 0 R]",
+       {"<< /F 6 0 R >>", "<< /N 6 0 R /P 3 0 R /R [0 0 1 1] >>", "<< /N 7 0 R /P 3 0 R /R [0 0 1 1] >>"},
+       "5: 1@0,0,1,1",
+       nullptr},
       {"5 0 R", {"<< /F 6 0 R >>"}, "", nullptr},
   };
   for (const Case& c : cases) {
@@ -104,10 +112,10 @@ TEST_F(Threads, BeadsFollowTheChain) {
 }
 
 TEST_F(Threads, LookupAndInformation) {
-  TempFile file(threadDoc("[5 0 R 8 0 R]", {"<< /F 6 0 R /I << /Title (First) /Author (K) /Count 3 >> >>",
-                                            "<< /N 7 0 R /P 3 0 R /R [0 0 1 1] >>",
-                                            "<< /N 6 0 R /P 4 0 R /R [0 0 1 1] >>",
-                                            "<< /F 9 0 R >>", "<< /N 9 0 R /P 4 0 R /R [0 0 1 1] >>"}));
+  TempFile file(threadDoc(
+      "[5 0 R 8 0 R]",
+      {"<< /F 6 0 R /I << /Title (First) /Author (K) /Count 3 >> >>", "<< /N 7 0 R /P 3 0 R /R [0 0 1 1] >>",
+       "<< /N 6 0 R /P 4 0 R /R [0 0 1 1] >>", "<< /F 9 0 R >>", "<< /N 9 0 R /P 4 0 R /R [0 0 1 1] >>"}));
   PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
   ArticleList list(doc.getCatalog()->getThreads(), doc.getCatalog());
   ASSERT_EQ(list.getNumArticles(), 2);
@@ -130,12 +138,13 @@ TEST_F(Threads, ArticlesMadeByGhostscript) {
   if (!haveTool("gs")) GTEST_SKIP() << "gs missing";
   std::string ps = tempFile("articles.ps"), pdf = tempFile("articles.pdf");
   FILE* f = fopen(ps.c_str(), "w");
-  fputs("[ /Title (First) /Author (K) /Page 1 /Rect [10 20 100 200] /ARTICLE pdfmark\n"
-        "[ /Title (First) /Page 2 /Rect [30 40 50 60] /ARTICLE pdfmark\n"
-        "[ /Title (First) /Page 4 /Rect [1 2 3 4] /ARTICLE pdfmark\n"
-        "[ /Title (Second) /Page 3 /Rect [5 5 9 9] /ARTICLE pdfmark\n"
-        "1 1 4 { pop showpage } for\n",
-        f);
+  fputs(
+      "[ /Title (First) /Author (K) /Page 1 /Rect [10 20 100 200] /ARTICLE pdfmark\n"
+      "[ /Title (First) /Page 2 /Rect [30 40 50 60] /ARTICLE pdfmark\n"
+      "[ /Title (First) /Page 4 /Rect [1 2 3 4] /ARTICLE pdfmark\n"
+      "[ /Title (Second) /Page 3 /Rect [5 5 9 9] /ARTICLE pdfmark\n"
+      "1 1 4 { pop showpage } for\n",
+      f);
   fclose(f);
   ASSERT_TRUE(runCommand("gs -q -dNOSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -o '" + pdf + "' '" + ps +
                          "' </dev/null >/dev/null 2>&1"));
@@ -152,7 +161,8 @@ TEST_F(Threads, ArticlesMadeByGhostscript) {
     for (int j = 0; j < a->getNumBeads(); ++j) {
       ArticleBead* b = a->getBead(j);
       char one[64];
-      snprintf(one, sizeof one, "%s%d@%g,%g,%g,%g", j ? " " : "", b->pageNum, b->xMin, b->yMin, b->xMax, b->yMax);
+      snprintf(one, sizeof one, "%s%d@%g,%g,%g,%g", j ? " " : "", b->pageNum, b->xMin, b->yMin, b->xMax,
+               b->yMax);
       text += one;
     }
     beads[name == "First" ? 0 : 1] = text;
