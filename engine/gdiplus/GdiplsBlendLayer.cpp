@@ -29,9 +29,19 @@ void cutTogether(GdiplsRect& r, GdiplsRect& other, const GdiplsRect& bounds) {
 
 GdiplsBlendLayer::GdiplsBlendLayer(BlendFunction blend, GpGraphics* parentIn, GpBitmap* backdropIn,
                                    const GdiplsRect& r)
-    : rect(r), localRect{0, 0, r.w, r.h}, backdropRect(r), layerRect{0, 0, r.w, r.h},
-      format(PixelFormat32bppARGB), ok(false), ownsLayer(false), layerBitmap(nullptr), layerGraphics(nullptr),
-      ownsBackdrop(false), backdrop(backdropIn), parent(parentIn), blendFunction(blend) {
+    : rect(r),
+      localRect{0, 0, r.w, r.h},
+      backdropRect(r),
+      layerRect{0, 0, r.w, r.h},
+      format(PixelFormat32bppARGB),
+      ok(false),
+      ownsLayer(false),
+      layerBitmap(nullptr),
+      layerGraphics(nullptr),
+      ownsBackdrop(false),
+      backdrop(backdropIn),
+      parent(parentIn),
+      blendFunction(blend) {
   if (!parent || r.w <= 0 || r.h <= 0) return;
   gdip::GdipCreateBitmapFromScan0(r.w, r.h, 0, PixelFormat32bppARGB, nullptr, &layerBitmap);
   if (!layerBitmap) return;
@@ -60,9 +70,19 @@ GdiplsBlendLayer::GdiplsBlendLayer(BlendFunction blend, GpGraphics* parentIn, Gp
 
 GdiplsBlendLayer::GdiplsBlendLayer(BlendFunction blend, GpBitmap* source, const GdiplsRect& sourceRect,
                                    GpBitmap* backdropIn, const GdiplsRect& backdropRectIn)
-    : rect(sourceRect), localRect{0, 0, sourceRect.w, sourceRect.h}, backdropRect(backdropRectIn),
-      layerRect(sourceRect), format(PixelFormat32bppARGB), ok(false), ownsLayer(false), layerBitmap(source),
-      layerGraphics(nullptr), ownsBackdrop(false), backdrop(backdropIn), parent(nullptr), blendFunction(blend) {
+    : rect(sourceRect),
+      localRect{0, 0, sourceRect.w, sourceRect.h},
+      backdropRect(backdropRectIn),
+      layerRect(sourceRect),
+      format(PixelFormat32bppARGB),
+      ok(false),
+      ownsLayer(false),
+      layerBitmap(source),
+      layerGraphics(nullptr),
+      ownsBackdrop(false),
+      backdrop(backdropIn),
+      parent(nullptr),
+      blendFunction(blend) {
   cutTogether(layerRect, backdropRect, bitmapBounds(source));
   cutTogether(backdropRect, layerRect, bitmapBounds(backdrop));
   ok = !layerRect.isEmpty() && !backdropRect.isEmpty();
@@ -108,10 +128,11 @@ bool GdiplsBlendLayer::finish(bool intoBackdrop) {
       GdipBitmapLock backBits(backdrop, backdropRect.x, backdropRect.y, common.w, common.h, gdipLockReadWrite,
                               PixelFormat32bppARGB);
       if (!backBits.locked) return false;
-      blendPixels(blendFunction,
-                  GdiplsPixels{(unsigned char*)layerBits.data.Scan0, layerBits.data.Stride, common.w, common.h, 32},
-                  GdiplsPixels{(unsigned char*)backBits.data.Scan0, backBits.data.Stride, common.w, common.h, 32},
-                  intoBackdrop && !ownsLayer && !ownsBackdrop);
+      blendPixels(
+          blendFunction,
+          GdiplsPixels{(unsigned char*)layerBits.data.Scan0, layerBits.data.Stride, common.w, common.h, 32},
+          GdiplsPixels{(unsigned char*)backBits.data.Scan0, backBits.data.Stride, common.w, common.h, 32},
+          intoBackdrop && !ownsLayer && !ownsBackdrop);
     }
   }
   if (ownsLayer && parent && layerBitmap)

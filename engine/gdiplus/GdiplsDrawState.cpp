@@ -16,23 +16,53 @@ unsigned char* identityTable() {
 }  // namespace
 
 GdiplsDrawState::GdiplsDrawState()
-    : matrix{1, 0, 0, -1, 0, 0}, strokeColor{0, 0, 0, 0}, fillColor{0, 0, 0, 0},
-      blendFunction(nullptr), strokeOpacity(1.0), fillOpacity(1.0), lineWidth(0.0), lineCap(0),
-      lineJoin(0), miterLimit(10.0), flatness(1.0), dashArray(nullptr), dashCount(0),
-      dashPhase(0.0), softMask(nullptr), ownsSoftMask(0), softMaskX(0), softMaskY(0),
-      softMaskLayer(nullptr), savedGraphicsState(0), next(nullptr), fillColorSpaceKind(2),
-      strokeColorSpaceKind(2), transferFunctions{nullptr, nullptr, nullptr, nullptr} {
+    : matrix{1, 0, 0, -1, 0, 0},
+      strokeColor{0, 0, 0, 0},
+      fillColor{0, 0, 0, 0},
+      blendFunction(nullptr),
+      strokeOpacity(1.0),
+      fillOpacity(1.0),
+      lineWidth(0.0),
+      lineCap(0),
+      lineJoin(0),
+      miterLimit(10.0),
+      flatness(1.0),
+      dashArray(nullptr),
+      dashCount(0),
+      dashPhase(0.0),
+      softMask(nullptr),
+      ownsSoftMask(0),
+      softMaskX(0),
+      softMaskY(0),
+      softMaskLayer(nullptr),
+      savedGraphicsState(0),
+      next(nullptr),
+      fillColorSpaceKind(2),
+      strokeColorSpaceKind(2),
+      transferFunctions{nullptr, nullptr, nullptr, nullptr} {
   for (auto& t : transferTables) t = identityTable();
 }
 
 GdiplsDrawState::GdiplsDrawState(const GdiplsDrawState* other)
-    : blendFunction(other->blendFunction), strokeOpacity(other->strokeOpacity),
-      fillOpacity(other->fillOpacity), lineWidth(other->lineWidth), lineCap(other->lineCap),
-      lineJoin(other->lineJoin), miterLimit(other->miterLimit), flatness(other->flatness),
-      dashArray(nullptr), dashCount(0), dashPhase(other->dashPhase), softMask(other->softMask),
-      ownsSoftMask(0), softMaskX(other->softMaskX), softMaskY(other->softMaskY),
-      softMaskLayer(other->softMaskLayer), savedGraphicsState(other->savedGraphicsState),
-      next(nullptr), fillColorSpaceKind(other->fillColorSpaceKind),
+    : blendFunction(other->blendFunction),
+      strokeOpacity(other->strokeOpacity),
+      fillOpacity(other->fillOpacity),
+      lineWidth(other->lineWidth),
+      lineCap(other->lineCap),
+      lineJoin(other->lineJoin),
+      miterLimit(other->miterLimit),
+      flatness(other->flatness),
+      dashArray(nullptr),
+      dashCount(0),
+      dashPhase(other->dashPhase),
+      softMask(other->softMask),
+      ownsSoftMask(0),
+      softMaskX(other->softMaskX),
+      softMaskY(other->softMaskY),
+      softMaskLayer(other->softMaskLayer),
+      savedGraphicsState(other->savedGraphicsState),
+      next(nullptr),
+      fillColorSpaceKind(other->fillColorSpaceKind),
       strokeColorSpaceKind(other->strokeColorSpaceKind) {
   memcpy(matrix, other->matrix, sizeof(matrix));
   memcpy(strokeColor, other->strokeColor, sizeof(strokeColor));
@@ -97,6 +127,6 @@ void GdiplsDrawState::setDash(double phase, const double* lengths, int count) {
 }
 
 bool GdiplsDrawState::appliesTransfer(int colorSpaceKind) const {
-  return (colorSpaceKind == 2 || colorSpaceKind == 3) && transferFunctions[0] &&
-         transferFunctions[1] && transferFunctions[2];
+  return (colorSpaceKind == 2 || colorSpaceKind == 3) && transferFunctions[0] && transferFunctions[1] &&
+         transferFunctions[2];
 }

@@ -28,8 +28,7 @@ GdiplsRect boundsOfPoints(const GdiplsPoint* p) {
   return GdiplsRect{x0, y0, x1 - x0, y1 - y0};
 }
 
-bool thinRectFromPoints(const GdiplsPointF* p, const unsigned char* types, int count,
-                        GdiplsRectF* rect) {
+bool thinRectFromPoints(const GdiplsPointF* p, const unsigned char* types, int count, GdiplsRectF* rect) {
   if (count != 4 && count != 5) return false;
   for (int i = 1; i < count; ++i)
     if (!(types[i] & 1)) return false;
@@ -143,8 +142,8 @@ GdiplsPoint gridCorner(const GdiplsPoint* p, int k, int r, int columns, int rows
                      (int)(p[0].y + k * uy / columns + r * vy / rows)};
 }
 
-bool cacheTileGrid(unsigned long long size, unsigned long long limit, int bitsPerPixel,
-                   int rowBytes, int maxTiles, int* rows, int* columns) {
+bool cacheTileGrid(unsigned long long size, unsigned long long limit, int bitsPerPixel, int rowBytes,
+                   int maxTiles, int* rows, int* columns) {
   unsigned long long r = 1, c = 1;
   for (unsigned long long i = 1; size / (r * c) > limit; ++i) {
     if (i & 1)
@@ -164,8 +163,7 @@ bool cacheTileGrid(unsigned long long size, unsigned long long limit, int bitsPe
   return true;
 }
 
-void cacheTileColumn(int j, int columns, int width, int bitsPerPixel, int rowBytes, int* x0,
-                     int* x1) {
+void cacheTileColumn(int j, int columns, int width, int bitsPerPixel, int rowBytes, int* x0, int* x1) {
   long long a, b;
   if (bitsPerPixel == 1 || bitsPerPixel == 4) {
     int perByte = bitsPerPixel == 1 ? 8 : 2;
@@ -184,8 +182,7 @@ void cacheTileRow(int r, int rows, int height, int* y0, int* y1) {
   *y1 = (int)((long long)(r + 1) * height / rows);
 }
 
-GdiplsRect targetBoxRect(const double* m, double x0, double y0, double x1, double y1, int width,
-                         int height) {
+GdiplsRect targetBoxRect(const double* m, double x0, double y0, double x1, double y1, int width, int height) {
   double xs[4] = {x0, x1, x0, x1}, ys[4] = {y0, y0, y1, y1};
   double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
   for (int i = 0; i < 4; ++i) {

@@ -24,8 +24,7 @@ GdiplsRect boundsOfPoints(const GdiplsPoint* p);
 // An axis-parallel rectangle of 4 or 5 path points (a fifth equal to the first) less than 2
 // pixels thick. Every point after the first must be a line or curve point (bit 0 of its
 // type). Rectangles whose first edge is vertical count too (rotated pages).
-bool thinRectFromPoints(const GdiplsPointF* p, const unsigned char* types, int count,
-                        GdiplsRectF* rect);
+bool thinRectFromPoints(const GdiplsPointF* p, const unsigned char* types, int count, GdiplsRectF* rect);
 // The line that draws such a rectangle: through its middle along the longer side, with a
 // pen of the rounded smaller side (at least 1).
 void thinRectLine(const GdiplsRectF& r, GdiplsPointF* from, GdiplsPointF* to, float* penWidth);
@@ -52,18 +51,16 @@ GdiplsPoint gridCorner(const GdiplsPoint* p, int k, int r, int columns, int rows
 // column, until each tile holds at most `limit` of the size measure; 1- and 4-bit images
 // whose tile columns would be a byte wide or less are cut into row bands only. False when the
 // grid would exceed `maxTiles` tiles.
-bool cacheTileGrid(unsigned long long size, unsigned long long limit, int bitsPerPixel,
-                   int rowBytes, int maxTiles, int* rows, int* columns);
+bool cacheTileGrid(unsigned long long size, unsigned long long limit, int bitsPerPixel, int rowBytes,
+                   int maxTiles, int* rows, int* columns);
 // Pixel span [x0, x1) of tile column j: 1-bit and 4-bit bounds are taken in bytes.
-void cacheTileColumn(int j, int columns, int width, int bitsPerPixel, int rowBytes, int* x0,
-                     int* x1);
+void cacheTileColumn(int j, int columns, int width, int bitsPerPixel, int rowBytes, int* x0, int* x1);
 // Row span [y0, y1) of tile row r.
 void cacheTileRow(int r, int rows, int height, int* y0, int* y1);
 
 // Device rectangle of a user-space box under a matrix, as the device tests it against a
 // target: floor of the minimum clamped into the target, ceiling of the maximum plus one.
-GdiplsRect targetBoxRect(const double* m, double x0, double y0, double x1, double y1,
-                         int width, int height);
+GdiplsRect targetBoxRect(const double* m, double x0, double y0, double x1, double y1, int width, int height);
 
 // Bitmaps the device makes for one image (all tiles together) stay within 1 GiB, and beyond
 // 64 MiB within 4096 bytes per encoded byte of the image: sizes a short hostile stream

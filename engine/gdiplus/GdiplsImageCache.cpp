@@ -22,8 +22,15 @@
 void gdiplsImageKey(char* out, const char* format, int refNum) { snprintf(out, 40, format, refNum); }
 
 GdiplsImageCacheEntry::GdiplsImageCacheEntry()
-    : bitmap(nullptr), palette(nullptr), name{}, width(0), height(0), bitsPerPixel(0), tileRows(0),
-      tileColumns(0), tiles(nullptr) {}
+    : bitmap(nullptr),
+      palette(nullptr),
+      name{},
+      width(0),
+      height(0),
+      bitsPerPixel(0),
+      tileRows(0),
+      tileColumns(0),
+      tiles(nullptr) {}
 
 GdiplsImageCacheEntry::~GdiplsImageCacheEntry() {
   free(palette);
@@ -175,10 +182,10 @@ const char* GdiplsImageCache::cacheColorImage(GdiplsImageSource* src, int refNum
   bool indexed = nComps == 1 && (bits == 1 || bits == 4 || bits == 8) && src->rawStream && src->lookup;
   int bpp = indexed ? bits : 24;
   long long rowBytes = indexed ? ((long long)w * bits + 7) / 8 : (long long)w * 3;
-  Gdiplus::PixelFormat format = !indexed         ? PixelFormat24bppRGB
-                                : bits == 1      ? PixelFormat1bppIndexed
-                                : bits == 4      ? PixelFormat4bppIndexed
-                                                 : PixelFormat8bppIndexed;
+  Gdiplus::PixelFormat format = !indexed    ? PixelFormat24bppRGB
+                                : bits == 1 ? PixelFormat1bppIndexed
+                                : bits == 4 ? PixelFormat4bppIndexed
+                                            : PixelFormat8bppIndexed;
   Stream* str = src->rawStream ? src->rawStream : nullptr;
   long long encoded = str && str->getBaseStream() ? str->getBaseStream()->getLength() : 0;
   if (!imageBytesAllowed((unsigned long long)rowBytes * h, encoded)) return nullptr;
@@ -200,7 +207,8 @@ const char* GdiplsImageCache::cacheColorImage(GdiplsImageSource* src, int refNum
       if (got < rowBytes) memset(out + (got > 0 ? got : 0), 0, (size_t)(rowBytes - (got > 0 ? got : 0)));
     } else if (direct) {
       int got = str->readBlock((char*)raw.data(), (int)raw.size());
-      if (got < (int)raw.size()) memset(raw.data() + (got > 0 ? got : 0), 0, raw.size() - (got > 0 ? got : 0));
+      if (got < (int)raw.size())
+        memset(raw.data() + (got > 0 ? got : 0), 0, raw.size() - (got > 0 ? got : 0));
       for (int x = 0; x < w; ++x) {
         out[3 * x] = raw[3 * x + 2];
         out[3 * x + 1] = raw[3 * x + 1];

@@ -65,10 +65,11 @@ public:
   const char* cacheMaskBitmap(Stream* mask, int refNum, int width, int height, bool valuesMeanOpacity,
                               int bits);
   const char* cacheMaskedImage(GdiplsImageSource* source, int refNum, Stream* mask, int maskWidth,
-                               int maskHeight, bool valuesMeanOpacity, int maskBits, const unsigned char* matte);
-  const char* cacheDirectMaskedImage(Stream* image, int refNum, int width, int height, bool gray, Stream* mask,
-                                     int maskWidth, int maskHeight, bool valuesMeanOpacity, int maskBits,
-                                     const unsigned char* matte);
+                               int maskHeight, bool valuesMeanOpacity, int maskBits,
+                               const unsigned char* matte);
+  const char* cacheDirectMaskedImage(Stream* image, int refNum, int width, int height, bool gray,
+                                     Stream* mask, int maskWidth, int maskHeight, bool valuesMeanOpacity,
+                                     int maskBits, const unsigned char* matte);
   const char* cacheJpxImage(Stream* image, int refNum, int width, int height, bool gray);
 
   void noteDecode(int refNum) {
@@ -77,7 +78,8 @@ public:
 
   // The same for callers that hold `lock` already (the renderer while it draws an entry).
   GdiplsImageCacheEntry* lookupLocked(const char* key);
-  GdiplsImageCacheEntry* insertBitmapLocked(const char* key, GpBitmap* bitmap, Gdiplus::ColorPalette* palette);
+  GdiplsImageCacheEntry* insertBitmapLocked(const char* key, GpBitmap* bitmap,
+                                            Gdiplus::ColorPalette* palette);
   GdiplsImageCacheEntry* insertEntryLocked(const char* key, GdiplsImageCacheEntry* entry);
   int trimLocked();
 

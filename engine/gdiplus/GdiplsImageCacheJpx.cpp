@@ -33,7 +33,8 @@ GpBitmap* decodeJpxImage(Stream* image) {
   PdfDict* dict = image->getDictionary();
   if (dict) {
     dict->lookup("Length", &length);
-    if (length.isInt() && length.getInt() > 1000 && length.getInt() < maxJpxData) data.reserve(length.getInt());
+    if (length.isInt() && length.getInt() > 1000 && length.getInt() < maxJpxData)
+      data.reserve(length.getInt());
     length.release();
   }
   src->reset();
@@ -74,7 +75,8 @@ const char* GdiplsImageCache::cacheJpxImage(Stream* image, int refNum, int width
   gdiplsImageKey(key, "img-%d", refNum);
   if (GdiplsImageCacheEntry* e = lookup(key)) return e->name;
   if (width <= 0 || height <= 0) return nullptr;
-  if ((unsigned long long)(gray ? width : 3ULL * width) * (unsigned long long)height > tileLimit) return nullptr;
+  if ((unsigned long long)(gray ? width : 3ULL * width) * (unsigned long long)height > tileLimit)
+    return nullptr;
   noteDecode(refNum);
   GpBitmap* bitmap = decodeJpxImage(image);
   if (!bitmap) return nullptr;

@@ -28,8 +28,8 @@ long long encodedLength(Stream* str) {
 
 // The mask's rows (bits deep, rowBytes a row once read) into fill, whose entry goes into the
 // cache under key: its name, or null.
-const char* fillMaskEntry(GdiplsImageCache* cache, const char* key, GdiplsTileFill& fill, Stream* mask, int width,
-                          int height, int bits, int rowBytes, bool valuesMeanOpacity) {
+const char* fillMaskEntry(GdiplsImageCache* cache, const char* key, GdiplsTileFill& fill, Stream* mask,
+                          int width, int height, int bits, int rowBytes, bool valuesMeanOpacity) {
   if (!fill.ok()) return nullptr;
   MaskRowReader reader(mask, width, bits, valuesMeanOpacity);
   std::vector<unsigned char> line(rowBytes);
@@ -76,16 +76,17 @@ const char* GdiplsImageCache::cacheMaskBitmap(Stream* mask, int refNum, int widt
 }
 
 GpBitmap* downscaleMask(Stream* mask, int width, int height, int bits, bool valuesMeanOpacity) {
-  unsigned long long size = bits == 1 ? (unsigned long long)((width + 7) / 8) * height
-                                      : (unsigned long long)width * height;
+  unsigned long long size =
+      bits == 1 ? (unsigned long long)((width + 7) / 8) * height : (unsigned long long)width * height;
   if (size <= GdiplsImageCache::tileLimit || width <= 0 || height <= 0) return nullptr;
   MaskDownscaler ds;
   if (!ds.init(MaskDownscaler::chooseFactor(width, height), width, height)) return nullptr;
   GdipNewBitmap lock(ds.outWidth, ds.outHeight, PixelFormat8bppIndexed, gdipLockWrite);
   if (!lock.locked) return nullptr;
   for (int y = 0; y < ds.outHeight; ++y) memset(lock.row(y), 0, ds.outWidth);
-  downscaleMaskStream(mask, bits, valuesMeanOpacity, ds,
-                      GdiplsPixels{(unsigned char*)lock.data.Scan0, lock.data.Stride, ds.outWidth, ds.outHeight, 8});
+  downscaleMaskStream(
+      mask, bits, valuesMeanOpacity, ds,
+      GdiplsPixels{(unsigned char*)lock.data.Scan0, lock.data.Stride, ds.outWidth, ds.outHeight, 8});
   return lock.done();
 }
 
@@ -102,8 +103,8 @@ GdiplsImageCacheEntry* composeMasked(int iw, int ih, const std::function<void(un
   unsigned long long size = (unsigned long long)W * H * 4;
   if (!imageBytesAllowed(size, encoded)) return nullptr;
   int rows = 1, columns = 1;
-  if (size > GdiplsImageCache::tileLimit &&
-      !cacheTileGrid(size, GdiplsImageCache::tileLimit, 32, W * 4, GdiplsImageCache::maxTiles, &rows, &columns))
+  if (size > GdiplsImageCache::tileLimit && !cacheTileGrid(size, GdiplsImageCache::tileLimit, 32, W * 4,
+                                                           GdiplsImageCache::maxTiles, &rows, &columns))
     return nullptr;
   GdiplsTileFill fill(W, H, 32, PixelFormat32bppARGB, rows, columns, W * 4);
   if (!fill.ok()) return nullptr;
@@ -143,9 +144,9 @@ GdiplsImageCacheEntry* composeMasked(int iw, int ih, const std::function<void(un
 
 }  // namespace
 
-const char* GdiplsImageCache::cacheMaskedImage(GdiplsImageSource* src, int refNum, Stream* mask, int maskWidth,
-                                               int maskHeight, bool valuesMeanOpacity, int maskBits,
-                                               const unsigned char* matte) {
+const char* GdiplsImageCache::cacheMaskedImage(GdiplsImageSource* src, int refNum, Stream* mask,
+                                               int maskWidth, int maskHeight, bool valuesMeanOpacity,
+                                               int maskBits, const unsigned char* matte) {
   char key[40];
   gdiplsImageKey(key, "img-%d", refNum);
   if (GdiplsImageCacheEntry* e = lookup(key)) return e->name;
@@ -177,8 +178,8 @@ const char* GdiplsImageCache::cacheMaskedImage(GdiplsImageSource* src, int refNu
   return e && (e = insertEntry(key, e)) ? e->name : nullptr;
 }
 
-const char* GdiplsImageCache::cacheDirectMaskedImage(Stream* image, int refNum, int width, int height, bool gray,
-                                                     Stream* mask, int maskWidth, int maskHeight,
+const char* GdiplsImageCache::cacheDirectMaskedImage(Stream* image, int refNum, int width, int height,
+                                                     bool gray, Stream* mask, int maskWidth, int maskHeight,
                                                      bool valuesMeanOpacity, int maskBits,
                                                      const unsigned char* matte) {
   char key[40];
@@ -190,7 +191,8 @@ const char* GdiplsImageCache::cacheDirectMaskedImage(Stream* image, int refNum, 
   image->reset();
   auto nextRow = [&](unsigned char* rgb) {
     int got = image->readBlock((char*)raw.data(), width * comps);
-    if (got < width * comps) memset(raw.data() + (got > 0 ? got : 0), 0, (size_t)(width * comps - (got > 0 ? got : 0)));
+    if (got < width * comps)
+      memset(raw.data() + (got > 0 ? got : 0), 0, (size_t)(width * comps - (got > 0 ? got : 0)));
     if (gray) {
       for (int x = 0; x < width; ++x) rgb[3 * x] = rgb[3 * x + 1] = rgb[3 * x + 2] = raw[x];
     } else {

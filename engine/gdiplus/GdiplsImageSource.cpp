@@ -7,8 +7,15 @@
 #include "engine/gdiplus/GdiplsLineStyle.h"
 
 GdiplsImageSource::GdiplsImageSource()
-    : reader(nullptr), colorTable(nullptr), lookup(nullptr), maskColors(nullptr), colorMode(rgb8), width(0),
-      height(0), rowsRead(0), rawStream(nullptr) {}
+    : reader(nullptr),
+      colorTable(nullptr),
+      lookup(nullptr),
+      maskColors(nullptr),
+      colorMode(rgb8),
+      width(0),
+      height(0),
+      rowsRead(0),
+      rawStream(nullptr) {}
 
 bool GdiplsImageSource::nextRow(unsigned char* row) {
   if (rowsRead >= height || !reader) return false;

@@ -8,8 +8,7 @@ double lineScaleFactor(const double* m) {
   return sqrt((a * a + b * b) / 2);
 }
 
-int scaleDashToDevice(const double* dash, int count, double phase, double k, double* out,
-                      double* outPhase) {
+int scaleDashToDevice(const double* dash, int count, double phase, double k, double* out, double* outPhase) {
   int n = count < gdiplsMaxDashes ? count : gdiplsMaxDashes;
   if (n < 0 || !dash) n = 0;
   for (int i = 0; i < n; ++i) {
@@ -20,8 +19,8 @@ int scaleDashToDevice(const double* dash, int count, double phase, double k, dou
   return n;
 }
 
-int gdiplusDashPattern(const double* dash, int dashCount, double phase, double lineWidth,
-                       int lineCap, float* out, float* offset) {
+int gdiplusDashPattern(const double* dash, int dashCount, double phase, double lineWidth, int lineCap,
+                       float* out, float* offset) {
   int n = dashCount < gdiplsMaxDashes ? dashCount : gdiplsMaxDashes;
   if (n <= 0 || !dash) {
     *offset = 0;

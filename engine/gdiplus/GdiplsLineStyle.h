@@ -12,15 +12,14 @@ double lineScaleFactor(const double* m);
 
 // The state's dash in device pixels: at most 20 lengths, each times k and raised to 1.0 when
 // smaller; the phase times k, not raised. Answers the number of lengths written to out.
-int scaleDashToDevice(const double* dash, int count, double phase, double k, double* out,
-                      double* outPhase);
+int scaleDashToDevice(const double* dash, int count, double phase, double k, double* out, double* outPhase);
 
 // A GDI+ custom dash: the lengths (pixels) as floats, the last repeated once when the count is
 // odd; divided by the width when it is at least 1, projecting caps lengthening each dash by
 // one pen width at the expense of the following gap where that gap exceeds one; the offset is
 // the phase over the pen width. out holds 21 floats; answers how many it holds.
-int gdiplusDashPattern(const double* dash, int dashCount, double phase, double lineWidth,
-                       int lineCap, float* out, float* offset);
+int gdiplusDashPattern(const double* dash, int dashCount, double phase, double lineWidth, int lineCap,
+                       float* out, float* offset);
 
 // An opacity change while a blend mode is active combines the old and new opacity through the
 // blend function on single bytes; without one the new opacity stands.

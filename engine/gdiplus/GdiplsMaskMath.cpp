@@ -90,8 +90,8 @@ bool scaleMaskPixels(const GdiplsPixels& src, const GdiplsPixels& dst) {
   int ch = channelsOf(src.bitsPerPixel);
   if (ch == 0 || ch != channelsOf(dst.bitsPerPixel) || dst.bitsPerPixel == 1) return false;
   std::vector<unsigned char> rowBuf;
-  return scaleMaskRows(src.width, src.height, ch,
-                       [&](int y) { return unpackedRow(src, y, rowBuf); }, dst);
+  return scaleMaskRows(
+      src.width, src.height, ch, [&](int y) { return unpackedRow(src, y, rowBuf); }, dst);
 }
 
 bool scaleMaskRows(int sw, int sh, int ch, const std::function<const unsigned char*(int)>& sourceRow,

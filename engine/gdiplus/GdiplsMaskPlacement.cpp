@@ -73,9 +73,8 @@ bool maskPlacementFrame(const double* m, MaskPlacementFrame* fr) {
   return true;
 }
 
-int placeMaskPixels(const GdiplsPixels& target, GdiplsPoint origin, GdiplsMaskAccess& maskIn,
-                    const double* m, unsigned int fillArgb, GdiplsRect box,
-                    const std::function<bool(int, int)>& visible) {
+int placeMaskPixels(const GdiplsPixels& target, GdiplsPoint origin, GdiplsMaskAccess& maskIn, const double* m,
+                    unsigned int fillArgb, GdiplsRect box, const std::function<bool(int, int)>& visible) {
   MaskPlacementFrame fr;
   if (!maskPlacementFrame(m, &fr)) return 0;
   if (target.bitsPerPixel != 32 && target.bitsPerPixel != 24) return 0;
@@ -91,8 +90,8 @@ int placeMaskPixels(const GdiplsPixels& target, GdiplsPoint origin, GdiplsMaskAc
     long long rh = std::min<long long>(fr.H, maskIn.height());
     if (rw * rh > maskPlacementMaxPixels) return 0;
     reduced = new ReducedMask((int)rw, (int)rh);
-    if (!scaleMaskRows(maskIn.width(), maskIn.height(), 1, [&](int y) { return maskIn.row(y); },
-                       reduced->view())) {
+    if (!scaleMaskRows(
+            maskIn.width(), maskIn.height(), 1, [&](int y) { return maskIn.row(y); }, reduced->view())) {
       delete reduced;
       return 0;
     }

@@ -55,6 +55,5 @@ const long long maskPlacementMaxPixels = 16LL << 20;
 // device pixel (origin.x, origin.y), over box grown by one pixel and clipped to the view.
 // `visible` answers whether a device pixel lies inside the clip. Answers 1 when it drew, 0
 // when it did nothing (GDI+ should draw the mask).
-int placeMaskPixels(const GdiplsPixels& target, GdiplsPoint origin, GdiplsMaskAccess& mask,
-                    const double* m, unsigned int fillArgb, GdiplsRect box,
-                    const std::function<bool(int, int)>& visible);
+int placeMaskPixels(const GdiplsPixels& target, GdiplsPoint origin, GdiplsMaskAccess& mask, const double* m,
+                    unsigned int fillArgb, GdiplsRect box, const std::function<bool(int, int)>& visible);

@@ -18,10 +18,24 @@
 #include "engine/raster/device/Type3GlyphCache.h"
 
 GdiplsOutputDev::GdiplsOutputDev(const unsigned char* paper)
-    : colorMode(rgb8), paperColor{paper[0], paper[1], paper[2]}, xref(nullptr), renderer(nullptr),
-      fontManager(nullptr), type3Caches{}, type3CacheCount(0), type3GlyphStack(nullptr), font(nullptr),
-      fontChangePending(0), glyphClipPath(nullptr), groupStack(nullptr), imageCache(nullptr),
-      targetGraphics(nullptr), drawMode(0), drawOption(0), collectedRects(nullptr), keepsBitmap(false) {
+    : colorMode(rgb8),
+      paperColor{paper[0], paper[1], paper[2]},
+      xref(nullptr),
+      renderer(nullptr),
+      fontManager(nullptr),
+      type3Caches{},
+      type3CacheCount(0),
+      type3GlyphStack(nullptr),
+      font(nullptr),
+      fontChangePending(0),
+      glyphClipPath(nullptr),
+      groupStack(nullptr),
+      imageCache(nullptr),
+      targetGraphics(nullptr),
+      drawMode(0),
+      drawOption(0),
+      collectedRects(nullptr),
+      keepsBitmap(false) {
   imageCache = new GdiplsImageCache();
 }
 
@@ -79,8 +93,9 @@ void GdiplsOutputDev::startDoc(CrossRefTable* xrefIn, RasterFontManager* shared)
     fontManager = shared;
   } else {
     EngineSettings* s = gEngineSettings;
-    fontManager = new RasterFontManager(s ? s->getEnableFreeType() : true,
-                                        s ? s->getDisableFreeTypeHinting() : false, s ? s->getAntialias() : true);
+    fontManager =
+        new RasterFontManager(s ? s->getEnableFreeType() : true, s ? s->getDisableFreeTypeHinting() : false,
+                              s ? s->getAntialias() : true);
   }
   deleteType3Caches();
   fontChangePending = 1;
@@ -103,7 +118,8 @@ void GdiplsOutputDev::beginPage(int pageNum, GfxGraphicsState* state) {
   }
   if (!renderer || renderer->width != w || renderer->height != h) {
     delete renderer;
-    renderer = new GdiplsRenderer(w, h, colorMode, targetGraphics, drawMode > 0, drawMode >= 2 ? drawMode : 0);
+    renderer =
+        new GdiplsRenderer(w, h, colorMode, targetGraphics, drawMode > 0, drawMode >= 2 ? drawMode : 0);
   }
   if (drawMode >= 3) {
     if (!collectedRects) collectedRects = new PtrList();
@@ -160,8 +176,12 @@ bool GdiplsOutputDev::fillsShadings() {
 bool GdiplsOutputDev::fillFunctionShading(GfxGraphicsState* state, GfxShading*) {
   return shadingFillCommon(state);
 }
-bool GdiplsOutputDev::fillAxialShading(GfxGraphicsState* state, GfxShading*) { return shadingFillCommon(state); }
-bool GdiplsOutputDev::fillRadialShading(GfxGraphicsState* state, GfxShading*) { return shadingFillCommon(state); }
+bool GdiplsOutputDev::fillAxialShading(GfxGraphicsState* state, GfxShading*) {
+  return shadingFillCommon(state);
+}
+bool GdiplsOutputDev::fillRadialShading(GfxGraphicsState* state, GfxShading*) {
+  return shadingFillCommon(state);
+}
 bool GdiplsOutputDev::fillGouraudShading(GfxGraphicsState* state, GfxShading*) {
   return shadingFillCommon(state);
 }

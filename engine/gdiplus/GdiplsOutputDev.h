@@ -79,8 +79,8 @@ public:
   bool fillsShadings() override;
   bool runsType3Procs() override { return true; }
   bool needsNonText() override { return true; }
-  bool acceptPageSlice(PdfPage* page, double hDPI, double vDPI, int rotate, bool useMediaBox,
-                       bool crop, int sliceX, int sliceY, int sliceW, int sliceH, bool printing,
+  bool acceptPageSlice(PdfPage* page, double hDPI, double vDPI, int rotate, bool useMediaBox, bool crop,
+                       int sliceX, int sliceY, int sliceW, int sliceH, bool printing,
                        GfxAbortCheckFunc abortCheck, void* abortCheckData) override {
     return true;
   }
@@ -94,8 +94,8 @@ public:
   void saveState(GfxGraphicsState* state) override;
   void restoreState(GfxGraphicsState* state) override;
   void stateChanged(GfxGraphicsState* state) override;
-  void matrixChanged(GfxGraphicsState* state, double m11, double m12, double m21, double m22,
-                     double m31, double m32) override;
+  void matrixChanged(GfxGraphicsState* state, double m11, double m12, double m21, double m22, double m31,
+                     double m32) override;
   void dashChanged(GfxGraphicsState* state) override;
   void flatnessChanged(GfxGraphicsState* state) override;
   void lineJoinChanged(GfxGraphicsState* state) override;
@@ -119,10 +119,10 @@ public:
   void clipToPathEvenOdd(GfxGraphicsState* state) override;
   void clipToStrokeOutline(GfxGraphicsState* state) override;
   void fillTilingPattern(GfxGraphicsState* state, GfxInterpreter* interpreter, PdfObject* patternStream,
-                         int paintType, GfxResources* resources, const double* matrix, const double* bbox, int x0,
-                         int y0, int x1, int y1, double xStep, double yStep) override;
-  void beginGroup(GfxGraphicsState* state, const double* bbox, GfxColorSpace* blendingColorSpace, bool isolated,
-                  bool knockout, bool forSoftMask) override;
+                         int paintType, GfxResources* resources, const double* matrix, const double* bbox,
+                         int x0, int y0, int x1, int y1, double xStep, double yStep) override;
+  void beginGroup(GfxGraphicsState* state, const double* bbox, GfxColorSpace* blendingColorSpace,
+                  bool isolated, bool knockout, bool forSoftMask) override;
   void endGroup(GfxGraphicsState* state) override;
   void paintGroup(GfxGraphicsState* state, const double* bbox) override;
   void setSoftMask(GfxGraphicsState* state, const double* bbox, bool alpha, Function* transferFunc,
@@ -138,21 +138,20 @@ public:
                  double originY, unsigned int code, int nBytes, const unsigned int* unicode,
                  int unicodeLength) override;
   void endTextObject(GfxGraphicsState* state) override;
-  bool beginType3Glyph(GfxGraphicsState* state, double x, double y, double dx, double dy,
-                       unsigned int code, const unsigned int* unicode, int unicodeLength) override;
+  bool beginType3Glyph(GfxGraphicsState* state, double x, double y, double dx, double dy, unsigned int code,
+                       const unsigned int* unicode, int unicodeLength) override;
   void endType3Glyph(GfxGraphicsState* state) override;
-  void setType3GlyphBox(GfxGraphicsState* state, double wx, double wy, double llx, double lly,
-                        double urx, double ury) override;
-  void drawType3Glyph(Type3GlyphCache* cache, Type3GlyphTag* tag, unsigned char* data, double x,
-                      double y);
+  void setType3GlyphBox(GfxGraphicsState* state, double wx, double wy, double llx, double lly, double urx,
+                        double ury) override;
+  void drawType3Glyph(Type3GlyphCache* cache, Type3GlyphTag* tag, unsigned char* data, double x, double y);
 
-  void drawImage(GfxGraphicsState* state, PdfObject* image, int width, int height, GfxImageColorTable* colorTable,
-                 int* maskColors, bool inlineImg) override;
+  void drawImage(GfxGraphicsState* state, PdfObject* image, int width, int height,
+                 GfxImageColorTable* colorTable, int* maskColors, bool inlineImg) override;
   void drawStencilMask(GfxGraphicsState* state, PdfObject* image, int width, int height, bool invert,
                        bool inlineImg) override;
   void drawImageWithStencilMask(GfxGraphicsState* state, PdfObject* image, int width, int height,
-                                GfxImageColorTable* colorTable, PdfObject* mask, int maskWidth, int maskHeight,
-                                bool maskInvert) override;
+                                GfxImageColorTable* colorTable, PdfObject* mask, int maskWidth,
+                                int maskHeight, bool maskInvert) override;
   void drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* image, int width, int height,
                              GfxImageColorTable* colorTable, PdfObject* mask, int maskWidth, int maskHeight,
                              GfxImageColorTable* maskColorTable, GfxColorValue* matte) override;

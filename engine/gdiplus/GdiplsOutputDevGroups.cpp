@@ -21,8 +21,8 @@
 namespace {
 
 // Device box of a user-space box under a matrix (and an optional inner matrix first).
-void deviceBox(const double* c, const double* inner, const double* b, double* xMin, double* yMin, double* xMax,
-               double* yMax) {
+void deviceBox(const double* c, const double* inner, const double* b, double* xMin, double* yMin,
+               double* xMax, double* yMax) {
   double bx[4] = {b[0], b[2], b[2], b[0]};
   double by[4] = {b[1], b[1], b[3], b[3]};
   for (int i = 0; i < 4; ++i) {
@@ -87,7 +87,8 @@ void GdiplsOutputDev::fillTilingPattern(GfxGraphicsState* state, GfxInterpreter*
         double px = m[0] * sx + m[2] * sy, py = m[1] * sx + m[3] * sy;
         double dx = saved[0] * px + saved[2] * py, dy = saved[1] * px + saved[3] * py;
         renderer->drawBitmap(tile, (int)std::trunc(std::clamp(dx + tx0 + 0.5, -1e9, 1e9)),
-                             (int)std::trunc(std::clamp(dy + ty0 + 0.5, -1e9, 1e9)), (int)w, (int)h, 1, 1, false);
+                             (int)std::trunc(std::clamp(dy + ty0 + 0.5, -1e9, 1e9)), (int)w, (int)h, 1, 1,
+                             false);
       }
     }
     delete tile;
@@ -98,14 +99,14 @@ void GdiplsOutputDev::fillTilingPattern(GfxGraphicsState* state, GfxInterpreter*
     for (int ix = x0; ix < x1; ++ix) {
       double sx = ix * xStep, sy = iy * yStep;
       double cell[6] = {m[0], m[1], m[2], m[3], m[0] * sx + m[2] * sy + m[4], m[1] * sx + m[3] * sy + m[5]};
-      interpreter->drawFormContent(patternStream, resources, cell, b, false, false, nullptr, false, false, false,
-                                   nullptr, nullptr);
+      interpreter->drawFormContent(patternStream, resources, cell, b, false, false, nullptr, false, false,
+                                   false, nullptr, nullptr);
     }
   }
 }
 
-void GdiplsOutputDev::beginGroup(GfxGraphicsState* state, const double* bbox, GfxColorSpace* blendingColorSpace,
-                                 bool, bool, bool) {
+void GdiplsOutputDev::beginGroup(GfxGraphicsState* state, const double* bbox,
+                                 GfxColorSpace* blendingColorSpace, bool, bool, bool) {
   GdiplsGroupFrame* frame = new GdiplsGroupFrame();
   frame->blendingColorSpace = blendingColorSpace;
   frame->savedRenderer = renderer;
@@ -139,8 +140,8 @@ void GdiplsOutputDev::beginGroup(GfxGraphicsState* state, const double* bbox, Gf
     // enlarged when it is composited, a bounded number of times.
     if (attempt >= maxGroupHalvings) break;
     double* c = state->ctm;
-    state->setMatrix(clampEntry(c[0] / 2), clampEntry(c[1] / 2), clampEntry(c[2] / 2), clampEntry(c[3] / 2), c[4],
-                     c[5]);
+    state->setMatrix(clampEntry(c[0] / 2), clampEntry(c[1] / 2), clampEntry(c[2] / 2), clampEntry(c[3] / 2),
+                     c[4], c[5]);
     scale *= 2;
   }
   frame->scaleX = frame->scaleY = scale;
@@ -186,14 +187,14 @@ void GdiplsOutputDev::paintGroup(GfxGraphicsState* state, const double* bbox) {
   if (!frame) return;
   groupStack = frame->next;
   if (renderer && frame->bitmap)
-    renderer->drawBitmap(frame->bitmap, frame->drawX, frame->drawY, frame->bitmap->width, frame->bitmap->height,
-                         frame->scaleX, frame->scaleY, false);
+    renderer->drawBitmap(frame->bitmap, frame->drawX, frame->drawY, frame->bitmap->width,
+                         frame->bitmap->height, frame->scaleX, frame->scaleY, false);
   delete frame->bitmap;
   delete frame;
 }
 
-void GdiplsOutputDev::setSoftMask(GfxGraphicsState* state, const double* bbox, bool alpha, Function* transferFunc,
-                                  GfxColorValue* backdropColor) {
+void GdiplsOutputDev::setSoftMask(GfxGraphicsState* state, const double* bbox, bool alpha,
+                                  Function* transferFunc, GfxColorValue* backdropColor) {
   GdiplsGroupFrame* frame = groupStack;
   if (!frame) return;
   groupStack = frame->next;

@@ -21,7 +21,9 @@
 
 int GdiplsOutputDev::getRefNum(PdfObject* image) {
   if (image->isRef()) return image->getRefNum();
-  PdfDict* dict = image->isStream() ? image->getStream()->getDictionary() : image->isDict() ? image->getDict() : nullptr;
+  PdfDict* dict = image->isStream() ? image->getStream()->getDictionary()
+                  : image->isDict() ? image->getDict()
+                                    : nullptr;
   if (dict) {
     PdfObject n;
     dict->lookup("_RefNum_", &n);
@@ -91,7 +93,8 @@ public:
   ImageRead& operator=(const ImageRead&) = delete;
 
   // (Re)starts the samples from the first row: a cache builder may have read the stream.
-  void startSource(GdiplsImageSource* source, int width, int height, GfxImageColorTable* table, bool rawAllowed) {
+  void startSource(GdiplsImageSource* source, int width, int height, GfxImageColorTable* table,
+                   bool rawAllowed) {
     closeReader();
     if (!str || !table) return;
     str->reset();
@@ -183,8 +186,8 @@ void GdiplsOutputDev::drawImage(GfxGraphicsState* state, PdfObject* image, int w
   if (inlineImg) read.dropRest(height, source.rowsRead);
 }
 
-void GdiplsOutputDev::drawStencilMask(GfxGraphicsState* state, PdfObject* image, int width, int height, bool invert,
-                                      bool inlineImg) {
+void GdiplsOutputDev::drawStencilMask(GfxGraphicsState* state, PdfObject* image, int width, int height,
+                                      bool invert, bool inlineImg) {
   if (!renderer || (!inlineImg && drawOption)) return;
   if (state->fillColorSpace && state->fillColorSpace->isNonMarking()) return;
   double m[6];
@@ -193,7 +196,8 @@ void GdiplsOutputDev::drawStencilMask(GfxGraphicsState* state, PdfObject* image,
   if (visible && !inlineImg && width >= 320 && height >= 320) {
     int refNum = getRefNum(image);
     ImageRead read(xref, image);
-    const char* k = read.str ? imageCache->cacheMaskBitmap(read.str, refNum, width, height, invert, 1) : nullptr;
+    const char* k =
+        read.str ? imageCache->cacheMaskBitmap(read.str, refNum, width, height, invert, 1) : nullptr;
     if (k) {
       renderer->drawCachedImageMask(imageCache, k, width, height, m);
       return;
@@ -213,10 +217,11 @@ void GdiplsOutputDev::drawStencilMask(GfxGraphicsState* state, PdfObject* image,
   read.str->close();
 }
 
-void GdiplsOutputDev::drawImageWithStencilMask(GfxGraphicsState* state, PdfObject* image, int width, int height,
-                                               GfxImageColorTable* colorTable, PdfObject* mask, int maskWidth,
-                                               int maskHeight, bool maskInvert) {
-  drawMaskedImage(state, image, width, height, colorTable, mask, maskWidth, maskHeight, maskInvert, 1, nullptr);
+void GdiplsOutputDev::drawImageWithStencilMask(GfxGraphicsState* state, PdfObject* image, int width,
+                                               int height, GfxImageColorTable* colorTable, PdfObject* mask,
+                                               int maskWidth, int maskHeight, bool maskInvert) {
+  drawMaskedImage(state, image, width, height, colorTable, mask, maskWidth, maskHeight, maskInvert, 1,
+                  nullptr);
 }
 
 void GdiplsOutputDev::drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* image, int width, int height,
@@ -247,8 +252,9 @@ void GdiplsOutputDev::drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* 
 }
 
 void GdiplsOutputDev::drawMaskedImage(GfxGraphicsState* state, PdfObject* image, int width, int height,
-                                      GfxImageColorTable* colorTable, PdfObject* mask, int maskWidth, int maskHeight,
-                                      bool valuesMeanOpacity, int maskBits, const unsigned char* matte) {
+                                      GfxImageColorTable* colorTable, PdfObject* mask, int maskWidth,
+                                      int maskHeight, bool valuesMeanOpacity, int maskBits,
+                                      const unsigned char* matte) {
   if (!renderer || drawOption || !colorTable) return;
   double m[6];
   imageMatrix(state, m);
@@ -264,8 +270,9 @@ void GdiplsOutputDev::drawMaskedImage(GfxGraphicsState* state, PdfObject* image,
   if (!read.str || !maskRead.str) return;
   int gray = grayOrRgb(colorTable);
   if (!state->transfer[0] && colorTable->getBits() == 8 && gray >= 0 && gdiplsHasDefaultDecode(colorTable)) {
-    const char* k = imageCache->cacheDirectMaskedImage(read.str, refNum, width, height, gray == 1, maskRead.str,
-                                                       maskWidth, maskHeight, valuesMeanOpacity, maskBits, matte);
+    const char* k =
+        imageCache->cacheDirectMaskedImage(read.str, refNum, width, height, gray == 1, maskRead.str,
+                                           maskWidth, maskHeight, valuesMeanOpacity, maskBits, matte);
     if (k && renderer->drawCachedImage(imageCache, k, width, height, m, nullptr, true) == 0) return;
   }
   if (const char* k = imageCache->findImage(refNum)) {

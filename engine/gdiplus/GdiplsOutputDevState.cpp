@@ -110,7 +110,8 @@ void GdiplsOutputDev::strokeOpacityChanged(GfxGraphicsState* state) {
 }
 
 void GdiplsOutputDev::fillColorSpaceChanged(GfxGraphicsState* state) {
-  if (renderer && state->fillColorSpace) renderer->state->fillColorSpaceKind = state->fillColorSpace->getKind();
+  if (renderer && state->fillColorSpace)
+    renderer->state->fillColorSpaceKind = state->fillColorSpace->getKind();
 }
 
 void GdiplsOutputDev::strokeColorSpaceChanged(GfxGraphicsState* state) {

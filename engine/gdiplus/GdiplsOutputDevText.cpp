@@ -60,9 +60,9 @@ RasterVectorPath* deviceGlyphOutline(RasterFont* font, int code, double px, doub
 
 }  // namespace
 
-void GdiplsOutputDev::drawGlyph(GfxGraphicsState* state, double x, double y, double dx, double dy, double originX,
-                                double originY, unsigned int code, int nBytes, const unsigned int* unicode,
-                                int unicodeLength) {
+void GdiplsOutputDev::drawGlyph(GfxGraphicsState* state, double x, double y, double dx, double dy,
+                                double originX, double originY, unsigned int code, int nBytes,
+                                const unsigned int* unicode, int unicodeLength) {
   int mode = state->renderMode;
   if (mode == 3 || drawOption || !renderer) return;
   if (fontChangePending) updateFont(state);

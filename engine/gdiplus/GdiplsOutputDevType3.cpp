@@ -184,8 +184,8 @@ void GdiplsOutputDev::endType3Glyph(GfxGraphicsState* state) {
   delete frame;
 }
 
-void GdiplsOutputDev::drawType3Glyph(Type3GlyphCache* cache, Type3GlyphTag* tag, unsigned char* data, double x,
-                                     double y) {
+void GdiplsOutputDev::drawType3Glyph(Type3GlyphCache* cache, Type3GlyphTag* tag, unsigned char* data,
+                                     double x, double y) {
   if (!renderer || !data) return;
   GlyphBitmap glyph{};
   glyph.x = -tag->x;

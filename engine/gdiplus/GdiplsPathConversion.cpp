@@ -32,8 +32,7 @@ RasterVectorPath* convertGfxPath(const double* m, const GfxPathData* path, bool 
     if ((path->flags[i - 1] & GfxPathData::flagLast) && closed && out->hasCurrentPoint()) {
       int first = out->curSubpath;
       int last = out->length - 1;
-      if (out->points[last].x != out->points[first].x ||
-          out->points[last].y != out->points[first].y) {
+      if (out->points[last].x != out->points[first].x || out->points[last].y != out->points[first].y) {
         out->lineToForGdiplus(out->points[first].x, out->points[first].y);
         last = out->length - 1;
       }

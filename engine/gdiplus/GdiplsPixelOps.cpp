@@ -59,7 +59,8 @@ void invertedGrayFromRgb(const GdiplsPixels& rgb, unsigned char* out) {
   for (int y = 0; y < rgb.height; ++y) {
     const unsigned char* p = rgb.row(y);
     unsigned char* o = out + (long long)y * rgb.width;
-    for (int x = 0; x < rgb.width; ++x) o[x] = (unsigned char)(255 - (p[x * 3] + p[x * 3 + 1] + p[x * 3 + 2]) / 3);
+    for (int x = 0; x < rgb.width; ++x)
+      o[x] = (unsigned char)(255 - (p[x * 3] + p[x * 3 + 1] + p[x * 3 + 2]) / 3);
   }
 }
 
@@ -89,7 +90,9 @@ unsigned char jpxSampleByte(int value, int precision, bool isSigned) {
   if (isSigned) v += 1LL << (precision - 1);
   long long top = (1LL << precision) - 1;
   v = std::clamp(v, 0LL, top);
-  if (precision > 8) v >>= precision - 8;
-  else if (precision < 8) v <<= 8 - precision;
+  if (precision > 8)
+    v >>= precision - 8;
+  else if (precision < 8)
+    v <<= 8 - precision;
   return (unsigned char)std::min(v, 255LL);
 }

@@ -12,15 +12,29 @@
 
 GdiplsRenderer::GdiplsRenderer(int width, int height, int bitmapKind, GpGraphics* callerGraphics,
                                bool lowQuality, int drawMode)
-    : target(nullptr), state(nullptr), ownsGraphics(false), width(width), height(height),
-      bitmapKind(bitmapKind), lowQuality(lowQuality), drawMode(drawMode), graphics(nullptr) {
+    : target(nullptr),
+      state(nullptr),
+      ownsGraphics(false),
+      width(width),
+      height(height),
+      bitmapKind(bitmapKind),
+      lowQuality(lowQuality),
+      drawMode(drawMode),
+      graphics(nullptr) {
   if (!callerGraphics) target = new GdiplsBitmap(width, height, bitmapKind);
   init(callerGraphics);
 }
 
 GdiplsRenderer::GdiplsRenderer(GdiplsBitmap* bitmap, int drawMode)
-    : target(bitmap), state(nullptr), ownsGraphics(false), width(bitmap->width), height(bitmap->height),
-      bitmapKind(bitmap->kind), lowQuality(drawMode != 0), drawMode(drawMode), graphics(nullptr) {
+    : target(bitmap),
+      state(nullptr),
+      ownsGraphics(false),
+      width(bitmap->width),
+      height(bitmap->height),
+      bitmapKind(bitmap->kind),
+      lowQuality(drawMode != 0),
+      drawMode(drawMode),
+      graphics(nullptr) {
   init(nullptr);
 }
 

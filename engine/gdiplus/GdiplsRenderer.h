@@ -30,12 +30,11 @@ public:
   Gdiplus::ColorPalette* alphaRampPalette;
   Gdiplus::ColorPalette* monoGlyphPalette;
   Gdiplus::ColorPalette* boldPalettes[10];
-  GpGraphics* graphics;    // while a soft mask is active, the mask layer's
+  GpGraphics* graphics;     // while a soft mask is active, the mask layer's
   PtrList* collectedRects;  // GdiplsRect* of content left out in the collecting modes
 
   // Draws onto graphics (not owned), or with null into a new bitmap of that size and kind.
-  GdiplsRenderer(int width, int height, int bitmapKind, GpGraphics* graphics, bool lowQuality,
-                 int drawMode);
+  GdiplsRenderer(int width, int height, int bitmapKind, GpGraphics* graphics, bool lowQuality, int drawMode);
   // Draws into bitmap (owned); low quality unless the draw mode is 0.
   GdiplsRenderer(GdiplsBitmap* bitmap, int drawMode);
   ~GdiplsRenderer();
@@ -85,10 +84,10 @@ public:
   // 0 when drawn (or invisible), 11 when the cache holds no entry for the key.
   int drawCachedImage(GdiplsImageCache* cache, const char* key, int width, int height, const double* m,
                       const unsigned char* colorKey, bool masked);
-  int drawImage(GdiplsImageSource* source, int width, int height, const double* m, const unsigned char* colorKey,
-                GdiplsImageCache* cache, const char* key);
-  int drawMaskedImage(GdiplsImageSource* source, int width, int height, const double* m, GdiplsImageCache* cache,
-                      const char* maskKey, const unsigned char* matte);
+  int drawImage(GdiplsImageSource* source, int width, int height, const double* m,
+                const unsigned char* colorKey, GdiplsImageCache* cache, const char* key);
+  int drawMaskedImage(GdiplsImageSource* source, int width, int height, const double* m,
+                      GdiplsImageCache* cache, const char* maskKey, const unsigned char* matte);
   int drawImageMask(const double* m, GdiplsMaskSource* source, int width, int height);
   int drawCachedImageMask(GdiplsImageCache* cache, const char* key, int width, int height, const double* m);
   // Composites a 32-bit bitmap (a group or pattern tile) at x, y, enlarged by whole factors.

@@ -11,7 +11,8 @@
 #include "engine/gdiplus/GdiplsDrawState.h"
 #include "engine/gdiplus/GdiplsRenderer.h"
 
-int GdiplsRenderer::drawBitmap(GdiplsBitmap* bitmap, int x, int y, int w, int h, int sx, int sy, bool noClip) {
+int GdiplsRenderer::drawBitmap(GdiplsBitmap* bitmap, int x, int y, int w, int h, int sx, int sy,
+                               bool noClip) {
   GpBitmap* b = bitmap ? bitmap->getBitmap() : nullptr;
   if (!b || !graphics || sx < 1 || sy < 1) return 0;
   GdiplsRect src{0, 0, w * sx, h * sy};
@@ -72,7 +73,8 @@ int GdiplsRenderer::drawBitmap(GdiplsBitmap* bitmap, int x, int y, int w, int h,
   if (lowQuality && drawMode != 2 && !target && opacity < 0.1f) opacity = 0.1f;
   // The bitmap part that the source rectangle covers.
   GdiplsRect part{src.x / sx, src.y / sy, src.w / sx, src.h / sy};
-  auto drawPart = [&](GpGraphics* g, const GdiplsRect& d, const GdiplsRect& p, GpImageAttributes* attributes) {
+  auto drawPart = [&](GpGraphics* g, const GdiplsRect& d, const GdiplsRect& p,
+                      GpImageAttributes* attributes) {
     gdip::GdipDrawImageRectRectI(g, b, d.x, d.y, d.w, d.h, p.x, p.y, p.w, p.h, Gdiplus::UnitPixel, attributes,
                                  nullptr, nullptr);
   };
@@ -127,7 +129,8 @@ int GdiplsRenderer::drawBitmap(GdiplsBitmap* bitmap, int x, int y, int w, int h,
       attributes = new GdipImageAttributes();
       setAlphaColorMatrix(attributes->handle, opacity);
     }
-    for (const GdiplsRect& r : content) drawPart(graphics, mapped(r), r, attributes ? attributes->handle : nullptr);
+    for (const GdiplsRect& r : content)
+      drawPart(graphics, mapped(r), r, attributes ? attributes->handle : nullptr);
     delete attributes;
   } else if (sx == 1 && sy == 1 && opacity == 1.0f && !lowQuality) {
     if (src.x == 0 && src.y == 0 && src.w == bitmap->width && src.h == bitmap->height)

@@ -52,8 +52,9 @@ int GdiplsRenderer::drawGlyphBitmap(double x, double y, const GlyphBitmap& glyph
   }
 
   bool argb = glyph.antialias && !lowQuality;
-  Gdiplus::PixelFormat format =
-      argb ? PixelFormat32bppARGB : glyph.antialias ? PixelFormat8bppIndexed : PixelFormat1bppIndexed;
+  Gdiplus::PixelFormat format = argb              ? PixelFormat32bppARGB
+                                : glyph.antialias ? PixelFormat8bppIndexed
+                                                  : PixelFormat1bppIndexed;
   GpBitmap* bitmap = nullptr;
   {
     GdipNewBitmap lock(glyph.w, glyph.h, format, gdipLockReadWrite);
@@ -143,7 +144,8 @@ int GdiplsRenderer::strokeGlyphOutline(int code, RasterFont* font, int alpha, do
   if (!placed) return 2;
   GdipPath gpath;
   placed->addToGdiplusPath(gpath.handle);
-  GdipPen pen(makeArgb(state->strokeColor, alpha / 255.0, state->strokeColorSpaceKind), (float)state->lineWidth);
+  GdipPen pen(makeArgb(state->strokeColor, alpha / 255.0, state->strokeColorSpaceKind),
+              (float)state->lineWidth);
   Gdiplus::Rect b;
   gdip::GdipGetPathWorldBoundsI(gpath.handle, &b, nullptr, pen.handle);
   if (isVisible(b.X, b.Y, b.Width < 1 ? 1 : b.Width, b.Height < 1 ? 1 : b.Height))

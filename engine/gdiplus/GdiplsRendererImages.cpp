@@ -112,8 +112,8 @@ Gdiplus::ARGB keyColor(const unsigned char* c, int alpha) {
 
 // Steps shared by the two image drawers; answers false when the image is done (invisible or
 // recorded instead of drawn).
-static bool setUpImageDraw(GdiplsRenderer* r, int w, int h, const GdiplsRect& box, const unsigned char* colorKey,
-                           bool masked, double opacity, ImageDrawSetup* s) {
+static bool setUpImageDraw(GdiplsRenderer* r, int w, int h, const GdiplsRect& box,
+                           const unsigned char* colorKey, bool masked, double opacity, ImageDrawSetup* s) {
   BlendFunction blend = r->state->blendFunction;
   if (r->lowQuality && !r->target && r->collectedRects) {
     bool collect = r->drawMode == 3   ? (blend || colorKey || opacity < 1 || masked)
@@ -160,15 +160,15 @@ static bool setUpImageDraw(GdiplsRenderer* r, int w, int h, const GdiplsRect& bo
     s->attributes = new GdipImageAttributes();
     if (opacity < 1) setAlphaColorMatrix(s->attributes->handle, (float)opacity);
     if (s->keyed)
-      gdip::GdipSetImageAttributesColorKeys(s->attributes->handle, Gdiplus::ColorAdjustTypeBitmap, TRUE, s->keyLow,
-                                            s->keyHigh);
+      gdip::GdipSetImageAttributesColorKeys(s->attributes->handle, Gdiplus::ColorAdjustTypeBitmap, TRUE,
+                                            s->keyLow, s->keyHigh);
   }
   s->draw = true;
   return true;
 }
 
-int GdiplsRenderer::drawGdiplusImage(GpImage* image, int w, int h, const double* m, const unsigned char* colorKey,
-                                     bool masked, double opacity) {
+int GdiplsRenderer::drawGdiplusImage(GpImage* image, int w, int h, const double* m,
+                                     const unsigned char* colorKey, bool masked, double opacity) {
   if (!graphics || !image) return 0;
   GdiplsPoint pts[3];
   GdiplsRect box;
@@ -184,8 +184,9 @@ int GdiplsRenderer::drawGdiplusImage(GpImage* image, int w, int h, const double*
                                      s.attributes->handle, nullptr, nullptr);
   } else if (!lowQuality) {
     if (pts[1].y == pts[0].y && pts[2].x == pts[0].x)
-      gdip::GdipDrawImageRectRectI(s.target, image, pts[0].x, pts[0].y, pts[1].x - pts[0].x, pts[2].y - pts[0].y, 0,
-                                   0, w, h, Gdiplus::UnitPixel, nullptr, nullptr, nullptr);
+      gdip::GdipDrawImageRectRectI(s.target, image, pts[0].x, pts[0].y, pts[1].x - pts[0].x,
+                                   pts[2].y - pts[0].y, 0, 0, w, h, Gdiplus::UnitPixel, nullptr, nullptr,
+                                   nullptr);
     else
       gdip::GdipDrawImagePointsI(s.target, image, dest, 3);
   } else if (drawMode >= 3) {
@@ -197,8 +198,9 @@ int GdiplsRenderer::drawGdiplusImage(GpImage* image, int w, int h, const double*
   return 0;
 }
 
-int GdiplsRenderer::drawTiledGdiplusImage(int columns, int rows, PtrList* tiles, int w, int h, const double* m,
-                                          const unsigned char* colorKey, bool masked, double opacity) {
+int GdiplsRenderer::drawTiledGdiplusImage(int columns, int rows, PtrList* tiles, int w, int h,
+                                          const double* m, const unsigned char* colorKey, bool masked,
+                                          double opacity) {
   if (!graphics || !tiles || columns <= 0 || rows <= 0) return 0;
   GdiplsPoint pts[3];
   GdiplsRect box;
@@ -210,7 +212,8 @@ int GdiplsRenderer::drawTiledGdiplusImage(int columns, int rows, PtrList* tiles,
   for (int r = 0; r < rows; ++r) {
     for (int k = 0; k < columns; ++k) {
       int index = r * columns + k;
-      GdiplsImageCacheEntry* tile = index < tiles->length ? (GdiplsImageCacheEntry*)tiles->items[index] : nullptr;
+      GdiplsImageCacheEntry* tile =
+          index < tiles->length ? (GdiplsImageCacheEntry*)tiles->items[index] : nullptr;
       if (!tile || !tile->bitmap) continue;
       GdiplsPoint c[4];
       cellCorners(pts, k, r, columns, rows, c);

@@ -56,14 +56,16 @@ public:
       int x = 0, bandHeight = 0;
       for (int k = 0; k < columns; ++k) {
         int index = r * columns + k;
-        GdiplsImageCacheEntry* t = index < tiles->length ? (GdiplsImageCacheEntry*)tiles->items[index] : nullptr;
+        GdiplsImageCacheEntry* t =
+            index < tiles->length ? (GdiplsImageCacheEntry*)tiles->items[index] : nullptr;
         Tile tile;
         tile.x = x;
         tile.y = y;
         tile.w = t ? t->width : 0;
         tile.h = t ? t->height : 0;
         if (t && t->bitmap) {
-          tile.lock = new GdipBitmapLock(t->bitmap, 0, 0, t->width, t->height, gdipLockRead, PixelFormat1bppIndexed);
+          tile.lock =
+              new GdipBitmapLock(t->bitmap, 0, 0, t->width, t->height, gdipLockRead, PixelFormat1bppIndexed);
           if (!tile.lock->locked) ok = false;
         }
         x += tile.w;
@@ -127,8 +129,8 @@ int placeInTarget(GpBitmap* target, GpGraphics* graphics, GdiplsMaskAccess& mask
 
 }  // namespace
 
-int placeMaskInBitmap(GpBitmap* target, GpGraphics* graphics, GpBitmap* mask, const double* m, Gdiplus::ARGB fill,
-                      const GdiplsRect& box) {
+int placeMaskInBitmap(GpBitmap* target, GpGraphics* graphics, GpBitmap* mask, const double* m,
+                      Gdiplus::ARGB fill, const GdiplsRect& box) {
   if (!target || !graphics || !mask) return 0;
   UINT mw = 0, mh = 0;
   gdip::GdipGetImageWidth(mask, &mw);
@@ -137,13 +139,14 @@ int placeMaskInBitmap(GpBitmap* target, GpGraphics* graphics, GpBitmap* mask, co
   Gdiplus::PixelFormat format = bits == 1 ? PixelFormat1bppIndexed : PixelFormat8bppIndexed;
   GdipBitmapLock maskBits(mask, 0, 0, (int)mw, (int)mh, gdipLockRead, format);
   if (!maskBits.locked) return 0;
-  GdiplsMaskView view(GdiplsPixels{(unsigned char*)maskBits.data.Scan0, maskBits.data.Stride, (int)mw, (int)mh,
-                                   bits == 1 ? 1 : 8});
+  GdiplsMaskView view(GdiplsPixels{(unsigned char*)maskBits.data.Scan0, maskBits.data.Stride, (int)mw,
+                                   (int)mh, bits == 1 ? 1 : 8});
   return placeInTarget(target, graphics, view, m, fill, box);
 }
 
-int placeTiledMaskInBitmap(GpBitmap* target, GpGraphics* graphics, int columns, int rows, PtrList* tiles, int width,
-                           int height, const double* m, Gdiplus::ARGB fill, const GdiplsRect& box) {
+int placeTiledMaskInBitmap(GpBitmap* target, GpGraphics* graphics, int columns, int rows, PtrList* tiles,
+                           int width, int height, const double* m, Gdiplus::ARGB fill,
+                           const GdiplsRect& box) {
   if (!target || !graphics || !tiles) return 0;
   TiledMask mask(columns, rows, tiles, width, height);
   if (!mask.ok) return 0;
@@ -184,15 +187,16 @@ int GdiplsRenderer::drawImageMask(const double* m, GdiplsMaskSource* source, int
       placed = placeMaskInBitmap(target->getBitmap(), graphics, mask, m, fill, box) != 0;
     if (!placed) {
       Gdiplus::Point dest[3] = {gp(pts[0]), gp(pts[1]), gp(pts[2])};
-      gdip::GdipDrawImagePointsRectI(graphics, mask, dest, 3, 0, 0, w, h, Gdiplus::UnitPixel, nullptr, nullptr,
-                                     nullptr);
+      gdip::GdipDrawImagePointsRectI(graphics, mask, dest, 3, 0, 0, w, h, Gdiplus::UnitPixel, nullptr,
+                                     nullptr, nullptr);
     }
   }
   gdip::GdipDisposeImage(mask);
   return 0;
 }
 
-int GdiplsRenderer::drawCachedImageMask(GdiplsImageCache* cache, const char* key, int w, int h, const double* m) {
+int GdiplsRenderer::drawCachedImageMask(GdiplsImageCache* cache, const char* key, int w, int h,
+                                        const double* m) {
   if (!graphics || !cache || !key) return 0;
   GdiplsPoint pts[3];
   GdiplsRect box;
@@ -200,7 +204,8 @@ int GdiplsRenderer::drawCachedImageMask(GdiplsImageCache* cache, const char* key
   OsLockGuard guard(&cache->lock);
   GdiplsImageCacheEntry* e = cache->lookupLocked(key);
   if (!e) return 0;
-  Gdiplus::ARGB fill = makeArgb(state->fillColor, lowQuality ? 1.0 : state->fillOpacity, state->fillColorSpaceKind);
+  Gdiplus::ARGB fill =
+      makeArgb(state->fillColor, lowQuality ? 1.0 : state->fillOpacity, state->fillColorSpaceKind);
   // A palette for 8-bit coverage (alpha i in the fill colour), or the 1-bit mask palette.
   auto maskPaletteFor = [&](int bpp, Gdiplus::ColorPalette** made) {
     if (bpp == 8) {
@@ -223,8 +228,8 @@ int GdiplsRenderer::drawCachedImageMask(GdiplsImageCache* cache, const char* key
     bool done = false;
     if (isWindows7 && !lowQuality && drawsStraightIntoTarget() && e->bitsPerPixel == 1 && e->width > 1 &&
         e->height > 1)
-      done = placeTiledMaskInBitmap(target->getBitmap(), graphics, e->tileColumns, e->tileRows, e->tiles, e->width,
-                                    e->height, m, fill, box) != 0;
+      done = placeTiledMaskInBitmap(target->getBitmap(), graphics, e->tileColumns, e->tileRows, e->tiles,
+                                    e->width, e->height, m, fill, box) != 0;
     if (!done)
       drawTiledGdiplusImage(e->tileColumns, e->tileRows, e->tiles, e->width, e->height, m, nullptr, true,
                             lowQuality ? state->fillOpacity : 1.0);
@@ -238,8 +243,8 @@ int GdiplsRenderer::drawCachedImageMask(GdiplsImageCache* cache, const char* key
       if (isWindows7 && drawsStraightIntoTarget() && bpp == 1 && e->width > 1 && e->height > 1)
         done = placeMaskInBitmap(target->getBitmap(), graphics, e->bitmap, m, fill, box) != 0;
       if (!done)
-        gdip::GdipDrawImagePointsRectI(graphics, e->bitmap, dest, 3, 0, 0, e->width, e->height, Gdiplus::UnitPixel,
-                                       nullptr, nullptr, nullptr);
+        gdip::GdipDrawImagePointsRectI(graphics, e->bitmap, dest, 3, 0, 0, e->width, e->height,
+                                       Gdiplus::UnitPixel, nullptr, nullptr, nullptr);
     }
   }
   free(made);

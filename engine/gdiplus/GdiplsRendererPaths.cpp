@@ -76,7 +76,8 @@ void GdiplsRenderer::setUpPen(GpPen* pen) {
       gdip::GdipSetPenLineCap197819(pen, Gdiplus::LineCapRound, Gdiplus::LineCapRound, Gdiplus::DashCapRound);
       break;
     case 2:
-      gdip::GdipSetPenLineCap197819(pen, Gdiplus::LineCapSquare, Gdiplus::LineCapSquare, Gdiplus::DashCapFlat);
+      gdip::GdipSetPenLineCap197819(pen, Gdiplus::LineCapSquare, Gdiplus::LineCapSquare,
+                                    Gdiplus::DashCapFlat);
       break;
   }
 }
@@ -134,7 +135,8 @@ int GdiplsRenderer::fillPath(RasterVectorPath* path, bool evenOdd, const unsigne
     float penWidth;
     thinRectLine(GdiplsRectF{r.X, r.Y, r.Width, r.Height}, &from, &to, &penWidth);
     GdipPen pen(color, penWidth);
-    gdip::GdipSetPenLineCap197819(pen.handle, Gdiplus::LineCapFlat, Gdiplus::LineCapFlat, Gdiplus::DashCapFlat);
+    gdip::GdipSetPenLineCap197819(pen.handle, Gdiplus::LineCapFlat, Gdiplus::LineCapFlat,
+                                  Gdiplus::DashCapFlat);
     gdip::GdipDrawLine(graphics, pen.handle, from.x, from.y, to.x, to.y);
     gdip::GdipSetSmoothingMode(graphics, saved);
   } else {

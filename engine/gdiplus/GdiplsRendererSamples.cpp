@@ -24,8 +24,8 @@ int GdiplsRenderer::drawCachedImage(GdiplsImageCache* cache, const char* key, in
   GdiplsImageCacheEntry* e = cache->lookupLocked(key);
   if (!e) return 11;
   if (e->tiles)
-    return drawTiledGdiplusImage(e->tileColumns, e->tileRows, e->tiles, e->width, e->height, m, colorKey, masked,
-                                 state->fillOpacity);
+    return drawTiledGdiplusImage(e->tileColumns, e->tileRows, e->tiles, e->width, e->height, m, colorKey,
+                                 masked, state->fillOpacity);
   if (e->bitmap)
     return drawGdiplusImage(e->bitmap, e->width, e->height, m, colorKey, masked, state->fillOpacity);
   return 0;
@@ -36,10 +36,10 @@ int GdiplsRenderer::drawImage(GdiplsImageSource* src, int w, int h, const double
   if (!getImagePlacement(m, nullptr, nullptr) || w <= 0 || h <= 0 || !src->colorTable) return 0;
   int nComps = src->colorTable->getComponentCount(), bits = src->colorTable->getBits();
   bool indexed = nComps == 1 && src->rawStream && src->lookup && (bits == 1 || bits == 4 || bits == 8);
-  Gdiplus::PixelFormat format = !indexed       ? PixelFormat24bppRGB
-                                : bits == 1    ? PixelFormat1bppIndexed
-                                : bits == 4    ? PixelFormat4bppIndexed
-                                               : PixelFormat8bppIndexed;
+  Gdiplus::PixelFormat format = !indexed    ? PixelFormat24bppRGB
+                                : bits == 1 ? PixelFormat1bppIndexed
+                                : bits == 4 ? PixelFormat4bppIndexed
+                                            : PixelFormat8bppIndexed;
   long long rowBytes = indexed ? ((long long)w * bits + 7) / 8 : (long long)w * 3;
   Stream* str = src->rawStream;
   long long encoded = str && str->getBaseStream() ? str->getBaseStream()->getLength() : 0;
@@ -85,8 +85,9 @@ int GdiplsRenderer::drawImage(GdiplsImageSource* src, int w, int h, const double
   return 0;
 }
 
-int GdiplsRenderer::drawMaskedImage(GdiplsImageSource* src, int w, int h, const double* m, GdiplsImageCache* cache,
-                                    const char* maskKey, const unsigned char* matte) {
+int GdiplsRenderer::drawMaskedImage(GdiplsImageSource* src, int w, int h, const double* m,
+                                    GdiplsImageCache* cache, const char* maskKey,
+                                    const unsigned char* matte) {
   if (!getImagePlacement(m, nullptr, nullptr) || !cache || !maskKey || w <= 0 || h <= 0) return 0;
   OsLockGuard guard(&cache->lock);
   GdiplsImageCacheEntry* e = cache->lookupLocked(maskKey);

@@ -8,8 +8,15 @@
 
 GdiplsTileFill::GdiplsTileFill(int width, int height, int bitsPerPixel, Gdiplus::PixelFormat format, int rows,
                                int columns, int rowBytes)
-    : width(width), height(height), bpp(bitsPerPixel), rows(rows), columns(columns), rowBytes(rowBytes),
-      format(format), band(-1), okay(true) {
+    : width(width),
+      height(height),
+      bpp(bitsPerPixel),
+      rows(rows),
+      columns(columns),
+      rowBytes(rowBytes),
+      format(format),
+      band(-1),
+      okay(true) {
   tiles.resize((size_t)rows * columns);
   for (int r = 0; r < rows; ++r) {
     for (int j = 0; j < columns; ++j) {

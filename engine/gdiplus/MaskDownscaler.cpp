@@ -7,8 +7,17 @@
 #include "engine/gdiplus/MaskRowReader.h"
 
 MaskDownscaler::MaskDownscaler()
-    : rowsInBand(0), bitsInRow(0), width(0), height(0), factor(0), sums(nullptr), row(nullptr),
-      outWidth(0), outHeight(0), rowStride(0), values(false) {}
+    : rowsInBand(0),
+      bitsInRow(0),
+      width(0),
+      height(0),
+      factor(0),
+      sums(nullptr),
+      row(nullptr),
+      outWidth(0),
+      outHeight(0),
+      rowStride(0),
+      values(false) {}
 
 MaskDownscaler::~MaskDownscaler() { release(); }
 
@@ -101,7 +110,8 @@ void downscaleMaskStream(Stream* str, int bits, bool valuesMeanOpacity, MaskDown
   int outRow = 0;
   for (int y = 0; y < ds.height; ++y) {
     reader.next(line.data());
-    bool done = bits == 1 ? ds.feedRow(line.data(), (int)line.size()) : ds.feedValueRow(line.data(), (int)line.size());
+    bool done = bits == 1 ? ds.feedRow(line.data(), (int)line.size())
+                          : ds.feedValueRow(line.data(), (int)line.size());
     if (done && outRow < out.height) memcpy(out.row(outRow++), ds.row, ds.outWidth);
   }
   if (ds.finishBand() && outRow < out.height) memcpy(out.row(outRow++), ds.row, ds.outWidth);

@@ -43,12 +43,12 @@ TEST(GdiplsLineStyle, PenDashPatternsInPenWidths) {
     std::vector<float> expected;
     float offset;
   } cases[] = {
-      {{3}, 1.0, 0, 0, {3, 3}, 0},                 // an odd count repeats its last length
-      {{2, 1, 3}, 1.0, 0, 0, {2, 1, 3, 3}, 0},     //
-      {{6, 4}, 2.0, 2, 0, {4, 1}, 0},               // projecting caps: dash + 1, gap - 1 (in pen widths)
-      {{6, 2}, 2.0, 2, 0, {3, 1}, 0},               // a gap of one pen width is left alone
-      {{4, 2}, 0.3, 0, 1.5, {4, 2}, 1.5f},          // thin pens: pixels, offset = phase in pixels
-      {{4, 2}, 4.0, 0, 2.0, {1, 0.5f}, 0.5f},       // offset in pen widths
+      {{3}, 1.0, 0, 0, {3, 3}, 0},              // an odd count repeats its last length
+      {{2, 1, 3}, 1.0, 0, 0, {2, 1, 3, 3}, 0},  //
+      {{6, 4}, 2.0, 2, 0, {4, 1}, 0},           // projecting caps: dash + 1, gap - 1 (in pen widths)
+      {{6, 2}, 2.0, 2, 0, {3, 1}, 0},           // a gap of one pen width is left alone
+      {{4, 2}, 0.3, 0, 1.5, {4, 2}, 1.5f},      // thin pens: pixels, offset = phase in pixels
+      {{4, 2}, 4.0, 0, 2.0, {1, 0.5f}, 0.5f},   // offset in pen widths
   };
   for (const Case& c : cases) {
     float out[21], offset = -1;
@@ -98,11 +98,11 @@ TEST(GdiplsGeometry, ThinRectanglesBecomeLines) {
   EXPECT_EQ(to.x, 310);
   EXPECT_EQ(from.y, 20.75f);
 
-  EXPECT_TRUE(thin({{10, 20}, {10, 320}, {11, 320}, {11, 20}}));       // vertical first edge, 4 points
-  EXPECT_FALSE(thin({{10, 20}, {310, 20}, {310, 30}, {10, 30}}));      // 10 thick
+  EXPECT_TRUE(thin({{10, 20}, {10, 320}, {11, 320}, {11, 20}}));             // vertical first edge, 4 points
+  EXPECT_FALSE(thin({{10, 20}, {310, 20}, {310, 30}, {10, 30}}));            // 10 thick
   EXPECT_FALSE(thin({{10, 20}, {310, 20}, {310, 21}, {10, 21}, {11, 20}}));  // fifth point off
-  EXPECT_FALSE(thin({{10, 20}, {310, 20}, {311, 21}, {10, 21}}));      // not a rectangle
-  EXPECT_FALSE(thin({{10, 20}, {310, 20}, {310, 21}}));                // three points
+  EXPECT_FALSE(thin({{10, 20}, {310, 20}, {311, 21}, {10, 21}}));            // not a rectangle
+  EXPECT_FALSE(thin({{10, 20}, {310, 20}, {310, 21}}));                      // three points
   std::vector<GdiplsPointF> p = {{10, 20}, {310, 20}, {310, 21}, {10, 21}};
   unsigned char types[4] = {0, 1, 0, 1};  // a second start point
   EXPECT_FALSE(thinRectFromPoints(p.data(), types, 4, nullptr));
@@ -146,7 +146,7 @@ TEST(GdiplsGeometry, LargeImagesAreDrawnInPieces) {
   EXPECT_EQ(s.rows, 1);
   s = imageDrawSplit(32, 200000, 10);  // 800,000-byte rows: columns
   EXPECT_EQ(s.columns, 2);
-  EXPECT_EQ(s.rows, 8);  // each column strip still 4 MB: rows as well
+  EXPECT_EQ(s.rows, 8);                // each column strip still 4 MB: rows as well
   s = imageDrawSplit(24, 1000, 1000);  // 3000-byte rows, 3 MB in all: row strips only
   EXPECT_EQ(s.columns, 1);
   EXPECT_EQ(s.rows, 6);

@@ -35,8 +35,8 @@ std::map<int, int> decodes;
 void countDecode(int refNum) { ++decodes[refNum]; }
 
 std::string imageStream(const std::string& dict, int w, int h, int bytesPerRow, unsigned char value) {
-  return streamObject("/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
-                          " " + dict,
+  return streamObject("/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " +
+                          std::to_string(h) + " " + dict,
                       std::string((size_t)bytesPerRow * h, (char)value));
 }
 
@@ -94,8 +94,8 @@ std::vector<unsigned char> encodeJpx(int w, int h, int comps, bool jp2) {
     if (o->pos > o->data.size()) o->data.resize(o->pos);
     return OPJ_TRUE;
   });
-  bool ok = opj_setup_encoder(codec, &params, image) && opj_start_compress(codec, image, s) && opj_encode(codec, s) &&
-            opj_end_compress(codec, s);
+  bool ok = opj_setup_encoder(codec, &params, image) && opj_start_compress(codec, image, s) &&
+            opj_encode(codec, s) && opj_end_compress(codec, s);
   opj_stream_destroy(s);
   opj_destroy_codec(codec);
   opj_image_destroy(image);
@@ -122,7 +122,8 @@ protected:
 TEST_F(GdiplsImageTest, EachImageIsDecodedOncePerDocument) {
   // A colour image, a grey image with a soft mask, and a stencil mask large enough to be cached.
   std::string pdf = onePagePdf(
-      "q 100 0 0 100 10 10 cm /Im1 Do Q q 100 0 0 100 110 10 cm /Im2 Do Q 1 0 0 rg q 90 0 0 90 10 110 cm /Im3 Do Q",
+      "q 100 0 0 100 10 10 cm /Im1 Do Q q 100 0 0 100 110 10 cm /Im2 Do Q 1 0 0 rg q 90 0 0 90 10 110 cm "
+      "/Im3 Do Q",
       "/XObject << /Im1 5 0 R /Im2 6 0 R /Im3 8 0 R >>",
       {imageStream("/ColorSpace /DeviceRGB /BitsPerComponent 8", 60, 60, 180, 0x80),
        imageStream("/ColorSpace /DeviceGray /BitsPerComponent 8 /SMask 7 0 R", 64, 64, 64, 0x40),
@@ -180,7 +181,8 @@ TEST_F(GdiplsImageTest, LargeImagesAreCachedAsTileGrids) {
     GdiplsImageCache cache;
     long long rowBytes = ((long long)c.w * c.bits * c.comps + 7) / 8;
     std::unique_ptr<MemStream> str(bytesStream((size_t)(rowBytes * c.h), 0x55));
-    GfxImageColorTable* table0 = new GfxImageColorTable(c.bits, nullptr, GfxColorSpace::getDevice(table.get(), c.kind));
+    GfxImageColorTable* table0 =
+        new GfxImageColorTable(c.bits, nullptr, GfxColorSpace::getDevice(table.get(), c.kind));
     ImageSampleReader reader(str.get(), c.w, c.comps, c.bits);
     GdiplsImageSource src;
     src.reader = &reader;
@@ -221,7 +223,7 @@ TEST_F(GdiplsImageTest, JpxImagesTakeTheirRoadBySize) {
       {&jp2, 2000, 1500, false, false, 0},  // 9,000,000 bytes: the ordinary road
       {&jp2, 2896, 2896, true, true, 1},    // 8,386,816
       {&jp2, 2897, 2897, true, false, 0},
-      {&j2k, 100, 100, false, false, 1},    // a bare codestream yields nothing here
+      {&j2k, 100, 100, false, false, 1},  // a bare codestream yields nothing here
   };
   for (const Case& c : cases) {
     GdiplsImageCache cache;
@@ -252,10 +254,11 @@ TEST_F(GdiplsImageTest, StencilMasksOnBothWindowsVersionRoads) {
       static const unsigned char square[5] = {0, 0x3F, 0xFF, 0xFC, 0};  // samples 10 to 29
       mask += (char)(y >= 10 && y < 30 ? square[b] : 0);
     }
-  std::string pdf = onePagePdf("0 0 1 rg q 80 0 0 80 20 20 cm /M Do Q", "/XObject << /M 5 0 R >>",
-                               {streamObject("/Type /XObject /Subtype /Image /Width 40 /Height 40 /ImageMask true "
-                                             "/Decode [1 0]",
-                                             mask)});
+  std::string pdf =
+      onePagePdf("0 0 1 rg q 80 0 0 80 20 20 cm /M Do Q", "/XObject << /M 5 0 R >>",
+                 {streamObject("/Type /XObject /Subtype /Image /Width 40 /Height 40 /ImageMask true "
+                               "/Decode [1 0]",
+                               mask)});
   int savedMajor = osMajorVersion, savedMinor = osMinorVersion;
   InkBox boxes[2];
   for (int win7 = 0; win7 < 2; ++win7) {
@@ -265,7 +268,8 @@ TEST_F(GdiplsImageTest, StencilMasksOnBothWindowsVersionRoads) {
     ASSERT_TRUE(renderFixturePage(pdf, &dev, 72));
     EXPECT_EQ(isWindows7, win7 == 1);
     std::unique_ptr<GdiplsBitmap> page(dev.finishPage());
-    boxes[win7] = inkBox(readPixels(page->getBitmap()), [](unsigned int c) { return (c & 0xFF) > 128 && ((c >> 16) & 0xFF) < 128; });
+    boxes[win7] = inkBox(readPixels(page->getBitmap()),
+                         [](unsigned int c) { return (c & 0xFF) > 128 && ((c >> 16) & 0xFF) < 128; });
   }
   osMajorVersion = savedMajor;
   osMinorVersion = savedMinor;

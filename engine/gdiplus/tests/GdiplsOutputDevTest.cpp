@@ -115,7 +115,8 @@ TEST_F(GdiplsOutputDevTest, StateChangesInDevicePixels) {
     double ctm[6];
     double lineWidth;
     double expected;
-  } cases[] = {{{2, 0, 0, 2, 0, 0}, 1.5, 3.0}, {{0, 3, -3, 0, 0, 0}, 1.5, 4.5}, {{1, 0, 0, -1, 0, 100}, 0.2, 0.2}};
+  } cases[] = {
+      {{2, 0, 0, 2, 0, 0}, 1.5, 3.0}, {{0, 3, -3, 0, 0, 0}, 1.5, 4.5}, {{1, 0, 0, -1, 0, 100}, 0.2, 0.2}};
   for (const Case& c : cases) {
     f.state->setMatrix(c.ctm[0], c.ctm[1], c.ctm[2], c.ctm[3], c.ctm[4], c.ctm[5]);
     f.state->setLineWidth(c.lineWidth);

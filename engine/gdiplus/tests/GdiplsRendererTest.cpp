@@ -53,10 +53,8 @@ TEST_F(GdiplsRendererTest, PensReceiveDashesInPenWidths) {
     std::vector<float> expected;
     float offset;
   } cases[] = {
-      {{3}, 1.0, 0, 0, false, {3, 3}, 0},
-      {{2, 1, 3}, 1.0, 0, 0, false, {2, 1, 3, 3}, 0},
-      {{6, 4}, 2.0, 2, 0, false, {4, 1}, 0},
-      {{4, 2}, 0.3, 0, 1.5, false, {4, 2}, 1.5f},
+      {{3}, 1.0, 0, 0, false, {3, 3}, 0},     {{2, 1, 3}, 1.0, 0, 0, false, {2, 1, 3, 3}, 0},
+      {{6, 4}, 2.0, 2, 0, false, {4, 1}, 0},  {{4, 2}, 0.3, 0, 1.5, false, {4, 2}, 1.5f},
       {{4, 2}, 0.3, 0, 1.5, true, {4, 2}, 0},  // low quality sets no offset
   };
   for (const Case& c : cases) {

@@ -94,7 +94,8 @@ namespace {
 std::string type3Font(const char* bbox = "[0 0 10 10]") {
   return std::string("/F3 << /Type /Font /Subtype /Type3 /FontBBox ") + bbox +
          " /FontMatrix [0.1 0 0 0.1 0 0] /CharProcs << /a 5 0 R /b 6 0 R /c 7 0 R >> "
-         "/Encoding << /Type /Encoding /Differences [97 /a /b /c] >> /FirstChar 97 /LastChar 99 /Widths [12 12 12] >>";
+         "/Encoding << /Type /Encoding /Differences [97 /a /b /c] >> /FirstChar 97 /LastChar 99 /Widths [12 "
+         "12 12] >>";
 }
 
 std::vector<std::string> type3Procs() {
@@ -118,14 +119,14 @@ public:
 
 TEST_F(GdiplsType3Test, GlyphsAreDrawnOnceAndPaintedFromTheirCache) {
   CountingDev dev(white);
-  std::string pdf = onePagePdf("1 0 0 rg BT /F3 20 Tf 10 100 Td (aaaa) Tj ET", "/Font << " + type3Font() + " >>",
-                               type3Procs());
+  std::string pdf = onePagePdf("1 0 0 rg BT /F3 20 Tf 10 100 Td (aaaa) Tj ET",
+                               "/Font << " + type3Font() + " >>", type3Procs());
   ASSERT_TRUE(renderFixturePage(pdf, &dev, 72));
   EXPECT_EQ(dev.boxes, 1);  // one procedure run for four glyphs
   ASSERT_EQ(dev.type3CacheCount, 1);
   Type3GlyphTag* tag = dev.type3Caches[0]->lookup('a');
   ASSERT_NE(tag, nullptr);
-  EXPECT_EQ(tag->w, 20 + 3);  // the box's pixels and the margin
+  EXPECT_EQ(tag->w, 20 + 3);                                              // the box's pixels and the margin
   EXPECT_EQ(tag->data[(size_t)(tag->h / 2) * tag->w + tag->w / 2], 255);  // coverage read back
   std::unique_ptr<GdiplsBitmap> page(dev.finishPage());
   ArgbPixels px = readPixels(page->getBitmap());
@@ -141,11 +142,16 @@ TEST_F(GdiplsType3Test, Roads) {
     std::string content;
     const char* bbox;
     int drawMode;
-    bool cached;       // 'a' or 'c' found in the cache afterwards
-    InkBox expected;   // of the red ink
+    bool cached;      // 'a' or 'c' found in the cache afterwards
+    InkBox expected;  // of the red ink
   } cases[] = {
       // 350 x 350 pixels (over 102,400): drawn through a glyph bitmap of its own, not kept.
-      {"large glyph", "1 0 0 rg BT /F3 350 Tf 20 20 Td (a) Tj ET", "[0 0 10 10]", 0, false, {20, 130, 350, 350}},
+      {"large glyph",
+       "1 0 0 rg BT /F3 350 Tf 20 20 Td (a) Tj ET",
+       "[0 0 10 10]",
+       0,
+       false,
+       {20, 130, 350, 350}},
       // The second d1 is ignored: the glyph keeps its first, 10-unit box.
       {"second d1", "1 0 0 rg BT /F3 20 Tf 10 100 Td (c) Tj ET", "[0 0 10 10]", 0, true, {10, 380, 20, 20}},
       // d0: the procedure paints in its own colour, straight onto the page.
@@ -153,14 +159,20 @@ TEST_F(GdiplsType3Test, Roads) {
       // A font without a box gets a stand-in box and is still drawn.
       {"zero box", "1 0 0 rg BT /F3 20 Tf 10 100 Td (a) Tj ET", "[0 0 0 0]", 0, true, {10, 380, 20, 20}},
       // Printing through the device's bitmap: procedures draw straight onto the page.
-      {"draw mode 2", "1 0 0 rg BT /F3 20 Tf 10 100 Td (a) Tj ET", "[0 0 10 10]", 2, false, {10, 380, 20, 20}},
+      {"draw mode 2",
+       "1 0 0 rg BT /F3 20 Tf 10 100 Td (a) Tj ET",
+       "[0 0 10 10]",
+       2,
+       false,
+       {10, 380, 20, 20}},
   };
   for (const Case& c : cases) {
     GdiplsOutputDev dev(white);
     dev.setGraphics(nullptr, c.drawMode);
     std::string pdf = onePagePdf(c.content, "/Font << " + type3Font(c.bbox) + " >>", type3Procs(), 500, 500);
     ASSERT_TRUE(renderFixturePage(pdf, &dev, 72)) << c.name;
-    bool cached = dev.type3CacheCount > 0 && (dev.type3Caches[0]->lookup('a') || dev.type3Caches[0]->lookup('c'));
+    bool cached =
+        dev.type3CacheCount > 0 && (dev.type3Caches[0]->lookup('a') || dev.type3Caches[0]->lookup('c'));
     EXPECT_EQ(cached, c.cached) << c.name;
     std::unique_ptr<GdiplsBitmap> page(dev.finishPage());
     InkBox box = inkBox(readPixels(page->getBitmap()), red);
@@ -176,8 +188,9 @@ TEST_F(GdiplsType3Test, ANinthFontAndMatrixDropsTheLeastRecentlyUsedCache) {
   for (int size = 11; size <= 19; ++size) content += "/F3 " + std::to_string(size) + " Tf 10 10 Td (a) Tj ";
   content += "ET";
   GdiplsOutputDev dev(white);
-  ASSERT_TRUE(renderFixturePage(onePagePdf(content, "/Font << " + type3Font() + " >>", type3Procs()), &dev, 72));
+  ASSERT_TRUE(
+      renderFixturePage(onePagePdf(content, "/Font << " + type3Font() + " >>", type3Procs()), &dev, 72));
   EXPECT_EQ(dev.type3CacheCount, 8);
-  EXPECT_NEAR(dev.type3Caches[0]->matrix[0], 1.9, 1e-9);  // the latest first
+  EXPECT_NEAR(dev.type3Caches[0]->matrix[0], 1.9, 1e-9);                       // the latest first
   for (int i = 0; i < 8; ++i) EXPECT_GT(dev.type3Caches[i]->matrix[0], 1.15);  // size 11's is gone
 }

@@ -91,8 +91,8 @@ std::string onePagePdf(const std::string& content, const std::string& resources,
   pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   char box[96];
   snprintf(box, sizeof box, "[0 0 %g %g]", width, height);
-  pdf.object(3, std::string("<< /Type /Page /Parent 2 0 R /MediaBox ") + box + " /Contents 4 0 R /Resources << " +
-                    resources + " >> >>");
+  pdf.object(3, std::string("<< /Type /Page /Parent 2 0 R /MediaBox ") + box +
+                    " /Contents 4 0 R /Resources << " + resources + " >> >>");
   pdf.stream(4, "", content);
   for (size_t i = 0; i < extraObjects.size(); ++i) pdf.object(5 + (int)i, extraObjects[i]);
   return pdf.finishClassic("/Root 1 0 R");
