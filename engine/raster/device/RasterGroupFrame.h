@@ -7,9 +7,9 @@ class Rasterizer;
 // One transparency group of the raster device, from begin-group until it is painted or made
 // into a soft mask. The device keeps them on a stack, newest first.
 struct RasterGroupFrame {
-  int tx, ty;  // device position of the group bitmap's top-left pixel
-  RasterBitmap* groupBitmap;  // owned until painted or made into a mask
-  Rasterizer* groupRasterizer;  // while the group is open (its content is drawn), else null
+  int tx, ty;                         // device position of the group bitmap's top-left pixel
+  RasterBitmap* groupBitmap;          // owned until painted or made into a mask
+  Rasterizer* groupRasterizer;        // while the group is open (its content is drawn), else null
   GfxColorSpace* blendingColorSpace;  // not owned; may be null
   bool isolated;
   // The group's content is dropped: its bitmap would have passed the device's budget.

@@ -31,8 +31,8 @@ int pageExtent(double v) {
 
 }  // namespace
 
-RasterOutputDev::RasterOutputDev(RasterPixelMode colorModeA, const unsigned char* paper,
-                                 bool topDownRowsA, bool antialiasAllowedA)
+RasterOutputDev::RasterOutputDev(RasterPixelMode colorModeA, const unsigned char* paper, bool topDownRowsA,
+                                 bool antialiasAllowedA)
     : clearOnBeginPage(true),
       transparentPage(false),
       imageCache(nullptr),
@@ -101,15 +101,13 @@ void RasterOutputDev::updateHalftoneSettings() {
   }
 }
 
-Rasterizer* RasterOutputDev::makeRasterizer(RasterBitmap* target, RasterAbortCheck check,
-                                            void* checkData) {
+Rasterizer* RasterOutputDev::makeRasterizer(RasterBitmap* target, RasterAbortCheck check, void* checkData) {
   Rasterizer* r = new Rasterizer(target, vectorAntialias, &halftoneSettings, check, checkData);
   r->minLineWidth = settingMinLineWidth();
   return r;
 }
 
-Rasterizer* RasterOutputDev::makeRasterizer(RasterBitmap* target,
-                                            const RasterHalftoneScreen* screen,
+Rasterizer* RasterOutputDev::makeRasterizer(RasterBitmap* target, const RasterHalftoneScreen* screen,
                                             RasterAbortCheck check, void* checkData) {
   Rasterizer* r = new Rasterizer(target, vectorAntialias, screen, check, checkData);
   r->minLineWidth = settingMinLineWidth();

@@ -37,9 +37,9 @@ struct RasterGroupFrame;
 class RasterOutputDev : public OutputDev {
 public:
   // Fields the owner sets directly.
-  bool clearOnBeginPage;  // begin-page clears the bitmap to the paper colour
-  bool transparentPage;   // the page keeps its alpha plane (annotation layers, single images)
-  RasterImageCache* imageCache;  // one reference held, or null
+  bool clearOnBeginPage;          // begin-page clears the bitmap to the paper colour
+  bool transparentPage;           // the page keeps its alpha plane (annotation layers, single images)
+  RasterImageCache* imageCache;   // one reference held, or null
   RasterPixelColor* textRecolor;  // &textRecolorColor while glyphs are recoloured, else null
   RasterPixelColor textRecolorColor;
   bool textRecolorOnlyBlack;
@@ -105,8 +105,8 @@ public:
   void saveState(GfxGraphicsState* state) override;
   void restoreState(GfxGraphicsState* state) override;
   void stateChanged(GfxGraphicsState* state) override;
-  void matrixChanged(GfxGraphicsState* state, double m11, double m12, double m21, double m22,
-                     double m31, double m32) override;
+  void matrixChanged(GfxGraphicsState* state, double m11, double m12, double m21, double m22, double m31,
+                     double m32) override;
   void dashChanged(GfxGraphicsState* state) override;
   void lineJoinChanged(GfxGraphicsState* state) override;
   void lineCapChanged(GfxGraphicsState* state) override;
@@ -127,10 +127,9 @@ public:
   void strokePath(GfxGraphicsState* state) override;
   void fillPath(GfxGraphicsState* state) override;
   void fillPathEvenOdd(GfxGraphicsState* state) override;
-  void fillTilingPattern(GfxGraphicsState* state, GfxInterpreter* interpreter,
-                         PdfObject* patternStream, int paintType, GfxResources* resources,
-                         const double* matrix, const double* bbox, int x0, int y0, int x1, int y1,
-                         double xStep, double yStep) override;
+  void fillTilingPattern(GfxGraphicsState* state, GfxInterpreter* interpreter, PdfObject* patternStream,
+                         int paintType, GfxResources* resources, const double* matrix, const double* bbox,
+                         int x0, int y0, int x1, int y1, double xStep, double yStep) override;
   void clipToPath(GfxGraphicsState* state) override;
   void clipToPathEvenOdd(GfxGraphicsState* state) override;
   void clipToStrokeOutline(GfxGraphicsState* state) override;
@@ -146,33 +145,31 @@ public:
   bool fillPatchMeshShading(GfxGraphicsState* state, GfxShading* shading) override;
 
   // ---- text and Type 3 glyphs (RasterOutputDevText.cpp)
-  void drawGlyph(GfxGraphicsState* state, double x, double y, double dx, double dy,
-                 double originX, double originY, unsigned int code, int nBytes,
-                 const unsigned int* unicode, int unicodeLength) override;
-  bool beginType3Glyph(GfxGraphicsState* state, double x, double y, double dx, double dy,
-                       unsigned int code, const unsigned int* unicode,
-                       int unicodeLength) override;
+  void drawGlyph(GfxGraphicsState* state, double x, double y, double dx, double dy, double originX,
+                 double originY, unsigned int code, int nBytes, const unsigned int* unicode,
+                 int unicodeLength) override;
+  bool beginType3Glyph(GfxGraphicsState* state, double x, double y, double dx, double dy, unsigned int code,
+                       const unsigned int* unicode, int unicodeLength) override;
   void endType3Glyph(GfxGraphicsState* state) override;
   void setType3GlyphWidth(GfxGraphicsState* state, double wx, double wy) override;
-  void setType3GlyphBox(GfxGraphicsState* state, double wx, double wy, double llx, double lly,
-                        double urx, double ury) override;
+  void setType3GlyphBox(GfxGraphicsState* state, double wx, double wy, double llx, double lly, double urx,
+                        double ury) override;
   void endTextObject(GfxGraphicsState* state) override;
 
   // ---- images and masks (RasterOutputDevImages.cpp)
   bool acceptImage(GfxGraphicsState* state, GfxImageXObject* image) override;
   void drawImage(GfxGraphicsState* state, PdfObject* stream, int width, int height,
                  GfxImageColorTable* colorMap, int* maskColors, bool inlineImg) override;
-  void drawStencilMask(GfxGraphicsState* state, PdfObject* stream, int width, int height,
-                       bool invert, bool inlineImg) override;
-  void setSoftMaskFromStencil(GfxGraphicsState* state, PdfObject* stream, int width, int height,
-                              bool invert, bool inlineImg) override;
-  void drawImageWithStencilMask(GfxGraphicsState* state, PdfObject* stream, int width,
-                                int height, GfxImageColorTable* colorMap, PdfObject* maskStream,
-                                int maskWidth, int maskHeight, bool maskInvert) override;
+  void drawStencilMask(GfxGraphicsState* state, PdfObject* stream, int width, int height, bool invert,
+                       bool inlineImg) override;
+  void setSoftMaskFromStencil(GfxGraphicsState* state, PdfObject* stream, int width, int height, bool invert,
+                              bool inlineImg) override;
+  void drawImageWithStencilMask(GfxGraphicsState* state, PdfObject* stream, int width, int height,
+                                GfxImageColorTable* colorMap, PdfObject* maskStream, int maskWidth,
+                                int maskHeight, bool maskInvert) override;
   void drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* stream, int width, int height,
                              GfxImageColorTable* colorMap, PdfObject* maskStream, int maskWidth,
-                             int maskHeight, GfxImageColorTable* maskColorMap,
-                             GfxColorValue* matte) override;
+                             int maskHeight, GfxImageColorTable* maskColorMap, GfxColorValue* matte) override;
 
   // The row sources the image operations hand to the rasterizer, one call per row, and the
   // conversions they use (RasterOutputDevImageRows.cpp). data is a StencilRowData,
@@ -182,8 +179,7 @@ public:
   static bool keyedImageRow(void* data, unsigned char* colorLine, unsigned char* alphaLine);
   static bool maskedImageRow(void* data, unsigned char* colorLine, unsigned char* alphaLine);
   // How 8-bit rows of the table's samples become device pixels without the table.
-  static DirectConversion directConversionFor(const GfxImageColorTable* table,
-                                              RasterPixelMode mode);
+  static DirectConversion directConversionFor(const GfxImageColorTable* table, RasterPixelMode mode);
   // For a one-component table: the device colour of every sample value (256 entries of one
   // byte for grey modes, three otherwise; free() it); null for other tables.
   static unsigned char* makeSampleLookup(GfxImageColorTable* table, RasterPixelMode mode);
@@ -202,8 +198,8 @@ public:
                   bool isolated, bool knockout, bool forSoftMask) override;
   void endGroup(GfxGraphicsState* state) override;
   void paintGroup(GfxGraphicsState* state, const double* bbox) override;
-  void setSoftMask(GfxGraphicsState* state, const double* bbox, bool alpha,
-                   Function* transferFunc, GfxColorValue* backdropColor) override;
+  void setSoftMask(GfxGraphicsState* state, const double* bbox, bool alpha, Function* transferFunc,
+                   GfxColorValue* backdropColor) override;
   void clearSoftMask(GfxGraphicsState* state) override;
   bool setEmptySoftMask(GfxGraphicsState* state) override;
 
@@ -229,7 +225,7 @@ private:
   Type3GlyphCache* type3Caches[maxType3Caches];
   int type3CacheCount;
   Type3GlyphFrame* type3GlyphStack;  // glyphs whose procedures run, innermost first
-  bool haveType3Metrics;  // the running glyph's width or box operator was seen
+  bool haveType3Metrics;             // the running glyph's width or box operator was seen
 
   // Transparency groups (RasterOutputDevGroups.cpp), newest first, and the bytes their
   // bitmaps hold.
@@ -254,11 +250,11 @@ private:
   // A rasterizer on target with the device's settings (minimum line width included): the
   // page's own from the halftone parameters, temporary ones sharing the given screen.
   Rasterizer* makeRasterizer(RasterBitmap* target, RasterAbortCheck check, void* checkData);
-  Rasterizer* makeRasterizer(RasterBitmap* target, const RasterHalftoneScreen* screen,
-                             RasterAbortCheck check, void* checkData);
+  Rasterizer* makeRasterizer(RasterBitmap* target, const RasterHalftoneScreen* screen, RasterAbortCheck check,
+                             void* checkData);
   // The state's colour in the given space as device bytes for a target of mode.
-  static void convertColor(GfxColorSpace* space, const GfxColorValue* color,
-                           RasterPixelMode mode, RasterPixelColor out);
+  static void convertColor(GfxColorSpace* space, const GfxColorValue* color, RasterPixelMode mode,
+                           RasterPixelColor out);
   // Releases the current font and the glyph caches (RasterOutputDevText.cpp).
   void releaseFonts();
   // The font of the state's PDF font at its size and matrix, or none (RasterOutputDevText.cpp).
@@ -282,8 +278,7 @@ private:
   void dropGroupsAbove(RasterGroupFrame* below);
 
   // Images (RasterOutputDevImages.cpp): the cache entry of an image and variant, or null.
-  RasterImageCacheEntry* imageCacheEntry(PdfObject* image, int variant, int w, int h,
-                                         int bitsPerPixel);
+  RasterImageCacheEntry* imageCacheEntry(PdfObject* image, int variant, int w, int h, int bitsPerPixel);
   void fillOrClip(GfxGraphicsState* state, int how);
   // Frees every group still open (a page that ended inside one).
   void dropGroups();

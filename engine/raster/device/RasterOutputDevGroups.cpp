@@ -38,14 +38,17 @@ long long bitmapBytes(int w, int h, RasterPixelMode mode) {
 RasterPixelMode groupMode(GfxColorSpace* space, RasterPixelMode current) {
   switch (space->getKind()) {
     case gfxColorSpaceDeviceGray:
-    case gfxColorSpaceCalGray: return mono8;
+    case gfxColorSpaceCalGray:
+      return mono8;
     case gfxColorSpaceDeviceRGB:
-    case gfxColorSpaceCalRGB: return rgb8;
+    case gfxColorSpaceCalRGB:
+      return rgb8;
     case gfxColorSpaceICCBased: {
       int n = space->getComponentCount();
       return n == 1 ? mono8 : n == 3 ? rgb8 : current;
     }
-    default: return current;
+    default:
+      return current;
   }
 }
 
@@ -86,15 +89,13 @@ void RasterOutputDev::beginGroup(GfxGraphicsState* state, const double* bbox,
   frame->next = groupStack;
   groupStack = frame;
 
-  if (forSoftMask && isolated && blendingColorSpace)
-    colorMode = groupMode(blendingColorSpace, colorMode);
+  if (forSoftMask && isolated && blendingColorSpace) colorMode = groupMode(blendingColorSpace, colorMode);
   long long bytes = bitmapBytes(w, h, colorMode);
   if (groupBytes + bytes > groupByteBudget) {
     // Too much memory for the groups open at once: the content goes to a one-pixel bitmap
     // and the group is neither painted nor made into a mask.
     reportError(errSyntaxError, -1,
-                "Transparency group of {0:d} x {1:d} pixels is beyond the memory budget; skipped",
-                w, h);
+                "Transparency group of {0:d} x {1:d} pixels is beyond the memory budget; skipped", w, h);
     frame->skipped = true;
     w = h = 1;
     bytes = bitmapBytes(1, 1, colorMode);
@@ -103,8 +104,7 @@ void RasterOutputDev::beginGroup(GfxGraphicsState* state, const double* bbox,
   groupBytes += bytes;
   frame->groupBitmap = new RasterBitmap(w, h, rowPad, colorMode, true, topDownRows);
   bitmap = frame->groupBitmap;
-  rasterizer = makeRasterizer(bitmap, frame->replacedRasterizer->state->screen, abortCheck,
-                              abortCheckData);
+  rasterizer = makeRasterizer(bitmap, frame->replacedRasterizer->state->screen, abortCheck, abortCheckData);
   frame->groupRasterizer = rasterizer;
   stateChanged(state);
 
@@ -146,16 +146,15 @@ void RasterOutputDev::paintGroup(GfxGraphicsState*, const double*) {
   if (!frame || frame->groupRasterizer) return;
   RasterBitmap* g = frame->groupBitmap;
   if (!frame->skipped && frame->tx < bitmap->width && frame->ty < bitmap->height)
-    rasterizer->compositeBitmap(g, frame->tx, frame->ty, g->width, g->height,
-                           !frame->isolated);
+    rasterizer->compositeBitmap(g, frame->tx, frame->ty, g->width, g->height, !frame->isolated);
   groupStack = frame->next;
   groupBytes -= frame->bytes;
   delete g;
   delete frame;
 }
 
-void RasterOutputDev::setSoftMask(GfxGraphicsState*, const double*, bool alpha,
-                                  Function* transferFunc, GfxColorValue* backdropColor) {
+void RasterOutputDev::setSoftMask(GfxGraphicsState*, const double*, bool alpha, Function* transferFunc,
+                                  GfxColorValue* backdropColor) {
   RasterGroupFrame* frame = groupStack;
   if (!frame || frame->groupRasterizer) return;
   RasterBitmap* g = frame->groupBitmap;
@@ -177,8 +176,7 @@ void RasterOutputDev::setSoftMask(GfxGraphicsState*, const double*, bool alpha,
       int w = g->width < mask->width - tx ? g->width : mask->width - tx;
       int h = g->height < mask->height - ty ? g->height : mask->height - ty;
       unsigned char table[256];
-      bool useTable = transferFunc && transferFunc->getInputSize() == 1 &&
-                      transferFunc->getOutputSize() >= 1;
+      bool useTable = transferFunc && transferFunc->getInputSize() == 1 && transferFunc->getOutputSize() >= 1;
       if (useTable) {
         std::vector<double> out(transferFunc->getOutputSize());
         for (int i = 0; i < 256; ++i) {

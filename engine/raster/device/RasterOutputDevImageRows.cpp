@@ -35,19 +35,33 @@ void convertRow(const unsigned char* s, GfxImageColorTable* table, const unsigne
   if (direct != directNone) {
     if (grey) {
       switch (direct) {
-        case directRgb: rgbLineToGray(s, out, width); break;
-        case directInvertedRgb: invertedRgbLineToGray(s, out, width); break;
-        case directCmyk: cmykLineToGray(s, out, width); break;
-        default: invertedCmykLineToGray(s, out, width); break;
+        case directRgb:
+          rgbLineToGray(s, out, width);
+          break;
+        case directInvertedRgb:
+          invertedRgbLineToGray(s, out, width);
+          break;
+        case directCmyk:
+          cmykLineToGray(s, out, width);
+          break;
+        default:
+          invertedCmykLineToGray(s, out, width);
+          break;
       }
     } else {
       switch (direct) {
-        case directRgb: memcpy(out, s, (size_t)width * 3); break;
+        case directRgb:
+          memcpy(out, s, (size_t)width * 3);
+          break;
         case directInvertedRgb:
           for (int i = 0; i < width * 3; ++i) out[i] = (unsigned char)(255 - s[i]);
           break;
-        case directCmyk: cmykLineToRGB(s, out, width); break;
-        default: invertedCmykLineToRGB(s, out, width); break;
+        case directCmyk:
+          cmykLineToRGB(s, out, width);
+          break;
+        default:
+          invertedCmykLineToRGB(s, out, width);
+          break;
       }
     }
     return;
@@ -78,8 +92,7 @@ void convertRow(const unsigned char* s, GfxImageColorTable* table, const unsigne
 
 }  // namespace
 
-DirectConversion RasterOutputDev::directConversionFor(const GfxImageColorTable* table,
-                                                      RasterPixelMode mode) {
+DirectConversion RasterOutputDev::directConversionFor(const GfxImageColorTable* table, RasterPixelMode mode) {
   if (mode != mono1 && mode != mono8 && mode != rgb8 && mode != bgr8) return directNone;
   if (table->bitsPerComponent != 8) return directNone;
   GfxColorSpace* space = table->colorSpace;

@@ -108,9 +108,7 @@ bool decodeIsUnit(const GfxImageColorTable* table) {
   return true;
 }
 
-RasterPixelMode sourceMode(RasterPixelMode colorMode) {
-  return colorMode == mono1 ? mono8 : colorMode;
-}
+RasterPixelMode sourceMode(RasterPixelMode colorMode) { return colorMode == mono1 ? mono8 : colorMode; }
 
 // A grey lookup of every sample value of a one-component mask table (256 entries).
 unsigned char* greyLookup(GfxImageColorTable* table) {
@@ -132,8 +130,8 @@ bool RasterOutputDev::imageKey(PdfObject* image, int variant, int* key) {
   return ::imageKey(imageObjectNumber(image), variant, key);
 }
 
-RasterImageCacheEntry* RasterOutputDev::imageCacheEntry(PdfObject* image, int variant, int w,
-                                                        int h, int bitsPerPixel) {
+RasterImageCacheEntry* RasterOutputDev::imageCacheEntry(PdfObject* image, int variant, int w, int h,
+                                                        int bitsPerPixel) {
   int key;
   if (!imageCache || !imageKey(image, variant, &key)) return nullptr;
   return imageCache->getEntry(key, w, h, bitsPerPixel);
@@ -158,8 +156,8 @@ bool RasterOutputDev::acceptImage(GfxGraphicsState*, GfxImageXObject* image) {
   return true;
 }
 
-void RasterOutputDev::drawStencilMask(GfxGraphicsState* state, PdfObject* stream, int w, int h,
-                                      bool invert, bool inlineImg) {
+void RasterOutputDev::drawStencilMask(GfxGraphicsState* state, PdfObject* stream, int w, int h, bool invert,
+                                      bool inlineImg) {
   if (!inlineImg && state->fillColorSpace && state->fillColorSpace->isNonMarking()) return;
   double mat[6];
   imageMatrix(state, mat);
@@ -179,8 +177,8 @@ void RasterOutputDev::drawStencilMask(GfxGraphicsState* state, PdfObject* stream
   if (inlineImg) samples.readRest(data.y, h);
 }
 
-void RasterOutputDev::setSoftMaskFromStencil(GfxGraphicsState* state, PdfObject* stream, int w,
-                                             int h, bool invert, bool inlineImg) {
+void RasterOutputDev::setSoftMaskFromStencil(GfxGraphicsState* state, PdfObject* stream, int w, int h,
+                                             bool invert, bool inlineImg) {
   ImageSamples samples;
   bool opened = samples.open(xref, stream, w, 1, 1);
   double mat[6];
@@ -202,8 +200,7 @@ void RasterOutputDev::setSoftMaskFromStencil(GfxGraphicsState* state, PdfObject*
 }
 
 void RasterOutputDev::drawImage(GfxGraphicsState* state, PdfObject* stream, int w, int h,
-                                GfxImageColorTable* colorTable, int* maskColors,
-                                bool inlineImg) {
+                                GfxImageColorTable* colorTable, int* maskColors, bool inlineImg) {
   double mat[6];
   imageMatrix(state, mat);
   if (!inlineImg && !rasterizer->isImageVisible(mat)) return;
@@ -218,8 +215,7 @@ void RasterOutputDev::drawImage(GfxGraphicsState* state, PdfObject* stream, int 
 
   if (plain && bits == 8 && (colorMode == rgb8 || colorMode == bgr8) && (comps == 3 || comps == 4) &&
       kind <= gfxColorSpaceDeviceCMYK && decodeIsUnit(colorTable)) {
-    if (drawColorImageDirect(rasterizer, xref, stream, w, h, mat, comps, state->transfer, entry) ==
-        0) {
+    if (drawColorImageDirect(rasterizer, xref, stream, w, h, mat, comps, state->transfer, entry) == 0) {
       if (entry) entry->release();
       return;
     }
@@ -227,16 +223,14 @@ void RasterOutputDev::drawImage(GfxGraphicsState* state, PdfObject* stream, int 
 
   unsigned char* lookup = makeSampleLookup(colorTable, colorMode);
   if (plain && lookup && (bits == 1 || bits == 4 || bits == 8) && kind < gfxColorSpaceSeparation) {
-    if (drawLookupImageDirect(rasterizer, xref, stream, w, h, mat, srcMode, lookup, bits, entry) ==
-        0) {
+    if (drawLookupImageDirect(rasterizer, xref, stream, w, h, mat, srcMode, lookup, bits, entry) == 0) {
       if (entry) entry->release();
       free(lookup);
       return;
     }
   }
   bool srcAlpha = maskColors != nullptr;
-  if (entry &&
-      drawImageCached(rasterizer, nullptr, nullptr, srcMode, srcAlpha, w, h, mat, entry) == 0) {
+  if (entry && drawImageCached(rasterizer, nullptr, nullptr, srcMode, srcAlpha, w, h, mat, entry) == 0) {
     entry->release();
     free(lookup);
     return;
@@ -244,12 +238,18 @@ void RasterOutputDev::drawImage(GfxGraphicsState* state, PdfObject* stream, int 
 
   ImageSamples samples;
   bool opened = samples.open(xref, stream, w, comps, bits);
-  ImageRowData data = {samples.reader, colorTable, lookup, maskColors, colorMode, w, h, 0,
+  ImageRowData data = {samples.reader,
+                       colorTable,
+                       lookup,
+                       maskColors,
+                       colorMode,
+                       w,
+                       h,
+                       0,
                        lookup ? directNone : directConversionFor(colorTable, colorMode)};
   RasterImageRowSource source = maskColors ? &keyedImageRow : &imageRow;
   if (opened) {
-    int r = entry ? drawImageCached(rasterizer, source, &data, srcMode, srcAlpha, w, h, mat, entry)
-                  : -1;
+    int r = entry ? drawImageCached(rasterizer, source, &data, srcMode, srcAlpha, w, h, mat, entry) : -1;
     if (r != 0) {
       // A cached attempt that took rows before it gave up leaves the plain road a fresh start.
       if (data.y > 0 && samples.open(xref, stream, w, comps, bits)) {
@@ -265,10 +265,9 @@ void RasterOutputDev::drawImage(GfxGraphicsState* state, PdfObject* stream, int 
   if (entry) entry->release();
 }
 
-void RasterOutputDev::drawImageWithStencilMask(GfxGraphicsState* state, PdfObject* stream, int w,
-                                               int h, GfxImageColorTable* colorTable,
-                                               PdfObject* maskStream, int mw, int mh,
-                                               bool maskInvert) {
+void RasterOutputDev::drawImageWithStencilMask(GfxGraphicsState* state, PdfObject* stream, int w, int h,
+                                               GfxImageColorTable* colorTable, PdfObject* maskStream, int mw,
+                                               int mh, bool maskInvert) {
   double mat[6];
   imageMatrix(state, mat);
   if (!rasterizer->isImageVisible(mat)) return;
@@ -286,8 +285,7 @@ void RasterOutputDev::drawImageWithStencilMask(GfxGraphicsState* state, PdfObjec
         new GfxImageColorTable(1, &decode, GfxColorSpace::getDevice(xref, gfxColorSpaceDeviceGray));
     decode.release();
     if (maskTable->isValid) {
-      drawImageWithSoftMask(state, stream, w, h, colorTable, maskStream, mw, mh, maskTable,
-                            nullptr);
+      drawImageWithSoftMask(state, stream, w, h, colorTable, maskStream, mw, mh, maskTable, nullptr);
     }
     sharedDecRef(maskTable);
     return;
@@ -296,10 +294,8 @@ void RasterOutputDev::drawImageWithStencilMask(GfxGraphicsState* state, PdfObjec
   int comps = colorTable->getComponentCount();
   int bits = colorTable->getBits();
   RasterPixelMode srcMode = sourceMode(colorMode);
-  RasterImageCacheEntry* entry =
-      useCache ? imageCacheEntry(stream, colorMode, w, h, comps * 8) : nullptr;
-  if (entry &&
-      drawImageCached(rasterizer, nullptr, nullptr, srcMode, true, w, h, mat, entry) == 0) {
+  RasterImageCacheEntry* entry = useCache ? imageCacheEntry(stream, colorMode, w, h, comps * 8) : nullptr;
+  if (entry && drawImageCached(rasterizer, nullptr, nullptr, srcMode, true, w, h, mat, entry) == 0) {
     entry->release();
     return;
   }
@@ -317,16 +313,14 @@ void RasterOutputDev::drawImageWithStencilMask(GfxGraphicsState* state, PdfObjec
     bool done = false;
     if (useCache) {
       if (RasterImageCacheEntry* mentry = imageCacheEntry(maskStream, 0, mw, mh, 1)) {
-        done = fillImageMaskCached(&maskRasterizer, xref, maskStream, mw, mh, mmat, maskInvert,
-                                                  mentry) == 0;
+        done = fillImageMaskCached(&maskRasterizer, xref, maskStream, mw, mh, mmat, maskInvert, mentry) == 0;
         mentry->release();
       }
     }
     if (!done) {
       ImageSamples maskSamples;
       if (maskSamples.open(xref, maskStream, mw, 1, 1)) {
-        StencilRowData mdata = {maskSamples.reader, (unsigned char)(maskInvert ? 0 : 1), mw, mh,
-                                0};
+        StencilRowData mdata = {maskSamples.reader, (unsigned char)(maskInvert ? 0 : 1), mw, mh, 0};
         maskRasterizer.fillImageMask(&stencilRow, &mdata, mw, mh, mmat, false);
       }
     }
@@ -335,11 +329,17 @@ void RasterOutputDev::drawImageWithStencilMask(GfxGraphicsState* state, PdfObjec
   ImageSamples samples;
   unsigned char* lookup = makeSampleLookup(colorTable, colorMode);
   if (samples.open(xref, stream, w, comps, bits)) {
-    MaskedImageRowData data = {samples.reader, colorTable, maskBitmap, 1, lookup, colorMode, w, h,
-                               0, lookup ? directNone : directConversionFor(colorTable, colorMode)};
-    int r = entry ? drawImageCached(rasterizer, &maskedImageRow, &data, srcMode, true, w, h, mat,
-                                                entry)
-                  : -1;
+    MaskedImageRowData data = {samples.reader,
+                               colorTable,
+                               maskBitmap,
+                               1,
+                               lookup,
+                               colorMode,
+                               w,
+                               h,
+                               0,
+                               lookup ? directNone : directConversionFor(colorTable, colorMode)};
+    int r = entry ? drawImageCached(rasterizer, &maskedImageRow, &data, srcMode, true, w, h, mat, entry) : -1;
     if (r != 0) {
       if (data.y > 0 && samples.open(xref, stream, w, comps, bits)) {
         data.reader = samples.reader;
@@ -354,10 +354,9 @@ void RasterOutputDev::drawImageWithStencilMask(GfxGraphicsState* state, PdfObjec
   if (entry) entry->release();
 }
 
-void RasterOutputDev::drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* stream, int w,
-                                            int h, GfxImageColorTable* colorTable,
-                                            PdfObject* maskStream, int mw, int mh,
-                                            GfxImageColorTable* maskColorTable,
+void RasterOutputDev::drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* stream, int w, int h,
+                                            GfxImageColorTable* colorTable, PdfObject* maskStream, int mw,
+                                            int mh, GfxImageColorTable* maskColorTable,
                                             GfxColorValue* matte) {
   double mat[6];
   imageMatrix(state, mat);
@@ -388,8 +387,16 @@ void RasterOutputDev::drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* 
     ImageSamples samples;
     unsigned char* lookup = makeSampleLookup(colorTable, colorMode);
     if (samples.open(xref, stream, w, comps, bits)) {
-      MaskedImageRowData data = {samples.reader, colorTable, maskBitmap, 8, lookup, colorMode, w,
-                                 h, 0, lookup ? directNone : directConversionFor(colorTable, colorMode)};
+      MaskedImageRowData data = {samples.reader,
+                                 colorTable,
+                                 maskBitmap,
+                                 8,
+                                 lookup,
+                                 colorMode,
+                                 w,
+                                 h,
+                                 0,
+                                 lookup ? directNone : directConversionFor(colorTable, colorMode)};
       rasterizer->drawImage(&maskedImageRow, &data, srcMode, true, w, h, mat);
     }
     delete maskBitmap;
@@ -410,8 +417,8 @@ void RasterOutputDev::drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* 
   RasterBitmap* softMask = new RasterBitmap(bitmap->width, bitmap->height, 1, mono8, false, true);
   RasterImageCacheEntry* mentry = nullptr;
   {
-    Rasterizer maskRasterizer(softMask, vectorAntialias, (const RasterHalftoneParams*)nullptr,
-                              abortCheck, abortCheckData);
+    Rasterizer maskRasterizer(softMask, vectorAntialias, (const RasterHalftoneParams*)nullptr, abortCheck,
+                              abortCheckData);
     const RasterPixelColor clearColor = {0, 0, 0};
     maskRasterizer.clear(clearColor);
     bool done = false;
@@ -419,24 +426,23 @@ void RasterOutputDev::drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* 
     if (mentry) {
       if (maskComps == 1 && (maskBits == 1 || maskBits == 8)) {
         unsigned char* maskLookup = greyLookup(maskColorTable);
-        done = drawLookupImageDirect(&maskRasterizer, xref, maskStream, mw, mh, mat, mono8,
-                                                    maskLookup, maskBits, mentry) == 0;
+        done = drawLookupImageDirect(&maskRasterizer, xref, maskStream, mw, mh, mat, mono8, maskLookup,
+                                     maskBits, mentry) == 0;
         free(maskLookup);
       }
       if (!done) {
-        done = drawImageCached(&maskRasterizer, nullptr, nullptr, mono8, false, mw, mh, mat,
-                                              mentry) == 0;
+        done = drawImageCached(&maskRasterizer, nullptr, nullptr, mono8, false, mw, mh, mat, mentry) == 0;
       }
     }
     if (!done) {
       ImageSamples maskSamples;
       unsigned char* maskLookup = greyLookup(maskColorTable);
       if (maskSamples.open(xref, maskStream, mw, maskComps, maskBits)) {
-        ImageRowData mdata = {maskSamples.reader, maskColorTable, maskLookup, nullptr, mono8,
-                              mw, mh, 0, directNone};
-        int r = mentry ? drawImageCached(&maskRasterizer, &imageRow, &mdata, mono8, false, mw, mh,
-                                                        mat, mentry)
-                       : -1;
+        ImageRowData mdata = {maskSamples.reader, maskColorTable, maskLookup, nullptr, mono8, mw, mh, 0,
+                              directNone};
+        int r = mentry
+                    ? drawImageCached(&maskRasterizer, &imageRow, &mdata, mono8, false, mw, mh, mat, mentry)
+                    : -1;
         if (r != 0) {
           if (mdata.y > 0 && maskSamples.open(xref, maskStream, mw, maskComps, maskBits)) {
             mdata.reader = maskSamples.reader;
@@ -454,13 +460,11 @@ void RasterOutputDev::drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* 
   RasterImageCacheEntry* entry = nullptr;
   bool skip = false;
   if (useCache) {
-    entry = imageCacheEntry(stream, srcMode + 16, w, h,
-                            colorMode == rgb8 || colorMode == bgr8 ? 24 : 8);
+    entry = imageCacheEntry(stream, srcMode + 16, w, h, colorMode == rgb8 || colorMode == bgr8 ? 24 : 8);
     if (abortCheck && abortCheck(abortCheckData)) {
       skip = true;
     } else if (entry &&
-               drawImageCached(rasterizer, nullptr, nullptr, srcMode, false, w, h, mat, entry) ==
-                   0) {
+               drawImageCached(rasterizer, nullptr, nullptr, srcMode, false, w, h, mat, entry) == 0) {
       skip = true;
     }
   }
@@ -468,11 +472,16 @@ void RasterOutputDev::drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* 
     ImageSamples samples;
     unsigned char* lookup = makeSampleLookup(colorTable, colorMode);
     if (samples.open(xref, stream, w, comps, bits)) {
-      ImageRowData data = {samples.reader, colorTable, lookup, nullptr, colorMode, w, h, 0,
+      ImageRowData data = {samples.reader,
+                           colorTable,
+                           lookup,
+                           nullptr,
+                           colorMode,
+                           w,
+                           h,
+                           0,
                            lookup ? directNone : directConversionFor(colorTable, colorMode)};
-      int r = entry ? drawImageCached(rasterizer, &imageRow, &data, srcMode, false, w, h, mat,
-                                                  entry)
-                    : -1;
+      int r = entry ? drawImageCached(rasterizer, &imageRow, &data, srcMode, false, w, h, mat, entry) : -1;
       if (r != 0) {
         if (data.y > 0 && samples.open(xref, stream, w, comps, bits)) {
           data.reader = samples.reader;

@@ -48,8 +48,7 @@ void RasterOutputDev::strokePath(GfxGraphicsState* state) {
   if (nonMarking(state->strokeColorSpace) || rasterizer->state->clip->isEmpty()) return;
   const GfxPathData* data = state->path;
   if (!data || data->isEmpty()) return;
-  if (!rasterizer->isBoxVisible(true, nullptr, data->xMin, data->yMin, data->xMax, data->yMax))
-    return;
+  if (!rasterizer->isBoxVisible(true, nullptr, data->xMin, data->yMin, data->xMax, data->yMax)) return;
   RasterVectorPath* path = convertPath(data, false);
   rasterizer->stroke(path);
   delete path;
@@ -62,8 +61,7 @@ void RasterOutputDev::fillOrClip(GfxGraphicsState* state, int how) {
   if (!clip) {
     if (nonMarking(state->fillColorSpace) || rasterizer->state->clip->isEmpty()) return;
     if (!data || data->isEmpty()) return;
-    if (!rasterizer->isBoxVisible(false, nullptr, data->xMin, data->yMin, data->xMax, data->yMax))
-      return;
+    if (!rasterizer->isBoxVisible(false, nullptr, data->xMin, data->yMin, data->xMax, data->yMax)) return;
   }
   // An empty path still clips: to nothing.
   RasterVectorPath* path = data ? convertPath(data, true) : new RasterVectorPath();
@@ -76,15 +74,11 @@ void RasterOutputDev::fillOrClip(GfxGraphicsState* state, int how) {
 
 void RasterOutputDev::fillPath(GfxGraphicsState* state) { fillOrClip(state, paintFill); }
 
-void RasterOutputDev::fillPathEvenOdd(GfxGraphicsState* state) {
-  fillOrClip(state, paintFillEvenOdd);
-}
+void RasterOutputDev::fillPathEvenOdd(GfxGraphicsState* state) { fillOrClip(state, paintFillEvenOdd); }
 
 void RasterOutputDev::clipToPath(GfxGraphicsState* state) { fillOrClip(state, paintClip); }
 
-void RasterOutputDev::clipToPathEvenOdd(GfxGraphicsState* state) {
-  fillOrClip(state, paintClipEvenOdd);
-}
+void RasterOutputDev::clipToPathEvenOdd(GfxGraphicsState* state) { fillOrClip(state, paintClipEvenOdd); }
 
 void RasterOutputDev::clipToStrokeOutline(GfxGraphicsState* state) {
   if (!state->path) return;

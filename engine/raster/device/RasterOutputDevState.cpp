@@ -12,9 +12,7 @@ namespace {
 // The rasterizer keeps this many dash lengths; longer arrays are cut.
 const int maxDashEntries = 20;
 
-bool usableTransfer(Function* f) {
-  return f && f->getInputSize() == 1 && f->getOutputSize() == 1;
-}
+bool usableTransfer(Function* f) { return f && f->getInputSize() == 1 && f->getOutputSize() == 1; }
 
 unsigned char transferByte(Function* f, int i) {
   double in = i / 255.0, out = 0;
@@ -27,8 +25,8 @@ unsigned char transferByte(Function* f, int i) {
 
 }  // namespace
 
-void RasterOutputDev::convertColor(GfxColorSpace* space, const GfxColorValue* color,
-                                   RasterPixelMode mode, RasterPixelColor out) {
+void RasterOutputDev::convertColor(GfxColorSpace* space, const GfxColorValue* color, RasterPixelMode mode,
+                                   RasterPixelColor out) {
   memset(out, 0, 3);
   if (!space) return;
   if (mode == mono1 || mode == mono8) {
@@ -67,8 +65,7 @@ void RasterOutputDev::stateChanged(GfxGraphicsState* state) {
   fontChangePending = true;
 }
 
-void RasterOutputDev::matrixChanged(GfxGraphicsState* state, double, double, double, double,
-                                    double, double) {
+void RasterOutputDev::matrixChanged(GfxGraphicsState* state, double, double, double, double, double, double) {
   memcpy(rasterizer->state->matrix, state->ctm, sizeof(state->ctm));
 }
 
@@ -88,9 +85,7 @@ void RasterOutputDev::lineJoinChanged(GfxGraphicsState* state) {
   rasterizer->state->lineJoin = state->lineJoin;
 }
 
-void RasterOutputDev::lineCapChanged(GfxGraphicsState* state) {
-  rasterizer->state->lineCap = state->lineCap;
-}
+void RasterOutputDev::lineCapChanged(GfxGraphicsState* state) { rasterizer->state->lineCap = state->lineCap; }
 
 void RasterOutputDev::miterLimitChanged(GfxGraphicsState* state) {
   rasterizer->state->miterLimit = state->miterLimit;
@@ -110,8 +105,7 @@ void RasterOutputDev::fillColorChanged(GfxGraphicsState* state) {
 
 void RasterOutputDev::strokeColorChanged(GfxGraphicsState* state) {
   if (drawingType3Coverage()) return;
-  convertColor(state->strokeColorSpace, &state->strokeColor, colorMode,
-               rasterizer->state->strokeColor);
+  convertColor(state->strokeColorSpace, &state->strokeColor, colorMode, rasterizer->state->strokeColor);
 }
 
 void RasterOutputDev::blendModeChanged(GfxGraphicsState* state) {
@@ -129,11 +123,9 @@ void RasterOutputDev::strokeOpacityChanged(GfxGraphicsState* state) {
 
 void RasterOutputDev::transferChanged(GfxGraphicsState* state) {
   RasterDrawState* st = rasterizer->state;
-  unsigned char* tables[4] = {st->transferRed, st->transferGreen, st->transferBlue,
-                              st->transferGray};
+  unsigned char* tables[4] = {st->transferRed, st->transferGreen, st->transferBlue, st->transferGray};
   Function** t = state->transfer;
-  bool all = usableTransfer(t[0]) && usableTransfer(t[1]) && usableTransfer(t[2]) &&
-             usableTransfer(t[3]);
+  bool all = usableTransfer(t[0]) && usableTransfer(t[1]) && usableTransfer(t[2]) && usableTransfer(t[3]);
   for (int k = 0; k < 4; ++k) {
     Function* f = all ? t[k] : usableTransfer(t[0]) ? t[0] : nullptr;
     for (int i = 0; i < 256; ++i) tables[k][i] = f ? transferByte(f, i) : (unsigned char)i;
@@ -144,9 +136,8 @@ void RasterOutputDev::fontChanged(GfxGraphicsState*) { fontChangePending = true;
 
 void RasterOutputDev::setInShading(bool inShading) { rasterizer->inShading = inShading; }
 
-bool RasterOutputDev::isBoxVisible(double x0, double y0, double x1, double y1, int kind,
-                                   const double* matrix, GfxGraphicsState* state, const PdfRef*) {
-  if (state && (state->clipXMin > state->clipXMax || state->clipYMin > state->clipYMax))
-    return false;
+bool RasterOutputDev::isBoxVisible(double x0, double y0, double x1, double y1, int kind, const double* matrix,
+                                   GfxGraphicsState* state, const PdfRef*) {
+  if (state && (state->clipXMin > state->clipXMax || state->clipYMin > state->clipYMax)) return false;
   return rasterizer->isBoxVisible(kind == outputDevBoxStroke, matrix, x0, y0, x1, y1);
 }

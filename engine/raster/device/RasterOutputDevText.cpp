@@ -70,9 +70,9 @@ RasterFont* RasterOutputDev::makeFallbackFont(GfxGraphicsState* state) {
   return fallback;
 }
 
-void RasterOutputDev::drawGlyph(GfxGraphicsState* state, double x, double y, double, double,
-                                double originX, double originY, unsigned int code, int,
-                                const unsigned int* unicode, int unicodeLength) {
+void RasterOutputDev::drawGlyph(GfxGraphicsState* state, double x, double y, double, double, double originX,
+                                double originY, unsigned int code, int, const unsigned int* unicode,
+                                int unicodeLength) {
   int mode = state->renderMode;
   if (mode == 3) return;
   if (fontChangePending) updateFont(state);

@@ -20,8 +20,8 @@ int RasterOutputDev::tilePosition(double v) {
 
 void RasterOutputDev::fillTilingPattern(GfxGraphicsState* state, GfxInterpreter* interpreter,
                                         PdfObject* patternStream, int, GfxResources* resources,
-                                        const double* m, const double* b, int x0, int y0, int x1,
-                                        int y1, double xStep, double yStep) {
+                                        const double* m, const double* b, int x0, int y0, int x1, int y1,
+                                        double xStep, double yStep) {
   const double* c = state->ctm;
   double bx[4] = {b[0], b[2], b[2], b[0]};
   double by[4] = {b[1], b[1], b[3], b[3]};
@@ -48,8 +48,7 @@ void RasterOutputDev::fillTilingPattern(GfxGraphicsState* state, GfxInterpreter*
     RasterBitmap* keptBitmap = bitmap;
     Rasterizer* keptRasterizer = rasterizer;
     RasterDrawState* kept = keptRasterizer->state;
-    RasterBitmap* tile = new RasterBitmap((int)tileW, (int)tileH, rowPad, colorMode, true,
-                                          topDownRows);
+    RasterBitmap* tile = new RasterBitmap((int)tileW, (int)tileH, rowPad, colorMode, true, topDownRows);
     bitmap = tile;
     rasterizer = makeRasterizer(tile, kept->screen, nullptr, nullptr);
     rasterizer->state->strokeAdjust = kept->strokeAdjust;
@@ -64,8 +63,8 @@ void RasterOutputDev::fillTilingPattern(GfxGraphicsState* state, GfxInterpreter*
     state->clipYMin = 0;
     state->clipXMax = (double)tileW;
     state->clipYMax = (double)tileH;
-    interpreter->drawFormContent(patternStream, resources, m, b, false, false, nullptr, false,
-                                 false, false, nullptr, nullptr);
+    interpreter->drawFormContent(patternStream, resources, m, b, false, false, nullptr, false, false, false,
+                                 nullptr, nullptr);
     state->shiftMatrixAndClip(tileX, tileY);
     matrixChanged(state, c[0], c[1], c[2], c[3], c[4], c[5]);
 
@@ -90,10 +89,9 @@ void RasterOutputDev::fillTilingPattern(GfxGraphicsState* state, GfxInterpreter*
     for (int x = x0; x < x1; ++x) {
       if (abortCheck && abortCheck(abortCheckData)) return;
       double tx = x * xStep, ty = y * yStep;
-      double cell[6] = {m[0], m[1], m[2], m[3], m[0] * tx + m[2] * ty + m[4],
-                        m[1] * tx + m[3] * ty + m[5]};
-      interpreter->drawFormContent(patternStream, resources, cell, b, false, false, nullptr,
-                                   false, false, false, nullptr, nullptr);
+      double cell[6] = {m[0], m[1], m[2], m[3], m[0] * tx + m[2] * ty + m[4], m[1] * tx + m[3] * ty + m[5]};
+      interpreter->drawFormContent(patternStream, resources, cell, b, false, false, nullptr, false, false,
+                                   false, nullptr, nullptr);
     }
   }
 }

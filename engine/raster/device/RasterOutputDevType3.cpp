@@ -20,14 +20,14 @@
 // One glyph whose procedure is running; innermost first.
 struct Type3GlyphFrame {
   int code;
-  Type3GlyphCache* cache;  // one open-glyph hold
-  Type3GlyphTag* tag;      // the slot being filled, or a stand-alone tag, or null
-  bool standAlone;         // tag is not in the cache (and is freed at the end)
+  Type3GlyphCache* cache;     // one open-glyph hold
+  Type3GlyphTag* tag;         // the slot being filled, or a stand-alone tag, or null
+  bool standAlone;            // tag is not in the cache (and is freed at the end)
   RasterBitmap* savedBitmap;  // non-null while the glyph draws into a bitmap of its own
   Rasterizer* savedRasterizer;
   double savedTx, savedTy;
   RasterGroupFrame* groupsBelow;  // the groups open when the glyph's bitmap was made
-  bool savedMetrics;  // the enclosing glyph's metrics flag
+  bool savedMetrics;              // the enclosing glyph's metrics flag
   Type3GlyphFrame* next;
 };
 
@@ -37,14 +37,12 @@ namespace {
 // page, and not kept.
 const long long maxCachedGlyphBytes = 102400;
 
-int clampToInt(long long v) {
-  return (int)(v < -0x7fffffff ? -0x7fffffff : v > 0x7fffffff ? 0x7fffffff : v);
-}
+int clampToInt(long long v) { return (int)(v < -0x7fffffff ? -0x7fffffff : v > 0x7fffffff ? 0x7fffffff : v); }
 
 // The integer glyph box of a device box relative to the glyph origin (xt, yt): two pixels of
 // margin on every side.
-void glyphBoxOf(double xMin, double yMin, double xMax, double yMax, double xt, double yt, int* x,
-                int* y, int* w, int* h) {
+void glyphBoxOf(double xMin, double yMin, double xMax, double yMax, double xt, double yt, int* x, int* y,
+                int* w, int* h) {
   *x = clampToInt((long long)floorToInt(xMin - xt) - 2);
   *y = clampToInt((long long)floorToInt(yMin - yt) - 2);
   *w = clampToInt((long long)ceilToInt(xMax) - floorToInt(xMin) + 4);
@@ -52,8 +50,8 @@ void glyphBoxOf(double xMin, double yMin, double xMax, double yMax, double xt, d
 }
 
 // The device extent of a glyph-space box under the state's matrix.
-void deviceBox(const double* c, double x0, double y0, double x1, double y1, double* xMin,
-               double* yMin, double* xMax, double* yMax) {
+void deviceBox(const double* c, double x0, double y0, double x1, double y1, double* xMin, double* yMin,
+               double* xMax, double* yMax) {
   const double xs[4] = {x0, x0, x1, x1}, ys[4] = {y0, y1, y0, y1};
   for (int i = 0; i < 4; ++i) {
     double x = c[0] * xs[i] + c[2] * ys[i] + c[4];
@@ -173,12 +171,10 @@ bool RasterOutputDev::beginType3Glyph(GfxGraphicsState* state, double, double, d
   return false;
 }
 
-void RasterOutputDev::setType3GlyphWidth(GfxGraphicsState*, double, double) {
-  haveType3Metrics = true;
-}
+void RasterOutputDev::setType3GlyphWidth(GfxGraphicsState*, double, double) { haveType3Metrics = true; }
 
-void RasterOutputDev::setType3GlyphBox(GfxGraphicsState* state, double, double, double llx,
-                                       double lly, double urx, double ury) {
+void RasterOutputDev::setType3GlyphBox(GfxGraphicsState* state, double, double, double llx, double lly,
+                                       double urx, double ury) {
   Type3GlyphFrame* f = type3GlyphStack;
   if (!f || haveType3Metrics) return;
   haveType3Metrics = true;

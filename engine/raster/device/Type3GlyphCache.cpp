@@ -5,10 +5,19 @@
 
 #include "engine/core/base/Memory.h"
 
-Type3GlyphCache::Type3GlyphCache(PdfRef fontRefA, const double* m, int x, int y, int w, int h,
-                                 bool boxValidA, bool antialiasedA)
-    : fontRef(fontRefA), glyphX(x), glyphY(y), glyphW(w), glyphH(h), boxValid(boxValidA),
-      antialiased(antialiasedA), sets(setCount), ways(wayCount), openGlyphs(0), listed(true) {
+Type3GlyphCache::Type3GlyphCache(PdfRef fontRefA, const double* m, int x, int y, int w, int h, bool boxValidA,
+                                 bool antialiasedA)
+    : fontRef(fontRefA),
+      glyphX(x),
+      glyphY(y),
+      glyphW(w),
+      glyphH(h),
+      boxValid(boxValidA),
+      antialiased(antialiasedA),
+      sets(setCount),
+      ways(wayCount),
+      openGlyphs(0),
+      listed(true) {
   memcpy(matrix, m, sizeof matrix);
   if (w <= 0 || h <= 0 || (long long)w * h > maxBoxPixels) {
     glyphW = glyphH = 100;
@@ -25,8 +34,8 @@ Type3GlyphCache::~Type3GlyphCache() {
 }
 
 bool Type3GlyphCache::matches(PdfRef ref, const double* m) const {
-  return ref.num == fontRef.num && ref.gen == fontRef.gen && m[0] == matrix[0] &&
-         m[1] == matrix[1] && m[2] == matrix[2] && m[3] == matrix[3];
+  return ref.num == fontRef.num && ref.gen == fontRef.gen && m[0] == matrix[0] && m[1] == matrix[1] &&
+         m[2] == matrix[2] && m[3] == matrix[3];
 }
 
 Type3GlyphTag* Type3GlyphCache::lookup(int code) {

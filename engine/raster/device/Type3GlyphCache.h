@@ -9,7 +9,7 @@ struct Type3GlyphTag {
   int w, h;
   int byteSize;
   unsigned char* data;  // owned
-  int filling;  // a glyph procedure is drawing into this slot right now
+  int filling;          // a glyph procedure is drawing into this slot right now
 };
 
 // Rendered glyphs of one Type 3 font at one glyph matrix: 8 sets of 8 slots, a glyph's set
@@ -28,8 +28,8 @@ public:
 
   // glyphX, glyphY, glyphW, glyphH: the device box of the font's bounding box relative to the
   // glyph origin; boxValid: it comes from a real box and may cull glyphs.
-  Type3GlyphCache(PdfRef fontRef, const double* matrix, int glyphX, int glyphY, int glyphW,
-                  int glyphH, bool boxValid, bool antialiased);
+  Type3GlyphCache(PdfRef fontRef, const double* matrix, int glyphX, int glyphY, int glyphW, int glyphH,
+                  bool boxValid, bool antialiased);
   ~Type3GlyphCache();
   Type3GlyphCache(const Type3GlyphCache&) = delete;
   Type3GlyphCache& operator=(const Type3GlyphCache&) = delete;

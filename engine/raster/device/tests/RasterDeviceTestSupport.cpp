@@ -16,11 +16,11 @@ std::string onePage(const std::string& content, const std::string& resources, do
                     const std::vector<std::string>& extra) {
   char box[96];
   snprintf(box, sizeof box, "[0 0 %g %g]", w, h);
-  std::vector<std::string> bodies = {
-      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(box) +
-          " /Contents 4 0 R /Resources " + resources + " >>",
-      streamObject(content)};
+  std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                     "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                     "<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(box) +
+                                         " /Contents 4 0 R /Resources " + resources + " >>",
+                                     streamObject(content)};
   bodies.insert(bodies.end(), extra.begin(), extra.end());
   return makePdf(bodies);
 }
@@ -50,9 +50,7 @@ Rgb pixel(const RasterBitmap& b, int x, int y) {
   return {c[0], c[1], c[2]};
 }
 
-int alphaAt(const RasterBitmap& b, int x, int y) {
-  return b.alpha ? b.alpha[(size_t)y * b.width + x] : 255;
-}
+int alphaAt(const RasterBitmap& b, int x, int y) { return b.alpha ? b.alpha[(size_t)y * b.width + x] : 255; }
 
 bool near(const Rgb& a, const Rgb& c, int tolerance) {
   return abs(a.r - c.r) <= tolerance && abs(a.g - c.g) <= tolerance && abs(a.b - c.b) <= tolerance;

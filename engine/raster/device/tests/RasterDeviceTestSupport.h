@@ -13,8 +13,8 @@ namespace rastertest {
 
 // A one-page document: a page of w x h points with the given content and resources (PDF
 // text); extra objects are numbered from 5 on.
-std::string onePage(const std::string& content, const std::string& resources = "<< >>",
-                    double w = 100, double h = 100, const std::vector<std::string>& extra = {});
+std::string onePage(const std::string& content, const std::string& resources = "<< >>", double w = 100,
+                    double h = 100, const std::vector<std::string>& extra = {});
 
 struct RenderOptions {
   double dpi = 72;

@@ -53,14 +53,12 @@ struct Page {
 int maskAt(RasterBitmap* m, int x, int y) { return m->row(y)[x]; }
 
 // A page whose content draws form /F (object 5) after the given set-up.
-std::string formPage(const std::string& before, const std::string& formDict,
-                     const std::string& formContent, const std::string& extraResources = "",
-                     const std::vector<std::string>& more = {}) {
+std::string formPage(const std::string& before, const std::string& formDict, const std::string& formContent,
+                     const std::string& extraResources = "", const std::vector<std::string>& more = {}) {
   std::vector<std::string> extra = {
       streamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 100] " + formDict, formContent)};
   extra.insert(extra.end(), more.begin(), more.end());
-  return onePage(before + " /F Do", "<< /XObject << /F 5 0 R >> " + extraResources + " >>", 100,
-                 100, extra);
+  return onePage(before + " /F Do", "<< /XObject << /F 5 0 R >> " + extraResources + " >>", 100, 100, extra);
 }
 
 }  // namespace
@@ -113,8 +111,7 @@ TEST(RasterOutputDevGroupsTest, SoftMaskFromLuminosityAlphaBackdropAndTransfer) 
   GfxColorSpace* rgb = GfxColorSpace::getDevice(nullptr, gfxColorSpaceDeviceRGB);
   GfxColorValue whiteBackdrop = {};
   whiteBackdrop.c[0] = whiteBackdrop.c[1] = whiteBackdrop.c[2] = 0x10000;
-  PdfObject invertObj =
-      gfxtest::parseObject("<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>");
+  PdfObject invertObj = gfxtest::parseObject("<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>");
   Function* invert = Function::parse(&invertObj, nullptr, 0);
   invertObj.release();
   ASSERT_TRUE(invert);
@@ -194,18 +191,24 @@ TEST(RasterOutputDevGroupsTest, PagesWithGroupsAndSoftMasks) {
       // Group opacity applies to the group as a whole: the overlap of two opaque squares is
       // as light as the rest.
       {"group opacity",
-       formPage("/Half gs", "/Group << /S /Transparency >>",
-                "0 0 1 rg 10 10 50 50 re f 30 30 50 50 re f", half),
-       40, 60, {128, 128, 255}},
+       formPage("/Half gs", "/Group << /S /Transparency >>", "0 0 1 rg 10 10 50 50 re f 30 30 50 50 re f",
+                half),
+       40,
+       60,
+       {128, 128, 255}},
       // Without a group each fill takes the opacity: the overlap is darker.
-      {"no group", onePage("/Half gs 0 0 1 rg 10 10 50 50 re f 30 30 50 50 re f",
-                           "<< " + half + " >>"),
-       40, 60, {64, 64, 255}},
+      {"no group",
+       onePage("/Half gs 0 0 1 rg 10 10 50 50 re f 30 30 50 50 re f", "<< " + half + " >>"),
+       40,
+       60,
+       {64, 64, 255}},
       // Knockout: the second half-transparent square replaces the first where they meet.
       {"knockout",
        formPage("", "/Group << /S /Transparency /K true >>",
                 "/Half gs 1 0 0 rg 10 10 50 50 re f 0 0 1 rg 30 30 50 50 re f", half),
-       40, 60, {128, 128, 255}},
+       40,
+       60,
+       {128, 128, 255}},
       // A luminosity mask of a white left half lets the fill through only there.
       {"luminosity mask, inside",
        onePage("/M gs 0 0 1 rg 0 0 100 100 re f", "<< " + gs + " >>", 100, 100,
@@ -213,14 +216,18 @@ TEST(RasterOutputDevGroupsTest, PagesWithGroupsAndSoftMasks) {
                              "/Transparency /CS /DeviceGray >>",
                              "1 g 0 0 50 100 re f"),
                 "<< /Type /ExtGState /SMask << /S /Luminosity /G 5 0 R >> >>"}),
-       20, 50, {0, 0, 255}},
+       20,
+       50,
+       {0, 0, 255}},
       {"luminosity mask, outside",
        onePage("/M gs 0 0 1 rg 0 0 100 100 re f", "<< " + gs + " >>", 100, 100,
                {streamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S "
                              "/Transparency /CS /DeviceGray >>",
                              "1 g 0 0 50 100 re f"),
                 "<< /Type /ExtGState /SMask << /S /Luminosity /G 5 0 R >> >>"}),
-       80, 50, {255, 255, 255}},
+       80,
+       50,
+       {255, 255, 255}},
       // A white backdrop shows the fill where the mask group draws nothing.
       {"luminosity mask, white backdrop",
        onePage("/M gs 0 0 1 rg 0 0 100 100 re f", "<< " + gs + " >>", 100, 100,
@@ -228,12 +235,13 @@ TEST(RasterOutputDevGroupsTest, PagesWithGroupsAndSoftMasks) {
                              "/Transparency /CS /DeviceGray >>",
                              "0 g 0 0 50 100 re f"),
                 "<< /Type /ExtGState /SMask << /S /Luminosity /G 5 0 R /BC [1] >> >>"}),
-       80, 50, {0, 0, 255}},
+       80,
+       50,
+       {0, 0, 255}},
   };
   for (const Case& c : cases) {
     auto page = render(c.pdf);
     ASSERT_TRUE(page) << c.name;
-    EXPECT_TRUE(near(pixel(*page, c.x, c.y), c.expected, 2))
-        << c.name << ": " << pixel(*page, c.x, c.y);
+    EXPECT_TRUE(near(pixel(*page, c.x, c.y), c.expected, 2)) << c.name << ": " << pixel(*page, c.x, c.y);
   }
 }

@@ -112,7 +112,14 @@ TEST(RasterOutputDevImages, ImageRowsThroughDirectConversionsLookupsAndTheColour
   {
     auto t = table("/DeviceRGB", 8, "[1 0 1 0 1 0]");
     Samples s(bytes({10, 20, 30, 200, 0, 255}), 2, 3, 8);
-    ImageRowData d = {s.reader.get(), t.get(), nullptr, nullptr, rgb8, 2, 1, 0,
+    ImageRowData d = {s.reader.get(),
+                      t.get(),
+                      nullptr,
+                      nullptr,
+                      rgb8,
+                      2,
+                      1,
+                      0,
                       RasterOutputDev::directConversionFor(t.get(), rgb8)};
     unsigned char out[6];
     ASSERT_TRUE(RasterOutputDev::imageRow(&d, out, nullptr));
@@ -122,7 +129,14 @@ TEST(RasterOutputDevImages, ImageRowsThroughDirectConversionsLookupsAndTheColour
   {
     auto t = table("/DeviceRGB", 8, "[0 1 0 1 0 0.5]");
     Samples s(bytes({255, 255, 255}), 1, 3, 8);
-    ImageRowData d = {s.reader.get(), t.get(), nullptr, nullptr, rgb8, 1, 1, 0,
+    ImageRowData d = {s.reader.get(),
+                      t.get(),
+                      nullptr,
+                      nullptr,
+                      rgb8,
+                      1,
+                      1,
+                      0,
                       RasterOutputDev::directConversionFor(t.get(), rgb8)};
     unsigned char out[3];
     ASSERT_TRUE(RasterOutputDev::imageRow(&d, out, nullptr));
@@ -234,9 +248,9 @@ TEST(RasterOutputDevImages, LargeJPXImagesAreRefusedBeforeDecoding) {
   } cases[] = {
       {4, 6000, 6000, false, false, 0, 0, 0, false},  // 108 million samples
       {4, 4000, 4000, false, false, 0, 0, 0, true},
-      {2, 60000, 60000, false, false, 0, 0, 0, true},  // DCT: any size
-      {4, 6000, 6000, true, false, 0, 0, 0, true},     // inline
-      {4, 60000, 6000, false, true, 0, 0, 0, true},    // stencil mask
+      {2, 60000, 60000, false, false, 0, 0, 0, true},      // DCT: any size
+      {4, 6000, 6000, true, false, 0, 0, 0, true},         // inline
+      {4, 60000, 6000, false, true, 0, 0, 0, true},        // stencil mask
       {2, 100, 100, false, false, 4, 20000, 6000, false},  // its JPX soft mask alone
       {2, 100, 100, false, false, 4, 2000, 600, true},
   };
@@ -325,16 +339,23 @@ TEST(RasterOutputDevImages, InlineImagesAreReadWholeInsideAndOutsideTheClip) {
   // Three inline images, one inside the clip, one outside it, one outside the page; each is
   // followed by a fill that needs the content after its data.
   std::string red = rgbPixels(255, 0, 0, 16);
-  std::string content = "q 0 0 50 100 re W n\n"
-                        "q 40 0 0 40 5 55 cm BI /W 4 /H 4 /CS /RGB /BPC 8 ID " + red + "\nEI Q\n"
-                        "0 0 1 rg 5 5 10 10 re f\n"
-                        "q 40 0 0 40 55 55 cm BI /W 4 /H 4 /CS /RGB /BPC 8 ID " + red + "\nEI Q\n"
-                        "0 1 0 rg 20 5 10 10 re f\n"
-                        "q 40 0 0 40 -500 -500 cm BI /W 4 /H 4 /CS /RGB /BPC 8 ID " + red + "\nEI Q\n"
-                        "Q 0 0 0 rg 70 5 10 10 re f\n";
+  std::string content =
+      "q 0 0 50 100 re W n\n"
+      "q 40 0 0 40 5 55 cm BI /W 4 /H 4 /CS /RGB /BPC 8 ID " +
+      red +
+      "\nEI Q\n"
+      "0 0 1 rg 5 5 10 10 re f\n"
+      "q 40 0 0 40 55 55 cm BI /W 4 /H 4 /CS /RGB /BPC 8 ID " +
+      red +
+      "\nEI Q\n"
+      "0 1 0 rg 20 5 10 10 re f\n"
+      "q 40 0 0 40 -500 -500 cm BI /W 4 /H 4 /CS /RGB /BPC 8 ID " +
+      red +
+      "\nEI Q\n"
+      "Q 0 0 0 rg 70 5 10 10 re f\n";
   auto page = render(onePage(content));
   ASSERT_TRUE(page);
-  EXPECT_EQ(pixel(*page, 25, 25), (Rgb{255, 0, 0}));  // inside the clip
+  EXPECT_EQ(pixel(*page, 25, 25), (Rgb{255, 0, 0}));      // inside the clip
   EXPECT_EQ(pixel(*page, 75, 25), (Rgb{255, 255, 255}));  // clipped away
   EXPECT_EQ(pixel(*page, 10, 90), (Rgb{0, 0, 255}));
   EXPECT_EQ(pixel(*page, 25, 90), (Rgb{0, 255, 0}));
@@ -345,7 +366,7 @@ TEST(RasterOutputDevImages, StencilMasksSmallerAndLargerThanTheirImages) {
   // A red 2 x 2 image with a 4 x 4 mask (finer: through a soft mask) and a blue 4 x 4 image
   // with a 2 x 2 mask (a mask bitmap of the image's size). Mask samples of 0 show the image:
   // the left half of each.
-  std::string fine = repeat("\x30", 4);  // 0011 in each row
+  std::string fine = repeat("\x30", 4);      // 0011 in each row
   std::string coarse = bytes({0x40, 0x40});  // 01 in each row
   std::string content = "q 40 0 0 40 5 55 cm /A Do Q q 40 0 0 40 55 55 cm /B Do Q";
   std::vector<std::string> extra = {
@@ -368,7 +389,8 @@ TEST(RasterOutputDevImages, SmallImageWithASoftMaskOfItsOwnSize) {
   std::vector<std::string> extra = {
       imageObject(16, 16, "/DeviceRGB", 8, rgbPixels(255, 0, 0, 256), "/SMask 6 0 R"),
       imageObject(16, 16, "/DeviceGray", 1, mask)};
-  auto page = render(onePage("q 64 0 0 64 10 10 cm /I Do Q", "<< /XObject << /I 5 0 R >> >>", 100, 100, extra));
+  auto page =
+      render(onePage("q 64 0 0 64 10 10 cm /I Do Q", "<< /XObject << /I 5 0 R >> >>", 100, 100, extra));
   ASSERT_TRUE(page);
   EXPECT_EQ(pixel(*page, 20, 50), (Rgb{255, 0, 0}));
   EXPECT_EQ(pixel(*page, 60, 50), (Rgb{255, 255, 255}));
@@ -383,8 +405,9 @@ public:
   std::vector<RasterBitmap*> before, after;
   std::vector<int> matteAfter;
   void drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* stream, int width, int height,
-                             GfxImageColorTable* colorMap, PdfObject* maskStream, int maskWidth, int maskHeight,
-                             GfxImageColorTable* maskColorMap, GfxColorValue* matte) override {
+                             GfxImageColorTable* colorMap, PdfObject* maskStream, int maskWidth,
+                             int maskHeight, GfxImageColorTable* maskColorMap,
+                             GfxColorValue* matte) override {
     before.push_back(getRasterizer()->state->softMask);
     RasterOutputDev::drawImageWithSoftMask(state, stream, width, height, colorMap, maskStream, maskWidth,
                                            maskHeight, maskColorMap, matte);
@@ -404,8 +427,9 @@ TEST(RasterOutputDevImages, SoftMaskedImagesLeaveTheSoftMaskAsTheyFoundIt) {
       imageObject(40, 40, "/DeviceGray", 8, std::string(1600, '\x80'), "/Matte [1 1 1]"),
       // An ExtGState with a luminosity soft mask (a white square) for the second run.
       "<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G 8 0 R >> >>",
-      streamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /CS /DeviceGray >>",
-                   "1 g 0 0 100 100 re f")};
+      streamObject(
+          "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /CS /DeviceGray >>",
+          "1 g 0 0 100 100 re f")};
   std::string resources = "<< /XObject << /I 5 0 R >> /ExtGState << /M 7 0 R >> >>";
   // With the image cache in use and an abort asked for, the image is skipped, and neither its
   // soft mask nor its matte stays.
@@ -431,7 +455,8 @@ TEST(RasterOutputDevImages, SoftMaskedImagesLeaveTheSoftMaskAsTheyFoundIt) {
     SoftMaskProbe probe;
     RenderOptions options;
     options.device = &probe;
-    auto page = render(onePage("q /M gs q 50 0 0 50 10 10 cm /I Do Q Q", resources, 100, 100, extra), options);
+    auto page =
+        render(onePage("q /M gs q 50 0 0 50 10 10 cm /I Do Q Q", resources, 100, 100, extra), options);
     ASSERT_TRUE(page);
     ASSERT_EQ(probe.after.size(), 1u);
     EXPECT_NE(probe.before[0], nullptr);

@@ -70,8 +70,9 @@ TEST(RasterOutputDevPathsTest, FillRulesStrokesAndDots) {
 }
 
 TEST(RasterOutputDevPathsTest, NonMarkingColourSpacesPaintNothing) {
-  std::string res = "<< /ColorSpace << /N [/Separation /None /DeviceGray "
-                    "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>] >> >>";
+  std::string res =
+      "<< /ColorSpace << /N [/Separation /None /DeviceGray "
+      "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>] >> >>";
   auto fill = render(onePage("/N cs 1 sc 0 0 100 100 re f", res));
   auto stroke = render(onePage("/N CS 1 SC 20 w 0 50 m 100 50 l S", res));
   ASSERT_TRUE(fill && stroke);

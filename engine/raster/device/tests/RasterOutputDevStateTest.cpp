@@ -101,8 +101,8 @@ TEST(RasterOutputDevStateTest, TransferTablesComeFromAllFourFunctionsOrTheFirst)
   Function* mixed[4] = {half->copy(), invert->copy(), twoOut->copy(), invert->copy()};
   p.state->setTransfer(mixed);
   p.dev.transferChanged(p.state.get());
-  for (const unsigned char* t : {p.ds()->transferRed, p.ds()->transferGreen, p.ds()->transferBlue,
-                                 p.ds()->transferGray})
+  for (const unsigned char* t :
+       {p.ds()->transferRed, p.ds()->transferGreen, p.ds()->transferBlue, p.ds()->transferGray})
     EXPECT_EQ(t[200], 100);
   // None usable: identity.
   Function* none[4] = {twoOut->copy(), nullptr, nullptr, nullptr};

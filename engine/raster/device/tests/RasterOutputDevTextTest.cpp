@@ -47,7 +47,8 @@ TEST(RasterOutputDevText, RenderModesFillStrokeAndClipAtTheEndOfTheTextObject) {
   std::string content = "1 0 0 rg 0 0 1 RG 3 w\n";
   for (int mode = 0; mode < 8; ++mode) {
     int x = 10 + 60 * mode;
-    std::string text = "BT /F 100 Tf " + std::to_string(mode) + " Tr " + std::to_string(x) + " 20 Td (I) Tj ET";
+    std::string text =
+        "BT /F 100 Tf " + std::to_string(mode) + " Tr " + std::to_string(x) + " 20 Td (I) Tj ET";
     if (mode >= 4) {
       content += "q " + text + " 0 1 0 rg " + std::to_string(x - 5) + " 0 60 140 re f Q\n";
     } else {
@@ -61,14 +62,13 @@ TEST(RasterOutputDevText, RenderModesFillStrokeAndClipAtTheEndOfTheTextObject) {
     Rgb middle;
     bool edgeBlue;
   } expect[8] = {
-      {{255, 0, 0}, false},      // fill
-      {{255, 255, 255}, true},   // stroke
-      {{255, 0, 0}, true},       // fill and stroke
-      {{255, 255, 255}, false},  // invisible
-      {{0, 255, 0}, false},      // fill, then clip: the green covers the glyph
-      {{0, 255, 0}, true},       // stroke and clip: the stroke's outer half stays blue
-      {{0, 255, 0}, true},
-      {{0, 255, 0}, false},      // clip only
+      {{255, 0, 0}, false},                            // fill
+      {{255, 255, 255}, true},                         // stroke
+      {{255, 0, 0}, true},                             // fill and stroke
+      {{255, 255, 255}, false},                        // invisible
+      {{0, 255, 0}, false},                            // fill, then clip: the green covers the glyph
+      {{0, 255, 0}, true},                             // stroke and clip: the stroke's outer half stays blue
+      {{0, 255, 0}, true},      {{0, 255, 0}, false},  // clip only
   };
   for (int mode = 0; mode < 8; ++mode) {
     SCOPED_TRACE(mode);
@@ -86,7 +86,8 @@ TEST(RasterOutputDevText, GlyphsBeyondTenTimesTheResolutionDrawNothingQuietly) {
   TextSettings settings;
   ErrorCapture log;
   // 2000 points at 72 dpi: above the limit of 10 x (72 + 72) = 1440 pixels.
-  auto page = render(onePage("BT /F 2000 Tf -100 -100 Td (I) Tj ET", helveticaBold, 300, 300, helveticaBoldFont));
+  auto page =
+      render(onePage("BT /F 2000 Tf -100 -100 Td (I) Tj ET", helveticaBold, 300, 300, helveticaBoldFont));
   ASSERT_TRUE(page);
   for (int y = 0; y < 300; y += 10)
     for (int x = 0; x < 300; x += 10) ASSERT_EQ(pixel(*page, x, y), (Rgb{255, 255, 255})) << x << "," << y;
@@ -104,8 +105,8 @@ TEST(RasterOutputDevText, RecolouringOnlyBlackKeepsColouredText) {
     const unsigned char blue[3] = {0, 0, 255};
     d->setTextRecolor(blue, true);
   };
-  auto page = render(onePage("BT /F 60 Tf 10 20 Td (I) Tj 1 0 0 rg 40 0 Td (I) Tj ET", helveticaBold, 200, 100,
-                             helveticaBoldFont),
+  auto page = render(onePage("BT /F 60 Tf 10 20 Td (I) Tj 1 0 0 rg 40 0 Td (I) Tj ET", helveticaBold, 200,
+                             100, helveticaBoldFont),
                      options);
   ASSERT_TRUE(page);
   EXPECT_EQ(pixel(*page, 10 + 8, 50), (Rgb{0, 0, 255}));  // black text takes the colour
@@ -116,7 +117,8 @@ TEST(RasterOutputDevText, ACompositeFontWithoutAProgramTakesMissingGlyphsFromThe
   REQUIRE_URW();
   REQUIRE_FONT(korean, "/usr/share/fonts/truetype/nanum/NanumGothic.ttf");
   REQUIRE_FONT(fallback, "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf");
-  TextSettings settings("fontFileCC Adobe-Korea1 " + korean + "\nfontFile DroidSansFallback " + fallback + "\n");
+  TextSettings settings("fontFileCC Adobe-Korea1 " + korean + "\nfontFile DroidSansFallback " + fallback +
+                        "\n");
   // Codes 1 to 3 map to U+D55C (in the Korean font), U+0020, U+4E02 (not in it).
   std::string toUnicode =
       "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /KV def "
@@ -125,13 +127,14 @@ TEST(RasterOutputDevText, ACompositeFontWithoutAProgramTakesMissingGlyphsFromThe
   std::vector<std::string> extra = {
       "<< /Type /Font /Subtype /Type0 /BaseFont /KvBatang /Encoding /Identity-H /DescendantFonts [6 0 R] "
       "/ToUnicode 8 0 R >>",
-      "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /KvBatang /CIDSystemInfo << /Registry (Adobe) /Ordering "
+      "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /KvBatang /CIDSystemInfo << /Registry (Adobe) "
+      "/Ordering "
       "(Korea1) /Supplement 2 >> /FontDescriptor 7 0 R /DW 1000 >>",
       "<< /Type /FontDescriptor /FontName /KvBatang /Flags 6 /FontBBox [0 -150 1000 880] /ItalicAngle 0 "
       "/Ascent 880 /Descent -150 /CapHeight 700 /StemV 80 >>",
       streamObject("", toUnicode)};
-  auto page = render(onePage("BT /K 40 Tf 10 20 Td <000100020003> Tj ET", "<< /Font << /K 5 0 R >> >>", 140, 80,
-                             extra));
+  auto page = render(
+      onePage("BT /K 40 Tf 10 20 Td <000100020003> Tj ET", "<< /Font << /K 5 0 R >> >>", 140, 80, extra));
   ASSERT_TRUE(page);
   auto inkIn = [&](int x0, int x1) {
     int n = 0;

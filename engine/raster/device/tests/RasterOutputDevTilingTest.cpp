@@ -19,8 +19,8 @@ const Rgb redRgb = {255, 0, 0};
 // A tiling pattern (object 5) with the given box and steps.
 std::string pattern(int paintType, const std::string& box, double step, const std::string& cell) {
   return streamObject("/Type /Pattern /PatternType 1 /PaintType " + std::to_string(paintType) +
-                          " /TilingType 1 /BBox " + box + " /XStep " + std::to_string(step) +
-                          " /YStep " + std::to_string(step) + " /Resources << >>",
+                          " /TilingType 1 /BBox " + box + " /XStep " + std::to_string(step) + " /YStep " +
+                          std::to_string(step) + " /Resources << >>",
                       cell);
 }
 
@@ -60,10 +60,10 @@ TEST(RasterOutputDevTilingTest, ColouredAndUncolouredCells) {
   EXPECT_EQ(pixel(*coloured, 5, 85), whiteRgb);
 
   // An uncoloured cell paints in the colour given with the pattern.
-  auto uncoloured = render(onePage(
-      "/PR cs 0 0.5 0 /P scn 0 0 100 100 re f",
-      "<< /Pattern << /P 5 0 R >> /ColorSpace << /PR [/Pattern /DeviceRGB] >> >>", 100, 100,
-      {pattern(2, "[0 0 20 20]", 20, "0 0 10 10 re f")}));
+  auto uncoloured =
+      render(onePage("/PR cs 0 0.5 0 /P scn 0 0 100 100 re f",
+                     "<< /Pattern << /P 5 0 R >> /ColorSpace << /PR [/Pattern /DeviceRGB] >> >>", 100, 100,
+                     {pattern(2, "[0 0 20 20]", 20, "0 0 10 10 re f")}));
   ASSERT_TRUE(uncoloured);
   EXPECT_EQ(pixel(*uncoloured, 5, 95), (Rgb{0, 128, 0}));
   EXPECT_EQ(pixel(*uncoloured, 15, 95), whiteRgb);

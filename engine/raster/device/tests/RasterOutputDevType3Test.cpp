@@ -88,8 +88,9 @@ TEST(RasterOutputDevType3, WidthOnlyGlyphsRunEveryTimeInTheirOwnColours) {
 TEST(RasterOutputDevType3, OnlyTheFirstBoxCounts) {
   // The second d1 would make the glyph box 10 x 10 units and clip the square away.
   Type3Counter device;
-  auto page = drawType3(&device, "BT /T 40 Tf 10 40 Td (aa) Tj ET",
-                        {"1000 0 0 0 1000 1000 d1 1000 0 0 0 10 10 d1 0 0 1000 1000 re f"}, "[0 0 1000 1000]");
+  auto page =
+      drawType3(&device, "BT /T 40 Tf 10 40 Td (aa) Tj ET",
+                {"1000 0 0 0 1000 1000 d1 1000 0 0 0 10 10 d1 0 0 1000 1000 re f"}, "[0 0 1000 1000]");
   ASSERT_TRUE(page);
   EXPECT_EQ(pixel(*page, 45, 25), (Rgb{0, 0, 0}));
   EXPECT_EQ(pixel(*page, 85, 25), (Rgb{0, 0, 0}));
@@ -98,7 +99,7 @@ TEST(RasterOutputDevType3, OnlyTheFirstBoxCounts) {
 
 TEST(RasterOutputDevType3, GlyphsBeyondTheCacheLimitAreDrawnEachTime) {
   struct Case {
-    double size;    // points, drawn at 72 dpi
+    double size;  // points, drawn at 72 dpi
     int expectedRuns;
   } cases[] = {
       {396, 2},  // box 400 x 300 pixels: 120000 bytes, not kept
@@ -108,7 +109,8 @@ TEST(RasterOutputDevType3, GlyphsBeyondTheCacheLimitAreDrawnEachTime) {
     SCOPED_TRACE(c.size);
     Type3Counter device;
     std::string bbox = c.size == 396 ? "[0 0 1000 750]" : "[0 0 1000 1000]";
-    std::string proc = c.size == 396 ? "1000 0 0 0 1000 750 d1 0 0 1000 750 re f" : "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f";
+    std::string proc = c.size == 396 ? "1000 0 0 0 1000 750 d1 0 0 1000 750 re f"
+                                     : "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f";
     char content[96];
     snprintf(content, sizeof content, "BT /T %g Tf 10 10 Td (a) Tj 1 0 0 1 10 10 Tm (a) Tj ET", c.size);
     auto page = drawType3(&device, content, {proc}, bbox, 900, 450);
@@ -165,8 +167,8 @@ TEST(RasterOutputDevType3, GlyphsInsideGlyphsKeepTheOuterCache) {
   RenderOptions options;
   options.device = &device;
   ErrorCapture log;
-  auto page = render(onePage("BT /T 40 Tf 10 40 Td (aa) Tj ET", "<< /Font << /T 5 0 R >> >>", 100, 100, extra),
-                     options);
+  auto page = render(
+      onePage("BT /T 40 Tf 10 40 Td (aa) Tj ET", "<< /Font << /T 5 0 R >> >>", 100, 100, extra), options);
   ASSERT_TRUE(page);
   EXPECT_EQ(pixel(*page, 15, 40), (Rgb{0, 0, 0}));  // the outer glyph's left half, both times
   EXPECT_EQ(pixel(*page, 55, 40), (Rgb{0, 0, 0}));
