@@ -18,8 +18,8 @@ int RasterBitmap::unpaddedRowSize(int width, RasterPixelMode mode) {
   return -1;
 }
 
-RasterBitmap::RasterBitmap(int width, int height, int rowPad, RasterPixelMode mode,
-                           bool withAlpha, bool topDown)
+RasterBitmap::RasterBitmap(int width, int height, int rowPad, RasterPixelMode mode, bool withAlpha,
+                           bool topDown)
     : width(width), height(height), rowSize(0), mode(mode), data(nullptr), alpha(nullptr) {
   long long size = unpaddedRowSize(width, mode);
   if (size > 0 && rowPad > 1) {

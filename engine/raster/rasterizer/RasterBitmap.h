@@ -21,8 +21,7 @@ public:
   // Rows are padded to a multiple of rowPad bytes. An impossible size (a width of 0 or less
   // with rows to hold, or a row beyond the int range) ends the process through the engine
   // allocators; the device never asks for one.
-  RasterBitmap(int width, int height, int rowPad, RasterPixelMode mode, bool withAlpha,
-               bool topDown);
+  RasterBitmap(int width, int height, int rowPad, RasterPixelMode mode, bool withAlpha, bool topDown);
   ~RasterBitmap();
   RasterBitmap(const RasterBitmap&) = delete;
   RasterBitmap& operator=(const RasterBitmap&) = delete;

@@ -20,13 +20,12 @@ inline bool isRGB(RasterPixelMode mode) { return mode == rgb8 || mode == bgr8; }
 inline bool isGrey(RasterPixelMode mode) { return mode == mono1 || mode == mono8; }
 
 int softLightDarkening(int d) {
-  return d < 64 ? ((((16 * d - 3060) * d) / 255 + 1020) * d) / 255
-                : (int)std::sqrt(d * 255.0);
+  return d < 64 ? ((((16 * d - 3060) * d) / 255 + 1020) * d) / 255 : (int)std::sqrt(d * 255.0);
 }
 }  // namespace
 
-void rasterBlendMultiply(const unsigned char* src, const unsigned char* dest,
-                         unsigned char* blend, RasterPixelMode mode) {
+void rasterBlendMultiply(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
+                         RasterPixelMode mode) {
   separable(src, dest, blend, mode, [](int s, int d) { return divideBy255(s * d); });
 }
 
@@ -35,8 +34,8 @@ void rasterBlendScreen(const unsigned char* src, const unsigned char* dest, unsi
   separable(src, dest, blend, mode, [](int s, int d) { return s + d - divideBy255(s * d); });
 }
 
-void rasterBlendOverlay(const unsigned char* src, const unsigned char* dest,
-                        unsigned char* blend, RasterPixelMode mode) {
+void rasterBlendOverlay(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
+                        RasterPixelMode mode) {
   separable(src, dest, blend, mode, [](int s, int d) {
     return d < 128 ? divideBy255(2 * s * d) : 255 - 2 * divideBy255((255 - s) * (255 - d));
   });
@@ -47,20 +46,19 @@ void rasterBlendDarken(const unsigned char* src, const unsigned char* dest, unsi
   separable(src, dest, blend, mode, [](int s, int d) { return std::min(s, d); });
 }
 
-void rasterBlendLighten(const unsigned char* src, const unsigned char* dest,
-                        unsigned char* blend, RasterPixelMode mode) {
+void rasterBlendLighten(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
+                        RasterPixelMode mode) {
   separable(src, dest, blend, mode, [](int s, int d) { return std::max(s, d); });
 }
 
-void rasterBlendColorDodge(const unsigned char* src, const unsigned char* dest,
-                           unsigned char* blend, RasterPixelMode mode) {
-  separable(src, dest, blend, mode, [](int s, int d) {
-    return s == 255 ? 255 : std::min(255, (d * 255) / (255 - s));
-  });
+void rasterBlendColorDodge(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
+                           RasterPixelMode mode) {
+  separable(src, dest, blend, mode,
+            [](int s, int d) { return s == 255 ? 255 : std::min(255, (d * 255) / (255 - s)); });
 }
 
-void rasterBlendColorBurn(const unsigned char* src, const unsigned char* dest,
-                          unsigned char* blend, RasterPixelMode mode) {
+void rasterBlendColorBurn(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
+                          RasterPixelMode mode) {
   separable(src, dest, blend, mode, [](int s, int d) {
     if (d == 255) return 255;
     if (s <= 255 - d) return 0;  // also covers s == 0: no division by zero
@@ -68,28 +66,28 @@ void rasterBlendColorBurn(const unsigned char* src, const unsigned char* dest,
   });
 }
 
-void rasterBlendHardLight(const unsigned char* src, const unsigned char* dest,
-                          unsigned char* blend, RasterPixelMode mode) {
+void rasterBlendHardLight(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
+                          RasterPixelMode mode) {
   separable(src, dest, blend, mode, [](int s, int d) {
     return s < 128 ? (2 * s * d) / 255 : 255 - (2 * (255 - s) * (255 - d)) / 255;
   });
 }
 
-void rasterBlendSoftLight(const unsigned char* src, const unsigned char* dest,
-                          unsigned char* blend, RasterPixelMode mode) {
+void rasterBlendSoftLight(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
+                          RasterPixelMode mode) {
   separable(src, dest, blend, mode, [](int s, int d) {
     if (s < 128) return d - ((255 - 2 * s) * (255 - d) * d) / 65025;
     return d + ((2 * s - 255) * (softLightDarkening(d) - d)) / 255;
   });
 }
 
-void rasterBlendDifference(const unsigned char* src, const unsigned char* dest,
-                           unsigned char* blend, RasterPixelMode mode) {
+void rasterBlendDifference(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
+                           RasterPixelMode mode) {
   separable(src, dest, blend, mode, [](int s, int d) { return std::abs(s - d); });
 }
 
-void rasterBlendExclusion(const unsigned char* src, const unsigned char* dest,
-                          unsigned char* blend, RasterPixelMode mode) {
+void rasterBlendExclusion(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
+                          RasterPixelMode mode) {
   separable(src, dest, blend, mode, [](int s, int d) { return s + d - (2 * s * d) / 255; });
 }
 
@@ -149,8 +147,8 @@ void rasterBlendHue(const unsigned char* src, const unsigned char* dest, unsigne
   }
 }
 
-void rasterBlendSaturation(const unsigned char* src, const unsigned char* dest,
-                           unsigned char* blend, RasterPixelMode mode) {
+void rasterBlendSaturation(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
+                           RasterPixelMode mode) {
   if (isGrey(mode)) {
     blend[0] = dest[0];
   } else if (isRGB(mode)) {
@@ -166,18 +164,16 @@ void rasterBlendColor(const unsigned char* src, const unsigned char* dest, unsig
   if (isGrey(mode)) {
     blend[0] = dest[0];
   } else if (isRGB(mode)) {
-    rasterBlendSetLuminosity(src[0], src[1], src[2], rasterBlendLum(dest[0], dest[1], dest[2]),
-                             blend);
+    rasterBlendSetLuminosity(src[0], src[1], src[2], rasterBlendLum(dest[0], dest[1], dest[2]), blend);
   }
 }
 
-void rasterBlendLuminosity(const unsigned char* src, const unsigned char* dest,
-                           unsigned char* blend, RasterPixelMode mode) {
+void rasterBlendLuminosity(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
+                           RasterPixelMode mode) {
   if (isGrey(mode)) {
     blend[0] = dest[0];
   } else if (isRGB(mode)) {
-    rasterBlendSetLuminosity(dest[0], dest[1], dest[2], rasterBlendLum(src[0], src[1], src[2]),
-                             blend);
+    rasterBlendSetLuminosity(dest[0], dest[1], dest[2], rasterBlendLum(src[0], src[1], src[2]), blend);
   }
 }
 

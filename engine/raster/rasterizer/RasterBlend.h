@@ -5,42 +5,42 @@
 
 #include "engine/raster/rasterizer/RasterTypes.h"
 
-typedef void (*RasterBlendFunction)(const unsigned char* src, const unsigned char* dest,
-                                    unsigned char* blend, RasterPixelMode mode);
+typedef void (*RasterBlendFunction)(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
+                                    RasterPixelMode mode);
 
 // Indexed by the blend mode number of the graphics state; entry 0 (Normal) is null.
 extern const RasterBlendFunction rasterBlendTable[16];
 
-void rasterBlendMultiply(const unsigned char* src, const unsigned char* dest,
-                         unsigned char* blend, RasterPixelMode mode);
+void rasterBlendMultiply(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
+                         RasterPixelMode mode);
 void rasterBlendScreen(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
                        RasterPixelMode mode);
-void rasterBlendOverlay(const unsigned char* src, const unsigned char* dest,
-                        unsigned char* blend, RasterPixelMode mode);
+void rasterBlendOverlay(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
+                        RasterPixelMode mode);
 void rasterBlendDarken(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
                        RasterPixelMode mode);
-void rasterBlendLighten(const unsigned char* src, const unsigned char* dest,
-                        unsigned char* blend, RasterPixelMode mode);
-void rasterBlendColorDodge(const unsigned char* src, const unsigned char* dest,
-                           unsigned char* blend, RasterPixelMode mode);
-void rasterBlendColorBurn(const unsigned char* src, const unsigned char* dest,
-                          unsigned char* blend, RasterPixelMode mode);
-void rasterBlendHardLight(const unsigned char* src, const unsigned char* dest,
-                          unsigned char* blend, RasterPixelMode mode);
-void rasterBlendSoftLight(const unsigned char* src, const unsigned char* dest,
-                          unsigned char* blend, RasterPixelMode mode);
-void rasterBlendDifference(const unsigned char* src, const unsigned char* dest,
-                           unsigned char* blend, RasterPixelMode mode);
-void rasterBlendExclusion(const unsigned char* src, const unsigned char* dest,
-                          unsigned char* blend, RasterPixelMode mode);
+void rasterBlendLighten(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
+                        RasterPixelMode mode);
+void rasterBlendColorDodge(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
+                           RasterPixelMode mode);
+void rasterBlendColorBurn(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
+                          RasterPixelMode mode);
+void rasterBlendHardLight(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
+                          RasterPixelMode mode);
+void rasterBlendSoftLight(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
+                          RasterPixelMode mode);
+void rasterBlendDifference(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
+                           RasterPixelMode mode);
+void rasterBlendExclusion(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
+                          RasterPixelMode mode);
 void rasterBlendHue(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
                     RasterPixelMode mode);
-void rasterBlendSaturation(const unsigned char* src, const unsigned char* dest,
-                           unsigned char* blend, RasterPixelMode mode);
+void rasterBlendSaturation(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
+                           RasterPixelMode mode);
 void rasterBlendColor(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
                       RasterPixelMode mode);
-void rasterBlendLuminosity(const unsigned char* src, const unsigned char* dest,
-                           unsigned char* blend, RasterPixelMode mode);
+void rasterBlendLuminosity(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
+                           RasterPixelMode mode);
 
 // Building blocks of the non-separable modes. Components are ints that may lie outside
 // 0..255 before clipping.

@@ -20,9 +20,19 @@ RasterClipRegion::RasterClipRegion(int antialias, double x0, double y0, double x
 }
 
 RasterClipRegion::RasterClipRegion(const RasterClipRegion& o)
-    : antialias(o.antialias), xMin(o.xMin), yMin(o.yMin), xMax(o.xMax), yMax(o.yMax),
-      xMinI(o.xMinI), yMinI(o.yMinI), xMaxI(o.xMaxI), yMaxI(o.yMaxI), pathFlags(nullptr),
-      paths(nullptr), length(o.length), capacity(o.capacity) {
+    : antialias(o.antialias),
+      xMin(o.xMin),
+      yMin(o.yMin),
+      xMax(o.xMax),
+      yMax(o.yMax),
+      xMinI(o.xMinI),
+      yMinI(o.yMinI),
+      xMaxI(o.xMaxI),
+      yMaxI(o.yMaxI),
+      pathFlags(nullptr),
+      paths(nullptr),
+      length(o.length),
+      capacity(o.capacity) {
   if (capacity > 0) {
     pathFlags = (unsigned char*)memAllocArray(capacity, 1);
     paths = (RasterSpanScanner**)memAllocArray(capacity, sizeof(RasterSpanScanner*));
@@ -90,10 +100,9 @@ int RasterClipRegion::clipToPath(const RasterVectorPath& path, const double* m, 
   // An axis-parallel rectangle only shrinks the rectangle: no scanner.
   bool rectShape = false;
   if (path.length == 4 ||
-      (path.length == 5 && std::fabs(p[4].x - p[0].x) < 0.01 &&
-       std::fabs(p[4].y - p[0].y) < 0.01)) {
-    rectShape = !(path.flags[1] & rasterPathCurve) &&
-                !(path.length == 5 && (path.flags[2] & rasterPathCurve));
+      (path.length == 5 && std::fabs(p[4].x - p[0].x) < 0.01 && std::fabs(p[4].y - p[0].y) < 0.01)) {
+    rectShape =
+        !(path.flags[1] & rasterPathCurve) && !(path.length == 5 && (path.flags[2] & rasterPathCurve));
   }
   if (rectShape) {
     double x[4], y[4];
@@ -113,8 +122,7 @@ int RasterClipRegion::clipToPath(const RasterVectorPath& path, const double* m, 
   }
   if (isEmpty()) return 0;
   growPaths();
-  RasterSpanScanner* scanner =
-      new RasterSpanScanner(evenOdd, antialias, yMinI, yMaxI, xMinI, xMaxI);
+  RasterSpanScanner* scanner = new RasterSpanScanner(evenOdd, antialias, yMinI, yMaxI, xMinI, xMaxI);
   scanner->addFilledPath(path, m, flatness);
   scanner->finish();
   pathFlags[length] = evenOdd ? 1 : 0;
@@ -175,8 +183,8 @@ bool RasterClipRegion::clipSpan(unsigned char* line, int y, int x0, int x1) {
   }
   if (x1 < x0) return false;
   for (int i = 0; i < length; ++i) {
-    bool rowIn = antialias ? paths[i]->clipSpan(line, 4 * y, 4 * x0, 4 * x1)
-                           : paths[i]->clipSpan(line, y, x0, x1);
+    bool rowIn =
+        antialias ? paths[i]->clipSpan(line, 4 * y, 4 * x0, 4 * x1) : paths[i]->clipSpan(line, y, x0, x1);
     if (!rowIn) return false;
   }
   for (int x = x0; x <= x1; ++x) {

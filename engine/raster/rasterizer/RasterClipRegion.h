@@ -4,11 +4,7 @@ class RasterBitmap;
 class RasterSpanScanner;
 class RasterVectorPath;
 
-enum RasterClipTestResult {
-  allInside = 0,
-  allOutside = 1,
-  partial = 2
-};
+enum RasterClipTestResult { allInside = 0, allOutside = 1, partial = 2 };
 
 // The clip of one level of the rasterizer's state: a rectangle kept exactly in device
 // coordinates, intersected with any number of clip paths, each a finished scanner with its
@@ -35,8 +31,7 @@ public:
   void growPaths();
 
   int clipToRect(double x0, double y0, double x1, double y1);
-  int clipToPath(const RasterVectorPath& path, const double* matrix, int evenOdd,
-                 double flatness);
+  int clipToPath(const RasterVectorPath& path, const double* matrix, int evenOdd, double flatness);
 
   // How the inclusive pixel rectangle x0..x1, y0..y1 relates to the clip.
   RasterClipTestResult testRect(int x0, int y0, int x1, int y1) const;
@@ -53,8 +48,8 @@ public:
   // Scales a row of alpha bytes (indexed by x) by the clip's coverage of each pixel, using
   // the rasterizer's anti-aliasing buffer and coverage table; true when some pixel is
   // covered. Behind Rasterizer::clipAlphaRow.
-  bool clipAlphaRow(RasterBitmap* aaBuf, const unsigned char* aaAlphaTable,
-                    unsigned char* line, int y, int x0, int x1);
+  bool clipAlphaRow(RasterBitmap* aaBuf, const unsigned char* aaAlphaTable, unsigned char* line, int y,
+                    int x0, int x1);
 
 private:
   void setEmpty();

@@ -134,8 +134,7 @@ void Rasterizer::flattenCurveForDash(RasterVectorPath* out, const RasterPathPoin
                                      const RasterFlatnessTest& flat) {
   if (!curveBuffers) curveBuffers = new RasterCurveBuffers();
   // The flatness is judged in device space; the chords stay in user space.
-  auto accept = [&](double x0, double y0, double x1, double y1, double x2, double y2, double x3,
-                    double y3) {
+  auto accept = [&](double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3) {
     double d[8];
     transformPoint(m, x0, y0, d[0], d[1]);
     transformPoint(m, x1, y1, d[2], d[3]);

@@ -2,8 +2,7 @@
 
 #include "engine/raster/rasterizer/RasterizerImp.h"
 
-RasterFlatPath::RasterFlatPath(const RasterVectorPath& path, const double* matrix,
-                               double flatness)
+RasterFlatPath::RasterFlatPath(const RasterVectorPath& path, const double* matrix, double flatness)
     : segs(nullptr), length(0), capacity(0), curveBuffers(nullptr) {
   RasterPathPoint* pts = devicePathPoints(path, matrix);
   double curX = 0, curY = 0;
@@ -15,8 +14,8 @@ RasterFlatPath::RasterFlatPath(const RasterVectorPath& path, const double* matri
       curY = pts[i].y;
       ++i;
     } else if ((f & rasterPathCurve) && i + 2 < path.length) {
-      addCurve(curX, curY, pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, pts[i + 2].x,
-               pts[i + 2].y, flatness);
+      addCurve(curX, curY, pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, pts[i + 2].x, pts[i + 2].y,
+               flatness);
       curX = pts[i + 2].x;
       curY = pts[i + 2].y;
       i += 3;
@@ -35,11 +34,10 @@ RasterFlatPath::~RasterFlatPath() {
   delete curveBuffers;
 }
 
-void RasterFlatPath::addCurve(double x0, double y0, double x1, double y1, double x2, double y2,
-                              double x3, double y3, double flatness) {
+void RasterFlatPath::addCurve(double x0, double y0, double x1, double y1, double x2, double y2, double x3,
+                              double y3, double flatness) {
   if (!curveBuffers) curveBuffers = new RasterCurveBuffers;
-  subdivideCurve(*curveBuffers, x0, y0, x1, y1, x2, y2, x3, y3,
-                 RasterFlatnessTest{flatness * flatness},
+  subdivideCurve(*curveBuffers, x0, y0, x1, y1, x2, y2, x3, y3, RasterFlatnessTest{flatness * flatness},
                  [this](double xa, double ya, double xb, double yb) { addSegment(xa, ya, xb, yb); });
 }
 

@@ -33,8 +33,8 @@ public:
   RasterFlatPath& operator=(const RasterFlatPath&) = delete;
 
   // Flattens one device-space cubic into segments.
-  void addCurve(double x0, double y0, double x1, double y1, double x2, double y2, double x3,
-                double y3, double flatness);
+  void addCurve(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3,
+                double flatness);
   void addSegment(double x0, double y0, double x1, double y1);
 
 private:

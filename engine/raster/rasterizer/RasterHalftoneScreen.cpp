@@ -66,8 +66,7 @@ void RasterHalftoneScreen::buildDispersed(int i, int j, int val, int delta, int 
   buildDispersed(i, j, val, half, 4 * offset);
   buildDispersed((i + delta) % size, (j + delta) % size, val + offset, half, 4 * offset);
   buildDispersed((i + delta) % size, j, val + 2 * offset, half, 4 * offset);
-  buildDispersed((i + 2 * delta) % size, (j + delta) % size, val + 3 * offset, half,
-                 4 * offset);
+  buildDispersed((i + 2 * delta) % size, (j + delta) % size, val + 3 * offset, half, 4 * offset);
 }
 
 void RasterHalftoneScreen::buildClustered() {
@@ -89,8 +88,7 @@ void RasterHalftoneScreen::buildClustered() {
     int y = idx / h, x = idx % h;
     return y < h ? a[y * h + x] : b[(y - h) * h + x];
   };
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int l, int r) { return value(l) > value(r); });
+  std::stable_sort(order.begin(), order.end(), [&](int l, int r) { return value(l) > value(r); });
   int denom = 2 * size * h - 1;
   for (int k = 0; k < size * h; ++k) {
     int y = order[k] / h, x = order[k] % h;

@@ -1,10 +1,6 @@
 #pragma once
 
-enum RasterHalftoneType {
-  dispersed = 0,
-  clustered = 1,
-  stochasticClustered = 2
-};
+enum RasterHalftoneType { dispersed = 0, clustered = 1, stochasticClustered = 2 };
 
 struct RasterHalftoneParams {
   RasterHalftoneType type;
@@ -33,9 +29,7 @@ public:
   ~RasterHalftoneScreen();
   RasterHalftoneScreen& operator=(const RasterHalftoneScreen&) = delete;
 
-  unsigned char threshold(int x, int y) const {
-    return mat[((y & sizeM1) << log2Size) + (x & sizeM1)];
-  }
+  unsigned char threshold(int x, int y) const { return mat[((y & sizeM1) << log2Size) + (x & sizeM1)]; }
 
   static constexpr int maxSize = 256;
 

@@ -8,13 +8,13 @@
 #include "engine/raster/rasterizer/Rasterizer.h"
 #include "engine/raster/rasterizer/RasterizerImp.h"
 
-void Rasterizer::preparePipe(RasterCompositePipe* pipe, const RasterPixelColor* color,
-                             int alphaIn, bool withShape, bool groupCorrection) {
+void Rasterizer::preparePipe(RasterCompositePipe* pipe, const RasterPixelColor* color, int alphaIn,
+                             bool withShape, bool groupCorrection) {
   RasterDrawState* s = state;
   pipe->alphaIn = (unsigned char)alphaIn;
   if (color) memcpy(pipe->color, *color, sizeof(RasterPixelColor));
-  bool plain = pipe->alphaIn == 255 && !s->softMask && !s->nonIsolatedGroup && !s->knockoutGroup &&
-               !groupCorrection;
+  bool plain =
+      pipe->alphaIn == 255 && !s->softMask && !s->nonIsolatedGroup && !s->knockoutGroup && !groupCorrection;
   // Only a plain pipe is sure to leave every pixel it gives alpha 0 alone (its source alpha is
   // the shape, and zero shape is skipped).
   if (!plain) clearColorUnderClear = false;
@@ -36,12 +36,10 @@ void Rasterizer::preparePipe(RasterCompositePipe* pipe, const RasterPixelColor* 
   bool fits = mode == mono1 ? !hasAlpha : hasAlpha;
   static const RasterPipeRunFn general[4] = {runGeneralMono1, runGeneralMono8, runGeneralRGB8,
                                              runGeneralBGR8};
-  static const RasterPipeRunFn solid[4] = {runSolidMono1, runSolidMono8, runSolidRGB8,
-                                           runSolidBGR8};
-  static const RasterPipeRunFn shaped[4] = {runShapedMono1, runShapedMono8, runShapedRGB8,
-                                            runShapedBGR8};
-  static const RasterPipeRunFn shapedAlpha[4] = {runShapedAlphaMono1, runShapedAlphaMono8,
-                                                 runShapedAlphaRGB8, runShapedAlphaBGR8};
+  static const RasterPipeRunFn solid[4] = {runSolidMono1, runSolidMono8, runSolidRGB8, runSolidBGR8};
+  static const RasterPipeRunFn shaped[4] = {runShapedMono1, runShapedMono8, runShapedRGB8, runShapedBGR8};
+  static const RasterPipeRunFn shapedAlpha[4] = {runShapedAlphaMono1, runShapedAlphaMono8, runShapedAlphaRGB8,
+                                                 runShapedAlphaBGR8};
   pipe->runFunction = general[mode];
   bool backdropAlpha = s->nonIsolatedGroup && groupBackdrop && groupBackdrop->alpha;
   if (pipe->opaque && !s->blendFunction) {
@@ -49,8 +47,7 @@ void Rasterizer::preparePipe(RasterCompositePipe* pipe, const RasterPixelColor* 
   } else if (pipe->coverageOnly && !s->blendFunction) {
     if (fits) pipe->runFunction = shaped[mode];
   } else if (!pipe->opaque && !s->softMask) {
-    if (withShape && !backdropAlpha && !s->knockoutGroup && !s->blendFunction && !groupCorrection &&
-        fits) {
+    if (withShape && !backdropAlpha && !s->knockoutGroup && !s->blendFunction && !groupCorrection && fits) {
       pipe->runFunction = shapedAlpha[mode];
     }
   } else if (!pipe->opaque && s->softMask) {

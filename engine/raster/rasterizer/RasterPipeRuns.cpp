@@ -29,8 +29,8 @@ inline void transferTables(const RasterDrawState* st, int n, const unsigned char
 }
 
 template <int M>
-inline void store(unsigned char* row, const RasterHalftoneScreen* screen, int x, int y, int c0,
-                  int c1, int c2) {
+inline void store(unsigned char* row, const RasterHalftoneScreen* screen, int x, int y, int c0, int c1,
+                  int c2) {
   if (M == mono1) {
     unsigned char bit = (unsigned char)(0x80 >> (x & 7));
     if (c0 >= screen->threshold(x, y)) {
@@ -98,8 +98,8 @@ inline unsigned weightedMean(unsigned N, unsigned mul, unsigned roundMask) {
 inline int divideSmall(int n, int d) { return (int)(((unsigned)n * truncatedMeans.mul[d]) >> 24); }
 
 // A solid mono1 run: whole bytes are assembled from the screen and written once.
-inline void solidMono1(unsigned char* row, const RasterHalftoneScreen* screen, int x0, int x1,
-                       int y, const unsigned char* t, const unsigned char* colors, int c) {
+inline void solidMono1(unsigned char* row, const RasterHalftoneScreen* screen, int x0, int x1, int y,
+                       const unsigned char* t, const unsigned char* colors, int c) {
   const unsigned char* thresholds = screen->mat + ((y & screen->sizeM1) << screen->log2Size);
   const int sizeM1 = screen->sizeM1;
   int x = x0;
@@ -523,11 +523,11 @@ void runShapedImpl(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x
 
 }  // namespace
 
-#define KV_RUN(name, call)                                                                     \
-  void name(Rasterizer* r, const RasterCompositePipe* p, int x0, int x1, int y,               \
-            const unsigned char* shape, const unsigned char* colors) {                        \
-    (void)shape;                                                                               \
-    call;                                                                                      \
+#define KV_RUN(name, call)                                                                                  \
+  void name(Rasterizer* r, const RasterCompositePipe* p, int x0, int x1, int y, const unsigned char* shape, \
+            const unsigned char* colors) {                                                                  \
+    (void)shape;                                                                                            \
+    call;                                                                                                   \
   }
 
 // The shape row is ignored: solid runs come from operations without coverage.

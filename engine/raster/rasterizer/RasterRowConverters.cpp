@@ -89,8 +89,7 @@ void invertedCmykLineToRGB(const unsigned char* src, unsigned char* dest, int co
   bool havePrev = false;
   for (int i = 0; i < count; ++i, src += 4, dest += 3) {
     unsigned char px[4] = {src[0], src[1], src[2], src[3]};
-    if (!havePrev || px[0] != prev[0] || px[1] != prev[1] || px[2] != prev[2] ||
-        px[3] != prev[3]) {
+    if (!havePrev || px[0] != prev[0] || px[1] != prev[1] || px[2] != prev[2] || px[3] != prev[3]) {
       mixInks(255 - px[0], 255 - px[1], 255 - px[2], 255 - px[3], prevOut);
       for (int k = 0; k < 4; ++k) prev[k] = px[k];
       havePrev = true;

@@ -289,10 +289,11 @@ void RasterShadingFill::fillAxialShading(const RasterAxialShade& sh) {
         if ((qx - pxA) * (qx - pxA) + (qy - pyA) * (qy - pyA) < 1.0) break;
         if (shadingColorsClose(color0, color1, nComps)) {
           if (everyBisectionPointClose(i, j, ta[i], ta[j], [&](double t) {
-              RasterShadeColor c;
-              g.colorAt(t, &c);
-              return shadingColorsClose(color0, c, nComps);
-            })) break;
+                RasterShadeColor c;
+                g.colorAt(t, &c);
+                return shadingColorsClose(color0, c, nComps);
+              }))
+            break;
           banded = true;
         }
       }

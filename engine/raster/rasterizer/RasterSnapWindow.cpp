@@ -47,8 +47,7 @@ void RasterSnapWindow::snapPoint(double& x, double& y) const {
 
 void snapHintedPoints(const RasterVectorPath& path, RasterPathPoint* pts) {
   if (path.hintCount <= 0 || path.length <= 0) return;
-  RasterSnapWindow* windows =
-      (RasterSnapWindow*)memAllocArray(path.hintCount, sizeof(RasterSnapWindow));
+  RasterSnapWindow* windows = (RasterSnapWindow*)memAllocArray(path.hintCount, sizeof(RasterSnapWindow));
   int n = path.length;
   bool usable = true;
   for (int i = 0; i < path.hintCount && usable; ++i) {
@@ -85,8 +84,7 @@ void snapHintedPoints(const RasterVectorPath& path, RasterPathPoint* pts) {
 
 RasterPathPoint* devicePathPoints(const RasterVectorPath& path, const double* matrix) {
   if (path.length <= 0) return nullptr;
-  RasterPathPoint* pts =
-      (RasterPathPoint*)memAllocArray(path.length, sizeof(RasterPathPoint));
+  RasterPathPoint* pts = (RasterPathPoint*)memAllocArray(path.length, sizeof(RasterPathPoint));
   for (int i = 0; i < path.length; ++i) {
     transformPoint(matrix, path.points[i].x, path.points[i].y, pts[i].x, pts[i].y);
   }

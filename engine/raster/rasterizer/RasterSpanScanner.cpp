@@ -7,13 +7,28 @@
 #include "engine/raster/rasterizer/RasterFlatPath.h"
 #include "engine/raster/rasterizer/RasterizerImp.h"
 
-RasterSpanScanner::RasterSpanScanner(int evenOdd, int antialias, int clipYMinA, int clipYMaxA,
-                                     int clipXMinA, int clipXMaxA)
-    : evenOdd(evenOdd), antialias(antialias), xMin(1), yMin(1), xMax(0), yMax(0),
-      clipYMin(clipYMinA), clipYMax(clipYMaxA), clipXMin(clipXMinA), clipXMax(clipXMaxA),
-      crossings(nullptr), crossingCount(0), crossingCapacity(antialias ? 64 : 16),
-      rowIndex(nullptr), curRow(-1), curIndex(0), curCount(0),
-      crossingLimit(rasterMaxCrossings), overflowed(false), fillCurveBuffers(nullptr) {
+RasterSpanScanner::RasterSpanScanner(int evenOdd, int antialias, int clipYMinA, int clipYMaxA, int clipXMinA,
+                                     int clipXMaxA)
+    : evenOdd(evenOdd),
+      antialias(antialias),
+      xMin(1),
+      yMin(1),
+      xMax(0),
+      yMax(0),
+      clipYMin(clipYMinA),
+      clipYMax(clipYMaxA),
+      clipXMin(clipXMinA),
+      clipXMax(clipXMaxA),
+      crossings(nullptr),
+      crossingCount(0),
+      crossingCapacity(antialias ? 64 : 16),
+      rowIndex(nullptr),
+      curRow(-1),
+      curIndex(0),
+      curCount(0),
+      crossingLimit(rasterMaxCrossings),
+      overflowed(false),
+      fillCurveBuffers(nullptr) {
   if (antialias) {
     clipScanYMin = clipYMin * 4;
     clipScanYMax = clipYMax * 4 + 3;
@@ -25,21 +40,35 @@ RasterSpanScanner::RasterSpanScanner(int evenOdd, int antialias, int clipYMinA, 
     clipScanXMin = clipXMin;
     clipScanXMax = clipXMax;
   }
-  crossings =
-      (RasterRowCrossing*)memAllocArray(crossingCapacity, sizeof(RasterRowCrossing));
+  crossings = (RasterRowCrossing*)memAllocArray(crossingCapacity, sizeof(RasterRowCrossing));
 }
 
 RasterSpanScanner::RasterSpanScanner(const RasterSpanScanner& o)
-    : evenOdd(o.evenOdd), antialias(o.antialias), xMin(o.xMin), yMin(o.yMin), xMax(o.xMax),
-      yMax(o.yMax), clipScanYMin(o.clipScanYMin), clipScanYMax(o.clipScanYMax),
-      clipScanXMin(o.clipScanXMin), clipScanXMax(o.clipScanXMax), clipYMin(o.clipYMin),
-      clipYMax(o.clipYMax), clipXMin(o.clipXMin), clipXMax(o.clipXMax), crossings(nullptr),
-      crossingCount(o.crossingCount), crossingCapacity(o.crossingCapacity), rowIndex(nullptr),
-      curRow(o.yMin - 1), curIndex(0), curCount(0), crossingLimit(o.crossingLimit),
+    : evenOdd(o.evenOdd),
+      antialias(o.antialias),
+      xMin(o.xMin),
+      yMin(o.yMin),
+      xMax(o.xMax),
+      yMax(o.yMax),
+      clipScanYMin(o.clipScanYMin),
+      clipScanYMax(o.clipScanYMax),
+      clipScanXMin(o.clipScanXMin),
+      clipScanXMax(o.clipScanXMax),
+      clipYMin(o.clipYMin),
+      clipYMax(o.clipYMax),
+      clipXMin(o.clipXMin),
+      clipXMax(o.clipXMax),
+      crossings(nullptr),
+      crossingCount(o.crossingCount),
+      crossingCapacity(o.crossingCapacity),
+      rowIndex(nullptr),
+      curRow(o.yMin - 1),
+      curIndex(0),
+      curCount(0),
+      crossingLimit(o.crossingLimit),
       overflowed(o.overflowed),
       fillCurveBuffers(nullptr) {
-  crossings =
-      (RasterRowCrossing*)memAllocArray(crossingCapacity, sizeof(RasterRowCrossing));
+  crossings = (RasterRowCrossing*)memAllocArray(crossingCapacity, sizeof(RasterRowCrossing));
   memcpy(crossings, o.crossings, (size_t)crossingCapacity * sizeof(RasterRowCrossing));
   if (o.rowIndex) {
     int n = o.yMax - o.yMin + 2;
@@ -75,8 +104,7 @@ void RasterSpanScanner::extendColumns(int c) {
   }
 }
 
-void RasterSpanScanner::addFilledPath(const RasterVectorPath& path, const double* matrix,
-                                      double flatness) {
+void RasterSpanScanner::addFilledPath(const RasterVectorPath& path, const double* matrix, double flatness) {
   RasterPathPoint* pts = devicePathPoints(path, matrix);
   double startX = 0, startY = 0, curX = 0, curY = 0;
   int n = path.length;
@@ -86,8 +114,8 @@ void RasterSpanScanner::addFilledPath(const RasterVectorPath& path, const double
       startX = curX = pts[i].x;
       startY = curY = pts[i].y;
     } else if ((f & rasterPathCurve) && i + 2 < n) {
-      addFilledCurve(curX, curY, pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, pts[i + 2].x,
-                     pts[i + 2].y, flatness);
+      addFilledCurve(curX, curY, pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, pts[i + 2].x, pts[i + 2].y,
+                     flatness);
       i += 2;
       curX = pts[i].x;
       curY = pts[i].y;
@@ -104,15 +132,14 @@ void RasterSpanScanner::addFilledPath(const RasterVectorPath& path, const double
   free(pts);
 }
 
-void RasterSpanScanner::addFilledCurve(double x0, double y0, double x1, double y1, double x2,
-                                       double y2, double x3, double y3, double flatness) {
+void RasterSpanScanner::addFilledCurve(double x0, double y0, double x1, double y1, double x2, double y2,
+                                       double x3, double y3, double flatness) {
   if (!fillCurveBuffers) fillCurveBuffers = new RasterCurveBuffers;
   RasterFlatnessTest flat{flatness * flatness};
   double top = clipYMin, bottom = clipYMax, left = clipXMin, right = clipXMax;
   subdivideCurve(
       *fillCurveBuffers, x0, y0, x1, y1, x2, y2, x3, y3,
-      [&](double ax0, double ay0, double ax1, double ay1, double ax2, double ay2, double ax3,
-          double ay3) {
+      [&](double ax0, double ay0, double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
         // A piece wholly beyond one side of the clip only needs its winding: its chord.
         if ((ay0 < top && ay1 < top && ay2 < top && ay3 < top) ||
             (ay0 > bottom && ay1 > bottom && ay2 > bottom && ay3 > bottom) ||
@@ -201,16 +228,14 @@ void RasterSpanScanner::addLine(double x0, double y0, double x1, double y1) {
   }
 }
 
-void RasterSpanScanner::addCrossing(int row, int xa, int xb, double ymin, double ymax,
-                                    unsigned flags) {
+void RasterSpanScanner::addCrossing(int row, int xa, int xb, double ymin, double ymax, unsigned flags) {
   if (crossingCount == crossingCapacity) {
     if (crossingCapacity >= crossingLimit) {
       overflowed = true;
       return;
     }
     crossingCapacity = crossingCapacity > crossingLimit / 2 ? crossingLimit : crossingCapacity * 2;
-    crossings = (RasterRowCrossing*)memReallocArray(crossings, crossingCapacity,
-                                                    sizeof(RasterRowCrossing));
+    crossings = (RasterRowCrossing*)memReallocArray(crossings, crossingCapacity, sizeof(RasterRowCrossing));
   }
   RasterRowCrossing& c = crossings[crossingCount++];
   c.y = row;
@@ -249,8 +274,7 @@ void RasterSpanScanner::sortCrossings() {
   memset(start, 0, (size_t)(rows + 1) * sizeof(int));
   for (int i = 0; i < crossingCount; ++i) ++start[crossings[i].y - lo + 1];
   for (long long r = 0; r < rows; ++r) start[r + 1] += start[r];
-  RasterRowCrossing* sorted =
-      (RasterRowCrossing*)memAllocArray(crossingCapacity, sizeof(RasterRowCrossing));
+  RasterRowCrossing* sorted = (RasterRowCrossing*)memAllocArray(crossingCapacity, sizeof(RasterRowCrossing));
   int* fill = (int*)memAllocArray((int)rows, sizeof(int));
   memcpy(fill, start, (size_t)rows * sizeof(int));
   for (int i = 0; i < crossingCount; ++i) sorted[fill[crossings[i].y - lo]++] = crossings[i];
@@ -269,9 +293,7 @@ void RasterSpanScanner::sortCrossings() {
         *q = v;
       }
     } else {
-      std::sort(b, e, [](const RasterRowCrossing& a, const RasterRowCrossing& c) {
-        return a.x0 < c.x0;
-      });
+      std::sort(b, e, [](const RasterRowCrossing& a, const RasterRowCrossing& c) { return a.x0 < c.x0; });
     }
   }
   free(fill);

@@ -48,8 +48,7 @@ public:
   int crossingLimit;
   bool overflowed;
 
-  RasterSpanScanner(int evenOdd, int antialias, int clipYMin, int clipYMax, int clipXMin,
-                    int clipXMax);
+  RasterSpanScanner(int evenOdd, int antialias, int clipYMin, int clipYMax, int clipXMin, int clipXMax);
   // Copies rule, mode, boxes, crossings and the row index; iteration restarts.
   RasterSpanScanner(const RasterSpanScanner& other);
   ~RasterSpanScanner();
@@ -62,8 +61,8 @@ public:
   void addLine(double x0, double y0, double x1, double y1);
   // Flattens one device-space cubic into edges; sub-curves wholly beyond one side of the
   // clip are taken as their chord.
-  void addFilledCurve(double x0, double y0, double x1, double y1, double x2, double y2,
-                      double x3, double y3, double flatness);
+  void addFilledCurve(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3,
+                      double flatness);
   // Records the columns xa..xb of an edge in row; ymin, ymax are the edge's scan-unit y
   // range and flags its RasterFlatSegmentFlag bits.
   void addCrossing(int row, int xa, int xb, double ymin, double ymax, unsigned flags);
@@ -73,14 +72,13 @@ public:
   // Stroking (RasterSpanScannerStroke.cpp): adds the outline of a stroke of the given
   // user-space width as closed polygons, one per segment with its join and caps, all turning
   // the same way, for the non-zero rule. Segments that cannot reach the clip are skipped.
-  void addStrokedPath(const RasterVectorPath& path, const RasterDrawState* state, int lineCap,
-                      int lineJoin, int strokeAdjust, double flatness, double width,
-                      double miterLimit);
+  void addStrokedPath(const RasterVectorPath& path, const RasterDrawState* state, int lineCap, int lineJoin,
+                      int strokeAdjust, double flatness, double width, double miterLimit);
   void beginSubpathStroke(double x, double y);
   void addStrokeSegment(bool startCap, bool endCap, bool joinOnly, double x, double y);
   void endSubpathStroke(bool closed);
-  void addStrokedCurve(bool startCap, bool endCap, double x1, double y1, double x2, double y2,
-                       double x3, double y3, double flatnessSquared);
+  void addStrokedCurve(bool startCap, bool endCap, double x1, double y1, double x2, double y2, double x3,
+                       double y3, double flatnessSquared);
 
   // Stroke parameters and the walk's state (user space unless noted).
   const RasterDrawState* strokeState = nullptr;
@@ -126,8 +124,7 @@ private:
   // Whether the user-space box x0..x1, y0..y1 grown by the reach lies wholly beside the clip.
   bool strokeBoxOutside(double x0, double y0, double x1, double y1) const;
   void strokeEdge(double x0, double y0, double x1, double y1) { addLine(x0, y0, x1, y1); }
-  void strokeArc(double x0, double y0, double x1, double y1, double x2, double y2, double x3,
-                 double y3) {
+  void strokeArc(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3) {
     addFilledCurve(x0, y0, x1, y1, x2, y2, x3, y3, strokeFlatness);
   }
 

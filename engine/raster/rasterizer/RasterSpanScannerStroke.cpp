@@ -26,8 +26,8 @@ inline double dist2(Pt a, Pt b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y)
 }  // namespace
 
 void RasterSpanScanner::addStrokedPath(const RasterVectorPath& path, const RasterDrawState* state,
-                                       int lineCap, int lineJoin, int adjust, double flatness,
-                                       double width, double miterLimit) {
+                                       int lineCap, int lineJoin, int adjust, double flatness, double width,
+                                       double miterLimit) {
   strokeState = state;
   strokeLineCap = lineCap;
   strokeLineJoin = lineJoin;
@@ -53,13 +53,12 @@ void RasterSpanScanner::addStrokedPath(const RasterVectorPath& path, const Raste
       closed = (f & rasterPathClosed) != 0;
       beginSubpathStroke(pts[i].x, pts[i].y);
     } else if ((f & rasterPathCurve) && i + 2 < n) {
-      addStrokedCurve(segmentCount == 0 && !closed, (flags[i + 2] & rasterPathLast) && !closed,
-                      pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, pts[i + 2].x, pts[i + 2].y,
-                      flatness * flatness);
+      addStrokedCurve(segmentCount == 0 && !closed, (flags[i + 2] & rasterPathLast) && !closed, pts[i].x,
+                      pts[i].y, pts[i + 1].x, pts[i + 1].y, pts[i + 2].x, pts[i + 2].y, flatness * flatness);
       i += 2;
     } else {
-      addStrokeSegment(segmentCount == 0 && !closed, (f & rasterPathLast) && !closed, false,
-                       pts[i].x, pts[i].y);
+      addStrokeSegment(segmentCount == 0 && !closed, (f & rasterPathLast) && !closed, false, pts[i].x,
+                       pts[i].y);
     }
     if (flags[i] & rasterPathLast) endSubpathStroke(closed);
   }
@@ -97,8 +96,7 @@ void RasterSpanScanner::beginSubpathStroke(double x, double y) {
   if (strokeBoxOutside(x, y, x, y)) firstHidden = 1;
 }
 
-void RasterSpanScanner::addStrokeSegment(bool startCap, bool endCap, bool joinOnly, double x,
-                                         double y) {
+void RasterSpanScanner::addStrokeSegment(bool startCap, bool endCap, bool joinOnly, double x, double y) {
   const double* m = strokeState->matrix;
   const double hw = strokeWidth * 0.5;
   const double k = bezierCircle;
@@ -184,11 +182,15 @@ void RasterSpanScanner::addStrokeSegment(bool startCap, bool endCap, bool joinOn
       transformPoint(m, px + sign * npx + s * prevWX, py + sign * npy + s * prevWY, M.x, M.y);
       if (strokeAdjust) {
         Pt outerNew = cross >= 0 ? B : A;
-        if (A.y == B.y) M.x = outerNew.x;
-        else if (A.x == B.x) M.y = outerNew.y;
+        if (A.y == B.y)
+          M.x = outerNew.x;
+        else if (A.x == B.x)
+          M.y = outerNew.y;
         Pt outerPrev = cross >= 0 ? Pt{prevCX, prevCY} : Pt{prevDX, prevDY};
-        if (prevCY == prevDY) M.x = outerPrev.x;
-        else if (prevCX == prevDX) M.y = outerPrev.y;
+        if (prevCY == prevDY)
+          M.x = outerPrev.x;
+        else if (prevCX == prevDX)
+          M.y = outerPrev.y;
       }
     }
   }
@@ -205,10 +207,14 @@ void RasterSpanScanner::addStrokeSegment(bool startCap, bool endCap, bool joinOn
     Pt P;
     transformPoint(m, px, py, P.x, P.y);
     if (strokeAdjust) {
-      if (A.y == B.y) P.y = A.y;
-      else if (A.x == B.x) P.x = A.x;
-      if (prevCY == prevDY) P.y = prevCY;
-      else if (prevCX == prevDX) P.x = prevCX;
+      if (A.y == B.y)
+        P.y = A.y;
+      else if (A.x == B.x)
+        P.x = A.x;
+      if (prevCY == prevDY)
+        P.y = prevCY;
+      else if (prevCX == prevDX)
+        P.x = prevCX;
     }
     if (join == joinBevel) {
       if (cross < 0) {
@@ -348,10 +354,9 @@ void RasterSpanScanner::endSubpathStroke(bool closed) {
     const double* m = strokeState->matrix;
     double hw = strokeWidth * 0.5, c = bezierCircle * hw;
     double sx = startX, sy = startY;
-    const double pts[13][2] = {{sx + hw, sy},     {sx + hw, sy + c}, {sx + c, sy + hw},
-                               {sx, sy + hw},     {sx - c, sy + hw}, {sx - hw, sy + c},
-                               {sx - hw, sy},     {sx - hw, sy - c}, {sx - c, sy - hw},
-                               {sx, sy - hw},     {sx + c, sy - hw}, {sx + hw, sy - c},
+    const double pts[13][2] = {{sx + hw, sy},     {sx + hw, sy + c}, {sx + c, sy + hw}, {sx, sy + hw},
+                               {sx - c, sy + hw}, {sx - hw, sy + c}, {sx - hw, sy},     {sx - hw, sy - c},
+                               {sx - c, sy - hw}, {sx, sy - hw},     {sx + c, sy - hw}, {sx + hw, sy - c},
                                {sx + hw, sy}};
     double d[13][2];
     for (int i = 0; i < 13; ++i) transformPoint(m, pts[i][0], pts[i][1], d[i][0], d[i][1]);
@@ -369,9 +374,8 @@ void RasterSpanScanner::endSubpathStroke(bool closed) {
   addStrokeSegment(false, false, true, startX, startY);
 }
 
-void RasterSpanScanner::addStrokedCurve(bool startCap, bool endCap, double x1, double y1,
-                                        double x2, double y2, double x3, double y3,
-                                        double flatnessSquared) {
+void RasterSpanScanner::addStrokedCurve(bool startCap, bool endCap, double x1, double y1, double x2,
+                                        double y2, double x3, double y3, double flatnessSquared) {
   double x0 = currentX, y0 = currentY;
   double bx0 = std::fmin(std::fmin(x0, x1), std::fmin(x2, x3));
   double bx1 = std::fmax(std::fmax(x0, x1), std::fmax(x2, x3));
@@ -403,8 +407,7 @@ void RasterSpanScanner::addStrokedCurve(bool startCap, bool endCap, double x1, d
   };
   subdivideCurve(
       *strokeCurveBuffers, x0, y0, x1, y1, x2, y2, x3, y3,
-      [&](double ax0, double ay0, double ax1, double ay1, double ax2, double ay2, double ax3,
-          double ay3) {
+      [&](double ax0, double ay0, double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
         double d[8];
         transformPoint(m, ax0, ay0, d[0], d[1]);
         transformPoint(m, ax1, ay1, d[2], d[3]);

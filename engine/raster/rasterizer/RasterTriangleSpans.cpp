@@ -34,8 +34,6 @@ void RasterFlatTriangle::getSpan(int y, int& xl, int& xr) const {
   }
 }
 
-
-
 bool RasterTriangleSpans::getSpan(int y, int& xl, int& xr) const {
   if (y < y0 || y > y2) return false;
   if (halfCount == 2 && y >= y1) {

@@ -17,14 +17,19 @@ long long grownCapacity(long long capacity, long long needed) {
   return capacity;
 }
 
-int toAllocCount(long long count) {
-  return count > 0x7FFFFFFF ? -1 : (int)count;
-}
+int toAllocCount(long long count) { return count > 0x7FFFFFFF ? -1 : (int)count; }
 }  // namespace
 
 RasterVectorPath::RasterVectorPath(int capacity)
-    : points(nullptr), flags(nullptr), length(0), capacity(0), curSubpath(0), curveCount(0),
-      hints(nullptr), hintCount(0), hintCapacity(0) {
+    : points(nullptr),
+      flags(nullptr),
+      length(0),
+      capacity(0),
+      curSubpath(0),
+      curveCount(0),
+      hints(nullptr),
+      hintCount(0),
+      hintCapacity(0) {
   if (capacity > 0) {
     points = (RasterPathPoint*)memAllocArray(capacity, sizeof(RasterPathPoint));
     flags = (unsigned char*)memAllocArray(capacity, 1);
@@ -33,8 +38,16 @@ RasterVectorPath::RasterVectorPath(int capacity)
 }
 
 RasterVectorPath::RasterVectorPath(int capacity, CompactTag)
-    : points(nullptr), flags(nullptr), length(0), capacity(0), curSubpath(0), curveCount(0),
-      hints(nullptr), hintCount(0), hintCapacity(0), compact(true) {
+    : points(nullptr),
+      flags(nullptr),
+      length(0),
+      capacity(0),
+      curSubpath(0),
+      curveCount(0),
+      hints(nullptr),
+      hintCount(0),
+      hintCapacity(0),
+      compact(true) {
   if (capacity > 0) {
     points = new RasterPathPoint[capacity];
     flags = new unsigned char[capacity];
@@ -203,8 +216,7 @@ int RasterVectorPath::lineToForGdiplus(double x, double y) {
   return rasterOk;
 }
 
-int RasterVectorPath::curveToForGdiplus(double x1, double y1, double x2, double y2, double x3,
-                                        double y3) {
+int RasterVectorPath::curveToForGdiplus(double x1, double y1, double x2, double y2, double x3, double y3) {
   if (!hasCurrentPoint()) return noCurrentPoint;
   flags[length - 1] &= (unsigned char)~rasterPathLast;
   appendPoint(x1, y1, rasterPathCurve);

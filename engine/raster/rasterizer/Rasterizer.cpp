@@ -18,9 +18,8 @@ Rasterizer::Rasterizer(RasterBitmap* bitmapA, int vectorAntialiasA,
   init(vectorAntialiasA);
 }
 
-Rasterizer::Rasterizer(RasterBitmap* bitmapA, int vectorAntialiasA,
-                       const RasterHalftoneScreen* screen, RasterAbortCheck abortCheckA,
-                       void* abortCheckDataA)
+Rasterizer::Rasterizer(RasterBitmap* bitmapA, int vectorAntialiasA, const RasterHalftoneScreen* screen,
+                       RasterAbortCheck abortCheckA, void* abortCheckDataA)
     : bitmap(bitmapA), abortCheck(abortCheckA), abortCheckData(abortCheckDataA) {
   state = new RasterDrawState(bitmap->width, bitmap->height, vectorAntialiasA, screen);
   init(vectorAntialiasA);

@@ -25,8 +25,8 @@ struct RasterCompositePipe;
 // shape: one coverage byte per pixel from x0, or null for full coverage; colors: one source
 // colour per pixel from x0 (1 byte for grey modes, red, green, blue otherwise), or null for
 // the pipe's colour.
-typedef void (*RasterPipeRunFn)(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x1,
-                                int y, const unsigned char* shape, const unsigned char* colors);
+typedef void (*RasterPipeRunFn)(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x1, int y,
+                                const unsigned char* shape, const unsigned char* colors);
 
 // Result-colour formula of the general run functions.
 enum RasterCompositeKind {
@@ -84,7 +84,7 @@ public:
   RasterPixelColor strokeColor;
   RasterPixelColor fillColor;
   RasterHalftoneScreen* screen;
-  int screenShared;  // the screen belongs to a level below
+  int screenShared;                   // the screen belongs to a level below
   RasterBlendFunction blendFunction;  // null: normal
   double strokeAlpha;
   double fillAlpha;
@@ -92,13 +92,13 @@ public:
   int lineCap;       // 0 butt, 1 round, 2 projecting
   int lineJoin;      // 0 miter, 1 round, 2 bevel
   double miterLimit;
-  double flatness;  // device pixels
+  double flatness;    // device pixels
   double* dashArray;  // user units; null: solid
   int dashCount;
   double dashPhase;
   int strokeAdjust;
   RasterClipRegion* clip;
-  int clipShared;  // the clip belongs to a level below
+  int clipShared;          // the clip belongs to a level below
   RasterBitmap* softMask;  // one alpha byte per target pixel
   int softMaskOwned;
   RasterPixelColor matteColor;
@@ -134,8 +134,8 @@ class Rasterizer {
 public:
   RasterBitmap* bitmap;  // not owned
   int nComps;
-  RasterDrawState* state;  // top of the stack, owning every level below
-  unsigned char* lineBuffer;  // one byte per pixel of a target row
+  RasterDrawState* state;       // top of the stack, owning every level below
+  unsigned char* lineBuffer;    // one byte per pixel of a target row
   RasterBitmap* groupBackdrop;  // enclosing non-isolated group, or null
   int groupBackdropX, groupBackdropY;
   RasterBitmap* aaBuffer;  // 4 x width by 4 mono1 sub-samples, or null
@@ -234,8 +234,8 @@ public:
 
   // Sets up the compositing of one operation. color null: every run passes a colour row.
   // alphaIn: roundToInt(alpha * 255), of which the low byte counts.
-  void preparePipe(RasterCompositePipe* pipe, const RasterPixelColor* color, int alphaIn,
-                   bool withShape, bool groupCorrection);
+  void preparePipe(RasterCompositePipe* pipe, const RasterPixelColor* color, int alphaIn, bool withShape,
+                   bool groupCorrection);
   // Turns the anti-aliasing buffer's coverage of x0..x1 into alpha bytes in lineBuffer and
   // runs them through the pipe as row y.
   void emitCoverageRow(const RasterCompositePipe* pipe, int x0, int x1, int y);
@@ -246,15 +246,13 @@ public:
   RasterVectorPath* dashPath(const RasterVectorPath* path);
   // A copy of path with every curve replaced by chords within flatness device pixels (under
   // the state's matrix). The caller owns it.
-  RasterVectorPath* flattenForDash(double flatness, const RasterVectorPath* path,
-                                   const RasterDrawState* st);
+  RasterVectorPath* flattenForDash(double flatness, const RasterVectorPath* path, const RasterDrawState* st);
 
   // Painting paths (RasterizerPaint.cpp). Both answer emptyPath for a path without points
   // (after the alpha test: a zero alpha answers rasterOk, drawing nothing).
   RasterErrorCode stroke(RasterVectorPath* path);
   RasterErrorCode fill(RasterVectorPath* path, bool eo);
-  RasterErrorCode fillWithColor(RasterVectorPath* path, bool eo, const RasterPixelColor* color,
-                                double alpha);
+  RasterErrorCode fillWithColor(RasterVectorPath* path, bool eo, const RasterPixelColor* color, double alpha);
   // One-pixel stroke walked over the device segments.
   void strokeHairline(RasterVectorPath* path);
   // Stroke by filling its outline at a user-space width.
@@ -266,8 +264,7 @@ public:
   bool isPathOutsideClip(RasterVectorPath* path);
   // Whether a user-space box (under matrix, applied before the state's, when given) can
   // reach the clip and the target; forStroke grows it by the line style's reach.
-  bool isBoxVisible(bool forStroke, const double* matrix, double x0, double y0, double x1,
-                    double y1);
+  bool isBoxVisible(bool forStroke, const double* matrix, double x0, double y0, double x1, double y1);
 
   // Glyphs (RasterizerGlyph.cpp). fillChar paints character c of font with its origin at
   // the user-space point (x, y): a raster from the font's cache, batched when anti-aliased,
@@ -275,12 +272,11 @@ public:
   RasterErrorCode fillChar(double x, double y, int c, RasterGlyphSource* font);
   // Whether an anti-aliased glyph with its origin at device pixel (x, y) may join the batch:
   // it shares a row with it and its columns, widened by half its width, touch the batch's.
-  static bool glyphJoinsBatch(const RasterGlyphImage* batch, const RasterGlyphImage* glyph,
-                              int x, int y);
+  static bool glyphJoinsBatch(const RasterGlyphImage* batch, const RasterGlyphImage* glyph, int x, int y);
   // Merges the glyph's coverage into the batch (by maximum), growing it as needed; a null
   // batch is made. Answers the batch.
-  static RasterGlyphImage* addGlyphToBatch(RasterGlyphImage* batch, const RasterGlyphImage* glyph,
-                                           int x, int y);
+  static RasterGlyphImage* addGlyphToBatch(RasterGlyphImage* batch, const RasterGlyphImage* glyph, int x,
+                                           int y);
 
   // Flat triangles in the fill colour and alpha (RasterizerTriangles.cpp), the pieces of
   // smooth shadings. Vertices under matrix (null: already device pixels) are floored to
@@ -407,8 +403,7 @@ private:
   // Paints a finished scanner with one colour through the pipe, clipped.
   void paintScanner(RasterSpanScanner& scanner, const RasterPixelColor* color, int alphaIn);
   // Appends the chords of the cubic p0..p3 (user space) to out as lineTos.
-  void flattenCurveForDash(RasterVectorPath* out, const RasterPathPoint& p0,
-                           const RasterPathPoint& p1, const RasterPathPoint& p2,
-                           const RasterPathPoint& p3, const double* m,
+  void flattenCurveForDash(RasterVectorPath* out, const RasterPathPoint& p0, const RasterPathPoint& p1,
+                           const RasterPathPoint& p2, const RasterPathPoint& p3, const double* m,
                            const RasterFlatnessTest& flat);
 };

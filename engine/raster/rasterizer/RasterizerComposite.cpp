@@ -130,8 +130,8 @@ void Rasterizer::setPendingRows(unsigned char* flags, const RasterPixelColor* pa
     if (!deferredInk) {
       // One block: the spans, then the counts.
       const size_t spans = (size_t)bitmap->height * rasterMaxInkSpans;
-      deferredInk = (RasterInkSpan*)memAllocArray(bitmap->height,
-                                                  (int)(rasterMaxInkSpans * sizeof(RasterInkSpan) + 1));
+      deferredInk =
+          (RasterInkSpan*)memAllocArray(bitmap->height, (int)(rasterMaxInkSpans * sizeof(RasterInkSpan) + 1));
       deferredInkCount = (unsigned char*)(deferredInk + spans);
     }
   }
@@ -173,7 +173,8 @@ void Rasterizer::writeDeferredInk(int y) {
 void Rasterizer::deferredInkLine(int y, unsigned char* line) const {
   const int nc = bitmap->mode == mono8 ? 1 : 3;
   const RasterInkSpan* spans = deferredInk + (size_t)y * rasterMaxInkSpans;
-  for (int k = 0; k < deferredInkCount[y]; ++k) fillColorSpan(line, spans[k].x0, spans[k].x1, spans[k].ink, nc);
+  for (int k = 0; k < deferredInkCount[y]; ++k)
+    fillColorSpan(line, spans[k].x0, spans[k].x1, spans[k].ink, nc);
 }
 
 bool Rasterizer::deferInk(int y, int x0, int x1, const unsigned char* color) {
@@ -356,7 +357,8 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
     memset(t.ink, 0, sizeof t.ink);
     memcpy(t.ink, ink, (size_t)nc);
     for (int al = 0; al < 256; ++al) {
-      for (int i = 0; i < nc; ++i) t.v[al * 3 + i] = (unsigned char)divideBy255(ink[i] * al + p[i] * (255 - al));
+      for (int i = 0; i < nc; ++i)
+        t.v[al * 3 + i] = (unsigned char)divideBy255(ink[i] * al + p[i] * (255 - al));
     }
     return t.v;
   };
@@ -418,7 +420,8 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
     if (deferred && !oneInk) deferredInkLine(y, inkLine);
     unsigned char inkRow[3 * 8];
     if (oneInk) {
-      for (int k = 0; k < 8; ++k) memcpy(inkRow + k * nc, deferredInk[(size_t)y * rasterMaxInkSpans].ink, (size_t)nc);
+      for (int k = 0; k < 8; ++k)
+        memcpy(inkRow + k * nc, deferredInk[(size_t)y * rasterMaxInkSpans].ink, (size_t)nc);
     }
     // The ink of the eight pixels from x.
     auto inkAt = [&](int x) -> const unsigned char* { return oneInk ? inkRow : inkLine + (size_t)x * nc; };

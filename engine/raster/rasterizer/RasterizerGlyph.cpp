@@ -24,9 +24,7 @@ namespace {
 // (a hostile run of tall glyphs, each overlapping the last by a row) start a new batch.
 const long long maxGlyphBatchBytes = 1LL << 24;
 
-bool batchIsEmpty(const RasterGlyphImage* b) {
-  return !b || !b->data || b->width <= 0 || b->height <= 0;
-}
+bool batchIsEmpty(const RasterGlyphImage* b) { return !b || !b->data || b->width <= 0 || b->height <= 0; }
 
 // Bytes of the batch after merging glyph g with its origin at (x, y).
 long long mergedBatchBytes(const RasterGlyphImage* b, const RasterGlyphImage* g, int x, int y) {
@@ -79,8 +77,7 @@ RasterErrorCode Rasterizer::fillChar(double x, double y, int c, RasterGlyphSourc
   return result;
 }
 
-bool Rasterizer::glyphJoinsBatch(const RasterGlyphImage* batch, const RasterGlyphImage* g, int x,
-                                 int y) {
+bool Rasterizer::glyphJoinsBatch(const RasterGlyphImage* batch, const RasterGlyphImage* g, int x, int y) {
   if (batchIsEmpty(batch)) return true;
   long long gy = (long long)y - g->y;
   long long gx = (long long)x - g->x;
@@ -90,8 +87,8 @@ bool Rasterizer::glyphJoinsBatch(const RasterGlyphImage* batch, const RasterGlyp
   return gx - half <= (long long)batch->x + batch->width - 1;
 }
 
-RasterGlyphImage* Rasterizer::addGlyphToBatch(RasterGlyphImage* batchImage, const RasterGlyphImage* g,
-                                              int x, int y) {
+RasterGlyphImage* Rasterizer::addGlyphToBatch(RasterGlyphImage* batchImage, const RasterGlyphImage* g, int x,
+                                              int y) {
   RasterGlyphBatch* batch = (RasterGlyphBatch*)batchImage;
   if (!batch) {
     batch = new RasterGlyphBatch();
@@ -202,8 +199,8 @@ bool Rasterizer::isGlyphVisible(double x, double y, RasterGlyphSource* font) {
   auto clampInt = [](long long v) {
     return (int)(v < -rasterCoordLimit ? -rasterCoordLimit : v > rasterCoordLimit ? rasterCoordLimit : v);
   };
-  return state->clip->testRect(clampInt(xi - w), clampInt(yi - h), clampInt(xi + w),
-                               clampInt(yi + h)) != allOutside;
+  return state->clip->testRect(clampInt(xi - w), clampInt(yi - h), clampInt(xi + w), clampInt(yi + h)) !=
+         allOutside;
 }
 
 bool Rasterizer::isPixelBoxVisible(int x, int y, int w, int h) {

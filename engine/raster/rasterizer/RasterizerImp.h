@@ -104,8 +104,8 @@ struct RasterCurveBuffers {
 // chord (it is anyway once it spans a single node step); emit(xa, ya, xb, yb) receives the
 // chords in order from P0 to P3.
 template <class Accept, class Emit>
-void subdivideCurve(RasterCurveBuffers& buf, double x0, double y0, double x1, double y1,
-                    double x2, double y2, double x3, double y3, Accept accept, Emit emit) {
+void subdivideCurve(RasterCurveBuffers& buf, double x0, double y0, double x1, double y1, double x2, double y2,
+                    double x3, double y3, Accept accept, Emit emit) {
   buf.ensure();
   double* cx = buf.x;
   double* cy = buf.y;
@@ -204,8 +204,8 @@ inline int colorMix(int t, int c0, int c1) { return divideBy255((255 - t) * c0 +
 // The run functions preparePipe chooses from. The general ones follow the full rules for
 // their target mode; each of the others gives the same bytes under the conditions it is
 // chosen for (apart from the rounding differences noted at its definition).
-#define KV_RASTER_RUN(name)                                                                  \
-  void name(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x1, int y,          \
+#define KV_RASTER_RUN(name)                                                        \
+  void name(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x1, int y, \
             const unsigned char* shape, const unsigned char* colors)
 KV_RASTER_RUN(runGeneralMono1);
 KV_RASTER_RUN(runGeneralMono8);

@@ -76,8 +76,7 @@ void Rasterizer::strokeHairline(RasterVectorPath* path) {
     }
     int yA = floorToInt(ya), yB = floorToInt(yb);
     int xA = floorToInt(xa), xB = floorToInt(xb);
-    RasterClipTestResult r =
-        clip->testRect(xA < xB ? xA : xB, yA, xA < xB ? xB : xA, yB);
+    RasterClipTestResult r = clip->testRect(xA < xB ? xA : xB, yA, xA < xB ? xB : xA, yB);
     if (r == allOutside) continue;
     bool noClip = r == allInside;
     if (yA == yB) {
@@ -109,8 +108,7 @@ void Rasterizer::strokeHairline(RasterVectorPath* path) {
   }
 }
 
-void Rasterizer::drawHairlineSpan(const RasterCompositePipe* pipe, int x0, int x1, int y,
-                                  bool noClip) {
+void Rasterizer::drawHairlineSpan(const RasterCompositePipe* pipe, int x0, int x1, int y, bool noClip) {
   RasterClipRegion* clip = state->clip;
   if (x1 > clip->xMaxI) x1 = clip->xMaxI;
   if (x0 < clip->xMinI) x0 = clip->xMinI;
@@ -127,8 +125,8 @@ void Rasterizer::strokeOutlined(RasterVectorPath* path, double width) {
   RasterClipRegion* clip = state->clip;
   bool aa = vectorAntialias && !inShading;
   RasterSpanScanner scanner(0, aa, clip->yMinI, clip->yMaxI, clip->xMinI, clip->xMaxI);
-  scanner.addStrokedPath(*p, state, state->lineCap, state->lineJoin, state->strokeAdjust,
-                         state->flatness, width, state->miterLimit);
+  scanner.addStrokedPath(*p, state, state->lineCap, state->lineJoin, state->strokeAdjust, state->flatness,
+                         width, state->miterLimit);
   if (p != path) delete p;
   scanner.finish();
   paintScanner(scanner, &state->strokeColor, roundToInt(state->strokeAlpha * 255));
@@ -139,8 +137,8 @@ RasterErrorCode Rasterizer::fill(RasterVectorPath* path, bool eo) {
   return fillWithColor(path, eo, &state->fillColor, state->fillAlpha);
 }
 
-RasterErrorCode Rasterizer::fillWithColor(RasterVectorPath* path, bool eo,
-                                          const RasterPixelColor* color, double alpha) {
+RasterErrorCode Rasterizer::fillWithColor(RasterVectorPath* path, bool eo, const RasterPixelColor* color,
+                                          double alpha) {
   if (roundToInt(alpha * 255) == 0) return rasterOk;
   RasterBlendFunction blend = state->blendFunction;
   if (blend && alpha == 1.0) {
@@ -171,8 +169,7 @@ RasterErrorCode Rasterizer::fillWithColor(RasterVectorPath* path, bool eo,
   return rasterOk;
 }
 
-void Rasterizer::paintScanner(RasterSpanScanner& scanner, const RasterPixelColor* color,
-                              int alphaIn) {
+void Rasterizer::paintScanner(RasterSpanScanner& scanner, const RasterPixelColor* color, int alphaIn) {
   RasterClipRegion* clip = state->clip;
   bool aa = scanner.antialias != 0;
   int bx0, by0, bx1, by1;
@@ -249,8 +246,7 @@ RasterVectorPath* Rasterizer::adjustThinFill(RasterVectorPath* path) {
   };
   bool closedFirst = (f[0] & rasterPathClosed) != 0;
   bool line = n == 2 || (n == 3 && (closedFirst || eq(0, 2))) ||
-              ((n == 4 || (n == 5 && closedFirst)) &&
-               ((eq(0, 1) && eq(2, 3)) || (eq(0, 3) && eq(1, 2))));
+              ((n == 4 || (n == 5 && closedFirst)) && ((eq(0, 1) && eq(2, 3)) || (eq(0, 3) && eq(1, 2))));
   if (!line) {
     if (n == 4 && !closedFirst) {
       path->close(false);
@@ -301,12 +297,12 @@ bool Rasterizer::isPathOutsideClip(RasterVectorPath* path) {
     dy0 = std::fmin(dy0, ys[i]);
     dy1 = std::fmax(dy1, ys[i]);
   }
-  return state->clip->testRect(floorToInt(dx0), floorToInt(dy0), floorToInt(dx1),
-                               floorToInt(dy1)) == allOutside;
+  return state->clip->testRect(floorToInt(dx0), floorToInt(dy0), floorToInt(dx1), floorToInt(dy1)) ==
+         allOutside;
 }
 
-bool Rasterizer::isBoxVisible(bool forStroke, const double* matrix, double x0, double y0,
-                              double x1, double y1) {
+bool Rasterizer::isBoxVisible(bool forStroke, const double* matrix, double x0, double y0, double x1,
+                              double y1) {
   RasterDrawState* st = state;
   if (st->clip->isEmpty()) return false;
   if (forStroke && st->lineWidth != 0) {
@@ -354,8 +350,7 @@ bool Rasterizer::isBoxVisible(bool forStroke, const double* matrix, double x0, d
     dy0 = std::fmin(dy0, ys[i]);
     dy1 = std::fmax(dy1, ys[i]);
   }
-  if (st->clip->testRect(floorToInt(dx0), floorToInt(dy0), floorToInt(dx1), floorToInt(dy1)) ==
-      allOutside) {
+  if (st->clip->testRect(floorToInt(dx0), floorToInt(dy0), floorToInt(dx1), floorToInt(dy1)) == allOutside) {
     return false;
   }
   if (dx1 < 0 || dx0 > bitmap->width || dy1 < 0) return false;

@@ -7,8 +7,8 @@
 
 namespace {
 template <class F>
-inline void separable(const unsigned char* src, const unsigned char* backdrop,
-                      unsigned char* result, RasterPixelMode mode, F f) {
+inline void separable(const unsigned char* src, const unsigned char* backdrop, unsigned char* result,
+                      RasterPixelMode mode, F f) {
   int n = rasterComponents(mode);
   for (int i = 0; i < n; ++i) result[i] = (unsigned char)f(src[i], backdrop[i]);
 }
@@ -17,8 +17,8 @@ inline bool isRGB(RasterPixelMode mode) { return mode == rgb8 || mode == bgr8; }
 inline bool isGrey(RasterPixelMode mode) { return mode == mono1 || mode == mono8; }
 }  // namespace
 
-void blendMultiply(const unsigned char* src, const unsigned char* backdrop,
-                   unsigned char* result, RasterPixelMode mode) {
+void blendMultiply(const unsigned char* src, const unsigned char* backdrop, unsigned char* result,
+                   RasterPixelMode mode) {
   separable(src, backdrop, result, mode, [](int s, int b) { return b * s / 255; });
 }
 
@@ -29,9 +29,8 @@ void blendScreen(const unsigned char* src, const unsigned char* backdrop, unsign
 
 void blendOverlay(const unsigned char* src, const unsigned char* backdrop, unsigned char* result,
                   RasterPixelMode mode) {
-  separable(src, backdrop, result, mode, [](int s, int b) {
-    return b < 128 ? 2 * s * b / 255 : 255 - 2 * (255 - s) * (255 - b) / 255;
-  });
+  separable(src, backdrop, result, mode,
+            [](int s, int b) { return b < 128 ? 2 * s * b / 255 : 255 - 2 * (255 - s) * (255 - b) / 255; });
 }
 
 void blendDarken(const unsigned char* src, const unsigned char* backdrop, unsigned char* result,
@@ -44,8 +43,8 @@ void blendLighten(const unsigned char* src, const unsigned char* backdrop, unsig
   separable(src, backdrop, result, mode, [](int s, int b) { return std::max(s, b); });
 }
 
-void blendColorDodge(const unsigned char* src, const unsigned char* backdrop,
-                     unsigned char* result, RasterPixelMode mode) {
+void blendColorDodge(const unsigned char* src, const unsigned char* backdrop, unsigned char* result,
+                     RasterPixelMode mode) {
   separable(src, backdrop, result, mode, [](int s, int b) {
     if (s == 255) return 255;
     int x = b * 255 / (255 - s);
@@ -53,8 +52,8 @@ void blendColorDodge(const unsigned char* src, const unsigned char* backdrop,
   });
 }
 
-void blendColorBurn(const unsigned char* src, const unsigned char* backdrop,
-                    unsigned char* result, RasterPixelMode mode) {
+void blendColorBurn(const unsigned char* src, const unsigned char* backdrop, unsigned char* result,
+                    RasterPixelMode mode) {
   separable(src, backdrop, result, mode, [](int s, int b) {
     if (s == 0) return 0;
     int x = (255 - b) * 255 / s;
@@ -62,31 +61,28 @@ void blendColorBurn(const unsigned char* src, const unsigned char* backdrop,
   });
 }
 
-void blendHardLight(const unsigned char* src, const unsigned char* backdrop,
-                    unsigned char* result, RasterPixelMode mode) {
-  separable(src, backdrop, result, mode, [](int s, int b) {
-    return s < 128 ? 2 * s * b / 255 : 255 - 2 * (255 - s) * (255 - b) / 255;
-  });
+void blendHardLight(const unsigned char* src, const unsigned char* backdrop, unsigned char* result,
+                    RasterPixelMode mode) {
+  separable(src, backdrop, result, mode,
+            [](int s, int b) { return s < 128 ? 2 * s * b / 255 : 255 - 2 * (255 - s) * (255 - b) / 255; });
 }
 
-void blendSoftLight(const unsigned char* src, const unsigned char* backdrop,
-                    unsigned char* result, RasterPixelMode mode) {
+void blendSoftLight(const unsigned char* src, const unsigned char* backdrop, unsigned char* result,
+                    RasterPixelMode mode) {
   separable(src, backdrop, result, mode, [](int s, int b) {
     if (s < 128) return b - (255 - 2 * s) * (255 - b) * b / 65025;
-    int x = b < 64 ? ((((16 * b - 3060) * b) / 255 + 1020) * b) / 255
-                   : (int)std::sqrt(255.0 * b);
+    int x = b < 64 ? ((((16 * b - 3060) * b) / 255 + 1020) * b) / 255 : (int)std::sqrt(255.0 * b);
     return b + (2 * s - 255) * (x - b) / 255;
   });
 }
 
-void blendDifference(const unsigned char* src, const unsigned char* backdrop,
-                     unsigned char* result, RasterPixelMode mode) {
-  separable(src, backdrop, result, mode,
-            [](int s, int b) { return std::max(s, b) - std::min(s, b); });
+void blendDifference(const unsigned char* src, const unsigned char* backdrop, unsigned char* result,
+                     RasterPixelMode mode) {
+  separable(src, backdrop, result, mode, [](int s, int b) { return std::max(s, b) - std::min(s, b); });
 }
 
-void blendExclusion(const unsigned char* src, const unsigned char* backdrop,
-                    unsigned char* result, RasterPixelMode mode) {
+void blendExclusion(const unsigned char* src, const unsigned char* backdrop, unsigned char* result,
+                    RasterPixelMode mode) {
   separable(src, backdrop, result, mode, [](int s, int b) { return s + b - 2 * s * b / 255; });
 }
 
@@ -145,8 +141,8 @@ void blendHue(const unsigned char* src, const unsigned char* backdrop, unsigned 
   }
 }
 
-void blendSaturation(const unsigned char* src, const unsigned char* backdrop,
-                     unsigned char* result, RasterPixelMode mode) {
+void blendSaturation(const unsigned char* src, const unsigned char* backdrop, unsigned char* result,
+                     RasterPixelMode mode) {
   if (isGrey(mode)) {
     result[0] = backdrop[0];
   } else if (isRGB(mode)) {
@@ -162,24 +158,21 @@ void blendColor(const unsigned char* src, const unsigned char* backdrop, unsigne
   if (isGrey(mode)) {
     result[0] = backdrop[0];
   } else if (isRGB(mode)) {
-    blendSetLuminance(src[0], src[1], src[2],
-                      blendLuminance(backdrop[0], backdrop[1], backdrop[2]), result);
+    blendSetLuminance(src[0], src[1], src[2], blendLuminance(backdrop[0], backdrop[1], backdrop[2]), result);
   }
 }
 
-void blendLuminosity(const unsigned char* src, const unsigned char* backdrop,
-                     unsigned char* result, RasterPixelMode mode) {
+void blendLuminosity(const unsigned char* src, const unsigned char* backdrop, unsigned char* result,
+                     RasterPixelMode mode) {
   if (isGrey(mode)) {
     result[0] = backdrop[0];
   } else if (isRGB(mode)) {
-    blendSetLuminance(backdrop[0], backdrop[1], backdrop[2],
-                      blendLuminance(src[0], src[1], src[2]), result);
+    blendSetLuminance(backdrop[0], backdrop[1], backdrop[2], blendLuminance(src[0], src[1], src[2]), result);
   }
 }
 
 const BlendFunction blendFunctionTable[16] = {
-    nullptr,         blendMultiply,   blendScreen,     blendOverlay,
-    blendDarken,     blendLighten,    blendColorDodge, blendColorBurn,
-    blendHardLight,  blendSoftLight,  blendDifference, blendExclusion,
-    blendHue,        blendSaturation, blendColor,      blendLuminosity,
+    nullptr,         blendMultiply,   blendScreen,    blendOverlay,    blendDarken,     blendLighten,
+    blendColorDodge, blendColorBurn,  blendHardLight, blendSoftLight,  blendDifference, blendExclusion,
+    blendHue,        blendSaturation, blendColor,     blendLuminosity,
 };

@@ -42,17 +42,17 @@ TEST(RasterBlend, SeparableExamples) {
     RasterBlendFunction f;
     int s, d, expected;
   } cases[] = {
-      {rasterBlendColorDodge, 255, 0, 255},   {rasterBlendColorDodge, 254, 1, 255},
-      {rasterBlendColorDodge, 100, 50, 82},   {rasterBlendColorBurn, 0, 100, 0},
-      {rasterBlendColorBurn, 0, 254, 0},      {rasterBlendColorBurn, 0, 255, 255},
-      {rasterBlendColorBurn, 200, 100, 57},   {rasterBlendOverlay, 0, 128, 1},
-      {rasterBlendOverlay, 100, 50, 39},      {rasterBlendSoftLight, 200, 10, 24},
-      {rasterBlendSoftLight, 50, 100, 64},    {rasterBlendSoftLight, 200, 100, 133},
-      {rasterBlendHardLight, 128, 0, 1},      {rasterBlendHardLight, 100, 50, 39},
-      {rasterBlendMultiply, 255, 255, 255},   {rasterBlendMultiply, 128, 128, 64},
-      {rasterBlendScreen, 128, 128, 192},     {rasterBlendDarken, 3, 9, 3},
-      {rasterBlendLighten, 3, 9, 9},          {rasterBlendDifference, 3, 9, 6},
-      {rasterBlendExclusion, 128, 128, 128},  {rasterBlendExclusion, 255, 255, 0},
+      {rasterBlendColorDodge, 255, 0, 255},  {rasterBlendColorDodge, 254, 1, 255},
+      {rasterBlendColorDodge, 100, 50, 82},  {rasterBlendColorBurn, 0, 100, 0},
+      {rasterBlendColorBurn, 0, 254, 0},     {rasterBlendColorBurn, 0, 255, 255},
+      {rasterBlendColorBurn, 200, 100, 57},  {rasterBlendOverlay, 0, 128, 1},
+      {rasterBlendOverlay, 100, 50, 39},     {rasterBlendSoftLight, 200, 10, 24},
+      {rasterBlendSoftLight, 50, 100, 64},   {rasterBlendSoftLight, 200, 100, 133},
+      {rasterBlendHardLight, 128, 0, 1},     {rasterBlendHardLight, 100, 50, 39},
+      {rasterBlendMultiply, 255, 255, 255},  {rasterBlendMultiply, 128, 128, 64},
+      {rasterBlendScreen, 128, 128, 192},    {rasterBlendDarken, 3, 9, 3},
+      {rasterBlendLighten, 3, 9, 9},         {rasterBlendDifference, 3, 9, 6},
+      {rasterBlendExclusion, 128, 128, 128}, {rasterBlendExclusion, 255, 255, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(blendOne(c.f, c.s, c.d), c.expected) << c.s << "," << c.d;
   EXPECT_EQ(rasterBlendTable[0], nullptr);
@@ -100,15 +100,12 @@ TEST(SoftwareBlend, SeparableExamples) {
     BlendFunction f;
     int s, b, expected;
   } cases[] = {
-      {blendColorDodge, 255, 0, 255},  {blendColorDodge, 255, 200, 255},
-      {blendColorDodge, 100, 0, 0},    {blendColorDodge, 254, 1, 255},
-      {blendColorBurn, 0, 0, 0},       {blendColorBurn, 0, 255, 0},
-      {blendColorBurn, 1, 255, 255},   {blendColorBurn, 200, 255, 255},
-      {blendColorBurn, 200, 100, 58},  {blendMultiply, 128, 128, 64},
-      {blendMultiply, 255, 254, 254},  {blendScreen, 128, 128, 192},
-      {blendSoftLight, 200, 10, 24},   {blendSoftLight, 200, 100, 133},
-      {blendSoftLight, 50, 100, 64},   {blendExclusion, 128, 128, 128},
-      {blendDifference, 3, 9, 6},      {blendDarken, 3, 9, 3},
+      {blendColorDodge, 255, 0, 255},  {blendColorDodge, 255, 200, 255}, {blendColorDodge, 100, 0, 0},
+      {blendColorDodge, 254, 1, 255},  {blendColorBurn, 0, 0, 0},        {blendColorBurn, 0, 255, 0},
+      {blendColorBurn, 1, 255, 255},   {blendColorBurn, 200, 255, 255},  {blendColorBurn, 200, 100, 58},
+      {blendMultiply, 128, 128, 64},   {blendMultiply, 255, 254, 254},   {blendScreen, 128, 128, 192},
+      {blendSoftLight, 200, 10, 24},   {blendSoftLight, 200, 100, 133},  {blendSoftLight, 50, 100, 64},
+      {blendExclusion, 128, 128, 128}, {blendDifference, 3, 9, 6},       {blendDarken, 3, 9, 3},
       {blendLighten, 3, 9, 9},
   };
   for (const Case& c : cases) EXPECT_EQ(gdiOne(c.f, c.s, c.b), c.expected) << c.s << "," << c.b;

@@ -198,9 +198,11 @@ TEST(RasterClipRegion, CoveredRowsAreThoseClippingLeavesWhole) {
       clip.clipAARow(&aaBuf, a, b, y);
       bool whole = a == x0 && b == x1;
       for (int i = 0; i < 4 && whole; ++i) {
-        for (int c = 4 * x0; c <= 4 * x1 + 3; ++c) whole = whole && ((aaBuf.row(i)[c >> 3] >> (7 - (c & 7))) & 1);
+        for (int c = 4 * x0; c <= 4 * x1 + 3; ++c)
+          whole = whole && ((aaBuf.row(i)[c >> 3] >> (7 - (c & 7))) & 1);
       }
-      ASSERT_EQ(clip.coversAARow(x0, x1, y), whole) << "trial " << trial << " row " << y << " " << x0 << ".." << x1;
+      ASSERT_EQ(clip.coversAARow(x0, x1, y), whole)
+          << "trial " << trial << " row " << y << " " << x0 << ".." << x1;
       (whole ? covered : notCovered) += 1;
     }
   }

@@ -47,10 +47,10 @@ TEST(RasterDash, PiecesAndPhase) {
     std::vector<std::vector<double>> xs;  // x of each point of each piece
   };
   const Case cases[] = {
-      {0, {{0, 3}, {5, 8}}},      // the gap from 8 to 10 ends the subpath
-      {4, {{1, 4}, {6, 9}}},      // one unit of the gap used first
-      {-1, {{1, 4}, {6, 9}}},     // -1 is phase 4
-      {5, {{0, 3}, {5, 8}}},      // a whole period
+      {0, {{0, 3}, {5, 8}}},   // the gap from 8 to 10 ends the subpath
+      {4, {{1, 4}, {6, 9}}},   // one unit of the gap used first
+      {-1, {{1, 4}, {6, 9}}},  // -1 is phase 4
+      {5, {{0, 3}, {5, 8}}},   // a whole period
   };
   for (const Case& c : cases) {
     auto out = f.dash(line, {3, 2}, c.phase);
@@ -114,8 +114,7 @@ TEST(RasterDash, ZeroLengthsAndInvalidPatterns) {
     EXPECT_EQ(ps[i].pts[1].x, 4.0 * i);
   }
   // Patterns that make no dashes: nothing to stroke, and no endless loop.
-  for (std::vector<double> bad :
-       {std::vector<double>{0, 0}, {-1, -1}, {-1, 2}, {NAN, 1}, {INFINITY, 1}}) {
+  for (std::vector<double> bad : {std::vector<double>{0, 0}, {-1, -1}, {-1, 2}, {NAN, 1}, {INFINITY, 1}}) {
     EXPECT_EQ(f.dash(line, bad, 0)->length, 0);
   }
   EXPECT_EQ(f.dash(line, {3, 2}, NAN)->length, 4);  // a NaN phase counts as 0
@@ -154,8 +153,8 @@ TEST(RasterDash, CurvesAreFlattenedBeforeDashing) {
   // The dash lengths are measured along the chords.
   double chordLength = 0;
   for (int i = 1; i < flat->length; ++i) {
-    chordLength += std::hypot(flat->points[i].x - flat->points[i - 1].x,
-                              flat->points[i].y - flat->points[i - 1].y);
+    chordLength +=
+        std::hypot(flat->points[i].x - flat->points[i - 1].x, flat->points[i].y - flat->points[i - 1].y);
   }
   auto out = f.dash(*flat, {1000, 1}, 0);
   auto ps = pieces(*out);

@@ -22,13 +22,13 @@ TEST(RasterHalftoneScreen, ExactMatrices) {
 
   RasterHalftoneParams d4 = params(dispersed, 4);
   RasterHalftoneScreen dispersed4(&d4);
-  EXPECT_EQ(matrix(dispersed4), (std::vector<int>{17, 255, 34, 204, 153, 85, 170, 102, 51, 221,
-                                                  1, 238, 187, 119, 136, 68}));
+  EXPECT_EQ(matrix(dispersed4),
+            (std::vector<int>{17, 255, 34, 204, 153, 85, 170, 102, 51, 221, 1, 238, 187, 119, 136, 68}));
 
   RasterHalftoneParams c4 = params(clustered, 4);
   RasterHalftoneScreen clustered4(&c4);
-  EXPECT_EQ(matrix(clustered4), (std::vector<int>{136, 1, 85, 221, 34, 170, 255, 119, 68, 204,
-                                                  153, 17, 238, 102, 51, 187}));
+  EXPECT_EQ(matrix(clustered4),
+            (std::vector<int>{136, 1, 85, 221, 34, 170, 255, 119, 68, 204, 153, 17, 238, 102, 51, 187}));
 }
 
 TEST(RasterHalftoneScreen, SizesArePowersOfTwo) {

@@ -133,7 +133,8 @@ TEST(RasterPipe, SpecialisedRunsMatchTheGeneralRules) {
         // come: the functions take whole stretches of eight bytes their own way.
         for (int i = 0; i < W;) {
           int len = 1 + (int)(rng() % 20), kind = (int)(rng() % 3);
-          for (int k = 0; k < len && i < W; ++k, ++i) shape[i] = kind == 0 ? 0 : kind == 1 ? 255 : (unsigned char)rng();
+          for (int k = 0; k < len && i < W; ++k, ++i)
+            shape[i] = kind == 0 ? 0 : kind == 1 ? 255 : (unsigned char)rng();
         }
       }
       const unsigned char* shapeArg = withShape ? shape.data() : nullptr;
@@ -260,8 +261,8 @@ TEST(RasterPipe, GeneralRulesExamples) {
     unsigned char shape[1] = {255};
     runGeneralBGR8(t.r.get(), &pipe, 1, 1, 0, shape, nullptr);
     // 128 of white over (10, 20, 30): colorMix(128, d, 255).
-    EXPECT_EQ(pixel(t.bitmap.get(), 1, 0),
-              (std::vector<int>{colorMix(128, 30, 255), colorMix(128, 20, 255), colorMix(128, 10, 255), 255}));
+    EXPECT_EQ(pixel(t.bitmap.get(), 1, 0), (std::vector<int>{colorMix(128, 30, 255), colorMix(128, 20, 255),
+                                                             colorMix(128, 10, 255), 255}));
   }
   // Solid runs take the transfer and ignore a shape row.
   {
@@ -313,12 +314,15 @@ TEST(RasterPipe, GroupCorrectionAndBlend) {
     pipe.runFunction(t.r.get(), &pipe, 0, 0, 0, shape, color);
     int aSrc = shape[0];
     int aI = alphaUnion(alpha, aSrc);
-    int expect = aI == aSrc ? 180 : aI == 255 ? colorMix(aSrc, 50, 180) : ((aI - aSrc) * 50 + aSrc * 180) / aI;
+    int expect = aI == aSrc  ? 180
+                 : aI == 255 ? colorMix(aSrc, 50, 180)
+                             : ((aI - aSrc) * 50 + aSrc * 180) / aI;
     EXPECT_EQ(t.bitmap->row(0)[0], expect);
   }
   // Multiply, screen and overlay computed in place match the blend functions.
   struct Wrapped {
-    static void multiply(const unsigned char* s, const unsigned char* d, unsigned char* b, RasterPixelMode m) {
+    static void multiply(const unsigned char* s, const unsigned char* d, unsigned char* b,
+                         RasterPixelMode m) {
       rasterBlendMultiply(s, d, b, m);
     }
     static void screen(const unsigned char* s, const unsigned char* d, unsigned char* b, RasterPixelMode m) {
@@ -379,7 +383,7 @@ TEST(RasterPipe, CoverageRowsBecomeAlphas) {
   RasterBitmap* aa = r.aaBuffer;
   memset(aa->data, 0, (size_t)aa->rowSize * 4);
   for (int row = 0; row < 4; ++row) aa->row(row)[0] = 0xff;  // pixels 0, 1 fully covered
-  aa->row(0)[1] = 0xc0;  // pixel 2: 2 of 16
+  aa->row(0)[1] = 0xc0;                                      // pixel 2: 2 of 16
   RasterPixelColor white = {255, 255, 255};
   RasterCompositePipe pipe;
   r.preparePipe(&pipe, &white, 255, true, false);
@@ -399,7 +403,8 @@ TEST(RasterPipe, CoverageRowsCountEachPixelsSubSamples) {
   RasterBitmap* aa = r.aaBuffer;
   srand(7);
   for (int row = 0; row < 4; ++row)
-    for (int i = 0; i < aa->rowSize; ++i) aa->row(row)[i] = i % 5 == 0 ? 0xff : i % 5 == 1 ? 0 : (unsigned char)rand();
+    for (int i = 0; i < aa->rowSize; ++i)
+      aa->row(row)[i] = i % 5 == 0 ? 0xff : i % 5 == 1 ? 0 : (unsigned char)rand();
   // Stretches of sixteen pixels and more wholly covered or clear in all four rows (fills and
   // their gaps), one of them broken in a single row.
   for (int row = 0; row < 4; ++row) {

@@ -230,8 +230,10 @@ TEST(RasterShadingFill, SizesFromTheDevice) {
   for (const Depth& d : depths) EXPECT_EQ(RasterShadingFill::patchStartDepth(d.count), d.depth);
   // Triangle meshes start at depth 0 up to 4096 triangles, and deeper beyond, so that a
   // mesh of a million triangles is not cut into four billion pieces.
-  Depth triangles[] = {{1, 0}, {4096, 0}, {4097, 1}, {16384, 1}, {16385, 2}, {1 << 20, 4}, {1 << 24, 6}, {INT_MAX, 6}};
-  for (const Depth& d : triangles) EXPECT_EQ(RasterShadingFill::gouraudStartDepth(d.count), d.depth) << d.count;
+  Depth triangles[] = {{1, 0},     {4096, 0},    {4097, 1},    {16384, 1},
+                       {16385, 2}, {1 << 20, 4}, {1 << 24, 6}, {INT_MAX, 6}};
+  for (const Depth& d : triangles)
+    EXPECT_EQ(RasterShadingFill::gouraudStartDepth(d.count), d.depth) << d.count;
 }
 
 TEST(RasterShadingFill, InvisibleClipDrawsNothing) {

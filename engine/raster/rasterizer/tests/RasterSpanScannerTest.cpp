@@ -32,8 +32,8 @@ void addRect(RasterVectorPath& path, double x0, double y0, double x1, double y1)
 }
 
 // Pixels (one byte each: 1 covered) of a plain fill on a w x h page.
-std::vector<int> fillPlain(const RasterVectorPath& path, int evenOdd, int w, int h,
-                           int clipX0 = 0, int clipX1 = -1) {
+std::vector<int> fillPlain(const RasterVectorPath& path, int evenOdd, int w, int h, int clipX0 = 0,
+                           int clipX1 = -1) {
   if (clipX1 < 0) clipX1 = w - 1;
   RasterSpanScanner scanner(evenOdd, 0, 0, h - 1, clipX0, clipX1);
   scanner.addFilledPath(path, identity, 1.0);
@@ -139,8 +139,8 @@ TEST(RasterSpanScanner, WindingRules) {
     RasterSpanScanner scanner(rule, 0, 0, 19, 0, 19);
     scanner.addFilledPath(path, identity, 1.0);
     scanner.finish();
-    EXPECT_TRUE(scanner.testPoint(0, 3));   // pixel column of the left edge
-    EXPECT_TRUE(scanner.testPoint(5, 8));   // column of the second square's edge
+    EXPECT_TRUE(scanner.testPoint(0, 3));  // pixel column of the left edge
+    EXPECT_TRUE(scanner.testPoint(5, 8));  // column of the second square's edge
     EXPECT_EQ(scanner.testPoint(8, 8), rule == 0);
     EXPECT_FALSE(scanner.testPoint(17, 3));
     EXPECT_FALSE(scanner.testPoint(3, 19));
@@ -359,8 +359,7 @@ TEST(RasterSpanScanner, RandomPolygonsMatchAPointInPolygonTest) {
         double x0 = (double)sx / scale, y0 = (double)sy / scale, s = 1.0 / scale;
         bool touched = false;
         for (size_t i = 0; i < poly.size() && !touched; ++i) {
-          touched = segmentTouchesBox(poly[i], poly[(i + 1) % poly.size()], x0, y0, x0 + s,
-                                      y0 + s);
+          touched = segmentTouchesBox(poly[i], poly[(i + 1) % poly.size()], x0, y0, x0 + s, y0 + s);
         }
         if (touched) continue;
         bool in = inside(poly, evenOdd, x0 + s / 2, y0 + s / 2);

@@ -19,8 +19,7 @@ struct Style {
 
 // The pixels a stroke covers (plain scan conversion, clip -50..50).
 std::set<std::pair<int, int>> strokePixels(const RasterVectorPath& path, const Style& st,
-                                           int* crossings = nullptr,
-                                           const double* matrix = nullptr) {
+                                           int* crossings = nullptr, const double* matrix = nullptr) {
   RasterDrawState state(100, 100, 0, (const RasterHalftoneParams*)nullptr);
   if (matrix) {
     for (int i = 0; i < 6; ++i) state.matrix[i] = matrix[i];

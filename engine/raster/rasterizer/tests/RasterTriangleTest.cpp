@@ -96,7 +96,8 @@ TEST(RasterTriangleSpans, WalkingGivesTheSpansOfEveryRow) {
       ++expectY;
       ++rows;
     });
-    ASSERT_TRUE(ok) << trial << ": " << p[0] << "," << p[1] << " " << p[2] << "," << p[3] << " " << p[4] << "," << p[5];
+    ASSERT_TRUE(ok) << trial << ": " << p[0] << "," << p[1] << " " << p[2] << "," << p[3] << " " << p[4]
+                    << "," << p[5];
     ASSERT_EQ(rows, (long long)(yMax < yMin + 300 ? yMax : yMin + 300) - yMin + 1) << trial;
   }
 }
@@ -235,7 +236,9 @@ TEST(RasterTriangleFill, BatchesAndMergedListsGiveThePixelsOfPlainFills) {
       if (list % 2) {
         fast.fillTriangles(pts.data(), count, nullptr);
       } else {
-        for (int t = 0; t < count; ++t) fast.fillTriangle(pts[6 * t], pts[6 * t + 1], pts[6 * t + 2], pts[6 * t + 3], pts[6 * t + 4], pts[6 * t + 5], nullptr);
+        for (int t = 0; t < count; ++t)
+          fast.fillTriangle(pts[6 * t], pts[6 * t + 1], pts[6 * t + 2], pts[6 * t + 3], pts[6 * t + 4],
+                            pts[6 * t + 5], nullptr);
       }
       grey.r.fillTriangles(pts.data(), count, nullptr);
     }

@@ -237,7 +237,8 @@ TEST(RasterizerComposite, PendingRowsFlattenAsAPageClearedToThePaper) {
             continue;
           }
           if (kind == 8) {
-            for (int i = 0; i < 256; ++i) t->state->transferRed[i] = t->state->transferGray[i] = (unsigned char)(255 - i);
+            for (int i = 0; i < 256; ++i)
+              t->state->transferRed[i] = t->state->transferGray[i] = (unsigned char)(255 - i);
           }
           RasterCompositePipe pipe;
           // 100: a shape of 1 gives a source alpha of 0.
@@ -246,7 +247,8 @@ TEST(RasterizerComposite, PendingRowsFlattenAsAPageClearedToThePaper) {
           t->preparePipe(&pipe, &color, alphaIn, withShape, false);
           pipe.runFunction(t, &pipe, x0, x1, y, withShape ? shape.data() + x0 : nullptr, nullptr);
           if (kind == 8) {
-            for (int i = 0; i < 256; ++i) t->state->transferRed[i] = t->state->transferGray[i] = (unsigned char)i;
+            for (int i = 0; i < 256; ++i)
+              t->state->transferRed[i] = t->state->transferGray[i] = (unsigned char)i;
           }
         }
       }

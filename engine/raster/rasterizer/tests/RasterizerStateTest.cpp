@@ -169,12 +169,9 @@ TEST(RasterizerState, ClearByMode) {
     unsigned char expect[3];
   };
   const Case cases[] = {
-      {rgb8, true, {255, 0, 0}, {255, 0, 0}},
-      {rgb8, false, {10, 20, 30}, {10, 20, 30}},
-      {bgr8, true, {255, 0, 0}, {0, 0, 255}},
-      {bgr8, false, {7, 7, 7}, {7, 7, 7}},
-      {mono8, false, {77, 0, 0}, {77, 0, 0}},
-      {mono1, true, {127, 0, 0}, {0, 0, 0}},
+      {rgb8, true, {255, 0, 0}, {255, 0, 0}},   {rgb8, false, {10, 20, 30}, {10, 20, 30}},
+      {bgr8, true, {255, 0, 0}, {0, 0, 255}},   {bgr8, false, {7, 7, 7}, {7, 7, 7}},
+      {mono8, false, {77, 0, 0}, {77, 0, 0}},   {mono1, true, {127, 0, 0}, {0, 0, 0}},
       {mono1, false, {128, 0, 0}, {255, 0, 0}},
   };
   for (const Case& c : cases) {
