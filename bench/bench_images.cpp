@@ -25,10 +25,10 @@
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/stream/MemStream.h"
 #include "engine/core/stream/Stream.h"
-#include "engine/raster/device/RasterCachedImages.h"
-#include "engine/raster/rasterizer/RasterBitmap.h"
-#include "engine/raster/rasterizer/RasterImageLimits.h"
-#include "engine/raster/rasterizer/Rasterizer.h"
+#include "engine/devices/raster/RasterCachedImages.h"
+#include "engine/rasterizer/RasterBitmap.h"
+#include "engine/rasterizer/RasterImageLimits.h"
+#include "engine/rasterizer/Rasterizer.h"
 #include "tests/support/PdfFixture.h"
 
 namespace {

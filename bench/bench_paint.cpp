@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "engine/raster/rasterizer/RasterBitmap.h"
-#include "engine/raster/rasterizer/Rasterizer.h"
+#include "engine/rasterizer/RasterBitmap.h"
+#include "engine/rasterizer/Rasterizer.h"
 #include "tools/kvtool/StrokeGallery.h"
 
 namespace {

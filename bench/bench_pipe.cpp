@@ -10,9 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "engine/raster/rasterizer/RasterBitmap.h"
-#include "engine/raster/rasterizer/Rasterizer.h"
-#include "engine/raster/rasterizer/RasterizerImp.h"
+#include "engine/rasterizer/RasterBitmap.h"
+#include "engine/rasterizer/Rasterizer.h"
+#include "engine/rasterizer/RasterizerImp.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <random>
 #include <vector>
 
-#include "engine/raster/rasterizer/RasterBitmap.h"
-#include "engine/raster/rasterizer/RasterSpanScanner.h"
-#include "engine/raster/rasterizer/RasterizerImp.h"
+#include "engine/rasterizer/RasterBitmap.h"
+#include "engine/rasterizer/RasterSpanScanner.h"
+#include "engine/rasterizer/RasterizerImp.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
-#include "engine/document/annots/AnnotUpdateLayer.h"
+#include "engine/document/appearance/AnnotUpdateLayer.h"
 #include "engine/document/annots/PdfAnnot.h"
 #include "engine/document/annots/PdfAnnotList.h"
-#include "engine/document/forms/DefaultAppearance.h"
-#include "engine/document/forms/DefaultStyle.h"
+#include "engine/document/appearance/DefaultAppearance.h"
+#include "engine/document/appearance/DefaultStyle.h"
 #include "fuzz/FuzzDocumentInput.h"
 
 namespace {

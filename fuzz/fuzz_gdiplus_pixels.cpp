@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "engine/core/stream/MemStream.h"
-#include "engine/gdiplus/GdiplsContentSplit.h"
-#include "engine/gdiplus/GdiplsGeometry.h"
-#include "engine/gdiplus/GdiplsMaskMath.h"
-#include "engine/gdiplus/GdiplsMaskPlacement.h"
-#include "engine/gdiplus/MaskDownscaler.h"
-#include "engine/gdiplus/MaskRowReader.h"
+#include "engine/devices/gdiplus/arith/GdiplsContentSplit.h"
+#include "engine/devices/gdiplus/arith/GdiplsGeometry.h"
+#include "engine/devices/gdiplus/arith/GdiplsMaskMath.h"
+#include "engine/devices/gdiplus/arith/GdiplsMaskPlacement.h"
+#include "engine/devices/gdiplus/arith/MaskDownscaler.h"
+#include "engine/devices/gdiplus/arith/MaskRowReader.h"
 #include "fuzz/FuzzByteReader.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include "engine/core/cache/CachedBlockStream.h"
 #include "engine/core/cache/RasterImageCache.h"
 #include "engine/core/cache/RasterImageCacheEntry.h"
-#include "engine/raster/device/RasterCachedImages.h"
-#include "engine/raster/rasterizer/RasterBitmap.h"
+#include "engine/devices/raster/RasterCachedImages.h"
+#include "engine/rasterizer/RasterBitmap.h"
 #include "engine/core/stream/MemStream.h"
-#include "engine/raster/device/RasterImageDownsample.h"
+#include "engine/devices/raster/RasterImageDownsample.h"
 #include "fuzz/FuzzByteReader.h"
 
 namespace {

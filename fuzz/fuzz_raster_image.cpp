@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "engine/raster/rasterizer/RasterBitmap.h"
-#include "engine/raster/rasterizer/RasterGlyphImage.h"
-#include "engine/raster/rasterizer/RasterMath.h"
-#include "engine/raster/rasterizer/RasterVectorPath.h"
-#include "engine/raster/rasterizer/Rasterizer.h"
+#include "engine/rasterizer/RasterBitmap.h"
+#include "engine/rasterizer/RasterGlyphImage.h"
+#include "engine/rasterizer/RasterMath.h"
+#include "engine/rasterizer/RasterVectorPath.h"
+#include "engine/rasterizer/Rasterizer.h"
 #include "fuzz/FuzzByteReader.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
-#include "engine/raster/device/RasterOutputDev.h"
-#include "engine/raster/rasterizer/RasterBitmap.h"
+#include "engine/devices/raster/RasterOutputDev.h"
+#include "engine/rasterizer/RasterBitmap.h"
 #include "fuzz/FuzzDocumentInput.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/raster/rasterizer/RasterBitmap.h"
-#include "engine/raster/rasterizer/RasterClipRegion.h"
-#include "engine/raster/rasterizer/RasterFlatPath.h"
-#include "engine/raster/rasterizer/RasterSpanScanner.h"
-#include "engine/raster/rasterizer/RasterizerImp.h"
+#include "engine/rasterizer/RasterBitmap.h"
+#include "engine/rasterizer/RasterClipRegion.h"
+#include "engine/rasterizer/RasterFlatPath.h"
+#include "engine/rasterizer/RasterSpanScanner.h"
+#include "engine/rasterizer/RasterizerImp.h"
 #include "fuzz/FuzzByteReader.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
 #include "engine/document/PdfPageAttrs.h"
-#include "engine/document/labels/PageLabelRange.h"
 #include "platform/os/Volume.h"
 
 // Page trees nest far less deeply than this; deeper chains are refused before the stack is.
@@ -60,8 +59,7 @@ PdfCatalog::~PdfCatalog() {
   ocProperties.release();
   if (embeddedFiles)
     for (EmbeddedFileEntry* entry : *embeddedFiles) delete entry;
-  if (pageLabels)
-    for (PageLabelRange* range : *pageLabels) delete range;
+  freePageLabels();
 }
 
 int PdfCatalog::boundPageCount(long long count, CrossRefTable* xref) {

@@ -110,6 +110,7 @@ private:
   void readEmbeddedFiles(PdfObject* node, std::set<int>* visited, int depth);
   void addEmbeddedFile(PdfObject* key, PdfObject* value);
   void readPageLabelTree(PdfDict* node, std::set<int>* visited, int depth);
+  void freePageLabels();  // with the page labels (labels/)
 
   bool readPages();
   // Pages load on demand: remote documents and files on an optical disc.

@@ -13,8 +13,6 @@
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
-#include "engine/document/labels/PageLabelRange.h"
-#include "engine/document/links/LinkDest.h"
 
 // Name trees are shallow; this bounds a hostile one that nests or loops.
 static const int maxNameTreeDepth = 64;
@@ -109,18 +107,6 @@ bool PdfCatalog::findDestObject(const ByteString* name, PdfObject* out) {
     return false;
   }
   return true;
-}
-
-LinkDest* PdfCatalog::findDest(const ByteString* name) {
-  PdfObject value;
-  if (!findDestObject(name, &value)) return nullptr;
-  LinkDest* dest = new LinkDest(value.getArray());
-  value.release();
-  if (!dest->isOk()) {
-    delete dest;
-    return nullptr;
-  }
-  return dest;
 }
 
 // Whether a (PDF text) key lies inside a node's Limits.

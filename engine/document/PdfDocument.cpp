@@ -18,7 +18,6 @@
 #include "engine/core/security/SecurityHandler.h"
 #include "engine/core/cache/XRefObjectCache.h"
 #include "engine/content/graphics/OptionalContent.h"
-#include "engine/document/outline/PdfOutline.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfPage.h"
 #include "platform/os/Lock.h"
@@ -81,7 +80,7 @@ void PdfDocument::openFile(const ByteString* cacheDir) {
 PdfDocument::~PdfDocument() {
   if (xref && xref->optionalContent == optContent) xref->optionalContent = nullptr;
   delete optContent;
-  delete outline;
+  freeOutline();
   delete catalog;
   delete xref;
   delete stream;
@@ -128,7 +127,7 @@ bool PdfDocument::setup(const ByteString* cacheDir) {
     reportError(errSyntaxWarning, -1, "PDF file is damaged - attempting to reconstruct xref table...");
     if (!readStructure(true, cacheDir)) return false;
   }
-  outline = new PdfOutline(catalog->getOutlines(), this);
+  readOutline();
   optContent = new OptionalContent(xref);
   xref->optionalContent = optContent;
   setUpOpListCache();
@@ -262,24 +261,4 @@ bool PdfDocument::checkEncryption() {
   }
   ids.release();
   return result;
-}
-
-void PdfDocument::displayPage(OutputDev* device, int pageNum, int rotate, bool printing, bool drawContents,
-                              int annotMode, int opListMode, GfxAbortCheckFunc abortCallback, void* abortData,
-                              double hDPI, double vDPI) {
-  if (gEngineSettings && gEngineSettings->getPrintCommands()) printf("***** page %d *****\n", pageNum);
-  PdfPage* page = catalog ? catalog->getPage(pageNum) : nullptr;
-  if (page)
-    page->display(device, rotate, printing, drawContents, annotMode, opListMode, abortCallback, abortData,
-                  hDPI, vDPI);
-}
-
-void PdfDocument::displayPageSlice(OutputDev* device, int pageNum, int rotate, bool printing, int sliceX,
-                                   int sliceY, int sliceW, int sliceH, bool drawContents, int annotMode,
-                                   int opListMode, GfxAbortCheckFunc abortCallback, void* abortData,
-                                   double hDPI, double vDPI) {
-  PdfPage* page = catalog ? catalog->getPage(pageNum) : nullptr;
-  if (page)
-    page->displaySlice(device, rotate, sliceX, sliceY, sliceW, sliceH, printing, drawContents, annotMode,
-                       opListMode, abortCallback, abortData, hDPI, vDPI);
 }

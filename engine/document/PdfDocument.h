@@ -85,6 +85,9 @@ private:
 
   void openFile(const ByteString* cacheDir);
   bool setup(const ByteString* cacheDir);
+  // With the outline (outline/).
+  void readOutline();
+  void freeOutline();
   void checkHeader();
   bool readStructure(bool reconstruct, const ByteString* cacheDir);
   bool checkEncryption();

@@ -79,6 +79,7 @@ private:
   PdfAnnotList* annotList;  // owned, built on demand
 
   // Runs the contents into gi (step shared by page and annotation-background drawing).
+  void freeAnnotList();  // with the annotations (annots/)
   void runContents(GfxInterpreter* gi, OutputDev* device, bool skipWithoutList);
   void drawAnnots(GfxInterpreter* gi, PdfAnnotList* list, bool printing, bool withContents, int annotMode);
   // The interpreter for one annotation of the cached list; null (nothing to draw) when the

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/raster/rasterizer/RasterBitmap.h"
+#include "engine/rasterizer/RasterBitmap.h"
 #include "tools/kvtool/PngFile.h"
 #include "tools/kvtool/StrokeGallery.h"
 

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "engine/document/PdfDocument.h"
-#include "engine/gdiplus/GdiplsBitmap.h"
-#include "engine/gdiplus/GdiplsOutputDev.h"
-#include "engine/gdiplus/GdiplsPreferences.h"
-#include "engine/raster/rasterizer/RasterBitmap.h"
+#include "engine/devices/gdiplus/renderer/GdiplsBitmap.h"
+#include "engine/devices/gdiplus/device/GdiplsOutputDev.h"
+#include "engine/devices/gdiplus/arith/GdiplsPreferences.h"
+#include "engine/rasterizer/RasterBitmap.h"
 #include "tools/kvtool/GdiplusRender.h"
 #include "tools/kvtool/PngFile.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/raster/rasterizer/RasterBitmap.h"
+#include "engine/rasterizer/RasterBitmap.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "engine/core/security/PasswordPrompt.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
-#include "engine/raster/device/RasterOutputDev.h"
-#include "engine/raster/rasterizer/RasterBitmap.h"
+#include "engine/devices/raster/RasterOutputDev.h"
+#include "engine/rasterizer/RasterBitmap.h"
 #include "tools/kvtool/GdiplusRender.h"
 #include "tools/kvtool/PngFile.h"
 

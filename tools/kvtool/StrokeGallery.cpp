@@ -5,9 +5,9 @@
 #include <cstring>
 #include <sstream>
 
-#include "engine/raster/rasterizer/RasterBitmap.h"
-#include "engine/raster/rasterizer/RasterVectorPath.h"
-#include "engine/raster/rasterizer/Rasterizer.h"
+#include "engine/rasterizer/RasterBitmap.h"
+#include "engine/rasterizer/RasterVectorPath.h"
+#include "engine/rasterizer/Rasterizer.h"
 
 namespace {
 

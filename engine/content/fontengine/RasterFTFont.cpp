@@ -10,7 +10,7 @@
 #include "engine/content/fontengine/RasterFTFontFile.h"
 #include "engine/content/fontengine/RasterFTFontManager.h"
 #include "engine/core/base/Memory.h"
-#include "engine/raster/rasterizer/RasterVectorPath.h"
+#include "engine/rasterizer/RasterVectorPath.h"
 #include "platform/os/Lock.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/content/fontengine/RasterFontFile.h"
-#include "engine/raster/rasterizer/RasterGlyphImage.h"
+#include "engine/rasterizer/RasterGlyphImage.h"
 
 namespace {
 // Glyph boxes beyond these are never cached.

@@ -2,7 +2,7 @@
 
 #include "engine/content/fontengine/GlyphBitmap.h"
 #include "engine/content/fontengine/RasterGlyphCache.h"
-#include "engine/raster/rasterizer/RasterGlyphSource.h"
+#include "engine/rasterizer/RasterGlyphSource.h"
 
 class RasterFontFile;
 class RasterVectorPath;

@@ -11,11 +11,11 @@
 #include "engine/core/objects/PdfDict.h"
 #include "engine/content/graphics/AnnotBorderStyle.h"
 #include "engine/document/annots/AnnotIcon.h"
-#include "engine/document/annots/AnnotUpdateLayer.h"
-#include "engine/document/annots/AppearanceState.h"
+#include "engine/document/appearance/AnnotUpdateLayer.h"
+#include "engine/document/appearance/AppearanceState.h"
 #include "engine/document/annots/PdfAnnot.h"
 #include "engine/document/geometry/LineGeometry.h"
-#include "engine/document/links/QuadGeometry.h"
+#include "engine/document/geometry/QuadGeometry.h"
 
 static void appendAnnotIcon(PdfAnnot* a, AppearanceState* st, const char* name);
 

@@ -8,7 +8,7 @@
 #include "engine/document/annots/AnnotColor.h"
 #include "engine/document/annots/FormFieldAttr.h"
 #include "engine/document/annots/PdfAnnot.h"
-#include "engine/document/forms/DefaultAppearance.h"
+#include "engine/document/appearance/DefaultAppearance.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include "engine/content/graphics/AnnotBorderStyle.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
-#include "engine/document/annots/AnnotUpdateLayer.h"
-#include "engine/document/annots/AppearanceState.h"
+#include "engine/document/appearance/AnnotUpdateLayer.h"
+#include "engine/document/appearance/AppearanceState.h"
 #include "engine/document/annots/FormFieldAttr.h"
 #include "engine/document/annots/PdfAnnot.h"
-#include "engine/document/forms/DefaultAppearance.h"
-#include "engine/document/forms/DefaultStyle.h"
+#include "engine/document/appearance/DefaultAppearance.h"
+#include "engine/document/appearance/DefaultStyle.h"
 
 int quarterRotation(PdfDict* annotDict, const char* key) {
   ScopedObject rotate;

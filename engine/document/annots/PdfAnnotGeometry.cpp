@@ -8,7 +8,7 @@
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/content/graphics/AnnotBorderStyle.h"
-#include "engine/document/annots/AppearanceOps.h"
+#include "engine/document/appearance/AppearanceOps.h"
 #include "engine/document/annots/PdfAnnot.h"
 #include "engine/document/links/LinkAction.h"
 #include "engine/document/links/MediaSubtitleInfo.h"

@@ -5,10 +5,10 @@
 #include "engine/core/base/ByteString.h"
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDict.h"
-#include "engine/document/annots/AppearanceState.h"
+#include "engine/document/appearance/AppearanceState.h"
 #include "engine/document/annots/PdfAnnot.h"
 #include "engine/document/geometry/LineGeometry.h"
-#include "engine/document/links/QuadGeometry.h"
+#include "engine/document/geometry/QuadGeometry.h"
 
 static void drawHighlightQuad(PdfAnnot* a, AppearanceState* st, const double* q);
 static void drawLineMarkupQuad(PdfAnnot* a, AppearanceState* st, const double* q);

@@ -9,11 +9,11 @@
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/annots/AnnotColor.h"
-#include "engine/document/annots/AppearanceOps.h"
+#include "engine/document/appearance/AppearanceOps.h"
 #include "engine/document/annots/FormFieldAttr.h"
 #include "engine/document/annots/PdfAnnot.h"
-#include "engine/document/forms/DefaultAppearance.h"
-#include "engine/document/forms/DefaultStyle.h"
+#include "engine/document/appearance/DefaultAppearance.h"
+#include "engine/document/appearance/DefaultStyle.h"
 
 static PdfDict* getAcroForm(const PdfAnnot* a);
 static PdfDict* takeMK(PdfAnnot* a, PdfDict* annotDict, bool make, PdfObject* holder);

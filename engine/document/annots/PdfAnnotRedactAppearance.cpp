@@ -8,11 +8,11 @@
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/objects/PdfTextString.h"
-#include "engine/document/annots/AnnotUpdateLayer.h"
-#include "engine/document/annots/AppearanceState.h"
+#include "engine/document/appearance/AnnotUpdateLayer.h"
+#include "engine/document/appearance/AppearanceState.h"
 #include "engine/document/annots/FormFieldAttr.h"
 #include "engine/document/annots/PdfAnnot.h"
-#include "engine/document/forms/DefaultAppearance.h"
+#include "engine/document/appearance/DefaultAppearance.h"
 
 static void drawOverlayText(PdfAnnot* a, AnnotFontEmbedder* embedder, RedactOverlay* overlay, double tx0,
                             double ty0, double tx1, double ty1);

@@ -7,7 +7,7 @@
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/content/graphics/AnnotBorderStyle.h"
-#include "engine/document/annots/AppearanceState.h"
+#include "engine/document/appearance/AppearanceState.h"
 #include "engine/document/annots/PdfAnnot.h"
 #include "engine/document/geometry/LineGeometry.h"
 

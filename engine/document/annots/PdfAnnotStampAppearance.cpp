@@ -11,13 +11,13 @@
 #include "engine/core/objects/PdfTextString.h"
 #include "engine/core/stream/Stream.h"
 #include "engine/content/graphics/AnnotBorderStyle.h"
-#include "engine/document/annots/AnnotUpdateLayer.h"
-#include "engine/document/annots/AppearanceState.h"
+#include "engine/document/appearance/AnnotUpdateLayer.h"
+#include "engine/document/appearance/AppearanceState.h"
 #include "engine/document/annots/FormFieldAttr.h"
 #include "engine/document/annots/PdfAnnot.h"
-#include "engine/document/forms/DefaultAppearance.h"
+#include "engine/document/appearance/DefaultAppearance.h"
 #include "engine/document/geometry/LineGeometry.h"
-#include "engine/document/links/QuadGeometry.h"
+#include "engine/document/geometry/QuadGeometry.h"
 
 namespace {
 

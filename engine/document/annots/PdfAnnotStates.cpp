@@ -9,9 +9,9 @@
 #include "engine/core/stream/Stream.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/content/graphics/AnnotBorderStyle.h"
-#include "engine/document/annots/AnnotUpdateLayer.h"
-#include "engine/document/annots/AppearanceOps.h"
-#include "engine/document/annots/AppearanceState.h"
+#include "engine/document/appearance/AnnotUpdateLayer.h"
+#include "engine/document/appearance/AppearanceOps.h"
+#include "engine/document/appearance/AppearanceState.h"
 #include "engine/document/annots/PdfAnnot.h"
 #include "engine/document/links/LinkAction.h"
 

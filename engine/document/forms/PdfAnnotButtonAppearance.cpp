@@ -9,11 +9,11 @@
 #include "engine/core/stream/Stream.h"
 #include "engine/core/objects/PdfTextString.h"
 #include "engine/content/graphics/AnnotBorderStyle.h"
-#include "engine/document/annots/AnnotUpdateLayer.h"
-#include "engine/document/annots/AppearanceOps.h"
+#include "engine/document/appearance/AnnotUpdateLayer.h"
+#include "engine/document/appearance/AppearanceOps.h"
 #include "engine/document/annots/FormFieldAttr.h"
 #include "engine/document/annots/PdfAnnot.h"
-#include "engine/document/forms/DefaultAppearance.h"
+#include "engine/document/appearance/DefaultAppearance.h"
 
 static void drawPushButton(PdfAnnot* a, PdfDict* annotDict, PdfDict* mk, const ByteString* da,
                            GfxFontDict* fonts, int rotation, bool hasBorder, PdfDict* resources,

@@ -12,11 +12,11 @@
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/objects/PdfTextString.h"
 #include "engine/content/graphics/AnnotBorderStyle.h"
-#include "engine/document/annots/AnnotUpdateLayer.h"
-#include "engine/document/annots/AppearanceOps.h"
+#include "engine/document/appearance/AnnotUpdateLayer.h"
+#include "engine/document/appearance/AppearanceOps.h"
 #include "engine/document/annots/FormFieldAttr.h"
 #include "engine/document/annots/PdfAnnot.h"
-#include "engine/document/forms/DefaultAppearance.h"
+#include "engine/document/appearance/DefaultAppearance.h"
 
 static void drawRoundFieldBorder(PdfAnnot* a, const PdfObject* bc, double w, double h, double bw);
 static void appendFieldDash(PdfAnnot* a, double bw);

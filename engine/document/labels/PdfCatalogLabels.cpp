@@ -51,3 +51,9 @@ PageLabelRange* PdfCatalog::findPageLabelRange(int n) const {
     if (range->firstPage < n) found = range;
   return found;
 }
+
+void PdfCatalog::freePageLabels() {
+  if (pageLabels)
+    for (PageLabelRange* range : *pageLabels) delete range;
+  pageLabels.reset();
+}

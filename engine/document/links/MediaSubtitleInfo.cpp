@@ -5,7 +5,7 @@
 
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/Memory.h"
-#include "engine/document/links/QuadGeometry.h"
+#include "engine/document/geometry/QuadGeometry.h"
 
 MediaSubtitleInfo::MediaSubtitleInfo(int rangeStartA, int rangeEndA, const ByteString* titleA,
                                      const double* pointsA, int pointCountA, int animationNumA,

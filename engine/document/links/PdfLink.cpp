@@ -11,7 +11,7 @@
 #include "engine/document/links/LinkRendition.h"
 #include "engine/document/links/MediaSubtitleInfo.h"
 #include "engine/document/links/MultimediaFile.h"
-#include "engine/document/links/QuadGeometry.h"
+#include "engine/document/geometry/QuadGeometry.h"
 
 namespace {
 

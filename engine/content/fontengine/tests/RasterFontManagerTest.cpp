@@ -22,7 +22,7 @@
 #include "engine/content/fontengine/RasterFontFile.h"
 #include "tests/support/FontTestSupport.h"
 #include "engine/core/base/ByteString.h"
-#include "engine/raster/rasterizer/RasterVectorPath.h"
+#include "engine/rasterizer/RasterVectorPath.h"
 
 namespace {
 const char* const dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

@@ -8,7 +8,7 @@
 
 #include "engine/content/graphics/AnnotBorderStyle.h"
 #include "engine/core/base/PtrList.h"
-#include "engine/document/forms/DefaultStyle.h"
+#include "engine/document/appearance/DefaultStyle.h"
 #include "engine/document/annots/tests/AppearanceTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/objects/PdfObject.h"
-#include "engine/document/annots/AnnotUpdateLayer.h"
+#include "engine/document/appearance/AnnotUpdateLayer.h"
 
 class CrossRefTable;
 

@@ -15,7 +15,7 @@
 #include "engine/document/links/LinkAction.h"
 #include "engine/document/links/PdfLink.h"
 #include "engine/document/links/PdfLinkList.h"
-#include "engine/document/links/QuadGeometry.h"
+#include "engine/document/geometry/QuadGeometry.h"
 #include "tests/support/ErrorCapture.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/TestTempDir.h"

@@ -1,0 +1,230 @@
+#include "engine/devices/raster/RasterImageDownsample.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/content/colorspace/GfxColorSpace.h"
+#include "engine/content/function/Function.h"
+#include "engine/core/cache/CachedBlockStream.h"
+#include "engine/core/stream/Stream.h"
+#include "engine/rasterizer/RasterImageReducer.h"
+
+unsigned char* readPackedImageRow(Stream* stream, unsigned char* rowBuf, int rowBytes, int bits, int count,
+                                  unsigned char* out) {
+  if (stream->readBlock((char*)rowBuf, rowBytes) < rowBytes) return nullptr;
+  switch (bits) {
+    case 1:
+      for (int i = 0; i < count; i += 8) {
+        unsigned char b = rowBuf[i >> 3];
+        for (int k = 0; k < 8; ++k) out[i + k] = (b >> (7 - k)) & 1;
+      }
+      break;
+    case 8:
+      memcpy(out, rowBuf, (size_t)count);
+      break;
+    default: {
+      unsigned int acc = 0;
+      int have = 0;
+      const unsigned char* p = rowBuf;
+      const unsigned int mask = (1u << bits) - 1;
+      for (int i = 0; i < count; ++i) {
+        if (have < bits) {
+          acc = (acc << 8) | *p++;
+          have += 8;
+        }
+        have -= bits;
+        out[i] = (unsigned char)((acc >> have) & mask);
+      }
+      break;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// Skips rows of a stream: by moving the position on a block-cached stream, else by reading.
+void skipStreamRows(Stream* s, long long rows, int rowBytes, unsigned char* scratch) {
+  if (rows <= 0) return;
+  if (s->getStreamKind() == streamKindCachedBlock) {
+    long long pos = (long long)s->getPos() + rows * rowBytes;
+    s->setPos((int)std::min(pos, (long long)INT_MAX), 0);
+    return;
+  }
+  for (long long i = 0; i < rows; ++i) s->readBlock((char*)scratch, rowBytes);
+}
+
+struct SourceInput : RasterReducerInput {
+  RasterImageRowSource source;
+  void* data;
+  void readRow(unsigned char* color, unsigned char* alpha) override { source(data, color, alpha); }
+};
+
+struct StreamInput : RasterReducerInput {
+  Stream* stream;
+  int colorBytes, alphaBytes;
+  std::vector<unsigned char> scratch;
+  void readRow(unsigned char* color, unsigned char* alpha) override {
+    stream->readBlock((char*)color, colorBytes);
+    if (alpha) stream->readBlock((char*)alpha, alphaBytes);
+  }
+  void skipRows(long long rows, unsigned char*, unsigned char*) override {
+    int rowBytes = colorBytes + alphaBytes;
+    scratch.resize((size_t)rowBytes);
+    skipStreamRows(stream, rows, rowBytes, scratch.data());
+  }
+};
+
+struct PackedInput : RasterReducerInput {
+  Stream* stream;
+  int width, bits, outComps, rowBytes;
+  const unsigned char* lookup;
+  std::vector<unsigned char> row, samples;
+  void readRow(unsigned char* color, unsigned char*) override {
+    // A short row leaves the samples of the previous one.
+    readPackedImageRow(stream, row.data(), rowBytes, bits, width, samples.data());
+    if (!lookup) {
+      memcpy(color, samples.data(), (size_t)width);
+      return;
+    }
+    if (outComps == 1) {
+      for (int i = 0; i < width; ++i) color[i] = lookup[samples[(size_t)i]];
+    } else {
+      for (int i = 0; i < width; ++i) memcpy(color + 3 * i, lookup + 3 * samples[(size_t)i], 3);
+    }
+  }
+  void skipRows(long long rows, unsigned char*, unsigned char*) override {
+    skipStreamRows(stream, rows, rowBytes, row.data());
+  }
+};
+
+struct CacheOutput : RasterReducerOutput {
+  CachedBlockStream* out;
+  bool writeRow(const unsigned char* color, const unsigned char* alpha, int width, int comps) override {
+    out->write((const char*)color, width * comps);
+    if (alpha) out->write((const char*)alpha, width);
+    return out->getErrorCode() == 0;
+  }
+};
+
+// Transfer functions in force: each needed one exists, is not the identity and maps one
+// value to one.
+struct FunctionTransfer : RasterReducerTransfer {
+  Function** f;
+  double apply(int k, double v) override {
+    double out = v;
+    f[k]->transform(&v, &out);
+    return out;
+  }
+  static bool usable(Function** f, int comps) {
+    if (!f) return false;
+    for (int k = 0; k < comps; ++k) {
+      if (!f[k] || f[k]->getType() == -1 || f[k]->getInputSize() != 1 || f[k]->getOutputSize() != 1) {
+        return false;
+      }
+    }
+    return true;
+  }
+};
+
+RasterReduceJob baseJob(int srcW, int srcH, int dstW, int dstH, int x0, int y0, int x1, int y1,
+                        RasterAbortCheck abortFn, void* abortData) {
+  RasterReduceJob job;
+  job.srcW = srcW;
+  job.srcH = srcH;
+  job.dstW = dstW;
+  job.dstH = dstH;
+  job.x0 = x0;
+  job.y0 = y0;
+  job.x1 = x1;
+  job.y1 = y1;
+  job.abortFn = abortFn;
+  job.abortData = abortData;
+  return job;
+}
+
+unsigned char* run(RasterReduceJob& job, CachedBlockStream* out) {
+  if (!out) return reduceImage(job, nullptr);
+  CacheOutput sink;
+  sink.out = out;
+  return reduceImage(job, &sink);
+}
+
+}  // namespace
+
+unsigned char* downsampleImageSource(RasterImageRowSource source, void* sourceData, int srcW, int srcH,
+                                     int dstW, int dstH, int nComps, int x0, int y0, int x1, int y1,
+                                     bool alpha, CachedBlockStream* out, RasterAbortCheck abortFn,
+                                     void* abortData, bool smooth) {
+  if (!source || (nComps != 1 && nComps != 3)) return nullptr;
+  SourceInput in;
+  in.source = source;
+  in.data = sourceData;
+  RasterReduceJob job = baseJob(srcW, srcH, dstW, dstH, x0, y0, x1, y1, abortFn, abortData);
+  job.input = &in;
+  job.comps = nComps;
+  job.alpha = alpha;
+  job.areaAllowed = smooth;
+  return run(job, out);
+}
+
+unsigned char* downsampleImageStream(Stream* stream, int srcW, int srcH, int dstW, int dstH, int nComps,
+                                     Function** transfer, int x0, int y0, int x1, int y1, bool alpha,
+                                     CachedBlockStream* out, RasterAbortCheck abortFn, void* abortData,
+                                     bool smooth) {
+  if (!stream || (nComps != 1 && nComps != 3 && nComps != 4) || srcW <= 0) return nullptr;
+  StreamInput in;
+  in.stream = stream;
+  in.colorBytes = srcW * nComps;  // the reducer refuses rows beyond its row limit first
+  in.alphaBytes = alpha ? srcW : 0;
+  if ((long long)srcW * (nComps + 1) > INT_MAX / 2) return nullptr;
+  FunctionTransfer t;
+  t.f = transfer;
+  RasterReduceJob job = baseJob(srcW, srcH, dstW, dstH, x0, y0, x1, y1, abortFn, abortData);
+  job.input = &in;
+  job.comps = nComps;
+  job.alpha = alpha;
+  job.transfer = FunctionTransfer::usable(transfer, nComps) ? &t : nullptr;
+  job.convertRow = nComps == 4 ? cmykLineToRGB : nullptr;
+  job.areaAllowed = smooth;
+  return run(job, out);
+}
+
+unsigned char* downsamplePackedImage(Stream* stream, int srcW, int srcH, int dstW, int dstH, int outComps,
+                                     int bits, const unsigned char* lookup, int x0, int y0, int x1, int y1,
+                                     CachedBlockStream* out, RasterAbortCheck abortFn, void* abortData,
+                                     bool smooth) {
+  if (!stream || srcW <= 0 || (outComps != 1 && outComps != 3)) return nullptr;
+  if (bits != 1 && bits != 2 && bits != 4 && bits != 8) return nullptr;
+  if ((long long)srcW * 4 > INT_MAX / 2) return nullptr;
+  RasterReduceJob job = baseJob(srcW, srcH, dstW, dstH, x0, y0, x1, y1, abortFn, abortData);
+  job.comps = outComps;
+  if (outComps == 3 && !lookup) {
+    // Nothing to map the samples to: a memory result stays blank, a stream gets nothing.
+    if (out) return nullptr;
+    struct Blank : RasterReducerInput {
+      void readRow(unsigned char*, unsigned char*) override {}
+      void skipRows(long long, unsigned char*, unsigned char*) override {}
+    } blank;
+    job.input = &blank;
+    job.srcW = job.dstW = std::min(srcW, dstW);
+    job.srcH = job.dstH = std::min(srcH, dstH);
+    return reduceImage(job, nullptr);
+  }
+  PackedInput in;
+  in.stream = stream;
+  in.width = srcW;
+  in.bits = bits;
+  in.outComps = outComps;
+  in.lookup = lookup;
+  in.rowBytes = (int)(((long long)srcW * bits + 7) / 8);
+  in.row.assign((size_t)in.rowBytes, 0);
+  in.samples.assign(((size_t)srcW + 7) / 8 * 8, 0);
+  job.input = &in;
+  job.areaAllowed = smooth;
+  job.countSourceWidth = true;
+  return run(job, out);
+}

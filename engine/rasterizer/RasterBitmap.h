@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/rasterizer/RasterTypes.h"
+
+// The pixel buffer of the raster renderer: page images, off-screen targets of groups, soft
+// masks and pattern tiles, scaled images and the anti-aliasing buffer.
+//
+// Row y starts at data + y * rowSize for both row directions; rowSize is negative when the
+// rows are stored bottom-up, so no reader or writer branches on the direction. The optional
+// alpha plane is always top-down and unpadded: the alpha of (x, y) is alpha[y * width + x].
+// The contents start uninitialised; the owner clears them.
+class RasterBitmap {
+public:
+  int width;
+  int height;
+  int rowSize;
+  RasterPixelMode mode;
+  unsigned char* data;
+  unsigned char* alpha;
+
+  // Rows are padded to a multiple of rowPad bytes. An impossible size (a width of 0 or less
+  // with rows to hold, or a row beyond the int range) ends the process through the engine
+  // allocators; the device never asks for one.
+  RasterBitmap(int width, int height, int rowPad, RasterPixelMode mode, bool withAlpha, bool topDown);
+  ~RasterBitmap();
+  RasterBitmap(const RasterBitmap&) = delete;
+  RasterBitmap& operator=(const RasterBitmap&) = delete;
+
+  // The colour of (x, y) as red, green, blue (grey modes fill out[0] only: mono1 gives 255
+  // or 0). Outside the bitmap out is left untouched.
+  void getPixel(int x, int y, RasterPixelColor out) const;
+
+  unsigned char* row(int y) const { return data + (long long)y * rowSize; }
+
+  // The unpadded bytes of one row of the given mode, -1 for an impossible width.
+  static int unpaddedRowSize(int width, RasterPixelMode mode);
+};

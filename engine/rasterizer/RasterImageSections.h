@@ -1,0 +1,46 @@
+#pragma once
+// Private to the rasterizer: the horizontal bands in which the general (rotated, sheared)
+// image and mask paths walk the device pixels of a transformed unit square, and the
+// mapping of a device pixel back into the scaled image.
+
+#include "engine/rasterizer/RasterMath.h"
+
+// A straight edge from (x0, y0) with dx/dy.
+struct RasterImageEdge {
+  double x0;
+  double y0;
+  double dxdy;
+};
+
+// Rows [yStart, yEnd) between a left edge a and a right edge b.
+struct RasterImageSection {
+  int yStart;
+  int yEnd;
+  RasterImageEdge a;
+  RasterImageEdge b;
+};
+
+// The geometry of one general image or mask draw.
+struct RasterImageSections {
+  double vx[4], vy[4];         // corners of the unit square: (e, f), (c + e, d + f), ...
+  int xMin, yMin, xMax, yMax;  // device box, maxima exclusive
+  int scaledWidth, scaledHeight;
+  double i00, i01, i10, i11;  // device offset from (e, f) to scaled pixel
+  int count;
+  RasterImageSection s[3];
+  bool degenerate;  // the square spans less than a row; clip its rows one by one
+
+  // Corners, box, scaled size and inverse of mat under the mask edge rules (glyph mode
+  // rounds to the nearest pixel boundary; images use the plain rules). False, with only the
+  // box set, when the normalised matrix is nearly singular.
+  bool init(const double* mat, bool glyphMode);
+  // The bands. Single bands of images run from floor to floor of the top and bottom
+  // corners, both included; those of masks between the rounded corners.
+  void makeSections(bool glyphMode, bool imageRows);
+  // The scaled-image window that the device pixels of [x0, x1) x [y0, y1) can sample,
+  // widened by a pixel and cut to the scaled size.
+  void scaledWindow(const double* mat, int x0, int y0, int x1, int y1, int& wx0, int& wy0, int& wx1,
+                    int& wy1) const;
+  // The scaled pixel sampled by device pixel (x, y), clamped to the scaled size.
+  void sample(const double* mat, int x, int y, int& sx, int& sy) const;
+};

@@ -1,0 +1,564 @@
+// Whole-bitmap operations for pages and transparency groups: painting a finished group
+// bitmap through the pipe, flattening a transparent page onto paper, and copying a group's
+// backdrop.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/base/Memory.h"
+#include "engine/rasterizer/RasterBitmap.h"
+#include "engine/rasterizer/RasterClipRegion.h"
+#include "engine/rasterizer/RasterMath.h"
+#include "engine/rasterizer/Rasterizer.h"
+#include "engine/rasterizer/RasterizerImp.h"
+
+namespace {
+
+// n source pixels of row y from pixel x as the pipe takes colours (one byte per pixel for
+// grey modes, red, green, blue otherwise): the row itself where it already is in that form,
+// else a converted copy in buf.
+const unsigned char* pipeColors(const RasterBitmap* src, int x, int y, int n, unsigned char* buf) {
+  const unsigned char* row = src->row(y);
+  switch (src->mode) {
+    case mono8:
+      return row + x;
+    case rgb8:
+      return row + (size_t)x * 3;
+    case mono1:
+      for (int i = 0; i < n; ++i) {
+        int b = x + i;
+        buf[i] = (row[b >> 3] & (0x80 >> (b & 7))) ? 255 : 0;
+      }
+      return buf;
+    case bgr8:
+      for (int i = 0; i < n; ++i) {
+        const unsigned char* p = row + (size_t)(x + i) * 3;
+        buf[3 * i] = p[2];
+        buf[3 * i + 1] = p[1];
+        buf[3 * i + 2] = p[0];
+      }
+      return buf;
+  }
+  return row;
+}
+
+}  // namespace
+
+RasterErrorCode Rasterizer::compositeBitmap(RasterBitmap* src, int xDest, int yDest, int w, int h,
+                                            bool nonIsolated) {
+  if (src->mode != bitmap->mode) return modeMismatch;
+  int alphaIn = roundToInt(state->fillAlpha * 255.0);
+  if (alphaIn == 0) return rasterOk;
+  // The source cannot give more than it holds, whatever the caller says.
+  w = std::min(w, src->width);
+  h = std::min(h, src->height);
+  const RasterClipRegion* clip = state->clip;
+  const int x0 = std::max(xDest, clip->xMinI), y0 = std::max(yDest, clip->yMinI);
+  const int x1 = (int)std::min((long long)xDest + w - 1, (long long)clip->xMaxI);
+  const int y1 = (int)std::min((long long)yDest + h - 1, (long long)clip->yMaxI);
+  if (x0 > x1 || y0 > y1) return rasterOk;
+  const bool clipPaths = clip->length > 0;
+  RasterCompositePipe pipe;
+  preparePipe(&pipe, nullptr, alphaIn, clipPaths || src->alpha, nonIsolated);
+  const int n = x1 - x0 + 1;
+  unsigned char* buf = nullptr;
+  if (src->mode == mono1 || src->mode == bgr8) buf = (unsigned char*)memAllocArray(n, 3);
+  for (int y = y0; y <= y1; ++y) {
+    const int sy = y - yDest, sx = x0 - xDest;
+    const unsigned char* alpha = src->alpha ? src->alpha + (size_t)sy * src->width + sx : nullptr;
+    const unsigned char* colors = pipeColors(src, sx, sy, n, buf);
+    if (!clipPaths) {
+      pipe.runFunction(this, &pipe, x0, x1, y, alpha, colors);
+      continue;
+    }
+    bool any;
+    if (alpha) {
+      memcpy(lineBuffer + x0, alpha, (size_t)n);
+      any = clipAlphaRow(lineBuffer, y, x0, x1);
+    } else {
+      memset(lineBuffer + x0, 255, (size_t)n);
+      any = state->clip->clipSpan(lineBuffer, y, x0, x1);
+    }
+    if (any) pipe.runFunction(this, &pipe, x0, x1, y, lineBuffer + x0, colors);
+  }
+  free(buf);
+  return rasterOk;
+}
+
+namespace {
+
+// Sets the colour bytes of pixels x0..x1 of a byte-mode row to color (in the row's byte
+// order).
+void fillColorSpan(unsigned char* row, int x0, int x1, const unsigned char* color, int nc) {
+  if (x0 > x1) return;
+  unsigned char* q = row + (size_t)x0 * nc;
+  const size_t n = (size_t)(x1 - x0 + 1);
+  if (nc == 1 || (color[0] == color[1] && color[1] == color[2])) {
+    memset(q, color[0], n * nc);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i, q += 3) {
+    q[0] = color[0];
+    q[1] = color[1];
+    q[2] = color[2];
+  }
+}
+
+}  // namespace
+
+void Rasterizer::setPendingRows(unsigned char* flags, const RasterPixelColor* paper, RasterRowSpan* ink) {
+  pendingRows = flags;
+  pendingRowInk = flags ? ink : nullptr;
+  if (!flags) return;
+  bool allPending = true;
+  for (int y = 0; y < bitmap->height; ++y) {
+    if (flags[y] == rasterRowInUse || flags[y] == rasterRowDeferredInk) {
+      flags[y] = rasterRowInUse;
+      allPending = false;
+    } else {
+      poisonTargetRow(bitmap, y);
+    }
+  }
+  // Rows already in use hold whatever was drawn there; pending rows readied without a paper
+  // keep their old colours.
+  clearColorUnderClear = paper && allPending && bitmap->mode != mono1 && bitmap->alpha;
+  if (clearColorUnderClear) {
+    setClearColor(*paper);
+    if (!deferredInk) {
+      // One block: the spans, then the counts.
+      const size_t spans = (size_t)bitmap->height * rasterMaxInkSpans;
+      deferredInk =
+          (RasterInkSpan*)memAllocArray(bitmap->height, (int)(rasterMaxInkSpans * sizeof(RasterInkSpan) + 1));
+      deferredInkCount = (unsigned char*)(deferredInk + spans);
+    }
+  }
+}
+
+void Rasterizer::writeDeferredInk(int y) {
+  const unsigned char* a = bitmap->alpha + (size_t)y * bitmap->width;
+  unsigned char* q = bitmap->row(y);
+  const int nc = bitmap->mode == mono8 ? 1 : 3;
+  const RasterInkSpan* spans = deferredInk + (size_t)y * rasterMaxInkSpans;
+  for (int k = 0; k < deferredInkCount[y]; ++k) {
+    const RasterInkSpan& s = spans[k];
+    unsigned char ink8[3 * 8];
+    for (int i = 0; i < 8; ++i) memcpy(ink8 + i * nc, s.ink, (size_t)nc);
+    // Eight pixels at a time: most blocks of a text row are gaps, and those of a shape are
+    // covered whole.
+    for (int x = s.x0; x <= s.x1; x += 8) {
+      const int len = std::min(8, s.x1 - x + 1);
+      unsigned long long word = 0;
+      memcpy(&word, a + x, (size_t)len);
+      if (word == 0) continue;
+      unsigned char* p = q + (size_t)x * nc;
+      if (word == ~0ULL) {
+        memcpy(p, ink8, (size_t)8 * nc);
+        continue;
+      }
+      for (int i = 0; i < len; ++i, p += nc) {
+        if (!a[x + i]) continue;
+        p[0] = s.ink[0];
+        if (nc == 3) {
+          p[1] = s.ink[1];
+          p[2] = s.ink[2];
+        }
+      }
+    }
+  }
+}
+
+void Rasterizer::deferredInkLine(int y, unsigned char* line) const {
+  const int nc = bitmap->mode == mono8 ? 1 : 3;
+  const RasterInkSpan* spans = deferredInk + (size_t)y * rasterMaxInkSpans;
+  for (int k = 0; k < deferredInkCount[y]; ++k)
+    fillColorSpan(line, spans[k].x0, spans[k].x1, spans[k].ink, nc);
+}
+
+bool Rasterizer::deferInk(int y, int x0, int x1, const unsigned char* color) {
+  if (!pendingRows) return false;
+  const unsigned char f = pendingRows[y];
+  if (f == rasterRowInUse) return false;
+  const int nc = bitmap->mode == mono8 ? 1 : 3;
+  RasterInkSpan* spans = deferredInk + (size_t)y * rasterMaxInkSpans;
+  auto sameInk = [&](const RasterInkSpan& s) {
+    return s.ink[0] == color[0] && (nc == 1 || (s.ink[1] == color[1] && s.ink[2] == color[2]));
+  };
+  if (f != rasterRowDeferredInk) {
+    // A pending row: cleared to the paper now, so that its transparent pixels hold it.
+    const bool defer = clearColorUnderClear;
+    readyPendingRow(y);
+    if (!defer) return false;
+    pendingRows[y] = rasterRowDeferredInk;
+    spans[0] = RasterInkSpan{x0, x1, {color[0], color[1], color[2], 0}};
+    deferredInkCount[y] = 1;
+    return true;
+  }
+  const int n = deferredInkCount[y];
+  // Whether columns lo..hi reach into a span of another colour.
+  auto meetsOtherInk = [&](int lo, int hi) {
+    for (int k = 0; k < n; ++k) {
+      if (spans[k].x1 >= lo && spans[k].x0 <= hi && !sameInk(spans[k])) return true;
+    }
+    return false;
+  };
+  if (!meetsOtherInk(x0, x1)) {
+    // A span of this colour takes the columns in, if it can grow over them without reaching
+    // another colour; otherwise they make a span of their own.
+    for (int k = 0; k < n; ++k) {
+      if (!sameInk(spans[k])) continue;
+      const int lo = std::min(x0, spans[k].x0), hi = std::max(x1, spans[k].x1);
+      if (lo < spans[k].x0 || hi > spans[k].x1) {
+        if (meetsOtherInk(lo, hi)) continue;
+        spans[k].x0 = lo;
+        spans[k].x1 = hi;
+      }
+      return true;
+    }
+    if (n < rasterMaxInkSpans) {
+      spans[n] = RasterInkSpan{x0, x1, {color[0], color[1], color[2], 0}};
+      deferredInkCount[y] = (unsigned char)(n + 1);
+      return true;
+    }
+  }
+  readyPendingRow(y);
+  return false;
+}
+
+void Rasterizer::readyPendingRow(int y) {
+  const unsigned char was = pendingRows[y];
+  if (was == rasterRowDeferredInk) {
+    writeDeferredInk(y);
+    pendingRows[y] = rasterRowInUse;
+    return;
+  }
+  unpoisonTargetRow(bitmap, y);
+  if (bitmap->alpha) memset(bitmap->alpha + (size_t)y * bitmap->width, 0, (size_t)bitmap->width);
+  if (clearColorUnderClear && was != rasterRowUntouchedPaper) {
+    // The colours become the paper, as a clear would leave them: all of an untouched row's
+    // (stale bytes), only the ink of an earlier page's picture.
+    int x0 = 0, x1 = bitmap->width - 1;
+    if (was == rasterRowUntouchedPicture && pendingRowInk) {
+      x0 = std::max(x0, pendingRowInk[y].x0);
+      x1 = std::min(x1, pendingRowInk[y].x1);
+    }
+    fillColorSpan(bitmap->row(y), x0, x1, clearColor, bitmap->mode == mono8 ? 1 : 3);
+  }
+  pendingRows[y] = rasterRowInUse;
+}
+
+void Rasterizer::readyRows(int y0, int y1) {
+  if (!pendingRows) return;
+  if (y0 < 0) y0 = 0;
+  if (y1 >= bitmap->height) y1 = bitmap->height - 1;
+  for (int y = y0; y <= y1; ++y) readyRow(y);
+}
+
+void Rasterizer::readyAllRows() { readyRows(0, bitmap->height - 1); }
+
+void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
+  RasterBitmap* b = bitmap;
+  unsigned char* flags = pendingRows;
+  pendingRows = nullptr;
+  if (!b->alpha || b->width <= 0 || b->height <= 0) {
+    // Nothing to flatten; pending rows are just cleared rows.
+    if (flags) {
+      for (int y = 0; y < b->height; ++y) {
+        if (flags[y]) unpoisonTargetRow(b, y);
+        flags[y] = rasterRowUntouched;
+      }
+    }
+    return;
+  }
+  // Paper in the bitmap's byte order.
+  unsigned char p[3] = {paper[0], paper[1], paper[2]};
+  if (b->mode == bgr8) std::swap(p[0], p[2]);
+  const int w = b->width;
+  if (b->mode == mono1) {
+    if (flags) {
+      pendingRows = flags;
+      readyAllRows();
+      pendingRows = nullptr;
+      for (int y = 0; y < b->height; ++y) flags[y] = rasterRowUntouched;
+    }
+    for (int y = 0; y < b->height; ++y) {
+      unsigned char* row = b->row(y);
+      const unsigned char* a = b->alpha + (size_t)y * w;
+      for (int x = 0; x < w; ++x) {
+        int al = a[x];
+        unsigned char bit = (unsigned char)(0x80 >> (x & 7));
+        int c = (row[x >> 3] & bit) ? 255 : 0;
+        int v = divideBy255(c * al + p[0] * (255 - al));
+        if (v >= 128) {
+          row[x >> 3] |= bit;
+        } else {
+          row[x >> 3] &= (unsigned char)~bit;
+        }
+      }
+    }
+    memset(b->alpha, 255, (size_t)w * b->height);
+    return;
+  }
+  // Every page ends here, and most of a page is either untouched or painted over: whole rows
+  // left untouched are found by comparing their alpha with a clear row and filled with paper
+  // in stretches; inside a row, blocks of eight pixels untouched or painted over need no
+  // arithmetic, only the partly covered pixels do. Paper of one grey value (white, mostly) is
+  // set with memset, which is much quicker than copying a row of paper. When the transparent
+  // pixels hold this paper already (the page's rows were readied with it), untouched blocks
+  // and rows only become opaque.
+  const int nc = b->mode == mono8 ? 1 : 3;
+  const bool greyPaper = nc == 1 || (p[0] == p[1] && p[1] == p[2]);
+  const bool paperUnder = clearColorUnderClear && memcmp(clearColor, p, (size_t)nc) == 0;
+  // Deferred rows were readied with the clear colour, whatever happened later in the page.
+  const bool paperUnderInk = deferredInk && memcmp(clearColor, p, (size_t)nc) == 0;
+  RasterRowSpan* ink = flags ? pendingRowInk : nullptr;
+  pendingRowInk = nullptr;
+  unsigned char* paperRow = (unsigned char*)memAllocArray(w, nc);
+  for (int x = 0; x < w; ++x) memcpy(paperRow + (size_t)x * nc, p, nc);
+  auto fillPaper = [&](unsigned char* q, size_t n) {
+    if (greyPaper) {
+      memset(q, p[0], n);
+    } else {
+      memcpy(q, paperRow, n);
+    }
+  };
+  // Rows of alpha are compared with these.
+  unsigned char* clearRow = (unsigned char*)memAllocArray(w, 2);
+  // The ink of a deferred row of several spans.
+  unsigned char* inkLine = deferredInk ? (unsigned char*)memAllocArray(w, nc) : nullptr;
+  unsigned char* opaqueRow = clearRow + w;
+  memset(clearRow, 0, (size_t)w);
+  memset(opaqueRow, 255, (size_t)w);
+  const size_t rowBytes = (size_t)w * nc;
+  // Rows follow each other without padding: a stretch of untouched rows is one block.
+  const bool packed = b->rowSize == (int)rowBytes;
+  // A row that ends as nothing but paper; rows still pending tell from their flag.
+  auto pending = [&](int r) { return flags && flags[r] && flags[r] != rasterRowDeferredInk; };
+  auto isClear = [&](int r) {
+    if (pending(r)) return flags[r] == rasterRowUntouched;
+    return memcmp(b->alpha + (size_t)r * w, clearRow, (size_t)w) == 0;
+  };
+  // Colours over the paper by alpha for the few inks of deferred rows (text is mostly one or
+  // two colours): 256 entries of three bytes each.
+  struct InkTable {
+    unsigned char ink[3];
+    unsigned char v[256 * 3];
+  };
+  std::vector<InkTable> inkTables;
+  auto inkTable = [&](const unsigned char* ink) -> const unsigned char* {
+    for (const InkTable& t : inkTables) {
+      if (!memcmp(t.ink, ink, (size_t)nc)) return t.v;
+    }
+    if (inkTables.size() >= 8) inkTables.erase(inkTables.begin());
+    inkTables.emplace_back();
+    InkTable& t = inkTables.back();
+    memset(t.ink, 0, sizeof t.ink);
+    memcpy(t.ink, ink, (size_t)nc);
+    for (int al = 0; al < 256; ++al) {
+      for (int i = 0; i < nc; ++i)
+        t.v[al * 3 + i] = (unsigned char)divideBy255(ink[i] * al + p[i] * (255 - al));
+    }
+    return t.v;
+  };
+  auto setInk = [&](int r, int x0, int x1) {
+    if (ink) ink[r] = {x0, x1};
+  };
+  int y = 0;
+  while (y < b->height) {
+    unsigned char* a = b->alpha + (size_t)y * w;
+    if (flags && flags[y] == rasterRowUntouchedPaper) {
+      // Paper and opaque already, from the flattening of an earlier page.
+      unpoisonTargetRow(b, y);
+      ++y;
+      continue;
+    }
+    if (flags && flags[y] == rasterRowUntouchedPicture) {
+      // An earlier page's picture, opaque: only its colours go back to paper, where it had ink.
+      unpoisonTargetRow(b, y);
+      int x0 = 0, x1 = w - 1;
+      if (ink) {
+        x0 = std::max(x0, ink[y].x0);
+        x1 = std::min(x1, ink[y].x1);
+      }
+      if (x0 <= x1) fillPaper(b->row(y) + (size_t)x0 * nc, (size_t)(x1 - x0 + 1) * nc);
+      flags[y] = rasterRowUntouchedPaper;
+      ++y;
+      continue;
+    }
+    if (isClear(y)) {
+      int end = y + 1;
+      while (end < b->height && isClear(end)) ++end;
+      // Rows in use that stayed transparent hold the paper already when paperUnder; rows
+      // still pending (their bytes stale) never do.
+      bool allInUse = paperUnder;
+      for (int r = y; r < end && allInUse; ++r) allInUse = !pending(r);
+      if (flags) {
+        for (int r = y; r < end; ++r) {
+          unpoisonTargetRow(b, r);
+          flags[r] = rasterRowUntouchedPaper;
+        }
+      }
+      if (allInUse) {
+        // Nothing to write but the alpha.
+      } else if (packed && greyPaper) {
+        memset(b->row(y), p[0], rowBytes * (size_t)(end - y));
+      } else {
+        for (int r = y; r < end; ++r) fillPaper(b->row(r), rowBytes);
+      }
+      memset(a, 255, (size_t)w * (size_t)(end - y));
+      y = end;
+      continue;
+    }
+    // Drawn on: the next page finds this one's picture. A row whose ink colour waits gets it
+    // here, where its alpha is above 0: one span gives every block the same eight pixels of
+    // ink, several are laid out in a row of ink first (the colours of pixels outside the spans
+    // do not matter: they are transparent).
+    const bool deferred = flags && flags[y] == rasterRowDeferredInk;
+    const bool oneInk = deferred && deferredInkCount[y] == 1;
+    if (deferred && !oneInk) deferredInkLine(y, inkLine);
+    unsigned char inkRow[3 * 8];
+    if (oneInk) {
+      for (int k = 0; k < 8; ++k)
+        memcpy(inkRow + k * nc, deferredInk[(size_t)y * rasterMaxInkSpans].ink, (size_t)nc);
+    }
+    // The ink of the eight pixels from x.
+    auto inkAt = [&](int x) -> const unsigned char* { return oneInk ? inkRow : inkLine + (size_t)x * nc; };
+    if (flags) flags[y] = rasterRowUntouchedPicture;
+    unsigned char* row = b->row(y);
+    const int rowIndex = y;
+    ++y;
+    if (memcmp(a, opaqueRow, (size_t)w) == 0) {
+      if (deferred) {
+        int x = 0;
+        for (; x + 8 <= w; x += 8) memcpy(row + (size_t)x * nc, inkAt(x), (size_t)8 * nc);
+        if (x < w) memcpy(row + (size_t)x * nc, inkAt(x), (size_t)(w - x) * nc);
+      }
+      setInk(rowIndex, 0, w - 1);
+      continue;
+    }
+    if (oneInk && paperUnderInk) {
+      // One ink over the paper: a pixel's colour depends on its alpha alone, and the span
+      // bounds every pixel above alpha 0 while the others hold the paper. Each pixel of the
+      // span from the table, without telling blocks apart (the gaps and edges of text follow
+      // no pattern a branch could learn).
+      const RasterInkSpan& span = deferredInk[(size_t)rowIndex * rasterMaxInkSpans];
+      const unsigned char* table = inkTable(span.ink);
+      const int x0 = std::max(0, span.x0), x1 = std::min(w - 1, span.x1);
+      unsigned char* q = row + (size_t)x0 * nc;
+      for (int x = x0; x <= x1; ++x, q += nc) {
+        const unsigned char* v = table + (size_t)a[x] * 3;
+        q[0] = v[0];
+        if (nc == 3) {
+          q[1] = v[1];
+          q[2] = v[2];
+        }
+      }
+      memset(a, 255, (size_t)w);
+      setInk(rowIndex, x0, x1);
+      continue;
+    }
+    // Eight pixels at a time: a block untouched gets paper, one painted over stays, and any
+    // other is blended pixel by pixel with its alphas, v * a + paper * (255 - a) over 255
+    // (v the ink of a deferred row, else the colour there). Weights spread over the colour
+    // bytes would be stored in pieces and read whole, which stalls the processor on every
+    // block.
+    auto blend = [&](unsigned char* q, const unsigned char* ab, int len, const unsigned char* ink) {
+      const unsigned char* src = ink ? ink : q;
+      for (int k = 0; k < len; ++k) {
+        const int al = ab[k];
+        for (int i = 0; i < nc; ++i) {
+          q[k * nc + i] = (unsigned char)divideBy255(src[k * nc + i] * al + p[i] * (255 - al));
+        }
+      }
+    };
+    const unsigned long long opaque8 = ~0ULL;
+    int inkFrom = w, inkTo = -1;
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+      unsigned long long word;
+      memcpy(&word, a + x, 8);
+      if (word == opaque8) {
+        inkFrom = std::min(inkFrom, x);
+        inkTo = x + 7;
+        if (deferred) memcpy(row + (size_t)x * nc, inkAt(x), (size_t)8 * nc);
+        continue;
+      }
+      unsigned char* q = row + (size_t)x * nc;
+      if (word == 0) {
+        if (!paperUnder) {
+          if (nc == 3) {
+            memcpy(q, paperRow, 24);
+          } else {
+            memcpy(q, paperRow, 8);
+          }
+        }
+      } else {
+        inkFrom = std::min(inkFrom, x);
+        inkTo = x + 7;
+        blend(q, a + x, 8, deferred ? inkAt(x) : nullptr);
+      }
+      memcpy(a + x, &opaque8, 8);
+    }
+    if (x < w) {
+      inkFrom = std::min(inkFrom, x);
+      inkTo = w - 1;
+      blend(row + (size_t)x * nc, a + x, w - x, deferred ? inkAt(x) : nullptr);
+      memset(a + x, 255, (size_t)(w - x));
+    }
+    setInk(rowIndex, inkFrom, inkTo);
+  }
+  free(inkLine);
+  free(clearRow);
+  free(paperRow);
+}
+
+RasterErrorCode Rasterizer::copyBitmapRegion(RasterBitmap* src, int xSrc, int ySrc, int w, int h) {
+  if (src->mode != bitmap->mode) return modeMismatch;
+  readyAllRows();
+  // Keep the rectangle inside both bitmaps.
+  long long cw = w, ch = h;
+  if (xSrc < 0) {
+    cw += xSrc;
+    xSrc = 0;
+  }
+  if (ySrc < 0) {
+    ch += ySrc;
+    ySrc = 0;
+  }
+  cw = std::min(std::min(cw, (long long)src->width - xSrc), (long long)bitmap->width);
+  ch = std::min(std::min(ch, (long long)src->height - ySrc), (long long)bitmap->height);
+  if (cw <= 0 || ch <= 0) return rasterOk;
+  w = (int)cw;
+  h = (int)ch;
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* s = src->row(ySrc + y);
+    unsigned char* d = bitmap->row(y);
+    switch (bitmap->mode) {
+      case mono1:
+        for (int i = 0; i < w; ++i) {
+          int sb = xSrc + i;
+          unsigned char bit = (unsigned char)(0x80 >> (i & 7));
+          if (s[sb >> 3] & (0x80 >> (sb & 7))) {
+            d[i >> 3] |= bit;
+          } else {
+            d[i >> 3] &= (unsigned char)~bit;
+          }
+        }
+        break;
+      case mono8:
+        memcpy(d, s + xSrc, (size_t)w);
+        break;
+      case rgb8:
+      case bgr8:
+        memcpy(d, s + (size_t)xSrc * 3, (size_t)w * 3);
+        break;
+    }
+  }
+  if (bitmap->alpha) {
+    for (int y = 0; y < h; ++y) memset(bitmap->alpha + (size_t)y * bitmap->width, 0, (size_t)w);
+  }
+  clearColorUnderClear = false;
+  return rasterOk;
+}

@@ -1,0 +1,242 @@
+// The placement loops of the cached image roads: each device pixel of an image's box finds
+// its pixel in a window of the reduced image (nearest or bilinear) and the row goes to the
+// pipe, as coverage of the fill colour, or straight into the bitmap. Axis-aligned and
+// quarter-turn placements trim their ranges once and then run without per-pixel tests.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/rasterizer/RasterBitmap.h"
+#include "engine/rasterizer/RasterClipRegion.h"
+#include "engine/rasterizer/RasterImageReducer.h"
+#include "engine/rasterizer/RasterMath.h"
+#include "engine/rasterizer/Rasterizer.h"
+
+ImagePlacementMode Rasterizer::placementModeFor(const RasterImageWindowJob& job) {
+  const ImagePlacement& p = job.placement;
+  bool sheared = p.xShear != 0 || p.yShear != 0;
+  bool scaled = job.tw != p.scaledWidth || job.th != p.scaledHeight;
+  if (sheared) return scaled ? generalScaled : generalUnscaled;
+  if (p.swapAxes) return scaled ? swappedScaled : swappedUnscaled;
+  return scaled ? straightScaled : straightUnscaled;
+}
+
+namespace {
+
+// A position along one axis of the window: its index, whether it is valid, and the fraction
+// toward the next index for bilinear sampling.
+struct AxisPos {
+  int index;
+  float frac;
+  bool valid;
+};
+
+// The axis of the trimmed modes: device offset t (already multiplied by the sign) to a
+// window index, through the scaled map or one to one.
+struct Axis {
+  bool scaled;
+  int size;   // scaled size (sW or sH)
+  int base;   // window position in the reduced image (xs0 or ys0)
+  int count;  // window size (bw or bh)
+  RasterIndexMap map;
+  Axis(bool scaledA, int sizeA, int reduced, int baseA, int countA, bool nearest)
+      : scaled(scaledA), size(sizeA), base(baseA), count(countA), map(sizeA, reduced, nearest) {}
+  AxisPos at(long long t) const {
+    AxisPos p;
+    p.frac = 0;
+    if (t < 0 || t >= size) {
+      p.index = 0;
+      p.valid = false;
+      return p;
+    }
+    if (scaled) {
+      int r = map.at(t);
+      p.index = r - base;
+      double f = map.coordAt(t) - r;
+      p.frac = (float)(f < 0 ? 0 : (f >= 1 ? 0 : f));
+    } else {
+      p.index = (int)(t - base);
+    }
+    p.valid = p.index >= 0 && p.index < count;
+    return p;
+  }
+};
+
+// Bilinear weights of 8-bit fractions (sum 256).
+struct Bilinear {
+  int w00, w10, w01, w11;
+  Bilinear(float fx, float fy) {
+    // Fractions outside [0, 1) (NaN from a degenerate matrix) sample the pixel itself.
+    if (!(fx >= 0 && fx < 1)) fx = 0;
+    if (!(fy >= 0 && fy < 1)) fy = 0;
+    int fx8 = (int)(fx * 256) & 0xFFFF, fy8 = (int)(fy * 256) & 0xFFFF;
+    w11 = (fx8 * fy8) >> 8;
+    w10 = fx8 - w11;
+    w01 = fy8 - w11;
+    w00 = 256 - w01 - fx8;
+  }
+};
+
+}  // namespace
+
+void Rasterizer::placeImageWindow(const RasterImageWindowJob& job) {
+  const ImagePlacement& pl = job.placement;
+  const ImagePlacementMode mode = placementModeFor(job);
+  const bool general = mode == generalScaled || mode == generalUnscaled;
+  const bool scaledMode = mode == generalScaled || mode == swappedScaled || mode == straightScaled;
+  const bool swapped = mode == swappedScaled || mode == swappedUnscaled;
+  const int nC = job.nComps;
+  const int bw = job.bw, bh = job.bh;
+  if (!job.buf || bw <= 0 || bh <= 0 || (nC != 1 && nC != 3)) return;
+  // Direct stores write whole bytes per component: bit targets go through the pipe.
+  if (job.output == imageOutputDirect && (bitmap->mode == mono1 || rasterComponents(bitmap->mode) != nC)) {
+    return;
+  }
+  // Never outside the target, whatever the caller computed.
+  int x0c = std::max(job.x0c, 0), x1c = std::min(job.x1c, bitmap->width - 1);
+  int y0c = std::max(job.y0c, 0), y1c = std::min(job.y1c, bitmap->height - 1);
+  if (x0c > x1c || y0c > y1c) return;
+  const size_t rowBytes = (size_t)bw * nC;
+  const bool interp = job.interp && mode != swappedUnscaled && mode != straightUnscaled;
+
+  // Axes of the trimmed modes: device rows give one window index, device columns the other.
+  // Straight: rows give sy, columns sx. Swapped: rows give sx, columns sy.
+  const bool sc = scaledMode;
+  Axis colAxis(sc, pl.scaledWidth, job.tw, job.xs0, bw, job.nearest);
+  Axis rowAxis(sc, pl.scaledHeight, job.th, job.ys0, bh, job.nearest);
+  const Axis& byRow = swapped ? colAxis : rowAxis;  // index the device row y decides
+  const Axis& byCol = swapped ? rowAxis : colAxis;  // index the device column x decides
+  auto rowOffset = [&](int y) -> long long {
+    return swapped ? (long long)(pl.ty - y) * pl.xSign : (long long)(y - pl.ty) * pl.ySign;
+  };
+  auto colOffset = [&](int x) -> long long {
+    return swapped ? (long long)(x - pl.tx) * pl.ySign : (long long)(x - pl.tx) * pl.xSign;
+  };
+  std::vector<AxisPos> cols;
+  if (!general) {
+    while (y0c <= y1c && !byRow.at(rowOffset(y0c)).valid) ++y0c;
+    while (y1c >= y0c && !byRow.at(rowOffset(y1c)).valid) --y1c;
+    while (x0c <= x1c && !byCol.at(colOffset(x0c)).valid) ++x0c;
+    while (x1c >= x0c && !byCol.at(colOffset(x1c)).valid) --x1c;
+    if (x0c > x1c || y0c > y1c) return;
+    cols.resize((size_t)(x1c - x0c + 1));
+    for (int x = x0c; x <= x1c; ++x) cols[(size_t)(x - x0c)] = byCol.at(colOffset(x));
+  }
+
+  const double a = job.mat[0], b = job.mat[1], c = job.mat[2], d = job.mat[3];
+  const double e = job.mat[4], f = job.mat[5];
+  const double det = a * d - b * c;
+  if (general && !(std::fabs(det) > 0)) return;
+
+  const bool clipInside = job.clipInside;
+  const bool pipeOut = job.output != imageOutputDirect;
+  // General placements may skip pixels inside a row; a shape row makes them transparent.
+  const bool useShape = job.output == imageOutputPipeShape || job.withShape || !clipInside || general;
+  RasterCompositePipe pipe;
+  if (job.output == imageOutputPipe) {
+    preparePipe(&pipe, nullptr, roundToInt(state->fillAlpha * 255.0), useShape, false);
+  } else if (job.output == imageOutputPipeShape) {
+    preparePipe(&pipe, &state->fillColor, roundToInt(state->fillAlpha * 255.0), true, false);
+  }
+  std::vector<unsigned char> colorRow((size_t)(x1c - x0c + 1) * nC);
+  std::vector<unsigned char> valid((size_t)(x1c - x0c + 1));
+  const RasterClipRegion* clip = state->clip;
+  unsigned char* alphaPlane = bitmap->alpha;
+
+  for (int y = y0c; y <= y1c; ++y) {
+    AxisPos rp;
+    if (!general) rp = byRow.at(rowOffset(y));
+    int first = -1, last = -1;
+    for (int x = x0c; x <= x1c; ++x) {
+      int sx, sy;
+      float fx, fy;
+      if (general) {
+        double u = ((x - e) * d - (y - f) * c) * job.tw / det - job.xs0;
+        double v = ((y - f) * a - (x - e) * b) * job.th / det - job.ys0;
+        sx = floorToInt(u);
+        sy = floorToInt(v);
+        fx = (float)(u - sx);
+        fy = (float)(v - sy);
+        if (sx < 0 || sx >= bw || sy < 0 || sy >= bh) {
+          valid[(size_t)(x - x0c)] = 0;
+          continue;
+        }
+      } else {
+        const AxisPos& cp = cols[(size_t)(x - x0c)];
+        const AxisPos& xp = swapped ? rp : cp;
+        const AxisPos& yp = swapped ? cp : rp;
+        if (!xp.valid || !yp.valid) {
+          valid[(size_t)(x - x0c)] = 0;
+          continue;
+        }
+        sx = xp.index;
+        sy = yp.index;
+        fx = xp.frac;
+        fy = yp.frac;
+      }
+      if (first < 0) first = x;
+      last = x;
+      valid[(size_t)(x - x0c)] = 1;
+      const unsigned char* p00 = job.buf + (size_t)sy * rowBytes + (size_t)sx * nC;
+      unsigned char* out = &colorRow[(size_t)(x - x0c) * nC];
+      if (interp && sx + 1 < bw && sy + 1 < bh) {
+        Bilinear wgt(fx, fy);
+        const unsigned char* p10 = p00 + nC;
+        const unsigned char* p01 = p00 + rowBytes;
+        const unsigned char* p11 = p01 + nC;
+        for (int k = 0; k < nC; ++k) {
+          out[k] =
+              (unsigned char)((p00[k] * wgt.w00 + p10[k] * wgt.w10 + p01[k] * wgt.w01 + p11[k] * wgt.w11) >>
+                              8);
+        }
+      } else {
+        for (int k = 0; k < nC; ++k) out[k] = p00[k];
+      }
+      if (pipeOut) {
+        unsigned char s = 255;
+        if (job.output == imageOutputPipeShape) {
+          s = out[0];
+        } else if (job.alpha) {
+          s = job.alpha[(size_t)sy * bw + sx];
+        }
+        lineBuffer[x] = s;
+      }
+    }
+    if (first >= 0) {
+      const unsigned char* colors = &colorRow[(size_t)(first - x0c) * nC];
+      if (pipeOut) {
+        // Skipped pixels inside the span are transparent.
+        for (int x = first; x <= last; ++x) {
+          if (!valid[(size_t)(x - x0c)]) lineBuffer[x] = 0;
+        }
+        bool any = clipInside || clipAlphaRow(lineBuffer, y, first, last);
+        if (any) {
+          pipe.runFunction(this, &pipe, first, last, y, useShape ? lineBuffer + first : nullptr,
+                           job.output == imageOutputPipe ? colors : nullptr);
+        }
+      } else {
+        readyRow(y);
+        unsigned char* row = bitmap->row(y);
+        unsigned char* arow = alphaPlane ? alphaPlane + (size_t)y * bitmap->width : nullptr;
+        for (int x = first; x <= last; ++x) {
+          if (!valid[(size_t)(x - x0c)]) continue;
+          if (!clipInside && !clip->testPoint(x, y)) continue;
+          const unsigned char* px = &colorRow[(size_t)(x - x0c) * nC];
+          unsigned char* q = row + (size_t)x * nC;
+          if (bitmap->mode == bgr8) {
+            q[0] = px[2];
+            q[1] = px[1];
+            q[2] = px[0];
+          } else {
+            for (int k = 0; k < nC; ++k) q[k] = px[k];
+          }
+          if (arow) arow[x] = 255;
+        }
+      }
+    }
+    if (pollAbort(bw)) return;
+  }
+}

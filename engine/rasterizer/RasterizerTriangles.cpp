@@ -1,0 +1,359 @@
+// Flat triangle fills, the pieces of every smooth shading: vertices snapped to whole pixels,
+// one inclusive span per row, no anti-aliasing of the triangle's own edges (neighbouring
+// pieces must meet without seams); only a clip path's edge gets coverage.
+//
+// A shading paints thousands of pieces of a pixel or two, so the work per piece is what
+// counts. Between beginTriangleBatch and endTriangleBatch (one shading) nothing of the draw
+// state changes but the fill colour: the compositing set-up is made once, opaque spans are
+// written in place, and the coverage a clip path gives each pixel is worked out once per
+// row instead of once per triangle row.
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/rasterizer/RasterBitmap.h"
+#include "engine/rasterizer/RasterClipRegion.h"
+#include "engine/rasterizer/RasterTriangleSpans.h"
+#include "engine/rasterizer/Rasterizer.h"
+#include "engine/rasterizer/RasterizerImp.h"
+
+// The compositing of the triangles of one batch (or of one call outside a batch).
+struct RasterTriangleBatch {
+  // The fill colour and alpha the pipes were set up with.
+  RasterPixelColor color;
+  int alphaIn = 0;
+  // Spans without a shape row: rows inside the clip, or cut by its rectangle only.
+  RasterCompositePipe plain;
+  // Spans a clip path cuts (made on first use).
+  RasterCompositePipe shaped;
+  bool shapedReady = false;
+  // The plain pipe writes the colour (transferred, in the target's byte order) and full
+  // alpha whatever the pixel held, on a byte target with an alpha plane: such spans are
+  // written here, and spans of one colour may be merged (painting their union gives the
+  // same pixels as painting each).
+  bool solid = false;
+  int nComps = 0;
+  unsigned char solidBytes[3] = {0, 0, 0};
+
+  // Coverage of the clip's paths, one alpha byte per pixel of the clip's integer box, rows
+  // made when first needed (rowReady): the same bytes every triangle row through the
+  // anti-aliasing buffer would get.
+  std::vector<unsigned char> coverage;
+  std::vector<unsigned char> rowReady;
+  int covX0 = 0, covY0 = 0, covWidth = 0, covHeight = 0;
+  bool coverageTried = false;
+
+  // Open spans of a merged list, two ints per row (start > end: none).
+  std::vector<int> open;
+
+  bool active = false;
+};
+
+namespace {
+
+// Coverage rows are kept for clip boxes up to this many pixels.
+const long long maxCoverageBytes = 16LL << 20;
+
+// The snapped device box of the points; xMin is widened by the span's extra left pixel.
+void triangleBox(const int* p, int count, int& xMin, int& yMin, int& xMax, int& yMax) {
+  xMin = xMax = p[0];
+  yMin = yMax = p[1];
+  for (int i = 1; i < count; ++i) {
+    int x = p[2 * i], y = p[2 * i + 1];
+    if (x < xMin) xMin = x;
+    if (x > xMax) xMax = x;
+    if (y < yMin) yMin = y;
+    if (y > yMax) yMax = y;
+  }
+  if (xMin > 0) --xMin;
+}
+
+void snapPoints(const double* pts, int count, const double* matrix, int* out) {
+  for (int i = 0; i < count; ++i) {
+    double x = pts[2 * i], y = pts[2 * i + 1];
+    if (matrix) transformPoint(matrix, x, y, x, y);
+    out[2 * i] = floorToInt(x);
+    out[2 * i + 1] = floorToInt(y);
+  }
+}
+
+}  // namespace
+
+void Rasterizer::releaseTriangleBatch() {
+  delete triangleBatch;
+  triangleBatch = nullptr;
+}
+
+void Rasterizer::beginTriangleBatch() {
+  if (!triangleBatch) triangleBatch = new RasterTriangleBatch();
+  RasterTriangleBatch& b = *triangleBatch;
+  b.active = false;
+  b.shapedReady = false;
+  b.coverageTried = false;
+  b.coverage.clear();
+  b.rowReady.clear();
+  prepareTriangleBatch();
+  b.active = true;
+}
+
+void Rasterizer::endTriangleBatch() {
+  if (!triangleBatch) return;
+  triangleBatch->active = false;
+  // The coverage rows belong to this batch's clip; their memory goes with them.
+  std::vector<unsigned char>().swap(triangleBatch->coverage);
+  std::vector<unsigned char>().swap(triangleBatch->rowReady);
+}
+
+void Rasterizer::prepareTriangleBatch() {
+  RasterTriangleBatch& b = *triangleBatch;
+  memcpy(b.color, state->fillColor, sizeof(RasterPixelColor));
+  b.alphaIn = roundToInt(state->fillAlpha * 255);
+  preparePipe(&b.plain, &state->fillColor, b.alphaIn, false, false);
+  b.shapedReady = false;
+  RasterPipeRunFn f = b.plain.runFunction;
+  b.solid = bitmap->alpha && (f == runSolidMono8 || f == runSolidRGB8 || f == runSolidBGR8);
+  b.nComps = nComps;
+  if (b.solid) setSolidBytes(b);
+}
+
+void Rasterizer::setSolidBytes(RasterTriangleBatch& b) {
+  const RasterDrawState* st = state;
+  if (nComps == 1) {
+    b.solidBytes[0] = st->transferGray[b.color[0]];
+    return;
+  }
+  unsigned char r = st->transferRed[b.color[0]], g = st->transferGreen[b.color[1]],
+                bl = st->transferBlue[b.color[2]];
+  bool bgr = bitmap->mode == bgr8;
+  b.solidBytes[0] = bgr ? bl : r;
+  b.solidBytes[1] = g;
+  b.solidBytes[2] = bgr ? r : bl;
+}
+
+RasterTriangleBatch& Rasterizer::trianglePipes() {
+  if (!triangleBatch) triangleBatch = new RasterTriangleBatch();
+  RasterTriangleBatch& b = *triangleBatch;
+  if (!b.active) {
+    prepareTriangleBatch();
+  } else if (memcmp(b.color, state->fillColor, sizeof(RasterPixelColor)) != 0) {
+    // The one thing a batch lets change: the pipes take the new colour.
+    RasterDrawState* st = state;
+    memcpy(b.color, st->fillColor, sizeof(RasterPixelColor));
+    memcpy(b.plain.color, st->fillColor, sizeof(RasterPixelColor));
+    memcpy(b.shaped.color, st->fillColor, sizeof(RasterPixelColor));
+    if (b.solid) setSolidBytes(b);
+  }
+  return b;
+}
+
+// What the plain pipe's run function does, for the solid case: the colour and full alpha.
+inline void Rasterizer::writeSolidSpan(const RasterTriangleBatch& b, int x0, int x1, int y) {
+  if (x0 > x1) return;
+  readyRow(y);
+  const int n = x1 - x0 + 1;
+  unsigned char* a = bitmap->alpha + (size_t)y * bitmap->width + x0;
+  if (b.nComps == 1) {
+    memset(bitmap->row(y) + x0, b.solidBytes[0], (size_t)n);
+  } else {
+    unsigned char* p = bitmap->row(y) + (size_t)x0 * 3;
+    const unsigned char c0 = b.solidBytes[0], c1 = b.solidBytes[1], c2 = b.solidBytes[2];
+    for (int i = 0; i < n; ++i, p += 3) {
+      p[0] = c0;
+      p[1] = c1;
+      p[2] = c2;
+    }
+  }
+  if (n <= 16) {
+    for (int i = 0; i < n; ++i) a[i] = 255;
+  } else {
+    memset(a, 255, (size_t)n);
+  }
+}
+
+// The clip paths' coverage of row y (within the clip's integer box), made on first use; null
+// when the rows are not kept (no batch, a box too large).
+const unsigned char* Rasterizer::clipCoverageRow(RasterTriangleBatch& b, int y) {
+  if (!b.active) return nullptr;
+  RasterClipRegion* clip = state->clip;
+  if (!b.coverageTried) {
+    b.coverageTried = true;
+    long long w = (long long)clip->xMaxI - clip->xMinI + 1, h = (long long)clip->yMaxI - clip->yMinI + 1;
+    if (w > 0 && h > 0 && w * h <= maxCoverageBytes && aaBuffer && 4 * w <= aaBuffer->width) {
+      b.covX0 = clip->xMinI;
+      b.covY0 = clip->yMinI;
+      b.covWidth = (int)w;
+      b.covHeight = (int)h;
+      b.coverage.resize((size_t)(w * h));
+      b.rowReady.assign((size_t)h, 0);
+    }
+  }
+  if (b.coverage.empty()) return nullptr;
+  int r = y - b.covY0;
+  if (r < 0 || r >= b.covHeight) return nullptr;
+  unsigned char* row = b.coverage.data() + (size_t)r * b.covWidth;
+  if (!b.rowReady[r]) {
+    b.rowReady[r] = 1;
+    // Every sub-sample of the box set, then what lies outside the clip cleared: the bits of
+    // each pixel come out as they would for any span holding it.
+    int x0 = b.covX0, x1 = b.covX0 + b.covWidth - 1;
+    int b0 = (4 * x0) >> 3, b1 = (4 * x1 + 3) >> 3;
+    for (int i = 0; i < 4; ++i) memset(aaBuffer->row(i) + b0, 0xFF, (size_t)(b1 - b0 + 1));
+    int a = x0, c = x1;
+    clip->clipAARow(aaBuffer, a, c, y);
+    for (int x = x0; x <= x1; ++x) row[x - x0] = aaAlphaTable[aaCoverage(aaBuffer, x)];
+  }
+  return row;
+}
+
+void Rasterizer::fillTriangleRows(const RasterTriangleSpans& spans, int result, int xMin, int yMin, int xMax,
+                                  int yMax) {
+  RasterTriangleBatch& b = trianglePipes();
+  RasterClipRegion* clip = state->clip;
+  if (result == allInside) {
+    if (b.solid) {
+      spans.walk(yMin, yMax, [&](int y, int xl, int xr) { writeSolidSpan(b, xl > 0 ? xl - 1 : xl, xr, y); });
+      return;
+    }
+    spans.walk(yMin, yMax, [&](int y, int xl, int xr) {
+      if (xl > 0) --xl;
+      b.plain.runFunction(this, &b.plain, xl, xr, y, nullptr, nullptr);
+    });
+    return;
+  }
+  bool paths = clip->length > 0;
+  if (paths && !b.shapedReady) {
+    preparePipe(&b.shaped, &state->fillColor, b.alphaIn, true, false);
+    b.shapedReady = true;
+  }
+  if (yMin < clip->yMinI) yMin = clip->yMinI;
+  if (yMax > clip->yMaxI) yMax = clip->yMaxI;
+  if (xMin < clip->xMinI) xMin = clip->xMinI;
+  if (xMax > clip->xMaxI) xMax = clip->xMaxI;
+  spans.walk(yMin, yMax, [&](int y, int xl, int xr) {
+    if (xl > 0) --xl;
+    if (xl < xMin) xl = xMin;
+    if (xr > xMax) xr = xMax;
+    if (xl > xr) return;
+    if (!paths) {
+      if (b.solid) {
+        writeSolidSpan(b, xl, xr, y);
+      } else {
+        b.plain.runFunction(this, &b.plain, xl, xr, y, nullptr, nullptr);
+      }
+    } else if (vectorAntialias && aaBuffer) {
+      const RasterCompositePipe* pipe = &b.shaped;
+      if (const unsigned char* cov = clipCoverageRow(b, y)) {
+        // Pixels the clip leaves out have coverage 0, which the pipe leaves alone.
+        pipe->runFunction(this, pipe, xl, xr, y, cov + (xl - b.covX0), nullptr);
+        return;
+      }
+      // A span the clip covers whole would come out of the buffer at full coverage: the
+      // same as no shape (thin pieces of shadings filled inside a clip path are mostly so).
+      if (clip->coversAARow(xl, xr, y)) {
+        pipe->runFunction(this, pipe, xl, xr, y, nullptr, nullptr);
+        return;
+      }
+      // Only the bytes holding the span's sub-samples are read back, so only those are set.
+      int b0 = (4 * xl) >> 3, b1 = (4 * xr + 3) >> 3;
+      for (int i = 0; i < 4; ++i) memset(aaBuffer->row(i) + b0, 0xFF, (size_t)(b1 - b0 + 1));
+      clip->clipAARow(aaBuffer, xl, xr, y);
+      emitCoverageRow(pipe, xl, xr, y);
+    } else {
+      memset(lineBuffer + xl, 0xFF, (size_t)(xr - xl + 1));
+      if (clip->clipSpan(lineBuffer, y, xl, xr)) {
+        b.shaped.runFunction(this, &b.shaped, xl, xr, y, lineBuffer + xl, nullptr);
+      }
+    }
+  });
+}
+
+RasterErrorCode Rasterizer::fillTriangle(double x0, double y0, double x1, double y1, double x2, double y2,
+                                         const double* matrix) {
+  const double pts[6] = {x0, y0, x1, y1, x2, y2};
+  int p[6];
+  snapPoints(pts, 3, matrix, p);
+  int xMin, yMin, xMax, yMax;
+  triangleBox(p, 3, xMin, yMin, xMax, yMax);
+  RasterClipTestResult result = state->clip->testRect(xMin, yMin, xMax, yMax);
+  if (result == allOutside) return rasterOk;
+  RasterTriangleSpans spans;
+  spans.init(p[0], p[1], p[2], p[3], p[4], p[5]);
+  fillTriangleRows(spans, result, xMin, yMin, xMax, yMax);
+  return rasterOk;
+}
+
+RasterErrorCode Rasterizer::fillTriangles(const double* points, int count, const double* matrix) {
+  if (count <= 0) return rasterOk;
+  int* p = (int*)memAllocArray(count, 6 * (int)sizeof(int));
+  snapPoints(points, 3 * count, matrix, p);
+  int xMin, yMin, xMax, yMax;
+  triangleBox(p, 3 * count, xMin, yMin, xMax, yMax);
+  RasterClipRegion* clip = state->clip;
+  RasterClipTestResult overall = clip->testRect(xMin, yMin, xMax, yMax);
+  RasterTriangleBatch& b = trianglePipes();
+  if (overall != allOutside && b.solid && clip->length == 0) {
+    // Neighbouring triangles of a ring share most of their rows: their spans (cut to the
+    // clip rectangle, as each triangle's would be) are merged into one per row and stretch,
+    // each written once. A triangle the clip rectangle misses leaves nothing after the cut.
+    const int cx0 = clip->xMinI, cx1 = clip->xMaxI;
+    const int top = yMin > clip->yMinI ? yMin : clip->yMinI;
+    const int bottom = yMax < clip->yMaxI ? yMax : clip->yMaxI;
+    const int rows = bottom - top + 1;
+    if (rows > 0) {
+      b.open.resize(2 * (size_t)rows);
+      int* open = b.open.data();
+      for (int r = 0; r < rows; ++r) {
+        open[2 * r] = 1;  // start 1 > end 0: none
+        open[2 * r + 1] = 0;
+      }
+      for (int t = 0; t < count; ++t) {
+        const int* q = p + 6 * t;
+        RasterTriangleSpans spans;
+        spans.init(q[0], q[1], q[2], q[3], q[4], q[5]);
+        spans.walk(top, bottom, [&](int y, int xl, int xr) {
+          if (xl > 0) --xl;
+          if (xl < cx0) xl = cx0;
+          if (xr > cx1) xr = cx1;
+          if (xl > xr) return;
+          int* o = open + 2 * (y - top);
+          if (o[0] > o[1]) {
+            o[0] = xl;
+            o[1] = xr;
+          } else if (xl <= o[1] + 1 && xr >= o[0] - 1) {
+            if (xl < o[0]) o[0] = xl;
+            if (xr > o[1]) o[1] = xr;
+          } else {
+            writeSolidSpan(b, o[0], o[1], y);
+            o[0] = xl;
+            o[1] = xr;
+          }
+        });
+      }
+      for (int r = 0; r < rows; ++r) writeSolidSpan(b, open[2 * r], open[2 * r + 1], top + r);
+    }
+  } else if (overall == allInside) {
+    // One pipe for the whole list: nothing of the state changes between its triangles.
+    for (int t = 0; t < count; ++t) {
+      const int* q = p + 6 * t;
+      RasterTriangleSpans spans;
+      spans.init(q[0], q[1], q[2], q[3], q[4], q[5]);
+      spans.walk(spans.y0, spans.y2, [&](int y, int xl, int xr) {
+        if (xl > 0) --xl;
+        b.plain.runFunction(this, &b.plain, xl, xr, y, nullptr, nullptr);
+      });
+    }
+  } else if (overall == partial) {
+    for (int t = 0; t < count; ++t) {
+      const int* q = p + 6 * t;
+      triangleBox(q, 3, xMin, yMin, xMax, yMax);
+      RasterClipTestResult result = clip->testRect(xMin, yMin, xMax, yMax);
+      if (result == allOutside) continue;
+      RasterTriangleSpans spans;
+      spans.init(q[0], q[1], q[2], q[3], q[4], q[5]);
+      fillTriangleRows(spans, result, xMin, yMin, xMax, yMax);
+    }
+  }
+  free(p);
+  return rasterOk;
+}

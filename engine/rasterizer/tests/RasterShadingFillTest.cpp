@@ -1,0 +1,586 @@
+#include "engine/rasterizer/RasterShadingFill.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/rasterizer/RasterBitmap.h"
+#include "engine/rasterizer/RasterBlend.h"
+#include "engine/rasterizer/Rasterizer.h"
+
+namespace {
+
+RasterShadeColor grey(double v) {
+  RasterShadeColor c = {};
+  c.c[0] = (int)(v * 65536);
+  return c;
+}
+
+// A device stand-in: a mono8 page, one-component colours turned into grey bytes, an optional
+// group bitmap of the page's size (drawn into while open, never composited).
+struct Target : RasterShadingTarget {
+  RasterBitmap page;
+  Rasterizer pageRasterizer;
+  std::unique_ptr<RasterBitmap> groupBitmap;
+  std::unique_ptr<Rasterizer> groupRasterizer;
+  Rasterizer* current;
+  double matrix[6] = {1, 0, 0, 1, 0, 0};
+  double clip[4];
+  bool visible = true;
+  std::function<bool(const double*)> boxVisible;
+  int groupsBegun = 0, groupsEnded = 0;
+  double groupFillAlpha = -1;
+  std::vector<RasterShadeColor> colors;  // as the fill handed them over
+  std::unique_ptr<RasterShadingFill> filler;
+  int abortAfter = -1;  // polls answered "go on" before the first "stop"
+  int polls = 0;
+
+  Target(int w, int h)
+      : page(w, h, 1, mono8, false, true),
+        pageRasterizer(&page, 0, (const RasterHalftoneParams*)nullptr, nullptr, nullptr),
+        current(&pageRasterizer),
+        clip{0, 0, (double)w, (double)h} {
+    const RasterPixelColor black = {0, 0, 0};
+    pageRasterizer.clear(black);
+  }
+
+  void shadingClipBox(double* box) override { memcpy(box, clip, sizeof(clip)); }
+  bool isShadingBoxVisible(double x0, double y0, double x1, double y1) override {
+    const double b[4] = {x0, y0, x1, y1};
+    return visible && (!boxVisible || boxVisible(b));
+  }
+  void beginShadingGroup(const double*) override {
+    ++groupsBegun;
+    groupBitmap.reset(new RasterBitmap(page.width, page.height, 1, mono8, true, true));
+    groupRasterizer.reset(
+        new Rasterizer(groupBitmap.get(), 0, (const RasterHalftoneParams*)nullptr, nullptr, nullptr));
+    const RasterPixelColor black = {0, 0, 0};
+    groupRasterizer->clear(black);
+    groupRasterizer->state->fillAlpha = 0.25;  // the fill must set 1.0 itself
+    current = groupRasterizer.get();
+  }
+  void endShadingGroup(const double*) override {
+    ++groupsEnded;
+    groupFillAlpha = current->state->fillAlpha;
+    current = &pageRasterizer;
+  }
+  Rasterizer* shadingRasterizer() override { return current; }
+  const double* shadingMatrix() override { return matrix; }
+  void setShadingColor(const RasterShadeColor& c) override {
+    colors.push_back(c);
+    long long v = ((long long)c.c[0] * 255 + 0x8000) >> 16;
+    unsigned char b = (unsigned char)(v < 0 ? 0 : v > 255 ? 255 : v);
+    const RasterPixelColor color = {b, b, b};
+    current->setFillColor(color);
+  }
+  bool shadingAborted() override { return abortAfter >= 0 && polls++ >= abortAfter; }
+
+  // A new one-component fill on this target.
+  RasterShadingFill& fill() {
+    filler.reset(new RasterShadingFill(this, 1));
+    return *filler;
+  }
+  size_t pieces() const { return filler ? (size_t)filler->piecesPainted : 0; }
+
+  int at(int x, int y) const { return page.row(y)[x]; }
+  int painted() const {
+    int n = 0;
+    for (int y = 0; y < page.height; ++y) {
+      for (int x = 0; x < page.width; ++x) n += at(x, y) != 0;
+    }
+    return n;
+  }
+};
+
+struct FunctionShade : RasterFunctionShade {
+  std::function<double(double, double)> f;
+  FunctionShade(double ax0, double ay0, double ax1, double ay1, std::function<double(double, double)> fA)
+      : f(fA) {
+    x0 = ax0, y0 = ay0, x1 = ax1, y1 = ay1;
+    const double identity[6] = {1, 0, 0, 1, 0, 0};
+    memcpy(matrix, identity, sizeof(matrix));
+  }
+  void getColor(double x, double y, RasterShadeColor* c) const override { *c = grey(f(x, y)); }
+};
+
+// Colour t itself (domain 0..1 unless changed): grey from black to white.
+struct AxialShade : RasterAxialShade {
+  AxialShade(double ax0, double ay0, double ax1, double ay1, bool e0 = false, bool e1 = false) {
+    x0 = ax0, y0 = ay0, x1 = ax1, y1 = ay1, t0 = 0, t1 = 1, extend0 = e0, extend1 = e1;
+  }
+  void getColor(double t, RasterShadeColor* c) const override { *c = grey(t); }
+};
+
+struct RadialShade : RasterRadialShade {
+  RadialShade(double ax0, double ay0, double ar0, double ax1, double ay1, double ar1, bool e0, bool e1) {
+    x0 = ax0, y0 = ay0, r0 = ar0, x1 = ax1, y1 = ay1, r1 = ar1, t0 = 0, t1 = 1, extend0 = e0, extend1 = e1;
+  }
+  // 0.2 at t0 rising to 0.8 at t1, so that both ends differ from the black page.
+  void getColor(double t, RasterShadeColor* c) const override { *c = grey(0.2 + 0.6 * t); }
+};
+
+struct Mesh : RasterTriangleMesh {
+  std::vector<std::vector<double>> tris;  // x0 y0 x1 y1 x2 y2 and three greys (16.16)
+  Mesh() { count = 0; }
+  void add(std::vector<double> t) {
+    tris.push_back(t);
+    count = (int)tris.size();
+  }
+  void getTriangle(int i, double* xy, RasterShadeColor* colors) const override {
+    for (int k = 0; k < 6; ++k) xy[k] = tris[i][k];
+    for (int k = 0; k < 3; ++k) {
+      colors[k] = RasterShadeColor{};
+      colors[k].c[0] = (int)tris[i][6 + k];
+    }
+  }
+  void getBounds(double* box) const override {
+    box[0] = box[1] = 1e30;
+    box[2] = box[3] = -1e30;
+    for (const auto& t : tris) {
+      for (int k = 0; k < 3; ++k) {
+        box[0] = std::fmin(box[0], t[2 * k]);
+        box[1] = std::fmin(box[1], t[2 * k + 1]);
+        box[2] = std::fmax(box[2], t[2 * k]);
+        box[3] = std::fmax(box[3], t[2 * k + 1]);
+      }
+    }
+  }
+};
+
+// Square patches with straight sides, corners in the order C00, C01, C10, C11.
+struct Patches : RasterPatchMesh {
+  std::vector<RasterShadePatch> patches;
+  Patches() { count = 0; }
+  void add(double x, double y, double size, const int corners[4]) {
+    RasterShadePatch p = {};
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 4; ++j) {
+        p.x[i][j] = x + size * j / 3;
+        p.y[i][j] = y + size * i / 3;
+      }
+    }
+    p.color[0][0].c[0] = corners[0];
+    p.color[0][1].c[0] = corners[1];
+    p.color[1][0].c[0] = corners[2];
+    p.color[1][1].c[0] = corners[3];
+    patches.push_back(p);
+    count = (int)patches.size();
+  }
+  void getPatch(int i, RasterShadePatch* p) const override { *p = patches[i]; }
+  void getBounds(double* box) const override {
+    box[0] = box[1] = 1e30;
+    box[2] = box[3] = -1e30;
+    for (const auto& p : patches) {
+      for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+          box[0] = std::fmin(box[0], p.x[i][j]);
+          box[1] = std::fmin(box[1], p.y[i][j]);
+          box[2] = std::fmax(box[2], p.x[i][j]);
+          box[3] = std::fmax(box[3], p.y[i][j]);
+        }
+      }
+    }
+  }
+};
+
+}  // namespace
+
+TEST(RasterShadingColors, ClosenessAndAverage) {
+  struct Case {
+    int a, b;
+    bool close;
+  } cases[] = {{0, 1024, true},     {0, 1025, false},          {5000, 3976, true},
+               {5000, 3975, false}, {INT_MIN, INT_MAX, false}, {INT_MAX, INT_MAX, true}};
+  for (const Case& c : cases) {
+    RasterShadeColor a = {}, b = {};
+    a.c[1] = c.a;
+    b.c[1] = c.b;
+    EXPECT_EQ(shadingColorsClose(a, b, 2), c.close) << c.a << " " << c.b;
+    EXPECT_TRUE(shadingColorsClose(a, b, 1));  // component 1 is not counted
+  }
+  RasterShadeColor a = {}, b = {}, avg;
+  a.c[0] = -3;
+  a.c[1] = INT_MAX;
+  b.c[1] = INT_MAX;
+  shadingColorAverage(a, b, 2, &avg);
+  EXPECT_EQ(avg.c[0], -1);  // truncated toward zero
+  EXPECT_EQ(avg.c[1], INT_MAX);
+}
+
+TEST(RasterShadingFill, SizesFromTheDevice) {
+  struct Split {
+    double l2;
+    int splits;
+  } splits[] = {{25, 8}, {99, 9}, {100, 10}, {16383, 127}, {16384, 128}, {40000, 128}, {NAN, 128}};
+  for (const Split& s : splits) EXPECT_EQ(RasterShadingFill::axialMaxSplits(s.l2), s.splits) << s.l2;
+  struct Angles {
+    double r;
+    int n;
+  } angles[] = {{0.5, 3}, {1, 6}, {10, 22}, {100, 70}, {1000, 200}, {NAN, 3}, {INFINITY, 200}};
+  for (const Angles& a : angles) EXPECT_EQ(RasterShadingFill::radialAngleCount(a.r), a.n) << a.r;
+  struct Depth {
+    int count, depth;
+  } depths[] = {{0, 0}, {16, 0}, {17, 1}, {64, 1}, {65, 2}, {128, 2}, {129, 3}};
+  for (const Depth& d : depths) EXPECT_EQ(RasterShadingFill::patchStartDepth(d.count), d.depth);
+  // Triangle meshes start at depth 0 up to 4096 triangles, and deeper beyond, so that a
+  // mesh of a million triangles is not cut into four billion pieces.
+  Depth triangles[] = {{1, 0},     {4096, 0},    {4097, 1},    {16384, 1},
+                       {16385, 2}, {1 << 20, 4}, {1 << 24, 6}, {INT_MAX, 6}};
+  for (const Depth& d : triangles)
+    EXPECT_EQ(RasterShadingFill::gouraudStartDepth(d.count), d.depth) << d.count;
+}
+
+TEST(RasterShadingFill, InvisibleClipDrawsNothing) {
+  Target t(16, 16);
+  t.visible = false;
+  t.pageRasterizer.state->fillAlpha = 0.5;
+  t.fill().fillAxialShading(AxialShade(0, 0, 16, 0));
+  t.fill().fillFunctionShading(FunctionShade(0, 0, 16, 16, [](double, double) { return 1; }));
+  EXPECT_EQ(t.painted(), 0);
+  EXPECT_EQ(t.groupsBegun, 0);
+  EXPECT_TRUE(t.colors.empty());
+}
+
+TEST(RasterShadingFill, TranslucentShadingsGoThroughOneGroup) {
+  RasterBitmap mask(16, 16, 1, mono8, false, true);
+  struct Case {
+    const char* name;
+    double alpha;
+    bool blend, softMask;
+    int groups;
+  } cases[] = {{"opaque", 1.0, false, false, 0},
+               {"alpha 0.5", 0.5, false, false, 1},
+               {"multiply", 1.0, true, false, 1},
+               {"soft mask", 1.0, false, true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Target t(16, 16);
+    RasterDrawState* st = t.pageRasterizer.state;
+    st->fillAlpha = c.alpha;
+    if (c.blend) st->blendFunction = rasterBlendMultiply;
+    if (c.softMask) st->softMask = &mask;
+    t.fill().fillAxialShading(AxialShade(0, 0, 16, 0));
+    st->softMask = nullptr;
+    EXPECT_EQ(t.groupsBegun, c.groups);
+    EXPECT_EQ(t.groupsEnded, c.groups);
+    if (c.groups) {
+      EXPECT_EQ(t.groupFillAlpha, 1.0);
+      EXPECT_EQ(t.painted(), 0);  // drawn into the group only
+      EXPECT_EQ(t.groupBitmap->alpha[8 * 16 + 8], 255);
+    } else {
+      EXPECT_EQ(t.painted(), 16 * 16);  // column 0 too: a strip's colour is its ends' average
+    }
+  }
+}
+
+TEST(RasterShadingFill, FunctionShadingPieces) {
+  {
+    // Constant colour: split once at depth 0, then four quarters of two triangles each.
+    Target t(64, 64);
+    t.fill().fillFunctionShading(FunctionShade(0, 0, 64, 64, [](double, double) { return 0.5; }));
+    EXPECT_EQ(t.pieces(), 4u);
+    EXPECT_EQ(t.painted(), 64 * 64);
+  }
+  {
+    // Under 2 device pixels wide: one piece, the colour at the domain's centre.
+    Target t(64, 64);
+    t.fill().fillFunctionShading(
+        FunctionShade(10, 0, 11.5, 64, [](double x, double y) { return (x + y) / 100; }));
+    ASSERT_EQ(t.pieces(), 1u);
+    EXPECT_EQ(t.colors[0].c[0], grey((10.75 + 32) / 100).c[0]);
+  }
+  {
+    // A gradient through the domain's matrix (domain 0..1 scaled to the page): every pixel
+    // lands within a piece's colour step of the exact value.
+    Target t(128, 128);
+    FunctionShade sh(0, 0, 1, 1, [](double x, double y) { return (x + y) / 2; });
+    const double m[6] = {128, 0, 0, 128, 0, 0};
+    memcpy(sh.matrix, m, sizeof(m));
+    t.fill().fillFunctionShading(sh);
+    EXPECT_EQ(t.pieces(), 4096u);  // depth 6 everywhere: colours are never close
+    for (int y = 0; y < 128; y += 9) {
+      for (int x = 0; x < 128; x += 7) {
+        EXPECT_NEAR(t.at(x, y), (x + y + 1) * 255.0 / 256, 3) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(RasterShadingFill, AxialRanges) {
+  {
+    // A ramp along x, black to white over 256 pixels: strips of 4 pixels (1024 apart in
+    // colour, still close), each pixel within one colour step.
+    Target t(256, 8);
+    t.fill().fillAxialShading(AxialShade(0, 0, 256, 0));
+    EXPECT_EQ(t.pieces(), 64u);
+    for (int x = 0; x < 256; x += 5) EXPECT_NEAR(t.at(x, 4), x, 3) << x;
+  }
+  {
+    // The axis lies wholly left of the clip box: an empty range, nothing drawn and no group;
+    // with the end extended the box gets the end colour.
+    for (int extend = 0; extend < 2; ++extend) {
+      Target t(16, 16);
+      t.pageRasterizer.state->fillAlpha = 0.5;
+      t.clip[0] = 8;
+      t.fill().fillAxialShading(AxialShade(0, 0, 4, 0, false, extend != 0));
+      EXPECT_EQ(t.groupsBegun, extend);
+      if (extend) {
+        EXPECT_EQ(t.groupBitmap->row(8)[12], 255);
+        for (const RasterShadeColor& c : t.colors) EXPECT_EQ(c.c[0], 65536);
+      } else {
+        EXPECT_TRUE(t.colors.empty());
+      }
+    }
+  }
+  {
+    // A 0.005-unit axis is degenerate: every edge is a point on the axis, so only the pixels
+    // at the axis point (and the span's left neighbour) are touched.
+    Target t(32, 32);
+    AxialShade sh(10.5, 20.5, 10.505, 20.5, true, true);
+    sh.t0 = 0.5;  // grey, so that the pieces show on the black page
+    t.fill().fillAxialShading(sh);
+    EXPECT_FALSE(t.colors.empty());
+    EXPECT_EQ(t.at(10, 20), 128);
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 32; ++x) {
+        if (t.at(x, y)) {
+          EXPECT_TRUE(y == 20 && (x == 9 || x == 10)) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+// Black with a white band [lo, hi) of the axis: the ends of every quarter match, the colour
+// lies between them.
+struct BandShade : AxialShade {
+  double lo, hi;
+  BandShade(double length, double loA, double hiA) : AxialShade(0, 0, length, 0), lo(loA), hi(hiA) {}
+  void getColor(double t, RasterShadeColor* c) const override { *c = grey(t >= lo && t < hi ? 1 : 0); }
+};
+
+TEST(RasterShadingFill, AxialBandBetweenMatchingEndsIsPainted) {
+  // white: the band spans two split steps or more, so its middle is painted pure white; a
+  // narrower one is at least half white (its pieces average it with the black around).
+  struct Case {
+    int length;
+    double lo, hi;
+    bool white;
+  };
+  for (Case c : {Case{256, 0.40, 0.45, true}, Case{100, 0.07, 0.09, true}, Case{200, 0.62, 0.635, false},
+                 Case{600, 0.1, 0.104, false}}) {
+    SCOPED_TRACE(c.length);
+    SCOPED_TRACE(c.lo);
+    Target t(c.length, 4);
+    t.fill().fillAxialShading(BandShade(c.length, c.lo, c.hi));
+    // Each piece also covers the pixel left of its span (later pieces paint over it), so the
+    // band may show up to two pixels early; nothing is painted farther from it than one split
+    // step (the axis cut into 64 steps at least).
+    double step = c.length / 64.0, lo = c.lo * c.length, hi = c.hi * c.length;
+    int brightest = 0;
+    for (int x = 0; x < c.length; ++x) {
+      if (x >= lo - 3 && x <= hi + 1) brightest = std::max(brightest, t.at(x, 2));
+      if (x < lo - step - 2 || x > hi + step) {
+        EXPECT_EQ(t.at(x, 2), 0) << x;
+      }
+    }
+    EXPECT_GE(brightest, c.white ? 255 : 128);
+  }
+}
+
+// Concentric circles from the centre out to radius R, black with a white band [lo, hi) of the
+// parameter: the ends of the whole and of every big ring match, the colour lies between them.
+struct RadialBandShade : RasterRadialShade {
+  double lo, hi;
+  RadialBandShade(double c, double R, double loA, double hiA) : lo(loA), hi(hiA) {
+    x0 = x1 = y0 = y1 = c, r0 = 0, r1 = R, t0 = 0, t1 = 1, extend0 = extend1 = false;
+  }
+  void getColor(double t, RasterShadeColor* c) const override { *c = grey(t >= lo && t < hi ? 1 : 0); }
+};
+
+TEST(RasterShadingFill, RadialBandBetweenMatchingEndsIsPainted) {
+  // white: the band is at least twice as wide as the widest ring whose ends differ (2 pixels),
+  // so some ring has both ends in it and is pure white; a narrower band that still spans a
+  // step (the travel is cut into at most 128) is at least half white.
+  struct Case {
+    int radius;
+    double lo, hi;
+    bool white;
+  };
+  for (Case c : {Case{100, 0.40, 0.45, true}, Case{60, 0.05, 0.15, true}, Case{60, 0.07, 0.12, false},
+                 Case{120, 0.62, 0.635, false}, Case{300, 0.1, 0.11, false}, Case{300, 0.8, 0.85, true}}) {
+    SCOPED_TRACE(c.radius);
+    SCOPED_TRACE(c.lo);
+    const int size = 2 * c.radius + 4, centre = c.radius + 2;
+    Target t(size, size);
+    t.fill().fillRadialShading(RadialBandShade(centre, c.radius, c.lo, c.hi));
+    // Along the row through the centre, to the right: nothing farther from the band than one
+    // step (and the pixel the spans' edges reach) is painted.
+    double step = c.radius / std::fmin(c.radius, 128.0), lo = c.lo * c.radius, hi = c.hi * c.radius;
+    int brightest = 0;
+    for (int d = 0; centre + d < size; ++d) {
+      int v = t.at(centre + d, centre);
+      if (d >= lo - 2 && d <= hi + 2) brightest = std::max(brightest, v);
+      if (d < lo - step - 2 || d > hi + step + 2) {
+        EXPECT_EQ(v, 0) << d;
+      }
+    }
+    EXPECT_GE(brightest, c.white ? 255 : 128);
+  }
+}
+
+TEST(RasterShadingFill, AbortAfterTheFirstPieceClosesTheGroup) {
+  {
+    Target t(64, 16);
+    t.pageRasterizer.state->fillAlpha = 0.5;
+    t.abortAfter = 0;
+    t.fill().fillAxialShading(AxialShade(0, 0, 64, 0));
+    EXPECT_EQ(t.pieces(), 1u);
+    EXPECT_EQ(t.groupsBegun, 1);
+    EXPECT_EQ(t.groupsEnded, 1);
+  }
+  {
+    // Radial: the start extension and the first ring, no end extension.
+    Target t(64, 64);
+    t.abortAfter = 0;
+    t.fill().fillRadialShading(RadialShade(20, 32, 5, 40, 32, 5, true, true));
+    EXPECT_EQ(t.pieces(), 2u);
+    EXPECT_EQ(t.colors[0].c[0], grey(0.2).c[0]);
+  }
+  {
+    // Meshes stop at once: the first triangle's first poll fires.
+    Target t(64, 64);
+    t.abortAfter = 0;
+    Mesh mesh;
+    mesh.add({0, 0, 60, 0, 0, 60, 0, 65536, 0});
+    mesh.add({60, 60, 60, 0, 0, 60, 0, 0, 0});
+    t.fill().fillGouraudShading(mesh);
+    EXPECT_TRUE(t.colors.empty());
+    EXPECT_EQ(t.polls, 1);
+  }
+}
+
+TEST(RasterShadingFill, RadialExtensions) {
+  const int inner = 51, outer = 204;  // greys of 0.2 and 0.8
+  {
+    // Two equal concentric circles are nested: the disc gets t0's colour. They never grow,
+    // so nothing outside them is painted.
+    Target t(64, 64);
+    t.fill().fillRadialShading(RadialShade(32, 32, 10, 32, 32, 10, true, true));
+    EXPECT_EQ(t.at(32, 32), inner);
+    EXPECT_EQ(t.at(0, 0), 0);
+    EXPECT_EQ(t.at(63, 63), 0);
+    EXPECT_EQ(t.at(32, 44), 0);
+  }
+  {
+    // A start circle inside a larger end circle, only the end extended: no inner disc.
+    Target t(64, 64);
+    t.fill().fillRadialShading(RadialShade(32, 32, 5, 32, 32, 20, false, true));
+    EXPECT_EQ(t.at(32, 32), 0);
+    EXPECT_EQ(t.at(2, 2), outer);
+    // Halfway through the band; on the left, where the spans' extra pixel points outward.
+    EXPECT_NEAR(t.at(32 - 12, 32), 51 + 153 * 7 / 15, 6);
+  }
+  {
+    // Side by side: the start extension runs back until the circles leave the box, the end
+    // extension on past the box's other side.
+    Target t(128, 32);
+    t.fill().fillRadialShading(RadialShade(40, 16, 8, 88, 16, 8, true, true));
+    EXPECT_EQ(t.at(1, 16), inner);
+    EXPECT_EQ(t.at(126, 16), outer);
+    // Later circles cover earlier ones: the last circle reaching x = 64 has s = 2/3.
+    EXPECT_NEAR(t.at(64, 16), 153, 6);
+    Target n(128, 32);
+    n.fill().fillRadialShading(RadialShade(40, 16, 8, 88, 16, 8, false, false));
+    EXPECT_EQ(n.at(1, 16), 0);
+    EXPECT_EQ(n.at(126, 16), 0);
+    EXPECT_EQ(n.at(64, 16), t.at(64, 16));
+  }
+}
+
+TEST(RasterShadingFill, GouraudTriangles) {
+  struct Case {
+    const char* name;
+    double v[6];
+    int c1, c2;  // colours of vertices 1 and 2 (vertex 0 is 0)
+    size_t pieces;
+  } cases[] = {
+      {"pairwise within 1024", {0, 0, 60, 0, 0, 60}, 1024, 2048, 1},
+      // One split: the four halves are all close.
+      {"1025 apart", {0, 0, 60, 0, 0, 60}, 1025, 1025, 4},
+      {"under two pixels", {0, 0, 60, 0, 0, 1.5}, 65536, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Target t(64, 64);
+    Mesh mesh;
+    mesh.add({c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], 0, (double)c.c1, (double)c.c2});
+    t.fill().fillGouraudShading(mesh);
+    ASSERT_EQ(t.pieces(), c.pieces);
+    EXPECT_EQ(t.colors[0].c[0], 0);  // the first vertex's colour
+  }
+  // Vertices are mapped once, through the matrix, and filled at their device positions.
+  Target t(32, 32);
+  const double m[6] = {2, 0, 0, 2, 1, 1};
+  memcpy(t.matrix, m, sizeof(m));
+  Mesh mesh;
+  mesh.add({0, 0, 8, 0, 0, 8, 65536, 65536, 65536});
+  t.fill().fillGouraudShading(mesh);
+  EXPECT_EQ(t.at(1, 1), 255);
+  EXPECT_EQ(t.at(17, 1), 255);
+  EXPECT_EQ(t.at(18, 1), 0);
+  EXPECT_EQ(t.at(1, 17), 255);
+  EXPECT_EQ(t.at(1, 18), 0);
+  // A mesh whose box is not visible paints nothing.
+  Target hidden(32, 32);
+  hidden.boxVisible = [](const double* b) { return b[2] - b[0] > 100; };  // the clip box only
+  hidden.fill().fillGouraudShading(mesh);
+  EXPECT_TRUE(hidden.colors.empty());
+}
+
+TEST(RasterShadingFill, PatchMeshes) {
+  {
+    // Close corners: one piece of two triangles in the average colour, whatever the
+    // interior control points.
+    Target t(64, 64);
+    Patches p;
+    const int corners[4] = {32768, 33792, 32768 + 512, 33792};
+    p.add(4, 4, 56, corners);
+    p.patches[0].x[1][1] = 200;  // a wild interior point does not matter
+    t.fill().fillPatchMeshShading(p);
+    ASSERT_EQ(t.pieces(), 1u);
+    EXPECT_EQ(t.colors[0].c[0], (32768 + 33792 + 33280 + 33792) / 4);
+    EXPECT_EQ(t.at(30, 30), 130);
+    EXPECT_EQ(t.at(2, 30), 0);
+  }
+  {
+    // A left-to-right gradient splits each patch down to depth 6 (its halves stay 2048 or
+    // more apart and over two pixels wide until then); 17 patches start one level deeper.
+    const int corners[4] = {0, 65536, 0, 65536};
+    size_t perPatch[2];
+    for (int n : {16, 17}) {
+      Target t(128, 128);
+      Patches p;
+      for (int i = 0; i < n; ++i) p.add(0, 0, 128, corners);
+      t.fill().fillPatchMeshShading(p);
+      perPatch[n - 16] = t.pieces() / n;
+    }
+    EXPECT_EQ(perPatch[0], 4096u);
+    EXPECT_EQ(perPatch[1], 1024u);
+  }
+  {
+    // A gradient from left to right through the patch: colours follow the corners.
+    Target t(64, 64);
+    Patches p;
+    const int corners[4] = {0, 65536, 0, 65536};
+    p.add(0, 0, 64, corners);
+    t.fill().fillPatchMeshShading(p);
+    for (int x = 0; x < 64; x += 9) EXPECT_NEAR(t.at(x, 32), x * 4, 6) << x;
+  }
+}
