@@ -1,5 +1,8 @@
 #include "tests/support/DocumentTestSupport.h"
 
+#include "engine/core/base/ByteString.h"
+#include "engine/document/PdfDocument.h"
+
 static std::vector<char> withTerminator(const std::string& data) {
   std::vector<char> block(data.begin(), data.end());
   block.push_back('\0');
@@ -13,3 +16,10 @@ RemoteTestStream::RemoteTestStream(std::vector<char>&& block)
     : MemStream(block.data(), 0, (int)block.size() - 1, nullptr), bytes(std::move(block)) {}
 
 int RemoteTestStream::getStreamKind() { return streamKindHttp; }
+
+bool drawPageOfFile(const std::string& path, OutputDev* device, int page) {
+  PdfDocument doc(new ByteString(path.c_str()), nullptr);
+  if (!doc.isOk()) return false;
+  doc.displayPage(device, page, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
+  return true;
+}

@@ -193,6 +193,12 @@ bool listed(const PtrList* folders, const char* folder) {
 }
 }  // namespace
 
+// The settings own the system font list; it is made and freed here, beside its lookups, so that
+// the settings include nothing of the fonts.
+void EngineSettings::createSystemFontList() { systemFonts = new SystemFontList(); }
+
+void EngineSettings::deleteSystemFontList() { delete systemFonts; }
+
 ByteString* EngineSettings::findFontFile(const ByteString* fontName, int* faceIndex) {
   if (faceIndex) *faceIndex = 0;
   std::lock_guard<std::recursive_mutex> guard(lock);

@@ -7,11 +7,6 @@
 #include "engine/content/fontfile/tables/BuiltinFontTables.h"
 #include "engine/content/fontfile/tables/GlyphNameList.h"
 #include "engine/content/settings/KeyBinding.h"
-#include "engine/content/cmap/PdfCMapCache.h"
-#include "engine/content/font/SystemFontList.h"
-#include "engine/content/cmap/ToUnicodeMapCache.h"
-#include "engine/content/cmap/UnicodeMap.h"
-#include "engine/content/cmap/UnicodeMapTables.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/EngineFiles.h"
 #include "engine/core/base/EnginePaths.h"
@@ -45,7 +40,7 @@ EngineSettings::EngineSettings(const char* configFileName) : includeDepth(0) {
   fontFiles = new StringHashMap(true, 64);
   fontDirs = new PtrList();
   fontFilesCC = new StringHashMap(true, 64);
-  systemFonts = new SystemFontList();
+  createSystemFontList();
   psFile = nullptr;
   psPaperWidth = 612;
   psPaperHeight = 792;
@@ -106,9 +101,7 @@ EngineSettings::EngineSettings(const char* configFileName) : includeDepth(0) {
   errQuiet = false;
   zapfDingbatsAvailable = false;
   preferredLanguage = new ByteString();
-  cidToUnicodeCache = new ToUnicodeMapCache();
-  unicodeToUnicodeCache = new ToUnicodeMapCache();
-  cMapCache = new PdfCMapCache();
+  createMapCaches();
 
   for (int i = 0; i < glyphNameUnicodeCount; ++i) {
     nameToUnicode.add(glyphNameUnicodeList[i].name, glyphNameUnicodeList[i].code);
@@ -119,39 +112,6 @@ EngineSettings::EngineSettings(const char* configFileName) : includeDepth(0) {
 
   createResidentUnicodeMaps();
   readConfigFile(configFileName);
-}
-
-void EngineSettings::createResidentUnicodeMaps() {
-  UnicodeMap* maps[] = {
-      new UnicodeMap("Latin1", latin1UnicodeRanges, latin1UnicodeRangeCount),
-      new UnicodeMap("ASCII7", ascii7UnicodeRanges, ascii7UnicodeRangeCount),
-      new UnicodeMap("Symbol", symbolUnicodeRanges, symbolUnicodeRangeCount),
-      new UnicodeMap("ZapfDingbats", zapfDingbatsUnicodeRanges, zapfDingbatsUnicodeRangeCount),
-      new UnicodeMap("UTF-8", mapUnicodeToUTF8),
-      new UnicodeMap("UCS-2", mapUnicodeToUCS2),
-      new UnicodeMap("UCS-2LE", mapUnicodeToUCS2LE),
-      new UnicodeMap("PDFDOC", mapUnicodeToPdfDoc),
-  };
-  for (UnicodeMap* map : maps) {
-    // The table does not own its keys: they are the maps' own names.
-    residentUnicodeMaps->add((ByteString*)map->getName(), map);
-  }
-  residentTextEncoder = &encodeWithResidentMap;
-}
-
-// Text strings in a named encoding, for the object layer (which cannot see the maps): through
-// whichever settings are installed, so the hook never outlives the maps it reaches.
-bool EngineSettings::encodeWithResidentMap(const char* encoding, const wchar_t* text, ByteString* out) {
-  EngineSettings* settings = gEngineSettings;
-  if (!settings) return false;
-  ByteString name(encoding);
-  UnicodeMap* map = settings->getResidentUnicodeMap(&name);
-  if (!map) return false;
-  int n = 0;
-  while (text[n]) ++n;
-  unicodeToEncoding(map, text, n, out);
-  map->release();
-  return true;
 }
 
 void EngineSettings::readConfigFile(const char* configFileName) {
@@ -243,8 +203,7 @@ EngineSettings::~EngineSettings() {
   }
   deleteTable<ByteString>(cidToUnicodeFiles);
   deleteTable<ByteString>(unicodeToUnicodeFiles);
-  // The resident maps go whatever their counts: nothing may use them after the settings.
-  deleteTable<UnicodeMap>(residentUnicodeMaps);
+  deleteResidentUnicodeMaps();
   deleteTable<ByteString>(unicodeMapFiles);
   {
     HashIterator* iter = nullptr;
@@ -260,7 +219,7 @@ EngineSettings::~EngineSettings() {
   deleteFontFileTable(fontFiles);
   deleteStringList(fontDirs);
   deleteFontFileTable(fontFilesCC);
-  delete systemFonts;
+  deleteSystemFontList();
   delete psFile;
   deleteTable<ByteString>(psResidentFonts);
   deleteResidentFontList(psResidentFonts16);
@@ -275,9 +234,7 @@ EngineSettings::~EngineSettings() {
   }
   delete keyBindings;
   delete preferredLanguage;
-  delete cidToUnicodeCache;
-  delete unicodeToUnicodeCache;
-  delete cMapCache;
+  deleteMapCaches();
   freeStandardFontWidths();
   // Last, as it was made first: nothing counts under it once the settings are gone.
   freeRefCountLock();
@@ -410,16 +367,4 @@ bool EngineSettings::setPSPaperSize(const char* name) {
 
 unsigned EngineSettings::mapNameToUnicode(const char* glyphName) {
   return (unsigned)nameToUnicode.lookup(glyphName);
-}
-
-UnicodeMap* EngineSettings::getResidentUnicodeMap(const ByteString* encodingName) {
-  UnicodeMap* map;
-  {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    map = (UnicodeMap*)residentUnicodeMaps->lookup(encodingName);
-  }
-  if (map) {
-    map->addRef();
-  }
-  return map;
 }

@@ -197,7 +197,15 @@ public:
 private:
   int includeDepth;
 
+  // Made and freed beside the members that use them (the caches of CMaps and Unicode maps and
+  // the resident maps in cmap/, the system font list in font/), so that the settings, which
+  // those folders read back, include neither.
+  void createMapCaches();
   void createResidentUnicodeMaps();
+  void deleteMapCaches();
+  void deleteResidentUnicodeMaps();
+  void createSystemFontList();
+  void deleteSystemFontList();
   void readConfigFile(const char* configFileName);
   void parseNameToUnicode(const ByteString* name);
   bool parseKey(const ByteString* keyWord, const ByteString* contextWord, const char* cmdName,

@@ -8,12 +8,11 @@
 #include "engine/content/interpreter/GfxInterpreter.h"
 #include "engine/content/graphics/GfxResources.h"
 #include "engine/content/device/RecordingOutputDev.h"
-#include "engine/core/base/ByteString.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/base/Memory.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/content/graphics/AnnotBorderStyle.h"
-#include "engine/document/PdfDocument.h"
+#include "tests/support/DocumentTestSupport.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/TestTempDir.h"
 
@@ -63,10 +62,8 @@ std::vector<std::string> pageObjects(const std::string& content, const std::stri
 
 std::string traceOf(const std::vector<std::string>& objects) {
   TempFile file(makePdf(objects));
-  PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
-  EXPECT_TRUE(doc.isOk());
   TraceDevice device;
-  doc.displayPage(&device, 1, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
+  EXPECT_TRUE(drawPageOfFile(file.path, &device));
   return device.merged();
 }
 
@@ -200,12 +197,12 @@ std::string annotTrace(const std::string& form, int rotate, AnnotBorderStyle* bo
                        double dpi = 72) {
   std::vector<std::string> objects = pageObjects("", "<< >>");
   objects.push_back(form);
-  TempFile file(makePdf(objects));
-  PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
-  EXPECT_TRUE(doc.isOk());
+  std::string bytes = makePdf(objects);
+  FixtureTable table(bytes);
+  EXPECT_TRUE(table->ok);
   TraceDevice device;
   double box[4] = {0, 0, 200, 100};
-  CrossRefTable* xref = doc.getXRef();
+  CrossRefTable* xref = table.get();
   PdfObject none;
   GfxResources* resources = new GfxResources(xref, &none, nullptr);
   xref->lock();
@@ -215,7 +212,7 @@ std::string annotTrace(const std::string& form, int rotate, AnnotBorderStyle* bo
   device.clearAll();
   PdfObject ref;
   ref.makeRef(5, 0);
-  // Twice: the second draw finds the appearance in the document's XObject cache.
+  // Twice: the second draw finds the appearance in the table's XObject cache.
   for (int i = 0; i < 2; ++i)
     gi->drawAnnotAppearance(border ? nullptr : &ref, border, true, rect[0], rect[1], rect[2], rect[3]);
   delete gi;

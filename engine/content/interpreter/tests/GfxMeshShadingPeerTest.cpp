@@ -13,11 +13,11 @@
 #include "engine/content/graphics/GfxPattern.h"
 #include "engine/content/graphics/GfxShadingPattern.h"
 #include "tests/support/GfxTestSupport.h"
-#include "engine/core/base/ByteString.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/base/SharedObject.h"
-#include "engine/document/PdfDocument.h"
+#include "tests/support/PdfFixture.h"
+#include "tests/support/TestTempDir.h"
 
 namespace {
 
@@ -144,9 +144,10 @@ TEST(MeshShadingPeerTest, GhostscriptMeshesMatchTheirPostScript) {
   std::string output;
   ASSERT_TRUE(gfxtest::runCommand(
       "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -sOutputFile=" + pdfPath + " " + psPath, &output));
-  PdfDocument doc(new ByteString(pdfPath.c_str()), nullptr);
-  ASSERT_TRUE(doc.isOk());
-  CrossRefTable* xref = doc.getXRef();
+  std::string bytes = readWholeFile(pdfPath);
+  FixtureTable table(bytes);
+  ASSERT_TRUE(table->ok);
+  CrossRefTable* xref = table.get();
 
   std::vector<bool> seen(cases.size(), false);
   for (int num = 1; num < xref->size; ++num) {

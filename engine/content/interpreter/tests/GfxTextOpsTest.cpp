@@ -15,7 +15,7 @@
 #include "tests/support/GfxTestSupport.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/RefCountLock.h"
-#include "engine/document/PdfDocument.h"
+#include "tests/support/DocumentTestSupport.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/TestTempDir.h"
 
@@ -99,9 +99,7 @@ void runPage(TextDevice* device, const std::string& content, const std::string& 
       streamObject("", content)};
   objects.insert(objects.end(), extra.begin(), extra.end());
   TempFile file(makePdf(objects));
-  PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
-  ASSERT_TRUE(doc.isOk());
-  doc.displayPage(device, 1, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
+  ASSERT_TRUE(drawPageOfFile(file.path, device));
 }
 
 class GfxTextOps : public testing::Test {
