@@ -4,20 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/rasterizer/BlendNonSeparable.h"
 #include "engine/rasterizer/RasterMath.h"
 
 namespace {
-// Applies a byte function of (s, d) to every component of the mode; reads both colours
-// before writing, so the result may alias the backdrop.
-template <class F>
-inline void separable(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
-                      RasterPixelMode mode, F f) {
-  int n = rasterComponents(mode);
-  for (int i = 0; i < n; ++i) blend[i] = (unsigned char)f(src[i], dest[i]);
-}
-
-inline bool isRGB(RasterPixelMode mode) { return mode == rgb8 || mode == bgr8; }
-inline bool isGrey(RasterPixelMode mode) { return mode == mono1 || mode == mono8; }
+using blendmodes::separable;
 
 int softLightDarkening(int d) {
   return d < 64 ? ((((16 * d - 3060) * d) / 255 + 1020) * d) / 255 : (int)std::sqrt(d * 255.0);
@@ -112,69 +103,39 @@ void blendSetSaturation(int& c0, int& c1, int& c2, int sat) {
   *mn = 0;
 }
 
+namespace {
+// Rounds: grey g has luminance g, so the clipping below never meets a zero divisor.
+struct RoundedLum {
+  static int lum(int r, int g, int b) { return rasterBlendLum(r, g, b); }
+};
+}  // namespace
+
 void rasterBlendClipColor(int r, int g, int b, unsigned char* out) {
-  int l = rasterBlendLum(r, g, b);
-  int n = std::min(r, std::min(g, b));
-  int x = std::max(r, std::max(g, b));
-  if (n < 0) {
-    r = l + ((r - l) * l) / (l - n);
-    g = l + ((g - l) * l) / (l - n);
-    b = l + ((b - l) * l) / (l - n);
-  } else if (x > 255) {
-    r = l + ((r - l) * (255 - l)) / (x - l);
-    g = l + ((g - l) * (255 - l)) / (x - l);
-    b = l + ((b - l) * (255 - l)) / (x - l);
-  }
-  out[0] = (unsigned char)r;
-  out[1] = (unsigned char)g;
-  out[2] = (unsigned char)b;
+  blendmodes::clipColor<RoundedLum>(r, g, b, out);
 }
 
 void rasterBlendSetLuminosity(int r, int g, int b, int lum, unsigned char* out) {
-  int k = lum - rasterBlendLum(r, g, b);
-  rasterBlendClipColor(r + k, g + k, b + k, out);
+  blendmodes::setLum<RoundedLum>(r, g, b, lum, out);
 }
 
 void rasterBlendHue(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
                     RasterPixelMode mode) {
-  if (isGrey(mode)) {
-    blend[0] = dest[0];
-  } else if (isRGB(mode)) {
-    int r = src[0], g = src[1], b = src[2];
-    int dr = dest[0], dg = dest[1], db = dest[2];
-    blendSetSaturation(r, g, b, blendSaturationRange(dr, dg, db));
-    rasterBlendSetLuminosity(r, g, b, rasterBlendLum(dr, dg, db), blend);
-  }
+  blendmodes::hue<RoundedLum>(src, dest, blend, mode);
 }
 
 void rasterBlendSaturation(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
                            RasterPixelMode mode) {
-  if (isGrey(mode)) {
-    blend[0] = dest[0];
-  } else if (isRGB(mode)) {
-    int r = dest[0], g = dest[1], b = dest[2];
-    int lum = rasterBlendLum(r, g, b);
-    blendSetSaturation(r, g, b, blendSaturationRange(src[0], src[1], src[2]));
-    rasterBlendSetLuminosity(r, g, b, lum, blend);
-  }
+  blendmodes::saturation<RoundedLum>(src, dest, blend, mode);
 }
 
 void rasterBlendColor(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
                       RasterPixelMode mode) {
-  if (isGrey(mode)) {
-    blend[0] = dest[0];
-  } else if (isRGB(mode)) {
-    rasterBlendSetLuminosity(src[0], src[1], src[2], rasterBlendLum(dest[0], dest[1], dest[2]), blend);
-  }
+  blendmodes::color<RoundedLum>(src, dest, blend, mode);
 }
 
 void rasterBlendLuminosity(const unsigned char* src, const unsigned char* dest, unsigned char* blend,
                            RasterPixelMode mode) {
-  if (isGrey(mode)) {
-    blend[0] = dest[0];
-  } else if (isRGB(mode)) {
-    rasterBlendSetLuminosity(dest[0], dest[1], dest[2], rasterBlendLum(src[0], src[1], src[2]), blend);
-  }
+  blendmodes::luminosity<RoundedLum>(src, dest, blend, mode);
 }
 
 const RasterBlendFunction rasterBlendTable[16] = {

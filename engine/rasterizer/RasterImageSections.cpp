@@ -158,3 +158,33 @@ void RasterImageSections::sample(const double* m, int x, int y, int& sx, int& sy
   sx = std::min(std::max(sx, 0), scaledWidth - 1);
   sy = std::min(std::max(sy, 0), scaledHeight - 1);
 }
+
+bool uprightImageWindow(const RasterClipRegion* clip, RasterClipTestResult r, int x0, int y0, int x1, int y1,
+                        bool flipped, RasterResampleWindow& shown, RasterResampleWindow& made) {
+  const int sW = x1 - x0, sH = y1 - y0;
+  shown = {0, 0, sW, sH};
+  if (r != allInside) {
+    shown.x0 = std::max(x0, clip->xMinI) - x0;
+    shown.x1 = std::min(x1, clip->xMaxI + 1) - x0;
+    shown.y0 = std::max(y0, clip->yMinI) - y0;
+    shown.y1 = std::min(y1, clip->yMaxI + 1) - y0;
+    if (shown.x0 >= shown.x1 || shown.y0 >= shown.y1) return false;
+  }
+  made = shown;
+  if (flipped) {
+    made.y0 = sH - shown.y1;
+    made.y1 = sH - shown.y0;
+  }
+  return true;
+}
+
+bool generalImageWindow(const RasterClipRegion* clip, const RasterImageSections& geo, const double* mat,
+                        int& bx0, int& by0, int& bx1, int& by1, RasterResampleWindow& win) {
+  bx0 = std::max(geo.xMin, clip->xMinI);
+  bx1 = std::min(geo.xMax, clip->xMaxI + 1);
+  by0 = std::max(geo.yMin, clip->yMinI);
+  by1 = std::min(geo.yMax, clip->yMaxI + 1);
+  if (bx0 >= bx1 || by0 >= by1) return false;
+  geo.scaledWindow(mat, bx0, by0, bx1, by1, win.x0, win.y0, win.x1, win.y1);
+  return true;
+}

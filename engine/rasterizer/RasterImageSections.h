@@ -3,7 +3,9 @@
 // image and mask paths walk the device pixels of a transformed unit square, and the
 // mapping of a device pixel back into the scaled image.
 
+#include "engine/rasterizer/RasterClipRegion.h"
 #include "engine/rasterizer/RasterMath.h"
+#include "engine/rasterizer/RasterResample.h"
 
 // A straight edge from (x0, y0) with dx/dy.
 struct RasterImageEdge {
@@ -44,3 +46,16 @@ struct RasterImageSections {
   // The scaled pixel sampled by device pixel (x, y), clamped to the scaled size.
   void sample(const double* mat, int x, int y, int& sx, int& sy) const;
 };
+
+// The clip windows of images and masks, both placement kinds; false when the clip rectangle
+// lets no pixel through (the caller then only drains its source).
+//
+// Upright or flipped (rows bottom up) over the device box [x0, x1) x [y0, y1), clip test r:
+// shown is the part of the box to paint, relative to it; made is the same window in the
+// resampler's rows (upside down when flipped).
+bool uprightImageWindow(const RasterClipRegion* clip, RasterClipTestResult r, int x0, int y0, int x1, int y1,
+                        bool flipped, RasterResampleWindow& shown, RasterResampleWindow& made);
+// A general placement: the device box of geo inside the clip rectangle, [bx0, bx1) x [by0, by1),
+// and the window of the scaled image that its pixels sample.
+bool generalImageWindow(const RasterClipRegion* clip, const RasterImageSections& geo, const double* mat,
+                        int& bx0, int& by0, int& bx1, int& by1, RasterResampleWindow& win);

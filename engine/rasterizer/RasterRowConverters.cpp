@@ -13,7 +13,7 @@ inline unsigned char cmykToGray(int c, int m, int y, int k) {
 
 // Colours of the sixteen ink corners (C, M, Y, K bits 8, 4, 2, 1); 256 stands for full
 // intensity so that paper white needs no scaling.
-const int cornerRGB[16][3] = {
+const unsigned cornerRGB[16][3] = {
     {256, 256, 256},  // none
     {35, 31, 32},     // K
     {256, 243, 0},    // Y
@@ -32,8 +32,10 @@ const int cornerRGB[16][3] = {
     {0, 0, 0},        // C M Y K
 };
 
-// Ink amounts (0..255) to RGB by a weighted mix of the corner colours, integers only.
-void mixInks(int c, int m, int y, int k, unsigned char* out) {
+// Ink amounts (0..255) to RGB by a weighted mix of the corner colours, integers only. A
+// corner's weight has 31 bits; it enters the sum as (weight >> 8) * colour, except where the
+// colour is full intensity and the mix keeps that corner exact (the weight itself).
+void mixInks(unsigned c, unsigned m, unsigned y, unsigned k, CmykMix mix, unsigned char* out) {
   if (k == 255) {
     out[0] = out[1] = out[2] = 0;
     return;
@@ -42,18 +44,12 @@ void mixInks(int c, int m, int y, int k, unsigned char* out) {
   unsigned d = (y + (y >> 7)) >> 1;
   unsigned sum[3] = {0, 0, 0};
   for (int corner = 0; corner < 16; ++corner) {
-    unsigned p = ((corner & 8) ? a : 256 - a) * ((corner & 4) ? b : 256 - b);
-    unsigned q = p * ((corner & 2) ? d : 128 - d);
-    bool black = corner & 1;
+    unsigned w = ((corner & 8) ? a : 256 - a) * ((corner & 4) ? b : 256 - b) * ((corner & 2) ? d : 128 - d) *
+                 ((corner & 1) ? e : 256 - e);
+    bool exact = corner == 0 || mix == CmykMix::everyFullComponentExact;
     for (int ch = 0; ch < 3; ++ch) {
-      unsigned v = (unsigned)cornerRGB[corner][ch];
-      if (black) {
-        sum[ch] += ((q * e) >> 8) * v;
-      } else if (v == 256) {
-        sum[ch] += q * (256 - e);
-      } else {
-        sum[ch] += ((q * (256 - e)) >> 8) * v;
-      }
+      unsigned v = cornerRGB[corner][ch];
+      sum[ch] += v == 256 && exact ? w : (w >> 8) * v;
     }
   }
   for (int ch = 0; ch < 3; ++ch) out[ch] = (unsigned char)((sum[ch] - (sum[ch] >> 8)) >> 23);
@@ -82,15 +78,16 @@ void invertedCmykLineToGray(const unsigned char* src, unsigned char* dest, int c
   }
 }
 
-void invertedCmykLineToRGB(const unsigned char* src, unsigned char* dest, int count) {
+void cmykRowToRGB(const unsigned char* src, unsigned char* dest, int count, bool inverted, CmykMix mix) {
   // CMYK images repeat pixels often: a run reuses the previous result.
   // The previous pixel is kept aside, so a row may also be converted in place.
   unsigned char prev[4], prevOut[3];
   bool havePrev = false;
+  unsigned flip = inverted ? 255 : 0;
   for (int i = 0; i < count; ++i, src += 4, dest += 3) {
     unsigned char px[4] = {src[0], src[1], src[2], src[3]};
     if (!havePrev || px[0] != prev[0] || px[1] != prev[1] || px[2] != prev[2] || px[3] != prev[3]) {
-      mixInks(255 - px[0], 255 - px[1], 255 - px[2], 255 - px[3], prevOut);
+      mixInks(flip ^ px[0], flip ^ px[1], flip ^ px[2], flip ^ px[3], mix, prevOut);
       for (int k = 0; k < 4; ++k) prev[k] = px[k];
       havePrev = true;
     }
@@ -98,4 +95,8 @@ void invertedCmykLineToRGB(const unsigned char* src, unsigned char* dest, int co
     dest[1] = prevOut[1];
     dest[2] = prevOut[2];
   }
+}
+
+void invertedCmykLineToRGB(const unsigned char* src, unsigned char* dest, int count) {
+  cmykRowToRGB(src, dest, count, true, CmykMix::everyFullComponentExact);
 }

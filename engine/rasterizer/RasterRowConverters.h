@@ -8,3 +8,11 @@ void invertedRgbLineToGray(const unsigned char* src, unsigned char* dest, int co
 void cmykLineToGray(const unsigned char* src, unsigned char* dest, int count);
 void invertedCmykLineToGray(const unsigned char* src, unsigned char* dest, int count);
 void invertedCmykLineToRGB(const unsigned char* src, unsigned char* dest, int count);
+
+// CMYK to RGB mixes the colours of the sixteen ink corners. Both mixes are in use and differ in
+// the last bit now and then: the colour spaces keep only the paper corner exact, the image row
+// converters every full-intensity component (also the yellow corner's red).
+enum class CmykMix { paperExact, everyFullComponentExact };
+
+// A row of 4-byte CMYK pixels (complemented when inverted) to 3-byte RGB; may convert in place.
+void cmykRowToRGB(const unsigned char* src, unsigned char* dest, int count, bool inverted, CmykMix mix);

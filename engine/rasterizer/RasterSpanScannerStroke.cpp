@@ -201,6 +201,31 @@ void RasterSpanScanner::addStrokeSegment(bool startCap, bool endCap, bool joinOn
     strokeArc(A.x, A.y, A.x - k * du.x, A.y - k * du.y, E.x + k * dn.x, E.y + k * dn.y, E.x, E.y);
     strokeArc(E.x, E.y, E.x - k * dn.x, E.y - k * dn.y, B.x - k * du.x, B.y - k * du.y, B.x, B.y);
   };
+  // A projecting cap over the end side P to Q, pushed out by off (minus du at the start, du
+  // at the end). On an axis-parallel stroke the pushed corners keep the side's other
+  // coordinate and snap to the pixel grid as the sides do.
+  auto squareCap = [&](Pt P, Pt Q, Pt off) {
+    Pt P2 = {P.x + off.x, P.y + off.y}, Q2 = {Q.x + off.x, Q.y + off.y};
+    if (axisParallel) {
+      if (vertical) {
+        P2.x = P.x;
+        Q2.x = Q.x;
+      } else {
+        P2.y = P.y;
+        Q2.y = Q.y;
+      }
+      RasterSnapWindow w1, w2;
+      w1.setFromEdge(P2.x, P2.y, P.x, P.y);
+      w2.setFromEdge(Q2.x, Q2.y, P2.x, P2.y);
+      for (Pt* p : {&P2, &Q2}) {
+        w1.snapPoint(p->x, p->y);
+        w2.snapPoint(p->x, p->y);
+      }
+    }
+    strokeEdge(P.x, P.y, P2.x, P2.y);
+    strokeEdge(P2.x, P2.y, Q2.x, Q2.y);
+    strokeEdge(Q2.x, Q2.y, Q.x, Q.y);
+  };
 
   if (joinOnly) {
     if (join == joinNone) return;
@@ -250,26 +275,7 @@ void RasterSpanScanner::addStrokeSegment(bool startCap, bool endCap, bool joinOn
     if (strokeLineCap == 1) {
       roundBack();
     } else if (strokeLineCap == 2) {
-      Pt A2 = {A.x - du.x, A.y - du.y}, B2 = {B.x - du.x, B.y - du.y};
-      if (axisParallel) {
-        if (vertical) {
-          A2.x = A.x;
-          B2.x = B.x;
-        } else {
-          A2.y = A.y;
-          B2.y = B.y;
-        }
-        RasterSnapWindow w1, w2;
-        w1.setFromEdge(A2.x, A2.y, A.x, A.y);
-        w2.setFromEdge(B2.x, B2.y, A2.x, A2.y);
-        for (Pt* p : {&A2, &B2}) {
-          w1.snapPoint(p->x, p->y);
-          w2.snapPoint(p->x, p->y);
-        }
-      }
-      strokeEdge(A.x, A.y, A2.x, A2.y);
-      strokeEdge(A2.x, A2.y, B2.x, B2.y);
-      strokeEdge(B2.x, B2.y, B.x, B.y);
+      squareCap(A, B, Pt{-du.x, -du.y});
     } else {
       strokeEdge(A.x, A.y, B.x, B.y);
     }
@@ -298,26 +304,7 @@ void RasterSpanScanner::addStrokeSegment(bool startCap, bool endCap, bool joinOn
     strokeArc(C.x, C.y, C.x + k * du.x, C.y + k * du.y, F.x - k * dn.x, F.y - k * dn.y, F.x, F.y);
     strokeArc(F.x, F.y, F.x + k * dn.x, F.y + k * dn.y, D.x + k * du.x, D.y + k * du.y, D.x, D.y);
   } else if (endCap && strokeLineCap == 2) {
-    Pt C2 = {C.x + du.x, C.y + du.y}, D2 = {D.x + du.x, D.y + du.y};
-    if (axisParallel) {
-      if (vertical) {
-        C2.x = C.x;
-        D2.x = D.x;
-      } else {
-        C2.y = C.y;
-        D2.y = D.y;
-      }
-      RasterSnapWindow w1, w2;
-      w1.setFromEdge(C2.x, C2.y, C.x, C.y);
-      w2.setFromEdge(D2.x, D2.y, C2.x, C2.y);
-      for (Pt* p : {&C2, &D2}) {
-        w1.snapPoint(p->x, p->y);
-        w2.snapPoint(p->x, p->y);
-      }
-    }
-    strokeEdge(C.x, C.y, C2.x, C2.y);
-    strokeEdge(C2.x, C2.y, D2.x, D2.y);
-    strokeEdge(D2.x, D2.y, D.x, D.y);
+    squareCap(C, D, du);
   } else {
     strokeEdge(C.x, C.y, D.x, D.y);
   }

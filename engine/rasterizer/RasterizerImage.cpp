@@ -71,21 +71,10 @@ RasterErrorCode Rasterizer::drawImage(RasterImageRowSource src, void* srcData, R
   RasterClipTestResult r = clip->testRect(x0, y0, x1 - 1, y1 - 1);
   if (r == allOutside) return rasterOk;
   const int sW = x1 - x0, sH = y1 - y0;
-  RasterResampleWindow win = {0, 0, sW, sH};
-  if (r != allInside) {
-    win.x0 = std::max(x0, clip->xMinI) - x0;
-    win.x1 = std::min(x1, clip->xMaxI + 1) - x0;
-    win.y0 = std::max(y0, clip->yMinI) - y0;
-    win.y1 = std::min(y1, clip->yMaxI + 1) - y0;
-    if (win.x0 >= win.x1 || win.y0 >= win.y1) {
-      drainImage(src, srcData, comps, srcAlpha, w, h);
-      return rasterOk;
-    }
-  }
-  RasterResampleWindow made = win;
-  if (flipped) {
-    made.y0 = sH - win.y1;
-    made.y1 = sH - win.y0;
+  RasterResampleWindow win, made;
+  if (!uprightImageWindow(clip, r, x0, y0, x1, y1, flipped, win, made)) {
+    drainImage(src, srcData, comps, srcAlpha, w, h);
+    return rasterOk;
   }
   std::unique_ptr<RasterBitmap> img(
       resampleImageWindow(this, src, srcData, srcMode, comps, srcAlpha, w, h, sW, sH, made));
@@ -167,14 +156,12 @@ void Rasterizer::drawImageAffine(RasterImageRowSource src, void* srcData, Raster
   RasterClipTestResult clipResult = clip->testRect(geo.xMin, geo.yMin, geo.xMax - 1, geo.yMax - 1);
   if (clipResult == allOutside || !invertible) return;
   const int comps = rasterComponents(srcMode);
-  const int bx0 = std::max(geo.xMin, clip->xMinI), bx1 = std::min(geo.xMax, clip->xMaxI + 1);
-  const int by0 = std::max(geo.yMin, clip->yMinI), by1 = std::min(geo.yMax, clip->yMaxI + 1);
-  if (bx0 >= bx1 || by0 >= by1) {
+  int bx0, by0, bx1, by1;
+  RasterResampleWindow win;
+  if (!generalImageWindow(clip, geo, mat, bx0, by0, bx1, by1, win)) {
     drainImage(src, srcData, comps, srcAlpha, w, h);
     return;
   }
-  RasterResampleWindow win;
-  geo.scaledWindow(mat, bx0, by0, bx1, by1, win.x0, win.y0, win.x1, win.y1);
   std::unique_ptr<RasterBitmap> img(resampleImageWindow(this, src, srcData, srcMode, comps, srcAlpha, w, h,
                                                         geo.scaledWidth, geo.scaledHeight, win));
   if (!img) return;

@@ -51,21 +51,10 @@ RasterErrorCode Rasterizer::fillImageMask(RasterMaskSource src, void* srcData, i
   if (r == allOutside) return rasterOk;
   const int sW = x1 - x0, sH = y1 - y0;
   // Only the part of the scaled mask inside the clip rectangle is made.
-  RasterResampleWindow win = {0, 0, sW, sH};
-  if (r != allInside) {
-    win.x0 = std::max(x0, clip->xMinI) - x0;
-    win.x1 = std::min(x1, clip->xMaxI + 1) - x0;
-    win.y0 = std::max(y0, clip->yMinI) - y0;
-    win.y1 = std::min(y1, clip->yMaxI + 1) - y0;
-    if (win.x0 >= win.x1 || win.y0 >= win.y1) {
-      drainMask(src, srcData, w, h);
-      return rasterOk;
-    }
-  }
-  RasterResampleWindow made = win;
-  if (flipped) {
-    made.y0 = sH - win.y1;
-    made.y1 = sH - win.y0;
+  RasterResampleWindow win, made;
+  if (!uprightImageWindow(clip, r, x0, y0, x1, y1, flipped, win, made)) {
+    drainMask(src, srcData, w, h);
+    return rasterOk;
   }
   std::unique_ptr<RasterBitmap> scaled(resampleMaskWindow(this, src, srcData, w, h, sW, sH, made));
   if (!scaled) return rasterOk;
@@ -104,14 +93,12 @@ void Rasterizer::fillImageMaskAffine(RasterMaskSource src, void* srcData, int w,
   if (clipResult == allOutside || !invertible) return;
 
   // The device pixels that can be painted: the box inside the clip rectangle.
-  const int bx0 = std::max(geo.xMin, clip->xMinI), bx1 = std::min(geo.xMax, clip->xMaxI + 1);
-  const int by0 = std::max(geo.yMin, clip->yMinI), by1 = std::min(geo.yMax, clip->yMaxI + 1);
-  if (bx0 >= bx1 || by0 >= by1) {
+  int bx0, by0, bx1, by1;
+  RasterResampleWindow win;
+  if (!generalImageWindow(clip, geo, mat, bx0, by0, bx1, by1, win)) {
     drainMask(src, srcData, w, h);
     return;
   }
-  RasterResampleWindow win;
-  geo.scaledWindow(mat, bx0, by0, bx1, by1, win.x0, win.y0, win.x1, win.y1);
   std::unique_ptr<RasterBitmap> scaled(
       resampleMaskWindow(this, src, srcData, w, h, geo.scaledWidth, geo.scaledHeight, win));
   if (!scaled) return;

@@ -14,6 +14,7 @@
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/base/RefCountLock.h"
+#include "engine/core/base/Utf8.h"
 #include "engine/core/objects/PdfTextString.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
@@ -115,10 +116,7 @@ std::string utf8Of(const wchar_t* wide, int n) {
   for (int i = 0; i < n; ++i) {
     unsigned c = (unsigned)wide[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n) c = 0x10000 + ((c - 0xD800) << 10) + ((unsigned)wide[++i] - 0xDC00);
-    if (c < 0x80) out += (char)c;
-    else if (c < 0x800) out += (char)(0xC0 | (c >> 6)), out += (char)(0x80 | (c & 0x3F));
-    else if (c < 0x10000) out += (char)(0xE0 | (c >> 12)), out += (char)(0x80 | ((c >> 6) & 0x3F)), out += (char)(0x80 | (c & 0x3F));
-    else out += (char)(0xF0 | (c >> 18)), out += (char)(0x80 | ((c >> 12) & 0x3F)), out += (char)(0x80 | ((c >> 6) & 0x3F)), out += (char)(0x80 | (c & 0x3F));
+    appendUtf8(out, c);
   }
   return out;
 }

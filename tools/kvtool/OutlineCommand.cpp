@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/core/base/ByteString.h"
+#include "engine/core/base/Utf8.h"
 #include "engine/core/objects/PdfTextString.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
@@ -34,12 +35,8 @@ static std::string utf8Of(const ByteString* text) {
     else if (c == '\t') out += "\\t";
     else if (c == '\n') out += "\\n";
     else if (c == '\r') out += "\\r";
-    else if (c < 0x80) out += (char)c;
-    else if (c < 0x800) out += {(char)(0xC0 | (c >> 6)), (char)(0x80 | (c & 0x3F))};
-    else if (c < 0x10000) out += {(char)(0xE0 | (c >> 12)), (char)(0x80 | ((c >> 6) & 0x3F)), (char)(0x80 | (c & 0x3F))};
     else
-      out += {(char)(0xF0 | (c >> 18)), (char)(0x80 | ((c >> 12) & 0x3F)), (char)(0x80 | ((c >> 6) & 0x3F)),
-              (char)(0x80 | (c & 0x3F))};
+      appendUtf8(out, c);
   }
   delete[] wide;
   return out;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/content/cmap/CMapTokenLoop.h"
 #include "engine/content/settings/EngineSettings.h"
 #include "engine/content/cmap/PdfCMapCache.h"
 #include "engine/core/base/ByteString.h"
@@ -216,15 +217,7 @@ void PdfCMap::repairKoreanMiddleDot() {
 }
 
 void PdfCMap::parseText(PdfCMapCache* cache, PostScriptTokenizer::GetCharFunc getChar, void* source) {
-  PostScriptTokenizer tokenizer(getChar, source);
-  char t1[PostScriptTokenizer::maxTokenLength + 1];
-  char t2[PostScriptTokenizer::maxTokenLength + 1];
-  int n1, n2;
-  if (!tokenizer.getToken(t1, &n1)) {
-    return;
-  }
-  while (tokenizer.getToken(t2, &n2)) {
-    bool fresh = true;
+  walkCMapTokens(getChar, source, [&](const char* t1, const char* t2, PostScriptTokenizer* tokenizer) {
     if (!strcmp(t2, "usecmap")) {
       if (t1[0] == '/') {
         useCMap(cache, t1 + 1);
@@ -234,18 +227,14 @@ void PdfCMap::parseText(PdfCMapCache* cache, PostScriptTokenizer::GetCharFunc ge
     } else if (!strcmp(t1, "/Supplement")) {
       supplement = parseDecimalInt(t2);
     } else if (!strcmp(t2, "begincidchar")) {
-      readCidChar(&tokenizer);
+      readCidChar(tokenizer);
     } else if (!strcmp(t2, "begincidrange")) {
-      readCidRange(&tokenizer);
+      readCidRange(tokenizer);
     } else {
-      memcpy(t1, t2, (size_t)n2 + 1);
-      n1 = n2;
-      fresh = false;
+      return false;
     }
-    if (fresh && !tokenizer.getToken(t1, &n1)) {
-      break;
-    }
-  }
+    return true;
+  });
 }
 
 namespace {

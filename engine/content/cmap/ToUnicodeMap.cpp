@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/content/cmap/CMapTokenLoop.h"
 #include "engine/content/settings/EngineSettings.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/EngineFiles.h"
@@ -177,32 +178,20 @@ void ToUnicodeMap::mergeCMap(PostScriptTokenizer::GetCharFunc getChar, void* sou
     return;
   }
   unsigned highestCode = bits == 8 ? 0xFF : bits == 16 ? 0xFFFF : 0xFFFFFFFF;
-  PostScriptTokenizer tokenizer(getChar, source);
-  char t1[maxToken];
-  char t2[maxToken];
-  int n1, n2;
-  if (!tokenizer.getToken(t1, &n1)) {
-    return;
-  }
-  while (tokenizer.getToken(t2, &n2)) {
-    bool fresh = true;
+  walkCMapTokens(getChar, source, [&](const char* t1, const char* t2, PostScriptTokenizer* tokenizer) {
     if (!strcmp(t2, "usecmap")) {
       if (t1[0] == '/') {
         useCMap(t1 + 1, bits);
       }
     } else if (!strcmp(t2, "beginbfchar")) {
-      readBfChar(&tokenizer, highestCode);
+      readBfChar(tokenizer, highestCode);
     } else if (!strcmp(t2, "beginbfrange")) {
-      readBfRange(&tokenizer, highestCode);
+      readBfRange(tokenizer, highestCode);
     } else {
-      memcpy(t1, t2, (size_t)n2 + 1);
-      n1 = n2;
-      fresh = false;
+      return false;
     }
-    if (fresh && !tokenizer.getToken(t1, &n1)) {
-      break;
-    }
-  }
+    return true;
+  });
 }
 
 void ToUnicodeMap::useCMap(const char* useName, int bits) {

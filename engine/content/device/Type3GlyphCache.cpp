@@ -38,6 +38,31 @@ bool Type3GlyphCache::matches(PdfRef ref, const double* m) const {
          m[2] == matrix[2] && m[3] == matrix[3];
 }
 
+int Type3GlyphCache::find(Type3GlyphCache* const* caches, int count, PdfRef ref, const double* m) {
+  for (int i = 0; i < count; ++i) {
+    if (caches[i]->matches(ref, m)) return i;
+  }
+  return -1;
+}
+
+void Type3GlyphCache::moveToFront(Type3GlyphCache** caches, int index) {
+  Type3GlyphCache* cache = caches[index];
+  for (int i = index; i > 0; --i) caches[i] = caches[i - 1];
+  caches[0] = cache;
+}
+
+void Type3GlyphCache::addInFront(Type3GlyphCache** caches, int* count, int capacity, Type3GlyphCache* cache) {
+  if (*count >= capacity) unlist(caches[--*count]);
+  for (int i = *count; i > 0; --i) caches[i] = caches[i - 1];
+  caches[0] = cache;
+  ++*count;
+}
+
+void Type3GlyphCache::unlistAll(Type3GlyphCache** caches, int* count) {
+  for (int i = 0; i < *count; ++i) unlist(caches[i]);
+  *count = 0;
+}
+
 Type3GlyphTag* Type3GlyphCache::lookup(int code) {
   Type3GlyphTag* set = tags + (code & (sets - 1)) * ways;
   for (int i = 0; i < ways; ++i) {

@@ -52,6 +52,16 @@ public:
   static void release(Type3GlyphCache* cache);
   static void unlist(Type3GlyphCache* cache);
 
+  // A page device keeps its caches in an array, most recently used first.
+  // The index of the cache of font ref at matrix m (see matches), or -1.
+  static int find(Type3GlyphCache* const* caches, int count, PdfRef ref, const double* m);
+  // Moves caches[index] to the front, the ones before it one place back.
+  static void moveToFront(Type3GlyphCache** caches, int index);
+  // Puts cache in front; a full array (count == capacity) first unlists its last cache.
+  static void addInFront(Type3GlyphCache** caches, int* count, int capacity, Type3GlyphCache* cache);
+  // Unlists every cache of the array and empties it.
+  static void unlistAll(Type3GlyphCache** caches, int* count);
+
   PdfRef fontRef;
   double matrix[4];
   int glyphX, glyphY, glyphW, glyphH;

@@ -2,6 +2,7 @@
 // rasterizer's current draw state as it changes.
 #include <cstring>
 
+#include "engine/content/device/StateFanOut.h"
 #include "engine/content/function/Function.h"
 #include "engine/content/graphics/GfxGraphicsState.h"
 #include "engine/devices/raster/RasterOutputDev.h"
@@ -53,15 +54,7 @@ void RasterOutputDev::restoreState(GfxGraphicsState*) {
 void RasterOutputDev::stateChanged(GfxGraphicsState* state) {
   // The matrix, blend mode, opacities and transfer are not part of a plain state change:
   // their own notifications carry them.
-  dashChanged(state);
-  lineJoinChanged(state);
-  lineCapChanged(state);
-  lineWidthChanged(state);
-  flatnessChanged(state);
-  miterLimitChanged(state);
-  strokeAdjustChanged(state);
-  fillColorChanged(state);
-  strokeColorChanged(state);
+  notifyLineStyleAndColors(this, state);
   fontChangePending = true;
 }
 

@@ -72,10 +72,7 @@ bool RasterOutputDev::drawingType3Coverage() const {
   return false;
 }
 
-void RasterOutputDev::releaseType3Caches() {
-  for (int i = 0; i < type3CacheCount; ++i) Type3GlyphCache::unlist(type3Caches[i]);
-  type3CacheCount = 0;
-}
+void RasterOutputDev::releaseType3Caches() { Type3GlyphCache::unlistAll(type3Caches, &type3CacheCount); }
 
 void RasterOutputDev::popType3Frame() {
   Type3GlyphFrame* f = type3GlyphStack;
@@ -116,21 +113,14 @@ bool RasterOutputDev::beginType3Glyph(GfxGraphicsState* state, double, double, d
   double xt = c[4], yt = c[5];
   PdfRef ref = font->getID();
 
-  int found = -1;
-  for (int i = 0; i < type3CacheCount; ++i) {
-    if (type3Caches[i]->matches(ref, c)) {
-      found = i;
-      break;
-    }
-  }
+  int found = Type3GlyphCache::find(type3Caches, type3CacheCount, ref, c);
   if (found > 0) {
     Type3GlyphCache* cache = type3Caches[found];
     if (cache->boxValid &&
         !rasterizer->isPixelBoxVisible(cache->glyphX, cache->glyphY, cache->glyphW, cache->glyphH)) {
       return true;
     }
-    memmove(type3Caches + 1, type3Caches, (size_t)found * sizeof type3Caches[0]);
-    type3Caches[0] = cache;
+    Type3GlyphCache::moveToFront(type3Caches, found);
   } else if (found < 0) {
     const double* b = font->fontBBox;
     double xMin, yMin, xMax, yMax;
@@ -146,13 +136,8 @@ bool RasterOutputDev::beginType3Glyph(GfxGraphicsState* state, double, double, d
     int x, y, w, h;
     glyphBoxOf(xMin, yMin, xMax, yMax, xt, yt, &x, &y, &w, &h);
     if (valid && !rasterizer->isPixelBoxVisible(x, y, w, h)) return true;
-    if (type3CacheCount == maxType3Caches) {
-      Type3GlyphCache::unlist(type3Caches[maxType3Caches - 1]);
-      --type3CacheCount;
-    }
-    memmove(type3Caches + 1, type3Caches, (size_t)type3CacheCount * sizeof type3Caches[0]);
-    type3Caches[0] = new Type3GlyphCache(ref, c, x, y, w, h, valid, colorMode != mono1);
-    ++type3CacheCount;
+    Type3GlyphCache::addInFront(type3Caches, &type3CacheCount, maxType3Caches,
+                                new Type3GlyphCache(ref, c, x, y, w, h, valid, colorMode != mono1));
   }
 
   Type3GlyphCache* cache = type3Caches[0];

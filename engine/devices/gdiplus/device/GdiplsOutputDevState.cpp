@@ -1,6 +1,7 @@
 // State updates of the GDI+ device: each converts one piece of the interpreter's graphics
 // state into device terms in the renderer's current level.
 #include "engine/content/colorspace/GfxColorSpace.h"
+#include "engine/content/device/StateFanOut.h"
 #include "engine/content/graphics/GfxGraphicsState.h"
 #include "engine/devices/gdiplus/arith/GdiplsDrawState.h"
 #include "engine/devices/gdiplus/arith/GdiplsLineStyle.h"
@@ -17,15 +18,7 @@ void GdiplsOutputDev::restoreState(GfxGraphicsState* state) {
 }
 
 void GdiplsOutputDev::stateChanged(GfxGraphicsState* state) {
-  dashChanged(state);
-  lineJoinChanged(state);
-  lineCapChanged(state);
-  lineWidthChanged(state);
-  flatnessChanged(state);
-  miterLimitChanged(state);
-  strokeAdjustChanged(state);
-  fillColorChanged(state);
-  strokeColorChanged(state);
+  notifyLineStyleAndColors(this, state);
   fontChangePending = 1;
 }
 

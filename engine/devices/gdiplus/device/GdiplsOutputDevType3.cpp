@@ -37,10 +37,7 @@ int truncToInt(double v) { return (int)std::trunc(std::fmax(-1e9, std::fmin(1e9,
 
 }  // namespace
 
-void GdiplsOutputDev::deleteType3Caches() {
-  for (int i = 0; i < type3CacheCount; ++i) Type3GlyphCache::unlist(type3Caches[i]);
-  type3CacheCount = 0;
-}
+void GdiplsOutputDev::deleteType3Caches() { Type3GlyphCache::unlistAll(type3Caches, &type3CacheCount); }
 
 bool GdiplsOutputDev::beginType3Glyph(GfxGraphicsState* state, double x, double y, double dx, double dy,
                                       unsigned int code, const unsigned int* unicode, int unicodeLength) {
@@ -65,26 +62,16 @@ bool GdiplsOutputDev::beginType3Glyph(GfxGraphicsState* state, double x, double 
     return true;
 
   PdfRef ref = gfxFont->getID();
-  int found = -1;
-  for (int i = 0; i < type3CacheCount; ++i) {
-    if (type3Caches[i]->matches(ref, c)) {
-      found = i;
-      break;
-    }
-  }
+  int found = Type3GlyphCache::find(type3Caches, type3CacheCount, ref, c);
   if (found > 0) {
-    Type3GlyphCache* cache = type3Caches[found];
-    for (int i = found; i > 0; --i) type3Caches[i] = type3Caches[i - 1];
-    type3Caches[0] = cache;
+    Type3GlyphCache::moveToFront(type3Caches, found);
   } else if (found < 0) {
-    if (type3CacheCount == 8) Type3GlyphCache::unlist(type3Caches[--type3CacheCount]);
-    for (int i = type3CacheCount; i > 0; --i) type3Caches[i] = type3Caches[i - 1];
     long long w = (long long)ceilToInt(xMax) - floorToInt(xMin) + 3;
     long long h = (long long)ceilToInt(yMax) - floorToInt(yMin) + 3;
-    type3Caches[0] = new Type3GlyphCache(ref, c, floorToInt(xMin - xt), floorToInt(yMin - yt),
-                                         (int)std::min<long long>(w, 0x7fffffff),
-                                         (int)std::min<long long>(h, 0x7fffffff), valid, true);
-    ++type3CacheCount;
+    Type3GlyphCache::addInFront(type3Caches, &type3CacheCount, 8,
+                                new Type3GlyphCache(ref, c, floorToInt(xMin - xt), floorToInt(yMin - yt),
+                                                    (int)std::min<long long>(w, 0x7fffffff),
+                                                    (int)std::min<long long>(h, 0x7fffffff), valid, true));
   }
   Type3GlyphCache* cache = type3Caches[0];
   if (Type3GlyphTag* tag = cache->lookup((int)code)) {
