@@ -52,7 +52,6 @@ public:
   // Short forms of the above.
   PdfDocument(ByteString* fileName, const ByteString* cacheDir);
   PdfDocument(ByteString* fileName, SecurityHandler* handler, const ByteString* cacheDir);
-  // Takes over an open stream.
   PdfDocument(BaseStream* stream, const ByteString* cacheDir);
   ~PdfDocument();
   PdfDocument(const PdfDocument&) = delete;
