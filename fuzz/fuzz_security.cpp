@@ -78,8 +78,9 @@ void checkDictionary(const uint8_t* data, size_t size) {
   long long budget = maxDecodedBytes;
   for (int algorithm = cryptRC4; algorithm <= cryptAES256; ++algorithm) {
     MemStream* source = new MemStream(&payload[0], 0, (int)payload.size(), nullptr);
-    DecryptStream stream(source, handler->getDocumentKey(), (CryptAlgorithm)algorithm,
-                         opened ? handler->getDocumentKeyLength() : algorithm == cryptAES256 ? 32 : 16, 1, 0);
+    int length = opened ? handler->getDocumentKeyLength() : algorithm == cryptAES256 ? 32 : 16;
+    DecryptStream stream(source, DecryptKey(handler->getDocumentKey(), length, (CryptAlgorithm)algorithm), 1,
+                         0);
     readAll(&stream, &budget);
   }
   delete handler;

@@ -15,6 +15,7 @@
 #include "engine/core/stream/FileStream.h"
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDict.h"
+#include "engine/core/security/DocumentDecryption.h"
 #include "engine/core/security/SecurityHandler.h"
 #include "engine/core/cache/XRefObjectCache.h"
 #include "engine/content/graphics/OptionalContent.h"
@@ -25,46 +26,58 @@
 static const char* supportedPdfVersion = "1.7";
 static const double supportedPdfVersionNum = 1.7001;
 
+static PdfOpenOptions withCacheDir(const ByteString* cacheDir, SecurityHandler* handler = nullptr) {
+  PdfOpenOptions options;
+  options.cacheDir = cacheDir;
+  options.securityHandler = handler;
+  return options;
+}
+
 PdfDocument::PdfDocument(ByteString* fileNameA, const ByteString* cacheDir)
-    : PdfDocument(fileNameA, (SecurityHandler*)nullptr, cacheDir) {}
+    : PdfDocument(fileNameA, withCacheDir(cacheDir)) {}
 
 PdfDocument::PdfDocument(ByteString* fileNameA, SecurityHandler* handler, const ByteString* cacheDir)
-    : fileName(fileNameA),
-      stream(nullptr),
-      pdfVersion(0),
-      xref(nullptr),
-      catalog(nullptr),
-      outline(nullptr),
-      optContent(nullptr),
-      ok(false),
-      errorCode(pdfErrNone),
-      securityHandler(handler),
-      id1(nullptr),
-      id2(nullptr),
-      docLock(nullptr) {
-  openFile(cacheDir);
-}
+    : PdfDocument(fileNameA, withCacheDir(cacheDir, handler)) {}
 
 PdfDocument::PdfDocument(BaseStream* streamA, const ByteString* cacheDir)
-    : fileName(nullptr),
-      stream(streamA),
-      pdfVersion(0),
-      xref(nullptr),
-      catalog(nullptr),
-      outline(nullptr),
-      optContent(nullptr),
-      ok(false),
-      errorCode(pdfErrNone),
-      securityHandler(nullptr),
-      id1(nullptr),
-      id2(nullptr),
-      docLock(nullptr) {
-  ByteString* name = stream->getFileName();
-  if (name) fileName = name->copy();
-  ok = setup(cacheDir);
+    : PdfDocument(streamA, withCacheDir(cacheDir)) {}
+
+PdfDocument::PdfDocument(ByteString* fileNameA, const PdfOpenOptions& options) {
+  init();
+  fileName = fileNameA;
+  securityHandler = options.securityHandler;
+  openFile(options);
 }
 
-void PdfDocument::openFile(const ByteString* cacheDir) {
+PdfDocument::PdfDocument(BaseStream* streamA, const PdfOpenOptions& options) {
+  init();
+  stream = streamA;
+  securityHandler = options.securityHandler;
+  ByteString* name = stream->getFileName();
+  if (name) fileName = name->copy();
+  ok = setup(options);
+}
+
+void PdfDocument::init() {
+  fileName = nullptr;
+  stream = nullptr;
+  pdfVersion = 0;
+  xref = nullptr;
+  catalog = nullptr;
+  outline = nullptr;
+  optContent = nullptr;
+  ok = false;
+  errorCode = pdfErrNone;
+  decryption = decryptionNotNeeded;
+  reconstructed = false;
+  headerFound = false;
+  securityHandler = nullptr;
+  id1 = nullptr;
+  id2 = nullptr;
+  docLock = nullptr;
+}
+
+void PdfDocument::openFile(const PdfOpenOptions& options) {
   FILE* file = fileName ? openFileUtf8(fileName->data, "rb") : nullptr;
   if (!file) {
     reportError(errIOError, -1, "Couldn't open file '{0:t}'", fileName);
@@ -74,7 +87,7 @@ void PdfDocument::openFile(const ByteString* cacheDir) {
   PdfObject none;
   none.makeNull();
   stream = new FileStream(file, fileName->copy(), 0, false, 0, &none);
-  ok = setup(cacheDir);
+  ok = setup(options);
 }
 
 PdfDocument::~PdfDocument() {
@@ -115,18 +128,28 @@ int PdfDocument::preloadPage(int n) {
 
 int PdfDocument::getNumPages() const { return catalog ? catalog->getNumPages() : 0; }
 
-bool PdfDocument::setup(const ByteString* cacheDir) {
+bool PdfDocument::setup(const PdfOpenOptions& options) {
   // Tables made from here on hold their caches of parsed graphics objects from the start.
   CrossRefTable::contentCacheMaker.store(&makeGfxTableCaches, std::memory_order_release);
   stream->reset();
   checkHeader();
-  if (!readStructure(false, cacheDir)) {
-    // No reconstruction over the network: it would read the whole file.
-    if (stream->getStreamKind() == streamKindHttp) return false;
-    if (errorCode != pdfErrDamaged && errorCode != pdfErrBadCatalog) return false;
-    reportError(errSyntaxWarning, -1, "PDF file is damaged - attempting to reconstruct xref table...");
-    if (!readStructure(true, cacheDir)) return false;
+  if (!readStructure(false, options)) {
+    // No reconstruction over the network: it would read the whole file. A failed decryption
+    // is not retried on a rebuilt table.
+    bool rebuild = stream->getStreamKind() != streamKindHttp &&
+                   (errorCode == pdfErrDamaged || errorCode == pdfErrBadCatalog);
+    if (rebuild) {
+      reportError(errSyntaxWarning, -1, "PDF file is damaged - attempting to reconstruct xref table...");
+      reconstructed = true;
+      rebuild = readStructure(true, options);
+    }
+    if (!rebuild) {
+      // Nothing readable and no header: most likely some other kind of file.
+      if (!headerFound && errorCode == pdfErrDamaged) errorCode = pdfErrNotPdf;
+      return false;
+    }
   }
+  if (options.objectsOnly) return true;
   readOutline();
   optContent = new OptionalContent(xref);
   xref->optionalContent = optContent;
@@ -176,6 +199,7 @@ void PdfDocument::checkHeader() {
     pdfVersion = 0;
     return;
   }
+  headerFound = true;
   stream->moveStart(found);
   ByteString version(token, tokenLength);
   pdfVersion = atof(version.data);
@@ -186,64 +210,79 @@ void PdfDocument::checkHeader() {
   }
 }
 
-bool PdfDocument::readStructure(bool reconstruct, const ByteString* cacheDir) {
-  xref = new CrossRefTable(stream, reconstruct, cacheDir ? cacheDir->data : nullptr);
+bool PdfDocument::readStructure(bool reconstruct, const PdfOpenOptions& options) {
+  delete xref;
+  xref = new CrossRefTable(stream, reconstruct, options.cacheDir ? options.cacheDir->data : nullptr);
   if (!xref->ok) {
     reportError(errSyntaxError, -1, "Couldn't read xref table");
     errorCode = xref->errCode ? xref->errCode : pdfErrDamaged;
-    delete xref;
-    xref = nullptr;
+    // A tool that inspects objects still sees what was read.
+    if (!options.objectsOnly) {
+      delete xref;
+      xref = nullptr;
+    }
     return false;
   }
-  if (!checkEncryption()) {
-    errorCode = pdfErrEncrypted;
-    delete xref;
-    xref = nullptr;
+  if (!setUpSecurity(options)) {
+    errorCode = decryption == decryptionWrongPassword ? pdfErrWrongPassword : pdfErrEncrypted;
+    // Nothing of a document that could not be decrypted is handed out; a tool keeps the
+    // table's entries, but fetches nothing from it.
+    if (options.objectsOnly) {
+      xref->ok = false;
+    } else {
+      delete xref;
+      xref = nullptr;
+    }
     return false;
   }
-  catalog = new PdfCatalog(this);
-  if (!catalog->isOk()) {
-    reportError(errSyntaxError, -1, "Couldn't read page catalog");
+  readIds();
+  if (!catalogReadable(options)) {
     errorCode = pdfErrBadCatalog;
-    delete catalog;
-    catalog = nullptr;
-    delete xref;
-    xref = nullptr;
+    if (!options.objectsOnly) {
+      delete xref;
+      xref = nullptr;
+    }
     return false;
   }
   return true;
 }
 
-bool PdfDocument::checkEncryption() {
-  bool result = true;
+bool PdfDocument::catalogReadable(const PdfOpenOptions& options) {
+  if (options.objectsOnly) {
+    PdfObject root;
+    xref->fetch(xref->rootNum, xref->rootGen, &root);
+    bool good = root.isDict();
+    root.release();
+    return good;
+  }
+  catalog = new PdfCatalog(this);
+  if (catalog->isOk()) return true;
+  reportError(errSyntaxError, -1, "Couldn't read page catalog");
+  delete catalog;
+  catalog = nullptr;
+  return false;
+}
+
+// The first reading makes the handler from the trailer's encryption dictionary and
+// authenticates it; a handler given by the caller, or kept from a first reading before a
+// rebuild, is authorised already and only hands its key to the table.
+bool PdfDocument::setUpSecurity(const PdfOpenOptions& options) {
+  if (!securityHandler) {
+    decryption = setUpDecryption(xref, options.password, &securityHandler);
+    return decryption == decryptionNotNeeded || decryption == decryptionReady;
+  }
   PdfObject encrypt;
   if (xref->trailer.isDict()) xref->trailer.getDict()->lookup("Encrypt", &encrypt);
-  SecurityHandler* handler = nullptr;
-  if (encrypt.isDict()) {
-    if (securityHandler) {
-      // A handler given by the caller, or kept from a first reading before a rebuild, is
-      // authorised already; one that decrypts nothing (the identity crypt filter) must not
-      // hand the table a key.
-      handler = securityHandler->needsNoDecryption() ? nullptr : securityHandler;
-    } else {
-      securityHandler = SecurityHandler::create(xref, &encrypt);
-      handler = securityHandler;
-      if (!handler) {
-        result = false;
-      } else if (handler->needsNoDecryption()) {
-        handler = nullptr;
-      } else if (!handler->authenticate()) {
-        result = false;
-      }
-    }
-    if (result && handler) {
-      xref->setDecryptionState(handler->getPermissions(), handler->isOwnerAuthorized(),
-                               handler->getDocumentKey(), handler->getDocumentKeyLength(),
-                               handler->getCryptVersion(), (int)handler->getCryptAlgorithm());
-      xref->encryptMetadata = handler->isMetadataEncrypted();
-    }
-  }
+  bool encrypted = encrypt.isDict();
   encrypt.release();
+  if (encrypted && !securityHandler->needsNoDecryption()) {
+    applyDecryptionState(xref, securityHandler);
+    decryption = decryptionReady;
+  }
+  return true;
+}
+
+void PdfDocument::readIds() {
   PdfObject ids;
   if (xref->trailer.isDict()) xref->trailer.getDict()->lookup("ID", &ids);
   if (ids.isArray()) {
@@ -260,5 +299,24 @@ bool PdfDocument::checkEncryption() {
     item.release();
   }
   ids.release();
-  return result;
+}
+
+const char* PdfDocument::getErrorText() const {
+  switch (errorCode) {
+    case pdfErrNone:
+      return "no error";
+    case pdfErrOpenFile:
+      return "the file cannot be opened";
+    case pdfErrBadCatalog:
+      return "the catalog cannot be read";
+    case pdfErrDamaged:
+      return "the file is damaged";
+    case pdfErrEncrypted:
+      return decryptionSetUpText(decryption);
+    case pdfErrWrongPassword:
+      return "wrong password";
+    case pdfErrNotPdf:
+      return "not a PDF file";
+  }
+  return "unknown error";
 }

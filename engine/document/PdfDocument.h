@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/content/device/OutputDev.h"
+#include "engine/core/security/DocumentDecryption.h"
 
 class BaseStream;
 class ByteString;
@@ -16,17 +17,41 @@ enum PdfErrorCode {
   pdfErrOpenFile = 1,
   pdfErrBadCatalog = 2,
   pdfErrDamaged = 3,
-  pdfErrEncrypted = 4
+  pdfErrEncrypted = 4,  // encryption this engine cannot open, or the password prompt cancelled
+  pdfErrWrongPassword = 5,
+  pdfErrNotPdf = 6  // no header and nothing readable
+};
+
+// How a document is opened.
+struct PdfOpenOptions {
+  // Tried as the owner and the user password, and nothing else; null: the empty password,
+  // then the installed password prompt.
+  const char* password = nullptr;
+  // A security handler the caller made and authorised already (the document takes it over);
+  // null: the handler is made from the file's encryption dictionary.
+  SecurityHandler* securityHandler = nullptr;
+  // Where the table's temporary files go (null: the engine's default).
+  const ByteString* cacheDir = nullptr;
+  // For tools that inspect a file's objects: stop once the objects can be read (no catalog,
+  // outline or optional content). The table is rebuilt when the catalog object is not a
+  // dictionary, and the last table read stays reachable even when the open fails.
+  bool objectsOnly = false;
 };
 
 // The engine's open PDF document: the byte source, the cross-reference table, the catalog
 // with its page tree, the optional content and the security handler.
+//
+// Opening reads the header, then the cross-reference table (rebuilt by scanning the file when
+// it is damaged or the catalog cannot be read, never over the network), sets up decryption,
+// then reads the catalog, the outline and the optional content.
 class PdfDocument {
 public:
-  // Takes over fileName.
+  // The one open: takes over fileName (a UTF-8 path) or an open stream.
+  PdfDocument(ByteString* fileName, const PdfOpenOptions& options);
+  PdfDocument(BaseStream* stream, const PdfOpenOptions& options);
+  // Short forms of the above.
   PdfDocument(ByteString* fileName, const ByteString* cacheDir);
   PdfDocument(ByteString* fileName, SecurityHandler* handler, const ByteString* cacheDir);
-  // Takes over an open stream.
   PdfDocument(BaseStream* stream, const ByteString* cacheDir);
   ~PdfDocument();
   PdfDocument(const PdfDocument&) = delete;
@@ -34,6 +59,12 @@ public:
 
   bool isOk() const { return ok; }
   int getErrorCode() const { return errorCode; }
+  // A short English text for the error code, for tools and logs.
+  const char* getErrorText() const;
+  // How setting up decryption ended (decryptionNotNeeded before it was reached).
+  DecryptionSetUp getDecryption() const { return decryption; }
+  // Whether the cross-reference table was rebuilt by scanning the file.
+  bool wasReconstructed() const { return reconstructed; }
   CrossRefTable* getXRef() const { return xref; }
   PdfCatalog* getCatalog() const { return catalog; }
   OptionalContent* getOptContent() const { return optContent; }
@@ -78,18 +109,24 @@ private:
   OptionalContent* optContent;
   bool ok;
   int errorCode;
+  DecryptionSetUp decryption;
+  bool reconstructed;
+  bool headerFound;
   SecurityHandler* securityHandler;
   ByteString* id1;
   ByteString* id2;
   OsLock* docLock;
 
-  void openFile(const ByteString* cacheDir);
-  bool setup(const ByteString* cacheDir);
+  void init();
+  void openFile(const PdfOpenOptions& options);
+  bool setup(const PdfOpenOptions& options);
   // With the outline (outline/).
   void readOutline();
   void freeOutline();
   void checkHeader();
-  bool readStructure(bool reconstruct, const ByteString* cacheDir);
-  bool checkEncryption();
+  bool readStructure(bool reconstruct, const PdfOpenOptions& options);
+  bool catalogReadable(const PdfOpenOptions& options);
+  bool setUpSecurity(const PdfOpenOptions& options);
+  void readIds();
   void setUpOpListCache();
 };

@@ -7,17 +7,18 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/core/stream/BaseStream.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/stream/Stream.h"
+#include "engine/document/PdfDocument.h"
 #include "tests/support/JsonValue.h"
 #include "tests/support/PeerCompare.h"
 #include "tools/kvtool/DocumentOpener.h"
@@ -81,21 +82,18 @@ TEST_P(CorpusFileTest, OpensAndMatchesThePeer) {
   // Time spent in the engine only (the peer's runs are not counted).
   double seconds = 0;
   auto started = std::chrono::steady_clock::now();
-  BaseStream* stream = openFileStream(path.c_str());
-  ASSERT_NE(stream, nullptr) << path;
-  bool reconstructed = false;
-  CrossRefTable* xref =
-      openCrossRefTable(stream, &reconstructed, e.password.empty() ? nullptr : e.password.c_str());
+  std::unique_ptr<PdfDocument> doc =
+      openObjects(path.c_str(), e.password.empty() ? nullptr : e.password.c_str());
+  ASSERT_NE(doc->getErrorCode(), pdfErrOpenFile) << path;
+  CrossRefTable* xref = doc->getXRef();
 
   seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   bool peerUsable = comparePeer && !e.hasFeature("qpdf-json-failed");
   PeerObjects values, data;
   if (peerUsable && !loadPeer(path, e.password, "none", &values)) peerUsable = false;
 
-  if (!xref->ok) {
+  if (!xref || !xref->ok) {
     EXPECT_TRUE(kinds.count("open") || !peerUsable) << e.file << " did not open";
-    delete xref;
-    delete stream;
     errorCallback = nullptr;
     return;
   }
@@ -188,8 +186,6 @@ TEST_P(CorpusFileTest, OpensAndMatchesThePeer) {
   RecordProperty("seconds", std::to_string(seconds));
   RecordProperty("comparedStreams", comparedStreams);
 
-  delete xref;
-  delete stream;
   errorCallback = nullptr;
 }
 

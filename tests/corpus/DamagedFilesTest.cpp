@@ -5,10 +5,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/core/stream/BaseStream.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/base/ErrorReport.h"
@@ -16,6 +16,7 @@
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/stream/Stream.h"
+#include "engine/document/PdfDocument.h"
 #include "tests/support/PeerCompare.h"
 #include "tools/kvtool/DocumentOpener.h"
 #include "tools/kvtool/ObjectWalk.h"
@@ -126,13 +127,12 @@ TEST_P(DamagedVariants, OpenAndKeepEveryObject) {
     if (damagedPath.empty()) continue;  // the variant does not apply to this file
     ++checked;
 
-    BaseStream* originalStream = openFileStream(input.c_str());
-    bool rebuilt = false;
-    CrossRefTable* original = openCrossRefTable(originalStream, &rebuilt);
-    ASSERT_TRUE(original->ok) << input;
-    BaseStream* damagedStream = openFileStream(damagedPath.c_str());
-    CrossRefTable* damaged = openCrossRefTable(damagedStream, &rebuilt);
-    ASSERT_TRUE(damaged->ok) << damagedPath << " did not open";
+    std::unique_ptr<PdfDocument> originalDoc = openObjects(input.c_str());
+    CrossRefTable* original = originalDoc->getXRef();
+    ASSERT_TRUE(original && original->ok) << input;
+    std::unique_ptr<PdfDocument> damagedDoc = openObjects(damagedPath.c_str());
+    CrossRefTable* damaged = damagedDoc->getXRef();
+    ASSERT_TRUE(damaged && damaged->ok) << damagedPath << " did not open";
 
     int differences = 0;
     std::string first;
@@ -154,10 +154,6 @@ TEST_P(DamagedVariants, OpenAndKeepEveryObject) {
       b.release();
     }
     EXPECT_EQ(differences, 0) << damagedPath << ": " << first;
-    delete damaged;
-    delete damagedStream;
-    delete original;
-    delete originalStream;
   }
   errorCallback = nullptr;
   EXPECT_GT(checked, 0);

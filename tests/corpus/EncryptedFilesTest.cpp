@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/stream/BaseStream.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/objects/PdfObject.h"
-#include "engine/core/security/SecurityHandler.h"
+#include "engine/core/security/DocumentDecryption.h"
 #include "engine/core/stream/Stream.h"
+#include "engine/document/PdfDocument.h"
 #include "tests/support/JsonValue.h"
 #include "tests/support/PeerCompare.h"
 #include "tools/kvtool/DocumentOpener.h"
@@ -97,23 +97,13 @@ std::string hex(const unsigned char* bytes, int n) {
   return out;
 }
 
+// A file opened for its objects as kvtool opens it.
 struct Document {
-  Document(const std::string& path, const char* password) {
-    stream = openFileStream(path.c_str());
-    if (!stream) return;
-    SecurityHandler* h = nullptr;
-    bool reconstructed = false;
-    xref = openCrossRefTable(stream, &reconstructed, password, &result, &h);
-    handler.reset(h);
-  }
-  ~Document() {
-    delete xref;
-    delete stream;
-  }
-  BaseStream* stream = nullptr;
-  CrossRefTable* xref = nullptr;
-  std::unique_ptr<SecurityHandler> handler;
-  DecryptionSetUp result = decryptionUnsupported;
+  Document(const std::string& path, const char* password)
+      : doc(openObjects(path.c_str(), password)), xref(doc->getXRef()), result(doc->getDecryption()) {}
+  std::unique_ptr<PdfDocument> doc;
+  CrossRefTable* xref;
+  DecryptionSetUp result;
 };
 
 // The peer's objects of the file opened with the password: "obj:N G R" -> entry.
@@ -198,12 +188,12 @@ void checkOpens(const std::string& path, const std::string& password, int owner,
                 const std::set<std::string>& kinds) {
   SCOPED_TRACE(path + " with password '" + password + "'");
   Document doc(path, password.empty() ? nullptr : password.c_str());
-  ASSERT_NE(doc.stream, nullptr);
+  ASSERT_NE(doc.doc->getErrorCode(), pdfErrOpenFile);
   ASSERT_TRUE(doc.result == decryptionReady || doc.result == decryptionNotNeeded)
       << decryptionSetUpText(doc.result);
-  ASSERT_TRUE(doc.xref->ok);
+  ASSERT_TRUE(doc.xref && doc.xref->ok);
   if (doc.result == decryptionReady) {
-    EXPECT_EQ(hex(doc.xref->fileKey, doc.xref->keyLength), peerKey(path, password));
+    EXPECT_EQ(hex(doc.xref->fileKey.bytes, doc.xref->fileKey.length), peerKey(path, password));
     if (owner >= 0) {
       EXPECT_EQ(doc.xref->ownerPasswordOk, owner == 1);
     }

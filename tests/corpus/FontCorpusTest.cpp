@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,11 +15,11 @@
 #include "engine/content/settings/EngineSettings.h"
 #include "engine/content/fontfile/FontFileIdentifier.h"
 #include "engine/content/font/GfxFont.h"
-#include "engine/core/stream/BaseStream.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/stream/Stream.h"
+#include "engine/document/PdfDocument.h"
 #include "tools/kvtool/DocumentOpener.h"
 #include "tools/kvtool/ObjectWalk.h"
 #include "tests/support/CorpusManifest.h"
@@ -67,13 +68,13 @@ TEST_P(FontCorpus, EveryFontBuildsWithItsProgramsType) {
   std::string path = std::string(KAVIRO_CORPUS_DIR) + "/" + e.file;
   ErrorCallbackFunc saved = errorCallback;
   errorCallback = silence;
-  BaseStream* stream = openFileStream(path.c_str());
-  ASSERT_NE(stream, nullptr);
-  bool reconstructed = false;
-  CrossRefTable* xref = openCrossRefTable(stream, &reconstructed, e.password.empty() ? nullptr : e.password.c_str());
+  std::unique_ptr<PdfDocument> doc =
+      openObjects(path.c_str(), e.password.empty() ? nullptr : e.password.c_str());
+  ASSERT_NE(doc->getErrorCode(), pdfErrOpenFile);
+  CrossRefTable* xref = doc->getXRef();
   std::vector<std::string> failures;
   int fonts = 0;
-  if (xref->ok) {
+  if (xref && xref->ok) {
     ObjectWalkOptions options;
     options.maxStreamBytes = 1;
     options.onObject = [&](int num, int gen, PdfObject* obj) {
@@ -111,8 +112,6 @@ TEST_P(FontCorpus, EveryFontBuildsWithItsProgramsType) {
     };
     walkObjects(xref, options);
   }
-  delete xref;
-  delete stream;
   errorCallback = saved;
   std::string list;
   for (const std::string& f : failures) list += "\n  " + f;

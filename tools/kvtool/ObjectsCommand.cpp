@@ -1,12 +1,13 @@
 // kvtool objects FILE [--password PW] [-v]
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
-#include "engine/core/stream/BaseStream.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/objects/PdfObject.h"
+#include "engine/document/PdfDocument.h"
 #include "tools/kvtool/DocumentOpener.h"
 #include "tools/kvtool/ObjectWalk.h"
 
@@ -51,27 +52,25 @@ int runObjects(int argc, char** argv) {
   errorCallback = countError;
   errorCallbackContext = &counter;
 
-  BaseStream* stream = openFileStream(path);
-  if (!stream) {
+  std::unique_ptr<PdfDocument> doc = openObjects(path, password);
+  if (doc->getErrorCode() == pdfErrOpenFile) {
     fprintf(stderr, "kvtool objects: cannot open '%s'\n", path);
-    return 1;
-  }
-  bool reconstructed = false;
-  DecryptionSetUp security = decryptionNotNeeded;
-  CrossRefTable* xref = openCrossRefTable(stream, &reconstructed, password, &security);
-  if (security != decryptionNotNeeded && security != decryptionReady) {
-    fprintf(stderr, "kvtool objects: '%s' not opened: %s\n", path, decryptionSetUpText(security));
-    delete xref;
-    delete stream;
     errorCallback = nullptr;
     return 1;
   }
-  if (!xref->ok) {
-    fprintf(stderr, "kvtool objects: '%s' is not a readable PDF file (no usable cross-reference table)\n", path);
-    delete xref;
-    delete stream;
+  DecryptionSetUp security = doc->getDecryption();
+  if (security != decryptionNotNeeded && security != decryptionReady) {
+    fprintf(stderr, "kvtool objects: '%s' not opened: %s\n", path, decryptionSetUpText(security));
+    errorCallback = nullptr;
     return 1;
   }
+  CrossRefTable* xref = doc->getXRef();
+  if (!xref || !xref->ok) {
+    fprintf(stderr, "kvtool objects: '%s' is not a readable PDF file (no usable cross-reference table)\n", path);
+    errorCallback = nullptr;
+    return 1;
+  }
+  bool reconstructed = doc->wasReconstructed();
   ObjectWalkOptions options;
   if (list) {
     options.onObject = [](int num, int gen, PdfObject* obj) {
@@ -84,8 +83,6 @@ int runObjects(int argc, char** argv) {
     fprintf(stderr, "size %d, null entries %d, decoded bytes %lld%s\n", xref->size, stats.nullObjects,
             stats.streamBytes, reconstructed ? ", reconstructed" : "");
   }
-  delete xref;
-  delete stream;
   errorCallback = nullptr;
   return 0;
 }

@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
-#include "engine/core/stream/BaseStream.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/stream/Stream.h"
+#include "engine/document/PdfDocument.h"
 #include "tools/kvtool/DocumentOpener.h"
 #include "tools/kvtool/ObjectWalk.h"
 
@@ -27,20 +28,17 @@ int runShow(int argc, char** argv) {
     fprintf(stderr, "usage: kvtool show FILE NUM [GEN] [--data] [--password PW]\n");
     return 2;
   }
-  BaseStream* stream = openFileStream(path);
-  if (!stream) {
+  std::unique_ptr<PdfDocument> doc = openObjects(path, password);
+  if (doc->getErrorCode() == pdfErrOpenFile) {
     fprintf(stderr, "kvtool show: cannot open '%s'\n", path);
     return 1;
   }
-  bool reconstructed;
-  DecryptionSetUp security = decryptionNotNeeded;
-  CrossRefTable* xref = openCrossRefTable(stream, &reconstructed, password, &security);
+  DecryptionSetUp security = doc->getDecryption();
   if (security != decryptionNotNeeded && security != decryptionReady) {
     fprintf(stderr, "kvtool show: '%s' not opened: %s\n", path, decryptionSetUpText(security));
-    delete xref;
-    delete stream;
     return 1;
   }
+  CrossRefTable* xref = doc->getXRef();
   PdfObject obj;
   xref->fetch(num, gen, &obj);
   if (data && obj.isStream()) {
@@ -50,7 +48,5 @@ int runShow(int argc, char** argv) {
     printf("\n");
   }
   obj.release();
-  delete xref;
-  delete stream;
   return 0;
 }

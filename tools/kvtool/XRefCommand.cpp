@@ -1,9 +1,10 @@
 // kvtool xref FILE: the cross-reference table as the engine reads it, one entry a line.
 #include <cstdio>
+#include <memory>
 
-#include "engine/core/stream/BaseStream.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/base/ErrorReport.h"
+#include "engine/document/PdfDocument.h"
 #include "tools/kvtool/DocumentOpener.h"
 
 namespace {
@@ -20,13 +21,17 @@ int runXRef(int argc, char** argv) {
     return 2;
   }
   errorCallback = printError;
-  BaseStream* stream = openFileStream(argv[0]);
-  if (!stream) {
-    fprintf(stderr, "kvtool xref: cannot open '%s'\n", argv[0]);
+  std::unique_ptr<PdfDocument> doc = openObjects(argv[0]);
+  CrossRefTable* xref = doc->getXRef();
+  if (!xref) {
+    if (doc->getErrorCode() == pdfErrOpenFile)
+      fprintf(stderr, "kvtool xref: cannot open '%s'\n", argv[0]);
+    else
+      fprintf(stderr, "kvtool xref: '%s' not opened: %s\n", argv[0], doc->getErrorText());
+    errorCallback = nullptr;
     return 1;
   }
-  bool reconstructed = false;
-  CrossRefTable* xref = openCrossRefTable(stream, &reconstructed);
+  bool reconstructed = doc->wasReconstructed();
   printf("ok %d errCode %d size %d root %d %d startxref %d sections %d%s\n", xref->ok ? 1 : 0, xref->errCode,
          xref->size, xref->rootNum, xref->rootGen, xref->lastXRefPos, xref->getSectionCount(),
          reconstructed ? " reconstructed" : "");
@@ -36,8 +41,6 @@ int runXRef(int argc, char** argv) {
     if (e->offset == -1) continue;
     printf("%d %c %d %d\n", num, types[e->type], e->offset, e->gen);
   }
-  delete xref;
-  delete stream;
   errorCallback = nullptr;
   return 0;
 }

@@ -77,9 +77,7 @@ CrossRefTable::CrossRefTable(BaseStream* stream, bool reconstructNow, const char
       encrypted(false),
       permFlags(0xFFFC),
       ownerPasswordOk(false),
-      keyLength(0),
       encVersion(0),
-      cryptAlgorithm(0),
       encryptMetadata(true),
       trailerFromXRefStream(false),
       sorted(false),
@@ -106,7 +104,6 @@ CrossRefTable::CrossRefTable(BaseStream* stream, bool reconstructNow, const char
       sectionCount(0),
       encryptRef{-1, 0},
       loadingCount(0) {
-  memset(fileKey, 0, sizeof(fileKey));
   createCaches();
 
   start = baseStream->getStart();
@@ -257,9 +254,9 @@ PdfObject* CrossRefTable::parseAt(int offset, int num, int gen, bool checkNumber
     int objNum = n.getInt(), objGen = g.getInt();
     bool isEncryptDict = objNum == encryptRef.num && objGen == encryptRef.gen;
     if (decrypt && encrypted && !isEncryptDict) {
-      parser.getObject(out, false, fileKey, cryptAlgorithm, keyLength, objNum, objGen, recursion);
+      parser.getObject(out, false, &fileKey, objNum, objGen, recursion);
     } else {
-      parser.getObject(out, false, nullptr, 0, 0, objNum, objGen, recursion);
+      parser.getObject(out, false, nullptr, objNum, objGen, recursion);
     }
   }
   n.release();
@@ -327,17 +324,12 @@ bool CrossRefTable::findStreamEnd(int position, int* end) {
   return true;
 }
 
-void CrossRefTable::setDecryptionState(int permFlagsIn, bool ownerPasswordOkIn, const unsigned char* key,
-                                       int keyLengthIn, int encVersionIn, int cryptAlgorithmIn) {
+void CrossRefTable::setDecryptionState(int permFlagsIn, bool ownerPasswordOkIn, const DecryptKey& key,
+                                       int encVersionIn) {
   permFlags = permFlagsIn;
   ownerPasswordOk = ownerPasswordOkIn;
-  if (keyLengthIn < 0) keyLengthIn = 0;
-  if (keyLengthIn > (int)sizeof(fileKey)) keyLengthIn = (int)sizeof(fileKey);
-  memset(fileKey, 0, sizeof(fileKey));
-  if (key && keyLengthIn > 0) memcpy(fileKey, key, (size_t)keyLengthIn);
-  keyLength = keyLengthIn;
+  fileKey = key;
   encVersion = encVersionIn;
-  cryptAlgorithm = cryptAlgorithmIn;
   encrypted = true;
   // The encryption dictionary's strings are the key material itself, stored in the clear.
   PdfObject encrypt;
@@ -348,12 +340,6 @@ void CrossRefTable::setDecryptionState(int permFlagsIn, bool ownerPasswordOkIn, 
   if (objStreamCache) objStreamCache->clear();
   // Decrypted object-stream data must not reach the temporary file in plain bytes.
   if (streamCache) streamCache->enableCipher();
-}
-
-int CrossRefTable::getDocumentKey(unsigned char* buffer, int* algorithm) {
-  memcpy(buffer, fileKey, (size_t)keyLength);
-  if (algorithm) *algorithm = cryptAlgorithm;
-  return keyLength;
 }
 
 ByteString* CrossRefTable::getCacheDir() {

@@ -5,6 +5,7 @@
 
 #include "engine/core/parser/CrossRefEntry.h"
 #include "engine/core/objects/PdfObject.h"
+#include "engine/core/security/DecryptStream.h"
 
 class BaseStream;
 class ByteString;
@@ -55,12 +56,10 @@ public:
   PdfObject* makeRef(int num, int gen, PdfObject* out);
   // The smallest "endstream" position found by a reconstruction at or after position.
   bool findStreamEnd(int position, int* end);
-  // Stores the file key (cut to 32 bytes) after the security handler authenticated, and marks
-  // the table encrypted: from then on fetched strings and streams are decrypted.
-  void setDecryptionState(int permFlags, bool ownerPasswordOk, const unsigned char* key, int keyLength,
-                          int encVersion, int cryptAlgorithm);
-  // Copies the file key into buffer (32 bytes), stores the algorithm and answers the length.
-  int getDocumentKey(unsigned char* buffer, int* cryptAlgorithm);
+  // Stores the file key after the security handler authenticated, and marks the table
+  // encrypted: from then on fetched strings and streams are decrypted with it.
+  void setDecryptionState(int permFlags, bool ownerPasswordOk, const DecryptKey& key, int encVersion);
+  const DecryptKey& getDocumentKey() const { return fileKey; }
   // A new string: the cache directory given at construction, else the engine's temporary
   // directory, else empty.
   ByteString* getCacheDir();
@@ -93,10 +92,8 @@ public:
   bool encrypted;
   int permFlags;
   bool ownerPasswordOk;
-  unsigned char fileKey[32];
-  int keyLength;
+  DecryptKey fileKey;  // set with the decryption state
   int encVersion;
-  int cryptAlgorithm;
   // False when the document keeps its metadata stream in the clear; set by the document with
   // the decryption state.
   bool encryptMetadata;

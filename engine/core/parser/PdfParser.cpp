@@ -93,8 +93,8 @@ void PdfParser::advance() {
     lexer->getToken(&lookahead2);
 }
 
-PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const unsigned char* fileKey,
-                                int cryptAlgorithm, int keyLength, int num, int gen, int recursion) {
+PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const DecryptKey* fileKey, int num, int gen,
+                                int recursion) {
   if (inlineImageState == 2) {
     lookahead1.release();
     lookahead2.release();
@@ -114,7 +114,7 @@ PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const unsigned 
           break;
         }
         PdfObject item;
-        getObject(&item, false, fileKey, cryptAlgorithm, keyLength, num, gen, recursion + 1);
+        getObject(&item, false, fileKey, num, gen, recursion + 1);
         if (out->getArray()->getLength() < PdfArray::maxParsedLength) {
           out->getArray()->add(&item);
         } else {
@@ -148,7 +148,7 @@ PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const unsigned 
         }
         // The strings of a dictionary are decrypted once the whole dictionary is known (below).
         PdfObject value;
-        getObject(&value, false, nullptr, 0, 0, num, gen, recursion + 1);
+        getObject(&value, false, nullptr, num, gen, recursion + 1);
         PdfDict* dict = out->getDict();
         if (keys.contains(dict, key)) {
           dict->add(key, &value);  // a repeated key replaces the earlier value
@@ -168,10 +168,10 @@ PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const unsigned 
       bool isStream = allowStreams && lookahead2.isCommand("stream");
       // A cross-reference stream is stored in the clear, its dictionary included.
       if (fileKey && !(isStream && out->getDict()->hasType("XRef"))) {
-        decryptStrings(out, fileKey, cryptAlgorithm, keyLength, num, gen, recursion);
+        decryptStrings(out, fileKey, num, gen, recursion);
       }
       if (isStream) {
-        Stream* stream = buildStream(out, fileKey, cryptAlgorithm, keyLength, num, gen, recursion);
+        Stream* stream = buildStream(out, fileKey, num, gen, recursion);
         if (stream)
           out->makeStream(stream);
         else
@@ -199,13 +199,12 @@ PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const unsigned 
   // Every other token is handed over as it is.
   *out = lookahead1;
   lookahead1.type = pdfNone;
-  if (out->isString() && fileKey) decryptString(out, fileKey, cryptAlgorithm, keyLength, num, gen);
+  if (out->isString() && fileKey) decryptString(out, fileKey, num, gen);
   advance();
   return out;
 }
 
-Stream* PdfParser::buildStream(PdfObject* dict, const unsigned char* fileKey, int cryptAlgorithm,
-                               int keyLength, int num, int gen, int recursion) {
+Stream* PdfParser::buildStream(PdfObject* dict, const DecryptKey* fileKey, int num, int gen, int recursion) {
   Stream* source = lexer->getStream();
   if (!source) {
     dict->release();
@@ -278,7 +277,7 @@ Stream* PdfParser::buildStream(PdfObject* dict, const unsigned char* fileKey, in
 
   Stream* stream = data;
   if (fileKey && !storedInClear(data->getDictionary(), recursion + 1)) {
-    stream = decryptStream(stream, fileKey, cryptAlgorithm, keyLength, num, gen);
+    stream = decryptStream(stream, fileKey, num, gen);
   }
   return stream->applyFilters(data->getDictionary(), recursion);
 }
@@ -340,30 +339,27 @@ int PdfParser::findDataEnd(BaseStream* base, int start) {
 }
 
 // Decrypts every string inside a dictionary or array (not through references).
-void PdfParser::decryptStrings(PdfObject* obj, const unsigned char* fileKey, int cryptAlgorithm,
-                               int keyLength, int num, int gen, int recursion) {
+void PdfParser::decryptStrings(PdfObject* obj, const DecryptKey* fileKey, int num, int gen, int recursion) {
   if (recursion >= maxObjectRecursion) return;
   if (obj->isString()) {
-    decryptString(obj, fileKey, cryptAlgorithm, keyLength, num, gen);
+    decryptString(obj, fileKey, num, gen);
   } else if (obj->isArray()) {
     PdfArray* array = obj->getArray();
     for (int i = 0; i < array->getLength(); ++i) {
-      decryptStrings(&array->items[i], fileKey, cryptAlgorithm, keyLength, num, gen, recursion + 1);
+      decryptStrings(&array->items[i], fileKey, num, gen, recursion + 1);
     }
   } else if (obj->isDict()) {
     PdfDict* dict = obj->getDict();
     for (int i = 0; i < dict->getLength(); ++i) {
-      decryptStrings(&dict->entries[i].value, fileKey, cryptAlgorithm, keyLength, num, gen, recursion + 1);
+      decryptStrings(&dict->entries[i].value, fileKey, num, gen, recursion + 1);
     }
   }
 }
 
-void PdfParser::decryptString(PdfObject* string, const unsigned char* fileKey, int cryptAlgorithm,
-                              int keyLength, int num, int gen) {
+void PdfParser::decryptString(PdfObject* string, const DecryptKey* fileKey, int num, int gen) {
   ByteString* bytes = string->getString();
   MemStream* mem = new MemStream(bytes->data, 0, bytes->length, nullptr);
-  DecryptStream* decrypt =
-      new DecryptStream(mem, fileKey, (CryptAlgorithm)cryptAlgorithm, keyLength, num, gen);
+  DecryptStream* decrypt = new DecryptStream(mem, *fileKey, num, gen);
   decrypt->reset();
   ByteString* plain = new ByteString();
   char buffer[4096];
@@ -380,7 +376,6 @@ bool PdfParser::storedInClear(PdfDict* dict, int recursion) {
   return DecryptStream::isStoredInClear(dict, xref ? xref->encryptMetadata : true, recursion);
 }
 
-Stream* PdfParser::decryptStream(Stream* data, const unsigned char* fileKey, int cryptAlgorithm,
-                                 int keyLength, int num, int gen) {
-  return new DecryptStream(data, fileKey, (CryptAlgorithm)cryptAlgorithm, keyLength, num, gen);
+Stream* PdfParser::decryptStream(Stream* data, const DecryptKey* fileKey, int num, int gen) {
+  return new DecryptStream(data, *fileKey, num, gen);
 }

@@ -3,6 +3,7 @@
 
 class BaseStream;
 class CrossRefTable;
+struct DecryptKey;
 class PdfLexer;
 class Stream;
 
@@ -24,9 +25,8 @@ public:
   // Parses one object into out. simpleOnly leaves "[" and "<<" as they are. fileKey is null
   // for unencrypted reading; num and gen name the object whose strings and streams are
   // decrypted.
-  PdfObject* getObject(PdfObject* out, bool simpleOnly = false, const unsigned char* fileKey = nullptr,
-                       int cryptAlgorithm = 0, int keyLength = 0, int num = 0, int gen = 0,
-                       int recursion = 0);
+  PdfObject* getObject(PdfObject* out, bool simpleOnly = false, const DecryptKey* fileKey = nullptr,
+                       int num = 0, int gen = 0, int recursion = 0);
 
   PdfLexer* getLexer() { return lexer; }
   // The stream the lexer reads, or null after the last.
@@ -45,15 +45,11 @@ private:
   void advance();
   // The stream object after a dictionary and the keyword "stream"; null when it cannot be
   // made. Takes the dictionary object.
-  Stream* buildStream(PdfObject* dict, const unsigned char* fileKey, int cryptAlgorithm, int keyLength,
-                      int num, int gen, int recursion);
+  Stream* buildStream(PdfObject* dict, const DecryptKey* fileKey, int num, int gen, int recursion);
   bool endstreamFollows(Stream* stream, int position);
   int findDataEnd(BaseStream* base, int start);
-  void decryptString(PdfObject* string, const unsigned char* fileKey, int cryptAlgorithm, int keyLength,
-                     int num, int gen);
-  void decryptStrings(PdfObject* obj, const unsigned char* fileKey, int cryptAlgorithm, int keyLength,
-                      int num, int gen, int recursion);
+  void decryptString(PdfObject* string, const DecryptKey* fileKey, int num, int gen);
+  void decryptStrings(PdfObject* obj, const DecryptKey* fileKey, int num, int gen, int recursion);
   bool storedInClear(PdfDict* dict, int recursion);
-  Stream* decryptStream(Stream* data, const unsigned char* fileKey, int cryptAlgorithm, int keyLength,
-                        int num, int gen);
+  Stream* decryptStream(Stream* data, const DecryptKey* fileKey, int num, int gen);
 };

@@ -52,43 +52,47 @@ bool firstFilterIsIdentityCrypt(PdfDict* dict, int recursion) {
 
 }  // namespace
 
-DecryptStream::DecryptStream(Stream* source, const unsigned char* fileKeyIn, CryptAlgorithm algorithmIn,
-                             int keyLengthIn, int objNumIn, int objGenIn)
+DecryptKey::DecryptKey() : length(0), algorithm(cryptRC4) { memset(bytes, 0, sizeof(bytes)); }
+
+DecryptKey::DecryptKey(const unsigned char* key, int lengthIn, CryptAlgorithm algorithmIn)
+    : length(clampKeyLength(lengthIn)), algorithm(algorithmIn) {
+  memset(bytes, 0, sizeof(bytes));
+  if (key && length > 0) memcpy(bytes, key, (size_t)length);
+}
+
+DecryptStream::DecryptStream(Stream* source, const DecryptKey& fileKeyIn, int objNumIn, int objGenIn)
     : FilterStream(source),
-      algorithm(algorithmIn),
-      keyLength(clampKeyLength(keyLengthIn)),
+      fileKey(fileKeyIn),
       objNum(objNumIn),
       objGen(objGenIn),
       aes(nullptr),
       sourceAtEnd(true),
       bufferPos(0),
       bufferEnd(0) {
-  memset(fileKey, 0, sizeof(fileKey));
-  if (fileKeyIn && keyLength > 0) memcpy(fileKey, fileKeyIn, (size_t)keyLength);
-  objectKeyLength = makeObjectKey(fileKey, keyLength, algorithm, objNum, objGen, objectKey);
+  objectKeyLength = makeObjectKey(fileKey, objNum, objGen, objectKey);
   memset(&rc4, 0, sizeof(rc4));
 }
 
 DecryptStream::~DecryptStream() { free(aes); }
 
-int DecryptStream::makeObjectKey(const unsigned char* fileKey, int keyLength, CryptAlgorithm algorithm,
-                                 int objNum, int objGen, unsigned char* objectKey) {
-  keyLength = clampKeyLength(keyLength);
+int DecryptStream::makeObjectKey(const DecryptKey& fileKey, int objNum, int objGen,
+                                 unsigned char* objectKey) {
+  int keyLength = clampKeyLength(fileKey.length);
   memset(objectKey, 0, 32);
-  if (algorithm == cryptAES256) {
+  if (fileKey.algorithm == cryptAES256) {
     // The newer revisions use the file key itself for every object.
-    memcpy(objectKey, fileKey, (size_t)keyLength);
+    memcpy(objectKey, fileKey.bytes, (size_t)keyLength);
     return keyLength;
   }
   uint8_t message[32 + 5 + 4];
-  memcpy(message, fileKey, (size_t)keyLength);
+  memcpy(message, fileKey.bytes, (size_t)keyLength);
   int n = keyLength;
   message[n++] = (uint8_t)(objNum & 0xFF);
   message[n++] = (uint8_t)((objNum >> 8) & 0xFF);
   message[n++] = (uint8_t)((objNum >> 16) & 0xFF);
   message[n++] = (uint8_t)(objGen & 0xFF);
   message[n++] = (uint8_t)((objGen >> 8) & 0xFF);
-  if (algorithm == cryptAES128) {
+  if (fileKey.algorithm == cryptAES128) {
     memcpy(message + n, "sAlT", 4);
     n += 4;
   }
@@ -109,7 +113,7 @@ bool DecryptStream::isStoredInClear(PdfDict* dict, bool encryptMetadata, int rec
 Stream* DecryptStream::clone() {
   Stream* copy = source->clone();
   if (!copy) return nullptr;
-  return new DecryptStream(copy, fileKey, algorithm, keyLength, objNum, objGen);
+  return new DecryptStream(copy, fileKey, objNum, objGen);
 }
 
 int DecryptStream::getStreamKind() { return streamKindOther; }
@@ -118,7 +122,7 @@ void DecryptStream::reset() {
   source->reset();
   bufferPos = bufferEnd = 0;
   sourceAtEnd = false;
-  if (algorithm == cryptRC4) {
+  if (fileKey.algorithm == cryptRC4) {
     rc4Init(objectKey, objectKeyLength, rc4.s);
     rc4.x = rc4.y = 0;
     return;
@@ -133,7 +137,7 @@ bool DecryptStream::startAes() {
   uint8_t iv[aesBlock];
   if (readSource(iv, aesBlock) < aesBlock) return false;
   aes = (AesContext*)QzEncAlloc((int)sizeof(AesContext));
-  int keySize = algorithm == cryptAES256 ? QZENC_AES_KEY256 : QZENC_AES_KEY128;
+  int keySize = fileKey.algorithm == cryptAES256 ? QZENC_AES_KEY256 : QZENC_AES_KEY128;
   if (QzEncAesInit(aes, QZENC_AES_CBC, QZENC_AES_DECRYPT, objectKey, keySize, iv) != 0) {
     free(aes);
     aes = nullptr;
@@ -160,7 +164,7 @@ bool DecryptStream::fillBuffer() {
     sourceAtEnd = true;
     return false;
   }
-  if (algorithm == cryptRC4) {
+  if (fileKey.algorithm == cryptRC4) {
     rc4CryptBuffer(&rc4, buffer, buffer, n);
     bufferEnd = n;
     return true;

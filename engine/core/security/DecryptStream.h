@@ -14,6 +14,18 @@ enum CryptAlgorithm {
   cryptAES256 = 2   // AES-256 in CBC mode, the IV in front of the data
 };
 
+// A document's file key with its cipher: the one value that decrypts its strings and streams.
+// The bytes past length are zero.
+struct DecryptKey {
+  unsigned char bytes[32];
+  int length;  // 0 to 32
+  CryptAlgorithm algorithm;
+
+  DecryptKey();  // no key
+  // Copies the key, its length cut to 0..32.
+  DecryptKey(const unsigned char* key, int length, CryptAlgorithm algorithm);
+};
+
 // Decrypts the data of one object of an encrypted document: a stream's raw bytes (below its
 // decoding filters) or a string's bytes. The key of the object is derived from the file key
 // and the object's number and generation at construction. The data is decrypted in pieces of
@@ -23,9 +35,8 @@ class DecryptStream : public FilterStream {
 public:
   static const int bufferSize = 4096;
 
-  // Takes the source over. keyLength is the number of bytes of fileKey in use (cut to 32).
-  DecryptStream(Stream* source, const unsigned char* fileKey, CryptAlgorithm algorithm, int keyLength,
-                int objNum, int objGen);
+  // Takes the source over; copies the key.
+  DecryptStream(Stream* source, const DecryptKey& fileKey, int objNum, int objGen);
   ~DecryptStream() override;
 
   Stream* clone() override;
@@ -43,8 +54,7 @@ public:
 
   // The key that the data of object (objNum, objGen) is encrypted with: objectKey receives
   // up to 32 bytes; answers how many of them are the key.
-  static int makeObjectKey(const unsigned char* fileKey, int keyLength, CryptAlgorithm algorithm, int objNum,
-                           int objGen, unsigned char* objectKey);
+  static int makeObjectKey(const DecryptKey& fileKey, int objNum, int objGen, unsigned char* objectKey);
 
   // Streams that an encrypted document stores in the clear although the document is
   // encrypted: cross-reference streams, the metadata stream when the document says its
@@ -53,9 +63,7 @@ public:
   static bool isStoredInClear(PdfDict* dict, bool encryptMetadata, int recursion);
 
 private:
-  unsigned char fileKey[32];
-  CryptAlgorithm algorithm;
-  int keyLength;
+  DecryptKey fileKey;
   int objNum;
   int objGen;
   unsigned char objectKey[32];

@@ -47,9 +47,8 @@ DecryptionSetUp setUpDecryption(CrossRefTable* xref, const char* password, Secur
 
 void applyDecryptionState(CrossRefTable* xref, SecurityHandler* handler) {
   xref->encryptMetadata = handler->isMetadataEncrypted();
-  xref->setDecryptionState(handler->getPermissions(), handler->isOwnerAuthorized(), handler->getDocumentKey(),
-                           handler->getDocumentKeyLength(), handler->getCryptVersion(),
-                           handler->getCryptAlgorithm());
+  xref->setDecryptionState(handler->getPermissions(), handler->isOwnerAuthorized(), handler->getDecryptKey(),
+                           handler->getCryptVersion());
 }
 
 const char* decryptionSetUpText(DecryptionSetUp result) {

@@ -89,3 +89,7 @@ void SecurityHandler::setFilterName(const char* text) {
   delete filterName;
   filterName = new ByteString(text ? text : "");
 }
+
+DecryptKey SecurityHandler::getDecryptKey() {
+  return DecryptKey(getDocumentKey(), getDocumentKeyLength(), getCryptAlgorithm());
+}

@@ -18,8 +18,8 @@ struct SecurityAuthData {
 //
 // Opening an encrypted document: create the handler from the trailer's Encrypt dictionary (a
 // null handler fails the open); when needsNoDecryption answers true, read the document as it
-// is; otherwise authenticate must succeed, and the handler's permissions, owner flag, file
-// key, version and algorithm go to CrossRefTable::setDecryptionState. The document keeps the
+// is; otherwise authenticate must succeed, and the handler's permissions, owner flag, key
+// (getDecryptKey) and version go to CrossRefTable::setDecryptionState. The document keeps the
 // handler until it closes.
 class SecurityHandler {
 public:
@@ -48,6 +48,8 @@ public:
   virtual int getDocumentKeyLength() = 0;
   virtual int getCryptVersion() = 0;
   virtual CryptAlgorithm getCryptAlgorithm() = 0;
+  // The file key with its algorithm, as the table and the decryption filter take it.
+  DecryptKey getDecryptKey();
   virtual bool canPrintRequest(const PrintRequestDetails* details);
   virtual bool canPrintRequestShort(const PrintRequestDetails* details);
   virtual bool canPrint();

@@ -429,13 +429,12 @@ TEST(CrossRefTableTest, DecryptionStateKeepsAtMost32KeyBytes) {
   FixtureTable table(file);
   unsigned char key[40];
   for (int i = 0; i < 40; ++i) key[i] = (unsigned char)i;
-  table->setDecryptionState(-4, true, key, 40, 5, 2);
+  table->setDecryptionState(-4, true, DecryptKey(key, 40, cryptAES256), 5);
   EXPECT_TRUE(table->encrypted);
-  unsigned char out[32];
-  int algorithm = 0;
-  EXPECT_EQ(table->getDocumentKey(out, &algorithm), 32);
-  EXPECT_EQ(algorithm, 2);
-  EXPECT_EQ(out[31], 31);
+  const DecryptKey& out = table->getDocumentKey();
+  EXPECT_EQ(out.length, 32);
+  EXPECT_EQ(out.algorithm, cryptAES256);
+  EXPECT_EQ(out.bytes[31], 31);
 }
 
 TEST(CrossRefTableTest, SortedRemoteFilesTakeTheSectionFromTheHead) {

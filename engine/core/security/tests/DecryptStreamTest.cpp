@@ -21,10 +21,13 @@ const std::string key32 = securityBytes("6b053753b52f7830d87ddc5e6e4570c191005d3
 
 std::string asString(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
+DecryptKey keyOf(const std::string& fileKey, CryptAlgorithm algorithm) {
+  return DecryptKey((const unsigned char*)fileKey.data(), (int)fileKey.size(), algorithm);
+}
+
 std::unique_ptr<DecryptStream> decrypter(const std::string& data, const std::string& fileKey,
                                          CryptAlgorithm algorithm, int num = 7, int gen = 0) {
-  return std::make_unique<DecryptStream>(makeMemStream(toBytes(data)), (const unsigned char*)fileKey.data(),
-                                         algorithm, (int)fileKey.size(), num, gen);
+  return std::make_unique<DecryptStream>(makeMemStream(toBytes(data)), keyOf(fileKey, algorithm), num, gen);
 }
 
 std::string decrypt(const std::string& data, const std::string& fileKey, CryptAlgorithm algorithm,
@@ -45,7 +48,7 @@ std::string aesWithoutPadding(const std::string& key, const std::string& plain, 
 
 TEST(DecryptStreamTest, ObjectKeyHashesFileKeyThenNumberAndGenerationLowBytesFirst) {
   unsigned char objectKey[32];
-  int n = DecryptStream::makeObjectKey((const unsigned char*)key16.data(), 16, cryptRC4, 1, 2, objectKey);
+  int n = DecryptStream::makeObjectKey(keyOf(key16, cryptRC4), 1, 2, objectKey);
   std::string message = key16 + std::string("\x01\x00\x00\x02\x00", 5);
   uint8_t digest[16];
   md5Digest((const uint8_t*)message.data(), (int)message.size(), digest);
@@ -62,8 +65,7 @@ TEST(DecryptStreamTest, ObjectKeyLengthsByAlgorithm) {
       {key5, cryptRC4, 10}, {key16, cryptRC4, 16}, {key16, cryptAES128, 16}, {key32, cryptAES256, 32}};
   for (const Case& c : cases) {
     unsigned char objectKey[32];
-    int n = DecryptStream::makeObjectKey((const unsigned char*)c.fileKey.data(), (int)c.fileKey.size(),
-                                         c.algorithm, 0x123456, 0x7890, objectKey);
+    int n = DecryptStream::makeObjectKey(keyOf(c.fileKey, c.algorithm), 0x123456, 0x7890, objectKey);
     ASSERT_EQ(n, c.expected);
     int cipher = c.algorithm == cryptRC4      ? fixtureRc4
                  : c.algorithm == cryptAES128 ? fixtureAes128

@@ -93,7 +93,7 @@ TEST_P(EveryVectorTest, OpensAndDecryptsStringsAndStreams) {
     EXPECT_EQ(prompt.calls, 0);
     CrossRefTable* xref = doc.table.get();
     EXPECT_TRUE(xref->encrypted);
-    EXPECT_EQ(securityHex(xref->fileKey, xref->keyLength), v.fileKey);
+    EXPECT_EQ(securityHex(xref->fileKey.bytes, xref->fileKey.length), v.fileKey);
     EXPECT_EQ(xref->ownerPasswordOk, std::string(password) == v.ownerPassword);
     EXPECT_EQ(fetchText(xref, 3), "<</Title (" + title + ")>>");
     EXPECT_EQ(fetchText(xref, 4), content);
