@@ -143,11 +143,7 @@ bool PdfDocument::setup(const PdfOpenOptions& options) {
       reconstructed = true;
       rebuild = readStructure(true, options);
     }
-    if (!rebuild) {
-      // Nothing readable and no header: most likely some other kind of file.
-      if (!headerFound && errorCode == pdfErrDamaged) errorCode = pdfErrNotPdf;
-      return false;
-    }
+    if (!rebuild) return false;
   }
   if (options.objectsOnly) return true;
   readOutline();
@@ -224,7 +220,7 @@ bool PdfDocument::readStructure(bool reconstruct, const PdfOpenOptions& options)
     return false;
   }
   if (!setUpSecurity(options)) {
-    errorCode = decryption == decryptionWrongPassword ? pdfErrWrongPassword : pdfErrEncrypted;
+    errorCode = pdfErrEncrypted;
     // Nothing of a document that could not be decrypted is handed out; a tool keeps the
     // table's entries, but fetches nothing from it.
     if (options.objectsOnly) {
@@ -310,13 +306,9 @@ const char* PdfDocument::getErrorText() const {
     case pdfErrBadCatalog:
       return "the catalog cannot be read";
     case pdfErrDamaged:
-      return "the file is damaged";
+      return isNotPdf() ? "not a PDF file" : "the file is damaged";
     case pdfErrEncrypted:
       return decryptionSetUpText(decryption);
-    case pdfErrWrongPassword:
-      return "wrong password";
-    case pdfErrNotPdf:
-      return "not a PDF file";
   }
   return "unknown error";
 }

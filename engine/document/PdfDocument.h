@@ -17,9 +17,9 @@ enum PdfErrorCode {
   pdfErrOpenFile = 1,
   pdfErrBadCatalog = 2,
   pdfErrDamaged = 3,
-  pdfErrEncrypted = 4,  // encryption this engine cannot open, or the password prompt cancelled
-  pdfErrWrongPassword = 5,
-  pdfErrNotPdf = 6  // no header and nothing readable
+  // Encryption this engine cannot open, a wrong password or the password prompt cancelled
+  // (getDecryption() tells which). The application's messages are keyed by these numbers.
+  pdfErrEncrypted = 4
 };
 
 // How a document is opened.
@@ -65,6 +65,9 @@ public:
   DecryptionSetUp getDecryption() const { return decryption; }
   // Whether the cross-reference table was rebuilt by scanning the file.
   bool wasReconstructed() const { return reconstructed; }
+  // A damaged file without a PDF header and with nothing readable: most likely another kind of
+  // file.
+  bool isNotPdf() const { return errorCode == pdfErrDamaged && !headerFound; }
   CrossRefTable* getXRef() const { return xref; }
   PdfCatalog* getCatalog() const { return catalog; }
   OptionalContent* getOptContent() const { return optContent; }
