@@ -14,6 +14,7 @@
 #include "engine/core/base/RefCountLock.h"
 #include "engine/content/graphics/AnnotBorderStyle.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/render/PageRender.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/TestTempDir.h"
 
@@ -66,7 +67,7 @@ std::string traceOf(const std::vector<std::string>& objects) {
   PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
   EXPECT_TRUE(doc.isOk());
   TraceDevice device;
-  doc.displayPage(&device, 1, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
+  renderPage(&doc, 1, &device, PageRenderParams(), nullptr);
   return device.merged();
 }
 
@@ -209,8 +210,11 @@ std::string annotTrace(const std::string& form, int rotate, AnnotBorderStyle* bo
   PdfObject none;
   GfxResources* resources = new GfxResources(xref, &none, nullptr);
   xref->lock();
-  GfxInterpreter* gi =
-      new GfxInterpreter(xref, &device, 1, resources, box, nullptr, rotate, -1, nullptr, nullptr, dpi, dpi);
+  GfxPageSetup setup;
+  setup.pageBox = box;
+  setup.rotate = rotate;
+  setup.hDPI = setup.vDPI = dpi;
+  GfxInterpreter* gi = new GfxInterpreter(xref, &device, resources, setup, nullptr);
   xref->unlock();
   device.clearAll();
   PdfObject ref;

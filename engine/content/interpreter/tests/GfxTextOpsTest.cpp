@@ -16,6 +16,7 @@
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/render/PageRender.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/TestTempDir.h"
 
@@ -101,7 +102,7 @@ void runPage(TextDevice* device, const std::string& content, const std::string& 
   TempFile file(makePdf(objects));
   PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
   ASSERT_TRUE(doc.isOk());
-  doc.displayPage(device, 1, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
+  renderPage(&doc, 1, device, PageRenderParams(), nullptr);
 }
 
 class GfxTextOps : public testing::Test {
