@@ -24,6 +24,7 @@
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
+#include "engine/document/render/PageRender.h"
 #include "tests/support/CorpusManifest.h"
 #include "tools/kvtool/ImageSampleCapture.h"
 
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
     if (!doc.isOk()) continue;
     for (int p = 1; p <= doc.getNumPages() && p <= maxPages; ++p) {
       StreamCapture device(doc.getXRef());
-      doc.displayPage(&device, p, 0, false, true, 0, -1, nullptr, nullptr, 72, 72);
+      renderPage(&doc, p, &device, {.annotMode = 0}, nullptr);
       PdfPage* page = doc.getCatalog()->getPage(p);
       if (!device.isImageOnly() || !device.stream.isStream() || !page) continue;
       int kind = device.stream.getStream()->getStreamKind();

@@ -82,8 +82,7 @@ struct Page {
   RasterBitmap bitmap;
   Rasterizer r;
   Page(int w, int h)
-      : bitmap(w, h, 4, rgb8, false, true),
-        r(&bitmap, 1, (const RasterHalftoneParams*)nullptr, nullptr, nullptr) {}
+      : bitmap(w, h, 4, rgb8, false, true), r(&bitmap, 1, (const RasterHalftoneParams*)nullptr, nullptr) {}
 };
 
 void silence(void*, int, int, const char*) {}

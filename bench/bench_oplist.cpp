@@ -23,6 +23,7 @@
 #include "engine/core/base/RefCountLock.h"
 #include "engine/core/cache/XRefObjectCache.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/render/PageRender.h"
 #include "tests/support/CorpusManifest.h"
 
 namespace {
@@ -36,7 +37,7 @@ double renderAll(PdfDocument* doc, int opListMode, double dpi, long long* calls)
   for (int p = 1; p <= doc->getNumPages(); ++p) {
     RecordingOutputDev device;
     device.setTextLimit(0);
-    doc->displayPage(&device, p, 0, false, true, -1, opListMode, nullptr, nullptr, dpi, dpi);
+    renderPage(doc, p, &device, {.hDPI = dpi, .vDPI = dpi, .opListMode = opListMode}, nullptr);
     *calls += device.getCallCount();
   }
   return now() - started;

@@ -18,6 +18,7 @@
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/render/PageRender.h"
 #include "tests/support/PdfFixture.h"
 
 namespace {
@@ -49,7 +50,7 @@ double best(int reps, PdfDocument* doc, long long* calls) {
     RecordingOutputDev device;
     device.setTextLimit(0);
     double started = now();
-    doc->displayPage(&device, 1, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
+    renderPage(doc, 1, &device, PageRenderParams(), nullptr);
     fastest = std::min(fastest, now() - started);
     *calls = device.getCallCount();
   }

@@ -29,7 +29,7 @@ constexpr int kRounds = 5;
 
 double rasterizerMs(const StrokeGallery& g, int dpi) {
   std::unique_ptr<RasterBitmap> page(g.render(dpi));  // sizes the page once
-  Rasterizer r(page.get(), 1, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
+  Rasterizer r(page.get(), 1, (const RasterHalftoneParams*)nullptr, nullptr);
   const RasterPixelColor white = {255, 255, 255};
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < kCopies; ++i) {

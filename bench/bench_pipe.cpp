@@ -73,7 +73,7 @@ int main() {
     for (int y = 0; y < kRows; ++y) {
       for (int i = 0; i < kWidth; ++i) mask.row(y)[i] = (unsigned char)(rng() | 1);
     }
-    Rasterizer r(&bitmap, 0, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
+    Rasterizer r(&bitmap, 0, (const RasterHalftoneParams*)nullptr, nullptr);
     RasterPixelColor grey = {128, 128, 128};
     r.clear(grey);
     if (bitmap.alpha) memset(bitmap.alpha, 200, (size_t)kWidth * kRows);

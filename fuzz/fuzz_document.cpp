@@ -11,6 +11,7 @@
 #include "engine/core/stream/Stream.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/render/PageRender.h"
 #include "fuzz/FuzzDocumentInput.h"
 
 namespace {
@@ -52,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RecordingOutputDev device;
     device.setTextLimit(4096);
     startPageBudget(maxPollsPerPage);
-    doc.displayPage(&device, p, 0, false, true, -1, -1, stopWhenPageBudgetSpent, nullptr, 72, 72);
+    RenderCancel cancel(stopWhenPageBudgetSpent, nullptr);
+    renderPage(&doc, p, &device, PageRenderParams(), &cancel);
   }
   return 0;
 }

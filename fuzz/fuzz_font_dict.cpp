@@ -36,6 +36,7 @@
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/render/PageRender.h"
 #include "tests/support/PdfFixture.h"
 
 namespace {
@@ -206,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dict.release();
     RecordingOutputDev device;
     device.setTextLimit(1 << 16);
-    doc->displayPage(&device, 1, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
+    renderPage(doc, 1, &device, PageRenderParams(), nullptr);
   }
   delete doc;
   free(bytes);

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 0: {
       static const int comps[3] = {1, 3, 4};
       out = downsampleImageStream(&stream, srcW, srcH, dstW, dstH, comps[(mode >> 5) % 3], nullptr, x0, y0,
-                                  x1, y1, alpha, target, nullptr, nullptr, smooth);
+                                  x1, y1, alpha, target, nullptr, smooth);
       break;
     }
     case 1: {
@@ -69,14 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       unsigned char lookup[256 * 3];
       for (int i = 0; i < 256 * 3; ++i) lookup[i] = (unsigned char)(i * 7);
       int outComps = (mode & 128) ? 3 : 1;
-      out =
-          downsamplePackedImage(&stream, srcW, srcH, dstW, dstH, outComps, b, (mode & 64) ? lookup : nullptr,
-                                x0, y0, x1, y1, target, nullptr, nullptr, smooth);
+      out = downsamplePackedImage(&stream, srcW, srcH, dstW, dstH, outComps, b,
+                                  (mode & 64) ? lookup : nullptr, x0, y0, x1, y1, target, nullptr, smooth);
       break;
     }
     default: {
       out = downsampleImageStream(&stream, srcW, srcH, srcW, srcH, 3, nullptr, x0, y0, x1, y1, alpha, target,
-                                  nullptr, nullptr, smooth);
+                                  nullptr, smooth);
       break;
     }
   }
@@ -84,13 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (target) {
     pixels.setPos(0, 0);
     free(downsampleImageStream(&pixels, dstW, dstH, dstW / 2 + 1, dstH / 2 + 1, 1, nullptr, 0, 0, 0, 0, false,
-                               nullptr, nullptr, nullptr, smooth));
+                               nullptr, nullptr, smooth));
   }
 
   static RasterImageCache* images = new RasterImageCache(nullptr, 0);
   RasterImageCacheEntry* entry = images->getEntry(1 + (mode & 63), srcW, srcH, 24);
   RasterBitmap bitmap(48, 48, 1, rgb8, false, true);
-  Rasterizer r(&bitmap, mode & 1, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
+  Rasterizer r(&bitmap, mode & 1, (const RasterHalftoneParams*)nullptr, nullptr);
   for (int draw = 0; draw < 2; ++draw) {
     Samples s{&bytes, 0, srcW * 3};
     drawImageCached(&r, Samples::next, &s, rgb8, alpha, srcW, srcH, mat, entry);

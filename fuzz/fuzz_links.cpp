@@ -21,6 +21,7 @@
 #include "engine/document/links/LinkRendition.h"
 #include "engine/document/links/PdfLink.h"
 #include "engine/document/links/PdfLinkList.h"
+#include "engine/document/render/PageRender.h"
 #include "fuzz/FuzzDocumentInput.h"
 
 namespace {
@@ -67,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       RecordingOutputDev device;
       device.setTextLimit(4096);
       startPageBudget(maxPollsPerPage);
-      doc.displayPage(&device, p, 0, printing, true, 2, -1, stopWhenPageBudgetSpent, nullptr, 72, 72);
+      RenderCancel cancel(stopWhenPageBudgetSpent, nullptr);
+      renderPage(&doc, p, &device, {.printing = printing, .annotMode = 2}, &cancel);
     }
   }
   return 0;

@@ -9,6 +9,7 @@
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/cache/XRefObjectCache.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/render/PageRender.h"
 #include "fuzz/FuzzDocumentInput.h"
 
 namespace {
@@ -20,8 +21,8 @@ void render(PdfDocument* doc, int page, int opListMode, double dpi, int limit) {
   RecordingOutputDev device;
   device.setTextLimit(4096);
   startPageBudget(limit);
-  doc->displayPage(&device, page, 0, false, true, -1, opListMode, stopWhenPageBudgetSpent, nullptr,
-                   dpi, dpi);
+  RenderCancel cancel(stopWhenPageBudgetSpent, nullptr);
+  renderPage(doc, page, &device, {.hDPI = dpi, .vDPI = dpi, .opListMode = opListMode}, &cancel);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RasterPixelMode pm = modes[mode & 3];
   bool aa = mode & 4;
   RasterBitmap bitmap(kPage, kPage, 1, pm, (mode & 8) != 0, true);
-  Rasterizer r(&bitmap, aa, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
+  Rasterizer r(&bitmap, aa, (const RasterHalftoneParams*)nullptr, nullptr);
   const RasterPixelColor grey = {90, 120, 200};
   r.clear(grey);
   r.setFillColor(grey);

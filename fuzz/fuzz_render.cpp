@@ -9,6 +9,7 @@
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
 #include "engine/devices/raster/RasterOutputDev.h"
+#include "engine/document/render/PageRender.h"
 #include "engine/rasterizer/RasterBitmap.h"
 #include "fuzz/FuzzDocumentInput.h"
 
@@ -29,8 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const unsigned char paper[3] = {255, 255, 255};
   RasterOutputDev device(rgb8, paper, true, true);
   device.startDoc(doc.getXRef(), nullptr);
-  // The device's own long operations (shading fills poll once a piece) share the budget.
-  device.abortCheck = stopWhenPageBudgetSpent;
+  // The interpreter and the device's own long operations (shading fills poll once a piece)
+  // share the budget.
+  RenderCancel budget(stopWhenPageBudgetSpent, nullptr);
   // Groups may nest a hundred deep: a tighter budget keeps a run's memory small.
   device.groupByteBudget = 64 << 20;
   for (int p = 1; p <= doc.getNumPages() && p <= maxPages; ++p) {
@@ -44,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     double dpi = side > maxSide ? 72 * maxSide / side : 72;
     if (!(dpi > 0.01)) dpi = 0.01;
     startPageBudget(maxPollsPerPage);
-    doc.displayPage(&device, p, 0, false, true, -1, -1, stopWhenPageBudgetSpent, nullptr, dpi, dpi);
+    renderPage(&doc, p, &device, {.hDPI = dpi, .vDPI = dpi}, &budget);
     delete device.detachBitmap();
   }
   return 0;

@@ -11,6 +11,7 @@
 #include "engine/content/device/RecordingOutputDev.h"
 #include "engine/core/base/SharedObject.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/render/PageRender.h"
 #include "fuzz/FuzzDocumentInput.h"
 
 namespace {
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (doc.getNumPages() > 0) {
     RecordingOutputDev device;
     device.setTextLimit(1 << 16);
-    doc.displayPage(&device, 1, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
+    renderPage(&doc, 1, &device, PageRenderParams(), nullptr);
   }
   return 0;
 }

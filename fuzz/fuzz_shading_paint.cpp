@@ -41,7 +41,11 @@ void paint(GfxShading* shading, double scale) {
   device.setTextLimit(1 << 12);
   int polls = 0;
   double page[4] = {0, 0, 200, 200};
-  GfxInterpreter gfx(nullptr, &device, 1, nullptr, page, nullptr, 0, -1, pollLimit, &polls, 72 * scale, 72 * scale);
+  RenderCancel cancel(pollLimit, &polls);
+  GfxPageSetup setup;
+  setup.pageBox = page;
+  setup.hDPI = setup.vDPI = 72 * scale;
+  GfxInterpreter gfx(nullptr, &device, nullptr, setup, &cancel);
   sharedIncRef(shading->colorSpace);
   gfx.getState()->setFillColorSpace(shading->colorSpace);
   switch (shading->shadingType) {

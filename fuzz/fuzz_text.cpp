@@ -9,6 +9,7 @@
 
 #include "engine/content/settings/EngineSettings.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/render/PageRender.h"
 #include "fuzz/FuzzDocumentInput.h"
 #include "text/CTextSelection.h"
 #include "text/CTextService.h"
@@ -76,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TextOutputDev device;
   for (int p = 1; p <= service.pageCount && p <= maxPages; ++p) {
     startPageBudget(maxPollsPerPage);
-    doc.displayPage(&device, p, 0, false, true, -1, -1, stopWhenPageBudgetSpent, nullptr, 72, 72);
+    RenderCancel cancel(stopWhenPageBudgetSpent, nullptr);
+    renderPage(&doc, p, &device, PageRenderParams(), &cancel);
     bool whole = pageBudgetKept();
     CTextPageCacheEntry entry(device.takeText(), p);
     entry.lineStarts = service.BuildLines(p, &entry);

@@ -20,6 +20,7 @@
 #include "engine/devices/gdiplus/device/GdiplsOutputDev.h"
 #include "engine/devices/gdiplus/arith/GdiplsPreferences.h"
 #include "engine/devices/raster/RasterOutputDev.h"
+#include "engine/document/render/PageRender.h"
 #include "engine/rasterizer/RasterBitmap.h"
 #include "tests/support/CorpusManifest.h"
 #include "tools/kvtool/ContentKinds.h"
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     int taken = 0;
     for (int p = 1; p <= doc.getNumPages() && taken < 3; ++p) {
       ContentKinds k;
-      doc.displayPage(&k, p, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
+      renderPage(&doc, p, &k, PageRenderParams(), nullptr);
       int kind = k.vectorOnly() ? 0 : (k.glyphs > 0 && !k.images && !k.shadings && !k.type3) ? 1 : -1;
       if (kind < 0 || counts[kind] >= maxPages) continue;
       ++counts[kind];
@@ -83,11 +84,11 @@ int main(int argc, char** argv) {
         double best[2] = {1e300, 1e300};
         for (int run = 0; run < 3; ++run) {
           double t0 = now();
-          doc.displayPage(&raster, p, 0, false, true, -1, -1, nullptr, nullptr, dpi, dpi);
+          renderPage(&doc, p, &raster, {.hDPI = dpi, .vDPI = dpi}, nullptr);
           delete raster.detachBitmap();
           double t1 = now();
           gdiplus.setGraphics(nullptr, 0);
-          doc.displayPage(&gdiplus, p, 0, false, true, -1, -1, nullptr, nullptr, dpi, dpi);
+          renderPage(&doc, p, &gdiplus, {.hDPI = dpi, .vDPI = dpi}, nullptr);
           delete gdiplus.finishPage();
           double t2 = now();
           best[0] = std::min(best[0], t1 - t0);

@@ -95,6 +95,7 @@ public:
   // limit).
   static int opListCacheLimit(int numPages);
 
+  // The positional forms of renderPage (render/PageRender.h).
   void displayPage(OutputDev* device, int pageNum, int rotate, bool printing, bool drawContents,
                    int annotMode, int opListMode, GfxAbortCheckFunc abortCallback, void* abortData,
                    double hDPI, double vDPI);

@@ -3,6 +3,8 @@
 #include "engine/core/objects/PdfObject.h"
 
 class GfxInterpreter;
+class GfxOpList;
+class PdfAnnot;
 class PdfAnnotList;
 class PdfDict;
 class PdfDocument;
@@ -44,7 +46,8 @@ public:
   // The first raw Annots item that refers to object num into out; out untouched when none.
   void findAnnotRef(PdfObject* out, int num);
 
-  // Draws the whole page (slice -1 -1 -1 -1) or a slice of it in device pixels.
+  // The positional forms of renderPage (render/PageRender.h): the whole page (slice -1 -1 -1 -1)
+  // or a slice of it in device pixels.
   void display(OutputDev* device, int rotate, bool printing, bool drawContents, int annotMode, int opListMode,
                GfxAbortCheckFunc abortCallback, void* abortData, double hDPI, double vDPI);
   void displaySlice(OutputDev* device, int rotate, int sliceX, int sliceY, int sliceW, int sliceH,
@@ -57,9 +60,7 @@ public:
   static void makeBoxFrom(const double* base, int rotate, bool upsideDown, double hDPI, double vDPI,
                           int sliceX, int sliceY, int sliceW, int sliceH, double* box, bool* crop);
 
-  // One annotation (by object number, any generation) for the viewer's annotation layers:
-  // drawn alone, a slice of it, or what lies under it (the page and every other annotation).
-  // An unknown number draws nothing.
+  // The positional forms of renderAnnot and renderAnnotBackground.
   void displayAnnot(OutputDev* device, int objNum, bool ignoreNoZoom, GfxAbortCheckFunc abortCallback,
                     void* abortData, double hDPI, double vDPI);
   void displayAnnotSlice(OutputDev* device, int objNum, int sliceX, int sliceY, int sliceW, int sliceH,
@@ -78,13 +79,29 @@ private:
   bool ok;
   PdfAnnotList* annotList;  // owned, built on demand
 
-  // Runs the contents into gi (step shared by page and annotation-background drawing).
   void freeAnnotList();  // with the annotations (annots/)
-  void runContents(GfxInterpreter* gi, OutputDev* device, bool skipWithoutList);
-  void drawAnnots(GfxInterpreter* gi, PdfAnnotList* list, bool printing, bool withContents, int annotMode);
-  // The interpreter for one annotation of the cached list; null (nothing to draw) when the
-  // number is unknown. sliceW < 0: the whole annotation.
-  GfxInterpreter* makeAnnotInterpreter(OutputDev* device, int objNum, bool ignoreNoZoom, int sliceX,
-                                       int sliceY, int sliceW, int sliceH, GfxAbortCheckFunc abortCallback,
-                                       void* abortData, double hDPI, double vDPI);
+
+  // Drawing (render/PageRender.cpp).
+  friend void renderPage(PdfDocument* doc, int pageNum, OutputDev* device, const PageRenderParams& params,
+                         RenderCancel* cancel);
+  friend void renderAnnot(PdfPage* page, int objNum, OutputDev* device, const PageRenderParams& params,
+                          RenderCancel* cancel);
+  friend void renderAnnotBackground(PdfPage* page, int objNum, OutputDev* device,
+                                    const PageRenderParams& params, RenderCancel* cancel);
+  void render(OutputDev* device, const PageRenderParams& params, RenderCancel* cancel);
+  // The set-up of a page drawing: the device's consent, the drawn box and slice, and the
+  // interpreter, whose making begins the device's page and whose deletion ends it. Null: the
+  // device declined.
+  GfxInterpreter* startPage(OutputDev* device, const PageRenderParams& params, RenderCancel* cancel);
+  // The same for one annotation of the cached list, over its rectangle; null (nothing to
+  // draw) when the number is unknown.
+  GfxInterpreter* startAnnot(OutputDev* device, int objNum, const PageRenderParams& params,
+                             RenderCancel* cancel, PdfAnnot** annot);
+  // The contents into gi: replayed from the page's operator list when the interpreter's mode
+  // chooses one, else run directly (unless onlyRecorded).
+  void drawContents(GfxInterpreter* gi, bool onlyRecorded);
+  void runContents(GfxInterpreter* gi);
+  void replayContents(GfxInterpreter* gi, GfxOpList* list);
+  void drawPageAnnots(GfxInterpreter* gi, const PageRenderParams& params);
+  void drawAnnots(GfxInterpreter* gi, PdfAnnotList* list, const PageRenderParams& params);
 };

@@ -143,10 +143,10 @@ struct AbortPoll {
   int count = 0;
   bool stopped = false;
   bool row(int units) {
-    if (!job.abortFn) return false;
+    if (!job.cancel) return false;
     count += units;
     if (count > 1000) {
-      if (job.abortFn(job.abortData)) {
+      if (job.cancel->aborted()) {
         stopped = true;
         return true;
       }
@@ -404,6 +404,6 @@ unsigned char* reduceImage(const RasterReduceJob& job, RasterReducerOutput* out)
       boxReduce(j, sink, poll, x0, x1, y0, y1);
     }
   }
-  if (poll.stopped || (j.abortFn && j.abortFn(j.abortData))) return nullptr;
+  if (poll.stopped || renderAborted(j.cancel)) return nullptr;
   return out ? nullptr : sink.release();
 }

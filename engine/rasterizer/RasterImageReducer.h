@@ -69,8 +69,7 @@ struct RasterReduceJob {
   void (*convertRow)(const unsigned char* in, unsigned char* out, int count) = nullptr;
   bool areaAllowed = false;       // smooth, and a component count the area method supports
   bool countSourceWidth = false;  // abort work units of copies and boxes: srcW, not winW
-  RasterAbortCheck abortFn = nullptr;
-  void* abortData = nullptr;
+  RenderCancel* cancel = nullptr;
 };
 
 // Reduces job's window. Without out the result is a new zero-filled block (free() it) of

@@ -11,16 +11,15 @@
 #include "engine/rasterizer/RasterizerImp.h"
 
 Rasterizer::Rasterizer(RasterBitmap* bitmapA, int vectorAntialiasA,
-                       const RasterHalftoneParams* halftoneSettings, RasterAbortCheck abortCheckA,
-                       void* abortCheckDataA)
-    : bitmap(bitmapA), abortCheck(abortCheckA), abortCheckData(abortCheckDataA) {
+                       const RasterHalftoneParams* halftoneSettings, RenderCancel* cancelA)
+    : bitmap(bitmapA), cancel(cancelA) {
   state = new RasterDrawState(bitmap->width, bitmap->height, vectorAntialiasA, halftoneSettings);
   init(vectorAntialiasA);
 }
 
 Rasterizer::Rasterizer(RasterBitmap* bitmapA, int vectorAntialiasA, const RasterHalftoneScreen* screen,
-                       RasterAbortCheck abortCheckA, void* abortCheckDataA)
-    : bitmap(bitmapA), abortCheck(abortCheckA), abortCheckData(abortCheckDataA) {
+                       RenderCancel* cancelA)
+    : bitmap(bitmapA), cancel(cancelA) {
   state = new RasterDrawState(bitmap->width, bitmap->height, vectorAntialiasA, screen);
   init(vectorAntialiasA);
 }
@@ -202,10 +201,10 @@ bool Rasterizer::clipAlphaRow(unsigned char* line, int y, int x0, int x1) {
 }
 
 bool Rasterizer::pollAbort(int units) {
-  if (!abortCheck) return false;
+  if (!cancel) return false;
   workCount += units;
   if (workCount <= 1000) return false;
-  if (abortCheck(abortCheckData)) return true;
+  if (cancel->aborted()) return true;
   workCount = 0;
   return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The drawing engine of the raster device: a stack of draw states over one target bitmap.
 
+#include "engine/core/base/RenderCancel.h"
 #include "engine/rasterizer/RasterBlend.h"
 #include "engine/rasterizer/RasterHalftoneScreen.h"
 #include "engine/rasterizer/RasterImageTypes.h"
@@ -73,9 +74,6 @@ struct RasterRowSpan {
   int x0, x1;
 };
 
-// Polled by long operations; a non-zero answer asks them to stop early.
-typedef int (*RasterAbortCheck)(void* data);
-
 // One level of the rasterizer's state. The device assigns most fields directly; the
 // rasterizer's setters handle the ones that own memory or need a flush first.
 class RasterDrawState {
@@ -144,8 +142,7 @@ public:
   int vectorAntialias;
   int inShading;
   RasterGlyphImage* pendingGlyphs;  // anti-aliased glyph pixels not yet composited
-  RasterAbortCheck abortCheck;
-  void* abortCheckData;
+  RenderCancel* cancel;             // asked by the long loops (pollAbort), or null
   int workCount;
   RasterCurveBuffers* curveBuffers;  // made on the first curve that is dashed
   // Rows of a page target not cleared yet, or null: one flag per target row (the flags
@@ -179,11 +176,11 @@ public:
   RasterTriangleBatch* triangleBatch;  // the compositing set-up of flat triangles
 
   Rasterizer(RasterBitmap* bitmap, int vectorAntialias, const RasterHalftoneParams* halftoneSettings,
-             RasterAbortCheck abortCheck, void* abortCheckData);
+             RenderCancel* cancel);
   // For temporary targets (groups, masks, tiles, glyphs): the first level gets a copy of
   // the given screen.
   Rasterizer(RasterBitmap* bitmap, int vectorAntialias, const RasterHalftoneScreen* screen,
-             RasterAbortCheck abortCheck, void* abortCheckData);
+             RenderCancel* cancel);
   ~Rasterizer();
   Rasterizer(const Rasterizer&) = delete;
   Rasterizer& operator=(const Rasterizer&) = delete;

@@ -67,7 +67,7 @@ struct Target {
   Rasterizer r;
   Target()
       : bitmap(target, target, 1, rgb8, false, true),
-        r(&bitmap, 1, (const RasterHalftoneParams*)nullptr, nullptr, nullptr) {
+        r(&bitmap, 1, (const RasterHalftoneParams*)nullptr, nullptr) {
     const RasterPixelColor bg = {77, 77, 77};
     r.clear(bg);
   }

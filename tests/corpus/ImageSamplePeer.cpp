@@ -9,6 +9,7 @@
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
+#include "engine/document/render/PageRender.h"
 #include "platform/os/Process.h"
 #include "tools/kvtool/ImageSampleCapture.h"
 #include "tools/kvtool/PamFile.h"
@@ -30,7 +31,7 @@ OurPageImage captureOurPageImage(const std::string& pdfPath, int pageNum) {
   const double* box = page->getMediaBox();
   const double boxWidth = box[2] - box[0], boxHeight = box[3] - box[1];
   ImageSampleCapture device(doc.getXRef());
-  doc.displayPage(&device, pageNum, 0, false, true, 0, -1, nullptr, nullptr, 72, 72);
+  renderPage(&doc, pageNum, &device, {.annotMode = 0}, nullptr);
   int pw = (int)std::lround(boxWidth);
   int ph = (int)std::lround(boxHeight);
   const ImageSampleCapture::Image& first = device.getImage();
@@ -47,7 +48,7 @@ OurPageImage captureOurPageImage(const std::string& pdfPath, int pageNum) {
     }
   }
   ImageSampleCapture fine(doc.getXRef());
-  if (dpi != 72) doc.displayPage(&fine, pageNum, 0, false, true, 0, -1, nullptr, nullptr, dpi, dpi);
+  if (dpi != 72) renderPage(&doc, pageNum, &fine, {.hDPI = dpi, .vDPI = dpi, .annotMode = 0}, nullptr);
   const ImageSampleCapture& used = dpi != 72 ? fine : device;
   const ImageSampleCapture::Image& im = used.getImage();
   if (!used.isImageOnly()) {

@@ -16,6 +16,7 @@
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
+#include "engine/document/render/PageRender.h"
 #include "tests/corpus/ImageSamplePeer.h"
 #include "tests/support/CorpusManifest.h"
 #include "tests/support/CorpusPageRun.h"
@@ -41,7 +42,7 @@ TEST_P(JBIG2CorpusTest, FirstPageImageMatchesThePeerAtItsResolution) {
   PdfPage* page = doc.getCatalog()->getPage(1);
   ASSERT_NE(page, nullptr);
   ImageSampleCapture device(doc.getXRef());
-  doc.displayPage(&device, 1, 0, false, true, 0, -1, nullptr, nullptr, 72, 72);
+  renderPage(&doc, 1, &device, {.annotMode = 0}, nullptr);
   if (!device.isImageOnly()) GTEST_SKIP() << "the page draws more than one image";
   const ImageSampleCapture::Image& im = device.getImage();
   ASSERT_EQ(im.rowsRead, im.height);

@@ -19,6 +19,7 @@
 #include "engine/core/base/RefCountLock.h"
 #include "engine/core/cache/XRefObjectCache.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/render/PageRender.h"
 #include "tests/support/CorpusManifest.h"
 #include "tests/support/CorpusPageRun.h"
 
@@ -115,7 +116,8 @@ bool render(PdfDocument* doc, int page, int opListMode, double dpi, std::string*
   RecordingOutputDev device;
   auto started = std::chrono::steady_clock::now();
   PageDeadline deadline(started, secondsPerPage * 1.5);
-  doc->displayPage(&device, page, 0, false, true, -1, opListMode, PageDeadline::poll, &deadline, dpi, dpi);
+  RenderCancel cancel(PageDeadline::poll, &deadline);
+  renderPage(doc, page, &device, {.hDPI = dpi, .vDPI = dpi, .opListMode = opListMode}, &cancel);
   *seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   *out = normalised(device.getText());
   return !deadline.hit;

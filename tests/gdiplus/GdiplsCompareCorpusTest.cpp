@@ -23,6 +23,7 @@
 #include "engine/devices/gdiplus/device/GdiplsOutputDev.h"
 #include "engine/devices/gdiplus/arith/GdiplsPreferences.h"
 #include "engine/devices/raster/RasterOutputDev.h"
+#include "engine/document/render/PageRender.h"
 #include "engine/rasterizer/RasterBitmap.h"
 #include "tests/gdiplus/PageCompare.h"
 #include "tests/support/CorpusManifest.h"
@@ -107,17 +108,17 @@ void comparePagesOf(const std::string& path, const std::string& name, PageFilter
   gdiplus.startDoc(doc.getXRef(), owner.getFontManager());
   for (int p = 1; p <= doc.getNumPages(); ++p) {
     ContentKinds kinds;
-    doc.displayPage(&kinds, p, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
+    renderPage(&doc, p, &kinds, PageRenderParams(), nullptr);
     if (getenv("GDIPLUS_COMPARE_TRACE"))
       printf("%s page %d: paths %lld glyphs %lld type3 %lld images %lld\n", name.c_str(), p, kinds.paths,
              kinds.glyphs, kinds.type3, kinds.images);
     if (!filter(kinds)) continue;
     RasterOutputDev raster(rgb8, paper, true, true);
     raster.startDoc(doc.getXRef(), owner.getFontManager());
-    doc.displayPage(&raster, p, 0, false, true, -1, -1, nullptr, nullptr, dpi, dpi);
+    renderPage(&doc, p, &raster, {.hDPI = dpi, .vDPI = dpi}, nullptr);
     std::unique_ptr<RasterBitmap> a(raster.detachBitmap());
     gdiplus.setGraphics(nullptr, 0);
-    doc.displayPage(&gdiplus, p, 0, false, true, -1, -1, nullptr, nullptr, dpi, dpi);
+    renderPage(&doc, p, &gdiplus, {.hDPI = dpi, .vDPI = dpi}, nullptr);
     std::unique_ptr<GdiplsBitmap> b(gdiplus.finishPage());
     PageVerdict v = comparePages(fromRaster(a.get()), fromGdiplus(b.get()), kinds.glyphs > 0);
     ++tally->compared;

@@ -2,6 +2,7 @@
 
 #include "engine/core/base/ByteString.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/render/PageRender.h"
 
 static std::vector<char> withTerminator(const std::string& data) {
   std::vector<char> block(data.begin(), data.end());
@@ -20,6 +21,6 @@ int RemoteTestStream::getStreamKind() { return streamKindHttp; }
 bool drawPageOfFile(const std::string& path, OutputDev* device, int page) {
   PdfDocument doc(new ByteString(path.c_str()), nullptr);
   if (!doc.isOk()) return false;
-  doc.displayPage(device, page, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
+  renderPage(&doc, page, device, PageRenderParams(), nullptr);
   return true;
 }

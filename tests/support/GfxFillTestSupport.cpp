@@ -8,6 +8,7 @@
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/render/PageRender.h"
 #include "tests/support/ErrorCapture.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/TestTempDir.h"
@@ -157,7 +158,7 @@ PageRun runPage(const std::string& pdf, const RunOptions& options) {
     device.shades = options.shades;
     device.noteBoxes = options.noteBoxes;
     device.allVisible = options.allVisible;
-    doc.displayPage(&device, 1, 0, false, true, -1, -1, options.abort, options.abortData, 72, 72);
+    renderPage(&doc, 1, &device, PageRenderParams(), options.cancel);
     std::string trace = device.merged();
     // The page set-up ends with the interpreter's first saveState; the page ends with flush.
     const std::string from = "stateChanged\nsaveState\n";

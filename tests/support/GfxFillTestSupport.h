@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/content/device/RecordingOutputDev.h"
+#include "engine/core/base/RenderCancel.h"
 
 namespace filltest {
 
@@ -86,9 +87,8 @@ struct RunOptions {
   bool shades = false;
   bool noteBoxes = false;
   bool allVisible = false;
-  // Polled by the interpreter; null for none.
-  int (*abort)(void* data) = nullptr;
-  void* abortData = nullptr;
+  // The drawing's cancel object; null for none.
+  RenderCancel* cancel = nullptr;
 };
 
 // Writes the file (named per process), opens it and draws page 1 at 72 dpi.

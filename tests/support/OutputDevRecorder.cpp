@@ -64,16 +64,11 @@ void OutputDevRecorder::setDefaultMatrix(const double* m) {
   OutputDev::setDefaultMatrix(m);
 }
 
-bool OutputDevRecorder::acceptPageSlice(PdfPage* page, double hDPI, double vDPI, int rotate,
-                                        bool useMediaBox, bool crop, int sliceX, int sliceY,
-                                        int sliceW, int sliceH, bool printing,
-                                        GfxAbortCheckFunc abortCheck, void* abortCheckData) {
-  record(std::string("acceptPageSlice") + " " + fmt(hDPI) + " " + fmt(vDPI) + " " + fmt(rotate) +
-         std::string(useMediaBox ? " true" : " false") + std::string(crop ? " true" : " false") +
-         " " + fmt(sliceX) + " " + fmt(sliceY) + " " + fmt(sliceW) + " " + fmt(sliceH) +
-         std::string(printing ? " true" : " false"));
-  return OutputDev::acceptPageSlice(page, hDPI, vDPI, rotate, useMediaBox, crop, sliceX, sliceY,
-                                    sliceW, sliceH, printing, abortCheck, abortCheckData);
+bool OutputDevRecorder::acceptPageSlice(PdfPage* page, const PageRenderParams& params, RenderCancel* cancel) {
+  record(std::string("acceptPageSlice") + " " + fmt(params.hDPI) + " " + fmt(params.vDPI) + " " +
+         fmt(params.rotate) + " " + fmt(params.sliceX) + " " + fmt(params.sliceY) + " " + fmt(params.sliceW) +
+         " " + fmt(params.sliceH) + std::string(params.printing ? " true" : " false"));
+  return OutputDev::acceptPageSlice(page, params, cancel);
 }
 
 void OutputDevRecorder::beginPage(int pageNum, GfxGraphicsState* state) {

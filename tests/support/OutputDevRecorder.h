@@ -26,9 +26,7 @@ class OutputDevRecorder : public RecordingOutputDev {
   bool needsNonText() override;
   bool needsCharCount() override;
   void setDefaultMatrix(const double* m) override;
-  bool acceptPageSlice(PdfPage* page, double hDPI, double vDPI, int rotate, bool useMediaBox,
-                       bool crop, int sliceX, int sliceY, int sliceW, int sliceH, bool printing,
-                       GfxAbortCheckFunc abortCheck, void* abortCheckData) override;
+  bool acceptPageSlice(PdfPage* page, const PageRenderParams& params, RenderCancel* cancel) override;
   void beginPage(int pageNum, GfxGraphicsState* state) override;
   void deviceToUser(double dx, double dy, double* ux, double* uy) override;
   void userToDevice(double ux, double uy, int* dx, int* dy) override;

@@ -133,10 +133,12 @@ public:
 
   // An interpreter with the matrix ctm and the device clip box (x0, y0, x1, y1), the shading's
   // colour space installed as fill colour space; the trace starts empty.
-  void start(const double* ctm, const double* clip, GfxAbortCheckFunc abort = nullptr, void* abortData = nullptr) {
+  void start(const double* ctm, const double* clip, RenderCancel* cancel = nullptr) {
     double page[4] = {0, 0, 1000, 1000};
     device.topDown = false;
-    gfx = new GfxInterpreter(nullptr, &device, 1, nullptr, page, nullptr, 0, -1, abort, abortData, 72, 72);
+    GfxPageSetup setup;
+    setup.pageBox = page;
+    gfx = new GfxInterpreter(nullptr, &device, nullptr, setup, cancel);
     GfxGraphicsState* state = gfx->getState();
     state->setMatrix(ctm[0], ctm[1], ctm[2], ctm[3], ctm[4], ctm[5]);
     state->clipXMin = clip[0];

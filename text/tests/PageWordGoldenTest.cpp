@@ -9,6 +9,7 @@
 
 #include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/render/PageRender.h"
 #include "text/TextOutputDev.h"
 #include "text/tests/TextFixture.h"
 
@@ -34,7 +35,7 @@ TEST_P(PageWordGoldenTest, DumpMatches) {
   texttest::TextDoc doc({g.content});
   ASSERT_TRUE(doc.ok());
   TextOutputDev device;
-  doc.doc->displayPage(&device, 1, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
+  renderPage(doc.doc.get(), 1, &device, PageRenderParams(), nullptr);
   PageText* text = device.takeText();
   EXPECT_EQ(FormatPageWords(text), g.dump);
   delete text;

@@ -11,6 +11,7 @@
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/render/PageRender.h"
 #include "tests/support/DocumentTestSupport.h"
 #include "tests/support/FontDictTestSupport.h"
 
@@ -49,7 +50,7 @@ Page extract(const std::string& content, const std::string& differences = "") {
   if (!doc.isOk()) return page;
   TextOutputDev device;
   EXPECT_TRUE(device.isOk());
-  doc.displayPage(&device, 1, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
+  renderPage(&doc, 1, &device, PageRenderParams(), nullptr);
   PageText* text = device.takeText();
   for (PageWord* w = text->firstWord; w; w = w->next) {
     page.words.push_back({std::u32string(w->chars, w->chars + w->length), w->flags});

@@ -6,6 +6,7 @@
 #include "engine/devices/gdiplus/renderer/GdiplsBitmap.h"
 #include "engine/devices/gdiplus/device/GdiplsOutputDev.h"
 #include "engine/devices/gdiplus/arith/GdiplsPreferences.h"
+#include "engine/document/render/PageRender.h"
 #include "engine/rasterizer/RasterBitmap.h"
 #include "tools/kvtool/GdiplusRender.h"
 #include "tools/kvtool/PngFile.h"
@@ -49,7 +50,7 @@ int renderPagesGdiplus(PdfDocument* doc, double dpi, int annotMode, int first, i
     for (int p = first; p <= last; ++p) {
       auto start = std::chrono::steady_clock::now();
       device.setGraphics(nullptr, 0);
-      doc->displayPage(&device, p, 0, false, true, annotMode, -1, nullptr, nullptr, dpi, dpi);
+      renderPage(doc, p, &device, {.hDPI = dpi, .vDPI = dpi, .annotMode = annotMode}, nullptr);
       std::unique_ptr<GdiplsBitmap> page(device.finishPage());
       double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       if (!page || !page->getBitmap()) {

@@ -9,6 +9,7 @@
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
+#include "engine/document/render/PageRender.h"
 #include "tools/kvtool/ImageSampleCapture.h"
 #include "tools/kvtool/PamFile.h"
 #include "tools/kvtool/DocumentOpener.h"
@@ -31,7 +32,7 @@ int runImage(int argc, char** argv) {
     return 1;
   }
   ImageSampleCapture device(doc->getXRef());
-  doc->displayPage(&device, pageNum, 0, false, true, 0, -1, nullptr, nullptr, 72, 72);
+  renderPage(doc.get(), pageNum, &device, {.annotMode = 0}, nullptr);
   if (!device.hasImage()) {
     printf("page %d images 0 marks %d\n", pageNum, device.getOtherMarks());
     return 1;

@@ -12,6 +12,7 @@
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/render/PageRender.h"
 #include "tools/kvtool/ContentKinds.h"
 #include "tools/kvtool/DocumentOpener.h"
 
@@ -55,7 +56,7 @@ int runKinds(int argc, char** argv) {
   if (first < 1) first = 1;
   for (int p = first; p <= last; ++p) {
     ContentKinds k;
-    doc.displayPage(&k, p, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
+    renderPage(&doc, p, &k, PageRenderParams(), nullptr);
     int annots = annotationCount(doc, p);
     const char* verdict = k.vectorOnly()                                               ? "vector"
                           : k.shadedOnly()                                             ? "shaded"

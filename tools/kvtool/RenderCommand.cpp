@@ -22,6 +22,7 @@
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/devices/raster/RasterOutputDev.h"
+#include "engine/document/render/PageRender.h"
 #include "engine/rasterizer/RasterBitmap.h"
 #include "tools/kvtool/GdiplusRender.h"
 #include "tools/kvtool/PngFile.h"
@@ -47,8 +48,8 @@ void renderPages(RenderJob* job) {
   device.startDoc(job->doc->getXRef(), job->fontManager);
   for (int p = job->next++; p <= job->last; p = job->next++) {
     auto start = std::chrono::steady_clock::now();
-    job->doc->displayPage(&device, p, 0, false, true, job->annotMode, -1, nullptr, nullptr,
-                          job->dpi, job->dpi);
+    renderPage(job->doc, p, &device, {.hDPI = job->dpi, .vDPI = job->dpi, .annotMode = job->annotMode},
+               nullptr);
     // The device keeps its bitmap for the next page of the same size.
     const RasterBitmap* page = device.getBitmap();
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)

@@ -151,7 +151,7 @@ void StrokeGallery::draw(Rasterizer& r, double dpi) const {
 RasterBitmap* StrokeGallery::render(double dpi) const {
   int w = (int)std::ceil(width * dpi / 72 - 0.5), h = (int)std::ceil(height * dpi / 72 - 0.5);
   RasterBitmap* bitmap = new RasterBitmap(w > 0 ? w : 1, h > 0 ? h : 1, 4, rgb8, false, true);
-  Rasterizer r(bitmap, 1, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
+  Rasterizer r(bitmap, 1, (const RasterHalftoneParams*)nullptr, nullptr);
   const RasterPixelColor white = {255, 255, 255};
   r.clear(white);
   draw(r, dpi);

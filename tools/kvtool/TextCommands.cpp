@@ -12,6 +12,7 @@
 
 #include "engine/core/base/Utf8.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/render/PageRender.h"
 #include "text/CTextSelection.h"
 #include "text/CTextService.h"
 #include "text/PageTextBlock.h"
@@ -63,7 +64,7 @@ int runWords(int argc, char** argv) {
   if (last < 0) last = doc->getNumPages();
   TextOutputDev device;
   for (int p = first; p <= last && p <= doc->getNumPages(); ++p) {
-    doc->displayPage(&device, p, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
+    renderPage(doc.get(), p, &device, PageRenderParams(), nullptr);
     PageText* text = device.takeText();
     printf("page %d\n", p);
     fputs(FormatPageWords(text).c_str(), stdout);

@@ -12,6 +12,7 @@
 
 #include "engine/content/device/RecordingOutputDev.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/render/PageRender.h"
 #include "tools/kvtool/DocumentOpener.h"
 
 static int abortPolls = 0;
@@ -55,13 +56,25 @@ int runTrace(int argc, char** argv) {
       // Records the page's lists (and those of its forms); nothing of this run is printed.
       RecordingOutputDev recorder;
       recorder.setTextLimit(0);
-      doc->displayPage(&recorder, p, 0, printing, true, annotMode, 1, nullptr, nullptr, recordDpi, recordDpi);
+      renderPage(doc.get(), p, &recorder,
+                 {.hDPI = recordDpi,
+                  .vDPI = recordDpi,
+                  .printing = printing,
+                  .annotMode = annotMode,
+                  .opListMode = 1},
+                 nullptr);
     }
     RecordingOutputDev device;
     abortPolls = 0;
     // Mode 0 replays the recorded lists and never records.
-    doc->displayPage(&device, p, 0, printing, true, annotMode, replay ? 0 : -1,
-                     abortAfter >= 0 ? pollAbort : nullptr, nullptr, dpi, dpi);
+    RenderCancel cancel(pollAbort, nullptr);
+    renderPage(doc.get(), p, &device,
+               {.hDPI = dpi,
+                .vDPI = dpi,
+                .printing = printing,
+                .annotMode = annotMode,
+                .opListMode = replay ? 0 : -1},
+               abortAfter >= 0 ? &cancel : nullptr);
     fputs(device.getText().c_str(), stdout);
   }
   return 0;

@@ -4,7 +4,7 @@
 #include "engine/content/colorspace/GfxImageColorTable.h"
 #include "engine/core/stream/Stream.h"
 
-OutputDev::OutputDev() {
+OutputDev::OutputDev() : cancel(nullptr) {
   for (int i = 0; i < 6; ++i) {
     defaultMatrix[i] = defaultInverse[i] = (i == 0 || i == 3) ? 1 : 0;
   }
@@ -30,10 +30,7 @@ void OutputDev::setDefaultMatrix(const double* m) {
   defaultInverse[5] = (m[1] * m[4] - m[0] * m[5]) * det;
 }
 
-bool OutputDev::acceptPageSlice(PdfPage*, double, double, int, bool, bool, int, int, int, int, bool,
-                                GfxAbortCheckFunc, void*) {
-  return true;
-}
+bool OutputDev::acceptPageSlice(PdfPage*, const PageRenderParams&, RenderCancel*) { return true; }
 
 void OutputDev::beginPage(int, GfxGraphicsState*) {}
 void OutputDev::endPage() {}

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/content/colorspace/GfxColorSpace.h"
+#include "engine/content/device/PageRenderParams.h"
 #include "engine/core/objects/PdfObject.h"
 
 class ByteString;
@@ -11,8 +12,10 @@ class GfxInterpreter;
 class GfxResources;
 class GfxShading;
 class PdfPage;
+class RenderCancel;
 
-// Polled during long drawing; a nonzero answer stops it.
+// The poll function of the positional page calls (see RenderCancel); a nonzero answer stops
+// the drawing.
 typedef int (*GfxAbortCheckFunc)(void* data);
 
 // What OutputDev::isBoxVisible is asked about.
@@ -32,6 +35,9 @@ class OutputDev {
 public:
   double defaultMatrix[6];  // page user space to device
   double defaultInverse[6];
+  // The drawing's cancel object while an interpreter draws into the device (null otherwise):
+  // the device's own long loops poll it too.
+  RenderCancel* cancel;
 
   OutputDev();
   virtual ~OutputDev();
@@ -53,10 +59,9 @@ public:
 
   // Stores the matrix and its inverse.
   virtual void setDefaultMatrix(const double* m);
-  // False: the page is not drawn. Base: true.
-  virtual bool acceptPageSlice(PdfPage* page, double hDPI, double vDPI, int rotate, bool useMediaBox,
-                               bool crop, int sliceX, int sliceY, int sliceW, int sliceH, bool printing,
-                               GfxAbortCheckFunc abortCheck, void* abortCheckData);
+  // Asked first for each page drawn; false: the page is not drawn. cancel (or null) is the
+  // drawing's cancel object until the page ends. Base: true.
+  virtual bool acceptPageSlice(PdfPage* page, const PageRenderParams& params, RenderCancel* cancel);
   virtual void beginPage(int pageNum, GfxGraphicsState* state);
   virtual void endPage();
   virtual void flush();

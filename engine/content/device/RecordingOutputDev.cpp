@@ -65,9 +65,8 @@ static std::string colorText(const GfxColorValue& c, int n) {
   return s;
 }
 
-bool RecordingOutputDev::acceptPageSlice(PdfPage*, double hDPI, double vDPI, int rotate, bool, bool, int, int,
-                                         int, int, bool, GfxAbortCheckFunc, void*) {
-  line("acceptPageSlice", "dpi=%g,%g rotate=%d", hDPI, vDPI, rotate);
+bool RecordingOutputDev::acceptPageSlice(PdfPage*, const PageRenderParams& params, RenderCancel*) {
+  line("acceptPageSlice", "dpi=%g,%g rotate=%d", params.hDPI, params.vDPI, params.rotate);
   return true;
 }
 

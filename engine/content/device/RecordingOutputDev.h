@@ -22,9 +22,7 @@ public:
   bool drawsGlyphs() override { return true; }
   bool runsType3Procs() override { return true; }
 
-  bool acceptPageSlice(PdfPage* page, double hDPI, double vDPI, int rotate, bool useMediaBox, bool crop,
-                       int sliceX, int sliceY, int sliceW, int sliceH, bool printing,
-                       GfxAbortCheckFunc abortCheck, void* abortCheckData) override;
+  bool acceptPageSlice(PdfPage* page, const PageRenderParams& params, RenderCancel* cancel) override;
   void setDefaultMatrix(const double* m) override;
   void beginPage(int pageNum, GfxGraphicsState* state) override;
   void endPage() override;

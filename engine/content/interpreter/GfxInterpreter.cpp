@@ -13,11 +13,9 @@
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/base/PtrList.h"
 
-GfxInterpreter::GfxInterpreter(CrossRefTable* xrefA, OutputDev* deviceA, int pageNum, GfxResources* resources,
-                               const double* pageBox, const double* cropBox, int rotate, int opListModeA,
-                               GfxAbortCheckFunc abortCallbackA, void* abortCallbackDataA, double hDPI,
-                               double vDPI)
-    : opListMode(opListModeA),
+GfxInterpreter::GfxInterpreter(CrossRefTable* xrefA, OutputDev* deviceA, GfxResources* resources,
+                               const GfxPageSetup& setup, RenderCancel* cancelA)
+    : opListMode(setup.opListMode),
       opList(nullptr),
       xref(xrefA),
       device(deviceA),
@@ -32,15 +30,16 @@ GfxInterpreter::GfxInterpreter(CrossRefTable* xrefA, OutputDev* deviceA, int pag
       contentVisible(true),
       markStack(new PtrList()),
       parser(nullptr),
-      abortCallback(abortCallbackA),
-      abortCallbackData(abortCallbackDataA) {
+      cancel(cancelA) {
   resourceLevels->insert(0, resources);
-  state = new GfxGraphicsState(pageBox, rotate, device->isTopDown() ? 1 : 0, xref, hDPI, vDPI);
-  device->beginPage(pageNum, state);
+  state = new GfxGraphicsState(setup.pageBox, setup.rotate, device->isTopDown() ? 1 : 0, xref, setup.hDPI,
+                               setup.vDPI);
+  device->cancel = cancel;
+  device->beginPage(setup.pageNum, state);
   device->setDefaultMatrix(state->ctm);
   device->stateChanged(state);
   memcpy(formBaseMatrix, state->ctm, sizeof(formBaseMatrix));
-  if (cropBox) {
+  if (const double* cropBox = setup.cropBox) {
     state->moveTo(cropBox[0], cropBox[1]);
     state->lineTo(cropBox[2], cropBox[1]);
     state->lineTo(cropBox[2], cropBox[3]);
@@ -59,6 +58,7 @@ GfxInterpreter::~GfxInterpreter() {
     device->restoreState(state);
   }
   delete state;
+  device->cancel = nullptr;
   // The levels belong to their owners.
   while (resourceLevels->length > 0) resourceLevels->remove(0);
   delete resourceLevels;
@@ -66,20 +66,27 @@ GfxInterpreter::~GfxInterpreter() {
   delete markStack;
 }
 
+void GfxInterpreter::replayOpList(GfxOpList* list) {
+  // No tokenizer (errors carry position -1), no operator hook, no flush, and the cancel object
+  // is asked after every op. opList is cleared meanwhile, so that the ops' handlers act
+  // instead of recording, and nested forms choose their own lists.
+  GfxOpList* saved = opList;
+  opList = nullptr;
+  parser = nullptr;
+  int n = list->getLength();
+  for (int i = 0; i < n; ++i) {
+    list->get(i)->execute(this, state, device);
+    if (cancel) {
+      cancel->addOps(1);
+      if (cancel->aborted()) break;
+    }
+  }
+  opList = saved;
+}
+
 void GfxInterpreter::display(PdfObject* content, bool topLevel) {
   if (opList) {
-    // Replay: no tokenizer (errors carry position -1), no operator hook, no flush, and the
-    // abort callback is asked after every op. opList is cleared meanwhile, so that the ops'
-    // handlers act instead of recording, and nested forms choose their own lists.
-    GfxOpList* list = opList;
-    opList = nullptr;
-    parser = nullptr;
-    int n = list->getLength();
-    for (int i = 0; i < n; ++i) {
-      list->get(i)->execute(this, state, device);
-      if (abortCallback && abortCallback(abortCallbackData)) break;
-    }
-    opList = list;
+    replayOpList(opList);
     return;
   }
   if (xref) xref->lock();
@@ -95,6 +102,9 @@ void GfxInterpreter::run(bool topLevel) {
   opCount = 1;
   int errors = 0;
   int lastPoll = 0;
+  // Progress counts what is drawn, not what is only recorded into a list.
+  RenderCancel* progress = opList ? nullptr : cancel;
+  int counted = 0;
   PdfObject args[maxArgs];
   int nArgs = 0;
   const char* name;
@@ -127,11 +137,16 @@ void GfxInterpreter::run(bool topLevel) {
       break;
     }
     ++opCount;
-    if (abortCallback && opCount - lastPoll > 10) {
+    if (cancel && opCount - lastPoll > 10) {
       lastPoll = opCount;
-      if (abortCallback(abortCallbackData)) break;
+      if (progress) {
+        progress->addOps(opCount - 1 - counted);
+        counted = opCount - 1;
+      }
+      if (cancel->aborted()) break;
     }
   }
+  if (progress) progress->addOps(opCount - 1 - counted);
   if (topLevel) device->flush();
 }
 

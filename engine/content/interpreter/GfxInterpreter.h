@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/content/colorspace/GfxColorSpace.h"
 #include "engine/content/device/OutputDev.h"
+#include "engine/core/base/RenderCancel.h"
 #include "engine/core/base/ScopedLoopGuard.h"
 #include "engine/core/objects/PdfObject.h"
 
@@ -20,6 +21,16 @@ class OCMembership;
 class PtrList;
 class SharedObject;
 class Stream;
+
+// Where and how an interpreter draws: the page's first state.
+struct GfxPageSetup {
+  int pageNum = 1;
+  const double* pageBox = nullptr;  // the drawn box in user space (x0 y0 x1 y1)
+  const double* cropBox = nullptr;  // clip to this box, or null
+  int rotate = 0;                   // the whole rotation, the page's own included
+  int opListMode = -1;              // as PageRenderParams::opListMode
+  double hDPI = 72, vDPI = 72;
+};
 
 class GfxInterpreter;
 typedef void (GfxInterpreter::*GfxOperatorFunc)(PdfObject* args, int nArgs);
@@ -65,18 +76,23 @@ public:
   static const int maxFormNesting = 100;
 
   // Builds the first state of a page and tells the device that the page begins; with a crop
-  // box, clips to it. The caller holds the table's lock.
-  GfxInterpreter(CrossRefTable* xref, OutputDev* device, int pageNum, GfxResources* resources,
-                 const double* pageBox, const double* cropBox, int rotate, int opListMode,
-                 GfxAbortCheckFunc abortCallback, void* abortCallbackData, double hDPI, double vDPI);
+  // box, clips to it. cancel (or null) is polled by the long loops and counts the operators
+  // run. The caller holds the table's lock.
+  GfxInterpreter(CrossRefTable* xref, OutputDev* device, GfxResources* resources, const GfxPageSetup& setup,
+                 RenderCancel* cancel);
   ~GfxInterpreter();
   GfxInterpreter(const GfxInterpreter&) = delete;
   GfxInterpreter& operator=(const GfxInterpreter&) = delete;
 
   // Runs one content object (a stream or an array of streams), or replays opList when set.
   void display(PdfObject* content, bool topLevel);
-  // Records or finds the operator list of a content object; one reference for the caller.
-  GfxOpList* getOpList(const PdfRef* key, PdfObject* content, GfxResources* resources);
+  // Runs a recorded list's operators in order.
+  void replayOpList(GfxOpList* list);
+  // The kept operator list of a key; one reference for the caller, null when none is kept.
+  GfxOpList* findOpList(const PdfRef* key);
+  // Records the operator list of a content object into the cache; one reference for the
+  // caller, null when it could not be kept (no cache or key, or the drawing was aborted).
+  GfxOpList* recordOpList(const PdfRef* key, PdfObject* content, GfxResources* resources);
   // How content with this key is drawn under opListMode: directly, by replaying *list (one
   // reference for the caller), or not at all.
   enum { opListDirect = 0, opListReplay = 1, opListSkip = 2 };
@@ -195,8 +211,7 @@ public:
     bool operator()(const PdfObject* a, const PdfObject* b) const;
   };
   LoopPath<const PdfObject*, maxFormNesting + 2, SameContent> activeForms;
-  GfxAbortCheckFunc abortCallback;
-  void* abortCallbackData;
+  RenderCancel* cancel;  // or null
 
   // The operator table, sorted by packed name, and its lookup.
   static const GfxOperator operatorTable[numOperators];

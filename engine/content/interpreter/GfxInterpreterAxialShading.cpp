@@ -165,6 +165,6 @@ void GfxInterpreter::paintAxialShading(GfxShading* base) {
     color0 = color1;
     i = next[i];
     state->transform(shading->x0 + ta[i] * g.dx, shading->y0 + ta[i] * g.dy, &px, &py);
-    if (abortCallback && abortCallback(abortCallbackData)) break;
+    if (renderAborted(cancel)) break;
   }
 }

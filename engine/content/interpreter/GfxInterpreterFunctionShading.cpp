@@ -52,7 +52,7 @@ void GfxInterpreter::paintFunctionShading(GfxShading* base) {
 void GfxInterpreter::paintFunctionShadingCell(GfxShading* base, double x0, double y0, double x1, double y1,
                                               GfxColorValue* colors, int depth) {
   GfxFunctionShading* shading = (GfxFunctionShading*)base;
-  if (abortCallback && abortCallback(abortCallbackData)) return;
+  if (renderAborted(cancel)) return;
 
   int nComps = shadingComponentCount(shading);
   // Each corner against the next one in the order held, the last against the first.

@@ -91,7 +91,7 @@ void GfxInterpreter::paintGouraudShading(GfxShading* base) {
     ++startDepth;
 
   for (int i = 0; i < shading->nTriangles; ++i) {
-    if (abortCallback && abortCallback(abortCallbackData)) return;
+    if (renderAborted(cancel)) return;
     double xy[6];
     GfxColorValue colors[3];
     shading->getTriangle(i, &xy[0], &xy[1], &colors[0], &xy[2], &xy[3], &colors[1], &xy[4], &xy[5],
@@ -102,7 +102,7 @@ void GfxInterpreter::paintGouraudShading(GfxShading* base) {
 
 void GfxInterpreter::paintGouraudTriangle(const GfxColorValue* colors, int nComps, int depth,
                                           const double* xy) {
-  if (abortCallback && abortCallback(abortCallbackData)) return;
+  if (renderAborted(cancel)) return;
 
   bool uniform =
       shadingColorsClose(colors[0], colors[1], nComps) && shadingColorsClose(colors[1], colors[2], nComps);
@@ -180,7 +180,7 @@ void GfxInterpreter::paintPatchMeshShading(GfxShading* base) {
   int nComps = shadingComponentCount(shading);
   int startDepth = shading->nPatches > 128 ? 3 : shading->nPatches > 64 ? 2 : shading->nPatches > 16 ? 1 : 0;
   for (int k = 0; k < shading->nPatches; ++k) {
-    if (abortCallback && abortCallback(abortCallbackData)) return;
+    if (renderAborted(cancel)) return;
     GfxShadingPatch patch = shading->patches[(size_t)k];
     if (shading->nFuncs > 0) {
       for (int i = 0; i < 2; ++i) {
@@ -195,7 +195,7 @@ void GfxInterpreter::paintPatchMeshShading(GfxShading* base) {
 }
 
 void GfxInterpreter::paintPatch(const GfxShadingPatch* patch, int nComps, int depth) {
-  if (abortCallback && abortCallback(abortCallbackData)) return;
+  if (renderAborted(cancel)) return;
 
   const GfxColorValue& c00 = patch->color[0][0];
   const GfxColorValue& c03 = patch->color[0][1];

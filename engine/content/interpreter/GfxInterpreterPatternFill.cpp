@@ -249,7 +249,7 @@ void GfxInterpreter::fillWithTilingPattern(SharedObject* object, bool stroke, bo
                               false, false, false, nullptr, nullptr);
               opList = nullptr;
             }
-            if (abortCallback && abortCallback(abortCallbackData)) aborted = true;
+            if (renderAborted(cancel)) aborted = true;
           }
         }
         if (cellList) cellList->release();

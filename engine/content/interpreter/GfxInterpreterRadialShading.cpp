@@ -317,7 +317,7 @@ void GfxInterpreter::paintRadialShading(GfxShading* base) {
     circleA = circleB;
     colorA = colorB;
     g.probes(circleA, &eax, &eay, &fax, &fay);
-    if (abortCallback && abortCallback(abortCallbackData)) return;
+    if (renderAborted(cancel)) return;
   }
 
   if (g.enclosed) {

@@ -18,7 +18,7 @@
 #include "engine/rasterizer/RasterImageLimits.h"
 
 int startCachedImage(Rasterizer* r, const double* mat, CachedImageStart& s) {
-  if (r->abortCheck && r->abortCheck(r->abortCheckData)) return rasterOk;
+  if (renderAborted(r->cancel)) return rasterOk;
   RasterErrorCode rc = r->computeImagePlacement(mat, s.p);
   if (rc != rasterOk) return rc;
   if (s.p.clipResult == allOutside) return rasterOk;
@@ -107,7 +107,7 @@ void FetchedImageStream::close() {
 
 int AbortWatch::check(void* data) {
   AbortWatch* w = (AbortWatch*)data;
-  if (w->r->abortCheck && w->r->abortCheck(w->r->abortCheckData)) w->fired = true;
+  if (renderAborted(w->r->cancel)) w->fired = true;
   return w->fired ? 1 : 0;
 }
 
@@ -163,7 +163,7 @@ RasterErrorCode drawImageCached(Rasterizer* r, RasterImageRowSource source, void
   if (entry && (w >= 32 || h >= 32)) {
     EntryReadLock lock(entry);
     CachedBlockStream* pixels = lock.pixels;
-    if (r->abortCheck && r->abortCheck(r->abortCheckData)) return rasterOk;
+    if (renderAborted(r->cancel)) return rasterOk;
     int tw = std::min(w, sW), th = std::min(h, sH);
     limitReducedImageSize(tw, th, nComps);
     bool fits = entry->contents == cacheReducedPixels && entry->bitsPerPixel == bpp && entry->width >= tw &&
@@ -180,7 +180,7 @@ RasterErrorCode drawImageCached(Rasterizer* r, RasterImageRowSource source, void
       if (bytes < cachedImageMemoryFill) {
         // Small: reduce in memory, keep a copy, and draw the reduction itself.
         unsigned char* mem = downsampleImageSource(source, sourceData, w, h, tw, th, nComps, 0, 0, 0, 0,
-                                                   srcAlpha, nullptr, watch.fn(), &watch, smooth);
+                                                   srcAlpha, nullptr, watch.get(), smooth);
         if (!mem) return rasterOk;  // aborted
         win.take(mem, 0, 0, tw, th, tw, th);
         if (writeInterleaved(pixels, mem, tw, th, nComps, srcAlpha) && entry->store(nullptr, tw, th, bpp) &&
@@ -190,7 +190,7 @@ RasterErrorCode drawImageCached(Rasterizer* r, RasterImageRowSource source, void
       } else {
         pixels->setPos(0, 0);
         downsampleImageSource(source, sourceData, w, h, tw, th, nComps, 0, 0, 0, 0, srcAlpha, pixels,
-                              watch.fn(), &watch, smooth);
+                              watch.get(), smooth);
         if (watch.fired) return rasterOk;
         if (pixels->getErrorCode() || !entry->store(nullptr, tw, th, bpp) || !entry->filled) {
           reportCacheLoss(w, h);
@@ -208,9 +208,8 @@ RasterErrorCode drawImageCached(Rasterizer* r, RasterImageRowSource source, void
         if (consumed) reportCacheLoss(w, h);
         return consumed ? rasterOk : cacheFailed;
       }
-      unsigned char* mem =
-          downsampleImageStream(pixels, entry->width, entry->height, sw, sh, nComps, nullptr, x0, y0, x1, y1,
-                                srcAlpha, nullptr, watch.fn(), &watch, smooth);
+      unsigned char* mem = downsampleImageStream(pixels, entry->width, entry->height, sw, sh, nComps, nullptr,
+                                                 x0, y0, x1, y1, srcAlpha, nullptr, watch.get(), smooth);
       if (pixels->getErrorCode()) {
         free(mem);
         if (consumed) reportCacheLoss(w, h);
@@ -232,7 +231,7 @@ RasterErrorCode drawImageCached(Rasterizer* r, RasterImageRowSource source, void
     int x0, x1, y0, y1;
     if (!cachedImageWindow(s, mat, tw, th, x0, x1, y0, y1)) return rasterOk;
     unsigned char* mem = downsampleImageSource(source, sourceData, w, h, tw, th, nComps, x0, y0, x1, y1,
-                                               srcAlpha, nullptr, watch.fn(), &watch, smooth);
+                                               srcAlpha, nullptr, watch.get(), smooth);
     if (watch.fired) {
       free(mem);
       return rasterOk;

@@ -79,12 +79,14 @@ private:
   bool closed = false;
 };
 
-// The rasterizer's abort callback, remembering whether it asked to stop.
+// The rasterizer's cancel object seen through one that remembers whether it asked to stop.
 struct AbortWatch {
   Rasterizer* r;
   bool fired = false;
+  RenderCancel relay{check, this};
+  explicit AbortWatch(Rasterizer* rA) : r(rA) {}
   static int check(void* data);
-  RasterAbortCheck fn() const { return r->abortCheck ? check : nullptr; }
+  RenderCancel* get() { return r->cancel ? &relay : nullptr; }
 };
 
 // Bytes an entry needs for an image, or -1 when it cannot hold it.

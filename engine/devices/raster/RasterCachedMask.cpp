@@ -44,8 +44,7 @@ RasterErrorCode fillImageMaskCached(Rasterizer* r, CrossRefTable* xref, PdfObjec
       if (!img.stream) return rasterOk;
       pixels->setPos(0, 0);
       if (large) {
-        downsamplePackedImage(img.stream, w, h, tw, th, 1, 1, table, 0, 0, 0, 0, pixels, watch.fn(), &watch,
-                              smooth);
+        downsamplePackedImage(img.stream, w, h, tw, th, 1, 1, table, 0, 0, 0, 0, pixels, watch.get(), smooth);
       } else {
         std::vector<char> row((size_t)rowBytes);
         for (int y = 0; y < h && !pixels->getErrorCode(); ++y) {
@@ -71,7 +70,7 @@ RasterErrorCode fillImageMaskCached(Rasterizer* r, CrossRefTable* xref, PdfObjec
     const bool bits = entry->bitsPerPixel == 1;
     unsigned char* mem =
         downsamplePackedImage(pixels, entry->width, entry->height, sw, sh, 1, entry->bitsPerPixel,
-                              bits ? table : nullptr, x0, y0, x1, y1, nullptr, nullptr, nullptr, smooth);
+                              bits ? table : nullptr, x0, y0, x1, y1, nullptr, nullptr, smooth);
     if (pixels->getErrorCode() || !mem) {
       free(mem);
       return cacheFailed;

@@ -54,7 +54,7 @@ RasterErrorCode drawColorImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObje
       if (!img.stream) return rasterOk;
       if ((long long)tw * th * 3 < cachedImageMemoryFill) {
         unsigned char* mem = downsampleImageStream(img.stream, w, h, tw, th, nComps, transfer, 0, 0, 0, 0,
-                                                   false, nullptr, watch.fn(), &watch, smooth);
+                                                   false, nullptr, watch.get(), smooth);
         int imageError = img.errorCode();
         img.close();
         if (watch.fired || imageError || !mem) {
@@ -68,7 +68,7 @@ RasterErrorCode drawColorImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObje
         pixels->setPos(0, 0);
         if (pixels->getErrorCode()) return cacheFailed;
         downsampleImageStream(img.stream, w, h, tw, th, nComps, transfer, 0, 0, 0, 0, false, pixels,
-                              watch.fn(), &watch, smooth);
+                              watch.get(), smooth);
         int imageError = img.errorCode();
         img.close();
         if (watch.fired || imageError) return rasterOk;
@@ -83,7 +83,7 @@ RasterErrorCode drawColorImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObje
       if (!cachedImageWindow(s, mat, sw, sh, x0, x1, y0, y1)) return rasterOk;
       pixels->setPos(0, 0);
       unsigned char* mem = downsampleImageStream(pixels, entry->width, entry->height, sw, sh, 3, nullptr, x0,
-                                                 y0, x1, y1, false, nullptr, watch.fn(), &watch, smooth);
+                                                 y0, x1, y1, false, nullptr, watch.get(), smooth);
       if (pixels->getErrorCode()) {
         free(mem);
         return cacheFailed;
@@ -102,7 +102,7 @@ RasterErrorCode drawColorImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObje
     FetchedImageStream img(xref, ref);
     if (!img.stream) return rasterOk;
     unsigned char* mem = downsampleImageStream(img.stream, w, h, tw, th, nComps, transfer, x0, y0, x1, y1,
-                                               false, nullptr, watch.fn(), &watch, smooth);
+                                               false, nullptr, watch.get(), smooth);
     if (watch.fired || img.errorCode()) {
       free(mem);
       return rasterOk;
@@ -172,7 +172,7 @@ RasterErrorCode drawLookupImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObj
     if (!cachedImageWindow(s, mat, sw, sh, x0, x1, y0, y1)) return rasterOk;
     pixels->setPos(0, 0);
     unsigned char* mem = downsamplePackedImage(pixels, entry->width, entry->height, sw, sh, outComps, bits,
-                                               lookup, x0, y0, x1, y1, nullptr, nullptr, nullptr, smooth);
+                                               lookup, x0, y0, x1, y1, nullptr, nullptr, smooth);
     if (pixels->getErrorCode()) {
       free(mem);
       return cacheFailed;
@@ -187,7 +187,7 @@ RasterErrorCode drawLookupImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObj
     FetchedImageStream img(xref, ref);
     if (!img.stream) return rasterOk;
     unsigned char* mem = downsamplePackedImage(img.stream, w, h, tw, th, outComps, bits, lookup, x0, y0, x1,
-                                               y1, nullptr, nullptr, nullptr, smooth);
+                                               y1, nullptr, nullptr, smooth);
     if (img.errorCode()) {
       free(mem);
       return rasterOk;

@@ -131,7 +131,7 @@ struct FunctionTransfer : RasterReducerTransfer {
 };
 
 RasterReduceJob baseJob(int srcW, int srcH, int dstW, int dstH, int x0, int y0, int x1, int y1,
-                        RasterAbortCheck abortFn, void* abortData) {
+                        RenderCancel* cancel) {
   RasterReduceJob job;
   job.srcW = srcW;
   job.srcH = srcH;
@@ -141,8 +141,7 @@ RasterReduceJob baseJob(int srcW, int srcH, int dstW, int dstH, int x0, int y0, 
   job.y0 = y0;
   job.x1 = x1;
   job.y1 = y1;
-  job.abortFn = abortFn;
-  job.abortData = abortData;
+  job.cancel = cancel;
   return job;
 }
 
@@ -157,13 +156,12 @@ unsigned char* run(RasterReduceJob& job, CachedBlockStream* out) {
 
 unsigned char* downsampleImageSource(RasterImageRowSource source, void* sourceData, int srcW, int srcH,
                                      int dstW, int dstH, int nComps, int x0, int y0, int x1, int y1,
-                                     bool alpha, CachedBlockStream* out, RasterAbortCheck abortFn,
-                                     void* abortData, bool smooth) {
+                                     bool alpha, CachedBlockStream* out, RenderCancel* cancel, bool smooth) {
   if (!source || (nComps != 1 && nComps != 3)) return nullptr;
   SourceInput in;
   in.source = source;
   in.data = sourceData;
-  RasterReduceJob job = baseJob(srcW, srcH, dstW, dstH, x0, y0, x1, y1, abortFn, abortData);
+  RasterReduceJob job = baseJob(srcW, srcH, dstW, dstH, x0, y0, x1, y1, cancel);
   job.input = &in;
   job.comps = nComps;
   job.alpha = alpha;
@@ -173,8 +171,7 @@ unsigned char* downsampleImageSource(RasterImageRowSource source, void* sourceDa
 
 unsigned char* downsampleImageStream(Stream* stream, int srcW, int srcH, int dstW, int dstH, int nComps,
                                      Function** transfer, int x0, int y0, int x1, int y1, bool alpha,
-                                     CachedBlockStream* out, RasterAbortCheck abortFn, void* abortData,
-                                     bool smooth) {
+                                     CachedBlockStream* out, RenderCancel* cancel, bool smooth) {
   if (!stream || (nComps != 1 && nComps != 3 && nComps != 4) || srcW <= 0) return nullptr;
   StreamInput in;
   in.stream = stream;
@@ -183,7 +180,7 @@ unsigned char* downsampleImageStream(Stream* stream, int srcW, int srcH, int dst
   if ((long long)srcW * (nComps + 1) > INT_MAX / 2) return nullptr;
   FunctionTransfer t;
   t.f = transfer;
-  RasterReduceJob job = baseJob(srcW, srcH, dstW, dstH, x0, y0, x1, y1, abortFn, abortData);
+  RasterReduceJob job = baseJob(srcW, srcH, dstW, dstH, x0, y0, x1, y1, cancel);
   job.input = &in;
   job.comps = nComps;
   job.alpha = alpha;
@@ -195,12 +192,11 @@ unsigned char* downsampleImageStream(Stream* stream, int srcW, int srcH, int dst
 
 unsigned char* downsamplePackedImage(Stream* stream, int srcW, int srcH, int dstW, int dstH, int outComps,
                                      int bits, const unsigned char* lookup, int x0, int y0, int x1, int y1,
-                                     CachedBlockStream* out, RasterAbortCheck abortFn, void* abortData,
-                                     bool smooth) {
+                                     CachedBlockStream* out, RenderCancel* cancel, bool smooth) {
   if (!stream || srcW <= 0 || (outComps != 1 && outComps != 3)) return nullptr;
   if (bits != 1 && bits != 2 && bits != 4 && bits != 8) return nullptr;
   if ((long long)srcW * 4 > INT_MAX / 2) return nullptr;
-  RasterReduceJob job = baseJob(srcW, srcH, dstW, dstH, x0, y0, x1, y1, abortFn, abortData);
+  RasterReduceJob job = baseJob(srcW, srcH, dstW, dstH, x0, y0, x1, y1, cancel);
   job.comps = outComps;
   if (outComps == 3 && !lookup) {
     // Nothing to map the samples to: a memory result stays blank, a stream gets nothing.

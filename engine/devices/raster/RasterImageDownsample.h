@@ -24,17 +24,14 @@ unsigned char* readPackedImageRow(Stream* stream, unsigned char* rowBuf, int row
 // written there at its position and the result is null. Null also after an abort.
 unsigned char* downsampleImageSource(RasterImageRowSource source, void* sourceData, int srcW, int srcH,
                                      int dstW, int dstH, int nComps, int x0, int y0, int x1, int y1,
-                                     bool alpha, CachedBlockStream* out, RasterAbortCheck abortFn,
-                                     void* abortData, bool smooth);
+                                     bool alpha, CachedBlockStream* out, RenderCancel* cancel, bool smooth);
 // Rows of srcW x nComps bytes (1, 3 or 4; CMYK comes out as RGB), then srcW alpha bytes when
 // alpha. transfer: null or four functions for the components in order.
 unsigned char* downsampleImageStream(Stream* stream, int srcW, int srcH, int dstW, int dstH, int nComps,
                                      Function** transfer, int x0, int y0, int x1, int y1, bool alpha,
-                                     CachedBlockStream* out, RasterAbortCheck abortFn, void* abortData,
-                                     bool smooth);
+                                     CachedBlockStream* out, RenderCancel* cancel, bool smooth);
 // Rows of packed samples of bits each; sample v becomes outComps bytes from lookup[v x
 // outComps] (outComps 1 without a table: the sample itself; outComps 3 needs a table).
 unsigned char* downsamplePackedImage(Stream* stream, int srcW, int srcH, int dstW, int dstH, int outComps,
                                      int bits, const unsigned char* lookup, int x0, int y0, int x1, int y1,
-                                     CachedBlockStream* out, RasterAbortCheck abortFn, void* abortData,
-                                     bool smooth);
+                                     CachedBlockStream* out, RenderCancel* cancel, bool smooth);

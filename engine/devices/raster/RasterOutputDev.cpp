@@ -38,8 +38,6 @@ RasterOutputDev::RasterOutputDev(RasterPixelMode colorModeA, const unsigned char
       imageCache(nullptr),
       textRecolor(nullptr),
       textRecolorOnlyBlack(true),
-      abortCheck(nullptr),
-      abortCheckData(nullptr),
       groupByteBudget(defaultGroupByteBudget),
       colorMode(colorModeA),
       rowPad(1),
@@ -101,15 +99,15 @@ void RasterOutputDev::updateHalftoneSettings() {
   }
 }
 
-Rasterizer* RasterOutputDev::makeRasterizer(RasterBitmap* target, RasterAbortCheck check, void* checkData) {
-  Rasterizer* r = new Rasterizer(target, vectorAntialias, &halftoneSettings, check, checkData);
+Rasterizer* RasterOutputDev::makeRasterizer(RasterBitmap* target, RenderCancel* check) {
+  Rasterizer* r = new Rasterizer(target, vectorAntialias, &halftoneSettings, check);
   r->minLineWidth = settingMinLineWidth();
   return r;
 }
 
 Rasterizer* RasterOutputDev::makeRasterizer(RasterBitmap* target, const RasterHalftoneScreen* screen,
-                                            RasterAbortCheck check, void* checkData) {
-  Rasterizer* r = new Rasterizer(target, vectorAntialias, screen, check, checkData);
+                                            RenderCancel* check) {
+  Rasterizer* r = new Rasterizer(target, vectorAntialias, screen, check);
   r->minLineWidth = settingMinLineWidth();
   return r;
 }
@@ -154,7 +152,7 @@ void RasterOutputDev::beginPage(int, GfxGraphicsState* state) {
     delete bitmap;
     bitmap = new RasterBitmap(w, h, rowPad, colorMode, colorMode != mono1, topDownRows);
   }
-  rasterizer = makeRasterizer(bitmap, abortCheck, abortCheckData);
+  rasterizer = makeRasterizer(bitmap, cancel);
   RasterDrawState* st = rasterizer->state;
   if (state) memcpy(st->matrix, state->ctm, sizeof(st->matrix));
   const RasterPixelColor black = {0, 0, 0};
@@ -224,6 +222,8 @@ void RasterOutputDev::endPage() {
     }
   }
   paperPending = false;
+  // The drawing's cancel object may not outlive its page.
+  rasterizer->cancel = nullptr;
 }
 
 const RasterBitmap* RasterOutputDev::getBitmap() {
@@ -255,7 +255,7 @@ void RasterOutputDev::setBitmap(RasterBitmap* bitmapA) {
   bitmap = bitmapA;
   rowStates.clear();
   colorMode = bitmap->mode;
-  rasterizer = makeRasterizer(bitmap, abortCheck, abortCheckData);
+  rasterizer = makeRasterizer(bitmap, cancel);
 }
 
 void RasterOutputDev::setTextRecolor(const unsigned char* rgb, bool onlyBlack) {

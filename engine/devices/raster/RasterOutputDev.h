@@ -43,8 +43,6 @@ public:
   RasterPixelColor* textRecolor;  // &textRecolorColor while glyphs are recoloured, else null
   RasterPixelColor textRecolorColor;
   bool textRecolorOnlyBlack;
-  RasterAbortCheck abortCheck;  // handed to every rasterizer the device makes
-  void* abortCheckData;
 
   // A page bitmap may hold at most this many pixels (1 GiB in rgb8 with its alpha plane); a
   // larger page is reported and drawn on a 1 x 1 bitmap.
@@ -249,9 +247,8 @@ private:
   void updateHalftoneSettings();
   // A rasterizer on target with the device's settings (minimum line width included): the
   // page's own from the halftone parameters, temporary ones sharing the given screen.
-  Rasterizer* makeRasterizer(RasterBitmap* target, RasterAbortCheck check, void* checkData);
-  Rasterizer* makeRasterizer(RasterBitmap* target, const RasterHalftoneScreen* screen, RasterAbortCheck check,
-                             void* checkData);
+  Rasterizer* makeRasterizer(RasterBitmap* target, RenderCancel* cancel);
+  Rasterizer* makeRasterizer(RasterBitmap* target, const RasterHalftoneScreen* screen, RenderCancel* cancel);
   // The state's colour in the given space as device bytes for a target of mode.
   static void convertColor(GfxColorSpace* space, const GfxColorValue* color, RasterPixelMode mode,
                            RasterPixelColor out);

@@ -104,7 +104,7 @@ void RasterOutputDev::beginGroup(GfxGraphicsState* state, const double* bbox,
   groupBytes += bytes;
   frame->groupBitmap = new RasterBitmap(w, h, rowPad, colorMode, true, topDownRows);
   bitmap = frame->groupBitmap;
-  rasterizer = makeRasterizer(bitmap, frame->replacedRasterizer->state->screen, abortCheck, abortCheckData);
+  rasterizer = makeRasterizer(bitmap, frame->replacedRasterizer->state->screen, cancel);
   frame->groupRasterizer = rasterizer;
   stateChanged(state);
 
@@ -165,7 +165,7 @@ void RasterOutputDev::setSoftMask(GfxGraphicsState*, const double*, bool alpha, 
       RasterPixelColor backdrop = {0, 0, 0};
       if (frame->blendingColorSpace && backdropColor)
         convertColor(frame->blendingColorSpace, backdropColor, g->mode, backdrop);
-      Rasterizer* temp = makeRasterizer(g, rasterizer->state->screen, abortCheck, abortCheckData);
+      Rasterizer* temp = makeRasterizer(g, rasterizer->state->screen, cancel);
       temp->compositeOverPaper(backdrop);
       delete temp;
     }

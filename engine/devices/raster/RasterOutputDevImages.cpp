@@ -186,7 +186,7 @@ void RasterOutputDev::setSoftMaskFromStencil(GfxGraphicsState* state, PdfObject*
   StencilRowData data = {samples.reader, (unsigned char)(invert ? 0 : 1), w, h, 0};
   RasterBitmap* mask = new RasterBitmap(bitmap->width, bitmap->height, 1, mono8, false, true);
   {
-    Rasterizer maskRasterizer(mask, 1, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
+    Rasterizer maskRasterizer(mask, 1, (const RasterHalftoneParams*)nullptr, nullptr);
     const RasterPixelColor clearColor = {0, 0, 0};
     const RasterPixelColor paint = {255, 255, 255};
     maskRasterizer.clear(clearColor);
@@ -303,8 +303,7 @@ void RasterOutputDev::drawImageWithStencilMask(GfxGraphicsState* state, PdfObjec
   // The mask stretched over a mono1 bitmap of the image's size (at most the page's size).
   RasterBitmap* maskBitmap = new RasterBitmap(w, h, 1, mono1, false, true);
   {
-    Rasterizer maskRasterizer(maskBitmap, 0, (const RasterHalftoneParams*)nullptr, abortCheck,
-                              abortCheckData);
+    Rasterizer maskRasterizer(maskBitmap, 0, (const RasterHalftoneParams*)nullptr, cancel);
     const RasterPixelColor clearColor = {0, 0, 0};
     const RasterPixelColor paint = {255, 255, 255};
     maskRasterizer.clear(clearColor);
@@ -417,8 +416,7 @@ void RasterOutputDev::drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* 
   RasterBitmap* softMask = new RasterBitmap(bitmap->width, bitmap->height, 1, mono8, false, true);
   RasterImageCacheEntry* mentry = nullptr;
   {
-    Rasterizer maskRasterizer(softMask, vectorAntialias, (const RasterHalftoneParams*)nullptr, abortCheck,
-                              abortCheckData);
+    Rasterizer maskRasterizer(softMask, vectorAntialias, (const RasterHalftoneParams*)nullptr, cancel);
     const RasterPixelColor clearColor = {0, 0, 0};
     maskRasterizer.clear(clearColor);
     bool done = false;
@@ -461,7 +459,7 @@ void RasterOutputDev::drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* 
   bool skip = false;
   if (useCache) {
     entry = imageCacheEntry(stream, srcMode + 16, w, h, colorMode == rgb8 || colorMode == bgr8 ? 24 : 8);
-    if (abortCheck && abortCheck(abortCheckData)) {
+    if (renderAborted(cancel)) {
       skip = true;
     } else if (entry &&
                drawImageCached(rasterizer, nullptr, nullptr, srcMode, false, w, h, mat, entry) == 0) {

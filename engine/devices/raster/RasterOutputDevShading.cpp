@@ -50,7 +50,7 @@ public:
     for (int i = 0; i < nComps; ++i) state->fillColor.c[i] = color.c[i];
     device->fillColorChanged(state);
   }
-  bool shadingAborted() override { return device->abortCheck && device->abortCheck(device->abortCheckData); }
+  bool shadingAborted() override { return renderAborted(device->cancel); }
 
 private:
   RasterOutputDev* device;

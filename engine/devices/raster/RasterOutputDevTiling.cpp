@@ -50,7 +50,7 @@ void RasterOutputDev::fillTilingPattern(GfxGraphicsState* state, GfxInterpreter*
     RasterDrawState* kept = keptRasterizer->state;
     RasterBitmap* tile = new RasterBitmap((int)tileW, (int)tileH, rowPad, colorMode, true, topDownRows);
     bitmap = tile;
-    rasterizer = makeRasterizer(tile, kept->screen, nullptr, nullptr);
+    rasterizer = makeRasterizer(tile, kept->screen, nullptr);
     rasterizer->state->strokeAdjust = kept->strokeAdjust;
     const RasterPixelColor zero = {0, 0, 0};
     rasterizer->clear(zero);
@@ -87,7 +87,7 @@ void RasterOutputDev::fillTilingPattern(GfxGraphicsState* state, GfxInterpreter*
   // Cells too large for a tile bitmap: the content runs once per cell, onto the target.
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
-      if (abortCheck && abortCheck(abortCheckData)) return;
+      if (renderAborted(cancel)) return;
       double tx = x * xStep, ty = y * yStep;
       double cell[6] = {m[0], m[1], m[2], m[3], m[0] * tx + m[2] * ty + m[4], m[1] * tx + m[3] * ty + m[5]};
       interpreter->drawFormContent(patternStream, resources, cell, b, false, false, nullptr, false, false,

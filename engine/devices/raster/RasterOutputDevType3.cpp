@@ -202,7 +202,7 @@ void RasterOutputDev::setType3GlyphBox(GfxGraphicsState* state, double, double, 
   f->savedTx = xt;
   f->savedTy = yt;
   bitmap = new RasterBitmap(w, h, 1, aa ? mono8 : mono1, false, true);
-  rasterizer = makeRasterizer(bitmap, f->savedRasterizer->state->screen, abortCheck, abortCheckData);
+  rasterizer = makeRasterizer(bitmap, f->savedRasterizer->state->screen, cancel);
   const RasterPixelColor clearColor = {0, 0, 0};
   const RasterPixelColor paint = {255, 255, 255};
   rasterizer->clear(clearColor);

@@ -25,6 +25,7 @@
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
+#include "engine/document/render/PageRender.h"
 #include "tests/support/JsonValue.h"
 #include "tests/support/CorpusManifest.h"
 #include "tests/support/CorpusPageRun.h"
@@ -241,7 +242,8 @@ TEST_P(DocumentCorpusTest, PagesTraceWithinTimeBound) {
     auto started = std::chrono::steady_clock::now();
     // The run is cut shortly after the bound so that a runaway page cannot stall the suite.
     PageDeadline deadline(started, secondsPerPage * 1.5);
-    doc.displayPage(&device, p, 0, false, true, -1, -1, PageDeadline::poll, &deadline, 72, 72);
+    RenderCancel cancel(PageDeadline::poll, &deadline);
+    renderPage(&doc, p, &device, PageRenderParams(), &cancel);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_FALSE(deadline.hit) << f.file << " page " << p << " was cut after " << seconds << " s";
     EXPECT_LT(seconds, secondsPerPage) << f.file << " page " << p;

@@ -15,6 +15,7 @@
 #include "engine/core/base/SharedObject.h"
 #include "engine/core/cache/XRefObjectCache.h"
 #include "engine/core/parser/CrossRefTable.h"
+#include "engine/document/render/PageRender.h"
 #include "tests/support/DocumentTestSupport.h"
 #include "tests/support/FontDictTestSupport.h"
 #include "tests/support/PdfFixture.h"
@@ -29,7 +30,7 @@ std::string traceOf(const std::string& content, int page = 1) {
   PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
   EXPECT_TRUE(doc.isOk());
   RecordingOutputDev device;
-  doc.displayPage(&device, page, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
+  renderPage(&doc, page, &device, PageRenderParams(), nullptr);
   return device.getText();
 }
 
@@ -78,7 +79,8 @@ TEST_F(DocumentTest, AbortCallbackStopsAfterExactOperatorCount) {
   PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
   RecordingOutputDev device;
   polls = 0;
-  doc.displayPage(&device, 1, 0, false, true, -1, -1, stopAtSecondPoll, nullptr, 72, 72);
+  RenderCancel cancel(stopAtSecondPoll, nullptr);
+  renderPage(&doc, 1, &device, PageRenderParams(), &cancel);
   size_t count = 0;
   for (size_t p = 0; (p = device.getText().find("lineWidthChanged", p)) != std::string::npos; ++p) ++count;
   EXPECT_EQ(count, 21u);  // first poll after 10 operators, then every 11th
@@ -242,7 +244,7 @@ TEST_F(DocumentTest, ExtGStateFontByAnUnknownReference) {
   PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
   ASSERT_TRUE(doc.isOk());
   RecordingOutputDev device;
-  doc.displayPage(&device, 1, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
+  renderPage(&doc, 1, &device, PageRenderParams(), nullptr);
   ASSERT_EQ(errors.count("Unknown font ref 5.0"), 1);
   for (const CapturedError& e : errors.all()) {
     if (e.text == "Unknown font ref 5.0") {
@@ -263,8 +265,8 @@ TEST_F(DocumentTest, WrongTypePageEntriesAreReported) {
   PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
   ASSERT_TRUE(doc.isOk());
   RecordingOutputDev first, second;
-  doc.displayPage(&first, 1, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
-  doc.displayPage(&second, 2, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
+  renderPage(&doc, 1, &first, PageRenderParams(), nullptr);
+  renderPage(&doc, 2, &second, PageRenderParams(), nullptr);
   EXPECT_EQ(errors.count("Page beads object (page 1) is wrong type (name)"), 1);
   EXPECT_EQ(errors.count("Page annotations object (page 1) is wrong type (string)"), 1);
   EXPECT_EQ(errors.count("Page contents object (page 1) is wrong type (integer)"), 1);

@@ -11,6 +11,7 @@
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
 #include "engine/document/PdfPageAttrs.h"
+#include "engine/document/render/PageRender.h"
 #include "tests/support/ErrorCapture.h"
 #include "tests/support/DocumentTestSupport.h"
 
@@ -78,8 +79,8 @@ TEST_F(PageBox, SliceRenderDrawsOnlyTheSlice) {
   PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
   ASSERT_TRUE(doc.isOk());
   RecordingOutputDev whole, slice;
-  doc.displayPage(&whole, 1, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
-  doc.displayPageSlice(&slice, 1, 0, false, 50, 20, 100, 50, true, -1, -1, nullptr, nullptr, 72, 72);
+  renderPage(&doc, 1, &whole, PageRenderParams(), nullptr);
+  renderPage(&doc, 1, &slice, {.sliceX = 50, .sliceY = 20, .sliceW = 100, .sliceH = 50}, nullptr);
   std::string w = whole.getText(), s = slice.getText();
   EXPECT_NE(w.find("beginPage 1 size=200,100\nsetDefaultMatrix [1 0 0 -1 -0 100]"), std::string::npos) << w;
   EXPECT_EQ(w.find("clipToPath"), std::string::npos) << w;
@@ -87,7 +88,8 @@ TEST_F(PageBox, SliceRenderDrawsOnlyTheSlice) {
   EXPECT_NE(s.find("clipToPath"), std::string::npos) << s;
   // Turned a quarter: the slice box is taken from the turned page.
   RecordingOutputDev turned;
-  doc.displayPageSlice(&turned, 1, 90, false, 0, 0, 50, 200, true, -1, -1, nullptr, nullptr, 72, 72);
+  renderPage(&doc, 1, &turned, {.rotate = 90, .sliceX = 0, .sliceY = 0, .sliceW = 50, .sliceH = 200},
+             nullptr);
   EXPECT_NE(turned.getText().find("beginPage 1 size=50,200"), std::string::npos) << turned.getText();
 }
 

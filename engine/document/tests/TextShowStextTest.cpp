@@ -22,6 +22,7 @@
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/render/PageRender.h"
 #include "platform/os/Process.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/RunCommand.h"
@@ -109,7 +110,7 @@ protected:
     PdfDocument doc(new ByteString(pdf.c_str()), nullptr);
     ASSERT_TRUE(doc.isOk());
     GlyphCollector device;
-    doc.displayPage(&device, 1, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
+    renderPage(&doc, 1, &device, PageRenderParams(), nullptr);
     std::vector<Glyph> peer = peerGlyphs(pdf);
     ASSERT_GE(device.glyphs.size(), minGlyphs);
     size_t j = 0;

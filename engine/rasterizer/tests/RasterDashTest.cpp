@@ -27,7 +27,7 @@ std::vector<Piece> pieces(const RasterVectorPath& p) {
 
 struct DashFixture {
   RasterBitmap bitmap{4, 4, 1, mono8, false, true};
-  Rasterizer r{&bitmap, 0, (const RasterHalftoneParams*)nullptr, nullptr, nullptr};
+  Rasterizer r{&bitmap, 0, (const RasterHalftoneParams*)nullptr, nullptr};
   std::unique_ptr<RasterVectorPath> dash(const RasterVectorPath& path, std::vector<double> lengths,
                                          double phase) {
     r.setDash(phase, lengths.data(), (int)lengths.size());

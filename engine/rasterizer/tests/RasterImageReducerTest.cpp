@@ -211,15 +211,15 @@ TEST(RasterImageReducer, AbortAndStoppedOutput) {
   job.dstW = 32;
   job.dstH = 64;
   int asked = 0;
-  job.abortData = &asked;
-  job.abortFn = [](void* d) { return ++*(int*)d >= 1 ? 1 : 0; };
+  RenderCancel cancel([](void* d) { return ++*(int*)d >= 1 ? 1 : 0; }, &asked);
+  job.cancel = &cancel;
   EXPECT_EQ(reduceImage(job, nullptr), nullptr);  // memory freed (the sanitizer build checks)
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(in.read, 64);  // polled after 32 rows of 32 pixels
   // The output refusing a row stops the work.
   VectorInput in2 = grey(rows);
   job.input = &in2;
-  job.abortFn = nullptr;
+  job.cancel = nullptr;
   Capture cap;
   cap.stopAfter = 3;
   EXPECT_EQ(reduceImage(job, &cap), nullptr);

@@ -17,8 +17,7 @@ struct Canvas {
   Rasterizer r;
   Canvas(int w, int h, RasterPixelMode mode, bool aa = false, bool alpha = false,
          unsigned char background = 0)
-      : bitmap(w, h, 1, mode, alpha, true),
-        r(&bitmap, aa, (const RasterHalftoneParams*)nullptr, nullptr, nullptr) {
+      : bitmap(w, h, 1, mode, alpha, true), r(&bitmap, aa, (const RasterHalftoneParams*)nullptr, nullptr) {
     const RasterPixelColor bg = {background, background, background};
     r.clear(bg);
     const RasterPixelColor white = {255, 255, 255};

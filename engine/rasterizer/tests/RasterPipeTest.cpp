@@ -20,7 +20,7 @@ struct Target {
   std::unique_ptr<Rasterizer> r;
   Target(RasterPixelMode mode, bool alpha) {
     bitmap.reset(new RasterBitmap(W, H, 4, mode, alpha, true));
-    r.reset(new Rasterizer(bitmap.get(), 0, (const RasterHalftoneParams*)nullptr, nullptr, nullptr));
+    r.reset(new Rasterizer(bitmap.get(), 0, (const RasterHalftoneParams*)nullptr, nullptr));
     const RasterPixelColor black = {0, 0, 0};
     r->clear(black);
   }
@@ -208,7 +208,7 @@ TEST(RasterPipe, SelectionFallsBackToTheGeneralFunction) {
       {&rgbA, 255, true, false, true, false, true, false, runGeneralRGB8},
   };
   for (const Case& cs : cases) {
-    Rasterizer r(cs.target, 0, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
+    Rasterizer r(cs.target, 0, (const RasterHalftoneParams*)nullptr, nullptr);
     if (cs.softMask) r.state->softMask = &mask;
     r.state->hasMatte = cs.matte;
     if (cs.blend) r.state->blendFunction = rasterBlendMultiply;
@@ -377,7 +377,7 @@ TEST(RasterPipe, Mono1ResultAtTheThresholdSetsTheBit) {
 
 TEST(RasterPipe, CoverageRowsBecomeAlphas) {
   RasterBitmap bitmap(8, 1, 1, mono8, true, true);
-  Rasterizer r(&bitmap, 1, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
+  Rasterizer r(&bitmap, 1, (const RasterHalftoneParams*)nullptr, nullptr);
   const RasterPixelColor black = {0, 0, 0};
   r.clear(black);
   RasterBitmap* aa = r.aaBuffer;
@@ -399,7 +399,7 @@ TEST(RasterPipe, CoverageRowsCountEachPixelsSubSamples) {
   // Pixels share bytes of the sub-sample rows two by two: whatever the row's ends, each
   // pixel's alpha comes from its own four bits of each of the four rows.
   RasterBitmap bitmap(120, 1, 1, mono8, true, true);
-  Rasterizer r(&bitmap, 1, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
+  Rasterizer r(&bitmap, 1, (const RasterHalftoneParams*)nullptr, nullptr);
   RasterBitmap* aa = r.aaBuffer;
   srand(7);
   for (int row = 0; row < 4; ++row)

@@ -43,7 +43,7 @@ struct Target : RasterShadingTarget {
 
   Target(int w, int h)
       : page(w, h, 1, mono8, false, true),
-        pageRasterizer(&page, 0, (const RasterHalftoneParams*)nullptr, nullptr, nullptr),
+        pageRasterizer(&page, 0, (const RasterHalftoneParams*)nullptr, nullptr),
         current(&pageRasterizer),
         clip{0, 0, (double)w, (double)h} {
     const RasterPixelColor black = {0, 0, 0};
@@ -59,7 +59,7 @@ struct Target : RasterShadingTarget {
     ++groupsBegun;
     groupBitmap.reset(new RasterBitmap(page.width, page.height, 1, mono8, true, true));
     groupRasterizer.reset(
-        new Rasterizer(groupBitmap.get(), 0, (const RasterHalftoneParams*)nullptr, nullptr, nullptr));
+        new Rasterizer(groupBitmap.get(), 0, (const RasterHalftoneParams*)nullptr, nullptr));
     const RasterPixelColor black = {0, 0, 0};
     groupRasterizer->clear(black);
     groupRasterizer->state->fillAlpha = 0.25;  // the fill must set 1.0 itself

@@ -14,7 +14,7 @@ struct Target {
   Rasterizer r;
   explicit Target(int size = 64)
       : bitmap(size, size, 1, mono8, false, true),
-        r(&bitmap, 0, (const RasterHalftoneParams*)nullptr, nullptr, nullptr) {}
+        r(&bitmap, 0, (const RasterHalftoneParams*)nullptr, nullptr) {}
 };
 
 typedef std::vector<std::pair<double, double>> Points;

@@ -17,8 +17,7 @@ struct Canvas {
   RasterBitmap bitmap;
   Rasterizer r;
   Canvas(int w, int h, bool aa = false)
-      : bitmap(w, h, 1, mono8, false, true),
-        r(&bitmap, aa, (const RasterHalftoneParams*)nullptr, nullptr, nullptr) {
+      : bitmap(w, h, 1, mono8, false, true), r(&bitmap, aa, (const RasterHalftoneParams*)nullptr, nullptr) {
     const RasterPixelColor black = {0, 0, 0};
     r.clear(black);
     const RasterPixelColor white = {255, 255, 255};
@@ -216,7 +215,7 @@ TEST(RasterTriangleFill, BatchesAndMergedListsGiveThePixelsOfPlainFills) {
     SCOPED_TRACE(trial);
     const int w = 40, h = 30;
     RasterBitmap rgb(w, h, 1, rgb8, true, true);
-    Rasterizer fast(&rgb, true, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
+    Rasterizer fast(&rgb, true, (const RasterHalftoneParams*)nullptr, nullptr);
     Canvas grey(w, h);
     const RasterPixelColor zero = {0, 0, 0};
     fast.clear(zero);
@@ -257,8 +256,8 @@ TEST(RasterTriangleFill, BatchesAndMergedListsGiveThePixelsOfPlainFills) {
     SCOPED_TRACE(trial);
     const int w = 40, h = 30;
     RasterBitmap a(w, h, 1, rgb8, true, true), b(w, h, 1, rgb8, true, true);
-    Rasterizer batched(&a, true, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
-    Rasterizer plain(&b, true, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
+    Rasterizer batched(&a, true, (const RasterHalftoneParams*)nullptr, nullptr);
+    Rasterizer plain(&b, true, (const RasterHalftoneParams*)nullptr, nullptr);
     RasterVectorPath clip;
     clip.moveTo(coord(10), 15.3);
     clip.lineTo(20.2, coord(6));

@@ -198,7 +198,7 @@ TEST(RasterizerComposite, PendingRowsFlattenAsAPageClearedToThePaper) {
       fresh.r.clear(paper);
       // The reference flattens every pixel by the rule, whatever it knows of the colours.
       fresh.r.clearColorUnderClear = false;
-      Rasterizer r(&reused, false, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
+      Rasterizer r(&reused, false, (const RasterHalftoneParams*)nullptr, nullptr);
       for (unsigned char& f : flags) {
         if (f == rasterRowInUse) f = rasterRowUntouched;
       }

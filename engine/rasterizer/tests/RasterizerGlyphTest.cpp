@@ -67,8 +67,7 @@ struct Page {
   RasterBitmap bitmap;
   Rasterizer r;
   explicit Page(int w = 100, int h = 40, RasterPixelMode mode = mono8, bool aa = true)
-      : bitmap(w, h, 1, mode, false, true),
-        r(&bitmap, aa, (const RasterHalftoneParams*)nullptr, nullptr, nullptr) {
+      : bitmap(w, h, 1, mode, false, true), r(&bitmap, aa, (const RasterHalftoneParams*)nullptr, nullptr) {
     const RasterPixelColor black = {0, 0, 0};
     r.clear(black);
     const RasterPixelColor white = {255, 255, 255};

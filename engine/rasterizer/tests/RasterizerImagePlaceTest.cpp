@@ -178,14 +178,14 @@ TEST(RasterizerImagePlace, AbortIsPolledByWindowWidth) {
     counter.asked = 0;
     counter.stopAt = stop ? 1 : 0;
     RasterBitmap bitmap(16, 310, 1, mono8, false, true);
-    Rasterizer r(
-        &bitmap, 0, (const RasterHalftoneParams*)nullptr,
+    RenderCancel cancel(
         [](void* d) {
           Counter* c = (Counter*)d;
           ++c->asked;
           return c->stopAt && c->asked >= c->stopAt ? 1 : 0;
         },
         &counter);
+    Rasterizer r(&bitmap, 0, (const RasterHalftoneParams*)nullptr, &cancel);
     const RasterPixelColor black = {0, 0, 0};
     r.clear(black);
     RasterImageWindowJob job = jobFor(r, mat, window.data(), 11, 301, 1, imageOutputDirect);

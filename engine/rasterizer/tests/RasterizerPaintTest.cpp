@@ -15,8 +15,7 @@ struct Canvas {
   RasterBitmap bitmap;
   Rasterizer r;
   Canvas(int w, int h, RasterPixelMode mode, bool aa = false, bool alpha = false)
-      : bitmap(w, h, 1, mode, alpha, true),
-        r(&bitmap, aa, (const RasterHalftoneParams*)nullptr, nullptr, nullptr) {
+      : bitmap(w, h, 1, mode, alpha, true), r(&bitmap, aa, (const RasterHalftoneParams*)nullptr, nullptr) {
     const RasterPixelColor black = {0, 0, 0};
     r.clear(black);
     const RasterPixelColor white = {255, 255, 255};

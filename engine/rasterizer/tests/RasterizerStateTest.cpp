@@ -12,7 +12,7 @@
 
 TEST(RasterizerState, NewRasterizerDefaults) {
   RasterBitmap bitmap(10, 10, 1, rgb8, false, true);
-  Rasterizer r(&bitmap, 1, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
+  Rasterizer r(&bitmap, 1, (const RasterHalftoneParams*)nullptr, nullptr);
   EXPECT_EQ(r.nComps, 3);
   RasterDrawState* s = r.state;
   EXPECT_EQ(s->clip->xMinI, 0);
@@ -41,7 +41,7 @@ TEST(RasterizerState, NewRasterizerDefaults) {
   EXPECT_EQ(r.aaAlphaTable[16], 255);
 
   RasterBitmap mono(7, 3, 1, mono1, false, true);
-  Rasterizer plain(&mono, 0, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
+  Rasterizer plain(&mono, 0, (const RasterHalftoneParams*)nullptr, nullptr);
   EXPECT_EQ(plain.nComps, 1);
   EXPECT_EQ(plain.aaBuffer, nullptr);
 }
@@ -50,7 +50,7 @@ TEST(RasterizerState, TwinConstructorCopiesTheScreen) {
   RasterHalftoneParams params = {clustered, 8, 2, 1.0, 0.0, 1.0};
   RasterHalftoneScreen screen(&params);
   RasterBitmap bitmap(4, 4, 1, mono1, false, true);
-  Rasterizer r(&bitmap, 0, &screen, nullptr, nullptr);
+  Rasterizer r(&bitmap, 0, &screen, nullptr);
   ASSERT_NE(r.state->screen, &screen);
   EXPECT_EQ(r.state->screenShared, 0);
   ASSERT_EQ(r.state->screen->size, 8);
@@ -59,7 +59,7 @@ TEST(RasterizerState, TwinConstructorCopiesTheScreen) {
 
 TEST(RasterizerState, SaveRestoreKeepsTheSavedClipUntouched) {
   RasterBitmap bitmap(10, 10, 1, mono8, false, true);
-  Rasterizer r(&bitmap, 0, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
+  Rasterizer r(&bitmap, 0, (const RasterHalftoneParams*)nullptr, nullptr);
   EXPECT_EQ(r.restoreState(), noSavedState);
   RasterDrawState* first = r.state;
   RasterClipRegion* firstClip = first->clip;
@@ -92,7 +92,7 @@ TEST(RasterizerState, SaveRestoreKeepsTheSavedClipUntouched) {
 
 TEST(RasterizerState, DashArraysAreCopiedPerLevel) {
   RasterBitmap bitmap(4, 4, 1, mono8, false, true);
-  Rasterizer r(&bitmap, 0, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
+  Rasterizer r(&bitmap, 0, (const RasterHalftoneParams*)nullptr, nullptr);
   double lengths[2] = {3, 1};
   r.setDash(0.5, lengths, 2);
   lengths[0] = 99;  // the state holds its own copy
@@ -114,7 +114,7 @@ TEST(RasterizerState, DashArraysAreCopiedPerLevel) {
 
 TEST(RasterizerState, SoftMaskAndMatte) {
   RasterBitmap bitmap(4, 4, 1, rgb8, false, true);
-  Rasterizer r(&bitmap, 0, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
+  Rasterizer r(&bitmap, 0, (const RasterHalftoneParams*)nullptr, nullptr);
   RasterBitmap* mask = new RasterBitmap(4, 4, 1, mono8, false, true);
   r.setSoftMask(mask);
   EXPECT_EQ(r.state->softMaskOwned, 1);
@@ -137,7 +137,7 @@ TEST(RasterizerState, SoftMaskAndMatte) {
 
 TEST(RasterizerState, FillColorAndAlphaFlushOnlyOnChange) {
   RasterBitmap bitmap(4, 4, 1, rgb8, false, true);
-  Rasterizer r(&bitmap, 1, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
+  Rasterizer r(&bitmap, 1, (const RasterHalftoneParams*)nullptr, nullptr);
   RasterPixelColor black = {0, 0, 0};
   r.setFillColor(black);  // no batch yet: nothing to do
   auto addBatch = [&] {
@@ -180,7 +180,7 @@ TEST(RasterizerState, ClearByMode) {
     unsigned char* block = bitmap.rowSize < 0 ? bitmap.row(2) : bitmap.data;
     memset(block, 0x5a, (size_t)rowBytes * 3);
     memset(bitmap.alpha, 9, 15);
-    Rasterizer r(&bitmap, 0, (const RasterHalftoneParams*)nullptr, nullptr, nullptr);
+    Rasterizer r(&bitmap, 0, (const RasterHalftoneParams*)nullptr, nullptr);
     EXPECT_EQ(r.clear(c.color), 0);
     int comps = rasterComponents(c.mode);
     for (int y = 0; y < 3; ++y) {

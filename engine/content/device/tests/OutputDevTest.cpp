@@ -43,7 +43,10 @@ TEST_F(OutputDevTest, BaseAnswers) {
   EXPECT_FALSE(dev.takesImageObjects());
   EXPECT_TRUE(dev.needsNonText());
   EXPECT_FALSE(dev.needsCharCount());
-  EXPECT_TRUE(dev.acceptPageSlice(nullptr, 72, 72, 0, false, true, 0, 0, 10, 10, false, nullptr, nullptr));
+  PageRenderParams slice;
+  slice.sliceX = slice.sliceY = 0;
+  slice.sliceW = slice.sliceH = 10;
+  EXPECT_TRUE(dev.acceptPageSlice(nullptr, slice, nullptr));
   EXPECT_FALSE(dev.fillAxialShading(&state, nullptr));
   EXPECT_FALSE(dev.fillPatchMeshShading(&state, nullptr));
   EXPECT_FALSE(dev.beginType3Glyph(&state, 0, 0, 1, 0, 65, nullptr, 0));

@@ -8,16 +8,19 @@
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/cache/XRefObjectCache.h"
 
-GfxOpList* GfxInterpreter::getOpList(const PdfRef* key, PdfObject* content, GfxResources* resources) {
+GfxOpList* GfxInterpreter::findOpList(const PdfRef* key) {
   XRefObjectCache* cache = xref ? xref->opListCache : nullptr;
   if (!cache || !key) return nullptr;
-  GfxOpList* list = (GfxOpList*)cache->lookup(*key);
-  if (list || opListMode < 1) return list;
+  return (GfxOpList*)cache->lookup(*key);
+}
 
+GfxOpList* GfxInterpreter::recordOpList(const PdfRef* key, PdfObject* content, GfxResources* resources) {
+  XRefObjectCache* cache = xref ? xref->opListCache : nullptr;
+  if (!cache || !key) return nullptr;
   // Recording holds the table lock, so a second thread that wants the same list waits here
   // and then finds it in the cache.
   xref->lock();
-  list = (GfxOpList*)cache->lookup(*key);
+  GfxOpList* list = (GfxOpList*)cache->lookup(*key);
   if (list) {
     xref->unlock();
     return list;
@@ -54,8 +57,8 @@ GfxOpList* GfxInterpreter::getOpList(const PdfRef* key, PdfObject* content, GfxR
   parser = savedParser;
   opList = savedList;
 
-  // A list cut short by the abort callback is never cached or used.
-  if (abortCallback && abortCallback(abortCallbackData)) {
+  // A list cut short by an abort is never cached or used.
+  if (renderAborted(cancel)) {
     xref->unlock();
     list->destroy();
     return nullptr;
@@ -76,7 +79,9 @@ int GfxInterpreter::chooseOpList(const PdfRef* key, PdfObject* content, GfxResou
   *list = nullptr;
   // Content without an object of its own (no usable key) cannot be cached: it runs directly.
   if (opListMode < 0 || !xref || !xref->opListCache || !key || key->num <= 0) return opListDirect;
-  GfxOpList* found = getOpList(key, content, resources);
+  // Mode 0 only replays what an earlier drawing recorded; mode 1 records what is missing.
+  GfxOpList* found = findOpList(key);
+  if (!found && opListMode >= 1) found = recordOpList(key, content, resources);
   if (!found) return opListMode == 0 ? opListDirect : opListSkip;
   if (found->getLength() == 0) {
     found->release();

@@ -206,8 +206,11 @@ std::string annotTrace(const std::string& form, int rotate, AnnotBorderStyle* bo
   PdfObject none;
   GfxResources* resources = new GfxResources(xref, &none, nullptr);
   xref->lock();
-  GfxInterpreter* gi =
-      new GfxInterpreter(xref, &device, 1, resources, box, nullptr, rotate, -1, nullptr, nullptr, dpi, dpi);
+  GfxPageSetup setup;
+  setup.pageBox = box;
+  setup.rotate = rotate;
+  setup.hDPI = setup.vDPI = dpi;
+  GfxInterpreter* gi = new GfxInterpreter(xref, &device, resources, setup, nullptr);
   xref->unlock();
   device.clearAll();
   PdfObject ref;

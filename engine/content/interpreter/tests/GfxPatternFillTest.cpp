@@ -193,8 +193,8 @@ TEST(PatternFillTest, AbortStopsAfterTheCellInProgress) {
                                {tiling("/BBox [0 0 10 10] /XStep 10 /YStep 10 /Resources << >>")});
   int polls = 0;
   RunOptions options;
-  options.abort = abortAlways;
-  options.abortData = &polls;
+  RenderCancel cancel(abortAlways, &polls);
+  options.cancel = &cancel;
   PageRun run = runPage(pdf, options);
   EXPECT_EQ(countOf(run.trace, "fillPath"), 1) << run.trace;
   EXPECT_GE(polls, 1);

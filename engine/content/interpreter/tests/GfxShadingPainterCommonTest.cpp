@@ -70,7 +70,8 @@ TEST_P(ShadingTypeTest, AbortCallbackStopsThePainting) {
   AbortState now;
   now.answerTrueFrom = 1;
   double clip[4] = {0, 0, 100, 100};
-  h.start(identity, clip, abortAfter, &now);
+  RenderCancel nowCancel(abortAfter, &now);
+  h.start(identity, clip, &nowCancel);
   h.paint();
   EXPECT_EQ(h.device.pieces.size(), (type == 2 || type == 3) ? 1u : 0u);
   EXPECT_GE(now.calls, 1);
@@ -84,7 +85,8 @@ TEST_P(ShadingTypeTest, AbortCallbackStopsThePainting) {
   ASSERT_TRUE(loadSample(&later, type));
   AbortState after3;
   after3.answerTrueFrom = 3;
-  later.start(identity, clip, abortAfter, &after3);
+  RenderCancel after3Cancel(abortAfter, &after3);
+  later.start(identity, clip, &after3Cancel);
   later.paint();
   EXPECT_LT(later.device.pieces.size(), full.device.pieces.size());
   EXPECT_LE(later.device.pieces.size(), 3u);

@@ -79,9 +79,7 @@ public:
   bool fillsShadings() override;
   bool runsType3Procs() override { return true; }
   bool needsNonText() override { return true; }
-  bool acceptPageSlice(PdfPage* page, double hDPI, double vDPI, int rotate, bool useMediaBox, bool crop,
-                       int sliceX, int sliceY, int sliceW, int sliceH, bool printing,
-                       GfxAbortCheckFunc abortCheck, void* abortCheckData) override {
+  bool acceptPageSlice(PdfPage* page, const PageRenderParams& params, RenderCancel* cancel) override {
     return true;
   }
   bool acceptImage(GfxGraphicsState* state, GfxImageXObject* image) override { return true; }

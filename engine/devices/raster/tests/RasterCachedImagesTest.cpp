@@ -61,10 +61,8 @@ struct EntryRef {
 struct Target {
   RasterBitmap bitmap;
   Rasterizer r;
-  Target(int w, int h, RasterPixelMode mode = rgb8, RasterAbortCheck abort = nullptr,
-         void* abortData = nullptr)
-      : bitmap(w, h, 1, mode, false, true),
-        r(&bitmap, 0, (const RasterHalftoneParams*)nullptr, abort, abortData) {
+  Target(int w, int h, RasterPixelMode mode = rgb8, RenderCancel* cancel = nullptr)
+      : bitmap(w, h, 1, mode, false, true), r(&bitmap, 0, (const RasterHalftoneParams*)nullptr, cancel) {
     const RasterPixelColor background = {77, 77, 77};
     r.clear(background);
     const RasterPixelColor white = {255, 255, 255};
@@ -353,8 +351,8 @@ TEST(RasterCachedImages, EveryExitLeavesTheEntryLock) {
   EXPECT_TRUE(lockIsFree(e.get()));
   // Aborted while filling.
   int polls = 0;
-  Target aborting(
-      160, 160, rgb8, [](void* d) { return ++*(int*)d > 3 ? 1 : 0; }, &polls);
+  RenderCancel cancel([](void* d) { return ++*(int*)d > 3 ? 1 : 0; }, &polls);
+  Target aborting(160, 160, rgb8, &cancel);
   Source src(200, 200);
   EXPECT_EQ(drawImageCached(&aborting.r, Source::next, &src, rgb8, false, 200, 200, mat, e.get()), rasterOk);
   EXPECT_FALSE(e->filled);

@@ -7,6 +7,7 @@
 #include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/devices/raster/RasterOutputDev.h"
+#include "engine/document/render/PageRender.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/TestTempDir.h"
 
@@ -39,7 +40,7 @@ std::unique_ptr<RasterBitmap> render(const std::string& pdf, const RenderOptions
   device->startDoc(doc.getXRef(), nullptr);
   device->transparentPage = options.transparentPage;
   if (options.setUp) options.setUp(device);
-  doc.displayPage(device, 1, 0, false, true, -1, -1, nullptr, nullptr, options.dpi, options.dpi);
+  renderPage(&doc, 1, device, {.hDPI = options.dpi, .vDPI = options.dpi}, options.cancel);
   return std::unique_ptr<RasterBitmap>(device->detachBitmap());
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/base/RenderCancel.h"
 #include "engine/rasterizer/RasterBitmap.h"
 
 class RasterOutputDev;
@@ -26,6 +27,8 @@ struct RenderOptions {
   // A device of the caller's to draw with (made with the options' mode and paper), instead of
   // one made here.
   RasterOutputDev* device = nullptr;
+  // The drawing's cancel object, or null.
+  RenderCancel* cancel = nullptr;
 };
 
 // Draws page 1 of the document and hands over the page bitmap.

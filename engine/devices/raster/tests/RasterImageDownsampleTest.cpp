@@ -82,7 +82,7 @@ TEST(RasterImageDownsample, CmykTransferInEveryMethod) {
       Bytes src(std::string((size_t)m.srcW * 4 * 2, '\0'));
       std::vector<unsigned char> got =
           take(downsampleImageStream(src.stream, m.srcW, 2, m.dstW, 2, 4, withTransfer ? transfer : nullptr,
-                                     0, 0, 0, 0, false, nullptr, nullptr, nullptr, m.smooth),
+                                     0, 0, 0, 0, false, nullptr, nullptr, m.smooth),
                (size_t)m.dstW * 2 * 3);
       ASSERT_EQ(got.size(), (size_t)m.dstW * 6);
       for (unsigned char v : got) ASSERT_EQ(v, withTransfer ? 0 : 255) << m.srcW << "->" << m.dstW;
@@ -96,7 +96,7 @@ TEST(RasterImageDownsample, CmykTransferInEveryMethod) {
   Function* partial[4] = {&identity, &keep, &keep, &invert};
   Bytes src(std::string(4 * 4, '\0'));
   EXPECT_EQ(take(downsampleImageStream(src.stream, 4, 1, 4, 1, 4, partial, 0, 0, 0, 0, false, nullptr,
-                                       nullptr, nullptr, false),
+                                       nullptr, false),
                  12),
             std::vector<unsigned char>(12, 255));
 }
@@ -107,9 +107,9 @@ TEST(RasterImageDownsample, StreamResultsAreRowInterleaved) {
   CachedBlockStream pixels(&cache, nullptr);
   // Two rows of two grey pixels with alpha: 10 20 | 0 255, 30 40 | 255 0.
   Bytes src(std::string("\x0A\x14\x00\xFF\x1E\x28\xFF\x00", 8));
-  EXPECT_EQ(downsampleImageStream(src.stream, 2, 2, 2, 2, 1, nullptr, 0, 0, 0, 0, true, &pixels, nullptr,
-                                  nullptr, false),
-            nullptr);
+  EXPECT_EQ(
+      downsampleImageStream(src.stream, 2, 2, 2, 2, 1, nullptr, 0, 0, 0, 0, true, &pixels, nullptr, false),
+      nullptr);
   pixels.setPos(0, 0);
   char back[8];
   ASSERT_EQ(pixels.readBlock(back, 8), 8);
@@ -117,37 +117,36 @@ TEST(RasterImageDownsample, StreamResultsAreRowInterleaved) {
   // The same into memory: colour rows first, then the alpha plane.
   Bytes again(src.data);
   EXPECT_EQ(take(downsampleImageStream(again.stream, 2, 2, 2, 2, 1, nullptr, 0, 0, 0, 0, true, nullptr,
-                                       nullptr, nullptr, false),
+                                       nullptr, false),
                  8),
             std::vector<unsigned char>({10, 20, 30, 40, 0, 255, 255, 0}));
   // Rows before the window are skipped on a block-cached source; the window is read.
   pixels.setPos(0, 0);
-  EXPECT_EQ(take(downsampleImageStream(&pixels, 2, 2, 2, 2, 1, nullptr, 1, 1, 2, 2, true, nullptr, nullptr,
-                                       nullptr, false),
-                 2),
-            std::vector<unsigned char>({40, 0}));
+  EXPECT_EQ(
+      take(downsampleImageStream(&pixels, 2, 2, 2, 2, 1, nullptr, 1, 1, 2, 2, true, nullptr, nullptr, false),
+           2),
+      std::vector<unsigned char>({40, 0}));
 }
 
 TEST(RasterImageDownsample, PackedImagesThroughALookup) {
   // A 1-bit mask through the mask table (bit 0 paints), 8 x 2 reduced to 4 x 1.
   const unsigned char table[2] = {255, 0};
   Bytes mask(std::string("\x0F\x3F", 2));
-  EXPECT_EQ(take(downsamplePackedImage(mask.stream, 8, 2, 4, 1, 1, 1, table, 0, 0, 0, 0, nullptr, nullptr,
-                                       nullptr, false),
-                 4),
-            std::vector<unsigned char>({255, 127, 0, 0}));
+  EXPECT_EQ(
+      take(downsamplePackedImage(mask.stream, 8, 2, 4, 1, 1, 1, table, 0, 0, 0, 0, nullptr, nullptr, false),
+           4),
+      std::vector<unsigned char>({255, 127, 0, 0}));
   // 4-bit grey samples through a three-byte table.
   unsigned char rgb[16 * 3];
   for (int v = 0; v < 16; ++v) rgb[3 * v] = rgb[3 * v + 1] = rgb[3 * v + 2] = (unsigned char)(v * 17);
   Bytes grey(std::string("\x0F", 1));
-  EXPECT_EQ(take(downsamplePackedImage(grey.stream, 2, 1, 2, 1, 3, 4, rgb, 0, 0, 0, 0, nullptr, nullptr,
-                                       nullptr, true),
-                 6),
-            std::vector<unsigned char>({0, 0, 0, 255, 255, 255}));
+  EXPECT_EQ(
+      take(downsamplePackedImage(grey.stream, 2, 1, 2, 1, 3, 4, rgb, 0, 0, 0, 0, nullptr, nullptr, true), 6),
+      std::vector<unsigned char>({0, 0, 0, 255, 255, 255}));
   // Three components need a table: without one a memory result stays blank.
   Bytes none(std::string("\xFF", 1));
-  EXPECT_EQ(take(downsamplePackedImage(none.stream, 8, 1, 8, 1, 3, 1, nullptr, 0, 0, 0, 0, nullptr, nullptr,
-                                       nullptr, false),
-                 24),
-            std::vector<unsigned char>(24, 0));
+  EXPECT_EQ(
+      take(downsamplePackedImage(none.stream, 8, 1, 8, 1, 3, 1, nullptr, 0, 0, 0, 0, nullptr, nullptr, false),
+           24),
+      std::vector<unsigned char>(24, 0));
 }

@@ -439,16 +439,14 @@ TEST(RasterOutputDevImages, SoftMaskedImagesLeaveTheSoftMaskAsTheyFoundIt) {
     options.device = &probe;
     static std::string cacheDir;
     cacheDir = dir.path();
-    options.setUp = [](RasterOutputDev* d) {
-      d->imageCache = new RasterImageCache(cacheDir.c_str(), 0);
-      d->abortCheck = alwaysAbort;
-    };
+    options.setUp = [](RasterOutputDev* d) { d->imageCache = new RasterImageCache(cacheDir.c_str(), 0); };
+    RenderCancel cancel(alwaysAbort, nullptr);
+    options.cancel = &cancel;
     auto page = render(onePage("q 50 0 0 50 10 10 cm /I Do Q", resources, 100, 100, extra), options);
     ASSERT_TRUE(page);
     ASSERT_EQ(probe.after.size(), 1u);
     EXPECT_EQ(probe.after[0], nullptr);
     EXPECT_EQ(probe.matteAfter[0], 0);
-    probe.abortCheck = nullptr;
   }
   // Inside a graphics state with a soft mask of its own, that mask is back after the image.
   {
@@ -463,4 +461,33 @@ TEST(RasterOutputDevImages, SoftMaskedImagesLeaveTheSoftMaskAsTheyFoundIt) {
     EXPECT_EQ(probe.after[0], probe.before[0]);
     EXPECT_TRUE(near(pixel(*page, 30, 70), Rgb{128, 255, 128})) << pixel(*page, 30, 70);  // half green
   }
+}
+
+TEST(RasterOutputDevImagesTest, PageCancelReachesTheImageRows) {
+  // Two operators: the interpreter never polls, so only the device and its rasterizer can
+  // notice the abort, within the image's rows.
+  std::string pdf = onePage("100 0 0 100 0 0 cm /I Do", "<< /XObject << /I 5 0 R >> >>", 100, 100,
+                            {imageObject(100, 100, "/DeviceGray", 8, std::string(100 * 100, '\0'))});
+  auto blackRows = [](const RasterBitmap& page) {
+    int n = 0;
+    for (int y = 0; y < page.height; ++y) n += pixel(page, 50, y) == Rgb{0, 0, 0};
+    return n;
+  };
+  const unsigned char paper[3] = {255, 255, 255};
+  RasterOutputDev device(rgb8, paper, true, true);
+  RenderOptions options;
+  options.device = &device;
+  static int polls;
+  polls = 0;
+  RenderCancel stop([](void*) { return ++polls > 0 ? 1 : 0; }, nullptr);
+  options.cancel = &stop;
+  auto stopped = render(pdf, options);
+  ASSERT_TRUE(stopped);
+  EXPECT_GE(polls, 1);
+  EXPECT_LT(blackRows(*stopped), 100);
+  // The same device draws the next page whole.
+  options.cancel = nullptr;
+  auto whole = render(pdf, options);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(blackRows(*whole), 100);
 }

@@ -10,6 +10,7 @@
 #include "engine/document/PdfDocument.h"
 #include "engine/devices/raster/RasterOutputDev.h"
 #include "engine/devices/raster/tests/RasterDeviceTestSupport.h"
+#include "engine/document/render/PageRender.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/TestTempDir.h"
 
@@ -42,15 +43,15 @@ struct Drawn {
   int groupsBegun, groupsPainted, openGroups;
 };
 
-Drawn draw(const std::string& pdf, RasterAbortCheck abort = nullptr) {
+Drawn draw(const std::string& pdf, RenderCancel::PollFunc abort = nullptr) {
   createRefCountLock();
   TempFile file(pdf);
   PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
   EXPECT_TRUE(doc.isOk());
   CountingDevice device;
   device.startDoc(doc.getXRef(), nullptr);
-  device.abortCheck = abort;
-  doc.displayPage(&device, 1, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
+  RenderCancel cancel(abort, nullptr);
+  renderPage(&doc, 1, &device, PageRenderParams(), abort ? &cancel : nullptr);
   Drawn d;
   d.groupsBegun = device.begun;
   d.groupsPainted = device.painted;

@@ -33,9 +33,12 @@ int countPolls(void*) {
   ++abortPolls;
   return 0;
 }
-void countAborts(RasterOutputDev* dev) {
+RenderCancel countingCancel(countPolls, nullptr);
+RenderOptions countingAborts() {
   abortPolls = 0;
-  dev->abortCheck = countPolls;
+  RenderOptions options;
+  options.cancel = &countingCancel;
+  return options;
 }
 
 }  // namespace
@@ -83,8 +86,7 @@ TEST(RasterOutputDevTilingTest, LargeCellsRunTheirContentPerCellWithTheSamePictu
     bool perCell;
   } cases[] = {{"[0 0 1000 1000]", false}, {"[0 0 1001 1000]", true}};
   for (const Case& c : cases) {
-    RenderOptions options;
-    options.setUp = countAborts;
+    RenderOptions options = countingAborts();
     auto page = render(patternPage("/Pattern cs /P scn 0 0 100 100 re f",
                                    pattern(1, c.box, 1000, "1 0 0 rg 0 0 50 50 re f")),
                        options);
@@ -94,8 +96,7 @@ TEST(RasterOutputDevTilingTest, LargeCellsRunTheirContentPerCellWithTheSamePictu
     EXPECT_EQ(pixel(*page, 75, 25), whiteRgb) << c.box;
   }
   // A cell of 65536 x 65536 pixels: its area does not fit 32 bits, and it is drawn per cell.
-  RenderOptions options;
-  options.setUp = countAborts;
+  RenderOptions options = countingAborts();
   auto huge = render(patternPage("/Pattern cs /P scn 0 0 100 100 re f",
                                  pattern(1, "[0 0 65536 65536]", 65536, "1 0 0 rg 0 0 50 50 re f")),
                      options);

@@ -17,6 +17,7 @@
 #include "engine/document/PdfPage.h"
 #include "engine/document/annots/PdfAnnot.h"
 #include "engine/document/annots/PdfAnnotList.h"
+#include "engine/document/render/PageRender.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/TestTempDir.h"
 
@@ -85,7 +86,8 @@ protected:
   }
   std::string trace(bool printing, bool contents, int annotMode) {
     RecordingOutputDev device;
-    doc->displayPage(&device, 1, 0, printing, contents, annotMode, -1, nullptr, nullptr, 72, 72);
+    renderPage(doc.get(), 1, &device,
+               {.printing = printing, .drawContents = contents, .annotMode = annotMode}, nullptr);
     return device.getText();
   }
 
@@ -133,15 +135,15 @@ TEST_F(PdfAnnotDrawTest, FlagsModesAndOptionalContentChooseWhatIsDrawn) {
 TEST_F(PdfAnnotDrawTest, SingleAnnotationEntries) {
   PdfPage* page = doc->getCatalog()->getPage(1);
   RecordingOutputDev one;
-  page->displayAnnot(&one, 101, false, nullptr, nullptr, 72, 72);
+  renderAnnot(page, 101, &one, PageRenderParams(), nullptr);
   EXPECT_EQ(drawnIn(one.getText()), std::set<int>{1});
   RecordingOutputDev unknown;
-  page->displayAnnot(&unknown, 999, false, nullptr, nullptr, 72, 72);
+  renderAnnot(page, 999, &unknown, PageRenderParams(), nullptr);
   EXPECT_EQ(unknown.getText(), "");
   // The background of annotation 101: every other annotation visible on screen (marked ones
   // not requested) over the page.
   RecordingOutputDev under;
-  page->displayAnnotBackground(&under, 101, false, nullptr, nullptr, 72, 72);
+  renderAnnotBackground(page, 101, &under, PageRenderParams(), nullptr);
   std::set<int> expected;
   for (int i = 0; i < shownCount; ++i)
     if (shown[i].screen && i != 1) expected.insert(i);
@@ -157,7 +159,7 @@ TEST_F(PdfAnnotDrawTest, EightThreadsParseEachAppearanceOnce) {
   for (int t = 0; t < 8; ++t)
     threads.emplace_back([this, t, &traces] {
       RecordingOutputDev device;
-      doc->displayPage(&device, 1, 0, false, true, 2, -1, nullptr, nullptr, 72, 72);
+      renderPage(doc.get(), 1, &device, {.annotMode = 2}, nullptr);
       traces[t] = device.getText();
     });
   for (std::thread& thread : threads) thread.join();
@@ -182,13 +184,13 @@ TEST(PdfAnnotNoZoomTest, SizeStaysInDevicePixels) {
   PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
   ASSERT_TRUE(doc.isOk());
   RecordingOutputDev page;
-  doc.displayPage(&page, 1, 0, false, true, 1, -1, nullptr, nullptr, 144, 144);
+  renderPage(&doc, 1, &page, {.hDPI = 144, .vDPI = 144, .annotMode = 1}, nullptr);
   // Half the size in user space at twice the resolution, the top edge kept at 60.
   EXPECT_NE(page.getText().find("matrixChanged [0.5 0 0 0.5 10 35]"), std::string::npos) << page.getText();
   PdfPage* p = doc.getCatalog()->getPage(1);
   RecordingOutputDev alone, ignoring;
-  p->displayAnnot(&alone, 4, false, nullptr, nullptr, 144, 144);
-  p->displayAnnot(&ignoring, 4, true, nullptr, nullptr, 144, 144);
+  renderAnnot(p, 4, &alone, {.hDPI = 144, .vDPI = 144}, nullptr);
+  renderAnnot(p, 4, &ignoring, {.hDPI = 144, .vDPI = 144, .ignoreNoZoom = true}, nullptr);
   EXPECT_NE(alone.getText().find("strokePath ctm=[1 0 0 -1 "), std::string::npos) << alone.getText();
   EXPECT_NE(ignoring.getText().find("strokePath ctm=[2 0 0 -2 "), std::string::npos) << ignoring.getText();
 }

@@ -26,6 +26,7 @@
 #include "engine/core/stream/Stream.h"
 #include "engine/core/cache/XRefObjectCache.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/render/PageRender.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/TestTempDir.h"
 
@@ -63,10 +64,9 @@ public:
 };
 
 // The device calls of one page render; flush is left out, since only direct runs flush.
-std::string trace(PdfDocument* doc, int page, int opListMode, double dpi, GfxAbortCheckFunc abort = nullptr,
-                  void* abortData = nullptr) {
+std::string trace(PdfDocument* doc, int page, int opListMode, double dpi, RenderCancel* cancel = nullptr) {
   RecordingOutputDev device;
-  doc->displayPage(&device, page, 0, false, true, -1, opListMode, abort, abortData, dpi, dpi);
+  renderPage(doc, page, &device, {.hDPI = dpi, .vDPI = dpi, .opListMode = opListMode}, cancel);
   std::string out;
   const std::string& text = device.getText();
   size_t pos = 0;
@@ -143,7 +143,8 @@ TEST_F(OpListTest, AbortWhileRecordingDrawsAndCachesNothing) {
   std::string content;
   for (int i = 0; i < 30; ++i) content += "0 0 10 10 re f\n";
   TempPdf pdf(pages({content}, "<< >>"));
-  std::string aborted = trace(pdf.doc, 1, 1, 72, alwaysAbort);
+  RenderCancel stop(alwaysAbort, nullptr);
+  std::string aborted = trace(pdf.doc, 1, 1, 72, &stop);
   EXPECT_EQ(aborted.find("fillPath"), std::string::npos);
   EXPECT_EQ(aborted.find("saveState"), std::string::npos);
   EXPECT_EQ(pdf.cache()->getCount(), 0);
@@ -227,8 +228,8 @@ public:
 TEST_F(OpListTest, NeitherRecordingNorReplayCallsTheOperatorHook) {
   TempPdf pdf(pages({"0 0 10 10 re f 1 0 0 rg 0 0 5 5 re f"}, "<< >>"));
   HookCounter direct, replayed;
-  pdf.doc->displayPage(&direct, 1, 0, false, true, -1, -1, nullptr, nullptr, 72, 72);
-  pdf.doc->displayPage(&replayed, 1, 0, false, true, -1, 1, nullptr, nullptr, 72, 72);
+  renderPage(pdf.doc, 1, &direct, PageRenderParams(), nullptr);
+  renderPage(pdf.doc, 1, &replayed, {.opListMode = 1}, nullptr);
   EXPECT_EQ(direct.hooked, 5);
   EXPECT_EQ(replayed.hooked, 0);
   EXPECT_EQ(pdf.cache()->getCount(), 1);
@@ -415,7 +416,7 @@ public:
       if (bytes.size() == 2 && nestedDoc) {
         // Another replay of the same list while this one is half way through the data.
         ImageReader inner;
-        nestedDoc->displayPage(&inner, 1, 0, false, true, -1, 1, nullptr, nullptr, 72, 72);
+        renderPage(nestedDoc, 1, &inner, {.opListMode = 1}, nullptr);
         images.insert(images.end(), inner.images.begin(), inner.images.end());
       }
     }
@@ -434,7 +435,7 @@ TEST_F(OpListTest, InterleavedReplaysOfOneInlineImageReadTheirOwnData) {
   trace(pdf.doc, 1, 1, 72);  // records
   ImageReader outer;
   outer.nestedDoc = pdf.doc;
-  pdf.doc->displayPage(&outer, 1, 0, false, true, -1, 1, nullptr, nullptr, 72, 72);
+  renderPage(pdf.doc, 1, &outer, {.opListMode = 1}, nullptr);
   ASSERT_EQ(outer.images.size(), 2u);
   EXPECT_EQ(outer.images[0], inlineImageBytes);  // the nested replay
   EXPECT_EQ(outer.images[1], inlineImageBytes);  // the interrupted one
@@ -449,7 +450,7 @@ TEST_F(OpListTest, ConcurrentReplaysOfOneInlineImage) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 50; ++i) {
         ImageReader device;
-        pdf.doc->displayPage(&device, 1, 0, false, true, -1, 0, nullptr, nullptr, 72, 72);
+        renderPage(pdf.doc, 1, &device, {.opListMode = 0}, nullptr);
         if (device.images.size() == 1 && device.images[0] == inlineImageBytes) ++good[t];
       }
     });

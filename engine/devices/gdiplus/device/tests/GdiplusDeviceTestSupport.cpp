@@ -8,6 +8,7 @@
 #include "engine/core/stream/MemStream.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/devices/gdiplus/device/GdiplsOutputDev.h"
+#include "engine/document/render/PageRender.h"
 #include "tests/support/PdfFixture.h"
 
 bool renderFixturePage(const std::string& pdf, GdiplsOutputDev* device, double dpi, int pageNum) {
@@ -18,7 +19,7 @@ bool renderFixturePage(const std::string& pdf, GdiplsOutputDev* device, double d
   PdfDocument doc(new MemStream(bytes, 0, (int)pdf.size(), nullptr, true), nullptr);
   if (!doc.isOk()) return false;
   device->startDoc(doc.getXRef(), nullptr);
-  doc.displayPage(device, pageNum, 0, false, true, -1, -1, nullptr, nullptr, dpi, dpi);
+  renderPage(&doc, pageNum, device, {.hDPI = dpi, .vDPI = dpi}, nullptr);
   return true;
 }
 
