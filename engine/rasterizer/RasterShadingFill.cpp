@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/core/base/BisectionPoints.h"
+#include "engine/rasterizer/RasterShadingBands.h"
 #include "engine/rasterizer/Rasterizer.h"
 #include "engine/rasterizer/RasterizerImp.h"
 
@@ -171,15 +171,18 @@ void RasterShadingFill::fillFunctionShadingRect(const RasterFunctionShade& sh, c
 
 // ---------------------------------------------------------------- axial
 
-int RasterShadingFill::axialMaxSplits(double l2) {
-  if (!(l2 < 16384)) return 128;  // NaN too
-  int n = (int)std::sqrt(l2);
-  return n < 8 ? 8 : n;
-}
-
 namespace {
 
-const int axialSplitsLimit = 128;
+// Up to 128 steps; a band ends under one pixel; the colour at a band's end is taken afresh
+// only once a band was found (before, a band may end at a point whose colour was never
+// computed and take the colour of the point the halving came from).
+const ShadingBandPolicy axialBandPolicy = {128, false, false, false};
+
+}  // namespace
+
+int RasterShadingFill::axialMaxSplits(double l2) { return shadingBandSteps(axialBandPolicy, l2); }
+
+namespace {
 
 struct AxialGeometry {
   const RasterAxialShade* sh;
@@ -238,15 +241,8 @@ void RasterShadingFill::fillAxialShading(const RasterAxialShade& sh) {
 
   double sMin = 0, sMax = 0;
   if (!g.degenerate) {
-    double len2 = g.dx * g.dx + g.dy * g.dy;
     const double cx[4] = {g.xMin, g.xMax, g.xMax, g.xMin}, cy[4] = {g.yMin, g.yMin, g.yMax, g.yMax};
-    for (int i = 0; i < 4; ++i) {
-      double s = ((cx[i] - sh.x0) * g.dx + (cy[i] - sh.y0) * g.dy) / len2;
-      if (i == 0 || s < sMin) sMin = s;
-      if (i == 0 || s > sMax) sMax = s;
-    }
-    if (sMin < 0 && !sh.extend0) sMin = 0;
-    if (sMax > 1 && !sh.extend1) sMax = 1;
+    shadingBandRange(axialBandPolicy, sh.x0, sh.y0, g.dx, g.dy, cx, cy, sh.extend0, sh.extend1, &sMin, &sMax);
     // Also refuses a NaN range (a clip box or axis of NaN).
     if (!(sMin <= sMax)) return;
   }
@@ -257,71 +253,27 @@ void RasterShadingFill::fillAxialShading(const RasterAxialShade& sh) {
   transformPoint(ctm, sh.x1, sh.y1, px1, py1);
   int maxSplits = axialMaxSplits((px1 - px0) * (px1 - px0) + (py1 - py0) * (py1 - py0));
 
-  double ta[axialSplitsLimit + 1];
-  int next[axialSplitsLimit + 1];
-  ta[0] = sMin;
-  ta[maxSplits] = sMax;
-  next[0] = maxSplits;
-  RasterShadeColor color0, color1;
-  g.colorAt(ta[0], &color0);
-  color1 = color0;
   double ax, ay, bx, by;
-  g.edge(ta[0], ax, ay, bx, by);
-  double pxA, pyA;
-  transformPoint(ctm, sh.x0 + ta[0] * g.dx, sh.y0 + ta[0] * g.dy, pxA, pyA);
-  // The split point whose colour color1 holds. A piece may end at a point whose colour was
-  // never computed (bisected down to one step): color1 then still holds the colour of the
-  // point the bisection came from. Once a band has been found, such a colour is computed
-  // afresh, else the band's own pieces would be painted in the colour of its white ends.
-  int color1At = 0;
-  bool banded = false;
-  int i = 0;
-  while (i < maxSplits) {
-    int j = next[i];
-    while (j > i + 1) {
-      if (j - i <= maxSplits / 4) {
-        g.colorAt(ta[j], &color1);
-        color1At = j;
-        double qx, qy;
-        transformPoint(ctm, sh.x0 + ta[j] * g.dx, sh.y0 + ta[j] * g.dy, qx, qy);
-        // A piece under a pixel long is painted as it is; a longer one whose ends match is
-        // split on while a colour inside it differs.
-        if ((qx - pxA) * (qx - pxA) + (qy - pyA) * (qy - pyA) < 1.0) break;
-        if (shadingColorsClose(color0, color1, nComps)) {
-          if (everyBisectionPointClose(i, j, ta[i], ta[j], [&](double t) {
-                RasterShadeColor c;
-                g.colorAt(t, &c);
-                return shadingColorsClose(color0, c, nComps);
-              }))
-            break;
-          banded = true;
-        }
-      }
-      int k = (i + j) / 2;
-      ta[k] = (ta[i] + ta[j]) * 0.5;
-      next[i] = k;
-      next[k] = j;
-      j = k;
-    }
-    if (banded && color1At != j) {
-      g.colorAt(ta[j], &color1);
-      color1At = j;
-    }
-    RasterShadeColor piece;
-    shadingColorAverage(color0, color1, nComps, &piece);
-    usePieceColor(piece);
-    double cx, cy, dx, dy;
-    g.edge(ta[j], cx, cy, dx, dy);
-    rasterizer->fillTriangle(ax, ay, bx, by, dx, dy, ctm);
-    rasterizer->fillTriangle(dx, dy, cx, cy, ax, ay, ctm);
-    ax = cx;
-    ay = cy;
-    bx = dx;
-    by = dy;
-    color0 = color1;
-    transformPoint(ctm, sh.x0 + ta[j] * g.dx, sh.y0 + ta[j] * g.dy, pxA, pyA);
-    i = j;
-    if (aborted()) break;
-  }
+  g.edge(sMin, ax, ay, bx, by);
+  walkShadingBands<RasterShadeColor>(
+      axialBandPolicy, maxSplits, sMin, sMax, [&](double s, RasterShadeColor* color) { g.colorAt(s, color); },
+      [&](const RasterShadeColor& a, const RasterShadeColor& b) { return shadingColorsClose(a, b, nComps); },
+      [&](double s, double* x, double* y) {
+        transformPoint(ctm, sh.x0 + s * g.dx, sh.y0 + s * g.dy, *x, *y);
+      },
+      [&](double, double s1, const RasterShadeColor& color0, const RasterShadeColor& color1) {
+        RasterShadeColor piece;
+        shadingColorAverage(color0, color1, nComps, &piece);
+        usePieceColor(piece);
+        double cx, cy, dx, dy;
+        g.edge(s1, cx, cy, dx, dy);
+        rasterizer->fillTriangle(ax, ay, bx, by, dx, dy, ctm);
+        rasterizer->fillTriangle(dx, dy, cx, cy, ax, ay, ctm);
+        ax = cx;
+        ay = cy;
+        bx = dx;
+        by = dy;
+        return !aborted();
+      });
   endPieces();
 }

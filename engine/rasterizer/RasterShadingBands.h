@@ -1,0 +1,129 @@
+#pragma once
+// The adaptive walk along an axial shading's parameter that both page painters share: the
+// parameter range the clip box covers is cut into a number of steps, and from each band's
+// start the band is halved until the colours at its ends (and at the points a further
+// halving would meet inside it) are close or it is under a pixel long on the device; each
+// band found is handed to the caller to be painted in one colour.
+//
+// The walk knows neither colours nor devices. The caller supplies them as callables:
+//   colorAt(t, Color*)            the colour at parameter t of the axis (0 at its start, 1 at its end)
+//   close(const Color&, const Color&)  whether two colours paint alike (symmetric)
+//   devicePoint(t, double*, double*)   the axis point at t on the device
+//   band(t0, t1, const Color& c0, const Color& c1)  paints the band from t0 to t1 whose end
+//                                 colours are c0 and c1; returns false to stop the walk
+// The painters differ in a few choices, which a ShadingBandPolicy states.
+
+#include <cmath>
+
+#include "engine/core/base/BisectionPoints.h"
+
+// The choices in which the painters of the walk differ.
+struct ShadingBandPolicy {
+  // Steps: the device length of the axis in pixels, at least 8 and at most maxSteps (also
+  // for a length that is not a number). At most shadingBandMaxSteps.
+  int maxSteps;
+  // A band ends once its device length is at most one pixel (true) or under one pixel.
+  bool pixelInclusive;
+  // The colour at a band's far end, when the halving stopped below the point whose colour was
+  // computed last: taken afresh for every band (true), or only once some band was found
+  // whose ends match while a colour inside it differs (false: until then the band takes the
+  // colour last computed).
+  bool alwaysRecomputeEnd;
+  // The parameter of a clip-box corner: the projection times 1 / |axis|^2 (true) or divided
+  // by |axis|^2. The two round differently.
+  bool rangeByReciprocal;
+};
+
+const int shadingBandMaxSteps = 256;
+
+// The number of steps for an axis whose ends lie squaredLength apart on the device.
+inline int shadingBandSteps(const ShadingBandPolicy& policy, double squaredLength) {
+  int maxSteps = policy.maxSteps < shadingBandMaxSteps ? policy.maxSteps : shadingBandMaxSteps;
+  if (!(squaredLength < (double)maxSteps * maxSteps)) return maxSteps;  // NaN too
+  int n = (int)std::sqrt(squaredLength);
+  return n < 8 ? 8 : n;
+}
+
+// The parameter range [*tMin, *tMax] whose perpendiculars to the axis from (x0, y0) along
+// (dx, dy) (not degenerate) cross the four corners (cx[i], cy[i]) of the clip box, limited
+// to [0, 1] at an end that is not extended. The first corner's parameter starts the range.
+inline void shadingBandRange(const ShadingBandPolicy& policy, double x0, double y0, double dx, double dy,
+                             const double* cx, const double* cy, bool extend0, bool extend1, double* tMin,
+                             double* tMax) {
+  double len2 = dx * dx + dy * dy;
+  double w = 1 / len2;
+  double lo = 0, hi = 0;
+  for (int i = 0; i < 4; ++i) {
+    double p = (cx[i] - x0) * dx + (cy[i] - y0) * dy;
+    double t = policy.rangeByReciprocal ? p * w : p / len2;
+    if (i == 0 || t < lo) lo = t;
+    if (i == 0 || t > hi) hi = t;
+  }
+  if (lo < 0 && !extend0) lo = 0;
+  if (hi > 1 && !extend1) hi = 1;
+  *tMin = lo;
+  *tMax = hi;
+}
+
+// Walks [tMin, tMax] in n steps (8..shadingBandMaxSteps, from shadingBandSteps).
+template <class Color, class ColorAt, class Close, class DevicePoint, class Band>
+void walkShadingBands(const ShadingBandPolicy& policy, int n, double tMin, double tMax,
+                      const ColorAt& colorAt, const Close& close, const DevicePoint& devicePoint,
+                      const Band& band) {
+  if (n < 1) return;
+  if (n > shadingBandMaxSteps) n = shadingBandMaxSteps;
+  double ta[shadingBandMaxSteps + 1];
+  int next[shadingBandMaxSteps + 1];
+  ta[0] = tMin;
+  ta[n] = tMax;
+  next[0] = n;
+
+  Color color0, color1;
+  colorAt(ta[0], &color0);
+  color1 = color0;
+  double px, py;
+  devicePoint(ta[0], &px, &py);
+  // Whether some band's ends matched while a colour inside it differed.
+  bool banded = false;
+  int i = 0;
+  while (i < n) {
+    int j = next[i];
+    // The index whose colour color1 holds; -1 when it holds none of this band's points.
+    int color1At = -1;
+    while (j > i + 1) {
+      if (j - i <= n / 4) {
+        colorAt(ta[j], &color1);
+        color1At = j;
+        double qx, qy;
+        devicePoint(ta[j], &qx, &qy);
+        // A band within a pixel is filled as it is; a longer one whose ends match is split
+        // on while a colour inside it differs.
+        double d2 = (qx - px) * (qx - px) + (qy - py) * (qy - py);
+        if (policy.pixelInclusive ? d2 <= 1.0 : d2 < 1.0) break;
+        if (close(color0, color1)) {
+          if (everyBisectionPointClose(i, j, ta[i], ta[j], [&](double t) {
+                Color c;
+                colorAt(t, &c);
+                return close(color0, c);
+              }))
+            break;
+          banded = true;
+        }
+      }
+      int k = (i + j) / 2;
+      ta[k] = (ta[i] + ta[j]) * 0.5;
+      next[i] = k;
+      next[k] = j;
+      j = k;
+    }
+    // When the halving stopped below the point whose colour was computed last, the colour at
+    // the band's far end is taken afresh, so that neither this band nor the next is shifted
+    // by half a step.
+    if (color1At != j && (policy.alwaysRecomputeEnd || banded)) colorAt(ta[j], &color1);
+    bool go = band(ta[i], ta[j], color0, color1);
+    color0 = color1;
+    devicePoint(ta[j], &px, &py);
+    i = j;
+    if (!go) break;
+  }
+}
