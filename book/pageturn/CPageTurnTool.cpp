@@ -200,9 +200,16 @@ void CPageTurnTool::ComputeFold() {
     TLine through(c.x, c.y, d.x, d.y);
     TLine fold = through.perpendicularThrough((c.x + d.x) / 2, (c.y + d.y) / 2);
     TLine topEdge = TLineSeg(s, t, r, t), bottomEdge = TLineSeg(s, b, r, b), outerEdge = TLineSeg(r, t, r, b);
-    auto reflectedTopCorner = [&]() {
+    // The fold runs from the bottom edge to the top edge: the page's top corner is turned over
+    // to its reflection in the fold.
+    auto foldToTop = [&](TPoint pb, TPoint pt) {
       TPoint foot = fold.ProjectPoint(r, t);
-      return TPoint{2 * foot.x - r, 2 * foot.y - t};
+      TPoint turnedTop = {2 * foot.x - r, 2 * foot.y - t};
+      setPolygon(backPolygon, backCount, {d, turnedTop, pt, pb});
+      setPolygon(revealedPolygon, revealedCount, {pb, pt, {r, t}, {r, b}});
+      outerCorner = turnedTop;
+      foldBottom = pb;
+      foldTop = pt;
     };
     if (d.y < b) {
       TPoint pb = c;
@@ -213,13 +220,7 @@ void CPageTurnTool::ComputeFold() {
       TPoint po = fold.Intersect(outerEdge);
       po.x = r;
       if (fold.Intersects(topEdge) && po.y < t) {
-        TPoint pt = fold.Intersect(topEdge);
-        TPoint turnedTop = reflectedTopCorner();
-        setPolygon(backPolygon, backCount, {d, turnedTop, pt, pb});
-        setPolygon(revealedPolygon, revealedCount, {pb, pt, {r, t}, {r, b}});
-        outerCorner = turnedTop;
-        foldBottom = pb;
-        foldTop = pt;
+        foldToTop(pb, fold.Intersect(topEdge));
       } else {
         setPolygon(backPolygon, backCount, {d, po, pb});
         setPolygon(revealedPolygon, revealedCount, {pb, po, c});
@@ -233,12 +234,7 @@ void CPageTurnTool::ComputeFold() {
       if (!(pt.x >= s && pt.x <= r)) return;
       TPoint pb = fold.Intersect(bottomEdge);
       pb.y = b;
-      TPoint turnedTop = reflectedTopCorner();
-      setPolygon(backPolygon, backCount, {d, turnedTop, pt, pb});
-      setPolygon(revealedPolygon, revealedCount, {pb, pt, {r, t}, {r, b}});
-      outerCorner = turnedTop;
-      foldBottom = pb;
-      foldTop = pt;
+      foldToTop(pb, pt);
     }
   }
   mapToView(backPolygon, backCount);

@@ -205,32 +205,27 @@ Place nearestInSubpath(const TSubpath& sub, const double* m, double x, double y,
   return best;
 }
 
+// Merges a box into another; a box that is still a single point (or the first) is replaced.
+void mergeBox(double& x0, double& y0, double& x1, double& y1, double sx0, double sy0, double sx1, double sy1,
+              bool first) {
+  if (first || (x0 == x1 && y0 == y1)) {
+    x0 = sx0;
+    y0 = sy0;
+    x1 = sx1;
+    y1 = sy1;
+  } else {
+    x0 = std::min(x0, sx0);
+    y0 = std::min(y0, sy0);
+    x1 = std::max(x1, sx1);
+    y1 = std::max(y1, sy1);
+  }
+}
+
 // Merges one subpath's stored bounds into the path's; first says whether it is the first.
 void mergeBounds(TPath& path, const TSubpath& sub, bool first) {
-  bool point = path.xMin == path.xMax && path.yMin == path.yMax;
-  if (first || point) {
-    path.xMin = sub.xMin;
-    path.yMin = sub.yMin;
-    path.xMax = sub.xMax;
-    path.yMax = sub.yMax;
-  } else {
-    path.xMin = std::min(path.xMin, sub.xMin);
-    path.yMin = std::min(path.yMin, sub.yMin);
-    path.xMax = std::max(path.xMax, sub.xMax);
-    path.yMax = std::max(path.yMax, sub.yMax);
-  }
-  bool ctrlPoint = path.ctrlXMin == path.ctrlXMax && path.ctrlYMin == path.ctrlYMax;
-  if (first || ctrlPoint) {
-    path.ctrlXMin = sub.ctrlXMin;
-    path.ctrlYMin = sub.ctrlYMin;
-    path.ctrlXMax = sub.ctrlXMax;
-    path.ctrlYMax = sub.ctrlYMax;
-  } else {
-    path.ctrlXMin = std::min(path.ctrlXMin, sub.ctrlXMin);
-    path.ctrlYMin = std::min(path.ctrlYMin, sub.ctrlYMin);
-    path.ctrlXMax = std::max(path.ctrlXMax, sub.ctrlXMax);
-    path.ctrlYMax = std::max(path.ctrlYMax, sub.ctrlYMax);
-  }
+  mergeBox(path.xMin, path.yMin, path.xMax, path.yMax, sub.xMin, sub.yMin, sub.xMax, sub.yMax, first);
+  mergeBox(path.ctrlXMin, path.ctrlYMin, path.ctrlXMax, path.ctrlYMax, sub.ctrlXMin, sub.ctrlYMin,
+           sub.ctrlXMax, sub.ctrlYMax, first);
   if (!sub.closed) path.allClosed = false;
 }
 
