@@ -81,14 +81,23 @@ struct SegmentSpot {
 SegmentSpot walk(const TSubpath& sub, const std::vector<int>& ends, int k, double t, double distance) {
   const int n = (int)ends.size();
   if (std::isnan(distance) || (sub.closed && !std::isfinite(distance))) return {k, t};
-  std::vector<double> lengths(n);
-  double total = 0;
-  for (int i = 0; i < n; ++i) total += lengths[i] = walkLength(sub, ends[i]);
+  // Curve lengths are measured only when the walk reaches them.
+  std::vector<double> lengths(n, -1);
+  auto lengthOf = [&](int i) {
+    if (lengths[i] < 0) lengths[i] = walkLength(sub, ends[i]);
+    return lengths[i];
+  };
+  auto loopLength = [&]() {
+    double total = 0;
+    for (int i = 0; i < n; ++i) total += lengthOf(i);
+    return total;
+  };
   if (distance > 0) {
-    double length = lengths[k];
+    double length = lengthOf(k);
     if (distance < (1 - t) * length) return {k, t + distance / length};
     distance -= (1 - t) * length;
     if (sub.closed) {
+      double total = loopLength();
       if (total <= 0) return {k, 1};
       distance = std::fmod(distance, total);
     }
@@ -96,25 +105,26 @@ SegmentSpot walk(const TSubpath& sub, const std::vector<int>& ends, int k, doubl
     for (int steps = 0; steps <= 2 * n; ++steps) {
       if (k == n - 1 && !sub.closed) return {k, 1};
       k = (k + 1) % n;
-      if (distance < lengths[k]) return {k, distance / lengths[k]};
-      distance -= lengths[k];
+      if (distance < lengthOf(k)) return {k, distance / lengthOf(k)};
+      distance -= lengthOf(k);
     }
     return {k, 1};
   }
   if (distance < 0) {
     double back = -distance;
-    double length = lengths[k];
+    double length = lengthOf(k);
     if (back < t * length) return {k, t - back / length};
     back -= t * length;
     if (sub.closed) {
+      double total = loopLength();
       if (total <= 0) return {k, 0};
       back = std::fmod(back, total);
     }
     for (int steps = 0; steps <= 2 * n; ++steps) {
       if (k == 0 && !sub.closed) return {0, 0};
       k = (k + n - 1) % n;
-      if (back < lengths[k]) return {k, 1 - back / lengths[k]};
-      back -= lengths[k];
+      if (back < lengthOf(k)) return {k, 1 - back / lengthOf(k)};
+      back -= lengthOf(k);
     }
     return {k, 0};
   }
