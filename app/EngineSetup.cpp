@@ -234,6 +234,11 @@ int GetModuleVersionString(HMODULE module, LPWSTR buffer) {
   buffer[0] = L'\0';
   wchar_t path[MAX_PATH] = {};
   if (!::GetModuleFileNameW(module, path, MAX_PATH)) return 0;
+  return GetFileVersionString(path, buffer);
+}
+
+int GetFileVersionString(LPCWSTR path, LPWSTR buffer) {
+  buffer[0] = L'\0';
   DWORD handle = 0;
   const DWORD size = ::GetFileVersionInfoSizeW(path, &handle);
   if (size == 0) return 0;

@@ -30,3 +30,5 @@ std::string CStringToUtf8(LPCWSTR text);
 // The module's file version as "%d,%d,%d,%d" into a buffer of at least 100 characters
 // (the program itself when module is null); empty without a version block. Answers the length.
 int GetModuleVersionString(HMODULE module, LPWSTR buffer);
+// The same for a program file by its path.
+int GetFileVersionString(LPCWSTR path, LPWSTR buffer);
