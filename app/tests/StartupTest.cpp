@@ -263,3 +263,97 @@ TEST(Startup, SingleLeavesAForeignWindowAlone) {
   v.close(w);
   DestroyWindow(foreign);
 }
+
+namespace {
+
+struct Dialogs {
+  DWORD pid;
+  HWND except;
+  HWND found;
+};
+
+BOOL CALLBACK findDialog(HWND hwnd, LPARAM data) {
+  auto* d = reinterpret_cast<Dialogs*>(data);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  wchar_t cls[32] = {};
+  GetClassNameW(hwnd, cls, 32);
+  if (pid == d->pid && hwnd != d->except && IsWindowVisible(hwnd) && lstrcmpW(cls, L"#32770") == 0) {
+    d->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND waitForDialog(DWORD pid, HWND except = nullptr) {
+  Dialogs d{pid, except, nullptr};
+  for (int i = 0; i < 1000 && !d.found; ++i) {
+    EnumWindows(findDialog, reinterpret_cast<LPARAM>(&d));
+    if (!d.found) Sleep(20);
+  }
+  return d.found;
+}
+
+BOOL CALLBACK collect(HWND child, LPARAM data) {
+  auto* texts = reinterpret_cast<std::wstring*>(data);
+  texts->append(apptest::windowText(child)).append(L"|");
+  wchar_t cls[32] = {};
+  GetClassNameW(child, cls, 32);
+  if (lstrcmpW(cls, L"ComboBox") == 0) {
+    const LRESULT n = SendMessageW(child, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n && i < 16; ++i) {
+      wchar_t item[256] = {};
+      if (SendMessageW(child, CB_GETLBTEXTLEN, i, 0) < 255)
+        SendMessageW(child, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+      texts->append(L"[").append(item).append(L"]");
+    }
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+TEST(Startup, FileOpenOfAMissingFileSaysSoAndOpensNothing) {
+  Viewer v(L"");
+  HWND w = v.window();
+  ASSERT_NE(w, nullptr);
+  PostMessageW(w, WM_COMMAND, 57601, 0);
+  HWND dialog = waitForDialog(v.info.dwProcessId);
+  ASSERT_NE(dialog, nullptr) << "no open dialog";
+  EXPECT_EQ(apptest::windowText(dialog), L"Open");
+  std::wstring texts;
+  EnumChildWindows(dialog, collect, reinterpret_cast<LPARAM>(&texts));
+  EXPECT_NE(texts.find(L"[All Tavro Reader Files(*.pdf;*.Tavro)]"), std::wstring::npos);
+  EXPECT_NE(texts.find(L"[PDF Files(*.pdf)]"), std::wstring::npos);
+
+  const std::wstring missing = testFolder(L"open") + L"\\missing.pdf";
+  DeleteFileW(missing.c_str());
+  HWND edit = nullptr;  // the file-name box: the dialog's first visible edit control
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM data) -> BOOL {
+        wchar_t cls[32] = {};
+        GetClassNameW(child, cls, 32);
+        if (lstrcmpiW(cls, L"Edit") != 0 || !IsWindowVisible(child)) return TRUE;
+        *reinterpret_cast<HWND*>(data) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&edit));
+  ASSERT_NE(edit, nullptr);
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(missing.c_str()));
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+
+  HWND box = waitForDialog(v.info.dwProcessId, dialog);
+  ASSERT_NE(box, nullptr) << "no message";
+  EXPECT_EQ(apptest::windowText(box), L"\uD30C\uC77C \uC5C6\uC74C");
+  std::wstring message;
+  EnumChildWindows(box, collect, reinterpret_cast<LPARAM>(&message));
+  EXPECT_NE(
+      message.find(L"\uC874\uC7AC\uD558\uC9C0 \uC54A\uB294 \uD30C\uC77C\uC785\uB2C8\uB2E4. \uB2E4\uC2DC "
+                   L"\uD655\uC778\uD574 \uC8FC\uC138\uC694!"),
+      std::wstring::npos);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 200 && IsWindow(box); ++i) Sleep(20);
+  EXPECT_EQ(apptest::windowText(w), L"Kaviro");  // nothing was opened
+  v.close(w);
+}
