@@ -86,20 +86,28 @@ TEST(FileAssociation, SetDefaultViewerWritesEveryKey) {
   EXPECT_NE(query(L"HKCR\\.pdf", L"Content Type").find("application/pdf"), std::string::npos);
   EXPECT_NE(query(L"HKCR\\.Tavro", L"Content Type").find("application/pdf"), std::string::npos);
 
-  // This prefix reports a Windows version of Vista or later: the registered application and
-  // its capabilities under the key the entry names.
-  EXPECT_NE(query(L"HKLM\\SOFTWARE\\RegisteredApplications", L"Brennix.TavroPro")
-                .find("SOFTWARE\\BRENNIX\\TavroPro\\Capabilities"),
-            std::string::npos);
-  const std::wstring caps = L"HKLM\\SOFTWARE\\BRENNIX\\TavroPro\\Capabilities";
-  EXPECT_NE(query(caps, L"ApplicationDescription").find("Tavro PLAYER 3.0"), std::string::npos);
-  EXPECT_NE(query(caps + L"\\FileAssociations", L".pdf").find("TavroPro.Document"), std::string::npos);
-  EXPECT_NE(query(caps + L"\\FileAssociations", L".tavro").find("TavroPro.Document"), std::string::npos);
-  EXPECT_NE(query(caps + L"\\MIMEAssociations", L"application/pdf").find("TavroPro.Document"),
-            std::string::npos);
-  // The check reads back what the registration wrote (for that program and type name).
   gModulePath = apptest::kaviroPath().c_str();
   gPdfTypeName = L"PDF File";
+  const std::wstring caps = L"HKLM\\SOFTWARE\\BRENNIX\\TavroPro\\Capabilities";
+  if (LOBYTE(LOWORD(GetVersion())) >= 6) {
+    // Vista or later: the registered application and its capabilities under the key the entry
+    // names, so that the check reads back what the registration wrote.
+    EXPECT_NE(query(L"HKLM\\SOFTWARE\\RegisteredApplications", L"Brennix.TavroPro")
+                  .find("SOFTWARE\\BRENNIX\\TavroPro\\Capabilities"),
+              std::string::npos);
+    EXPECT_NE(query(caps, L"ApplicationDescription").find("Tavro PLAYER 3.0"), std::string::npos);
+    EXPECT_NE(query(caps + L"\\FileAssociations", L".pdf").find("TavroPro.Document"), std::string::npos);
+    EXPECT_NE(query(caps + L"\\FileAssociations", L".tavro").find("TavroPro.Document"), std::string::npos);
+    EXPECT_NE(query(caps + L"\\MIMEAssociations", L"application/pdf").find("TavroPro.Document"),
+              std::string::npos);
+  } else {
+    // Before Vista: no registered application, and the user's choices make the viewer the handler.
+    EXPECT_EQ(query(L"HKLM\\SOFTWARE\\RegisteredApplications", L"Brennix.TavroPro").find("Brennix"),
+              std::string::npos);
+    EXPECT_EQ(query(caps, L"ApplicationDescription").find("Tavro"), std::string::npos);
+    EXPECT_TRUE(IsDefaultPdfViewer());
+  }
+  gPdfTypeName = L"PDF File";  // string 128 of Kaviro.exe, which this program's table lacks
   EXPECT_TRUE(IsProgIdRegistered());
 
   // A second registration only moves the viewer's letter to the front and keeps "_OLD_".
