@@ -116,6 +116,19 @@ TEST(Startup, LauncherAndRegisterEndWithoutAWindow) {
   }
   // The pack was unpacked and nothing of the unpacking is left.
   EXPECT_TRUE(exists(resource + L"\\KOPUBDOTUMMEDIUM.TTF"));
+  WIN32_FILE_ATTRIBUTE_DATA font = {};
+  GetFileAttributesExW((resource + L"\\KOPUBDOTUMMEDIUM.TTF").c_str(), GetFileExInfoStandard, &font);
+  // Two viewers unpacking at once over a folder without the font: each through its own archive.
+  DeleteFileW((resource + L"\\KOPUBDOTUMMEDIUM.TTF").c_str());
+  {
+    Viewer first(L"/register"), second(L"/register");
+    EXPECT_NE(first.wait(60000), -1);
+    EXPECT_NE(second.wait(60000), -1);
+  }
+  WIN32_FILE_ATTRIBUTE_DATA again = {};
+  ASSERT_TRUE(
+      GetFileAttributesExW((resource + L"\\KOPUBDOTUMMEDIUM.TTF").c_str(), GetFileExInfoStandard, &again));
+  EXPECT_EQ(again.nFileSizeLow, font.nFileSizeLow);
   EXPECT_TRUE(exists(resource + L"\\Resource\\CMap\\UniKS-UCS2-H"));
   WIN32_FIND_DATAW data;
   HANDLE h = FindFirstFileW((resource + L"\\*.zip").c_str(), &data);
