@@ -1,6 +1,7 @@
 #include "app/CommandLineRules.h"
 
 #include "app/WindowHelperRules.h"
+#include "services/settings/SettingsRules.h"
 
 namespace kv::app {
 
@@ -35,22 +36,6 @@ std::wstring stripQuotes(std::wstring_view text) {
   return std::wstring(text.substr(b, e - b));
 }
 
-int readDecimal(std::wstring_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == L' ' || (text[i] >= L'\t' && text[i] <= L'\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) negative = text[i++] == L'-';
-  long long value = 0;
-  for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
-    // Saturate rather than overflow; the values are page numbers and window handles.
-    if (value < 0x80000000LL) value = value * 10 + (text[i] - L'0');
-  }
-  if (negative) value = -value;
-  if (value > 0x7FFFFFFFLL) return 0x7FFFFFFF;
-  if (value < -0x80000000LL) return static_cast<int>(-0x7FFFFFFF - 1);
-  return static_cast<int>(value);
-}
-
 void readPass1(const std::vector<std::wstring>& args, CommandLineValues& v) {
   for (size_t i = 1; i < args.size(); ++i) {
     const std::wstring arg = v.launcherArgument == kLauncherArgument ? args[i] : lowerAscii(args[i]);
@@ -79,7 +64,7 @@ void readPass2(const std::vector<std::wstring>& args, CommandLineValues& v) {
       v.skinFolder = stripQuotes(a.substr(9));
     } else if (startsWith(a, L"/pageface:")) {
       v.hasPageFace = true;
-      v.pageFace = readDecimal(stripQuotes(a.substr(10)));
+      v.pageFace = kv::settings::readDecimalInt(stripQuotes(a.substr(10)));
     } else if (startsWith(a, L"/setdefaulttavroviewer")) {
       v.setDefaultTavroViewer = true;
     }
@@ -99,7 +84,7 @@ bool readPass3(const std::vector<std::wstring>& args, CommandLineValues& v) {
     if (startsWith(lower, L"/s:")) {
       v.initialSearchText = value(3);
     } else if (startsWith(lower, L"/page:")) {
-      v.startPage = readDecimal(value(6));
+      v.startPage = kv::settings::readDecimalInt(value(6));
     } else if (startsWith(lower, L"/url:")) {
       v.pendingDocument = value(5);
     } else if (startsWith(lower, L"/url_enc:")) {
@@ -131,7 +116,7 @@ bool readPass3(const std::vector<std::wstring>& args, CommandLineValues& v) {
     } else if (lower == L"/print") {
       v.printOnOpen = true;
     } else if (startsWith(lower, L"/prnnotifyee:")) {
-      v.printNotifyWindow = readDecimal(value(13));
+      v.printNotifyWindow = kv::settings::readDecimalInt(value(13));
     } else if (startsWith(lower, L"/devmode:")) {
       v.printerDevMode = value(9);
     } else if (lower == L"/openmem") {
@@ -156,7 +141,7 @@ void readPass4(const std::vector<std::wstring>& args, CommandLineValues& v) {
       if (!startsWith(lower, name)) continue;
       std::wstring_view rest = std::wstring_view(lower).substr(name.size());
       v.panelRequest[s.panel] =
-          !rest.empty() && rest[0] == L':' ? readDecimal(stripQuotes(rest.substr(1))) : 1;
+          !rest.empty() && rest[0] == L':' ? kv::settings::readDecimalInt(stripQuotes(rest.substr(1))) : 1;
       break;
     }
   }

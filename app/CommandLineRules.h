@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kv::app {
@@ -79,8 +80,6 @@ extern const wchar_t kLauncherArgument[];
 std::wstring lowerAscii(std::wstring text);
 // The text with every '"' at its start and at its end removed.
 std::wstring stripQuotes(std::wstring_view text);
-// A base-10 integer as the C library reads it (leading blanks, a sign, digits); 0 when none.
-int readDecimal(std::wstring_view text);
 
 // Each pass walks args[1..]; args[0] is the program.
 void readPass1(const std::vector<std::wstring>& args, CommandLineValues& v);

@@ -187,10 +187,7 @@ TEST(CommandLineRules, LauncherArgumentStopsEverything) {
   EXPECT_EQ(v.pendingDocument, L"");
 }
 
-TEST(CommandLineRules, NumbersAndQuotes) {
-  EXPECT_EQ(readDecimal(L"  -12x"), -12);
-  EXPECT_EQ(readDecimal(L"99999999999"), 0x7FFFFFFF);
-  EXPECT_EQ(readDecimal(L""), 0);
+TEST(CommandLineRules, QuotesAndSkinFolders) {
   EXPECT_EQ(stripQuotes(L"\"\"a\"b\"\""), L"a\"b");
   EXPECT_EQ(stripQuotes(L"\"\"\""), L"");
   EXPECT_EQ(normalizeSkinFolder(L"C:/a/b/\r\n \\"), L"C:\\a\\b");
