@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
 #include "app/tests/AppTestSupport.h"
 
@@ -175,48 +174,6 @@ TEST(Startup, PageFaceIsWrittenForThePreferencesAndSavedBackAtExit) {
   EXPECT_NE(query(kSettings, L"DefaultViewMode").find("REG_DWORD    0x1"), std::string::npos);
 }
 
-// The pixels of the menu bar's left part (menus of another process cannot be read under Wine).
-std::vector<DWORD> menuBarPixels(HWND w) {
-  POINT client = {0, 0};
-  ClientToScreen(w, &client);
-  const int height = GetSystemMetrics(SM_CYMENU), width = 240;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, client.x, client.y - height, SRCCOPY);
-  SelectObject(memory, old);
-  BITMAPINFO bi = {};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
-  std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
-  GetDIBits(memory, bitmap, 0, height, pixels.data(), &bi, DIB_RGB_COLORS);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
-}
-
-std::vector<DWORD> menuBarOf(const std::wstring& args) {
-  Viewer v(args);
-  HWND w = v.window();
-  if (!w) return {};
-  waitForColour(w, RGB(119, 119, 119));  // painted
-  std::vector<DWORD> pixels = menuBarPixels(w);
-  v.close(w);
-  return pixels;
-}
-
-TEST(Startup, KoreanMenuOnlyFromTheCommandLine) {
-  const std::vector<DWORD> plain = menuBarOf(L"");
-  const std::vector<DWORD> korean = menuBarOf(L"/lang:KOR");
-  apptest::reg(L"add " + quoted(kSettings) + L" /v Lang /t REG_SZ /d KOR /f");
-  const std::vector<DWORD> registryKor = menuBarOf(L"");
-  apptest::reg(L"delete " + quoted(kSettings) + L" /v Lang /f");
-  ASSERT_FALSE(plain.empty());
-  EXPECT_NE(korean, plain) << "the Korean resource library's menu is not shown";
-  EXPECT_EQ(registryKor, plain) << "a registry language KOR loaded the resource library";
-}
-
 TEST(Startup, TheFirstViewerAloneEmptiesTheTemporaryFolder) {
   Viewer a(L"");
   HWND wa = a.window();
@@ -369,4 +326,30 @@ TEST(Startup, FileOpenOfAMissingFileSaysSoAndOpensNothing) {
   for (int i = 0; i < 200 && IsWindow(box); ++i) Sleep(20);
   EXPECT_EQ(apptest::windowText(w), L"Kaviro");  // nothing was opened
   v.close(w);
+}
+
+namespace {
+
+// The caption of the about box, which comes from the module the viewer takes its resources from.
+std::wstring aboutCaption(const std::wstring& args) {
+  Viewer v(args);
+  HWND w = v.window();
+  if (!w) return L"(no window)";
+  PostMessageW(w, WM_COMMAND, 57664, 0);
+  HWND about = waitForDialog(v.info.dwProcessId);
+  const std::wstring caption = about ? apptest::windowText(about) : L"(no about box)";
+  if (about) PostMessageW(about, WM_COMMAND, IDOK, 0);
+  for (int i = 0; about && i < 200 && IsWindow(about); ++i) Sleep(20);
+  v.close(w);
+  return caption;
+}
+
+}  // namespace
+
+TEST(Startup, KoreanResourcesOnlyFromTheCommandLine) {
+  EXPECT_EQ(aboutCaption(L""), L"About Kaviro");
+  EXPECT_EQ(aboutCaption(L"/lang:KOR"), L"Kaviro \uC815\uBCF4");
+  apptest::reg(L"add " + quoted(kSettings) + L" /v Lang /t REG_SZ /d KOR /f");
+  EXPECT_EQ(aboutCaption(L""), L"About Kaviro");  // a registry "KOR" is not "kor"
+  apptest::reg(L"delete " + quoted(kSettings) + L" /v Lang /f");
 }
