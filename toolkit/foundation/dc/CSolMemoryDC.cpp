@@ -10,6 +10,7 @@ CSolMemoryDC::CSolMemoryDC(CDC* pTarget, const RECT* pRect, UINT nFlags)
       m_pTarget(nullptr),
       m_rect(0, 0, 0, 0),
       m_bBuffered(false),
+      m_bRightToLeft(false),
       m_pBits(nullptr) {
   if (pTarget) Init(pTarget, pRect, nFlags);
 }
@@ -37,9 +38,9 @@ void CSolMemoryDC::Init(CDC* pTarget, const RECT* pRect, UINT nFlags) {
     DWORD dwLayout = ::GetLayout(pTarget->m_hAttribDC);
     if (dwLayout == GDI_ERROR) dwLayout = 0;
     const bool bRtl = (dwLayout & LAYOUT_RTL) != 0;
+    m_bRightToLeft = bRtl && !(nFlags & MDCF_NO_TRANSFER);
     CRect device = m_rect;
     if (!(nFlags & MDCF_NO_TRANSFER)) {
-      ::SetLayout(m_hDC, dwLayout);
       if (bRtl) std::swap(device.left, device.right);
       pTarget->LPtoDP(reinterpret_cast<LPPOINT>(&device), 2);
     }
@@ -71,11 +72,23 @@ void CSolMemoryDC::Init(CDC* pTarget, const RECT* pRect, UINT nFlags) {
     bHaveBuffer = m_bitmap.GetSafeHandle() != nullptr;
     if (bHaveBuffer) {
       m_hOldObject = ::SelectObject(m_hDC, m_bitmap.m_hObject);
+      // A compatible DC takes the target's layout with it, mirrored within the width it had
+      // then; set afresh, the layout mirrors within the buffer's bitmap.
+      ::SetLayout(m_hDC, 0);
+      if (!(nFlags & MDCF_NO_TRANSFER)) ::SetLayout(m_hDC, dwLayout);
       if (!(nFlags & MDCF_NO_TRANSFER)) {
         SetMapMode(pTarget->GetMapMode());
         if (bRtl) std::swap(device.left, device.right);
         pTarget->DPtoLP(reinterpret_cast<LPPOINT>(&device), 2);
         SetWindowOrg(m_rect.left, m_rect.top);
+        if (bRtl) {
+          // Mirrored, the area's right edge must meet the bitmap's left edge, as the target's
+          // meets its device left edge. Where a window origin lands in a mirrored DC is
+          // measured rather than assumed, and the origin moved by what it is off.
+          POINT edge = {m_rect.right, m_rect.top};
+          ::LPtoDP(m_hDC, &edge, 1);
+          if (edge.x != 0) SetWindowOrg(m_rect.left + edge.x, m_rect.top);
+        }
       }
     } else {
       // Without a bitmap there is nothing to draw into and copy back: the picture goes
@@ -102,7 +115,9 @@ void CSolMemoryDC::Init(CDC* pTarget, const RECT* pRect, UINT nFlags) {
 void CSolMemoryDC::Flush(bool bCopyBack) {
   if (!m_pTarget) return;
   if (m_bBuffered) {
-    if (bCopyBack)
+    if (bCopyBack && m_bRightToLeft)
+      CopyBackMirrored();
+    else if (bCopyBack)
       m_pTarget->BitBlt(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), this, m_rect.left,
                         m_rect.top, SRCCOPY);
     ::SelectObject(m_hDC, m_hOldObject);
@@ -114,5 +129,28 @@ void CSolMemoryDC::Flush(bool bCopyBack) {
   m_hOldObject = nullptr;
   m_rect.SetRectEmpty();
   m_bBuffered = false;
+  m_bRightToLeft = false;
   m_pBits = nullptr;
+}
+
+void CSolMemoryDC::CopyBackMirrored() {
+  // A block copy between two mirrored DCs is mirrored again on the way, so the area is
+  // copied in device pixels instead: each DC maps the area's corners to its own pixels, then
+  // both are set to plain device coordinates for the copy.
+  POINT target[2] = {{m_rect.right, m_rect.top}, {m_rect.left, m_rect.bottom}};
+  POINT buffer[2] = {{m_rect.right, m_rect.top}, {m_rect.left, m_rect.bottom}};
+  ::LPtoDP(m_pTarget->m_hAttribDC, target, 2);
+  ::LPtoDP(m_hDC, buffer, 2);
+  const int nTarget = ::SaveDC(m_pTarget->m_hDC);
+  const int nBuffer = ::SaveDC(m_hDC);
+  for (HDC hDC : {m_pTarget->m_hDC, m_hDC}) {
+    ::SetLayout(hDC, 0);
+    ::SetMapMode(hDC, MM_TEXT);
+    ::SetWindowOrgEx(hDC, 0, 0, nullptr);
+    ::SetViewportOrgEx(hDC, 0, 0, nullptr);
+  }
+  ::BitBlt(m_pTarget->m_hDC, target[0].x, target[0].y, target[1].x - target[0].x, target[1].y - target[0].y,
+           m_hDC, buffer[0].x, buffer[0].y, SRCCOPY);
+  ::RestoreDC(m_hDC, nBuffer);
+  ::RestoreDC(m_pTarget->m_hDC, nTarget);
 }

@@ -36,11 +36,13 @@ public:
   static bool s_bFailDibSectionForTesting;
 
 private:
+  void CopyBackMirrored();
   CBitmap m_bitmap;
   HDC m_hBufferDC;  // our own DC, kept from the first buffered Init to destruction
   HGDIOBJ m_hOldObject;
   CDC* m_pTarget;
   CRect m_rect;
   bool m_bBuffered;
+  bool m_bRightToLeft;  // the buffer mirrors like the target: copied back in device pixels
   void* m_pBits;
 };
