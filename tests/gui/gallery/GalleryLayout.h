@@ -17,5 +17,11 @@ inline void SwatchCentre(int n, int& x, int& y) {
 
 // The command that writes the dump again to the --dump-file path.
 constexpr unsigned kCommandDump = 0x7001;
+// Commands that set the button face to RGB(236,233,216) and the window colour to white with
+// SetSysColors, and put the colours from before back. The system sends WM_SYSCOLORCHANGE
+// to the top-level windows either way. (The gallery makes the call itself: under Wine a
+// process sees other processes' colour changes only in the message, not in GetSysColor.)
+constexpr unsigned kCommandTrySysColors = 0x7002;
+constexpr unsigned kCommandRestoreSysColors = 0x7003;
 
 }  // namespace gallery

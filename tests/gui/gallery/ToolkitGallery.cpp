@@ -113,8 +113,33 @@ public:
       OnDumpCommand(0, 0);
       return TRUE;
     }
+    if (LOWORD(wParam) == gallery::kCommandTrySysColors) {
+      if (!m_bSysColorsSaved) {
+        const COLORREF colors[2] = {RGB(236, 233, 216), RGB(255, 255, 255)};
+        m_savedSysColors[0] = ::GetSysColor(COLOR_BTNFACE);
+        m_savedSysColors[1] = ::GetSysColor(COLOR_WINDOW);
+        m_bSysColorsSaved = true;
+        ::SetSysColors(2, kSysIndices, colors);
+      }
+      return TRUE;
+    }
+    if (LOWORD(wParam) == gallery::kCommandRestoreSysColors) {
+      RestoreSysColors();
+      return TRUE;
+    }
     return CFrameWnd::OnCommand(wParam, lParam);
   }
+  afx_msg void OnDestroy() {
+    RestoreSysColors();
+    CFrameWnd::OnDestroy();
+  }
+  void RestoreSysColors() {
+    if (m_bSysColorsSaved) ::SetSysColors(2, kSysIndices, m_savedSysColors);
+    m_bSysColorsSaved = false;
+  }
+  static constexpr INT kSysIndices[2] = {COLOR_BTNFACE, COLOR_WINDOW};
+  COLORREF m_savedSysColors[2] = {};
+  bool m_bSysColorsSaved = false;
   DECLARE_MESSAGE_MAP()
 };
 
@@ -122,6 +147,7 @@ BEGIN_MESSAGE_MAP(CGalleryFrame, CFrameWnd)
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_WM_SYSCOLORCHANGE()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 class CGalleryApp : public CWinApp {
