@@ -26,7 +26,8 @@ TEST(Holder, OsTextFromTheVersionRecord) {
   if (const char* version = std::getenv("KAVIRO_WINDOWS_VERSION")) {
     const std::string want = version;
     if (want == "win7") EXPECT_NE(text.find(L" v.6.1 "), std::wstring::npos);
-    if (want == "win10") EXPECT_NE(text.find(L" v.10.0 "), std::wstring::npos);
+    // A program without a compatibility manifest is told 6.2 on Windows 10, as by the system.
+    if (want == "win10") EXPECT_NE(text.find(L" v.6.2 (build 9200)"), std::wstring::npos);
   }
   std::printf("OS text: %ls\n", text.c_str());
   EXPECT_NE(g_PaintManager.m_pfnGradientFill, nullptr);
