@@ -311,3 +311,60 @@ TEST_F(PaintManager, SimpleAnswersOfBothLooks) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the application's start-up does with the toolkit: installs the XP look, fills the
+// preferred face and replaces the normal font; each holds after start-up.
+TEST_F(PaintManager, StartUpInstallsXpPreferredFaceAndNormalFont) {
+  ASSERT_TRUE(g_PaintManager.InstallPaintManager(RUNTIME_CLASS(CSolPaintManagerXP)));
+  EXPECT_TRUE(g_PaintManager->IsKindOf(RUNTIME_CLASS(CSolPaintManagerXP)));
+  CSolPaintManager::SetPreferredFont(L"Tahoma");
+  g_PaintManager.OnSysColorChange(nullptr);
+  EXPECT_STREQ(FontOf(g_PaintManager.Get(), 0).lfFaceName, L"Tahoma");
+  CFont& normal = g_PaintManager->GetFont(CSolPaintManager::FONT_NORMAL);
+  normal.DeleteObject();
+  normal.CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Segoe UI");
+  EXPECT_EQ(FontOf(g_PaintManager.Get(), 0).lfHeight, -12);
+  EXPECT_STREQ(FontOf(g_PaintManager.Get(), 0).lfFaceName, L"Segoe UI");
+  CSolPaintManager::SetPreferredFont(L"");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PaintRecords, ConstructorsSetFlagsInArgumentOrder) {
+  struct Case {
+    DWORD style;
+    UINT align;
+  } cases[] = {{0, DT_LEFT},   {1, DT_CENTER},  {2, DT_RIGHT},
+               {3, DT_CENTER}, {4, DT_VCENTER}, {6, DT_RIGHT | DT_VCENTER}};
+  for (const Case& c : cases) {
+    CSolPaintManager::PaintPushButtonData data(nullptr, true, CRect(0, 0, 10, 10), nullptr, nullptr, false,
+                                               true, false, false, true, false, true, true, c.style, nullptr,
+                                               false, 0, true);
+    EXPECT_EQ(data.m_nTextAlign, c.align) << c.style;
+    EXPECT_EQ(data.m_nFlags, 0x01 | 0x04 | 0x20 | 0x80);
+    EXPECT_EQ(data.m_nFlags2, 0x01 | 0x04);
+    EXPECT_STREQ(data.m_lpszText, L"");
+    EXPECT_EQ(data.m_clrBackground, COLORREF(-1));
+    EXPECT_EQ(data.m_lParam, 0);
+    EXPECT_FALSE(data.IsRightToLeft());
+  }
+  CSolPaintManager::PaintCaptionData caption(nullptr, CRect(), CRect(), true, false, true, false, nullptr,
+                                             true);
+  EXPECT_EQ(caption.m_nFlags, 0x01 | 0x04);
+  EXPECT_EQ(caption.m_nFlags2, 0x04);
+  EXPECT_STREQ(caption.m_lpszText, L"");
+  CSolPaintManager::PaintMenuItemData item(nullptr, CRect(), CRect(), 20, L"Open", nullptr, nullptr, true,
+                                           false, false, false, false, false, false, true, true, 57601);
+  EXPECT_EQ(item.m_nFlags, 0x81);
+  EXPECT_EQ(item.m_nFlags2, 0x01);
+  EXPECT_TRUE(item.m_rcEditor.IsRectEmpty());
+  EXPECT_EQ(item.m_nCmdId, 57601u);
+  CSolPaintManager::PaintNcAreaButtonData button(nullptr, CRect(), 3, false, true, true, false, false, true);
+  EXPECT_EQ(button.m_nFlags, 0x02 | 0x04 | 0x20);
+}
+
+}  // namespace
