@@ -340,6 +340,29 @@ public:
   static bool ArchiveBitmap(CArchive& ar, HBITMAP& hBitmap, DWORD nImageSize = 0);
   static HBITMAP ReadBitmapFromBuffer(const void* pBuffer, DWORD nSize);
   static HBITMAP ReadBitmapFromResource(HINSTANCE hModule, HRSRC hResource);
+  // A 32-bit copy with every pixel outside the key range moved by the three percents
+  // (AdjustColorHSL); null for a null bitmap or when all percents are 0. The caller owns it.
+  static HBITMAP AdjustBitmapColorsHSL(HBITMAP hBitmap, COLORREF clrKey, COLORREF clrTolerance,
+                                       double huePercent, double luminancePercent, double saturationPercent);
+  static bool AdjustBitmapHSL(CBitmap& bitmap, COLORREF clrKey, COLORREF clrTolerance, double huePercent,
+                              double luminancePercent, double saturationPercent);
+  // Every pixel's colour with its count; false when the bitmap cannot be read.
+  static bool CountBitmapColors(HBITMAP hBitmap, CMap<COLORREF, COLORREF, int, int>& counts);
+  // The colours of the bitmap (its colour table at 8 bits or fewer); answers its bits per
+  // pixel, 0 on failure.
+  static int CollectBitmapColors(HBITMAP hBitmap, CArray<COLORREF, COLORREF>& colors, bool bRemoveDuplicates);
+  // An icon of the area (whole bitmap when null) with the transparent colour left out;
+  // mapGreys turns the three classic greys into the current button colours.
+  static HICON CreateIconFromBitmap(HBITMAP hBitmap, COLORREF clrTransparent, const RECT* pArea = nullptr,
+                                    bool bMapGreys = false);
+  // A region of the glyph's pixels for which the filter answers false.
+  typedef bool (*PixelFilter)(const CSolPaintManagerGlyph& glyph, int x, int y, UINT nColorIndex,
+                              LPARAM lValue);
+  static void CreatePixelRegion(const CSolPaintManagerGlyph& glyph, CRgn& region, PixelFilter pFilter,
+                                LPARAM lValue);
+  // Leaves out transparent pixels (colour index 0).
+  static bool DefaultPixelRegionFilter(const CSolPaintManagerGlyph& glyph, int x, int y, UINT nColorIndex,
+                                       LPARAM lValue);
   static HRGN CreateBitmapRegion(HBITMAP hBitmap, COLORREF clrKey, COLORREF clrTolerance = 0);
   static void DrawTransparentBitmap(CDC& dc, int x, int y, int cx, int cy, CDC& dcSource, int xSource,
                                     int ySource, int cxSource, int cySource, COLORREF clrTransparent);

@@ -5,6 +5,7 @@
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
 #include "toolkit/foundation/paint/CSolPaintManagerXP.h"
+#include "toolkit/foundation/rules/CSolPaintManagerGlyph.h"
 #include "ToolkitTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,113 @@ TEST(PaintUtilities, DockMarkerPlacement) {
   EXPECT_EQ(marker.m_rect, CRect(180, 235, 220, 265));
   marker.PlaceInRect(7, 100, 200, 300, 300);
   EXPECT_EQ(marker.m_rect, CRect(100, 200, 300, 300));
+}
+
+}  // namespace
+
+namespace {
+
+const COLORREF kKey = RGB(255, 0, 255), kRed = RGB(255, 0, 0), kGrey = RGB(128, 128, 128);
+
+// A 4 x 2 bitmap outside any DC: key, red, grey, red / red, key, red, grey.
+HBITMAP MakeSmallBitmap() {
+  TestDib dib(4, 2);
+  const COLORREF picture[2][4] = {{kKey, kRed, kGrey, kRed}, {kRed, kKey, kRed, kGrey}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) ::SetPixelV(dib.hdc, x, y, picture[y][x]);
+  ::SelectObject(dib.hdc, dib.old);
+  HBITMAP hCopy = CSolPaintManager::CopyBitmap(dib.bitmap, nullptr, nullptr);
+  return hCopy;
+}
+
+TEST(PaintUtilities, AdjustBitmapColorsKeepTheKeyRange) {
+  HBITMAP hBitmap = MakeSmallBitmap();
+  ASSERT_NE(hBitmap, nullptr);
+  EXPECT_EQ(CSolPaintManager::AdjustBitmapColorsHSL(hBitmap, kKey, 0, 0, 0, 0), nullptr);
+  HBITMAP hWhite = CSolPaintManager::AdjustBitmapColorsHSL(hBitmap, kKey, 0, 0, 1.0, 0);
+  ASSERT_NE(hWhite, nullptr);
+  int cx, cy;
+  const std::vector<COLORREF> pixels = PixelsOf(hWhite, cx, cy);
+  const COLORREF W = RGB(255, 255, 255);
+  EXPECT_EQ(pixels, (std::vector<COLORREF>{kKey, W, W, W, W, kKey, W, W}));
+  ::DeleteObject(hWhite);
+  CBitmap bitmap;
+  bitmap.Attach(hBitmap);
+  EXPECT_TRUE(CSolPaintManager::AdjustBitmapHSL(bitmap, kKey, 0, 0, -1.0, 0));
+  EXPECT_EQ(PixelsOf(bitmap, cx, cy)[1], RGB(0, 0, 0));
+  CBitmap empty;
+  EXPECT_FALSE(CSolPaintManager::AdjustBitmapHSL(empty, kKey, 0, 0, 0.5, 0));
+}
+
+TEST(PaintUtilities, BitmapColourCounts) {
+  HBITMAP hBitmap = MakeSmallBitmap();
+  CMap<COLORREF, COLORREF, int, int> counts;
+  ASSERT_TRUE(CSolPaintManager::CountBitmapColors(hBitmap, counts));
+  int n = 0;
+  EXPECT_EQ(counts.GetCount(), 3);
+  EXPECT_TRUE(counts.Lookup(kRed, n));
+  EXPECT_EQ(n, 4);
+  CArray<COLORREF, COLORREF> colors;
+  EXPECT_EQ(CSolPaintManager::CollectBitmapColors(hBitmap, colors, true) > 8, true);
+  EXPECT_EQ(colors.GetSize(), 3);
+  ::DeleteObject(hBitmap);
+  // A palette bitmap gives its table, duplicates removed when asked.
+  std::vector<BYTE> bytes = ReadFixture("mono.bmp");
+  HBITMAP hMono = CSolPaintManager::ReadBitmapFromBuffer(bytes.data(), DWORD(bytes.size()));
+  EXPECT_EQ(CSolPaintManager::CollectBitmapColors(hMono, colors, false), 1);
+  EXPECT_EQ(colors.GetSize(), 2);
+  ::DeleteObject(hMono);
+}
+
+TEST(PaintUtilities, IconsLeaveTheTransparentColourOut) {
+  SystemSeam seam;
+  CSolPaintManagerSystem::Get().pfnGetSysColor = &DistinctSysColor;
+  HBITMAP hBitmap = MakeSmallBitmap();
+  for (bool mapGreys : {false, true}) {
+    HICON hIcon = CSolPaintManager::CreateIconFromBitmap(hBitmap, kKey, nullptr, mapGreys);
+    ASSERT_NE(hIcon, nullptr);
+    TestDib target(4, 2, RGB(0, 0, 255));
+    ::DrawIconEx(target.hdc, 0, 0, hIcon, 4, 2, 0, nullptr, DI_NORMAL);
+    EXPECT_EQ(target.At(0, 0), RGB(0, 0, 255)) << mapGreys;  // transparent
+    EXPECT_EQ(target.At(1, 0), kRed) << mapGreys;
+    EXPECT_EQ(target.At(2, 0), mapGreys ? DistinctSysColor(COLOR_BTNSHADOW) : kGrey);
+    ::DestroyIcon(hIcon);
+  }
+  ::DeleteObject(hBitmap);
+}
+
+TEST(PaintUtilities, TransparentBitmapDrawing) {
+  HBITMAP hBitmap = MakeSmallBitmap();
+  HDC hSource = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ hOld = ::SelectObject(hSource, hBitmap);
+  CDC source;
+  source.Attach(hSource);
+  TestDib target(8, 4, RGB(0, 0, 255));
+  CSolPaintManager::DrawTransparentBitmap(target.dc, 2, 1, 4, 2, source, 0, 0, 4, 2, kKey);
+  EXPECT_EQ(target.At(2, 1), RGB(0, 0, 255));
+  EXPECT_EQ(target.At(3, 1), kRed);
+  EXPECT_EQ(target.At(4, 1), kGrey);
+  EXPECT_EQ(target.At(3, 2), RGB(0, 0, 255));
+  EXPECT_EQ(target.At(0, 0), RGB(0, 0, 255));
+  source.Detach();
+  ::SelectObject(hSource, hOld);
+  ::DeleteDC(hSource);
+  ::DeleteObject(hBitmap);
+}
+
+TEST(PaintUtilities, PixelRegionOfAGlyph) {
+  // 3 x 2:  1 0 1
+  //         1 1 0
+  static const uint32_t table[] = {1, 0, 1, 1, 1, 0};
+  CSolPaintManagerGlyph glyph(3, 2, 2, table);
+  CRgn region;
+  CSolPaintManager::CreatePixelRegion(glyph, region, &CSolPaintManager::DefaultPixelRegionFilter, 0);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(bool(::PtInRegion(region, x, y)), table[y * 3 + x] != 0) << x << "," << y;
+  CSolPaintManagerGlyph empty;
+  CSolPaintManager::CreatePixelRegion(empty, region, &CSolPaintManager::DefaultPixelRegionFilter, 0);
+  EXPECT_EQ(region.GetSafeHandle(), nullptr);
 }
 
 }  // namespace
