@@ -17,14 +17,6 @@ DWORD ToPixel(COLORREF clr) {
   return (DWORD(GetRValue(clr)) << 16) | (DWORD(GetGValue(clr)) << 8) | GetBValue(clr);
 }
 
-// Each channel within the key's same channel and that plus the tolerance's (at most 255).
-bool InKeyRange(COLORREF clr, COLORREF clrKey, COLORREF clrTolerance) {
-  auto within = [](int v, int key, int tol) { return v >= key && v <= std::min(255, key + tol); };
-  return within(GetRValue(clr), GetRValue(clrKey), GetRValue(clrTolerance)) &&
-         within(GetGValue(clr), GetGValue(clrKey), GetGValue(clrTolerance)) &&
-         within(GetBValue(clr), GetBValue(clrKey), GetBValue(clrTolerance));
-}
-
 size_t PixelCount(HBITMAP hBitmap) {
   BITMAP bm = {};
   ::GetObjectW(hBitmap, sizeof bm, &bm);
@@ -46,7 +38,7 @@ HBITMAP CSolPaintManager::AdjustBitmapColorsHSL(HBITMAP hBitmap, COLORREF clrKey
   DWORD* pPixels = reinterpret_cast<DWORD*>(pBits);
   for (size_t i = 0, n = PixelCount(hCopy); i < n; ++i) {
     const COLORREF clr = FromPixel(pPixels[i]);
-    if (!InKeyRange(clr, clrKey, clrTolerance))
+    if (!kv::toolkit::inKeyRange(clr, clrKey, clrTolerance))
       pPixels[i] = ToPixel(AdjustColorHSL(clr, huePercent, luminancePercent, saturationPercent));
   }
   ::GdiFlush();

@@ -6,6 +6,7 @@
 #include "platform/mfc/base/CException.h"
 #include "platform/mfc/base/CMemFile.h"
 #include "toolkit/foundation/rules/BmpBlock.h"
+#include "toolkit/foundation/rules/ToolkitColors.h"
 
 #include <algorithm>
 #include <cstring>
@@ -223,13 +224,10 @@ HRGN CSolPaintManager::CreateBitmapRegion(HBITMAP hBitmap, COLORREF clrKey, COLO
   }
   BITMAP bm = {};
   ::GetObjectW(hCopy, sizeof bm, &bm);
-  // Each channel compared with the same channel of the key (blue byte with blue).
+  // Each channel compared with the same channel of the key (the DIB's blue byte with blue).
   auto inKey = [&](DWORD pixel) {
-    const int b = pixel & 0xFF, g = (pixel >> 8) & 0xFF, r = (pixel >> 16) & 0xFF;
-    auto within = [](int v, int key, int tol) { return v >= key && v <= std::min(255, key + tol); };
-    return within(r, GetRValue(clrKey), GetRValue(clrTolerance)) &&
-           within(g, GetGValue(clrKey), GetGValue(clrTolerance)) &&
-           within(b, GetBValue(clrKey), GetBValue(clrTolerance));
+    return kv::toolkit::inKeyRange(RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF), clrKey,
+                                   clrTolerance);
   };
   const DWORD kGrowBy = 200;
   const DWORD kCombineEvery = 2000;

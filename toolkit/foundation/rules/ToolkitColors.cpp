@@ -131,6 +131,13 @@ Rgb AdjustColorHSL(Rgb color, double huePercent, double luminancePercent, double
   return HSLtoRGB(h, l, s);
 }
 
+bool inKeyRange(Rgb color, Rgb key, Rgb tolerance) {
+  auto within = [](int v, int k, int t) { return v >= k && v <= std::min(255, k + t); };
+  return within(redOf(color), redOf(key), redOf(tolerance)) &&
+         within(greenOf(color), greenOf(key), greenOf(tolerance)) &&
+         within(blueOf(color), blueOf(key), blueOf(tolerance));
+}
+
 int MulDivRound(int number, int numerator, int denominator) {
   if (denominator == 0) return -1;
   const int64_t p = int64_t(number) * numerator;

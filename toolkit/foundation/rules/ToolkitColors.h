@@ -48,6 +48,10 @@ Rgb HSLtoRGBDegrees(double hue, double luminance, double saturation);
 // Moves each component toward 1 (positive percent) or 0 (negative), percents in -1..1.
 Rgb AdjustColorHSL(Rgb color, double huePercent, double luminancePercent, double saturationPercent);
 
+// Whether each channel lies between the key's same channel and that plus the tolerance's
+// (at most 255): the transparent range of the bitmap utilities.
+bool inKeyRange(Rgb color, Rgb key, Rgb tolerance);
+
 // The system's MulDiv: the product in 64 bits, rounded half away from zero; -1 for a zero
 // divisor or a result outside 32 bits.
 int MulDivRound(int number, int numerator, int denominator);

@@ -116,6 +116,21 @@ TEST(ToolkitColors, AdjustColorHslMovesTowardTheEnds) {
   EXPECT_EQ(AdjustColorHSL(makeRgb(255, 0, 0), 0, 0, -1), makeRgb(127, 127, 127));
 }
 
+// Channels are compared with the same channel of the key, so a red key keeps blue pixels.
+TEST(ToolkitColors, KeyRangePerChannel) {
+  struct Case {
+    Rgb color, key, tolerance;
+    bool in;
+  } cases[] = {
+      {makeRgb(255, 0, 0), makeRgb(255, 0, 0), 0, true},
+      {makeRgb(0, 0, 255), makeRgb(255, 0, 0), 0, false},
+      {makeRgb(250, 10, 5), makeRgb(240, 0, 0), makeRgb(10, 10, 10), true},
+      {makeRgb(250, 11, 5), makeRgb(240, 0, 0), makeRgb(10, 10, 10), false},
+      {makeRgb(255, 255, 255), makeRgb(250, 250, 250), makeRgb(100, 100, 100), true},  // capped at 255
+  };
+  for (const auto& c : cases) EXPECT_EQ(inKeyRange(c.color, c.key, c.tolerance), c.in) << show(c.color);
+}
+
 TEST(ToolkitColors, MulDivRoundsHalvesAwayFromZero) {
   EXPECT_EQ(MulDivRound(5, 1, 2), 3);
   EXPECT_EQ(MulDivRound(-5, 1, 2), -3);
