@@ -368,3 +368,29 @@ TEST(PaintRecords, ConstructorsSetFlagsInArgumentOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A menu font whose face is not installed: Tahoma when the fallback is asked for, else the
+// menu font as it is. The metrics are changed for this process only (not written to the
+// profile) and put back.
+TEST(DefaultUiFont, TahomaWhenTheMenuFaceIsMissing) {
+  NONCLIENTMETRICSW saved = {};
+  saved.cbSize = 504;
+  ASSERT_TRUE(::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, 504, &saved, 0));
+  NONCLIENTMETRICSW changed = saved;
+  ::lstrcpyW(changed.lfMenuFont.lfFaceName, L"No Such Menu Face");
+  if (!::SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, 504, &changed, 0))
+    GTEST_SKIP() << "metrics not settable";
+  CSolPaintManager::SetPreferredFont(L"");
+  for (bool fallBack : {true, false}) {
+    CFont font;
+    font.Attach(CSolPaintManager::BuildDefaultUiFont(fallBack));
+    LOGFONTW lf = {};
+    font.GetLogFont(&lf);
+    EXPECT_STREQ(lf.lfFaceName, fallBack ? L"Tahoma" : L"No Such Menu Face");
+  }
+  ::SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, 504, &saved, 0);
+}
+
+}  // namespace
