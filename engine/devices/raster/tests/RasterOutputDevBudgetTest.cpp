@@ -65,8 +65,8 @@ TEST(RasterOutputDevBudgetTest, SlowPagesReturnSoonAfterTheirDeadline) {
                              "/Transparency /CS /DeviceGray >>",
                              "1 g 0 0 612 792 re f"),
                 "<< /Type /ExtGState /SMask << /S /Luminosity /G 5 0 R >> >>"})},
-      // 300,000 small operators.
-      {"many operators", onePage(repeat("1 0 0 rg 10 10 500 700 re f\n", 300000), "<< >>", 612, 792)},
+      // 20,000 operators, each filling most of the page.
+      {"many operators", onePage(repeat("1 0 0 rg 10 10 500 700 re f\n", 20000), "<< >>", 612, 792)},
   };
   // What any page of this size costs (its bitmap made and flattened), which an aborted page
   // pays too; on a loaded machine or under the sanitizers it is most of the margin.

@@ -166,7 +166,9 @@ TEST_F(Outline, AListOfFortyThousandItemsIsReadInLinearTime) {
       auto start = std::chrono::steady_clock::now();
       PdfDocument d(new ByteString(f.path.c_str()), nullptr);
       EXPECT_TRUE(d.isOk() && d.getOutline());
-      if (d.getOutline()) EXPECT_EQ(d.getOutline()->getItems()->size(), items);
+      if (d.getOutline()) {
+        EXPECT_EQ(d.getOutline()->getItems()->size(), items);
+      }
       best = std::min(
           best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
