@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // share the budget.
   RenderCancel budget(stopWhenPageBudgetSpent, nullptr);
   // Groups may nest a hundred deep: a tighter budget keeps a run's memory small.
-  device.groupByteBudget = 64 << 20;
+  device.setPageByteBudget(64 << 20);
   for (int p = 1; p <= doc.getNumPages() && p <= maxPages; ++p) {
     PdfPage* page = doc.getCatalog()->getPage(p);
     if (!page) continue;

@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/RenderCancel.h"
+#include "engine/rasterizer/RasterPageBudget.h"
 #include "engine/rasterizer/RasterSpanScanner.h"
 #include "engine/rasterizer/RasterizerImp.h"
 
 RasterClipRegion::RasterClipRegion(int antialias, double x0, double y0, double x1, double y1)
-    : antialias(antialias), pathFlags(nullptr), paths(nullptr), length(0), capacity(0) {
+    : antialias(antialias), length(0) {
   xMin = std::min(x0, x1);
   xMax = std::max(x0, x1);
   yMin = std::min(y0, y1);
@@ -19,55 +22,18 @@ RasterClipRegion::RasterClipRegion(int antialias, double x0, double y0, double x
   yMaxI = ceilToInt(yMax) - 1;
 }
 
-RasterClipRegion::RasterClipRegion(const RasterClipRegion& o)
-    : antialias(o.antialias),
-      xMin(o.xMin),
-      yMin(o.yMin),
-      xMax(o.xMax),
-      yMax(o.yMax),
-      xMinI(o.xMinI),
-      yMinI(o.yMinI),
-      xMaxI(o.xMaxI),
-      yMaxI(o.yMaxI),
-      pathFlags(nullptr),
-      paths(nullptr),
-      length(o.length),
-      capacity(o.capacity) {
-  if (capacity > 0) {
-    pathFlags = (unsigned char*)memAllocArray(capacity, 1);
-    paths = (RasterSpanScanner**)memAllocArray(capacity, sizeof(RasterSpanScanner*));
-    for (int i = 0; i < length; ++i) {
-      pathFlags[i] = o.pathFlags[i];
-      paths[i] = new RasterSpanScanner(*o.paths[i]);
-    }
-  }
-}
+RasterClipRegion::RasterClipRegion(const RasterClipRegion& o) = default;
 
-RasterClipRegion::~RasterClipRegion() {
-  for (int i = 0; i < length; ++i) delete paths[i];
-  free(paths);
-  free(pathFlags);
-}
-
-void RasterClipRegion::growPaths() {
-  if (length < capacity) return;
-  int newCapacity = capacity ? capacity * 2 : 32;
-  pathFlags = (unsigned char*)memReallocArray(pathFlags, newCapacity, 1);
-  paths = (RasterSpanScanner**)memReallocArray(paths, newCapacity, sizeof(RasterSpanScanner*));
-  capacity = newCapacity;
-}
+RasterClipRegion::~RasterClipRegion() = default;
 
 void RasterClipRegion::setEmpty() {
   xMin = yMin = 1;
   xMax = yMax = 0;
   xMinI = yMinI = 1;
   xMaxI = yMaxI = -1;
-  for (int i = 0; i < length; ++i) delete paths[i];
-  free(paths);
-  free(pathFlags);
-  paths = nullptr;
-  pathFlags = nullptr;
-  length = capacity = 0;
+  paths.clear();
+  paths.shrink_to_fit();
+  length = 0;
 }
 
 int RasterClipRegion::clipToRect(double x0, double y0, double x1, double y1) {
@@ -94,8 +60,8 @@ int RasterClipRegion::clipToRect(double x0, double y0, double x1, double y1) {
   return 0;
 }
 
-int RasterClipRegion::clipToPath(const RasterVectorPath& path, const double* m, int evenOdd,
-                                 double flatness) {
+int RasterClipRegion::clipToPath(const RasterVectorPath& path, const double* m, int evenOdd, double flatness,
+                                 RasterPageBudget* budget, RenderCancel* cancel) {
   const RasterPathPoint* p = path.points;
   // An axis-parallel rectangle only shrinks the rectangle: no scanner.
   bool rectShape = false;
@@ -121,12 +87,30 @@ int RasterClipRegion::clipToPath(const RasterVectorPath& path, const double* m, 
     return 0;
   }
   if (isEmpty()) return 0;
-  growPaths();
   RasterSpanScanner* scanner = new RasterSpanScanner(evenOdd, antialias, yMinI, yMaxI, xMinI, xMaxI);
+  scanner->cancel = cancel;
+  if (budget) scanner->limitToBudget(budget->available());
   scanner->addFilledPath(path, m, flatness);
-  scanner->finish();
-  pathFlags[length] = evenOdd ? 1 : 0;
-  paths[length] = scanner;
+  if (!scanner->stopped) scanner->finish();
+  long long bytes = scanner->heldBytes();
+  if (scanner->stopped || (budget && !budget->charge(bytes))) {
+    // Aborted, or more than the page can hold: an empty clip draws nothing, where dropping
+    // the clip would paint over what it was to hide.
+    bool aborted = renderAborted(scanner->cancel);
+    delete scanner;
+    if (!aborted && budget && budget->firstDrop(RasterPageBudget::dropClip))
+      reportError(errSyntaxError, -1, "Clip path is beyond the page's memory budget; nothing is drawn in it");
+    setEmpty();
+    return 1;
+  }
+  if (budget) {
+    paths.emplace_back(scanner, [budget, bytes](RasterSpanScanner* s) {
+      budget->release(bytes);
+      delete s;
+    });
+  } else {
+    paths.emplace_back(scanner);
+  }
   ++length;
   int bx0, by0, bx1, by1;
   if (antialias) {

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 class RasterBitmap;
+class RasterPageBudget;
 class RasterSpanScanner;
 class RasterVectorPath;
+class RenderCancel;
 
 enum RasterClipTestResult { allInside = 0, allOutside = 1, partial = 2 };
 
@@ -10,16 +15,18 @@ enum RasterClipTestResult { allInside = 0, allOutside = 1, partial = 2 };
 // coordinates, intersected with any number of clip paths, each a finished scanner with its
 // own rule. Axis-parallel rectangular paths only shrink the rectangle. A clip only ever
 // shrinks; an empty clip holds no paths and the rectangle (1, 1) to (0, 0).
+//
+// A finished scanner never changes, so copies of a clip (one per saved state that clips
+// further) share the scanners they have in common: nesting costs a pointer per level, and
+// the bytes of each scanner are charged to the page's budget once.
 class RasterClipRegion {
 public:
   int antialias;
   double xMin, yMin, xMax, yMax;
   // Inclusive pixel bounds; recomputed from a double bound only when that bound moves.
   int xMinI, yMinI, xMaxI, yMaxI;
-  unsigned char* pathFlags;  // 1: the path was added with the even-odd rule
-  RasterSpanScanner** paths;
-  int length;
-  int capacity;
+  std::vector<std::shared_ptr<RasterSpanScanner>> paths;
+  int length;  // paths.size()
 
   RasterClipRegion(int antialias, double x0, double y0, double x1, double y1);
   RasterClipRegion(const RasterClipRegion& other);
@@ -28,10 +35,14 @@ public:
 
   RasterClipRegion* copy() const { return new RasterClipRegion(*this); }
   bool isEmpty() const { return xMaxI < xMinI || yMaxI < yMinI; }
-  void growPaths();
 
   int clipToRect(double x0, double y0, double x1, double y1);
-  int clipToPath(const RasterVectorPath& path, const double* matrix, int evenOdd, double flatness);
+  // With a budget, the new scanner's bytes are charged to it while any copy holds the
+  // scanner; a path beyond what the budget leaves empties the clip (nothing more is drawn
+  // through it), is reported once per page, and clipToPath returns 1; so does an abort seen
+  // while the scanner is made. A null budget keeps only the fixed crossing limit.
+  int clipToPath(const RasterVectorPath& path, const double* matrix, int evenOdd, double flatness,
+                 RasterPageBudget* budget = nullptr, RenderCancel* cancel = nullptr);
 
   // How the inclusive pixel rectangle x0..x1, y0..y1 relates to the clip.
   RasterClipTestResult testRect(int x0, int y0, int x1, int y1) const;
@@ -51,6 +62,6 @@ public:
   bool clipAlphaRow(RasterBitmap* aaBuf, const unsigned char* aaAlphaTable, unsigned char* line, int y,
                     int x0, int x1);
 
-private:
+  // Nothing passes any more.
   void setEmpty();
 };

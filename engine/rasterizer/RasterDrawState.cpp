@@ -6,6 +6,7 @@
 #include "engine/core/base/Memory.h"
 #include "engine/rasterizer/RasterBitmap.h"
 #include "engine/rasterizer/RasterClipRegion.h"
+#include "engine/rasterizer/RasterPageBudget.h"
 #include "engine/rasterizer/Rasterizer.h"
 
 void RasterDrawState::initDefaults(int width, int height, int vectorAntialias) {
@@ -31,6 +32,8 @@ void RasterDrawState::initDefaults(int width, int height, int vectorAntialias) {
   clipShared = 0;
   softMask = nullptr;
   softMaskOwned = 0;
+  softMaskBytes = 0;
+  softMaskBudget = nullptr;
   memset(matteColor, 0, sizeof(matteColor));
   hasMatte = 0;
   nonIsolatedGroup = 0;
@@ -80,6 +83,8 @@ RasterDrawState::RasterDrawState(const RasterDrawState& o) {
   clipShared = 1;
   softMask = o.softMask;
   softMaskOwned = 0;
+  softMaskBytes = 0;
+  softMaskBudget = nullptr;
   memcpy(matteColor, o.matteColor, sizeof(matteColor));
   hasMatte = o.hasMatte;
   nonIsolatedGroup = o.nonIsolatedGroup;
@@ -96,6 +101,7 @@ RasterDrawState::~RasterDrawState() {
   free(dashArray);
   if (!clipShared) delete clip;
   if (softMaskOwned) delete softMask;
+  if (softMaskBudget) softMaskBudget->release(softMaskBytes);
 }
 
 void RasterDrawState::ownClip() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/base/RenderCancel.h"
 #include "engine/rasterizer/RasterFlatPath.h"
 #include "engine/rasterizer/RasterizerImp.h"
 
@@ -84,6 +85,18 @@ RasterSpanScanner::~RasterSpanScanner() {
   delete strokeCurveBuffers;
 }
 
+void RasterSpanScanner::limitToBudget(long long bytes) {
+  budgeted = true;
+  long long n = bytes / (2 * (long long)sizeof(RasterRowCrossing));
+  crossingLimit = (int)std::min<long long>(n, rasterMaxCrossings);
+}
+
+long long RasterSpanScanner::heldBytes() const {
+  long long bytes = (long long)crossingCapacity * sizeof(RasterRowCrossing);
+  if (rowIndex) bytes += ((long long)yMax - yMin + 2) * sizeof(int);
+  return bytes;
+}
+
 void RasterSpanScanner::extendRows(int r) {
   if (yMin > yMax) {
     yMin = yMax = r;
@@ -153,6 +166,7 @@ void RasterSpanScanner::addFilledCurve(double x0, double y0, double x1, double y
 }
 
 void RasterSpanScanner::addLine(double x0, double y0, double x1, double y1) {
+  if (stopped) return;
   if (antialias) {
     x0 *= 4;
     y0 *= 4;
@@ -229,13 +243,19 @@ void RasterSpanScanner::addLine(double x0, double y0, double x1, double y1) {
 }
 
 void RasterSpanScanner::addCrossing(int row, int xa, int xb, double ymin, double ymax, unsigned flags) {
+  if (stopped) return;
   if (crossingCount == crossingCapacity) {
     if (crossingCapacity >= crossingLimit) {
       overflowed = true;
+      if (budgeted) stopped = true;
       return;
     }
     crossingCapacity = crossingCapacity > crossingLimit / 2 ? crossingLimit : crossingCapacity * 2;
     crossings = (RasterRowCrossing*)memReallocArray(crossings, crossingCapacity, sizeof(RasterRowCrossing));
+  }
+  if ((crossingCount & 0xFFFF) == 0xFFFF && renderAborted(cancel)) {
+    overflowed = stopped = true;
+    return;
   }
   RasterRowCrossing& c = crossings[crossingCount++];
   c.y = row;

@@ -3,6 +3,7 @@
 #include "engine/rasterizer/RasterVectorPath.h"
 
 class RasterBitmap;
+class RenderCancel;
 class RasterDrawState;
 struct RasterCurveBuffers;
 
@@ -47,6 +48,19 @@ public:
   // dropped and overflowed is set, so a hostile path cannot exhaust memory.
   int crossingLimit;
   bool overflowed;
+  // Set by the owner before edges are added. With budgeted, the crossing limit is what the
+  // page's memory budget leaves, and a path that passes it is dropped whole: the scanner
+  // stops taking edges at once. The cancel object is polled while crossings are made, so a
+  // path of millions of them stops soon after an abort.
+  bool budgeted = false;
+  RenderCancel* cancel = nullptr;
+  // The scanner took no more edges (aborted, or over the budget): its owner drops the path.
+  bool stopped = false;
+  // Budgeted, with as many crossings as bytes can hold while they are sorted (a second
+  // array of them for the moment).
+  void limitToBudget(long long bytes);
+  // What the crossings and the row index hold.
+  long long heldBytes() const;
 
   RasterSpanScanner(int evenOdd, int antialias, int clipYMin, int clipYMax, int clipXMin, int clipXMax);
   // Copies rule, mode, boxes, crossings and the row index; iteration restarts.

@@ -8,6 +8,7 @@
 
 #include "engine/rasterizer/RasterClipRegion.h"
 #include "engine/rasterizer/RasterGlyphImage.h"
+#include "engine/rasterizer/RasterPageBudget.h"
 #include "engine/rasterizer/RasterizerImp.h"
 
 Rasterizer::Rasterizer(RasterBitmap* bitmapA, int vectorAntialiasA,
@@ -41,6 +42,7 @@ void Rasterizer::init(int vectorAntialiasA) {
   inShading = 0;
   pendingGlyphs = nullptr;
   workCount = 0;
+  budget = nullptr;
   curveBuffers = nullptr;
   pendingRows = nullptr;
   pendingRowInk = nullptr;
@@ -116,10 +118,13 @@ void Rasterizer::setDash(double phase, const double* lengths, int count) {
   state->dashPhase = phase;
 }
 
-void Rasterizer::setSoftMask(RasterBitmap* mask) {
+void Rasterizer::setSoftMask(RasterBitmap* mask, long long chargedBytes) {
   if (state->softMaskOwned && state->softMask != mask) delete state->softMask;
+  if (state->softMaskBudget) state->softMaskBudget->release(state->softMaskBytes);
   state->softMask = mask;
   state->softMaskOwned = 1;
+  state->softMaskBytes = chargedBytes;
+  state->softMaskBudget = chargedBytes ? budget : nullptr;
 }
 
 void Rasterizer::setMatteColor(const RasterPixelColor* color) {
@@ -192,12 +197,25 @@ int Rasterizer::clipToRect(double x0, double y0, double x1, double y1) {
 
 int Rasterizer::clipToPath(const RasterVectorPath& path, int evenOdd) {
   state->ownClip();
-  return state->clip->clipToPath(path, state->matrix, evenOdd, state->flatness);
+  return state->clip->clipToPath(path, state->matrix, evenOdd, state->flatness, budget, cancel);
+}
+
+void Rasterizer::clipToNothing() {
+  state->ownClip();
+  state->clip->setEmpty();
 }
 
 bool Rasterizer::clipAlphaRow(unsigned char* line, int y, int x0, int x1) {
   if (!aaBuffer) return state->clip->clipSpan(line, y, x0, x1);
   return state->clip->clipAlphaRow(aaBuffer, aaAlphaTable, line, y, x0, x1);
+}
+
+bool Rasterizer::pollRowWork(long long* work, long long units) {
+  if (!cancel) return false;
+  *work += units;
+  if (*work < rasterRowWorkPerPoll) return false;
+  *work = 0;
+  return cancel->aborted();
 }
 
 bool Rasterizer::pollAbort(int units) {

@@ -9,6 +9,7 @@
 
 class RasterBitmap;
 class RasterClipRegion;
+class RasterPageBudget;
 class RasterSpanScanner;
 class RasterTriangleSpans;
 class RasterVectorPath;
@@ -99,6 +100,8 @@ public:
   int clipShared;          // the clip belongs to a level below
   RasterBitmap* softMask;  // one alpha byte per target pixel
   int softMaskOwned;
+  long long softMaskBytes;           // charged to softMaskBudget while owned
+  RasterPageBudget* softMaskBudget;  // or null
   RasterPixelColor matteColor;
   int hasMatte;
   int nonIsolatedGroup;
@@ -144,6 +147,7 @@ public:
   RasterGlyphImage* pendingGlyphs;  // anti-aliased glyph pixels not yet composited
   RenderCancel* cancel;             // asked by the long loops (pollAbort), or null
   int workCount;
+  RasterPageBudget* budget;          // the page's memory budget (clip scanners, fills, soft masks), or null
   RasterCurveBuffers* curveBuffers;  // made on the first curve that is dashed
   // Rows of a page target not cleared yet, or null: one flag per target row (the flags
   // belong to the caller). A flagged row is transparent in effect but its bytes are stale, so
@@ -193,8 +197,9 @@ public:
   void setFillAlpha(double alpha);
   // A count of 0 or less removes the dash.
   void setDash(double phase, const double* lengths, int count);
-  // The level takes ownership of mask (which may be null).
-  void setSoftMask(RasterBitmap* mask);
+  // The level takes ownership of mask (which may be null); chargedBytes, charged to the
+  // page's budget by the caller, are paid back when the level lets the mask go.
+  void setSoftMask(RasterBitmap* mask, long long chargedBytes = 0);
   // Null clears the matte.
   void setMatteColor(const RasterPixelColor* color);
 
@@ -225,6 +230,8 @@ public:
   // Clipping of the current level (a clip shared with a saved level is copied first).
   int clipToRect(double x0, double y0, double x1, double y1);
   int clipToPath(const RasterVectorPath& path, int evenOdd);
+  // Nothing more is drawn at this level (what a clip or soft mask beyond the budget leaves).
+  void clipToNothing();
   // Scales a row of alpha bytes (indexed by x) by the clip's coverage; true when some
   // pixel stays covered. Needs vector anti-aliasing (the anti-aliasing buffer).
   bool clipAlphaRow(unsigned char* line, int y, int x0, int x1);
@@ -301,6 +308,17 @@ public:
   // Adds units of work to workCount; past 1000 asks the abort callback (and starts counting
   // again when it says go on). True when asked to stop.
   bool pollAbort(int units);
+  // Polls once per rasterRowWorkPerPoll units of row work (pixels and crossings) counted
+  // in *work: a fill of a few thousand pixels asks nothing, one of millions a few hundred
+  // times.
+  bool pollRowWork(long long* work, long long units);
+  // The row work of pixel row y of a scanner over columns x0..x1.
+  static long long rowWork(const RasterSpanScanner& scanner, int y, int x0, int x1);
+  // A fill's or stroke's scanner polls the cancel object and, on a page with a budget, takes
+  // at most the crossings the budget leaves; droppedScanner tells (and reports once per
+  // page) when it stopped, and the path is not drawn.
+  void limitScanner(RasterSpanScanner& scanner);
+  bool droppedScanner(const RasterSpanScanner& scanner);
 
   // The area a stroke of width w would cover, as a new path in the path's space (never
   // null) to fill with the non-zero rule: a quadrilateral per segment with its caps, a

@@ -192,6 +192,11 @@ inline int aaCoverage(const RasterBitmap* aaBuf, int x) {
 // path that would pass it has its further edges dropped instead of exhausting memory.
 const int rasterMaxCrossings = 1 << 26;
 
+// Row work (pixels painted and crossings walked) between two polls of the cancel object in a
+// fill: about a millisecond, so an abort is seen well within the 100 ms a page may take to
+// stop, and a fill of a small tile or glyph asks nothing.
+const long long rasterRowWorkPerPoll = 1 << 18;
+
 // ---------------------------------------------------------------- compositing pipe
 
 class Rasterizer;

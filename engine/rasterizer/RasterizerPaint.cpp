@@ -1,13 +1,16 @@
 // Filling and stroking paths: hairlines walked segment by segment, wide strokes and fills
 // scan converted and handed to the compositing pipe row by row.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 
+#include "engine/core/base/ErrorReport.h"
 #include "engine/rasterizer/RasterBitmap.h"
 #include "engine/rasterizer/RasterClipRegion.h"
 #include "engine/rasterizer/RasterFlatPath.h"
+#include "engine/rasterizer/RasterPageBudget.h"
 #include "engine/rasterizer/RasterSpanScanner.h"
 #include "engine/rasterizer/Rasterizer.h"
 #include "engine/rasterizer/RasterizerImp.h"
@@ -125,9 +128,11 @@ void Rasterizer::strokeOutlined(RasterVectorPath* path, double width) {
   RasterClipRegion* clip = state->clip;
   bool aa = vectorAntialias && !inShading;
   RasterSpanScanner scanner(0, aa, clip->yMinI, clip->yMaxI, clip->xMinI, clip->xMaxI);
+  limitScanner(scanner);
   scanner.addStrokedPath(*p, state, state->lineCap, state->lineJoin, state->strokeAdjust, state->flatness,
                          width, state->miterLimit);
   if (p != path) delete p;
+  if (droppedScanner(scanner)) return;
   scanner.finish();
   paintScanner(scanner, &state->strokeColor, roundToInt(state->strokeAlpha * 255));
 }
@@ -162,11 +167,27 @@ RasterErrorCode Rasterizer::fillWithColor(RasterVectorPath* path, bool eo, const
   RasterClipRegion* clip = state->clip;
   bool aa = vectorAntialias && !inShading;
   RasterSpanScanner scanner(eo, aa, clip->yMinI, clip->yMaxI, clip->xMinI, clip->xMaxI);
+  limitScanner(scanner);
   scanner.addFilledPath(*p, state->matrix, state->flatness);
-  scanner.finish();
   if (p != path) delete p;
+  if (droppedScanner(scanner)) return rasterOk;
+  scanner.finish();
   paintScanner(scanner, color, roundToInt(alpha * 255));
   return rasterOk;
+}
+
+void Rasterizer::limitScanner(RasterSpanScanner& scanner) {
+  scanner.cancel = cancel;
+  // The crossings are held only while the path is painted: what the page holds at the
+  // moment leaves the rest to them.
+  if (budget) scanner.limitToBudget(budget->available());
+}
+
+bool Rasterizer::droppedScanner(const RasterSpanScanner& scanner) {
+  if (!scanner.stopped) return false;
+  if (!renderAborted(cancel) && budget && budget->firstDrop(RasterPageBudget::dropPath))
+    reportError(errSyntaxError, -1, "Path is beyond the page's memory budget; not drawn");
+  return true;
 }
 
 void Rasterizer::paintScanner(RasterSpanScanner& scanner, const RasterPixelColor* color, int alphaIn) {
@@ -185,12 +206,14 @@ void Rasterizer::paintScanner(RasterSpanScanner& scanner, const RasterPixelColor
   RasterClipTestResult r = clip->testRect(bx0, by0, bx1, by1);
   if (r == allOutside) return;
   RasterCompositePipe pipe;
+  long long work = 0;
   if (r == partial) {
     int ya = by0 > clip->yMinI ? by0 : clip->yMinI, yb = by1 < clip->yMaxI ? by1 : clip->yMaxI;
     int xa = bx0 > clip->xMinI ? bx0 : clip->xMinI, xb = bx1 < clip->xMaxI ? bx1 : clip->xMaxI;
     bool paths = clip->length > 0;
     preparePipe(&pipe, color, alphaIn, aa || paths, false);
     for (int y = ya; y <= yb; ++y) {
+      if (pollRowWork(&work, rowWork(scanner, y, xa, xb))) break;
       if (!aa) {
         int x0, x1;
         while (scanner.nextSpan(y, x0, x1)) {
@@ -221,6 +244,7 @@ void Rasterizer::paintScanner(RasterSpanScanner& scanner, const RasterPixelColor
   } else {
     preparePipe(&pipe, color, alphaIn, aa, false);
     for (int y = by0; y <= by1; ++y) {
+      if (pollRowWork(&work, rowWork(scanner, y, bx0, bx1))) break;
       int x0, x1;
       if (!aa) {
         while (scanner.nextSpan(y, x0, x1)) pipe.runFunction(this, &pipe, x0, x1, y, nullptr, nullptr);
@@ -230,6 +254,17 @@ void Rasterizer::paintScanner(RasterSpanScanner& scanner, const RasterPixelColor
       }
     }
   }
+}
+
+long long Rasterizer::rowWork(const RasterSpanScanner& scanner, int y, int x0, int x1) {
+  // The crossings of the scan rows of pixel row y, walked once each, and its pixels.
+  int first = scanner.antialias ? 4 * y : y, last = scanner.antialias ? 4 * y + 3 : y;
+  first = std::max(first, scanner.yMin);
+  last = std::min(last, scanner.yMax);
+  long long crossings = 0;
+  if (scanner.rowIndex && first <= last)
+    crossings = scanner.rowIndex[last - scanner.yMin + 1] - scanner.rowIndex[first - scanner.yMin];
+  return crossings + (x1 >= x0 ? (long long)x1 - x0 + 1 : 0);
 }
 
 RasterVectorPath* Rasterizer::adjustThinFill(RasterVectorPath* path) {

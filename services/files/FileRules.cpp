@@ -128,4 +128,48 @@ bool rotatedCorners(int degrees, float x, float y, float width, float height, Po
     return true;
 }
 
+bool isVolumeRoot(std::wstring_view path)
+{
+    std::wstring p(path);
+    for (wchar_t& c : p)
+        if (c == L'/')
+            c = L'\\';
+    // The device prefixes: "\\?\C:\..." and "\\.\C:" name the drive, "\\?\UNC\server\share"
+    // the share.
+    bool unc = false;
+    if (p.rfind(L"\\\\?\\", 0) == 0 || p.rfind(L"\\\\.\\", 0) == 0) {
+        p.erase(0, 4);
+        if (p.size() >= 3 && (p[0] == L'U' || p[0] == L'u') && (p[1] == L'N' || p[1] == L'n') &&
+            (p[2] == L'C' || p[2] == L'c') && (p.size() == 3 || p[3] == L'\\')) {
+            p.erase(0, 3);
+            unc = true;
+        }
+    } else if (p.rfind(L"\\\\", 0) == 0) {
+        unc = true;
+    }
+    // The components, with "." dropped and ".." taking one back (never above the root).
+    std::vector<std::wstring> parts;
+    size_t i = 0;
+    while (i <= p.size()) {
+        size_t end = p.find(L'\\', i);
+        if (end == std::wstring::npos)
+            end = p.size();
+        std::wstring part = p.substr(i, end - i);
+        if (part == L"..") {
+            // The drive or the server and share stay.
+            size_t keep = unc ? 2 : (!parts.empty() && parts[0].size() == 2 && parts[0][1] == L':' ? 1 : 0);
+            if (parts.size() > keep)
+                parts.pop_back();
+        } else if (!part.empty() && part != L".") {
+            parts.push_back(part);
+        }
+        i = end + 1;
+    }
+    if (unc)
+        return parts.size() <= 2;
+    if (parts.empty())
+        return true;  // "", "\\", "."
+    return parts.size() == 1 && parts[0].size() == 2 && parts[0][1] == L':';
+}
+
 }  // namespace kv::files

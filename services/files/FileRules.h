@@ -41,6 +41,12 @@ void splitString(std::wstring_view text, std::wstring& head, std::wstring& tail,
 // The content folder followed directly by the relative path with "/" turned into "\".
 std::wstring makeSkinPath(std::wstring_view contentFolder, std::wstring_view relative);
 
+// Whether the path names the root of a volume, however it is spelled: "C:", "C:\", "c:/",
+// "C:\\\", "C:\.\", "C:\x\..", "\\?\C:\", "\\.\C:", "\", "\\server\share\",
+// "\\?\UNC\server\share" (separators repeated or mixed, "." and ".." resolved). An empty path
+// counts as one (it means the current folder, which may be a root).
+bool isVolumeRoot(std::wstring_view path);
+
 // "-" + the process id as 8 upper-case and the thread id as 8 lower-case hex digits.
 std::wstring tempNameSuffix(uint32_t processId, uint32_t threadId);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <gdiplus.h>
 #include <string>
+#include <vector>
 
 CString g_strContentFolder;
 CString g_strCurrentBookKey;
@@ -134,7 +135,13 @@ CString GetConfigFolder()
 
 bool DeleteFolderTree(LPCWSTR folder)
 {
-    if (!folder || wcslen(folder) <= 4)
+    if (!folder || wcslen(folder) <= 4 || kv::files::isVolumeRoot(folder))
+        return false;
+    // What the system makes of the path: a relative one, or one with "..", may still end at a
+    // root, and emptying a whole drive is never what a caller wants.
+    std::vector<wchar_t> full(32768);
+    const DWORD n = ::GetFullPathNameW(folder, static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n == 0 || n >= full.size() || kv::files::isVolumeRoot(full.data()))
         return false;
     DeleteBelow(folder);
     return true;

@@ -26,7 +26,7 @@ int PercentEncodeURL(LPCWSTR path, LPWSTR out);
 // "<Windows drive>\DorvanConfig\<current book key>\", created when missing.
 CString GetConfigFolder();
 // Deletes everything below the folder (not the folder); false, doing nothing, for paths
-// of 4 characters or fewer (drive roots).
+// of 4 characters or fewer and for the root of a volume in any spelling.
 bool DeleteFolderTree(LPCWSTR folder);
 CString MakeSkinPath(LPCWSTR relativePath);
 bool ParseURL(LPCWSTR url, CString& scheme, CString& host, CString& path);

@@ -19,9 +19,40 @@ bool takeFormPathStep(std::wstring& path, std::wstring& step)
     return true;
 }
 
+namespace {
+
+bool isNameStart(wchar_t c)
+{
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_' ||
+           (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+}
+
+bool isNameChar(wchar_t c)
+{
+    return isNameStart(c) || (c >= L'0' && c <= L'9') || c == L'-' || c == 0xB7;
+}
+
+// An XML name without colons and dots (the dot separates path steps).
+bool isPlainName(std::wstring_view name)
+{
+    if (name.empty() || !isNameStart(name[0]))
+        return false;
+    for (wchar_t c : name)
+        if (!isNameChar(c))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 bool isValidFormName(std::wstring_view name)
 {
-    return !name.empty() && name.find_first_of(L"[]@.\\/") == std::wstring_view::npos;
+    // The name becomes a step of a query: only a plain name, or one with a prefix, is taken,
+    // so that "a|b", "*" or "ancestor::*" from a document never select anything else.
+    const size_t colon = name.find(L':');
+    if (colon == std::wstring_view::npos)
+        return isPlainName(name);
+    return isPlainName(name.substr(0, colon)) && isPlainName(name.substr(colon + 1));
 }
 
 bool isUsableFormIndex(long long index)

@@ -33,7 +33,8 @@ bool takeFormPathStep(std::wstring& path, std::wstring& step);
 // "]" has the decimal number after its last "[" as its index and the part before it as its
 // name.
 FormPathStep parseFormPathStep(std::wstring_view step);
-// Not empty and none of "[]@.\/".
+// An XML name, with at most one prefix ("a", "xfa:data"), without dots: never a query
+// expression.
 bool isValidFormName(std::wstring_view name);
 // Whether an element step's index can select an element (0 up to kMaxFormIndex).
 bool isUsableFormIndex(long long index);

@@ -1,7 +1,9 @@
 // kvtool render FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray]
-// [--device raster|gdiplus] [--password PW] [-v]: draws pages through the raster device (or the
-// GDI+ device, in the windows build) and prints the time each took; -v prints the engine's
-// reports. With --out every page goes to DIR/page-N.png; without it nothing is written (for
+// [--device raster|gdiplus] [--password PW] [--timeout-ms N] [-v]: draws pages through the raster
+// device (or the GDI+ device, in the windows build) and prints the time each took; -v prints the
+// engine's reports. With --timeout-ms a page still drawing after N ms is aborted, as the viewer
+// aborts a page scrolled away: it is reported as timed out (and written as far as it got), and
+// the exit status is 3. With --out every page goes to DIR/page-N.png; without it nothing is written (for
 // timing). Each thread's device keeps its page bitmap for the next page of the same size. With
 // --threads the pages are shared out to N threads, each with its own device, all on the one
 // document and its font manager, as the book renders them.
@@ -18,6 +20,7 @@
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/base/RefCountLock.h"
+#include "engine/core/base/RenderCancel.h"
 #include "engine/core/security/PasswordPrompt.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
@@ -37,10 +40,23 @@ struct RenderJob {
   double dpi;
   std::string outDir;
   int first, last;
+  long long timeoutMs = 0;  // 0: none
   std::atomic<int> next;
+  std::atomic<int> timedOut{0};
   std::atomic<int> failures{0};
   std::mutex printLock;
 };
+
+// The poll of a page drawn against a deadline.
+struct PageDeadline {
+  std::chrono::steady_clock::time_point end;
+  bool passed = false;
+};
+int deadlinePassed(void* data) {
+  PageDeadline* d = (PageDeadline*)data;
+  if (!d->passed && std::chrono::steady_clock::now() >= d->end) d->passed = true;
+  return d->passed;
+}
 
 void renderPages(RenderJob* job) {
   const unsigned char paper[3] = {255, 255, 255};
@@ -48,8 +64,10 @@ void renderPages(RenderJob* job) {
   device.startDoc(job->doc->getXRef(), job->fontManager);
   for (int p = job->next++; p <= job->last; p = job->next++) {
     auto start = std::chrono::steady_clock::now();
+    PageDeadline deadline{start + std::chrono::milliseconds(job->timeoutMs)};
+    RenderCancel cancel(deadlinePassed, &deadline);
     renderPage(job->doc, p, &device, {.hDPI = job->dpi, .vDPI = job->dpi, .annotMode = job->annotMode},
-               nullptr);
+               job->timeoutMs > 0 ? &cancel : nullptr);
     // The device keeps its bitmap for the next page of the same size.
     const RasterBitmap* page = device.getBitmap();
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -60,7 +78,13 @@ void renderPages(RenderJob* job) {
     if (!written) ++job->failures;
     {
       std::lock_guard<std::mutex> guard(job->printLock);
-      printf("page %d: %d x %d, %.2f ms\n", p, page->width, page->height, ms);
+      if (deadline.passed) {
+        ++job->timedOut;
+        printf("page %d: %d x %d, %.2f ms, timed out after %lld ms\n", p, page->width, page->height, ms,
+               job->timeoutMs);
+      } else {
+        printf("page %d: %d x %d, %.2f ms\n", p, page->width, page->height, ms);
+      }
       fflush(stdout);
     }
   }
@@ -104,7 +128,7 @@ bool parseRange(const char* text, int* first, int* last) {
 
 int runRender(int argc, char** argv) {
   const char* usage =
-      "usage: kvtool render FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray]\n"
+      "usage: kvtool render FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray] [--timeout-ms N]\n"
       "                         [--device raster|gdiplus] [--annots all|links|none]\n"
       "                         [--password PW] [-v]\n";
   if (argc < 1) {
@@ -113,6 +137,7 @@ int runRender(int argc, char** argv) {
   }
   double dpi = 72;
   int first = 1, last = -1, threads = 1;
+  long long timeoutMs = 0;
   std::string outDir;
   const char* password = nullptr;
   RasterPixelMode mode = rgb8;
@@ -138,6 +163,13 @@ int runRender(int argc, char** argv) {
       outDir = argv[++i];
     } else if (!strcmp(argv[i], "--threads")) {
       threads = atoi(argv[++i]);
+    } else if (!strcmp(argv[i], "--timeout-ms")) {
+      char* end = nullptr;
+      timeoutMs = strtoll(argv[++i], &end, 10);
+      if (*end || timeoutMs < 1 || timeoutMs > 86400000) {
+        fprintf(stderr, "kvtool: the timeout is from 1 to 86400000 ms\n");
+        return 2;
+      }
     } else if (!strcmp(argv[i], "--password")) {
       password = argv[++i];
     } else if (!strcmp(argv[i], "--annots")) {
@@ -188,6 +220,10 @@ int runRender(int argc, char** argv) {
   for (int p = first; p <= last; ++p) doc.getCatalog()->getPage(p);
 
   if (gdiplus) {
+    if (timeoutMs) {
+      fprintf(stderr, "kvtool: --timeout-ms is for the raster device\n");
+      return 2;
+    }
     if (threads != 1 || mode != rgb8) {
       fprintf(stderr, "kvtool: the GDI+ device renders 32-bit pages on one thread\n");
       return 2;
@@ -209,6 +245,7 @@ int runRender(int argc, char** argv) {
   job.outDir = outDir;
   job.first = first;
   job.last = last;
+  job.timeoutMs = timeoutMs;
   job.next = first;
   auto start = std::chrono::steady_clock::now();
   if (threads == 1) {
@@ -221,5 +258,6 @@ int runRender(int argc, char** argv) {
   double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   printf("total: %d pages, %.2f ms\n", last >= first ? last - first + 1 : 0, ms);
-  return job.failures ? 1 : 0;
+  if (job.failures) return 1;
+  return job.timedOut ? 3 : 0;
 }

@@ -8,6 +8,7 @@
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/base/Memory.h"
+#include "engine/core/base/RenderCancel.h"
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/parser/PdfTokenReader.h"
@@ -25,8 +26,10 @@ struct GfxContentParser::TokenSource {
   void tokenError(const char* format, int value) { parser.countedError(format, value); }
 };
 
-GfxContentParser::GfxContentParser(CrossRefTable* xrefIn, PdfObject* content, bool whole)
+GfxContentParser::GfxContentParser(CrossRefTable* xrefIn, PdfObject* content, bool whole,
+                                   RenderCancel* cancelA)
     : xref(xrefIn),
+      cancel(cancelA),
       bufStart(nullptr),
       readPos(nullptr),
       bufEnd(nullptr),
@@ -59,9 +62,14 @@ bool GfxContentParser::appendStream(Stream* stream) {
   stream->reset();
   char* block = (char*)memAlloc(blockSize);
   bool complete = true;
-  for (;;) {
+  // Polled every 64 blocks (640 KB): a page of ordinary size asks nothing here.
+  for (int blocks = 1;; ++blocks) {
     int n = stream->readBlock(block, blockSize);
     if (n <= 0) break;
+    if (blocks % 64 == 0 && renderAborted(cancel)) {
+      complete = false;
+      break;
+    }
     if (wholeContent->length > maxWholeLength - n) {
       reportError(errSyntaxError, -1, "Content stream is too large");
       complete = false;

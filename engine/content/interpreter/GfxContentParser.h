@@ -4,6 +4,7 @@
 class ByteString;
 class CrossRefTable;
 class PdfArray;
+class RenderCancel;
 class Stream;
 
 // The content-stream tokenizer: delivers one operator with its operands at a time, assembles
@@ -24,7 +25,9 @@ public:
   // Arrays and dictionaries nest at most this deep; deeper openers read as null.
   static const int maxNesting = 500;
 
-  GfxContentParser(CrossRefTable* xref, PdfObject* content, bool whole);
+  // Whole-mode reading polls the cancel object (when given) between blocks and stops reading
+  // when told: a drawing aborted while megabytes of content are decoded returns at once.
+  GfxContentParser(CrossRefTable* xref, PdfObject* content, bool whole, RenderCancel* cancel = nullptr);
   ~GfxContentParser();
   GfxContentParser(const GfxContentParser&) = delete;
   GfxContentParser& operator=(const GfxContentParser&) = delete;
@@ -58,6 +61,7 @@ public:
 
 private:
   CrossRefTable* xref;
+  RenderCancel* cancel;
   char tokenBuffer[128];
   const unsigned char* bufStart;
   const unsigned char* readPos;

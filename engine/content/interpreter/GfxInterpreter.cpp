@@ -90,7 +90,7 @@ void GfxInterpreter::display(PdfObject* content, bool topLevel) {
     return;
   }
   if (xref) xref->lock();
-  parser = new GfxContentParser(xref, content, true);
+  parser = new GfxContentParser(xref, content, true, cancel);
   if (xref) xref->unlock();
   if (parser->isOk()) run(topLevel);
   delete parser;
@@ -100,6 +100,8 @@ void GfxInterpreter::display(PdfObject* content, bool topLevel) {
 void GfxInterpreter::run(bool topLevel) {
   bool hook = !opList && device->wantsOperatorHook();
   opCount = 1;
+  // The poll's own count: a form or soft mask run inside an operator starts opCount again.
+  int ran = 1;
   int errors = 0;
   int lastPoll = 0;
   // Progress counts what is drawn, not what is only recorded into a list.
@@ -137,16 +139,19 @@ void GfxInterpreter::run(bool topLevel) {
       break;
     }
     ++opCount;
-    if (cancel && opCount - lastPoll > 10) {
-      lastPoll = opCount;
+    ++ran;
+    // An operator whose drawing was cut short by a poll of its own ends the run at once.
+    if (cancel && cancel->stopSeen()) break;
+    if (cancel && ran - lastPoll > 10) {
+      lastPoll = ran;
       if (progress) {
-        progress->addOps(opCount - 1 - counted);
-        counted = opCount - 1;
+        progress->addOps(ran - 1 - counted);
+        counted = ran - 1;
       }
       if (cancel->aborted()) break;
     }
   }
-  if (progress) progress->addOps(opCount - 1 - counted);
+  if (progress) progress->addOps(ran - 1 - counted);
   if (topLevel) device->flush();
 }
 

@@ -189,6 +189,8 @@ void GfxInterpreter::drawFormContent(PdfObject* stream, GfxResources* resources,
     reportError(errSyntaxError, -1, "Loop in content streams");
     return;
   }
+  // A group costs page-size bitmaps before its first operator: an aborted drawing starts none.
+  if ((group || softMask) && renderAborted(cancel)) return;
 
   pushResources(resources);
   GfxGraphicsState* previous = saveStateChain();

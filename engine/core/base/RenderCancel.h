@@ -21,9 +21,22 @@ public:
   void requestAbort() { abortFlag.store(true, std::memory_order_relaxed); }
   // Only what requestAbort() set (asks no poll function).
   bool abortRequested() const { return abortFlag.load(std::memory_order_relaxed); }
-  // The poll: true when the drawing is to stop. The poll function's answer is not kept, so
-  // that it alone decides each time (a deadline may pass between two pages).
-  bool aborted() { return abortRequested() || (poll && poll(pollData)); }
+  // The poll: true when the drawing is to stop. The poll function's answer is kept only for
+  // the page being drawn (stopSeen), so that it alone decides for each page (a deadline may
+  // pass between two pages).
+  bool aborted() {
+    if (abortRequested() || (poll && poll(pollData))) {
+      stopped.store(true, std::memory_order_relaxed);
+      return true;
+    }
+    return false;
+  }
+  // Whether a poll during this page said stop, or an abort was requested; asks no poll
+  // function, so a loop can check it at every step and stop at the next one after any poll
+  // of the page (the device's, deep in a fill) said so.
+  bool stopSeen() const { return abortRequested() || stopped.load(std::memory_order_relaxed); }
+  // A page starts: earlier pages' answers no longer count.
+  void pageStart() { stopped.store(false, std::memory_order_relaxed); }
 
   // Progress, counted by the drawing itself.
   void addOps(int n) { ops.fetch_add(n, std::memory_order_relaxed); }
@@ -35,6 +48,7 @@ private:
   PollFunc poll = nullptr;
   void* pollData = nullptr;
   std::atomic<bool> abortFlag{false};
+  std::atomic<bool> stopped{false};
   std::atomic<long long> ops{0};
   std::atomic<int> pages{0};
 };

@@ -173,21 +173,21 @@ public:
       if (!pdftoken::isRegular(c)) break;
       src.nextChar();
       if (c == '#') {
+        // Two hex digits make one byte; a '#' without them stands for itself, and what
+        // follows it is read as usual (/Im#2 is the name "Im#2").
         int first = pdftoken::hexValue(src.peekChar());
         if (first >= 0) {
+          int firstByte = src.peekChar();
           src.nextChar();
-          // The byte after the first digit is consumed whatever it is (but never past the end);
-          // when it is no digit it is dropped and the first digit alone (times 16) is used.
-          int secondByte = src.peekChar();
-          if (secondByte >= 0) src.nextChar();
-          int second = pdftoken::hexValue(secondByte);
+          int second = pdftoken::hexValue(src.peekChar());
           if (second < 0) {
-            src.tokenError("Illegal digit in hex char in name", 0);
-            second = 0;
+            text.add('#');
+            c = firstByte;
+          } else {
+            src.nextChar();
+            c = (first << 4) | second;
           }
-          c = (first << 4) | second;
         }
-        // Otherwise the '#' stands for itself and the next byte is read as usual.
       }
       text.add((char)c);
     }

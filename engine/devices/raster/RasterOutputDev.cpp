@@ -38,7 +38,6 @@ RasterOutputDev::RasterOutputDev(RasterPixelMode colorModeA, const unsigned char
       imageCache(nullptr),
       textRecolor(nullptr),
       textRecolorOnlyBlack(true),
-      groupByteBudget(defaultGroupByteBudget),
       colorMode(colorModeA),
       rowPad(1),
       topDownRows(topDownRowsA),
@@ -55,7 +54,8 @@ RasterOutputDev::RasterOutputDev(RasterPixelMode colorModeA, const unsigned char
       type3GlyphStack(nullptr),
       haveType3Metrics(false),
       groupStack(nullptr),
-      groupBytes(0),
+      pageByteBudget(defaultPageByteBudget),
+      pageBudget(defaultPageByteBudget),
       paperPending(false) {
   memcpy(paperColor, paper, 3);
   memset(textRecolorColor, 0, 3);
@@ -102,6 +102,7 @@ void RasterOutputDev::updateHalftoneSettings() {
 Rasterizer* RasterOutputDev::makeRasterizer(RasterBitmap* target, RenderCancel* check) {
   Rasterizer* r = new Rasterizer(target, vectorAntialias, &halftoneSettings, check);
   r->minLineWidth = settingMinLineWidth();
+  r->budget = &pageBudget;
   return r;
 }
 
@@ -109,6 +110,7 @@ Rasterizer* RasterOutputDev::makeRasterizer(RasterBitmap* target, const RasterHa
                                             RenderCancel* check) {
   Rasterizer* r = new Rasterizer(target, vectorAntialias, screen, check);
   r->minLineWidth = settingMinLineWidth();
+  r->budget = &pageBudget;
   return r;
 }
 
@@ -132,6 +134,7 @@ void RasterOutputDev::beginPage(int, GfxGraphicsState* state) {
   // A page that ended inside a group (broken content) leaves the page's own bitmap below
   // the group frames; go back to it before anything else.
   dropGroups();
+  pageBudget.startPage(pageByteBudget);
   int w = 1, h = 1;
   if (state) {
     updateHalftoneSettings();

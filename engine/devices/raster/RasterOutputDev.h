@@ -19,6 +19,7 @@
 #include "engine/devices/raster/RasterImageRowData.h"
 #include "engine/rasterizer/RasterHalftoneScreen.h"
 #include "engine/rasterizer/RasterTypes.h"
+#include "engine/rasterizer/RasterPageBudget.h"
 #include "engine/rasterizer/Rasterizer.h"
 
 class CrossRefTable;
@@ -47,10 +48,18 @@ public:
   // A page bitmap may hold at most this many pixels (1 GiB in rgb8 with its alpha plane); a
   // larger page is reported and drawn on a 1 x 1 bitmap.
   static const long long maxPagePixels = 1LL << 28;
-  // The off-screen bitmaps of the transparency groups open at one time share this budget
-  // (bytes, alpha planes included); a group beyond it is reported and its content dropped.
-  static const long long defaultGroupByteBudget = 1LL << 30;
-  long long groupByteBudget;
+  // What one page's drawing may hold at once beside the page bitmap (bytes): the off-screen
+  // bitmaps of the transparency groups open (alpha planes included), the soft masks of
+  // every saved level, the clip paths' scanners and the crossings of the path being filled.
+  // A group beyond it is reported and its content dropped; a soft mask or clip beyond it
+  // leaves nothing drawn at its level; a path beyond it is not drawn.
+  static const long long defaultPageByteBudget = 192LL << 20;
+  // From now on, the page being drawn included.
+  void setPageByteBudget(long long bytes) {
+    pageByteBudget = bytes;
+    pageBudget.setLimit(bytes);
+  }
+  long long pageBytesHeld() const { return pageBudget.held(); }
   // Tiles up to this many pixels are drawn once and copied to every cell; larger cells run
   // their content for every repeat.
   static const long long maxTilePixels = 1000000;
@@ -225,10 +234,13 @@ private:
   Type3GlyphFrame* type3GlyphStack;  // glyphs whose procedures run, innermost first
   bool haveType3Metrics;             // the running glyph's width or box operator was seen
 
-  // Transparency groups (RasterOutputDevGroups.cpp), newest first, and the bytes their
-  // bitmaps hold.
+  // Transparency groups (RasterOutputDevGroups.cpp), newest first; their bitmaps are
+  // charged to the page's budget.
   RasterGroupFrame* groupStack;
-  long long groupBytes;
+  long long pageByteBudget;
+  RasterPageBudget pageBudget;
+  // A soft mask the budget cannot hold: reported, and the level draws nothing more.
+  void softMaskBeyondBudget();
 
   // The page's colours were left uncleared for end-page to paint the paper under what stays
   // transparent.

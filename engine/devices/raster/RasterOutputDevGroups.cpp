@@ -91,7 +91,7 @@ void RasterOutputDev::beginGroup(GfxGraphicsState* state, const double* bbox,
 
   if (forSoftMask && isolated && blendingColorSpace) colorMode = groupMode(blendingColorSpace, colorMode);
   long long bytes = bitmapBytes(w, h, colorMode);
-  if (groupBytes + bytes > groupByteBudget) {
+  if (!pageBudget.charge(bytes)) {
     // Too much memory for the groups open at once: the content goes to a one-pixel bitmap
     // and the group is neither painted nor made into a mask.
     reportError(errSyntaxError, -1,
@@ -99,9 +99,9 @@ void RasterOutputDev::beginGroup(GfxGraphicsState* state, const double* bbox,
     frame->skipped = true;
     w = h = 1;
     bytes = bitmapBytes(1, 1, colorMode);
+    if (!pageBudget.charge(bytes)) bytes = 0;
   }
   frame->bytes = bytes;
-  groupBytes += bytes;
   frame->groupBitmap = new RasterBitmap(w, h, rowPad, colorMode, true, topDownRows);
   bitmap = frame->groupBitmap;
   rasterizer = makeRasterizer(bitmap, frame->replacedRasterizer->state->screen, cancel);
@@ -148,7 +148,7 @@ void RasterOutputDev::paintGroup(GfxGraphicsState*, const double*) {
   if (!frame->skipped && frame->tx < bitmap->width && frame->ty < bitmap->height)
     rasterizer->compositeBitmap(g, frame->tx, frame->ty, g->width, g->height, !frame->isolated);
   groupStack = frame->next;
-  groupBytes -= frame->bytes;
+  pageBudget.release(frame->bytes);
   delete g;
   delete frame;
 }
@@ -169,10 +169,16 @@ void RasterOutputDev::setSoftMask(GfxGraphicsState*, const double*, bool alpha, 
       temp->compositeOverPaper(backdrop);
       delete temp;
     }
-    RasterBitmap* mask = new RasterBitmap(bitmap->width, bitmap->height, 1, mono8, false, true);
-    memset(mask->data, 0, (size_t)mask->width * mask->height);
+    long long maskBytes = (long long)bitmap->width * bitmap->height;
+    RasterBitmap* mask = nullptr;
+    if (pageBudget.charge(maskBytes)) {
+      mask = new RasterBitmap(bitmap->width, bitmap->height, 1, mono8, false, true);
+      memset(mask->data, 0, (size_t)mask->width * mask->height);
+    } else {
+      softMaskBeyondBudget();
+    }
     int tx = frame->tx, ty = frame->ty;
-    if (tx < mask->width && ty < mask->height) {
+    if (mask && tx < mask->width && ty < mask->height) {
       int w = g->width < mask->width - tx ? g->width : mask->width - tx;
       int h = g->height < mask->height - ty ? g->height : mask->height - ty;
       unsigned char table[256];
@@ -210,10 +216,10 @@ void RasterOutputDev::setSoftMask(GfxGraphicsState*, const double*, bool alpha, 
           for (int x = 0; x < w; ++x) dest[x] = table[dest[x]];
       }
     }
-    rasterizer->setSoftMask(mask);
+    if (mask) rasterizer->setSoftMask(mask, maskBytes);
   }
   groupStack = frame->next;
-  groupBytes -= frame->bytes;
+  pageBudget.release(frame->bytes);
   delete g;
   delete frame;
 }
@@ -221,10 +227,24 @@ void RasterOutputDev::setSoftMask(GfxGraphicsState*, const double*, bool alpha, 
 void RasterOutputDev::clearSoftMask(GfxGraphicsState*) { rasterizer->setSoftMask(nullptr); }
 
 bool RasterOutputDev::setEmptySoftMask(GfxGraphicsState*) {
+  long long maskBytes = (long long)bitmap->width * bitmap->height;
+  if (!pageBudget.charge(maskBytes)) {
+    softMaskBeyondBudget();
+    return true;
+  }
   RasterBitmap* mask = new RasterBitmap(bitmap->width, bitmap->height, 1, mono8, false, true);
   memset(mask->data, 0, (size_t)mask->width * mask->height);
-  rasterizer->setSoftMask(mask);
+  rasterizer->setSoftMask(mask, maskBytes);
   return true;
+}
+
+void RasterOutputDev::softMaskBeyondBudget() {
+  // Drawing unmasked would show what the mask hides: nothing more is drawn at this level.
+  if (pageBudget.firstDrop(RasterPageBudget::dropSoftMask))
+    reportError(errSyntaxError, -1,
+                "Soft mask is beyond the page's memory budget; nothing is drawn under it");
+  rasterizer->setSoftMask(nullptr);
+  rasterizer->clipToNothing();
 }
 
 void RasterOutputDev::dropTopGroup() {
@@ -237,7 +257,7 @@ void RasterOutputDev::dropTopGroup() {
     colorMode = bitmap->mode;
   }
   groupStack = frame->next;
-  groupBytes -= frame->bytes;
+  pageBudget.release(frame->bytes);
   delete frame->groupBitmap;
   delete frame;
 }
@@ -246,7 +266,6 @@ void RasterOutputDev::dropGroups() {
   // Glyphs whose procedures were cut short may hold bitmaps drawn inside these groups.
   closeType3Frames();
   while (groupStack) dropTopGroup();
-  groupBytes = 0;
 }
 
 void RasterOutputDev::dropGroupsAbove(RasterGroupFrame* below) {

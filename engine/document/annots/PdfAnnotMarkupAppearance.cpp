@@ -1,5 +1,6 @@
 // Text-markup appearances: highlight, underline, strike-out and squiggly, one drawing per
 // quadrilateral of QuadPoints (upper left, upper right, lower left, lower right).
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/base/ByteString.h"
@@ -11,13 +12,16 @@
 #include "engine/document/geometry/QuadGeometry.h"
 
 static void drawHighlightQuad(PdfAnnot* a, AppearanceState* st, const double* q);
-static void drawLineMarkupQuad(PdfAnnot* a, AppearanceState* st, const double* q);
+static void drawLineMarkupQuad(PdfAnnot* a, AppearanceState* st, const double* q, double maxSteps);
 
 namespace {
 
 // Most points of one squiggly wave; a quadrilateral far longer than high would otherwise ask
 // for billions of them, where the wave is far too fine to see anyway.
 const double maxSquigglySteps = 20000;
+// Most points of all the waves of one annotation (about 8 MB of content): thousands of long
+// quadrilaterals share them, so their number cannot multiply the appearance's size.
+const double maxSquigglyTotalSteps = 200000;
 
 }  // namespace
 
@@ -26,6 +30,7 @@ void drawTextMarkupAppearance(PdfAnnot* a, AppearanceState* st) {
   ScopedObject quads;
   st->annotDict->lookup("QuadPoints", &quads);
   int n = quads.isArray() ? quads.getArray()->getLength() / 8 : 0;
+  double maxSteps = n > 0 ? std::min(maxSquigglySteps, maxSquigglyTotalSteps / n) : maxSquigglySteps;
   bool first = true;
   for (int k = 0; k < n; ++k) {
     double q[8];
@@ -34,7 +39,7 @@ void drawTextMarkupAppearance(PdfAnnot* a, AppearanceState* st) {
     if (highlight)
       drawHighlightQuad(a, st, q);
     else
-      drawLineMarkupQuad(a, st, q);
+      drawLineMarkupQuad(a, st, q, maxSteps);
   }
   if (highlight && !(a->flags & annotFlagLayerToggle)) {
     PdfObject v;
@@ -88,7 +93,7 @@ static void drawHighlightQuad(PdfAnnot* a, AppearanceState* st, const double* q)
   out->append("f\n");
 }
 
-static void drawLineMarkupQuad(PdfAnnot* a, AppearanceState* st, const double* q) {
+static void drawLineMarkupQuad(PdfAnnot* a, AppearanceState* st, const double* q, double maxSteps) {
   ByteString* out = a->generatedContent;
   out->appendFormat("{0:.3f} {1:.3f} {2:.3f} RG\n", st->r, st->g, st->b);
   // The height: from the lower left corner to the top edge.
@@ -115,7 +120,7 @@ static void drawLineMarkupQuad(PdfAnnot* a, AppearanceState* st, const double* q
     double step = length > 0 ? h * 0.126875 / length : 0;
     // A wave without a step (no height or no length) is only its starting point.
     if (std::isfinite(step) && step > 0) {
-      if (step < 1 / maxSquigglySteps) step = 1 / maxSquigglySteps;
+      if (step < 1 / maxSteps) step = 1 / maxSteps;
       for (double t = 0; t < 1;) {
         t += step;
         out->appendFormat("{0:.3f} {1:.3f} l\n", bx + t * dx, by + t * dy);

@@ -1,5 +1,7 @@
 #include "engine/document/forms/AnnotValueFormat.h"
 
+#include <algorithm>
+
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/WideString.h"
 #include "engine/core/objects/PdfTextString.h"
@@ -148,9 +150,15 @@ void AnnotValueFormat::group(std::wstring* digits, const std::wstring& separator
 
 static int toInt(const std::wstring& piece) { return wideStrToInt(piece.c_str()); }
 
+// The decimals a format may ask for. The script functions behind these formats give at most
+// 100 (as a number's fixed-point text does); a file asking for billions would have every
+// value padded to gigabytes of zeros.
+static const int maxDecimals = 100;
+static int decimalCount(const std::wstring& piece) { return std::min(toInt(piece), maxDecimals); }
+
 AnnotValueFormatNumber::AnnotValueFormatNumber(const ByteString* script) {
   std::vector<std::wstring> pieces = arguments(script, L"AFNumber_Format(");
-  if (pieces.size() > 0) decimals = toInt(pieces[0]);
+  if (pieces.size() > 0) decimals = decimalCount(pieces[0]);
   if (pieces.size() > 1) sepStyle = toInt(pieces[1]);
   if (pieces.size() > 2) negStyle = toInt(pieces[2]);
   if (pieces.size() > 4) currency = unescapeCurrency(pieces[4]);
@@ -181,7 +189,7 @@ ByteString* AnnotValueFormatNumber::format(const wchar_t* valueText) {
 
 AnnotValueFormatPercent::AnnotValueFormatPercent(const ByteString* script) {
   std::vector<std::wstring> pieces = arguments(script, L"AFPercent_Format(");
-  if (pieces.size() > 0) decimals = toInt(pieces[0]);
+  if (pieces.size() > 0) decimals = decimalCount(pieces[0]);
   if (pieces.size() > 1) sepStyle = toInt(pieces[1]);
   valid = pieces.size() == 2;
 }

@@ -1,5 +1,7 @@
 #include "engine/document/outline/PdfOutlineItem.h"
 
+#include <unordered_set>
+
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/objects/PdfDict.h"
@@ -68,6 +70,7 @@ std::vector<PdfOutlineItem*>* PdfOutlineItem::readItemList(PdfObject* first, Pdf
   if (!first->isRef() || !last->isRef()) return list;
   CrossRefTable* xref = doc->getXRef();
   PdfOutline* outline = doc->getOutline();
+  std::unordered_set<long long> ownRefs;
   PdfObject current;
   first->copyTo(&current);
   while (true) {
@@ -78,7 +81,10 @@ std::vector<PdfOutlineItem*>* PdfOutlineItem::readItemList(PdfObject* first, Pdf
       break;
     }
     PdfOutlineItem* item = new PdfOutlineItem(obj.getDict(), doc, &current);
-    if (outline) outline->noteRead(item->selfNum, item->selfGen);
+    if (outline)
+      outline->noteRead(item->selfNum, item->selfGen);
+    else
+      ownRefs.insert(((long long)item->selfNum << 32) | (unsigned)item->selfGen);
     PdfObject next;
     obj.getDict()->lookupRaw("Next", &next);
     obj.release();
@@ -88,11 +94,12 @@ std::vector<PdfOutlineItem*>* PdfOutlineItem::readItemList(PdfObject* first, Pdf
       break;
     }
     // A Next that returns to an item of this list, or to any item read so far (a parent, an
-    // earlier branch), would repeat the outline forever: the list ends there.
-    bool loop = false;
-    for (PdfOutlineItem* earlier : *list)
-      if (earlier->selfNum == next.getRefNum() && earlier->selfGen == next.getRefGen()) loop = true;
-    if (!loop && outline && outline->wasRead(next.getRefNum(), next.getRefGen())) loop = true;
+    // earlier branch), would repeat the outline forever: the list ends there. The outline
+    // keeps every item read in a set, so the check costs the same for the 40,000th item as
+    // for the first; a list read without an outline keeps its own.
+    bool loop = outline
+                    ? outline->wasRead(next.getRefNum(), next.getRefGen())
+                    : ownRefs.count(((long long)next.getRefNum() << 32) | (unsigned)next.getRefGen()) != 0;
     if (loop) {
       reportError(errSyntaxError, -1, "Loop detected in outline item list");
       next.release();

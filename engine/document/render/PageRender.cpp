@@ -26,6 +26,7 @@ void renderPage(PdfDocument* doc, int pageNum, OutputDev* device, const PageRend
 
 void PdfPage::render(OutputDev* device, const PageRenderParams& params, RenderCancel* cancel) {
   if (cancel && cancel->abortRequested()) return;
+  if (cancel) cancel->pageStart();
   GfxInterpreter* gi = startPage(device, params, cancel);
   if (!gi) return;
   if (params.drawContents) drawContents(gi, false);
@@ -39,6 +40,7 @@ void PdfPage::render(OutputDev* device, const PageRenderParams& params, RenderCa
 void renderAnnot(PdfPage* page, int objNum, OutputDev* device, const PageRenderParams& params,
                  RenderCancel* cancel) {
   PdfAnnot* annot = nullptr;
+  if (cancel) cancel->pageStart();
   GfxInterpreter* gi = page->startAnnot(device, objNum, params, cancel, &annot);
   if (!gi) return;
   annot->draw(gi, false, params.ignoreNoZoom, true);
@@ -51,6 +53,7 @@ void renderAnnotBackground(PdfPage* page, int objNum, OutputDev* device, const P
   PageRenderParams whole = params;
   whole.sliceX = whole.sliceY = whole.sliceW = whole.sliceH = -1;
   PdfAnnot* annot = nullptr;
+  if (cancel) cancel->pageStart();
   GfxInterpreter* gi = page->startAnnot(device, objNum, whole, cancel, &annot);
   if (!gi) return;
   page->drawContents(gi, true);

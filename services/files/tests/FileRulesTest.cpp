@@ -89,6 +89,41 @@ TEST(FileRules, SkinPathsAndTempSuffixes)
     EXPECT_EQ(tempNameSuffix(0xABCu, 0xDEF12u), L"-00000ABC000def12");
 }
 
+TEST(FileRules, VolumeRootsInEverySpelling)
+{
+    struct Case
+    {
+        const wchar_t* path;
+        bool root;
+    } cases[] = {
+        {L"C:", true},
+        {L"C:\\", true},
+        {L"c:/", true},
+        {L"C:\\\\\\", true},
+        {L"C:\\.\\", true},
+        {L"C:\\x\\..", true},
+        {L"C:\\x\\..\\..\\..", true},
+        {L"\\\\?\\C:\\", true},
+        {L"\\\\.\\C:", true},
+        {L"\\", true},
+        {L"/", true},
+        {L"", true},
+        {L"\\\\server\\share\\", true},
+        {L"\\\\server\\share\\x\\..", true},
+        {L"\\\\?\\UNC\\server\\share", true},
+        {L"//server/share", true},
+        {L"C:\\x", false},
+        {L"C:\\x\\y\\..", false},
+        {L"\\\\?\\C:\\Temp", false},
+        {L"\\\\server\\share\\x", false},
+        {L"\\\\?\\UNC\\server\\share\\x", false},
+        {L"folder", false},
+        {L"C:\\...", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isVolumeRoot(c.path), c.root) << c.path;
+}
+
 TEST(FileRules, RotatedCorners)
 {
     Point p[3];

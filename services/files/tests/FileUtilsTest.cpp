@@ -98,6 +98,9 @@ TEST(FileUtils, DeleteFolderTreeEmptiesNestedFoldersAndRefusesDriveRoots)
     EXPECT_FALSE(DeleteFolderTree(L"C:\\"));
     EXPECT_FALSE(DeleteFolderTree(L"C:\\x"));
     EXPECT_FALSE(DeleteFolderTree(nullptr));
+    for (LPCWSTR root : {L"C:\\\\\\", L"C://///", L"C:\\.\\.\\", L"C:\\windows\\..", L"\\\\?\\C:\\",
+                         L"\\\\.\\C:\\", L"c:\\windows\\..\\..\\..", L"\\\\\\\\"})
+        EXPECT_FALSE(DeleteFolderTree(root)) << root;
     EXPECT_TRUE(IsFolder(L"C:\\windows"));
 
     CString top;

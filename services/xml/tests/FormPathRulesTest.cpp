@@ -50,6 +50,18 @@ TEST(FormPathRules, StepForms)
         {L"@id", FormPathStep::Attribute, L"id", 0, true},
         {L"@", FormPathStep::OwnText, L"", 0, false},
         {L"@a[1]", FormPathStep::Attribute, L"a[1]", 0, false},
+        // Names that would be query expressions, and others that are no names.
+        {L"beta|alpha", FormPathStep::Element, L"beta|alpha", 0, false},
+        {L"*", FormPathStep::Element, L"*", 0, false},
+        {L"ancestor::*", FormPathStep::Element, L"ancestor::*", 0, false},
+        {L"a:b:c", FormPathStep::Element, L"a:b:c", 0, false},
+        {L"node()", FormPathStep::Element, L"node()", 0, false},
+        {L"@*", FormPathStep::Attribute, L"*", 0, false},
+        {L"a b", FormPathStep::Element, L"a b", 0, false},
+        {L"1a", FormPathStep::Element, L"1a", 0, false},
+        {L"xfa:data[1]", FormPathStep::Element, L"xfa:data", 1, true},
+        {L"Name_2-b", FormPathStep::Element, L"Name_2-b", 0, true},
+        {L"\u00e9l\u00e8ve", FormPathStep::Element, L"\u00e9l\u00e8ve", 0, true},
     };
     for (const Case& c : cases) {
         const FormPathStep s = parseFormPathStep(c.step);

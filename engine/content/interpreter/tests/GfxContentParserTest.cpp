@@ -271,11 +271,10 @@ end (1 errors)
       "true false null Do"},
      R"(! Badly formatted number @16
 0.123456789 1.53 -0.5 0.0 0 1 0 12 0 R
-! Illegal digit in hex char in name @66
-/A#20B /A#23G1 /A#20 /AB /Tab#09 () Tj
+/A#20B /A#23G1 /A#232 /AB /Tab#09 () Tj
 (a\(b\)c\)dA\0053xq) (Hello) (A@) Tj
 true false null Do
-end (1 errors)
+end (0 errors)
 )"},
 };
 

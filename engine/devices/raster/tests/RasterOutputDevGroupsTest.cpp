@@ -161,7 +161,7 @@ TEST(RasterOutputDevGroupsTest, EmptySoftMaskHidesEverythingAndClearing) {
 TEST(RasterOutputDevGroupsTest, GroupBeyondTheByteBudgetIsSkippedWithAReport) {
   ErrorCapture errors;
   Page p;
-  p.dev.groupByteBudget = 1000;  // a 20 x 20 rgb8 group with alpha needs 1600
+  p.dev.setPageByteBudget(1000);  // a 20 x 20 rgb8 group with alpha needs 1600
   double box[4] = {0, 0, 20, 20};
   p.dev.beginGroup(p.state.get(), box, nullptr, true, false, false);
   EXPECT_TRUE(errors.has("Transparency group of 20 x 20 pixels is beyond the memory budget"));

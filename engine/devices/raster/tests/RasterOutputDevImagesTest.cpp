@@ -491,3 +491,15 @@ TEST(RasterOutputDevImagesTest, PageCancelReachesTheImageRows) {
   ASSERT_TRUE(whole);
   EXPECT_EQ(blackRows(*whole), 100);
 }
+
+TEST(RasterOutputDevImagesTest, ImagesNamedWithALoneNumberSignAreDrawn) {
+  // "#2" is no escape (one hex digit): the name is Im#2 in the resources and in the content.
+  for (const char* name : {"Im#2", "Im#232", "I#m"}) {
+    std::string pdf = onePage(std::string("100 0 0 100 0 0 cm /") + name + " Do",
+                              std::string("<< /XObject << /") + name + " 5 0 R >> >>", 100, 100,
+                              {imageObject(2, 2, "/DeviceGray", 8, std::string(4, '\0'))});
+    auto page = render(pdf);
+    ASSERT_TRUE(page) << name;
+    EXPECT_EQ(pixel(*page, 50, 50), (Rgb{0, 0, 0})) << name;
+  }
+}

@@ -263,6 +263,14 @@ TEST(MarkupAppearance, TextMarkups) {
   AnnotUnderTest thin(annot("Squiggly", "/Rect [0 0 1 1] /QuadPoints [0 0.0001 100000 0.0001 0 0 100000 0]"));
   thin.generate();
   EXPECT_LE(count(thin.content(), " l\n"), 20002);
+  // Many such quadrilaterals share one bound: 2,000 of them, each of which alone could take
+  // 20,000 points, write about 200,000 in all.
+  std::string many = "/Rect [0 0 1 1] /QuadPoints [";
+  for (int i = 0; i < 2000; ++i) many += "0 0.0001 100000 0.0001 0 0 100000 0 ";
+  AnnotUnderTest thinLines(annot("Squiggly", many + "]"));
+  thinLines.generate();
+  EXPECT_LE(count(thinLines.content(), " l\n"), 200000 + 2 * 2000);
+  EXPECT_EQ(count(thinLines.content(), "S\n"), 2000);
 
   // A quadrilateral with a non-number ends the drawing; those before it still count.
   AnnotUnderTest cut(

@@ -31,7 +31,7 @@ TEST(AnnotValueFormat, FormatsNumbersCurrenciesAndPercentages) {
   struct Case {
     const char* script;
     const wchar_t* value;
-    const wchar_t* text;
+    std::wstring text;
     bool red;
   } cases[] = {
       {"AFNumber_Format(2, 0, 0, 0, \"$\", true);", L"1234.567", L"$1,234.57", false},
@@ -60,6 +60,9 @@ TEST(AnnotValueFormat, FormatsNumbersCurrenciesAndPercentages) {
       {"AFPercent_Format(1, 0)", L"12.5", L"12.5%", false},
       {"AFPercent_Format(1, 1)", L"-1234.56", L"-1234.6%", false},
       {"AFPercent_Format(2, 0)", L"99.999", L"100.00%", false},
+      // A decimal count from the file is held to 100: two billion would pad to 8 GB.
+      {"AFNumber_Format(2000000000, 1, 0, 0, \"\", false);", L"1.5", L"1.5" + std::wstring(99, L'0'), false},
+      {"AFPercent_Format(2000000000, 1)", L"0", L"0." + std::wstring(100, L'0') + L"%", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

@@ -2,6 +2,8 @@
 // Last and Count consistent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +144,41 @@ TEST_F(Outline, LoopsInItemChainsEndTheList) {
   PdfOutlineItem* y = (*outline->getItems())[1];
   y->open();
   EXPECT_TRUE(y->getKids()->empty());
+}
+
+TEST_F(Outline, AListOfFortyThousandItemsIsReadInLinearTime) {
+  // Objects: 1 catalog, 2 pages, 3 the page, 4 the outline, 5.. the items in one chain.
+  auto chain = [](int n) {
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /Outlines 4 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R >>",
+        "<< /First 5 0 R /Last " + std::to_string(n + 4) + " 0 R /Count " + std::to_string(n) + " >>"};
+    for (int i = 0; i < n; ++i)
+      objects.push_back("<< /Title (I) /Parent 4 0 R" +
+                        (i + 1 < n ? " /Next " + std::to_string(i + 6) + " 0 R" : std::string()) + " >>");
+    return makePdf(objects);
+  };
+  // The best of two openings, in ms.
+  auto openMs = [&](const std::string& pdf, size_t items) {
+    TempFile f(pdf);
+    double best = 1e9;
+    for (int round = 0; round < 2; ++round) {
+      auto start = std::chrono::steady_clock::now();
+      PdfDocument d(new ByteString(f.path.c_str()), nullptr);
+      EXPECT_TRUE(d.isOk() && d.getOutline());
+      if (d.getOutline()) {
+        EXPECT_EQ(d.getOutline()->getItems()->size(), items);
+      }
+      best = std::min(
+          best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+  };
+  // Four times the items take about four times as long (a check against every earlier item
+  // made it sixteen: 1.6 s for 40,000).
+  double small = openMs(chain(10000), 10000);
+  double large = openMs(chain(40000), 40000);
+  EXPECT_LT(large, 6 * small) << small << " ms for 10,000 items, " << large << " ms for 40,000";
 }
 
 TEST_F(Outline, InsertingAndRemovingKeepsFirstLastAndCount) {
