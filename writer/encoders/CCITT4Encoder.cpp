@@ -129,7 +129,9 @@ int CCITT4Encoder::close() {
   long long stripOffset = -1, stripBytes = -1;
   if (tiff) {
     TIFF* t = (TIFF*)tiff;
-    if (ok && TIFFFlush(t)) {
+    // The strip's place is read before the directory is written: writing it starts a new,
+    // empty one.
+    if (ok && TIFFFlushData(t)) {
       uint64_t* offsets = nullptr;
       uint64_t* counts = nullptr;
       if (TIFFGetField(t, TIFFTAG_STRIPOFFSETS, &offsets) &&

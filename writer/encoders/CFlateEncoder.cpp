@@ -58,24 +58,23 @@ int CFlateEncoder::close() {
   if (!isOpen) return 0;
   zs->next_in = nullptr;
   zs->avail_in = 0;
-  for (;;) {
-    int pending = outputSize - (int)zs->avail_out;
-    if (!error && pending > 0) {
-      if (!passOn((const char*)out, pending)) error = 3;
-    }
-    if (error) break;
-    zs->next_out = out;
-    zs->avail_out = outputSize;
+  // The output buffer keeps filling where writing left it, so every piece but the last that
+  // reaches the next link is a whole buffer.
+  while (!error) {
     int r = deflate(zs, Z_FINISH);
-    if (r == Z_STREAM_END) {
-      pending = outputSize - (int)zs->avail_out;
-      if (pending > 0 && !passOn((const char*)out, pending)) error = 3;
-      break;
-    }
-    if (r != Z_OK && r != Z_BUF_ERROR) {
+    if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) {
       error = 4;
       break;
     }
+    int pending = outputSize - (int)zs->avail_out;
+    if (r == Z_STREAM_END || zs->avail_out > 0) {
+      if (pending > 0 && !passOn((const char*)out, pending)) error = 3;
+      if (r != Z_STREAM_END && !error) error = 4;
+      break;
+    }
+    if (!passOn((const char*)out, outputSize)) error = 3;
+    zs->next_out = out;
+    zs->avail_out = outputSize;
   }
   freeState();
   isOpen = false;

@@ -94,6 +94,7 @@ PdfDocument* XTavroWriter::detachDocument() {
 }
 
 int XTavroWriter::open(PdfDocument* document) {
+  if (document && document == doc) detachDocument();  // reopening keeps the document alive
   clear();
   doc = document;
   if (!doc) return xtwNoDocument;

@@ -72,8 +72,9 @@ private:
 
 // The writers' text of a real: the five-decimal form with trailing zeros cut (one kept after
 // the point), "0.0" for values nearer zero than the smallest normal float, clamped to the
-// float range; a value that form would change noticeably gets the fewest digits that read
-// back as the same float. Never an exponent. out holds at least 96 bytes.
+// float range; a value that form changes by more than 1e-5 of its magnitude (the power of ten
+// at or above it) gets the fewest digits that read back as the same float. Never an exponent. out holds at
+// least 96 bytes.
 void formatWriterReal(double value, char* out);
 // "/" is not included: the name's bytes with everything outside "!".."~" and the delimiters
 // written "#XX".

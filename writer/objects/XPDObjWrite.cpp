@@ -44,6 +44,10 @@ Stream* undecodedSource(Stream* s) {
 long long bytesAvailable(Stream* raw, CrossRefTable* table) {
   BaseStream* base = raw ? raw->getBaseStream() : nullptr;
   if (!base || !table || table->baseStream == nullptr) return -1;
+  // Only data that lies in the document's file is bounded by it; streams made in memory
+  // (edited values) are not.
+  int kind = base->getStreamKind();
+  if (kind == streamKindOther || kind != table->baseStream->getStreamKind()) return -1;
   long long end = (long long)table->start + table->getDataLength();
   long long avail = end - base->getStart();
   return avail < 0 ? 0 : avail;
@@ -94,10 +98,12 @@ void formatWriterReal(double value, char* out) {
   snprintf(out, 96, "%.5f", value);
   trim(out);
   // Five decimals drop the digits of small values (a glyph matrix entry of 0.000488281 would
-  // become 0.00049, scaling every glyph): such a value gets as many decimals as its single-
-  // precision value needs, still without an exponent.
+  // become 0.00049, scaling every glyph): a value that changes by more than 1e-5 of its
+  // magnitude (the power of ten at or above it) gets as many decimals as its single-precision
+  // value needs, still without an exponent. Values from 0.1 up never change that much.
   double written = strtod(out, nullptr);
-  if (fabs(written - value) <= 1e-4 * fabs(value)) return;
+  double magnitude = pow(10.0, ceil(log10(fabs(value))));
+  if (fabs(written - value) <= 1e-5 * magnitude) return;
   float target = (float)value;
   for (int decimals = 6; decimals <= 60; ++decimals) {
     snprintf(out, 96, "%.*f", decimals, value);
