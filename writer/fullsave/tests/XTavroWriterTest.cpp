@@ -210,9 +210,11 @@ TEST(XTavroWriter, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
 TEST(XTavroWriter, SavesOntoTheOpenSource) {
   TestTempDir dir;
   std::string path = dir.write("book.pdf", onePage());
-  XTavroWriter w;
-  ASSERT_EQ(w.open(openPath(path)), 0);
-  ASSERT_EQ(w.writeToFile(path.c_str()), 0);
+  {
+    XTavroWriter w;
+    ASSERT_EQ(w.open(openPath(path)), 0);
+    ASSERT_EQ(w.writeToFile(path.c_str()), 0);
+  }
   EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"book.pdf"});
   std::unique_ptr<PdfDocument> reopened(openPath(path));
   EXPECT_TRUE(reopened->isOk());
