@@ -121,10 +121,11 @@ double heldFetch(const std::string& path, int held) {
 void overlayRuns() {
   PdfFixture f;
   f.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  f.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
-  for (int n = 3; n <= 10010; ++n) f.object(n, std::to_string(n));
+  f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>");
+  for (int n = 4; n <= 10010; ++n) f.object(n, std::to_string(n));
   std::string path = writeTemp("bench_save_held.pdf", f.finishClassic("/Root 1 0 R"));
-  // Objects 1 and 2 are dictionaries; the sum counts the numbers fetched.
+  // Objects 1 to 3 are dictionaries; the sum counts the numbers fetched.
   double few = heldFetch(path, 10), many = heldFetch(path, 10000);
   printf("overlay fetch        10 held %.1f ns, 10000 held %.1f ns per fetch (ratio %.2f)\n", few, many,
          few > 0 ? many / few : 0);
@@ -227,7 +228,8 @@ void largeRuns(const std::string& kvtool) {
   Run plain = timed({kvtool, "save", path, out});
   printf("1 GiB of streams     kvtool save %.2f s, peak resident %.1f MiB%s\n", plain.seconds,
          plain.rssKb / 1024.0, plain.ok ? "" : " (failed)");
-  Run made = timed({"qpdf", "--encrypt", "u", "o", "256", "--", path, enc});
+  // Streams stay as they are (qpdf would otherwise compress them), so the saved data is 1 GiB.
+  Run made = timed({"qpdf", "--compress-streams=n", "--encrypt", "u", "o", "256", "--", path, enc});
   if (made.ok) {
     Run encrypted = timed({kvtool, "save", enc, out, "--password", "u"});
     printf("1 GiB, AES-256       kvtool save %.2f s, peak resident %.1f MiB%s\n", encrypted.seconds,

@@ -9,20 +9,12 @@
 #include <string>
 
 #include "tests/support/CorpusManifest.h"
+#include "tests/support/CorpusPageRun.h"
 #include "tests/support/RunCommand.h"
 
 namespace {
 
 std::vector<CorpusEntry> corpusFiles() { return readCorpusManifest(KAVIRO_CORPUS_DIR); }
-
-std::string testName(const ::testing::TestParamInfo<CorpusEntry>& info) {
-  std::string n = info.param.file;
-  if (n.size() > 4 && n.compare(n.size() - 4, 4, ".pdf") == 0) n.resize(n.size() - 4);
-  for (char& c : n) {
-    if (!isalnum((unsigned char)c)) c = '_';
-  }
-  return n;
-}
 
 }  // namespace
 
@@ -43,5 +35,8 @@ TEST_P(SaveCorpusTest, SavesFullyLikeThePeers) {
   std::cout << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Dev, SaveCorpusTest, ::testing::ValuesIn(corpusFiles()), testName);
+INSTANTIATE_TEST_SUITE_P(Dev, SaveCorpusTest, ::testing::ValuesIn(corpusFiles()),
+                         [](const ::testing::TestParamInfo<CorpusEntry>& info) {
+                           return corpusTestName(info.param.file);
+                         });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SaveCorpusTest);
