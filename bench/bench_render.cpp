@@ -31,52 +31,6 @@
 
 namespace {
 
-struct Child {
-  std::string output;  // stdout and stderr together
-  long maxRssKb = 0;
-  int status = -1;
-};
-
-// Runs argv to its end with both output streams captured.
-Child runChild(const std::vector<std::string>& args) {
-  Child c;
-  int fds[2];
-  if (pipe(fds) != 0) return c;
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    dup2(fds[1], 2);
-    close(fds[0]);
-    close(fds[1]);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  char buf[65536];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) c.output.append(buf, (size_t)n);
-  close(fds[0]);
-  int status = 0;
-  struct rusage usage;
-  if (wait4(pid, &status, 0, &usage) == pid) {
-    c.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    c.maxRssKb = usage.ru_maxrss;
-  }
-  return c;
-}
-
-double percentile(std::vector<double> v, double q) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  double pos = q * (v.size() - 1);
-  size_t i = (size_t)pos;
-  double f = pos - i;
-  return i + 1 < v.size() ? v[i] * (1 - f) + v[i + 1] * f : v[i];
-}
-
 struct PageTimes {
   std::vector<double> ours, peer;
 };

@@ -34,3 +34,10 @@ OsDirEnum* osDirOpen(const char* utf8Dir);
 const char* osDirCurrentName(const OsDirEnum* dir);  // UTF-8, valid until the next call
 bool osDirAdvance(OsDirEnum* dir);                  // false when no name is left
 void osDirClose(OsDirEnum* dir);
+
+// Writes count bytes to an open file and answers how many were written (fwrite). Every write
+// of the writers goes through here, so that tests can make one fail.
+size_t osWriteFile(FILE* file, const void* bytes, size_t count);
+// Test hook: the n-th call of osWriteFile from now on (1 = the next) writes nothing; 0 turns
+// the hook off. Process-wide; for tests only.
+void osFailNthWrite(int n);

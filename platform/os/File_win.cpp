@@ -1,6 +1,10 @@
 #include "platform/os/File.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
+
+#include <cstring>
 
 #include <string>
 
@@ -48,6 +52,28 @@ FILE* osOpenFile(const char* utf8Path, const char* mode, int* error) {
   for (; mode[i] && i < 15; ++i) wideMode[i] = (wchar_t)(unsigned char)mode[i];
   wideMode[i] = 0;
   SetLastError(0);
+  if (mode[0] == 'r' && !strchr(mode, '+')) {
+    // Files opened for reading let others rename and replace them, as POSIX files do: a
+    // document saved onto its own path is replaced while it is still open.
+    HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      *error = lastErrorOr(ERROR_OPEN_FAILED);
+      return nullptr;
+    }
+    int fd = _open_osfhandle((intptr_t)h, _O_RDONLY | _O_BINARY);
+    FILE* f = fd >= 0 ? _fdopen(fd, "rb") : nullptr;
+    if (!f) {
+      if (fd >= 0)
+        _close(fd);
+      else
+        CloseHandle(h);
+      *error = ERROR_OPEN_FAILED;
+      return nullptr;
+    }
+    *error = 0;
+    return f;
+  }
   FILE* f = _wfopen(path, wideMode);
   *error = f ? 0 : lastErrorOr(ERROR_OPEN_FAILED);
   return f;
@@ -126,8 +152,20 @@ bool osReplaceFile(const char* fromPath, const char* toPath) {
   if (!fromPath || !toPath) return false;
   wchar_t from[maxFileNameChars + 1], to[maxFileNameChars + 1];
   int error;
-  return widePath(fromPath, from, &error) && widePath(toPath, to, &error) &&
-         MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!widePath(fromPath, from, &error) || !widePath(toPath, to, &error)) return false;
+  if (MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  // A target that is open (a document saved onto itself) cannot be replaced, but it can be
+  // renamed: it is moved aside, the new file takes its name, and the old one goes once its
+  // last reader closes it. On any failure the target keeps its name.
+  std::wstring aside = std::wstring(to) + L".old" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                       std::to_wstring(GetTickCount());
+  if (!MoveFileExW(to, aside.c_str(), MOVEFILE_WRITE_THROUGH)) return false;
+  if (!MoveFileExW(from, to, MOVEFILE_WRITE_THROUGH)) {
+    MoveFileExW(aside.c_str(), to, MOVEFILE_WRITE_THROUGH);
+    return false;
+  }
+  DeleteFileW(aside.c_str());  // the file shares deletion: it goes with its last reader
+  return true;
 }
 
 struct OsDirEnum {

@@ -1,10 +1,12 @@
 // kvtool render FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray]
-// [--device raster|gdiplus] [--password PW] [--timeout-ms N] [-v]: draws pages through the raster
-// device (or the GDI+ device, in the windows build) and prints the time each took; -v prints the
-// engine's reports. With --timeout-ms a page still drawing after N ms is aborted, as the viewer
-// aborts a page scrolled away: it is reported as timed out (and written as far as it got), and
-// the exit status is 3. With --out every page goes to DIR/page-N.png; without it nothing is written (for
-// timing). Each thread's device keeps its page bitmap for the next page of the same size. With
+// [--device raster|gdiplus] [--password PW] [--timeout-ms N] [--content PAGE FILE] [-v]: draws
+// pages through the raster device (or the GDI+ device, in the windows build) and prints the time
+// each took; -v prints the engine's reports. With --timeout-ms a page still drawing after N ms is
+// aborted, as the viewer aborts a page scrolled away: it is reported as timed out (and written as
+// far as it got), and the exit status is 3. --content replaces the content stream of page PAGE by
+// the bytes of FILE through the writer's overlay before drawing, as an edit shows before any save.
+// With --out every page goes to DIR/page-N.png; without it nothing is written (for timing). Each
+// thread's device keeps its page bitmap for the next page of the same size. With
 // --threads the pages are shared out to N threads, each with its own device, all on the one
 // document and its font manager, as the book renders them.
 #include <atomic>
@@ -27,6 +29,7 @@
 #include "engine/devices/raster/RasterOutputDev.h"
 #include "engine/document/render/PageRender.h"
 #include "engine/rasterizer/RasterBitmap.h"
+#include "tools/kvtool/ContentOverlay.h"
 #include "tools/kvtool/GdiplusRender.h"
 #include "tools/kvtool/PngFile.h"
 
@@ -130,7 +133,7 @@ int runRender(int argc, char** argv) {
   const char* usage =
       "usage: kvtool render FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray] [--timeout-ms N]\n"
       "                         [--device raster|gdiplus] [--annots all|links|none]\n"
-      "                         [--password PW] [-v]\n";
+      "                         [--password PW] [--content PAGE FILE] [-v]\n";
   if (argc < 1) {
     fputs(usage, stderr);
     return 2;
@@ -140,6 +143,8 @@ int runRender(int argc, char** argv) {
   long long timeoutMs = 0;
   std::string outDir;
   const char* password = nullptr;
+  int contentPage = 0;
+  const char* contentFile = nullptr;
   RasterPixelMode mode = rgb8;
   bool gdiplus = false;
   // The page as a reader sees it: every annotation with an appearance, on screen.
@@ -170,6 +175,9 @@ int runRender(int argc, char** argv) {
         fprintf(stderr, "kvtool: the timeout is from 1 to 86400000 ms\n");
         return 2;
       }
+    } else if (!strcmp(argv[i], "--content") && i + 2 < argc) {
+      contentPage = atoi(argv[++i]);
+      contentFile = argv[++i];
     } else if (!strcmp(argv[i], "--password")) {
       password = argv[++i];
     } else if (!strcmp(argv[i], "--annots")) {
@@ -214,6 +222,10 @@ int runRender(int argc, char** argv) {
     fprintf(stderr, "kvtool: cannot open %s (error %d)\n", argv[0], doc.getErrorCode());
     return 1;
   }
+  // The pages are drawn with a page's content replaced through the writer's overlay, as an
+  // edit shows before the document is saved.
+  ContentOverlay overlay;
+  if (contentFile && !overlay.replace(&doc, contentPage, contentFile)) return 1;
   int count = doc.getNumPages();
   if (last < 0 || last > count) last = count;
   // The pages are loaded before the threads start, so they only ever read the page tree.

@@ -22,6 +22,7 @@ int runRender(int argc, char** argv);
 int runCompare(int argc, char** argv);
 int runKinds(int argc, char** argv);
 int runGallery(int argc, char** argv);
+int runSave(int argc, char** argv);
 
 namespace {
 
@@ -51,9 +52,11 @@ const Command commands[] = {
     {"words", runWords, "FILE [--page N]",
      "the words text extraction finds on each page, with box, direction, size and flags"},
     {"text", runText, "FILE [--page N]", "each page's text as copied text reads it"},
-    {"blocks", runBlocks, "FILE [--page N]", "each page's text blocks in reading order, with boxes and first words"},
+    {"blocks", runBlocks, "FILE [--page N]",
+     "each page's text blocks in reading order, with boxes and first words"},
     {"render", runRender,
-     "FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray] [--device raster|gdiplus] [--password PW] [-v]",
+     "FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray] [--device raster|gdiplus] [--password "
+     "PW] [-v]",
      "draw pages through the raster device (PNG per page with --out), time per page"},
     {"kinds", runKinds, "FILE [--pages A-B]",
      "what each page draws, counted by kind (paths, glyphs, images, shadings, ...)"},
@@ -61,6 +64,7 @@ const Command commands[] = {
      "share of pixels differing by more than T (48) in a component, and mean block difference"},
     {"gallery", runGallery, "[cells|page] [--dpi N] [--out FILE.png] [--pdf FILE.pdf]",
      "strokes and fills drawn straight through the rasterizer, and the same paths as a PDF"},
+    {"save", runSave, "FILE OUT [--password PW]", "a full save of FILE to OUT by the writer, and its time"},
 };
 
 void usage(FILE* out) {

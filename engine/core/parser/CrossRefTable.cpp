@@ -5,6 +5,7 @@
 
 #include "engine/core/stream/BaseStream.h"
 #include "engine/core/cache/CStreamCache.h"
+#include "engine/core/parser/XRefWriterOverlay.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/EnginePaths.h"
 #include "engine/core/base/ErrorReport.h"
@@ -203,6 +204,20 @@ int CrossRefTable::measureDataLength() {
 }
 
 PdfObject* CrossRefTable::fetch(int num, int gen, PdfObject* out, int recursion) {
+  if (writer) {
+    if (gen < 0 && num >= size) {
+      writer->fetchHeldObject(num, gen, out);
+      return out;
+    }
+    if (num >= 0 && num < size) {
+      int flags = entries[num].flags;
+      if (flags & xrefFlagWriterDeleted) return out->makeNull();
+      if (flags & xrefFlagWriterHeld) {
+        writer->fetchHeldObject(num, gen, out);
+        return out;
+      }
+    }
+  }
   return fetchParsed(num, gen, out, true, recursion);
 }
 
@@ -304,6 +319,13 @@ bool CrossRefTable::fetchFromObjectStream(int streamNum, int index, int num, Pdf
 }
 
 PdfObject* CrossRefTable::makeRef(int num, int gen, PdfObject* out) {
+  if (writer) {
+    if (gen < 0 && num >= size) {
+      writer->makeHeldRef(num, gen, out);
+      return out;
+    }
+    if (num >= 0 && num < size && (entries[num].flags & xrefFlagWriterDeleted)) return out->makeNull();
+  }
   if (gen < 0 && num >= 0 && num < size) {
     gen = entries[num].type == xrefEntryCompressed ? 0 : entries[num].gen;
   }

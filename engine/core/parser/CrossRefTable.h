@@ -16,7 +16,7 @@ class PdfObjectStream;
 class Stream;
 class XRefObjectCache;
 class XRefPosSet;
-class XTavroWriter;
+class XRefWriterOverlay;
 
 // A document's map from object numbers to where the objects lie, and its object fetcher. It
 // reads the cross-reference sections from the end of the file (classic tables, cross-reference
@@ -122,11 +122,13 @@ public:
   static std::atomic<CacheMaker> contentCacheMaker;
 
   // Hooks that higher layers fill in; the table only passes them on and owns none of them.
-  //   writer           the writer layer's overlay of edited objects, null when none
+  //   writer           the writer layer's overlay of edited objects, null when none: fetch
+  //                    and makeRef ask it for entries it holds or deleted and for the
+  //                    provisional numbers (negative generation) of its new objects
   //   externalLock     the book model's lock around the table, null when none
   //   optionalContent  set by the document after opening; resource levels and XObject
   //                    parsers resolve optional-content memberships through it
-  XTavroWriter* writer;
+  XRefWriterOverlay* writer;
   OsLock* externalLock;
   OptionalContent* optionalContent = nullptr;
 
