@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "book/cache/CImageFileCache.h"
+#include "book/engine/CMyPDF.h"
+#include "book/engine/tests/BookFixtures.h"
+#include "engine/core/base/RefCountLock.h"
+#include "engine/rasterizer/RasterBitmap.h"
+#include "tests/support/TestTempDir.h"
+
+namespace {
+std::atomic<int> polls{0};
+std::atomic<int> abortAfter{-1};  // answer nonzero from this poll on; -1 never
+int countingAbort(RenderRequest*) {
+  int n = polls++;
+  return abortAfter >= 0 && n >= abortAfter;
+}
+
+class CMyPDFRasterTest : public testing::Test {
+protected:
+  void SetUp() override {
+    createRefCountLock();
+    polls = 0;
+    abortAfter = -1;
+  }
+  // Opens the document with the disk cache in the test's folder.
+  void open(const std::string& bytes, CMyPDF* book = nullptr) {
+    std::string path = dir.write("doc.pdf", bytes);
+    ASSERT_EQ((book ? book : &pdf)->Open(wideText(path).c_str(), nullptr, wideText(dir.path()).c_str(), 0),
+              1);
+  }
+  std::unique_ptr<RasterBitmap> render(int page, float dpi, int annotMode = -1, int printMode = 0,
+                                       const SliceRect* slice = nullptr, int rotation = 0,
+                                       CMyPDF* book = nullptr) {
+    CMyPDF::PageRenderParams params;
+    params.page = page;
+    params.rotation = rotation;
+    params.printMode = printMode;
+    params.slice = slice;
+    params.annotMode = annotMode;
+    params.abortCheck = countingAbort;
+    return std::unique_ptr<RasterBitmap>((book ? book : &pdf)->RenderRasterPage(params, dpi));
+  }
+  std::vector<std::string> diskKeys() {
+    std::vector<std::string> keys;
+    pdf.GetDiskCache()->FindKeysByPrefix("", &keys);
+    return keys;
+  }
+
+  TestTempDir dir;
+  CMyPDF pdf;
+};
+}  // namespace
+
+TEST_F(CMyPDFRasterTest, QuadrantsComeOutInTheirColours) {
+  open(bookPdf({quadrantPage()}));
+  auto page = render(1, 72);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->width, 200);
+  ASSERT_EQ(page->height, 200);
+  EXPECT_EQ(page->mode, rgb8);
+  EXPECT_EQ(pixelAt(page.get(), 50, 50), 0xFF0000u);
+  EXPECT_EQ(pixelAt(page.get(), 150, 50), 0x00FF00u);
+  EXPECT_EQ(pixelAt(page.get(), 50, 150), 0x0000FFu);
+  EXPECT_EQ(pixelAt(page.get(), 150, 150), 0xFFFF00u);
+}
+
+TEST_F(CMyPDFRasterTest, DiskCacheKeysFollowTheirFormats) {
+  std::vector<FixturePage> pages(7, quadrantPage());
+  pages[6].mediaBox = "0 0 612 792";
+  open(bookPdf(pages));
+  ASSERT_NE(render(7, 96), nullptr);
+  EXPECT_EQ(diskKeys(), std::vector<std::string>{"P-24-7-9600-0-0.000-0.000-612.000-792.000-0"});
+  pdf.GetDiskCache()->Clear();
+  SliceRect slice{10, 20, 110, 220};
+  pdf.layerRevision = 3;
+  ASSERT_NE(render(7, 150, -1, 0, &slice, 90), nullptr);
+  EXPECT_EQ(diskKeys(), std::vector<std::string>{"B-24-7-15000-90-10-20-110-220-3"});
+}
+
+TEST_F(CMyPDFRasterTest, ASecondRenderOfTheSameKeyReadsTheCache) {
+  open(bookPdf({quadrantPage()}));
+  auto first = render(1, 100);
+  ASSERT_NE(first, nullptr);
+  EXPECT_GT(polls.load(), 0);
+  polls = 0;
+  auto second = render(1, 100);
+  EXPECT_EQ(polls.load(), 0) << "the page was interpreted again";
+  EXPECT_TRUE(sameBitmap(first.get(), second.get()));
+  // Another layer state misses.
+  pdf.layerRevision = 1;
+  auto third = render(1, 100);
+  EXPECT_GT(polls.load(), 0);
+  EXPECT_TRUE(sameBitmap(first.get(), third.get()));
+  EXPECT_EQ(diskKeys().size(), 2u);
+}
+
+TEST_F(CMyPDFRasterTest, TheAnnotationLayerIsDrawnOverCachedContent) {
+  FixturePage page = quadrantPage();
+  page.annotRect = "20 20 60 60";
+  open(bookPdf({page}));
+  // The same page with the disk cache bypassed, annotations on.
+  auto uncached = render(1, 72, 1, -1);
+  ASSERT_NE(uncached, nullptr);
+  EXPECT_EQ(pixelAt(uncached.get(), 40, 160), 0x0000FFu);  // the annotation over the blue quadrant
+  EXPECT_EQ(pixelAt(uncached.get(), 40, 40), 0xFF0000u);
+  auto miss = render(1, 72, 1);
+  auto hit = render(1, 72, 1);
+  EXPECT_TRUE(sameBitmap(uncached.get(), miss.get()));
+  EXPECT_TRUE(sameBitmap(uncached.get(), hit.get()));
+  // The cached content itself has no annotation layer.
+  std::unique_ptr<RasterBitmap> stored(pdf.GetDiskCache()->Lookup(diskKeys().at(0)));
+  ASSERT_NE(stored, nullptr);
+  auto without = render(1, 72, -1, -1);
+  EXPECT_TRUE(sameBitmap(stored.get(), without.get()));
+}
+
+TEST_F(CMyPDFRasterTest, PrintingAndBypassingRendersNeverTouchTheDiskCache) {
+  open(bookPdf({quadrantPage()}));
+  for (int printMode : {1, -1}) {
+    ASSERT_NE(render(1, 72, -1, printMode), nullptr);
+    EXPECT_EQ(pdf.GetDiskCache()->GetCount(), 0) << printMode;
+  }
+  ASSERT_NE(render(1, 72), nullptr);
+  ASSERT_EQ(pdf.GetDiskCache()->GetCount(), 1);
+  for (int printMode : {1, -1}) {
+    polls = 0;
+    ASSERT_NE(render(1, 72, -1, printMode), nullptr);
+    EXPECT_GT(polls.load(), 0) << "printMode " << printMode << " read the cache";
+  }
+}
+
+// Bitmaps one pixel wide or tall are returned but never stored; a thin page at 10 % is one.
+TEST_F(CMyPDFRasterTest, OnePixelBitmapsAreReturnedButNotStored) {
+  struct Case {
+    const char* mediaBox;
+    float dpi;
+    int width, height;
+  } cases[] = {{"0 0 1 200", 72, 1, 200}, {"0 0 300 1", 72, 300, 1}, {"0 0 600 10", 7.2f, 60, 1}};
+  for (const Case& c : cases) {
+    FixturePage page;
+    page.mediaBox = c.mediaBox;
+    page.content = "0 0 1 rg 0 0 600 600 re f";
+    CMyPDF book;
+    open(bookPdf({page}), &book);
+    auto bitmap = render(1, c.dpi, -1, 0, nullptr, 0, &book);
+    ASSERT_NE(bitmap, nullptr) << c.mediaBox;
+    EXPECT_EQ(bitmap->width, c.width) << c.mediaBox;
+    EXPECT_EQ(bitmap->height, c.height) << c.mediaBox;
+    EXPECT_EQ(book.GetDiskCache()->GetCount(), 0) << c.mediaBox;
+  }
+}
+
+TEST_F(CMyPDFRasterTest, NegativeRotationAndZeroDpiTakeTheBookSettings) {
+  FixturePage page = quadrantPage();
+  page.mediaBox = "0 0 200 100";
+  open(bookPdf({page}));
+  pdf.defaultRotation = 90;
+  pdf.dpi = 36;
+  auto defaults = render(1, 0, -1, -1, nullptr, -1);
+  auto stated = render(1, 36, -1, -1, nullptr, 90);
+  ASSERT_NE(defaults, nullptr);
+  EXPECT_EQ(defaults->width, 50);
+  EXPECT_EQ(defaults->height, 100);
+  EXPECT_TRUE(sameBitmap(defaults.get(), stated.get()));
+}
+
+TEST_F(CMyPDFRasterTest, AnAbortAnsweredAfterDrawingDropsTheBitmapAndStoresNothing) {
+  open(bookPdf({quadrantPage()}));
+  // Count the polls of a drawing (once its operator list is recorded) and the one ask after
+  // it, then answer nonzero only to that ask.
+  ASSERT_NE(render(1, 72), nullptr);
+  pdf.GetDiskCache()->Clear();
+  polls = 0;
+  ASSERT_NE(render(1, 72), nullptr);
+  int drawingPolls = polls;
+  pdf.GetDiskCache()->Clear();
+  polls = 0;
+  abortAfter = drawingPolls - 1;
+  EXPECT_EQ(render(1, 72), nullptr);
+  EXPECT_EQ(pdf.GetDiskCache()->GetCount(), 0);
+  // The key is free: the next render stores it.
+  abortAfter = -1;
+  EXPECT_NE(render(1, 72), nullptr);
+  EXPECT_EQ(pdf.GetDiskCache()->GetCount(), 1);
+}
+
+TEST_F(CMyPDFRasterTest, SlicesOfAGridStitchTogetherIntoTheWholePage) {
+  open(bookPdf({quadrantPage()}));
+  auto whole = render(1, 90, -1, -1);
+  ASSERT_NE(whole, nullptr);
+  RasterBitmap stitched(whole->width, whole->height, 1, rgb8, false, true);
+  const int step = 64;
+  for (int top = 0; top < whole->height; top += step) {
+    for (int left = 0; left < whole->width; left += step) {
+      SliceRect s{left, top, std::min(left + step, whole->width), std::min(top + step, whole->height)};
+      auto slice = render(1, 90, -1, 0, &s);
+      ASSERT_NE(slice, nullptr);
+      ASSERT_EQ(slice->width, s.right - s.left);
+      ASSERT_EQ(slice->height, s.bottom - s.top);
+      for (int y = 0; y < slice->height; ++y)
+        memcpy(stitched.row(top + y) + left * 3, slice->row(y), (size_t)slice->width * 3);
+    }
+  }
+  EXPECT_TRUE(sameBitmap(whole.get(), &stitched));
+}
