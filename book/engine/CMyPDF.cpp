@@ -174,6 +174,8 @@ void CMyPDF::FlushCaches() {
 
 bool CMyPDF::Permitted(int bit) {
   if (!doc || !doc->isOk()) return false;
+  // The owner password allows everything, whatever the permission bits say.
+  if (securityHandler && securityHandler->isOwnerAuthorized()) return true;
   if (securityHandler) {
     switch (bit) {
       case 4:
