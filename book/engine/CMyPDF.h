@@ -8,8 +8,6 @@
 class CachedBlockStream;
 class CPageImageFileCache;
 class GdiplsOutputDev;
-class GpBitmap;
-class GpGraphics;
 class PdfDocument;
 class PdfLinkList;
 class PdfObject;
@@ -17,6 +15,10 @@ class RasterBitmap;
 class RasterOutputDev;
 class RenderRequest;
 class SecurityHandler;
+namespace Gdiplus {
+class GpBitmap;
+class GpGraphics;
+}  // namespace Gdiplus
 
 // The abort callback of a render: nonzero stops it.
 typedef int (*RenderAbortFn)(RenderRequest* request);
@@ -84,12 +86,19 @@ public:
 
   // Windows build: the same as GDI+ bitmaps (24-bit RGB, or 32-bit ARGB with alpha; the GDI+
   // road's 8-bit grey or 32-bit ARGB); null on failure.
-  GpBitmap* RenderPage(const PageRenderParams& params, float dpi);
-  GpBitmap* RenderAnnotLayer(float dpi, int page, int annotNum, bool ignoreNoZoom, bool background,
-                             RenderAbortFn abortCheck, RenderRequest* abortData, const SliceRect* rect);
-  GpBitmap* RenderImageXObject(int objNum, int width, int height);
-  int RenderForPrint(float dpi, GpGraphics* graphics, int page, int rotation, const SliceRect* slice,
-                     int modeOffset, int annotMode, GpBitmap** imageOut);
+  Gdiplus::GpBitmap* RenderPage(const PageRenderParams& params, float dpi);
+  Gdiplus::GpBitmap* RenderAnnotLayer(float dpi, int page, int annotNum, bool ignoreNoZoom, bool background,
+                                      RenderAbortFn abortCheck, RenderRequest* abortData,
+                                      const SliceRect* rect);
+  Gdiplus::GpBitmap* RenderImageXObject(int objNum, int width, int height);
+  // Renders a page for printing onto graphics through a GDI+ device made for the call (draw
+  // mode 1 for a mode offset below 1, else the offset + 1). In the collecting modes the areas
+  // left to raster rendering are appended to rasterAreas when given. With no graphics and mode
+  // offset 1 the device's page image is stored in imageOut. 1 when rendered, 0 when printing
+  // is not allowed or the page is not there.
+  int RenderForPrint(float dpi, Gdiplus::GpGraphics* graphics, int page, int rotation, const SliceRect* slice,
+                     int modeOffset, int annotMode, Gdiplus::GpBitmap** imageOut,
+                     std::vector<SliceRect>* rasterAreas = nullptr);
 
   // The page's links, built once; null for a bad page or one not loaded yet.
   PdfLinkList* GetPageLinks(int page);
@@ -140,12 +149,16 @@ private:
   bool PageReady(int page) const;
   bool Permitted(int bit);
   RasterOutputDev* MakePageDevice();
+  // The Windows build's GDI+ road of RenderPage.
+  Gdiplus::GpBitmap* RenderGdiplusPage(const PageRenderParams& params, float dpi);
 
   GdiplsOutputDev* gdiDevice = nullptr;
   RasterOutputDev* rasterDevice = nullptr;
   OsLock docLock;
-  // Serialises the uses of rasterDevice itself (single images), which the callers may not do.
+  // Serialise the uses of the single devices themselves (single images, the GDI+ road), which
+  // the callers may not do.
   OsLock rasterDeviceLock;
+  OsLock gdiDeviceLock;
   CPageImageFileCache* diskCache = nullptr;
   // Read without the lock by GetPageLinks; filled under it.
   std::vector<std::atomic<PdfLinkList*>> pageLinks;

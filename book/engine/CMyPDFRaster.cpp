@@ -1,10 +1,18 @@
+#include <cstdio>
 #include <memory>
 
 #include "book/cache/CImageFileCache.h"
 #include "book/engine/CMyPDF.h"
 #include "book/engine/DiskCacheKeys.h"
 #include "engine/core/base/RenderCancel.h"
+#include "engine/content/graphics/GfxResources.h"
+#include "engine/content/interpreter/GfxInterpreter.h"
 #include "engine/core/cache/RasterImageCache.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/parser/CrossRefEntry.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/stream/MemStream.h"
 #include "engine/core/stream/BaseStream.h"
 #include "engine/devices/raster/RasterOutputDev.h"
 #include "engine/document/PdfCatalog.h"
@@ -151,6 +159,60 @@ RasterBitmap* CMyPDF::RenderAnnotLayerBitmap(float dpiA, int page, int annotNum,
   }
   RasterBitmap* bitmap = device->detachBitmap();
   if (abort.aborted() || StreamFailed()) {
+    delete bitmap;
+    return nullptr;
+  }
+  return bitmap;
+}
+
+RasterBitmap* CMyPDF::RenderImageXObjectBitmap(int objNum, int width, int height) {
+  if (!doc || !rasterDevice || StreamFailed()) return nullptr;
+  // The bitmap is made from the caller's sizes, which come from the document: refuse what the
+  // device could never hold.
+  if (width < 1 || height < 1 || (long long)width * height > RasterOutputDev::maxPagePixels) return nullptr;
+  CrossRefTable* xref = doc->getXRef();
+  CrossRefEntry* entry = xref->getEntry(objNum);
+  if (!entry) return nullptr;
+  int gen = entry->type == xrefEntryUncompressed ? entry->gen : 0;
+
+  PdfObject ref, xobjects, resources;
+  ref.makeRef(objNum, gen);
+  xobjects.makeDict(xref);
+  xobjects.getDict()->set("Img", &ref);
+  resources.makeDict(xref);
+  resources.getDict()->set("XObject", &xobjects);
+  char text[96];
+  int length = snprintf(text, sizeof text, "q %d 0 0 %d 0 1 cm /Img Do Q\n", width - 1, height - 1);
+  PdfObject streamDict;
+  streamDict.makeDict(xref);
+  PdfObject resourcesCopy;
+  resources.copyTo(&resourcesCopy);
+  streamDict.getDict()->set("Resources", &resourcesCopy);
+  PdfObject content;
+  content.makeStream(new MemStream(text, 0, length, &streamDict));
+
+  // The shared device is one object: its own callers and the book's render workers take turns.
+  OsLockGuard guard(&rasterDeviceLock);
+  RasterImageCache* savedCache = rasterDevice->imageCache;
+  bool savedTransparent = rasterDevice->transparentPage;
+  rasterDevice->imageCache = nullptr;
+  rasterDevice->transparentPage = true;
+  double box[4] = {0, 0, (double)width, (double)height};
+  GfxPageSetup setup;
+  setup.pageBox = box;
+  xref->lock();
+  GfxResources* levels = new GfxResources(xref, &resources, nullptr);
+  GfxInterpreter* gi = new GfxInterpreter(xref, rasterDevice, levels, setup, nullptr);
+  xref->unlock();
+  gi->display(&content, true);
+  delete gi;
+  levels->release();
+  RasterBitmap* bitmap = rasterDevice->detachBitmap();
+  rasterDevice->imageCache = savedCache;
+  rasterDevice->transparentPage = savedTransparent;
+  content.release();
+  resources.release();
+  if (StreamFailed()) {
     delete bitmap;
     return nullptr;
   }

@@ -18,7 +18,8 @@ FixturePage quadrantPage() {
   return page;
 }
 
-std::string bookPdf(const std::vector<FixturePage>& pages, const std::string& trailerExtra) {
+std::string bookPdf(const std::vector<FixturePage>& pages, const std::string& trailerExtra,
+                    const std::vector<std::string>& extraObjects) {
   PdfFixture pdf;
   std::string kids;
   int next = 3;
@@ -46,9 +47,10 @@ std::string bookPdf(const std::vector<FixturePage>& pages, const std::string& tr
       pdf.object(num + 2, "<< /Type /Annot /Subtype /Square /Rect [" + p.annotRect + "] /AP << /N " +
                               std::to_string(num + 3) + " 0 R >> >>");
       pdf.object(num + 3,
-                 streamObject("/Type /XObject /Subtype /Form /BBox [0 0 10 10]", "0 0 1 rg 0 0 10 10 re f"));
+                 streamObject("/Type /XObject /Subtype /Form /BBox [0 0 10 10]", "0 0 1 rg 0 0 5 10 re f"));
     }
   }
+  for (const std::string& body : extraObjects) pdf.object(next++, body);
   return pdf.finishClassic("/Root 1 0 R " + trailerExtra);
 }
 

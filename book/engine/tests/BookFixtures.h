@@ -15,8 +15,9 @@ struct FixturePage {
 };
 
 // A document of the pages, objects in order: catalog, page tree, then each page's object,
-// content stream, annotation and its appearance.
-std::string bookPdf(const std::vector<FixturePage>& pages, const std::string& trailerExtra = "");
+// content stream, annotation and its appearance, then the extra objects.
+std::string bookPdf(const std::vector<FixturePage>& pages, const std::string& trailerExtra = "",
+                    const std::vector<std::string>& extraObjects = {});
 // A 200 x 200 point page of four quadrants: red top left, green top right, blue bottom left,
 // yellow bottom right.
 std::string quadrantContent();

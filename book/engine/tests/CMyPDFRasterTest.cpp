@@ -8,6 +8,7 @@
 #include "book/engine/tests/BookFixtures.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/rasterizer/RasterBitmap.h"
+#include "tests/support/PdfFixture.h"
 #include "tests/support/TestTempDir.h"
 
 namespace {
@@ -99,13 +100,13 @@ TEST_F(CMyPDFRasterTest, ASecondRenderOfTheSameKeyReadsTheCache) {
 
 TEST_F(CMyPDFRasterTest, TheAnnotationLayerIsDrawnOverCachedContent) {
   FixturePage page = quadrantPage();
-  page.annotRect = "20 20 60 60";
+  page.annotRect = "20 120 60 160";  // blue on its left half, in the red quadrant
   open(bookPdf({page}));
   // The same page with the disk cache bypassed, annotations on.
   auto uncached = render(1, 72, 1, -1);
   ASSERT_NE(uncached, nullptr);
-  EXPECT_EQ(pixelAt(uncached.get(), 40, 160), 0x0000FFu);  // the annotation over the blue quadrant
-  EXPECT_EQ(pixelAt(uncached.get(), 40, 40), 0xFF0000u);
+  EXPECT_EQ(pixelAt(uncached.get(), 25, 60), 0x0000FFu);
+  EXPECT_EQ(pixelAt(uncached.get(), 50, 60), 0xFF0000u);
   auto miss = render(1, 72, 1);
   auto hit = render(1, 72, 1);
   EXPECT_TRUE(sameBitmap(uncached.get(), miss.get()));
@@ -115,6 +116,69 @@ TEST_F(CMyPDFRasterTest, TheAnnotationLayerIsDrawnOverCachedContent) {
   ASSERT_NE(stored, nullptr);
   auto without = render(1, 72, -1, -1);
   EXPECT_TRUE(sameBitmap(stored.get(), without.get()));
+  EXPECT_EQ(pixelAt(stored.get(), 25, 60), 0xFF0000u);
+}
+
+// The annotation layer alone is transparent around the annotation; with the background flag
+// it is what lies under it; with a rectangle only that part.
+TEST_F(CMyPDFRasterTest, AnnotationLayersHaveAlphaAroundTheAnnotation) {
+  FixturePage page = quadrantPage();
+  page.annotRect = "20 120 60 160";
+  open(bookPdf({page}));
+  const int annot = 5;  // page 3, contents 4, annotation 5, appearance 6
+  std::unique_ptr<RasterBitmap> layer(
+      pdf.RenderAnnotLayerBitmap(72, 1, annot, false, false, nullptr, nullptr, nullptr));
+  ASSERT_NE(layer, nullptr);
+  ASSERT_NE(layer->alpha, nullptr);
+  ASSERT_EQ(layer->width, 40);
+  ASSERT_EQ(layer->height, 40);
+  auto alphaAt = [](const RasterBitmap* b, int x, int y) { return b->alpha[y * b->width + x]; };
+  EXPECT_EQ(alphaAt(layer.get(), 5, 20), 255);
+  EXPECT_EQ(pixelAt(layer.get(), 5, 20), 0x0000FFu);
+  EXPECT_EQ(alphaAt(layer.get(), 35, 20), 0);
+  // Under it: the red quadrant, the annotation itself left out.
+  std::unique_ptr<RasterBitmap> under(
+      pdf.RenderAnnotLayerBitmap(72, 1, annot, false, true, nullptr, nullptr, nullptr));
+  ASSERT_NE(under, nullptr);
+  ASSERT_EQ(under->width, 40);
+  EXPECT_EQ(pixelAt(under.get(), 5, 20), 0xFF0000u);
+  EXPECT_EQ(pixelAt(under.get(), 35, 20), 0xFF0000u);
+  // Parts of the layer: the painted corner and the empty one.
+  SliceRect painted{0, 0, 10, 10}, empty{30, 30, 40, 40};
+  std::unique_ptr<RasterBitmap> piece(
+      pdf.RenderAnnotLayerBitmap(72, 1, annot, false, false, nullptr, nullptr, &painted));
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(piece->width, 10);
+  EXPECT_EQ(piece->height, 10);
+  EXPECT_EQ(alphaAt(piece.get(), 5, 5), 255);
+  EXPECT_EQ(pixelAt(piece.get(), 5, 5), 0x0000FFu);
+  piece.reset(pdf.RenderAnnotLayerBitmap(72, 1, annot, false, false, nullptr, nullptr, &empty));
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(alphaAt(piece.get(), 5, 5), 0);
+  EXPECT_EQ(pdf.RenderAnnotLayerBitmap(72, 2, annot, false, false, nullptr, nullptr, nullptr), nullptr);
+}
+
+TEST_F(CMyPDFRasterTest, AnImageXObjectAtItsOwnSizeIsItsSamples) {
+  // A 4 x 3 RGB image, object 5 of a one-page document (its page draws nothing).
+  std::string samples;
+  for (int i = 0; i < 4 * 3; ++i) samples += std::string{(char)(i * 20), (char)(255 - i * 20), (char)(i * 7)};
+  std::string image = streamObject(
+      "/Type /XObject /Subtype /Image /Width 4 /Height 3 /BitsPerComponent 8 /ColorSpace /DeviceRGB",
+      samples);
+  open(bookPdf({FixturePage()}, "", {image}));
+  std::unique_ptr<RasterBitmap> drawn(pdf.RenderImageXObjectBitmap(5, 4, 3));
+  ASSERT_NE(drawn, nullptr);
+  ASSERT_EQ(drawn->width, 4);
+  ASSERT_EQ(drawn->height, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const unsigned char* s = (const unsigned char*)samples.data() + (y * 4 + x) * 3;
+      EXPECT_EQ(pixelAt(drawn.get(), x, y), (unsigned)s[0] << 16 | (unsigned)s[1] << 8 | s[2])
+          << x << ", " << y;
+    }
+  // Sizes no bitmap can have are refused before anything is made.
+  EXPECT_EQ(pdf.RenderImageXObjectBitmap(5, 1 << 15, 1 << 14), nullptr);
+  EXPECT_EQ(pdf.RenderImageXObjectBitmap(5, 0, 3), nullptr);
 }
 
 TEST_F(CMyPDFRasterTest, PrintingAndBypassingRendersNeverTouchTheDiskCache) {
