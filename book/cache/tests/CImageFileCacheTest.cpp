@@ -215,7 +215,11 @@ TEST(CImageFileCacheTest, AFailingBlockFileReadIsAMissAndDropsTheEntry) {
   CImageFileCache cache(dir.path().c_str(), 40, 2, 0, -1);
   std::vector<unsigned char> data = store(&cache, pageKey(1), 300, 100);
   ASSERT_TRUE(cache.GetBlockStore()->HasTempFile());
-  std::filesystem::resize_file(cache.GetBlockStore()->GetTempPath()->data, 0);
+  // Cut the block file short behind the store's back (Windows keeps an open file from being
+  // truncated through another handle: nothing to inject there).
+  std::error_code error;
+  std::filesystem::resize_file(cache.GetBlockStore()->GetTempPath()->data, 0, error);
+  if (error) GTEST_SKIP() << "the open block file cannot be truncated here: " << error.message();
   EXPECT_EQ(cache.Lookup(pageKey(1)), nullptr);
   EXPECT_EQ(cache.GetCount(), 0);
 }

@@ -38,6 +38,7 @@ std::string bookPdf(const std::vector<FixturePage>& pages, const std::string& tr
                        std::to_string(num + 1) + " 0 R";
     if (p.rotate) dict += " /Rotate " + std::to_string(p.rotate);
     if (!p.cropBox.empty()) dict += " /CropBox [" + p.cropBox + "]";
+    if (!p.resources.empty()) dict += " /Resources << " + p.resources + " >>";
     if (!p.annotRect.empty() || !p.moreAnnots.empty())
       dict +=
           " /Annots [" + (p.annotRect.empty() ? "" : std::to_string(num + 2) + " 0 R ") + p.moreAnnots + "]";

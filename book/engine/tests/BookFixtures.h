@@ -11,6 +11,7 @@ struct FixturePage {
   int rotate = 0;         // /Rotate, written when not 0
   std::string annotRect;  // a Square annotation with a blue appearance over this rectangle
   std::string cropBox;    // written when not empty
+  std::string resources;  // the entries of /Resources, written when not empty
   std::string moreAnnots;  // direct annotation dictionaries, written into /Annots
 };
 
