@@ -181,6 +181,18 @@ TEST_F(CMyPDFGdiplusTest, PrintingCollectsTheAreasLeftToRasterRendering) {
     }
   }
   EXPECT_EQ(pdf.RenderForPrint(72, nullptr, 3, 0, nullptr, 2, -1, nullptr, nullptr), 0);
+  // A document that forbids printing is not rendered for it.
+  CMyPDF locked;
+  ASSERT_EQ(locked.Open(wideText(BOOK_NOPRINT_FIXTURE).c_str(), nullptr, wideText(dir.path()).c_str(), 0), 1);
+  EXPECT_FALSE(locked.CanPrint());
+  GpBitmap* target = nullptr;
+  ASSERT_EQ(gdip::GdipCreateBitmapFromScan0(200, 200, 0, PixelFormat32bppARGB, nullptr, &target),
+            Gdiplus::Ok);
+  Image printer(target);
+  GpGraphics* graphics = nullptr;
+  ASSERT_EQ(gdip::GdipGetImageGraphicsContext(target, &graphics), Gdiplus::Ok);
+  EXPECT_EQ(locked.RenderForPrint(72, graphics, 1, 0, nullptr, 2, -1, nullptr, nullptr), 0);
+  gdip::GdipDeleteGraphics(graphics);
 }
 
 TEST_F(CMyPDFGdiplusTest, AnnotationLayersAndImagesAreArgb) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "book/cache/CImageFileCache.h"
@@ -9,6 +11,7 @@
 #include "engine/core/base/RefCountLock.h"
 #include "engine/rasterizer/RasterBitmap.h"
 #include "tests/support/PdfFixture.h"
+#include "tests/support/RunCommand.h"
 #include "tests/support/TestTempDir.h"
 
 namespace {
@@ -269,4 +272,34 @@ TEST_F(CMyPDFRasterTest, SlicesOfAGridStitchTogetherIntoTheWholePage) {
     }
   }
   EXPECT_TRUE(sameBitmap(whole.get(), &stitched));
+}
+
+// The quadrant page beside the peer's rendering at the same resolution: at most 2 % of the
+// pixels more than 48 apart in a component.
+TEST_F(CMyPDFRasterTest, QuadrantsPeerMutoolWithinTolerance) {
+  if (!haveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
+  std::string path = dir.write("quadrants.pdf", bookPdf({quadrantPage()}));
+  open(bookPdf({quadrantPage()}));
+  std::string out = dir.path("peer.ppm");
+  ASSERT_TRUE(
+      runCommand("mutool draw -q -r 96 -o " + shellQuote(out) + " " + shellQuote(path) + " 1 2>/dev/null"));
+  std::string ppm = readWholeFile(out);
+  int w = 0, h = 0, max = 0, used = 0;
+  ASSERT_EQ(sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used), 3);
+  const unsigned char* theirs = (const unsigned char*)ppm.data() + used + 1;
+  ASSERT_GE(ppm.size(), (size_t)used + 1 + (size_t)w * h * 3);
+  auto ours = render(1, 96, -1, -1);
+  ASSERT_NE(ours, nullptr);
+  ASSERT_EQ(ours->width, w);
+  ASSERT_EQ(ours->height, h);
+  int over = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const unsigned char* a = ours->row(y) + x * 3;
+      const unsigned char* b = theirs + ((size_t)y * w + x) * 3;
+      over += std::abs(a[0] - b[0]) > 48 || std::abs(a[1] - b[1]) > 48 || std::abs(a[2] - b[2]) > 48;
+    }
+  }
+  EXPECT_LE(over, w * h / 50);
+  EXPECT_EQ(pixelAt(ours.get(), w / 4, h / 4), 0xFF0000u);
 }
