@@ -115,8 +115,41 @@ int pages(const std::string& path, int count) {
 }
 }  // namespace
 
+// Page 1 of the file at 96 dpi through the raster road: a miss (stored), a hit, natively.
+void missAndHit(const std::string& path) {
+  createRefCountLock();
+  errorCallback = [](void*, int, int, const char*) {};
+  std::wstring wide(path.begin(), path.end());
+  CMyPDF pdf;
+  if (!pdf.Open(wide.c_str(), nullptr, nullptr, 0)) return;
+  CMyPDF::PageRenderParams params;
+  params.rotation = 0;
+  params.annotMode = -1;
+  auto timeOf = [](auto run) {
+    run();
+    int n = 0;
+    double start = now();
+    do {
+      run();
+      ++n;
+    } while (now() - start < 0.2);
+    return (now() - start) / n * 1000;
+  };
+  int revision = 0;
+  double miss = timeOf([&] {
+    pdf.layerRevision = ++revision;
+    delete pdf.RenderRasterPage(params, 96);
+  });
+  pdf.layerRevision = 0;
+  double hit = timeOf([&] { delete pdf.RenderRasterPage(params, 96); });
+  params.printMode = -1;
+  double bypass = timeOf([&] { delete pdf.RenderRasterPage(params, 96); });
+  printf("page 1 at 96 dpi: miss %.2f ms, hit %.2f ms, no disk cache %.2f ms\n", miss, hit, bypass);
+}
+
 int main(int argc, char** argv) {
   lookups();
+  if (argc > 1) missAndHit(argv[1]);
   if (argc < 2) return 0;
   return pages(argv[1], argc > 2 ? atoi(argv[2]) : 100);
 }

@@ -4,7 +4,8 @@
 // render a miss (the layer revision changes each time), and through a RasterOutputDev alone.
 // Each page is drawn until each clock has seen at least 50 ms; the mean time of one draw is
 // printed. Then the cache hits: a disk-cache hit into a GDI+ bitmap against two memcpy of its
-// bytes, and against drawing the page.
+// bytes, and against drawing the page; and their parts: a GDI+ bitmap of the page made and
+// locked, the hit up to the raster bitmap, the disk-cache lookup alone.
 //
 //   wine bench_book_render.exe LIST_FILE
 // LIST_FILE holds one document path a line (Windows form); run.py makes it, times mutool on the
@@ -17,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "book/cache/CImageFileCache.h"
 #include "book/engine/CMyPDF.h"
+#include "book/engine/DiskCacheKeys.h"
 #include "engine/content/settings/EngineSettings.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/ErrorReport.h"
@@ -68,7 +71,7 @@ int main(int argc, char** argv) {
   const float dpi = 96;
   std::ifstream list(argv[1]);
   std::string path;
-  printf("file\tours_ms\tdevice_ms\thit_ms\tmemcpy2_ms\tbytes\n");
+  printf("file\tours_ms\tdevice_ms\thit_ms\tmemcpy2_ms\tbytes\tgdiplus_ms\traster_hit_ms\tlookup_ms\n");
   while (std::getline(list, path)) {
     if (path.empty()) continue;
     CMyPDF pdf;
@@ -97,6 +100,11 @@ int main(int argc, char** argv) {
     pdf.layerRevision = 0;
     gdip::GdipDisposeImage(pdf.RenderPage(params, dpi));
     double hit = timeOf([&] { gdip::GdipDisposeImage(pdf.RenderPage(params, dpi)); });
+    double rasterHit = timeOf([&] { delete pdf.RenderRasterPage(params, dpi); });
+    double box[4] = {0, 0, 0, 0};
+    pdf.GetPageCropBox(1, box);
+    std::string key = DiskCacheKeys::WholePage(1, dpi, 0, box, 0);
+    double lookup = timeOf([&] { delete pdf.GetDiskCache()->Lookup(key); });
     const RasterBitmap* page = device.getBitmap();
     size_t bytes = (size_t)page->rowSize * page->height;
     std::vector<unsigned char> a(bytes, 1), b(bytes), c(bytes);
@@ -105,7 +113,14 @@ int main(int argc, char** argv) {
       memcpy(c.data(), b.data(), bytes);
       a[bytes / 2] ^= c[bytes / 3];
     });
-    printf("%s\t%.3f\t%.3f\t%.3f\t%.3f\t%zu\n", path.c_str(), ours, bareMs, hit, copies, bytes);
+    // The GDI+ side of a render alone: a 24-bit bitmap of the page made, locked and unlocked.
+    double gdi = timeOf([&] {
+      GdipNewBitmap made(page->width, page->height, PixelFormat24bppRGB, gdipLockWrite);
+      if (made.locked) made.row(0)[0] = 1;
+      gdip::GdipDisposeImage(made.done());
+    });
+    printf("%s\t%.3f\t%.3f\t%.3f\t%.3f\t%zu\t%.3f\t%.3f\t%.3f\n", path.c_str(), ours, bareMs, hit, copies,
+           bytes, gdi, rasterHit, lookup);
     fflush(stdout);
   }
   gEngineSettings = nullptr;

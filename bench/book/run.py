@@ -51,22 +51,29 @@ def main():
     out = subprocess.run([os.path.join(here, "..", "..", "tools", "wine-run"), exe, listing.name],
                          capture_output=True, text=True).stdout
     os.unlink(listing.name)
-    ours_r, device_r, wrapper, hits = [], [], [], []
-    print("file\tours_ms\tdevice_ms\tmutool_ms\tours/mutool\tdevice/mutool\thit_ms\thit/2memcpy\thit/render")
+    ours_r, device_r, wrapper, hits, lookups, copies_r = [], [], [], [], [], []
+    print("file\tours_ms\tdevice_ms\tmutool_ms\tours/mutool\tdevice/mutool\thit_ms\thit/2memcpy\thit/render"
+          "\tlookup_ms\traster_hit_ms")
     for line in out.splitlines()[1:]:
         cols = line.split("\t")
-        if len(cols) < 6:
+        if len(cols) < 9:
             continue
         name = cols[0][2:]
         ours, device, hit, copies = (float(c) for c in cols[1:5])
         theirs = mutool_ms(name)
+        # Clocks that saw nothing measurable (pages of a pixel) give no ratios.
+        if min(ours, device, theirs, copies) <= 0:
+            continue
         ours_r.append(ours / theirs)
         device_r.append(device / theirs)
         wrapper.append(ours / device)
         hits.append(hit / copies)
-        print("%s\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.3f\t%.2f\t%.3f" % (
+        raster_hit, lookup = float(cols[7]), float(cols[8])
+        lookups.append(lookup)
+        copies_r.append(copies)
+        print("%s\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.3f\t%.2f\t%.3f\t%.3f\t%.3f" % (
             os.path.basename(name), ours, device, theirs, ours / theirs, device / theirs, hit, hit / copies,
-            hit / ours))
+            hit / ours, lookup, raster_hit))
     if not ours_r:
         print("no pages")
         return 1
@@ -77,6 +84,7 @@ def main():
         statistics.median(wrapper), percentile(wrapper, 0.9)))
     print("hit/2memcpy   median %.2f  p90 %.2f  (target: at most 3)" % (
         statistics.median(hits), percentile(hits, 0.9)))
+    print("lookup_ms     median %.2f; 2memcpy_ms median %.3f" % (statistics.median(lookups), statistics.median(copies_r)))
     return 0
 
 

@@ -70,8 +70,10 @@ int CMyPDF::OpenStream(CachedBlockStream* stream, const char* password, const wc
 // The common end of both opens, under the document lock.
 bool CMyPDF::OpenDone(const std::string& folder, int cipher) {
   securityHandler = doc->getSecurityHandler();
+  openError = doc->getErrorCode();
   // A stream that failed while the document was read (a broken download) makes it unusable,
-  // whatever the parser made of the bytes it had.
+  // whatever the parser made of the bytes it had; its own code tells why.
+  if (StreamFailed()) openError = doc->getBaseStream()->getErrorCode();
   if (!doc->isOk() || StreamFailed()) {
     pageCount = 0;
     return false;
@@ -129,6 +131,7 @@ int CMyPDF::Close() {
   doc = nullptr;
   securityHandler = nullptr;
   pageCount = 0;
+  openError = 0;
   return 1;
 }
 
@@ -199,7 +202,7 @@ bool CMyPDF::CanAddNotes() { return Permitted(0x20); }
 
 int CMyPDF::GetOpenErrorText(std::wstring* text, int* code) {
   if (!doc) return 0;
-  int error = doc->getErrorCode();
+  int error = openError;
   if (code) *code = -error;
   if (text) *text = error == pdfErrEncrypted ? encryptedText : damagedText;
   return 1;

@@ -164,6 +164,8 @@ private:
   std::vector<std::atomic<PdfLinkList*>> pageLinks;
   PdfDocument* doc = nullptr;
   int pageCount = 0;
+  // The engine's error code of the last open, or the stream's own when its download failed.
+  int openError = 0;
   SecurityHandler* securityHandler = nullptr;
 };
 

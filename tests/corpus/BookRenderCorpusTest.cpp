@@ -6,6 +6,7 @@
 // printed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -112,3 +113,53 @@ INSTANTIATE_TEST_SUITE_P(Files, BookRenderCorpusTest, testing::ValuesIn(sample()
                            return corpusTestName(info.param.file);
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BookRenderCorpusTest);
+
+namespace {
+std::vector<CorpusEntry> qpdfWarned() {
+  std::vector<CorpusEntry> out;
+  for (const CorpusEntry& e : readCorpusManifest(KAVIRO_CORPUS_DIR))
+    if (e.hasFeature("qpdf-check-warnings")) out.push_back(e);
+  return out;
+}
+
+int pastDeadline(RenderRequest* request) { return PageDeadline::poll(request); }
+
+class BookDamagedCorpusTest : public testing::TestWithParam<CorpusEntry> {};
+}  // namespace
+
+// The files qpdf reports errors for open (and their first pages draw through the disk cache,
+// twice, the second time from it) or fail with an open code and text; either way they close.
+TEST_P(BookDamagedCorpusTest, OpensOrFailsCleanly) {
+  const CorpusEntry& entry = GetParam();
+  std::string path = std::string(KAVIRO_CORPUS_DIR) + "/" + entry.file;
+  createRefCountLock();
+  errorCallback = [](void*, int, int, const char*) {};
+  TestTempDir dir;
+  CMyPDF pdf;
+  if (pdf.Open(wide(path).c_str(), entry.password.empty() ? nullptr : entry.password.c_str(),
+               wide(dir.path()).c_str(), 1)) {
+    for (int pass = 0; pass < 2 && pdf.GetPageCount() > 0; ++pass) {
+      PageDeadline deadline(std::chrono::steady_clock::now(), 20);
+      CMyPDF::PageRenderParams params;
+      params.page = 1;
+      params.annotMode = 1;
+      params.abortCheck = pastDeadline;
+      params.abortData = reinterpret_cast<RenderRequest*>(&deadline);
+      std::unique_ptr<RasterBitmap> page(pdf.RenderRasterPage(params, 72));
+      if (!deadline.hit) EXPECT_NE(page, nullptr) << entry.file;
+    }
+  } else {
+    std::wstring text;
+    int code = 0;
+    EXPECT_EQ(pdf.GetOpenErrorText(&text, &code), 1);
+    EXPECT_TRUE(code <= -1 && code >= -4) << entry.file << ": " << code;
+  }
+  EXPECT_EQ(pdf.Close(), 1);
+  errorCallback = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BookDamagedCorpusTest, testing::ValuesIn(qpdfWarned()),
+                         [](const testing::TestParamInfo<CorpusEntry>& info) {
+                           return corpusTestName(info.param.file);
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BookDamagedCorpusTest);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "book/cache/CImageFileCache.h"
 #include "book/engine/CMyPDF.h"
@@ -302,4 +304,29 @@ TEST_F(CMyPDFRasterTest, QuadrantsPeerMutoolWithinTolerance) {
   }
   EXPECT_LE(over, w * h / 50);
   EXPECT_EQ(pixelAt(ours.get(), w / 4, h / 4), 0xFF0000u);
+}
+
+// The shared device draws single images; callers on several threads take turns inside.
+TEST_F(CMyPDFRasterTest, ImageXObjectsFromSeveralThreadsTakeTurns) {
+  std::string samples;
+  for (int i = 0; i < 16 * 16; ++i) samples += std::string{(char)i, (char)(255 - i), (char)(i * 3)};
+  std::string image = streamObject(
+      "/Type /XObject /Subtype /Image /Width 16 /Height 16 /BitsPerComponent 8 /ColorSpace /DeviceRGB",
+      samples);
+  open(bookPdf({quadrantPage()}, "", {image}));
+  std::unique_ptr<RasterBitmap> alone(pdf.RenderImageXObjectBitmap(5, 16, 16));
+  ASSERT_NE(alone, nullptr);
+  std::vector<std::thread> threads;
+  std::atomic<int> same{0};
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 10; ++i) {
+        std::unique_ptr<RasterBitmap> drawn(pdf.RenderImageXObjectBitmap(5, 16, 16));
+        same += sameBitmap(drawn.get(), alone.get());
+      }
+    });
+  // Page renders meanwhile use devices of their own.
+  for (int i = 0; i < 5; ++i) EXPECT_NE(render(1, 50, -1, -1), nullptr);
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(same.load(), 40);
 }
