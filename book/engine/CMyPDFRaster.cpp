@@ -67,6 +67,8 @@ RasterOutputDev* CMyPDF::MakePageDevice() {
   const unsigned char paper[3] = {255, 255, 255};
   RasterOutputDev* device = new RasterOutputDev(rgb8, paper, true, true);
   device->startDoc(doc->getXRef(), rasterDevice->getFontManager());
+  // A single image run takes the cache from the shared device for a while (under this lock).
+  OsLockGuard guard(&rasterDeviceLock);
   if (rasterDevice->imageCache) {
     rasterDevice->imageCache->incRef();
     device->imageCache = rasterDevice->imageCache;
