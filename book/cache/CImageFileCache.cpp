@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 #include "book/cache/CImageFileCacheEntry.h"
 #include "engine/core/base/ByteString.h"
@@ -72,24 +73,45 @@ CImageFileCacheEntry* CImageFileCache::Add(const std::string& key, const unsigne
   return entry;
 }
 
-RasterBitmap* CImageFileCache::Lookup(const std::string& key) {
+bool CImageFileCache::ReadRows(const std::string& key, RowTarget* target) {
   std::lock_guard<std::recursive_mutex> guard(lock);
   auto it = map.find(key);
-  if (it == map.end()) return nullptr;
+  if (it == map.end()) return false;
   auto node = std::find(recency.begin(), recency.end(), key);
   if (node != recency.end()) recency.splice(recency.begin(), recency, node);
   CImageFileCacheEntry* entry = it->second;
-  long long bytes = (long long)entry->rowSize * entry->height;
-  if (bytes > INT_MAX || entry->rowSize != rowSizeFor(entry->width, entry->depth)) return nullptr;
-  RasterBitmap* bitmap = new RasterBitmap(entry->width, entry->height, 1, modeFor(entry->depth), false, true);
+  if ((long long)entry->rowSize * entry->height > INT_MAX ||
+      entry->rowSize != rowSizeFor(entry->width, entry->depth))
+    return false;
+  if (!target->Begin(entry->width, entry->height, entry->depth)) return false;
   entry->stream->seek(0);
-  bool read =
-      bitmap->rowSize == entry->rowSize && entry->stream->read((char*)bitmap->data, (int)bytes) == bytes;
-  if (read && entry->stream->isUsable()) return bitmap;
+  bool read = true;
+  for (int y = 0; y < entry->height && read; ++y) {
+    unsigned char* row = target->Row(y);
+    read = row && entry->stream->read((char*)row, entry->rowSize) == entry->rowSize;
+  }
+  if (read && entry->stream->isUsable()) return true;
   // The block file failed: the entry can never be read again.
-  delete bitmap;
   RemoveLocked(key);
-  return nullptr;
+  return false;
+}
+
+namespace {
+// Rows into a new raster bitmap of the entry's size and mode.
+class BitmapRows : public CImageFileCache::RowTarget {
+public:
+  bool Begin(int width, int height, int depth) override {
+    bitmap.reset(new RasterBitmap(width, height, 1, modeFor(depth), false, true));
+    return true;
+  }
+  unsigned char* Row(int y) override { return bitmap->row(y); }
+  std::unique_ptr<RasterBitmap> bitmap;
+};
+}  // namespace
+
+RasterBitmap* CImageFileCache::Lookup(const std::string& key) {
+  BitmapRows rows;
+  return ReadRows(key, &rows) ? rows.bitmap.release() : nullptr;
 }
 
 void CImageFileCache::RemoveLocked(const std::string& key) {

@@ -37,6 +37,19 @@ public:
   // A new bitmap (the caller's) with the pixels stored under key, or null. An entry that cannot
   // be read back is dropped.
   RasterBitmap* Lookup(const std::string& key);
+
+  // Where ReadRows puts a cached bitmap's rows: Begin is told its size and depth and answers
+  // whether to go on; Row(y) is where row y's bytes go (at least the row size).
+  class RowTarget {
+  public:
+    virtual ~RowTarget() = default;
+    virtual bool Begin(int width, int height, int depth) = 0;
+    virtual unsigned char* Row(int y) = 0;
+  };
+  // The rows of the bitmap under key read straight into target, as Lookup reads them (the
+  // entry becomes the most recent; one that cannot be read back is dropped). False on a miss,
+  // a failed read or when the target gives up.
+  bool ReadRows(const std::string& key, RowTarget* target);
   // exact: the one entry of key; else every entry whose key starts with key.
   void Remove(const std::string& key, bool exact);
   // The number of keys that start with prefix; appended to keys when given.

@@ -149,6 +149,8 @@ private:
   bool PageReady(int page) const;
   bool Permitted(int bit);
   RasterOutputDev* MakePageDevice();
+  // The disk-cache key of a render with its defaults resolved.
+  std::string DiskKey(const PageRenderParams& params, double resolution, int rotation);
   // The Windows build's GDI+ road of RenderPage.
   Gdiplus::GpBitmap* RenderGdiplusPage(const PageRenderParams& params, float dpi);
 

@@ -1,8 +1,10 @@
 // The Windows build's part of CMyPDF: the GDI+ device, its road of RenderPage, printing, and
 // the copy of the raster road's bitmaps into GDI+ bitmaps.
 #include <memory>
+#include <utility>
 #include <string>
 
+#include "book/cache/CImageFileCache.h"
 #include "book/engine/CMyPDF.h"
 #include "engine/core/base/PtrList.h"
 #include "engine/core/base/RenderCancel.h"
@@ -52,6 +54,31 @@ GpBitmap* toGdiplus(const RasterBitmap* bitmap, bool withAlpha) {
   }
   return out.done();
 }
+
+// A cached RGB bitmap's rows read straight into a locked 24-bit GDI+ bitmap, then turned into
+// GDI+'s blue, green, red order in place.
+class GdiplusRows : public CImageFileCache::RowTarget {
+public:
+  bool Begin(int w, int h, int depth) override {
+    if (depth != 24 || (long long)w * h * 4 > GdiplsBitmap::maxBytes) return false;
+    width = w;
+    height = h;
+    made.reset(new GdipNewBitmap(w, h, PixelFormat24bppRGB, gdipLockWrite));
+    return made->locked;
+  }
+  unsigned char* Row(int y) override { return made->row(y); }
+  GpBitmap* finish() {
+    for (int y = 0; y < height; ++y) {
+      unsigned char* p = made->row(y);
+      for (int x = 0; x < width; ++x, p += 3) std::swap(p[0], p[2]);
+    }
+    return made->done();
+  }
+
+private:
+  std::unique_ptr<GdipNewBitmap> made;
+  int width = 0, height = 0;
+};
 
 class AbortCheck {
 public:
@@ -103,6 +130,15 @@ void deleteGdiDevice(GdiplsOutputDev** device) {
 
 GpBitmap* CMyPDF::RenderPage(const PageRenderParams& params, float dpiA) {
   if (params.useGdiplus) return RenderGdiplusPage(params, dpiA);
+  // A page the disk cache holds, shown without an annotation layer, goes from the cache's blocks
+  // straight into the GDI+ bitmap: one copy, no interpretation.
+  if (diskCache && params.printMode == 0 && params.annotMode <= 0 && rasterDevice && !StreamFailed() &&
+      PageReady(params.page)) {
+    double resolution = dpiA > 0 ? dpiA : dpi;
+    int rotation = params.rotation < 0 ? defaultRotation : params.rotation;
+    GdiplusRows rows;
+    if (diskCache->ReadRows(DiskKey(params, resolution, rotation), &rows)) return rows.finish();
+  }
   std::unique_ptr<RasterBitmap> bitmap(RenderRasterPage(params, dpiA));
   return toGdiplus(bitmap.get(), false);
 }

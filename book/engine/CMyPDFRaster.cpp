@@ -76,6 +76,17 @@ RasterOutputDev* CMyPDF::MakePageDevice() {
   return device;
 }
 
+std::string CMyPDF::DiskKey(const PageRenderParams& params, double resolution, int rotation) {
+  if (params.slice) {
+    const SliceRect& s = *params.slice;
+    return DiskCacheKeys::Slice(params.page, resolution, rotation, s.left, s.top, s.right, s.bottom,
+                                layerRevision);
+  }
+  double box[4] = {0, 0, 0, 0};
+  GetPageCropBox(params.page, box);
+  return DiskCacheKeys::WholePage(params.page, resolution, rotation, box, layerRevision);
+}
+
 RasterBitmap* CMyPDF::RenderRasterPage(const PageRenderParams& params, float dpiA) {
   if (!doc || !rasterDevice || StreamFailed()) return nullptr;
   // Pages of a streamed document arrive progressively; a missing one is never fetched here.
@@ -94,16 +105,7 @@ RasterBitmap* CMyPDF::RenderRasterPage(const PageRenderParams& params, float dpi
     bitmap = device->detachBitmap();
     drew = true;
   } else {
-    std::string key;
-    if (params.slice) {
-      const SliceRect& s = *params.slice;
-      key = DiskCacheKeys::Slice(params.page, resolution, rotation, s.left, s.top, s.right, s.bottom,
-                                 layerRevision);
-    } else {
-      double box[4] = {0, 0, 0, 0};
-      GetPageCropBox(params.page, box);
-      key = DiskCacheKeys::WholePage(params.page, resolution, rotation, box, layerRevision);
-    }
+    std::string key = DiskKey(params, resolution, rotation);
     bitmap = diskCache->Lookup(key);
     if (!bitmap) {
       renderPage(doc, params.page, device.get(),

@@ -103,10 +103,19 @@ TEST_F(CMyPDFGdiplusTest, TheRasterRoadGivesA24BitBitmapWithItsColoursInPlace) {
   // The copy is exact: every pixel as the raster road drew it.
   std::unique_ptr<RasterBitmap> raster(pdf.RenderRasterPage(params, 96));
   ASSERT_NE(raster, nullptr);
-  int differing = 0;
+  // The second time the page comes from the disk cache straight into GDI+, the same.
+  params.abortCheck = [](RenderRequest*) { return 1; };  // a hit never draws, so never asks
+  Image again(pdf.RenderPage(params, 96));
+  ASSERT_NE(again.bitmap, nullptr);
+  EXPECT_EQ(again.format(), PixelFormat24bppRGB);
+  int differing = 0, differingAgain = 0;
   for (int y = 0; y < raster->height; ++y)
-    for (int x = 0; x < raster->width; ++x) differing += page.rgb(x, y) != pixelAt(raster.get(), x, y);
+    for (int x = 0; x < raster->width; ++x) {
+      differing += page.rgb(x, y) != pixelAt(raster.get(), x, y);
+      differingAgain += again.rgb(x, y) != pixelAt(raster.get(), x, y);
+    }
   EXPECT_EQ(differing, 0);
+  EXPECT_EQ(differingAgain, 0);
 }
 
 TEST_F(CMyPDFGdiplusTest, TheGdiplusRoadGivesArgbPagesCloseToTheRasterRoad) {
