@@ -4,7 +4,8 @@
 #include "services/settings/CRegistryKey.h"
 
 kv::settings::ViewerPreferenceRecord g_viewerPreferences;
-CString g_strViewerSettingsKey;
+// Start-up replaces it with the profile's key; anything read before that reads this one.
+CString g_strViewerSettingsKey = L"SOFTWARE\\BRENNIX\\TavroReader3.0\\Settings";
 OSVERSIONINFOW g_osVersionInfo;
 bool (*g_pfnGetEngineAntialias)() = nullptr;
 void (*g_pfnSetEngineAntialias)(const char* yesOrNo) = nullptr;

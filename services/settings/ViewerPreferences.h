@@ -8,7 +8,7 @@
 class CIniFile;
 
 extern kv::settings::ViewerPreferenceRecord g_viewerPreferences;
-// The settings key below HKEY_CURRENT_USER (set by the application shell).
+// The settings key below HKEY_CURRENT_USER (set by the application shell at start-up).
 extern CString g_strViewerSettingsKey;
 // Filled by every load; its major version drives the full-screen scroller rule.
 extern OSVERSIONINFOW g_osVersionInfo;

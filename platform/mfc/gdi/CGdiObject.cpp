@@ -9,6 +9,7 @@
 
 #include "platform/mfc/base/CThreadLocal.h"
 
+#include <atomic>
 #include <unordered_map>
 
 IMPLEMENT_DYNCREATE(CGdiObject, CObject)
@@ -61,6 +62,17 @@ CGdiObject* NewWrapperFor(HGDIOBJ hObject)
 
 }  // namespace
 
+namespace {
+
+std::atomic<LONG> g_nOwnedHandles{0};
+
+}  // namespace
+
+LONG CGdiObject::GetOwnedHandleCount()
+{
+    return g_nOwnedHandles.load();
+}
+
 CGdiObject* AfxGdiTempObject(HGDIOBJ hObject)
 {
     if (!hObject)
@@ -104,6 +116,7 @@ BOOL CGdiObject::Attach(HGDIOBJ hObject)
         return FALSE;
     DeleteObject();
     m_hObject = hObject;
+    ++g_nOwnedHandles;
     return TRUE;
 }
 
@@ -111,6 +124,8 @@ HGDIOBJ CGdiObject::Detach()
 {
     HGDIOBJ h = m_hObject;
     m_hObject = nullptr;
+    if (h)
+        --g_nOwnedHandles;
     return h;
 }
 

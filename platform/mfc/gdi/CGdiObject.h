@@ -25,6 +25,9 @@ public:
     HGDIOBJ GetSafeHandle() const;
 
     static CGdiObject* FromHandle(HGDIOBJ hObject);
+    // How many handles wrappers own in the process (attached and not yet detached or
+    // deleted; temporary wrappers own none), for checks that rebuilding leaks nothing.
+    static LONG GetOwnedHandleCount();
     // Deletes the calling thread's temporary objects (their handles stay alive).
     static void DeleteTempMap();
 

@@ -376,6 +376,11 @@ const MSG* PASCAL CWnd::GetCurrentMessage()
     return &state.lastSentMsg;
 }
 
+MSG& PASCAL CWnd::GetCurrentMessageRecord()
+{
+    return AfxWndThreadState().lastSentMsg;
+}
+
 LRESULT CWnd::Default()
 {
     const MSG& m = AfxWndThreadState().lastSentMsg;

@@ -138,6 +138,10 @@ public:
     static BOOL PASCAL ReflectLastMsg(HWND hWndChild, LRESULT* pResult = nullptr);
     // The message being handled (the last one sent to a window of this thread).
     static const MSG* PASCAL GetCurrentMessage();
+    // The thread's record of the message being handled, for code that dispatches messages
+    // outside the window objects' own procedure (window hooks): it sets the record for the
+    // handlers it calls and restores the previous one afterwards.
+    static MSG& PASCAL GetCurrentMessageRecord();
     LRESULT Default();
     int RunModalLoop(DWORD dwFlags = 0);
 

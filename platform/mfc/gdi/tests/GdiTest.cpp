@@ -152,3 +152,25 @@ TEST(Gdi, FontsTextAndImageLists)
     EXPECT_EQ(c.dc.GetPixel(25, 25), RGB(0, 128, 0));
     EXPECT_EQ(c.dc.GetPixel(40, 40), RGB(255, 255, 255));
 }
+
+TEST(Gdi, OwnedHandleCountFollowsAttachDetachAndDelete)
+{
+    const LONG before = CGdiObject::GetOwnedHandleCount();
+    {
+        CBrush brush(RGB(1, 2, 3));
+        CFont font;
+        font.CreatePointFont(90, L"Tahoma");
+        EXPECT_EQ(CGdiObject::GetOwnedHandleCount(), before + 2);
+        // A temporary wrapper owns nothing.
+        CGdiObject::FromHandle(brush.m_hObject);
+        EXPECT_EQ(CGdiObject::GetOwnedHandleCount(), before + 2);
+        // Attaching over an owned handle deletes the old one first.
+        brush.Attach(::CreateSolidBrush(RGB(4, 5, 6)));
+        EXPECT_EQ(CGdiObject::GetOwnedHandleCount(), before + 2);
+        HGDIOBJ detached = font.Detach();
+        EXPECT_EQ(CGdiObject::GetOwnedHandleCount(), before + 1);
+        ::DeleteObject(detached);
+        CGdiObject::DeleteTempMap();
+    }
+    EXPECT_EQ(CGdiObject::GetOwnedHandleCount(), before);
+}

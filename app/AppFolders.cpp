@@ -1,0 +1,87 @@
+#include "app/AppFolders.h"
+
+#include <shlobj.h>
+
+#include <cstdio>
+
+#include "app/AppGlobals.h"
+#include "app/QuorrelApp.h"
+#include "platform/mfc/base/AfxApp.h"
+#include "services/zip/ZipArchive.h"
+
+const wchar_t kAppProfileName[] = L"TavroPlayer3.0.Dorvan";
+
+namespace {
+
+CString appDataFolder() {
+  wchar_t path[MAX_PATH] = {};
+  if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, path)))
+    return CString();
+  return CString(path);
+}
+
+bool isFolder(LPCWSTR path) {
+  const DWORD attributes = ::GetFileAttributesW(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+CString GetAppDataResourceFolder(LPCWSTR moduleFolder) {
+  CString folder = appDataFolder();
+  if (!folder.IsEmpty()) {
+    folder += L"\\";
+    folder += kAppProfileName;
+    ::CreateDirectoryW(folder, nullptr);
+  } else {
+    folder = moduleFolder;
+  }
+  folder += L"\\Resource";
+  ::CreateDirectoryW(folder, nullptr);
+  gResourceFolder = folder;
+  return folder;
+}
+
+BOOL ExtractResourcePack(HINSTANCE instance, LPCWSTR folder) {
+  HRSRC found = ::FindResourceW(instance, MAKEINTRESOURCEW(192), L"DATA");
+  HGLOBAL loaded = found ? ::LoadResource(instance, found) : nullptr;
+  const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
+  const DWORD size = found ? ::SizeofResource(instance, found) : 0;
+  if (!bytes || size == 0) return FALSE;
+  // Viewers that start together each unpack through an archive of their own, so none
+  // deletes or overwrites the archive another is reading.
+  CString archive;
+  archive.Format(L"%s\\Resource-%04lx.zip", folder, ::GetCurrentProcessId());
+  FILE* f = _wfopen(archive, L"wb");
+  if (!f) return FALSE;
+  const bool written = fwrite(bytes, 1, size, f) == size;
+  const bool closed = fclose(f) == 0;
+  if (written && closed) UnzipArchive(archive.GetString(), folder);
+  ::DeleteFileW(archive);
+  return written && closed;
+}
+
+CString ContentFolderFor(LPCWSTR programPath, LPCWSTR courseTitle) {
+  CString program(programPath);
+  if (program.GetLength() >= 3 && program[1] == L':') {
+    const CString drive = program.Left(3);
+    if (::GetDriveTypeW(drive) == DRIVE_CDROM) {
+      const CString appData = appDataFolder();
+      if (!appData.IsEmpty()) {
+        CString candidate = appData + L"\\" + kAppProfileName + L"\\" + courseTitle + L"\\ebook\\";
+        if (isFolder(candidate)) return candidate;
+      }
+    }
+  }
+  const int slash = program.ReverseFind(L'\\');
+  return slash >= 0 ? program.Left(slash + 1) : CString();
+}
+
+CString GetContentFolder() {
+  wchar_t path[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  auto* app = dynamic_cast<CQuorrelApp*>(AfxGetApp());
+  return ContentFolderFor(path, app ? app->m_strCourseTitle.GetString() : L"");
+}
+
+CString GetResourcesFolder() { return GetContentFolder() + L"resources\\"; }

@@ -1,0 +1,125 @@
+#include "app/tests/AppTestSupport.h"
+
+namespace apptest {
+
+std::wstring programFolder() {
+  wchar_t self[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring dir(self, n);
+  return dir.substr(0, dir.find_last_of(L"\\/") + 1);
+}
+
+std::wstring kaviroPath() { return programFolder() + L"Kaviro.exe"; }
+
+int run(const std::wstring& commandLine, std::string* output, DWORD timeoutMs) {
+  SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return -1;
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = writeEnd;
+  si.hStdError = writeEnd;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION pi = {};
+  std::wstring line = commandLine;
+  const BOOL started =
+      CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  CloseHandle(writeEnd);
+  if (!started) {
+    CloseHandle(readEnd);
+    return -1;
+  }
+  std::string text;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+  CloseHandle(readEnd);
+  int code = -1;
+  if (WaitForSingleObject(pi.hProcess, timeoutMs) == WAIT_OBJECT_0) {
+    DWORD exit = 0;
+    GetExitCodeProcess(pi.hProcess, &exit);
+    code = static_cast<int>(exit);
+  } else {
+    TerminateProcess(pi.hProcess, 1);
+  }
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  if (output) *output = text;
+  return code;
+}
+
+std::string reg(const std::wstring& arguments, int* exitCode) {
+  std::string out;
+  const int code = run(L"reg.exe " + arguments, &out);
+  if (exitCode) *exitCode = code;
+  return out;
+}
+
+Started::Started(const std::wstring& commandLine, const wchar_t* environment) {
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
+  std::wstring line = commandLine;
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE,
+                      environment ? CREATE_UNICODE_ENVIRONMENT : 0, const_cast<wchar_t*>(environment),
+                      nullptr, &si, &info))
+    info = PROCESS_INFORMATION{};
+}
+
+Started::~Started() {
+  if (!info.hProcess) return;
+  if (WaitForSingleObject(info.hProcess, 0) != WAIT_OBJECT_0) {
+    TerminateProcess(info.hProcess, 1);
+    WaitForSingleObject(info.hProcess, 10000);
+  }
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+}
+
+int Started::wait(DWORD timeoutMs) {
+  if (!info.hProcess || WaitForSingleObject(info.hProcess, timeoutMs) != WAIT_OBJECT_0) return -1;
+  DWORD code = 0;
+  GetExitCodeProcess(info.hProcess, &code);
+  return static_cast<int>(code);
+}
+
+namespace {
+
+struct Search {
+  DWORD pid;
+  const wchar_t* className;
+  HWND found;
+};
+
+BOOL CALLBACK visit(HWND hwnd, LPARAM data) {
+  auto* s = reinterpret_cast<Search*>(data);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid != s->pid || !IsWindowVisible(hwnd)) return TRUE;
+  wchar_t name[128] = {};
+  GetClassNameW(hwnd, name, 128);
+  if (s->className && lstrcmpW(name, s->className) != 0) return TRUE;
+  s->found = hwnd;
+  return FALSE;
+}
+
+}  // namespace
+
+HWND waitForWindow(DWORD processId, const wchar_t* className, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  Search s{processId, className, nullptr};
+  for (;;) {
+    EnumWindows(visit, reinterpret_cast<LPARAM>(&s));
+    if (s.found || GetTickCount() - start > timeoutMs) return s.found;
+    Sleep(20);
+  }
+}
+
+std::wstring windowText(HWND window) {
+  wchar_t text[512] = {};
+  GetWindowTextW(window, text, 512);
+  return text;
+}
+
+}  // namespace apptest

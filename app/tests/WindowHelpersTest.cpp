@@ -1,0 +1,96 @@
+// The window helpers under Wine: installed faces and the interface font, and the browser
+// started with an address as exactly one argument.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/QuorrelApp.h"
+#include "app/WindowHelpers.h"
+#include "app/tests/AppTestSupport.h"
+
+TEST(WindowHelpers, FindsWineTahomaAndNotSegoeUi) {
+  LOGFONTW found = {};
+  EXPECT_TRUE(FindFontFamily(L"Tahoma", &found));
+  EXPECT_STREQ(found.lfFaceName, L"Tahoma");
+  EXPECT_FALSE(FindFontFamily(L"Segoe UI", nullptr));
+  EXPECT_FALSE(FindFontFamily(L"", nullptr));
+  // So the interface font is the stock GUI font's at height -12 and weight 400.
+  LOGFONTW stock = {};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(stock), &stock);
+  const LOGFONTW font = InterfaceLogFont();
+  EXPECT_STREQ(font.lfFaceName, stock.lfFaceName);
+  EXPECT_EQ(font.lfHeight, -12);
+  EXPECT_EQ(font.lfWeight, 400);
+  EXPECT_EQ(font.lfItalic, 0);
+}
+
+namespace {
+
+// Sets a value of HKEY_CLASSES_ROOT and puts the old one back afterwards.
+struct ClassesRootValue {
+  std::wstring key;
+  std::wstring old;
+  bool had = false;
+  ClassesRootValue(const std::wstring& k, const std::wstring& value) : key(k) {
+    wchar_t buffer[512] = {};
+    LONG size = sizeof(buffer);
+    had = RegQueryValueW(HKEY_CLASSES_ROOT, key.c_str(), buffer, &size) == ERROR_SUCCESS;
+    old = buffer;
+    RegSetValueW(HKEY_CLASSES_ROOT, key.c_str(), REG_SZ, value.c_str(), 0);
+  }
+  ~ClassesRootValue() {
+    if (had)
+      RegSetValueW(HKEY_CLASSES_ROOT, key.c_str(), REG_SZ, old.c_str(), 0);
+    else
+      RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
+  }
+};
+
+std::string readAll(const std::wstring& path) {
+  for (int i = 0; i < 500; ++i) {
+    if (FILE* f = _wfopen(path.c_str(), L"rb")) {
+      std::string text;
+      char buffer[1024];
+      size_t n;
+      while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+      fclose(f);
+      if (!text.empty()) return text;
+    }
+    Sleep(20);
+  }
+  return "";
+}
+
+}  // namespace
+
+TEST(WindowHelpers, BrowserGetsTheAddressAsOneArgument) {
+  wchar_t temp[MAX_PATH + 1];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring record = std::wstring(temp) + L"kv_browser_args.txt";
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  ClassesRootValue htm(L".htm", L"KaviroTest.Html");
+  ClassesRootValue command(L"KaviroTest.Html\\shell\\open\\command",
+                           L"\"" + std::wstring(self) + L"\" --record-arguments \"" + record + L"\" \"%1\"");
+  const struct {
+    const wchar_t* address;
+    const char* received;
+  } cases[] = {
+      {L"http://example.com/a.html", "http://example.com/a.html\n"},
+      {L"http://example.com/a b?x=\"1\"&y=2", "http://example.com/a b?x=%221%22&y=2\n"},
+      {L"https://h/q?a=1&b=\"x y\" --flag", "https://h/q?a=1&b=%22x y%22 --flag\n"},
+  };
+  for (const auto& c : cases) {
+    DeleteFileW(record.c_str());
+    EXPECT_GT(OpenURLInBrowser(c.address), 31u);
+    EXPECT_EQ(readAll(record), c.received);
+  }
+  DeleteFileW(record.c_str());
+}
+
+TEST(WindowHelpers, NoBrowserRegistered) {
+  ClassesRootValue htm(L".htm", L"KaviroTest.Missing");
+  EXPECT_EQ(OpenURLInBrowser(L"http://example.com/"), 0u);
+}

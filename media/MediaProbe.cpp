@@ -1,0 +1,3 @@
+#include "media/MediaProbe.h"
+
+UINT MediaProbeThread(LPVOID) { return 0; }

@@ -1,0 +1,1 @@
+#include "panels/AboutDlg.h"

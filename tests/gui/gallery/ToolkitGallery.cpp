@@ -1,0 +1,209 @@
+// The toolkit's gallery: shows toolkit elements as a person sees them, one page at a time,
+// for the GUI tests and for looking at by eye. Not part of the product.
+//
+//   ToolkitGallery.exe [--page colors] [--look classic|xp] [--bpp N]
+//                      [--distinct-colors 1] [--dump-colors FILE] [--dump-file FILE]
+//
+// --dump-colors writes the system colours ("sys index r g b" lines) and every colour id of
+// the colours page with its RGB ("id r g b") and exits; --dump-file keeps the window and writes the dump at
+// start and after every system colour change. --bpp makes the paint manager take the display depth as N bits
+// per pixel,
+// --distinct-colors gives it a distinct colour for every system index.
+#include "GalleryLayout.h"
+
+#include "platform/mfc/gdi/CDC.h"
+#include "platform/mfc/window/CFrameWnd.h"
+#include "platform/mfc/window/CPaintDC.h"
+#include "platform/mfc/window/CWinApp.h"
+#include "toolkit/foundation/dc/CSolMemoryDC.h"
+#include "toolkit/foundation/paint/CSolPaintManager.h"
+#include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
+#include "toolkit/foundation/paint/CSolPaintManagerXP.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
+#include <vector>
+
+namespace {
+
+int g_nForcedBitsPerPixel = 0;
+
+int ForcedBitsPerPixel() { return g_nForcedBitsPerPixel; }
+
+// With --distinct-colors every system index has a colour of its own, so that a table entry
+// read from the wrong index shows.
+COLORREF DistinctSysColor(int nIndex) {
+  return RGB((nIndex * 37 + 11) & 0xFF, (nIndex * 73 + 29) & 0xFF, (nIndex * 151 + 53) & 0xFF);
+}
+
+// The ids of the colours page: the system indices, the look's translated ids with the fixed
+// ones, then two ids that no table holds (they answer the button face).
+std::vector<int> ColourPageIds() {
+  std::vector<int> ids;
+  for (int i = 0; i < CSolPaintManager::kSysColorCount; ++i) ids.push_back(i);
+  CArray<int, int> translated;
+  g_PaintManager->GetTranslatedIds(translated);
+  std::vector<int> more;
+  for (INT_PTR i = 0; i < translated.GetSize(); ++i) more.push_back(translated[i]);
+  for (int id : {1001, 2001, 2003, 2004, 2012}) more.push_back(id);
+  std::sort(more.begin(), more.end());
+  more.erase(std::unique(more.begin(), more.end()), more.end());
+  ids.insert(ids.end(), more.begin(), more.end());
+  ids.push_back(50);
+  ids.push_back(-3);
+  return ids;
+}
+
+bool WriteDump(const CString& path) {
+  FILE* f = ::_wfopen(path.GetString(), L"w");
+  if (!f) return false;
+  // The system's own colours first: the tables are computed from them (GetColor(21) is
+  // not the system's dark shadow).
+  for (int i = 0; i < CSolPaintManager::kSysColorCount; ++i) {
+    const COLORREF clr = CSolPaintManagerSystem::Get().SysColor(i);
+    std::fprintf(f, "sys %d %d %d %d\n", i, GetRValue(clr), GetGValue(clr), GetBValue(clr));
+  }
+  for (int id : ColourPageIds()) {
+    const COLORREF clr = g_PaintManager->GetColor(id);
+    std::fprintf(f, "%d %d %d %d\n", id, GetRValue(clr), GetGValue(clr), GetBValue(clr));
+  }
+  return std::fclose(f) == 0;
+}
+
+class CGalleryFrame : public CFrameWnd {
+public:
+  CString m_dumpFile;
+
+  afx_msg void OnPaint() {
+    CPaintDC paint(this);
+    CRect client;
+    GetClientRect(&client);
+    CSolMemoryDC dc(&paint, &client, CSolMemoryDC::MDCF_BUFFER | CSolMemoryDC::MDCF_FILL_BACKGROUND);
+    CSolPaintManager* pm = g_PaintManager.Get();
+    dc.FillSolidRect(&client, RGB(255, 255, 255));
+    CFont* pOldFont = dc.SelectObject(&pm->GetFont(CSolPaintManager::FONT_NORMAL));
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(RGB(0, 0, 0));
+    const std::vector<int> ids = ColourPageIds();
+    for (size_t n = 0; n < ids.size(); ++n) {
+      const int x = int(n) / gallery::kRowsPerColumn * gallery::kCellWidth;
+      const int y = int(n) % gallery::kRowsPerColumn * gallery::kCellHeight;
+      const CRect box(x + gallery::kBoxLeft, y + gallery::kBoxTop, x + gallery::kBoxLeft + gallery::kBoxWidth,
+                      y + gallery::kBoxTop + gallery::kBoxHeight);
+      dc.FillSolidRect(box.left - 1, box.top - 1, box.Width() + 2, box.Height() + 2, RGB(0, 0, 0));
+      dc.FillSolidRect(&box, pm->GetColor(ids[n], this));
+      wchar_t label[16];
+      std::swprintf(label, 16, L"%d", ids[n]);
+      CRect text(box.right + 6, y, x + gallery::kCellWidth, y + gallery::kCellHeight);
+      dc.DrawText(label, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    }
+    dc.SelectObject(pOldFont);
+  }
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  afx_msg void OnSysColorChange() {
+    CFrameWnd::OnSysColorChange();
+    g_PaintManager.OnSysColorChange(this);
+    if (!m_dumpFile.IsEmpty()) WriteDump(m_dumpFile);
+    Invalidate(FALSE);
+  }
+  afx_msg LRESULT OnDumpCommand(WPARAM, LPARAM) { return !m_dumpFile.IsEmpty() && WriteDump(m_dumpFile); }
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (LOWORD(wParam) == gallery::kCommandDump) {
+      OnDumpCommand(0, 0);
+      return TRUE;
+    }
+    if (LOWORD(wParam) == gallery::kCommandTrySysColors) {
+      if (!m_bSysColorsSaved) {
+        const COLORREF colors[2] = {RGB(236, 233, 216), RGB(255, 255, 255)};
+        m_savedSysColors[0] = ::GetSysColor(COLOR_BTNFACE);
+        m_savedSysColors[1] = ::GetSysColor(COLOR_WINDOW);
+        m_bSysColorsSaved = true;
+        ::SetSysColors(2, kSysIndices, colors);
+      }
+      return TRUE;
+    }
+    if (LOWORD(wParam) == gallery::kCommandRestoreSysColors) {
+      RestoreSysColors();
+      return TRUE;
+    }
+    return CFrameWnd::OnCommand(wParam, lParam);
+  }
+  afx_msg void OnDestroy() {
+    RestoreSysColors();
+    CFrameWnd::OnDestroy();
+  }
+  void RestoreSysColors() {
+    if (m_bSysColorsSaved) ::SetSysColors(2, kSysIndices, m_savedSysColors);
+    m_bSysColorsSaved = false;
+  }
+  static constexpr INT kSysIndices[2] = {COLOR_BTNFACE, COLOR_WINDOW};
+  COLORREF m_savedSysColors[2] = {};
+  bool m_bSysColorsSaved = false;
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CGalleryFrame, CFrameWnd)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_SYSCOLORCHANGE()
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+class CGalleryApp : public CWinApp {
+public:
+  CGalleryApp() : CWinApp(L"ToolkitGallery") {}
+  BOOL InitInstance() override {
+    CString look = L"xp", page = L"colors", dumpColors, dumpFile;
+    int argc = 0;
+    LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+    for (int i = 1; argv && i + 1 < argc; i += 2) {
+      const CString key = argv[i];
+      if (key == L"--look")
+        look = argv[i + 1];
+      else if (key == L"--page")
+        page = argv[i + 1];
+      else if (key == L"--bpp")
+        g_nForcedBitsPerPixel = ::_wtoi(argv[i + 1]);
+      else if (key == L"--distinct-colors")
+        CSolPaintManagerSystem::Get().pfnGetSysColor = &DistinctSysColor;
+      else if (key == L"--dump-colors")
+        dumpColors = argv[i + 1];
+      else if (key == L"--dump-file")
+        dumpFile = argv[i + 1];
+    }
+    if (argv) ::LocalFree(argv);
+    if (g_nForcedBitsPerPixel > 0)
+      CSolPaintManagerSystem::Get().pfnGetDisplayBitsPerPixel = &ForcedBitsPerPixel;
+    CRuntimeClass* pLook =
+        look == L"classic" ? RUNTIME_CLASS(CSolPaintManager) : RUNTIME_CLASS(CSolPaintManagerXP);
+    // Installed again so that the forced depth is in the brushes and colours.
+    g_PaintManager.InstallPaintManager(pLook);
+    if (!dumpColors.IsEmpty()) {
+      m_nExitCode = WriteDump(dumpColors) ? 0 : 1;
+      return FALSE;
+    }
+    if (page != L"colors") return FALSE;
+    auto* pFrame = new CGalleryFrame;
+    pFrame->m_dumpFile = dumpFile;
+    const CString title = L"ToolkitGallery - colors - " + look;
+    if (!pFrame->Create(
+            nullptr, title.GetString(), WS_OVERLAPPEDWINDOW,
+            CRect(0, 0, 4 * gallery::kCellWidth + 40, gallery::kRowsPerColumn * gallery::kCellHeight + 60)))
+      return FALSE;
+    m_pMainWnd = pFrame;
+    if (!dumpFile.IsEmpty()) WriteDump(dumpFile);
+    pFrame->ShowWindow(SW_SHOW);
+    pFrame->UpdateWindow();
+    return TRUE;
+  }
+  int ExitInstance() override {
+    CWinApp::ExitInstance();
+    return m_nExitCode;
+  }
+  int m_nExitCode = 0;
+};
+
+CGalleryApp theApp;
+
+}  // namespace

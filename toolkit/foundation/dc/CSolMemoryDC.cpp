@@ -1,0 +1,156 @@
+#include "toolkit/foundation/dc/CSolMemoryDC.h"
+
+#include <utility>
+
+bool CSolMemoryDC::s_bFailDibSectionForTesting = false;
+
+CSolMemoryDC::CSolMemoryDC(CDC* pTarget, const RECT* pRect, UINT nFlags)
+    : m_hBufferDC(nullptr),
+      m_hOldObject(nullptr),
+      m_pTarget(nullptr),
+      m_rect(0, 0, 0, 0),
+      m_bBuffered(false),
+      m_bRightToLeft(false),
+      m_pBits(nullptr) {
+  if (pTarget) Init(pTarget, pRect, nFlags);
+}
+
+CSolMemoryDC::~CSolMemoryDC() {
+  Flush(true);
+  m_bitmap.DeleteObject();
+  // The CDC base deletes the buffer DC (Flush left it in m_hDC).
+}
+
+void CSolMemoryDC::Init(CDC* pTarget, const RECT* pRect, UINT nFlags) {
+  Flush(true);
+  if (!pTarget) return;
+  m_pTarget = pTarget;
+  m_bBuffered = (nFlags & MDCF_BUFFER) && !pTarget->IsPrinting();
+  if (pRect)
+    m_rect = *pRect;
+  else
+    pTarget->GetClipBox(&m_rect);
+
+  bool bHaveBuffer = false;
+  if (m_bBuffered) {
+    if (!m_hBufferDC) m_hBufferDC = ::CreateCompatibleDC(pTarget->m_hDC);
+    m_hDC = m_hAttribDC = m_hBufferDC;
+    DWORD dwLayout = ::GetLayout(pTarget->m_hAttribDC);
+    if (dwLayout == GDI_ERROR) dwLayout = 0;
+    const bool bRtl = (dwLayout & LAYOUT_RTL) != 0;
+    m_bRightToLeft = bRtl && !(nFlags & MDCF_NO_TRANSFER);
+    CRect device = m_rect;
+    if (!(nFlags & MDCF_NO_TRANSFER)) {
+      if (bRtl) std::swap(device.left, device.right);
+      pTarget->LPtoDP(reinterpret_cast<LPPOINT>(&device), 2);
+    }
+    const int cx = device.right - device.left, cy = device.bottom - device.top;
+    m_bitmap.DeleteObject();
+    if (nFlags & MDCF_MONOCHROME) {
+      m_bitmap.CreateBitmap(cx, cy, 1, 1, nullptr);
+    } else if (nFlags & MDCF_DIB32) {
+      BITMAPINFO info = {};
+      info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+      info.bmiHeader.biWidth = cx;
+      info.bmiHeader.biHeight = cy;
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      info.bmiHeader.biCompression = BI_RGB;
+      void* pBits = nullptr;
+      HBITMAP hDib = s_bFailDibSectionForTesting ? nullptr
+                                                 : ::CreateDIBSection(pTarget->GetSafeHdc(), &info,
+                                                                      DIB_RGB_COLORS, &pBits, nullptr, 0);
+      if (hDib && pBits) {
+        m_bitmap.Attach(hDib);
+        m_pBits = pBits;
+      } else if (hDib) {
+        ::DeleteObject(hDib);
+      }
+    } else {
+      m_bitmap.CreateCompatibleBitmap(pTarget, cx, cy);
+    }
+    bHaveBuffer = m_bitmap.GetSafeHandle() != nullptr;
+    if (bHaveBuffer) {
+      m_hOldObject = ::SelectObject(m_hDC, m_bitmap.m_hObject);
+      // A compatible DC takes the target's layout with it, mirrored within the width it had
+      // then; set afresh, the layout mirrors within the buffer's bitmap.
+      ::SetLayout(m_hDC, 0);
+      if (!(nFlags & MDCF_NO_TRANSFER)) ::SetLayout(m_hDC, dwLayout);
+      if (!(nFlags & MDCF_NO_TRANSFER)) {
+        SetMapMode(pTarget->GetMapMode());
+        if (bRtl) std::swap(device.left, device.right);
+        pTarget->DPtoLP(reinterpret_cast<LPPOINT>(&device), 2);
+        SetWindowOrg(m_rect.left, m_rect.top);
+        if (bRtl) {
+          // Mirrored, the area's right edge must meet the bitmap's left edge, as the target's
+          // meets its device left edge. Where a window origin lands in a mirrored DC is
+          // measured rather than assumed, and the origin moved by what it is off.
+          POINT edge = {m_rect.right, m_rect.top};
+          ::LPtoDP(m_hDC, &edge, 1);
+          if (edge.x != 0) SetWindowOrg(m_rect.left + edge.x, m_rect.top);
+        }
+      }
+    } else {
+      // Without a bitmap there is nothing to draw into and copy back: the picture goes
+      // straight to the target instead, as for a printer.
+      m_bBuffered = false;
+      m_pBits = nullptr;
+    }
+  }
+  if (!m_bBuffered) {
+    // Borrowed handles, given back by Flush; our own buffer DC stays in m_hBufferDC.
+    m_hDC = pTarget->m_hDC;
+    m_hAttribDC = pTarget->m_hAttribDC;
+    m_bPrinting = pTarget->m_bPrinting;
+  }
+  if (nFlags & MDCF_COPY_TARGET) {
+    if (m_bBuffered)
+      BitBlt(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), pTarget, m_rect.left, m_rect.top,
+             SRCCOPY);
+  } else if ((nFlags & MDCF_FILL_BACKGROUND) && m_bBuffered) {
+    FillSolidRect(&m_rect, ::GetBkColor(pTarget->m_hAttribDC));
+  }
+}
+
+void CSolMemoryDC::Flush(bool bCopyBack) {
+  if (!m_pTarget) return;
+  if (m_bBuffered) {
+    if (bCopyBack && m_bRightToLeft)
+      CopyBackMirrored();
+    else if (bCopyBack)
+      m_pTarget->BitBlt(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), this, m_rect.left,
+                        m_rect.top, SRCCOPY);
+    ::SelectObject(m_hDC, m_hOldObject);
+  }
+  // Forget borrowed handles so that destruction deletes only our own DC.
+  m_hDC = m_hAttribDC = m_hBufferDC;
+  m_bPrinting = FALSE;
+  m_pTarget = nullptr;
+  m_hOldObject = nullptr;
+  m_rect.SetRectEmpty();
+  m_bBuffered = false;
+  m_bRightToLeft = false;
+  m_pBits = nullptr;
+}
+
+void CSolMemoryDC::CopyBackMirrored() {
+  // A block copy between two mirrored DCs is mirrored again on the way, so the area is
+  // copied in device pixels instead: each DC maps the area's corners to its own pixels, then
+  // both are set to plain device coordinates for the copy.
+  POINT target[2] = {{m_rect.right, m_rect.top}, {m_rect.left, m_rect.bottom}};
+  POINT buffer[2] = {{m_rect.right, m_rect.top}, {m_rect.left, m_rect.bottom}};
+  ::LPtoDP(m_pTarget->m_hAttribDC, target, 2);
+  ::LPtoDP(m_hDC, buffer, 2);
+  const int nTarget = ::SaveDC(m_pTarget->m_hDC);
+  const int nBuffer = ::SaveDC(m_hDC);
+  for (HDC hDC : {m_pTarget->m_hDC, m_hDC}) {
+    ::SetLayout(hDC, 0);
+    ::SetMapMode(hDC, MM_TEXT);
+    ::SetWindowOrgEx(hDC, 0, 0, nullptr);
+    ::SetViewportOrgEx(hDC, 0, 0, nullptr);
+  }
+  ::BitBlt(m_pTarget->m_hDC, target[0].x, target[0].y, target[1].x - target[0].x, target[1].y - target[0].y,
+           m_hDC, buffer[0].x, buffer[0].y, SRCCOPY);
+  ::RestoreDC(m_hDC, nBuffer);
+  ::RestoreDC(m_pTarget->m_hDC, nTarget);
+}

@@ -1,0 +1,48 @@
+// The toolkit's double buffer: a paint handler draws into this DC in the target's own
+// logical coordinates and the picture is copied to the target in one block when the object
+// is flushed or destroyed. A printing target is drawn on directly.
+#pragma once
+
+#include "platform/mfc/base/CRect.h"
+#include "platform/mfc/gdi/CBitmap.h"
+#include "platform/mfc/gdi/CDC.h"
+
+class CSolMemoryDC : public CDC {
+public:
+  enum {
+    MDCF_BUFFER = 0x01,
+    MDCF_FILL_BACKGROUND = 0x02,
+    MDCF_MONOCHROME = 0x04,
+    MDCF_DIB32 = 0x08,
+    MDCF_NO_TRANSFER = 0x10,
+    MDCF_COPY_TARGET = 0x20,
+  };
+
+  CSolMemoryDC(CDC* pTarget = nullptr, const RECT* pRect = nullptr,
+               UINT nFlags = MDCF_BUFFER | MDCF_FILL_BACKGROUND);
+  ~CSolMemoryDC() override;
+
+  void Init(CDC* pTarget, const RECT* pRect = nullptr, UINT nFlags = MDCF_BUFFER | MDCF_FILL_BACKGROUND);
+  void Flush(bool bCopyBack = true);
+  void Release() { Flush(false); }
+
+  bool IsBuffered() const { return m_bBuffered; }
+  // The first byte of the 32-bit DIB section's rows (bottom-up) while buffered with
+  // MDCF_DIB32, else null.
+  void* GetBits() const { return m_pBits; }
+  const CRect& GetRect() const { return m_rect; }
+
+  // Tests make the DIB section fail to run the fallback.
+  static bool s_bFailDibSectionForTesting;
+
+private:
+  void CopyBackMirrored();
+  CBitmap m_bitmap;
+  HDC m_hBufferDC;  // our own DC, kept from the first buffered Init to destruction
+  HGDIOBJ m_hOldObject;
+  CDC* m_pTarget;
+  CRect m_rect;
+  bool m_bBuffered;
+  bool m_bRightToLeft;  // the buffer mirrors like the target: copied back in device pixels
+  void* m_pBits;
+};

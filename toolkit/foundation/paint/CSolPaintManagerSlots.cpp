@@ -1,0 +1,170 @@
+// The parameter records and the operations whose behaviour 17.102 itself gives beside the
+// colours, plus the element-painting slots, which paint nothing until the toolkit's painting
+// code fills them.
+#include "platform/mfc/window/CWnd.h"
+#include "toolkit/foundation/paint/CSolPaintManager.h"
+#include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
+
+namespace {
+
+BYTE Bits(std::initializer_list<bool> flags) {
+  BYTE n = 0, bit = 1;
+  for (bool f : flags) {
+    if (f) n |= bit;
+    bit = BYTE(bit << 1);
+  }
+  return n;
+}
+
+}  // namespace
+
+CSolPaintManager::PaintComboFrameData::PaintComboFrameData(CObject* pObject, const CRect& rc, bool bHover,
+                                                           bool bPushed, bool bEnabled)
+    : m_pObject(pObject), m_rc(rc), m_nFlags(Bits({bHover, bPushed, bEnabled})) {}
+
+CSolPaintManager::PaintEditFrameData::PaintEditFrameData(CObject* pEdit, const CRect& rc, bool bFlag0,
+                                                         bool bHover, bool bEnabled, bool bFocus)
+    : m_pObject(pEdit), m_rc(rc), m_nFlags(Bits({bFlag0, bHover, bEnabled, bFocus})) {}
+
+CSolPaintManager::PaintNcAreaButtonData::PaintNcAreaButtonData(CObject* pButton, const CRect& rc, int nKind,
+                                                               bool bHover, bool bPushed, bool bEnabled,
+                                                               bool bActive, bool bPushedColorFrame,
+                                                               bool bKeepRect)
+    : m_pObject(pButton),
+      m_rc(rc),
+      m_nKind(nKind),
+      m_nFlags(Bits({bHover, bPushed, bEnabled, bActive, bPushedColorFrame, bKeepRect})) {}
+
+CSolPaintManager::PaintGripperData::PaintGripperData(CObject* pObject, const CRect& rcBar,
+                                                     const CRect& rcInner, bool bFloating, bool bNoInnerFrame,
+                                                     bool bNoLowColorOutline)
+    : m_pObject(pObject),
+      m_rcBar(rcBar),
+      m_rcInner(rcInner),
+      m_nFlags(Bits({bFloating, bNoInnerFrame, bNoLowColorOutline})) {}
+
+CSolPaintManager::PaintCaptionData::PaintCaptionData(CObject* pObject, const CRect& rcCaption,
+                                                     const CRect& rcText, bool bActive, bool bNoDeflate,
+                                                     bool bVertical, bool bWithText, LPCWSTR lpszText,
+                                                     bool bRightToLeft)
+    : m_pObject(pObject),
+      m_rcCaption(rcCaption),
+      m_rcText(rcText),
+      m_nFlags(Bits({bActive, bNoDeflate, bVertical, bWithText})),
+      m_lpszText(lpszText ? lpszText : L""),
+      m_nFlags2(bRightToLeft ? 4 : 0) {}
+
+CSolPaintManager::PaintMenuItemData::PaintMenuItemData(CObject* pPopup, const CRect& rcItem,
+                                                       const CRect& rcText, int nIconWidth, LPCWSTR lpszText,
+                                                       LPCWSTR lpszAccel, CSolCmdIcon* pIcon, bool b0,
+                                                       bool b1, bool b2, bool b3, bool b4, bool b5, bool b6,
+                                                       bool b7, bool b8, UINT nCmdId)
+    : m_pObject(pPopup),
+      m_rcItem(rcItem),
+      m_rcText(rcText),
+      m_nIconWidth(nIconWidth),
+      m_lpszText(lpszText ? lpszText : L""),
+      m_lpszAccel(lpszAccel ? lpszAccel : L""),
+      m_pIcon(pIcon),
+      m_nCmdId(nCmdId),
+      m_nFlags(Bits({b0, b1, b2, b3, b4, b5, b6, b7})),
+      m_nFlags2(b8 ? 1 : 0),
+      m_rcEditor(0, 0, 0, 0) {}
+
+CSolPaintManager::PaintPushButtonData::PaintPushButtonData(
+    CObject* pObject, bool bHorizontal, const CRect& rc, LPCWSTR lpszText, CSolCmdIcon* pIcon, bool bFlat,
+    bool bHover, bool bPushed, bool bIndeterminate, bool bEnabled, bool bDrawBorder, bool bFocus,
+    bool bDefault, DWORD dwAlignStyle, HFONT hFont, bool bDropDown, UINT nSysCmd, bool bTransparentBackground)
+    : m_pObject(pObject),
+      m_rc(rc),
+      m_lpszText(lpszText ? lpszText : L""),
+      m_pIcon(pIcon),
+      m_dwAlignStyle(dwAlignStyle),
+      m_hFont(hFont),
+      m_nSysCmd(nSysCmd),
+      m_nFlags(Bits({bHorizontal, bFlat, bHover, bPushed, bIndeterminate, bEnabled, bDrawBorder, bFocus})),
+      m_nFlags2(Bits({bDefault, bDropDown, bTransparentBackground})) {
+  m_nTextAlign = (dwAlignStyle & 1) ? DT_CENTER : ((dwAlignStyle & 2) ? DT_RIGHT : DT_LEFT);
+  if (dwAlignStyle & 4) m_nTextAlign |= DT_VCENTER;
+}
+
+void CSolPaintManager::AdjustToolBarNcRect(CObject*, CRect& rect) {
+  // Bars report their docking side once the bar classes exist; until then every bar is a
+  // horizontal one.
+  rect.DeflateRect(3, 1);
+}
+
+int CSolPaintManager::GetToolBarRowSpacing(CObject* pToolBar) {
+  CRuntimeClass* pMenuBar = CSolToolkitClasses::Get().pMenuControlBar;
+  return pToolBar && pMenuBar && pToolBar->IsKindOf(pMenuBar) ? 0 : 6;
+}
+
+BOOL CSolPaintManager::IsToolBarGroupBackground(CObject*) { return FALSE; }
+
+void CSolPaintManager::PaintToolBarGroupBackground(CDC&, CObject*, int, const CRect&) {}
+
+// The element-painting slots.
+void CSolPaintManager::PaintGlyphAt(CDC&, int, int, const CSolPaintManagerGlyph&, const COLORREF*) {}
+BOOL CSolPaintManager::PaintGlyph(CDC&, const CRect&, const CSolPaintManagerGlyph&, const COLORREF*) {
+  return FALSE;
+}
+int CSolPaintManager::PaintBarChevronButton(CDC&, const CRect&, bool, bool, bool, bool, bool, CObject*,
+                                            LPARAM, bool) {
+  return 0;
+}
+void CSolPaintManager::PaintMenuExpandButton(CDC&, const CRect&, bool, LPARAM, CObject*, LPARAM) {}
+void CSolPaintManager::PaintTabItem(CDC&, const CRect&, bool, bool, bool, bool, bool, bool, bool,
+                                    const CRect&, int, int, CFont*, LPCWSTR, CSolCmdIcon*, CObject*, LPARAM) {
+}
+void CSolPaintManager::PaintTabWindowBackground(CDC&, const CRect&, const CRect&, const CRect&, DWORD, bool,
+                                                CObject*, LPARAM) {}
+void CSolPaintManager::PaintTabStripButton(CDC&, const CRect&, int, bool, bool, bool, bool, bool, bool,
+                                           CObject*, LPARAM) {}
+void CSolPaintManager::PaintMdiClientBorder(CDC&, const CRect&, CObject*, LPARAM) {}
+void CSolPaintManager::GetTabItemMargins(CObject*, int&, int&, int&) {}
+void CSolPaintManager::PaintControlBorder(CDC&, const CRect&, CObject*, LPARAM) {}
+void CSolPaintManager::PaintMenuItemIconArea(CDC&, bool, LPCWSTR, CSolCmdIcon*, const CRect& rect,
+                                             CRect& rcText, LPARAM, bool, bool, UINT, bool) {
+  rcText = rect;
+}
+void CSolPaintManager::PaintDockingCaptionButton(CDC&, PaintNcAreaButtonData&) {}
+void CSolPaintManager::PaintCaptionButtonGlyph(CDC&, UINT, const CRect&, bool, bool, bool) {}
+void CSolPaintManager::PaintPushButton(CDC&, PaintPushButtonData&) {}
+void CSolPaintManager::PaintDropDivider(CDC&, const CRect&, bool, bool) {}
+void CSolPaintManager::PaintDragSourceRect(CDC&, const CRect&) {}
+void CSolPaintManager::PaintMenuItem(CDC&, PaintMenuItemData&) {}
+void CSolPaintManager::PaintMenuSeparator(CDC&, const CRect&, int, bool, CObject*, LPARAM) {}
+void CSolPaintManager::PaintDivider(CDC&, const CRect&, bool, bool, CObject*, LPARAM) {}
+void CSolPaintManager::PaintGripper(CDC&, PaintCaptionData&) {}
+void CSolPaintManager::PaintDockingFrame(CDC&, PaintGripperData&) {}
+void CSolPaintManager::PaintControlFrame(CDC&, PaintEditFrameData&) {}
+void CSolPaintManager::PaintComboFrame(CDC&, PaintComboFrameData&) {}
+void CSolPaintManager::PaintMenuBorder(CDC&, const CRect&, CObject*, LPARAM) {}
+void CSolPaintManager::PaintMenuCombinedArea(CDC&, const CRect&, const CRect&, int, CObject*, LPARAM) {}
+void CSolPaintManager::PaintControlBarBorders(CDC&, PaintBarBorderData&) {}
+void CSolPaintManager::FillAreaRect(CDC&, const CRect&, CObject*, LPARAM) {}
+void CSolPaintManager::PaintScrollArrowButton(CDC&, bool, const CRect&, bool, bool, bool, CObject*, LPARAM) {}
+void CSolPaintManager::PaintSizeGrip(CDC&, const CRect&, CObject*, LPARAM) {}
+void CSolPaintManager::PaintPaneBackground(CDC&, const CRect&, CObject*) {}
+void CSolPaintManager::PaintPaneFrame(CDC&, const CRect&) {}
+void CSolPaintManager::PaintPaneItem(CDC&, const CRect&, LPCWSTR, CSolCmdIcon*, bool, bool, bool) {}
+void CSolPaintManager::PaintPaneCaptionText(CDC&, const CRect&, LPCWSTR) {}
+void CSolPaintManager::PaintPaneCaption(CDC&, const CRect&, LPCWSTR) {}
+void CSolPaintManager::PaintPaneItemContent(CDC&, const CRect&, LPCWSTR, CSolCmdIcon*, bool, bool, bool,
+                                            bool) {}
+void CSolPaintManager::PaintPaneGroupText(CDC&, const CRect&, LPCWSTR) {}
+void CSolPaintManager::PaintPaneGroupHeader(CDC&, const CRect&, LPCWSTR) {}
+void CSolPaintManager::PaintPaneExpandGlyph(CDC&, const CRect&) {}
+void CSolPaintManager::PaintPaneGripper(CDC&, const CRect&, bool) {}
+void CSolPaintManager::PaintPaneGripperDots(CDC&, const CRect&, int) {}
+void CSolPaintManager::PaintDatePickerPushButton(CDC&, const CRect&, LPARAM, LPCWSTR, bool, bool, bool, bool,
+                                                 CObject*, LPARAM) {}
+void CSolPaintManager::PaintDatePickerFrame(CDC&, const CRect&, CObject*, LPARAM) {}
+void CSolPaintManager::PaintDatePickerClientArea(CDC&, const CRect&, const CRect&, CObject*, LPARAM) {}
+void CSolPaintManager::PaintDatePickerBorder(CDC&, const CRect&, CObject*, LPARAM) {}
+void CSolPaintManager::PaintDatePickerHeaderBkgnd(CDC&, LPARAM, LPARAM, LPARAM, LPARAM, LPARAM, const CRect&,
+                                                  const CRect&, LPARAM, LPARAM, LPARAM, CObject*, LPARAM) {}
+void CSolPaintManager::PaintUndoRedoCaption(CDC&, const CRect&, LPCWSTR, CObject*, LPARAM) {}
+void CSolPaintManager::AdjustDockMarkerBitmaps(int, CBitmap&, COLORREF, CBitmap&, COLORREF) {}
+void CSolPaintManager::PaintDockingPreview(COLORREF*, int, int, bool, const CRect&, const CRect&, COLORREF,
+                                           COLORREF, int) {}

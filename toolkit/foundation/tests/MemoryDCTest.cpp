@@ -1,0 +1,143 @@
+// The double-buffer DC over memory targets and a printer DC.
+#include "toolkit/foundation/dc/CSolMemoryDC.h"
+#include "ToolkitTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const COLORREF kWhite = RGB(255, 255, 255), kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
+
+TEST(MemoryDC, BufferedDrawingLandsWhereItWasDrawn) {
+  TestDib target(100, 80);
+  target.dc.SetBkColor(kBlue);
+  {
+    CRect area(30, 20, 70, 60);
+    CSolMemoryDC dc(&target.dc, &area, 0x03);
+    ASSERT_TRUE(dc.IsBuffered());
+    dc.FillSolidRect(40, 30, 10, 10, kRed);
+    // Nothing reaches the target before the flush.
+    EXPECT_EQ(target.At(45, 35), kWhite);
+  }
+  EXPECT_EQ(target.At(40, 30), kRed);
+  EXPECT_EQ(target.At(49, 39), kRed);
+  EXPECT_EQ(target.At(50, 40), kBlue);  // the background fill of the rest of the area
+  EXPECT_EQ(target.At(30, 20), kBlue);
+  EXPECT_EQ(target.At(69, 59), kBlue);
+  EXPECT_EQ(target.At(29, 20), kWhite);  // outside the area
+  EXPECT_EQ(target.At(70, 59), kWhite);
+}
+
+TEST(MemoryDC, MappedTargetAndRightToLeftLayoutCopyBackInPlace) {
+  struct Case {
+    const char* what;
+    DWORD layout;
+    CPoint origin;
+  } cases[] = {{"right-to-left", LAYOUT_RTL, CPoint(0, 0)},
+               {"moved origin", 0, CPoint(-15, -5)},
+               {"both", LAYOUT_RTL, CPoint(-15, -5)}};
+  for (const Case& c : cases) {
+    TestDib direct(100, 80), buffered(100, 80);
+    for (TestDib* t : {&direct, &buffered}) {
+      ::SetLayout(t->hdc, c.layout);
+      t->dc.SetViewportOrg(c.origin.x, c.origin.y);
+      t->dc.SetBkColor(kBlue);
+    }
+    const CRect area(20, 10, 80, 50);
+    direct.dc.FillSolidRect(&area, kBlue);
+    direct.dc.FillSolidRect(25, 15, 12, 6, kRed);
+    {
+      CSolMemoryDC dc(&buffered.dc, &area, 0x03);
+      dc.FillSolidRect(25, 15, 12, 6, kRed);
+    }
+    int differences = 0;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 100; ++x) differences += direct.At(x, y) != buffered.At(x, y);
+    EXPECT_EQ(differences, 0) << c.what;
+    if (differences) {
+      for (int y : {12, 18, 30}) {
+        std::string a, b;
+        for (int x = 0; x < 100; ++x) {
+          a += direct.At(x, y) == kRed ? 'R' : direct.At(x, y) == kBlue ? 'B' : '.';
+          b += buffered.At(x, y) == kRed ? 'R' : buffered.At(x, y) == kBlue ? 'B' : '.';
+        }
+        printf("%2d %s\n   %s\n", y, a.c_str(), b.c_str());
+      }
+    }
+  }
+}
+
+TEST(MemoryDC, Dib32BitsWhileBuffered) {
+  TestDib target(40, 30);
+  CRect area(0, 0, 40, 30);
+  CSolMemoryDC dc(&target.dc, &area, 0x0B);
+  ASSERT_TRUE(dc.IsBuffered());
+  ASSERT_NE(dc.GetBits(), nullptr);
+  dc.FillSolidRect(0, 0, 1, 1, kRed);
+  ::GdiFlush();
+  // Bottom-up rows: the top-left pixel is the first of the last row.
+  const uint32_t* bits = static_cast<const uint32_t*>(dc.GetBits());
+  EXPECT_EQ(bits[29 * 40] & 0xFFFFFF, 0xFF0000u);
+  dc.Flush();
+  EXPECT_EQ(dc.GetBits(), nullptr);
+  EXPECT_EQ(target.At(0, 0), kRed);
+}
+
+TEST(MemoryDC, ASecondFlushCopiesNothing) {
+  TestDib target(40, 30);
+  CRect area(0, 0, 40, 30);
+  CSolMemoryDC dc(&target.dc, &area, 0x01);
+  dc.FillSolidRect(0, 0, 40, 30, kRed);
+  dc.Flush();
+  EXPECT_EQ(target.At(5, 5), kRed);
+  target.dc.FillSolidRect(0, 0, 40, 30, kWhite);
+  dc.Flush();
+  EXPECT_EQ(target.At(5, 5), kWhite);
+  // Release throws the picture away.
+  dc.Init(&target.dc, &area, 0x01);
+  dc.FillSolidRect(0, 0, 40, 30, kRed);
+  dc.Release();
+  EXPECT_EQ(target.At(5, 5), kWhite);
+}
+
+TEST(MemoryDC, WithoutItsDibSectionItDrawsStraightToTheTarget) {
+  TestDib target(40, 30);
+  CRect area(0, 0, 40, 30);
+  CSolMemoryDC::s_bFailDibSectionForTesting = true;
+  {
+    CSolMemoryDC dc(&target.dc, &area, 0x0B);
+    EXPECT_FALSE(dc.IsBuffered());
+    EXPECT_EQ(dc.GetBits(), nullptr);
+    dc.FillSolidRect(2, 2, 4, 4, kRed);
+    EXPECT_EQ(target.At(3, 3), kRed);
+  }
+  CSolMemoryDC::s_bFailDibSectionForTesting = false;
+  EXPECT_EQ(target.At(3, 3), kRed);
+  EXPECT_EQ(target.At(10, 10), kWhite);
+}
+
+TEST(MemoryDC, APrinterIsDrawnOnDirectly) {
+  HDC hPrinter = ::CreateDCW(L"WINEPS.DRV", nullptr, nullptr, nullptr);
+  if (!hPrinter) GTEST_SKIP() << "no PostScript driver";
+  CDC printer;
+  printer.Attach(hPrinter);
+  printer.m_bPrinting = TRUE;
+  CRect area(0, 0, 100, 100);
+  CSolMemoryDC dc(&printer, &area, 0x03);
+  EXPECT_FALSE(dc.IsBuffered());
+  EXPECT_EQ(dc.m_hDC, printer.m_hDC);
+  EXPECT_TRUE(dc.IsPrinting());
+  dc.Flush();
+  EXPECT_NE(dc.m_hDC, printer.m_hDC);  // the borrowed handle is given back
+}
+
+TEST(MemoryDC, NullTargetStaysIdle) {
+  CSolMemoryDC dc(nullptr, nullptr, 0x03);
+  EXPECT_FALSE(dc.IsBuffered());
+  EXPECT_EQ(dc.m_hDC, nullptr);
+  dc.Flush();
+}
+
+}  // namespace
