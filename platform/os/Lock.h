@@ -1,7 +1,8 @@
 #pragma once
 
-// A lock: a critical section on Windows, a mutex on POSIX systems. Never enter it twice on
-// one thread: a critical section would allow that, a mutex would deadlock.
+// A lock: a critical section on Windows, a recursive mutex on POSIX systems. Both may be
+// entered again by the thread that holds them (the book's document lock is held around engine
+// calls that take it again); each enter needs its leave.
 class OsLock {
 public:
   OsLock();

@@ -7,7 +7,11 @@ struct OsLock::Impl {
 };
 
 OsLock::OsLock() : impl(new Impl) {
-  pthread_mutex_init(&impl->mutex, nullptr);
+  pthread_mutexattr_t attributes;
+  pthread_mutexattr_init(&attributes);
+  pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutex_init(&impl->mutex, &attributes);
+  pthread_mutexattr_destroy(&attributes);
 }
 
 OsLock::~OsLock() {

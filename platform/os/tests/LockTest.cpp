@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -19,4 +21,21 @@ TEST(OsLockTest, SerialisesPlainCounterUpdates) {
   }
   for (auto& th : threads) th.join();
   EXPECT_EQ(counter, 8L * 20000);
+}
+
+TEST(OsLockTest, TheHolderMayEnterAgainAndOthersWaitForTheLastLeave) {
+  OsLock lock;
+  lock.enter();
+  lock.enter();
+  std::atomic<bool> entered{false};
+  std::thread other([&] {
+    OsLockGuard guard(&lock);
+    entered = true;
+  });
+  lock.leave();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(entered.load());
+  lock.leave();
+  other.join();
+  EXPECT_TRUE(entered.load());
 }

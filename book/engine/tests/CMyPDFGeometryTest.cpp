@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "book/cache/CImageFileCache.h"
+#include "book/engine/CMyPDF.h"
+#include "book/engine/DiskCacheKeys.h"
+#include "book/engine/tests/BookFixtures.h"
+#include "engine/core/base/RefCountLock.h"
+#include "engine/rasterizer/RasterBitmap.h"
+#include "tests/support/TestTempDir.h"
+
+namespace {
+class CMyPDFGeometryTest : public testing::Test {
+protected:
+  void SetUp() override { createRefCountLock(); }
+  void open(const std::vector<FixturePage>& pages) {
+    std::string path = dir.write("doc.pdf", bookPdf(pages));
+    ASSERT_EQ(pdf.Open(wideText(path).c_str(), nullptr, wideText(dir.path()).c_str(), 0), 1);
+  }
+  void renderInto(int page, const SliceRect* slice, float dpi = 72) {
+    CMyPDF::PageRenderParams params;
+    params.page = page;
+    params.rotation = 0;
+    params.slice = slice;
+    params.annotMode = -1;
+    delete pdf.RenderRasterPage(params, dpi);
+  }
+  std::vector<std::string> keys() {
+    std::vector<std::string> out;
+    pdf.GetDiskCache()->FindKeysByPrefix("", &out);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  TestTempDir dir;
+  CMyPDF pdf;
+};
+
+FixturePage pageWith(const char* mediaBox, int rotate = 0) {
+  FixturePage page = quadrantPage();
+  page.mediaBox = mediaBox;
+  page.rotate = rotate;
+  return page;
+}
+}  // namespace
+
+TEST_F(CMyPDFGeometryTest, PixelSizeTurnsWithThePageAndTheView) {
+  open({pageWith("0 0 200 100", 90), pageWith("0 0 200 100", 0), pageWith("0 0 200 100", 270)});
+  struct Case {
+    int page, rotation, width, height;
+  } cases[] = {
+      {1, 0, 100, 200},   // the page's own quarter turn exchanges them
+      {1, 90, 200, 100},  // a second quarter turn brings them back
+      {2, 0, 200, 100},  {2, 90, 100, 200}, {2, 180, 200, 100}, {3, 0, 100, 200}, {3, 270, 200, 100},
+  };
+  for (const Case& c : cases) {
+    int w = -1, h = -1;
+    pdf.GetPagePixelSize(72, &w, &h, c.page, c.rotation);
+    EXPECT_EQ(w, c.width) << "page " << c.page << " view " << c.rotation;
+    EXPECT_EQ(h, c.height) << "page " << c.page << " view " << c.rotation;
+  }
+  int w = -1, h = -1;
+  pdf.GetPagePixelSize(144, &w, &h, 2, 0);
+  EXPECT_EQ(w, 400);
+  EXPECT_EQ(h, 200);
+  pdf.GetPagePixelSize(72, &w, &h, 4, 0);
+  EXPECT_EQ(w, 0);
+  EXPECT_EQ(h, 0);
+}
+
+// Sizes a document states are checked before anything is made of them: zero extents count as
+// one point (callers divide by them), huge ones are clamped rather than wrapped.
+TEST_F(CMyPDFGeometryTest, ZeroAndHugeBoxesGiveUsableSizes) {
+  open({pageWith("0 0 0 300"), pageWith("10 10 10 10"), pageWith("0 0 1000000000 1000000000")});
+  EXPECT_EQ(GetPageBoxWidth(pdf.GetDocument(), 1), 1);
+  EXPECT_EQ(GetPageBoxHeight(pdf.GetDocument(), 1), 300);
+  EXPECT_EQ(GetPageBoxWidth(pdf.GetDocument(), 2), 1);
+  EXPECT_EQ(GetPageBoxHeight(pdf.GetDocument(), 2), 1);
+  EXPECT_EQ(GetPageBoxWidth(pdf.GetDocument(), 4), 0);
+  int w = -1, h = -1;
+  pdf.GetPagePixelSize(144, &w, &h, 1, 0);
+  EXPECT_EQ(w, 2);
+  EXPECT_EQ(h, 600);
+  pdf.GetPagePixelSize(600, &w, &h, 3, 0);
+  EXPECT_GT(w, 0);
+  EXPECT_GT(h, 0);
+  EXPECT_EQ(w, h);
+  // The huge page is refused by the device, not made.
+  CMyPDF::PageRenderParams params;
+  params.page = 3;
+  params.printMode = -1;
+  std::unique_ptr<RasterBitmap> page(pdf.RenderRasterPage(params, 72));
+  if (page) EXPECT_LE((long long)page->width * page->height, 1LL << 28);
+}
+
+TEST_F(CMyPDFGeometryTest, DeviceRectanglesMapIntoPageSpaceByThePageRotation) {
+  const char* crop = "10 20 210 120";  // 200 x 100 points
+  std::vector<FixturePage> pages;
+  for (int r : {0, 90, 180, 270, 45}) pages.push_back(pageWith(crop, r));
+  open(pages);
+  SliceRect device{20, 40, 60, 100};  // at scale 2: 10, 20, 30, 50 points
+  struct Case {
+    int page;
+    double x0, y0, x1, y1;
+  } cases[] = {
+      {1, 20, 100, 40, 70},    // x = dx + cx0, y = cy1 - dy
+      {2, 30, 30, 60, 50},     // x = dy + cx0, y = dx + cy0
+      {3, 200, 40, 180, 70},   // x = cx1 - dx, y = dy + cy0
+      {4, 190, 110, 160, 90},  // x = cx1 - dy, y = cy1 - dx
+  };
+  for (const Case& c : cases) {
+    double out[4] = {-1, -1, -1, -1};
+    EXPECT_EQ(CMyPDF::DeviceRectToPage(device, out, 2, pdf.GetDocument(), c.page), 1);
+    EXPECT_DOUBLE_EQ(out[0], c.x0) << "page " << c.page;
+    EXPECT_DOUBLE_EQ(out[1], c.y0) << "page " << c.page;
+    EXPECT_DOUBLE_EQ(out[2], c.x1) << "page " << c.page;
+    EXPECT_DOUBLE_EQ(out[3], c.y1) << "page " << c.page;
+  }
+  double untouched[4] = {-1, -2, -3, -4};
+  EXPECT_EQ(CMyPDF::DeviceRectToPage(device, untouched, 2, pdf.GetDocument(), 5), 1);
+  EXPECT_EQ(untouched[0], -1);
+  EXPECT_EQ(untouched[3], -4);
+  EXPECT_EQ(CMyPDF::DeviceRectToPage(device, untouched, 2, nullptr, 1), 0);
+}
+
+TEST_F(CMyPDFGeometryTest, PurgingDropsWholePagesAndTheSlicesNearTheRectangle) {
+  std::vector<FixturePage> pages;
+  for (int r : {0, 90, 180, 270}) pages.push_back(pageWith("0 0 200 200", r));
+  open(pages);
+  // A slice in the device's top left corner and one in its bottom right corner, at 72 dpi.
+  const SliceRect nearSlice{0, 0, 50, 50}, farSlice{150, 150, 200, 200};
+  for (int page = 1; page <= 4; ++page) {
+    pdf.GetDiskCache()->Clear();
+    for (int p : {page, page % 4 + 1}) {
+      renderInto(p, nullptr);
+      renderInto(p, &nearSlice);
+      renderInto(p, &farSlice);
+    }
+    ASSERT_EQ(pdf.GetDiskCache()->GetCount(), 6);
+    // A rectangle 1.5 points beyond the near slice's page-space area: it is within 2 points.
+    double area[4];
+    ASSERT_EQ(CMyPDF::DeviceRectToPage(nearSlice, area, 1, pdf.GetDocument(), page), 1);
+    double right = std::max(area[0], area[2]), bottom = std::min(area[1], area[3]);
+    double x0 = right + 1.5, y0 = bottom - 1.5;
+    // Diagonally off the slice's corner, so that only the 2-point margin can reach it.
+    pdf.PurgePageFromDiskCache(page, x0, y0, x0 + 5, y0 - 5);
+    std::vector<std::string> left = keys();
+    std::string nearKey = DiskCacheKeys::Slice(page, 72, 0, 0, 0, 50, 50, 0);
+    std::string farKey = DiskCacheKeys::Slice(page, 72, 0, 150, 150, 200, 200, 0);
+    EXPECT_EQ(std::count(left.begin(), left.end(), nearKey), 0) << "page " << page;
+    EXPECT_EQ(std::count(left.begin(), left.end(), farKey), 1) << "page " << page;
+    EXPECT_EQ(pdf.GetDiskCache()->FindKeysByPrefix(DiskCacheKeys::WholePagePrefix(page), nullptr), 0);
+    EXPECT_EQ(pdf.GetDiskCache()->FindKeysByPrefix(DiskCacheKeys::WholePagePrefix(page % 4 + 1), nullptr), 1);
+    EXPECT_EQ(pdf.GetDiskCache()->FindKeysByPrefix(DiskCacheKeys::SlicePrefix(page % 4 + 1), nullptr), 2);
+    // 3 points away the far slice stays as well.
+    pdf.PurgePageFromDiskCache(page, right + 3, bottom - 3, right + 8, bottom - 8);
+    EXPECT_EQ(pdf.GetDiskCache()->FindKeysByPrefix(DiskCacheKeys::SlicePrefix(page), nullptr), 1);
+    // A rectangle of no width drops every slice of the page.
+    pdf.PurgePageFromDiskCache(page, 10, 10, 10, 50);
+    EXPECT_EQ(pdf.GetDiskCache()->FindKeysByPrefix(DiskCacheKeys::SlicePrefix(page), nullptr), 0);
+    EXPECT_EQ(pdf.GetDiskCache()->GetCount(), 3);
+  }
+  pdf.PurgePageFromDiskCache(0, 0, 0, 1, 1);
+  EXPECT_EQ(pdf.GetDiskCache()->GetCount(), 0);
+}
