@@ -12,6 +12,14 @@
 #include "tests/support/CorpusPageRun.h"
 #include "tests/support/RunCommand.h"
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Under the sanitizers only our side runs (the save, and the output reopened and drawn): the
+// comparison with the peers is the plain build's, and it would cost the slow build minutes.
+const char* const oursOnly = " --ours-only";
+#else
+const char* const oursOnly = "";
+#endif
+
 namespace {
 
 std::vector<CorpusEntry> corpusFiles() { return readCorpusManifest(KAVIRO_CORPUS_DIR); }
@@ -21,13 +29,13 @@ std::vector<CorpusEntry> corpusFiles() { return readCorpusManifest(KAVIRO_CORPUS
 class SaveCorpusTest : public ::testing::TestWithParam<CorpusEntry> {};
 
 TEST_P(SaveCorpusTest, SavesFullyLikeThePeers) {
-  if (!haveTool("qpdf") || !haveTool("mutool")) GTEST_SKIP() << "qpdf or mutool is missing";
+  if (!*oursOnly && (!haveTool("qpdf") || !haveTool("mutool"))) GTEST_SKIP() << "qpdf or mutool is missing";
   const CorpusEntry& e = GetParam();
   std::string file = std::string(KAVIRO_CORPUS_DIR) + "/" + e.file;
   if (!e.password.empty()) file += ":" + e.password;
   std::string source = std::string(KAVIRO_SOURCE_DIR);
   std::string command = "python3 " + shellQuote(source + "/tools/save-compare") + " --kvtool " +
-                        shellQuote(KAVIRO_KVTOOL) + " --differences " +
+                        shellQuote(KAVIRO_KVTOOL) + oursOnly + " --differences " +
                         shellQuote(source + "/writer/tests/save-differences.tsv") + " " + shellQuote(file) +
                         " 2>&1";
   std::string output;
