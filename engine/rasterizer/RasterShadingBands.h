@@ -176,6 +176,15 @@ inline int radialBandSteps(const RadialBandPolicy& policy, double travel0, doubl
   return 8;
 }
 
+// The point of a domain from t0 to t1 (either way round) at s of the way, kept within the
+// domain; one that is not a number (a domain of infinities) takes t0.
+inline double shadingDomainAt(double t0, double t1, double s) {
+  double lo = t0 < t1 ? t0 : t1, hi = t0 < t1 ? t1 : t0;
+  double t = t0 + (t1 - t0) * s;
+  if (!(t == t)) return t0;
+  return t < lo ? lo : t > hi ? hi : t;
+}
+
 // Walks [tMin, tMax] in n steps (from radialBandSteps) with that tolerance.
 template <class Color, class ColorAt, class Close, class Probes, class Band>
 void walkRadialBands(const RadialBandPolicy& policy, int n, double tolerance, double tMin, double tMax,

@@ -44,14 +44,9 @@ struct RadialGeometry {
 
   Circle at(double s) const { return {sh->x0 + s * dx, sh->y0 + s * dy, sh->r0 + s * dr}; }
 
+  // The colour of the circle at s: a domain given backwards runs backwards.
   void colorAt(double s, RasterShadeColor* color) const {
-    double tt = sh->t0 + s * (sh->t1 - sh->t0);
-    if (tt < sh->t0) {
-      tt = sh->t0;
-    } else if (tt > sh->t1) {
-      tt = sh->t1;
-    }
-    sh->getColor(tt, color);
+    sh->getColor(shadingDomainAt(sh->t0, sh->t1, s), color);
   }
 
   // Two points of the circle on the device that tell how far it moved: along the axis

@@ -36,19 +36,9 @@ struct RadialGeometry {
     return {shading->x0 + s * dx, shading->y0 + s * dy, shading->r0 + s * (shading->r1 - shading->r0)};
   }
 
-  // The colour of the circle at s. The parameter is kept within the domain whichever way
-  // round the domain is given; one that is not a number takes the start of the domain.
+  // The colour of the circle at s.
   void colorAt(double s, GfxColorValue* color) const {
-    double t0 = shading->t0, t1 = shading->t1;
-    double lo = t0 < t1 ? t0 : t1, hi = t0 < t1 ? t1 : t0;
-    double t = t0 + (t1 - t0) * s;
-    if (!(t == t))
-      t = t0;
-    else if (t < lo)
-      t = lo;
-    else if (t > hi)
-      t = hi;
-    shading->getColor(t, color);
+    shading->getColor(shadingDomainAt(shading->t0, shading->t1, s), color);
   }
 
   // The device positions of a circle's two probe points.

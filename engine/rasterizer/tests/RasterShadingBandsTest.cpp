@@ -230,4 +230,18 @@ TEST(RasterShadingBands, RadialBandStopsTheWalk) {
   EXPECT_EQ(bands, 3);
 }
 
+TEST(RasterShadingBands, DomainPointEitherWayRound) {
+  struct Case {
+    double t0, t1, s, t;
+  } cases[] = {
+      {0, 1, 0.25, 0.25}, {1, 0, 0.25, 0.75},
+      {2, 4, 0.5, 3},     {4, 2, 0.5, 3},
+      {0, 1, 1.5, 1},     {1, 0, 1.5, 0},
+      {1, 0, -0.5, 1},    {0, 1, NAN, 0},
+      {3, 1, NAN, 3},     {-INFINITY, INFINITY, 0.5, -INFINITY},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(shadingDomainAt(c.t0, c.t1, c.s), c.t) << c.t0 << " " << c.t1 << " " << c.s;
+}
+
 }  // namespace
