@@ -153,8 +153,8 @@ struct RadialBandPolicy {
   // A band ends once both probe points moved at most the tolerance (true) or under it.
   bool toleranceInclusive;
   // Where a band is halved: at the parameter of its middle step on the fixed grid of n steps
-  // over the range (true), or at the mean of its end parameters (false). The two part ways
-  // once a band starts off a power of two.
+  // over the range (true), or at the mean of its end parameters (false). The two meet the
+  // same points only when n is a power of two.
   bool splitOnGrid;
 };
 
