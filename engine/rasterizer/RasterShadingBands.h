@@ -1,7 +1,9 @@
 #pragma once
-// The adaptive walk along an axial shading's parameter that both page painters share: the
-// parameter range the clip box covers is cut into a number of steps, and from each band's
-// start the band is halved until the colours at its ends (and at the points a further
+// The adaptive walks along the parameter of axial and of radial shadings that both page
+// painters share (the interpreter's, which paints paths on any device, and the raster fill).
+//
+// Axial: the parameter range the clip box covers is cut into a number of steps, and from each
+// band's start the band is halved until the colours at its ends (and at the points a further
 // halving would meet inside it) are close or it is under a pixel long on the device; each
 // band found is handed to the caller to be painted in one colour.
 //
@@ -124,6 +126,115 @@ void walkShadingBands(const ShadingBandPolicy& policy, int n, double tMin, doubl
     color0 = color1;
     devicePoint(ta[j], &px, &py);
     i = j;
+    if (!go) break;
+  }
+}
+
+// ---------------------------------------------------------------- radial
+
+// The adaptive walk along a radial shading's parameter that both page painters share: from
+// each band's start circle the band reaches to the end of the range and is halved until the
+// colours at its two circles (and at the points a further halving would meet inside it) are
+// close or the circle has moved little on the device; each band found is handed to the
+// caller to be painted in one colour. How far a circle moved is told by two points on it
+// (probes), along the axis direction and its mirror in x.
+//
+// The caller supplies, besides colorAt, close and band as for the axial walk:
+//   probes(t, double p[4])  the device positions of the two probe points of the circle at t:
+//                           (p[0], p[1]) and (p[2], p[3])
+// The painters differ in a few choices, which a RadialBandPolicy states.
+
+// The choices in which the painters of the radial walk differ.
+struct RadialBandPolicy {
+  // Steps: the larger device travel of the probe points from the start circle to the end
+  // circle in pixels, at least 8 and at most maxSteps (also for a travel that is not a
+  // number). At most radialBandMaxSteps.
+  int maxSteps;
+  // A band ends once both probe points moved at most the tolerance (true) or under it.
+  bool toleranceInclusive;
+  // Where a band is halved: at the parameter of its middle step on the fixed grid of n steps
+  // over the range (true), or at the mean of its end parameters (false). The two meet the
+  // same points only when n is a power of two.
+  bool splitOnGrid;
+};
+
+const int radialBandMaxSteps = 256;
+
+// The number of steps for probe points that travel the square roots of travel0 and travel1
+// on the device from the start circle to the end circle; *tolerance is the device distance
+// within which a circle counts as not moved: one pixel when the travel is under eight pixels
+// (a small shading would otherwise come out in very few bands), else two.
+inline int radialBandSteps(const RadialBandPolicy& policy, double travel0, double travel1,
+                           double* tolerance) {
+  int maxSteps = policy.maxSteps < radialBandMaxSteps ? policy.maxSteps : radialBandMaxSteps;
+  double limit = (double)maxSteps * maxSteps;
+  *tolerance = 2;
+  if (!(travel0 < limit && travel1 < limit)) return maxSteps;  // NaN too
+  int n = (int)std::sqrt(travel0 > travel1 ? travel0 : travel1);
+  if (n >= 8) return n;
+  *tolerance = 1;
+  return 8;
+}
+
+// The point of a domain from t0 to t1 (either way round) at s of the way, kept within the
+// domain; one that is not a number (a domain of infinities) takes t0.
+inline double shadingDomainAt(double t0, double t1, double s) {
+  double lo = t0 < t1 ? t0 : t1, hi = t0 < t1 ? t1 : t0;
+  double t = t0 + (t1 - t0) * s;
+  if (!(t == t)) return t0;
+  return t < lo ? lo : t > hi ? hi : t;
+}
+
+// Walks [tMin, tMax] in n steps (from radialBandSteps) with that tolerance.
+template <class Color, class ColorAt, class Close, class Probes, class Band>
+void walkRadialBands(const RadialBandPolicy& policy, int n, double tolerance, double tMin, double tMax,
+                     const ColorAt& colorAt, const Close& close, const Probes& probes, const Band& band) {
+  const double tolerance2 = tolerance * tolerance;
+  auto gridPoint = [&](int k) { return tMin + ((double)k / n) * (tMax - tMin); };
+  double ta = tMin;
+  Color colorA, colorB;
+  colorAt(ta, &colorA);
+  double pa[4];
+  probes(ta, pa);
+  int i = 0;
+  while (i < n) {
+    int j = n;
+    double tb = tMax;
+    colorAt(tb, &colorB);
+    while (j - i > 1) {
+      // A band that reaches the end of the range is halved at least once, whatever its colours.
+      if (j < n) {
+        // Matching ends say nothing about the circles between them (a soft ring, a spectrum
+        // between white ends): a band whose ends match is split on while a colour that the
+        // halving would meet inside it differs.
+        auto closeToA = [&](double t) {
+          Color c;
+          colorAt(t, &c);
+          return close(colorA, c);
+        };
+        if (close(colorA, colorB) &&
+            (policy.splitOnGrid
+                 ? everyBisectionIndexClose(i, j, [&](int k) { return closeToA(gridPoint(k)); })
+                 : everyBisectionPointClose(i, j, ta, tb, closeToA)))
+          break;
+        double pb[4];
+        probes(tb, pb);
+        double d0 = (pb[0] - pa[0]) * (pb[0] - pa[0]) + (pb[1] - pa[1]) * (pb[1] - pa[1]);
+        double d1 = (pb[2] - pa[2]) * (pb[2] - pa[2]) + (pb[3] - pa[3]) * (pb[3] - pa[3]);
+        if (policy.toleranceInclusive ? d0 <= tolerance2 && d1 <= tolerance2
+                                      : d0 < tolerance2 && d1 < tolerance2)
+          break;
+      }
+      int k = (i + j) / 2;
+      tb = policy.splitOnGrid ? gridPoint(k) : (ta + tb) * 0.5;
+      j = k;
+      colorAt(tb, &colorB);
+    }
+    bool go = band(ta, tb, colorA, colorB);
+    i = j;
+    ta = tb;
+    colorA = colorB;
+    probes(ta, pa);
     if (!go) break;
   }
 }

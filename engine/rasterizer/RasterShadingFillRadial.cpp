@@ -8,14 +8,18 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/core/base/BisectionPoints.h"
 #include "engine/core/base/Memory.h"
+#include "engine/rasterizer/RasterShadingBands.h"
 #include "engine/rasterizer/RasterShadingFill.h"
 #include "engine/rasterizer/Rasterizer.h"
 #include "engine/rasterizer/RasterizerImp.h"
 
 namespace {
 const double pi = 3.14159265358979323846;
+
+// Up to 128 steps; a ring ends once its circle moved under the tolerance; rings are halved at
+// the mean of their end parameters.
+const RadialBandPolicy radialPolicy = {128, false, false};
 }  // namespace
 
 int RasterShadingFill::radialAngleCount(double R) {
@@ -40,14 +44,9 @@ struct RadialGeometry {
 
   Circle at(double s) const { return {sh->x0 + s * dx, sh->y0 + s * dy, sh->r0 + s * dr}; }
 
+  // The colour of the circle at s: a domain given backwards runs backwards.
   void colorAt(double s, RasterShadeColor* color) const {
-    double tt = sh->t0 + s * (sh->t1 - sh->t0);
-    if (tt < sh->t0) {
-      tt = sh->t0;
-    } else if (tt > sh->t1) {
-      tt = sh->t1;
-    }
-    sh->getColor(tt, color);
+    sh->getColor(shadingDomainAt(sh->t0, sh->t1, s), color);
   }
 
   // Two points of the circle on the device that tell how far it moved: along the axis
@@ -133,20 +132,12 @@ void RasterShadingFill::fillRadialShading(const RasterRadialShade& sh) {
   }
 
   // Steps along s and the device tolerance of a ring's width.
-  int nSteps = 128;
-  double tol = 2;
   double p0[4], p1[4];
   g.probe(g.at(0), p0);
   g.probe(g.at(1), p1);
-  double dPlus = squaredDistance(p0[0], p0[1], p1[0], p1[1]);
-  double dMinus = squaredDistance(p0[2], p0[3], p1[2], p1[3]);
-  if (dPlus < 16384 && dMinus < 16384) {
-    nSteps = (int)std::fmax(std::sqrt(dPlus), std::sqrt(dMinus));
-    if (nSteps < 8) {
-      nSteps = 8;
-      tol = 1;
-    }
-  }
+  double tol;
+  int nSteps = radialBandSteps(radialPolicy, squaredDistance(p0[0], p0[1], p1[0], p1[1]),
+                               squaredDistance(p0[2], p0[3], p1[2], p1[3]), &tol);
 
   bool nested = std::fabs(g.dr) >= std::sqrt(g.dx * g.dx + g.dy * g.dy);
   double sMin = 0, sMax = 1;
@@ -239,54 +230,20 @@ void RasterShadingFill::fillRadialShading(const RasterRadialShade& sh) {
   }
 
   Circle a = g.at(0);
-  double sa = 0;
-  int ia = 0;
-  RasterShadeColor colorA, colorB;
-  g.colorAt(0, &colorA);
-  double pa[4];
-  g.probe(a, pa);
   bool stoppedEarly = false;
-  while (ia < nSteps) {
-    int ib = nSteps;
-    double sb = 1;
-    g.colorAt(1, &colorB);
-    while (ib - ia > 1) {
-      if (ib < nSteps) {
-        // Matching ends say nothing about the circles between them (a soft ring, a spectrum
-        // between white ends): a ring whose ends match is split on while a colour that the
-        // halving would meet inside it differs.
-        if (shadingColorsClose(colorB, colorA, nComps) &&
-            everyBisectionPointClose(ia, ib, sa, sb, [&](double s) {
-              RasterShadeColor c;
-              g.colorAt(s, &c);
-              return shadingColorsClose(c, colorA, nComps);
-            }))
-          break;
-        double pb[4];
-        g.probe(g.at(sb), pb);
-        if (squaredDistance(pa[0], pa[1], pb[0], pb[1]) < tol * tol &&
-            squaredDistance(pa[2], pa[3], pb[2], pb[3]) < tol * tol) {
-          break;
-        }
-      }
-      ib = (ia + ib) / 2;
-      sb = (sa + sb) * 0.5;
-      g.colorAt(sb, &colorB);
-    }
-    shadingColorAverage(colorA, colorB, nComps, &color);
-    usePieceColor(color);
-    Circle b = g.at(sb);
-    ring(a, b);
-    a = b;
-    sa = sb;
-    ia = ib;
-    colorA = colorB;
-    g.probe(a, pa);
-    if (aborted()) {
-      stoppedEarly = true;
-      break;
-    }
-  }
+  walkRadialBands<RasterShadeColor>(
+      radialPolicy, nSteps, tol, 0, 1, [&](double s, RasterShadeColor* c) { g.colorAt(s, c); },
+      [&](const RasterShadeColor& x, const RasterShadeColor& y) { return shadingColorsClose(x, y, nComps); },
+      [&](double s, double* p) { g.probe(g.at(s), p); },
+      [&](double, double sb, const RasterShadeColor& colorA, const RasterShadeColor& colorB) {
+        shadingColorAverage(colorA, colorB, nComps, &color);
+        usePieceColor(color);
+        Circle b = g.at(sb);
+        ring(a, b);
+        a = b;
+        stoppedEarly = aborted();
+        return !stoppedEarly;
+      });
 
   if (!stoppedEarly) {
     if (nested) {

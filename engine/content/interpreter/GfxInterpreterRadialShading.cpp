@@ -8,11 +8,13 @@
 #include "engine/content/interpreter/GfxInterpreter.h"
 #include "engine/content/shading/GfxRadialShading.h"
 #include "engine/content/shading/GfxShadingPaint.h"
-#include "engine/core/base/BisectionPoints.h"
+#include "engine/rasterizer/RasterShadingBands.h"
 
 namespace {
 
-const int radialMaxSteps = 256;
+// Up to 256 steps; a band ends once its circle moved at most the tolerance; bands are halved
+// on the grid of steps.
+const RadialBandPolicy radialPolicy = {256, true, true};
 const int radialMinArcPoints = 3;
 const int radialMaxArcPoints = 200;
 const double pi = 3.14159265358979323846;
@@ -34,19 +36,9 @@ struct RadialGeometry {
     return {shading->x0 + s * dx, shading->y0 + s * dy, shading->r0 + s * (shading->r1 - shading->r0)};
   }
 
-  // The colour of the circle at s. The parameter is kept within the domain whichever way
-  // round the domain is given; one that is not a number takes the start of the domain.
+  // The colour of the circle at s.
   void colorAt(double s, GfxColorValue* color) const {
-    double t0 = shading->t0, t1 = shading->t1;
-    double lo = t0 < t1 ? t0 : t1, hi = t0 < t1 ? t1 : t0;
-    double t = t0 + (t1 - t0) * s;
-    if (!(t == t))
-      t = t0;
-    else if (t < lo)
-      t = lo;
-    else if (t > hi)
-      t = hi;
-    shading->getColor(t, color);
+    shading->getColor(shadingDomainAt(shading->t0, shading->t1, s), color);
   }
 
   // The device positions of a circle's two probe points.
@@ -211,23 +203,16 @@ void GfxInterpreter::paintRadialShading(GfxShading* base) {
     g.sinA = std::sin(a);
   }
 
-  // Steps and probe tolerance from the device travel of the probe points. Travel that is
-  // not a number fails the comparison and takes the most steps.
-  int bigN = radialMaxSteps;
-  double p = 2;
+  // Steps and probe tolerance from the device travel of the probe points.
+  double tolerance;
+  int n;
   {
     double e0x, e0y, f0x, f0y, e1x, e1y, f1x, f1y;
     g.probes({x0, y0, r0}, &e0x, &e0y, &f0x, &f0y);
     g.probes({x1, y1, r1}, &e1x, &e1y, &f1x, &f1y);
     double d1 = (e1x - e0x) * (e1x - e0x) + (e1y - e0y) * (e1y - e0y);
     double d2 = (f1x - f0x) * (f1x - f0x) + (f1y - f0y) * (f1y - f0y);
-    if (d1 < 65536.0 && d2 < 65536.0) {
-      bigN = (int)largest(std::sqrt(d1), std::sqrt(d2));
-      if (bigN < 8) {
-        bigN = 8;
-        p = 1;
-      }
-    }
+    n = radialBandSteps(radialPolicy, d1, d2, &tolerance);
   }
 
   double d = std::sqrt(g.dx * g.dx + g.dy * g.dy);
@@ -276,49 +261,22 @@ void GfxInterpreter::paintRadialShading(GfxShading* base) {
 
   // The main bands.
   Circle circleA = g.circleAt(sMin);
-  GfxColorValue colorA, colorB;
-  g.colorAt(sMin, &colorA);
-  double eax, eay, fax, fay;
-  g.probes(circleA, &eax, &eay, &fax, &fay);
-  const double p2 = p * p;
-  int i = 0;
-  while (i < bigN) {
-    int j = bigN;
-    double sB = sMax;
-    g.colorAt(sB, &colorB);
-    while (j - i > 1) {
-      // Matching ends say nothing about the circles between them (a soft ring, a spectrum
-      // between white ends): a band whose ends match is split on while a colour at a step
-      // that the halving would meet inside it differs.
-      if (j < bigN && shadingColorsClose(colorA, colorB, nComps) &&
-          everyBisectionIndexClose(i, j, [&](int k) {
-            GfxColorValue c;
-            g.colorAt(sMin + ((double)k / bigN) * (sMax - sMin), &c);
-            return shadingColorsClose(colorA, c, nComps);
-          }))
-        break;
-      if (j < bigN) {
-        double ebx, eby, fbx, fby;
-        g.probes(g.circleAt(sB), &ebx, &eby, &fbx, &fby);
-        double de = (ebx - eax) * (ebx - eax) + (eby - eay) * (eby - eay);
-        double df = (fbx - fax) * (fbx - fax) + (fby - fay) * (fby - fay);
-        if (de <= p2 && df <= p2) break;
-      }
-      j = (i + j) / 2;
-      sB = sMin + ((double)j / bigN) * (sMax - sMin);
-      g.colorAt(sB, &colorB);
-    }
-    Circle circleB = g.circleAt(sB);
-    GfxColorValue fill;
-    shadingColorAverage(colorA, colorB, &fill);
-    g.bandPath(circleA, circleB);
-    g.fill(fill);
-    i = j;
-    circleA = circleB;
-    colorA = colorB;
-    g.probes(circleA, &eax, &eay, &fax, &fay);
-    if (renderAborted(cancel)) return;
-  }
+  bool stopped = false;
+  walkRadialBands<GfxColorValue>(
+      radialPolicy, n, tolerance, sMin, sMax, [&](double s, GfxColorValue* color) { g.colorAt(s, color); },
+      [&](const GfxColorValue& a, const GfxColorValue& b) { return shadingColorsClose(a, b, nComps); },
+      [&](double s, double* p) { g.probes(g.circleAt(s), &p[0], &p[1], &p[2], &p[3]); },
+      [&](double, double s1, const GfxColorValue& colorA, const GfxColorValue& colorB) {
+        Circle circleB = g.circleAt(s1);
+        GfxColorValue fill;
+        shadingColorAverage(colorA, colorB, &fill);
+        g.bandPath(circleA, circleB);
+        g.fill(fill);
+        circleA = circleB;
+        stopped = renderAborted(cancel);
+        return !stopped;
+      });
+  if (stopped) return;
 
   if (g.enclosed) {
     Circle start = {x0, y0, r0}, end = {x1, y1, r1};

@@ -435,6 +435,20 @@ TEST(RasterShadingFill, RadialBandBetweenMatchingEndsIsPainted) {
   }
 }
 
+TEST(RasterShadingFill, RadialDomainGivenBackwardsRunsBackwards) {
+  // Concentric circles from the centre out to radius 30, the domain from 1 to 0: the centre
+  // takes the colour at 1 (0.8), the rim the colour at 0 (0.2).
+  Target t(64, 64);
+  RadialShade sh(32, 32, 0, 32, 32, 30, false, false);
+  sh.t0 = 1;
+  sh.t1 = 0;
+  t.fill().fillRadialShading(sh);
+  // Within a ring or two of each end (the rings are about two pixels wide).
+  EXPECT_GT(t.at(32, 32), 204 - 20);
+  EXPECT_NEAR(t.at(32 + 15, 32), 128, 12);
+  EXPECT_LT(t.at(32 + 28, 32), 51 + 20);
+}
+
 TEST(RasterShadingFill, AbortAfterTheFirstPieceClosesTheGroup) {
   {
     Target t(64, 16);
