@@ -5,6 +5,7 @@
 #include <string>
 
 #include "book/cache/CImageFileCache.h"
+#include "book/engine/BookAbortPoll.h"
 #include "book/engine/CMyPDF.h"
 #include "engine/core/base/PtrList.h"
 #include "engine/core/base/RenderCancel.h"
@@ -80,23 +81,6 @@ private:
   int width = 0, height = 0;
 };
 
-class AbortCheck {
-public:
-  AbortCheck(RenderAbortFn fn, RenderRequest* request)
-      : fn(fn), request(request), cancel(fn ? &AbortCheck::poll : nullptr, this) {}
-  RenderCancel* get() { return fn ? &cancel : nullptr; }
-  bool aborted() const { return fn && fn(request) != 0; }
-
-private:
-  static int poll(void* self) {
-    AbortCheck* p = static_cast<AbortCheck*>(self);
-    return p->fn(p->request);
-  }
-  RenderAbortFn fn;
-  RenderRequest* request;
-  RenderCancel cancel;
-};
-
 PageRenderParams gdiParams(double dpi, int rotation, const SliceRect* slice, bool printing, int annotMode,
                            int opListMode) {
   PageRenderParams p;
@@ -147,7 +131,7 @@ GpBitmap* CMyPDF::RenderGdiplusPage(const PageRenderParams& params, float dpiA) 
   if (!doc || !gdiDevice || StreamFailed() || !PageReady(params.page)) return nullptr;
   double resolution = dpiA > 0 ? dpiA : dpi;
   int rotation = params.rotation < 0 ? defaultRotation : params.rotation;
-  AbortCheck abort(params.abortCheck, params.abortData);
+  BookAbortPoll abort(params.abortCheck, params.abortData);
   OsLockGuard guard(&gdiDeviceLock);
   gdiDevice->setGraphics(nullptr, params.printMode);
   renderPage(doc, params.page, gdiDevice,

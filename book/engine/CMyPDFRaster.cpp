@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "book/cache/CImageFileCache.h"
+#include "book/engine/BookAbortPoll.h"
 #include "book/engine/CMyPDF.h"
 #include "book/engine/DiskCacheKeys.h"
 #include "engine/core/base/RenderCancel.h"
@@ -22,24 +23,6 @@
 #include "engine/rasterizer/RasterBitmap.h"
 
 namespace {
-// The book's abort callback as the engine's cancel object; none without a callback.
-class AbortPoll {
-public:
-  AbortPoll(RenderAbortFn fn, RenderRequest* request)
-      : fn(fn), request(request), cancel(fn ? &AbortPoll::poll : nullptr, this) {}
-  RenderCancel* get() { return fn ? &cancel : nullptr; }
-  bool aborted() const { return fn && fn(request) != 0; }
-
-private:
-  static int poll(void* self) {
-    AbortPoll* p = static_cast<AbortPoll*>(self);
-    return p->fn(p->request);
-  }
-  RenderAbortFn fn;
-  RenderRequest* request;
-  RenderCancel cancel;
-};
-
 ::PageRenderParams drawParams(double dpi, int rotation, const SliceRect* slice, bool printing, bool contents,
                               int annotMode) {
   ::PageRenderParams p;
@@ -95,7 +78,7 @@ RasterBitmap* CMyPDF::RenderRasterPage(const PageRenderParams& params, float dpi
   int rotation = params.rotation < 0 ? defaultRotation : params.rotation;
   bool printing = params.printMode > 0;
   std::unique_ptr<RasterOutputDev> device(MakePageDevice());
-  AbortPoll abort(params.abortCheck, params.abortData);
+  BookAbortPoll abort(params.abortCheck, params.abortData);
   RasterBitmap* bitmap = nullptr;
   bool drew = false;
 
@@ -147,7 +130,7 @@ RasterBitmap* CMyPDF::RenderAnnotLayerBitmap(float dpiA, int page, int annotNum,
   double resolution = dpiA > 0 ? dpiA : dpi;
   std::unique_ptr<RasterOutputDev> device(MakePageDevice());
   device->transparentPage = true;
-  AbortPoll abort(abortCheck, abortData);
+  BookAbortPoll abort(abortCheck, abortData);
   ::PageRenderParams params = drawParams(resolution, 0, nullptr, false, true, 1);
   params.ignoreNoZoom = ignoreNoZoom;
   if (background) {
