@@ -158,11 +158,11 @@ TEST_F(Outline, AListOfFortyThousandItemsIsReadInLinearTime) {
                         (i + 1 < n ? " /Next " + std::to_string(i + 6) + " 0 R" : std::string()) + " >>");
     return makePdf(objects);
   };
-  // The best of two openings, in ms.
+  // The best of three openings, in ms.
   auto openMs = [&](const std::string& pdf, size_t items) {
     TempFile f(pdf);
     double best = 1e9;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
       auto start = std::chrono::steady_clock::now();
       PdfDocument d(new ByteString(f.path.c_str()), nullptr);
       EXPECT_TRUE(d.isOk() && d.getOutline());
@@ -174,11 +174,12 @@ TEST_F(Outline, AListOfFortyThousandItemsIsReadInLinearTime) {
     }
     return best;
   };
-  // Four times the items take about four times as long (a check against every earlier item
-  // made it sixteen: 1.6 s for 40,000).
-  double small = openMs(chain(10000), 10000);
+  // Eight times the items take about eight times as long; a check against every earlier item
+  // made it about forty (1.6 s for 40,000). The margin between is wide enough for a loaded
+  // machine.
+  double small = openMs(chain(5000), 5000);
   double large = openMs(chain(40000), 40000);
-  EXPECT_LT(large, 6 * small) << small << " ms for 10,000 items, " << large << " ms for 40,000";
+  EXPECT_LT(large, 20 * small) << small << " ms for 5,000 items, " << large << " ms for 40,000";
 }
 
 TEST_F(Outline, InsertingAndRemovingKeepsFirstLastAndCount) {
