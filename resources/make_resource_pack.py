@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Makes the program's resource pack from Debian's packages: the CMaps of the character
-collections the engine configuration names (poppler-data), the standard fonts (URW base 35)
+collections the engine configuration names (Debian's CMap data, found the way the tests find it:
+Ghostscript's CMap resources link into it), the standard fonts (URW base 35)
 and a Korean TrueType font under the name the configuration gives it (fonts-nanum).
 
     make_resource_pack.py OUT.zip
@@ -10,11 +11,22 @@ Without the CMaps or the Korean font nothing is written and the exit code is 3, 
 machine without those packages ships no pack. Entries are written in a fixed order with fixed
 times so that the same packages give the same archive.
 """
+import glob
 import os
 import sys
 import zipfile
 
-CMAP_ROOT = "/usr/share/poppler/cMap"
+
+def cmap_root():
+    """The folder of Debian's CMap data (one sub-folder per collection), or None."""
+    for link in sorted(glob.glob("/usr/share/ghostscript/*/Resource/CMap/UniKS-UCS2-H")):
+        real = os.path.realpath(link)
+        collections = os.path.dirname(os.path.dirname(real))
+        if os.path.basename(collections) == "cMap":
+            return collections
+    return None
+
+
 COLLECTIONS = ["Adobe-Korea1", "Adobe-Japan1", "Adobe-CNS1", "Adobe-GB1"]  # Debian has no Brennix-HWP2002
 KOREAN_FONT = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf"
 STANDARD_FONT_FOLDER = "/usr/share/fonts/X11/Type1"
@@ -38,12 +50,13 @@ def add(archive, name, path):
 def main():
     out = sys.argv[1]
     cmaps = []
-    for collection in COLLECTIONS:
-        folder = os.path.join(CMAP_ROOT, collection)
+    root = cmap_root()
+    for collection in COLLECTIONS if root else []:
+        folder = os.path.join(root, collection)
         if os.path.isdir(folder):
             cmaps += [(n, os.path.join(folder, n)) for n in sorted(os.listdir(folder))]
     if not cmaps or not os.path.isfile(KOREAN_FONT):
-        print("resource pack: poppler-data or fonts-nanum missing, no pack", file=sys.stderr)
+        print("resource pack: the CMap data or fonts-nanum missing, no pack", file=sys.stderr)
         if os.path.exists(out):
             os.remove(out)
         return 3
