@@ -5,7 +5,7 @@
 #include <string>
 
 #include "book/cache/CImageFileCache.h"
-#include "book/engine/BookAbortPoll.h"
+#include "book/engine/BookRenderCall.h"
 #include "book/engine/CMyPDF.h"
 #include "engine/core/base/PtrList.h"
 #include "engine/core/base/RenderCancel.h"
@@ -81,22 +81,6 @@ private:
   int width = 0, height = 0;
 };
 
-PageRenderParams gdiParams(double dpi, int rotation, const SliceRect* slice, bool printing, int annotMode,
-                           int opListMode) {
-  PageRenderParams p;
-  p.hDPI = p.vDPI = dpi;
-  p.rotate = rotation;
-  if (slice) {
-    p.sliceX = slice->left;
-    p.sliceY = slice->top;
-    p.sliceW = slice->right - slice->left;
-    p.sliceH = slice->bottom - slice->top;
-  }
-  p.printing = printing;
-  p.annotMode = annotMode;
-  p.opListMode = opListMode;
-  return p;
-}
 }  // namespace
 
 void createGdiDevice(GdiplsOutputDev** device, PdfDocument* doc, RasterOutputDev* rasterDevice) {
@@ -135,7 +119,7 @@ GpBitmap* CMyPDF::RenderGdiplusPage(const PageRenderParams& params, float dpiA) 
   OsLockGuard guard(&gdiDeviceLock);
   gdiDevice->setGraphics(nullptr, params.printMode);
   renderPage(doc, params.page, gdiDevice,
-             gdiParams(resolution, rotation, params.slice, params.printMode > 0, params.annotMode, 1),
+             bookPageParams(resolution, rotation, params.slice, params.printMode > 0, params.annotMode, 1),
              abort.get());
   std::unique_ptr<GdiplsBitmap> page(gdiDevice->finishPage());
   if (!page || abort.aborted() || StreamFailed()) return nullptr;
@@ -165,7 +149,7 @@ int CMyPDF::RenderForPrint(float dpiA, GpGraphics* graphics, int page, int rotat
   device.startDoc(doc->getXRef(), rasterDevice->getFontManager());
   double resolution = dpiA > 0 ? dpiA : dpi;
   int turn = rotation < 0 ? defaultRotation : rotation;
-  renderPage(doc, page, &device, gdiParams(resolution, turn, slice, true, annotMode, -1), nullptr);
+  renderPage(doc, page, &device, bookPageParams(resolution, turn, slice, true, annotMode, -1), nullptr);
   if (imageOut && !graphics && modeOffset == 1) {
     std::unique_ptr<GdiplsBitmap> image(device.finishPage());
     *imageOut = image && image->getBitmap() ? image->takeBitmap() : nullptr;

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "book/cache/CImageFileCache.h"
-#include "book/engine/BookAbortPoll.h"
+#include "book/engine/BookRenderCall.h"
 #include "book/engine/CMyPDF.h"
 #include "book/engine/DiskCacheKeys.h"
 #include "engine/core/base/RenderCancel.h"
@@ -23,24 +23,6 @@
 #include "engine/rasterizer/RasterBitmap.h"
 
 namespace {
-::PageRenderParams drawParams(double dpi, int rotation, const SliceRect* slice, bool printing, bool contents,
-                              int annotMode) {
-  ::PageRenderParams p;
-  p.hDPI = p.vDPI = dpi;
-  p.rotate = rotation;
-  if (slice) {
-    p.sliceX = slice->left;
-    p.sliceY = slice->top;
-    p.sliceW = slice->right - slice->left;
-    p.sliceH = slice->bottom - slice->top;
-  }
-  p.printing = printing;
-  p.drawContents = contents;
-  p.annotMode = annotMode;
-  p.opListMode = 1;
-  return p;
-}
-
 int depthOf(RasterPixelMode mode) { return mode == mono1 ? 1 : mode == mono8 ? 8 : 24; }
 }  // namespace
 
@@ -84,7 +66,8 @@ RasterBitmap* CMyPDF::RenderRasterPage(const PageRenderParams& params, float dpi
 
   if (!diskCache || params.printMode != 0) {
     renderPage(doc, params.page, device.get(),
-               drawParams(resolution, rotation, params.slice, printing, true, params.annotMode), abort.get());
+               bookPageParams(resolution, rotation, params.slice, printing, params.annotMode, 1),
+               abort.get());
     bitmap = device->detachBitmap();
     drew = true;
   } else {
@@ -92,7 +75,7 @@ RasterBitmap* CMyPDF::RenderRasterPage(const PageRenderParams& params, float dpi
     bitmap = diskCache->Lookup(key);
     if (!bitmap) {
       renderPage(doc, params.page, device.get(),
-                 drawParams(resolution, rotation, params.slice, false, true, 0), abort.get());
+                 bookPageParams(resolution, rotation, params.slice, false, 0, 1), abort.get());
       bitmap = device->detachBitmap();
       // Half-drawn pages are never stored: not after a failed download, not after an abort.
       // (Asked once here, so the check below is for the annotation layer only.)
@@ -109,7 +92,8 @@ RasterBitmap* CMyPDF::RenderRasterPage(const PageRenderParams& params, float dpi
       device->clearOnBeginPage = false;
       device->setBitmap(bitmap);
       renderPage(doc, params.page, device.get(),
-                 drawParams(resolution, rotation, params.slice, false, false, params.annotMode), abort.get());
+                 bookPageParams(resolution, rotation, params.slice, false, params.annotMode, 1, false),
+                 abort.get());
       bitmap = device->detachBitmap();
       drew = true;
     }
@@ -131,7 +115,7 @@ RasterBitmap* CMyPDF::RenderAnnotLayerBitmap(float dpiA, int page, int annotNum,
   std::unique_ptr<RasterOutputDev> device(MakePageDevice());
   device->transparentPage = true;
   BookAbortPoll abort(abortCheck, abortData);
-  ::PageRenderParams params = drawParams(resolution, 0, nullptr, false, true, 1);
+  ::PageRenderParams params = bookPageParams(resolution, 0, nullptr, false, 1, 1);
   params.ignoreNoZoom = ignoreNoZoom;
   if (background) {
     renderAnnotBackground(p, annotNum, device.get(), params, abort.get());
