@@ -372,21 +372,9 @@ int CQuorrelApp::ExitInstance() {
 
 int CQuorrelApp::DoMessageBox(LPCWSTR lpszPrompt, UINT nType, UINT nIDPrompt) {
   if (m_uiLanguageId == 0) return CWinApp::DoMessageBox(lpszPrompt, nType, nIDPrompt);
-  if ((nType & MB_ICONMASK) == 0) {
-    switch (nType & MB_TYPEMASK) {
-      case MB_OK:
-      case MB_OKCANCEL:
-        nType |= MB_ICONEXCLAMATION;
-        break;
-      case MB_YESNO:
-      case MB_YESNOCANCEL:
-        nType |= MB_ICONQUESTION;
-        break;
-    }
-  }
   HWND owner = ::GetActiveWindow();
   if (owner && !::IsWindowEnabled(owner)) ::EnableWindow(owner, TRUE);
-  return ::MessageBoxExW(owner, lpszPrompt, m_pszAppName, nType, m_uiLanguageId);
+  return ::MessageBoxExW(owner, lpszPrompt, m_pszAppName, WithDefaultIcon(nType), m_uiLanguageId);
 }
 
 void CQuorrelApp::OnAppAbout() {

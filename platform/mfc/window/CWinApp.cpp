@@ -129,7 +129,7 @@ int CWinApp::ExitInstance()
     return int(m_msgCur.wParam);
 }
 
-int CWinApp::DoMessageBox(LPCWSTR lpszPrompt, UINT nType, UINT)
+UINT CWinApp::WithDefaultIcon(UINT nType)
 {
     if ((nType & MB_ICONMASK) == 0) {
         switch (nType & MB_TYPEMASK) {
@@ -145,9 +145,14 @@ int CWinApp::DoMessageBox(LPCWSTR lpszPrompt, UINT nType, UINT)
             break;
         }
     }
+    return nType;
+}
+
+int CWinApp::DoMessageBox(LPCWSTR lpszPrompt, UINT nType, UINT)
+{
     HWND owner = ::GetActiveWindow();
     DoWaitCursor(0);
-    return ::MessageBoxW(owner, lpszPrompt, m_pszAppName ? m_pszAppName : L"", nType);
+    return ::MessageBoxW(owner, lpszPrompt, m_pszAppName ? m_pszAppName : L"", WithDefaultIcon(nType));
 }
 
 void CWinApp::DoWaitCursor(int nCode)

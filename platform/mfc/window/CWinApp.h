@@ -31,6 +31,8 @@ public:
     // OK/Cancel boxes and a question icon to Yes/No boxes that have none, and shows the
     // box owned by the active window with the application's name as its title.
     virtual int DoMessageBox(LPCWSTR lpszPrompt, UINT nType, UINT nIDPrompt);
+    // nType with that default icon added where it has none.
+    static UINT WithDefaultIcon(UINT nType);
     virtual void DoWaitCursor(int nCode);  // 1 begin, -1 end, 0 restore
     void BeginWaitCursor() { DoWaitCursor(1); }
     void EndWaitCursor() { DoWaitCursor(-1); }
