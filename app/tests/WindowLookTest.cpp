@@ -63,9 +63,11 @@ double mirrorShare(const Ink& ink, bool horizontal) {
   return all ? double(same) / all : 0;
 }
 
+// Topmost: the pixels are read from the screen, and other test programs' windows may open at the
+// same time.
 HWND makeWindow() {
-  HWND w = CreateWindowExW(0, L"STATIC", L"look", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 100, 100,
-                           320, 240, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND w = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"look", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE,
+                           100, 100, 320, 240, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   SCROLLINFO si = {sizeof(si), SIF_RANGE | SIF_PAGE, 0, 100, 10, 0, 0};
   SetScrollInfo(w, SB_VERT, &si, TRUE);
   return w;
