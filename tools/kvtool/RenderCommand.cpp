@@ -73,8 +73,10 @@ void renderPages(RenderJob* job) {
                job->timeoutMs > 0 ? &cancel : nullptr);
     // The device keeps its bitmap for the next page of the same size.
     const RasterBitmap* page = device.getBitmap();
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count();
+    auto end = std::chrono::steady_clock::now();
+    double ms = std::chrono::duration<double, std::milli>(end - start).count();
+    // How long the drawing went on after its deadline: the time an abort takes to be obeyed.
+    double late = std::chrono::duration<double, std::milli>(end - deadline.end).count();
     bool written = true;
     if (!job->outDir.empty())
       written = writePng(job->outDir + "/page-" + std::to_string(p) + ".png", page);
@@ -83,8 +85,8 @@ void renderPages(RenderJob* job) {
       std::lock_guard<std::mutex> guard(job->printLock);
       if (deadline.passed) {
         ++job->timedOut;
-        printf("page %d: %d x %d, %.2f ms, timed out after %lld ms\n", p, page->width, page->height, ms,
-               job->timeoutMs);
+        printf("page %d: %d x %d, %.2f ms, timed out after %lld ms, returned %.2f ms later\n", p, page->width,
+               page->height, ms, job->timeoutMs, late);
       } else {
         printf("page %d: %d x %d, %.2f ms\n", p, page->width, page->height, ms);
       }
