@@ -44,8 +44,10 @@ def main():
         ours_s, ours_mb, status = measure([kvtool, "render", path, "--dpi", "150", "--timeout-ms", str(timeout_ms)])
         peer_s, peer_mb, _ = measure(["mutool", "draw", "-q", "-r", "150", "-o", os.devnull, "-F", "pnm", path, "1"])
         ratio = ours_s / peer_s if peer_s > 0 else float("inf")
-        # Drawing stops at the timeout: what counts then is how soon after it the process ends.
-        in_time = ours_s <= 3 * peer_s or ours_s <= timeout_ms / 1000 + 1.0
+        # A page stopped by its timeout counts when the process ended soon after it (the
+        # start-up and the first page's bitmap take a few tenths of a second on their own).
+        stopped = status == 3 and ours_s <= timeout_ms / 1000 + 0.5
+        in_time = ours_s <= 3 * peer_s or stopped
         good = in_time and ours_mb <= 256 and status in (0, 3)
         failed += not good
         print("%-26s %9.2f %8.1f %6s %9.2f %8.1f %7.2f  %s" % (name[:-4], ours_s, ours_mb, status, peer_s, peer_mb,
