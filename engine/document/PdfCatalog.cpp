@@ -1,6 +1,7 @@
 #include "engine/document/PdfCatalog.h"
 
 #include "engine/core/base/ByteString.h"
+#include "engine/core/cache/CachedBlockStream.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/objects/PdfArray.h"
@@ -316,19 +317,36 @@ void PdfCatalog::loadPage(int n) {
     root.release();
   }
   if (!pagesRoot) return;
-  loadPageFromTree(n, n - 1, pagesRoot, 0);
+  // A part of the tree whose bytes did not arrive leaves the page missing (not a placeholder):
+  // it is asked for again later.
+  if (!loadPageFromTree(n, n - 1, pagesRoot, 0)) return;
   makeEmptyPage(n);
 }
 
-void PdfCatalog::expandNode(PageTreeNode* node, int n) {
-  node->expanded = true;
+bool PdfCatalog::bytesMissing(int num) {
+  if (!lazy) return false;
+  CachedBlockStream* blocks = dynamic_cast<CachedBlockStream*>(xref->baseStream);
+  if (!blocks) return false;
+  if (blocks->getErrorCode() != 0) return true;
+  CrossRefEntry* entry = xref->getEntry(num);
+  if (entry && entry->type == xrefEntryCompressed) entry = xref->getEntry(entry->offset);
+  if (!entry || entry->type != xrefEntryUncompressed || entry->offset < 0) return false;
+  long long at = (long long)xref->start + entry->offset;
+  return at < blocks->getLength() && !blocks->hasBlock((int)(at / blocks->getBlockSize()));
+}
+
+bool PdfCatalog::expandNode(PageTreeNode* node, int n) {
   PdfObject obj;
   xref->fetch(node->objNum, node->objGen, &obj);
   if (!obj.isDict()) {
-    reportError(errSyntaxError, -1, "Page tree object is wrong type ({0:s})", pdfObjectTypeName(obj.type));
+    const char* type = pdfObjectTypeName(obj.type);
     obj.release();
-    return;
+    if (bytesMissing(node->objNum)) return false;
+    node->expanded = true;
+    reportError(errSyntaxError, -1, "Page tree object is wrong type ({0:s})", type);
+    return true;
   }
+  node->expanded = true;
   PdfDict* dict = obj.getDict();
   PdfPageAttrs* attrs = new PdfPageAttrs(node->parent ? node->parent->attrs : nullptr, dict);
   PdfObject kids;
@@ -355,6 +373,20 @@ void PdfCatalog::expandNode(PageTreeNode* node, int n) {
       }
       PdfObject kid;
       xref->fetch(ref.num, ref.gen, &kid);
+      if (!kid.isDict() && bytesMissing(ref.num)) {
+        // Leaving the kid out would move every later page onto the wrong object: the node is
+        // expanded again once the bytes are there.
+        kid.release();
+        raw.release();
+        for (PageTreeNode* made : node->kids) delete made;
+        node->kids.clear();
+        node->attrs = nullptr;
+        node->expanded = false;
+        delete attrs;
+        kids.release();
+        obj.release();
+        return false;
+      }
       if (kid.isDict()) {
         PdfObject count;
         kid.getDict()->lookup("Count", &count);
@@ -375,7 +407,7 @@ void PdfCatalog::expandNode(PageTreeNode* node, int n) {
       delete attrs;
       kids.release();
       obj.release();
-      return;
+      return true;
     }
     pageRefs[n - 1] = PdfRef{node->objNum, node->objGen};
     PdfPage* page = new PdfPage(doc, n, dict, attrs);
@@ -388,30 +420,29 @@ void PdfCatalog::expandNode(PageTreeNode* node, int n) {
   }
   kids.release();
   obj.release();
+  return true;
 }
 
-void PdfCatalog::loadPageFromTree(int n, int i, PageTreeNode* node, int depth) {
+bool PdfCatalog::loadPageFromTree(int n, int i, PageTreeNode* node, int depth) {
   if (i >= node->count || depth > maxTreeDepth) {
     reportError(errSyntaxError, -1, "Internal error in page tree");
-    return;
+    return true;
   }
   if (!node->expanded) {
     for (PageTreeNode* up = node->parent; up; up = up->parent) {
       if (up->objNum == node->objNum && up->objGen == node->objGen) {
         reportError(errSyntaxError, -1, "Loop in Pages tree");
         node->expanded = true;  // stays a dead end
-        return;
+        return true;
       }
     }
-    expandNode(node, n);
-    if (node->kids.empty()) return;
+    if (!expandNode(node, n)) return false;
+    if (node->kids.empty()) return true;
   }
   for (PageTreeNode* kid : node->kids) {
-    if (kid->count > i) {
-      loadPageFromTree(n, i, kid, depth + 1);
-      return;
-    }
+    if (kid->count > i) return loadPageFromTree(n, i, kid, depth + 1);
     i -= kid->count;
   }
   reportError(errSyntaxError, -1, "Invalid page count in page tree");
+  return true;
 }

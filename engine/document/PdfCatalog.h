@@ -134,8 +134,13 @@ private:
   // After an edit of the page tree: the nodes read so far and the page-ordered index (which
   // describes the file as stored) no longer apply.
   void forgetPageTree();
-  void loadPageFromTree(int n, int i, PageTreeNode* node, int depth);
-  void expandNode(PageTreeNode* node, int n);
+  // false when bytes of the tree that a remote document has not delivered were needed: the
+  // nodes concerned stay unexpanded and the page is not loaded.
+  bool loadPageFromTree(int n, int i, PageTreeNode* node, int depth);
+  bool expandNode(PageTreeNode* node, int n);
+  // Remote documents: whether object num could not be read because its bytes have not arrived
+  // (a fetch that failed, or a download in error) rather than being of the wrong kind.
+  bool bytesMissing(int num);
   void makeEmptyPage(int n);
   void storePage(int index, PdfPage* page);
   bool readPageIndex(int count);
