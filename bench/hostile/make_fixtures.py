@@ -84,15 +84,17 @@ def white_rows_g4(rows):
     return bytes([0xFF]) * (rows // 8) + (bytes([(0xFF << (8 - rows % 8)) & 0xFF]) if rows % 8 else b"")
 
 
-# 65535 pixels a side: the largest image that mutool draws at all.
+# 65535 pixels wide, the widest image that mutool draws, and just below the 2^31 samples that
+# ours takes.
 def ccitt_huge():
-    w, h = 65535, 65535
+    w, h = 65535, 32767
     return image_page("/Width %d /Height %d /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /CCITTFaxDecode "
                       "/DecodeParms << /K -1 /Columns %d /Rows %d >>" % (w, h, w, h), white_rows_g4(h))
 
 
+# A page and region of 268 MB each: beyond the bitmaps' budget.
 def jbig2_huge():
-    w = h = 65535
+    w, h = 65535, 32767
     def segment(number, kind, data):
         return struct.pack(">IBBBI", number, kind, 0, 1, len(data)) + data
     page_info = struct.pack(">IIIIBH", w, h, 0, 0, 0, 0)
@@ -163,8 +165,8 @@ FIXTURES = {
     "clip-under-nested-clips": nested_clips,
     "soft-masks-300": soft_masks,
     "operators-20000": many_operators,
-    "ccitt-65535x65535": ccitt_huge,
-    "jbig2-65535x65535": jbig2_huge,
+    "ccitt-65535x32767": ccitt_huge,
+    "jbig2-65535x32767": jbig2_huge,
     "tiling-cells": tiling_cells,
     "mesh-200000-triangles": mesh_shading,
     "objstm-arrays": object_stream_arrays,

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/base/RenderCancel.h"
+
 namespace {
 const long long maxBitmapBytes = 0x7FFFFFFE;
 long long byteLimit = maxBitmapBytes;
@@ -106,6 +108,9 @@ void JBIG2Bitmap::compose(const JBIG2Bitmap* source, int x, int y, unsigned op) 
   uint8_t firstMask = (uint8_t)(0xFF >> (x0 & 7));
   uint8_t lastMask = (uint8_t)(0xFF << (7 - ((x1 - 1) & 7)));
   for (long long dy = y0; dy < y1; ++dy) {
+    // A page-size region takes a second to place: the drawing is asked every 256 rows (symbols
+    // are smaller and never ask).
+    if (((dy - y0) & 255) == 255 && decodingAborted()) return;
     const uint8_t* srcRow = source->data + (dy - y) * source->line;
     uint8_t* dstRow = data + dy * line;
     for (int b = firstByte; b <= lastByte; ++b) {

@@ -109,16 +109,18 @@ TEST(RasterOutputDevBudgetTest, SlowPagesReturnSoonAfterTheirDeadline) {
                 "<< /Type /ExtGState /SMask << /S /Luminosity /G 5 0 R >> >>"})},
       // 20,000 operators, each filling most of the page.
       {"many operators", onePage(repeat("1 0 0 rg 10 10 500 700 re f\n", 20000), "<< >>", 612, 792)},
-      // A fax image of 65535 x 65535 pixels in 8 KB: every white row is one bit.
+      // A fax image of 65535 x 32767 pixels (just below the samples an image may have) in 4 KB:
+      // every white row is one bit.
       {"large fax image",
-       imagePage("/Width 65535 /Height 65535 /BitsPerComponent 1 /ColorSpace /DeviceGray "
-                 "/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 65535 /Rows 65535 >>",
-                 std::string(65536 / 8, '\xff'))},
-      // The same as one JBIG2 region (coded like the fax) on a page of that size.
+       imagePage("/Width 65535 /Height 32767 /BitsPerComponent 1 /ColorSpace /DeviceGray "
+                 "/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 65535 /Rows 32767 >>",
+                 std::string(32768 / 8, '\xff'))},
+      // One JBIG2 region coded like the fax, on a page of its size, both within the bitmaps'
+      // budget.
       {"large JBIG2 region",
-       imagePage("/Width 65535 /Height 65535 /BitsPerComponent 1 /ColorSpace /DeviceGray "
+       imagePage("/Width 20000 /Height 20000 /BitsPerComponent 1 /ColorSpace /DeviceGray "
                  "/Filter /JBIG2Decode",
-                 jbig2WhitePage(65535, 65535))},
+                 jbig2WhitePage(20000, 20000))},
       // Tiling cells of half a point over the whole page.
       {"tiling cells",
        onePage("/Pattern cs /P scn 0 0 612 792 re f\n", "<< /Pattern << /P 5 0 R >> >>", 612, 792,
