@@ -1,6 +1,7 @@
 #include "engine/document/PdfCatalog.h"
 
 #include "engine/core/base/ByteString.h"
+#include "engine/core/cache/CachedBlockStream.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/objects/PdfArray.h"
@@ -48,6 +49,7 @@ PdfCatalog::PdfCatalog(PdfDocument* docA)
 PdfCatalog::~PdfCatalog() {
   delete pagesRoot;
   for (PdfPage* page : pages) delete page;
+  for (PdfPage* page : removedPages) delete page;
   dests.release();
   nameTreeDests.release();
   delete baseURI;
@@ -251,23 +253,24 @@ int PdfCatalog::readPageTree(PdfObject* kidRef, PdfPageAttrs* inherited, int sta
   return result;
 }
 
+// The range is checked under the lock: the update layer may insert or remove a page meanwhile.
 PdfPage* PdfCatalog::getPage(int n) {
-  if (n < 1 || n > numPages) return nullptr;
   std::lock_guard<std::recursive_mutex> guard(pageLock);
+  if (n < 1 || n > numPages) return nullptr;
   // Checked again under the lock, so that two threads never load one page twice.
   if (!pages[n - 1] && onDemand()) loadPage(n);
   return pages[n - 1];
 }
 
 bool PdfCatalog::isPageLoaded(int n) {
-  if (n < 1 || n > numPages) return false;
   std::lock_guard<std::recursive_mutex> guard(pageLock);
+  if (n < 1 || n > numPages) return false;
   return pages[n - 1] != nullptr;
 }
 
 PdfRef* PdfCatalog::getPageRef(int n) {
-  if (n < 1 || n > numPages) return nullptr;
   std::lock_guard<std::recursive_mutex> guard(pageLock);
+  if (n < 1 || n > numPages) return nullptr;
   if (onDemand() && !pageOrdered && pageRefs[n - 1].num < 0 && !pages[n - 1]) loadPage(n);
   return &pageRefs[n - 1];
 }
@@ -302,20 +305,48 @@ void PdfCatalog::makeEmptyPage(int n) {
 void PdfCatalog::loadPage(int n) {
   // Bytes that did not arrive leave the page missing; the stream keeps the error.
   if (requestPageBytes(n) < 0) return;
+  // An edit of the page tree dropped the nodes: start again from the catalog's Pages entry,
+  // which the update layer may hold.
+  if (!pagesRoot) {
+    PdfObject root, pagesRef;
+    xref->fetch(xref->rootNum, xref->rootGen, &root);
+    if (root.isDict()) root.getDict()->lookupRaw("Pages", &pagesRef);
+    PdfRef ref;
+    if (pagesRef.getSourceRef(&ref)) pagesRoot = new PageTreeNode(ref.num, ref.gen, numPages, nullptr);
+    pagesRef.release();
+    root.release();
+  }
   if (!pagesRoot) return;
-  loadPageFromTree(n, n - 1, pagesRoot, 0);
+  // A part of the tree whose bytes did not arrive leaves the page missing (not a placeholder):
+  // it is asked for again later.
+  if (!loadPageFromTree(n, n - 1, pagesRoot, 0)) return;
   makeEmptyPage(n);
 }
 
-void PdfCatalog::expandNode(PageTreeNode* node, int n) {
-  node->expanded = true;
+bool PdfCatalog::bytesMissing(int num) {
+  if (!lazy) return false;
+  CachedBlockStream* blocks = dynamic_cast<CachedBlockStream*>(xref->baseStream);
+  if (!blocks) return false;
+  if (blocks->getErrorCode() != 0) return true;
+  CrossRefEntry* entry = xref->getEntry(num);
+  if (entry && entry->type == xrefEntryCompressed) entry = xref->getEntry(entry->offset);
+  if (!entry || entry->type != xrefEntryUncompressed || entry->offset < 0) return false;
+  long long at = (long long)xref->start + entry->offset;
+  return at < blocks->getLength() && !blocks->hasBlock((int)(at / blocks->getBlockSize()));
+}
+
+bool PdfCatalog::expandNode(PageTreeNode* node, int n) {
   PdfObject obj;
   xref->fetch(node->objNum, node->objGen, &obj);
   if (!obj.isDict()) {
-    reportError(errSyntaxError, -1, "Page tree object is wrong type ({0:s})", pdfObjectTypeName(obj.type));
+    const char* type = pdfObjectTypeName(obj.type);
     obj.release();
-    return;
+    if (bytesMissing(node->objNum)) return false;
+    node->expanded = true;
+    reportError(errSyntaxError, -1, "Page tree object is wrong type ({0:s})", type);
+    return true;
   }
+  node->expanded = true;
   PdfDict* dict = obj.getDict();
   PdfPageAttrs* attrs = new PdfPageAttrs(node->parent ? node->parent->attrs : nullptr, dict);
   PdfObject kids;
@@ -326,26 +357,42 @@ void PdfCatalog::expandNode(PageTreeNode* node, int n) {
     for (int i = 0; i < array->getLength(); ++i) {
       PdfObject raw;
       array->getRaw(i, &raw);
-      if (!raw.isRef()) {
+      // A kid is a reference, or an object the update layer holds (known by its number).
+      PdfRef ref;
+      if (!raw.getSourceRef(&ref)) {
         reportError(errSyntaxError, -1, "Page tree reference is wrong type ({0:s})",
                     pdfObjectTypeName(raw.type));
         raw.release();
         continue;
       }
-      if (pageOrdered && knownPage(raw.getRefNum(), raw.getRefGen()) > 0) {
+      if (pageOrdered && knownPage(ref.num, ref.gen) > 0) {
         // The index names it as a page: no need to fetch it just to learn its count.
-        node->kids.push_back(new PageTreeNode(raw.getRefNum(), raw.getRefGen(), 1, node));
+        node->kids.push_back(new PageTreeNode(ref.num, ref.gen, 1, node));
         raw.release();
         continue;
       }
       PdfObject kid;
-      raw.fetch(xref, &kid);
+      xref->fetch(ref.num, ref.gen, &kid);
+      if (!kid.isDict() && bytesMissing(ref.num)) {
+        // Leaving the kid out would move every later page onto the wrong object: the node is
+        // expanded again once the bytes are there.
+        kid.release();
+        raw.release();
+        for (PageTreeNode* made : node->kids) delete made;
+        node->kids.clear();
+        node->attrs = nullptr;
+        node->expanded = false;
+        delete attrs;
+        kids.release();
+        obj.release();
+        return false;
+      }
       if (kid.isDict()) {
         PdfObject count;
         kid.getDict()->lookup("Count", &count);
         int c = count.isInt() ? boundPageCount(count.getInt(), xref) : 1;
         count.release();
-        node->kids.push_back(new PageTreeNode(raw.getRefNum(), raw.getRefGen(), c, node));
+        node->kids.push_back(new PageTreeNode(ref.num, ref.gen, c, node));
       } else {
         reportError(errSyntaxError, -1, "Page tree object is wrong type ({0:s})",
                     pdfObjectTypeName(kid.type));
@@ -360,7 +407,7 @@ void PdfCatalog::expandNode(PageTreeNode* node, int n) {
       delete attrs;
       kids.release();
       obj.release();
-      return;
+      return true;
     }
     pageRefs[n - 1] = PdfRef{node->objNum, node->objGen};
     PdfPage* page = new PdfPage(doc, n, dict, attrs);
@@ -373,30 +420,29 @@ void PdfCatalog::expandNode(PageTreeNode* node, int n) {
   }
   kids.release();
   obj.release();
+  return true;
 }
 
-void PdfCatalog::loadPageFromTree(int n, int i, PageTreeNode* node, int depth) {
+bool PdfCatalog::loadPageFromTree(int n, int i, PageTreeNode* node, int depth) {
   if (i >= node->count || depth > maxTreeDepth) {
     reportError(errSyntaxError, -1, "Internal error in page tree");
-    return;
+    return true;
   }
   if (!node->expanded) {
     for (PageTreeNode* up = node->parent; up; up = up->parent) {
       if (up->objNum == node->objNum && up->objGen == node->objGen) {
         reportError(errSyntaxError, -1, "Loop in Pages tree");
         node->expanded = true;  // stays a dead end
-        return;
+        return true;
       }
     }
-    expandNode(node, n);
-    if (node->kids.empty()) return;
+    if (!expandNode(node, n)) return false;
+    if (node->kids.empty()) return true;
   }
   for (PageTreeNode* kid : node->kids) {
-    if (kid->count > i) {
-      loadPageFromTree(n, i, kid, depth + 1);
-      return;
-    }
+    if (kid->count > i) return loadPageFromTree(n, i, kid, depth + 1);
     i -= kid->count;
   }
   reportError(errSyntaxError, -1, "Invalid page count in page tree");
+  return true;
 }

@@ -298,9 +298,19 @@ void RasterSpanScanner::sortCrossings() {
   int* fill = (int*)memAllocArray((int)rows, sizeof(int));
   memcpy(fill, start, (size_t)rows * sizeof(int));
   for (int i = 0; i < crossingCount; ++i) sorted[fill[crossings[i].y - lo]++] = crossings[i];
+  // Sorting full rows of a path of many edges takes seconds: the drawing is asked in between.
+  long long work = 0;
   for (long long r = 0; r < rows; ++r) {
     RasterRowCrossing* b = sorted + start[r];
     RasterRowCrossing* e = sorted + start[r + 1];
+    work += e - b;
+    if (work >= (1 << 16)) {
+      work = 0;
+      if (renderAborted(cancel)) {
+        stopped = true;
+        break;
+      }
+    }
     if (e - b < 2) continue;
     if (e - b <= 16) {
       for (RasterRowCrossing* p = b + 1; p < e; ++p) {
@@ -341,6 +351,8 @@ void RasterSpanScanner::finish() {
     return;
   }
   sortCrossings();
+  // Stopped while sorting: the rows left unsorted are not painted, nor any other.
+  if (stopped) crossingCount = 0;
   int rows = yMax - yMin + 1;
   rowIndex = (int*)memAllocArray(rows + 1, sizeof(int));
   int i = 0;

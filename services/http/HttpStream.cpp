@@ -126,11 +126,8 @@ HttpStream::HttpStream(HttpStream* source, int start, bool limited, int length, 
       m_url(source->m_url), m_request(source->m_request), m_owner(source->m_owner),
       m_fileLength(source->m_fileLength), m_initialBytes(source->m_initialBytes)
 {
-    if (m_request) {
-        m_request->m_lock.Lock();
+    if (m_request)
         ++m_request->m_refCount;
-        m_request->m_lock.Unlock();
-    }
 }
 
 HttpStream::~HttpStream()
@@ -146,10 +143,7 @@ HttpStream::~HttpStream()
         m_download = nullptr;
     }
     if (m_request) {
-        m_request->m_lock.Lock();
-        const LONG left = --m_request->m_refCount;
-        m_request->m_lock.Unlock();
-        if (left == 0)
+        if (--m_request->m_refCount == 0)
             delete m_request;
         m_request = nullptr;
     }

@@ -4,8 +4,12 @@
 // number as the request's error and answers -1.
 //
 // Several byte-range streams of one document share one WebRequest: the reference count
-// (1 at creation) counts them and the lock serialises their ranged reads.
+// (1 at creation) counts them and the lock serialises their ranged reads. The count is atomic
+// and taken without the lock: every object read makes a copy of the stream, and a ranged read
+// from a slow server holds the lock for as long as it runs.
 #pragma once
+
+#include <atomic>
 
 #include "platform/mfc/base/CCriticalSection.h"
 #include "services/http/Request.h"
@@ -40,7 +44,7 @@ public:
     CInternetSession* m_session = nullptr;
     CHttpConnection* m_connection = nullptr;
     CHttpFile* m_file = nullptr;
-    LONG m_refCount = 1;
+    std::atomic<LONG> m_refCount{1};
     CCriticalSection m_lock;
 
 protected:

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -50,14 +51,36 @@ struct RenderJob {
   std::mutex printLock;
 };
 
-// The poll of a page drawn against a deadline.
+// The drawing thread's processor time in ms (0 where not measured): on a loaded machine the
+// wall clock also counts the time the thread waited for a processor.
+double threadCpuMs() {
+#ifdef _WIN32
+  return 0;
+#else
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+#endif
+}
+
+// The poll of a page drawn against a deadline. The processor time from the poll before the one
+// that saw the deadline to the page's return is what an abort costs whatever the load.
 struct PageDeadline {
   std::chrono::steady_clock::time_point end;
   bool passed = false;
+  double lastPollCpu = 0;
+  double stopCpu = 0;  // at the poll before the stop was seen
 };
 int deadlinePassed(void* data) {
   PageDeadline* d = (PageDeadline*)data;
-  if (!d->passed && std::chrono::steady_clock::now() >= d->end) d->passed = true;
+  if (!d->passed) {
+    double cpu = threadCpuMs();
+    if (std::chrono::steady_clock::now() >= d->end) {
+      d->passed = true;
+      d->stopCpu = d->lastPollCpu ? d->lastPollCpu : cpu;
+    }
+    d->lastPollCpu = cpu;
+  }
   return d->passed;
 }
 
@@ -68,13 +91,17 @@ void renderPages(RenderJob* job) {
   for (int p = job->next++; p <= job->last; p = job->next++) {
     auto start = std::chrono::steady_clock::now();
     PageDeadline deadline{start + std::chrono::milliseconds(job->timeoutMs)};
+    deadline.lastPollCpu = threadCpuMs();
     RenderCancel cancel(deadlinePassed, &deadline);
     renderPage(job->doc, p, &device, {.hDPI = job->dpi, .vDPI = job->dpi, .annotMode = job->annotMode},
                job->timeoutMs > 0 ? &cancel : nullptr);
     // The device keeps its bitmap for the next page of the same size.
     const RasterBitmap* page = device.getBitmap();
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count();
+    auto end = std::chrono::steady_clock::now();
+    double ms = std::chrono::duration<double, std::milli>(end - start).count();
+    // How long the drawing went on after its deadline: the time an abort takes to be obeyed.
+    double late = std::chrono::duration<double, std::milli>(end - deadline.end).count();
+    double lateCpu = deadline.passed ? threadCpuMs() - deadline.stopCpu : 0;
     bool written = true;
     if (!job->outDir.empty())
       written = writePng(job->outDir + "/page-" + std::to_string(p) + ".png", page);
@@ -83,8 +110,10 @@ void renderPages(RenderJob* job) {
       std::lock_guard<std::mutex> guard(job->printLock);
       if (deadline.passed) {
         ++job->timedOut;
-        printf("page %d: %d x %d, %.2f ms, timed out after %lld ms\n", p, page->width, page->height, ms,
-               job->timeoutMs);
+        printf(
+            "page %d: %d x %d, %.2f ms, timed out after %lld ms, returned %.2f ms later (%.2f ms of "
+            "processor time from the last poll before the deadline)\n",
+            p, page->width, page->height, ms, job->timeoutMs, late, lateCpu);
       } else {
         printf("page %d: %d x %d, %.2f ms\n", p, page->width, page->height, ms);
       }

@@ -4,6 +4,7 @@
 #include "engine/content/shading/GfxShadingMeshDecode.h"
 #include "engine/content/shading/ShadingBitReader.h"
 #include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/RenderCancel.h"
 #include "engine/core/stream/Stream.h"
 
 GfxGouraudTriangleShading::GfxGouraudTriangleShading(int type)
@@ -72,7 +73,13 @@ GfxGouraudTriangleShading* GfxGouraudTriangleShading::parse(int type, PdfDict* d
   stream->reset();
   int state = 0;
   bool budgetReported = false;
+  bool aborted = false;
   while (growMeshArray(&shading->vertices, maxVertices, xref, &budgetReported)) {
+    // A mesh of a few megabytes takes a second to read: the drawing is asked in between.
+    if ((shading->nVertices & 4095) == 4095 && decodingAborted()) {
+      aborted = true;
+      break;
+    }
     unsigned flag = 0;
     if (type == 4 && !reader.readBits(layout.bitsPerFlag, &flag)) break;
     GfxShadingVertex v;
@@ -99,6 +106,11 @@ GfxGouraudTriangleShading* GfxGouraudTriangleShading::parse(int type, PdfDict* d
     }
   }
   stream->close();
+  // A mesh cut short must not be kept for the next drawing.
+  if (aborted) {
+    delete shading;
+    return nullptr;
+  }
   if (shading->nVertices >= maxVertices)
     reportError(errSyntaxWarning, -1, "Too many vertices in shading mesh");
 

@@ -3,6 +3,7 @@
 #include "engine/content/shading/GfxShadingMeshDecode.h"
 #include "engine/content/shading/ShadingBitReader.h"
 #include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/RenderCancel.h"
 #include "engine/core/stream/Stream.h"
 
 namespace {
@@ -71,7 +72,12 @@ GfxPatchMeshShading* GfxPatchMeshShading::parse(int type, PdfDict* dict, Stream*
   ShadingBitReader reader(stream);
   stream->reset();
   bool budgetReported = false;
+  bool aborted = false;
   while (growMeshArray(&shading->patches, maxPatches, xref, &budgetReported)) {
+    if ((shading->nPatches & 1023) == 1023 && decodingAborted()) {
+      aborted = true;
+      break;
+    }
     unsigned flag;
     if (!reader.readBits(layout.bitsPerFlag, &flag)) break;
     // A shared edge needs a previous patch, and flags above 3 name no edge: the data is not
@@ -103,7 +109,8 @@ GfxPatchMeshShading* GfxPatchMeshShading::parse(int type, PdfDict* dict, Stream*
   }
   stream->close();
   if (shading->nPatches >= maxPatches) reportError(errSyntaxWarning, -1, "Too many patches in shading mesh");
-  if (budgetReported) {
+  // A mesh cut short by a stopped drawing must not be kept for the next one.
+  if (budgetReported || aborted) {
     delete shading;
     return nullptr;
   }

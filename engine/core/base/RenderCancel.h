@@ -55,3 +55,26 @@ private:
 
 // The poll of an optional object: false without one.
 inline bool renderAborted(RenderCancel* cancel) { return cancel && cancel->aborted(); }
+
+// The drawing that runs on this thread, for the code it reaches without being handed its
+// RenderCancel: the stream decoders, which may decode a whole page-size image of a few bytes
+// before the first row is drawn. A scope installs it while a page is drawn; scopes nest.
+class RenderCancelScope {
+public:
+  explicit RenderCancelScope(RenderCancel* cancel) : previous(slot()) { slot() = cancel; }
+  ~RenderCancelScope() { slot() = previous; }
+  RenderCancelScope(const RenderCancelScope&) = delete;
+  RenderCancelScope& operator=(const RenderCancelScope&) = delete;
+  static RenderCancel* current() { return slot(); }
+
+private:
+  static RenderCancel*& slot() {
+    static thread_local RenderCancel* cancel = nullptr;
+    return cancel;
+  }
+  RenderCancel* previous;
+};
+
+// A decoder's poll between rows or segments: true when the drawing on this thread is to stop
+// (the decoder then ends its data there). Always false outside a drawing.
+inline bool decodingAborted() { return renderAborted(RenderCancelScope::current()); }

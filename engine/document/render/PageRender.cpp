@@ -7,6 +7,7 @@
 #include "engine/content/interpreter/GfxInterpreter.h"
 #include "engine/content/interpreter/oplist/GfxOpList.h"
 #include "engine/content/settings/EngineSettings.h"
+#include "engine/core/base/RenderCancel.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
@@ -27,6 +28,7 @@ void renderPage(PdfDocument* doc, int pageNum, OutputDev* device, const PageRend
 void PdfPage::render(OutputDev* device, const PageRenderParams& params, RenderCancel* cancel) {
   if (cancel && cancel->abortRequested()) return;
   if (cancel) cancel->pageStart();
+  RenderCancelScope decoders(cancel);
   GfxInterpreter* gi = startPage(device, params, cancel);
   if (!gi) return;
   if (params.drawContents) drawContents(gi, false);
@@ -41,6 +43,7 @@ void renderAnnot(PdfPage* page, int objNum, OutputDev* device, const PageRenderP
                  RenderCancel* cancel) {
   PdfAnnot* annot = nullptr;
   if (cancel) cancel->pageStart();
+  RenderCancelScope decoders(cancel);
   GfxInterpreter* gi = page->startAnnot(device, objNum, params, cancel, &annot);
   if (!gi) return;
   annot->draw(gi, false, params.ignoreNoZoom, true);
@@ -54,6 +57,7 @@ void renderAnnotBackground(PdfPage* page, int objNum, OutputDev* device, const P
   whole.sliceX = whole.sliceY = whole.sliceW = whole.sliceH = -1;
   PdfAnnot* annot = nullptr;
   if (cancel) cancel->pageStart();
+  RenderCancelScope decoders(cancel);
   GfxInterpreter* gi = page->startAnnot(device, objNum, whole, cancel, &annot);
   if (!gi) return;
   page->drawContents(gi, true);

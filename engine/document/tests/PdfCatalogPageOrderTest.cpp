@@ -17,6 +17,7 @@
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
+#include "tests/support/PdfFixture.h"
 
 namespace {
 
@@ -27,11 +28,13 @@ struct FakeServer {
   std::string data;
   std::vector<std::pair<int, int>> requests;  // offset, length
   int failFrom = -1;                          // ranges reaching here fail, when set
+  int dropAt = -1;  // while set, ranges holding this offset are not delivered (no error set)
 };
 
 int serve(void* userData, CachedBlockStream* stream, int offset, int length) {
   FakeServer* server = static_cast<FakeServer*>(userData);
   server->requests.push_back({offset, length});
+  if (server->dropAt >= offset && server->dropAt < offset + length) return 0;
   if (server->failFrom >= 0 && offset + length > server->failFrom) {
     stream->setError(10, "connection lost");
     return 0;
@@ -200,6 +203,60 @@ TEST_F(PageOrderTest, IndexThatDoesNotFitTheTreeIsDropped) {
     EXPECT_EQ(page->getMediaBox()[2], 300);
     EXPECT_EQ(catalog->getPageRotate(n), 0);
   }
+}
+
+// A remote document without the page-ordered index: a range of the page tree that was not
+// delivered leaves the pages not loaded (no placeholder, and no later kid moved into its
+// place); once the range comes, every page is its own.
+TEST_F(PageOrderTest, ATreeNodeThatDidNotArriveIsFetchedAgain) {
+  // Three groups of two pages; page n's MediaBox is 0 0 n 100.
+  std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                     "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 6 >>"};
+  for (int g = 0; g < 3; ++g)
+    bodies.push_back("<< /Type /Pages /Parent 2 0 R /Kids [" + std::to_string(6 + 2 * g) + " 0 R " +
+                     std::to_string(7 + 2 * g) + " 0 R] /Count 2 >>" + std::string(2000, ' '));
+  for (int p = 1; p <= 6; ++p)
+    bodies.push_back("<< /Type /Page /Parent " + std::to_string(3 + (p - 1) / 2) + " 0 R /MediaBox [0 0 " +
+                     std::to_string(p) + " 100] >>" + std::string(2000, ' '));
+  FakeServer server{makePdf(bodies), {}};
+  PdfDocument doc(new RemoteBlockStream(&server), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  PdfCatalog* catalog = doc.getCatalog();
+  ASSERT_TRUE(catalog->isLazy());
+  ASSERT_FALSE(catalog->isPageOrdered());
+  // The second group's node does not arrive for a while.
+  server.dropAt = (int)server.data.find("\n4 0 obj") + 1;
+
+  EXPECT_EQ(catalog->getPage(5), nullptr);
+  EXPECT_FALSE(catalog->isPageLoaded(5));
+  EXPECT_EQ(catalog->getPage(1), nullptr);
+  EXPECT_EQ(doc.getBaseStream()->getErrorCode(), 0);
+  server.dropAt = -1;
+  for (int n = 6; n >= 1; --n) {
+    PdfPage* page = catalog->getPage(n);
+    ASSERT_NE(page, nullptr) << n;
+    EXPECT_EQ(page->getMediaBox()[2], n);
+  }
+}
+
+// The index describes the file as stored: after the update layer edits the page tree, page
+// numbers, boxes and byte ranges come from the pages themselves, and a page beyond the index's
+// count reads no entry of it.
+TEST_F(PageOrderTest, EditOfThePageTreeStopsUsingTheIndex) {
+  PageOrderedFile file = makePageOrdered(4);
+  FakeServer server{file.data, {}};
+  PdfDocument doc(new RemoteBlockStream(&server), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  PdfCatalog* catalog = doc.getCatalog();
+  ASSERT_TRUE(catalog->isPageOrdered());
+  catalog->insertPage(5, 12, 0);
+  EXPECT_FALSE(catalog->isPageOrdered());
+  ASSERT_EQ(doc.getNumPages(), 5);
+  EXPECT_EQ(catalog->getPageRotate(5), 0);
+  ASSERT_NE(catalog->getPageCropBox(5), nullptr);
+  // Page 2's rotation came from the index; its page object has none.
+  EXPECT_EQ(catalog->getPageRotate(2), 0);
+  EXPECT_EQ(catalog->getPageCropBox(3)[2], 300);
 }
 
 }  // namespace

@@ -20,8 +20,10 @@
 #include <wininet.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -332,6 +334,40 @@ TEST_F(HttpStreamTest, AServerWithoutRangesTakesTheFullDownloadRoad)
     EXPECT_EQ(g_notes.back().value, 0x7fffffff);
     for (int b = 0; b < kv::http::blockCount(open.length, kv::http::kBlockSize); ++b)
         EXPECT_TRUE(stream->hasBlock(b)) << b;
+    delete stream;
+}
+
+// A ranged read from a slow server holds the fetch lock for as long as it runs; the copies of
+// the stream that every object read makes go on meanwhile.
+TEST_F(HttpStreamTest, CopiesOfTheStreamDoNotWaitForASlowFetch)
+{
+    const int length =
+        static_cast<int>(httptest::fetch(httptest::url(httptest::start("book=4"), "/book.pdf")).size());
+    ASSERT_GT(length, kv::http::kBlockSize);
+    // One block takes about 1.6 s at this rate.
+    const int port = httptest::start("book=4&rate=20000");
+    WebRequest* shared = new WebRequest();
+    ASSERT_EQ(shared->Open(BookUrl(port)), 1);
+    HttpStream* stream = new HttpStream(BookUrl(port), shared, length, false, nullptr, nullptr, &owner, 0);
+    std::atomic<int> fetched{-1};
+    std::thread reader([&] {
+        std::unique_ptr<Stream> copy(stream->clone());
+        char byte = 0;
+        copy->reset();
+        fetched = copy->readBlock(&byte, 1);
+    });
+    Sleep(300);
+    const DWORD start = GetTickCount();
+    for (int i = 0; i < 100; ++i)
+        delete stream->makeSubStream(i, false, 0, nullptr);
+    const DWORD took = GetTickCount() - start;
+    const bool stillFetching = fetched == -1;
+    reader.join();
+    EXPECT_TRUE(stillFetching);
+    EXPECT_LT(took, 300u);
+    EXPECT_EQ(fetched, 1);
+    std::printf("[ timing ] 100 copies made during a slow fetch took %lu ms\n",
+                static_cast<unsigned long>(took));
     delete stream;
 }
 

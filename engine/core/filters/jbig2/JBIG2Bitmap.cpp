@@ -1,16 +1,36 @@
 #include "engine/core/filters/jbig2/JBIG2Bitmap.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+
+#include "engine/core/base/RenderCancel.h"
 
 namespace {
 const long long maxBitmapBytes = 0x7FFFFFFE;
 long long byteLimit = maxBitmapBytes;
+// A 600 dpi page of the largest paper is 35 MB; a few of them decoded at once stay far below.
+const long long defaultTotalLimit = 256LL << 20;
+std::atomic<long long> totalLimit{defaultTotalLimit};
+std::atomic<long long> live{0};
+
+// Takes bytes from the shared budget; false (nothing taken) when they do not fit.
+bool charge(long long bytes) {
+  if (live.fetch_add(bytes) + bytes > totalLimit.load()) {
+    live.fetch_sub(bytes);
+    return false;
+  }
+  return true;
+}
 }  // namespace
 
 void JBIG2Bitmap::setByteLimit(long long bytes) {
   byteLimit = bytes > 0 && bytes < maxBitmapBytes ? bytes : maxBitmapBytes;
 }
+
+void JBIG2Bitmap::setTotalLimit(long long bytes) { totalLimit = bytes > 0 ? bytes : defaultTotalLimit; }
+
+long long JBIG2Bitmap::liveBytes() { return live.load(); }
 
 bool JBIG2Bitmap::validSize(long long width, long long height) {
   if (width < 1 || width > 0x7FFFFFF8LL || height < 1) return false;
@@ -23,15 +43,22 @@ JBIG2Bitmap* JBIG2Bitmap::create(uint32_t number, int width, int height) {
   // Zeroed by the allocator: large blocks come as untouched zero pages, so that a huge region
   // whose data runs out early costs only the rows it really decoded.
   size_t bytes = (size_t)height * (size_t)((width + 7) >> 3) + 1;
+  if (!charge((long long)bytes)) return nullptr;
   uint8_t* data = (uint8_t*)calloc(bytes, 1);
-  if (!data) return nullptr;
+  if (!data) {
+    live.fetch_sub((long long)bytes);
+    return nullptr;
+  }
   return new JBIG2Bitmap(number, width, height, data);
 }
 
 JBIG2Bitmap::JBIG2Bitmap(uint32_t number, int width, int height, uint8_t* data)
     : JBIG2Segment(number), width(width), height(height), line((width + 7) >> 3), data(data) {}
 
-JBIG2Bitmap::~JBIG2Bitmap() { free(data); }
+JBIG2Bitmap::~JBIG2Bitmap() {
+  free(data);
+  live.fetch_sub((long long)height * line + 1);
+}
 
 JBIG2Bitmap* JBIG2Bitmap::copy() const {
   JBIG2Bitmap* result = create(0, width, height);
@@ -55,8 +82,13 @@ bool JBIG2Bitmap::growTo(int newHeight, int pixel) {
   if (line <= 0 || newHeight >= maxBitmapBytes / line || (long long)newHeight * line >= byteLimit)
     return false;
   size_t bytes = (size_t)newHeight * line + 1;
+  long long more = (long long)(newHeight - height) * line;
+  if (!charge(more)) return false;
   uint8_t* grown = (uint8_t*)realloc(data, bytes);
-  if (!grown) return false;
+  if (!grown) {
+    live.fetch_sub(more);
+    return false;
+  }
   data = grown;
   memset(data + (size_t)height * line, pixel ? 0xFF : 0x00, (size_t)(newHeight - height) * line);
   data[bytes - 1] = 0;
@@ -76,6 +108,9 @@ void JBIG2Bitmap::compose(const JBIG2Bitmap* source, int x, int y, unsigned op) 
   uint8_t firstMask = (uint8_t)(0xFF >> (x0 & 7));
   uint8_t lastMask = (uint8_t)(0xFF << (7 - ((x1 - 1) & 7)));
   for (long long dy = y0; dy < y1; ++dy) {
+    // A page-size region takes a second to place: the drawing is asked every 256 rows (symbols
+    // are smaller and never ask).
+    if (((dy - y0) & 255) == 255 && decodingAborted()) return;
     const uint8_t* srcRow = source->data + (dy - y) * source->line;
     uint8_t* dstRow = data + dy * line;
     for (int b = firstByte; b <= lastByte; ++b) {

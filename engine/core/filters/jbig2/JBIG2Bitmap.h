@@ -20,6 +20,12 @@ public:
   // Lowers the byte limit of one bitmap below the size limit (the fuzz target keeps within its
   // memory budget this way); 0 restores the full limit.
   static void setByteLimit(long long bytes);
+  // The bytes that all bitmaps alive in the process may hold together: a few kilobytes of a
+  // file can describe a page, its regions and dictionaries of gigabytes. A bitmap beyond it is
+  // not made (create answers null, and the segment asking for it fails with its one report).
+  // 0 restores the default.
+  static void setTotalLimit(long long bytes);
+  static long long liveBytes();
   // All pixels 0. Null when the size is invalid or the memory cannot be had: the caller fails
   // its segment.
   static JBIG2Bitmap* create(uint32_t number, int width, int height);

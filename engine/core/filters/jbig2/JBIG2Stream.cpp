@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/RenderCancel.h"
 #include "engine/core/filters/jbig2/JBIG2Bitmap.h"
 #include "engine/core/filters/jbig2/JBIG2CodeTable.h"
 #include "engine/core/filters/jbig2/JBIG2Segment.h"
@@ -206,6 +207,8 @@ void JBIG2Stream::reportEof() { reportError(errSyntaxError, getPos(), "Unexpecte
 
 void JBIG2Stream::readSegments() {
   for (;;) {
+    // A drawing stopped meanwhile: the segments not read yet are left out.
+    if (decodingAborted()) return;
     uint32_t number;
     if (!readU32(&number)) return;
     unsigned flags, countByte;

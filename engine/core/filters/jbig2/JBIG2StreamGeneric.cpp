@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/RenderCancel.h"
 #include "engine/core/filters/jbig2/JBIG2Bitmap.h"
 #include "engine/core/filters/jbig2/JBIG2Stream.h"
 
@@ -115,7 +116,8 @@ void decodeGenericRows(const GenericRows& g) {
   };
   const unsigned tpContext = T == 0 ? 0x9B25 : T == 1 ? 0x0795 : T == 2 ? 0x00E5 : 0x0195;
   bool ltp = false;
-  for (int y = 0; y < height && !g.decoder->exhausted(); ++y) {
+  // The drawing is asked every 16 rows: rows of a page-size region take a second together.
+  for (int y = 0; y < height && !g.decoder->exhausted() && !((y & 15) == 15 && decodingAborted()); ++y) {
     uint8_t* row = data + (size_t)y * line;
     if (g.tpgdon) {
       if (g.decoder->decodeBit(tpContext, g.contexts)) ltp = !ltp;
@@ -205,7 +207,7 @@ void JBIG2Stream::decodeGenericMMR(JBIG2Bitmap* bitmap, long long mmrDataLength)
   // read (every element takes at least one bit), not with the width.
   std::vector<int> reference, coding;
   int refCount = 0;
-  for (int y = 0; y < height; ++y) {
+  for (int y = 0; y < height && !((y & 15) == 15 && decodingAborted()); ++y) {
     coding.clear();
     int a0 = -1, colour = 0, i0 = 0;
     auto addElement = [&](int a) {
@@ -299,7 +301,7 @@ JBIG2Bitmap* JBIG2Stream::decodeRefinementBitmap(int width, int height, int temp
   };
   JBIG2ArithContexts* contexts = refinementContexts;
   bool ltp = false;
-  for (int y = 0; y < height && !arithDecoder.exhausted(); ++y) {
+  for (int y = 0; y < height && !arithDecoder.exhausted() && !((y & 15) == 15 && decodingAborted()); ++y) {
     if (tpgron && arithDecoder.decodeBit(refinementTpContext[templ], contexts)) ltp = !ltp;
     uint8_t* row = data + (size_t)y * line;
     const uint8_t* row1 = y > 0 ? row - line : nullptr;

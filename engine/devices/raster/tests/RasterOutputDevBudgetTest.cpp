@@ -38,6 +38,48 @@ std::string nestedSoftMasks(int n, const std::string& after = "") {
                   "<< /Type /ExtGState /SMask << /S /Luminosity /G 5 0 R >> >>"});
 }
 
+// A page-size image XObject of the given dictionary entries and data.
+std::string imagePage(const std::string& entries, const std::string& data) {
+  return onePage("q 612 0 0 792 0 0 cm /I Do Q\n", "<< /XObject << /I 5 0 R >> >>", 612, 792,
+                 {streamObject("/Type /XObject /Subtype /Image " + entries, data)});
+}
+
+std::string bigEndian(unsigned long long value, int bytes) {
+  std::string out;
+  for (int i = bytes - 1; i >= 0; --i) out += (char)((value >> (8 * i)) & 0xFF);
+  return out;
+}
+
+// A JBIG2 page of one MMR-coded white region of its size: a page information segment, then an
+// immediate generic region whose rows are one bit each.
+std::string jbig2WhitePage(int w, int h) {
+  auto segment = [](int number, int type, const std::string& data) {
+    return bigEndian(number, 4) + (char)type + '\0' + '\1' + bigEndian(data.size(), 4) + data;
+  };
+  std::string info = bigEndian(w, 4) + bigEndian(h, 4) + bigEndian(0, 8) + '\0' + bigEndian(0, 2);
+  std::string region =
+      bigEndian(w, 4) + bigEndian(h, 4) + bigEndian(0, 8) + '\0' + '\1' + std::string((h + 7) / 8, '\xff');
+  return segment(0, 48, info) + segment(1, 38, region);
+}
+
+// Free-form triangles over a 612 x 792 page: nx x ny cells of two triangles each.
+std::string triangleMesh(int nx, int ny) {
+  std::string data;
+  for (int j = 0; j < ny; ++j) {
+    for (int i = 0; i < nx; ++i) {
+      int x0 = i * 612 / nx, x1 = (i + 1) * 612 / nx, y0 = j * 792 / ny, y1 = (j + 1) * 792 / ny;
+      int corners[6][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y0}, {x1, y1}, {x0, y1}};
+      for (auto& c : corners) {
+        data += '\0' + bigEndian(c[0], 2) + bigEndian(c[1], 2);
+        data += (char)(i & 0xFF);
+        data += (char)(j & 0xFF);
+        data += '\x80';
+      }
+    }
+  }
+  return data;
+}
+
 struct Deadline {
   std::chrono::steady_clock::time_point end;
 };
@@ -67,6 +109,30 @@ TEST(RasterOutputDevBudgetTest, SlowPagesReturnSoonAfterTheirDeadline) {
                 "<< /Type /ExtGState /SMask << /S /Luminosity /G 5 0 R >> >>"})},
       // 20,000 operators, each filling most of the page.
       {"many operators", onePage(repeat("1 0 0 rg 10 10 500 700 re f\n", 20000), "<< >>", 612, 792)},
+      // A fax image of 65535 x 32767 pixels (just below the samples an image may have) in 4 KB:
+      // every white row is one bit.
+      {"large fax image",
+       imagePage("/Width 65535 /Height 32767 /BitsPerComponent 1 /ColorSpace /DeviceGray "
+                 "/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 65535 /Rows 32767 >>",
+                 std::string(32768 / 8, '\xff'))},
+      // One JBIG2 region coded like the fax, on a page of its size, both within the bitmaps'
+      // budget.
+      {"large JBIG2 region",
+       imagePage("/Width 20000 /Height 20000 /BitsPerComponent 1 /ColorSpace /DeviceGray "
+                 "/Filter /JBIG2Decode",
+                 jbig2WhitePage(20000, 20000))},
+      // Tiling cells of half a point over the whole page.
+      {"tiling cells",
+       onePage("/Pattern cs /P scn 0 0 612 792 re f\n", "<< /Pattern << /P 5 0 R >> >>", 612, 792,
+               {streamObject("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 0.5 0.5] "
+                             "/XStep 0.5 /YStep 0.5 /Resources << >>",
+                             "0 0 1 rg 0 0 0.25 0.25 re f")})},
+      // A triangle mesh of 100,000 pieces over the page.
+      {"mesh shading", onePage("/S sh\n", "<< /Shading << /S 5 0 R >> >>", 612, 792,
+                               {streamObject("/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 16 "
+                                             "/BitsPerComponent 8 /BitsPerFlag 8 "
+                                             "/Decode [0 65535 0 65535 0 1 0 1 0 1]",
+                                             triangleMesh(250, 200))})},
   };
   // What any page of this size costs (its bitmap made and flattened), which an aborted page
   // pays too; on a loaded machine or under the sanitizers it is most of the margin.

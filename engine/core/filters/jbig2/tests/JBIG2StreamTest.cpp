@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/filters/jbig2/JBIG2Bitmap.h"
 #include "engine/core/filters/jbig2/JBIG2Stream.h"
 #include "engine/core/filters/jbig2/tests/JBIG2TestStreams.h"
 #include "engine/core/objects/PdfDict.h"
@@ -112,6 +113,28 @@ TEST(JBIG2Stream, PageSizesAreBoundedInBothDirections) {
     EXPECT_TRUE(decode(w.out).empty()) << c.width << "x" << c.height;
     EXPECT_EQ(errors.count("Bad page size in JBIG2 stream"), 1) << c.width << "x" << c.height;
   }
+}
+
+// All bitmaps alive at once share one budget: a region that would pass it is left out with
+// one report, the page keeps what it had, and a stream gives back what it held when it goes.
+TEST(JBIG2Stream, BitmapsAliveTogetherStayWithinTheBudget) {
+  JBImage image = makeTestImage(512, 512, 1);
+  JBSegmentWriter w;
+  w.pageInfo(0, 512, 512);
+  w.segment(1, 38, {}, genericRegionData(image, 0, 0, 0, false, 0, false, atx0, aty0));
+  long long before = JBIG2Bitmap::liveBytes();
+  EXPECT_EQ(decode(w.out), toBytesOf(filterBytes(image)));
+  EXPECT_EQ(JBIG2Bitmap::liveBytes(), before);
+
+  const long long bitmapBytes = 512 * 64 + 1;
+  JBIG2Bitmap::setTotalLimit(before + bitmapBytes + bitmapBytes / 2);  // the page, not the region
+  ErrorCapture errors;
+  Bytes got = decode(w.out);
+  JBIG2Bitmap::setTotalLimit(0);
+  EXPECT_EQ(got, toBytesOf(filterBytes(JBImage(512, 512))));
+  EXPECT_EQ(errors.count("Bad bitmap size in JBIG2 generic region segment"), 1);
+  EXPECT_EQ(errors.all().size(), 1u);
+  EXPECT_EQ(JBIG2Bitmap::liveBytes(), before);
 }
 
 TEST(JBIG2Stream, EndOfFileStopsParsingAndUnknownSegmentsAreSkipped) {
