@@ -31,6 +31,7 @@
 #include "engine/document/PdfPage.h"
 #include "engine/document/PdfPageAttrs.h"
 #include "platform/os/File.h"
+#include "platform/os/TempFile.h"
 #include "writer/encoders/CEncoder.h"
 #include "writer/fullsave/XTavroWriter.h"
 #include "writer/incremental/XTavroIncrementalWriter.h"
@@ -58,22 +59,30 @@ bool readFile(const std::string& path, std::string* out) {
   return true;
 }
 
-// An image file's samples as addImage takes them.
+// An image file as addImage takes it: its size and depth, and where its samples start. The
+// samples are read from the file in pieces while they are written, never held whole.
 struct ImageData {
   int width = 0, height = 0, bits = 0;
-  bool jpeg = false;
-  std::string samples;  // rows, packed; JPEG: the file
-  std::string alpha;    // one byte per pixel, or empty
+  char kind = 0;  // '4' PBM, '5' PGM, '6' PPM, '7' PAM with alpha, 'J' JPEG
+  long long start = 0;
+  long long bytes = 0;  // of samples in the file
 };
 
-bool readImage(const std::string& path, ImageData* image, std::string* why) {
+bool readImageHeader(const std::string& path, ImageData* image, std::string* why) {
   std::string data;
-  if (!readFile(path, &data)) {
+  int error = 0;
+  FILE* f = osOpenFile(path.c_str(), "rb", &error);
+  if (!f) {
     *why = "cannot read " + path;
     return false;
   }
+  long long fileSize = 0;
+  osFileStatus(path.c_str(), &fileSize, nullptr);
+  // Headers are short; a JPEG's frame header may follow large tables and metadata.
+  data.resize(1 << 20);
+  data.resize(fread(&data[0], 1, data.size(), f));
+  fclose(f);
   if (data.size() > 4 && (unsigned char)data[0] == 0xFF && (unsigned char)data[1] == 0xD8) {
-    // The frame header gives the size; the bytes go into the file as they are.
     for (size_t i = 2; i + 9 < data.size();) {
       if ((unsigned char)data[i] != 0xFF) break;
       int marker = (unsigned char)data[i + 1];
@@ -82,8 +91,9 @@ bool readImage(const std::string& path, ImageData* image, std::string* why) {
         image->height = ((unsigned char)data[i + 5] << 8) | (unsigned char)data[i + 6];
         image->width = ((unsigned char)data[i + 7] << 8) | (unsigned char)data[i + 8];
         image->bits = (unsigned char)data[i + 9] == 1 ? 8 : 24;
-        image->jpeg = true;
-        image->samples = data;
+        image->kind = 'J';
+        image->start = 0;
+        image->bytes = fileSize;
         return image->width > 0 && image->height > 0;
       }
       i += 2 + (size_t)length;
@@ -145,34 +155,57 @@ bool readImage(const std::string& path, ImageData* image, std::string* why) {
     *why = path + " is no PBM, PGM, PPM, PAM or JPEG file";
     return false;
   }
-  if (w < 1 || h < 1 || w > 100000 || h > 100000) {
+  if (w < 1 || h < 1 || w > 1000000 || h > 1000000) {
     *why = "bad image size in " + path;
     return false;
   }
   image->width = (int)w;
   image->height = (int)h;
+  image->kind = kind;
+  image->bits = kind == '4' ? 1 : kind == '5' ? 8 : 24;
+  image->start = (long long)at;
   long long pixels = w * h;
-  long long need = kind == '4'   ? (w + 7) / 8 * h
-                   : kind == '5' ? pixels
-                   : kind == '6' ? pixels * 3
-                                 : pixels * 4;
-  if (at > data.size() || (long long)(data.size() - at) < need) {
+  image->bytes = kind == '4' ? (w + 7) / 8 * h : kind == '5' ? pixels : kind == '6' ? pixels * 3 : pixels * 4;
+  if (fileSize - image->start < image->bytes) {
     *why = path + " ends inside its samples";
     return false;
   }
-  if (kind == '7') {
-    image->bits = 24;
-    image->samples.reserve((size_t)pixels * 3);
-    image->alpha.reserve((size_t)pixels);
-    for (long long i = 0; i < pixels; ++i) {
-      image->samples.append(data, at + (size_t)i * 4, 3);
-      image->alpha.push_back(data[at + (size_t)i * 4 + 3]);
-    }
-  } else {
-    image->bits = kind == '4' ? 1 : kind == '5' ? 8 : 24;
-    image->samples = data.substr(at, (size_t)need);
-  }
   return true;
+}
+
+// Writes the image's samples into chain: every byte, or of a PAM with alpha the colour
+// (alpha false) or the alpha (alpha true) of each pixel. False when the file or the chain
+// fails.
+bool feedImage(const std::string& path, const ImageData& image, bool alpha, CEncoder* chain) {
+  int error = 0;
+  FILE* f = osOpenFile(path.c_str(), "rb", &error);
+  if (!f) return false;
+  bool ok = osSeekFile64(f, image.start);
+  const size_t piece = 65536 * 4;  // whole pixels of four bytes
+  std::vector<char> in(piece), out(piece);
+  long long left = image.bytes;
+  while (ok && left > 0) {
+    size_t want = (size_t)std::min<long long>(left, (long long)piece);
+    size_t got = fread(in.data(), 1, want, f);
+    if (got != want) ok = false;
+    if (!ok) break;
+    left -= (long long)got;
+    if (image.kind != '7') {
+      ok = chain->write(in.data(), (int)got) == (int)got;
+      continue;
+    }
+    size_t n = 0;
+    for (size_t i = 0; i + 3 < got; i += 4) {
+      if (alpha) {
+        out[n++] = in[i + 3];
+      } else {
+        out[n++] = in[i], out[n++] = in[i + 1], out[n++] = in[i + 2];
+      }
+    }
+    ok = chain->write(out.data(), (int)n) == (int)n;
+  }
+  fclose(f);
+  return ok;
 }
 
 // The page's dictionary (as the document reads it now) and its reference.
@@ -232,37 +265,34 @@ bool appendContent(XPDUpdater* updater, PdfDocument* doc, int page, const std::s
   return ok;
 }
 
-Stream* finishImage(XPDUpdater* updater, CEncoder* chain, const std::string& bytes) {
+Stream* finishImage(XPDUpdater* updater, CEncoder* chain, const std::string& path, const ImageData& image,
+                    bool alpha) {
   if (!chain) return nullptr;
-  const size_t piece = 65536;
-  for (size_t at = 0; at < bytes.size(); at += piece) {
-    int n = (int)std::min(piece, bytes.size() - at);
-    if (chain->write(bytes.data() + at, n) != n) {
-      updater->abortStream(chain);
-      return nullptr;
-    }
+  if (!feedImage(path, image, alpha, chain)) {
+    updater->abortStream(chain);
+    return nullptr;
   }
   return updater->finishStream(chain);
 }
 
 bool addImageEdit(XPDUpdater* updater, PdfDocument* doc, const Edit& e, int serial, std::string* why) {
   ImageData image;
-  if (!readImage(e.file, &image, why)) return false;
+  if (!readImageHeader(e.file, &image, why)) return false;
   XTavroWriter* writer = updater->writer;
   int maskNum = 0;
-  if (!image.alpha.empty()) {
-    Stream* mask =
-        finishImage(updater, updater->addImage(image.width, image.height, 8, 0, nullptr, 0, 0), image.alpha);
+  if (image.kind == '7') {
+    Stream* mask = finishImage(updater, updater->addImage(image.width, image.height, 8, 0, nullptr, 0, 0),
+                               e.file, image, true);
     if (!mask) return false;
     XPDObj* maskObj = writer->newObject();
     PdfObject v;
     maskObj->setValue(v.makeStream(mask));
     maskNum = maskObj->origNum;
   }
-  Stream* s = finishImage(
-      updater,
-      updater->addImage(image.width, image.height, image.bits, image.jpeg ? 1 : 0, nullptr, 0, maskNum),
-      image.samples);
+  Stream* s = finishImage(updater,
+                          updater->addImage(image.width, image.height, image.bits, image.kind == 'J' ? 1 : 0,
+                                            nullptr, 0, maskNum),
+                          e.file, image, false);
   if (!s) {
     *why = "the image stream could not be made";
     return false;
