@@ -157,8 +157,12 @@ TEST(XTavroIncrementalWriter, TheSectionListsExactlyWhatChanged) {
     for (int n : c.gone) EXPECT_EQ(offsets.count(n), 0u) << n;
     for (auto& [num, offset] : offsets) {
       bool changed = u.find("\n" + std::to_string(num) + " 0 obj\n") != std::string::npos;
-      if (changed) EXPECT_GE(offset, base) << num;
-      if (!changed) EXPECT_LT(offset, base) << num;
+      if (changed) {
+        EXPECT_GE(offset, base) << num;
+      }
+      if (!changed) {
+        EXPECT_LT(offset, base) << num;
+      }
     }
   }
 }

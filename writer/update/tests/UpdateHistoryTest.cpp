@@ -1,6 +1,9 @@
 // Saves of the update layer: in place and to a new path, the history record that chains them,
 // the private data under PieceInfo, and what a failing save leaves behind.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <climits>
 #include <filesystem>
@@ -8,8 +11,10 @@
 #include <string>
 
 #include "engine/core/base/EngineFiles.h"
+#include "engine/document/render/PageRender.h"
 #include "engine/core/objects/PdfDict.h"
 #include "platform/os/File.h"
+#include "tests/support/OutputDevRecorder.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TestTempDir.h"
@@ -188,6 +193,11 @@ TEST(UpdateHistory, TwoSavesInOneBindingLeaveTheSecondUpdateOnly) {
   ASSERT_NE(s.append(1, "1 0 0 rg 5 5 50 50 re f"), nullptr);
   ASSERT_EQ(s.updater->saveUpdateInfo(path.c_str(), 1), 1);
   Record first = lastRecord(readWholeFile(path));
+  expectQpdfClean(path);
+  // The page is drawn from the open document between the saves.
+  OutputDevRecorder recorder;
+  renderPage(s.doc, 1, &recorder, PageRenderParams(), nullptr);
+  EXPECT_FALSE(recorder.calls.empty());
   ASSERT_NE(s.append(1, "0 1 0 rg 6 6 3 3 re f"), nullptr);
   // Another spelling of the same file is the book too.
   std::string other = dir.path("") + "/./book.pdf";
@@ -268,8 +278,22 @@ TEST(UpdateHistory, EverySpellingOfTheBookIsTheBook) {
                {dir.path("missing.pdf"), 0},
                {"", 0}};
   for (const Case& c : cases) EXPECT_EQ(s.updater->isDocumentFile(c.path.c_str()), c.same) << c.path;
-  if (!ec) EXPECT_EQ(s.updater->isDocumentFile(dir.path("link.pdf").c_str()), 1);
+  if (!ec) {
+    EXPECT_EQ(s.updater->isDocumentFile(dir.path("link.pdf").c_str()), 1);
+  }
   EXPECT_EQ(s.updater->isDocumentFile(nullptr), 0);
+#ifdef _WIN32
+  // Names differing in case, and the short name, are the same file there.
+  std::string upper = dir.path("BOOK.PDF");
+  EXPECT_EQ(s.updater->isDocumentFile(upper.c_str()), 1);
+  std::string longName = dir.write("a textbook with a long name.pdf", onePage());
+  EditSession longOne(longName);
+  char shortName[1024];
+  DWORD n = GetShortPathNameA(longName.c_str(), shortName, sizeof shortName);
+  if (n > 0 && n < sizeof shortName && longName != shortName) {
+    EXPECT_EQ(longOne.updater->isDocumentFile(shortName), 1) << shortName;
+  }
+#endif
 }
 
 TEST(UpdateHistory, PlayerSettingsAreReadThroughDictionariesOnly) {
@@ -287,8 +311,12 @@ TEST(UpdateHistory, PlayerSettingsAreReadThroughDictionariesOnly) {
     EditSession s(dir.write("p.pdf", pdf));
     PdfObject out;
     ASSERT_EQ(s.updater->getPrivateData("Ostrel.Version", &out), &out);
-    if (c.value < 0) EXPECT_TRUE(out.isNull()) << c.player;
-    if (c.value >= 0) EXPECT_TRUE(out.isInt() && out.getInt() == c.value) << c.player;
+    if (c.value < 0) {
+      EXPECT_TRUE(out.isNull()) << c.player;
+    }
+    if (c.value >= 0) {
+      EXPECT_TRUE(out.isInt() && out.getInt() == c.value) << c.player;
+    }
     out.release();
     EXPECT_EQ(s.updater->getPrivateData("Ostrel.Version", nullptr), nullptr);
   }

@@ -68,7 +68,9 @@ TEST(XPDUpdater, FinishedStreamsReadBackWhatWasWritten) {
     EXPECT_EQ(raw == stream, flate == 0);
     // Length counts the bytes that reached the block cache.
     EXPECT_EQ(intOf(stream->getDictionary(), "Length"), raw->getLength());
-    if (flate) EXPECT_LT(raw->getLength(), (int)data.size() / 4);
+    if (flate) {
+      EXPECT_LT(raw->getLength(), (int)data.size() / 4);
+    }
     delete stream;
   }
   EXPECT_EQ(s.updater->finishStream(nullptr), nullptr);
@@ -263,5 +265,177 @@ TEST(XPDUpdater, AppendedContentIsWrappedOnceAndExtended) {
     raw.getArray()->get(raw.getArray()->getLength() - 1, &last);
     EXPECT_EQ(decoded(last.getStream()), restore + "0 0 1 rg 1 1 5 5 re f\n0 1 0 rg 2 2 3 3 re f");
     last.release(), raw.release(), page.release();
+  }
+}
+
+namespace {
+
+// A page of 200 x 200 with an image of each kind placed in its own box, saved incrementally;
+// the images' object numbers in the saved file.
+struct PlacedImages {
+  std::string path;
+  std::vector<int> numbers;
+  std::vector<std::string> expected;  // what mutool decodes from each image object
+};
+
+// The samples of an 8-bit PPM of the given size: they end the file, after a header that may
+// hold comments.
+std::string readPnmSamples(const std::string& path, size_t size) {
+  std::string data = readWholeFile(path);
+  return data.size() < size ? "" : data.substr(data.size() - size);
+}
+
+}  // namespace
+
+TEST(XPDUpdater, AddedImagesDrawInTheirBoxesAndDecodeToTheirSamples) {
+  if (!haveTool("mutool")) GTEST_SKIP() << "mutool is missing";
+  TestTempDir dir;
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << >> >>");
+  std::string path = dir.write("book.pdf", f.finishClassic("/Root 1 0 R"));
+  const int w = 12, h = 8;
+  unsigned char palette[768];
+  for (int i = 0; i < 768; ++i) palette[i] = (unsigned char)(i * 7);
+  auto pattern = [&](int rowBytes, int modulo) {
+    std::string s;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < rowBytes; ++x) s += (char)((x * 37 + y * 11) % modulo);
+    return s;
+  };
+  std::string jpegFile;
+  bool haveJpeg = haveTool("cjpeg") && haveTool("djpeg");
+  if (haveJpeg) {
+    std::string ppm = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n" + pattern(w * 3, 256);
+    std::string in = dir.write("in.ppm", ppm);
+    jpegFile = dir.path("in.jpg");
+    haveJpeg = runCommandStatus("cjpeg -quality 90 " + shellQuote(in) + " > " + shellQuote(jpegFile)) == 0;
+  }
+  struct Case {
+    const char* name;
+    int bits, paletteCount, jpeg;
+    std::string samples;
+    bool mask;
+  };
+  std::vector<Case> cases = {
+      {"1-bit", 1, 0, 0, pattern(2, 256), false},
+      {"4-bit with a palette", 4, 16, 0, pattern(6, 256), false},
+      {"8-bit with a palette", 8, 256, 0, pattern(w, 256), false},
+      {"8-bit grey", 8, 0, 0, pattern(w, 256), false},
+      {"24-bit RGB", 24, 0, 0, pattern(w * 3, 256), false},
+      {"RGB with a soft mask", 24, 0, 0, pattern(w * 3, 251), true},
+  };
+  if (haveJpeg) cases.push_back({"JPEG bytes", 24, 0, 1, readWholeFile(jpegFile), false});
+
+  std::vector<XPDObj*> objects;
+  std::vector<std::string> expected;
+  std::string content;
+  {
+    EditSession s(path);
+    PdfRef ref;
+    PdfObject page = s.page(1, &ref);
+    PdfObject xobjects;
+    xobjects.makeDict(s.table());
+    for (size_t i = 0; i < cases.size(); ++i) {
+      const Case& c = cases[i];
+      int maskNum = 0;
+      if (c.mask) {
+        CEncoder* chain = s.updater->addImage(w, h, 8, 0, nullptr, 0, 0);
+        std::string alpha = pattern(w, 256);
+        ASSERT_EQ(chain->write(alpha.data(), (int)alpha.size()), (int)alpha.size());
+        XPDObj* maskObj = s.writer->newObject();
+        PdfObject v;
+        maskObj->setValue(v.makeStream(s.updater->finishStream(chain)));
+        maskNum = maskObj->origNum;
+        objects.push_back(maskObj);
+        expected.push_back(alpha);
+      }
+      CEncoder* chain = s.updater->addImage(w, h, c.bits, c.jpeg, palette, c.paletteCount, maskNum);
+      ASSERT_NE(chain, nullptr) << c.name;
+      ASSERT_EQ(chain->write(c.samples.data(), (int)c.samples.size()), (int)c.samples.size()) << c.name;
+      Stream* stream = s.updater->finishStream(chain);
+      ASSERT_NE(stream, nullptr) << c.name;
+      XPDObj* o = s.writer->newObject();
+      PdfObject v, link;
+      o->setValue(v.makeStream(stream));
+      objects.push_back(o);
+      std::string want = c.samples;
+      if (c.bits == 1) {
+        // The coded rows decode with white as 1 (Decode [1 0] turns them back); the four
+        // bits after each row's twelve are white too.
+        for (size_t k = 0; k < want.size(); ++k) want[k] = (char)(~want[k] | (k % 2 ? 0x0F : 0));
+      }
+      if (c.jpeg) want.clear();  // djpeg's decoding, below
+      expected.push_back(want);
+      std::string name = "Im" + std::to_string(i);
+      xobjects.getDict()->set(name.c_str(), link.makeXPDObj(o));
+      content += "q " + std::to_string(w * 2) + " 0 0 " + std::to_string(h * 2) + " " +
+                 std::to_string(10 + (int)(i % 4) * 45) + " " + std::to_string(10 + (int)(i / 4) * 45) +
+                 " cm /" + name + " Do Q\n";
+    }
+    PdfObject resources;
+    resources.makeDict(s.table());
+    resources.getDict()->set("XObject", &xobjects);
+    page.getDict()->set("Resources", &resources);
+    ASSERT_NE(s.updater->appendPageContent(1, page.getDict(), new ByteString(content.c_str())), nullptr);
+    s.writer->getObject(ref.num, ref.gen)->setValue(&page);
+    ASSERT_EQ(s.updater->saveUpdateInfo(nullptr, 1), 1);
+    std::vector<int> numbers;
+    for (XPDObj* o : objects) numbers.push_back(o->num);
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      std::string raw = dir.path("image.bin");
+      ASSERT_EQ(runCommandStatus("mutool show -b " + shellQuote(path) + " " + std::to_string(numbers[i]) +
+                                 " > " + shellQuote(raw)),
+                0);
+      std::string got = readWholeFile(raw);
+      if (expected[i].empty() && haveJpeg) {
+        std::string decodedPpm = dir.path("djpeg.ppm");
+        runCommandStatus("djpeg " + shellQuote(jpegFile) + " > " + shellQuote(decodedPpm));
+        expected[i] = readPnmSamples(decodedPpm, (size_t)w * h * 3);
+      }
+      EXPECT_EQ(got, expected[i]) << "image object " << numbers[i];
+    }
+  }
+  std::string report;
+  if (haveTool("qpdf")) {
+    EXPECT_EQ(runCommandStatus("qpdf --check " + shellQuote(path) + " 2>&1", &report), 0) << report;
+  }
+  // Drawn by the peers, every image is inside its box and nothing outside the boxes.
+  std::vector<std::string> drawers = {"mutool draw -q -r 72 -o %OUT% %IN% 1"};
+  if (haveTool("gs"))
+    drawers.push_back("gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r72 -sOutputFile=%OUT% %IN%");
+  for (std::string command : drawers) {
+    std::string ppm = dir.path("page.ppm");
+    command.replace(command.find("%OUT%"), 5, shellQuote(ppm));
+    command.replace(command.find("%IN%"), 4, shellQuote(path));
+    ASSERT_EQ(runCommandStatus(command + " 2>&1", &report), 0) << report;
+    std::string pixels = readPnmSamples(ppm, 200u * 200u * 3u);
+    ASSERT_EQ(pixels.size(), 200u * 200u * 3u) << command;
+    for (size_t i = 0; i < cases.size(); ++i) {
+      int x0 = 10 + (int)(i % 4) * 45, y0 = 10 + (int)(i / 4) * 45;
+      int inked = 0;
+      for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 200; ++x) {
+          bool inside = x >= x0 - 1 && x <= x0 + 2 * w && (199 - y) >= y0 - 1 && (199 - y) <= y0 + 2 * h;
+          bool white = pixels.compare(((size_t)y * 200 + x) * 3, 3, "\xff\xff\xff") == 0;
+          if (inside && !white) ++inked;
+        }
+      }
+      EXPECT_GT(inked, 0) << command << ": " << cases[i].name;
+    }
+    // Pixels outside every box stay white.
+    int stray = 0;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 200; ++x) {
+        bool inBox = false;
+        for (size_t i = 0; i < cases.size(); ++i) {
+          int x0 = 10 + (int)(i % 4) * 45, y0 = 10 + (int)(i / 4) * 45;
+          inBox = inBox || (x >= x0 - 1 && x <= x0 + 2 * w && (199 - y) >= y0 - 1 && (199 - y) <= y0 + 2 * h);
+        }
+        if (!inBox && pixels.compare(((size_t)y * 200 + x) * 3, 3, "\xff\xff\xff") != 0) ++stray;
+      }
+    }
+    EXPECT_EQ(stray, 0) << command;
   }
 }
