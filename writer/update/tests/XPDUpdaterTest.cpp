@@ -16,10 +16,6 @@
 
 namespace {
 
-std::string text(const PdfObject& v) {
-  return v.isString() ? std::string(v.getString()->data, v.getString()->length) : std::string();
-}
-
 std::string nameOf(PdfDict* dict, const char* key) {
   PdfObject v;
   dict->lookup(key, &v);
