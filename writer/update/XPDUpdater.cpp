@@ -386,8 +386,12 @@ int XPDUpdater::getImageInfo(int objNum, int* width, int* height, int* bitsPerPi
 AnnotFontEmbedder* XPDUpdater::getFontEmbedder() { return fonts; }
 
 bool XPDUpdater::makeStream(PdfDict* dict, const char* data, int length, bool compress, PdfObject* out) {
-  if (!dict || length < 0 || (length > 0 && !data)) return false;
-  dict->incRef();
+  if (!dict) return false;
+  // The caller's reference to the dictionary is taken over, made or not.
+  if (length < 0 || (length > 0 && !data)) {
+    dict->decRef();
+    return false;
+  }
   PdfObject d;
   d.type = pdfDictionary;
   d.dict = dict;
