@@ -189,66 +189,6 @@ void encoderRuns() {
          best[1] / best[0]);
 }
 
-void largeRuns(const std::string& kvtool) {
-  std::string dir = getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp";
-  std::string path = dir + "/bench_save_large.pdf", enc = dir + "/bench_save_large_enc.pdf",
-              out = dir + "/bench_save_large_out.pdf";
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) return;
-  // 64 streams of 16 MiB: 1 GiB of data on one page each.
-  const int streams = 64, size = 16 << 20;
-  std::vector<long long> offsets;
-  std::string head = "%PDF-1.7\n";
-  fwrite(head.data(), 1, head.size(), f);
-  long long at = (long long)head.size();
-  auto put = [&](const std::string& s) {
-    fwrite(s.data(), 1, s.size(), f);
-    at += (long long)s.size();
-  };
-  offsets.push_back(at);
-  put("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
-  std::string kids;
-  for (int i = 0; i < streams; ++i) kids += std::to_string(3 + 2 * i) + " 0 R ";
-  offsets.push_back(at);
-  put("2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(streams) + " >>\nendobj\n");
-  std::vector<char> block(size, ' ');
-  for (int i = 0; i < streams; ++i) {
-    offsets.push_back(at);
-    put(std::to_string(3 + 2 * i) +
-        " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents " +
-        std::to_string(4 + 2 * i) + " 0 R >>\nendobj\n");
-    offsets.push_back(at);
-    put(std::to_string(4 + 2 * i) + " 0 obj\n<< /Length " + std::to_string(size) + " >>\nstream\n");
-    memcpy(block.data(), "0 0 10 10 re f\n", 15);
-    fwrite(block.data(), 1, block.size(), f);
-    at += size;
-    put("\nendstream\nendobj\n");
-  }
-  long long xref = at;
-  put("xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f\r\n");
-  for (long long o : offsets) {
-    char line[32];
-    snprintf(line, sizeof line, "%010lld 00000 n\r\n", o);
-    put(line);
-  }
-  put("trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-      std::to_string(xref) + "\n%%EOF\n");
-  fclose(f);
-  Run plain = timed({kvtool, "save", path, out});
-  printf("1 GiB of streams     kvtool save %.2f s, peak resident %.1f MiB%s\n", plain.seconds,
-         plain.rssKb / 1024.0, plain.ok ? "" : " (failed)");
-  // Streams stay as they are (qpdf would otherwise compress them), so the saved data is 1 GiB.
-  Run made = timed({"qpdf", "--compress-streams=n", "--encrypt", "u", "o", "256", "--", path, enc});
-  if (made.ok) {
-    Run encrypted = timed({kvtool, "save", enc, out, "--password", "u"});
-    printf("1 GiB, AES-256       kvtool save %.2f s, peak resident %.1f MiB%s\n", encrypted.seconds,
-           encrypted.rssKb / 1024.0, encrypted.ok ? "" : " (failed)");
-  }
-  remove(path.c_str());
-  remove(enc.c_str());
-  remove(out.c_str());
-}
-
 // A book of pages holding streams of 16 MiB each, bytes in all, written to path.
 bool writeBigBook(const std::string& path, long long bytes, int* pagesOut) {
   FILE* f = fopen(path.c_str(), "wb");
@@ -292,6 +232,28 @@ bool writeBigBook(const std::string& path, long long bytes, int* pagesOut) {
       std::to_string(xref) + "\n%%EOF\n");
   *pagesOut = pages;
   return fclose(f) == 0;
+}
+
+void largeRuns(const std::string& kvtool) {
+  std::string dir = getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp";
+  std::string path = dir + "/bench_save_large.pdf", enc = dir + "/bench_save_large_enc.pdf",
+              out = dir + "/bench_save_large_out.pdf";
+  // 64 streams of 16 MiB: 1 GiB of data on one page each.
+  int pages = 0;
+  if (!writeBigBook(path, 1LL << 30, &pages)) return;
+  Run plain = timed({kvtool, "save", path, out});
+  printf("1 GiB of streams     kvtool save %.2f s, peak resident %.1f MiB%s\n", plain.seconds,
+         plain.rssKb / 1024.0, plain.ok ? "" : " (failed)");
+  // Streams stay as they are (qpdf would otherwise compress them), so the saved data is 1 GiB.
+  Run made = timed({"qpdf", "--compress-streams=n", "--encrypt", "u", "o", "256", "--", path, enc});
+  if (made.ok) {
+    Run encrypted = timed({kvtool, "save", enc, out, "--password", "u"});
+    printf("1 GiB, AES-256       kvtool save %.2f s, peak resident %.1f MiB%s\n", encrypted.seconds,
+           encrypted.rssKb / 1024.0, encrypted.ok ? "" : " (failed)");
+  }
+  remove(path.c_str());
+  remove(enc.c_str());
+  remove(out.c_str());
 }
 
 // Peak resident memory (KiB) of this process, from the system.

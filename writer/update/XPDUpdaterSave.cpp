@@ -284,15 +284,8 @@ int XPDUpdater::saveUpdateInfo(const char* path, int recordHistory) {
 XPDObj* XPDUpdater::setPrivateData(const char* name, XPDObj* value) {
   if (!enabled || !writer || !document || !name || !value) return nullptr;
   CrossRefTable* xref = document->getXRef();
-  PdfObject catalog;
-  fetchCatalog(&catalog);
-  if (!catalog.isDict()) {
-    catalog.release();
-    return nullptr;
-  }
   PdfObject pieceRaw, piece, entry, privateRaw;
-  catalog.getDict()->lookupRaw("PieceInfo", &pieceRaw);
-  catalog.release();
+  if (!catalogEntry("PieceInfo", &pieceRaw)) return nullptr;
   pieceRaw.fetch(xref, &piece);
   writer->addObject(value);
   bool changed = false;

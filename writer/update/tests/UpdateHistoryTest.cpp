@@ -70,14 +70,6 @@ void expectQpdfClean(const std::string& path) {
   EXPECT_EQ(runCommandStatus("qpdf --check " + shellQuote(path) + " 2>&1", &report), 0) << report;
 }
 
-std::vector<std::string> folderNames(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 }  // namespace
 
 TEST(UpdateHistory, TheRecordHoldsTheUpdatesRealFigures) {
