@@ -24,6 +24,10 @@ bool osSetFileModified(const char* utf8Path, int64_t seconds);
 // volume and file index, so that another spelling (relative, "..", another case, a short
 // name, a link) of a file counts as that file. False when either does not exist.
 bool osSameFile(const char* utf8PathA, const char* utf8PathB);
+// When path is a symbolic link: the path of the file it finally names, written into out (size
+// bytes, NUL-terminated), so that a save through the link replaces that file and keeps the
+// link. False when path is no link or the answer does not fit (Windows: always false).
+bool osLinkTarget(const char* utf8Path, char* out, int size);
 // Renames fromPath to toPath, replacing a file there. On failure toPath stays as it was.
 bool osReplaceFile(const char* fromPath, const char* toPath);
 

@@ -7,6 +7,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -123,4 +124,16 @@ bool osSameFile(const char* utf8PathA, const char* utf8PathB) {
   struct stat a, b;
   if (stat(utf8PathA, &a) != 0 || stat(utf8PathB, &b) != 0) return false;
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool osLinkTarget(const char* utf8Path, char* out, int size) {
+  if (!utf8Path || !out || size < 1 || tooLong(utf8Path)) return false;
+  struct stat st;
+  if (lstat(utf8Path, &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  char* resolved = realpath(utf8Path, nullptr);
+  if (!resolved) return false;
+  bool fits = strlen(resolved) < (size_t)size;
+  if (fits) strcpy(out, resolved);
+  free(resolved);
+  return fits;
 }

@@ -228,3 +228,8 @@ bool osSameFile(const char* utf8PathA, const char* utf8PathB) {
   return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
          a.nFileIndexLow == b.nFileIndexLow;
 }
+
+bool osLinkTarget(const char* utf8Path, char* out, int size) {
+  (void)utf8Path, (void)out, (void)size;
+  return false;
+}

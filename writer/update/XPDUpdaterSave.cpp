@@ -209,6 +209,9 @@ int XPDUpdater::isDocumentFile(const char* path) {
 bool XPDUpdater::writeUpdatedFile(const char* target, int baseLength, CachedBlockStream* update) {
   BaseStream* source = document->getBaseStream();
   if (!source || baseLength < 0) return false;
+  // Through a link, the file it names is replaced and the link kept.
+  char linked[4096];
+  if (osLinkTarget(target, linked, (int)sizeof linked)) target = linked;
   ByteString* temp = nullptr;
   FILE* f = XTavroWriter::createFileBeside(target, this, &temp);
   if (!f) return false;

@@ -280,6 +280,12 @@ TEST(UpdateHistory, EverySpellingOfTheBookIsTheBook) {
   std::filesystem::current_path(working);
   if (!ec) {
     EXPECT_EQ(s.updater->isDocumentFile(dir.path("link.pdf").c_str()), 1);
+    // Opened and saved in place through the link, the book is replaced and the link stays.
+    EditSession viaLink(dir.path("link.pdf"));
+    ASSERT_NE(viaLink.append(1, "0 0 1 rg 1 1 5 5 re f"), nullptr);
+    EXPECT_EQ(viaLink.updater->saveUpdateInfo(nullptr, 1), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path("link.pdf")));
+    EXPECT_GT(readWholeFile(path).size(), onePage().size());
   }
   EXPECT_EQ(s.updater->isDocumentFile(nullptr), 0);
 #ifdef _WIN32
