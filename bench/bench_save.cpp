@@ -283,13 +283,14 @@ void hugeImageRun() {
     updater.attachWriter(&writer, 0);
     const int width = 10000, height = 16667;  // 3 bytes a pixel: 500 MB
     std::vector<char> row((size_t)width * 3);
+    for (size_t i = 0; i < row.size(); ++i) row[i] = (char)(i / 3);
     long before = peakKb();
     double t0 = now();
     CEncoder* chain = updater.addImage(width, height, 24, 0, nullptr, 0, 0);
     bool ok = chain != nullptr;
     unsigned x = 12345;
     for (int y = 0; ok && y < height; ++y) {
-      for (size_t i = 0; i < row.size(); i += 8) {
+      for (size_t i = 0; i < row.size(); i += 64) {
         x = x * 1103515245u + 12345u;
         row[i] = (char)(x >> 24);  // a little noise keeps the data from shrinking to nothing
       }
@@ -331,7 +332,8 @@ void inPlaceRuns(const std::string& kvtool) {
     fwrite(row.data(), 1, row.size(), im);
   }
   fclose(im);
-  std::vector<std::string> save = {kvtool, "save", book, book, "--incremental"};
+  std::string work = dir + "/bench_save_inplace_work.pdf";
+  std::vector<std::string> save = {kvtool, "save", work, work, "--incremental"};
   for (int i = 0; i < 100; ++i) {
     save.push_back("--append-content");
     save.push_back(std::to_string(1 + i % pages));
@@ -339,14 +341,36 @@ void inPlaceRuns(const std::string& kvtool) {
   }
   for (const char* a : {"--image", "1", "100", "100", "300", "300"}) save.push_back(a);
   save.push_back(image);
-  Run cp = timed({"cp", book, copy});
+  // Best of three: the page cache and the disk's write-back make single runs noisy.
+  double bestCp = 1e9, bestRun = 1e9, bestSave = 1e9;
+  long saveKb = 0;
+  bool ok = true;
+  for (int round = 0; round < 3; ++round) {
+    timed({"cp", book, work});
+    timed({"sync"});
+    bestCp = std::min(bestCp, timed({"cp", book, copy}).seconds);
+    remove(copy.c_str());
+    timed({"sync"});
+    double t0 = now();
+    Child c = runChild(save);
+    bestRun = std::min(bestRun, now() - t0);
+    ok = ok && c.status == 0;
+    saveKb = std::max(saveKb, c.maxRssKb);
+    size_t at = c.output.find("save ");
+    if (at != std::string::npos) bestSave = std::min(bestSave, atof(c.output.c_str() + at + 5) / 1000);
+  }
   Run opened = timed({kvtool, "pages", book});
-  Run saved = timed(save);
-  printf("500 MB book in place cp %.2f s, kvtool save --incremental %.2f s (ratio %.2f)%s\n", cp.seconds,
-         saved.seconds, cp.seconds > 0 ? saved.seconds / cp.seconds : 0, saved.ok ? "" : " (failed)");
-  printf("                     peak resident: opening %.1f MiB, the save %.1f MiB (%.1f MiB more)\n",
-         opened.rssKb / 1024.0, saved.rssKb / 1024.0, (saved.rssKb - opened.rssKb) / 1024.0);
-  Run check = timed({"qpdf", "--check", book});
+  printf(
+      "500 MB book in place cp %.2f s; kvtool save --incremental %.2f s in all (ratio %.2f), the save itself "
+      "%.2f s (ratio %.2f)%s\n",
+      bestCp, bestRun, bestRun / bestCp, bestSave, bestSave / bestCp, ok ? "" : " (failed)");
+  printf(
+      "                     peak resident: opening %.1f MiB, the edits and the save %.1f MiB (%.1f MiB "
+      "more)\n",
+      opened.rssKb / 1024.0, saveKb / 1024.0, (saveKb - opened.rssKb) / 1024.0);
+  Run check = timed({"qpdf", "--check", work});
+  remove(work.c_str());
+
   printf("                     qpdf --check of the saved book: %s\n", check.ok ? "passes" : "fails");
   remove(book.c_str());
   remove(copy.c_str());

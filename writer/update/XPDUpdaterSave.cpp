@@ -32,6 +32,8 @@ const char restoreMarker[] = "Q %%TAVRO_RESTORE_STATE\n";
 const int saveMarkerLength = 21;
 const int restoreMarkerLength = 24;
 const int copyChunk = 40960;
+// The book's bytes go to the new file in larger pieces: fewer system calls for a large book.
+const int fileCopyChunk = 1 << 20;
 // Content that grows past this is not a page's: copying it on would only fill the disk.
 const long long maxContentCopy = 1LL << 28;
 
@@ -63,7 +65,7 @@ bool copyInto(FILE* f, Stream* stream, long long count, char* buffer) {
   long long left = count;
   stream->reset();
   while (ok && (count < 0 || left > 0)) {
-    int want = count < 0 || left > copyChunk ? copyChunk : (int)left;
+    int want = count < 0 || left > fileCopyChunk ? fileCopyChunk : (int)left;
     int got = stream->readBlock(buffer, want);
     if (got <= 0) {
       ok = count < 0;
@@ -216,7 +218,7 @@ bool XPDUpdater::writeUpdatedFile(const char* target, int baseLength, CachedBloc
   FILE* f = XTavroWriter::createFileBeside(target, this, &temp);
   if (!f) return false;
   BaseStream* head = source->makeSubStream(0, true, baseLength, nullptr);
-  char* buffer = new char[copyChunk];
+  char* buffer = new char[fileCopyChunk];
   bool ok = head && copyInto(f, head, baseLength, buffer);
   delete head;
   if (ok && update->getLength() > 0) ok = copyInto(f, update, update->getLength(), buffer);
