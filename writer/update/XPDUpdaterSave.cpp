@@ -217,10 +217,8 @@ bool XPDUpdater::writeUpdatedFile(const char* target, int baseLength, CachedBloc
   ByteString* temp = nullptr;
   FILE* f = XTavroWriter::createFileBeside(target, this, &temp);
   if (!f) return false;
-  BaseStream* head = source->makeSubStream(0, true, baseLength, nullptr);
+  bool ok = source->copyHeadToFile(baseLength, f);
   char* buffer = new char[fileCopyChunk];
-  bool ok = head && copyInto(f, head, baseLength, buffer);
-  delete head;
   if (ok && update->getLength() > 0) ok = copyInto(f, update, update->getLength(), buffer);
   delete[] buffer;
   if (fflush(f) != 0 && ok) ok = setFileError();
