@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <string>
+#include <vector>
 
 #include "platform/os/FileName.h"
 
@@ -204,4 +205,56 @@ void osDirClose(OsDirEnum* dir) {
   if (!dir) return;
   FindClose(dir->handle);
   delete dir;
+}
+
+namespace {
+bool fileIdentity(const char* utf8Path, BY_HANDLE_FILE_INFORMATION* info) {
+  wchar_t path[maxFileNameChars + 1];
+  int error;
+  if (!widePath(utf8Path, path, &error)) return false;
+  // No access rights are asked for: a file that others hold open still answers.
+  HANDLE h = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool ok = GetFileInformationByHandle(h, info) != 0;
+  CloseHandle(h);
+  return ok;
+}
+}  // namespace
+
+bool osSameFile(const char* utf8PathA, const char* utf8PathB) {
+  if (!utf8PathA || !utf8PathB) return false;
+  BY_HANDLE_FILE_INFORMATION a, b;
+  if (!fileIdentity(utf8PathA, &a) || !fileIdentity(utf8PathB, &b)) return false;
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+bool osLinkTarget(const char* utf8Path, char* out, int size) {
+  (void)utf8Path, (void)out, (void)size;
+  return false;
+}
+
+bool osCopyFileBytes(FILE* from, long long offset, FILE* to, long long count, int* error) {
+  *error = 0;
+  if (!from || !to || offset < 0 || count < 0) {
+    *error = ERROR_INVALID_PARAMETER;
+    return false;
+  }
+  if (osWriteHookFires() || _fseeki64(from, offset, SEEK_SET) != 0) {
+    *error = ERROR_WRITE_FAULT;
+    return false;
+  }
+  std::vector<char> buffer(1 << 20);
+  long long left = count;
+  while (left > 0) {
+    size_t want = left < (long long)buffer.size() ? (size_t)left : buffer.size();
+    size_t got = fread(buffer.data(), 1, want, from);
+    if (got == 0 || fwrite(buffer.data(), 1, got, to) != got) {
+      *error = lastErrorOr(ERROR_WRITE_FAULT);
+      return false;
+    }
+    left -= (long long)got;
+  }
+  return true;
 }

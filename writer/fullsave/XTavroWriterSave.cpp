@@ -137,8 +137,15 @@ int XTavroWriter::writeXRefTable() {
 }
 
 int XTavroWriter::writeTrailer(int xrefStart) {
-  CrossRefTable* table = doc->getXRef();
   out->printf("trailer\n<</Size %d", count + 1);
+  writeTrailerEntries(false);
+  out->putString(">>\n");
+  out->printf("startxref\n%d\n%%%%EOF\n", xrefStart);
+  return out->error;
+}
+
+void XTavroWriter::writeTrailerEntries(bool unheldRefs) {
+  CrossRefTable* table = doc->getXRef();
   // Trailer values are written as they are, never encrypted.
   int (*stringHook)(void*, XBuffer*, int, int) = out->encryptString;
   out->encryptString = nullptr;
@@ -157,8 +164,8 @@ int XTavroWriter::writeTrailer(int xrefStart) {
     trailer->getValueRaw(i, &v);
     bool write = true;
     if (v.isRef()) {
-      XPDObj* o = findObject(v.getRefNum(), v.getRefGen(), doc, false);
-      write = o && !(o->flags & xpdObjNotInUse);
+      XPDObj* o = findObject(v.getRefNum(), v.getRefGen(), doc, true);
+      write = o ? o->state >= 0 && !(o->flags & xpdObjNotInUse) : unheldRefs;
     }
     if (write) {
       out->putString("/");
@@ -179,10 +186,7 @@ int XTavroWriter::writeTrailer(int xrefStart) {
       if (o && o->state >= 0) out->printf("/%s %d %d R", key->data, o->num, o->gen);
     }
   }
-  if (table->trailer.isDict()) out->printf("/ID[<%s><%s>]", id1->data, id2->data);
-  out->putString(">>\n");
-  out->printf("startxref\n%d\n%%%%EOF\n", xrefStart);
-  return out->error;
+  if (trailer) out->printf("/ID[<%s><%s>]", id1->data, id2->data);
 }
 
 int XTavroWriter::writeToFile(const char* path) {
@@ -190,22 +194,9 @@ int XTavroWriter::writeToFile(const char* path) {
   if (!doc) return xtwNoDocument;
   // The new file is written beside its target and replaces it only when complete, so a save
   // onto the open source, or one that fails halfway, never destroys the old file.
-  ByteString* dir = getDirName(path);
-  if (dir->length == 0) dir->append(".");
-  FILE* f = nullptr;
   ByteString* temp = nullptr;
-  for (int attempt = 0; attempt < 16 && !f; ++attempt) {
-    delete temp;
-    temp = makeTempFileName(dir->data, "_tmpsave_", (const char*)this + attempt);
-    int error = 0;
-    f = osCreateTempFile(temp->data, &error);
-    if (!f && !osIsNameTakenError(error)) break;
-  }
-  delete dir;
-  if (!f) {
-    delete temp;
-    return xtwCannotCreate;
-  }
+  FILE* f = createFileBeside(path, this, &temp);
+  if (!f) return xtwCannotCreate;
   setOutput(new XBuffer(f));
   int r = save();
   if (!out->closeFile() && r == 0) r = xtwWriteFailed;
@@ -215,6 +206,29 @@ int XTavroWriter::writeToFile(const char* path) {
   if (r != 0) osDeleteFile(temp->data, &error);
   delete temp;
   return r;
+}
+
+FILE* XTavroWriter::createFileBeside(const char* path, const void* owner, ByteString** tempName) {
+  *tempName = nullptr;
+  ByteString* dir = getDirName(path);
+  if (dir->length == 0) dir->append(".");
+  FILE* f = nullptr;
+  ByteString* temp = nullptr;
+  int error = 0;
+  for (int attempt = 0; attempt < 16 && !f; ++attempt) {
+    delete temp;
+    temp = makeTempFileName(dir->data, "_tmpsave_", (const char*)owner + attempt);
+    f = osCreateTempFile(temp->data, &error);
+    if (!f && !osIsNameTakenError(error)) break;
+  }
+  delete dir;
+  if (!f) {
+    lastFileError = error;
+    delete temp;
+    return nullptr;
+  }
+  *tempName = temp;
+  return f;
 }
 
 Stream* XTavroWriter::makeEncryptedTempStream(Stream* source, int num, int gen) {

@@ -7,6 +7,7 @@
 #include "engine/core/base/EngineFiles.h"
 #include "engine/core/base/Memory.h"
 #include "platform/os/ExclusiveFile.h"
+#include "platform/os/File.h"
 
 namespace {
 const int saveChunkSize = 40960;
@@ -68,6 +69,31 @@ ByteString* BaseStream::getFileName() { return nullptr; }
 bool BaseStream::hasFileName() { return false; }
 
 bool BaseStream::rewriteFileRange(int offset, Stream* update) { return false; }
+
+bool BaseStream::copyHeadToFile(int count, FILE* out) {
+  if (count <= 0) return true;
+  BaseStream* head = makeSubStream(0, true, count, nullptr);
+  if (!head) return false;
+  char* buffer = (char*)memAlloc(saveChunkSize);
+  bool ok = true;
+  int left = count;
+  head->reset();
+  while (ok && left > 0) {
+    int got = head->readBlock(buffer, left < saveChunkSize ? left : saveChunkSize);
+    if (got <= 0) {
+      lastFileError = 5;  // the data ends before count: the file was cut while it was open
+      ok = false;
+    } else if ((int)osWriteFile(out, buffer, (size_t)got) != got) {
+      lastFileError = osLastSystemError() ? osLastSystemError() : 5;
+      ok = false;
+    }
+    left -= got;
+  }
+  head->close();
+  free(buffer);
+  delete head;
+  return ok;
+}
 
 bool BaseStream::saveToFile(ByteString* path, int count, Stream* second) {
   FILE* file = openFileUtf8(path->data, "wb");
