@@ -7,9 +7,16 @@
 // memory. Then, in this process: fetching through the writer's overlay with 10 and with 10,000
 // held objects (time per fetch), and the Flate encoder chain beside zlib's own deflate over
 // the same bytes. With --large, a generated 1 GiB file of large streams, plain and
-// encrypted (AES-256 by qpdf), saved by kvtool with its peak resident memory.
+// encrypted (AES-256 by qpdf), saved by kvtool with its peak resident memory. With --in-place,
+// a generated 500 MB book saved in place incrementally with 100 appended contents and a 20 MB
+// image (kvtool save --incremental), timed beside cp of the same file, with the save's peak
+// resident memory beside that of opening the book; and a 500 MB image written through the
+// update layer's addImage, with the memory it adds.
 //
-// usage: bench_save [--kvtool PATH] [--large] [--corpus DIR]
+// usage: bench_save [--kvtool PATH] [--large] [--in-place] [--corpus DIR]
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -29,7 +36,9 @@
 #include "writer/encoders/CEncoder.h"
 #include "writer/encoders/CFlateEncoder.h"
 #include "writer/fullsave/XTavroWriter.h"
+#include "writer/incremental/XTavroIncrementalWriter.h"
 #include "writer/objects/XPDObj.h"
+#include "writer/update/XPDUpdater.h"
 
 namespace {
 
@@ -180,37 +189,34 @@ void encoderRuns() {
          best[1] / best[0]);
 }
 
-void largeRuns(const std::string& kvtool) {
-  std::string dir = getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp";
-  std::string path = dir + "/bench_save_large.pdf", enc = dir + "/bench_save_large_enc.pdf",
-              out = dir + "/bench_save_large_out.pdf";
+// A book of pages holding streams of 16 MiB each, bytes in all, written to path.
+bool writeBigBook(const std::string& path, long long bytes, int* pagesOut) {
   FILE* f = fopen(path.c_str(), "wb");
-  if (!f) return;
-  // 64 streams of 16 MiB: 1 GiB of data on one page each.
-  const int streams = 64, size = 16 << 20;
+  if (!f) return false;
+  const int size = 16 << 20;
+  int pages = (int)(bytes / size);
   std::vector<long long> offsets;
-  std::string head = "%PDF-1.7\n";
-  fwrite(head.data(), 1, head.size(), f);
-  long long at = (long long)head.size();
+  long long at = 0;
   auto put = [&](const std::string& s) {
     fwrite(s.data(), 1, s.size(), f);
     at += (long long)s.size();
   };
+  put("%PDF-1.7\n");
   offsets.push_back(at);
   put("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
   std::string kids;
-  for (int i = 0; i < streams; ++i) kids += std::to_string(3 + 2 * i) + " 0 R ";
+  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + 2 * i) + " 0 R ";
   offsets.push_back(at);
-  put("2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(streams) + " >>\nendobj\n");
+  put("2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>\nendobj\n");
   std::vector<char> block(size, ' ');
-  for (int i = 0; i < streams; ++i) {
+  memcpy(block.data(), "0 0 10 10 re f\n", 15);
+  for (int i = 0; i < pages; ++i) {
     offsets.push_back(at);
     put(std::to_string(3 + 2 * i) +
-        " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents " +
+        " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents " +
         std::to_string(4 + 2 * i) + " 0 R >>\nendobj\n");
     offsets.push_back(at);
     put(std::to_string(4 + 2 * i) + " 0 obj\n<< /Length " + std::to_string(size) + " >>\nstream\n");
-    memcpy(block.data(), "0 0 10 10 re f\n", 15);
     fwrite(block.data(), 1, block.size(), f);
     at += size;
     put("\nendstream\nendobj\n");
@@ -224,7 +230,17 @@ void largeRuns(const std::string& kvtool) {
   }
   put("trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
       std::to_string(xref) + "\n%%EOF\n");
-  fclose(f);
+  *pagesOut = pages;
+  return fclose(f) == 0;
+}
+
+void largeRuns(const std::string& kvtool) {
+  std::string dir = getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp";
+  std::string path = dir + "/bench_save_large.pdf", enc = dir + "/bench_save_large_enc.pdf",
+              out = dir + "/bench_save_large_out.pdf";
+  // 64 streams of 16 MiB: 1 GiB of data on one page each.
+  int pages = 0;
+  if (!writeBigBook(path, 1LL << 30, &pages)) return;
   Run plain = timed({kvtool, "save", path, out});
   printf("1 GiB of streams     kvtool save %.2f s, peak resident %.1f MiB%s\n", plain.seconds,
          plain.rssKb / 1024.0, plain.ok ? "" : " (failed)");
@@ -240,12 +256,135 @@ void largeRuns(const std::string& kvtool) {
   remove(out.c_str());
 }
 
+// Peak resident memory (KiB) of this process, from the system.
+long peakKb() {
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A 500 MB RGB image through addImage, in a child process so that nothing else this program
+// did counts: the resident memory it adds.
+void hugeImageRun() {
+  fflush(stdout);
+  pid_t child = fork();
+  if (child == 0) {
+    std::string dir = getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp";
+    PdfFixture f;
+    f.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    f.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>");
+    std::string path = writeTemp("bench_save_image_book.pdf", f.finishClassic("/Root 1 0 R"));
+    PdfDocument* doc = new PdfDocument(new ByteString(path.c_str()), nullptr);
+    XTavroIncrementalWriter writer(1000);
+    writer.open(doc);
+    ByteString prefix(dir.c_str());
+    XPDUpdater updater(&prefix);
+    updater.attachWriter(&writer, 0);
+    const int width = 10000, height = 16667;  // 3 bytes a pixel: 500 MB
+    std::vector<char> row((size_t)width * 3);
+    for (size_t i = 0; i < row.size(); ++i) row[i] = (char)(i / 3);
+    long before = peakKb();
+    double t0 = now();
+    CEncoder* chain = updater.addImage(width, height, 24, 0, nullptr, 0, 0);
+    bool ok = chain != nullptr;
+    unsigned x = 12345;
+    for (int y = 0; ok && y < height; ++y) {
+      for (size_t i = 0; i < row.size(); i += 64) {
+        x = x * 1103515245u + 12345u;
+        row[i] = (char)(x >> 24);  // a little noise keeps the data from shrinking to nothing
+      }
+      ok = chain->write(row.data(), (int)row.size()) == (int)row.size();
+    }
+    Stream* s = ok ? updater.finishStream(chain) : nullptr;
+    long after = peakKb();
+    printf("500 MB image         addImage %.2f s, stream %d bytes, resident memory added %.1f MiB%s\n",
+           now() - t0, s ? s->getBaseStream()->getLength() : 0, (after - before) / 1024.0,
+           s ? "" : " (failed)");
+    delete s;
+    updater.detach();
+    remove(path.c_str());
+    fflush(stdout);
+    _exit(0);
+  }
+  int status = 0;
+  if (child > 0) waitpid(child, &status, 0);
+}
+
+void inPlaceRuns(const std::string& kvtool) {
+  std::string dir = getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp";
+  std::string book = dir + "/bench_save_inplace.pdf", copy = dir + "/bench_save_inplace_copy.pdf",
+              content = dir + "/bench_save_inplace_content.txt",
+              image = dir + "/bench_save_inplace_image.ppm";
+  int pages = 0;
+  if (!writeBigBook(book, 500LL << 20, &pages)) return;
+  FILE* c = fopen(content.c_str(), "wb");
+  fputs("0 0 1 rg 20 20 100 100 re f\n", c);
+  fclose(c);
+  // 20 MB of RGB samples.
+  const int side = 2582;
+  FILE* im = fopen(image.c_str(), "wb");
+  fprintf(im, "P6\n%d %d\n255\n", side, side);
+  std::vector<unsigned char> row((size_t)side * 3);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x)
+      row[3 * x] = (unsigned char)x, row[3 * x + 1] = (unsigned char)y, row[3 * x + 2] = 128;
+    fwrite(row.data(), 1, row.size(), im);
+  }
+  fclose(im);
+  std::string work = dir + "/bench_save_inplace_work.pdf";
+  std::vector<std::string> save = {kvtool, "save", work, work, "--incremental"};
+  for (int i = 0; i < 100; ++i) {
+    save.push_back("--append-content");
+    save.push_back(std::to_string(1 + i % pages));
+    save.push_back(content);
+  }
+  for (const char* a : {"--image", "1", "100", "100", "300", "300"}) save.push_back(a);
+  save.push_back(image);
+  // Best of three: the page cache and the disk's write-back make single runs noisy.
+  double bestCp = 1e9, bestRun = 1e9, bestSave = 1e9;
+  long saveKb = 0;
+  bool ok = true;
+  for (int round = 0; round < 3; ++round) {
+    timed({"cp", book, work});
+    timed({"sync"});
+    bestCp = std::min(bestCp, timed({"cp", book, copy}).seconds);
+    remove(copy.c_str());
+    timed({"sync"});
+    double t0 = now();
+    Child c = runChild(save);
+    bestRun = std::min(bestRun, now() - t0);
+    ok = ok && c.status == 0;
+    saveKb = std::max(saveKb, c.maxRssKb);
+    size_t at = c.output.find("save ");
+    if (at != std::string::npos) bestSave = std::min(bestSave, atof(c.output.c_str() + at + 5) / 1000);
+  }
+  Run opened = timed({kvtool, "pages", book});
+  printf(
+      "500 MB book in place cp %.2f s; kvtool save --incremental %.2f s in all (ratio %.2f), the save itself "
+      "%.2f s (ratio %.2f)%s\n",
+      bestCp, bestRun, bestRun / bestCp, bestSave, bestSave / bestCp, ok ? "" : " (failed)");
+  printf(
+      "                     peak resident: opening %.1f MiB, the edits and the save %.1f MiB (%.1f MiB "
+      "more)\n",
+      opened.rssKb / 1024.0, saveKb / 1024.0, (saveKb - opened.rssKb) / 1024.0);
+  Run check = timed({"qpdf", "--check", work});
+  remove(work.c_str());
+
+  printf("                     qpdf --check of the saved book: %s\n", check.ok ? "passes" : "fails");
+  remove(book.c_str());
+  remove(copy.c_str());
+  remove(content.c_str());
+  remove(image.c_str());
+  hugeImageRun();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string kvtool = selfDir() + "/../tools/kvtool/kvtool";
   std::string corpus = getenv("KAVIRO_CORPUS") ? getenv("KAVIRO_CORPUS") : "/var/cache/kaviro/corpus-dev";
-  bool large = false;
+  bool large = false, inPlace = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--kvtool" && i + 1 < argc) {
@@ -254,8 +393,10 @@ int main(int argc, char** argv) {
       corpus = argv[++i];
     } else if (a == "--large") {
       large = true;
+    } else if (a == "--in-place") {
+      inPlace = true;
     } else {
-      fprintf(stderr, "usage: bench_save [--kvtool PATH] [--large] [--corpus DIR]\n");
+      fprintf(stderr, "usage: bench_save [--kvtool PATH] [--large] [--in-place] [--corpus DIR]\n");
       return 2;
     }
   }
@@ -264,5 +405,6 @@ int main(int argc, char** argv) {
   overlayRuns();
   encoderRuns();
   if (large) largeRuns(kvtool);
+  if (inPlace) inPlaceRuns(kvtool);
   return 0;
 }

@@ -24,6 +24,10 @@ bool osSetFileModified(const char* utf8Path, int64_t seconds);
 // volume and file index, so that another spelling (relative, "..", another case, a short
 // name, a link) of a file counts as that file. False when either does not exist.
 bool osSameFile(const char* utf8PathA, const char* utf8PathB);
+// When path is a symbolic link: the path of the file it finally names, written into out (size
+// bytes, NUL-terminated), so that a save through the link replaces that file and keeps the
+// link. False when path is no link or the answer does not fit (Windows: always false).
+bool osLinkTarget(const char* utf8Path, char* out, int size);
 // Renames fromPath to toPath, replacing a file there. On failure toPath stays as it was.
 bool osReplaceFile(const char* fromPath, const char* toPath);
 
@@ -42,6 +46,13 @@ void osDirClose(OsDirEnum* dir);
 // Writes count bytes to an open file and answers how many were written (fwrite). Every write
 // of the writers goes through here, so that tests can make one fail.
 size_t osWriteFile(FILE* file, const void* bytes, size_t count);
+// Copies count bytes of from, starting at offset, to the end of to: inside the system where it
+// can (no bytes pass through the program), else by reads and writes. It counts as one write for
+// the test hook below. False, with error set, when fewer bytes were copied. from's position is
+// left anywhere; to is positioned at its end afterwards.
+bool osCopyFileBytes(FILE* from, long long offset, FILE* to, long long count, int* error);
+// The test hook's count: consumes one write; true for the write that is to fail.
+bool osWriteHookFires();
 // Test hook: the n-th call of osWriteFile from now on (1 = the next) writes nothing; 0 turns
 // the hook off. Process-wide; for tests only.
 void osFailNthWrite(int n);

@@ -6,12 +6,17 @@ namespace {
 std::atomic<int> writesUntilFailure{0};
 }
 
-size_t osWriteFile(FILE* file, const void* bytes, size_t count) {
+bool osWriteHookFires() {
   int left = writesUntilFailure.load(std::memory_order_relaxed);
   if (left > 0) {
     writesUntilFailure.store(left - 1, std::memory_order_relaxed);
-    if (left == 1) return 0;
+    if (left == 1) return true;
   }
+  return false;
+}
+
+size_t osWriteFile(FILE* file, const void* bytes, size_t count) {
+  if (osWriteHookFires()) return 0;
   return fwrite(bytes, 1, count, file);
 }
 

@@ -7,8 +7,10 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 bool tooLong(const char* path) {
@@ -123,4 +125,68 @@ bool osSameFile(const char* utf8PathA, const char* utf8PathB) {
   struct stat a, b;
   if (stat(utf8PathA, &a) != 0 || stat(utf8PathB, &b) != 0) return false;
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool osLinkTarget(const char* utf8Path, char* out, int size) {
+  if (!utf8Path || !out || size < 1 || tooLong(utf8Path)) return false;
+  struct stat st;
+  if (lstat(utf8Path, &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  char* resolved = realpath(utf8Path, nullptr);
+  if (!resolved) return false;
+  bool fits = strlen(resolved) < (size_t)size;
+  if (fits) strcpy(out, resolved);
+  free(resolved);
+  return fits;
+}
+
+bool osCopyFileBytes(FILE* from, long long offset, FILE* to, long long count, int* error) {
+  *error = 0;
+  if (!from || !to || offset < 0 || count < 0) {
+    *error = EINVAL;
+    return false;
+  }
+  if (osWriteHookFires() || fflush(to) != 0) {
+    *error = errno ? errno : EIO;
+    return false;
+  }
+  int in = fileno(from), out = fileno(to);
+  off_t position = (off_t)offset;
+  long long left = count;
+  bool inKernel = true;
+  std::vector<char> buffer;
+  while (left > 0) {
+    size_t want = left > (1LL << 30) ? (size_t)1 << 30 : (size_t)left;
+    ssize_t done;
+    if (inKernel) {
+      errno = 0;
+      done = copy_file_range(in, &position, out, nullptr, want, 0);
+      if (done < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+        inKernel = false;  // another file system or an older system: copy through a buffer
+        continue;
+      }
+    } else {
+      if (buffer.empty()) buffer.resize(1 << 20);
+      if (want > buffer.size()) want = buffer.size();
+      done = pread(in, buffer.data(), want, position);
+      for (ssize_t written = 0; done > 0 && written < done;) {
+        ssize_t n = write(out, buffer.data() + written, (size_t)(done - written));
+        if (n <= 0) {
+          done = -1;
+          break;
+        }
+        written += n;
+      }
+      if (done > 0) position += done;
+    }
+    if (done <= 0) {
+      *error = done < 0 && errno ? errno : EIO;
+      return false;
+    }
+    left -= done;
+  }
+  if (fseeko(to, 0, SEEK_END) != 0) {
+    *error = errno ? errno : EIO;
+    return false;
+  }
+  return true;
 }

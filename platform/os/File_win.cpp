@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <string>
+#include <vector>
 
 #include "platform/os/FileName.h"
 
@@ -227,4 +228,33 @@ bool osSameFile(const char* utf8PathA, const char* utf8PathB) {
   if (!fileIdentity(utf8PathA, &a) || !fileIdentity(utf8PathB, &b)) return false;
   return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
          a.nFileIndexLow == b.nFileIndexLow;
+}
+
+bool osLinkTarget(const char* utf8Path, char* out, int size) {
+  (void)utf8Path, (void)out, (void)size;
+  return false;
+}
+
+bool osCopyFileBytes(FILE* from, long long offset, FILE* to, long long count, int* error) {
+  *error = 0;
+  if (!from || !to || offset < 0 || count < 0) {
+    *error = ERROR_INVALID_PARAMETER;
+    return false;
+  }
+  if (osWriteHookFires() || _fseeki64(from, offset, SEEK_SET) != 0) {
+    *error = ERROR_WRITE_FAULT;
+    return false;
+  }
+  std::vector<char> buffer(1 << 20);
+  long long left = count;
+  while (left > 0) {
+    size_t want = left < (long long)buffer.size() ? (size_t)left : buffer.size();
+    size_t got = fread(buffer.data(), 1, want, from);
+    if (got == 0 || fwrite(buffer.data(), 1, got, to) != got) {
+      *error = lastErrorOr(ERROR_WRITE_FAULT);
+      return false;
+    }
+    left -= (long long)got;
+  }
+  return true;
 }

@@ -1,5 +1,6 @@
 #include "tests/support/TestTempDir.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -91,4 +92,12 @@ std::vector<unsigned char> readFileBytes(const std::string& path) {
 void writeFileBytes(const std::string& path, const std::vector<unsigned char>& data) {
   std::ofstream out(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc);
   out.write((const char*)data.data(), (std::streamsize)data.size());
+}
+
+std::vector<std::string> folderNames(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }

@@ -41,6 +41,8 @@ struct TempFile {
 };
 
 std::string readWholeFile(const std::string& path);
+// The names in a folder, sorted ("." and ".." left out).
+std::vector<std::string> folderNames(const std::string& dir);
 void writeWholeFile(const std::string& path, const std::string& data);
 std::vector<unsigned char> readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::vector<unsigned char>& data);

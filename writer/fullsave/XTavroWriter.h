@@ -94,6 +94,11 @@ public:
 
 protected:
   void readTrailerId();
+  // The source trailer's entries but those a section writes itself and those the writer
+  // registered (trailerRefs, written after them), then the identifiers. A reference to an
+  // object the writer holds goes out while that object is live; one to an object it does not
+  // hold only with unheldRefs (an update keeps what it does not touch).
+  void writeTrailerEntries(bool unheldRefs);
   void installHooks();
   // Held objects by where they come from, so that a fetch through the overlay finds its
   // object in constant time however many are held: the document's by (number, generation),

@@ -137,8 +137,15 @@ int XTavroWriter::writeXRefTable() {
 }
 
 int XTavroWriter::writeTrailer(int xrefStart) {
-  CrossRefTable* table = doc->getXRef();
   out->printf("trailer\n<</Size %d", count + 1);
+  writeTrailerEntries(false);
+  out->putString(">>\n");
+  out->printf("startxref\n%d\n%%%%EOF\n", xrefStart);
+  return out->error;
+}
+
+void XTavroWriter::writeTrailerEntries(bool unheldRefs) {
+  CrossRefTable* table = doc->getXRef();
   // Trailer values are written as they are, never encrypted.
   int (*stringHook)(void*, XBuffer*, int, int) = out->encryptString;
   out->encryptString = nullptr;
@@ -157,8 +164,8 @@ int XTavroWriter::writeTrailer(int xrefStart) {
     trailer->getValueRaw(i, &v);
     bool write = true;
     if (v.isRef()) {
-      XPDObj* o = findObject(v.getRefNum(), v.getRefGen(), doc, false);
-      write = o && !(o->flags & xpdObjNotInUse);
+      XPDObj* o = findObject(v.getRefNum(), v.getRefGen(), doc, true);
+      write = o ? o->state >= 0 && !(o->flags & xpdObjNotInUse) : unheldRefs;
     }
     if (write) {
       out->putString("/");
@@ -179,10 +186,7 @@ int XTavroWriter::writeTrailer(int xrefStart) {
       if (o && o->state >= 0) out->printf("/%s %d %d R", key->data, o->num, o->gen);
     }
   }
-  if (table->trailer.isDict()) out->printf("/ID[<%s><%s>]", id1->data, id2->data);
-  out->putString(">>\n");
-  out->printf("startxref\n%d\n%%%%EOF\n", xrefStart);
-  return out->error;
+  if (trailer) out->printf("/ID[<%s><%s>]", id1->data, id2->data);
 }
 
 int XTavroWriter::writeToFile(const char* path) {

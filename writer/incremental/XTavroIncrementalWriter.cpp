@@ -293,47 +293,7 @@ int XTavroIncrementalWriter::writeTrailer(int xrefStart) {
   }
   out->printf("<</Size %d", count + 1);
   if (!listsWholeTable()) out->printf("/Prev %d", table->lastXRefPos);
-  // Trailer values are written as they are, never encrypted.
-  int (*stringHook)(void*, XBuffer*, int, int) = out->encryptString;
-  out->encryptString = nullptr;
-  static const char* const dropped[] = {"ID",          "Size", "Prev", "XRefStm", "Filter",
-                                        "DecodeParms", "Type", "W",    "Index",   "Length"};
-  PdfDict* trailer = table->trailer.isDict() ? table->trailer.getDict() : nullptr;
-  XPDObj bound;
-  bound.doc = doc;
-  for (int i = 0; trailer && i < trailer->getLength(); ++i) {
-    const char* key = trailer->getKey(i);
-    if (!key || !*key) continue;
-    bool skip = false;
-    for (const char* d : dropped) skip = skip || strcmp(key, d) == 0;
-    if (skip || (trailerRefs && trailerRefs->lookup(key))) continue;
-    PdfObject v;
-    trailer->getValueRaw(i, &v);
-    bool write = true;
-    if (v.isRef()) {
-      XPDObj* o = findObject(v.getRefNum(), v.getRefGen(), doc, true);
-      write = !o || (o->state >= 0 && !(o->flags & xpdObjNotInUse));
-    }
-    if (write) {
-      out->putString("/");
-      appendWriterName(out, key);
-      bound.writeValue(out, &v, true);
-    }
-    v.release();
-  }
-  bound.doc = nullptr;
-  out->encryptString = stringHook;
-  if (trailerRefs) {
-    HashIterator* it;
-    ByteString* key;
-    void* value;
-    trailerRefs->startIteration(&it);
-    while (trailerRefs->getNext(&it, &key, &value)) {
-      XPDObj* o = (XPDObj*)value;
-      if (o && o->state >= 0) out->printf("/%s %d %d R", key->data, o->num, o->gen);
-    }
-  }
-  if (trailer) out->printf("/ID[<%s><%s>]", id1->data, id2->data);
+  writeTrailerEntries(true);
   if (stream) {
     std::vector<Listed> listed;
     collectListed(&listed, xrefObject);

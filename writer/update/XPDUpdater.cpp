@@ -288,18 +288,20 @@ void XPDUpdater::fetchCatalog(PdfObject* out) {
   xref->fetch(xref->rootNum, xref->rootGen, out);
 }
 
+bool XPDUpdater::catalogEntry(const char* key, PdfObject* raw) {
+  PdfObject catalog;
+  fetchCatalog(&catalog);
+  bool isDict = catalog.isDict();
+  if (isDict) catalog.getDict()->lookupRaw(key, raw);
+  catalog.release();
+  return isDict;
+}
+
 XPDObj* XPDUpdater::getAcroForm() {
   if (!writer || !document) return nullptr;
   CrossRefTable* xref = document->getXRef();
-  PdfObject catalog;
-  fetchCatalog(&catalog);
-  if (!catalog.isDict()) {
-    catalog.release();
-    return nullptr;
-  }
   PdfObject raw;
-  catalog.getDict()->lookupRaw("AcroForm", &raw);
-  catalog.release();
+  if (!catalogEntry("AcroForm", &raw)) return nullptr;
   XPDObj* form = nullptr;
   if (raw.isXPDObj()) {
     form = raw.getXPDObj();
@@ -386,8 +388,12 @@ int XPDUpdater::getImageInfo(int objNum, int* width, int* height, int* bitsPerPi
 AnnotFontEmbedder* XPDUpdater::getFontEmbedder() { return fonts; }
 
 bool XPDUpdater::makeStream(PdfDict* dict, const char* data, int length, bool compress, PdfObject* out) {
-  if (!dict || length < 0 || (length > 0 && !data)) return false;
-  dict->incRef();
+  if (!dict) return false;
+  // The caller's reference to the dictionary is taken over, made or not.
+  if (length < 0 || (length > 0 && !data)) {
+    dict->decRef();
+    return false;
+  }
   PdfObject d;
   d.type = pdfDictionary;
   d.dict = dict;

@@ -101,5 +101,8 @@ private:
   XTavroIncrementalWriter* incrementalWriter();
   // The catalog, fetched by the root reference (null object when there is none).
   void fetchCatalog(PdfObject* out);
+  // The catalog's entry as it stands (references not resolved); false when the catalog is not
+  // a dictionary.
+  bool catalogEntry(const char* key, PdfObject* raw);
   bool writeUpdatedFile(const char* target, int baseLength, CachedBlockStream* update);
 };

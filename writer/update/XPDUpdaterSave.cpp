@@ -32,6 +32,8 @@ const char restoreMarker[] = "Q %%TAVRO_RESTORE_STATE\n";
 const int saveMarkerLength = 21;
 const int restoreMarkerLength = 24;
 const int copyChunk = 40960;
+// The book's bytes go to the new file in larger pieces: fewer system calls for a large book.
+const int fileCopyChunk = 1 << 20;
 // Content that grows past this is not a page's: copying it on would only fill the disk.
 const long long maxContentCopy = 1LL << 28;
 
@@ -63,7 +65,7 @@ bool copyInto(FILE* f, Stream* stream, long long count, char* buffer) {
   long long left = count;
   stream->reset();
   while (ok && (count < 0 || left > 0)) {
-    int want = count < 0 || left > copyChunk ? copyChunk : (int)left;
+    int want = count < 0 || left > fileCopyChunk ? fileCopyChunk : (int)left;
     int got = stream->readBlock(buffer, want);
     if (got <= 0) {
       ok = count < 0;
@@ -209,13 +211,14 @@ int XPDUpdater::isDocumentFile(const char* path) {
 bool XPDUpdater::writeUpdatedFile(const char* target, int baseLength, CachedBlockStream* update) {
   BaseStream* source = document->getBaseStream();
   if (!source || baseLength < 0) return false;
+  // Through a link, the file it names is replaced and the link kept.
+  char linked[4096];
+  if (osLinkTarget(target, linked, (int)sizeof linked)) target = linked;
   ByteString* temp = nullptr;
   FILE* f = XTavroWriter::createFileBeside(target, this, &temp);
   if (!f) return false;
-  BaseStream* head = source->makeSubStream(0, true, baseLength, nullptr);
-  char* buffer = new char[copyChunk];
-  bool ok = head && copyInto(f, head, baseLength, buffer);
-  delete head;
+  bool ok = source->copyHeadToFile(baseLength, f);
+  char* buffer = new char[fileCopyChunk];
   if (ok && update->getLength() > 0) ok = copyInto(f, update, update->getLength(), buffer);
   delete[] buffer;
   if (fflush(f) != 0 && ok) ok = setFileError();
@@ -284,15 +287,8 @@ int XPDUpdater::saveUpdateInfo(const char* path, int recordHistory) {
 XPDObj* XPDUpdater::setPrivateData(const char* name, XPDObj* value) {
   if (!enabled || !writer || !document || !name || !value) return nullptr;
   CrossRefTable* xref = document->getXRef();
-  PdfObject catalog;
-  fetchCatalog(&catalog);
-  if (!catalog.isDict()) {
-    catalog.release();
-    return nullptr;
-  }
   PdfObject pieceRaw, piece, entry, privateRaw;
-  catalog.getDict()->lookupRaw("PieceInfo", &pieceRaw);
-  catalog.release();
+  if (!catalogEntry("PieceInfo", &pieceRaw)) return nullptr;
   pieceRaw.fetch(xref, &piece);
   writer->addObject(value);
   bool changed = false;

@@ -77,6 +77,31 @@ bool BaseStream::hasFileName() { return false; }
 
 bool BaseStream::rewriteFileRange(int offset, Stream* update) { return false; }
 
+bool BaseStream::copyHeadToFile(int count, FILE* out) {
+  if (count <= 0) return true;
+  BaseStream* head = makeSubStream(0, true, count, nullptr);
+  if (!head) return false;
+  char* buffer = (char*)memAlloc(saveChunkSize);
+  bool ok = true;
+  int left = count;
+  head->reset();
+  while (ok && left > 0) {
+    int got = head->readBlock(buffer, left < saveChunkSize ? left : saveChunkSize);
+    if (got <= 0) {
+      lastFileError = 5;  // the data ends before count: the file was cut while it was open
+      ok = false;
+    } else if ((int)osWriteFile(out, buffer, (size_t)got) != got) {
+      lastFileError = osLastSystemError() ? osLastSystemError() : 5;
+      ok = false;
+    }
+    left -= got;
+  }
+  head->close();
+  free(buffer);
+  delete head;
+  return ok;
+}
+
 // Writes beside the target and replaces it only once everything was written, so that a
 // failed save leaves the previous file (which may be this stream's own) as it was.
 bool BaseStream::saveToFile(ByteString* path, int count, Stream* second) {

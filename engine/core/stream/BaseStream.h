@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdio>
+
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/stream/Stream.h"
 
@@ -24,6 +26,10 @@ public:
   // Writes the first count bytes of this stream (all of them when count < 1), then the whole of
   // second when given, into a new file at the UTF-8 path. False on any failure.
   virtual bool saveToFile(ByteString* path, int count, Stream* second);
+  // Writes the first count bytes of the underlying data (from its very start, whatever this
+  // stream's window) to the end of an open file. False, with lastFileError set, when fewer
+  // went out. A file on disk is copied by the system without passing through the program.
+  virtual bool copyHeadToFile(int count, FILE* out);
 
 protected:
   PdfObject dict;

@@ -140,4 +140,6 @@ bool FileStream::rewriteFileRange(int offset, Stream* update) {
   return shared->rewriteFrom(offset, update) == 0;
 }
 
+bool FileStream::copyHeadToFile(int count, FILE* out) { return shared->copyHeadTo(count, out); }
+
 void FileStream::replaceFile(FILE* file, ByteString* path) { shared->replaceFile(file, path); }

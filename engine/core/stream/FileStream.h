@@ -36,6 +36,7 @@ public:
   void moveStart(int delta) override;
   bool hasFileName() override;
   bool rewriteFileRange(int offset, Stream* update) override;
+  bool copyHeadToFile(int count, FILE* out) override;
 
   // Switches every stream of the record to another file (a copy saved under a new name).
   void replaceFile(FILE* file, ByteString* path);

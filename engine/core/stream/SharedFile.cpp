@@ -9,6 +9,7 @@
 #include "engine/core/base/Memory.h"
 #include "engine/core/stream/Stream.h"
 #include "platform/os/ExclusiveFile.h"
+#include "platform/os/File.h"
 
 namespace {
 const int rewriteChunkSize = 40960;
@@ -166,4 +167,15 @@ void SharedFile::replaceFile(FILE* newFile, ByteString* newPath) {
   file = newFile;
   path = newPath;
   closeOnRelease = true;
+}
+
+bool SharedFile::copyHeadTo(int count, FILE* out) {
+  OsLockGuard guard(&lock);
+  if (count <= 0) return true;
+  int error = 0;
+  if (!file || !osCopyFileBytes(file, 0, out, count, &error)) {
+    lastFileError = error ? error : 5;
+    return false;
+  }
+  return true;
 }

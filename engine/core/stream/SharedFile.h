@@ -29,6 +29,9 @@ public:
   // for reading. 0 on success; 1 without a path, when the file cannot be opened for writing or
   // reopened; 10 when positioning or writing failed (the file then keeps its old length).
   int rewriteFrom(int offset, Stream* update);
+  // Copies the file's first count bytes to the end of out, under the lock (the system copies
+  // them where it can); false with lastFileError set when fewer went out.
+  bool copyHeadTo(int count, FILE* out);
   // Closes the old file and installs another (a copy saved under a new name).
   void replaceFile(FILE* newFile, ByteString* newPath);
 

@@ -70,14 +70,6 @@ bool fills(const std::vector<std::string>& calls) {
   return false;
 }
 
-std::vector<std::string> folderNames(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 }  // namespace
 
 TEST(XTavroWriter, OpenAnswersItsCodes) {

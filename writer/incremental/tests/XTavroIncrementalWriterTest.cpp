@@ -235,3 +235,31 @@ TEST(XTavroIncrementalWriter, AFailingOutputFailsTheSave) {
   EXPECT_EQ(o.writer->save(), xtwWriteFailed);
   o.writer->setOutput(nullptr);
 }
+
+// A source whose table had to be rebuilt has no section to point back at: the update lists
+// every object of the table itself, without Prev, and the file reads without a rebuild.
+TEST(XTavroIncrementalWriter, ARebuiltSourceGetsAWholeTable) {
+  TestTempDir dir;
+  std::string pdf = tenObjects();
+  size_t at = pdf.rfind("startxref\n");
+  pdf = pdf.substr(0, at) + "startxref\n999999\n%%EOF\n";
+  std::string path = dir.write("damaged.pdf", pdf);
+  Opened o = openWith(path, (int)pdf.size());
+  ASSERT_TRUE(o.doc->wasReconstructed());
+  setString(o.writer.get(), 6, "edited");
+  std::string u = update(o.writer.get());
+  EXPECT_EQ(u.find("/Prev"), std::string::npos) << u;
+  EXPECT_NE(u.find("xref\n0 11 \n"), std::string::npos) << u;
+  std::string saved = dir.write("saved.pdf", pdf + u);
+  std::unique_ptr<PdfDocument> reopened(new PdfDocument(new ByteString(saved.c_str()), nullptr));
+  ASSERT_TRUE(reopened->isOk());
+  EXPECT_FALSE(reopened->wasReconstructed());
+  EXPECT_EQ(reopened->getNumPages(), 1);
+  PdfObject v;
+  reopened->getXRef()->fetch(6, 0, &v);
+  EXPECT_TRUE(v.isString() && std::string(v.getString()->data, v.getString()->length) == "edited");
+  v.release();
+  if (!haveTool("qpdf")) return;
+  std::string report;
+  EXPECT_EQ(runCommandStatus("qpdf --check " + shellQuote(saved) + " 2>&1", &report), 0) << report;
+}

@@ -70,14 +70,6 @@ void expectQpdfClean(const std::string& path) {
   EXPECT_EQ(runCommandStatus("qpdf --check " + shellQuote(path) + " 2>&1", &report), 0) << report;
 }
 
-std::vector<std::string> folderNames(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 }  // namespace
 
 TEST(UpdateHistory, TheRecordHoldsTheUpdatesRealFigures) {
@@ -189,35 +181,38 @@ TEST(UpdateHistory, TwoSavesInOneBindingLeaveTheSecondUpdateOnly) {
   TestTempDir dir;
   std::string path = dir.write("book.pdf", onePage());
   std::string source = readWholeFile(path);
-  EditSession s(path);
-  ASSERT_NE(s.append(1, "1 0 0 rg 5 5 50 50 re f"), nullptr);
-  ASSERT_EQ(s.updater->saveUpdateInfo(path.c_str(), 1), 1);
-  Record first = lastRecord(readWholeFile(path));
-  expectQpdfClean(path);
-  // The page is drawn from the open document between the saves.
-  OutputDevRecorder recorder;
-  renderPage(s.doc, 1, &recorder, PageRenderParams(), nullptr);
-  EXPECT_FALSE(recorder.calls.empty());
-  ASSERT_NE(s.append(1, "0 1 0 rg 6 6 3 3 re f"), nullptr);
-  // Another spelling of the same file is the book too.
-  std::string other = dir.path("") + "/./book.pdf";
-  ASSERT_EQ(s.updater->saveUpdateInfo(other.c_str(), 1), 1);
-  std::string saved = readWholeFile(path);
-  ASSERT_EQ(saved.compare(0, source.size(), source), 0);
-  std::string update = saved.substr(source.size());
-  EXPECT_EQ(update.find("startxref"), update.rfind("startxref")) << update;
-  Record second = lastRecord(saved);
-  EXPECT_EQ(second.num, first.num);
-  EXPECT_EQ(second.item[3], (long long)update.size());
-  EXPECT_EQ(second.item[4], lastStartXRef(saved));
+  {
+    EditSession s(path);
+    ASSERT_NE(s.append(1, "1 0 0 rg 5 5 50 50 re f"), nullptr);
+    ASSERT_EQ(s.updater->saveUpdateInfo(path.c_str(), 1), 1);
+    Record first = lastRecord(readWholeFile(path));
+    expectQpdfClean(path);
+    // The page is drawn from the open document between the saves.
+    OutputDevRecorder recorder;
+    renderPage(s.doc, 1, &recorder, PageRenderParams(), nullptr);
+    EXPECT_FALSE(recorder.calls.empty());
+    ASSERT_NE(s.append(1, "0 1 0 rg 6 6 3 3 re f"), nullptr);
+    // Another spelling of the same file is the book too.
+    std::string other = dir.path("") + "/./book.pdf";
+    ASSERT_EQ(s.updater->saveUpdateInfo(other.c_str(), 1), 1);
+    std::string saved = readWholeFile(path);
+    ASSERT_EQ(saved.compare(0, source.size(), source), 0);
+    std::string update = saved.substr(source.size());
+    EXPECT_EQ(update.find("startxref"), update.rfind("startxref")) << update;
+    Record second = lastRecord(saved);
+    EXPECT_EQ(second.num, first.num);
+    EXPECT_EQ(second.item[3], (long long)update.size());
+    EXPECT_EQ(second.item[4], lastStartXRef(saved));
+    expectQpdfClean(path);
+    // The open document still reads its bytes.
+    PdfObject page = s.fetch(3);
+    EXPECT_TRUE(page.isDict());
+    page.release();
+    std::unique_ptr<PdfDocument> reopened(new PdfDocument(new ByteString(path.c_str()), nullptr));
+    EXPECT_EQ(reopened->getNumPages(), 1);
+  }
+  // The replaced file goes with its last reader (on Windows it is moved aside until then).
   EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"book.pdf"});
-  expectQpdfClean(path);
-  // The open document still reads its bytes.
-  PdfObject page = s.fetch(3);
-  EXPECT_TRUE(page.isDict());
-  page.release();
-  std::unique_ptr<PdfDocument> reopened(new PdfDocument(new ByteString(path.c_str()), nullptr));
-  EXPECT_EQ(reopened->getNumPages(), 1);
 }
 
 TEST(UpdateHistory, SavesWithoutEdits) {
@@ -267,19 +262,30 @@ TEST(UpdateHistory, EverySpellingOfTheBookIsTheBook) {
   std::error_code ec;
   std::filesystem::create_symlink(path, dir.path("link.pdf"), ec);
   EditSession s(path);
-  std::string relative = std::filesystem::relative(path).string();
+  // Relative to the working folder, set to the book's folder for the while.
+  std::filesystem::path working = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  std::string relative = "book.pdf";
   struct Case {
     std::string path;
     int same;
   } cases[] = {{path, 1},
                {relative, 1},
                {dir.path("sub") + "/../book.pdf", 1},
+               {"sub/../book.pdf", 1},
                {dir.path("other.pdf"), 0},
                {dir.path("missing.pdf"), 0},
                {"", 0}};
   for (const Case& c : cases) EXPECT_EQ(s.updater->isDocumentFile(c.path.c_str()), c.same) << c.path;
+  std::filesystem::current_path(working);
   if (!ec) {
     EXPECT_EQ(s.updater->isDocumentFile(dir.path("link.pdf").c_str()), 1);
+    // Opened and saved in place through the link, the book is replaced and the link stays.
+    EditSession viaLink(dir.path("link.pdf"));
+    ASSERT_NE(viaLink.append(1, "0 0 1 rg 1 1 5 5 re f"), nullptr);
+    EXPECT_EQ(viaLink.updater->saveUpdateInfo(nullptr, 1), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path("link.pdf")));
+    EXPECT_GT(readWholeFile(path).size(), onePage().size());
   }
   EXPECT_EQ(s.updater->isDocumentFile(nullptr), 0);
 #ifdef _WIN32

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/base/ByteString.h"
+#include "engine/core/base/EnginePaths.h"
 #include "engine/core/cache/CachedBlockStream.h"
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDict.h"
@@ -15,10 +16,6 @@
 #include "writer/update/tests/UpdateTestSupport.h"
 
 namespace {
-
-std::string text(const PdfObject& v) {
-  return v.isString() ? std::string(v.getString()->data, v.getString()->length) : std::string();
-}
 
 std::string nameOf(PdfDict* dict, const char* key) {
   PdfObject v;
@@ -438,4 +435,38 @@ TEST(XPDUpdater, AddedImagesDrawInTheirBoxesAndDecodeToTheirSamples) {
     }
     EXPECT_EQ(stray, 0) << command;
   }
+}
+
+TEST(XPDUpdater, StreamsSpillToTheSystemsFolderWithoutATemporaryFolder) {
+  TestTempDir dir;
+  std::string path = dir.write("p.pdf", pageWithContent(""));
+  char saved[sizeof tempDirPath];
+  memcpy(saved, tempDirPath, sizeof saved);
+  tempDirPath[0] = 0;
+  {
+    createRefCountLock();
+    std::unique_ptr<PdfDocument> doc(new PdfDocument(new ByteString(path.c_str()), nullptr));
+    XTavroIncrementalWriter writer(100);
+    ASSERT_EQ(writer.open(doc.get()), 0);
+    XPDUpdater updater(nullptr);
+    updater.attachWriter(&writer, 0);
+    std::unique_ptr<ByteString> prefix(updater.getTempPrefix());
+    EXPECT_EQ(prefix->length, 0);
+    // Three times the stream's memory: the rest goes to a temporary file.
+    CachedBlockStream* s = updater.createTempStream(nullptr, 1);
+    std::string block(65536, 'k');
+    for (int i = 0; i < 48; ++i) {
+      block[0] = (char)i;
+      ASSERT_EQ(s->write(block.data(), (int)block.size()), (int)block.size());
+    }
+    EXPECT_EQ(s->getErrorCode(), 0);
+    s->seek(47 * 65536);
+    char first = 0;
+    EXPECT_EQ(s->read(&first, 1), 1);
+    EXPECT_EQ(first, 47);
+    delete s;
+    updater.detach();
+    writer.detachDocument();
+  }
+  memcpy(tempDirPath, saved, sizeof saved);
 }
