@@ -57,7 +57,7 @@ TEST(RenderQueue, SizeGuardChoosesTheZoomOfEachPage) {
 
 TEST(RenderQueue, IdenticalPendingRequestsStartOneWorker) {
   FakeRenderHost host;
-  host.renderMs = 200;
+  host.renderMs = 10000;
   CountingStarter starter;
   RenderQueue queue(&host, &starter);
   RenderRect slice{0, 0, 256, 256};
@@ -76,6 +76,7 @@ TEST(RenderQueue, IdenticalPendingRequestsStartOneWorker) {
   queue.RequestPageRender(3, 3, 1, 1, 50);
   queue.RequestAnnotLayerRender(3, 12, 100, nullptr, 1, 0);
   EXPECT_EQ(starter.started, 7);
+  queue.CancelRenderRequests(2);
   queue.WaitRenderIdle();
 }
 
@@ -87,12 +88,15 @@ TEST(RenderQueue, CancelRulesOfNewRequests) {
   queue.RequestPageRender(1, 1, 1, 1, 0);    // background job of a visible page: -2
   queue.RequestPageRender(2, 2, 1, 1, 100);  // visible, -1
   queue.RequestThumbnailRender(1, 10, 96);   // -2; stops the background job
-  EXPECT_EQ(queue.GetPendingRenderCount(), 3);
+  auto start = std::chrono::steady_clock::now();
+  while (queue.GetPendingRenderCount() > 2 && std::chrono::steady_clock::now() - start < std::chrono::seconds(3))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(queue.GetPendingRenderCount(), 2);
   host.SetVisible(5, 6);
   // A normal page request stops the lowest-priority jobs and those of pages now out of view.
   queue.RequestPageRender(5, 5, 1, 1, 100);
   queue.RequestPageRender(6, 6, 1, 1, 100);  // page 5 is still visible: it goes on
-  auto start = std::chrono::steady_clock::now();
+  start = std::chrono::steady_clock::now();
   while (queue.GetPendingRenderCount() > 2 &&
          std::chrono::steady_clock::now() - start < std::chrono::seconds(3))
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
