@@ -16,10 +16,11 @@ int NormalizeRotation(int degrees) {
   return d / 90 % 4 * 90;
 }
 
-int SpreadFirstPageFor(int viewMode, int startAtLeft, int page) {
-  if (viewMode != 2) return page;
-  if (startAtLeft == 1) return page % 2 == 1 ? page : page - 1;
-  return page / 2 * 2;
+PageMove GoToPageMove(int viewMode, int startAtLeft, int pageCount, int page) {
+  int current = std::max(1, std::min(page, pageCount));
+  int first = current;
+  if (viewMode == 2) first = startAtLeft == 1 ? (current % 2 == 1 ? current : current - 1) : current / 2 * 2;
+  return {current, first};
 }
 
 namespace {
@@ -40,15 +41,17 @@ int PrevPageTarget(const BookLayout& layout, bool orodarRule) {
   int c = current - 1;
   if (in.viewMode == 2 && spreadFits(layout)) {
     c = in.spreadFirstPage - (orodarRule ? 2 : 1);
-    if (c <= 0) c = current - 1;
+    // Before the first full spread: its lone page, which the spread's first page - 1 names (a
+    // step to current - 1 from the right page would stay on the spread).
+    if (c <= 0) c = in.spreadFirstPage - 1 >= 1 ? in.spreadFirstPage - 1 : current - 1;
   } else if (in.viewMode == 4 && in.clientWidth >= layout.Result().docWidth) {
-    // Back by a row of the two columns, from either slot.
+    // Back by a row of the two columns, from either slot of the row.
     if (in.startAtLeft == 1)
       c = current - 1 - (current % 2 == 0 ? 1 : 0);
     else
       c = current / 2 * 2 - 2;
   }
-  return c;
+  return std::max(c, 1);
 }
 
 int NextPageTarget(const BookLayout& layout) {
@@ -60,12 +63,13 @@ int NextPageTarget(const BookLayout& layout) {
     c = in.spreadFirstPage + 2;
     if (c > layout.PageCount()) c = current + 1;
   } else if (in.viewMode == 4 && in.clientWidth >= layout.Result().docWidth) {
+    // On by a row, from either slot of the row.
     if (in.startAtLeft == 1)
       c = current + 1 + (current % 2 == 1 ? 1 : 0);
     else
       c = current / 2 * 2 + 2;
   }
-  return c;
+  return std::min(c, layout.PageCount());
 }
 
 bool TurnIsAnimated(const BookLayout& layout, int target, int renderable, int pageTurnMode) {
@@ -86,13 +90,13 @@ bool CanGoFirstPage(const BookLayout& layout) {
   return layout.PageCount() > 0 && layout.ShownFirstPage() > 1;
 }
 
-int LastPageTarget(const BookLayout& layout) {
-  int n = layout.PageCount();
-  return layout.Input().viewMode == 2 ? (n + 1) / 2 * 2 : n;
-}
+int LastPageTarget(const BookLayout& layout) { return layout.PageCount(); }
 
 bool CanGoLastPage(const BookLayout& layout) {
-  return layout.PageCount() > 0 && layout.ShownFirstPage() < LastPageTarget(layout);
+  // Compared with the last spread's own first page: on the last spread there is nowhere to go.
+  const BookLayoutInput& in = layout.Input();
+  int n = layout.PageCount();
+  return n > 0 && layout.ShownFirstPage() < GoToPageMove(in.viewMode, in.startAtLeft, n, n).spreadFirst;
 }
 
 TurnRoute TurnToPageRoute(const BookLayout& layout, int* page) {

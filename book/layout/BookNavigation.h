@@ -16,12 +16,17 @@ int ClampZoom(int percent);
 // Degrees brought into 0..359 and down to a multiple of 90 (100 -> 90, -90 -> 270).
 int NormalizeRotation(int degrees);
 
-// The spread's first page when page becomes current: in two-page mode the odd page at the left
-// of its spread (start-at-left) or page / 2 * 2 (0 for page 1); else the page itself.
-int SpreadFirstPageFor(int viewMode, int startAtLeft, int page);
+// Where going to page leads: the current page (page clamped to 1..count) and the spread's first
+// page, in two-page mode the odd page at the left of its spread (start-at-left) or
+// current / 2 * 2 (0 for page 1), else the current page.
+struct PageMove {
+  int current, spreadFirst;
+};
+PageMove GoToPageMove(int viewMode, int startAtLeft, int pageCount, int page);
 
-// The page the previous (next) command goes to, 0 when it does nothing. orodarRule: the book's
-// mode steps back two pages from the spread's first page in two-page mode.
+// The page the previous (next) command goes to (at least 1), 0 when it does nothing.
+// orodarRule: the book's mode steps back two pages from the spread's first page in two-page
+// mode.
 int PrevPageTarget(const BookLayout& layout, bool orodarRule);
 int NextPageTarget(const BookLayout& layout);
 // Whether a move to target is animated by a page turn.
