@@ -13,7 +13,7 @@ class PageLabelRange;
 class PageLabelMap {
 public:
   // The longest label made: a range's prefix and number are cut here.
-  static const int maxLabelLength = 99;
+  static constexpr int maxLabelLength = 99;
 
   // ranges may be null (no label ranges).
   PageLabelMap(const std::vector<PageLabelRange*>* ranges, int pageCount);
