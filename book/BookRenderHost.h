@@ -1,4 +1,5 @@
 #pragma once
+#include <mutex>
 #include <shared_mutex>
 
 #include "book/render/RenderFailures.h"
@@ -32,6 +33,11 @@ public:
   void InvalidateView() override;
   void PostNotify(int code, unsigned int value) override;
 
+  // Takes the pages the view shows now (the painting thread, before it requests). The workers
+  // and the cancel rules read this record: the layout itself belongs to the painting thread,
+  // and asking the host for its scroll position from a worker would block on it.
+  void NoteVisiblePages();
+
   CPDFBook* book;
   RenderQueue queue;
   RenderFailures failures;
@@ -39,9 +45,11 @@ public:
   // optional content shows the print state, so that no view image is made with print
   // visibility (raster workers take no renderLock).
   std::shared_mutex visibilityGate;
+
+private:
+  std::mutex visibleLock;
+  int visibleFirst = 0, visibleLast = -1;
 };
 
-// The zoom percentage of the book's current resolution, and the resolution of a zoom (0 or
-// less: the current one).
-int BookCurrentZoom(CPDFBook* book);
+// The resolution of a zoom percentage (0 or less: the book's current one).
 float BookResolution(CPDFBook* book, int zoom);

@@ -82,7 +82,7 @@ void CPDFBook::Draw(HDC dc, const RECT* update) {
   if (gdip::GdipCreateFromHDC(dc, &paint.graphics) != Gdiplus::Ok || !paint.graphics) return;
   gdip::GdipSetPageUnit(paint.graphics, Gdiplus::UnitPixel);
   gdip::GdipSetPixelOffsetMode(paint.graphics, Gdiplus::PixelOffsetModeHalf);
-  paint.zoom = BookCurrentZoom(this);
+  paint.zoom = CurrentZoom();
   paint.rotation = ((pdf->defaultRotation % 360) + 360) % 360;
   paint.continuous = viewMode >= kViewModeOneColumn;
   paint.requestOnly = deferRendering && (backgroundRendering || paint.continuous);
@@ -99,6 +99,7 @@ void CPDFBook::DrawPages(BookPaint& paint, const RECT& documentRect, const RECT&
   // Images of another zoom or revision may render now.
   BookRenderHost* pipeline = RenderPipeline();
   pipeline->failures.Sync(ZoomNumber(pdf->dpi), layerRevision);
+  pipeline->NoteVisiblePages();
   pendingRenderCount = pendingRenderCount > 0 ? 1 : 0;
   int scrollX = view ? view->GetScrollX() : 0, scrollY = view ? view->GetScrollY() : 0;
   if (viewMode == kViewModeNone && articleBead) {
@@ -124,7 +125,9 @@ void CPDFBook::DrawPages(BookPaint& paint, const RECT& documentRect, const RECT&
   } else {
     DrawViewBackground(paint, documentRect, update);
     if (paint.continuous) {
-      for (int page = 1; page <= pageCount; ++page) {
+      int first = 1, last = 0;
+      GetVisiblePageRange(&first, &last);
+      for (int page = std::max(1, first - 1); page <= std::min(pageCount, last + 1); ++page) {
         RECT r = GetPageLayoutRect(page);
         OffsetRect(&r, -scrollX, -scrollY);
         if (meets(r, update)) DrawPage(paint, r, page);
@@ -141,7 +144,9 @@ void CPDFBook::DrawPages(BookPaint& paint, const RECT& documentRect, const RECT&
   // Tiles show zooms whose whole pages are too large: a whole-page image at the zoom the size
   // guard allows serves as the substitute of the next zoom change.
   if (!renderable && GetPendingRenderCount() == 0 && (backgroundRendering || paint.continuous)) {
-    for (int page = 1; page <= pageCount; ++page)
+    int first = 1, last = 0;
+    GetVisiblePageRange(&first, &last);
+    for (int page = first; page <= last; ++page)
       if (IsPageVisible(page)) RequestPageRender(page, page, 0, 1, 0);
   }
   if (pendingRenderCount <= 1) pendingRenderCount = 0;

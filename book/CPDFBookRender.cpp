@@ -52,12 +52,6 @@ SliceRect toSlice(const RECT& r) { return SliceRect{(int)r.left, (int)r.top, (in
 
 }  // namespace
 
-int BookCurrentZoom(CPDFBook* book) {
-  float device = g_viewerPreferences.DeviceResolution > 0 ? g_viewerPreferences.DeviceResolution : 96.0f;
-  double zoom = book->pdf->dpi * 100.0 / device + 0.5;
-  return zoom < 1 ? 1 : zoom > 6400 ? 6400 : (int)zoom;
-}
-
 float BookResolution(CPDFBook* book, int zoom) {
   if (zoom <= 0) return book->pdf->dpi;
   float device = g_viewerPreferences.DeviceResolution > 0 ? g_viewerPreferences.DeviceResolution : 96.0f;

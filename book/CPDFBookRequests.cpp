@@ -60,7 +60,18 @@ bool BookRenderHost::IsUsable() { return book->pdf && book->pdf->GetDocument() &
 
 int BookRenderHost::GetPageCount() { return book->pageCount; }
 
-bool BookRenderHost::IsPageVisible(int page) { return book->IsPageVisible(page); }
+bool BookRenderHost::IsPageVisible(int page) {
+  std::lock_guard<std::mutex> g(visibleLock);
+  return page >= visibleFirst && page <= visibleLast;
+}
+
+void BookRenderHost::NoteVisiblePages() {
+  int first = 0, last = -1;
+  if (book->IsOpen() && book->pageCount > 0) book->GetVisiblePageRange(&first, &last);
+  std::lock_guard<std::mutex> g(visibleLock);
+  visibleFirst = first;
+  visibleLast = last;
+}
 
 int BookRenderHost::GetStreamState() { return book->streamState; }
 
@@ -69,7 +80,7 @@ bool BookRenderHost::IsPageLoaded(int page) {
   return doc && doc->getCatalog() && page >= 1 && page <= book->pageCount && doc->getCatalog()->isPageLoaded(page);
 }
 
-int BookRenderHost::GetCurrentZoom() { return BookCurrentZoom(book); }
+int BookRenderHost::GetCurrentZoom() { return book->CurrentZoom(); }
 
 void BookRenderHost::GetPagePixelSize(int page, int zoom, int* width, int* height) {
   book->pdf->GetPagePixelSize(BookResolution(book, zoom), width, height, page, book->pdf->defaultRotation);
@@ -77,6 +88,7 @@ void BookRenderHost::GetPagePixelSize(int page, int zoom, int* width, int* heigh
 
 int BookRenderHost::GetMaxPageImageSizeMB() { return g_viewerPreferences.MaxPageImageSizeMB; }
 
+// Asked by the cancel rules of a slice request, which the painting thread makes.
 bool BookRenderHost::SliceMeetsView(int page, const RenderRect& slice) {
   if (!book->view || !book->view->host) return false;
   RECT client;
@@ -135,25 +147,32 @@ void CPDFBook::ReleaseRenderPipeline() {
 }
 
 int CPDFBook::RequestPageRender(int first, int last, int invalidate, int queued, int zoom) {
+  RenderPipeline()->NoteVisiblePages();
   return RenderPipeline()->queue.RequestPageRender(first, last, invalidate, queued, zoom);
 }
 
 int CPDFBook::RequestSliceRender(int page, int invalidate, const RECT& slice) {
+  RenderPipeline()->NoteVisiblePages();
   return RenderPipeline()->queue.RequestSliceRender(
       page, invalidate, RenderRect{(int)slice.left, (int)slice.top, (int)slice.right, (int)slice.bottom});
 }
 
 int CPDFBook::RequestThumbnailRender(int first, int last, int size) {
+  RenderPipeline()->NoteVisiblePages();
   return RenderPipeline()->queue.RequestThumbnailRender(first, last, size);
 }
 
 int CPDFBook::RequestAnnotLayerRender(int page, int annotNum, int zoom, const RECT* rect) {
   RenderRect r = rect ? RenderRect{(int)rect->left, (int)rect->top, (int)rect->right, (int)rect->bottom}
                       : RenderRect();
+  RenderPipeline()->NoteVisiblePages();
   return RenderPipeline()->queue.RequestAnnotLayerRender(page, annotNum, zoom, rect ? &r : nullptr);
 }
 
-int CPDFBook::RequestLoadAllAnnots(int lastPage) { return RenderPipeline()->queue.RequestLoadAllAnnots(lastPage); }
+int CPDFBook::RequestLoadAllAnnots(int lastPage) {
+  RenderPipeline()->NoteVisiblePages();
+  return RenderPipeline()->queue.RequestLoadAllAnnots(lastPage);
+}
 
 int CPDFBook::CancelRenderRequests(int highest) {
   return renderHost ? renderHost->queue.CancelRenderRequests(highest) : 0;

@@ -117,6 +117,7 @@ bool RenderQueue::QueueLocked(int first, int last, int invalidate, int zoom, int
     delete r;
     return false;
   }
+  ++started;
   return true;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -96,6 +97,8 @@ public:
   // Like WaitRenderIdle for at most ms milliseconds; whether the list is empty.
   bool WaitRenderIdleFor(int ms);
   int GetPendingRenderCount();
+  // How many workers were started since the queue was made.
+  int GetStartedCount() const { return started.load(); }
   void RemoveRenderRequest(RenderRequest* request);
 
   // The workers, public so that a synchronous request can run one on its caller's thread.
@@ -124,4 +127,5 @@ private:
   std::mutex requestLock;
   std::condition_variable idle;
   std::vector<RenderRequest*> requests;
+  std::atomic<int> started{0};
 };
