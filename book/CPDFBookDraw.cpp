@@ -195,6 +195,10 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
       substituteDrawn = true;
     }
   }
+  // The page colour under the tiles: a tile still missing, or an edge a device leaves out
+  // (Wine's GDI+ drops a tile's last source row when it draws it turned), shows the page and
+  // not whatever lay there.
+  if (!substituteDrawn) fill(g, frame, rect);
   Gdiplus::GraphicsState state = 0;
   gdip::GdipSaveGraphics(g, &state);
   if (visibleInClip(g, rect)) gdip::GdipSetClipRectI(g, rect.left, rect.top, rw, rh, Gdiplus::CombineModeIntersect);
@@ -205,7 +209,9 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
   bool waitForTiles = deferRendering && !backgroundRendering && !paint.continuous;
   std::vector<RememberedTile> remembered;
   auto drawTile = [&](PageImage* image, const RenderRect& view) {
-    DrawBookImage(g, image, paint.rotation, view.left, view.top, view.right - view.left, view.bottom - view.top);
+    int vw = view.right - view.left, vh = view.bottom - view.top;
+    int iw = quarter ? image->GetHeight() : image->GetWidth(), ih = quarter ? image->GetWidth() : image->GetHeight();
+    DrawBookImage(g, image, paint.rotation, view.left, view.top, std::min(iw, vw), std::min(ih, vh));
     ReleasePageImage(image);
   };
   for (int i = 0; i < grid.rows; ++i)
@@ -268,11 +274,14 @@ void CPDFBook::DrawViewBackground(BookPaint& paint, const RECT& documentRect, co
         Gdiplus::Rect x(r.left, r.top, r.right - r.left, r.bottom - r.top);
         gdip::GdipCombineRegionRectI(region, &x, Gdiplus::CombineModeExclude);
       };
+      // The pages' own rectangles, which the tiles cover: the document rectangle of a single
+      // page may be a pixel wider than its page.
+      (void)documentRect;
       if (viewMode == kViewModeTwoPages) {
         if (spreadFirstPage >= 1) exclude(GetPageLayoutRect(spreadFirstPage));
         if (spreadFirstPage + 1 <= pageCount) exclude(GetPageLayoutRect(spreadFirstPage + 1));
       } else {
-        exclude(documentRect);
+        exclude(GetPageLayoutRect(currentPage));
       }
       GdipSolidBrush brush(bg);
       gdip::GdipFillRegion(g, brush.handle, region);

@@ -2,6 +2,7 @@
 // and thumbnails.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 #include "book/BookPageImage.h"
@@ -76,13 +77,17 @@ TEST(CPDFBookRender, InvalidateAreaDropsTheSlicesItReaches) {
   b->currentPage = 7;
   b->renderable = 0;
   pb.Relayout();
-  Canvas canvas(1000, 1200);
-  pb.Paint(canvas);
+  std::unique_ptr<Canvas> canvas(pb.NewCanvas());
+  pb.Paint(*canvas);
   std::vector<std::wstring> before;
   b->pageImageCache->CollectKeysByPrefix(L"B-000007-", &before);
   ASSERT_GT(before.size(), 8u);
-  std::wstring topLeft = L"B-000007-0-9600-0-0-0-128-96";
-  ASSERT_TRUE(has(b->pageImageCache, topLeft));
+  std::wstring topLeft;
+  for (const std::wstring& key : before) {
+    SliceKeyFields f;
+    if (ParseSliceKey(key, &f) && f.slice.left == 0 && f.slice.top == 0) topLeft = key;
+  }
+  ASSERT_FALSE(topLeft.empty());
   double box[4];
   ASSERT_TRUE(b->pdf->GetPageCropBox(7, box));
   b->InvalidatePageArea(7, 1, box[0] + 5, box[1] + 5, box[0] + 6, box[1] + 6);

@@ -7,6 +7,7 @@
 
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
+#include "book/cache/CPageImageCache.h"
 #include "book/engine/CMyPDF.h"
 #include "book/tests/PaintTestEnvironment.h"
 
@@ -107,12 +108,21 @@ PaintBook::PaintBook(const std::string& file, int viewMode, int zoomA, int rotat
   AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
   host = CreateWindowW(L"KaviroPaintTestHost", L"paint", WS_OVERLAPPEDWINDOW, 0, 0, r.right - r.left,
                        r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  // Shown, so that the book's repaints leave an update region to look at.
+  ShowWindow(host, SW_SHOWNOACTIVATE);
   book = CPDFBook::Create();
   std::wstring path(file.begin(), file.end());
   std::string tempFolder = PaintTestEnvironment::TempFolder();
   std::wstring temp(tempFolder.begin(), tempFolder.end());
   book->pdf->Open(path.c_str(), nullptr, temp.c_str(), 0);
   book->pageCount = book->pdf->GetPageCount();
+  // The limits an open sets.
+  book->pageImageCache->itemLimit = 0;
+  book->pageImageCache->byteBudget = 0x3200000;
+  book->overlayCache->itemLimit = 0;
+  book->overlayCache->byteBudget = 0x1400000;
+  book->thumbnailCache->itemLimit = 300;
+  book->thumbnailCache->byteBudget = 0;
   book->view->host = host;
   book->view->cachedScrollX = 0;
   book->view->cachedScrollY = 0;
@@ -143,6 +153,12 @@ void PaintBook::Paint(Canvas& canvas) {
   RECT all = {0, 0, canvas.width, canvas.height};
   book->Draw(canvas.dc(), &all);
   GdiFlush();
+}
+
+Canvas* PaintBook::NewCanvas() const {
+  RECT client = {0, 0, 0, 0};
+  GetClientRect(host, &client);
+  return new Canvas(client.right - client.left, client.bottom - client.top);
 }
 
 double DifferingShare(const Canvas& canvas, const RECT& rect, const RgbImage& ref) {

@@ -38,14 +38,17 @@ private:
 
 // A book over a fixture file, attached to a host window of the client size, laid out.
 struct PaintBook {
+  // The client fits the test screen (1280 x 1024), which a larger window would be cut to.
   PaintBook(const std::string& file, int viewMode, int zoom, int rotation, int clientWidth = 1000,
-            int clientHeight = 1200);
+            int clientHeight = 900);
   ~PaintBook();
   // Lays out again after a change of the book's state.
   void Relayout();
   // Paints the whole client into canvas as the host would (page modes: the context's origin at
   // the scroll position, which is 0 here).
   void Paint(Canvas& canvas);
+  // A canvas of the host's client size.
+  Canvas* NewCanvas() const;
   CPDFBook* book = nullptr;
   HWND host = nullptr;
   int zoom;
