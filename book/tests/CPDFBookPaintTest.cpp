@@ -206,4 +206,47 @@ TEST(CPDFBookPaint, FailedPageCostsNoFurtherRenders) {
   EXPECT_EQ(b->RenderPipeline()->queue.GetStartedCount(), started + 1);
 }
 
+// The page stack of a 500-page book is held at 50 pixels at 100 %: measured at the middle of
+// the page's right edge, from the page to the background.
+TEST(CPDFBookPaint, VolumeStackOfFiveHundredPages) {
+  PaintBook pb(FixturePath("pages500.pdf"), 1, 100, 0);
+  CPDFBook* b = pb.book;
+  ASSERT_EQ(b->pageCount, 500);
+  b->drawVolumeEffect = 1;
+  pb.Relayout();
+  std::unique_ptr<Canvas> painted(pb.NewCanvas());
+  Canvas& canvas = *painted;
+  pb.Paint(canvas);
+  canvas.Save("paint-volume-500");
+  RECT d = b->docRect;
+  int y = (d.top + d.bottom) / 2, x = d.right;
+  while (x < canvas.width && canvas.Pixel(x, y) != kBackground) ++x;
+  EXPECT_NEAR(x - d.right, 50, 1);
+}
+
+// The turn handles of a page mode sit 5 pixels from the bottom corners of the page; without
+// images they are 40 pixels square, and the hit rectangles are 5 pixels larger all round.
+TEST(CPDFBookPaint, TurnHandleRectanglesAreRecorded) {
+  PreferenceScope prefs;
+  g_viewerPreferences.ShowPageTurnHandle = 0;
+  PaintBook pb(FixturePath("paint.pdf"), 1, 100, 0);
+  CPDFBook* b = pb.book;
+  b->pageTurnMode = 1;
+  b->currentPage = 5;
+  pb.Relayout();
+  std::unique_ptr<Canvas> painted(pb.NewCanvas());
+  pb.Paint(*painted);
+  RECT d = b->docRect;
+  RECT prev = {d.left, d.bottom - 50, d.left + 50, d.bottom};
+  RECT next = {d.right - 50, d.bottom - 50, d.right, d.bottom};
+  EXPECT_TRUE(EqualRect(&b->prevHandleRect, &prev));
+  EXPECT_TRUE(EqualRect(&b->nextHandleRect, &next));
+  // The last page has nothing after it.
+  b->currentPage = 10;
+  pb.Relayout();
+  pb.Paint(*painted);
+  EXPECT_TRUE(IsRectEmpty(&b->nextHandleRect));
+  EXPECT_FALSE(IsRectEmpty(&b->prevHandleRect));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #   paint.pdf      ten pages of large distinct shapes; page 4 landscape, page 7 /Rotate 90
 #   p-N.pnm        its page N at 96 dpi, r-N.pnm turned 90 degrees, z-N.pnm at 144 dpi
 #   square.pdf     one 600 x 600 point page; nocopy.pdf the same forbidding copying
+#   pages500.pdf   paint.pdf fifty times
 set -e
 out=$1
 mkdir -p "$out"
@@ -38,3 +39,10 @@ mutool draw -q -c rgb -r 144 -o "$out/z-%d.pnm" "$out/paint.pdf"
 printf '%%%%MediaBox 0 0 600 600\n0 0.5 0 rg 100 100 400 400 re f\n' > "$out/square.txt"
 mutool create -o "$out/square.pdf" "$out/square.txt"
 qpdf --encrypt "" owner 256 --extract=n -- "$out/square.pdf" "$out/nocopy.pdf"
+set --
+i=0
+while [ $i -lt 50 ]; do
+  set -- "$@" "$out/paint.pdf"
+  i=$((i + 1))
+done
+qpdf --empty --pages "$@" -- "$out/pages500.pdf"
