@@ -89,6 +89,34 @@ PageImage* lookup(CPageImageCache* cache, const std::wstring& key, int keepLocke
   return image;
 }
 
+// A whole page or a slice found under key, or rendered for the screen and stored there. A render
+// that yields nothing is remembered; an aborted one is no failure and leaves the cache alone.
+PageImage* renderIntoPageCache(CPDFBook* book, const std::wstring& key, int page, float dpi,
+                               const SliceRect* slice, RenderAbortFn abortCheck, RenderRequest* abortData,
+                               int keepLocked) {
+  if (PageImage* image = lookup(book->pageImageCache, key, keepLocked)) return image;
+  if (loadsAnnotsOnRender(book)) loadPageAnnots(book, page);
+  CMyPDF::PageRenderParams p;
+  p.useGdiplus = useGdiplus() ? 1 : 0;
+  p.page = page;
+  p.rotation = 0;
+  p.printMode = 0;
+  p.slice = slice;
+  p.annotMode = book->writer ? 1 : 0;
+  p.abortCheck = abortCheck;
+  p.abortData = abortData;
+  BookPageImage* image = BookPageImage::Wrap(renderForView(book, p, dpi));
+  if (aborted(abortCheck, abortData)) {
+    delete image;
+    return nullptr;
+  }
+  if (!image) {
+    book->RenderPipeline()->failures.Note(key);
+    return nullptr;
+  }
+  return book->pageImageCache->Add(key, image, keepLocked != 0);
+}
+
 }  // namespace
 
 PageImage* CPDFBook::FindPageImage(int page) {
@@ -132,27 +160,7 @@ PageImage* CPDFBook::RenderPageImage(int page, int zoom, RenderAbortFn abortChec
     RenderPipeline()->failures.Note(key);
     return nullptr;
   }
-  if (PageImage* image = lookup(pageImageCache, key, keepLocked)) return image;
-  if (loadsAnnotsOnRender(this)) loadPageAnnots(this, page);
-  CMyPDF::PageRenderParams p;
-  p.useGdiplus = useGdiplus() ? 1 : 0;
-  p.page = page;
-  p.rotation = 0;
-  p.printMode = 0;
-  p.slice = nullptr;
-  p.annotMode = withWriter ? 1 : 0;
-  p.abortCheck = abortCheck;
-  p.abortData = abortData;
-  BookPageImage* image = BookPageImage::Wrap(renderForView(this, p, dpi));
-  if (aborted(abortCheck, abortData)) {
-    delete image;
-    return nullptr;
-  }
-  if (!image) {
-    RenderPipeline()->failures.Note(key);
-    return nullptr;
-  }
-  return pageImageCache->Add(key, image, keepLocked != 0);
+  return renderIntoPageCache(this, key, page, dpi, nullptr, abortCheck, abortData, keepLocked);
 }
 
 PageImage* CPDFBook::RenderPageSlice(int page, int zoom, RenderAbortFn abortCheck, RenderRequest* abortData,
@@ -165,28 +173,8 @@ PageImage* CPDFBook::RenderPageSlice(int page, int zoom, RenderAbortFn abortChec
   float dpi = BookResolution(this, zoom);
   bool withWriter = writer != nullptr;
   std::wstring key = PageSliceKey(page, layerRevision, ZoomNumber(dpi), 0, s, withWriter);
-  if (PageImage* image = lookup(pageImageCache, key, keepLocked)) return image;
-  if (loadsAnnotsOnRender(this)) loadPageAnnots(this, page);
   SliceRect sr = toSlice(*slice);
-  CMyPDF::PageRenderParams p;
-  p.useGdiplus = useGdiplus() ? 1 : 0;
-  p.page = page;
-  p.rotation = 0;
-  p.printMode = 0;
-  p.slice = &sr;
-  p.annotMode = withWriter ? 1 : 0;
-  p.abortCheck = abortCheck;
-  p.abortData = abortData;
-  BookPageImage* image = BookPageImage::Wrap(renderForView(this, p, dpi));
-  if (aborted(abortCheck, abortData)) {
-    delete image;
-    return nullptr;
-  }
-  if (!image) {
-    RenderPipeline()->failures.Note(key);
-    return nullptr;
-  }
-  return pageImageCache->Add(key, image, keepLocked != 0);
+  return renderIntoPageCache(this, key, page, dpi, &sr, abortCheck, abortData, keepLocked);
 }
 
 PageImage* CPDFBook::RenderAnnotLayer(int page, int annotNum, int zoom, int option1, int option2,
@@ -261,18 +249,20 @@ int CPDFBook::InvalidatePageArea(int page, int keepDiskAndText, double x0, doubl
   if (x0 == x1 || y0 == y1)
     return pageImageCache->RemoveByPrefix(PageImagePrefix(page)) + pageImageCache->RemoveByPrefix(PageSlicePrefix(page));
   int removed = pageImageCache->RemoveByPrefix(PageImagePrefix(page));
-  double box[4];
   PdfDocument* doc = pdf ? pdf->GetDocument() : nullptr;
-  if (!doc || !pdf->GetPageCropBox(page, box)) return removed;
-  int rotate = doc->getCatalog() ? doc->getCatalog()->getPageRotate(page) : 0;
+  if (!doc) return removed;
   std::vector<std::wstring> keys;
   pageImageCache->CollectKeysByPrefix(PageSlicePrefix(page), &keys);
-  SliceMeasure measure = [&](double resolution, int rotation, int* w, int* h) {
-    pdf->GetPagePixelSize((float)resolution, w, h, page, rotation);
+  SliceMapper map = [&](double resolution, int, const RenderRect& s, PageArea* out) {
+    // A page the engine cannot map (turned by an odd angle) loses all its slices.
+    double r[4] = {-1e300, -1e300, 1e300, 1e300};
+    if (!CMyPDF::DeviceRectToPage(SliceRect{s.left, s.top, s.right, s.bottom}, r, resolution / 72.0, doc,
+                                  page))
+      return false;
+    *out = PageArea{r[0], r[1], r[2], r[3]};
+    return true;
   };
-  PageArea area{x0, y0, x1, y1};
-  for (const std::wstring& key : SlicesMeetingArea(keys, area, 2.0, measure, rotate, std::min(box[0], box[2]),
-                                                   std::min(box[1], box[3])))
+  for (const std::wstring& key : SlicesMeetingArea(keys, PageArea{x0, y0, x1, y1}, 2.0, map))
     pageImageCache->RemoveByPrefix(key);  // its writer-suffixed twin goes too
   return removed;
 }

@@ -55,34 +55,6 @@ RenderRect ThumbnailRect(const RenderRect& cell, double width72, double height72
   return r;
 }
 
-PageArea SliceToPageArea(const RenderRect& s, double k, int W, int H, int pageRotate, double cx, double cy) {
-  if (!(k > 0)) k = 1;
-  int rot = ((pageRotate % 360) + 360) % 360;  // -90 is 270
-  auto map = [&](double px, double py, double* x, double* y) {
-    switch (rot) {
-      case 0:
-        *x = cx + px / k, *y = cy + (H - py) / k;
-        break;
-      case 90:
-        *x = cx + py / k, *y = cy + px / k;
-        break;
-      case 180:
-        *x = cx + (W - px) / k, *y = cy + py / k;
-        break;
-      case 270:
-        *x = cx + (H - py) / k, *y = cy + (W - px) / k;
-        break;
-      default:
-        *x = cx + px / k, *y = cy + (H - py) / k;
-        break;  // drawn unturned
-    }
-  };
-  PageArea a;
-  map(s.left, s.top, &a.x0, &a.y0);
-  map(s.right, s.bottom, &a.x1, &a.y1);
-  return a;
-}
-
 bool AreasMeet(const PageArea& a, const PageArea& b) {
   double ax0 = std::min(a.x0, a.x1), ax1 = std::max(a.x0, a.x1);
   double ay0 = std::min(a.y0, a.y1), ay1 = std::max(a.y0, a.y1);
@@ -92,8 +64,7 @@ bool AreasMeet(const PageArea& a, const PageArea& b) {
 }
 
 std::vector<std::wstring> SlicesMeetingArea(const std::vector<std::wstring>& keys, const PageArea& area,
-                                            double margin, const SliceMeasure& measure, int pageRotate,
-                                            double cropX, double cropY) {
+                                            double margin, const SliceMapper& map) {
   PageArea wide;
   wide.x0 = std::min(area.x0, area.x1) - margin;
   wide.x1 = std::max(area.x0, area.x1) + margin;
@@ -102,11 +73,9 @@ std::vector<std::wstring> SlicesMeetingArea(const std::vector<std::wstring>& key
   std::vector<std::wstring> out;
   for (const std::wstring& key : keys) {
     SliceKeyFields f;
+    PageArea mapped;
     if (!ParseSliceKey(key, &f) || f.zoomNumber <= 0) continue;
-    double resolution = f.zoomNumber / 100.0;
-    int W = 0, H = 0;
-    measure(resolution, f.rotation, &W, &H);
-    if (AreasMeet(SliceToPageArea(f.slice, resolution / 72.0, W, H, pageRotate, cropX, cropY), wide))
+    if (map(f.zoomNumber / 100.0, f.rotation, f.slice, &mapped) && AreasMeet(mapped, wide))
       out.push_back(key);
   }
   return out;

@@ -33,17 +33,14 @@ RenderRect ThumbnailRect(const RenderRect& cell, double width72, double height72
 struct PageArea {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
-// A slice of a page image (W x H pixels at scale pixels a point, the page's own rotation
-// pageRotate applied) in the user space of the page whose crop box starts at cropX, cropY.
-PageArea SliceToPageArea(const RenderRect& slice, double scale, int W, int H, int pageRotate, double cropX,
-                         double cropY);
 // Whether two areas meet (touching edges count); either may be given with its corners in any order.
 bool AreasMeet(const PageArea& a, const PageArea& b);
 
-// The pixel size W x H of the page at a slice key's resolution and rotation field.
-typedef std::function<void(double resolution, int rotation, int* width, int* height)> SliceMeasure;
+// A slice of the page in page-image pixels at a resolution (and the key's rotation field) in
+// the page's user space; false when it cannot be mapped.
+typedef std::function<bool(double resolution, int rotation, const RenderRect& slice, PageArea* out)>
+    SliceMapper;
 // The slice keys among keys whose slice, mapped back into user space, comes within margin
 // points of area (touching counts). Keys that are no slice keys are left out.
 std::vector<std::wstring> SlicesMeetingArea(const std::vector<std::wstring>& keys, const PageArea& area,
-                                            double margin, const SliceMeasure& measure, int pageRotate,
-                                            double cropX, double cropY);
+                                            double margin, const SliceMapper& map);

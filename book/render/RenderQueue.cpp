@@ -121,6 +121,16 @@ bool RenderQueue::QueueLocked(int first, int last, int invalidate, int zoom, int
   return true;
 }
 
+bool RenderQueue::LowOrHidden(RenderRequest* r) {
+  return r->priority <= -2 || (r->priority == -1 && !host->IsPageVisible(r->firstPage));
+}
+
+RenderRequest* RenderQueue::Begin(void* arg) {
+  RenderRequest* r = static_cast<RenderRequest*>(arg);
+  r->thread = r->queue->starter->Current();
+  return r;
+}
+
 int RenderQueue::GuardedZoom(int page) {
   int maxMB = host->GetMaxPageImageSizeMB();
   return ChooseGuardedZoom(
@@ -188,13 +198,11 @@ int RenderQueue::RequestAnnotLayerRender(int page, int annotNum, int zoom, const
   if (!host->IsUsable()) return 0;
   int kind = kRenderAnnotLayer + (option1 ? 1 : 0) + (option2 ? 2 : 0);
   std::lock_guard<std::mutex> g(requestLock);
-  bool same = ScanLocked(
-      [&](RenderRequest* r) {
-        return r->priority <= -2 || (r->priority == -1 && !host->IsPageVisible(r->firstPage));
-      },
-      [&](RenderRequest* r) {
-        return r->kind == kind && r->firstPage == page && r->lastPage == annotNum && r->zoom == zoom;
-      });
+  bool same = ScanLocked([this](RenderRequest* r) { return LowOrHidden(r); },
+                         [&](RenderRequest* r) {
+                           return r->kind == kind && r->firstPage == page && r->lastPage == annotNum &&
+                                  r->zoom == zoom;
+                         });
   if (same) return 1;
   return QueueLocked(page, annotNum, 1, zoom, -1, kind, rect, 0) ? 1 : 0;
 }
@@ -202,13 +210,11 @@ int RenderQueue::RequestAnnotLayerRender(int page, int annotNum, int zoom, const
 int RenderQueue::RequestLoadAllAnnots(int lastPage) {
   if (!host->IsUsable()) return 0;
   std::lock_guard<std::mutex> g(requestLock);
-  bool same = ScanLocked(
-      [&](RenderRequest* r) {
-        return r->priority <= -2 || (r->priority == -1 && !host->IsPageVisible(r->firstPage));
-      },
-      [&](RenderRequest* r) {
-        return r->kind == kLoadAllAnnots && r->firstPage == 1 && r->lastPage == lastPage && r->zoom == -1;
-      });
+  bool same = ScanLocked([this](RenderRequest* r) { return LowOrHidden(r); },
+                         [&](RenderRequest* r) {
+                           return r->kind == kLoadAllAnnots && r->firstPage == 1 && r->lastPage == lastPage &&
+                                  r->zoom == -1;
+                         });
   if (same) return 1;
   return QueueLocked(1, lastPage, 1, -1, -1, kLoadAllAnnots, nullptr, 0) ? 1 : 0;
 }
@@ -272,13 +278,20 @@ namespace {
 // page outside 0..pageCount.
 int stepOf(const RenderRequest* r) { return r->lastPage >= r->firstPage ? 1 : -1; }
 
+// Only a stored image is worth a repaint: a page that yields none would otherwise be asked for
+// again by the next paint, without end.
+void repaintFor(RenderRequest* r, int page, bool stored) {
+  RenderHost* h = r->queue->GetHost();
+  if (stored && r->invalidateWhenDone && !cancelledNow(r) && h->HasView() && h->IsPageVisible(page))
+    h->InvalidateView();
+}
+
 }  // namespace
 
 int RenderQueue::RenderPagesThreadProc(void* arg) {
-  RenderRequest* r = static_cast<RenderRequest*>(arg);
+  RenderRequest* r = Begin(arg);
   RenderQueue* q = r->queue;
   RenderHost* h = q->host;
-  r->thread = q->starter->Current();
   int step = stepOf(r);
   for (int page = r->firstPage;; page += step) {
     if (page < 0 || page > h->GetPageCount() || cancelledNow(r) || !h->IsUsable()) break;
@@ -286,10 +299,7 @@ int RenderQueue::RenderPagesThreadProc(void* arg) {
     // not escape the image budget.
     int zoom = r->sizeGuarded ? q->GuardedZoom(page) : r->zoom;
     bool stored = zoom != 0 && h->RenderPage(page, zoom, r);
-    // Only a stored image is worth a repaint: a page that yields none would otherwise be asked
-    // for again by the next paint, without end.
-    if (stored && r->invalidateWhenDone && !cancelledNow(r) && h->HasView() && h->IsPageVisible(page))
-      h->InvalidateView();
+    repaintFor(r, page, stored);
     if (page == r->lastPage) break;
   }
   if (r->deleteWhenDone) q->Finish(r);
@@ -297,10 +307,9 @@ int RenderQueue::RenderPagesThreadProc(void* arg) {
 }
 
 int RenderQueue::RenderSliceThreadProc(void* arg) {
-  RenderRequest* r = static_cast<RenderRequest*>(arg);
+  RenderRequest* r = Begin(arg);
   RenderQueue* q = r->queue;
   RenderHost* h = q->host;
-  r->thread = q->starter->Current();
   bool stored = false;
   if (!cancelledNow(r) && h->IsUsable()) {
     if (h->IsPageVisible(r->firstPage))
@@ -308,17 +317,15 @@ int RenderQueue::RenderSliceThreadProc(void* arg) {
     else
       r->cancelled = 1;
   }
-  if (stored && r->invalidateWhenDone && !cancelledNow(r) && h->HasView() && h->IsPageVisible(r->firstPage))
-    h->InvalidateView();
+  repaintFor(r, r->firstPage, stored);
   q->Finish(r);
   return 0;
 }
 
 int RenderQueue::RenderThumbnailsThreadProc(void* arg) {
-  RenderRequest* r = static_cast<RenderRequest*>(arg);
+  RenderRequest* r = Begin(arg);
   RenderQueue* q = r->queue;
   RenderHost* h = q->host;
-  r->thread = q->starter->Current();
   int step = stepOf(r);
   for (int page = r->firstPage;; page += step) {
     if (page < 0 || page > h->GetPageCount() || cancelledNow(r) || !h->IsUsable()) break;
@@ -333,10 +340,9 @@ int RenderQueue::RenderThumbnailsThreadProc(void* arg) {
 }
 
 int RenderQueue::RenderAnnotLayerThreadProc(void* arg) {
-  RenderRequest* r = static_cast<RenderRequest*>(arg);
+  RenderRequest* r = Begin(arg);
   RenderQueue* q = r->queue;
   RenderHost* h = q->host;
-  r->thread = q->starter->Current();
   bool stored = false;
   // An annotation of a page still arriving waits until the page object is there.
   if ((h->GetStreamState() != 1 || h->IsPageLoaded(r->firstPage)) && !cancelledNow(r) && h->IsUsable()) {
@@ -344,17 +350,15 @@ int RenderQueue::RenderAnnotLayerThreadProc(void* arg) {
     stored = h->RenderAnnotLayer(r->firstPage, r->lastPage, r->zoom, flags & 1, (flags >> 1) & 1,
                                  r->rect.IsEmpty() ? nullptr : &r->rect, r);
   }
-  if (stored && r->invalidateWhenDone && !cancelledNow(r) && h->HasView() && h->IsPageVisible(r->firstPage))
-    h->InvalidateView();
+  repaintFor(r, r->firstPage, stored);
   q->Finish(r);
   return 0;
 }
 
 int RenderQueue::LoadAllAnnotsThreadProc(void* arg) {
-  RenderRequest* r = static_cast<RenderRequest*>(arg);
+  RenderRequest* r = Begin(arg);
   RenderQueue* q = r->queue;
   RenderHost* h = q->host;
-  r->thread = q->starter->Current();
   for (int page = r->firstPage; page <= r->lastPage && page <= h->GetPageCount(); ++page) {
     if (cancelledNow(r) || !h->IsUsable()) break;
     h->LoadPageAnnots(page);

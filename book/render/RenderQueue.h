@@ -119,6 +119,11 @@ private:
   bool QueueLocked(int first, int last, int invalidate, int zoom, int priority, int kind,
                    const RenderRect* rect, int sizeGuarded);
   void Finish(RenderRequest* request);
+  // The cancel rule of annotation jobs: lowest-priority jobs, and normal ones whose page left
+  // the view.
+  bool LowOrHidden(RenderRequest* request);
+  // A worker's first step: its thread into its request.
+  static RenderRequest* Begin(void* arg);
   int GuardedZoom(int page);
 
   RenderHost* host;

@@ -64,85 +64,44 @@ TEST(RenderGeometry, ThumbnailRectCentresAndBottomAligns) {
   }
 }
 
-// A page of 200 x 100 points with its crop box at (10, 20), drawn at 144 dpi with its own
-// rotation: each corner slice of the image maps back onto the page corner that the rotation
-// brings to the image's top-left.
-TEST(RenderGeometry, SliceToPageAreaForEachRotation) {
-  struct Case {
-    int rotate;
-    PageArea want;
-  } cases[] = {
-      {0, {10, 120, 30, 110}},      // top-left of the page
-      {90, {10, 20, 20, 40}},       // bottom-left
-      {180, {210, 20, 190, 30}},    // bottom-right
-      {270, {210, 120, 200, 100}},  // top-right
-      {-90, {210, 120, 200, 100}},
-  };
-  for (const Case& c : cases) {
-    bool quarter = c.rotate % 180 != 0;
-    int W = quarter ? 200 : 400, H = quarter ? 400 : 200;
-    PageArea a = SliceToPageArea(RenderRect{0, 0, 40, 20}, 2.0, W, H, c.rotate, 10, 20);
-    EXPECT_DOUBLE_EQ(a.x0, c.want.x0) << c.rotate;
-    EXPECT_DOUBLE_EQ(a.y0, c.want.y0) << c.rotate;
-    EXPECT_DOUBLE_EQ(a.x1, c.want.x1) << c.rotate;
-    EXPECT_DOUBLE_EQ(a.y1, c.want.y1) << c.rotate;
-  }
-}
-
-// The slices of a page that an edit of a small area reaches: those within 2 points of it, for
-// each page rotation. The page is 200 x 100 points at (0, 0), cut into four quadrant slices at
-// 144 dpi (zoom number 14400).
+// The slices an edit of a small area reaches: those within 2 points of it. The page is
+// 200 x 100 points at (0, 0), cut into four quadrant slices at 144 dpi (zoom number 14400),
+// mapped upright (the engine document maps turned pages).
 TEST(RenderGeometry, SlicesMeetingAreaWithinTwoPoints) {
-  for (int rotate : {0, 90, 180, 270}) {
-    bool quarter = rotate % 180 != 0;
-    int W = quarter ? 200 : 400, H = quarter ? 400 : 200;
-    std::vector<std::wstring> keys;
-    for (int row = 0; row < 2; ++row)
-      for (int col = 0; col < 2; ++col)
-        keys.push_back(PageSliceKey(
-            5, 0, 14400, 0, RenderRect{col * W / 2, row * H / 2, (col + 1) * W / 2, (row + 1) * H / 2},
-            col == 1));
-    keys.push_back(PageImageKey(5, 0, 14400, false));
-    SliceMeasure measure = [&](double resolution, int rotation, int* w, int* h) {
-      EXPECT_DOUBLE_EQ(resolution, 144.0);
-      EXPECT_EQ(rotation, 0);
-      *w = W, *h = H;
-    };
-    // Each quadrant's centre hits one slice; an area 1 point past the page's centre lines
-    // meets both neighbours; 3 points past, one only.
-    PageArea nearLowerLeft{20, 20, 21, 21};
-    EXPECT_EQ(SlicesMeetingArea(keys, nearLowerLeft, 2, measure, rotate, 0, 0).size(), 1u) << rotate;
-    PageArea onCentre{101, 51, 102, 52};
-    EXPECT_EQ(SlicesMeetingArea(keys, onCentre, 2, measure, rotate, 0, 0).size(), 4u) << rotate;
-    PageArea threeAway{103, 53, 104, 54};
-    EXPECT_EQ(SlicesMeetingArea(keys, threeAway, 2, measure, rotate, 0, 0).size(), 1u) << rotate;
-    PageArea offPage{300, 300, 310, 310};
-    EXPECT_TRUE(SlicesMeetingArea(keys, offPage, 2, measure, rotate, 0, 0).empty()) << rotate;
-  }
-}
-
-// The slice that holds a given page point is the one removed, whatever the page's rotation:
-// the four corner points of the page land in four different slices.
-TEST(RenderGeometry, SlicesMeetingAreaFindsTheSliceOfEachCorner) {
-  for (int rotate : {0, 90, 180, 270}) {
-    bool quarter = rotate % 180 != 0;
-    int W = quarter ? 200 : 400, H = quarter ? 400 : 200;
-    std::vector<std::wstring> keys;
-    for (int row = 0; row < 2; ++row)
-      for (int col = 0; col < 2; ++col)
-        keys.push_back(
-            PageSliceKey(5, 0, 14400, 0,
-                         RenderRect{col * W / 2, row * H / 2, (col + 1) * W / 2, (row + 1) * H / 2}, false));
-    SliceMeasure measure = [&](double, int, int* w, int* h) { *w = W, *h = H; };
-    std::vector<std::wstring> seen;
-    for (PageArea corner : {PageArea{5, 5, 6, 6}, PageArea{194, 5, 195, 6}, PageArea{5, 94, 6, 95},
-                            PageArea{194, 94, 195, 95}}) {
-      std::vector<std::wstring> hit = SlicesMeetingArea(keys, corner, 2, measure, rotate, 0, 0);
-      ASSERT_EQ(hit.size(), 1u) << rotate;
-      EXPECT_EQ(std::find(seen.begin(), seen.end(), hit[0]), seen.end()) << rotate;
-      seen.push_back(hit[0]);
-    }
-  }
+  std::vector<std::wstring> keys;
+  for (int row = 0; row < 2; ++row)
+    for (int col = 0; col < 2; ++col)
+      keys.push_back(PageSliceKey(
+          5, 0, 14400, 0, RenderRect{col * 200, row * 100, (col + 1) * 200, (row + 1) * 100}, col == 1));
+  keys.push_back(PageImageKey(5, 0, 14400, false));
+  keys.push_back(L"B-000005-0-0000-0-0-0-10-10");  // no resolution: never mapped
+  int mapped = 0;
+  SliceMapper map = [&](double resolution, int rotation, const RenderRect& s, PageArea* out) {
+    ++mapped;
+    EXPECT_DOUBLE_EQ(resolution, 144.0);
+    EXPECT_EQ(rotation, 0);
+    *out = PageArea{s.left / 2.0, 100 - s.top / 2.0, s.right / 2.0, 100 - s.bottom / 2.0};
+    return true;
+  };
+  struct Case {
+    PageArea area;
+    size_t hits;
+  } cases[] = {
+      {{20, 20, 21, 21}, 1},      // inside one quadrant
+      {{101, 51, 102, 52}, 4},    // 1 point past the centre lines: all four
+      {{102, 52, 103, 53}, 4},    // 2 points past: touching counts
+      {{103, 53, 104, 54}, 1},    // 3 points past: one only
+      {{103, 54, 102, 53}, 2},    // corners in any order; touching the middle line
+      {{300, 300, 310, 310}, 0},  // off the page
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SlicesMeetingArea(keys, c.area, 2, map).size(), c.hits) << c.area.x0 << "," << c.area.y0;
+  EXPECT_EQ(mapped, 4 * 6);
+  // A slice that cannot be mapped is kept.
+  EXPECT_TRUE(
+      SlicesMeetingArea(keys, PageArea{0, 0, 200, 100}, 2, [](double, int, const RenderRect&, PageArea*) {
+        return false;
+      }).empty());
 }
 
 }  // namespace
