@@ -14,7 +14,8 @@ BookPageImage::BookPageImage(GpBitmap* b) : bitmap(b) {
 
 BookPageImage::~BookPageImage() { gdip::GdipDisposeImage(bitmap); }
 
-int DrawBookImage(GpGraphics* graphics, const PageImage* image, int degrees, int x, int y, int width, int height) {
+int DrawBookImage(GpGraphics* graphics, const PageImage* image, int degrees, int x, int y, int width,
+                  int height) {
   const BookPageImage* img = static_cast<const BookPageImage*>(image);
   if (!graphics || !img) return Gdiplus::InvalidParameter;
   int turn = ((degrees % 360) + 360) % 360;
@@ -25,8 +26,8 @@ int DrawBookImage(GpGraphics* graphics, const PageImage* image, int degrees, int
                          : (width == img->GetWidth() && height == img->GetHeight());
   Gdiplus::InterpolationMode mode = Gdiplus::InterpolationModeDefault;
   gdip::GdipGetInterpolationMode(graphics, &mode);
-  gdip::GdipSetInterpolationMode(graphics,
-                                 ownSize ? Gdiplus::InterpolationModeNearestNeighbor : Gdiplus::InterpolationModeBilinear);
+  gdip::GdipSetInterpolationMode(
+      graphics, ownSize ? Gdiplus::InterpolationModeNearestNeighbor : Gdiplus::InterpolationModeBilinear);
   // Turned about the destination's top-left corner, then moved so that the turned image fills
   // the destination: the image is drawn into an upright rectangle, which maps whole pixels onto
   // whole pixels.

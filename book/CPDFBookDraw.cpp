@@ -18,8 +18,8 @@
 struct BookPaint {
   HDC dc = nullptr;
   GpGraphics* graphics = nullptr;
-  int zoom = 100;      // percent
-  int rotation = 0;    // the view rotation, 0..270
+  int zoom = 100;    // percent
+  int rotation = 0;  // the view rotation, 0..270
   bool continuous = false;
   // Missing images are only asked for, never rendered during the paint.
   bool requestOnly = true;
@@ -109,7 +109,8 @@ void CPDFBook::DrawPages(BookPaint& paint, const RECT& documentRect, const RECT&
     Gdiplus::ARGB bg = brushColor(backgroundBrush, argbOf(backgroundColor));
     GpRegion* region = nullptr;
     Gdiplus::Rect c(client.left, client.top, client.right - client.left, client.bottom - client.top);
-    Gdiplus::Rect bead(articleBeadRect.left, articleBeadRect.top, articleBeadRect.right - articleBeadRect.left,
+    Gdiplus::Rect bead(articleBeadRect.left, articleBeadRect.top,
+                       articleBeadRect.right - articleBeadRect.left,
                        articleBeadRect.bottom - articleBeadRect.top);
     if (gdip::GdipCreateRegionRectI(&c, &region) == Gdiplus::Ok) {
       gdip::GdipCombineRegionRectI(region, &bead, Gdiplus::CombineModeExclude);
@@ -119,7 +120,8 @@ void CPDFBook::DrawPages(BookPaint& paint, const RECT& documentRect, const RECT&
     }
     Gdiplus::GraphicsState state = 0;
     gdip::GdipSaveGraphics(paint.graphics, &state);
-    gdip::GdipSetClipRectI(paint.graphics, bead.X, bead.Y, bead.Width, bead.Height, Gdiplus::CombineModeIntersect);
+    gdip::GdipSetClipRectI(paint.graphics, bead.X, bead.Y, bead.Width, bead.Height,
+                           Gdiplus::CombineModeIntersect);
     DrawPage(paint, GetPageLayoutRect(currentPage), currentPage);
     gdip::GdipRestoreGraphics(paint.graphics, state);
   } else {
@@ -201,7 +203,8 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
   if (!substituteDrawn) fill(g, frame, rect);
   Gdiplus::GraphicsState state = 0;
   gdip::GdipSaveGraphics(g, &state);
-  if (visibleInClip(g, rect)) gdip::GdipSetClipRectI(g, rect.left, rect.top, rw, rh, Gdiplus::CombineModeIntersect);
+  if (visibleInClip(g, rect))
+    gdip::GdipSetClipRectI(g, rect.left, rect.top, rw, rh, Gdiplus::CombineModeIntersect);
   TileGrid grid = MakeTileGrid(quarter ? rh : rw, quarter ? rw : rh, g_viewerPreferences.TileWidth,
                                g_viewerPreferences.TileHeight);
   RenderRect pageRect{rect.left, rect.top, rect.right, rect.bottom};
@@ -210,7 +213,8 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
   std::vector<RememberedTile> remembered;
   auto drawTile = [&](PageImage* image, const RenderRect& view) {
     int vw = view.right - view.left, vh = view.bottom - view.top;
-    int iw = quarter ? image->GetHeight() : image->GetWidth(), ih = quarter ? image->GetWidth() : image->GetHeight();
+    int iw = quarter ? image->GetHeight() : image->GetWidth(),
+        ih = quarter ? image->GetWidth() : image->GetHeight();
     DrawBookImage(g, image, paint.rotation, view.left, view.top, std::min(iw, vw), std::min(ih, vh));
     ReleasePageImage(image);
   };
@@ -224,7 +228,8 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
       std::wstring key = PageSliceKey(page, layerRevision, zoomNumber, 0, tile, writer != nullptr);
       bool failed = pipeline->failures.Has(key);
       PageImage* image = FindPageSliceImage(page, tile.left, tile.top, tile.right, tile.bottom);
-      if (!image && !deferRendering && !failed) image = RenderPageSlice(page, 0, nullptr, nullptr, 1, &tileRect);
+      if (!image && !deferRendering && !failed)
+        image = RenderPageSlice(page, 0, nullptr, nullptr, 1, &tileRect);
       if (image) {
         drawTile(image, view);
         continue;
@@ -235,7 +240,8 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
         continue;
       }
       if (!substituteDrawn) fill(g, frame, viewRect);
-      if (!failed && !pipeline->failures.Has(key) && RequestSliceRender(page, 1, tileRect)) ++pendingRenderCount;
+      if (!failed && !pipeline->failures.Has(key) && RequestSliceRender(page, 1, tileRect))
+        ++pendingRenderCount;
     }
   if (!remembered.empty()) {
     // The window waits for its tiles a bounded time only; what is still missing then comes
@@ -252,7 +258,8 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
     for (const RememberedTile& t : missing) {
       fill(g, frame, toRect(t.view));
       RECT tileRect = toRect(t.tile);
-      if (!pipeline->failures.Has(PageSliceKey(page, layerRevision, zoomNumber, 0, t.tile, writer != nullptr)) &&
+      if (!pipeline->failures.Has(
+              PageSliceKey(page, layerRevision, zoomNumber, 0, t.tile, writer != nullptr)) &&
           RequestSliceRender(page, 1, tileRect))
         ++pendingRenderCount;
     }
@@ -342,16 +349,18 @@ void CPDFBook::DrawCenterShadow(BookPaint& paint, const RECT& documentRect, cons
   Gdiplus::Graphics graphics(paint.dc);
   graphics.SetPageUnit(Gdiplus::UnitPixel);
   if (verticalTurn) {
-    DrawPageShadow(&graphics, 3, (float)upper.left, (float)(upper.bottom - u), (float)(upper.right - upper.left + 1),
+    DrawPageShadow(&graphics, 3, (float)upper.left, (float)(upper.bottom - u),
+                   (float)(upper.right - upper.left + 1), (float)u);
+    DrawPageShadow(&graphics, 1, (float)lower.left, (float)lower.top, (float)(lower.right - lower.left + 1),
                    (float)u);
-    DrawPageShadow(&graphics, 1, (float)lower.left, (float)lower.top, (float)(lower.right - lower.left + 1), (float)u);
     return;
   }
   RECT left = upper, right = lower;
   if (readingOrderR2L == 1) std::swap(left, right);
   DrawPageShadow(&graphics, 2, (float)(left.right - u), (float)left.top, (float)u,
                  (float)(left.bottom - left.top + 1));
-  DrawPageShadow(&graphics, 0, (float)right.left, (float)right.top, (float)u, (float)(right.bottom - right.top + 1));
+  DrawPageShadow(&graphics, 0, (float)right.left, (float)right.top, (float)u,
+                 (float)(right.bottom - right.top + 1));
 }
 
 void CPDFBook::DrawPageTurnHandles(BookPaint& paint, const RECT& documentRect, const RECT& update) {
@@ -364,7 +373,8 @@ void CPDFBook::DrawPageTurnHandles(BookPaint& paint, const RECT& documentRect, c
       RECT r = GetPageLayoutRect(page);
       OffsetRect(&r, -scrollX, -scrollY);
       if (meets(r, update))
-        gdip::GdipDrawRectangleI(paint.graphics, pen.handle, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        gdip::GdipDrawRectangleI(paint.graphics, pen.handle, r.left, r.top, r.right - r.left,
+                                 r.bottom - r.top);
     }
     return;
   }
@@ -379,9 +389,9 @@ void CPDFBook::DrawPageTurnHandles(BookPaint& paint, const RECT& documentRect, c
                                show ? GetPageTurnHandleImage(ids[1]) : nullptr};
   int w = kNoImageHandleSide, h = kNoImageHandleSide;
   if (images[0]) w = (int)images[0]->GetWidth(), h = (int)images[0]->GetHeight();
-  TurnHandles handles = PageTurnHandleRects(RenderRect{documentRect.left, documentRect.top, documentRect.right,
-                                                       documentRect.bottom},
-                                            first, shown, pageCount, verticalTurn != 0, readingOrderR2L == 1, w, h);
+  TurnHandles handles = PageTurnHandleRects(
+      RenderRect{documentRect.left, documentRect.top, documentRect.right, documentRect.bottom}, first, shown,
+      pageCount, verticalTurn != 0, readingOrderR2L == 1, w, h);
   if (handles.hasPrev) prevHandleRect = toRect(handles.prevHitRect);
   if (handles.hasNext) nextHandleRect = toRect(handles.nextHitRect);
   if (!show || (!images[0] && !images[1])) return;

@@ -46,7 +46,9 @@ bool useGdiplus() { return g_viewerPreferences.UseGdiplsDev != 0; }
 
 bool aborted(RenderAbortFn fn, RenderRequest* data) { return fn && fn(data) != 0; }
 
-RenderRect toRender(const RECT& r) { return RenderRect{(int)r.left, (int)r.top, (int)r.right, (int)r.bottom}; }
+RenderRect toRender(const RECT& r) {
+  return RenderRect{(int)r.left, (int)r.top, (int)r.right, (int)r.bottom};
+}
 
 SliceRect toSlice(const RECT& r) { return SliceRect{(int)r.left, (int)r.top, (int)r.right, (int)r.bottom}; }
 
@@ -205,7 +207,8 @@ PageImage* CPDFBook::RenderAnnotLayer(int page, int annotNum, int zoom, int opti
 
 PageImage* CPDFBook::FindAnnotLayerImage(int page, int annotNum, int zoom) {
   if (!overlayCache || !pdf) return nullptr;
-  return overlayCache->Lookup(AnnotLayerKey(page, annotNum, ZoomNumber(BookResolution(this, zoom)), 0, 0, nullptr));
+  return overlayCache->Lookup(
+      AnnotLayerKey(page, annotNum, ZoomNumber(BookResolution(this, zoom)), 0, 0, nullptr));
 }
 
 int CPDFBook::PurgeAnnotLayerImages(int page, int annotNum) {
@@ -247,7 +250,8 @@ int CPDFBook::InvalidatePageArea(int page, int keepDiskAndText, double x0, doubl
     return n;
   }
   if (x0 == x1 || y0 == y1)
-    return pageImageCache->RemoveByPrefix(PageImagePrefix(page)) + pageImageCache->RemoveByPrefix(PageSlicePrefix(page));
+    return pageImageCache->RemoveByPrefix(PageImagePrefix(page)) +
+           pageImageCache->RemoveByPrefix(PageSlicePrefix(page));
   int removed = pageImageCache->RemoveByPrefix(PageImagePrefix(page));
   PdfDocument* doc = pdf ? pdf->GetDocument() : nullptr;
   if (!doc) return removed;
@@ -267,8 +271,8 @@ int CPDFBook::InvalidatePageArea(int page, int keepDiskAndText, double x0, doubl
   return removed;
 }
 
-PageImage* CPDFBook::RenderThumbnail(int page, int width, int height, int useCache, int forPrint, int withAnnots,
-                                     RenderAbortFn abortCheck, RenderRequest* abortData) {
+PageImage* CPDFBook::RenderThumbnail(int page, int width, int height, int useCache, int forPrint,
+                                     int withAnnots, RenderAbortFn abortCheck, RenderRequest* abortData) {
   if (!thumbnailCache || !renderablePage(this, page)) return nullptr;
   RenderLockHold hold(&renderLock, useGdiplus() || forPrint);
   std::wstring key = ThumbnailKey(page);

@@ -77,7 +77,8 @@ int BookRenderHost::GetStreamState() { return book->streamState; }
 
 bool BookRenderHost::IsPageLoaded(int page) {
   PdfDocument* doc = book->pdf ? book->pdf->GetDocument() : nullptr;
-  return doc && doc->getCatalog() && page >= 1 && page <= book->pageCount && doc->getCatalog()->isPageLoaded(page);
+  return doc && doc->getCatalog() && page >= 1 && page <= book->pageCount &&
+         doc->getCatalog()->isPageLoaded(page);
 }
 
 int BookRenderHost::GetCurrentZoom() { return book->CurrentZoom(); }
@@ -96,8 +97,8 @@ bool BookRenderHost::SliceMeetsView(int page, const RenderRect& slice) {
   OffsetRect(&client, book->view->GetScrollX(), book->view->GetScrollY());
   InflateRect(&client, 10, 10);
   RECT pageRect = book->GetPageLayoutRect(page);
-  RenderRect placed = TileToView(slice, book->pdf->defaultRotation, RenderRect{pageRect.left, pageRect.top,
-                                                                             pageRect.right, pageRect.bottom});
+  RenderRect placed = TileToView(slice, book->pdf->defaultRotation,
+                                 RenderRect{pageRect.left, pageRect.top, pageRect.right, pageRect.bottom});
   RECT r = toRect(placed), meet;
   return IntersectRect(&meet, &r, &client) != 0;
 }
@@ -163,8 +164,8 @@ int CPDFBook::RequestThumbnailRender(int first, int last, int size) {
 }
 
 int CPDFBook::RequestAnnotLayerRender(int page, int annotNum, int zoom, const RECT* rect) {
-  RenderRect r = rect ? RenderRect{(int)rect->left, (int)rect->top, (int)rect->right, (int)rect->bottom}
-                      : RenderRect();
+  RenderRect r =
+      rect ? RenderRect{(int)rect->left, (int)rect->top, (int)rect->right, (int)rect->bottom} : RenderRect();
   RenderPipeline()->NoteVisiblePages();
   return RenderPipeline()->queue.RequestAnnotLayerRender(page, annotNum, zoom, rect ? &r : nullptr);
 }

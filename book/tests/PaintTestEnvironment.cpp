@@ -33,4 +33,6 @@ const auto* session = testing::AddGlobalTestEnvironment(new Session);
 
 std::string PaintTestEnvironment::FixtureFolder() { return BOOK_PAINT_FIXTURES; }
 std::string PaintTestEnvironment::ScreenshotFolder() { return BOOK_PAINT_SCREENSHOTS; }
-std::string PaintTestEnvironment::TempFolder() { return std::string(BOOK_PAINT_SCREENSHOTS) + "\\..\\paint-temp"; }
+std::string PaintTestEnvironment::TempFolder() {
+  return std::string(BOOK_PAINT_SCREENSHOTS) + "\\..\\paint-temp";
+}

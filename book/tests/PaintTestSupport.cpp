@@ -88,7 +88,9 @@ bool differs(unsigned a, unsigned b) {
   return false;
 }
 
-LRESULT CALLBACK hostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hwnd, msg, wp, lp); }
+LRESULT CALLBACK hostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
 
 }  // namespace
 
@@ -187,4 +189,6 @@ double ShareNotColour(const Canvas& canvas, const std::vector<RECT>& rects, unsi
   return total ? (double)off / total : 0.0;
 }
 
-std::string FixturePath(const std::string& name) { return PaintTestEnvironment::FixtureFolder() + "\\" + name; }
+std::string FixturePath(const std::string& name) {
+  return PaintTestEnvironment::FixtureFolder() + "\\" + name;
+}

@@ -89,7 +89,8 @@ TEST(RenderQueue, CancelRulesOfNewRequests) {
   queue.RequestPageRender(2, 2, 1, 1, 100);  // visible, -1
   queue.RequestThumbnailRender(1, 10, 96);   // -2; stops the background job
   auto start = std::chrono::steady_clock::now();
-  while (queue.GetPendingRenderCount() > 2 && std::chrono::steady_clock::now() - start < std::chrono::seconds(3))
+  while (queue.GetPendingRenderCount() > 2 &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(3))
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(queue.GetPendingRenderCount(), 2);
   host.SetVisible(5, 6);
