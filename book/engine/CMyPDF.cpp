@@ -135,6 +135,12 @@ int CMyPDF::Close() {
   return 1;
 }
 
+bool CMyPDF::ReopenFrom(const wchar_t* path) {
+  OsLockGuard guard(&docLock);
+  if (!doc || !doc->isOk() || !path) return false;
+  return doc->reopenAs(utf8Of(path).c_str()) == 0;
+}
+
 bool CMyPDF::StreamFailed() const {
   BaseStream* stream = doc ? doc->getBaseStream() : nullptr;
   return stream && stream->getErrorCode() != 0;

@@ -73,6 +73,10 @@ public:
   // The same over an open block stream (taken over); its caches are always enciphered.
   int OpenStream(CachedBlockStream* stream, const char* password, const wchar_t* tempFolder);
   int Close();
+  // After the book saved a copy under path and switches to it: the document goes on reading
+  // the copy, keeping its pages, devices and caches. False when there is no usable document
+  // or the copy cannot be opened.
+  bool ReopenFrom(const wchar_t* path);
 
   // The raster road of RenderPage: a new RGB bitmap (3 bytes a pixel, top-down, rows unpadded)
   // that the caller owns, or null. Also used by the GDI+ conversion of RenderPage.

@@ -48,6 +48,7 @@ PdfCatalog::PdfCatalog(PdfDocument* docA)
 PdfCatalog::~PdfCatalog() {
   delete pagesRoot;
   for (PdfPage* page : pages) delete page;
+  for (PdfPage* page : removedPages) delete page;
   dests.release();
   nameTreeDests.release();
   delete baseURI;
@@ -251,23 +252,24 @@ int PdfCatalog::readPageTree(PdfObject* kidRef, PdfPageAttrs* inherited, int sta
   return result;
 }
 
+// The range is checked under the lock: the update layer may insert or remove a page meanwhile.
 PdfPage* PdfCatalog::getPage(int n) {
-  if (n < 1 || n > numPages) return nullptr;
   std::lock_guard<std::recursive_mutex> guard(pageLock);
+  if (n < 1 || n > numPages) return nullptr;
   // Checked again under the lock, so that two threads never load one page twice.
   if (!pages[n - 1] && onDemand()) loadPage(n);
   return pages[n - 1];
 }
 
 bool PdfCatalog::isPageLoaded(int n) {
-  if (n < 1 || n > numPages) return false;
   std::lock_guard<std::recursive_mutex> guard(pageLock);
+  if (n < 1 || n > numPages) return false;
   return pages[n - 1] != nullptr;
 }
 
 PdfRef* PdfCatalog::getPageRef(int n) {
-  if (n < 1 || n > numPages) return nullptr;
   std::lock_guard<std::recursive_mutex> guard(pageLock);
+  if (n < 1 || n > numPages) return nullptr;
   if (onDemand() && !pageOrdered && pageRefs[n - 1].num < 0 && !pages[n - 1]) loadPage(n);
   return &pageRefs[n - 1];
 }
@@ -302,6 +304,17 @@ void PdfCatalog::makeEmptyPage(int n) {
 void PdfCatalog::loadPage(int n) {
   // Bytes that did not arrive leave the page missing; the stream keeps the error.
   if (requestPageBytes(n) < 0) return;
+  // An edit of the page tree dropped the nodes: start again from the catalog's Pages entry,
+  // which the update layer may hold.
+  if (!pagesRoot) {
+    PdfObject root, pagesRef;
+    xref->fetch(xref->rootNum, xref->rootGen, &root);
+    if (root.isDict()) root.getDict()->lookupRaw("Pages", &pagesRef);
+    PdfRef ref;
+    if (pagesRef.getSourceRef(&ref)) pagesRoot = new PageTreeNode(ref.num, ref.gen, numPages, nullptr);
+    pagesRef.release();
+    root.release();
+  }
   if (!pagesRoot) return;
   loadPageFromTree(n, n - 1, pagesRoot, 0);
   makeEmptyPage(n);
@@ -326,26 +339,28 @@ void PdfCatalog::expandNode(PageTreeNode* node, int n) {
     for (int i = 0; i < array->getLength(); ++i) {
       PdfObject raw;
       array->getRaw(i, &raw);
-      if (!raw.isRef()) {
+      // A kid is a reference, or an object the update layer holds (known by its number).
+      PdfRef ref;
+      if (!raw.getSourceRef(&ref)) {
         reportError(errSyntaxError, -1, "Page tree reference is wrong type ({0:s})",
                     pdfObjectTypeName(raw.type));
         raw.release();
         continue;
       }
-      if (pageOrdered && knownPage(raw.getRefNum(), raw.getRefGen()) > 0) {
+      if (pageOrdered && knownPage(ref.num, ref.gen) > 0) {
         // The index names it as a page: no need to fetch it just to learn its count.
-        node->kids.push_back(new PageTreeNode(raw.getRefNum(), raw.getRefGen(), 1, node));
+        node->kids.push_back(new PageTreeNode(ref.num, ref.gen, 1, node));
         raw.release();
         continue;
       }
       PdfObject kid;
-      raw.fetch(xref, &kid);
+      xref->fetch(ref.num, ref.gen, &kid);
       if (kid.isDict()) {
         PdfObject count;
         kid.getDict()->lookup("Count", &count);
         int c = count.isInt() ? boundPageCount(count.getInt(), xref) : 1;
         count.release();
-        node->kids.push_back(new PageTreeNode(raw.getRefNum(), raw.getRefGen(), c, node));
+        node->kids.push_back(new PageTreeNode(ref.num, ref.gen, c, node));
       } else {
         reportError(errSyntaxError, -1, "Page tree object is wrong type ({0:s})",
                     pdfObjectTypeName(kid.type));

@@ -56,6 +56,14 @@ public:
   // How many times pages were built from their dictionaries (for tests of lazy loading).
   int getPageLoadCount() const { return pageLoadCount; }
 
+  // The update layer changed the page tree: page n (1..numPages+1) is now the page object
+  // (num, gen). The later pages move up one place and the page is loaded from the edited tree.
+  // Positions outside that range change nothing.
+  void insertPage(int n, int num, int gen);
+  // The update layer removed page n from the page tree; the later pages move down one place.
+  // Positions outside 1..numPages change nothing.
+  void removePage(int n);
+
   // A named destination as a new LinkDest; null when the name is unknown or its value is no
   // usable destination.
   LinkDest* findDest(const ByteString* name);
@@ -95,6 +103,9 @@ private:
   bool onCdrom;
   int pageLoadCount;
   std::recursive_mutex pageLock;
+  // Pages taken out by removePage: a render thread or a list built earlier may still hold
+  // them, and a page handed out stays valid while the document lives.
+  std::vector<PdfPage*> removedPages;
   // The page-ordered index: page n's boxes (null when the index names none) and rotation.
   std::vector<std::unique_ptr<double[]>> mediaBoxes, cropBoxes;
   std::vector<int> rotates;
@@ -120,11 +131,16 @@ private:
   int readPageTree(PdfObject* kidRef, PdfPageAttrs* inherited, int start, std::vector<char>* visited,
                    int depth);
   void loadPage(int n);
+  // After an edit of the page tree: the nodes read so far and the page-ordered index (which
+  // describes the file as stored) no longer apply.
+  void forgetPageTree();
   void loadPageFromTree(int n, int i, PageTreeNode* node, int depth);
   void expandNode(PageTreeNode* node, int n);
   void makeEmptyPage(int n);
   void storePage(int index, PdfPage* page);
   bool readPageIndex(int count);
+  // Stops using the page-ordered index (its flag and tables).
+  void dropPageIndex();
   bool readPageIndexRefs(PdfObject* index, int count);
   bool readPageIndexRuns(PdfDict* runs, int count);
   // The page number that the index or an earlier load gave the object, 0 when none; never loads.

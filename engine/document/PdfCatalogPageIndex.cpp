@@ -33,11 +33,15 @@ bool PdfCatalog::readPageIndex(int count) {
   }
   // Not usable: the document loads like any other remote one.
   xref->sorted = false;
+  dropPageIndex();
+  return false;
+}
+
+void PdfCatalog::dropPageIndex() {
   pageOrdered = false;
   mediaBoxes.clear();
   cropBoxes.clear();
   rotates.clear();
-  return false;
 }
 
 bool PdfCatalog::readPageIndexRefs(PdfObject* index, int count) {
@@ -177,7 +181,8 @@ int PdfCatalog::knownPage(int num, int gen) const {
 }
 
 int PdfCatalog::requestPageBytes(int n) {
-  if (n < 2 || n > numPages || n > (int)pageRefs.size() || pages[n - 1] || !xref->sorted) return 0;
+  if (n < 2 || n > numPages || n > (int)pageRefs.size() || pages[n - 1] || !xref->sorted || !pageOrdered)
+    return 0;
   BaseStream* base = xref->baseStream;
   if (!base || base->getStreamKind() != streamKindHttp) return 0;
   CachedBlockStream* blocks = dynamic_cast<CachedBlockStream*>(base);

@@ -97,6 +97,7 @@ PdfDocument::~PdfDocument() {
   delete catalog;
   delete xref;
   delete stream;
+  for (BaseStream* old : retiredStreams) delete old;
   delete fileName;
   delete securityHandler;
   delete id1;
@@ -124,6 +125,60 @@ int PdfDocument::preloadPage(int n) {
   if (code) result = negativeError(code);
   unlock();
   return result;
+}
+
+int PdfDocument::writeBack(int position, Stream* update) {
+  if (!stream || !update || !stream->hasFileName()) return 1;
+  return stream->rewriteFileRange(position, update) ? 0 : 1;
+}
+
+// Paths of one file differ at most in letter case on the systems the viewer runs on.
+static bool samePath(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b) {
+    char x = *a >= 'A' && *a <= 'Z' ? (char)(*a + 32) : *a;
+    char y = *b >= 'A' && *b <= 'Z' ? (char)(*b + 32) : *b;
+    if (x != y) return false;
+  }
+  return *a == *b;
+}
+
+int PdfDocument::reopenAs(const char* utf8Path) {
+  if (!utf8Path || !*utf8Path || !stream) return 0;
+  if (fileName && samePath(fileName->data, utf8Path)) return 0;
+  FILE* file = openFileUtf8(utf8Path, "rb");
+  if (!file) return 1;
+  // A copy saved from a stream begins at the PDF header, the original may have bytes before
+  // it: the offsets of the table count from the header in both.
+  char head[1025];
+  size_t got = fread(head, 1, 1024, file);
+  memset(head + got, 0xff, 1024 - got);
+  head[1024] = '\0';
+  int found = headerOffset(head);
+  int newStart = found < 0 ? 0 : found;
+  rewind(file);
+
+  delete fileName;
+  fileName = new ByteString(utf8Path);
+  FileStream* fileStream = dynamic_cast<FileStream*>(stream);
+  if (fileStream && fileStream->getStart() == newStart) {
+    // Every clone and sub-stream shares the file record, so all of them move to the new file.
+    int position = stream->getPos();
+    fileStream->replaceFile(file, new ByteString(utf8Path));
+    stream->setPos(position);
+    return 0;
+  }
+  PdfObject none;
+  none.makeNull();
+  FileStream* fresh = new FileStream(file, new ByteString(utf8Path), 0, false, 0, &none);
+  fresh->moveStart(newStart);
+  fresh->reset();
+  retiredStreams.push_back(stream);
+  stream = fresh;
+  if (xref) {
+    xref->baseStream = fresh;
+    xref->start = newStart;
+  }
+  return 0;
 }
 
 int PdfDocument::getNumPages() const { return catalog ? catalog->getNumPages() : 0; }
@@ -163,6 +218,13 @@ void PdfDocument::setUpOpListCache() {
 
 int PdfDocument::opListCacheLimit(int numPages) { return numPages > 20 ? 0x8000000 : 0; }
 
+int PdfDocument::headerOffset(const char* buffer) {
+  for (int i = 0; i <= 1018; ++i) {
+    if (!memcmp(buffer + i, "%PDF-", 5)) return i;
+  }
+  return -1;
+}
+
 void PdfDocument::checkHeader() {
   char buffer[1025];
   for (int i = 0; i < 1024; ++i) {
@@ -170,13 +232,7 @@ void PdfDocument::checkHeader() {
     buffer[i] = (char)(c < 0 ? 0xff : c);
   }
   buffer[1024] = '\0';
-  int found = -1;
-  for (int i = 0; i <= 1018; ++i) {
-    if (!memcmp(buffer + i, "%PDF-", 5)) {
-      found = i;
-      break;
-    }
-  }
+  int found = headerOffset(buffer);
   const char* token = nullptr;
   int tokenLength = 0;
   if (found >= 0) {

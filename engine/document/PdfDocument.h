@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/content/device/OutputDev.h"
 #include "engine/core/security/DocumentDecryption.h"
 
@@ -10,6 +12,7 @@ class OptionalContent;
 class PdfCatalog;
 class PdfOutline;
 class SecurityHandler;
+class Stream;
 
 // Why an open failed.
 enum PdfErrorCode {
@@ -91,6 +94,16 @@ public:
   // when there was nothing to do, the stream's error made negative when its bytes failed.
   int preloadPage(int n);
 
+  // Writes update into the document's file from byte position (counted from the file's first
+  // byte), cuts the file after it and goes on reading the new file: 0 on success, 1 when the
+  // document has no file of its own or the write failed (the file then keeps its old bytes).
+  int writeBack(int position, Stream* update);
+  // Points the document at another file holding the same bytes (a copy saved under a new name)
+  // and goes on reading that one: 0 on success, also when the path is empty or names the open
+  // file in other letter case; 1 when the new file cannot be opened (nothing changes then).
+  // The caller holds the document lock, with no render running.
+  int reopenAs(const char* utf8Path);
+
   // Byte budget of the recorded-operator-list cache for a document of this many pages (0: no
   // limit).
   static int opListCacheLimit(int numPages);
@@ -120,6 +133,9 @@ private:
   ByteString* id1;
   ByteString* id2;
   OsLock* docLock;
+  // Streams replaced by reopenAs: objects read before may still read through them (sub-streams
+  // of a remote stream call back into it), so they live as long as the document.
+  std::vector<BaseStream*> retiredStreams;
 
   void init();
   void openFile(const PdfOpenOptions& options);
@@ -127,6 +143,8 @@ private:
   // With the outline (outline/).
   void readOutline();
   void freeOutline();
+  // Where "%PDF-" starts among the first 1019 offsets of a 1024-byte buffer; -1 when nowhere.
+  static int headerOffset(const char* buffer);
   void checkHeader();
   bool readStructure(bool reconstruct, const PdfOpenOptions& options);
   bool catalogReadable(const PdfOpenOptions& options);

@@ -20,6 +20,10 @@ bool osMakeDirectory(const char* utf8Path);
 bool osFileStatus(const char* utf8Path, long long* size, int64_t* modified);
 // Sets a file's last-write time (seconds since 1970, UTC).
 bool osSetFileModified(const char* utf8Path, int64_t seconds);
+// Whether two paths name one existing file: the same device and inode, on Windows the same
+// volume and file index, so that another spelling (relative, "..", another case, a short
+// name, a link) of a file counts as that file. False when either does not exist.
+bool osSameFile(const char* utf8PathA, const char* utf8PathB);
 // Renames fromPath to toPath, replacing a file there. On failure toPath stays as it was.
 bool osReplaceFile(const char* fromPath, const char* toPath);
 

@@ -117,3 +117,10 @@ void osDirClose(OsDirEnum* dir) {
   closedir(dir->dir);
   delete dir;
 }
+
+bool osSameFile(const char* utf8PathA, const char* utf8PathB) {
+  if (!utf8PathA || !utf8PathB || tooLong(utf8PathA) || tooLong(utf8PathB)) return false;
+  struct stat a, b;
+  if (stat(utf8PathA, &a) != 0 || stat(utf8PathB, &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}

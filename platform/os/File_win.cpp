@@ -205,3 +205,26 @@ void osDirClose(OsDirEnum* dir) {
   FindClose(dir->handle);
   delete dir;
 }
+
+namespace {
+bool fileIdentity(const char* utf8Path, BY_HANDLE_FILE_INFORMATION* info) {
+  wchar_t path[maxFileNameChars + 1];
+  int error;
+  if (!widePath(utf8Path, path, &error)) return false;
+  // No access rights are asked for: a file that others hold open still answers.
+  HANDLE h = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool ok = GetFileInformationByHandle(h, info) != 0;
+  CloseHandle(h);
+  return ok;
+}
+}  // namespace
+
+bool osSameFile(const char* utf8PathA, const char* utf8PathB) {
+  if (!utf8PathA || !utf8PathB) return false;
+  BY_HANDLE_FILE_INFORMATION a, b;
+  if (!fileIdentity(utf8PathA, &a) || !fileIdentity(utf8PathB, &b)) return false;
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}

@@ -8,17 +8,10 @@
 #include <iostream>
 #include <string>
 
+#include "tests/corpus/SaveCompareRun.h"
 #include "tests/support/CorpusManifest.h"
 #include "tests/support/CorpusPageRun.h"
 #include "tests/support/RunCommand.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// Under the sanitizers only our side runs (the save, and the output reopened and drawn): the
-// comparison with the peers is the plain build's, and it would cost the slow build minutes.
-const char* const oursOnly = " --ours-only";
-#else
-const char* const oursOnly = "";
-#endif
 
 namespace {
 
@@ -29,17 +22,11 @@ std::vector<CorpusEntry> corpusFiles() { return readCorpusManifest(KAVIRO_CORPUS
 class SaveCorpusTest : public ::testing::TestWithParam<CorpusEntry> {};
 
 TEST_P(SaveCorpusTest, SavesFullyLikeThePeers) {
-  if (!*oursOnly && (!haveTool("qpdf") || !haveTool("mutool"))) GTEST_SKIP() << "qpdf or mutool is missing";
-  const CorpusEntry& e = GetParam();
-  std::string file = std::string(KAVIRO_CORPUS_DIR) + "/" + e.file;
-  if (!e.password.empty()) file += ":" + e.password;
-  std::string source = std::string(KAVIRO_SOURCE_DIR);
-  std::string command = "python3 " + shellQuote(source + "/tools/save-compare") + " --kvtool " +
-                        shellQuote(KAVIRO_KVTOOL) + oursOnly + " --differences " +
-                        shellQuote(source + "/writer/tests/save-differences.tsv") + " " + shellQuote(file) +
-                        " 2>&1";
+  if (saveComparePeersMissing()) GTEST_SKIP() << "qpdf or mutool is missing";
   std::string output;
-  EXPECT_EQ(runCommandStatus(command, &output), 0) << output;
+  EXPECT_EQ(
+      runCommandStatus(saveCompareCommand(GetParam(), "", "writer/tests/save-differences.tsv"), &output), 0)
+      << output;
   std::cout << output;
 }
 

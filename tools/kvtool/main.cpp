@@ -64,7 +64,10 @@ const Command commands[] = {
      "share of pixels differing by more than T (48) in a component, and mean block difference"},
     {"gallery", runGallery, "[cells|page] [--dpi N] [--out FILE.png] [--pdf FILE.pdf]",
      "strokes and fills drawn straight through the rasterizer, and the same paths as a PDF"},
-    {"save", runSave, "FILE OUT [--password PW]", "a full save of FILE to OUT by the writer, and its time"},
+    {"save", runSave,
+     "FILE OUT [--password PW] | FILE OUT --incremental [--password PW] [--info KEY=TEXT] [--append-content "
+     "PAGE FILE] [--image PAGE X Y W H FILE]",
+     "a full save of FILE to OUT by the writer, or an incremental one with edits, and its time"},
 };
 
 void usage(FILE* out) {

@@ -8,6 +8,7 @@ class CBlockCacheWriter : public CEncoder {
 public:
   explicit CBlockCacheWriter(CachedBlockStream* streamA) : stream(streamA) {}
   int write(const char* data, int len) override;
+  CachedBlockStream* getStream() const { return stream; }
 
 private:
   CachedBlockStream* stream;

@@ -308,6 +308,14 @@ void XTavroWriter::setInfoRef(XPDObj* object) {
   trailerRefs->add(new ByteString("Info"), object);
 }
 
+void XTavroWriter::reidentify(XPDObj* object, int num, int gen, PdfDocument* document) {
+  unindexObject(object);
+  object->origNum = num;
+  object->origGen = gen;
+  object->doc = document;
+  indexObject(object);
+}
+
 void XTavroWriter::setOutput(XBuffer* buffer) {
   if (out != buffer) delete out;
   out = buffer;

@@ -190,22 +190,9 @@ int XTavroWriter::writeToFile(const char* path) {
   if (!doc) return xtwNoDocument;
   // The new file is written beside its target and replaces it only when complete, so a save
   // onto the open source, or one that fails halfway, never destroys the old file.
-  ByteString* dir = getDirName(path);
-  if (dir->length == 0) dir->append(".");
-  FILE* f = nullptr;
   ByteString* temp = nullptr;
-  for (int attempt = 0; attempt < 16 && !f; ++attempt) {
-    delete temp;
-    temp = makeTempFileName(dir->data, "_tmpsave_", (const char*)this + attempt);
-    int error = 0;
-    f = osCreateTempFile(temp->data, &error);
-    if (!f && !osIsNameTakenError(error)) break;
-  }
-  delete dir;
-  if (!f) {
-    delete temp;
-    return xtwCannotCreate;
-  }
+  FILE* f = createFileBeside(path, this, &temp);
+  if (!f) return xtwCannotCreate;
   setOutput(new XBuffer(f));
   int r = save();
   if (!out->closeFile() && r == 0) r = xtwWriteFailed;
@@ -215,6 +202,29 @@ int XTavroWriter::writeToFile(const char* path) {
   if (r != 0) osDeleteFile(temp->data, &error);
   delete temp;
   return r;
+}
+
+FILE* XTavroWriter::createFileBeside(const char* path, const void* owner, ByteString** tempName) {
+  *tempName = nullptr;
+  ByteString* dir = getDirName(path);
+  if (dir->length == 0) dir->append(".");
+  FILE* f = nullptr;
+  ByteString* temp = nullptr;
+  int error = 0;
+  for (int attempt = 0; attempt < 16 && !f; ++attempt) {
+    delete temp;
+    temp = makeTempFileName(dir->data, "_tmpsave_", (const char*)owner + attempt);
+    f = osCreateTempFile(temp->data, &error);
+    if (!f && !osIsNameTakenError(error)) break;
+  }
+  delete dir;
+  if (!f) {
+    lastFileError = error;
+    delete temp;
+    return nullptr;
+  }
+  *tempName = temp;
+  return f;
 }
 
 Stream* XTavroWriter::makeEncryptedTempStream(Stream* source, int num, int gen) {

@@ -99,6 +99,8 @@ public:
   bool encryptMetadata;
 
   bool trailerFromXRefStream;
+  // A cross-reference stream was among the sections read (an update follows that form).
+  bool hasXRefStream = false;
   bool sorted;  // the file carries the page-ordered head
 
   CStreamCache* streamCache;  // the block cache of object-stream data; null without one

@@ -430,6 +430,7 @@ bool CrossRefTable::readXRefStream(Stream* stream, int* prev) {
   obj.release();
   stream->close();
   if (!result) return false;
+  hasXRefStream = true;
 
   dict->lookup("Prev", &obj);
   if (obj.isInt()) *prev = obj.getInt();

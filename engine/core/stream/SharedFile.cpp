@@ -119,7 +119,8 @@ int SharedFile::rewriteFrom(int offset, Stream* update) {
     result = 1;
   } else {
     long long originalSize = out.size();
-    if (offset < 0 || !out.seek(offset)) {
+    // Writing beyond the end would leave a run of zeros inside the document.
+    if (offset < 0 || (originalSize >= 0 && offset > originalSize) || !out.seek(offset)) {
       overwriteError = out.error();
       result = 10;
     } else {

@@ -202,4 +202,24 @@ TEST_F(PageOrderTest, IndexThatDoesNotFitTheTreeIsDropped) {
   }
 }
 
+// The index describes the file as stored: after the update layer edits the page tree, page
+// numbers, boxes and byte ranges come from the pages themselves, and a page beyond the index's
+// count reads no entry of it.
+TEST_F(PageOrderTest, EditOfThePageTreeStopsUsingTheIndex) {
+  PageOrderedFile file = makePageOrdered(4);
+  FakeServer server{file.data, {}};
+  PdfDocument doc(new RemoteBlockStream(&server), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  PdfCatalog* catalog = doc.getCatalog();
+  ASSERT_TRUE(catalog->isPageOrdered());
+  catalog->insertPage(5, 12, 0);
+  EXPECT_FALSE(catalog->isPageOrdered());
+  ASSERT_EQ(doc.getNumPages(), 5);
+  EXPECT_EQ(catalog->getPageRotate(5), 0);
+  ASSERT_NE(catalog->getPageCropBox(5), nullptr);
+  // Page 2's rotation came from the index; its page object has none.
+  EXPECT_EQ(catalog->getPageRotate(2), 0);
+  EXPECT_EQ(catalog->getPageCropBox(3)[2], 300);
+}
+
 }  // namespace

@@ -16,6 +16,9 @@ Controller (GET):
 
 Server options:
   book=PAGES       /book.pdf is a page-ordered textbook of PAGES pages (make_textbook.py)
+  plain=PAGES      /plain.pdf is the same textbook without its page-ordered head: an ordinary PDF
+  file=PATH        /file.pdf holds the bytes of the file at PATH
+  nolength=1       files are answered without Content-Length (the connection closes after them)
   size=N           /bytes.bin holds N bytes (byte i is (i * 7 + i // 251) & 255)
   rate=B           files are sent at B bytes per second
   ranges=0         Range is ignored: files are answered whole with 200, no Accept-Ranges
@@ -94,11 +97,15 @@ class Handler(BaseHTTPRequestHandler):
             body += chunk
         return n, body
 
-    def send_bytes(self, status, data, headers, rate):
+    def send_bytes(self, status, data, headers, rate, length=True):
         self.send_response(status)
         for k, v in headers:
             self.send_header(k, v)
-        self.send_header('Content-Length', str(len(data)))
+        if length:
+            self.send_header('Content-Length', str(len(data)))
+        else:
+            self.send_header('Connection', 'close')
+            self.close_connection = True
         self.end_headers()
         sent = 0
         began = time.monotonic()
@@ -181,7 +188,7 @@ class Handler(BaseHTTPRequestHandler):
             sent, done = self.send_bytes(206, data[first:last + 1], headers, rate)
             return self.record(206, sent, done, {'range': rng})
         body = b'' if self.command == 'HEAD' else data
-        sent, done = self.send_bytes(200, body, headers, rate)
+        sent, done = self.send_bytes(200, body, headers, rate, opts.get('nolength') != '1')
         self.record(200, sent, done, {'range': rng} if rng else None)
 
     def echo(self):
@@ -223,6 +230,14 @@ def serve(options_json, log_path):
         sys.path.insert(0, HERE)
         import make_textbook
         files['/book.pdf'] = make_textbook.make(int(options['book']))
+    if 'plain' in options:
+        sys.path.insert(0, HERE)
+        import make_textbook
+        # The head stays in place as a comment that no longer says page-ordered.
+        files['/plain.pdf'] = make_textbook.make(int(options['plain'])).replace(b'%/Sorted ', b'%/Sortex ', 1)
+    if 'file' in options:
+        with open(options['file'], 'rb') as f:
+            files['/file.pdf'] = f.read()
     files['/bytes.bin'] = file_bytes(int(options.get('size', 100000)))
     server = Server(('127.0.0.1', 0), Handler)
     server.options = options

@@ -1,0 +1,286 @@
+// Opening documents from the loopback servers of tests/support/http: the byte-range road and
+// the download road, the probe, the failures, and the download notifications through a host.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "book/CPDFBookView.h"
+#include "book/engine/CMyPDF.h"
+#include "book/tests/BookTestSupport.h"
+#include "engine/document/PdfCatalog.h"
+#include "engine/document/PdfDocument.h"
+#include "engine/rasterizer/RasterBitmap.h"
+#include "platform/mfc/base/StringConversion.h"
+#include "services/files/FileUtils.h"
+#include "tests/support/HttpTestServer.h"
+
+namespace {
+
+std::unique_ptr<CPDFBook> NewBook() {
+  std::unique_ptr<CPDFBook> book(CPDFBook::Create());
+  book->noLastSettings = 1;
+  return book;
+}
+
+bool Exists(const CString& path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
+CString Url(int port, const char* path) { return CString(httptest::url(port, path).c_str()); }
+
+struct Log {
+  int wholeGets = 0;   // GETs of the document without a Range header
+  int rangedGets = 0;  // with one
+  std::vector<std::string> ranges;
+  long long firstWholeAfterMs = -1;  // start_ms of the second whole GET (the background one)
+};
+
+Log ReadLog(int port, const std::string& path) {
+  Log log;
+  for (const JsonValue& r : httptest::requests(port)) {
+    if (r.find("path")->text != path) continue;
+    const JsonValue* range = r.find("range");
+    if (range) {
+      ++log.rangedGets;
+      log.ranges.push_back(range->text);
+    } else {
+      if (++log.wholeGets == 2) log.firstWholeAfterMs = static_cast<long long>(r.find("start_ms")->number());
+    }
+  }
+  return log;
+}
+
+std::string Narrow(const CString& text) { return std::string(CW2A(text, CP_UTF8)); }
+
+class BookURLTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!httptest::available()) GTEST_SKIP() << "not run under tests/support/http/test_server.py";
+  }
+  CBookTestApp app;
+  RecordingFactory factory;
+};
+
+}  // namespace
+
+TEST_F(BookURLTest, AnOrdinaryDocumentIsDownloadedWholeAtLevelOneAndReadByRangesOtherwise) {
+  const int port = httptest::start("plain=3");
+  ASSERT_GT(port, 0);
+  HostWindows windows;
+  struct Case {
+    int level, tempMode;
+    int streamState;
+  } cases[] = {{1, 2, 0}, {2, 2, 1}, {1, 3, 1}, {2, 3, 1}};
+  size_t seen = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level << " mode " << c.tempMode);
+    std::unique_ptr<CPDFBook> book = NewBook();
+    book->view->host = windows.host->GetSafeHwnd();
+    ASSERT_EQ(book->OpenURL(Url(port, "/plain.pdf"), L"sid=42", 0, L"", nullptr, c.level, c.tempMode), 1)
+        << Narrow(book->errorText);
+    EXPECT_EQ(book->streamState, c.streamState);
+    EXPECT_EQ(book->pdf->GetPageCount(), 3);
+    if (c.tempMode == 3) EXPECT_FALSE(Exists(book->tempFolder + L"\\doc.tmp"));
+    std::vector<JsonValue> all = httptest::requests(port);
+    std::vector<JsonValue> mine(all.begin() + seen, all.end());
+    seen = all.size();
+    int whole = 0, probes = 0;
+    for (const JsonValue& r : mine) {
+      if (!r.find("range")) ++whole;
+      if (r.find("range") && r.find("range")->text == "bytes=0-1023") ++probes;
+      // The cookie text reaches the server with every request.
+      const JsonValue* cookie = r.find("headers")->find("cookie");
+      EXPECT_TRUE(cookie && cookie->text.find("sid=42") != std::string::npos);
+    }
+    EXPECT_EQ(whole, 1);   // the first request; no background download before the first paint
+    EXPECT_EQ(probes, 1);  // the 1024-byte probe
+    if (c.tempMode == 3) {
+      // No download at all in this mode, even once the host painted.
+      const int before = ReadLog(port, "/plain.pdf").wholeGets;
+      book->ShowDownloadProgress();
+      Sleep(800);
+      EXPECT_EQ(ReadLog(port, "/plain.pdf").wholeGets, before);
+    }
+    book->Close(0);
+    seen = httptest::requests(port).size();
+  }
+}
+
+TEST_F(BookURLTest, WithoutByteRangesEveryLevelDownloadsTheWholeFile) {
+  const int port = httptest::start("plain=2&ranges=0");
+  ASSERT_GT(port, 0);
+  for (int level : {0, 1, 2}) {
+    SCOPED_TRACE(level);
+    std::unique_ptr<CPDFBook> book = NewBook();
+    ASSERT_EQ(book->OpenURL(Url(port, "/plain.pdf"), nullptr, 0, L"", nullptr, level, 2), 1);
+    EXPECT_EQ(book->streamState, 0);
+    EXPECT_EQ(book->pdf->GetPageCount(), 2);
+  }
+  const Log log = ReadLog(port, "/plain.pdf");
+  EXPECT_EQ(log.wholeGets, 3);
+  EXPECT_EQ(log.rangedGets, 0);
+}
+
+TEST_F(BookURLTest, ABodyThatIsNoPdfFailsBeforeAnyDownload) {
+  const int port = httptest::start("size=50000");
+  ASSERT_GT(port, 0);
+  HostWindows windows;
+  std::unique_ptr<CPDFBook> book = NewBook();
+  book->view->host = windows.host->GetSafeHwnd();
+  EXPECT_EQ(book->OpenURL(Url(port, "/bytes.bin"), nullptr, 1, L"Opening", nullptr, 1, 2), 0);
+  EXPECT_EQ(book->errorCode, 1);
+  EXPECT_EQ(book->errorText, L"Cannot open: Damaged document.");
+  ASSERT_EQ(app.prompts.size(), 1u);
+  EXPECT_EQ(app.prompts[0], L"Cannot open: Damaged document.");
+  const Log log = ReadLog(port, "/bytes.bin");
+  EXPECT_EQ(log.wholeGets, 1);
+  EXPECT_EQ(log.ranges, std::vector<std::string>{"bytes=0-1023"});
+  EXPECT_EQ(factory.openWindows, 0);
+  EXPECT_TRUE(book->tempFolder.IsEmpty());
+}
+
+TEST_F(BookURLTest, ABodyWithoutALengthIsCopiedBlockByBlockAndCountedInKilobytes) {
+  const int port = httptest::start("plain=3&nolength=1");
+  ASSERT_GT(port, 0);
+  std::unique_ptr<CPDFBook> book = NewBook();
+  ASSERT_EQ(book->OpenURL(Url(port, "/plain.pdf"), nullptr, 1, L"Opening", nullptr, 1, 2), 1)
+      << Narrow(book->errorText);
+  EXPECT_EQ(book->pdf->GetPageCount(), 3);
+  ASSERT_FALSE(factory.progressMessages.empty());
+  EXPECT_TRUE(std::regex_match(factory.progressMessages.back(), std::regex(">> Downloading: [0-9]+\\(KB\\)")))
+      << factory.progressMessages.back();
+  EXPECT_EQ(factory.openWindows, 0);
+}
+
+TEST_F(BookURLTest, ADeadServerGivesTheHttpErrorAndLeavesNothingBehind) {
+  const int port = httptest::freePort();
+  ASSERT_GT(port, 0);
+  HostWindows windows;
+  std::unique_ptr<CPDFBook> book = NewBook();
+  book->view->host = windows.host->GetSafeHwnd();
+  const CString url = Url(port, "/plain.pdf");
+  wchar_t key[64] = {};
+  PercentEncodeURL(url, key);
+  const CString folder = MakeTempFileName(key);
+  EXPECT_EQ(book->OpenURL(url, nullptr, 1, L"Opening", nullptr, 1, 2), 0);
+  EXPECT_EQ(book->errorCode, 1);
+  EXPECT_EQ(book->errorText.Find(L"HTTP Error:("), 0) << Narrow(book->errorText);
+  ASSERT_EQ(app.prompts.size(), 1u);
+  EXPECT_EQ(app.prompts[0], book->errorText + L"\n\n문서를 내려받지 못했습니다.");
+  EXPECT_FALSE(Exists(folder));
+  EXPECT_EQ(factory.openWindows, 0);
+  EXPECT_FALSE(book->IsOpen());
+}
+
+TEST_F(BookURLTest, CancellingTheProgressWindowClosesWithoutAMessage) {
+  const int port = httptest::start("plain=4");
+  ASSERT_GT(port, 0);
+  HostWindows windows;
+  factory.cancelProgress = true;
+  std::unique_ptr<CPDFBook> book = NewBook();
+  book->view->host = windows.host->GetSafeHwnd();
+  EXPECT_EQ(book->OpenURL(Url(port, "/plain.pdf"), nullptr, 1, L"Opening", nullptr, 0, 2), 0);
+  EXPECT_TRUE(app.prompts.empty());
+  EXPECT_FALSE(book->IsOpen());
+  EXPECT_TRUE(book->tempFolder.IsEmpty());
+  EXPECT_EQ(factory.openWindows, 0);
+}
+
+TEST_F(BookURLTest, APageOrderedTextbookRendersFromRangesWhileItDownloadsBehind) {
+  const int port = httptest::start("book=16&rate=1500000");
+  ASSERT_GT(port, 0);
+  HostWindows windows;
+  std::unique_ptr<CPDFBook> book = NewBook();
+  windows.host->book = book.get();
+  book->view->host = windows.host->GetSafeHwnd();
+  std::vector<int> states{book->streamState};
+  ASSERT_EQ(book->OpenURL(Url(port, "/book.pdf"), nullptr, 0, L"", nullptr, 1, 2), 1)
+      << Narrow(book->errorText);
+  states.push_back(book->streamState);
+  EXPECT_EQ(book->pdf->GetPageCount(), 16);
+
+  // Page 1 comes from the first part and ranged reads alone.
+  CMyPDF::PageRenderParams params;
+  params.page = 1;
+  params.printMode = -1;
+  std::unique_ptr<RasterBitmap> page1(book->pdf->RenderRasterPage(params, 36));
+  EXPECT_NE(page1, nullptr);
+  EXPECT_EQ(ReadLog(port, "/book.pdf").wholeGets, 1);
+
+  const long long shownAt = httptest::mark(port, "shown");
+  book->ShowDownloadProgress();
+  EXPECT_NE(book->progressWindow, nullptr);
+  // Another page renders while the download runs, once its group has been fetched (as the
+  // render workers do).
+  {
+    OsLockGuard guard(book->pdf->GetDocLock());
+    PdfCatalog* catalog = book->GetPDFDoc()->getCatalog();
+    catalog->requestPageBytes(9);
+    EXPECT_NE(catalog->getPage(9), nullptr);
+  }
+  params.page = 9;
+  std::unique_ptr<RasterBitmap> page9(book->pdf->RenderRasterPage(params, 36));
+  EXPECT_NE(page9, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return book->streamState == 2; }, 30000));
+  states.push_back(book->streamState);
+  EXPECT_EQ(states, (std::vector<int>{0, 1, 2}));
+
+  const Log log = ReadLog(port, "/book.pdf");
+  EXPECT_EQ(log.wholeGets, 2);
+  EXPECT_GE(log.firstWholeAfterMs - shownAt, 400);
+  bool progress = false, complete = false;
+  for (const auto& code : windows.host->hostCodes) {
+    if (code.first == kBookDownloadProgress) progress = true;
+    if (code.first == kBookDownloadState && code.second == kDownloadComplete) complete = progress;
+  }
+  EXPECT_TRUE(progress);
+  EXPECT_TRUE(complete);  // the completion came after progress texts
+  EXPECT_FALSE(windows.frame.progressTexts.empty());
+  EXPECT_EQ(book->progressWindow, nullptr);
+  book->Close(0);
+}
+
+TEST_F(BookURLTest, AServerThatDiesMidDownloadClosesTheBookWithTheDownloadError) {
+  const int port = httptest::start("book=30&rate=300000");
+  ASSERT_GT(port, 0);
+  HostWindows windows;
+  std::unique_ptr<CPDFBook> book = NewBook();
+  windows.host->book = book.get();
+  book->view->host = windows.host->GetSafeHwnd();
+  ASSERT_EQ(book->OpenURL(Url(port, "/book.pdf"), nullptr, 0, L"", nullptr, 1, 2), 1);
+  const CString folder = book->tempFolder;
+  book->ShowDownloadProgress();
+  ASSERT_TRUE(PumpUntil([&] { return !windows.frame.progressTexts.empty(); }, 20000));
+  httptest::kill(port);
+  ASSERT_TRUE(PumpUntil([&] { return !book->IsOpen(); }, 30000));
+  PumpUntil([&] { return app.prompts.size() == 1; }, 2000);
+  bool negative = false, failed = false;
+  for (const auto& code : windows.frame.codes) {
+    if (code.first == kBookDownloadState && code.second < 0) negative = true;
+    if (code.first == kBookOpenFailed) failed = true;
+  }
+  EXPECT_TRUE(negative);
+  EXPECT_TRUE(failed);
+  ASSERT_EQ(app.prompts.size(), 1u);
+  EXPECT_EQ(app.prompts[0].Find(L"Download Error["), 0) << Narrow(app.prompts[0]);
+  EXPECT_EQ(book->errorCode, 1);
+  EXPECT_FALSE(Exists(folder));
+}
+
+TEST_F(BookURLTest, ABookDestroyedMidDownloadEndsItsThread) {
+  const int port = httptest::start("book=30&rate=300000");
+  ASSERT_GT(port, 0);
+  HostWindows windows;
+  CPDFBook* book = CPDFBook::Create();
+  book->noLastSettings = 1;
+  windows.host->book = book;
+  book->view->host = windows.host->GetSafeHwnd();
+  ASSERT_EQ(book->OpenURL(Url(port, "/book.pdf"), nullptr, 0, L"", nullptr, 1, 2), 1);
+  book->ShowDownloadProgress();
+  ASSERT_TRUE(PumpUntil([&] { return !windows.frame.progressTexts.empty(); }, 20000));
+  delete book;
+  // Whatever the thread still posted arrives at a host without a book.
+  PumpUntil([] { return false; }, 500);
+  EXPECT_EQ(windows.host->book, nullptr);
+}

@@ -1,0 +1,393 @@
+// The update layer's page content, its saves with the update-history record, and the private
+// data under the catalog's PieceInfo.
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/EngineFiles.h"
+#include "engine/core/base/StringHashMap.h"
+#include "engine/core/base/XBuffer.h"
+#include "engine/core/cache/CachedBlockStream.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDate.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/stream/BaseStream.h"
+#include "engine/document/PdfCatalog.h"
+#include "engine/document/PdfDocument.h"
+#include "engine/document/PdfPage.h"
+#include "platform/os/ExclusiveFile.h"
+#include "platform/os/File.h"
+#include "writer/encoders/CEncoder.h"
+#include "writer/incremental/XTavroIncrementalWriter.h"
+#include "writer/objects/XPDObj.h"
+#include "writer/update/XPDObjPrivateUpdateInfo.h"
+#include "writer/update/XPDUpdater.h"
+
+namespace {
+
+const char saveMarker[] = "q %%TAVRO_SAVE_STATE\n";
+const char restoreMarker[] = "Q %%TAVRO_RESTORE_STATE\n";
+const int saveMarkerLength = 21;
+const int restoreMarkerLength = 24;
+const int copyChunk = 40960;
+// Content that grows past this is not a page's: copying it on would only fill the disk.
+const long long maxContentCopy = 1LL << 28;
+
+bool startsWithSaveMarker(const PdfObject& stream) {
+  Stream* s = stream.getStream();
+  char head[saveMarkerLength];
+  s->reset();
+  int got = s->readBlock(head, saveMarkerLength);
+  s->close();
+  return got == saveMarkerLength && memcmp(head, saveMarker, saveMarkerLength) == 0;
+}
+
+int setFileError() {
+  int e = osLastSystemError();
+  lastFileError = e ? e : 5;
+  return 0;
+}
+
+bool writeAll(FILE* f, const char* bytes, int n) {
+  if (n <= 0) return true;
+  if ((int)osWriteFile(f, bytes, (size_t)n) == n) return true;
+  setFileError();
+  return false;
+}
+
+// Copies count bytes of stream (every byte with count < 0) into f.
+bool copyInto(FILE* f, Stream* stream, long long count, char* buffer) {
+  bool ok = true;
+  long long left = count;
+  stream->reset();
+  while (ok && (count < 0 || left > 0)) {
+    int want = count < 0 || left > copyChunk ? copyChunk : (int)left;
+    int got = stream->readBlock(buffer, want);
+    if (got <= 0) {
+      ok = count < 0;
+      break;
+    }
+    ok = writeAll(f, buffer, got);
+    left -= got;
+  }
+  stream->close();
+  return ok;
+}
+
+}  // namespace
+
+XPDObj* XPDUpdater::appendPageContent(int pageNum, PdfDict* pageDict, ByteString* content) {
+  if (!content) content = new ByteString("");
+  if (!writer || !document || !pageDict) {
+    delete content;
+    return nullptr;
+  }
+  CrossRefTable* xref = document->getXRef();
+  PdfObject contents, raw;
+  pageDict->lookup("Contents", &contents);
+  pageDict->lookupRaw("Contents", &raw);
+  int count = 0;
+  bool wrapped = false;
+  if (contents.isArray() && contents.getArray()->getLength() > 0) {
+    count = contents.getArray()->getLength();
+    if (count >= 2) {
+      PdfObject first;
+      contents.getArray()->get(0, &first);
+      wrapped = first.isStream() && startsWithSaveMarker(first);
+      first.release();
+    }
+  } else if (contents.isStream()) {
+    count = 1;
+  }
+
+  XPDObj* result = nullptr;
+  if (!wrapped || count < 2) {
+    CEncoder* chainA = beginFlateStream(nullptr, 1);
+    CEncoder* chainB = beginFlateStream(nullptr, 1);
+    if (chainA) chainA->write(saveMarker, saveMarkerLength);
+    if (chainB) {
+      chainB->write(restoreMarker, restoreMarkerLength);
+      if (content->length > 0) chainB->write(content->data, content->length);
+    }
+    Stream* a = finishStream(chainA);
+    Stream* b = finishStream(chainB);
+    if (!a || !b) {
+      delete a;
+      delete b;
+    } else {
+      XPDObj* objA = writer->newObject();
+      XPDObj* objB = writer->newObject();
+      PdfObject v;
+      objA->setValue(v.makeStream(a));
+      objB->setValue(v.makeStream(b));
+      // A new array: the one read may be shared with the table's caches.
+      PdfObject array;
+      array.makeArray(xref);
+      if (contents.isArray()) {
+        for (int i = 0; i < contents.getArray()->getLength(); ++i) {
+          PdfObject item;
+          contents.getArray()->getRaw(i, &item);
+          array.getArray()->add(&item);
+        }
+      } else {
+        if (raw.isRef() || raw.isXPDObj()) {
+          PdfObject item;
+          raw.copyTo(&item);
+          array.getArray()->add(&item);
+        }
+      }
+      PdfObject link;
+      array.getArray()->insert(0, link.makeXPDObj(objA));
+      array.getArray()->add(link.makeXPDObj(objB));
+      PdfObject forPage;
+      array.copyTo(&forPage);
+      pageDict->set("Contents", &array);
+      PdfCatalog* catalog = document->getCatalog();
+      PdfPage* page = catalog ? catalog->getPage(pageNum) : nullptr;
+      if (page) page->setContents(&forPage);
+      forPage.release();
+      result = objB;
+    }
+  } else {
+    PdfObject last, lastRaw;
+    PdfArray* items = contents.getArray();
+    items->get(count - 1, &last);
+    items->getRaw(count - 1, &lastRaw);
+    XPDObj* target = nullptr;
+    if (last.isStream() && (lastRaw.isRef() || lastRaw.isXPDObj()))
+      target = writer->getObjectForRef(&lastRaw);
+    if (target) {
+      CEncoder* chain = beginFlateStream(nullptr, 1);
+      bool ok = chain != nullptr;
+      if (ok) {
+        Stream* s = last.getStream();
+        char* buffer = new char[copyChunk];
+        long long copied = 0;
+        s->reset();
+        for (;;) {
+          int got = s->readBlock(buffer, copyChunk);
+          if (got <= 0) break;
+          copied += got;
+          if (copied > maxContentCopy || chain->write(buffer, got) != got) {
+            ok = false;
+            break;
+          }
+        }
+        s->close();
+        delete[] buffer;
+        if (ok) ok = chain->write("\n", 1) == 1;
+        if (ok && content->length > 0) ok = chain->write(content->data, content->length) == content->length;
+        if (!ok) abortStream(chain);
+      }
+      Stream* extended = ok ? finishStream(chain) : nullptr;
+      if (extended) {
+        PdfObject v;
+        target->setValue(v.makeStream(extended));
+        result = target;
+        PdfCatalog* catalog = document->getCatalog();
+        const PdfRef* pageRef = catalog ? catalog->getPageRef(pageNum) : nullptr;
+        if (pageRef) xref->dropCachedObject(*pageRef);
+      }
+    }
+    last.release();
+    lastRaw.release();
+  }
+  contents.release();
+  raw.release();
+  delete content;
+  return result;
+}
+
+int XPDUpdater::isDocumentFile(const char* path) {
+  ByteString* name = document ? document->getFileName() : nullptr;
+  if (!path || !*path || !name || name->length == 0) return 0;
+  return osSameFile(path, name->data) ? 1 : 0;
+}
+
+bool XPDUpdater::writeUpdatedFile(const char* target, int baseLength, CachedBlockStream* update) {
+  BaseStream* source = document->getBaseStream();
+  if (!source || baseLength < 0) return false;
+  ByteString* temp = nullptr;
+  FILE* f = XTavroWriter::createFileBeside(target, this, &temp);
+  if (!f) return false;
+  BaseStream* head = source->makeSubStream(0, true, baseLength, nullptr);
+  char* buffer = new char[copyChunk];
+  bool ok = head && copyInto(f, head, baseLength, buffer);
+  delete head;
+  if (ok && update->getLength() > 0) ok = copyInto(f, update, update->getLength(), buffer);
+  delete[] buffer;
+  if (fflush(f) != 0 && ok) ok = setFileError();
+  if (fclose(f) != 0 && ok) ok = setFileError();
+  if (ok && !osReplaceFile(temp->data, target)) ok = setFileError();
+  int error = 0;
+  if (!ok) osDeleteFile(temp->data, &error);
+  delete temp;
+  return ok;
+}
+
+int XPDUpdater::saveUpdateInfo(const char* path, int recordHistory) {
+  XTavroIncrementalWriter* iw = incrementalWriter();
+  if (!document || !document->isOk() || !iw || iw->doc != document) return 0;
+  int baseLength = iw->base;
+  if (path && isDocumentFile(path)) path = nullptr;
+  ByteString* ownName = document->getFileName();
+  if (!path && (!ownName || ownName->length == 0)) return 0;
+
+  if (enabled && recordHistory == 1) {
+    if (!updateInfo) {
+      int before = iw->countChangedObjects();
+      XPDObjPrivateUpdateInfo* record = new XPDObjPrivateUpdateInfo(iw);
+      if (setPrivateData("TavroReader_Update", record)) {
+        updateInfo = record;
+        updateInfo->bookkeepingCount = iw->countChangedObjects() - before;
+      } else {
+        delete record;
+      }
+    } else {
+      updateInfo->setDate(currentPdfDate());
+    }
+  }
+  int bookkeeping = updateInfo ? updateInfo->bookkeepingCount : 0;
+
+  CachedBlockStream* update = createTempStream(nullptr, 1);
+  if (!update->isUsable()) {
+    delete update;
+    return 0;
+  }
+  if (iw->countChangedObjects() > bookkeeping) {
+    iw->setOutput(makeStreamBuffer(update));
+    int r = iw->save();
+    if (iw->out && iw->out->error && r == 0) r = xtwWriteFailed;
+    iw->setOutput(nullptr);
+    if (r != 0 || update->getErrorCode() != 0) {
+      delete update;
+      return 0;
+    }
+    if (enabled && recordHistory == 1 && updateInfo) updateInfo->patchNumbers(iw, update);
+    if (update->getErrorCode() != 0) {
+      delete update;
+      return 0;
+    }
+  }
+  bool ok;
+  if (!path && update->getLength() == 0) {
+    ok = true;  // nothing to add to the open file
+  } else {
+    ok = writeUpdatedFile(path ? path : ownName->data, baseLength, update);
+  }
+  delete update;
+  return ok ? 1 : 0;
+}
+
+XPDObj* XPDUpdater::setPrivateData(const char* name, XPDObj* value) {
+  if (!enabled || !writer || !document || !name || !value) return nullptr;
+  CrossRefTable* xref = document->getXRef();
+  PdfObject catalog;
+  fetchCatalog(&catalog);
+  if (!catalog.isDict()) {
+    catalog.release();
+    return nullptr;
+  }
+  PdfObject pieceRaw, piece, entry, privateRaw;
+  catalog.getDict()->lookupRaw("PieceInfo", &pieceRaw);
+  catalog.release();
+  pieceRaw.fetch(xref, &piece);
+  writer->addObject(value);
+  bool changed = false;
+  if (!pieceRaw.isRef() && !pieceRaw.isXPDObj()) changed = true;
+  if (!piece.isDict()) {
+    piece.release();
+    piece.makeDict(xref);
+    changed = true;
+  }
+  piece.getDict()->lookup(name, &entry);
+  if (!entry.isDict()) {
+    entry.release();
+    entry.makeDict(xref);
+    PdfObject date;
+    date.makeString(currentPdfDate());
+    entry.getDict()->set("LastModified", &date);
+    changed = true;
+  }
+  entry.getDict()->lookupRaw("Private", &privateRaw);
+  if (privateRaw.isRef() && privateRaw.getRefNum() > 0 && privateRaw.getRefNum() < xref->size &&
+      xref->entries[privateRaw.getRefNum()].type != xrefEntryFree) {
+    // The old record's object is written anew in place.
+    int num = privateRaw.getRefNum();
+    int gen = xref->entries[num].type == xrefEntryCompressed ? 0 : xref->entries[num].gen;
+    XPDObj* old = writer->findObject(num, gen, document, true);
+    if (old) writer->removeObjectEntry(old);
+    xref->entries[num].flags &= ~xrefFlagWriterDeleted;
+    writer->reidentify(value, num, gen, document);
+    value->state = xpdObjHeld;
+    value->markHeld();
+  } else {
+    writer->reidentify(value, 0x7FFFFFFE, -1, nullptr);
+    PdfObject link;
+    entry.getDict()->set("Private", link.makeXPDObj(value));
+    changed = true;
+  }
+  privateRaw.release();
+
+  if (changed) {
+    piece.getDict()->set(name, &entry);
+    XPDObj* pieceObj = nullptr;
+    if (pieceRaw.isXPDObj()) pieceObj = pieceRaw.getXPDObj();
+    if (pieceRaw.isRef()) pieceObj = writer->getObject(pieceRaw.getRefNum(), pieceRaw.getRefGen());
+    if (pieceObj) {
+      pieceObj->setValue(&piece);
+    } else {
+      XPDObj* root = writer->getObject(xref->rootNum, xref->rootGen);
+      if (root && root->value && root->value->isDict()) {
+        pieceObj = writer->newObject();
+        pieceObj->setValue(&piece);
+        PdfObject link;
+        root->value->getDict()->set("PieceInfo", link.makeXPDObj(pieceObj));
+      }
+    }
+    bool infoHeld = writer->trailerRefs && writer->trailerRefs->lookup("Info");
+    if (!infoHeld) {
+      PdfObject infoRaw, info;
+      if (xref->trailer.isDict()) xref->trailer.getDict()->lookupRaw("Info", &infoRaw);
+      infoRaw.fetch(xref, &info);
+      XPDObj* infoObj =
+          infoRaw.isRef() ? writer->getObject(infoRaw.getRefNum(), infoRaw.getRefGen()) : nullptr;
+      if (!infoObj) infoObj = writer->newObject();
+      if (!info.isDict()) {
+        info.release();
+        info.makeDict(xref);
+      }
+      PdfObject date;
+      date.makeString(currentPdfDate());
+      info.getDict()->set("ModDate", &date);
+      infoObj->setValue(&info);
+      writer->setInfoRef(infoObj);
+      infoRaw.release();
+    }
+  }
+  entry.release();
+  piece.release();
+  pieceRaw.release();
+  return value;
+}
+
+PdfObject* XPDUpdater::getPrivateData(const char* key, PdfObject* out) {
+  if (!out) return nullptr;
+  out->makeNull();
+  if (!document || !document->isOk() || !key) return out;
+  CrossRefTable* xref = document->getXRef();
+  PdfObject catalog, piece, player, data;
+  fetchCatalog(&catalog);
+  if (catalog.isDict()) catalog.getDict()->lookup("PieceInfo", &piece);
+  if (piece.isDict()) piece.getDict()->lookup("TavroPlayer", &player);
+  if (player.isDict()) player.getDict()->lookup("Private", &data);
+  if (data.isDict()) data.getDict()->lookup(key, out);
+  (void)xref;
+  data.release();
+  player.release();
+  piece.release();
+  catalog.release();
+  return out;
+}
