@@ -346,6 +346,10 @@ public:
   void DrawViewBackground(BookPaint& paint, const RECT& documentRect, const RECT& update);
   void DrawCenterShadow(BookPaint& paint, const RECT& documentRect, const RECT& update);
   void DrawPageTurnHandles(BookPaint& paint, const RECT& documentRect, const RECT& update);
+  // The selection inverted for hosts that paint with GDI: a second call erases the first. The
+  // selections of at most 20 pages are kept; building the 21st deletes the oldest.
+  void DrawTextSelection(HDC dc);
+  void DrawPageSelectionXor(HDC dc, int page);
 
 private:
   // What the HTTP stream of a byte-range document asks of its book.

@@ -12,6 +12,10 @@
 #include "book/render/PaintGeometry.h"
 #include "book/render/RememberedTiles.h"
 #include "book/render/RenderKeys.h"
+#include "engine/core/base/PtrList.h"
+#include "platform/mfc/base/CSingleLock.h"
+#include "text/CTextSelection.h"
+#include "text/CTextService.h"
 #include "engine/devices/gdiplus/renderer/GdiplusObjects.h"
 #include "services/settings/ViewerPreferences.h"
 
@@ -404,4 +408,62 @@ void CPDFBook::DrawPageTurnHandles(BookPaint& paint, const RECT& documentRect, c
   };
   if (handles.hasPrev) drawHandle(handles.prevImage, handles.prevImageRect);
   if (handles.hasNext) drawHandle(handles.nextImage, handles.nextImageRect);
+}
+
+namespace {
+const int kMaxPageSelections = 20;
+}  // namespace
+
+void CPDFBook::DrawTextSelection(HDC dc) {
+  if (!IsOpen() || !dc) return;
+  int first = 1, last = 0;
+  GetVisiblePageRange(&first, &last);
+  for (int page = first; page <= last; ++page) DrawPageSelectionXor(dc, page);
+}
+
+void CPDFBook::DrawPageSelectionXor(HDC dc, int page) {
+  if (!IsOpen() || !dc || page < 1 || page > pageCount) return;
+  CSingleLock lock(&selectionLock, TRUE);
+  bool deferred = deferredStart[0] > 0 && deferredEnd[0] > 0;
+  CTextSelection* selection = nullptr;
+  for (size_t i = 0; i < selections.size(); ++i) {
+    if (selections[i]->pageNumber != page) continue;
+    selection = selections[i];
+    // The page painted last is the one kept longest.
+    if (deferred) {
+      selections.erase(selections.begin() + (long)i);
+      selections.push_back(selection);
+    }
+    break;
+  }
+  if (!selection && deferred && pendingRenderCount == 0 && page >= deferredStart[0] && page <= deferredEnd[0]) {
+    if (!textService) textService = new CTextService(GetPDFDoc());
+    bool atStart = page == deferredStart[0], atEnd = page == deferredEnd[0];
+    selection = textService->SelectText(page, true, false, atStart ? deferredStart[1] : 0,
+                                        atStart ? deferredStart[2] : 0,
+                                        atEnd ? deferredEnd[1] : kTextPositionMax,
+                                        atEnd ? deferredEnd[2] : kTextPositionMax);
+    if (!selection) return;
+    selections.push_back(selection);
+    if ((int)selections.size() > kMaxPageSelections) {
+      delete selections.front();
+      selections.erase(selections.begin());
+    }
+  }
+  if (!selection || !selection->quads) return;
+  int oldRop = SetROP2(dc, R2_XORPEN);
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  for (int i = 0; i < selection->quads->length; ++i) {
+    const CParallelogram* q = static_cast<const CParallelogram*>(selection->quads->items[i]);
+    // P, P + v, P + u + v, P + u.
+    double corners[8] = {q->x,         q->y,         q->x + q->vx,         q->y + q->vy,
+                         q->x + q->ux + q->vx, q->y + q->uy + q->vy, q->x + q->ux, q->y + q->uy};
+    POINT points[4];
+    PageToViewPoints(page, corners, points, 4);
+    Polygon(dc, points, 4);
+  }
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  SetROP2(dc, oldRop);
 }

@@ -2,6 +2,7 @@
 // the view turned, and what painting does while images are missing or fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "book/BookRenderHost.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
+#include "text/CTextSelection.h"
 #include "book/engine/CMyPDF.h"
 #include "book/tests/PaintTestSupport.h"
 #include "services/settings/ViewerPreferences.h"
@@ -247,6 +249,38 @@ TEST(CPDFBookPaint, TurnHandleRectanglesAreRecorded) {
   pb.Paint(*painted);
   EXPECT_TRUE(IsRectEmpty(&b->nextHandleRect));
   EXPECT_FALSE(IsRectEmpty(&b->prevHandleRect));
+}
+
+// The inverted selection of the GDI hosts: a second call erases the first, and the selections
+// of at most 20 pages are kept.
+TEST(CPDFBookPaint, XorSelectionErasesItselfAndKeepsTwentyPages) {
+  PaintBook pb(FixturePath("text22.pdf"), 3, 100, 0);
+  CPDFBook* b = pb.book;
+  ASSERT_EQ(b->pageCount, 22);
+  int start[3] = {1, 0, 0}, end[3] = {22, kTextPositionMax, kTextPositionMax};
+  std::copy(start, start + 3, b->deferredStart);
+  std::copy(end, end + 3, b->deferredEnd);
+  std::unique_ptr<Canvas> painted(pb.NewCanvas());
+  Canvas& canvas = *painted;
+  pb.Paint(canvas);
+  std::vector<unsigned> before;
+  for (int y = 0; y < canvas.height; ++y)
+    for (int x = 0; x < canvas.width; ++x) before.push_back(canvas.Pixel(x, y));
+  b->DrawTextSelection(canvas.dc());
+  canvas.Save("paint-xor-selection");
+  long long changed = 0, i = 0;
+  for (int y = 0; y < canvas.height; ++y)
+    for (int x = 0; x < canvas.width; ++x) changed += canvas.Pixel(x, y) != before[(size_t)i++];
+  EXPECT_GT(changed, 1000);
+  b->DrawTextSelection(canvas.dc());
+  changed = i = 0;
+  for (int y = 0; y < canvas.height; ++y)
+    for (int x = 0; x < canvas.width; ++x) changed += canvas.Pixel(x, y) != before[(size_t)i++];
+  EXPECT_EQ(changed, 0);
+
+  for (int page = 1; page <= 21; ++page) b->DrawPageSelectionXor(canvas.dc(), page);
+  ASSERT_EQ(b->selections.size(), 20u);
+  for (CTextSelection* s : b->selections) EXPECT_NE(s->pageNumber, 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #   p-N.pnm        its page N at 96 dpi, r-N.pnm turned 90 degrees, z-N.pnm at 144 dpi
 #   square.pdf     one 600 x 600 point page; nocopy.pdf the same forbidding copying
 #   pages500.pdf   paint.pdf fifty times
+#   text22.pdf     22 pages with a large line of text each
 set -e
 out=$1
 mkdir -p "$out"
@@ -46,3 +47,25 @@ while [ $i -lt 50 ]; do
   i=$((i + 1))
 done
 qpdf --empty --pages "$@" -- "$out/pages500.pdf"
+# The text pages name their widths (Courier's 600 units) so that the text is measured the same
+# wherever no font program is at hand; mutool clean writes the cross-reference table.
+{
+  printf '%%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n'
+  kids=""
+  i=0
+  while [ $i -lt 22 ]; do kids="$kids $((10 + 2 * i)) 0 R"; i=$((i + 1)); done
+  printf '2 0 obj << /Type /Pages /Count 22 /Kids [%s] >> endobj\n' "$kids"
+  widths=""
+  i=32
+  while [ $i -le 126 ]; do widths="$widths 600"; i=$((i + 1)); done
+  printf '3 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Courier /FirstChar 32 /LastChar 126 /Widths [%s] >> endobj\n' "$widths"
+  i=0
+  while [ $i -lt 22 ]; do
+    text="BT /F1 36 Tf 20 100 Td (Page $((i + 1)) text) Tj ET"
+    printf '%d 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 3 0 R >> >> /Contents %d 0 R >> endobj\n' $((10 + 2 * i)) $((11 + 2 * i))
+    printf '%d 0 obj << /Length %d >> stream\n%s\nendstream endobj\n' $((11 + 2 * i)) ${#text} "$text"
+    i=$((i + 1))
+  done
+  printf 'trailer << /Root 1 0 R /Size 60 >>\n%%%%EOF\n'
+} > "$out/text22-raw.pdf"
+mutool clean "$out/text22-raw.pdf" "$out/text22.pdf" 2>/dev/null
