@@ -4,15 +4,22 @@
 // times whole processes against mutool drawing the same page natively.
 //
 //   wine bench_book_first_page.exe FILE
+//   wine bench_book_first_page.exe FILE --scroll
+// With --scroll: one column at 100 %, scrolled from the first page to the last in 25 jumps
+// without waiting for the workers; prints the workers started, the page images made, the
+// requests cancelled and the working set before and after.
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
+#include <psapi.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "book/BookRenderHost.h"
 #include "book/CPDFBook.h"
+#include "book/cache/CPageImageCache.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
 #include "engine/core/base/ErrorReport.h"
@@ -23,6 +30,43 @@ namespace {
 
 double msSince(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double workingSetMB() {
+  PROCESS_MEMORY_COUNTERS pmc = {};
+  GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof(pmc));
+  return pmc.WorkingSetSize / 1048576.0;
+}
+
+// Scrolls a one-column view over the whole book in 25 jumps, painting after each without
+// waiting for the workers.
+int scroll(CPDFBook* book, HWND host) {
+  double before = workingSetMB();
+  book->viewMode = 3;
+  book->deferRendering = 1;
+  book->backgroundRendering = 1;
+  book->LayoutPages(book->view);
+  HDC dc = GetDC(host);
+  RECT client;
+  GetClientRect(host, &client);
+  int jumps = 25, step = book->pageCount / jumps;
+  for (int j = 0; j < jumps; ++j) {
+    // As the host's scroll does: the position, then the current page.
+    RECT r = book->GetPageLayoutRect(1 + j * step);
+    book->view->cachedScrollY = r.top;
+    book->currentPage = 1 + j * step;
+    book->Draw(dc, &client);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  book->WaitRenderIdle();
+  ReleaseDC(host, dc);
+  long added = book->pageImageCache->GetCount();
+  printf("pages %d, workers started %d, page images held %ld (%.1f MB charged), working set %.1f MB before, "
+         "%.1f MB after\n",
+         book->pageCount, book->RenderPipeline()->queue.GetStartedCount(), added,
+         book->pageImageCache->GetByteTotal() / 1048576.0, before, workingSetMB());
+  return 0;
 }
 
 LRESULT CALLBACK hostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -66,6 +110,12 @@ int wmain(int argc, wchar_t** argv) {
   book->LayoutPages(book->view);
   double setUp = msSince(t0);
 
+  if (argc > 2 && std::wstring(argv[2]) == L"--scroll") {
+    book->view->cachedScrollX = 0;
+    int rc = scroll(book, host);
+    delete book;
+    return rc;
+  }
   PageImage* image = book->RenderPageImage(1, 0, nullptr, nullptr, 0);
   double rendered = msSince(t0);
   HDC dc = GetDC(host);
