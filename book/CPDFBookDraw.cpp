@@ -403,8 +403,11 @@ void CPDFBook::DrawPageTurnHandles(BookPaint& paint, const RECT& documentRect, c
   Gdiplus::Graphics graphics(paint.dc);
   graphics.SetPageUnit(Gdiplus::UnitPixel);
   auto drawHandle = [&](int id, const RenderRect& r) {
+    // With the shared attributes: green is transparent and the handle half seen through.
     if (Gdiplus::Image* image = GetPageTurnHandleImage(id))
-      graphics.DrawImage(image, r.left, r.top, r.right - r.left, r.bottom - r.top);
+      graphics.DrawImage(image, Gdiplus::Rect(r.left, r.top, r.right - r.left, r.bottom - r.top), 0, 0,
+                         (INT)image->GetWidth(), (INT)image->GetHeight(), Gdiplus::UnitPixel,
+                         GetPageTurnHandleAttributes());
   };
   if (handles.hasPrev) drawHandle(handles.prevImage, handles.prevImageRect);
   if (handles.hasNext) drawHandle(handles.nextImage, handles.nextImageRect);

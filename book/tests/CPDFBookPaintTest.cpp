@@ -251,6 +251,40 @@ TEST(CPDFBookPaint, TurnHandleRectanglesAreRecorded) {
   EXPECT_FALSE(IsRectEmpty(&b->prevHandleRect));
 }
 
+// The gutter shadow is zoom x CenterShadowSize / 100 pixels wide and left out below 5: with
+// size 4 none at 100 %, a 6-pixel band at 150 % (darkest at the gutter).
+TEST(CPDFBookPaint, GutterShadowFromFivePixels) {
+  PreferenceScope prefs;
+  g_viewerPreferences.CenterShadowSize = 4;
+  for (int zoom : {100, 150}) {
+    PaintBook pb(FixturePath("paint.pdf"), 2, zoom, 0);
+    CPDFBook* b = pb.book;
+    b->spreadFirstPage = 2;
+    b->drawCenterShadow = 1;
+    pb.Relayout();
+    std::unique_ptr<Canvas> painted(pb.NewCanvas());
+    Canvas& canvas = *painted;
+    pb.Paint(canvas);
+    canvas.Save("paint-gutter-" + std::to_string(zoom));
+    RECT left = b->GetPageLayoutRect(2);
+    RgbImage ref;
+    ASSERT_TRUE(ref.Load(referenceName(2, zoom, 0)));
+    int y = (left.top + left.bottom) / 2;
+    auto darker = [&](int x) {
+      unsigned a = canvas.Pixel(x, y), e = ref.Pixel(x - left.left, y - left.top);
+      int sum = 0;
+      for (int s = 0; s < 24; s += 8) sum += (int)((e >> s) & 255) - (int)((a >> s) & 255);
+      return sum;
+    };
+    if (zoom == 100) {
+      EXPECT_LT(darker(left.right - 1), 10);
+    } else {
+      EXPECT_GT(darker(left.right - 1), 20);
+      EXPECT_LT(darker(left.right - 8), 10);
+    }
+  }
+}
+
 // The inverted selection of the GDI hosts: a second call erases the first, and the selections
 // of at most 20 pages are kept.
 TEST(CPDFBookPaint, XorSelectionErasesItselfAndKeepsTwentyPages) {
