@@ -11,7 +11,9 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "text/CTextSelection.h"
+#include "book/cache/CPageImageCache.h"
 #include "book/engine/CMyPDF.h"
+#include "book/render/RenderKeys.h"
 #include "book/tests/PaintTestSupport.h"
 #include "services/settings/ViewerPreferences.h"
 
@@ -249,6 +251,25 @@ TEST(CPDFBookPaint, TurnHandleRectanglesAreRecorded) {
   pb.Paint(*painted);
   EXPECT_TRUE(IsRectEmpty(&b->nextHandleRect));
   EXPECT_FALSE(IsRectEmpty(&b->prevHandleRect));
+}
+
+// In tile mode with background rendering a page still gets a whole-page image at the zoom the
+// size guard allows, the substitute of the next zoom change.
+TEST(CPDFBookPaint, TileModeRequestsAGuardedWholePage) {
+  PaintBook pb(FixturePath("paint.pdf"), 1, 150, 0);
+  CPDFBook* b = pb.book;
+  b->renderable = 0;
+  b->deferRendering = 1;
+  b->backgroundRendering = 1;
+  std::unique_ptr<Canvas> painted(pb.NewCanvas());
+  pb.Paint(*painted);
+  b->WaitRenderIdle();
+  pb.Paint(*painted);  // the first paint's slices kept the queue busy
+  b->WaitRenderIdle();
+  std::vector<std::wstring> keys;
+  b->pageImageCache->CollectKeysByPrefix(L"000001-0-", &keys);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0], L"000001-0-9600");  // at most 100 %, which this page fits
 }
 
 // The gutter shadow is zoom x CenterShadowSize / 100 pixels wide and left out below 5: with
