@@ -358,5 +358,5 @@ void CPDFBook::ClearPageImages() {
   if (pageImageCache) pageImageCache->Clear();
   if (overlayCache) overlayCache->Clear();
   if (thumbnailCache) thumbnailCache->Clear();
-  RenderPipeline()->failures.Clear();
+  if (renderHost) renderHost->failures.Clear();
 }
