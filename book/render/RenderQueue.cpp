@@ -274,9 +274,20 @@ void RenderQueue::Finish(RenderRequest* r) {
 
 namespace {
 
-// The walk of a page or thumbnail range: upwards or downwards, ending at last or at the first
-// page outside 0..pageCount.
-int stepOf(const RenderRequest* r) { return r->lastPage >= r->firstPage ? 1 : -1; }
+// The walk of a page or thumbnail range: upwards or downwards, ending at last, at the first page
+// outside 0..pageCount, at a cancel or a document no longer usable; with stopAtUnloaded also at
+// the first page not loaded yet of a document still arriving (later jobs come for those).
+template <class Each>
+void walkPages(RenderRequest* r, bool stopAtUnloaded, Each each) {
+  RenderHost* h = r->queue->GetHost();
+  int step = r->lastPage >= r->firstPage ? 1 : -1;
+  for (int page = r->firstPage;; page += step) {
+    if (page < 0 || page > h->GetPageCount() || cancelledNow(r) || !h->IsUsable()) break;
+    if (stopAtUnloaded && h->GetStreamState() == 1 && !h->IsPageLoaded(page)) break;
+    each(page);
+    if (page == r->lastPage) break;
+  }
+}
 
 // Only a stored image is worth a repaint: a page that yields none would otherwise be asked for
 // again by the next paint, without end.
@@ -292,16 +303,12 @@ int RenderQueue::RenderPagesThreadProc(void* arg) {
   RenderRequest* r = Begin(arg);
   RenderQueue* q = r->queue;
   RenderHost* h = q->host;
-  int step = stepOf(r);
-  for (int page = r->firstPage;; page += step) {
-    if (page < 0 || page > h->GetPageCount() || cancelledNow(r) || !h->IsUsable()) break;
+  walkPages(r, false, [&](int page) {
     // A background job measures each page of its range: one large page later in the range must
     // not escape the image budget.
     int zoom = r->sizeGuarded ? q->GuardedZoom(page) : r->zoom;
-    bool stored = zoom != 0 && h->RenderPage(page, zoom, r);
-    repaintFor(r, page, stored);
-    if (page == r->lastPage) break;
-  }
+    repaintFor(r, page, zoom != 0 && h->RenderPage(page, zoom, r));
+  });
   if (r->deleteWhenDone) q->Finish(r);
   return 0;
 }
@@ -326,15 +333,10 @@ int RenderQueue::RenderThumbnailsThreadProc(void* arg) {
   RenderRequest* r = Begin(arg);
   RenderQueue* q = r->queue;
   RenderHost* h = q->host;
-  int step = stepOf(r);
-  for (int page = r->firstPage;; page += step) {
-    if (page < 0 || page > h->GetPageCount() || cancelledNow(r) || !h->IsUsable()) break;
-    // A document still arriving: the pages after the first one not loaded wait for a later job.
-    if (h->GetStreamState() == 1 && !h->IsPageLoaded(page)) break;
-    bool made = h->RenderThumbnail(page, r->zoom, r);
-    if (made && r->invalidateWhenDone && !cancelledNow(r)) h->PostNotify(kThumbnailReady, (unsigned int)page);
-    if (page == r->lastPage) break;
-  }
+  walkPages(r, true, [&](int page) {
+    if (h->RenderThumbnail(page, r->zoom, r) && r->invalidateWhenDone && !cancelledNow(r))
+      h->PostNotify(kThumbnailReady, (unsigned int)page);
+  });
   q->Finish(r);
   return 0;
 }
