@@ -113,6 +113,8 @@ PaintBook::PaintBook(const std::string& file, int viewMode, int zoomA, int rotat
   // Shown, so that the book's repaints leave an update region to look at.
   ShowWindow(host, SW_SHOWNOACTIVATE);
   book = CPDFBook::Create();
+  // Other test programs read the registry's Last values: these books leave them alone.
+  book->noLastSettings = 1;
   std::wstring path(file.begin(), file.end());
   std::string tempFolder = PaintTestEnvironment::TempFolder();
   std::wstring temp(tempFolder.begin(), tempFolder.end());
