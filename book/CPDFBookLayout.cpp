@@ -50,8 +50,12 @@ BookLayoutInput CPDFBook::LayoutInput() {
       in.clientWidth = client.right - client.left;
       in.clientHeight = client.bottom - client.top;
     }
-    in.scrollX = view->GetScrollX();
-    in.scrollY = view->GetScrollY();
+    if (!view->host || GetWindowThreadProcessId(view->host, nullptr) == GetCurrentThreadId()) {
+      knownScrollX = view->GetScrollX();
+      knownScrollY = view->GetScrollY();
+    }
+    in.scrollX = knownScrollX;
+    in.scrollY = knownScrollY;
   }
   return in;
 }

@@ -43,7 +43,11 @@ int CPDFBook::SetZoom(int percent) {
   percent = ClampZoom(percent);
   renderable = CanRenderAtZoom(percent) ? 1 : 0;
   float resolution = percent * deviceResolution() / 100.0f;
-  if (pdf && resolution != pdf->dpi) pdf->dpi = resolution;
+  if (pdf && resolution != pdf->dpi) {
+    // Images queued for the old resolution are of no use any more.
+    CancelRenderRequests(2);
+    pdf->dpi = resolution;
+  }
   LayoutPages(view);
   return percent;
 }
