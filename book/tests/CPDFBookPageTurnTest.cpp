@@ -2,7 +2,8 @@
 // corner, and the time limit, with a host that records the notifications it gets.
 #include <gtest/gtest.h>
 
-#include <utility>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "book/CPDFBook.h"
@@ -10,6 +11,7 @@
 #include "book/engine/CMyPDF.h"
 #include "book/engine/tests/BookFixtures.h"
 #include "book/pageturn/CPageTurnTool.h"
+#include "book/tests/BookTestHost.h"
 #include "engine/core/base/RefCountLock.h"
 #include "services/settings/ViewerPreferences.h"
 #include "tests/support/PdfFixture.h"
@@ -17,23 +19,11 @@
 
 namespace {
 
-std::vector<std::pair<WPARAM, LPARAM>> g_notifications;
-
-LRESULT CALLBACK hostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kBookNotifyMessage) {
-    if (wParam == kBookQueryScrollX || wParam == kBookQueryScrollY) return 0;
-    g_notifications.push_back({wParam, lParam});
-    return 0;
-  }
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-using Notifications = std::vector<std::pair<WPARAM, LPARAM>>;
-
 class CPDFBookPageTurn : public ::testing::Test {
 protected:
   void SetUp() override {
     createRefCountLock();
+    StartGdiplusOnce();
     saved = g_viewerPreferences;
     g_viewerPreferences.DeviceResolution = 96;
     g_viewerPreferences.PageTurnStep = 5;
@@ -41,13 +31,7 @@ protected:
     g_viewerPreferences.PageTurnStepTimeout = 5000;
     g_viewerPreferences.PageTurnMinMouseMove = 2;
     g_viewerPreferences.PageTurnMinMouseDist = 8;
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = hostProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"KaviroBookPageTurnHost";
-    RegisterClassW(&wc);
-    host = CreateWindowExW(0, L"KaviroBookPageTurnHost", L"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr,
-                           nullptr, GetModuleHandleW(nullptr), nullptr);
+    host = MakeBookTestHost(800, 600, true);
     ASSERT_NE(host, nullptr);
 
     // Seven pages of 300 x 400 points; at 75 % of 96 dpi a spread is 600 x 400 pixels.
@@ -70,7 +54,7 @@ protected:
     book->GoToPage(3, 1);
     ASSERT_EQ(book->spreadFirstPage, 3);
     ASSERT_EQ(book->renderable, 1);
-    g_notifications.clear();
+    HostNotifications().clear();
   }
   void TearDown() override {
     if (book) {
@@ -79,6 +63,19 @@ protected:
     }
     if (host) DestroyWindow(host);
     g_viewerPreferences = saved;
+  }
+
+  // The host's part of a drag: a tool over the spread from the next handle at the bottom
+  // right, its corner moved through the points given (document pixels).
+  void dragFromNextHandle(std::initializer_list<int> xs, int y) {
+    RECT d = book->docRect;
+    book->nextHandleRect = {d.right - 50, d.bottom - 50, d.right, d.bottom};
+    TurnRect area = {0, 0, d.right - d.left, d.bottom - d.top};
+    book->pageTurnTool =
+        new CPageTurnTool(area, CPageTurnTool::directionNormal | CPageTurnTool::stateDragging,
+                          area.right - 25, area.bottom - 25, 2, 2, false);
+    book->pageTurnTool->DragTo(area.right - 25, area.bottom - 25);
+    for (int x : xs) book->OnPageTurnMouseMove(book->view, x, y);
   }
 
   kv::settings::ViewerPreferenceRecord saved;
@@ -91,13 +88,13 @@ TEST_F(CPDFBookPageTurn, ACommandTurnTellsTheHostAndMovesBySpreads) {
   book->GoNextPage();
   EXPECT_EQ(book->spreadFirstPage, 5);
   EXPECT_EQ(book->pageTurnTool, nullptr);
-  EXPECT_EQ(g_notifications,
+  EXPECT_EQ(HostNotifications(),
             (Notifications{{kBookHideFloating, 0}, {1, 5}, {2, 5}, {kBookPageTurnEnded, 1}}));
-  g_notifications.clear();
+  HostNotifications().clear();
   book->GoPrevPage();
   EXPECT_EQ(book->spreadFirstPage, 3);
   // Back to the page before the spread, which shows the spread (3, 4).
-  EXPECT_EQ(g_notifications,
+  EXPECT_EQ(HostNotifications(),
             (Notifications{{kBookHideFloating, 0}, {1, 4}, {2, 4}, {kBookPageTurnEnded, 1}}));
 }
 
@@ -126,7 +123,7 @@ TEST_F(CPDFBookPageTurn, ACornerReleasedInItsOwnHandleAfterARealMoveReturns) {
   EXPECT_EQ(book->OnPageTurnMouseUp(book->view, d.right - 20, d.bottom - 20), 1);
   EXPECT_EQ(book->pageTurnTool, nullptr);
   EXPECT_EQ(book->spreadFirstPage, 3);
-  EXPECT_EQ(g_notifications.back(), (std::pair<WPARAM, LPARAM>{kBookPageTurnEnded, 0}));
+  EXPECT_EQ(HostNotifications().back(), (std::pair<WPARAM, LPARAM>{kBookPageTurnEnded, 0}));
 }
 
 TEST_F(CPDFBookPageTurn, ACornerReleasedElsewhereTurnsThePage) {
@@ -140,7 +137,7 @@ TEST_F(CPDFBookPageTurn, ACornerReleasedElsewhereTurnsThePage) {
     book->OnPageTurnMouseMove(book->view, x, d.bottom - 60);
   EXPECT_EQ(book->OnPageTurnMouseUp(book->view, d.right - 250, d.bottom - 60), 1);
   EXPECT_EQ(book->spreadFirstPage, 5);
-  EXPECT_EQ(g_notifications.back(), (std::pair<WPARAM, LPARAM>{kBookPageTurnEnded, 1}));
+  EXPECT_EQ(HostNotifications().back(), (std::pair<WPARAM, LPARAM>{kBookPageTurnEnded, 1}));
   EXPECT_EQ(book->OnPageTurnMouseUp(book->view, 0, 0), 0);  // no tool any more
 }
 
