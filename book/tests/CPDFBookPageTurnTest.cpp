@@ -112,13 +112,7 @@ TEST_F(CPDFBookPageTurn, ATurnStoppedByTheTimeLimitEndsWhereItWasGoing) {
 
 TEST_F(CPDFBookPageTurn, ACornerReleasedInItsOwnHandleAfterARealMoveReturns) {
   RECT d = book->docRect;
-  book->nextHandleRect = {d.right - 50, d.bottom - 50, d.right, d.bottom};
-  TurnRect area = {0, 0, d.right - d.left, d.bottom - d.top};
-  book->pageTurnTool = new CPageTurnTool(area, CPageTurnTool::directionNormal | CPageTurnTool::stateDragging,
-                                         area.right - 25, area.bottom - 25, 2, 2, false);
-  book->pageTurnTool->DragTo(area.right - 25, area.bottom - 25);
-  for (int x : {d.right - 100, d.right - 200, d.right - 150})
-    book->OnPageTurnMouseMove(book->view, x, d.bottom - 60);
+  dragFromNextHandle({d.right - 100, d.right - 200, d.right - 150}, d.bottom - 60);
   EXPECT_GT(book->pageTurnTool->moveCount, g_viewerPreferences.PageTurnMinMouseMove);
   EXPECT_EQ(book->OnPageTurnMouseUp(book->view, d.right - 20, d.bottom - 20), 1);
   EXPECT_EQ(book->pageTurnTool, nullptr);
@@ -128,13 +122,7 @@ TEST_F(CPDFBookPageTurn, ACornerReleasedInItsOwnHandleAfterARealMoveReturns) {
 
 TEST_F(CPDFBookPageTurn, ACornerReleasedElsewhereTurnsThePage) {
   RECT d = book->docRect;
-  book->nextHandleRect = {d.right - 50, d.bottom - 50, d.right, d.bottom};
-  TurnRect area = {0, 0, d.right - d.left, d.bottom - d.top};
-  book->pageTurnTool = new CPageTurnTool(area, CPageTurnTool::directionNormal | CPageTurnTool::stateDragging,
-                                         area.right - 25, area.bottom - 25, 2, 2, false);
-  book->pageTurnTool->DragTo(area.right - 25, area.bottom - 25);
-  for (int x : {d.right - 100, d.right - 200, d.right - 250})
-    book->OnPageTurnMouseMove(book->view, x, d.bottom - 60);
+  dragFromNextHandle({d.right - 100, d.right - 200, d.right - 250}, d.bottom - 60);
   EXPECT_EQ(book->OnPageTurnMouseUp(book->view, d.right - 250, d.bottom - 60), 1);
   EXPECT_EQ(book->spreadFirstPage, 5);
   EXPECT_EQ(HostNotifications().back(), (std::pair<WPARAM, LPARAM>{kBookPageTurnEnded, 1}));
