@@ -6,6 +6,7 @@
 // The class is defined in several files by concern; each section below belongs to one of them.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
@@ -259,8 +260,15 @@ public:
   // The zoom of the current resolution, in whole percent.
   int CurrentZoom();
 
-  // Page turning (CPDFBookPageTurn.cpp): the animated turn of the previous and next commands.
+  // Page turning (CPDFBookPageTurn.cpp), on the user-interface thread: the animated turn of
+  // the previous and next commands, the animation of the book's tool run to its end, and the
+  // host's mouse moves (document pixels) while a tool exists, and for the cursor otherwise.
   int TurnPageByCommand(bool forward);
+  void RunPageTurnAnimation(CPageTurnTool* tool);
+  int OnPageTurnMouseMove(CPDFBookView* hostView, int x, int y);
+  int OnPageTurnMouseUp(CPDFBookView* hostView, int x, int y);
+  // Whether the tool turns backward (its direction flag read for the reading order).
+  bool PageTurnIsBackward(const CPageTurnTool* tool);
 
   RECT docRect = {0, 0, 0, 0};
   int docWidth = 0;
@@ -279,6 +287,10 @@ public:
 
   // The layout's view of the book's state now, and of its pages.
   BookLayoutInput LayoutInput();
+  // The host's scroll position as last asked on the host's thread: other threads (the render
+  // workers asking whether a page is visible) read it instead of sending the host a query,
+  // which would wait for a thread that may itself be waiting for them.
+  std::atomic<int> knownScrollX{0}, knownScrollY{0};
   bool PagesStreamUnordered();
 
   // --- rendering and painting ---

@@ -3,7 +3,7 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
-#include "book/layout/DocumentPageSource.h"
+#include "book/BookLayoutView.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 
@@ -11,16 +11,6 @@ namespace {
 
 RECT toRect(const LayoutRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 POINT toPoint(const LayoutPoint& p) { return {p.x, p.y}; }
-
-// The layout over the book: its state now, its pages and its last result.
-struct BookLayoutView {
-  BookLayoutInput input;
-  DocumentPageSource pages;
-  BookLayout layout;
-  BookLayoutView(CPDFBook* book)
-      : input(book->LayoutInput()), pages(book->GetPDFDoc(), book->PagesStreamUnordered()),
-        layout(input, pages, book->layoutResult) {}
-};
 
 }  // namespace
 
@@ -50,8 +40,12 @@ BookLayoutInput CPDFBook::LayoutInput() {
       in.clientWidth = client.right - client.left;
       in.clientHeight = client.bottom - client.top;
     }
-    in.scrollX = view->GetScrollX();
-    in.scrollY = view->GetScrollY();
+    if (!view->host || GetWindowThreadProcessId(view->host, nullptr) == GetCurrentThreadId()) {
+      knownScrollX = view->GetScrollX();
+      knownScrollY = view->GetScrollY();
+    }
+    in.scrollX = knownScrollX;
+    in.scrollY = knownScrollY;
   }
   return in;
 }

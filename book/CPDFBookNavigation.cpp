@@ -6,24 +6,11 @@
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
 #include "book/layout/BookNavigation.h"
-#include "book/layout/DocumentPageSource.h"
+#include "book/BookLayoutView.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/links/LinkDest.h"
 #include "services/settings/ViewerPreferences.h"
-
-namespace {
-
-struct NavigationView {
-  BookLayoutInput input;
-  DocumentPageSource pages;
-  BookLayout layout;
-  NavigationView(CPDFBook* book)
-      : input(book->LayoutInput()), pages(book->GetPDFDoc(), book->PagesStreamUnordered()),
-        layout(input, pages, book->layoutResult) {}
-};
-
-}  // namespace
 
 int CPDFBook::GoToPage(int page, int notify) {
   if (!IsOpen()) return 0;
@@ -42,7 +29,7 @@ int CPDFBook::GoToPage(int page, int notify) {
 }
 
 int CPDFBook::TurnToPage(int page) {
-  NavigationView v(this);
+  BookLayoutView v(this);
   switch (TurnToPageRoute(v.layout, &page)) {
     case TurnRoute::previous:
       return GoPrevPage();
@@ -53,14 +40,14 @@ int CPDFBook::TurnToPage(int page) {
   }
 }
 
-bool CPDFBook::CanGoPrevPage() { return IsOpen() && ::CanGoPrevPage(NavigationView(this).layout); }
-bool CPDFBook::CanGoNextPage() { return IsOpen() && ::CanGoNextPage(NavigationView(this).layout); }
-bool CPDFBook::CanGoFirstPage() { return IsOpen() && ::CanGoFirstPage(NavigationView(this).layout); }
-bool CPDFBook::CanGoLastPage() { return IsOpen() && ::CanGoLastPage(NavigationView(this).layout); }
+bool CPDFBook::CanGoPrevPage() { return IsOpen() && ::CanGoPrevPage(BookLayoutView(this).layout); }
+bool CPDFBook::CanGoNextPage() { return IsOpen() && ::CanGoNextPage(BookLayoutView(this).layout); }
+bool CPDFBook::CanGoFirstPage() { return IsOpen() && ::CanGoFirstPage(BookLayoutView(this).layout); }
+bool CPDFBook::CanGoLastPage() { return IsOpen() && ::CanGoLastPage(BookLayoutView(this).layout); }
 
 int CPDFBook::GoPrevPage() {
   if (!IsOpen()) return 0;
-  NavigationView v(this);
+  BookLayoutView v(this);
   int target = PrevPageTarget(v.layout, mode == kBookModeText);
   if (target <= 0) return currentPage;
   if (TurnIsAnimated(v.layout, target, renderable, pageTurnMode)) return TurnPageByCommand(false);
@@ -69,7 +56,7 @@ int CPDFBook::GoPrevPage() {
 
 int CPDFBook::GoNextPage() {
   if (!IsOpen()) return 0;
-  NavigationView v(this);
+  BookLayoutView v(this);
   int target = NextPageTarget(v.layout);
   if (target <= 0) return currentPage;
   if (TurnIsAnimated(v.layout, target, renderable, pageTurnMode)) return TurnPageByCommand(true);
@@ -80,12 +67,12 @@ int CPDFBook::GoFirstPage() { return GoToPage(viewMode == 2 ? 0 : 1, 1); }
 
 int CPDFBook::GoLastPage() {
   if (!CanGoLastPage()) return currentPage;
-  return GoToPage(LastPageTarget(NavigationView(this).layout), 1);
+  return GoToPage(LastPageTarget(BookLayoutView(this).layout), 1);
 }
 
 int CPDFBook::SyncCurrentPageToView(const RECT& client) {
   if (!IsOpen()) return 0;
-  NavigationView v(this);
+  BookLayoutView v(this);
   int page = SyncPageToView(v.layout, {client.left, client.top, client.right, client.bottom}, &currentPagePinned);
   if (page != currentPage) GoToPage(page, 0);
   return page;
@@ -93,7 +80,7 @@ int CPDFBook::SyncCurrentPageToView(const RECT& client) {
 
 void CPDFBook::SelectPageAtPoint(int x, int y) {
   if (!IsOpen()) return;
-  NavigationView v(this);
+  BookLayoutView v(this);
   if (viewMode <= 2) {
     if (pageTurnTool || viewMode != 2) return;
     for (int i = 0; i < 2 && (size_t)i < layoutResult.pageRects.size(); ++i) {

@@ -5,20 +5,11 @@
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
 #include "book/layout/BookNavigation.h"
-#include "book/layout/DocumentPageSource.h"
+#include "book/BookLayoutView.h"
 #include "platform/mfc/window/CScrollView.h"
 #include "services/settings/ViewerPreferences.h"
 
 namespace {
-
-struct ZoomView {
-  BookLayoutInput input;
-  DocumentPageSource pages;
-  BookLayout layout;
-  ZoomView(CPDFBook* book)
-      : input(book->LayoutInput()), pages(book->GetPDFDoc(), book->PagesStreamUnordered()),
-        layout(input, pages, book->layoutResult) {}
-};
 
 float deviceResolution() {
   float r = g_viewerPreferences.DeviceResolution;
@@ -36,14 +27,18 @@ bool CPDFBook::CanRenderAtZoom(int percent) {
   limits.tileWidth = g_viewerPreferences.TileWidth;
   limits.tileHeight = g_viewerPreferences.TileHeight;
   limits.maxPageImageSizeMB = g_viewerPreferences.MaxPageImageSizeMB;
-  return ::CanRenderAtZoom(ZoomView(this).layout, percent, deviceResolution(), pageTurnMode, limits);
+  return ::CanRenderAtZoom(BookLayoutView(this).layout, percent, deviceResolution(), pageTurnMode, limits);
 }
 
 int CPDFBook::SetZoom(int percent) {
   percent = ClampZoom(percent);
   renderable = CanRenderAtZoom(percent) ? 1 : 0;
   float resolution = percent * deviceResolution() / 100.0f;
-  if (pdf && resolution != pdf->dpi) pdf->dpi = resolution;
+  if (pdf && resolution != pdf->dpi) {
+    // Images queued for the old resolution are of no use any more.
+    CancelRenderRequests(2);
+    pdf->dpi = resolution;
+  }
   LayoutPages(view);
   return percent;
 }
@@ -77,7 +72,7 @@ int CPDFBook::GetFitZoom(int page, int fitType) {
     host.vScrollShown = (style & WS_VSCROLL) != 0;
     host.hScrollShown = (style & WS_HSCROLL) != 0;
   }
-  return FitZoom(ZoomView(this).layout, page, fitType, host, deviceResolution());
+  return FitZoom(BookLayoutView(this).layout, page, fitType, host, deviceResolution());
 }
 
 int CPDFBook::SetFitZoom(int page, int fitType) {
@@ -87,7 +82,7 @@ int CPDFBook::SetFitZoom(int page, int fitType) {
 
 int CPDFBook::GetFitRectZoom(const double* rect) {
   if (!IsOpen()) return 0;
-  return FitRectZoom(ZoomView(this).layout, rect, deviceResolution());
+  return FitRectZoom(BookLayoutView(this).layout, rect, deviceResolution());
 }
 
 int CPDFBook::GetZoomStep(int in, int current, int fitWidth, int fitHeight) {

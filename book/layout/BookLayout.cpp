@@ -22,6 +22,10 @@ int extentPixels(double from, double to, float dpi) {
 
 int roundPixel(double v) { return TruncToInt(std::floor(v + 0.5)); }
 
+// A pixel of the layout made from a position a document gives (an article bead): rounded and
+// kept inside the layout's range, so that sizes and offsets made from it stay inside int.
+int layoutPixel(double v) { return (int)clampCoordinate(roundPixel(v)); }
+
 }  // namespace
 
 int TruncToInt(double v) {
@@ -203,8 +207,8 @@ void BookLayout::LayoutArticle() {
     double k = in.resolution / 72.0;
     int x[2], y[2];
     for (int i = 0; i < 2; ++i) {
-      int bx = roundPixel((in.articleBead[2 * i] - g.box[0]) * k);
-      int by = roundPixel((in.articleBead[2 * i + 1] - g.box[1]) * k);
+      int bx = layoutPixel((in.articleBead[2 * i] - g.box[0]) * k);
+      int by = layoutPixel((in.articleBead[2 * i + 1] - g.box[1]) * k);
       switch (TotalRotation(g.rotate, in.viewRotation)) {
         case 90:
           x[i] = by, y[i] = bx;

@@ -2,45 +2,20 @@
 // window that records the notifications it gets.
 #include <gtest/gtest.h>
 
-#include <utility>
+#include <string>
 #include <vector>
 
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
 #include "book/engine/tests/BookFixtures.h"
+#include "book/tests/BookTestHost.h"
 #include "engine/core/base/RefCountLock.h"
 #include "services/settings/ViewerPreferences.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/TestTempDir.h"
 
 namespace {
-
-std::vector<std::pair<WPARAM, LPARAM>> g_notifications;
-
-LRESULT CALLBACK hostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kBookNotifyMessage) {
-    if (wParam == kBookQueryScrollX || wParam == kBookQueryScrollY) return 0;
-    g_notifications.push_back({wParam, lParam});
-    return 0;
-  }
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-// A popup host window whose client area is width x height.
-HWND makeHost(int width, int height) {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = hostProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"KaviroBookNavigationHost";
-    RegisterClassW(&wc);
-    registered = true;
-  }
-  return CreateWindowExW(0, L"KaviroBookNavigationHost", L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
-                         GetModuleHandleW(nullptr), nullptr);
-}
 
 class CPDFBookNavigation : public ::testing::Test {
 protected:
@@ -71,7 +46,7 @@ protected:
     book->readingOrderR2L = 0;
   }
   void attachHost(int width, int height) {
-    host = makeHost(width, height);
+    host = MakeBookTestHost(width, height);
     ASSERT_NE(host, nullptr);
     book->view->host = host;
   }
@@ -85,10 +60,10 @@ protected:
 TEST_F(CPDFBookNavigation, GoingToAPageClampsItFindsItsSpreadAndTellsTheHost) {
   open(5);
   attachHost(800, 600);
-  g_notifications.clear();
+  HostNotifications().clear();
   EXPECT_EQ(book->GoToPage(0, 1), 1);
   EXPECT_EQ(book->GoToPage(99, 0), 5);
-  EXPECT_EQ(g_notifications, (std::vector<std::pair<WPARAM, LPARAM>>{{1, 1}, {2, 1}, {2, 5}}));
+  EXPECT_EQ(HostNotifications(), (Notifications{{1, 1}, {2, 1}, {2, 5}}));
   book->viewMode = 2;
   book->startAtLeft = 0;
   EXPECT_EQ(book->GoToPage(1, 1), 1);

@@ -172,6 +172,23 @@ TEST(BookLayout, ArticleModeShowsTheBeadAtEveryTotalRotation) {
   }
 }
 
+TEST(BookLayout, ABeadFarOutsideItsPageStaysInsideTheLayoutRange) {
+  for (int rotate : {0, 90, 180, 270}) {
+    LayoutFixture f;
+    f.pages.Add(600, 800, rotate);
+    f.input.viewMode = 0;
+    f.input.hasArticleBead = true;
+    f.input.articleBead[0] = -1e6, f.input.articleBead[1] = 10;
+    f.input.articleBead[2] = 300, f.input.articleBead[3] = 1e300;
+    f.input.clientWidth = 800;
+    BookLayout layout = f.LaidOut();
+    EXPECT_GT(f.result.docWidth, 0);
+    EXPECT_LE(f.result.docWidth, 2 * maxLayoutCoordinate + 8);
+    EXPECT_LE(f.result.docHeight, 2 * maxLayoutCoordinate + 8);
+    EXPECT_EQ(layout.HitTestPage(nullptr, 0, 0), 1);
+  }
+}
+
 TEST(BookLayout, CentringMovesTheDocumentAndItsPagesByHalfTheSpareRoom) {
   LayoutFixture f = threePages(3);
   f.input.centerInWindow = 1;
