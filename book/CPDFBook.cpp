@@ -25,6 +25,8 @@
 #include "text/CTextSelection.h"
 #include "text/CTextService.h"
 #include "text/WordSearcher.h"
+#include "writer/incremental/XTavroIncrementalWriter.h"
+#include "writer/update/XPDUpdater.h"
 
 const wchar_t* const kBookModeText = L"ZADIRIDIZ_ORODAR";
 CString g_bookModeText;
@@ -105,6 +107,11 @@ CPDFBook::CPDFBook() {
   errorCode = 0;
   streamState = 0;
   progressWindow = nullptr;
+  {
+    // Its temporary streams live in the program's temporary folder until a document binds it.
+    const ByteString prefix(static_cast<const char*>(CW2A(GetTempFolder(), CP_UTF8)));
+    updater = new XPDUpdater(&prefix);
+  }
   if (factory) {
     outlineEditor = factory->CreateOutlineEditor();
     annotEditor = factory->CreateAnnotEditor();
@@ -182,6 +189,8 @@ CPDFBook::~CPDFBook() {
   delete view;
   view = nullptr;
   delete properties;
+  delete updater;
+  updater = nullptr;
   delete annotEditor;
   delete bookmarkList;
   delete testManager;
@@ -264,6 +273,15 @@ void CPDFBook::StopBackgroundWork() {
 void CPDFBook::Close(int keepSettings) {
   StopBackgroundWork();
 
+  // The update layer lets go of the writer before the writer goes.
+  if (updater) updater->detach();
+  if (writer) {
+    PdfDocument* doc = GetPDFDoc();
+    if (doc && doc->getXRef() && doc->getXRef()->writer == writer) doc->getXRef()->writer = nullptr;
+    writer->detachDocument();
+    delete writer;
+    writer = nullptr;
+  }
   if (outlineEditor) outlineEditor->Bind(nullptr, nullptr);
   if (bookmarkList) bookmarkList->Clear();
   if (annotEditor) annotEditor->Unbind();

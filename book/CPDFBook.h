@@ -385,6 +385,8 @@ private:
   void ReportOpenFailure(bool showMessage);
   // The book's own download file and its temporary folder (when empty).
   void RemoveDownloadFiles();
+  // A saved book: its tags and annotations count as saved too.
+  void ClearModified();
   HttpStream* GetHttpStream();
   void SetProgress(int position);
   // The reader-data blocks of a local file: the user tags and the talks.

@@ -1,12 +1,97 @@
-// Saving the open document: in place through the update layer, or as a copy.
+// Saving the open document: in place through the update layer, or as a copy beside which the
+// book then goes on.
 #include "book/CPDFBook.h"
 
+#include "book/engine/CMyPDF.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/EngineFiles.h"
+#include "engine/core/stream/BaseStream.h"
+#include "engine/document/PdfDocument.h"
+#include "platform/mfc/base/AfxApp.h"
+#include "platform/mfc/base/StringConversion.h"
+#include "writer/update/XPDUpdater.h"
+
+namespace {
+
+// The system's text for the engine's last file error, in a message box; nothing when the
+// engine recorded none or the system has no text for it.
+void ShowFileError() {
+  if (lastFileError == 0) return;
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      static_cast<DWORD>(lastFileError), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+      reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  CString message(n && text ? text : L"");
+  if (text) LocalFree(text);
+  if (!message.IsEmpty()) AfxMessageBox(message, MB_OK | MB_ICONWARNING);
+}
+
+// The text after the last backslash, "/" read as "\".
+CString FileNameOf(CString path) {
+  path.Replace(L'/', L'\\');
+  return path.Mid(path.ReverseFind(L'\\') + 1);
+}
+
+}  // namespace
+
+void CPDFBook::ClearModified() {
+  modified = 0;
+  if (userTags) userTags->SetModified(0);
+  if (annotManager) annotManager->SetModified(0);
+}
+
 int CPDFBook::Save(LPCWSTR path) {
-  (void)path;
+  if (!path || !*path || !IsOpen() || streamState == 1) return 0;
+  StopBackgroundWork();
+  lastFileError = 0;
+  const CString filePath = GetFilePath();
+  if (!filePath.IsEmpty() && filePath.CompareNoCase(path) == 0) {
+    int result = 1;
+    if (modified && updater) {
+      OsLockGuard guard(pdf->GetDocLock());
+      result = updater->saveUpdateInfo(CW2A(path, CP_UTF8), 1) >= 1 ? 1 : 0;
+    }
+    if (result) {
+      ClearModified();
+      return 1;
+    }
+  } else if (SaveCopyAs(path) >= 1 && pdf->ReopenFrom(path)) {
+    if (!sourcePath.IsEmpty() && !tempFolder.IsEmpty()) DeleteFileW(tempFolder + L"\\doc.tmp");
+    if (displayName == sourcePath) {
+      displayName = FileNameOf(path);
+      if (displayName.IsEmpty()) displayName = L"Tavro Reader";
+    }
+    sourcePath.Empty();
+    streamState = 0;
+    ClearModified();
+    return 1;
+  } else {
+    // SaveCopyAs has reported its own failure.
+    return 0;
+  }
+  ShowFileError();
   return 0;
 }
 
 int CPDFBook::SaveCopyAs(LPCWSTR path) {
-  (void)path;
-  return 0;
+  if (!path || !*path || streamState == 1 || !IsOpen()) return 0;
+  const CString filePath = GetFilePath();
+  if (!filePath.IsEmpty() && filePath.CompareNoCase(path) == 0) return 1;
+  StopBackgroundWork();
+  lastFileError = 0;
+  const CStringA target(CW2A(path, CP_UTF8));
+  int result = 0;
+  {
+    OsLockGuard guard(pdf->GetDocLock());
+    if (modified && updater) {
+      result = updater->saveUpdateInfo(target, 1) >= 1 ? 1 : 0;
+    } else {
+      BaseStream* stream = GetPDFDoc()->getBaseStream();
+      ByteString name(static_cast<const char*>(target));
+      result = stream && stream->saveToFile(&name, 0, nullptr) ? 1 : 0;
+    }
+  }
+  if (result < 1) ShowFileError();
+  return result;
 }

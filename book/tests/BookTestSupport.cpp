@@ -132,7 +132,11 @@ namespace {
 class RecordingUserTags : public CUserTagManager {
 public:
   explicit RecordingUserTags(ManagerLog* log) : log(log) {}
-  void LoadFromDocument(CArchive&) override { log->calls.push_back("tags.LoadFromDocument"); }
+  void LoadFromDocument(CArchive& archive) override {
+    char bytes[64] = {};
+    const UINT n = archive.Read(bytes, sizeof bytes - 1);
+    log->calls.push_back("tags.LoadFromDocument " + std::string(bytes, n));
+  }
   void RemoveTag(int index) override { log->calls.push_back("tags.RemoveTag " + std::to_string(index)); }
   int LoadFromBookmarks(CTavroBookmarkList*) override { return 0; }
   int GetModified() override { return modified; }
@@ -142,6 +146,30 @@ public:
   ManagerLog* log;
   int modified = 0;
   int flag = 0;
+};
+
+class RecordingAnnotation : public CTavroAnnotation {
+public:
+  RecordingAnnotation(ManagerLog* log, const std::string& xml) : log(log), xml(xml) {}
+  int GetPage() override { return 1; }
+  int GetObjNum() override { return 0; }
+  int GetFlags() override { return 0; }
+  void SetFlags(int) override {}
+  void SetContents(LPCWSTR) override {}
+  void SetTalkId(LPCWSTR id) override {
+    log->calls.push_back("annot.SetTalkId " + std::string(CW2A(id, CP_UTF8)) + " " + xml);
+  }
+  ManagerLog* log;
+  std::string xml;
+};
+
+class RecordingTalk : public CTalk {
+public:
+  RecordingTalk(const std::string& id, const std::string& xml) : id(id), xml(xml) {}
+  CString GetId() override { return CString(id.c_str()); }
+  int GetPage() override { return 1; }
+  CStringA GetAppearanceXml() override { return CStringA(xml.c_str()); }
+  std::string id, xml;
 };
 
 class RecordingAnnotManager : public CTavroAnnotManager {
@@ -166,9 +194,18 @@ public:
     owned.emplace_back(annot);
   }
   CTavroAnnotation* FindAnnot(int) override { return nullptr; }
-  CTavroAnnotation* AddFromTalk(CTalk*) override { return nullptr; }
-  CTavroAnnotation* ParseAnnotXml(const char*) override { return nullptr; }
+  // Talks whose id starts with "has" already have their annotation.
+  CTavroAnnotation* AddFromTalk(CTalk* talk) override {
+    if (talk->GetId().Left(3) != L"has") return nullptr;
+    existing.reset(new RecordingAnnotation(log, "existing"));
+    return existing.get();
+  }
+  CTavroAnnotation* ParseAnnotXml(const char* xml) override {
+    log->calls.push_back("annots.ParseAnnotXml " + std::string(xml));
+    return new RecordingAnnotation(log, xml);
+  }
   ManagerLog* log;
+  std::unique_ptr<CTavroAnnotation> existing;
   int modified = 0;
   std::vector<std::unique_ptr<CTavroAnnotation>> owned;
 };
@@ -187,10 +224,30 @@ public:
   CString GetDocumentId() override { return id; }
   CTalker* GetTalker() override { return talker.name.IsEmpty() ? nullptr : &talker; }
   void Activate(LPCWSTR, LPCWSTR) override {}
-  void LoadTalks(const char*, int) override { log->calls.push_back("talk.LoadTalks"); }
-  int GetTalkCount() override { return 0; }
-  CTalk* GetTalk(int) override { return nullptr; }
-  void Reset() override { log->calls.push_back("talk.Reset"); }
+  // Talks as lines of "id|annotation xml".
+  void LoadTalks(const char* xml, int length) override {
+    log->calls.push_back("talk.LoadTalks");
+    std::string text(xml, length);
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      const std::string line = text.substr(at, end - at);
+      const size_t bar = line.find('|');
+      if (bar != std::string::npos)
+        talks.emplace_back(new RecordingTalk(line.substr(0, bar), line.substr(bar + 1)));
+      at = end + 1;
+    }
+  }
+  int GetTalkCount() override { return static_cast<int>(talks.size()); }
+  CTalk* GetTalk(int index) override {
+    return index >= 0 && index < GetTalkCount() ? talks[index].get() : nullptr;
+  }
+  std::vector<std::unique_ptr<RecordingTalk>> talks;
+  void Reset() override {
+    log->calls.push_back("talk.Reset");
+    talks.clear();
+  }
   ManagerLog* log;
   CString id;
   RecordingTalker talker;

@@ -2,6 +2,8 @@
 // the download road, the probe, the failures, and the download notifications through a host.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <memory>
 #include <regex>
 #include <string>
@@ -15,7 +17,11 @@
 #include "engine/rasterizer/RasterBitmap.h"
 #include "platform/mfc/base/StringConversion.h"
 #include "services/files/FileUtils.h"
+#include "services/http/Request.h"
+#include "tests/support/TestTempDir.h"
 #include "tests/support/HttpTestServer.h"
+
+#include <psapi.h>
 
 namespace {
 
@@ -283,4 +289,74 @@ TEST_F(BookURLTest, ABookDestroyedMidDownloadEndsItsThread) {
   // Whatever the thread still posted arrives at a host without a book.
   PumpUntil([] { return false; }, 500);
   EXPECT_EQ(windows.host->book, nullptr);
+}
+
+TEST_F(BookURLTest, AServerThatStopsSendingEndsTheOpenWithinTheRequestTimeOut) {
+  const int port = httptest::start("plain=4&stall=60000");
+  ASSERT_GT(port, 0);
+  const DWORD previous = Request::GetDefaultTimeout();
+  Request::SetDefaultTimeout(2000);
+  std::unique_ptr<CPDFBook> book = NewBook();
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(book->OpenURL(Url(port, "/plain.pdf"), nullptr, 1, L"Opening", nullptr, 0, 2), 0);
+  const DWORD took = GetTickCount() - start;
+  Request::SetDefaultTimeout(previous);
+  EXPECT_EQ(book->errorCode, 1);
+  EXPECT_EQ(book->errorText.Find(L"HTTP Error:("), 0) << Narrow(book->errorText);
+  EXPECT_LT(took, 20000u);
+  EXPECT_EQ(factory.openWindows, 0);
+  EXPECT_TRUE(book->tempFolder.IsEmpty());
+}
+
+TEST_F(BookURLTest, DownloadCompletionDoesNothingForALocalDocumentAndRepeatsOnceFinished) {
+  std::unique_ptr<CPDFBook> book = NewBook();
+  BookUiServices* ui = factory.GetUiServices();
+  book->progressWindow = ui->OpenProgressWindow(L"", nullptr);
+  book->OnDownloadComplete();
+  EXPECT_TRUE(factory.progressPositions.empty());
+  EXPECT_NE(book->progressWindow, nullptr);
+  EXPECT_EQ(book->streamState, 0);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    book->streamState = round == 1 ? 1 : 2;
+    if (!book->progressWindow) book->progressWindow = ui->OpenProgressWindow(L"", nullptr);
+    factory.progressPositions.clear();
+    book->OnDownloadComplete();
+    EXPECT_EQ(book->streamState, 2);
+    EXPECT_EQ(factory.progressPositions, (std::vector<std::pair<long long, long long>>{{100, 100}}));
+    EXPECT_EQ(book->progressWindow, nullptr);
+  }
+  book->streamState = 0;
+}
+
+TEST_F(BookURLTest, AWholeDownloadKeepsAboutTenMegabytesInMemory) {
+  // 200 MB of bytes that are no PDF: the download runs to its end, then the open fails.
+  // In the build folder, which the server reaches by its own name.
+  const std::string hostPath = std::string(BOOK_URL_TEST_FOLDER) + "/large.bin";
+  const std::string path = "Z:" + hostPath;
+  {
+    std::vector<char> block(1 << 20);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7 + i / 251);
+    FILE* f = _wfopen(WidePath(path), L"wb");
+    ASSERT_NE(f, nullptr);
+    for (int i = 0; i < 200; ++i) fwrite(block.data(), 1, block.size(), f);
+    fclose(f);
+  }
+  const int port = httptest::start("file=" + hostPath);
+  ASSERT_GT(port, 0);
+  PROCESS_MEMORY_COUNTERS before = {};
+  before.cb = sizeof before;
+  GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
+  std::unique_ptr<CPDFBook> book = NewBook();
+  EXPECT_EQ(book->OpenURL(Url(port, "/file.pdf"), nullptr, 0, L"", nullptr, 0, 2), 0);
+  PROCESS_MEMORY_COUNTERS after = {};
+  after.cb = sizeof after;
+  GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+  const Log log = ReadLog(port, "/file.pdf");
+  EXPECT_EQ(log.wholeGets, 1);
+  const double grownMB =
+      (static_cast<double>(after.PeakWorkingSetSize) - before.PeakWorkingSetSize) / 1048576.0;
+  std::printf("peak working set grew by %.1f MB over a 200 MB download\n", grownMB);
+  EXPECT_LT(grownMB, 20.0);
+  DeleteFileW(WidePath(path));
 }

@@ -205,26 +205,7 @@ int XTavroWriter::writeToFile(const char* path) {
 }
 
 FILE* XTavroWriter::createFileBeside(const char* path, const void* owner, ByteString** tempName) {
-  *tempName = nullptr;
-  ByteString* dir = getDirName(path);
-  if (dir->length == 0) dir->append(".");
-  FILE* f = nullptr;
-  ByteString* temp = nullptr;
-  int error = 0;
-  for (int attempt = 0; attempt < 16 && !f; ++attempt) {
-    delete temp;
-    temp = makeTempFileName(dir->data, "_tmpsave_", (const char*)owner + attempt);
-    f = osCreateTempFile(temp->data, &error);
-    if (!f && !osIsNameTakenError(error)) break;
-  }
-  delete dir;
-  if (!f) {
-    lastFileError = error;
-    delete temp;
-    return nullptr;
-  }
-  *tempName = temp;
-  return f;
+  return ::createFileBeside(path, owner, tempName);
 }
 
 Stream* XTavroWriter::makeEncryptedTempStream(Stream* source, int num, int gen) {

@@ -1,8 +1,10 @@
 #include "engine/core/base/EngineFiles.h"
 
 #include "engine/core/base/ByteString.h"
+#include "engine/core/base/EnginePaths.h"
 #include "platform/os/File.h"
 #include "platform/os/FileName.h"
+#include "platform/os/TempFile.h"
 #include "engine/core/base/Utf8.h"
 
 int lastFileError = 0;
@@ -66,4 +68,27 @@ char* readLineFromFile(char* buffer, int size, FILE* file) {
   if (n == 0) return nullptr;
   buffer[n] = '\0';
   return buffer;
+}
+
+FILE* createFileBeside(const char* path, const void* owner, ByteString** tempName) {
+  *tempName = nullptr;
+  ByteString* dir = getDirName(path);
+  if (dir->length == 0) dir->append(".");
+  FILE* f = nullptr;
+  ByteString* temp = nullptr;
+  int error = 0;
+  for (int attempt = 0; attempt < 16 && !f; ++attempt) {
+    delete temp;
+    temp = makeTempFileName(dir->data, "_tmpsave_", (const char*)owner + attempt);
+    f = osCreateTempFile(temp->data, &error);
+    if (!f && !osIsNameTakenError(error)) break;
+  }
+  delete dir;
+  if (!f) {
+    lastFileError = error;
+    delete temp;
+    return nullptr;
+  }
+  *tempName = temp;
+  return f;
 }

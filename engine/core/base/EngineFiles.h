@@ -19,6 +19,10 @@ int utf8ToWide(const char* text, wchar_t* buffer);
 FILE* openFileUtf8(const char* path, const char* mode);
 // Deletes a file named by a UTF-8 path; sets lastFileError; too long paths are refused.
 bool deleteFileUtf8(const char* path);
+// Creates a new file of a fresh name in the folder of path, where a finished save replaces
+// path: the open file (binary, for writing) and its name in *tempName (the caller deletes
+// it); null with lastFileError set when none can be made. owner makes the name the caller's.
+FILE* createFileBeside(const char* path, const void* owner, ByteString** tempName);
 
 // Reads one line of at most size - 1 bytes into buffer: up to and including LF, or a CR
 // (with the LF after it when there is room). The buffer is NUL-terminated. Null at the end.

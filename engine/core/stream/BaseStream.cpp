@@ -7,9 +7,17 @@
 #include "engine/core/base/EngineFiles.h"
 #include "engine/core/base/Memory.h"
 #include "platform/os/ExclusiveFile.h"
+#include "platform/os/File.h"
 
 namespace {
 const int saveChunkSize = 40960;
+
+// A write that fell short without a system error (the write seam's test hook) still records
+// one, so that the caller can tell the user why.
+void noteWriteError() {
+  const int error = osLastSystemError();
+  lastFileError = error ? error : 5;
+}
 
 // Copies count bytes of stream (every byte when count < 1) into file. False when the stream
 // ends before count bytes or a write falls short.
@@ -20,8 +28,8 @@ bool copyStreamToFile(Stream* stream, int count, FILE* file, char* buffer) {
     for (;;) {
       int got = stream->readBlock(buffer, saveChunkSize);
       if (got <= 0) break;
-      if ((int)fwrite(buffer, 1, got, file) != got) {
-        lastFileError = osLastSystemError();
+      if ((int)osWriteFile(file, buffer, got) != got) {
+        noteWriteError();
         ok = false;
         break;
       }
@@ -31,8 +39,8 @@ bool copyStreamToFile(Stream* stream, int count, FILE* file, char* buffer) {
     while (left > 0) {
       int want = left < saveChunkSize ? left : saveChunkSize;
       int got = stream->readBlock(buffer, want);
-      if (got > 0 && (int)fwrite(buffer, 1, got, file) != got) {
-        lastFileError = osLastSystemError();
+      if (got > 0 && (int)osWriteFile(file, buffer, got) != got) {
+        noteWriteError();
         ok = false;
         break;
       }
@@ -69,8 +77,11 @@ bool BaseStream::hasFileName() { return false; }
 
 bool BaseStream::rewriteFileRange(int offset, Stream* update) { return false; }
 
+// Writes beside the target and replaces it only once everything was written, so that a
+// failed save leaves the previous file (which may be this stream's own) as it was.
 bool BaseStream::saveToFile(ByteString* path, int count, Stream* second) {
-  FILE* file = openFileUtf8(path->data, "wb");
+  ByteString* temp = nullptr;
+  FILE* file = createFileBeside(path->data, this, &temp);
   if (!file) return false;
   char* buffer = (char*)memAlloc(saveChunkSize);
   bool ok = copyStreamToFile(this, count, file, buffer);
@@ -80,5 +91,12 @@ bool BaseStream::saveToFile(ByteString* path, int count, Stream* second) {
     lastFileError = osLastSystemError();
     ok = false;
   }
+  if (ok && !osReplaceFile(temp->data, path->data)) {
+    lastFileError = osLastSystemError();
+    ok = false;
+  }
+  int error = 0;
+  if (!ok) osDeleteFile(temp->data, &error);
+  delete temp;
   return ok;
 }

@@ -19,6 +19,7 @@ Server options:
   plain=PAGES      /plain.pdf is the same textbook without its page-ordered head: an ordinary PDF
   file=PATH        /file.pdf holds the bytes of the file at PATH
   nolength=1       files are answered without Content-Length (the connection closes after them)
+  stall=N          a whole-file answer stops after N bytes and sends nothing more for a minute
   size=N           /bytes.bin holds N bytes (byte i is (i * 7 + i // 251) & 255)
   rate=B           files are sent at B bytes per second
   ranges=0         Range is ignored: files are answered whole with 200, no Accept-Ranges
@@ -97,7 +98,7 @@ class Handler(BaseHTTPRequestHandler):
             body += chunk
         return n, body
 
-    def send_bytes(self, status, data, headers, rate, length=True):
+    def send_bytes(self, status, data, headers, rate, length=True, stall=-1):
         self.send_response(status)
         for k, v in headers:
             self.send_header(k, v)
@@ -111,6 +112,11 @@ class Handler(BaseHTTPRequestHandler):
         began = time.monotonic()
         try:
             while sent < len(data):
+                if 0 <= stall <= sent:
+                    self.wfile.flush()
+                    time.sleep(60)
+                    self.close_connection = True
+                    return sent, False
                 piece = data[sent:sent + PIECE]
                 self.wfile.write(piece)
                 sent += len(piece)
@@ -188,7 +194,8 @@ class Handler(BaseHTTPRequestHandler):
             sent, done = self.send_bytes(206, data[first:last + 1], headers, rate)
             return self.record(206, sent, done, {'range': rng})
         body = b'' if self.command == 'HEAD' else data
-        sent, done = self.send_bytes(200, body, headers, rate, opts.get('nolength') != '1')
+        sent, done = self.send_bytes(200, body, headers, rate, opts.get('nolength') != '1',
+                                     int(opts.get('stall', -1)))
         self.record(200, sent, done, {'range': rng} if rng else None)
 
     def echo(self):

@@ -14,6 +14,7 @@
 #include "engine/core/base/EngineFiles.h"
 #include "engine/core/stream/FileStream.h"
 #include "engine/core/stream/SharedFile.h"
+#include "platform/os/File.h"
 #include "tests/support/StreamTestUtil.h"
 
 namespace {
@@ -166,6 +167,29 @@ TEST(FileStream, SaveToFileCopiesACountThenASecondStream) {
   ByteString bad((testTempDir() + "/no/such/dir/file").c_str());
   EXPECT_FALSE(s->saveToFile(&bad, 0, nullptr));
   delete second;
+  delete s;
+}
+
+// A save that fails on the way, by a short stream or a failing write, leaves the previous file
+// whole, and no file of its own behind; one that succeeds replaces it.
+TEST(FileStream, AFailedSaveToFileLeavesThePreviousFileAsItWas) {
+  TestTempDir dir;
+  Bytes data = numbered(300000);
+  FileStream* s = openFileStream("save-aside-src", data);
+  const std::string target = dir.write("kept.pdf", "the user's previous document");
+  ByteString out(target.c_str());
+  EXPECT_FALSE(s->saveToFile(&out, 400000, nullptr));
+  EXPECT_EQ(readWholeFile(target), "the user's previous document");
+  osFailNthWrite(2);
+  EXPECT_FALSE(s->saveToFile(&out, 0, nullptr));
+  osFailNthWrite(0);
+  EXPECT_NE(lastFileError, 0);
+  EXPECT_EQ(readWholeFile(target), "the user's previous document");
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1);
+  EXPECT_TRUE(s->saveToFile(&out, 0, nullptr));
+  EXPECT_EQ(readFileBytes(target.c_str()), data);
   delete s;
 }
 }  // namespace

@@ -1,0 +1,207 @@
+// Saving: in place through the update layer, as a copy that the book then reads, refused
+// while a download runs, and failures that leave the target and the open document as they were.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "book/engine/CMyPDF.h"
+#include "book/engine/tests/BookFixtures.h"
+#include "book/tests/BookTestSupport.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/EngineFiles.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/document/PdfCatalog.h"
+#include "engine/document/PdfDocument.h"
+#include "engine/rasterizer/RasterBitmap.h"
+#include "platform/mfc/base/StringConversion.h"
+#include "platform/os/File.h"
+#include "tests/support/TestTempDir.h"
+#include "writer/incremental/XTavroIncrementalWriter.h"
+#include "writer/objects/XPDObj.h"
+#include "writer/update/XPDUpdater.h"
+
+namespace {
+
+std::unique_ptr<CPDFBook> NewBook() {
+  std::unique_ptr<CPDFBook> book(CPDFBook::Create());
+  book->noLastSettings = 1;
+  return book;
+}
+
+bool Exists(const CString& path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
+std::string ReadAll(const CString& path) {
+  std::ifstream in(std::string(CW2A(path, CP_UTF8)), std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+FILETIME WriteTime(const CString& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  GetFileAttributesExW(path, GetFileExInfoStandard, &data);
+  return data.ftLastWriteTime;
+}
+
+// The writer set-up of an opened document, as the book's post-open setup makes it: an
+// incremental writer over the file's length as the table's overlay, the update layer bound.
+void SetUpWriter(CPDFBook* book, long long fileLength) {
+  PdfDocument* doc = book->GetPDFDoc();
+  book->writer = new XTavroIncrementalWriter(static_cast<int>(fileLength));
+  ASSERT_EQ(book->writer->open(doc), 0);
+  doc->getXRef()->writer = book->writer;
+  book->updater->attachWriter(book->writer, 0);
+}
+
+// Appends a red square to page 1 through the update layer, as the annotation editor does.
+void EditPage1(CPDFBook* book) {
+  OsLockGuard guard(book->pdf->GetDocLock());
+  PdfDocument* doc = book->GetPDFDoc();
+  PdfRef ref = *doc->getCatalog()->getPageRef(1);
+  PdfObject dict;
+  doc->getXRef()->fetch(ref.num, ref.gen, &dict);
+  const std::string content = "q 1 0 0 rg 10 10 30 30 re f Q";
+  XPDObj* last = book->updater->appendPageContent(
+      1, dict.getDict(), new ByteString(content.data(), static_cast<int>(content.size())));
+  ASSERT_NE(last, nullptr);
+  book->writer->getObject(ref.num, ref.gen)->setValue(&dict);
+  dict.release();
+  book->modified = 1;
+}
+
+std::unique_ptr<RasterBitmap> RenderPage1(CPDFBook* book) {
+  CMyPDF::PageRenderParams params;
+  params.page = 1;
+  params.printMode = -1;
+  return std::unique_ptr<RasterBitmap>(book->pdf->RenderRasterPage(params, 72));
+}
+
+// The saved files a peer check reads after this program (qpdf and mutool do not run here).
+CString PeerFolder() {
+  CString folder(BOOK_SAVED_FOLDER);
+  CreateDirectoryW(folder, nullptr);
+  return folder;
+}
+
+}  // namespace
+
+TEST(BookSave, TheCurrentFileOfAnUnchangedBookIsLeftAlone) {
+  CBookTestApp app;
+  const CString path = WidePath(WriteFixture("unchanged.pdf", PagesPdf(2)));
+  const std::string before = ReadAll(path);
+  const FILETIME time = WriteTime(path);
+  Sleep(20);
+  std::unique_ptr<CPDFBook> book = NewBook();
+  ASSERT_EQ(book->Open(path), 1);
+  CString otherCase = path;
+  otherCase.MakeUpper();
+  EXPECT_EQ(book->Save(otherCase), 1);
+  EXPECT_EQ(book->SaveCopyAs(path), 1);
+  EXPECT_EQ(ReadAll(path), before);
+  const FILETIME later = WriteTime(path);
+  EXPECT_EQ(CompareFileTime(&time, &later), 0);
+  EXPECT_TRUE(app.prompts.empty());
+}
+
+TEST(BookSave, AnEditIsSavedInPlaceAsAnUpdateAfterTheOldBytes) {
+  CBookTestApp app;
+  const CString path = PeerFolder() + L"\\edited.pdf";
+  std::ofstream(std::string(CW2A(path, CP_UTF8)), std::ios::binary) << PagesPdf(1);
+  CopyFileW(path, PeerFolder() + L"\\edited-before.pdf", FALSE);
+  const std::string before = ReadAll(path);
+  std::unique_ptr<CPDFBook> book = NewBook();
+  ASSERT_EQ(book->Open(path), 1);
+  SetUpWriter(book.get(), static_cast<long long>(before.size()));
+  EditPage1(book.get());
+  ASSERT_EQ(book->Save(path), 1);
+  EXPECT_EQ(book->modified, 0);
+  const std::string after = ReadAll(path);
+  ASSERT_GT(after.size(), before.size());
+  EXPECT_EQ(after.compare(0, before.size(), before), 0);
+  // The book reads on after saving into its own file.
+  EXPECT_NE(RenderPage1(book.get()), nullptr);
+}
+
+TEST(BookSave, ADownloadedDocumentSavedElsewhereIsReadFromThereOn) {
+  CBookTestApp app;
+  const CString source = WidePath(WriteFixture("downloaded-source.pdf", PagesPdf(2)));
+  struct Case {
+    const wchar_t* name;
+    const wchar_t* renamed;  // the display name set after the open, or null
+    const wchar_t* expected;
+  } cases[] = {{L"http://127.0.0.1/book.pdf", nullptr, L"saved-1.pdf"},
+               {L"http://127.0.0.1/book.pdf", L"Chapter 1", L"Chapter 1"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    std::unique_ptr<CPDFBook> book = NewBook();
+    ASSERT_EQ(book->OpenFromStream(source, c.name), 1);
+    if (c.renamed) book->displayName = c.renamed;
+    const CString folder = book->tempFolder;
+    CString target;
+    target.Format(L"%s\\saved-%d.pdf", static_cast<LPCWSTR>(WidePath(testTempDir())), ++n);
+    ASSERT_EQ(book->Save(target), 1);
+    EXPECT_FALSE(Exists(folder + L"\\doc.tmp"));
+    EXPECT_EQ(book->GetFilePath().CompareNoCase(target), 0);
+    EXPECT_EQ(book->displayName, c.expected);
+    EXPECT_TRUE(book->sourcePath.IsEmpty());
+    EXPECT_EQ(book->streamState, 0);
+    EXPECT_EQ(ReadAll(target), ReadAll(source));
+    EXPECT_NE(RenderPage1(book.get()), nullptr);
+    book->Close(0);
+    EXPECT_TRUE(Exists(target));
+    EXPECT_TRUE(Exists(source));
+  }
+}
+
+TEST(BookSave, ARunningDownloadRefusesWithoutAMessage) {
+  CBookTestApp app;
+  const CString path = WidePath(WriteFixture("downloading.pdf", PagesPdf(1)));
+  std::unique_ptr<CPDFBook> book = NewBook();
+  ASSERT_EQ(book->Open(path), 1);
+  book->streamState = 1;
+  EXPECT_EQ(book->Save(WidePath(testTempDir() + "/never.pdf")), 0);
+  EXPECT_EQ(book->SaveCopyAs(WidePath(testTempDir() + "/never.pdf")), 0);
+  EXPECT_FALSE(Exists(WidePath(testTempDir() + "/never.pdf")));
+  EXPECT_TRUE(app.prompts.empty());
+  book->streamState = 0;
+}
+
+TEST(BookSave, AFailedWriteShowsTheSystemMessageAndLeavesTargetAndDocumentAlone) {
+  CBookTestApp app;
+  const std::string original = PagesPdf(2);
+  for (bool edited : {false, true}) {
+    SCOPED_TRACE(edited ? "through the update layer" : "as a copy");
+    app.prompts.clear();
+    const CString path = WidePath(WriteFixture(edited ? "fail-edited.pdf" : "fail-copy.pdf", original));
+    const CString target = WidePath(WriteFixture("previous.pdf", "the user's previous file"));
+    std::unique_ptr<CPDFBook> book = NewBook();
+    ASSERT_EQ(book->Open(path), 1);
+    if (edited) {
+      SetUpWriter(book.get(), static_cast<long long>(original.size()));
+      EditPage1(book.get());
+    }
+    std::unique_ptr<RasterBitmap> before = RenderPage1(book.get());
+    osFailNthWrite(1);
+    EXPECT_EQ(book->Save(target), 0);
+    osFailNthWrite(0);
+    EXPECT_NE(lastFileError, 0);
+    EXPECT_EQ(ReadAll(target), "the user's previous file");
+    EXPECT_EQ(ReadAll(path), original);
+    ASSERT_EQ(app.prompts.size(), 1u);
+    wchar_t* text = nullptr;
+    FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        lastFileError, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPWSTR>(&text), 0,
+        nullptr);
+    EXPECT_EQ(app.prompts[0], CString(text));
+    LocalFree(text);
+    // The book still reads its own document.
+    EXPECT_EQ(book->GetFilePath().CompareNoCase(path), 0);
+    std::unique_ptr<RasterBitmap> after = RenderPage1(book.get());
+    ASSERT_NE(after, nullptr);
+    EXPECT_TRUE(sameBitmap(before.get(), after.get()));
+    EXPECT_EQ(book->modified, edited ? 1 : 0);
+  }
+}
