@@ -163,6 +163,7 @@ CPDFBook::~CPDFBook() {
 
   for (CTextSelection* selection : selections) delete selection;
   selections.clear();
+  ReleaseRenderPipeline();
   delete pageImageCache;
   delete overlayCache;
   delete thumbnailCache;
@@ -260,6 +261,9 @@ CString CPDFBook::GetFilePath() {
 }
 
 void CPDFBook::StopBackgroundWork() {
+  // No render worker may touch the document while it is closed or rewritten.
+  CancelRenderRequests(2);
+  WaitRenderIdle();
   CancelWordFinderJobs();
   WaitWordFinderJobs();
   CancelWordSearcherJobs();
@@ -308,9 +312,7 @@ void CPDFBook::Close(int keepSettings) {
   if (talkClient) talkClient->Reset();
 
   webLinksDone.clear();
-  pageImageCache->Clear();
-  overlayCache->Clear();
-  thumbnailCache->Clear();
+  ClearPageImages();
 
   const CString filePath = GetFilePath();
   streamState = 0;

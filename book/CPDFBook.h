@@ -6,10 +6,15 @@
 // The class is defined in several files by concern; each section below belongs to one of them.
 #pragma once
 
+#include <atomic>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "book/BookManagers.h"
+#include "book/layout/BookLayout.h"
+#include "book/layout/PageCoordinates.h"
+#include "book/layout/PageLabelMap.h"
 #include "services/http/HttpStream.h"
 #include "platform/mfc/base/CCriticalSection.h"
 #include "platform/mfc/base/CPtrList.h"
@@ -17,6 +22,10 @@
 #include "platform/mfc/base/CStringArray.h"
 
 class ArticleList;
+class BookRenderHost;
+struct BookPaint;
+class PageImage;
+class RenderRequest;
 class CFormXMLDoc;
 class CMyPDF;
 class CPageImageCache;
@@ -26,12 +35,15 @@ class CPropertyMap;
 class CTextFindTool;
 class CTextSelection;
 class CTextService;
+class LinkDest;
 class CachedBlockStream;
 class PdfDocument;
 class WebRequest;
 class XPDUpdater;
 class XTavroIncrementalWriter;
+typedef int (*RenderAbortFn)(RenderRequest* request);
 namespace Gdiplus {
+class GpGraphics;
 class Bitmap;
 class Graphics;
 class Image;
@@ -191,16 +203,95 @@ public:
 
   // --- layout and navigation ---
 
+  // Layout and coordinates (CPDFBookLayout.cpp): document pixels unless said otherwise.
+  void LayoutPages(CPDFBookView* hostView);
+  // dpi <= 0 (mode 0: < 0) the current resolution; page < 0 the spread's first page.
+  void GetDocumentSize(float dpi, int page, int* width, int* height);
+  RECT GetPageLayoutRect(int page);
+  int GetPageCropBox(int page, double* box);
+  bool IsPageLoaded(int page);
+  bool IsPageVisible(int page);
+  void GetSpreadPages(int* first, int* last);
+  void GetVisiblePageRange(int* first, int* last);
+  // page may be null; the page under the point, clamped to 1..page count, also stored there.
+  int HitTestPage(int* page, int x, int y);
+  BOOL DocToPagePoint(int x, int y, PagePoint* out);
+  POINT PageToDocPoint(int page, double x, double y);
+  RECT PageRectToDoc(const PageRect& rect);
+  // Client pixels.
+  PagePoint ViewToPagePoint(int x, int y, int* page);
+  PageRect ViewToPageRect(const RECT& client, int* page);
+  void PageToViewPoints(int page, const double* points, POINT* out, int count);
+  POINT PageToViewPoint(int page, float x, float y);
+  RECT PageToViewRect(int page, const double* rect);
+  // Page-image pixels at dpi.
+  RECT PageRectToImage(int page, const double* rect, float dpi);
+  void PagePointsToImage(int page, const double* points, POINT* out, int count, float dpi);
+  void PagePointsToImageF(int page, const float* points, POINT* out, int count, float dpi);
+
+  // Navigation (CPDFBookNavigation.cpp).
+  int GoToPage(int page, int notify);
+  int TurnToPage(int page);
+  bool CanGoPrevPage();
+  int GoPrevPage();
+  bool CanGoNextPage();
+  int GoNextPage();
+  bool CanGoFirstPage();
+  int GoFirstPage();
+  bool CanGoLastPage();
+  int GoLastPage();
+  int SyncCurrentPageToView(const RECT& client);
+  void SelectPageAtPoint(int x, int y);
+  int GetDestPageNumber(LinkDest* dest);
+  int BuildPageLabelMap();
+  int GetPageLabel(int page, wchar_t* buffer, int length);
+  int FindPageByLabel(const wchar_t* label);
+
+  // Zoom and rotation (CPDFBookZoom.cpp).
+  int SetZoom(int percent);
+  int SetRotation(int degrees);
+  int GetZoomStep(int in, int current, int fitWidth, int fitHeight);
+  int GetFitZoom(int page, int fitType);
+  int SetFitZoom(int page, int fitType);
+  int GetFitRectZoom(const double* rect);
+  bool CanRenderAtZoom(int percent);
+  void TogglePageTurnMode();
+  void SetPageTurnMode(int turnMode);
+  // The zoom of the current resolution, in whole percent.
+  int CurrentZoom();
+
+  // Page turning (CPDFBookPageTurn.cpp), on the user-interface thread: the animated turn of
+  // the previous and next commands, the animation of the book's tool run to its end, and the
+  // host's mouse moves (document pixels) while a tool exists, and for the cursor otherwise.
+  int TurnPageByCommand(bool forward);
+  void RunPageTurnAnimation(CPageTurnTool* tool);
+  int OnPageTurnMouseMove(CPDFBookView* hostView, int x, int y);
+  int OnPageTurnMouseUp(CPDFBookView* hostView, int x, int y);
+  // Whether the tool turns backward (its direction flag read for the reading order).
+  bool PageTurnIsBackward(const CPageTurnTool* tool);
+
   RECT docRect = {0, 0, 0, 0};
   int docWidth = 0;
   int docHeight = 0;
   RECT visibleDocRect = {0, 0, 0, 0};
-  int centerInWindow = 0;
+  int centerInWindow = 1;
   int verticalTurn = 0;
   RECT articleBeadRect = {0, 0, 0, 0};
   int currentPagePinned = 0;
   int pageCursor = 0;
-  void* pageLabelMap = nullptr;
+  // Made for the document whose label ranges it reads (pageLabelDoc), remade for another.
+  std::unique_ptr<PageLabelMap> pageLabelMap;
+  const void* pageLabelDoc = nullptr;
+  // What the last layout made; pageRects, docRect and the sizes above mirror it.
+  BookLayoutResult layoutResult;
+
+  // The layout's view of the book's state now, and of its pages.
+  BookLayoutInput LayoutInput();
+  // The host's scroll position as last asked on the host's thread: other threads (the render
+  // workers asking whether a page is visible) read it instead of sending the host a query,
+  // which would wait for a thread that may itself be waiting for them.
+  std::atomic<int> knownScrollX{0}, knownScrollY{0};
+  bool PagesStreamUnordered();
 
   // --- rendering and painting ---
 
@@ -209,6 +300,68 @@ public:
   int pendingRenderCount = 0;
   RECT prevHandleRect = {0, 0, 0, 0};
   RECT nextHandleRect = {0, 0, 0, 0};
+
+  // The render pipeline: the request list with its workers (under its own lock), the renderer
+  // they call back, and the renders that yielded nothing at the current zoom and revision.
+  // Made on first use; RenderPipeline() never answers null.
+  BookRenderHost* renderHost = nullptr;
+  BookRenderHost* RenderPipeline();
+  // Stops the workers and frees the pipeline (the destructor).
+  void ReleaseRenderPipeline();
+
+  // Page images in the caches (CPDFBookRender.cpp). "Locked": the call returns with the lock of
+  // the cache that holds the image, released by ReleasePageImage or ReleaseOverlayImage once
+  // the image is drawn. A zoom of 0 or less means the current resolution.
+  PageImage* FindPageImage(int page);
+  PageImage* FindPageImageNearestZoom(int page);
+  PageImage* FindPageSliceImage(int page, int left, int top, int right, int bottom);
+  void ReleasePageImage(PageImage* image);
+  PageImage* RenderPageImage(int page, int zoom, RenderAbortFn abortCheck, RenderRequest* abortData, int keepLocked);
+  PageImage* RenderPageSlice(int page, int zoom, RenderAbortFn abortCheck, RenderRequest* abortData, int keepLocked,
+                             const RECT* slice);
+  PageImage* RenderAnnotLayer(int page, int annotNum, int zoom, int option1, int option2, RenderAbortFn abortCheck,
+                              RenderRequest* abortData, int keepLocked, const RECT* rect);
+  PageImage* FindAnnotLayerImage(int page, int annotNum, int zoom);
+  void ReleaseOverlayImage(PageImage* image);
+  int PurgeAnnotLayerImages(int page, int annotNum);
+  PageImage* RenderXObjectImage(int objNum, int width, int height);
+  PageImage* FindXObjectImage(int objNum, int width, int height);
+  // Drops the images of page (0 or less: all) that an edit of the area (PDF user space) made
+  // stale; the number of whole-page images removed.
+  int InvalidatePageArea(int page, int keepDiskAndText, double x0, double y0, double x1, double y1);
+  // Never locked; with useCache the cache keeps it, else the caller deletes it.
+  PageImage* RenderThumbnail(int page, int width, int height, int useCache, int forPrint, int withAnnots,
+                             RenderAbortFn abortCheck, RenderRequest* abortData);
+  RECT GetThumbnailRect(const RECT& cell, int page);
+  bool DrawThumbnail(Gdiplus::GpGraphics* graphics, const RECT& cell, int page);
+  // Empties the three caches and the failure memory (a document opened, closed or changed its
+  // page set).
+  void ClearPageImages();
+
+  // Render requests (CPDFBookRequests.cpp); each queueing call returns at once.
+  int RequestPageRender(int first, int last, int invalidate, int queued, int zoom);
+  int RequestSliceRender(int page, int invalidate, const RECT& slice);
+  int RequestThumbnailRender(int first, int last, int size);
+  int RequestAnnotLayerRender(int page, int annotNum, int zoom, const RECT* rect);
+  int RequestLoadAllAnnots(int lastPage);
+  int CancelRenderRequests(int highest);
+  int CancelPageRenderRequests(int page);
+  void WaitRenderIdle();
+  int GetPendingRenderCount();
+
+  // Painting (CPDFBookDraw.cpp), on the user-interface thread. In page modes the host's device
+  // context has its origin at the scroll position (document pixels); in continuous modes it is
+  // the client's (the book subtracts the scroll position).
+  void Draw(HDC dc, const RECT* update);
+  void DrawPages(BookPaint& paint, const RECT& documentRect, const RECT& update);
+  bool DrawPage(BookPaint& paint, const RECT& pageRect, int page);
+  void DrawViewBackground(BookPaint& paint, const RECT& documentRect, const RECT& update);
+  void DrawCenterShadow(BookPaint& paint, const RECT& documentRect, const RECT& update);
+  void DrawPageTurnHandles(BookPaint& paint, const RECT& documentRect, const RECT& update);
+  // The selection inverted for hosts that paint with GDI: a second call erases the first. The
+  // selections of at most 20 pages are kept; building the 21st deletes the oldest.
+  void DrawTextSelection(HDC dc);
+  void DrawPageSelectionXor(HDC dc, int page);
 
 private:
   // What the HTTP stream of a byte-range document asks of its book.

@@ -1,0 +1,136 @@
+// Time to the first painted page (windows build, under Wine): a small host that opens FILE in a
+// book attached to its window, paints until page 1's image has been painted, prints the parts
+// (open, post-open setup, render, paint, in ms since the process started) and exits. run.py
+// times whole processes against mutool drawing the same page natively.
+//
+//   wine bench_book_first_page.exe FILE
+//   wine bench_book_first_page.exe FILE --scroll
+// With --scroll: one column at 100 %, scrolled from the first page to the last in 25 jumps
+// without waiting for the workers; prints the workers started, the page images made, the
+// requests cancelled and the working set before and after.
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+#include <psapi.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "book/BookRenderHost.h"
+#include "book/CPDFBook.h"
+#include "book/cache/CPageImageCache.h"
+#include "book/CPDFBookView.h"
+#include "book/engine/CMyPDF.h"
+#include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/RefCountLock.h"
+#include "engine/devices/gdiplus/arith/GdiplsPreferences.h"
+
+namespace {
+
+double msSince(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double workingSetMB() {
+  PROCESS_MEMORY_COUNTERS pmc = {};
+  GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof(pmc));
+  return pmc.WorkingSetSize / 1048576.0;
+}
+
+// Scrolls a one-column view over the whole book in 25 jumps, painting after each without
+// waiting for the workers.
+int scroll(CPDFBook* book, HWND host) {
+  double before = workingSetMB();
+  book->viewMode = 3;
+  book->deferRendering = 1;
+  book->backgroundRendering = 1;
+  book->LayoutPages(book->view);
+  HDC dc = GetDC(host);
+  RECT client;
+  GetClientRect(host, &client);
+  int jumps = 25, step = book->pageCount / jumps;
+  for (int j = 0; j < jumps; ++j) {
+    // As the host's scroll does: the position, then the current page.
+    RECT r = book->GetPageLayoutRect(1 + j * step);
+    book->view->cachedScrollY = r.top;
+    book->currentPage = 1 + j * step;
+    book->Draw(dc, &client);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  book->WaitRenderIdle();
+  ReleaseDC(host, dc);
+  long added = book->pageImageCache->GetCount();
+  printf("pages %d, workers started %d, page images held %ld (%.1f MB charged), working set %.1f MB before, "
+         "%.1f MB after\n",
+         book->pageCount, book->RenderPipeline()->queue.GetStartedCount(), added,
+         book->pageImageCache->GetByteTotal() / 1048576.0, before, workingSetMB());
+  return 0;
+}
+
+LRESULT CALLBACK hostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  auto t0 = std::chrono::steady_clock::now();
+  if (argc < 2) {
+    fprintf(stderr, "usage: bench_book_first_page FILE\n");
+    return 2;
+  }
+  Gdiplus::GdiplusStartupInput input;
+  ULONG_PTR token = 0;
+  Gdiplus::GdiplusStartup(&token, &input, nullptr);
+  recordOsVersion();
+  createRefCountLock();
+  errorCallback = [](void*, int, int, const char*) {};
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = hostProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"KaviroFirstPageBench";
+  RegisterClassW(&wc);
+  HWND host = CreateWindowW(wc.lpszClassName, L"first page", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1000,
+                            900, nullptr, nullptr, wc.hInstance, nullptr);
+  double ready = msSince(t0);
+
+  CPDFBook* book = CPDFBook::Create();
+  book->noLastSettings = 1;
+  if (!book->Open(argv[1])) {
+    fprintf(stderr, "cannot open\n");
+    return 1;
+  }
+  double opened = msSince(t0);
+  book->view->host = host;
+  book->viewMode = 1;
+  book->AttachView(book->view, 1);
+  book->deferRendering = 0;  // the first paint renders its page itself
+  book->LayoutPages(book->view);
+  double setUp = msSince(t0);
+
+  if (argc > 2 && std::wstring(argv[2]) == L"--scroll") {
+    book->view->cachedScrollX = 0;
+    int rc = scroll(book, host);
+    delete book;
+    return rc;
+  }
+  PageImage* image = book->RenderPageImage(1, 0, nullptr, nullptr, 0);
+  double rendered = msSince(t0);
+  HDC dc = GetDC(host);
+  RECT client;
+  GetClientRect(host, &client);
+  book->Draw(dc, &client);
+  GdiFlush();
+  ReleaseDC(host, dc);
+  double painted = msSince(t0);
+  printf("ready %.1f open %.1f setup %.1f render %.1f paint %.1f total %.1f ms (page %s)\n", ready,
+         opened - ready, setUp - opened, rendered - setUp, painted - rendered, painted,
+         image ? "drawn" : "missing");
+  fflush(stdout);
+  delete book;
+  DestroyWindow(host);
+  Gdiplus::GdiplusShutdown(token);
+  return image ? 0 : 1;
+}

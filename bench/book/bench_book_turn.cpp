@@ -1,0 +1,105 @@
+// The repaint of one page-turn step (windows build, under Wine): a two-page spread of 600 x 800
+// point pages at 100 % (96 dpi) with its page images in the cache, turned by the next command
+// with no delay between steps, so that the turn takes its first full paint and its steps' repaints
+// only. The time of a step is (turn - first paint) / steps over several turns; its median is
+// compared with half the default PageTurnStepDelay, the pace a turn must keep.
+//
+//   wine bench_book_turn.exe [STEPS]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "book/engine/CMyPDF.h"
+#include "engine/core/base/RefCountLock.h"
+#include "engine/devices/gdiplus/renderer/GdiplusObjects.h"
+#include "services/settings/ViewerPreferences.h"
+#include "tests/support/PdfFixture.h"
+
+namespace {
+
+double nowMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int steps = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+  createRefCountLock();
+  ULONG_PTR token = 0;
+  Gdiplus::GdiplusStartupInput input;
+  Gdiplus::GdiplusStartup(&token, &input, nullptr);
+  const int defaultDelay = g_viewerPreferences.PageTurnStepDelay;
+  g_viewerPreferences.DeviceResolution = 96;
+  g_viewerPreferences.PageTurnStep = steps;
+  g_viewerPreferences.PageTurnStepDelay = 0;
+
+  // Eight pages with some ink, so that the images are not blank.
+  std::string kids;
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  for (int i = 0; i < 8; ++i) {
+    kids += std::to_string(3 + 2 * i) + " 0 R ";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents " +
+                      std::to_string(4 + 2 * i) + " 0 R >>");
+    objects.push_back(streamObject("0.2 0.4 0.8 rg 50 50 500 700 re f 1 g 100 100 400 600 re f"));
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count 8 >>";
+  char tempDir[MAX_PATH];
+  GetTempPathA(MAX_PATH, tempDir);
+  std::string path = std::string(tempDir) + "bench_book_turn.pdf";
+  FILE* f = fopen(path.c_str(), "wb");
+  std::string pdf = makePdf(objects);
+  if (!f || fwrite(pdf.data(), 1, pdf.size(), f) != pdf.size()) return 1;
+  fclose(f);
+
+  CPDFBook* book = CPDFBook::Create();
+  if (book->pdf->Open(wide(path).c_str(), nullptr, wide(tempDir).c_str(), 0) != 1) {
+    fprintf(stderr, "the document did not open\n");
+    return 1;
+  }
+  book->pageCount = book->pdf->GetPageCount();
+  HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1700, 1200, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  book->view->host = host;
+  book->viewMode = 2;
+  book->startAtLeft = 1;
+  book->readingOrderR2L = 0;
+  book->pageTurnDir = 1;
+  book->pageTurnMode = 2;
+  book->SetZoom(100);
+  for (int page = 1; page <= book->pageCount; ++page) book->RenderPageImage(page, 0, nullptr, nullptr, 0);
+
+  std::vector<double> perStep;
+  for (int turn = 0; turn < 3; ++turn) {
+    book->GoToPage(1, 1);
+    HDC dc = GetDC(host);
+    double t0 = nowMs();
+    book->Draw(dc, nullptr);
+    double firstPaint = nowMs() - t0;
+    ReleaseDC(host, dc);
+    t0 = nowMs();
+    book->GoNextPage();
+    double whole = nowMs() - t0;
+    perStep.push_back(std::max(0.0, whole - firstPaint) / (steps + 1));
+    printf("turn %d: first paint %.2f ms, turn %.2f ms, %.2f ms a step\n", turn + 1, firstPaint, whole,
+           perStep.back());
+  }
+  std::sort(perStep.begin(), perStep.end());
+  double median = perStep[perStep.size() / 2];
+  printf("median step repaint %.2f ms; half the default step delay %.1f ms: %s\n", median, defaultDelay / 2.0,
+         median <= defaultDelay / 2.0 ? "within" : "beyond");
+  book->view->host = nullptr;
+  delete book;
+  DestroyWindow(host);
+  remove(path.c_str());
+  Gdiplus::GdiplusShutdown(token);
+  return 0;
+}

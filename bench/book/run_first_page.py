@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Time to the first painted page: bench_book_first_page.exe under Wine against
+`mutool draw -r 96 -o /dev/null FILE 1` natively, whole processes on both sides, the fastest of
+five each, on a 1,000-page file made of corpus pages with `qpdf --pages`. Prints the ratio
+ours/mutool and our breakdown (open, post-open setup, render, paint).
+
+  bench/book/run_first_page.py BUILD_DIR [CORPUS_DIR]
+"""
+import glob
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def fastest(cmd, env=None, runs=5):
+    best, out = None, ""
+    for _ in range(runs):
+        start = time.perf_counter()
+        p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, text=True)
+        took = (time.perf_counter() - start) * 1000
+        if best is None or took < best:
+            best, out = took, p.stdout
+    return best, out
+
+
+def thousand_pages(corpus, out):
+    files = sorted(glob.glob(os.path.join(corpus, "**", "*.pdf"), recursive=True))
+    args, pages = [], 0
+    for f in files:
+        try:
+            n = int(subprocess.run(["qpdf", "--show-npages", f], capture_output=True, text=True,
+                                   timeout=20).stdout.strip() or 0)
+        except (ValueError, subprocess.TimeoutExpired):
+            continue
+        if n <= 0:
+            continue
+        take = min(n, 1000 - pages)
+        args += [f, "1-%d" % take]
+        pages += take
+        if pages >= 1000:
+            break
+    subprocess.run(["qpdf", "--empty", "--pages"] + args + ["--", out], check=False,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return pages
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build/windows"
+    corpus = sys.argv[2] if len(sys.argv) > 2 else os.environ.get("KAVIRO_CORPUS", "/var/cache/kaviro/corpus-dev")
+    exe = os.path.join(build, "bench", "book", "bench_book_first_page.exe")
+    with tempfile.TemporaryDirectory() as tmp:
+        doc = os.path.join(tmp, "thousand.pdf")
+        pages = thousand_pages(corpus, doc)
+        if not os.path.exists(doc):
+            sys.exit("no corpus pages to join")
+        winpath = subprocess.run(["winepath", "-w", doc], capture_output=True, text=True).stdout.strip()
+        ours, out = fastest(["wine", exe, winpath], env=dict(os.environ, WINEDEBUG="-all"))
+        peer, _ = fastest(["mutool", "draw", "-q", "-r", "96", "-o", os.devnull, doc, "1"])
+        print("%d pages; ours %.0f ms, mutool %.0f ms, ratio %.2f" % (pages, ours, peer, ours / peer))
+        print("ours: " + out.strip())
+
+
+if __name__ == "__main__":
+    main()

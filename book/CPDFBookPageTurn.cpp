@@ -1,0 +1,224 @@
+// The page-turn animation of the book's page modes: a turn started by the previous and next
+// commands, or by the reader dragging a page corner (the host creates that tool and forwards
+// the mouse). The animation runs to its end on the user-interface thread; each frame repaints
+// only what the curl covered before and covers now.
+#include <cmath>
+
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "book/engine/CMyPDF.h"
+#include "book/layout/PageTurnLoop.h"
+#include "book/pageturn/CPageTurnTool.h"
+#include "services/settings/ViewerPreferences.h"
+
+namespace {
+
+bool emptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+TurnPoint centreOf(const RECT& r) {
+  return {(int)(((long long)r.left + r.right) / 2), (int)(((long long)r.top + r.bottom) / 2)};
+}
+
+// The frames of one animation: an off-screen copy of the visible part of the document, painted
+// by the book and copied to the host window rectangle by rectangle.
+class BufferFrames : public PageTurnFrames {
+public:
+  BufferFrames(CPDFBook* b, HWND w, const RECT& visibleRect) : book(b), window(w), visible(visibleRect) {
+    windowDc = GetDC(window);
+    int width = visible.right - visible.left, height = visible.bottom - visible.top;
+    if (windowDc && width > 0 && height > 0) {
+      bufferDc = CreateCompatibleDC(windowDc);
+      bitmap = bufferDc ? CreateCompatibleBitmap(windowDc, width, height) : nullptr;
+      if (bitmap) {
+        old = SelectObject(bufferDc, bitmap);
+        // Document pixels land in the buffer at their place in the visible rectangle.
+        SetViewportOrgEx(bufferDc, -visible.left, -visible.top, nullptr);
+      }
+    }
+  }
+  ~BufferFrames() override {
+    if (bitmap) {
+      SelectObject(bufferDc, old);
+      DeleteObject(bitmap);
+    }
+    if (bufferDc) DeleteDC(bufferDc);
+    if (windowDc) ReleaseDC(window, windowDc);
+  }
+  bool Ready() const { return bitmap != nullptr; }
+
+  // rect in buffer pixels.
+  void Repaint(const TurnRect& rect) override {
+    ++repaints;
+    RECT update = {rect.left + visible.left, rect.top + visible.top, rect.right + visible.left,
+                   rect.bottom + visible.top};
+    PaintDocument(&update);
+    BitBlt(windowDc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, bufferDc, rect.left,
+           rect.top, SRCCOPY);
+  }
+  // The whole visible part, or the document rectangle update, into the buffer.
+  void PaintDocument(const RECT* update) {
+    int saved = SaveDC(bufferDc);
+    if (update) IntersectClipRect(bufferDc, update->left, update->top, update->right, update->bottom);
+    book->Draw(bufferDc, update ? update : &visible);
+    RestoreDC(bufferDc, saved);
+  }
+  void ShowAll() {
+    BitBlt(windowDc, 0, 0, visible.right - visible.left, visible.bottom - visible.top, bufferDc, 0, 0,
+           SRCCOPY);
+  }
+  long long NowMs() override { return (long long)GetTickCount64(); }
+  void SleepMs(int ms) override { Sleep((DWORD)ms); }
+
+  int repaints = 0;
+
+private:
+  CPDFBook* book;
+  HWND window;
+  RECT visible;
+  HDC windowDc = nullptr, bufferDc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+};
+
+}  // namespace
+
+bool CPDFBook::PageTurnIsBackward(const CPageTurnTool* tool) {
+  bool r2lHorizontal = readingOrderR2L == 1 && !verticalTurn;
+  int backward = r2lHorizontal ? CPageTurnTool::directionNormal : CPageTurnTool::directionMirrored;
+  return tool && (tool->flags & backward) != 0;
+}
+
+int CPDFBook::TurnPageByCommand(bool forward) {
+  if (!IsOpen() || pageTurnTool) return currentPage;
+  if (view) view->Send(kBookHideFloating, 0);
+  int first = viewMode == 2 ? spreadFirstPage : currentPage;
+  // The pages the turn uncovers: queued when turning back, rendered now when turning on.
+  auto inBook = [&](int page) { return page >= 1 && page <= pageCount; };
+  if (!forward) {
+    int from = viewMode == 2 ? first - 2 : first - 1, to = first - 1;
+    if (from < 1) from = 1;
+    if (inBook(to)) RequestPageRender(from, to, 1, 1, 0);
+  } else {
+    int last = viewMode == 2 ? first + 3 : first + 1, least = viewMode == 2 ? first + 2 : first + 1;
+    for (int page = last; page >= least; --page)
+      if (inBook(page)) RenderPageImage(page, 0, nullptr, nullptr, 0);
+  }
+
+  bool r2lHorizontal = readingOrderR2L == 1 && !verticalTurn;
+  int direction = forward ? CPageTurnTool::directionNormal : CPageTurnTool::directionMirrored;
+  if (r2lHorizontal) direction = forward ? CPageTurnTool::directionMirrored : CPageTurnTool::directionNormal;
+  int width = docRect.right - docRect.left, height = docRect.bottom - docRect.top;
+  int toolMode = viewMode;
+  TurnRect area = {0, 0, width, height};
+  if (r2lHorizontal) {
+    toolMode = 2;
+    if (viewMode == 1) area.right = 2 * width;
+  }
+  // From the centre of the handle of the turn, or the corner it stands at before the host has
+  // painted any handle.
+  RECT handle = forward ? nextHandleRect : prevHandleRect;
+  TurnPoint start;
+  if (!emptyRect(handle)) {
+    start = centreOf(handle);
+    start = {start.x - docRect.left, start.y - docRect.top};
+  } else {
+    bool atLeft = !forward != r2lHorizontal && !verticalTurn;
+    start = {atLeft ? 0 : width, verticalTurn && !forward ? 0 : height};
+  }
+  int kind = pageTurnMode;
+  if (viewMode == 1 && !forward) kind = CPageTurnTool::kindRigid;
+  pageTurnTool = new CPageTurnTool(area, direction | CPageTurnTool::stateDragging, start.x, start.y, toolMode,
+                                   kind, verticalTurn != 0);
+  pageTurnTool->rotation = pdf ? pdf->defaultRotation : 0;
+  pageTurnTool->DragTo(start.x, start.y);
+  pageTurnTool->StartFinish(CPageTurnTool::stateComplete);
+  RunPageTurnAnimation(pageTurnTool);
+  if (view) view->Send(kBookPageTurnEnded, 1);
+  return currentPage;
+}
+
+void CPDFBook::RunPageTurnAnimation(CPageTurnTool* tool) {
+  if (!tool || tool != pageTurnTool) return;
+  const kv::settings::ViewerPreferenceRecord& prefs = g_viewerPreferences;
+  HWND window = view ? view->host : nullptr;
+  RECT visible = visibleDocRect;
+  if (emptyRect(visible) && window) {
+    GetClientRect(window, &visible);
+    OffsetRect(&visible, view->GetScrollX(), view->GetScrollY());
+  }
+  // The turn's area starts at the document's corner; in single-page mode it spans the page and
+  // a virtual one before it (above it when turning vertically).
+  int offsetX = docRect.left - visible.left, offsetY = docRect.top - visible.top;
+  bool r2lHorizontal = readingOrderR2L == 1 && !verticalTurn;
+  if (viewMode == 1) {
+    if (verticalTurn)
+      offsetY -= docRect.bottom - docRect.top;
+    else if (!r2lHorizontal)
+      offsetX -= docRect.right - docRect.left;
+  }
+  bool backward = PageTurnIsBackward(tool);
+  PageTurnLoopResult result;
+  {
+    BufferFrames frames(this, window, visible);
+    // Still dragging (not finishing yet) with a corner that hardly moved.
+    if (!tool->finishing && tool->moveCount <= prefs.PageTurnMinMouseMove) {
+      // A corner hardly moved starts flat, except for the single-page turns that bring the
+      // virtual page in: backward in left-to-right reading; in right-to-left reading forward
+      // when turning horizontally and backward when turning vertically.
+      bool r2l = readingOrderR2L == 1;
+      bool keep = viewMode == 1 && (!r2l || verticalTurn ? backward : !backward);
+      if (!keep) tool->StartFinish(CPageTurnTool::stateAutomatic);
+    }
+    if (frames.Ready()) {
+      frames.PaintDocument(nullptr);
+      frames.ShowAll();
+    }
+    PageTurnToolSteps steps(*tool);
+    result =
+        RunPageTurnLoop(steps, frames, prefs.PageTurnStepDelay, prefs.PageTurnStepTimeout, offsetX, offsetY);
+  }
+  bool turned = tool->State() == CPageTurnTool::stateComplete;
+  delete tool;
+  pageTurnTool = nullptr;
+  int first = viewMode == 2 ? spreadFirstPage : currentPage;
+  if (turned)
+    GoToPage(backward ? first - 1 : first + (viewMode == 2 ? 2 : 1), 1);
+  else if (result.lastStepChanged && view)
+    view->Invalidate();
+  if (window) UpdateWindow(window);
+}
+
+int CPDFBook::OnPageTurnMouseUp(CPDFBookView* hostView, int x, int y) {
+  if (!pageTurnTool) return 0;
+  ReleaseCapture();
+  int result = CPageTurnTool::stateComplete;
+  if (!pageTurnTool->finishing) {
+    const RECT& handle = PageTurnIsBackward(pageTurnTool) ? prevHandleRect : nextHandleRect;
+    POINT p = {x, y};
+    bool moved = pageTurnTool->moveCount > g_viewerPreferences.PageTurnMinMouseMove;
+    if (moved && PtInRect(&handle, p)) result = CPageTurnTool::stateReturn;
+    pageTurnTool->StartFinish(result);
+  }
+  RunPageTurnAnimation(pageTurnTool);
+  OnPageTurnMouseMove(hostView, x, y);
+  if (view) view->Send(kBookPageTurnEnded, result == CPageTurnTool::stateComplete ? 1 : 0);
+  return 1;
+}
+
+int CPDFBook::OnPageTurnMouseMove(CPDFBookView* hostView, int x, int y) {
+  (void)hostView;
+  if (pageTurnTool && !pageTurnTool->finishing) {
+    if (pageTurnMode && pageTurnTool->DragTo(x - docRect.left, y - docRect.top) && view) view->Invalidate();
+    return 1;
+  }
+  if (!IsOpen()) return 0;
+  POINT p = {x, y};
+  if (viewMode <= 2 && renderable && pageTurnMode &&
+      (PtInRect(&prevHandleRect, p) || PtInRect(&nextHandleRect, p)))
+    return 1;
+  // Links, user tags and viewer annotations under the pointer are found by their own lookups;
+  // over none of them the pointer is the default one.
+  PageCursor cursor = ChoosePageCursor(PointerTarget());
+  pageCursor = cursor == pageCursorHand ? (int)(ULONG_PTR)IDC_HAND : (int)cursor;
+  return 1;
+}

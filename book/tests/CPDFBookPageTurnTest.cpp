@@ -1,0 +1,142 @@
+// The page-turn animation in a host window: turns started by the commands and by a dragged
+// corner, and the time limit, with a host that records the notifications it gets.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "book/engine/CMyPDF.h"
+#include "book/engine/tests/BookFixtures.h"
+#include "book/pageturn/CPageTurnTool.h"
+#include "book/tests/BookTestHost.h"
+#include "engine/core/base/RefCountLock.h"
+#include "services/settings/ViewerPreferences.h"
+#include "tests/support/PdfFixture.h"
+#include "tests/support/TestTempDir.h"
+
+namespace {
+
+class CPDFBookPageTurn : public ::testing::Test {
+protected:
+  void SetUp() override {
+    createRefCountLock();
+    StartGdiplusOnce();
+    saved = g_viewerPreferences;
+    g_viewerPreferences.DeviceResolution = 96;
+    g_viewerPreferences.PageTurnStep = 5;
+    g_viewerPreferences.PageTurnStepDelay = 5;
+    g_viewerPreferences.PageTurnStepTimeout = 5000;
+    g_viewerPreferences.PageTurnMinMouseMove = 2;
+    g_viewerPreferences.PageTurnMinMouseDist = 8;
+    host = MakeBookTestHost(800, 600, true);
+    ASSERT_NE(host, nullptr);
+
+    // Seven pages of 300 x 400 points; at 75 % of 96 dpi a spread is 600 x 400 pixels.
+    std::string kids;
+    for (int i = 0; i < 7; ++i) kids += std::to_string(3 + i) + " 0 R ";
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                        "<< /Type /Pages /Kids [" + kids + "] /Count 7 >>"};
+    for (int i = 0; i < 7; ++i) objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] >>");
+    std::string path = dir.write("book.pdf", makePdf(objects));
+    book = CPDFBook::Create();
+    ASSERT_EQ(book->pdf->Open(wideText(path).c_str(), nullptr, wideText(dir.path()).c_str(), 0), 1);
+    book->pageCount = book->pdf->GetPageCount();
+    book->view->host = host;
+    book->viewMode = 2;
+    book->startAtLeft = 1;
+    book->readingOrderR2L = 0;
+    book->pageTurnDir = 1;
+    book->pageTurnMode = 2;
+    book->SetZoom(75);
+    book->GoToPage(3, 1);
+    ASSERT_EQ(book->spreadFirstPage, 3);
+    ASSERT_EQ(book->renderable, 1);
+    HostNotifications().clear();
+  }
+  void TearDown() override {
+    if (book) {
+      book->view->host = nullptr;
+      delete book;
+    }
+    if (host) DestroyWindow(host);
+    g_viewerPreferences = saved;
+  }
+
+  // The host's part of a drag: a tool over the spread from the next handle at the bottom
+  // right, its corner moved through the points given (document pixels).
+  void dragFromNextHandle(std::initializer_list<int> xs, int y) {
+    RECT d = book->docRect;
+    book->nextHandleRect = {d.right - 50, d.bottom - 50, d.right, d.bottom};
+    TurnRect area = {0, 0, d.right - d.left, d.bottom - d.top};
+    book->pageTurnTool =
+        new CPageTurnTool(area, CPageTurnTool::directionNormal | CPageTurnTool::stateDragging,
+                          area.right - 25, area.bottom - 25, 2, 2, false);
+    book->pageTurnTool->DragTo(area.right - 25, area.bottom - 25);
+    for (int x : xs) book->OnPageTurnMouseMove(book->view, x, y);
+  }
+
+  kv::settings::ViewerPreferenceRecord saved;
+  TestTempDir dir;
+  HWND host = nullptr;
+  CPDFBook* book = nullptr;
+};
+
+TEST_F(CPDFBookPageTurn, ACommandTurnTellsTheHostAndMovesBySpreads) {
+  book->GoNextPage();
+  EXPECT_EQ(book->spreadFirstPage, 5);
+  EXPECT_EQ(book->pageTurnTool, nullptr);
+  EXPECT_EQ(HostNotifications(),
+            (Notifications{{kBookHideFloating, 0}, {1, 5}, {2, 5}, {kBookPageTurnEnded, 1}}));
+  HostNotifications().clear();
+  book->GoPrevPage();
+  EXPECT_EQ(book->spreadFirstPage, 3);
+  // Back to the page before the spread, which shows the spread (3, 4).
+  EXPECT_EQ(HostNotifications(),
+            (Notifications{{kBookHideFloating, 0}, {1, 4}, {2, 4}, {kBookPageTurnEnded, 1}}));
+}
+
+TEST_F(CPDFBookPageTurn, ATurnStoppedByTheTimeLimitEndsWhereItWasGoing) {
+  g_viewerPreferences.PageTurnStep = 1000;
+  g_viewerPreferences.PageTurnStepDelay = 100;
+  g_viewerPreferences.PageTurnStepTimeout = 150;
+  book->GoToPage(5, 1);
+  DWORD start = GetTickCount();
+  book->GoPrevPage();
+  EXPECT_LT(GetTickCount() - start, 2000u);
+  EXPECT_EQ(book->spreadFirstPage, 3);  // the previous spread, not the next
+  EXPECT_EQ(book->pageTurnTool, nullptr);
+}
+
+TEST_F(CPDFBookPageTurn, ACornerReleasedInItsOwnHandleAfterARealMoveReturns) {
+  RECT d = book->docRect;
+  dragFromNextHandle({d.right - 100, d.right - 200, d.right - 150}, d.bottom - 60);
+  EXPECT_GT(book->pageTurnTool->moveCount, g_viewerPreferences.PageTurnMinMouseMove);
+  EXPECT_EQ(book->OnPageTurnMouseUp(book->view, d.right - 20, d.bottom - 20), 1);
+  EXPECT_EQ(book->pageTurnTool, nullptr);
+  EXPECT_EQ(book->spreadFirstPage, 3);
+  EXPECT_EQ(HostNotifications().back(), (std::pair<WPARAM, LPARAM>{kBookPageTurnEnded, 0}));
+}
+
+TEST_F(CPDFBookPageTurn, ACornerReleasedElsewhereTurnsThePage) {
+  RECT d = book->docRect;
+  dragFromNextHandle({d.right - 100, d.right - 200, d.right - 250}, d.bottom - 60);
+  EXPECT_EQ(book->OnPageTurnMouseUp(book->view, d.right - 250, d.bottom - 60), 1);
+  EXPECT_EQ(book->spreadFirstPage, 5);
+  EXPECT_EQ(HostNotifications().back(), (std::pair<WPARAM, LPARAM>{kBookPageTurnEnded, 1}));
+  EXPECT_EQ(book->OnPageTurnMouseUp(book->view, 0, 0), 0);  // no tool any more
+}
+
+TEST_F(CPDFBookPageTurn, TheCursorStaysOverAHandleAndIsTheDefaultOverAPlainPage) {
+  RECT d = book->docRect;
+  book->nextHandleRect = {d.right - 50, d.bottom - 50, d.right, d.bottom};
+  book->pageCursor = 77;
+  EXPECT_EQ(book->OnPageTurnMouseMove(book->view, d.right - 20, d.bottom - 20), 1);
+  EXPECT_EQ(book->pageCursor, 77);
+  EXPECT_EQ(book->OnPageTurnMouseMove(book->view, d.left + 100, d.top + 100), 1);
+  EXPECT_EQ(book->pageCursor, 0);
+}
+
+}  // namespace

@@ -1,0 +1,341 @@
+// The book's painting against mutool's pages: in every view mode, at 100 % and with tiles, with
+// the view turned, and what painting does while images are missing or fail.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "book/BookRenderHost.h"
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "text/CTextSelection.h"
+#include "book/cache/CPageImageCache.h"
+#include "book/engine/CMyPDF.h"
+#include "book/render/RenderKeys.h"
+#include "book/tests/PaintTestSupport.h"
+#include "services/settings/ViewerPreferences.h"
+
+namespace {
+
+const unsigned kBackground = 0x282828;
+const double kTolerance = 0.02;
+
+// The preferences a test changes, restored after it.
+struct PreferenceScope {
+  kv::settings::ViewerPreferenceRecord saved = g_viewerPreferences;
+  ~PreferenceScope() { g_viewerPreferences = saved; }
+};
+
+struct Case {
+  const char* name;
+  int viewMode;
+  int zoom;
+  int rotation;
+  bool tiles;
+  int firstPage;  // the current page, or the spread's first page in mode 2
+  int r2l = 0;
+  int turnDir = 1;  // 1 horizontal, 2 vertical
+};
+
+std::string referenceName(int page, int zoom, int rotation) {
+  const char* prefix = zoom == 150 ? "z-" : rotation == 90 ? "r-" : "p-";
+  return FixturePath(prefix + std::to_string(page) + ".pnm");
+}
+
+// Every page the book lays out inside the canvas matches mutool's page in its rectangle, and
+// everything outside the pages is the background.
+void checkAgainstMutool(const Case& c) {
+  PreferenceScope prefs;
+  g_viewerPreferences.TileWidth = 128;
+  g_viewerPreferences.TileHeight = 96;
+  PaintBook pb(FixturePath("paint.pdf"), c.viewMode, c.zoom, c.rotation);
+  CPDFBook* b = pb.book;
+  ASSERT_EQ(b->pageCount, 10) << c.name;
+  b->readingOrderR2L = c.r2l;
+  b->pageTurnDir = c.turnDir;
+  if (c.viewMode == 2)
+    b->spreadFirstPage = c.firstPage;
+  else
+    b->currentPage = c.firstPage;
+  b->renderable = c.tiles ? 0 : 1;
+  pb.Relayout();
+  std::unique_ptr<Canvas> painted(pb.NewCanvas());
+  Canvas& canvas = *painted;
+  pb.Paint(canvas);
+  canvas.Save(std::string("paint-") + c.name);
+  std::vector<RECT> rects;
+  for (int page = 1; page <= b->pageCount; ++page) {
+    if (c.viewMode == 2 && page != c.firstPage && page != c.firstPage + 1) continue;
+    if ((c.viewMode == 1 || c.viewMode == 0) && page != c.firstPage) continue;
+    RECT r = b->GetPageLayoutRect(page);
+    if (c.viewMode >= 3) OffsetRect(&r, -b->view->GetScrollX(), -b->view->GetScrollY());
+    if (r.right <= 0 || r.bottom <= 0 || r.left >= canvas.width || r.top >= canvas.height) continue;
+    rects.push_back(r);
+    RgbImage ref;
+    ASSERT_TRUE(ref.Load(referenceName(page, c.zoom, c.rotation))) << page;
+    EXPECT_LE(DifferingShare(canvas, r, ref), kTolerance) << c.name << " page " << page;
+  }
+  EXPECT_FALSE(rects.empty()) << c.name;
+  // Every pixel painted: no seam between tiles lets the canvas show.
+  long long unpainted = 0;
+  for (int y = 0; y < canvas.height; ++y)
+    for (int x = 0; x < canvas.width; ++x) unpainted += canvas.Pixel(x, y) == 0xFF00FF;
+  EXPECT_EQ(unpainted, 0) << c.name;
+
+  EXPECT_EQ(ShareNotColour(canvas, rects, kBackground), 0.0) << c.name;
+}
+
+TEST(CPDFBookPaint, MatchesMutoolInEveryMode) {
+  const Case cases[] = {
+      {"column", 3, 100, 0, false, 1},
+      {"column-turned", 3, 100, 90, false, 1},
+      {"column-tiles", 3, 100, 0, true, 1},
+      {"column-tiles-turned", 3, 100, 90, true, 1},
+      {"single-landscape", 1, 100, 0, false, 4},
+      {"single-rotated-page", 1, 100, 0, false, 7},
+      {"single-tiles-turned", 1, 100, 90, true, 7},
+      {"spread", 2, 100, 0, false, 2},
+      {"spread-r2l", 2, 100, 0, false, 2, 1},
+      {"spread-vertical", 2, 100, 0, false, 6, 0, 2},
+      {"spread-tiles", 2, 100, 0, true, 8},
+      {"two-columns", 4, 100, 0, false, 1},
+      {"two-columns-turned", 4, 100, 90, false, 1},
+      {"single-150", 1, 150, 0, false, 1},
+      {"single-150-tiles", 1, 150, 0, true, 3},
+  };
+  for (const Case& c : cases) checkAgainstMutool(c);
+}
+
+// Mode 0 reads an article bead: only the bead's part of the page is shown.
+TEST(CPDFBookPaint, ArticleBeadShowsOnlyTheBead) {
+  PaintBook pb(FixturePath("paint.pdf"), 0, 100, 0);
+  CPDFBook* b = pb.book;
+  b->currentPage = 2;
+  b->articleBead = new double[4]{20, 100, 280, 300};
+  pb.Relayout();
+  std::unique_ptr<Canvas> painted(pb.NewCanvas());
+  Canvas& canvas = *painted;
+  pb.Paint(canvas);
+  canvas.Save("paint-article-bead");
+  RECT bead = b->articleBeadRect;
+  RECT page = b->GetPageLayoutRect(2);
+  ASSERT_LT(bead.left, bead.right);
+  RgbImage ref;
+  ASSERT_TRUE(ref.Load(referenceName(2, 100, 0)));
+  // The bead's pixels are the page's, at the page's place.
+  long long off = 0, total = 0;
+  for (int y = std::max(0, (int)bead.top); y < std::min<int>(canvas.height, bead.bottom); ++y)
+    for (int x = std::max(0, (int)bead.left); x < std::min<int>(canvas.width, bead.right); ++x) {
+      int rx = x - page.left, ry = y - page.top;
+      if (rx < 0 || ry < 0 || rx >= ref.width || ry >= ref.height) continue;
+      ++total;
+      unsigned a = canvas.Pixel(x, y), e = ref.Pixel(rx, ry);
+      for (int s = 0; s < 24; s += 8)
+        if (std::abs((int)((a >> s) & 255) - (int)((e >> s) & 255)) > 48) {
+          ++off;
+          break;
+        }
+    }
+  ASSERT_GT(total, 0);
+  EXPECT_LE((double)off / total, kTolerance);
+  EXPECT_EQ(ShareNotColour(canvas, {bead}, kBackground), 0.0);
+}
+
+// After a zoom change the first paint shows the image of the old zoom scaled into the page's
+// rectangle; the worker's repaint brings the exact one.
+TEST(CPDFBookPaint, NearestZoomSubstituteThenExactImage) {
+  PaintBook pb(FixturePath("paint.pdf"), 1, 100, 0);
+  CPDFBook* b = pb.book;
+  b->deferRendering = 1;
+  b->backgroundRendering = 1;
+  std::unique_ptr<Canvas> painted(pb.NewCanvas());
+  Canvas& canvas = *painted;
+  pb.Paint(canvas);
+  b->WaitRenderIdle();
+  pb.Paint(canvas);
+  RgbImage ref100, ref150;
+  ASSERT_TRUE(ref100.Load(referenceName(1, 100, 0)));
+  ASSERT_TRUE(ref150.Load(referenceName(1, 150, 0)));
+  EXPECT_LE(DifferingShare(canvas, b->GetPageLayoutRect(1), ref100), kTolerance);
+
+  b->pdf->dpi = 144.0f;
+  pb.Relayout();
+  ValidateRect(pb.host, nullptr);
+  canvas.Fill(0xFF00FF);
+  pb.Paint(canvas);
+  canvas.Save("paint-substitute");
+  RECT r = b->GetPageLayoutRect(1);
+  // Scaled from 96 dpi: the shapes are there, their edges a little soft.
+  EXPECT_LE(DifferingShare(canvas, r, ref150), 0.15);
+  b->WaitRenderIdle();
+  RECT dirty;
+  EXPECT_TRUE(GetUpdateRect(pb.host, &dirty, FALSE)) << "the worker repaints its page";
+  pb.Paint(canvas);
+  canvas.Save("paint-after-render");
+  EXPECT_LE(DifferingShare(canvas, r, ref150), kTolerance);
+}
+
+// A page that yields no image (here the image budget refuses every page) is left in the frame
+// colour, and painting asks for it no more until the zoom changes.
+TEST(CPDFBookPaint, FailedPageCostsNoFurtherRenders) {
+  PreferenceScope prefs;
+  g_viewerPreferences.MaxPageImageSizeMB = 0;
+  PaintBook pb(FixturePath("paint.pdf"), 1, 100, 0);
+  CPDFBook* b = pb.book;
+  b->deferRendering = 1;
+  b->backgroundRendering = 1;
+  std::unique_ptr<Canvas> painted(pb.NewCanvas());
+  Canvas& canvas = *painted;
+  pb.Paint(canvas);
+  b->WaitRenderIdle();
+  int started = b->RenderPipeline()->queue.GetStartedCount();
+  EXPECT_EQ(started, 1);
+  ValidateRect(pb.host, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    pb.Paint(canvas);
+    b->WaitRenderIdle();
+  }
+  EXPECT_EQ(b->RenderPipeline()->queue.GetStartedCount(), started);
+  RECT dirty;
+  EXPECT_FALSE(GetUpdateRect(pb.host, &dirty, FALSE));
+  RECT r = b->GetPageLayoutRect(1);
+  EXPECT_EQ(canvas.Pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2), 0xFFFFFFu);
+  // Another zoom is another chance.
+  b->pdf->dpi = 120.0f;
+  pb.Relayout();
+  pb.Paint(canvas);
+  b->WaitRenderIdle();
+  EXPECT_EQ(b->RenderPipeline()->queue.GetStartedCount(), started + 1);
+}
+
+// The page stack of a 500-page book is held at 50 pixels at 100 %: measured at the middle of
+// the page's right edge, from the page to the background.
+TEST(CPDFBookPaint, VolumeStackOfFiveHundredPages) {
+  PaintBook pb(FixturePath("pages500.pdf"), 1, 100, 0);
+  CPDFBook* b = pb.book;
+  ASSERT_EQ(b->pageCount, 500);
+  b->drawVolumeEffect = 1;
+  pb.Relayout();
+  std::unique_ptr<Canvas> painted(pb.NewCanvas());
+  Canvas& canvas = *painted;
+  pb.Paint(canvas);
+  canvas.Save("paint-volume-500");
+  RECT d = b->docRect;
+  int y = (d.top + d.bottom) / 2, x = d.right;
+  while (x < canvas.width && canvas.Pixel(x, y) != kBackground) ++x;
+  EXPECT_NEAR(x - d.right, 50, 1);
+}
+
+// The turn handles of a page mode sit 5 pixels from the bottom corners of the page; without
+// images they are 40 pixels square, and the hit rectangles are 5 pixels larger all round.
+TEST(CPDFBookPaint, TurnHandleRectanglesAreRecorded) {
+  PreferenceScope prefs;
+  g_viewerPreferences.ShowPageTurnHandle = 0;
+  PaintBook pb(FixturePath("paint.pdf"), 1, 100, 0);
+  CPDFBook* b = pb.book;
+  b->pageTurnMode = 1;
+  b->currentPage = 5;
+  pb.Relayout();
+  std::unique_ptr<Canvas> painted(pb.NewCanvas());
+  pb.Paint(*painted);
+  RECT d = b->docRect;
+  RECT prev = {d.left, d.bottom - 50, d.left + 50, d.bottom};
+  RECT next = {d.right - 50, d.bottom - 50, d.right, d.bottom};
+  EXPECT_TRUE(EqualRect(&b->prevHandleRect, &prev));
+  EXPECT_TRUE(EqualRect(&b->nextHandleRect, &next));
+  // The last page has nothing after it.
+  b->currentPage = 10;
+  pb.Relayout();
+  pb.Paint(*painted);
+  EXPECT_TRUE(IsRectEmpty(&b->nextHandleRect));
+  EXPECT_FALSE(IsRectEmpty(&b->prevHandleRect));
+}
+
+// In tile mode with background rendering a page still gets a whole-page image at the zoom the
+// size guard allows, the substitute of the next zoom change.
+TEST(CPDFBookPaint, TileModeRequestsAGuardedWholePage) {
+  PaintBook pb(FixturePath("paint.pdf"), 1, 150, 0);
+  CPDFBook* b = pb.book;
+  b->renderable = 0;
+  b->deferRendering = 1;
+  b->backgroundRendering = 1;
+  std::unique_ptr<Canvas> painted(pb.NewCanvas());
+  pb.Paint(*painted);
+  b->WaitRenderIdle();
+  pb.Paint(*painted);  // the first paint's slices kept the queue busy
+  b->WaitRenderIdle();
+  std::vector<std::wstring> keys;
+  b->pageImageCache->CollectKeysByPrefix(L"000001-0-", &keys);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0], L"000001-0-9600");  // at most 100 %, which this page fits
+}
+
+// The gutter shadow is zoom x CenterShadowSize / 100 pixels wide and left out below 5: with
+// size 4 none at 100 %, a 6-pixel band at 150 % (darkest at the gutter).
+TEST(CPDFBookPaint, GutterShadowFromFivePixels) {
+  PreferenceScope prefs;
+  g_viewerPreferences.CenterShadowSize = 4;
+  for (int zoom : {100, 150}) {
+    PaintBook pb(FixturePath("paint.pdf"), 2, zoom, 0);
+    CPDFBook* b = pb.book;
+    b->spreadFirstPage = 2;
+    b->drawCenterShadow = 1;
+    pb.Relayout();
+    std::unique_ptr<Canvas> painted(pb.NewCanvas());
+    Canvas& canvas = *painted;
+    pb.Paint(canvas);
+    canvas.Save("paint-gutter-" + std::to_string(zoom));
+    RECT left = b->GetPageLayoutRect(2);
+    RgbImage ref;
+    ASSERT_TRUE(ref.Load(referenceName(2, zoom, 0)));
+    int y = (left.top + left.bottom) / 2;
+    auto darker = [&](int x) {
+      unsigned a = canvas.Pixel(x, y), e = ref.Pixel(x - left.left, y - left.top);
+      int sum = 0;
+      for (int s = 0; s < 24; s += 8) sum += (int)((e >> s) & 255) - (int)((a >> s) & 255);
+      return sum;
+    };
+    if (zoom == 100) {
+      EXPECT_LT(darker(left.right - 1), 10);
+    } else {
+      EXPECT_GT(darker(left.right - 1), 20);
+      EXPECT_LT(darker(left.right - 8), 10);
+    }
+  }
+}
+
+// The inverted selection of the GDI hosts: a second call erases the first, and the selections
+// of at most 20 pages are kept.
+TEST(CPDFBookPaint, XorSelectionErasesItselfAndKeepsTwentyPages) {
+  PaintBook pb(FixturePath("text22.pdf"), 3, 100, 0);
+  CPDFBook* b = pb.book;
+  ASSERT_EQ(b->pageCount, 22);
+  int start[3] = {1, 0, 0}, end[3] = {22, kTextPositionMax, kTextPositionMax};
+  std::copy(start, start + 3, b->deferredStart);
+  std::copy(end, end + 3, b->deferredEnd);
+  std::unique_ptr<Canvas> painted(pb.NewCanvas());
+  Canvas& canvas = *painted;
+  pb.Paint(canvas);
+  std::vector<unsigned> before;
+  for (int y = 0; y < canvas.height; ++y)
+    for (int x = 0; x < canvas.width; ++x) before.push_back(canvas.Pixel(x, y));
+  b->DrawTextSelection(canvas.dc());
+  canvas.Save("paint-xor-selection");
+  long long changed = 0, i = 0;
+  for (int y = 0; y < canvas.height; ++y)
+    for (int x = 0; x < canvas.width; ++x) changed += canvas.Pixel(x, y) != before[(size_t)i++];
+  EXPECT_GT(changed, 1000);
+  b->DrawTextSelection(canvas.dc());
+  changed = i = 0;
+  for (int y = 0; y < canvas.height; ++y)
+    for (int x = 0; x < canvas.width; ++x) changed += canvas.Pixel(x, y) != before[(size_t)i++];
+  EXPECT_EQ(changed, 0);
+
+  for (int page = 1; page <= 21; ++page) b->DrawPageSelectionXor(canvas.dc(), page);
+  ASSERT_EQ(b->selections.size(), 20u);
+  for (CTextSelection* s : b->selections) EXPECT_NE(s->pageNumber, 1);
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// The book's page images in its caches: keys, invalidation, purging, the rules of a render,
+// and thumbnails.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+#include "book/BookPageImage.h"
+#include "book/BookRenderHost.h"
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "book/cache/CPageImageCache.h"
+#include "book/engine/CMyPDF.h"
+#include "book/render/RenderKeys.h"
+#include "book/tests/PaintTestSupport.h"
+#include "engine/devices/gdiplus/renderer/GdiplusObjects.h"
+#include "services/settings/ViewerPreferences.h"
+
+namespace {
+
+struct PreferenceScope {
+  kv::settings::ViewerPreferenceRecord saved = g_viewerPreferences;
+  ~PreferenceScope() { g_viewerPreferences = saved; }
+};
+
+PageImage* smallImage() {
+  GpBitmap* bitmap = nullptr;
+  gdip::GdipCreateBitmapFromScan0(4, 4, 0, PixelFormat24bppRGB, nullptr, &bitmap);
+  return BookPageImage::Wrap(bitmap);
+}
+
+bool has(CPageImageCache* cache, const std::wstring& key) {
+  PageImage* image = cache->Lookup(key);
+  if (image) cache->Unlock();
+  return image != nullptr;
+}
+
+TEST(CPDFBookRender, PageKeysAtTheCurrentResolution) {
+  PaintBook pb(FixturePath("paint.pdf"), 1, 100, 0);
+  CPDFBook* b = pb.book;
+  b->currentPage = 7;
+  PageImage* image = b->RenderPageImage(7, 0, nullptr, nullptr, 0);
+  ASSERT_NE(image, nullptr);
+  EXPECT_TRUE(has(b->pageImageCache, L"000007-0-9600"));
+  PageImage* found = b->FindPageImage(7);
+  EXPECT_EQ(found, image);
+  b->ReleasePageImage(found);
+  // A zoom of 10 % is zoom number 0960.
+  ASSERT_NE(b->RenderPageImage(7, 10, nullptr, nullptr, 0), nullptr);
+  EXPECT_TRUE(has(b->pageImageCache, L"000007-0-0960"));
+}
+
+TEST(CPDFBookRender, InvalidateWholePagesBySixDigitPrefix) {
+  PaintBook pb(FixturePath("paint.pdf"), 1, 100, 0);
+  CPDFBook* b = pb.book;
+  CPageImageCache* cache = b->pageImageCache;
+  const wchar_t* keys[] = {L"000003-0-9600", L"000003-1-4800-A", L"B-000003-0-9600-0-0-0-128-96",
+                           L"000030-0-9600", L"B-000030-0-9600-0-0-0-128-96"};
+  for (const wchar_t* key : keys) cache->Add(key, smallImage(), false);
+  EXPECT_EQ(b->InvalidatePageArea(3, 1, 5, 5, 5, 9), 3);
+  EXPECT_FALSE(has(cache, keys[0]));
+  EXPECT_FALSE(has(cache, keys[2]));
+  EXPECT_TRUE(has(cache, keys[3]));
+  EXPECT_TRUE(has(cache, keys[4]));
+  EXPECT_EQ(b->InvalidatePageArea(0, 1, 0, 0, 0, 0), 2);
+  EXPECT_EQ(cache->GetCount(), 0);
+}
+
+// An edit of a small area drops the slices within 2 points of it, and only those: on page 7
+// (/Rotate 90) the page's lower-left corner is the image's top-left.
+TEST(CPDFBookRender, InvalidateAreaDropsTheSlicesItReaches) {
+  PreferenceScope prefs;
+  g_viewerPreferences.TileWidth = 128;
+  g_viewerPreferences.TileHeight = 96;
+  PaintBook pb(FixturePath("paint.pdf"), 1, 100, 0);
+  CPDFBook* b = pb.book;
+  b->currentPage = 7;
+  b->renderable = 0;
+  pb.Relayout();
+  std::unique_ptr<Canvas> canvas(pb.NewCanvas());
+  pb.Paint(*canvas);
+  std::vector<std::wstring> before;
+  b->pageImageCache->CollectKeysByPrefix(L"B-000007-", &before);
+  ASSERT_GT(before.size(), 8u);
+  std::wstring topLeft;
+  for (const std::wstring& key : before) {
+    SliceKeyFields f;
+    if (ParseSliceKey(key, &f) && f.slice.left == 0 && f.slice.top == 0) topLeft = key;
+  }
+  ASSERT_FALSE(topLeft.empty());
+  double box[4];
+  ASSERT_TRUE(b->pdf->GetPageCropBox(7, box));
+  b->InvalidatePageArea(7, 1, box[0] + 5, box[1] + 5, box[0] + 6, box[1] + 6);
+  std::vector<std::wstring> after;
+  b->pageImageCache->CollectKeysByPrefix(L"B-000007-", &after);
+  EXPECT_FALSE(has(b->pageImageCache, topLeft));
+  EXPECT_EQ(after.size(), before.size() - 1);
+}
+
+TEST(CPDFBookRender, PurgeAnnotLayersLeavesImages) {
+  PaintBook pb(FixturePath("paint.pdf"), 1, 100, 0);
+  CPDFBook* b = pb.book;
+  CPageImageCache* cache = b->overlayCache;
+  cache->Add(L"A-000001-12-9600-0-0-0-0-0-0", smallImage(), false);
+  cache->Add(L"A-000002-13-9600-0-0-1-2-3-4", smallImage(), false);
+  cache->Add(L"I-40-100-50-32", smallImage(), false);
+  EXPECT_EQ(b->PurgeAnnotLayerImages(0, 0), 2);
+  EXPECT_TRUE(has(cache, L"I-40-100-50-32"));
+}
+
+TEST(CPDFBookRender, RenderRules) {
+  PreferenceScope prefs;
+  PaintBook pb(FixturePath("paint.pdf"), 1, 100, 0);
+  CPDFBook* b = pb.book;
+  // Tiles only at this zoom: no whole page of the current zoom, and the caches untouched.
+  b->renderable = 0;
+  EXPECT_EQ(b->RenderPageImage(1, 0, nullptr, nullptr, 0), nullptr);
+  EXPECT_EQ(b->pageImageCache->GetCount(), 0);
+  b->renderable = 1;
+  // Through the GDI+ device a page over the budget answers null and leaves renderLock free.
+  g_viewerPreferences.UseGdiplsDev = 1;
+  g_viewerPreferences.MaxPageImageSizeMB = 0;
+  EXPECT_EQ(b->RenderPageImage(1, 0, nullptr, nullptr, 0), nullptr);
+  bool taken = false;
+  std::thread([&] {
+    taken = TryEnterCriticalSection(b->renderLock) != 0;
+    if (taken) LeaveCriticalSection(b->renderLock);
+  }).join();
+  EXPECT_TRUE(taken);
+  g_viewerPreferences.UseGdiplsDev = 0;
+  g_viewerPreferences.MaxPageImageSizeMB = 5;
+  // An abort answered once the render has begun leaves the cache as it was.
+  static int polls;
+  polls = 0;
+  RenderAbortFn abortLater = [](RenderRequest*) { return polls++ == 0 ? 0 : 1; };
+  EXPECT_EQ(b->RenderPageImage(2, 0, abortLater, nullptr, 0), nullptr);
+  EXPECT_GT(polls, 1);
+  EXPECT_EQ(b->pageImageCache->GetCount(), 0);
+}
+
+TEST(CPDFBookRender, Thumbnails) {
+  {
+    PaintBook pb(FixturePath("nocopy.pdf"), 1, 100, 0);
+    ASSERT_EQ(pb.book->pageCount, 1);
+    std::unique_ptr<PageImage> thumb(pb.book->RenderThumbnail(1, 400, 0, 0, 0, 0, nullptr, nullptr));
+    ASSERT_NE(thumb, nullptr);
+    EXPECT_EQ(thumb->GetWidth(), 180);  // zoom 30, 21.6 dpi
+  }
+  PaintBook pb(FixturePath("square.pdf"), 1, 100, 0);
+  CPDFBook* b = pb.book;
+  PageImage* thumb = b->RenderThumbnail(1, 400, 0, 1, 0, 0, nullptr, nullptr);
+  ASSERT_NE(thumb, nullptr);
+  EXPECT_EQ(thumb->GetWidth(), 402);  // zoom 67
+  EXPECT_EQ(b->RenderThumbnail(1, 50, 0, 1, 0, 0, nullptr, nullptr), thumb);
+  PaintBook pages(FixturePath("paint.pdf"), 1, 100, 0);
+  RECT cell = {10, 20, 110, 220};
+  RECT r = pages.book->GetThumbnailRect(cell, 4);  // 500 x 300 points
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.right, 110);
+  EXPECT_EQ(r.top, 160);
+  EXPECT_EQ(r.bottom, 220);
+  RECT none = pages.book->GetThumbnailRect(cell, 11);
+  EXPECT_TRUE(IsRectEmpty(&none));
+}
+
+// The load-all job tells the host whether every page's annotations were loaded.
+TEST(CPDFBookRender, LoadAllJobPostsItsResult) {
+  PaintBook pb(FixturePath("paint.pdf"), 1, 100, 0);
+  CPDFBook* b = pb.book;
+  ASSERT_EQ(b->RequestLoadAllAnnots(10), 1);
+  b->WaitRenderIdle();
+  MSG msg;
+  bool seen = false;
+  while (PeekMessageW(&msg, pb.host, kBookNotifyMessage, kBookNotifyMessage, PM_REMOVE))
+    if (msg.wParam == 11) {
+      EXPECT_EQ((unsigned)msg.lParam, 0xA0000001u);
+      seen = true;
+    }
+  EXPECT_TRUE(seen);
+}
+
+}  // namespace
