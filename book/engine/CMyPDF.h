@@ -63,7 +63,7 @@ public:
   static const wchar_t* const encryptedText;  // "Cannot open: Encrypted document."
 
   CMyPDF();
-  ~CMyPDF();
+  virtual ~CMyPDF();
   CMyPDF(const CMyPDF&) = delete;
   CMyPDF& operator=(const CMyPDF&) = delete;
 

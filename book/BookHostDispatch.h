@@ -1,0 +1,55 @@
+// The order in which every host window of a book (the page view, the full-screen reader)
+// handles the book notifications of CPDFBookView, written once so that the hosts only supply
+// their own reactions. The current tool and the page layers are a list of handlers that see a
+// code before the host does.
+#pragma once
+
+#include <vector>
+
+#include "book/CPDFBookView.h"
+
+class CPDFBook;
+
+// A tool or a page layer: a nonzero answer means handled, and the code goes no further.
+class BookNotifyHandler {
+public:
+  virtual ~BookNotifyHandler() = default;
+  virtual LRESULT OnViewNotify(WPARAM code, LPARAM value) = 0;
+};
+
+// What a host supplies to the dispatch.
+class BookNotifyHost {
+public:
+  virtual ~BookNotifyHost() = default;
+  // The attached book, or null.
+  virtual CPDFBook* GetBook() = 0;
+  virtual POINT GetScrollPosition() = 0;
+  // Code 23 (the tool and the layers see it first, inside) and 514: answered at once.
+  virtual LRESULT OnImmediateCode(WPARAM code, LPARAM value) = 0;
+  // The current tool first, then the page layers in stacking order.
+  virtual void GetNotifyHandlers(std::vector<BookNotifyHandler*>* handlers) = 0;
+  // The host's own reaction when no handler took the code.
+  virtual LRESULT OnHostNotify(WPARAM code, LPARAM value) = 0;
+  // Refreshes the frame's modified indicator from the book.
+  virtual void RefreshModified() {}
+  // Where every code goes last with its value (null: nowhere).
+  virtual HWND GetForwardWindow() { return nullptr; }
+};
+
+class BookHostDispatch {
+public:
+  explicit BookHostDispatch(BookNotifyHost* host) : host(host) {}
+
+  // The host's handler of kBookNotifyMessage.
+  LRESULT Dispatch(WPARAM code, LPARAM value);
+
+  // While the host lays out, every code but the immediate ones is ignored.
+  void BeginLayout() { ++layoutDepth; }
+  void EndLayout() { --layoutDepth; }
+  bool IsLayingOut() const { return layoutDepth > 0; }
+
+private:
+  BookNotifyHost* host;
+  int layoutDepth = 0;
+  bool inDocCommand = false;
+};

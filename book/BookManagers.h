@@ -1,0 +1,216 @@
+// The managers a book owns and calls whose subsystems sit above the book in the layer order:
+// annotations and their editor, media players, form fields and classroom tests, talk, progress
+// windows and skin files, user tags, the bookmark list and the outline editor. The book sees
+// each through one small interface here; those subsystems implement them and the program
+// installs a factory that makes them (tests install recording doubles). Without a factory, or
+// when the factory answers null, the book runs with that manager absent.
+#pragma once
+
+#include "platform/mfc/base/CString.h"
+
+class CArchive;
+class CIniFile;
+class CPDFBook;
+class PdfDocument;
+class XPDUpdater;
+class XTavroWriter;
+
+// --- annotations ---
+
+// One viewer annotation.
+class CTavroAnnotation {
+public:
+  virtual ~CTavroAnnotation() = default;
+  virtual int GetPage() = 0;
+  virtual int GetObjNum() = 0;
+  virtual int GetFlags() = 0;
+  virtual void SetFlags(int flags) = 0;
+  virtual void SetContents(LPCWSTR text) = 0;
+  virtual void SetTalkId(LPCWSTR id) = 0;
+};
+
+class CTalk;
+class CTalkClient;
+
+// Writes annotation dictionaries into the open document.
+class CPDFAnnotEditor {
+public:
+  virtual ~CPDFAnnotEditor() = default;
+  virtual void Bind(PdfDocument* doc, XTavroWriter* writer) = 0;
+  virtual void Unbind() = 0;
+  // The author text of new annotations, a PDF text string.
+  virtual void SetAuthor(const char* pdfText, int length) = 0;
+  // Builds every page's engine annotation list; the number of engine annotations.
+  virtual int CountAllAnnots() = 0;
+  virtual void LockPage(int page) = 0;
+  virtual void UnlockPage() = 0;
+  virtual int GetAnnotFlags(int objNum, int gen) = 0;
+  virtual void SetAnnotFlags(int objNum, int gen, int flags) = 0;
+  virtual void ClearChanges() = 0;
+};
+
+// The viewer's annotation objects of one book.
+class CTavroAnnotManager {
+public:
+  virtual ~CTavroAnnotManager() = default;
+  virtual void SetBook(CPDFBook* book) = 0;
+  virtual void SetTalkClient(CTalkClient* talk) = 0;
+  virtual void SetAuthorName(LPCWSTR name) = 0;
+  virtual int GetModified() = 0;
+  virtual void SetModified(int modified) = 0;
+  // Page 0 (or any page outside the document) loads all pages.
+  virtual int LoadPageAnnots(CPDFAnnotEditor* editor, int page) = 0;
+  virtual void RemoveAll() = 0;
+  virtual void AddAnnot(CTavroAnnotation* annot) = 0;
+  virtual CTavroAnnotation* FindAnnot(int objNum) = 0;
+  // The annotation tied to the talk's root record, or null.
+  virtual CTavroAnnotation* AddFromTalk(CTalk* talk) = 0;
+  // A new annotation read from one "Annotation" element, or null.
+  virtual CTavroAnnotation* ParseAnnotXml(const char* xml) = 0;
+};
+
+// --- talk ---
+
+class CTalker {
+public:
+  virtual ~CTalker() = default;
+  virtual CString GetAttribute(LPCWSTR name) = 0;
+};
+
+class CTalk {
+public:
+  virtual ~CTalk() = default;
+  virtual CString GetId() = 0;
+  virtual int GetPage() = 0;
+  // The annotation XML, narrow text.
+  virtual CStringA GetAppearanceXml() = 0;
+};
+
+// The classroom talk client of one book.
+class CTalkClient {
+public:
+  virtual ~CTalkClient() = default;
+  virtual CString GetDocumentId() = 0;
+  // The local talker, or null when none is known.
+  virtual CTalker* GetTalker() = 0;
+  virtual void Activate(LPCWSTR documentId, LPCWSTR declarationXml) = 0;
+  virtual void LoadTalks(const char* talksXml, int length) = 0;
+  virtual int GetTalkCount() = 0;
+  virtual CTalk* GetTalk(int index) = 0;
+  virtual void Reset() = 0;
+};
+
+// --- forms and classroom tests ---
+
+class CFormFieldModel {
+public:
+  virtual ~CFormFieldModel() = default;
+  virtual void Bind(CPDFAnnotEditor* editor, XTavroWriter* writer) = 0;
+  virtual void Unbind() = 0;
+  virtual void Load(PdfDocument* doc, XPDUpdater* updater) = 0;
+  virtual int GetFieldCount() = 0;
+  // Frees the field list.
+  virtual void DeleteFieldList() = 0;
+};
+
+class CTestManager {
+public:
+  virtual ~CTestManager() = default;
+  virtual void ScanFields() = 0;
+  virtual void Clear() = 0;
+};
+
+// --- user tags, bookmarks, outline editing ---
+
+class CTavroBookmarkList;
+
+class CUserTagManager {
+public:
+  virtual ~CUserTagManager() = default;
+  // Reads the tags stored in the custom-data entry "ColoredBookmark".
+  virtual void LoadFromDocument(CArchive& archive) = 0;
+  // -1 removes all.
+  virtual void RemoveTag(int index) = 0;
+  virtual int LoadFromBookmarks(CTavroBookmarkList* list) = 0;
+  virtual int GetModified() = 0;
+  virtual void SetModified(int modified) = 0;
+  // The flag kept in the process-wide value between books.
+  virtual int GetSharedFlag() = 0;
+  virtual void SetSharedFlag(int flag) = 0;
+};
+
+class CTavroBookmarkList {
+public:
+  virtual ~CTavroBookmarkList() = default;
+  virtual void Bind(PdfDocument* doc, XPDUpdater* updater) = 0;
+  virtual void Clear() = 0;
+  virtual void RemoveStale() = 0;
+};
+
+class COutlineEditor {
+public:
+  virtual ~COutlineEditor() = default;
+  // Null for both clears the binding.
+  virtual void Bind(PdfDocument* doc, XTavroWriter* writer) = 0;
+};
+
+// --- media players ---
+
+class MediaPlayerManager {
+public:
+  virtual ~MediaPlayerManager() = default;
+  // Clips that ask for their start mode get 3 until they have played.
+  virtual void ArmFirstPlay() = 0;
+};
+
+// --- progress windows and skin files ---
+
+class CProgressDlg;
+
+// The worker of a modal progress dialog: its result is the dialog's.
+typedef int (*ProgressWorker)(void* job, CProgressDlg* window);
+
+class BookProgressUi {
+public:
+  virtual ~BookProgressUi() = default;
+  // A modeless progress window over the parent, or null.
+  virtual CProgressDlg* OpenProgressWindow(LPCWSTR text, HWND parent) = 0;
+  virtual void SetProgressMessage(CProgressDlg* window, LPCWSTR text) = 0;
+  virtual void SetProgressPosition(CProgressDlg* window, long long done, long long total) = 0;
+  // Modes: 1 start, 2 centred, 3 end.
+  virtual void AnchorProgressWindow(CProgressDlg* window, HWND anchor, int horizontal, int vertical) = 0;
+  virtual bool IsProgressCancelled(CProgressDlg* window) = 0;
+  virtual void ShowProgressWindow(CProgressDlg* window) = 0;
+  virtual void HideProgressWindow(CProgressDlg* window) = 0;
+  virtual void ShowCloseButton(CProgressDlg* window, LPCWSTR caption) = 0;
+  // Hides, destroys and deletes it.
+  virtual void CloseProgressWindow(CProgressDlg* window) = 0;
+  // The worker's result, or below -1 when the dialog could not run.
+  virtual int RunProgressDialog(LPCWSTR text, ProgressWorker worker, void* job, HWND parent) = 0;
+  // The current skin's INI file, or null; the caller deletes it.
+  virtual CIniFile* OpenSkinIniFile(LPCWSTR fileName) = 0;
+};
+
+// --- the factory ---
+
+class BookManagerFactory {
+public:
+  virtual ~BookManagerFactory() = default;
+  virtual CUserTagManager* CreateUserTags() { return nullptr; }
+  virtual CTavroAnnotManager* CreateAnnotManager() { return nullptr; }
+  virtual CTalkClient* CreateTalkClient() { return nullptr; }
+  virtual COutlineEditor* CreateOutlineEditor() { return nullptr; }
+  virtual CPDFAnnotEditor* CreateAnnotEditor() { return nullptr; }
+  virtual CTavroBookmarkList* CreateBookmarkList() { return nullptr; }
+  virtual CFormFieldModel* CreateFormModel() { return nullptr; }
+  virtual CTestManager* CreateTestManager(CPDFBook* book, CPDFAnnotEditor* editor, CFormFieldModel* model) {
+    return nullptr;
+  }
+  // Process-wide services, not owned by the book.
+  virtual MediaPlayerManager* GetMediaPlayers() { return nullptr; }
+  virtual BookProgressUi* GetProgressUi() { return nullptr; }
+};
+
+// The factory books made from now on use; null (the default) makes books without managers.
+void SetBookManagerFactory(BookManagerFactory* factory);
+BookManagerFactory* GetBookManagerFactory();

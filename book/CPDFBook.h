@@ -1,0 +1,216 @@
+// The viewer's document object ("book"): one per open document window. It owns the engine
+// document wrapper, the page-image caches, the render requests, the layout of the view modes,
+// the writer and update layer used for every edit, the managers of annotations, forms, tests,
+// talk, bookmarks and user tags, and the adaptor through which it notifies its host window.
+//
+// The class is defined in several files by concern; each section below belongs to one of them.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "book/BookManagers.h"
+#include "platform/mfc/base/CCriticalSection.h"
+#include "platform/mfc/base/CPtrList.h"
+#include "platform/mfc/base/CString.h"
+#include "platform/mfc/base/CStringArray.h"
+
+class ArticleList;
+class CFormXMLDoc;
+class CMyPDF;
+class CPageImageCache;
+class CPageTurnTool;
+class CPDFBookView;
+class CPropertyMap;
+class CTextFindTool;
+class CTextSelection;
+class CTextService;
+class PdfDocument;
+class XPDUpdater;
+class XTavroIncrementalWriter;
+namespace Gdiplus {
+class Bitmap;
+class Graphics;
+class Image;
+class SolidBrush;
+}  // namespace Gdiplus
+
+enum BookViewMode {
+  kViewModeNone = 0,  // article reading
+  kViewModeSingle = 1,
+  kViewModeTwoPages = 2,
+  kViewModeOneColumn = 3,
+  kViewModeTwoColumns = 4,
+  kViewModeNotChosen = 5,  // resolved after the open
+};
+
+// The book's mode text, set by the constructor and never changed.
+extern const wchar_t* const kBookModeText;
+
+class CPDFBook {
+public:
+  // The only way hosts make a book.
+  static CPDFBook* Create();
+  virtual ~CPDFBook();
+  CPDFBook(const CPDFBook&) = delete;
+  CPDFBook& operator=(const CPDFBook&) = delete;
+
+  // --- lifecycle, opening and saving ---
+
+  // Binds the host's adaptor, takes the page count and places the current page; the page.
+  int AttachView(CPDFBookView* bookView, int startPage);
+  int SetViewMode(int mode);
+  bool IsOpen();
+  PdfDocument* GetPDFDoc();
+  // -1 selects the default; the GDI+ status of re-colouring the brush.
+  int SetBackgroundColor(int color);
+  int SetPageShadowColor(int color);
+  // keepSettings 0 also restores the view settings from the preferences.
+  void Close(int keepSettings);
+  int Save(LPCWSTR path);
+  int SaveCopyAs(LPCWSTR path);
+  CString GetTalkDocumentId();
+  // The path of the open document's file; empty without one.
+  CString GetFilePath();
+
+  // A local file path, or a string-resource id whose text is the path (MAKEINTRESOURCE).
+  int Open(LPCWSTR path);
+  int OpenURL(LPCWSTR url, LPCWSTR cookie, int showProgress, LPCWSTR progressTitle, HWND progressParent,
+              int fastOpenLevel, int tempDocumentMode);
+  int OpenFromStream(LPCWSTR path, LPCWSTR name);
+  // The password the opens hand to the engine first; the prompt comes only when it fails.
+  void SetOpenPassword(LPCWSTR password);
+
+  // Download notifications, called by the host.
+  void OnDownloadProgress(LPCWSTR text);
+  void OnDownloadError(int value);
+  void OnDownloadComplete();
+  void ShowDownloadProgress();
+
+  // Post-open setup and writer set-up (filled elsewhere).
+  void OnDocumentOpened();
+  void InitWriter(int loadAnnots);
+
+  // Cancels and waits for the render requests and the text-search jobs before the document
+  // is closed or rewritten.
+  void StopBackgroundWork();
+
+  // Appearance.
+  int backgroundColor = 0;
+  Gdiplus::SolidBrush* backgroundBrush = nullptr;
+  int frameColor = 0;
+  Gdiplus::SolidBrush* frameBrush = nullptr;
+  int pageGap = 4;
+  int drawCenterShadow = 0;
+  int drawVolumeEffect = 0;
+  int autoPageFace = 0;
+
+  // Document and files.
+  CMyPDF* pdf = nullptr;
+  CPropertyMap* properties = nullptr;
+  CString documentKey;
+  CString tempFolder;
+  CString sourcePath;
+  CString openString;
+  CString displayName;
+  CString mediaDocumentPath;
+  CString errorText;
+  int errorCode = 0;
+  int streamState = 0;  // 0 local or complete, 1 downloading, 2 download finished
+  CProgressDlg* progressWindow = nullptr;
+  int modified = 0;
+  int noLastSettings = 0;
+  std::map<CString, CString> tempFiles;
+  CString mode;
+  CString openPassword;
+
+  // Rendering and layout.
+  CPageImageCache* pageImageCache = nullptr;
+  CPageImageCache* overlayCache = nullptr;
+  CCriticalSection renderLock;
+  CPageImageCache* thumbnailCache = nullptr;
+  int currentPage = 1;
+  int spreadFirstPage = 0;
+  int pageCount = 0;
+  int viewMode = kViewModeNotChosen;
+  int renderable = 1;
+  int pageTurnMode = 0;
+  CPDFBookView* view = nullptr;
+  std::vector<RECT> pageRects;
+  int pageTurnDir = 0;
+  CPageTurnTool* pageTurnTool = nullptr;
+  int readingOrderR2L = 2;
+  int startAtLeft = 2;
+  std::map<int, int> layerStates;
+  int layerRevision = 0;
+  double* articleBead = nullptr;  // four doubles, owned
+  int articleBeadIndex = 0;
+  int articleBeadNext = -1;
+  CCriticalSection requestLock;
+  CPtrList requests;
+
+  // Text and selection.
+  CTextService* textService = nullptr;
+  CTextFindTool* findTool = nullptr;
+  CCriticalSection selectionLock;
+  std::vector<CTextSelection*> selections;
+  int selectionSource = 0;
+  int deferredStart[3] = {-1, -1, -1};
+  int deferredEnd[3] = {-1, -1, -1};
+
+  // Pending document and links.
+  CString pendingPath;
+  CString pendingUrl;
+  std::vector<int> webLinksDone;
+
+  // Managers and editing.
+  CUserTagManager* userTags = nullptr;
+  COutlineEditor* outlineEditor = nullptr;
+  CTavroAnnotManager* annotManager = nullptr;
+  CTalkClient* talkClient = nullptr;
+  XTavroIncrementalWriter* writer = nullptr;
+  XPDUpdater* updater = nullptr;
+  CPDFAnnotEditor* annotEditor = nullptr;
+  CTavroBookmarkList* bookmarkList = nullptr;
+  CFormFieldModel* formModel = nullptr;
+  CTestManager* testManager = nullptr;
+  CFormXMLDoc* formXml = nullptr;
+  CFormXMLDoc* formXmlSnapshot = nullptr;
+  ArticleList* articles = nullptr;
+  UINT clipboardFormat = 0;
+  CStringArray strings;
+
+  // --- layout and navigation ---
+
+  RECT docRect = {0, 0, 0, 0};
+  int docWidth = 0;
+  int docHeight = 0;
+  RECT visibleDocRect = {0, 0, 0, 0};
+  int centerInWindow = 0;
+  int verticalTurn = 0;
+  RECT articleBeadRect = {0, 0, 0, 0};
+  int currentPagePinned = 0;
+  int pageCursor = 0;
+  void* pageLabelMap = nullptr;
+
+  // --- rendering and painting ---
+
+  int deferRendering = 1;
+  int backgroundRendering = 1;
+  int pendingRenderCount = 0;
+  RECT prevHandleRect = {0, 0, 0, 0};
+  RECT nextHandleRect = {0, 0, 0, 0};
+
+private:
+  CPDFBook();
+};
+
+// The drawing resources every book shares, made on first use on the UI thread and released by
+// the destructor of any book.
+Gdiplus::Bitmap* GetPageShadowBitmap();
+// The shadow without its top and bottom 20 rows into the rectangle, turned by quarter turns.
+void DrawPageShadow(Gdiplus::Graphics* graphics, int quarterTurns, float x, float y, float width,
+                    float height);
+// 173 next, 174 previous, 30402 previous vertical, 30403 next vertical; null for another id.
+Gdiplus::Image* GetPageTurnHandleImage(int id);
+void ReleaseSharedDrawingResources();
