@@ -7,9 +7,13 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "book/BookManagers.h"
+#include "book/layout/BookLayout.h"
+#include "book/layout/PageCoordinates.h"
+#include "book/layout/PageLabelMap.h"
 #include "platform/mfc/base/CCriticalSection.h"
 #include "platform/mfc/base/CPtrList.h"
 #include "platform/mfc/base/CString.h"
@@ -25,6 +29,7 @@ class CPropertyMap;
 class CTextFindTool;
 class CTextSelection;
 class CTextService;
+class LinkDest;
 class PdfDocument;
 class XPDUpdater;
 class XTavroIncrementalWriter;
@@ -182,16 +187,84 @@ public:
 
   // --- layout and navigation ---
 
+  // Layout and coordinates (CPDFBookLayout.cpp): document pixels unless said otherwise.
+  void LayoutPages(CPDFBookView* hostView);
+  // dpi <= 0 (mode 0: < 0) the current resolution; page < 0 the spread's first page.
+  void GetDocumentSize(float dpi, int page, int* width, int* height);
+  RECT GetPageLayoutRect(int page);
+  int GetPageCropBox(int page, double* box);
+  bool IsPageLoaded(int page);
+  bool IsPageVisible(int page);
+  void GetSpreadPages(int* first, int* last);
+  void GetVisiblePageRange(int* first, int* last);
+  // page may be null; the page under the point, clamped to 1..page count, also stored there.
+  int HitTestPage(int* page, int x, int y);
+  BOOL DocToPagePoint(int x, int y, PagePoint* out);
+  POINT PageToDocPoint(int page, double x, double y);
+  RECT PageRectToDoc(const PageRect& rect);
+  // Client pixels.
+  PagePoint ViewToPagePoint(int x, int y, int* page);
+  PageRect ViewToPageRect(const RECT& client, int* page);
+  void PageToViewPoints(int page, const double* points, POINT* out, int count);
+  POINT PageToViewPoint(int page, float x, float y);
+  RECT PageToViewRect(int page, const double* rect);
+  // Page-image pixels at dpi.
+  RECT PageRectToImage(int page, const double* rect, float dpi);
+  void PagePointsToImage(int page, const double* points, POINT* out, int count, float dpi);
+  void PagePointsToImageF(int page, const float* points, POINT* out, int count, float dpi);
+
+  // Navigation (CPDFBookNavigation.cpp).
+  int GoToPage(int page, int notify);
+  int TurnToPage(int page);
+  bool CanGoPrevPage();
+  int GoPrevPage();
+  bool CanGoNextPage();
+  int GoNextPage();
+  bool CanGoFirstPage();
+  int GoFirstPage();
+  bool CanGoLastPage();
+  int GoLastPage();
+  int SyncCurrentPageToView(const RECT& client);
+  void SelectPageAtPoint(int x, int y);
+  int GetDestPageNumber(LinkDest* dest);
+  int BuildPageLabelMap();
+  int GetPageLabel(int page, wchar_t* buffer, int length);
+  int FindPageByLabel(const wchar_t* label);
+
+  // Zoom and rotation (CPDFBookZoom.cpp).
+  int SetZoom(int percent);
+  int SetRotation(int degrees);
+  int GetZoomStep(int in, int current, int fitWidth, int fitHeight);
+  int GetFitZoom(int page, int fitType);
+  int SetFitZoom(int page, int fitType);
+  int GetFitRectZoom(const double* rect);
+  bool CanRenderAtZoom(int percent);
+  void TogglePageTurnMode();
+  void SetPageTurnMode(int turnMode);
+  // The zoom of the current resolution, in whole percent.
+  int CurrentZoom();
+
+  // Page turning (CPDFBookPageTurn.cpp): the animated turn of the previous and next commands.
+  int TurnPageByCommand(bool forward);
+
   RECT docRect = {0, 0, 0, 0};
   int docWidth = 0;
   int docHeight = 0;
   RECT visibleDocRect = {0, 0, 0, 0};
-  int centerInWindow = 0;
+  int centerInWindow = 1;
   int verticalTurn = 0;
   RECT articleBeadRect = {0, 0, 0, 0};
   int currentPagePinned = 0;
   int pageCursor = 0;
-  void* pageLabelMap = nullptr;
+  // Made for the document whose label ranges it reads (pageLabelDoc), remade for another.
+  std::unique_ptr<PageLabelMap> pageLabelMap;
+  const void* pageLabelDoc = nullptr;
+  // What the last layout made; pageRects, docRect and the sizes above mirror it.
+  BookLayoutResult layoutResult;
+
+  // The layout's view of the book's state now, and of its pages.
+  BookLayoutInput LayoutInput();
+  bool PagesStreamUnordered();
 
   // --- rendering and painting ---
 

@@ -1,0 +1,163 @@
+// The book's layout of its pages and the conversions between the coordinate spaces: the
+// arithmetic is book/layout's, over the book's state and its engine document.
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "book/engine/CMyPDF.h"
+#include "book/layout/DocumentPageSource.h"
+#include "engine/document/PdfCatalog.h"
+#include "engine/document/PdfDocument.h"
+
+namespace {
+
+RECT toRect(const LayoutRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+POINT toPoint(const LayoutPoint& p) { return {p.x, p.y}; }
+
+// The layout over the book: its state now, its pages and its last result.
+struct BookLayoutView {
+  BookLayoutInput input;
+  DocumentPageSource pages;
+  BookLayout layout;
+  BookLayoutView(CPDFBook* book)
+      : input(book->LayoutInput()), pages(book->GetPDFDoc(), book->PagesStreamUnordered()),
+        layout(input, pages, book->layoutResult) {}
+};
+
+}  // namespace
+
+bool CPDFBook::PagesStreamUnordered() {
+  PdfDocument* doc = GetPDFDoc();
+  return streamState == 1 && doc && doc->getCatalog() && !doc->getCatalog()->isPageOrdered();
+}
+
+BookLayoutInput CPDFBook::LayoutInput() {
+  BookLayoutInput in;
+  in.viewMode = viewMode;
+  in.currentPage = currentPage;
+  in.spreadFirstPage = spreadFirstPage;
+  in.startAtLeft = startAtLeft;
+  in.readingOrderR2L = readingOrderR2L;
+  in.pageTurnDir = pageTurnDir;
+  in.pageGap = pageGap;
+  in.centerInWindow = centerInWindow;
+  in.hasArticleBead = articleBead != nullptr;
+  if (articleBead)
+    for (int i = 0; i < 4; ++i) in.articleBead[i] = articleBead[i];
+  in.resolution = pdf ? pdf->dpi : 72.0f;
+  in.viewRotation = pdf ? pdf->defaultRotation : 0;
+  if (view) {
+    RECT client = {0, 0, 0, 0};
+    if (view->host && ::GetClientRect(view->host, &client)) {
+      in.clientWidth = client.right - client.left;
+      in.clientHeight = client.bottom - client.top;
+    }
+    in.scrollX = view->GetScrollX();
+    in.scrollY = view->GetScrollY();
+  }
+  return in;
+}
+
+void CPDFBook::LayoutPages(CPDFBookView* hostView) {
+  if (!IsOpen()) return;
+  view = hostView ? hostView : view;
+  BookLayoutView v(this);
+  v.layout.LayoutPages();
+  const BookLayoutResult& r = layoutResult;
+  pageRects.resize(r.pageRects.size());
+  for (size_t i = 0; i < r.pageRects.size(); ++i) pageRects[i] = toRect(r.pageRects[i]);
+  docRect = toRect(r.docRect);
+  docWidth = r.docWidth;
+  docHeight = r.docHeight;
+  verticalTurn = r.verticalTurn;
+  articleBeadRect = toRect(r.articleBeadRect);
+}
+
+void CPDFBook::GetDocumentSize(float dpi, int page, int* width, int* height) {
+  BookLayoutView(this).layout.GetDocumentSize(dpi, page, width, height);
+}
+
+RECT CPDFBook::GetPageLayoutRect(int page) { return toRect(BookLayoutView(this).layout.GetPageLayoutRect(page)); }
+
+int CPDFBook::GetPageCropBox(int page, double* box) {
+  if (!pdf || page < 1 || page > pageCount) return 0;
+  return pdf->GetPageCropBox(page, box);
+}
+
+bool CPDFBook::IsPageLoaded(int page) {
+  PdfDocument* doc = GetPDFDoc();
+  return doc && doc->getCatalog() && doc->getCatalog()->isPageLoaded(page);
+}
+
+bool CPDFBook::IsPageVisible(int page) { return BookLayoutView(this).layout.IsPageVisible(page); }
+
+void CPDFBook::GetSpreadPages(int* first, int* last) { BookLayoutView(this).layout.GetSpreadPages(first, last); }
+
+void CPDFBook::GetVisiblePageRange(int* first, int* last) {
+  BookLayoutView(this).layout.GetVisiblePageRange(first, last);
+}
+
+int CPDFBook::HitTestPage(int* page, int x, int y) { return BookLayoutView(this).layout.HitTestPage(page, x, y); }
+
+BOOL CPDFBook::DocToPagePoint(int x, int y, PagePoint* out) {
+  return BookLayoutView(this).layout.DocToPagePoint(x, y, &out->page, &out->x, &out->y);
+}
+
+POINT CPDFBook::PageToDocPoint(int page, double x, double y) {
+  return toPoint(BookLayoutView(this).layout.PageToDocPoint(page, x, y));
+}
+
+RECT CPDFBook::PageRectToDoc(const PageRect& rect) {
+  double r[4] = {rect.x0, rect.y0, rect.x1, rect.y1};
+  return toRect(BookLayoutView(this).layout.PageRectToDoc(rect.page, r));
+}
+
+PagePoint CPDFBook::ViewToPagePoint(int x, int y, int* page) {
+  PagePoint p = {0, 0, 0};
+  p.page = BookLayoutView(this).layout.ViewToPagePoint(x, y, page, &p.x, &p.y);
+  return p;
+}
+
+PageRect CPDFBook::ViewToPageRect(const RECT& client, int* page) {
+  double r[4];
+  LayoutRect c = {client.left, client.top, client.right, client.bottom};
+  int p = BookLayoutView(this).layout.ViewToPageRect(c, page, r);
+  return {p, r[0], r[1], r[2], r[3]};
+}
+
+void CPDFBook::PageToViewPoints(int page, const double* points, POINT* out, int count) {
+  BookLayoutView v(this);
+  for (int i = 0; i < count; ++i) {
+    LayoutPoint p;
+    v.layout.PageToViewPoints(page, points + 2 * i, &p, 1);
+    out[i] = toPoint(p);
+  }
+}
+
+POINT CPDFBook::PageToViewPoint(int page, float x, float y) {
+  return toPoint(BookLayoutView(this).layout.PageToViewPoint(page, x, y));
+}
+
+RECT CPDFBook::PageToViewRect(int page, const double* rect) {
+  return toRect(BookLayoutView(this).layout.PageToViewRect(page, rect));
+}
+
+RECT CPDFBook::PageRectToImage(int page, const double* rect, float dpi) {
+  return toRect(BookLayoutView(this).layout.PageRectToImage(page, rect, dpi));
+}
+
+void CPDFBook::PagePointsToImage(int page, const double* points, POINT* out, int count, float dpi) {
+  BookLayoutView v(this);
+  for (int i = 0; i < count; ++i) {
+    LayoutPoint p;
+    v.layout.PagePointsToImage(page, points + 2 * i, &p, 1, dpi);
+    out[i] = toPoint(p);
+  }
+}
+
+void CPDFBook::PagePointsToImageF(int page, const float* points, POINT* out, int count, float dpi) {
+  BookLayoutView v(this);
+  for (int i = 0; i < count; ++i) {
+    LayoutPoint p;
+    v.layout.PagePointsToImageF(page, points + 2 * i, &p, 1, dpi);
+    out[i] = toPoint(p);
+  }
+}

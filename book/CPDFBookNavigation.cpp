@@ -1,0 +1,151 @@
+// Moving the book's current page: directly, by the previous and next commands, by turning to
+// a page, by following the host's scroll position, by a point, a destination or a page label.
+#include <algorithm>
+
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "book/engine/CMyPDF.h"
+#include "book/layout/BookNavigation.h"
+#include "book/layout/DocumentPageSource.h"
+#include "engine/document/PdfCatalog.h"
+#include "engine/document/PdfDocument.h"
+#include "engine/document/links/LinkDest.h"
+#include "services/settings/ViewerPreferences.h"
+
+namespace {
+
+struct NavigationView {
+  BookLayoutInput input;
+  DocumentPageSource pages;
+  BookLayout layout;
+  NavigationView(CPDFBook* book)
+      : input(book->LayoutInput()), pages(book->GetPDFDoc(), book->PagesStreamUnordered()),
+        layout(input, pages, book->layoutResult) {}
+};
+
+}  // namespace
+
+int CPDFBook::GoToPage(int page, int notify) {
+  if (!IsOpen()) return 0;
+  PageMove move = GoToPageMove(viewMode, startAtLeft, pageCount, page);
+  currentPage = move.current;
+  if (move.spreadFirst != spreadFirstPage) {
+    spreadFirstPage = move.spreadFirst;
+    if (notify && viewMode <= 2) LayoutPages(view);
+    if (!CanRenderAtZoom(CurrentZoom())) renderable = 0;
+  }
+  if (view && view->host) {
+    if (notify) view->NotifyGoToPage(currentPage);
+    view->NotifyPageChanged(currentPage);
+  }
+  return currentPage;
+}
+
+int CPDFBook::TurnToPage(int page) {
+  NavigationView v(this);
+  switch (TurnToPageRoute(v.layout, &page)) {
+    case TurnRoute::previous:
+      return GoPrevPage();
+    case TurnRoute::next:
+      return GoNextPage();
+    default:
+      return GoToPage(page, 1);
+  }
+}
+
+bool CPDFBook::CanGoPrevPage() { return IsOpen() && ::CanGoPrevPage(NavigationView(this).layout); }
+bool CPDFBook::CanGoNextPage() { return IsOpen() && ::CanGoNextPage(NavigationView(this).layout); }
+bool CPDFBook::CanGoFirstPage() { return IsOpen() && ::CanGoFirstPage(NavigationView(this).layout); }
+bool CPDFBook::CanGoLastPage() { return IsOpen() && ::CanGoLastPage(NavigationView(this).layout); }
+
+int CPDFBook::GoPrevPage() {
+  if (!IsOpen()) return 0;
+  NavigationView v(this);
+  int target = PrevPageTarget(v.layout, mode == kBookModeText);
+  if (target <= 0) return currentPage;
+  if (TurnIsAnimated(v.layout, target, renderable, pageTurnMode)) return TurnPageByCommand(false);
+  return GoToPage(target, 1);
+}
+
+int CPDFBook::GoNextPage() {
+  if (!IsOpen()) return 0;
+  NavigationView v(this);
+  int target = NextPageTarget(v.layout);
+  if (target <= 0) return currentPage;
+  if (TurnIsAnimated(v.layout, target, renderable, pageTurnMode)) return TurnPageByCommand(true);
+  return GoToPage(target, 1);
+}
+
+int CPDFBook::GoFirstPage() { return GoToPage(viewMode == 2 ? 0 : 1, 1); }
+
+int CPDFBook::GoLastPage() {
+  if (!CanGoLastPage()) return currentPage;
+  return GoToPage(LastPageTarget(NavigationView(this).layout), 1);
+}
+
+int CPDFBook::SyncCurrentPageToView(const RECT& client) {
+  if (!IsOpen()) return 0;
+  NavigationView v(this);
+  int page = SyncPageToView(v.layout, {client.left, client.top, client.right, client.bottom}, &currentPagePinned);
+  if (page != currentPage) GoToPage(page, 0);
+  return page;
+}
+
+void CPDFBook::SelectPageAtPoint(int x, int y) {
+  if (!IsOpen()) return;
+  NavigationView v(this);
+  if (viewMode <= 2) {
+    if (pageTurnTool || viewMode != 2) return;
+    for (int i = 0; i < 2 && (size_t)i < layoutResult.pageRects.size(); ++i) {
+      if (layoutResult.pageRects[i].Contains(x, y) && spreadFirstPage + i >= 1) {
+        GoToPage(spreadFirstPage + i, 0);
+        return;
+      }
+    }
+    return;
+  }
+  float px, py;
+  int page = v.layout.ViewToPagePoint(x - v.input.scrollX, y - v.input.scrollY, nullptr, &px, &py);
+  if (v.layout.GetPageLayoutRect(page).Contains(x, y)) GoToPage(page, 0);
+}
+
+int CPDFBook::GetDestPageNumber(LinkDest* dest) {
+  if (!dest) return 0;
+  if (dest->isPageRef()) {
+    PdfDocument* doc = GetPDFDoc();
+    if (!doc || !doc->getCatalog()) return 0;
+    PdfRef ref = dest->getPageRef();
+    return doc->getCatalog()->findPage(ref.num, ref.gen);
+  }
+  return dest->getPageNum();
+}
+
+namespace {
+
+PageLabelMap* labelMapOf(CPDFBook* book) {
+  PdfDocument* doc = book->GetPDFDoc();
+  if (!doc || !doc->getCatalog()) return nullptr;
+  const void* ranges = doc->getCatalog()->getPageLabels();
+  if (!book->pageLabelMap || book->pageLabelDoc != ranges) {
+    book->pageLabelMap.reset(new PageLabelMap(doc->getCatalog()->getPageLabels(), book->pageCount));
+    book->pageLabelDoc = ranges;
+  }
+  return book->pageLabelMap.get();
+}
+
+}  // namespace
+
+int CPDFBook::BuildPageLabelMap() {
+  PageLabelMap* map = labelMapOf(this);
+  return map ? map->Build() : -1;
+}
+
+int CPDFBook::GetPageLabel(int page, wchar_t* buffer, int length) {
+  PageLabelMap* map = labelMapOf(this);
+  return map ? map->GetPageLabel(page, buffer, length) : -1;
+}
+
+int CPDFBook::FindPageByLabel(const wchar_t* label) {
+  PageLabelMap* map = labelMapOf(this);
+  return map ? map->FindPageByLabel(label) : -1;
+}
