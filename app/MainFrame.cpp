@@ -3,6 +3,7 @@
 #include "app/AppGlobals.h"
 #include "app/FrameRules.h"
 #include "app/QuorrelDoc.h"
+#include "app/QuorrelView.h"
 #include "app/WindowHelpers.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -234,7 +235,7 @@ LRESULT CMainFrame::OnBookNotify(WPARAM code, LPARAM value) {
     case kBookPendingOpened:
       if (book) {
         if (value > 0) gStartPage = static_cast<int>(value);
-        view->OnInitialUpdate();
+        if (auto* mainView = dynamic_cast<CQuorrelView*>(view)) mainView->SetBook(book);
         doc->SetPathName(book->GetFilePath(), TRUE);
       }
       break;
@@ -245,7 +246,7 @@ LRESULT CMainFrame::OnBookNotify(WPARAM code, LPARAM value) {
     case kBookStructureChanged:
       SetMessageText(L"");
       view->SetFocus();
-      view->SendMessage(kBookNotifyMessage, kBookShowPage, -1);
+      if (auto* mainView = dynamic_cast<CQuorrelView*>(view)) mainView->RelayoutKeepPage(-1);
       break;
     default:
       break;

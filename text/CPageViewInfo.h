@@ -12,7 +12,8 @@ public:
   int clientHeight = 0;
   int scrollX = 0;  // document pixels at the top-left
   int scrollY = 0;
-  double pdfX = 0;  // the same point on the page, in PDF units
+  int pointPage = 0;  // the page under that point, and the point in its PDF units
+  double pdfX = 0;
   double pdfY = 0;
   int zoom = -1;  // percent; below 0 the book's own layout
   int rotation = -1;  // degrees; below 0 unchanged
