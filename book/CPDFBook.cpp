@@ -20,6 +20,7 @@ CPDFBook::CPDFBook() {
 
 CPDFBook::~CPDFBook() {
   Close(0);
+  ReleaseRenderPipeline();
   delete pageImageCache;
   delete overlayCache;
   delete thumbnailCache;

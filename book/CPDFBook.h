@@ -20,6 +20,10 @@
 #include "platform/mfc/base/CStringArray.h"
 
 class ArticleList;
+class BookRenderHost;
+struct BookPaint;
+class PageImage;
+class RenderRequest;
 class CFormXMLDoc;
 class CMyPDF;
 class CPageImageCache;
@@ -33,7 +37,9 @@ class LinkDest;
 class PdfDocument;
 class XPDUpdater;
 class XTavroIncrementalWriter;
+typedef int (*RenderAbortFn)(RenderRequest* request);
 namespace Gdiplus {
+class GpGraphics;
 class Bitmap;
 class Graphics;
 class Image;
@@ -273,6 +279,64 @@ public:
   int pendingRenderCount = 0;
   RECT prevHandleRect = {0, 0, 0, 0};
   RECT nextHandleRect = {0, 0, 0, 0};
+
+  // The render pipeline: the request list with its workers (under its own lock), the renderer
+  // they call back, and the renders that yielded nothing at the current zoom and revision.
+  // Made on first use; RenderPipeline() never answers null.
+  BookRenderHost* renderHost = nullptr;
+  BookRenderHost* RenderPipeline();
+  // Stops the workers and frees the pipeline (the destructor).
+  void ReleaseRenderPipeline();
+
+  // Page images in the caches (CPDFBookRender.cpp). "Locked": the call returns with the lock of
+  // the cache that holds the image, released by ReleasePageImage or ReleaseOverlayImage once
+  // the image is drawn. A zoom of 0 or less means the current resolution.
+  PageImage* FindPageImage(int page);
+  PageImage* FindPageImageNearestZoom(int page);
+  PageImage* FindPageSliceImage(int page, int left, int top, int right, int bottom);
+  void ReleasePageImage(PageImage* image);
+  PageImage* RenderPageImage(int page, int zoom, RenderAbortFn abortCheck, RenderRequest* abortData, int keepLocked);
+  PageImage* RenderPageSlice(int page, int zoom, RenderAbortFn abortCheck, RenderRequest* abortData, int keepLocked,
+                             const RECT* slice);
+  PageImage* RenderAnnotLayer(int page, int annotNum, int zoom, int option1, int option2, RenderAbortFn abortCheck,
+                              RenderRequest* abortData, int keepLocked, const RECT* rect);
+  PageImage* FindAnnotLayerImage(int page, int annotNum, int zoom);
+  void ReleaseOverlayImage(PageImage* image);
+  int PurgeAnnotLayerImages(int page, int annotNum);
+  PageImage* RenderXObjectImage(int objNum, int width, int height);
+  PageImage* FindXObjectImage(int objNum, int width, int height);
+  // Drops the images of page (0 or less: all) that an edit of the area (PDF user space) made
+  // stale; the number of whole-page images removed.
+  int InvalidatePageArea(int page, int keepDiskAndText, double x0, double y0, double x1, double y1);
+  // Never locked; with useCache the cache keeps it, else the caller deletes it.
+  PageImage* RenderThumbnail(int page, int width, int height, int useCache, int forPrint, int withAnnots,
+                             RenderAbortFn abortCheck, RenderRequest* abortData);
+  RECT GetThumbnailRect(const RECT& cell, int page);
+  bool DrawThumbnail(Gdiplus::GpGraphics* graphics, const RECT& cell, int page);
+  // Empties the three caches and the failure memory (a document opened, closed or changed its
+  // page set).
+  void ClearPageImages();
+
+  // Render requests (CPDFBookRequests.cpp); each queueing call returns at once.
+  int RequestPageRender(int first, int last, int invalidate, int queued, int zoom);
+  int RequestSliceRender(int page, int invalidate, const RECT& slice);
+  int RequestThumbnailRender(int first, int last, int size);
+  int RequestAnnotLayerRender(int page, int annotNum, int zoom, const RECT* rect);
+  int RequestLoadAllAnnots(int lastPage);
+  int CancelRenderRequests(int highest);
+  int CancelPageRenderRequests(int page);
+  void WaitRenderIdle();
+  int GetPendingRenderCount();
+
+  // Painting (CPDFBookDraw.cpp), on the user-interface thread. In page modes the host's device
+  // context has its origin at the scroll position (document pixels); in continuous modes it is
+  // the client's (the book subtracts the scroll position).
+  void Draw(HDC dc, const RECT* update);
+  void DrawPages(BookPaint& paint, const RECT& documentRect, const RECT& update);
+  bool DrawPage(BookPaint& paint, const RECT& pageRect, int page);
+  void DrawViewBackground(BookPaint& paint, const RECT& documentRect, const RECT& update);
+  void DrawCenterShadow(BookPaint& paint, const RECT& documentRect, const RECT& update);
+  void DrawPageTurnHandles(BookPaint& paint, const RECT& documentRect, const RECT& update);
 
 private:
   CPDFBook();

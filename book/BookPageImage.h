@@ -1,0 +1,31 @@
+#pragma once
+#include "book/cache/PageImage.h"
+
+namespace Gdiplus {
+class GpBitmap;
+class GpGraphics;
+}  // namespace Gdiplus
+
+// A rendered image in the book's caches: a GDI+ bitmap, owned and disposed with the image.
+class BookPageImage : public PageImage {
+public:
+  // Takes the bitmap; null for a null bitmap.
+  static BookPageImage* Wrap(Gdiplus::GpBitmap* bitmap);
+  ~BookPageImage() override;
+  BookPageImage(const BookPageImage&) = delete;
+  BookPageImage& operator=(const BookPageImage&) = delete;
+
+  int GetWidth() const override { return width; }
+  int GetHeight() const override { return height; }
+  Gdiplus::GpBitmap* Bitmap() const { return bitmap; }
+
+private:
+  explicit BookPageImage(Gdiplus::GpBitmap* bitmap);
+  Gdiplus::GpBitmap* bitmap;
+  int width = 0, height = 0;
+};
+
+// Draws image into x, y, width, height (the size as shown) turned clockwise by the view
+// rotation (0, 90, 180, 270 degrees).
+int DrawBookImage(Gdiplus::GpGraphics* graphics, const PageImage* image, int degrees, int x, int y, int width,
+                  int height);

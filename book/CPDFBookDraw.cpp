@@ -1,0 +1,383 @@
+// Painting a book into its host's device context: the background, the page stacks, the page
+// images or their tiles (with nearest-zoom substitutes while the exact ones render), the gutter
+// shadow and the page-turn handles.
+#include <algorithm>
+#include <vector>
+
+#include "book/BookPageImage.h"
+#include "book/BookRenderHost.h"
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "book/engine/CMyPDF.h"
+#include "book/render/PaintGeometry.h"
+#include "book/render/RememberedTiles.h"
+#include "book/render/RenderKeys.h"
+#include "engine/devices/gdiplus/renderer/GdiplusObjects.h"
+#include "services/settings/ViewerPreferences.h"
+
+struct BookPaint {
+  HDC dc = nullptr;
+  GpGraphics* graphics = nullptr;
+  int zoom = 100;      // percent
+  int rotation = 0;    // the view rotation, 0..270
+  bool continuous = false;
+  // Missing images are only asked for, never rendered during the paint.
+  bool requestOnly = true;
+};
+
+namespace {
+
+const Gdiplus::ARGB kVolumeLight = 0xFFC8C8C8;
+const Gdiplus::ARGB kVolumeDark = 0xFF969696;
+const Gdiplus::ARGB kVolumeOutline = 0x646E6E6E;
+const Gdiplus::ARGB kVolumeMark = 0x64000000;
+const int kNoImageHandleSide = 40;
+
+Gdiplus::ARGB argbOf(int colorref, int alpha = 255) {
+  return ((Gdiplus::ARGB)alpha << 24) | ((Gdiplus::ARGB)(colorref & 0xFF) << 16) | (colorref & 0xFF00) |
+         ((colorref >> 16) & 0xFF);
+}
+
+Gdiplus::ARGB brushColor(Gdiplus::SolidBrush* brush, Gdiplus::ARGB fallback) {
+  Gdiplus::Color c;
+  if (brush && brush->GetColor(&c) == Gdiplus::Ok) return c.GetValue();
+  return fallback;
+}
+
+void fill(GpGraphics* g, Gdiplus::ARGB color, const RECT& r) {
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  GdipSolidBrush brush(color);
+  gdip::GdipFillRectangleI(g, brush.handle, r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+bool meets(const RECT& a, const RECT& b) {
+  RECT i;
+  return IntersectRect(&i, &a, &b) != 0;
+}
+
+bool visibleInClip(GpGraphics* g, const RECT& r) {
+  BOOL v = FALSE;
+  gdip::GdipIsVisibleRectI(g, r.left, r.top, r.right - r.left, r.bottom - r.top, &v);
+  return v != FALSE;
+}
+
+RECT toRect(const RenderRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+
+// A filled and outlined quadrilateral of a page stack; corners truncated to whole pixels.
+void stackFace(GpGraphics* g, Gdiplus::ARGB color, const float (&xy)[8]) {
+  Gdiplus::Point p[4];
+  for (int i = 0; i < 4; ++i) p[i] = Gdiplus::Point((int)xy[2 * i], (int)xy[2 * i + 1]);
+  GdipSolidBrush brush(color);
+  gdip::GdipFillPolygonI(g, brush.handle, p, 4, Gdiplus::FillModeAlternate);
+  GdipPen pen(kVolumeOutline, 1);
+  gdip::GdipDrawPolygonI(g, pen.handle, p, 4);
+}
+
+}  // namespace
+
+void CPDFBook::Draw(HDC dc, const RECT* update) {
+  if (!IsOpen() || !dc) return;
+  BookPaint paint;
+  paint.dc = dc;
+  if (gdip::GdipCreateFromHDC(dc, &paint.graphics) != Gdiplus::Ok || !paint.graphics) return;
+  gdip::GdipSetPageUnit(paint.graphics, Gdiplus::UnitPixel);
+  gdip::GdipSetPixelOffsetMode(paint.graphics, Gdiplus::PixelOffsetModeHalf);
+  paint.zoom = BookCurrentZoom(this);
+  paint.rotation = ((pdf->defaultRotation % 360) + 360) % 360;
+  paint.continuous = viewMode >= kViewModeOneColumn;
+  paint.requestOnly = deferRendering && (backgroundRendering || paint.continuous);
+  RECT clip;
+  if (update)
+    clip = *update;
+  else if (GetClipBox(dc, &clip) == ERROR)
+    clip = docRect;
+  DrawPages(paint, docRect, clip);
+  gdip::GdipDeleteGraphics(paint.graphics);
+}
+
+void CPDFBook::DrawPages(BookPaint& paint, const RECT& documentRect, const RECT& update) {
+  // Images of another zoom or revision may render now.
+  BookRenderHost* pipeline = RenderPipeline();
+  pipeline->failures.Sync(ZoomNumber(pdf->dpi), layerRevision);
+  pendingRenderCount = pendingRenderCount > 0 ? 1 : 0;
+  int scrollX = view ? view->GetScrollX() : 0, scrollY = view ? view->GetScrollY() : 0;
+  if (viewMode == kViewModeNone && articleBead) {
+    RECT client = {0, 0, 0, 0};
+    if (view && view->host) GetClientRect(view->host, &client);
+    OffsetRect(&client, scrollX, scrollY);
+    Gdiplus::ARGB bg = brushColor(backgroundBrush, argbOf(backgroundColor));
+    GpRegion* region = nullptr;
+    Gdiplus::Rect c(client.left, client.top, client.right - client.left, client.bottom - client.top);
+    Gdiplus::Rect bead(articleBeadRect.left, articleBeadRect.top, articleBeadRect.right - articleBeadRect.left,
+                       articleBeadRect.bottom - articleBeadRect.top);
+    if (gdip::GdipCreateRegionRectI(&c, &region) == Gdiplus::Ok) {
+      gdip::GdipCombineRegionRectI(region, &bead, Gdiplus::CombineModeExclude);
+      GdipSolidBrush brush(bg);
+      gdip::GdipFillRegion(paint.graphics, brush.handle, region);
+      gdip::GdipDeleteRegion(region);
+    }
+    Gdiplus::GraphicsState state = 0;
+    gdip::GdipSaveGraphics(paint.graphics, &state);
+    gdip::GdipSetClipRectI(paint.graphics, bead.X, bead.Y, bead.Width, bead.Height, Gdiplus::CombineModeIntersect);
+    DrawPage(paint, GetPageLayoutRect(currentPage), currentPage);
+    gdip::GdipRestoreGraphics(paint.graphics, state);
+  } else {
+    DrawViewBackground(paint, documentRect, update);
+    if (paint.continuous) {
+      for (int page = 1; page <= pageCount; ++page) {
+        RECT r = GetPageLayoutRect(page);
+        OffsetRect(&r, -scrollX, -scrollY);
+        if (meets(r, update)) DrawPage(paint, r, page);
+      }
+    } else if (viewMode == kViewModeSingle) {
+      DrawPage(paint, GetPageLayoutRect(currentPage), currentPage);
+    } else if (viewMode == kViewModeTwoPages) {
+      DrawPage(paint, GetPageLayoutRect(spreadFirstPage), spreadFirstPage);
+      DrawPage(paint, GetPageLayoutRect(spreadFirstPage + 1), spreadFirstPage + 1);
+      DrawCenterShadow(paint, documentRect, update);
+    }
+    DrawPageTurnHandles(paint, documentRect, update);
+  }
+  // Tiles show zooms whose whole pages are too large: a whole-page image at the zoom the size
+  // guard allows serves as the substitute of the next zoom change.
+  if (!renderable && GetPendingRenderCount() == 0 && (backgroundRendering || paint.continuous)) {
+    for (int page = 1; page <= pageCount; ++page)
+      if (IsPageVisible(page)) RequestPageRender(page, page, 0, 1, 0);
+  }
+  if (pendingRenderCount <= 1) pendingRenderCount = 0;
+}
+
+bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
+  if (page < 1 || page > pageCount) return true;
+  GpGraphics* g = paint.graphics;
+  BookRenderHost* pipeline = RenderPipeline();
+  Gdiplus::ARGB frame = brushColor(frameBrush, 0xFFFFFFFF);
+  bool quarter = paint.rotation == 90 || paint.rotation == 270;
+  int rw = rect.right - rect.left, rh = rect.bottom - rect.top;
+  if (renderable) {
+    std::wstring key = PageImageKey(page, layerRevision, ZoomNumber(pdf->dpi), writer != nullptr);
+    bool failed = pipeline->failures.Has(key);
+    PageImage* image = FindPageImage(page);
+    if (!image && !paint.requestOnly && !failed) image = RenderPageImage(page, 0, nullptr, nullptr, 1);
+    if (!image) {
+      failed = failed || pipeline->failures.Has(key);
+      PageImage* substitute = failed ? nullptr : FindPageImageNearestZoom(page);
+      if (substitute) {
+        DrawBookImage(g, substitute, paint.rotation, rect.left, rect.top, rw, rh);
+        ReleasePageImage(substitute);
+      } else {
+        fill(g, frame, rect);
+      }
+      // A page that yielded nothing at this zoom and revision stays in the frame colour and
+      // costs no further renders until one of them changes.
+      if (!failed && RequestPageRender(page, page, 1, 1, -1)) ++pendingRenderCount;
+      return true;
+    }
+    int w = image->GetWidth(), h = image->GetHeight();
+    if (quarter) std::swap(w, h);
+    int left = rect.left, top = rect.top + (rh - h) / 2;
+    if (viewMode == kViewModeTwoPages && page % 2 == 0 && w != rw) left = rect.right - w;
+    DrawBookImage(g, image, paint.rotation, left, top, w, h);
+    ReleasePageImage(image);
+    return true;
+  }
+
+  bool substituteDrawn = false;
+  if (paint.requestOnly) {
+    if (PageImage* substitute = FindPageImageNearestZoom(page)) {
+      DrawBookImage(g, substitute, paint.rotation, rect.left, rect.top, rw, rh);
+      ReleasePageImage(substitute);
+      substituteDrawn = true;
+    }
+  }
+  Gdiplus::GraphicsState state = 0;
+  gdip::GdipSaveGraphics(g, &state);
+  if (visibleInClip(g, rect)) gdip::GdipSetClipRectI(g, rect.left, rect.top, rw, rh, Gdiplus::CombineModeIntersect);
+  TileGrid grid = MakeTileGrid(quarter ? rh : rw, quarter ? rw : rh, g_viewerPreferences.TileWidth,
+                               g_viewerPreferences.TileHeight);
+  RenderRect pageRect{rect.left, rect.top, rect.right, rect.bottom};
+  int zoomNumber = ZoomNumber(pdf->dpi);
+  bool waitForTiles = deferRendering && !backgroundRendering && !paint.continuous;
+  std::vector<RememberedTile> remembered;
+  auto drawTile = [&](PageImage* image, const RenderRect& view) {
+    DrawBookImage(g, image, paint.rotation, view.left, view.top, view.right - view.left, view.bottom - view.top);
+    ReleasePageImage(image);
+  };
+  for (int i = 0; i < grid.rows; ++i)
+    for (int j = 0; j < grid.columns; ++j) {
+      RenderRect tile = grid.Tile(i, j);
+      RenderRect view = TileToView(tile, paint.rotation, pageRect);
+      RECT viewRect = toRect(view);
+      if (!visibleInClip(g, viewRect)) continue;
+      RECT tileRect = toRect(tile);
+      std::wstring key = PageSliceKey(page, layerRevision, zoomNumber, 0, tile, writer != nullptr);
+      bool failed = pipeline->failures.Has(key);
+      PageImage* image = FindPageSliceImage(page, tile.left, tile.top, tile.right, tile.bottom);
+      if (!image && !deferRendering && !failed) image = RenderPageSlice(page, 0, nullptr, nullptr, 1, &tileRect);
+      if (image) {
+        drawTile(image, view);
+        continue;
+      }
+      if (waitForTiles && !failed) {
+        remembered.push_back(RememberedTile{page, tile, view});
+        RequestSliceRender(page, 0, tileRect);
+        continue;
+      }
+      if (!substituteDrawn) fill(g, frame, viewRect);
+      if (!failed && !pipeline->failures.Has(key) && RequestSliceRender(page, 1, tileRect)) ++pendingRenderCount;
+    }
+  if (!remembered.empty()) {
+    // The window waits for its tiles a bounded time only; what is still missing then comes
+    // with a repaint as in the other modes.
+    std::vector<RememberedTile> missing = WaitForRememberedTiles(
+        &pipeline->queue, remembered,
+        [&](const RememberedTile& t) {
+          PageImage* image = FindPageSliceImage(t.page, t.tile.left, t.tile.top, t.tile.right, t.tile.bottom);
+          if (!image) return false;
+          drawTile(image, t.view);
+          return true;
+        },
+        [&](const RememberedTile& t) { return visibleInClip(g, toRect(t.view)); });
+    for (const RememberedTile& t : missing) {
+      fill(g, frame, toRect(t.view));
+      RECT tileRect = toRect(t.tile);
+      if (!pipeline->failures.Has(PageSliceKey(page, layerRevision, zoomNumber, 0, t.tile, writer != nullptr)) &&
+          RequestSliceRender(page, 1, tileRect))
+        ++pendingRenderCount;
+    }
+  }
+  gdip::GdipRestoreGraphics(g, state);
+  return true;
+}
+
+void CPDFBook::DrawViewBackground(BookPaint& paint, const RECT& documentRect, const RECT& update) {
+  GpGraphics* g = paint.graphics;
+  Gdiplus::ARGB bg = brushColor(backgroundBrush, argbOf(backgroundColor));
+  if (paint.continuous || renderable) {
+    fill(g, bg, update);
+  } else {
+    Gdiplus::Rect u(update.left, update.top, update.right - update.left, update.bottom - update.top);
+    GpRegion* region = nullptr;
+    if (gdip::GdipCreateRegionRectI(&u, &region) == Gdiplus::Ok) {
+      auto exclude = [&](const RECT& r) {
+        Gdiplus::Rect x(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        gdip::GdipCombineRegionRectI(region, &x, Gdiplus::CombineModeExclude);
+      };
+      if (viewMode == kViewModeTwoPages) {
+        if (spreadFirstPage >= 1) exclude(GetPageLayoutRect(spreadFirstPage));
+        if (spreadFirstPage + 1 <= pageCount) exclude(GetPageLayoutRect(spreadFirstPage + 1));
+      } else {
+        exclude(documentRect);
+      }
+      GdipSolidBrush brush(bg);
+      gdip::GdipFillRegion(g, brush.handle, region);
+      gdip::GdipDeleteRegion(region);
+    }
+  }
+  if (paint.continuous || !drawVolumeEffect || pageCount <= 0) return;
+  float t = VolumePageThickness(pageCount), z = paint.zoom / 100.0f;
+  if (viewMode == kViewModeSingle) {
+    float L = documentRect.left, T0 = documentRect.top, R = documentRect.right, B = documentRect.bottom;
+    float T = pageCount * t * z;
+    stackFace(g, kVolumeLight, {R, T0, R + T, T0 + T / 3, R + T, B + T / 3, R, B});
+    stackFace(g, kVolumeDark, {L, B, L + T, B + T / 3, R + T, B + T / 3, R, B});
+    float E = (pageCount - currentPage) * t * z;
+    GdipPen mark(kVolumeMark, 2);
+    gdip::GdipDrawLineI(g, mark.handle, (int)(R + E), (int)(T0 + E / 3), (int)(R + E), (int)(B + E / 3));
+    gdip::GdipDrawLineI(g, mark.handle, (int)(L + E), (int)(B + E / 3), (int)(R + E), (int)(B + E / 3));
+    return;
+  }
+  if (viewMode != kViewModeTwoPages) return;
+  int first = spreadFirstPage;
+  auto stackAt = [&](const RECT& page, float b, int edge) {  // edge: 0 left, 1 right, 2 above, 3 below
+    float L = page.left, T = page.top, R = page.right, B = page.bottom;
+    switch (edge) {
+      case 0:
+        stackFace(g, kVolumeLight, {L, T, L - b, T + b / 3, L - b, B + b / 3, L, B});
+        stackFace(g, kVolumeDark, {R, B, R - b, B + b / 3, L - b, B + b / 3, L, B});
+        break;
+      case 1:
+        stackFace(g, kVolumeLight, {R, T, R + b, T + b / 3, R + b, B + b / 3, R, B});
+        stackFace(g, kVolumeDark, {L, B, L + b, B + b / 3, R + b, B + b / 3, R, B});
+        break;
+      case 2:
+        stackFace(g, kVolumeLight, {L, T, L + b / 3, T - b, R + b / 3, T - b, R, T});
+        stackFace(g, kVolumeDark, {R, B, R + b / 3, B - b, R + b / 3, T - b, R, T});
+        break;
+      default:
+        stackFace(g, kVolumeLight, {L, B, L + b / 3, B + b, R + b / 3, B + b, R, B});
+        stackFace(g, kVolumeDark, {R, T, R + b / 3, T + b, R + b / 3, B + b, R, B});
+        break;
+    }
+  };
+  RECT firstRect = GetPageLayoutRect(first), secondRect = GetPageLayoutRect(first + 1);
+  bool rtl = readingOrderR2L == 1;
+  if (first > 2) stackAt(firstRect, first * t * z, verticalTurn ? 2 : rtl ? 1 : 0);
+  if (first + 2 < pageCount) stackAt(secondRect, (pageCount - first) * t * z, verticalTurn ? 3 : rtl ? 0 : 1);
+}
+
+void CPDFBook::DrawCenterShadow(BookPaint& paint, const RECT& documentRect, const RECT& update) {
+  (void)documentRect, (void)update;
+  if (viewMode != kViewModeTwoPages || !drawCenterShadow) return;
+  int first = spreadFirstPage;
+  if (first < 1 || first + 1 > pageCount) return;
+  int u = GutterShadowWidth(paint.zoom, g_viewerPreferences.CenterShadowSize);
+  if (u == 0) return;
+  RECT upper = GetPageLayoutRect(first), lower = GetPageLayoutRect(first + 1);
+  gdip::GdipFlush(paint.graphics, Gdiplus::FlushIntentionSync);
+  Gdiplus::Graphics graphics(paint.dc);
+  graphics.SetPageUnit(Gdiplus::UnitPixel);
+  if (verticalTurn) {
+    DrawPageShadow(&graphics, 3, (float)upper.left, (float)(upper.bottom - u), (float)(upper.right - upper.left + 1),
+                   (float)u);
+    DrawPageShadow(&graphics, 1, (float)lower.left, (float)lower.top, (float)(lower.right - lower.left + 1), (float)u);
+    return;
+  }
+  RECT left = upper, right = lower;
+  if (readingOrderR2L == 1) std::swap(left, right);
+  DrawPageShadow(&graphics, 2, (float)(left.right - u), (float)left.top, (float)u,
+                 (float)(left.bottom - left.top + 1));
+  DrawPageShadow(&graphics, 0, (float)right.left, (float)right.top, (float)u, (float)(right.bottom - right.top + 1));
+}
+
+void CPDFBook::DrawPageTurnHandles(BookPaint& paint, const RECT& documentRect, const RECT& update) {
+  if (paint.continuous) {
+    bool playerMode = mode == kBookModeText || mode == L"TAVROBOOK_CLEAR";
+    if (playerMode || pageGap / 2 != 0) return;
+    GdipPen pen(argbOf(backgroundColor, 100), 2);
+    int scrollX = view ? view->GetScrollX() : 0, scrollY = view ? view->GetScrollY() : 0;
+    for (int page = 1; page <= pageCount; ++page) {
+      RECT r = GetPageLayoutRect(page);
+      OffsetRect(&r, -scrollX, -scrollY);
+      if (meets(r, update))
+        gdip::GdipDrawRectangleI(paint.graphics, pen.handle, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    return;
+  }
+  if (!renderable || pageTurnMode == 0 || pageTurnTool) return;
+  prevHandleRect = nextHandleRect = RECT{0, 0, 0, 0};
+  int first = viewMode == kViewModeTwoPages ? spreadFirstPage : currentPage;
+  int shown = viewMode == kViewModeTwoPages ? 2 : 1;
+  bool show = g_viewerPreferences.ShowPageTurnHandle != 0;
+  // The size of the images, or the handles' own when none is shown.
+  int ids[2] = {verticalTurn ? 30402 : 174, verticalTurn ? 30403 : 173};
+  Gdiplus::Image* images[2] = {show ? GetPageTurnHandleImage(ids[0]) : nullptr,
+                               show ? GetPageTurnHandleImage(ids[1]) : nullptr};
+  int w = kNoImageHandleSide, h = kNoImageHandleSide;
+  if (images[0]) w = (int)images[0]->GetWidth(), h = (int)images[0]->GetHeight();
+  TurnHandles handles = PageTurnHandleRects(RenderRect{documentRect.left, documentRect.top, documentRect.right,
+                                                       documentRect.bottom},
+                                            first, shown, pageCount, verticalTurn != 0, readingOrderR2L == 1, w, h);
+  if (handles.hasPrev) prevHandleRect = toRect(handles.prevHitRect);
+  if (handles.hasNext) nextHandleRect = toRect(handles.nextHitRect);
+  if (!show || (!images[0] && !images[1])) return;
+  gdip::GdipFlush(paint.graphics, Gdiplus::FlushIntentionSync);
+  Gdiplus::Graphics graphics(paint.dc);
+  graphics.SetPageUnit(Gdiplus::UnitPixel);
+  auto drawHandle = [&](int id, const RenderRect& r) {
+    if (Gdiplus::Image* image = GetPageTurnHandleImage(id))
+      graphics.DrawImage(image, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  };
+  if (handles.hasPrev) drawHandle(handles.prevImage, handles.prevImageRect);
+  if (handles.hasNext) drawHandle(handles.nextImage, handles.nextImageRect);
+}

@@ -1,0 +1,374 @@
+// The book's page images: rendering pages, slices, annotation layers, image XObjects and
+// thumbnails into the three memory caches under their keys, finding them again, and dropping
+// those that an edit made stale.
+#include <algorithm>
+#include <mutex>
+#include <shared_mutex>
+
+#include "book/BookManagers.h"
+#include "book/BookPageImage.h"
+#include "book/BookRenderHost.h"
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "book/cache/CPageImageCache.h"
+#include "book/engine/CMyPDF.h"
+#include "book/render/RenderGeometry.h"
+#include "book/render/RenderKeys.h"
+#include "engine/content/graphics/OptionalContent.h"
+#include "engine/core/stream/BaseStream.h"
+#include "engine/devices/gdiplus/renderer/GdiplusObjects.h"
+#include "engine/document/PdfCatalog.h"
+#include "engine/document/PdfDocument.h"
+#include "services/settings/ViewerPreferences.h"
+#include "text/CTextService.h"
+
+namespace {
+
+const wchar_t* const kClearModeText = L"TAVROBOOK_CLEAR";
+
+// Holds renderLock for a scope when asked to.
+class RenderLockHold {
+public:
+  RenderLockHold(CCriticalSection* lock, bool take) : lock(take ? lock : nullptr) {
+    if (this->lock) this->lock->Lock();
+  }
+  ~RenderLockHold() {
+    if (lock) lock->Unlock();
+  }
+  RenderLockHold(const RenderLockHold&) = delete;
+  RenderLockHold& operator=(const RenderLockHold&) = delete;
+
+private:
+  CCriticalSection* lock;
+};
+
+bool useGdiplus() { return g_viewerPreferences.UseGdiplsDev != 0; }
+
+bool aborted(RenderAbortFn fn, RenderRequest* data) { return fn && fn(data) != 0; }
+
+RenderRect toRender(const RECT& r) { return RenderRect{(int)r.left, (int)r.top, (int)r.right, (int)r.bottom}; }
+
+SliceRect toSlice(const RECT& r) { return SliceRect{(int)r.left, (int)r.top, (int)r.right, (int)r.bottom}; }
+
+}  // namespace
+
+int BookCurrentZoom(CPDFBook* book) {
+  float device = g_viewerPreferences.DeviceResolution > 0 ? g_viewerPreferences.DeviceResolution : 96.0f;
+  double zoom = book->pdf->dpi * 100.0 / device + 0.5;
+  return zoom < 1 ? 1 : zoom > 6400 ? 6400 : (int)zoom;
+}
+
+float BookResolution(CPDFBook* book, int zoom) {
+  if (zoom <= 0) return book->pdf->dpi;
+  float device = g_viewerPreferences.DeviceResolution > 0 ? g_viewerPreferences.DeviceResolution : 96.0f;
+  return ZoomResolution(std::min(zoom, 6400), (int)device);
+}
+
+namespace {
+
+// A page the engine can render now: a document, the page in range, no failed download.
+bool renderablePage(CPDFBook* book, int page) {
+  PdfDocument* doc = book->pdf ? book->pdf->GetDocument() : nullptr;
+  if (!doc || page < 1 || page > book->pageCount || page > book->pdf->GetPageCount()) return false;
+  BaseStream* stream = doc->getBaseStream();
+  return !(stream && stream->getErrorCode() != 0);
+}
+
+// The player modes and a document still arriving load a page's annotations when it renders.
+bool loadsAnnotsOnRender(CPDFBook* book) {
+  return book->mode == kClearModeText || book->mode == kBookModeText || book->streamState == 1;
+}
+
+void loadPageAnnots(CPDFBook* book, int page) {
+  if (book->annotManager) book->annotManager->LoadPageAnnots(book->annotEditor, page);
+}
+
+// The engine's render of a page or slice for the screen, outside the print state.
+GpBitmap* renderForView(CPDFBook* book, const CMyPDF::PageRenderParams& p, float dpi) {
+  std::shared_lock<std::shared_mutex> gate(book->RenderPipeline()->visibilityGate);
+  return book->pdf->RenderPage(p, dpi);
+}
+
+PageImage* lookup(CPageImageCache* cache, const std::wstring& key, int keepLocked) {
+  PageImage* image = cache->Lookup(key);
+  if (image && !keepLocked) cache->Unlock();
+  return image;
+}
+
+}  // namespace
+
+PageImage* CPDFBook::FindPageImage(int page) {
+  if (!pageImageCache || !pdf) return nullptr;
+  return pageImageCache->Lookup(PageImageKey(page, layerRevision, ZoomNumber(pdf->dpi), writer != nullptr));
+}
+
+PageImage* CPDFBook::FindPageImageNearestZoom(int page) {
+  if (!pageImageCache || !pdf) return nullptr;
+  return pageImageCache->LookupNearestZoom(PageZoomPrefix(page, layerRevision), ZoomNumber(pdf->dpi));
+}
+
+PageImage* CPDFBook::FindPageSliceImage(int page, int left, int top, int right, int bottom) {
+  if (!pageImageCache || !pdf) return nullptr;
+  return pageImageCache->Lookup(PageSliceKey(page, layerRevision, ZoomNumber(pdf->dpi), 0,
+                                             RenderRect{left, top, right, bottom}, writer != nullptr));
+}
+
+void CPDFBook::ReleasePageImage(PageImage* image) {
+  if (pageImageCache && image) pageImageCache->Unlock();
+}
+
+void CPDFBook::ReleaseOverlayImage(PageImage* image) {
+  if (overlayCache && image) overlayCache->Unlock();
+}
+
+PageImage* CPDFBook::RenderPageImage(int page, int zoom, RenderAbortFn abortCheck, RenderRequest* abortData,
+                                     int keepLocked) {
+  if (zoom <= 0 && !renderable) return nullptr;
+  if (!pageImageCache || !renderablePage(this, page)) return nullptr;
+  RenderLockHold hold(&renderLock, useGdiplus());
+  if (aborted(abortCheck, abortData)) return nullptr;
+  float dpi = BookResolution(this, zoom);
+  bool withWriter = writer != nullptr;
+  std::wstring key = PageImageKey(page, layerRevision, ZoomNumber(dpi), withWriter);
+  // The guard measures the page being rendered: a large page must not pass on the size of
+  // another one.
+  int w = 0, h = 0;
+  pdf->GetPagePixelSize(dpi, &w, &h, page, 0);
+  if (!PageImageFits(w, h, g_viewerPreferences.MaxPageImageSizeMB)) {
+    RenderPipeline()->failures.Note(key);
+    return nullptr;
+  }
+  if (PageImage* image = lookup(pageImageCache, key, keepLocked)) return image;
+  if (loadsAnnotsOnRender(this)) loadPageAnnots(this, page);
+  CMyPDF::PageRenderParams p;
+  p.useGdiplus = useGdiplus() ? 1 : 0;
+  p.page = page;
+  p.rotation = 0;
+  p.printMode = 0;
+  p.slice = nullptr;
+  p.annotMode = withWriter ? 1 : 0;
+  p.abortCheck = abortCheck;
+  p.abortData = abortData;
+  BookPageImage* image = BookPageImage::Wrap(renderForView(this, p, dpi));
+  if (aborted(abortCheck, abortData)) {
+    delete image;
+    return nullptr;
+  }
+  if (!image) {
+    RenderPipeline()->failures.Note(key);
+    return nullptr;
+  }
+  return pageImageCache->Add(key, image, keepLocked != 0);
+}
+
+PageImage* CPDFBook::RenderPageSlice(int page, int zoom, RenderAbortFn abortCheck, RenderRequest* abortData,
+                                     int keepLocked, const RECT* slice) {
+  if (!slice || !pageImageCache || !renderablePage(this, page)) return nullptr;
+  RenderRect s = toRender(*slice);
+  if (s.IsEmpty()) return nullptr;
+  RenderLockHold hold(&renderLock, useGdiplus());
+  if (aborted(abortCheck, abortData)) return nullptr;
+  float dpi = BookResolution(this, zoom);
+  bool withWriter = writer != nullptr;
+  std::wstring key = PageSliceKey(page, layerRevision, ZoomNumber(dpi), 0, s, withWriter);
+  if (PageImage* image = lookup(pageImageCache, key, keepLocked)) return image;
+  if (loadsAnnotsOnRender(this)) loadPageAnnots(this, page);
+  SliceRect sr = toSlice(*slice);
+  CMyPDF::PageRenderParams p;
+  p.useGdiplus = useGdiplus() ? 1 : 0;
+  p.page = page;
+  p.rotation = 0;
+  p.printMode = 0;
+  p.slice = &sr;
+  p.annotMode = withWriter ? 1 : 0;
+  p.abortCheck = abortCheck;
+  p.abortData = abortData;
+  BookPageImage* image = BookPageImage::Wrap(renderForView(this, p, dpi));
+  if (aborted(abortCheck, abortData)) {
+    delete image;
+    return nullptr;
+  }
+  if (!image) {
+    RenderPipeline()->failures.Note(key);
+    return nullptr;
+  }
+  return pageImageCache->Add(key, image, keepLocked != 0);
+}
+
+PageImage* CPDFBook::RenderAnnotLayer(int page, int annotNum, int zoom, int option1, int option2,
+                                      RenderAbortFn abortCheck, RenderRequest* abortData, int keepLocked,
+                                      const RECT* rect) {
+  if (!overlayCache || !renderablePage(this, page)) return nullptr;
+  RenderLockHold hold(&renderLock, useGdiplus());
+  if (aborted(abortCheck, abortData)) return nullptr;
+  float dpi = BookResolution(this, zoom);
+  RenderRect r = rect ? toRender(*rect) : RenderRect();
+  std::wstring key = AnnotLayerKey(page, annotNum, ZoomNumber(dpi), option1, option2, rect ? &r : nullptr);
+  if (PageImage* image = lookup(overlayCache, key, keepLocked)) return image;
+  SliceRect sr = rect ? toSlice(*rect) : SliceRect{0, 0, 0, 0};
+  GpBitmap* bitmap;
+  {
+    std::shared_lock<std::shared_mutex> gate(RenderPipeline()->visibilityGate);
+    bitmap = pdf->RenderAnnotLayer(dpi, page, annotNum, option1 != 0, option2 != 0, abortCheck, abortData,
+                                   rect ? &sr : nullptr);
+  }
+  BookPageImage* image = BookPageImage::Wrap(bitmap);
+  if (!image) return nullptr;
+  if (aborted(abortCheck, abortData)) {
+    delete image;
+    return nullptr;
+  }
+  return overlayCache->Add(key, image, keepLocked != 0);
+}
+
+PageImage* CPDFBook::FindAnnotLayerImage(int page, int annotNum, int zoom) {
+  if (!overlayCache || !pdf) return nullptr;
+  return overlayCache->Lookup(AnnotLayerKey(page, annotNum, ZoomNumber(BookResolution(this, zoom)), 0, 0, nullptr));
+}
+
+int CPDFBook::PurgeAnnotLayerImages(int page, int annotNum) {
+  if (!overlayCache) return 0;
+  int cancelled = page > 0 ? CancelPageRenderRequests(page) : CancelRenderRequests(2);
+  if (cancelled && view && view->host) InvalidateRect(view->host, nullptr, FALSE);
+  RenderLockHold hold(&renderLock, true);
+  return overlayCache->RemoveByPrefix(AnnotLayerPrefix(page, annotNum));
+}
+
+PageImage* CPDFBook::RenderXObjectImage(int objNum, int width, int height) {
+  if (!overlayCache || !pdf || !pdf->GetDocument() || width <= 0 || height <= 0) return nullptr;
+  RenderLockHold hold(&renderLock, useGdiplus());
+  std::wstring key = XObjectImageKey(objNum, width, height);
+  if (PageImage* image = overlayCache->Lookup(key)) return image;
+  BookPageImage* image = BookPageImage::Wrap(pdf->RenderImageXObject(objNum, width, height));
+  return image ? overlayCache->Add(key, image, true) : nullptr;
+}
+
+PageImage* CPDFBook::FindXObjectImage(int objNum, int width, int height) {
+  if (!overlayCache) return nullptr;
+  return overlayCache->Lookup(XObjectImageKey(objNum, width, height));
+}
+
+int CPDFBook::InvalidatePageArea(int page, int keepDiskAndText, double x0, double y0, double x1, double y1) {
+  if (!pageImageCache) return 0;
+  int cancelled = page > 0 ? CancelPageRenderRequests(page) : CancelRenderRequests(2);
+  if (cancelled && view && view->host) InvalidateRect(view->host, nullptr, FALSE);
+  RenderLockHold hold(&renderLock, true);
+  if (!keepDiskAndText && pdf) {
+    pdf->PurgePageFromDiskCache(page, x0, y0, x1, y1);
+    if (textService) textService->InvalidatePage(page);
+  }
+  // What failed before may render now that the page changed.
+  RenderPipeline()->failures.Clear();
+  if (page <= 0) {
+    int n = pageImageCache->GetCount();
+    pageImageCache->Clear();
+    return n;
+  }
+  if (x0 == x1 || y0 == y1)
+    return pageImageCache->RemoveByPrefix(PageImagePrefix(page)) + pageImageCache->RemoveByPrefix(PageSlicePrefix(page));
+  int removed = pageImageCache->RemoveByPrefix(PageImagePrefix(page));
+  double box[4];
+  PdfDocument* doc = pdf ? pdf->GetDocument() : nullptr;
+  if (!doc || !pdf->GetPageCropBox(page, box)) return removed;
+  int rotate = doc->getCatalog() ? doc->getCatalog()->getPageRotate(page) : 0;
+  std::vector<std::wstring> keys;
+  pageImageCache->CollectKeysByPrefix(PageSlicePrefix(page), &keys);
+  SliceMeasure measure = [&](double resolution, int rotation, int* w, int* h) {
+    pdf->GetPagePixelSize((float)resolution, w, h, page, rotation);
+  };
+  PageArea area{x0, y0, x1, y1};
+  for (const std::wstring& key : SlicesMeetingArea(keys, area, 2.0, measure, rotate, std::min(box[0], box[2]),
+                                                   std::min(box[1], box[3])))
+    pageImageCache->RemoveByPrefix(key);  // its writer-suffixed twin goes too
+  return removed;
+}
+
+PageImage* CPDFBook::RenderThumbnail(int page, int width, int height, int useCache, int forPrint, int withAnnots,
+                                     RenderAbortFn abortCheck, RenderRequest* abortData) {
+  if (!thumbnailCache || !renderablePage(this, page)) return nullptr;
+  RenderLockHold hold(&renderLock, useGdiplus() || forPrint);
+  std::wstring key = ThumbnailKey(page);
+  if (useCache)
+    if (PageImage* image = lookup(thumbnailCache, key, 0)) return image;
+  int annotMode = withAnnots ? 1 : 0;
+  if (loadsAnnotsOnRender(this)) {
+    loadPageAnnots(this, page);
+    annotMode = 2;
+  }
+  int w72 = 0, h72 = 0;
+  pdf->GetPagePixelSize(72.0f, &w72, &h72, page, pdf->defaultRotation);
+  int zoom = ThumbnailZoom(w72, h72, width, height, pdf->CanCopy());
+  float dpi = zoom * 72.0f / 100.0f;
+  CMyPDF::PageRenderParams p;
+  p.useGdiplus = useGdiplus() ? 1 : 0;
+  p.page = page;
+  p.rotation = 0;
+  p.printMode = forPrint ? -1 : 0;
+  p.slice = nullptr;
+  p.annotMode = annotMode;
+  p.abortCheck = abortCheck;
+  p.abortData = abortData;
+  GpBitmap* bitmap;
+  OptionalContent* oc = forPrint ? pdf->GetDocument()->getOptContent() : nullptr;
+  if (oc) {
+    // Alone while the document shows its print state: view renders wait outside.
+    std::unique_lock<std::shared_mutex> gate(RenderPipeline()->visibilityGate);
+    oc->applyUsageEvent("Print");
+    bitmap = pdf->RenderPage(p, dpi);
+    oc->applyUsageEvent("View");
+  } else if (forPrint) {
+    bitmap = pdf->RenderPage(p, dpi);
+  } else {
+    bitmap = renderForView(this, p, dpi);
+  }
+  BookPageImage* image = BookPageImage::Wrap(bitmap);
+  if (!image) return nullptr;
+  if (aborted(abortCheck, abortData)) {
+    delete image;
+    return nullptr;
+  }
+  if (!useCache) return image;
+  return thumbnailCache->Add(key, image, false);
+}
+
+RECT CPDFBook::GetThumbnailRect(const RECT& cell, int page) {
+  RECT out = {0, 0, 0, 0};
+  if (!pdf || page < 1 || page > pageCount) return out;
+  int w72 = 0, h72 = 0;
+  pdf->GetPagePixelSize(72.0f, &w72, &h72, page, pdf->defaultRotation);
+  RenderRect r = ThumbnailRect(toRender(cell), w72, h72);
+  out = {r.left, r.top, r.right, r.bottom};
+  return out;
+}
+
+bool CPDFBook::DrawThumbnail(Gdiplus::GpGraphics* graphics, const RECT& cell, int page) {
+  if (page > pageCount) return true;
+  if (!thumbnailCache) return false;
+  PageImage* image = thumbnailCache->Lookup(ThumbnailKey(page));
+  if (!image) return false;
+  int rotation = ((pdf->defaultRotation % 360) + 360) % 360;
+  int w = image->GetWidth(), h = image->GetHeight();
+  if (rotation == 90 || rotation == 270) std::swap(w, h);
+  int cw = cell.right - cell.left, ch = cell.bottom - cell.top;
+  if (cw > 0 && ch > 0 && w > 0 && h > 0) {
+    if (w - cw > w / 10 || h - ch > h / 10) {
+      double scale = std::min((double)cw / w, (double)ch / h);
+      w = (int)(w * scale);
+      h = (int)(h * scale);
+    } else {
+      // Drawn at its own size, a dimension that overflows a little held by the cell.
+      w = std::min(w, cw);
+      h = std::min(h, ch);
+    }
+    DrawBookImage(graphics, image, rotation, cell.left + (cw - w) / 2, cell.bottom - h, w, h);
+  }
+  thumbnailCache->Unlock();
+  return true;
+}
+
+void CPDFBook::ClearPageImages() {
+  if (pageImageCache) pageImageCache->Clear();
+  if (overlayCache) overlayCache->Clear();
+  if (thumbnailCache) thumbnailCache->Clear();
+  RenderPipeline()->failures.Clear();
+}

@@ -1,0 +1,170 @@
+// The book's render requests: the request list with its workers (book/render) over the book's
+// renders, view and document, started on the class library's threads.
+#include <windows.h>
+
+#include "book/BookManagers.h"
+#include "book/BookRenderHost.h"
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "book/engine/CMyPDF.h"
+#include "book/render/PaintGeometry.h"
+#include "engine/document/PdfCatalog.h"
+#include "engine/document/PdfDocument.h"
+#include "platform/mfc/base/CWinThread.h"
+#include "services/settings/ViewerPreferences.h"
+
+namespace {
+
+// The workers run on the class library's threads, below normal or at the lowest priority.
+class AfxRenderThreadStarter : public RenderThreadStarter {
+public:
+  bool Start(int (*proc)(void*), void* arg, int priority) override {
+    Job* job = new Job{proc, arg};
+    int nPriority = priority <= -2 ? THREAD_PRIORITY_LOWEST : THREAD_PRIORITY_BELOW_NORMAL;
+    if (AfxBeginThread(&AfxRenderThreadStarter::Run, job, nPriority)) return true;
+    delete job;
+    return false;
+  }
+  void* Current() override { return AfxGetThread(); }
+
+private:
+  struct Job {
+    int (*proc)(void*);
+    void* arg;
+  };
+  static UINT Run(LPVOID p) {
+    Job job = *static_cast<Job*>(p);
+    delete static_cast<Job*>(p);
+    return (UINT)job.proc(job.arg);
+  }
+};
+
+AfxRenderThreadStarter* afxStarter() {
+  static AfxRenderThreadStarter starter;
+  return &starter;
+}
+
+RECT toRect(const RenderRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+
+}  // namespace
+
+BookRenderHost::BookRenderHost(CPDFBook* b) : book(b), queue(this, afxStarter()) { queue.SetBook(b); }
+
+BookRenderHost::~BookRenderHost() {
+  // The workers call back into this object: none may outlive it.
+  queue.CancelRenderRequests(2);
+  queue.WaitRenderIdle();
+}
+
+bool BookRenderHost::IsUsable() { return book->pdf && book->pdf->GetDocument() && book->pageCount > 0; }
+
+int BookRenderHost::GetPageCount() { return book->pageCount; }
+
+bool BookRenderHost::IsPageVisible(int page) { return book->IsPageVisible(page); }
+
+int BookRenderHost::GetStreamState() { return book->streamState; }
+
+bool BookRenderHost::IsPageLoaded(int page) {
+  PdfDocument* doc = book->pdf ? book->pdf->GetDocument() : nullptr;
+  return doc && doc->getCatalog() && page >= 1 && page <= book->pageCount && doc->getCatalog()->isPageLoaded(page);
+}
+
+int BookRenderHost::GetCurrentZoom() { return BookCurrentZoom(book); }
+
+void BookRenderHost::GetPagePixelSize(int page, int zoom, int* width, int* height) {
+  book->pdf->GetPagePixelSize(BookResolution(book, zoom), width, height, page, book->pdf->defaultRotation);
+}
+
+int BookRenderHost::GetMaxPageImageSizeMB() { return g_viewerPreferences.MaxPageImageSizeMB; }
+
+bool BookRenderHost::SliceMeetsView(int page, const RenderRect& slice) {
+  if (!book->view || !book->view->host) return false;
+  RECT client;
+  if (!GetClientRect(book->view->host, &client)) return false;
+  OffsetRect(&client, book->view->GetScrollX(), book->view->GetScrollY());
+  InflateRect(&client, 10, 10);
+  RECT pageRect = book->GetPageLayoutRect(page);
+  RenderRect placed = TileToView(slice, book->pdf->defaultRotation, RenderRect{pageRect.left, pageRect.top,
+                                                                             pageRect.right, pageRect.bottom});
+  RECT r = toRect(placed), meet;
+  return IntersectRect(&meet, &r, &client) != 0;
+}
+
+bool BookRenderHost::RenderPage(int page, int zoom, RenderRequest* request) {
+  return book->RenderPageImage(page, zoom, RenderAbortCheck, request, 0) != nullptr;
+}
+
+bool BookRenderHost::RenderSlice(int page, int zoom, const RenderRect& slice, RenderRequest* request) {
+  RECT r = toRect(slice);
+  return book->RenderPageSlice(page, zoom, RenderAbortCheck, request, 0, &r) != nullptr;
+}
+
+bool BookRenderHost::RenderThumbnail(int page, int size, RenderRequest* request) {
+  return book->RenderThumbnail(page, size, 0, 1, 0, 0, RenderAbortCheck, request) != nullptr;
+}
+
+bool BookRenderHost::RenderAnnotLayer(int page, int annotNum, int zoom, int option1, int option2,
+                                      const RenderRect* rect, RenderRequest* request) {
+  RECT r = rect ? toRect(*rect) : RECT{0, 0, 0, 0};
+  return book->RenderAnnotLayer(page, annotNum, zoom, option1, option2, RenderAbortCheck, request, 0,
+                                rect ? &r : nullptr) != nullptr;
+}
+
+void BookRenderHost::LoadPageAnnots(int page) {
+  if (book->annotManager) book->annotManager->LoadPageAnnots(book->annotEditor, page);
+}
+
+bool BookRenderHost::HasView() { return book->view && book->view->host; }
+
+void BookRenderHost::InvalidateView() {
+  if (book->view && book->view->host) InvalidateRect(book->view->host, nullptr, FALSE);
+}
+
+void BookRenderHost::PostNotify(int code, unsigned int value) {
+  if (book->view) book->view->Post((WPARAM)code, (LPARAM)value);
+}
+
+BookRenderHost* CPDFBook::RenderPipeline() {
+  if (!renderHost) renderHost = new BookRenderHost(this);
+  return renderHost;
+}
+
+void CPDFBook::ReleaseRenderPipeline() {
+  delete renderHost;
+  renderHost = nullptr;
+}
+
+int CPDFBook::RequestPageRender(int first, int last, int invalidate, int queued, int zoom) {
+  return RenderPipeline()->queue.RequestPageRender(first, last, invalidate, queued, zoom);
+}
+
+int CPDFBook::RequestSliceRender(int page, int invalidate, const RECT& slice) {
+  return RenderPipeline()->queue.RequestSliceRender(
+      page, invalidate, RenderRect{(int)slice.left, (int)slice.top, (int)slice.right, (int)slice.bottom});
+}
+
+int CPDFBook::RequestThumbnailRender(int first, int last, int size) {
+  return RenderPipeline()->queue.RequestThumbnailRender(first, last, size);
+}
+
+int CPDFBook::RequestAnnotLayerRender(int page, int annotNum, int zoom, const RECT* rect) {
+  RenderRect r = rect ? RenderRect{(int)rect->left, (int)rect->top, (int)rect->right, (int)rect->bottom}
+                      : RenderRect();
+  return RenderPipeline()->queue.RequestAnnotLayerRender(page, annotNum, zoom, rect ? &r : nullptr);
+}
+
+int CPDFBook::RequestLoadAllAnnots(int lastPage) { return RenderPipeline()->queue.RequestLoadAllAnnots(lastPage); }
+
+int CPDFBook::CancelRenderRequests(int highest) {
+  return renderHost ? renderHost->queue.CancelRenderRequests(highest) : 0;
+}
+
+int CPDFBook::CancelPageRenderRequests(int page) {
+  return renderHost ? renderHost->queue.CancelPageRenderRequests(page) : 0;
+}
+
+void CPDFBook::WaitRenderIdle() {
+  if (renderHost) renderHost->queue.WaitRenderIdle();
+}
+
+int CPDFBook::GetPendingRenderCount() { return renderHost ? renderHost->queue.GetPendingRenderCount() : 0; }

@@ -1,0 +1,366 @@
+#include "book/render/RenderQueue.h"
+
+#include <chrono>
+#include <thread>
+
+#include "book/render/RenderGeometry.h"
+#include "platform/os/ThreadPriority.h"
+
+void RenderRequest::Init(RenderQueue* q, int first, int last, int invalidate, int zoomA, int priorityA,
+                         int kindA, const RenderRect* rectA) {
+  queue = q;
+  firstPage = first;
+  lastPage = last;
+  invalidateWhenDone = invalidate;
+  deleteWhenDone = 1;
+  cancelled = 0;
+  priority = priorityA;
+  zoom = zoomA;
+  sizeGuarded = 0;
+  thread = nullptr;
+  kind = kindA;
+  rect = rectA ? *rectA : RenderRect();
+  abortPollCount = 0;
+}
+
+int RenderAbortCheck(RenderRequest* request) {
+  if (!request) return 0;
+  if (request->abortPollCount.fetch_add(1, std::memory_order_relaxed) + 1 > 1000) {
+    request->abortPollCount.store(0, std::memory_order_relaxed);
+    std::this_thread::yield();
+  }
+  return request->cancelled.load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+namespace {
+
+class StdThreadStarter : public RenderThreadStarter {
+public:
+  bool Start(int (*proc)(void*), void* arg, int priority) override {
+    try {
+      std::thread([proc, arg, priority] {
+        if (priority <= -2) osLowerThreadPriority();
+        proc(arg);
+      }).detach();
+      return true;
+    } catch (...) {
+      return false;  // no thread to be had: the request is dropped
+    }
+  }
+  void* Current() override {
+    static thread_local char mark;
+    return &mark;
+  }
+};
+
+bool cancelledNow(const RenderRequest* r) { return r->cancelled.load(std::memory_order_relaxed) != 0; }
+
+}  // namespace
+
+RenderThreadStarter* DefaultRenderThreadStarter() {
+  static StdThreadStarter starter;
+  return &starter;
+}
+
+RenderQueue::RenderQueue(RenderHost* hostA, RenderThreadStarter* starterA)
+    : host(hostA), starter(starterA ? starterA : DefaultRenderThreadStarter()) {}
+
+RenderQueue::~RenderQueue() {
+  CancelRenderRequests(2);
+  WaitRenderIdle();
+}
+
+template <class CancelRule, class Identical>
+bool RenderQueue::ScanLocked(CancelRule cancel, Identical identical) {
+  bool found = false;
+  for (RenderRequest* r : requests) {
+    if (cancelledNow(r)) continue;
+    if (cancel(r)) {
+      r->cancelled = 1;
+      continue;
+    }
+    if (identical(r)) found = true;
+  }
+  return found;
+}
+
+bool RenderQueue::QueueLocked(int first, int last, int invalidate, int zoom, int priority, int kind,
+                              const RenderRect* rect, int sizeGuarded) {
+  int (*proc)(void*) = nullptr;
+  switch (kind) {
+    case kRenderPages:
+      proc = RenderPagesThreadProc;
+      break;
+    case kRenderSlice:
+      proc = RenderSliceThreadProc;
+      break;
+    case kRenderThumbnails:
+      proc = RenderThumbnailsThreadProc;
+      break;
+    case kLoadAllAnnots:
+      proc = LoadAllAnnotsThreadProc;
+      break;
+    default:
+      if (kind >= kRenderAnnotLayer && kind <= kRenderAnnotLayerLast) proc = RenderAnnotLayerThreadProc;
+      break;
+  }
+  if (!proc) return false;
+  RenderRequest* r = new RenderRequest;
+  r->Init(this, first, last, invalidate, zoom, priority, kind, rect);
+  r->book = book;
+  r->sizeGuarded = sizeGuarded;
+  requests.push_back(r);
+  // Started under the lock: the worker's removal waits for it, so the request is in the list
+  // for the whole life of its thread.
+  if (!starter->Start(proc, r, priority)) {
+    requests.pop_back();
+    delete r;
+    return false;
+  }
+  return true;
+}
+
+int RenderQueue::GuardedZoom(int page) {
+  int maxMB = host->GetMaxPageImageSizeMB();
+  return ChooseGuardedZoom(
+      [this, page](int zoom, int* w, int* h) { host->GetPagePixelSize(page, zoom, w, h); }, maxMB);
+}
+
+int RenderQueue::RequestPageRender(int first, int last, int invalidate, int queued, int zoom) {
+  if (!host->IsUsable()) return 0;
+  int priority = -1, guarded = 0;
+  if (zoom == 0) {
+    zoom = GuardedZoom(first);
+    if (zoom == 0) return 0;
+    priority = -2;
+    guarded = 1;
+  }
+  if (!queued) {
+    RenderRequest r;
+    r.Init(this, first, last, invalidate, zoom, priority, kRenderPages, nullptr);
+    r.book = book;
+    r.deleteWhenDone = 0;
+    r.sizeGuarded = guarded;
+    RenderPagesThreadProc(&r);
+    return 1;
+  }
+  std::lock_guard<std::mutex> g(requestLock);
+  bool same = ScanLocked(
+      [&](RenderRequest* r) {
+        return r->priority < priority || (r->priority == priority && !host->IsPageVisible(r->firstPage));
+      },
+      [&](RenderRequest* r) {
+        return r->kind == kRenderPages && r->firstPage == first && r->lastPage == last && r->zoom == zoom;
+      });
+  if (same) return 1;
+  return QueueLocked(first, last, invalidate, zoom, priority, kRenderPages, nullptr, guarded) ? 1 : 0;
+}
+
+int RenderQueue::RequestSliceRender(int page, int invalidate, const RenderRect& slice) {
+  if (!host->IsUsable()) return 0;
+  int zoom = host->GetCurrentZoom();
+  std::lock_guard<std::mutex> g(requestLock);
+  bool same = ScanLocked(
+      [&](RenderRequest* r) {
+        if (r->priority <= -2) return true;
+        if (r->priority != -1) return false;
+        if (!host->IsPageVisible(r->firstPage)) return true;
+        return r->kind == kRenderSlice && (r->zoom != zoom || !host->SliceMeetsView(r->firstPage, r->rect));
+      },
+      [&](RenderRequest* r) {
+        return r->kind == kRenderSlice && r->firstPage == page && r->lastPage == page && r->zoom == zoom &&
+               r->rect == slice;
+      });
+  if (same) return 1;
+  return QueueLocked(page, page, invalidate, zoom, -1, kRenderSlice, &slice, 0) ? 1 : 0;
+}
+
+int RenderQueue::RequestThumbnailRender(int first, int last, int size) {
+  if (!host->IsUsable()) return 0;
+  CancelRenderRequests(-2);
+  std::lock_guard<std::mutex> g(requestLock);
+  return QueueLocked(first, last, 1, size, -2, kRenderThumbnails, nullptr, 0) ? 1 : 0;
+}
+
+int RenderQueue::RequestAnnotLayerRender(int page, int annotNum, int zoom, const RenderRect* rect,
+                                         int option1, int option2) {
+  if (!host->IsUsable()) return 0;
+  int kind = kRenderAnnotLayer + (option1 ? 1 : 0) + (option2 ? 2 : 0);
+  std::lock_guard<std::mutex> g(requestLock);
+  bool same = ScanLocked(
+      [&](RenderRequest* r) {
+        return r->priority <= -2 || (r->priority == -1 && !host->IsPageVisible(r->firstPage));
+      },
+      [&](RenderRequest* r) {
+        return r->kind == kind && r->firstPage == page && r->lastPage == annotNum && r->zoom == zoom;
+      });
+  if (same) return 1;
+  return QueueLocked(page, annotNum, 1, zoom, -1, kind, rect, 0) ? 1 : 0;
+}
+
+int RenderQueue::RequestLoadAllAnnots(int lastPage) {
+  if (!host->IsUsable()) return 0;
+  std::lock_guard<std::mutex> g(requestLock);
+  bool same = ScanLocked(
+      [&](RenderRequest* r) {
+        return r->priority <= -2 || (r->priority == -1 && !host->IsPageVisible(r->firstPage));
+      },
+      [&](RenderRequest* r) {
+        return r->kind == kLoadAllAnnots && r->firstPage == 1 && r->lastPage == lastPage && r->zoom == -1;
+      });
+  if (same) return 1;
+  return QueueLocked(1, lastPage, 1, -1, -1, kLoadAllAnnots, nullptr, 0) ? 1 : 0;
+}
+
+int RenderQueue::CancelRenderRequests(int highest) {
+  std::lock_guard<std::mutex> g(requestLock);
+  int n = 0;
+  for (RenderRequest* r : requests)
+    if (r->priority <= highest) {
+      r->cancelled = 1;
+      ++n;
+    }
+  return n;
+}
+
+int RenderQueue::CancelPageRenderRequests(int page) {
+  std::lock_guard<std::mutex> g(requestLock);
+  int n = 0;
+  for (RenderRequest* r : requests)
+    if (r->priority <= 2 && (page <= 0 || r->firstPage == page)) {
+      r->cancelled = 1;
+      ++n;
+    }
+  return n;
+}
+
+void RenderQueue::WaitRenderIdle() {
+  std::unique_lock<std::mutex> g(requestLock);
+  while (!requests.empty()) idle.wait_for(g, std::chrono::milliseconds(100));
+}
+
+bool RenderQueue::WaitRenderIdleFor(int ms) {
+  std::unique_lock<std::mutex> g(requestLock);
+  return idle.wait_for(g, std::chrono::milliseconds(ms < 0 ? 0 : ms), [this] { return requests.empty(); });
+}
+
+int RenderQueue::GetPendingRenderCount() {
+  std::lock_guard<std::mutex> g(requestLock);
+  return (int)requests.size();
+}
+
+void RenderQueue::RemoveRenderRequest(RenderRequest* request) {
+  std::lock_guard<std::mutex> g(requestLock);
+  for (auto it = requests.begin(); it != requests.end(); ++it)
+    if (*it == request) {
+      requests.erase(it);
+      break;
+    }
+  if (requests.empty()) idle.notify_all();
+}
+
+void RenderQueue::Finish(RenderRequest* r) {
+  // The last touch of the queue: once the list is empty its owner may go.
+  RemoveRenderRequest(r);
+  delete r;
+}
+
+namespace {
+
+// The walk of a page or thumbnail range: upwards or downwards, ending at last or at the first
+// page outside 0..pageCount.
+int stepOf(const RenderRequest* r) { return r->lastPage >= r->firstPage ? 1 : -1; }
+
+}  // namespace
+
+int RenderQueue::RenderPagesThreadProc(void* arg) {
+  RenderRequest* r = static_cast<RenderRequest*>(arg);
+  RenderQueue* q = r->queue;
+  RenderHost* h = q->host;
+  r->thread = q->starter->Current();
+  int step = stepOf(r);
+  for (int page = r->firstPage;; page += step) {
+    if (page < 0 || page > h->GetPageCount() || cancelledNow(r) || !h->IsUsable()) break;
+    // A background job measures each page of its range: one large page later in the range must
+    // not escape the image budget.
+    int zoom = r->sizeGuarded ? q->GuardedZoom(page) : r->zoom;
+    bool stored = zoom != 0 && h->RenderPage(page, zoom, r);
+    // Only a stored image is worth a repaint: a page that yields none would otherwise be asked
+    // for again by the next paint, without end.
+    if (stored && r->invalidateWhenDone && !cancelledNow(r) && h->HasView() && h->IsPageVisible(page))
+      h->InvalidateView();
+    if (page == r->lastPage) break;
+  }
+  if (r->deleteWhenDone) q->Finish(r);
+  return 0;
+}
+
+int RenderQueue::RenderSliceThreadProc(void* arg) {
+  RenderRequest* r = static_cast<RenderRequest*>(arg);
+  RenderQueue* q = r->queue;
+  RenderHost* h = q->host;
+  r->thread = q->starter->Current();
+  bool stored = false;
+  if (!cancelledNow(r) && h->IsUsable()) {
+    if (h->IsPageVisible(r->firstPage))
+      stored = h->RenderSlice(r->firstPage, r->zoom, r->rect, r);
+    else
+      r->cancelled = 1;
+  }
+  if (stored && r->invalidateWhenDone && !cancelledNow(r) && h->HasView() && h->IsPageVisible(r->firstPage))
+    h->InvalidateView();
+  q->Finish(r);
+  return 0;
+}
+
+int RenderQueue::RenderThumbnailsThreadProc(void* arg) {
+  RenderRequest* r = static_cast<RenderRequest*>(arg);
+  RenderQueue* q = r->queue;
+  RenderHost* h = q->host;
+  r->thread = q->starter->Current();
+  int step = stepOf(r);
+  for (int page = r->firstPage;; page += step) {
+    if (page < 0 || page > h->GetPageCount() || cancelledNow(r) || !h->IsUsable()) break;
+    // A document still arriving: the pages after the first one not loaded wait for a later job.
+    if (h->GetStreamState() == 1 && !h->IsPageLoaded(page)) break;
+    bool made = h->RenderThumbnail(page, r->zoom, r);
+    if (made && r->invalidateWhenDone && !cancelledNow(r)) h->PostNotify(kThumbnailReady, (unsigned int)page);
+    if (page == r->lastPage) break;
+  }
+  q->Finish(r);
+  return 0;
+}
+
+int RenderQueue::RenderAnnotLayerThreadProc(void* arg) {
+  RenderRequest* r = static_cast<RenderRequest*>(arg);
+  RenderQueue* q = r->queue;
+  RenderHost* h = q->host;
+  r->thread = q->starter->Current();
+  bool stored = false;
+  // An annotation of a page still arriving waits until the page object is there.
+  if ((h->GetStreamState() != 1 || h->IsPageLoaded(r->firstPage)) && !cancelledNow(r) && h->IsUsable()) {
+    int flags = r->kind - kRenderAnnotLayer;
+    stored = h->RenderAnnotLayer(r->firstPage, r->lastPage, r->zoom, flags & 1, (flags >> 1) & 1,
+                                 r->rect.IsEmpty() ? nullptr : &r->rect, r);
+  }
+  if (stored && r->invalidateWhenDone && !cancelledNow(r) && h->HasView() && h->IsPageVisible(r->firstPage))
+    h->InvalidateView();
+  q->Finish(r);
+  return 0;
+}
+
+int RenderQueue::LoadAllAnnotsThreadProc(void* arg) {
+  RenderRequest* r = static_cast<RenderRequest*>(arg);
+  RenderQueue* q = r->queue;
+  RenderHost* h = q->host;
+  r->thread = q->starter->Current();
+  for (int page = r->firstPage; page <= r->lastPage && page <= h->GetPageCount(); ++page) {
+    if (cancelledNow(r) || !h->IsUsable()) break;
+    h->LoadPageAnnots(page);
+    std::this_thread::yield();
+  }
+  bool all = !cancelledNow(r) && h->IsUsable();
+  h->PostNotify(kAnnotsLoaded, all ? kAllAnnotsLoaded : kNotAllAnnotsLoaded);
+  q->Finish(r);
+  return 0;
+}

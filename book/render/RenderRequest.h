@@ -1,0 +1,57 @@
+#pragma once
+#include <atomic>
+
+#include "book/render/RenderKeys.h"
+
+class CPDFBook;
+class RenderQueue;
+
+// What a render request does; the value selects its worker.
+enum RenderRequestKind {
+  kRenderPages = 0,       // pages firstPage..lastPage at zoom into the page-image cache
+  kRenderSlice = 1,       // the slice rect of page firstPage at zoom
+  kRenderThumbnails = 2,  // thumbnails of firstPage..lastPage, zoom is their size
+  // One annotation's layer (object number in lastPage) of page firstPage at zoom; kinds 4 to 6
+  // carry the layer's two option flags (4: the first, 5: the second, 6: both).
+  kRenderAnnotLayer = 3,
+  kRenderAnnotLayerLast = 6,
+  kLoadAllAnnots = 7,  // the viewer annotations of pages firstPage..lastPage
+};
+
+// One job of the book's render workers. Queued requests live in the queue's list from the
+// moment their worker starts until it ends; a synchronous one lives on its caller's stack.
+class RenderRequest {
+public:
+  // Fills every field: queued (deleteWhenDone 1), not cancelled, no thread yet; a null rect
+  // gives the empty rectangle.
+  void Init(RenderQueue* queue, int first, int last, int invalidate, int zoom, int priority, int kind,
+            const RenderRect* rect);
+
+  CPDFBook* book = nullptr;
+  RenderQueue* queue = nullptr;
+  int firstPage = 0;
+  // The range may run backwards. For an annotation layer: the annotation's object number.
+  int lastPage = 0;
+  int invalidateWhenDone = 0;
+  int deleteWhenDone = 1;
+  // Written once from 0 to 1 under the queue's lock; read without it by the worker and the
+  // engine's abort polls.
+  std::atomic<int> cancelled{0};
+  // -1 below normal, -2 lowest: the worker thread's priority and the rank of the cancel rules.
+  int priority = -1;
+  // Percent for pages and slices (0 or less: the current zoom), size for thumbnails, -1 for
+  // the annotation-loading job.
+  int zoom = 0;
+  // The zoom of a background page job was chosen by the size guard, which then measures every
+  // page of its range again before rendering it.
+  int sizeGuarded = 0;
+  void* thread = nullptr;  // the worker's thread, stored by the worker
+  int kind = kRenderPages;
+  RenderRect rect;
+  // Abort polls since the worker last gave up the processor.
+  std::atomic<int> abortPollCount{0};
+};
+
+// The engine's abort callback for a request: nonzero once it is cancelled. Every 1001st poll
+// yields the processor, so that many low-priority workers leave the window responsive.
+int RenderAbortCheck(RenderRequest* request);
