@@ -21,7 +21,7 @@ const UINT kPageShownCommand = 1099;
 
 }  // namespace
 
-int CQuorrelView::GetZoomPercent() { return book && book->pdf ? book->CurrentZoom() : 0; }
+int CQuorrelView::GetZoomPercent() { return IsBookOpen() && book->pdf ? book->CurrentZoom() : 0; }
 
 void CQuorrelView::ScrollTo(int x, int y) {
   const CPoint current = GetDeviceScrollPosition();

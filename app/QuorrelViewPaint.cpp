@@ -13,8 +13,6 @@
 #include "reader/CMyMemDC.h"
 #include "text/CViewHistoryManager.h"
 
-void DrawBookPages(CPDFBook* book, CDC* dc, const RECT& clip);
-
 BOOL CQuorrelView::OnEraseBkgnd(CDC* pDC) {
   if (!IsBookOpen()) {
     CRect client;
@@ -84,7 +82,7 @@ void CQuorrelView::OnDraw(CDC* pDC) {
       CRect clip;
       memory.GetClipBox(&clip);
       if (!clip.IsRectEmpty()) {
-        DrawBookPages(book, &memory, clip);
+        book->Draw(memory.m_hDC, &clip);
         if (saved) {
           memory.RestoreDC(saved);
           saved = 0;

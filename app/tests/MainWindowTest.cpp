@@ -1,0 +1,359 @@
+// The main frame, document and view in process, hosted by the same document template as
+// Kaviro.exe: size limits, the placement kept at exit, the editing keys of edit controls, the
+// document's commands and opening failures, and the view's queries and notification order.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "app/AppGlobals.h"
+#include "app/MainFrame.h"
+#include "app/QuorrelDoc.h"
+#include "app/QuorrelView.h"
+#include "app/WindowHelpers.h"
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "layers/CLayerBase.h"
+#include "platform/mfc/window/CCmdUI.h"
+#include "platform/mfc/window/CCommandLineInfo.h"
+#include "platform/mfc/window/CSingleDocTemplate.h"
+#include "platform/mfc/window/CWinApp.h"
+#include "resources/resource.h"
+
+namespace {
+
+class HostApp : public CWinApp {
+public:
+  HostApp() : CWinApp(L"Kaviro Test Host") {}
+  BOOL Start() {
+    SetRegistryKey(L"KaviroTests");
+    m_pszProfileName = L"MainWindow";
+    if (!GetFirstDocTemplatePosition())
+      AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CQuorrelDoc), RUNTIME_CLASS(CMainFrame),
+                                            RUNTIME_CLASS(CQuorrelView)));
+    CCommandLineInfo info;
+    if (!ProcessShellCommand(info)) return FALSE;
+    Frame()->ShowMainWindow();
+    Pump();
+    return TRUE;
+  }
+  int DoMessageBox(LPCWSTR prompt, UINT, UINT) override {
+    boxes.push_back(prompt ? prompt : L"");
+    return IDOK;
+  }
+  CMainFrame* Frame() const { return static_cast<CMainFrame*>(m_pMainWnd); }
+  CQuorrelView* View() const { return static_cast<CQuorrelView*>(Frame()->GetActiveView()); }
+  CQuorrelDoc* Doc() const { return static_cast<CQuorrelDoc*>(Frame()->GetActiveDocument()); }
+  void Close() {
+    if (m_pMainWnd) m_pMainWnd->DestroyWindow();
+    m_pMainWnd = nullptr;
+    Pump();
+  }
+  static void Pump() {
+    MSG msg;
+    for (int i = 0; i < 1000 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+      if (msg.message == WM_QUIT) continue;
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+  }
+  std::vector<std::wstring> boxes;
+};
+
+HostApp& App() {
+  static HostApp* app = new HostApp;  // one application object for the program's life
+  return *app;
+}
+
+struct MainWindow : testing::Test {
+  void SetUp() override { ASSERT_TRUE(App().Start()); }
+  void TearDown() override { App().Close(); }
+};
+
+// A layer that logs what reaches it and consumes the codes it is told to.
+struct RecordingLayer : CLayerBase {
+  RecordingLayer() : CLayerBase(nullptr, nullptr, L"RECORD") {}
+  LRESULT OnViewNotify(WPARAM code, LPARAM) override {
+    codes.push_back(code);
+    return code == consume ? 1 : 0;
+  }
+  void OnScrollBy(int dx, int dy, BOOL) override { scrolls.push_back({dx, dy}); }
+  std::vector<WPARAM> codes;
+  std::vector<std::pair<int, int>> scrolls;
+  WPARAM consume = 0;
+};
+
+struct StateCmdUI : CCmdUI {
+  int enabled = -1;
+  void Enable(BOOL on) override {
+    enabled = on ? 1 : 0;
+    m_bEnableChanged = TRUE;
+  }
+};
+
+int EnabledOf(CFrameWnd* frame, UINT id) {
+  StateCmdUI state;
+  state.m_nID = id;
+  state.DoUpdate(frame, TRUE);
+  return state.enabled;
+}
+
+}  // namespace
+
+TEST_F(MainWindow, SizeLimitsFollowTheMonitorWorkAreaAndStopAt400By600) {
+  CMainFrame* frame = App().Frame();
+  RECT work = {};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const int fx = ::GetSystemMetrics(SM_CXDLGFRAME);
+  const int fy = ::GetSystemMetrics(SM_CYDLGFRAME);
+  // Placed where no monitor is, the window takes the nearest monitor's work area.
+  for (POINT at : {POINT{0, 0}, POINT{-30000, -30000}}) {
+    frame->ShowWindow(SW_SHOWNORMAL);
+    frame->SetWindowPos(nullptr, at.x, at.y, 500, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+    MINMAXINFO info = {};
+    frame->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, 400);
+    EXPECT_EQ(info.ptMinTrackSize.y, 600);
+    EXPECT_EQ(info.ptMaxSize.x, work.right - work.left + 2 * fx) << at.x;
+    EXPECT_EQ(info.ptMaxSize.y, work.bottom - work.top + 2 * fy) << at.x;
+    EXPECT_EQ(info.ptMaxPosition.x, -fx);
+    EXPECT_EQ(info.ptMaxPosition.y, -fy);
+  }
+}
+
+TEST_F(MainWindow, PlacementIsStoredAtExitAndComesBackMaximised) {
+  CMainFrame* frame = App().Frame();
+  frame->ShowWindow(SW_SHOWNORMAL);
+  frame->SetWindowPos(nullptr, 40, 50, 900, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+  frame->ShowWindow(SW_MINIMIZE);  // minimised at exit: the rectangle is still the restored one
+  WINDOWPLACEMENT atExit = {};
+  atExit.length = sizeof(atExit);
+  ::GetWindowPlacement(frame->m_hWnd, &atExit);
+  App().Close();
+  const CString stored = App().GetProfileString(L"WindowPalcement", L"MainFrame");
+  ASSERT_EQ(stored.GetLength(), 88);
+  EXPECT_STREQ(stored.GetString(), BytesToHex(reinterpret_cast<const BYTE*>(&atExit)).GetString());
+  EXPECT_EQ(stored.SpanIncluding(L"0123456789ABCDEF").GetLength(), 88);
+
+  ASSERT_TRUE(App().Start());
+  frame = App().Frame();
+  EXPECT_TRUE(frame->IsZoomed());
+  EXPECT_EQ(frame->placement.showCmd, UINT(SW_SHOWMAXIMIZED));
+  frame->ShowWindow(SW_SHOWNORMAL);
+  WINDOWPLACEMENT restored = {};
+  restored.length = sizeof(restored);
+  ::GetWindowPlacement(frame->m_hWnd, &restored);
+  EXPECT_EQ(CRect(restored.rcNormalPosition), CRect(40, 50, 940, 750));
+
+  // A stored text that is not 44 bytes is ignored.
+  for (const wchar_t* bad : {L"0102", L"ZZ", L"2C00000000000000"}) {
+    App().Close();
+    App().WriteProfileString(L"WindowPalcement", L"MainFrame", bad);
+    ASSERT_TRUE(App().Start());
+    EXPECT_EQ(CRect(App().Frame()->placement.rcNormalPosition), CRect(0, 0, 0, 0)) << bad;
+    EXPECT_TRUE(App().Frame()->IsZoomed()) << bad;
+  }
+}
+
+namespace {
+
+// An edit control that handles the edit commands as the toolkit's edit controls do, and logs
+// what reaches it.
+class CLoggingEdit : public CWnd {
+public:
+  std::vector<UINT> commands;
+  std::vector<WPARAM> keys;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
+    if (message == WM_KEYDOWN) keys.push_back(wParam);
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+void SetModifiers(bool ctrl, bool shift) {
+  BYTE state[256] = {};
+  ::GetKeyboardState(state);
+  state[VK_CONTROL] = ctrl ? 0x80 : 0;
+  state[VK_SHIFT] = shift ? 0x80 : 0;
+  ::SetKeyboardState(state);
+}
+
+}  // namespace
+
+TEST_F(MainWindow, EditControlsKeepTheirEditingKeys) {
+  CMainFrame* frame = App().Frame();
+  CLoggingEdit edit;
+  ASSERT_TRUE(edit.Create(L"Edit", L"some text", WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 30), frame, 1001));
+  edit.SetFocus();
+  const struct {
+    bool ctrl, shift;
+    WPARAM key;
+    BOOL consumed;
+    UINT command;  // posted to the control, 0 for none
+    bool keySent;
+  } cases[] = {
+      {true, false, 'C', TRUE, ID_EDIT_COPY, false},   {true, false, VK_INSERT, TRUE, ID_EDIT_COPY, false},
+      {true, false, 'V', TRUE, ID_EDIT_PASTE, false},  {true, false, 'X', TRUE, ID_EDIT_CUT, false},
+      {false, true, VK_INSERT, TRUE, ID_EDIT_PASTE, false}, {false, true, VK_DELETE, TRUE, ID_EDIT_CUT, false},
+      {false, false, VK_HOME, TRUE, 0, true},          {false, false, VK_END, TRUE, 0, true},
+      {false, false, VK_LEFT, TRUE, 0, true},          {true, false, 'Q', FALSE, 0, false},
+      {false, false, 'A', FALSE, 0, false},
+  };
+  for (const auto& c : cases) {
+    edit.commands.clear();
+    edit.keys.clear();
+    SetModifiers(c.ctrl, c.shift);
+    MSG msg = {edit.m_hWnd, WM_KEYDOWN, c.key, 1};
+    EXPECT_EQ(frame->PreTranslateMessage(&msg), c.consumed) << c.key;
+    SetModifiers(false, false);
+    HostApp::Pump();
+    EXPECT_EQ(edit.commands, c.command ? std::vector<UINT>{c.command} : std::vector<UINT>{}) << c.key;
+    EXPECT_EQ(edit.keys, c.keySent ? std::vector<WPARAM>{c.key} : std::vector<WPARAM>{}) << c.key;
+  }
+  edit.DestroyWindow();
+
+  // A rich edit control of that class gets every key untouched: the frame does not translate.
+  HMODULE richEdit = ::LoadLibraryW(L"Msftedit.dll");
+  HWND rich = ::CreateWindowExW(0, L"RICHEDIT50W", L"", WS_CHILD | WS_VISIBLE, 10, 40, 200, 30, frame->m_hWnd,
+                                nullptr, nullptr, nullptr);
+  if (!rich) GTEST_SKIP() << "no RICHEDIT50W class here";
+  ::SetFocus(rich);
+  for (WPARAM key : {WPARAM('C'), WPARAM(VK_HOME), WPARAM('O')}) {
+    SetModifiers(key != VK_HOME, false);
+    MSG msg = {rich, WM_KEYDOWN, key, 1};
+    EXPECT_FALSE(frame->PreTranslateMessage(&msg)) << key;
+  }
+  SetModifiers(false, false);
+  ::DestroyWindow(rich);
+  if (richEdit) ::FreeLibrary(richEdit);
+}
+
+TEST_F(MainWindow, DocumentCommandsNeedAnOpenBookAndSavingStaysOff) {
+  CMainFrame* frame = App().Frame();
+  for (UINT id : {UINT(ID_FILE_CLOSE), UINT(ID_FILE_RELOAD)}) EXPECT_EQ(EnabledOf(frame, id), 0) << id;
+  for (UINT id : {UINT(ID_FILE_SAVE), UINT(ID_FILE_SAVE_AS), UINT(ID_FILE_SAVE_302)})
+    EXPECT_EQ(EnabledOf(frame, id), 0) << id;
+  // Closing never asks, even with changes.
+  App().Doc()->SetModifiedFlag(TRUE);
+  EXPECT_TRUE(App().Doc()->SaveModified());
+  App().boxes.clear();
+  App().Doc()->OnFileClose();
+  EXPECT_TRUE(App().boxes.empty());
+  EXPECT_FALSE(App().Doc()->IsModified());
+}
+
+namespace {
+
+std::wstring TempFolder(const wchar_t* name) {
+  wchar_t dir[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, dir);
+  std::wstring path = std::wstring(dir) + L"kaviro-main-window-" + name;
+  ::CreateDirectoryW(path.c_str(), nullptr);
+  return path;
+}
+
+void Write(const std::wstring& path, const char* text) {
+  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  ::WriteFile(h, text, DWORD(strlen(text)), &written, nullptr);
+  ::CloseHandle(h);
+}
+
+bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+}  // namespace
+
+TEST_F(MainWindow, AFailedOpenLeavesAnEmptyWorkingWindow) {
+  const std::wstring folder = TempFolder(L"bad");
+  const std::wstring text = folder + L"\\notes.pdf";
+  Write(text, "just some words\n");
+  const std::wstring empty = folder + L"\\empty.pdf";
+  Write(empty, "");
+  for (const std::wstring& path : {text, empty, folder + L"\\missing.pdf"}) {
+    CQuorrelDoc* doc = App().Doc();
+    EXPECT_FALSE(doc->OnOpenDocument(path.c_str()));
+    EXPECT_STREQ(doc->GetTitle().GetString(), L"");
+    EXPECT_EQ(App().View()->book, nullptr);  // the view let go of the book
+    EXPECT_FALSE(doc->GetBook()->IsOpen());
+    EXPECT_TRUE(App().View()->IsWindowVisible());
+  }
+}
+
+TEST_F(MainWindow, OpenInMemoryDeletesOnlyTheTemporaryFileItWasGiven) {
+  const std::wstring folder = TempFolder(L"openmem");
+  const std::wstring tmp = folder + L"\\abc.tmp";
+  const std::wstring pdf = folder + L"\\abc.pdf";
+  const std::wstring sub = folder + L"\\sub.tmp";
+  Write(tmp, "%PDF-1.4\n");
+  Write(pdf, "%PDF-1.4\n");
+  ::CreateDirectoryW(sub.c_str(), nullptr);
+  const struct {
+    std::wstring path;
+    bool kept;
+  } cases[] = {{tmp, false}, {pdf, true}, {sub, true}};
+  for (const auto& c : cases) {
+    gOpenInMemory = 1;
+    App().Doc()->OnOpenDocument(c.path.c_str());
+    EXPECT_EQ(gOpenInMemory, 0);
+    EXPECT_EQ(Exists(c.path), c.kept) << std::string(c.path.begin(), c.path.end());
+  }
+  EXPECT_TRUE(Exists(pdf));
+  ::RemoveDirectoryW(sub.c_str());
+}
+
+TEST_F(MainWindow, ViewAnswersQueriesAndDropsNotificationsWhileLayingOut) {
+  CQuorrelView* view = App().View();
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookQueryScrollX, 0), 0);
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookQueryScrollY, 0), 0);
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookQueryZoom, 0), 0);  // no book open
+  EXPECT_EQ(view->GetTotalSize(), CSize(10, 10));
+
+  auto* layer = new RecordingLayer;
+  view->layers.insert(view->layers.begin(), layer);
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookThumbnailReady, 3), 1);  // offered, then forwarded
+  EXPECT_EQ(layer->codes, std::vector<WPARAM>{kBookThumbnailReady});
+  view->BeginLayoutChange();
+  EXPECT_FALSE(view->IsWindowVisible());
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookShowPage, 2), 0);
+  view->BeginLayoutChange();
+  view->EndLayoutChange();
+  EXPECT_FALSE(view->IsWindowVisible());  // brackets nest
+  view->EndLayoutChange();
+  EXPECT_TRUE(view->IsWindowVisible());
+  EXPECT_EQ(layer->codes.size(), 1u);  // nothing arrived inside the bracket
+  // The queries are answered whatever the layers do.
+  layer->consume = kBookQueryScrollY;
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookQueryScrollY, 0), 0);
+  EXPECT_EQ(layer->codes.size(), 1u);
+
+  // A tool offered with the active tool's command id is dropped; another one is taken.
+  view->SendMessage(kBookNotifyMessage, kBookInstallTool, reinterpret_cast<LPARAM>(new CToolBase(32842)));
+  EXPECT_EQ(view->tool, nullptr);
+  auto* text = new CToolBase(32840);
+  view->SendMessage(kBookNotifyMessage, kBookInstallTool, reinterpret_cast<LPARAM>(text));
+  EXPECT_EQ(view->tool, text);
+  EXPECT_EQ(view->toolCommandId, 32840);
+  view->SendMessage(kBookNotifyMessage, 2304, 0);  // back to the hand tool
+  EXPECT_EQ(view->tool, nullptr);
+}
+
+TEST_F(MainWindow, StatusBarShowsDownloadProgressAndEmptiesOnCompletion) {
+  CMainFrame* frame = App().Frame();
+  CWnd* bar = frame->GetMessageBar();
+  ASSERT_NE(bar, nullptr);
+  frame->SendMessage(kBookNotifyMessage, kBookDownloadProgress, reinterpret_cast<LPARAM>(L"12 of 40 pages"));
+  CString text;
+  bar->GetWindowText(text);
+  EXPECT_STREQ(text.GetString(), L"12 of 40 pages");
+  frame->SendMessage(kBookNotifyMessage, kBookDownloadState, kDownloadComplete);
+  bar->GetWindowText(text);
+  EXPECT_STREQ(text.GetString(), L"");
+}
+
+TEST(DocumentNames, DecodeAsUtf8) {
+  EXPECT_STREQ(GetUrlQueryDocumentName(L"http://h/b.pdf?a=0&ccn=%EA%B5%AD%EC%96%B4+1").GetString(),
+               L"\uAD6D\uC5B4 1");
+  EXPECT_STREQ(DecodeUrlComponent(L"50%+%zz").GetString(), L"50% %zz");
+  EXPECT_STREQ(GetUrlQueryDocumentName(nullptr).GetString(), L"");
+}
