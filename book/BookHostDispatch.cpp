@@ -1,8 +1,97 @@
 #include "book/BookHostDispatch.h"
 
+#include <memory>
+
+#include "book/CPDFBook.h"
+#include "book/engine/CMyPDF.h"
+#include "services/settings/ViewerPreferences.h"
+
+namespace {
+
+// Clears the re-entry guard of code 19 however the handling ends.
+class GuardScope {
+public:
+  explicit GuardScope(bool* flag) : flag(flag) { *flag = true; }
+  ~GuardScope() { *flag = false; }
+
+private:
+  bool* flag;
+};
+
+int ZoomPercent(CPDFBook* book) {
+  if (!book || !book->pdf) return 0;
+  const double device = g_viewerPreferences.DeviceResolution;
+  if (!(device > 0)) return 0;
+  const double percent = book->pdf->dpi * 100.0 / device + 0.5;
+  if (!(percent > 0) || percent > 1e9) return 0;
+  return static_cast<int>(percent);
+}
+
+}  // namespace
+
 LRESULT BookHostDispatch::Dispatch(WPARAM code, LPARAM value) {
-  // Filled in with the host dispatch.
-  (void)code;
-  (void)value;
-  return 0;
+  // A progress text is a heap copy that this dispatch owns from here on, whoever handles or
+  // ignores the code; the receivers only read it while it is delivered.
+  std::unique_ptr<CString> progressText;
+  if (code == kBookDownloadProgress) progressText.reset(reinterpret_cast<CString*>(value));
+
+  switch (code) {
+    case kBookHostAction:
+    case kBookOpenPending:
+      return host->OnImmediateCode(code, value);
+    case kBookQueryScroll: {
+      const POINT p = host->GetScrollPosition();
+      return static_cast<LRESULT>((static_cast<DWORD>(p.y) << 16) | (static_cast<DWORD>(p.x) & 0xFFFF));
+    }
+    case kBookQueryScrollX:
+      return host->GetScrollPosition().x;
+    case kBookQueryScrollY:
+      return host->GetScrollPosition().y;
+    case kBookQueryZoom:
+      return ZoomPercent(host->GetBook());
+    default:
+      break;
+  }
+  if (IsLayingOut()) return 0;
+
+  std::unique_ptr<GuardScope> docCommandGuard;
+  if (code == kBookDocCommand && (value == 0 || value == 1)) {
+    if (inDocCommand) return 0;
+    docCommandGuard.reset(new GuardScope(&inDocCommand));
+  }
+
+  bool handled = false;
+  std::vector<BookNotifyHandler*> handlers;
+  host->GetNotifyHandlers(&handlers);
+  for (BookNotifyHandler* handler : handlers) {
+    if (handler && handler->OnViewNotify(code, value)) {
+      handled = true;
+      break;
+    }
+  }
+  if (code == kBookFrameMoved) return handled ? 1 : 0;
+
+  host->RefreshModified();
+
+  LRESULT answer = 1;
+  if (!handled) {
+    CPDFBook* book = host->GetBook();
+    if (book && code == kBookDownloadProgress) {
+      book->OnDownloadProgress(progressText ? static_cast<LPCWSTR>(*progressText) : L"");
+    } else if (book && code == kBookDownloadState && value < 0) {
+      book->OnDownloadError(static_cast<int>(value));
+    }
+    answer = host->OnHostNotify(code, value);
+    if (book && code == kBookDownloadState && value == kDownloadComplete) {
+      book->OnDownloadComplete();
+      // Layers and frames learn of the completion only after the book has finished it.
+      Dispatch(kBookDownloadState, kDownloadCompleteDelivered);
+    }
+  }
+
+  if (HWND forward = host->GetForwardWindow()) {
+    SendMessageW(forward, kBookNotifyMessage, code, value);
+    return 1;
+  }
+  return handled ? 1 : answer;
 }

@@ -14,6 +14,9 @@ class CPDFBook;
 class PdfDocument;
 class XPDUpdater;
 class XTavroWriter;
+namespace Gdiplus {
+class Image;
+}  // namespace Gdiplus
 
 // --- annotations ---
 
@@ -170,9 +173,9 @@ class CProgressDlg;
 // The worker of a modal progress dialog: its result is the dialog's.
 typedef int (*ProgressWorker)(void* job, CProgressDlg* window);
 
-class BookProgressUi {
+class BookUiServices {
 public:
-  virtual ~BookProgressUi() = default;
+  virtual ~BookUiServices() = default;
   // A modeless progress window over the parent, or null.
   virtual CProgressDlg* OpenProgressWindow(LPCWSTR text, HWND parent) = 0;
   virtual void SetProgressMessage(CProgressDlg* window, LPCWSTR text) = 0;
@@ -187,8 +190,10 @@ public:
   virtual void CloseProgressWindow(CProgressDlg* window) = 0;
   // The worker's result, or below -1 when the dialog could not run.
   virtual int RunProgressDialog(LPCWSTR text, ProgressWorker worker, void* job, HWND parent) = 0;
-  // The current skin's INI file, or null; the caller deletes it.
+  // The current skin's INI file (fileName null), or null; the caller deletes it.
   virtual CIniFile* OpenSkinIniFile(LPCWSTR fileName) = 0;
+  // An image file of the skin folder, or null; the caller deletes it.
+  virtual Gdiplus::Image* LoadSkinBitmap(LPCWSTR fileName) = 0;
 };
 
 // --- the factory ---
@@ -208,7 +213,7 @@ public:
   }
   // Process-wide services, not owned by the book.
   virtual MediaPlayerManager* GetMediaPlayers() { return nullptr; }
-  virtual BookProgressUi* GetProgressUi() { return nullptr; }
+  virtual BookUiServices* GetUiServices() { return nullptr; }
 };
 
 // The factory books made from now on use; null (the default) makes books without managers.

@@ -1,62 +1,365 @@
+// The book's lifecycle: construction with its defaults, attaching a view, closing and
+// destruction.
+
 #include "book/CPDFBook.h"
 
+#include <gdiplus.h>
+
+#include "book/BookRegistry.h"
 #include "book/CPDFBookView.h"
 #include "book/cache/CPageImageCache.h"
 #include "book/engine/CMyPDF.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/objects/PdfTextString.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/document/PdfDocument.h"
+#include "platform/mfc/base/CSingleLock.h"
+#include "platform/mfc/base/StringConversion.h"
+#include "services/files/FileUtils.h"
+#include "services/settings/CPropertyMap.h"
+#include "services/settings/ViewerPreferences.h"
+#include "services/xml/CFormXMLDoc.h"
+#include "text/CTextFindTool.h"
+#include "text/CTextSelection.h"
+#include "text/CTextService.h"
+#include "text/WordSearcher.h"
 
 const wchar_t* const kBookModeText = L"ZADIRIDIZ_ORODAR";
+CString g_bookModeText;
+int g_bookUserTagFlag = 0;
+
+namespace {
+
+Gdiplus::Color OpaqueColor(int color) {
+  return Gdiplus::Color(255, GetRValue(color), GetGValue(color), GetBValue(color));
+}
+
+int DefaultBackgroundColor() { return static_cast<int>(g_viewerPreferences.BKColor & 0xFFFFFF); }
+
+}  // namespace
 
 CPDFBook* CPDFBook::Create() { return new CPDFBook(); }
 
 CPDFBook::CPDFBook() {
+  const kv::settings::ViewerPreferenceRecord& prefs = g_viewerPreferences;
+  BookManagerFactory* factory = GetBookManagerFactory();
+
+  // Colours, brushes and the drawing preferences.
+  backgroundColor = DefaultBackgroundColor();
+  frameColor = backgroundColor;
+  backgroundBrush = new Gdiplus::SolidBrush(OpaqueColor(backgroundColor));
+  frameBrush = new Gdiplus::SolidBrush(OpaqueColor(0xFFFFFF));
+  pageGap = prefs.PageMargin;
+  drawCenterShadow = prefs.DrawCenterShadow;
+  drawVolumeEffect = prefs.DrawVolumeEffect;
+  autoPageFace = prefs.AutoPageFace;
+
+  viewMode = prefs.DefaultViewMode;
+  pageTurnMode = prefs.DefaultPageTurnMode;
+  pageTurnDir = prefs.DefaultPageTurnDir;
+  readingOrderR2L = prefs.ReadingOrder;
+  startAtLeft = prefs.StartAtLeft;
+  formXml = new CFormXMLDoc();
+  formXmlSnapshot = new CFormXMLDoc();
+
   mode = kBookModeText;
+  properties = new CPropertyMap();
+  GetTempFolder();
   pdf = new CMyPDF();
+  currentPage = 1;
+  spreadFirstPage = 0;
+  pageCount = 0;
+
+  ApplyRegistryStartValues();
+  renderable = 1;
   pageRects.reserve(4);
+
   view = new CPDFBookView();
+
   pageImageCache = new CPageImageCache();
   overlayCache = new CPageImageCache();
   thumbnailCache = new CPageImageCache();
+  thumbnailCache->itemLimit = 300;
+  thumbnailCache->byteBudget = 0;
+
+  if (factory) {
+    userTags = factory->CreateUserTags();
+    annotManager = factory->CreateAnnotManager();
+    talkClient = factory->CreateTalkClient();
+  }
+  if (userTags) userTags->SetSharedFlag(g_bookUserTagFlag);
+  if (annotManager) {
+    annotManager->SetBook(this);
+    annotManager->SetTalkClient(talkClient);
+  }
+  CString author;
+  if (talkClient && talkClient->GetTalker()) author = talkClient->GetTalker()->GetAttribute(L"nm");
+  if (annotManager && talkClient && talkClient->GetTalker()) annotManager->SetAuthorName(author);
+
+  GetPageShadowBitmap();
+
+  g_bookModeText = mode;
+  errorText.Empty();
+  errorCode = 0;
+  streamState = 0;
+  progressWindow = nullptr;
+  if (factory) {
+    outlineEditor = factory->CreateOutlineEditor();
+    annotEditor = factory->CreateAnnotEditor();
+    bookmarkList = factory->CreateBookmarkList();
+    formModel = factory->CreateFormModel();
+  }
+  if (annotEditor) {
+    // A PDF text string (UTF-16BE with its byte-order mark).
+    const ByteString pdfAuthor(static_cast<LPCWSTR>(author));
+    annotEditor->SetAuthor(pdfAuthor.data, pdfAuthor.length);
+  }
+  if (formModel) formModel->Bind(annotEditor, nullptr);
+  if (factory) testManager = factory->CreateTestManager(this, annotEditor, formModel);
+  layerRevision = 0;
+  modified = 0;
+
+  clipboardFormat = RegisterClipboardFormatW(L"TAVRO_PRO");
+  articleBeadIndex = 0;
+  articleBeadNext = -1;
+
+  if (factory && factory->GetMediaPlayers()) factory->GetMediaPlayers()->ArmFirstPlay();
+}
+
+// Missing or unreadable values leave the preferences in place; values out of range give 0.
+void CPDFBook::ApplyRegistryStartValues() {
+  if (pageTurnMode < 0 || pageTurnMode > 2) {
+    DWORD value = static_cast<DWORD>(pageTurnMode);
+    const bool present = ReadSettingsDWord(L"LastPageTurnMode", &value);
+    pageTurnMode = present && value <= 2 ? static_cast<int>(value) : 0;
+  }
+  if (pageTurnDir < 0 || pageTurnDir > 3) {
+    DWORD value = static_cast<DWORD>(pageTurnDir);
+    const bool present = ReadSettingsDWord(L"LastPageTurnDir", &value);
+    pageTurnDir = present && value <= 3 ? static_cast<int>(value) : 0;
+  }
 }
 
 CPDFBook::~CPDFBook() {
+  if (!noLastSettings) {
+    WriteSettingsDWord(L"LastViewMode", static_cast<DWORD>(viewMode));
+    WriteSettingsDWord(L"LastStartAtLeft", static_cast<DWORD>(startAtLeft));
+    WriteSettingsDWord(L"LastReadingOrderR2L", static_cast<DWORD>(readingOrderR2L));
+    WriteSettingsDWord(L"LastPageTurnMode", static_cast<DWORD>(pageTurnMode));
+    WriteSettingsDWord(L"LastPageTurnDir", static_cast<DWORD>(pageTurnDir));
+  }
   Close(0);
+  // The host may still call the book while it handles this: everything is still alive.
+  if (view && view->host && IsWindow(view->host)) view->Send(kBookDestroyed, 0);
+
+  for (CTextSelection* selection : selections) delete selection;
+  selections.clear();
   ReleaseRenderPipeline();
   delete pageImageCache;
   delete overlayCache;
   delete thumbnailCache;
+  pageImageCache = overlayCache = thumbnailCache = nullptr;
+  pageRects.clear();
   delete pdf;
+  pdf = nullptr;
+  delete outlineEditor;
+  delete textService;
+  delete findTool;
+  textService = nullptr;
+  findTool = nullptr;
+  if (userTags) g_bookUserTagFlag = userTags->GetSharedFlag();
+  delete userTags;
+  delete annotManager;
+  delete talkClient;
+
+  ReleaseSharedDrawingResources();
+
+  for (const auto& entry : tempFiles) DeleteFileW(entry.second);
+  tempFiles.clear();
+
   delete view;
+  view = nullptr;
+  delete properties;
+  delete annotEditor;
+  delete bookmarkList;
+  delete testManager;
+  delete formModel;
+  delete formXml;
+  delete formXmlSnapshot;
+  delete[] articleBead;
+  delete backgroundBrush;
+  delete frameBrush;
 }
 
 int CPDFBook::AttachView(CPDFBookView* bookView, int startPage) {
   view = bookView;
-  (void)startPage;
-  return currentPage;
+  pageCount = pdf->GetPageCount();
+  int page = startPage;
+  if (viewMode == kViewModeTwoPages) {
+    if (page > pageCount) page = pageCount;
+    if (page < 0) page = 0;
+    if (startAtLeft == 1) {
+      if (page == 0) page = 1;
+      if (page % 2 == 0) page -= 1;
+    } else {
+      page -= page % 2;
+    }
+  } else {
+    if (page > pageCount) page = pageCount;
+    if (page < 1) page = 1;
+  }
+  spreadFirstPage = page;
+  currentPage = page < 1 ? 1 : page;
+  return page;
 }
 
 int CPDFBook::SetViewMode(int newMode) {
   viewMode = newMode;
+  if (newMode != kViewModeNone) {
+    delete[] articleBead;
+    articleBead = nullptr;
+  }
   return newMode;
 }
 
-bool CPDFBook::IsOpen() { return pdf && pdf->GetDocument(); }
+bool CPDFBook::IsOpen() {
+  PdfDocument* doc = pdf ? pdf->GetDocument() : nullptr;
+  return doc && doc->isOk();
+}
 
 PdfDocument* CPDFBook::GetPDFDoc() { return pdf ? pdf->GetDocument() : nullptr; }
 
 int CPDFBook::SetBackgroundColor(int color) {
-  backgroundColor = color;
-  return 0;
+  backgroundColor = color == -1 ? DefaultBackgroundColor() : color;
+  return static_cast<int>(backgroundBrush->SetColor(OpaqueColor(backgroundColor)));
 }
 
 int CPDFBook::SetPageShadowColor(int color) {
-  frameColor = color;
-  return 0;
+  frameColor = color == -1 ? 0xFFFFFF : color;
+  return static_cast<int>(frameBrush->SetColor(OpaqueColor(frameColor)));
 }
 
-void CPDFBook::Close(int keepSettings) { (void)keepSettings; }
+CString CPDFBook::GetFilePath() {
+  PdfDocument* doc = GetPDFDoc();
+  if (!doc) return CString();
+  ByteString* name = doc->getFileName();
+  if (!name && doc->getBaseStream() && doc->getBaseStream()->hasFileName())
+    name = doc->getBaseStream()->getFileName();
+  if (!name) return CString();
+  return CString(CA2W(name->data, CP_UTF8));
+}
 
-CString CPDFBook::GetTalkDocumentId() { return CString(); }
+void CPDFBook::StopBackgroundWork() {
+  CancelWordFinderJobs();
+  WaitWordFinderJobs();
+  CancelWordSearcherJobs();
+  WaitWordSearcherJobs();
+}
 
-CString CPDFBook::GetFilePath() { return CString(); }
+void CPDFBook::Close(int keepSettings) {
+  StopBackgroundWork();
 
-void CPDFBook::StopBackgroundWork() {}
+  if (outlineEditor) outlineEditor->Bind(nullptr, nullptr);
+  if (bookmarkList) bookmarkList->Clear();
+  if (annotEditor) annotEditor->Unbind();
+  if (formModel) {
+    formModel->Unbind();
+    formModel->DeleteFieldList();
+  }
+  formXml->Close();
+  formXmlSnapshot->Close();
+  if (testManager) testManager->Clear();
+
+  if (textService) textService->Release();
+  delete findTool;
+  delete textService;
+  findTool = nullptr;
+  textService = nullptr;
+  {
+    CSingleLock lock(&selectionLock, TRUE);
+    for (CTextSelection* selection : selections) delete selection;
+    selections.clear();
+  }
+
+  if (IsOpen() && userTags) {
+    userTags->RemoveTag(-1);
+    userTags->SetModified(0);
+  }
+  if (IsOpen() && annotManager) annotManager->RemoveAll();
+  if (talkClient) talkClient->Reset();
+
+  webLinksDone.clear();
+  pageImageCache->Clear();
+  overlayCache->Clear();
+  thumbnailCache->Clear();
+
+  const CString filePath = GetFilePath();
+  streamState = 0;
+  pdf->Close();
+  DropProgressWindow();
+
+  // Only the book's own download file and folder are removed: sourcePath can name the user's
+  // own file (a stream open), and the file path of a local open is the user's document.
+  if (!sourcePath.IsEmpty() && sourcePath.CompareNoCase(filePath) != 0 && !tempFolder.IsEmpty())
+    DeleteFileW(tempFolder + L"\\doc.tmp");
+  if (tempFolder.GetLength() > 3) RemoveDirectoryW(tempFolder);
+
+  documentKey.Empty();
+  tempFolder.Empty();
+  sourcePath.Empty();
+  displayName.Empty();
+  mediaDocumentPath.Empty();
+  layerStates.clear();
+  layerRevision = 0;
+  strings.RemoveAll();
+  modified = 0;
+  delete[] articleBead;
+  articleBead = nullptr;
+  articleBeadIndex = 0;
+  articleBeadNext = -1;
+
+  if (!keepSettings) RestoreViewSettings();
+}
+
+void CPDFBook::RestoreViewSettings() {
+  const kv::settings::ViewerPreferenceRecord& prefs = g_viewerPreferences;
+  SetBackgroundColor(-1);
+  SetPageShadowColor(-1);
+  frameColor = backgroundColor;
+  viewMode = prefs.DefaultViewMode;
+  startAtLeft = prefs.StartAtLeft;
+  readingOrderR2L = prefs.ReadingOrder;
+  pageGap = prefs.PageMargin;
+  autoPageFace = prefs.AutoPageFace;
+  drawCenterShadow = prefs.DrawCenterShadow;
+  drawVolumeEffect = prefs.DrawVolumeEffect;
+  pageTurnMode = prefs.DefaultPageTurnMode;
+  pageTurnDir = prefs.DefaultPageTurnDir;
+}
+
+CString CPDFBook::GetTalkDocumentId() {
+  if (talkClient) {
+    const CString id = talkClient->GetDocumentId();
+    if (!id.IsEmpty()) return id;
+  }
+  PdfDocument* doc = GetPDFDoc();
+  if (!doc || !doc->getXRef()) return CString();
+  OsLockGuard guard(pdf->GetDocLock());
+  CString result;
+  PdfObject ids;
+  doc->getXRef()->trailer.lookupInDict("ID", &ids);
+  if (ids.isArray() && ids.getArray()->getLength() > 0) {
+    PdfObject first;
+    ids.getArray()->get(0, &first);
+    if (first.isString()) {
+      wchar_t* text = pdfTextToNewWide(first.getString());
+      result = text;
+      delete[] text;
+    }
+    first.release();
+  }
+  ids.release();
+  return result;
+}

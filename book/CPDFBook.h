@@ -14,6 +14,7 @@
 #include "book/layout/BookLayout.h"
 #include "book/layout/PageCoordinates.h"
 #include "book/layout/PageLabelMap.h"
+#include "services/http/HttpStream.h"
 #include "platform/mfc/base/CCriticalSection.h"
 #include "platform/mfc/base/CPtrList.h"
 #include "platform/mfc/base/CString.h"
@@ -34,7 +35,9 @@ class CTextFindTool;
 class CTextSelection;
 class CTextService;
 class LinkDest;
+class CachedBlockStream;
 class PdfDocument;
+class WebRequest;
 class XPDUpdater;
 class XTavroIncrementalWriter;
 typedef int (*RenderAbortFn)(RenderRequest* request);
@@ -43,6 +46,7 @@ class GpGraphics;
 class Bitmap;
 class Graphics;
 class Image;
+class ImageAttributes;
 class SolidBrush;
 }  // namespace Gdiplus
 
@@ -57,6 +61,10 @@ enum BookViewMode {
 
 // The book's mode text, set by the constructor and never changed.
 extern const wchar_t* const kBookModeText;
+// The process-wide copy of the last book's mode text, for the annotation code.
+extern CString g_bookModeText;
+// The user-tag manager's flag, taken by every new book and written back by its destructor.
+extern int g_bookUserTagFlag;
 
 class CPDFBook {
 public:
@@ -134,6 +142,7 @@ public:
   std::map<CString, CString> tempFiles;
   CString mode;
   CString openPassword;
+  CStringA openPasswordBytes;
 
   // Rendering and layout.
   CPageImageCache* pageImageCache = nullptr;
@@ -339,8 +348,48 @@ public:
   void DrawPageTurnHandles(BookPaint& paint, const RECT& documentRect, const RECT& update);
 
 private:
+  // What the HTTP stream of a byte-range document asks of its book.
+  struct StreamOwner : HttpStreamOwner {
+    explicit StreamOwner(CPDFBook* book) : book(book) {}
+    HWND GetNotifyWindow() override;
+    void OnFetchFailed(int code) override;
+    CPDFBook* book;
+    int fetchError = 0;
+  };
+
   CPDFBook();
+  BookUiServices* Ui();
+  // The host window while it exists, else null.
+  HWND HostWindow();
+  // Every open starts from a closed book, also after an open that failed halfway.
+  void CloseBeforeOpen();
+  void MakeDocumentFolder(LPCWSTR path);
+  void FetchOpenError();
+  const char* OpenPassword();
+  void ReportOpenFailure(bool showMessage);
+  // The book's own download file and its temporary folder (when empty).
+  void RemoveDownloadFiles();
+  HttpStream* GetHttpStream();
+  void SetProgress(int position);
+  // The reader-data blocks of a local file: the user tags and the talks.
+  void LoadCustomData(LPCWSTR path);
+  StreamOwner streamOwner{this};
+  // The page-turn settings that the preferences leave unchosen come from the last book.
+  void ApplyRegistryStartValues();
+  void RestoreViewSettings();
+  void DropProgressWindow();
 };
+
+// One download of the download road: the request whose body is copied, the stream it goes to.
+struct DownloadJob {
+  CProgressDlg* window = nullptr;
+  WebRequest* request = nullptr;
+  CachedBlockStream* stream = nullptr;
+  long long length = 0;  // 0: unknown
+  BookUiServices* ui = nullptr;
+};
+// The copy worker: 1 complete, 0 a read or write failed, -1 cancelled in the progress window.
+int CopyDownloadToStream(DownloadJob* job);
 
 // The drawing resources every book shares, made on first use on the UI thread and released by
 // the destructor of any book.
@@ -349,5 +398,8 @@ Gdiplus::Bitmap* GetPageShadowBitmap();
 void DrawPageShadow(Gdiplus::Graphics* graphics, int quarterTurns, float x, float y, float width,
                     float height);
 // 173 next, 174 previous, 30402 previous vertical, 30403 next vertical; null for another id.
+// From the skin's [PageTurnHandle] section when it names a file, else the bitmap resource.
 Gdiplus::Image* GetPageTurnHandleImage(int id);
+// Draws the handles with pure green transparent and their alpha halved.
+Gdiplus::ImageAttributes* GetPageTurnHandleAttributes();
 void ReleaseSharedDrawingResources();

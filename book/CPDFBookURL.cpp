@@ -1,0 +1,378 @@
+// Opening a document from a web server, by byte ranges while a background thread downloads
+// it, or downloaded whole first; and the download notifications the host passes on.
+#include "book/CPDFBook.h"
+
+#include <wininet.h>
+
+#include <memory>
+
+#include "book/BookResource.h"
+#include "book/CPDFBookView.h"
+#include "book/cache/CPageImageCache.h"
+#include "book/engine/CMyPDF.h"
+#include "engine/core/base/SortedHeader.h"
+#include "engine/document/PdfCatalog.h"
+#include "engine/document/PdfDocument.h"
+#include "platform/mfc/base/AfxApp.h"
+#include "platform/mfc/base/CSingleLock.h"
+#include "platform/mfc/base/StringConversion.h"
+#include "platform/mfc/window/CWaitCursor.h"
+#include "services/http/CookieJar.h"
+#include "services/http/HttpStream.h"
+#include "services/http/WebRequest.h"
+
+CString BookString(UINT id, LPCWSTR fallback);
+
+namespace {
+
+const int kDownloadBlockSize = 102400;
+// 10 MB of the download in memory, the rest in the download file.
+const int kDownloadMemoryBlocks = 10 * 1024 / 100;
+
+// Where the first part of a page-ordered document shows its progress.
+class WindowLoadProgress : public HttpLoadProgress {
+public:
+  WindowLoadProgress(BookUiServices* ui, CProgressDlg* window) : ui(ui), window(window) {}
+  void SetProgress(int position) override {
+    if (ui && window) ui->SetProgressPosition(window, position, 100);
+  }
+
+private:
+  BookUiServices* ui;
+  CProgressDlg* window;
+};
+
+// The progress message of a download without a known length: the label of the known-length
+// message followed by the kilobytes read.
+CString UnknownLengthTemplate(CString known) {
+  known.Replace(L"(%d%%)", L"");
+  known.Replace(L"%ld(KB)", L"");
+  known.TrimRight(L":/ ");
+  return known + L": %ld(KB)";
+}
+
+}  // namespace
+
+int CopyDownloadToStream(DownloadJob* job) {
+  WebRequest* request = job->request;
+  CachedBlockStream* stream = job->stream;
+  BookUiServices* ui = job->ui;
+  CProgressDlg* window = ui ? job->window : nullptr;
+  const int blockSize = stream->getBlockSize();
+  std::unique_ptr<char[]> block(new char[blockSize]);
+  const CString known = BookString(IDS_BOOK_DOWNLOADING_PROGRESS, L">> Downloading(%d%%): %ld(KB) / %ld(KB)");
+  const long long length = job->length;
+  long long done = 0;
+  if (length > 0) {
+    const long long blocks = (length + blockSize - 1) / blockSize;
+    const long totalKB = static_cast<long>((length + 1023) / 1024);
+    for (long long index = 0; done < length; ++index) {
+      const int want = static_cast<int>(length - done < blockSize ? length - done : blockSize);
+      int got = 0;
+      while (got < want) {
+        const int n = request->Read(block.get() + got, want - got);
+        if (n <= 0) break;
+        got += n;
+      }
+      if (got < want) return 0;
+      if (stream->writeAt(block.get(), got, static_cast<int>(done)) != got) return 0;
+      done += got;
+      if (window) {
+        ui->SetProgressPosition(window, index * 100 / blocks, 100);
+        const long doneKB = static_cast<long>(done / 1024);
+        CString message;
+        message.Format(known, totalKB > 0 ? static_cast<int>(doneKB * 100 / totalKB) : 0, doneKB, totalKB);
+        ui->SetProgressMessage(window, message);
+        if (ui->IsProgressCancelled(window)) return -1;
+      }
+    }
+    return 1;
+  }
+  const CString format = UnknownLengthTemplate(known);
+  for (;;) {
+    const int n = request->Read(block.get(), blockSize);
+    if (n < 1) return 1;
+    // The stream's offsets are ints: a body that would pass them is refused, not wrapped.
+    if (done + n > 0x7FFFFFFF - blockSize) return 0;
+    if (stream->writeAt(block.get(), n, static_cast<int>(done)) != n) return 0;
+    done += n;
+    if (window) {
+      ui->SetProgressPosition(window, 50, 100);
+      CString message;
+      message.Format(format, static_cast<long>(done / 1024));
+      ui->SetProgressMessage(window, message);
+      if (ui->IsProgressCancelled(window)) return -1;
+    }
+  }
+}
+
+namespace {
+
+int RunCopyWorker(void* job, CProgressDlg* window) {
+  auto* download = static_cast<DownloadJob*>(job);
+  download->window = window;
+  return CopyDownloadToStream(download);
+}
+
+}  // namespace
+
+HWND CPDFBook::StreamOwner::GetNotifyWindow() { return book->HostWindow(); }
+
+void CPDFBook::StreamOwner::OnFetchFailed(int code) { fetchError = code; }
+
+HttpStream* CPDFBook::GetHttpStream() {
+  PdfDocument* doc = GetPDFDoc();
+  BaseStream* base = doc ? doc->getBaseStream() : nullptr;
+  return dynamic_cast<HttpStream*>(base);
+}
+
+void CPDFBook::SetProgress(int position) {
+  BookUiServices* ui = Ui();
+  if (ui && progressWindow) ui->SetProgressPosition(progressWindow, position, 100);
+}
+
+int CPDFBook::OpenURL(LPCWSTR url, LPCWSTR cookie, int showProgress, LPCWSTR progressTitle,
+                      HWND progressParent, int fastOpenLevel, int tempDocumentMode) {
+  if (!url || !*url) return 0;
+  CloseBeforeOpen();
+  sourcePath = url;
+  openString = cookie ? cookie : L"";
+  streamState = 0;
+  MakeDocumentFolder(url);
+  const CString downloadPath = tempFolder + L"\\doc.tmp";
+  const CStringA downloadPathUtf8(CW2A(downloadPath, CP_UTF8));
+  const int cipher = tempDocumentMode > 1 ? 1 : 0;
+  BookUiServices* ui = Ui();
+
+  if (showProgress && ui) {
+    progressWindow = ui->OpenProgressWindow(progressTitle, HostWindow());
+    if (progressWindow) {
+      ui->AnchorProgressWindow(progressWindow, progressParent, 2, 2);
+      ui->SetProgressPosition(progressWindow, 1, 100);
+    }
+  }
+
+  int ok = 0;
+  bool cancelled = false;
+  std::unique_ptr<WebRequest> request(new WebRequest());
+  bool sent = request->Open(url) > 0;
+  if (sent && !openString.IsEmpty()) {
+    StoreCookies(request->GetBaseURL(), openString);
+    request->ApplyCookies();
+  }
+  sent = sent && request->SendRequest(nullptr, 0, nullptr, 0) > 0;
+  if (!sent) {
+    errorText.Format(L"HTTP Error:(%d) %s", request->m_statusCode,
+                     static_cast<LPCWSTR>(request->m_statusText));
+    errorCode = 1;
+  } else {
+    const long long contentLength = request->m_contentLength;
+    const bool ranges = request->GetResponseHeader(HTTP_QUERY_ACCEPT_RANGES).Find(L"bytes") >= 0;
+    // Lengths past what the stream's int offsets carry are read as unknown.
+    const int length = contentLength > 0 && contentLength < 0x7FFFFFFF ? static_cast<int>(contentLength) : 0;
+
+    WebRequest* probe = nullptr;
+    bool probed = false;
+    bool damaged = false;
+    bool pageOrdered = false;
+    int firstPart = 0;
+    if (fastOpenLevel > 0 && length > 0 && ranges) {
+      probe = new WebRequest();
+      char head[1024];
+      const int n = length < 1024 ? length : 1024;
+      if (probe->Open(url) > 0 && probe->ReadRange(0, n, head) == n) {
+        probed = true;
+        const int headSize = GetSortedHeaderSize(head, n);
+        if (headSize < 0) {
+          damaged = true;
+        } else if (headSize > 0 && GetSortedLastPartLength(head, n) == length) {
+          pageOrdered = true;
+          firstPart = GetSortedFirstPartLength(head, n);
+          if (firstPart > length) firstPart = length;
+        }
+      } else {
+        delete probe;
+        probe = nullptr;
+      }
+    }
+
+    if (damaged) {
+      errorText = BookString(IDS_BOOK_DAMAGED, CMyPDF::damagedText);
+      errorCode = 1;
+      delete probe;
+      probe = nullptr;
+    } else if (probed && (pageOrdered || fastOpenLevel >= 2 || tempDocumentMode == 3)) {
+      // Byte-range road: the probe request becomes the stream's.
+      streamOwner.fetchError = 0;
+      auto* stream =
+          new HttpStream(url, probe, length, pageOrdered,
+                         tempDocumentMode == 3 ? nullptr : static_cast<const char*>(downloadPathUtf8),
+                         nullptr, &streamOwner, cipher);
+      probe = nullptr;
+      streamState = 1;
+      SetProgress(30);
+      if (firstPart > 0) {
+        WindowLoadProgress progress(ui, progressWindow);
+        stream->LoadInitialBlocks(request.get(), firstPart, &progress);
+      }
+      if (tempDocumentMode != 3) stream->PrepareDownload();
+      request.reset();
+      if (pdf->OpenStream(stream, OpenPassword(), tempFolder)) {
+        SetProgress(70);
+        OnDocumentOpened();
+        SetProgress(90);
+        InitWriter(0);
+        ok = 1;
+        HttpStream* opened = GetHttpStream();
+        if (opened && opened->GetErrorCode() != 0) {
+          errorCode = opened->GetErrorCode();
+          errorText = opened->GetErrorText();
+          ok = 0;
+        } else if (opened && opened->getErrorCode() != 0) {
+          errorCode = opened->getErrorCode();
+          errorText = CA2W(opened->getErrorMessage() ? opened->getErrorMessage() : "", CP_ACP);
+          ok = 0;
+        }
+      } else {
+        FetchOpenError();
+        pdf->Close();
+      }
+    } else {
+      // Download road: the whole body into a block stream over the download file.
+      std::unique_ptr<CachedBlockStream> stream(new CachedBlockStream(
+          length, downloadPathUtf8, nullptr, cipher, kDownloadMemoryBlocks, kDownloadBlockSize, nullptr));
+      DownloadJob job;
+      job.request = request.get();
+      job.stream = stream.get();
+      job.length = length;
+      job.ui = ui;
+      int result;
+      if (ui && progressWindow) ui->HideProgressWindow(progressWindow);
+      if (showProgress && ui) {
+        result = ui->RunProgressDialog(progressTitle, RunCopyWorker, &job, progressParent);
+        if (result < -1) {
+          CProgressDlg* window = ui->OpenProgressWindow(progressTitle, progressParent);
+          if (window) {
+            ui->AnchorProgressWindow(window, progressParent, 2, 2);
+            ui->SetProgressPosition(window, 1, 100);
+          }
+          job.window = window;
+          result = CopyDownloadToStream(&job);
+          if (window) ui->CloseProgressWindow(window);
+        }
+      } else {
+        job.window = nullptr;
+        result = CopyDownloadToStream(&job);
+      }
+      if (result == 0) {
+        errorText.Format(L"HTTP Error:(%d) %s", request->m_statusCode,
+                         static_cast<LPCWSTR>(request->m_statusText));
+        errorCode = 1;
+      }
+      request.reset();
+      if (result != 1) {
+        stream.reset();
+        cancelled = result == -1;
+      } else {
+        if (ui && progressWindow) {
+          ui->ShowProgressWindow(progressWindow);
+          SetProgress(70);
+        }
+        stream->seek(0);
+        if (pdf->OpenStream(stream.release(), OpenPassword(), tempFolder)) {
+          OnDocumentOpened();
+          SetProgress(100);
+          InitWriter(1);
+          ok = 1;
+        } else {
+          FetchOpenError();
+          pdf->Close();
+        }
+      }
+    }
+    delete probe;
+  }
+
+  DropProgressWindow();
+  if (!ok) {
+    if (GetHttpStream()) pdf->Close();
+    RemoveDownloadFiles();
+    const CString shown =
+        errorText.Find(L"HTTP Error") >= 0 ? errorText + L"\n\n문서를 내려받지 못했습니다." : errorText;
+    Close(0);
+    if (HWND host = HostWindow()) {
+      view->Invalidate();
+      if (!cancelled && !shown.IsEmpty()) AfxMessageBox(shown, MB_OK | MB_ICONWARNING);
+      (void)host;
+    }
+  }
+  modified = 0;
+  return ok;
+}
+
+void CPDFBook::ShowDownloadProgress() {
+  HttpStream* stream = GetHttpStream();
+  if (!stream) return;
+  if (stream->StartDownload() != 1) return;
+  BookUiServices* ui = Ui();
+  if (!ui) return;
+  if (!progressWindow) {
+    progressWindow =
+        ui->OpenProgressWindow(BookString(IDS_BOOK_DOWNLOADING, L"파일 다운로드 중입니다..."), HostWindow());
+    if (!progressWindow) return;
+    ui->AnchorProgressWindow(progressWindow, HostWindow(), 1, 3);
+    ui->ShowCloseButton(progressWindow, BookString(IDS_BOOK_CLOSE, L"Close"));
+  }
+  ui->ShowProgressWindow(progressWindow);
+}
+
+void CPDFBook::OnDownloadProgress(LPCWSTR text) {
+  HttpStream* stream = GetHttpStream();
+  BookUiServices* ui = Ui();
+  if (!progressWindow || !stream || !ui) return;
+  ui->SetProgressMessage(progressWindow, text ? text : L"");
+  ui->SetProgressPosition(progressWindow, stream->GetDownloadedLength(), stream->getLength());
+}
+
+void CPDFBook::OnDownloadError(int value) {
+  HttpStream* stream = GetHttpStream();
+  if (!stream) return;
+  errorText.Format(L"Download Error[%d]:(%d) %s", value, stream->GetErrorCode(),
+                   static_cast<LPCWSTR>(stream->GetErrorText()));
+  errorCode = 1;
+  Close(0);
+  if (HostWindow()) {
+    AfxMessageBox(errorText, MB_OK | MB_ICONWARNING);
+    view->Send(kBookOpenFailed, 0);
+  }
+}
+
+void CPDFBook::OnDownloadComplete() {
+  if (streamState == 0) return;
+  CWaitCursor wait;
+  BookUiServices* ui = Ui();
+  if (ui && progressWindow) ui->SetProgressPosition(progressWindow, 100, 100);
+  streamState = 2;
+  StopBackgroundWork();
+  CSingleLock render(&renderLock, TRUE);
+  {
+    OsLockGuard docGuard(pdf->GetDocLock());
+    PdfDocument* doc = GetPDFDoc();
+    if (!GetHttpStream()) {
+      Sleep(1000);
+    } else if (doc && doc->getCatalog() && !doc->getCatalog()->isPageOrdered()) {
+      PdfCatalog* catalog = doc->getCatalog();
+      for (int page = 1; page <= catalog->getNumPages(); ++page) {
+        if (!catalog->isPageLoaded(page)) catalog->getPage(page);
+      }
+    }
+  }
+  DropProgressWindow();
+  if (!writer) {
+    InitWriter(1);
+  } else if (annotEditor && annotManager) {
+    annotEditor->CountAllAnnots();
+    annotManager->LoadPageAnnots(annotEditor, 1);
+    view->Post(kBookAnnotsChanged, 0xA0000000);
+  }
+}

@@ -1,0 +1,354 @@
+#include "book/tests/BookTestSupport.h"
+
+#include <gdiplus.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+#include "book/engine/tests/BookFixtures.h"
+#include "engine/core/base/RefCountLock.h"
+#include "platform/mfc/base/StringConversion.h"
+#include "services/settings/CIniFile.h"
+#include "services/settings/ViewerPreferences.h"
+#include "tests/support/TestTempDir.h"
+
+namespace {
+
+const wchar_t kSettingsKey[] = L"SOFTWARE\\KaviroTests\\BookTests\\Settings";
+
+// GDI+ for the brushes and shared images, and a settings key of the tests' own.
+class BookEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    createRefCountLock();
+    g_strViewerSettingsKey = kSettingsKey;
+    RegDeleteSettings();
+  }
+  void TearDown() override {
+    ReleaseSharedDrawingResources();
+    RegDeleteSettings();
+    Gdiplus::GdiplusShutdown(token);
+  }
+
+private:
+  ULONG_PTR token = 0;
+};
+
+const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new BookEnvironment);
+
+}  // namespace
+
+int CBookTestApp::DoMessageBox(LPCWSTR prompt, UINT, UINT) {
+  prompts.push_back(prompt);
+  return IDOK;
+}
+
+// --- windows ---
+
+BEGIN_MESSAGE_MAP(CRecordingFrame, CWnd)
+ON_MESSAGE(kBookNotifyMessage, OnBookNotify)
+END_MESSAGE_MAP()
+
+bool CRecordingFrame::Make() {
+  return CreateEx(0, nullptr, L"book test frame", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, nullptr, nullptr) !=
+         FALSE;
+}
+
+LRESULT CRecordingFrame::OnBookNotify(WPARAM code, LPARAM value) {
+  codes.emplace_back(code, value);
+  if (code == kBookDownloadProgress && value) progressTexts.push_back(*reinterpret_cast<CString*>(value));
+  return 1;
+}
+
+LRESULT RecordingHandler::OnViewNotify(WPARAM code, LPARAM value) {
+  codes.emplace_back(code, value);
+  if (action) action(code, value);
+  for (WPARAM handled : handles) {
+    if (handled == code) return 1;
+  }
+  return 0;
+}
+
+BEGIN_MESSAGE_MAP(CTestBookHost, CScrollView)
+ON_MESSAGE(kBookNotifyMessage, OnBookNotify)
+END_MESSAGE_MAP()
+
+CTestBookHost::CTestBookHost() : dispatch(this) {}
+
+bool CTestBookHost::Make(CWnd* parent, int x, int y) {
+  if (!Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 300), parent, 1)) return false;
+  SetScrollSizes(MM_TEXT, CSize(5000, 5000));
+  ScrollToPosition(CPoint(x, y));
+  return true;
+}
+
+LRESULT CTestBookHost::OnBookNotify(WPARAM code, LPARAM value) { return dispatch.Dispatch(code, value); }
+
+POINT CTestBookHost::GetScrollPosition() {
+  ++queries;
+  return CScrollView::GetScrollPosition();
+}
+
+LRESULT CTestBookHost::OnImmediateCode(WPARAM code, LPARAM value) {
+  immediateCodes.emplace_back(code, value);
+  return 1;
+}
+
+void CTestBookHost::GetNotifyHandlers(std::vector<BookNotifyHandler*>* list) { *list = handlers; }
+
+LRESULT CTestBookHost::OnHostNotify(WPARAM code, LPARAM value) {
+  hostCodes.emplace_back(code, value);
+  if (onHost) onHost(code, value);
+  if (code == kBookDestroyed || code == kBookOpenFailed) book = nullptr;
+  return 1;
+}
+
+HostWindows::HostWindows() {
+  frame.Make();
+  host = new CTestBookHost();
+  host->Make(&frame, 120, 340);
+  host->frame = &frame;
+}
+
+HostWindows::~HostWindows() {
+  if (frame.GetSafeHwnd()) frame.DestroyWindow();
+}
+
+// --- recording managers ---
+
+bool ManagerLog::Has(const std::string& call) const {
+  for (const std::string& c : calls) {
+    if (c == call) return true;
+  }
+  return false;
+}
+
+namespace {
+
+class RecordingUserTags : public CUserTagManager {
+public:
+  explicit RecordingUserTags(ManagerLog* log) : log(log) {}
+  void LoadFromDocument(CArchive&) override { log->calls.push_back("tags.LoadFromDocument"); }
+  void RemoveTag(int index) override { log->calls.push_back("tags.RemoveTag " + std::to_string(index)); }
+  int LoadFromBookmarks(CTavroBookmarkList*) override { return 0; }
+  int GetModified() override { return modified; }
+  void SetModified(int value) override { modified = value; }
+  int GetSharedFlag() override { return flag; }
+  void SetSharedFlag(int value) override { flag = value; }
+  ManagerLog* log;
+  int modified = 0;
+  int flag = 0;
+};
+
+class RecordingAnnotManager : public CTavroAnnotManager {
+public:
+  explicit RecordingAnnotManager(ManagerLog* log) : log(log) {}
+  void SetBook(CPDFBook*) override { log->calls.push_back("annots.SetBook"); }
+  void SetTalkClient(CTalkClient* talk) override {
+    log->calls.push_back(talk ? "annots.SetTalkClient" : "annots.NoTalk");
+  }
+  void SetAuthorName(LPCWSTR name) override {
+    log->calls.push_back("annots.SetAuthorName " + std::string(CW2A(name, CP_UTF8)));
+  }
+  int GetModified() override { return modified; }
+  void SetModified(int value) override { modified = value; }
+  int LoadPageAnnots(CPDFAnnotEditor*, int page) override {
+    log->calls.push_back("annots.LoadPageAnnots " + std::to_string(page));
+    return 0;
+  }
+  void RemoveAll() override { log->calls.push_back("annots.RemoveAll"); }
+  void AddAnnot(CTavroAnnotation* annot) override {
+    log->calls.push_back("annots.AddAnnot");
+    owned.emplace_back(annot);
+  }
+  CTavroAnnotation* FindAnnot(int) override { return nullptr; }
+  CTavroAnnotation* AddFromTalk(CTalk*) override { return nullptr; }
+  CTavroAnnotation* ParseAnnotXml(const char*) override { return nullptr; }
+  ManagerLog* log;
+  int modified = 0;
+  std::vector<std::unique_ptr<CTavroAnnotation>> owned;
+};
+
+class RecordingTalker : public CTalker {
+public:
+  explicit RecordingTalker(const CString& name) : name(name) {}
+  CString GetAttribute(LPCWSTR attribute) override { return CString(attribute) == L"nm" ? name : CString(); }
+  CString name;
+};
+
+class RecordingTalkClient : public CTalkClient {
+public:
+  RecordingTalkClient(ManagerLog* log, const CString& id, const CString& talker)
+      : log(log), id(id), talker(talker) {}
+  CString GetDocumentId() override { return id; }
+  CTalker* GetTalker() override { return talker.name.IsEmpty() ? nullptr : &talker; }
+  void Activate(LPCWSTR, LPCWSTR) override {}
+  void LoadTalks(const char*, int) override { log->calls.push_back("talk.LoadTalks"); }
+  int GetTalkCount() override { return 0; }
+  CTalk* GetTalk(int) override { return nullptr; }
+  void Reset() override { log->calls.push_back("talk.Reset"); }
+  ManagerLog* log;
+  CString id;
+  RecordingTalker talker;
+};
+
+class RecordingMedia : public MediaPlayerManager {
+public:
+  explicit RecordingMedia(ManagerLog* log) : log(log) {}
+  void ArmFirstPlay() override { log->calls.push_back("media.ArmFirstPlay"); }
+  ManagerLog* log;
+};
+
+// Progress windows are records; the modal dialog runs its worker at once.
+class RecordingUi : public BookUiServices {
+public:
+  explicit RecordingUi(RecordingFactory* factory) : factory(factory) {}
+  CProgressDlg* OpenProgressWindow(LPCWSTR, HWND) override {
+    ++factory->openWindows;
+    factory->log.calls.push_back("ui.Open");
+    return reinterpret_cast<CProgressDlg*>(new int(0));
+  }
+  void SetProgressMessage(CProgressDlg*, LPCWSTR text) override {
+    factory->progressMessages.push_back(std::string(CW2A(text, CP_UTF8)));
+  }
+  void SetProgressPosition(CProgressDlg*, long long done, long long total) override {
+    factory->progressPositions.emplace_back(done, total);
+  }
+  void AnchorProgressWindow(CProgressDlg*, HWND, int, int) override {}
+  bool IsProgressCancelled(CProgressDlg*) override { return factory->cancelProgress; }
+  void ShowProgressWindow(CProgressDlg*) override { factory->log.calls.push_back("ui.Show"); }
+  void HideProgressWindow(CProgressDlg*) override {}
+  void ShowCloseButton(CProgressDlg*, LPCWSTR) override {
+    factory->log.calls.push_back("ui.ShowCloseButton");
+  }
+  void CloseProgressWindow(CProgressDlg* window) override {
+    --factory->openWindows;
+    factory->log.calls.push_back("ui.Close");
+    delete reinterpret_cast<int*>(window);
+  }
+  int RunProgressDialog(LPCWSTR text, ProgressWorker worker, void* job, HWND parent) override {
+    CProgressDlg* window = OpenProgressWindow(text, parent);
+    const int result = worker(job, window);
+    CloseProgressWindow(window);
+    return result;
+  }
+  CIniFile* OpenSkinIniFile(LPCWSTR) override {
+    if (factory->skinIni.empty()) return nullptr;
+    const std::string path = WriteFixture("skin.ini", factory->skinIni);
+    return new CIniFile(WidePath(path));
+  }
+  Gdiplus::Image* LoadSkinBitmap(LPCWSTR fileName) override {
+    const std::string path = testTempDir() + "/" + std::string(CW2A(fileName, CP_UTF8));
+    Gdiplus::Bitmap* bitmap = Gdiplus::Bitmap::FromFile(WidePath(path));
+    if (bitmap && bitmap->GetLastStatus() != Gdiplus::Ok) {
+      delete bitmap;
+      return nullptr;
+    }
+    return bitmap;
+  }
+  RecordingFactory* factory;
+};
+
+}  // namespace
+
+RecordingFactory::RecordingFactory()
+    : previous(GetBookManagerFactory()), media(new RecordingMedia(&log)), ui(new RecordingUi(this)) {
+  SetBookManagerFactory(this);
+}
+
+RecordingFactory::~RecordingFactory() {
+  SetBookManagerFactory(previous);
+  delete media;
+  delete ui;
+}
+
+CUserTagManager* RecordingFactory::CreateUserTags() { return new RecordingUserTags(&log); }
+CTavroAnnotManager* RecordingFactory::CreateAnnotManager() { return new RecordingAnnotManager(&log); }
+CTalkClient* RecordingFactory::CreateTalkClient() {
+  return new RecordingTalkClient(&log, talkDocumentId, talkerName);
+}
+MediaPlayerManager* RecordingFactory::GetMediaPlayers() { return media; }
+BookUiServices* RecordingFactory::GetUiServices() { return ui; }
+
+// --- files and the registry ---
+
+CString WidePath(const std::string& path) {
+  CString wide(CA2W(path.c_str(), CP_UTF8));
+  wide.Replace(L'/', L'\\');
+  return wide;
+}
+
+std::string WriteFixture(const std::string& name, const std::string& bytes) {
+  const std::string path = testTempDir() + "/" + name;
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+std::string PagesPdf(int pages) {
+  std::vector<FixturePage> list(pages, quadrantPage());
+  return bookPdf(list);
+}
+
+std::string RegQuery(const wchar_t* name) {
+  std::wstring line = L"reg.exe query \"HKCU\\" + std::wstring(kSettingsKey) + L"\" /v " + name;
+  SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return "";
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = writeEnd;
+  si.hStdError = writeEnd;
+  PROCESS_INFORMATION pi = {};
+  const BOOL started =
+      CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  CloseHandle(writeEnd);
+  std::string text;
+  if (started) {
+    char buffer[1024];
+    DWORD got = 0;
+    while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+  CloseHandle(readEnd);
+  // "    LastViewMode    REG_DWORD    0x2": the value's type and data.
+  const std::string key(CW2A(name, CP_ACP));
+  const size_t at = text.find(key + " ");
+  if (at == std::string::npos) return "";
+  std::string rest = text.substr(at + key.size());
+  const size_t end = rest.find_first_of("\r\n");
+  rest = rest.substr(0, end);
+  std::string squeezed;
+  for (char c : rest) {
+    if (c == ' ' || c == '\t') {
+      if (!squeezed.empty() && squeezed.back() != ' ') squeezed += ' ';
+    } else {
+      squeezed += c;
+    }
+  }
+  while (!squeezed.empty() && squeezed.back() == ' ') squeezed.pop_back();
+  return squeezed;
+}
+
+void RegDeleteSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\KaviroTests\\BookTests"); }
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  return true;
+}

@@ -1,0 +1,124 @@
+// What the book's tests under Wine share: an application that records its message boxes, a
+// host window that records every notification and answers the queries through the book's host
+// dispatch, a frame behind it, and recording managers installed through the factory.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "book/BookHostDispatch.h"
+#include "book/BookManagers.h"
+#include "book/CPDFBook.h"
+#include "platform/mfc/window/CScrollView.h"
+#include "platform/mfc/window/CWinApp.h"
+
+class CBookTestApp : public CWinApp {
+public:
+  CBookTestApp() : CWinApp(L"Kaviro Book Tests") {}
+  int DoMessageBox(LPCWSTR prompt, UINT type, UINT helpId) override;
+  std::vector<CString> prompts;
+};
+
+typedef std::vector<std::pair<WPARAM, LPARAM>> CodeList;
+
+// The window codes are forwarded to.
+class CRecordingFrame : public CWnd {
+public:
+  bool Make();
+  afx_msg LRESULT OnBookNotify(WPARAM code, LPARAM value);
+  CodeList codes;
+  std::vector<CString> progressTexts;  // the texts of code 38 as they arrived
+  DECLARE_MESSAGE_MAP()
+};
+
+// A tool or a layer: answers nonzero for the codes in `handles`, runs `action` on every code.
+class RecordingHandler : public BookNotifyHandler {
+public:
+  LRESULT OnViewNotify(WPARAM code, LPARAM value) override;
+  std::vector<WPARAM> handles;
+  std::function<void(WPARAM, LPARAM)> action;
+  CodeList codes;
+};
+
+class CTestBookHost : public CScrollView, public BookNotifyHost {
+public:
+  CTestBookHost();
+  // A child of parent, scrolled to (x, y) over a large area.
+  bool Make(CWnd* parent, int x, int y);
+  void OnDraw(CDC*) override {}
+  afx_msg LRESULT OnBookNotify(WPARAM code, LPARAM value);
+
+  CPDFBook* GetBook() override { return book; }
+  POINT GetScrollPosition() override;
+  LRESULT OnImmediateCode(WPARAM code, LPARAM value) override;
+  void GetNotifyHandlers(std::vector<BookNotifyHandler*>* list) override;
+  LRESULT OnHostNotify(WPARAM code, LPARAM value) override;
+  HWND GetForwardWindow() override { return frame ? frame->GetSafeHwnd() : nullptr; }
+
+  BookHostDispatch dispatch;
+  CPDFBook* book = nullptr;
+  CRecordingFrame* frame = nullptr;
+  std::vector<BookNotifyHandler*> handlers;
+  CodeList hostCodes;       // what reached the host's own reaction
+  CodeList immediateCodes;  // 23 and 514
+  int queries = 0;          // scroll queries answered
+  std::function<void(WPARAM, LPARAM)> onHost;
+  DECLARE_MESSAGE_MAP()
+};
+
+// A host and its frame as one top-level window for a test.
+struct HostWindows {
+  HostWindows();
+  ~HostWindows();
+  CRecordingFrame frame;
+  CTestBookHost* host;  // deletes itself with its window
+};
+
+// --- recording managers ---
+
+struct ManagerLog {
+  std::vector<std::string> calls;
+  bool Has(const std::string& call) const;
+};
+
+class RecordingFactory : public BookManagerFactory {
+public:
+  RecordingFactory();
+  ~RecordingFactory() override;
+  CUserTagManager* CreateUserTags() override;
+  CTavroAnnotManager* CreateAnnotManager() override;
+  CTalkClient* CreateTalkClient() override;
+  MediaPlayerManager* GetMediaPlayers() override;
+  BookUiServices* GetUiServices() override;
+
+  ManagerLog log;
+  // The talk client's document id and talker name, and the talks it will load.
+  CString talkDocumentId;
+  CString talkerName;
+  // Skin INI text (written to a file) and the files it may name.
+  std::string skinIni;
+  // The progress windows the book made, and the answer of IsProgressCancelled.
+  bool cancelProgress = false;
+  std::vector<std::string> progressMessages;
+  std::vector<std::pair<long long, long long>> progressPositions;
+  int openWindows = 0;
+
+private:
+  BookManagerFactory* previous;
+  MediaPlayerManager* media;
+  BookUiServices* ui;
+};
+
+// Paths of the tests: UTF-16 of a UTF-8 path.
+CString WidePath(const std::string& path);
+// Writes the document to a new file of the test folder; its path.
+std::string WriteFixture(const std::string& name, const std::string& bytes);
+// A small document of `pages` pages.
+std::string PagesPdf(int pages);
+// The registry value under the settings key through reg.exe, as it prints it ("" when absent).
+std::string RegQuery(const wchar_t* name);
+void RegDeleteSettings();
+// Pumps messages until done() or the time runs out.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000);
