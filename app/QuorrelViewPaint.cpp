@@ -101,6 +101,9 @@ void CQuorrelView::OnDraw(CDC* pDC) {
   if (!paintedOnce) {
     RecordHistory(client.Width(), client.Height(), scroll.x, scroll.y);
     paintedOnce = true;
+    // Pages still being rendered for the first paint come with the full-quality paint at the
+    // latest, whether or not their renders repaint the window themselves.
+    if (book->pendingRenderCount > 0) settleTimer = SetTimer(kSettleTimerId, 500, nullptr);
   } else if (fullQualityPending) {
     RecordHistory(client.Width(), client.Height(), scroll.x, scroll.y);
     fullQualityPending = 0;
