@@ -4,6 +4,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/DocumentNameRules.h"
+#include "app/EngineSetup.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "platform/mfc/base/AfxApp.h"
@@ -53,15 +54,8 @@ CString TitleText(LPCWSTR skinKey, UINT fallbackId) {
 
 CString DecodeUrlComponent(LPCWSTR text) {
   if (!text) return CString();
-  std::string bytes;
   // A query value is ASCII; other characters stay themselves through UTF-8.
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (length > 1) {
-    bytes.resize(static_cast<size_t>(length));
-    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes.data(), length, nullptr, nullptr);
-    bytes.resize(static_cast<size_t>(length - 1));
-  }
-  return TextOf(kv::app::decodeUrlComponent(bytes));
+  return TextOf(kv::app::decodeUrlComponent(CStringToUtf8(text)));
 }
 
 CString GetUrlQueryDocumentName(LPCWSTR url) {

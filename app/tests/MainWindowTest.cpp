@@ -8,18 +8,25 @@
 #include <vector>
 
 #include "app/AppGlobals.h"
+#include "app/EngineSetup.h"
 #include "app/MainFrame.h"
 #include "app/QuorrelDoc.h"
 #include "app/QuorrelView.h"
 #include "app/WindowHelpers.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/document/PdfCatalog.h"
+#include "engine/document/PdfDocument.h"
+#include "engine/document/links/LinkDest.h"
 #include "layers/CLayerBase.h"
 #include "platform/mfc/window/CCmdUI.h"
 #include "platform/mfc/window/CCommandLineInfo.h"
 #include "platform/mfc/window/CSingleDocTemplate.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "resources/resource.h"
+#include "text/CViewHistoryManager.h"
+#include "tests/support/PdfFixture.h"
 
 namespace {
 
@@ -27,6 +34,13 @@ class HostApp : public CWinApp {
 public:
   HostApp() : CWinApp(L"Kaviro Test Host") {}
   BOOL Start() {
+    if (!engineReady) {
+      // The engine as the program sets it up, with its folders in the temporary folder.
+      wchar_t temp[MAX_PATH];
+      ::GetTempPathW(MAX_PATH, temp);
+      InitEngineGlobals(temp, nullptr);
+      engineReady = true;
+    }
     SetRegistryKey(L"KaviroTests");
     m_pszProfileName = L"MainWindow";
     if (!GetFirstDocTemplatePosition())
@@ -59,6 +73,7 @@ public:
     }
   }
   std::vector<std::wstring> boxes;
+  bool engineReady = false;
 };
 
 HostApp& App() {
@@ -266,17 +281,29 @@ bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()
 
 TEST_F(MainWindow, AFailedOpenLeavesAnEmptyWorkingWindow) {
   const std::wstring folder = TempFolder(L"bad");
+  const std::string whole = makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>"});
+  const std::wstring truncated = folder + L"\\truncated.pdf";
+  Write(truncated, whole.substr(0, 40).c_str());  // the header and half an object
   const std::wstring text = folder + L"\\notes.pdf";
   Write(text, "just some words\n");
   const std::wstring empty = folder + L"\\empty.pdf";
   Write(empty, "");
-  for (const std::wstring& path : {text, empty, folder + L"\\missing.pdf"}) {
+  for (const std::wstring& path : {truncated, text, empty, folder + L"\\missing.pdf"}) {
+    const std::string name(path.begin(), path.end());
+    App().boxes.clear();
     CQuorrelDoc* doc = App().Doc();
-    EXPECT_FALSE(doc->OnOpenDocument(path.c_str()));
-    EXPECT_STREQ(doc->GetTitle().GetString(), L"");
-    EXPECT_EQ(App().View()->book, nullptr);  // the view let go of the book
-    EXPECT_FALSE(doc->GetBook()->IsOpen());
-    EXPECT_TRUE(App().View()->IsWindowVisible());
+    EXPECT_FALSE(doc->OnOpenDocument(path.c_str())) << name;
+    EXPECT_STREQ(doc->GetTitle().GetString(), L"") << name;
+    EXPECT_EQ(App().View()->book, nullptr) << name;  // the view let go of the book
+    EXPECT_FALSE(doc->GetBook()->IsOpen()) << name;
+    EXPECT_TRUE(App().View()->IsWindowVisible()) << name;
+    // The book tells the user what it could not open (damaged files so far; other failures
+    // say nothing yet), and never more than once.
+    EXPECT_EQ(App().boxes.size(), path == truncated ? 1u : App().boxes.size()) << name;
+    EXPECT_LE(App().boxes.size(), 1u) << name;
+    for (const std::wstring& box : App().boxes)
+      EXPECT_NE(box.find(L"Damaged"), std::wstring::npos) << name << ": " << std::string(box.begin(), box.end());
   }
 }
 
@@ -356,4 +383,170 @@ TEST(DocumentNames, DecodeAsUtf8) {
                L"\uAD6D\uC5B4 1");
   EXPECT_STREQ(DecodeUrlComponent(L"50%+%zz").GetString(), L"50% %zz");
   EXPECT_STREQ(GetUrlQueryDocumentName(nullptr).GetString(), L"");
+}
+
+namespace {
+
+// Five pages of mixed sizes (a landscape page, a page turned by /Rotate 90) and named
+// destinations of each kind, two of them bad.
+std::wstring WriteBook() {
+  const std::wstring path = TempFolder(L"book") + L"\\mixed.pdf";
+  auto page = [](const char* box, const char* extra) {
+    return std::string("<< /Type /Page /Parent 2 0 R /MediaBox [") + box + "] " + extra + " >>";
+  };
+  const std::string pdf = makePdf({
+      "<< /Type /Catalog /Pages 2 0 R /Dests << /fitr [3 0 R /FitR 100 500 300 700] /flat [3 0 R /FitR 100 500 "
+      "100 700] /inverted [3 0 R /FitR 300 700 300 500] /far [99 /Fit] /xyz [4 0 R /XYZ 0 700 1.5] /huge [4 0 R "
+      "/XYZ 0 700 100000] /fith [5 0 R /FitH 300] >> >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R] /Count 5 >>",
+      page("0 0 612 792", ""),
+      page("0 0 612 792", ""),
+      page("0 0 792 612", ""),
+      page("0 0 400 600", "/Rotate 90"),
+      page("0 0 612 792", ""),
+  });
+  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  ::WriteFile(h, pdf.data(), DWORD(pdf.size()), &written, nullptr);
+  ::CloseHandle(h);
+  return path;
+}
+
+LinkDest* NamedDest(CPDFBook* book, const char* name) {
+  ByteString key(name);
+  return book->GetPDFDoc()->getCatalog()->findDest(&key);
+}
+
+// A paint and whatever follows it until the view settles: the renders it queued, the repaints
+// they cause and the settle timer's full-quality paint.
+void Paint(CQuorrelView* view) {
+  view->Invalidate(FALSE);
+  view->UpdateWindow();
+  for (int i = 0; i < 150; ++i) {
+    HostApp::Pump();
+    view->UpdateWindow();
+    if (!view->settleTimer && (!view->book || view->book->GetPendingRenderCount() == 0)) break;
+    ::Sleep(20);
+  }
+}
+
+}  // namespace
+
+TEST_F(MainWindow, AttachedBookOpensAtTheChosenFitAndAnswersItsQueries) {
+  const int savedSingle = gInitialFitSingle;
+  const int savedDouble = gInitialFitDouble;
+  gInitialFitSingle = 150;
+  gInitialFitDouble = 150;
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  gInitialFitSingle = savedSingle;
+  gInitialFitDouble = savedDouble;
+  CQuorrelView* view = App().View();
+  CPDFBook* book = view->book;
+  ASSERT_NE(book, nullptr);
+  ASSERT_TRUE(book->IsOpen());
+  EXPECT_EQ(view->fitMode, 0);
+  EXPECT_EQ(view->GetZoomPercent(), 150);
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookQueryZoom, 0), 150);
+  EXPECT_EQ(view->GetTotalSize(), CSize(book->docWidth, book->docHeight));
+  view->ScrollTo(30, 40);
+  const CPoint at = view->GetDeviceScrollPosition();
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookQueryScrollX, 0), at.x);
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookQueryScrollY, 0), at.y);
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookQueryScroll, 0), (LRESULT(at.y) << 16) | (at.x & 0xFFFF));
+  for (UINT id : {UINT(ID_FILE_CLOSE), UINT(ID_FILE_RELOAD)}) EXPECT_EQ(EnabledOf(App().Frame(), id), 1) << id;
+  EXPECT_EQ(EnabledOf(App().Frame(), ID_FILE_SAVE), 0);
+
+  // Closing lets the view go back to the empty window.
+  App().Doc()->OnFileClose();
+  EXPECT_EQ(view->book, nullptr);
+  EXPECT_EQ(view->GetTotalSize(), CSize(10, 10));
+}
+
+TEST_F(MainWindow, LinkDestinationsZoomSafelyAndRejectOtherPages) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CPDFBook* book = view->book;
+  ASSERT_TRUE(book && book->IsOpen());
+  EXPECT_EQ(view->GoToDest(nullptr), 0);
+  LinkDest* elsewhere = NamedDest(book, "far");
+  ASSERT_NE(elsewhere, nullptr);
+  EXPECT_EQ(view->GoToDest(elsewhere), 0);  // page 99 of 5
+  delete elsewhere;
+
+  // An empty or inverted FitR rectangle is shown as Fit: no division by zero.
+  for (const char* name : {"flat", "inverted"}) {
+    view->SetZoomKeepPosition(300);
+    LinkDest* dest = NamedDest(book, name);
+    ASSERT_NE(dest, nullptr) << name;
+    EXPECT_EQ(view->GoToDest(dest), 1) << name;
+    EXPECT_EQ(view->fitMode, 1) << name;
+    EXPECT_EQ(book->currentPage, 1) << name;
+    delete dest;
+  }
+
+  // A 200 x 200 point rectangle grows to the page's former size, limited by the width.
+  view->SetZoomKeepPosition(100);
+  view->fitMode = 2;
+  LinkDest* fitr = NamedDest(book, "fitr");
+  ASSERT_NE(fitr, nullptr);
+  EXPECT_EQ(view->GoToDest(fitr), 1);
+  // The page's and the rectangle's widths in layout pixels: 816 / 267, truncated.
+  EXPECT_EQ(view->GetZoomPercent(), 305);
+  EXPECT_EQ(view->fitMode, 2);  // FitR leaves the fit as it was
+  delete fitr;
+
+  const struct {
+    const char* name;
+    int page, zoom, fit;
+  } cases[] = {{"xyz", 2, 150, 0}, {"huge", 2, 6400, 0}, {"fith", 3, -1, 2}};
+  for (const auto& c : cases) {
+    LinkDest* dest = NamedDest(book, c.name);
+    ASSERT_NE(dest, nullptr) << c.name;
+    EXPECT_EQ(view->GoToDest(dest), 1) << c.name;
+    EXPECT_EQ(book->currentPage, c.page) << c.name;
+    if (c.zoom > 0) EXPECT_EQ(view->GetZoomPercent(), c.zoom) << c.name;
+    EXPECT_EQ(view->fitMode, c.fit) << c.name;
+    delete dest;
+  }
+}
+
+TEST_F(MainWindow, PaintsRecordHistoryOnlyForNewPlacesAndRestoreBringsThemBack) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CPDFBook* book = view->book;
+  ASSERT_TRUE(book && book->IsOpen());
+  auto count = [&] { return int(view->history->entries.GetSize()); };
+  view->SetZoomKeepPosition(200);
+  Paint(view);
+  Paint(view);
+  const int settled = count();
+  ASSERT_GE(settled, 1);
+  Paint(view);
+  EXPECT_EQ(count(), settled);  // repeated paints: one entry
+  CRect client;
+  view->GetClientRect(&client);
+  CPoint at = view->GetDeviceScrollPosition();
+  view->ScrollTo(at.x, at.y + client.Height() / 4);
+  Paint(view);
+  EXPECT_EQ(count(), settled);  // less than half the client height at an explicit zoom
+  const CPageViewInfo first = *view->history->entries[view->history->current];
+
+  LinkDest* fith = NamedDest(book, "fith");
+  view->GoToDest(fith);  // another page at fit width
+  delete fith;
+  Paint(view);
+  EXPECT_EQ(count(), settled + 1);
+  at = view->GetDeviceScrollPosition();
+  view->ScrollTo(at.x, at.y + client.Height());
+  Paint(view);
+  EXPECT_EQ(count(), settled + 1);  // with a fit only page, mode, fit or rotation count
+
+  view->RestoreView(&first, true);
+  EXPECT_EQ(book->currentPage, first.page);
+  EXPECT_EQ(view->GetZoomPercent(), first.zoom);
+  EXPECT_EQ(view->fitMode, first.fitMode);
+  EXPECT_EQ(view->GetDeviceScrollPosition().y, first.scrollY);
+  Paint(view);
+  EXPECT_FALSE(view->history->navigating);  // cleared after the paint
+  EXPECT_EQ(count(), settled + 1);          // the move itself is not recorded
 }
