@@ -150,14 +150,21 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
       const bool shift = ::GetKeyState(VK_SHIFT) < 0;
       UINT command = 0;
       if (ctrl) {
-        if (key == VK_INSERT || key == 'C') command = ID_EDIT_COPY;
-        else if (key == 'V') command = ID_EDIT_PASTE;
-        else if (key == 'X') command = ID_EDIT_CUT;
-        else return FALSE;
+        if (key == VK_INSERT || key == 'C')
+          command = ID_EDIT_COPY;
+        else if (key == 'V')
+          command = ID_EDIT_PASTE;
+        else if (key == 'X')
+          command = ID_EDIT_CUT;
+        else
+          return FALSE;
       } else if (shift) {
-        if (key == VK_INSERT) command = ID_EDIT_PASTE;
-        else if (key == VK_DELETE) command = ID_EDIT_CUT;
-        else return FALSE;
+        if (key == VK_INSERT)
+          command = ID_EDIT_PASTE;
+        else if (key == VK_DELETE)
+          command = ID_EDIT_CUT;
+        else
+          return FALSE;
       } else {
         if (key != VK_END && key != VK_HOME && key != VK_LEFT && key != VK_RIGHT) return FALSE;
         ::SendMessageW(focus, WM_KEYDOWN, pMsg->wParam, pMsg->lParam);

@@ -125,7 +125,8 @@ BOOL CQuorrelDoc::OnOpenDocument(LPCWSTR lpszPathName) {
     const CString title = TitleText(L"IDS_TITLE_DOC_OPENING", IDS_TITLE_DOC_OPENING);
     CProgressDlg* progress = OpenProgressWindow(mainWindow, title);
     CString message;
-    message.Format(L"[%s]", static_cast<LPCWSTR>(gDocumentTitle.IsEmpty() ? FileNameOf(path) : gDocumentTitle));
+    message.Format(L"[%s]",
+                   static_cast<LPCWSTR>(gDocumentTitle.IsEmpty() ? FileNameOf(path) : gDocumentTitle));
     SetProgressMessage(progress, message);
     SetProgressPosition(progress, 10, 100);
     SetProgressPosition(progress, 40, 100);
@@ -151,8 +152,8 @@ BOOL CQuorrelDoc::OnOpenDocument(LPCWSTR lpszPathName) {
     // The file was a temporary copy handed over for opening: only that one file goes, never a
     // document itself and never a folder.
     const DWORD attributes = ::GetFileAttributesW(path);
-    if (!path.IsEmpty() && path.Right(4).CompareNoCase(L".pdf") != 0 && attributes != INVALID_FILE_ATTRIBUTES &&
-        !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (!path.IsEmpty() && path.Right(4).CompareNoCase(L".pdf") != 0 &&
+        attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
       ::DeleteFileW(path);
     gOpenInMemory = 0;
   }

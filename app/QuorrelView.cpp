@@ -142,7 +142,8 @@ void CQuorrelView::SetBook(CPDFBook* newBook) {
     int startPage = gStartPage >= 1 ? gStartPage : book->currentPage;
     gStartPage = 0;
     book->AttachView(bookView, startPage);
-    const kv::app::InitialFit fit = kv::app::chooseInitialFit(book->viewMode, gInitialFitSingle, gInitialFitDouble);
+    const kv::app::InitialFit fit =
+        kv::app::chooseInitialFit(book->viewMode, gInitialFitSingle, gInitialFitDouble);
     fitMode = fit.fitMode;
     startPage = book->currentPage;
     if (fitMode >= kv::app::kFitPage)
@@ -190,7 +191,8 @@ void CQuorrelView::UpdateScrollSizes() {
     CRect client;
     GetClientRect(&client);
     SetScrollSizes(MM_TEXT, CSize(std::max(book->docWidth, 1), std::max(book->docHeight, 1)),
-                   CSize(std::max<LONG>(client.Width(), 1), std::max<LONG>(client.Height(), 1)), CSize(20, 20));
+                   CSize(std::max<LONG>(client.Width(), 1), std::max<LONG>(client.Height(), 1)),
+                   CSize(20, 20));
   } else {
     SetScrollSizes(MM_TEXT, CSize(10, 10));
   }

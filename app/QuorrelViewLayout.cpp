@@ -157,7 +157,8 @@ int CQuorrelView::GoToDest(LinkDest* dest) {
       if (dest->getChangeLeft()) point.x = static_cast<float>(dest->getLeft());
       if (dest->getChangeTop()) point.y = static_cast<float>(dest->getTop());
       const std::optional<int> zoom =
-          dest->getChangeZoom() ? kv::app::destinationZoomPercent(dest->getZoom(), kMinZoom, kMaxZoom) : std::nullopt;
+          dest->getChangeZoom() ? kv::app::destinationZoomPercent(dest->getZoom(), kMinZoom, kMaxZoom)
+                                : std::nullopt;
       if (zoom) book->SetZoom(*zoom);
       break;
     }
@@ -178,9 +179,9 @@ int CQuorrelView::GoToDest(LinkDest* dest) {
       const RECT shown = book->PageRectToDoc(area);
       const RECT laid = book->GetPageLayoutRect(page);
       const std::optional<int> zoom =
-          kv::app::fitRectZoom(book->CurrentZoom(), double(laid.right) - laid.left, double(laid.bottom) - laid.top,
-                               std::fabs(double(shown.right) - shown.left), std::fabs(double(shown.bottom) - shown.top),
-                               kMinZoom, kMaxZoom);
+          kv::app::fitRectZoom(book->CurrentZoom(), double(laid.right) - laid.left,
+                               double(laid.bottom) - laid.top, std::fabs(double(shown.right) - shown.left),
+                               std::fabs(double(shown.bottom) - shown.top), kMinZoom, kMaxZoom);
       if (!zoom) {
         fitWhole();  // an empty rectangle is shown as the whole page
         break;
@@ -233,13 +234,15 @@ CPageViewInfo* CQuorrelView::MakeViewInfo(int clientWidth, int clientHeight, int
 
 void CQuorrelView::RecordHistory(int clientWidth, int clientHeight, int scrollX, int scrollY) {
   if (!history || history->navigating || !IsBookOpen()) return;
-  const kv::app::ViewPlace now = {book->viewMode, book->currentPage, fitMode,
-                                  book->pdf ? book->pdf->defaultRotation : 0, GetZoomPercent(), scrollX, scrollY};
+  const kv::app::ViewPlace now = {
+      book->viewMode,   book->currentPage, fitMode, book->pdf ? book->pdf->defaultRotation : 0,
+      GetZoomPercent(), scrollX,           scrollY};
   kv::app::ViewPlace last;
   const bool hasLast = history->current >= 0 && history->current < history->entries.GetSize();
   if (hasLast) {
     const CPageViewInfo* entry = history->entries[history->current];
-    last = {entry->viewMode, entry->page, entry->fitMode, entry->rotation, entry->zoom, entry->scrollX, entry->scrollY};
+    last = {entry->viewMode, entry->page,    entry->fitMode, entry->rotation,
+            entry->zoom,     entry->scrollX, entry->scrollY};
   }
   if (!kv::app::viewPlaceIsNew(hasLast ? &last : nullptr, now, clientWidth, clientHeight)) return;
   history->Push(MakeViewInfo(clientWidth, clientHeight, scrollX, scrollY));

@@ -55,7 +55,8 @@ LRESULT CQuorrelView::OnViewNotifyStage(WPARAM code, LPARAM value) {
   if (resetPage) notifyGuard = false;
   if (code == kBookFrameMoved) return 1;
   if (auto* doc = dynamic_cast<CQuorrelDoc*>(GetDocument()))
-    if (book && (doc->CDocument::IsModified() != 0) != (book->modified != 0)) doc->SetModifiedFlag(book->modified);
+    if (book && (doc->CDocument::IsModified() != 0) != (book->modified != 0))
+      doc->SetModifiedFlag(book->modified);
   if (handled) return 1;
   const LRESULT own = OnViewReaction(code, value);
   if (code == kBookGoToDest || code == kBookShowInOtherViewer) return own;

@@ -29,7 +29,8 @@ void CQuorrelView::PrepareVisiblePages() {
   int first = 0;
   int last = -1;
   book->GetVisiblePageRange(&first, &last);
-  for (int page = std::max(first, 1); page <= last && page <= book->pageCount; ++page) stickers->PreparePage(page);
+  for (int page = std::max(first, 1); page <= last && page <= book->pageCount; ++page)
+    stickers->PreparePage(page);
 }
 
 void CQuorrelView::OnDraw(CDC* pDC) {

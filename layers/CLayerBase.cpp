@@ -1,6 +1,7 @@
 #include "layers/CLayerBase.h"
 
-CLayerBase::CLayerBase(CPDFBook* book, CWnd* view, LPCWSTR name) : book(book), view(view), name(name ? name : L"") {}
+CLayerBase::CLayerBase(CPDFBook* book, CWnd* view, LPCWSTR name)
+    : book(book), view(view), name(name ? name : L"") {}
 
 CLayerBase::~CLayerBase() = default;
 

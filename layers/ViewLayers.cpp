@@ -1,7 +1,7 @@
 #include "layers/ViewLayers.h"
 
-std::vector<CLayerBase*> CreateViewLayers(CPDFBook* book, CWnd* view, CStickerAnimationManager*, bool annotations,
-                                          bool bookmarks) {
+std::vector<CLayerBase*> CreateViewLayers(CPDFBook* book, CWnd* view, CStickerAnimationManager*,
+                                          bool annotations, bool bookmarks) {
   // Every layer is the base layer until its own behaviour exists; each keeps its place and name.
   std::vector<CLayerBase*> layers;
   layers.push_back(new CLayerBase(book, view, L"TEXT"));

@@ -30,6 +30,7 @@ void CMyMemDC::Flush() {
   // Whatever origin the drawing left, the copy takes the bitmap's pixels as they lie.
   POINT origin = {};
   ::SetWindowOrgEx(m_hDC, rect.left, rect.top, &origin);
-  ::BitBlt(target->m_hDC, rect.left, rect.top, rect.Width(), rect.Height(), m_hDC, rect.left, rect.top, SRCCOPY);
+  ::BitBlt(target->m_hDC, rect.left, rect.top, rect.Width(), rect.Height(), m_hDC, rect.left, rect.top,
+           SRCCOPY);
   ::SetWindowOrgEx(m_hDC, origin.x, origin.y, nullptr);
 }

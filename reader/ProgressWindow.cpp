@@ -13,8 +13,8 @@ CProgressDlg* OpenProgressWindow(CWnd* parent, LPCWSTR title) {
   const int x = area.left + (area.Width() - width) / 2;
   const int y = area.top + (area.Height() - height) / 2;
   auto* window = new CProgressDlg;
-  if (!window->CreateEx(WS_EX_TOOLWINDOW, nullptr, title ? title : L"", WS_POPUP | WS_CAPTION | WS_BORDER, x, y,
-                        width, height, owner, nullptr)) {
+  if (!window->CreateEx(WS_EX_TOOLWINDOW, nullptr, title ? title : L"", WS_POPUP | WS_CAPTION | WS_BORDER, x,
+                        y, width, height, owner, nullptr)) {
     delete window;
     return nullptr;
   }

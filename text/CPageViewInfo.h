@@ -15,9 +15,9 @@ public:
   int pointPage = 0;  // the page under that point, and the point in its PDF units
   double pdfX = 0;
   double pdfY = 0;
-  int zoom = -1;  // percent; below 0 the book's own layout
+  int zoom = -1;      // percent; below 0 the book's own layout
   int rotation = -1;  // degrees; below 0 unchanged
-  int fitMode = 0;  // 0 explicit zoom, 1 page, 2 width, 3 height, 4 one page of a spread
-  int page = -1;  // 1-based; below 0 unchanged
+  int fitMode = 0;    // 0 explicit zoom, 1 page, 2 width, 3 height, 4 one page of a spread
+  int page = -1;      // 1-based; below 0 unchanged
   int viewMode = -1;  // 1 to 4; below 0 unchanged
 };

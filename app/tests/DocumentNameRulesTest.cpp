@@ -11,12 +11,12 @@ TEST(DocumentNameRules, DecodeUrlComponent) {
   } cases[] = {
       {"%EA%B5%AD%EC%96%B4+1", L"\uAD6D\uC5B4 1"},
       {"a%2fb%2Fc", L"a/b/c"},
-      {"100%", L"100%"},        // no digits after the "%": kept as it is
-      {"50%2", L"50%2"},        // one digit
-      {"%zz%4", L"%zz%4"},      // digits that are not hexadecimal
+      {"100%", L"100%"},    // no digits after the "%": kept as it is
+      {"50%2", L"50%2"},    // one digit
+      {"%zz%4", L"%zz%4"},  // digits that are not hexadecimal
       {"%41%", L"A%"},
-      {"%FF%FEx", L"\uFFFD\uFFFDx"},  // not UTF-8
-      {"%ED%A0%80", L"\uFFFD"},  // an encoded surrogate is no character
+      {"%FF%FEx", L"\uFFFD\uFFFDx"},      // not UTF-8
+      {"%ED%A0%80", L"\uFFFD"},           // an encoded surrogate is no character
       {"%F0%9F%98%80", L"\xD83D\xDE00"},  // one character, two UTF-16 units
       {"", L""},
   };

@@ -44,8 +44,8 @@ public:
     SetRegistryKey(L"KaviroTests");
     m_pszProfileName = L"MainWindow";
     if (!GetFirstDocTemplatePosition())
-      AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CQuorrelDoc), RUNTIME_CLASS(CMainFrame),
-                                            RUNTIME_CLASS(CQuorrelView)));
+      AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CQuorrelDoc),
+                                            RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CQuorrelView)));
     CCommandLineInfo info;
     if (!ProcessShellCommand(info)) return FALSE;
     Frame()->ShowMainWindow();
@@ -208,11 +208,16 @@ TEST_F(MainWindow, EditControlsKeepTheirEditingKeys) {
     UINT command;  // posted to the control, 0 for none
     bool keySent;
   } cases[] = {
-      {true, false, 'C', TRUE, ID_EDIT_COPY, false},   {true, false, VK_INSERT, TRUE, ID_EDIT_COPY, false},
-      {true, false, 'V', TRUE, ID_EDIT_PASTE, false},  {true, false, 'X', TRUE, ID_EDIT_CUT, false},
-      {false, true, VK_INSERT, TRUE, ID_EDIT_PASTE, false}, {false, true, VK_DELETE, TRUE, ID_EDIT_CUT, false},
-      {false, false, VK_HOME, TRUE, 0, true},          {false, false, VK_END, TRUE, 0, true},
-      {false, false, VK_LEFT, TRUE, 0, true},          {true, false, 'Q', FALSE, 0, false},
+      {true, false, 'C', TRUE, ID_EDIT_COPY, false},
+      {true, false, VK_INSERT, TRUE, ID_EDIT_COPY, false},
+      {true, false, 'V', TRUE, ID_EDIT_PASTE, false},
+      {true, false, 'X', TRUE, ID_EDIT_CUT, false},
+      {false, true, VK_INSERT, TRUE, ID_EDIT_PASTE, false},
+      {false, true, VK_DELETE, TRUE, ID_EDIT_CUT, false},
+      {false, false, VK_HOME, TRUE, 0, true},
+      {false, false, VK_END, TRUE, 0, true},
+      {false, false, VK_LEFT, TRUE, 0, true},
+      {true, false, 'Q', FALSE, 0, false},
       {false, false, 'A', FALSE, 0, false},
   };
   for (const auto& c : cases) {
@@ -275,14 +280,17 @@ void Write(const std::wstring& path, const char* text) {
   ::CloseHandle(h);
 }
 
-bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path) {
+  return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 }  // namespace
 
 TEST_F(MainWindow, AFailedOpenLeavesAnEmptyWorkingWindow) {
   const std::wstring folder = TempFolder(L"bad");
-  const std::string whole = makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>"});
+  const std::string whole =
+      makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>"});
   const std::wstring truncated = folder + L"\\truncated.pdf";
   Write(truncated, whole.substr(0, 40).c_str());  // the header and half an object
   const std::wstring text = folder + L"\\notes.pdf";
@@ -303,7 +311,8 @@ TEST_F(MainWindow, AFailedOpenLeavesAnEmptyWorkingWindow) {
     EXPECT_EQ(App().boxes.size(), path == truncated ? 1u : App().boxes.size()) << name;
     EXPECT_LE(App().boxes.size(), 1u) << name;
     for (const std::wstring& box : App().boxes)
-      EXPECT_NE(box.find(L"Damaged"), std::wstring::npos) << name << ": " << std::string(box.begin(), box.end());
+      EXPECT_NE(box.find(L"Damaged"), std::wstring::npos)
+          << name << ": " << std::string(box.begin(), box.end());
   }
 }
 
@@ -395,8 +404,10 @@ std::wstring WriteBook() {
     return std::string("<< /Type /Page /Parent 2 0 R /MediaBox [") + box + "] " + extra + " >>";
   };
   const std::string pdf = makePdf({
-      "<< /Type /Catalog /Pages 2 0 R /Dests << /fitr [3 0 R /FitR 100 500 300 700] /flat [3 0 R /FitR 100 500 "
-      "100 700] /inverted [3 0 R /FitR 300 700 300 500] /far [99 /Fit] /xyz [4 0 R /XYZ 0 700 1.5] /huge [4 0 R "
+      "<< /Type /Catalog /Pages 2 0 R /Dests << /fitr [3 0 R /FitR 100 500 300 700] /flat [3 0 R /FitR 100 "
+      "500 "
+      "100 700] /inverted [3 0 R /FitR 300 700 300 500] /far [99 /Fit] /xyz [4 0 R /XYZ 0 700 1.5] /huge [4 "
+      "0 R "
       "/XYZ 0 700 100000] /fith [5 0 R /FitH 300] >> >>",
       "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R] /Count 5 >>",
       page("0 0 612 792", ""),
@@ -452,8 +463,10 @@ TEST_F(MainWindow, AttachedBookOpensAtTheChosenFitAndAnswersItsQueries) {
   const CPoint at = view->GetDeviceScrollPosition();
   EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookQueryScrollX, 0), at.x);
   EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookQueryScrollY, 0), at.y);
-  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookQueryScroll, 0), (LRESULT(at.y) << 16) | (at.x & 0xFFFF));
-  for (UINT id : {UINT(ID_FILE_CLOSE), UINT(ID_FILE_RELOAD)}) EXPECT_EQ(EnabledOf(App().Frame(), id), 1) << id;
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookQueryScroll, 0),
+            (LRESULT(at.y) << 16) | (at.x & 0xFFFF));
+  for (UINT id : {UINT(ID_FILE_CLOSE), UINT(ID_FILE_RELOAD)})
+    EXPECT_EQ(EnabledOf(App().Frame(), id), 1) << id;
   EXPECT_EQ(EnabledOf(App().Frame(), ID_FILE_SAVE), 0);
 
   // Closing lets the view go back to the empty window.

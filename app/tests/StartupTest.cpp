@@ -144,8 +144,8 @@ TEST(Startup, TitleOfADocumentIsTheCaptionAndTheFileIsRecent) {
   const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>";
   const std::wstring doc =
       writeFile(testFolder(L"title") + L"\\lesson.pdf",
-                makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
-                         page, page, page}));
+                makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                         "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>", page, page, page}));
   Viewer v(quoted(doc) + L" /page:3 /title:Lesson");
   HWND w = v.window();
   ASSERT_NE(w, nullptr);

@@ -17,11 +17,9 @@ TEST(ViewLayoutRules, InitialFit) {
       {3, 2, 1, kFitWidth, 0},     // odd modes take the single-page setting
       {4, 1, 0, kFitWidth, 0},     // nothing set: continuous modes fit the width
       {2, 1, 0, kFitPage, 0},      // and page modes the page
-      {2, 1, 3, kFitHeight, 0},
-      {1, 4, 0, kFitSpreadPage, 0},
-      {1, 5, 0, kFitPage, 0},      // 5 to 10 are neither fits nor zooms
-      {3, 10, 0, kFitWidth, 0},
-      {3, -7, 0, kFitWidth, 0},
+      {2, 1, 3, kFitHeight, 0},   {1, 4, 0, kFitSpreadPage, 0},
+      {1, 5, 0, kFitPage, 0},  // 5 to 10 are neither fits nor zooms
+      {3, 10, 0, kFitWidth, 0},   {3, -7, 0, kFitWidth, 0},
       {1, 11, 0, kFitNone, 11},
   };
   for (const auto& c : cases) {
@@ -48,14 +46,14 @@ TEST(ViewLayoutRules, ScrollAxisToShow) {
     int start, end, visibleStart, visibleSize, documentSize;
     std::optional<int> expected;
   } cases[] = {
-      {2100, 2500, 2000, 1000, 10000, std::nullopt},  // inside: no change
-      {5000, 5400, 2000, 1000, 10000, 4700},          // narrower: centred
-      {5000, 7000, 2000, 1000, 10000, 5000},          // wider: aligned at its start
-      {1900, 2100, 2000, 1000, 10000, 1500},          // reaches out on the near side
-      {1500, 3500, 2000, 1000, 10000, 1500},          // wider, covering the span both ways
-      {100, 300, 2000, 1000, 10000, 0},               // would go below 0
-      {700, 1100, 0, 1000, 900, std::nullopt},        // document narrower: x stays 0
-      {1200, 1400, 300, 1000, 900, 0},                // and goes back to 0
+      {2100, 2500, 2000, 1000, 10000, std::nullopt},              // inside: no change
+      {5000, 5400, 2000, 1000, 10000, 4700},                      // narrower: centred
+      {5000, 7000, 2000, 1000, 10000, 5000},                      // wider: aligned at its start
+      {1900, 2100, 2000, 1000, 10000, 1500},                      // reaches out on the near side
+      {1500, 3500, 2000, 1000, 10000, 1500},                      // wider, covering the span both ways
+      {100, 300, 2000, 1000, 10000, 0},                           // would go below 0
+      {700, 1100, 0, 1000, 900, std::nullopt},                    // document narrower: x stays 0
+      {1200, 1400, 300, 1000, 900, 0},                            // and goes back to 0
       {2147483000, 2147483600, 0, 1000, 2147483647, 2147482800},  // no overflow near the top
   };
   for (const auto& c : cases)
@@ -71,11 +69,11 @@ TEST(ViewLayoutRules, FitRectZoom) {
     double pageW, pageH, rectW, rectH;
     std::optional<int> expected;
   } cases[] = {
-      {100, 600, 800, 300, 200, 200},   // width is the tighter direction
-      {100, 600, 800, 100, 400, 200},   // height is
-      {100, 600, 800, 600, 800, 100},   // the whole page
-      {133, 600, 800, 599, 800, 133},   // truncated: 133.22
-      {100, 600, 800, 1, 1, 6400},      // clamped in double before it is an integer
+      {100, 600, 800, 300, 200, 200},  // width is the tighter direction
+      {100, 600, 800, 100, 400, 200},  // height is
+      {100, 600, 800, 600, 800, 100},  // the whole page
+      {133, 600, 800, 599, 800, 133},  // truncated: 133.22
+      {100, 600, 800, 1, 1, 6400},     // clamped in double before it is an integer
       {6400, 600, 800, 0.001, 0.001, 6400},
       {100, 600, 800, 60000, 80000, 10},
       {100, 600, 800, 0, 200, std::nullopt},  // empty rectangles are shown as Fit
@@ -95,8 +93,9 @@ TEST(ViewLayoutRules, DestinationZoomPercent) {
   const struct {
     double factor;
     std::optional<int> expected;
-  } cases[] = {{1.5, 150}, {0.57, 57}, {0, std::nullopt}, {-2, std::nullopt}, {nan, std::nullopt},
-               {1e300, 6400}, {0.0001, 10}, {std::numeric_limits<double>::infinity(), 6400}};
+  } cases[] = {
+      {1.5, 150},          {0.57, 57},    {0, std::nullopt}, {-2, std::nullopt},
+      {nan, std::nullopt}, {1e300, 6400}, {0.0001, 10},      {std::numeric_limits<double>::infinity(), 6400}};
   for (const auto& c : cases) EXPECT_EQ(destinationZoomPercent(c.factor, 10, 6400), c.expected) << c.factor;
 }
 

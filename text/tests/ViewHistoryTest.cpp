@@ -53,7 +53,9 @@ TEST(ViewHistory, Scripts) {
       int next = 1;
       for (const char* s = c.steps; *s; ++s) {
         switch (*s) {
-          case 'p': history.Push(new CountedView(next++)); break;
+          case 'p':
+            history.Push(new CountedView(next++));
+            break;
           case 'n':
             history.navigating = true;
             history.Push(new CountedView(next++));
@@ -65,14 +67,17 @@ TEST(ViewHistory, Scripts) {
           case 'f':
             if (history.CanGoForward()) ++history.current;
             break;
-          case 'c': history.Clear(); break;
+          case 'c':
+            history.Clear();
+            break;
         }
       }
       EXPECT_EQ(pagesOf(history), c.pages) << c.steps;
       EXPECT_EQ(history.current, c.current) << c.steps;
       EXPECT_EQ(history.CanGoBack(), c.back) << c.steps;
       EXPECT_EQ(history.CanGoForward(), c.forward) << c.steps;
-      EXPECT_EQ(CountedView::alive, static_cast<int>(c.pages.size())) << c.steps << ": entries dropped but not freed";
+      EXPECT_EQ(CountedView::alive, static_cast<int>(c.pages.size()))
+          << c.steps << ": entries dropped but not freed";
     }
     EXPECT_EQ(CountedView::alive, 0) << c.steps << ": the destructor frees every entry";
   }

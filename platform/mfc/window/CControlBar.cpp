@@ -7,16 +7,22 @@
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 
 BEGIN_MESSAGE_MAP(CControlBar, CWnd)
-    ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
+ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
 END_MESSAGE_MAP()
 
 CControlBar::CControlBar() : m_dwStyle(0) {}
 
 CControlBar::~CControlBar() = default;
 
-CSize CControlBar::CalcFixedLayout(BOOL, BOOL) { return CSize(0, 0); }
+CSize CControlBar::CalcFixedLayout(BOOL, BOOL)
+{
+    return CSize(0, 0);
+}
 
-BOOL CControlBar::IsVisible() const { return m_hWnd && (GetStyle() & WS_VISIBLE) != 0; }
+BOOL CControlBar::IsVisible() const
+{
+    return m_hWnd && (GetStyle() & WS_VISIBLE) != 0;
+}
 
 LRESULT CControlBar::OnSizeParent(WPARAM, LPARAM lParam)
 {

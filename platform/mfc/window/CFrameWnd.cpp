@@ -380,7 +380,10 @@ void CFrameWnd::SetMessageText(LPCWSTR lpszText)
     SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(lpszText ? lpszText : L""));
 }
 
-void CFrameWnd::SetMessageText(UINT nID) { SendMessage(WM_SETMESSAGESTRING, nID); }
+void CFrameWnd::SetMessageText(UINT nID)
+{
+    SendMessage(WM_SETMESSAGESTRING, nID);
+}
 
 CWnd* CFrameWnd::GetMessageBar()
 {
