@@ -136,6 +136,7 @@ void CQuorrelView::SetBook(CPDFBook* newBook) {
   if (bookView && bookView->host == m_hWnd && (!book || book->view != bookView)) bookView->host = nullptr;
   bookView = book ? book->view : nullptr;
   if (bookView) bookView->host = m_hWnd;
+  SyncScrollToBook();
   paintedOnce = false;
   relaidPages.clear();
   if (open) {
@@ -186,6 +187,13 @@ void CQuorrelView::EndLayoutChange() {
   }
 }
 
+void CQuorrelView::SyncScrollToBook() {
+  if (!bookView) return;
+  const CPoint scroll = m_hWnd ? GetDeviceScrollPosition() : CPoint(0, 0);
+  bookView->cachedScrollX = scroll.x;
+  bookView->cachedScrollY = scroll.y;
+}
+
 void CQuorrelView::UpdateScrollSizes() {
   if (IsBookOpen()) {
     CRect client;
@@ -196,6 +204,7 @@ void CQuorrelView::UpdateScrollSizes() {
   } else {
     SetScrollSizes(MM_TEXT, CSize(10, 10));
   }
+  SyncScrollToBook();
 }
 
 void CQuorrelView::OnPrepareDC(CDC* pDC, void* pInfo) {
@@ -209,5 +218,6 @@ void CQuorrelView::OnPrepareDC(CDC* pDC, void* pInfo) {
 
 void CQuorrelView::OnSize(UINT nType, int cx, int cy) {
   CScrollView::OnSize(nType, cx, cy);
+  SyncScrollToBook();
   if (IsBookOpen() && cx > 0 && cy > 0) RelayoutKeepPage(-1);
 }

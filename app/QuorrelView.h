@@ -90,6 +90,9 @@ public:
 
 protected:
   bool IsBookOpen();
+  // Keeps the book view's copy of the scroll position current, so that the book's render
+  // workers never have to ask the window (and wait for it while it waits for them).
+  void SyncScrollToBook();
   bool IsContinuous();
   void SetTool(int commandId, CToolBase* newTool);
   void PrepareVisiblePages();

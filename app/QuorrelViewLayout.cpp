@@ -118,6 +118,7 @@ int CQuorrelView::ScrollPageRectIntoView(int page, const double* rect) {
   BeginLayoutChange();
   if (x && *x >= 0) SetScrollPos(SB_HORZ, *x, FALSE);
   if (y && *y >= 0) SetScrollPos(SB_VERT, *y, FALSE);
+  SyncScrollToBook();
   EndLayoutChange();
   Invalidate(FALSE);
   return 1;

@@ -61,6 +61,7 @@ void CQuorrelView::OnDraw(CDC* pDC) {
     }
   }
 
+  SyncScrollToBook();
   const CPoint scroll = GetDeviceScrollPosition();
   CRect client;
   GetClientRect(&client);
@@ -170,6 +171,7 @@ BOOL CQuorrelView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll) {
     if (dy) SetScrollPos(SB_VERT, int(y), TRUE);
     ScrollWindow(-dx, -dy);
   }
+  SyncScrollToBook();
   if (!book || !book->backgroundRendering) UpdateWindow();
   return TRUE;
 }

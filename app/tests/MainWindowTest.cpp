@@ -200,7 +200,14 @@ TEST_F(MainWindow, EditControlsKeepTheirEditingKeys) {
   CMainFrame* frame = App().Frame();
   CLoggingEdit edit;
   ASSERT_TRUE(edit.Create(L"Edit", L"some text", WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 30), frame, 1001));
-  edit.SetFocus();
+  // Other test programs' windows may hold the foreground: the frame takes it back.
+  for (int i = 0; i < 50 && ::GetFocus() != edit.m_hWnd; ++i) {
+    frame->SetForegroundWindow();
+    edit.SetFocus();
+    HostApp::Pump();
+    if (::GetFocus() != edit.m_hWnd) ::Sleep(20);
+  }
+  ASSERT_EQ(::GetFocus(), edit.m_hWnd);
   const struct {
     bool ctrl, shift;
     WPARAM key;
@@ -239,6 +246,7 @@ TEST_F(MainWindow, EditControlsKeepTheirEditingKeys) {
                                 nullptr, nullptr, nullptr);
   if (!rich) GTEST_SKIP() << "no RICHEDIT50W class here";
   ::SetFocus(rich);
+  ASSERT_EQ(::GetFocus(), rich);
   for (WPARAM key : {WPARAM('C'), WPARAM(VK_HOME), WPARAM('O')}) {
     SetModifiers(key != VK_HOME, false);
     MSG msg = {rich, WM_KEYDOWN, key, 1};
