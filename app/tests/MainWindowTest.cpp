@@ -571,3 +571,34 @@ TEST_F(MainWindow, PaintsRecordHistoryOnlyForNewPlacesAndRestoreBringsThemBack) 
   EXPECT_FALSE(view->history->navigating);  // cleared after the paint
   EXPECT_EQ(count(), settled + 1);          // the move itself is not recorded
 }
+
+TEST_F(MainWindow, ResizingAFitWidthViewKeepsThePageAtTheTop) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CPDFBook* book = view->book;
+  ASSERT_TRUE(book && book->IsOpen());
+  view->BeginLayoutChange();
+  book->SetViewMode(3);  // one column
+  view->fitMode = 2;
+  view->EndLayoutChange();
+  view->RelayoutKeepPage(-1);
+  view->ScrollToPageTop(3);
+  const int zoomBefore = view->GetZoomPercent();
+  PagePoint before = {0, 0, 0};
+  ASSERT_TRUE(book->DocToPagePoint(view->GetDeviceScrollPosition().x, view->GetDeviceScrollPosition().y, &before));
+  EXPECT_EQ(before.page, 3);
+
+  CMainFrame* frame = App().Frame();
+  frame->ShowWindow(SW_SHOWNORMAL);
+  frame->SetWindowPos(nullptr, 10, 10, 900, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+  HostApp::Pump();
+  CRect client;
+  view->GetClientRect(&client);
+  EXPECT_LT(view->GetZoomPercent(), zoomBefore);  // the narrower window's width is fitted
+  const RECT page = book->GetPageLayoutRect(3);
+  EXPECT_LE(page.right - page.left, client.Width());
+  PagePoint after = {0, 0, 0};
+  ASSERT_TRUE(book->DocToPagePoint(view->GetDeviceScrollPosition().x, view->GetDeviceScrollPosition().y, &after));
+  EXPECT_EQ(after.page, 3);
+  EXPECT_NEAR(after.y, before.y, 2.0);
+}
