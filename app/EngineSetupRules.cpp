@@ -85,7 +85,7 @@ std::wstring utf8ToUtf16(std::string_view bytes) {
     } else if (b >= 0xE0 && b < 0xF0 && continuation(i + 1) && continuation(i + 2)) {
       code = ((b & 0x0Fu) << 12) | ((bytes[i + 1] & 0x3Fu) << 6) | (bytes[i + 2] & 0x3F);
       length = 3;
-      if (code < 0x800) code = 0xFFFD;
+      if (code < 0x800 || (code >= 0xD800 && code < 0xE000)) code = 0xFFFD;  // overlong or a surrogate
     } else if (b >= 0xF0 && b < 0xF5 && continuation(i + 1) && continuation(i + 2) && continuation(i + 3)) {
       code = ((b & 0x07u) << 18) | ((bytes[i + 1] & 0x3Fu) << 12) | ((bytes[i + 2] & 0x3Fu) << 6) |
              (bytes[i + 3] & 0x3F);

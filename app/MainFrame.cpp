@@ -1,18 +1,53 @@
 #include "app/MainFrame.h"
 
 #include "app/AppGlobals.h"
+#include "app/FrameRules.h"
+#include "app/QuorrelDoc.h"
+#include "app/QuorrelView.h"
+#include "app/WindowHelpers.h"
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
 #include "platform/mfc/base/AfxApp.h"
+#include "platform/mfc/window/CCmdUI.h"
 #include "platform/mfc/window/CDocument.h"
+#include "platform/mfc/window/CView.h"
+#include "platform/mfc/window/CWaitCursor.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "resources/resource.h"
+#include "services/files/FileUtils.h"
 
 const wchar_t kMainFrameClassName[] = L"KaviroMainFrame";
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
-ON_COMMAND(ID_OPEN_PENDING_DOCUMENT, OnOpenPendingDocument)
+ON_WM_CREATE()
+ON_WM_GETMINMAXINFO()
+ON_MESSAGE(kBookNotifyMessage, OnBookNotify)
+ON_COMMAND(ID_OPEN_PENDING_DOCUMENT, OnOpenPendingURL)
+ON_COMMAND(ID_WINDOW_MINIMIZE, OnMinimize)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_MINIMIZE, OnUpdateMinimize)
+ON_COMMAND(ID_WINDOW_MAXIMIZE, OnMaximizeRestore)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_MAXIMIZE, OnUpdateMaximizeRestore)
+ON_COMMAND(ID_WINDOW_RESTORE, OnMaximizeRestore)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_RESTORE, OnUpdateMaximizeRestore)
+ON_COMMAND_EX(ID_VIEW_ANNOTATION_BAR, OnBarCheck)
+ON_UPDATE_COMMAND_UI(ID_VIEW_ANNOTATION_BAR, OnUpdateControlBarMenu)
 END_MESSAGE_MAP()
+
+namespace {
+
+// A stored rectangle that no screen could show is not applied.
+bool PlausiblePlacement(const WINDOWPLACEMENT& p) {
+  const RECT& r = p.rcNormalPosition;
+  const LONG limit = 100000;
+  return p.length == sizeof(WINDOWPLACEMENT) && r.right > r.left && r.bottom > r.top && r.left > -limit &&
+         r.top > -limit && r.right < limit && r.bottom < limit;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame() : placement{}, placementApplied(FALSE) {}
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCTW& cs) {
   if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
@@ -23,30 +58,24 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTW& cs) {
     wc.hInstance = instance;
     wc.lpszClassName = kMainFrameClassName;
     wc.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME));
+    // Resizing repaints only what it uncovers.
+    wc.style &= ~(CS_HREDRAW | CS_VREDRAW);
     if (!::RegisterClassW(&wc)) return TRUE;
   }
   cs.lpszClass = kMainFrameClassName;
   return TRUE;
 }
 
-void CMainFrame::OnUpdateFrameTitle(BOOL bAddToTitle) {
-  // A title given on the command line with a document is the caption while that document is open.
-  if (!gDocumentTitle.IsEmpty()) {
-    CDocument* doc = GetActiveDocument();
-    if (!gPendingDocument.IsEmpty() || (doc && !doc->GetPathName().IsEmpty())) {
-      CString caption;
-      GetWindowText(caption);
-      if (caption != gDocumentTitle) SetWindowText(gDocumentTitle);
-      return;
-    }
-  }
-  // Without a file the caption is the program's title alone, not an untitled document's.
-  CDocument* doc = GetActiveDocument();
-  if (!doc || doc->GetPathName().IsEmpty()) {
-    UpdateFrameTitleForDocument(nullptr);
-    return;
-  }
-  CFrameWnd::OnUpdateFrameTitle(bAddToTitle);
+int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
+  if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
+  ::SetClassLongPtrW(m_hWnd, GCL_STYLE, ::GetClassLongPtrW(m_hWnd, GCL_STYLE) & ~(CS_HREDRAW | CS_VREDRAW));
+  statusBar.Create(this);
+  WINDOWPLACEMENT stored = {};
+  stored.length = sizeof(stored);
+  if (LoadWindowPlacement(&stored) && PlausiblePlacement(stored)) placement = stored;
+  placement.length = sizeof(placement);
+  placement.showCmd = SW_SHOWMAXIMIZED;
+  return 0;
 }
 
 void CMainFrame::ShowMainWindow() {
@@ -56,15 +85,178 @@ void CMainFrame::ShowMainWindow() {
     PostMessage(WM_COMMAND, ID_SKIN_SHOW, 0);
     return;
   }
+  if (!placementApplied) {
+    // Without a stored placement the framework's rectangle stays, shown maximised.
+    if (placement.rcNormalPosition.right > placement.rcNormalPosition.left)
+      ::SetWindowPlacement(m_hWnd, &placement);
+    placementApplied = TRUE;
+  }
   ActivateFrame(SW_SHOWMAXIMIZED);
   if (!gPendingDocument.IsEmpty()) PostMessage(WM_COMMAND, ID_OPEN_PENDING_DOCUMENT, 0);
 }
 
-void CMainFrame::OnOpenPendingDocument() {
+void CMainFrame::ActivateFrame(int nCmdShow) {
+  if (!placementApplied) return;
+  CFrameWnd::ActivateFrame(nCmdShow);
+}
+
+void CMainFrame::OnUpdateFrameTitle(BOOL) {
+  // The caption is the frame's own: a title given on the command line, else the program's; the
+  // document's name is never appended.
+  if (!gDocumentTitle.IsEmpty()) {
+    CString caption;
+    GetWindowText(caption);
+    if (caption != gDocumentTitle) SetWindowText(gDocumentTitle);
+    return;
+  }
+  CString caption;
+  GetWindowText(caption);
+  if (caption.IsEmpty()) UpdateFrameTitleForDocument(nullptr);
+}
+
+void CMainFrame::OnOpenPendingURL() {
+  if (IsHttpURL(gPendingDocument)) {
+    CWaitCursor wait;
+    auto* doc = dynamic_cast<CQuorrelDoc*>(GetActiveDocument());
+    if (!doc || !doc->SaveModified()) return;
+    const BOOL wasModified = doc->IsModified();
+    doc->SetModifiedFlag(FALSE);
+    if (doc->OnOpenDocument(gPendingDocument)) {
+      InitialUpdateFrame(doc, TRUE);
+    } else if (doc->IsModified()) {
+      doc->OnNewDocument();
+    } else {
+      doc->SetModifiedFlag(wasModified);
+    }
+    return;
+  }
   if (gPendingDocument.IsEmpty()) return;
   const CString path = gPendingDocument;
   gPendingDocument.Empty();
-  // Documents from the network open through the book's remote road (the main view's work).
-  if (path.Left(7).CompareNoCase(L"http://") == 0 || path.Left(8).CompareNoCase(L"https://") == 0) return;
   AfxGetApp()->OpenDocumentFile(path);
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN) {
+    const HWND focus = ::GetFocus();
+    wchar_t className[101] = {};
+    if (focus) ::GetClassNameW(focus, className, 100);
+    if (lstrcmpiW(className, L"RICHEDIT50W") == 0) return FALSE;
+    if (lstrcmpiW(className, L"Edit") == 0) {
+      CWnd* edit = CWnd::FromHandlePermanent(focus);
+      if (edit && edit->PreTranslateMessage(pMsg)) return TRUE;
+      const WPARAM key = pMsg->wParam;
+      const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
+      const bool shift = ::GetKeyState(VK_SHIFT) < 0;
+      UINT command = 0;
+      if (ctrl) {
+        if (key == VK_INSERT || key == 'C')
+          command = ID_EDIT_COPY;
+        else if (key == 'V')
+          command = ID_EDIT_PASTE;
+        else if (key == 'X')
+          command = ID_EDIT_CUT;
+        else
+          return FALSE;
+      } else if (shift) {
+        if (key == VK_INSERT)
+          command = ID_EDIT_PASTE;
+        else if (key == VK_DELETE)
+          command = ID_EDIT_CUT;
+        else
+          return FALSE;
+      } else {
+        if (key != VK_END && key != VK_HOME && key != VK_LEFT && key != VK_RIGHT) return FALSE;
+        ::SendMessageW(focus, WM_KEYDOWN, pMsg->wParam, pMsg->lParam);
+        return TRUE;
+      }
+      ::PostMessageW(focus, WM_COMMAND, command, 0);
+      return TRUE;
+    }
+  }
+  return CFrameWnd::PreTranslateMessage(pMsg);
+}
+
+void CMainFrame::RecalcLayout(BOOL bNotify) {
+  ++layoutDepth;
+  CFrameWnd::RecalcLayout(bNotify);
+  --layoutDepth;
+  // A layout asked for inside another is done again once the outer one has finished.
+  if (layoutDepth > 0) PostMessage(WM_COMMAND, ID_VIEW_REFRESH, 0);
+}
+
+void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info) {
+  // A window on no monitor takes the nearest one's work area.
+  HMONITOR monitor = ::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST);
+  MONITORINFO mi = {};
+  mi.cbSize = sizeof(mi);
+  if (!monitor || !::GetMonitorInfoW(monitor, &mi))
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &mi.rcWork, 0);
+  const kv::app::FrameSizeLimits limits =
+      kv::app::frameSizeLimits(mi.rcWork.right - mi.rcWork.left, mi.rcWork.bottom - mi.rcWork.top,
+                               ::GetSystemMetrics(SM_CXDLGFRAME), ::GetSystemMetrics(SM_CYDLGFRAME));
+  info->ptMaxPosition = {limits.maxPositionX, limits.maxPositionY};
+  info->ptMaxSize = {limits.maxWidth, limits.maxHeight};
+  info->ptMinTrackSize = {limits.minTrackWidth, limits.minTrackHeight};
+}
+
+BOOL CMainFrame::DestroyWindow() {
+  WINDOWPLACEMENT current = {};
+  current.length = sizeof(current);
+  if (m_hWnd && ::GetWindowPlacement(m_hWnd, &current))
+    AfxGetApp()->WriteProfileString(L"WindowPalcement", L"MainFrame",
+                                    BytesToHex(reinterpret_cast<const BYTE*>(&current)));
+  return CFrameWnd::DestroyWindow();
+}
+
+void CMainFrame::OnMinimize() {
+  if (!IsIconic()) ShowWindow(SW_MINIMIZE);
+}
+
+void CMainFrame::OnUpdateMinimize(CCmdUI* pCmdUI) { pCmdUI->Enable(!IsIconic()); }
+
+void CMainFrame::OnMaximizeRestore() { ShowWindow(IsZoomed() ? SW_SHOWNORMAL : SW_SHOWMAXIMIZED); }
+
+void CMainFrame::OnUpdateMaximizeRestore(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+
+LRESULT CMainFrame::OnBookNotify(WPARAM code, LPARAM value) {
+  CView* view = GetActiveView();
+  if (!view) return 0;
+  auto* doc = dynamic_cast<CQuorrelDoc*>(view->GetDocument());
+  CPDFBook* book = doc ? doc->GetBook() : nullptr;
+  switch (code) {
+    case kBookDocCommand:
+      if (value < 0) PostMessage(WM_COMMAND, ID_FILE_CLOSE, 0);
+      break;
+    case kBookDownloadState:
+      if (value == kDownloadComplete) SetMessageText(L"");
+      break;
+    case kBookDownloadProgress:
+      if (value) SetMessageText(reinterpret_cast<LPCWSTR>(value));
+      break;
+    case kBookAttached:
+      SetMessageText(L"");
+      view->SetFocus();
+      if (gPrintOnOpen) PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
+      break;
+    case kBookPendingOpened:
+      if (book) {
+        if (value > 0) gStartPage = static_cast<int>(value);
+        if (auto* mainView = dynamic_cast<CQuorrelView*>(view)) mainView->SetBook(book);
+        doc->SetPathName(book->GetFilePath(), TRUE);
+      }
+      break;
+    case kBookReaderTakeOver:
+      ShowMainWindow();
+      if (book && doc) doc->SetTitle(book->displayName);
+      break;
+    case kBookStructureChanged:
+      SetMessageText(L"");
+      view->SetFocus();
+      if (auto* mainView = dynamic_cast<CQuorrelView*>(view)) mainView->RelayoutKeepPage(-1);
+      break;
+    default:
+      break;
+  }
+  return 1;
 }

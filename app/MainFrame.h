@@ -1,22 +1,45 @@
-// The viewer's main frame as start-up needs it: a window class of its own (so that another
-// viewer can tell it from any other window), the first show, and the opening of the document
-// named on the command line once the window exists.
+// The viewer's main frame: a window class of its own (so that another viewer can tell it from
+// any other window), the placement kept between runs (always shown maximised, un-maximising
+// restores the rectangle of the last exit), the first show, the opening of the document named
+// on the command line once the window exists, the editing keys of edit controls, the size
+// limits, the status bar and the book notifications that concern the whole window.
 #pragma once
 
 #include "platform/mfc/window/CFrameWnd.h"
+#include "platform/mfc/window/CStatusBar.h"
 
 extern const wchar_t kMainFrameClassName[];
 
 class CMainFrame : public CFrameWnd {
   DECLARE_DYNCREATE(CMainFrame)
 public:
+  CMainFrame();
+
   BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  BOOL DestroyWindow() override;
+  void RecalcLayout(BOOL bNotify = TRUE) override;
+  void ActivateFrame(int nCmdShow = -1) override;
   void OnUpdateFrameTitle(BOOL bAddToTitle) override;
-  // The first show: hidden in skin mode, else maximised; a pending document is opened after.
+  // The first show: hidden in skin mode, else the saved placement maximised; a pending
+  // document is opened after.
   void ShowMainWindow();
 
-  afx_msg void OnOpenPendingDocument();
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+  afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
+  afx_msg LRESULT OnBookNotify(WPARAM code, LPARAM value);
+  afx_msg void OnOpenPendingURL();
+  afx_msg void OnMinimize();
+  afx_msg void OnUpdateMinimize(CCmdUI* pCmdUI);
+  afx_msg void OnMaximizeRestore();
+  afx_msg void OnUpdateMaximizeRestore(CCmdUI* pCmdUI);
+
+  WINDOWPLACEMENT placement;
+  BOOL placementApplied;
 
 protected:
+  CStatusBar statusBar;
+  int layoutDepth = 0;
+
   DECLARE_MESSAGE_MAP()
 };

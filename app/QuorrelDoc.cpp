@@ -1,13 +1,206 @@
 #include "app/QuorrelDoc.h"
 
-#include "forms/FileExists.h"
+#include <string>
+
+#include "app/AppGlobals.h"
+#include "app/DocumentNameRules.h"
+#include "app/EngineSetup.h"
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "platform/mfc/base/AfxApp.h"
+#include "platform/mfc/window/CCmdUI.h"
+#include "platform/mfc/window/CWaitCursor.h"
+#include "platform/mfc/window/CWinApp.h"
+#include "reader/ProgressWindow.h"
+#include "reader/SkinFiles.h"
+#include "resources/resource.h"
+#include "services/files/FileUtils.h"
+#include "services/settings/CPropertyMap.h"
 
 IMPLEMENT_DYNCREATE(CQuorrelDoc, CDocument)
 
-BOOL CQuorrelDoc::OnOpenDocument(LPCWSTR lpszPathName) {
-  // A path that names nothing is not opened (nor listed among the recent files).
-  if (!lpszPathName || !*lpszPathName || !FileExists(lpszPathName)) return FALSE;
-  DeleteContents();
+BEGIN_MESSAGE_MAP(CQuorrelDoc, CDocument)
+ON_COMMAND(ID_FILE_CLOSE, OnFileClose)
+ON_COMMAND(ID_FILE_RELOAD, OnReload)
+ON_COMMAND(ID_FILE_SAVE, OnSaveDisabled)
+ON_COMMAND(ID_FILE_SAVE_AS, OnSaveDisabled)
+ON_COMMAND(ID_FILE_SAVE_302, OnSaveDisabled)
+ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateSave)
+ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS, OnUpdateSave)
+ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_302, OnUpdateSave)
+ON_UPDATE_COMMAND_UI(ID_FILE_CLOSE, OnUpdateDocumentCommand)
+ON_UPDATE_COMMAND_UI(ID_FILE_RELOAD, OnUpdateDocumentCommand)
+END_MESSAGE_MAP()
+
+namespace {
+
+CString TextOf(const std::wstring& units) {
+  // UTF-16 units: wchar_t is 16 bits in this build.
+  return CString(units.c_str(), static_cast<int>(units.size()));
+}
+
+CString FileNameOf(const CString& path) {
+  const int slash = path.ReverseFind(L'\\');
+  return slash >= 0 ? path.Mid(slash + 1) : path;
+}
+
+CString TitleText(LPCWSTR skinKey, UINT fallbackId) {
+  CString text = GetSkinString(skinKey);
+  if (text.IsEmpty()) text.LoadString(fallbackId);
+  return text;
+}
+
+}  // namespace
+
+CString DecodeUrlComponent(LPCWSTR text) {
+  if (!text) return CString();
+  // A query value is ASCII; other characters stay themselves through UTF-8.
+  return TextOf(kv::app::decodeUrlComponent(CStringToUtf8(text)));
+}
+
+CString GetUrlQueryDocumentName(LPCWSTR url) {
+  return url ? TextOf(kv::app::urlQueryDocumentName(url)) : CString();
+}
+
+CQuorrelDoc::CQuorrelDoc() : book(CPDFBook::Create()) {
+  if (book->properties) {
+    book->properties->SetBool(L"ZADIRIDIZ_ORODAR", true);
+    book->properties->SetBool(L"CONTENT_READER", true);
+  }
+  book->backgroundRendering = 0;  // the view paints what it asked for at once
+  book->noLastSettings = 1;
+  book->pageTurnDir = 1;
+  book->pageTurnMode = 0;
+}
+
+CQuorrelDoc::~CQuorrelDoc() {
+  delete book;
+  book = nullptr;
+}
+
+BOOL CQuorrelDoc::IsModified() { return book ? book->modified != 0 : CDocument::IsModified(); }
+
+void CQuorrelDoc::SetModifiedFlag(BOOL bModified) {
+  if (book) book->modified = bModified ? 1 : 0;
+  CDocument::SetModifiedFlag(bModified);
+}
+
+BOOL CQuorrelDoc::SaveModified() { return TRUE; }
+
+BOOL CQuorrelDoc::OnSaveDocument(LPCWSTR) { return FALSE; }
+
+void CQuorrelDoc::NotifyBookView(WPARAM code) {
+  if (book && book->view) book->view->Send(code, 0);
+}
+
+BOOL CQuorrelDoc::OnNewDocument() {
+  if (!CDocument::OnNewDocument()) return FALSE;
+  if (book->IsOpen()) book->Close(0);
+  NotifyBookView(kBookClosing);
   SetModifiedFlag(FALSE);
+  SetTitle(L"");
   return TRUE;
 }
+
+BOOL CQuorrelDoc::OnOpenDocument(LPCWSTR lpszPathName) {
+  CWaitCursor wait;
+  if (book->IsOpen()) NotifyBookView(kBookClosing);
+  const CString path = lpszPathName ? lpszPathName : L"";
+  CWnd* mainWindow = AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr;
+  BOOL opened = FALSE;
+  if (IsHttpURL(gPendingDocument)) {
+    const CString title = TitleText(L"IDS_TITLE_DOWNLOADING", IDS_TITLE_DOWNLOADING);
+    opened = book->OpenURL(gPendingDocument, gCookie, 1, title, mainWindow ? mainWindow->m_hWnd : nullptr,
+                           gFastOpenMode, gTempDocumentMode) != 0;
+    gFastOpenMode = 0;
+    if (opened) {
+      const CString name = GetUrlQueryDocumentName(gPendingDocument);
+      if (!name.IsEmpty()) gDocumentTitle = name;
+      if (!gDocumentTitle.IsEmpty()) book->displayName = gDocumentTitle;
+      SetPathName(book->GetFilePath(), FALSE);
+    } else {
+      book->Close(0);
+    }
+  } else {
+    const CString title = TitleText(L"IDS_TITLE_DOC_OPENING", IDS_TITLE_DOC_OPENING);
+    CProgressDlg* progress = OpenProgressWindow(mainWindow, title);
+    CString message;
+    message.Format(L"[%s]",
+                   static_cast<LPCWSTR>(gDocumentTitle.IsEmpty() ? FileNameOf(path) : gDocumentTitle));
+    SetProgressMessage(progress, message);
+    SetProgressPosition(progress, 10, 100);
+    SetProgressPosition(progress, 40, 100);
+    if (!path.IsEmpty()) {
+      if (gOpenInMemory) {
+        opened = book->OpenFromStream(path, gDocumentTitle) != 0;
+        book->SetOpenPassword(L"");
+      } else {
+        opened = book->Open(path) != 0;
+      }
+    }
+    if (opened) {
+      if (!gDocumentTitle.IsEmpty()) book->displayName = gDocumentTitle;
+      opened = CDocument::OnOpenDocument(path);
+    }
+    SetProgressPosition(progress, 90, 100);
+    SetProgressPosition(progress, 100, 100);
+    CloseProgressWindow(progress);
+  }
+  gPendingDocument.Empty();
+  gDocumentTitle.Empty();
+  if (gOpenInMemory) {
+    // The file was a temporary copy handed over for opening: only that one file goes, never a
+    // document itself and never a folder.
+    const DWORD attributes = ::GetFileAttributesW(path);
+    if (!path.IsEmpty() && path.Right(4).CompareNoCase(L".pdf") != 0 &&
+        attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+      ::DeleteFileW(path);
+    gOpenInMemory = 0;
+  }
+  if (!opened) {
+    if (book->IsOpen()) book->Close(0);
+    NotifyBookView(kBookOpenFailed);
+    SetTitle(L"");
+  }
+  return opened;
+}
+
+void CQuorrelDoc::SetPathName(LPCWSTR lpszPathName, BOOL bAddToMRU) {
+  CString path = lpszPathName ? lpszPathName : L"";
+  if (book && !book->sourcePath.IsEmpty()) {
+    // A downloaded document is named by its local copy and never enters the recent files.
+    path = book->GetFilePath();
+    bAddToMRU = FALSE;
+  }
+  if (path.IsEmpty()) {
+    ClearPathName();
+    return;
+  }
+  CDocument::SetPathName(path, bAddToMRU);
+}
+
+void CQuorrelDoc::SetTitle(LPCWSTR lpszTitle) {
+  if (book && book->IsOpen() && !book->displayName.IsEmpty()) {
+    CDocument::SetTitle(book->displayName);
+    return;
+  }
+  CDocument::SetTitle(lpszTitle);
+}
+
+void CQuorrelDoc::OnFileClose() {
+  if (!SaveModified()) return;
+  OnNewDocument();
+}
+
+void CQuorrelDoc::OnReload() {
+  const CString path = GetPathName();
+  if (!SaveModified()) return;
+  OnNewDocument();
+  if (!path.IsEmpty() && AfxGetApp()) AfxGetApp()->OpenDocumentFile(path);
+}
+
+void CQuorrelDoc::OnSaveDisabled() {}
+
+void CQuorrelDoc::OnUpdateSave(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
+
+void CQuorrelDoc::OnUpdateDocumentCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(book && book->IsOpen()); }

@@ -1,24 +1,223 @@
+// The main view's life: construction, creation and destruction, attaching a book, the layout
+// bracket and the scroll sizes.
 #include "app/QuorrelView.h"
 
 #include "app/AppGlobals.h"
+#include "app/QuorrelDoc.h"
+#include "app/ViewLayoutRules.h"
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "layers/ViewLayers.h"
+#include "media/CStickerAnimationManager.h"
+#include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/gdi/CDC.h"
+#include "platform/mfc/window/CFrameWnd.h"
+#include "services/settings/CPropertyMap.h"
+#include "text/CViewHistoryManager.h"
 
-IMPLEMENT_DYNCREATE(CQuorrelView, CView)
+IMPLEMENT_DYNCREATE(CQuorrelView, CScrollView)
 
-BEGIN_MESSAGE_MAP(CQuorrelView, CView)
+BEGIN_MESSAGE_MAP(CQuorrelView, CScrollView)
+ON_WM_CREATE()
+ON_WM_DESTROY()
 ON_WM_ERASEBKGND()
+ON_WM_SIZE()
+ON_WM_TIMER()
+ON_MESSAGE(kBookNotifyMessage, OnBookNotify)
 END_MESSAGE_MAP()
 
+namespace {
+
+const int kHandToolCommand = 32842;
+const UINT kAcceleratorTable = 189;
+
+}  // namespace
+
+CQuorrelView::CQuorrelView()
+    : book(nullptr),
+      bookView(nullptr),
+      accelerators(nullptr),
+      fullScreenFrame(nullptr),
+      printJobId(-1),
+      layoutDepth(0),
+      slideShowTimer(0),
+      toolCommandId(0),
+      cursor(nullptr),
+      handCursor(::LoadCursorW(nullptr, IDC_HAND)),
+      fitMode(kv::app::kFitPage),
+      tool(nullptr),
+      stickers(nullptr),
+      history(new CViewHistoryManager),
+      settleTimer(0),
+      fullQualityPending(0),
+      firstPaintNotified(false),
+      annotationLayerEnabled(1),
+      bookmarkLayerEnabled(1),
+      notifyGuard(false),
+      paintedOnce(false) {}
+
+CQuorrelView::~CQuorrelView() {
+  if (m_hWnd) {
+    if (slideShowTimer) KillTimer(slideShowTimer);
+    if (settleTimer) KillTimer(settleTimer);
+  }
+  for (CLayerBase* layer : layers) delete layer;
+  layers.clear();
+  delete tool;
+  delete history;
+  delete stickers;
+}
+
 BOOL CQuorrelView::PreCreateWindow(CREATESTRUCTW& cs) {
-  CView::PreCreateWindow(cs);
+  if (!CScrollView::PreCreateWindow(cs)) return FALSE;
+  cs.style |= WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
   cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
   return TRUE;
 }
 
-void CQuorrelView::OnDraw(CDC* pDC) {
-  CRect client;
-  GetClientRect(&client);
-  pDC->FillSolidRect(&client, static_cast<COLORREF>(gBackgroundColor));
+int CQuorrelView::OnCreate(LPCREATESTRUCT lpcs) {
+  if (CScrollView::OnCreate(lpcs) == -1) return -1;
+  accelerators = ::LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kAcceleratorTable));
+  if (CFrameWnd* frame = GetParentFrame()) frame->SetActiveView(this, FALSE);
+  cursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  auto* doc = dynamic_cast<CQuorrelDoc*>(GetDocument());
+  CPDFBook* docBook = doc ? doc->GetBook() : nullptr;
+  if (docBook && docBook->properties) {
+    CString value;
+    if (docBook->properties->Lookup(L"EnableAnnotation", value))
+      annotationLayerEnabled = docBook->properties->GetInt(L"EnableAnnotation");
+    if (docBook->properties->Lookup(L"EnableBookmark", value))
+      bookmarkLayerEnabled = docBook->properties->GetInt(L"EnableBookmark");
+  }
+  stickers = new CStickerAnimationManager(this, book);
+  layers = CreateViewLayers(book, this, stickers, annotationLayerEnabled != 0, bookmarkLayerEnabled != 0);
+  return 0;
 }
 
-BOOL CQuorrelView::OnEraseBkgnd(CDC*) { return TRUE; }  // OnDraw covers everything
+void CQuorrelView::OnDestroy() {
+  if (stickers) stickers->Clear();
+  for (CLayerBase* layer : layers) layer->Detach(true);
+  if (bookView && bookView->host == m_hWnd) bookView->host = nullptr;
+  CScrollView::OnDestroy();
+  if (slideShowTimer) {
+    KillTimer(slideShowTimer);
+    slideShowTimer = 0;
+  }
+}
+
+void CQuorrelView::OnInitialUpdate() {
+  CScrollView::OnInitialUpdate();
+  auto* doc = dynamic_cast<CQuorrelDoc*>(GetDocument());
+  SetBook(doc ? doc->GetBook() : nullptr);
+}
+
+bool CQuorrelView::IsBookOpen() { return book && book->IsOpen(); }
+
+bool CQuorrelView::IsContinuous() { return book && kv::app::isContinuousViewMode(book->viewMode); }
+
+void CQuorrelView::SetTool(int commandId, CToolBase* newTool) {
+  if (tool != newTool) delete tool;
+  tool = newTool;
+  toolCommandId = newTool ? newTool->GetCommandId() : commandId;
+}
+
+void CQuorrelView::SetBook(CPDFBook* newBook) {
+  book = newBook;
+  const bool open = IsBookOpen();
+  notifyGuard = false;
+  if (stickers) {
+    stickers->Clear();
+    stickers->Attach(this, book);
+  }
+  for (CLayerBase* layer : layers) layer->Attach(book, this);
+
+  BeginLayoutChange();
+  history->Clear();
+  if (bookView && bookView->host == m_hWnd && (!book || book->view != bookView)) bookView->host = nullptr;
+  bookView = book ? book->view : nullptr;
+  if (bookView) bookView->host = m_hWnd;
+  SyncScrollToBook();
+  paintedOnce = false;
+  relaidPages.clear();
+  if (open) {
+    int startPage = gStartPage >= 1 ? gStartPage : book->currentPage;
+    gStartPage = 0;
+    book->AttachView(bookView, startPage);
+    const kv::app::InitialFit fit =
+        kv::app::chooseInitialFit(book->viewMode, gInitialFitSingle, gInitialFitDouble);
+    fitMode = fit.fitMode;
+    startPage = book->currentPage;
+    if (fitMode >= kv::app::kFitPage)
+      book->SetFitZoom(startPage, fitMode);
+    else if (fit.zoom > 10)
+      book->SetZoom(fit.zoom);
+    else
+      book->LayoutPages(bookView);
+    UpdateScrollSizes();
+    ScrollToPageTop(startPage);
+  } else {
+    UpdateScrollSizes();
+    ScrollTo(0, 0);
+  }
+  SetTool(kHandToolCommand, nullptr);
+  EndLayoutChange();
+  if (open) PostMessage(kBookNotifyMessage, kBookAttached, 0);
+  firstPaintNotified = false;
+  if (!open) Invalidate(TRUE);
+}
+
+void CQuorrelView::BeginLayoutChange() {
+  if (layoutDepth == 0 && m_hWnd) {
+    focusBeforeLayout = ::GetFocus() == m_hWnd;
+    ShowWindow(SW_HIDE);
+  }
+  ++layoutDepth;
+  for (CLayerBase* layer : layers) layer->Enable(false);
+}
+
+void CQuorrelView::EndLayoutChange() {
+  for (CLayerBase* layer : layers) layer->Enable(true);
+  --layoutDepth;
+  if (layoutDepth <= 0) {
+    layoutDepth = 0;
+    if (!m_hWnd) return;
+    ShowWindow(SW_SHOW);
+    if (focusBeforeLayout) SetFocus();
+    if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(kBookNotifyMessage, kBookPageWindowShown, 0);
+  }
+}
+
+void CQuorrelView::SyncScrollToBook() {
+  if (!bookView) return;
+  const CPoint scroll = m_hWnd ? GetDeviceScrollPosition() : CPoint(0, 0);
+  bookView->cachedScrollX = scroll.x;
+  bookView->cachedScrollY = scroll.y;
+}
+
+void CQuorrelView::UpdateScrollSizes() {
+  if (IsBookOpen()) {
+    CRect client;
+    GetClientRect(&client);
+    SetScrollSizes(MM_TEXT, CSize(std::max(book->docWidth, 1), std::max(book->docHeight, 1)),
+                   CSize(std::max<LONG>(client.Width(), 1), std::max<LONG>(client.Height(), 1)),
+                   CSize(20, 20));
+  } else {
+    SetScrollSizes(MM_TEXT, CSize(10, 10));
+  }
+  SyncScrollToBook();
+}
+
+void CQuorrelView::OnPrepareDC(CDC* pDC, void* pInfo) {
+  // With a book the paint applies the scroll offsets itself: the origin never moves.
+  if (book) {
+    pDC->SetMapMode(MM_TEXT);
+    return;
+  }
+  CScrollView::OnPrepareDC(pDC, pInfo);
+}
+
+void CQuorrelView::OnSize(UINT nType, int cx, int cy) {
+  CScrollView::OnSize(nType, cx, cy);
+  SyncScrollToBook();
+  if (IsBookOpen() && cx > 0 && cy > 0) RelayoutKeepPage(-1);
+}

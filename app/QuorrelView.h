@@ -1,16 +1,107 @@
-// The viewer's main view as start-up needs it: the window in the viewer's background colour.
-// Pages, scrolling and tools come with the main view.
+// The viewer's main view: the scroll view that shows the document's book. The book lays pages
+// out and paints them; the view keeps the scroll geometry, the zoom and fit it asks the book
+// for, the layout bracket that hides the window while pages move, the double-buffered paint
+// with the page layers and the active tool over the pages, the view history, and the answers
+// to the book's notifications.
 #pragma once
 
-#include "platform/mfc/window/CView.h"
+#include <set>
+#include <vector>
 
-class CQuorrelView : public CView {
+#include "platform/mfc/window/CScrollView.h"
+
+class CFullScreenFrame;
+class CLayerBase;
+class CPageViewInfo;
+class CPDFBook;
+class CPDFBookView;
+class CStickerAnimationManager;
+class CToolBase;
+class CViewHistoryManager;
+class LinkDest;
+
+class CQuorrelView : public CScrollView {
   DECLARE_DYNCREATE(CQuorrelView)
 public:
+  CQuorrelView();
+  ~CQuorrelView() override;
+
   BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
+  void OnInitialUpdate() override;
+  void OnPrepareDC(CDC* pDC, void* pInfo = nullptr) override;
   void OnDraw(CDC* pDC) override;
+  BOOL OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll = TRUE) override;
+  BOOL OnScrollBy(CSize sizeScroll, BOOL bDoScroll = TRUE) override;
+
+  // Attaches a book (null detaches).
+  void SetBook(CPDFBook* newBook);
+  void BeginLayoutChange();
+  void EndLayoutChange();
+  void UpdateScrollSizes();
+  // mode < 0 keeps the reading position; mode >= 0 puts the top of that page at the top-left.
+  void RelayoutKeepPage(int mode);
+  void ScrollTo(int x, int y);
+  void ScrollToPageTop(int page);
+  // rect: x0, y0, x1, y1 in the page's PDF space; 1 when anything changed.
+  int ScrollPageRectIntoView(int page, const double* rect);
+  void SetZoomKeepPosition(int percent);
+  void ZoomAtPoint(int zoom, int page, double x, double y);
+  // 0 when the destination names no page of the document.
+  int GoToDest(LinkDest* dest);
+  CPageViewInfo* MakeViewInfo(int clientWidth, int clientHeight, int scrollX, int scrollY);
+  void RecordHistory(int clientWidth, int clientHeight, int scrollX, int scrollY);
+  void RestoreView(const CPageViewInfo* info, bool fromHistory);
+  // The zoom percent shown: the book's resolution in percent of the device's; 0 without a book.
+  int GetZoomPercent();
+
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+  afx_msg void OnDestroy();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg LRESULT OnBookNotify(WPARAM code, LPARAM value);
+
+  CPDFBook* book;
+  CPDFBookView* bookView;
+  HACCEL accelerators;
+  CFullScreenFrame* fullScreenFrame;
+  int printJobId;
+  int layoutDepth;
+  UINT_PTR slideShowTimer;
+  int toolCommandId;
+  HCURSOR cursor;
+  HCURSOR handCursor;
+  int fitMode;
+  std::vector<CLayerBase*> layers;
+  CToolBase* tool;
+  CStickerAnimationManager* stickers;
+  CViewHistoryManager* history;
+  UINT_PTR settleTimer;
+  BYTE fullQualityPending;
+  bool firstPaintNotified;
+  int annotationLayerEnabled;
+  int bookmarkLayerEnabled;
+  bool notifyGuard;
+  // The book has been painted once since it was attached.
+  bool paintedOnce;
+  // Pages whose arrival while streaming has already caused a relayout: each causes one only.
+  std::set<int> relaidPages;
+  bool focusBeforeLayout = false;
 
 protected:
+  bool IsBookOpen();
+  // Keeps the book view's copy of the scroll position current, so that the book's render
+  // workers never have to ask the window (and wait for it while it waits for them).
+  void SyncScrollToBook();
+  bool IsContinuous();
+  void SetTool(int commandId, CToolBase* newTool);
+  void PrepareVisiblePages();
+  LRESULT OnViewNotifyStage(WPARAM code, LPARAM value);
+  LRESULT OnViewReaction(WPARAM code, LPARAM value);
+
   DECLARE_MESSAGE_MAP()
 };
+
+// Timer ids of the view.
+const UINT_PTR kSlideShowTimerId = 32818;
+const UINT_PTR kSettleTimerId = 32904;

@@ -1,6 +1,6 @@
 // The application's text rules over arbitrary bytes: engine byte strings and UTF-8 to UTF-16,
 // the command line split into arguments at NUL bytes, hex and colour texts, filter items, save
-// names, the browser command and the association texts.
+// names, the browser command, the association texts and the document name of a URL's query.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -9,6 +9,7 @@
 
 #include "app/AssociationRules.h"
 #include "app/CommandLineRules.h"
+#include "app/DocumentNameRules.h"
 #include "app/EngineSetupRules.h"
 #include "app/WindowHelperRules.h"
 
@@ -18,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kv::app::utf8ToUtf16(bytes);
   kv::app::engineConfigurationText(bytes);
   kv::app::engineReportText(static_cast<int>(size % 10) - 1, static_cast<int>(size) - 5, bytes);
+  kv::app::decodeUrlComponent(bytes);
 
   const std::wstring text(data, data + size);
   std::vector<std::wstring> args{L"Kaviro.exe"};
@@ -34,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kv::app::parseViewerCommandLine(args);
   kv::app::chooseLanguage(text, args.back(), static_cast<uint16_t>(size * 31), size & 1);
 
+  kv::app::urlQueryDocumentName(text);
   kv::app::parseHexColor(text);
   kv::app::hexToBytes(text);
   kv::app::hexDecodeString(text);

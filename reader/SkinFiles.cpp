@@ -30,3 +30,5 @@ CIniFile* OpenSkinIniFile(LPCWSTR name) {
 }
 
 void CloseSkinIniFile(CIniFile* ini) { delete ini; }
+
+CString GetSkinString(LPCWSTR) { return CString(); }

@@ -15,3 +15,7 @@ void SetSkinFile(LPCWSTR name);
 // The file of that name in the skin folder ('/' made '\'), or null when it does not exist.
 CIniFile* OpenSkinIniFile(LPCWSTR name);
 void CloseSkinIniFile(CIniFile* ini);
+
+// The text of the key in the current skin's strings; empty when the key or the skin has none.
+// Skins carry no strings yet, so every key is empty and callers take their own resources.
+CString GetSkinString(LPCWSTR key);

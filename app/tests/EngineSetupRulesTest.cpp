@@ -59,6 +59,7 @@ TEST(EngineSetupRules, ByteStrings) {
   EXPECT_EQ(byteStringToUtf16(nullptr, 4), L"");
   EXPECT_EQ(utf8ToUtf16("\xF0\x9F\x98\x80!"), L"\xD83D\xDE00!");
   EXPECT_EQ(utf8ToUtf16("\xC0\x80\xE0"), L"\xFFFD\xFFFD\xFFFD");
+  EXPECT_EQ(utf8ToUtf16("\xED\xA0\x80x"), L"\xFFFDx");  // an encoded surrogate is no character
 }
 
 TEST(EngineSetupRules, CommandProfileName) {

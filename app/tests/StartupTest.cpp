@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/tests/AppTestSupport.h"
+#include "tests/support/PdfFixture.h"
 
 namespace {
 
@@ -139,7 +140,12 @@ TEST(Startup, LauncherAndRegisterEndWithoutAWindow) {
 }
 
 TEST(Startup, TitleOfADocumentIsTheCaptionAndTheFileIsRecent) {
-  const std::wstring doc = writeFile(testFolder(L"title") + L"\\lesson.pdf", "%PDF-1.4\n%%EOF\n");
+  // Three pages, so that "/page:3" names one of them.
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>";
+  const std::wstring doc =
+      writeFile(testFolder(L"title") + L"\\lesson.pdf",
+                makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                         "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>", page, page, page}));
   Viewer v(quoted(doc) + L" /page:3 /title:Lesson");
   HWND w = v.window();
   ASSERT_NE(w, nullptr);

@@ -2,6 +2,7 @@
 
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CCmdUI.h"
+#include "platform/mfc/window/CControlBar.h"
 #include "platform/mfc/window/CCreateContext.h"
 #include "platform/mfc/window/CDocument.h"
 #include "platform/mfc/window/CMenu.h"
@@ -359,9 +360,80 @@ LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
     return 0;
 }
 
-LRESULT CFrameWnd::OnSetMessageString(WPARAM, LPARAM)
+LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam)
 {
-    return 0;  // no status bar yet
+    CWnd* pBar = GetMessageBar();
+    if (!pBar)
+        return 0;
+    CString text;
+    if (wParam)
+        text.LoadString(UINT(wParam));
+    else if (lParam)
+        text = reinterpret_cast<LPCWSTR>(lParam);
+    pBar->SetWindowText(text);
+    pBar->UpdateWindow();
+    return 0;
+}
+
+void CFrameWnd::SetMessageText(LPCWSTR lpszText)
+{
+    SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(lpszText ? lpszText : L""));
+}
+
+void CFrameWnd::SetMessageText(UINT nID)
+{
+    SendMessage(WM_SETMESSAGESTRING, nID);
+}
+
+CWnd* CFrameWnd::GetMessageBar()
+{
+    if (!m_hWnd)
+        return nullptr;
+    HWND hBar = ::GetDlgItem(m_hWnd, AFX_IDW_STATUS_BAR);
+    return hBar ? CWnd::FromHandlePermanent(hBar) : nullptr;
+}
+
+CControlBar* CFrameWnd::GetControlBar(UINT nID)
+{
+    if (!m_hWnd || nID == 0)
+        return nullptr;
+    for (HWND hChild = ::GetTopWindow(m_hWnd); hChild; hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
+        if (UINT(::GetDlgCtrlID(hChild)) != nID)
+            continue;
+        CWnd* pWnd = CWnd::FromHandlePermanent(hChild);
+        if (pWnd && pWnd->IsKindOf(RUNTIME_CLASS(CControlBar)))
+            return static_cast<CControlBar*>(pWnd);
+    }
+    return nullptr;
+}
+
+void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay)
+{
+    if (!pBar || !pBar->m_hWnd)
+        return;
+    pBar->ShowWindow(bShow ? SW_SHOWNOACTIVATE : SW_HIDE);
+    if (bDelay)
+        m_nIdleFlags |= idleLayout;
+    else
+        RecalcLayout();
+}
+
+BOOL CFrameWnd::OnBarCheck(UINT nID)
+{
+    CControlBar* pBar = GetControlBar(nID);
+    if (!pBar)
+        return FALSE;
+    ShowControlBar(pBar, !pBar->IsVisible(), FALSE);
+    return TRUE;
+}
+
+void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* pCmdUI)
+{
+    if (CControlBar* pBar = GetControlBar(pCmdUI->m_nID)) {
+        pCmdUI->SetCheck(pBar->IsVisible() ? 1 : 0);
+        return;
+    }
+    pCmdUI->ContinueRouting();
 }
 
 void CFrameWnd::OnInitMenuPopup(CMenu* pMenu, UINT, BOOL bSysMenu)

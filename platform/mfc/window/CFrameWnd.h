@@ -8,6 +8,8 @@
 
 class CView;
 class CDocument;
+class CControlBar;
+class CCmdUI;
 struct CCreateContext;
 
 // Frame styles (in the class-specific low word of the window style).
@@ -46,6 +48,14 @@ public:
     void SetTitle(LPCWSTR lpszTitle);
     CString GetTitle() const;
     BOOL LoadAccelTable(LPCWSTR lpszResourceName);
+    // The message text shows in the first pane of the status bar (the child AFX_IDW_STATUS_BAR);
+    // without one it goes nowhere. An id loads the string of that id.
+    void SetMessageText(LPCWSTR lpszText);
+    void SetMessageText(UINT nID);
+    virtual CWnd* GetMessageBar();
+    // A control bar among the frame's children, by its id; null when there is none.
+    CControlBar* GetControlBar(UINT nID);
+    void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
     virtual HACCEL GetDefaultAccelerator();
     void BeginModalState();
     void EndModalState();
@@ -76,6 +86,10 @@ public:
     afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
     afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
+    // A menu command named after a bar shows or hides it and is checked while it shows; without
+    // such a bar the command goes on along the route.
+    afx_msg BOOL OnBarCheck(UINT nID);
+    afx_msg void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
 
 protected:
     virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);

@@ -1,0 +1,103 @@
+#include "app/DocumentNameRules.h"
+
+#include "app/EngineSetupRules.h"
+#include "app/WindowHelperRules.h"
+
+namespace kv::app {
+
+namespace {
+
+constexpr size_t kMaxNameUnits = 255;
+
+// URLs are ASCII; anything else given in one is carried as its UTF-8 bytes.
+std::string utf8Of(std::wstring_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t c = static_cast<uint32_t>(text[i]);
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(text[i + 1]) - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    } else if (c > 0x10FFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::wstring_view trimSpaces(std::wstring_view s) {
+  while (!s.empty() && s.front() == L' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == L' ') s.remove_suffix(1);
+  return s;
+}
+
+bool isCcn(std::wstring_view name) {
+  if (name.size() != 3) return false;
+  const wchar_t expected[] = L"ccn";
+  for (size_t i = 0; i < 3; ++i) {
+    wchar_t c = name[i];
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    if (c != expected[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::wstring decodeUrlComponent(std::string_view bytes) {
+  std::string decoded;
+  decoded.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '%' && i + 2 < bytes.size() && hexDigitValue(static_cast<unsigned char>(bytes[i + 1])) >= 0 &&
+        hexDigitValue(static_cast<unsigned char>(bytes[i + 2])) >= 0) {
+      decoded += static_cast<char>(hexDigitValue(static_cast<unsigned char>(bytes[i + 1])) * 16 +
+                                   hexDigitValue(static_cast<unsigned char>(bytes[i + 2])));
+      i += 2;
+    } else {
+      decoded += c == '+' ? ' ' : c;
+    }
+  }
+  std::wstring out = utf8ToUtf16(decoded);
+  if (out.size() > kMaxNameUnits) {
+    out.resize(kMaxNameUnits);
+    // A pair cut in half would leave a lone high surrogate.
+    if (out.back() >= 0xD800 && out.back() < 0xDC00) out.pop_back();
+  }
+  return out;
+}
+
+std::wstring urlQueryDocumentName(std::wstring_view url) {
+  size_t from = 0;
+  while (from <= url.size()) {
+    size_t to = url.find(L'&', from);
+    if (to == std::wstring_view::npos) to = url.size();
+    const std::wstring_view segment = trimSpaces(url.substr(from, to - from));
+    const size_t equals = segment.find(L'=');
+    if (equals != std::wstring_view::npos) {
+      const std::wstring_view name = segment.substr(0, equals);
+      const std::wstring_view value = segment.substr(equals + 1);
+      if (!value.empty() && isCcn(name)) return decodeUrlComponent(utf8Of(value));
+    }
+    from = to + 1;
+  }
+  return {};
+}
+
+}  // namespace kv::app

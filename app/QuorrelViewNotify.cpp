@@ -1,0 +1,146 @@
+// The main view's answers to the book's notifications: the scroll and zoom queries, the codes
+// the tool and the page layers see first, the view's own reactions, and the rest passed on to
+// the frame.
+#include "app/QuorrelDoc.h"
+#include "app/QuorrelView.h"
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "book/layout/PageCoordinates.h"
+#include "layers/CLayerBase.h"
+#include "media/CStickerAnimationManager.h"
+#include "platform/mfc/window/CFrameWnd.h"
+#include "text/CViewHistoryManager.h"
+
+namespace {
+
+const WPARAM kDocResetPage = 19;
+
+}  // namespace
+
+LRESULT CQuorrelView::OnBookNotify(WPARAM code, LPARAM value) {
+  if (!m_hWnd || !::IsWindow(m_hWnd)) return 0;
+  const CPoint scroll = GetDeviceScrollPosition();
+  switch (code) {
+    case kBookQueryScroll:
+      return (LRESULT(scroll.y) << 16) | (scroll.x & 0xFFFF);
+    case kBookQueryScrollX:
+      return scroll.x;
+    case kBookQueryScrollY:
+      return scroll.y;
+    case kBookQueryZoom:
+      return GetZoomPercent();
+    case kBookHostAction: {
+      if (!bookView || !value) return 0;
+      if (tool)
+        if (LRESULT r = tool->OnViewNotify(code, value)) return r;
+      for (CLayerBase* layer : layers)
+        if (LRESULT r = layer->OnViewNotify(code, value)) return r;
+      return 0;  // launch and named actions come with the commands
+    }
+    default:
+      break;
+  }
+  return OnViewNotifyStage(code, value);
+}
+
+LRESULT CQuorrelView::OnViewNotifyStage(WPARAM code, LPARAM value) {
+  if (layoutDepth > 0) return 0;  // dropped while pages move
+  const bool resetPage = code == kDocResetPage && (value == 0 || value == 1);
+  if (resetPage) {
+    if (notifyGuard) return 0;
+    notifyGuard = true;
+  }
+  LRESULT handled = tool ? tool->OnViewNotify(code, value) : 0;
+  for (size_t i = 0; !handled && i < layers.size(); ++i) handled = layers[i]->OnViewNotify(code, value);
+  if (resetPage) notifyGuard = false;
+  if (code == kBookFrameMoved) return 1;
+  if (auto* doc = dynamic_cast<CQuorrelDoc*>(GetDocument()))
+    if (book && (doc->CDocument::IsModified() != 0) != (book->modified != 0))
+      doc->SetModifiedFlag(book->modified);
+  if (handled) return 1;
+  const LRESULT own = OnViewReaction(code, value);
+  if (code == kBookGoToDest || code == kBookShowInOtherViewer) return own;
+  if (CFrameWnd* frame = GetParentFrame()) frame->SendMessage(kBookNotifyMessage, code, value);
+  return 1;
+}
+
+LRESULT CQuorrelView::OnViewReaction(WPARAM code, LPARAM value) {
+  switch (code) {
+    case kBookShowPage:
+      if (value <= 0 || !IsContinuous())
+        RelayoutKeepPage(static_cast<int>(value));
+      else
+        ScrollToPageTop(static_cast<int>(value));
+      PrepareVisiblePages();
+      break;
+    case kBookPageChanged:
+      PrepareVisiblePages();
+      break;
+    case kBookGoToDest:
+      return GoToDest(reinterpret_cast<LinkDest*>(value));
+    case 13:
+      BeginLayoutChange();
+      break;
+    case 14: {
+      UpdateScrollSizes();
+      if (const auto* point = reinterpret_cast<const PagePoint*>(value)) {
+        if (book && book->IsOpen()) {
+          const POINT p = book->PageToDocPoint(point->page, point->x, point->y);
+          ScrollTo(p.x, p.y);
+        }
+      }
+      if (layoutDepth > 0) EndLayoutChange();
+      break;
+    }
+    case kBookShowViewInfo:
+      if (const auto* info = reinterpret_cast<const CPageViewInfo*>(value)) {
+        ZoomAtPoint(info->zoom, info->pointPage > 0 ? info->pointPage : info->page, info->pdfX, info->pdfY);
+        if (info->fitMode > 0) fitMode = info->fitMode;
+      }
+      break;
+    case kBookScrollToRect:
+      if (value && book) ScrollPageRectIntoView(book->currentPage, reinterpret_cast<const double*>(value));
+      break;
+    case kBookInstallTool:
+      if (auto* offered = reinterpret_cast<CToolBase*>(value)) {
+        if (offered->GetCommandId() == toolCommandId)
+          delete offered;
+        else
+          SetTool(0, offered);
+      }
+      break;
+    case 33:
+      RestoreView(reinterpret_cast<const CPageViewInfo*>(value), false);
+      break;
+    case kBookDownloadState:
+      if (!book) break;
+      if (value == kDownloadComplete) {
+        book->OnDownloadComplete();
+        if (auto* doc = dynamic_cast<CQuorrelDoc*>(GetDocument()))
+          if (!book->GetFilePath().IsEmpty()) doc->SetPathName(book->GetFilePath(), TRUE);
+        if (IsContinuous()) RelayoutKeepPage(book->currentPage);
+        SendMessage(kBookNotifyMessage, kBookDownloadState, kDownloadCompleteDelivered);
+      } else if (value == kDownloadCompleteDelivered) {
+      } else if (value < 0) {
+        book->OnDownloadError(static_cast<int>(value));
+      } else if (book->IsPageVisible(static_cast<int>(value))) {
+        RelayoutKeepPage(static_cast<int>(value));
+        Invalidate(TRUE);
+      }
+      break;
+    case kBookDownloadProgress:
+      if (book) book->OnDownloadProgress(reinterpret_cast<LPCWSTR>(value));
+      break;
+    case kBookOpenFailed:
+    case kBookClosing:
+    case kBookDestroyed:
+      SetBook(nullptr);
+      break;
+    case 2304:
+      SetTool(32842, nullptr);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}

@@ -1,0 +1,177 @@
+// The main view's painting and scrolling: one memory bitmap of the client size per paint, the
+// book's pages under the layers, the tool and the stickers, the settle timer that asks for one
+// full-quality paint after quick ones, and scrolling that tells the layers what moved.
+#include <algorithm>
+
+#include "app/AppGlobals.h"
+#include "app/QuorrelView.h"
+#include "app/ViewLayoutRules.h"
+#include "book/CPDFBook.h"
+#include "book/engine/CMyPDF.h"
+#include "layers/CLayerBase.h"
+#include "media/CStickerAnimationManager.h"
+#include "reader/CMyMemDC.h"
+#include "text/CViewHistoryManager.h"
+
+BOOL CQuorrelView::OnEraseBkgnd(CDC* pDC) {
+  if (!IsBookOpen()) {
+    CRect client;
+    GetClientRect(&client);
+    pDC->FillSolidRect(&client, static_cast<COLORREF>(gBackgroundColor));
+  } else if (paintedOnce) {
+    fullQualityPending = 0;
+  }
+  return TRUE;
+}
+
+void CQuorrelView::PrepareVisiblePages() {
+  if (!stickers || !IsBookOpen()) return;
+  int first = 0;
+  int last = -1;
+  book->GetVisiblePageRange(&first, &last);
+  for (int page = std::max(first, 1); page <= last && page <= book->pageCount; ++page)
+    stickers->PreparePage(page);
+}
+
+void CQuorrelView::OnDraw(CDC* pDC) {
+  if (!book || layoutDepth > 0 || !book->IsOpen()) return;
+
+  // While a continuous document streams in, a page that arrives with another size than its
+  // placeholder is laid out before it is painted: once per arrival, so that a page whose size
+  // still differs afterwards is painted as laid out instead of relaying out again.
+  if (IsContinuous() && book->streamState == 1 && book->pdf) {
+    int first = 0;
+    int last = -1;
+    book->GetVisiblePageRange(&first, &last);
+    bool changed = false;
+    for (int page = std::max(first, 1); page <= last && page <= book->pageCount; ++page) {
+      if (relaidPages.count(page) || !book->IsPageLoaded(page)) continue;
+      int width = 0;
+      int height = 0;
+      book->pdf->GetPagePixelSize(book->pdf->dpi, &width, &height, page, -1);
+      const RECT laid = book->GetPageLayoutRect(page);
+      if (width != laid.right - laid.left || height != laid.bottom - laid.top) {
+        relaidPages.insert(page);
+        changed = true;
+      }
+    }
+    if (changed) {
+      RelayoutKeepPage(-1);
+      return;
+    }
+  }
+
+  SyncScrollToBook();
+  const CPoint scroll = GetDeviceScrollPosition();
+  CRect client;
+  GetClientRect(&client);
+  // Minimised or squeezed to nothing: no bitmap, nothing drawn.
+  if (client.IsRectEmpty()) return;
+  book->SyncCurrentPageToView(client);
+  PrepareVisiblePages();
+
+  {
+    CMyMemDC memory(pDC, &client);
+    if (memory.IsValid()) {
+      int saved = 0;
+      if (!IsContinuous() && (scroll.x != 0 || scroll.y != 0)) {
+        saved = memory.SaveDC();
+        memory.SetWindowOrg(scroll.x, scroll.y);
+      }
+      CRect visible = client;
+      visible.OffsetRect(scroll.x, scroll.y);
+      book->visibleDocRect = visible;
+      CRect clip;
+      memory.GetClipBox(&clip);
+      if (!clip.IsRectEmpty()) {
+        book->Draw(memory.m_hDC, &clip);
+        if (saved) {
+          memory.RestoreDC(saved);
+          saved = 0;
+          clip.OffsetRect(-scroll.x, -scroll.y);
+          memory.IntersectClipRect(&clip);
+        }
+        for (auto it = layers.rbegin(); it != layers.rend(); ++it) (*it)->Paint(&memory);
+        if (tool) tool->Draw(&memory);
+        if (stickers && !book->pageTurnTool) stickers->Draw(&memory);
+      } else if (saved) {
+        memory.RestoreDC(saved);
+      }
+    }
+  }
+
+  if (!paintedOnce) {
+    RecordHistory(client.Width(), client.Height(), scroll.x, scroll.y);
+    paintedOnce = true;
+    // Pages still being rendered for the first paint come with the full-quality paint at the
+    // latest, whether or not their renders repaint the window themselves.
+    if (book->pendingRenderCount > 0) settleTimer = SetTimer(kSettleTimerId, 500, nullptr);
+  } else if (fullQualityPending) {
+    RecordHistory(client.Width(), client.Height(), scroll.x, scroll.y);
+    fullQualityPending = 0;
+  } else {
+    if (settleTimer) {
+      KillTimer(settleTimer);
+      settleTimer = 0;
+    }
+    if (book->pendingRenderCount > 0)
+      settleTimer = SetTimer(kSettleTimerId, 500, nullptr);
+    else
+      RecordHistory(client.Width(), client.Height(), scroll.x, scroll.y);
+  }
+  history->navigating = false;
+
+  if (!firstPaintNotified && !settleTimer) {
+    firstPaintNotified = true;
+    if (book->IsOpen()) {
+      book->ShowDownloadProgress();
+      PostMessage(kBookNotifyMessage, kBookFirstPaint, 0);
+    }
+  }
+}
+
+void CQuorrelView::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent == kSettleTimerId) {
+    KillTimer(kSettleTimerId);
+    settleTimer = 0;
+    if (paintedOnce) {
+      fullQualityPending = 1;
+      Invalidate(FALSE);
+    }
+    return;
+  }
+  CScrollView::OnTimer(nIDEvent);
+}
+
+BOOL CQuorrelView::OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll) {
+  // The scroll view reads the thumb's whole 32-bit track position, so documents taller than
+  // 65,535 pixels scroll to their end.
+  const BOOL scrolled = CScrollView::OnScroll(nScrollCode, nPos, bDoScroll);
+  if (scrolled && bDoScroll && IsContinuous()) UpdateWindow();
+  return scrolled;
+}
+
+BOOL CQuorrelView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll) {
+  const DWORD style = GetStyle();
+  // An axis without its bar does not move.
+  if (!(style & WS_HSCROLL)) sizeScroll.cx = 0;
+  if (!(style & WS_VSCROLL)) sizeScroll.cy = 0;
+  const CPoint old = GetDeviceScrollPosition();
+  const long xMax = std::max(GetScrollLimit(SB_HORZ), 0);
+  const long yMax = std::max(GetScrollLimit(SB_VERT), 0);
+  const long x = std::clamp<long>(long(old.x) + sizeScroll.cx, 0, xMax);
+  const long y = std::clamp<long>(long(old.y) + sizeScroll.cy, 0, yMax);
+  if (x == old.x && y == old.y) return FALSE;
+  const int dx = int(x - old.x);
+  const int dy = int(y - old.y);
+  for (CLayerBase* layer : layers) layer->OnScrollBy(dx, dy, bDoScroll);
+  if (tool) tool->OnScrollBy(dx, dy, bDoScroll);
+  if (bDoScroll) {
+    if (dx) SetScrollPos(SB_HORZ, int(x), TRUE);
+    if (dy) SetScrollPos(SB_VERT, int(y), TRUE);
+    ScrollWindow(-dx, -dy);
+  }
+  SyncScrollToBook();
+  if (!book || !book->backgroundRendering) UpdateWindow();
+  return TRUE;
+}

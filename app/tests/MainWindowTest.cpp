@@ -1,0 +1,604 @@
+// The main frame, document and view in process, hosted by the same document template as
+// Kaviro.exe: size limits, the placement kept at exit, the editing keys of edit controls, the
+// document's commands and opening failures, and the view's queries and notification order.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "app/AppGlobals.h"
+#include "app/EngineSetup.h"
+#include "app/MainFrame.h"
+#include "app/QuorrelDoc.h"
+#include "app/QuorrelView.h"
+#include "app/WindowHelpers.h"
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/document/PdfCatalog.h"
+#include "engine/document/PdfDocument.h"
+#include "engine/document/links/LinkDest.h"
+#include "layers/CLayerBase.h"
+#include "platform/mfc/window/CCmdUI.h"
+#include "platform/mfc/window/CCommandLineInfo.h"
+#include "platform/mfc/window/CSingleDocTemplate.h"
+#include "platform/mfc/window/CWinApp.h"
+#include "resources/resource.h"
+#include "text/CViewHistoryManager.h"
+#include "tests/support/PdfFixture.h"
+
+namespace {
+
+class HostApp : public CWinApp {
+public:
+  HostApp() : CWinApp(L"Kaviro Test Host") {}
+  BOOL Start() {
+    if (!engineReady) {
+      // The engine as the program sets it up, with its folders in the temporary folder.
+      wchar_t temp[MAX_PATH];
+      ::GetTempPathW(MAX_PATH, temp);
+      InitEngineGlobals(temp, nullptr);
+      engineReady = true;
+    }
+    SetRegistryKey(L"KaviroTests");
+    m_pszProfileName = L"MainWindow";
+    if (!GetFirstDocTemplatePosition())
+      AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CQuorrelDoc),
+                                            RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CQuorrelView)));
+    CCommandLineInfo info;
+    if (!ProcessShellCommand(info)) return FALSE;
+    Frame()->ShowMainWindow();
+    Pump();
+    return TRUE;
+  }
+  int DoMessageBox(LPCWSTR prompt, UINT, UINT) override {
+    boxes.push_back(prompt ? prompt : L"");
+    return IDOK;
+  }
+  CMainFrame* Frame() const { return static_cast<CMainFrame*>(m_pMainWnd); }
+  CQuorrelView* View() const { return static_cast<CQuorrelView*>(Frame()->GetActiveView()); }
+  CQuorrelDoc* Doc() const { return static_cast<CQuorrelDoc*>(Frame()->GetActiveDocument()); }
+  void Close() {
+    if (m_pMainWnd) m_pMainWnd->DestroyWindow();
+    m_pMainWnd = nullptr;
+    Pump();
+  }
+  static void Pump() {
+    MSG msg;
+    for (int i = 0; i < 1000 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+      if (msg.message == WM_QUIT) continue;
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+  }
+  std::vector<std::wstring> boxes;
+  bool engineReady = false;
+};
+
+HostApp& App() {
+  static HostApp* app = new HostApp;  // one application object for the program's life
+  return *app;
+}
+
+struct MainWindow : testing::Test {
+  void SetUp() override { ASSERT_TRUE(App().Start()); }
+  void TearDown() override { App().Close(); }
+};
+
+// A layer that logs what reaches it and consumes the codes it is told to.
+struct RecordingLayer : CLayerBase {
+  RecordingLayer() : CLayerBase(nullptr, nullptr, L"RECORD") {}
+  LRESULT OnViewNotify(WPARAM code, LPARAM) override {
+    codes.push_back(code);
+    return code == consume ? 1 : 0;
+  }
+  void OnScrollBy(int dx, int dy, BOOL) override { scrolls.push_back({dx, dy}); }
+  std::vector<WPARAM> codes;
+  std::vector<std::pair<int, int>> scrolls;
+  WPARAM consume = 0;
+};
+
+struct StateCmdUI : CCmdUI {
+  int enabled = -1;
+  void Enable(BOOL on) override {
+    enabled = on ? 1 : 0;
+    m_bEnableChanged = TRUE;
+  }
+};
+
+int EnabledOf(CFrameWnd* frame, UINT id) {
+  StateCmdUI state;
+  state.m_nID = id;
+  state.DoUpdate(frame, TRUE);
+  return state.enabled;
+}
+
+}  // namespace
+
+TEST_F(MainWindow, SizeLimitsFollowTheMonitorWorkAreaAndStopAt400By600) {
+  CMainFrame* frame = App().Frame();
+  RECT work = {};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const int fx = ::GetSystemMetrics(SM_CXDLGFRAME);
+  const int fy = ::GetSystemMetrics(SM_CYDLGFRAME);
+  // Placed where no monitor is, the window takes the nearest monitor's work area.
+  for (POINT at : {POINT{0, 0}, POINT{-30000, -30000}}) {
+    frame->ShowWindow(SW_SHOWNORMAL);
+    frame->SetWindowPos(nullptr, at.x, at.y, 500, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+    MINMAXINFO info = {};
+    frame->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, 400);
+    EXPECT_EQ(info.ptMinTrackSize.y, 600);
+    EXPECT_EQ(info.ptMaxSize.x, work.right - work.left + 2 * fx) << at.x;
+    EXPECT_EQ(info.ptMaxSize.y, work.bottom - work.top + 2 * fy) << at.x;
+    EXPECT_EQ(info.ptMaxPosition.x, -fx);
+    EXPECT_EQ(info.ptMaxPosition.y, -fy);
+  }
+}
+
+TEST_F(MainWindow, PlacementIsStoredAtExitAndComesBackMaximised) {
+  CMainFrame* frame = App().Frame();
+  frame->ShowWindow(SW_SHOWNORMAL);
+  frame->SetWindowPos(nullptr, 40, 50, 900, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+  frame->ShowWindow(SW_MINIMIZE);  // minimised at exit: the rectangle is still the restored one
+  WINDOWPLACEMENT atExit = {};
+  atExit.length = sizeof(atExit);
+  ::GetWindowPlacement(frame->m_hWnd, &atExit);
+  App().Close();
+  const CString stored = App().GetProfileString(L"WindowPalcement", L"MainFrame");
+  ASSERT_EQ(stored.GetLength(), 88);
+  EXPECT_STREQ(stored.GetString(), BytesToHex(reinterpret_cast<const BYTE*>(&atExit)).GetString());
+  EXPECT_EQ(stored.SpanIncluding(L"0123456789ABCDEF").GetLength(), 88);
+
+  ASSERT_TRUE(App().Start());
+  frame = App().Frame();
+  EXPECT_TRUE(frame->IsZoomed());
+  EXPECT_EQ(frame->placement.showCmd, UINT(SW_SHOWMAXIMIZED));
+  frame->ShowWindow(SW_SHOWNORMAL);
+  WINDOWPLACEMENT restored = {};
+  restored.length = sizeof(restored);
+  ::GetWindowPlacement(frame->m_hWnd, &restored);
+  EXPECT_EQ(CRect(restored.rcNormalPosition), CRect(40, 50, 940, 750));
+
+  // A stored text that is not 44 bytes is ignored.
+  for (const wchar_t* bad : {L"0102", L"ZZ", L"2C00000000000000"}) {
+    App().Close();
+    App().WriteProfileString(L"WindowPalcement", L"MainFrame", bad);
+    ASSERT_TRUE(App().Start());
+    EXPECT_EQ(CRect(App().Frame()->placement.rcNormalPosition), CRect(0, 0, 0, 0)) << bad;
+    EXPECT_TRUE(App().Frame()->IsZoomed()) << bad;
+  }
+}
+
+namespace {
+
+// An edit control that handles the edit commands as the toolkit's edit controls do, and logs
+// what reaches it.
+class CLoggingEdit : public CWnd {
+public:
+  std::vector<UINT> commands;
+  std::vector<WPARAM> keys;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
+    if (message == WM_KEYDOWN) keys.push_back(wParam);
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+void SetModifiers(bool ctrl, bool shift) {
+  BYTE state[256] = {};
+  ::GetKeyboardState(state);
+  state[VK_CONTROL] = ctrl ? 0x80 : 0;
+  state[VK_SHIFT] = shift ? 0x80 : 0;
+  ::SetKeyboardState(state);
+}
+
+}  // namespace
+
+TEST_F(MainWindow, EditControlsKeepTheirEditingKeys) {
+  CMainFrame* frame = App().Frame();
+  CLoggingEdit edit;
+  ASSERT_TRUE(edit.Create(L"Edit", L"some text", WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 30), frame, 1001));
+  // Other test programs' windows may hold the foreground: the frame takes it back.
+  for (int i = 0; i < 50 && ::GetFocus() != edit.m_hWnd; ++i) {
+    frame->SetForegroundWindow();
+    edit.SetFocus();
+    HostApp::Pump();
+    if (::GetFocus() != edit.m_hWnd) ::Sleep(20);
+  }
+  ASSERT_EQ(::GetFocus(), edit.m_hWnd);
+  const struct {
+    bool ctrl, shift;
+    WPARAM key;
+    BOOL consumed;
+    UINT command;  // posted to the control, 0 for none
+    bool keySent;
+  } cases[] = {
+      {true, false, 'C', TRUE, ID_EDIT_COPY, false},
+      {true, false, VK_INSERT, TRUE, ID_EDIT_COPY, false},
+      {true, false, 'V', TRUE, ID_EDIT_PASTE, false},
+      {true, false, 'X', TRUE, ID_EDIT_CUT, false},
+      {false, true, VK_INSERT, TRUE, ID_EDIT_PASTE, false},
+      {false, true, VK_DELETE, TRUE, ID_EDIT_CUT, false},
+      {false, false, VK_HOME, TRUE, 0, true},
+      {false, false, VK_END, TRUE, 0, true},
+      {false, false, VK_LEFT, TRUE, 0, true},
+      {true, false, 'Q', FALSE, 0, false},
+      {false, false, 'A', FALSE, 0, false},
+  };
+  for (const auto& c : cases) {
+    edit.commands.clear();
+    edit.keys.clear();
+    SetModifiers(c.ctrl, c.shift);
+    MSG msg = {edit.m_hWnd, WM_KEYDOWN, c.key, 1};
+    EXPECT_EQ(frame->PreTranslateMessage(&msg), c.consumed) << c.key;
+    SetModifiers(false, false);
+    HostApp::Pump();
+    EXPECT_EQ(edit.commands, c.command ? std::vector<UINT>{c.command} : std::vector<UINT>{}) << c.key;
+    EXPECT_EQ(edit.keys, c.keySent ? std::vector<WPARAM>{c.key} : std::vector<WPARAM>{}) << c.key;
+  }
+  edit.DestroyWindow();
+
+  // A rich edit control of that class gets every key untouched: the frame does not translate.
+  HMODULE richEdit = ::LoadLibraryW(L"Msftedit.dll");
+  HWND rich = ::CreateWindowExW(0, L"RICHEDIT50W", L"", WS_CHILD | WS_VISIBLE, 10, 40, 200, 30, frame->m_hWnd,
+                                nullptr, nullptr, nullptr);
+  if (!rich) GTEST_SKIP() << "no RICHEDIT50W class here";
+  ::SetFocus(rich);
+  ASSERT_EQ(::GetFocus(), rich);
+  for (WPARAM key : {WPARAM('C'), WPARAM(VK_HOME), WPARAM('O')}) {
+    SetModifiers(key != VK_HOME, false);
+    MSG msg = {rich, WM_KEYDOWN, key, 1};
+    EXPECT_FALSE(frame->PreTranslateMessage(&msg)) << key;
+  }
+  SetModifiers(false, false);
+  ::DestroyWindow(rich);
+  if (richEdit) ::FreeLibrary(richEdit);
+}
+
+TEST_F(MainWindow, DocumentCommandsNeedAnOpenBookAndSavingStaysOff) {
+  CMainFrame* frame = App().Frame();
+  for (UINT id : {UINT(ID_FILE_CLOSE), UINT(ID_FILE_RELOAD)}) EXPECT_EQ(EnabledOf(frame, id), 0) << id;
+  for (UINT id : {UINT(ID_FILE_SAVE), UINT(ID_FILE_SAVE_AS), UINT(ID_FILE_SAVE_302)})
+    EXPECT_EQ(EnabledOf(frame, id), 0) << id;
+  // Closing never asks, even with changes.
+  App().Doc()->SetModifiedFlag(TRUE);
+  EXPECT_TRUE(App().Doc()->SaveModified());
+  App().boxes.clear();
+  App().Doc()->OnFileClose();
+  EXPECT_TRUE(App().boxes.empty());
+  EXPECT_FALSE(App().Doc()->IsModified());
+}
+
+namespace {
+
+std::wstring TempFolder(const wchar_t* name) {
+  wchar_t dir[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, dir);
+  std::wstring path = std::wstring(dir) + L"kaviro-main-window-" + name;
+  ::CreateDirectoryW(path.c_str(), nullptr);
+  return path;
+}
+
+void Write(const std::wstring& path, const char* text) {
+  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  ::WriteFile(h, text, DWORD(strlen(text)), &written, nullptr);
+  ::CloseHandle(h);
+}
+
+bool Exists(const std::wstring& path) {
+  return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
+TEST_F(MainWindow, AFailedOpenLeavesAnEmptyWorkingWindow) {
+  const std::wstring folder = TempFolder(L"bad");
+  const std::string whole =
+      makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>"});
+  const std::wstring truncated = folder + L"\\truncated.pdf";
+  Write(truncated, whole.substr(0, 40).c_str());  // the header and half an object
+  const std::wstring text = folder + L"\\notes.pdf";
+  Write(text, "just some words\n");
+  const std::wstring empty = folder + L"\\empty.pdf";
+  Write(empty, "");
+  for (const std::wstring& path : {truncated, text, empty, folder + L"\\missing.pdf"}) {
+    const std::string name(path.begin(), path.end());
+    App().boxes.clear();
+    CQuorrelDoc* doc = App().Doc();
+    EXPECT_FALSE(doc->OnOpenDocument(path.c_str())) << name;
+    EXPECT_STREQ(doc->GetTitle().GetString(), L"") << name;
+    EXPECT_EQ(App().View()->book, nullptr) << name;  // the view let go of the book
+    EXPECT_FALSE(doc->GetBook()->IsOpen()) << name;
+    EXPECT_TRUE(App().View()->IsWindowVisible()) << name;
+    // The book tells the user what it could not open (damaged files so far; other failures
+    // say nothing yet), and never more than once.
+    EXPECT_EQ(App().boxes.size(), path == truncated ? 1u : App().boxes.size()) << name;
+    EXPECT_LE(App().boxes.size(), 1u) << name;
+    for (const std::wstring& box : App().boxes)
+      EXPECT_NE(box.find(L"Damaged"), std::wstring::npos)
+          << name << ": " << std::string(box.begin(), box.end());
+  }
+}
+
+TEST_F(MainWindow, OpenInMemoryDeletesOnlyTheTemporaryFileItWasGiven) {
+  const std::wstring folder = TempFolder(L"openmem");
+  const std::wstring tmp = folder + L"\\abc.tmp";
+  const std::wstring pdf = folder + L"\\abc.pdf";
+  const std::wstring sub = folder + L"\\sub.tmp";
+  Write(tmp, "%PDF-1.4\n");
+  Write(pdf, "%PDF-1.4\n");
+  ::CreateDirectoryW(sub.c_str(), nullptr);
+  const struct {
+    std::wstring path;
+    bool kept;
+  } cases[] = {{tmp, false}, {pdf, true}, {sub, true}};
+  for (const auto& c : cases) {
+    gOpenInMemory = 1;
+    App().Doc()->OnOpenDocument(c.path.c_str());
+    EXPECT_EQ(gOpenInMemory, 0);
+    EXPECT_EQ(Exists(c.path), c.kept) << std::string(c.path.begin(), c.path.end());
+  }
+  EXPECT_TRUE(Exists(pdf));
+  ::RemoveDirectoryW(sub.c_str());
+}
+
+TEST_F(MainWindow, ViewAnswersQueriesAndDropsNotificationsWhileLayingOut) {
+  CQuorrelView* view = App().View();
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookQueryScrollX, 0), 0);
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookQueryScrollY, 0), 0);
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookQueryZoom, 0), 0);  // no book open
+  EXPECT_EQ(view->GetTotalSize(), CSize(10, 10));
+
+  auto* layer = new RecordingLayer;
+  view->layers.insert(view->layers.begin(), layer);
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookThumbnailReady, 3), 1);  // offered, then forwarded
+  EXPECT_EQ(layer->codes, std::vector<WPARAM>{kBookThumbnailReady});
+  view->BeginLayoutChange();
+  EXPECT_FALSE(view->IsWindowVisible());
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookShowPage, 2), 0);
+  view->BeginLayoutChange();
+  view->EndLayoutChange();
+  EXPECT_FALSE(view->IsWindowVisible());  // brackets nest
+  view->EndLayoutChange();
+  EXPECT_TRUE(view->IsWindowVisible());
+  EXPECT_EQ(layer->codes.size(), 1u);  // nothing arrived inside the bracket
+  // The queries are answered whatever the layers do.
+  layer->consume = kBookQueryScrollY;
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookQueryScrollY, 0), 0);
+  EXPECT_EQ(layer->codes.size(), 1u);
+
+  // A tool offered with the active tool's command id is dropped; another one is taken.
+  view->SendMessage(kBookNotifyMessage, kBookInstallTool, reinterpret_cast<LPARAM>(new CToolBase(32842)));
+  EXPECT_EQ(view->tool, nullptr);
+  auto* text = new CToolBase(32840);
+  view->SendMessage(kBookNotifyMessage, kBookInstallTool, reinterpret_cast<LPARAM>(text));
+  EXPECT_EQ(view->tool, text);
+  EXPECT_EQ(view->toolCommandId, 32840);
+  view->SendMessage(kBookNotifyMessage, 2304, 0);  // back to the hand tool
+  EXPECT_EQ(view->tool, nullptr);
+}
+
+TEST_F(MainWindow, StatusBarShowsDownloadProgressAndEmptiesOnCompletion) {
+  CMainFrame* frame = App().Frame();
+  CWnd* bar = frame->GetMessageBar();
+  ASSERT_NE(bar, nullptr);
+  frame->SendMessage(kBookNotifyMessage, kBookDownloadProgress, reinterpret_cast<LPARAM>(L"12 of 40 pages"));
+  CString text;
+  bar->GetWindowText(text);
+  EXPECT_STREQ(text.GetString(), L"12 of 40 pages");
+  frame->SendMessage(kBookNotifyMessage, kBookDownloadState, kDownloadComplete);
+  bar->GetWindowText(text);
+  EXPECT_STREQ(text.GetString(), L"");
+}
+
+TEST(DocumentNames, DecodeAsUtf8) {
+  EXPECT_STREQ(GetUrlQueryDocumentName(L"http://h/b.pdf?a=0&ccn=%EA%B5%AD%EC%96%B4+1").GetString(),
+               L"\uAD6D\uC5B4 1");
+  EXPECT_STREQ(DecodeUrlComponent(L"50%+%zz").GetString(), L"50% %zz");
+  EXPECT_STREQ(GetUrlQueryDocumentName(nullptr).GetString(), L"");
+}
+
+namespace {
+
+// Five pages of mixed sizes (a landscape page, a page turned by /Rotate 90) and named
+// destinations of each kind, two of them bad.
+std::wstring WriteBook() {
+  const std::wstring path = TempFolder(L"book") + L"\\mixed.pdf";
+  auto page = [](const char* box, const char* extra) {
+    return std::string("<< /Type /Page /Parent 2 0 R /MediaBox [") + box + "] " + extra + " >>";
+  };
+  const std::string pdf = makePdf({
+      "<< /Type /Catalog /Pages 2 0 R /Dests << /fitr [3 0 R /FitR 100 500 300 700] /flat [3 0 R /FitR 100 "
+      "500 "
+      "100 700] /inverted [3 0 R /FitR 300 700 300 500] /far [99 /Fit] /xyz [4 0 R /XYZ 0 700 1.5] /huge [4 "
+      "0 R "
+      "/XYZ 0 700 100000] /fith [5 0 R /FitH 300] >> >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R] /Count 5 >>",
+      page("0 0 612 792", ""),
+      page("0 0 612 792", ""),
+      page("0 0 792 612", ""),
+      page("0 0 400 600", "/Rotate 90"),
+      page("0 0 612 792", ""),
+  });
+  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  ::WriteFile(h, pdf.data(), DWORD(pdf.size()), &written, nullptr);
+  ::CloseHandle(h);
+  return path;
+}
+
+LinkDest* NamedDest(CPDFBook* book, const char* name) {
+  ByteString key(name);
+  return book->GetPDFDoc()->getCatalog()->findDest(&key);
+}
+
+// A paint and whatever follows it until the view settles: the renders it queued, the repaints
+// they cause and the settle timer's full-quality paint.
+void Paint(CQuorrelView* view) {
+  view->Invalidate(FALSE);
+  view->UpdateWindow();
+  for (int i = 0; i < 150; ++i) {
+    HostApp::Pump();
+    view->UpdateWindow();
+    if (!view->settleTimer && (!view->book || view->book->GetPendingRenderCount() == 0)) break;
+    ::Sleep(20);
+  }
+}
+
+}  // namespace
+
+TEST_F(MainWindow, AttachedBookOpensAtTheChosenFitAndAnswersItsQueries) {
+  const int savedSingle = gInitialFitSingle;
+  const int savedDouble = gInitialFitDouble;
+  gInitialFitSingle = 150;
+  gInitialFitDouble = 150;
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  gInitialFitSingle = savedSingle;
+  gInitialFitDouble = savedDouble;
+  CQuorrelView* view = App().View();
+  CPDFBook* book = view->book;
+  ASSERT_NE(book, nullptr);
+  ASSERT_TRUE(book->IsOpen());
+  EXPECT_EQ(view->fitMode, 0);
+  EXPECT_EQ(view->GetZoomPercent(), 150);
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookQueryZoom, 0), 150);
+  EXPECT_EQ(view->GetTotalSize(), CSize(book->docWidth, book->docHeight));
+  view->ScrollTo(30, 40);
+  const CPoint at = view->GetDeviceScrollPosition();
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookQueryScrollX, 0), at.x);
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookQueryScrollY, 0), at.y);
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookQueryScroll, 0),
+            (LRESULT(at.y) << 16) | (at.x & 0xFFFF));
+  for (UINT id : {UINT(ID_FILE_CLOSE), UINT(ID_FILE_RELOAD)})
+    EXPECT_EQ(EnabledOf(App().Frame(), id), 1) << id;
+  EXPECT_EQ(EnabledOf(App().Frame(), ID_FILE_SAVE), 0);
+
+  // Closing lets the view go back to the empty window.
+  App().Doc()->OnFileClose();
+  EXPECT_EQ(view->book, nullptr);
+  EXPECT_EQ(view->GetTotalSize(), CSize(10, 10));
+}
+
+TEST_F(MainWindow, LinkDestinationsZoomSafelyAndRejectOtherPages) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CPDFBook* book = view->book;
+  ASSERT_TRUE(book && book->IsOpen());
+  EXPECT_EQ(view->GoToDest(nullptr), 0);
+  LinkDest* elsewhere = NamedDest(book, "far");
+  ASSERT_NE(elsewhere, nullptr);
+  EXPECT_EQ(view->GoToDest(elsewhere), 0);  // page 99 of 5
+  delete elsewhere;
+
+  // An empty or inverted FitR rectangle is shown as Fit: no division by zero.
+  for (const char* name : {"flat", "inverted"}) {
+    view->SetZoomKeepPosition(300);
+    LinkDest* dest = NamedDest(book, name);
+    ASSERT_NE(dest, nullptr) << name;
+    EXPECT_EQ(view->GoToDest(dest), 1) << name;
+    EXPECT_EQ(view->fitMode, 1) << name;
+    EXPECT_EQ(book->currentPage, 1) << name;
+    delete dest;
+  }
+
+  // A 200 x 200 point rectangle grows to the page's former size, limited by the width.
+  view->SetZoomKeepPosition(100);
+  view->fitMode = 2;
+  LinkDest* fitr = NamedDest(book, "fitr");
+  ASSERT_NE(fitr, nullptr);
+  EXPECT_EQ(view->GoToDest(fitr), 1);
+  // The page's and the rectangle's widths in layout pixels: 816 / 267, truncated.
+  EXPECT_EQ(view->GetZoomPercent(), 305);
+  EXPECT_EQ(view->fitMode, 2);  // FitR leaves the fit as it was
+  delete fitr;
+
+  const struct {
+    const char* name;
+    int page, zoom, fit;
+  } cases[] = {{"xyz", 2, 150, 0}, {"huge", 2, 6400, 0}, {"fith", 3, -1, 2}};
+  for (const auto& c : cases) {
+    LinkDest* dest = NamedDest(book, c.name);
+    ASSERT_NE(dest, nullptr) << c.name;
+    EXPECT_EQ(view->GoToDest(dest), 1) << c.name;
+    EXPECT_EQ(book->currentPage, c.page) << c.name;
+    if (c.zoom > 0) EXPECT_EQ(view->GetZoomPercent(), c.zoom) << c.name;
+    EXPECT_EQ(view->fitMode, c.fit) << c.name;
+    delete dest;
+  }
+}
+
+TEST_F(MainWindow, PaintsRecordHistoryOnlyForNewPlacesAndRestoreBringsThemBack) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CPDFBook* book = view->book;
+  ASSERT_TRUE(book && book->IsOpen());
+  auto count = [&] { return int(view->history->entries.GetSize()); };
+  view->SetZoomKeepPosition(200);
+  Paint(view);
+  Paint(view);
+  const int settled = count();
+  ASSERT_GE(settled, 1);
+  Paint(view);
+  EXPECT_EQ(count(), settled);  // repeated paints: one entry
+  CRect client;
+  view->GetClientRect(&client);
+  CPoint at = view->GetDeviceScrollPosition();
+  view->ScrollTo(at.x, at.y + client.Height() / 4);
+  Paint(view);
+  EXPECT_EQ(count(), settled);  // less than half the client height at an explicit zoom
+  const CPageViewInfo first = *view->history->entries[view->history->current];
+
+  LinkDest* fith = NamedDest(book, "fith");
+  view->GoToDest(fith);  // another page at fit width
+  delete fith;
+  Paint(view);
+  EXPECT_EQ(count(), settled + 1);
+  at = view->GetDeviceScrollPosition();
+  view->ScrollTo(at.x, at.y + client.Height());
+  Paint(view);
+  EXPECT_EQ(count(), settled + 1);  // with a fit only page, mode, fit or rotation count
+
+  view->RestoreView(&first, true);
+  EXPECT_EQ(book->currentPage, first.page);
+  EXPECT_EQ(view->GetZoomPercent(), first.zoom);
+  EXPECT_EQ(view->fitMode, first.fitMode);
+  EXPECT_EQ(view->GetDeviceScrollPosition().y, first.scrollY);
+  Paint(view);
+  EXPECT_FALSE(view->history->navigating);  // cleared after the paint
+  EXPECT_EQ(count(), settled + 1);          // the move itself is not recorded
+}
+
+TEST_F(MainWindow, ResizingAFitWidthViewKeepsThePageAtTheTop) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CPDFBook* book = view->book;
+  ASSERT_TRUE(book && book->IsOpen());
+  view->BeginLayoutChange();
+  book->SetViewMode(3);  // one column
+  view->fitMode = 2;
+  view->EndLayoutChange();
+  view->RelayoutKeepPage(-1);
+  view->ScrollToPageTop(3);
+  const int zoomBefore = view->GetZoomPercent();
+  PagePoint before = {0, 0, 0};
+  ASSERT_TRUE(book->DocToPagePoint(view->GetDeviceScrollPosition().x, view->GetDeviceScrollPosition().y, &before));
+  EXPECT_EQ(before.page, 3);
+
+  CMainFrame* frame = App().Frame();
+  frame->ShowWindow(SW_SHOWNORMAL);
+  frame->SetWindowPos(nullptr, 10, 10, 900, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+  HostApp::Pump();
+  CRect client;
+  view->GetClientRect(&client);
+  EXPECT_LT(view->GetZoomPercent(), zoomBefore);  // the narrower window's width is fitted
+  const RECT page = book->GetPageLayoutRect(3);
+  EXPECT_LE(page.right - page.left, client.Width());
+  PagePoint after = {0, 0, 0};
+  ASSERT_TRUE(book->DocToPagePoint(view->GetDeviceScrollPosition().x, view->GetDeviceScrollPosition().y, &after));
+  EXPECT_EQ(after.page, 3);
+  EXPECT_NEAR(after.y, before.y, 2.0);
+}

@@ -1,0 +1,179 @@
+#!/usr/bin/python3
+"""Kaviro.exe started with a document shows its page as mutool draws it.
+
+Each case starts the program under Wine with a file (and a start page), waits until the
+window's page stops changing, keeps a screenshot in build/windows/screenshots/ and compares
+the page's pixels with `mutool draw -w W -h H` at the shown size: at most 2% of the pixels
+may differ by more than 48 in a channel, after aligning within one pixel. Frames, shadows and
+the background are the book's and stay out. Suppressions (name<TAB>reason) excuse a case with
+its reason; the corpus cases are skipped with a message when the corpus is absent.
+
+Usage: pages_as_mutool.py KAVIRO_EXE SCREENSHOT_DIR [SUPPRESSIONS]   (DISPLAY must be set)
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+try:
+    from PIL import Image, ImageChops
+except ImportError:
+    print("pages_as_mutool: skipped, no PIL for /usr/bin/python3")
+    sys.exit(0)
+
+BACKGROUND = (119, 119, 119)  # the viewer's forced background in the test prefix
+LIMIT = 0.02
+
+
+def make_fixture(folder):
+    """Three pages: portrait letter, landscape, and a 400 x 600 page turned by /Rotate 90."""
+    pages = [(612, 792, b"0 0 1 rg 72 72 200 300 re f 1 0 0 rg 300 500 200 200 re f"),
+             (792, 612, b"0 0.6 0 rg 50 50 692 80 re f 0 0 0 RG 8 w 100 300 m 700 500 l S"),
+             (400, 600, b"1 0.5 0 rg 40 40 120 400 re f 0 0 1 rg 200 450 150 100 re f")]
+    objs = [b"<< /Type /Catalog /Pages 2 0 R >>",
+            b"<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R] /Count 3 >>"]
+    for i, (w, h, content) in enumerate(pages):
+        objs.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Contents %d 0 R >>"
+                    % (w, h, len(objs) + 2))
+        objs.append(b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content))
+    out = b"%PDF-1.4\n"
+    offsets = []
+    for i, o in enumerate(objs):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n%s\nendobj\n" % (i + 1, o)
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
+    out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
+    plain = os.path.join(folder, "plain.pdf")
+    with open(plain, "wb") as f:
+        f.write(out)
+    fixture = os.path.join(folder, "mixed.pdf")
+    subprocess.run(["qpdf", plain, "--rotate=+90:3", fixture], check=True)
+    return fixture
+
+
+def shot(path):
+    subprocess.run(["import", "-window", "root", path], check=True)
+    return Image.open(path).convert("RGB")
+
+
+def page_box(im):
+    """The bounding box of what is not background between the menu bar and the status bar
+    (the book's page with its frame; one page is shown)."""
+    w, h = im.size
+    px = im.load()
+
+    def bg(p):
+        return all(abs(p[i] - BACKGROUND[i]) < 4 for i in range(3))
+
+    top, bottom = 42, h - 32
+    if sum(1 for y in range(top, bottom, 8) for x in range(0, w, 8) if bg(px[x, y])) < 50:
+        return None  # no viewer window with its background on the screen
+    xs, ys = [], []
+    for y in range(top, bottom, 2):
+        for x in range(4, w - 4, 2):
+            if not bg(px[x, y]):
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return None
+    x0, x1, y0, y1 = min(xs), max(xs), min(ys), max(ys)
+    # Exact edges: the scan above steps by two pixels.
+    while x0 > 0 and not bg(px[x0 - 1, (y0 + y1) // 2]):
+        x0 -= 1
+    while x1 < w - 1 and not bg(px[x1 + 1, (y0 + y1) // 2]):
+        x1 += 1
+    while y0 > top and not bg(px[(x0 + x1) // 2, y0 - 1]):
+        y0 -= 1
+    while y1 < bottom and not bg(px[(x0 + x1) // 2, y1 + 1]):
+        y1 += 1
+    return x0, y0, x1 + 1, y1 + 1
+
+
+def differing_share(a, b):
+    best = 1.0
+    w = min(a.size[0], b.size[0]) - 2
+    h = min(a.size[1], b.size[1]) - 2
+    core = b.crop((1, 1, 1 + w, 1 + h))
+    for dx in (0, 1, 2):
+        for dy in (0, 1, 2):
+            part = a.crop((dx, dy, dx + w, dy + h))
+            diff = ImageChops.difference(part, core).getdata()
+            bad = sum(1 for p in diff if max(p) > 48)
+            best = min(best, bad / float(w * h))
+    return best
+
+
+def run_case(exe, name, pdf, page, screens, suppressed):
+    args = ["wine", exe, subprocess.run(["winepath", "-w", pdf], capture_output=True, text=True).stdout.strip()]
+    if page > 1:
+        args.append("/page:%d" % page)
+    proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    path = os.path.join(screens, name + ".png")
+    try:
+        previous = None
+        im = None
+        deadline = time.time() + 120
+        while time.time() < deadline:
+            time.sleep(1.5)
+            im = shot(path)
+            box = page_box(im)
+            if box and previous is not None and box == previous[0] and \
+                    ImageChops.difference(im.crop(box), previous[1]).getbbox() is None:
+                break
+            previous = (box, im.crop(box)) if box else None
+    finally:
+        proc.kill()
+        proc.wait()
+        time.sleep(2)  # the window goes before the next program starts
+    box = page_box(im) if im else None
+    if not box:
+        return name, None, "no page on the screen"
+    page_im = im.crop(box)
+    w, h = page_im.size
+    ref_path = os.path.join(screens, name + "-mutool.png")
+    subprocess.run(["mutool", "draw", "-q", "-o", ref_path, "-w", str(w), "-h", str(h), pdf, str(page)],
+                   check=True, stderr=subprocess.DEVNULL)
+    ref = Image.open(ref_path).convert("RGB")
+    share = differing_share(page_im, ref)
+    return name, share, "%dx%d at %d,%d" % (w, h, box[0], box[1])
+
+
+def main():
+    exe, screens = sys.argv[1], sys.argv[2]
+    suppressed = {}
+    if len(sys.argv) > 3 and os.path.exists(sys.argv[3]):
+        for line in open(sys.argv[3], encoding="utf-8"):
+            if line.strip() and not line.startswith("#"):
+                key, _, reason = line.rstrip("\n").partition("\t")
+                suppressed[key] = reason
+    os.makedirs(screens, exist_ok=True)
+    folder = tempfile.mkdtemp(prefix="kaviro-pages-")
+    fixture = make_fixture(folder)
+    cases = [("fixture-p1", fixture, 1), ("fixture-p2-landscape", fixture, 2),
+             ("fixture-p3-rotate90", fixture, 3)]
+    corpus = os.environ.get("KAVIRO_CORPUS", "/var/cache/kaviro/corpus-dev")
+    for name, file, page in [("r-intro-p3", "r--R-intro.pdf", 3), ("gnuplot-p40", "gnuplot--gnuplot.pdf", 40),
+                             ("cjk-ko-doc-p1", "tl-lang-korean--cjk-ko-doc.pdf", 1)]:
+        path = os.path.join(corpus, file)
+        if os.path.exists(path):
+            cases.append((name, path, page))
+        else:
+            print("%s: skipped, %s is not in the corpus" % (name, file))
+    failures = 0
+    for name, pdf, page in cases:
+        name, share, where = run_case(exe, name, pdf, page, screens, suppressed)
+        ok = share is not None and share <= LIMIT
+        if not ok and name in suppressed:
+            print("%s: suppressed (%s): %s %s" % (name, suppressed[name], where, share))
+            continue
+        print("%s: %s, %s differ" % (name, where, "-" if share is None else "%.2f%%" % (100 * share)))
+        if not ok:
+            failures += 1
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()

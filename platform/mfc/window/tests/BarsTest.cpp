@@ -1,0 +1,132 @@
+// The frame's bars: the status bar behind SetMessageText, a bar shown and hidden by the menu
+// command named after it, and the room both take from the view.
+#include <gtest/gtest.h>
+
+#include "platform/mfc/window/CCmdUI.h"
+#include "platform/mfc/window/CFrameWnd.h"
+#include "platform/mfc/window/CStatusBar.h"
+#include "WindowTestSupport.h"
+
+namespace {
+
+const UINT ID_TEST_BAR = 32937;
+const UINT ID_MISSING_BAR = 32938;
+
+// A 25-pixel bar along the top.
+class CStripBar : public CControlBar
+{
+public:
+    CSize CalcFixedLayout(BOOL, BOOL) override { return CSize(32767, 25); }
+};
+
+class CBarFrame : public CFrameWnd
+{
+public:
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs)
+    {
+        if (CFrameWnd::OnCreate(lpcs) == -1)
+            return -1;
+        m_strip.SetBarStyle(CBRS_TOP);
+        m_strip.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, ID_TEST_BAR);
+        m_status.Create(this);
+        m_pane.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, AFX_IDW_PANE_FIRST);
+        return 0;
+    }
+    CRect PaneRect()
+    {
+        CRect r;
+        m_pane.GetWindowRect(&r);
+        ScreenToClient(&r);
+        return r;
+    }
+    CStripBar m_strip;
+    CStatusBar m_status;
+    CWnd m_pane;
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CBarFrame, CFrameWnd)
+ON_WM_CREATE()
+ON_COMMAND_EX(ID_TEST_BAR, OnBarCheck)
+ON_UPDATE_COMMAND_UI(ID_TEST_BAR, OnUpdateControlBarMenu)
+ON_COMMAND_EX(ID_MISSING_BAR, OnBarCheck)
+ON_UPDATE_COMMAND_UI(ID_MISSING_BAR, OnUpdateControlBarMenu)
+END_MESSAGE_MAP()
+
+struct CRecordingCmdUI : CCmdUI
+{
+    int check = -1;
+    void SetCheck(int nCheck) override { check = nCheck; }
+};
+
+int CheckOf(CFrameWnd* frame, UINT id)
+{
+    CRecordingCmdUI state;
+    state.m_nID = id;
+    state.DoUpdate(frame, TRUE);
+    return state.check;
+}
+
+}  // namespace
+
+TEST(Bars, StatusBarShowsTheMessageTextAndBarsTakeTheirStrips)
+{
+    CTestApp app;
+    auto* frame = new CBarFrame;
+    ASSERT_TRUE(frame->Create(nullptr, L"Bars", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 500, 400)));
+    PumpPending();
+    frame->RecalcLayout();
+    CRect client;
+    frame->GetClientRect(&client);
+    CRect status;
+    frame->m_status.GetWindowRect(&status);
+    frame->ScreenToClient(&status);
+    EXPECT_EQ(status.bottom, client.bottom);
+    EXPECT_EQ(status.Width(), client.Width());
+    EXPECT_GT(status.Height(), 10);
+    EXPECT_EQ(frame->PaneRect(), CRect(0, 25, client.right, status.top));
+
+    EXPECT_EQ(frame->GetMessageBar(), &frame->m_status);
+    frame->SetMessageText(L"Downloading 3 of 10");
+    EXPECT_STREQ(frame->m_status.GetPaneText(0).GetString(), L"Downloading 3 of 10");
+    frame->SetMessageText(L"");
+    EXPECT_STREQ(frame->m_status.GetPaneText(0).GetString(), L"");
+    frame->SetMessageText(static_cast<LPCWSTR>(nullptr));  // no text is an empty text
+    EXPECT_STREQ(frame->m_status.GetPaneText(0).GetString(), L"");
+
+    // The bar's command hides it, the view grows into its strip, and the item's check follows.
+    EXPECT_EQ(CheckOf(frame, ID_TEST_BAR), 1);
+    frame->SendMessage(WM_COMMAND, ID_TEST_BAR);
+    EXPECT_FALSE(frame->m_strip.IsVisible());
+    EXPECT_EQ(frame->PaneRect().top, 0);
+    EXPECT_EQ(CheckOf(frame, ID_TEST_BAR), 0);
+    frame->SendMessage(WM_COMMAND, ID_TEST_BAR);
+    EXPECT_TRUE(frame->m_strip.IsVisible());
+    EXPECT_EQ(frame->PaneRect().top, 25);
+    EXPECT_EQ(CheckOf(frame, ID_TEST_BAR), 1);
+
+    // Hiding the status bar gives its room to the view as well.
+    frame->ShowControlBar(&frame->m_status, FALSE, FALSE);
+    EXPECT_EQ(frame->PaneRect().bottom, client.bottom);
+
+    // Without a bar of that id nothing is checked and nothing changes.
+    EXPECT_EQ(frame->GetControlBar(ID_MISSING_BAR), nullptr);
+    EXPECT_EQ(CheckOf(frame, ID_MISSING_BAR), -1);
+    frame->SendMessage(WM_COMMAND, ID_MISSING_BAR);
+    EXPECT_TRUE(frame->m_strip.IsVisible());
+
+    frame->DestroyWindow();
+    PumpPending();
+}
+
+TEST(Bars, FrameWithoutStatusBarIgnoresMessageText)
+{
+    CTestApp app;
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, L"Plain", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
+    EXPECT_EQ(frame->GetMessageBar(), nullptr);
+    frame->SetMessageText(L"nowhere");
+    frame->SetMessageText(UINT(AFX_IDS_IDLEMESSAGE));
+    frame->DestroyWindow();
+    PumpPending();
+}
