@@ -26,6 +26,15 @@ unsigned singleValue(const ToUnicodeMap* map, int code) {
   return map && code >= 0 && map->mapToUnicode((unsigned)code, values, 2) == 1 ? values[0] : 0;
 }
 
+// The first value of a code in a ToUnicode map, or 0: a code for a ligature or a character
+// with combining marks is drawn with its base character's glyph.
+unsigned firstValue(const ToUnicodeMap* map, int code) {
+  unsigned values[ToUnicodeEntry::maxValues];
+  return map && code >= 0 && map->mapToUnicode((unsigned)code, values, ToUnicodeEntry::maxValues) >= 1
+             ? values[0]
+             : 0;
+}
+
 int* cidMapOfCff(const unsigned char* bytes, int length, int* count) {
   *count = 0;
   FontFileType1C* cff = FontFileType1C::make(bytes, length);
@@ -128,7 +137,9 @@ RasterFontFile* RasterFTFontManager::loadCIDFont(RasterFontFileKey* key, ByteStr
 
 RasterFontFile* RasterFTFontManager::loadOpenTypeCFFFont(RasterFontFileKey* key, ByteString* pathOrData,
                                                          bool fromMemory, int* cidToGid, int cidToGidLength) {
-  if (!cidToGid && !useCIDs) {
+  // FreeType takes the glyph indices of a wrapped CFF program as they are, never as CIDs: a
+  // CID-keyed program is mapped through its charset here (a name-keyed one uses CID = GID).
+  if (!cidToGid) {
     FontFileTrueType* otf =
         fromMemory ? FontFileTrueType::make((const unsigned char*)pathOrData->data, pathOrData->length, 0)
                    : FontFileTrueType::load(pathOrData->data, 0);
@@ -178,7 +189,7 @@ int* RasterFTFontManager::loadUnicodeMappedFont(const ByteString* pathOrData, in
     } else if (!toUnicode) {
       gid = (int)FT_Get_Char_Index(face, (FT_ULong)code);
     } else {
-      unsigned u = singleValue(toUnicode, code);
+      unsigned u = firstValue(toUnicode, code);
       if (u) gid = (int)FT_Get_Char_Index(face, u);
     }
     map[code] = gid;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/content/cmap/PdfCMap.h"
 #include "engine/content/cmap/ToUnicodeMap.h"
 #include "engine/content/font/Gfx8BitFont.h"
 #include "engine/content/font/GfxCIDFont.h"
@@ -53,9 +54,16 @@ struct LoadState {
   }
 };
 
+// The Unicode of each glyph index of the font's codes-to-glyphs map: for a composite font that
+// index is the CID. A ToUnicode map is keyed by code, which is the CID only under an identity
+// CMap; under another CMap the collection's CID-to-Unicode map says what each CID is.
 ToUnicodeMap* toUnicodeOf(GfxFont* font) {
-  if (font->isCIDFont()) return ((GfxCIDFont*)font)->getToUnicode();
-  return ((Gfx8BitFont*)font)->getToUnicode();
+  if (!font->isCIDFont()) return ((Gfx8BitFont*)font)->getToUnicode();
+  GfxCIDFont* cid = (GfxCIDFont*)font;
+  if (cid->toUnicodeByCode && cid->cmap && !cid->cmap->isIdentity() && cid->collection && gEngineSettings) {
+    if (ToUnicodeMap* byCid = gEngineSettings->getToUnicodeFromFile(cid->collection)) return byCid;
+  }
+  return cid->getToUnicode();
 }
 
 int* copyCidToGid(GfxFont* font, int* length) {
@@ -173,6 +181,21 @@ RasterFontFile* RasterFontLoader::loadFontFile(RasterFontManager* manager, GfxFo
   if (st.loc->substituteIndex >= 0) st.key->extra = st.loc->substituteIndex;
 
   RasterFontFile* file = nullptr;
+  bool external = st.loc->kind != GfxFontLocation::embedded;
+  if (font->isCIDFont() && external && st.loc->fontType < gfxFontCIDType0) {
+    // A simple font's program standing in for a composite font: its glyphs are found by the
+    // Unicode of each CID.
+    st.toUnicode = toUnicodeOf(font);
+    int length = 0;
+    int* map = unicodeMap(manager, st, &length);
+    file = manager->loadTrueTypeFont(st.key, st.source, st.loc->faceIndex, false, map, length);
+    if (!file) {
+      reportError(errSyntaxError, -1, "Couldn't create a font for '{0:s}'", fontName(font));
+      return nullptr;
+    }
+    st.taken();
+    return file;
+  }
   switch (st.loc->fontType) {
     case gfxFontType1:
     case gfxFontType1C:
@@ -197,7 +220,9 @@ RasterFontFile* RasterFontLoader::loadFontFile(RasterFontManager* manager, GfxFo
     case gfxFontCIDType0COT: {
       int length = 0;
       int* map = copyCidToGid(font, &length);
-      if (!map) {
+      // An embedded OpenType program addresses its glyphs by CID through its CFF charset
+      // (worked out when the font file loads); an installed one stands in through Unicode.
+      if (!map && external) {
         st.toUnicode = toUnicodeOf(font);
         map = unicodeMap(manager, st, &length);
       }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/content/font/GfxFont.h"
+#include "engine/content/fontengine/RasterFTFontFile.h"
 #include "engine/content/fontengine/RasterFontFile.h"
 #include "engine/content/fontengine/RasterFontManager.h"
 #include "engine/content/graphics/GfxGraphicsState.h"
@@ -184,4 +185,36 @@ TEST(RasterFontLoader, StandardFontsWithoutProgramsComeFromTheInstalledBase35) {
   RasterFontFileKey key;
   EXPECT_TRUE(manager.load(font.get(), doc.xref, &key)) << log.joined();
   EXPECT_EQ(key.extra, -1);  // the standard font itself: no width fitting
+}
+
+// A composite font without a program, of Latin text, is drawn with the standard substitute's
+// Type 1 program: each CID reaches a glyph through its ToUnicode value (the first one of a
+// code that maps to several), and a code without one has no glyph.
+TEST(RasterFontLoader, CompositeFontWithoutAProgramDrawsThroughItsToUnicodeMap) {
+  REQUIRE_FONT(sans, nimbusSans);
+  ConfiguredSettings settings("");
+  settings.settings->setupBaseFonts(sans.substr(0, sans.rfind('/')).c_str());
+  FontDocument doc;
+  doc.stream(7, "",
+             "begincmap 1 begincodespacerange <0000> <FFFF> endcodespacerange 3 beginbfchar <0101> <0041> "
+             "<0102> <0062> <0103> <00660069> endbfchar endcmap");
+  FontPtr font(doc.font(
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Arial,Bold /Encoding /Identity-H /ToUnicode 7 0 R "
+      "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arial,Bold /CIDSystemInfo "
+      "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor << /Flags 32 >> >>] "
+      ">>"));
+  ASSERT_TRUE(font && font->isOk());
+  ErrorCapture log;
+  Manager manager;
+  OsLockGuard guard(&manager.m->lock);
+  RasterFontFile* file = RasterFontLoader::loadFontFile(manager.m, font.get(), doc.xref);
+  ASSERT_TRUE(file) << log.joined();
+  EXPECT_EQ(file->key->extra, 6);  // Helvetica-Bold's row
+  RasterFTFontFile* ft = (RasterFTFontFile*)file;
+  EXPECT_GT(ft->mapCodeToGid(0x101), 0);
+  EXPECT_GT(ft->mapCodeToGid(0x102), 0);
+  EXPECT_NE(ft->mapCodeToGid(0x101), ft->mapCodeToGid(0x102));
+  EXPECT_GT(ft->mapCodeToGid(0x103), 0);  // "fi": the f
+  EXPECT_EQ(ft->mapCodeToGid(0x104), 0);
+  manager.m->releaseFontFile(file);
 }
