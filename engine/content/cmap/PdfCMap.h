@@ -96,5 +96,8 @@ private:
   void repairKoreanMiddleDot();
   void readCidChar(PostScriptTokenizer* tokenizer);
   void readCidRange(PostScriptTokenizer* tokenizer);
+  // bfchar and bfrange blocks in a CMap of codes to CIDs: their destinations are read as CIDs.
+  void readBfChar(PostScriptTokenizer* tokenizer);
+  void readBfRange(PostScriptTokenizer* tokenizer);
   static void freeVector(CMapVectorEntry* vector);
 };
