@@ -139,47 +139,11 @@ int* unicodeMap(RasterFontManager* manager, const LoadState& st, int* length) {
   *length = n;
   return map;
 }
-}  // namespace
 
-RasterFontFile* RasterFontLoader::loadFontFile(RasterFontManager* manager, GfxFont* font,
-                                               CrossRefTable* xref) {
-  if (!font || font->getType() == gfxFontType3) return nullptr;
-  LoadState st;
-  st.key = new RasterFontFileKey{font->getID().num, font->getID().gen, -1};
-  if (RasterFontFile* cached = manager->getFontFile(st.key)) return cached;
-  // A file loaded for a standard substitute carries the substitute's row in its key; it is
-  // the file this font would load again.
-  for (int row = 0; row < standardFontSubstituteCount; ++row) {
-    RasterFontFileKey substituteKey{st.key->num, st.key->gen, row};
-    if (RasterFontFile* cached = manager->getFontFile(&substituteKey)) return cached;
-  }
-
-  st.loc = font->locateFont(xref);
-  for (;;) {
-    if (!st.loc) {
-      reportError(errSyntaxError, -1, "Couldn't find a font for '{0:s}'", fontName(font));
-      return nullptr;
-    }
-    if (st.loc->kind != GfxFontLocation::embedded) {
-      if (!st.loc->path) return nullptr;
-      st.source = new ByteString(st.loc->path);
-      break;
-    }
-    ByteString* bytes = nullptr;
-    if (!readEmbeddedProgram(font, xref, &bytes)) return nullptr;
-    if (bytes->length > 0) {
-      st.source = bytes;
-      st.fromMemory = true;
-      break;
-    }
-    // An empty program: draw with whatever stands in for a font without one.
-    delete bytes;
-    delete st.loc;
-    font->embeddedRef.num = -1;
-    st.loc = font->locateFont(xref);
-  }
+// Loads the located program of font; null when it does not load (the state still owns the
+// key and the source then).
+RasterFontFile* loadLocated(RasterFontManager* manager, GfxFont* font, LoadState& st) {
   if (st.loc->substituteIndex >= 0) st.key->extra = st.loc->substituteIndex;
-
   RasterFontFile* file = nullptr;
   bool external = st.loc->kind != GfxFontLocation::embedded;
   if (font->isCIDFont() && external && st.loc->fontType < gfxFontCIDType0) {
@@ -189,11 +153,7 @@ RasterFontFile* RasterFontLoader::loadFontFile(RasterFontManager* manager, GfxFo
     int length = 0;
     int* map = unicodeMap(manager, st, &length);
     file = manager->loadTrueTypeFont(st.key, st.source, st.loc->faceIndex, false, map, length);
-    if (!file) {
-      reportError(errSyntaxError, -1, "Couldn't create a font for '{0:s}'", fontName(font));
-      return nullptr;
-    }
-    st.taken();
+    if (file) st.taken();
     return file;
   }
   switch (st.loc->fontType) {
@@ -250,11 +210,70 @@ RasterFontFile* RasterFontLoader::loadFontFile(RasterFontManager* manager, GfxFo
     default:
       return nullptr;
   }
-  if (!file) {
-    reportError(errSyntaxError, -1, "Couldn't create a font for '{0:s}'", fontName(font));
-    return nullptr;
+  if (file) st.taken();
+  return file;
+}
+
+}  // namespace
+
+RasterFontFile* RasterFontLoader::loadFontFile(RasterFontManager* manager, GfxFont* font,
+                                               CrossRefTable* xref) {
+  if (!font || font->getType() == gfxFontType3) return nullptr;
+  LoadState st;
+  st.key = new RasterFontFileKey{font->getID().num, font->getID().gen, -1};
+  if (RasterFontFile* cached = manager->getFontFile(st.key)) return cached;
+  // A file loaded for a standard substitute carries the substitute's row in its key; it is
+  // the file this font would load again.
+  for (int row = 0; row < standardFontSubstituteCount; ++row) {
+    RasterFontFileKey substituteKey{st.key->num, st.key->gen, row};
+    if (RasterFontFile* cached = manager->getFontFile(&substituteKey)) return cached;
   }
-  st.taken();
+
+  st.loc = font->locateFont(xref);
+  for (;;) {
+    if (!st.loc) {
+      reportError(errSyntaxError, -1, "Couldn't find a font for '{0:s}'", fontName(font));
+      return nullptr;
+    }
+    if (st.loc->kind != GfxFontLocation::embedded) {
+      if (!st.loc->path) return nullptr;
+      st.source = new ByteString(st.loc->path);
+      break;
+    }
+    ByteString* bytes = nullptr;
+    if (!readEmbeddedProgram(font, xref, &bytes)) return nullptr;
+    if (bytes->length > 0) {
+      st.source = bytes;
+      st.fromMemory = true;
+      break;
+    }
+    // An empty program: draw with whatever stands in for a font without one.
+    delete bytes;
+    delete st.loc;
+    font->embeddedRef.num = -1;
+    st.loc = font->locateFont(xref);
+  }
+  RasterFontFile* file = loadLocated(manager, font, st);
+  if (file) return file;
+  reportError(errSyntaxError, -1, "Couldn't create a font for '{0:s}'", fontName(font));
+  if (st.loc->kind == GfxFontLocation::embedded) {
+    // A program that does not load draws nothing at all: the text is drawn as that of a font
+    // without a program would be, by its name and flags.
+    delete st.source;
+    st.source = nullptr;
+    st.fromMemory = false;
+    if (st.toUnicode) st.toUnicode->release();
+    st.toUnicode = nullptr;
+    delete st.loc;
+    font->embeddedRef.num = -1;
+    st.loc = font->locateFont(xref);
+    if (!st.loc || !st.loc->path) {
+      reportError(errSyntaxError, -1, "Couldn't find a font for '{0:s}'", fontName(font));
+      return nullptr;
+    }
+    st.source = new ByteString(st.loc->path);
+    file = loadLocated(manager, font, st);
+  }
   return file;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/content/font/GfxFont.h"
+#include "engine/core/base/ByteString.h"
 #include "engine/content/fontengine/RasterFTFontFile.h"
 #include "engine/content/fontengine/RasterFontFile.h"
 #include "engine/content/fontengine/RasterFontManager.h"
@@ -217,4 +218,42 @@ TEST(RasterFontLoader, CompositeFontWithoutAProgramDrawsThroughItsToUnicodeMap) 
   EXPECT_GT(ft->mapCodeToGid(0x103), 0);  // "fi": the f
   EXPECT_EQ(ft->mapCodeToGid(0x104), 0);
   manager.m->releaseFontFile(file);
+}
+
+// An embedded program that does not load (of a simple or a composite font) is reported once,
+// and the text is drawn with the substitute that its name and flags choose.
+TEST(RasterFontLoader, ABrokenEmbeddedProgramIsDrawnWithTheSubstitute) {
+  REQUIRE_FONT(sans, nimbusSans);
+  ConfiguredSettings settings("");
+  settings.settings->setupBaseFonts(sans.substr(0, sans.rfind('/')).c_str());
+  struct Case {
+    const char* dict;
+    int row;
+  } cases[] = {
+      {"<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Broken-Bold /FontDescriptor << /Flags 262176 "
+       "/FontFile2 5 0 R >> >>",
+       6},
+      {"<< /Type /Font /Subtype /Type1 /BaseFont /Broken /FontDescriptor << /Flags 34 /FontFile 5 0 R >> >>",
+       8},
+      {"<< /Type /Font /Subtype /Type0 /BaseFont /Broken,Italic /Encoding /Identity-H /DescendantFonts [<< "
+       "/Type "
+       "/Font /Subtype /CIDFontType2 /BaseFont /Broken,Italic /CIDSystemInfo << /Registry (Adobe) /Ordering "
+       "(Identity) /Supplement 0 >> /FontDescriptor << /Flags 32 /FontFile2 5 0 R >> >>] >>",
+       5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dict);
+    FontDocument doc;
+    // A TrueType header over nothing: the kind of program the dictionary says, broken.
+    doc.stream(5, "", std::string("\0\1\0\0\0\3\0\0not a font program at all", 33));
+    FontPtr font(doc.font(c.dict));
+    ASSERT_TRUE(font && font->isOk());
+    ErrorCapture log;
+    Manager manager;
+    RasterFontFileKey key;
+    ASSERT_TRUE(manager.load(font.get(), doc.xref, &key)) << log.joined();
+    EXPECT_EQ(key.extra, c.row);
+    EXPECT_EQ(log.count("Couldn't create a font for '" + std::string(font->getName()->data) + "'"), 1)
+        << log.joined();
+  }
 }
