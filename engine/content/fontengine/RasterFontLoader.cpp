@@ -128,13 +128,13 @@ int* trueTypeCodeMap(GfxFont* font, const LoadState& st) {
 }
 
 // A map of each code of the ToUnicode map to a glyph through the program's Unicode cmap.
-int* unicodeMap(RasterFontManager* manager, const LoadState& st, int* length) {
+int* unicodeMap(RasterFontManager* manager, GfxFont* font, const LoadState& st, int* length) {
   *length = 0;
   RasterFTFontManager* engine = manager->getEngine();
   if (!engine || !st.toUnicode) return nullptr;
   int n = 0;
   int* map = engine->loadUnicodeMappedFont(st.source, st.loc ? st.loc->faceIndex : 0, st.fromMemory,
-                                           st.toUnicode, nullptr, &n);
+                                           st.toUnicode, nullptr, &n, font->getWritingMode() == 1);
   if (!map) return nullptr;
   *length = n;
   return map;
@@ -151,7 +151,7 @@ RasterFontFile* loadLocated(RasterFontManager* manager, GfxFont* font, LoadState
     // Unicode of each CID.
     st.toUnicode = toUnicodeOf(font);
     int length = 0;
-    int* map = unicodeMap(manager, st, &length);
+    int* map = unicodeMap(manager, font, st, &length);
     file = manager->loadTrueTypeFont(st.key, st.source, st.loc->faceIndex, false, map, length);
     if (file) st.taken();
     return file;
@@ -184,7 +184,7 @@ RasterFontFile* loadLocated(RasterFontManager* manager, GfxFont* font, LoadState
       // (worked out when the font file loads); an installed one stands in through Unicode.
       if (!map && external) {
         st.toUnicode = toUnicodeOf(font);
-        map = unicodeMap(manager, st, &length);
+        map = unicodeMap(manager, font, st, &length);
       }
       file = manager->loadOpenTypeCFFFont(st.key, st.source, st.fromMemory, map, length);
       break;
@@ -198,7 +198,7 @@ RasterFontFile* loadLocated(RasterFontManager* manager, GfxFont* font, LoadState
       } else {
         st.toUnicode = toUnicodeOf(font);
         if (st.toUnicode) {
-          map = unicodeMap(manager, st, &length);
+          map = unicodeMap(manager, font, st, &length);
         } else {
           reportError(errSyntaxError, -1, "Couldn't find a mapping to Unicode for font '{0:s}'",
                       fontName(font));
@@ -326,7 +326,8 @@ RasterFontFile* RasterFontLoader::loadFallbackFontFile(RasterFontManager* manage
   if (st.toUnicode) {
     RasterFTFontManager* engine = manager->getEngine();
     if (engine)
-      map = engine->loadUnicodeMappedFont(st.source, faceIndex, false, st.toUnicode, nullptr, &length);
+      map = engine->loadUnicodeMappedFont(st.source, faceIndex, false, st.toUnicode, nullptr, &length,
+                                          font->getWritingMode() == 1);
     if (!map) length = 0;
   } else {
     reportError(errSyntaxError, -1, "Couldn't find a mapping to Unicode for font '{0:s}'", fontName(font));
