@@ -5,6 +5,11 @@
 #include <memory>
 #include <string>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "engine/content/cmap/PdfCMap.h"
+#include "engine/content/font/GfxCIDFont.h"
 #include "engine/content/font/GfxFont.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/content/fontengine/RasterFTFontFile.h"
@@ -14,6 +19,7 @@
 #include "platform/os/Lock.h"
 #include "tests/support/ErrorCapture.h"
 #include "tests/support/FontDictTestSupport.h"
+#include "tests/support/PackagedCMapData.h"
 
 using fonttest::ConfiguredSettings;
 using fonttest::FontDocument;
@@ -256,4 +262,47 @@ TEST(RasterFontLoader, ABrokenEmbeddedProgramIsDrawnWithTheSubstitute) {
     EXPECT_EQ(log.count("Couldn't create a font for '" + std::string(font->getName()->data) + "'"), 1)
         << log.joined();
   }
+}
+
+// A Korean font under a Unicode CMap with a ToUnicode map of its own, drawn with an installed
+// font: the glyph map is indexed by CID, so it goes through the collection's CID-to-Unicode map
+// (the ToUnicode map is indexed by code, which here is not the CID).
+TEST(RasterFontLoader, SubstituteUnderAUnicodeCMapMapsCidsThroughTheCollection) {
+  REQUIRE_FONT(korean, koreanFont);
+  std::string data = packagedCMapDataRoot();
+  if (data.empty()) GTEST_SKIP() << "CMap data missing";
+  ConfiguredSettings settings("cMapDir Adobe-Korea1 " + data +
+                              "/cMap/Adobe-Korea1\ncidToUnicode Adobe-Korea1 " + data +
+                              "/cidToUnicode/Adobe-Korea1\nfontFileCC Adobe-Korea1 " + korean + "\n");
+  FontDocument doc;
+  doc.stream(7, "",
+             "begincmap 1 begincodespacerange <0000> <FFFF> endcodespacerange 2 beginbfchar <D55C> <D55C> "
+             "<AD6D> <AD6D> endbfchar endcmap");
+  FontPtr font(doc.font(
+      "<< /Type /Font /Subtype /Type0 /BaseFont /KvGothic /Encoding /UniKS-UCS2-H /ToUnicode 7 0 R "
+      "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /KvGothic /CIDSystemInfo << "
+      "/Registry (Adobe) /Ordering (Korea1) /Supplement 2 >> /FontDescriptor << /Flags 4 >> >>] >>"));
+  ASSERT_TRUE(font && font->isOk());
+  ErrorCapture log;
+  Manager manager;
+  OsLockGuard guard(&manager.m->lock);
+  RasterFontFile* file = RasterFontLoader::loadFontFile(manager.m, font.get(), doc.xref);
+  ASSERT_TRUE(file) << log.joined();
+  FT_Library library;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face;
+  ASSERT_EQ(FT_New_Face(library, korean.c_str(), 0, &face), 0);
+  for (unsigned u : {0xD55Cu, 0xAD6Du}) {
+    const char bytes[2] = {(char)(u >> 8), (char)(u & 0xFF)};
+    unsigned code = 0;
+    int used = 0;
+    unsigned cid = ((GfxCIDFont*)font.get())->cmap->getCID(bytes, 2, &code, &used);
+    ASSERT_GT(cid, 0u);
+    ASSERT_NE(cid, u);
+    EXPECT_EQ(((RasterFTFontFile*)file)->mapCodeToGid((int)cid), (int)FT_Get_Char_Index(face, u))
+        << std::hex << u;
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  manager.m->releaseFontFile(file);
 }
