@@ -115,7 +115,7 @@ PdfCMap* PdfCMap::load(PdfCMapCache* cache, const ByteString* collection, const 
   FILE* f = gEngineSettings ? gEngineSettings->findCMapFile(collection, cMapName) : nullptr;
   if (f) {
     PdfCMap* cmap = new PdfCMap(collection->copy(), cMapName->copy());
-    cmap->parseText(cache, readFileChar, f);
+    cmap->parseText(cache, readFileChar, f, false);
     fclose(f);
     cmap->repairKoreanMiddleDot();
     return cmap;
@@ -195,7 +195,9 @@ int readStreamChar(void* source) { return ((Stream*)source)->readChar(); }
 
 }  // namespace
 
-void PdfCMap::parseBody(PdfCMapCache* cache, Stream* stream) { parseText(cache, readStreamChar, stream); }
+void PdfCMap::parseBody(PdfCMapCache* cache, Stream* stream) {
+  parseText(cache, readStreamChar, stream, true);
+}
 
 // Some packaged Korean Unicode CMaps leave U+00B7 MIDDLE DOT without a CID although the
 // collection has a glyph for it.
@@ -216,7 +218,8 @@ void PdfCMap::repairKoreanMiddleDot() {
   }
 }
 
-void PdfCMap::parseText(PdfCMapCache* cache, PostScriptTokenizer::GetCharFunc getChar, void* source) {
+void PdfCMap::parseText(PdfCMapCache* cache, PostScriptTokenizer::GetCharFunc getChar, void* source,
+                        bool bfBlocksAreCids) {
   walkCMapTokens(getChar, source, [&](const char* t1, const char* t2, PostScriptTokenizer* tokenizer) {
     if (!strcmp(t2, "usecmap")) {
       if (t1[0] == '/') {
@@ -230,10 +233,11 @@ void PdfCMap::parseText(PdfCMapCache* cache, PostScriptTokenizer::GetCharFunc ge
       readCidChar(tokenizer);
     } else if (!strcmp(t2, "begincidrange")) {
       readCidRange(tokenizer);
-    } else if (!strcmp(t2, "beginbfchar")) {
-      // Written by makers that confuse the two kinds of CMap; the destinations are the CIDs.
+    } else if (bfBlocksAreCids && !strcmp(t2, "beginbfchar")) {
+      // Written into documents by makers that confuse the two kinds of CMap; the destinations
+      // are the CIDs. (Packaged files with such blocks are maps to Unicode, not encodings.)
       readBfChar(tokenizer);
-    } else if (!strcmp(t2, "beginbfrange")) {
+    } else if (bfBlocksAreCids && !strcmp(t2, "beginbfrange")) {
       readBfRange(tokenizer);
     } else {
       return false;
