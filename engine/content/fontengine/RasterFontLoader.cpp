@@ -152,6 +152,9 @@ RasterFontFile* loadLocated(RasterFontManager* manager, GfxFont* font, LoadState
     st.toUnicode = toUnicodeOf(font);
     int length = 0;
     int* map = unicodeMap(manager, font, st, &length);
+    // Without the Unicode of its CIDs nothing of the font can be found there: CIDs taken as
+    // the substitute's glyph indices would draw other characters.
+    if (!map) return nullptr;
     file = manager->loadTrueTypeFont(st.key, st.source, st.loc->faceIndex, false, map, length);
     if (file) st.taken();
     return file;

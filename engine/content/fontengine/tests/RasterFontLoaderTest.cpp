@@ -224,6 +224,16 @@ TEST(RasterFontLoader, CompositeFontWithoutAProgramDrawsThroughItsToUnicodeMap) 
   EXPECT_GT(ft->mapCodeToGid(0x103), 0);  // "fi": the f
   EXPECT_EQ(ft->mapCodeToGid(0x104), 0);
   manager.m->releaseFontFile(file);
+
+  // Without a ToUnicode map an Identity font's CIDs say nothing of its characters: nothing is
+  // loaded, rather than glyphs of other characters.
+  FontPtr unknown(doc.font(
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Arial,Bold /Encoding /Identity-H /DescendantFonts [<< "
+      "/Type /Font /Subtype /CIDFontType2 /BaseFont /Arial,Bold /CIDSystemInfo << /Registry (Adobe) "
+      "/Ordering (Identity) /Supplement 0 >> /FontDescriptor << /Flags 32 >> >>] >>",
+      101));
+  ASSERT_TRUE(unknown && unknown->isOk());
+  EXPECT_EQ(RasterFontLoader::loadFontFile(manager.m, unknown.get(), doc.xref), nullptr);
 }
 
 // An embedded program that does not load (of a simple or a composite font) is reported once,
@@ -241,10 +251,11 @@ TEST(RasterFontLoader, ABrokenEmbeddedProgramIsDrawnWithTheSubstitute) {
        6},
       {"<< /Type /Font /Subtype /Type1 /BaseFont /Broken /FontDescriptor << /Flags 34 /FontFile 5 0 R >> >>",
        8},
-      {"<< /Type /Font /Subtype /Type0 /BaseFont /Broken,Italic /Encoding /Identity-H /DescendantFonts [<< "
-       "/Type "
-       "/Font /Subtype /CIDFontType2 /BaseFont /Broken,Italic /CIDSystemInfo << /Registry (Adobe) /Ordering "
-       "(Identity) /Supplement 0 >> /FontDescriptor << /Flags 32 /FontFile2 5 0 R >> >>] >>",
+      {"<< /Type /Font /Subtype /Type0 /BaseFont /Broken,Italic /Encoding /Identity-H /ToUnicode 6 0 R "
+       "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Broken,Italic /CIDSystemInfo << "
+       "/Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor << /Flags 32 /FontFile2 5 0 "
+       "R "
+       ">> >>] >>",
        5},
   };
   for (const Case& c : cases) {
@@ -252,6 +263,7 @@ TEST(RasterFontLoader, ABrokenEmbeddedProgramIsDrawnWithTheSubstitute) {
     FontDocument doc;
     // A TrueType header over nothing: the kind of program the dictionary says, broken.
     doc.stream(5, "", std::string("\0\1\0\0\0\3\0\0not a font program at all", 33));
+    doc.stream(6, "", "begincmap 1 beginbfchar <0001> <0041> endbfchar endcmap");
     FontPtr font(doc.font(c.dict));
     ASSERT_TRUE(font && font->isOk());
     ErrorCapture log;
