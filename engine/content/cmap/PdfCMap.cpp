@@ -115,7 +115,7 @@ PdfCMap* PdfCMap::load(PdfCMapCache* cache, const ByteString* collection, const 
   FILE* f = gEngineSettings ? gEngineSettings->findCMapFile(collection, cMapName) : nullptr;
   if (f) {
     PdfCMap* cmap = new PdfCMap(collection->copy(), cMapName->copy());
-    cmap->parseText(cache, readFileChar, f);
+    cmap->parseText(cache, readFileChar, f, false);
     fclose(f);
     cmap->repairKoreanMiddleDot();
     return cmap;
@@ -195,7 +195,9 @@ int readStreamChar(void* source) { return ((Stream*)source)->readChar(); }
 
 }  // namespace
 
-void PdfCMap::parseBody(PdfCMapCache* cache, Stream* stream) { parseText(cache, readStreamChar, stream); }
+void PdfCMap::parseBody(PdfCMapCache* cache, Stream* stream) {
+  parseText(cache, readStreamChar, stream, true);
+}
 
 // Some packaged Korean Unicode CMaps leave U+00B7 MIDDLE DOT without a CID although the
 // collection has a glyph for it.
@@ -216,7 +218,8 @@ void PdfCMap::repairKoreanMiddleDot() {
   }
 }
 
-void PdfCMap::parseText(PdfCMapCache* cache, PostScriptTokenizer::GetCharFunc getChar, void* source) {
+void PdfCMap::parseText(PdfCMapCache* cache, PostScriptTokenizer::GetCharFunc getChar, void* source,
+                        bool bfBlocksAreCids) {
   walkCMapTokens(getChar, source, [&](const char* t1, const char* t2, PostScriptTokenizer* tokenizer) {
     if (!strcmp(t2, "usecmap")) {
       if (t1[0] == '/') {
@@ -230,6 +233,12 @@ void PdfCMap::parseText(PdfCMapCache* cache, PostScriptTokenizer::GetCharFunc ge
       readCidChar(tokenizer);
     } else if (!strcmp(t2, "begincidrange")) {
       readCidRange(tokenizer);
+    } else if (bfBlocksAreCids && !strcmp(t2, "beginbfchar")) {
+      // Written into documents by makers that confuse the two kinds of CMap; the destinations
+      // are the CIDs. (Packaged files with such blocks are maps to Unicode, not encodings.)
+      readBfChar(tokenizer);
+    } else if (bfBlocksAreCids && !strcmp(t2, "beginbfrange")) {
+      readBfRange(tokenizer);
     } else {
       return false;
     }
@@ -297,6 +306,74 @@ void PdfCMap::readCidRange(PostScriptTokenizer* tokenizer) {
       continue;
     }
     addCIDs(start, end, nBytes, (unsigned)parseDecimalInt(c));
+  }
+}
+
+namespace {
+
+// The value of a hexadecimal token "<...>" of 1 to 4 bytes (its text is changed); false for
+// anything else.
+bool hexTokenValue(char* token, int length, unsigned* value, int* bytes) {
+  if (!isCodeToken(token, length) || token[length - 1] != '>' || (length - 2) / 2 > PdfCMap::maxCodeBytes)
+    return false;
+  token[length - 1] = '\0';
+  bool ok = scanHexNumber(token + 1, value, nullptr);
+  token[length - 1] = '>';
+  *bytes = (length - 2) / 2;
+  return ok;
+}
+
+}  // namespace
+
+void PdfCMap::readBfChar(PostScriptTokenizer* tokenizer) {
+  char s[PostScriptTokenizer::maxTokenLength + 1];
+  char d[PostScriptTokenizer::maxTokenLength + 1];
+  int ns, nd;
+  while (tokenizer->getToken(s, &ns) && strcmp(s, "endbfchar")) {
+    if (!tokenizer->getToken(d, &nd) || !strcmp(d, "endbfchar")) {
+      reportError(errSyntaxError, -1, "Illegal entry in bfchar block in CMap");
+      break;
+    }
+    unsigned code, cid;
+    int nBytes, cidBytes;
+    if (!hexTokenValue(s, ns, &code, &nBytes) || !hexTokenValue(d, nd, &cid, &cidBytes)) {
+      reportError(errSyntaxError, -1, "Illegal entry in bfchar block in CMap");
+      continue;
+    }
+    addCIDs(code, code, nBytes, cid);
+  }
+}
+
+void PdfCMap::readBfRange(PostScriptTokenizer* tokenizer) {
+  char lo[PostScriptTokenizer::maxTokenLength + 1];
+  char hi[PostScriptTokenizer::maxTokenLength + 1];
+  char d[PostScriptTokenizer::maxTokenLength + 1];
+  int nlo, nhi, nd;
+  while (tokenizer->getToken(lo, &nlo) && strcmp(lo, "endbfrange")) {
+    if (!tokenizer->getToken(hi, &nhi) || !strcmp(hi, "endbfrange") || !tokenizer->getToken(d, &nd) ||
+        !strcmp(d, "endbfrange")) {
+      reportError(errSyntaxError, -1, "Illegal entry in bfrange block in CMap");
+      break;
+    }
+    unsigned start, end, cid;
+    int nBytes, hiBytes, cidBytes;
+    bool codesOk = hexTokenValue(lo, nlo, &start, &nBytes) && hexTokenValue(hi, nhi, &end, &hiBytes) &&
+                   hiBytes == nBytes && end >= start;
+    if (!strcmp(d, "[")) {
+      // One CID for each code in turn; entries past the range are left out.
+      unsigned code = start;
+      while (tokenizer->getToken(d, &nd) && strcmp(d, "]") && strcmp(d, "endbfrange")) {
+        if (codesOk && code <= end && hexTokenValue(d, nd, &cid, &cidBytes)) addCIDs(code, code, nBytes, cid);
+        if (code <= end) ++code;
+      }
+      if (!strcmp(d, "endbfrange")) break;
+      continue;
+    }
+    if (!codesOk || !hexTokenValue(d, nd, &cid, &cidBytes)) {
+      reportError(errSyntaxError, -1, "Illegal entry in bfrange block in CMap");
+      continue;
+    }
+    addCIDs(start, end, nBytes, cid);
   }
 }
 

@@ -51,8 +51,10 @@ public:
 
   // Adds the mappings of CMap text read through the stream.
   void parseBody(PdfCMapCache* cache, Stream* stream);
-  // The same over any byte source.
-  void parseText(PdfCMapCache* cache, PostScriptTokenizer::GetCharFunc getChar, void* source);
+  // The same over any byte source; with bfBlocksAreCids (a CMap embedded in a document) its
+  // bfchar and bfrange blocks map codes to CIDs too.
+  void parseText(PdfCMapCache* cache, PostScriptTokenizer::GetCharFunc getChar, void* source,
+                 bool bfBlocksAreCids = false);
   // Takes over the mappings of another CMap of the same collection.
   void useCMap(PdfCMapCache* cache, const char* name);
   // Maps the codes start..end of n bytes to firstCID onward; only the last byte varies.
@@ -96,5 +98,8 @@ private:
   void repairKoreanMiddleDot();
   void readCidChar(PostScriptTokenizer* tokenizer);
   void readCidRange(PostScriptTokenizer* tokenizer);
+  // bfchar and bfrange blocks in a CMap of codes to CIDs: their destinations are read as CIDs.
+  void readBfChar(PostScriptTokenizer* tokenizer);
+  void readBfRange(PostScriptTokenizer* tokenizer);
   static void freeVector(CMapVectorEntry* vector);
 };

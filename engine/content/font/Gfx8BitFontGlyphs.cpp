@@ -15,7 +15,9 @@ int* Gfx8BitFont::getCodeToGIDMap(FontFileTrueType* ff) {
   int cmapCount = ff->getCmapCount();
   for (int i = 0; i < cmapCount; ++i) {
     const TrueTypeCmap& cmap = ff->getCmap(i);
-    if ((cmap.platform == 3 && cmap.encoding == 1) || cmap.platform == 0) unicodeCmap = i;
+    // (3, 10) is the full-repertoire Unicode subtable (format 12); a (3, 1) one is preferred.
+    bool unicode = (cmap.platform == 3 && cmap.encoding == 1) || cmap.platform == 0;
+    if (unicode || (cmap.platform == 3 && cmap.encoding == 10 && unicodeCmap < 0)) unicodeCmap = i;
     if (cmap.platform == 1 && cmap.encoding == 0) macRomanCmap = i;
     if (cmap.platform == 3 && cmap.encoding == 0) symbolCmap = i;
   }
@@ -50,29 +52,46 @@ int* Gfx8BitFont::getCodeToGIDMap(FontFileTrueType* ff) {
   }
 
   EngineSettings* settings = gEngineSettings;
-  if (cmap >= 0) {
+  // Codes through one subtable by the chosen method; answers whether any reached a glyph.
+  auto mapThrough = [&](int table, int how) {
+    bool any = false;
     for (int code = 0; code < 256; ++code) {
       const char* glyph = encoding[code];
-      if (method == viaMacRoman) {
+      if (how == viaMacRoman) {
         if (!glyph) {
           map[code] = -1;
           continue;
         }
         int macCode = settings ? settings->macRomanReverseMap.lookup(glyph) : 0;
-        if (macCode) map[code] = ff->mapCodeToGid(cmap, macCode);
-      } else if (method == viaUnicode) {
+        map[code] = macCode ? ff->mapCodeToGid(table, macCode) : 0;
+      } else if (how == viaUnicode) {
         unsigned u = glyph && settings ? settings->mapNameToUnicode(glyph) : 0;
         if (!u && toUnicode) {
           unsigned values[ToUnicodeEntry::maxValues];
           if (toUnicode->mapToUnicode((unsigned)code, values, ToUnicodeEntry::maxValues) > 0) u = values[0];
         }
-        map[code] = u ? ff->mapCodeToGid(cmap, (int)u) : -1;
+        map[code] = u ? ff->mapCodeToGid(table, (int)u) : -1;
       } else {
-        int gid = ff->mapCodeToGid(cmap, code);
+        int gid = ff->mapCodeToGid(table, code);
         // Symbol fonts often put their glyphs in the private-use page only.
-        if (gid == 0) gid = ff->mapCodeToGid(cmap, 0xF000 + code);
+        if (gid == 0) gid = ff->mapCodeToGid(table, 0xF000 + code);
         map[code] = gid;
       }
+      if (map[code] > 0) any = true;
+    }
+    return any;
+  };
+  if (cmap >= 0 && !mapThrough(cmap, method)) {
+    // The chosen subtable reaches no glyph at all (a format this font's maker alone reads, or
+    // a broken one): the others may, each read as its platform says.
+    for (int i = 0; i < cmapCount; ++i) {
+      if (i == cmap) continue;
+      const TrueTypeCmap& other = ff->getCmap(i);
+      int how = direct;
+      if (i == unicodeCmap || other.platform == 0 || (other.platform == 3 && other.encoding == 10))
+        how = viaUnicode;
+      if (other.platform == 1 && other.encoding == 0) how = viaMacRoman;
+      if (mapThrough(i, how)) break;
     }
   }
 

@@ -3,6 +3,7 @@
 
 class ByteString;
 class CrossRefTable;
+class EngineSettings;
 class GfxFontLocation;
 class PdfDict;
 class ToUnicodeMap;
@@ -100,4 +101,7 @@ protected:
   GfxFont(const char* tag, PdfRef id, ByteString* name, int type, PdfRef embeddedRef);
   // The standard-14 alias row's standard name this font matched; null for composite fonts.
   virtual const char* getStandardAliasName();
+
+private:
+  GfxFontLocation* locateCompositeSubstitute(EngineSettings* settings);
 };

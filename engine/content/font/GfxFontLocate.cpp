@@ -3,6 +3,7 @@
 #include "engine/content/fontfile/tables/BuiltinFontTables.h"
 #include "engine/content/settings/EngineSettings.h"
 #include "engine/content/fontfile/FontFileIdentifier.h"
+#include "engine/content/font/CompositeSubstitute.h"
 #include "engine/content/font/GfxCIDFont.h"
 #include "engine/content/font/GfxFont.h"
 #include "engine/content/font/GfxFontLocation.h"
@@ -22,6 +23,64 @@ GfxFontLocation* GfxFont::locationForFile(ByteString* path, bool composite) {
   location->kind = GfxFontLocation::externalFile;
   location->fontType = fileType;
   location->path = path;
+  return location;
+}
+
+namespace {
+// The row of standardFontSubstitutes: Courier, Helvetica, Times, each regular, italic, bold
+// and bold italic.
+int standardSubstituteRow(bool fixedWidth, bool serif, bool bold, bool italic) {
+  int row = fixedWidth ? 0 : serif ? 8 : 4;
+  if (bold) row += 2;
+  if (italic) row += 1;
+  return row;
+}
+}  // namespace
+
+// A composite font without a program of its own, and none installed under its name: an
+// installed font of its CJK collection in its style (serif or sans, bold), the collection's
+// font, or for Latin text the standard substitute of its style. The glyphs are then found
+// through Unicode, so any installed program kind serves.
+GfxFontLocation* GfxFont::locateCompositeSubstitute(EngineSettings* settings) {
+  GfxCIDFont* cid = (GfxCIDFont*)this;
+  CompositeSubstituteStyle style =
+      compositeSubstituteStyle(name, flags, cid->getCollection(), cid->toUnicode);
+  int faceIndex = 0;
+  ByteString unnamed("");
+  if (style.collection) {
+    ByteString collection(style.collection);
+    ByteString* path = nullptr;
+    if (style.serif || style.bold)
+      path = settings->findCollectionStyleFontFile(&collection, style.serif, style.bold, &faceIndex);
+    if (!path) path = settings->findCollectionFontFile(&collection, &faceIndex);
+    if (path) {
+      ByteString shown(path);
+      GfxFontLocation* location = locationForFile(path, true);
+      if (location) {
+        reportError(errSyntaxWarning, -1, "Substituting font '{0:t}' for '{1:t}'", &shown,
+                    name ? name : &unnamed);
+        location->faceIndex = faceIndex;
+        return location;
+      }
+    }
+  }
+  int row = standardSubstituteRow(style.fixedWidth, style.serif, style.bold, style.italic);
+  ByteString substituteName(standardFontSubstitutes[row].name);
+  ByteString* path = settings->findFontFile(&substituteName, &faceIndex);
+  if (!path) return nullptr;
+  int fileType = typeForFileKind(identifyFontFile(path->data), false);
+  if (fileType < 0) {
+    delete path;
+    return nullptr;
+  }
+  reportError(errSyntaxWarning, -1, "Substituting font '{0:t}' for '{1:t}'", &substituteName,
+              name ? name : &unnamed);
+  GfxFontLocation* location = new GfxFontLocation();
+  location->kind = GfxFontLocation::externalFile;
+  location->fontType = fileType;
+  location->path = path;
+  location->faceIndex = faceIndex;
+  location->substituteIndex = row;
   return location;
 }
 
@@ -101,22 +160,10 @@ GfxFontLocation* GfxFont::locateFont(CrossRefTable* xref) {
     }
   }
 
-  if (composite) {
-    const ByteString* collection = ((GfxCIDFont*)this)->getCollection();
-    if (!collection) return nullptr;
-    ByteString* path = settings->findCollectionFontFile(collection, &faceIndex);
-    if (!path) return nullptr;
-    ByteString shown(path);
-    GfxFontLocation* location = locationForFile(path, true);
-    if (!location) return nullptr;
-    reportError(errSyntaxWarning, -1, "Substituting font '{0:t}' for '{1:t}'", &shown, name ? name : &shown);
-    location->faceIndex = faceIndex;
-    return location;
-  }
+  if (composite) return locateCompositeSubstitute(settings);
 
-  int row = (flags & gfxFontFixedWidth) ? 0 : (flags & gfxFontSerif) ? 8 : 4;
-  if (flags & gfxFontBold) row += 2;
-  if (flags & gfxFontItalic) row += 1;
+  int row = standardSubstituteRow((flags & gfxFontFixedWidth) != 0, (flags & gfxFontSerif) != 0,
+                                  (flags & gfxFontBold) != 0, (flags & gfxFontItalic) != 0);
   const char* substitute = standardFontSubstitutes[row].name;
   ByteString substituteName(substitute);
   ByteString* path = settings->findFontFile(&substituteName, &faceIndex);

@@ -66,6 +66,17 @@ const char* const cnsCandidates[] = {
 const char* const gbCandidates[] = {
     "SimHei",      "SimSun",        "NSimSun",       "Microsoft YaHei",   "Microsoft YagHei UI",
     "NanumGothic", "NanumMyeongjo", "NotoSansCJKsc", "DroidSansFallback", nullptr};
+// The serif (Mincho, Batang, Myeongjo, Song, Ming) faces of each collection, and the sans ones
+// that a bold request looks through; the plain sans choice stays the collection's own font.
+const char* const koreaSerif[] = {"Batang", "BatangChe", "NotoSerifCJKkr", "NanumMyeongjo", nullptr};
+const char* const japanSerif[] = {"MS Mincho", "MS PMincho", "Yu Mincho", "NotoSerifCJKjp", nullptr};
+const char* const cnsSerif[] = {"PMingLiU", "MingLiU", "NotoSerifCJKtc", nullptr};
+const char* const gbSerif[] = {"SimSun", "NSimSun", "NotoSerifCJKsc", nullptr};
+const char* const koreaSans[] = {"Dotum", "Gulim", "NotoSansCJKkr", "NanumGothic", nullptr};
+const char* const japanSans[] = {"MS Gothic", "Yu Gothic", "NotoSansCJKjp", nullptr};
+const char* const cnsSans[] = {"Microsoft JhengHei", "NotoSansCJKtc", nullptr};
+const char* const gbSans[] = {"SimHei", "Microsoft YaHei", "NotoSansCJKsc", nullptr};
+
 const unsigned koreaSample[] = {0xAC01, 0xB09C, 0xB2EB, 0xB784};
 const unsigned japanSample[] = {0x3042, 0x3044, 0x3046, 0x3048, 0x304A, 0x97D3, 0x56FD};
 const unsigned cnsSample[] = {0x97D3, 0x570B};
@@ -77,6 +88,18 @@ const CollectionProbe collectionProbes[] = {
     {"Adobe-Japan1", japanCandidates, japanSample, 7},
     {"Adobe-CNS1", cnsCandidates, cnsSample, 2},
     {"Adobe-GB1", gbCandidates, gbSample, 2},
+};
+
+struct CollectionStyles {
+  const char* const* serif;
+  const char* const* sans;
+};
+
+const CollectionStyles collectionStyles[] = {
+    {koreaSerif, koreaSans},
+    {japanSerif, japanSans},
+    {cnsSerif, cnsSans},
+    {gbSerif, gbSans},
 };
 
 bool fileExists(const ByteString* path) {
@@ -391,4 +414,39 @@ ByteString* EngineSettings::findCollectionFontFile(const ByteString* collection,
   if (!record) return nullptr;
   if (faceIndex) *faceIndex = record->faceIndex;
   return new ByteString(record->fileName);
+}
+
+ByteString* EngineSettings::findCollectionStyleFontFile(const ByteString* collection, bool serif, bool bold,
+                                                        int* faceIndex) {
+  if (faceIndex) *faceIndex = 0;
+  int which = -1;
+  for (int i = 0; i < (int)(sizeof collectionProbes / sizeof collectionProbes[0]); ++i) {
+    if (collection->compare(collectionProbes[i].collection) == 0) which = i;
+  }
+  if (which < 0) return nullptr;
+  const CollectionProbe& probe = collectionProbes[which];
+  const char* const* candidates = serif ? collectionStyles[which].serif : collectionStyles[which].sans;
+  loadSystemFonts();
+  FT_Library library;
+  if (FT_Init_FreeType(&library) != 0) return nullptr;
+  ByteString* path = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    SystemFontList* list = fontList(this);
+    // A bold face first when bold is asked for; the regular face of the same family is still
+    // the right design when no bold one is installed.
+    for (int pass = bold ? 0 : 1; !path && pass < 2; ++pass) {
+      for (int i = 0; !path && candidates[i]; ++i) {
+        ByteString name(candidates[i]);
+        if (pass == 0) name.append(",Bold");
+        const SystemFontEntry* e = list->find(&name, true, true);
+        if (!e || (pass == 0 && !e->bold)) continue;
+        if (!fontCoversText(probe.sample, probe.sampleLength, library, e->path, e->faceIndex)) continue;
+        path = new ByteString(e->path);
+        if (faceIndex) *faceIndex = e->faceIndex;
+      }
+    }
+  }
+  FT_Done_FreeType(library);
+  return path;
 }

@@ -26,6 +26,33 @@ unsigned singleValue(const ToUnicodeMap* map, int code) {
   return map && code >= 0 && map->mapToUnicode((unsigned)code, values, 2) == 1 ? values[0] : 0;
 }
 
+// The first value of a code in a ToUnicode map, or 0: a code for a ligature or a character
+// with combining marks is drawn with its base character's glyph.
+unsigned firstValue(const ToUnicodeMap* map, int code) {
+  unsigned values[ToUnicodeEntry::maxValues];
+  return map && code >= 0 && map->mapToUnicode((unsigned)code, values, ToUnicodeEntry::maxValues) >= 1
+             ? values[0]
+             : 0;
+}
+
+// The vertical presentation form of a character set in vertical lines (full-width
+// punctuation, brackets and dashes), or 0 when it keeps its shape.
+unsigned verticalForm(unsigned u) {
+  static const unsigned forms[][2] = {
+      {0x2013, 0xFE32}, {0x2014, 0xFE31}, {0x2025, 0xFE30}, {0x2026, 0xFE19}, {0x3001, 0xFE11},
+      {0x3002, 0xFE12}, {0x3008, 0xFE3F}, {0x3009, 0xFE40}, {0x300A, 0xFE3D}, {0x300B, 0xFE3E},
+      {0x300C, 0xFE41}, {0x300D, 0xFE42}, {0x300E, 0xFE43}, {0x300F, 0xFE44}, {0x3010, 0xFE3B},
+      {0x3011, 0xFE3C}, {0x3014, 0xFE39}, {0x3015, 0xFE3A}, {0x3016, 0xFE17}, {0x3017, 0xFE18},
+      {0xFF01, 0xFE15}, {0xFF08, 0xFE35}, {0xFF09, 0xFE36}, {0xFF0C, 0xFE10}, {0xFF1A, 0xFE13},
+      {0xFF1B, 0xFE14}, {0xFF1F, 0xFE16}, {0xFF3B, 0xFE47}, {0xFF3D, 0xFE48}, {0xFF3F, 0xFE33},
+      {0xFF5B, 0xFE37}, {0xFF5D, 0xFE38},
+  };
+  for (const auto& f : forms) {
+    if (f[0] == u) return f[1];
+  }
+  return 0;
+}
+
 int* cidMapOfCff(const unsigned char* bytes, int length, int* count) {
   *count = 0;
   FontFileType1C* cff = FontFileType1C::make(bytes, length);
@@ -128,7 +155,9 @@ RasterFontFile* RasterFTFontManager::loadCIDFont(RasterFontFileKey* key, ByteStr
 
 RasterFontFile* RasterFTFontManager::loadOpenTypeCFFFont(RasterFontFileKey* key, ByteString* pathOrData,
                                                          bool fromMemory, int* cidToGid, int cidToGidLength) {
-  if (!cidToGid && !useCIDs) {
+  // FreeType takes the glyph indices of a wrapped CFF program as they are, never as CIDs: a
+  // CID-keyed program is mapped through its charset here (a name-keyed one uses CID = GID).
+  if (!cidToGid) {
     FontFileTrueType* otf =
         fromMemory ? FontFileTrueType::make((const unsigned char*)pathOrData->data, pathOrData->length, 0)
                    : FontFileTrueType::load(pathOrData->data, 0);
@@ -158,7 +187,7 @@ RasterFontFile* RasterFTFontManager::loadTrueTypeFont(RasterFontFileKey* key, By
 
 int* RasterFTFontManager::loadUnicodeMappedFont(const ByteString* pathOrData, int faceIndex, bool fromMemory,
                                                 const ToUnicodeMap* toUnicode, const char* const* encoding,
-                                                int* length) {
+                                                int* length, bool vertical) {
   *length = 0;
   FT_Face face = openFace(pathOrData, fromMemory, faceIndex);
   if (!face) return nullptr;
@@ -178,8 +207,10 @@ int* RasterFTFontManager::loadUnicodeMappedFont(const ByteString* pathOrData, in
     } else if (!toUnicode) {
       gid = (int)FT_Get_Char_Index(face, (FT_ULong)code);
     } else {
-      unsigned u = singleValue(toUnicode, code);
-      if (u) gid = (int)FT_Get_Char_Index(face, u);
+      unsigned u = firstValue(toUnicode, code);
+      unsigned v = vertical ? verticalForm(u) : 0;
+      if (v) gid = (int)FT_Get_Char_Index(face, v);
+      if (u && gid == 0) gid = (int)FT_Get_Char_Index(face, u);
     }
     map[code] = gid;
   }

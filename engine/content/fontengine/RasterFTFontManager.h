@@ -36,9 +36,11 @@ public:
                                    bool fromMemory, int* codeToGid, int codeToGidLength);
 
   // A code-to-glyph array through the face's Unicode character map (memAllocArray, freed
-  // by the caller), or null when the face cannot be opened or has no Unicode map.
+  // by the caller), or null when the face cannot be opened or has no Unicode map. For
+  // vertical text, punctuation and brackets take their vertical forms where the face has them.
   int* loadUnicodeMappedFont(const ByteString* pathOrData, int faceIndex, bool fromMemory,
-                             const ToUnicodeMap* toUnicode, const char* const* encoding, int* length);
+                             const ToUnicodeMap* toUnicode, const char* const* encoding, int* length,
+                             bool vertical = false);
 
   OsLock lock;
   int antialias;

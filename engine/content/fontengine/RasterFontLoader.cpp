@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/content/cmap/PdfCMap.h"
 #include "engine/content/cmap/ToUnicodeMap.h"
 #include "engine/content/font/Gfx8BitFont.h"
 #include "engine/content/font/GfxCIDFont.h"
@@ -53,9 +54,16 @@ struct LoadState {
   }
 };
 
+// The Unicode of each glyph index of the font's codes-to-glyphs map: for a composite font that
+// index is the CID. A ToUnicode map is keyed by code, which is the CID only under an identity
+// CMap; under another CMap the collection's CID-to-Unicode map says what each CID is.
 ToUnicodeMap* toUnicodeOf(GfxFont* font) {
-  if (font->isCIDFont()) return ((GfxCIDFont*)font)->getToUnicode();
-  return ((Gfx8BitFont*)font)->getToUnicode();
+  if (!font->isCIDFont()) return ((Gfx8BitFont*)font)->getToUnicode();
+  GfxCIDFont* cid = (GfxCIDFont*)font;
+  if (cid->toUnicodeByCode && cid->cmap && !cid->cmap->isIdentity() && cid->collection && gEngineSettings) {
+    if (ToUnicodeMap* byCid = gEngineSettings->getToUnicodeFromFile(cid->collection)) return byCid;
+  }
+  return cid->getToUnicode();
 }
 
 int* copyCidToGid(GfxFont* font, int* length) {
@@ -120,17 +128,95 @@ int* trueTypeCodeMap(GfxFont* font, const LoadState& st) {
 }
 
 // A map of each code of the ToUnicode map to a glyph through the program's Unicode cmap.
-int* unicodeMap(RasterFontManager* manager, const LoadState& st, int* length) {
+int* unicodeMap(RasterFontManager* manager, GfxFont* font, const LoadState& st, int* length) {
   *length = 0;
   RasterFTFontManager* engine = manager->getEngine();
   if (!engine || !st.toUnicode) return nullptr;
   int n = 0;
   int* map = engine->loadUnicodeMappedFont(st.source, st.loc ? st.loc->faceIndex : 0, st.fromMemory,
-                                           st.toUnicode, nullptr, &n);
+                                           st.toUnicode, nullptr, &n, font->getWritingMode() == 1);
   if (!map) return nullptr;
   *length = n;
   return map;
 }
+
+// Loads the located program of font; null when it does not load (the state still owns the
+// key and the source then).
+RasterFontFile* loadLocated(RasterFontManager* manager, GfxFont* font, LoadState& st) {
+  if (st.loc->substituteIndex >= 0) st.key->extra = st.loc->substituteIndex;
+  RasterFontFile* file = nullptr;
+  bool external = st.loc->kind != GfxFontLocation::embedded;
+  if (font->isCIDFont() && external && st.loc->fontType < gfxFontCIDType0) {
+    // A simple font's program standing in for a composite font: its glyphs are found by the
+    // Unicode of each CID.
+    st.toUnicode = toUnicodeOf(font);
+    int length = 0;
+    int* map = unicodeMap(manager, font, st, &length);
+    // Without the Unicode of its CIDs nothing of the font can be found there: CIDs taken as
+    // the substitute's glyph indices would draw other characters.
+    if (!map) return nullptr;
+    file = manager->loadTrueTypeFont(st.key, st.source, st.loc->faceIndex, false, map, length);
+    if (file) st.taken();
+    return file;
+  }
+  switch (st.loc->fontType) {
+    case gfxFontType1:
+    case gfxFontType1C:
+    case gfxFontType1COT: {
+      if (font->isCIDFont()) break;
+      Gfx8BitFont* simple = (Gfx8BitFont*)font;
+      st.toUnicode = simple->getToUnicode();
+      file = manager->loadType1Font(st.key, st.source, st.fromMemory, simple->encoding, st.toUnicode);
+      break;
+    }
+    case gfxFontTrueType:
+    case gfxFontTrueTypeOT: {
+      int* map = trueTypeCodeMap(font, st);
+      file =
+          manager->loadTrueTypeFont(st.key, st.source, st.loc->faceIndex, st.fromMemory, map, map ? 256 : 0);
+      break;
+    }
+    case gfxFontCIDType0:
+    case gfxFontCIDType0C:
+      file = manager->loadCIDFont(st.key, st.source, st.fromMemory);
+      break;
+    case gfxFontCIDType0COT: {
+      int length = 0;
+      int* map = copyCidToGid(font, &length);
+      // An embedded OpenType program addresses its glyphs by CID through its CFF charset
+      // (worked out when the font file loads); an installed one stands in through Unicode.
+      if (!map && external) {
+        st.toUnicode = toUnicodeOf(font);
+        map = unicodeMap(manager, font, st, &length);
+      }
+      file = manager->loadOpenTypeCFFFont(st.key, st.source, st.fromMemory, map, length);
+      break;
+    }
+    case gfxFontCIDType2:
+    case gfxFontCIDType2OT: {
+      int length = 0;
+      int* map = nullptr;
+      if (st.fromMemory) {
+        map = copyCidToGid(font, &length);
+      } else {
+        st.toUnicode = toUnicodeOf(font);
+        if (st.toUnicode) {
+          map = unicodeMap(manager, font, st, &length);
+        } else {
+          reportError(errSyntaxError, -1, "Couldn't find a mapping to Unicode for font '{0:s}'",
+                      fontName(font));
+        }
+      }
+      file = manager->loadTrueTypeFont(st.key, st.source, st.loc->faceIndex, st.fromMemory, map, length);
+      break;
+    }
+    default:
+      return nullptr;
+  }
+  if (file) st.taken();
+  return file;
+}
+
 }  // namespace
 
 RasterFontFile* RasterFontLoader::loadFontFile(RasterFontManager* manager, GfxFont* font,
@@ -170,66 +256,27 @@ RasterFontFile* RasterFontLoader::loadFontFile(RasterFontManager* manager, GfxFo
     font->embeddedRef.num = -1;
     st.loc = font->locateFont(xref);
   }
-  if (st.loc->substituteIndex >= 0) st.key->extra = st.loc->substituteIndex;
-
-  RasterFontFile* file = nullptr;
-  switch (st.loc->fontType) {
-    case gfxFontType1:
-    case gfxFontType1C:
-    case gfxFontType1COT: {
-      if (font->isCIDFont()) break;
-      Gfx8BitFont* simple = (Gfx8BitFont*)font;
-      st.toUnicode = simple->getToUnicode();
-      file = manager->loadType1Font(st.key, st.source, st.fromMemory, simple->encoding, st.toUnicode);
-      break;
-    }
-    case gfxFontTrueType:
-    case gfxFontTrueTypeOT: {
-      int* map = trueTypeCodeMap(font, st);
-      file =
-          manager->loadTrueTypeFont(st.key, st.source, st.loc->faceIndex, st.fromMemory, map, map ? 256 : 0);
-      break;
-    }
-    case gfxFontCIDType0:
-    case gfxFontCIDType0C:
-      file = manager->loadCIDFont(st.key, st.source, st.fromMemory);
-      break;
-    case gfxFontCIDType0COT: {
-      int length = 0;
-      int* map = copyCidToGid(font, &length);
-      if (!map) {
-        st.toUnicode = toUnicodeOf(font);
-        map = unicodeMap(manager, st, &length);
-      }
-      file = manager->loadOpenTypeCFFFont(st.key, st.source, st.fromMemory, map, length);
-      break;
-    }
-    case gfxFontCIDType2:
-    case gfxFontCIDType2OT: {
-      int length = 0;
-      int* map = nullptr;
-      if (st.fromMemory) {
-        map = copyCidToGid(font, &length);
-      } else {
-        st.toUnicode = toUnicodeOf(font);
-        if (st.toUnicode) {
-          map = unicodeMap(manager, st, &length);
-        } else {
-          reportError(errSyntaxError, -1, "Couldn't find a mapping to Unicode for font '{0:s}'",
-                      fontName(font));
-        }
-      }
-      file = manager->loadTrueTypeFont(st.key, st.source, st.loc->faceIndex, st.fromMemory, map, length);
-      break;
-    }
-    default:
+  RasterFontFile* file = loadLocated(manager, font, st);
+  if (file) return file;
+  reportError(errSyntaxError, -1, "Couldn't create a font for '{0:s}'", fontName(font));
+  if (st.loc->kind == GfxFontLocation::embedded) {
+    // A program that does not load draws nothing at all: the text is drawn as that of a font
+    // without a program would be, by its name and flags.
+    delete st.source;
+    st.source = nullptr;
+    st.fromMemory = false;
+    if (st.toUnicode) st.toUnicode->release();
+    st.toUnicode = nullptr;
+    delete st.loc;
+    font->embeddedRef.num = -1;
+    st.loc = font->locateFont(xref);
+    if (!st.loc || !st.loc->path) {
+      reportError(errSyntaxError, -1, "Couldn't find a font for '{0:s}'", fontName(font));
       return nullptr;
+    }
+    st.source = new ByteString(st.loc->path);
+    file = loadLocated(manager, font, st);
   }
-  if (!file) {
-    reportError(errSyntaxError, -1, "Couldn't create a font for '{0:s}'", fontName(font));
-    return nullptr;
-  }
-  st.taken();
   return file;
 }
 
@@ -282,7 +329,8 @@ RasterFontFile* RasterFontLoader::loadFallbackFontFile(RasterFontManager* manage
   if (st.toUnicode) {
     RasterFTFontManager* engine = manager->getEngine();
     if (engine)
-      map = engine->loadUnicodeMappedFont(st.source, faceIndex, false, st.toUnicode, nullptr, &length);
+      map = engine->loadUnicodeMappedFont(st.source, faceIndex, false, st.toUnicode, nullptr, &length,
+                                          font->getWritingMode() == 1);
     if (!map) length = 0;
   } else {
     reportError(errSyntaxError, -1, "Couldn't find a mapping to Unicode for font '{0:s}'", fontName(font));

@@ -203,11 +203,52 @@ int FontFileTrueType::mapCodeToGid(int cmapIndex, int code) const {
       }
       break;
     }
+    case 2: {
+      // High-byte mapping: a byte whose sub-header key is 0 is a one-byte code (sub-header
+      // 0); any other is the first byte of a two-byte code.
+      int high = code > 0xFF ? code >> 8 : code;
+      if (high > 0xFF) return 0;
+      int key = readU16BE(toPosition(base + 6 + 2 * (int64_t)high), &ok) / 8;
+      if ((code > 0xFF) != (key != 0)) return 0;
+      int byte = code & 0xFF;
+      int64_t header = base + 6 + 512 + 8 * (int64_t)key;
+      int first = readU16BE(toPosition(header), &ok);
+      int count = readU16BE(toPosition(header + 2), &ok);
+      int delta = readU16BE(toPosition(header + 4), &ok);
+      int rangeOffset = readU16BE(toPosition(header + 6), &ok);
+      if (!ok || byte < first || byte >= first + count) return 0;
+      gid = readU16BE(toPosition(header + 6 + rangeOffset + 2 * (int64_t)(byte - first)), &ok);
+      if (gid != 0) gid = (gid + delta) & 0xFFFF;
+      break;
+    }
     case 6: {
       int first = readU16BE(toPosition(base + 6), &ok);
       int count = readU16BE(toPosition(base + 8), &ok);
       if (code < first || code >= first + count) return 0;
       gid = readU16BE(toPosition(base + 10 + 2 * (int64_t)(code - first)), &ok);
+      break;
+    }
+    case 12: {
+      // Sequential groups of 32-bit codes, sorted by start.
+      uint32_t groups = readU32BE(toPosition(base + 12), &ok);
+      if (!ok || groups == 0 || groups > (uint32_t)(length / 12)) return 0;
+      int64_t lo = 0, hi = (int64_t)groups - 1;
+      while (lo <= hi && ok) {
+        int64_t mid = (lo + hi) / 2;
+        int64_t group = base + 16 + 12 * mid;
+        uint32_t start = readU32BE(toPosition(group), &ok);
+        uint32_t end = readU32BE(toPosition(group + 4), &ok);
+        if ((uint32_t)code < start) {
+          hi = mid - 1;
+        } else if ((uint32_t)code > end) {
+          lo = mid + 1;
+        } else {
+          uint32_t first = readU32BE(toPosition(group + 8), &ok);
+          uint32_t g = first + ((uint32_t)code - start);
+          gid = g < (uint32_t)glyphCount || glyphCount <= 0 ? (int)(g & 0x7FFFFFFF) : 0;
+          break;
+        }
+      }
       break;
     }
     default:

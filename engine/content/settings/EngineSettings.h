@@ -107,6 +107,10 @@ public:
   ByteString* findSystemFontFile(const ByteString* name, int* kind, int* faceIndex);
   ByteString* findSystemFontAlias(const ByteString* name, bool* bold, bool* italic);
   ByteString* findCollectionFontFile(const ByteString* collection, int* faceIndex);
+  // An installed font of a CJK collection in the given style (serif: Mincho, Batang, Myeongjo,
+  // Song; else sans), bold when one is there; null when none of that style is installed.
+  ByteString* findCollectionStyleFontFile(const ByteString* collection, bool serif, bool bold,
+                                          int* faceIndex);
 
   // Include files may nest this deep; deeper nesting is a cycle.
   static constexpr int maxIncludeDepth = 16;

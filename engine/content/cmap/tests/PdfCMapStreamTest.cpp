@@ -146,3 +146,29 @@ TEST(PdfCMapStreamTest, UseCMapChainsStopAtTheDepthLimit) {
   cmap->release();
   next.release();
 }
+
+// Some makers write the code-to-CID map of a font with bfchar and bfrange blocks: their
+// destinations are the CIDs (one per code, a start for a range, or a list for a range).
+TEST(PdfCMapStreamTest, BfBlocksMapCodesToCids) {
+  ScratchDir dir;
+  SettingsScope settings(dir.write("ovixrc", ""));
+  ByteString collection("Adobe-Identity");
+  std::string text =
+      "1 begincodespacerange <00> <FF> endcodespacerange\n"
+      "3 beginbfchar <41> <0005> <42> <01F4> <43> (bad) endbfchar\n"
+      "3 beginbfrange <60> <62> <0010> <70> <73> [<0020> <0030> /x] <80> <7F> <0040> endbfrange\n";
+  PdfObject stream = cmapStream(text, "Custom", nullptr);
+  ErrorCapture errors;
+  PdfCMap* cmap = PdfCMap::parse(&collection, &stream);
+  ASSERT_TRUE(cmap);
+  struct Case {
+    const char* code;
+    unsigned cid;
+  } cases[] = {{"A", 5}, {"B", 500}, {"C", 0},  {"`", 16}, {"a", 17}, {"b", 18},
+               {"c", 0}, {"p", 32},  {"q", 48}, {"r", 0},  {"s", 0},  {"\x80", 0}};
+  for (const Case& c : cases) EXPECT_EQ(cidOf(cmap, c.code), c.cid) << c.code;
+  EXPECT_EQ(errors.texts(), (std::vector<std::string>{"Illegal entry in bfchar block in CMap",
+                                                      "Illegal entry in bfrange block in CMap"}));
+  cmap->release();
+  stream.release();
+}

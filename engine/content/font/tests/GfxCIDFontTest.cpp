@@ -417,4 +417,68 @@ TEST(GfxCIDFont, NonEmbeddedKoreanFontFindsAnInstalledSubstitute) {
   }
 }
 
+// A composite font without a program whose name no installed font has: CJK text (by the
+// collection, the name or the ToUnicode text) takes an installed font of that script in the
+// font's style, serif for Mincho/Batang/Myeongjo names or the serif flag, sans for
+// Dotum/Gothic names, bold by name or flag; Latin text takes the standard substitute of its
+// style, bold and italic from the name as well as the flags.
+TEST(GfxCIDFont, NonEmbeddedCompositeSubstituteFollowsScriptAndStyle) {
+  REQUIRE_FONT(nanum, "/usr/share/fonts/truetype/nanum/NanumMyeongjoBold.ttf");
+  ConfiguredSettings scratch("");
+  std::string file = scratch.write("sub.ttf", fonttest::trueTypeProgram({}));
+  std::string config = "fontDir /usr/share/fonts/truetype/nanum\n";
+  const char* names[] = {"Courier",     "Courier-Oblique",   "Courier-Bold",   "Courier-BoldOblique",
+                         "Helvetica",   "Helvetica-Oblique", "Helvetica-Bold", "Helvetica-BoldOblique",
+                         "Times-Roman", "Times-Italic",      "Times-Bold",     "Times-BoldItalic"};
+  for (const char* n : names) config += std::string("fontFile ") + n + " " + file + "\n";
+  ConfiguredSettings settings(config);
+  const std::string hangul = "<0001> <D55C>";
+  struct Case {
+    const char* baseFont;
+    const char* ordering;
+    int flags;
+    std::string toUnicode;  // bfchar lines, or none
+    const char* file;       // the installed file chosen, or null for a standard substitute
+    int row;
+  } cases[] = {
+      {"Batang", "Identity", 6, hangul, "/NanumMyeongjo.ttf", -1},
+      {"KaviroText", "Identity", 2, hangul, "/NanumMyeongjo.ttf", -1},  // serif flag, Korean text
+      {"KaviroText", "Identity", 0, hangul, "/NanumGothic.ttf", -1},
+      {"Dotum", "Korea1", 6, "", "/NanumGothic.ttf", -1},  // the name says sans
+      {"HYGoThic-Medium", "Korea1", 2, "", "/NanumGothic.ttf", -1},
+      {"HYMyeongJo-Medium", "Korea1", 32, "", "/NanumMyeongjo.ttf", -1},
+      {"Batang,Bold", "Korea1", 6, "", "/NanumMyeongjoBold.ttf", -1},
+      {"Gulim", "Korea1", 32 + 262144, "", "/NanumGothicBold.ttf", -1},  // bold by flag
+      {"Arial,Bold", "Identity", 32, "<0001> <0041>", nullptr, 6},
+      {"TimesNewRoman,Italic", "Identity", 32, "<0001> <0041>", nullptr, 9},
+      {"KaviroMono", "Identity", 32 + 1, "", nullptr, 0},
+      {"KaviroText", "Identity", 0, "", nullptr, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.baseFont) + " " + c.ordering);
+    FontDocument doc;
+    std::string entries;
+    if (!c.toUnicode.empty()) {
+      doc.stream(7, "",
+                 "begincmap 1 begincodespacerange <0000> <FFFF> endcodespacerange 1 beginbfchar " +
+                     c.toUnicode + " endbfchar endcmap");
+      entries = "/ToUnicode 7 0 R";
+    }
+    FontPtr font(doc.font(std::string("<< /Type /Font /Subtype /Type0 /BaseFont /") + c.baseFont +
+                          " /Encoding /Identity-H " + entries +
+                          " /DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" +
+                          c.baseFont + " /CIDSystemInfo << /Registry (Adobe) /Ordering (" + c.ordering +
+                          ") /Supplement 0 >> /FontDescriptor << /Type /FontDescriptor /Flags " +
+                          std::to_string(c.flags) + " >> >>] >>"));
+    ASSERT_TRUE(font && font->isOk());
+    gfxtest::ErrorLog log;
+    std::unique_ptr<GfxFontLocation> location(font->locateFont(doc.xref));
+    ASSERT_TRUE(location) << log.joined();
+    EXPECT_EQ(location->kind, GfxFontLocation::externalFile);
+    EXPECT_EQ(location->substituteIndex, c.row);
+    std::string path = location->path->data;
+    EXPECT_NE(path.find(c.file ? c.file : "/sub.ttf"), std::string::npos) << path;
+  }
+}
+
 }  // namespace

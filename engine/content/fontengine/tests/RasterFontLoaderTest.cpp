@@ -5,13 +5,21 @@
 #include <memory>
 #include <string>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "engine/content/cmap/PdfCMap.h"
+#include "engine/content/font/GfxCIDFont.h"
 #include "engine/content/font/GfxFont.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/content/fontengine/RasterFTFontFile.h"
 #include "engine/content/fontengine/RasterFontFile.h"
 #include "engine/content/fontengine/RasterFontManager.h"
 #include "engine/content/graphics/GfxGraphicsState.h"
 #include "platform/os/Lock.h"
 #include "tests/support/ErrorCapture.h"
 #include "tests/support/FontDictTestSupport.h"
+#include "tests/support/PackagedCMapData.h"
 
 using fonttest::ConfiguredSettings;
 using fonttest::FontDocument;
@@ -184,4 +192,129 @@ TEST(RasterFontLoader, StandardFontsWithoutProgramsComeFromTheInstalledBase35) {
   RasterFontFileKey key;
   EXPECT_TRUE(manager.load(font.get(), doc.xref, &key)) << log.joined();
   EXPECT_EQ(key.extra, -1);  // the standard font itself: no width fitting
+}
+
+// A composite font without a program, of Latin text, is drawn with the standard substitute's
+// Type 1 program: each CID reaches a glyph through its ToUnicode value (the first one of a
+// code that maps to several), and a code without one has no glyph.
+TEST(RasterFontLoader, CompositeFontWithoutAProgramDrawsThroughItsToUnicodeMap) {
+  REQUIRE_FONT(sans, nimbusSans);
+  ConfiguredSettings settings("");
+  settings.settings->setupBaseFonts(sans.substr(0, sans.rfind('/')).c_str());
+  FontDocument doc;
+  doc.stream(7, "",
+             "begincmap 1 begincodespacerange <0000> <FFFF> endcodespacerange 3 beginbfchar <0101> <0041> "
+             "<0102> <0062> <0103> <00660069> endbfchar endcmap");
+  FontPtr font(doc.font(
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Arial,Bold /Encoding /Identity-H /ToUnicode 7 0 R "
+      "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arial,Bold /CIDSystemInfo "
+      "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor << /Flags 32 >> >>] "
+      ">>"));
+  ASSERT_TRUE(font && font->isOk());
+  ErrorCapture log;
+  Manager manager;
+  OsLockGuard guard(&manager.m->lock);
+  RasterFontFile* file = RasterFontLoader::loadFontFile(manager.m, font.get(), doc.xref);
+  ASSERT_TRUE(file) << log.joined();
+  EXPECT_EQ(file->key->extra, 6);  // Helvetica-Bold's row
+  RasterFTFontFile* ft = (RasterFTFontFile*)file;
+  EXPECT_GT(ft->mapCodeToGid(0x101), 0);
+  EXPECT_GT(ft->mapCodeToGid(0x102), 0);
+  EXPECT_NE(ft->mapCodeToGid(0x101), ft->mapCodeToGid(0x102));
+  EXPECT_GT(ft->mapCodeToGid(0x103), 0);  // "fi": the f
+  EXPECT_EQ(ft->mapCodeToGid(0x104), 0);
+  manager.m->releaseFontFile(file);
+
+  // Without a ToUnicode map an Identity font's CIDs say nothing of its characters: nothing is
+  // loaded, rather than glyphs of other characters.
+  FontPtr unknown(doc.font(
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Arial,Bold /Encoding /Identity-H /DescendantFonts [<< "
+      "/Type /Font /Subtype /CIDFontType2 /BaseFont /Arial,Bold /CIDSystemInfo << /Registry (Adobe) "
+      "/Ordering (Identity) /Supplement 0 >> /FontDescriptor << /Flags 32 >> >>] >>",
+      101));
+  ASSERT_TRUE(unknown && unknown->isOk());
+  EXPECT_EQ(RasterFontLoader::loadFontFile(manager.m, unknown.get(), doc.xref), nullptr);
+}
+
+// An embedded program that does not load (of a simple or a composite font) is reported once,
+// and the text is drawn with the substitute that its name and flags choose.
+TEST(RasterFontLoader, ABrokenEmbeddedProgramIsDrawnWithTheSubstitute) {
+  REQUIRE_FONT(sans, nimbusSans);
+  ConfiguredSettings settings("");
+  settings.settings->setupBaseFonts(sans.substr(0, sans.rfind('/')).c_str());
+  struct Case {
+    const char* dict;
+    int row;
+  } cases[] = {
+      {"<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Broken-Bold /FontDescriptor << /Flags 262176 "
+       "/FontFile2 5 0 R >> >>",
+       6},
+      {"<< /Type /Font /Subtype /Type1 /BaseFont /Broken /FontDescriptor << /Flags 34 /FontFile 5 0 R >> >>",
+       8},
+      {"<< /Type /Font /Subtype /Type0 /BaseFont /Broken,Italic /Encoding /Identity-H /ToUnicode 6 0 R "
+       "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Broken,Italic /CIDSystemInfo << "
+       "/Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor << /Flags 32 /FontFile2 5 0 "
+       "R "
+       ">> >>] >>",
+       5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dict);
+    FontDocument doc;
+    // A TrueType header over nothing: the kind of program the dictionary says, broken.
+    doc.stream(5, "", std::string("\0\1\0\0\0\3\0\0not a font program at all", 33));
+    doc.stream(6, "", "begincmap 1 beginbfchar <0001> <0041> endbfchar endcmap");
+    FontPtr font(doc.font(c.dict));
+    ASSERT_TRUE(font && font->isOk());
+    ErrorCapture log;
+    Manager manager;
+    RasterFontFileKey key;
+    ASSERT_TRUE(manager.load(font.get(), doc.xref, &key)) << log.joined();
+    EXPECT_EQ(key.extra, c.row);
+    EXPECT_EQ(log.count("Couldn't create a font for '" + std::string(font->getName()->data) + "'"), 1)
+        << log.joined();
+  }
+}
+
+// A Korean font under a Unicode CMap with a ToUnicode map of its own, drawn with an installed
+// font: the glyph map is indexed by CID, so it goes through the collection's CID-to-Unicode map
+// (the ToUnicode map is indexed by code, which here is not the CID).
+TEST(RasterFontLoader, SubstituteUnderAUnicodeCMapMapsCidsThroughTheCollection) {
+  REQUIRE_FONT(korean, koreanFont);
+  std::string data = packagedCMapDataRoot();
+  if (data.empty()) GTEST_SKIP() << "CMap data missing";
+  ConfiguredSettings settings("cMapDir Adobe-Korea1 " + data +
+                              "/cMap/Adobe-Korea1\ncidToUnicode Adobe-Korea1 " + data +
+                              "/cidToUnicode/Adobe-Korea1\nfontFileCC Adobe-Korea1 " + korean + "\n");
+  FontDocument doc;
+  doc.stream(7, "",
+             "begincmap 1 begincodespacerange <0000> <FFFF> endcodespacerange 2 beginbfchar <D55C> <D55C> "
+             "<AD6D> <AD6D> endbfchar endcmap");
+  FontPtr font(doc.font(
+      "<< /Type /Font /Subtype /Type0 /BaseFont /KvGothic /Encoding /UniKS-UCS2-H /ToUnicode 7 0 R "
+      "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /KvGothic /CIDSystemInfo << "
+      "/Registry (Adobe) /Ordering (Korea1) /Supplement 2 >> /FontDescriptor << /Flags 4 >> >>] >>"));
+  ASSERT_TRUE(font && font->isOk());
+  ErrorCapture log;
+  Manager manager;
+  OsLockGuard guard(&manager.m->lock);
+  RasterFontFile* file = RasterFontLoader::loadFontFile(manager.m, font.get(), doc.xref);
+  ASSERT_TRUE(file) << log.joined();
+  FT_Library library;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face;
+  ASSERT_EQ(FT_New_Face(library, korean.c_str(), 0, &face), 0);
+  for (unsigned u : {0xD55Cu, 0xAD6Du}) {
+    const char bytes[2] = {(char)(u >> 8), (char)(u & 0xFF)};
+    unsigned code = 0;
+    int used = 0;
+    unsigned cid = ((GfxCIDFont*)font.get())->cmap->getCID(bytes, 2, &code, &used);
+    ASSERT_GT(cid, 0u);
+    ASSERT_NE(cid, u);
+    EXPECT_EQ(((RasterFTFontFile*)file)->mapCodeToGid((int)cid), (int)FT_Get_Char_Index(face, u))
+        << std::hex << u;
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  manager.m->releaseFontFile(file);
 }

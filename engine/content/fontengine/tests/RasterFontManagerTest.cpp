@@ -20,6 +20,7 @@
 #include "engine/content/fontengine/RasterFTFontManager.h"
 #include "engine/content/fontengine/RasterFont.h"
 #include "engine/content/fontengine/RasterFontFile.h"
+#include "engine/content/cmap/ToUnicodeMap.h"
 #include "tests/support/FontTestSupport.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/rasterizer/RasterVectorPath.h"
@@ -464,6 +465,40 @@ TEST(RasterFontManager, UnicodeMappedFontFromAFile) {
   EXPECT_EQ(map[2], charIndex(program, 0xE9));
   free(map);
   gEngineSettings = nullptr;
+}
+
+// Vertical text takes the vertical forms of full-width punctuation and brackets where the face
+// has them; other characters, and horizontal text, keep their own glyphs.
+TEST(RasterFontManager, UnicodeMappedVerticalTextTakesVerticalForms) {
+  REQUIRE_FONT(path, "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc");
+  ManagerHandle manager;
+  ByteString file(path.c_str());
+  const unsigned values[] = {0, 0xFF0C, 0x300C, 0x3002, 0xAC00, 0x0041};
+  ToUnicodeMap* toUnicode = new ToUnicodeMap(nullptr, values, 6, nullptr, 0, 0);
+  FT_Library library;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face;
+  ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
+  auto glyph = [&](unsigned u) { return (int)FT_Get_Char_Index(face, u); };
+  struct Case {
+    int code;
+    unsigned horizontal, vertical;
+  } cases[] = {
+      {1, 0xFF0C, 0xFE10}, {2, 0x300C, 0xFE41}, {3, 0x3002, 0xFE12}, {4, 0xAC00, 0xAC00}, {5, 0x41, 0x41}};
+  int length = 0;
+  int* across = manager->getEngine()->loadUnicodeMappedFont(&file, 0, false, toUnicode, nullptr, &length);
+  int* down = manager->getEngine()->loadUnicodeMappedFont(&file, 0, false, toUnicode, nullptr, &length, true);
+  ASSERT_TRUE(across && down);
+  for (const Case& c : cases) {
+    EXPECT_GT(glyph(c.vertical), 0);
+    EXPECT_EQ(across[c.code], glyph(c.horizontal)) << c.code;
+    EXPECT_EQ(down[c.code], glyph(c.vertical)) << c.code;
+  }
+  free(across);
+  free(down);
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  toUnicode->release();
 }
 
 // Two render threads share one manager: the same font is sized once and both get the

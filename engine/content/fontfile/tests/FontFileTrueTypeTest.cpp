@@ -155,6 +155,68 @@ TEST(FontFileTrueType, CmapFormats) {
   for (const Case& c : cases) EXPECT_EQ(f->mapCodeToGid(c.cmap, c.code), c.gid) << c.cmap << " " << c.code;
 }
 
+// Format 12 (32-bit groups, searched) and format 2 (high-byte mapping: one-byte codes through
+// sub-header 0, two-byte codes through their first byte's sub-header), with truncated and
+// out-of-range data.
+TEST(FontFileTrueType, CmapFormats12And2) {
+  Bytes format12;
+  put16(format12, 12);
+  put16(format12, 0);
+  put32(format12, 16 + 3 * 12);
+  put32(format12, 0);
+  put32(format12, 3);
+  const uint32_t groups[3][3] = {{0x20, 0x22, 5}, {0x1F600, 0x1F601, 200}, {0x20000, 0x20000, 400}};
+  for (const auto& g : groups) {
+    put32(format12, g[0]);
+    put32(format12, g[1]);
+    put32(format12, g[2]);
+  }
+  // Format 2: byte 0x81 leads two-byte codes (sub-header 1: second bytes 0x40-0x41 -> glyphs
+  // 50, 51 by the delta); one-byte codes 0x41-0x42 through sub-header 0 -> glyphs 7, 0.
+  Bytes format2;
+  put16(format2, 2);
+  put16(format2, 0);
+  put16(format2, 0);
+  for (int i = 0; i < 256; ++i) put16(format2, i == 0x81 ? 8 : 0);
+  // Sub-header 0 and 1, then their glyph arrays (idRangeOffset counts from the field itself).
+  put16(format2, 0x41);
+  put16(format2, 2);
+  put16(format2, 0);
+  put16(format2, 2 + 8);  // sub-header 0's array: past sub-header 1
+  put16(format2, 0x40);
+  put16(format2, 2);
+  put16(format2, 10);
+  put16(format2, 2 + 4);  // sub-header 1's array: after sub-header 0's
+  put16(format2, 7);
+  put16(format2, 0);
+  put16(format2, 40);
+  put16(format2, 41);
+  auto f = parse(fontWithCmap({{3, 10, format12}, {3, 3, format2}}));
+  ASSERT_TRUE(f);
+  struct Case {
+    int cmap, code, gid;
+  } cases[] = {
+      {0, 0x1F, 0},      {0, 0x20, 5},    {0, 0x22, 7}, {0, 0x23, 0},
+      {0, 0x1F601, 201}, {0, 0x20000, 0},  // glyph 400 is beyond the font's 300
+      {1, 0x41, 7},      {1, 0x42, 0},    {1, 0x43, 0}, {1, 0x8140, 50},
+      {1, 0x8141, 51},   {1, 0x8142, 0},  {1, 0x81, 0},  // a lead byte alone is no code
+      {1, 0x4141, 0},  // a one-byte code's byte does not lead two-byte codes
+      {1, 0x10000, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(f->mapCodeToGid(c.cmap, c.code), c.gid) << c.cmap << " " << std::hex << c.code;
+
+  // Group counts beyond the data, and a table cut short, map nothing.
+  Bytes huge = format12;
+  huge[12] = 0x7F;
+  auto g = parse(fontWithCmap({{3, 10, huge}}));
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->mapCodeToGid(0, 0x20), 0);
+  Bytes cut(format2.begin(), format2.begin() + 300);
+  auto h = parse(fontWithCmap({{3, 3, cut}}));
+  if (h) EXPECT_EQ(h->mapCodeToGid(0, 0x8140), 0);
+}
+
 TEST(FontFileTrueType, PostNamesOfManyGlyphsOnlyWhenWanted) {
   const int n = 3000;
   std::vector<std::string> names(n);
