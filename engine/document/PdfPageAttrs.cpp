@@ -64,7 +64,7 @@ PdfPageAttrs::~PdfPageAttrs() {
   for (PdfObject* o : {&lastModified, &boxColorInfo, &group, &metadata, &pieceInfo, &separationInfo,
                        &viewports, &firstViewport, &measure})
     o->release();
-  if (resourcesCache) resourcesCache->release();
+  if (GfxResources* r = resourcesCache.load()) r->release();
 }
 
 static void clipTo(double* box, const double* media) {
@@ -83,9 +83,12 @@ void PdfPageAttrs::clipBoxes() {
 }
 
 GfxResources* PdfPageAttrs::getResources(CrossRefTable* xref) {
-  if (!resourcesCache)
-    resourcesCache = new GfxResources(xref, resources.isDict() ? &resources : nullptr, nullptr);
-  return resourcesCache;
+  GfxResources* made = resourcesCache.load(std::memory_order_acquire);
+  if (made) return made;
+  GfxResources* fresh = new GfxResources(xref, resources.isDict() ? &resources : nullptr, nullptr);
+  if (resourcesCache.compare_exchange_strong(made, fresh, std::memory_order_acq_rel)) return fresh;
+  fresh->release();  // another thread was first: use its object
+  return made;
 }
 
 bool PdfPageAttrs::readBox(PdfDict* dict, const char* key, double* box) {

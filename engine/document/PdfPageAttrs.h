@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include "engine/core/objects/PdfObject.h"
 
 class CrossRefTable;
@@ -33,7 +34,8 @@ public:
   PdfObject viewports;      // VP
   PdfObject firstViewport;  // VP's first item when VP is an array
   PdfObject measure;        // the first viewport's Measure when it is a dictionary
-  GfxResources* resourcesCache;
+  // Made on first use by whichever render thread comes first; the others take that one.
+  std::atomic<GfxResources*> resourcesCache;
 
   // Reads a box entry: an array of exactly four numbers, stored ordered; else unchanged.
   static bool readBox(PdfDict* dict, const char* key, double* box);
