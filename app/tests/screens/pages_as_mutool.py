@@ -134,10 +134,20 @@ def run_case(exe, name, pdf, page, screens, suppressed):
     page_im = im.crop(box)
     w, h = page_im.size
     ref_path = os.path.join(screens, name + "-mutool.png")
-    subprocess.run(["mutool", "draw", "-q", "-o", ref_path, "-w", str(w), "-h", str(h), pdf, str(page)],
-                   check=True, stderr=subprocess.DEVNULL)
-    ref = Image.open(ref_path).convert("RGB")
-    share = differing_share(page_im, ref)
+    # The page's shown rectangle may be a pixel narrower or shorter than the image drawn into
+    # it (the layout's frame takes the last column or row), so mutool also draws the page one
+    # pixel larger, and the closer of the pictures counts.
+    share = None
+    for rw, rh in ((w, h), (w + 1, h), (w, h + 1), (w + 1, h + 1)):
+        candidate = ref_path + ".try.png"
+        subprocess.run(["mutool", "draw", "-q", "-o", candidate, "-w", str(rw), "-h", str(rh), pdf, str(page)],
+                       check=True, stderr=subprocess.DEVNULL)
+        got = differing_share(page_im, Image.open(candidate).convert("RGB"))
+        if share is None or got < share:
+            share = got
+            os.replace(candidate, ref_path)
+    if os.path.exists(ref_path + ".try.png"):
+        os.remove(ref_path + ".try.png")
     return name, share, "%dx%d at %d,%d" % (w, h, box[0], box[1])
 
 
