@@ -16,6 +16,7 @@
 #include "app/CommandLineRules.h"
 #include "app/EngineSetup.h"
 #include "app/EngineSetupRules.h"
+#include "book/CUserPasswdDlg.h"
 #include "app/FileAssociation.h"
 #include "app/MainFrame.h"
 #include "app/QuorrelDoc.h"
@@ -265,6 +266,8 @@ BOOL CQuorrelApp::InitInstance() {
     const CString resources = GetAppDataResourceFolder(module);
     ExtractResourcePack(m_hInstance, resources);
     InitEngineGlobals(resources, resourceLibrary);
+    // A document with a password asks for it through the book's dialog.
+    InstallBookPasswordPrompt();
     LoadAppSettings();
     wchar_t skin[100] = {};
     if (ReadRegistryString(L"Skin", skin, 100)) SetSkinFile(skin);
