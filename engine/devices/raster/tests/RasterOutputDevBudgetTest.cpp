@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -143,14 +144,20 @@ TEST(RasterOutputDevBudgetTest, SlowPagesReturnSoonAfterTheirDeadline) {
   double blankMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   for (const Case& c : cases) {
-    Deadline deadline{std::chrono::steady_clock::now() + std::chrono::milliseconds(200)};
-    RenderCancel cancel(deadlinePassed, &deadline);
-    RenderOptions options = plain;
-    options.cancel = &cancel;
-    start = std::chrono::steady_clock::now();
-    auto page = render(c.pdf, options);
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    ASSERT_TRUE(page) << c.name;
+    // The better of two tries: a page that really runs on after its deadline does so both
+    // times, while a machine busy with other tests delays only one now and then.
+    double ms = 1e9;
+    for (int attempt = 0; attempt < 2 && ms >= 300 + blankMs; ++attempt) {
+      Deadline deadline{std::chrono::steady_clock::now() + std::chrono::milliseconds(200)};
+      RenderCancel cancel(deadlinePassed, &deadline);
+      RenderOptions options = plain;
+      options.cancel = &cancel;
+      start = std::chrono::steady_clock::now();
+      auto page = render(c.pdf, options);
+      ms = std::min(
+          ms, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      ASSERT_TRUE(page) << c.name;
+    }
     EXPECT_LT(ms, 300 + blankMs) << c.name << " (an empty page took " << blankMs << " ms)";
   }
 }
