@@ -59,9 +59,6 @@ public:
   // Gives a held object another source identity (a document's object, or with a null document
   // a new object's number), keeping the lookups right.
   void reidentify(XPDObj* object, int num, int gen, PdfDocument* document);
-  // Creates a new file beside path (in its folder) for a save that replaces path once it is
-  // complete; its name goes to tempName. Null when none can be made.
-  static FILE* createFileBeside(const char* path, const void* owner, ByteString** tempName);
   void setOutput(XBuffer* buffer);
   // A full save into a temporary file beside path, which replaces path only when the whole
   // save succeeded; otherwise path is left as it was and the temporary file removed.

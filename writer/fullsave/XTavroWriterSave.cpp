@@ -195,21 +195,14 @@ int XTavroWriter::writeToFile(const char* path) {
   // The new file is written beside its target and replaces it only when complete, so a save
   // onto the open source, or one that fails halfway, never destroys the old file.
   ByteString* temp = nullptr;
-  FILE* f = createFileBeside(path, this, &temp);
+  FILE* f = ::createFileBeside(path, this, &temp);
   if (!f) return xtwCannotCreate;
   setOutput(new XBuffer(f));
   int r = save();
   if (!out->closeFile() && r == 0) r = xtwWriteFailed;
   setOutput(nullptr);
-  int error = 0;
-  if (r == 0 && !osReplaceFile(temp->data, path)) r = xtwWriteFailed;
-  if (r != 0) osDeleteFile(temp->data, &error);
-  delete temp;
+  if (!finishFileBeside(temp, path, r == 0) && r == 0) r = xtwWriteFailed;
   return r;
-}
-
-FILE* XTavroWriter::createFileBeside(const char* path, const void* owner, ByteString** tempName) {
-  return ::createFileBeside(path, owner, tempName);
 }
 
 Stream* XTavroWriter::makeEncryptedTempStream(Stream* source, int num, int gen) {

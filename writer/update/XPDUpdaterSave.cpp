@@ -215,7 +215,7 @@ bool XPDUpdater::writeUpdatedFile(const char* target, int baseLength, CachedBloc
   char linked[4096];
   if (osLinkTarget(target, linked, (int)sizeof linked)) target = linked;
   ByteString* temp = nullptr;
-  FILE* f = XTavroWriter::createFileBeside(target, this, &temp);
+  FILE* f = ::createFileBeside(target, this, &temp);
   if (!f) return false;
   bool ok = source->copyHeadToFile(baseLength, f);
   char* buffer = new char[fileCopyChunk];
@@ -223,11 +223,7 @@ bool XPDUpdater::writeUpdatedFile(const char* target, int baseLength, CachedBloc
   delete[] buffer;
   if (fflush(f) != 0 && ok) ok = setFileError();
   if (fclose(f) != 0 && ok) ok = setFileError();
-  if (ok && !osReplaceFile(temp->data, target)) ok = setFileError();
-  int error = 0;
-  if (!ok) osDeleteFile(temp->data, &error);
-  delete temp;
-  return ok;
+  return finishFileBeside(temp, target, ok);
 }
 
 int XPDUpdater::saveUpdateInfo(const char* path, int recordHistory) {

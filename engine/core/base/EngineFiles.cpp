@@ -2,6 +2,7 @@
 
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/EnginePaths.h"
+#include "platform/os/ExclusiveFile.h"
 #include "platform/os/File.h"
 #include "platform/os/FileName.h"
 #include "platform/os/TempFile.h"
@@ -91,4 +92,17 @@ FILE* createFileBeside(const char* path, const void* owner, ByteString** tempNam
   }
   *tempName = temp;
   return f;
+}
+
+bool finishFileBeside(ByteString* tempName, const char* path, bool complete) {
+  bool ok = complete;
+  if (ok && !osReplaceFile(tempName->data, path)) {
+    int e = osLastSystemError();
+    lastFileError = e ? e : 5;
+    ok = false;
+  }
+  int error = 0;
+  if (!ok) osDeleteFile(tempName->data, &error);
+  delete tempName;
+  return ok;
 }

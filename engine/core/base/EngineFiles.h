@@ -23,6 +23,10 @@ bool deleteFileUtf8(const char* path);
 // path: the open file (binary, for writing) and its name in *tempName (the caller deletes
 // it); null with lastFileError set when none can be made. owner makes the name the caller's.
 FILE* createFileBeside(const char* path, const void* owner, ByteString** tempName);
+// Ends such a save once its file is closed: when complete, the new file replaces path;
+// otherwise, or when that fails (lastFileError set), the new file is removed. Frees tempName.
+// True when path now holds the new file.
+bool finishFileBeside(ByteString* tempName, const char* path, bool complete);
 
 // Reads one line of at most size - 1 bytes into buffer: up to and including LF, or a CR
 // (with the LF after it when there is room). The buffer is NUL-terminated. Null at the end.

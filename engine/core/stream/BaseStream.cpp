@@ -116,12 +116,5 @@ bool BaseStream::saveToFile(ByteString* path, int count, Stream* second) {
     lastFileError = osLastSystemError();
     ok = false;
   }
-  if (ok && !osReplaceFile(temp->data, path->data)) {
-    lastFileError = osLastSystemError();
-    ok = false;
-  }
-  int error = 0;
-  if (!ok) osDeleteFile(temp->data, &error);
-  delete temp;
-  return ok;
+  return finishFileBeside(temp, path->data, ok);
 }
