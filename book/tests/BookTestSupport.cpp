@@ -14,6 +14,14 @@
 #include "services/settings/ViewerPreferences.h"
 #include "tests/support/TestTempDir.h"
 
+std::unique_ptr<CPDFBook> NewBook() {
+  std::unique_ptr<CPDFBook> book(CPDFBook::Create());
+  book->noLastSettings = 1;
+  return book;
+}
+
+bool Exists(const CString& path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
 namespace {
 
 const wchar_t kSettingsKey[] = L"SOFTWARE\\KaviroTests\\BookTests\\Settings";

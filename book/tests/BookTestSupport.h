@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,11 @@
 #include "book/CPDFBook.h"
 #include "platform/mfc/window/CScrollView.h"
 #include "platform/mfc/window/CWinApp.h"
+
+// A book that writes no Last* values into the registry on destruction (other test programs
+// read them).
+std::unique_ptr<CPDFBook> NewBook();
+bool Exists(const CString& path);
 
 class CBookTestApp : public CWinApp {
 public:

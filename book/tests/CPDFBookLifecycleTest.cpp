@@ -35,12 +35,6 @@ void SetValue(const wchar_t* name, DWORD type, const void* data, DWORD size) {
   RegCloseKey(key);
 }
 
-std::unique_ptr<CPDFBook> NewBook() {
-  std::unique_ptr<CPDFBook> book(CPDFBook::Create());
-  book->noLastSettings = 1;
-  return book;
-}
-
 }  // namespace
 
 TEST(BookConstruction, PageTurnSettingsComeFromTheLastBookOnlyWhenThePreferencesLeaveThemOpen) {

@@ -56,12 +56,6 @@ protected:
   void SetUp() override { previous = PasswordPrompt::install(&prompt); }
   void TearDown() override { PasswordPrompt::install(previous); }
 
-  std::unique_ptr<CPDFBook> NewBook() {
-    std::unique_ptr<CPDFBook> book(CPDFBook::Create());
-    book->noLastSettings = 1;
-    return book;
-  }
-
   BookPasswordPrompt prompt;
   PasswordPrompt* previous = nullptr;
   CBookTestApp app;

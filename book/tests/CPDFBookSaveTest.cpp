@@ -25,14 +25,6 @@
 
 namespace {
 
-std::unique_ptr<CPDFBook> NewBook() {
-  std::unique_ptr<CPDFBook> book(CPDFBook::Create());
-  book->noLastSettings = 1;
-  return book;
-}
-
-bool Exists(const CString& path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
-
 std::string ReadAll(const CString& path) {
   std::ifstream in(std::string(CW2A(path, CP_UTF8)), std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -25,14 +25,6 @@
 
 namespace {
 
-std::unique_ptr<CPDFBook> NewBook() {
-  std::unique_ptr<CPDFBook> book(CPDFBook::Create());
-  book->noLastSettings = 1;
-  return book;
-}
-
-bool Exists(const CString& path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
-
 CString Url(int port, const char* path) { return CString(httptest::url(port, path).c_str()); }
 
 struct Log {
