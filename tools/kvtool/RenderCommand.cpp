@@ -33,6 +33,7 @@
 #include "tools/kvtool/ContentOverlay.h"
 #include "tools/kvtool/GdiplusRender.h"
 #include "tools/kvtool/PngFile.h"
+#include "platform/os/ThreadPriority.h"
 
 namespace {
 
@@ -51,18 +52,6 @@ struct RenderJob {
   std::mutex printLock;
 };
 
-// The drawing thread's processor time in ms (0 where not measured): on a loaded machine the
-// wall clock also counts the time the thread waited for a processor.
-double threadCpuMs() {
-#ifdef _WIN32
-  return 0;
-#else
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-#endif
-}
-
 // The poll of a page drawn against a deadline. The processor time from the poll before the one
 // that saw the deadline to the page's return is what an abort costs whatever the load.
 struct PageDeadline {
@@ -74,7 +63,7 @@ struct PageDeadline {
 int deadlinePassed(void* data) {
   PageDeadline* d = (PageDeadline*)data;
   if (!d->passed) {
-    double cpu = threadCpuMs();
+    double cpu = osThreadCpuMs();
     if (std::chrono::steady_clock::now() >= d->end) {
       d->passed = true;
       d->stopCpu = d->lastPollCpu ? d->lastPollCpu : cpu;
@@ -91,7 +80,7 @@ void renderPages(RenderJob* job) {
   for (int p = job->next++; p <= job->last; p = job->next++) {
     auto start = std::chrono::steady_clock::now();
     PageDeadline deadline{start + std::chrono::milliseconds(job->timeoutMs)};
-    deadline.lastPollCpu = threadCpuMs();
+    deadline.lastPollCpu = osThreadCpuMs();
     RenderCancel cancel(deadlinePassed, &deadline);
     renderPage(job->doc, p, &device, {.hDPI = job->dpi, .vDPI = job->dpi, .annotMode = job->annotMode},
                job->timeoutMs > 0 ? &cancel : nullptr);
@@ -101,7 +90,7 @@ void renderPages(RenderJob* job) {
     double ms = std::chrono::duration<double, std::milli>(end - start).count();
     // How long the drawing went on after its deadline: the time an abort takes to be obeyed.
     double late = std::chrono::duration<double, std::milli>(end - deadline.end).count();
-    double lateCpu = deadline.passed ? threadCpuMs() - deadline.stopCpu : 0;
+    double lateCpu = deadline.passed ? osThreadCpuMs() - deadline.stopCpu : 0;
     bool written = true;
     if (!job->outDir.empty())
       written = writePng(job->outDir + "/page-" + std::to_string(p) + ".png", page);

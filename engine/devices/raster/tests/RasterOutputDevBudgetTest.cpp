@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "engine/devices/raster/tests/RasterDeviceTestSupport.h"
 #include "tests/support/ErrorCapture.h"
 #include "tests/support/PdfFixture.h"
+#include "platform/os/ThreadPriority.h"
 
 using namespace rastertest;
 
@@ -139,25 +139,20 @@ TEST(RasterOutputDevBudgetTest, SlowPagesReturnSoonAfterTheirDeadline) {
   // pays too; on a loaded machine or under the sanitizers it is most of the margin.
   RenderOptions plain;
   plain.dpi = 150;
-  auto start = std::chrono::steady_clock::now();
+  // Processor time of this thread, which draws the page: on a machine busy with other tests
+  // the wall clock would also count the waits for a processor.
+  double start = osThreadCpuMs();
   ASSERT_TRUE(render(onePage("", "<< >>", 612, 792), plain));
-  double blankMs =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  double blankMs = osThreadCpuMs() - start;
   for (const Case& c : cases) {
-    // The better of two tries: a page that really runs on after its deadline does so both
-    // times, while a machine busy with other tests delays only one now and then.
-    double ms = 1e9;
-    for (int attempt = 0; attempt < 2 && ms >= 300 + blankMs; ++attempt) {
-      Deadline deadline{std::chrono::steady_clock::now() + std::chrono::milliseconds(200)};
-      RenderCancel cancel(deadlinePassed, &deadline);
-      RenderOptions options = plain;
-      options.cancel = &cancel;
-      start = std::chrono::steady_clock::now();
-      auto page = render(c.pdf, options);
-      ms = std::min(
-          ms, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-      ASSERT_TRUE(page) << c.name;
-    }
+    Deadline deadline{std::chrono::steady_clock::now() + std::chrono::milliseconds(200)};
+    RenderCancel cancel(deadlinePassed, &deadline);
+    RenderOptions options = plain;
+    options.cancel = &cancel;
+    start = osThreadCpuMs();
+    auto page = render(c.pdf, options);
+    double ms = osThreadCpuMs() - start;
+    ASSERT_TRUE(page) << c.name;
     EXPECT_LT(ms, 300 + blankMs) << c.name << " (an empty page took " << blankMs << " ms)";
   }
 }
