@@ -81,6 +81,14 @@ std::string triangleMesh(int nx, int ny) {
   return data;
 }
 
+// The sanitizers' bookkeeping makes every allocation, free and memory access dearer, and the
+// work between two questions to the cancel object with it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kReturnMs = 200;
+#else
+constexpr double kReturnMs = 100;
+#endif
+
 struct Deadline {
   std::chrono::steady_clock::time_point end;
 };
@@ -153,7 +161,7 @@ TEST(RasterOutputDevBudgetTest, SlowPagesReturnSoonAfterTheirDeadline) {
     auto page = render(c.pdf, options);
     double ms = osThreadCpuMs() - start;
     ASSERT_TRUE(page) << c.name;
-    EXPECT_LT(ms, 300 + blankMs) << c.name << " (an empty page took " << blankMs << " ms)";
+    EXPECT_LT(ms, 200 + kReturnMs + blankMs) << c.name << " (an empty page took " << blankMs << " ms)";
   }
 }
 
