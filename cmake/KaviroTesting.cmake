@@ -1,5 +1,6 @@
-# Tests: GoogleTest in both builds. Natively every test case is its own ctest test;
-# in the windows build every test program is one ctest test, run through Wine.
+# Tests: GoogleTest in both builds. Natively a program's test cases run in groups (of one
+# suite, kind and speed), each group one ctest test; in the windows build every test program is
+# one ctest test, run through Wine.
 enable_testing()
 if(WIN32)
   if(NOT TARGET gtest)
@@ -12,7 +13,6 @@ if(WIN32)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/wine-run CACHE FILEPATH "" FORCE)
 else()
   find_package(GTest REQUIRED)
-  include(GoogleTest)
   set(KAVIRO_GTEST GTest::gtest GTest::gmock)
   set(KAVIRO_GTEST_MAIN GTest::gtest_main)
 endif()
@@ -33,8 +33,10 @@ endif()
 #   the HTTP servers on 127.0.0.1 that its tests ask for (tests/support/HttpTestServer.h).
 #   LABELS: ctest labels for every test of the program. Besides, natively a test case named
 #   *Corpus* gets the label `corpus` (it reads the development corpus) and one named *Peer*
-#   the label `peer` (it runs a peer tool); under Wine every test program gets `wine`.
-#   SLOW: regular expressions; the test cases they match get the label `slow` (natively).
+#   the label `peer` (it runs a peer tool), and groups keep those kinds apart; under Wine
+#   every test program gets `wine`.
+#   SLOW: regular expressions; the test cases they match get the label `slow` (natively), in
+#   groups of their own.
 #   `tools/test --quick` leaves out the labels corpus, wine and slow.
 function(kaviro_add_test name)
   if(KAVIRO_FUZZ OR KAVIRO_BENCH)
@@ -63,41 +65,37 @@ function(kaviro_add_test name)
     set(_labels wine ${T_LABELS})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${_labels}")
   else()
-    foreach(_kind corpus peer other)
-      set(_labels ${T_LABELS})
-      if(_kind STREQUAL "corpus")
-        set(_filter "*Corpus*")
-        list(APPEND _labels corpus)
-      elseif(_kind STREQUAL "peer")
-        set(_filter "*Peer*-*Corpus*")
-        list(APPEND _labels peer)
-      else()
-        set(_filter "-*Corpus*:*Peer*")
-      endif()
-      # The labels are set by a script of our own: a list of labels does not survive being
-      # passed through gtest_discover_tests' PROPERTIES.
-      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${_filter}"
-        TEST_LIST ${name}_${_kind}_TESTS PROPERTIES TIMEOUT ${T_TIMEOUT})
-      list(REMOVE_DUPLICATES _labels)
-      set(_slow "")
-      foreach(_re IN LISTS T_SLOW)
-        string(APPEND _slow " [==[${_re}]==]")
-      endforeach()
-      set(_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_${_kind}_labels.cmake)
-      file(WRITE ${_script} "foreach(_t IN LISTS ${name}_${_kind}_TESTS)
-  set(_l \"${_labels}\")
-  foreach(_re${_slow})
-    if(_t MATCHES \"\${_re}\")
-      list(APPEND _l slow)
-    endif()
-  endforeach()
-  if(_l)
-    set_tests_properties(\"\${_t}\" PROPERTIES LABELS \"\${_l}\")
-  endif()
-endforeach()
-")
-      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_script})
+    # The cases run in groups, one process each (cmake/KaviroTestGroups.cmake): the program's
+    # cases are listed once it is built (again when it, its settings here or the grouping
+    # change), and ctest reads the groups from the file written then.
+    set(_config ${CMAKE_CURRENT_BINARY_DIR}/${name}_groups_config.cmake)
+    set(_groups ${CMAKE_CURRENT_BINARY_DIR}/${name}_groups.cmake)
+    set(_slow "")
+    foreach(_re IN LISTS T_SLOW)
+      string(APPEND _slow " [==[${_re}]==]")
     endforeach()
+    # Written only when it changes, so that a new configure lists nothing again.
+    file(CONFIGURE OUTPUT ${_config} @ONLY CONTENT "set(NAME [==[${name}]==])
+set(TIMEOUT ${T_TIMEOUT})
+set(LABELS [==[${T_LABELS}]==])
+set(SLOW${_slow})
+set(WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+")
+    add_custom_command(OUTPUT ${_groups}
+      COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${name}> -D CONFIG=${_config}
+              -D OUTPUT=${_groups} -P ${CMAKE_SOURCE_DIR}/cmake/KaviroTestGroups.cmake
+      DEPENDS ${name} ${_config} ${CMAKE_SOURCE_DIR}/cmake/KaviroTestGroups.cmake
+      COMMENT "test groups of ${name}"
+      VERBATIM)
+    add_custom_target(${name}_groups ALL DEPENDS ${_groups})
+    set(_include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+    file(WRITE ${_include} "if(EXISTS [==[${_groups}]==])
+  include([==[${_groups}]==])
+else()
+  add_test([==[${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])
+endif()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
   endif()
 endfunction()
 
