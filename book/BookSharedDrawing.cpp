@@ -68,13 +68,46 @@ Gdiplus::Bitmap* GetPageShadowBitmap() {
   return gShadow;
 }
 
+namespace {
+
+// The shadow stretched and turned to the size it was last drawn at, one per quarter turn: a
+// stretched image is resampled pixel by pixel on every paint, an image of the size drawn is
+// only blended.
+struct ScaledShadow {
+  int width = 0, height = 0;
+  Gdiplus::Bitmap* bitmap = nullptr;
+};
+ScaledShadow gScaledShadows[4];
+
+void drawStretchedShadow(Gdiplus::Graphics* graphics, Gdiplus::Bitmap* shadow, int quarterTurns, float x,
+                         float y, float width, float height) {
+  const Gdiplus::RectF source(0, 20, static_cast<float>(shadow->GetWidth()),
+                              static_cast<float>(shadow->GetHeight()) - 40);
+  DrawRotatedImage(graphics, shadow, quarterTurns * 90, &source, x, y, width, height);
+}
+
+}  // namespace
+
 void DrawPageShadow(Gdiplus::Graphics* graphics, int quarterTurns, float x, float y, float width,
                     float height) {
   Gdiplus::Bitmap* shadow = GetPageShadowBitmap();
   if (!graphics || !shadow) return;
-  const Gdiplus::RectF source(0, 20, static_cast<float>(shadow->GetWidth()),
-                              static_cast<float>(shadow->GetHeight()) - 40);
-  DrawRotatedImage(graphics, shadow, quarterTurns * 90, &source, x, y, width, height);
+  int w = static_cast<int>(width), h = static_cast<int>(height);
+  // Whole pixels of a sensible size only; anything else is drawn stretched as it comes.
+  if (w != width || h != height || w <= 0 || h <= 0 || (long long)w * h > 16 << 20) {
+    drawStretchedShadow(graphics, shadow, quarterTurns, x, y, width, height);
+    return;
+  }
+  ScaledShadow& scaled = gScaledShadows[((quarterTurns % 4) + 4) % 4];
+  if (!scaled.bitmap || scaled.width != w || scaled.height != h) {
+    delete scaled.bitmap;
+    scaled = ScaledShadow{w, h, new Gdiplus::Bitmap(w, h, PixelFormat32bppPARGB)};
+    Gdiplus::Graphics target(scaled.bitmap);
+    target.SetPageUnit(Gdiplus::UnitPixel);
+    target.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+    drawStretchedShadow(&target, shadow, quarterTurns, 0, 0, width, height);
+  }
+  graphics->DrawImage(scaled.bitmap, static_cast<int>(x), static_cast<int>(y), w, h);
 }
 
 Gdiplus::Image* GetPageTurnHandleImage(int id) {
@@ -100,6 +133,10 @@ Gdiplus::ImageAttributes* GetPageTurnHandleAttributes() {
 void ReleaseSharedDrawingResources() {
   delete gShadow;
   gShadow = nullptr;
+  for (ScaledShadow& scaled : gScaledShadows) {
+    delete scaled.bitmap;
+    scaled = ScaledShadow{};
+  }
   delete gHandleAttributes;
   gHandleAttributes = nullptr;
   delete gHandleMatrix;

@@ -58,7 +58,8 @@ void stress(bool gdiplus, bool tiles) {
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(stressSeconds());
   int round = 0;
   const float zooms[] = {96.0f, 120.0f, 72.0f, 144.0f};
-  while (std::chrono::steady_clock::now() < end) {
+  // A few rounds however slow the machine, then as many as the time allows.
+  while (round < 4 || std::chrono::steady_clock::now() < end) {
     ++round;
     for (int page = 1; page <= 8; ++page) b->RequestPageRender(page, page, 1, 1, round % 3 == 0 ? 0 : -1);
     pb.Paint(*canvas);
@@ -77,7 +78,6 @@ void stress(bool gdiplus, bool tiles) {
   done = true;
   watchdog.join();
   g_viewerPreferences = saved;
-  EXPECT_GT(round, 3);
 }
 
 TEST(CPDFBookStress, RasterWholePages) { stress(false, false); }
