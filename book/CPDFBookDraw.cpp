@@ -193,9 +193,25 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
     return true;
   }
 
+  TileGrid grid = MakeTileGrid(quarter ? rh : rw, quarter ? rw : rh, g_viewerPreferences.TileWidth,
+                               g_viewerPreferences.TileHeight);
+  RenderRect pageRect{rect.left, rect.top, rect.right, rect.bottom};
+  int zoomNumber = ZoomNumber(pdf->dpi);
   bool substituteDrawn = false;
   if (paint.requestOnly) {
-    if (PageImage* substitute = FindPageImageNearestZoom(page)) {
+    // The substitute is scaled into the page, which costs as much as drawing every tile again:
+    // only where a visible tile is still missing.
+    bool tileMissing = false;
+    for (int i = 0; i < grid.rows && !tileMissing; ++i)
+      for (int j = 0; j < grid.columns && !tileMissing; ++j) {
+        RenderRect tile = grid.Tile(i, j);
+        if (!visibleInClip(g, toRect(TileToView(tile, paint.rotation, pageRect)))) continue;
+        PageImage* image = FindPageSliceImage(page, tile.left, tile.top, tile.right, tile.bottom);
+        tileMissing = !image;
+        ReleasePageImage(image);
+      }
+    PageImage* substitute = tileMissing ? FindPageImageNearestZoom(page) : nullptr;
+    if (substitute) {
       DrawBookImage(g, substitute, paint.rotation, rect.left, rect.top, rw, rh);
       ReleasePageImage(substitute);
       substituteDrawn = true;
@@ -209,10 +225,6 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
   gdip::GdipSaveGraphics(g, &state);
   if (visibleInClip(g, rect))
     gdip::GdipSetClipRectI(g, rect.left, rect.top, rw, rh, Gdiplus::CombineModeIntersect);
-  TileGrid grid = MakeTileGrid(quarter ? rh : rw, quarter ? rw : rh, g_viewerPreferences.TileWidth,
-                               g_viewerPreferences.TileHeight);
-  RenderRect pageRect{rect.left, rect.top, rect.right, rect.bottom};
-  int zoomNumber = ZoomNumber(pdf->dpi);
   bool waitForTiles = deferRendering && !backgroundRendering && !paint.continuous;
   std::vector<RememberedTile> remembered;
   auto drawTile = [&](PageImage* image, const RenderRect& view) {

@@ -1,11 +1,11 @@
 // Painting from cached page images (windows build, under Wine): a host window 1000 x 900 with
-// FILE open in a book, in each view mode at 100 %: the visible pages are rendered first, then
+// FILE open in a book, in each view mode at one zoom: the visible pages are rendered first, then
 // the book paints the whole client area into a memory DC 60 times; the median and the 90th
 // percentile of one paint are printed. One frame at 60 Hz is 16.7 ms.
 //
-//   wine bench_book_paint.exe FILE [PAGE [PREFIX]]
-// PAGE (default 1) is the page shown at the top; with PREFIX each mode's last paint is saved as
-// PREFIX-MODE.png, to be looked at.
+//   wine bench_book_paint.exe FILE [PAGE [ZOOM [PREFIX]]]
+// PAGE (default 1) is the page shown at the top, ZOOM the percentage (default 100); with PREFIX
+// each mode's last paint is saved as PREFIX-MODE.png, to be looked at.
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
@@ -56,6 +56,7 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   int top = argc > 2 ? _wtoi(argv[2]) : 1;
+  int zoom = argc > 3 ? _wtoi(argv[3]) : 100;
   Gdiplus::GdiplusStartupInput input;
   ULONG_PTR token = 0;
   Gdiplus::GdiplusStartup(&token, &input, nullptr);
@@ -92,6 +93,7 @@ int wmain(int argc, wchar_t** argv) {
     book->deferRendering = 1;
     book->backgroundRendering = 1;
     book->currentPage = std::min(std::max(top, 1), book->pageCount);
+    book->SetZoom(zoom);
     book->LayoutPages(book->view);
     RECT r = book->GetPageLayoutRect(book->currentPage);
     book->view->cachedScrollX = 0;
@@ -115,9 +117,9 @@ int wmain(int argc, wchar_t** argv) {
            ms[ms.size() / 2], ms[ms.size() * 9 / 10], book->pageImageCache->GetCount(),
            pending ? " (renders still asked for)" : "");
     if (pending) ++failures;
-    if (argc > 3) {
+    if (argc > 4) {
       SelectObject(dc, old);
-      save(bitmap, std::wstring(argv[3]) + L"-" + std::to_wstring(mode) + L".png");
+      save(bitmap, std::wstring(argv[4]) + L"-" + std::to_wstring(mode) + L".png");
       SelectObject(dc, bitmap);
     }
   }
