@@ -1,0 +1,400 @@
+// The PDF objects behind a font entry: the Type 0 font over an embedded TrueType subset with
+// its descriptor, CIDSet, widths and ToUnicode map.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/XBuffer.h"
+#include "engine/core/cache/XRefObjectCache.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/objects/PdfObject.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/stream/Stream.h"
+#include "engine/document/PdfDocument.h"
+#include "writer/encoders/CEncoder.h"
+#include "writer/fonts/FontEmbedder.h"
+
+#include FT_TRUETYPE_TABLES_H
+
+#include "writer/fonts/TrueTypeFontSubSet.h"
+#include "writer/fullsave/XTavroWriter.h"
+#include "writer/objects/XPDObj.h"
+#include "writer/update/XPDUpdater.h"
+
+namespace {
+
+CrossRefTable* tableOf(XPDUpdater* updater) {
+  return updater && updater->document ? updater->document->getXRef() : nullptr;
+}
+
+void setName(PdfDict* d, const char* key, const char* name) {
+  PdfObject v;
+  d->set(key, v.makeName(name));
+}
+void setInt(PdfDict* d, const char* key, int value) {
+  PdfObject v;
+  d->set(key, v.makeInt(value));
+}
+void setString(PdfDict* d, const char* key, const char* text) {
+  PdfObject v;
+  d->set(key, v.makeString(new ByteString(text)));
+}
+void setRef(PdfDict* d, const char* key, XPDObj* o) {
+  PdfObject v;
+  d->set(key, v.makeXPDObj(o));
+}
+
+// A new writer object holding value (taken over).
+XPDObj* newHeld(XPDUpdater* updater, PdfObject* value) {
+  XPDObj* o = updater->writer->newObject();
+  if (o) o->setValue(value);
+  return o;
+}
+
+XPDObj* newNull(XPDUpdater* updater) {
+  PdfObject v;
+  return newHeld(updater, v.makeNull());
+}
+
+// The dictionary held by a writer object reached through an xpdobj entry of d, or null.
+XPDObj* heldEntry(PdfDict* d, const char* key) {
+  PdfObject raw;
+  d->lookupRaw(key, &raw);
+  XPDObj* o = raw.isXPDObj() ? raw.getXPDObj() : nullptr;
+  raw.release();
+  return o;
+}
+
+PdfDict* dictOf(XPDObj* o) { return o && o->value && o->value->isDict() ? o->value->getDict() : nullptr; }
+
+int sinkToEncoder(void* user, const void* bytes, int length) {
+  return ((CEncoder*)user)->write((const char*)bytes, length);
+}
+
+// Moves an object's generation key one step away from zero, so that the engine's font cache,
+// keyed by it, never answers the font as it was before.
+void evictFont(XPDUpdater* updater, XPDObj* font) {
+  CrossRefTable* xref = tableOf(updater);
+  if (!xref || !xref->fontCache || !font) return;
+  PdfRef key{font->origNum, font->origGen};
+  xref->fontCache->remove(key);
+  font->origGen = font->origGen >= 0 ? font->origGen + 1 : font->origGen - 1;
+}
+
+}  // namespace
+
+PdfArray* buildWidthArray(std::vector<std::pair<unsigned, unsigned>> pairs) {
+  std::vector<unsigned> packed;
+  packed.reserve(pairs.size());
+  for (const auto& p : pairs) packed.push_back(((p.first & 0xffff) << 16) | (p.second & 0xffff));
+  std::sort(packed.begin(), packed.end());
+  PdfArray* w = new PdfArray(nullptr);
+  PdfArray* run = nullptr;
+  unsigned last = 0;
+  for (unsigned v : packed) {
+    unsigned code = v >> 16, width = v & 0xffff;
+    if (width == 0 || width == 1000 || width == 65535) {
+      run = nullptr;
+      continue;
+    }
+    if (run && code == last) continue;  // one width per code
+    if (!run || code != last + 1) {
+      PdfObject c, a;
+      w->add(c.makeInt((int)code));
+      a.makeArray(nullptr);
+      run = a.getArray();
+      w->add(&a);
+    }
+    PdfObject x;
+    run->add(x.makeInt((int)width));
+    last = code;
+  }
+  return w;
+}
+
+void makeSubsetTag(const unsigned char* bytes, int count, char* tag) {
+  unsigned h = 0;
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    unsigned w = bytes[i] | (bytes[i + 1] << 8) | (bytes[i + 2] << 16) | ((unsigned)bytes[i + 3] << 24);
+    h = w - h * 1153374643u;
+  }
+  if (i < count) {
+    unsigned char last[4] = {0, 0, 0, 0};
+    memcpy(last, bytes + i, (size_t)(count - i));
+    unsigned w = last[0] | (last[1] << 8) | (last[2] << 16) | ((unsigned)last[3] << 24);
+    h = w - h * 1153374643u;
+  }
+  for (int k = 0; k < 6; ++k) {
+    tag[k] = (char)('A' + h % 26);
+    h /= 26;
+  }
+}
+
+std::string toUnicodeCMapText(std::vector<std::pair<unsigned, unsigned>> pairs) {
+  std::sort(pairs.begin(), pairs.end());
+  std::vector<std::pair<unsigned, unsigned>> singles;
+  std::vector<std::array<unsigned, 3>> ranges;
+  for (size_t i = 0; i < pairs.size();) {
+    size_t j = i + 1;
+    while (j < pairs.size() && pairs[j].first - pairs[i].first == pairs[j].second - pairs[i].second &&
+           pairs[j].first > pairs[j - 1].first && (pairs[j].second >> 8) == (pairs[i].second >> 8))
+      ++j;
+    if (j - i == 1)
+      singles.push_back(pairs[i]);
+    else
+      ranges.push_back({pairs[i].first, pairs[j - 1].first, pairs[i].second});
+    i = j;
+  }
+  std::string t =
+      "/CIDInit /Procset findresource begin\n12 dict begin\nbegincmap\n/CMapType 2 def\n"
+      "1 begincodespacerange\n<0000><ffff>\nendcodespacerange\n";
+  char line[64];
+  for (size_t i = 0; i < singles.size(); i += 100) {
+    size_t n = std::min<size_t>(100, singles.size() - i);
+    t += std::to_string(n) + " beginbfchar\n";
+    for (size_t k = i; k < i + n; ++k) {
+      snprintf(line, sizeof line, "<%04X><%04X>\n", singles[k].first & 0xffff, singles[k].second & 0xffff);
+      t += line;
+    }
+    t += "endbfchar\n";
+  }
+  for (size_t i = 0; i < ranges.size(); i += 100) {
+    size_t n = std::min<size_t>(100, ranges.size() - i);
+    t += std::to_string(n) + " beginbfrange\n";
+    for (size_t k = i; k < i + n; ++k) {
+      snprintf(line, sizeof line, "<%04x><%04x><%04x>\n", ranges[k][0] & 0xffff, ranges[k][1] & 0xffff,
+               ranges[k][2] & 0xffff);
+      t += line;
+    }
+    t += "endbfrange\n";
+  }
+  t += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+  return t;
+}
+
+PdfObject* FontEntry::getFontObject(XPDUpdater* updater, const char* resourceNameA) {
+  if (fontObject) return fontObject;
+  if (!updater || !updater->writer) return nullptr;
+  if (isIdentity()) makeType0IdentityFont(updater, resourceNameA);
+  return fontObject;
+}
+
+bool FontEntry::makeType0IdentityFont(XPDUpdater* updater, const char* resourceNameA) {
+  if (fontObject) return true;
+  std::string base = baseFontName();
+  resourceName = resourceNameA ? resourceNameA : base + "-Identity-H";
+  hasUsedChars = true;
+  CrossRefTable* xref = tableOf(updater);
+  XPDObj* cidSet = newNull(updater);
+  XPDObj* fontFile = newNull(updater);
+  if (!cidSet || !fontFile) return false;
+
+  PdfObject fd;
+  PdfDict* d = fd.makeDict(xref)->getDict();
+  setName(d, "Type", "FontDescriptor");
+  setInt(d, "Ascent", ascent());
+  setInt(d, "Descent", descent());
+  if (face && face->family_name && *face->family_name) setString(d, "FontFamily", face->family_name);
+  const TT_OS2* os2 = face ? (const TT_OS2*)FT_Get_Sfnt_Table(face, FT_SFNT_OS2) : nullptr;
+  if (os2 && os2->version == 0xFFFF) os2 = nullptr;
+  long upem = face && face->units_per_EM ? face->units_per_EM : 1000;
+  if (os2 && os2->version >= 2) {
+    if (os2->sCapHeight * 1000 / upem) setInt(d, "CapHeight", (int)(os2->sCapHeight * 1000 / upem));
+    if (os2->sxHeight * 1000 / upem) setInt(d, "XHeight", (int)(os2->sxHeight * 1000 / upem));
+  }
+  if (os2 && os2->usWeightClass) setInt(d, "FontWeight", os2->usWeightClass);
+  int flags = 0;
+  if (face) {
+    if (face->face_flags & FT_FACE_FLAG_FIXED_WIDTH) flags |= 1;
+    if (face->style_flags & FT_STYLE_FLAG_ITALIC) flags |= 64;
+    if (face->style_flags & FT_STYLE_FLAG_BOLD) flags |= 262144;
+  }
+  if (os2) {
+    int cls = (os2->sFamilyClass >> 8) & 0xff;
+    if (cls == 1 || cls == 2 || cls == 3 || cls == 4 || cls == 5 || cls == 7 || cls == 9) flags |= 2;
+    if (cls == 10) flags |= 8;
+    if (cls == 12) flags |= 4;
+    if (cls != 12) flags |= 32;
+  }
+  setInt(d, "Flags", flags);
+  const TT_Postscript* post = face ? (const TT_Postscript*)FT_Get_Sfnt_Table(face, FT_SFNT_POST) : nullptr;
+  if (post) setInt(d, "ItalicAngle", (int)(post->italicAngle / 65536));
+  setInt(d, "StemV", 60);
+  setName(d, "FontStretch", "Normal");
+  PdfObject bbox;
+  PdfArray* b = bbox.makeArray(xref)->getArray();
+  long box[4] = {face ? face->bbox.xMin : 0, face ? face->bbox.yMin : 0, face ? face->bbox.xMax : 0,
+                 face ? face->bbox.yMax : 0};
+  for (long v : box) {
+    PdfObject x;
+    b->add(x.makeInt((int)v));
+  }
+  d->set("FontBBox", &bbox);
+  setName(d, "FontName", base.c_str());
+  setRef(d, "CIDSet", cidSet);
+  setRef(d, "FontFile2", fontFile);
+  XPDObj* descriptor = newHeld(updater, &fd);
+
+  PdfObject cf;
+  PdfDict* c = cf.makeDict(xref)->getDict();
+  setName(c, "Type", "Font");
+  setName(c, "Subtype", "CIDFontType2");
+  setName(c, "CIDToGIDMap", "Identity");
+  setName(c, "BaseFont", base.c_str());
+  setRef(c, "FontDescriptor", descriptor);
+  PdfObject info;
+  PdfDict* i = info.makeDict(xref)->getDict();
+  setString(i, "Registry", "Adobe");
+  setString(i, "Ordering", "Identity");
+  setInt(i, "Supplement", 0);
+  c->set("CIDSystemInfo", &info);
+  setInt(c, "DW", 1000);
+  XPDObj* cidFont = newHeld(updater, &cf);
+  XPDObj* toUnicode = newNull(updater);
+
+  PdfObject t0;
+  PdfDict* t = t0.makeDict(xref)->getDict();
+  setName(t, "Type", "Font");
+  setName(t, "Subtype", "Type0");
+  setName(t, "BaseFont", base.c_str());
+  setName(t, "Encoding", "Identity-H");
+  PdfObject descendants, ref;
+  descendants.makeArray(xref)->getArray()->add(ref.makeXPDObj(cidFont));
+  t->set("DescendantFonts", &descendants);
+  setRef(t, "ToUnicode", toUnicode);
+  XPDObj* type0 = newHeld(updater, &t0);
+  if (!descriptor || !cidFont || !toUnicode || !type0) return false;
+  fontObject = new PdfObject();
+  fontObject->makeXPDObj(type0);
+  return true;
+}
+
+Stream* FontEntry::makeCIDSetStream(XPDUpdater* updater, char* tag) {
+  std::vector<unsigned char> bits(8192, 0);
+  int highest = 0;
+  for (const auto& u : usedChars) {
+    unsigned g = (unsigned)u.second & 0xffff;
+    bits[g / 8] |= (unsigned char)(128 >> (g % 8));
+    highest = std::max(highest, (int)g);
+  }
+  int count = highest / 8 + 1;
+  makeSubsetTag(bits.data(), count, tag);
+  PdfObject s;
+  if (!updater->makeStream(new PdfDict(tableOf(updater)), (const char*)bits.data(), count, true, &s))
+    return nullptr;
+  Stream* out = s.getStream();
+  s.type = pdfNone;
+  return out;
+}
+
+Stream* FontEntry::makeToUnicodeStream(XPDUpdater* updater) {
+  std::vector<std::pair<unsigned, unsigned>> pairs;
+  for (const auto& u : usedChars) pairs.push_back({(unsigned)u.second, u.first});
+  std::string text = toUnicodeCMapText(pairs);
+  PdfObject s;
+  if (!updater->makeStream(new PdfDict(tableOf(updater)), text.data(), (int)text.size(), true, &s))
+    return nullptr;
+  Stream* out = s.getStream();
+  s.type = pdfNone;
+  return out;
+}
+
+Stream* FontEntry::makeFontFile2Stream(XPDUpdater* updater, const char* subsetName) {
+  TrueTypeTables tables(fontFilePath.c_str(), face ? (int)face->face_index : 0);
+  TrueTypeFontSubSet subset(&tables);
+  for (const auto& u : usedChars) subset.addGlyph(u.second, (int)u.first);
+  PdfObject dict;
+  dict.makeDict(tableOf(updater));
+  PdfDict* d = dict.getDict();
+  d->incRef();  // kept to set Length1 once the length is known
+  CEncoder* chain = updater->beginFlateStream(&dict, 1);
+  if (!chain) {
+    d->decRef();
+    return nullptr;
+  }
+  // The subset goes straight through the compressor: only the rebuilt tables are in memory.
+  XBuffer out(new XBufferSink{sinkToEncoder, nullptr, chain});
+  subset.readLoca();
+  subset.flagGlyphs();
+  subset.buildGlyfLoca();
+  subset.rebuildNameTable(subsetName);
+  bool ok = subset.assembleFont(&out) && out.flush() && out.getError() == 0;
+  if (!ok) {
+    updater->abortStream(chain);
+    d->decRef();
+    return nullptr;
+  }
+  setInt(d, "Length1", out.getLength());
+  d->decRef();
+  return updater->finishStream(chain);
+}
+
+bool FontEntry::finishIdentityFont(XPDUpdater* updater) {
+  if (!updater || !updater->writer) return false;
+  if (!getFontObject(updater, nullptr) || !fontObject->isXPDObj()) return false;
+  XPDObj* type0 = fontObject->getXPDObj();
+  PdfDict* t = dictOf(type0);
+  if (!t) return false;
+  PdfObject descendants;
+  t->lookupRaw("DescendantFonts", &descendants);
+  XPDObj* cidFont = nullptr;
+  if (descendants.isArray() && descendants.getArray()->getLength() == 1) {
+    PdfObject first;
+    descendants.getArray()->getRaw(0, &first);
+    if (first.isXPDObj()) cidFont = first.getXPDObj();
+    first.release();
+  }
+  descendants.release();
+  PdfDict* c = dictOf(cidFont);
+  XPDObj* descriptor = c ? heldEntry(c, "FontDescriptor") : nullptr;
+  PdfDict* fd = dictOf(descriptor);
+  int error = 0;
+  char subsetName[7] = "XXXXXX";
+  std::string name;
+  if (XPDObj* cidSet = fd ? heldEntry(fd, "CIDSet") : nullptr) {
+    Stream* s = makeCIDSetStream(updater, subsetName);
+    PdfObject v;
+    if (s)
+      v.makeStream(s);
+    else
+      v.makeNull(), error = 1;
+    cidSet->setValue(&v);
+  }
+  name = std::string(subsetName) + "+" + baseFontName();
+  if (fd) setName(fd, "FontName", name.c_str());
+  if (c) setName(c, "BaseFont", name.c_str());
+  setName(t, "BaseFont", name.c_str());
+  if (XPDObj* fontFile = fd ? heldEntry(fd, "FontFile2") : nullptr) {
+    Stream* s = makeFontFile2Stream(updater, name.c_str());
+    PdfObject v;
+    if (s)
+      v.makeStream(s);
+    else
+      v.makeNull(), error = 2;
+    fontFile->setValue(&v);
+  }
+  if (c) {
+    std::vector<std::pair<unsigned, unsigned>> pairs;
+    for (const auto& u : usedChars)
+      pairs.push_back({(unsigned)u.second, (unsigned)glyphWidth((unsigned)u.second)});
+    PdfObject w;
+    w.type = pdfArray;
+    w.array = buildWidthArray(pairs);
+    c->set("W", &w);
+  }
+  if (XPDObj* toUnicode = heldEntry(t, "ToUnicode")) {
+    Stream* s = makeToUnicodeStream(updater);
+    PdfObject v;
+    if (s)
+      v.makeStream(s);
+    else
+      v.makeNull(), error = 3;
+    toUnicode->setValue(&v);
+  }
+  evictFont(updater, type0);
+  return error == 0;
+}
