@@ -11,6 +11,7 @@ class PdfArray;
 class PdfCMap;
 class PdfObject;
 class Stream;
+class XPDObj;
 class XPDUpdater;
 struct StandardFontRecord;
 
@@ -41,7 +42,8 @@ public:
   int charWidth(unsigned u) const;
   bool hasGlyph(unsigned u) const;
 
-  // The font dictionary (made on first use; only Identity fonts so far), or null.
+  // The font dictionary (made on first use: standard Type 1 and simple TrueType fonts in
+  // PDFDocEncoding, Identity fonts), or null.
   PdfObject* getFontObject(XPDUpdater* updater, const char* resourceNameA);
   // Fills an Identity font's CIDSet, FontFile2, W and ToUnicode from the characters used so
   // far and renames it after its subset. True when every part was made.
@@ -65,6 +67,11 @@ public:
 
 private:
   bool makeType0IdentityFont(XPDUpdater* updater, const char* resourceNameA);
+  bool makeType1Font(XPDUpdater* updater, const char* resourceNameA);
+  bool makeTrueTypeFont(XPDUpdater* updater, const char* resourceNameA);
+  // The font descriptor (CID fonts: FontStretch and the CIDSet and FontFile2 placeholders;
+  // simple fonts: AvgWidth and MissingWidth, whose value goes to missingWidth).
+  XPDObj* makeDescriptor(XPDUpdater* updater, bool cid, XPDObj* cidSet, XPDObj* fontFile, int* missingWidth);
   Stream* makeCIDSetStream(XPDUpdater* updater, char* tag);
   Stream* makeToUnicodeStream(XPDUpdater* updater);
   Stream* makeFontFile2Stream(XPDUpdater* updater, const char* subsetName);
@@ -130,3 +137,15 @@ PdfArray* buildWidthArray(std::vector<std::pair<unsigned, unsigned>> pairs);
 void makeSubsetTag(const unsigned char* bytes, int count, char* tag);
 // The text of a ToUnicode CMap for (glyph, Unicode) pairs.
 std::string toUnicodeCMapText(std::vector<std::pair<unsigned, unsigned>> pairs);
+// The glyph name of a PDFDocEncoding code, null where there is none (code 173 is ".notdef").
+const char* pdfDocGlyphName(int code);
+// The raw value (ref or xpdobj) of a font of the form's default resources under resourceName
+// with this BaseFont, Subtype and encoding (null: none), into out; false when none matches.
+bool findFormFont(XPDUpdater* updater, const char* resourceName, const char* baseName, const char* subtype,
+                  const char* encodingName, PdfObject* out);
+// The raw value of DR -> Encoding -> name, into out; false when there is none.
+bool findFormEncoding(XPDUpdater* updater, const char* name, PdfObject* out);
+// Stores the entry's font in the form's default resources (and a PDFDocEncoding encoding
+// object beside it), gives the form its DA when it has none, and mirrors both into the
+// catalog's form dictionary held in memory.
+void registerFormFont(XPDUpdater* updater, FontEntry* entry);

@@ -5,14 +5,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/content/fontfile/tables/BuiltinEncodings.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/XBuffer.h"
 #include "engine/core/cache/XRefObjectCache.h"
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDict.h"
+#include "engine/core/objects/PdfDocEncoding.h"
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/stream/Stream.h"
+#include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "writer/encoders/CEncoder.h"
 #include "writer/fonts/FontEmbedder.h"
@@ -176,23 +179,287 @@ std::string toUnicodeCMapText(std::vector<std::pair<unsigned, unsigned>> pairs) 
   return t;
 }
 
+const char* pdfDocGlyphName(int code) {
+  static const char* const low[8] = {"breve",        "caron",  "circumflex", "dotaccent",
+                                     "hungarumlaut", "ogonek", "ring",       "tilde"};
+  static const char* const high[31] = {"bullet",         "dagger",       "daggerdbl",
+                                       "ellipsis",       "emdash",       "endash",
+                                       "florin",         "fraction",     "guilsinglleft",
+                                       "guilsinglright", "minus",        "perthousand",
+                                       "quotedblbase",   "quotedblleft", "quotedblright",
+                                       "quoteleft",      "quoteright",   "quotesinglbase",
+                                       "trademark",      "fi",           "fl",
+                                       "Lslash",         "OE",           "Scaron",
+                                       "Ydieresis",      "Zcaron",       "dotlessi",
+                                       "lslash",         "oe",           "scaron",
+                                       "zcaron"};
+  if (code < 24 || code > 255 || code == 127 || code == 159) return nullptr;
+  if (code < 32) return low[code - 24];
+  if (code == 39) return "quotesingle";
+  if (code == 96) return "grave";
+  if (code < 127) return standardEncoding[code];
+  if (code < 159) return high[code - 128];
+  if (code == 160) return "Euro";
+  if (code == 173) return ".notdef";
+  return winAnsiEncoding[code];  // ISO Latin-1 names from 161 on
+}
+
+namespace {
+
+// A new Encoding object whose Differences turn StandardEncoding into PDFDocEncoding.
+XPDObj* makeDifferencesEncoding(XPDUpdater* updater) {
+  CrossRefTable* xref = tableOf(updater);
+  PdfObject enc, diffs;
+  PdfDict* d = enc.makeDict(xref)->getDict();
+  setName(d, "Type", "Encoding");
+  PdfArray* a = diffs.makeArray(xref)->getArray();
+  int next = -1;
+  for (int c = 0; c < 256; ++c) {
+    const char* name = pdfDocGlyphName(c);
+    const char* standard = standardEncoding[c];
+    if (!name || (standard && !strcmp(name, standard))) continue;
+    PdfObject v;
+    if (c != next) a->add(v.makeInt(c));
+    a->add(v.makeName(name));
+    next = c + 1;
+  }
+  d->set("Differences", &diffs);
+  return newHeld(updater, &enc);
+}
+
+// The catalog as the writer sees it now, fetched into out.
+bool fetchCatalog(XPDUpdater* updater, PdfObject* out) {
+  CrossRefTable* xref = tableOf(updater);
+  if (!xref) return false;
+  xref->fetch(xref->rootNum, xref->rootGen, out);
+  return out->isDict();
+}
+
+// d[key] resolved into out when it is a dictionary.
+bool lookupDict(PdfDict* d, const char* key, PdfObject* out) {
+  d->lookup(key, out);
+  if (out->isDict()) return true;
+  out->release();
+  return false;
+}
+
+// The form's DR dictionary as it stands, resolved.
+bool formResources(XPDUpdater* updater, PdfObject* dr) {
+  PdfObject catalog, form;
+  bool ok = fetchCatalog(updater, &catalog) && lookupDict(catalog.getDict(), "AcroForm", &form);
+  if (ok) {
+    ok = lookupDict(form.getDict(), "DR", dr);
+    form.release();
+  }
+  catalog.release();
+  return ok;
+}
+
+bool sameObject(const PdfObject& a, const PdfObject& b) {
+  if (a.isXPDObj() && b.isXPDObj()) return a.getXPDObj() == b.getXPDObj();
+  if (a.isRef() && b.isRef()) return a.getRefNum() == b.getRefNum() && a.getRefGen() == b.getRefGen();
+  return false;
+}
+
+}  // namespace
+
+bool findFormEncoding(XPDUpdater* updater, const char* name, PdfObject* out) {
+  PdfObject dr, encodings;
+  if (!formResources(updater, &dr)) return false;
+  bool found = false;
+  if (lookupDict(dr.getDict(), "Encoding", &encodings)) {
+    encodings.getDict()->lookupRaw(name, out);
+    found = !out->isNone() && !out->isNull();
+    if (!found) out->release();
+    encodings.release();
+  }
+  dr.release();
+  return found;
+}
+
+bool findFormFont(XPDUpdater* updater, const char* resourceName, const char* baseName, const char* subtype,
+                  const char* encodingName, PdfObject* out) {
+  PdfObject dr, fonts, raw, font;
+  if (!formResources(updater, &dr)) return false;
+  bool match = false;
+  if (lookupDict(dr.getDict(), "Font", &fonts)) {
+    fonts.getDict()->lookupRaw(resourceName, &raw);
+    raw.fetch(tableOf(updater), &font);
+    if (font.isDict()) {
+      PdfDict* f = font.getDict();
+      PdfObject type, base, sub, enc;
+      f->lookup("Type", &type);
+      f->lookup("BaseFont", &base);
+      f->lookup("Subtype", &sub);
+      f->lookupRaw("Encoding", &enc);
+      match = type.isName("Font") && base.isName(baseName) && sub.isName(subtype);
+      if (match && !encodingName) {
+        match = enc.isNone() || enc.isNull();
+      } else if (match) {
+        PdfObject named;
+        match = enc.isName(encodingName) ||
+                ((enc.isRef() || enc.isXPDObj()) && findFormEncoding(updater, encodingName, &named) &&
+                 sameObject(enc, named));
+        named.release();
+      }
+      type.release(), base.release(), sub.release(), enc.release();
+    }
+    font.release();
+    fonts.release();
+  }
+  dr.release();
+  if (match)
+    *out = raw;
+  else
+    raw.release();
+  return match;
+}
+
+void registerFormFont(XPDUpdater* updater, FontEntry* entry) {
+  XPDObj* form = updater->getAcroForm();
+  PdfDict* formDict = dictOf(form);
+  if (!formDict || !entry->fontObject) return;
+  CrossRefTable* xref = tableOf(updater);
+  PdfObject dr;
+  formDict->lookupRaw("DR", &dr);
+  if (!dr.isDict()) {
+    dr.release();
+    dr.makeDict(xref);
+  }
+  PdfObject fontDict;
+  entry->fontObject->fetch(xref, &fontDict);
+  if (entry->encodingName == "PDFDocEncoding" && fontDict.isDict()) {
+    PdfObject enc;
+    fontDict.getDict()->lookupRaw("Encoding", &enc);
+    if (enc.isXPDObj()) {
+      PdfObject encodings;
+      if (!lookupDict(dr.getDict(), "Encoding", &encodings)) encodings.makeDict(xref);
+      encodings.getDict()->set("PDFDocEncoding", &enc);
+      dr.getDict()->set("Encoding", &encodings);
+    }
+    enc.release();
+  }
+  fontDict.release();
+  PdfObject fonts, copy;
+  if (!lookupDict(dr.getDict(), "Font", &fonts)) fonts.makeDict(xref);
+  fonts.getDict()->set(entry->resourceName.c_str(), entry->fontObject->copyTo(&copy));
+  dr.getDict()->set("Font", &fonts);
+  PdfObject da;
+  formDict->lookup("DA", &da);
+  if (!da.isString()) {
+    da.release();
+    da.makeString(new ByteString("/Helv 0 Tf 0 g "));
+    PdfObject set;
+    formDict->set("DA", da.copyTo(&set));
+  }
+  PdfObject drCopy;
+  formDict->set("DR", dr.copyTo(&drCopy));
+  // Appearance generation reads the catalog's form dictionary held in memory.
+  if (updater->document && updater->document->getCatalog()) {
+    PdfObject* held = updater->document->getCatalog()->getAcroForm();
+    if (!held->isDict()) {
+      held->release();
+      held->makeDict(xref);
+    }
+    PdfObject a, b;
+    held->getDict()->set("DR", dr.copyTo(&a));
+    held->getDict()->set("DA", da.copyTo(&b));
+  }
+  dr.release();
+  da.release();
+}
+
 PdfObject* FontEntry::getFontObject(XPDUpdater* updater, const char* resourceNameA) {
   if (fontObject) return fontObject;
   if (!updater || !updater->writer) return nullptr;
-  if (isIdentity()) makeType0IdentityFont(updater, resourceNameA);
+  if (standardFont)
+    makeType1Font(updater, resourceNameA);
+  else if (collection.empty() && encodingName == "PDFDocEncoding")
+    makeTrueTypeFont(updater, resourceNameA);
+  else if (isIdentity())
+    makeType0IdentityFont(updater, resourceNameA);
   return fontObject;
 }
 
-bool FontEntry::makeType0IdentityFont(XPDUpdater* updater, const char* resourceNameA) {
+bool FontEntry::makeType1Font(XPDUpdater* updater, const char* resourceNameA) {
+  if (fontObject) return true;
+  if (!standardFont) return false;
+  std::string base = baseFontName();
+  resourceName = resourceNameA ? resourceNameA : base.substr(0, 4);
+  const char* enc = hasEncodingName ? encodingName.c_str() : nullptr;
+  PdfObject found;
+  if (findFormFont(updater, resourceName.c_str(), base.c_str(), "Type1", enc, &found)) {
+    fontObject = new PdfObject(found);
+    return true;
+  }
+  CrossRefTable* xref = tableOf(updater);
+  PdfObject f;
+  PdfDict* d = f.makeDict(xref)->getDict();
+  setName(d, "Type", "Font");
+  setName(d, "Subtype", "Type1");
+  setName(d, "Name", resourceName.c_str());
+  setName(d, "BaseFont", base.c_str());
+  if (enc) {
+    PdfObject encoding;
+    if (!findFormEncoding(updater, enc, &encoding) || !(encoding.isRef() || encoding.isXPDObj())) {
+      encoding.release();
+      encoding.makeXPDObj(makeDifferencesEncoding(updater));
+    }
+    d->set("Encoding", &encoding);
+  }
+  XPDObj* held = newHeld(updater, &f);
+  if (!held) return false;
+  fontObject = new PdfObject();
+  fontObject->makeXPDObj(held);
+  registerFormFont(updater, this);
+  return true;
+}
+
+bool FontEntry::makeTrueTypeFont(XPDUpdater* updater, const char* resourceNameA) {
   if (fontObject) return true;
   std::string base = baseFontName();
-  resourceName = resourceNameA ? resourceNameA : base + "-Identity-H";
-  hasUsedChars = true;
+  resourceName = resourceNameA ? resourceNameA : base;
+  PdfObject found;
+  if (findFormFont(updater, resourceName.c_str(), base.c_str(), "TrueType", encodingName.c_str(), &found)) {
+    fontObject = new PdfObject(found);
+    return true;
+  }
+  int missingWidth = 500;
+  XPDObj* descriptor = makeDescriptor(updater, false, nullptr, nullptr, &missingWidth);
+  PdfObject encoding;
+  if (!findFormEncoding(updater, encodingName.c_str(), &encoding) ||
+      !(encoding.isRef() || encoding.isXPDObj())) {
+    encoding.release();
+    encoding.makeXPDObj(makeDifferencesEncoding(updater));
+  }
   CrossRefTable* xref = tableOf(updater);
-  XPDObj* cidSet = newNull(updater);
-  XPDObj* fontFile = newNull(updater);
-  if (!cidSet || !fontFile) return false;
+  PdfObject f, widths;
+  PdfDict* d = f.makeDict(xref)->getDict();
+  setName(d, "Type", "Font");
+  setName(d, "Subtype", "TrueType");
+  setName(d, "BaseFont", base.c_str());
+  d->set("Encoding", &encoding);
+  setRef(d, "FontDescriptor", descriptor);
+  setInt(d, "FirstChar", 0);
+  setInt(d, "LastChar", 255);
+  PdfArray* w = widths.makeArray(xref)->getArray();
+  for (int c = 0; c < 256; ++c) {
+    unsigned u = (c == 9 || c == 10 || c == 13) ? (unsigned)c : pdfDocEncodingToUnicode((unsigned char)c);
+    PdfObject v;
+    w->add(v.makeInt(c == 0 || u != 0 ? charWidth(u) : missingWidth));
+  }
+  d->set("Widths", &widths);
+  XPDObj* held = newHeld(updater, &f);
+  if (!held) return false;
+  fontObject = new PdfObject();
+  fontObject->makeXPDObj(held);
+  registerFormFont(updater, this);
+  return true;
+}
 
+XPDObj* FontEntry::makeDescriptor(XPDUpdater* updater, bool cid, XPDObj* cidSet, XPDObj* fontFile,
+                                  int* missingWidth) {
+  CrossRefTable* xref = tableOf(updater);
   PdfObject fd;
   PdfDict* d = fd.makeDict(xref)->getDict();
   setName(d, "Type", "FontDescriptor");
@@ -220,11 +487,17 @@ bool FontEntry::makeType0IdentityFont(XPDUpdater* updater, const char* resourceN
     if (cls == 12) flags |= 4;
     if (cls != 12) flags |= 32;
   }
+  int avgWidth = os2 ? (int)(os2->xAvgCharWidth * 1000 / upem) : 0;
+  if (!cid) {
+    if (avgWidth > 0) setInt(d, "AvgWidth", avgWidth);
+    setInt(d, "MissingWidth", avgWidth > 0 ? avgWidth : 500);
+  }
+  if (missingWidth) *missingWidth = avgWidth > 0 ? avgWidth : 500;
   setInt(d, "Flags", flags);
   const TT_Postscript* post = face ? (const TT_Postscript*)FT_Get_Sfnt_Table(face, FT_SFNT_POST) : nullptr;
   if (post) setInt(d, "ItalicAngle", (int)(post->italicAngle / 65536));
   setInt(d, "StemV", 60);
-  setName(d, "FontStretch", "Normal");
+  if (cid) setName(d, "FontStretch", "Normal");
   PdfObject bbox;
   PdfArray* b = bbox.makeArray(xref)->getArray();
   long box[4] = {face ? face->bbox.xMin : 0, face ? face->bbox.yMin : 0, face ? face->bbox.xMax : 0,
@@ -234,10 +507,23 @@ bool FontEntry::makeType0IdentityFont(XPDUpdater* updater, const char* resourceN
     b->add(x.makeInt((int)v));
   }
   d->set("FontBBox", &bbox);
-  setName(d, "FontName", base.c_str());
-  setRef(d, "CIDSet", cidSet);
-  setRef(d, "FontFile2", fontFile);
-  XPDObj* descriptor = newHeld(updater, &fd);
+  setName(d, "FontName", baseFontName().c_str());
+  if (cidSet) setRef(d, "CIDSet", cidSet);
+  if (fontFile) setRef(d, "FontFile2", fontFile);
+  return newHeld(updater, &fd);
+}
+
+bool FontEntry::makeType0IdentityFont(XPDUpdater* updater, const char* resourceNameA) {
+  if (fontObject) return true;
+  std::string base = baseFontName();
+  resourceName = resourceNameA ? resourceNameA : base + "-Identity-H";
+  hasUsedChars = true;
+  CrossRefTable* xref = tableOf(updater);
+  XPDObj* cidSet = newNull(updater);
+  XPDObj* fontFile = newNull(updater);
+  if (!cidSet || !fontFile) return false;
+
+  XPDObj* descriptor = makeDescriptor(updater, true, cidSet, fontFile, nullptr);
 
   PdfObject cf;
   PdfDict* c = cf.makeDict(xref)->getDict();
