@@ -11,6 +11,10 @@
 #include "engine/content/fontfile/FreeTypeFile.h"
 #include "engine/content/fontfile/tables/BuiltinEncodings.h"
 #include "engine/content/fontfile/tables/BuiltinFontTables.h"
+#include "engine/content/fontfile/tables/StandardFontWidthTable.h"
+#include "engine/content/font/GfxCIDFont.h"
+#include "engine/content/font/GfxFont.h"
+#include "engine/content/font/GfxFontDict.h"
 #include "engine/content/font/SystemFontEntry.h"
 #include "engine/content/settings/EngineSettings.h"
 #include "engine/core/base/ByteString.h"
@@ -133,6 +137,11 @@ int FontEntry::glyphWidth(unsigned glyph) const {
 
 int FontEntry::charWidth(unsigned u) const {
   u &= 0xffff;
+  if (standardFont) {
+    const char* name = pdfDocGlyphName(unicodeToPdfDocEncoding(u));
+    int width = 0;
+    return name && standardFont->widths && standardFont->widths->getWidth(name, &width) ? width : 0;
+  }
   if (face) {
     unsigned glyph = FT_Get_Char_Index(face, u);
     if (u == 0 || glyph != 0) return glyphWidth(glyph);
@@ -319,6 +328,103 @@ int FontEmbedder::loadDefaultFonts() {
   for (FontEntry* e : entries)
     if (e->hasFontName && e->fontName == defaultName) hasDefaultFont = 1;
   return (int)entries.size();
+}
+
+bool FontEmbedder::admissible(const FontEntry* e) const {
+  if (!e->hasEncodingName) return false;
+  bool identity = e->encodingName == "Identity-H";
+  if (embeddingMode == 0) return !identity;
+  if (embeddingMode == 2) return identity || (allowStandard && e->standardFont);
+  return true;
+}
+
+int FontEmbedder::useStandardFont(const char* name, const char* resourceName) {
+  loadDefaultFonts();
+  FontEntry* e = addStandardFont(name, nullptr);
+  if (!e) return -1;
+  e->getFontObject(updater, resourceName);
+  int index = indexOf(e);
+  if (e->hasEncodingName) return index;
+  // A symbol font cannot show text from Unicode: it was only just added, so it goes again.
+  entries.erase(entries.begin() + index);
+  delete e;
+  return -1;
+}
+
+int FontEmbedder::useCollectionFont(const char* collection, const char* fontName) {
+  const char* cmapName = collection ? ucs2CMapOf(collection) : nullptr;
+  const char* encoding = embeddingMode == 2 ? "Identity-H" : cmapName ? cmapName : "PDFDocEncoding";
+  FontEntry* e = addFont(fontName, collection, encoding);
+  if (!e) return -1;
+  e->getFontObject(updater, nullptr);
+  return indexOf(e);
+}
+
+const char* collectionOfFontName(const char* name) {
+  static const char* const korean[] = {"Gulim",        "GulimChe",    "Dotum",         "DotumChe",
+                                       "Batang",       "BatangChe",   "Gungsuh",       "GungsuhChe",
+                                       "MalgunGothic", "NanumGothic", "NanumMyeongjo", "SamsungKorean"};
+  static const char* const japanese[] = {"DroidSansJapanese", "MSGothic", "MSPGothic", "MSMincho",
+                                         "MSPMincho"};
+  static const char* const traditional[] = {"MingLiU", "PMingLiU"};
+  if (!name) return nullptr;
+  for (const char* n : korean)
+    if (!strcmp(name, n)) return "Adobe-Korea1";
+  if (strstr(name, "Korean")) return "Adobe-Korea1";
+  for (const char* n : japanese)
+    if (!strcmp(name, n)) return "Adobe-Japan1";
+  if (strstr(name, "Japanese")) return "Adobe-Japan1";
+  for (const char* n : traditional)
+    if (!strcmp(name, n)) return "Adobe-CNS1";
+  if (!strcmp(name, "SimHei")) return "Adobe-GB1";
+  return nullptr;
+}
+
+int FontEmbedder::selectFont(GfxFontDict* fontDict, const char* daFontName) {
+  if (!daFontName || !*daFontName) return selected = -1;
+  loadDefaultFonts();
+  selected = -1;
+  if (hasDefaultFont) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      FontEntry* e = entries[i];
+      if (!e->hasFontName || e->fontName != defaultName || !admissible(e)) continue;
+      if (!preferredCollection.empty() && e->encodingName != "Identity-H" &&
+          e->collection != preferredCollection)
+        continue;
+      return selected = (int)i;
+    }
+    return selected;
+  }
+  int found = -1;
+  std::string fontCollection;
+  bool haveFontCollection = false;
+  if (GfxFont* font = fontDict ? fontDict->lookup(daFontName) : nullptr) {
+    std::string base =
+        font->getName() ? std::string(font->getName()->data, (size_t)font->getName()->length) : "";
+    bool cid = font->isCIDFont();
+    if (cid) {
+      const ByteString* c = static_cast<GfxCIDFont*>(font)->getCollection();
+      if (c) fontCollection.assign(c->data, (size_t)c->length), haveFontCollection = true;
+    }
+    if (!cid && (embeddingMode != 2 || allowStandard)) found = useStandardFont(base.c_str(), daFontName);
+    if (found < 0)
+      found = useCollectionFont(haveFontCollection ? fontCollection.c_str() : nullptr,
+                                base.empty() ? nullptr : base.c_str());
+  }
+  if (found < 0 && findStandardFontRecord(daFontName)) found = useCollectionFont(nullptr, daFontName);
+  if (found < 0) {
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (entries[i]->hasFontName && entries[i]->fontName == daFontName && admissible(entries[i])) {
+        found = (int)i;
+        break;
+      }
+  }
+  if (found < 0) {
+    const char* collection = haveFontCollection ? fontCollection.c_str() : collectionOfFontName(daFontName);
+    if (!collection && !preferredCollection.empty()) collection = preferredCollection.c_str();
+    found = useCollectionFont(collection, daFontName);
+  }
+  return selected = found;
 }
 
 void FontEmbedder::writeFonts() {

@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 
 class ByteString;
+class GfxFontDict;
 class PdfArray;
 class PdfCMap;
 class PdfObject;
@@ -98,6 +99,15 @@ public:
   FontEntry* addFont(const char* fontName, const char* collection, const char* encodingName);
   // The entry of one of the 14 standard fonts, or null.
   FontEntry* addStandardFont(const char* name, const char* encodingName);
+  // The font index for a DA font name (looked up in fontDict, the form's DR fonts, when
+  // given), also stored in selected; -1 when none. A configured default font wins over the name.
+  int selectFont(GfxFontDict* fontDict, const char* daFontName);
+  // A standard font with its font object under resourceName; -1 for none or a symbol font.
+  int useStandardFont(const char* name, const char* resourceName);
+  // The font of a collection (or a name) in the encoding the embedding mode asks for.
+  int useCollectionFont(const char* collection, const char* fontName);
+  // Whether the embedding mode lets generated text use the entry.
+  bool admissible(const FontEntry* e) const;
   // Completes every pending two-byte font.
   void writeFonts();
 
@@ -137,6 +147,8 @@ PdfArray* buildWidthArray(std::vector<std::pair<unsigned, unsigned>> pairs);
 void makeSubsetTag(const unsigned char* bytes, int count, char* tag);
 // The text of a ToUnicode CMap for (glyph, Unicode) pairs.
 std::string toUnicodeCMapText(std::vector<std::pair<unsigned, unsigned>> pairs);
+// The CID collection whose font a font name asks for ("Batang": "Adobe-Korea1"), or null.
+const char* collectionOfFontName(const char* name);
 // The glyph name of a PDFDocEncoding code, null where there is none (code 173 is ".notdef").
 const char* pdfDocGlyphName(int code);
 // The raw value (ref or xpdobj) of a font of the form's default resources under resourceName
