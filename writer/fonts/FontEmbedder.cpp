@@ -137,6 +137,12 @@ int FontEntry::glyphWidth(unsigned glyph) const {
 
 int FontEntry::charWidth(unsigned u) const {
   u &= 0xffff;
+  auto known = widths.find(u);
+  if (known != widths.end()) return known->second;
+  return widths[u] = measureChar(u);
+}
+
+int FontEntry::measureChar(unsigned u) const {
   if (standardFont) {
     const char* name = pdfDocGlyphName(unicodeToPdfDocEncoding(u));
     int width = 0;

@@ -78,6 +78,9 @@ private:
   Stream* makeFontFile2Stream(XPDUpdater* updater, const char* subsetName);
   // Advance of a glyph in thousandths of the em; 1000 when FreeType has none.
   int glyphWidth(unsigned glyph) const;
+  int measureChar(unsigned u) const;
+  // charWidth's answers: a character measured once costs a lookup afterwards.
+  mutable std::unordered_map<unsigned, int> widths;
 };
 
 // The fonts that generated text may use in one document: faces opened once per file, face
