@@ -118,7 +118,7 @@ int FontEntry::charCode(unsigned u) {
       unsigned code;
       int used;
       unsigned cid = cmap->getCID(bytes, 2, &code, &used);
-      if (u == 0 || cid != 0) usedChars[u] = (int)u;
+      if (u == 0 || cid != 0) usedChars[u] = (int)cid;
     }
     return (int)u;
   }
@@ -436,7 +436,10 @@ int FontEmbedder::selectFont(GfxFontDict* fontDict, const char* daFontName) {
 void FontEmbedder::writeFonts() {
   for (FontEntry* e : entries) {
     if (!e->isTwoByte() || !e->pendingWrite) continue;
-    if (e->isIdentity()) e->finishIdentityFont(updater);
+    if (e->cmap)
+      e->updateCMapWidths(updater);
+    else if (e->isIdentity())
+      e->finishIdentityFont(updater);
     e->pendingWrite = 0;
   }
 }

@@ -46,6 +46,9 @@ public:
   // The font dictionary (made on first use: standard Type 1 and simple TrueType fonts in
   // PDFDocEncoding, Identity fonts), or null.
   PdfObject* getFontObject(XPDUpdater* updater, const char* resourceNameA);
+  // Rewrites a CMap font's W with every character used when one of them above U+00FF has an
+  // advance other than 1000 and no width yet; true when W was rewritten.
+  bool updateCMapWidths(XPDUpdater* updater);
   // Fills an Identity font's CIDSet, FontFile2, W and ToUnicode from the characters used so
   // far and renames it after its subset. True when every part was made.
   bool finishIdentityFont(XPDUpdater* updater);
@@ -69,6 +72,9 @@ public:
 private:
   bool makeType0IdentityFont(XPDUpdater* updater, const char* resourceNameA);
   bool makeType1Font(XPDUpdater* updater, const char* resourceNameA);
+  bool makeType0CMapFont(XPDUpdater* updater, const char* resourceNameA);
+  // The CID of UTF-16 unit u through the cmap, 0 without one.
+  unsigned cidOf(unsigned u) const;
   bool makeTrueTypeFont(XPDUpdater* updater, const char* resourceNameA);
   // The font descriptor (CID fonts: FontStretch and the CIDSet and FontFile2 placeholders;
   // simple fonts: AvgWidth and MissingWidth, whose value goes to missingWidth).

@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "engine/content/fontfile/tables/BuiltinEncodings.h"
+#include "engine/content/cmap/PdfCMap.h"
+#include "engine/content/font/GfxCIDFont.h"
+#include "engine/content/font/GfxFont.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/XBuffer.h"
 #include "engine/core/cache/XRefObjectCache.h"
@@ -20,6 +23,7 @@
 #include "writer/encoders/CEncoder.h"
 #include "writer/fonts/FontEmbedder.h"
 
+#include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
 
 #include "writer/fonts/TrueTypeFontSubSet.h"
@@ -376,9 +380,152 @@ PdfObject* FontEntry::getFontObject(XPDUpdater* updater, const char* resourceNam
     makeType1Font(updater, resourceNameA);
   else if (collection.empty() && encodingName == "PDFDocEncoding")
     makeTrueTypeFont(updater, resourceNameA);
+  else if (!collection.empty() && encodingName != "Identity-H")
+    makeType0CMapFont(updater, resourceNameA);
   else if (isIdentity())
     makeType0IdentityFont(updater, resourceNameA);
   return fontObject;
+}
+
+unsigned FontEntry::cidOf(unsigned u) const {
+  if (!cmap) return 0;
+  char bytes[2] = {(char)(u >> 8), (char)u};
+  unsigned code;
+  int used;
+  return cmap->getCID(bytes, 2, &code, &used);
+}
+
+bool FontEntry::makeType0CMapFont(XPDUpdater* updater, const char* resourceNameA) {
+  if (fontObject) return true;
+  std::string base = baseFontName();
+  resourceName = resourceNameA ? resourceNameA : base + "-" + encodingName;
+  hasUsedChars = true;
+  PdfObject found;
+  if (findFormFont(updater, resourceName.c_str(), base.c_str(), "Type0", encodingName.c_str(), &found)) {
+    fontObject = new PdfObject(found);
+    return true;
+  }
+  XPDObj* descriptor = makeDescriptor(updater, true, nullptr, nullptr, nullptr);
+  // The first widths cover the Latin range; the rest follow once characters are used.
+  std::vector<std::pair<unsigned, unsigned>> pairs;
+  for (unsigned u = 0; cmap && u < 255; ++u) {
+    unsigned g = face ? FT_Get_Char_Index(face, u) : 0;
+    if (u != 0 && g == 0) continue;
+    unsigned c = cidOf(u);
+    if (u != 0 && c == 0) continue;
+    usedChars.emplace(u, (int)c);
+    pairs.push_back({c, (unsigned)glyphWidth(g) & 0xffff});
+  }
+  CrossRefTable* xref = tableOf(updater);
+  PdfObject w;
+  w.type = pdfArray;
+  w.array = buildWidthArray(pairs);
+  XPDObj* widths = newHeld(updater, &w);
+  std::string registry = "Adobe", ordering = "Korea1";
+  size_t dash = collection.find('-');
+  if (dash != std::string::npos)
+    registry = collection.substr(0, dash), ordering = collection.substr(dash + 1);
+  PdfObject cf, info;
+  PdfDict* c = cf.makeDict(xref)->getDict();
+  setName(c, "Type", "Font");
+  setName(c, "Subtype", "CIDFontType0");
+  setName(c, "BaseFont", base.c_str());
+  setRef(c, "FontDescriptor", descriptor);
+  PdfDict* i = info.makeDict(xref)->getDict();
+  setString(i, "Registry", registry.c_str());
+  setString(i, "Ordering", ordering.c_str());
+  setInt(i, "Supplement", cmap ? cmap->getSupplement() : 0);
+  c->set("CIDSystemInfo", &info);
+  setInt(c, "DW", 1000);
+  setRef(c, "W", widths);
+  XPDObj* cidFont = newHeld(updater, &cf);
+  PdfObject t0, descendants, ref;
+  PdfDict* t = t0.makeDict(xref)->getDict();
+  setName(t, "Type", "Font");
+  setName(t, "Subtype", "Type0");
+  setName(t, "BaseFont", base.c_str());
+  setName(t, "Encoding", encodingName.c_str());
+  descendants.makeArray(xref)->getArray()->add(ref.makeXPDObj(cidFont));
+  t->set("DescendantFonts", &descendants);
+  XPDObj* type0 = newHeld(updater, &t0);
+  if (!descriptor || !widths || !cidFont || !type0) return false;
+  fontObject = new PdfObject();
+  fontObject->makeXPDObj(type0);
+  registerFormFont(updater, this);
+  return true;
+}
+
+bool FontEntry::updateCMapWidths(XPDUpdater* updater) {
+  if (!fontObject || !hasUsedChars || !updater || !updater->writer) return false;
+  bool beyondLatin = false;
+  for (const auto& u : usedChars) beyondLatin = beyondLatin || u.first >= 256;
+  if (!beyondLatin) return false;
+  CrossRefTable* xref = tableOf(updater);
+  PdfRef key;
+  if (!fontObject->getSourceRef(&key)) return false;
+  XRefObjectCache* cache = xref ? xref->fontCache : nullptr;
+  GfxFont* font = cache ? (GfxFont*)cache->lookup(key) : nullptr;
+  if (!font) {
+    PdfObject dict;
+    fontObject->fetch(xref, &dict);
+    if (dict.isDict()) font = GfxFont::makeFont(xref, "F", dict.getDict(), key.num, key.gen);
+    dict.release();
+  }
+  if (!font) return false;
+  bool needed = false;
+  if (font->isCIDFont()) {
+    GfxCIDFont* cidFont = static_cast<GfxCIDFont*>(font);
+    for (const auto& u : usedChars) {
+      double w, h, vx, vy;
+      if (cidFont->getCIDMetrics((unsigned)u.second, &w, &h, &vx, &vy)) continue;
+      unsigned g = face ? FT_Get_Char_Index(face, u.first) : 0;
+      FT_Fixed advance = 0;
+      if (g &&
+          FT_Get_Advance(face, g, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_IGNORE_TRANSFORM,
+                         &advance) == 0 &&
+          glyphWidth(g) != 1000) {
+        needed = true;
+        break;
+      }
+    }
+  }
+  font->release();
+  if (!needed) return false;
+  if (cache) cache->remove(key);
+  // The W object of the descendant, made when it has none.
+  PdfObject type0, descendants, first, cid, raw;
+  fontObject->fetch(xref, &type0);
+  XPDObj* widths = nullptr;
+  if (type0.isDict()) type0.getDict()->lookup("DescendantFonts", &descendants);
+  if (descendants.isArray() && descendants.getArray()->getLength() == 1) {
+    descendants.getArray()->getRaw(0, &first);
+    XPDObj* holder = first.isXPDObj() ? first.getXPDObj()
+                     : first.isRef()  ? updater->writer->getObject(first.getRefNum(), first.getRefGen())
+                                      : nullptr;
+    PdfDict* c = dictOf(holder);
+    if (c) {
+      c->lookupRaw("W", &raw);
+      if (raw.isXPDObj())
+        widths = raw.getXPDObj();
+      else if (raw.isRef())
+        widths = updater->writer->getObject(raw.getRefNum(), raw.getRefGen());
+      else if ((widths = newNull(updater)))
+        setRef(c, "W", widths);
+    }
+  }
+  type0.release(), descendants.release(), first.release(), cid.release(), raw.release();
+  if (!widths) return false;
+  std::vector<std::pair<unsigned, unsigned>> pairs;
+  for (const auto& u : usedChars) {
+    unsigned g = face ? FT_Get_Char_Index(face, u.first) : 0;
+    pairs.push_back({(unsigned)u.second, (unsigned)glyphWidth(g) & 0xffff});
+  }
+  PdfObject w;
+  w.type = pdfArray;
+  w.array = buildWidthArray(pairs);
+  widths->setValue(&w);
+  if (fontObject->isXPDObj() && cache) evictFont(updater, fontObject->getXPDObj());
+  return true;
 }
 
 bool FontEntry::makeType1Font(XPDUpdater* updater, const char* resourceNameA) {
