@@ -181,6 +181,8 @@ TEST(FontEmbedderEntries, WidthsMetricsAndFontsThatCannotBeOpened) {
   EXPECT_EQ(fonts->addFont("Units0", nullptr, "Identity-H"), nullptr);
   EXPECT_EQ(fonts->addFont("Junk", nullptr, "Identity-H"), nullptr);
   EXPECT_EQ(fonts->addFont("Junk", nullptr, "PDFDocEncoding"), nullptr);
+  if (std::filesystem::exists(cffCollection))
+    EXPECT_EQ(fonts->addFont("CffCollection", nullptr, "Identity-H"), nullptr);
   EXPECT_EQ(fonts->entryCount(), 1);
 }
 

@@ -299,3 +299,52 @@ TEST(TrueTypeSubset, HostileFontsGiveASmallerSubsetOrNone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TrueTypeSubset, GeneratedCollectionFacesAndACffCollection) {
+  const char* const mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  if (!std::filesystem::exists("/usr/bin/python3") || !std::filesystem::exists(dejaVuSans) ||
+      !std::filesystem::exists(mono))
+    GTEST_SKIP() << "fontTools or the test fonts are missing";
+  TestTempDir dir;
+  std::string ttc = dir.path("two.ttc");
+  std::string make =
+      dir.write("make.py",
+                "import sys\nfrom fontTools.ttLib import TTFont\n"
+                "from fontTools.ttLib.ttCollection import TTCollection\n"
+                "c = TTCollection()\nc.fonts = [TTFont(p) for p in sys.argv[2:]]\nc.save(sys.argv[1])\n");
+  std::string report;
+  ASSERT_EQ(runCommandStatus("/usr/bin/python3 " + shellQuote(make) + " " + shellQuote(ttc) + " " +
+                                 shellQuote(dejaVuSans) + " " + shellQuote(mono) + " 2>&1",
+                             &report),
+            0)
+      << report;
+  struct Case {
+    int face;
+    int checkedFace;  // the face of the collection the subset must come from
+  };
+  for (const Case& c : {Case{1, 1}, Case{9, 0}, Case{0, 0}}) {
+    std::vector<int> glyphs = glyphsOfText(ttc.c_str(), c.checkedFace, {'A', 0xc5, 0xe9});
+    TrueTypeTables tables(ttc.c_str(), c.face);
+    Subset s = subsetOf(&tables, glyphs, "ABCDEF+Test");
+    ASSERT_TRUE(s.ok) << c.face;
+    std::string file = dir.path("subset.ttf");
+    writeWholeFile(file, s.bytes);
+    std::string command =
+        "/usr/bin/python3 " +
+        shellQuote(std::string(kaviroTestSourceDir()) + "/writer/fonts/tests/check_subset.py") + " " +
+        shellQuote(file) + " " + shellQuote(ttc) + " " + std::to_string(c.checkedFace);
+    for (int g : glyphs) command += " " + std::to_string(g);
+    EXPECT_EQ(runCommandStatus(command + " 2>&1", &report), 0) << "face " << c.face << "\n" << report;
+  }
+  // A collection of OpenType fonts with CFF outlines has no TrueType directory.
+  for (const auto& d : std::filesystem::directory_iterator("/usr/share/fonts/opentype/noto")) {
+    if (d.path().extension() != ".ttc") continue;
+    TrueTypeTables cff(d.path().string().c_str(), 0);
+    EXPECT_TRUE(cff.isEmpty()) << d.path();
+    break;
+  }
+}
+
+}  // namespace
