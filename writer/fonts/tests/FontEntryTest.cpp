@@ -159,9 +159,11 @@ TEST(FontEmbedderEntries, WidthsMetricsAndFontsThatCannotBeOpened) {
   EmbedderFixture fx;
   std::string brokenUnits = changedFont(fx.dir, "upem0.ttf", "f['head'].unitsPerEm = 0");
   std::string junk = fx.dir.write("junk.ttf", std::string("\0\1\0\0", 4) + std::string(40, '\x7f'));
+  // An OpenType collection with CFF outlines cannot be subset as TrueType.
+  const char* const cffCollection = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
   fonttest::ConfiguredSettings settings(std::string("fontFile DejaVuSans ") + dejaVuSans +
                                         "\nfontFile Units0 " + brokenUnits + "\nfontFile Junk " + junk +
-                                        "\n");
+                                        "\nfontFile CffCollection " + cffCollection + "\n");
   EditSession s(fx.pdf);
   FontEmbedder* fonts = s.updater->fontEmbedder;
   FontEntry* e = fonts->addFont("DejaVuSans", nullptr, "Identity-H");
