@@ -18,6 +18,7 @@
 #include "engine/content/font/SystemFontEntry.h"
 #include "engine/content/settings/EngineSettings.h"
 #include "engine/core/base/ByteString.h"
+#include "engine/core/base/ErrorReport.h"
 #include "engine/core/objects/PdfDocEncoding.h"
 #include "engine/core/objects/PdfObject.h"
 
@@ -207,11 +208,15 @@ FT_Face FontEmbedder::openFace(const char* path, int faceIndex, bool forEmbeddin
   if (it != faces.end()) return it->second;
   FT_Face face = nullptr;
   ++faceOpens;
-  if (openFreeTypeFace(library, path, faceIndex, &face) != 0 || !face) return nullptr;
+  if (openFreeTypeFace(library, path, faceIndex, &face) != 0 || !face) {
+    reportError(errIOError, -1, "Couldn't open font file '{0:s}'", path);
+    return nullptr;
+  }
   if (forEmbedding) {
     const TT_OS2* os2 = (const TT_OS2*)FT_Get_Sfnt_Table(face, FT_SFNT_OS2);
     // Restricted-licence embedding (fsType bit 1) forbids putting the font into a document.
     if (!os2 || os2->version == 0xFFFF || (os2->fsType & 2)) {
+      reportError(errPermissionError, -1, "Font file '{0:s}' may not be embedded", path);
       FT_Done_Face(face);
       return nullptr;
     }
@@ -244,7 +249,10 @@ FontEntry* FontEmbedder::addEmbeddingFont(const char* fontName, const char* coll
   }
   if (path.empty()) return nullptr;
   int kind = identifyFontFile(path.c_str());
-  if (kind != fontFileTrueType && kind != fontFileTrueTypeCollection) return nullptr;
+  if (kind != fontFileTrueType && kind != fontFileTrueTypeCollection) {
+    reportError(errSyntaxError, -1, "Font file '{0:s}' is not a TrueType font", path.c_str());
+    return nullptr;
+  }
   FT_Face face = openFace(path.c_str(), faceIndex, true);
   if (!face) return nullptr;
   for (FontEntry* e : entries)
@@ -291,7 +299,14 @@ FontEntry* FontEmbedder::addFont(const char* fontName, const char* collection, c
              kind == fontFileOpenTypeCffCid) {
     face = openFace(path.c_str(), faceIndex, false);
   }
-  if (!face && !standard) return nullptr;
+  bool usableKind =
+      kind == fontFileTrueType || kind == fontFileTrueTypeCollection || kind == fontFileOpenTypeCffCid;
+  if (!face && !standard) {
+    // A face that failed to open has been reported already.
+    if (!path.empty() && !usableKind)
+      reportError(errSyntaxError, -1, "Font file '{0:s}' cannot be used", path.c_str());
+    return nullptr;
+  }
   return append(new FontEntry(face, fontName, collection, encodingName, nullptr, standard));
 }
 

@@ -10,6 +10,7 @@
 #include "engine/content/font/GfxCIDFont.h"
 #include "engine/content/font/GfxFont.h"
 #include "engine/core/base/ByteString.h"
+#include "engine/core/base/ErrorReport.h"
 #include "engine/core/base/XBuffer.h"
 #include "engine/core/cache/XRefObjectCache.h"
 #include "engine/core/objects/PdfArray.h"
@@ -757,6 +758,7 @@ Stream* FontEntry::makeFontFile2Stream(XPDUpdater* updater, const char* subsetNa
   subset.rebuildNameTable(subsetName);
   bool ok = subset.assembleFont(&out) && out.flush() && out.getError() == 0;
   if (!ok) {
+    reportError(errSyntaxError, -1, "Couldn't subset font file '{0:s}'", fontFilePath.c_str());
     updater->abortStream(chain);
     d->decRef();
     return nullptr;

@@ -11,6 +11,7 @@
 #include "engine/core/cache/XRefObjectCache.h"
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDict.h"
+#include "tests/support/ErrorCapture.h"
 #include "tests/support/FontDictTestSupport.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/RunCommand.h"
@@ -179,10 +180,17 @@ TEST(FontEmbedderEntries, WidthsMetricsAndFontsThatCannotBeOpened) {
   EXPECT_FALSE(e->hasGlyph(0xac00));
   EXPECT_EQ(e->ascent(), (int)(e->face->ascender * 1000 / 2048));
   EXPECT_EQ(e->baseFontName(), "DejaVuSans");
-  // FreeType refuses a font whose units per em are 0, and junk: neither gives an entry.
+  // FreeType refuses a font whose units per em are 0, and junk: neither gives an entry, and
+  // each refusal is reported once.
+  ErrorCapture errors;
   EXPECT_EQ(fonts->addFont("Units0", nullptr, "Identity-H"), nullptr);
+  EXPECT_EQ(errors.all().size(), 1u);
+  errors.clear();
   EXPECT_EQ(fonts->addFont("Junk", nullptr, "Identity-H"), nullptr);
+  EXPECT_EQ(errors.all().size(), 1u);
+  errors.clear();
   EXPECT_EQ(fonts->addFont("Junk", nullptr, "PDFDocEncoding"), nullptr);
+  EXPECT_EQ(errors.all().size(), 1u);
   if (std::filesystem::exists(cffCollection))
     EXPECT_EQ(fonts->addFont("CffCollection", nullptr, "Identity-H"), nullptr);
   EXPECT_EQ(fonts->entryCount(), 1);
