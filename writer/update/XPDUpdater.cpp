@@ -21,6 +21,7 @@
 #include "writer/encoders/CBlockCacheWriter.h"
 #include "writer/encoders/CCITT4Encoder.h"
 #include "writer/encoders/CFlateEncoder.h"
+#include "writer/fonts/FontEmbedder.h"
 #include "writer/fullsave/XTavroWriter.h"
 #include "writer/incremental/XTavroIncrementalWriter.h"
 #include "writer/objects/XPDObj.h"
@@ -81,12 +82,17 @@ int XPDUpdater::attachWriter(XTavroWriter* writerA, int tempCipherModeA) {
   if (tempCache) tempCache->Release();
   tempCache = nullptr;
   updateInfo = nullptr;
+  // Fonts, faces and font objects belong to one writer and its document.
+  delete fontEmbedder;
+  fontEmbedder = writerA ? new FontEmbedder(this) : nullptr;
   return 1;
 }
 
 void XPDUpdater::detach() {
   delete fonts;
   fonts = nullptr;
+  delete fontEmbedder;
+  fontEmbedder = nullptr;
   writer = nullptr;
   document = nullptr;
   updateInfo = nullptr;

@@ -5,6 +5,7 @@ class ByteString;
 class CEncoder;
 class CFileBlockCache;
 class CachedBlockStream;
+class FontEmbedder;
 class IntHashMap;
 class PdfDict;
 class PdfDocument;
@@ -96,6 +97,8 @@ public:
   ByteString* tempPrefix = nullptr;
   XTavroWriter* writer = nullptr;
   AnnotFontEmbedder* fonts = nullptr;  // the typesetter is not part of the writer yet
+  // The fonts of generated text in the attached writer's document; made with each attach.
+  FontEmbedder* fontEmbedder = nullptr;
 
 private:
   XTavroIncrementalWriter* incrementalWriter();

@@ -1,0 +1,172 @@
+#pragma once
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+class ByteString;
+class GfxFontDict;
+class PdfArray;
+class PdfCMap;
+class PdfObject;
+class Stream;
+class XPDObj;
+class XPDUpdater;
+struct StandardFontRecord;
+
+// One font that generated text may use: a standard font, a simple TrueType font in
+// PDFDocEncoding, a non-embedded CID font over a UCS-2 CMap, or a TrueType font embedded as a
+// subset with Identity-H codes (glyph indices).
+class FontEntry {
+public:
+  // Copies the strings (null stays null); loads the CMap for a collection with a CMap name.
+  FontEntry(FT_Face faceA, const char* fontNameA, const char* collectionA, const char* encodingNameA,
+            const char* fontFilePathA, StandardFontRecord* standardFontA);
+  ~FontEntry();
+  FontEntry(const FontEntry&) = delete;
+  FontEntry& operator=(const FontEntry&) = delete;
+
+  bool isTwoByte() const { return !collection.empty() || !fontFilePath.empty(); }
+  bool isIdentity() const { return !fontFilePath.empty() && encodingName == "Identity-H"; }
+  // Metrics in thousandths of the em.
+  int ascent() const;
+  int descent() const;
+  // The standard font's name, else the PostScript name, else fontName, else the family name.
+  std::string baseFontName() const;
+
+  // The code that shows UTF-16 unit u: its PDFDocEncoding byte (simple fonts), u itself (CMap
+  // fonts) or its glyph index (Identity fonts). Two-byte fonts remember what they answered.
+  int charCode(unsigned u);
+  // The advance of u in thousandths of the em.
+  int charWidth(unsigned u) const;
+  bool hasGlyph(unsigned u) const;
+
+  // The font dictionary (made on first use: standard Type 1 and simple TrueType fonts in
+  // PDFDocEncoding, Identity fonts), or null.
+  PdfObject* getFontObject(XPDUpdater* updater, const char* resourceNameA);
+  // Rewrites a CMap font's W with every character used when one of them above U+00FF has an
+  // advance other than 1000 and no width yet; true when W was rewritten.
+  bool updateCMapWidths(XPDUpdater* updater);
+  // Fills an Identity font's CIDSet, FontFile2, W and ToUnicode from the characters used so
+  // far and renames it after its subset. True when every part was made.
+  bool finishIdentityFont(XPDUpdater* updater);
+
+  // Fields (see the class comment); null strings are kept empty with a flag.
+  std::string fontName;
+  bool hasFontName = false;
+  std::string encodingName;
+  bool hasEncodingName = false;
+  std::string collection;
+  std::string resourceName;
+  FT_Face face = nullptr;
+  PdfCMap* cmap = nullptr;
+  StandardFontRecord* standardFont = nullptr;
+  PdfObject* fontObject = nullptr;  // an xpdobj, owned here
+  bool hasUsedChars = false;
+  std::unordered_map<unsigned, int> usedChars;  // UTF-16 unit -> code
+  std::string fontFilePath;
+  int pendingWrite = 0;
+
+private:
+  bool makeType0IdentityFont(XPDUpdater* updater, const char* resourceNameA);
+  bool makeType1Font(XPDUpdater* updater, const char* resourceNameA);
+  bool makeType0CMapFont(XPDUpdater* updater, const char* resourceNameA);
+  // The CID of UTF-16 unit u through the cmap, 0 without one.
+  unsigned cidOf(unsigned u) const;
+  bool makeTrueTypeFont(XPDUpdater* updater, const char* resourceNameA);
+  // The font descriptor (CID fonts: FontStretch and the CIDSet and FontFile2 placeholders;
+  // simple fonts: AvgWidth and MissingWidth, whose value goes to missingWidth).
+  XPDObj* makeDescriptor(XPDUpdater* updater, bool cid, XPDObj* cidSet, XPDObj* fontFile, int* missingWidth);
+  Stream* makeCIDSetStream(XPDUpdater* updater, char* tag);
+  Stream* makeToUnicodeStream(XPDUpdater* updater);
+  Stream* makeFontFile2Stream(XPDUpdater* updater, const char* subsetName);
+  // Advance of a glyph in thousandths of the em; 1000 when FreeType has none.
+  int glyphWidth(unsigned glyph) const;
+  int measureChar(unsigned u) const;
+  // charWidth's answers: a character measured once costs a lookup afterwards.
+  mutable std::unordered_map<unsigned, int> widths;
+};
+
+// The fonts that generated text may use in one document: faces opened once per file, face
+// index and purpose, and the registered entries (an entry's index is its position).
+class FontEmbedder {
+public:
+  explicit FontEmbedder(XPDUpdater* updaterA);
+  ~FontEmbedder();
+  FontEmbedder(const FontEmbedder&) = delete;
+  FontEmbedder& operator=(const FontEmbedder&) = delete;
+
+  void setPreferredCollection(const char* name);
+  // Registers the default fonts while no font is registered; the number of entries.
+  int loadDefaultFonts();
+  // A face of a font file, from the cache or newly opened; for embedding, a font that does not
+  // allow it (no OS/2 table, or restricted-licence embedding) gives null.
+  FT_Face openFace(const char* path, int faceIndex, bool forEmbedding);
+  // The entry for the font (existing or new), or null when it cannot be found or opened.
+  FontEntry* addFont(const char* fontName, const char* collection, const char* encodingName);
+  // The entry of one of the 14 standard fonts, or null.
+  FontEntry* addStandardFont(const char* name, const char* encodingName);
+  // The font index for a DA font name (looked up in fontDict, the form's DR fonts, when
+  // given), also stored in selected; -1 when none. A configured default font wins over the name.
+  int selectFont(GfxFontDict* fontDict, const char* daFontName);
+  // A standard font with its font object under resourceName; -1 for none or a symbol font.
+  int useStandardFont(const char* name, const char* resourceName);
+  // The font of a collection (or a name) in the encoding the embedding mode asks for.
+  int useCollectionFont(const char* collection, const char* fontName);
+  // Whether the embedding mode lets generated text use the entry.
+  bool admissible(const FontEntry* e) const;
+  // Completes every pending two-byte font.
+  void writeFonts();
+
+  int entryCount() const { return (int)entries.size(); }
+  FontEntry* entry(int index) const {
+    return index >= 0 && index < (int)entries.size() ? entries[(size_t)index] : nullptr;
+  }
+  int indexOf(const FontEntry* e) const;
+
+  FT_Library library = nullptr;
+  std::unordered_map<std::string, FT_Face> faces;
+  std::vector<FontEntry*> entries;
+  double fontSize = 12.0;
+  double targetCharWidth = 0;
+  int selected = -1;
+  int lineSpacing = 120;
+  int embeddingMode = 1;
+  int deferWrite = 0;
+  int allowStandard = 0;
+  std::string preferredCollection;
+  int hasDefaultFont = 0;
+  int renderMode = 0;
+  double lineWidth = 0;
+  XPDUpdater* updater;
+  int faceOpens = 0;  // FreeType opens so far (each file, face index and purpose once)
+
+private:
+  FontEntry* addEmbeddingFont(const char* fontName, const char* collection);
+  FontEntry* append(FontEntry* e);
+};
+
+// Helpers of the generated fonts, exposed for their tests.
+// The W array of (code, width) pairs: sorted, widths 0, 1000 and 65535 left out, runs of
+// consecutive codes as "c [w ...]".
+PdfArray* buildWidthArray(std::vector<std::pair<unsigned, unsigned>> pairs);
+// The six letters of a subset tag from the CIDSet bytes, written over tag[0..5].
+void makeSubsetTag(const unsigned char* bytes, int count, char* tag);
+// The text of a ToUnicode CMap for (glyph, Unicode) pairs.
+std::string toUnicodeCMapText(std::vector<std::pair<unsigned, unsigned>> pairs);
+// The CID collection whose font a font name asks for ("Batang": "Adobe-Korea1"), or null.
+const char* collectionOfFontName(const char* name);
+// The glyph name of a PDFDocEncoding code, null where there is none (code 173 is ".notdef").
+const char* pdfDocGlyphName(int code);
+// The raw value (ref or xpdobj) of a font of the form's default resources under resourceName
+// with this BaseFont, Subtype and encoding (null: none), into out; false when none matches.
+bool findFormFont(XPDUpdater* updater, const char* resourceName, const char* baseName, const char* subtype,
+                  const char* encodingName, PdfObject* out);
+// The raw value of DR -> Encoding -> name, into out; false when there is none.
+bool findFormEncoding(XPDUpdater* updater, const char* name, PdfObject* out);
+// Stores the entry's font in the form's default resources (and a PDFDocEncoding encoding
+// object beside it), gives the form its DA when it has none, and mirrors both into the
+// catalog's form dictionary held in memory.
+void registerFormFont(XPDUpdater* updater, FontEntry* entry);
