@@ -106,7 +106,7 @@ LRESULT CQuorrelView::OnViewReaction(WPARAM code, LPARAM value) {
         if (offered->GetCommandId() == toolCommandId)
           delete offered;
         else
-          SetTool(0, offered);
+          SetTool(0, nullptr, offered);
       }
       break;
     case 33:
@@ -137,7 +137,7 @@ LRESULT CQuorrelView::OnViewReaction(WPARAM code, LPARAM value) {
       SetBook(nullptr);
       break;
     case 2304:
-      SetTool(32842, nullptr);
+      SelectHandTool();
       break;
     default:
       break;

@@ -1,0 +1,223 @@
+// Kaviro.exe over a corpus textbook, driven by WM_COMMAND from outside and read back through the
+// view's zoom and scroll queries: the zoom and fit commands with the zoom ladder, layouts,
+// rotations and pages, the page keys and the wheel, and the history commands. (Menus cannot be
+// read from another process under Wine: their ticks are checked in process.)
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/tests/AppTestSupport.h"
+
+namespace {
+
+const UINT kBookNotify = WM_USER + 100;
+const WPARAM kQueryScrollY = 2050;
+const WPARAM kQueryZoom = 2051;
+const int kViewPane = 0xE900;
+
+std::wstring textbook() {
+  const char* corpus = std::getenv("KAVIRO_CORPUS");
+  std::string folder = corpus && *corpus ? corpus : "/var/cache/kaviro/corpus-dev";
+  std::string path = "Z:" + folder + "/r--R-intro.pdf";
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return std::wstring(path.begin(), path.end());
+}
+
+// A viewer over the textbook; commands go to its frame as the menu sends them.
+class Viewer : public apptest::Started {
+public:
+  explicit Viewer(const std::wstring& file)
+      : Started(L"\"" + apptest::kaviroPath() + L"\" \"" + file + L"\"") {
+    frame = apptest::waitForWindow(info.dwProcessId, L"KaviroMainFrame", 60000);
+    if (!frame) return;
+    for (int i = 0; i < 600 && !(view = GetDlgItem(frame, kViewPane)); ++i) Sleep(50);
+    for (int i = 0; i < 600 && zoom() <= 0; ++i) Sleep(50);
+  }
+  ~Viewer() {
+    if (frame) PostMessageW(frame, WM_CLOSE, 0, 0);
+    wait(20000);
+  }
+  bool ready() { return frame && view && zoom() > 0; }
+  // Sends the command and waits until what it posted (the book's page notifications) is handled.
+  void command(UINT id) {
+    SendMessageW(frame, WM_COMMAND, id, 0);
+    Sleep(150);
+    SendMessageW(view, WM_NULL, 0, 0);
+  }
+  int zoom() { return view ? static_cast<int>(SendMessageW(view, kBookNotify, kQueryZoom, 0)) : 0; }
+  int scrollY() { return static_cast<int>(SendMessageW(view, kBookNotify, kQueryScrollY, 0)); }
+  // Posts input to the view and waits until its thread has taken it.
+  void post(UINT message, WPARAM w, LPARAM l) {
+    PostMessageW(view, message, w, l);
+    Sleep(200);
+    SendMessageW(view, WM_NULL, 0, 0);
+  }
+  // The view records a history entry once a view has settled on the screen.
+  void settle() { Sleep(1500); }
+
+  HWND frame = nullptr;
+  HWND view = nullptr;
+};
+
+class ViewCommands : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (GetFileAttributesW(textbook().c_str()) == INVALID_FILE_ATTRIBUTES)
+      GTEST_SKIP() << "no corpus textbook";
+    viewer = std::make_unique<Viewer>(textbook());
+    ASSERT_TRUE(viewer->ready());
+  }
+  std::unique_ptr<Viewer> viewer;
+};
+
+TEST_F(ViewCommands, ZoomCommandsFitTogglesAndTheLadder) {
+  Viewer& v = *viewer;
+  const struct {
+    UINT id;
+    int zoom;
+  } zooms[] = {{32773, 25},  {32774, 50},  {32775, 100}, {32776, 125},
+               {32777, 150}, {32778, 200}, {32785, 400}};
+  for (const auto& z : zooms) {
+    v.command(z.id);
+    EXPECT_EQ(v.zoom(), z.zoom) << z.id;
+  }
+  v.command(32823);
+  const int width = v.zoom();
+  EXPECT_NE(width, 400);
+  // The second Fit Width only clears the fit mode: the zoom stays, and a third fits again.
+  v.command(32823);
+  EXPECT_EQ(v.zoom(), width);
+  v.command(32775);
+  v.command(32823);
+  EXPECT_EQ(v.zoom(), width);
+  v.command(32779);
+  const int page = v.zoom();
+  EXPECT_LT(page, width);  // a portrait page in a wide window
+  v.command(32851);
+  EXPECT_EQ(v.zoom(), page);  // its height decides its fit page
+
+  // The ladder passes the fits: one step in from fit width and one back lands on it again.
+  v.command(32823);
+  v.command(32786);
+  const int above = v.zoom();
+  EXPECT_GT(above, width);
+  v.command(32787);
+  EXPECT_EQ(v.zoom(), width);
+  // Landing on fit width set the fit mode: Fit Width now only clears it.
+  v.command(32775);
+  v.command(32823);
+  v.command(32823);
+  EXPECT_EQ(v.zoom(), width);
+
+  // The tool bars' short ids act exactly as the classic ones.
+  v.command(32775);
+  v.command(311);
+  EXPECT_EQ(v.zoom(), width);
+  v.command(310);
+  EXPECT_EQ(v.zoom(), page);
+  v.command(309);
+  EXPECT_GT(v.zoom(), page);
+  v.command(307);
+  EXPECT_EQ(v.zoom(), page);
+}
+
+TEST_F(ViewCommands, LayoutsRotationsAndPages) {
+  Viewer& v = *viewer;
+  // Single page at fit page: a quarter turn shows the page sideways at another fit zoom, and
+  // the turn back restores it; the short id turns as well.
+  v.command(32804);
+  v.command(32803);
+  const int upright = v.zoom();
+  v.command(32814);
+  const int sideways = v.zoom();
+  EXPECT_NE(sideways, upright);
+  v.command(32815);
+  EXPECT_EQ(v.zoom(), upright);
+  v.command(324);
+  EXPECT_EQ(v.zoom(), sideways);
+  v.command(32815);
+
+  // In one column at 100% the first and last page are the top and the end of the document.
+  v.command(32859);
+  v.command(32775);
+  v.command(32772);
+  v.command(32796);  // the first page's top at the top of the window
+  const int top = v.scrollY();
+  EXPECT_LT(top, 20);
+  v.command(32797);
+  const int last = v.scrollY();
+  EXPECT_GT(last, top + 1000);
+  v.command(32796);
+  EXPECT_EQ(v.scrollY(), top);
+  v.command(32772);
+  const int second = v.scrollY();
+  EXPECT_GT(second, top);
+  v.command(314);
+  EXPECT_GT(v.scrollY(), second);
+  v.command(313);
+  EXPECT_EQ(v.scrollY(), second);
+  v.command(315);
+  EXPECT_EQ(v.scrollY(), last);
+  v.command(312);
+  EXPECT_EQ(v.scrollY(), top);
+}
+
+TEST_F(ViewCommands, PageKeysDoNothingWhileTheirCommandsTurnAndTheWheelScrollsNothing) {
+  Viewer& v = *viewer;
+  v.command(32859);
+  v.command(32775);
+  v.command(32772);
+  v.command(32796);  // the first page's top at the top of the window
+  const int top = v.scrollY();
+  for (WPARAM key : {VK_NEXT, VK_SPACE, VK_DOWN, VK_RIGHT}) {
+    v.post(WM_KEYDOWN, key, 1);
+    v.post(WM_KEYUP, key, 0xC0000001);
+    EXPECT_EQ(v.scrollY(), top) << "key " << key << " moved the view";
+  }
+  v.command(32772);
+  EXPECT_GT(v.scrollY(), top);
+  // Home and End are the first and last page.
+  v.post(WM_KEYDOWN, VK_END, 1);
+  EXPECT_GT(v.scrollY(), top + 1000);
+  v.post(WM_KEYDOWN, VK_HOME, 1);
+  EXPECT_EQ(v.scrollY(), top);
+
+  // The wheel scrolls nothing, even where the view could scroll.
+  RECT r;
+  GetWindowRect(v.view, &r);
+  v.post(WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA * 3),
+         MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  EXPECT_EQ(v.scrollY(), top);
+  // The arrow commands scroll 20 pixels on an axis with a scroll bar.
+  v.command(32783);
+  EXPECT_EQ(v.scrollY(), top + 20);
+  v.command(32782);
+  EXPECT_EQ(v.scrollY(), top);
+}
+
+TEST_F(ViewCommands, HistoryReturnsToRecordedViewsAndANewViewCutsForward) {
+  Viewer& v = *viewer;
+  v.settle();
+  v.command(32775);
+  v.settle();
+  v.command(32778);
+  v.settle();
+  v.command(32831);
+  EXPECT_EQ(v.zoom(), 100);
+  v.command(32829);
+  EXPECT_EQ(v.zoom(), 200);
+  v.command(317);  // the short id of Back
+  EXPECT_EQ(v.zoom(), 100);
+  v.settle();
+  v.command(32785);
+  v.settle();
+  v.command(32829);  // nothing ahead any more
+  EXPECT_EQ(v.zoom(), 400);
+  v.command(32831);
+  EXPECT_EQ(v.zoom(), 100);
+}
+
+}  // namespace
