@@ -221,3 +221,76 @@ TEST_F(ViewCommands, HistoryReturnsToRecordedViewsAndANewViewCutsForward) {
 }
 
 }  // namespace
+
+namespace {
+
+// Answers a file dialog of the viewer with a path, and an overwrite question with Yes.
+void answerSaveDialog(DWORD pid, const std::wstring& path) {
+  HWND dialog = apptest::waitForDialog(pid);
+  ASSERT_NE(dialog, nullptr) << "no save dialog";
+  HWND edit = apptest::firstVisibleEdit(dialog);
+  ASSERT_NE(edit, nullptr);
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(dialog); ++i) {
+    Sleep(20);
+    if (HWND question = apptest::findDialog(pid, dialog)) PostMessageW(question, WM_COMMAND, IDYES, 0);
+  }
+  Sleep(500);
+}
+
+FILETIME writeTime(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+  return data.ftLastWriteTime;
+}
+
+std::string head(const std::wstring& path, size_t bytes) {
+  std::string text(bytes, '\0');
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) return "";
+  text.resize(fread(&text[0], 1, bytes, f));
+  fclose(f);
+  return text;
+}
+
+}  // namespace
+
+TEST(ViewSaveCopy, ACopyIsWrittenAndNoSpellingOfTheOpenFileIsWrittenOver) {
+  if (GetFileAttributesW(textbook().c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no corpus textbook";
+  wchar_t temp[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"kv_save_copy";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring open = folder + L"\\Textbook Copy Source.pdf";
+  const std::wstring target = folder + L"\\copy.pdf";
+  ASSERT_TRUE(CopyFileW(textbook().c_str(), open.c_str(), FALSE));
+  DeleteFileW(target.c_str());
+  Viewer v(open);
+  ASSERT_TRUE(v.ready());
+
+  PostMessageW(v.frame, WM_COMMAND, 57611, 0);
+  answerSaveDialog(v.info.dwProcessId, target);
+  EXPECT_EQ(head(target, 5), "%PDF-");
+  WIN32_FILE_ATTRIBUTE_DATA source = {}, copy = {};
+  GetFileAttributesExW(open.c_str(), GetFileExInfoStandard, &source);
+  GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &copy);
+  EXPECT_GT(copy.nFileSizeLow, 1000u);
+
+  wchar_t shortName[MAX_PATH] = {};
+  GetShortPathNameW(open.c_str(), shortName, MAX_PATH);
+  std::wstring slashes = open;
+  for (wchar_t& c : slashes)
+    if (c == L'\\') c = L'/';
+  std::wstring upper = open;
+  CharUpperW(&upper[0]);
+  const FILETIME before = writeTime(open);
+  for (const std::wstring& spelling : {open, slashes, upper, std::wstring(shortName)}) {
+    PostMessageW(v.frame, WM_COMMAND, 57611, 0);
+    answerSaveDialog(v.info.dwProcessId, spelling);
+    const FILETIME after = writeTime(open);
+    EXPECT_EQ(CompareFileTime(&before, &after), 0)
+        << "written over through " << std::string(spelling.begin(), spelling.end());
+  }
+  EXPECT_TRUE(v.zoom() > 0);  // the book still reads its file
+}
