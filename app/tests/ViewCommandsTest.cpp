@@ -294,3 +294,23 @@ TEST(ViewSaveCopy, ACopyIsWrittenAndNoSpellingOfTheOpenFileIsWrittenOver) {
   }
   EXPECT_TRUE(v.zoom() > 0);  // the book still reads its file
 }
+
+TEST_F(ViewCommands, TheSlideShowGoesOnFromTheFirstPageAfterTheLast) {
+  Viewer& v = *viewer;
+  v.command(32859);
+  v.command(32775);
+  v.command(32772);
+  v.command(32796);
+  const int top = v.scrollY();
+  v.command(32797);
+  v.command(32818);  // repetition is on by default
+  DWORD_PTR y = 0;
+  for (int i = 0; i < 100; ++i) {
+    Sleep(100);
+    ASSERT_TRUE(SendMessageTimeoutW(v.view, kBookNotify, kQueryScrollY, 0, SMTO_BLOCK, 5000, &y))
+        << "no answer";
+    if (static_cast<int>(y) <= top) break;
+  }
+  EXPECT_EQ(static_cast<int>(y), top);
+  v.command(32912);
+}
