@@ -21,6 +21,7 @@ class CPDFBookView;
 class CStickerAnimationManager;
 class CToolBase;
 class CViewHistoryManager;
+class LinkAction;
 class LinkDest;
 
 class CQuorrelView : public CScrollView {
@@ -139,6 +140,10 @@ protected:
   void PrepareVisiblePages();
   LRESULT OnViewNotifyStage(WPARAM code, LPARAM value);
   LRESULT OnViewReaction(WPARAM code, LPARAM value);
+  // The named actions of the book's links that concern the view; 0 for any other action.
+  LRESULT RunNamedAction(LinkAction* action);
+  // Makes the view's window the foreground window, even from behind another program's.
+  void BringToFront();
 
   DECLARE_MESSAGE_MAP()
 };

@@ -19,6 +19,7 @@
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/links/LinkDest.h"
+#include "engine/document/links/LinkNavigation.h"
 #include "layers/CLayerBase.h"
 #include "platform/mfc/window/CCmdUI.h"
 #include "platform/mfc/window/CCommandLineInfo.h"
@@ -805,4 +806,47 @@ TEST_F(MainWindow, AnOfferedToolOfTheActiveIdIsDeletedAndTheSlideShowTurnsPages)
   EXPECT_EQ(view->slideShowTimer, 0u);
   gSlideShowInterval = savedInterval;
   gSlideShowRepeat = savedRepeat;
+}
+
+TEST_F(MainWindow, NamedActionsPageCodesAndLayerSwitchesReachTheView) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CPDFBook* book = view->book;
+  ASSERT_TRUE(book && book->IsOpen());
+  std::vector<std::wstring> log;
+  InputLayer layer(L"L", &log);
+  layer.watchedCommand = 33374;
+  const std::vector<CLayerBase*> saved = view->layers;
+  view->layers = {&layer};
+  auto perform = [&](const char* name) {
+    LinkNamed action(new ByteString(name));
+    return view->SendMessage(kBookNotifyMessage, kBookHostAction, reinterpret_cast<LPARAM>(&action));
+  };
+  EXPECT_EQ(perform("tavro_check_answers"), 1);
+  EXPECT_EQ(log, (std::vector<std::wstring>{L"L:command"}));  // command 33374 went down the route
+  EXPECT_EQ(perform("no_such_action"), 0);
+  view->notifyGuard = true;  // a reset arriving while one runs does nothing
+  EXPECT_EQ(perform("tavro_reset_page"), 1);
+  view->notifyGuard = false;
+
+  // Code 48 turns to the page, comes to the front and is not passed on.
+  App().Frame()->SendMessage(WM_COMMAND, 32803);
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookShowInOtherViewer, 3), kBookShowInOtherViewer);
+  EXPECT_EQ(book->currentPage, 3);
+
+  // 3074 reads the layer switches again: a missing property is on.
+  view->annotationLayerEnabled = 0;
+  view->bookmarkLayerEnabled = 0;
+  view->SendMessage(kBookNotifyMessage, 3074, reinterpret_cast<LPARAM>(L"EnableBookmark"));
+  EXPECT_EQ(view->annotationLayerEnabled, 0);
+  EXPECT_EQ(view->bookmarkLayerEnabled, 1);
+  view->SendMessage(kBookNotifyMessage, 3074, 0);
+  EXPECT_EQ(view->annotationLayerEnabled, 1);
+
+  // Closing the document by its action.
+  EXPECT_EQ(perform("tavro_close_doc"), 1);
+  view->layers = saved;
+  HostApp::Pump();
+  HostApp::Pump();
+  EXPECT_EQ(view->book, nullptr);
 }
