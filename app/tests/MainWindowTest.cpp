@@ -850,3 +850,26 @@ TEST_F(MainWindow, NamedActionsPageCodesAndLayerSwitchesReachTheView) {
   HostApp::Pump();
   EXPECT_EQ(view->book, nullptr);
 }
+
+TEST_F(MainWindow, SinglePageFromTheRightHandPageKeepsItInTheTextbookModeOnly) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CMainFrame* frame = App().Frame();
+  CPDFBook* book = view->book;
+  ASSERT_TRUE(book && book->IsOpen());
+  const CString savedMode = book->mode;
+  for (const bool textbook : {true, false}) {
+    frame->SendMessage(WM_COMMAND, 32804);
+    ASSERT_EQ(book->viewMode, 2);
+    book->GoToPage(3, 1);
+    int first = 0, last = 0;
+    book->GetSpreadPages(&first, &last);
+    ASSERT_NE(first, last);
+    book->currentPage = last;  // the right-hand page is current
+    book->mode = textbook ? kBookModeText : L"";
+    frame->SendMessage(WM_COMMAND, 32803);
+    EXPECT_EQ(book->viewMode, textbook ? 1 : 2) << textbook;
+    EXPECT_EQ(book->currentPage, last) << textbook;
+  }
+  book->mode = savedMode;
+}
