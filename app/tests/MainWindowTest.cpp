@@ -873,3 +873,18 @@ TEST_F(MainWindow, SinglePageFromTheRightHandPageKeepsItInTheTextbookModeOnly) {
   }
   book->mode = savedMode;
 }
+
+TEST_F(MainWindow, AHandDragNeverMovesAnAxisWithoutAScrollBar) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CMainFrame* frame = App().Frame();
+  ASSERT_TRUE(view->book && view->book->IsOpen());
+  frame->SendMessage(WM_COMMAND, 32859);  // one column at fit width: a vertical bar only
+  ASSERT_TRUE(view->GetStyle() & WS_VSCROLL);
+  ASSERT_FALSE(view->GetStyle() & WS_HSCROLL);
+  view->ScrollTo(0, 400);
+  view->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, 80));
+  view->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(60, 80));
+  view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+  EXPECT_EQ(view->GetDeviceScrollPosition(), CPoint(0, 420));
+}
