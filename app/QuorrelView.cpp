@@ -23,6 +23,15 @@ ON_WM_DESTROY()
 ON_WM_ERASEBKGND()
 ON_WM_SIZE()
 ON_WM_TIMER()
+ON_WM_KEYUP()
+ON_WM_MOUSEWHEEL()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_RBUTTONDOWN()
+ON_WM_CONTEXTMENU()
+ON_WM_SETCURSOR()
 ON_MESSAGE(kBookNotifyMessage, OnBookNotify)
 END_MESSAGE_MAP()
 
@@ -115,12 +124,6 @@ bool CQuorrelView::IsBookOpen() { return book && book->IsOpen(); }
 
 bool CQuorrelView::IsContinuous() { return book && kv::app::isContinuousViewMode(book->viewMode); }
 
-void CQuorrelView::SetTool(int commandId, CToolBase* newTool) {
-  if (tool != newTool) delete tool;
-  tool = newTool;
-  toolCommandId = newTool ? newTool->GetCommandId() : commandId;
-}
-
 void CQuorrelView::SetBook(CPDFBook* newBook) {
   book = newBook;
   const bool open = IsBookOpen();
@@ -159,7 +162,7 @@ void CQuorrelView::SetBook(CPDFBook* newBook) {
     UpdateScrollSizes();
     ScrollTo(0, 0);
   }
-  SetTool(kHandToolCommand, nullptr);
+  SelectHandTool();
   EndLayoutChange();
   if (open) PostMessage(kBookNotifyMessage, kBookAttached, 0);
   firstPaintNotified = false;

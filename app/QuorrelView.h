@@ -8,8 +8,11 @@
 #include <set>
 #include <vector>
 
+#include "app/ViewCommandRules.h"
+#include "book/layout/PageCoordinates.h"
 #include "platform/mfc/window/CScrollView.h"
 
+class CCmdUI;
 class CFullScreenFrame;
 class CLayerBase;
 class CPageViewInfo;
@@ -18,6 +21,7 @@ class CPDFBookView;
 class CStickerAnimationManager;
 class CToolBase;
 class CViewHistoryManager;
+class LinkAction;
 class LinkDest;
 
 class CQuorrelView : public CScrollView {
@@ -54,12 +58,31 @@ public:
   // The zoom percent shown: the book's resolution in percent of the device's; 0 without a book.
   int GetZoomPercent();
 
+  // Commands: the tool, then the layers from last to first, then the view's own table.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  // The view's own command handling (ids already made classic); false for ids it has no rule for.
+  bool RunViewCommand(UINT id);
+  // Selecting a tool: a 0 id or null cursor is taken from the tool; the same id changes nothing.
+  void SetTool(int commandId, HCURSOR newCursor, CToolBase* newTool);
+  void SelectHandTool();
+  void SelectTool(int commandId);
+
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
   afx_msg void OnDestroy();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg LRESULT OnBookNotify(WPARAM code, LPARAM value);
+  afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos);
+  afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
 
   CPDFBook* book;
   CPDFBookView* bookView;
@@ -94,10 +117,33 @@ protected:
   // workers never have to ask the window (and wait for it while it waits for them).
   void SyncScrollToBook();
   bool IsContinuous();
-  void SetTool(int commandId, CToolBase* newTool);
+  kv::app::ViewCommandState CommandState();
+  bool UpdateViewCommand(UINT id, CCmdUI* ui);
+  void SyncModifiedFlag();
+  PagePoint TopLeftPagePoint();
+  void ScrollToPagePoint(const PagePoint& point);
+  void ToggleFit(int fit);
+  void ZoomStep(bool in);
+  void ChangeViewMode(int mode);
+  void Rotate(int degrees);
+  void GoHistory(int step);
+  void ArrowCommand(UINT id);
+  void ToggleSlideShow();
+  void Escape();
+  void Deselect();
+  void SelectAll();
+  void CopySelection();
+  void SaveCopy();
+  void ShowToolMenu(CPoint screenPoint);
+  // Pans the view while the left button is held: true when the mouse moved.
+  bool TrackHandPan(CPoint start);
   void PrepareVisiblePages();
   LRESULT OnViewNotifyStage(WPARAM code, LPARAM value);
   LRESULT OnViewReaction(WPARAM code, LPARAM value);
+  // The named actions of the book's links that concern the view; 0 for any other action.
+  LRESULT RunNamedAction(LinkAction* action);
+  // Makes the view's window the foreground window, even from behind another program's.
+  void BringToFront();
 
   DECLARE_MESSAGE_MAP()
 };

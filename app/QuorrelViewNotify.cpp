@@ -6,6 +6,9 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/layout/PageCoordinates.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/document/links/LinkNavigation.h"
+#include "services/settings/CPropertyMap.h"
 #include "layers/CLayerBase.h"
 #include "media/CStickerAnimationManager.h"
 #include "platform/mfc/window/CFrameWnd.h"
@@ -35,12 +38,46 @@ LRESULT CQuorrelView::OnBookNotify(WPARAM code, LPARAM value) {
         if (LRESULT r = tool->OnViewNotify(code, value)) return r;
       for (CLayerBase* layer : layers)
         if (LRESULT r = layer->OnViewNotify(code, value)) return r;
-      return 0;  // launch and named actions come with the commands
+      return RunNamedAction(reinterpret_cast<LinkAction*>(value));
     }
     default:
       break;
   }
   return OnViewNotifyStage(code, value);
+}
+
+LRESULT CQuorrelView::RunNamedAction(LinkAction* action) {
+  if (!action || action->getKind() != actionNamed) return 0;  // launch actions are not run yet
+  const ByteString* name = static_cast<LinkNamed*>(action)->getName();
+  if (!name) return 0;
+  auto is = [name](const char* text) { return name->compare(text) == 0; };
+  if (is("tavro_close_doc")) {
+    if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(kBookNotifyMessage, kDocResetPage, -1);
+  } else if (is("tavro_reset_page")) {
+    if (!notifyGuard) OnViewNotifyStage(kDocResetPage, 0);
+  } else if (is("tavro_ktap_open_all")) {
+    OnViewNotifyStage(kDocResetPage, 3);
+  } else if (is("tavro_ktap_close_all")) {
+    OnViewNotifyStage(kDocResetPage, 4);
+  } else if (is("tavro_check_answers")) {
+    SendMessage(WM_COMMAND, 33374, 0);
+  } else if (is("tavro_clear_answers")) {
+    SendMessage(WM_COMMAND, 33375, 0);
+  } else {
+    return 0;
+  }
+  return 1;
+}
+
+void CQuorrelView::BringToFront() {
+  HWND foreground = ::GetForegroundWindow();
+  const DWORD mine = ::GetCurrentThreadId();
+  const DWORD theirs = foreground ? ::GetWindowThreadProcessId(foreground, nullptr) : mine;
+  const bool attached = theirs != mine && ::AttachThreadInput(mine, theirs, TRUE);
+  ::SetForegroundWindow(m_hWnd);
+  ::BringWindowToTop(m_hWnd);
+  SetFocus();
+  if (attached) ::AttachThreadInput(mine, theirs, FALSE);
 }
 
 LRESULT CQuorrelView::OnViewNotifyStage(WPARAM code, LPARAM value) {
@@ -106,7 +143,7 @@ LRESULT CQuorrelView::OnViewReaction(WPARAM code, LPARAM value) {
         if (offered->GetCommandId() == toolCommandId)
           delete offered;
         else
-          SetTool(0, offered);
+          SetTool(0, nullptr, offered);
       }
       break;
     case 33:
@@ -137,7 +174,23 @@ LRESULT CQuorrelView::OnViewReaction(WPARAM code, LPARAM value) {
       SetBook(nullptr);
       break;
     case 2304:
-      SetTool(32842, nullptr);
+      SelectHandTool();
+      break;
+    case kBookShowInOtherViewer:
+      if (IsBookOpen()) book->TurnToPage(static_cast<int>(value));
+      BringToFront();
+      return kBookShowInOtherViewer;
+    case 3074:
+      if (book && book->properties) {
+        const auto* changed = reinterpret_cast<LPCWSTR>(value);
+        CString present;
+        auto reread = [&](LPCWSTR name, int* target) {
+          if (changed && wcscmp(changed, name) != 0) return;
+          *target = book->properties->Lookup(name, present) ? book->properties->GetInt(name) : 1;
+        };
+        reread(L"EnableAnnotation", &annotationLayerEnabled);
+        reread(L"EnableBookmark", &bookmarkLayerEnabled);
+      }
       break;
     default:
       break;

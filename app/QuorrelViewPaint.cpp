@@ -130,19 +130,6 @@ void CQuorrelView::OnDraw(CDC* pDC) {
   }
 }
 
-void CQuorrelView::OnTimer(UINT_PTR nIDEvent) {
-  if (nIDEvent == kSettleTimerId) {
-    KillTimer(kSettleTimerId);
-    settleTimer = 0;
-    if (paintedOnce) {
-      fullQualityPending = 1;
-      Invalidate(FALSE);
-    }
-    return;
-  }
-  CScrollView::OnTimer(nIDEvent);
-}
-
 BOOL CQuorrelView::OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll) {
   // The scroll view reads the thumb's whole 32-bit track position, so documents taller than
   // 65,535 pixels scroll to their end.

@@ -9,6 +9,7 @@
 
 class CDC;
 class CPDFBook;
+struct tagMSG;
 class CStickerAnimationManager;
 class CWnd;
 
@@ -26,6 +27,25 @@ public:
   virtual void Paint(CDC* dc);
   virtual void OnScrollBy(int dx, int dy, BOOL doScroll);
   LRESULT OnViewNotify(WPARAM code, LPARAM value) override;
+
+  // Commands, input and timers the view offers its layers; each answers non-zero when it
+  // consumed what it was given (the base consumes nothing).
+  virtual BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo);
+  // Operations: 2 copy, 4 paste, 5 select all, 6 has a selection (delete and deselect).
+  virtual BOOL CanDo(int operation);
+  virtual void SelectAll();
+  virtual void Deselect();
+  virtual void CopySelection();
+  virtual void PasteClipboard();
+  virtual void DeleteSelection();
+  virtual BOOL OnLButtonDown(UINT flags, POINT point);
+  virtual BOOL OnLButtonUp(UINT flags, POINT point);
+  virtual BOOL OnMouseMove(UINT flags, POINT point);
+  virtual BOOL OnLButtonDblClk(UINT flags, POINT point);
+  virtual BOOL OnRButtonDown(UINT flags, POINT point);
+  virtual BOOL OnKeyUp(UINT key, UINT repeat, UINT flags);
+  virtual BOOL OnTimer(UINT_PTR id);
+  virtual BOOL PreTranslateMessage(tagMSG* msg);
 
   const CString& GetName() const { return name; }
   bool IsEnabled() const { return enableCount > 0; }
@@ -46,6 +66,22 @@ public:
   virtual void OnScrollBy(int dx, int dy, BOOL doScroll);
   LRESULT OnViewNotify(WPARAM code, LPARAM value) override;
   int GetCommandId() const { return commandId; }
+
+  virtual void Activate();
+  virtual void Deactivate();
+  // Input the view offers the tool before its layers; non-zero when consumed.
+  virtual BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo);
+  virtual BOOL OnLButtonDown(UINT flags, POINT point);
+  virtual BOOL OnLButtonUp(UINT flags, POINT point);
+  virtual BOOL OnMouseMove(UINT flags, POINT point);
+  virtual BOOL OnLButtonDblClk(UINT flags, POINT point);
+  virtual BOOL OnRButtonDown(UINT flags, POINT point);
+  virtual BOOL OnKeyDown(UINT key);
+  virtual BOOL OnKeyUp(UINT key);
+  virtual BOOL PreTranslateMessage(tagMSG* msg);
+  // The tool's own cursor (null: the view keeps its arrow) and its context menu resource (0: none).
+  virtual HCURSOR GetCursor();
+  virtual UINT GetContextMenuId();
 
 private:
   int commandId;

@@ -122,4 +122,57 @@ std::wstring windowText(HWND window) {
   return text;
 }
 
+namespace {
+
+struct Dialogs {
+  DWORD pid;
+  HWND except;
+  HWND found;
+};
+
+BOOL CALLBACK visitDialog(HWND hwnd, LPARAM data) {
+  auto* d = reinterpret_cast<Dialogs*>(data);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  wchar_t cls[32] = {};
+  GetClassNameW(hwnd, cls, 32);
+  if (pid == d->pid && hwnd != d->except && IsWindowVisible(hwnd) && lstrcmpW(cls, L"#32770") == 0) {
+    d->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+HWND waitForDialog(DWORD processId, HWND except) {
+  Dialogs d{processId, except, nullptr};
+  for (int i = 0; i < 1000 && !d.found; ++i) {
+    EnumWindows(visitDialog, reinterpret_cast<LPARAM>(&d));
+    if (!d.found) Sleep(20);
+  }
+  return d.found;
+}
+
+HWND findDialog(DWORD processId, HWND except) {
+  Dialogs d{processId, except, nullptr};
+  EnumWindows(visitDialog, reinterpret_cast<LPARAM>(&d));
+  return d.found;
+}
+
+HWND firstVisibleEdit(HWND dialog) {
+  HWND edit = nullptr;
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM data) -> BOOL {
+        wchar_t cls[32] = {};
+        GetClassNameW(child, cls, 32);
+        if (lstrcmpiW(cls, L"Edit") != 0 || !IsWindowVisible(child)) return TRUE;
+        *reinterpret_cast<HWND*>(data) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&edit));
+  return edit;
+}
+
 }  // namespace apptest

@@ -33,5 +33,11 @@ struct Started {
 // waiting up to timeoutMs for it.
 HWND waitForWindow(DWORD processId, const wchar_t* className, DWORD timeoutMs);
 std::wstring windowText(HWND window);
+// A visible dialog (class "#32770") of the process other than except, waiting up to 20 s.
+HWND waitForDialog(DWORD processId, HWND except = nullptr);
+// The same without waiting: null when there is none now.
+HWND findDialog(DWORD processId, HWND except = nullptr);
+// The dialog's first visible edit control (a file dialog's name box).
+HWND firstVisibleEdit(HWND dialog);
 
 }  // namespace apptest

@@ -19,6 +19,7 @@
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/links/LinkDest.h"
+#include "engine/document/links/LinkNavigation.h"
 #include "layers/CLayerBase.h"
 #include "platform/mfc/window/CCmdUI.h"
 #include "platform/mfc/window/CCommandLineInfo.h"
@@ -601,4 +602,289 @@ TEST_F(MainWindow, ResizingAFitWidthViewKeepsThePageAtTheTop) {
   ASSERT_TRUE(book->DocToPagePoint(view->GetDeviceScrollPosition().x, view->GetDeviceScrollPosition().y, &after));
   EXPECT_EQ(after.page, 3);
   EXPECT_NEAR(after.y, before.y, 2.0);
+}
+
+namespace {
+
+// A page layer that logs the input and commands it sees, in order, and consumes what it is told to.
+struct InputLayer : CLayerBase {
+  InputLayer(const wchar_t* name, std::vector<std::wstring>* log)
+      : CLayerBase(nullptr, nullptr, name), log(log) {}
+  void Note(const wchar_t* what) { log->push_back(std::wstring(GetName().GetString()) + L":" + what); }
+  BOOL OnCmdMsg(UINT id, int code, void*, void* info) override {
+    if (code != CN_COMMAND || info || id != watchedCommand) return FALSE;
+    Note(L"command");
+    return consumeCommand;
+  }
+  BOOL OnLButtonDown(UINT, POINT) override {
+    Note(L"down");
+    return consumeClick;
+  }
+  void Deselect() override { Note(L"deselect"); }
+  BOOL CanDo(int operation) override { return operation == canDo; }
+  void PasteClipboard() override { Note(L"paste"); }
+  void DeleteSelection() override { Note(L"delete"); }
+  std::vector<std::wstring>* log;
+  UINT watchedCommand = 0;
+  BOOL consumeCommand = FALSE;
+  BOOL consumeClick = FALSE;
+  int canDo = 0;
+};
+
+// The frame's menu item after the frame updated the popup that holds it, as when it opens.
+UINT MenuState(CFrameWnd* frame, UINT id) {
+  HMENU bar = ::GetMenu(frame->m_hWnd);
+  for (int i = 0; bar && i < ::GetMenuItemCount(bar); ++i) {
+    HMENU popup = ::GetSubMenu(bar, i);
+    if (!popup || ::GetMenuState(popup, id, MF_BYCOMMAND) == UINT(-1)) continue;
+    frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(i, FALSE));
+    return ::GetMenuState(popup, id, MF_BYCOMMAND);
+  }
+  return UINT(-1);
+}
+bool Ticked(CFrameWnd* frame, UINT id) { return (MenuState(frame, id) & MF_CHECKED) != 0; }
+bool Enabled(CFrameWnd* frame, UINT id) { return (MenuState(frame, id) & (MF_GRAYED | MF_DISABLED)) == 0; }
+
+}  // namespace
+
+TEST_F(MainWindow, TheMenuShowsTheViewsTicksAndEnabledStates) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CMainFrame* frame = App().Frame();
+  ASSERT_TRUE(view->book && view->book->IsOpen());
+  frame->SendMessage(WM_COMMAND, 32804);
+  frame->SendMessage(WM_COMMAND, 32803);  // single page at fit page
+  EXPECT_EQ(view->fitMode, 1);
+  EXPECT_TRUE(Ticked(frame, 32779));
+  EXPECT_FALSE(Ticked(frame, 32823));
+  EXPECT_TRUE(Ticked(frame, 32803));
+  EXPECT_FALSE(Ticked(frame, 32804));
+  EXPECT_TRUE(Ticked(frame, 32842));  // the hand tool
+  frame->SendMessage(WM_COMMAND, 32796);
+  EXPECT_FALSE(Enabled(frame, 32771));
+  EXPECT_TRUE(Enabled(frame, 32772));
+  for (UINT id : {32773u, 32785u, 32786u, 32814u})
+    EXPECT_TRUE(Enabled(frame, id)) << id;  // commands without an update rule stay enabled
+  frame->SendMessage(WM_COMMAND, 32860);
+  EXPECT_TRUE(Ticked(frame, 32860));
+  EXPECT_TRUE(Ticked(frame, 32823));  // continuous modes fit the width
+  frame->SendMessage(WM_COMMAND, 32823);
+  EXPECT_FALSE(Ticked(frame, 32823));
+  frame->SendMessage(WM_COMMAND, 306);  // the zoom-in tool by its short id
+  EXPECT_TRUE(Ticked(frame, 32826));
+  EXPECT_FALSE(Ticked(frame, 32842));
+  frame->SendMessage(WM_COMMAND, 32912);  // Escape returns a zoom tool to the hand
+  EXPECT_TRUE(Ticked(frame, 32842));
+
+  // Back and Forward are enabled exactly where the history has an entry.
+  CViewHistoryManager* history = view->history;
+  history->Clear();
+  EXPECT_FALSE(Enabled(frame, 32831));
+  EXPECT_FALSE(Enabled(frame, 32829));
+  for (int zoom : {100, 150, 200}) {
+    view->SetZoomKeepPosition(zoom);
+    history->Push(view->MakeViewInfo(800, 600, 0, 0));
+  }
+  EXPECT_TRUE(Enabled(frame, 32831));
+  EXPECT_FALSE(Enabled(frame, 32829));
+  frame->SendMessage(WM_COMMAND, 32831);
+  EXPECT_EQ(history->current, 1);
+  EXPECT_EQ(view->GetZoomPercent(), 150);
+  EXPECT_TRUE(Enabled(frame, 32829));
+  frame->SendMessage(WM_COMMAND, 317);
+  EXPECT_EQ(history->current, 0);
+  EXPECT_FALSE(Enabled(frame, 32831));
+  frame->SendMessage(WM_COMMAND, 32831);  // nothing before the first entry
+  EXPECT_EQ(history->current, 0);
+}
+
+TEST_F(MainWindow, CommandsGoLastToFirstAndClicksFirstToLast) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CMainFrame* frame = App().Frame();
+  ASSERT_TRUE(view->book && view->book->IsOpen());
+  std::vector<std::wstring> log;
+  InputLayer a(L"A", &log), b(L"B", &log), c(L"C", &log);
+  const std::vector<CLayerBase*> saved = view->layers;
+  view->layers = {&a, &b, &c};
+  for (InputLayer* layer : {&a, &b, &c}) layer->watchedCommand = 32775;
+  b.consumeCommand = TRUE;
+  const int zoom = view->GetZoomPercent();
+  frame->SendMessage(WM_COMMAND, 32775);
+  EXPECT_EQ(log, (std::vector<std::wstring>{L"C:command", L"B:command"}));
+  EXPECT_EQ(view->GetZoomPercent(), zoom);  // consumed: the view's own 100% did not run
+  log.clear();
+  b.consumeCommand = FALSE;
+  frame->SendMessage(WM_COMMAND, 32775);
+  EXPECT_EQ(log, (std::vector<std::wstring>{L"C:command", L"B:command", L"A:command"}));
+  EXPECT_EQ(view->GetZoomPercent(), 100);
+
+  // A click: the layers first to last until one consumes it.
+  log.clear();
+  b.consumeClick = TRUE;
+  view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
+  EXPECT_EQ(log, (std::vector<std::wstring>{L"A:down", L"B:down"}));
+  b.consumeClick = FALSE;
+
+  // In a scrollable view a click without movement deselects in every layer; a drag pans by
+  // the mouse's movement and deselects nothing.
+  frame->SendMessage(WM_COMMAND, 32785);  // 400%: both scroll bars
+  ASSERT_TRUE(view->GetStyle() & WS_VSCROLL);
+  view->ScrollTo(200, 300);
+  HostApp::Pump();
+  log.clear();
+  view->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(100, 100));
+  view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+  EXPECT_EQ(log, (std::vector<std::wstring>{L"A:down", L"B:down", L"C:down", L"A:deselect", L"B:deselect",
+                                            L"C:deselect"}));
+  const CPoint before = view->GetDeviceScrollPosition();
+  log.clear();
+  view->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(130, 110));
+  view->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(160, 140));
+  view->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(160, 140));
+  view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+  EXPECT_EQ(log, (std::vector<std::wstring>{L"A:down", L"B:down", L"C:down"}));
+  EXPECT_EQ(view->GetDeviceScrollPosition(), CPoint(before.x - 60, before.y - 40));
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookQueryScroll, 0),
+            (LRESULT(before.y - 40) << 16) | ((before.x - 60) & 0xFFFF));
+
+  // Paste and Delete go to the first layer that can do them (Delete to all with a selection).
+  log.clear();
+  b.canDo = 4;
+  c.canDo = 4;
+  EXPECT_EQ(EnabledOf(frame, 57637), 1);
+  frame->SendMessage(WM_COMMAND, 57637);
+  EXPECT_EQ(log, (std::vector<std::wstring>{L"B:paste"}));
+  b.canDo = c.canDo = 0;
+  EXPECT_EQ(EnabledOf(frame, 57637), 0);
+  EXPECT_EQ(EnabledOf(frame, 32938), 0);
+  view->layers = saved;
+}
+
+TEST_F(MainWindow, AnOfferedToolOfTheActiveIdIsDeletedAndTheSlideShowTurnsPages) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CMainFrame* frame = App().Frame();
+  CPDFBook* book = view->book;
+  ASSERT_TRUE(book && book->IsOpen());
+  frame->SendMessage(WM_COMMAND, 32826);
+  CToolBase* active = view->tool;
+  ASSERT_NE(active, nullptr);
+  struct CountedTool : CToolBase {
+    explicit CountedTool(int* deleted) : CToolBase(32826), deleted(deleted) {}
+    ~CountedTool() override { ++*deleted; }
+    int* deleted;
+  };
+  int deleted = 0;
+  view->SendMessage(kBookNotifyMessage, kBookInstallTool,
+                    reinterpret_cast<LPARAM>(new CountedTool(&deleted)));
+  EXPECT_EQ(deleted, 1);
+  EXPECT_EQ(view->tool, active);
+  view->SendMessage(kBookNotifyMessage, 2304, 0);  // code 2304 selects the hand tool
+  EXPECT_EQ(view->toolCommandId, 32842);
+  EXPECT_EQ(view->tool, nullptr);
+
+  // The slide show turns a page per interval and ends at the last page without repetition.
+  const int savedInterval = gSlideShowInterval;
+  const int savedRepeat = gSlideShowRepeat;
+  gSlideShowInterval = 30;
+  gSlideShowRepeat = 0;
+  frame->SendMessage(WM_COMMAND, 32803);
+  frame->SendMessage(WM_COMMAND, 32796);
+  frame->SendMessage(WM_COMMAND, 32818);
+  EXPECT_NE(view->slideShowTimer, 0u);
+  for (int i = 0; i < 200 && view->slideShowTimer; ++i) {
+    HostApp::Pump();
+    ::Sleep(10);
+  }
+  EXPECT_EQ(view->slideShowTimer, 0u);
+  EXPECT_EQ(book->currentPage, book->pageCount);
+  frame->SendMessage(WM_COMMAND, 32796);
+  frame->SendMessage(WM_COMMAND, 32818);
+  EXPECT_NE(view->slideShowTimer, 0u);
+  frame->SendMessage(WM_COMMAND, 32912);  // Escape stops it
+  EXPECT_EQ(view->slideShowTimer, 0u);
+  gSlideShowInterval = savedInterval;
+  gSlideShowRepeat = savedRepeat;
+}
+
+TEST_F(MainWindow, NamedActionsPageCodesAndLayerSwitchesReachTheView) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CPDFBook* book = view->book;
+  ASSERT_TRUE(book && book->IsOpen());
+  std::vector<std::wstring> log;
+  InputLayer layer(L"L", &log);
+  layer.watchedCommand = 33374;
+  const std::vector<CLayerBase*> saved = view->layers;
+  view->layers = {&layer};
+  auto perform = [&](const char* name) {
+    LinkNamed action(new ByteString(name));
+    return view->SendMessage(kBookNotifyMessage, kBookHostAction, reinterpret_cast<LPARAM>(&action));
+  };
+  EXPECT_EQ(perform("tavro_check_answers"), 1);
+  EXPECT_EQ(log, (std::vector<std::wstring>{L"L:command"}));  // command 33374 went down the route
+  EXPECT_EQ(perform("no_such_action"), 0);
+  view->notifyGuard = true;  // a reset arriving while one runs does nothing
+  EXPECT_EQ(perform("tavro_reset_page"), 1);
+  view->notifyGuard = false;
+
+  // Code 48 turns to the page, comes to the front and is not passed on.
+  App().Frame()->SendMessage(WM_COMMAND, 32803);
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookShowInOtherViewer, 3), kBookShowInOtherViewer);
+  EXPECT_EQ(book->currentPage, 3);
+
+  // 3074 reads the layer switches again: a missing property is on.
+  view->annotationLayerEnabled = 0;
+  view->bookmarkLayerEnabled = 0;
+  view->SendMessage(kBookNotifyMessage, 3074, reinterpret_cast<LPARAM>(L"EnableBookmark"));
+  EXPECT_EQ(view->annotationLayerEnabled, 0);
+  EXPECT_EQ(view->bookmarkLayerEnabled, 1);
+  view->SendMessage(kBookNotifyMessage, 3074, 0);
+  EXPECT_EQ(view->annotationLayerEnabled, 1);
+
+  // Closing the document by its action.
+  EXPECT_EQ(perform("tavro_close_doc"), 1);
+  view->layers = saved;
+  HostApp::Pump();
+  HostApp::Pump();
+  EXPECT_EQ(view->book, nullptr);
+}
+
+TEST_F(MainWindow, SinglePageFromTheRightHandPageKeepsItInTheTextbookModeOnly) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CMainFrame* frame = App().Frame();
+  CPDFBook* book = view->book;
+  ASSERT_TRUE(book && book->IsOpen());
+  const CString savedMode = book->mode;
+  for (const bool textbook : {true, false}) {
+    frame->SendMessage(WM_COMMAND, 32804);
+    ASSERT_EQ(book->viewMode, 2);
+    book->GoToPage(3, 1);
+    int first = 0, last = 0;
+    book->GetSpreadPages(&first, &last);
+    ASSERT_NE(first, last);
+    book->currentPage = last;  // the right-hand page is current
+    book->mode = textbook ? kBookModeText : L"";
+    frame->SendMessage(WM_COMMAND, 32803);
+    EXPECT_EQ(book->viewMode, textbook ? 1 : 2) << textbook;
+    EXPECT_EQ(book->currentPage, last) << textbook;
+  }
+  book->mode = savedMode;
+}
+
+TEST_F(MainWindow, AHandDragNeverMovesAnAxisWithoutAScrollBar) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CMainFrame* frame = App().Frame();
+  ASSERT_TRUE(view->book && view->book->IsOpen());
+  frame->SendMessage(WM_COMMAND, 32859);  // one column at fit width: a vertical bar only
+  ASSERT_TRUE(view->GetStyle() & WS_VSCROLL);
+  ASSERT_FALSE(view->GetStyle() & WS_HSCROLL);
+  view->ScrollTo(0, 400);
+  view->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, 80));
+  view->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(60, 80));
+  view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+  EXPECT_EQ(view->GetDeviceScrollPosition(), CPoint(0, 420));
 }

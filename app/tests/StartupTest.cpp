@@ -242,33 +242,7 @@ TEST(Startup, SingleLeavesAForeignWindowAlone) {
 
 namespace {
 
-struct Dialogs {
-  DWORD pid;
-  HWND except;
-  HWND found;
-};
-
-BOOL CALLBACK findDialog(HWND hwnd, LPARAM data) {
-  auto* d = reinterpret_cast<Dialogs*>(data);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  wchar_t cls[32] = {};
-  GetClassNameW(hwnd, cls, 32);
-  if (pid == d->pid && hwnd != d->except && IsWindowVisible(hwnd) && lstrcmpW(cls, L"#32770") == 0) {
-    d->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND waitForDialog(DWORD pid, HWND except = nullptr) {
-  Dialogs d{pid, except, nullptr};
-  for (int i = 0; i < 1000 && !d.found; ++i) {
-    EnumWindows(findDialog, reinterpret_cast<LPARAM>(&d));
-    if (!d.found) Sleep(20);
-  }
-  return d.found;
-}
+using apptest::waitForDialog;
 
 BOOL CALLBACK collect(HWND child, LPARAM data) {
   auto* texts = reinterpret_cast<std::wstring*>(data);
@@ -304,17 +278,7 @@ TEST(Startup, FileOpenOfAMissingFileSaysSoAndOpensNothing) {
 
   const std::wstring missing = testFolder(L"open") + L"\\missing.pdf";
   DeleteFileW(missing.c_str());
-  HWND edit = nullptr;  // the file-name box: the dialog's first visible edit control
-  EnumChildWindows(
-      dialog,
-      [](HWND child, LPARAM data) -> BOOL {
-        wchar_t cls[32] = {};
-        GetClassNameW(child, cls, 32);
-        if (lstrcmpiW(cls, L"Edit") != 0 || !IsWindowVisible(child)) return TRUE;
-        *reinterpret_cast<HWND*>(data) = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&edit));
+  HWND edit = apptest::firstVisibleEdit(dialog);  // the file-name box
   ASSERT_NE(edit, nullptr);
   SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(missing.c_str()));
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);

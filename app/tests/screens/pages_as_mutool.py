@@ -8,7 +8,11 @@ may differ by more than 48 in a channel, after aligning within one pixel. Frames
 the background are the book's and stay out. Suppressions (name<TAB>reason) excuse a case with
 its reason; the corpus cases are skipped with a message when the corpus is absent.
 
-Usage: pages_as_mutool.py KAVIRO_EXE SCREENSHOT_DIR [SUPPRESSIONS]   (DISPLAY must be set)
+Cases with commands send them to the window once its page has settled (through SEND_COMMAND,
+as the menu would: the rotations) and compare the page turned as mutool turns it (-R).
+
+Usage: pages_as_mutool.py KAVIRO_EXE SCREENSHOT_DIR [SUPPRESSIONS [SEND_COMMAND]]
+(DISPLAY must be set)
 """
 import os
 import subprocess
@@ -106,24 +110,34 @@ def differing_share(a, b):
     return best
 
 
-def run_case(exe, name, pdf, page, screens, suppressed):
+def settled_shot(path):
+    """The screen once the page's box and pixels stop changing (up to two minutes)."""
+    previous = None
+    im = None
+    deadline = time.time() + 120
+    while time.time() < deadline:
+        time.sleep(1.5)
+        im = shot(path)
+        box = page_box(im)
+        if box and previous is not None and box == previous[0] and \
+                ImageChops.difference(im.crop(box), previous[1]).getbbox() is None:
+            break
+        previous = (box, im.crop(box)) if box else None
+    return im
+
+
+def run_case(exe, name, pdf, page, screens, suppressed, commands=(), rotate=0, sender=None):
     args = ["wine", exe, subprocess.run(["winepath", "-w", pdf], capture_output=True, text=True).stdout.strip()]
     if page > 1:
         args.append("/page:%d" % page)
     proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     path = os.path.join(screens, name + ".png")
     try:
-        previous = None
-        im = None
-        deadline = time.time() + 120
-        while time.time() < deadline:
-            time.sleep(1.5)
-            im = shot(path)
-            box = page_box(im)
-            if box and previous is not None and box == previous[0] and \
-                    ImageChops.difference(im.crop(box), previous[1]).getbbox() is None:
-                break
-            previous = (box, im.crop(box)) if box else None
+        im = settled_shot(path)
+        if commands:
+            subprocess.run(["wine", sender] + [str(c) for c in commands], check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            im = settled_shot(path)
     finally:
         proc.kill()
         proc.wait()
@@ -140,8 +154,8 @@ def run_case(exe, name, pdf, page, screens, suppressed):
     share = None
     for rw, rh in ((w, h), (w + 1, h), (w, h + 1), (w + 1, h + 1)):
         candidate = ref_path + ".try.png"
-        subprocess.run(["mutool", "draw", "-q", "-o", candidate, "-w", str(rw), "-h", str(rh), pdf, str(page)],
-                       check=True, stderr=subprocess.DEVNULL)
+        subprocess.run(["mutool", "draw", "-q", "-o", candidate, "-w", str(rw), "-h", str(rh), "-R", str(rotate),
+                        pdf, str(page)], check=True, stderr=subprocess.DEVNULL)
         got = differing_share(page_im, Image.open(candidate).convert("RGB"))
         if share is None or got < share:
             share = got
@@ -162,8 +176,15 @@ def main():
     os.makedirs(screens, exist_ok=True)
     folder = tempfile.mkdtemp(prefix="kaviro-pages-")
     fixture = make_fixture(folder)
+    sender = sys.argv[4] if len(sys.argv) > 4 else None
     cases = [("fixture-p1", fixture, 1), ("fixture-p2-landscape", fixture, 2),
              ("fixture-p3-rotate90", fixture, 3)]
+    # The rotation commands: Clockwise (32814), its tool-bar twin (324) twice, Counterclockwise (32815).
+    commanded = []
+    if sender:
+        commanded = [("fixture-p1-clockwise", fixture, 1, (32814,), 90),
+                     ("fixture-p2-twice-clockwise", fixture, 2, (324, 324), 180),
+                     ("fixture-p1-counterclockwise", fixture, 1, (32815,), 270)]
     corpus = os.environ.get("KAVIRO_CORPUS", "/var/cache/kaviro/corpus-dev")
     for name, file, page in [("r-intro-p3", "r--R-intro.pdf", 3), ("gnuplot-p40", "gnuplot--gnuplot.pdf", 40),
                              ("cjk-ko-doc-p1", "tl-lang-korean--cjk-ko-doc.pdf", 1)]:
@@ -173,8 +194,9 @@ def main():
         else:
             print("%s: skipped, %s is not in the corpus" % (name, file))
     failures = 0
-    for name, pdf, page in cases:
-        name, share, where = run_case(exe, name, pdf, page, screens, suppressed)
+    runs = [(name, pdf, page, (), 0) for name, pdf, page in cases] + commanded
+    for name, pdf, page, commands, rotate in runs:
+        name, share, where = run_case(exe, name, pdf, page, screens, suppressed, commands, rotate, sender)
         ok = share is not None and share <= LIMIT
         if not ok and name in suppressed:
             print("%s: suppressed (%s): %s %s" % (name, suppressed[name], where, share))

@@ -3,6 +3,7 @@
 #include "WindowTestSupport.h"
 
 #include "platform/mfc/base/CEvent.h"
+#include "platform/mfc/window/CRectTracker.h"
 #include "platform/mfc/window/CWnd.h"
 
 #include <gtest/gtest.h>
@@ -364,5 +365,53 @@ TEST(Geometry, ClientAndScreenCoordinates)
     EXPECT_TRUE(wnd.ModifyStyle(0, WS_BORDER));
     EXPECT_TRUE(wnd.GetStyle() & WS_BORDER);
     EXPECT_FALSE(wnd.ModifyStyle(0, WS_BORDER));  // nothing changed
+    wnd.DestroyWindow();
+}
+
+namespace {
+
+// Records each change the tracker reports.
+class RecordingTracker : public CRectTracker
+{
+public:
+    void OnChangedRect(const CRect& rectOld) override { changes.push_back({rectOld, m_rect}); }
+    std::vector<std::pair<CRect, CRect>> changes;
+};
+
+}  // namespace
+
+TEST(RectTracker, TheCornerFollowsTheMouseUntilReleaseAndEscapeCancels)
+{
+    CTestApp app;
+    CWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, L"tracker", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 300,
+                             nullptr, nullptr));
+    // The moves wait in the queue; tracking takes them as the mouse would send them.
+    RecordingTracker moved;
+    wnd.PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 20));
+    wnd.PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 20));  // no change: not reported
+    wnd.PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, 40));
+    wnd.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 40));
+    EXPECT_TRUE(moved.TrackRubberBand(&wnd, CPoint(10, 10), TRUE));
+    ASSERT_EQ(moved.changes.size(), 2u);
+    EXPECT_EQ(moved.changes[0].first, CRect(10, 10, 10, 10));
+    EXPECT_EQ(moved.changes[0].second, CRect(10, 10, 30, 20));
+    EXPECT_EQ(moved.changes[1].second, CRect(10, 10, 5, 40));  // the corner may pass the start
+    EXPECT_EQ(::GetCapture(), nullptr);
+
+    // Released where it started: no move.
+    RecordingTracker still;
+    wnd.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    EXPECT_FALSE(still.TrackRubberBand(&wnd, CPoint(10, 10), TRUE));
+    EXPECT_TRUE(still.changes.empty());
+
+    // Without inverting the corner stops at the start point; Escape ends with no move.
+    RecordingTracker cancelled;
+    wnd.PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(2, 50));
+    wnd.PostMessage(WM_KEYDOWN, VK_ESCAPE, 1);
+    EXPECT_FALSE(cancelled.TrackRubberBand(&wnd, CPoint(10, 10), FALSE));
+    ASSERT_EQ(cancelled.changes.size(), 1u);
+    EXPECT_EQ(cancelled.changes[0].second, CRect(10, 10, 10, 50));
+    EXPECT_EQ(::GetCapture(), nullptr);
     wnd.DestroyWindow();
 }

@@ -1,0 +1,456 @@
+// The main view's commands: the table of ids (with the skinned tool bars' duplicates) routed
+// through the active tool and the page layers before the view's own handling, the menu state
+// of each after an idle update, the zoom, fit, layout, rotation, page and history commands, the
+// tools, the slide show, the selection commands and saving a copy.
+#include <windows.h>
+
+#include "app/AppGlobals.h"
+#include "app/QuorrelDoc.h"
+#include "app/QuorrelView.h"
+#include "app/ViewCommandRules.h"
+#include "app/ViewLayoutRules.h"
+#include "app/WindowHelperRules.h"
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "book/engine/CMyPDF.h"
+#include "layers/CLayerBase.h"
+#include "platform/mfc/base/AfxApp.h"
+#include "platform/mfc/window/CCmdUI.h"
+#include "platform/mfc/window/CFileDialog.h"
+#include "platform/mfc/window/CFrameWnd.h"
+#include "resources/resource.h"
+#include "text/CViewHistoryManager.h"
+
+namespace {
+
+const int kHandTool = 32842;
+const int kTextTool = 32840;
+const int kZoomInTool = 32826;
+const int kZoomOutTool = 32827;
+const UINT kHandCursor = 140;
+const UINT kZoomOutCursor = 142;
+const WPARAM kSaveCopyResult = 2560;
+
+// Stand-ins for the interaction tools that are not built yet: each carries its command id, and
+// the zoom tools their context menu, and consumes no input.
+class CToolStandIn : public CToolBase {
+public:
+  CToolStandIn(int commandId, UINT menuId) : CToolBase(commandId), menuId(menuId) {}
+  UINT GetContextMenuId() override { return menuId; }
+
+private:
+  UINT menuId;
+};
+
+// The long form of a path, so that short names, forward slashes and relative spellings of one
+// file compare equal; the path itself when the file does not exist yet.
+CString FullLongPath(LPCWSTR path) {
+  wchar_t full[MAX_PATH * 2];
+  DWORD n = ::GetFullPathNameW(path, MAX_PATH * 2, full, nullptr);
+  if (n == 0 || n >= MAX_PATH * 2) return CString(path);
+  wchar_t longer[MAX_PATH * 2];
+  n = ::GetLongPathNameW(full, longer, MAX_PATH * 2);
+  return CString(n > 0 && n < MAX_PATH * 2 ? longer : full);
+}
+
+}  // namespace
+
+BOOL CQuorrelView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  const UINT id = static_cast<UINT>(kv::app::canonicalViewCommand(static_cast<int>(nID)));
+  if (nCode == static_cast<int>(CN_UPDATE_COMMAND_UI) && pExtra && !pHandlerInfo) {
+    if (UpdateViewCommand(id, static_cast<CCmdUI*>(pExtra))) return TRUE;
+  } else if (nCode == CN_COMMAND && pHandlerInfo) {
+    // The menu's probe for a handler: every command of the table has one here.
+    if (kv::app::isViewCommand(static_cast<int>(id))) return TRUE;
+  } else if (nCode == CN_COMMAND) {
+    // Commands reach the tool first, then the layers from the last to the first.
+    if (tool && tool->OnCmdMsg(id, nCode, pExtra, pHandlerInfo)) return TRUE;
+    for (size_t i = layers.size(); i-- > 0;)
+      if (layers[i]->OnCmdMsg(id, nCode, pExtra, pHandlerInfo)) return TRUE;
+    if (RunViewCommand(id)) return TRUE;
+  }
+  return CScrollView::OnCmdMsg(id, nCode, pExtra, pHandlerInfo);
+}
+
+kv::app::ViewCommandState CQuorrelView::CommandState() {
+  kv::app::ViewCommandState s;
+  s.bookAttached = book != nullptr;
+  s.bookOpen = IsBookOpen();
+  s.fitMode = fitMode;
+  s.toolCommandId = toolCommandId;
+  s.slideShowRunning = slideShowTimer != 0;
+  s.paintedOnce = paintedOnce;
+  if (history) {
+    s.historyIndex = history->current;
+    s.historyCount = static_cast<int>(history->entries.GetSize());
+  }
+  for (CLayerBase* layer : layers) {
+    s.layerCanCopy = s.layerCanCopy || layer->CanDo(2);
+    s.layerCanPaste = s.layerCanPaste || layer->CanDo(4);
+    s.layerHasSelection = s.layerHasSelection || layer->CanDo(6);
+  }
+  if (book) {
+    s.viewMode = book->viewMode;
+    s.pageTurnMode = book->pageTurnMode;
+    s.pageTurnDirection = book->pageTurnDir;
+    s.startAtLeft = book->startAtLeft == 1;
+    s.readRightToLeft = book->readingOrderR2L == 1;
+    if (s.bookOpen) {
+      s.canGoPrev = book->CanGoPrevPage();
+      s.canGoNext = book->CanGoNextPage();
+      s.canGoFirst = book->CanGoFirstPage();
+      s.canGoLast = book->CanGoLastPage();
+    }
+  }
+  return s;
+}
+
+bool CQuorrelView::UpdateViewCommand(UINT id, CCmdUI* ui) {
+  const kv::app::CommandUpdate u = kv::app::viewCommandUpdate(static_cast<int>(id), CommandState());
+  if (!u.handled) return false;
+  ui->Enable(u.enabled);
+  if (u.check >= 0) ui->SetCheck(u.check);
+  return true;
+}
+
+bool CQuorrelView::RunViewCommand(UINT id) {
+  if (const int zoom = kv::app::zoomOfCommand(static_cast<int>(id))) {
+    SetZoomKeepPosition(zoom);
+    return true;
+  }
+  if (const int fit = kv::app::fitOfCommand(static_cast<int>(id))) {
+    ToggleFit(fit);
+    return true;
+  }
+  if (const int mode = kv::app::viewModeOfCommand(static_cast<int>(id))) {
+    ChangeViewMode(mode);
+    return true;
+  }
+  switch (id) {
+    case 32771:
+    case 32772:
+    case 32796:
+    case 32797:
+      SetFocus();
+      if (!IsBookOpen()) return true;
+      if (id == 32771 && book->CanGoPrevPage()) book->GoPrevPage();
+      if (id == 32772 && book->CanGoNextPage()) book->GoNextPage();
+      if (id == 32796 && book->CanGoFirstPage()) book->GoFirstPage();
+      if (id == 32797 && book->CanGoLastPage()) book->GoLastPage();
+      return true;
+    case 32786:
+    case 32787:
+      ZoomStep(id == 32786);
+      return true;
+    case 32780:
+    case 32781:
+    case 32782:
+    case 32783:
+      ArrowCommand(id);
+      return true;
+    case 32814:
+    case 32815:
+      Rotate(id == 32814 ? 90 : -90);
+      return true;
+    case 32829:
+    case 32831:
+      GoHistory(id == 32829 ? 1 : -1);
+      return true;
+    case kHandTool:
+      SelectHandTool();
+      return true;
+    case kTextTool:
+    case kZoomInTool:
+    case kZoomOutTool:
+      if (toolCommandId != static_cast<int>(id)) SelectTool(static_cast<int>(id));
+      return true;
+    case 32818:
+      ToggleSlideShow();
+      return true;
+    case 32912:
+      Escape();
+      return true;
+    case 32822:
+      if (CFrameWnd* frame = GetParentFrame()) frame->RecalcLayout();
+      Invalidate(TRUE);
+      return true;
+    case 32813:
+      if (book && !kv::app::isContinuousViewMode(book->viewMode)) {
+        book->TogglePageTurnMode();
+        Invalidate(TRUE);
+        if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_COMMAND, 32879, 0);
+      }
+      return true;
+    case 32836:
+      if (!book) return true;
+      book->SetPageTurnMode(0);
+      if (kv::app::isContinuousViewMode(book->viewMode))
+        RelayoutKeepPage(-1);
+      else
+        Invalidate(TRUE);
+      if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_COMMAND, 32879, 0);
+      return true;
+    case 32837:
+    case 32838:
+    case 32839:
+      if (!book) return true;
+      book->pageTurnDir = id == 32839 ? 0 : static_cast<int>(id) - 32836;
+      RelayoutKeepPage(-1);
+      return true;
+    case 32819:
+    case 32820:
+    case 32821:
+    case 32896:
+      return true;
+    case 57642:
+      SelectAll();
+      return true;
+    case 57634:
+      CopySelection();
+      return true;
+    case 57637: {
+      ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+      for (CLayerBase* layer : layers)
+        if (layer->CanDo(4)) {
+          layer->PasteClipboard();
+          break;
+        }
+      return true;
+    }
+    case 57632:
+      Deselect();
+      return true;
+    case 32938:
+      for (CLayerBase* layer : layers) layer->DeleteSelection();
+      SyncModifiedFlag();
+      return true;
+    case 57611:
+      SaveCopy();
+      return true;
+    case 33325:
+    case 33326:
+      PostMessage(kBookNotifyMessage, id == 33325 ? 214 : 215, 0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CQuorrelView::SyncModifiedFlag() {
+  if (auto* doc = dynamic_cast<CQuorrelDoc*>(GetDocument()))
+    if (book) doc->SetModifiedFlag(book->modified);
+}
+
+PagePoint CQuorrelView::TopLeftPagePoint() {
+  const CPoint scroll = GetDeviceScrollPosition();
+  PagePoint point = {book->currentPage, 0, 0};
+  if (!book->DocToPagePoint(scroll.x, scroll.y, &point)) point = {book->currentPage, 0, 0};
+  return point;
+}
+
+void CQuorrelView::ScrollToPagePoint(const PagePoint& point) {
+  const POINT p = book->PageToDocPoint(point.page, point.x, point.y);
+  ScrollTo(p.x, p.y);
+}
+
+void CQuorrelView::ToggleFit(int fit) {
+  const kv::app::FitToggle toggle = kv::app::toggleFit(fitMode, fit);
+  fitMode = toggle.fitMode;
+  if (!toggle.refit || !IsBookOpen()) return;
+  BeginLayoutChange();
+  int first = book->currentPage, last = book->currentPage;
+  book->GetSpreadPages(&first, &last);
+  if (first < 1) first = 1;
+  if (fit == kv::app::kFitPage) {
+    book->SetFitZoom(first, kv::app::kFitPage);
+    UpdateScrollSizes();
+    ScrollToPageTop(first);
+  } else {
+    const PagePoint point = TopLeftPagePoint();
+    book->SetFitZoom(first, fit);
+    UpdateScrollSizes();
+    ScrollToPagePoint(point);
+  }
+  EndLayoutChange();
+}
+
+void CQuorrelView::ZoomStep(bool in) {
+  fitMode = kv::app::kFitNone;
+  if (!IsBookOpen()) return;
+  const int page = book->currentPage;
+  const int width = book->GetFitZoom(page, kv::app::kFitWidth);
+  const int height = book->GetFitZoom(page, kv::app::kFitHeight);
+  const int zoom = book->GetZoomStep(in ? 1 : 0, GetZoomPercent(), width, height);
+  SetZoomKeepPosition(zoom);
+  fitMode = kv::app::fitModeAfterZoomStep(zoom, width, height);
+}
+
+void CQuorrelView::ChangeViewMode(int mode) {
+  if (!IsBookOpen() || book->viewMode == mode) return;
+  const PagePoint point = TopLeftPagePoint();
+  int first = book->currentPage, last = book->currentPage;
+  book->GetSpreadPages(&first, &last);
+  if (mode == kViewModeSingle && book->viewMode == kViewModeTwoPages && book->currentPage == last &&
+      last != first) {
+    // The right-hand page of the spread stays current; other book modes keep the two pages.
+    if (book->mode == kBookModeText) {
+      book->viewMode = kViewModeSingle;
+      book->GoToPage(book->currentPage, 0);
+    }
+  } else {
+    book->SetViewMode(mode);
+  }
+  BeginLayoutChange();
+  fitMode = kv::app::fitModeForLayout(book->viewMode, gInitialFitSingle, gInitialFitDouble);
+  book->SetFitZoom(point.page, fitMode);
+  UpdateScrollSizes();
+  ScrollToPagePoint(point);
+  EndLayoutChange();
+}
+
+void CQuorrelView::Rotate(int degrees) {
+  if (!IsBookOpen() || !book->pdf) return;
+  BeginLayoutChange();
+  book->SetRotation(book->pdf->defaultRotation + degrees);
+  if (!IsContinuous()) {
+    RelayoutKeepPage(-1);
+  } else {
+    if (fitMode >= kv::app::kFitPage)
+      book->SetFitZoom(book->currentPage, fitMode);
+    else
+      book->LayoutPages(bookView);
+    UpdateScrollSizes();
+    ScrollToPageTop(book->currentPage);
+  }
+  EndLayoutChange();
+}
+
+void CQuorrelView::GoHistory(int step) {
+  if (!history) return;
+  const int index = history->current + step;
+  if (index < 0 || index >= history->entries.GetSize()) return;
+  history->current = index;
+  RestoreView(history->entries[index], true);
+}
+
+void CQuorrelView::ArrowCommand(UINT id) {
+  static const UINT keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN};
+  if (tool && tool->OnKeyDown(keys[id - 32780])) return;
+  const DWORD style = GetStyle();
+  const kv::app::ArrowMove move =
+      kv::app::arrowCommandMove(static_cast<int>(id), (style & WS_HSCROLL) != 0, (style & WS_VSCROLL) != 0);
+  if (move.pageStep != 0)
+    RunViewCommand(move.pageStep < 0 ? 32771 : 32772);
+  else
+    OnScrollBy(CSize(move.dx, move.dy), TRUE);
+}
+
+void CQuorrelView::SetTool(int commandId, HCURSOR newCursor, CToolBase* newTool) {
+  if (commandId == 0 && newTool) commandId = newTool->GetCommandId();
+  if (!newCursor && newTool) newCursor = newTool->GetCursor();
+  if (commandId == toolCommandId) {
+    if (newTool != tool) delete newTool;
+    return;
+  }
+  if (tool) {
+    tool->Deactivate();
+    delete tool;
+  }
+  toolCommandId = commandId;
+  cursor = newCursor ? newCursor : ::LoadCursorW(nullptr, IDC_ARROW);
+  tool = newTool;
+  if (m_hWnd) ::SetCursor(cursor);
+  if (tool) tool->Activate();
+  if (bookView) bookView->PostNotify12(commandId);
+}
+
+void CQuorrelView::SelectHandTool() {
+  HCURSOR hand = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kHandCursor));
+  SetTool(kHandTool, hand ? hand : handCursor, nullptr);
+  if (m_hWnd) SetFocus();
+}
+
+void CQuorrelView::SelectTool(int commandId) {
+  switch (commandId) {
+    case kTextTool:
+      SetTool(kTextTool, nullptr, new CToolStandIn(kTextTool, 0));
+      break;
+    case kZoomInTool:
+      SetTool(kZoomInTool, nullptr, new CToolStandIn(kZoomInTool, 143));
+      break;
+    case kZoomOutTool:
+      SetTool(kZoomOutTool, ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kZoomOutCursor)),
+              new CToolStandIn(kZoomOutTool, 143));
+      break;
+    default:
+      SelectHandTool();
+      break;
+  }
+}
+
+void CQuorrelView::ToggleSlideShow() {
+  if (slideShowTimer) {
+    KillTimer(slideShowTimer);
+    slideShowTimer = 0;
+  } else {
+    slideShowTimer = SetTimer(kSlideShowTimerId, static_cast<UINT>(std::max(gSlideShowInterval, 1)), nullptr);
+  }
+}
+
+void CQuorrelView::Escape() {
+  Deselect();
+  if (slideShowTimer) {
+    KillTimer(slideShowTimer);
+    slideShowTimer = 0;
+  }
+  if (toolCommandId != kHandTool && toolCommandId != kTextTool) SelectHandTool();
+}
+
+void CQuorrelView::Deselect() {
+  for (CLayerBase* layer : layers) layer->Deselect();
+  SyncModifiedFlag();
+}
+
+void CQuorrelView::SelectAll() {
+  if (!book) return;
+  for (CLayerBase* layer : layers)
+    if (layer->CanDo(5)) {
+      layer->SelectAll();
+      return;
+    }
+  SelectTool(kTextTool);
+}
+
+void CQuorrelView::CopySelection() {
+  ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+  if (!book) return;
+  for (CLayerBase* layer : layers)
+    if (layer->CanDo(2)) {
+      layer->CopySelection();
+      return;
+    }
+}
+
+void CQuorrelView::SaveCopy() {
+  if (!IsBookOpen()) return;
+  CString title, filter;
+  title.LoadString(IDS_SAVE_COPY_TITLE);
+  filter.LoadString(IDS_SAVE_COPY_FILTER);
+  const CString filePath = book->GetFilePath();
+  const std::wstring name =
+      kv::app::makeDefaultSaveName(static_cast<LPCWSTR>(filePath), static_cast<LPCWSTR>(book->displayName),
+                                   static_cast<LPCWSTR>(book->sourcePath), L".pdf");
+  CFileDialog dialog(FALSE, L"pdf", name.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, this);
+  if (!title.IsEmpty()) dialog.m_ofn.lpstrTitle = title;
+  const CString path = dialog.DoModal() == IDOK ? dialog.GetPathName() : CString();
+  if (path.IsEmpty()) {
+    SendMessage(kBookNotifyMessage, kSaveCopyResult, 0);
+    return;
+  }
+  // Any spelling of the open file (short name, slashes, case) is the open file: writing over it
+  // while the book reads it would lose the document.
+  if (!book->modified && FullLongPath(path).CompareNoCase(FullLongPath(filePath)) == 0) return;
+  ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+  const int result = book->SaveCopyAs(path);
+  SendMessage(kBookNotifyMessage, kSaveCopyResult, result);
+}

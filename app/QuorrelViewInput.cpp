@@ -1,0 +1,220 @@
+// The main view's mouse, keyboard and timers: clicks and moves offered to the tool and the
+// layers before the book, panning with the hand, the page keys left to the commands, the
+// context menu of the active tool, the slide show and the settle timer.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "app/AppGlobals.h"
+#include "app/QuorrelView.h"
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "layers/CLayerBase.h"
+#include "platform/mfc/base/AfxApp.h"
+#include "platform/mfc/window/CFrameWnd.h"
+#include "platform/mfc/window/CRectTracker.h"
+
+namespace {
+
+// Pans the view by the mouse's movement while the tracker's corner follows it. An axis without
+// its scroll bar stays where it is.
+class CHandTracker : public CRectTracker {
+public:
+  explicit CHandTracker(CQuorrelView* view) : view(view) {}
+  void OnChangedRect(const CRect& rectOld) override {
+    const int dx = m_rect.Width() - rectOld.Width();
+    const int dy = m_rect.Height() - rectOld.Height();
+    if (dx == 0 && dy == 0) return;
+    const CPoint scroll = view->GetDeviceScrollPosition();
+    const DWORD style = view->GetStyle();
+    const int x = (style & WS_HSCROLL) ? std::max(scroll.x - dx, 0L) : 0;
+    const int y = (style & WS_VSCROLL) ? std::max(scroll.y - dy, 0L) : 0;
+    view->ScrollTo(x, y);
+    view->UpdateWindow();
+  }
+
+private:
+  CQuorrelView* view;
+};
+
+bool IsPageKey(WPARAM key) { return key == VK_SPACE || key == VK_PRIOR || key == VK_NEXT; }
+
+bool IsArrowKey(WPARAM key) { return key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN; }
+
+}  // namespace
+
+BOOL CQuorrelView::PreTranslateMessage(MSG* pMsg) {
+  if (tool && tool->PreTranslateMessage(pMsg)) return TRUE;
+  for (CLayerBase* layer : layers)
+    if (layer->PreTranslateMessage(pMsg)) return TRUE;
+  if (pMsg->message == WM_KEYDOWN && (IsPageKey(pMsg->wParam) || IsArrowKey(pMsg->wParam))) {
+    // The page keys do nothing in the view itself; the tool bars' page commands turn pages.
+    return TRUE;
+  }
+  if (pMsg->message == WM_KEYUP && IsPageKey(pMsg->wParam)) {
+    OnKeyUp(static_cast<UINT>(pMsg->wParam), LOWORD(pMsg->lParam), HIWORD(pMsg->lParam));
+    return TRUE;
+  }
+  if (accelerators && pMsg->hwnd == m_hWnd) {
+    CFrameWnd* frame = GetParentFrame();
+    if (::TranslateAcceleratorW(frame ? frame->m_hWnd : m_hWnd, accelerators, pMsg)) return TRUE;
+  }
+  return CScrollView::PreTranslateMessage(pMsg);
+}
+
+void CQuorrelView::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  for (CLayerBase* layer : layers)
+    if (layer->OnKeyUp(nChar, nRepCnt, nFlags)) return;
+  if (!tool || tool->OnKeyUp(nChar)) CScrollView::OnKeyUp(nChar, nRepCnt, nFlags);
+}
+
+BOOL CQuorrelView::OnMouseWheel(UINT, short, CPoint) {
+  // The wheel does not scroll the book's pages.
+  return TRUE;
+}
+
+void CQuorrelView::OnLButtonDown(UINT nFlags, CPoint point) {
+  if (CFrameWnd* frame = GetParentFrame()) frame->SetFocus();
+  if (!IsBookOpen()) return;
+  const CPoint scroll = GetDeviceScrollPosition();
+  if (book->viewMode == kViewModeNone && book->articleBead) {
+    const RECT& region = book->articleBeadRect;
+    const POINT doc = {point.x + scroll.x, point.y + scroll.y};
+    if (!::PtInRect(&region, doc)) return;
+  }
+  const RECT one = {point.x, point.y, point.x + 1, point.y + 1};
+  book->SyncCurrentPageToView(one);
+  if (tool && tool->OnLButtonDown(nFlags, point)) return;
+  for (CLayerBase* layer : layers)
+    if (layer->OnLButtonDown(nFlags, point)) return;
+  book->SelectPageAtPoint(point.x + scroll.x, point.y + scroll.y);
+  const DWORD style = GetStyle();
+  if (style & (WS_HSCROLL | WS_VSCROLL)) {
+    if (TrackHandPan(point)) return;
+  }
+  RunViewCommand(57632);
+  CScrollView::OnLButtonDown(nFlags, point);
+}
+
+bool CQuorrelView::TrackHandPan(CPoint start) {
+  HCURSOR previous = ::SetCursor(handCursor);
+  CHandTracker tracker(this);
+  const bool moved = tracker.TrackRubberBand(this, start, TRUE) != FALSE;
+  ::SetCursor(previous);
+  return moved;
+}
+
+void CQuorrelView::OnLButtonUp(UINT nFlags, CPoint point) {
+  if (tool && tool->OnLButtonUp(nFlags, point)) return;
+  for (CLayerBase* layer : layers)
+    if (layer->OnLButtonUp(nFlags, point)) return;
+  if (IsBookOpen()) {
+    const CPoint scroll = GetDeviceScrollPosition();
+    if (book->OnPageTurnMouseUp(bookView, point.x + scroll.x, point.y + scroll.y)) return;
+  }
+  CScrollView::OnLButtonUp(nFlags, point);
+}
+
+void CQuorrelView::OnMouseMove(UINT nFlags, CPoint point) {
+  if (IsBookOpen()) {
+    const CPoint scroll = GetDeviceScrollPosition();
+    const int x = point.x + scroll.x, y = point.y + scroll.y;
+    bool consumed = book->pageTurnTool && book->OnPageTurnMouseMove(bookView, x, y);
+    if (!consumed && book->viewMode == kViewModeNone && book->articleBead) {
+      const POINT doc = {x, y};
+      consumed = !::PtInRect(&book->articleBeadRect, doc);
+    }
+    if (!consumed && tool) consumed = tool->OnMouseMove(nFlags, point);
+    for (size_t i = 0; !consumed && i < layers.size(); ++i) consumed = layers[i]->OnMouseMove(nFlags, point);
+    if (!consumed) {
+      if (tool)
+        book->pageCursor = 0;
+      else
+        book->OnPageTurnMouseMove(bookView, x, y);
+    }
+  }
+  CScrollView::OnMouseMove(nFlags, point);
+}
+
+void CQuorrelView::OnLButtonDblClk(UINT nFlags, CPoint point) {
+  if (IsBookOpen() && book->viewMode == kViewModeNone && book->articleBead) {
+    const CPoint scroll = GetDeviceScrollPosition();
+    const POINT doc = {point.x + scroll.x, point.y + scroll.y};
+    if (!::PtInRect(&book->articleBeadRect, doc)) return;
+  }
+  if (tool && tool->OnLButtonDblClk(nFlags, point)) return;
+  for (CLayerBase* layer : layers)
+    if (layer->OnLButtonDblClk(nFlags, point)) return;
+  CScrollView::OnLButtonDblClk(nFlags, point);
+}
+
+void CQuorrelView::OnRButtonDown(UINT nFlags, CPoint point) {
+  if (tool && tool->OnRButtonDown(nFlags, point)) return;
+  for (CLayerBase* layer : layers)
+    if (layer->OnRButtonDown(nFlags, point)) return;
+  CPoint screen = point;
+  ClientToScreen(&screen);
+  ShowToolMenu(screen);
+}
+
+void CQuorrelView::OnContextMenu(CWnd* pWnd, CPoint pos) {
+  // From the view itself the press has already shown the menu.
+  if (!pWnd || pWnd->m_hWnd == m_hWnd) return;
+  CPoint client = pos;
+  ScreenToClient(&client);
+  OnRButtonDown(0, client);
+}
+
+void CQuorrelView::ShowToolMenu(CPoint screenPoint) {
+  const UINT menuId = tool ? tool->GetContextMenuId() : 0;
+  if (!menuId) return;
+  HMENU menu = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(menuId));
+  if (!menu) return;  // a missing menu resource shows nothing
+  HMENU popup = ::GetSubMenu(menu, 0);
+  CFrameWnd* frame = GetParentFrame();
+  if (popup)
+    ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, screenPoint.x, screenPoint.y, 0,
+                     frame ? frame->m_hWnd : m_hWnd, nullptr);
+  ::DestroyMenu(menu);
+}
+
+BOOL CQuorrelView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
+  if (nHitTest == HTCLIENT && cursor) {
+    ::SetCursor(cursor);
+    return TRUE;
+  }
+  return CScrollView::OnSetCursor(pWnd, nHitTest, message);
+}
+
+void CQuorrelView::OnTimer(UINT_PTR nIDEvent) {
+  for (CLayerBase* layer : layers)
+    if (layer->OnTimer(nIDEvent)) return;
+  if (nIDEvent == kSlideShowTimerId) {
+    KillTimer(kSlideShowTimerId);
+    slideShowTimer = 0;
+    if (!book) return;
+    bool again = false;
+    if (book->CanGoNextPage()) {
+      book->GoNextPage();
+      again = true;
+    } else if (gSlideShowRepeat) {
+      book->GoFirstPage();
+      again = true;
+    }
+    // At the last page without repetition the show ends.
+    if (again)
+      slideShowTimer =
+          SetTimer(kSlideShowTimerId, static_cast<UINT>(std::max(gSlideShowInterval, 1)), nullptr);
+    return;
+  }
+  if (nIDEvent == kSettleTimerId) {
+    KillTimer(kSettleTimerId);
+    settleTimer = 0;
+    if (paintedOnce) {
+      fullQualityPending = 1;
+      Invalidate(FALSE);
+    }
+    return;
+  }
+  CScrollView::OnTimer(nIDEvent);
+}

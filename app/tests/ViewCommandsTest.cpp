@@ -1,0 +1,316 @@
+// Kaviro.exe over a corpus textbook, driven by WM_COMMAND from outside and read back through the
+// view's zoom and scroll queries: the zoom and fit commands with the zoom ladder, layouts,
+// rotations and pages, the page keys and the wheel, and the history commands. (Menus cannot be
+// read from another process under Wine: their ticks are checked in process.)
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/tests/AppTestSupport.h"
+
+namespace {
+
+const UINT kBookNotify = WM_USER + 100;
+const WPARAM kQueryScrollY = 2050;
+const WPARAM kQueryZoom = 2051;
+const int kViewPane = 0xE900;
+
+std::wstring textbook() {
+  const char* corpus = std::getenv("KAVIRO_CORPUS");
+  std::string folder = corpus && *corpus ? corpus : "/var/cache/kaviro/corpus-dev";
+  std::string path = "Z:" + folder + "/r--R-intro.pdf";
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return std::wstring(path.begin(), path.end());
+}
+
+// A viewer over the textbook; commands go to its frame as the menu sends them.
+class Viewer : public apptest::Started {
+public:
+  explicit Viewer(const std::wstring& file)
+      : Started(L"\"" + apptest::kaviroPath() + L"\" \"" + file + L"\"") {
+    frame = apptest::waitForWindow(info.dwProcessId, L"KaviroMainFrame", 60000);
+    if (!frame) return;
+    for (int i = 0; i < 600 && !(view = GetDlgItem(frame, kViewPane)); ++i) Sleep(50);
+    for (int i = 0; i < 600 && zoom() <= 0; ++i) Sleep(50);
+  }
+  ~Viewer() {
+    if (frame) PostMessageW(frame, WM_CLOSE, 0, 0);
+    wait(20000);
+  }
+  bool ready() { return frame && view && zoom() > 0; }
+  // Sends the command and waits until what it posted (the book's page notifications) is handled.
+  void command(UINT id) {
+    SendMessageW(frame, WM_COMMAND, id, 0);
+    Sleep(150);
+    SendMessageW(view, WM_NULL, 0, 0);
+  }
+  int zoom() { return view ? static_cast<int>(SendMessageW(view, kBookNotify, kQueryZoom, 0)) : 0; }
+  int scrollY() { return static_cast<int>(SendMessageW(view, kBookNotify, kQueryScrollY, 0)); }
+  // Posts input to the view and waits until its thread has taken it.
+  void post(UINT message, WPARAM w, LPARAM l) {
+    PostMessageW(view, message, w, l);
+    Sleep(200);
+    SendMessageW(view, WM_NULL, 0, 0);
+  }
+  // The view records a history entry once a view has settled on the screen.
+  void settle() { Sleep(1500); }
+
+  HWND frame = nullptr;
+  HWND view = nullptr;
+};
+
+class ViewCommands : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (GetFileAttributesW(textbook().c_str()) == INVALID_FILE_ATTRIBUTES)
+      GTEST_SKIP() << "no corpus textbook";
+    viewer = std::make_unique<Viewer>(textbook());
+    ASSERT_TRUE(viewer->ready());
+  }
+  std::unique_ptr<Viewer> viewer;
+};
+
+TEST_F(ViewCommands, ZoomCommandsFitTogglesAndTheLadder) {
+  Viewer& v = *viewer;
+  const struct {
+    UINT id;
+    int zoom;
+  } zooms[] = {{32773, 25},  {32774, 50},  {32775, 100}, {32776, 125},
+               {32777, 150}, {32778, 200}, {32785, 400}};
+  for (const auto& z : zooms) {
+    v.command(z.id);
+    EXPECT_EQ(v.zoom(), z.zoom) << z.id;
+  }
+  v.command(32823);
+  const int width = v.zoom();
+  EXPECT_NE(width, 400);
+  // The second Fit Width only clears the fit mode: the zoom stays, and a third fits again.
+  v.command(32823);
+  EXPECT_EQ(v.zoom(), width);
+  v.command(32775);
+  v.command(32823);
+  EXPECT_EQ(v.zoom(), width);
+  v.command(32779);
+  const int page = v.zoom();
+  EXPECT_LT(page, width);  // a portrait page in a wide window
+  v.command(32851);
+  EXPECT_EQ(v.zoom(), page);  // its height decides its fit page
+
+  // The ladder passes the fits: one step in from fit width and one back lands on it again.
+  v.command(32823);
+  v.command(32786);
+  const int above = v.zoom();
+  EXPECT_GT(above, width);
+  v.command(32787);
+  EXPECT_EQ(v.zoom(), width);
+  // Landing on fit width set the fit mode: Fit Width now only clears it.
+  v.command(32775);
+  v.command(32823);
+  v.command(32823);
+  EXPECT_EQ(v.zoom(), width);
+
+  // The tool bars' short ids act exactly as the classic ones.
+  v.command(32775);
+  v.command(311);
+  EXPECT_EQ(v.zoom(), width);
+  v.command(310);
+  EXPECT_EQ(v.zoom(), page);
+  v.command(309);
+  EXPECT_GT(v.zoom(), page);
+  v.command(307);
+  EXPECT_EQ(v.zoom(), page);
+}
+
+TEST_F(ViewCommands, LayoutsRotationsAndPages) {
+  Viewer& v = *viewer;
+  // Single page at fit page: a quarter turn shows the page sideways at another fit zoom, and
+  // the turn back restores it; the short id turns as well.
+  v.command(32804);
+  v.command(32803);
+  const int upright = v.zoom();
+  v.command(32814);
+  const int sideways = v.zoom();
+  EXPECT_NE(sideways, upright);
+  v.command(32815);
+  EXPECT_EQ(v.zoom(), upright);
+  v.command(324);
+  EXPECT_EQ(v.zoom(), sideways);
+  v.command(32815);
+
+  // In one column at 100% the first and last page are the top and the end of the document.
+  v.command(32859);
+  v.command(32775);
+  v.command(32772);
+  v.command(32796);  // the first page's top at the top of the window
+  const int top = v.scrollY();
+  EXPECT_LT(top, 20);
+  v.command(32797);
+  const int last = v.scrollY();
+  EXPECT_GT(last, top + 1000);
+  v.command(32796);
+  EXPECT_EQ(v.scrollY(), top);
+  v.command(32772);
+  const int second = v.scrollY();
+  EXPECT_GT(second, top);
+  v.command(314);
+  EXPECT_GT(v.scrollY(), second);
+  v.command(313);
+  EXPECT_EQ(v.scrollY(), second);
+  v.command(315);
+  EXPECT_EQ(v.scrollY(), last);
+  v.command(312);
+  EXPECT_EQ(v.scrollY(), top);
+}
+
+TEST_F(ViewCommands, PageKeysDoNothingWhileTheirCommandsTurnAndTheWheelScrollsNothing) {
+  Viewer& v = *viewer;
+  v.command(32859);
+  v.command(32775);
+  v.command(32772);
+  v.command(32796);  // the first page's top at the top of the window
+  const int top = v.scrollY();
+  for (WPARAM key : {VK_NEXT, VK_SPACE, VK_DOWN, VK_RIGHT}) {
+    v.post(WM_KEYDOWN, key, 1);
+    v.post(WM_KEYUP, key, 0xC0000001);
+    EXPECT_EQ(v.scrollY(), top) << "key " << key << " moved the view";
+  }
+  v.command(32772);
+  EXPECT_GT(v.scrollY(), top);
+  // Home and End are the first and last page.
+  v.post(WM_KEYDOWN, VK_END, 1);
+  EXPECT_GT(v.scrollY(), top + 1000);
+  v.post(WM_KEYDOWN, VK_HOME, 1);
+  EXPECT_EQ(v.scrollY(), top);
+
+  // The wheel scrolls nothing, even where the view could scroll.
+  RECT r;
+  GetWindowRect(v.view, &r);
+  v.post(WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA * 3),
+         MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  EXPECT_EQ(v.scrollY(), top);
+  // The arrow commands scroll 20 pixels on an axis with a scroll bar.
+  v.command(32783);
+  EXPECT_EQ(v.scrollY(), top + 20);
+  v.command(32782);
+  EXPECT_EQ(v.scrollY(), top);
+}
+
+TEST_F(ViewCommands, HistoryReturnsToRecordedViewsAndANewViewCutsForward) {
+  Viewer& v = *viewer;
+  v.settle();
+  v.command(32775);
+  v.settle();
+  v.command(32778);
+  v.settle();
+  v.command(32831);
+  EXPECT_EQ(v.zoom(), 100);
+  v.command(32829);
+  EXPECT_EQ(v.zoom(), 200);
+  v.command(317);  // the short id of Back
+  EXPECT_EQ(v.zoom(), 100);
+  v.settle();
+  v.command(32785);
+  v.settle();
+  v.command(32829);  // nothing ahead any more
+  EXPECT_EQ(v.zoom(), 400);
+  v.command(32831);
+  EXPECT_EQ(v.zoom(), 100);
+}
+
+}  // namespace
+
+namespace {
+
+// Answers a file dialog of the viewer with a path, and an overwrite question with Yes.
+void answerSaveDialog(DWORD pid, const std::wstring& path) {
+  HWND dialog = apptest::waitForDialog(pid);
+  ASSERT_NE(dialog, nullptr) << "no save dialog";
+  HWND edit = apptest::firstVisibleEdit(dialog);
+  ASSERT_NE(edit, nullptr);
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(dialog); ++i) {
+    Sleep(20);
+    if (HWND question = apptest::findDialog(pid, dialog)) PostMessageW(question, WM_COMMAND, IDYES, 0);
+  }
+  Sleep(500);
+}
+
+FILETIME writeTime(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+  return data.ftLastWriteTime;
+}
+
+std::string head(const std::wstring& path, size_t bytes) {
+  std::string text(bytes, '\0');
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) return "";
+  text.resize(fread(&text[0], 1, bytes, f));
+  fclose(f);
+  return text;
+}
+
+}  // namespace
+
+TEST(ViewSaveCopy, ACopyIsWrittenAndNoSpellingOfTheOpenFileIsWrittenOver) {
+  if (GetFileAttributesW(textbook().c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no corpus textbook";
+  wchar_t temp[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"kv_save_copy";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring open = folder + L"\\Textbook Copy Source.pdf";
+  const std::wstring target = folder + L"\\copy.pdf";
+  ASSERT_TRUE(CopyFileW(textbook().c_str(), open.c_str(), FALSE));
+  DeleteFileW(target.c_str());
+  Viewer v(open);
+  ASSERT_TRUE(v.ready());
+
+  PostMessageW(v.frame, WM_COMMAND, 57611, 0);
+  answerSaveDialog(v.info.dwProcessId, target);
+  EXPECT_EQ(head(target, 5), "%PDF-");
+  WIN32_FILE_ATTRIBUTE_DATA source = {}, copy = {};
+  GetFileAttributesExW(open.c_str(), GetFileExInfoStandard, &source);
+  GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &copy);
+  EXPECT_GT(copy.nFileSizeLow, 1000u);
+
+  wchar_t shortName[MAX_PATH] = {};
+  GetShortPathNameW(open.c_str(), shortName, MAX_PATH);
+  std::wstring slashes = open;
+  for (wchar_t& c : slashes)
+    if (c == L'\\') c = L'/';
+  std::wstring upper = open;
+  CharUpperW(&upper[0]);
+  const FILETIME before = writeTime(open);
+  for (const std::wstring& spelling : {open, slashes, upper, std::wstring(shortName)}) {
+    PostMessageW(v.frame, WM_COMMAND, 57611, 0);
+    answerSaveDialog(v.info.dwProcessId, spelling);
+    const FILETIME after = writeTime(open);
+    EXPECT_EQ(CompareFileTime(&before, &after), 0)
+        << "written over through " << std::string(spelling.begin(), spelling.end());
+  }
+  EXPECT_TRUE(v.zoom() > 0);  // the book still reads its file
+}
+
+TEST_F(ViewCommands, TheSlideShowGoesOnFromTheFirstPageAfterTheLast) {
+  Viewer& v = *viewer;
+  v.command(32859);
+  v.command(32775);
+  v.command(32772);
+  v.command(32796);
+  const int top = v.scrollY();
+  v.command(32797);
+  v.command(32818);  // repetition is on by default
+  DWORD_PTR y = 0;
+  for (int i = 0; i < 100; ++i) {
+    Sleep(100);
+    ASSERT_TRUE(SendMessageTimeoutW(v.view, kBookNotify, kQueryScrollY, 0, SMTO_BLOCK, 5000, &y))
+        << "no answer";
+    if (static_cast<int>(y) <= top) break;
+  }
+  EXPECT_EQ(static_cast<int>(y), top);
+  v.command(32912);
+}
