@@ -15,6 +15,7 @@
 #include "engine/core/objects/PdfTextString.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/threads/ArticleList.h"
 #include "platform/mfc/base/CSingleLock.h"
 #include "platform/mfc/base/StringConversion.h"
 #include "services/files/FileUtils.h"
@@ -298,6 +299,8 @@ void CPDFBook::Close(int keepSettings) {
   delete textService;
   findTool = nullptr;
   textService = nullptr;
+  delete articles;
+  articles = nullptr;
   {
     CSingleLock lock(&selectionLock, TRUE);
     for (CTextSelection* selection : selections) delete selection;

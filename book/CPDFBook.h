@@ -107,7 +107,7 @@ public:
   void OnDownloadComplete();
   void ShowDownloadProgress();
 
-  // Post-open setup and writer set-up (filled elsewhere).
+  // Post-open setup and writer set-up (CPDFBookSetup.cpp).
   void OnDocumentOpened();
   void InitWriter(int loadAnnots);
 
@@ -292,6 +292,12 @@ public:
   // which would wait for a thread that may itself be waiting for them.
   std::atomic<int> knownScrollX{0}, knownScrollY{0};
   bool PagesStreamUnordered();
+
+  // --- set-up after open and document information ---
+
+  // View mode, spread start and reading order that are still unset, from the document's
+  // /PageLayout and /ViewerPreferences, then the last book's values, then the defaults.
+  void ApplyInitialLayout();
 
   // --- rendering and painting ---
 

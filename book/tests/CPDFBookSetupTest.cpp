@@ -1,0 +1,233 @@
+// The set-up after an open: the initial layout from the document, the last book's registry
+// values and the page shape; the display name; the writer set-up with the real incremental
+// writer and update layer.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "book/engine/CMyPDF.h"
+#include "book/tests/BookTestSupport.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/document/PdfDocument.h"
+#include "platform/mfc/base/StringConversion.h"
+#include "services/settings/ViewerPreferences.h"
+#include "tests/support/PdfFixture.h"
+#include "writer/incremental/XTavroIncrementalWriter.h"
+#include "writer/update/XPDUpdater.h"
+
+namespace {
+
+struct SetupPage {
+  std::string mediaBox = "0 0 400 600";
+  int rotate = 0;
+};
+
+// A document whose catalog carries the extra entries, with the pages given (empty content).
+std::string SetupPdf(const std::string& catalogExtra, const std::vector<SetupPage>& pages) {
+  PdfFixture pdf;
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>");
+  std::string kids;
+  for (size_t i = 0; i < pages.size(); ++i) kids += std::to_string(3 + 2 * i) + " 0 R ";
+  pdf.object(2, "<< /Type /Pages /Count " + std::to_string(pages.size()) + " /Kids [" + kids + "] >>");
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const int num = static_cast<int>(3 + 2 * i);
+    std::string rotate = pages[i].rotate ? " /Rotate " + std::to_string(pages[i].rotate) : "";
+    pdf.object(num, "<< /Type /Page /Parent 2 0 R /MediaBox [" + pages[i].mediaBox + "]" + rotate +
+                        " /Contents " + std::to_string(num + 1) + " 0 R >>");
+    pdf.stream(num + 1, "", "");
+  }
+  return pdf.finishClassic("/Root 1 0 R");
+}
+
+// The viewer preferences a new book takes, restored afterwards.
+class ScopedPreferences {
+public:
+  ScopedPreferences(int defaultViewMode, int startAtLeft, int readingOrder, int autoPageFace)
+      : saved(g_viewerPreferences) {
+    g_viewerPreferences.DefaultViewMode = defaultViewMode;
+    g_viewerPreferences.StartAtLeft = startAtLeft;
+    g_viewerPreferences.ReadingOrder = readingOrder;
+    g_viewerPreferences.AutoPageFace = autoPageFace;
+  }
+  ~ScopedPreferences() { g_viewerPreferences = saved; }
+
+private:
+  kv::settings::ViewerPreferenceRecord saved;
+};
+
+// reg.exe, as a user or an installer writes the values; its exit code.
+DWORD RunReg(const std::wstring& arguments) {
+  std::wstring line = L"reg.exe " + arguments;
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
+                      &pi))
+    return 1;
+  WaitForSingleObject(pi.hProcess, 20000);
+  DWORD code = 1;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return code;
+}
+
+void RegAddSettingsDWord(const wchar_t* name, DWORD value) {
+  std::wstring args = L"add \"HKCU\\" + std::wstring(g_strViewerSettingsKey) + L"\" /v " + name +
+                      L" /t REG_DWORD /d " + std::to_wstring(value) + L" /f";
+  ASSERT_EQ(RunReg(args), 0u) << CW2A(args.c_str(), CP_UTF8);
+}
+
+struct Layout {
+  int viewMode, startAtLeft, readingOrderR2L;
+};
+
+Layout OpenedLayout(const std::string& name, const std::string& bytes) {
+  std::unique_ptr<CPDFBook> book = NewBook();
+  EXPECT_EQ(book->Open(WidePath(WriteFixture(name, bytes))), 1);
+  return {book->viewMode, book->startAtLeft, book->readingOrderR2L};
+}
+
+}  // namespace
+
+TEST(BookSetup, EveryPageLayoutGivesItsViewModeAndSpreadStartWhenNoneIsChosen) {
+  CBookTestApp app;
+  RegDeleteSettings();
+  ScopedPreferences prefs(5, 2, 2, 0);
+  struct Case {
+    const char* layout;
+    int viewMode, startAtLeft;
+  } cases[] = {{"SinglePage", 1, 0},     {"OneColumn", 3, 0},   {"TwoColumnLeft", 4, 1},
+               {"TwoColumnRight", 4, 0}, {"TwoPageLeft", 2, 1}, {"TwoPageRight", 2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    const Layout got = OpenedLayout(std::string("layout-") + c.layout + ".pdf",
+                                    SetupPdf(std::string("/PageLayout /") + c.layout, {{}, {}, {}}));
+    EXPECT_EQ(got.viewMode, c.viewMode);
+    EXPECT_EQ(got.startAtLeft, c.startAtLeft);
+    EXPECT_EQ(got.readingOrderR2L, 0);
+  }
+}
+
+TEST(BookSetup, AChosenViewModeStaysAndTheLayoutOnlyFixesAnUnsetSpreadStart) {
+  CBookTestApp app;
+  RegDeleteSettings();
+  const std::string bytes = SetupPdf("/PageLayout /TwoPageRight", {{}, {}, {}});
+  struct Case {
+    int startAtLeft;
+    int want;
+  } cases[] = {{2, 0}, {1, 1}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.startAtLeft);
+    ScopedPreferences prefs(1, c.startAtLeft, 2, 0);
+    const Layout got = OpenedLayout("two-page-right.pdf", bytes);
+    EXPECT_EQ(got.viewMode, 1);
+    EXPECT_EQ(got.startAtLeft, c.want);
+  }
+}
+
+TEST(BookSetup, ThePageDirectionDecidesTheReadingOrder) {
+  CBookTestApp app;
+  RegDeleteSettings();
+  ScopedPreferences prefs(5, 2, 2, 0);
+  struct Case {
+    const char* preferences;
+    int want;
+  } cases[] = {{"<< /Direction /L2R /PageDirection /R2L >>", 1},
+               {"<< /Direction /R2L >>", 1},
+               {"<< /Direction /R2L /PageDirection /L2R >>", 0},
+               {"<< /Direction 7 >>", 0},
+               {"/Broken", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.preferences);
+    const Layout got =
+        OpenedLayout("direction.pdf", SetupPdf(std::string("/ViewerPreferences ") + c.preferences, {{}, {}}));
+    EXPECT_EQ(got.readingOrderR2L, c.want);
+  }
+}
+
+TEST(BookSetup, UnsetValuesComeFromTheLastBookThenTheDefaults) {
+  CBookTestApp app;
+  RegDeleteSettings();
+  ScopedPreferences prefs(5, 2, 2, 0);
+  const std::string bytes = SetupPdf("", {{}, {}, {}});
+  Layout got = OpenedLayout("plain.pdf", bytes);
+  EXPECT_EQ(got.viewMode, 1);
+  EXPECT_EQ(got.startAtLeft, 0);
+  EXPECT_EQ(got.readingOrderR2L, 0);
+
+  RegAddSettingsDWord(L"LastViewMode", 4);
+  RegAddSettingsDWord(L"LastStartAtLeft", 1);
+  RegAddSettingsDWord(L"LastReadingOrderR2L", 1);
+  got = OpenedLayout("plain.pdf", bytes);
+  EXPECT_EQ(got.viewMode, 4);
+  EXPECT_EQ(got.startAtLeft, 1);
+  EXPECT_EQ(got.readingOrderR2L, 1);
+
+  // The document's own layout comes before the last book's.
+  got = OpenedLayout(
+      "single.pdf",
+      SetupPdf("/PageLayout /SinglePage /ViewerPreferences << /Direction /L2R >>", {{}, {}, {}}));
+  EXPECT_EQ(got.viewMode, 1);
+  EXPECT_EQ(got.startAtLeft, 1);
+  EXPECT_EQ(got.readingOrderR2L, 0);
+
+  // Values out of their range give the defaults.
+  RegAddSettingsDWord(L"LastViewMode", 9);
+  RegAddSettingsDWord(L"LastReadingOrderR2L", 4294967295u);
+  got = OpenedLayout("plain.pdf", bytes);
+  EXPECT_EQ(got.viewMode, 1);
+  EXPECT_EQ(got.readingOrderR2L, 0);
+  RegDeleteSettings();
+}
+
+TEST(BookSetup, AutoPageFaceShowsPortraitBooksAsSpreads) {
+  CBookTestApp app;
+  RegDeleteSettings();
+  ScopedPreferences prefs(5, 2, 2, 1);
+  SetupPage portrait, landscape, turned;
+  landscape.mediaBox = "0 0 600 400";
+  turned.rotate = 90;
+  struct Case {
+    const char* what;
+    std::vector<SetupPage> pages;
+    int want;
+  } cases[] = {{"one page", {portrait}, 1},
+               {"landscape first page", {landscape, portrait}, 1},
+               {"portrait first page", {portrait, landscape}, 2},
+               {"portrait page turned by /Rotate 90", {turned, portrait}, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<CPDFBook> book = NewBook();
+    ASSERT_EQ(book->Open(WidePath(WriteFixture("face.pdf", SetupPdf("/PageLayout /OneColumn", c.pages)))), 1);
+    EXPECT_EQ(book->viewMode, c.want);
+  }
+}
+
+TEST(BookSetup, TheDisplayNameIsTheStreamsNameOrTheFileName) {
+  CBookTestApp app;
+  const CString path = WidePath(WriteFixture("named.pdf", PagesPdf(1)));
+  std::unique_ptr<CPDFBook> book = NewBook();
+  ASSERT_EQ(book->Open(path), 1);
+  EXPECT_EQ(book->displayName, L"named.pdf");
+  ASSERT_EQ(book->OpenFromStream(path, L"Chapter 3"), 1);
+  EXPECT_EQ(book->displayName, L"Chapter 3");
+}
+
+TEST(BookSetup, TheOpenSetsUpTheIncrementalWriterAndTheUpdateLayer) {
+  CBookTestApp app;
+  const std::string bytes = PagesPdf(2);
+  std::unique_ptr<CPDFBook> book = NewBook();
+  ASSERT_EQ(book->Open(WidePath(WriteFixture("writer.pdf", bytes))), 1);
+  ASSERT_NE(book->writer, nullptr);
+  EXPECT_EQ(book->writer->base, static_cast<int>(bytes.size()));
+  EXPECT_EQ(book->GetPDFDoc()->getXRef()->writer, book->writer);
+  EXPECT_EQ(book->updater->writer, book->writer);
+  EXPECT_EQ(book->updater->tempCipherMode, 0);
+  book->Close(1);
+  EXPECT_EQ(book->writer, nullptr);
+  EXPECT_EQ(book->updater->writer, nullptr);
+}
