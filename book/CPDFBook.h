@@ -9,6 +9,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "book/BookManagers.h"
@@ -298,6 +299,14 @@ public:
   // View mode, spread start and reading order that are still unset, from the document's
   // /PageLayout and /ViewerPreferences, then the last book's values, then the defaults.
   void ApplyInitialLayout();
+
+  // The document's private data stream, read whole; null when there is none, it is empty or
+  // larger than kMaxPrivateData, or the book has no form-field model.
+  std::unique_ptr<std::string> ReadPrivateData();
+  // Writes the bytes as the document's new private data stream through the update layer; 1
+  // when the catalog took it, 0 without a form-field model or writer, or when it failed.
+  int AddDataStream(const char* data, int length);
+  static const int kMaxPrivateData = 64 * 1024 * 1024;
 
   // --- rendering and painting ---
 

@@ -7,6 +7,7 @@
 #include "book/engine/CMyPDF.h"
 #include "book/setup/BookSetupRules.h"
 #include "engine/core/base/ByteString.h"
+#include "engine/core/cache/CachedBlockStream.h"
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/parser/CrossRefTable.h"
@@ -18,6 +19,8 @@
 #include "platform/mfc/base/StringConversion.h"
 #include "text/CTextService.h"
 #include "writer/incremental/XTavroIncrementalWriter.h"
+#include "writer/encoders/CEncoder.h"
+#include "writer/update/AddDataStore.h"
 #include "writer/update/XPDUpdater.h"
 
 namespace {
@@ -191,4 +194,42 @@ void CPDFBook::InitWriter(int loadAnnots) {
 
   if (testManager) testManager->ScanFields();
   Trace("E");
+}
+
+std::unique_ptr<std::string> CPDFBook::ReadPrivateData() {
+  if (!formModel || !IsOpen()) return nullptr;
+  OsLockGuard guard(pdf->GetDocLock());
+  AddDataStore store;
+  store.doc = GetPDFDoc();
+  store.updater = updater;
+  store.writer = writer;
+  std::unique_ptr<CachedBlockStream> stream(store.openRead());
+  if (!stream) return nullptr;
+  const int length = stream->getLength();
+  if (length <= 0 || length > kMaxPrivateData) return nullptr;
+  std::unique_ptr<std::string> data(new std::string());
+  data->reserve(static_cast<size_t>(length));
+  char block[4096];
+  stream->seek(0);
+  for (int got; data->size() < static_cast<size_t>(length) && (got = stream->read(block, sizeof block)) > 0;)
+    data->append(block, static_cast<size_t>(got));
+  if (data->empty()) return nullptr;
+  return data;
+}
+
+int CPDFBook::AddDataStream(const char* data, int length) {
+  if (!formModel || !writer || !IsOpen() || length < 0 || (length > 0 && !data)) return 0;
+  OsLockGuard guard(pdf->GetDocLock());
+  AddDataStore store;
+  store.doc = GetPDFDoc();
+  store.updater = updater;
+  store.writer = writer;
+  CEncoder* chain = store.beginWrite();
+  if (!chain) return 0;
+  // A write that fell short keeps the stored data as it was instead of replacing it.
+  if (length > 0 && chain->write(data, length) != length) {
+    updater->abortStream(chain);
+    return 0;
+  }
+  return store.commitWrite(chain);
 }

@@ -10,9 +10,12 @@
 
 #include "book/engine/CMyPDF.h"
 #include "book/tests/BookTestSupport.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/objects/PdfObject.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/document/PdfDocument.h"
 #include "platform/mfc/base/StringConversion.h"
+#include "services/files/FileUtils.h"
 #include "services/settings/ViewerPreferences.h"
 #include "tests/support/PdfFixture.h"
 #include "writer/incremental/XTavroIncrementalWriter.h"
@@ -230,4 +233,111 @@ TEST(BookSetup, TheOpenSetsUpTheIncrementalWriterAndTheUpdateLayer) {
   book->Close(1);
   EXPECT_EQ(book->writer, nullptr);
   EXPECT_EQ(book->updater->writer, nullptr);
+}
+
+namespace {
+
+class RecordingFormModel : public CFormFieldModel {
+public:
+  void Bind(CPDFAnnotEditor*, XTavroWriter*) override {}
+  void Unbind() override {}
+  void Load(PdfDocument*, XPDUpdater*) override { ++loads; }
+  int GetFieldCount() override { return 0; }
+  void DeleteFieldList() override {}
+  int loads = 0;
+};
+
+// The recording managers and a form-field model.
+class FormFactory : public RecordingFactory {
+public:
+  CFormFieldModel* CreateFormModel() override { return new RecordingFormModel(); }
+};
+
+// Whether any file under folder holds the text.
+bool FolderHolds(const CString& folder, const std::string& text) {
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW(folder + L"\\*", &found);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  bool holds = false;
+  do {
+    const CString name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const CString path = folder + L"\\" + name;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      holds = FolderHolds(path, text);
+    } else {
+      std::ifstream in(std::string(CW2A(path, CP_UTF8)), std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      holds = bytes.find(text) != std::string::npos;
+    }
+  } while (!holds && FindNextFileW(find, &found));
+  FindClose(find);
+  return holds;
+}
+
+}  // namespace
+
+TEST(BookSetup, PrivateDataComesBackAfterSaveAndReopen) {
+  CBookTestApp app;
+  FormFactory factory;
+  const CString path = WidePath(WriteFixture("private.pdf", PagesPdf(1)));
+  const std::string content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Form><f>\xEA\xB0\x80</f></Form>";
+  {
+    std::unique_ptr<CPDFBook> book = NewBook();
+    ASSERT_EQ(book->Open(path), 1);
+    EXPECT_EQ(book->ReadPrivateData(), nullptr);
+    ASSERT_EQ(book->AddDataStream(content.data(), static_cast<int>(content.size())), 1);
+    book->modified = 1;
+    ASSERT_EQ(book->Save(path), 1);
+  }
+  std::unique_ptr<CPDFBook> book = NewBook();
+  ASSERT_EQ(book->Open(path), 1);
+  std::unique_ptr<std::string> read = book->ReadPrivateData();
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(*read, content);
+}
+
+TEST(BookSetup, PrivateDataNeedsAFormModel) {
+  CBookTestApp app;
+  RecordingFactory factory;
+  std::unique_ptr<CPDFBook> book = NewBook();
+  ASSERT_EQ(book->Open(WidePath(WriteFixture("no-forms.pdf", PagesPdf(1)))), 1);
+  EXPECT_EQ(book->AddDataStream("x", 1), 0);
+  EXPECT_EQ(book->ReadPrivateData(), nullptr);
+}
+
+TEST(BookSetup, AnEncryptedDocumentKeepsItsTemporaryStreamsEnciphered) {
+  CBookTestApp app;
+  // Larger than the memory the update layer's temporary streams keep, so that it reaches disk.
+  std::string marker;
+  while (marker.size() < 3 * 1024 * 1024) marker += "KAVIRO-PLAINTEXT-RUN ";
+  const std::string needle = "KAVIRO-PLAINTEXT-RUN KAVIRO-PLAINTEXT-RUN";
+  struct Case {
+    const char* what;
+    CString path;
+    const wchar_t* password;
+    int cipher;
+  } cases[] = {{"plain", WidePath(WriteFixture("plain-temp.pdf", PagesPdf(1))), nullptr, 0},
+               {"AES-128", CString(BOOK_PASSWORD_FIXTURES) + L"/r4.pdf", L"aes-user", 1},
+               {"RC4", CString(BOOK_PASSWORD_FIXTURES) + L"/r3.pdf", L"rc4-user", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<CPDFBook> book = NewBook();
+    if (c.password) book->SetOpenPassword(c.password);
+    ASSERT_EQ(book->Open(c.path), 1);
+    EXPECT_EQ(book->updater->tempCipherMode, c.cipher);
+    PdfObject stream;
+    {
+      OsLockGuard guard(book->pdf->GetDocLock());
+      PdfObject dict;
+      dict.makeDict(book->GetPDFDoc()->getXRef());
+      PdfDict* raw = dict.getDict();
+      raw->incRef();
+      dict.release();
+      ASSERT_TRUE(
+          book->updater->makeStream(raw, marker.data(), static_cast<int>(marker.size()), false, &stream));
+    }
+    EXPECT_EQ(FolderHolds(GetTempFolder(), needle), c.cipher == 0);
+    stream.release();
+  }
 }
