@@ -257,7 +257,8 @@ CString CPDFBook::GetFilePath() {
   ByteString* name = doc->getFileName();
   if (!name && doc->getBaseStream() && doc->getBaseStream()->hasFileName())
     name = doc->getBaseStream()->getFileName();
-  if (!name) return CString();
+  // A downloaded or stream-opened document lives in the book's own download file.
+  if (!name) return tempFolder.IsEmpty() ? CString() : tempFolder + L"\\doc.tmp";
   return CString(CA2W(name->data, CP_UTF8));
 }
 

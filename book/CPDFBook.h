@@ -39,6 +39,7 @@ class CTextService;
 class LinkDest;
 class CachedBlockStream;
 class PdfDocument;
+class PdfObject;
 class WebRequest;
 class XPDUpdater;
 class XTavroIncrementalWriter;
@@ -308,6 +309,40 @@ public:
   int AddDataStream(const char* data, int length);
   static const int kMaxPrivateData = 64 * 1024 * 1024;
 
+  // Paths and names (CPDFBookInfo.cpp).
+  // sourcePath while a usable document is open, else empty.
+  CString GetSourcePath();
+  void SetDocumentName(LPCWSTR name);
+  void SetMediaDocumentPath(LPCWSTR path);
+  // The program's temporary folder, "\", the key's document key and the extension; one path
+  // per key, deleted with the book.
+  CString GetTempFilePath(LPCWSTR key, LPCWSTR extension);
+
+  // Information. name: ASCII text or a string-resource id (MAKEINTRESOURCEA). With a
+  // dictionary its string entry, else the placeholders "_FILE_LENGTH_" and "_FILE_PATH_".
+  // Without a buffer the answer's length, with one the answer cut to capacity - 1 and 0.
+  int GetInfoString(PdfObject* dictionary, LPCSTR name, wchar_t* buffer, int capacity);
+  CString GetLastErrorText();
+  // The engine document's lock for callers outside the book; calls pair up on one thread.
+  void LockDocument();
+  void UnlockDocument();
+
+  // The document's player settings (/PieceInfo /TavroPlayer /Private); the defaults without a
+  // usable document.
+  int GetPlayerSettingInt(const char* key, int defaultValue);
+  int GetCheckOnClick();
+  int GetPlayerSettingIntArray(const char* key, int* values);
+  // "Viewer.Background.Color" as the background and page-frame colour when it is exactly
+  // three integers, else the preference colours.
+  void ApplyPlayerBackgroundColor();
+
+  // The open-file window list under the current user, shared by every viewer process.
+  static CString GetOpenFileListKey();
+  // The window registered for the file, when it still exists; null otherwise.
+  static HWND FindWindowForFile(LPCWSTR path);
+  // Registers the host window for the file; nothing when the path or the key fail.
+  void RegisterWindowForFile(LPCWSTR path);
+
   // --- rendering and painting ---
 
   int deferRendering = 1;
@@ -423,6 +458,10 @@ struct DownloadJob {
 };
 // The copy worker: 1 complete, 0 a read or write failed, -1 cancelled in the progress window.
 int CopyDownloadToStream(DownloadJob* job);
+
+// The system's message for a Windows error code (0: the thread's last error); empty when the
+// system has none.
+CString GetSystemErrorText(DWORD code);
 
 // The drawing resources every book shares, made on first use on the UI thread and released by
 // the destructor of any book.
