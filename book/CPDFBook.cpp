@@ -334,7 +334,7 @@ void CPDFBook::Close(int keepSettings) {
   sourcePath.Empty();
   displayName.Empty();
   mediaDocumentPath.Empty();
-  layerStates.clear();
+  layerStates.Clear();
   layerRevision = 0;
   strings.RemoveAll();
   modified = 0;

@@ -16,6 +16,7 @@
 #include "book/layout/BookLayout.h"
 #include "book/layout/PageCoordinates.h"
 #include "book/layout/PageLabelMap.h"
+#include "book/setup/BookSetupRules.h"
 #include "services/http/HttpStream.h"
 #include "platform/mfc/base/CCriticalSection.h"
 #include "platform/mfc/base/CPtrList.h"
@@ -23,6 +24,8 @@
 #include "platform/mfc/base/CStringArray.h"
 
 class ArticleList;
+class OCDisplayNode;
+class OptionalContentGroup;
 class BookRenderHost;
 struct BookPaint;
 class PageImage;
@@ -164,7 +167,8 @@ public:
   CPageTurnTool* pageTurnTool = nullptr;
   int readingOrderR2L = 2;
   int startAtLeft = 2;
-  std::map<int, int> layerStates;
+  // The optional-content states seen while the document is open, numbered as revisions.
+  kv::book::LayerRevisions layerStates;
   int layerRevision = 0;
   double* articleBead = nullptr;  // four doubles, owned
   int articleBeadIndex = 0;
@@ -308,6 +312,15 @@ public:
   // when the catalog took it, 0 without a form-field model or writer, or when it failed.
   int AddDataStream(const char* data, int length);
   static const int kMaxPrivateData = 64 * 1024 * 1024;
+
+  // Layers: the revision of the current optional-content state (0 without optional content),
+  // kept in the page-image keys so that each state's images stay apart.
+  int UpdateLayerRevision();
+  // The document's display tree of the layers, or null.
+  OCDisplayNode* GetLayerDisplayOrder();
+  // Both stop the renders and searches first: none may see a half-changed state.
+  void SetLayerState(OptionalContentGroup* group, bool on);
+  void ResetLayerStates();
 
   // Paths and names (CPDFBookInfo.cpp).
   // sourcePath while a usable document is open, else empty.

@@ -1,8 +1,10 @@
 // The setup that follows an open and the writer set-up; the opens call them where they must.
 #include <string>
+#include <vector>
 
 #include "book/BookRegistry.h"
 #include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
 #include "book/cache/CPageImageCache.h"
 #include "book/engine/CMyPDF.h"
 #include "book/setup/BookSetupRules.h"
@@ -13,10 +15,14 @@
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/stream/BaseStream.h"
 #include "engine/document/PdfCatalog.h"
+#include "engine/content/graphics/OptionalContent.h"
+#include "engine/content/graphics/OptionalContentGroup.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/threads/ArticleList.h"
 #include "platform/mfc/base/CSingleLock.h"
 #include "platform/mfc/base/StringConversion.h"
+#include "text/CTextFindTool.h"
+#include "text/CTextSelection.h"
 #include "text/CTextService.h"
 #include "writer/incremental/XTavroIncrementalWriter.h"
 #include "writer/encoders/CEncoder.h"
@@ -99,6 +105,7 @@ void CPDFBook::OnDocumentOpened() {
 
   if (userTags) userTags->SetModified(0);
   if (annotManager) annotManager->SetModified(0);
+  UpdateLayerRevision();
 }
 
 void CPDFBook::ApplyInitialLayout() {
@@ -232,4 +239,58 @@ int CPDFBook::AddDataStream(const char* data, int length) {
     return 0;
   }
   return store.commitWrite(chain);
+}
+
+int CPDFBook::UpdateLayerRevision() {
+  layerRevision = 0;
+  if (pdf) pdf->layerRevision = 0;
+  PdfDocument* doc = GetPDFDoc();
+  OptionalContent* content = doc ? doc->getOptContent() : nullptr;
+  if (!content || content->getNumGroups() <= 0) return 0;
+  std::vector<bool> groupsOn(static_cast<size_t>(content->getNumGroups()));
+  for (int i = 0; i < content->getNumGroups(); ++i) {
+    OptionalContentGroup* group = content->getGroup(i);
+    groupsOn[static_cast<size_t>(i)] = group && group->state != 0;
+  }
+  layerRevision = layerStates.Revision(groupsOn);
+  pdf->layerRevision = layerRevision;
+  return layerRevision;
+}
+
+OCDisplayNode* CPDFBook::GetLayerDisplayOrder() {
+  PdfDocument* doc = GetPDFDoc();
+  OptionalContent* content = doc ? doc->getOptContent() : nullptr;
+  return content && content->getNumGroups() > 0 ? content->getDisplayRoot() : nullptr;
+}
+
+namespace {
+
+// No render or search may run over a state that is being changed; what they found belongs to
+// the old state.
+void StopJobsForLayers(CPDFBook* book) {
+  book->StopBackgroundWork();
+  if (book->findTool) book->findTool->ClearResults();
+  CSingleLock lock(&book->selectionLock, TRUE);
+  for (CTextSelection* selection : book->selections) delete selection;
+  book->selections.clear();
+}
+
+}  // namespace
+
+void CPDFBook::SetLayerState(OptionalContentGroup* group, bool on) {
+  if (!group) return;
+  if (pdf) StopJobsForLayers(this);
+  CSingleLock render(&renderLock, TRUE);
+  const int before = layerRevision;
+  group->state = on ? 1 : 0;
+  if (UpdateLayerRevision() != before && HostWindow()) InvalidateRect(HostWindow(), nullptr, TRUE);
+}
+
+void CPDFBook::ResetLayerStates() {
+  if (!IsOpen()) return;
+  StopJobsForLayers(this);
+  CSingleLock render(&renderLock, TRUE);
+  OsLockGuard guard(pdf->GetDocLock());
+  if (OptionalContent* content = GetPDFDoc()->getOptContent()) content->resetStates();
+  UpdateLayerRevision();
 }

@@ -10,6 +10,8 @@
 
 #include "book/engine/CMyPDF.h"
 #include "book/tests/BookTestSupport.h"
+#include "engine/content/graphics/OptionalContent.h"
+#include "engine/content/graphics/OptionalContentGroup.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/parser/CrossRefTable.h"
@@ -340,4 +342,80 @@ TEST(BookSetup, AnEncryptedDocumentKeepsItsTemporaryStreamsEnciphered) {
     EXPECT_EQ(FolderHolds(GetTempFolder(), needle), c.cipher == 0);
     stream.release();
   }
+}
+
+namespace {
+
+// Nine layers (objects 10 to 18), the third off by default, the page's content in the first.
+std::string LayersPdf() {
+  PdfFixture pdf;
+  std::string ocgs;
+  for (int i = 0; i < 9; ++i) ocgs += std::to_string(10 + i) + " 0 R ";
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [" + ocgs + "] /D << /Order [" + ocgs +
+                    "] /OFF [12 0 R] >> >> >>");
+  pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.object(3,
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+             "/Resources << /Properties << /L0 10 0 R >> >> >>");
+  pdf.stream(4, "", "/OC /L0 BDC 0 0 1 rg 20 20 100 100 re f EMC");
+  for (int i = 0; i < 9; ++i) pdf.object(10 + i, "<< /Type /OCG /Name (Layer " + std::to_string(i) + ") >>");
+  return pdf.finishClassic("/Root 1 0 R");
+}
+
+OptionalContentGroup* Group(CPDFBook* book, int i) { return book->GetPDFDoc()->getOptContent()->getGroup(i); }
+
+bool PageImageCached(CPDFBook* book) {
+  PageImage* image = book->FindPageImage(1);
+  if (image) book->ReleasePageImage(image);
+  return image != nullptr;
+}
+
+}  // namespace
+
+TEST(BookLayers, ADocumentWithoutLayersKeepsRevisionZero) {
+  CBookTestApp app;
+  std::unique_ptr<CPDFBook> book = NewBook();
+  book->ResetLayerStates();  // no document: nothing happens
+  EXPECT_EQ(book->UpdateLayerRevision(), 0);
+  ASSERT_EQ(book->Open(WidePath(WriteFixture("no-layers.pdf", PagesPdf(1)))), 1);
+  EXPECT_EQ(book->layerRevision, 0);
+  EXPECT_EQ(book->pdf->layerRevision, 0);
+  EXPECT_EQ(book->GetLayerDisplayOrder(), nullptr);
+}
+
+TEST(BookLayers, AStateSeenBeforeGetsItsRevisionAndItsCachedImagesBack) {
+  CBookTestApp app;
+  std::unique_ptr<CPDFBook> book = NewBook();
+  ASSERT_EQ(book->Open(WidePath(WriteFixture("layers.pdf", LayersPdf()))), 1);
+  EXPECT_EQ(book->layerRevision, 1);
+  EXPECT_EQ(book->pdf->layerRevision, 1);
+  EXPECT_NE(book->GetLayerDisplayOrder(), nullptr);
+  ASSERT_NE(book->RenderPageImage(1, 0, nullptr, nullptr, 0), nullptr);
+  ASSERT_TRUE(PageImageCached(book.get()));
+
+  book->SetLayerState(Group(book.get(), 0), false);
+  EXPECT_EQ(book->layerRevision, 2);
+  EXPECT_EQ(book->pdf->layerRevision, 2);
+  EXPECT_FALSE(PageImageCached(book.get()));
+  book->SetLayerState(Group(book.get(), 0), true);
+  EXPECT_EQ(book->layerRevision, 1);
+  EXPECT_TRUE(PageImageCached(book.get()));
+
+  // All nine off and only the ninth on are states of zero bytes that stay apart; each new
+  // state takes the next number.
+  int onlyNinthOn = 0;
+  for (int i = 0; i < 8; ++i) {
+    book->SetLayerState(Group(book.get(), i), false);
+    onlyNinthOn = book->layerRevision;
+  }
+  EXPECT_EQ(onlyNinthOn, 8);  // states 3 to 8 were new; the third group was off already
+  book->SetLayerState(Group(book.get(), 8), false);
+  EXPECT_EQ(book->layerRevision, 9);
+  book->SetLayerState(Group(book.get(), 8), true);
+  EXPECT_EQ(book->layerRevision, onlyNinthOn);
+
+  book->ResetLayerStates();
+  EXPECT_EQ(book->layerRevision, 1);
+  EXPECT_EQ(Group(book.get(), 2)->state, 0);
+  EXPECT_EQ(Group(book.get(), 0)->state, 1);
 }
