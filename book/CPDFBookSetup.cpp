@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "book/BookRegistry.h"
+#include "book/BookResource.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/cache/CPageImageCache.h"
@@ -60,6 +61,20 @@ kv::book::StoredValue LastValue(LPCWSTR name) {
   return stored;
 }
 
+// The declaration of a document without one: the string resource, else the built-in text.
+CString DefaultTalkDeclaration() {
+  CString text;
+  if (text.LoadString(IDS_BOOK_TALK_DECLARATION) && !text.IsEmpty()) return text;
+  static const char kBuiltIn[] =
+      "<?xml version=\"1.0\" encoding=\"EUC-KR\"?><TalkActivate><TalkClassDeclaration activationNm=\"LOCAL\">"
+      "<TalkClass sq=\"1\" nm=\"\xB3\xEB\xC6\xAE\" needLogin=\"N\" use=\"Y\"><details><detail sq=\"1\" "
+      "nm=\"\xB3\xBB\xBF\xEB\" elementNm=\"note\" type=\"TEXTAREA\" size=\"1999\" mandatory=\"Y\" "
+      "/></details>"
+      "</TalkClass></TalkClassDeclaration></TalkActivate>";
+  // EUC-KR is a part of code page 949, which every system has.
+  return CString(CA2W(kBuiltIn, 949));
+}
+
 void Trace(const char* step) {
   CString text;
   text.Format(L"        CPDFBook::InitWriter() - %S\n", step);
@@ -104,6 +119,24 @@ void CPDFBook::OnDocumentOpened() {
   }
 
   if (userTags) userTags->SetModified(0);
+
+  if (talkClient) {
+    CStringA documentId, declaration;
+    BookManagerFactory* factory = GetBookManagerFactory();
+    CTalkDeclarationReader* reader = factory ? factory->GetTalkDeclarationReader() : nullptr;
+    if (reader && IsOpen()) {
+      OsLockGuard guard(pdf->GetDocLock());
+      reader->Read(GetPDFDoc(), &documentId, &declaration);
+    }
+    CString id(CA2W(documentId, CP_ACP));
+    CString text(CA2W(declaration, CP_ACP));
+    if (id.IsEmpty() || text.IsEmpty()) {
+      id.Empty();
+      text = DefaultTalkDeclaration();
+    }
+    talkClient->Activate(id, text);
+  }
+
   if (annotManager) annotManager->SetModified(0);
   UpdateLayerRevision();
 }

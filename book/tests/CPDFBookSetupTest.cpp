@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "book/BookResource.h"
 #include "book/engine/CMyPDF.h"
 #include "book/tests/BookTestSupport.h"
 #include "engine/content/graphics/OptionalContent.h"
@@ -16,6 +17,7 @@
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/document/PdfDocument.h"
+#include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/base/StringConversion.h"
 #include "services/files/FileUtils.h"
 #include "services/settings/ViewerPreferences.h"
@@ -418,4 +420,93 @@ TEST(BookLayers, AStateSeenBeforeGetsItsRevisionAndItsCachedImagesBack) {
   EXPECT_EQ(book->layerRevision, 1);
   EXPECT_EQ(Group(book.get(), 2)->state, 0);
   EXPECT_EQ(Group(book.get(), 0)->state, 1);
+}
+
+namespace {
+
+class ActivationRecorder : public CTalkClient {
+public:
+  CString GetDocumentId() override { return CString(); }
+  CTalker* GetTalker() override { return nullptr; }
+  void Activate(LPCWSTR documentId, LPCWSTR declarationXml) override {
+    ++activations;
+    id = documentId;
+    declaration = declarationXml;
+  }
+  void LoadTalks(const char*, int) override {}
+  int GetTalkCount() override { return 0; }
+  CTalk* GetTalk(int) override { return nullptr; }
+  void Reset() override {}
+  int activations = 0;
+  CString id, declaration;
+};
+
+class FixedDeclaration : public CTalkDeclarationReader {
+public:
+  bool Read(PdfDocument*, CStringA* documentId, CStringA* declaration) override {
+    *documentId = id;
+    *declaration = text;
+    return !id.IsEmpty() || !text.IsEmpty();
+  }
+  CStringA id, text;
+};
+
+class TalkFactory : public RecordingFactory {
+public:
+  CTalkClient* CreateTalkClient() override { return client = new ActivationRecorder(); }
+  CTalkDeclarationReader* GetTalkDeclarationReader() override { return withReader ? &reader : nullptr; }
+  ActivationRecorder* client = nullptr;  // owned by the book
+  FixedDeclaration reader;
+  bool withReader = false;
+};
+
+}  // namespace
+
+TEST(BookSetup, TalkActivationTakesTheDocumentsDeclarationOrTheDefault) {
+  CBookTestApp app;
+  TalkFactory factory;
+  const CString path = WidePath(WriteFixture("talk.pdf", PagesPdf(1)));
+  CString resource;
+  ASSERT_TRUE(resource.LoadString(IDS_BOOK_TALK_DECLARATION));
+  struct Case {
+    const char* what;
+    bool withReader;
+    const char* id;
+    const char* text;
+    const wchar_t* wantId;
+    const wchar_t* wantText;  // null: the string resource
+  } cases[] = {
+      {"no reader", false, "", "", L"", nullptr},
+      {"a declaration", true, "DOC-1", "<TalkActivate/>", L"DOC-1", L"<TalkActivate/>"},
+      {"no identity", true, "", "<TalkActivate/>", L"", nullptr},
+      {"no declaration", true, "DOC-2", "", L"", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    factory.withReader = c.withReader;
+    factory.reader.id = c.id;
+    factory.reader.text = c.text;
+    std::unique_ptr<CPDFBook> book = NewBook();
+    ASSERT_EQ(book->Open(path), 1);
+    ASSERT_NE(factory.client, nullptr);
+    EXPECT_EQ(factory.client->activations, 1);
+    EXPECT_EQ(factory.client->id, c.wantId);
+    EXPECT_EQ(factory.client->declaration, c.wantText ? CString(c.wantText) : resource);
+  }
+
+  // Without the string resource: the built-in Korean text, as iconv reads it from EUC-KR.
+  const HINSTANCE resources = AfxGetResourceHandle();
+  AfxSetResourceHandle(GetModuleHandleW(L"kernel32.dll"));
+  factory.withReader = false;
+  std::unique_ptr<CPDFBook> book = NewBook();
+  const bool opened = book->Open(path) == 1;
+  AfxSetResourceHandle(resources);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(
+      factory.client->declaration,
+      CString(L"<?xml version=\"1.0\" encoding=\"EUC-KR\"?><TalkActivate><TalkClassDeclaration "
+              L"activationNm=\"LOCAL\"><TalkClass sq=\"1\" nm=\"\xB178\xD2B8\" needLogin=\"N\" "
+              L"use=\"Y\"><details>"
+              L"<detail sq=\"1\" nm=\"\xB0B4\xC6A9\" elementNm=\"note\" type=\"TEXTAREA\" size=\"1999\" "
+              L"mandatory=\"Y\" /></details></TalkClass></TalkClassDeclaration></TalkActivate>"));
 }
