@@ -3,6 +3,7 @@
 // writer and update layer.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/content/graphics/OptionalContent.h"
 #include "engine/content/graphics/OptionalContentGroup.h"
 #include "engine/core/objects/PdfDict.h"
+#include "engine/document/appearance/AnnotUpdateLayer.h"
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/document/PdfDocument.h"
@@ -509,4 +511,36 @@ TEST(BookSetup, TalkActivationTakesTheDocumentsDeclarationOrTheDefault) {
               L"use=\"Y\"><details>"
               L"<detail sq=\"1\" nm=\"\xB0B4\xC6A9\" elementNm=\"note\" type=\"TEXTAREA\" size=\"1999\" "
               L"mandatory=\"Y\" /></details></TalkClass></TalkClassDeclaration></TalkActivate>"));
+}
+
+namespace {
+
+std::string g_preferredCollection = "(not set)";
+
+class CollectionRecorder : public AnnotFontEmbedder {
+public:
+  int loadDefaultFonts() override { return 0; }
+  void setPreferredCollection(const char* collection) override {
+    g_preferredCollection = collection ? collection : "(none)";
+  }
+  void selectFont(GfxFontDict*, const char*) override {}
+  double drawText(PdfDict*, ByteString*, const wchar_t*, int, int, double*, double*, double*, int, double,
+                  double, double, double) override {
+    return 0;
+  }
+};
+
+}  // namespace
+
+// Run by the build once per system language (LANG) with the collection it expects in
+// KAVIRO_EXPECTED_CID; in the plain run it checks the English system the tests run under.
+TEST(BookSetup, TheFontEmbedderPrefersTheCollectionOfTheSystemLanguage) {
+  CBookTestApp app;
+  char expected[64] = {};
+  if (!GetEnvironmentVariableA("KAVIRO_EXPECTED_CID", expected, sizeof expected)) strcpy(expected, "(none)");
+  std::unique_ptr<CPDFBook> book = NewBook();
+  book->updater->fonts = new CollectionRecorder();
+  g_preferredCollection = "(not set)";
+  ASSERT_EQ(book->Open(WidePath(WriteFixture("collection.pdf", PagesPdf(1)))), 1);
+  EXPECT_EQ(g_preferredCollection, expected) << std::hex << GetSystemDefaultLangID();
 }
