@@ -18,12 +18,16 @@
 #include "engine/document/appearance/AnnotUpdateLayer.h"
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/parser/CrossRefTable.h"
+#include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/threads/Article.h"
+#include "engine/document/threads/ArticleList.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/base/StringConversion.h"
 #include "services/files/FileUtils.h"
 #include "services/settings/ViewerPreferences.h"
 #include "tests/support/PdfFixture.h"
+#include "text/CTextService.h"
 #include "writer/incremental/XTavroIncrementalWriter.h"
 #include "writer/update/XPDUpdater.h"
 
@@ -543,4 +547,84 @@ TEST(BookSetup, TheFontEmbedderPrefersTheCollectionOfTheSystemLanguage) {
   g_preferredCollection = "(not set)";
   ASSERT_EQ(book->Open(WidePath(WriteFixture("collection.pdf", PagesPdf(1)))), 1);
   EXPECT_EQ(g_preferredCollection, expected) << std::hex << GetSystemDefaultLangID();
+}
+
+namespace {
+
+class WalkRecorder : public CPDFAnnotEditor {
+public:
+  explicit WalkRecorder(ManagerLog* log) : log(log) {}
+  void Bind(PdfDocument* doc, XTavroWriter* writer) override {
+    log->calls.push_back(doc && writer ? "editor.Bind" : "editor.BindWithoutWriter");
+  }
+  void Unbind() override {}
+  void SetAuthor(const char*, int) override {}
+  int CountAllAnnots() override {
+    log->calls.push_back("editor.CountAllAnnots");
+    return 0;
+  }
+  void LockPage(int) override {}
+  void UnlockPage() override {}
+  int GetAnnotFlags(int, int) override { return 0; }
+  void SetAnnotFlags(int, int, int) override {}
+  void ClearChanges() override {}
+  ManagerLog* log;
+};
+
+class EditorFactory : public RecordingFactory {
+public:
+  CPDFAnnotEditor* CreateAnnotEditor() override { return new WalkRecorder(&log); }
+};
+
+bool g_onDisc = false;
+bool FakeDiscProbe(const char*) { return g_onDisc; }
+
+// One page and a thread of three beads on it.
+std::string ThreadPdf() {
+  PdfFixture pdf;
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R /Threads [5 0 R] >>");
+  pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>");
+  pdf.stream(4, "", "");
+  pdf.object(5, "<< /F 6 0 R /I << /Title (Story) >> >>");
+  pdf.object(6, "<< /T 5 0 R /N 7 0 R /V 8 0 R /P 3 0 R /R [0 0 100 100] >>");
+  pdf.object(7, "<< /T 5 0 R /N 8 0 R /V 6 0 R /P 3 0 R /R [0 100 100 200] >>");
+  pdf.object(8, "<< /T 5 0 R /N 6 0 R /V 7 0 R /P 3 0 R /R [100 0 200 200] >>");
+  return pdf.finishClassic("/Root 1 0 R");
+}
+
+}  // namespace
+
+TEST(BookSetup, TheWriterSetUpWalksTheAnnotationsUnlessTheFileIsOnADisc) {
+  CBookTestApp app;
+  EditorFactory factory;
+  bool (*probe)(const char*) = PdfCatalog::opticalDiscProbe;
+  PdfCatalog::opticalDiscProbe = FakeDiscProbe;
+  const CString path = WidePath(WriteFixture("walk.pdf", PagesPdf(2)));
+  for (bool onDisc : {false, true}) {
+    SCOPED_TRACE(onDisc ? "on a disc" : "on a disk");
+    g_onDisc = onDisc;
+    factory.log.calls.clear();
+    std::unique_ptr<CPDFBook> book = NewBook();
+    ASSERT_EQ(book->Open(path), 1);
+    EXPECT_TRUE(factory.log.Has("editor.Bind"));
+    EXPECT_EQ(factory.log.Has("editor.CountAllAnnots"), !onDisc);
+    EXPECT_TRUE(factory.log.Has("annots.LoadPageAnnots 1"));
+  }
+  PdfCatalog::opticalDiscProbe = probe;
+}
+
+TEST(BookSetup, TheCatalogsThreadsReachTheTextService) {
+  CBookTestApp app;
+  std::unique_ptr<CPDFBook> book = NewBook();
+  ASSERT_EQ(book->Open(WidePath(WriteFixture("threads.pdf", ThreadPdf()))), 1);
+  ASSERT_NE(book->articles, nullptr);
+  ASSERT_NE(book->textService, nullptr);
+  EXPECT_EQ(book->textService->articles, book->articles);
+  ASSERT_EQ(book->articles->getNumArticles(), 1);
+  EXPECT_EQ(book->articles->getArticle(0)->getNumBeads(), 3);
+  book->Close(1);
+  EXPECT_EQ(book->articles, nullptr);
+  ASSERT_EQ(book->Open(WidePath(WriteFixture("no-threads.pdf", PagesPdf(1)))), 1);
+  EXPECT_EQ(book->articles, nullptr);
 }
