@@ -146,45 +146,43 @@ void FetchPlayerSettings(PdfDocument* doc, PdfObject* out) {
 
 }  // namespace
 
-int CPDFBook::GetPlayerSettingInt(const char* key, int defaultValue) {
-  if (!IsOpen()) return defaultValue;
-  OsLockGuard guard(pdf->GetDocLock());
+namespace {
+
+// read(settings) under the document lock, or fallback without a usable document.
+template <typename Read>
+int ReadPlayerSettings(CPDFBook* book, int fallback, Read read) {
+  if (!book->IsOpen()) return fallback;
+  OsLockGuard guard(book->pdf->GetDocLock());
   PdfObject settings;
-  FetchPlayerSettings(GetPDFDoc(), &settings);
-  const int value = kv::book::PlayerSettingInt(settings, key, defaultValue);
+  FetchPlayerSettings(book->GetPDFDoc(), &settings);
+  const int value = read(settings);
   settings.release();
   return value;
+}
+
+}  // namespace
+
+int CPDFBook::GetPlayerSettingInt(const char* key, int defaultValue) {
+  return ReadPlayerSettings(this, defaultValue, [&](const PdfObject& settings) {
+    return kv::book::PlayerSettingInt(settings, key, defaultValue);
+  });
 }
 
 int CPDFBook::GetCheckOnClick() {
-  if (!IsOpen()) return -1;
-  OsLockGuard guard(pdf->GetDocLock());
-  PdfObject settings;
-  FetchPlayerSettings(GetPDFDoc(), &settings);
-  const int value = kv::book::PlayerCheckOnClick(settings);
-  settings.release();
-  return value;
+  return ReadPlayerSettings(this, -1,
+                            [](const PdfObject& settings) { return kv::book::PlayerCheckOnClick(settings); });
 }
 
 int CPDFBook::GetPlayerSettingIntArray(const char* key, int* values) {
-  if (!IsOpen()) return 0;
-  OsLockGuard guard(pdf->GetDocLock());
-  PdfObject settings;
-  FetchPlayerSettings(GetPDFDoc(), &settings);
-  const int value = kv::book::PlayerSettingIntArray(settings, key, values);
-  settings.release();
-  return value;
+  return ReadPlayerSettings(this, 0, [&](const PdfObject& settings) {
+    return kv::book::PlayerSettingIntArray(settings, key, values);
+  });
 }
 
 void CPDFBook::ApplyPlayerBackgroundColor() {
-  int color = -1;
-  if (IsOpen()) {
-    OsLockGuard guard(pdf->GetDocLock());
-    PdfObject settings;
-    FetchPlayerSettings(GetPDFDoc(), &settings);
-    color = kv::book::PlayerSettingColor(settings, "Viewer.Background.Color");
-    settings.release();
-  }
+  const int color = ReadPlayerSettings(this, -1, [](const PdfObject& settings) {
+    return kv::book::PlayerSettingColor(settings, "Viewer.Background.Color");
+  });
   SetBackgroundColor(color);
   SetPageShadowColor(color);
 }

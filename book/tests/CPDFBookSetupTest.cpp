@@ -71,23 +71,6 @@ private:
   kv::settings::ViewerPreferenceRecord saved;
 };
 
-// reg.exe, as a user or an installer writes the values; its exit code.
-DWORD RunReg(const std::wstring& arguments) {
-  std::wstring line = L"reg.exe " + arguments;
-  STARTUPINFOW si = {};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi = {};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
-                      &pi))
-    return 1;
-  WaitForSingleObject(pi.hProcess, 20000);
-  DWORD code = 1;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return code;
-}
-
 void RegAddSettingsDWord(const wchar_t* name, DWORD value) {
   std::wstring args = L"add \"HKCU\\" + std::wstring(g_strViewerSettingsKey) + L"\" /v " + name +
                       L" /t REG_DWORD /d " + std::to_wstring(value) + L" /f";
