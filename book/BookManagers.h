@@ -103,6 +103,15 @@ public:
   virtual void Reset() = 0;
 };
 
+// Reads the talk declaration a document carries (stored enciphered in it): the document's
+// talk identity ("DOC") and the declaration XML ("TALK"), both in the ANSI code page; false
+// when the document has none.
+class CTalkDeclarationReader {
+public:
+  virtual ~CTalkDeclarationReader() = default;
+  virtual bool Read(PdfDocument* doc, CStringA* documentId, CStringA* declaration) = 0;
+};
+
 // --- forms and classroom tests ---
 
 class CFormFieldModel {
@@ -214,6 +223,7 @@ public:
   // Process-wide services, not owned by the book.
   virtual MediaPlayerManager* GetMediaPlayers() { return nullptr; }
   virtual BookUiServices* GetUiServices() { return nullptr; }
+  virtual CTalkDeclarationReader* GetTalkDeclarationReader() { return nullptr; }
 };
 
 // The factory books made from now on use; null (the default) makes books without managers.

@@ -15,6 +15,7 @@
 #include "engine/core/objects/PdfTextString.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/threads/ArticleList.h"
 #include "platform/mfc/base/CSingleLock.h"
 #include "platform/mfc/base/StringConversion.h"
 #include "services/files/FileUtils.h"
@@ -256,7 +257,8 @@ CString CPDFBook::GetFilePath() {
   ByteString* name = doc->getFileName();
   if (!name && doc->getBaseStream() && doc->getBaseStream()->hasFileName())
     name = doc->getBaseStream()->getFileName();
-  if (!name) return CString();
+  // A downloaded or stream-opened document lives in the book's own download file.
+  if (!name) return tempFolder.IsEmpty() ? CString() : tempFolder + L"\\doc.tmp";
   return CString(CA2W(name->data, CP_UTF8));
 }
 
@@ -298,6 +300,8 @@ void CPDFBook::Close(int keepSettings) {
   delete textService;
   findTool = nullptr;
   textService = nullptr;
+  delete articles;
+  articles = nullptr;
   {
     CSingleLock lock(&selectionLock, TRUE);
     for (CTextSelection* selection : selections) delete selection;
@@ -330,7 +334,7 @@ void CPDFBook::Close(int keepSettings) {
   sourcePath.Empty();
   displayName.Empty();
   mediaDocumentPath.Empty();
-  layerStates.clear();
+  layerStates.Clear();
   layerRevision = 0;
   strings.RemoveAll();
   modified = 0;

@@ -9,12 +9,14 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "book/BookManagers.h"
 #include "book/layout/BookLayout.h"
 #include "book/layout/PageCoordinates.h"
 #include "book/layout/PageLabelMap.h"
+#include "book/setup/BookSetupRules.h"
 #include "services/http/HttpStream.h"
 #include "platform/mfc/base/CCriticalSection.h"
 #include "platform/mfc/base/CPtrList.h"
@@ -22,6 +24,8 @@
 #include "platform/mfc/base/CStringArray.h"
 
 class ArticleList;
+class OCDisplayNode;
+class OptionalContentGroup;
 class BookRenderHost;
 struct BookPaint;
 class PageImage;
@@ -38,6 +42,7 @@ class CTextService;
 class LinkDest;
 class CachedBlockStream;
 class PdfDocument;
+class PdfObject;
 class WebRequest;
 class XPDUpdater;
 class XTavroIncrementalWriter;
@@ -107,7 +112,7 @@ public:
   void OnDownloadComplete();
   void ShowDownloadProgress();
 
-  // Post-open setup and writer set-up (filled elsewhere).
+  // Post-open setup and writer set-up (CPDFBookSetup.cpp).
   void OnDocumentOpened();
   void InitWriter(int loadAnnots);
 
@@ -162,7 +167,8 @@ public:
   CPageTurnTool* pageTurnTool = nullptr;
   int readingOrderR2L = 2;
   int startAtLeft = 2;
-  std::map<int, int> layerStates;
+  // The optional-content states seen while the document is open, numbered as revisions.
+  kv::book::LayerRevisions layerStates;
   int layerRevision = 0;
   double* articleBead = nullptr;  // four doubles, owned
   int articleBeadIndex = 0;
@@ -293,6 +299,63 @@ public:
   std::atomic<int> knownScrollX{0}, knownScrollY{0};
   bool PagesStreamUnordered();
 
+  // --- set-up after open and document information ---
+
+  // View mode, spread start and reading order that are still unset, from the document's
+  // /PageLayout and /ViewerPreferences, then the last book's values, then the defaults.
+  void ApplyInitialLayout();
+
+  // The document's private data stream, read whole; null when there is none, it is empty or
+  // larger than kMaxPrivateData, or the book has no form-field model.
+  std::unique_ptr<std::string> ReadPrivateData();
+  // Writes the bytes as the document's new private data stream through the update layer; 1
+  // when the catalog took it, 0 without a form-field model or writer, or when it failed.
+  int AddDataStream(const char* data, int length);
+  static const int kMaxPrivateData = 64 * 1024 * 1024;
+
+  // Layers: the revision of the current optional-content state (0 without optional content),
+  // kept in the page-image keys so that each state's images stay apart.
+  int UpdateLayerRevision();
+  // The document's display tree of the layers, or null.
+  OCDisplayNode* GetLayerDisplayOrder();
+  // Both stop the renders and searches first: none may see a half-changed state.
+  void SetLayerState(OptionalContentGroup* group, bool on);
+  void ResetLayerStates();
+
+  // Paths and names (CPDFBookInfo.cpp).
+  // sourcePath while a usable document is open, else empty.
+  CString GetSourcePath();
+  void SetDocumentName(LPCWSTR name);
+  void SetMediaDocumentPath(LPCWSTR path);
+  // The program's temporary folder, "\", the key's document key and the extension; one path
+  // per key, deleted with the book.
+  CString GetTempFilePath(LPCWSTR key, LPCWSTR extension);
+
+  // Information. name: ASCII text or a string-resource id (MAKEINTRESOURCEA). With a
+  // dictionary its string entry, else the placeholders "_FILE_LENGTH_" and "_FILE_PATH_".
+  // Without a buffer the answer's length, with one the answer cut to capacity - 1 and 0.
+  int GetInfoString(PdfObject* dictionary, LPCSTR name, wchar_t* buffer, int capacity);
+  CString GetLastErrorText();
+  // The engine document's lock for callers outside the book; calls pair up on one thread.
+  void LockDocument();
+  void UnlockDocument();
+
+  // The document's player settings (/PieceInfo /TavroPlayer /Private); the defaults without a
+  // usable document.
+  int GetPlayerSettingInt(const char* key, int defaultValue);
+  int GetCheckOnClick();
+  int GetPlayerSettingIntArray(const char* key, int* values);
+  // "Viewer.Background.Color" as the background and page-frame colour when it is exactly
+  // three integers, else the preference colours.
+  void ApplyPlayerBackgroundColor();
+
+  // The open-file window list under the current user, shared by every viewer process.
+  static CString GetOpenFileListKey();
+  // The window registered for the file, when it still exists; null otherwise.
+  static HWND FindWindowForFile(LPCWSTR path);
+  // Registers the host window for the file; nothing when the path or the key fail.
+  void RegisterWindowForFile(LPCWSTR path);
+
   // --- rendering and painting ---
 
   int deferRendering = 1;
@@ -408,6 +471,10 @@ struct DownloadJob {
 };
 // The copy worker: 1 complete, 0 a read or write failed, -1 cancelled in the progress window.
 int CopyDownloadToStream(DownloadJob* job);
+
+// The system's message for a Windows error code (0: the thread's last error); empty when the
+// system has none.
+CString GetSystemErrorText(DWORD code);
 
 // The drawing resources every book shares, made on first use on the UI thread and released by
 // the destructor of any book.

@@ -17,13 +17,7 @@ namespace {
 // engine recorded none or the system has no text for it.
 void ShowFileError() {
   if (lastFileError == 0) return;
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      static_cast<DWORD>(lastFileError), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-      reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-  CString message(n && text ? text : L"");
-  if (text) LocalFree(text);
+  const CString message = GetSystemErrorText(static_cast<DWORD>(lastFileError));
   if (!message.IsEmpty()) AfxMessageBox(message, MB_OK | MB_ICONWARNING);
 }
 

@@ -358,11 +358,11 @@ std::string PagesPdf(int pages) {
   return bookPdf(list);
 }
 
-std::string RegQuery(const wchar_t* name) {
-  std::wstring line = L"reg.exe query \"HKCU\\" + std::wstring(kSettingsKey) + L"\" /v " + name;
+DWORD RunReg(const std::wstring& arguments, std::string* output) {
+  std::wstring line = L"reg.exe " + arguments;
   SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return "";
+  if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return 1;
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOW si = {};
   si.cb = sizeof(si);
@@ -374,15 +374,24 @@ std::string RegQuery(const wchar_t* name) {
       CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
   CloseHandle(writeEnd);
   std::string text;
+  DWORD code = 1;
   if (started) {
     char buffer[1024];
     DWORD got = 0;
     while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
-    WaitForSingleObject(pi.hProcess, 10000);
+    WaitForSingleObject(pi.hProcess, 20000);
+    GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
   }
   CloseHandle(readEnd);
+  if (output) *output = text;
+  return code;
+}
+
+std::string RegQuery(const wchar_t* name) {
+  std::string text;
+  RunReg(L"query \"HKCU\\" + std::wstring(kSettingsKey) + L"\" /v " + name, &text);
   // "    LastViewMode    REG_DWORD    0x2": the value's type and data.
   const std::string key(CW2A(name, CP_ACP));
   const size_t at = text.find(key + " ");

@@ -123,6 +123,9 @@ CString WidePath(const std::string& path);
 std::string WriteFixture(const std::string& name, const std::string& bytes);
 // A small document of `pages` pages.
 std::string PagesPdf(int pages);
+// reg.exe with the arguments, as another process sees the registry: its exit code, and what
+// it printed into output when given.
+DWORD RunReg(const std::wstring& arguments, std::string* output = nullptr);
 // The registry value under the settings key through reg.exe, as it prints it ("" when absent).
 std::string RegQuery(const wchar_t* name);
 void RegDeleteSettings();

@@ -36,14 +36,14 @@ FILETIME WriteTime(const CString& path) {
   return data.ftLastWriteTime;
 }
 
-// The writer set-up of an opened document, as the book's post-open setup makes it: an
-// incremental writer over the file's length as the table's overlay, the update layer bound.
-void SetUpWriter(CPDFBook* book, long long fileLength) {
+// The open set the writer up: an incremental writer over the file's length as the table's
+// overlay, the update layer bound to it.
+void ExpectWriterSetUp(CPDFBook* book, long long fileLength) {
   PdfDocument* doc = book->GetPDFDoc();
-  book->writer = new XTavroIncrementalWriter(static_cast<int>(fileLength));
-  ASSERT_EQ(book->writer->open(doc), 0);
-  doc->getXRef()->writer = book->writer;
-  book->updater->attachWriter(book->writer, 0);
+  ASSERT_NE(book->writer, nullptr);
+  EXPECT_EQ(book->writer->base, fileLength);
+  EXPECT_EQ(doc->getXRef()->writer, book->writer);
+  EXPECT_EQ(book->updater->writer, book->writer);
 }
 
 // Appends a red square to page 1 through the update layer, as the annotation editor does.
@@ -104,7 +104,7 @@ TEST(BookSave, AnEditIsSavedInPlaceAsAnUpdateAfterTheOldBytes) {
   const std::string before = ReadAll(path);
   std::unique_ptr<CPDFBook> book = NewBook();
   ASSERT_EQ(book->Open(path), 1);
-  SetUpWriter(book.get(), static_cast<long long>(before.size()));
+  ExpectWriterSetUp(book.get(), static_cast<long long>(before.size()));
   EditPage1(book.get());
   ASSERT_EQ(book->Save(path), 1);
   EXPECT_EQ(book->modified, 0);
@@ -171,7 +171,7 @@ TEST(BookSave, AFailedWriteShowsTheSystemMessageAndLeavesTargetAndDocumentAlone)
     std::unique_ptr<CPDFBook> book = NewBook();
     ASSERT_EQ(book->Open(path), 1);
     if (edited) {
-      SetUpWriter(book.get(), static_cast<long long>(original.size()));
+      ExpectWriterSetUp(book.get(), static_cast<long long>(original.size()));
       EditPage1(book.get());
     }
     std::unique_ptr<RasterBitmap> before = RenderPage1(book.get());
