@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "book/BookManagers.h"
+#include "book/interaction/TextSelectionPlan.h"
 #include "book/layout/BookLayout.h"
 #include "book/layout/PageCoordinates.h"
 #include "book/layout/PageLabelMap.h"
@@ -362,6 +363,26 @@ public:
   // selections of at most 20 pages are kept; building the 21st deletes the oldest.
   void DrawTextSelection(HDC dc);
   void DrawPageSelectionXor(HDC dc, int page);
+
+  // --- selection, links and actions ---
+
+  // Text selection and copying (CPDFBookSelect.cpp). The text service and the find tool are made
+  // on first use while a usable document is open; null otherwise.
+  CTextService* GetTextService();
+  CTextFindTool* GetTextFindTool();
+  // Enters selectionLock and stays inside until UnlockTextSelection; the first selection or null.
+  CTextSelection* LockTextSelection();
+  void UnlockTextSelection();
+  int ClearTextSelection();
+  // The book owns the selection from now on (a selection without quadrilaterals is deleted at
+  // once); its number of quadrilaterals.
+  int AddTextSelection(CTextSelection* selection, int source);
+  // Removes the selection from the list without deleting it; callers hold selectionLock.
+  CTextSelection* TakeTextSelection(int index);
+  // The quadrilaterals selected; 1 for a range kept as its ends (more than 21 pages).
+  int SelectText(BookTextPosition start, BookTextPosition end, int mode);
+  // The number of characters put on the clipboard; 0 when nothing was copied.
+  int CopySelectedText();
 
 private:
   // What the HTTP stream of a byte-range document asks of its book.
