@@ -9,7 +9,7 @@
 #include <string>
 
 #include "book/tests/BookTestSupport.h"
-#include "tests/corpus/TextSimilarity.h"
+#include "tests/support/TextSimilarity.h"
 #include "text/CTextFindTool.h"
 #include "text/CTextSelection.h"
 #include "text/CTextService.h"
