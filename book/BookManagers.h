@@ -35,6 +35,14 @@ public:
 class CTalk;
 class CTalkClient;
 
+// An annotation area that changed: page, rectangle in PDF user space, kind 0 shown, 1 hidden,
+// 2 removed.
+struct AnnotChangeRecord {
+  int page;
+  double x0, y0, x1, y1;
+  int kind;
+};
+
 // Writes annotation dictionaries into the open document.
 class CPDFAnnotEditor {
 public:
@@ -50,6 +58,9 @@ public:
   virtual int GetAnnotFlags(int objNum, int gen) = 0;
   virtual void SetAnnotFlags(int objNum, int gen, int flags) = 0;
   virtual void ClearChanges() = 0;
+  // The changes since the last ClearChanges, in order; the caller holds the page lock.
+  virtual int GetChangeCount() { return 0; }
+  virtual const AnnotChangeRecord* GetChange(int index) { return nullptr; }
 };
 
 // The viewer's annotation objects of one book.
@@ -70,6 +81,10 @@ public:
   virtual CTavroAnnotation* AddFromTalk(CTalk* talk) = 0;
   // A new annotation read from one "Annotation" element, or null.
   virtual CTavroAnnotation* ParseAnnotXml(const char* xml) = 0;
+  // The topmost annotation of the page whose body, or whose open popup window, lies under the
+  // client point; null when none.
+  virtual CTavroAnnotation* HitTest(CPDFBook* book, int page, int x, int y) { return nullptr; }
+  virtual CTavroAnnotation* HitTestPopup(CPDFBook* book, int page, int x, int y) { return nullptr; }
 };
 
 // --- talk ---

@@ -37,6 +37,10 @@ class CTextFindTool;
 class CTextSelection;
 class CTextService;
 class LinkDest;
+class PdfAnnot;
+class PdfAnnotList;
+class PdfLink;
+class PdfLinkList;
 class CachedBlockStream;
 class PdfDocument;
 class WebRequest;
@@ -67,6 +71,10 @@ extern const wchar_t* const kBookModeText;
 extern CString g_bookModeText;
 // The user-tag manager's flag, taken by every new book and written back by its destructor.
 extern int g_bookUserTagFlag;
+// Whether pages get links made from the web addresses in their text (0 by default), and the
+// markers of such addresses handed to the text service.
+extern int autoLinkWebAddresses;
+extern const wchar_t* webAddressMarkers;
 
 class CPDFBook {
 public:
@@ -383,6 +391,24 @@ public:
   int SelectText(BookTextPosition start, BookTextPosition end, int mode);
   // The number of characters put on the clipboard; 0 when nothing was copied.
   int CopySelectedText();
+
+  // Links and annotations under the pointer (CPDFBookLinks.cpp). Lists belong to their page.
+  PdfAnnotList* LoadPageAnnots(int page);
+  // The same under renderLock, for callers that may race with the render workers.
+  PdfAnnotList* GetPageAnnots(int page);
+  // The page's links, with links made from its web addresses once when that is switched on.
+  PdfLinkList* GetPageLinks(int page);
+  // gen < 0 matches any generation; page <= 0 for FindAnnotByRef: the caller has no page.
+  PdfLink* FindLinkByObject(int num, int gen, int page);
+  PdfAnnot* FindAnnotByRef(int num, int gen, int page);
+  // The topmost link or engine annotation under a client point.
+  PdfLink* FindLinkAtViewPoint(int x, int y);
+  PdfAnnot* FindAnnotAtViewPoint(int x, int y);
+  // The topmost viewer annotation whose body, or open popup, lies under a client point.
+  CTavroAnnotation* FindAnnotationAt(int x, int y);
+  CTavroAnnotation* FindAnnotationPopupAt(int x, int y);
+  // Repaints the annotation editor's changed areas; the shown or hidden changes on visible pages.
+  int FlushAnnotChanges();
 
 private:
   // What the HTTP stream of a byte-range document asks of its book.
