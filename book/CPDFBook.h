@@ -36,6 +36,9 @@ class CPropertyMap;
 class CTextFindTool;
 class CTextSelection;
 class CTextService;
+class ByteString;
+class IntHashMap;
+class LinkAction;
 class LinkDest;
 class PdfAnnot;
 class PdfAnnotList;
@@ -410,7 +413,34 @@ public:
   // Repaints the annotation editor's changed areas; the shown or hidden changes on visible pages.
   int FlushAnnotChanges();
 
+  // Actions (CPDFBookActions.cpp), on the user-interface thread. The number of actions handled,
+  // the Next chain's included; an action object met twice in one call (visited, made when
+  // null) runs once. Files, addresses and the viewer itself start through the BookLauncher.
+  int ExecuteAction(LinkAction* action, PdfAnnot* annot, IntHashMap* visited, LPCWSTR triggerName);
+  // Runs the action of every annotation of the page under the trigger ("" their own action).
+  void FireAnnotTriggers(const char* triggerName, int page);
+  // Opens what a remote go-to queued; the open error text, null on success or with nothing
+  // pending.
+  LPCWSTR OpenPendingDocument(int page);
+  // A new destination the caller deletes, or null.
+  LinkDest* FindNamedDest(ByteString* name);
+
 private:
+  // One action without its Next chain: its handled value.
+  int PerformAction(LinkAction* action, PdfAnnot* annot);
+  int PerformRemoteGoTo(LinkAction* action);
+  int PerformLaunch(LinkAction* action);
+  int PerformUri(LinkAction* action);
+  int PerformNamed(LinkAction* action);
+  int PerformRendition(LinkAction* action, PdfAnnot* annot);
+  int PerformMediaCommand(LinkAction* action);
+  int PerformLayerSwitch(LinkAction* action);
+  // Sets or clears the hidden flag of an annotation; whether a flag changed.
+  bool ShowAnnotation(int num, int gen, bool hide);
+  // The launch warning for the target; whether the user agreed.
+  bool ConfirmLaunch(const CString& target);
+  bool IsPlayerMode();
+
   // What the HTTP stream of a byte-range document asks of its book.
   struct StreamOwner : HttpStreamOwner {
     explicit StreamOwner(CPDFBook* book) : book(book) {}
@@ -468,3 +498,5 @@ Gdiplus::Image* GetPageTurnHandleImage(int id);
 // Draws the handles with pure green transparent and their alpha halved.
 Gdiplus::ImageAttributes* GetPageTurnHandleAttributes();
 void ReleaseSharedDrawingResources();
+// A PDF text string as UTF-16 text; its length. A null text empties out.
+int PdfStringToCString(CString& out, const ByteString* text);
