@@ -120,6 +120,8 @@ public:
 
 // --- forms and classroom tests ---
 
+class CFormField;
+
 class CFormFieldModel {
 public:
   virtual ~CFormFieldModel() = default;
@@ -129,6 +131,15 @@ public:
   virtual int GetFieldCount() = 0;
   // Frees the field list.
   virtual void DeleteFieldList() = 0;
+  // Fields by index (0..GetFieldCount), by full name, by the object number of the field or of
+  // one of its widget annotations; null when there is none.
+  virtual CFormField* GetField(int index) { return nullptr; }
+  virtual CFormField* FindFieldByName(LPCWSTR name) { return nullptr; }
+  virtual CFormField* FindField(int num) { return nullptr; }
+  virtual CFormField* FindFieldByRef(int annotNum) { return nullptr; }
+  virtual CString GetFieldName(CFormField* field) { return CString(); }
+  // 1 when the value changed, else 0.
+  virtual int SetFieldValue(CFormField* field, LPCWSTR value) { return 0; }
 };
 
 class CTestManager {
@@ -136,6 +147,9 @@ public:
   virtual ~CTestManager() = default;
   virtual void ScanFields() = 0;
   virtual void Clear() = 0;
+  // The fields of a test group scored or emptied; how many.
+  virtual int ScoreGroup(LPCWSTR group) { return 0; }
+  virtual int ClearGroup(LPCWSTR group) { return 0; }
 };
 
 // --- user tags, bookmarks, outline editing ---

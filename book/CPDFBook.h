@@ -435,6 +435,9 @@ private:
   int PerformRendition(LinkAction* action, PdfAnnot* annot);
   int PerformMediaCommand(LinkAction* action);
   int PerformLayerSwitch(LinkAction* action);
+  int PerformSubmitForm(LinkAction* action);
+  int PerformResetForm(LinkAction* action, PdfAnnot* annot);
+  void MarkFormsModified();
   // Sets or clears the hidden flag of an annotation; whether a flag changed.
   bool ShowAnnotation(int num, int gen, bool hide);
   // The launch warning for the target; whether the user agreed.

@@ -40,7 +40,7 @@ namespace {
 const int kPathChars = 260;
 // Host codes of the executor.
 const WPARAM kCodeMediaPlay = 255, kCodeMediaPlayOrResume = 254, kCodeMediaStop = 251, kCodeMediaPause = 253,
-             kCodeMediaResume = 252, kCodeRateSlower = 194, kCodeLayersChanged = 51;
+             kCodeMediaResume = 252, kCodeRateSlower = 194, kCodeLayersChanged = 51, kCodeFormsChanged = 212;
 
 std::u16string u16(const CString& text) {
   return std::u16string(reinterpret_cast<const char16_t*>((LPCWSTR)text));
@@ -171,6 +171,10 @@ int CPDFBook::PerformAction(LinkAction* action, PdfAnnot* annot) {
       return PerformMediaCommand(action);
     case actionSetOCGState:
       return PerformLayerSwitch(action);
+    case actionSubmitForm:
+      return PerformSubmitForm(action);
+    case actionResetForm:
+      return PerformResetForm(action, annot);
     default:
       return 0;
   }
@@ -435,6 +439,75 @@ int CPDFBook::PerformLayerSwitch(LinkAction* action) {
     ++layerRevision;
     view->Post(kCodeLayersChanged, 0);
     if (HWND host = HostWindow()) InvalidateRect(host, nullptr, TRUE);
+  }
+  return 0;
+}
+
+void CPDFBook::MarkFormsModified() {
+  modified = 1;
+  if (annotManager) annotManager->SetModified(1);
+}
+
+int CPDFBook::PerformSubmitForm(LinkAction* action) {
+  // Only the classroom tests' scoring: nothing is ever sent anywhere.
+  static const std::string scheme = "tavrotest:";
+  ByteString* url = static_cast<LinkSubmitForm*>(action)->getURL();
+  if (!formModel || !testManager || !url) return 0;
+  std::string text(url->data, (size_t)url->length);
+  if (text.compare(0, scheme.size(), scheme) != 0) return 0;
+  CString group = fromCodePage(url);
+  if (testManager->ScoreGroup((LPCWSTR)group + scheme.size()) > 0) {
+    MarkFormsModified();
+    view->Send(kCodeFormsChanged, reinterpret_cast<LPARAM>(action));
+  }
+  return 0;
+}
+
+int CPDFBook::PerformResetForm(LinkAction* action, PdfAnnot* annot) {
+  LinkResetForm* reset = static_cast<LinkResetForm*>(action);
+  if (!formModel) return 0;
+  if (annot && testManager) {
+    CString name = formModel->GetFieldName(formModel->FindFieldByRef(annot->ref.num));
+    if (name.Left(10) == L"TAVROTEST_") {
+      int dot = name.Find(L'.');
+      CString group = dot > 0 ? name.Left(dot) : name;
+      if (testManager->ClearGroup(group) > 0) {
+        view->Send(kCodeFormsChanged, reinterpret_cast<LPARAM>(action));
+        MarkFormsModified();
+      }
+      return 0;
+    }
+  }
+  std::vector<CString> named;
+  for (int i = 0; i < reset->getFieldCount(); ++i) {
+    PdfObject* item = reset->getField(i);
+    if (item->isRef()) {
+      if (CFormField* field = formModel->FindField(item->getRefNum()))
+        named.push_back(formModel->GetFieldName(field));
+    } else if (item->isString()) {
+      CString name;
+      PdfStringToCString(name, item->getString());
+      named.push_back(name);
+    }
+  }
+  int changed = 0;
+  if (reset->getFlags() & 1) {
+    // Exclude: every field but the named ones.
+    for (int i = 0; i < formModel->GetFieldCount(); ++i) {
+      CFormField* field = formModel->GetField(i);
+      if (!field) continue;
+      CString name = formModel->GetFieldName(field);
+      bool listed = false;
+      for (const CString& n : named) listed = listed || n == name;
+      if (!listed) changed += formModel->SetFieldValue(field, L"");
+    }
+  } else {
+    for (const CString& n : named)
+      if (CFormField* field = formModel->FindFieldByName(n)) changed += formModel->SetFieldValue(field, L"");
+  }
+  if (changed > 0) {
+    view->Send(kCodeFormsChanged, reinterpret_cast<LPARAM>(action));
+    MarkFormsModified();
   }
   return 0;
 }

@@ -104,6 +104,33 @@ public:
   int writes = 0;
 };
 
+// Fields a, b and c, each with a value until it is emptied.
+class RecordingFields : public CFormFieldModel {
+public:
+  void Bind(CPDFAnnotEditor*, XTavroWriter*) override {}
+  void Unbind() override {}
+  void Load(PdfDocument*, XPDUpdater*) override {}
+  int GetFieldCount() override { return (int)values.size(); }
+  void DeleteFieldList() override {}
+  CFormField* GetField(int index) override { return field(index); }
+  CFormField* FindFieldByName(LPCWSTR name) override {
+    for (size_t i = 0; i < names.size(); ++i)
+      if (names[i] == name) return field((int)i);
+    return nullptr;
+  }
+  CString GetFieldName(CFormField* f) override { return f ? CString(names[index(f)].c_str()) : CString(); }
+  int SetFieldValue(CFormField* f, LPCWSTR value) override {
+    std::wstring& v = values[index(f)];
+    if (v == value) return 0;
+    v = value;
+    return 1;
+  }
+  CFormField* field(int i) { return reinterpret_cast<CFormField*>((intptr_t)(i + 1)); }
+  size_t index(CFormField* f) { return (size_t)(reinterpret_cast<intptr_t>(f) - 1); }
+  std::vector<std::wstring> names = {L"a", L"b", L"c"};
+  std::vector<std::wstring> values = {L"1", L"2", L"3"};
+};
+
 class BookActions : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -368,6 +395,51 @@ TEST_F(BookActions, ALayerSwitchSetsTheGroupsPostsAndRepaints) {
   EXPECT_EQ(content->findGroup(21, 0)->state, 1);
   EXPECT_EQ(g_posted, (Codes{{51, 0}}));
   EXPECT_GT(book->layerRevision, revision);
+}
+
+TEST_F(BookActions, AResetEmptiesTheListedFieldsOrWithFlagsOneEveryOtherField) {
+  open({"<< /S /ResetForm /Fields [(a)] /Flags 1 >>", "<< /S /ResetForm /Fields [(b)] >>",
+        "<< /S /ResetForm /Fields [(b)] >>"});
+  RecordingFields* fields = new RecordingFields;
+  book->formModel = fields;
+  EXPECT_EQ(run(0), 0);
+  EXPECT_EQ(fields->values, (std::vector<std::wstring>{L"1", L"", L""}));
+  EXPECT_EQ(sentCodes(), std::vector<WPARAM>{212});
+  EXPECT_EQ(book->modified, 1);
+  fields->values = {L"1", L"2", L"3"};
+  g_sent.clear();
+  EXPECT_EQ(run(1), 0);
+  EXPECT_EQ(fields->values, (std::vector<std::wstring>{L"1", L"", L"3"}));
+  // Nothing left to empty: no code.
+  g_sent.clear();
+  EXPECT_EQ(run(2), 0);
+  EXPECT_TRUE(g_sent.empty());
+}
+
+TEST_F(BookActions, TriggersRunEachAnnotationsActionAndAQueuedDocumentOpens) {
+  open({}, {}, "", "books");
+  book->annotEditor = new RecordingEditor;
+  // The Square (object 7) has no trigger: nothing runs.
+  book->FireAnnotTriggers("PO", 1);
+  book->FireAnnotTriggers("", 1);
+  book->FireAnnotTriggers("PO", 9);
+  EXPECT_TRUE(g_sent.empty());
+  std::string second =
+      dir.write("books/two.pdf",
+                makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] "
+                         "/Annots [4 0 R] >>",
+                         "<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] "
+                         "/AA << /PO << /S /GoTo /D [3 0 R /Fit] >> >> >>"}));
+  book->pendingPath = wideText(second).c_str();
+  EXPECT_EQ(book->OpenPendingDocument(1), nullptr);
+  EXPECT_TRUE(book->pendingPath.IsEmpty());
+  EXPECT_EQ(sentCodes(), std::vector<WPARAM>{513});
+  book->pageCount = book->pdf->GetPageCount();
+  EXPECT_EQ(book->pageCount, 1);
+  g_sent.clear();
+  book->FireAnnotTriggers("PO", 1);
+  EXPECT_EQ(sentCodes(), std::vector<WPARAM>{10});
 }
 
 TEST_F(BookActions, WithoutAHostNothingRunsAndNothingPendingOpensNothing) {
