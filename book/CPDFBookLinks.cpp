@@ -162,6 +162,9 @@ PdfLink* CPDFBook::FindLinkAtViewPoint(int x, int y) {
   if (!list) return nullptr;
   for (int i = list->getCount() - 1; i >= 0; --i) {
     PdfLink* link = list->getLink(i);
+    // The point first: the annotation of a link is looked up only for the links under the
+    // pointer, so that a mouse move over a page of many links stays one pass over them.
+    if (!linkHolds(link, point.x, point.y)) continue;
     if (link->getRefNum() > 0) {
       PdfAnnot* annot = FindAnnotByRef(link->getRefNum(), link->getRefGen(), point.page);
       if (annot && (annot->flags & kAnnotHidden)) continue;
@@ -171,7 +174,7 @@ PdfLink* CPDFBook::FindLinkAtViewPoint(int x, int y) {
         if (target.num == link->getRefNum()) continue;
       }
     }
-    if (linkHolds(link, point.x, point.y)) return link;
+    return link;
   }
   return nullptr;
 }
