@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "book/tests/BookTestSupport.h"
+#include "book/engine/tests/BookFixtures.h"
+#include "tests/support/TestTempDir.h"
 #include "tests/support/TextSimilarity.h"
 #include "text/CTextFindTool.h"
 #include "text/CTextSelection.h"
@@ -41,6 +44,33 @@ void SetClipboard(const std::wstring& text) {
   CloseClipboard();
 }
 
+// The clipboard as a second process reads it: this program started again with only the test
+// below, which writes the clipboard's text to the file named by KAVIRO_CLIPBOARD_OUT.
+std::wstring ClipboardOfAnotherProcess(const std::string& folder) {
+  std::wstring out = wideText(folder + "/clipboard.bin");
+  DeleteFileW(out.c_str());
+  SetEnvironmentVariableW(L"KAVIRO_CLIPBOARD_OUT", out.c_str());
+  wchar_t program[MAX_PATH];
+  GetModuleFileNameW(nullptr, program, MAX_PATH);
+  std::wstring command =
+      L"\"" + std::wstring(program) + L"\" --gtest_filter=ClipboardReader.WritesTheClipboard";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  std::wstring text;
+  if (CreateProcessW(program, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                     &process)) {
+    WaitForSingleObject(process.hProcess, 60000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    std::ifstream in(out.c_str(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text.assign(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+  }
+  SetEnvironmentVariableW(L"KAVIRO_CLIPBOARD_OUT", nullptr);
+  return text;
+}
+
 std::string Utf8(const std::wstring& text) {
   std::string out;
   for (wchar_t c : text) {
@@ -69,6 +99,15 @@ std::wstring SelectionText(const CTextSelection* selection) {
   return selection->text
              ? std::wstring(reinterpret_cast<const wchar_t*>(selection->text), selection->textLength)
              : std::wstring();
+}
+
+TEST(ClipboardReader, WritesTheClipboard) {
+  wchar_t out[MAX_PATH];
+  if (!GetEnvironmentVariableW(L"KAVIRO_CLIPBOARD_OUT", out, MAX_PATH))
+    GTEST_SKIP() << "started by the copy test only";
+  std::wstring text = Clipboard();
+  std::ofstream file(out, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(text.data()), (std::streamsize)(text.size() * sizeof(wchar_t)));
 }
 
 class BookSelect : public ::testing::Test {
@@ -137,6 +176,8 @@ TEST_F(BookSelect, TwentyOnePagesMakeSelectionsAndTwentyTwoAreCollectedWhenCopie
   int copied = book->CopySelectedText();
   std::wstring clip = Clipboard();
   EXPECT_EQ(copied, (int)clip.size());
+  TestTempDir folder;
+  EXPECT_EQ(ClipboardOfAnotherProcess(folder.path()), clip);
   ASSERT_EQ(factory.progressPositions.size(), 22u);
   EXPECT_EQ(factory.progressPositions.back(), std::make_pair(21LL, 22LL));
   // The pages joined by an empty line, each like mutool's text of it, then the notice.
