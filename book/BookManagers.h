@@ -140,6 +140,10 @@ public:
   virtual CString GetFieldName(CFormField* field) { return CString(); }
   // 1 when the value changed, else 0.
   virtual int SetFieldValue(CFormField* field, LPCWSTR value) { return 0; }
+  // A field's widget annotations: their number, and each one's page and object number.
+  virtual int GetWidgetCount(CFormField* field) { return 0; }
+  virtual int GetWidgetPage(CFormField* field, int index) { return 0; }
+  virtual int GetWidgetRef(CFormField* field, int index, int* gen) { return 0; }
 };
 
 class CTestManager {

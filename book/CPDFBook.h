@@ -436,6 +436,9 @@ private:
   int PerformMediaCommand(LinkAction* action);
   int PerformLayerSwitch(LinkAction* action);
   int PerformSubmitForm(LinkAction* action);
+  int PerformHide(LinkAction* action);
+  // The hidden flag of one annotation on a known page; whether it changed.
+  bool SetAnnotHidden(int page, int num, int gen, bool hide, CTavroAnnotation* viewerAnnot);
   int PerformResetForm(LinkAction* action, PdfAnnot* annot);
   void MarkFormsModified();
   // Sets or clears the hidden flag of an annotation; whether a flag changed.

@@ -171,6 +171,8 @@ int CPDFBook::PerformAction(LinkAction* action, PdfAnnot* annot) {
       return PerformMediaCommand(action);
     case actionSetOCGState:
       return PerformLayerSwitch(action);
+    case actionHide:
+      return PerformHide(action);
     case actionSubmitForm:
       return PerformSubmitForm(action);
     case actionResetForm:
@@ -360,6 +362,10 @@ bool CPDFBook::ShowAnnotation(int num, int gen, bool hide) {
     }
   }
   if (page <= 0) return false;
+  return SetAnnotHidden(page, num, gen, hide, viewerAnnot);
+}
+
+bool CPDFBook::SetAnnotHidden(int page, int num, int gen, bool hide, CTavroAnnotation* viewerAnnot) {
   annotEditor->LockPage(page);
   int flags = annotEditor->GetAnnotFlags(num, gen);
   bool changed = ((flags & 2) != 0) != hide;
@@ -370,6 +376,37 @@ bool CPDFBook::ShowAnnotation(int num, int gen, bool hide) {
   }
   annotEditor->UnlockPage();
   return changed;
+}
+
+int CPDFBook::PerformHide(LinkAction* action) {
+  LinkHide* hideAction = static_cast<LinkHide*>(action);
+  bool hide = hideAction->getHide() == 1;
+  bool anyChanged = false;
+  for (int i = 0; i < hideAction->getTargetCount(); ++i) {
+    PdfObject* target = hideAction->getTarget(i);
+    PdfRef ref;
+    if (target->getSourceRef(&ref)) {
+      anyChanged = ShowAnnotation(ref.num, ref.gen, hide) || anyChanged;
+      if (hide && anyChanged) view->Send(kBookStopMedia, ref.num);
+    } else if (target->isString() && formModel && annotEditor) {
+      // A field's widgets hide with it; they play no media, so no stop code.
+      CString name;
+      PdfStringToCString(name, target->getString());
+      CFormField* field = formModel->FindFieldByName(name);
+      for (int w = 0; field && w < formModel->GetWidgetCount(field); ++w) {
+        int gen = 0, num = formModel->GetWidgetRef(field, w, &gen);
+        int page = formModel->GetWidgetPage(field, w);
+        if (num > 0 && page > 0) anyChanged = SetAnnotHidden(page, num, gen, hide, nullptr) || anyChanged;
+      }
+    } else {
+      continue;
+    }
+    if (anyChanged) {
+      FlushAnnotChanges();
+      MarkFormsModified();
+    }
+  }
+  return 0;
 }
 
 int CPDFBook::PerformMediaCommand(LinkAction* action) {

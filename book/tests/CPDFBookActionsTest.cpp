@@ -125,6 +125,13 @@ public:
     v = value;
     return 1;
   }
+  // Field b has one widget: the Square, object 7 on page 1.
+  int GetWidgetCount(CFormField* f) override { return index(f) == 1 ? 1 : 0; }
+  int GetWidgetPage(CFormField*, int) override { return 1; }
+  int GetWidgetRef(CFormField*, int, int* gen) override {
+    *gen = 0;
+    return 7;
+  }
   CFormField* field(int i) { return reinterpret_cast<CFormField*>((intptr_t)(i + 1)); }
   size_t index(CFormField* f) { return (size_t)(reinterpret_cast<intptr_t>(f) - 1); }
   std::vector<std::wstring> names = {L"a", L"b", L"c"};
@@ -413,6 +420,25 @@ TEST_F(BookActions, AResetEmptiesTheListedFieldsOrWithFlagsOneEveryOtherField) {
   // Nothing left to empty: no code.
   g_sent.clear();
   EXPECT_EQ(run(2), 0);
+  EXPECT_TRUE(g_sent.empty());
+}
+
+TEST_F(BookActions, AHideActionHidesAnnotationsAndTheWidgetsOfAField) {
+  open({"<< /S /Hide /T 7 0 R >>", "<< /S /Hide /T 7 0 R /H false >>", "<< /S /Hide /T [(b)] >>"});
+  RecordingEditor* editor = new RecordingEditor;
+  book->annotEditor = editor;
+  book->formModel = new RecordingFields;
+  EXPECT_EQ(run(0), 0);
+  EXPECT_EQ(editor->flags[7], 2);
+  EXPECT_EQ(sentCodes(), std::vector<WPARAM>{20});
+  EXPECT_EQ(book->modified, 1);
+  g_sent.clear();
+  EXPECT_EQ(run(1), 0);
+  EXPECT_EQ(editor->flags[7], 0);
+  EXPECT_TRUE(g_sent.empty());
+  // A field's widgets: hidden, without stopping any media.
+  EXPECT_EQ(run(2), 0);
+  EXPECT_EQ(editor->flags[7], 2);
   EXPECT_TRUE(g_sent.empty());
 }
 
