@@ -35,6 +35,14 @@ public:
 class CTalk;
 class CTalkClient;
 
+// An annotation area that changed: page, rectangle in PDF user space, kind 0 shown, 1 hidden,
+// 2 removed.
+struct AnnotChangeRecord {
+  int page;
+  double x0, y0, x1, y1;
+  int kind;
+};
+
 // Writes annotation dictionaries into the open document.
 class CPDFAnnotEditor {
 public:
@@ -50,6 +58,9 @@ public:
   virtual int GetAnnotFlags(int objNum, int gen) = 0;
   virtual void SetAnnotFlags(int objNum, int gen, int flags) = 0;
   virtual void ClearChanges() = 0;
+  // The changes since the last ClearChanges, in order; the caller holds the page lock.
+  virtual int GetChangeCount() { return 0; }
+  virtual const AnnotChangeRecord* GetChange(int index) { return nullptr; }
 };
 
 // The viewer's annotation objects of one book.
@@ -70,6 +81,10 @@ public:
   virtual CTavroAnnotation* AddFromTalk(CTalk* talk) = 0;
   // A new annotation read from one "Annotation" element, or null.
   virtual CTavroAnnotation* ParseAnnotXml(const char* xml) = 0;
+  // The topmost annotation of the page whose body, or whose open popup window, lies under the
+  // client point; null when none.
+  virtual CTavroAnnotation* HitTest(CPDFBook* book, int page, int x, int y) { return nullptr; }
+  virtual CTavroAnnotation* HitTestPopup(CPDFBook* book, int page, int x, int y) { return nullptr; }
 };
 
 // --- talk ---
@@ -114,6 +129,8 @@ public:
 
 // --- forms and classroom tests ---
 
+class CFormField;
+
 class CFormFieldModel {
 public:
   virtual ~CFormFieldModel() = default;
@@ -123,6 +140,19 @@ public:
   virtual int GetFieldCount() = 0;
   // Frees the field list.
   virtual void DeleteFieldList() = 0;
+  // Fields by index (0..GetFieldCount), by full name, by the object number of the field or of
+  // one of its widget annotations; null when there is none.
+  virtual CFormField* GetField(int index) { return nullptr; }
+  virtual CFormField* FindFieldByName(LPCWSTR name) { return nullptr; }
+  virtual CFormField* FindField(int num) { return nullptr; }
+  virtual CFormField* FindFieldByRef(int annotNum) { return nullptr; }
+  virtual CString GetFieldName(CFormField* field) { return CString(); }
+  // 1 when the value changed, else 0.
+  virtual int SetFieldValue(CFormField* field, LPCWSTR value) { return 0; }
+  // A field's widget annotations: their number, and each one's page and object number.
+  virtual int GetWidgetCount(CFormField* field) { return 0; }
+  virtual int GetWidgetPage(CFormField* field, int index) { return 0; }
+  virtual int GetWidgetRef(CFormField* field, int index, int* gen) { return 0; }
 };
 
 class CTestManager {
@@ -130,6 +160,9 @@ public:
   virtual ~CTestManager() = default;
   virtual void ScanFields() = 0;
   virtual void Clear() = 0;
+  // The fields of a test group scored or emptied; how many.
+  virtual int ScoreGroup(LPCWSTR group) { return 0; }
+  virtual int ClearGroup(LPCWSTR group) { return 0; }
 };
 
 // --- user tags, bookmarks, outline editing ---

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "book/BookManagers.h"
+#include "book/interaction/TextSelectionPlan.h"
 #include "book/layout/BookLayout.h"
 #include "book/layout/PageCoordinates.h"
 #include "book/layout/PageLabelMap.h"
@@ -39,7 +40,14 @@ class CPropertyMap;
 class CTextFindTool;
 class CTextSelection;
 class CTextService;
+class ByteString;
+class IntHashMap;
+class LinkAction;
 class LinkDest;
+class PdfAnnot;
+class PdfAnnotList;
+class PdfLink;
+class PdfLinkList;
 class CachedBlockStream;
 class PdfDocument;
 class PdfObject;
@@ -71,6 +79,10 @@ extern const wchar_t* const kBookModeText;
 extern CString g_bookModeText;
 // The user-tag manager's flag, taken by every new book and written back by its destructor.
 extern int g_bookUserTagFlag;
+// Whether pages get links made from the web addresses in their text (0 by default), and the
+// markers of such addresses handed to the text service.
+extern int autoLinkWebAddresses;
+extern const wchar_t* webAddressMarkers;
 
 class CPDFBook {
 public:
@@ -426,7 +438,78 @@ public:
   void DrawTextSelection(HDC dc);
   void DrawPageSelectionXor(HDC dc, int page);
 
+  // --- selection, links and actions ---
+
+  // Text selection and copying (CPDFBookSelect.cpp). The text service and the find tool are made
+  // on first use while a usable document is open; null otherwise.
+  CTextService* GetTextService();
+  CTextFindTool* GetTextFindTool();
+  // Enters selectionLock and stays inside until UnlockTextSelection; the first selection or null.
+  CTextSelection* LockTextSelection();
+  void UnlockTextSelection();
+  int ClearTextSelection();
+  // The book owns the selection from now on (a selection without quadrilaterals is deleted at
+  // once); its number of quadrilaterals.
+  int AddTextSelection(CTextSelection* selection, int source);
+  // Removes the selection from the list without deleting it; callers hold selectionLock.
+  CTextSelection* TakeTextSelection(int index);
+  // The quadrilaterals selected; 1 for a range kept as its ends (more than 21 pages).
+  int SelectText(BookTextPosition start, BookTextPosition end, int mode);
+  // The number of characters put on the clipboard; 0 when nothing was copied.
+  int CopySelectedText();
+
+  // Links and annotations under the pointer (CPDFBookLinks.cpp). Lists belong to their page.
+  PdfAnnotList* LoadPageAnnots(int page);
+  // The same under renderLock, for callers that may race with the render workers.
+  PdfAnnotList* GetPageAnnots(int page);
+  // The page's links, with links made from its web addresses once when that is switched on.
+  PdfLinkList* GetPageLinks(int page);
+  // gen < 0 matches any generation; page <= 0 for FindAnnotByRef: the caller has no page.
+  PdfLink* FindLinkByObject(int num, int gen, int page);
+  PdfAnnot* FindAnnotByRef(int num, int gen, int page);
+  // The topmost link or engine annotation under a client point.
+  PdfLink* FindLinkAtViewPoint(int x, int y);
+  PdfAnnot* FindAnnotAtViewPoint(int x, int y);
+  // The topmost viewer annotation whose body, or open popup, lies under a client point.
+  CTavroAnnotation* FindAnnotationAt(int x, int y);
+  CTavroAnnotation* FindAnnotationPopupAt(int x, int y);
+  // Repaints the annotation editor's changed areas; the shown or hidden changes on visible pages.
+  int FlushAnnotChanges();
+
+  // Actions (CPDFBookActions.cpp), on the user-interface thread. The number of actions handled,
+  // the Next chain's included; an action object met twice in one call (visited, made when
+  // null) runs once. Files, addresses and the viewer itself start through the BookLauncher.
+  int ExecuteAction(LinkAction* action, PdfAnnot* annot, IntHashMap* visited, LPCWSTR triggerName);
+  // Runs the action of every annotation of the page under the trigger ("" their own action).
+  void FireAnnotTriggers(const char* triggerName, int page);
+  // Opens what a remote go-to queued; the open error text, null on success or with nothing
+  // pending.
+  LPCWSTR OpenPendingDocument(int page);
+  // A new destination the caller deletes, or null.
+  LinkDest* FindNamedDest(ByteString* name);
+
 private:
+  // One action without its Next chain: its handled value.
+  int PerformAction(LinkAction* action, PdfAnnot* annot);
+  int PerformRemoteGoTo(LinkAction* action);
+  int PerformLaunch(LinkAction* action);
+  int PerformUri(LinkAction* action);
+  int PerformNamed(LinkAction* action);
+  int PerformRendition(LinkAction* action, PdfAnnot* annot);
+  int PerformMediaCommand(LinkAction* action);
+  int PerformLayerSwitch(LinkAction* action);
+  int PerformSubmitForm(LinkAction* action);
+  int PerformHide(LinkAction* action);
+  // The hidden flag of one annotation on a known page; whether it changed.
+  bool SetAnnotHidden(int page, int num, int gen, bool hide, CTavroAnnotation* viewerAnnot);
+  int PerformResetForm(LinkAction* action, PdfAnnot* annot);
+  void MarkFormsModified();
+  // Sets or clears the hidden flag of an annotation; whether a flag changed.
+  bool ShowAnnotation(int num, int gen, bool hide);
+  // The launch warning for the target; whether the user agreed.
+  bool ConfirmLaunch(const CString& target);
+  bool IsPlayerMode();
+
   // What the HTTP stream of a byte-range document asks of its book.
   struct StreamOwner : HttpStreamOwner {
     explicit StreamOwner(CPDFBook* book) : book(book) {}
@@ -488,3 +571,5 @@ Gdiplus::Image* GetPageTurnHandleImage(int id);
 // Draws the handles with pure green transparent and their alpha halved.
 Gdiplus::ImageAttributes* GetPageTurnHandleAttributes();
 void ReleaseSharedDrawingResources();
+// A PDF text string as UTF-16 text; its length. A null text empties out.
+int PdfStringToCString(CString& out, const ByteString* text);

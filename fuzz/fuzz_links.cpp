@@ -5,8 +5,11 @@
 // file. Pages and operators per input are bounded so that one input stays quick.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "book/interaction/ActionRules.h"
+#include "book/interaction/LinkCoverage.h"
 #include "engine/content/device/RecordingOutputDev.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/ErrorReport.h"
@@ -18,6 +21,7 @@
 #include "engine/document/annots/PdfAnnotList.h"
 #include "engine/document/links/LinkAction.h"
 #include "engine/document/links/LinkMedia.h"
+#include "engine/document/links/LinkNavigation.h"
 #include "engine/document/links/LinkRendition.h"
 #include "engine/document/links/PdfLink.h"
 #include "engine/document/links/PdfLinkList.h"
@@ -42,6 +46,31 @@ void useAction(PdfDocument* doc, LinkAction* action) {
   if (action->getKind() == actionRendition) ((LinkRendition*)action)->getMediaFile();
 }
 
+std::u16string bytesToText(const ByteString* bytes) {
+  std::u16string text;
+  for (int i = 0; bytes && i < bytes->length && i < 4096; ++i)
+    text += (char16_t)(unsigned char)bytes->data[i];
+  return text;
+}
+
+// What the executor would build from the action's texts, without running anything.
+void useActionTexts(LinkAction* action) {
+  ByteString* file = nullptr;
+  if (action->getKind() == actionGoToR) file = ((LinkGoToR*)action)->getFileName();
+  if (action->getKind() == actionLaunch) file = ((LinkLaunch*)action)->getFileName();
+  if (file) {
+    std::u16string out;
+    ViewerParameters(RemoteTargetPath(u"C:/books/one.pdf", bytesToText(file)), 3, &out);
+    ViewerParameters(LaunchTargetPath(u"D:\\docs\\a.pdf", bytesToText(file)), -1, &out);
+    EndsWithPdf(bytesToText(file));
+  }
+  if (action->getKind() == actionURI) RouteForUri(bytesToText(((LinkURI*)action)->getURI()));
+  if (action->getKind() == actionRendition) {
+    ByteString* script = ((LinkRendition*)action)->getScript();
+    if (script) MediaRateOperation(std::string(script->data, (size_t)script->length));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -53,8 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PdfPage* page = doc.getCatalog()->getPage(p);
     if (!page) continue;
     PdfLinkList* links = page->getLinks();
+    std::vector<LinkRect> rects;
     for (int i = 0; i < links->getCount() && i < 256; ++i) {
       PdfLink* link = links->getLink(i);
+      LinkRect rect = {link->getX1(), link->getY1(), link->getX2(), link->getY2()};
+      // Each link's box taken as a web address under the links before it.
+      AddressCoveredByLink(rect, rects);
+      rects.push_back(rect);
+      if (link->getAction()) useActionTexts(link->getAction());
       link->isInsideQuads((link->getX1() + link->getX2()) / 2, (link->getY1() + link->getY2()) / 2);
       useAction(&doc, link->getAction());
     }

@@ -23,7 +23,7 @@
 #include "engine/core/security/PasswordPrompt.h"
 #include "engine/document/PdfDocument.h"
 #include "platform/os/Process.h"
-#include "tests/corpus/TextSimilarity.h"
+#include "tests/support/TextSimilarity.h"
 #include "tests/support/CorpusManifest.h"
 #include "tests/support/CorpusPageRun.h"
 #include "tests/support/PackagedCMapData.h"

@@ -141,6 +141,18 @@ PdfLink::PdfLink(PdfDocument* doc, PdfDict* annotDict, int page, int refNumA, in
   if (LinkRendition* rendition = renditionWithSubtitles(action)) rendition->fillSubtitlePages(page);
 }
 
+PdfLink::PdfLink(double x1A, double y1A, double x2A, double y2A, LinkAction* actionA)
+    : x1(x1A),
+      y1(y1A),
+      x2(x2A),
+      y2(y2A),
+      quadCount(0),
+      quads(nullptr),
+      action(actionA),
+      ok(true),
+      refNum(0),
+      refGen(0) {}
+
 PdfLink::~PdfLink() {
   delete action;
   free(quads);

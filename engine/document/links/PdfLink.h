@@ -9,6 +9,9 @@ class PdfDocument;
 class PdfLink {
 public:
   PdfLink(PdfDocument* doc, PdfDict* annotDict, int page, int refNum, int refGen);
+  // A link the viewer makes itself (a web address in the page text): the rectangle, no
+  // quadrilaterals, no annotation (reference 0 0); takes the action over.
+  PdfLink(double x1, double y1, double x2, double y2, LinkAction* action);
   ~PdfLink();
   PdfLink(const PdfLink&) = delete;
   PdfLink& operator=(const PdfLink&) = delete;

@@ -17,6 +17,8 @@ public:
 
   int getCount() const { return (int)links.size(); }
   PdfLink* getLink(int i) const { return links[i]; }
+  // Takes the link over; it answers after the page's own links.
+  void appendLink(PdfLink* link) { links.push_back(link); }
 
 private:
   std::vector<PdfLink*> links;  // owned

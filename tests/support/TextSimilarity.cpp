@@ -1,4 +1,4 @@
-#include "tests/corpus/TextSimilarity.h"
+#include "tests/support/TextSimilarity.h"
 
 #include <algorithm>
 #include <map>

@@ -1,0 +1,19 @@
+// How the book starts files, web addresses and the viewer program itself: one replaceable
+// launcher, so that tests record what would have been started instead of starting it.
+#pragma once
+
+#include <windows.h>
+
+class BookLauncher {
+public:
+  virtual ~BookLauncher() = default;
+  // Opens the file (a document, a program or an address) with the shell's "open" verb and the
+  // parameters (may be null); the shell's result, above 32 on success.
+  virtual INT_PTR Open(LPCWSTR file, LPCWSTR parameters) = 0;
+  // A window of a running viewer that shows the file, or null.
+  virtual HWND FindViewerWindow(LPCWSTR path) { return nullptr; }
+};
+
+// The launcher in use: the shell's unless one was installed (null restores the shell's).
+BookLauncher* GetBookLauncher();
+void SetBookLauncher(BookLauncher* launcher);
