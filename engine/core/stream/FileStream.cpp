@@ -12,10 +12,8 @@ FileStream::FileStream(FILE* file, ByteString* path, int start, bool limited, in
       start(0),
       limited(false),
       length(0),
-      window(nullptr),
-      buffer(firstWindow),
-      bufferPtr(firstWindow),
-      bufferEnd(firstWindow),
+      bufferPtr(buffer),
+      bufferEnd(buffer),
       bufferPos(0) {}
 
 FileStream::FileStream(FILE* file, int start, bool limited, int length, PdfObject* dict)
@@ -24,10 +22,8 @@ FileStream::FileStream(FILE* file, int start, bool limited, int length, PdfObjec
       start(0),
       limited(false),
       length(0),
-      window(nullptr),
-      buffer(firstWindow),
-      bufferPtr(firstWindow),
-      bufferEnd(firstWindow),
+      bufferPtr(buffer),
+      bufferEnd(buffer),
       bufferPos(0) {}
 
 FileStream::FileStream(SharedFile* shared, int start, bool limited, int length, PdfObject* dict)
@@ -36,18 +32,13 @@ FileStream::FileStream(SharedFile* shared, int start, bool limited, int length, 
       start(start < 0 ? 0 : start),
       limited(limited),
       length(length < 0 ? 0 : length),
-      window(nullptr),
-      buffer(firstWindow),
-      bufferPtr(firstWindow),
-      bufferEnd(firstWindow),
+      bufferPtr(buffer),
+      bufferEnd(buffer),
       bufferPos(this->start) {
   shared->addRef();
 }
 
-FileStream::~FileStream() {
-  delete[] window;
-  shared->release();
-}
+FileStream::~FileStream() { shared->release(); }
 
 Stream* FileStream::clone() {
   PdfObject dictCopy;
@@ -66,14 +57,8 @@ void FileStream::reset() {
 
 bool FileStream::fillBuffer() {
   bufferPos += (int)(bufferEnd - buffer);
-  // Only the first fill of the stream's life goes through the small window.
-  long long want = firstWindowSize;
-  if (bufferEnd != firstWindow || window) {
-    if (!window) window = new char[bufferSize];
-    buffer = window;
-    want = bufferSize;
-  }
   bufferPtr = bufferEnd = buffer;
+  long long want = bufferSize;
   if (limited) {
     long long limit = (long long)start + length;
     if (bufferPos >= limit) return false;

@@ -6,13 +6,10 @@
 class SharedFile;
 
 // A base stream over a file on disk, read through a 4096-byte window. All FileStreams of one
-// file (clones and sub-streams on any thread) share one SharedFile record. The first read
-// goes through a small window inside the object: most sub-streams lex one small object and
-// stop, and a 4 KB block per stream would fragment the heap of a page-tree read.
+// file (clones and sub-streams on any thread) share one SharedFile record.
 class FileStream : public BaseStream {
 public:
   static const int bufferSize = 4096;
-  static const int firstWindowSize = 512;
 
   // The stream of a whole opened document: path (UTF-8, taken over) allows write-back and the
   // last stream closes the file. The stream starts at offset 0, unlimited.
@@ -51,9 +48,7 @@ private:
   int start;
   bool limited;
   int length;
-  char firstWindow[firstWindowSize];
-  char* window;  // bufferSize bytes, made at the second fill
-  char* buffer;  // the window in use
+  char buffer[bufferSize];
   char* bufferPtr;
   char* bufferEnd;
   int bufferPos;

@@ -64,30 +64,6 @@ TEST(FileStream, LimitedSubStreamReadsExactly) {
   delete s;  // the record lives on while any stream of it does
 }
 
-TEST(FileStream, PositionsAroundTheFirstWindowReadTheFileBytes) {
-  // The first fill reads a small window, later fills the full one: a sub-stream read one byte
-  // at a time across both, after a reset, after a seek and with a peek at each edge.
-  Bytes data = numbered(9000);
-  FileStream* s = openFileStream("windows", data);
-  BaseStream* sub = s->makeSubStream(100, false, 0, nullptr);
-  for (int round = 0; round < 2; ++round) {
-    for (int i = 0; i < 6000; ++i) {
-      if (i % 511 == 0) ASSERT_EQ(sub->peekChar(), data[100 + i]) << i;
-      ASSERT_EQ(sub->readChar(), data[100 + i]) << i;
-      ASSERT_EQ(sub->getPos(), 101 + i);
-    }
-    sub->reset();
-  }
-  for (int at : {611, 612, 613, 100, 4708, 8999}) {
-    sub->setPos(at);
-    EXPECT_EQ(sub->readChar(), data[at]) << at;
-    EXPECT_EQ(sub->getPos(), at + 1);
-  }
-  EXPECT_EQ(sub->readChar(), -1);
-  delete sub;
-  delete s;
-}
-
 TEST(FileStream, StreamsOfOneFileReadIndependently) {
   Bytes data = numbered(200000);
   FileStream* s = openFileStream("threads", data);
