@@ -132,7 +132,8 @@ bool PdfCatalog::readPages() {
     std::vector<char> visited((size_t)xref->highestObjNum + 1, 0);
     if (pagesRef.getRefNum() >= 0 && pagesRef.getRefNum() <= xref->highestObjNum)
       visited[pagesRef.getRefNum()] = 1;
-    int n = readPageTree(&pagesRef, nullptr, 0, &visited, 0);
+    PageEntryMemo memo;
+    int n = readPageTree(&pagesRef, nullptr, 0, &visited, 0, &memo);
     numPages = n < 0 ? 0 : n;
     // A failed read leaves the pages it had already made behind the count.
     for (size_t i = (size_t)numPages; i < pages.size(); ++i) delete pages[i];
@@ -190,7 +191,7 @@ void PdfCatalog::storePage(int index, PdfPage* page) {
 }
 
 int PdfCatalog::readPageTree(PdfObject* kidRef, PdfPageAttrs* inherited, int start,
-                             std::vector<char>* visited, int depth) {
+                             std::vector<char>* visited, int depth, PageEntryMemo* memo) {
   PdfObject kid;
   kidRef->fetch(xref, &kid);
   if (!kid.isDict() || depth > maxTreeDepth) {
@@ -208,7 +209,7 @@ int PdfCatalog::readPageTree(PdfObject* kidRef, PdfPageAttrs* inherited, int sta
   bool inner = type.isName("Pages") || (!type.isName() && kids.isArray() && kids.getArray()->getLength() > 0);
   bool page = type.isName("Page") || (!type.isName() && (kids.isNull() || kids.isNone()));
   if (inner) {
-    PdfPageAttrs* attrs = new PdfPageAttrs(inherited, dict);
+    PdfPageAttrs* attrs = new PdfPageAttrs(inherited, dict, memo);
     PdfArray* array = kids.isArray() ? kids.getArray() : nullptr;
     for (int i = 0; array && i < array->getLength(); ++i) {
       PdfObject raw;
@@ -220,7 +221,7 @@ int PdfCatalog::readPageTree(PdfObject* kidRef, PdfPageAttrs* inherited, int sta
             reportError(errSyntaxError, -1, "Loop in Pages tree");
           } else {
             (*visited)[num] = 1;
-            result = readPageTree(&raw, attrs, result, visited, depth + 1);
+            result = readPageTree(&raw, attrs, result, visited, depth + 1, memo);
           }
         }
       }
@@ -232,7 +233,7 @@ int PdfCatalog::readPageTree(PdfObject* kidRef, PdfPageAttrs* inherited, int sta
     }
     delete attrs;
   } else if (page) {
-    PdfPage* p = new PdfPage(doc, start + 1, dict, new PdfPageAttrs(inherited, dict));
+    PdfPage* p = new PdfPage(doc, start + 1, dict, new PdfPageAttrs(inherited, dict, memo), memo);
     if (!p->isOk()) {
       delete p;
       ok = false;

@@ -10,6 +10,7 @@ class ByteString;
 class CrossRefTable;
 class LinkDest;
 class PageLabelRange;
+class PageEntryMemo;
 class PageTreeNode;
 class PdfDict;
 class PdfDocument;
@@ -129,7 +130,7 @@ private:
   // The pages below a page-tree node, counting each node object once; saturates at INT_MAX.
   long long countPageTree(PdfObject* node, std::set<long long>* seen, int depth);
   int readPageTree(PdfObject* kidRef, PdfPageAttrs* inherited, int start, std::vector<char>* visited,
-                   int depth);
+                   int depth, PageEntryMemo* memo);
   void loadPage(int n);
   // After an edit of the page tree: the nodes read so far and the page-ordered index (which
   // describes the file as stored) no longer apply.

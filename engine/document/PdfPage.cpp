@@ -30,14 +30,14 @@ bool takeRawEntry(PdfDict* dict, const char* key, const char* message, int pageN
 }
 }  // namespace
 
-PdfPage::PdfPage(PdfDocument* docA, int pageNumA, PdfDict* dict, PdfPageAttrs* attrsA)
+PdfPage::PdfPage(PdfDocument* docA, int pageNumA, PdfDict* dict, PdfPageAttrs* attrsA, PageEntryMemo* memo)
     : doc(docA), pageNum(pageNumA), attrs(attrsA), ok(true), annotList(nullptr) {
   attrs->clipBoxes();
   takeRawEntry(dict, "B", "Page beads object (page {0:d}) is wrong type ({1:s})", pageNum, &beads);
   PdfObject raw;
   if (takeRawEntry(dict, "Annots", "Page annotations object (page {0:d}) is wrong type ({1:s})", pageNum,
                    &raw)) {
-    dict->lookup("Annots", &annots);
+    lookupPageEntry(memo, dict, "Annots", &annots);
   }
   raw.release();
   if (!annots.isArray()) {

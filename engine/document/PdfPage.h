@@ -10,12 +10,13 @@ class PdfDict;
 class PdfDocument;
 class PdfLinkList;
 class PdfPageAttrs;
+class PageEntryMemo;
 
 // One page: its attributes, its Annots, B and Contents, and drawing it into a device.
 class PdfPage {
 public:
-  // Takes over attrs.
-  PdfPage(PdfDocument* doc, int pageNum, PdfDict* dict, PdfPageAttrs* attrs);
+  // Takes over attrs; memo, when given, resolves the entries read here.
+  PdfPage(PdfDocument* doc, int pageNum, PdfDict* dict, PdfPageAttrs* attrs, PageEntryMemo* memo = nullptr);
   // The placeholder page: 50 by 50 points, no content.
   PdfPage(PdfDocument* doc, int pageNum);
   ~PdfPage();

@@ -6,7 +6,36 @@
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDict.h"
 
-PdfPageAttrs::PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict) : resourcesCache(nullptr) {
+PageEntryMemo::~PageEntryMemo() {
+  for (auto& entry : held) entry.second.release();
+}
+
+PdfObject* PageEntryMemo::lookup(PdfDict* dict, const char* key, PdfObject* out) {
+  PdfObject raw;
+  dict->lookupRaw(key, &raw);
+  if (!raw.isRef()) {
+    if (raw.isXPDObj()) {
+      raw.release();
+      return dict->lookup(key, out);
+    }
+    *out = raw;  // a direct value is its own resolution; out takes it over
+    return out;
+  }
+  long long id = ((long long)raw.getRefNum() << 32) | (unsigned)raw.getRefGen();
+  raw.release();
+  auto found = held.find(id);
+  if (found != held.end()) return found->second.copyTo(out);
+  dict->lookup(key, out);
+  if ((out->isDict() || out->isArray()) && held.size() < maxEntries) out->copyTo(&held[id]);
+  return out;
+}
+
+PdfObject* lookupPageEntry(PageEntryMemo* memo, PdfDict* dict, const char* key, PdfObject* out) {
+  return memo ? memo->lookup(dict, key, out) : dict->lookup(key, out);
+}
+
+PdfPageAttrs::PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict, PageEntryMemo* memo)
+    : resourcesCache(nullptr) {
   if (parent) {
     memcpy(mediaBox, parent->mediaBox, sizeof(mediaBox));
     memcpy(cropBox, parent->cropBox, sizeof(cropBox));
@@ -21,34 +50,34 @@ PdfPageAttrs::PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict) : resource
     rotate = 0;
     resources.makeNull();
   }
-  readBox(dict, "MediaBox", mediaBox);
-  if (readBox(dict, "CropBox", cropBox)) haveCropBox = 1;
+  readBox(dict, "MediaBox", mediaBox, memo);
+  if (readBox(dict, "CropBox", cropBox, memo)) haveCropBox = 1;
   if (!haveCropBox) memcpy(cropBox, mediaBox, sizeof(cropBox));
   memcpy(bleedBox, cropBox, sizeof(bleedBox));
   memcpy(trimBox, cropBox, sizeof(trimBox));
   memcpy(artBox, cropBox, sizeof(artBox));
-  readBox(dict, "BleedBox", bleedBox);
-  readBox(dict, "TrimBox", trimBox);
-  readBox(dict, "ArtBox", artBox);
+  readBox(dict, "BleedBox", bleedBox, memo);
+  readBox(dict, "TrimBox", trimBox, memo);
+  readBox(dict, "ArtBox", artBox, memo);
   PdfObject obj;
-  dict->lookup("Rotate", &obj);
+  lookupPageEntry(memo, dict, "Rotate", &obj);
   // Reduced with a remainder rather than a loop: a huge value must not spin.
   if (obj.isInt()) rotate = obj.getInt() % 360;
   if (rotate < 0) rotate += 360;
   obj.release();
-  dict->lookup("Resources", &obj);
+  lookupPageEntry(memo, dict, "Resources", &obj);
   if (obj.isDict()) {
     resources.release();
     obj.copyTo(&resources);
   }
   obj.release();
-  dict->lookup("LastModified", &lastModified);
-  dict->lookup("BoxColorInfo", &boxColorInfo);
-  dict->lookup("Group", &group);
-  dict->lookup("Metadata", &metadata);
-  dict->lookup("PieceInfo", &pieceInfo);
-  dict->lookup("SeparationInfo", &separationInfo);
-  dict->lookup("VP", &viewports);
+  lookupPageEntry(memo, dict, "LastModified", &lastModified);
+  lookupPageEntry(memo, dict, "BoxColorInfo", &boxColorInfo);
+  lookupPageEntry(memo, dict, "Group", &group);
+  lookupPageEntry(memo, dict, "Metadata", &metadata);
+  lookupPageEntry(memo, dict, "PieceInfo", &pieceInfo);
+  lookupPageEntry(memo, dict, "SeparationInfo", &separationInfo);
+  lookupPageEntry(memo, dict, "VP", &viewports);
   if (viewports.isArray()) viewports.getArray()->get(0, &firstViewport);
   if (firstViewport.isDict()) firstViewport.getDict()->lookup("Measure", &measure);
 }
@@ -91,9 +120,9 @@ GfxResources* PdfPageAttrs::getResources(CrossRefTable* xref) {
   return made;
 }
 
-bool PdfPageAttrs::readBox(PdfDict* dict, const char* key, double* box) {
+bool PdfPageAttrs::readBox(PdfDict* dict, const char* key, double* box, PageEntryMemo* memo) {
   PdfObject obj;
-  dict->lookup(key, &obj);
+  lookupPageEntry(memo, dict, key, &obj);
   bool ok = false;
   if (obj.isArray() && obj.getArray()->getLength() == 4) {
     double v[4];

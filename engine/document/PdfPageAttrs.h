@@ -1,17 +1,42 @@
 #pragma once
 #include <atomic>
+#include <unordered_map>
+
 #include "engine/core/objects/PdfObject.h"
 
 class CrossRefTable;
 class GfxResources;
 class PdfDict;
 
+// The arrays and dictionaries that page-tree entries refer to indirectly, parsed once for a
+// whole read of the tree. Pages made from one template share their boxes, resources and
+// annotation lists, and without this every page would parse them again. Holds a reference on
+// each value (the pages share them like inherited resources); streams are never kept.
+class PageEntryMemo {
+public:
+  PageEntryMemo() = default;
+  ~PageEntryMemo();
+  PageEntryMemo(const PageEntryMemo&) = delete;
+  PageEntryMemo& operator=(const PageEntryMemo&) = delete;
+
+  // What dict->lookup(key, out) gives.
+  PdfObject* lookup(PdfDict* dict, const char* key, PdfObject* out);
+
+private:
+  // Bounds what the memo holds beyond the pages' own references.
+  static const size_t maxEntries = 65536;
+  std::unordered_map<long long, PdfObject> held;
+};
+
+// Resolves dict's entry through the memo when there is one, else by dict->lookup.
+PdfObject* lookupPageEntry(PageEntryMemo* memo, PdfDict* dict, const char* key, PdfObject* out);
+
 // The attributes a page inherits down the page tree: boxes (x1, y1, x2, y2, ordered),
 // rotation (0..359) and resources.
 class PdfPageAttrs {
 public:
   // Root defaults without a parent: media box 0 0 612 792.
-  PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict);
+  PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict, PageEntryMemo* memo = nullptr);
   // The placeholder page's attributes: every box 0 0 50 50.
   PdfPageAttrs();
   ~PdfPageAttrs();
@@ -38,5 +63,5 @@ public:
   std::atomic<GfxResources*> resourcesCache;
 
   // Reads a box entry: an array of exactly four numbers, stored ordered; else unchanged.
-  static bool readBox(PdfDict* dict, const char* key, double* box);
+  static bool readBox(PdfDict* dict, const char* key, double* box, PageEntryMemo* memo = nullptr);
 };

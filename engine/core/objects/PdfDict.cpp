@@ -40,8 +40,9 @@ void PdfDict::growFor(long long needed) {
 }
 
 PdfDictEntry* PdfDict::find(const char* key) const {
+  // Most keys differ in their first byte: compared inline before the full comparison.
   for (int i = 0; i < length; ++i)
-    if (strcmp(entries[i].key, key) == 0) return &entries[i];
+    if (entries[i].key[0] == key[0] && strcmp(entries[i].key, key) == 0) return &entries[i];
   return nullptr;
 }
 

@@ -7,6 +7,8 @@
 #include "engine/content/device/RecordingOutputDev.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/RefCountLock.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
@@ -116,4 +118,48 @@ TEST_F(PageBox, AttributeObjectsAndBeads) {
   ASSERT_NE(second, nullptr);
   EXPECT_TRUE(second->getBeads()->isNull());
   EXPECT_EQ(errors.count("Page beads object (page 2) is wrong type (integer)"), 1) << errors.joined();
+}
+
+TEST_F(PageBox, PagesSharingIndirectEntriesReadThemAlike) {
+  // Pages 1 and 3 refer to one media box, resource dictionary and annotation list; page 2 has
+  // its own, direct. A Resources entry naming a stream is no resource dictionary.
+  TempFile file(makePdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 10 0 R] /Count 4 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox 6 0 R /Resources 7 0 R /Annots 8 0 R >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 200] /Resources << /Font << >> >> >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox 6 0 R /Resources 7 0 R /Annots 8 0 R /Rotate 90 >>",
+       "[0 0 300 400]", "<< /Font << /F1 9 0 R >> >>", "[9 0 R 9 0 R]",
+       "<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox 6 0 R /Resources 11 0 R >>", streamObject("q Q")}));
+  PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  ASSERT_EQ(doc.getNumPages(), 4);
+  struct Case {
+    int page;
+    double width, height;
+    int rotate;
+    bool resources;
+    int annots;
+  } cases[] = {{1, 300, 400, 0, true, 2},
+               {2, 100, 200, 0, true, -1},
+               {3, 300, 400, 90, true, 2},
+               {4, 300, 400, 0, false, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    PdfPage* page = doc.getCatalog()->getPage(c.page);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->getMediaBox()[2], c.width);
+    EXPECT_EQ(page->getMediaBox()[3], c.height);
+    EXPECT_EQ(page->getRotate(), c.rotate);
+    PdfObject* resources = &page->getAttrs()->resources;
+    EXPECT_EQ(resources->isDict(), c.resources);
+    if (c.resources) EXPECT_TRUE(resources->getDict()->find("Font") != nullptr);
+    PdfObject* annots = page->getAnnots();
+    EXPECT_EQ(annots->isArray() ? annots->getArray()->getLength() : -1, c.annots);
+  }
+  // The shared objects were parsed once for both pages.
+  PdfPage* first = doc.getCatalog()->getPage(1);
+  PdfPage* third = doc.getCatalog()->getPage(3);
+  EXPECT_EQ(first->getAttrs()->resources.getDict(), third->getAttrs()->resources.getDict());
+  EXPECT_EQ(first->getAnnots()->getArray(), third->getAnnots()->getArray());
 }
