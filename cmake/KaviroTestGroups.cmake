@@ -98,9 +98,6 @@ foreach(key IN LISTS suites)
   if(speed_${key})
     string(APPEND name " (slow)")
   endif()
-  # A group may take what its program allows one case, twice: the limit catches a hang, and a
-  # group of slow cases is not one.
-  math(EXPR timeout "${TIMEOUT} * 2")
   set(group 0)
   set(begin 0)
   while(begin LESS count)
@@ -112,6 +109,9 @@ foreach(key IN LISTS suites)
     list(SUBLIST cases ${begin} ${length} members)
     math(EXPR begin "${begin} + ${length}")
     list(JOIN members ":" filter)
+    # Each case keeps the time its program allows one case: a loaded machine slows a group of
+    # corpus cases as much as it slowed them one by one.
+    math(EXPR timeout "${TIMEOUT} * ${length}")
     set(test "${name}")
     if(groups GREATER 1)
       string(APPEND test " [${group}/${groups}]")
