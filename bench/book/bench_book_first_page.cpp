@@ -8,9 +8,8 @@
 // With --scroll: one column at 100 %, scrolled from the first page to the last in 25 jumps
 // without waiting for the workers; prints the workers started, the page images made, the
 // requests cancelled and the working set before and after.
-#include <windows.h>
-#include <objidl.h>
-#include <gdiplus.h>
+#include "bench/book/BookBenchHost.h"
+
 #include <psapi.h>
 
 #include <chrono>
@@ -22,9 +21,6 @@
 #include "book/cache/CPageImageCache.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
-#include "engine/core/base/ErrorReport.h"
-#include "engine/core/base/RefCountLock.h"
-#include "engine/devices/gdiplus/arith/GdiplsPreferences.h"
 
 namespace {
 
@@ -69,10 +65,6 @@ int scroll(CPDFBook* book, HWND host) {
   return 0;
 }
 
-LRESULT CALLBACK hostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  return DefWindowProcW(hwnd, msg, wp, lp);
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -81,19 +73,8 @@ int wmain(int argc, wchar_t** argv) {
     fprintf(stderr, "usage: bench_book_first_page FILE\n");
     return 2;
   }
-  Gdiplus::GdiplusStartupInput input;
-  ULONG_PTR token = 0;
-  Gdiplus::GdiplusStartup(&token, &input, nullptr);
-  recordOsVersion();
-  createRefCountLock();
-  errorCallback = [](void*, int, int, const char*) {};
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = hostProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"KaviroFirstPageBench";
-  RegisterClassW(&wc);
-  HWND host = CreateWindowW(wc.lpszClassName, L"first page", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1000,
-                            900, nullptr, nullptr, wc.hInstance, nullptr);
+  ULONG_PTR token = startBookBench();
+  HWND host = makeBookBenchHost(L"KaviroFirstPageBench", L"first page");
   double ready = msSince(t0);
 
   CPDFBook* book = CPDFBook::Create();

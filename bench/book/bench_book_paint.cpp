@@ -6,9 +6,7 @@
 //   wine bench_book_paint.exe FILE [PAGE [ZOOM [PREFIX]]]
 // PAGE (default 1) is the page shown at the top, ZOOM the percentage (default 100); with PREFIX
 // each mode's last paint is saved as PREFIX-MODE.png, to be looked at.
-#include <windows.h>
-#include <objidl.h>
-#include <gdiplus.h>
+#include "bench/book/BookBenchHost.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,15 +17,8 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/cache/CPageImageCache.h"
-#include "engine/core/base/ErrorReport.h"
-#include "engine/core/base/RefCountLock.h"
-#include "engine/devices/gdiplus/arith/GdiplsPreferences.h"
 
 namespace {
-
-LRESULT CALLBACK hostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  return DefWindowProcW(hwnd, msg, wp, lp);
-}
 
 void pumpMessages() {
   MSG msg;
@@ -52,24 +43,13 @@ void save(HBITMAP bitmap, const std::wstring& path) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) {
-    fprintf(stderr, "usage: bench_book_paint FILE [PAGE]\n");
+    fprintf(stderr, "usage: bench_book_paint FILE [PAGE [ZOOM [PREFIX]]]\n");
     return 2;
   }
   int top = argc > 2 ? _wtoi(argv[2]) : 1;
   int zoom = argc > 3 ? _wtoi(argv[3]) : 100;
-  Gdiplus::GdiplusStartupInput input;
-  ULONG_PTR token = 0;
-  Gdiplus::GdiplusStartup(&token, &input, nullptr);
-  recordOsVersion();
-  createRefCountLock();
-  errorCallback = [](void*, int, int, const char*) {};
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = hostProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"KaviroPaintBench";
-  RegisterClassW(&wc);
-  HWND host = CreateWindowW(wc.lpszClassName, L"paint", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1000, 900,
-                            nullptr, nullptr, wc.hInstance, nullptr);
+  ULONG_PTR token = startBookBench();
+  HWND host = makeBookBenchHost(L"KaviroPaintBench", L"paint");
 
   CPDFBook* book = CPDFBook::Create();
   book->noLastSettings = 1;
@@ -113,7 +93,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     int pending = book->GetPendingRenderCount();
     std::sort(ms.begin(), ms.end());
-    printf("%-12s median %6.2f ms, 90th percentile %6.2f ms, %ld images cached%s\n", names[mode],
+    printf("%-12s median %6.2f ms, 90th percentile %6.2f ms, %d images cached%s\n", names[mode],
            ms[ms.size() / 2], ms[ms.size() * 9 / 10], book->pageImageCache->GetCount(),
            pending ? " (renders still asked for)" : "");
     if (pending) ++failures;

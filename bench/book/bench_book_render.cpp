@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/book/BookBenchHost.h"
 #include "book/cache/CImageFileCache.h"
 #include "book/engine/CMyPDF.h"
 #include "book/engine/DiskCacheKeys.h"
 #include "engine/content/settings/EngineSettings.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/ErrorReport.h"
-#include "engine/core/base/RefCountLock.h"
 #include "engine/devices/gdiplus/arith/GdiplsPreferences.h"
 #include "engine/devices/gdiplus/renderer/GdiplusObjects.h"
 #include "engine/devices/raster/RasterOutputDev.h"
@@ -60,12 +60,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: bench_book_render.exe LIST_FILE\n");
     return 2;
   }
-  Gdiplus::GdiplusStartupInput input;
-  ULONG_PTR token = 0;
-  Gdiplus::GdiplusStartup(&token, &input, nullptr);
-  recordOsVersion();
-  createRefCountLock();
-  errorCallback = [](void*, int, int, const char*) {};
+  ULONG_PTR token = startBookBench();
   EngineSettings settings("");
   gEngineSettings = &settings;
   const float dpi = 96;

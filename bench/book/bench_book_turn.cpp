@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/book/BookBenchHost.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
-#include "engine/core/base/RefCountLock.h"
 #include "engine/devices/gdiplus/renderer/GdiplusObjects.h"
 #include "services/settings/ViewerPreferences.h"
 #include "tests/support/PdfFixture.h"
@@ -33,10 +33,7 @@ std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()
 
 int main(int argc, char** argv) {
   int steps = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
-  createRefCountLock();
-  ULONG_PTR token = 0;
-  Gdiplus::GdiplusStartupInput input;
-  Gdiplus::GdiplusStartup(&token, &input, nullptr);
+  ULONG_PTR token = startBookBench();
   const int defaultDelay = g_viewerPreferences.PageTurnStepDelay;
   g_viewerPreferences.DeviceResolution = 96;
   g_viewerPreferences.PageTurnStep = steps;
