@@ -333,6 +333,9 @@ public:
   // Both stop the renders and searches first: none may see a half-changed state.
   void SetLayerState(OptionalContentGroup* group, bool on);
   void ResetLayerStates();
+  // Stops the renders and searches and drops the selections made over the current layer states,
+  // before they change.
+  void StopLayerJobs();
 
   // Paths and names (CPDFBookInfo.cpp).
   // sourcePath while a usable document is open, else empty.

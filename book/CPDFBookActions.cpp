@@ -469,11 +469,12 @@ int CPDFBook::PerformLayerSwitch(LinkAction* action) {
     return changes;
   };
   if (walk(false) == 0) return 0;
-  StopBackgroundWork();
+  StopLayerJobs();
   {
     CSingleLock lock(&renderLock, TRUE);
     walk(true);
-    ++layerRevision;
+    // The revision follows the states, as the page images' keys and the disk cache's do.
+    UpdateLayerRevision();
     view->Post(kCodeLayersChanged, 0);
     if (HWND host = HostWindow()) InvalidateRect(host, nullptr, TRUE);
   }

@@ -296,23 +296,19 @@ OCDisplayNode* CPDFBook::GetLayerDisplayOrder() {
   return content && content->getNumGroups() > 0 ? content->getDisplayRoot() : nullptr;
 }
 
-namespace {
-
 // No render or search may run over a state that is being changed; what they found belongs to
 // the old state.
-void StopJobsForLayers(CPDFBook* book) {
-  book->StopBackgroundWork();
-  if (book->findTool) book->findTool->ClearResults();
-  CSingleLock lock(&book->selectionLock, TRUE);
-  for (CTextSelection* selection : book->selections) delete selection;
-  book->selections.clear();
+void CPDFBook::StopLayerJobs() {
+  StopBackgroundWork();
+  if (findTool) findTool->ClearResults();
+  CSingleLock lock(&selectionLock, TRUE);
+  for (CTextSelection* selection : selections) delete selection;
+  selections.clear();
 }
-
-}  // namespace
 
 void CPDFBook::SetLayerState(OptionalContentGroup* group, bool on) {
   if (!group) return;
-  if (pdf) StopJobsForLayers(this);
+  if (pdf) StopLayerJobs();
   CSingleLock render(&renderLock, TRUE);
   const int before = layerRevision;
   group->state = on ? 1 : 0;
@@ -321,7 +317,7 @@ void CPDFBook::SetLayerState(OptionalContentGroup* group, bool on) {
 
 void CPDFBook::ResetLayerStates() {
   if (!IsOpen()) return;
-  StopJobsForLayers(this);
+  StopLayerJobs();
   CSingleLock render(&renderLock, TRUE);
   OsLockGuard guard(pdf->GetDocLock());
   if (OptionalContent* content = GetPDFDoc()->getOptContent()) content->resetStates();

@@ -401,7 +401,9 @@ TEST_F(BookActions, ALayerSwitchSetsTheGroupsPostsAndRepaints) {
   EXPECT_EQ(content->findGroup(20, 0)->state, 0);
   EXPECT_EQ(content->findGroup(21, 0)->state, 1);
   EXPECT_EQ(g_posted, (Codes{{51, 0}}));
-  EXPECT_GT(book->layerRevision, revision);
+  // A new revision for the new states, in the page images' keys and the disk cache's alike.
+  EXPECT_NE(book->layerRevision, revision);
+  EXPECT_EQ(book->pdf->layerRevision, book->layerRevision);
 }
 
 TEST_F(BookActions, AResetEmptiesTheListedFieldsOrWithFlagsOneEveryOtherField) {
