@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include "book/CPDFBook.h"
+
 namespace {
 
 class ShellLauncher : public BookLauncher {
@@ -15,6 +17,8 @@ ShellLauncher shellLauncher;
 BookLauncher* installed = nullptr;
 
 }  // namespace
+
+HWND BookLauncher::FindViewerWindow(LPCWSTR path) { return CPDFBook::FindWindowForFile(path); }
 
 BookLauncher* GetBookLauncher() { return installed ? installed : &shellLauncher; }
 

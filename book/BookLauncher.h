@@ -10,8 +10,9 @@ public:
   // Opens the file (a document, a program or an address) with the shell's "open" verb and the
   // parameters (may be null); the shell's result, above 32 on success.
   virtual INT_PTR Open(LPCWSTR file, LPCWSTR parameters) = 0;
-  // A window of a running viewer that shows the file, or null.
-  virtual HWND FindViewerWindow(LPCWSTR path) { return nullptr; }
+  // A window of a running viewer that shows the file, or null: by default the one the
+  // open-file list names.
+  virtual HWND FindViewerWindow(LPCWSTR path);
 };
 
 // The launcher in use: the shell's unless one was installed (null restores the shell's).

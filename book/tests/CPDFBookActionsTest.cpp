@@ -70,7 +70,9 @@ public:
     opened.push_back({file, parameters ? parameters : L""});
     return 42;
   }
-  HWND FindViewerWindow(LPCWSTR) override { return otherViewer; }
+  HWND FindViewerWindow(LPCWSTR path) override {
+    return otherViewer ? otherViewer : BookLauncher::FindViewerWindow(path);
+  }
   std::vector<std::pair<std::wstring, std::wstring>> opened;
   HWND otherViewer = nullptr;
 };
@@ -321,8 +323,14 @@ TEST_F(BookActions, ARemoteGoToQueuesThePdfBesideTheDocumentOrStartsTheViewer) {
   EXPECT_EQ(launcher.opened.size(), 1u);
   EXPECT_EQ(sentCodes(), std::vector<WPARAM>{48});
   DestroyWindow(other);
-  // A quote in the file name would end the quoted argument: nothing starts.
   launcher.otherViewer = nullptr;
+  // So does the window the open-file list names for the file.
+  book->RegisterWindowForFile(full);
+  g_sent.clear();
+  EXPECT_EQ(run(1), 1);
+  EXPECT_EQ(launcher.opened.size(), 1u);
+  EXPECT_EQ(sentCodes(), std::vector<WPARAM>{48});
+  // A quote in the file name would end the quoted argument: nothing starts.
   EXPECT_EQ(run(5), 1);
   EXPECT_EQ(launcher.opened.size(), 1u);
 }
