@@ -103,12 +103,49 @@ TEST(RenderCompareFixtureCorpusTest, FixturePagesMatchThePeers) {
   compare("--jobs 2 --list " + shellQuote(dir.path("pages.tsv")));
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Under the sanitizers six of those pages, spread over them, are drawn by our device alone at
+// both resolutions: the comparison with the peers over all of them is the plain build's, and
+// every page drawn costs this build about a second. A page may fail to draw (a damaged file); a
+// sanitizer report or a crash fails the test.
+void drawAlone(const std::string& file, const std::string& pages) {
+  std::vector<int> all;
+  std::stringstream list(pages);
+  std::string item;
+  while (std::getline(list, item, ',')) all.push_back(atoi(item.c_str()));
+  // Runs of consecutive pages, one drawing each.
+  std::vector<std::pair<int, int>> runs;
+  for (int page : spread(all, 6)) {
+    if (!runs.empty() && runs.back().second + 1 == page)
+      runs.back().second = page;
+    else
+      runs.push_back({page, page});
+  }
+  TestTempDir dir;
+  for (const auto& run : runs) {
+    std::string range = std::to_string(run.first) + "-" + std::to_string(run.second);
+    for (const char* dpi : {"72", "150"}) {
+      std::string output;
+      int status = runCommandStatus(std::string(KAVIRO_KVTOOL) + " render " + shellQuote(file) + " --dpi " +
+                                        dpi + " --pages " + range + " --out " + shellQuote(dir.path()) + " 2>&1",
+                                    &output);
+      EXPECT_TRUE(status == 0 || status == 1) << "pages " << range << " at " << dpi << " dpi: " << output;
+      EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << "pages " << range << ": " << output;
+    }
+  }
+}
+#endif
+
 TEST_P(RenderCompareCorpusTest, PagesMatchThePeers) {
   if (!peersThere()) GTEST_SKIP() << "mutool, gs or python3 is missing";
   std::string file = corpusDir() + "/" + GetParam().file;
   std::string pages = comparablePages(file);
   if (pages.empty()) GTEST_SKIP() << "no pages";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  drawAlone(file, pages);
+#else
   compare(shellQuote(file + "@" + pages));
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, RenderCompareCorpusTest, ::testing::ValuesIn(plainFiles()));
