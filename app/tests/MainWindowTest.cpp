@@ -26,6 +26,7 @@
 #include "platform/mfc/window/CSingleDocTemplate.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "resources/resource.h"
+#include "services/settings/ViewerPreferences.h"
 #include "text/CViewHistoryManager.h"
 #include "tests/support/PdfFixture.h"
 
@@ -83,7 +84,14 @@ HostApp& App() {
 }
 
 struct MainWindow : testing::Test {
-  void SetUp() override { ASSERT_TRUE(App().Start()); }
+  void SetUp() override {
+    // The viewer's settings under a key of the tests' own, empty at every test: the Last
+    // values that Kaviro.exe's runs (or an earlier test) leave under the program's key would
+    // otherwise choose the layout of the books opened here.
+    g_strViewerSettingsKey = L"SOFTWARE\\KaviroTests\\MainWindowViewer\\Settings";
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, g_strViewerSettingsKey);
+    ASSERT_TRUE(App().Start());
+  }
   void TearDown() override { App().Close(); }
 };
 
@@ -506,14 +514,18 @@ TEST_F(MainWindow, LinkDestinationsZoomSafelyAndRejectOtherPages) {
     delete dest;
   }
 
-  // A 200 x 200 point rectangle grows to the page's former size, limited by the width.
-  view->SetZoomKeepPosition(100);
+  // A 200 x 200 point rectangle grows to the page's former size, limited by the width. From
+  // 200 %, where both scroll bars already show: a scroll bar that comes or goes resizes the
+  // view, which fits the page again in a fit mode.
+  view->SetZoomKeepPosition(200);
   view->fitMode = 2;
   LinkDest* fitr = NamedDest(book, "fitr");
   ASSERT_NE(fitr, nullptr);
+  const RECT laid = book->GetPageLayoutRect(1);
+  const RECT shown = book->PageRectToDoc({1, fitr->getLeft(), fitr->getBottom(), fitr->getRight(), fitr->getTop()});
   EXPECT_EQ(view->GoToDest(fitr), 1);
-  // The page's and the rectangle's widths in layout pixels: 816 / 267, truncated.
-  EXPECT_EQ(view->GetZoomPercent(), 305);
+  // The page's and the rectangle's widths in layout pixels (about 1632 / 533), truncated.
+  EXPECT_EQ(view->GetZoomPercent(), 200 * (laid.right - laid.left) / (shown.right - shown.left));
   EXPECT_EQ(view->fitMode, 2);  // FitR leaves the fit as it was
   delete fitr;
 
