@@ -76,6 +76,9 @@ private:
   // The CID of UTF-16 unit u through the cmap, 0 without one.
   unsigned cidOf(unsigned u) const;
   bool makeTrueTypeFont(XPDUpdater* updater, const char* resourceNameA);
+  // The entry's font object becomes the held dictionary, registered in the form's resources;
+  // false when nothing was held.
+  bool adoptFontObject(XPDUpdater* updater, XPDObj* held);
   // The font descriptor (CID fonts: FontStretch and the CIDSet and FontFile2 placeholders;
   // simple fonts: AvgWidth and MissingWidth, whose value goes to missingWidth).
   XPDObj* makeDescriptor(XPDUpdater* updater, bool cid, XPDObj* cidSet, XPDObj* fontFile, int* missingWidth);

@@ -266,6 +266,15 @@ bool sameObject(const PdfObject& a, const PdfObject& b) {
   return false;
 }
 
+// The form's encoding of that name where the form holds it as an object, else a new
+// Differences encoding.
+void formOrDifferencesEncoding(XPDUpdater* updater, const char* name, PdfObject* encoding) {
+  if (!findFormEncoding(updater, name, encoding) || !(encoding->isRef() || encoding->isXPDObj())) {
+    encoding->release();
+    encoding->makeXPDObj(makeDifferencesEncoding(updater));
+  }
+}
+
 }  // namespace
 
 bool findFormEncoding(XPDUpdater* updater, const char* name, PdfObject* out) {
@@ -449,9 +458,14 @@ bool FontEntry::makeType0CMapFont(XPDUpdater* updater, const char* resourceNameA
   descendants.makeArray(xref)->getArray()->add(ref.makeXPDObj(cidFont));
   t->set("DescendantFonts", &descendants);
   XPDObj* type0 = newHeld(updater, &t0);
-  if (!descriptor || !widths || !cidFont || !type0) return false;
+  if (!descriptor || !widths || !cidFont) return false;
+  return adoptFontObject(updater, type0);
+}
+
+bool FontEntry::adoptFontObject(XPDUpdater* updater, XPDObj* held) {
+  if (!held) return false;
   fontObject = new PdfObject();
-  fontObject->makeXPDObj(type0);
+  fontObject->makeXPDObj(held);
   registerFormFont(updater, this);
   return true;
 }
@@ -549,18 +563,10 @@ bool FontEntry::makeType1Font(XPDUpdater* updater, const char* resourceNameA) {
   setName(d, "BaseFont", base.c_str());
   if (enc) {
     PdfObject encoding;
-    if (!findFormEncoding(updater, enc, &encoding) || !(encoding.isRef() || encoding.isXPDObj())) {
-      encoding.release();
-      encoding.makeXPDObj(makeDifferencesEncoding(updater));
-    }
+    formOrDifferencesEncoding(updater, enc, &encoding);
     d->set("Encoding", &encoding);
   }
-  XPDObj* held = newHeld(updater, &f);
-  if (!held) return false;
-  fontObject = new PdfObject();
-  fontObject->makeXPDObj(held);
-  registerFormFont(updater, this);
-  return true;
+  return adoptFontObject(updater, newHeld(updater, &f));
 }
 
 bool FontEntry::makeTrueTypeFont(XPDUpdater* updater, const char* resourceNameA) {
@@ -575,11 +581,7 @@ bool FontEntry::makeTrueTypeFont(XPDUpdater* updater, const char* resourceNameA)
   int missingWidth = 500;
   XPDObj* descriptor = makeDescriptor(updater, false, nullptr, nullptr, &missingWidth);
   PdfObject encoding;
-  if (!findFormEncoding(updater, encodingName.c_str(), &encoding) ||
-      !(encoding.isRef() || encoding.isXPDObj())) {
-    encoding.release();
-    encoding.makeXPDObj(makeDifferencesEncoding(updater));
-  }
+  formOrDifferencesEncoding(updater, encodingName.c_str(), &encoding);
   CrossRefTable* xref = tableOf(updater);
   PdfObject f, widths;
   PdfDict* d = f.makeDict(xref)->getDict();
@@ -597,12 +599,7 @@ bool FontEntry::makeTrueTypeFont(XPDUpdater* updater, const char* resourceNameA)
     w->add(v.makeInt(c == 0 || u != 0 ? charWidth(u) : missingWidth));
   }
   d->set("Widths", &widths);
-  XPDObj* held = newHeld(updater, &f);
-  if (!held) return false;
-  fontObject = new PdfObject();
-  fontObject->makeXPDObj(held);
-  registerFormFont(updater, this);
-  return true;
+  return adoptFontObject(updater, newHeld(updater, &f));
 }
 
 XPDObj* FontEntry::makeDescriptor(XPDUpdater* updater, bool cid, XPDObj* cidSet, XPDObj* fontFile,
