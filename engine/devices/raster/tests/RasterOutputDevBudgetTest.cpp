@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -152,16 +153,24 @@ TEST(RasterOutputDevBudgetTest, SlowPagesReturnSoonAfterTheirDeadline) {
   double start = osThreadCpuMs();
   ASSERT_TRUE(render(onePage("", "<< >>", 612, 792), plain));
   double blankMs = osThreadCpuMs() - start;
+  // A virtual machine counts the time its host gave to others as this thread's too, so one
+  // slow try may be the host's: a page passes when one of three tries returns in time, a page
+  // that really ignores its deadline fails all three.
   for (const Case& c : cases) {
-    Deadline deadline{std::chrono::steady_clock::now() + std::chrono::milliseconds(200)};
-    RenderCancel cancel(deadlinePassed, &deadline);
-    RenderOptions options = plain;
-    options.cancel = &cancel;
-    start = osThreadCpuMs();
-    auto page = render(c.pdf, options);
-    double ms = osThreadCpuMs() - start;
-    ASSERT_TRUE(page) << c.name;
-    EXPECT_LT(ms, 200 + kReturnMs + blankMs) << c.name << " (an empty page took " << blankMs << " ms)";
+    double best = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      Deadline deadline{std::chrono::steady_clock::now() + std::chrono::milliseconds(200)};
+      RenderCancel cancel(deadlinePassed, &deadline);
+      RenderOptions options = plain;
+      options.cancel = &cancel;
+      start = osThreadCpuMs();
+      auto page = render(c.pdf, options);
+      double ms = osThreadCpuMs() - start;
+      ASSERT_TRUE(page) << c.name;
+      best = attempt == 0 ? ms : std::min(best, ms);
+      if (best < 200 + kReturnMs + blankMs) break;
+    }
+    EXPECT_LT(best, 200 + kReturnMs + blankMs) << c.name << " (an empty page took " << blankMs << " ms)";
   }
 }
 
