@@ -2,6 +2,8 @@
 // bracket and the scroll sizes.
 #include "app/QuorrelView.h"
 
+#include <optional>
+
 #include "app/AppGlobals.h"
 #include "app/QuorrelDoc.h"
 #include "app/ViewLayoutRules.h"
@@ -127,6 +129,20 @@ bool CQuorrelView::IsContinuous() { return book && kv::app::isContinuousViewMode
 void CQuorrelView::SetBook(CPDFBook* newBook) {
   book = newBook;
   const bool open = IsBookOpen();
+  // The document's own colours and fit, from its player settings.
+  std::optional<int> documentFit;
+  if (book) {
+    std::optional<uint32_t> colour;
+    if (open) {
+      int rgb[3] = {0, 0, 0};
+      const int length = book->GetPlayerSettingIntArray("Viewer.Background.Color", nullptr);
+      if (length >= 3 && book->GetPlayerSettingIntArray("Viewer.Background.Color", rgb) == 3)
+        colour = kv::app::documentBackgroundSetting({rgb[0], rgb[1], rgb[2]});
+      documentFit = kv::app::documentFitSetting(book->GetPlayerSettingInt("Viewer.Fit", 0));
+    }
+    book->SetBackgroundColor(colour ? static_cast<int>(*colour) : -1);
+    book->SetPageShadowColor(colour ? static_cast<int>(*colour) : -1);
+  }
   notifyGuard = false;
   if (stickers) {
     stickers->Clear();
@@ -146,8 +162,11 @@ void CQuorrelView::SetBook(CPDFBook* newBook) {
     int startPage = gStartPage >= 1 ? gStartPage : book->currentPage;
     gStartPage = 0;
     book->AttachView(bookView, startPage);
-    const kv::app::InitialFit fit =
-        kv::app::chooseInitialFit(book->viewMode, gInitialFitSingle, gInitialFitDouble);
+    kv::app::InitialFit fit;
+    if (documentFit)
+      fit.fitMode = *documentFit;
+    else
+      fit = kv::app::chooseInitialFit(book->viewMode, gInitialFitSingle, gInitialFitDouble);
     fitMode = fit.fitMode;
     startPage = book->currentPage;
     if (fitMode >= kv::app::kFitPage)
@@ -167,6 +186,10 @@ void CQuorrelView::SetBook(CPDFBook* newBook) {
   if (open) PostMessage(kBookNotifyMessage, kBookAttached, 0);
   firstPaintNotified = false;
   if (!open) Invalidate(TRUE);
+  // A book read from a local file is registered under its path, so that a link to that file
+  // from another window (or a second start) comes to this window. Downloads and stream opens
+  // (they name their source) read the book's own temporary copy, which nobody links to.
+  if (open && book->sourcePath.IsEmpty()) book->RegisterWindowForFile(book->GetFilePath());
 }
 
 void CQuorrelView::BeginLayoutChange() {

@@ -28,6 +28,7 @@
 #include "resources/resource.h"
 #include "services/settings/ViewerPreferences.h"
 #include "text/CViewHistoryManager.h"
+#include "app/ViewLayoutRules.h"
 #include "tests/support/PdfFixture.h"
 
 namespace {
@@ -490,6 +491,45 @@ TEST_F(MainWindow, AttachedBookOpensAtTheChosenFitAndAnswersItsQueries) {
   App().Doc()->OnFileClose();
   EXPECT_EQ(view->book, nullptr);
   EXPECT_EQ(view->GetTotalSize(), CSize(10, 10));
+}
+
+TEST_F(MainWindow, TheDocumentsPlayerSettingsChooseColoursAndFitAndTheWindowIsRegistered) {
+  struct Case {
+    const char* settings;
+    int fit;         // the view's fit mode once attached; 0: the one the program's settings give
+    int background;  // -1: the preference colour
+  } cases[] = {
+      {"/Viewer.Fit 2 /Viewer.Background.Color [10 20 30]", 2, 0x1E140A},
+      {"/Viewer.Fit 4 /Viewer.Background.Color [300 -5 51 9]", 4, 0x3300FF},  // channels kept to a byte
+      {"/Viewer.Fit 5 /Viewer.Background.Color [10 20]", 0, -1},  // neither means anything: the settings' fit
+  };
+  // The preference colours, as a book without settings shows them.
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  const int background = App().View()->book->backgroundColor;
+  const int frame = App().View()->book->frameColor;
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    const std::wstring path = TempFolder(L"player") + L"\\settings" + std::to_wstring(index++) + L".pdf";
+    const std::string pdf = makePdf({
+        std::string("<< /Type /Catalog /Pages 2 0 R /PieceInfo << /TavroPlayer << /Private << ") +
+            c.settings + " >> >> >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+    });
+    Write(path, pdf.c_str());
+    ASSERT_NE(App().OpenDocumentFile(path.c_str()), nullptr);
+    CQuorrelView* view = App().View();
+    ASSERT_TRUE(view->book && view->book->IsOpen());
+    const int fit =
+        c.fit ? c.fit
+              : kv::app::chooseInitialFit(view->book->viewMode, gInitialFitSingle, gInitialFitDouble).fitMode;
+    EXPECT_EQ(view->fitMode, fit);
+    EXPECT_EQ(view->book->backgroundColor, c.background < 0 ? background : c.background);
+    EXPECT_EQ(view->book->frameColor, c.background < 0 ? frame : c.background);
+    // A later link to this file (or a second start) finds this window.
+    EXPECT_EQ(CPDFBook::FindWindowForFile(path.c_str()), view->m_hWnd);
+  }
 }
 
 TEST_F(MainWindow, LinkDestinationsZoomSafelyAndRejectOtherPages) {
