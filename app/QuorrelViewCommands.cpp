@@ -19,6 +19,7 @@
 #include "platform/mfc/window/CFileDialog.h"
 #include "platform/mfc/window/CFrameWnd.h"
 #include "resources/resource.h"
+#include "text/CTextSelection.h"
 #include "text/CViewHistoryManager.h"
 
 namespace {
@@ -96,6 +97,12 @@ kv::app::ViewCommandState CQuorrelView::CommandState() {
     s.startAtLeft = book->startAtLeft == 1;
     s.readRightToLeft = book->readingOrderR2L == 1;
     if (s.bookOpen) {
+      s.copyAllowed = book->pdf->CanCopy();
+      if (CTextSelection* selection = book->LockTextSelection()) {
+        s.selectionHasText = selection->textLength > 0;
+        s.selectionHasQuads = selection->quads && selection->quads->length > 0;
+      }
+      book->UnlockTextSelection();
       s.canGoPrev = book->CanGoPrevPage();
       s.canGoNext = book->CanGoNextPage();
       s.canGoFirst = book->CanGoFirstPage();
@@ -419,6 +426,27 @@ void CQuorrelView::SelectAll() {
       return;
     }
   SelectTool(kTextTool);
+  if (!IsBookOpen() || !m_hWnd) return;
+  // The pages shown: all of them in the continuous modes, the page in single-page mode, the
+  // spread and whatever neighbours are also in sight in two-page mode.
+  int first = book->currentPage, last = book->currentPage;
+  if (kv::app::isContinuousViewMode(book->viewMode)) {
+    first = 1;
+    last = book->pageCount;
+  } else if (book->viewMode == kViewModeTwoPages) {
+    book->GetSpreadPages(&first, &last);
+    while (first > 1 && book->IsPageVisible(first - 1)) --first;
+    while (last < book->pageCount && book->IsPageVisible(last + 1)) ++last;
+  }
+  if (first < 1 || last < first) return;
+  // One page is asked for its text directly; a range of pages gathers the text of each page
+  // (the book's mode means the one or the other), so that Copy has text in both cases.
+  const int mode = first == last ? 0 : 1;
+  HDC dc = ::GetDC(m_hWnd);
+  book->DrawTextSelection(dc);
+  book->SelectText(BookTextPosition{first, 0, 0}, BookTextPosition{last, kPageEnd, kPageEnd}, mode);
+  book->DrawTextSelection(dc);
+  ::ReleaseDC(m_hWnd, dc);
 }
 
 void CQuorrelView::CopySelection() {
@@ -429,6 +457,7 @@ void CQuorrelView::CopySelection() {
       layer->CopySelection();
       return;
     }
+  if (IsBookOpen() && book->pdf->CanCopy()) book->CopySelectedText();
 }
 
 void CQuorrelView::SaveCopy() {

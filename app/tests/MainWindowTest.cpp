@@ -532,6 +532,66 @@ TEST_F(MainWindow, TheDocumentsPlayerSettingsChooseColoursAndFitAndTheWindowIsRe
   }
 }
 
+std::wstring ClipboardText() {
+  std::wstring text;
+  if (!::OpenClipboard(nullptr)) return L"<no clipboard>";
+  if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+    if (const wchar_t* chars = static_cast<const wchar_t*>(::GlobalLock(data))) {
+      text = chars;
+      ::GlobalUnlock(data);
+    }
+  }
+  ::CloseClipboard();
+  return text;
+}
+
+TEST_F(MainWindow, SelectAllAndCopyTakeTheTextOfThePagesShown) {
+  // Three pages, each naming itself in Helvetica.
+  auto page = [](int n) {
+    return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 6 0 R >> >> "
+           "/Contents " +
+           std::to_string(6 + n) + " 0 R >>";
+  };
+  auto content = [](int n) {
+    const std::string text = "BT /F1 20 Tf 30 100 Td (Page number " + std::to_string(n) + ") Tj ET";
+    return "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream";
+  };
+  const std::wstring path = TempFolder(L"select") + L"\\three.pdf";
+  Write(path, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+                       page(1), page(2), page(3), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                       content(1), content(2), content(3)})
+                  .c_str());
+  ASSERT_NE(App().OpenDocumentFile(path.c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  ASSERT_TRUE(view->book && view->book->IsOpen());
+  CFrameWnd* frame = App().Frame();
+
+  struct Case {
+    UINT layoutCommand;
+    int viewMode;
+    int page;  // the page shown
+    const wchar_t* text;
+  } cases[] = {
+      {32803, kViewModeSingle, 2, L"Page number 2"},
+      {32859, kViewModeOneColumn, 1, L"Page number 1\r\n\r\nPage number 2\r\n\r\nPage number 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.viewMode);
+    view->SendMessage(WM_COMMAND, c.layoutCommand, 0);
+    ASSERT_EQ(view->book->viewMode, c.viewMode);
+    view->book->GoToPage(c.page, 0);
+    HostApp::Pump();
+    view->SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL, 0);
+    EXPECT_EQ(view->toolCommandId, 32840);  // the text tool
+    EXPECT_EQ(EnabledOf(frame, ID_EDIT_COPY), 1);
+    view->SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
+    EXPECT_EQ(ClipboardText(), c.text);
+  }
+  // Nothing selected: Copy is off.
+  view->book->ClearTextSelection();
+  EXPECT_EQ(EnabledOf(frame, ID_EDIT_COPY), 0);
+}
+
 TEST_F(MainWindow, LinkDestinationsZoomSafelyAndRejectOtherPages) {
   ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
   CQuorrelView* view = App().View();
