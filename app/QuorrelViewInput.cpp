@@ -9,6 +9,7 @@
 #include "app/QuorrelView.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
+#include "book/layout/PageTurnLoop.h"
 #include "layers/CLayerBase.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CFrameWnd.h"
@@ -179,11 +180,18 @@ void CQuorrelView::ShowToolMenu(CPoint screenPoint) {
 }
 
 BOOL CQuorrelView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
-  if (nHitTest == HTCLIENT && cursor) {
-    ::SetCursor(cursor);
-    return TRUE;
+  if (nHitTest != HTCLIENT) return CScrollView::OnSetCursor(pWnd, nHitTest, message);
+  if (pWnd != this) return FALSE;
+  HCURSOR shape = tool ? tool->GetCursor() : nullptr;
+  // Without a tool the book's hover cursor (turn handles, links, annotations) comes first.
+  if (!tool && book && book->pageCursor) {
+    const int id = book->pageCursor;
+    shape = id == pageCursorAnnotation ? ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id))
+                                       : ::LoadCursorW(nullptr, MAKEINTRESOURCEW(id));
   }
-  return CScrollView::OnSetCursor(pWnd, nHitTest, message);
+  if (!shape) shape = cursor;
+  if (shape) ::SetCursor(shape);
+  return FALSE;
 }
 
 void CQuorrelView::OnTimer(UINT_PTR nIDEvent) {

@@ -30,6 +30,8 @@ public:
   virtual void SetFlags(int flags) = 0;
   virtual void SetContents(LPCWSTR text) = 0;
   virtual void SetTalkId(LPCWSTR id) = 0;
+  // The layer-toggling settings the annotation was made with: 0 none, 1 enabled, 2 disabled.
+  virtual int GetToggleLayerState() { return 0; }
 };
 
 class CTalk;

@@ -9,6 +9,7 @@
 #include "book/engine/CMyPDF.h"
 #include "book/layout/PageTurnLoop.h"
 #include "book/pageturn/CPageTurnTool.h"
+#include "engine/document/links/PdfLink.h"
 #include "services/settings/ViewerPreferences.h"
 
 namespace {
@@ -216,9 +217,18 @@ int CPDFBook::OnPageTurnMouseMove(CPDFBookView* hostView, int x, int y) {
   if (viewMode <= 2 && renderable && pageTurnMode &&
       (PtInRect(&prevHandleRect, p) || PtInRect(&nextHandleRect, p)))
     return 1;
-  // Links, user tags and viewer annotations under the pointer are found by their own lookups;
-  // over none of them the pointer is the default one.
-  PageCursor cursor = ChoosePageCursor(PointerTarget());
+  // Links and viewer annotations under the pointer, in client pixels; over none of them the
+  // pointer is the default one.
+  PointerTarget target;
+  const int cx = x - (view ? view->GetScrollX() : 0), cy = y - (view ? view->GetScrollY() : 0);
+  if (PdfLink* link = FindLinkAtViewPoint(cx, cy)) target.linkWithAction = link->getAction() != nullptr;
+  if (!target.linkWithAction) {
+    if (CTavroAnnotation* annotation = FindAnnotationAt(cx, cy)) {
+      target.annotation = true;
+      target.toggleLayer = annotation->GetToggleLayerState();
+    }
+  }
+  PageCursor cursor = ChoosePageCursor(target);
   pageCursor = cursor == pageCursorHand ? (int)(ULONG_PTR)IDC_HAND : (int)cursor;
   return 1;
 }

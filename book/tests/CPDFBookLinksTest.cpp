@@ -298,3 +298,60 @@ TEST_F(BookLinks, AWebAddressGetsALinkUnlessALinkCoversEightyPercentOfIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Viewer annotations in three columns of the page, by client x: no layer-toggling settings,
+// enabled ones and disabled ones.
+class ToggleAnnotation : public CTavroAnnotation {
+public:
+  explicit ToggleAnnotation(int state) : state(state) {}
+  int GetPage() override { return 1; }
+  int GetObjNum() override { return 0; }
+  int GetFlags() override { return 0; }
+  void SetFlags(int) override {}
+  void SetContents(LPCWSTR) override {}
+  void SetTalkId(LPCWSTR) override {}
+  int GetToggleLayerState() override { return state; }
+  int state;
+};
+
+class ColumnManager : public HitManager {
+public:
+  explicit ColumnManager(CPDFBook* book) : book(book) {}
+  CTavroAnnotation* HitTest(CPDFBook*, int page, int x, int y) override {
+    for (int i = 0; i < 3; ++i) {
+      POINT from = book->PageToViewPoint(page, 100 + 150 * i, 500), to = book->PageToViewPoint(page, 200 + 150 * i, 400);
+      if (x >= from.x && x < to.x && y >= from.y && y < to.y) return &annotations[i];
+    }
+    return nullptr;
+  }
+  CPDFBook* book;
+  ToggleAnnotation annotations[3] = {ToggleAnnotation(0), ToggleAnnotation(1), ToggleAnnotation(2)};
+};
+
+TEST_F(BookLinks, ThePointerIsAHandOverALinkWithAnActionAndFollowsTheAnnotationsSettings) {
+  open(1, {"5 0 R 6 0 R"},
+       {linkAnnot("100 100 200 200"), "<< /Type /Annot /Subtype /Link /Rect [300 100 400 200] /Border [0 0 0] >>"});
+  book->annotManager = new ColumnManager(book);
+  const int hand = (int)(ULONG_PTR)IDC_HAND;
+  struct Case {
+    float x, y;
+    int cursor;
+  } cases[] = {
+      {150, 150, hand},  // a link that does something
+      {350, 150, 0},     // a link without an action
+      {150, 450, 215},   // an annotation without layer-toggling settings
+      {300, 450, hand},  // one whose settings are enabled
+      {450, 450, 0},     // one whose settings are disabled
+      {550, 700, 0},     // nothing
+  };
+  for (const Case& c : cases) {
+    POINT p = client(1, c.x, c.y);
+    book->pageCursor = -1;
+    EXPECT_EQ(book->OnPageTurnMouseMove(book->view, p.x + book->view->GetScrollX(), p.y + book->view->GetScrollY()), 1);
+    EXPECT_EQ(book->pageCursor, c.cursor) << c.x << "," << c.y;
+  }
+}
+
+}  // namespace
