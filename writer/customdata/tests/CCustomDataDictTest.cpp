@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
+#include "tests/support/CorpusManifest.h"
+#include "tests/support/RunCommand.h"
 #include "tests/support/TestTempDir.h"
 
 namespace {
@@ -130,4 +133,48 @@ TEST(CCustomDataDict, AWidePathWithKoreanLettersLoads) {
   ASSERT_NE(dict.Lookup("Talk"), nullptr);
   EXPECT_EQ(dict.Lookup("Talk")->length, 8);
   EXPECT_EQ(dict.LoadFromFile((wideFolder + L"/\ucc45.pdf").c_str()), 0);
+}
+
+// Real files with blocks put before their last "startxref" by the script: the blocks load with
+// their names, offsets and lengths, and the files still pass the peer's check.
+TEST(CCustomDataDict, BlocksAddedToCorpusFilesLoadCorpus) {
+  if (!haveTool("qpdf")) GTEST_SKIP() << "qpdf missing";
+  const std::vector<CorpusEntry> entries = readCorpusManifest();
+  if (entries.empty()) GTEST_SKIP() << "no corpus";
+  const std::string script = std::string(kaviroTestSourceDir()) + "/writer/customdata/tests/append_data_directory.py";
+  TestTempDir dir;
+  int checked = 0;
+  // Every fifteenth file, so that small and large ones, updated and linearized ones, come in.
+  for (size_t k = 0; k < entries.size(); k += 15) {
+    const CorpusEntry& entry = entries[k];
+    SCOPED_TRACE(entry.file);
+    const std::string source = corpusDir() + "/" + entry.file;
+    std::string report;
+    if (runCommandStatus("qpdf --check " + shellQuote(source) + " >/dev/null 2>&1") != 0) continue;
+    const std::string target = dir.path("with-data.pdf");
+    std::string listed;
+    ASSERT_TRUE(runCommand("/usr/bin/python3 " + shellQuote(script) + " " + shellQuote(source) + " " +
+                               shellQuote(target) + " Talk=700 ColoredBookmark=" + std::to_string(1000 + k * 10) +
+                               " Empty=0",
+                           &listed));
+    CCustomDataDict dict;
+    ASSERT_EQ(dict.LoadFromFile(target.c_str()), 1);
+    std::istringstream lines(listed);
+    std::string name;
+    long long offset, length, total = 0;
+    const std::string bytes = readWholeFile(target);
+    while (lines >> name >> offset >> length) {
+      const CCustomData* block = dict.Lookup(name);
+      ASSERT_NE(block, nullptr) << name;
+      EXPECT_EQ(block->offset, offset);
+      EXPECT_EQ(block->length, length);
+      EXPECT_EQ(std::string(block->data.begin(), block->data.end()), bytes.substr(offset, length));
+      total += length;
+    }
+    EXPECT_EQ(dict.blocks.size(), 3u);
+    EXPECT_EQ(dict.totalSize, total);
+    EXPECT_EQ(runCommandStatus("qpdf --check " + shellQuote(target) + " 2>&1", &report), 0) << report;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
 }
