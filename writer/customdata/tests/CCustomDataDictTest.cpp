@@ -136,21 +136,21 @@ TEST(CCustomDataDict, AWidePathWithKoreanLettersLoads) {
 }
 
 // Real files with blocks put before their last "startxref" by the script: the blocks load with
-// their names, offsets and lengths, and the files still pass the peer's check.
+// their names, offsets and lengths, and the peer's check finds nothing new in them.
 TEST(CCustomDataDict, BlocksAddedToCorpusFilesLoadCorpus) {
   if (!haveTool("qpdf")) GTEST_SKIP() << "qpdf missing";
   const std::vector<CorpusEntry> entries = readCorpusManifest();
   if (entries.empty()) GTEST_SKIP() << "no corpus";
   const std::string script = std::string(kaviroTestSourceDir()) + "/writer/customdata/tests/append_data_directory.py";
   TestTempDir dir;
-  int checked = 0;
+  int checked = 0, passed = 0;
   // Every fifteenth file, so that small and large ones, updated and linearized ones, come in.
   for (size_t k = 0; k < entries.size(); k += 15) {
     const CorpusEntry& entry = entries[k];
     SCOPED_TRACE(entry.file);
     const std::string source = corpusDir() + "/" + entry.file;
     std::string report;
-    if (runCommandStatus("qpdf --check " + shellQuote(source) + " >/dev/null 2>&1") != 0) continue;
+    const int before = runCommandStatus("qpdf --check " + shellQuote(source) + " >/dev/null 2>&1");
     const std::string target = dir.path("with-data.pdf");
     std::string listed;
     ASSERT_TRUE(runCommand("/usr/bin/python3 " + shellQuote(script) + " " + shellQuote(source) + " " +
@@ -173,8 +173,13 @@ TEST(CCustomDataDict, BlocksAddedToCorpusFilesLoadCorpus) {
     }
     EXPECT_EQ(dict.blocks.size(), 3u);
     EXPECT_EQ(dict.totalSize, total);
-    EXPECT_EQ(runCommandStatus("qpdf --check " + shellQuote(target) + " 2>&1", &report), 0) << report;
+    // The peer's verdict is no worse than before: a pass stays a pass. (A linearized file is no
+    // longer one with data after its first section, so its warnings on the hints go.)
+    const int after = runCommandStatus("qpdf --check " + shellQuote(target) + " 2>&1", &report);
+    EXPECT_TRUE(after == 0 || after == before) << before << " then " << after << "\n" << report;
+    passed += before == 0;
     ++checked;
   }
   EXPECT_GT(checked, 0);
+  EXPECT_GT(passed, 0);
 }
