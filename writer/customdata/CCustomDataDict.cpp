@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/base/ByteString.h"
 #include "engine/core/base/EngineFiles.h"
 
 namespace {
@@ -78,6 +79,14 @@ void CCustomDataDict::RemoveAll() {
   totalSize = 0;
 }
 
+int CCustomDataDict::LoadFromFile(const wchar_t* path) {
+  if (!path) return 0;
+  ByteString* utf8 = wideToUtf8(path);
+  const int result = LoadFromFile(utf8->data);
+  delete utf8;
+  return result;
+}
+
 int CCustomDataDict::LoadFromFile(const char* path) {
   FILE* f = path ? openFileUtf8(path, "rb") : nullptr;
   if (!f) return 0;
@@ -108,10 +117,13 @@ int CCustomDataDict::LoadFromFile(const char* path) {
   size_t at = begin;
   while (at < end + strlen(kEnd)) {
     size_t stop = at;
-    while (stop < tail.size() && stop - at < kMaxLine && tail[stop] != '\r' && tail[stop] != '\n') ++stop;
+    while (stop < tail.size() && tail[stop] != '\r' && tail[stop] != '\n') ++stop;
     const std::string line = tail.substr(at, stop - at);
     at = stop;
     while (at < tail.size() && (tail[at] == '\r' || tail[at] == '\n')) ++at;
+    // A line longer than any the viewer writes is passed over whole: a cut one could give a
+    // wrong name, or its rest could read as an entry of its own.
+    if (line.size() > kMaxLine) continue;
     if (line.compare(0, strlen(kEnd), kEnd) == 0) break;
     if (line.size() < 3 || line[0] != '%' || line[1] != '%') continue;
     const size_t colon = line.find(':', 2);

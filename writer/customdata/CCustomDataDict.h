@@ -37,6 +37,8 @@ public:
   // Reads the directory of the file (UTF-8 path) and loads the blocks it lists. 1 after
   // reading, also when there is no directory; 0 when the file cannot be opened.
   int LoadFromFile(const char* path);
+  // The same for a wide path (UTF-16 units), as the book has its file names.
+  int LoadFromFile(const wchar_t* path);
   // The block of that name, or null.
   const CCustomData* Lookup(const std::string& name) const;
   // Takes block over, replacing (and deleting) one of the same name.

@@ -100,14 +100,9 @@ int AddDataStore::commitWrite(CEncoder* chain) {
       result = 1;
     }
     value.release();
-  } else if (!raw.isNull() && !raw.isNone()) {
-    if (raw.isRef()) writer->removeObject(&raw);
-    XPDObj* root = writer->getObject(xref->rootNum, xref->rootGen);
-    if (root && root->value && root->value->isDict()) {
-      root->value->getDict()->remove("AddData");
-      result = 1;
-    }
   }
+  // A chain that failed leaves the catalog as it was: the existing entry holds the book's
+  // form data, which a failed write must not lose.
   raw.release();
   return result;
 }

@@ -19,8 +19,8 @@ struct AddDataStore {
   void reset();
   // An opened chain to write the new contents into, or null.
   CEncoder* beginWrite();
-  // Finishes the chain and stores its stream as the catalog's "AddData" (a failed chain
-  // removes the entry); 1 when the catalog changed.
+  // Finishes the chain and stores its stream as the catalog's "AddData"; 1 when stored. A
+  // failed chain answers 0 and keeps the existing entry.
   int commitWrite(CEncoder* chain);
   // A new temporary stream of the plain contents at position 0, or null (none, or it does
   // not decode); the caller deletes it.

@@ -18,6 +18,7 @@
 #include "engine/document/PdfDocument.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/TestTempDir.h"
+#include "writer/fullsave/tests/FileSizeLimit.h"
 #include "writer/fullsave/XTavroWriter.h"
 #include "writer/update/tests/UpdateTestSupport.h"
 
@@ -31,23 +32,6 @@ std::string largePage() {
   f.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>");
   f.stream(4, "", std::string(200000, 'x'));
   return f.finishClassic("/Root 1 0 R");
-}
-
-// The exit status of body run in a child process whose files may not grow past 64 KiB; -1
-// when the child did not end normally.
-int underFileSizeLimit(const std::function<int()>& body) {
-  pid_t child = fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails instead of ending the process
-    struct rlimit limit = {65536, 65536};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    createRefCountLock();
-    _exit(body());
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace

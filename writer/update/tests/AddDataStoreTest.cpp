@@ -8,10 +8,14 @@
 #include <string>
 
 #include "engine/core/cache/CachedBlockStream.h"
+#include "engine/core/base/XBuffer.h"
+#include "engine/core/crypto/QzEncLib.h"
 #include "engine/core/objects/PdfDict.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TestTempDir.h"
 #include "writer/encoders/CEncoder.h"
+#include "writer/encoders/CXBufferWriter.h"
+#include "writer/security/CAESEncrypter.h"
 #include "writer/update/tests/UpdateTestSupport.h"
 
 namespace {
@@ -48,6 +52,32 @@ std::string Contents(size_t size) {
   std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Form>";
   while (text.size() + 7 < size) text += "<f v=\"" + std::to_string(text.size() % 10) + "\"/>";
   return text + "</Form>";
+}
+
+// The object number of the catalog's AddData entry when it is a reference, else 0.
+int AddDataRef(EditSession& s) {
+  PdfObject catalog = s.fetch(s.table()->rootNum, s.table()->rootGen);
+  PdfObject raw;
+  catalog.getDict()->lookupRaw("AddData", &raw);
+  const int num = raw.isRef() ? raw.getRefNum() : 0;
+  raw.release();
+  catalog.release();
+  return num;
+}
+
+// Base64 of content enciphered as the stream's data is, under the key of did.
+std::string EncipheredBase64(const std::string& content, const char* did) {
+  uint8_t key[16];
+  QzEncDeriveKey(did, 32, key);
+  XBuffer buffer(64, 64);
+  CAESEncrypter chain(new CXBufferWriter(&buffer), 0, key, 16, nullptr);
+  chain.open();
+  chain.write(content.data(), static_cast<int>(content.size()));
+  chain.close();
+  char* text = QzEncBase64Encode(buffer.data, buffer.length);
+  std::string out(text);
+  free(text);
+  return out;
 }
 
 }  // namespace
@@ -143,4 +173,105 @@ TEST(AddDataStore, NothingIsWrittenWithoutADocumentOrAnUpdater) {
   EXPECT_EQ(store.beginWrite(), nullptr);
   EXPECT_EQ(store.openRead(), nullptr);
   EXPECT_EQ(store.commitWrite(nullptr), 0);
+}
+
+TEST(AddDataStore, TheSameContentTwiceGivesNewBytesThatBothReadBack) {
+  TestTempDir dir;
+  std::string raw[2];
+  for (std::string& bytes : raw) {
+    const std::string path = dir.path("same.pdf");
+    writeWholeFile(path, pageWithContent("", {"null"}, "/Contents 4 0 R", "/AddData 5 0 R"));
+    {
+      EditSession s(path);
+      ASSERT_EQ(Write(s, "same content"), 1);
+      ASSERT_EQ(s.updater->saveUpdateInfo(nullptr, 1), 1);
+    }
+    EditSession reopened(path);
+    EXPECT_EQ(Read(reopened), "same content");
+    // The catalog's reference is kept; the referenced object holds the new stream.
+    EXPECT_EQ(AddDataRef(reopened), 5);
+    PdfObject data = reopened.fetch(5);
+    ASSERT_TRUE(data.isStream());
+    bytes = decoded(data.getStream());
+    data.release();
+  }
+  EXPECT_NE(raw[0], raw[1]);
+}
+
+TEST(AddDataStore, PeersSeeTheFilterAndTheCipher) {
+  if (!haveTool("qpdf") || !haveTool("zlib-flate") || !haveTool("openssl")) GTEST_SKIP() << "peer tools missing";
+  TestTempDir dir;
+  for (size_t size : {size_t(5), size_t(32), size_t(50000)}) {
+    SCOPED_TRACE(size);
+    const std::string path = dir.path("peer.pdf");
+    writeWholeFile(path, pageWithContent("0 0 1 rg 10 10 20 20 re f"));
+    const std::string content = Contents(size);
+    {
+      EditSession s(path);
+      ASSERT_EQ(Write(s, content), 1);
+      ASSERT_EQ(s.updater->saveUpdateInfo(nullptr, 1), 1);
+    }
+    std::string report;
+    EXPECT_EQ(runCommandStatus("qpdf --check " + shellQuote(path) + " 2>&1", &report), 0) << report;
+    std::string shown;
+    EditSession reopened(path);
+    const int num = AddDataRef(reopened);
+    ASSERT_GT(num, 0);
+    ASSERT_TRUE(runCommand("qpdf --show-object=" + std::to_string(num) + " " + shellQuote(path), &shown));
+    EXPECT_NE(shown.find("/FILTER /BRNX_DATA"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("/Filter /FlateDecode"), std::string::npos) << shown;
+    const size_t at = shown.find("/DID (");
+    ASSERT_NE(at, std::string::npos) << shown;
+    const std::string did = shown.substr(at + 6, 32);
+    uint8_t key[16];
+    QzEncDeriveKey(did.c_str(), 32, key);
+    char* hex = QzEncHexEncode(key, 16);
+    const std::string keyHex(hex);
+    free(hex);
+    const std::string raw = dir.path("raw.bin");
+    ASSERT_TRUE(runCommand("qpdf --show-object=" + std::to_string(num) + " --raw-stream-data " + shellQuote(path) +
+                           " > " + shellQuote(raw)));
+    std::string blocks;
+    ASSERT_TRUE(runCommand("zlib-flate -uncompress < " + shellQuote(raw), &blocks));
+    EXPECT_EQ(blocks.size() % 16, 0u);
+    // Content of whole blocks gets a whole block of padding.
+    EXPECT_EQ(blocks.size(), (content.size() / 16 + 1) * 16);
+    std::string plain;
+    ASSERT_TRUE(runCommand("zlib-flate -uncompress < " + shellQuote(raw) + " | openssl enc -d -aes-128-ecb -K " +
+                               keyHex,
+                           &plain));
+    EXPECT_EQ(plain, content);
+  }
+}
+
+TEST(AddDataStore, AFailedWriteKeepsTheStoredContents) {
+  TestTempDir dir;
+  const std::string path = dir.path("kept.pdf");
+  writeWholeFile(path, pageWithContent("", {"null"}, "/Contents 4 0 R", "/AddData 5 0 R"));
+  EditSession s(path);
+  ASSERT_EQ(Write(s, "form data"), 1);
+  AddDataStore store = StoreOf(s);
+  CEncoder* chain = store.beginWrite();
+  ASSERT_NE(chain, nullptr);
+  chain->write("partial", 7);
+  chain->error = 10;  // as a write to a full disk leaves it
+  EXPECT_EQ(store.commitWrite(chain), 0);
+  EXPECT_EQ(Read(s), "form data");
+  ASSERT_EQ(s.updater->saveUpdateInfo(nullptr, 1), 1);
+  EditSession reopened(path);
+  EXPECT_EQ(Read(reopened), "form data");
+  EXPECT_EQ(AddDataRef(reopened), 5);
+}
+
+TEST(AddDataStore, TheDictionaryFormWithAnIdentifierReads) {
+  TestTempDir dir;
+  const char* did = "0123456789ABCDEF0123456789ABCDEF";
+  for (const std::string& content : {std::string("hello"), std::string(32, 'x')}) {
+    SCOPED_TRACE(content);
+    const std::string path = dir.path("dict.pdf");
+    const std::string object = "<< /DATA (" + EncipheredBase64(content, did) + ") /DID (" + did + ") /Filter /BRNX_DATA >>";
+    writeWholeFile(path, pageWithContent("", {object}, "/Contents 4 0 R", "/AddData 5 0 R"));
+    EditSession s(path);
+    EXPECT_EQ(Read(s), content);
+  }
 }
