@@ -143,8 +143,10 @@ void FontEmbedder::emitRun(FontEntry* e, XBuffer* out, const int* codes, int cou
   out->printf("1.0 0.0 0.0 1.0 %.4f %.4f Tm\n", x, y);
   if (renderMode > 0) out->printf("%.2f w %d Tr\n", lineWidth, renderMode);
   bool twoByte = e && e->isTwoByte();
+  // A glyph without advance (a combining mark) is placed by its own move; characters written
+  // as no code (spaces, line ends, what the font cannot show) do not count.
   bool single = false;
-  for (int i = 0; i < count; ++i) single = single || advances[i] == 0;
+  for (int i = 0; i < count; ++i) single = single || (advances[i] == 0 && codes[i] != 0);
   double p = x, s = x;
   bool first = true;
   for (int i = 0; i < count;) {

@@ -56,8 +56,15 @@ struct Helvetica {
 };
 
 const Box box100x20 = {0, 0, 100, 20};
-const std::string head = "q\n0.000 0.000 100.000 20.000 re\nW n\nBT\n100 Tz\n/Helv 12.00 Tf\n";
+const Box box30x40 = {0, 0, 30, 40};
+const Box box30x20 = {0, 0, 30, 20};
 const std::string tail = "ET\nQ\n";
+
+std::string head(Box b, int flags = 0) {
+  char clip[128];
+  snprintf(clip, sizeof clip, "%.3f %.3f %.3f %.3f re\nW n\n", b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+  return std::string("q\n") + (flags & TextNoClip ? "" : clip) + "BT\n100 Tz\n/Helv 12.00 Tf\n";
+}
 
 TEST(DrawText, HelveticaABInTheBoxGivesItsTenLines) {
   Helvetica h;
@@ -116,12 +123,176 @@ TEST(DrawText, LayoutCasesWriteTheirOperators) {
        "1.0 0.0 0.0 1.0 0.0000 11.4000 Tm\n<41>Tj\n11.30 0.00 Td <42>Tj\n"},
       {"tab becomes a space", u"A\tB", single, 12, box100x20, 0,
        "1.0 0.0 0.0 1.0 0.0000 11.4000 Tm\n<41>Tj\n11.30 0.00 Td <42>Tj\n"},
+      // A mark no entry shows is written as nothing and keeps its (zero) advance.
+      {"unshown mark", u"A\u0301B", single, 12, box100x20, 0,
+       "1.0 0.0 0.0 1.0 0.0000 11.4000 Tm\n<41>Tj\n8.00 0.00 Td <42>Tj\n"},
+      {"no clip", u"AB", single | TextNoClip, 12, box100x20, 0, "1.0 0.0 0.0 1.0 0.0000 11.4000 Tm\n<4142>Tj\n"},
+      // 300 tenths wide: "AB CD EF" wraps after each pair, one line step (133) apart.
+      {"wrapped", u"AB CD EF", 0, 12, box30x40, 0,
+       "1.0 0.0 0.0 1.0 0.0000 31.4000 Tm\n<4142>Tj\n1.0 0.0 0.0 1.0 0.0000 18.1000 Tm\n<4344>Tj\n"
+       "1.0 0.0 0.0 1.0 0.0000 4.8000 Tm\n<4546>Tj\n"},
+      {"line feed and carriage return", u"AB\r\nC", 0, 12, box30x40, 0,
+       "1.0 0.0 0.0 1.0 0.0000 31.4000 Tm\n<4142>Tj\n1.0 0.0 0.0 1.0 0.0000 18.1000 Tm\n<43>Tj\n"},
+      {"no leading space after a wrap", u"AB  CD", 0, 12, box30x40, 0,
+       "1.0 0.0 0.0 1.0 0.0000 31.4000 Tm\n<4142>Tj\n1.0 0.0 0.0 1.0 0.0000 18.1000 Tm\n<4344>Tj\n"},
+      {"wrapped right", u"AB CD", TextAlignRight, 12, box30x40, 0,
+       "1.0 0.0 0.0 1.0 14.0000 31.4000 Tm\n<4142>Tj\n1.0 0.0 0.0 1.0 12.8000 18.1000 Tm\n<4344>Tj\n"},
+      // The wrapped line "A B" (193 tenths) spreads 107 spare tenths over its space; the last
+      // line is not widened.
+      {"justified", u"A B CD", TextJustify, 12, box30x40, 0,
+       "1.0 0.0 0.0 1.0 0.0000 31.4000 Tm\n<41>Tj\n22.00 0.00 Td <42>Tj\n"
+       "1.0 0.0 0.0 1.0 0.0000 18.1000 Tm\n<4344>Tj\n"},
+      {"justify yields to alignment", u"A B CD", TextJustify | TextAlignCenter, 12, box30x40, 0,
+       "1.0 0.0 0.0 1.0 5.3000 31.4000 Tm\n<41>Tj\n11.30 0.00 Td <42>Tj\n"
+       "1.0 0.0 0.0 1.0 6.4000 18.1000 Tm\n<4344>Tj\n"},
+      // Two Latin letters never break: without a break opportunity the line is cut where it
+      // overflows, or at any character when asked.
+      {"no opportunity", u"ABCD", 0, 12, box30x40, 0,
+       "1.0 0.0 0.0 1.0 0.0000 31.4000 Tm\n<414243>Tj\n1.0 0.0 0.0 1.0 0.0000 18.1000 Tm\n<44>Tj\n"},
+      {"no break before a comma", u"A B,C", 0, 12, {0, 0, 20, 40}, 0,
+       "1.0 0.0 0.0 1.0 0.0000 31.4000 Tm\n<41>Tj\n1.0 0.0 0.0 1.0 0.0000 18.1000 Tm\n<422C43>Tj\n"},
+      // The third line would start below the 200 tenths of the box.
+      {"cut at the bottom", u"AB CD EF", 0, 12, box30x20, 0,
+       "1.0 0.0 0.0 1.0 0.0000 11.4000 Tm\n<4142>Tj\n1.0 0.0 0.0 1.0 0.0000 -1.9000 Tm\n<4344>Tj\n"},
+      {"overflow allowed", u"AB CD EF", TextAllowOverflow, 12, box30x20, 0,
+       "1.0 0.0 0.0 1.0 0.0000 11.4000 Tm\n<4142>Tj\n1.0 0.0 0.0 1.0 0.0000 -1.9000 Tm\n<4344>Tj\n"
+       "1.0 0.0 0.0 1.0 0.0000 -15.2000 Tm\n<4546>Tj\n"},
   };
   for (const LayoutCase& c : cases) {
     Helvetica h;
     Drawn d = h.draw(c.text, c.flags, c.size, c.box, c.cells);
-    EXPECT_EQ(d.ops, head + c.body + tail) << c.name;
+    EXPECT_EQ(d.ops, head(c.box, c.flags) + c.body + tail) << c.name;
   }
+}
+
+TEST(DrawText, MeasuresWidthHeightAndSize) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    int flags;
+    double size;
+    Box box;
+    bool write;
+    double width, height, fontSize;  // -1: not stored
+  };
+  const double none = -1;
+  const std::vector<Case> cases = {
+      // The trailing space is not written but measured: 80 + 33 tenths.
+      {"trailing space", u"A ", TextSingleLine, 12, box100x20, true, 11.3, 11.1, 12},
+      {"measuring only", u"A ", TextSingleLine, 12, box100x20, false, 11.3, 11.1, 12},
+      // Three lines: (LH + 2 x 133) / 10 with LH = 111.
+      {"three lines", u"AB CD EF", 0, 12, box30x40, true, 17.2, 37.7, 12},
+      {"three lines measured", u"AB CD EF", 0, 12, box30x40, false, 17.2, 37.7, 12},
+      {"cut text stores nothing", u"AB CD EF", 0, 12, box30x20, true, none, none, none},
+      {"cut also when measuring", u"AB CD EF", 0, 12, box30x20, false, none, none, none},
+      // A single line shrinks once: 120 x 500 / 800 tenths.
+      {"single line shrinks", u"ABABABABAB", TextSingleLine | TextFit, 12, {0, 0, 50, 20}, true, 50, 6.9, 7.5},
+      {"single line by width", u"ABABABABAB", TextSingleLine | TextFitWidthOnly, 12, {0, 0, 50, 5}, true, 50,
+       6.9, 7.5},
+      // Too high only: 120 x 50 / 111.
+      {"single line by height", u"AB", TextSingleLine | TextFit, 12, {0, 0, 100, 5}, true, 7.2, 4.9, 5.4},
+      {"single line never grows", u"AB", TextSingleLine | TextFit, 2, box100x20, true, 2.6, 1.8, 2},
+      // Wrapped: 120, 80, 60, 50 (line 46 < 50), 55 (line 50 = 50).
+      {"wrapped halves", u"AB", TextFit, 12, {0, 0, 100, 5}, true, 7.2, 5.0, 5.5},
+      // ... down to 40, then the lower bound halves: 30, 25, 22 (line 20 = 20).
+      {"wrapped below 4 points", u"AB", TextFit, 12, {0, 0, 100, 2}, true, 2.8, 2.0, 2.2},
+      // 20, 30, 35, 37, 38, 39: grows towards 4 points.
+      {"wrapped grows to 4 points", u"AB", TextFit, 2, box100x20, true, 5.2, 3.6, 3.9},
+  };
+  for (const Case& c : cases) {
+    Helvetica h;
+    Drawn d = h.draw(c.text, c.flags, c.size, c.box, 0, c.write);
+    EXPECT_EQ(d.answer, 1) << c.name;
+    EXPECT_NEAR(d.width, c.width, 1e-9) << c.name;
+    EXPECT_NEAR(d.height, c.height, 1e-9) << c.name;
+    EXPECT_NEAR(d.size, c.fontSize, 1e-9) << c.name;
+  }
+}
+
+TEST(DrawText, NoTextAnswersZeroAndWritesNothing) {
+  Helvetica h;
+  EXPECT_EQ(h.draw(u"", 0, 12, box100x20).answer, 0);
+  EXPECT_EQ(h.draw(u"", 0, 12, box100x20).ops, "");
+  // A length below 1 counts to the terminating 0.
+  std::vector<uint16_t> units = {'A', 'B', 0};
+  XBuffer out(64, 64);
+  DrawTextRequest rq;
+  rq.out = &out;
+  rq.text = units.data();
+  rq.length = -1;
+  rq.flags = TextSingleLine;
+  rq.x1 = 100, rq.y1 = 20;
+  h.fonts.fontSize = 12;
+  EXPECT_EQ(h.fonts.drawText(&rq), 1);
+  EXPECT_NE(std::string((const char*)out.data, (size_t)out.length).find("<4142>Tj"), std::string::npos);
+}
+
+TEST(DrawText, RenderModeWritesLineWidth) {
+  Helvetica h;
+  h.fonts.renderMode = 1;
+  h.fonts.lineWidth = 0.5;
+  EXPECT_EQ(h.draw(u"AB", TextSingleLine, 12, box100x20).ops,
+            head(box100x20) + "1.0 0.0 0.0 1.0 0.0000 11.4000 Tm\n0.50 w 1 Tr\n<4142>Tj\n" + tail);
+}
+
+// Fonts that report no ascent and no descent: the font size is the line height.
+TEST(DrawText, ZeroLineHeightTakesTheFontSize) {
+  Helvetica h;
+  StandardFontRecord flat = *findStandardFontRecord("Helvetica");
+  flat.ascent = flat.descent = 0;
+  FontEntry* e = new FontEntry(nullptr, "Helvetica", nullptr, "PDFDocEncoding", nullptr, &flat);
+  e->resourceName = "Helv";
+  delete h.fonts.entries[0];
+  h.fonts.entries[0] = e;
+  EXPECT_EQ(h.draw(u"AB", TextSingleLine, 12, box100x20).ops,
+            head(box100x20) + "1.0 0.0 0.0 1.0 0.0000 8.0000 Tm\n<4142>Tj\n" + tail);
+  for (int flags : {TextSingleLine | TextVCenter | TextFit, TextSingleLine | TextVBottom, (int)TextFit, TextFit | TextVBottom}) {
+    Drawn d = h.draw(u"AB CD EF GH", flags, 12, box30x20);
+    EXPECT_EQ(d.answer, 1);
+    EXPECT_GT(d.size, 0) << flags;
+  }
+}
+
+// Sizes, boxes and cell counts from documents: whatever they hold, the call ends with a
+// bounded, finite appearance.
+TEST(DrawText, HostileSizesBoxesAndCellsStayBounded) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> sizes = {0, -12, 1e-300, 1e300, inf, -inf, nan};
+  const std::vector<Box> boxes = {
+      {0, 0, 0, 0}, {0, 0, 100, 0}, {0, 0, 0, 20}, {100, 20, 0, 0}, {-1e300, -1e300, 1e300, 1e300},
+      {nan, nan, nan, nan}, {0, 0, inf, inf}, {0, 0, 1e-300, 1e-300}};
+  const std::vector<int> cells = {0, -1, 1, 1000000000};
+  const std::vector<int> flagSets = {TextSingleLine, TextSingleLine | TextFit, TextFit, TextFit | TextVBottom,
+                                     TextAllowOverflow | TextJustify, TextSingleLine | TextFitWidthOnly};
+  Helvetica h;
+  for (double size : sizes)
+    for (const Box& b : boxes)
+      for (int c : cells)
+        for (int flags : flagSets) {
+          Drawn d = h.draw(u"AB CD\nE\u0301F GH", flags, size, b, c);
+          ASSERT_EQ(d.answer, 1);
+          EXPECT_EQ(d.ops.find("nan"), std::string::npos) << d.ops;
+          EXPECT_EQ(d.ops.find("inf"), std::string::npos) << d.ops;
+          EXPECT_LT(d.ops.size(), 4096u);
+          EXPECT_EQ(d.ops.substr(d.ops.size() - 5), tail);
+        }
+}
+
+TEST(DrawText, BreakOpportunities) {
+  struct Case {
+    char16_t a, b;
+    bool canBreak;
+  };
+  const std::vector<Case> cases = {
+      {'A', 'B', false},    {'A', ' ', true},        {' ', 'A', true},       {'A', ',', false},
+      {'A', '.', false},    {'A', ')', false},       {'A', '(', true},       {'(', 'A', false},
+      {'"', 'A', false},    {u'한', u'국', true},    {'A', u'한', true},     {u'한', 'A', true},
+      {u'漢', u'字', true}, {u'א', u'ב', false},     {'A', u'א', true},      {u'é', u'è', false},
+      {u'한', ',', false},  {'(', u'한', false},     {'[', '{', true},       {'1', '2', false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(canBreakBetween(c.a, c.b), c.canBreak) << (unsigned)c.a << " " << (unsigned)c.b;
 }
 
 }  // namespace
