@@ -9,7 +9,9 @@
 
 int AnnotTypesetter::loadDefaultFonts() { return fonts->loadDefaultFonts(); }
 
-void AnnotTypesetter::setPreferredCollection(const char* collection) { fonts->setPreferredCollection(collection); }
+void AnnotTypesetter::setPreferredCollection(const char* collection) {
+  fonts->setPreferredCollection(collection);
+}
 
 void AnnotTypesetter::selectFont(GfxFontDict* fontDict, const char* daFontName) {
   selectedFont = fonts->selectFont(fontDict, daFontName);

@@ -55,8 +55,8 @@ enum BidiClass { bidiNeutral, bidiLeft, bidiRight };
 
 BidiClass bidiClass(unsigned c) {
   if (isRightToLeft(c) || (c >= 0x2013 && c <= 0x2015) || c == 0xF7) return bidiRight;
-  if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xFF) ||
-      c > 0xFF)
+  if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+      (c >= 0xC0 && c <= 0xFF) || c > 0xFF)
     return bidiLeft;
   return bidiNeutral;
 }
@@ -191,7 +191,8 @@ void FontEmbedder::emitLine(XBuffer* out, const uint16_t* text, int* codes, doub
       unsigned c = text[k];
       FontEntry* e = entry(fonts[k]);
       // A reversed run shows each parenthesis as its mirror image.
-      if ((c == '(' || c == ')') && mirrored[(size_t)i] && e) lineCodes[(size_t)i] = e->charCode(oppositeParenthesis(c));
+      if ((c == '(' || c == ')') && mirrored[(size_t)i] && e)
+        lineCodes[(size_t)i] = e->charCode(oppositeParenthesis(c));
     }
   } else {
     std::copy(codes + first, codes + last, lineCodes.begin());
@@ -227,10 +228,10 @@ namespace {
 struct Layout {
   std::vector<int> font;
   std::vector<int> code;
-  std::vector<int> milli;    // width in thousandths of the em
-  std::vector<int64_t> wt;   // width in tenths of a point at the current size
-  std::vector<double> adv;   // advance in points of the line being written
-  std::vector<int> counts;   // characters per entry
+  std::vector<int> milli;                       // width in thousandths of the em
+  std::vector<int64_t> wt;                      // width in tenths of a point at the current size
+  std::vector<double> adv;                      // advance in points of the line being written
+  std::vector<int> counts;                      // characters per entry
   int ascent = 0, descent = 0, lineHeight = 0;  // thousandths of the em
 };
 
@@ -269,7 +270,8 @@ int chooseFonts(FontEmbedder* fe, const uint16_t* text, int n, std::vector<int>*
       if (k == sel || !fe->admissible(e)) continue;
       if (fe->embeddingMode != 0 && isCMapEntry(e) && !isCJK(c)) continue;
       if (!e->hasGlyph(c)) continue;
-      if (preferred.empty() || e->collection == preferred || (e->collection.empty() && e->fontFilePath.empty()))
+      if (preferred.empty() || e->collection == preferred ||
+          (e->collection.empty() && e->fontFilePath.empty()))
         taken = k;
       else
         fallback = k;
@@ -318,7 +320,8 @@ int chooseFonts(FontEmbedder* fe, const uint16_t* text, int n, std::vector<int>*
       }
       int best = -1;
       for (int k = 0; k < entries; ++k)
-        if (isCMapEntry(fe->entry(k)) && count[(size_t)k] > 0 && (best < 0 || votes[(size_t)k] > votes[(size_t)best]))
+        if (isCMapEntry(fe->entry(k)) && count[(size_t)k] > 0 &&
+            (best < 0 || votes[(size_t)k] > votes[(size_t)best]))
           best = k;
       if (best >= 0) main = best;
     }
@@ -354,7 +357,8 @@ int horizontalScaling(const FontEmbedder* fe, const FontEntry* main) {
   const TT_OS2* os2 = (const TT_OS2*)FT_Get_Sfnt_Table(main->face, FT_SFNT_OS2);
   if (!os2 || os2->version == 0xFFFF) return 100;
   long upem = main->face->units_per_EM ? main->face->units_per_EM : 1000;
-  double avg = std::trunc((double)(os2->xAvgCharWidth * 1000 / upem) * bounded(fe->fontSize, maxFontSize) / 1000);
+  double avg =
+      std::trunc((double)(os2->xAvgCharWidth * 1000 / upem) * bounded(fe->fontSize, maxFontSize) / 1000);
   if (avg <= 0) return 100;
   double scaling = std::trunc(bounded(fe->targetCharWidth, maxFontSize) * 100 / avg);
   return (int)bounded(scaling, 100000);
@@ -383,8 +387,8 @@ struct Setter {
   }
 
   void emitLineAt(int first, int last, double x, double y, double size) {
-    fe->emitLine(rq->out, text, lay->code.data(), lay->adv.data(), lay->font.data(), &currentFont, first, last,
-                 rightToLeft, x, y, size);
+    fe->emitLine(rq->out, text, lay->code.data(), lay->adv.data(), lay->font.data(), &currentFont, first,
+                 last, rightToLeft, x, y, size);
   }
 
   // Single line: answers the size used (tenths) and stores the measured extent.
@@ -696,7 +700,8 @@ int FontEmbedder::drawText(DrawTextRequest* rq) {
         if (next == m) break;
         m = next;
       }
-      if (total < set.H) align = flags & TextVBottom ? set.H - total : flags & TextVCenter ? (set.H - total) / 2 : 0;
+      if (total < set.H)
+        align = flags & TextVBottom ? set.H - total : flags & TextVCenter ? (set.H - total) / 2 : 0;
     }
     // The last pass is the drawing pass also when only measuring: it cuts at the box bottom.
     Setter::Pass p = set.wrapped(m, true, align);

@@ -100,7 +100,8 @@ TEST(DrawText, LayoutCasesWriteTheirOperators) {
   const int single = TextSingleLine;
   const std::vector<LayoutCase> cases = {
       // "AB" is 160 tenths wide in a box of 1000.
-      {"right", u"AB", single | TextAlignRight, 12, box100x20, 0, "1.0 0.0 0.0 1.0 84.0000 11.4000 Tm\n<4142>Tj\n"},
+      {"right", u"AB", single | TextAlignRight, 12, box100x20, 0,
+       "1.0 0.0 0.0 1.0 84.0000 11.4000 Tm\n<4142>Tj\n"},
       {"centre", u"AB", single | TextAlignCenter, 12, box100x20, 0,
        "1.0 0.0 0.0 1.0 42.0000 11.4000 Tm\n<4142>Tj\n"},
       {"right wins over centre", u"AB", single | TextAlignRight | TextAlignCenter, 12, box100x20, 0,
@@ -117,7 +118,8 @@ TEST(DrawText, LayoutCasesWriteTheirOperators) {
        "1.0 0.0 0.0 1.0 91.7000 11.4000 Tm\n<33>Tj\n"},
       {"comb left", u"12", single, 12, box100x20, 10,
        "1.0 0.0 0.0 1.0 1.7000 11.4000 Tm\n<31>Tj\n1.0 0.0 0.0 1.0 11.7000 11.4000 Tm\n<32>Tj\n"},
-      {"trailing space not written", u"A ", single, 12, box100x20, 0, "1.0 0.0 0.0 1.0 0.0000 11.4000 Tm\n<41>Tj\n"},
+      {"trailing space not written", u"A ", single, 12, box100x20, 0,
+       "1.0 0.0 0.0 1.0 0.0000 11.4000 Tm\n<41>Tj\n"},
       // A space is a move: "A" (8.0) then a space (3.3).
       {"inner space moves", u"A B", single, 12, box100x20, 0,
        "1.0 0.0 0.0 1.0 0.0000 11.4000 Tm\n<41>Tj\n11.30 0.00 Td <42>Tj\n"},
@@ -126,7 +128,8 @@ TEST(DrawText, LayoutCasesWriteTheirOperators) {
       // A mark no entry shows is written as nothing and keeps its (zero) advance.
       {"unshown mark", u"A\u0301B", single, 12, box100x20, 0,
        "1.0 0.0 0.0 1.0 0.0000 11.4000 Tm\n<41>Tj\n8.00 0.00 Td <42>Tj\n"},
-      {"no clip", u"AB", single | TextNoClip, 12, box100x20, 0, "1.0 0.0 0.0 1.0 0.0000 11.4000 Tm\n<4142>Tj\n"},
+      {"no clip", u"AB", single | TextNoClip, 12, box100x20, 0,
+       "1.0 0.0 0.0 1.0 0.0000 11.4000 Tm\n<4142>Tj\n"},
       // 300 tenths wide: "AB CD EF" wraps after each pair, one line step (133) apart.
       {"wrapped", u"AB CD EF", 0, 12, box30x40, 0,
        "1.0 0.0 0.0 1.0 0.0000 31.4000 Tm\n<4142>Tj\n1.0 0.0 0.0 1.0 0.0000 18.1000 Tm\n<4344>Tj\n"
@@ -149,7 +152,12 @@ TEST(DrawText, LayoutCasesWriteTheirOperators) {
       // overflows, or at any character when asked.
       {"no opportunity", u"ABCD", 0, 12, box30x40, 0,
        "1.0 0.0 0.0 1.0 0.0000 31.4000 Tm\n<414243>Tj\n1.0 0.0 0.0 1.0 0.0000 18.1000 Tm\n<44>Tj\n"},
-      {"no break before a comma", u"A B,C", 0, 12, {0, 0, 20, 40}, 0,
+      {"no break before a comma",
+       u"A B,C",
+       0,
+       12,
+       {0, 0, 20, 40},
+       0,
        "1.0 0.0 0.0 1.0 0.0000 31.4000 Tm\n<41>Tj\n1.0 0.0 0.0 1.0 0.0000 18.1000 Tm\n<422C43>Tj\n"},
       // The third line would start below the 200 tenths of the box.
       {"cut at the bottom", u"AB CD EF", 0, 12, box30x20, 0,
@@ -186,9 +194,24 @@ TEST(DrawText, MeasuresWidthHeightAndSize) {
       {"cut text stores nothing", u"AB CD EF", 0, 12, box30x20, true, none, none, none},
       {"cut also when measuring", u"AB CD EF", 0, 12, box30x20, false, none, none, none},
       // A single line shrinks once: 120 x 500 / 800 tenths.
-      {"single line shrinks", u"ABABABABAB", TextSingleLine | TextFit, 12, {0, 0, 50, 20}, true, 50, 6.9, 7.5},
-      {"single line by width", u"ABABABABAB", TextSingleLine | TextFitWidthOnly, 12, {0, 0, 50, 5}, true, 50,
-       6.9, 7.5},
+      {"single line shrinks",
+       u"ABABABABAB",
+       TextSingleLine | TextFit,
+       12,
+       {0, 0, 50, 20},
+       true,
+       50,
+       6.9,
+       7.5},
+      {"single line by width",
+       u"ABABABABAB",
+       TextSingleLine | TextFitWidthOnly,
+       12,
+       {0, 0, 50, 5},
+       true,
+       50,
+       6.9,
+       7.5},
       // Too high only: 120 x 50 / 111.
       {"single line by height", u"AB", TextSingleLine | TextFit, 12, {0, 0, 100, 5}, true, 7.2, 4.9, 5.4},
       {"single line never grows", u"AB", TextSingleLine | TextFit, 2, box100x20, true, 2.6, 1.8, 2},
@@ -246,7 +269,8 @@ TEST(DrawText, ZeroLineHeightTakesTheFontSize) {
   h.fonts.entries[0] = e;
   EXPECT_EQ(h.draw(u"AB", TextSingleLine, 12, box100x20).ops,
             head(box100x20) + "1.0 0.0 0.0 1.0 0.0000 8.0000 Tm\n<4142>Tj\n" + tail);
-  for (int flags : {TextSingleLine | TextVCenter | TextFit, TextSingleLine | TextVBottom, (int)TextFit, TextFit | TextVBottom}) {
+  for (int flags : {TextSingleLine | TextVCenter | TextFit, TextSingleLine | TextVBottom, (int)TextFit,
+                    TextFit | TextVBottom}) {
     Drawn d = h.draw(u"AB CD EF GH", flags, 12, box30x20);
     EXPECT_EQ(d.answer, 1);
     EXPECT_GT(d.size, 0) << flags;
@@ -259,12 +283,18 @@ TEST(DrawText, HostileSizesBoxesAndCellsStayBounded) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const std::vector<double> sizes = {0, -12, 1e-300, 1e300, inf, -inf, nan};
-  const std::vector<Box> boxes = {
-      {0, 0, 0, 0}, {0, 0, 100, 0}, {0, 0, 0, 20}, {100, 20, 0, 0}, {-1e300, -1e300, 1e300, 1e300},
-      {nan, nan, nan, nan}, {0, 0, inf, inf}, {0, 0, 1e-300, 1e-300}};
+  const std::vector<Box> boxes = {{0, 0, 0, 0},
+                                  {0, 0, 100, 0},
+                                  {0, 0, 0, 20},
+                                  {100, 20, 0, 0},
+                                  {-1e300, -1e300, 1e300, 1e300},
+                                  {nan, nan, nan, nan},
+                                  {0, 0, inf, inf},
+                                  {0, 0, 1e-300, 1e-300}};
   const std::vector<int> cells = {0, -1, 1, 1000000000};
-  const std::vector<int> flagSets = {TextSingleLine, TextSingleLine | TextFit, TextFit, TextFit | TextVBottom,
-                                     TextAllowOverflow | TextJustify, TextSingleLine | TextFitWidthOnly};
+  const std::vector<int> flagSets = {
+      TextSingleLine,        TextSingleLine | TextFit,        TextFit,
+      TextFit | TextVBottom, TextAllowOverflow | TextJustify, TextSingleLine | TextFitWidthOnly};
   Helvetica h;
   for (double size : sizes)
     for (const Box& b : boxes)
@@ -285,11 +315,11 @@ TEST(DrawText, BreakOpportunities) {
     bool canBreak;
   };
   const std::vector<Case> cases = {
-      {'A', 'B', false},    {'A', ' ', true},        {' ', 'A', true},       {'A', ',', false},
-      {'A', '.', false},    {'A', ')', false},       {'A', '(', true},       {'(', 'A', false},
-      {'"', 'A', false},    {u'한', u'국', true},    {'A', u'한', true},     {u'한', 'A', true},
-      {u'漢', u'字', true}, {u'א', u'ב', false},     {'A', u'א', true},      {u'é', u'è', false},
-      {u'한', ',', false},  {'(', u'한', false},     {'[', '{', true},       {'1', '2', false},
+      {'A', 'B', false},    {'A', ' ', true},     {' ', 'A', true},   {'A', ',', false},
+      {'A', '.', false},    {'A', ')', false},    {'A', '(', true},   {'(', 'A', false},
+      {'"', 'A', false},    {u'한', u'국', true}, {'A', u'한', true}, {u'한', 'A', true},
+      {u'漢', u'字', true}, {u'א', u'ב', false},  {'A', u'א', true},  {u'é', u'è', false},
+      {u'한', ',', false},  {'(', u'한', false},  {'[', '{', true},   {'1', '2', false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(canBreakBetween(c.a, c.b), c.canBreak) << (unsigned)c.a << " " << (unsigned)c.b;
