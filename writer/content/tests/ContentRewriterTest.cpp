@@ -146,7 +146,7 @@ TEST(ContentRewriter, NumberRule) {
                                  {0.1, "0.1"},
                                  {NAN, "0"},
                                  {1e39, "340299999999999993642572978492905881600"},
-                                 {-inf, "-340300000000000001054916262154313367552"}};
+                                 {-inf, "-340299999999999993642572978492905881600"}};
   for (const Row& r : rows) {
     XBuffer out(16, 16);
     ContentRewriter::writeNumber(&out, r.value);
