@@ -14,7 +14,10 @@
 #include "tests/support/PdfFixture.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TestTempDir.h"
+#include "engine/content/fontfile/tables/BuiltinFontTables.h"
+#include "engine/core/base/XBuffer.h"
 #include "writer/fonts/FontEmbedder.h"
+#include "writer/fonts/tests/DrawTextCases.h"
 #include "writer/update/tests/UpdateTestSupport.h"
 
 namespace {
@@ -158,5 +161,95 @@ TEST(TypesetAppearance, FieldsAndFreeTextSaveDrawInsideAndExtract) {
     std::string text;
     ASSERT_EQ(runCommandStatus("mutool draw -q -F txt -o - " + shellQuote(out) + " 1 2>/dev/null", &text), 0);
     EXPECT_NE(withoutSpace(text).find(c.value), std::string::npos) << text;
+  }
+}
+
+// Every layout case placed as the normal appearance of an annotation: both peers draw it
+// without a word, its ink stays inside the box, and mutool extracts its first word.
+TEST(TypesetAppearance, LayoutCasesAsAppearancesDrawInBothPeers) {
+  if (!haveTool("mutool") || !haveTool("gs")) GTEST_SKIP() << "mutool or Ghostscript is missing";
+  buildStandardFontWidths();
+  TestTempDir dir;
+  for (const LayoutCase& c : layoutCases()) {
+    SCOPED_TRACE(c.name);
+    const double dx = 50, dy = 100;  // where the box lies on the page
+    PdfFixture f;
+    f.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    f.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [4 0 R] >>");
+    char annot[160];
+    snprintf(annot, sizeof annot, "<< /Type /Annot /Subtype /Square /F 4 /Rect [%g %g %g %g] >>", c.box.x0 + dx,
+             c.box.y0 + dy, c.box.x1 + dx, c.box.y1 + dy);
+    f.object(4, annot);
+    std::string path = dir.write("case.pdf", f.finishClassic("/Root 1 0 R"));
+    std::string out = dir.path("case-saved.pdf");
+    {
+      EditSession s(path);
+      FontEmbedder* fonts = s.updater->fontEmbedder;
+      FontEntry* helvetica = fonts->addStandardFont("Helvetica", "PDFDocEncoding");
+      ASSERT_NE(helvetica, nullptr);
+      fonts->selected = fonts->indexOf(helvetica);
+      fonts->fontSize = c.size;
+      PdfObject fontDict, resources, bbox, n;
+      fontDict.makeDict(s.table());
+      std::vector<uint16_t> units(c.text.begin(), c.text.end());
+      units.push_back(0);
+      XBuffer ops(256, 1024);
+      DrawTextRequest rq;
+      rq.fontResources = fontDict.getDict();
+      rq.out = &ops;
+      rq.text = units.data();
+      rq.length = (int)c.text.size();
+      rq.flags = c.flags;
+      rq.combCells = c.cells;
+      rq.x0 = c.box.x0, rq.y0 = c.box.y0, rq.x1 = c.box.x1, rq.y1 = c.box.y1;
+      ASSERT_EQ(fonts->drawText(&rq), 1);
+      ASSERT_TRUE(fontDict.getDict()->find("Helv"));
+      resources.makeDict(s.table());
+      resources.getDict()->set("Font", &fontDict);
+      PdfObject form;
+      form.makeDict(s.table());
+      form.getDict()->set("Type", n.makeName("XObject"));
+      form.getDict()->set("Subtype", n.makeName("Form"));
+      bbox.makeArray(s.table());
+      for (double v : {c.box.x0, c.box.y0, c.box.x1, c.box.y1}) bbox.getArray()->add(n.makeReal(v));
+      form.getDict()->set("BBox", &bbox);
+      form.getDict()->set("Resources", &resources);
+      PdfObject stream;
+      ASSERT_TRUE(s.updater->makeStream(form.getDict(), (const char*)ops.data, ops.length, false, &stream));
+      XPDObj* held = s.writer->newObject();
+      held->setValue(&stream);
+      PdfObject dict = s.fetch(4), ap, link;
+      ap.makeDict(s.table());
+      ap.getDict()->set("N", link.makeXPDObj(held));
+      dict.getDict()->set("AP", &ap);
+      s.writer->getObject(4, 0)->setValue(&dict);
+      ASSERT_EQ(s.updater->saveUpdateInfo(out.c_str(), 1), 1);
+    }
+    std::string report;
+    EXPECT_EQ(runCommandStatus("qpdf --check " + shellQuote(out) + " 2>&1", &report), 0) << report;
+    std::string ppm = dir.path("case.ppm");
+    ASSERT_EQ(runCommandStatus("mutool draw -q -r 72 -o " + shellQuote(ppm) + " " + shellQuote(out) + " 1 2>&1",
+                               &report),
+              0);
+    EXPECT_EQ(warnings(report), "") << report;
+    EXPECT_EQ(runCommandStatus("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=png16m -r72 -o /dev/null " +
+                                   shellQuote(out) + " 2>&1",
+                               &report),
+              0);
+    EXPECT_EQ(report, "");
+    double ink[4];
+    ASSERT_TRUE(inkBox(ppm, 300, 300, ink));
+    EXPECT_GE(ink[0], c.box.x0 + dx - 1);
+    EXPECT_GE(ink[1], c.box.y0 + dy - 1);
+    EXPECT_LE(ink[2], c.box.x1 + dx + 1);
+    EXPECT_LE(ink[3], c.box.y1 + dy + 1);
+    std::string text, word;
+    ASSERT_EQ(runCommandStatus("mutool draw -q -F txt -o - " + shellQuote(out) + " 1 2>/dev/null", &text), 0);
+    for (char16_t u : c.text) {
+      if (u == ' ' || u == '\t' || u == '\r' || u == '\n') break;
+      if (u < 0x80) word += (char)u;
+    }
+    EXPECT_NE(withoutSpace(text).find(word), std::string::npos) << text;
   }
 }
