@@ -190,6 +190,7 @@ public:
   double lineWidth = 0;
   XPDUpdater* updater;
   int faceOpens = 0;  // FreeType opens so far (each file, face index and purpose once)
+  int layoutPasses = 0;  // layouts of the text in the last drawText (fitting passes included)
 
 private:
   FontEntry* addEmbeddingFont(const char* fontName, const char* collection);

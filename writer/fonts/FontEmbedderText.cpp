@@ -393,6 +393,7 @@ struct Setter {
 
   // Single line: answers the size used (tenths) and stores the measured extent.
   int64_t singleLine(int64_t m, double* width, double* height) {
+    ++fe->layoutPasses;
     widthsAt(m);
     int64_t T = 0;
     for (int i = 0; i < n; ++i) T += lay->wt[(size_t)i];
@@ -411,6 +412,7 @@ struct Setter {
     }
     fitted = std::max<int64_t>(0, std::min(fitted, m));
     if (fitted != m) {
+      ++fe->layoutPasses;
       m = fitted;
       widthsAt(m);
       T = 0;
@@ -493,6 +495,7 @@ struct Setter {
 
   // One wrapped pass at size m; writes only when drawing.
   Pass wrapped(int64_t m, bool drawing, int64_t align) {
+    ++fe->layoutPasses;
     widthsAt(m);
     int64_t LH = lineHeightAt(m);
     int64_t step = (int64_t)bounded(fe->lineSpacing, 100000) * LH / 100;
@@ -573,6 +576,7 @@ struct Setter {
 }  // namespace
 
 int FontEmbedder::drawText(DrawTextRequest* rq) {
+  layoutPasses = 0;
   loadDefaultFonts();
   if (!rq || !rq->text) return 0;
   int n = rq->length;

@@ -242,3 +242,37 @@ TEST(DrawText, BreakOpportunities) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fitting lays the text out once per size tried and once more to draw.
+TEST(DrawText, FittingPassesHalveTheInterval) {
+  struct Case {
+    const char* name;
+    int flags;
+    double size;
+    Box box;
+    int passes;
+  };
+  const std::vector<Case> cases = {
+      {"no fitting", 0, 12, box100x20, 1},
+      {"single line fits", TextSingleLine | TextFit, 12, box100x20, 1},
+      {"single line shrinks once", TextSingleLine | TextFit, 12, {0, 0, 100, 5}, 2},
+      // 120, 80, 60, 50, 55, then the drawing pass.
+      {"wrapped", TextFit, 12, {0, 0, 100, 5}, 6},
+      // 120, 80, 60, 50, 45, 42, 41, 40, 30, 25, 22, then the drawing pass.
+      {"wrapped below 4 points", TextFit, 12, {0, 0, 100, 2}, 12},
+      // Huge sizes in a tiny box still end after a few dozen passes.
+      {"huge size", TextFit, 1e9, {0, 0, 1, 1}, -1},
+  };
+  for (const Case& c : cases) {
+    Helvetica h;
+    h.draw(u"AB", c.flags, c.size, c.box);
+    if (c.passes >= 0)
+      EXPECT_EQ(h.fonts.layoutPasses, c.passes) << c.name;
+    else
+      EXPECT_LE(h.fonts.layoutPasses, 2 + 17 + 17) << c.name;  // the size and the lower bound halve
+  }
+}
+
+}  // namespace
