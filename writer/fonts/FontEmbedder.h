@@ -193,6 +193,9 @@ public:
   int layoutPasses = 0;  // layouts of the text in the last drawText (fitting passes included)
 
 private:
+  // The visual order of a right-to-left line, reused by every line.
+  std::vector<int> scratchCodes, scratchFonts;
+  std::vector<double> scratchAdvances;
   FontEntry* addEmbeddingFont(const char* fontName, const char* collection);
   FontEntry* append(FontEntry* e);
 };

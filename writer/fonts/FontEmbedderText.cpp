@@ -178,26 +178,31 @@ void FontEmbedder::emitLine(XBuffer* out, const uint16_t* text, int* codes, doub
                             double size) {
   if (!out || last <= first) return;
   int n = last - first;
-  std::vector<int> lineCodes((size_t)n), lineFonts((size_t)n);
-  std::vector<double> lineAdvances((size_t)n);
+  // Left-to-right lines are written from the call's arrays as they stand; right-to-left ones
+  // are reordered into scratch arrays that every line of the embedder reuses.
+  const int* lineCodes = codes + first;
+  const double* lineAdvances = advances + first;
+  const int* lineFonts = fonts + first;
   if (rightToLeft) {
     std::vector<bool> mirrored;
     std::vector<int> order = visualOrder(text, first, last, &mirrored);
+    scratchCodes.resize((size_t)n);
+    scratchAdvances.resize((size_t)n);
+    scratchFonts.resize((size_t)n);
     for (int i = 0; i < n; ++i) {
       int k = order[(size_t)i];
-      lineCodes[(size_t)i] = codes[k];
-      lineAdvances[(size_t)i] = advances[k];
-      lineFonts[(size_t)i] = fonts[k];
+      scratchCodes[(size_t)i] = codes[k];
+      scratchAdvances[(size_t)i] = advances[k];
+      scratchFonts[(size_t)i] = fonts[k];
       unsigned c = text[k];
       FontEntry* e = entry(fonts[k]);
       // A reversed run shows each parenthesis as its mirror image.
       if ((c == '(' || c == ')') && mirrored[(size_t)i] && e)
-        lineCodes[(size_t)i] = e->charCode(oppositeParenthesis(c));
+        scratchCodes[(size_t)i] = e->charCode(oppositeParenthesis(c));
     }
-  } else {
-    std::copy(codes + first, codes + last, lineCodes.begin());
-    std::copy(advances + first, advances + last, lineAdvances.begin());
-    std::copy(fonts + first, fonts + last, lineFonts.begin());
+    lineCodes = scratchCodes.data();
+    lineAdvances = scratchAdvances.data();
+    lineFonts = scratchFonts.data();
   }
   for (int g = 0; g < n;) {
     int end = g + 1;
@@ -216,7 +221,7 @@ void FontEmbedder::emitLine(XBuffer* out, const uint16_t* text, int* codes, doub
           break;
         }
     }
-    emitRun(e, out, lineCodes.data() + g, end - g, lineAdvances.data() + g, runX, y);
+    emitRun(e, out, lineCodes + g, end - g, lineAdvances + g, runX, y);
     for (int k = g; k < end; ++k) x += lineAdvances[(size_t)k];
     g = end;
   }
