@@ -28,6 +28,7 @@
 #include "services/settings/ViewerPreferences.h"
 #include "tests/support/PdfFixture.h"
 #include "text/CTextService.h"
+#include "writer/fonts/FontEmbedder.h"
 #include "writer/incremental/XTavroIncrementalWriter.h"
 #include "writer/update/XPDUpdater.h"
 
@@ -500,25 +501,6 @@ TEST(BookSetup, TalkActivationTakesTheDocumentsDeclarationOrTheDefault) {
               L"mandatory=\"Y\" /></details></TalkClass></TalkClassDeclaration></TalkActivate>"));
 }
 
-namespace {
-
-std::string g_preferredCollection = "(not set)";
-
-class CollectionRecorder : public AnnotFontEmbedder {
-public:
-  int loadDefaultFonts() override { return 0; }
-  void setPreferredCollection(const char* collection) override {
-    g_preferredCollection = collection ? collection : "(none)";
-  }
-  void selectFont(GfxFontDict*, const char*) override {}
-  double drawText(PdfDict*, ByteString*, const wchar_t*, int, int, double*, double*, double*, int, double,
-                  double, double, double) override {
-    return 0;
-  }
-};
-
-}  // namespace
-
 // Run by the build once per system language (LANG) with the collection it expects in
 // KAVIRO_EXPECTED_CID; in the plain run it checks the English system the tests run under.
 TEST(BookSetup, TheFontEmbedderPrefersTheCollectionOfTheSystemLanguage) {
@@ -526,10 +508,13 @@ TEST(BookSetup, TheFontEmbedderPrefersTheCollectionOfTheSystemLanguage) {
   char expected[64] = {};
   if (!GetEnvironmentVariableA("KAVIRO_EXPECTED_CID", expected, sizeof expected)) strcpy(expected, "(none)");
   std::unique_ptr<CPDFBook> book = NewBook();
-  book->updater->fonts = new CollectionRecorder();
-  g_preferredCollection = "(not set)";
   ASSERT_EQ(book->Open(WidePath(WriteFixture("collection.pdf", PagesPdf(1)))), 1);
-  EXPECT_EQ(g_preferredCollection, expected) << std::hex << GetSystemDefaultLangID();
+  FontEmbedder* fonts = book->updater->fontEmbedder;
+  ASSERT_NE(fonts, nullptr);
+  // The generators' typesetter is the one over this embedder.
+  ASSERT_NE(book->updater->getFontEmbedder(), nullptr);
+  std::string preferred = fonts->preferredCollection.empty() ? "(none)" : fonts->preferredCollection;
+  EXPECT_EQ(preferred, expected) << std::hex << GetSystemDefaultLangID();
 }
 
 namespace {

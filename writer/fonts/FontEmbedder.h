@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -10,8 +11,10 @@ class ByteString;
 class GfxFontDict;
 class PdfArray;
 class PdfCMap;
+class PdfDict;
 class PdfObject;
 class Stream;
+class XBuffer;
 class XPDObj;
 class XPDUpdater;
 struct StandardFontRecord;
@@ -52,6 +55,8 @@ public:
   // Fills an Identity font's CIDSet, FontFile2, W and ToUnicode from the characters used so
   // far and renames it after its subset. True when every part was made.
   bool finishIdentityFont(XPDUpdater* updater);
+  // The CID of UTF-16 unit u through the cmap, 0 without one.
+  unsigned cidOf(unsigned u) const;
 
   // Fields (see the class comment); null strings are kept empty with a flag.
   std::string fontName;
@@ -73,8 +78,6 @@ private:
   bool makeType0IdentityFont(XPDUpdater* updater, const char* resourceNameA);
   bool makeType1Font(XPDUpdater* updater, const char* resourceNameA);
   bool makeType0CMapFont(XPDUpdater* updater, const char* resourceNameA);
-  // The CID of UTF-16 unit u through the cmap, 0 without one.
-  unsigned cidOf(unsigned u) const;
   bool makeTrueTypeFont(XPDUpdater* updater, const char* resourceNameA);
   // The entry's font object becomes the held dictionary, registered in the form's resources;
   // false when nothing was held.
@@ -91,6 +94,38 @@ private:
   // charWidth's answers: a character measured once costs a lookup afterwards.
   mutable std::unordered_map<unsigned, int> widths;
 };
+
+// Layout flags of FontEmbedder::drawText.
+enum {
+  TextAlignCenter = 0x1,
+  TextAlignRight = 0x2,  // wins over centre
+  TextVCenter = 0x4,
+  TextVBottom = 0x8,  // wins over vertical centre
+  TextSingleLine = 0x20,
+  TextNoClip = 0x100,
+  TextAllowOverflow = 0x400,  // wrapped lines go on below the box
+  TextJustify = 0x1000000,
+  TextBreakAnywhere = 0x2000000,
+  TextFit = 0x4000000,
+  TextFitWidthOnly = 0x8000000,
+};
+
+// One text to lay out in a box (points; the text hangs from y1 and starts at x0).
+struct DrawTextRequest {
+  PdfDict* fontResources = nullptr;  // receives every font used; null: no font objects are made
+  XBuffer* out = nullptr;            // the operators; null measures only
+  uint16_t* text = nullptr;          // UTF-16 units, changed in place (tabs become spaces)
+  int length = 0;                    // below 1: up to the terminating 0
+  int flags = 0;
+  double* outWidth = nullptr;
+  double* outHeight = nullptr;
+  double* outFontSize = nullptr;
+  int combCells = 0;  // single-line mode only; below 1 for none
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// Whether a line may break between the characters a and b.
+bool canBreakBetween(unsigned a, unsigned b);
 
 // The fonts that generated text may use in one document: faces opened once per file, face
 // index and purpose, and the registered entries (an entry's index is its position).
@@ -123,6 +158,16 @@ public:
   // Completes every pending two-byte font.
   void writeFonts();
 
+  // Lays the text out in the box and writes its operators; 1, or 0 when there is no text.
+  int drawText(DrawTextRequest* request);
+  // Writes the characters first..last-1 of a line starting at (x, y); fontIndex is the font
+  // last set within the current drawing (-1: none) and is updated.
+  void emitLine(XBuffer* out, const uint16_t* text, int* codes, double* advances, int* fonts, int* fontIndex,
+                int first, int last, bool rightToLeft, double x, double y, double size);
+  // Writes count codes of one font starting at (x, y).
+  void emitRun(FontEntry* e, XBuffer* out, const int* codes, int count, const double* advances, double x,
+               double y);
+
   int entryCount() const { return (int)entries.size(); }
   FontEntry* entry(int index) const {
     return index >= 0 && index < (int)entries.size() ? entries[(size_t)index] : nullptr;
@@ -145,8 +190,12 @@ public:
   double lineWidth = 0;
   XPDUpdater* updater;
   int faceOpens = 0;  // FreeType opens so far (each file, face index and purpose once)
+  int layoutPasses = 0;  // layouts of the text in the last drawText (fitting passes included)
 
 private:
+  // The visual order of a right-to-left line, reused by every line.
+  std::vector<int> scratchCodes, scratchFonts;
+  std::vector<double> scratchAdvances;
   FontEntry* addEmbeddingFont(const char* fontName, const char* collection);
   FontEntry* append(FontEntry* e);
 };

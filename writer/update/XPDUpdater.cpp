@@ -21,6 +21,7 @@
 #include "writer/encoders/CBlockCacheWriter.h"
 #include "writer/encoders/CCITT4Encoder.h"
 #include "writer/encoders/CFlateEncoder.h"
+#include "writer/fonts/AnnotTypesetter.h"
 #include "writer/fonts/FontEmbedder.h"
 #include "writer/fullsave/XTavroWriter.h"
 #include "writer/incremental/XTavroIncrementalWriter.h"
@@ -83,8 +84,10 @@ int XPDUpdater::attachWriter(XTavroWriter* writerA, int tempCipherModeA) {
   tempCache = nullptr;
   updateInfo = nullptr;
   // Fonts, faces and font objects belong to one writer and its document.
+  delete fonts;
   delete fontEmbedder;
   fontEmbedder = writerA ? new FontEmbedder(this) : nullptr;
+  fonts = fontEmbedder ? new AnnotTypesetter(fontEmbedder) : nullptr;
   return 1;
 }
 

@@ -96,7 +96,7 @@ public:
   int nextHandle = 1000;
   ByteString* tempPrefix = nullptr;
   XTavroWriter* writer = nullptr;
-  AnnotFontEmbedder* fonts = nullptr;  // the typesetter is not part of the writer yet
+  AnnotFontEmbedder* fonts = nullptr;  // the typesetter over fontEmbedder, made with it
   // The fonts of generated text in the attached writer's document; made with each attach.
   FontEmbedder* fontEmbedder = nullptr;
 
