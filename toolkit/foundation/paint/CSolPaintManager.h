@@ -410,6 +410,11 @@ public:
   };
 
 protected:
+  // The bar-border lines of the style bits 0x100 to 0x800 (and 0x80), shared by both looks.
+  void PaintBarBorderLines(CDC& dc, PaintBarBorderData& data);
+  // The combo box's Marlett arrow, drawn as a flat bordered push button in the button area.
+  void PaintComboArrowButton(CDC& dc, PaintComboFrameData& data, const CRect& rcButton, bool bHover,
+                             bool bTransparent);
   void ClearBrushes();
   void DeleteFonts();
   // Appends a colour to the table and answers its index.

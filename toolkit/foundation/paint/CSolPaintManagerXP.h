@@ -21,6 +21,29 @@ public:
   COLORREF GetIconShadowColor() override;
   double GetIconShadowFactor() override;
 
+  // Element painting where the flat look differs.
+  void PaintMdiClientBorder(CDC& dc, const CRect& rect, CObject* pObject, LPARAM lParam) override;
+  void PaintControlBorder(CDC& dc, const CRect& rect, CObject* pObject, LPARAM lParam) override;
+  void PaintDivider(CDC& dc, const CRect& rect, bool bHorizontalBar, bool bTransparentBackground,
+                    CObject* pObject, LPARAM lParam) override;
+  void FillAreaRect(CDC& dc, const CRect& rect, CObject* pObject, LPARAM lParam) override;
+  void PaintUndoRedoCaption(CDC& dc, const CRect& rect, LPCWSTR lpszText, CObject* pObject,
+                            LPARAM lParam) override;
+  void PaintPaneFrame(CDC& dc, const CRect& rect) override;
+  void PaintPaneItem(CDC& dc, const CRect& rect, LPCWSTR lpszText, CSolCmdIcon* pIcon, bool bWithFrame,
+                     bool bSelected, bool bHot) override;
+  void PaintControlBarBorders(CDC& dc, PaintBarBorderData& data) override;
+  void PaintControlFrame(CDC& dc, PaintEditFrameData& data) override;
+  void PaintComboFrame(CDC& dc, PaintComboFrameData& data) override;
+  void PaintDockingFrame(CDC& dc, PaintGripperData& data) override;
+  void PaintMenuSeparator(CDC& dc, const CRect& rect, int nIconWidth, bool bRarelyUsed, CObject* pPopup,
+                          LPARAM lParam) override;
+  void PaintMenuBorder(CDC& dc, const CRect& rect, CObject* pObject, LPARAM lParam) override;
+  void PaintMenuCombinedArea(CDC& dc, const CRect& rcButtonArea, const CRect& rcPopup, int nSide,
+                             CObject* pObject, LPARAM lParam) override;
+  void PaintMenuExpandButton(CDC& dc, const CRect& rect, bool bHot, LPARAM lUnused, CObject* pPopup,
+                             LPARAM lParam) override;
+
 protected:
   // The process-wide glyphs of the tool bar's expand button (not owned; set by the
   // toolkit's glyph set when it exists).

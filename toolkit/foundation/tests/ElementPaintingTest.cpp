@@ -1,0 +1,287 @@
+// The looks' element painting into a 32-bit DIB in process, with a colour of its own for
+// every system index, probed at the pixels that tell the elements' states apart.
+#include <memory>
+#include <string>
+
+#include "ToolkitTestSupport.h"
+#include "toolkit/foundation/paint/CSolPaintManager.h"
+#include "toolkit/foundation/paint/CSolPaintManagerXP.h"
+#include "toolkit/foundation/paint/CSolPopupMenuPaintQuery.h"
+#include "toolkit/foundation/rules/CSolPaintManagerGlyph.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ElementPainting : public ::testing::Test {
+protected:
+  void SetUp() override {
+    CSolPaintManagerSystem::Get().pfnGetSysColor = &DistinctSysColor;
+    classic.OnSysColorChange();
+    xp.OnSysColorChange();
+  }
+  SystemSeam seam;
+  CSolPaintManager classic;
+  CSolPaintManagerXP xp;
+};
+
+// A row of the DIB as letters: each pixel the letter of the first listed colour it equals,
+// '.' for none.
+std::string Row(const TestDib& dib, int y, int x0, int x1,
+                std::initializer_list<std::pair<char, COLORREF>> key) {
+  std::string s;
+  for (int x = x0; x < x1; ++x) {
+    char c = '.';
+    for (const auto& k : key)
+      if (dib.At(x, y) == k.second) {
+        c = k.first;
+        break;
+      }
+    s += c;
+  }
+  return s;
+}
+
+std::string Column(const TestDib& dib, int x, int y0, int y1,
+                   std::initializer_list<std::pair<char, COLORREF>> key) {
+  std::string s;
+  for (int y = y0; y < y1; ++y) {
+    char c = '.';
+    for (const auto& k : key)
+      if (dib.At(x, y) == k.second) {
+        c = k.first;
+        break;
+      }
+    s += c;
+  }
+  return s;
+}
+
+const COLORREF kWhite = RGB(255, 255, 255);
+
+TEST_F(ElementPainting, GlyphsAreCentredInNormalisedRectangles) {
+  const uint32_t table[] = {1, 0, 2, 0, 1, 0};  // 3 x 2
+  CSolPaintManagerGlyph glyph(3, 2, 3, table);
+  const COLORREF colors[3] = {0, RGB(1, 2, 3), RGB(4, 5, 6)};
+  for (const CRect& rect : {CRect(2, 2, 10, 8), CRect(10, 8, 2, 2)}) {
+    TestDib dib(12, 10);
+    EXPECT_FALSE(classic.PaintGlyph(dib.dc, rect, glyph, colors));
+    // x = 2 + (10 - 3 - 2) / 2 = 4, y = 2 + (8 - 2 - 2) / 2 = 4.
+    EXPECT_EQ(Row(dib, 4, 3, 8, {{'a', colors[1]}, {'b', colors[2]}, {' ', kWhite}}), " a b ");
+    EXPECT_EQ(Row(dib, 5, 3, 8, {{'a', colors[1]}, {'b', colors[2]}, {' ', kWhite}}), "  a  ");
+  }
+  TestDib dib(12, 10);
+  EXPECT_TRUE(classic.PaintGlyph(dib.dc, CRect(3, 3, 3, 9), glyph, colors));
+  for (int x = 0; x < 12; ++x)
+    for (int y = 0; y < 10; ++y) ASSERT_EQ(dib.At(x, y), kWhite);
+}
+
+TEST_F(ElementPainting, SizeGripIsNineDiagonals) {
+  for (CSolPaintManager* pm : {&classic, static_cast<CSolPaintManager*>(&xp)}) {
+    TestDib dib(16, 16);
+    pm->PaintSizeGrip(dib.dc, CRect(0, 0, 16, 16), nullptr, 0);
+    const auto key = {std::make_pair('s', pm->GetColor(16)), std::make_pair('l', pm->GetColor(5))};
+    // Along the bottom row three ridges, each two shadow pixels after one light one.
+    EXPECT_EQ(Row(dib, 15, 0, 16, key), "....lss.lss.lss.");
+    // Along the right column the same.
+    EXPECT_EQ(Column(dib, 15, 0, 16, key), "....lss.lss.lss.");
+    // The diagonal of the first shadow line.
+    EXPECT_EQ(dib.At(14, 15), pm->GetColor(16));
+    EXPECT_EQ(dib.At(15, 14), pm->GetColor(16));
+  }
+}
+
+TEST_F(ElementPainting, DividersOfAHorizontalBar) {
+  TestDib c(8, 20), x(8, 20);
+  classic.PaintDivider(c.dc, CRect(0, 0, 8, 20), true, false, nullptr, 0);
+  xp.PaintDivider(x.dc, CRect(0, 0, 8, 20), true, false, nullptr, 0);
+  // Classic: an etched line two pixels wide at the centre, one pixel shorter at the bottom.
+  EXPECT_EQ(
+      Row(c, 5, 0, 8,
+          {{'d', classic.GetColor(1006)}, {'h', classic.GetColor(1004)}, {'f', classic.GetColor(1000)}}),
+      "fffdhfff");
+  EXPECT_EQ(c.At(3, 19), classic.GetColor(1000));
+  // XP: one line of colour 2002 at start + half - 1, one pixel shorter at each end.
+  const auto key = {std::make_pair('l', xp.GetColor(2002)), std::make_pair('f', xp.GetColor(1000))};
+  EXPECT_EQ(Row(x, 5, 0, 8, key),
+            "fffl"
+            "ffff");
+  EXPECT_EQ(Column(x, 3, 0, 20, key), "f" + std::string(18, 'l') + "f");
+  // A vertical bar's divider lies across.
+  TestDib v(20, 8);
+  classic.PaintDivider(v.dc, CRect(0, 0, 20, 8), false, true, nullptr, 0);
+  EXPECT_EQ(Column(v, 5, 0, 8, {{'d', classic.GetColor(1006)}, {'h', classic.GetColor(1004)}}), "...dh...");
+}
+
+TEST_F(ElementPainting, ScrollArrowButtonStates) {
+  struct Case {
+    bool hot, pushed;
+    int outer[2], inner[2];  // top-left and bottom-right colour ids
+  } cases[] = {
+      {false, false, {20, 16}, {15, 15}},
+      {true, false, {15, 21}, {20, 16}},
+      {false, true, {21, 20}, {16, 15}},
+      {true, true, {21, 20}, {16, 15}},
+  };
+  for (const auto& c : cases) {
+    TestDib dib(17, 17);
+    classic.PaintScrollArrowButton(dib.dc, false, CRect(0, 0, 17, 17), false, c.hot, c.pushed, nullptr, 0);
+    EXPECT_EQ(dib.At(0, 5), classic.GetColor(c.outer[0])) << c.hot << c.pushed;
+    EXPECT_EQ(dib.At(16, 5), classic.GetColor(c.outer[1])) << c.hot << c.pushed;
+    EXPECT_EQ(dib.At(1, 5), classic.GetColor(c.inner[0])) << c.hot << c.pushed;
+    EXPECT_EQ(dib.At(15, 5), classic.GetColor(c.inner[1])) << c.hot << c.pushed;
+    // The down arrow (9 x 9 glyph at (4, 4)) has its widest row at y = 6, one lower pushed.
+    const int y = c.pushed ? 7 : 6, x0 = c.pushed ? 5 : 4;
+    EXPECT_EQ(
+        Row(dib, y, 3, 14, {{'a', classic.GetColor(18)}, {'f', classic.GetColor(15)}}),
+        std::string(size_t(x0 - 3), 'f') + std::string(9, 'a') + std::string(size_t(11 - 9 - (x0 - 3)), 'f'));
+  }
+}
+
+TEST_F(ElementPainting, UndoRedoCaptionWithoutTextIsOnlyFilled) {
+  TestDib dib(40, 20);
+  xp.PaintUndoRedoCaption(dib.dc, CRect(0, 0, 40, 20), L"", nullptr, 0);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(dib.At(x, y), xp.GetMenuBkColor()) << x << "," << y;
+  // The classic caption is framed inside.
+  TestDib c(40, 20);
+  classic.PaintUndoRedoCaption(c.dc, CRect(0, 0, 40, 20), L"", nullptr, 0);
+  EXPECT_EQ(c.At(3, 4), classic.GetColor(16));
+  EXPECT_EQ(c.At(36, 17), classic.GetColor(5));
+}
+
+TEST_F(ElementPainting, ClassicComboRingsAndStrip) {
+  const int thumb = ::GetSystemMetrics(SM_CXHTHUMB);
+  for (bool enabled : {true, false}) {
+    TestDib dib(80, 22);
+    CSolPaintManager::PaintComboFrameData data(nullptr, CRect(0, 0, 80, 22), false, false, enabled);
+    classic.PaintComboFrame(dib.dc, data);
+    // The second ring, at the left edge one pixel in.
+    EXPECT_EQ(dib.At(1, 10), classic.GetColor(enabled ? 1000 : 1004)) << enabled;
+    // The strip left of the button.
+    const int buttonLeft = 80 - 2 - thumb;
+    EXPECT_EQ(dib.At(buttonLeft - 1, 10), enabled ? classic.GetColor(5) : classic.GetColor(1000)) << enabled;
+  }
+  // A background override while hovered is ignored.
+  TestDib dib(80, 22);
+  CSolPaintManager::PaintComboFrameData data(nullptr, CRect(0, 0, 80, 22), true, false, true);
+  data.m_clrBackground = RGB(1, 1, 1);
+  classic.PaintComboFrame(dib.dc, data);
+  EXPECT_EQ(dib.At(1, 10), classic.GetColor(1000));
+}
+
+TEST_F(ElementPainting, BarBorderLines) {
+  struct Case {
+    DWORD style;
+    const char* column;  // x = 5, y = 0..9 over a 10 x 10 rectangle
+  } cases[] = {
+      {0x800, ".........b"}, {0x880, "........bb"},  // doubled: two lines, the first moved one pixel in
+      {0x200, "b........."}, {0x280, "bb........"}, {0x000, ".........."},
+  };
+  for (const auto& c : cases) {
+    for (CSolPaintManager* pm : {&classic, static_cast<CSolPaintManager*>(&xp)}) {
+      TestDib dib(10, 10);
+      CSolPaintManager::PaintBarBorderData data(nullptr, 0, c.style, CRect(0, 0, 10, 10));
+      pm->PaintControlBarBorders(dib.dc, data);
+      EXPECT_EQ(Column(dib, 5, 0, 10, {{'b', pm->GetColor(1000)}}), c.column) << std::hex << c.style;
+    }
+  }
+}
+
+TEST_F(ElementPainting, DropDividerBeforeAHorizontalBarCrossesItsLeftEdge) {
+  TestDib dib(20, 20);
+  classic.PaintDropDivider(dib.dc, CRect(10, 5, 15, 15), true, true);
+  const COLORREF clr = classic.GetColor(18);
+  EXPECT_EQ(Row(dib, 10, 7, 13, {{'x', clr}}), "..xx..");  // from left - 1 to left + 1
+  // The caps: six pixels wide at the ends, four in the next rows.
+  EXPECT_EQ(Row(dib, 4, 5, 15, {{'x', clr}}), "..xxxxxx..");
+  EXPECT_EQ(Row(dib, 5, 5, 15, {{'x', clr}}), "...xxxx...");
+  EXPECT_EQ(Row(dib, 15, 5, 15, {{'x', clr}}), "..xxxxxx..");
+}
+
+TEST_F(ElementPainting, DatePickerBorderIsFourNestedFrames) {
+  TestDib dib(20, 20, RGB(9, 9, 9));
+  classic.PaintDatePickerBorder(dib.dc, CRect(0, 0, 20, 20), nullptr, 0);
+  const auto key = {std::make_pair('F', classic.GetColor(15)), std::make_pair('D', classic.GetColor(21)),
+                    std::make_pair('W', kWhite), std::make_pair('S', classic.GetColor(16))};
+  EXPECT_EQ(Row(dib, 10, 0, 5, key), "FWFS.");
+  EXPECT_EQ(Row(dib, 10, 15, 20, key), ".WFSD");
+}
+
+TEST_F(ElementPainting, MenuSeparators) {
+  // XP: one line of colour 2002 at top + height / 2 - 1, from left + 3 to right - 2.
+  TestDib x(30, 9);
+  xp.PaintMenuSeparator(x.dc, CRect(0, 0, 30, 9), 20, false, nullptr, 0);
+  const auto key = {std::make_pair('l', xp.GetColor(2002)), std::make_pair('m', xp.GetColor(2001))};
+  EXPECT_EQ(Row(x, 3, 0, 30, key), "mmm" + std::string(25, 'l') + "..");
+  EXPECT_EQ(Row(x, 4, 0, 30, key), std::string(28, 'm') + "..");
+  // Classic: a rarely used separator's top edge is face-coloured, a common one shadowed.
+  for (bool rare : {false, true}) {
+    TestDib c(40, 10);
+    classic.PaintMenuSeparator(c.dc, CRect(0, 0, 40, 10), 20, rare, nullptr, 0);
+    EXPECT_EQ(c.At(20, 4), classic.GetColor(rare ? 1000 : 1006)) << rare;
+    EXPECT_EQ(c.At(20, 5), classic.GetColor(1004)) << rare;
+  }
+}
+
+// A popup menu that reads right to left and whose last item hides its icon column.
+class CRightToLeftPopup : public CObject, public CSolPopupMenuPaintQuery {
+public:
+  bool IsRightToLeft() const override { return true; }
+  int GetItemCount() const override { return 2; }
+  int GetItemIconColumnWidth(int nItem) const override { return nItem == 1 ? 0 : 24; }
+};
+
+TEST_F(ElementPainting, RightToLeftXpSeparator) {
+  CRightToLeftPopup popup;
+  TestDib x(30, 9);
+  xp.PaintMenuSeparator(x.dc, CRect(0, 0, 30, 9), 20, false, &popup, 0);
+  EXPECT_EQ(Row(x, 3, 0, 30, {{'l', xp.GetColor(2002)}}), std::string(25, 'l') + ".....");
+}
+
+TEST_F(ElementPainting, MenuExpandButtonShowsTheDownChevrons) {
+  for (CSolPaintManager* pm : {&classic, static_cast<CSolPaintManager*>(&xp)}) {
+    for (bool hot : {false, true}) {
+      TestDib dib(20, 12);
+      pm->PaintMenuExpandButton(dib.dc, CRect(0, 0, 20, 12), hot, 0, nullptr, 0);
+      // The 5 x 8 glyph centred in (1, 0, 19, 12) starts at (7, 2); its first two rows.
+      CSize offset;
+      pm->GetPushedTextOffset(offset);
+      const int dx = hot && pm == &xp ? offset.cx : 0, dy = hot && pm == &xp ? offset.cy : 0;
+      const COLORREF g = pm->GetColor(1010);
+      EXPECT_EQ(Row(dib, 2 + dy, 7 + dx, 12 + dx, {{'x', g}}), "x...x") << hot;
+      EXPECT_EQ(Row(dib, 3 + dy, 7 + dx, 12 + dx, {{'x', g}}), "xx.xx") << hot;
+      EXPECT_EQ(Row(dib, 5 + dy, 7 + dx, 12 + dx, {{'x', g}}), "..x..") << hot;
+    }
+  }
+}
+
+TEST_F(ElementPainting, DegenerateRectanglesDrawNothing) {
+  const CRect rects[] = {CRect(5, 5, 5, 9), CRect(9, 9, 2, 2), CRect(-50000, -50000, -40000, -40000)};
+  for (CSolPaintManager* pm : {&classic, static_cast<CSolPaintManager*>(&xp)}) {
+    for (const CRect& r : rects) {
+      TestDib dib(12, 12);
+      pm->PaintSizeGrip(dib.dc, r, nullptr, 0);
+      pm->PaintDivider(dib.dc, r, true, false, nullptr, 0);
+      pm->FillAreaRect(dib.dc, r, nullptr, 0);
+      pm->PaintScrollArrowButton(dib.dc, true, r, true, true, true, nullptr, 0);
+      pm->PaintUndoRedoCaption(dib.dc, r, L"Undo 3 Actions", nullptr, 0);
+      pm->PaintPaneItem(dib.dc, r, L"x", nullptr, true, true, true);
+      pm->PaintPaneCaption(dib.dc, r, L"x");
+      pm->PaintPaneGroupHeader(dib.dc, r, L"x");
+      pm->PaintPaneGripper(dib.dc, r, true);
+      pm->PaintMenuSeparator(dib.dc, r, 20, true, nullptr, 0);
+      pm->PaintMenuExpandButton(dib.dc, r, true, 0, nullptr, 0);
+      pm->PaintDragSourceRect(dib.dc, r);
+      pm->PaintDatePickerFrame(dib.dc, r, nullptr, 0);
+      CSolPaintManager::PaintComboFrameData combo(nullptr, r, true, true, true);
+      pm->PaintComboFrame(dib.dc, combo);
+      CSolPaintManager::PaintBarBorderData border(nullptr, 2, 0xF80, r);
+      pm->PaintControlBarBorders(dib.dc, border);
+      for (int x = 0; x < 12; ++x)
+        for (int y = 0; y < 12; ++y) ASSERT_EQ(dib.At(x, y), kWhite) << r.left << "," << r.right;
+    }
+  }
+}
+
+}  // namespace
