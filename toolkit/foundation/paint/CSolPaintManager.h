@@ -25,6 +25,7 @@ class CArchive;
 class CWnd;
 class CSolPaintManagerGlyph;
 class CSolCmdIcon;
+struct DockMarkerImage;
 
 // Where the paint managers read the system colours and brushes and the display depth. Tests
 // replace them to give every system index its own colour or to run the low-colour branches
@@ -38,6 +39,21 @@ struct CSolPaintManagerSystem {
   COLORREF SysColor(int nIndex) const;
   HBRUSH SysColorBrush(int nIndex) const;
   int DisplayBitsPerPixel() const;
+};
+
+// The docking code's side of the dock markers: it makes the marker windows and owns them.
+// Installed by the docking code; without it no marker window is made.
+class CSolDockMarkerWindows {
+public:
+  virtual ~CSolDockMarkerWindows() = default;
+  // A marker window over the parent; it takes the two bitmaps and the region whatever it
+  // answers. Null when no window was made.
+  virtual CWnd* CreateMarkerWindow(CWnd* pParent, int nKind, HBITMAP hNormal, HBITMAP hHover, HRGN hRegion,
+                                   const CRect& rect) = 0;
+  // Destroys the windows of the array and empties it.
+  virtual void EmptyWindowArray(CArray<CWnd*, CWnd*>& windows) = 0;
+
+  static CSolDockMarkerWindows*& Installed();
 };
 
 class CSolPaintManager : public CObject {
@@ -284,7 +300,10 @@ public:
                                           LPARAM u8, CObject* pObject, LPARAM lParam);
   virtual void PaintUndoRedoCaption(CDC& dc, const CRect& rect, LPCWSTR lpszText, CObject* pObject,
                                     LPARAM lParam);
-  // CreateDockMarkers (parent, kind, rectangle, window array) comes with the dock-marker windows.
+  // Empties the window array, builds a marker of the kind in the rectangle and makes its
+  // windows into the array; TRUE when both succeeded.
+  virtual BOOL CreateDockMarkers(CWnd* pParent, int nKind, int left, int top, int right, int bottom,
+                                 CArray<CWnd*, CWnd*>& windows);
   virtual void AdjustDockMarkerBitmaps(int nKind, CBitmap& bmpNormal, COLORREF clrNormalKey,
                                        CBitmap& bmpHover, COLORREF clrHoverKey);
   virtual void PaintDockingPreview(COLORREF* pPixels, int cx, int cy, bool bUseRects, const CRect& rcOuter,
@@ -396,14 +415,30 @@ public:
   static void GetMonitorParamsForWnd(MonitorParams& params, CWnd* pWnd);
   static CRect FitRectToMonitor(const CRect& rect, bool bUseWorkArea, bool bFitCompletely);
 
-  // A dock marker's pictures and where it is shown.
+  // A dock marker's pictures and where it is shown: kinds 0 to 3 the arrows (top, bottom,
+  // left, right), 4 the centre marker, 8 the single marker; groups 5 (the four arrows), 6
+  // (the arrows around the centre marker, the centre marker first) and 7 (6 and a single
+  // marker); -1 none.
   struct DockMarker {
+    DockMarker() = default;
+    DockMarker(int nKind, const CRect& rect) { Build(nKind, rect); }
+    // False when a picture cannot be read, the two pictures differ in size or the region
+    // cannot be made; the marker (a group: every member) then holds nothing.
+    bool Build(int nKind, const CRect& rect);
+    // A window for this marker and every child that holds pictures; the windows take the
+    // pictures and the region. False unless every window was made (the ones made stay).
+    bool CreateWindows(CWnd* pParent, CArray<CWnd*, CWnd*>& windows);
+    void Clear();
+    // Where the stored pictures are read (tests hand in broken ones).
+    typedef DockMarkerImage (*ImageSource)(int nKind);
+    static ImageSource& Images();
+    int m_nKind = -1;
     CBitmap m_bmpNormal;
     CBitmap m_bmpHover;
     CRgn m_rgn;
     CArray<DockMarker*, DockMarker*> m_subMarkers;
-    CRect m_rect;
-    CSize m_size;
+    CRect m_rect = CRect(0, 0, 0, 0);
+    CSize m_size = CSize(0, 0);
     ~DockMarker();
     void PlaceInRect(int nPlacement, int left, int top, int right, int bottom);
     void DetachHandles();

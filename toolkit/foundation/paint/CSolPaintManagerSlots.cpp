@@ -125,6 +125,3 @@ void CSolPaintManager::PaintCaptionButtonGlyph(CDC&, UINT, const CRect&, bool, b
 void CSolPaintManager::PaintPushButton(CDC&, PaintPushButtonData&) {}
 void CSolPaintManager::PaintMenuItem(CDC&, PaintMenuItemData&) {}
 void CSolPaintManager::PaintGripper(CDC&, PaintCaptionData&) {}
-void CSolPaintManager::AdjustDockMarkerBitmaps(int, CBitmap&, COLORREF, CBitmap&, COLORREF) {}
-void CSolPaintManager::PaintDockingPreview(COLORREF*, int, int, bool, const CRect&, const CRect&, COLORREF,
-                                           COLORREF, int) {}
