@@ -450,6 +450,8 @@ protected:
   // The combo box's Marlett arrow, drawn as a flat bordered push button in the button area.
   void PaintComboArrowButton(CDC& dc, PaintComboFrameData& data, const CRect& rcButton, bool bHover,
                              bool bTransparent);
+  // Push buttons of both looks: bFlatLook draws the flat look's frames and colours.
+  void PaintPushButtonBody(CDC& dc, PaintPushButtonData& data, bool bFlatLook);
   void ClearBrushes();
   void DeleteFonts();
   // Appends a colour to the table and answers its index.

@@ -104,10 +104,6 @@ BOOL CSolPaintManager::IsToolBarGroupBackground(CObject*) { return FALSE; }
 void CSolPaintManager::PaintToolBarGroupBackground(CDC&, CObject*, int, const CRect&) {}
 
 // The element-painting slots.
-int CSolPaintManager::PaintBarChevronButton(CDC&, const CRect&, bool, bool, bool, bool, bool, CObject*,
-                                            LPARAM, bool) {
-  return 0;
-}
 void CSolPaintManager::PaintTabItem(CDC&, const CRect&, bool, bool, bool, bool, bool, bool, bool,
                                     const CRect&, int, int, CFont*, LPCWSTR, CSolCmdIcon*, CObject*, LPARAM) {
 }
@@ -121,7 +117,5 @@ void CSolPaintManager::PaintMenuItemIconArea(CDC&, bool, LPCWSTR, CSolCmdIcon*, 
   rcText = rect;
 }
 void CSolPaintManager::PaintDockingCaptionButton(CDC&, PaintNcAreaButtonData&) {}
-void CSolPaintManager::PaintCaptionButtonGlyph(CDC&, UINT, const CRect&, bool, bool, bool) {}
-void CSolPaintManager::PaintPushButton(CDC&, PaintPushButtonData&) {}
 void CSolPaintManager::PaintMenuItem(CDC&, PaintMenuItemData&) {}
 void CSolPaintManager::PaintGripper(CDC&, PaintCaptionData&) {}

@@ -22,6 +22,9 @@ public:
   double GetIconShadowFactor() override;
 
   // Element painting where the flat look differs.
+  void PaintPushButton(CDC& dc, PaintPushButtonData& data) override;
+  void PaintCaptionButtonGlyph(CDC& dc, UINT nSysCmd, const CRect& rect, bool bHover, bool bPushed,
+                               bool bEnabled) override;
   void PaintMdiClientBorder(CDC& dc, const CRect& rect, CObject* pObject, LPARAM lParam) override;
   void PaintControlBorder(CDC& dc, const CRect& rect, CObject* pObject, LPARAM lParam) override;
   void PaintDivider(CDC& dc, const CRect& rect, bool bHorizontalBar, bool bTransparentBackground,

@@ -1,5 +1,6 @@
 // The looks' element painting into a 32-bit DIB in process, with a colour of its own for
 // every system index, probed at the pixels that tell the elements' states apart.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -280,6 +281,148 @@ TEST_F(ElementPainting, DegenerateRectanglesDrawNothing) {
       pm->PaintControlBarBorders(dib.dc, border);
       for (int x = 0; x < 12; ++x)
         for (int y = 0; y < 12; ++y) ASSERT_EQ(dib.At(x, y), kWhite) << r.left << "," << r.right;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+CSolPaintManager::PaintPushButtonData Button(const CRect& rc, LPCWSTR text, bool flat, bool hover,
+                                             bool pushed, bool enabled, bool focus, bool dropDown = false) {
+  return CSolPaintManager::PaintPushButtonData(nullptr, true, rc, text, nullptr, flat, hover, pushed, false,
+                                               enabled, true, focus, false, 5, nullptr, dropDown, 0, false);
+}
+
+int CountColor(const TestDib& dib, COLORREF clr, const CRect& area) {
+  int n = 0;
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) n += dib.At(x, y) == clr;
+  return n;
+}
+
+TEST_F(ElementPainting, DisabledClassicButtonLosesHotFrameAndFocus) {
+  for (bool enabled : {true, false}) {
+    TestDib dib(60, 24, RGB(9, 9, 9));
+    auto data = Button(CRect(0, 0, 60, 24), L"", false, true, false, enabled, true);
+    classic.PaintPushButton(dib.dc, data);
+    // The hot double frame's outer ring is shadow and dark shadow; without it, raised.
+    EXPECT_EQ(dib.At(0, 10), classic.GetColor(enabled ? 1006 : 1004)) << enabled;
+    EXPECT_EQ(dib.At(59, 10), classic.GetColor(enabled ? 1008 : 1006)) << enabled;
+    // The focus rectangle, dotted, 3 pixels inside the content (2 pixels narrower each side).
+    const CRect focus(5, 3, 55, 21);
+    const COLORREF fill = classic.GetColor(enabled ? 1001 : 1000);
+    EXPECT_EQ(dib.At(30, 12), fill);
+    int dots = 0;
+    for (int x = focus.left; x < focus.right; ++x) dots += dib.At(x, focus.top) != fill;
+    EXPECT_EQ(dots > 0, enabled) << enabled;
+  }
+}
+
+TEST_F(ElementPainting, XpButtonFramesAndFills) {
+  struct Case {
+    bool hover, pushed;
+    COLORREF frame, fill;
+  } cases[] = {
+      {false, false, RGB(186, 186, 186), COLORREF(-1)},
+      {true, false, RGB(150, 150, 150), RGB(239, 239, 239)},
+      {true, true, RGB(150, 150, 150), RGB(205, 205, 205)},
+      {false, true, RGB(150, 150, 150), RGB(212, 212, 212)},
+  };
+  for (const auto& c : cases) {
+    TestDib dib(40, 20);
+    auto data = Button(CRect(0, 0, 40, 20), L"", false, c.hover, c.pushed, true, false);
+    xp.PaintPushButton(dib.dc, data);
+    EXPECT_EQ(dib.At(0, 10), c.frame) << c.hover << c.pushed;
+    EXPECT_EQ(dib.At(20, 10), c.fill == COLORREF(-1) ? xp.GetColor(15) : c.fill) << c.hover << c.pushed;
+  }
+}
+
+TEST_F(ElementPainting, SplitButtonWithOnlyTheDropDownPushed) {
+  // 60 wide: the arrow area is the drop-down arrow's width + 6 = 11 pixels at the right.
+  for (CSolPaintManager* pm : {&classic, static_cast<CSolPaintManager*>(&xp)}) {
+    TestDib dib(60, 20);
+    auto data = Button(CRect(0, 0, 60, 20), L"", false, false, false, true, false, true);
+    data.m_nFlags2 |= 0x08 | 0x10;  // separated, drop-down part pushed
+    pm->PaintPushButton(dib.dc, data);
+    if (pm == &classic) {
+      EXPECT_EQ(dib.At(49, 10), classic.GetColor(1007));  // sunken arrow area
+      EXPECT_EQ(dib.At(59, 10), classic.GetColor(1005));
+      EXPECT_EQ(dib.At(0, 10), classic.GetColor(1004));  // raised button part
+      EXPECT_EQ(dib.At(48, 10), classic.GetColor(1006));
+    } else {
+      EXPECT_EQ(dib.At(53, 4), RGB(212, 212, 212));   // the pushed colour in the arrow area
+      EXPECT_EQ(dib.At(20, 10), RGB(239, 239, 239));  // not in the button part
+    }
+  }
+}
+
+TEST_F(ElementPainting, RightToLeftDropDownArrowAtTheLeft) {
+  for (CSolPaintManager* pm : {&classic, static_cast<CSolPaintManager*>(&xp)}) {
+    for (bool rtl : {false, true}) {
+      TestDib dib(60, 20);
+      auto data = Button(CRect(0, 0, 60, 20), L"", true, false, false, true, false, true);
+      if (rtl) data.m_nFlags3 |= 2;
+      pm->PaintPushButton(dib.dc, data);
+      const COLORREF arrow = pm == &classic ? classic.GetColor(1010) : xp.GetColor(18);
+      EXPECT_EQ(CountColor(dib, arrow, CRect(0, 0, 12, 20)), rtl ? 9 : 0) << rtl;
+      EXPECT_EQ(CountColor(dib, arrow, CRect(48, 0, 60, 20)), rtl ? 0 : 9) << rtl;
+    }
+  }
+}
+
+TEST_F(ElementPainting, VerticalButtonUnderlinesItsMnemonicWithAVerticalLine) {
+  auto paint = [&](LPCWSTR text, TestDib& dib) {
+    CSolPaintManager::PaintPushButtonData data(nullptr, false, CRect(0, 0, 24, 80), text, nullptr, true,
+                                               false, false, false, true, false, false, false, 5, nullptr,
+                                               false, 0, false);
+    classic.PaintPushButton(dib.dc, data);
+  };
+  TestDib plain(24, 80), marked(24, 80);
+  paint(L"Wwww", plain);
+  paint(L"&Wwww", marked);
+  // Only the underline differs: one column, a run as long as the "W" is wide.
+  int columns = 0, longest = 0;
+  for (int x = 0; x < 24; ++x) {
+    int run = 0, changed = 0;
+    for (int y = 0; y < 80; ++y) {
+      const bool differs = plain.At(x, y) != marked.At(x, y);
+      if (differs) EXPECT_EQ(marked.At(x, y), classic.GetColor(18)) << x << "," << y;
+      run = differs ? run + 1 : 0;
+      changed += differs;
+      longest = std::max(longest, run);
+    }
+    columns += changed > 0;
+  }
+  EXPECT_EQ(columns, 1);
+  EXPECT_GE(longest, 5);
+}
+
+TEST_F(ElementPainting, CloseGlyphOfAPushedCaptionButton) {
+  for (CSolPaintManager* pm : {&classic, static_cast<CSolPaintManager*>(&xp)}) {
+    TestDib rest(20, 20), pushed(20, 20);
+    pm->PaintCaptionButtonGlyph(rest.dc, SC_CLOSE, CRect(0, 0, 19, 19), false, false, true);
+    pm->PaintCaptionButtonGlyph(pushed.dc, SC_CLOSE, CRect(0, 0, 19, 19), false, true, true);
+    const COLORREF g = pm->GetColor(1010);
+    // The 9 x 9 close glyph at (5, 5): its top-left stroke.
+    EXPECT_EQ(rest.At(5, 5), g);
+    const int d = pm == &classic ? 1 : 0;
+    EXPECT_EQ(pushed.At(5 + d, 5 + d), g);
+    EXPECT_EQ(CountColor(pushed, g, CRect(0, 0, 20, 20)), CountColor(rest, g, CRect(0, 0, 20, 20)));
+    if (d) EXPECT_NE(pushed.At(5, 5), g);
+  }
+}
+
+TEST_F(ElementPainting, ChevronOfAFullyShownBarShowsOnlyTheArrow) {
+  for (CSolPaintManager* pm : {&classic, static_cast<CSolPaintManager*>(&xp)}) {
+    for (bool fullyShown : {true, false}) {
+      TestDib dib(14, 24);
+      EXPECT_EQ(pm->PaintBarChevronButton(dib.dc, CRect(0, 0, 14, 24), true, fullyShown, true, false, false,
+                                          nullptr, 0, false),
+                1);
+      // The 5 x 3 arrow has 9 pixels, the 8 x 5 chevron 20.
+      EXPECT_EQ(CountColor(dib, pm->GetColor(1010), CRect(0, 0, 14, 24)), fullyShown ? 9 : 29) << fullyShown;
     }
   }
 }
