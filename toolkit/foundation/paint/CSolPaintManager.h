@@ -452,6 +452,9 @@ protected:
                              bool bTransparent);
   // Push buttons of both looks: bFlatLook draws the flat look's frames and colours.
   void PaintPushButtonBody(CDC& dc, PaintPushButtonData& data, bool bFlatLook);
+  // A menu item's submenu arrow and its check or radio mark, shared by both looks.
+  void PaintSubmenuArrow(CDC& dc, PaintMenuItemData& data, bool bFlatLook, COLORREF clrText);
+  void PaintMenuItemMark(CDC& dc, PaintMenuItemData& data, bool bFlatLook);
   void ClearBrushes();
   void DeleteFonts();
   // Appends a colour to the table and answers its index.

@@ -117,5 +117,4 @@ void CSolPaintManager::PaintMenuItemIconArea(CDC&, bool, LPCWSTR, CSolCmdIcon*, 
   rcText = rect;
 }
 void CSolPaintManager::PaintDockingCaptionButton(CDC&, PaintNcAreaButtonData&) {}
-void CSolPaintManager::PaintMenuItem(CDC&, PaintMenuItemData&) {}
 void CSolPaintManager::PaintGripper(CDC&, PaintCaptionData&) {}

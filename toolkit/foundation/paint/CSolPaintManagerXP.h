@@ -23,6 +23,7 @@ public:
 
   // Element painting where the flat look differs.
   void PaintPushButton(CDC& dc, PaintPushButtonData& data) override;
+  void PaintMenuItem(CDC& dc, PaintMenuItemData& data) override;
   void PaintCaptionButtonGlyph(CDC& dc, UINT nSysCmd, const CRect& rect, bool bHover, bool bPushed,
                                bool bEnabled) override;
   void PaintMdiClientBorder(CDC& dc, const CRect& rect, CObject* pObject, LPARAM lParam) override;

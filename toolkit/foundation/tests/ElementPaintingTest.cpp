@@ -428,3 +428,85 @@ TEST_F(ElementPainting, ChevronOfAFullyShownBarShowsOnlyTheArrow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A menu item 150 x 22 with a 24-pixel icon column; flags as the record's first byte.
+CSolPaintManager::PaintMenuItemData MenuItem(CObject* pPopup, LPCWSTR text, bool selected, bool checked,
+                                             bool enabled) {
+  const CRect rc(0, 0, 150, 22);
+  return CSolPaintManager::PaintMenuItemData(pPopup, rc, rc, 24, text, L"", nullptr, false, selected, checked,
+                                             false, false, enabled, false, false, false, 0);
+}
+
+TEST_F(ElementPainting, XpMenuItemSelectionAndMarkBox) {
+  struct Case {
+    bool selected, checked;
+    COLORREF corner, inside, mark;
+  } cases[] = {
+      {true, false, RGB(150, 150, 150), RGB(239, 239, 239), RGB(239, 239, 239)},
+      {false, true, COLORREF(-1), COLORREF(-1), RGB(239, 239, 239)},
+      {true, true, RGB(150, 150, 150), RGB(239, 239, 239), RGB(205, 205, 205)},
+  };
+  for (const auto& c : cases) {
+    TestDib dib(150, 22);
+    auto data = MenuItem(nullptr, L"", c.selected, c.checked, true);
+    xp.PaintMenuItem(dib.dc, data);
+    const COLORREF menu = xp.GetColor(2001);
+    EXPECT_EQ(dib.At(0, 10), c.corner == COLORREF(-1) ? menu : c.corner);
+    EXPECT_EQ(dib.At(149, 0), c.corner == COLORREF(-1) ? menu : c.corner);
+    EXPECT_EQ(dib.At(80, 10), c.inside == COLORREF(-1) ? menu : c.inside);
+    // The mark box: the 16 x 16 icon box at (3, 3) grown by 2, framed in the selection colour.
+    if (c.checked) {
+      EXPECT_EQ(dib.At(4, 4), c.mark) << c.selected;
+      EXPECT_EQ(dib.At(1, 10), RGB(150, 150, 150)) << c.selected;
+    } else {
+      EXPECT_EQ(dib.At(4, 4), c.mark) << c.selected;  // the selection's own fill
+    }
+  }
+}
+
+TEST_F(ElementPainting, ClassicSelectionCoversTheIconColumnOnlyWithoutAMark) {
+  const COLORREF highlight = classic.GetColor(13);
+  {
+    TestDib dib(150, 22);
+    auto data = MenuItem(nullptr, L"", true, false, true);
+    classic.PaintMenuItem(dib.dc, data);
+    EXPECT_EQ(dib.At(0, 10), highlight);
+    EXPECT_EQ(dib.At(23, 10), highlight);
+  }
+  TestDib dib(150, 22);
+  auto data = MenuItem(nullptr, L"", true, true, true);
+  classic.PaintMenuItem(dib.dc, data);
+  EXPECT_EQ(dib.At(24, 10), classic.GetColor(1000));
+  EXPECT_EQ(dib.At(25, 10), highlight);
+}
+
+TEST_F(ElementPainting, ClassicDisabledTextInBothDirections) {
+  CRightToLeftPopup rtl;
+  for (CObject* pPopup : {static_cast<CObject*>(nullptr), static_cast<CObject*>(&rtl)}) {
+    for (bool enabled : {true, false}) {
+      TestDib dib(150, 22);
+      auto data = MenuItem(pPopup, L"Wgm Wgm", false, false, enabled);
+      classic.PaintMenuItem(dib.dc, data);
+      const CRect text(0, 0, 150, 22);
+      // Left to right the system embosses (DrawState, in the system's own edge colours);
+      // right to left the look draws the pair in its colours.
+      const bool bRtl = pPopup != nullptr;
+      const COLORREF clrLight = bRtl ? classic.GetColor(20) : ::GetSysColor(COLOR_3DHILIGHT);
+      const COLORREF clrDark = bRtl ? classic.GetColor(16) : ::GetSysColor(COLOR_3DSHADOW);
+      const int light = CountColor(dib, clrLight, text), dark = CountColor(dib, clrDark, text),
+                plain = CountColor(dib, classic.GetColor(1010), text);
+      if (enabled) {
+        EXPECT_GT(plain, 10) << (pPopup != nullptr);
+        EXPECT_EQ(light + dark, 0) << (pPopup != nullptr);
+      } else {
+        EXPECT_EQ(plain, 0) << (pPopup != nullptr);
+        EXPECT_GT(light, 10) << (pPopup != nullptr);
+        EXPECT_GT(dark, 10) << (pPopup != nullptr);
+      }
+    }
+  }
+}
+
+}  // namespace
