@@ -455,6 +455,18 @@ protected:
   // A menu item's submenu arrow and its check or radio mark, shared by both looks.
   void PaintSubmenuArrow(CDC& dc, PaintMenuItemData& data, bool bFlatLook, COLORREF clrText);
   void PaintMenuItemMark(CDC& dc, PaintMenuItemData& data, bool bFlatLook);
+  // Tab windows: the routines both looks draw with, given their colours.
+  struct TabItemColors {
+    COLORREF text, face, light, dark, separator;
+  };
+  void DrawTabWindowBackground(CDC& dc, const CRect& rcClient, const CRect& rcBorder, DWORD dwOrientation,
+                               bool bButtonStyle, COLORREF clrWindow, COLORREF clrStrip, COLORREF clrLine);
+  void DrawTabStripButton(CDC& dc, const CRect& rect, int nKind, bool bHorizontal, bool bEnabled, bool bHot,
+                          bool bPushed, COLORREF clrGlyph, COLORREF clrTopLeft, COLORREF clrBottomRight);
+  void DrawTabItem(CDC& dc, const CRect& rcItemsArea, bool bTopLeft, bool bHorizontal, bool bSelected,
+                   bool bCentredText, bool bButtonStyle, bool bCentreLoneIcon, bool bReversedVertical,
+                   const CRect& rcItem, int nItemWidth, int nItemHeight, CFont* pFont, LPCWSTR lpszText,
+                   CSolCmdIcon* pIcon, const TabItemColors& colors);
   void ClearBrushes();
   void DeleteFonts();
   // Appends a colour to the table and answers its index.

@@ -123,6 +123,9 @@ CString WithoutMnemonic(const CString& text, int& nMnemonic) {
 
 }  // namespace
 
+const CSolPaintManagerGlyph* kv::toolkit::paint::CloseGlyph() { return SysCommandGlyph(SC_CLOSE); }
+const CSolPaintManagerGlyph* kv::toolkit::paint::HelpGlyph() { return SysCommandGlyph(SC_CONTEXTHELP); }
+
 void CSolPaintManager::PaintPushButton(CDC& dc, PaintPushButtonData& data) {
   PaintPushButtonBody(dc, data, false);
 }

@@ -49,6 +49,9 @@ const CSolPaintManagerGlyph& ScrollArrowGlyph(int nDirection);
 const CSolPaintManagerGlyph& DropDownGlyph();
 const CSolPaintManagerGlyph& ExpandGlyphDown();
 const CSolPaintManagerGlyph& BarExpandGlyph();
+// The 9 x 9 close cross and question mark of the system commands.
+const CSolPaintManagerGlyph* CloseGlyph();
+const CSolPaintManagerGlyph* HelpGlyph();
 
 }  // namespace kv::toolkit::paint
 

@@ -104,14 +104,6 @@ BOOL CSolPaintManager::IsToolBarGroupBackground(CObject*) { return FALSE; }
 void CSolPaintManager::PaintToolBarGroupBackground(CDC&, CObject*, int, const CRect&) {}
 
 // The element-painting slots.
-void CSolPaintManager::PaintTabItem(CDC&, const CRect&, bool, bool, bool, bool, bool, bool, bool,
-                                    const CRect&, int, int, CFont*, LPCWSTR, CSolCmdIcon*, CObject*, LPARAM) {
-}
-void CSolPaintManager::PaintTabWindowBackground(CDC&, const CRect&, const CRect&, const CRect&, DWORD, bool,
-                                                CObject*, LPARAM) {}
-void CSolPaintManager::PaintTabStripButton(CDC&, const CRect&, int, bool, bool, bool, bool, bool, bool,
-                                           CObject*, LPARAM) {}
-void CSolPaintManager::GetTabItemMargins(CObject*, int&, int&, int&) {}
 void CSolPaintManager::PaintMenuItemIconArea(CDC&, bool, LPCWSTR, CSolCmdIcon*, const CRect& rect,
                                              CRect& rcText, LPARAM, bool, bool, UINT, bool) {
   rcText = rect;

@@ -24,6 +24,13 @@ public:
   // Element painting where the flat look differs.
   void PaintPushButton(CDC& dc, PaintPushButtonData& data) override;
   void PaintMenuItem(CDC& dc, PaintMenuItemData& data) override;
+  void PaintTabItem(CDC& dc, const CRect& rcItemsArea, bool bTopLeft, bool bHorizontal, bool bSelected,
+                    bool bCentredText, bool bButtonStyle, bool bCentreLoneIcon, bool bReversedVertical,
+                    const CRect& rcItem, int nItemWidth, int nItemHeight, CFont* pFont, LPCWSTR lpszText,
+                    CSolCmdIcon* pIcon, CObject* pObject, LPARAM lParam) override;
+  void PaintTabWindowBackground(CDC& dc, const CRect& rcClient, const CRect& rcItemsArea,
+                                const CRect& rcContentBorder, DWORD dwOrientation, bool bButtonStyle,
+                                CObject* pObject, LPARAM lParam) override;
   void PaintCaptionButtonGlyph(CDC& dc, UINT nSysCmd, const CRect& rect, bool bHover, bool bPushed,
                                bool bEnabled) override;
   void PaintMdiClientBorder(CDC& dc, const CRect& rect, CObject* pObject, LPARAM lParam) override;

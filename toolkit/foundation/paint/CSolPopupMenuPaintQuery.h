@@ -11,3 +11,10 @@ public:
   // The icon-column width of an item; 0 when the item hides its column.
   virtual int GetItemIconColumnWidth(int nItem) const = 0;
 };
+
+// What the tab painters ask of a toolkit tab window: whether its tabs are framed buttons.
+class CSolTabWndPaintQuery {
+public:
+  virtual ~CSolTabWndPaintQuery() = default;
+  virtual bool IsButtonStyle() const = 0;
+};

@@ -510,3 +510,87 @@ TEST_F(ElementPainting, ClassicDisabledTextInBothDirections) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ElementPainting, SelectedTopTabIsOpenAndCoversTheStripLine) {
+  for (CSolPaintManager* pm : {&classic, static_cast<CSolPaintManager*>(&xp)}) {
+    TestDib dib(60, 24);
+    // The strip line under the tabs, at y = 20.
+    pm->PaintTabWindowBackground(dib.dc, CRect(0, 0, 60, 24), CRect(0, 0, 0, 0), CRect(0, 20, 60, 24), 0,
+                                 false, nullptr, 0);
+    EXPECT_EQ(dib.At(30, 20), pm->GetColor(20));
+    pm->PaintTabItem(dib.dc, CRect(0, 0, 60, 20), true, true, true, false, false, false, false,
+                     CRect(10, 0, 50, 20), 40, 20, nullptr, L"", nullptr, nullptr, 0);
+    const COLORREF face = pm == &classic ? pm->GetColor(15) : pm->GetColor(2000);
+    // From the top edge down through the strip line at y = 20 (the strip below is face-coloured too).
+    EXPECT_EQ(Column(dib, 30, 0, 22, {{'l', pm->GetColor(20)}, {'f', face}}), "l" + std::string(21, 'f'));
+    EXPECT_EQ(dib.At(49, 20), pm->GetColor(20));  // no dark edge reaches the line
+    EXPECT_EQ(Row(dib, 10, 8, 51, {{'l', pm->GetColor(20)}, {'d', pm->GetColor(21)}, {'f', face}}),
+              ".l" + std::string(39, 'f') + "d.");
+  }
+}
+
+TEST_F(ElementPainting, UnselectedTabDrawsOnlyItsSeparator) {
+  for (CSolPaintManager* pm : {&classic, static_cast<CSolPaintManager*>(&xp)}) {
+    TestDib dib(60, 20);
+    pm->PaintTabItem(dib.dc, CRect(0, 0, 60, 20), true, true, false, false, false, false, false,
+                     CRect(10, 0, 50, 20), 40, 20, nullptr, L"", nullptr, nullptr, 0);
+    const COLORREF separator = pm->GetColor(pm == &classic ? 22 : 16);
+    EXPECT_EQ(Column(dib, 49, 0, 20, {{'s', separator}}), ".." + std::string(16, 's') + "..");
+    EXPECT_EQ(CountColor(dib, kWhite, CRect(0, 0, 60, 20)), 60 * 20 - 16);
+  }
+}
+
+// A tab window whose tabs are framed buttons.
+class CButtonTabs : public CObject, public CSolTabWndPaintQuery {
+public:
+  bool IsButtonStyle() const override { return true; }
+};
+
+TEST_F(ElementPainting, ButtonStyleTabs) {
+  for (CSolPaintManager* pm : {&classic, static_cast<CSolPaintManager*>(&xp)}) {
+    TestDib dib(60, 30);
+    pm->PaintTabWindowBackground(dib.dc, CRect(0, 0, 60, 30), CRect(0, 0, 0, 0), CRect(0, 24, 60, 30), 0,
+                                 true, nullptr, 0);
+    pm->PaintTabItem(dib.dc, CRect(0, 0, 60, 24), true, true, false, false, true, false, false,
+                     CRect(10, 4, 50, 20), 40, 16, nullptr, L"", nullptr, nullptr, 0);
+    // Framed in colour 16 on colour 15 (one pixel wider, two taller each way), no strip line.
+    EXPECT_EQ(Row(dib, 10, 10, 51, {{'s', pm->GetColor(16)}, {'f', pm->GetColor(15)}}),
+              "s" + std::string(39, 'f') + "s");
+    EXPECT_EQ(Column(dib, 30, 2, 22, {{'s', pm->GetColor(16)}, {'f', pm->GetColor(15)}}),
+              "s" + std::string(18, 'f') + "s");
+    EXPECT_NE(dib.At(30, 24), pm->GetColor(20));
+    CButtonTabs buttons;
+    int first = 0, second = 0, third = 7;
+    pm->GetTabItemMargins(&buttons, first, second, third);
+    EXPECT_EQ(first, 4);
+    EXPECT_EQ(second, 2);
+    EXPECT_EQ(third, 7);
+    pm->GetTabItemMargins(nullptr, first, second, third);
+    EXPECT_EQ(third, 2);
+  }
+}
+
+TEST_F(ElementPainting, VerticalStripScrollButtons) {
+  struct Case {
+    bool enabled, hot;
+    int glyphPixels;  // a filled 9 x 9 arrow has 25, its outline fewer
+    bool framed;
+  } cases[] = {{true, false, 25, false}, {false, false, 16, false}, {false, true, 16, true}};
+  for (const auto& c : cases) {
+    for (int kind : {-4, -5}) {
+      TestDib dib(15, 15);
+      classic.PaintTabStripButton(dib.dc, CRect(0, 0, 15, 15), kind, true, false, c.enabled, c.hot, false,
+                                  false, nullptr, 0);
+      const COLORREF glyph = classic.GetColor(c.enabled ? 18 : 16);
+      EXPECT_EQ(CountColor(dib, glyph, CRect(1, 1, 14, 14)), c.glyphPixels) << kind << c.enabled << c.hot;
+      EXPECT_EQ(dib.At(0, 7) == classic.GetColor(20), c.framed) << kind;
+      // Up (-4) has its point at the top: the widest row lies low, at y = 3 + 6.
+      const int wide = kind == -4 ? 3 + 6 : 3 + 2;
+      EXPECT_EQ(dib.At(3, wide), glyph) << kind << c.enabled;
+    }
+  }
+}
+
+}  // namespace
