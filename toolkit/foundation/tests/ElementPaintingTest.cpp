@@ -1,6 +1,7 @@
 // The looks' element painting into a 32-bit DIB in process, with a colour of its own for
 // every system index, probed at the pixels that tell the elements' states apart.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -590,6 +591,35 @@ TEST_F(ElementPainting, VerticalStripScrollButtons) {
       const int wide = kind == -4 ? 3 + 6 : 3 + 2;
       EXPECT_EQ(dib.At(3, wide), glyph) << kind << c.enabled;
     }
+  }
+}
+
+}  // namespace
+
+#include "ElementSampler.h"
+
+namespace {
+
+// Painting every element 10,000 times in both looks frees every pen, brush, font and
+// bitmap it makes. Where the system counts a process's GDI objects the count must not move;
+// where it does not (Wine answers 0), a leak of a few objects a page would use up the handle
+// table within the loop and the page painted afterwards would come out different.
+// Run by its own test entry (it takes a minute).
+TEST_F(ElementPainting, DISABLED_RepeatedPaintingKeepsTheGdiObjectCount) {
+  const CSize size = element_sampler::PageSize();
+  for (CSolPaintManager* pm : {&classic, static_cast<CSolPaintManager*>(&xp)}) {
+    TestDib first(size.cx, size.cy), dib(size.cx, size.cy), last(size.cx, size.cy);
+    element_sampler::PaintSamples(*pm, first.dc);  // static glyphs are made once
+    const DWORD before = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+    const DWORD start = ::GetTickCount();
+    for (int i = 0; i < 10000; ++i) element_sampler::PaintSamples(*pm, dib.dc);
+    const DWORD after = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+    printf("look %d: 10000 pages in %lu ms, GDI objects %lu before, %lu after\n", pm->GetLookId(),
+           ::GetTickCount() - start, before, after);
+    EXPECT_EQ(after, before) << pm->GetLookId();
+    element_sampler::PaintSamples(*pm, last.dc);
+    ::GdiFlush();
+    EXPECT_EQ(memcmp(first.bits, last.bits, size_t(size.cx) * size.cy * 4), 0) << pm->GetLookId();
   }
 }
 
