@@ -467,6 +467,8 @@ protected:
                    bool bCentredText, bool bButtonStyle, bool bCentreLoneIcon, bool bReversedVertical,
                    const CRect& rcItem, int nItemWidth, int nItemHeight, CFont* pFont, LPCWSTR lpszText,
                    CSolCmdIcon* pIcon, const TabItemColors& colors);
+  // A bar caption's text, in the colour index and font given by the look.
+  void PaintCaptionText(CDC& dc, PaintCaptionData& data, int nColorIndex, int nFont);
   void ClearBrushes();
   void DeleteFonts();
   // Appends a colour to the table and answers its index.

@@ -109,4 +109,3 @@ void CSolPaintManager::PaintMenuItemIconArea(CDC&, bool, LPCWSTR, CSolCmdIcon*, 
   rcText = rect;
 }
 void CSolPaintManager::PaintDockingCaptionButton(CDC&, PaintNcAreaButtonData&) {}
-void CSolPaintManager::PaintGripper(CDC&, PaintCaptionData&) {}

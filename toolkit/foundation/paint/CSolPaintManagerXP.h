@@ -24,6 +24,7 @@ public:
   // Element painting where the flat look differs.
   void PaintPushButton(CDC& dc, PaintPushButtonData& data) override;
   void PaintMenuItem(CDC& dc, PaintMenuItemData& data) override;
+  void PaintGripper(CDC& dc, PaintCaptionData& data) override;
   void PaintTabItem(CDC& dc, const CRect& rcItemsArea, bool bTopLeft, bool bHorizontal, bool bSelected,
                     bool bCentredText, bool bButtonStyle, bool bCentreLoneIcon, bool bReversedVertical,
                     const CRect& rcItem, int nItemWidth, int nItemHeight, CFont* pFont, LPCWSTR lpszText,

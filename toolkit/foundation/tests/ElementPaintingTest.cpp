@@ -624,3 +624,28 @@ TEST_F(ElementPainting, DISABLED_RepeatedPaintingKeepsTheGdiObjectCount) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ElementPainting, GrippersAndCaptions) {
+  {
+    TestDib dib(20, 30);
+    CSolPaintManager::PaintCaptionData data(nullptr, CRect(0, 0, 20, 30), CRect(0, 0, 0, 0), false, false,
+                                            true, false, L"", false);
+    classic.PaintGripper(dib.dc, data);
+    const auto key = {std::make_pair('h', classic.GetColor(1004)),
+                      std::make_pair('s', classic.GetColor(1006))};
+    // Two raised lines three pixels wide and three apart, four pixels from the left.
+    EXPECT_EQ(Row(dib, 10, 0, 16, key), "....h.s...h.s...");
+    EXPECT_EQ(Column(dib, 4, 0, 3, key), ".hh");
+  }
+  // The flat look's inactive caption is filled and framed.
+  TestDib dib(60, 18);
+  CSolPaintManager::PaintCaptionData data(nullptr, CRect(0, 0, 60, 18), CRect(0, 0, 60, 18), false, false,
+                                          false, true, L"", false);
+  xp.PaintGripper(dib.dc, data);
+  EXPECT_EQ(dib.At(0, 9), xp.GetColor(16));
+  EXPECT_EQ(dib.At(30, 9), xp.GetColor(2000));
+}
+
+}  // namespace

@@ -127,6 +127,17 @@ inline void PaintSample(CSolPaintManager& pm, CDC& dc, int row, const CRect& cel
     case kPaneItem:
       pm.PaintPaneItem(dc, cell, L"Pane", nullptr, true, s.pushed, s.hot);
       break;
+    case kGripper: {
+      CSolPaintManager::PaintCaptionData plain(nullptr,
+                                               CRect(cell.left, cell.top, cell.left + 20, cell.bottom),
+                                               CRect(0, 0, 0, 0), s.hot, false, true, false, L"", s.rtl);
+      pm.PaintGripper(dc, plain);
+      const CRect caption(cell.left + 24, cell.top, cell.right, cell.bottom);
+      CSolPaintManager::PaintCaptionData text(nullptr, caption, caption, s.hot || s.pushed, false, false,
+                                              true, L"Bar", s.rtl);
+      pm.PaintGripper(dc, text);
+      break;
+    }
     case kUndoCaption:
       pm.PaintUndoRedoCaption(dc, cell, s.focused ? L"" : L"Undo 3 Actions", nullptr, 0);
       break;

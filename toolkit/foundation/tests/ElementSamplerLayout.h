@@ -28,6 +28,7 @@ enum Row {
   kDatePicker,
   kPaneItem,
   kUndoCaption,
+  kGripper,
   kRowCount
 };
 
