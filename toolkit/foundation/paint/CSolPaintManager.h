@@ -172,6 +172,24 @@ public:
     BYTE m_nFlags3 = 0;  // bit 1: right-to-left forced by the caller
   };
 
+  struct PaintDropDownFieldData {
+    PaintDropDownFieldData(CObject* pObject, const CRect& rcField, const CRect& rcText, LPCWSTR lpszText,
+                           UINT nDrawTextFlags, bool bDropDownButton, bool bHot, bool bPushed, bool bEnabled)
+        : m_pObject(pObject),
+          m_nDrawTextFlags(nDrawTextFlags),
+          m_lpszText(lpszText ? lpszText : L""),
+          m_rcField(rcField),
+          m_rcText(rcText),
+          m_nFlags(
+              BYTE((bDropDownButton ? 1 : 0) | (bHot ? 2 : 0) | (bPushed ? 4 : 0) | (bEnabled ? 8 : 0))) {}
+    CObject* m_pObject;
+    LPARAM m_lParam = 0;
+    UINT m_nDrawTextFlags;
+    LPCWSTR m_lpszText;  // never null
+    CRect m_rcField, m_rcText;
+    BYTE m_nFlags;  // bit 0 drop-down button, 1 hot, 2 pushed (dropped), 3 enabled
+  };
+
   CSolPaintManager();
   ~CSolPaintManager() override;
 
@@ -270,7 +288,7 @@ public:
   virtual void OnSettingChange(WPARAM wParam, LPARAM lParam);
   virtual void OnDisplayChange(CWnd* pWnd, int nBitsPerPixel, CSize size);
   virtual void GetToolBarExtraSize(CSize& size, BOOL bFlag);
-  // PaintDropDownField (DC and a field record) comes with its record.
+  virtual void PaintDropDownField(CDC& dc, PaintDropDownFieldData& data);
   virtual COLORREF GetIconShadowColor();
   virtual double GetIconShadowFactor();
   virtual void GetBarButtonExtraSize(CSize& size);
@@ -469,6 +487,8 @@ protected:
                    CSolCmdIcon* pIcon, const TabItemColors& colors);
   // A bar caption's text, in the colour index and font given by the look.
   void PaintCaptionText(CDC& dc, PaintCaptionData& data, int nColorIndex, int nFont);
+  // The drop-down field's text, the same in both looks.
+  void PaintDropDownFieldText(CDC& dc, PaintDropDownFieldData& data);
   void ClearBrushes();
   void DeleteFonts();
   // Appends a colour to the table and answers its index.

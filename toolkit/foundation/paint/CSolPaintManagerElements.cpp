@@ -707,3 +707,47 @@ void CSolPaintManager::PaintMenuExpandButton(CDC& dc, const CRect& rect, bool bH
   const COLORREF colors[2] = {0, GetColor(1010, pPopup, lParam)};
   PaintGlyph(dc, r, ExpandGlyphDown(), colors);
 }
+
+// Drop-down fields.
+void CSolPaintManager::PaintDropDownFieldText(CDC& dc, PaintDropDownFieldData& d) {
+  const CString text(d.m_lpszText);
+  if (text.IsEmpty()) return;
+  const bool bEnabled = (d.m_nFlags & 8) != 0;
+  const CSolPaintManagerSystem& system = CSolPaintManagerSystem::Get();
+  SavedText saved(dc, GetFont(FONT_NORMAL), system.SysColor(bEnabled ? COLOR_BTNTEXT : COLOR_BTNSHADOW));
+  CRect r = d.m_rcText;
+  r.left += 5;
+  r.top += 2;
+  dc.DrawText(text, &r, d.m_nDrawTextFlags);
+}
+
+void CSolPaintManager::PaintDropDownField(CDC& dc, PaintDropDownFieldData& d) {
+  if (d.m_rcField.IsRectEmpty()) return;
+  auto color = [&](int id) { return GetColor(id, d.m_pObject, d.m_lParam); };
+  const bool bButton = (d.m_nFlags & 1) != 0, bHot = (d.m_nFlags & 2) != 0, bPushed = (d.m_nFlags & 4) != 0,
+             bEnabled = (d.m_nFlags & 8) != 0;
+  CRect f = d.m_rcField;
+  if (!bEnabled) f.DeflateRect(1, 2);
+  if (bButton) {
+    if (bEnabled) {
+      PaintComboFrameData combo(d.m_pObject, f, bHot, bPushed, bEnabled);
+      combo.m_lParam = d.m_lParam;
+      combo.m_nFlags2 |= 1;
+      PaintComboFrame(dc, combo);
+      dc.SelectClipRgn(nullptr);
+    } else {
+      Frame(dc, f, color(5));
+      const CRect thumb(f.right - ::GetSystemMetrics(SM_CXHTHUMB), f.top, f.right, f.bottom);
+      const COLORREF colors[2] = {0, color(18)};
+      PaintGlyph(dc, thumb, DropDownGlyph(), colors);
+    }
+  } else if (!bEnabled) {
+    Frame(dc, f, color(5));
+  } else if (bHot || bPushed) {
+    Frame3d(dc, f, color(16), color(20));
+  }
+  CRect t = d.m_rcText;
+  if (!bEnabled) t.DeflateRect(0, 1);
+  FillRect(dc, t, color(bEnabled ? 5 : 15));
+  PaintDropDownFieldText(dc, d);
+}

@@ -25,6 +25,7 @@ public:
   void PaintPushButton(CDC& dc, PaintPushButtonData& data) override;
   void PaintMenuItem(CDC& dc, PaintMenuItemData& data) override;
   void PaintGripper(CDC& dc, PaintCaptionData& data) override;
+  void PaintDropDownField(CDC& dc, PaintDropDownFieldData& data) override;
   void PaintTabItem(CDC& dc, const CRect& rcItemsArea, bool bTopLeft, bool bHorizontal, bool bSelected,
                     bool bCentredText, bool bButtonStyle, bool bCentreLoneIcon, bool bReversedVertical,
                     const CRect& rcItem, int nItemWidth, int nItemHeight, CFont* pFont, LPCWSTR lpszText,

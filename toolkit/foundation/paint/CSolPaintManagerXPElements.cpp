@@ -219,3 +219,46 @@ void CSolPaintManagerXP::PaintMenuExpandButton(CDC& dc, const CRect& rect, bool 
   const COLORREF colors[2] = {0, GetColor(1010, pPopup, lParam)};
   PaintGlyph(dc, r, ExpandGlyphDown(), colors);
 }
+
+void CSolPaintManagerXP::PaintDropDownField(CDC& dc, PaintDropDownFieldData& d) {
+  if (d.m_rcText.IsRectEmpty() && d.m_rcField.IsRectEmpty()) return;
+  auto color = [&](int id) { return GetColor(id, d.m_pObject, d.m_lParam); };
+  const bool bButton = (d.m_nFlags & 1) != 0, bHot = (d.m_nFlags & 2) != 0, bPushed = (d.m_nFlags & 4) != 0,
+             bEnabled = (d.m_nFlags & 8) != 0;
+  const CSolPaintManagerSystem& system = CSolPaintManagerSystem::Get();
+  CRect f = d.m_rcText;
+  f.bottom += 1;
+  if (bHot || bPushed || !bEnabled) f.InflateRect(1, 1);
+  const COLORREF frame = color(2004);
+  const COLORREF fill = system.SysColor(bEnabled ? COLOR_WINDOW : COLOR_BTNFACE);
+  if (bButton) {
+    CRect button(f.right, f.top, f.right + ::GetSystemMetrics(SM_CXHTHUMB), f.bottom);
+    f.right = button.right;
+    const int nSaved = dc.SaveDC();
+    if (bEnabled && !bHot && !bPushed)
+      dc.ExcludeClipRect(button.left + 4, button.top + 1, button.right - 1, button.bottom - 1);
+    FillRect(dc, f, fill);
+    dc.RestoreDC(nSaved);
+    if (bEnabled && bHot) {
+      CRect inner = button;
+      inner.DeflateRect(1, 1);
+      PaintPushButtonData data(d.m_pObject, true, inner, L"", nullptr, true, true, bPushed, false, true, true,
+                               false, false, 5, nullptr, false, 0, false);
+      data.m_lParam = d.m_lParam;
+      PaintPushButton(dc, data);
+      Frame(dc, f, frame);
+    } else if (!bEnabled) {
+      Frame(dc, f, color(2011));
+      button.left += 1;
+    }
+    const COLORREF colors[2] = {0, !bEnabled ? system.SysColor(COLOR_BTNSHADOW) : color(bPushed ? 2006 : 18)};
+    PaintGlyph(dc, button, DropDownGlyph(), colors);
+  } else {
+    FillRect(dc, f, fill);
+    if (bEnabled && (bHot || bPushed))
+      Frame(dc, f, frame);
+    else if (!bEnabled)
+      Frame(dc, f, color(2011));
+  }
+  PaintDropDownFieldText(dc, d);
+}

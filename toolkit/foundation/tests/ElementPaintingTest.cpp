@@ -649,3 +649,38 @@ TEST_F(ElementPainting, GrippersAndCaptions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ElementPainting, DropDownFieldsWithoutAButton) {
+  const CRect field(0, 0, 60, 20), text(2, 2, 58, 18);
+  struct Case {
+    bool hot, enabled;
+    int left, right;  // the frame's colour ids at (x, 10); -1 untouched
+    int leftX;
+  } cases[] = {
+      {false, true, -1, -1, 0},
+      {true, true, 16, 20, 0},
+      {false, false, 5, 5, 1},  // disabled: the field deflated by (1, 2)
+  };
+  for (const auto& c : cases) {
+    TestDib dib(60, 20, RGB(9, 9, 9));
+    CSolPaintManager::PaintDropDownFieldData data(nullptr, field, text, L"", DT_SINGLELINE, false, c.hot,
+                                                  false, c.enabled);
+    classic.PaintDropDownField(dib.dc, data);
+    EXPECT_EQ(dib.At(c.leftX, 10), c.left < 0 ? RGB(9, 9, 9) : classic.GetColor(c.left))
+        << c.hot << c.enabled;
+    EXPECT_EQ(dib.At(59 - c.leftX, 10), c.right < 0 ? RGB(9, 9, 9) : classic.GetColor(c.right))
+        << c.hot << c.enabled;
+    EXPECT_EQ(dib.At(30, 10), classic.GetColor(c.enabled ? 5 : 15));
+  }
+  // The flat look frames a hot field in the selection frame colour, one pixel outside the text.
+  TestDib dib(60, 20, RGB(9, 9, 9));
+  CSolPaintManager::PaintDropDownFieldData data(nullptr, field, text, L"", DT_SINGLELINE, false, true, false,
+                                                true);
+  xp.PaintDropDownField(dib.dc, data);
+  EXPECT_EQ(dib.At(1, 10), RGB(150, 150, 150));
+  EXPECT_EQ(dib.At(30, 10), CSolPaintManagerSystem::Get().SysColor(COLOR_WINDOW));
+}
+
+}  // namespace

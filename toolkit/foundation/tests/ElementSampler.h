@@ -138,6 +138,21 @@ inline void PaintSample(CSolPaintManager& pm, CDC& dc, int row, const CRect& cel
       pm.PaintGripper(dc, text);
       break;
     }
+    case kDropDownField: {
+      const CRect field(cell.left, cell.top, cell.left + 60, cell.bottom);
+      CRect text = field;
+      text.DeflateRect(2, 2);
+      CSolPaintManager::PaintDropDownFieldData plain(nullptr, field, text, L"Field", DT_SINGLELINE, false,
+                                                     s.hot, s.pushed, s.enabled);
+      pm.PaintDropDownField(dc, plain);
+      const CRect field2(cell.left + 64, cell.top, cell.right, cell.bottom);
+      CRect text2 = field2;
+      text2.DeflateRect(2, 2, 2 + ::GetSystemMetrics(SM_CXHTHUMB), 2);
+      CSolPaintManager::PaintDropDownFieldData button(nullptr, field2, text2, L"List", DT_SINGLELINE, true,
+                                                      s.hot, s.pushed, s.enabled);
+      pm.PaintDropDownField(dc, button);
+      break;
+    }
     case kUndoCaption:
       pm.PaintUndoRedoCaption(dc, cell, s.focused ? L"" : L"Undo 3 Actions", nullptr, 0);
       break;

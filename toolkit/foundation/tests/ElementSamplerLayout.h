@@ -29,6 +29,7 @@ enum Row {
   kPaneItem,
   kUndoCaption,
   kGripper,
+  kDropDownField,
   kRowCount
 };
 
