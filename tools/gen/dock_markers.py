@@ -118,6 +118,7 @@ def source():
         "",
         "namespace {",
         "",
+        "// clang-format off",
     ]
     table = []
     for name, img in images:
@@ -128,6 +129,8 @@ def source():
         out.append("};")
         out.append("")
         table.append((name, len(data)))
+    out.append("// clang-format on")
+    out.append("")
     out.append("}  // namespace")
     out.append("")
     out.append("DockMarkerImage GetDockMarkerImage(int nKind) {")

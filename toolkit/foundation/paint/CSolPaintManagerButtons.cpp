@@ -84,22 +84,12 @@ const CSolPaintManagerGlyph* SysCommandGlyph(UINT nSysCmd) {
 }
 
 const CSolPaintManagerGlyph& DropDownRight() {
-  static const struct Turned {
-    Turned() {
-      if (glyph.CopyFrom(DropDownGlyph())) glyph.Rotate(270);
-    }
-    CSolPaintManagerGlyph glyph;
-  } turned;
+  static const TurnedGlyph turned(DropDownGlyph(), 270);
   return turned.glyph;
 }
 
 const CSolPaintManagerGlyph& DropDownLeft() {
-  static const struct Turned {
-    Turned() {
-      if (glyph.CopyFrom(DropDownGlyph())) glyph.Rotate(90);
-    }
-    CSolPaintManagerGlyph glyph;
-  } turned;
+  static const TurnedGlyph turned(DropDownGlyph(), 90);
   return turned.glyph;
 }
 

@@ -103,13 +103,11 @@ const uint32_t kBarExpand[84] = {
     0, 0, 1, 1, 1, 0, 0,  //
 };
 
-struct TurnedGlyph {
-  TurnedGlyph(const CSolPaintManagerGlyph& source, int degrees) {
-    if (glyph.CopyFrom(source)) glyph.Rotate(degrees);
-  }
-  CSolPaintManagerGlyph glyph;
-};
 }  // namespace
+
+TurnedGlyph::TurnedGlyph(const CSolPaintManagerGlyph& source, int degrees) {
+  if (glyph.CopyFrom(source)) glyph.Rotate(degrees);
+}
 
 const CSolPaintManagerGlyph& ScrollArrowGlyph(int nDirection) {
   static const CSolPaintManagerGlyph down(9, 9, 2, kArrowDown9);

@@ -7,8 +7,7 @@
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/gdi/CFont.h"
 #include "platform/mfc/gdi/CPen.h"
-
-class CSolPaintManagerGlyph;
+#include "toolkit/foundation/rules/CSolPaintManagerGlyph.h"
 
 namespace kv::toolkit::paint {
 
@@ -42,6 +41,12 @@ bool MakeIconTitleFont(CFont& font, LONG nWeight, LPCWSTR lpszFace = nullptr, LO
 // The text measured on one line and drawn from the point that centres it in the area, to the
 // area's bottom-right, with an ellipsis when it does not fit (tabs expanded).
 void DrawCentredText(CDC& dc, const CRect& area, LPCWSTR lpszText, COLORREF clrText);
+
+// A copy of a glyph turned clockwise (empty when the copy cannot be made).
+struct TurnedGlyph {
+  TurnedGlyph(const CSolPaintManagerGlyph& source, int degrees);
+  CSolPaintManagerGlyph glyph;
+};
 
 // Glyphs: the 9 x 9 scroll arrows (0 left, 1 right, 2 up, 3 down), the 5 x 3 drop-down
 // arrow, the 5 x 8 double chevron pointing down and the 7 x 12 tool-bar expand glyph.

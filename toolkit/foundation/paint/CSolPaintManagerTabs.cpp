@@ -20,13 +20,6 @@ const uint32_t kFirst[49] = {
     1, 1, 1, 1, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 1,
 };
 
-struct TurnedGlyph {
-  TurnedGlyph(const CSolPaintManagerGlyph& source, int degrees) {
-    if (glyph.CopyFrom(source)) glyph.Rotate(degrees);
-  }
-  CSolPaintManagerGlyph glyph;
-};
-
 // The outline of a filled glyph: its pixels with a transparent or outside neighbour.
 struct OutlinedGlyph {
   explicit OutlinedGlyph(const CSolPaintManagerGlyph& source) {

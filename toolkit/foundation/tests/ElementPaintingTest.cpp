@@ -27,35 +27,25 @@ protected:
   CSolPaintManagerXP xp;
 };
 
-// A row of the DIB as letters: each pixel the letter of the first listed colour it equals,
-// '.' for none.
+// The letter of the first listed colour the pixel equals, '.' for none.
+char Letter(const TestDib& dib, int x, int y, std::initializer_list<std::pair<char, COLORREF>> key) {
+  for (const auto& k : key)
+    if (dib.At(x, y) == k.second) return k.first;
+  return '.';
+}
+
+// A row or a column of the DIB as letters.
 std::string Row(const TestDib& dib, int y, int x0, int x1,
                 std::initializer_list<std::pair<char, COLORREF>> key) {
   std::string s;
-  for (int x = x0; x < x1; ++x) {
-    char c = '.';
-    for (const auto& k : key)
-      if (dib.At(x, y) == k.second) {
-        c = k.first;
-        break;
-      }
-    s += c;
-  }
+  for (int x = x0; x < x1; ++x) s += Letter(dib, x, y, key);
   return s;
 }
 
 std::string Column(const TestDib& dib, int x, int y0, int y1,
                    std::initializer_list<std::pair<char, COLORREF>> key) {
   std::string s;
-  for (int y = y0; y < y1; ++y) {
-    char c = '.';
-    for (const auto& k : key)
-      if (dib.At(x, y) == k.second) {
-        c = k.first;
-        break;
-      }
-    s += c;
-  }
+  for (int y = y0; y < y1; ++y) s += Letter(dib, x, y, key);
   return s;
 }
 
