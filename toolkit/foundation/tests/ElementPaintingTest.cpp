@@ -379,7 +379,9 @@ TEST_F(ElementPainting, VerticalButtonUnderlinesItsMnemonicWithAVerticalLine) {
     int run = 0, changed = 0;
     for (int y = 0; y < 80; ++y) {
       const bool differs = plain.At(x, y) != marked.At(x, y);
-      if (differs) EXPECT_EQ(marked.At(x, y), classic.GetColor(18)) << x << "," << y;
+      if (differs) {
+        EXPECT_EQ(marked.At(x, y), classic.GetColor(18)) << x << "," << y;
+      }
       run = differs ? run + 1 : 0;
       changed += differs;
       longest = std::max(longest, run);
@@ -401,7 +403,9 @@ TEST_F(ElementPainting, CloseGlyphOfAPushedCaptionButton) {
     const int d = pm == &classic ? 1 : 0;
     EXPECT_EQ(pushed.At(5 + d, 5 + d), g);
     EXPECT_EQ(CountColor(pushed, g, CRect(0, 0, 20, 20)), CountColor(rest, g, CRect(0, 0, 20, 20)));
-    if (d) EXPECT_NE(pushed.At(5, 5), g);
+    if (d) {
+      EXPECT_NE(pushed.At(5, 5), g);
+    }
   }
 }
 
