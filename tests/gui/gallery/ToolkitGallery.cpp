@@ -1,7 +1,7 @@
 // The toolkit's gallery: shows toolkit elements as a person sees them, one page at a time,
 // for the GUI tests and for looking at by eye. Not part of the product.
 //
-//   ToolkitGallery.exe [--page colors] [--look classic|xp] [--bpp N]
+//   ToolkitGallery.exe [--page colors|elements] [--look classic|xp] [--bpp N]
 //                      [--distinct-colors 1] [--dump-colors FILE] [--dump-file FILE]
 //
 // --dump-colors writes the system colours ("sys index r g b" lines) and every colour id of
@@ -19,6 +19,7 @@
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
 #include "toolkit/foundation/paint/CSolPaintManagerXP.h"
+#include "toolkit/foundation/tests/ElementSampler.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -74,6 +75,8 @@ bool WriteDump(const CString& path) {
 class CGalleryFrame : public CFrameWnd {
 public:
   CString m_dumpFile;
+  // The element page: every painted element in six states, one element a row.
+  bool m_bElements = false;
 
   afx_msg void OnPaint() {
     CPaintDC paint(this);
@@ -82,6 +85,10 @@ public:
     CSolMemoryDC dc(&paint, &client, CSolMemoryDC::MDCF_BUFFER | CSolMemoryDC::MDCF_FILL_BACKGROUND);
     CSolPaintManager* pm = g_PaintManager.Get();
     dc.FillSolidRect(&client, RGB(255, 255, 255));
+    if (m_bElements) {
+      element_sampler::PaintSamples(*pm, dc);
+      return;
+    }
     CFont* pOldFont = dc.SelectObject(&pm->GetFont(CSolPaintManager::FONT_NORMAL));
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(RGB(0, 0, 0));
@@ -183,14 +190,16 @@ public:
       m_nExitCode = WriteDump(dumpColors) ? 0 : 1;
       return FALSE;
     }
-    if (page != L"colors") return FALSE;
+    if (page != L"colors" && page != L"elements") return FALSE;
     auto* pFrame = new CGalleryFrame;
     pFrame->m_dumpFile = dumpFile;
-    const CString title = L"ToolkitGallery - colors - " + look;
-    if (!pFrame->Create(
-            nullptr, title.GetString(), WS_OVERLAPPEDWINDOW,
-            CRect(0, 0, 4 * gallery::kCellWidth + 40, gallery::kRowsPerColumn * gallery::kCellHeight + 60)))
-      return FALSE;
+    pFrame->m_bElements = page == L"elements";
+    const CString title = L"ToolkitGallery - " + page + L" - " + look;
+    const CRect frame =
+        pFrame->m_bElements
+            ? CRect(0, 0, element_sampler::PageWidth() + 40, element_sampler::PageHeight() + 60)
+            : CRect(0, 0, 4 * gallery::kCellWidth + 40, gallery::kRowsPerColumn * gallery::kCellHeight + 60);
+    if (!pFrame->Create(nullptr, title.GetString(), WS_OVERLAPPEDWINDOW, frame)) return FALSE;
     m_pMainWnd = pFrame;
     if (!dumpFile.IsEmpty()) WriteDump(dumpFile);
     pFrame->ShowWindow(SW_SHOW);

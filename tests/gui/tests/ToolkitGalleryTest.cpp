@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -145,6 +146,78 @@ TEST(ToolkitGallery, SystemColourChangeReachesTheXpMenuBackground) {
   EXPECT_EQ(SwatchMismatches(image, entries, &first), 0) << first;
   ::PostMessageW(frame, WM_CLOSE, 0, 0);
   program.WaitForExit(10000);
+}
+
+}  // namespace
+
+#include "../../../toolkit/foundation/tests/ElementSamplerLayout.h"
+
+namespace {
+
+// The gallery's element page on the screen, probed at the points the painting tests probe
+// in a DIB: the colour of a pixel at (dx, dy) in a cell of the sampler.
+struct Probe {
+  int row, column, dx, dy;
+  int id;  // a colour id of the dump, or -1 for the fixed colour
+  uint32_t fixed;
+  const char* what;
+};
+
+TEST(ToolkitGallery, ElementPagesInBothLooks) {
+  using namespace element_sampler;
+  const Probe xp[] = {
+      {kPushButton, 0, 0, 13, -1, kvgui::Rgb(186, 186, 186), "button at rest framed in 186"},
+      {kPushButton, 1, 0, 13, -1, kvgui::Rgb(150, 150, 150), "hot button framed in 150"},
+      {kPushButton, 1, 3, 3, -1, kvgui::Rgb(239, 239, 239), "hot button filled with 239"},
+      {kPushButton, 2, 3, 3, -1, kvgui::Rgb(205, 205, 205), "pushed hot button filled with 205"},
+      {kMenuItem, 1, 0, 13, -1, kvgui::Rgb(150, 150, 150), "selected menu item framed in 150"},
+      {kMenuItem, 1, 40, 2, -1, kvgui::Rgb(239, 239, 239), "selected menu item filled with 239"},
+  };
+  const Probe classic[] = {
+      {kPushButton, 1, 0, 13, 1006, 0, "hot button's outer frame"},
+      {kPushButton, 3, 0, 13, 1004, 0, "disabled hot button without the hot frame"},
+      {kMenuItem, 1, 2, 13, 13, 0, "selected item highlighted across the icon column"},
+  };
+  struct Look {
+    const wchar_t* name;
+    const Probe* probes;
+    size_t count;
+  } looks[] = {{L"xp", xp, std::size(xp)}, {L"classic", classic, std::size(classic)}};
+  for (const Look& look : looks) {
+    SCOPED_TRACE(Narrow(look.name));
+    const std::wstring dump = TempFile((std::wstring(L"gallery-elements-") + look.name + L".txt").c_str());
+    kvgui::Program program;
+    ASSERT_TRUE(program.Start(
+        Beside(L"ToolkitGallery.exe"),
+        std::wstring(L"--page elements --look ") + look.name + L" --dump-file \"" + dump + L"\""));
+    HWND frame = kvgui::WaitForTopWindow(
+        program.Id(), nullptr, (std::wstring(L"ToolkitGallery - elements - ") + look.name).c_str(), 30000);
+    ASSERT_NE(frame, nullptr);
+    std::vector<std::pair<int, uint32_t>> entries;
+    ASSERT_TRUE(kvgui::WaitFor([&] { return !(entries = ReadDump(dump)).empty(); }, 10000));
+    std::map<int, uint32_t> colors(entries.begin(), entries.end());
+    auto expected = [&](const Probe& p) { return p.id < 0 ? p.fixed : colors[p.id]; };
+    auto at = [&](const kvgui::Image& image, const Probe& p) {
+      const CellRect c = Cell(p.row, p.column);
+      const int x = c.left + p.dx, y = c.top + p.dy;
+      return x < image.width && y < image.height ? image.At(x, y) : 0u;
+    };
+    kvgui::Image image;
+    const bool matched = kvgui::WaitFor(
+        [&] {
+          if (!kvgui::Capture(frame, true, image)) return false;
+          for (size_t i = 0; i < look.count; ++i)
+            if (at(image, look.probes[i]) != expected(look.probes[i])) return false;
+          return true;
+        },
+        5000);
+    kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"/toolkit-gallery-elements-" + look.name + L".png");
+    EXPECT_TRUE(matched);
+    for (size_t i = 0; i < look.count; ++i)
+      EXPECT_EQ(at(image, look.probes[i]), expected(look.probes[i])) << look.probes[i].what;
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    program.WaitForExit(10000);
+  }
 }
 
 }  // namespace

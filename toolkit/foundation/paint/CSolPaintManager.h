@@ -25,6 +25,7 @@ class CArchive;
 class CWnd;
 class CSolPaintManagerGlyph;
 class CSolCmdIcon;
+struct DockMarkerImage;
 
 // Where the paint managers read the system colours and brushes and the display depth. Tests
 // replace them to give every system index its own colour or to run the low-colour branches
@@ -38,6 +39,21 @@ struct CSolPaintManagerSystem {
   COLORREF SysColor(int nIndex) const;
   HBRUSH SysColorBrush(int nIndex) const;
   int DisplayBitsPerPixel() const;
+};
+
+// The docking code's side of the dock markers: it makes the marker windows and owns them.
+// Installed by the docking code; without it no marker window is made.
+class CSolDockMarkerWindows {
+public:
+  virtual ~CSolDockMarkerWindows() = default;
+  // A marker window over the parent; it takes the two bitmaps and the region whatever it
+  // answers. Null when no window was made.
+  virtual CWnd* CreateMarkerWindow(CWnd* pParent, int nKind, HBITMAP hNormal, HBITMAP hHover, HRGN hRegion,
+                                   const CRect& rect) = 0;
+  // Destroys the windows of the array and empties it.
+  virtual void EmptyWindowArray(CArray<CWnd*, CWnd*>& windows) = 0;
+
+  static CSolDockMarkerWindows*& Installed();
 };
 
 class CSolPaintManager : public CObject {
@@ -156,6 +172,24 @@ public:
     BYTE m_nFlags3 = 0;  // bit 1: right-to-left forced by the caller
   };
 
+  struct PaintDropDownFieldData {
+    PaintDropDownFieldData(CObject* pObject, const CRect& rcField, const CRect& rcText, LPCWSTR lpszText,
+                           UINT nDrawTextFlags, bool bDropDownButton, bool bHot, bool bPushed, bool bEnabled)
+        : m_pObject(pObject),
+          m_nDrawTextFlags(nDrawTextFlags),
+          m_lpszText(lpszText ? lpszText : L""),
+          m_rcField(rcField),
+          m_rcText(rcText),
+          m_nFlags(
+              BYTE((bDropDownButton ? 1 : 0) | (bHot ? 2 : 0) | (bPushed ? 4 : 0) | (bEnabled ? 8 : 0))) {}
+    CObject* m_pObject;
+    LPARAM m_lParam = 0;
+    UINT m_nDrawTextFlags;
+    LPCWSTR m_lpszText;  // never null
+    CRect m_rcField, m_rcText;
+    BYTE m_nFlags;  // bit 0 drop-down button, 1 hot, 2 pushed (dropped), 3 enabled
+  };
+
   CSolPaintManager();
   ~CSolPaintManager() override;
 
@@ -254,7 +288,7 @@ public:
   virtual void OnSettingChange(WPARAM wParam, LPARAM lParam);
   virtual void OnDisplayChange(CWnd* pWnd, int nBitsPerPixel, CSize size);
   virtual void GetToolBarExtraSize(CSize& size, BOOL bFlag);
-  // PaintDropDownField (DC and a field record) comes with its record.
+  virtual void PaintDropDownField(CDC& dc, PaintDropDownFieldData& data);
   virtual COLORREF GetIconShadowColor();
   virtual double GetIconShadowFactor();
   virtual void GetBarButtonExtraSize(CSize& size);
@@ -284,7 +318,10 @@ public:
                                           LPARAM u8, CObject* pObject, LPARAM lParam);
   virtual void PaintUndoRedoCaption(CDC& dc, const CRect& rect, LPCWSTR lpszText, CObject* pObject,
                                     LPARAM lParam);
-  // CreateDockMarkers (parent, kind, rectangle, window array) comes with the dock-marker windows.
+  // Empties the window array, builds a marker of the kind in the rectangle and makes its
+  // windows into the array; TRUE when both succeeded.
+  virtual BOOL CreateDockMarkers(CWnd* pParent, int nKind, int left, int top, int right, int bottom,
+                                 CArray<CWnd*, CWnd*>& windows);
   virtual void AdjustDockMarkerBitmaps(int nKind, CBitmap& bmpNormal, COLORREF clrNormalKey,
                                        CBitmap& bmpHover, COLORREF clrHoverKey);
   virtual void PaintDockingPreview(COLORREF* pPixels, int cx, int cy, bool bUseRects, const CRect& rcOuter,
@@ -396,20 +433,62 @@ public:
   static void GetMonitorParamsForWnd(MonitorParams& params, CWnd* pWnd);
   static CRect FitRectToMonitor(const CRect& rect, bool bUseWorkArea, bool bFitCompletely);
 
-  // A dock marker's pictures and where it is shown.
+  // A dock marker's pictures and where it is shown: kinds 0 to 3 the arrows (top, bottom,
+  // left, right), 4 the centre marker, 8 the single marker; groups 5 (the four arrows), 6
+  // (the arrows around the centre marker, the centre marker first) and 7 (6 and a single
+  // marker); -1 none.
   struct DockMarker {
+    DockMarker() = default;
+    DockMarker(int nKind, const CRect& rect) { Build(nKind, rect); }
+    // False when a picture cannot be read, the two pictures differ in size or the region
+    // cannot be made; the marker (a group: every member) then holds nothing.
+    bool Build(int nKind, const CRect& rect);
+    // A window for this marker and every child that holds pictures; the windows take the
+    // pictures and the region. False unless every window was made (the ones made stay).
+    bool CreateWindows(CWnd* pParent, CArray<CWnd*, CWnd*>& windows);
+    void Clear();
+    // Where the stored pictures are read (tests hand in broken ones).
+    typedef DockMarkerImage (*ImageSource)(int nKind);
+    static ImageSource& Images();
+    int m_nKind = -1;
     CBitmap m_bmpNormal;
     CBitmap m_bmpHover;
     CRgn m_rgn;
     CArray<DockMarker*, DockMarker*> m_subMarkers;
-    CRect m_rect;
-    CSize m_size;
+    CRect m_rect = CRect(0, 0, 0, 0);
+    CSize m_size = CSize(0, 0);
     ~DockMarker();
     void PlaceInRect(int nPlacement, int left, int top, int right, int bottom);
     void DetachHandles();
   };
 
 protected:
+  // The bar-border lines of the style bits 0x100 to 0x800 (and 0x80), shared by both looks.
+  void PaintBarBorderLines(CDC& dc, PaintBarBorderData& data);
+  // The combo box's Marlett arrow, drawn as a flat bordered push button in the button area.
+  void PaintComboArrowButton(CDC& dc, PaintComboFrameData& data, const CRect& rcButton, bool bHover,
+                             bool bTransparent);
+  // Push buttons of both looks: bFlatLook draws the flat look's frames and colours.
+  void PaintPushButtonBody(CDC& dc, PaintPushButtonData& data, bool bFlatLook);
+  // A menu item's submenu arrow and its check or radio mark, shared by both looks.
+  void PaintSubmenuArrow(CDC& dc, PaintMenuItemData& data, bool bFlatLook, COLORREF clrText);
+  void PaintMenuItemMark(CDC& dc, PaintMenuItemData& data, bool bFlatLook);
+  // Tab windows: the routines both looks draw with, given their colours.
+  struct TabItemColors {
+    COLORREF text, face, light, dark, separator;
+  };
+  void DrawTabWindowBackground(CDC& dc, const CRect& rcClient, const CRect& rcBorder, DWORD dwOrientation,
+                               bool bButtonStyle, COLORREF clrWindow, COLORREF clrStrip, COLORREF clrLine);
+  void DrawTabStripButton(CDC& dc, const CRect& rect, int nKind, bool bHorizontal, bool bEnabled, bool bHot,
+                          bool bPushed, COLORREF clrGlyph, COLORREF clrTopLeft, COLORREF clrBottomRight);
+  void DrawTabItem(CDC& dc, const CRect& rcItemsArea, bool bTopLeft, bool bHorizontal, bool bSelected,
+                   bool bCentredText, bool bButtonStyle, bool bCentreLoneIcon, bool bReversedVertical,
+                   const CRect& rcItem, int nItemWidth, int nItemHeight, CFont* pFont, LPCWSTR lpszText,
+                   CSolCmdIcon* pIcon, const TabItemColors& colors);
+  // A bar caption's text, in the colour index and font given by the look.
+  void PaintCaptionText(CDC& dc, PaintCaptionData& data, int nColorIndex, int nFont);
+  // The drop-down field's text, the same in both looks.
+  void PaintDropDownFieldText(CDC& dc, PaintDropDownFieldData& data);
   void ClearBrushes();
   void DeleteFonts();
   // Appends a colour to the table and answers its index.

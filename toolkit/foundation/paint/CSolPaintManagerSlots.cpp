@@ -104,67 +104,8 @@ BOOL CSolPaintManager::IsToolBarGroupBackground(CObject*) { return FALSE; }
 void CSolPaintManager::PaintToolBarGroupBackground(CDC&, CObject*, int, const CRect&) {}
 
 // The element-painting slots.
-void CSolPaintManager::PaintGlyphAt(CDC&, int, int, const CSolPaintManagerGlyph&, const COLORREF*) {}
-BOOL CSolPaintManager::PaintGlyph(CDC&, const CRect&, const CSolPaintManagerGlyph&, const COLORREF*) {
-  return FALSE;
-}
-int CSolPaintManager::PaintBarChevronButton(CDC&, const CRect&, bool, bool, bool, bool, bool, CObject*,
-                                            LPARAM, bool) {
-  return 0;
-}
-void CSolPaintManager::PaintMenuExpandButton(CDC&, const CRect&, bool, LPARAM, CObject*, LPARAM) {}
-void CSolPaintManager::PaintTabItem(CDC&, const CRect&, bool, bool, bool, bool, bool, bool, bool,
-                                    const CRect&, int, int, CFont*, LPCWSTR, CSolCmdIcon*, CObject*, LPARAM) {
-}
-void CSolPaintManager::PaintTabWindowBackground(CDC&, const CRect&, const CRect&, const CRect&, DWORD, bool,
-                                                CObject*, LPARAM) {}
-void CSolPaintManager::PaintTabStripButton(CDC&, const CRect&, int, bool, bool, bool, bool, bool, bool,
-                                           CObject*, LPARAM) {}
-void CSolPaintManager::PaintMdiClientBorder(CDC&, const CRect&, CObject*, LPARAM) {}
-void CSolPaintManager::GetTabItemMargins(CObject*, int&, int&, int&) {}
-void CSolPaintManager::PaintControlBorder(CDC&, const CRect&, CObject*, LPARAM) {}
 void CSolPaintManager::PaintMenuItemIconArea(CDC&, bool, LPCWSTR, CSolCmdIcon*, const CRect& rect,
                                              CRect& rcText, LPARAM, bool, bool, UINT, bool) {
   rcText = rect;
 }
 void CSolPaintManager::PaintDockingCaptionButton(CDC&, PaintNcAreaButtonData&) {}
-void CSolPaintManager::PaintCaptionButtonGlyph(CDC&, UINT, const CRect&, bool, bool, bool) {}
-void CSolPaintManager::PaintPushButton(CDC&, PaintPushButtonData&) {}
-void CSolPaintManager::PaintDropDivider(CDC&, const CRect&, bool, bool) {}
-void CSolPaintManager::PaintDragSourceRect(CDC&, const CRect&) {}
-void CSolPaintManager::PaintMenuItem(CDC&, PaintMenuItemData&) {}
-void CSolPaintManager::PaintMenuSeparator(CDC&, const CRect&, int, bool, CObject*, LPARAM) {}
-void CSolPaintManager::PaintDivider(CDC&, const CRect&, bool, bool, CObject*, LPARAM) {}
-void CSolPaintManager::PaintGripper(CDC&, PaintCaptionData&) {}
-void CSolPaintManager::PaintDockingFrame(CDC&, PaintGripperData&) {}
-void CSolPaintManager::PaintControlFrame(CDC&, PaintEditFrameData&) {}
-void CSolPaintManager::PaintComboFrame(CDC&, PaintComboFrameData&) {}
-void CSolPaintManager::PaintMenuBorder(CDC&, const CRect&, CObject*, LPARAM) {}
-void CSolPaintManager::PaintMenuCombinedArea(CDC&, const CRect&, const CRect&, int, CObject*, LPARAM) {}
-void CSolPaintManager::PaintControlBarBorders(CDC&, PaintBarBorderData&) {}
-void CSolPaintManager::FillAreaRect(CDC&, const CRect&, CObject*, LPARAM) {}
-void CSolPaintManager::PaintScrollArrowButton(CDC&, bool, const CRect&, bool, bool, bool, CObject*, LPARAM) {}
-void CSolPaintManager::PaintSizeGrip(CDC&, const CRect&, CObject*, LPARAM) {}
-void CSolPaintManager::PaintPaneBackground(CDC&, const CRect&, CObject*) {}
-void CSolPaintManager::PaintPaneFrame(CDC&, const CRect&) {}
-void CSolPaintManager::PaintPaneItem(CDC&, const CRect&, LPCWSTR, CSolCmdIcon*, bool, bool, bool) {}
-void CSolPaintManager::PaintPaneCaptionText(CDC&, const CRect&, LPCWSTR) {}
-void CSolPaintManager::PaintPaneCaption(CDC&, const CRect&, LPCWSTR) {}
-void CSolPaintManager::PaintPaneItemContent(CDC&, const CRect&, LPCWSTR, CSolCmdIcon*, bool, bool, bool,
-                                            bool) {}
-void CSolPaintManager::PaintPaneGroupText(CDC&, const CRect&, LPCWSTR) {}
-void CSolPaintManager::PaintPaneGroupHeader(CDC&, const CRect&, LPCWSTR) {}
-void CSolPaintManager::PaintPaneExpandGlyph(CDC&, const CRect&) {}
-void CSolPaintManager::PaintPaneGripper(CDC&, const CRect&, bool) {}
-void CSolPaintManager::PaintPaneGripperDots(CDC&, const CRect&, int) {}
-void CSolPaintManager::PaintDatePickerPushButton(CDC&, const CRect&, LPARAM, LPCWSTR, bool, bool, bool, bool,
-                                                 CObject*, LPARAM) {}
-void CSolPaintManager::PaintDatePickerFrame(CDC&, const CRect&, CObject*, LPARAM) {}
-void CSolPaintManager::PaintDatePickerClientArea(CDC&, const CRect&, const CRect&, CObject*, LPARAM) {}
-void CSolPaintManager::PaintDatePickerBorder(CDC&, const CRect&, CObject*, LPARAM) {}
-void CSolPaintManager::PaintDatePickerHeaderBkgnd(CDC&, LPARAM, LPARAM, LPARAM, LPARAM, LPARAM, const CRect&,
-                                                  const CRect&, LPARAM, LPARAM, LPARAM, CObject*, LPARAM) {}
-void CSolPaintManager::PaintUndoRedoCaption(CDC&, const CRect&, LPCWSTR, CObject*, LPARAM) {}
-void CSolPaintManager::AdjustDockMarkerBitmaps(int, CBitmap&, COLORREF, CBitmap&, COLORREF) {}
-void CSolPaintManager::PaintDockingPreview(COLORREF*, int, int, bool, const CRect&, const CRect&, COLORREF,
-                                           COLORREF, int) {}

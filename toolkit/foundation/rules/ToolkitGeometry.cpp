@@ -1,5 +1,8 @@
 #include "toolkit/foundation/rules/ToolkitGeometry.h"
 
+#include <cstdint>
+#include <utility>
+
 namespace kv::toolkit {
 
 namespace {
@@ -63,6 +66,29 @@ IntRect PlaceMarkerInRect(int placement, const IntRect& rect, int markerWidth, i
       break;
   }
   return r;
+}
+
+}  // namespace kv::toolkit
+
+namespace kv::toolkit {
+
+bool CentreGlyphInRect(IntRect r, int glyphWidth, int glyphHeight, int& x, int& y) {
+  if (r.left > r.right) std::swap(r.left, r.right);
+  if (r.top > r.bottom) std::swap(r.top, r.bottom);
+  if (r.left == r.right || r.top == r.bottom) return false;
+  // 64-bit so that extreme rectangles cannot overflow the difference.
+  x = int(r.left + (int64_t(r.right) - glyphWidth - r.left) / 2);
+  y = int(r.top + (int64_t(r.bottom) - glyphHeight - r.top) / 2);
+  return true;
+}
+
+IntRect DockMarkerGroupRect(const IntRect& rect, int centreWidth, int centreHeight) {
+  IntRect g;
+  g.left = int(rect.left + (int64_t(rect.right) - rect.left - centreWidth - 12) / 2);
+  g.top = int(rect.top + (int64_t(rect.bottom) - rect.top - centreHeight - 12) / 2);
+  g.right = g.left + centreWidth + 12;
+  g.bottom = g.top + centreHeight + 12;
+  return g;
 }
 
 }  // namespace kv::toolkit

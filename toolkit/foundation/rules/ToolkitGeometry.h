@@ -21,3 +21,17 @@ IntRect FitRectToArea(IntRect rect, const IntRect& area, bool fitCompletely);
 IntRect PlaceMarkerInRect(int placement, const IntRect& rect, int markerWidth, int markerHeight);
 
 }  // namespace kv::toolkit
+
+namespace kv::toolkit {
+
+// Where a glyph of the given size is drawn centred in a rectangle: the rectangle is first
+// normalised (edges swapped when reversed); false for an empty one. The centring divides
+// with truncation toward zero, so a glyph larger than the rectangle starts left of or above
+// it by half the excess, rounded toward the rectangle's edge.
+bool CentreGlyphInRect(IntRect rect, int glyphWidth, int glyphHeight, int& x, int& y);
+
+// The dock-marker group around a centre marker of the given size: a square of the marker
+// plus 12 pixels each way, centred in the rectangle; the arrow markers are placed inside it.
+IntRect DockMarkerGroupRect(const IntRect& rect, int centreWidth, int centreHeight);
+
+}  // namespace kv::toolkit

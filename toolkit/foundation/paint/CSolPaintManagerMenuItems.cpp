@@ -1,0 +1,245 @@
+// Popup-menu items in both looks: the row's background, the selection, rarely used items,
+// the text and accelerator (embossed when disabled in the classic look), the submenu arrow,
+// and the check or radio mark in the icon column. Items with a command icon draw the icon
+// once command icons paint themselves; until then every item takes the icon-less road.
+#include "toolkit/foundation/paint/CSolPaintManager.h"
+#include "toolkit/foundation/paint/CSolPaintManagerElementsShared.h"
+#include "toolkit/foundation/paint/CSolPaintManagerXP.h"
+
+using namespace kv::toolkit::paint;
+
+namespace {
+
+struct MenuItemState {
+  explicit MenuItemState(const CSolPaintManager::PaintMenuItemData& d)
+      : popup(d.m_nFlags & 0x01),
+        selected(d.m_nFlags & 0x02),
+        checked(d.m_nFlags & 0x04),
+        radio(d.m_nFlags & 0x08),
+        enabled(d.m_nFlags & 0x20),
+        rare(d.m_nFlags & 0x40),
+        prevRare(d.m_nFlags & 0x80),
+        nextRare(d.m_nFlags2 & 0x01),
+        textOverIcons(d.m_nFlags2 & 0x02),
+        split(d.m_nFlags2 & 0x08),
+        rtl(IsPopupRightToLeft(d.m_pObject)) {}
+  bool popup, selected, checked, radio, enabled, rare, prevRare, nextRare, textOverIcons, split, rtl;
+  bool HasMark() const { return checked || radio; }
+};
+
+// The rectangle without its first n pixels on the icon side.
+CRect WithoutIconColumn(CRect r, int n, bool rtl) {
+  if (rtl)
+    r.right -= n;
+  else
+    r.left += n;
+  return r;
+}
+
+// The text measured on one line, placed in the area centred vertically (right-aligned
+// right to left); nInset moves the left edge of a left-to-right text.
+CRect PlaceText(CDC& dc, const CString& text, const CRect& area, bool rtl) {
+  CRect measured(0, 0, 0, 0);
+  dc.DrawText(text, &measured, DT_CALCRECT | DT_SINGLELINE | (rtl ? DT_RIGHT | DT_RTLREADING : 0));
+  CRect r = area;
+  r.top += (area.Height() - measured.Height()) / 2;
+  r.bottom = r.top + measured.Height();
+  return r;
+}
+
+// Classic text: DrawState with the prefix left to right, a shadow-and-highlight pair when
+// disabled right to left.
+void DrawClassicText(CDC& dc, const CString& text, const CRect& r, bool rtl, bool enabled,
+                     DWORD dwDisabledStyle, COLORREF clrHighlight, COLORREF clrShadow) {
+  if (rtl) {
+    const UINT flags = DT_RIGHT | DT_RTLREADING | DT_SINGLELINE;
+    if (enabled) {
+      CRect rr = r;
+      dc.DrawText(text, &rr, flags);
+      return;
+    }
+    const COLORREF clrOld = dc.GetTextColor();
+    CRect shifted = r;
+    shifted.OffsetRect(1, 1);
+    dc.SetTextColor(clrHighlight);
+    dc.DrawText(text, &shifted, flags);
+    dc.SetTextColor(clrShadow);
+    CRect rr = r;
+    dc.DrawText(text, &rr, flags);
+    dc.SetTextColor(clrOld);
+    return;
+  }
+  ::DrawStateW(dc.GetSafeHdc(), nullptr, nullptr, reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(text)),
+               WPARAM(text.GetLength()), r.left, r.top, r.Width(), r.Height(),
+               DST_PREFIXTEXT | (enabled ? 0 : dwDisabledStyle));
+}
+
+}  // namespace
+
+void CSolPaintManager::PaintMenuItem(CDC& dc, PaintMenuItemData& d) {
+  if (d.m_rcItem.IsRectEmpty()) return;
+  auto color = [&](int id) { return GetColor(id, d.m_pObject, d.m_lParam); };
+  const MenuItemState s(d);
+  const int c = d.m_nIconWidth;
+  COLORREF clrBk = color(1000), clrText = color(1010);
+  FillRect(dc, d.m_rcText, clrBk);
+  if (s.selected) {
+    clrBk = color(13);
+    clrText = color(14);
+  }
+  const CRect& row = d.m_rcText;
+  if (s.rare) {
+    dc.FillRect(&row, &GetHalftoneBrush(0));
+    if (!s.prevRare) FillRect(dc, CRect(row.left, row.top, row.right, row.top + 1), color(16));
+    if (!s.nextRare) FillRect(dc, CRect(row.left, row.bottom - 1, row.right, row.bottom), color(20));
+  }
+  CRect area = d.m_rcItem;
+  if (s.HasMark()) {
+    area = WithoutIconColumn(area, c, s.rtl);
+    area.left += 1;
+  }
+  if (s.selected || !s.rare) FillRect(dc, area, clrBk);
+  if (!s.HasMark()) area = WithoutIconColumn(area, c, s.rtl);
+  area.DeflateRect(3, 3);
+  area.DeflateRect(3, 0);
+  {
+    SavedText saved(dc, GetFont(FONT_NORMAL), clrText);
+    const CString text(d.m_lpszText), accel(d.m_lpszAccel);
+    if (!text.IsEmpty())
+      DrawClassicText(dc, text, PlaceText(dc, text, area, s.rtl), s.rtl, s.enabled, GetDisabledTextStyle(),
+                      color(20), color(16));
+    if (!accel.IsEmpty()) {
+      CRect r = PlaceText(dc, accel, area, s.rtl);
+      const int w = dc.GetTextExtent(accel).cx;
+      if (s.rtl) {
+        r.left = area.left + 16;
+        r.right = r.left + w;
+      } else {
+        r.left = area.right - w - 16;
+        r.right = area.right - 16;
+      }
+      DrawClassicText(dc, accel, r, s.rtl, s.enabled, GetDisabledTextStyle(), color(20), color(16));
+    }
+    if (s.popup) PaintSubmenuArrow(dc, d, false, clrText);
+  }
+  PaintMenuItemMark(dc, d, false);
+}
+
+void CSolPaintManagerXP::PaintMenuItem(CDC& dc, PaintMenuItemData& d) {
+  if (d.m_rcItem.IsRectEmpty()) return;
+  auto color = [&](int id) { return GetColor(id, d.m_pObject, d.m_lParam); };
+  const MenuItemState s(d);
+  const int c = d.m_nIconWidth;
+  const COLORREF clrMenu = color(2001);
+  const COLORREF clrText = s.enabled ? color(1010) : CSolPaintManagerSystem::Get().SysColor(COLOR_BTNSHADOW);
+  const CRect& row = d.m_rcText;
+  const CRect column = s.rtl ? CRect(row.right - c, row.top, row.right, row.bottom)
+                             : CRect(row.left, row.top, row.left + c, row.bottom);
+  FillRect(dc, column, clrMenu);
+  CRect textArea = s.textOverIcons ? row : WithoutIconColumn(row, c, s.rtl);
+  FillRect(dc, textArea, clrMenu);
+  if (s.selected) {
+    FillRect(dc, d.m_rcItem, color(1001));
+    Frame(dc, d.m_rcItem, color(2004));
+  }
+  textArea.DeflateRect(3, 1);
+  if (s.rtl)
+    textArea.right -= 5;
+  else
+    textArea.left += 5;
+  {
+    SavedText saved(dc, GetFont(FONT_NORMAL), clrText);
+    const UINT flags = DT_SINGLELINE | (s.rtl ? DT_RIGHT | DT_RTLREADING : 0);
+    const CString text(d.m_lpszText), accel(d.m_lpszAccel);
+    if (!text.IsEmpty()) {
+      CRect r = PlaceText(dc, text, textArea, s.rtl);
+      dc.DrawText(text, &r, flags);
+    }
+    if (!accel.IsEmpty()) {
+      CRect accelArea = textArea;
+      accelArea.OffsetRect(s.rtl ? 5 : -5, 0);
+      CRect r = PlaceText(dc, accel, accelArea, s.rtl);
+      const int w = dc.GetTextExtent(accel).cx;
+      if (s.rtl) {
+        r.left = textArea.left + 5 + 16;
+        r.right = r.left + w;
+      } else {
+        r.left = textArea.right - 5 - w - 16;
+        r.right = r.left + w;
+      }
+      dc.DrawText(accel, &r, flags);
+    }
+    if (s.popup) PaintSubmenuArrow(dc, d, true, s.selected && s.split ? color(14) : clrText);
+  }
+  PaintMenuItemMark(dc, d, true);
+}
+
+void CSolPaintManager::PaintSubmenuArrow(CDC& dc, PaintMenuItemData& d, bool bFlatLook, COLORREF clrText) {
+  auto color = [&](int id) { return GetColor(id, d.m_pObject, d.m_lParam); };
+  const MenuItemState s(d);
+  CRect inner = d.m_rcItem;
+  inner.DeflateRect(3, 3);
+  // The column away from the icon column.
+  CRect col = s.rtl ? CRect(inner.left, inner.top, inner.left + 16, inner.bottom)
+                    : CRect(inner.right - 16, inner.top, inner.right, inner.bottom);
+  const int innerEdge = s.rtl ? col.right : col.left;
+  if (s.split) {
+    if (s.selected) {
+      CRect part = s.rtl ? CRect(d.m_rcItem.left, d.m_rcItem.top, innerEdge, d.m_rcItem.bottom)
+                         : CRect(innerEdge, d.m_rcItem.top, d.m_rcItem.right, d.m_rcItem.bottom);
+      if (bFlatLook) {
+        part.DeflateRect(0, 1);
+        if (s.rtl)
+          part.right += 1;
+        else
+          part.left -= 1;
+        FillRect(dc, part, color(2003));
+        FillRect(dc, CRect(innerEdge, part.top, innerEdge + 1, part.bottom), color(2004));
+      } else if (s.rare) {
+        dc.FillRect(&part, &GetHalftoneBrush(0));
+      } else {
+        FillRect(dc, part, color(1000));
+      }
+    } else {
+      Frame3d(dc, CRect(innerEdge - 1, inner.top, innerEdge + 1, inner.bottom), color(1006), color(1004));
+    }
+  }
+  CRect r = col;
+  if (s.rtl)
+    r.right -= 2;
+  else
+    r.left += 2;
+  SavedText saved(dc, GetFont(FONT_GLYPH), clrText);
+  dc.DrawText(CString(s.rtl ? L"3" : L"4"), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+void CSolPaintManager::PaintMenuItemMark(CDC& dc, PaintMenuItemData& d, bool bFlatLook) {
+  auto color = [&](int id) { return GetColor(id, d.m_pObject, d.m_lParam); };
+  const MenuItemState s(d);
+  const int c = d.m_nIconWidth;
+  const CRect& item = d.m_rcItem;
+  // The 16 x 16 icon box, centred in the icon column.
+  CRect box(0, 0, 16, 16);
+  box.OffsetRect(s.rtl ? item.right - 16 : item.left, item.top + (item.Height() - 16) / 2);
+  const int move = (c + box.left - box.right) / 2 - (bFlatLook ? 1 : 0);
+  box.OffsetRect(s.rtl ? -move : move, 0);
+  CRect mark = box;
+  mark.InflateRect(2, 2);
+  if (s.HasMark()) {
+    if (bFlatLook)
+      FillRect(dc, mark, color(s.selected ? 2003 : 1001));
+    else
+      dc.FillRect(&mark, &GetHalftoneBrush(0));
+  }
+  if (d.m_nCmdId) PaintCaptionButtonGlyph(dc, d.m_nCmdId, box, s.selected, false, s.enabled);
+  if (!s.HasMark()) return;
+  const CPoint centre = box.CenterPoint();
+  if (s.checked && !s.radio)
+    DrawCheckMark(dc, centre.x - 3, centre.y - 3, color(1010));
+  else
+    DrawRadioDot(dc, centre.x - 3, centre.y - 3, color(1010));
+  if (bFlatLook)
+    Frame(dc, mark, color(2004));
+  else
+    Frame3d(dc, mark, color(1006), color(1004));
+}
