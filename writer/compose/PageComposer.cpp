@@ -22,7 +22,7 @@ namespace {
 
 // A complete one-page file: the starting point of every exported document. Its offsets are
 // those of the cross-reference table below; the identifiers are replaced before any save.
-const char skeleton[] =
+const char skeletonBytes[] =
     "%PDF-1.4\n%\xE2\xE3\xCF\xD3\r\n"
     "3 0 obj\n<</Type/Page/Parent 2 0 R/MediaBox[0 0 595.2 841.92]/Contents 4 0 R/Resources 5 0 R>>\nendobj\n"
     "4 0 obj\n<</Length 4>>\nstream\r\nq\nQ\n\r\nendstream\nendobj\n"
@@ -43,7 +43,7 @@ const char skeleton[] =
     "24F534B454C45544F4E3031>]>>\n"
     "startxref\n434\n%%EOF\n";
 
-static_assert(sizeof(skeleton) - 1 == 719, "the skeleton's offsets are those of its table");
+static_assert(sizeof(skeletonBytes) - 1 == 719, "the skeleton's offsets are those of its table");
 
 // Selections larger than this are refused: every page becomes a writer object.
 const int maxSelectedPages = 1 << 16;
@@ -112,6 +112,8 @@ PageComposer::~PageComposer() {
   if (ownsUpdater) delete updater;
 }
 
+std::string PageComposer::skeleton() { return std::string(skeletonBytes, sizeof(skeletonBytes) - 1); }
+
 int PageComposer::pageCount() const {
   return doc && doc->getCatalog() ? doc->getCatalog()->getNumPages() : 0;
 }
@@ -134,8 +136,8 @@ int PageComposer::createDocument() {
   if (!ownsUpdater || !updater || doc || writer) return 0;
   CachedBlockStream* s = updater->createTempStream(nullptr, 1);
   if (!s) return 0;
-  int length = (int)sizeof(skeleton) - 1;
-  if (!s->isUsable() || s->write(skeleton, length) != length) {
+  int length = (int)sizeof(skeletonBytes) - 1;
+  if (!s->isUsable() || s->write(skeletonBytes, length) != length) {
     delete s;
     return 0;
   }
@@ -378,6 +380,7 @@ int PageComposer::extractPages(const std::vector<int>* ranges, const char* path)
   if (pages.empty()) return 0;
   XPDUpdater* made = new XPDUpdater(updater->tempPrefix);
   PageComposer* target = new PageComposer(made, 1);
+  target->collector = collector;
   bool ok = target->createDocument() != 0;
   for (size_t i = 1; i < pages.size() && ok; ++i) ok = target->insertBlankPage((int)i) != 0;
   if (ok) {

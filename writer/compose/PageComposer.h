@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/core/objects/PdfObject.h"
@@ -66,6 +67,8 @@ public:
   // The pages the ranges choose in a document of count pages, in order; empty when they choose
   // none or too many.
   static std::vector<int> selectPages(const std::vector<int>* ranges, int count);
+  // The one-page file every export starts from.
+  static std::string skeleton();
 
   PdfDocument* doc = nullptr;
   XTavroWriter* writer = nullptr;
