@@ -325,12 +325,13 @@ bool PageComposer::copyPagesFrom(PdfDocument* src, const std::vector<int>& pages
     if (!updater->copyPage(first + (int)i, src, pages[i])) return false;
   }
   PageAnnotCollector* c = collector ? collector : &fallbackCollector;
+  int widgets = 0;
   for (size_t i = 0; i < pages.size(); ++i) {
     std::vector<PdfRef> ids;
-    int widgets = 0;
     c->collect(src, pages[i], "ALL", &ids, &widgets);
     if (!ids.empty() && !updater->copyPageAnnots(first + (int)i, src, pages[i], &ids)) return false;
   }
+  if (widgets > 0 && !updater->mergeFormFields(src)) return false;
   return updater->rebuildPageTree() != 0;
 }
 

@@ -142,6 +142,12 @@ public:
   // destPage after copyPage; the number copied.
   int copyPageAnnots(int destPage, PdfDocument* src, int srcPage, const std::vector<PdfRef>* annots);
 
+  // After pages with widgets were copied from src: the fields above the copied widgets join
+  // the form, copied top-level fields whose names the form has already renamed "NAME_1",
+  // "NAME_2", ...; form-level entries the form lacks (DR fonts, DA) are added. 1 when src is
+  // usable.
+  int mergeFormFields(PdfDocument* src);
+
   // Sets key of the information dictionary (made when missing) to a copy of value.
   int setInfoEntry(const char* key, const ByteString* value);
 
@@ -185,6 +191,12 @@ private:
   PageCopyMarks* marksFor(CrossRefTable* src);
   int mergeInheritedResources(CrossRefTable* src, PdfObject* srcPageDict, PdfObject* destResources);
   int pageTreeNeedsRebuild(PdfObject* node, int depth);
+  // The copy of what v refers to, or null; *excluded tells an excluded object. forget clears
+  // the mark.
+  XPDObj* copyMarkOf(CrossRefTable* src, const PdfObject* v, bool* excluded, bool forget);
+  int mergeDicts(CrossRefTable* src, PdfObject* from, PdfObject* into, const CopyKeys* keys, int depth);
+  int mergeFieldArray(CrossRefTable* src, PdfObject* from, PdfObject* into, XPDObj* parent,
+                      const CopyKeys* keys, int depth);
   void buildPageNode(XPDObj* node, int first, int last);
   bool writeUpdatedFile(const char* target, int baseLength, CachedBlockStream* update);
 };

@@ -229,6 +229,14 @@ void XPDUpdater::markCopied(CrossRefTable* src, const PdfObject* source, XPDObj*
   if (slot && (force || !*slot)) *slot = target;
 }
 
+XPDObj* XPDUpdater::copyMarkOf(CrossRefTable* src, const PdfObject* v, bool* excluded, bool forget) {
+  XPDObj** slot = marksFor(src)->slot(v, false);
+  XPDObj* mark = slot ? *slot : nullptr;
+  *excluded = mark == excludedMark;
+  if (slot && forget) *slot = nullptr;
+  return mark == excludedMark || mark == selfMark ? nullptr : mark;
+}
+
 void XPDUpdater::markExcluded(CrossRefTable* src, const PdfObject* source) {
   markCopied(src, source, excludedMark, false);
 }

@@ -25,10 +25,10 @@ namespace {
 // flat node (object 2). Page i's content is object 2i + 2, its dictionary 2i + 3; extras[i]
 // adds entries to page i, resources[i] to its Resources; more objects follow from 2n + 4.
 std::string numberedPdf(int n, std::map<int, std::string> extras = {},
-                        const std::vector<std::string>& more = {},
-                        std::map<int, std::string> resources = {}) {
+                        const std::vector<std::string>& more = {}, std::map<int, std::string> resources = {},
+                        const std::string& catalogEntries = "") {
   PdfFixture f;
-  f.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R " + catalogEntries + " >>");
   std::string kids;
   for (int i = 1; i <= n; ++i) kids += std::to_string(2 * i + 3) + " 0 R ";
   f.object(2, "<< /Type /Pages /Count " + std::to_string(n) + " /Kids [" + kids + "] >>");
@@ -553,3 +553,92 @@ TEST(PageComposer, FailedInsertionIsTakenBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The top-level fields' names of the form, in order, and the form dictionary.
+std::vector<std::string> topFieldNames(EditSession& s, PdfObject* form) {
+  PdfObject catalog = s.fetch(s.table()->rootNum, s.table()->rootGen), fields;
+  catalog.getDict()->lookup("AcroForm", form);
+  std::vector<std::string> names;
+  if (form->isDict() && form->getDict()->lookup("Fields", &fields)->isArray()) {
+    for (int i = 0; i < fields.getArray()->getLength(); ++i) {
+      PdfObject field, t;
+      fields.getArray()->get(i, &field);
+      names.push_back(field.isDict() && field.getDict()->lookup("T", &t)->isString() ? t.getString()->data
+                                                                                     : "?");
+      field.release();
+      t.release();
+    }
+  }
+  fields.release();
+  catalog.release();
+  return names;
+}
+
+// Pages printing their numbers; page 1 holds one text field per name (each its own widget),
+// valued value; the form's DR has /Helv, and /ZaDb with extraFont.
+std::string formPdf(int pages, const std::vector<std::string>& names, const std::string& value,
+                    bool extraFont) {
+  std::vector<std::string> more;
+  std::string annots, fields;
+  int first = 2 * pages + 4;
+  for (size_t i = 0; i < names.size(); ++i) {
+    int num = first + (int)i;
+    more.push_back("<< /Type /Annot /Subtype /Widget /FT /Tx /T (" + names[i] + ") /V (" + value +
+                   ") /Rect [10 10 150 30] /P 5 0 R /DA (/Helv 12 Tf 0 g) >>");
+    annots += std::to_string(num) + " 0 R ";
+    fields += std::to_string(num) + " 0 R ";
+  }
+  int fontNum = first + (int)names.size();
+  more.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Name /Helv >>");
+  more.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>");
+  std::string dr = "/Helv " + std::to_string(fontNum) + " 0 R" +
+                   (extraFont ? " /ZaDb " + std::to_string(fontNum + 1) + " 0 R" : "");
+  more.push_back("<< /Fields [" + fields + "] /DA (/Helv 0 Tf 0 g) /DR << /Font << " + dr + " >> >> >>");
+  return numberedPdf(pages, {{1, "/Annots [" + annots + "]"}}, more, {},
+                     "/AcroForm " + std::to_string(fontNum + 2) + " 0 R");
+}
+
+}  // namespace
+
+TEST(PageComposer, CopiedFieldsAreRenamedWhenTheirNamesAreTaken) {
+  // The copied field "X" meets "X" (and "X_1") in the form: it becomes "X_1" (or "X_2").
+  struct Case {
+    std::vector<std::string> destNames;
+    std::vector<std::string> expected;
+  } cases[] = {{{"X"}, {"X", "X_1"}}, {{"X", "X_1"}, {"X", "X_1", "X_2"}}, {{"Y"}, {"Y", "X"}}};
+  std::string src = writeFixture("form-src.pdf", formPdf(1, {"X"}, "there", true));
+  for (const Case& c : cases) {
+    std::string path = writeFixture("form-dest.pdf", formPdf(1, c.destNames, "here", false));
+    EditSession s(path);
+    PageComposer composer(s.updater.get(), 0);
+    ASSERT_EQ(composer.insertPagesFromFile(1, src.c_str(), nullptr), 1);
+    PdfObject form, dr, fonts, helv;
+    EXPECT_EQ(topFieldNames(s, &form), c.expected);
+    // The form's own DR font stays, the one it lacked is added.
+    ASSERT_TRUE(form.getDict()->lookup("DR", &dr)->isDict());
+    ASSERT_TRUE(dr.getDict()->lookup("Font", &fonts)->isDict());
+    fonts.getDict()->lookupRaw("Helv", &helv);
+    EXPECT_TRUE(helv.isRef() && helv.getRefNum() == 2 * 1 + 4 + (int)c.destNames.size()) << dictText(&fonts);
+    PdfObject zadb;
+    EXPECT_FALSE(fonts.getDict()->lookupRaw("ZaDb", &zadb)->isNull());
+    for (PdfObject* o : {&form, &dr, &fonts, &helv, &zadb}) o->release();
+  }
+}
+
+TEST(PageComposer, DuplicatedWidgetOfItsOwnFieldGetsAParentField) {
+  std::string path = writeFixture("form-dup.pdf", formPdf(1, {"X"}, "here", false));
+  EditSession s(path);
+  PageComposer composer(s.updater.get(), 0);
+  ASSERT_EQ(composer.copyPage(1, 1), 1);
+  PdfObject form;
+  EXPECT_EQ(topFieldNames(s, &form), std::vector<std::string>{"X"});
+  PdfObject fields, field, kids, v;
+  form.getDict()->lookup("Fields", &fields);
+  fields.getArray()->get(0, &field);
+  ASSERT_TRUE(field.getDict()->lookup("Kids", &kids)->isArray());
+  EXPECT_EQ(kids.getArray()->getLength(), 2);
+  EXPECT_TRUE(field.getDict()->lookup("V", &v)->isString());
+  for (PdfObject* o : {&form, &fields, &field, &kids, &v}) o->release();
+}
