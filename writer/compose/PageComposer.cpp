@@ -45,6 +45,10 @@ const char skeletonBytes[] =
 
 static_assert(sizeof(skeletonBytes) - 1 == 719, "the skeleton's offsets are those of its table");
 
+// Blank pages inserted in a row keep the tree balanced every so many pages, so that finding a
+// page's place stays short however many are inserted.
+const int rebuildEvery = 50;
+
 // Selections larger than this are refused: every page becomes a writer object.
 const int maxSelectedPages = 1 << 16;
 
@@ -366,7 +370,7 @@ int PageComposer::insertPagesFromFile(int m, const char* path, const std::vector
   bool ok = true;
   for (size_t i = 0; i < pages.size() && ok; ++i) {
     ok = insertBlankPage(p + (int)i) != 0;
-    if (ok) ++inserted;
+    if (ok && ++inserted % rebuildEvery == 0) ok = updater->rebuildPageTree() != 0;
   }
   if (ok) ok = copyPagesFrom(other, pages, p + 1);
   updater->clearCopyMarks();  // they name objects of the other document
@@ -383,7 +387,10 @@ int PageComposer::extractPages(const std::vector<int>* ranges, const char* path)
   PageComposer* target = new PageComposer(made, 1);
   target->collector = collector;
   bool ok = target->createDocument() != 0;
-  for (size_t i = 1; i < pages.size() && ok; ++i) ok = target->insertBlankPage((int)i) != 0;
+  for (size_t i = 1; i < pages.size() && ok; ++i) {
+    ok = target->insertBlankPage((int)i) != 0;
+    if (ok && i % rebuildEvery == 0) ok = made->rebuildPageTree() != 0;
+  }
   if (ok) {
     DocumentLock lock(doc);
     ok = target->copyPagesFrom(doc, pages, 1);

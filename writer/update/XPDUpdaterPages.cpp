@@ -183,6 +183,9 @@ public:
   std::unordered_map<XPDObj*, XPDObj*> byHeld;        // new objects of the source's writer
   std::deque<std::pair<PdfObject, XPDObj*>> pending;  // a reference or held object, its copy
   int active = 0;                                     // nesting of copyObject calls
+  // Every page, or every page's annotation, of the source is excluded already: the marks are
+  // made once per source, not once per copied page.
+  bool pagesExcluded = false, annotsExcluded = false;
 
   // The mark slot of a source reference or held object; null when it cannot carry one.
   XPDObj** slot(const PdfObject* v, bool create) {
@@ -215,6 +218,7 @@ PageCopyMarks* XPDUpdater::marksFor(CrossRefTable* src) {
     copyMarks->byRef.clear();
     copyMarks->byHeld.clear();
     copyMarks->source = src;
+    copyMarks->pagesExcluded = copyMarks->annotsExcluded = false;
   }
   return copyMarks;
 }
@@ -242,7 +246,8 @@ void XPDUpdater::markExcluded(CrossRefTable* src, const PdfObject* source) {
 }
 
 void XPDUpdater::excludePages(CrossRefTable* src, PdfCatalog* catalog) {
-  if (!src || !catalog) return;
+  if (!src || !catalog || marksFor(src)->pagesExcluded) return;
+  marksFor(src)->pagesExcluded = true;
   for (int n = 1; n <= catalog->getNumPages(); ++n) {
     PdfRef* ref = catalog->getPageRef(n);
     if (!ref || ref->num <= 0) {
@@ -257,7 +262,8 @@ void XPDUpdater::excludePages(CrossRefTable* src, PdfCatalog* catalog) {
 }
 
 void XPDUpdater::excludePageAnnots(CrossRefTable* src, PdfCatalog* catalog) {
-  if (!src || !catalog) return;
+  if (!src || !catalog || marksFor(src)->annotsExcluded) return;
+  marksFor(src)->annotsExcluded = true;
   for (int n = 1; n <= catalog->getNumPages(); ++n) {
     PdfRef* ref = catalog->getPageRef(n);
     if (!ref || ref->num <= 0) continue;
@@ -1015,8 +1021,32 @@ int XPDUpdater::rebuildPageTree() {
   for (int n = 1; n <= count; ++n) {
     if (!catalog->getPage(n)) return 0;
   }
+  // Inner nodes this layer made for an earlier tree are dropped once the new one stands.
+  std::vector<XPDObj*> former;
+  std::unordered_set<XPDObj*> seen;
+  std::vector<std::pair<XPDObj*, int>> todo = {{node, 0}};
+  while (!todo.empty()) {
+    auto [at, depth] = todo.back();
+    todo.pop_back();
+    PdfObject kids;
+    if (depth < maxTreeDepth && heldDict(at) && heldDict(at)->lookup("Kids", &kids)->isArray()) {
+      for (int i = 0; i < kids.getArray()->getLength(); ++i) {
+        PdfObject kid;
+        kids.getArray()->getRaw(i, &kid);
+        XPDObj* o = kid.isXPDObj() ? kid.getXPDObj() : nullptr;
+        if (o && o->state == xpdObjNew && o->value && o->value->isDictOfType("Pages") &&
+            seen.insert(o).second) {
+          former.push_back(o);
+          todo.emplace_back(o, depth + 1);
+        }
+        kid.release();
+      }
+    }
+    kids.release();
+  }
   catalog->pageTreeRebuilt();
   buildPageNode(node, 1, count);
+  for (XPDObj* o : former) writer->removeObject(o->origNum, -1);
   return 1;
 }
 
