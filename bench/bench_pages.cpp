@@ -38,7 +38,8 @@ int objectsIn(const std::string& path) {
 
 int main(int argc, char** argv) {
   std::string kvtool = selfDir() + "/../tools/kvtool/kvtool";
-  std::string corpus = corpusDir();
+  const char* corpusEnv = getenv("KAVIRO_CORPUS");
+  std::string corpus = corpusEnv ? corpusEnv : "";
   int largest = 5;
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--kvtool") && i + 1 < argc)

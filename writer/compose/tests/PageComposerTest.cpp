@@ -80,15 +80,17 @@ bool held(EditSession& s, int num) {
 
 bool havePeers() { return haveTool("mutool") && haveTool("qpdf"); }
 
+// The value in PDF-like syntax, for failure messages.
 std::string dictText(PdfObject* v) {
   std::string s;
-  char* buf = nullptr;
-  size_t len = 0;
-  FILE* f = open_memstream(&buf, &len);
+  FILE* f = tmpfile();
+  if (!f) return s;
   v->printTo(f);
+  rewind(f);
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
   fclose(f);
-  s.assign(buf, len);
-  free(buf);
   return s;
 }
 
