@@ -88,3 +88,21 @@ inline double percentile(std::vector<double> v, double q) {
   double f = pos - i;
   return i + 1 < v.size() ? v[i] * (1 - f) + v[i + 1] * f : v[i];
 }
+
+// One child process timed: its wall time, peak resident memory and whether it succeeded.
+struct Run {
+  double seconds = 0;
+  long rssKb = 0;
+  bool ok = false;
+};
+
+inline Run timed(const std::vector<std::string>& args) {
+  Run r;
+  double t0 = now();
+  Child c = runChild(args);
+  r.seconds = now() - t0;
+  r.rssKb = c.maxRssKb;
+  // qpdf answers 3 when it only warned.
+  r.ok = c.status == 0 || (args[0] == "qpdf" && c.status == 3);
+  return r;
+}

@@ -42,23 +42,6 @@
 
 namespace {
 
-struct Run {
-  double seconds = 0;
-  long rssKb = 0;
-  bool ok = false;
-};
-
-Run timed(const std::vector<std::string>& args) {
-  Run r;
-  double t0 = now();
-  Child c = runChild(args);
-  r.seconds = now() - t0;
-  r.rssKb = c.maxRssKb;
-  // qpdf answers 3 when it only warned.
-  r.ok = c.status == 0 || (args[0] == "qpdf" && c.status == 3);
-  return r;
-}
-
 void corpusRuns(const std::string& kvtool, const std::string& dir) {
   std::string out = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/bench_save_out.pdf";
   std::vector<double> vsQpdf, vsMutool;

@@ -64,6 +64,9 @@ public:
   // The update layer removed page n from the page tree; the later pages move down one place.
   // Positions outside 1..numPages change nothing.
   void removePage(int n);
+  // The update layer rebuilt the page tree: the nodes read so far are dropped and read again
+  // from the edited tree on demand; the pages keep their places.
+  void pageTreeRebuilt();
 
   // A named destination as a new LinkDest; null when the name is unknown or its value is no
   // usable destination.

@@ -34,6 +34,11 @@ void PdfCatalog::insertPage(int n, int num, int gen) {
   loadPage(n);
 }
 
+void PdfCatalog::pageTreeRebuilt() {
+  std::lock_guard<std::recursive_mutex> guard(pageLock);
+  forgetPageTree();
+}
+
 void PdfCatalog::removePage(int n) {
   std::lock_guard<std::recursive_mutex> guard(pageLock);
   if (n < 1 || n > numPages) return;

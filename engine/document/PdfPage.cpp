@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/content/graphics/GfxResources.h"
 #include "engine/content/settings/EngineSettings.h"
 #include "engine/content/interpreter/GfxInterpreter.h"
 #include "engine/content/interpreter/oplist/GfxOpList.h"
@@ -145,6 +146,25 @@ void PdfPage::makeBoxFrom(const double* c, int rotate, bool upsideDown, double h
 void PdfPage::setContents(PdfObject* newContents) {
   contents.release();
   newContents->copyTo(&contents);
+  CrossRefTable* xref = doc ? doc->getXRef() : nullptr;
+  PdfCatalog* catalog = doc ? doc->getCatalog() : nullptr;
+  const PdfRef* key = catalog ? catalog->getPageRef(pageNum) : nullptr;
+  if (xref && xref->opListCache && key && key->num > 0) xref->opListCache->remove(*key);
+}
+
+PdfObject* PdfPage::getResourceDict() const {
+  return attrs && attrs->resources.isDict() ? &attrs->resources : nullptr;
+}
+
+void PdfPage::setResources(PdfObject* newResources) {
+  if (!attrs) return;
+  attrs->resources.release();
+  if (newResources && newResources->isDict()) {
+    newResources->copyTo(&attrs->resources);
+  } else {
+    attrs->resources.makeNull();
+  }
+  if (GfxResources* old = attrs->resourcesCache.exchange(nullptr)) old->release();
   CrossRefTable* xref = doc ? doc->getXRef() : nullptr;
   PdfCatalog* catalog = doc ? doc->getCatalog() : nullptr;
   const PdfRef* key = catalog ? catalog->getPageRef(pageNum) : nullptr;

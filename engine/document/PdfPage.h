@@ -38,6 +38,11 @@ public:
   PdfObject* getAnnots() { return &annots; }
   // Replaces the contents (the update layer added to them) and drops the page's recorded list.
   void setContents(PdfObject* newContents);
+  // The effective (inherited) Resources when they are a dictionary, else null; not owned.
+  PdfObject* getResourceDict() const;
+  // Replaces the resources (the update layer copied or rebuilt them) and drops the resource
+  // set made from the old ones.
+  void setResources(PdfObject* newResources);
 
   // A new list of the page's links; the caller deletes it.
   PdfLinkList* getLinks();

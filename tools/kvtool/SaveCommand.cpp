@@ -227,28 +227,9 @@ bool storePage(XTavroWriter* writer, PdfRef ref, PdfObject* dict) {
   return true;
 }
 
-bool addInfo(XTavroIncrementalWriter* writer, PdfDocument* doc, const Edit& e) {
-  CrossRefTable* table = doc->getXRef();
-  XPDObj* info = writer->trailerRefs ? (XPDObj*)writer->trailerRefs->lookup("Info") : nullptr;
-  if (!info) {
-    PdfObject raw, value;
-    if (table->trailer.isDict()) table->trailer.getDict()->lookupRaw("Info", &raw);
-    raw.fetch(table, &value);
-    if (raw.isRef()) info = writer->getObject(raw.getRefNum(), raw.getRefGen());
-    if (!info) info = writer->newObject();
-    if (!value.isDict()) {
-      value.release();
-      value.makeDict(table);
-    }
-    info->setValue(&value);
-    writer->setInfoRef(info);
-    raw.release();
-  }
-  if (!info->value || !info->value->isDict()) return false;
-  PdfObject text;
-  info->value->getDict()->set(e.key.c_str(),
-                              text.makeString(new ByteString(e.text.data(), (int)e.text.size())));
-  return true;
+bool addInfo(XPDUpdater* updater, const Edit& e) {
+  ByteString text(e.text.data(), (int)e.text.size());
+  return updater->setInfoEntry(e.key.c_str(), &text) != 0;
 }
 
 bool appendContent(XPDUpdater* updater, PdfDocument* doc, int page, const std::string& content) {
@@ -379,7 +360,7 @@ int runIncrementalSave(const char* in, const char* outPath, const char* password
     std::string why;
     bool ok = false;
     if (e.kind == Edit::info) {
-      ok = addInfo(&writer, doc, e);
+      ok = addInfo(&updater, e);
     } else if (e.kind == Edit::content) {
       std::string content;
       ok = readFile(e.file, &content) && appendContent(&updater, doc, e.page, content);

@@ -23,6 +23,7 @@ int runCompare(int argc, char** argv);
 int runKinds(int argc, char** argv);
 int runGallery(int argc, char** argv);
 int runSave(int argc, char** argv);
+int runCompose(int argc, char** argv);
 
 namespace {
 
@@ -68,6 +69,10 @@ const Command commands[] = {
      "FILE OUT [--password PW] | FILE OUT --incremental [--password PW] [--info KEY=TEXT] [--append-content "
      "PAGE FILE] [--image PAGE X Y W H FILE]",
      "a full save of FILE to OUT by the writer, or an incremental one with edits, and its time"},
+    {"compose", runCompose,
+     "FILE OUT [--password PW] [--rotate N DEG] [--delete N] [--blank N] [--move N M] [--copy N M] "
+     "[--insert M FILE [RANGES]] | FILE OUT --extract RANGES",
+     "page edits by the page composer saved incrementally, or the chosen pages exported into OUT"},
 };
 
 void usage(FILE* out) {

@@ -5,6 +5,7 @@ class PdfDocument;
 class PdfObject;
 class XBuffer;
 class CrossRefTable;
+class Stream;
 
 // The life of a writer object.
 enum XPDObjState {
@@ -79,3 +80,6 @@ void formatWriterReal(double value, char* out);
 // "/" is not included: the name's bytes with everything outside "!".."~" and the delimiters
 // written "#XX".
 void appendWriterName(XBuffer* buffer, const char* name);
+// The stream below the decoding filters: the source's bytes, decrypted when the document is
+// encrypted but still encoded.
+Stream* undecodedSource(Stream* s);

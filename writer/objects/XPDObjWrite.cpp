@@ -27,19 +27,6 @@ const int largeStream = 1048576;
 // as the parser cuts them on reading.
 const int maxWriteDepth = 200;
 
-// The stream below the decoding filters: the source's bytes, decrypted when the document is
-// encrypted but still encoded.
-Stream* undecodedSource(Stream* s) {
-  for (int i = 0; s && i <= Stream::maxFilterChain + 2; ++i) {
-    if (s->getBaseStream() == s) return s;
-    if (dynamic_cast<DecryptStream*>(s)) return s;
-    Stream* below = s->getSource();
-    if (below == s) return s;
-    s = below;
-  }
-  return s;
-}
-
 // The bytes from the stream's start to the end of the file it lies in; -1 when unknown.
 long long bytesAvailable(Stream* raw, CrossRefTable* table) {
   BaseStream* base = raw ? raw->getBaseStream() : nullptr;
@@ -78,6 +65,17 @@ struct WriteDepth {
 thread_local int WriteDepth::depth = 0;
 
 }  // namespace
+
+Stream* undecodedSource(Stream* s) {
+  for (int i = 0; s && i <= Stream::maxFilterChain + 2; ++i) {
+    if (s->getBaseStream() == s) return s;
+    if (dynamic_cast<DecryptStream*>(s)) return s;
+    Stream* below = s->getSource();
+    if (below == s) return s;
+    s = below;
+  }
+  return s;
+}
 
 void formatWriterReal(double value, char* out) {
   if (std::isnan(value) || (value >= -1.175e-38 && value <= 1.175e-38)) {

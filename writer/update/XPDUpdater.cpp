@@ -70,6 +70,7 @@ XPDUpdater::XPDUpdater(const ByteString* tempPrefixA) {
 
 XPDUpdater::~XPDUpdater() {
   detach();
+  clearCopyMarks();
   if (tempCache) tempCache->Release();
   delete pending;  // parked items belong to whoever parked them
   delete tempPrefix;
@@ -78,6 +79,7 @@ XPDUpdater::~XPDUpdater() {
 int XPDUpdater::attachWriter(XTavroWriter* writerA, int tempCipherModeA) {
   writer = writerA;
   document = writerA ? writerA->doc : nullptr;
+  clearCopyMarks();  // marks name objects of the former writer
   tempMemoryMB = 1;
   tempCipherMode = tempCipherModeA;
   if (tempCache) tempCache->Release();

@@ -1,10 +1,17 @@
 #pragma once
+#include <vector>
+
+#include "engine/core/objects/PdfObject.h"
 #include "engine/document/appearance/AnnotUpdateLayer.h"
 
 class ByteString;
 class CEncoder;
 class CFileBlockCache;
 class CachedBlockStream;
+class CrossRefTable;
+class PageCopyMarks;
+class PdfCatalog;
+class PdfPage;
 class FontEmbedder;
 class IntHashMap;
 class PdfDict;
@@ -16,6 +23,14 @@ class XPDObj;
 class XPDObjPrivateUpdateInfo;
 class XTavroIncrementalWriter;
 class XTavroWriter;
+
+// Keys a deep copy treats apart (null-terminated lists of names; either may be null): skipped
+// keys are left out of every copied dictionary, shallow ones copied without following their
+// references.
+struct CopyKeys {
+  const char* const* skip = nullptr;
+  const char* const* shallow = nullptr;
+};
 
 // The update layer through which every edit of an open document goes. It is bound to one
 // writer (for an open book the incremental writer that is the table's overlay) and through it
@@ -79,6 +94,63 @@ public:
   XPDObj* setPrivateData(const char* name, XPDObj* value);
   PdfObject* getPrivateData(const char* key, PdfObject* out);
 
+  // Copying from another document (or the bound one) into the bound writer. Each source object
+  // is copied once while the copy marks last: a marked object copies as a reference to its
+  // copy, an excluded one as null. The marks live in this layer and belong to one source at a
+  // time; clearCopyMarks ends an operation.
+  void clearCopyMarks();
+  // Marks the object source refers to (a reference or a held object) as copied to target.
+  // Without force an existing mark stays.
+  void markCopied(CrossRefTable* src, const PdfObject* source, XPDObj* target, bool force);
+  void markExcluded(CrossRefTable* src, const PdfObject* source);
+  // Every page object of catalog (loading pages first), or every annotation of every page.
+  void excludePages(CrossRefTable* src, PdfCatalog* catalog);
+  void excludePageAnnots(CrossRefTable* src, PdfCatalog* catalog);
+  // A deep copy of obj into out: references become held objects of the bound writer, stream
+  // bytes are copied still encoded. Nesting and reference chains of any length are bounded.
+  PdfObject* copyObject(CrossRefTable* src, const PdfObject* obj, PdfObject* out,
+                        const CopyKeys* keys = nullptr);
+  // Arrays and dictionaries rebuilt level by level, streams as null, references kept.
+  PdfObject* copyObjectShallow(CrossRefTable* src, const PdfObject* obj, PdfObject* out,
+                               const char* const* skip = nullptr);
+
+  // The page tree. Page numbers are 1-based; every walk through Parent or Kids keeps a
+  // visited path and a depth cap and fails (0, with a report) on a cycle.
+  // Page destPage now shows page srcPage of src: contents, resources, boxes and rotation.
+  int copyPage(int destPage, PdfDocument* src, int srcPage);
+  // Inserts page object (num, gen), which the writer holds, after page `after` (0: first).
+  int insertPageRef(int after, int num, int gen);
+  // Takes page pageNum out of the tree (not when it is the only page); the object stays.
+  int removePageRef(int pageNum);
+  // Writes into page object (num, gen) what it inherits and would not inherit next to the
+  // anchor page; 1 when the page object changed.
+  int reparentPage(PdfPage* page, int num, int gen, int anchorNum, int anchorGen);
+  // A tree of more than 20 pages that is flat, mixed or deep becomes nodes of at most 100 kids
+  // above leaves of 10 pages. 1 also when nothing was needed.
+  int rebuildPageTree();
+
+  // Duplicating pages inside the bound document.
+  // out: a held object with a copy of stream (its encoded bytes), or null.
+  PdfObject* duplicateStream(const PdfObject* stream, PdfObject* out);
+  int duplicatePageContents(PdfObject* srcPageDict, XPDObj* destPage);
+  int duplicatePageAnnots(PdfObject* srcPageDict, XPDObj* destPage);
+  // A widget that is its own field becomes a field with the widget as its only kid; the new
+  // field.
+  XPDObj* splitWidget(int num, int gen);
+  // Copies the annotations annots (object numbers and generations; a negative number -n - 1
+  // names the direct item n of the source page's Annots) of page srcPage of src onto page
+  // destPage after copyPage; the number copied.
+  int copyPageAnnots(int destPage, PdfDocument* src, int srcPage, const std::vector<PdfRef>* annots);
+
+  // After pages with widgets were copied from src: the fields above the copied widgets join
+  // the form, copied top-level fields whose names the form has already renamed "NAME_1",
+  // "NAME_2", ...; form-level entries the form lacks (DR fonts, DA) are added. 1 when src is
+  // usable.
+  int mergeFormFields(PdfDocument* src);
+
+  // Sets key of the information dictionary (made when missing) to a copy of value.
+  int setInfoEntry(const char* key, const ByteString* value);
+
   // The appearance generators' view of this layer.
   AnnotFontEmbedder* getFontEmbedder() override;
   bool makeStream(PdfDict* dict, const char* data, int length, bool compress, PdfObject* out) override;
@@ -99,6 +171,7 @@ public:
   AnnotFontEmbedder* fonts = nullptr;  // the typesetter over fontEmbedder, made with it
   // The fonts of generated text in the attached writer's document; made with each attach.
   FontEmbedder* fontEmbedder = nullptr;
+  PageCopyMarks* copyMarks = nullptr;
 
 private:
   XTavroIncrementalWriter* incrementalWriter();
@@ -107,5 +180,23 @@ private:
   // The catalog's entry as it stands (references not resolved); false when the catalog is not
   // a dictionary.
   bool catalogEntry(const char* key, PdfObject* raw);
+  // The copy's pieces (XPDUpdaterPages.cpp).
+  void copyValue(CrossRefTable* src, const PdfObject* obj, PdfObject* out, const CopyKeys* keys, int depth);
+  void copyReference(CrossRefTable* src, const PdfObject* obj, PdfObject* out);
+  void copyStreamBytes(CrossRefTable* src, const PdfObject* obj, PdfObject* out, const CopyKeys* keys,
+                       int depth);
+  void drainCopies(CrossRefTable* src, const CopyKeys* keys);
+  void shallowValue(CrossRefTable* src, const PdfObject* obj, PdfObject* out, const char* const* skip,
+                    int depth);
+  PageCopyMarks* marksFor(CrossRefTable* src);
+  int mergeInheritedResources(CrossRefTable* src, PdfObject* srcPageDict, PdfObject* destResources);
+  int pageTreeNeedsRebuild(PdfObject* node, int depth);
+  // The copy of what v refers to, or null; *excluded tells an excluded object. forget clears
+  // the mark.
+  XPDObj* copyMarkOf(CrossRefTable* src, const PdfObject* v, bool* excluded, bool forget);
+  int mergeDicts(CrossRefTable* src, PdfObject* from, PdfObject* into, const CopyKeys* keys, int depth);
+  int mergeFieldArray(CrossRefTable* src, PdfObject* from, PdfObject* into, XPDObj* parent,
+                      const CopyKeys* keys, int depth);
+  void buildPageNode(XPDObj* node, int first, int last);
   bool writeUpdatedFile(const char* target, int baseLength, CachedBlockStream* update);
 };

@@ -1,0 +1,646 @@
+#include "writer/compose/PageComposer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/base/StringHashMap.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/document/PdfPage.h"
+#include "engine/document/PdfPageAttrs.h"
+#include "platform/os/File.h"
+#include "tests/support/ErrorCapture.h"
+#include "tests/support/PdfFixture.h"
+#include "tests/support/RunCommand.h"
+#include "writer/fullsave/XTavroWriter.h"
+#include "writer/update/tests/UpdateTestSupport.h"
+
+namespace {
+
+// n pages that print "Page i", page i being 200 + 10 (i - 1) wide and 100 high, under one
+// flat node (object 2). Page i's content is object 2i + 2, its dictionary 2i + 3; extras[i]
+// adds entries to page i, resources[i] to its Resources; more objects follow from 2n + 4.
+std::string numberedPdf(int n, std::map<int, std::string> extras = {},
+                        const std::vector<std::string>& more = {}, std::map<int, std::string> resources = {},
+                        const std::string& catalogEntries = "") {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R " + catalogEntries + " >>");
+  std::string kids;
+  for (int i = 1; i <= n; ++i) kids += std::to_string(2 * i + 3) + " 0 R ";
+  f.object(2, "<< /Type /Pages /Count " + std::to_string(n) + " /Kids [" + kids + "] >>");
+  f.object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  for (int i = 1; i <= n; ++i) {
+    f.stream(2 * i + 2, "", "BT /F1 24 Tf 20 40 Td (Page " + std::to_string(i) + ") Tj ET");
+    f.object(2 * i + 3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(200 + 10 * (i - 1)) +
+                            " 100] /Contents " + std::to_string(2 * i + 2) +
+                            " 0 R /Resources << /Font << /F1 3 0 R >> " + resources[i] + " >> " + extras[i] +
+                            " >>");
+  }
+  for (size_t k = 0; k < more.size(); ++k) f.object(2 * n + 4 + (int)k, more[k]);
+  return f.finishClassic("/Root 1 0 R");
+}
+
+std::string writeFixture(const std::string& name, const std::string& data) {
+  std::string path = tempFile(name);
+  writeWholeFile(path, data);
+  return path;
+}
+
+// The text mutool finds on each page, trimmed ("" for a blank page).
+std::vector<std::string> pageTexts(const std::string& path) {
+  std::string out;
+  EXPECT_TRUE(runCommand("mutool draw -q -F txt -o - " + shellQuote(path) + " 2>/dev/null", &out));
+  std::vector<std::string> pages;
+  size_t at = 0, ff;
+  while ((ff = out.find('\f', at)) != std::string::npos) {
+    std::string t = out.substr(at, ff - at);
+    t.erase(0, t.find_first_not_of(" \n\r"));
+    t.erase(t.find_last_not_of(" \n\r") + 1);
+    pages.push_back(t);
+    at = ff + 1;
+  }
+  return pages;
+}
+
+void expectQpdfClean(const std::string& path) {
+  if (!haveTool("qpdf")) return;
+  std::string report;
+  EXPECT_EQ(runCommandStatus("qpdf --check " + shellQuote(path) + " 2>&1", &report), 0) << report;
+  EXPECT_EQ(report.find("WARNING"), std::string::npos) << report;
+}
+
+bool held(EditSession& s, int num) {
+  XPDObj* o = s.writer->findObject(num, 0, s.doc, false);
+  return o && o->state == xpdObjHeld;
+}
+
+bool havePeers() { return haveTool("mutool") && haveTool("qpdf"); }
+
+// The value in PDF-like syntax, for failure messages.
+std::string dictText(PdfObject* v) {
+  std::string s;
+  FILE* f = tmpfile();
+  if (!f) return s;
+  v->printTo(f);
+  rewind(f);
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  fclose(f);
+  return s;
+}
+
+TEST(PageComposer, SkeletonIsACompleteFile) {
+  std::string path = writeFixture("skeleton.pdf", PageComposer::skeleton());
+  EXPECT_EQ(PageComposer::skeleton().size(), 719u);
+  if (!haveTool("qpdf")) GTEST_SKIP() << "qpdf is missing";
+  expectQpdfClean(path);
+}
+
+TEST(PageComposer, RotationIsBroughtToQuarterTurns) {
+  std::string path = writeFixture("rotate.pdf", numberedPdf(2));
+  struct Case {
+    int requested, expected;
+  } cases[] = {{-90, 270}, {45, 0}, {450, 90}, {-450, 270}, {180, 180}, {-1, 270}, {359, 270}};
+  for (const Case& c : cases) {
+    EditSession s(path);
+    PageComposer composer(s.updater.get(), 0);
+    EXPECT_EQ(composer.rotatePage(2, c.requested), 1);
+    EXPECT_EQ(s.doc->getCatalog()->getPage(2)->getRotate(), c.expected) << c.requested;
+    PdfRef ref;
+    PdfObject page = s.page(2, &ref), rotate;
+    EXPECT_EQ(page.getDict()->lookup("Rotate", &rotate)->isInt() ? rotate.getInt() : 0, c.expected);
+    rotate.release();
+    page.release();
+  }
+  // Setting the rotation a page has leaves the page object alone.
+  EditSession s(path);
+  PageComposer composer(s.updater.get(), 0);
+  EXPECT_EQ(composer.rotatePage(1, 360), 1);
+  EXPECT_FALSE(held(s, 5));
+}
+
+TEST(PageComposer, EditsOfAnOpenDocumentAreSavedIncrementally) {
+  if (!havePeers()) GTEST_SKIP() << "mutool or qpdf is missing";
+  std::string three = writeFixture("three.pdf", numberedPdf(3));
+  std::string six = writeFixture("six.pdf", numberedPdf(6));
+  struct Case {
+    const char* name;
+    std::function<int(PageComposer&)> edit;
+    int result;
+    std::vector<std::string> texts;
+    std::vector<int> widths;
+  } cases[] = {
+      {"delete", [](PageComposer& c) { return c.deletePage(2); }, 1, {"Page 1", "Page 3"}, {200, 220}},
+      {"blank first",
+       [](PageComposer& c) { return c.insertBlankPage(0); },
+       1,
+       {"", "Page 1", "Page 2", "Page 3"},
+       {200, 200, 210, 220}},
+      {"blank after 2",
+       [](PageComposer& c) { return c.insertBlankPage(2); },
+       1,
+       {"Page 1", "Page 2", "", "Page 3"},
+       {200, 210, 210, 220}},
+      {"move first to last",
+       [](PageComposer& c) { return c.movePage(1, 3); },
+       1,
+       {"Page 2", "Page 3", "Page 1"},
+       {210, 220, 200}},
+      {"move last to front",
+       [](PageComposer& c) { return c.movePage(3, 0); },
+       1,
+       {"Page 3", "Page 1", "Page 2"},
+       {220, 200, 210}},
+      {"move onto itself", [](PageComposer& c) { return c.movePage(3, 2); }, 0, {}, {}},
+      {"copy",
+       [](PageComposer& c) { return c.copyPage(1, 3); },
+       1,
+       {"Page 1", "Page 2", "Page 3", "Page 1"},
+       {200, 210, 220, 200}},
+      {"insert ranges",
+       [&six](PageComposer& c) {
+         std::vector<int> ranges = {5, 0, 2, 2};
+         return c.insertPagesFromFile(1, six.c_str(), &ranges);
+       },
+       1,
+       {"Page 1", "Page 5", "Page 6", "Page 2", "Page 2", "Page 3"},
+       {200, 240, 250, 210, 210, 220}},
+      {"insert all first",
+       [&three](PageComposer& c) { return c.insertPagesFromFile(0, three.c_str(), nullptr); },
+       1,
+       {"Page 1", "Page 2", "Page 3", "Page 1", "Page 2", "Page 3"},
+       {200, 210, 220, 200, 210, 220}},
+      {"insert missing file",
+       [](PageComposer& c) { return c.insertPagesFromFile(1, "/nonexistent.pdf", nullptr); },
+       0,
+       {},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = tempFile("edit.pdf");
+    writeWholeFile(path, readWholeFile(three));
+    {
+      EditSession s(path);
+      PageComposer composer(s.updater.get(), 0);
+      ASSERT_EQ(c.edit(composer), c.result);
+      if (c.result == 0) {
+        EXPECT_EQ(s.doc->getNumPages(), 3);
+        continue;
+      }
+      ASSERT_EQ(s.updater->saveUpdateInfo(path.c_str(), 1), 1);
+    }
+    expectQpdfClean(path);
+    EXPECT_EQ(pageTexts(path), c.texts);
+    EditSession reopened(path);
+    ASSERT_EQ(reopened.doc->getNumPages(), (int)c.widths.size());
+    for (size_t i = 0; i < c.widths.size(); ++i)
+      EXPECT_EQ(reopened.doc->getCatalog()->getPage((int)i + 1)->getMediaBox()[2], c.widths[i]) << i;
+  }
+}
+
+TEST(PageComposer, OnlyPageIsNotDeleted) {
+  std::string path = writeFixture("one.pdf", numberedPdf(1));
+  EditSession s(path);
+  PageComposer composer(s.updater.get(), 0);
+  EXPECT_EQ(composer.deletePage(1), 0);
+  EXPECT_EQ(s.doc->getNumPages(), 1);
+}
+
+TEST(PageComposer, CopiedPageHasItsOwnContentsAndAnnotations) {
+  if (!havePeers()) GTEST_SKIP() << "mutool or qpdf is missing";
+  // Page 1 carries a square annotation; object 8 is it.
+  std::string path = writeFixture(
+      "copy.pdf",
+      numberedPdf(2, {{1, "/Annots [8 0 R]"}},
+                  {"<< /Type /Annot /Subtype /Square /Rect [10 10 50 50] /C [1 0 0] /P 5 0 R >>"}));
+  {
+    EditSession s(path);
+    PageComposer composer(s.updater.get(), 0);
+    ASSERT_EQ(composer.copyPage(1, 1), 1);
+    ASSERT_NE(s.append(2, "BT /F1 12 Tf 20 10 Td (added) Tj ET\n"), nullptr);
+    ASSERT_EQ(s.updater->saveUpdateInfo(path.c_str(), 1), 1);
+  }
+  expectQpdfClean(path);
+  std::vector<std::string> texts = pageTexts(path);
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0], "Page 1");
+  EXPECT_NE(texts[1].find("added"), std::string::npos) << texts[1];
+  EditSession s(path);
+  PdfRef first, second;
+  PdfObject p1 = s.page(1, &first), p2 = s.page(2, &second), c1, c2, a1, a2, i1, i2, pOf2;
+  p1.getDict()->lookupRaw("Contents", &c1);
+  p2.getDict()->lookupRaw("Contents", &c2);
+  EXPECT_NE(dictText(&c1), dictText(&c2));
+  ASSERT_TRUE(p1.getDict()->lookup("Annots", &a1)->isArray());
+  ASSERT_TRUE(p2.getDict()->lookup("Annots", &a2)->isArray());
+  a1.getArray()->getRaw(0, &i1);
+  a2.getArray()->getRaw(0, &i2);
+  EXPECT_NE(i1.getRefNum(), i2.getRefNum());
+  PdfObject copied;
+  i2.fetch(s.table(), &copied);
+  ASSERT_TRUE(copied.isDict());
+  ASSERT_TRUE(copied.getDict()->lookupRaw("P", &pOf2)->isRef());
+  EXPECT_EQ(pOf2.getRefNum(), second.num);
+  for (PdfObject* o : {&p1, &p2, &c1, &c2, &a1, &a2, &i1, &i2, &pOf2, &copied}) o->release();
+}
+
+TEST(PageComposer, ExportWritesTheChosenPagesIntoANewFile) {
+  if (!havePeers()) GTEST_SKIP() << "mutool or qpdf is missing";
+  std::string path = writeFixture("export-src.pdf", numberedPdf(6));
+  struct Case {
+    std::vector<int> ranges;
+    std::vector<std::string> texts;  // empty: nothing chosen, no file
+  } cases[] = {
+      {{2, 3, 5, 0}, {"Page 2", "Page 3", "Page 5", "Page 6"}},
+      {{4, 2, 1, 1}, {"Page 1"}},
+      {{4, 2}, {}},
+      {{0, 2}, {"Page 1", "Page 2"}},
+      {{6, 99}, {"Page 6"}},
+  };
+  for (const Case& c : cases) {
+    EditSession s(path);
+    PageComposer composer(s.updater.get(), 0);
+    std::string out = tempFile("exported.pdf");
+    remove(out.c_str());
+    int result = composer.extractPages(&c.ranges, out.c_str());
+    if (c.texts.empty()) {
+      EXPECT_EQ(result, 0);
+      EXPECT_FALSE(osFileStatus(out.c_str(), nullptr, nullptr));
+      continue;
+    }
+    ASSERT_EQ(result, 1);
+    expectQpdfClean(out);
+    EXPECT_EQ(pageTexts(out), c.texts);
+    // The new file's dates are set and both identifiers are one fresh value.
+    std::string data = readWholeFile(out);
+    EXPECT_EQ(data.find("20110807152334"), std::string::npos);
+    EXPECT_NE(data.find("/CreationDate"), std::string::npos);
+    size_t id = data.rfind("/ID[<");
+    ASSERT_NE(id, std::string::npos);
+    EXPECT_EQ(data.substr(id + 5, 32), data.substr(id + 39, 32));
+    EXPECT_NE(data.substr(id + 5, 32), "4B415649524F534B454C45544F4E3031");
+  }
+}
+
+TEST(PageComposer, ExportWithoutAPathAnswersAStreamHandle) {
+  std::string path = writeFixture("export-stream.pdf", numberedPdf(3));
+  EditSession s(path);
+  PageComposer composer(s.updater.get(), 0);
+  std::vector<int> ranges = {2, 2};
+  int handle = composer.extractPages(&ranges, nullptr);
+  ASSERT_GE(handle, 1000);
+  Stream* made = (Stream*)s.updater->takeEncoder(handle);
+  ASSERT_NE(made, nullptr);
+  std::string bytes = decoded(made);
+  delete made;
+  EXPECT_EQ(bytes.compare(0, 8, "%PDF-1.4"), 0);
+  EXPECT_NE(bytes.find("%%EOF"), std::string::npos);
+}
+
+TEST(PageComposer, SharedFormIsCopiedOnceAndOtherPagesStayBehind) {
+  // Pages 1 and 2 both hold form 12 and page 1 names page 2 in a link's destination.
+  std::string form = "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Length 0 >>\nstream\n\nendstream";
+  std::string link = "<< /Type /Annot /Subtype /Link /Rect [0 0 5 5] /Dest [7 0 R /Fit] >>";
+  std::string path = writeFixture(
+      "shared.pdf", numberedPdf(4, {{1, "/Annots [13 0 R]"}}, {form, link},
+                                {{1, "/XObject << /Fm 12 0 R >>"}, {2, "/XObject << /Fm 12 0 R >>"}}));
+  EditSession s(path);
+  PageComposer composer(s.updater.get(), 0);
+  std::string out = tempFile("shared-out.pdf");
+  std::vector<int> ranges = {1, 2};
+  ASSERT_EQ(composer.extractPages(&ranges, out.c_str()), 1);
+  std::string data = readWholeFile(out);
+  auto count = [&](const std::string& what, char notNext) {
+    int n = 0;
+    for (size_t at = data.find(what); at != std::string::npos; at = data.find(what, at + 1))
+      n += at + what.size() < data.size() && data[at + what.size()] != notNext ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(count("/Type/Page", 's'), 2) << data;
+  EXPECT_EQ(count("/Subtype/Form", 0), 1) << data;
+  ranges = {1, 1};
+  ASSERT_EQ(composer.extractPages(&ranges, out.c_str()), 1);
+  data = readWholeFile(out);
+  EXPECT_EQ(count("/Type/Page", 's'), 1) << data;
+  EXPECT_EQ(count("/Subtype/Form", 0), 1) << data;
+}
+
+TEST(PageComposer, FlatTreeOfManyPagesIsRebuiltIntoBalancedNodes) {
+  struct Case {
+    int pages;
+    std::vector<int> nodeCounts;  // Count of the root's kids; empty: left as it was
+  } cases[] = {{250, {100, 100, 50}}, {20, {}}};
+  for (const Case& c : cases) {
+    std::string path = writeFixture("tree.pdf", numberedPdf(c.pages));
+    EditSession s(path);
+    ASSERT_EQ(s.updater->rebuildPageTree(), 1);
+    XPDObj* root = s.writer->findObject(2, 0, s.doc, false);
+    if (c.nodeCounts.empty()) {
+      EXPECT_FALSE(held(s, 2));
+      continue;
+    }
+    ASSERT_NE(root, nullptr);
+    PdfObject kids, count;
+    ASSERT_TRUE(root->value->getDict()->lookup("Kids", &kids)->isArray());
+    EXPECT_EQ(root->value->getDict()->lookup("Count", &count)->getInt(), c.pages);
+    ASSERT_EQ(kids.getArray()->getLength(), (int)c.nodeCounts.size());
+    int page = 0;
+    for (int i = 0; i < kids.getArray()->getLength(); ++i) {
+      PdfObject node, n, leaves;
+      kids.getArray()->get(i, &node);
+      EXPECT_EQ(node.getDict()->lookup("Count", &n)->getInt(), c.nodeCounts[i]);
+      node.getDict()->lookup("Kids", &leaves);
+      for (int j = 0; j < leaves.getArray()->getLength(); ++j) {
+        PdfObject leaf, lc, pages;
+        leaves.getArray()->get(j, &leaf);
+        EXPECT_EQ(leaf.getDict()->lookup("Count", &lc)->getInt(), 10);
+        leaf.getDict()->lookup("Kids", &pages);
+        for (int k = 0; k < pages.getArray()->getLength(); ++k) {
+          PdfObject ref;
+          pages.getArray()->getRaw(k, &ref);
+          PdfRef r;
+          ASSERT_TRUE(ref.getSourceRef(&r));
+          EXPECT_EQ(r.num, 2 * ++page + 3);
+          ref.release();
+        }
+        for (PdfObject* o : {&leaf, &lc, &pages}) o->release();
+      }
+      for (PdfObject* o : {&node, &n, &leaves}) o->release();
+    }
+    EXPECT_EQ(page, c.pages);
+    kids.release();
+    count.release();
+    // The pages read from the new tree keep their boxes.
+    for (int n = 1; n <= c.pages; n += 37)
+      EXPECT_EQ(s.doc->getCatalog()->getPage(n)->getMediaBox()[2], 200 + 10 * (n - 1));
+  }
+}
+
+TEST(PageComposer, RemovingTheOnlyPageOfALeafRemovesTheLeaf) {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  f.object(2, "<< /Type /Pages /Count 3 /Kids [3 0 R 4 0 R] >>");
+  f.object(3, "<< /Type /Pages /Parent 2 0 R /Count 1 /Kids [5 0 R] >>");
+  f.object(4, "<< /Type /Pages /Parent 2 0 R /Count 2 /Kids [6 0 R 7 0 R] >>");
+  for (int n : {5, 6, 7})
+    f.object(n,
+             "<< /Type /Page /Parent " + std::string(n == 5 ? "3" : "4") + " 0 R /MediaBox [0 0 10 10] >>");
+  std::string path = writeFixture("leaf.pdf", f.finishClassic("/Root 1 0 R"));
+  EditSession s(path);
+  ASSERT_EQ(s.updater->removePageRef(1), 1);
+  EXPECT_EQ(s.doc->getNumPages(), 2);
+  PdfObject root = s.fetch(2), kids, count;
+  EXPECT_EQ(root.getDict()->lookup("Count", &count)->getInt(), 2);
+  ASSERT_TRUE(root.getDict()->lookup("Kids", &kids)->isArray());
+  ASSERT_EQ(kids.getArray()->getLength(), 1);
+  PdfObject only;
+  kids.getArray()->getRaw(0, &only);
+  PdfRef r;
+  ASSERT_TRUE(only.getSourceRef(&r));
+  EXPECT_EQ(r.num, 4);
+  for (PdfObject* o : {&root, &kids, &count, &only}) o->release();
+}
+
+TEST(PageComposer, TreeWalksEndAtCyclesAndWrongTypes) {
+  // Node 3 names node 4 as its parent and node 4 names node 3: every walk up meets the loop.
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  f.object(2, "<< /Type /Pages /Count 2 /Kids [5 0 R 6 0 R] >>");
+  f.object(3, "<< /Type /Pages /Parent 4 0 R /Count 1 /Kids [5 0 R] >>");
+  f.object(4, "<< /Type /Pages /Parent 3 0 R /Count 1 /Kids [3 0 R] >>");
+  f.object(5, "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 10 10] >>");
+  f.object(6, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>");
+  std::string looped = writeFixture("loop.pdf", f.finishClassic("/Root 1 0 R"));
+  {
+    ErrorCapture errors;
+    EditSession s(looped);
+    ASSERT_EQ(s.doc->getNumPages(), 2);
+    EXPECT_EQ(s.updater->removePageRef(1), 0);
+    EXPECT_EQ(s.updater->insertPageRef(0, 6, 0), 0);
+    EXPECT_EQ(s.doc->getNumPages(), 2);
+    EXPECT_TRUE(errors.has("Loop or excessive depth in the page tree")) << errors.joined();
+    PageComposer composer(s.updater.get(), 0);
+    EXPECT_EQ(composer.deletePage(1), 0);
+  }
+  // A catalog whose Pages became a direct dictionary: the tree cannot be rebuilt.
+  std::string path = writeFixture("direct.pdf", numberedPdf(3));
+  ErrorCapture errors;
+  EditSession s(path);
+  XPDObj* catalog = s.writer->getObject(1, 0);
+  PdfObject pages = s.fetch(2);
+  catalog->value->getDict()->set("Pages", &pages);
+  EXPECT_EQ(s.updater->rebuildPageTree(), 0);
+  EXPECT_TRUE(errors.has("Top-level pages reference is wrong type (dictionary)")) << errors.joined();
+}
+
+TEST(PageComposer, ReparentingUnderTheSameParentChangesNothing) {
+  std::string path = writeFixture("reparent.pdf", numberedPdf(3));
+  EditSession s(path);
+  PdfPage* page = s.doc->getCatalog()->getPage(1);
+  EXPECT_EQ(s.updater->reparentPage(page, 5, 0, 9, 0), 0);
+  EXPECT_FALSE(held(s, 5));
+}
+
+TEST(PageComposer, CopiedPageTakesOnlyTheBoxesItNeeds) {
+  // Page 1 of the source inherits a 300 x 300 MediaBox and has no Contents.
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  f.object(2, "<< /Type /Pages /Count 1 /Kids [3 0 R] /MediaBox [0 0 300 300] >>");
+  f.object(3, "<< /Type /Page /Parent 2 0 R >>");
+  std::string src = writeFixture("inherits.pdf", f.finishClassic("/Root 1 0 R"));
+  struct Case {
+    int destWidth;
+    bool mediaBoxWritten;
+  } cases[] = {{300, false}, {200, true}};
+  for (const Case& c : cases) {
+    PdfFixture g;
+    g.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    g.object(2, "<< /Type /Pages /Count 1 /Kids [3 0 R] /MediaBox [0 0 " + std::to_string(c.destWidth) +
+                    " 300] >>");
+    g.object(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>");
+    g.stream(4, "", "q Q");
+    std::string dest = writeFixture("dest.pdf", g.finishClassic("/Root 1 0 R"));
+    EditSession s(dest);
+    PdfDocument other(new ByteString(src.c_str()), (const ByteString*)nullptr);
+    ASSERT_EQ(s.updater->copyPage(1, &other, 1), 1);
+    s.updater->clearCopyMarks();
+    PdfObject page = s.fetch(3), box, contents;
+    EXPECT_EQ(!page.getDict()->lookup("MediaBox", &box)->isNull(), c.mediaBoxWritten);
+    EXPECT_TRUE(page.getDict()->lookupRaw("Contents", &contents)->isNull());
+    EXPECT_EQ(s.doc->getCatalog()->getPage(1)->getMediaBox()[2], 300);
+    for (PdfObject* o : {&page, &box, &contents}) o->release();
+  }
+}
+
+TEST(PageComposer, CopiedAnnotationsKeepTheirLinksAmongThemselves) {
+  // Page 1 (object 5): a text note 10 with its popup 11, a link 12 to page 1 and a link 13 to
+  // page 2. Exporting page 1 with all annotations, and with the note alone.
+  std::vector<std::string> more = {
+      "<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /Popup 11 0 R /P 5 0 R >>",
+      "<< /Type /Annot /Subtype /Popup /Rect [20 0 60 40] /Parent 10 0 R >>",
+      "<< /Type /Annot /Subtype /Link /Rect [0 50 10 60] /Dest [5 0 R /Fit] >>",
+      "<< /Type /Annot /Subtype /Link /Rect [0 70 10 80] /Dest [7 0 R /Fit] >>"};
+  std::string path =
+      writeFixture("annots.pdf", numberedPdf(3, {{1, "/Annots [10 0 R 11 0 R 12 0 R 13 0 R]"}}, more));
+  struct OnlyFirst : PageAnnotCollector {
+    void collect(PdfDocument*, int, const char*, std::vector<PdfRef>* ids, int*) override {
+      ids->push_back(PdfRef{10, 0});
+    }
+  } onlyNote;
+  for (bool all : {true, false}) {
+    SCOPED_TRACE(all ? "all" : "note alone");
+    EditSession s(path);
+    PageComposer composer(s.updater.get(), 0);
+    if (!all) composer.setAnnotCollector(&onlyNote);
+    std::string out = tempFile("annots-out.pdf");
+    std::vector<int> ranges = {1, 1};
+    ASSERT_EQ(composer.extractPages(&ranges, out.c_str()), 1);
+    EditSession e(out);
+    PdfRef pageRef;
+    PdfObject page = e.page(1, &pageRef), annots;
+    ASSERT_TRUE(page.getDict()->lookup("Annots", &annots)->isArray());
+    ASSERT_EQ(annots.getArray()->getLength(), all ? 4 : 1);
+    PdfObject note, popup, popupRaw;
+    annots.getArray()->get(0, &note);
+    note.getDict()->lookupRaw("Popup", &popupRaw);
+    if (all) {
+      PdfObject second, parent;
+      annots.getArray()->getRaw(1, &second);
+      ASSERT_TRUE(popupRaw.isRef());
+      EXPECT_EQ(popupRaw.getRefNum(), second.getRefNum());
+      note.getDict()->lookup("Popup", &popup);
+      EXPECT_TRUE(popup.getDict()->lookup("Parent", &parent)->isNull());
+      PdfObject toSelf, toOther, d1, d2, t1, t2;
+      annots.getArray()->get(2, &toSelf);
+      annots.getArray()->get(3, &toOther);
+      toSelf.getDict()->lookup("Dest", &d1)->getArray()->getRaw(0, &t1);
+      toOther.getDict()->lookup("Dest", &d2)->getArray()->getRaw(0, &t2);
+      EXPECT_TRUE(t1.isRef() && t1.getRefNum() == pageRef.num) << dictText(&d1);
+      EXPECT_TRUE(t2.isNull()) << dictText(&d2);
+      for (PdfObject* o : {&second, &parent, &toSelf, &toOther, &d1, &d2, &t1, &t2}) o->release();
+    } else {
+      EXPECT_TRUE(popupRaw.isNull()) << dictText(&popupRaw);
+    }
+    for (PdfObject* o : {&page, &annots, &note, &popup, &popupRaw}) o->release();
+  }
+}
+
+TEST(PageComposer, FailedInsertionIsTakenBack) {
+  // The source's second page is no page dictionary (it has no Type): the copy stops there.
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  f.object(2, "<< /Type /Pages /Count 2 /Kids [3 0 R 4 0 R] >>");
+  f.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>");
+  f.object(4, "<< /Parent 2 0 R /MediaBox [0 0 10 10] >>");
+  std::string broken = writeFixture("broken-src.pdf", f.finishClassic("/Root 1 0 R"));
+  std::string path = writeFixture("target.pdf", numberedPdf(3));
+  EditSession s(path);
+  PageComposer composer(s.updater.get(), 0);
+  int objectsBefore = s.writer->objects.length;
+  if (composer.insertPagesFromFile(1, broken.c_str(), nullptr) == 1)
+    GTEST_SKIP() << "the source read as two pages";
+  EXPECT_EQ(s.doc->getNumPages(), 3);
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(s.doc->getCatalog()->getPageRef(n)->num, 2 * n + 3);
+  int newObjects = 0;
+  for (int i = 0; i < s.writer->objects.length; ++i)
+    newObjects += ((XPDObj*)s.writer->objects.items[i])->state == xpdObjNew ? 1 : 0;
+  EXPECT_EQ(newObjects, 0);
+  (void)objectsBefore;
+}
+
+}  // namespace
+
+namespace {
+
+// The top-level fields' names of the form, in order, and the form dictionary.
+std::vector<std::string> topFieldNames(EditSession& s, PdfObject* form) {
+  PdfObject catalog = s.fetch(s.table()->rootNum, s.table()->rootGen), fields;
+  catalog.getDict()->lookup("AcroForm", form);
+  std::vector<std::string> names;
+  if (form->isDict() && form->getDict()->lookup("Fields", &fields)->isArray()) {
+    for (int i = 0; i < fields.getArray()->getLength(); ++i) {
+      PdfObject field, t;
+      fields.getArray()->get(i, &field);
+      names.push_back(field.isDict() && field.getDict()->lookup("T", &t)->isString() ? t.getString()->data
+                                                                                     : "?");
+      field.release();
+      t.release();
+    }
+  }
+  fields.release();
+  catalog.release();
+  return names;
+}
+
+// Pages printing their numbers; page 1 holds one text field per name (each its own widget),
+// valued value; the form's DR has /Helv, and /ZaDb with extraFont.
+std::string formPdf(int pages, const std::vector<std::string>& names, const std::string& value,
+                    bool extraFont) {
+  std::vector<std::string> more;
+  std::string annots, fields;
+  int first = 2 * pages + 4;
+  for (size_t i = 0; i < names.size(); ++i) {
+    int num = first + (int)i;
+    more.push_back("<< /Type /Annot /Subtype /Widget /FT /Tx /T (" + names[i] + ") /V (" + value +
+                   ") /Rect [10 10 150 30] /P 5 0 R /DA (/Helv 12 Tf 0 g) >>");
+    annots += std::to_string(num) + " 0 R ";
+    fields += std::to_string(num) + " 0 R ";
+  }
+  int fontNum = first + (int)names.size();
+  more.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Name /Helv >>");
+  more.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>");
+  std::string dr = "/Helv " + std::to_string(fontNum) + " 0 R" +
+                   (extraFont ? " /ZaDb " + std::to_string(fontNum + 1) + " 0 R" : "");
+  more.push_back("<< /Fields [" + fields + "] /DA (/Helv 0 Tf 0 g) /DR << /Font << " + dr + " >> >> >>");
+  return numberedPdf(pages, {{1, "/Annots [" + annots + "]"}}, more, {},
+                     "/AcroForm " + std::to_string(fontNum + 2) + " 0 R");
+}
+
+}  // namespace
+
+TEST(PageComposer, CopiedFieldsAreRenamedWhenTheirNamesAreTaken) {
+  // The copied field "X" meets "X" (and "X_1") in the form: it becomes "X_1" (or "X_2").
+  struct Case {
+    std::vector<std::string> destNames;
+    std::vector<std::string> expected;
+  } cases[] = {{{"X"}, {"X", "X_1"}}, {{"X", "X_1"}, {"X", "X_1", "X_2"}}, {{"Y"}, {"Y", "X"}}};
+  std::string src = writeFixture("form-src.pdf", formPdf(1, {"X"}, "there", true));
+  for (const Case& c : cases) {
+    std::string path = writeFixture("form-dest.pdf", formPdf(1, c.destNames, "here", false));
+    EditSession s(path);
+    PageComposer composer(s.updater.get(), 0);
+    ASSERT_EQ(composer.insertPagesFromFile(1, src.c_str(), nullptr), 1);
+    PdfObject form, dr, fonts, helv;
+    EXPECT_EQ(topFieldNames(s, &form), c.expected);
+    // The form's own DR font stays, the one it lacked is added.
+    ASSERT_TRUE(form.getDict()->lookup("DR", &dr)->isDict());
+    ASSERT_TRUE(dr.getDict()->lookup("Font", &fonts)->isDict());
+    fonts.getDict()->lookupRaw("Helv", &helv);
+    EXPECT_TRUE(helv.isRef() && helv.getRefNum() == 2 * 1 + 4 + (int)c.destNames.size()) << dictText(&fonts);
+    PdfObject zadb;
+    EXPECT_FALSE(fonts.getDict()->lookupRaw("ZaDb", &zadb)->isNull());
+    for (PdfObject* o : {&form, &dr, &fonts, &helv, &zadb}) o->release();
+  }
+}
+
+TEST(PageComposer, DuplicatedWidgetOfItsOwnFieldGetsAParentField) {
+  std::string path = writeFixture("form-dup.pdf", formPdf(1, {"X"}, "here", false));
+  EditSession s(path);
+  PageComposer composer(s.updater.get(), 0);
+  ASSERT_EQ(composer.copyPage(1, 1), 1);
+  PdfObject form;
+  EXPECT_EQ(topFieldNames(s, &form), std::vector<std::string>{"X"});
+  PdfObject fields, field, kids, v;
+  form.getDict()->lookup("Fields", &fields);
+  fields.getArray()->get(0, &field);
+  ASSERT_TRUE(field.getDict()->lookup("Kids", &kids)->isArray());
+  EXPECT_EQ(kids.getArray()->getLength(), 2);
+  EXPECT_TRUE(field.getDict()->lookup("V", &v)->isString());
+  for (PdfObject* o : {&form, &fields, &field, &kids, &v}) o->release();
+}
