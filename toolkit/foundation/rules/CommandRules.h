@@ -111,3 +111,12 @@ std::wstring MakeCommandManagerRegistryPath(const std::wstring& company, const s
                                             const std::wstring& profile);
 
 }  // namespace kv::toolkit
+
+namespace kv::toolkit {
+
+// The window messages the toolkit's classes register at start-up, each under the name of the
+// static member that keeps its number, in the order of registration.
+constexpr size_t kToolkitMessageCount = 38;
+extern const wchar_t* const kToolkitMessageNames[kToolkitMessageCount];
+
+}  // namespace kv::toolkit

@@ -1,8 +1,10 @@
+#include "toolkit/foundation/rules/CommandRules.h"
 #include "toolkit/foundation/rules/NamedColors.h"
 #include "toolkit/foundation/rules/ToolkitGlyphSet.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace kv::toolkit {
@@ -134,6 +136,22 @@ TEST(GlyphSet, ShapesAndTurns) {
     EXPECT_EQ(g->GetWidth(), 12);
     EXPECT_EQ(g->GetHeight(), 16);
   }
+}
+
+TEST(ToolkitMessages, NamesSpellTheirMembers) {
+  std::set<std::wstring> seen;
+  for (const wchar_t* name : kToolkitMessageNames) {
+    const std::wstring s = name;
+    EXPECT_TRUE(seen.insert(s).second) << "twice";
+    // Class (possibly nested), two colons, then the member that keeps the number.
+    const size_t colons = s.rfind(L"::");
+    ASSERT_NE(colons, std::wstring::npos);
+    EXPECT_EQ(s.compare(0, 4, L"CSol"), 0);
+    EXPECT_EQ(s.compare(colons + 2, 6, L"g_nMsg"), 0);
+  }
+  EXPECT_EQ(seen.size(), 38u);
+  EXPECT_EQ(std::wstring(kToolkitMessageNames[0]), L"CSolPopupMenuWnd::g_nMsgPrepareMenu");
+  EXPECT_EQ(std::wstring(kToolkitMessageNames[37]), L"CSolDatePickerWnd::g_nMsgSelectionNotification");
 }
 
 }  // namespace
