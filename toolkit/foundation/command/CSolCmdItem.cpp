@@ -2,6 +2,7 @@
 #include "platform/mfc/window/CWnd.h"
 #include "toolkit/foundation/command/CSolCmdIcon.h"
 #include "toolkit/foundation/command/CSolCmdManager.h"
+#include "toolkit/foundation/resource/CSolResourceManager.h"
 #include "toolkit/foundation/rules/CommandRules.h"
 
 using kv::toolkit::IsReservedCommandId;
@@ -71,7 +72,7 @@ BOOL CSolCmdItem::LoadStringResource() {
   ResetTips();
   if (!CSolCmdManager::IsValidCommandId(m_nCmdID)) return FALSE;
   CString text;
-  if (!text.LoadString(m_nCmdID)) return FALSE;
+  if (!g_ResourceManager->LoadString(text, m_nCmdID)) return FALSE;
   const auto split = kv::toolkit::SplitStringResource(std::wstring(text.GetString()));
   if (split.status.empty() && split.tip.empty()) return FALSE;
   m_strStatusText = split.status.c_str();

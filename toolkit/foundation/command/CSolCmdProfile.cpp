@@ -4,7 +4,6 @@
 #include <new>
 #include <vector>
 
-#include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/base/CMemFile.h"
 #include "platform/mfc/window/CMenu.h"
 #include "platform/mfc/window/CWnd.h"
@@ -12,6 +11,7 @@
 #include "toolkit/foundation/command/CSolCmdManager.h"
 #include "toolkit/foundation/command/CSolRegistryArchive.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
+#include "toolkit/foundation/resource/CSolResourceManager.h"
 #include "toolkit/foundation/rules/CommandRules.h"
 
 namespace {
@@ -156,10 +156,10 @@ CSolCmdIcon* CSolCmdProfile::GetCommandIcon(UINT nCmdID) const {
 }
 
 BOOL CSolCmdProfile::UpdateFromMenuResource(UINT nMenuID, BOOL bReplace, BOOL bLoadStrings) {
-  HMENU hMenu = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(nMenuID));
-  if (!hMenu) return FALSE;
-  const BOOL bResult = UpdateFromMenu(hMenu, bReplace, TRUE, bLoadStrings);
-  ::DestroyMenu(hMenu);
+  CMenu menu;
+  if (!g_ResourceManager->LoadMenu(&menu, nMenuID)) return FALSE;
+  const BOOL bResult = UpdateFromMenu(menu.m_hMenu, bReplace, TRUE, bLoadStrings);
+  menu.DestroyMenu();
   return bResult;
 }
 
@@ -196,10 +196,12 @@ BOOL CSolCmdProfile::UpdateFromToolBarResource(LPCWSTR lpszResourceName, UINT** 
   if (ppIDs) *ppIDs = nullptr;
   if (pnCount) *pnCount = 0;
   if (!lpszResourceName) return FALSE;
-  HINSTANCE hModule = AfxGetResourceHandle();
-  HRSRC hToolBar = ::FindResourceW(hModule, lpszResourceName, MAKEINTRESOURCEW(241));
-  HRSRC hBitmap = ::FindResourceW(hModule, lpszResourceName, MAKEINTRESOURCEW(2));
-  if (!hToolBar || !hBitmap) return FALSE;
+  HRSRC hToolBar = nullptr, hBitmap = nullptr;
+  HINSTANCE hModule =
+      g_ResourceManager->FindResourceHandle(MAKEINTRESOURCEW(241), lpszResourceName, nullptr, &hToolBar);
+  HINSTANCE hBitmapModule =
+      g_ResourceManager->FindResourceHandle(MAKEINTRESOURCEW(2), lpszResourceName, nullptr, &hBitmap);
+  if (!hModule || !hBitmapModule || !hToolBar || !hBitmap) return FALSE;
   HGLOBAL hData = ::LoadResource(hModule, hToolBar);
   const WORD* pData = hData ? static_cast<const WORD*>(::LockResource(hData)) : nullptr;
   const DWORD nSize = ::SizeofResource(hModule, hToolBar);
@@ -208,7 +210,7 @@ BOOL CSolCmdProfile::UpdateFromToolBarResource(LPCWSTR lpszResourceName, UINT** 
   // The item count is bounded by the bytes the resource holds.
   const UINT nItems = pData[3] < (nSize - 8) / 2 ? pData[3] : (nSize - 8) / 2;
   const WORD* pItems = pData + 4;
-  HBITMAP hStrip = CSolPaintManager::ReadBitmapFromResource(hModule, hBitmap);
+  HBITMAP hStrip = CSolPaintManager::ReadBitmapFromResource(hBitmapModule, hBitmap);
   int nButton = 0;
   for (UINT i = 0; i < nItems; ++i) {
     const UINT id = pItems[i];

@@ -1,17 +1,20 @@
 // The toolkit's process-wide objects, constructed by the run-time start-up in this order and
-// destroyed in the reverse one at exit. The resource manager's holder and the menu and bar
-// state come with their subsystems; the registered numbers wait here for their classes.
+// destroyed in the reverse one at exit. The menu and bar state come with their subsystems; the registered
+// numbers wait here for their classes.
 #include "toolkit/foundation/init/CSolToolkitStatics.h"
 
 #include "platform/mfc/base/CCriticalSection.h"
 #include "platform/mfc/base/CSingleLock.h"
 #include "toolkit/foundation/command/CSolCmdManager.h"
+#include "toolkit/foundation/resource/CSolResourceManager.h"
 #include "toolkit/foundation/rules/CommandRules.h"
 
 using kv::toolkit::kToolkitMessageCount;
 using kv::toolkit::kToolkitMessageNames;
 
 CSolCmdManagerHolder g_CmdManager;
+// Cleared here; the manager is made on first use.
+CSolResourceManagerHolder g_ResourceManager;
 
 namespace {
 
