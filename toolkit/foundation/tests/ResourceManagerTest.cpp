@@ -92,7 +92,9 @@ void ExpectSameMenu(HMENU a, HMENU b) {
     ASSERT_TRUE(::GetMenuItemInfoW(a, UINT(i), TRUE, &ia));
     ASSERT_TRUE(::GetMenuItemInfoW(b, UINT(i), TRUE, &ib));
     // A popup's id is its menu handle.
-    if (!ia.hSubMenu) EXPECT_EQ(ia.wID, ib.wID) << i;
+    if (!ia.hSubMenu) {
+      EXPECT_EQ(ia.wID, ib.wID) << i;
+    }
     EXPECT_EQ(ia.fType, ib.fType) << i;
     EXPECT_EQ(ia.fState, ib.fState) << i;
     EXPECT_EQ(std::wstring(ta), std::wstring(tb)) << i;
@@ -142,7 +144,9 @@ TEST(ResourceManager, RightToLeftQuery) {
   CSolResourceManager m;
   const bool hebrew = ::GetUserDefaultLangID() == 0x040D;
   // Under tools/wine-run with LANG=he_IL.UTF-8 the user language must be Hebrew.
-  if (std::getenv("KAVIRO_EXPECT_HEBREW")) ASSERT_TRUE(hebrew) << std::hex << ::GetUserDefaultLangID();
+  if (std::getenv("KAVIRO_EXPECT_HEBREW")) {
+    ASSERT_TRUE(hebrew) << std::hex << ::GetUserDefaultLangID();
+  }
   EXPECT_EQ(m.OnQueryLangLayout() != FALSE, hebrew);
   EXPECT_EQ(m.SetLangLayout(0), -1);
   EXPECT_FALSE(m.OnQueryLangLayout());
