@@ -4,7 +4,10 @@
 
 #include <windows.h>
 
+#include "platform/mfc/base/CArray.h"
 #include "platform/mfc/base/CSize.h"
+
+class CArchive;
 
 class CSolCmdIcon {
 public:
@@ -29,6 +32,28 @@ public:
   // The icon; for a bitmap image one made from it and kept (null on failure).
   virtual HICON GetIcon(BOOL bReplaceSysColors = FALSE);
 
+  // A new 32-bit copy of the image (the caller owns it) with its transparent colour. With a
+  // pixel pointer asked for, the colour is chosen free of the image's colours and the old
+  // transparent pixels take it; pColors receives the image's colours, that colour first.
+  virtual BOOL GetBitmapCopy(HBITMAP& hBitmap, COLORREF& clrTransparent,
+                             CArray<COLORREF, COLORREF>* pColors = nullptr, COLORREF** ppBits = nullptr);
+  // The caller owns the icon and this object is empty afterwards.
+  virtual HICON ExtractIcon(BOOL bReplaceSysColors = FALSE);
+  virtual HICON GetShadowIcon();
+  virtual BOOL BuildShadowIcon();
+  // Style 0 normal, 1 disabled (embossed), 2 monochrome with the brush, 3 shadow (as 2 on
+  // 8 bits per pixel or fewer).
+  virtual BOOL Paint(HDC hDC, POINT pt, int nStyle = 0, HBRUSH hBrush = nullptr);
+  virtual int GetBitsPerPixel() const;
+  virtual BOOL AssignScaled(const CSolCmdIcon& source, int cx, int cy);
+  virtual BOOL CreateColorImage(COLORREF clr, int cx, int cy, COLORREF** ppBits = nullptr);
+  virtual BOOL CreateColorImageFramed(COLORREF clrMark, COLORREF clrBack, int cx, int cy,
+                                      COLORREF** ppBits = nullptr);
+  virtual BOOL CreateColorImageMarked(COLORREF clrMark, COLORREF clrBack, int cx, int cy,
+                                      COLORREF** ppBits = nullptr);
+  // Stores or loads the image as a kind byte and a bitmap or icon record.
+  virtual void Serialize(CArchive& ar);
+
   // The shadow parameters follow the paint manager's look.
   virtual void SyncWithPaintManager();
   virtual void OnSysColorChange() { SyncWithPaintManager(); }
@@ -46,6 +71,8 @@ public:
   static CSize MeasureIcon(HICON hIcon);
 
 private:
+  BOOL CreateColorImageWithMark(COLORREF clrMark, COLORREF clrBack, int cx, int cy, COLORREF** ppBits,
+                                bool bCheck);
   void DropShadow();
   void FreeIconPart();
   void FreeBitmapPart();
