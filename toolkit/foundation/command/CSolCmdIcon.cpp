@@ -177,15 +177,8 @@ int DcBitsPerPixel(HDC hDC) {
 inline COLORREF Swap(COLORREF c) { return RGB(GetBValue(c), GetGValue(c), GetRValue(c)); }
 
 HBITMAP CreateDib32(int cx, int cy, COLORREF** ppBits) {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = cx;
-  info.bmiHeader.biHeight = cy;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* pBits = nullptr;
-  HBITMAP h = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pBits, nullptr, 0);
+  HBITMAP h = CSolPaintManager::CreateDib32(nullptr, cx, cy, &pBits);
   if (ppBits) *ppBits = h ? static_cast<COLORREF*>(pBits) : nullptr;
   return h;
 }

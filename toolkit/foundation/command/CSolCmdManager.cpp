@@ -24,6 +24,18 @@ CSolCmdManager::~CSolCmdManager() {
   m_mapWindows.RemoveAll();
 }
 
+template <class F>
+void CSolCmdManager::ForEachProfile(F f) {
+  CSingleLock lock(&m_lock, TRUE);
+  POSITION pos = m_mapProfiles.GetStartPosition();
+  while (pos) {
+    CString name;
+    void* p;
+    m_mapProfiles.GetNextAssoc(pos, name, p);
+    f(static_cast<CSolCmdProfile*>(p));
+  }
+}
+
 BOOL CSolCmdManager::IsValidCommandId(UINT nCmdID) { return kv::toolkit::IsValidCommandId(nCmdID); }
 
 CString CSolCmdManager::ProfileKey(LPCWSTR lpszName) {
@@ -186,47 +198,19 @@ void CSolCmdManager::RemoveAllCommands(LPCWSTR lpszName) {
 }
 
 void CSolCmdManager::OnSysColorChange() {
-  CSingleLock lock(&m_lock, TRUE);
-  POSITION pos = m_mapProfiles.GetStartPosition();
-  while (pos) {
-    CString name;
-    void* p;
-    m_mapProfiles.GetNextAssoc(pos, name, p);
-    static_cast<CSolCmdProfile*>(p)->OnSysColorChange();
-  }
+  ForEachProfile([&](CSolCmdProfile* p) { p->OnSysColorChange(); });
 }
 
 void CSolCmdManager::OnSettingChange(WPARAM wParam, LPARAM lParam) {
-  CSingleLock lock(&m_lock, TRUE);
-  POSITION pos = m_mapProfiles.GetStartPosition();
-  while (pos) {
-    CString name;
-    void* p;
-    m_mapProfiles.GetNextAssoc(pos, name, p);
-    static_cast<CSolCmdProfile*>(p)->OnSettingChange(wParam, lParam);
-  }
+  ForEachProfile([&](CSolCmdProfile* p) { p->OnSettingChange(wParam, lParam); });
 }
 
 void CSolCmdManager::OnDisplayChange(int nBitsPerPixel, int cx, int cy) {
-  CSingleLock lock(&m_lock, TRUE);
-  POSITION pos = m_mapProfiles.GetStartPosition();
-  while (pos) {
-    CString name;
-    void* p;
-    m_mapProfiles.GetNextAssoc(pos, name, p);
-    static_cast<CSolCmdProfile*>(p)->OnDisplayChange(nBitsPerPixel, cx, cy);
-  }
+  ForEachProfile([&](CSolCmdProfile* p) { p->OnDisplayChange(nBitsPerPixel, cx, cy); });
 }
 
 void CSolCmdManager::OnThemeChanged(WPARAM wParam, LPARAM lParam) {
-  CSingleLock lock(&m_lock, TRUE);
-  POSITION pos = m_mapProfiles.GetStartPosition();
-  while (pos) {
-    CString name;
-    void* p;
-    m_mapProfiles.GetNextAssoc(pos, name, p);
-    static_cast<CSolCmdProfile*>(p)->OnThemeChanged(wParam, lParam);
-  }
+  ForEachProfile([&](CSolCmdProfile* p) { p->OnThemeChanged(wParam, lParam); });
 }
 
 CSolCmdManagerHolder::CSolCmdManagerHolder() : m_pManager(new CSolCmdManager) {}

@@ -175,6 +175,8 @@ public:
 
 private:
   void RemoveIconAt(int nIndex);
+  template <class F>
+  void ForEachItem(F f);
 };
 
 class CSolCmdManager {
@@ -214,6 +216,8 @@ public:
 
 private:
   static CString ProfileKey(LPCWSTR lpszName);
+  template <class F>
+  void ForEachProfile(F f);
 
   CMapStringToPtr m_mapProfiles;
   CMapPtrToPtr m_mapWindows;

@@ -21,6 +21,17 @@ constexpr size_t kMaxArchiveBytes = 16u << 20;
 
 }  // namespace
 
+template <class F>
+void CSolCmdProfile::ForEachItem(F f) {
+  POSITION pos = m_mapCommands.GetStartPosition();
+  while (pos) {
+    UINT id;
+    CSolCmdItem* pItem;
+    m_mapCommands.GetNextAssoc(pos, id, pItem);
+    f(pItem);
+  }
+}
+
 CSolCmdProfile::CSolCmdProfile(LPCWSTR lpszName)
     : m_strName(lpszName ? lpszName : L""), m_nRarelyUsedPercent(10), m_nTotalUsage(0), m_mapCommands(10) {}
 
@@ -350,53 +361,23 @@ BOOL CSolCmdProfile::SerializeRegistry(LPCWSTR lpszCompany, LPCWSTR lpszProduct,
 }
 
 void CSolCmdProfile::OnSysColorChange() {
-  POSITION pos = m_mapCommands.GetStartPosition();
-  while (pos) {
-    UINT id;
-    CSolCmdItem* pItem;
-    m_mapCommands.GetNextAssoc(pos, id, pItem);
-    pItem->OnSysColorChange();
-  }
+  ForEachItem([&](CSolCmdItem* pItem) { pItem->OnSysColorChange(); });
 }
 
 void CSolCmdProfile::OnSettingChange(WPARAM wParam, LPARAM lParam) {
-  POSITION pos = m_mapCommands.GetStartPosition();
-  while (pos) {
-    UINT id;
-    CSolCmdItem* pItem;
-    m_mapCommands.GetNextAssoc(pos, id, pItem);
-    pItem->OnSettingChange(wParam, lParam);
-  }
+  ForEachItem([&](CSolCmdItem* pItem) { pItem->OnSettingChange(wParam, lParam); });
 }
 
 void CSolCmdProfile::OnDisplayChange(int nBitsPerPixel, int cx, int cy) {
-  POSITION pos = m_mapCommands.GetStartPosition();
-  while (pos) {
-    UINT id;
-    CSolCmdItem* pItem;
-    m_mapCommands.GetNextAssoc(pos, id, pItem);
-    pItem->OnDisplayChange(nBitsPerPixel, cx, cy);
-  }
+  ForEachItem([&](CSolCmdItem* pItem) { pItem->OnDisplayChange(nBitsPerPixel, cx, cy); });
 }
 
 void CSolCmdProfile::OnThemeChanged(WPARAM wParam, LPARAM lParam) {
-  POSITION pos = m_mapCommands.GetStartPosition();
-  while (pos) {
-    UINT id;
-    CSolCmdItem* pItem;
-    m_mapCommands.GetNextAssoc(pos, id, pItem);
-    pItem->OnThemeChanged(wParam, lParam);
-  }
+  ForEachItem([&](CSolCmdItem* pItem) { pItem->OnThemeChanged(wParam, lParam); });
 }
 
 void CSolCmdProfile::ResetUsageStatistics() {
-  POSITION pos = m_mapCommands.GetStartPosition();
-  while (pos) {
-    UINT id;
-    CSolCmdItem* pItem;
-    m_mapCommands.GetNextAssoc(pos, id, pItem);
-    pItem->ResetUsage();
-  }
+  ForEachItem([&](CSolCmdItem* pItem) { pItem->ResetUsage(); });
   m_nTotalUsage = 0;
 }
 

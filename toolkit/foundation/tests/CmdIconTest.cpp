@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/mfc/base/CArchive.h"
@@ -234,6 +237,31 @@ TEST(CmdIcon, ArchiveRecords) {
   CSolCmdIcon none(IconWithHotspot(16, 8), FALSE);
   Load(none, broken);
   EXPECT_TRUE(none.IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// Run by check_icon_records.py: writes an empty, a bitmap and an icon record into the folder
+// it names, for a reader written from the record layout.
+TEST(CmdIconExport, WriteRecordsForReader) {
+  const char* folder = std::getenv("KAVIRO_ICON_RECORDS");
+  if (!folder) GTEST_SKIP() << "only for the record reader script";
+  auto write = [&](const char* name, const std::vector<BYTE>& bytes) {
+    const std::string path = std::string(folder) + "\\" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  };
+  CSolCmdIcon empty;
+  write("empty.bin", Store(empty));
+  CSolCmdIcon bitmap(MakeBitmap(16, 16, kMagenta, RGB(200, 40, 40), RGB(40, 40, 200)), kMagenta, nullptr,
+                     FALSE);
+  write("bitmap.bin", Store(bitmap));
+  CSolCmdIcon icon(IconWithHotspot(16, 8), FALSE);
+  write("icon.bin", Store(icon));
 }
 
 }  // namespace

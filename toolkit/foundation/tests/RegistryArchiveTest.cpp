@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -201,6 +203,36 @@ TEST_F(RegistryStore, ProfileRoundTrip) {
   // A missing profile key loads nothing.
   CSolCmdProfile other(L"nobody");
   EXPECT_FALSE(other.SerializeRegistry(company, product, FALSE));
+}
+
+}  // namespace
+
+namespace {
+
+// Run by check_profile_registry.py: archives a profile under the company and product keys it
+// names and prints the total and each stored count for the reader to compare.
+TEST(RegistryExport, WriteProfileForReader) {
+  const char* keys = std::getenv("KAVIRO_PROFILE_EXPORT");
+  if (!keys) GTEST_SKIP() << "only for the registry reader script";
+  const std::string both = keys;
+  const size_t slash = both.find('/');
+  ASSERT_NE(slash, std::string::npos);
+  const std::wstring company(both.begin(), both.begin() + slash),
+      product(both.begin() + slash + 1, both.end());
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\" + company).c_str());
+  CSolCmdProfile profile(L"Export ?profile");
+  const UINT ids[] = {32771, 32772, 57600, 0xE110, 40001};
+  const UINT counts[] = {12, 5, 1, 7, 0};
+  for (size_t i = 0; i < 5; ++i) {
+    profile.SetupCommand(CSolCmdItem(ids[i]));
+    profile.GetCommand(ids[i])->SetUsageCount(counts[i]);
+  }
+  profile.m_nTotalUsage = 25;
+  ASSERT_TRUE(profile.SerializeRegistry(company.c_str(), product.c_str(), TRUE));
+  std::printf("total %u\n", profile.m_nTotalUsage);
+  for (size_t i = 0; i < 5; ++i)
+    if (profile.GetCommand(ids[i])->IsArchivable()) std::printf("count %u %u\n", ids[i], counts[i]);
+  std::fflush(stdout);
 }
 
 }  // namespace
