@@ -182,29 +182,13 @@ INT_PTR CSolResDlg::RunModal() {
     lpTemplate = hResource ? static_cast<LPCDLGTEMPLATEW>(::LockResource(hResource)) : nullptr;
   }
   if (!lpTemplate) return -1;
-  HWND hWndParent = PreModal();
-  BOOL bEnableParent = FALSE;
-  if (hWndParent && hWndParent != ::GetDesktopWindow() && ::IsWindowEnabled(hWndParent)) {
-    ::EnableWindow(hWndParent, FALSE);
-    bEnableParent = TRUE;
-  }
-  m_nModalResult = -1;
-  m_nFlags |= WF_CONTINUEMODAL;
-  if (CreateIndirect(lpTemplate, hWndParent ? CWnd::FromHandle(hWndParent) : nullptr, hInst)) {
-    if (m_nFlags & WF_CONTINUEMODAL) {
-      DWORD dwFlags = MLF_SHOWONIDLE;
-      if (GetStyle() & DS_NOIDLEMSG) dwFlags |= MLF_NOIDLEMSG;
-      RunModalLoop(dwFlags);
-    }
-    if (m_hWnd) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, 0x97);
-  }
-  if (bEnableParent) ::EnableWindow(hWndParent, TRUE);
-  if (hWndParent && m_hWnd && ::GetActiveWindow() == m_hWnd) ::SetActiveWindow(hWndParent);
-  if (m_hWnd) DestroyWindow();
-  m_nFlags &= ~WF_CONTINUEMODAL;
-  PostModal();
+  const INT_PTR nResult = RunModalIndirect(lpTemplate, hInst);
   if (hResource) ::FreeResource(hResource);
-  return m_nModalResult;
+  return nResult;
+}
+
+BOOL CSolResDlg::CreateModalIndirect(LPCDLGTEMPLATEW lpDialogTemplate, CWnd* pParentWnd, HINSTANCE hInst) {
+  return CreateIndirect(lpDialogTemplate, pParentWnd, hInst);
 }
 
 BOOL CSolResDlg::ExecuteDlgInit(LPCWSTR lpszResourceName) {

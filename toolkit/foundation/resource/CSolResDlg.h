@@ -39,6 +39,7 @@ public:
   LPCWSTR m_lpszInitDataName;
 
 protected:
+  BOOL CreateModalIndirect(LPCDLGTEMPLATEW lpDialogTemplate, CWnd* pParentWnd, HINSTANCE hInst) override;
   // Applies the RT_DLGINIT data; FALSE when a control answered -1.
   BOOL ExecuteDlgInit(LPCWSTR lpszResourceName);
 
