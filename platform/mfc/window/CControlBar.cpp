@@ -10,7 +10,7 @@ BEGIN_MESSAGE_MAP(CControlBar, CWnd)
 ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
 END_MESSAGE_MAP()
 
-CControlBar::CControlBar() : m_dwStyle(0) {}
+CControlBar::CControlBar() : m_pDockSite(nullptr), m_dwStyle(0) {}
 
 CControlBar::~CControlBar() = default;
 

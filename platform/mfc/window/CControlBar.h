@@ -5,6 +5,8 @@
 
 #include "platform/mfc/window/CWnd.h"
 
+class CFrameWnd;
+
 // Bar styles, kept in m_dwStyle (not in the window style).
 #define CBRS_ALIGN_TOP 0x2000L
 #define CBRS_ALIGN_BOTTOM 0x8000L
@@ -24,6 +26,12 @@ public:
     virtual CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz);
     BOOL IsVisible() const;
     DWORD GetBarStyle() const { return m_dwStyle; }
+    // Whether this bar is a frame's dock bar (the bar that holds docked bars); plain bars
+    // answer FALSE.
+    virtual BOOL IsDockBar() const { return FALSE; }
+
+    // The frame the bar is docked to, null when it is not docked.
+    CFrameWnd* m_pDockSite;
     void SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle; }
 
     afx_msg LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);

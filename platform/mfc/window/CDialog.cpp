@@ -138,6 +138,16 @@ INT_PTR CDialog::DoModal()
     LPCDLGTEMPLATEW lpTemplate = LoadTemplate(&hInst);
     if (!lpTemplate)
         return -1;
+    return RunModalIndirect(lpTemplate, hInst);
+}
+
+BOOL CDialog::CreateModalIndirect(LPCDLGTEMPLATEW lpDialogTemplate, CWnd* pParentWnd, HINSTANCE hInst)
+{
+    return CreateDlgIndirect(lpDialogTemplate, pParentWnd, hInst);
+}
+
+INT_PTR CDialog::RunModalIndirect(LPCDLGTEMPLATEW lpTemplate, HINSTANCE hInst)
+{
     HWND hWndParent = PreModal();
     BOOL bEnableParent = FALSE;
     if (hWndParent && hWndParent != ::GetDesktopWindow() && ::IsWindowEnabled(hWndParent)) {
@@ -147,7 +157,7 @@ INT_PTR CDialog::DoModal()
     m_nModalResult = -1;
     m_nFlags |= WF_CONTINUEMODAL;
     CWnd* pParent = hWndParent ? CWnd::FromHandle(hWndParent) : nullptr;
-    if (CreateDlgIndirect(lpTemplate, pParent, hInst)) {
+    if (CreateModalIndirect(lpTemplate, pParent, hInst)) {
         if (m_nFlags & WF_CONTINUEMODAL) {
             DWORD dwFlags = MLF_SHOWONIDLE;
             if (GetStyle() & DS_NOIDLEMSG)

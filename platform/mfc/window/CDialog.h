@@ -54,6 +54,11 @@ protected:
     virtual void PostModal();
     // The template of m_lpszTemplateName or m_lpDialogTemplate, or null.
     LPCDLGTEMPLATEW LoadTemplate(HINSTANCE* phInst) const;
+    // The modal run over a template found by the caller: the owner disabled while the dialog
+    // runs, the dialog made with CreateModalIndirect, the modal loop, the owner back.
+    INT_PTR RunModalIndirect(LPCDLGTEMPLATEW lpTemplate, HINSTANCE hInst);
+    // How the modal run makes the window; a derived dialog may adjust the template first.
+    virtual BOOL CreateModalIndirect(LPCDLGTEMPLATEW lpDialogTemplate, CWnd* pParentWnd, HINSTANCE hInst);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -370,6 +370,8 @@ public:
                                     int nSteps = 256);
 
   // Bitmaps.
+  // A 32-bit bottom-up DIB section of the size; its bits through ppBits.
+  static HBITMAP CreateDib32(HDC hDC, int cx, int cy, void** ppBits);
   static HBITMAP CopyBitmap(HBITMAP hBitmap, const RECT* pArea = nullptr, COLORREF** ppBits = nullptr);
   static HGLOBAL GetBitmapDIB(HBITMAP hBitmap, HPALETTE hPalette = nullptr);
   // Stores or loads a BMP image; nImageSize 0 is the file layout (with the 14-byte file

@@ -12,10 +12,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-// A 32-bit bottom-up DIB section of the size; its bits through ppBits.
-HBITMAP CreateDib32(HDC hDC, int cx, int cy, void** ppBits) {
+HBITMAP CSolPaintManager::CreateDib32(HDC hDC, int cx, int cy, void** ppBits) {
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = cx;
@@ -25,8 +22,6 @@ HBITMAP CreateDib32(HDC hDC, int cx, int cy, void** ppBits) {
   info.bmiHeader.biCompression = BI_RGB;
   return ::CreateDIBSection(hDC, &info, DIB_RGB_COLORS, ppBits, nullptr, 0);
 }
-
-}  // namespace
 
 HBITMAP CSolPaintManager::CopyBitmap(HBITMAP hBitmap, const RECT* pArea, COLORREF** ppBits) {
   BITMAP bm = {};

@@ -130,3 +130,22 @@ TEST(Bars, FrameWithoutStatusBarIgnoresMessageText)
     frame->DestroyWindow();
     PumpPending();
 }
+
+#include "platform/mfc/window/CMiniFrameWnd.h"
+
+TEST(Bars, MiniFrameFloatsOverItsOwner)
+{
+    CFrameWnd* owner = new CFrameWnd;
+    ASSERT_TRUE(owner->Create(nullptr, L"owner"));
+    CMiniFrameWnd* mini = new CMiniFrameWnd;
+    ASSERT_TRUE(mini->Create(nullptr, L"floating", WS_CHILD | WS_CAPTION | WS_SYSMENU, CRect(10, 10, 110, 60),
+                             owner));
+    const HWND h = mini->m_hWnd;
+    EXPECT_EQ(::GetWindow(h, GW_OWNER), owner->m_hWnd);
+    EXPECT_NE(::GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+    EXPECT_NE(::GetWindowLongW(h, GWL_STYLE) & WS_POPUP, 0);
+    EXPECT_EQ(::GetWindowLongW(h, GWL_STYLE) & WS_CHILD, 0);
+    EXPECT_TRUE(mini->IsKindOf(RUNTIME_CLASS(CFrameWnd)));
+    mini->DestroyWindow();
+    owner->DestroyWindow();
+}

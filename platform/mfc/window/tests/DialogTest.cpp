@@ -174,3 +174,40 @@ TEST(Dialog, MissingTemplateFailsCleanly)
     EXPECT_EQ(dlg.DoModal(), -1);
     EXPECT_FALSE(dlg.Create(9999));
 }
+
+namespace {
+
+// A dialog that finds its own template and makes its window its own way, reusing the modal
+// run.
+class CIndirectDlg : public CPersonDlg
+{
+public:
+    INT_PTR RunFrom(LPCDLGTEMPLATEW lpTemplate)
+    {
+        return RunModalIndirect(lpTemplate, ::GetModuleHandleW(nullptr));
+    }
+    BOOL CreateModalIndirect(LPCDLGTEMPLATEW lpDialogTemplate, CWnd* pParentWnd, HINSTANCE hInst) override
+    {
+        ++m_nCreated;
+        return CDialog::CreateModalIndirect(lpDialogTemplate, pParentWnd, hInst);
+    }
+    int m_nCreated = 0;
+};
+
+}  // namespace
+
+TEST(Dialog, ModalRunOverATemplateTheDerivedClassFound)
+{
+    CTestApp app;
+    HRSRC hRsrc = ::FindResourceW(nullptr, MAKEINTRESOURCEW(IDD_PERSON), MAKEINTRESOURCEW(5));
+    ASSERT_NE(hRsrc, nullptr);
+    auto lpTemplate = static_cast<LPCDLGTEMPLATEW>(::LockResource(::LoadResource(nullptr, hRsrc)));
+    CIndirectDlg dlg;
+    dlg.m_script = [&](CPersonDlg& d) { d.PostMessageW(WM_COMMAND, IDCANCEL, 0); };
+    EXPECT_EQ(dlg.RunFrom(lpTemplate), IDCANCEL);
+    EXPECT_EQ(dlg.m_nCreated, 1);
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+    // DoModal takes the same road.
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.m_nCreated, 2);
+}

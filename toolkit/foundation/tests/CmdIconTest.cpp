@@ -1,0 +1,267 @@
+// Command icons: measuring, transparent-colour choice, the shadow, painting styles, scaling,
+// colour images and archive records.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/mfc/base/CArchive.h"
+#include "platform/mfc/base/CMemFile.h"
+#include "toolkit/foundation/command/CSolCmdIcon.h"
+#include "toolkit/foundation/rules/IconRules.h"
+#include "toolkit/foundation/tests/ToolkitTestSupport.h"
+
+namespace {
+
+const COLORREF kMagenta = RGB(255, 0, 255);
+const COLORREF kGreen = RGB(0, 255, 0);
+
+// A 32-bit top-down DIB section, not selected anywhere: the transparent colour around a
+// square of two colours (the left half of the square a, the right half b).
+HBITMAP MakeBitmap(int cx, int cy, COLORREF background, COLORREF a, COLORREF b) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = cx;
+  info.bmiHeader.biHeight = -cy;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* p = nullptr;
+  HBITMAP h = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0);
+  auto* bits = static_cast<uint32_t*>(p);
+  auto dib = [](COLORREF c) {
+    return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+  };
+  for (int y = 0; y < cy; ++y)
+    for (int x = 0; x < cx; ++x) {
+      COLORREF c = background;
+      if (y >= cy / 4 && y < cy * 3 / 4 && x >= cx / 4 && x < cx / 2) c = a;
+      if (y >= cy / 4 && y < cy * 3 / 4 && x >= cx / 2 && x < cx * 3 / 4) c = b;
+      bits[size_t(y) * size_t(cx) + size_t(x)] = dib(c);
+    }
+  return h;
+}
+
+COLORREF PixelOf(HBITMAP h, int x, int y) {
+  HDC hdc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(hdc, h);
+  const COLORREF c = ::GetPixel(hdc, x, y);
+  ::SelectObject(hdc, old);
+  ::DeleteDC(hdc);
+  return c;
+}
+
+HICON IconWithHotspot(int side, DWORD hotspot) {
+  TestDib color(side, side, RGB(10, 20, 30));
+  HBITMAP mask = ::CreateBitmap(side, side, 1, 1, nullptr);
+  ICONINFO info = {FALSE, hotspot, hotspot, mask, color.bitmap};
+  HICON h = ::CreateIconIndirect(&info);
+  ::DeleteObject(mask);
+  return h;
+}
+
+TEST(CmdIcon, SizeRule) {
+  EXPECT_EQ(CSolCmdIcon::MeasureIcon(nullptr), CSize(0, 0));
+  HICON hot = IconWithHotspot(32, 8);
+  EXPECT_EQ(CSolCmdIcon::MeasureIcon(hot), CSize(16, 16));
+  HICON none = IconWithHotspot(32, 0);
+  EXPECT_EQ(CSolCmdIcon::MeasureIcon(none), CSize(32, 32));
+  CSolCmdIcon icon(none, FALSE);
+  EXPECT_EQ(icon.GetSize(), CSize(32, 32));
+  ::DestroyIcon(hot);
+}
+
+TEST(CmdIcon, TransparentColourOfACopy) {
+  CSolCmdIcon icon(MakeBitmap(16, 16, kMagenta, kGreen, RGB(1, 2, 3)), kMagenta, nullptr, FALSE);
+  HBITMAP copy = nullptr;
+  COLORREF clr = 0;
+  COLORREF* bits = nullptr;
+  ASSERT_TRUE(icon.GetBitmapCopy(copy, clr, nullptr, &bits));
+  EXPECT_EQ(clr, RGB(242, 242, 242));
+  EXPECT_EQ(PixelOf(copy, 0, 0), RGB(242, 242, 242));
+  EXPECT_EQ(PixelOf(copy, 5, 8), kGreen);
+  ::DeleteObject(copy);
+  CArray<COLORREF, COLORREF> colors;
+  ASSERT_TRUE(icon.GetBitmapCopy(copy, clr, &colors));
+  EXPECT_EQ(clr, kMagenta);
+  EXPECT_EQ(PixelOf(copy, 0, 0), kMagenta);
+  ASSERT_GE(colors.GetSize(), 3);
+  EXPECT_EQ(colors[0], kMagenta);
+  ::DeleteObject(copy);
+}
+
+TEST(CmdIcon, ColourImages) {
+  CSolCmdIcon icon;
+  EXPECT_FALSE(icon.CreateColorImage(RGB(1, 2, 3), 0, 5));
+  ASSERT_TRUE(icon.CreateColorImageFramed(kMagenta, COLORREF(-1), 16, 16));
+  EXPECT_EQ(icon.GetTransparentColor(), RGB(128, 255, 128));
+  EXPECT_EQ(PixelOf(icon.GetBitmap(), 0, 0), RGB(128, 255, 128));
+  ASSERT_TRUE(icon.CreateColorImageMarked(RGB(0, 0, 0), COLORREF(-1), 16, 16));
+  EXPECT_EQ(icon.GetTransparentColor(), kMagenta);
+  COLORREF* bits = nullptr;
+  ASSERT_TRUE(icon.CreateColorImage(COLORREF(-1), 4, 4, &bits));
+  ASSERT_NE(bits, nullptr);
+  EXPECT_EQ(icon.GetTransparentColor(), kMagenta);
+}
+
+TEST(CmdIcon, ShadowFollowsItsParameters) {
+  CSolCmdIcon icon(MakeBitmap(16, 16, kMagenta, RGB(200, 40, 40), RGB(40, 40, 200)), kMagenta, nullptr,
+                   FALSE);
+  EXPECT_EQ(icon.GetShadowIcon(), nullptr);
+  icon.SetShadowColor(RGB(0, 0, 128));
+  icon.SetShadowFactor(0.4);
+  HICON shadow = icon.GetShadowIcon();
+  ASSERT_NE(shadow, nullptr);
+  icon.SetShadowColor(RGB(0, 0, 128));
+  EXPECT_EQ(icon.GetShadowIcon(), shadow) << "the same value keeps the shadow";
+
+  // Drawn, every pixel of the image is the plain formula of its source pixel.
+  TestDib dib(16, 16, RGB(255, 255, 255));
+  ::DrawIconEx(dib.hdc, 0, 0, shadow, 16, 16, 0, nullptr, DI_NORMAL);
+  int checked = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const COLORREF src = PixelOf(icon.GetBitmap(), x, y);
+      if (src == kMagenta) {
+        EXPECT_EQ(dib.At(x, y), RGB(255, 255, 255)) << x << "," << y;
+        continue;
+      }
+      EXPECT_EQ(dib.At(x, y), kv::toolkit::ShadowPixel(src, RGB(0, 0, 128), 0.4)) << x << "," << y;
+      ++checked;
+    }
+  EXPECT_EQ(checked, 64);
+  icon.SetShadowColor(RGB(0, 128, 0));
+  EXPECT_NE(icon.GetShadowIcon(), nullptr);
+}
+
+TEST(CmdIcon, ShadowStyleAtEightBitsDrawsTheSilhouette) {
+  SystemSeam seam;
+  CSolPaintManagerSystem::Get().pfnGetDisplayBitsPerPixel = &EightBits;
+  CSolCmdIcon icon(MakeBitmap(16, 16, kMagenta, RGB(200, 40, 40), RGB(40, 40, 200)), kMagenta, nullptr,
+                   FALSE);
+  icon.SetShadowColor(RGB(0, 0, 128));
+  TestDib dib(16, 16, RGB(255, 255, 255));
+  HBRUSH brush = ::CreateSolidBrush(RGB(0, 100, 0));
+  ASSERT_TRUE(icon.Paint(dib.hdc, POINT{0, 0}, 3, brush));
+  ::DeleteObject(brush);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const bool inside = x >= 4 && x < 12 && y >= 4 && y < 12;
+      EXPECT_EQ(dib.At(x, y), inside ? RGB(0, 100, 0) : RGB(255, 255, 255)) << x << "," << y;
+    }
+}
+
+TEST(CmdIcon, ScaledKeepsTransparency) {
+  CSolCmdIcon big(MakeBitmap(32, 32, kMagenta, RGB(200, 40, 40), RGB(40, 40, 200)), kMagenta, nullptr, FALSE);
+  CSolCmdIcon small;
+  ASSERT_TRUE(small.AssignScaled(big, 16, 16));
+  ASSERT_TRUE(small.IsBitmap());
+  EXPECT_EQ(small.GetSize(), CSize(16, 16));
+  const COLORREF clr = small.GetTransparentColor();
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(PixelOf(small.GetBitmap(), i, 0), clr) << i;
+    EXPECT_EQ(PixelOf(small.GetBitmap(), i, 15), clr) << i;
+  }
+  EXPECT_EQ(PixelOf(small.GetBitmap(), 5, 8), RGB(200, 40, 40));
+  EXPECT_FALSE(small.AssignScaled(big, 0, 16));
+}
+
+std::vector<BYTE> Store(CSolCmdIcon& icon) {
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    icon.Serialize(ar);
+    ar.Close();
+  }
+  std::vector<BYTE> out(size_t(file.GetLength()));
+  file.SeekToBegin();
+  if (!out.empty()) file.Read(out.data(), UINT(out.size()));
+  return out;
+}
+
+void Load(CSolCmdIcon& icon, const std::vector<BYTE>& bytes) {
+  CMemFile file;
+  file.Write(bytes.data(), UINT(bytes.size()));
+  file.SeekToBegin();
+  CArchive ar(&file, CArchive::load);
+  icon.Serialize(ar);
+}
+
+uint32_t Le32(const std::vector<BYTE>& b, size_t at) {
+  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+TEST(CmdIcon, ArchiveRecords) {
+  CSolCmdIcon empty;
+  EXPECT_EQ(Store(empty), std::vector<BYTE>{0});
+
+  CSolCmdIcon bitmap(MakeBitmap(16, 16, kMagenta, RGB(200, 40, 40), RGB(40, 40, 200)), kMagenta, nullptr,
+                     FALSE);
+  const auto rec = Store(bitmap);
+  ASSERT_GT(rec.size(), 1u + 14u + 40u + 4u);
+  EXPECT_EQ(rec[0], 1);
+  EXPECT_EQ(rec[1], 'B');
+  EXPECT_EQ(rec[2], 'M');
+  const uint32_t total = Le32(rec, 3);
+  EXPECT_EQ(rec.size(), 1u + total + 4u);
+  EXPECT_EQ(Le32(rec, 11), 14u + 40u);
+  EXPECT_EQ(Le32(rec, rec.size() - 4), uint32_t(kMagenta));
+  CSolCmdIcon back;
+  Load(back, rec);
+  ASSERT_TRUE(back.IsBitmap());
+  EXPECT_EQ(back.GetTransparentColor(), kMagenta);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      ASSERT_EQ(PixelOf(back.GetBitmap(), x, y), PixelOf(bitmap.GetBitmap(), x, y));
+
+  CSolCmdIcon icon(IconWithHotspot(16, 8), FALSE);
+  const auto irec = Store(icon);
+  ASSERT_GT(irec.size(), 10u);
+  EXPECT_EQ(irec[0], 2);
+  // Made as a cursor (bit 0 clear), with colour and mask bitmaps.
+  EXPECT_EQ(irec[1], 2 | 4);
+  EXPECT_EQ(Le32(irec, 2), 8u);
+  EXPECT_EQ(Le32(irec, 6), 8u);
+  EXPECT_EQ(irec[10], 'B');
+  CSolCmdIcon iback;
+  Load(iback, irec);
+  EXPECT_FALSE(iback.IsEmpty());
+  EXPECT_FALSE(iback.IsBitmap());
+  EXPECT_EQ(iback.GetSize(), CSize(16, 16));
+
+  // An icon record whose bitmaps make no icon loads empty.
+  std::vector<BYTE> broken = {2, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+  CSolCmdIcon none(IconWithHotspot(16, 8), FALSE);
+  Load(none, broken);
+  EXPECT_TRUE(none.IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// Run by check_icon_records.py: writes an empty, a bitmap and an icon record into the folder
+// it names, for a reader written from the record layout.
+TEST(CmdIconExport, WriteRecordsForReader) {
+  const char* folder = std::getenv("KAVIRO_ICON_RECORDS");
+  if (!folder) GTEST_SKIP() << "only for the record reader script";
+  auto write = [&](const char* name, const std::vector<BYTE>& bytes) {
+    const std::string path = std::string(folder) + "\\" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  };
+  CSolCmdIcon empty;
+  write("empty.bin", Store(empty));
+  CSolCmdIcon bitmap(MakeBitmap(16, 16, kMagenta, RGB(200, 40, 40), RGB(40, 40, 200)), kMagenta, nullptr,
+                     FALSE);
+  write("bitmap.bin", Store(bitmap));
+  CSolCmdIcon icon(IconWithHotspot(16, 8), FALSE);
+  write("icon.bin", Store(icon));
+}
+
+}  // namespace
