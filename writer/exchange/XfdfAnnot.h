@@ -34,8 +34,16 @@ const char* subtypeOfType(int type);
 // The type code of a PDF subtype, 0 for one the exchange does not carry.
 int typeOfSubtype(std::string_view subtype);
 
+class XfdfAnnotEditor;
+
 class XfdfAnnot {
 public:
+  // Fills the record from annotation index of the editor's locked page; valid stays 0 for a
+  // subtype the exchange does not carry.
+  void fromAnnot(XfdfAnnotEditor& editor, int index, int pageNumber);
+  // Creates the annotation on its page, or updates the one whose "NM" is the record's name;
+  // answers its index on the page, -1 when the page cannot be locked or creation failed.
+  int apply(XfdfAnnotEditor& editor) const;
   // Fills the record from one child element of "annots"; valid stays 0 for an unknown name.
   void readElement(const XfdfElement& element);
   // Appends the record's element to parent ("annots"); 1 when written, 0 for a type without

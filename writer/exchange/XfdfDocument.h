@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "writer/exchange/XfdfAnnot.h"
+#include "writer/exchange/XfdfAnnotEditor.h"
 #include "writer/exchange/XfdfElement.h"
 #include "writer/exchange/XfdfFieldList.h"
 
@@ -25,6 +26,10 @@ public:
 
   // The namespace name every XFDF file declares.
   static const wchar_t kNamespace[];
+
+  // A new annotation list of the exportable annotations of pages 1 to pageCount (hidden ones,
+  // links and media, link backgrounds and reply notes are left out); answers its size.
+  int collectAnnots(XfdfAnnotEditor& editor, int pageCount);
 
   // Fills a new "xfdf" root: "xmlns", "xml:space", then "f" and "ids" (always, with the
   // document's texts), then "annots" and "fields" as asked.
