@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/base/ByteString.h"
+#include "engine/core/base/EngineFiles.h"
 #include "engine/document/appearance/DefaultAppearance.h"
 #include "engine/document/appearance/DefaultStyle.h"
 #include "platform/os/AnsiText.h"
@@ -29,22 +30,8 @@ int green(int32_t c) { return (c >> 8) & 0xFF; }
 int blue(int32_t c) { return (c >> 16) & 0xFF; }
 
 // DS and DA are ASCII in every file the viewer writes; anything else is carried as UTF-8.
-std::string narrow(const std::wstring& text) {
-  std::string out;
-  for (wchar_t wc : text) {
-    const uint32_t c = static_cast<uint32_t>(wc);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | ((c >> 12) & 0x0F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+std::unique_ptr<ByteString> narrow(const std::wstring& text) {
+  return std::unique_ptr<ByteString>(wideToUtf8(text.c_str()));
 }
 
 std::wstring wide(const ByteString* text) {
@@ -174,9 +161,7 @@ int XfdfAnnot::apply(XfdfAnnotEditor& editor) const {
     }
   } else if (type == annotFreeText) {
     if (!defaultStyle.empty()) {
-      const std::string text = narrow(defaultStyle);
-      ByteString bytes(text.data(), static_cast<int>(text.size()));
-      DefaultStyle style(&bytes);
+      DefaultStyle style(narrow(defaultStyle).get());
       double r, g, b;
       if (style.getColor(&r, &g, &b)) editor.SetTextColor(index, r, g, b);
       const int align = style.getTextAlign();
@@ -187,9 +172,7 @@ int XfdfAnnot::apply(XfdfAnnotEditor& editor) const {
       if (family) editor.SetFontName(index, wide(family.get()));
     }
     if (!defaultAppearance.empty()) {
-      const std::string text = narrow(defaultAppearance);
-      ByteString bytes(text.data(), static_cast<int>(text.size()));
-      DefaultAppearance da(&bytes);
+      DefaultAppearance da(narrow(defaultAppearance).get());
       double r, g, b;
       if (da.getStrokeColor(&r, &g, &b)) editor.SetTextColor(index, r, g, b);
       if (da.getFillColor(&r, &g, &b)) editor.SetColor(index, r, g, b);

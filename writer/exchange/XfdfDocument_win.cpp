@@ -26,8 +26,7 @@ std::wstring taken(BSTR text) {
   return out;
 }
 
-// One DOM element; new children are made in the element's own namespace, so that a file
-// written under the default namespace keeps every element in it.
+// One DOM element; new children are made in the element's own namespace.
 class DomElement : public XfdfElement {
 public:
   DomElement(IXMLDOMDocument* docA, IXMLDOMElement* elementA) : doc(docA), element(elementA) {
@@ -175,8 +174,9 @@ int XfdfDocument::save(const wchar_t* path, bool withAnnots, bool withFields) co
   IXMLDOMDocument* doc = xml.CreateDocument(L"UTF-8");
   if (!doc) return 0;
   doc->Release();
-  Bstr ns(kNamespace);
-  IXMLDOMElement* root = DomElement::create(xml.m_pDoc, L"xfdf", ns.s);
+  // The elements are made without a namespace and the root carries the declaration as its
+  // attribute: a serializer then writes each declaration once, and nothing on the children.
+  IXMLDOMElement* root = DomElement::create(xml.m_pDoc, L"xfdf", nullptr);
   if (!root) return 0;
   IXMLDOMNode* added = nullptr;
   const HRESULT hr = xml.m_pDoc->appendChild(root, &added);

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/EngineFiles.h"
 #include "writer/exchange/XfdfElement.h"
 
 namespace kv::xfdf::testing {
@@ -93,26 +95,8 @@ private:
 };
 
 inline std::string utf8(const std::wstring& text) {
-  std::string out;
-  for (wchar_t wc : text) {
-    const uint32_t c = static_cast<uint32_t>(wc);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+  std::unique_ptr<ByteString> bytes(wideToUtf8(text.c_str()));
+  return bytes ? std::string(bytes->data, static_cast<size_t>(bytes->length)) : std::string();
 }
 
 inline std::string escaped(const std::wstring& text) {
