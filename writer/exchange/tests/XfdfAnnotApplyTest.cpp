@@ -10,28 +10,6 @@
 using namespace kv::xfdf;
 using namespace kv::xfdf::testing;
 
-namespace {
-
-// The file text of a document's annotations, without what import does not carry over: the
-// modification date, the flags and the popup's own attributes.
-std::string exported(XfdfDocument& doc) {
-  auto root = std::make_shared<TreeNode>();
-  root->name = L"xfdf";
-  TreeElement element(root);
-  doc.createRoot(element, true, false);
-  for (auto& a : root->children.back()->children) {
-    auto& attrs = a->attributes;
-    attrs.erase(std::remove_if(attrs.begin(), attrs.end(),
-                               [](const auto& kv) { return kv.first == L"date" || kv.first == L"flags"; }),
-                attrs.end());
-    for (auto& c : a->children)
-      if (c->name == L"popup") c->attributes.clear();
-  }
-  return serialize(*root);
-}
-
-}  // namespace
-
 TEST(XfdfAnnotEditing, CollectionSkipsWhatIsNotExchanged) {
   MemoryEditor editor(2);
   editor.add(1, "Square");
@@ -70,7 +48,7 @@ TEST(XfdfAnnotEditing, ExportImportExportGivesTheSameElements) {
   for (const auto& a : *first.annots) EXPECT_GE(a->apply(copy), 0);
   XfdfDocument second;
   ASSERT_EQ(second.collectAnnots(copy, 2), 10);
-  EXPECT_EQ(exported(second), exported(first));
+  EXPECT_EQ(importedAttributes(second, false), importedAttributes(first, false));
   // Two quadrilaterals: 16 numbers became 8 points.
   EXPECT_EQ(copy.pages[1][0].paths[0].size(), 16u);
   // The open popup was made open, once.

@@ -20,6 +20,7 @@
 #include "tests/support/CorpusManifest.h"
 #include "writer/exchange/XfdfDocument.h"
 #include "writer/exchange/tests/XfdfTestEditor.h"
+#include "writer/exchange/tests/XfdfTestRecords.h"
 #include "writer/exchange/tests/XfdfTestTree.h"
 
 using namespace kv::xfdf;
@@ -86,30 +87,6 @@ void seedFromDocument(PdfDocument& doc, MemoryEditor& editor) {
   }
 }
 
-std::string exportedText(XfdfDocument& doc) {
-  auto root = std::make_shared<TreeNode>();
-  root->name = L"xfdf";
-  TreeElement element(root);
-  doc.createRoot(element, true, false);
-  // What the import does not carry over: dates, flags, the popup's own attributes, and the
-  // free-text style string, which the real editor rebuilds from the values set.
-  for (auto& a : root->children.back()->children) {
-    auto& attrs = a->attributes;
-    attrs.erase(std::remove_if(attrs.begin(), attrs.end(),
-                               [](const auto& kv) { return kv.first == L"date" || kv.first == L"flags"; }),
-                attrs.end());
-    auto& kids = a->children;
-    kids.erase(std::remove_if(kids.begin(), kids.end(),
-                              [](const auto& c) {
-                                return c->name == L"defaultstyle" || c->name == L"defaultappearance";
-                              }),
-               kids.end());
-    for (auto& c : kids)
-      if (c->name == L"popup") c->attributes.clear();
-  }
-  return serialize(*root);
-}
-
 }  // namespace
 
 TEST(XfdfAnnotEditing, PdfmarkAnnotationsRoundTripCorpus) {
@@ -132,5 +109,5 @@ TEST(XfdfAnnotEditing, PdfmarkAnnotationsRoundTripCorpus) {
   }
   XfdfDocument second;
   EXPECT_EQ(second.collectAnnots(copy, doc.getNumPages()), count);
-  EXPECT_EQ(exportedText(second), exportedText(first));
+  EXPECT_EQ(importedAttributes(second, true), importedAttributes(first, true));
 }

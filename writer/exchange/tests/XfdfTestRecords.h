@@ -2,9 +2,12 @@
 // records and of the files.
 #pragma once
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "writer/exchange/XfdfDocument.h"
+#include "writer/exchange/tests/XfdfTestTree.h"
 
 namespace kv::xfdf::testing {
 
@@ -69,6 +72,32 @@ inline void fillNineTypes(XfdfDocument& doc) {
   add(std::move(freeText));
   auto scrap = record(annotRectScrap);  // no element
   add(std::move(scrap));
+}
+
+// The file text of a document's annotations without what an import does not carry over: the
+// modification date, the flags and the popup's own attributes, and with freeTextStyles the
+// free-text style strings, which the real editor rebuilds from the values set.
+inline std::string importedAttributes(XfdfDocument& doc, bool freeTextStyles) {
+  auto root = std::make_shared<TreeNode>();
+  root->name = L"xfdf";
+  TreeElement element(root);
+  doc.createRoot(element, true, false);
+  for (auto& a : root->children.back()->children) {
+    auto& attrs = a->attributes;
+    attrs.erase(std::remove_if(attrs.begin(), attrs.end(),
+                               [](const auto& kv) { return kv.first == L"date" || kv.first == L"flags"; }),
+                attrs.end());
+    auto& kids = a->children;
+    kids.erase(std::remove_if(kids.begin(), kids.end(),
+                              [&](const auto& c) {
+                                return freeTextStyles &&
+                                       (c->name == L"defaultstyle" || c->name == L"defaultappearance");
+                              }),
+               kids.end());
+    for (auto& c : kids)
+      if (c->name == L"popup") c->attributes.clear();
+  }
+  return serialize(*root);
 }
 
 }  // namespace kv::xfdf::testing
