@@ -10,14 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "services/text/HexColor.h"
+
 namespace kv::app {
 
-// 0-15 for 0-9, A-F, a-f; -1 for anything else.
-int hexDigitValue(wchar_t c);
-
-// The COLORREF (red in the low byte) of a seven-character "#RRGGBB" text, 0 for any other
-// length. A character that is no hexadecimal digit is skipped within its byte.
-uint32_t parseHexColor(std::wstring_view text);
+// The colour texts are shared with the annotation exchange files.
+using kv::services::hexDigitValue;
+using kv::services::parseHexColor;
 
 // length / 2 bytes from pairs of hexadecimal digits; nothing when a digit of those pairs is
 // not hexadecimal (a trailing odd digit is dropped unread).

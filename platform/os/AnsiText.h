@@ -1,0 +1,9 @@
+#pragma once
+// Text in the process's ANSI code page, for names that documents store as byte strings.
+#include <string>
+#include <string_view>
+
+// The text in the ANSI code page; false when some character has no exact form there (a best
+// fit or a default character would make two different names one). The POSIX build has no
+// such code page and converts plain ASCII only.
+bool osWideToAnsiExact(std::wstring_view text, std::string& out);
