@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -198,8 +199,10 @@ void SystemFontList::scanFolder(const ByteString* folder, FT_Library library) {
   scannedFolders->add(new ByteString(folder), (void*)(intptr_t)2);
 }
 
-// The faces of one font file as FreeType names them; none for a file of another kind.
-static std::vector<ScannedFace> scanFaces(const ByteString* path, FT_Library library) {
+// The faces of one font file as FreeType names them, each handed to take while FreeType
+// still holds it open (as the list has always read them); none for a file of another kind.
+static std::vector<ScannedFace> scanFaces(const ByteString* path, FT_Library library,
+                                          const std::function<void(const ScannedFace&)>& take) {
   std::vector<ScannedFace> found;
   FILE* f = openFileUtf8(path->data, "rb");
   if (!f) return found;
@@ -252,6 +255,7 @@ static std::vector<ScannedFace> scanFaces(const ByteString* path, FT_Library lib
       scanned.bold = strstr(style, "Bold") != nullptr;
       scanned.italic = strstr(style, "Italic") != nullptr;
       scanned.kind = tag == otto ? 4 : (collection && faces > 1) ? 3 : 2;
+      take(scanned);
       found.push_back(std::move(scanned));
     }
     delete name;
@@ -266,14 +270,8 @@ int SystemFontList::scanFontFile(const ByteString* path, FT_Library library) {
   bool stamped = scanCache && FontScanCache::fileStamp(path->data, &size, &time);
   std::string key(path->data, (size_t)path->length);
   const std::vector<ScannedFace>* faces = stamped ? scanCache->find(key, size, time) : nullptr;
-  std::vector<ScannedFace> scanned;
-  if (!faces) {
-    scanned = scanFaces(path, library);
-    if (stamped) scanCache->store(key, size, time, scanned);
-    faces = &scanned;
-  }
   int added = 0;
-  for (const ScannedFace& face : *faces) {
+  auto take = [&](const ScannedFace& face) {
     ByteString name(face.name.data(), (int)face.name.size());
     bool bold, italic;
     ByteString* normalized = normalizeFontName(&name, &bold, &italic);
@@ -287,6 +285,12 @@ int SystemFontList::scanFontFile(const ByteString* path, FT_Library library) {
       entries->append(e);
       ++added;
     }
+  };
+  if (faces) {
+    for (const ScannedFace& face : *faces) take(face);
+  } else {
+    std::vector<ScannedFace> scanned = scanFaces(path, library, take);
+    if (stamped) scanCache->store(key, size, time, std::move(scanned));
   }
   return added;
 }
