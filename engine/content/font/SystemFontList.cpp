@@ -3,9 +3,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/content/settings/EngineSettings.h"
 #include "engine/content/fontfile/FreeTypeFile.h"
+#include "engine/content/font/FontScanCache.h"
 #include "engine/content/font/SystemFontEntry.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/DirReader.h"
@@ -120,7 +124,16 @@ ByteString* normalizeFontName(const ByteString* name, bool* bold, bool* italic) 
 }
 
 bool fontCoversText(const unsigned* sample, int count, FT_Library library, const ByteString* path,
-                    int faceIndex) {
+                    int faceIndex, FontScanCache* cache) {
+  long long size = 0, time = 0;
+  if (cache && FontScanCache::fileStamp(path->data, &size, &time)) {
+    std::string key(path->data, (size_t)path->length);
+    int known = cache->coverage(key, size, time, faceIndex, sample, count);
+    if (known >= 0) return known == 1;
+    bool covers = fontCoversText(sample, count, library, path, faceIndex, nullptr);
+    cache->storeCoverage(key, size, time, faceIndex, sample, count, covers);
+    return covers;
+  }
   FT_Face face;
   if (openFreeTypeFace(library, path->data, faceIndex, &face) != 0) return count == 0;
   bool covered = true;
@@ -186,9 +199,13 @@ void SystemFontList::scanFolder(const ByteString* folder, FT_Library library) {
   scannedFolders->add(new ByteString(folder), (void*)(intptr_t)2);
 }
 
-int SystemFontList::scanFontFile(const ByteString* path, FT_Library library) {
+// The faces of one font file as FreeType names them, each handed to take while FreeType
+// still holds it open (as the list has always read them); none for a file of another kind.
+static std::vector<ScannedFace> scanFaces(const ByteString* path, FT_Library library,
+                                          const std::function<void(const ScannedFace&)>& take) {
+  std::vector<ScannedFace> found;
   FILE* f = openFileUtf8(path->data, "rb");
-  if (!f) return 0;
+  if (!f) return found;
   unsigned char header[16];
   uint32_t tag = 0;
   uint32_t faces = 1;
@@ -212,9 +229,8 @@ int SystemFontList::scanFontFile(const ByteString* path, FT_Library library) {
   }
   fclose(f);
   const uint32_t otto = 0x4F54544F;
-  if (tag != 0x00010000 && tag != 0x00020000 && tag != otto) return 0;
+  if (tag != 0x00010000 && tag != 0x00020000 && tag != otto) return found;
 
-  int added = 0;
   for (uint32_t i = 0; i < faces; ++i) {
     FT_Face face;
     if (openFreeTypeFace(library, path->data, (FT_Long)i, &face) != 0) {
@@ -232,24 +248,49 @@ int SystemFontList::scanFontFile(const ByteString* path, FT_Library library) {
       if (face->style_name) name->append(face->style_name);
     }
     if (name) {
-      bool bold, italic;
-      ByteString* normalized = normalizeFontName(name, &bold, &italic);
       const char* style = face->style_name ? face->style_name : "";
-      int kind = tag == otto ? 4 : (collection && faces > 1) ? 3 : 2;
-      SystemFontEntry* e =
-          new SystemFontEntry(normalized, strstr(style, "Bold") != nullptr,
-                              strstr(style, "Italic") != nullptr, new ByteString(path), kind, (int)i);
-      // A face listed already (by the registry, or under another folder) is not added
-      // again; other styles of the same family are.
-      if (listsFace(entries, e)) {
-        delete e;
-      } else {
-        entries->append(e);
-        ++added;
-      }
+      ScannedFace scanned;
+      scanned.faceIndex = (int)i;
+      scanned.name.assign(name->data, (size_t)name->length);
+      scanned.bold = strstr(style, "Bold") != nullptr;
+      scanned.italic = strstr(style, "Italic") != nullptr;
+      scanned.kind = tag == otto ? 4 : (collection && faces > 1) ? 3 : 2;
+      take(scanned);
+      found.push_back(std::move(scanned));
     }
     delete name;
     FT_Done_Face(face);
+  }
+  return found;
+}
+
+int SystemFontList::scanFontFile(const ByteString* path, FT_Library library) {
+  // A file whose size and time the cache knows is not opened: its faces come from the cache.
+  long long size = 0, time = 0;
+  bool stamped = scanCache && FontScanCache::fileStamp(path->data, &size, &time);
+  std::string key(path->data, (size_t)path->length);
+  const std::vector<ScannedFace>* faces = stamped ? scanCache->find(key, size, time) : nullptr;
+  int added = 0;
+  auto take = [&](const ScannedFace& face) {
+    ByteString name(face.name.data(), (int)face.name.size());
+    bool bold, italic;
+    ByteString* normalized = normalizeFontName(&name, &bold, &italic);
+    SystemFontEntry* e = new SystemFontEntry(normalized, face.bold, face.italic, new ByteString(path),
+                                             face.kind, face.faceIndex);
+    // A face listed already (by the registry, or under another folder) is not added
+    // again; other styles of the same family are.
+    if (listsFace(entries, e)) {
+      delete e;
+    } else {
+      entries->append(e);
+      ++added;
+    }
+  };
+  if (faces) {
+    for (const ScannedFace& face : *faces) take(face);
+  } else {
+    std::vector<ScannedFace> scanned = scanFaces(path, library, take);
+    if (stamped) scanCache->store(key, size, time, std::move(scanned));
   }
   return added;
 }

@@ -3,6 +3,7 @@
 #include FT_FREETYPE_H
 
 class ByteString;
+class FontScanCache;
 class PtrList;
 class StringHashMap;
 class SystemFontEntry;
@@ -31,6 +32,8 @@ public:
   StringHashMap* scannedFolders;  // folder -> 1 (registry) or 2 (folder scan)
   StringHashMap* substitutions;   // name -> ByteString* name, owned
   bool loaded;
+  // When set (not owned), font files whose size and time it knows are not opened again.
+  FontScanCache* scanCache = nullptr;
 };
 
 // Removes ' ', ',', '-' and '@' and the endings MT, Regular, Italic/Oblique, Bold, PS and
@@ -38,6 +41,7 @@ public:
 ByteString* normalizeFontName(const ByteString* name, bool* bold, bool* italic);
 
 // True when the face has a glyph for every character of the sample (count values); a file
-// that FreeType cannot open covers only an empty sample.
+// that FreeType cannot open covers only an empty sample. With a cache, an answer recorded for
+// the file as it is now is taken without opening it.
 bool fontCoversText(const unsigned* sample, int count, FT_Library library, const ByteString* path,
-                    int faceIndex);
+                    int faceIndex, FontScanCache* cache = nullptr);

@@ -9,6 +9,7 @@
 #include "engine/content/settings/EngineSettings.h"
 #include "engine/content/fontfile/FontFileIdentifier.h"
 #include "engine/content/fontfile/FreeTypeFile.h"
+#include "engine/content/font/FontScanCache.h"
 #include "engine/content/font/SystemFontEntry.h"
 #include "engine/content/font/SystemFontList.h"
 #include "engine/content/font/SystemFontPlatform.h"
@@ -158,12 +159,13 @@ void pickCollectionFont(EngineSettings* settings, FT_Library library, const Coll
   FontFileRecord* existing = (FontFileRecord*)settings->fontFilesCC->lookup(probe.collection);
   ByteString collection(probe.collection);
   auto covers = [&](const SystemFontEntry* e) {
-    return fontCoversText(probe.sample, probe.sampleLength, library, e->path, e->faceIndex);
+    return fontCoversText(probe.sample, probe.sampleLength, library, e->path, e->faceIndex, list->scanCache);
   };
   const SystemFontEntry* chosen = list->find(&collection, true, false);
   if (chosen && !covers(chosen)) chosen = nullptr;
   if (!chosen && existing &&
-      fontCoversText(probe.sample, probe.sampleLength, library, existing->fileName, existing->faceIndex)) {
+      fontCoversText(probe.sample, probe.sampleLength, library, existing->fileName, existing->faceIndex,
+                     list->scanCache)) {
     return;
   }
   for (int i = 0; !chosen && probe.candidates[i]; ++i) {
@@ -188,8 +190,8 @@ void pickCollectionFont(EngineSettings* settings, FT_Library library, const Coll
 void registerTrueTypeAlias(EngineSettings* settings, FT_Library library, const CollectionProbe& probe) {
   SystemFontList* list = fontList(settings);
   FontFileRecord* record = (FontFileRecord*)settings->fontFilesCC->lookup(probe.collection);
-  if (record &&
-      fontCoversText(probe.sample, probe.sampleLength, library, record->fileName, record->faceIndex)) {
+  if (record && fontCoversText(probe.sample, probe.sampleLength, library, record->fileName, record->faceIndex,
+                               list->scanCache)) {
     int kind = identifyFontFile(record->fileName->data);
     if (kind == fontFileTrueType || kind == fontFileTrueTypeCollection) return;
   }
@@ -197,7 +199,8 @@ void registerTrueTypeAlias(EngineSettings* settings, FT_Library library, const C
     ByteString candidate(probe.candidates[i]);
     const SystemFontEntry* e = list->find(&candidate, true, false);
     if (!e || (e->kind != systemFontTrueType && e->kind != systemFontTrueTypeCollection)) continue;
-    if (!fontCoversText(probe.sample, probe.sampleLength, library, e->path, e->faceIndex)) continue;
+    if (!fontCoversText(probe.sample, probe.sampleLength, library, e->path, e->faceIndex, list->scanCache))
+      continue;
     ByteString alias("__TTF__");
     alias.append(probe.collection);
     bool bold, italic;
@@ -354,6 +357,10 @@ void EngineSettings::loadSystemFonts() {
   if (list->loaded || fontDirs->length == 0) return;
   FT_Library library;
   if (FT_Init_FreeType(&library) != 0) return;
+  // What earlier runs found in unchanged font files is taken from the cache file.
+  FontScanCache scanCache(FontScanCache::defaultFile());
+  scanCache.load();
+  list->scanCache = &scanCache;
   for (int i = 0; i < fontDirs->length; ++i) list->scanFolder((ByteString*)fontDirs->items[i], library);
   FontFileRecord* embedding = (FontFileRecord*)fontFiles->lookup("__DEFAULT_EMBEDDING_TT__");
   if (embedding) list->scanFontFile(embedding->fileName, library);
@@ -364,6 +371,8 @@ void EngineSettings::loadSystemFonts() {
   }
   for (const CollectionProbe& probe : collectionProbes) pickCollectionFont(this, library, probe);
   for (const CollectionProbe& probe : collectionProbes) registerTrueTypeAlias(this, library, probe);
+  list->scanCache = nullptr;
+  scanCache.save();
   FT_Done_FreeType(library);
 }
 

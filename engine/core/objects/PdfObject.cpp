@@ -1,5 +1,6 @@
 #include "engine/core/objects/PdfObject.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +11,19 @@
 
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/stream/Stream.h"
+
+namespace {
+
+// The keywords of makeCommonCmd, each NUL-terminated. A command pointing into this block owns
+// no memory.
+const char commonKeywords[] = "<<\0>>\0[\0]\0R\0obj\0endobj\0stream\0endstream";
+
+bool isCommonKeyword(const char* cmd) {
+  uintptr_t at = (uintptr_t)cmd, first = (uintptr_t)commonKeywords;
+  return at >= first && at < first + sizeof(commonKeywords);
+}
+
+}  // namespace
 
 XPDObjFetchFunc xpdObjFetchHook = nullptr;
 XPDObjOrigRefFunc xpdObjOrigRefHook = nullptr;
@@ -91,6 +105,43 @@ PdfObject* PdfObject::makeCmd(const char* text) {
   return this;
 }
 
+PdfObject* PdfObject::makeCommonCmd(const char* text) {
+  // Each keyword's place in the table, found by its first byte.
+  int at;
+  switch (text[0]) {
+    case '<':
+      at = 0;
+      break;
+    case '>':
+      at = 3;
+      break;
+    case '[':
+      at = 6;
+      break;
+    case ']':
+      at = 8;
+      break;
+    case 'R':
+      at = 10;
+      break;
+    case 'o':
+      at = 12;
+      break;
+    case 'e':
+      at = text[1] == 'n' && text[2] == 'd' && text[3] == 'o' ? 16 : 30;
+      break;
+    case 's':
+      at = 23;
+      break;
+    default:
+      return makeCmd(text);
+  }
+  if (strcmp(commonKeywords + at, text) != 0) return makeCmd(text);
+  type = pdfCmd;
+  cmd = const_cast<char*>(commonKeywords + at);
+  return this;
+}
+
 PdfObject* PdfObject::makeError() {
   type = pdfError;
   real = 0;
@@ -158,7 +209,7 @@ void PdfObject::release() {
       free(name);
       break;
     case pdfCmd:
-      free(cmd);
+      if (!isCommonKeyword(cmd)) free(cmd);
       break;
     case pdfArray:
       array->decRef();
@@ -178,7 +229,9 @@ void PdfObject::release() {
 
 bool PdfObject::isName(const char* text) const { return type == pdfName && strcmp(name, text) == 0; }
 
-bool PdfObject::isCommand(const char* text) const { return type == pdfCmd && strcmp(cmd, text) == 0; }
+bool PdfObject::isCommand(const char* text) const {
+  return type == pdfCmd && cmd[0] == text[0] && strcmp(cmd, text) == 0;
+}
 
 bool PdfObject::isDictOfType(const char* text) const { return type == pdfDictionary && dict->hasType(text); }
 

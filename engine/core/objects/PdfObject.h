@@ -53,7 +53,7 @@ public:
     PdfDict* dict;       // one reference
     Stream* stream;      // owned
     PdfRef ref;
-    char* cmd;       // malloc'ed keyword
+    char* cmd;       // malloc'ed keyword, or one of the shared keywords (makeCommonCmd)
     XPDObj* xpdObj;  // not owned
   };
 
@@ -71,6 +71,10 @@ public:
   PdfObject* makeStream(Stream* s);  // takes the stream
   PdfObject* makeRef(int num, int gen);
   PdfObject* makeCmd(const char* text);  // copies the text
+  // The same without a copy for the keywords every object has ("<<", ">>", "[", "]", "R",
+  // "obj", "endobj", "stream", "endstream"): they point into a shared table. Other text is
+  // copied.
+  PdfObject* makeCommonCmd(const char* text);
   PdfObject* makeError();
   PdfObject* makeEof();
   PdfObject* makeXPDObj(XPDObj* object);

@@ -49,6 +49,7 @@ PdfLexer::~PdfLexer() {
 void PdfLexer::openStream(int index) {
   streamIndex = index;
   current = nullptr;
+  windowless = false;
   while (streams && streamIndex < streams->getLength()) {
     streams->get(streamIndex, &currentStream);
     if (currentStream.isStream()) {
@@ -64,25 +65,48 @@ void PdfLexer::openStream(int index) {
 
 void PdfLexer::closeCurrent() {
   if (current) {
+    syncWindow();
     current->close();
     current = nullptr;
   }
   currentStream.release();
 }
 
-int PdfLexer::nextByte() {
+bool PdfLexer::refillWindow() {
+  syncWindow();
+  if (windowless) return false;
+  int n = current->bufferedBytes(&windowStart);
+  if (n <= 0) {
+    windowStart = nullptr;
+    return false;
+  }
+  window = windowStart;
+  windowEnd = windowStart + n;
+  return true;
+}
+
+int PdfLexer::nextByteSlow() {
   while (current) {
+    if (refillWindow()) return *window++;
     int c = current->readChar();
-    if (c >= 0) return c;
+    if (c >= 0) {
+      // A byte without a window: the stream has none to show.
+      windowless = true;
+      return c;
+    }
     closeCurrent();
     if (streams) openStream(streamIndex + 1);
   }
   return -1;
 }
 
-int PdfLexer::peekByte() { return current ? current->peekChar() : -1; }
+int PdfLexer::peekByteSlow() {
+  if (!current) return -1;
+  if (refillWindow()) return *window;
+  return current->peekChar();
+}
 
-int PdfLexer::getPos() { return current ? current->getPos() : -1; }
+int PdfLexer::getPos() { return current ? current->getPos() + (int)(window - windowStart) : -1; }
 
 PdfObject* PdfLexer::getToken(PdfObject* out) {
   int c;
@@ -109,14 +133,14 @@ PdfObject* PdfLexer::getToken(PdfObject* out) {
     case '<':
       if (peekByte() == '<') {
         nextByte();
-        return out->makeCmd("<<");
+        return out->makeCommonCmd("<<");
       }
       readHexString(out);
       return out;
     case '>':
       if (peekByte() == '>') {
         nextByte();
-        return out->makeCmd(">>");
+        return out->makeCommonCmd(">>");
       }
       reportError(errSyntaxError, getPos(), "Illegal character '>'");
       return out->makeError();
@@ -126,9 +150,9 @@ PdfObject* PdfLexer::getToken(PdfObject* out) {
       reportError(errSyntaxError, getPos(), "Illegal character '{0:c}'", c);
       return out->makeError();
     case '[':
-      return out->makeCmd("[");
+      return out->makeCommonCmd("[");
     case ']':
-      return out->makeCmd("]");
+      return out->makeCommonCmd("]");
     case '/':
       readName(out);
       return out;
@@ -189,6 +213,6 @@ void PdfLexer::readKeyword(int c, PdfObject* out) {
              tokenBuffer[3] == 'l') {
     out->makeNull();
   } else {
-    out->makeCmd(tokenBuffer);
+    out->makeCommonCmd(tokenBuffer);
   }
 }

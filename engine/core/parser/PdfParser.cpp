@@ -140,7 +140,9 @@ PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const DecryptKe
           advance();
           continue;
         }
-        char* key = dupCString(lookahead1.getName());
+        // The key takes over the name token's text.
+        char* key = lookahead1.name;
+        lookahead1.type = pdfNone;
         advance();
         if (lookahead1.isEof() || lookahead1.isError()) {
           free(key);

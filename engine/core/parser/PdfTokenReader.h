@@ -45,6 +45,12 @@ public:
     if (n == cap) flush();
     buf[n++] = c;
   }
+  // Everything collected, NUL-terminated in the buffer, when it fits there; null otherwise.
+  const char* shortText() {
+    if (spill || n >= cap) return nullptr;
+    buf[n] = 0;
+    return buf;
+  }
   // A new string holding everything collected.
   ByteString* take() {
     flush();
@@ -190,6 +196,10 @@ public:
         }
       }
       text.add((char)c);
+    }
+    if (const char* shortName = text.shortText()) {
+      out->makeName(shortName);
+      return;
     }
     ByteString* s = text.take();
     out->makeName(s->data);

@@ -32,6 +32,21 @@ int EmbedStream::peekChar() {
   return source->peekChar();
 }
 
+int EmbedStream::bufferedBytes(const unsigned char** at) {
+  if (limited && remaining == 0) {
+    *at = nullptr;
+    return 0;
+  }
+  int n = source->bufferedBytes(at);
+  if (limited && n > remaining) n = remaining;
+  return n;
+}
+
+void EmbedStream::consumeBuffered(int n) {
+  source->consumeBuffered(n);
+  if (limited) remaining -= n;
+}
+
 int EmbedStream::readBlock(char* buffer, int n) {
   if (n <= 0) return 0;
   if (limited && n > remaining) n = remaining;

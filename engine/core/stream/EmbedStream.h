@@ -16,6 +16,8 @@ public:
   int readChar() override;
   int peekChar() override;
   int readBlock(char* buffer, int n) override;
+  int bufferedBytes(const unsigned char** at) override;
+  void consumeBuffered(int n) override;
   int getPos() override;
   void setPos(int position, int direction = 0) override;
   BaseStream* makeSubStream(int start, bool limited, int length, PdfObject* dict) override;

@@ -58,7 +58,9 @@ void FileStream::reset() {
 bool FileStream::fillBuffer() {
   bufferPos += (int)(bufferEnd - buffer);
   bufferPtr = bufferEnd = buffer;
-  long long want = bufferSize;
+  // Most streams made at an object's offset read one small object: their first fill stays
+  // short, the later ones take the whole buffer.
+  long long want = bufferPos == start ? firstFillSize : bufferSize;
   if (limited) {
     long long limit = (long long)start + length;
     if (bufferPos >= limit) return false;
@@ -79,6 +81,17 @@ int FileStream::peekChar() {
   if (bufferPtr >= bufferEnd && !fillBuffer()) return -1;
   return (unsigned char)*bufferPtr;
 }
+
+int FileStream::bufferedBytes(const unsigned char** at) {
+  if (bufferPtr >= bufferEnd && !fillBuffer()) {
+    *at = nullptr;
+    return 0;
+  }
+  *at = (const unsigned char*)bufferPtr;
+  return (int)(bufferEnd - bufferPtr);
+}
+
+void FileStream::consumeBuffered(int n) { bufferPtr += n; }
 
 int FileStream::readBlock(char* out, int n) {
   int count = 0;

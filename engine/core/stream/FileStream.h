@@ -10,6 +10,7 @@ class SharedFile;
 class FileStream : public BaseStream {
 public:
   static const int bufferSize = 4096;
+  static const int firstFillSize = 512;
 
   // The stream of a whole opened document: path (UTF-8, taken over) allows write-back and the
   // last stream closes the file. The stream starts at offset 0, unlimited.
@@ -27,6 +28,8 @@ public:
   int readChar() override;
   int peekChar() override;
   int readBlock(char* buffer, int n) override;
+  int bufferedBytes(const unsigned char** at) override;
+  void consumeBuffered(int n) override;
   int getPos() override;
   void setPos(int position, int direction = 0) override;
   int getLength() override;

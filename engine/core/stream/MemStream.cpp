@@ -35,6 +35,13 @@ int MemStream::readChar() { return current < end ? (unsigned char)*current++ : -
 
 int MemStream::peekChar() { return current < end ? (unsigned char)*current : -1; }
 
+int MemStream::bufferedBytes(const unsigned char** at) {
+  *at = (const unsigned char*)current;
+  return current < end ? (int)(end - current) : 0;
+}
+
+void MemStream::consumeBuffered(int n) { current += n; }
+
 int MemStream::readBlock(char* buffer, int n) {
   if (n <= 0) return 0;
   long long left = end - current;

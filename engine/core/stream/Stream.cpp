@@ -52,6 +52,13 @@ char* Stream::readLine(char* buffer, int size) {
   return buffer;
 }
 
+int Stream::bufferedBytes(const unsigned char** at) {
+  *at = nullptr;
+  return 0;
+}
+
+void Stream::consumeBuffered(int) {}
+
 int Stream::skipBytes(int n) {
   char scratch[4096];
   int skipped = 0;

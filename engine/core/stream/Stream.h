@@ -64,6 +64,13 @@ public:
   virtual int getRawBlock(unsigned char* buffer, int n);
   // Up to n bytes into buffer; the count delivered (short only at the end of the data).
   virtual int readBlock(char* buffer, int n);
+  // The bytes the stream has read ahead and not yet handed out: points *at at them and answers
+  // their count, filling its buffer first when it is empty. 0 when the stream keeps no such
+  // buffer or is at its end (readChar then tells which). The bytes stay valid until the next
+  // call on the stream; consumeBuffered(n) hands out the first n of them as n readChar calls
+  // would. Lets a reader take many bytes for one virtual call.
+  virtual int bufferedBytes(const unsigned char** at);
+  virtual void consumeBuffered(int n);
   // A line without its end-of-line bytes, NUL-terminated, at most size - 1 bytes; null at the end.
   virtual char* readLine(char* buffer, int size);
   virtual int skipBytes(int n);

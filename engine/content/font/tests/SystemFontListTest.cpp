@@ -4,10 +4,12 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "engine/content/settings/EngineSettings.h"
+#include "engine/content/font/FontScanCache.h"
 #include "engine/content/font/SystemFontEntry.h"
 #include "tests/support/FontTestSupport.h"
 #include "engine/core/base/ByteString.h"
@@ -164,6 +166,109 @@ TEST(SystemFontList, ScansAFolderOfInstalledFonts) {
   ByteString missing("/nonexistent.ttf");
   EXPECT_FALSE(fontCoversText(latin, 2, library, &missing, 0));
   EXPECT_TRUE(fontCoversText(latin, 0, library, &missing, 0));
+  FT_Done_FreeType(library);
+}
+
+// Every entry of a list as one text, in order.
+std::string describeEntries(const SystemFontList& list) {
+  std::string out;
+  for (int i = 0; i < list.entries->length; ++i) {
+    const SystemFontEntry* e = (const SystemFontEntry*)list.entries->items[i];
+    out += str(e->name) + "|" + std::to_string(e->bold) + std::to_string(e->italic) + "|" + str(e->path) +
+           "|" + std::to_string(e->kind) + "|" + std::to_string(e->faceIndex) + "|" + str(e->familyName) +
+           "|" + str(e->postScriptName) + "\n";
+  }
+  return out;
+}
+
+std::string scanned(const std::string& folder, FT_Library library, FontScanCache* cache) {
+  SystemFontList list;
+  list.scanCache = cache;
+  ByteString dir(folder.c_str());
+  list.scanFolder(&dir, library);
+  return describeEntries(list);
+}
+
+TEST(SystemFontList, ScanCacheGivesThePlainScansEntries) {
+  REQUIRE_FONT(folder, "/usr/share/fonts/truetype/liberation");
+  REQUIRE_FONT(noto, "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
+  FT_Library library;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  TestTempDir dir;
+  std::string fonts = dir.file("fonts");
+  std::filesystem::create_directory(fonts);
+  for (const auto& f : std::filesystem::directory_iterator(folder))
+    std::filesystem::copy_file(f.path(), fonts + "/" + f.path().filename().string());
+  std::filesystem::copy_file(noto, fonts + "/NotoSansCJK-Regular.ttc");
+  std::string plain = scanned(fonts, library, nullptr);
+  ASSERT_NE(plain, "");
+
+  std::string cacheFile = dir.file("fonts.cache");
+  {
+    FontScanCache cache(cacheFile);
+    cache.load();
+    EXPECT_EQ(scanned(fonts, library, &cache), plain);
+    static const unsigned hangul[] = {0xAC01};
+    ByteString notoPath((fonts + "/NotoSansCJK-Regular.ttc").c_str());
+    EXPECT_TRUE(fontCoversText(hangul, 1, library, &notoPath, 1, &cache));
+    ByteString serif((fonts + "/LiberationSerif-Regular.ttf").c_str());
+    EXPECT_FALSE(fontCoversText(hangul, 1, library, &serif, 0, &cache));
+    cache.save();
+  }
+  // A second run takes every file's faces from the cache and lists the same entries.
+  std::string noto2 = fonts + "/NotoSansCJK-Regular.ttc";
+  long long size = 0, time = 0;
+  ASSERT_TRUE(FontScanCache::fileStamp(noto2.c_str(), &size, &time));
+  {
+    FontScanCache cache(cacheFile);
+    cache.load();
+    const std::vector<ScannedFace>* faces = cache.find(noto2, size, time);
+    ASSERT_TRUE(faces);
+    EXPECT_GE(faces->size(), 5u);
+    EXPECT_EQ(cache.find(noto2, size + 1, time), nullptr);
+    EXPECT_EQ(cache.find(noto2, size, time + 1), nullptr);
+    static const unsigned hangul[] = {0xAC01};
+    EXPECT_EQ(cache.coverage(noto2, size, time, 1, hangul, 1), 1);
+    EXPECT_EQ(cache.coverage(noto2, size, time, 0, hangul, 1), -1);
+    EXPECT_EQ(scanned(fonts, library, &cache), plain);
+  }
+  // A file whose time changes is scanned again: the cache's record of it no longer counts.
+  std::filesystem::last_write_time(noto2, std::filesystem::last_write_time(noto2) + std::chrono::hours(1));
+  {
+    FontScanCache cache(cacheFile);
+    cache.load();
+    long long newTime = 0;
+    ASSERT_TRUE(FontScanCache::fileStamp(noto2.c_str(), &size, &newTime));
+    EXPECT_EQ(cache.find(noto2, size, newTime), nullptr);
+    EXPECT_EQ(scanned(fonts, library, &cache), plain);
+  }
+
+  // A damaged cache file counts as empty; the scan still lists the same entries. The first
+  // text is sound: file "a" (61 in hex), size 1, time 2, scanned with no faces.
+  const std::string header = "kaviro font scan 2\n";
+  const struct {
+    std::string text;
+    bool sound;
+  } files[] = {
+      {header + "F\t61\t1\t2\t1\t0\t0\n", true},
+      {"not a cache\n", false},
+      {header + "F\tzz\t1\t2\t1\t0\t0\n", false},
+      {header + "F\t61\t1\t2\t1\t99999\t0\n", false},
+      {header + "F\t61\t1\t2\t1\t1\t0\n", false},  // its face line is missing
+      {header + "F\t61\t1\t2\t1\t1\t0\n0\t0\t0\t2\tnothex\n", false},
+      {header + "F\t61\t1\t2\t1\t0\t1\n", false},  // its coverage line is missing
+      {header + "F\t61\t1\t2\t1\t0\t0", false},    // no end of line
+  };
+  for (const auto& file : files) {
+    FILE* f = fopen(cacheFile.c_str(), "wb");
+    ASSERT_TRUE(f);
+    fwrite(file.text.data(), 1, file.text.size(), f);
+    fclose(f);
+    FontScanCache cache(cacheFile);
+    cache.load();
+    EXPECT_EQ(cache.find("a", 1, 2) != nullptr, file.sound) << file.text;
+    EXPECT_EQ(scanned(fonts, library, &cache), plain) << file.text;
+  }
   FT_Done_FreeType(library);
 }
 

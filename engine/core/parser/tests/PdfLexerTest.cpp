@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/base/ByteString.h"
+#include "engine/core/stream/FileStream.h"
 #include "engine/core/stream/MemStream.h"
 #include "engine/core/objects/PdfArray.h"
 #include "tests/support/StreamTestUtil.h"
@@ -137,6 +138,66 @@ TEST(PdfLexerTest, TokensNeverSpanTwoStreams) {
   EXPECT_EQ(got, (Tokens{"n:Na", "c:me", "i:12"}));
   EXPECT_EQ(lexer.getPos(), -1);
   EXPECT_EQ(lexer.peekByte(), -1);
+}
+
+// The lexer takes bytes straight out of a file stream's buffer: tokens that straddle the
+// buffer's refills come out whole, positions count the bytes taken, and the stream handed out
+// between tokens stands right after them.
+TEST(PdfLexerTest, FileStreamTokensAcrossRefillsAndHandOver) {
+  TestTempDir dir;
+  for (int pad : {0, 500, 509, 4090, 4093, 8185}) {
+    std::string text(pad, ' ');
+    text += "/Name#41 (str) 12 [R] obj";
+    size_t afterObj = text.size();
+    text += " tail";
+    std::string path = dir.file("lex.bin");
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+    f = fopen(path.c_str(), "rb");
+    ASSERT_TRUE(f);
+    PdfObject none;
+    {
+      PdfLexer lexer(nullptr, new FileStream(f, 0, false, 0, &none));
+      Tokens got;
+      for (int i = 0; i < 6; ++i) {
+        PdfObject t;
+        lexer.getToken(&t);
+        got.push_back(describe(&t));
+        t.release();
+      }
+      EXPECT_EQ(got, (Tokens{"n:NameA", "s:str", "i:12", "c:[", "c:R", "c:]"})) << pad;
+      PdfObject t;
+      lexer.getToken(&t);
+      EXPECT_TRUE(t.isCommand("obj")) << pad;
+      t.release();
+      EXPECT_EQ(lexer.getPos(), (int)afterObj) << pad;
+      Stream* stream = lexer.getStream();
+      EXPECT_EQ(stream->getPos(), (int)afterObj) << pad;
+      EXPECT_EQ(stream->readChar(), ' ') << pad;
+      lexer.getToken(&t);
+      EXPECT_EQ(describe(&t), "c:tail") << pad;
+      t.release();
+      lexer.getToken(&t);
+      EXPECT_TRUE(t.isEof()) << pad;
+    }
+    fclose(f);
+  }
+}
+
+// Commands of the shared keywords own nothing; copies of them own their own text.
+TEST(PdfLexerTest, CommonKeywordCommandsCopyAndRelease) {
+  for (const char* k :
+       {"<<", ">>", "[", "]", "R", "obj", "endobj", "stream", "endstream", "end", "e", "Re"}) {
+    PdfObject a, b;
+    a.makeCommonCmd(k);
+    EXPECT_TRUE(a.isCommand(k)) << k;
+    a.copyTo(&b);
+    a.release();
+    EXPECT_TRUE(b.isCommand(k)) << k;
+    b.release();
+  }
 }
 
 }  // namespace
