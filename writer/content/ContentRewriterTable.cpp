@@ -58,16 +58,5 @@ const ContentRewriterOperator ContentRewriter::operatorTable[ContentRewriter::nu
 
 const ContentRewriterOperator* ContentRewriter::findOperator(const char* name) {
   if (!name) return nullptr;
-  unsigned int key = GfxInterpreter::packOperatorName(name);
-  int low = -1, high = numOperators;
-  while (high - low > 1) {
-    int mid = (low + high) / 2;
-    if (operatorTable[mid].name <= key) {
-      if (operatorTable[mid].name == key) return &operatorTable[mid];
-      low = mid;
-    } else {
-      high = mid;
-    }
-  }
-  return nullptr;
+  return GfxInterpreter::findSortedOperator(operatorTable, numOperators, name);
 }

@@ -215,19 +215,7 @@ unsigned int GfxInterpreter::packOperatorName(const char* name) {
 }
 
 const GfxOperator* GfxInterpreter::findOperator(const char* name) {
-  unsigned int key = packOperatorName(name);
-  int low = -1;
-  int high = numOperators;
-  while (high - low > 1) {
-    int mid = (low + high) / 2;
-    if (operatorTable[mid].name <= key) {
-      if (operatorTable[mid].name == key) return &operatorTable[mid];
-      low = mid;
-    } else {
-      high = mid;
-    }
-  }
-  return nullptr;
+  return findSortedOperator(operatorTable, numOperators, name);
 }
 
 void GfxInterpreter::saveState() {

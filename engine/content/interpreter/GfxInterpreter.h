@@ -217,6 +217,22 @@ public:
   static const GfxOperator operatorTable[numOperators];
   static unsigned int packOperatorName(const char* name);
   static const GfxOperator* findOperator(const char* name);
+  // The row of a table sorted by packed name (its `name`), found by bisection; null for none.
+  template <class Row>
+  static const Row* findSortedOperator(const Row* table, int count, const char* name) {
+    const unsigned int key = packOperatorName(name);
+    int low = -1, high = count;
+    while (high - low > 1) {
+      const int mid = (low + high) / 2;
+      if (table[mid].name <= key) {
+        if (table[mid].name == key) return &table[mid];
+        low = mid;
+      } else {
+        high = mid;
+      }
+    }
+    return nullptr;
+  }
 
   // The main loop.
   void run(bool topLevel);
