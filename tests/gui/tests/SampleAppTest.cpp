@@ -66,7 +66,11 @@ TEST(SampleApp, CommandsIdleUpdatesDialogAndPainting)
     kvgui::Program program;
     ASSERT_TRUE(program.Start(SamplePath())) << "cannot start " << Narrow(SamplePath());
     HWND frame = kvgui::WaitForTopWindow(program.Id(), nullptr, L"Untitled - Sample", 30000);
-    ASSERT_NE(frame, nullptr) << "no window titled \"Untitled - Sample\"";
+    DWORD exitCode = STILL_ACTIVE;
+    ::GetExitCodeProcess(program.Handle(), &exitCode);
+    ASSERT_NE(frame, nullptr) << "no window titled \"Untitled - Sample\"; the program "
+                              << (exitCode == STILL_ACTIVE ? std::string("still runs")
+                                                           : "ended with " + std::to_string(exitCode));
     HWND view = ::GetDlgItem(frame, 0xE900);  // the first pane
     HWND bar = ::GetDlgItem(frame, IDC_BAR);
     ASSERT_NE(view, nullptr);
