@@ -151,7 +151,7 @@ ByteString* EmbeddedFileList::getName(int i) {
 
 namespace {
 
-// The file specification of entry i when the pair's value is an indirect object.
+// The Filespec dictionary of entry i when the pair's value is an indirect object.
 bool FileSpec(EmbeddedFileList* list, int i, PdfObject* spec) {
   int counter = 0;
   PdfObject value, node;

@@ -1,6 +1,6 @@
 // Files attached to a document: the catalog's "Names" / "EmbeddedFiles" name tree read by
 // position (name, description, dates, size, the file's stream), and new embedded-file
-// streams with the file specifications that refer to them.
+// streams with the Filespec dictionaries that refer to them.
 #pragma once
 
 class ByteString;
@@ -46,7 +46,7 @@ struct EmbeddedFileWriter {
   CEncoder* writeEmbeddedFile(int size, const char* creationDate, const char* modDate);
 };
 
-// A new writer object holding a file specification of embeddedFile. fileName goes out as a
+// A new writer object holding a Filespec dictionary of embeddedFile. fileName goes out as a
 // byte string, unicodeName as UTF-16BE text; an empty description is not written.
 XPDObj* addFileSpec(XTavroWriter* writer, const char* fileName, const wchar_t* unicodeName,
                     const wchar_t* description, XPDObj* embeddedFile);

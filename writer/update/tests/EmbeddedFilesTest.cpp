@@ -147,7 +147,7 @@ TEST(EmbeddedFileWriter, AWrittenFileIsListedAndExtractedByThePeer) {
     file->setValue(&value);
     XPDObj* spec = addFileSpec(s.writer.get(), "data.bin", L"\ub370\uc774\ud130.bin", L"", file);
     ASSERT_NE(spec, nullptr);
-    // The test puts the specification into the catalog's name tree, as the book's command does.
+    // The test puts the Filespec dictionary into the catalog's name tree, as the book's command does.
     XPDObj* root = s.writer->getObject(s.table()->rootNum, s.table()->rootGen);
     ASSERT_TRUE(root && root->value && root->value->isDict());
     PdfObject names, tree, pairs, item;
