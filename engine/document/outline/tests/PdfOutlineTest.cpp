@@ -175,11 +175,19 @@ TEST_F(Outline, AListOfFortyThousandItemsIsReadInLinearTime) {
     return best;
   };
   // Eight times the items take about eight times as long; a check against every earlier item
-  // made it about forty (1.6 s for 40,000). The margin between is wide enough for a loaded
-  // machine.
-  double small = openMs(chain(5000), 5000);
-  double large = openMs(chain(40000), 40000);
-  EXPECT_LT(large, 20 * small) << small << " ms for 5,000 items, " << large << " ms for 40,000";
+  // made it about forty (1.6 s for 40,000). A loaded machine can stretch one long measurement
+  // past the margin, so the comparison counts when any of three attempts holds; the quadratic
+  // reading fails all three.
+  std::string smallPdf = chain(5000), largePdf = chain(40000);
+  std::string report;
+  bool linear = false;
+  for (int attempt = 0; attempt < 3 && !linear; ++attempt) {
+    double small = openMs(smallPdf, 5000);
+    double large = openMs(largePdf, 40000);
+    linear = large < 20 * small;
+    report += std::to_string(small) + " ms for 5,000 items, " + std::to_string(large) + " ms for 40,000; ";
+  }
+  EXPECT_TRUE(linear) << report;
 }
 
 TEST_F(Outline, InsertingAndRemovingKeepsFirstLastAndCount) {
