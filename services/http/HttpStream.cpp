@@ -11,8 +11,8 @@
 
 namespace {
 
-const int kWaitSteps = 100;   // the destructor waits this many times
-const int kWaitStepMs = 100;  // this long for the download thread to stop
+const int kWaitSteps = 1000;  // the destructor waits this many times
+const int kWaitStepMs = 10;   // this long for the download thread to stop
 const int kDelayStepMs = 50;  // the start delay is slept in steps that watch the stop flag
 
 void Post(HWND window, int code, LPARAM value)
@@ -323,6 +323,7 @@ UINT HttpStreamDownloadThread(LPVOID param)
         const long long skip = kv::http::blockCount(data->m_initialBytes, blockSize);
         std::vector<char> buffer(static_cast<size_t>(blockSize));
         WebRequest request;
+        request.m_cancel = &data->m_stop;
         int sent = request.Open(data->m_url);
         if (sent > 0)
             sent = request.SendRequest(nullptr, 0, nullptr, 0);
@@ -336,6 +337,9 @@ UINT HttpStreamDownloadThread(LPVOID param)
                 if (!failed && i >= skip)
                     failed = clone->writeAt(buffer.data(), want, static_cast<int>(offset)) != want;
                 if (failed) {
+                    // Stopped by the stream's owner: an end, not a failure to report.
+                    if (data->m_stop)
+                        break;
                     data->m_stop = 1;
                     // A connection that simply ends reports no error: it is one all the same.
                     if (request.m_errorCode == 0)

@@ -14,6 +14,7 @@
 namespace {
 
 std::atomic<DWORD> g_defaultTimeout{30000};
+std::atomic<DWORD> g_defaultFetchDeadline{120000};
 
 CString ToCString(const std::wstring& text)
 {
@@ -48,6 +49,16 @@ void Request::SetDefaultTimeout(DWORD milliseconds)
 DWORD Request::GetDefaultTimeout()
 {
     return g_defaultTimeout.load();
+}
+
+void Request::SetDefaultFetchDeadline(DWORD milliseconds)
+{
+    g_defaultFetchDeadline = milliseconds;
+}
+
+DWORD Request::GetDefaultFetchDeadline()
+{
+    return g_defaultFetchDeadline.load();
 }
 
 void Request::SetError(int code, LPCWSTR text)
@@ -286,6 +297,10 @@ int Request::ReadRangeTo(int start, int end, RangeSink sink, void* user)
     const bool opened = !HasOpenRequest();
     if (opened && OpenRequest(nullptr, false, m_secure) <= 0)
         return -1;
+    const DWORD deadline = GetDefaultFetchDeadline();
+    const ULONGLONG before = m_readUntil;
+    if (deadline > 0)
+        m_readUntil = GetTickCount64() + deadline;
     CString header;
     header.Format(L"Range: bytes=%ld-%ld\r\n", static_cast<long>(start), static_cast<long>(end - 1));
     const int sent = SendRequest(header, static_cast<DWORD>(header.GetLength()), nullptr, 0);
@@ -315,6 +330,7 @@ int Request::ReadRangeTo(int start, int end, RangeSink sink, void* user)
         // A 200 answer carries the whole resource, not the range.
         SetError(m_statusCode, m_statusText);
     }
+    m_readUntil = before;
     if (opened)
         CloseRequest();
     return result;

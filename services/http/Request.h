@@ -11,6 +11,8 @@
 
 #include "platform/mfc/base/CString.h"
 
+#include <atomic>
+
 class HttpPostData;
 
 // Progress: (user data, bytes so far, total bytes); answering 0 cancels.
@@ -83,6 +85,11 @@ public:
     // Connect, send and receive timeouts of requests made from now on (0: the library's).
     static void SetDefaultTimeout(DWORD milliseconds);
     static DWORD GetDefaultTimeout();
+    // The whole time a ranged read may take (0: no limit). The receive timeout only ends a
+    // read when nothing comes; a server that trickles a few bytes at a time would hold a
+    // fetch, and the lock over it, for as long as it likes.
+    static void SetDefaultFetchDeadline(DWORD milliseconds);
+    static DWORD GetDefaultFetchDeadline();
 
     int m_errorCode = 0;
     CString m_errorText;
@@ -100,6 +107,10 @@ public:
     CString m_objectPath;
     bool m_secure = false;
     DWORD m_timeoutMs;
+    // Read fails with the library's time-out error once the tick count (GetTickCount64) has
+    // passed this (0: never), and as cancelled (-5) once *m_cancel is non-zero.
+    ULONGLONG m_readUntil = 0;
+    const std::atomic<int>* m_cancel = nullptr;
     void* m_userData = nullptr;
     HttpProgressCallback m_progress = nullptr;
     HttpStatusCallback m_status = nullptr;

@@ -183,7 +183,25 @@ int WebRequest::Read(void* buffer, int length)
     int total = 0;
     try {
         while (total < length) {
-            const int want = length - total < kv::http::kReadPiece ? length - total : kv::http::kReadPiece;
+            if (m_cancel && m_cancel->load() != 0) {
+                SetError(-5, L"ERROR: HTTP Request Canceled");
+                return -1;
+            }
+            if (m_readUntil != 0 && GetTickCount64() >= m_readUntil) {
+                CInternetException late(ERROR_INTERNET_TIMEOUT);
+                wchar_t text[256] = {};
+                late.GetErrorMessage(text, 256);
+                SetError(ERROR_INTERNET_TIMEOUT, text);
+                return -1;
+            }
+            // Only what has arrived: the library's read waits for every byte asked, however
+            // slowly they come, and neither the deadline nor a cancel could end it.
+            const ULONGLONG available = m_file->GetLength();
+            if (available == 0)
+                break;
+            int want = length - total < kv::http::kReadPiece ? length - total : kv::http::kReadPiece;
+            if (available < static_cast<ULONGLONG>(want))
+                want = static_cast<int>(available);
             const UINT n = m_file->Read(static_cast<char*>(buffer) + total, static_cast<UINT>(want));
             if (n == 0)
                 break;

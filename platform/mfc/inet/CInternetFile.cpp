@@ -37,6 +37,16 @@ UINT CInternetFile::Read(void* lpBuf, UINT nCount)
     return read;
 }
 
+ULONGLONG CInternetFile::GetLength() const
+{
+    if (!m_hFile)
+        AfxThrowInternetException(m_dwContext, ERROR_INVALID_HANDLE);
+    DWORD available = 0;
+    if (!InternetQueryDataAvailable(m_hFile, &available, 0, 0))
+        AfxThrowInternetException(m_dwContext);
+    return available;
+}
+
 void CInternetFile::Write(const void* lpBuf, UINT nCount)
 {
     if (!m_hFile)

@@ -22,6 +22,9 @@ public:
     virtual void Close();
     // Up to nCount bytes of what is there (fewer than asked is not the end); 0 at the end.
     virtual UINT Read(void* lpBuf, UINT nCount);
+    // The bytes that can be read now without waiting for the server; when none have come yet,
+    // waits for the first (within the receive time-out). 0 at the end of the body.
+    virtual ULONGLONG GetLength() const;
     // Writes all nCount bytes.
     virtual void Write(const void* lpBuf, UINT nCount);
     // Options of this file's handle (timeouts and the like).

@@ -248,3 +248,4 @@ TEST(HttpPostDataTest, BodiesAndLengths)
     EXPECT_EQ(GetFileNamePart("C:\\a\\b.txt"), "b.txt");
     EXPECT_EQ(GetFileLength("C:\\no\\such\\file"), 0);
 }
+

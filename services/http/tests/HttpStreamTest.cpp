@@ -426,3 +426,59 @@ TEST_F(HttpStreamTest, DestroyingTheStreamMidDownloadEndsTheThread)
     EXPECT_TRUE(cut);
     std::printf("[ timing ] the stream's destructor took %lu ms\n", static_cast<unsigned long>(took));
 }
+
+// A server that trickles a few bytes at a time never lets the receive time-out fire: the fetch
+// ends at its deadline instead (at 50 bytes a second a block would take about 20 minutes).
+TEST_F(HttpStreamTest, ATricklingServerFailsTheFetchAtItsDeadline)
+{
+    const int length =
+        static_cast<int>(httptest::fetch(httptest::url(httptest::start("book=4"), "/book.pdf")).size());
+    const int port = httptest::start("book=4&rate=50");
+    const DWORD deadline = Request::GetDefaultFetchDeadline();
+    Request::SetDefaultFetchDeadline(1500);
+    WebRequest* shared = new WebRequest();
+    ASSERT_EQ(shared->Open(BookUrl(port)), 1);
+    HttpStream* stream = new HttpStream(BookUrl(port), shared, length, false, nullptr, nullptr, &owner, 0);
+    std::unique_ptr<Stream> copy(stream->clone());
+    copy->reset();
+    char byte = 0;
+    const DWORD start = GetTickCount();
+    const int got = copy->readBlock(&byte, 1);
+    const DWORD took = GetTickCount() - start;
+    Request::SetDefaultFetchDeadline(deadline);
+    EXPECT_LE(got, 0);
+    EXPECT_GE(took, 1400u);
+    EXPECT_LT(took, 4000u);
+    EXPECT_EQ(owner.failedWith, 10);
+    CStringA expected;
+    expected.Format("HTTP Error(%d): Failed to read block", ERROR_INTERNET_TIMEOUT);
+    EXPECT_STREQ(dynamic_cast<HttpStream*>(copy.get())->getErrorMessage(), expected.GetString());
+    std::printf("[ timing ] a trickled fetch ended after %lu ms\n", static_cast<unsigned long>(took));
+    copy.reset();
+    delete stream;
+}
+
+// The download thread reads only what has arrived and watches the stop flag between pieces, so
+// a trickling whole-file answer holds neither the thread nor the stream's destructor.
+TEST_F(HttpStreamTest, DestroyingTheStreamWhileTheDownloadTricklesIsQuick)
+{
+    const int length =
+        static_cast<int>(httptest::fetch(httptest::url(httptest::start("book=4"), "/book.pdf")).size());
+    const int port = httptest::start("book=4&wholerate=50");
+    WebRequest* shared = new WebRequest();
+    ASSERT_EQ(shared->Open(BookUrl(port)), 1);
+    HttpStream* stream = new HttpStream(BookUrl(port), shared, length, false, nullptr, nullptr, &owner, 0);
+    stream->PrepareDownload();
+    ASSERT_EQ(stream->StartDownload(), 1);
+    Sleep(1500);  // past the start delay: the thread is inside its whole-file read
+    const DWORD start = GetTickCount();
+    delete stream;
+    const DWORD took = GetTickCount() - start;
+    EXPECT_LT(took, 200u);
+    g_notes.clear();
+    Sleep(300);
+    notes.Pump();
+    EXPECT_EQ(notes.Count(kNotifyDownloadDone), 0);  // a stop asked for posts nothing
+    std::printf("[ timing ] the destructor during a trickled download took %lu ms\n",
+                static_cast<unsigned long>(took));
+}

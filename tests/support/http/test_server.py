@@ -22,6 +22,7 @@ Server options:
   stall=N          a whole-file answer stops after N bytes and sends nothing more for a minute
   size=N           /bytes.bin holds N bytes (byte i is (i * 7 + i // 251) & 255)
   rate=B           files are sent at B bytes per second
+  wholerate=B      whole-file answers (no Range) are sent at B bytes per second
   ranges=0         Range is ignored: files are answered whole with 200, no Accept-Ranges
   short=1          a ranged answer carries 206 but only the first half of the range
 
@@ -117,7 +118,8 @@ class Handler(BaseHTTPRequestHandler):
                     time.sleep(60)
                     self.close_connection = True
                     return sent, False
-                piece = data[sent:sent + PIECE]
+                # A slow rate trickles: about ten small pieces a second, never one large one.
+                piece = data[sent:sent + (min(PIECE, max(1, rate // 10)) if rate else PIECE)]
                 self.wfile.write(piece)
                 sent += len(piece)
                 if rate:
@@ -194,6 +196,7 @@ class Handler(BaseHTTPRequestHandler):
             sent, done = self.send_bytes(206, data[first:last + 1], headers, rate)
             return self.record(206, sent, done, {'range': rng})
         body = b'' if self.command == 'HEAD' else data
+        rate = int(opts.get('wholerate', rate))
         sent, done = self.send_bytes(200, body, headers, rate, opts.get('nolength') != '1',
                                      int(opts.get('stall', -1)))
         self.record(200, sent, done, {'range': rng} if rng else None)
