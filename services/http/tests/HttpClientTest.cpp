@@ -248,4 +248,3 @@ TEST(HttpPostDataTest, BodiesAndLengths)
     EXPECT_EQ(GetFileNamePart("C:\\a\\b.txt"), "b.txt");
     EXPECT_EQ(GetFileLength("C:\\no\\such\\file"), 0);
 }
-
