@@ -48,7 +48,8 @@ bool SaveBeside(CFormXMLDoc* xml, const CString& target) {
     return false;
   }
   if (!::MoveFileExW(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    xml->m_strLastError.Format(L"ERROR: Cannot replace %s (%lu)", static_cast<LPCWSTR>(target), ::GetLastError());
+    xml->m_strLastError.Format(L"ERROR: Cannot replace %s (%lu)", static_cast<LPCWSTR>(target),
+                               ::GetLastError());
     ::DeleteFileW(temp);
     return false;
   }
@@ -92,11 +93,13 @@ bool CPDFBook::SendFormXml(LPCWSTR targetArg) {
     CHttpForm form(nullptr, 0, false);
     if (!openString.IsEmpty()) form.SetCookie(CW2A(openString, CP_UTF8));
     const CStringA body = formXml->GetXMLUtf8();
-    const std::string type = kv::book::FormXmlContentType(static_cast<const char*>(CW2A(FormXmlEncoding, CP_UTF8)));
+    const std::string type =
+        kv::book::FormXmlContentType(static_cast<const char*>(CW2A(FormXmlEncoding, CP_UTF8)));
     result = form.PostData(target, static_cast<const char*>(body), body.GetLength(), type.c_str());
     // The server's answer is not used.
     if (result <= 0) error = form.m_errorText;
   } else {
+    formXml->m_strLastError.Empty();
     result = SaveBeside(formXml, target) ? 1 : 0;
     if (!result) error = formXml->m_strLastError;
   }
@@ -142,6 +145,8 @@ int CPDFBook::CollectFormXml(CFormXMLDoc* xml) {
 
 int CPDFBook::ImportFormXml(LPCWSTR source) {
   if (!IsOpen()) return 0;
+  // The message must be this import's, not that of an earlier failure.
+  formXml->m_strLastError.Empty();
   if (LoadFormXml(formXml, source)) {
     ApplyFormXml(formXml);
   } else {

@@ -101,7 +101,8 @@ void CPDFBook::SetFdfIdentity(XQzFDFWriter* fdf) {
         PdfObject item;
         id.getArray()->get(i, &item);
         const bool isString = item.isString();
-        if (isString) idStrings.emplace_back(item.getString()->data, static_cast<size_t>(item.getString()->length));
+        if (isString)
+          idStrings.emplace_back(item.getString()->data, static_cast<size_t>(item.getString()->length));
         item.release();
         if (!isString) break;
       }
@@ -118,7 +119,8 @@ int CPDFBook::ImportAnnotsFdf(LPCWSTR path) {
   if (!IsOpen() || !writer || !annotEditor || !path) return 0;
   std::unique_ptr<FdfDocument> fdf = OpenFdf(path, writer);
   int count = 0;
-  if (fdf->isOk() && fdf->annots && !fdf->annots->annots.empty()) count = annotEditor->ImportFdfNotes(fdf->annots);
+  if (fdf->isOk() && fdf->annots && !fdf->annots->annots.empty())
+    count = annotEditor->ImportFdfNotes(fdf->annots);
   if (count > 0) ReloadImportedAnnots();
   return count;
 }
@@ -136,7 +138,8 @@ int CPDFBook::ImportFormFdf(LPCWSTR path) {
   if (!IsOpen() || !writer || !formModel || !path) return 0;
   std::unique_ptr<FdfDocument> fdf = OpenFdf(path, writer);
   int count = 0;
-  if (fdf->isOk() && fdf->fields && !fdf->fields->fields.empty()) count = formModel->ImportFdfValues(fdf->fields);
+  if (fdf->isOk() && fdf->fields && !fdf->fields->fields.empty())
+    count = formModel->ImportFdfValues(fdf->fields);
   if (count > 0) FormValuesImported();
   return count;
 }
@@ -146,7 +149,8 @@ int CPDFBook::ExportFormFdf(LPCWSTR path) {
   std::unique_ptr<XQzFDFWriter> fdf = NewFdfWriter(writer);
   if (!FdfWriterReady(*fdf)) return 0;
   SetFdfIdentity(fdf.get());
-  if (formModel->ExportFdfValues(fdf.get()) > 0) return fdf->saveAs(CW2A(CString(path), CP_UTF8)) == 0 ? 1 : 0;
+  if (formModel->ExportFdfValues(fdf.get()) > 0)
+    return fdf->saveAs(CW2A(CString(path), CP_UTF8)) == 0 ? 1 : 0;
   CString text, caption;
   text.LoadString(IDS_BOOK_NO_FORM_VALUES);
   caption.LoadString(IDS_BOOK_EXPORT_FORM_CAPTION);
