@@ -73,7 +73,9 @@ bool CPDFBook::LoadFormXml(CFormXMLDoc* xml, LPCWSTR sourceArg) {
     case kv::book::FormXmlSource::kNone:
       return false;
   }
-  return HoldsDocument(xml, loaded);
+  // A source the parser refused is a failure also when the document it would have been merged
+  // into is still there: the caller reports it and brings the previous values back.
+  return HoldsDocument(xml, loaded) && !xml->m_parseRefused;
 }
 
 bool CPDFBook::LoadFormXmlBuffer(CFormXMLDoc* xml, const BYTE* bytes, UINT length) {

@@ -510,6 +510,21 @@ IXMLDOMDocument* CFormXMLDoc::Merge(IXMLDOMDocument* source)
     return Handout();
 }
 
+void CFormXMLDoc::RecordParseError(IXMLDOMDocument* doc)
+{
+    Com<IXMLDOMParseError> error;
+    if (FAILED(doc->get_parseError(error.out())) || !error)
+        return;
+    long code = 0;
+    error->get_errorCode(&code);
+    BSTR reason = nullptr;
+    error->get_reason(&reason);
+    m_lastErrorCode = code;
+    m_strLastError = reason ? CString(reason, static_cast<int>(::SysStringLen(reason))) : CString();
+    m_strLastError.Trim();
+    ::SysFreeString(reason);
+}
+
 IXMLDOMDocument* CFormXMLDoc::LoadOrMerge(const std::function<HRESULT(IXMLDOMDocument*, VARIANT_BOOL*)>& parse)
 {
     const bool merge = m_pDoc != nullptr;
@@ -519,13 +534,17 @@ IXMLDOMDocument* CFormXMLDoc::LoadOrMerge(const std::function<HRESULT(IXMLDOMDoc
     if (!doc)
         return merge ? Handout() : nullptr;
     VARIANT_BOOL ok = VARIANT_FALSE;
+    m_parseRefused = false;
     const HRESULT hr = parse(doc.p, &ok);
     if (FAILED(hr)) {
         SetComError(hr);
         return nullptr;
     }
-    if (ok != VARIANT_TRUE)
+    if (ok != VARIANT_TRUE) {
+        m_parseRefused = true;
+        RecordParseError(doc.p);
         return merge ? Handout() : nullptr;
+    }
     if (merge)
         return Merge(doc.p);
     Close();
