@@ -540,6 +540,9 @@ private:
   void ReloadImportedAnnots();
   // The document's name and identifiers in an FDF file about to be written.
   void SetFdfIdentity(XQzFDFWriter* fdf);
+  // The form data the document stores, applied to its fields; formXml and its snapshot then
+  // hold every field's value.
+  void LoadStoredFormData();
   // Sets or clears the hidden flag of an annotation; whether a flag changed.
   bool ShowAnnotation(int num, int gen, bool hide);
   // The launch warning for the target; whether the user agreed.

@@ -226,15 +226,24 @@ TEST_F(BookFormsTest, APostCarriesUtf8XmlAndTheOpenCookieWhateverTheLoadedDeclar
   if (!httptest::available()) GTEST_SKIP() << "not run under tests/support/http/test_server.py";
   const int port = httptest::start("");
   ASSERT_GT(port, 0);
-  std::unique_ptr<CPDFBook> book = Open("post.pdf", PagesPdf(1));
+  // A document that stores form data declaring EUC-KR, with a value outside ASCII.
+  const CString stored = SavedPath("stored-form.pdf");
+  {
+    std::unique_ptr<CPDFBook> source = Open("post-source.pdf", PagesPdf(1));
+    const std::string eucKr =
+        "<?xml version=\"1.0\" encoding=\"EUC-KR\"?>\n<form><name>\xB1\xE8</name><score>9</score></form>";
+    ASSERT_EQ(source->AddDataStream(eucKr.data(), static_cast<int>(eucKr.size())), 1);
+    source->modified = 1;
+    ASSERT_EQ(source->SaveCopyAs(stored), 1);
+  }
+  std::unique_ptr<CPDFBook> book = NewBook();
+  book->view->host = windows.host->GetSafeHwnd();
+  ASSERT_EQ(book->Open(stored), 1);
   book->openString = L"sid=4711";
-  // A form-data file that declares EUC-KR, with a value outside ASCII.
-  const std::string eucKr =
-      "<?xml version=\"1.0\" encoding=\"EUC-KR\"?>\n<form><name>\xB1\xE8</name><score>9</score></form>";
-  // The road of the form data a document stores: bytes whose declaration names the encoding.
-  ASSERT_TRUE(book->LoadFormXmlBuffer(book->formXml, reinterpret_cast<const BYTE*>(eucKr.data()),
-                                      static_cast<UINT>(eucKr.size())));
-  book->ApplyFormXml(book->formXml);
+  // The open applied the stored values; the working document and its snapshot hold them.
+  CString snapshot;
+  EXPECT_EQ(book->formXmlSnapshot->GetValue(L"form.name", snapshot), 1);
+  EXPECT_EQ(snapshot, CString(L"\uAE40"));
   EXPECT_EQ(Model(book.get())->Value(L"form.name"), CString(L"\uAE40"));
   EXPECT_EQ(Model(book.get())->Value(L"form.score"), CString(L"9"));
 

@@ -1,6 +1,7 @@
 #include "services/xml/CFormXMLDoc.h"
 
 #include "services/xml/FormPathRules.h"
+#include "services/xml/XmlRules.h"
 
 #include <functional>
 #include <string>
@@ -564,8 +565,17 @@ IXMLDOMDocument* CFormXMLDoc::LoadXMLText(LPCWSTR textArg)
     const CString text(textArg);
     return LoadOrMerge([&](IXMLDOMDocument* doc, VARIANT_BOOL* ok) {
         BSTR xml = ::SysAllocStringLen(text.GetString(), static_cast<UINT>(text.GetLength()));
-        const HRESULT hr = doc->loadXML(xml, ok);
+        HRESULT hr = doc->loadXML(xml, ok);
         ::SysFreeString(xml);
+        // The text is UTF-16 already, whatever its declaration names (a copy of a document
+        // read from EUC-KR bytes says EUC-KR): some parsers refuse that, so it is read again
+        // without the name.
+        std::wstring plain, name;
+        if (SUCCEEDED(hr) && *ok != VARIANT_TRUE &&
+            kv::xml::dropDeclaredEncoding(std::wstring_view(text.GetString(), text.GetLength()), plain, name)) {
+            Bstr again(plain);
+            hr = doc->loadXML(again.s, ok);
+        }
         return hr;
     });
 }

@@ -180,6 +180,16 @@ TEST_F(FormXMLDocTest, MergingFilesAndTexts)
     EXPECT_EQ(fresh.LoadXMLText(L"<form>"), nullptr);
     EXPECT_TRUE(fresh.m_parseRefused);
 
+    // A document read from EUC-KR bytes still declares EUC-KR; its copies are taken all the same.
+    CFormXMLDoc eucKr, eucKrCopy;
+    const char bytes[] = "<?xml version=\"1.0\" encoding=\"EUC-KR\"?><form><name>\xB1\xE8</name></form>";
+    IXMLDOMDocument* loaded = eucKr.LoadBuffer(reinterpret_cast<const BYTE*>(bytes), sizeof bytes - 1);
+    ASSERT_NE(loaded, nullptr);
+    loaded->Release();
+    EXPECT_TRUE(eucKr.CopyTo(&eucKrCopy));
+    EXPECT_EQ(eucKrCopy.GetValue(L"form.name", value), 1);
+    EXPECT_EQ(value, L"\uAE40");
+
     // Copies: from an empty document the target ends up empty.
     CFormXMLDoc copy, empty;
     EXPECT_TRUE(doc.CopyTo(&copy));
