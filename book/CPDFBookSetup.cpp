@@ -243,7 +243,8 @@ void CPDFBook::InitWriter(int loadAnnots) {
 void CPDFBook::LoadStoredFormData() {
   if (std::unique_ptr<std::string> data = ReadPrivateData()) {
     formXml->Close();
-    if (LoadFormXmlBuffer(formXml, reinterpret_cast<const BYTE*>(data->data()), static_cast<UINT>(data->size()))) {
+    if (LoadFormXmlBuffer(formXml, reinterpret_cast<const BYTE*>(data->data()),
+                          static_cast<UINT>(data->size()))) {
       ApplyFormXml(formXml);
     } else {
       if (!formXml->m_strLastError.IsEmpty()) AfxMessageBox(formXml->m_strLastError, MB_OK);

@@ -572,7 +572,8 @@ IXMLDOMDocument* CFormXMLDoc::LoadXMLText(LPCWSTR textArg)
         // without the name.
         std::wstring plain, name;
         if (SUCCEEDED(hr) && *ok != VARIANT_TRUE &&
-            kv::xml::dropDeclaredEncoding(std::wstring_view(text.GetString(), text.GetLength()), plain, name)) {
+            kv::xml::dropDeclaredEncoding(std::wstring_view(text.GetString(), text.GetLength()), plain,
+                                          name)) {
             Bstr again(plain);
             hr = doc->loadXML(again.s, ok);
         }
