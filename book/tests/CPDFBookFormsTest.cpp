@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -394,6 +395,36 @@ TEST_F(BookFormsTest, ASaveWritesUtf8XmlAndAFailedOneLeavesTheTargetAsItWas) {
   // The form-data text of the document names UTF-8 too.
   const CString text = book->GetFormXmlString();
   EXPECT_EQ(text.Find(L"UTF-8"), text.Find(L"encoding=") + 10) << Narrow(text);
+}
+
+TEST_F(BookFormsTest, AnExportThatCannotReplaceItsTargetLeavesItAsItWas) {
+  std::unique_ptr<CPDFBook> book = Open("held.pdf", PagesPdf(1));
+  Editor(book.get())->notes = 1;
+  Editor(book.get())->memory.add(1, "Square");
+  const struct {
+    const char* name;
+    std::function<bool(CPDFBook*, const CString&)> save;
+  } cases[] = {
+      {"held.xml",
+       [](CPDFBook* b, const CString& p) { return b->ExportFormXml(p) == 1 && b->SendFormXml(p); }},
+      {"held-values.fdf", [](CPDFBook* b, const CString& p) { return b->ExportFormFdf(p) == 1; }},
+      {"held-notes.fdf", [](CPDFBook* b, const CString& p) { return b->ExportAnnotsFdf(p, nullptr) == 1; }},
+      {"held-fields.xfdf", [](CPDFBook* b, const CString& p) { return b->ExportFormXfdf(p); }},
+      {"held-annots.xfdf", [](CPDFBook* b, const CString& p) { return b->ExportAnnotsXfdf(p); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CString target = WidePath(WriteFixture(c.name, "before"));
+    // Open without sharing delete: the file cannot be replaced meanwhile.
+    HANDLE held = CreateFileW(target, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(c.save(book.get(), target));
+    CloseHandle(held);
+    EXPECT_EQ(ReadAll(target), "before");
+    // Unheld, the same export replaces it.
+    EXPECT_TRUE(c.save(book.get(), target));
+    EXPECT_NE(ReadAll(target), "before");
+  }
 }
 
 TEST_F(BookFormsTest, WithoutAUsableDocumentNothingIsDoneOrShown) {
