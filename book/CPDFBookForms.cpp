@@ -105,7 +105,7 @@ bool CPDFBook::SendFormXml(LPCWSTR targetArg) {
     result = SaveBeside(formXml, target) ? 1 : 0;
     if (!result) error = formXml->m_strLastError;
   }
-  if (result == 0 && !error.IsEmpty()) AfxMessageBox(error, MB_OK);
+  if (result <= 0 && !error.IsEmpty()) AfxMessageBox(error, MB_OK);
   return result == 1;
 }
 
