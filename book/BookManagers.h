@@ -8,8 +8,16 @@
 
 #include "platform/mfc/base/CString.h"
 
+class ByteString;
 class CArchive;
 class CIniFile;
+class FdfAnnotList;
+class FdfFieldList;
+class StringHashMap;
+class XQzFDFWriter;
+namespace kv::xfdf {
+class XfdfAnnotEditor;
+}  // namespace kv::xfdf
 class CPDFBook;
 class PdfDocument;
 class XPDUpdater;
@@ -63,6 +71,13 @@ public:
   // The changes since the last ClearChanges, in order; the caller holds the page lock.
   virtual int GetChangeCount() { return 0; }
   virtual const AnnotChangeRecord* GetChange(int index) { return nullptr; }
+  // Adds the FDF's notes and popups to their pages; how many were added.
+  virtual int ImportFdfNotes(FdfAnnotList* annots) { return 0; }
+  // Writes the document's markup annotations with their popups into the FDF writer (only the
+  // subtypes that are keys of filter, when one is given); how many were written.
+  virtual int ExportAnnotsToFdf(XQzFDFWriter* fdf, StringHashMap* filter) { return 0; }
+  // The editor as the XFDF exchange drives it, or null when it cannot serve it.
+  virtual kv::xfdf::XfdfAnnotEditor* GetXfdfEditor() { return nullptr; }
 };
 
 // The viewer's annotation objects of one book.
@@ -155,6 +170,12 @@ public:
   virtual int GetWidgetCount(CFormField* field) { return 0; }
   virtual int GetWidgetPage(CFormField* field, int index) { return 0; }
   virtual int GetWidgetRef(CFormField* field, int index, int* gen) { return 0; }
+  // The current value as a new PDF text string (the caller deletes it), or null.
+  virtual ByteString* GetFieldValue(CFormField* field) { return nullptr; }
+  // Sets the fields the FDF names; how many were set.
+  virtual int ImportFdfValues(FdfFieldList* fields) { return 0; }
+  // Writes every field's name and value into the FDF writer; how many were written.
+  virtual int ExportFdfValues(XQzFDFWriter* fdf) { return 0; }
 };
 
 class CTestManager {

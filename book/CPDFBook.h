@@ -51,6 +51,7 @@ class PdfLinkList;
 class CachedBlockStream;
 class PdfDocument;
 class PdfObject;
+class StringHashMap;
 class WebRequest;
 class XPDUpdater;
 class XTavroIncrementalWriter;
@@ -491,6 +492,31 @@ public:
   // A new destination the caller deletes, or null.
   LinkDest* FindNamedDest(ByteString* name);
 
+  // --- form data and annotation exchange ---
+
+  // Form-data XML (CPDFBookForms.cpp), on the user-interface thread. Sources and targets are
+  // texts or string-resource numbers. A load merges into a document that xml already holds.
+  bool LoadFormXml(CFormXMLDoc* xml, LPCWSTR source);
+  bool LoadFormXmlBuffer(CFormXMLDoc* xml, const BYTE* bytes, UINT length);
+  // Posts formXml to an http target, else saves it beside the target and then replaces it.
+  bool SendFormXml(LPCWSTR target);
+  void ApplyFormXml(CFormXMLDoc* xml);
+  int CollectFormXml(CFormXMLDoc* xml);
+  int ImportFormXml(LPCWSTR source);
+  int ExportFormXml(LPCWSTR target);
+  CString GetFormXmlString();
+
+  // FDF and XFDF (CPDFBookFormsFdf.cpp): the counts of what was taken in, or whether a file
+  // was written.
+  int ImportAnnotsFdf(LPCWSTR path);
+  int ExportAnnotsFdf(LPCWSTR path, StringHashMap* filter);
+  int ImportFormFdf(LPCWSTR path);
+  int ExportFormFdf(LPCWSTR path);
+  int ImportAnnotsXfdf(LPCWSTR path);
+  bool ExportAnnotsXfdf(LPCWSTR path);
+  int ImportFormXfdf(LPCWSTR path);
+  bool ExportFormXfdf(LPCWSTR path);
+
 private:
   // One action without its Next chain: its handled value.
   int PerformAction(LinkAction* action, PdfAnnot* annot);
@@ -507,6 +533,16 @@ private:
   bool SetAnnotHidden(int page, int num, int gen, bool hide, CTavroAnnotation* viewerAnnot);
   int PerformResetForm(LinkAction* action, PdfAnnot* annot);
   void MarkFormsModified();
+  // After form values were imported and changed: formXml and its snapshot take the fields'
+  // values, the book counts as modified and the widgets refresh (code 227).
+  void FormValuesImported();
+  // Rebuilds the annotation manager's list from the document after an annotation import.
+  void ReloadImportedAnnots();
+  // The document's name and identifiers in an FDF file about to be written.
+  void SetFdfIdentity(XQzFDFWriter* fdf);
+  // The form data the document stores, applied to its fields; formXml and its snapshot then
+  // hold every field's value.
+  void LoadStoredFormData();
   // Sets or clears the hidden flag of an annotation; whether a flag changed.
   bool ShowAnnotation(int num, int gen, bool hide);
   // The launch warning for the target; whether the user agreed.

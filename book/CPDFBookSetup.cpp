@@ -20,8 +20,10 @@
 #include "engine/content/graphics/OptionalContentGroup.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/threads/ArticleList.h"
+#include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/base/CSingleLock.h"
 #include "platform/mfc/base/StringConversion.h"
+#include "services/xml/CFormXMLDoc.h"
 #include "text/CTextFindTool.h"
 #include "text/CTextSelection.h"
 #include "text/CTextService.h"
@@ -232,8 +234,25 @@ void CPDFBook::InitWriter(int loadAnnots) {
   }
   Trace("5");
 
+  if (formModel) LoadStoredFormData();
+
   if (testManager) testManager->ScanFields();
   Trace("E");
+}
+
+void CPDFBook::LoadStoredFormData() {
+  if (std::unique_ptr<std::string> data = ReadPrivateData()) {
+    formXml->Close();
+    if (LoadFormXmlBuffer(formXml, reinterpret_cast<const BYTE*>(data->data()),
+                          static_cast<UINT>(data->size()))) {
+      ApplyFormXml(formXml);
+    } else {
+      if (!formXml->m_strLastError.IsEmpty()) AfxMessageBox(formXml->m_strLastError, MB_OK);
+      formXmlSnapshot->CopyTo(formXml);
+    }
+  }
+  CollectFormXml(formXml);
+  formXml->CopyTo(formXmlSnapshot);
 }
 
 std::unique_ptr<std::string> CPDFBook::ReadPrivateData() {

@@ -1,6 +1,7 @@
 #include "services/xml/CFormXMLDoc.h"
 
 #include "services/xml/FormPathRules.h"
+#include "services/xml/XmlRules.h"
 
 #include <functional>
 #include <string>
@@ -510,6 +511,21 @@ IXMLDOMDocument* CFormXMLDoc::Merge(IXMLDOMDocument* source)
     return Handout();
 }
 
+void CFormXMLDoc::RecordParseError(IXMLDOMDocument* doc)
+{
+    Com<IXMLDOMParseError> error;
+    if (FAILED(doc->get_parseError(error.out())) || !error)
+        return;
+    long code = 0;
+    error->get_errorCode(&code);
+    BSTR reason = nullptr;
+    error->get_reason(&reason);
+    m_lastErrorCode = code;
+    m_strLastError = reason ? CString(reason, static_cast<int>(::SysStringLen(reason))) : CString();
+    m_strLastError.Trim();
+    ::SysFreeString(reason);
+}
+
 IXMLDOMDocument* CFormXMLDoc::LoadOrMerge(const std::function<HRESULT(IXMLDOMDocument*, VARIANT_BOOL*)>& parse)
 {
     const bool merge = m_pDoc != nullptr;
@@ -519,13 +535,17 @@ IXMLDOMDocument* CFormXMLDoc::LoadOrMerge(const std::function<HRESULT(IXMLDOMDoc
     if (!doc)
         return merge ? Handout() : nullptr;
     VARIANT_BOOL ok = VARIANT_FALSE;
+    m_parseRefused = false;
     const HRESULT hr = parse(doc.p, &ok);
     if (FAILED(hr)) {
         SetComError(hr);
         return nullptr;
     }
-    if (ok != VARIANT_TRUE)
+    if (ok != VARIANT_TRUE) {
+        m_parseRefused = true;
+        RecordParseError(doc.p);
         return merge ? Handout() : nullptr;
+    }
     if (merge)
         return Merge(doc.p);
     Close();
@@ -545,8 +565,18 @@ IXMLDOMDocument* CFormXMLDoc::LoadXMLText(LPCWSTR textArg)
     const CString text(textArg);
     return LoadOrMerge([&](IXMLDOMDocument* doc, VARIANT_BOOL* ok) {
         BSTR xml = ::SysAllocStringLen(text.GetString(), static_cast<UINT>(text.GetLength()));
-        const HRESULT hr = doc->loadXML(xml, ok);
+        HRESULT hr = doc->loadXML(xml, ok);
         ::SysFreeString(xml);
+        // The text is UTF-16 already, whatever its declaration names (a copy of a document
+        // read from EUC-KR bytes says EUC-KR): some parsers refuse that, so it is read again
+        // without the name.
+        std::wstring plain, name;
+        if (SUCCEEDED(hr) && *ok != VARIANT_TRUE &&
+            kv::xml::dropDeclaredEncoding(std::wstring_view(text.GetString(), text.GetLength()), plain,
+                                          name)) {
+            Bstr again(plain);
+            hr = doc->loadXML(again.s, ok);
+        }
         return hr;
     });
 }

@@ -43,11 +43,18 @@ public:
 
     static constexpr int kMaxMergeDepth = 100;
 
+    // Whether the last LoadFile or LoadXMLText found its source missing or not well-formed
+    // (also when a merge then left the document as it was); the parser's reason is then the
+    // last error text.
+    bool m_parseRefused = false;
+
 private:
     struct Walk;
     // Parses into a new document with parse: without a document it becomes the document,
     // with one it is merged in (a text that does not parse leaves the document as it was).
     IXMLDOMDocument* LoadOrMerge(const std::function<HRESULT(IXMLDOMDocument*, VARIANT_BOOL*)>& parse);
     IXMLDOMDocument* Merge(IXMLDOMDocument* source);
+    // The parser's reason for refusing the source, as the last error.
+    void RecordParseError(IXMLDOMDocument* doc);
     HRESULT MergeElement(IXMLDOMNode* element, const std::wstring& prefix, int depth);
 };

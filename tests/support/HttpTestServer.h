@@ -17,7 +17,7 @@ bool available();
 int start(const std::string& options);
 // The server's logged requests in order: objects with method, path, headers (lower-case
 // names), status, sent, complete, start_ms, end_ms, connection and, for some paths, range,
-// declared_length and body_length.
+// declared_length and body_length (for /echo also body_hex, the first 64 KB of the body in hexadecimal).
 std::vector<JsonValue> requests(int port);
 // Kills the server's process at once.
 bool kill(int port);

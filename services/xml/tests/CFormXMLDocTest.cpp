@@ -162,12 +162,33 @@ TEST_F(FormXMLDocTest, MergingFilesAndTexts)
     EXPECT_EQ(value, L"new");
     EXPECT_EQ(doc.ReadValue(L"q3", L"page", value), -1);
 
-    // A text that does not parse leaves the document as it was.
+    // A text that does not parse leaves the document as it was, and says so with the parser's
+    // reason; the next source that parses clears the mark.
+    EXPECT_FALSE(doc.m_parseRefused);
     merged = doc.LoadXMLText(L"<form><q1>broken</form>");
     ASSERT_NE(merged, nullptr);
     merged->Release();
     EXPECT_EQ(doc.GetValue(L"q1", value), 1);
     EXPECT_EQ(value, L"second");
+    EXPECT_TRUE(doc.m_parseRefused);
+    EXPECT_FALSE(doc.m_strLastError.IsEmpty());
+    merged = doc.LoadXMLText(L"<form><q2>fine</q2></form>");
+    ASSERT_NE(merged, nullptr);
+    merged->Release();
+    EXPECT_FALSE(doc.m_parseRefused);
+    CFormXMLDoc fresh;
+    EXPECT_EQ(fresh.LoadXMLText(L"<form>"), nullptr);
+    EXPECT_TRUE(fresh.m_parseRefused);
+
+    // A document read from EUC-KR bytes still declares EUC-KR; its copies are taken all the same.
+    CFormXMLDoc eucKr, eucKrCopy;
+    const char bytes[] = "<?xml version=\"1.0\" encoding=\"EUC-KR\"?><form><name>\xB1\xE8</name></form>";
+    IXMLDOMDocument* loaded = eucKr.LoadBuffer(reinterpret_cast<const BYTE*>(bytes), sizeof bytes - 1);
+    ASSERT_NE(loaded, nullptr);
+    loaded->Release();
+    EXPECT_TRUE(eucKr.CopyTo(&eucKrCopy));
+    EXPECT_EQ(eucKrCopy.GetValue(L"form.name", value), 1);
+    EXPECT_EQ(value, L"\uAE40");
 
     // Copies: from an empty document the target ends up empty.
     CFormXMLDoc copy, empty;

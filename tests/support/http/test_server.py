@@ -230,7 +230,8 @@ class Handler(BaseHTTPRequestHandler):
             summary['text'] = body[:256].decode('latin-1')
         out = json.dumps(summary).encode()
         sent, done = self.send_bytes(200, b'\r\n ' + out + b' \r\n\t', [('Content-Type', 'application/json')], 0)
-        self.record(200, sent, done, {'body_length': len(body), 'declared_length': declared})
+        self.record(200, sent, done, {'body_length': len(body), 'declared_length': declared,
+                                      'body_hex': body[:65536].hex()})
 
 
 def serve(options_json, log_path):

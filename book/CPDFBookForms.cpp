@@ -1,0 +1,178 @@
+// The form-data XML exchange: loading a form-data document from text, a file or an address,
+// setting the fields from it, collecting their values into it, and saving, posting or handing
+// it out as text.
+#include <io.h>
+
+#include <memory>
+#include <string>
+
+#include "book/BookResource.h"
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "book/output/FormExchangeRules.h"
+#include "engine/core/base/ByteString.h"
+#include "platform/mfc/base/AfxApp.h"
+#include "platform/mfc/base/StringConversion.h"
+#include "services/http/CHttpForm.h"
+#include "services/xml/CFormXMLDoc.h"
+
+namespace {
+
+std::u16string u16(const CString& text) {
+  return std::u16string(reinterpret_cast<const char16_t*>(static_cast<LPCWSTR>(text)),
+                        static_cast<size_t>(text.GetLength()));
+}
+
+CString FromU16(const std::u16string& text) {
+  return CString(reinterpret_cast<const wchar_t*>(text.c_str()), static_cast<int>(text.size()));
+}
+
+// The load's hand-out is the caller's to release; what counts is whether xml holds a document.
+bool HoldsDocument(CFormXMLDoc* xml, IXMLDOMDocument* handedOut) {
+  if (handedOut) handedOut->Release();
+  return xml->m_pDoc != nullptr;
+}
+
+// Saves xml into a new file beside the target and moves it over the target only when the
+// whole file was written: a failed save leaves a file that was there as it was.
+bool SaveBeside(CFormXMLDoc* xml, const CString& target) {
+  const CString folder = FromU16(kv::book::SaveFolderOf(u16(target)));
+  wchar_t temp[MAX_PATH];
+  if (!::GetTempFileNameW(folder, L"kfx", 0, temp)) {
+    xml->m_strLastError.Format(L"ERROR: Cannot write in the folder of %s (%lu)", static_cast<LPCWSTR>(target),
+                               ::GetLastError());
+    return false;
+  }
+  if (!xml->Save(temp)) {
+    ::DeleteFileW(temp);
+    return false;
+  }
+  if (!::MoveFileExW(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    xml->m_strLastError.Format(L"ERROR: Cannot replace %s (%lu)", static_cast<LPCWSTR>(target),
+                               ::GetLastError());
+    ::DeleteFileW(temp);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CPDFBook::LoadFormXml(CFormXMLDoc* xml, LPCWSTR sourceArg) {
+  if (!xml || !sourceArg) return false;
+  const CString source(sourceArg);
+  const bool readable = !source.IsEmpty() && _waccess(source, 4) == 0;
+  IXMLDOMDocument* loaded = nullptr;
+  switch (kv::book::ClassifyFormXmlSource(u16(source), readable)) {
+    case kv::book::FormXmlSource::kText:
+      loaded = xml->LoadXMLText(source);
+      break;
+    case kv::book::FormXmlSource::kFileOrAddress:
+      loaded = xml->LoadFile(source);
+      break;
+    case kv::book::FormXmlSource::kNone:
+      return false;
+  }
+  // A source the parser refused is a failure also when the document it would have been merged
+  // into is still there: the caller reports it and brings the previous values back.
+  return HoldsDocument(xml, loaded) && !xml->m_parseRefused;
+}
+
+bool CPDFBook::LoadFormXmlBuffer(CFormXMLDoc* xml, const BYTE* bytes, UINT length) {
+  if (!xml || !bytes) return false;
+  return HoldsDocument(xml, xml->LoadBuffer(bytes, length));
+}
+
+bool CPDFBook::SendFormXml(LPCWSTR targetArg) {
+  if (!IsOpen() || !formXml || !formXml->m_pDoc || !targetArg) return false;
+  const CString target(targetArg);
+  if (target.IsEmpty()) return false;
+
+  int result = 0;
+  CString error;
+  formXml->SetEncoding(FormXmlEncoding);
+  if (kv::book::IsPostTarget(u16(target))) {
+    CHttpForm form(nullptr, 0, false);
+    if (!openString.IsEmpty()) form.SetCookie(CW2A(openString, CP_UTF8));
+    const CStringA body = formXml->GetXMLUtf8();
+    const std::string type =
+        kv::book::FormXmlContentType(static_cast<const char*>(CW2A(FormXmlEncoding, CP_UTF8)));
+    result = form.PostData(target, static_cast<const char*>(body), body.GetLength(), type.c_str());
+    // The server's answer is not used.
+    if (result <= 0) error = form.m_errorText;
+  } else {
+    formXml->m_strLastError.Empty();
+    result = SaveBeside(formXml, target) ? 1 : 0;
+    if (!result) error = formXml->m_strLastError;
+  }
+  if (result <= 0 && !error.IsEmpty()) AfxMessageBox(error, MB_OK);
+  return result == 1;
+}
+
+void CPDFBook::ApplyFormXml(CFormXMLDoc* xml) {
+  if (!xml || !xml->m_pDoc || !formModel) return;
+  int changed = 0;
+  const int count = formModel->GetFieldCount();
+  for (int i = 0; i < count; ++i) {
+    CFormField* field = formModel->GetField(i);
+    if (!field) continue;
+    const CString name = formModel->GetFieldName(field);
+    CString value;
+    // Missing, ambiguous (an element with children) and invalid paths leave the field alone.
+    if (xml->GetValue(name, value) == 1) changed += formModel->SetFieldValue(field, value);
+  }
+  if (changed > 0) {
+    MarkFormsModified();
+    if (HostWindow()) view->Post(kBookFormValuesImported, 0);
+  }
+}
+
+int CPDFBook::CollectFormXml(CFormXMLDoc* xml) {
+  if (!xml) return 1;
+  if (!xml->m_pDoc) {
+    if (IXMLDOMDocument* made = xml->CreateDocument(FormXmlEncoding)) made->Release();
+  }
+  if (!formModel) return 1;
+  const int count = formModel->GetFieldCount();
+  for (int i = 0; i < count; ++i) {
+    CFormField* field = formModel->GetField(i);
+    if (!field) continue;
+    std::unique_ptr<ByteString> pdfText(formModel->GetFieldValue(field));
+    CString value;
+    PdfStringToCString(value, pdfText.get());
+    xml->SetValue(formModel->GetFieldName(field), value);
+  }
+  return 1;
+}
+
+int CPDFBook::ImportFormXml(LPCWSTR source) {
+  if (!IsOpen()) return 0;
+  // The message must be this import's, not that of an earlier failure.
+  formXml->m_strLastError.Empty();
+  if (LoadFormXml(formXml, source)) {
+    ApplyFormXml(formXml);
+  } else {
+    CString message = formXml->m_strLastError;
+    if (message.IsEmpty()) message.LoadString(IDS_BOOK_FORM_IMPORT_FAILED);
+    AfxMessageBox(message, MB_OK);
+    formXmlSnapshot->CopyTo(formXml);
+  }
+  CollectFormXml(formXml);
+  formXml->CopyTo(formXmlSnapshot);
+  return 1;
+}
+
+int CPDFBook::ExportFormXml(LPCWSTR target) {
+  if (!IsOpen()) return 0;
+  CollectFormXml(formXml);
+  SendFormXml(target);
+  formXml->CopyTo(formXmlSnapshot);
+  return 1;
+}
+
+CString CPDFBook::GetFormXmlString() {
+  if (!IsOpen()) return CString();
+  CollectFormXml(formXml);
+  formXml->SetEncoding(FormXmlEncoding);
+  return formXml->GetXML();
+}
