@@ -182,25 +182,27 @@ TEST_F(BookPrint, WhileADocumentStreamsOnlyCopyingFollowsThePermissions) {
 }
 
 TEST_F(BookPrint, EachEnclosingRasterAreaIsRenderedOnce) {
-  Open(kFixtures + "/transparent.pdf");
   // At actual size: the patches of a 1200-dpi printer are rendered at 400 dpi and stretched.
   struct Case {
-    int page, dpi, renders;
+    const char* file;
+    int dpi, renders;
   } cases[] = {
-      {1, 1200, 2},  // two groups side by side
-      {1, 300, 2},
-      {2, 600, 1},  // a group with another inside: one area
+      {"transparent-side", 1200, 2},  // two groups side by side
+      {"transparent-side", 300, 2},
+      {"transparent-nested", 600, 1},  // a group with another inside: one area
   };
   for (const Case& c : cases) {
+    const std::string file = kFixtures + "/" + c.file + ".pdf";
+    Open(file);
     PrintSettings s;
     s.dpi = c.dpi;
     s.fit = s.centre = s.autoRotate = 0;
-    std::string name = "transparent-" + std::to_string(c.page) + "-" + std::to_string(c.dpi);
-    PrintResult r = Print(c.page, s, kOutput + "/" + name + ".ps");
+    std::string name = std::string(c.file) + "-" + std::to_string(c.dpi);
+    PrintResult r = Print(1, s, kOutput + "/" + name + ".ps");
     ASSERT_EQ(r.answer, 1) << name;
     EXPECT_EQ(r.printer.dpi, c.dpi);
     EXPECT_EQ(book->printPatchRenders, c.renders) << name;
-    Record(name, kFixtures + "/transparent.pdf", c.page, s, r);
+    Record(name, file, 1, s, r);
   }
   // The page without transparency has no patches.
   Open(kFixtures + "/landscape.pdf");
