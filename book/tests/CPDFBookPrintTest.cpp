@@ -144,17 +144,23 @@ protected:
   std::unique_ptr<CPDFBook> book;
 };
 
-TEST_F(BookPrint, ADocumentThatForbidsPrintingPrintsNothing) {
-  Open(kFixtures + "/noprint.pdf");
-  EXPECT_EQ(book->CanPrint(), 0);
+TEST_F(BookPrint, APageThatMayNotOrCannotBePrintedPrintsNothing) {
   PrintSettings s;
   PrintResult none = PrintDocument(s, kOutput + "/blank.ps", [](CDC*) { return 0; });
-  PrintResult forbidden = Print(1, s, kOutput + "/forbidden.ps");
-  EXPECT_EQ(forbidden.answer, 0);
   ASSERT_EQ(none.answer, 0);
-  // The same bytes as a page on which nothing was drawn.
-  EXPECT_EQ(ReadFile(kOutput + "/forbidden.ps"), ReadFile(kOutput + "/blank.ps"));
-  EXPECT_FALSE(ReadFile(kOutput + "/blank.ps").empty());
+  const std::string blank = ReadFile(kOutput + "/blank.ps");
+  ASSERT_FALSE(blank.empty());
+  struct Case {
+    const char* file;
+    int page;
+  } cases[] = {{"noprint.pdf", 1}, {"landscape.pdf", 0}, {"landscape.pdf", 2}, {"landscape.pdf", -1}};
+  for (const Case& c : cases) {
+    Open(kFixtures + "/" + c.file);
+    PrintResult r = Print(c.page, s, kOutput + "/forbidden.ps");
+    EXPECT_EQ(r.answer, 0) << c.file << " " << c.page;
+    // The same bytes as a page on which nothing was drawn.
+    EXPECT_EQ(ReadFile(kOutput + "/forbidden.ps"), blank) << c.file << " " << c.page;
+  }
 }
 
 TEST_F(BookPrint, WhileADocumentStreamsOnlyCopyingFollowsThePermissions) {
