@@ -208,7 +208,9 @@ TEST_F(BookPrint, EachEnclosingRasterAreaIsRenderedOnce) {
     ASSERT_EQ(r.answer, 1) << name;
     EXPECT_EQ(r.printer.dpi, c.dpi);
     EXPECT_EQ(book->printPatchRenders, c.renders) << name;
-    Record(name, file, 1, s, r);
+    // Ghostscript's A4 sheet at 1200 dpi takes the host longer than all other pages together;
+    // the stretched patches are compared at 600 dpi (divisor 2).
+    if (c.dpi <= 600) Record(name, file, 1, s, r);
   }
   // The page without transparency has no patches.
   Open(kFixtures + "/landscape.pdf");
