@@ -49,6 +49,7 @@ class PdfAnnotList;
 class PdfLink;
 class PdfLinkList;
 class CachedBlockStream;
+class CDC;
 class PdfDocument;
 class PdfObject;
 class StringHashMap;
@@ -516,6 +517,18 @@ public:
   bool ExportAnnotsXfdf(LPCWSTR path);
   int ImportFormXfdf(LPCWSTR path);
   bool ExportFormXfdf(LPCWSTR path);
+
+  // Printing (CPDFBookPrint.cpp), on the user-interface thread. PrintPage puts one page onto a
+  // printer between the page's start and end: flags bit 0 the image road (at most maxImageDpi),
+  // bit 8 with annotations; 1 when printed, 0 when the document forbids printing or nothing
+  // could be placed. The queries answer 0 while a streamed document is still arriving (CanCopy
+  // only follows the document).
+  int PrintPage(CDC* dc, int page, int fit, int centre, int autoRotate, int flags, int maxImageDpi);
+  int CanPrint();
+  int CanModify();
+  int CanCopy();
+  // The raster-patch slice renders of the last PrintPage, each retry included.
+  int printPatchRenders = 0;
 
 private:
   // One action without its Next chain: its handled value.
