@@ -1,0 +1,49 @@
+// The book's image XObjects and attachments as plain code: what a JPEG file's frame header
+// says of its components, how a bitmap's pixel format is stored, the size of its rows, the
+// conversion of one row, and the Params of an embedded file.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace kv::book {
+
+// Reads up to n bytes into buffer; the count read, 0 at the end of the data.
+using ByteReader = std::function<size_t(unsigned char* buffer, size_t n)>;
+
+// The component count of the first frame header of JPEG data (1 grey, 3 YCbCr or RGB, 4 CMYK
+// or YCCK); 0 when the data is not JPEG, is cut short, or reaches scan data or its end
+// without a frame header. Reads the data once, segment by segment, never past the header.
+int JpegFrameComponents(const ByteReader& read);
+
+// The bitmap pixel formats the book stores as they are; every other one is read as 24-bit RGB.
+constexpr int kPixelFormat1bppIndexed = 0x00030101;
+constexpr int kPixelFormat8bppIndexed = 0x00030803;
+constexpr int kPixelFormat24bppRGB = 0x00021808;
+constexpr int kPixelFormat32bppARGB = 0x0026200A;
+
+// The bits per pixel a bitmap of the format is stored with: 1, 8, 32 (RGB with an alpha soft
+// mask) or 24.
+int StoredBitsPerPixel(int pixelFormat);
+
+// The bytes of one stored row: (width x bits + 7) / 8 for 1 and 8 bits, width x 3 for 24 and
+// 32 bits (RGB). Computed in 64 bits; 0 when the image has no pixels or when its rows together
+// exceed what one image stream holds (kMaxImageStreamBytes).
+constexpr long long kMaxImageStreamBytes = 0x7FFFFFFF;
+long long StoredRowBytes(int width, int height, int bitsPerPixel);
+
+// One locked row into one stored row of width pixels: B, G, R, A to R, G, B (alpha dropped),
+// the A bytes alone (the soft mask's row), and B, G, R to R, G, B.
+void BgraRowToRgb(const unsigned char* bgra, int width, unsigned char* rgb);
+void BgraRowToAlpha(const unsigned char* bgra, int width, unsigned char* alpha);
+void BgrRowToRgb(const unsigned char* bgr, int width, unsigned char* rgb);
+
+// Params Size of an attached file of fileSize bytes; 0 when the file is empty or too large for
+// the entry (above 2^31 - 1 bytes), and such a file is not attached.
+int AttachmentSize(long long fileSize);
+
+// A local time as Params CreationDate and ModDate carry it: "%Y-%m-%d %H:%M:%S".
+std::string AttachmentDateText(int year, int month, int day, int hour, int minute, int second);
+
+}  // namespace kv::book
