@@ -42,11 +42,11 @@ long long CopyFileInto(FILE* file, CEncoder* chain) {
   return ferror(file) ? -1 : copied;
 }
 
-// The component count in the JPEG file's frame header; the file is read from its start and
-// left where the header ended.
-int JpegComponentsOf(FILE* file) {
-  return kv::book::JpegFrameComponents(
-      [file](unsigned char* buffer, size_t n) { return fread(buffer, 1, n, file); });
+// The JPEG file's frame header; the file is read from its start and left where the header
+// ended.
+bool ReadFrameOf(FILE* file, kv::book::JpegFrame* frame) {
+  return kv::book::ReadJpegFrame(
+      [file](unsigned char* buffer, size_t n) { return fread(buffer, 1, n, file); }, frame);
 }
 
 std::string LocalTimeText(const FILETIME& time) {
@@ -76,19 +76,17 @@ int CPDFBook::CompleteStream(CEncoder* chain, int finish) {
 int CPDFBook::ImageXObjectFromFile(LPCWSTR path, int finish) {
   if (!IsOpen() || !updater || !path) return 0;
   const CString file(path);
-  std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromFile(file));
-  if (!bitmap || bitmap->GetLastStatus() != Gdiplus::Ok) return 0;
-
   int result = 0;
-  // GDI+ may decode CMYK, YCCK and grey JPEG data to 24-bit RGB: only data of three components
-  // can go into the document as DeviceRGB unchanged.
-  if (file.GetLength() >= 4 && file.Right(4).CompareNoCase(L".jpg") == 0 &&
-      bitmap->GetPixelFormat() == PixelFormat24bppRGB) {
+  // The JPEG road never decodes the file (GDI+ would decode it whole just to be asked its
+  // format): the frame header tells whether the data can go in unchanged as DeviceRGB, which
+  // four- and one-component data never may, whatever a decoder turns them into.
+  if (file.GetLength() >= 4 && file.Right(4).CompareNoCase(L".jpg") == 0) {
     FileHandle in(_wfopen(file, L"rb"));
-    if (in && JpegComponentsOf(in.get()) == 3 && fseek(in.get(), 0, SEEK_SET) == 0) {
+    kv::book::JpegFrame frame;
+    if (in && ReadFrameOf(in.get(), &frame) && kv::book::IsRgbJpegFrame(frame) &&
+        fseek(in.get(), 0, SEEK_SET) == 0) {
       OsLockGuard guard(pdf->GetDocLock());
-      CEncoder* chain = updater->addImage(static_cast<int>(bitmap->GetWidth()),
-                                          static_cast<int>(bitmap->GetHeight()), 24, 1, nullptr, 0, 0);
+      CEncoder* chain = updater->addImage(frame.width, frame.height, 24, 1, nullptr, 0, 0);
       if (chain && CopyFileInto(in.get(), chain) > 0) {
         result = CompleteStream(chain, finish);
       } else if (chain) {
@@ -96,8 +94,10 @@ int CPDFBook::ImageXObjectFromFile(LPCWSTR path, int finish) {
       }
     }
   }
-  if (!result) result = ImageXObjectFromBitmap(bitmap.get(), finish);
-  return result;
+  if (result) return result;
+  std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromFile(file));
+  if (!bitmap || bitmap->GetLastStatus() != Gdiplus::Ok) return 0;
+  return ImageXObjectFromBitmap(bitmap.get(), finish);
 }
 
 int CPDFBook::ImageXObjectFromBitmap(Gdiplus::Bitmap* bitmap, int finish) {

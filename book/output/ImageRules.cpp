@@ -38,32 +38,43 @@ bool StandsAlone(int marker) { return marker == 0x01 || (marker >= 0xD0 && marke
 
 }  // namespace
 
-int JpegFrameComponents(const ByteReader& read) {
+bool ReadJpegFrame(const ByteReader& read, JpegFrame* frame) {
+  *frame = JpegFrame();
   unsigned char head[2];
-  if (!ReadExactly(read, head, 2) || head[0] != 0xFF || head[1] != 0xD8) return 0;
+  if (!ReadExactly(read, head, 2) || head[0] != 0xFF || head[1] != 0xD8) return false;
   // Every step consumes at least one byte, so the walk ends with the data.
   for (;;) {
     unsigned char byte;
-    if (!ReadExactly(read, &byte, 1) || byte != 0xFF) return 0;
+    if (!ReadExactly(read, &byte, 1) || byte != 0xFF) return false;
     // Any number of 0xFF fill bytes may stand before a marker.
     do {
-      if (!ReadExactly(read, &byte, 1)) return 0;
+      if (!ReadExactly(read, &byte, 1)) return false;
     } while (byte == 0xFF);
     const int marker = byte;
     if (StandsAlone(marker)) continue;
-    if (marker == 0xD9 || marker == 0xDA || marker == 0x00) return 0;  // end or scan data first
+    if (marker == 0xD9 || marker == 0xDA || marker == 0x00) return false;  // end or scan data first
     unsigned char length[2];
-    if (!ReadExactly(read, length, 2)) return 0;
+    if (!ReadExactly(read, length, 2)) return false;
     const size_t size = static_cast<size_t>(length[0]) << 8 | length[1];
-    if (size < 2) return 0;
+    if (size < 2) return false;
     if (IsFrameMarker(marker)) {
       // Precision, height, width, then the component count.
-      unsigned char frame[6];
-      if (size < 8 || !ReadExactly(read, frame, 6)) return 0;
-      return frame[5];
+      unsigned char header[6];
+      if (size < 8 || !ReadExactly(read, header, 6)) return false;
+      frame->marker = marker;
+      frame->precision = header[0];
+      frame->height = header[1] << 8 | header[2];
+      frame->width = header[3] << 8 | header[4];
+      frame->components = header[5];
+      return true;
     }
-    if (!Skip(read, size - 2)) return 0;
+    if (!Skip(read, size - 2)) return false;
   }
+}
+
+bool IsRgbJpegFrame(const JpegFrame& frame) {
+  return frame.marker >= 0xC0 && frame.marker <= 0xC2 && frame.precision == 8 && frame.components == 3 &&
+         frame.width > 0 && frame.height > 0;
 }
 
 int StoredBitsPerPixel(int pixelFormat) {

@@ -12,10 +12,24 @@ namespace kv::book {
 // Reads up to n bytes into buffer; the count read, 0 at the end of the data.
 using ByteReader = std::function<size_t(unsigned char* buffer, size_t n)>;
 
-// The component count of the first frame header of JPEG data (1 grey, 3 YCbCr or RGB, 4 CMYK
-// or YCCK); 0 when the data is not JPEG, is cut short, or reaches scan data or its end
-// without a frame header. Reads the data once, segment by segment, never past the header.
-int JpegFrameComponents(const ByteReader& read);
+// What the first frame header of JPEG data says.
+struct JpegFrame {
+  int marker = 0;     // 0xC0 baseline, 0xC1 extended, 0xC2 progressive, ...
+  int precision = 0;  // bits per sample
+  int width = 0;      // 0: not known before the scan data
+  int height = 0;
+  int components = 0;  // 1 grey, 3 YCbCr or RGB, 4 CMYK or YCCK
+};
+
+// Reads the first frame header of JPEG data into frame; false when the data is not JPEG, is
+// cut short, or reaches scan data or its end without a frame header. Reads the data once,
+// segment by segment, never past the header.
+bool ReadJpegFrame(const ByteReader& read, JpegFrame* frame);
+
+// Whether the document can carry the JPEG data unchanged as an 8-bit DeviceRGB DCTDecode
+// image: Huffman-coded baseline, extended or progressive data of three 8-bit components and a
+// size known from the header.
+bool IsRgbJpegFrame(const JpegFrame& frame);
 
 // The bitmap pixel formats the book stores as they are; every other one is read as 24-bit RGB.
 constexpr int kPixelFormat1bppIndexed = 0x00030101;

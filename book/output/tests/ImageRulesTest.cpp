@@ -37,16 +37,23 @@ const Bytes kAdobe = {0xFF, 0xEE, 0x00, 0x0E, 'A', 'd', 'o', 'b', 'e', 0, 100, 0
 const Bytes kDht = {0xFF, 0xC4, 0x00, 0x04, 0x00, 0x00};
 const Bytes kSos = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00};
 
-// A frame header of marker with n components of an 8 x 8 image.
-Bytes Frame(unsigned char marker, unsigned char n) {
-  Bytes frame = {0xFF, marker, 0x00, static_cast<unsigned char>(8 + 3 * n), 8, 0, 8, 0, 8, n};
+// A frame header of marker with n components of precision bits and a 0x0110 x 8 image.
+Bytes Frame(unsigned char marker, unsigned char n, unsigned char precision = 8, unsigned char height = 8) {
+  Bytes frame = {0xFF, marker, 0x00, static_cast<unsigned char>(8 + 3 * n), precision, 0, height,
+                 0x01, 0x10,   n};
   for (unsigned char i = 1; i <= n; ++i) frame.insert(frame.end(), {i, 0x11, 0});
   return frame;
 }
 
+// The component count ReadJpegFrame finds, 0 when it finds no frame.
+int Components(const Bytes& data, size_t step, size_t* consumed) {
+  JpegFrame frame;
+  return ReadJpegFrame(Over(data, step, consumed), &frame) ? frame.components : 0;
+}
+
 }  // namespace
 
-TEST(JpegFrameComponents, ReadsTheComponentCountOfTheFirstFrameHeader) {
+TEST(ReadJpegFrame, FindsTheFirstFrameHeader) {
   struct Case {
     const char* what;
     Bytes data;
@@ -72,21 +79,51 @@ TEST(JpegFrameComponents, ReadsTheComponentCountOfTheFirstFrameHeader) {
   for (const Case& c : cases) {
     for (size_t step : {size_t(1), size_t(4096)}) {
       size_t consumed;
-      EXPECT_EQ(JpegFrameComponents(Over(c.data, step, &consumed)), c.want) << c.what << ", step " << step;
+      EXPECT_EQ(Components(c.data, step, &consumed), c.want) << c.what << ", step " << step;
     }
   }
 }
 
-TEST(JpegFrameComponents, SkipsLargeSegmentsAndStopsAtTheFrameHeader) {
+TEST(ReadJpegFrame, SkipsLargeSegmentsAndStopsAtTheFrameHeader) {
   // A 60000-byte metadata segment ahead of the frame; nothing after the frame header is read.
   Bytes exif = {0xFF, 0xE1, 0xEA, 0x62};
   exif.resize(exif.size() + 60000, 0xFF);
-  const Bytes frame = Frame(0xC0, 3);
-  Bytes data = Cat({kSoi, exif, frame, kSos});
+  const Bytes header = Frame(0xC0, 3);
+  Bytes data = Cat({kSoi, exif, header, kSos});
   data.resize(data.size() + 100000, 0);
   size_t consumed;
-  EXPECT_EQ(JpegFrameComponents(Over(data, 40960, &consumed)), 3);
+  JpegFrame frame;
+  ASSERT_TRUE(ReadJpegFrame(Over(data, 40960, &consumed), &frame));
   EXPECT_EQ(consumed, kSoi.size() + exif.size() + 10);
+  EXPECT_EQ(frame.marker, 0xC0);
+  EXPECT_EQ(frame.precision, 8);
+  EXPECT_EQ(frame.width, 0x0110);
+  EXPECT_EQ(frame.height, 8);
+  EXPECT_EQ(frame.components, 3);
+}
+
+TEST(IsRgbJpegFrame, OnlyEightBitThreeComponentHuffmanDataOfAKnownSize) {
+  struct Case {
+    const char* what;
+    Bytes frame;
+    bool want;
+  } cases[] = {
+      {"baseline", Frame(0xC0, 3), true},
+      {"extended", Frame(0xC1, 3), true},
+      {"progressive", Frame(0xC2, 3), true},
+      {"grey", Frame(0xC0, 1), false},
+      {"CMYK or YCCK", Frame(0xC2, 4), false},
+      {"12-bit samples", Frame(0xC1, 3, 12), false},
+      {"lossless", Frame(0xC3, 3), false},
+      {"arithmetic coding", Frame(0xC9, 3), false},
+      {"the height left to a later marker", Frame(0xC0, 3, 8, 0), false},
+  };
+  for (const Case& c : cases) {
+    size_t consumed;
+    JpegFrame frame;
+    ASSERT_TRUE(ReadJpegFrame(Over(Cat({kSoi, c.frame}), 4096, &consumed), &frame)) << c.what;
+    EXPECT_EQ(IsRgbJpegFrame(frame), c.want) << c.what;
+  }
 }
 
 TEST(StoredBitsPerPixel, IndexedAndAlphaFormatsStayEverythingElseIsRgb) {
