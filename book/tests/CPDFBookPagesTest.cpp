@@ -231,6 +231,78 @@ TEST(BookPages, EachCommandIsSavedWithTheExpectedPagesForThePeers) {
   }
 }
 
+// Corpus files of 5 to 200 pages, under 3 MB, without a password: the first `most` of the
+// manifest's order (none without a corpus).
+std::vector<std::string> CorpusSample(size_t most) {
+  std::vector<std::string> files;
+  std::ifstream manifest(std::string("Z:") + BOOK_PAGES_CORPUS + "/manifest.tsv");
+  std::string line;
+  std::getline(manifest, line);  // the column names
+  while (files.size() < most && std::getline(manifest, line)) {
+    std::vector<std::string> column;
+    for (size_t at = 0;;) {
+      const size_t tab = line.find('\t', at);
+      column.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+      if (tab == std::string::npos) break;
+      at = tab + 1;
+    }
+    if (column.size() < 7 || !column[6].empty()) continue;
+    const long long bytes = std::atoll(column[2].c_str());
+    const int pages = std::atoi(column[3].c_str());
+    if (pages >= 5 && pages <= 200 && bytes < 3 * 1024 * 1024) files.push_back(column[0]);
+  }
+  return files;
+}
+
+TEST(BookPages, CommandsOnCorpusFilesAreSavedForThePeers) {
+  CBookTestApp app;
+  const std::vector<std::string> files = CorpusSample(3);
+  if (files.empty()) GTEST_SKIP() << "no corpus at " << BOOK_PAGES_CORPUS;
+  struct Case {
+    const char* name;
+    std::function<int(CPDFBook*)> command;
+    std::vector<int> order;  // the first pages after the command, as pages of the file (0: not compared)
+    int pageDelta;
+    int rotatedPage;  // turned by 90 degrees
+  } cases[] = {
+      {"move", [](CPDFBook* b) { return b->MovePage(1, 3); }, {2, 3, 1, 4, 5}, 0, 0},
+      {"copy", [](CPDFBook* b) { return b->CopyPage(2, 0); }, {2, 1, 2, 3, 4}, 1, 0},
+      {"delete", [](CPDFBook* b) { return b->DeletePage(2); }, {1, 3, 4, 5}, -1, 0},
+      {"rotate", [](CPDFBook* b) { return b->RotatePage(3, 90); }, {1, 2, 0, 4, 5}, 0, 3},
+  };
+  for (size_t f = 0; f < files.size(); ++f) {
+    const std::string path = std::string(BOOK_PAGES_CORPUS) + "/" + files[f];
+    for (const Case& c : cases) {
+      SCOPED_TRACE(files[f] + " " + c.name);
+      std::unique_ptr<CPDFBook> book = NewBook();
+      ASSERT_EQ(book->Open(WidePath("Z:" + path)), 1);
+      const int before = book->pageCount;
+      std::vector<int> rotations;
+      for (int page = 1; page <= before; ++page)
+        rotations.push_back(book->GetPDFDoc()->getCatalog()->getPageRotate(page));
+      ASSERT_GT(c.command(book.get()), 0);
+      EXPECT_EQ(book->pageCount, before + c.pageDelta);
+      const CString name(("corpus-" + std::to_string(f) + "-" + c.name).c_str());
+      ASSERT_EQ(book->Save(SavedFolder() + L"\\" + name + L".pdf"), 1);
+      // The expected rotations: those of the pages in their new order.
+      std::vector<int> order = c.order;
+      std::string rotate, sources;
+      for (int page = 1; page <= book->pageCount; ++page) {
+        int from = page <= (int)order.size() ? order[(size_t)page - 1] : page - c.pageDelta;
+        if (page <= (int)order.size() && from == 0) from = page;
+        int turn = rotations[(size_t)from - 1];
+        if (from == c.rotatedPage) turn = (turn + 90) % 360;
+        rotate += std::to_string(turn) + " ";
+        const bool compared = page <= (int)order.size() && order[(size_t)page - 1] != 0;
+        sources += compared ? "s" + std::to_string(from) + " " : std::string("- ");
+      }
+      WriteExpectation(name, book->pageCount, rotate, sources);
+      std::ofstream(Narrow(SavedFolder() + L"\\" + name + L".expect"), std::ios::app)
+          << "from " << path << "\n";
+    }
+  }
+}
+
 TEST(BookPages, RotatingAPageOf270ByAQuarterTurnStores0) {
   CBookTestApp app;
   std::unique_ptr<CPDFBook> book = OpenCopy("rotate.pdf", FourPages());
