@@ -494,3 +494,17 @@ TEST(BookPages, FindingAPageInAnOnDemandCatalogLoadsPagesOnlyUpToTheMatch) {
     EXPECT_EQ(catalog->isPageLoaded(page), want) << "page " << page;
   }
 }
+
+TEST(BookPages, ACommandDropsTheTextSelectionMadeOverTheOldPages) {
+  CBookTestApp app;
+  FixturePage page = ColouredPage(1, 0);
+  page.content += " BT /F1 24 Tf 20 100 Td (words on the page) Tj ET";
+  page.resources = "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>";
+  std::unique_ptr<CPDFBook> book = NewBook();
+  ASSERT_EQ(book->Open(WidePath(WriteFixture("selection.pdf", bookPdf({page, page})))), 1);
+  ASSERT_GT(book->SelectText({1, 0, 0}, {1, 2, 0}, 0), 0);
+  ASSERT_EQ(book->selections.size(), 1u);
+  ASSERT_EQ(book->CopyPage(1, 2), 1);
+  EXPECT_TRUE(book->selections.empty());
+  EXPECT_EQ(book->selectionSource, 0);
+}
