@@ -103,8 +103,8 @@ public:
   virtual CString GetId() = 0;
   virtual int GetPage() = 0;
   // The annotation XML, narrow text.
-  virtual CStringA GetAppearanceXml() = 0;  // The talk this one replies to, null for a top-level talk, and
-                                            // the removal of a reply.
+  virtual CStringA GetAppearanceXml() = 0;
+  // The talk this one replies to, null for a top-level talk, and the removal of a reply.
   virtual CTalk* GetParent() { return nullptr; }
   virtual void RemoveReply(CTalk* reply) {}
 };
