@@ -498,6 +498,7 @@ public:
   // Page commands (CPDFBookPages.cpp), on the user-interface thread. Each stops every render
   // and search job, holds renderLock for its whole run and edits through a page composer over
   // the update layer; the composer's result (above 0 on success, 0 when nothing was done).
+
   // Cancels and waits for the render and search jobs and drops the find hits and the text
   // selection; 0 without a document wrapper.
   int StopAllJobs();
