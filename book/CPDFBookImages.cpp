@@ -79,11 +79,14 @@ int CPDFBook::ImageXObjectFromFile(LPCWSTR path, int finish) {
   int result = 0;
   // The JPEG road never decodes the file (GDI+ would decode it whole just to be asked its
   // format): the frame header tells whether the data can go in unchanged as DeviceRGB, which
-  // four- and one-component data never may, whatever a decoder turns them into.
+  // four- and one-component data never may, whatever a decoder turns them into. A header that
+  // claims far more pixels than the file can hold is left to GDI+ to accept or reject.
   if (file.GetLength() >= 4 && file.Right(4).CompareNoCase(L".jpg") == 0) {
     FileHandle in(_wfopen(file, L"rb"));
     kv::book::JpegFrame frame;
-    if (in && ReadFrameOf(in.get(), &frame) && kv::book::IsRgbJpegFrame(frame) &&
+    const long long fileSize = in && _fseeki64(in.get(), 0, SEEK_END) == 0 ? _ftelli64(in.get()) : -1;
+    if (fileSize > 0 && _fseeki64(in.get(), 0, SEEK_SET) == 0 && ReadFrameOf(in.get(), &frame) &&
+        kv::book::IsRgbJpegFrame(frame) && kv::book::JpegFrameFitsFile(frame, fileSize) &&
         fseek(in.get(), 0, SEEK_SET) == 0) {
       OsLockGuard guard(pdf->GetDocLock());
       CEncoder* chain = updater->addImage(frame.width, frame.height, 24, 1, nullptr, 0, 0);

@@ -77,6 +77,12 @@ bool IsRgbJpegFrame(const JpegFrame& frame) {
          frame.width > 0 && frame.height > 0;
 }
 
+bool JpegFrameFitsFile(const JpegFrame& frame, long long fileSize) {
+  if (frame.width <= 0 || frame.height <= 0 || frame.components <= 0 || fileSize <= 0) return false;
+  const long long decoded = static_cast<long long>(frame.width) * frame.height * frame.components;
+  return decoded / kMaxJpegExpansion <= fileSize;
+}
+
 int StoredBitsPerPixel(int pixelFormat) {
   switch (pixelFormat) {
     case kPixelFormat1bppIndexed:

@@ -31,6 +31,12 @@ bool ReadJpegFrame(const ByteReader& read, JpegFrame* frame);
 // size known from the header.
 bool IsRgbJpegFrame(const JpegFrame& frame);
 
+// Whether a JPEG file of fileSize bytes is believable as its frame header describes it: the
+// decoded pixels at most kMaxJpegExpansion times the file. Real images stay far below; a header
+// that lies about the size of a small file does not, and is left to a decoder to judge.
+constexpr long long kMaxJpegExpansion = 4096;
+bool JpegFrameFitsFile(const JpegFrame& frame, long long fileSize);
+
 // The bitmap pixel formats the book stores as they are; every other one is read as 24-bit RGB.
 constexpr int kPixelFormat1bppIndexed = 0x00030101;
 constexpr int kPixelFormat8bppIndexed = 0x00030803;

@@ -175,6 +175,25 @@ TEST(BookImages, FilesGdiplusRejectsAnswer0AndLeaveNothingBehind) {
   EXPECT_EQ(book->modified, 0);
 }
 
+TEST(BookImages, AJpegHeaderThatLiesAboutItsSizeIsNotCopied) {
+  CBookTestApp app;
+  std::unique_ptr<CPDFBook> book = OpenPages("liar.pdf", 1);
+  ASSERT_TRUE(book);
+  // Whether GDI+ decodes what data there is or rejects the file is its own call; the file's
+  // bytes never go in as they are.
+  const int num = book->CreateImageXObjectFromFile(Fixture(L"liar.jpg"));
+  if (num == 0) return;
+  CrossRefTable* xref = book->GetPDFDoc()->getXRef();
+  PdfObject ref, image, filter;
+  xref->makeRef(num, -1, &ref);
+  ref.fetch(xref, &image);
+  ASSERT_TRUE(image.isStream());
+  EXPECT_FALSE(image.getStream()->getDictionary()->lookup("Filter", &filter)->isName("DCTDecode"));
+  filter.release();
+  image.release();
+  ref.release();
+}
+
 TEST(BookImages, WithoutADocumentNothingIsMade) {
   CBookTestApp app;
   std::unique_ptr<CPDFBook> book = NewBook();

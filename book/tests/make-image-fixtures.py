@@ -1,5 +1,5 @@
 """Makes the image tests' files in a folder: JPEGs in RGB, CMYK, YCCK and grey (a 24-bit one
-named both .JPG and .jpeg), a PNG with an alpha gradient, a 16-colour GIF, a 16-bit grey PNG,
+named both .JPG and .jpeg, and one whose header claims 4000 x 3000 pixels), a PNG with an alpha gradient, a 16-colour GIF, a 16-bit grey PNG,
 a PNG cut short, a PNG whose header claims 100000 x 100000 pixels, an empty file and an
 attachment."""
 import io
@@ -30,6 +30,10 @@ gradient('RGB').save(rgb, 'JPEG', quality=90)
 for name in ('rgb.JPG', 'rgb.jpeg'):
     open(path(name), 'wb').write(rgb.getvalue())
 gradient('CMYK').save(path('cmyk.jpg'), 'JPEG', quality=90)
+data = bytearray(rgb.getvalue())
+frame = data.find(b'\xff\xc0')
+data[frame + 5:frame + 9] = struct.pack('>HH', 3000, 4000)
+open(path('liar.jpg'), 'wb').write(bytes(data))
 gradient('L').save(path('grey.jpg'), 'JPEG', quality=90)
 
 # YCCK: the CMYK file with its Adobe marker's transform byte saying YCCK, the way such files

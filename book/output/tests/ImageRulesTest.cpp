@@ -126,6 +126,29 @@ TEST(IsRgbJpegFrame, OnlyEightBitThreeComponentHuffmanDataOfAKnownSize) {
   }
 }
 
+TEST(JpegFrameFitsFile, AHeaderThatLiesAboutASmallFileIsNotBelieved) {
+  JpegFrame frame;
+  frame.marker = 0xC0;
+  frame.precision = 8;
+  frame.components = 3;
+  struct Case {
+    int width, height;
+    long long fileSize;
+    bool want;
+  } cases[] = {
+      {3600, 2400, 10000000, true},                               // a photograph
+      {4000, 3000, 12000, true},                                  // a flat page: 36,000,000 / 4096 < 12,000
+      {4000, 3000, 8000, false},    {65535, 65535, 2000, false},  // a few hundred bytes claiming 12 GB
+      {65535, 65535, 0, false},     {0, 100, 5000, false},
+  };
+  for (const Case& c : cases) {
+    frame.width = c.width;
+    frame.height = c.height;
+    EXPECT_EQ(JpegFrameFitsFile(frame, c.fileSize), c.want)
+        << c.width << " x " << c.height << " in " << c.fileSize;
+  }
+}
+
 TEST(StoredBitsPerPixel, IndexedAndAlphaFormatsStayEverythingElseIsRgb) {
   EXPECT_EQ(StoredBitsPerPixel(kPixelFormat1bppIndexed), 1);
   EXPECT_EQ(StoredBitsPerPixel(kPixelFormat8bppIndexed), 8);
