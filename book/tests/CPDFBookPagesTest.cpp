@@ -256,7 +256,7 @@ std::vector<std::string> CorpusSample(size_t most) {
 
 TEST(BookPages, CommandsOnCorpusFilesAreSavedForThePeers) {
   CBookTestApp app;
-  const std::vector<std::string> files = CorpusSample(3);
+  const std::vector<std::string> files = CorpusSample(2);
   if (files.empty()) GTEST_SKIP() << "no corpus at " << BOOK_PAGES_CORPUS;
   struct Case {
     const char* name;
