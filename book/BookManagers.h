@@ -119,6 +119,9 @@ public:
   virtual int GetPage() = 0;
   // The annotation XML, narrow text.
   virtual CStringA GetAppearanceXml() = 0;
+  // The talk this one replies to, null for a top-level talk, and the removal of a reply.
+  virtual CTalk* GetParent() { return nullptr; }
+  virtual void RemoveReply(CTalk* reply) {}
 };
 
 // The classroom talk client of one book.
@@ -133,6 +136,10 @@ public:
   virtual int GetTalkCount() = 0;
   virtual CTalk* GetTalk(int index) = 0;
   virtual void Reset() = 0;
+  // Takes the talk and its replies out of the client's lists and queues the id of a top-level
+  // talk for deletion on the talk server; true when the talk now belongs to the caller, who
+  // deletes it.
+  virtual bool ForgetTalk(CTalk* talk) { return false; }
 };
 
 // Reads the talk declaration a document carries (stored enciphered in it): the document's

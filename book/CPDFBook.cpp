@@ -294,6 +294,7 @@ void CPDFBook::Close(int keepSettings) {
   formXml->Close();
   formXmlSnapshot->Close();
   if (testManager) testManager->Clear();
+  embeddedFileWriter = EmbeddedFileWriter();
 
   if (textService) textService->Release();
   delete findTool;

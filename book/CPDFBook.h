@@ -19,6 +19,7 @@
 #include "book/layout/PageLabelMap.h"
 #include "book/setup/BookSetupRules.h"
 #include "services/http/HttpStream.h"
+#include "writer/update/EmbeddedFiles.h"
 #include "platform/mfc/base/CCriticalSection.h"
 #include "platform/mfc/base/CPtrList.h"
 #include "platform/mfc/base/CString.h"
@@ -50,6 +51,7 @@ class PdfLink;
 class PdfLinkList;
 class CachedBlockStream;
 class CDC;
+class CEncoder;
 class PdfDocument;
 class PdfObject;
 class StringHashMap;
@@ -530,6 +532,49 @@ public:
   // The raster-patch slice renders of the last PrintPage, each retry included.
   int printPatchRenders = 0;
 
+  // --- page commands, images and attachments ---
+
+  // Page commands (CPDFBookPages.cpp), on the user-interface thread. Each stops every render
+  // and search job, holds renderLock for its whole run and edits through a page composer over
+  // the update layer; the composer's result (above 0 on success, 0 when nothing was done).
+
+  // Cancels and waits for the render and search jobs and drops the find hits and the text
+  // selection; 0 without a document wrapper.
+  int StopAllJobs();
+  int DeletePage(int page);
+  int InsertBlankPage(int page);
+  int MovePage(int page, int behindPage);
+  int CopyPage(int page, int behindPage);
+  int RotatePage(int page, int delta);
+  // position: after that page (below 1 in front, beyond the count at the end). path: a file
+  // path or a string-resource id.
+  int InsertPagesFromFile(int position, LPCWSTR path);
+  // ranges: count pairs (first, last), 1-based; a last of 0 or less means the last page. The
+  // open document stays as it is.
+  int ExtractPages(const int* ranges, int count, LPCWSTR path);
+  // Brings every cache and manager in line with an edited page tree; the new page count.
+  int OnPagesChanged();
+  // The object number of page n's page object (loading the page first when pages load on
+  // demand); 0 for a page outside the document.
+  int GetPageObjectNumber(int page);
+  // The first page whose page object has the number (any generation), or 0.
+  int FindPageByObjectNumber(int objNum);
+
+  // Image XObjects and attachments (CPDFBookImages.cpp). "Create": the new object's number;
+  // "Add": the id (1000 or more) of the registered encoder the annotation code places later.
+  // 0 when nothing was made.
+  int CreateImageXObjectFromFile(LPCWSTR path);
+  int AddImageXObjectFromFile(LPCWSTR path);
+  int CreateImageXObjectFromBitmap(Gdiplus::Bitmap* bitmap);
+  int AddImageXObjectFromBitmap(Gdiplus::Bitmap* bitmap);
+  int AttachFile(LPCWSTR path);
+  // Width, height and bits per pixel of an image object (left alone when it is none).
+  int GetImageObjectInfo(int objNum, int* width, int* height, int* bitsPerPixel);
+
+  // Writes attachments: bound by the writer set-up and after every page change, emptied by
+  // Close.
+  EmbeddedFileWriter embeddedFileWriter;
+
 private:
   // One action without its Next chain: its handled value.
   int PerformAction(LinkAction* action, PdfAnnot* annot);
@@ -594,6 +639,14 @@ private:
   void ApplyRegistryStartValues();
   void RestoreViewSettings();
   void DropProgressWindow();
+  // The catalog's article threads, made again (none when the catalog has none) and handed to
+  // the text service; callers hold the document lock.
+  void LoadArticles();
+  // The image roads: finish (1) the stream into a new object or register (0) its encoder.
+  int ImageXObjectFromFile(LPCWSTR path, int finish);
+  int ImageXObjectFromBitmap(Gdiplus::Bitmap* bitmap, int finish);
+  // A finished or registered stream: the object number or the id; 0 when it failed.
+  int CompleteStream(CEncoder* chain, int finish);
 };
 
 // One download of the download road: the request whose body is copied, the stream it goes to.

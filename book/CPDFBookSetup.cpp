@@ -215,14 +215,9 @@ void CPDFBook::InitWriter(int loadAnnots) {
     if (formModel) formModel->Load(doc, updater);
     Trace("3");
 
-    PdfObject threads;
-    CatalogEntry(doc, "Threads", &threads);
-    if (threads.isArray() && threads.getArray()->getLength() > 0 && !articles) {
-      articles = new ArticleList(&threads, doc->getCatalog());
-      if (!textService) textService = new CTextService(doc);
-      textService->articles = articles;
-    }
-    threads.release();
+    if (!articles) LoadArticles();
+    embeddedFileWriter.doc = doc;
+    embeddedFileWriter.updater = updater;
     Trace("4");
   }
   if (userTags && bookmarkList) userTags->LoadFromBookmarks(bookmarkList);
@@ -253,6 +248,21 @@ void CPDFBook::LoadStoredFormData() {
   }
   CollectFormXml(formXml);
   formXml->CopyTo(formXmlSnapshot);
+}
+
+void CPDFBook::LoadArticles() {
+  PdfDocument* doc = GetPDFDoc();
+  if (textService) textService->articles = nullptr;
+  delete articles;
+  articles = nullptr;
+  PdfObject threads;
+  CatalogEntry(doc, "Threads", &threads);
+  if (threads.isArray() && threads.getArray()->getLength() > 0) {
+    articles = new ArticleList(&threads, doc->getCatalog());
+    if (!textService) textService = new CTextService(doc);
+    textService->articles = articles;
+  }
+  threads.release();
 }
 
 std::unique_ptr<std::string> CPDFBook::ReadPrivateData() {
