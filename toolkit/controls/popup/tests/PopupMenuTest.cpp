@@ -138,7 +138,7 @@ TEST(PopupMenu, UntrackedLayoutItemHeightsAndPlacement) {
   ASSERT_TRUE(popup->GetItemRect(0, first, FALSE));
   ASSERT_TRUE(popup->GetItemRect(popup->GetItemCount() - 1, last, FALSE));
   // The XP look's menu font makes items without icon 22 high; the last is one shorter.
-  if (g_PaintManager.Get() && g_PaintManager.Get()->GetLookId() != 0) EXPECT_EQ(inner.Height(), 22);
+  EXPECT_EQ(inner.Height(), 22) << g_PaintManager.Get()->GetLookId();
   EXPECT_EQ(last.Height(), first.Height() - 1);
   delete popup;
 }
@@ -224,7 +224,8 @@ TEST(PopupMenu, ShadowIsComputedOnceAndRestoredAfterwards) {
     ::InvalidateRect(popup->m_hWnd, nullptr, FALSE);
     ::UpdateWindow(popup->m_hWnd);
   }
-  if (popup->GetShadowSize() > 0) {
+  ASSERT_GT(popup->GetShadowSize(), 0);
+  {
     EXPECT_EQ(popup->m_shadow.GetComputeCount(), 1);
     EXPECT_GE(popup->m_shadow.GetRestoreCount(), 3);
   }
