@@ -3,6 +3,7 @@
 // delay, scrolling, expanding short menus, closing and delivering the command.
 #include <algorithm>
 
+#include "toolkit/controls/popup/CSolPopupColorMenuWnd.h"
 #include "toolkit/controls/popup/CSolPopupMenuWnd.h"
 #include "toolkit/controls/popup/CSolSoundPlayer.h"
 #include "toolkit/controls/popup/FrameServices.h"
@@ -545,7 +546,9 @@ BOOL CSolPopupMenuWnd::ActivateItem(int nIndex) {
     Repaint();
     return TRUE;
   }
-  if (item.IsPopup()) {
+  // A popup item whose sub-popup is a colour popup is a command of its own (the colour
+  // button's last choice, for example): it executes.
+  if (item.IsPopup() && !dynamic_cast<CSolPopupColorMenuWnd*>(item.m_pPopup)) {
     if (item.m_pPopup && !item.m_pPopup->IsWindowAlive()) {
       SetPendingSubMenu(-1);
       SelectItem(nIndex, TRUE, TRUE, TRUE);

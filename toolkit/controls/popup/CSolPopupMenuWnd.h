@@ -238,6 +238,8 @@ public:
   int GetScrollOffset() const { return m_nScrollOffset; }
   void SetLeftAreaWidth(int nWidth) { m_nLeftAreaWidth = nWidth; }
 
+  BOOL IsWindowAlive() const { return m_hWnd != nullptr && ::IsWindow(m_hWnd); }
+
   static BOOL IsMenuTracking();
   static void CancelMenuTracking();
   static BOOL PassMessagesAndIdle(BOOL bRunIdle = FALSE);
@@ -288,7 +290,6 @@ protected:
   void OnTimerScroll();
   void OnTimerExpandHover();
   void Repaint();
-  BOOL IsWindowAlive() const { return m_hWnd != nullptr && ::IsWindow(m_hWnd); }
   std::vector<kv::toolkit::MenuLayoutItem> LayoutItems() const;
   kv::toolkit::MenuLayoutState LayoutState() const;
   kv::toolkit::MenuMetrics Metrics() const;
