@@ -127,12 +127,13 @@ TEST(MenusGallery, XpMenuColoursSelectionAndShadow) {
   ASSERT_TRUE(colors.count(2001) && colors.count(1001));
   Gallery g;
   ASSERT_TRUE(g.Start());
-  // The page's own colour where the shadow falls (the frame's work-area grey).
-  kvgui::Image page;
-  ASSERT_TRUE(kvgui::Capture(g.frame, true, page));
-  const int background = int(Channel(page.At(400, 300), 8));
   HWND popup = g.OpenContext({150, 60});
   ASSERT_NE(popup, nullptr);
+  // The page's own colour away from the popup (the frame's work-area grey): the shadow
+  // darkens the same colour.
+  kvgui::Image page;
+  ASSERT_TRUE(kvgui::Capture(g.frame, true, page));
+  const int background = int(Channel(page.At(500, 400), 8));
   kvgui::PressKey(VK_DOWN);
   kvgui::Image image;
   RECT rc;
