@@ -319,7 +319,9 @@ BOOL CSolPopupMenuWnd::TrackPopupMenuInternal(DWORD dwFlags, int x, int y, LPCRE
   if ((dwFlags & kTpmNoAnimation) || !tracked || CSolMenuBarLink::IsTracking()) kind = kAnimNone;
   m_nAnimationKind = kind == kAnimNone ? kAnimAtOnce : kind;
   m_nSoundEvent = CSolSoundPlayer::kEventShown;
-  CaptureScreenUnder();
+  // The screen under the window is needed by the blending kinds and by the shadow.
+  if (GetShadowSize() > 0 || (m_nAnimationKind != kAnimAtOnce && m_nAnimationKind != kAnimNone))
+    CaptureScreenUnder();
   StartAnimation();
   if (m_hRgn) {
     HRGN hCopy = ::CreateRectRgn(0, 0, 0, 0);

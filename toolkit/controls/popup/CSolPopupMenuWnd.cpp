@@ -185,9 +185,19 @@ void CSolPopupMenuWnd::MENUITEMDATA::MeasureItem(CSolPopupMenuWnd* pPopup) {
   m_nIconAreaWidth = layout.iconArea;
 }
 
-CSolPopupMenuWnd::CSolPopupMenuWnd() { ResetState(); }
+namespace {
+LONG g_nLivePopups = 0;
+}  // namespace
+
+LONG CSolPopupMenuWnd::GetLiveCount() { return g_nLivePopups; }
+
+CSolPopupMenuWnd::CSolPopupMenuWnd() {
+  ++g_nLivePopups;
+  ResetState();
+}
 
 CSolPopupMenuWnd::~CSolPopupMenuWnd() {
+  --g_nLivePopups;
   CSolMenuTrackingState& ts = CSolMenuTrackingState::Get();
   if (ts.m_pFocusMenu == this) ts.m_pFocusMenu = nullptr;
   if (ts.m_pAnimatingMenu == this) ts.m_pAnimatingMenu = nullptr;

@@ -240,6 +240,9 @@ public:
 
   BOOL IsWindowAlive() const { return m_hWnd != nullptr && ::IsWindow(m_hWnd); }
 
+  // Popup menu objects alive in the process (a tracking reset frees the whole tree).
+  static LONG GetLiveCount();
+
   static BOOL IsMenuTracking();
   static void CancelMenuTracking();
   static BOOL PassMessagesAndIdle(BOOL bRunIdle = FALSE);
