@@ -153,6 +153,11 @@ CFrameWnd* CreateMenusPage(const CString& title) {
     pRare->m_strMenuText = L"&Rarely used";
     pRare->SetUsageCount(0);
   }
+  // Open has a status text (its tip); Save has none.
+  if (CSolCmdItem* pOpen = g_CmdManager->GetCommand(kProfile, gallery::kCmdOpen))
+    pOpen->m_strStatusText = L"Opens a document";
+  if (CSolCmdItem* pSave = g_CmdManager->GetCommand(kProfile, gallery::kCmdSave))
+    pSave->m_strStatusText.Empty();
   for (UINT id : {gallery::kCmdOpen, gallery::kCmdSave}) {
     if (CSolCmdItem* pCmd = g_CmdManager->GetCommand(kProfile, id))
       for (int i = 0; i < 50; ++i) pCmd->IncrementUsage();

@@ -225,6 +225,37 @@ TEST(MenusGallery, PointingAtAPopupItemOpensItsSubPopupAfterTheDelay) {
   kvgui::PressKey(VK_ESCAPE);
 }
 
+TEST(MenusGallery, TipsShowTheStatusTextAfterASecond) {
+  Gallery g;
+  ASSERT_TRUE(g.Start());
+  HWND popup = g.OpenContext({150, 60});
+  ASSERT_NE(popup, nullptr);
+  auto tipShown = [&] {
+    for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+      DWORD pid = 0;
+      ::GetWindowThreadProcessId(h, &pid);
+      if (pid == g.program.Id() && ::IsWindowVisible(h) && kvgui::ClassName(h) == L"SolvanePopupMenuTipWnd")
+        return true;
+    }
+    return false;
+  };
+  // Save has no status text: no tip.
+  POINT save = {40, ItemTop(1) + 11};
+  ::MapWindowPoints(popup, g.frame, &save, 1);
+  kvgui::MoveTo(g.frame, save);
+  EXPECT_FALSE(kvgui::WaitFor(tipShown, 1500));
+  // Open has one: its tip comes after a second.
+  POINT open = {40, ItemTop(0) + 11};
+  ::MapWindowPoints(popup, g.frame, &open, 1);
+  kvgui::MoveTo(g.frame, open);
+  const DWORD start = ::GetTickCount();
+  ASSERT_TRUE(kvgui::WaitFor(tipShown, 5000));
+  EXPECT_GE(::GetTickCount() - start, 800u);
+  kvgui::PressKey(VK_ESCAPE);
+  EXPECT_TRUE(g.WaitNoPopup());
+  EXPECT_TRUE(kvgui::WaitFor([&] { return !tipShown(); }));
+}
+
 TEST(MenusGallery, ColourPopupCells) {
   Gallery g;
   ASSERT_TRUE(g.Start());

@@ -130,6 +130,8 @@ LRESULT CALLBACK MouseHook(int code, WPARAM wParam, LPARAM lParam) {
       CPoint ptp = ptScreen;
       ::ScreenToClient(p->m_hWnd, &ptp);
       if (p->IsPointInWindow(ptp)) return 1;
+      const HWND hTip = p->GetTip().m_hWnd;
+      if (hTip && ::IsWindowVisible(hTip) && ::WindowFromPoint(ptScreen) == hTip) return 1;
     }
     // A click outside every open popup ends tracking.
     pRoot->CloseLevel(FALSE);
@@ -355,6 +357,7 @@ void CSolPopupMenuWnd::EndSequence(int nCmdID, HWND hWndTarget) {
     CRect rc;
     ::GetWindowRect(p->m_hWnd, &rc);
     rcUnion.UnionRect(rcUnion, rc);
+    p->HideTip();
     ::ShowWindow(p->m_hWnd, SW_HIDE);
   }
   if (hOwner && ::IsWindow(hOwner) && !rcUnion.IsRectEmpty()) {
@@ -377,6 +380,19 @@ void CSolPopupMenuWnd::EndSequence(int nCmdID, HWND hWndTarget) {
     if (CSolSoundPlayer* pPlayer = CSolSoundPlayerHolder::Get())
       pPlayer->PlayMenuSound(CSolSoundPlayer::kEventCommand);
   }
+}
+
+// ---- tips ---------------------------------------------------------------------------------
+
+BOOL CSolPopupMenuWnd::IsTipVisible() const {
+  return !IsNoTrackingMode() && IsWindowAlive() && CSolMenuTrackingState::Get().m_pFocusMenu == this &&
+         m_tip.m_hWnd && ::IsWindowVisible(m_tip.m_hWnd);
+}
+
+void CSolPopupMenuWnd::HideTip(BOOL bRestart) {
+  const bool wasVisible = m_tip.m_hWnd && ::IsWindowVisible(m_tip.m_hWnd);
+  m_tip.HideTip();
+  if (bRestart && wasVisible && IsAnimationDone() && IsWindowAlive()) Repaint();
 }
 
 // ---- focus, selection, levels ----------------------------------------------------------
@@ -476,6 +492,7 @@ BOOL CSolPopupMenuWnd::SelectItem(int nIndex, BOOL bOpen, BOOL bRepaint, BOOL bS
 }
 
 void CSolPopupMenuWnd::ReleaseCurrentItem(BOOL bRepaint) {
+  if (!IsNoTrackingMode()) HideTip(TRUE);
   if (m_nCurIndex < 0 || m_nCurIndex >= GetItemCount()) {
     m_nCurIndex = -1;
     return;
@@ -511,6 +528,7 @@ void CSolPopupMenuWnd::CloseLevel(BOOL bKeepWindow) {
   CSolMenuTrackingState& ts = CSolMenuTrackingState::Get();
   const bool tracked = !IsNoTrackingMode();
   if (tracked) {
+    HideTip();
     ClearFocusMenu();
   }
   for (MENUITEMDATA& item : m_items) {
@@ -739,9 +757,25 @@ BOOL CSolPopupMenuWnd::OnMouseMove(UINT, CPoint point, BOOL& bPass) {
   SelectItem(hit, FALSE, TRUE, FALSE);
   if (!IsWindowAlive()) return TRUE;
   m_nHoverIndex = hit;
-  if (m_items[size_t(hit)].IsPopup() && m_items[size_t(hit)].m_pPopup &&
-      !m_items[size_t(hit)].m_pPopup->IsWindowAlive())
-    SetPendingSubMenu(hit);
+  const MENUITEMDATA& now = m_items[size_t(hit)];
+  if (now.IsPopup()) {
+    HideTip();
+    if (now.m_pPopup && !now.m_pPopup->IsWindowAlive()) SetPendingSubMenu(hit);
+    return TRUE;
+  }
+  CString status;
+  if (CSolCmdItem* pCmd = GetItemCommand(now)) status = pCmd->GetStatusText();
+  status.TrimLeft();
+  if (g_bItemTips && ts.m_pFocusMenu == this && !status.IsEmpty()) {
+    CRect rc;
+    GetItemRect(hit, rc, TRUE);
+    ::ClientToScreen(m_hWnd, reinterpret_cast<POINT*>(&rc.left));
+    ::ClientToScreen(m_hWnd, reinterpret_cast<POINT*>(&rc.right));
+    m_tip.SetTipText(status);
+    m_tip.ShowTipAt(this, rc);
+  } else {
+    HideTip();
+  }
   return TRUE;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/mfc/base/CString.h"
 #include "platform/mfc/window/CCmdUI.h"
 #include "toolkit/controls/popup/CSolPopupBaseWnd.h"
+#include "toolkit/controls/popup/CSolPopupMenuTipWnd.h"
 #include "toolkit/controls/rules/PopupMenuLayout.h"
 #include "toolkit/foundation/paint/CSolPopupMenuPaintQuery.h"
 // clang-format on
@@ -239,6 +240,11 @@ public:
   void SetLeftAreaWidth(int nWidth) { m_nLeftAreaWidth = nWidth; }
 
   BOOL IsWindowAlive() const { return m_hWnd != nullptr && ::IsWindow(m_hWnd); }
+  // The tip balloon of this popup's items.
+  CSolPopupMenuTipWnd& GetTip() { return m_tip; }
+  BOOL IsTipVisible() const;
+  // Hides the tip (the restart flag repaints the popup at once when no animation runs).
+  void HideTip(BOOL bRestart = FALSE);
 
   // Popup menu objects alive in the process (a tracking reset frees the whole tree).
   static LONG GetLiveCount();
@@ -297,6 +303,7 @@ protected:
   kv::toolkit::MenuLayoutState LayoutState() const;
   kv::toolkit::MenuMetrics Metrics() const;
 
+  CSolPopupMenuTipWnd m_tip;
   int m_nCurIndex = -1, m_nPendingIndex = -1, m_nHoverIndex = -1;
   BYTE m_nMenuState = 0;
   int m_nExpandHoverCounter = 0;

@@ -250,3 +250,51 @@ TEST(PopupMenu, PrepareMessageCancellingLeavesTheObjectToTheCaller) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PopupMenuTip, BalloonFlipsNearTheLeftAndTopEdgesAndShowsAfterASecond) {
+  OwnerWnd owner;
+  CSolPopupMenuWnd* popup = BuildUnbound(owner.hWnd);
+  ASSERT_TRUE(popup->TrackPopupMenu(0x8000, 150, 150));
+  ASSERT_TRUE(OwnerWnd::WaitShown());
+  RECT work;
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  CSolPopupMenuTipWnd& tip = popup->GetTip();
+  tip.SetTipText(L"   Opens a document");
+  EXPECT_EQ(std::wstring(tip.GetTipText()), L"Opens a document");
+  struct Case {
+    CRect item;
+    BYTE flags;
+  } cases[] = {
+      {CRect(work.left + 5, work.top + 400, work.left + 150, work.top + 422),
+       CSolPopupMenuTipWnd::kPointerLeft},
+      {CRect(work.left + 500, work.top + 2, work.left + 650, work.top + 24), CSolPopupMenuTipWnd::kBelow},
+      {CRect(work.left + 500, work.top + 400, work.left + 650, work.top + 422), 0},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(tip.ShowTipAt(popup, c.item));
+    EXPECT_EQ(tip.GetFlags(), c.flags) << c.item.left << "," << c.item.top;
+    CRect rc;
+    ::GetWindowRect(tip.m_hWnd, &rc);
+    EXPECT_GE(rc.left, work.left);
+    if (c.flags & CSolPopupMenuTipWnd::kBelow)
+      EXPECT_GT(rc.top, c.item.top);
+    else
+      EXPECT_LT(rc.top, c.item.top);
+  }
+  // Shown only when its second has passed.
+  const DWORD start = ::GetTickCount();
+  EXPECT_FALSE(::IsWindowVisible(tip.m_hWnd));
+  for (int i = 0; i < 300 && !::IsWindowVisible(tip.m_hWnd); ++i) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    OwnerWnd::Pump();
+  }
+  EXPECT_TRUE(::IsWindowVisible(tip.m_hWnd));
+  EXPECT_GE(::GetTickCount() - start, 900u);
+  tip.HideTip();
+  EXPECT_FALSE(::IsWindowVisible(tip.m_hWnd));
+  CSolPopupMenuWnd::CancelMenuTracking();
+}
+
+}  // namespace
