@@ -94,11 +94,8 @@ struct Gallery {
   bool WaitNoPopup() const {
     return kvgui::WaitFor([&] { return Popups().empty(); });
   }
-  // Opens the context menu at a client point of the frame and waits until its fade is over
-  // (two captures 60 ms apart agree).
-  HWND OpenContext(POINT at) const {
-    kvgui::ClickButton(frame, at, kvgui::Button::Right);
-    HWND popup = WaitPopup();
+  // Waits until the popup's fade is over (two captures 60 ms apart agree).
+  static HWND Settled(HWND popup) {
     if (!popup) return nullptr;
     kvgui::Image a, b;
     kvgui::WaitFor([&] {
@@ -108,6 +105,11 @@ struct Gallery {
       return a.pixels == b.pixels;
     });
     return popup;
+  }
+  // Opens the context menu at a client point of the frame, once shown.
+  HWND OpenContext(POINT at) const {
+    kvgui::ClickButton(frame, at, kvgui::Button::Right);
+    return Settled(WaitPopup());
   }
 };
 
@@ -254,6 +256,75 @@ TEST(MenusGallery, TipsShowTheStatusTextAfterASecond) {
   kvgui::PressKey(VK_ESCAPE);
   EXPECT_TRUE(g.WaitNoPopup());
   EXPECT_TRUE(kvgui::WaitFor([&] { return !tipShown(); }));
+}
+
+// Waits until the popup's window height differs from the given one.
+bool WaitGrown(HWND popup, int height) {
+  return kvgui::WaitFor([&] {
+    RECT rc;
+    return ::GetWindowRect(popup, &rc) && rc.bottom - rc.top > height;
+  });
+}
+
+TEST(MenusGallery, ShortMenuExpandsFromTheKeyboardAndOnResting) {
+  Gallery g;
+  ASSERT_TRUE(g.Start());
+  kvgui::MoveTo(g.frame, {200, 60});
+  kvgui::PressKey(gallery::kKeyShortMenu);
+  HWND popup = Gallery::Settled(g.WaitPopup());
+  ASSERT_NE(popup, nullptr);
+  RECT rc;
+  ::GetWindowRect(popup, &rc);
+  const int shortHeight = rc.bottom - rc.top;
+  // Down on the last displayed item selects the expand button and expands; the hidden
+  // command becomes current.
+  for (WORD key : {VK_DOWN, VK_DOWN, VK_DOWN}) {
+    ::Sleep(60);
+    kvgui::PressKey(key);
+  }
+  ASSERT_TRUE(WaitGrown(popup, shortHeight));
+  ::Sleep(400);
+  kvgui::PressKey(VK_RETURN);
+  EXPECT_TRUE(g.WaitEvent(L"command 40010"));
+  ASSERT_TRUE(g.WaitNoPopup());
+  // Resting on the expand button expands after 1.5 s.
+  kvgui::MoveTo(g.frame, {200, 60});
+  kvgui::PressKey(gallery::kKeyShortMenu);
+  popup = Gallery::Settled(g.WaitPopup());
+  ASSERT_NE(popup, nullptr);
+  ::GetWindowRect(popup, &rc);
+  POINT expand = {(rc.right - rc.left) / 2, rc.bottom - rc.top - 4 - 1 - 1 - 8};
+  ::MapWindowPoints(popup, g.frame, &expand, 1);
+  kvgui::MoveTo(g.frame, {expand.x, expand.y - 1});
+  kvgui::MoveTo(g.frame, expand);
+  const DWORD start = ::GetTickCount();
+  ASSERT_TRUE(WaitGrown(popup, shortHeight));
+  EXPECT_GE(::GetTickCount() - start, 1400u);
+  Gallery::Settled(popup);
+  kvgui::PressKey(VK_ESCAPE);
+  EXPECT_TRUE(g.WaitNoPopup());
+}
+
+TEST(MenusGallery, MenuTallerThanTheWorkAreaEndsAtItsBottom) {
+  Gallery g;
+  ASSERT_TRUE(g.Start());
+  kvgui::MoveTo(g.frame, {200, 60});
+  kvgui::PressKey(gallery::kKeyTallMenu);
+  HWND popup = g.WaitPopup();
+  ASSERT_NE(popup, nullptr);
+  RECT rc, work;
+  ::GetWindowRect(popup, &rc);
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(rc.bottom, work.bottom);
+  EXPECT_EQ(rc.top, work.top);
+  kvgui::Image image;
+  kvgui::WaitFor([&] { return kvgui::Capture(popup, false, image); });
+  kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"/menus-gallery-xp-tall.png");
+  // The wheel scrolls it (the hooks take the wheel).
+  kvgui::Wheel(-3);
+  ::Sleep(100);
+  kvgui::PressKey(VK_ESCAPE);
+  EXPECT_TRUE(g.WaitNoPopup());
 }
 
 TEST(MenusGallery, ColourPopupCells) {

@@ -732,6 +732,7 @@ BOOL CSolPopupMenuWnd::OnMouseMove(UINT, CPoint point, BOOL& bPass) {
       SetFocusMenu();
       if (m_nExpandHoverCounter == 0) {
         m_nExpandHoverCounter = 1;
+        m_dwExpandHoverStart = Now();
         ::SetTimer(m_hWnd, kTimerExpandHover, 30, nullptr);
       }
     }
@@ -886,16 +887,18 @@ void CSolPopupMenuWnd::OnTimerScroll() {
 }
 
 void CSolPopupMenuWnd::OnTimerExpandHover() {
-  if (m_nExpandHoverCounter < 2) m_nExpandHoverCounter = 0;
-  m_nExpandHoverCounter += 50;
-  if (m_nExpandHoverCounter <= 1499) return;
-  ::KillTimer(m_hWnd, kTimerExpandHover);
-  m_nExpandHoverCounter = 0;
+  // The rest is measured on the clock: counting 50 per 30 ms tick up to 1500 would expand
+  // after 0.9 s, not after the second and a half the setting promises.
   POINT pt;
   ::GetCursorPos(&pt);
   ::ScreenToClient(m_hWnd, &pt);
+  const bool onButton = m_rcExpand.PtInRect(pt) != FALSE;
+  // Leaving the button ends the rest; coming back starts a new one.
+  if (onButton && Now() - m_dwExpandHoverStart < 1500) return;
+  ::KillTimer(m_hWnd, kTimerExpandHover);
+  m_nExpandHoverCounter = 0;
   if ((m_nMenuState & kHasHidden) && !(m_nMenuState & kExpanded) &&
-      !CSolMenuTrackingState::Get().m_pAnimatingMenu && m_rcExpand.PtInRect(pt))
+      !CSolMenuTrackingState::Get().m_pAnimatingMenu && onButton)
     ExpandMenu();
 }
 

@@ -306,7 +306,8 @@ protected:
   CSolPopupMenuTipWnd m_tip;
   int m_nCurIndex = -1, m_nPendingIndex = -1, m_nHoverIndex = -1;
   BYTE m_nMenuState = 0;
-  int m_nExpandHoverCounter = 0;
+  int m_nExpandHoverCounter = 0;  // 1 while the rest on the expand button is timed
+  DWORD m_dwExpandHoverStart = 0;
   DWORD m_dwTrackFlags = 0;
   HWND m_hWndOwner = nullptr;
   int m_nScrollOffset = 0;
