@@ -310,7 +310,7 @@ TEST(MenusGallery, MenuTallerThanTheWorkAreaEndsAtItsBottom) {
   ASSERT_TRUE(g.Start());
   kvgui::MoveTo(g.frame, {200, 60});
   kvgui::PressKey(gallery::kKeyTallMenu);
-  HWND popup = g.WaitPopup();
+  HWND popup = Gallery::Settled(g.WaitPopup());
   ASSERT_NE(popup, nullptr);
   RECT rc, work;
   ::GetWindowRect(popup, &rc);
