@@ -67,6 +67,10 @@ public:
       ShowEvent(L"middle button");
       return 0;
     }
+    if (message == WM_MBUTTONUP) {
+      ShowEvent(L"middle up");
+      return 0;
+    }
     if (message == CSolPopupMenuWnd::g_nMsgPopupDrawItem) {
       // The owner paints its one owner-drawn item itself: a green bar.
       auto* d = reinterpret_cast<CSolPopupMenuWnd::DRAWITEMDATA*>(lParam);

@@ -55,9 +55,16 @@ struct Gallery {
     if (!program.Start(Beside(L"ToolkitGallery.exe"), L"--page menus --look xp")) return false;
     frame = kvgui::WaitForTopWindow(program.Id(), nullptr, L"ToolkitGallery - menus - xp", 30000);
     if (!frame) return false;
+    // Keys go to the foreground window's thread, where the menus' hooks are: the page must
+    // be in front before any key is sent.
     ::SetForegroundWindow(frame);
-    kvgui::Click(frame, {600, 440});
-    return kvgui::WaitFor([&] { return kvgui::WindowText(frame).find(L"| ") == std::wstring::npos || true; });
+    return kvgui::WaitFor(
+        [&] {
+          if (::GetForegroundWindow() == frame) return true;
+          kvgui::Click(frame, {600, 440});
+          return false;
+        },
+        10000, 200);
   }
   ~Gallery() {
     if (frame) ::PostMessageW(frame, WM_CLOSE, 0, 0);
@@ -207,6 +214,11 @@ TEST(MenusGallery, MnemonicsAndAClickOutside) {
   kvgui::ClickButton(g.frame, {560, 400}, kvgui::Button::Middle);
   EXPECT_TRUE(g.WaitNoPopup());
   EXPECT_TRUE(g.WaitEvent(L"middle button"));
+  // Its release is swallowed.
+  EXPECT_FALSE(g.WaitEvent(L"middle up", 500));
+  // The next click is the page's own again.
+  kvgui::ClickButton(g.frame, {560, 400}, kvgui::Button::Middle);
+  EXPECT_TRUE(g.WaitEvent(L"middle up"));
 }
 
 TEST(MenusGallery, PointingAtAPopupItemOpensItsSubPopupAfterTheDelay) {
@@ -223,7 +235,25 @@ TEST(MenusGallery, PointingAtAPopupItemOpensItsSubPopupAfterTheDelay) {
   const DWORD start = ::GetTickCount();
   ASSERT_TRUE(kvgui::WaitFor([&] { return g.Popups().size() == 2; }, 5000));
   EXPECT_GE(::GetTickCount() - start, 350u);
+  // Escape leaves the sub-popup, a second one the menu.
+  Gallery::Settled(g.Popups().front());
   kvgui::PressKey(VK_ESCAPE);
+  ASSERT_TRUE(kvgui::WaitFor([&] { return g.Popups().size() == 1; }));
+  ::Sleep(60);
+  kvgui::PressKey(VK_ESCAPE);
+  ASSERT_TRUE(g.WaitNoPopup());
+  // Moving on to another item before the delay ends cancels the sub-popup.
+  popup = g.OpenContext({150, 60});
+  ASSERT_NE(popup, nullptr);
+  more = {40, ItemTop(7) + 11};
+  ::MapWindowPoints(popup, g.frame, &more, 1);
+  POINT exit = {40, ItemTop(10) + 11};
+  ::MapWindowPoints(popup, g.frame, &exit, 1);
+  kvgui::MoveTo(g.frame, {more.x, more.y - 1});
+  kvgui::MoveTo(g.frame, more);
+  ::Sleep(150);
+  kvgui::MoveTo(g.frame, exit);
+  EXPECT_FALSE(kvgui::WaitFor([&] { return g.Popups().size() == 2; }, 1000));
   kvgui::PressKey(VK_ESCAPE);
 }
 

@@ -77,7 +77,9 @@ LRESULT CALLBACK EatReleaseHook(int code, WPARAM wParam, LPARAM lParam) {
 LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
   if (code != HC_ACTION) return ::CallNextHookEx(nullptr, code, wParam, lParam);
   CSolMenuTrackingState& ts = CSolMenuTrackingState::Get();
-  CSolPopupMenuWnd* pFocus = ts.m_pFocusMenu;
+  // Without a focus menu the root takes the input: keys must never be swallowed by a
+  // tracked menu that nobody can close from the keyboard.
+  CSolPopupMenuWnd* pFocus = ts.m_pFocusMenu ? ts.m_pFocusMenu : ts.m_pRootMenu;
   const bool release = (lParam & 0x80000000) != 0;
   if (ts.m_pRootMenu && !ts.IsClosing() && pFocus && pFocus->m_hWnd && ::IsWindow(pFocus->m_hWnd)) {
     if (release) return 1;
@@ -109,7 +111,7 @@ LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
 LRESULT CALLBACK MouseHook(int code, WPARAM wParam, LPARAM lParam) {
   if (code != HC_ACTION) return ::CallNextHookEx(nullptr, code, wParam, lParam);
   CSolMenuTrackingState& ts = CSolMenuTrackingState::Get();
-  CSolPopupMenuWnd* pFocus = ts.m_pFocusMenu;
+  CSolPopupMenuWnd* pFocus = ts.m_pFocusMenu ? ts.m_pFocusMenu : ts.m_pRootMenu;
   if (!ts.m_pRootMenu || ts.IsClosing() || !pFocus || !pFocus->m_hWnd || !::IsWindow(pFocus->m_hWnd))
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
   const auto* mh = reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam);
