@@ -358,6 +358,8 @@ TEST(MenusGallery, MenuTallerThanTheWorkAreaEndsAtItsBottom) {
 }
 
 TEST(MenusGallery, ColourPopupCells) {
+  const std::map<int, uint32_t> colors = XpColors();
+  ASSERT_TRUE(colors.count(21));
   Gallery g;
   ASSERT_TRUE(g.Start());
   kvgui::MoveTo(g.frame, {200, 60});
@@ -375,6 +377,20 @@ TEST(MenusGallery, ColourPopupCells) {
   })) << std::hex
       << image.At(cellCentre(0).x, cellCentre(0).y);
   kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"/menus-gallery-xp-colors.png");
+  // Each square is 12 x 12 in its cell's colour, framed in colour 21.
+  for (int i : {0, 16, 39}) {
+    const POINT c = cellCentre(i);
+    const uint32_t fill = image.At(c.x, c.y);
+    int top = c.y, bottom = c.y;
+    while (top > 0 && image.At(c.x, top - 1) == fill) --top;
+    while (bottom + 1 < image.height && image.At(c.x, bottom + 1) == fill) ++bottom;
+    EXPECT_EQ(image.At(c.x, top - 1), colors.at(21)) << i;
+    EXPECT_EQ(image.At(c.x, bottom + 1), colors.at(21)) << i;
+    EXPECT_EQ(bottom + 1 - (top - 1) + 1, 12) << i;
+    EXPECT_EQ(image.At(c.x - 6, c.y), colors.at(21)) << i;
+    EXPECT_EQ(image.At(c.x + 5, c.y), colors.at(21)) << i;
+  }
+  Gallery::Settled(popup);
   kvgui::PressKey(VK_RIGHT);
   EXPECT_TRUE(g.WaitEvent(L"colour 000000"));
   ::Sleep(40);
