@@ -160,6 +160,91 @@ bool PressKey(WORD vk)
     return ::SendInput(2, in, sizeof(INPUT)) == 2;
 }
 
+namespace {
+
+INPUT MouseAt(POINT screen, DWORD flags) {
+  const int w = ::GetSystemMetrics(SM_CXSCREEN);
+  const int h = ::GetSystemMetrics(SM_CYSCREEN);
+  INPUT i = {};
+  i.type = INPUT_MOUSE;
+  i.mi.dx = LONG((screen.x * 65535 + w / 2) / (w - 1));
+  i.mi.dy = LONG((screen.y * 65535 + h / 2) / (h - 1));
+  i.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | flags;
+  return i;
+}
+
+DWORD DownFlag(Button b) {
+  return b == Button::Right    ? MOUSEEVENTF_RIGHTDOWN
+         : b == Button::Middle ? MOUSEEVENTF_MIDDLEDOWN
+                               : MOUSEEVENTF_LEFTDOWN;
+}
+
+DWORD UpFlag(Button b) {
+  return b == Button::Right    ? MOUSEEVENTF_RIGHTUP
+         : b == Button::Middle ? MOUSEEVENTF_MIDDLEUP
+                               : MOUSEEVENTF_LEFTUP;
+}
+
+}  // namespace
+
+bool MoveTo(HWND hWnd, POINT client) {
+  POINT screen = client;
+  if (!::ClientToScreen(hWnd, &screen)) return false;
+  INPUT in = MouseAt(screen, MOUSEEVENTF_MOVE);
+  return ::SendInput(1, &in, sizeof(INPUT)) == 1;
+}
+
+bool ClickButton(HWND hWnd, POINT client, Button button) {
+  POINT screen = client;
+  if (!::ClientToScreen(hWnd, &screen)) return false;
+  INPUT in[3] = {MouseAt(screen, MOUSEEVENTF_MOVE), MouseAt(screen, DownFlag(button)),
+                 MouseAt(screen, UpFlag(button))};
+  return ::SendInput(3, in, sizeof(INPUT)) == 3;
+}
+
+bool Drag(HWND hWnd, POINT from, POINT to, Button button, int steps) {
+  POINT a = from, b = to;
+  if (!::ClientToScreen(hWnd, &a) || !::ClientToScreen(hWnd, &b)) return false;
+  if (steps < 1) steps = 1;
+  std::vector<INPUT> in;
+  in.push_back(MouseAt(a, MOUSEEVENTF_MOVE));
+  in.push_back(MouseAt(a, DownFlag(button)));
+  for (int i = 1; i <= steps; ++i) {
+    const POINT p = {a.x + (b.x - a.x) * i / steps, a.y + (b.y - a.y) * i / steps};
+    in.push_back(MouseAt(p, MOUSEEVENTF_MOVE));
+  }
+  in.push_back(MouseAt(b, UpFlag(button)));
+  return ::SendInput(UINT(in.size()), in.data(), sizeof(INPUT)) == in.size();
+}
+
+bool Wheel(int steps) {
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = MOUSEEVENTF_WHEEL;
+  in.mi.mouseData = DWORD(steps * WHEEL_DELTA);
+  return ::SendInput(1, &in, sizeof(INPUT)) == 1;
+}
+
+bool KeyChord(WORD vk, bool shift, bool ctrl, bool alt) {
+  std::vector<WORD> mods;
+  if (shift) mods.push_back(VK_SHIFT);
+  if (ctrl) mods.push_back(VK_CONTROL);
+  if (alt) mods.push_back(VK_MENU);
+  std::vector<INPUT> in;
+  auto key = [&](WORD k, bool up) {
+    INPUT i = {};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = k;
+    i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    in.push_back(i);
+  };
+  for (WORD m : mods) key(m, false);
+  key(vk, false);
+  key(vk, true);
+  for (auto it = mods.rbegin(); it != mods.rend(); ++it) key(*it, true);
+  return ::SendInput(UINT(in.size()), in.data(), sizeof(INPUT)) == in.size();
+}
+
 bool Capture(HWND hWnd, bool clientOnly, Image& image)
 {
     RECT r;

@@ -53,6 +53,19 @@ bool Click(HWND hWnd, POINT client);
 bool TypeText(const std::wstring& text);
 bool PressKey(WORD vk);
 
+// More input through SendInput, so that thread hooks (a tracked menu's) see it.
+enum class Button { Left, Right, Middle };
+// Moves the pointer to a point of the window's client area without a button (hover).
+bool MoveTo(HWND hWnd, POINT client);
+// A press and release of the button at a point of the client area.
+bool ClickButton(HWND hWnd, POINT client, Button button);
+// Press at from, move to to in steps, release there (client points of the window).
+bool Drag(HWND hWnd, POINT from, POINT to, Button button = Button::Left, int steps = 8);
+// Wheel steps at the pointer's place: positive away from the user.
+bool Wheel(int steps);
+// A key pressed with the modifiers held (pressed before it, released after it).
+bool KeyChord(WORD vk, bool shift, bool ctrl, bool alt);
+
 // Pixels as 0x00RRGGBB, rows top to bottom.
 struct Image
 {

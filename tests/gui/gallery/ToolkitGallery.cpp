@@ -10,6 +10,7 @@
 // per pixel,
 // --distinct-colors gives it a distinct colour for every system index.
 #include "GalleryLayout.h"
+#include "GalleryMenusPage.h"
 
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/CFrameWnd.h"
@@ -189,6 +190,14 @@ public:
     if (!dumpColors.IsEmpty()) {
       m_nExitCode = WriteDump(dumpColors) ? 0 : 1;
       return FALSE;
+    }
+    if (page == L"menus") {
+      CFrameWnd* pMenus = CreateMenusPage(L"ToolkitGallery - menus - " + look);
+      if (!pMenus) return FALSE;
+      m_pMainWnd = pMenus;
+      pMenus->ShowWindow(SW_SHOW);
+      pMenus->UpdateWindow();
+      return TRUE;
     }
     if (page != L"colors" && page != L"elements") return FALSE;
     auto* pFrame = new CGalleryFrame;

@@ -1,0 +1,173 @@
+// The toolkit gallery's menus page: a right click opens a context menu built from a menu
+// resource through the command manager and tracked with owner-drawn items (0x800); keys open
+// a menu taller than the screen, a short menu and the colour popup. Every delivered command
+// and colour notification is shown at the end of the window title.
+#include "GalleryMenus.h"
+#include "GalleryMenusPage.h"
+
+#include "platform/mfc/base/CCmdTarget.h"
+#include "platform/mfc/window/CCmdUI.h"
+#include "platform/mfc/window/CFrameWnd.h"
+#include "platform/mfc/window/CMenu.h"
+#include "toolkit/controls/popup/CSolPopupColorMenuWnd.h"
+#include "toolkit/controls/popup/CSolPopupMenuWnd.h"
+#include "toolkit/foundation/command/CSolCmdManager.h"
+#include "toolkit/foundation/paint/CSolPaintManager.h"
+#include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
+
+#include <cwchar>
+
+namespace {
+
+constexpr wchar_t kProfile[] = L"ToolkitGallery-menus";
+
+class CMenusFrame : public CFrameWnd {
+public:
+  CString m_title;
+  COLORREF m_clrChosen = 0;
+
+  void ShowEvent(const CString& text) { SetWindowText(m_title + L" | " + text); }
+
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override {
+    if (nID >= 40001 && nID <= 40100) {
+      if (nCode == CN_UPDATE_COMMAND_UI && pExtra) {
+        auto* pUI = static_cast<CCmdUI*>(pExtra);
+        pUI->Enable(TRUE);
+        if (nID == gallery::kCmdChecked) pUI->SetCheck(1);
+        if (nID == gallery::kCmdRadio) pUI->SetRadio(TRUE);
+        return TRUE;
+      }
+      if (nCode == CN_COMMAND) {
+        if (!pHandlerInfo) {
+          wchar_t text[32];
+          std::swprintf(text, 32, L"command %u", nID);
+          ShowEvent(text);
+        }
+        return TRUE;
+      }
+    }
+    return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+  }
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_CONTEXTMENU) {
+      OpenContextMenu(CPoint(short(LOWORD(lParam)), short(HIWORD(lParam))));
+      return 0;
+    }
+    if (message == WM_KEYDOWN) {
+      wchar_t text[32];
+      std::swprintf(text, 32, L"key %u", unsigned(wParam));
+      ShowEvent(text);
+      if (wParam == gallery::kKeyTallMenu) OpenTallMenu();
+      if (wParam == gallery::kKeyShortMenu) OpenShortMenu();
+      if (wParam == gallery::kKeyColorPopup) OpenColorPopup();
+      return 0;
+    }
+    if (message == WM_MBUTTONDOWN) {
+      ShowEvent(L"middle button");
+      return 0;
+    }
+    if (message == WM_MBUTTONUP) {
+      ShowEvent(L"middle up");
+      return 0;
+    }
+    if (message == CSolPopupMenuWnd::g_nMsgPopupDrawItem) {
+      // The owner paints its one owner-drawn item itself: a green bar.
+      auto* d = reinterpret_cast<CSolPopupMenuWnd::DRAWITEMDATA*>(lParam);
+      if (!d || !d->m_pItem || UINT(d->m_pItem->m_nCmdID) != gallery::kCmdOwnerDrawn) return 0;
+      d->m_pDC->FillSolidRect(&d->m_rcItem, RGB(0, 160, 0));
+      return 1;
+    }
+    if (message == CSolPopupColorMenuWnd::g_nMsgNotifyColorChanged ||
+        message == CSolPopupColorMenuWnd::g_nMsgNotifyColorChangedFinally) {
+      wchar_t text[48];
+      std::swprintf(text, 48, L"%ls %06X",
+                    message == CSolPopupColorMenuWnd::g_nMsgNotifyColorChanged ? L"colour" : L"final",
+                    unsigned(wParam));
+      ShowEvent(text);
+      return 0;
+    }
+    if (message == CSolPopupColorMenuWnd::g_nMsgNotifyCustColor) {
+      ShowEvent(L"custom colour");
+      return 0;
+    }
+    return CFrameWnd::WindowProc(message, wParam, lParam);
+  }
+
+  void OpenContextMenu(CPoint pt) {
+    CMenu menu;
+    if (!menu.LoadMenu(gallery::kMenusResource)) return;
+    auto* popup = new CSolPopupMenuWnd;
+    if (!popup->UpdateFromMenu(m_hWnd, &menu, TRUE, TRUE, FALSE) ||
+        !popup->TrackPopupMenu(0x0800, pt.x, pt.y))
+      delete popup;
+  }
+
+  void OpenTallMenu() {
+    auto* popup = new CSolPopupMenuWnd;
+    popup->CreatePopupMenu(m_hWnd);
+    for (int i = 0; i < 80; ++i) {
+      wchar_t text[32];
+      std::swprintf(text, 32, L"Tall item %d", i + 1);
+      popup->ItemInsertCommand(UINT(40020 + i % 60), -1, text);
+    }
+    POINT pt;
+    ::GetCursorPos(&pt);
+    if (!popup->TrackPopupMenu(0, pt.x, pt.y)) delete popup;
+  }
+
+  void OpenShortMenu() {
+    CSolCmdProfile* profile = g_CmdManager->GetProfile(kProfile);
+    if (!profile) return;
+    auto* popup = new CSolPopupMenuWnd;
+    popup->CreatePopupMenu(m_hWnd);
+    popup->ItemInsert(gallery::kCmdOpen);
+    popup->ItemInsert(gallery::kCmdSave);
+    popup->ItemInsert(gallery::kCmdRare);
+    POINT pt;
+    ::GetCursorPos(&pt);
+    // Short menus are on for this menu only (the page, like the viewer, has them off).
+    CSolPopupMenuWnd::g_bShortMenus = TRUE;
+    if (!popup->TrackPopupMenu(0, pt.x, pt.y)) delete popup;
+    CSolPopupMenuWnd::g_bShortMenus = FALSE;
+  }
+
+  void OpenColorPopup() {
+    auto* popup = new CSolPopupColorMenuWnd;
+    popup->CreatePopupMenu(m_hWnd);
+    popup->m_pOutColor = &m_clrChosen;
+    popup->m_clrInitial = RGB(255, 0, 0);
+    POINT pt;
+    ::GetCursorPos(&pt);
+    if (!popup->TrackPopupMenu(0, pt.x, pt.y)) delete popup;
+  }
+};
+
+}  // namespace
+
+CFrameWnd* CreateMenusPage(const CString& title) {
+  auto* pFrame = new CMenusFrame;
+  pFrame->m_title = title;
+  if (!pFrame->Create(nullptr, title.GetString(), WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 480))) return nullptr;
+  // The page's commands live in a profile of its own; the short menu's third command is
+  // rarely used by its usage counts.
+  g_CmdManager->SetupProfile(kProfile, pFrame->m_hWnd);
+  g_CmdManager->UpdateFromMenuResource(kProfile, gallery::kMenusResource);
+  if (CSolCmdItem* pRare = g_CmdManager->AllocCommand(kProfile, gallery::kCmdRare)) {
+    pRare->m_strMenuText = L"&Rarely used";
+    pRare->SetUsageCount(0);
+  }
+  // Open has a status text (its tip); Save has none.
+  if (CSolCmdItem* pOpen = g_CmdManager->GetCommand(kProfile, gallery::kCmdOpen))
+    pOpen->m_strStatusText = L"Opens a document";
+  if (CSolCmdItem* pSave = g_CmdManager->GetCommand(kProfile, gallery::kCmdSave))
+    pSave->m_strStatusText.Empty();
+  for (UINT id : {gallery::kCmdOpen, gallery::kCmdSave}) {
+    if (CSolCmdItem* pCmd = g_CmdManager->GetCommand(kProfile, id))
+      for (int i = 0; i < 50; ++i) pCmd->IncrementUsage();
+  }
+  CSolPopupMenuWnd::g_nDefAnimationKind = 4;
+  CSolPopupMenuWnd::g_bShortMenus = FALSE;
+  CSolPopupMenuWnd::g_bShadeRarelyUsed = FALSE;
+  return pFrame;
+}

@@ -1,0 +1,402 @@
+// The gallery's menus page driven through SendInput under Wine, so that the menus' thread
+// hooks see a user's input: the XP context menu's colours, selection frame and shadow on the
+// screen, keys that wrap, deliver and are filtered, mnemonics, a click outside, the sub-popup
+// delay, the colour popup's cells, and that no hook is left once a menu closes.
+// Screenshots go to the screenshot folder.
+#include "GuiHarness.h"
+
+#include "../gallery/GalleryMenus.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr wchar_t kPopupClass[] = L"SolvanePopupMenuWnd";
+
+std::wstring Beside(const wchar_t* name) {
+  wchar_t self[MAX_PATH];
+  DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring dir(self, n);
+  dir.erase(dir.find_last_of(L"\\/") + 1);
+  return dir + name;
+}
+
+// The XP look's colours by id, from the gallery's own dump.
+std::map<int, uint32_t> XpColors() {
+  wchar_t dir[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, dir);
+  const std::wstring path = std::wstring(dir) + L"gallery-menus-colors.txt";
+  ::DeleteFileW(path.c_str());
+  kvgui::Program dump;
+  std::map<int, uint32_t> colors;
+  if (!dump.Start(Beside(L"ToolkitGallery.exe"), L"--look xp --dump-colors \"" + path + L"\"") ||
+      !dump.WaitForExit(30000))
+    return colors;
+  std::ifstream in(std::string(path.begin(), path.end()));
+  std::string line;
+  while (std::getline(in, line)) {
+    int id, r, g, b;
+    if (line.rfind("sys ", 0) != 0 && std::sscanf(line.c_str(), "%d %d %d %d", &id, &r, &g, &b) == 4)
+      colors[id] = kvgui::Rgb(r, g, b);
+  }
+  return colors;
+}
+
+struct Gallery {
+  kvgui::Program program;
+  HWND frame = nullptr;
+  bool Start() {
+    if (!program.Start(Beside(L"ToolkitGallery.exe"), L"--page menus --look xp")) return false;
+    frame = kvgui::WaitForTopWindow(program.Id(), nullptr, L"ToolkitGallery - menus - xp", 30000);
+    if (!frame) return false;
+    // Keys go to the foreground window's thread, where the menus' hooks are: the page must
+    // be in front before any key is sent.
+    ::SetForegroundWindow(frame);
+    return kvgui::WaitFor(
+        [&] {
+          if (::GetForegroundWindow() == frame) return true;
+          kvgui::Click(frame, {600, 440});
+          return false;
+        },
+        10000, 200);
+  }
+  ~Gallery() {
+    if (frame) ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    program.WaitForExit(10000);
+  }
+  std::wstring Event() const {
+    const std::wstring t = kvgui::WindowText(frame);
+    const size_t bar = t.find(L" | ");
+    return bar == std::wstring::npos ? L"" : t.substr(bar + 3);
+  }
+  bool WaitEvent(const std::wstring& want, DWORD ms = 5000) const {
+    return kvgui::WaitFor([&] { return Event() == want; }, ms);
+  }
+  // The visible popup windows of the gallery, topmost first.
+  std::vector<HWND> Popups() const {
+    std::vector<HWND> out;
+    for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+      DWORD pid = 0;
+      ::GetWindowThreadProcessId(h, &pid);
+      if (pid == program.Id() && ::IsWindowVisible(h) && kvgui::ClassName(h) == kPopupClass) out.push_back(h);
+    }
+    return out;
+  }
+  HWND WaitPopup(size_t count = 1) const {
+    HWND h = nullptr;
+    kvgui::WaitFor([&] {
+      const auto p = Popups();
+      if (p.size() != count) return false;
+      h = p.front();
+      return true;
+    });
+    return h;
+  }
+  bool WaitNoPopup() const {
+    return kvgui::WaitFor([&] { return Popups().empty(); });
+  }
+  // Waits until the popup's fade is over (two captures 60 ms apart agree).
+  static HWND Settled(HWND popup) {
+    if (!popup) return nullptr;
+    kvgui::Image a, b;
+    kvgui::WaitFor([&] {
+      kvgui::Capture(popup, false, a);
+      ::Sleep(60);
+      kvgui::Capture(popup, false, b);
+      return a.pixels == b.pixels;
+    });
+    return popup;
+  }
+  // Opens the context menu at a client point of the frame, once shown.
+  HWND OpenContext(POINT at) const {
+    kvgui::ClickButton(frame, at, kvgui::Button::Right);
+    return Settled(WaitPopup());
+  }
+};
+
+// Item rows of the context menu: items 22 high with a 1-pixel bottom margin, separators of
+// the XP look 3 + 1, from y = border + 1.
+int ItemTop(int index) {
+  static const bool separator[] = {false, false, true, false, false, false, false, false, false, true, false};
+  int y = 2;
+  for (int i = 0; i < index; ++i) y += separator[i] ? 4 : 23;
+  return y;
+}
+
+uint32_t Channel(uint32_t rgb, int shift) { return (rgb >> shift) & 0xFF; }
+
+TEST(MenusGallery, XpMenuColoursSelectionAndShadow) {
+  const std::map<int, uint32_t> colors = XpColors();
+  ASSERT_TRUE(colors.count(2001) && colors.count(1001));
+  Gallery g;
+  ASSERT_TRUE(g.Start());
+  HWND popup = g.OpenContext({150, 60});
+  ASSERT_NE(popup, nullptr);
+  // The page's own colour away from the popup (the frame's work-area grey): the shadow
+  // darkens the same colour.
+  kvgui::Image page;
+  ASSERT_TRUE(kvgui::Capture(g.frame, true, page));
+  const int background = int(Channel(page.At(500, 400), 8));
+  kvgui::PressKey(VK_DOWN);
+  kvgui::Image image;
+  RECT rc;
+  ::GetWindowRect(popup, &rc);
+  const int w = rc.right - rc.left, h = rc.bottom - rc.top, shadow = 4;
+  const int itemY = ItemTop(0) + 11;
+  // The selected first item takes the selection colour; wait for the key's repaint.
+  ASSERT_TRUE(kvgui::WaitFor([&] {
+    return kvgui::Capture(popup, false, image) && image.At(w - shadow - 8, itemY) == colors.at(1001);
+  })) << std::hex
+      << image.At(w - shadow - 8, itemY);
+  kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"/menus-gallery-xp-context.png");
+  // The content of an unselected item, and the border.
+  EXPECT_EQ(image.At(w - shadow - 8, ItemTop(1) + 11), colors.at(2001));
+  if (colors.count(2007)) EXPECT_EQ(image.At(0, h / 2), colors.at(2007));
+  if (colors.count(2004)) EXPECT_EQ(image.At(2, itemY), colors.at(2004));
+  // The shadow over the page: about 75 % of the page's colour next to the popup, rising
+  // towards it at the outer edge.
+  const uint32_t inner = image.At(w - shadow, h / 2), outer = image.At(w - 1, h / 2);
+  EXPECT_NEAR(int(Channel(inner, 8)), background * 75 / 100, 4) << std::hex << inner;
+  EXPECT_GT(Channel(outer, 8), Channel(inner, 8));
+  EXPECT_LE(int(Channel(outer, 8)), background);
+  EXPECT_NEAR(int(Channel(image.At(w / 2, h - shadow), 8)), background * 75 / 100, 4);
+  // Escape closes it; then keys reach the gallery again (no hook is left).
+  kvgui::PressKey(VK_ESCAPE);
+  ASSERT_TRUE(g.WaitNoPopup());
+  kvgui::PressKey('K');
+  EXPECT_TRUE(g.WaitEvent(L"key 75"));
+}
+
+TEST(MenusGallery, KeysWrapDeliverAndPressesCloserThanTwentyMillisecondsAreDropped) {
+  Gallery g;
+  ASSERT_TRUE(g.Start());
+  ASSERT_NE(g.OpenContext({150, 60}), nullptr);
+  // Up from nothing selects the first item, Up again wraps to the last (Exit).
+  kvgui::PressKey(VK_DOWN);
+  ::Sleep(40);
+  kvgui::PressKey(VK_UP);
+  ::Sleep(40);
+  kvgui::PressKey(VK_RETURN);
+  EXPECT_TRUE(g.WaitEvent(L"command 40009"));
+  ASSERT_TRUE(g.WaitNoPopup());
+  // Two Downs in one burst: the second comes within 20 ms and is dropped.
+  ASSERT_NE(g.OpenContext({150, 60}), nullptr);
+  INPUT keys[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    keys[i].type = INPUT_KEYBOARD;
+    keys[i].ki.wVk = VK_DOWN;
+    keys[i].ki.dwFlags = i % 2 ? KEYEVENTF_KEYUP : 0;
+  }
+  ::SendInput(4, keys, sizeof(INPUT));
+  ::Sleep(40);
+  kvgui::PressKey(VK_RETURN);
+  EXPECT_TRUE(g.WaitEvent(L"command 40001"));
+}
+
+TEST(MenusGallery, MnemonicsAndAClickOutside) {
+  Gallery g;
+  ASSERT_TRUE(g.Start());
+  ASSERT_NE(g.OpenContext({150, 60}), nullptr);
+  kvgui::PressKey('H');  // shared by two items: only moves
+  ::Sleep(200);
+  EXPECT_EQ(g.Popups().size(), 1u);
+  kvgui::PressKey('S');  // unique: executes Save
+  EXPECT_TRUE(g.WaitEvent(L"command 40002"));
+  ASSERT_TRUE(g.WaitNoPopup());
+  // A press outside closes the menu and reaches the window under it.
+  ASSERT_NE(g.OpenContext({150, 60}), nullptr);
+  kvgui::ClickButton(g.frame, {560, 400}, kvgui::Button::Middle);
+  EXPECT_TRUE(g.WaitNoPopup());
+  EXPECT_TRUE(g.WaitEvent(L"middle button"));
+  // Its release is swallowed.
+  EXPECT_FALSE(g.WaitEvent(L"middle up", 500));
+  // The next click is the page's own again.
+  kvgui::ClickButton(g.frame, {560, 400}, kvgui::Button::Middle);
+  EXPECT_TRUE(g.WaitEvent(L"middle up"));
+}
+
+TEST(MenusGallery, PointingAtAPopupItemOpensItsSubPopupAfterTheDelay) {
+  Gallery g;
+  ASSERT_TRUE(g.Start());
+  HWND popup = g.OpenContext({150, 60});
+  ASSERT_NE(popup, nullptr);
+  RECT rc;
+  ::GetWindowRect(popup, &rc);
+  POINT more = {40, ItemTop(7) + 11};
+  ::MapWindowPoints(popup, g.frame, &more, 1);
+  kvgui::MoveTo(g.frame, {more.x, more.y - 1});
+  kvgui::MoveTo(g.frame, more);
+  const DWORD start = ::GetTickCount();
+  ASSERT_TRUE(kvgui::WaitFor([&] { return g.Popups().size() == 2; }, 5000));
+  EXPECT_GE(::GetTickCount() - start, 350u);
+  // Escape leaves the sub-popup, a second one the menu.
+  Gallery::Settled(g.Popups().front());
+  kvgui::PressKey(VK_ESCAPE);
+  ASSERT_TRUE(kvgui::WaitFor([&] { return g.Popups().size() == 1; }));
+  ::Sleep(60);
+  kvgui::PressKey(VK_ESCAPE);
+  ASSERT_TRUE(g.WaitNoPopup());
+  // Moving on to another item before the delay ends cancels the sub-popup.
+  popup = g.OpenContext({150, 60});
+  ASSERT_NE(popup, nullptr);
+  more = {40, ItemTop(7) + 11};
+  ::MapWindowPoints(popup, g.frame, &more, 1);
+  POINT exit = {40, ItemTop(10) + 11};
+  ::MapWindowPoints(popup, g.frame, &exit, 1);
+  kvgui::MoveTo(g.frame, {more.x, more.y - 1});
+  kvgui::MoveTo(g.frame, more);
+  ::Sleep(150);
+  kvgui::MoveTo(g.frame, exit);
+  EXPECT_FALSE(kvgui::WaitFor([&] { return g.Popups().size() == 2; }, 1000));
+  kvgui::PressKey(VK_ESCAPE);
+}
+
+TEST(MenusGallery, TipsShowTheStatusTextAfterASecond) {
+  Gallery g;
+  ASSERT_TRUE(g.Start());
+  HWND popup = g.OpenContext({150, 60});
+  ASSERT_NE(popup, nullptr);
+  auto tipShown = [&] {
+    for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+      DWORD pid = 0;
+      ::GetWindowThreadProcessId(h, &pid);
+      if (pid == g.program.Id() && ::IsWindowVisible(h) && kvgui::ClassName(h) == L"SolvanePopupMenuTipWnd")
+        return true;
+    }
+    return false;
+  };
+  // Save has no status text: no tip.
+  POINT save = {40, ItemTop(1) + 11};
+  ::MapWindowPoints(popup, g.frame, &save, 1);
+  kvgui::MoveTo(g.frame, save);
+  EXPECT_FALSE(kvgui::WaitFor(tipShown, 1500));
+  // Open has one: its tip comes after a second.
+  POINT open = {40, ItemTop(0) + 11};
+  ::MapWindowPoints(popup, g.frame, &open, 1);
+  kvgui::MoveTo(g.frame, open);
+  const DWORD start = ::GetTickCount();
+  ASSERT_TRUE(kvgui::WaitFor(tipShown, 5000));
+  EXPECT_GE(::GetTickCount() - start, 800u);
+  kvgui::PressKey(VK_ESCAPE);
+  EXPECT_TRUE(g.WaitNoPopup());
+  EXPECT_TRUE(kvgui::WaitFor([&] { return !tipShown(); }));
+}
+
+// Waits until the popup's window height differs from the given one.
+bool WaitGrown(HWND popup, int height) {
+  return kvgui::WaitFor([&] {
+    RECT rc;
+    return ::GetWindowRect(popup, &rc) && rc.bottom - rc.top > height;
+  });
+}
+
+TEST(MenusGallery, ShortMenuExpandsFromTheKeyboardAndOnResting) {
+  Gallery g;
+  ASSERT_TRUE(g.Start());
+  kvgui::MoveTo(g.frame, {200, 60});
+  kvgui::PressKey(gallery::kKeyShortMenu);
+  HWND popup = Gallery::Settled(g.WaitPopup());
+  ASSERT_NE(popup, nullptr);
+  RECT rc;
+  ::GetWindowRect(popup, &rc);
+  const int shortHeight = rc.bottom - rc.top;
+  // Down on the last displayed item selects the expand button and expands; the hidden
+  // command becomes current.
+  for (WORD key : {VK_DOWN, VK_DOWN, VK_DOWN}) {
+    ::Sleep(60);
+    kvgui::PressKey(key);
+  }
+  ASSERT_TRUE(WaitGrown(popup, shortHeight));
+  ::Sleep(400);
+  kvgui::PressKey(VK_RETURN);
+  EXPECT_TRUE(g.WaitEvent(L"command 40010"));
+  ASSERT_TRUE(g.WaitNoPopup());
+  // Resting on the expand button expands after 1.5 s.
+  kvgui::MoveTo(g.frame, {200, 60});
+  kvgui::PressKey(gallery::kKeyShortMenu);
+  popup = Gallery::Settled(g.WaitPopup());
+  ASSERT_NE(popup, nullptr);
+  ::GetWindowRect(popup, &rc);
+  POINT expand = {(rc.right - rc.left) / 2, rc.bottom - rc.top - 4 - 1 - 1 - 8};
+  ::MapWindowPoints(popup, g.frame, &expand, 1);
+  kvgui::MoveTo(g.frame, {expand.x, expand.y - 1});
+  kvgui::MoveTo(g.frame, expand);
+  const DWORD start = ::GetTickCount();
+  ASSERT_TRUE(WaitGrown(popup, shortHeight));
+  EXPECT_GE(::GetTickCount() - start, 1400u);
+  Gallery::Settled(popup);
+  kvgui::PressKey(VK_ESCAPE);
+  EXPECT_TRUE(g.WaitNoPopup());
+}
+
+TEST(MenusGallery, MenuTallerThanTheWorkAreaEndsAtItsBottom) {
+  Gallery g;
+  ASSERT_TRUE(g.Start());
+  kvgui::MoveTo(g.frame, {200, 60});
+  kvgui::PressKey(gallery::kKeyTallMenu);
+  HWND popup = Gallery::Settled(g.WaitPopup());
+  ASSERT_NE(popup, nullptr);
+  RECT rc, work;
+  ::GetWindowRect(popup, &rc);
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(rc.bottom, work.bottom);
+  EXPECT_EQ(rc.top, work.top);
+  kvgui::Image image;
+  kvgui::WaitFor([&] { return kvgui::Capture(popup, false, image); });
+  kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"/menus-gallery-xp-tall.png");
+  // The wheel scrolls it (the hooks take the wheel).
+  kvgui::Wheel(-3);
+  ::Sleep(100);
+  kvgui::PressKey(VK_ESCAPE);
+  EXPECT_TRUE(g.WaitNoPopup());
+}
+
+TEST(MenusGallery, ColourPopupCells) {
+  const std::map<int, uint32_t> colors = XpColors();
+  ASSERT_TRUE(colors.count(21));
+  Gallery g;
+  ASSERT_TRUE(g.Start());
+  kvgui::MoveTo(g.frame, {200, 60});
+  kvgui::PressKey(gallery::kKeyColorPopup);
+  HWND popup = g.WaitPopup();
+  ASSERT_NE(popup, nullptr);
+  kvgui::Image image;
+  // Cell 0 (black) and cell 16 (red) as 12 x 12 squares; the default button's 22-pixel row
+  // and 3 + 6 pixels lie above the grid.
+  const int gridTop = 1 + 2 + 22 + 3 + 6;
+  auto cellCentre = [&](int i) { return POINT{1 + 2 + 20 * (i % 8) + 8, gridTop + 20 * (i / 8) + 8}; };
+  ASSERT_TRUE(kvgui::WaitFor([&] {
+    return kvgui::Capture(popup, false, image) && image.At(cellCentre(0).x, cellCentre(0).y) == 0 &&
+           image.At(cellCentre(16).x, cellCentre(16).y) == kvgui::Rgb(255, 0, 0);
+  })) << std::hex
+      << image.At(cellCentre(0).x, cellCentre(0).y);
+  kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"/menus-gallery-xp-colors.png");
+  // Each square is 12 x 12 in its cell's colour, framed in colour 21.
+  for (int i : {0, 16, 39}) {
+    const POINT c = cellCentre(i);
+    const uint32_t fill = image.At(c.x, c.y);
+    int top = c.y, bottom = c.y;
+    while (top > 0 && image.At(c.x, top - 1) == fill) --top;
+    while (bottom + 1 < image.height && image.At(c.x, bottom + 1) == fill) ++bottom;
+    EXPECT_EQ(image.At(c.x, top - 1), colors.at(21)) << i;
+    EXPECT_EQ(image.At(c.x, bottom + 1), colors.at(21)) << i;
+    EXPECT_EQ(bottom + 1 - (top - 1) + 1, 12) << i;
+    EXPECT_EQ(image.At(c.x - 6, c.y), colors.at(21)) << i;
+    EXPECT_EQ(image.At(c.x + 5, c.y), colors.at(21)) << i;
+  }
+  Gallery::Settled(popup);
+  kvgui::PressKey(VK_RIGHT);
+  EXPECT_TRUE(g.WaitEvent(L"colour 000000"));
+  ::Sleep(40);
+  kvgui::PressKey(VK_RETURN);
+  EXPECT_TRUE(g.WaitEvent(L"final 000000"));
+  EXPECT_TRUE(g.WaitNoPopup());
+}
+
+}  // namespace
