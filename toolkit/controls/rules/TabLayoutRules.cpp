@@ -169,7 +169,7 @@ TabLayout LayoutTabStrip(const TabLayoutInput& in, std::vector<TabItemGeometry>&
       break;
   }
   const int length = std::max(out.itemAreaLength(), 0);
-  out.range = int(std::max<int64_t>(total - length, 0));
+  out.range = int(std::clamp<int64_t>(total - length, 0, INT32_MAX));
   out.shift = std::min(out.shift, out.range);
   if (fit) out.shift = 0;
 
@@ -224,10 +224,10 @@ TabLayout LayoutTabStrip(const TabLayoutInput& in, std::vector<TabItemGeometry>&
     item.rect = horizontal ? IntRect{near, area.top, near + itemLength, area.top + cross}
                            : IntRect{area.left, near, area.left + cross, near + itemLength};
     position += itemLength;
-    const int nearShifted = near - out.shift;
-    const int farShifted = near + itemLength - out.shift;
+    const int64_t nearShifted = int64_t(near) - out.shift;
+    const int64_t farShifted = nearShifted + itemLength;
     if (out.firstVisible < 0 && farShifted >= 0) out.firstVisible = int(i);
-    if (nearShifted <= length + 8) out.lastVisible = int(i);
+    if (nearShifted <= int64_t(length) + 8) out.lastVisible = int(i);
   }
   if (out.firstVisible < 0 || out.lastVisible < 0) {
     out.firstVisible = out.lastVisible = -1;
@@ -251,9 +251,9 @@ int HitTestTabStrip(const TabLayout& layout, const std::vector<TabItemGeometry>&
   if (layout.firstVisible < 0) return kTabHitItemArea;
   const bool horizontal = layout.horizontal();
   if (horizontal)
-    x += layout.shift - layout.itemArea.left;
+    x = int(std::clamp<int64_t>(int64_t(x) + layout.shift - layout.itemArea.left, INT32_MIN, INT32_MAX));
   else
-    y += layout.shift - layout.itemArea.top;
+    y = int(std::clamp<int64_t>(int64_t(y) + layout.shift - layout.itemArea.top, INT32_MIN, INT32_MAX));
   const int last = std::min(layout.lastVisible, int(items.size()) - 1);
   for (int i = layout.firstVisible; i <= last; ++i) {
     const auto& item = items[size_t(i)];
@@ -302,16 +302,16 @@ std::optional<int> TabShiftToShow(const TabLayout& layout, const TabItemGeometry
   if (!item.visible()) return std::nullopt;
   const bool horizontal = layout.horizontal();
   const int length = layout.itemAreaLength();
-  const int near = horizontal ? item.rect.left : item.rect.top;
-  const int far = horizontal ? item.rect.right : item.rect.bottom;
-  int shift = layout.shift;
+  const int64_t near = horizontal ? item.rect.left : item.rect.top;
+  const int64_t far = horizontal ? item.rect.right : item.rect.bottom;
+  int64_t shift = layout.shift;
   if (far - shift > length + 6) {
-    const int base = far - length - 6;
-    shift = base + std::min(6, layout.range - base);
+    const int64_t base = far - length - 6;
+    shift = base + std::min<int64_t>(6, layout.range - base);
   } else if (near - shift < 0) {
-    shift = near - std::min(6, near);
+    shift = near - std::min<int64_t>(6, near);
   }
-  return std::clamp(shift, 0, layout.range);
+  return int(std::clamp<int64_t>(shift, 0, layout.range));
 }
 
 int TabScrollShift(int shift, int range, int delta) {
