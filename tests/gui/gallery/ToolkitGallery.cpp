@@ -9,6 +9,7 @@
 // start and after every system colour change. --bpp makes the paint manager take the display depth as N bits
 // per pixel,
 // --distinct-colors gives it a distinct colour for every system index.
+#include "ControlsPages.h"
 #include "GalleryLayout.h"
 
 #include "platform/mfc/gdi/CDC.h"
@@ -190,7 +191,8 @@ public:
       m_nExitCode = WriteDump(dumpColors) ? 0 : 1;
       return FALSE;
     }
-    if (page != L"colors" && page != L"elements") return FALSE;
+    if (page != L"colors" && page != L"elements")
+      return ShowControlsPage(*this, page, L"ToolkitGallery - " + page + L" - " + look) ? TRUE : FALSE;
     auto* pFrame = new CGalleryFrame;
     pFrame->m_dumpFile = dumpFile;
     pFrame->m_bElements = page == L"elements";
