@@ -83,6 +83,17 @@ CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const
     return hClient ? dynamic_cast<CMDIFrameWnd*>(CWnd::FromHandlePermanent(::GetParent(hClient))) : nullptr;
 }
 
+BOOL CMDIChildWnd::DestroyWindow()
+{
+    if (!m_hWnd)
+        return FALSE;
+    HWND hClient = ::GetParent(m_hWnd);
+    if (!hClient)
+        return CFrameWnd::DestroyWindow();
+    ::SendMessageW(hClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(m_hWnd), 0);
+    return TRUE;
+}
+
 void CMDIChildWnd::MDIDestroy()
 {
     if (HWND hClient = ::GetParent(m_hWnd))

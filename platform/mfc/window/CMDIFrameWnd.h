@@ -44,6 +44,8 @@ public:
     BOOL Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                 CMDIFrameWnd* pParentWnd, CCreateContext* pContext = nullptr);
     CMDIFrameWnd* GetMDIFrame() const;
+    // Through the MDI client, so that it and whatever hooks it see the child go.
+    BOOL DestroyWindow() override;
     void MDIDestroy();
     void MDIActivate();
 
