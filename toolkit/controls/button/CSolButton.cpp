@@ -3,7 +3,7 @@
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/CControlBar.h"
 #include "platform/mfc/window/CPaintDC.h"
-#include "toolkit/controls/rules/EditRules.h"
+#include "toolkit/controls/common/SolToolTip.h"
 #include "toolkit/foundation/command/CSolCmdIcon.h"
 #include "toolkit/foundation/dc/CSolMemoryDC.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
@@ -47,21 +47,7 @@ BOOL CSolButton::SetCursorHandle(HCURSOR hCursor) {
 }
 
 BOOL CSolButton::SetTooltipTextSz(LPCWSTR lpszText, BOOL bActivate) {
-  if (lpszText == nullptr || *lpszText == 0 || !GetSafeHwnd()) return FALSE;
-  if (!m_tooltip.GetSafeHwnd()) {
-    if (!m_tooltip.Create(this)) return FALSE;
-    m_tooltip.Activate(FALSE);
-  }
-  if (m_tooltip.GetToolCount() == 0) {
-    CRect rc;
-    GetClientRect(&rc);
-    m_tooltip.AddTool(this, lpszText, &rc, 1);
-  }
-  m_tooltip.Pop();
-  m_tooltip.UpdateTipText(lpszText, this, 1);
-  m_tooltip.SetMaxTipWidth(TooltipMaxWidth(lpszText, GetMultiLineTipWidth()));
-  m_tooltip.Activate(bActivate);
-  return TRUE;
+  return SolSetToolTipText(m_tooltip, this, lpszText, bActivate, GetMultiLineTipWidth());
 }
 
 void CSolButton::ActivateTooltip(BOOL bActivate) {

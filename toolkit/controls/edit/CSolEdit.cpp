@@ -3,6 +3,7 @@
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/CCmdUI.h"
 #include "platform/mfc/window/CPaintDC.h"
+#include "toolkit/controls/common/SolToolTip.h"
 #include "toolkit/controls/edit/CSolComboBox.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
@@ -23,21 +24,8 @@ CSolEditBase::~CSolEditBase() {
 }
 
 BOOL CSolEditBase::SetTooltipText(LPCWSTR lpszText, BOOL bActivate) {
-  if (lpszText == nullptr || *lpszText == 0 || !GetSafeHwnd()) return FALSE;
-  if (!m_tooltip.GetSafeHwnd()) {
-    if (!m_tooltip.Create(this)) return FALSE;
-    m_tooltip.Activate(FALSE);
-  }
-  if (m_tooltip.GetToolCount() == 0) {
-    CRect rc;
-    GetClientRect(&rc);
-    m_tooltip.AddTool(this, lpszText, &rc, 1);
-  }
-  m_tooltip.Pop();
-  m_tooltip.UpdateTipText(lpszText, this, 1);
-  m_tooltip.SetMaxTipWidth(TooltipMaxWidth(lpszText, GetMultiLineTipWidth(lpszText)));
-  m_tooltip.Activate(bActivate);
-  return TRUE;
+  return SolSetToolTipText(m_tooltip, this, lpszText, bActivate,
+                           lpszText ? GetMultiLineTipWidth(lpszText) : 250);
 }
 
 void CSolEditBase::ActivateTooltip(BOOL bActivate) {

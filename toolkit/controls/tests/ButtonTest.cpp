@@ -12,23 +12,12 @@
 #include "toolkit/controls/button/CSolColorButton.h"
 #include "toolkit/controls/button/CSolHyperLinkButton.h"
 #include "toolkit/controls/rules/LinkButtonRules.h"
+#include "toolkit/controls/tests/ControlsTestSupport.h"
 
 namespace {
 
-class RecordingParent : public CWnd {
+class RecordingParent : public TestHost {
 public:
-  RecordingParent() {
-    // A class of its own: a static parent would be transparent to the pointer's hit test.
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = ::DefWindowProcW;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"KvButtonTestParent";
-    ::RegisterClassW(&wc);
-    HWND h = ::CreateWindowExW(WS_EX_TOPMOST, L"KvButtonTestParent", L"", WS_POPUP | WS_VISIBLE, 100, 100,
-                               400, 200, nullptr, nullptr, wc.hInstance, nullptr);
-    SubclassWindow(h);
-  }
-  ~RecordingParent() override { DestroyWindow(); }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
     if (message == CSolColorButton::MsgNotifyColorChangedFinally()) finals.push_back({wParam, lParam});

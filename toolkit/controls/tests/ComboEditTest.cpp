@@ -11,25 +11,13 @@
 #include "toolkit/controls/edit/CSolComboBox.h"
 #include "toolkit/controls/edit/CSolEdit.h"
 #include "toolkit/controls/rules/EditRules.h"
+#include "toolkit/controls/tests/ControlsTestSupport.h"
 
 using namespace kv::toolkit;
 
 namespace {
 
-class Host : public CWnd {
-public:
-  Host() {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = ::DefWindowProcW;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"KvComboTestHost";
-    ::RegisterClassW(&wc);
-    HWND h = ::CreateWindowExW(WS_EX_TOPMOST, L"KvComboTestHost", L"", WS_POPUP | WS_VISIBLE, 100, 100, 400,
-                               300, nullptr, nullptr, wc.hInstance, nullptr);
-    SubclassWindow(h);
-  }
-  ~Host() override { DestroyWindow(); }
-};
+using Host = TestHost;
 
 bool MakeCombo(CSolComboBox& combo, Host& host, DWORD type) {
   HWND h = ::CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | type, 10, 10, 200, 200,

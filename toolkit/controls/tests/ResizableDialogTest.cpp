@@ -187,7 +187,9 @@ TEST_F(PlacementTest, WrittenOnDestroyAndRestoredWhenSixNumbersParse) {
 }
 
 TEST_F(PlacementTest, AnUnreadableTextLeavesThePlacement) {
-  for (const wchar_t* text : {L"10,20,300", L"10,20,300,400,1,x", L"99999999999999,1,2,3,4,5"}) {
+  const std::wstring longText(5000, L'7');
+  for (const wchar_t* text :
+       {L"10,20,300", L"10,20,300,400,1,x", L"99999999999999,1,2,3,4,5", longText.c_str()}) {
     app.WriteProfileString(kSection, kEntry, text);
     TestDialog dlg;
     ASSERT_TRUE(dlg.Create(IDD_RESIZABLE_POPUP, nullptr));
@@ -198,16 +200,6 @@ TEST_F(PlacementTest, AnUnreadableTextLeavesThePlacement) {
     EXPECT_EQ(rc, CRect(50, 60, 370, 300));
     dlg.DestroyWindow();
   }
-  const std::wstring longText(5000, L'7');
-  app.WriteProfileString(kSection, kEntry, longText.c_str());
-  TestDialog dlg;
-  ASSERT_TRUE(dlg.Create(IDD_RESIZABLE_POPUP, nullptr));
-  dlg.MoveWindow(50, 60, 320, 240);
-  dlg.EnableSaveRestore(kSection, kEntry);
-  CRect rc;
-  dlg.GetWindowRect(&rc);
-  EXPECT_EQ(rc, CRect(50, 60, 370, 300));
-  dlg.DestroyWindow();
 }
 
 // The toolkit popups as the dialog sees them: records the menus it is asked to track and

@@ -8,23 +8,12 @@
 #include <chrono>
 
 #include "platform/mfc/window/CMDIFrameWnd.h"
+#include "toolkit/controls/tests/ControlsTestSupport.h"
 #include "toolkit/controls/tab/CSolTabMdiWnd.h"
 
 using namespace kv::toolkit;
 
 namespace {
-
-void PumpFor(int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    ::Sleep(5);
-  }
-}
 
 CMDIChildWnd* NewChild(CMDIFrameWnd* pFrame, LPCWSTR title, int nWindow = 0) {
   auto* pChild = new CMDIChildWnd;

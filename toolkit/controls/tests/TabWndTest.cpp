@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "toolkit/controls/tests/ControlsTestSupport.h"
 #include "toolkit/controls/tab/CSolTabWnd.h"
 
 using namespace kv::toolkit;
@@ -80,18 +81,6 @@ LPARAM At(const CRect& rc) { return MAKELPARAM(rc.CenterPoint().x, rc.CenterPoin
 void Click(CWnd& wnd, UINT down, UINT up, LPARAM at) {
   wnd.SendMessage(down, 0, at);
   wnd.SendMessage(up, 0, at);
-}
-
-void PumpFor(int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    ::Sleep(5);
-  }
 }
 
 TEST(TabWnd, AClickSelectsAndARefusedChangeKeepsTheOldTabAndPaintsNothing) {
