@@ -11,6 +11,7 @@ namespace gallery {
 constexpr int kControlsFirstStrip = 5300;  // orientations 0..3, then group mode and fit
 constexpr int kControlsPush = 5310, kControlsCheck = 5311, kControlsRadio = 5312, kControlsSplit = 5313,
               kControlsColor = 5314, kControlsLink = 5315, kControlsLabel = 5316, kControlsEdit = 5317;
+constexpr int kMdiStrip = 0xE901;  // beside the MDI client's pane id, inside the frame's layout
 constexpr wchar_t kResizableSection[] = L"TavroReader-resizable-dialog-positions";
 constexpr wchar_t kResizableEntry[] = L"CGalleryResizableDialog-Saved-Position";
 }  // namespace gallery

@@ -7,12 +7,14 @@
 #include "ControlsPageIds.h"
 
 #include "platform/mfc/window/CFrameWnd.h"
+#include "platform/mfc/window/CMDIFrameWnd.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "toolkit/controls/button/CSolButton.h"
 #include "toolkit/controls/button/CSolColorButton.h"
 #include "toolkit/controls/button/CSolHyperLinkButton.h"
 #include "toolkit/controls/dialog/CSolResizableDialog.h"
 #include "toolkit/controls/label/CSolLabel.h"
+#include "toolkit/controls/tab/CSolTabMdiWnd.h"
 #include "toolkit/controls/tab/CSolTabWnd.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
@@ -121,6 +123,22 @@ public:
   CWnd m_edit;
 };
 
+class CGalleryMdiFrame : public CMDIFrameWnd {
+public:
+  void Build() {
+    m_tabs.Create(this, CRect(0, 0, 10, 10), gallery::kMdiStrip, WS_CHILD,
+                  kTabCloseButton | kTabCloseEnabled | kTabListButton);
+    const wchar_t* titles[] = {L"Report", L"Report", L"Notes"};
+    for (int i = 0; i < 3; ++i) {
+      auto* pChild = new CMDIChildWnd;
+      pChild->m_nWindow = i == 1 ? 2 : 0;
+      pChild->Create(nullptr, titles[i], WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                     CRect(20 * i, 20 * i, 260 + 20 * i, 160 + 20 * i), this);
+    }
+  }
+  CSolTabMdiWnd m_tabs;
+};
+
 }  // namespace
 
 bool ShowControlsPage(CWinApp& app, const CString& page, const CString& title) {
@@ -137,6 +155,15 @@ bool ShowControlsPage(CWinApp& app, const CString& page, const CString& title) {
   if (page == L"controls") {
     auto* pFrame = new CControlsFrame;
     if (!pFrame->Create(nullptr, title.GetString(), WS_OVERLAPPEDWINDOW, CRect(0, 0, 520, 340))) return false;
+    pFrame->Build();
+    app.m_pMainWnd = pFrame;
+    pFrame->ShowWindow(SW_SHOW);
+    pFrame->UpdateWindow();
+    return true;
+  }
+  if (page == L"mdi") {
+    auto* pFrame = new CGalleryMdiFrame;
+    if (!pFrame->Create(nullptr, title.GetString(), WS_OVERLAPPEDWINDOW, CRect(0, 0, 560, 360))) return false;
     pFrame->Build();
     app.m_pMainWnd = pFrame;
     pFrame->ShowWindow(SW_SHOW);

@@ -160,4 +160,24 @@ TEST(ControlsGallery, TheControlsPageShowsItsStripsAndButtons) {
   program.WaitForExit(20000);
 }
 
+TEST(ControlsGallery, TheMdiPageShowsItsChildrenAsTabs) {
+  kvgui::Program program;
+  ASSERT_TRUE(program.Start(Beside(L"ToolkitGallery.exe"), L"--page mdi"));
+  HWND hFrame = kvgui::WaitForTopWindow(program.Id(), nullptr, L"ToolkitGallery - mdi - xp", 30000);
+  ASSERT_TRUE(hFrame);
+  HWND hStrip = ::GetDlgItem(hFrame, gallery::kMdiStrip);
+  ASSERT_TRUE(hStrip);
+  // The strip shows once its first synchronisation found the children, and takes its band
+  // at the top of the frame, above the MDI client.
+  EXPECT_TRUE(kvgui::WaitFor([&] { return ::IsWindowVisible(hStrip) != FALSE; }, 5000));
+  ::Sleep(300);
+  RECT rcStrip, rcClient;
+  ::GetWindowRect(hStrip, &rcStrip);
+  ::GetWindowRect(::GetDlgItem(hFrame, 0xE900), &rcClient);
+  EXPECT_LE(rcStrip.bottom, rcClient.top + 2);
+  Shot(hFrame, L"controls-mdi.png");
+  ::PostMessageW(hFrame, WM_CLOSE, 0, 0);
+  program.WaitForExit(20000);
+}
+
 }  // namespace
