@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "services/text/BrowserCommand.h"
 #include "services/text/HexColor.h"
 
 namespace kv::app {
@@ -41,9 +42,8 @@ std::wstring makeDefaultSaveName(std::wstring_view filePath, std::wstring_view d
 // Appends every non-empty piece between delimiters; answers how many were appended.
 size_t splitToArray(std::wstring_view text, std::wstring_view delimiter, std::vector<std::wstring>& items);
 
-// The command line that opens the address with the browser whose open command is given: the
-// command up to its "%1" (quoted or not) and the address as one quoted argument. The address
-// comes from page text and links, so a '"' in it is percent-encoded, never a word break.
-std::wstring browserCommandLine(std::wstring_view openCommand, std::wstring_view address);
+// The command line that opens the address with the browser whose open command is given (the
+// address as one quoted argument).
+using kv::services::browserCommandLine;
 
 }  // namespace kv::app

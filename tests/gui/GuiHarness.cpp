@@ -392,4 +392,12 @@ std::wstring ScreenshotFolder()
     return dir;
 }
 
+std::wstring BesideThisProgram(const wchar_t* name) {
+  wchar_t self[MAX_PATH];
+  DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring dir(self, n);
+  dir.erase(dir.find_last_of(L"\\/") + 1);
+  return dir + name;
+}
+
 }  // namespace kvgui

@@ -90,5 +90,7 @@ double MismatchShare(const Image& image, RECT area, uint32_t rgb, int tolerance 
 bool SavePng(const Image& image, const std::wstring& path);
 // The folder screenshots of test runs go to (made when missing).
 std::wstring ScreenshotFolder();
+// A file in the folder of the running program (the programs a test starts lie beside it).
+std::wstring BesideThisProgram(const wchar_t* name);
 
 }  // namespace kvgui

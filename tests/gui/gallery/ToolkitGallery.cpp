@@ -9,6 +9,7 @@
 // start and after every system colour change. --bpp makes the paint manager take the display depth as N bits
 // per pixel,
 // --distinct-colors gives it a distinct colour for every system index.
+#include "ControlsPages.h"
 #include "GalleryLayout.h"
 #include "GalleryMenusPage.h"
 
@@ -199,7 +200,8 @@ public:
       pMenus->UpdateWindow();
       return TRUE;
     }
-    if (page != L"colors" && page != L"elements") return FALSE;
+    if (page != L"colors" && page != L"elements")
+      return ShowControlsPage(*this, page, L"ToolkitGallery - " + page + L" - " + look) ? TRUE : FALSE;
     auto* pFrame = new CGalleryFrame;
     pFrame->m_dumpFile = dumpFile;
     pFrame->m_bElements = page == L"elements";

@@ -18,13 +18,7 @@
 
 namespace {
 
-std::wstring Beside(const wchar_t* name) {
-  wchar_t self[MAX_PATH];
-  DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring dir(self, n);
-  dir.erase(dir.find_last_of(L"\\/") + 1);
-  return dir + name;
-}
+std::wstring Beside(const wchar_t* name) { return kvgui::BesideThisProgram(name); }
 
 std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
 

@@ -1,0 +1,17 @@
+// The ids of the controls pages' windows, shared by the gallery and its tests.
+#pragma once
+
+#define IDD_GALLERY_RESIZABLE 5200
+#define IDC_GALLERY_TABS 5201
+#define IDC_GALLERY_PAGE 5202
+#define IDC_GALLERY_CLOSE 5203
+
+namespace gallery {
+// The controls page: its tab strips and buttons by control id.
+constexpr int kControlsFirstStrip = 5300;  // orientations 0..3, then group mode and fit
+constexpr int kControlsPush = 5310, kControlsCheck = 5311, kControlsRadio = 5312, kControlsSplit = 5313,
+              kControlsColor = 5314, kControlsLink = 5315, kControlsLabel = 5316, kControlsEdit = 5317;
+constexpr int kMdiStrip = 0xE901;  // beside the MDI client's pane id, inside the frame's layout
+constexpr wchar_t kResizableSection[] = L"TavroReader-resizable-dialog-positions";
+constexpr wchar_t kResizableEntry[] = L"CGalleryResizableDialog-Saved-Position";
+}  // namespace gallery

@@ -1,0 +1,174 @@
+// The gallery's pages of the toolkit controls: "controls" (labels, an edit, push, check, radio,
+// split, colour and link buttons, a tab strip in every orientation and style) and "resizable"
+// (the resizable dialog with its anchored tab strip, page area and corner button; its
+// placement is kept in the registry under a test company key).
+#include "ControlsPages.h"
+
+#include "ControlsPageIds.h"
+
+#include "platform/mfc/window/CFrameWnd.h"
+#include "platform/mfc/window/CMDIFrameWnd.h"
+#include "platform/mfc/window/CWinApp.h"
+#include "toolkit/controls/button/CSolButton.h"
+#include "toolkit/controls/button/CSolColorButton.h"
+#include "toolkit/controls/button/CSolHyperLinkButton.h"
+#include "toolkit/controls/dialog/CSolResizableDialog.h"
+#include "toolkit/controls/label/CSolLabel.h"
+#include "toolkit/controls/tab/CSolTabMdiWnd.h"
+#include "toolkit/controls/tab/CSolTabWnd.h"
+#include "toolkit/foundation/paint/CSolPaintManager.h"
+#include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
+
+#include <memory>
+#include <vector>
+
+using namespace kv::toolkit;
+
+namespace {
+
+void FillStrip(CSolTabWnd& tabs, int n, bool groups) {
+  for (int i = 0; i < n; ++i) {
+    wchar_t text[32];
+    std::swprintf(text, 32, L"Tab %d", i + 1);
+    DWORD style = 0;
+    if (groups && i % 3 == 0) style |= kTabItemGroupStart | kTabItemActiveInGroup;
+    tabs.InsertItem(text, ::LoadIconW(nullptr, IDI_INFORMATION), TRUE, style, -1, i, FALSE);
+  }
+  tabs.SetSelection(1, TRUE, FALSE);
+  tabs.UpdateTabWnd(TRUE);
+}
+
+class CGalleryResizableDialog : public CSolResizableDialog {
+public:
+  CGalleryResizableDialog() : CSolResizableDialog(IDD_GALLERY_RESIZABLE, nullptr) {}
+  BOOL OnInitDialog() override {
+    CSolResizableDialog::OnInitDialog();
+    CRect rc;
+    GetClientRect(&rc);
+    m_tabs.Create(this, CRect(0, 0, rc.Width(), 30), IDC_GALLERY_TABS, WS_CHILD | WS_VISIBLE,
+                  kTabCloseButton | kTabCloseEnabled | kTabHomeButton | kTabEndButton);
+    FillStrip(m_tabs, 12, false);
+    AddAnchor(IDC_GALLERY_TABS, 0, 0, 100, 0);
+    AddAnchor(IDC_GALLERY_PAGE, 0, 0, 100, 100);
+    AddAnchor(IDC_GALLERY_CLOSE, 100, 100);
+    SetDlgItemText(IDC_GALLERY_PAGE, L"The page area grows both ways.");
+    EnableSaveRestore(gallery::kResizableSection, gallery::kResizableEntry);
+    return TRUE;
+  }
+  void OnOK() override { DestroyWindow(); }
+  void OnCancel() override { DestroyWindow(); }
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (LOWORD(wParam) == IDC_GALLERY_CLOSE) {
+      DestroyWindow();
+      return TRUE;
+    }
+    return CSolResizableDialog::OnCommand(wParam, lParam);
+  }
+  void PostNcDestroy() override {
+    CSolResizableDialog::PostNcDestroy();
+    ::PostQuitMessage(0);
+  }
+  CSolTabWnd m_tabs;
+};
+
+class CControlsFrame : public CFrameWnd {
+public:
+  void Build() {
+    CRect rc;
+    GetClientRect(&rc);
+    const DWORD orientations[] = {kTabTop, kTabBottom, kTabLeft, kTabRight};
+    const CRect places[] = {CRect(10, 10, 400, 40), CRect(10, 50, 400, 80), CRect(410, 10, 440, 300),
+                            CRect(450, 10, 480, 300)};
+    for (int i = 0; i < 4; ++i) {
+      auto tabs = std::make_unique<CSolTabWnd>();
+      tabs->Create(this, places[i], gallery::kControlsFirstStrip + i, WS_CHILD | WS_VISIBLE,
+                   orientations[i] | kTabHelpButton | kTabHelpEnabled | kTabHomeButton | kTabEndButton);
+      FillStrip(*tabs, 8, false);
+      m_strips.push_back(std::move(tabs));
+    }
+    auto group = std::make_unique<CSolTabWnd>();
+    group->Create(this, CRect(10, 90, 400, 120), gallery::kControlsFirstStrip + 4, WS_CHILD | WS_VISIBLE,
+                  kTabGroupMode);
+    FillStrip(*group, 9, true);
+    m_strips.push_back(std::move(group));
+    auto fit = std::make_unique<CSolTabWnd>();
+    fit->Create(this, CRect(10, 130, 400, 160), gallery::kControlsFirstStrip + 5, WS_CHILD | WS_VISIBLE,
+                kTabFit | kTabBoldSelected);
+    FillStrip(*fit, 10, false);
+    m_strips.push_back(std::move(fit));
+
+    auto button = [&](CSolButton& b, LPCWSTR text, DWORD style, int id, const CRect& r) {
+      HWND h = ::CreateWindowExW(0, L"BUTTON", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, r.left,
+                                 r.top, r.Width(), r.Height(), m_hWnd, HMENU(INT_PTR(id)), nullptr, nullptr);
+      b.SubclassWindow(h);
+    };
+    button(m_push, L"Push", BS_PUSHBUTTON, gallery::kControlsPush, CRect(10, 180, 110, 206));
+    button(m_check, L"Check", BS_AUTOCHECKBOX, gallery::kControlsCheck, CRect(120, 180, 220, 206));
+    button(m_radio, L"Radio", BS_AUTORADIOBUTTON, gallery::kControlsRadio, CRect(230, 180, 330, 206));
+    button(m_split, L"Split", BS_PUSHBUTTON, gallery::kControlsSplit, CRect(10, 214, 110, 240));
+    m_split.SetStyleBit40(TRUE);
+    button(m_color, L"Colour", BS_PUSHBUTTON, gallery::kControlsColor, CRect(120, 214, 220, 240));
+    m_color.m_clrSelected = RGB(200, 40, 40);
+    button(m_link, L"http://example.org/", BS_PUSHBUTTON, gallery::kControlsLink, CRect(230, 214, 400, 240));
+    m_label.Create(L"A toolkit label", WS_CHILD | WS_VISIBLE | SS_LEFT, CRect(10, 250, 200, 270), this,
+                   gallery::kControlsLabel);
+    m_edit.CreateEx(WS_EX_CLIENTEDGE, L"EDIT", L"An edit", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL,
+                    CRect(210, 248, 400, 272), this, gallery::kControlsEdit);
+  }
+  std::vector<std::unique_ptr<CSolTabWnd>> m_strips;
+  CSolButton m_push, m_check, m_radio, m_split;
+  CSolColorButton m_color;
+  CSolHyperLinkButton m_link;
+  CSolLabel m_label;
+  CWnd m_edit;
+};
+
+class CGalleryMdiFrame : public CMDIFrameWnd {
+public:
+  void Build() {
+    m_tabs.Create(this, CRect(0, 0, 10, 10), gallery::kMdiStrip, WS_CHILD,
+                  kTabCloseButton | kTabCloseEnabled | kTabListButton);
+    const wchar_t* titles[] = {L"Report", L"Report", L"Notes"};
+    for (int i = 0; i < 3; ++i) {
+      auto* pChild = new CMDIChildWnd;
+      pChild->m_nWindow = i == 1 ? 2 : 0;
+      pChild->Create(nullptr, titles[i], WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                     CRect(20 * i, 20 * i, 260 + 20 * i, 160 + 20 * i), this);
+    }
+  }
+  CSolTabMdiWnd m_tabs;
+};
+
+}  // namespace
+
+bool ShowControlsPage(CWinApp& app, const CString& page, const CString& title) {
+  if (page == L"resizable") {
+    // The placement goes to the registry under a company key of the tests.
+    app.SetRegistryKey(L"Kaviro Test Company");
+    auto* pDialog = new CGalleryResizableDialog;
+    if (!pDialog->Create(IDD_GALLERY_RESIZABLE, nullptr)) return false;
+    pDialog->SetWindowText(title);
+    pDialog->ShowWindow(SW_SHOW);
+    app.m_pMainWnd = pDialog;
+    return true;
+  }
+  if (page == L"controls") {
+    auto* pFrame = new CControlsFrame;
+    if (!pFrame->Create(nullptr, title.GetString(), WS_OVERLAPPEDWINDOW, CRect(0, 0, 520, 340))) return false;
+    pFrame->Build();
+    app.m_pMainWnd = pFrame;
+    pFrame->ShowWindow(SW_SHOW);
+    pFrame->UpdateWindow();
+    return true;
+  }
+  if (page == L"mdi") {
+    auto* pFrame = new CGalleryMdiFrame;
+    if (!pFrame->Create(nullptr, title.GetString(), WS_OVERLAPPEDWINDOW, CRect(0, 0, 560, 360))) return false;
+    pFrame->Build();
+    app.m_pMainWnd = pFrame;
+    pFrame->ShowWindow(SW_SHOW);
+    pFrame->UpdateWindow();
+    return true;
+  }
+  return false;
+}

@@ -1,0 +1,183 @@
+// The gallery's control pages on the screen: the resizable dialog dragged by its grip (the
+// anchored children follow, the dialog keeps its first size as the least), its placement in
+// the registry read back with reg.exe after it closes, and screenshots of both pages.
+#include "GuiHarness.h"
+
+#include "../gallery/ControlsPageIds.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::wstring Beside(const wchar_t* name) { return kvgui::BesideThisProgram(name); }
+
+INPUT MouseAt(POINT screen, DWORD flags) {
+  const int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = LONG((screen.x * 65535 + w / 2) / (w - 1));
+  in.mi.dy = LONG((screen.y * 65535 + h / 2) / (h - 1));
+  in.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | flags;
+  return in;
+}
+
+// A drag with the left button, in steps, as a hand makes it.
+void Drag(POINT from, POINT to) {
+  INPUT down[2] = {MouseAt(from, MOUSEEVENTF_MOVE), MouseAt(from, MOUSEEVENTF_LEFTDOWN)};
+  ::SendInput(2, down, sizeof(INPUT));
+  ::Sleep(100);
+  for (int step = 1; step <= 8; ++step) {
+    POINT p = {from.x + (to.x - from.x) * step / 8, from.y + (to.y - from.y) * step / 8};
+    INPUT move = MouseAt(p, MOUSEEVENTF_MOVE);
+    ::SendInput(1, &move, sizeof(INPUT));
+    ::Sleep(40);
+  }
+  INPUT up = MouseAt(to, MOUSEEVENTF_LEFTUP);
+  ::SendInput(1, &up, sizeof(INPUT));
+  ::Sleep(200);
+}
+
+RECT ChildRect(HWND hDlg, int id) {
+  RECT rc = {};
+  ::GetWindowRect(::GetDlgItem(hDlg, id), &rc);
+  ::MapWindowPoints(nullptr, hDlg, reinterpret_cast<POINT*>(&rc), 2);
+  return rc;
+}
+
+void Shot(HWND hWnd, const wchar_t* name) {
+  kvgui::Image image;
+  ASSERT_TRUE(kvgui::Capture(hWnd, false, image));
+  kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\" + name);
+}
+
+std::string RegQuery() {
+  std::string out;
+  FILE* pipe = ::_wpopen(
+      L"reg.exe query \"HKCU\\Software\\Kaviro Test Company\\ToolkitGallery\\"
+      L"TavroReader-resizable-dialog-positions\"",
+      L"r");
+  if (!pipe) return out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, pipe)) out += buf;
+  ::_pclose(pipe);
+  return out;
+}
+
+TEST(ControlsGallery, TheResizableDialogFollowsItsGripAndKeepsItsPlacement) {
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Kaviro Test Company\\ToolkitGallery");
+  kvgui::Program program;
+  ASSERT_TRUE(program.Start(Beside(L"ToolkitGallery.exe"), L"--page resizable"));
+  HWND hDlg = kvgui::WaitForTopWindow(program.Id(), nullptr, L"ToolkitGallery - resizable - xp", 30000);
+  ASSERT_TRUE(hDlg);
+  ::SetForegroundWindow(hDlg);
+  ::Sleep(300);
+  RECT rcWindow, rcClient;
+  ::GetWindowRect(hDlg, &rcWindow);
+  ::GetClientRect(hDlg, &rcClient);
+  const RECT tabs = ChildRect(hDlg, IDC_GALLERY_TABS), page = ChildRect(hDlg, IDC_GALLERY_PAGE),
+             button = ChildRect(hDlg, IDC_GALLERY_CLOSE);
+  Shot(hDlg, L"controls-resizable-before.png");
+
+  // The grip answers the bottom-right corner.
+  POINT grip = {rcClient.right - 4, rcClient.bottom - 4};
+  ::ClientToScreen(hDlg, &grip);
+  EXPECT_EQ(::SendMessageW(hDlg, WM_NCHITTEST, 0, MAKELPARAM(grip.x, grip.y)), HTBOTTOMRIGHT);
+
+  Drag(grip, {grip.x + 80, grip.y + 60});
+  RECT rcBigger;
+  ::GetWindowRect(hDlg, &rcBigger);
+  const int dx = (rcBigger.right - rcBigger.left) - (rcWindow.right - rcWindow.left);
+  const int dy = (rcBigger.bottom - rcBigger.top) - (rcWindow.bottom - rcWindow.top);
+  EXPECT_GT(dx, 40);
+  EXPECT_GT(dy, 30);
+  const RECT tabs2 = ChildRect(hDlg, IDC_GALLERY_TABS), page2 = ChildRect(hDlg, IDC_GALLERY_PAGE),
+             button2 = ChildRect(hDlg, IDC_GALLERY_CLOSE);
+  EXPECT_EQ(tabs2.right - tabs2.left, tabs.right - tabs.left + dx);
+  EXPECT_EQ(tabs2.bottom - tabs2.top, tabs.bottom - tabs.top);
+  EXPECT_EQ(page2.right - page2.left, page.right - page.left + dx);
+  EXPECT_EQ(page2.bottom - page2.top, page.bottom - page.top + dy);
+  EXPECT_EQ(button2.left, button.left + dx);
+  EXPECT_EQ(button2.top, button.top + dy);
+  Shot(hDlg, L"controls-resizable-grown.png");
+
+  // Never smaller than the first size.
+  POINT grip2 = {rcBigger.right - 6, rcBigger.bottom - 6};
+  Drag(grip2, {grip2.x - 300, grip2.y - 300});
+  RECT rcSmall;
+  ::GetWindowRect(hDlg, &rcSmall);
+  EXPECT_EQ(rcSmall.right - rcSmall.left, rcWindow.right - rcWindow.left);
+  EXPECT_EQ(rcSmall.bottom - rcSmall.top, rcWindow.bottom - rcWindow.top);
+
+  // Closing writes the placement: "left,top,right,bottom,show,flags".
+  ::PostMessageW(hDlg, WM_COMMAND, IDC_GALLERY_CLOSE, 0);
+  ASSERT_TRUE(program.WaitForExit(20000));
+  const std::string listed = RegQuery();
+  char expected[128];
+  std::snprintf(expected, sizeof expected, "%ld,%ld,%ld,%ld,1,0", rcSmall.left, rcSmall.top, rcSmall.right,
+                rcSmall.bottom);
+  EXPECT_NE(listed.find("CGalleryResizableDialog-Saved-Position"), std::string::npos) << listed;
+  EXPECT_NE(listed.find(expected), std::string::npos) << listed << " wanted " << expected;
+
+  // The next start restores it.
+  kvgui::Program again;
+  ASSERT_TRUE(again.Start(Beside(L"ToolkitGallery.exe"), L"--page resizable"));
+  HWND hDlg2 = kvgui::WaitForTopWindow(again.Id(), nullptr, L"ToolkitGallery - resizable - xp", 30000);
+  ASSERT_TRUE(hDlg2);
+  RECT rcRestored;
+  ::GetWindowRect(hDlg2, &rcRestored);
+  EXPECT_EQ(rcRestored.left, rcSmall.left);
+  EXPECT_EQ(rcRestored.top, rcSmall.top);
+  ::PostMessageW(hDlg2, WM_COMMAND, IDC_GALLERY_CLOSE, 0);
+  again.WaitForExit(20000);
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Kaviro Test Company\\ToolkitGallery");
+}
+
+TEST(ControlsGallery, TheControlsPageShowsItsStripsAndButtons) {
+  kvgui::Program program;
+  ASSERT_TRUE(program.Start(Beside(L"ToolkitGallery.exe"), L"--page controls"));
+  HWND hFrame = kvgui::WaitForTopWindow(program.Id(), nullptr, L"ToolkitGallery - controls - xp", 30000);
+  ASSERT_TRUE(hFrame);
+  ::SetForegroundWindow(hFrame);
+  ::Sleep(300);
+  for (int i = 0; i < 6; ++i) {
+    HWND hStrip = ::GetDlgItem(hFrame, gallery::kControlsFirstStrip + i);
+    ASSERT_TRUE(hStrip) << i;
+    EXPECT_EQ(kvgui::ClassName(hStrip), L"Solvane-TabWindow");
+  }
+  Shot(hFrame, L"controls-page.png");
+  // Hover over the push button: its hot look.
+  HWND hPush = ::GetDlgItem(hFrame, gallery::kControlsPush);
+  RECT rc;
+  ::GetWindowRect(hPush, &rc);
+  INPUT move = MouseAt({(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}, MOUSEEVENTF_MOVE);
+  ::SendInput(1, &move, sizeof(INPUT));
+  ::Sleep(300);
+  Shot(hFrame, L"controls-page-hover.png");
+  ::PostMessageW(hFrame, WM_CLOSE, 0, 0);
+  program.WaitForExit(20000);
+}
+
+TEST(ControlsGallery, TheMdiPageShowsItsChildrenAsTabs) {
+  kvgui::Program program;
+  ASSERT_TRUE(program.Start(Beside(L"ToolkitGallery.exe"), L"--page mdi"));
+  HWND hFrame = kvgui::WaitForTopWindow(program.Id(), nullptr, L"ToolkitGallery - mdi - xp", 30000);
+  ASSERT_TRUE(hFrame);
+  HWND hStrip = ::GetDlgItem(hFrame, gallery::kMdiStrip);
+  ASSERT_TRUE(hStrip);
+  // The strip shows once its first synchronisation found the children, and takes its band
+  // at the top of the frame, above the MDI client.
+  EXPECT_TRUE(kvgui::WaitFor([&] { return ::IsWindowVisible(hStrip) != FALSE; }, 5000));
+  ::Sleep(300);
+  RECT rcStrip, rcClient;
+  ::GetWindowRect(hStrip, &rcStrip);
+  ::GetWindowRect(::GetDlgItem(hFrame, 0xE900), &rcClient);
+  EXPECT_LE(rcStrip.bottom, rcClient.top + 2);
+  Shot(hFrame, L"controls-mdi.png");
+  ::PostMessageW(hFrame, WM_CLOSE, 0, 0);
+  program.WaitForExit(20000);
+}
+
+}  // namespace

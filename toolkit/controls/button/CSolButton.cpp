@@ -1,0 +1,357 @@
+#include "toolkit/controls/button/CSolButton.h"
+
+#include "platform/mfc/gdi/CDC.h"
+#include "platform/mfc/window/CControlBar.h"
+#include "platform/mfc/window/CPaintDC.h"
+#include "toolkit/controls/common/SolToolTip.h"
+#include "toolkit/foundation/command/CSolCmdIcon.h"
+#include "toolkit/foundation/dc/CSolMemoryDC.h"
+#include "toolkit/foundation/paint/CSolPaintManager.h"
+#include "toolkit/foundation/paint/CSolPaintManagerElementsShared.h"
+#include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
+
+using namespace kv::toolkit;
+
+void SetButtonFlatStyle(HWND hWnd, BOOL bFlat) {
+  const LONG style = ::GetWindowLongW(hWnd, GWL_STYLE);
+  ::SetWindowLongW(hWnd, GWL_STYLE, bFlat ? (style | BS_FLAT) : (style & ~LONG(BS_FLAT)));
+}
+
+IMPLEMENT_DYNCREATE(CSolButton, CButton)
+
+CSolButton::CSolButton() = default;
+
+CSolButton::~CSolButton() {
+  SetIcons(nullptr, nullptr);
+  if (m_hCursor) ::DestroyCursor(m_hCursor);
+  if (m_tooltip.GetSafeHwnd()) m_tooltip.DestroyWindow();
+}
+
+void CSolButton::SetOption(BYTE nBit, BOOL bSet) {
+  m_nOptions = bSet ? BYTE(m_nOptions | nBit) : BYTE(m_nOptions & ~nBit);
+  if (GetSafeHwnd()) PaintNow();
+}
+
+void CSolButton::SetIcons(HICON hHover, HICON hNormal) {
+  if (m_hIconNormal && m_hIconNormal != m_hIconHover) ::DestroyIcon(m_hIconNormal);
+  if (m_hIconHover) ::DestroyIcon(m_hIconHover);
+  m_hIconHover = hHover;
+  m_hIconNormal = hNormal ? hNormal : hHover;
+  if (GetSafeHwnd()) PaintNow();
+}
+
+BOOL CSolButton::SetCursorHandle(HCURSOR hCursor) {
+  if (m_hCursor) ::DestroyCursor(m_hCursor);
+  m_hCursor = hCursor;
+  return TRUE;
+}
+
+BOOL CSolButton::SetTooltipTextSz(LPCWSTR lpszText, BOOL bActivate) {
+  return SolSetToolTipText(m_tooltip, this, lpszText, bActivate, GetMultiLineTipWidth());
+}
+
+void CSolButton::ActivateTooltip(BOOL bActivate) {
+  if (m_tooltip.GetSafeHwnd() && m_tooltip.GetToolCount() > 0) m_tooltip.Activate(bActivate);
+}
+
+BOOL CSolButton::IsButtonEnabled() { return IsWindowEnabled(); }
+
+CString CSolButton::GetButtonText() {
+  CString text;
+  GetWindowText(text);
+  return text;
+}
+
+HFONT CSolButton::GetParentFont() {
+  HWND hParent = ::GetParent(m_hWnd);
+  return hParent ? reinterpret_cast<HFONT>(::SendMessageW(hParent, WM_GETFONT, 0, 0)) : nullptr;
+}
+
+void CSolButton::PreSubclassWindow() {
+  CButton::PreSubclassWindow();
+  const DWORD dwStyle = GetStyle();
+  m_nType = int(dwStyle & 0x0F);
+  ::SendMessageW(m_hWnd, BM_SETSTYLE, BS_OWNERDRAW, TRUE);
+  // BM_SETSTYLE came through our procedure and stored 11: the real type stays.
+  m_nType = int(dwStyle & 0x0F);
+  CSolPaintManager* pPM = g_PaintManager.Get();
+  CFont& font =
+      pPM->GetFont(m_nType == BS_DEFPUSHBUTTON ? CSolPaintManager::FONT_BOLD : CSolPaintManager::FONT_NORMAL);
+  ::SendMessageW(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font.GetSafeHandle()), FALSE);
+  m_nAlignment = ButtonTextAlignment(dwStyle);
+  PostMessage(WM_ENABLE, IsWindowEnabled(), 0);
+}
+
+int CSolButton::PartUnderCursor() {
+  POINT pt;
+  if (!::GetCursorPos(&pt)) return 0;
+  const bool onButton = ::WindowFromPoint(pt) == m_hWnd;
+  ScreenToClient(&pt);
+  CRect rc;
+  GetClientRect(&rc);
+  const int dropWidth = kv::toolkit::paint::DropDownGlyph().GetWidth() + 6;
+  return ButtonPartAt({rc.left, rc.top, rc.right, rc.bottom}, (m_nOptions & kSplitDropDown) != 0, dropWidth,
+                      pt.x, pt.y, onButton);
+}
+
+void CSolButton::SyncOptionsFromTrack() {
+  m_nOptions = BYTE(m_nOptions & ~(kHover | kPressed | kTracking));
+  if (m_track.hover) m_nOptions |= kHover;
+  if (m_track.pressed) m_nOptions |= kPressed;
+  if (m_track.tracking) m_nOptions |= kTracking;
+}
+
+void CSolButton::OnButtonDown() {
+  if (ButtonTrackDown(m_track, PartUnderCursor())) {
+    SyncOptionsFromTrack();
+    CSolMouseCaptureSink::SetCapture(m_hWnd);
+    PaintNow();
+  }
+}
+
+void CSolButton::OnMove(UINT nFlags) {
+  const HWND hActive = ::GetActiveWindow();
+  const bool related = hActive == nullptr || hActive == m_hWnd || ::IsChild(hActive, m_hWnd) ||
+                       ::GetAncestor(m_hWnd, GA_ROOT) == hActive ||
+                       ::GetAncestor(m_hWnd, GA_ROOTOWNER) == hActive;
+  const bool leftDown = (nFlags & MK_LBUTTON) != 0;
+  const bool hadCapture = m_track.capture;
+  const bool changed = ButtonTrackMove(m_track, PartUnderCursor(), leftDown, related);
+  if (m_track.capture && ::GetCapture() != m_hWnd) CSolMouseCaptureSink::SetCapture(m_hWnd);
+  if (!m_track.capture && hadCapture && ::GetCapture() == m_hWnd) CSolMouseCaptureSink::ReleaseCapture();
+  if (changed) {
+    SyncOptionsFromTrack();
+    PaintNow();
+  }
+}
+
+void CSolButton::OnButtonUp() {
+  const int nPart = PartUnderCursor();
+  const int nPressedPart = m_track.part;
+  const bool bClick = ButtonTrackUp(m_track, nPart);
+  SyncOptionsFromTrack();
+  if (::GetCapture() == m_hWnd) CSolMouseCaptureSink::ReleaseCapture();
+  PaintNow();
+  if (bClick && IsButtonEnabled() && IsWindowVisible())
+    OnClick(FALSE, (m_nOptions & kSplitDropDown) && nPressedPart == 2);
+}
+
+void CSolButton::OnClick(BOOL bSelectFirstItem, BOOL bDropDownPart) {
+  HWND hWnd = m_hWnd;
+  HWND hParent = ::GetParent(hWnd);
+  if (hParent == nullptr || !::IsWindow(hParent)) return;
+  if (IsCheckButtonType(m_nType)) {
+    ::SendMessageW(hWnd, BM_SETCHECK, ::SendMessageW(hWnd, BM_GETCHECK, 0, 0) ? BST_UNCHECKED : BST_CHECKED,
+                   0);
+  } else if (!IsPushButtonType(m_nType)) {
+    return;
+  } else if ((!(m_nOptions & kSplitDropDown) || bDropDownPart) && TrackButtonMenu(bSelectFirstItem)) {
+    return;
+  }
+  ::SendMessageW(hParent, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(hWnd), 0), reinterpret_cast<LPARAM>(hWnd));
+  if (::IsWindow(hWnd) && CWnd::FromHandlePermanent(hWnd) == this) PaintNow();
+}
+
+BOOL CSolButton::TrackButtonMenu(BOOL) {
+  // The drop-down menu is a toolkit popup menu; without one the click is a command.
+  return FALSE;
+}
+
+void CSolButton::RenderFace(CDC& dc, BOOL bTransparent, BOOL bCombined) {
+  CRect rc;
+  GetClientRect(&rc);
+  CSolPaintManager* pPM = g_PaintManager.Get();
+  const BOOL bMenuTracking = FALSE;  // no toolkit popup menu shows over the button yet
+  const DWORD dwStyle = GetStyle();
+  const bool bFocused = ::GetFocus() == m_hWnd && (m_nOptions & kShowFocus);
+  bool bPressed = (m_nOptions & kPressed) != 0;
+  const bool bEnabled = IsButtonEnabled() != FALSE;
+  bool bFlat = (dwStyle & BS_FLAT) != 0;
+  const bool bHover = (m_nOptions & kHover) && !bMenuTracking;
+  const bool bCheckLike = IsCheckButtonType(m_nType) && !(dwStyle & BS_PUSHLIKE);
+  bool bShowFocus = bFocused;
+  CSolCmdIcon icon;
+  if (bCheckLike) {
+    bFlat = true;
+    bShowFocus = false;
+    if (m_nCheck)
+      IsRadioButtonType(m_nType) ? icon.CreateColorImageMarked(COLORREF(-1), COLORREF(-1), 24, 16)
+                                 : icon.CreateColorImageFramed(COLORREF(-1), COLORREF(-1), 24, 16);
+    else
+      icon.CreateColorImage(COLORREF(-1), 24, 16);
+  } else {
+    if ((dwStyle & BS_PUSHLIKE) && m_nCheck) bPressed = true;
+    if (HICON h = bHover ? m_hIconHover : m_hIconNormal) icon.AssignIcon(h, TRUE);
+  }
+  CWnd* pParent = GetParent();
+  if (pParent && pParent->IsKindOf(RUNTIME_CLASS(CControlBar))) {
+    bFlat = true;
+    bShowFocus = false;
+  }
+  bool bTransparentFace = bTransparent != FALSE;
+  if (!bTransparent) {
+    if (bHover || bPressed || !pPM->PaintCustomBackground(this, 0)) {
+      dc.FillSolidRect(&rc, m_clrBackground != COLORREF(-1) ? m_clrBackground : pPM->GetColor(1000));
+    } else if (m_clrBackground == COLORREF(-1)) {
+      CSolPaintManager::ExcludeChildAreas(dc.GetSafeHdc(), m_hWnd);
+      if (pPM->EraseWindowBackground(TRUE, dc, this, 0))
+        bTransparentFace = true;
+      else
+        dc.FillSolidRect(&rc, pPM->GetColor(1000));
+    } else {
+      dc.FillSolidRect(&rc, m_clrBackground);
+    }
+  }
+  const CString text = GetButtonText();
+  const DWORD dwAlign = m_nAlignment == 5 ? 1 : m_nAlignment == 6 ? 2 : 0;
+  CSolPaintManager::PaintPushButtonData data(
+      this, true, rc, text, icon.IsEmpty() ? nullptr : &icon, bFlat, bHover, bPressed, false, bEnabled,
+      (m_nOptions & kDrawBorder) != 0, bShowFocus, m_nType == BS_DEFPUSHBUTTON, dwAlign | 4, GetParentFont(),
+      HasMenu() != FALSE, 0, bTransparentFace);
+  if (m_nOptions & kSplitDropDown) {
+    data.m_nFlags2 |= 0x08;
+    if (m_track.part == 2 && bPressed) {
+      data.m_nFlags &= BYTE(~0x08);
+      data.m_nFlags2 |= 0x10;
+    }
+  }
+  if (dwStyle & BS_MULTILINE) data.m_nFlags2 |= 0x20;
+  if (bCombined && (GetExStyle() & WS_EX_LAYOUTRTL)) data.m_nFlags3 |= 2;
+  data.m_clrDisabledText = m_clrDisabledText;
+  data.m_clrText = m_clrText;
+  data.m_clrHoverText = m_clrHoverText;
+  data.m_clrPushedText = m_clrPushedText;
+  data.m_clrBackground = m_clrBackground;
+  pPM->PaintPushButton(dc, data);
+}
+
+void CSolButton::PaintNow() {
+  if (!GetSafeHwnd() || !IsWindowVisible()) {
+    if (GetSafeHwnd()) Invalidate();
+    return;
+  }
+  CClientDC dcClient(this);
+  CRect rc;
+  GetClientRect(&rc);
+  CSolMemoryDC dc(&dcClient, &rc);
+  RenderFace(dc, FALSE, FALSE);
+}
+
+void CSolButton::DrawItem(LPDRAWITEMSTRUCT lpDis) {
+  CDC* pDC = CDC::FromHandle(lpDis->hDC);
+  CRect rc;
+  GetClientRect(&rc);
+  CSolMemoryDC dc(pDC, &rc);
+  RenderFace(dc, FALSE, FALSE);
+}
+
+BOOL CSolButton::PreTranslateMessage(MSG* pMsg) {
+  if (m_tooltip.GetSafeHwnd() || GetSafeHwnd()) {
+    if (!m_tooltip.GetSafeHwnd() && m_tooltip.Create(this)) m_tooltip.Activate(FALSE);
+    if (m_tooltip.GetSafeHwnd()) m_tooltip.RelayEvent(pMsg);
+  }
+  if ((pMsg->message == WM_KEYDOWN || pMsg->message == WM_KEYUP) &&
+      (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_SPACE)) {
+    if (!IsButtonEnabled() || !IsWindowVisible() || (m_nOptions & kTracking)) return TRUE;
+    const bool bEnterDown = pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN;
+    const bool bSpaceUp = pMsg->message == WM_KEYUP && pMsg->wParam == VK_SPACE &&
+                          (m_nOptions & kSpaceHeld) && (m_nOptions & kPressed);
+    if (bEnterDown || bSpaceUp) {
+      if (::GetCapture() == m_hWnd) CSolMouseCaptureSink::ReleaseCapture();
+      m_nOptions = BYTE(m_nOptions & ~(kHover | kPressed | kTracking | kSpaceHeld));
+      m_track = ButtonTrack{};
+      PaintNow();
+      OnClick(TRUE, FALSE);
+    } else if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_SPACE) {
+      m_nOptions |= kHover | kPressed | kSpaceHeld;
+      CSolMouseCaptureSink::SetCapture(m_hWnd);
+      PaintNow();
+    }
+    return TRUE;
+  }
+  return CButton::PreTranslateMessage(pMsg);
+}
+
+LRESULT CSolButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const bool bSpaceHeld = (m_nOptions & kSpaceHeld) != 0;
+  switch (message) {
+    case BM_GETCHECK:
+      return m_nCheck;
+    case BM_SETCHECK:
+      m_nCheck = int(wParam);
+      PaintNow();
+      return 0;
+    case BM_SETSTYLE:
+      if ((wParam & 0x0F) != BS_OWNERDRAW) {
+        m_nType = int(wParam & 0x0F);
+        PaintNow();
+        return 0;
+      }
+      break;
+    case WM_UPDATEUISTATE:
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_SETCURSOR:
+      if (m_hCursor) {
+        ::SetCursor(m_hCursor);
+        return TRUE;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (bSpaceHeld) return 0;
+      SetFocus();
+      OnButtonDown();
+      return 0;
+    case WM_MOUSEMOVE:
+      if (bSpaceHeld) return 0;
+      OnMove(UINT(wParam));
+      return 0;
+    case WM_LBUTTONUP:
+      if (bSpaceHeld) return 0;
+      OnButtonUp();
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (reinterpret_cast<HWND>(lParam) != m_hWnd) {
+        ButtonTrackLost(m_track);
+        SyncOptionsFromTrack();
+        PaintNow();
+      }
+      return 0;
+    case WM_KILLFOCUS: {
+      const LRESULT l = CButton::WindowProc(message, wParam, lParam);
+      if (::GetCapture() == m_hWnd) CSolMouseCaptureSink::ReleaseCapture();
+      ButtonTrackLost(m_track);
+      m_nOptions = BYTE(m_nOptions & ~kSpaceHeld);
+      SyncOptionsFromTrack();
+      PaintNow();
+      return l;
+    }
+    case WM_PAINT: {
+      CPaintDC dcPaint(this);
+      CRect rc;
+      GetClientRect(&rc);
+      CSolMemoryDC dc(&dcPaint, &rc);
+      RenderFace(dc, FALSE, FALSE);
+      return 0;
+    }
+    default:
+      break;
+  }
+  const LRESULT l = CButton::WindowProc(message, wParam, lParam);
+  switch (message) {
+    case WM_ENABLE:
+    case WM_SETTEXT:
+    case WM_SIZE:
+    case WM_WINDOWPOSCHANGED:
+    case BM_SETSTATE:
+    case BM_CLICK:
+    case BM_SETIMAGE:
+      if (GetSafeHwnd()) PaintNow();
+      break;
+    default:
+      break;
+  }
+  return l;
+}

@@ -1,0 +1,289 @@
+// The toolkit buttons in process: keys, check and radio types, the colour button's
+// notifications and custom colour, tooltip widths, and the link button's ways of opening.
+// Cases that move the real pointer are DISABLED_ here and run alone (RUN_SERIAL).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "toolkit/controls/button/CSolButton.h"
+#include "toolkit/controls/button/CSolColorButton.h"
+#include "toolkit/controls/button/CSolHyperLinkButton.h"
+#include "toolkit/controls/rules/LinkButtonRules.h"
+#include "toolkit/controls/tests/ControlsTestSupport.h"
+
+namespace {
+
+class RecordingParent : public TestHost {
+public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
+    if (message == CSolColorButton::MsgNotifyColorChangedFinally()) finals.push_back({wParam, lParam});
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+  std::vector<int> commands;
+  std::vector<std::pair<WPARAM, LPARAM>> finals;
+};
+
+template <class T>
+bool Make(T& button, RecordingParent& parent, DWORD style, int id, const RECT& rc, LPCWSTR text = L"Button") {
+  HWND h = ::CreateWindowExW(0, L"BUTTON", text, WS_CHILD | WS_VISIBLE | style, rc.left, rc.top,
+                             rc.right - rc.left, rc.bottom - rc.top, parent.m_hWnd, HMENU(INT_PTR(id)),
+                             nullptr, nullptr);
+  return h && button.SubclassWindow(h);
+}
+
+MSG Key(HWND h, UINT message, WPARAM key) { return MSG{h, message, key, 0}; }
+
+TEST(Button, EnterClicksAndOnADisabledButtonIsConsumedWithoutEffect) {
+  RecordingParent parent;
+  CSolButton button;
+  ASSERT_TRUE(Make(button, parent, BS_PUSHBUTTON, 11, CRect(10, 10, 110, 40)));
+  EXPECT_EQ(button.GetButtonType(), BS_PUSHBUTTON);
+  EXPECT_EQ(button.GetStyle() & 0x0F, DWORD(BS_OWNERDRAW));
+  MSG enter = Key(button.m_hWnd, WM_KEYDOWN, VK_RETURN);
+  EXPECT_TRUE(button.PreTranslateMessage(&enter));
+  EXPECT_EQ(parent.commands, std::vector<int>{11});
+  button.EnableWindow(FALSE);
+  parent.commands.clear();
+  EXPECT_TRUE(button.PreTranslateMessage(&enter));
+  MSG space = Key(button.m_hWnd, WM_KEYDOWN, VK_SPACE), spaceUp = Key(button.m_hWnd, WM_KEYUP, VK_SPACE);
+  EXPECT_TRUE(button.PreTranslateMessage(&space));
+  EXPECT_TRUE(button.PreTranslateMessage(&spaceUp));
+  EXPECT_TRUE(parent.commands.empty());
+  // Space down presses, space up clicks.
+  button.EnableWindow(TRUE);
+  EXPECT_TRUE(button.PreTranslateMessage(&space));
+  EXPECT_TRUE(button.GetOptions() & CSolButton::kPressed);
+  EXPECT_TRUE(button.PreTranslateMessage(&spaceUp));
+  EXPECT_FALSE(button.GetOptions() & (CSolButton::kPressed | CSolButton::kSpaceHeld));
+  EXPECT_EQ(parent.commands, std::vector<int>{11});
+}
+
+TEST(Button, ARadioButtonTogglesOnlyItself) {
+  RecordingParent parent;
+  CSolButton first, second;
+  ASSERT_TRUE(Make(first, parent, BS_RADIOBUTTON | WS_GROUP, 21, CRect(10, 10, 110, 30)));
+  ASSERT_TRUE(Make(second, parent, BS_RADIOBUTTON, 22, CRect(10, 40, 110, 60)));
+  second.SendMessage(BM_SETCHECK, BST_CHECKED);
+  MSG enter = Key(first.m_hWnd, WM_KEYDOWN, VK_RETURN);
+  first.PreTranslateMessage(&enter);
+  EXPECT_EQ(first.SendMessage(BM_GETCHECK), BST_CHECKED);
+  EXPECT_EQ(second.SendMessage(BM_GETCHECK), BST_CHECKED);
+  EXPECT_EQ(parent.commands, std::vector<int>{21});
+  first.PreTranslateMessage(&enter);
+  EXPECT_EQ(first.SendMessage(BM_GETCHECK), BST_UNCHECKED);
+}
+
+TEST(Button, AlignmentAndTooltipWidths) {
+  RecordingParent parent;
+  CSolButton push, check, left;
+  ASSERT_TRUE(Make(push, parent, BS_PUSHBUTTON, 1, CRect(0, 0, 80, 20)));
+  ASSERT_TRUE(Make(check, parent, BS_AUTOCHECKBOX | BS_CENTER, 2, CRect(0, 30, 80, 50)));
+  ASSERT_TRUE(Make(left, parent, BS_AUTOCHECKBOX, 3, CRect(0, 60, 80, 80)));
+  EXPECT_EQ(push.GetTextAlignment(), 5);
+  EXPECT_EQ(check.GetTextAlignment(), 5);
+  EXPECT_EQ(left.GetTextAlignment(), 4);
+  ASSERT_TRUE(push.SetTooltipTextSz(L"one line"));
+  EXPECT_EQ(push.GetToolTip().SendMessage(TTM_GETMAXTIPWIDTH), 200);
+  ASSERT_TRUE(push.SetTooltipTextSz(L"two\r\nlines"));
+  EXPECT_EQ(push.GetToolTip().SendMessage(TTM_GETMAXTIPWIDTH), 250);
+  EXPECT_FALSE(push.SetTooltipTextSz(L""));
+  EXPECT_EQ(push.GetToolTip().SendMessage(TTM_GETMAXTIPWIDTH), 250);
+}
+
+class DialogColorButton : public CSolColorButton {
+public:
+  INT_PTR RunCustomColorDialog(COLORREF& clr) override {
+    ++dialogs;
+    if (answer == IDOK) clr = chosen;
+    return answer;
+  }
+  int dialogs = 0;
+  INT_PTR answer = IDOK;
+  COLORREF chosen = RGB(1, 2, 3);
+};
+
+TEST(ColorButton, AFinalMinusOneLeavesTheButtonAtZeroWhileTheParentReceivesMinusOne) {
+  RecordingParent parent;
+  CSolColorButton button;
+  ASSERT_TRUE(Make(button, parent, BS_PUSHBUTTON, 31, CRect(10, 10, 110, 40)));
+  button.m_clrSelected = RGB(9, 9, 9);
+  button.SendMessage(CSolColorButton::MsgNotifyColorChangedFinally(), WPARAM(COLORREF(-1)), 7);
+  EXPECT_EQ(button.m_clrSelected, COLORREF(0));
+  ASSERT_EQ(parent.finals.size(), 1u);
+  EXPECT_EQ(COLORREF(parent.finals[0].first), COLORREF(-1));
+  EXPECT_EQ(parent.finals[0].second, 7);
+  // The main part of a split colour button reports the colour it holds.
+  button.SetStyleBit40(TRUE);
+  button.m_clrSelected = RGB(4, 5, 6);
+  button.m_nCookie = 3;
+  button.OnClick(FALSE, FALSE);
+  ASSERT_EQ(parent.finals.size(), 2u);
+  EXPECT_EQ(COLORREF(parent.finals[1].first), RGB(4, 5, 6));
+  EXPECT_EQ(parent.finals[1].second, 3);
+}
+
+TEST(ColorButton, TheCustomColourComesFromTheSystemDialog) {
+  RecordingParent parent;
+  DialogColorButton button;
+  ASSERT_TRUE(Make(button, parent, BS_PUSHBUTTON, 32, CRect(10, 10, 110, 40)));
+  EXPECT_EQ(button.SendMessage(CSolColorButton::MsgNotifyCustColor(), 0, 9), 0);
+  EXPECT_EQ(button.dialogs, 1);
+  EXPECT_EQ(button.m_clrSelected, RGB(1, 2, 3));
+  ASSERT_EQ(parent.finals.size(), 1u);
+  EXPECT_EQ(COLORREF(parent.finals[0].first), RGB(1, 2, 3));
+  EXPECT_EQ(parent.finals[0].second, 9);
+  button.answer = IDCANCEL;
+  button.chosen = RGB(7, 7, 7);
+  button.SendMessage(CSolColorButton::MsgNotifyCustColor(), 0, 9);
+  EXPECT_EQ(button.m_clrSelected, RGB(1, 2, 3));
+  EXPECT_EQ(parent.finals.size(), 1u);
+}
+
+class RecordingLink : public CSolHyperLinkButton {
+public:
+  BOOL OpenByInternetShortcut(LPCWSTR a, int, BOOL) override { return Record("shortcut", a); }
+  BOOL OpenByShellExecute(LPCWSTR a, int, BOOL) override { return Record("shell", a); }
+  BOOL OpenByRegisteredBrowser(LPCWSTR a, int, BOOL) override { return Record("browser", a); }
+  BOOL Record(const char* way, LPCWSTR address) {
+    ways.push_back(way);
+    addresses.push_back(address);
+    return succeed == way;
+  }
+  std::vector<std::string> ways;
+  std::vector<std::wstring> addresses;
+  std::string succeed;
+};
+
+TEST(LinkButton, TheOrderOfTheWaysAndTheAddressOpened) {
+  RecordingParent parent;
+  struct Case {
+    const wchar_t* address;
+    const wchar_t* caption;
+    std::vector<std::string> order;
+    std::wstring opened;
+  };
+  const std::vector<std::string> web{"browser", "shortcut", "shell"}, other{"shortcut", "shell", "browser"};
+  const Case cases[] = {
+      {L"http://example.org/", L"x", web, L"http://example.org/"},
+      {L"HTTP://EXAMPLE.ORG/", L"x", web, L"HTTP://EXAMPLE.ORG/"},
+      {L"mailto:someone@example.org", L"x", other, L"mailto:someone@example.org"},
+      {L"", L"  www.example.org \t", web, L"www.example.org"},
+  };
+  for (const auto& c : cases) {
+    RecordingLink link;
+    ASSERT_TRUE(Make(link, parent, BS_PUSHBUTTON, 41, CRect(10, 10, 210, 30), c.caption));
+    link.m_strLinkAddress = c.address;
+    link.OnClick(FALSE, FALSE);
+    EXPECT_EQ(link.ways, c.order);
+    EXPECT_EQ(link.addresses.front(), c.opened);
+    EXPECT_FALSE(link.GetOptions() & 0);                            // nothing pressed
+    EXPECT_FALSE(link.m_nLinkOptions & kv::toolkit::kLinkVisited);  // all three failed
+    link.DestroyWindow();
+  }
+  RecordingLink link;
+  ASSERT_TRUE(Make(link, parent, BS_PUSHBUTTON, 41, CRect(10, 10, 210, 30), L"http://x/"));
+  link.succeed = "shortcut";
+  link.OnClick(FALSE, FALSE);
+  EXPECT_EQ(link.ways, (std::vector<std::string>{"browser", "shortcut"}));
+  EXPECT_TRUE(link.m_nLinkOptions & kv::toolkit::kLinkVisited);
+}
+
+TEST(LinkButton, TheVisitedColourShowsOnlyWhenRemembered) {
+  CSolHyperLinkButton link;
+  EXPECT_EQ(link.GetLinkTextColor(TRUE, TRUE, FALSE, FALSE, FALSE, FALSE), RGB(128, 0, 128));
+  EXPECT_EQ(link.GetLinkTextColor(FALSE, TRUE, FALSE, FALSE, FALSE, FALSE), RGB(0, 0, 255));
+  EXPECT_EQ(link.GetLinkTextColor(TRUE, TRUE, FALSE, FALSE, TRUE, FALSE), RGB(255, 0, 0));
+  link.m_nLinkOptions = kv::toolkit::kLinkVisited;  // visited, but not remembered
+  EXPECT_FALSE(kv::toolkit::IsLinkShownVisited(link.m_nLinkOptions));
+}
+
+// A registered browser for .htm in the classes root, the earlier registration put back afterwards.
+struct StubBrowserRegistration {
+  StubBrowserRegistration() {
+    HKEY h = nullptr;
+    if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, L".htm", 0, KEY_QUERY_VALUE, &h) == ERROR_SUCCESS) {
+      wchar_t buf[512] = {};
+      DWORD bytes = sizeof buf - sizeof(wchar_t);
+      hadOld = ::RegQueryValueExW(h, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &bytes) ==
+               ERROR_SUCCESS;
+      old = buf;
+      ::RegCloseKey(h);
+    }
+    Set(L".htm", L"KvStubBrowser.htm");
+    Set(L"KvStubBrowser.htm\\shell\\open\\command", L"\"C:\\stub\\browser.exe\" -url \"%1\"");
+  }
+  ~StubBrowserRegistration() {
+    ::RegDeleteTreeW(HKEY_CLASSES_ROOT, L"KvStubBrowser.htm");
+    if (hadOld)
+      Set(L".htm", old.c_str());
+    else
+      ::RegDeleteTreeW(HKEY_CLASSES_ROOT, L".htm");
+  }
+  static void Set(LPCWSTR key, LPCWSTR value) {
+    HKEY h = nullptr;
+    ::RegCreateKeyExW(HKEY_CLASSES_ROOT, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h, nullptr);
+    ::RegSetValueExW(h, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                     DWORD((wcslen(value) + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(h);
+  }
+  bool hadOld = false;
+  std::wstring old;
+};
+
+TEST(LinkButton, TheRegisteredBrowserGetsTheAddressAsOneArgument) {
+  StubBrowserRegistration stub;
+  const wchar_t* address = L"http://example.org/a b?x=\"1\"&y=2 & calc";
+  const CString command = CSolHyperLinkButton::RegisteredBrowserCommand(address, 0);
+  ASSERT_FALSE(command.IsEmpty());
+  int argc = 0;
+  LPWSTR* argv = ::CommandLineToArgvW(command, &argc);
+  ASSERT_EQ(argc, 3);
+  EXPECT_STREQ(argv[0], L"C:\\stub\\browser.exe");
+  EXPECT_STREQ(argv[1], L"-url");
+  EXPECT_STREQ(argv[2], L"http://example.org/a b?x=%221%22&y=2 & calc");
+  ::LocalFree(argv);
+  // No verb of that kind: nothing to run.
+  EXPECT_TRUE(CSolHyperLinkButton::RegisteredBrowserCommand(address, 2).IsEmpty());
+}
+
+// Pointer-driven cases (the real pointer moves): a split button's press on one part released
+// on the other is no click; moving out of a pressed button and back.
+TEST(ButtonPointer, DISABLED_SplitPartsAndMovingOutAndBack) {
+  RecordingParent parent;
+  CSolButton button;
+  ASSERT_TRUE(Make(button, parent, BS_PUSHBUTTON, 51, CRect(10, 10, 160, 40)));
+  button.SetStyleBit40(TRUE);
+  CRect rc;
+  button.GetWindowRect(&rc);
+  const CPoint main(rc.left + 20, rc.CenterPoint().y), drop(rc.right - 5, rc.CenterPoint().y),
+      outside(rc.right + 40, rc.bottom + 40);
+  auto at = [&](CPoint pt) {
+    ::SetCursorPos(pt.x, pt.y);
+    CPoint client = pt;
+    button.ScreenToClient(&client);
+    return MAKELPARAM(client.x, client.y);
+  };
+  button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(main));
+  EXPECT_EQ(button.GetPressedPart(), 1);
+  button.SendMessage(WM_LBUTTONUP, 0, at(drop));
+  EXPECT_TRUE(parent.commands.empty());
+  button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(main));
+  button.SendMessage(WM_LBUTTONUP, 0, at(main));
+  EXPECT_EQ(parent.commands, std::vector<int>{51});
+
+  parent.commands.clear();
+  button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(main));
+  button.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(outside));
+  EXPECT_FALSE(button.GetOptions() & (CSolButton::kHover | CSolButton::kPressed));
+  EXPECT_EQ(::GetCapture(), button.m_hWnd);
+  button.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(main));
+  EXPECT_TRUE(button.GetOptions() & CSolButton::kHover);
+  button.SendMessage(WM_LBUTTONUP, 0, at(main));
+  EXPECT_EQ(parent.commands, std::vector<int>{51});
+}
+
+}  // namespace

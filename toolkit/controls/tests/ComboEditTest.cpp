@@ -1,0 +1,160 @@
+// The toolkit combo box and edits in process: type-ahead completion as keys arrive, no
+// completion after Backspace or a paste, the disabled combo's readable edit part, the edit
+// commands' states and the combo's hover repaints (pointer case DISABLED_, run alone).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "platform/mfc/window/CCmdUI.h"
+#include "toolkit/controls/edit/CSolComboBox.h"
+#include "toolkit/controls/edit/CSolEdit.h"
+#include "toolkit/controls/rules/EditRules.h"
+#include "toolkit/controls/tests/ControlsTestSupport.h"
+
+using namespace kv::toolkit;
+
+namespace {
+
+using Host = TestHost;
+
+bool MakeCombo(CSolComboBox& combo, Host& host, DWORD type) {
+  HWND h = ::CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | type, 10, 10, 200, 200,
+                             host.m_hWnd, HMENU(INT_PTR(7)), nullptr, nullptr);
+  if (!h || !combo.SubclassWindow(h)) return false;
+  combo.AddString(L"Apple");
+  combo.AddString(L"Abacus");
+  return true;
+}
+
+// A key as the message loop delivers it: the combo's PreTranslateMessage sees the key-down,
+// then the edit part gets the character.
+void TypeKey(CSolComboBox& combo, WPARAM vk, wchar_t ch) {
+  HWND hEdit = combo.GetEditHook().m_hWnd;
+  MSG down = {hEdit, WM_KEYDOWN, vk, 0};
+  combo.PreTranslateMessage(&down);
+  if (ch)
+    ::SendMessageW(hEdit, WM_CHAR, ch, 0);
+  else
+    ::SendMessageW(hEdit, WM_KEYDOWN, vk, 0);
+}
+
+std::pair<int, int> EditSel(CSolComboBox& combo) {
+  const DWORD sel = DWORD(combo.SendMessage(CB_GETEDITSEL));
+  return {LOWORD(sel), HIWORD(sel)};
+}
+
+CString Text(CWnd& wnd) {
+  CString s;
+  wnd.GetWindowText(s);
+  return s;
+}
+
+TEST(ComboBox, TypingAbCompletesAbacusAndBackspaceTakesTheCompletionAway) {
+  Host host;
+  CSolComboBox combo;
+  ASSERT_TRUE(MakeCombo(combo, host, CBS_DROPDOWN));
+  ASSERT_TRUE(combo.GetEditHook().GetSafeHwnd());
+  TypeKey(combo, 'A', L'a');
+  EXPECT_EQ(std::wstring(Text(combo)), L"Apple");
+  TypeKey(combo, 'B', L'b');
+  EXPECT_EQ(std::wstring(Text(combo)), L"Abacus");
+  EXPECT_EQ(EditSel(combo), (std::pair<int, int>{2, 6}));
+  TypeKey(combo, VK_BACK, L'\b');
+  EXPECT_EQ(std::wstring(Text(combo)), L"Ab");
+  EXPECT_EQ(EditSel(combo), (std::pair<int, int>{2, 2}));
+  // No match: the typed text stays.
+  TypeKey(combo, 'X', L'x');
+  EXPECT_EQ(std::wstring(Text(combo)), L"Abx");
+}
+
+TEST(ComboBox, APasteIntoTheEditPartDoesNotComplete) {
+  Host host;
+  CSolComboBox combo;
+  ASSERT_TRUE(MakeCombo(combo, host, CBS_DROPDOWN));
+  ASSERT_TRUE(::OpenClipboard(host.m_hWnd));
+  ::EmptyClipboard();
+  HGLOBAL mem = ::GlobalAlloc(GMEM_MOVEABLE, 3 * sizeof(wchar_t));
+  wcscpy(static_cast<wchar_t*>(::GlobalLock(mem)), L"Ab");
+  ::GlobalUnlock(mem);
+  ::SetClipboardData(CF_UNICODETEXT, mem);
+  ::CloseClipboard();
+  MSG key = {combo.GetEditHook().m_hWnd, WM_KEYDOWN, 'V', 0};
+  combo.PreTranslateMessage(&key);  // Ctrl+V's key-down arms; the paste itself disarms
+  ::SendMessageW(combo.GetEditHook().m_hWnd, WM_PASTE, 0, 0);
+  EXPECT_EQ(std::wstring(Text(combo)), L"Ab");
+}
+
+TEST(ComboBox, ADisabledDropDownKeepsItsEditEnabledAndReadOnly) {
+  Host host;
+  CSolComboBox combo;
+  ASSERT_TRUE(MakeCombo(combo, host, CBS_DROPDOWN));
+  combo.EnableWindow(FALSE);
+  HWND hEdit = combo.GetEditHook().m_hWnd;
+  EXPECT_TRUE(::IsWindowEnabled(hEdit));
+  EXPECT_TRUE(::GetWindowLongW(hEdit, GWL_STYLE) & ES_READONLY);
+  combo.EnableWindow(TRUE);
+  EXPECT_FALSE(::GetWindowLongW(hEdit, GWL_STYLE) & ES_READONLY);
+}
+
+struct RecordingCmdUI : CCmdUI {
+  void Enable(BOOL bOn) override { enabled = bOn; }
+  BOOL enabled = -1;
+};
+
+TEST(Edit, CommandsFollowTheEditsState) {
+  Host host;
+  CSolEdit edit;
+  ASSERT_TRUE(edit.CreateEx(WS_EX_CLIENTEDGE, L"EDIT", L"hello", WS_CHILD | WS_VISIBLE | ES_READONLY,
+                            CRect(10, 10, 200, 34), &host, 3));
+  auto state = [&](UINT id) {
+    RecordingCmdUI ui;
+    ui.m_nID = id;
+    EXPECT_TRUE(edit.OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr));
+    return ui.enabled;
+  };
+  edit.SetSel(0, 2);
+  EXPECT_FALSE(state(kEditCut));
+  EXPECT_TRUE(state(kEditCopy));
+  EXPECT_FALSE(state(kEditPaste));
+  EXPECT_FALSE(state(kEditClear));
+  EXPECT_FALSE(state(kEditUndo));
+  EXPECT_TRUE(state(kEditSelectAll));
+  EXPECT_TRUE(edit.OnCmdMsg(kEditSelectAll, int(CN_COMMAND), nullptr, nullptr));
+  int start = 0, end = 0;
+  edit.GetSel(start, end);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, 5);
+  EXPECT_FALSE(state(kEditSelectAll));  // already all
+  edit.SetTooltipText(L"two\rlines");
+  EXPECT_EQ(edit.GetToolTip().SendMessage(TTM_GETMAXTIPWIDTH), 250);
+  edit.SetTooltipText(L"one line");
+  EXPECT_EQ(edit.GetToolTip().SendMessage(TTM_GETMAXTIPWIDTH), 200);
+}
+
+TEST(ComboBoxPointer, DISABLED_HoverRepaintsAtMostOncePerTick) {
+  Host host;
+  CSolComboBox combo;
+  ASSERT_TRUE(MakeCombo(combo, host, CBS_DROPDOWNLIST));
+  CRect rc;
+  combo.GetWindowRect(&rc);
+  ::SetCursorPos(rc.left + 20, rc.top + 8);
+  const auto start = std::chrono::steady_clock::now();
+  int moves = 0;
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500)) {
+    combo.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(20 + moves % 3, 8));
+    ++moves;
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+    ::Sleep(2);
+  }
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%d moves in %.0f ms: %d hover repaints\n", moves, ms, combo.GetHoverRepaints());
+  EXPECT_GT(moves, 50);
+  EXPECT_GE(combo.GetHoverRepaints(), 1);
+  EXPECT_LE(combo.GetHoverRepaints(), int(ms / 50) + 2);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// The MDI tab strip over a class-library MDI frame: items follow creation, activation and
+// destruction of the children, a second view reads "Title:2", the close button closes the
+// child and not the frame, and the right button selects only through the context menu.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "platform/mfc/window/CMDIFrameWnd.h"
+#include "toolkit/controls/tests/ControlsTestSupport.h"
+#include "toolkit/controls/tab/CSolTabMdiWnd.h"
+
+using namespace kv::toolkit;
+
+namespace {
+
+CMDIChildWnd* NewChild(CMDIFrameWnd* pFrame, LPCWSTR title, int nWindow = 0) {
+  auto* pChild = new CMDIChildWnd;
+  pChild->m_nWindow = nWindow;
+  if (!pChild->Create(nullptr, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 200, 150), pFrame))
+    return nullptr;
+  pChild->SetWindowText(title);
+  return pChild;
+}
+
+struct MdiSetup {
+  MdiSetup() {
+    pFrame = new CMDIFrameWnd;
+    pFrame->Create(nullptr, L"MDI tabs", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 600, 400));
+    tabs.Create(pFrame, CRect(0, 0, 600, 30), AFX_IDW_PANE_FIRST + 1, WS_CHILD,
+                kTabCloseButton | kTabCloseEnabled);
+  }
+  ~MdiSetup() {
+    tabs.DestroyWindow();
+    if (::IsWindow(hFrame())) pFrame->DestroyWindow();
+  }
+  HWND hFrame() const { return pFrame->m_hWnd; }
+  CMDIFrameWnd* pFrame;
+  CSolTabMdiWnd tabs;
+};
+
+TEST(TabMdi, ItemsFollowTheChildren) {
+  MdiSetup s;
+  PumpFor(50);
+  EXPECT_EQ(s.tabs.GetItemCount(), 0);
+  EXPECT_FALSE(s.tabs.IsWindowVisible());  // nothing to show
+  CMDIChildWnd* pFirst = NewChild(s.pFrame, L"Report");
+  CMDIChildWnd* pSecond = NewChild(s.pFrame, L"Report", 2);
+  ASSERT_TRUE(pFirst && pSecond);
+  PumpFor(80);
+  ASSERT_EQ(s.tabs.GetItemCount(), 2);
+  EXPECT_TRUE(s.tabs.IsWindowVisible());
+  const int nSecond = s.tabs.FindItemByWindow(pSecond->m_hWnd);
+  EXPECT_EQ(s.tabs.GetSelection(), nSecond);
+  EXPECT_STREQ(s.tabs.GetItem(nSecond)->GetText(), L"Report:2");
+  EXPECT_STREQ(s.tabs.GetItem(s.tabs.FindItemByWindow(pFirst->m_hWnd))->GetText(), L"Report");
+
+  // Activation through the MDI client selects; a click on an item activates its child.
+  s.pFrame->MDIActivate(pFirst);
+  PumpFor(30);
+  EXPECT_EQ(s.tabs.GetSelection(), s.tabs.FindItemByWindow(pFirst->m_hWnd));
+  s.tabs.RecalcLayout();
+  const CRect rc = s.tabs.GetItemRect(nSecond);
+  const LPARAM at = MAKELPARAM(rc.CenterPoint().x, rc.CenterPoint().y);
+  s.tabs.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  s.tabs.SendMessage(WM_LBUTTONUP, 0, at);
+  EXPECT_EQ(s.pFrame->MDIGetActive(), pSecond);
+
+  // Destruction removes the item.
+  pFirst->MDIDestroy();
+  PumpFor(50);
+  EXPECT_EQ(s.tabs.GetItemCount(), 1);
+  EXPECT_EQ(s.tabs.FindItemByWindow(pSecond->m_hWnd), 0);
+}
+
+TEST(TabMdi, TheCloseButtonClosesTheChildNotTheFrame) {
+  MdiSetup s;
+  CMDIChildWnd* pChild = NewChild(s.pFrame, L"Closing");
+  NewChild(s.pFrame, L"Staying");
+  PumpFor(80);
+  ASSERT_EQ(s.tabs.GetItemCount(), 2);
+  s.pFrame->MDIActivate(pChild);
+  PumpFor(30);
+  HWND hChild = pChild->m_hWnd;
+  s.tabs.RecalcLayout();
+  const CRect rcClose = s.tabs.GetButtonRect(kTabHitClose);
+  ASSERT_FALSE(rcClose.IsRectEmpty());
+  const LPARAM at = MAKELPARAM(rcClose.CenterPoint().x, rcClose.CenterPoint().y);
+  s.tabs.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  s.tabs.SendMessage(WM_LBUTTONUP, 0, at);
+  PumpFor(50);
+  EXPECT_FALSE(::IsWindow(hChild));
+  EXPECT_TRUE(::IsWindow(s.hFrame()));
+  EXPECT_EQ(s.tabs.GetItemCount(), 1);
+}
+
+TEST(TabMdi, ARightPressDoesNotSelectButTheContextMenuThatFollowsDoes) {
+  MdiSetup s;
+  CMDIChildWnd* pFirst = NewChild(s.pFrame, L"One");
+  NewChild(s.pFrame, L"Two");
+  PumpFor(80);
+  const int nFirst = s.tabs.FindItemByWindow(pFirst->m_hWnd);
+  ASSERT_NE(s.tabs.GetSelection(), nFirst);
+  s.tabs.RecalcLayout();
+  const CRect rc = s.tabs.GetItemRect(nFirst);
+  const LPARAM at = MAKELPARAM(rc.CenterPoint().x, rc.CenterPoint().y);
+  s.tabs.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, at);
+  EXPECT_NE(s.tabs.GetSelection(), nFirst);
+  CPoint screen = rc.CenterPoint();
+  s.tabs.ClientToScreen(&screen);
+  s.tabs.SendMessage(WM_CONTEXTMENU, WPARAM(s.tabs.m_hWnd), MAKELPARAM(screen.x, screen.y));
+  EXPECT_EQ(s.tabs.GetSelection(), nFirst);
+  EXPECT_EQ(s.pFrame->MDIGetActive(), pFirst);
+}
+
+}  // namespace

@@ -1,0 +1,270 @@
+// The tab strip in process, driven with mouse messages: selection, refusals, deletion, the
+// right button, dragging, scroll buttons, the parent's layout band and layout only when dirty.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "toolkit/controls/tests/ControlsTestSupport.h"
+#include "toolkit/controls/tab/CSolTabWnd.h"
+
+using namespace kv::toolkit;
+
+namespace {
+
+int g_parentContextMenus = 0;
+
+LRESULT CALLBACK ParentProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CONTEXTMENU) ++g_parentContextMenus;
+  return ::DefWindowProcW(hWnd, message, wParam, lParam);
+}
+
+struct Parent {
+  explicit Parent(DWORD dwExStyle = 0) {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = &ParentProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"KvTabTestParent";
+    ::RegisterClassW(&wc);
+    hWnd = ::CreateWindowExW(dwExStyle, L"KvTabTestParent", L"tabs", WS_POPUP | WS_VISIBLE, 0, 0, 600, 200,
+                             nullptr, nullptr, wc.hInstance, nullptr);
+    wnd.Attach(hWnd);
+  }
+  ~Parent() {
+    wnd.Detach();
+    ::DestroyWindow(hWnd);
+  }
+  HWND hWnd;
+  CWnd wnd;
+};
+
+class RecordingTabWnd : public CSolTabWnd {
+public:
+  BOOL OnSelectionChange(int nOld, int nNew, BOOL bBefore) override {
+    changes.push_back({nOld, nNew, bBefore});
+    return bBefore ? allowChange : TRUE;
+  }
+  void OnItemMoved(int nFrom, int nTo) override { moves.push_back({nFrom, nTo}); }
+  void PaintItem(CDC& dc, const CRect& rcItemArea, int nIndex, TAB_ITEM_INFO* pItem, BOOL bTopLeft,
+                 BOOL bHorizontal, BOOL bSelected, BOOL bCentredText, BOOL bGroup, BOOL bInGroupActive,
+                 BOOL bReversedVertical, const CRect& rcItem, int nTextWidth, int nTextHeight, CFont* pFont,
+                 LPCWSTR lpszText, CSolCmdIcon* pIcon) override {
+    ++painted;
+    CSolTabWnd::PaintItem(dc, rcItemArea, nIndex, pItem, bTopLeft, bHorizontal, bSelected, bCentredText,
+                          bGroup, bInGroupActive, bReversedVertical, rcItem, nTextWidth, nTextHeight, pFont,
+                          lpszText, pIcon);
+  }
+  struct Change {
+    int from, to;
+    BOOL before;
+  };
+  std::vector<Change> changes;
+  std::vector<std::pair<int, int>> moves;
+  BOOL allowChange = TRUE;
+  int painted = 0;
+};
+
+void Fill(CSolTabWnd& tabs, int n) {
+  for (int i = 0; i < n; ++i) {
+    wchar_t text[32];
+    swprintf(text, 32, L"Item %d", i);
+    tabs.InsertItem(text, nullptr, TRUE, 0, -1, i, FALSE);
+  }
+  tabs.UpdateTabWnd(TRUE);
+}
+
+LPARAM At(const CRect& rc) { return MAKELPARAM(rc.CenterPoint().x, rc.CenterPoint().y); }
+
+void Click(CWnd& wnd, UINT down, UINT up, LPARAM at) {
+  wnd.SendMessage(down, 0, at);
+  wnd.SendMessage(up, 0, at);
+}
+
+TEST(TabWnd, AClickSelectsAndARefusedChangeKeepsTheOldTabAndPaintsNothing) {
+  Parent parent;
+  RecordingTabWnd tabs;
+  ASSERT_TRUE(tabs.Create(&parent.wnd, CRect(0, 0, 600, 40), 1, WS_CHILD | WS_VISIBLE, 0));
+  Fill(tabs, 4);
+  Click(tabs, WM_LBUTTONDOWN, WM_LBUTTONUP, At(tabs.GetItemRect(2)));
+  EXPECT_EQ(tabs.GetSelection(), 2);
+  EXPECT_TRUE(tabs.GetItem(2)->IsSelected());
+
+  tabs.allowChange = FALSE;
+  tabs.UpdateWindow();
+  tabs.painted = 0;
+  tabs.changes.clear();
+  Click(tabs, WM_LBUTTONDOWN, WM_LBUTTONUP, At(tabs.GetItemRect(1)));
+  EXPECT_EQ(tabs.GetSelection(), 2);
+  ASSERT_EQ(tabs.changes.size(), 1u);
+  EXPECT_TRUE(tabs.changes[0].before);
+  CRect pending;
+  EXPECT_FALSE(tabs.GetUpdateRect(&pending));
+  EXPECT_EQ(tabs.painted, 0);
+}
+
+TEST(TabWnd, DeletingTheSelectedItemLeavesNoSelection) {
+  Parent parent;
+  CSolTabWnd tabs;
+  ASSERT_TRUE(tabs.Create(&parent.wnd, CRect(0, 0, 600, 40), 1, WS_CHILD | WS_VISIBLE, 0));
+  Fill(tabs, 5);
+  tabs.SetSelection(3);
+  EXPECT_EQ(tabs.DeleteItems(1, 1), 1);
+  EXPECT_EQ(tabs.GetSelection(), 2);
+  EXPECT_EQ(tabs.DeleteItems(2, 10), 2);
+  EXPECT_EQ(tabs.GetSelection(), -1);
+  EXPECT_EQ(tabs.GetItemCount(), 2);
+  EXPECT_EQ(tabs.GetItem(1)->GetPrev(), tabs.GetItem(0));
+  EXPECT_EQ(tabs.GetItem(1)->GetNext(), nullptr);
+  EXPECT_EQ(tabs.DeleteItems(7, 1), 0);
+  EXPECT_EQ(tabs.FindItemByData(2), 1);
+  EXPECT_EQ(tabs.FindItemByData(1), -1);
+}
+
+TEST(TabWnd, ARightPressSelectsAndItsContextMenuNeverReachesTheParent) {
+  Parent parent;
+  CSolTabWnd tabs;
+  ASSERT_TRUE(tabs.Create(&parent.wnd, CRect(0, 0, 600, 40), 1, WS_CHILD | WS_VISIBLE, 0));
+  Fill(tabs, 3);
+  g_parentContextMenus = 0;
+  Click(tabs, WM_RBUTTONDOWN, WM_RBUTTONUP, At(tabs.GetItemRect(1)));
+  EXPECT_EQ(tabs.GetSelection(), 1);
+  PumpFor(50);
+  EXPECT_EQ(g_parentContextMenus, 0);
+  // The parent itself still gets its own.
+  ::SendMessageW(parent.hWnd, WM_CONTEXTMENU, WPARAM(parent.hWnd), 0);
+  EXPECT_EQ(g_parentContextMenus, 1);
+}
+
+TEST(TabWnd, DraggingAnItemThreePlacesSwapsItStepByStepAndLeavesItSelected) {
+  Parent parent;
+  RecordingTabWnd tabs;
+  ASSERT_TRUE(tabs.Create(&parent.wnd, CRect(0, 0, 600, 40), 1, WS_CHILD | WS_VISIBLE, kTabDragItems));
+  Fill(tabs, 5);
+  std::vector<LPARAM> path;
+  for (int i = 1; i <= 3; ++i) path.push_back(At(tabs.GetItemRect(i)));
+  const LPARAM start = At(tabs.GetItemRect(0));
+  HWND hWnd = tabs.m_hWnd;
+  // The moves come one at a time, as a hand makes them: the loop takes only the last of the
+  // moves waiting.
+  std::thread hand([hWnd, path] {
+    for (LPARAM at : path) {
+      ::Sleep(60);
+      ::PostMessageW(hWnd, WM_MOUSEMOVE, MK_LBUTTON, at);
+    }
+    ::Sleep(60);
+    ::PostMessageW(hWnd, WM_LBUTTONUP, 0, path.back());
+  });
+  tabs.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, start);
+  tabs.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(LOWORD(start) + 8, HIWORD(start)));
+  hand.join();
+  EXPECT_FALSE(tabs.IsDragging());
+  EXPECT_EQ(tabs.moves, (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {2, 3}}));
+  EXPECT_EQ(tabs.GetItemData(3), 0);
+  EXPECT_EQ(tabs.GetSelection(), 3);
+  EXPECT_NE(::GetCapture(), hWnd);
+}
+
+TEST(TabWnd, ADragEndsCleanlyWhenTheStripIsDestroyed) {
+  Parent parent;
+  auto* tabs = new CSolTabWnd;
+  ASSERT_TRUE(tabs->Create(&parent.wnd, CRect(0, 0, 600, 40), 1, WS_CHILD | WS_VISIBLE, kTabDragItems));
+  Fill(*tabs, 3);
+  HWND hWnd = tabs->m_hWnd;
+  std::thread hand([hWnd] {
+    ::Sleep(50);
+    ::PostMessageW(hWnd, WM_CLOSE, 0, 0);
+  });
+  // WM_CLOSE destroys the window from inside the loop; the loop must not touch the strip after.
+  tabs->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(tabs->GetItemRect(0)));
+  const CRect rc = tabs->GetItemRect(0);
+  tabs->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(rc.CenterPoint().x + 9, rc.CenterPoint().y));
+  hand.join();
+  EXPECT_FALSE(::IsWindow(hWnd));
+  delete tabs;
+}
+
+TEST(TabWnd, ThePreviousAndNextButtonsScrollWhileHeldOrByAPage) {
+  Parent parent;
+  CSolTabWnd tabs;
+  ASSERT_TRUE(tabs.Create(&parent.wnd, CRect(0, 0, 300, 40), 1, WS_CHILD | WS_VISIBLE, 0));
+  Fill(tabs, 20);
+  ASSERT_GT(tabs.GetLayout().range, 0);
+  EXPECT_EQ(tabs.GetShift(), 0);
+  const LPARAM next = At(tabs.GetButtonRect(kTabHitNext));
+  tabs.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, next);
+  PumpFor(150);
+  const int held = tabs.GetShift();
+  EXPECT_GT(held, 0);
+  tabs.SendMessage(WM_LBUTTONUP, 0, next);
+  PumpFor(100);
+  EXPECT_EQ(tabs.GetShift(), held);  // stopped on release
+
+  tabs.ModifyTabStyle(0, kTabPageScroll);
+  const int before = tabs.GetShift();
+  const int page = tabs.GetLayout().itemAreaLength();
+  Click(tabs, WM_LBUTTONDOWN, WM_LBUTTONUP, next);
+  PumpFor(600);
+  EXPECT_EQ(tabs.GetShift(), std::min(before + page, tabs.GetLayout().range));
+}
+
+TEST(TabWnd, TheBandInTheParentLayout) {
+  struct Case {
+    DWORD exStyle;
+    DWORD orientation;
+    int expectLeftShrink, expectRightShrink, expectTopShrink;
+  };
+  for (const Case c :
+       {Case{0, kTabTop, 0, 0, 1}, Case{0, kTabLeft, 1, 0, 0}, Case{WS_EX_LAYOUTRTL, kTabLeft, 0, 1, 0}}) {
+    Parent parent(c.exStyle);
+    CSolTabWnd tabs;
+    ASSERT_TRUE(tabs.Create(&parent.wnd, CRect(0, 0, 10, 10), 1, WS_CHILD | WS_VISIBLE, c.orientation));
+    Fill(tabs, 3);
+    AFX_SIZEPARENTPARAMS layout = {};
+    layout.rect = {0, 0, 600, 200};
+    tabs.SendMessage(WM_SIZEPARENT, 0, reinterpret_cast<LPARAM>(&layout));
+    EXPECT_EQ(layout.rect.left > 0, c.expectLeftShrink != 0) << c.exStyle << " " << c.orientation;
+    EXPECT_EQ(layout.rect.right < 600, c.expectRightShrink != 0);
+    EXPECT_EQ(layout.rect.top > 0, c.expectTopShrink != 0);
+    if (c.orientation == kTabTop) EXPECT_EQ(layout.rect.top, layout.sizeTotal.cy);
+  }
+}
+
+TEST(TabWnd, ARepaintWithoutAChangeRunsNoLayout) {
+  Parent parent;
+  CSolTabWnd tabs;
+  ASSERT_TRUE(tabs.Create(&parent.wnd, CRect(0, 0, 600, 40), 1, WS_CHILD | WS_VISIBLE, 0));
+  Fill(tabs, 10);
+  tabs.UpdateWindow();
+  const int runs = tabs.GetLayoutRuns();
+  for (int i = 0; i < 5; ++i) {
+    tabs.Invalidate();
+    tabs.UpdateWindow();
+  }
+  EXPECT_EQ(tabs.GetLayoutRuns(), runs);
+  tabs.SetSelection(4);
+  tabs.UpdateWindow();
+  EXPECT_GT(tabs.GetLayoutRuns(), runs);
+}
+
+TEST(TabWnd, TwoHundredItemsLayOutAndPaintWithinAFrame) {
+  Parent parent;
+  CSolTabWnd tabs;
+  ASSERT_TRUE(tabs.Create(&parent.wnd, CRect(0, 0, 600, 40), 1, WS_CHILD | WS_VISIBLE, 0));
+  Fill(tabs, 200);
+  double best = 1e9;
+  for (int round = 0; round < 5; ++round) {
+    const auto t0 = std::chrono::steady_clock::now();
+    tabs.UpdateTabWnd(TRUE);  // layout, then paint at once
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    best = std::min(best, ms);
+  }
+  RecordProperty("layout_and_paint_ms", std::to_string(best));
+  std::printf("200 items: layout and paint %.2f ms, ratio to a 60 Hz frame %.3f\n", best, best / 16.7);
+  EXPECT_LT(best / 16.7, 1.0);
+}
+
+}  // namespace
