@@ -151,6 +151,59 @@ TEST(PickersGallery, MonthListClosesUnchangedOnAKeyOrOutside) {
   }
 }
 
+// The pointer 35 pixels above the list scrolls it one month every 100 ms (each scroll repaints
+// the list); back over the list the scrolling stops. Escape then closes it unchanged.
+TEST(PickersGallery, MonthListScrollsWhileThePointerIsAbove) {
+  Page page(2);  // the second row's list leaves room above it on the screen
+  ASSERT_NE(page.date, nullptr);
+  const std::wstring before = page.FirstShown();
+  RECT rc;
+  ::GetClientRect(page.date, &rc);
+  const int monthWidth = (rc.right - 8) / 3, monthHeight = (rc.bottom - 8 - 30) / 2;
+  const POINT caption = ScreenOf(page.date, 4 + monthWidth + monthWidth / 2, 4 + monthHeight + 9);
+  Mouse(caption, MOUSEEVENTF_LEFTDOWN);
+  HWND list = nullptr;
+  ASSERT_TRUE(kvgui::WaitFor(
+      [&] {
+        list = ::WindowFromPoint(caption);
+        return list && list != page.date && list != page.frame;
+      },
+      5000));
+  RECT lr;
+  ::GetClientRect(list, &lr);
+  const POINT topLeft = ScreenOf(list, 0, 0);
+  Mouse(POINT{topLeft.x + lr.right / 2, topLeft.y - 35}, 0);
+  // Timestamps of the repaints that change the list's pixels.
+  std::vector<double> changes;
+  kvgui::Image last;
+  kvgui::Capture(list, true, last);
+  const DWORD t0 = ::GetTickCount();
+  while (::GetTickCount() - t0 < 700) {
+    kvgui::Image now;
+    if (kvgui::Capture(list, true, now) && now.pixels != last.pixels) {
+      changes.push_back(double(::GetTickCount() - t0));
+      last = now;
+    }
+    ::Sleep(5);
+  }
+  ASSERT_GE(changes.size(), 4u);
+  const double perScroll = (changes.back() - changes.front()) / double(changes.size() - 1);
+  EXPECT_NEAR(perScroll, 100, 20);
+  // Back over the list: the scrolling stops (the item under the pointer is marked once).
+  Mouse(ScreenOf(list, lr.right / 2, lr.bottom / 2), 0);
+  ::Sleep(200);
+  kvgui::Capture(list, true, last);
+  ::Sleep(300);
+  kvgui::Image still;
+  ASSERT_TRUE(kvgui::Capture(list, true, still));
+  EXPECT_TRUE(still.pixels == last.pixels);
+  kvgui::PressKey(VK_ESCAPE);
+  ASSERT_TRUE(kvgui::WaitFor([&] { return !::IsWindow(list); }, 5000));
+  Mouse(caption, MOUSEEVENTF_LEFTUP);
+  ::Sleep(150);
+  EXPECT_EQ(page.FirstShown(), before);
+}
+
 HWND FindDialog(const kvgui::Program& program) {
   return kvgui::WaitForTopWindow(program.Id(), L"#32770", L"Colors", 10000);
 }

@@ -21,6 +21,7 @@ struct Note {
 };
 std::vector<Note> g_notes;
 int g_cancelModes = 0;
+std::vector<WPARAM> g_nextControls;
 
 LRESULT CALLBACK HostProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   if (nMsg == CSolDatePickerWnd::g_nMsgSelectionNotification) {
@@ -29,6 +30,7 @@ LRESULT CALLBACK HostProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (nMsg == WM_CANCELMODE) ++g_cancelModes;
+  if (nMsg == WM_NEXTDLGCTL) g_nextControls.push_back(wParam);
   return ::DefWindowProcW(hWnd, nMsg, wParam, lParam);
 }
 
@@ -232,6 +234,35 @@ TEST(DatePickerWnd, DialogTemplateNamingTheClassGetsAPicker) {
   EXPECT_TRUE(picker.IsSelectedDate(d));
   picker.UnsubclassWindow();
   ::DestroyWindow(hDlg);
+}
+
+// Enter hands the selection to the caller's pair and closes a hosting popup (the parent
+// hears WM_CANCELMODE); Tab moves to the next dialog control only with WS_TABSTOP.
+TEST(DatePickerWnd, EnterFillsThePairAndTabMovesOn) {
+  Picker p;
+  ASSERT_TRUE(p.created);
+  COleDateTime pair[2] = {SolNullDate(), SolNullDate()};
+  p.picker.m_pExternalSelection = pair;
+  const COleDateTime d = SolDateOf(dayNumberOf(2026, 3, 12));
+  p.picker.SetSelection(d, d, FALSE, FALSE);
+  g_notes.clear();
+  g_cancelModes = 0;
+  ::SendMessageW(p.picker.GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0);
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+  EXPECT_EQ(SolDayOf(pair[0]), SolDayOf(d));
+  EXPECT_EQ(SolDayOf(pair[1]), SolDayOf(d));
+  EXPECT_GE(g_cancelModes, 1);
+  ASSERT_FALSE(g_notes.empty());
+  EXPECT_TRUE(g_notes.back().flags & CSolDatePickerWnd::SNF_FINAL);  // outside a popup Enter is final
+  p.picker.m_pExternalSelection = nullptr;
+  g_nextControls.clear();
+  ::SendMessageW(p.picker.GetSafeHwnd(), WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_TRUE(g_nextControls.empty());  // no WS_TABSTOP: Tab does nothing
+  p.picker.ModifyStyle(0, WS_TABSTOP);
+  ::SendMessageW(p.picker.GetSafeHwnd(), WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_EQ(g_nextControls, (std::vector<WPARAM>{0}));
+  EXPECT_EQ(::SendMessageW(p.picker.GetSafeHwnd(), WM_GETDLGCODE, 0, 0), LRESULT(DLGC_WANTALLKEYS));
 }
 
 // Run with LANG set by ctest: the day letters follow the locale's first day of the week.
