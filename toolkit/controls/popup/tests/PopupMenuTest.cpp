@@ -1,0 +1,252 @@
+#include "toolkit/controls/popup/CSolPopupMenuWnd.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/mfc/window/CMenu.h"
+#include "toolkit/controls/popup/CSolSoundPlayer.h"
+#include "toolkit/foundation/command/CSolCmdManager.h"
+#include "toolkit/foundation/paint/CSolPaintManager.h"
+#include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
+
+namespace {
+
+// An owner window that records the commands it receives.
+class OwnerWnd {
+public:
+  OwnerWnd() {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = Proc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"KaviroPopupMenuTestOwner";
+    ::RegisterClassW(&wc);
+    hWnd = ::CreateWindowExW(0, wc.lpszClassName, L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400,
+                             300, nullptr, nullptr, wc.hInstance, nullptr);
+    s_commands.clear();
+  }
+  ~OwnerWnd() {
+    CSolPopupMenuWnd::CancelMenuTracking();
+    ::DestroyWindow(hWnd);
+  }
+  static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND) s_commands.push_back(int(LOWORD(wParam)));
+    return ::DefWindowProcW(h, msg, wParam, lParam);
+  }
+  // Pumps until the opening animation of the tracked menu is over (its timer ticks).
+  static bool WaitShown() {
+    for (int i = 0; i < 400 && CSolMenuTrackingState::Get().m_pAnimatingMenu; ++i) {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      Pump();
+    }
+    return CSolMenuTrackingState::Get().m_pAnimatingMenu == nullptr;
+  }
+  static void Pump() {
+    MSG msg;
+    for (int i = 0; i < 100 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+  }
+  HWND hWnd;
+  static inline std::vector<int> s_commands;
+};
+
+// A menu built in code: File-like items with a doubled separator, a recent-file placeholder,
+// a tab-split text and a sub-menu.
+HMENU MakeMenu() {
+  HMENU hMenu = ::CreatePopupMenu();
+  ::AppendMenuW(hMenu, MF_STRING, 100, L"&Open\tCtrl+O");
+  ::AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuW(hMenu, MF_STRING, 0xE110, L"Recent File");
+  ::AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
+  HMENU hSub = ::CreatePopupMenu();
+  ::AppendMenuW(hSub, MF_STRING, 110, L"&Inner");
+  ::AppendMenuW(hMenu, MF_POPUP, UINT_PTR(hSub), L"&More");
+  ::AppendMenuW(hMenu, MF_STRING | MF_GRAYED, 101, L"&Gray");
+  ::AppendMenuW(hMenu, MF_STRING, 102, L"&Save\tCtrl+S");
+  ::AppendMenuW(hMenu, MF_STRING, 103, L"E&xit");
+  return hMenu;
+}
+
+std::string Shape(CSolPopupMenuWnd& popup) {
+  std::string s;
+  for (int i = 0; i < popup.GetItemCount(); ++i) {
+    const int id = int(popup.ItemGetCmdID(i));
+    s += id == 0 ? '-' : id == -1 ? 'P' : 'C';
+  }
+  return s;
+}
+
+CSolPopupMenuWnd* BuildUnbound(HWND hOwner) {
+  CMenu menu;
+  menu.Attach(MakeMenu());
+  auto* popup = new CSolPopupMenuWnd;
+  EXPECT_TRUE(popup->UpdateFromMenu(hOwner, &menu, FALSE, TRUE, TRUE));
+  return popup;
+}
+
+TEST(PopupMenu, ItemModelFromAMenuHandle) {
+  OwnerWnd owner;
+  CSolPopupMenuWnd* popup = BuildUnbound(owner.hWnd);
+  // The doubled separator is one, and the empty recent-file list adds nothing.
+  EXPECT_EQ(Shape(*popup), "C-PCCC");
+  EXPECT_EQ(std::wstring(popup->ItemGetText(0)), L"&Open");
+  EXPECT_EQ(std::wstring(popup->ItemGetAccelText(0)), L"Ctrl+O");
+  EXPECT_EQ(popup->ItemFindByAccessChar(L'o'), 0);
+  EXPECT_EQ(popup->ItemFindByAccessChar(L'0'), -1);
+  EXPECT_EQ(popup->ItemFindByCmdID(102), 4);
+  ASSERT_NE(popup->ItemGetPopup(2), nullptr);
+  EXPECT_EQ(popup->ItemGetPopup(2)->GetItemCount(), 1);
+  EXPECT_FALSE(popup->GetItem(3).IsEnabled());
+  // Out of range: the empty answers.
+  EXPECT_EQ(popup->ItemGetCmdID(99), 0u);
+  EXPECT_TRUE(popup->ItemGetText(-5).IsEmpty());
+  EXPECT_EQ(popup->ItemGetPopup(99), nullptr);
+  // A popup with items is no longer an empty root.
+  EXPECT_FALSE(popup->CreatePopupMenu(owner.hWnd));
+  delete popup;
+  CSolPopupMenuWnd empty;
+  EXPECT_TRUE(empty.CreatePopupMenu(owner.hWnd));
+  EXPECT_FALSE(empty.CreatePopupMenu(owner.hWnd));
+}
+
+TEST(PopupMenu, TextsWithTabsSplitAndLongTextsAreCut) {
+  OwnerWnd owner;
+  CSolPopupMenuWnd popup;
+  ASSERT_TRUE(popup.CreatePopupMenu(owner.hWnd));
+  ASSERT_TRUE(popup.ItemInsertCommand(200, -1, L"&Print\tCtrl+P"));
+  EXPECT_EQ(std::wstring(popup.ItemGetText(0)), L"&Print");
+  EXPECT_EQ(std::wstring(popup.ItemGetAccelText(0)), L"Ctrl+P");
+  const std::wstring longText(3000, L'w');
+  ASSERT_TRUE(popup.ItemInsertCommand(201, -1, longText.c_str()));
+  EXPECT_EQ(popup.ItemGetText(1).GetLength(), 1023);
+  EXPECT_FALSE(popup.ItemInsertCommand(202, 5, L"beyond the end"));
+}
+
+TEST(PopupMenu, UntrackedLayoutItemHeightsAndPlacement) {
+  OwnerWnd owner;
+  CSolPopupMenuWnd* popup = BuildUnbound(owner.hWnd);
+  // Untracked: no hooks, no tracking state.
+  ASSERT_TRUE(popup->TrackPopupMenu(0x4000, 200, 200));
+  EXPECT_FALSE(CSolPopupMenuWnd::IsMenuTracking());
+  EXPECT_TRUE(::IsWindowVisible(popup->m_hWnd));
+  CRect first, last, inner;
+  ASSERT_TRUE(popup->GetItemRect(0, inner, TRUE));
+  ASSERT_TRUE(popup->GetItemRect(0, first, FALSE));
+  ASSERT_TRUE(popup->GetItemRect(popup->GetItemCount() - 1, last, FALSE));
+  // The XP look's menu font makes items without icon 22 high; the last is one shorter.
+  EXPECT_EQ(inner.Height(), 22) << g_PaintManager.Get()->GetLookId();
+  EXPECT_EQ(last.Height(), first.Height() - 1);
+  delete popup;
+}
+
+TEST(PopupMenu, TrackedKeysWrapDeliverAndRemoveTheHooks) {
+  OwnerWnd owner;
+  CSolPopupMenuWnd* popup = BuildUnbound(owner.hWnd);
+  ASSERT_TRUE(popup->TrackPopupMenu(0x8000, 150, 150));
+  ASSERT_TRUE(OwnerWnd::WaitShown());
+  auto& ts = CSolMenuTrackingState::Get();
+  EXPECT_TRUE(ts.HooksInstalled());
+  ASSERT_EQ(CSolPopupMenuWnd::GetFocusMenu(), popup);
+  BOOL pass = FALSE;
+  popup->OnKeyDown(VK_DOWN, 1, 0, pass);
+  EXPECT_EQ(popup->GetCurIndex(), 0);
+  popup->OnKeyDown(VK_UP, 1, 0, pass);  // up on the first wraps to the last
+  EXPECT_EQ(popup->GetCurIndex(), 5);
+  popup->OnKeyDown(VK_DOWN, 1, 0, pass);  // down on the last wraps to the first
+  EXPECT_EQ(popup->GetCurIndex(), 0);
+  popup->OnKeyDown(VK_PRIOR, 1, 0, pass);  // page up with a current item changes nothing
+  EXPECT_EQ(popup->GetCurIndex(), 0);
+  popup->OnKeyDown(VK_DOWN, 1, 0, pass);  // the separator and the disabled item are skipped
+  popup->OnKeyDown(VK_DOWN, 1, 0, pass);
+  EXPECT_EQ(popup->GetCurIndex(), 4);
+  popup->OnKeyDown(VK_RETURN, 1, 0, pass);
+  OwnerWnd::Pump();
+  EXPECT_EQ(OwnerWnd::s_commands, std::vector<int>{102});
+  EXPECT_FALSE(CSolPopupMenuWnd::IsMenuTracking());
+  EXPECT_FALSE(ts.HooksInstalled());
+}
+
+TEST(PopupMenu, NoDeliveryFillsTheOutCommandOnly) {
+  OwnerWnd owner;
+  CSolPopupMenuWnd* popup = BuildUnbound(owner.hWnd);
+  int chosen = -1;
+  ASSERT_TRUE(popup->TrackPopupMenu(0x8000 | 0x0200, 150, 150, nullptr, 0, nullptr, &chosen));
+  ASSERT_TRUE(OwnerWnd::WaitShown());
+  EXPECT_EQ(chosen, 0);
+  BOOL pass = FALSE;
+  popup->OnKeyDown('S', 1, 0, pass);  // a unique mnemonic executes its item
+  OwnerWnd::Pump();
+  EXPECT_EQ(chosen, 102);
+  EXPECT_TRUE(OwnerWnd::s_commands.empty());
+  EXPECT_FALSE(CSolPopupMenuWnd::IsMenuTracking());
+}
+
+TEST(PopupMenu, SecondTrackClosesTheFirst) {
+  OwnerWnd owner;
+  CSolPopupMenuWnd* first = BuildUnbound(owner.hWnd);
+  ASSERT_TRUE(first->TrackPopupMenu(0x8000, 150, 150));
+  ASSERT_TRUE(OwnerWnd::WaitShown());
+  const HWND hFirst = first->m_hWnd;
+  CSolPopupMenuWnd* second = BuildUnbound(owner.hWnd);
+  ASSERT_TRUE(second->TrackPopupMenu(0x8000, 300, 150));
+  ASSERT_TRUE(OwnerWnd::WaitShown());
+  EXPECT_FALSE(::IsWindow(hFirst));
+  EXPECT_EQ(CSolPopupMenuWnd::GetRootMenu(), second);
+  CSolPopupMenuWnd::CancelMenuTracking();
+  EXPECT_FALSE(CSolMenuTrackingState::Get().HooksInstalled());
+}
+
+TEST(PopupMenu, ContextMenuNearTheBottomOpensUpwards) {
+  OwnerWnd owner;
+  RECT work;
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  CSolPopupMenuWnd* popup = BuildUnbound(owner.hWnd);
+  ASSERT_TRUE(popup->TrackPopupMenu(0x8000, 300, work.bottom - 10));
+  ASSERT_TRUE(OwnerWnd::WaitShown());
+  CRect rc;
+  ::GetWindowRect(popup->m_hWnd, &rc);
+  EXPECT_EQ(rc.bottom, work.bottom - 10);
+  EXPECT_LT(rc.top, work.bottom - 10);
+  CSolPopupMenuWnd::CancelMenuTracking();
+}
+
+TEST(PopupMenu, ShadowIsComputedOnceAndRestoredAfterwards) {
+  OwnerWnd owner;
+  CSolPopupMenuWnd* popup = BuildUnbound(owner.hWnd);
+  ASSERT_TRUE(popup->TrackPopupMenu(0x8000, 150, 150));
+  ASSERT_TRUE(OwnerWnd::WaitShown());
+  ::UpdateWindow(popup->m_hWnd);
+  for (int i = 0; i < 3; ++i) {
+    ::InvalidateRect(popup->m_hWnd, nullptr, FALSE);
+    ::UpdateWindow(popup->m_hWnd);
+  }
+  ASSERT_GT(popup->GetShadowSize(), 0);
+  {
+    EXPECT_EQ(popup->m_shadow.GetComputeCount(), 1);
+    EXPECT_GE(popup->m_shadow.GetRestoreCount(), 3);
+  }
+  CSolPopupMenuWnd::CancelMenuTracking();
+}
+
+TEST(PopupMenu, PrepareMessageCancellingLeavesTheObjectToTheCaller) {
+  OwnerWnd owner;
+  struct Refuser {
+    static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+      if (msg == CSolPopupMenuWnd::g_nMsgPrepareMenu)
+        reinterpret_cast<CSolPopupMenuWnd::PREPAREDATA*>(wParam)->m_nFlags |= 0x02;
+      return ::DefWindowProcW(h, msg, wParam, lParam);
+    }
+  };
+  ::SetWindowLongPtrW(owner.hWnd, GWLP_WNDPROC, LONG_PTR(Refuser::Proc));
+  CSolPopupMenuWnd* popup = BuildUnbound(owner.hWnd);
+  EXPECT_FALSE(popup->TrackPopupMenu(0x8000, 150, 150));
+  EXPECT_FALSE(CSolPopupMenuWnd::IsMenuTracking());
+  EXPECT_FALSE(CSolMenuTrackingState::Get().HooksInstalled());
+  delete popup;  // the caller's to delete
+}
+
+}  // namespace
