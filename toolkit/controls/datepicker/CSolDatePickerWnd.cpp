@@ -7,6 +7,7 @@
 #include "platform/mfc/gdi/CFont.h"
 #include "platform/mfc/window/CCreateContext.h"
 #include "platform/mfc/window/CPaintDC.h"
+#include "toolkit/controls/hosted/CSolPopupControlMenuWnd.h"
 #include "toolkit/controls/res/PickersRes.h"
 #include "toolkit/foundation/dc/CSolMemoryDC.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
@@ -81,6 +82,7 @@ ON_WM_SIZE()
 ON_MESSAGE(WM_TIMECHANGE, OnTimeChange)
 ON_WM_SYSCOLORCHANGE()
 ON_WM_SETTINGCHANGE()
+ON_REGISTERED_MESSAGE(CSolPopupControlMenuWnd::g_nMsgControlInputRetranslate, OnControlInputRetranslate)
 END_MESSAGE_MAP()
 
 // ---- months ----
@@ -684,6 +686,19 @@ void CSolDatePickerWnd::OnKeyboard(UINT nChar) {
 }
 
 void CSolDatePickerWnd::OnKeyDown(UINT nChar, UINT, UINT) { OnKeyboard(nChar); }
+
+BOOL CSolDatePickerWnd::IsInPopup() const {
+  return dynamic_cast<CSolPopupMenuWnd*>(CWnd::FromHandlePermanent(::GetParent(GetSafeHwnd()))) != nullptr;
+}
+
+// Keys that a hosting popup's tracking hands over.
+LRESULT CSolDatePickerWnd::OnControlInputRetranslate(WPARAM wParam, LPARAM) {
+  auto* pInfo = reinterpret_cast<CSolPopupControlMenuWnd::ControlInputRetranslateInfo*>(wParam);
+  if (!pInfo || pInfo->nKind != CSolPopupControlMenuWnd::kInputKey) return 0;
+  if (pInfo->pPass) *pInfo->pPass = FALSE;
+  OnKeyboard(pInfo->nKey);
+  return 1;
+}
 
 UINT CSolDatePickerWnd::OnGetDlgCode() {
   return (GetStyle() & WS_TABSTOP) ? DLGC_WANTALLKEYS : CWnd::OnGetDlgCode();

@@ -115,7 +115,7 @@ public:
 
 protected:
   // Whether the picker lives in a popup menu (the popup date picker overrides it).
-  virtual BOOL IsInPopup() const { return FALSE; }
+  virtual BOOL IsInPopup() const;
   void Notify(BYTE nFlags);
   BOOL OnMouseClick(UINT nFlags, CPoint point, BOOL bDown);
   void OnKeyboard(UINT nChar);
@@ -143,6 +143,7 @@ protected:
   afx_msg LRESULT OnTimeChange(WPARAM wParam, LPARAM lParam);
   afx_msg void OnSysColorChange();
   afx_msg void OnSettingChange(UINT uFlags, LPCWSTR lpszSection);
+  afx_msg LRESULT OnControlInputRetranslate(WPARAM wParam, LPARAM lParam);
 
   int m_nTrackingState;
   DWORD m_dwDatePickerStyle;
