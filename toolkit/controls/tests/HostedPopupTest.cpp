@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "toolkit/controls/hosted/CSolPopupDatePickerMenuWnd.h"
 #include "toolkit/controls/hosted/CSolPopupListBoxMenuWnd.h"
+#include "toolkit/controls/hosted/CSolPopupUndoRedoMenuWnd.h"
 
 using namespace kv::controls;
 
@@ -31,6 +33,7 @@ LRESULT CALLBACK ReceiverProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == CSolPopupInplaceListBox::g_nMsgPopupListBoxInitContent) {
     auto* pList = reinterpret_cast<CSolPopupInplaceListBox*>(wParam);
     for (int i = 0; i < 20; ++i) pList->AddString(L"item");
+    ::SendMessageW(pList->GetSafeHwnd(), LB_SETITEMHEIGHT, 0, 16);
     return 0;
   }
   if (msg == CSolDatePickerWnd::g_nMsgSelectionNotification) {
@@ -232,6 +235,61 @@ TEST(HostedPopup, EnterWithAPairIsNotFinalAndWheelChangesNothing) {
   EXPECT_EQ(SolDayOf(pair[1]), SolDayOf(d));
   ASSERT_FALSE(g_heard.empty());
   EXPECT_EQ(g_heard.back().value, CSolDatePickerWnd::SNF_CLOSE);  // not final
+  EXPECT_FALSE(Receiver::Tracking());
+}
+
+// ---- the undo list ----
+
+constexpr DWORD kPlainUndoList =
+    WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS | LBS_MULTIPLESEL;
+
+CSolPopupUndoRedoMenuWnd* TrackUndo(Receiver& r) {
+  auto* popup = new CSolPopupUndoRedoMenuWnd(0, kPlainUndoList);
+  popup->m_nControlWidth = 140;
+  popup->m_nControlHeight = 8 * 16;  // eight rows of 16 pixels
+  EXPECT_TRUE(Track(popup, r.hWnd));
+  return popup;
+}
+
+int Selected(HWND list) { return int(::SendMessageW(list, LB_GETSELCOUNT, 0, 0)); }
+
+TEST(HostedPopup, UndoListSelectsTheFirstItemsAndCountsThem) {
+  Receiver r;
+  CSolPopupUndoRedoMenuWnd* popup = TrackUndo(r);
+  const HWND list = ListOf(popup);
+  ASSERT_NE(list, nullptr);
+  ::SendMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(20, 3 * 16 + 5));  // onto the fourth item
+  EXPECT_EQ(Selected(list), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(::SendMessageW(list, LB_GETSEL, i, 0) > 0) << i;
+  EXPECT_EQ(std::wstring(popup->GetCaptionText().GetString()), L"Undo 4 Actions");
+  ::SendMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(20, 5));
+  EXPECT_EQ(std::wstring(popup->GetCaptionText().GetString()), L"Undo 1 Actions");
+  BOOL pass = FALSE;
+  popup->OnKeyDown(VK_UP, 1, 0, pass);  // one item stays selected
+  EXPECT_EQ(Selected(list), 1);
+  // Page down from three selected of twenty, eight visible: items 1 to 10, the tenth last.
+  ::SendMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(20, 2 * 16 + 5));
+  ASSERT_EQ(Selected(list), 3);
+  popup->OnKeyDown(VK_NEXT, 1, 0, pass);
+  EXPECT_EQ(Selected(list), 10);
+  EXPECT_EQ(::SendMessageW(list, LB_GETTOPINDEX, 0, 0), 2);
+  EXPECT_EQ(static_cast<CSolPopupUndoRedoListBox*>(CWnd::FromHandlePermanent(list))->GetLastVisibleItem(), 9);
+}
+
+TEST(HostedPopup, UndoListReleaseBelowAcceptsTheSelection) {
+  Receiver r;
+  CSolPopupUndoRedoMenuWnd* popup = TrackUndo(r);
+  const HWND list = ListOf(popup);
+  ASSERT_NE(list, nullptr);
+  ::SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 5));
+  ::SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, 5 * 16 + 5));
+  ::SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, 8 * 16 + 30));  // below: scrolling starts
+  ::SendMessageW(list, WM_TIMER, CSolPopupUndoRedoListBox::kScrollDownTimer, 0);
+  const int selected = Selected(list);
+  EXPECT_EQ(selected, 9);  // the row after the last visible one joins
+  ::SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(20, 8 * 16 + 30));
+  Receiver::Pump();
+  EXPECT_EQ(r.Count(CSolPopupInplaceListBox::g_nMsgPopupListBoxSelEndOK), 1);
   EXPECT_FALSE(Receiver::Tracking());
 }
 
