@@ -9,8 +9,13 @@
 #include "toolkit/controls/color/CSolColorCtrl.h"
 #include "toolkit/controls/color/CSolColorDlg.h"
 #include "toolkit/controls/datepicker/CSolDatePickerWnd.h"
+#include "toolkit/controls/hosted/CSolPopupDatePickerMenuWnd.h"
+#include "toolkit/controls/hosted/CSolPopupListBoxMenuWnd.h"
+#include "toolkit/controls/hosted/CSolPopupUndoRedoMenuWnd.h"
+#include "platform/mfc/window/CEdit.h"
 
 #include <cwchar>
+#include <string>
 
 using namespace gallery::pickers;
 
@@ -63,6 +68,20 @@ public:
         CRect(kColorLeft + kColorWidth + 20, pickerTop, kColorLeft + kColorWidth + 180, pickerTop + 26), this,
         kColorDialogButtonId);
     m_dialogButton.SendMessage(WM_SETFONT, WPARAM(::GetStockObject(DEFAULT_GUI_FONT)), 0);
+    // A date field that drops the popup date picker, and buttons for the list popups.
+    const int x2 = kColorLeft + kColorWidth + 20;
+    m_dateField.CreateEx(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_READONLY,
+                         CRect(x2, pickerTop + 40, x2 + 130, pickerTop + 62), this, kDateFieldId);
+    m_dateDrop.Create(L"v", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
+                      CRect(x2 + 132, pickerTop + 40, x2 + 154, pickerTop + 62), this, kDateDropId);
+    m_listButton.Create(L"List popup...", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
+                        CRect(x2, pickerTop + 72, x2 + 160, pickerTop + 98), this, kListPopupId);
+    m_undoButton.Create(L"Undo list...", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
+                        CRect(x2, pickerTop + 108, x2 + 160, pickerTop + 134), this, kUndoPopupId);
+    for (CWnd* p : {static_cast<CWnd*>(&m_dateField), static_cast<CWnd*>(&m_dateDrop),
+                    static_cast<CWnd*>(&m_listButton), static_cast<CWnd*>(&m_undoButton)})
+      p->SendMessage(WM_SETFONT, WPARAM(::GetStockObject(DEFAULT_GUI_FONT)), 0);
+    m_datePair[0] = m_datePair[1] = SolNullDate();
     const int statusTop = pickerTop + kColorHeight + 10;
     m_status.Create(L"ready", WS_CHILD | WS_VISIBLE, CRect(10, statusTop, kPageWidth - 10, statusTop + 20),
                     this, kStatusId);
@@ -80,6 +99,70 @@ public:
     std::swprintf(flags, 16, L"%d", rec->nFlags);
     m_status.SetWindowText(L"date: " + DateText(rec->dtBegin) + L" " + DateText(rec->dtEnd) + L" flags " +
                            flags);
+    if ((rec->nFlags & CSolDatePickerWnd::SNF_FINAL) && rec->pExternalSelection == m_datePair)
+      m_dateField.SetWindowText(DateText(m_datePair[0]));
+    return 0;
+  }
+
+  // Below a control, in screen coordinates.
+  CPoint Below(CWnd& wnd) const {
+    CRect rc;
+    wnd.GetWindowRect(&rc);
+    return CPoint(rc.left, rc.bottom);
+  }
+
+  afx_msg void OnDateDrop() {
+    auto* pPopup = new CSolPopupDatePickerMenuWnd(0, 1, 1);
+    pPopup->m_pExternalSelection = m_datePair;
+    const CPoint at = Below(m_dateField);
+    if (!pPopup->CreatePopupMenu(GetSafeHwnd()) || !pPopup->TrackPopupMenu(0, at.x, at.y)) delete pPopup;
+  }
+
+  afx_msg void OnListPopup() {
+    auto* pPopup = new CSolPopupListBoxMenuWnd(
+        1, WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS);
+    pPopup->m_nControlWidth = 160;
+    pPopup->m_nControlHeight = 120;
+    const CPoint at = Below(m_listButton);
+    if (!pPopup->CreatePopupMenu(GetSafeHwnd()) || !pPopup->TrackPopupMenu(0, at.x, at.y)) delete pPopup;
+  }
+
+  afx_msg void OnUndoPopup() {
+    auto* pPopup = new CSolPopupUndoRedoMenuWnd(
+        2, WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS | LBS_MULTIPLESEL);
+    pPopup->m_nControlWidth = 160;
+    pPopup->m_nControlHeight = 128;
+    const CPoint at = Below(m_undoButton);
+    if (!pPopup->CreatePopupMenu(GetSafeHwnd()) || !pPopup->TrackPopupMenu(0, at.x, at.y)) delete pPopup;
+  }
+
+  // The list popups ask for their content (lParam 1 the list, 2 the undo list).
+  afx_msg LRESULT OnListInit(WPARAM wParam, LPARAM lParam) {
+    auto* pList = reinterpret_cast<CSolPopupInplaceListBox*>(wParam);
+    for (int i = 1; i <= 20; ++i) {
+      wchar_t text[32];
+      std::swprintf(text, 32, lParam == 2 ? L"Action %d" : L"Item %d", i);
+      pList->AddString(text);
+    }
+    return 0;
+  }
+
+  CString ListText(LPCWSTR what, WPARAM wParam, LPARAM lParam) {
+    const auto* rec = reinterpret_cast<const CSolPopupInplaceListBox::NOTIFICATION*>(wParam);
+    const int value = lParam == 2 ? int(::SendMessageW(rec->pListBox->GetSafeHwnd(), LB_GETSELCOUNT, 0, 0))
+                                  : int(rec->lValue);
+    return CString(lParam == 2 ? L"undo: " : L"list: ") + what + L" " + std::to_wstring(value).c_str();
+  }
+  afx_msg LRESULT OnListOk(WPARAM wParam, LPARAM lParam) {
+    m_status.SetWindowText(ListText(L"ok", wParam, lParam));
+    return 0;
+  }
+  afx_msg LRESULT OnListCancel(WPARAM wParam, LPARAM lParam) {
+    m_status.SetWindowText(ListText(L"cancel", wParam, lParam));
+    return 0;
+  }
+  afx_msg LRESULT OnListChange(WPARAM wParam, LPARAM lParam) {
+    m_status.SetWindowText(ListText(L"change", wParam, lParam));
     return 0;
   }
 
@@ -126,7 +209,9 @@ public:
   CSolColorCtrl m_color;
   CStatic m_placeholder, m_status, m_shown;
   CComboBox m_mode;
-  CButton m_dialogButton;
+  CButton m_dialogButton, m_dateDrop, m_listButton, m_undoButton;
+  CEdit m_dateField;
+  COleDateTime m_datePair[2];
   DECLARE_MESSAGE_MAP()
 };
 
@@ -137,6 +222,13 @@ ON_REGISTERED_MESSAGE(CSolDatePickerWnd::g_nMsgSelectionNotification, OnDateNoti
 ON_REGISTERED_MESSAGE(CSolColorCtrl::g_nMsgColorChanged, OnColorNotify)
 ON_CBN_SELENDOK(kModeComboId, OnMode)
 ON_BN_CLICKED(kColorDialogButtonId, OnColorDialog)
+ON_BN_CLICKED(kDateDropId, OnDateDrop)
+ON_BN_CLICKED(kListPopupId, OnListPopup)
+ON_BN_CLICKED(kUndoPopupId, OnUndoPopup)
+ON_REGISTERED_MESSAGE(CSolPopupInplaceListBox::g_nMsgPopupListBoxInitContent, OnListInit)
+ON_REGISTERED_MESSAGE(CSolPopupInplaceListBox::g_nMsgPopupListBoxSelEndOK, OnListOk)
+ON_REGISTERED_MESSAGE(CSolPopupInplaceListBox::g_nMsgPopupListBoxSelEndCancel, OnListCancel)
+ON_REGISTERED_MESSAGE(CSolPopupInplaceListBox::g_nMsgPopupListBoxSelChange, OnListChange)
 END_MESSAGE_MAP()
 
 }  // namespace

@@ -11,6 +11,10 @@ constexpr unsigned kColorDialogButtonId = 0x7104;
 constexpr unsigned kStatusId = 0x7105;
 constexpr unsigned kShownId = 0x7106;
 constexpr unsigned kColorButtonId = 0x7107;
+constexpr unsigned kDateFieldId = 0x7108;
+constexpr unsigned kDateDropId = 0x7109;
+constexpr unsigned kListPopupId = 0x710A;
+constexpr unsigned kUndoPopupId = 0x710B;
 
 constexpr int kDateLeft = 10, kDateTop = 10;
 constexpr int kColorLeft = 10, kColorWidth = 300, kColorHeight = 300;

@@ -107,6 +107,9 @@ TEST(PickersGallery, MonthListChoiceLandsInTheClickedPosition) {
   ::GetClientRect(list, &lr);
   const int itemHeight = lr.bottom / 7;
   const POINT top = ScreenOf(list, lr.right / 2, itemHeight / 2);
+  ::Sleep(150);
+  Mouse(POINT{top.x, top.y + 1}, 0);
+  ::Sleep(30);
   Mouse(top, 0);
   ::Sleep(100);
   Mouse(top, MOUSEEVENTF_LEFTUP);
@@ -172,7 +175,11 @@ TEST(PickersGallery, MonthListScrollsWhileThePointerIsAbove) {
   RECT lr;
   ::GetClientRect(list, &lr);
   const POINT topLeft = ScreenOf(list, 0, 0);
+  ::Sleep(150);  // the picker's loop holds the capture by now
+  Mouse(POINT{topLeft.x + lr.right / 2, topLeft.y - 30}, 0);
+  ::Sleep(30);
   Mouse(POINT{topLeft.x + lr.right / 2, topLeft.y - 35}, 0);
+  ::Sleep(30);
   // Timestamps of the repaints that change the list's pixels.
   std::vector<double> changes;
   kvgui::Image last;
@@ -202,6 +209,88 @@ TEST(PickersGallery, MonthListScrollsWhileThePointerIsAbove) {
   Mouse(caption, MOUSEEVENTF_LEFTUP);
   ::Sleep(150);
   EXPECT_EQ(page.FirstShown(), before);
+}
+
+// The popup of this process under a screen point (tracked popup menus are top-level windows).
+HWND NewPopup(const kvgui::Program& program, POINT at) {
+  HWND found = nullptr;
+  kvgui::WaitFor(
+      [&] {
+        HWND h = ::WindowFromPoint(at);
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(h, &pid);
+        while (h && (::GetWindowLongW(h, GWL_STYLE) & WS_CHILD)) h = ::GetParent(h);
+        if (h && pid == program.Id() && (::GetWindowLongW(h, GWL_STYLE) & WS_POPUP)) found = h;
+        return found != nullptr;
+      },
+      5000);
+  return found;
+}
+
+// The date field drops the popup date picker; a click on a day closes it with that day.
+TEST(PickersGallery, DateFieldDropsThePopupDatePicker) {
+  Page page(1);
+  ASSERT_NE(page.frame, nullptr);
+  HWND drop = ::GetDlgItem(page.frame, kDateDropId), field = ::GetDlgItem(page.frame, kDateFieldId);
+  RECT fr;
+  ::GetWindowRect(field, &fr);
+  kvgui::Click(drop, POINT{5, 5});
+  HWND popup = NewPopup(page.program, POINT{fr.left + 60, fr.bottom + 60});
+  ASSERT_NE(popup, nullptr);
+  ::Sleep(150);
+  kvgui::Image image;
+  if (kvgui::Capture(popup, false, image))
+    kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"/toolkit-popup-date-picker.png");
+  // A day in the middle of the month's grid (the picker's centre, above the button band).
+  HWND picker = ::GetWindow(popup, GW_CHILD);
+  ASSERT_NE(picker, nullptr);
+  RECT pc;
+  ::GetClientRect(picker, &pc);
+  const POINT day = ScreenOf(picker, pc.right / 2, (pc.bottom - 30) / 2 + 12);
+  Mouse(POINT{day.x - 3, day.y - 3}, 0);
+  ::Sleep(100);
+  Mouse(day, 0);
+  ::Sleep(100);
+  Mouse(day, MOUSEEVENTF_LEFTDOWN);
+  ::Sleep(50);
+  Mouse(day, MOUSEEVENTF_LEFTUP);
+  ASSERT_TRUE(kvgui::WaitFor([&] { return !::IsWindowVisible(popup) || !::IsWindow(popup); }, 5000));
+  const bool filled = kvgui::WaitFor([&] { return TextOf(field).size() == 10; }, 5000);
+  const std::wstring now = TextOf(page.status);
+  const std::wstring fieldText = TextOf(field);
+  ASSERT_TRUE(filled) << std::string(now.begin(), now.end()) << " field ["
+                      << std::string(fieldText.begin(), fieldText.end()) << "] " << fieldText.size();
+  const std::wstring status = TextOf(page.status);
+  EXPECT_EQ(status.rfind(L"date: " + TextOf(field) + L" " + TextOf(field) + L" flags 3", 0), 0u)
+      << std::string(status.begin(), status.end());
+}
+
+// The undo list: the pointer on the fourth action selects four; Escape cancels.
+TEST(PickersGallery, UndoListCountsTheActionsUnderThePointer) {
+  Page page(1);
+  ASSERT_NE(page.frame, nullptr);
+  HWND button = ::GetDlgItem(page.frame, kUndoPopupId);
+  RECT br;
+  ::GetWindowRect(button, &br);
+  kvgui::Click(button, POINT{5, 5});
+  HWND popup = NewPopup(page.program, POINT{br.left + 40, br.bottom + 30});
+  ASSERT_NE(popup, nullptr);
+  HWND list = ::GetWindow(popup, GW_CHILD);
+  ASSERT_NE(list, nullptr);
+  const int itemHeight = int(::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+  ::Sleep(200);
+  Mouse(ScreenOf(list, 25, 3 * itemHeight + itemHeight / 2 - 2), 0);
+  ::Sleep(100);
+  Mouse(ScreenOf(list, 30, 3 * itemHeight + itemHeight / 2), 0);
+  const bool counted = kvgui::WaitFor([&] { return TextOf(page.status) == L"undo: change 4"; }, 5000);
+  const std::wstring now = TextOf(page.status);
+  ASSERT_TRUE(counted) << std::string(now.begin(), now.end());
+  ::Sleep(150);
+  kvgui::Image image;
+  if (kvgui::Capture(popup, false, image))
+    kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"/toolkit-undo-list.png");
+  kvgui::PressKey(VK_ESCAPE);
+  ASSERT_TRUE(kvgui::WaitFor([&] { return !::IsWindow(popup) || !::IsWindowVisible(popup); }, 5000));
 }
 
 HWND FindDialog(const kvgui::Program& program) {
@@ -290,7 +379,7 @@ TEST(PickersGallery, ColourDialogKeepsItsFieldsInStep) {
   ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
   ASSERT_TRUE(
       kvgui::WaitFor([&] { return TextOf(page.status).rfind(L"dialog: cancel FF0000", 0) == 0; }, 5000))
-      << std::string(TextOf(page.status).begin(), TextOf(page.status).end());
+      << "status";
 }
 
 }  // namespace
