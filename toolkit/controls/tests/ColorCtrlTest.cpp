@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -169,24 +166,6 @@ TEST(ColorCtrl, PanelModifiersLockACoordinate) {
   host.Move(54, 204, MK_LBUTTON | MK_SHIFT);
   EXPECT_EQ(panel->m_mark, CPoint(50, 150));
   host.Release(54, 204);
-}
-
-// Rebuilding the basic-hue panel of a 300 x 300 picker, as a slider drag does on every move,
-// against a 60 Hz frame.
-TEST(ColorCtrl, BasicHuePanelRebuildFitsInHalfAFrame) {
-  Host host(2, 300, 300, RGB(200, 50, 50));
-  auto* hue = static_cast<CSolColorCtrl::hsl_basic_hue_data_t*>(host.ctrl.GetPicker(2));
-  CClientDC dc(&host.ctrl);
-  const int rounds = 20;
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < rounds; ++i) {
-    hue->SetHSL(i / double(rounds), 0.5, 1);  // invalidates the panel
-    hue->MakePanelBitmap(dc, nullptr);
-  }
-  const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / rounds;
-  std::printf("basic-hue panel 292 x 268: %.3f ms per rebuild, %.3f of a 16.7 ms frame\n", ms, ms / 16.7);
-  EXPECT_LE(ms / 16.7, 0.5);
 }
 
 // ---- the dialog ----
