@@ -1,7 +1,7 @@
 // The toolkit's gallery: shows toolkit elements as a person sees them, one page at a time,
 // for the GUI tests and for looking at by eye. Not part of the product.
 //
-//   ToolkitGallery.exe [--page colors|elements] [--look classic|xp] [--bpp N]
+//   ToolkitGallery.exe [--page colors|elements|pickers] [--date-rows N] [--look classic|xp] [--bpp N]
 //                      [--distinct-colors 1] [--dump-colors FILE] [--dump-file FILE]
 //
 // --dump-colors writes the system colours ("sys index r g b" lines) and every colour id of
@@ -12,6 +12,7 @@
 #include "ControlsPages.h"
 #include "GalleryLayout.h"
 #include "GalleryMenusPage.h"
+#include "PickersPage.h"
 
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/CFrameWnd.h"
@@ -180,6 +181,8 @@ public:
         dumpColors = argv[i + 1];
       else if (key == L"--dump-file")
         dumpFile = argv[i + 1];
+      else if (key == L"--date-rows")
+        m_nDateRows = ::_wtoi(argv[i + 1]);
     }
     if (argv) ::LocalFree(argv);
     if (g_nForcedBitsPerPixel > 0)
@@ -191,6 +194,14 @@ public:
     if (!dumpColors.IsEmpty()) {
       m_nExitCode = WriteDump(dumpColors) ? 0 : 1;
       return FALSE;
+    }
+    if (page == L"pickers") {
+      const CString title = L"ToolkitGallery - pickers - " + look;
+      m_pMainWnd = CreatePickersPage(m_nDateRows, title.GetString());
+      if (!m_pMainWnd) return FALSE;
+      m_pMainWnd->ShowWindow(SW_SHOW);
+      m_pMainWnd->UpdateWindow();
+      return TRUE;
     }
     if (page == L"menus") {
       CFrameWnd* pMenus = CreateMenusPage(L"ToolkitGallery - menus - " + look);
@@ -222,6 +233,7 @@ public:
     return m_nExitCode;
   }
   int m_nExitCode = 0;
+  int m_nDateRows = 1;
 };
 
 CGalleryApp theApp;
