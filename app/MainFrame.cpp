@@ -246,6 +246,13 @@ LRESULT CMainFrame::OnBookNotify(WPARAM code, LPARAM value) {
         doc->SetPathName(book->GetFilePath(), TRUE);
       }
       break;
+    case kBookEnterReader:
+      // The reader hides this window: its place now is the one to keep.
+      if (placementApplied) {
+        placement.length = sizeof(placement);
+        ::GetWindowPlacement(m_hWnd, &placement);
+      }
+      break;
     case kBookReaderTakeOver:
       ShowMainWindow();
       if (book && doc) doc->SetTitle(book->displayName);

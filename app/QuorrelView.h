@@ -134,6 +134,10 @@ protected:
   void SelectAll();
   void CopySelection();
   void SaveCopy();
+  // Full screen: the view hands its book to the skinned reader and takes it back.
+  void OpenFullScreen();
+  bool OpenFullScreenReader(LPCWSTR skin);
+  void CloseFullScreenReader();
   void ShowToolMenu(CPoint screenPoint);
   // Pans the view while the left button is held: true when the mouse moved.
   bool TrackHandPan(CPoint start);

@@ -18,7 +18,10 @@
 #include "platform/mfc/window/CCmdUI.h"
 #include "platform/mfc/window/CFileDialog.h"
 #include "platform/mfc/window/CFrameWnd.h"
+#include "reader/CFullScreenFrame.h"
+#include "reader/SkinFiles.h"
 #include "resources/resource.h"
+#include "services/settings/CIniFile.h"
 #include "text/CTextSelection.h"
 #include "text/CViewHistoryManager.h"
 
@@ -233,6 +236,15 @@ bool CQuorrelView::RunViewCommand(UINT id) {
       return true;
     case 57611:
       SaveCopy();
+      return true;
+    case 32800:
+      if (fullScreenFrame)
+        CloseFullScreenReader();
+      else
+        OpenFullScreen();
+      return true;
+    case 32854:
+      CloseFullScreenReader();
       return true;
     case 33325:
     case 33326:
@@ -482,4 +494,87 @@ void CQuorrelView::SaveCopy() {
   ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
   const int result = book->SaveCopyAs(path);
   SendMessage(kBookNotifyMessage, kSaveCopyResult, result);
+}
+
+void CQuorrelView::OpenFullScreen() {
+  SendMessage(kBookNotifyMessage, kBookEnterReader, 0);
+  CString skin;
+  if (CIniFile* ini = OpenSkinIniFile(gSkinFile)) {
+    skin = ini->GetString(L"Skin", L"FullScreen", L"");
+    CloseSkinIniFile(ini);
+  }
+  gFullScreenScroller = 0;
+  if (!OpenFullScreenReader(skin)) return;
+  if (slideShowTimer) {
+    // The show goes on in the reader.
+    KillTimer(slideShowTimer);
+    slideShowTimer = 0;
+    fullScreenFrame->PostMessage(WM_COMMAND, 32818, 0);
+  }
+  SendMessage(kBookNotifyMessage, kBookLeaveReader, 0);
+}
+
+bool CQuorrelView::OpenFullScreenReader(LPCWSTR skin) {
+  CFullScreenFrame* frame = book ? gMakeFullScreenFrame() : nullptr;
+  if (frame) {
+    book->noLastSettings = 1;
+    frame->topToolBarKind = 2;
+    frame->bottomToolBarKind = 4;
+    frame->topBarByte = 1;
+    frame->bottomBarByte = 1;
+    frame->readerFlagA = true;
+    frame->readerFlagB = true;
+    CRect rect;
+    GetWindowRect(&rect);
+    if (frame->Create(this, book, skin, WS_OVERLAPPEDWINDOW | WS_MAXIMIZE, 0, rect)) {
+      frame->ShowWindow(SW_SHOW);
+      frame->CreatePageButtons();
+      gFullScreenWindow = frame->GetPageWindow();
+      gFullScreenFrame = frame;
+      fullScreenFrame = frame;
+      return true;
+    }
+    // A frame whose window failed has deleted itself (PostNcDestroy).
+  }
+  AfxMessageBox(
+      L"\uD504\uB85C\uADF8\uB7A8\uC744 \uC2E4\uD589\uD560 \uC218 \uC5C6\uC2B5\uB2C8\uB2E4. "
+      L"\uAD00\uB9AC\uC790\uC5D0\uAC8C \uBB38\uC758\uD558\uC2ED\uC2DC\uC624",
+      MB_OK);
+  return false;
+}
+
+void CQuorrelView::CloseFullScreenReader() {
+  if (CFullScreenFrame* frame = fullScreenFrame) {
+    fullScreenFrame = nullptr;
+    if (frame->m_hWnd && ::IsWindow(frame->m_hWnd)) {
+      frame->SendMessage(kBookNotifyMessage, kBookReaderWindowTakeOver, 0);
+      frame->DestroyWindow();  // the frame deletes itself with its window
+    } else {
+      delete frame;
+    }
+  }
+  gFullScreenFrame = nullptr;
+  gFullScreenWindow = nullptr;
+  SendMessage(kBookNotifyMessage, kBookReaderTakeOver, 0);
+  if (!paintedOnce) {
+    SetBook(book);
+  } else if (book && bookView) {
+    BeginLayoutChange();
+    bookView->host = m_hWnd;
+    int first = book->currentPage, last = book->currentPage;
+    book->GetSpreadPages(&first, &last);
+    if (first < 1) first = book->currentPage;
+    book->AttachView(bookView, first);
+    if (IsBookOpen()) {
+      if (fitMode >= kv::app::kFitPage)
+        book->SetFitZoom(first, fitMode);
+      else
+        book->LayoutPages(bookView);
+      UpdateScrollSizes();
+      ScrollToPageTop(first);
+      bookView->NotifyPageChanged(book->currentPage);
+    }
+    EndLayoutChange();
+  }
+  SendMessage(kBookNotifyMessage, kBookReaderShowChildren, 0);
 }

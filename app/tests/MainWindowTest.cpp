@@ -25,6 +25,7 @@
 #include "platform/mfc/window/CCommandLineInfo.h"
 #include "platform/mfc/window/CSingleDocTemplate.h"
 #include "platform/mfc/window/CWinApp.h"
+#include "reader/CFullScreenFrame.h"
 #include "resources/resource.h"
 #include "services/settings/ViewerPreferences.h"
 #include "text/CViewHistoryManager.h"
@@ -999,4 +1000,98 @@ TEST_F(MainWindow, AHandDragNeverMovesAnAxisWithoutAScrollBar) {
   view->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(60, 80));
   view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
   EXPECT_EQ(view->GetDeviceScrollPosition(), CPoint(0, 420));
+}
+
+namespace {
+
+// What the view and the reader double see around full screen, in order.
+std::vector<std::wstring>* gReaderLog = nullptr;
+
+struct ReaderCodeLayer : CLayerBase {
+  ReaderCodeLayer() : CLayerBase(nullptr, nullptr, L"READER-CODES") {}
+  LRESULT OnViewNotify(WPARAM code, LPARAM) override {
+    if (code >= kBookEnterReader && code <= kBookReaderWindowTakeOver) {
+      CWnd* frame = App().Frame();
+      const bool shown = frame && ::IsWindowVisible(frame->m_hWnd);
+      gReaderLog->push_back(L"view:" + std::to_wstring(code) + (shown ? L" shown" : L" hidden"));
+    }
+    return 0;
+  }
+};
+
+// A reader that records the codes and commands it gets; it fails to open when told to.
+struct RecordingReader : CFullScreenFrame {
+  static bool failCreate;
+  BOOL Create(CWnd* owner, CPDFBook* book, LPCWSTR title, DWORD style, DWORD exStyle,
+              const RECT& rect) override {
+    gReaderLog->push_back(L"reader:create" + std::wstring(book ? L" with the book" : L""));
+    if (failCreate) {
+      delete this;  // as a frame whose window failed
+      return FALSE;
+    }
+    return CFullScreenFrame::Create(owner, book, title, style & ~WS_MAXIMIZE, exStyle, rect);
+  }
+  LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override {
+    if (message == kBookNotifyMessage) gReaderLog->push_back(L"reader:" + std::to_wstring(w));
+    if (message == WM_COMMAND && LOWORD(w) == 32818) gReaderLog->push_back(L"reader:slide show");
+    return CFullScreenFrame::WindowProc(message, w, l);
+  }
+};
+bool RecordingReader::failCreate = false;
+
+}  // namespace
+
+TEST_F(MainWindow, FullScreenHandsTheBookToTheReaderAndClosingItShowsTheFrameAgain) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CMainFrame* frame = App().Frame();
+  ASSERT_TRUE(view->book && view->book->IsOpen());
+  std::vector<std::wstring> log;
+  gReaderLog = &log;
+  ReaderCodeLayer layer;
+  const std::vector<CLayerBase*> saved = view->layers;
+  view->layers = {&layer};
+  const FullScreenFrameMaker savedMaker = gMakeFullScreenFrame;
+  gMakeFullScreenFrame = []() -> CFullScreenFrame* { return new RecordingReader; };
+  RecordingReader::failCreate = false;
+
+  frame->SendMessage(WM_COMMAND, 32818);  // a running slide show goes on in the reader
+  frame->SendMessage(WM_COMMAND, 32800);
+  HostApp::Pump();
+  ASSERT_NE(view->fullScreenFrame, nullptr);
+  EXPECT_EQ(gFullScreenFrame, view->fullScreenFrame);
+  EXPECT_EQ(view->slideShowTimer, 0u);
+  EXPECT_FALSE(::IsWindowVisible(frame->m_hWnd));
+  EXPECT_EQ(view->book->noLastSettings, 1);
+  EXPECT_EQ(log, (std::vector<std::wstring>{L"view:1536 shown", L"reader:create with the book",
+                                            L"view:1537 hidden", L"reader:slide show"}));
+
+  log.clear();
+  frame->SendMessage(WM_COMMAND, 32854);
+  EXPECT_EQ(log, (std::vector<std::wstring>{L"reader:1794", L"view:1792 hidden", L"view:1793 shown"}));
+  EXPECT_EQ(view->fullScreenFrame, nullptr);
+  EXPECT_EQ(gFullScreenFrame, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(frame->m_hWnd));
+  EXPECT_TRUE(view->book && view->book->IsOpen());
+
+  // F11 again while the reader is open closes it; a reader that fails to open leaves the
+  // classic window as it was and says so.
+  frame->SendMessage(WM_COMMAND, 32800);
+  ASSERT_NE(view->fullScreenFrame, nullptr);
+  frame->SendMessage(WM_COMMAND, 32800);
+  EXPECT_EQ(view->fullScreenFrame, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(frame->m_hWnd));
+  RecordingReader::failCreate = true;
+  App().boxes.clear();
+  log.clear();
+  frame->SendMessage(WM_COMMAND, 32800);
+  EXPECT_EQ(view->fullScreenFrame, nullptr);
+  EXPECT_EQ(App().boxes.size(), 1u);
+  EXPECT_TRUE(::IsWindowVisible(frame->m_hWnd));
+  EXPECT_EQ(log, (std::vector<std::wstring>{L"view:1536 shown", L"reader:create with the book"}));
+
+  RecordingReader::failCreate = false;
+  gMakeFullScreenFrame = savedMaker;
+  view->layers = saved;
+  gReaderLog = nullptr;
 }
