@@ -123,17 +123,21 @@ void CMainFrame::OnOpenPendingURL() {
     doc->SetModifiedFlag(FALSE);
     if (doc->OnOpenDocument(gPendingDocument)) {
       InitialUpdateFrame(doc, TRUE);
-    } else if (doc->IsModified()) {
-      doc->OnNewDocument();
-    } else {
-      doc->SetModifiedFlag(wasModified);
+      return;
     }
+    if (doc->IsModified())
+      doc->OnNewDocument();
+    else
+      doc->SetModifiedFlag(wasModified);
+    if (gPrintOnOpen) PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
     return;
   }
   if (gPendingDocument.IsEmpty()) return;
   const CString path = gPendingDocument;
   gPendingDocument.Empty();
-  AfxGetApp()->OpenDocumentFile(path);
+  // "/print" ends the program also when the document does not open (an open book ends it
+  // after printing).
+  if (!AfxGetApp()->OpenDocumentFile(path) && gPrintOnOpen) PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
 }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
@@ -237,7 +241,11 @@ LRESULT CMainFrame::OnBookNotify(WPARAM code, LPARAM value) {
     case kBookAttached:
       SetMessageText(L"");
       view->SetFocus();
-      if (gPrintOnOpen) PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
+      if (gPrintOnOpen) {
+        // "/print": the book prints at once, without a dialog, and the program ends.
+        SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
+        PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
+      }
       break;
     case kBookPendingOpened:
       if (book) {

@@ -27,6 +27,11 @@
 
 namespace {
 
+// Commands that end or replace the book being printed: open, close, reload, full screen, exit.
+bool CancelsPrint(UINT id) {
+  return id == 57601 || id == 57602 || id == ID_FILE_RELOAD || id == 32800 || id == 57665;
+}
+
 const int kHandTool = 32842;
 const int kTextTool = 32840;
 const int kZoomInTool = 32826;
@@ -66,6 +71,12 @@ BOOL CQuorrelView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINF
   } else if (nCode == CN_COMMAND && pHandlerInfo) {
     // The menu's probe for a handler: every command of the table has one here.
     if (kv::app::isViewCommand(static_cast<int>(id))) return TRUE;
+  } else if (nCode == CN_COMMAND && gPrinting && CancelsPrint(id)) {
+    // The print loop runs further up the stack: it is cancelled, and the command comes again
+    // once the loop has ended, so that no page is printed from a closed or replaced book.
+    gPrintCancelled = 1;
+    if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_COMMAND, nID, 0);
+    return TRUE;
   } else if (nCode == CN_COMMAND) {
     // Commands reach the tool first, then the layers from the last to the first.
     if (tool && tool->OnCmdMsg(id, nCode, pExtra, pHandlerInfo)) return TRUE;
@@ -84,6 +95,7 @@ kv::app::ViewCommandState CQuorrelView::CommandState() {
   s.toolCommandId = toolCommandId;
   s.slideShowRunning = slideShowTimer != 0;
   s.paintedOnce = paintedOnce;
+  s.printing = gPrinting != 0;
   if (history) {
     s.historyIndex = history->current;
     s.historyCount = static_cast<int>(history->entries.GetSize());
@@ -101,6 +113,7 @@ kv::app::ViewCommandState CQuorrelView::CommandState() {
     s.readRightToLeft = book->readingOrderR2L == 1;
     if (s.bookOpen) {
       s.copyAllowed = book->pdf->CanCopy();
+      s.printAllowed = CanPrintBook();
       if (CTextSelection* selection = book->LockTextSelection()) {
         s.selectionHasText = selection->textLength > 0;
         s.selectionHasQuads = selection->quads && selection->quads->length > 0;
@@ -236,6 +249,10 @@ bool CQuorrelView::RunViewCommand(UINT id) {
       return true;
     case 57611:
       SaveCopy();
+      return true;
+    case 57607:
+    case 57608:
+      OnFilePrint(id);
       return true;
     case 32800:
       if (fullScreenFrame)
