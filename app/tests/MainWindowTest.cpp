@@ -3,6 +3,7 @@
 // document's commands and opening failures, and the view's queries and notification order.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winspool.h>
 
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@
 #include "platform/mfc/window/CSingleDocTemplate.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "reader/CFullScreenFrame.h"
+#include "panels/CMyPrintDialog.h"
+#include "book/engine/CMyPDF.h"
 #include "resources/resource.h"
 #include "services/settings/ViewerPreferences.h"
 #include "text/CViewHistoryManager.h"
@@ -1095,3 +1098,187 @@ TEST_F(MainWindow, FullScreenHandsTheBookToTheReaderAndClosingItShowsTheFrameAga
   view->layers = saved;
   gReaderLog = nullptr;
 }
+
+namespace {
+
+// What the print dialog double saw when it opened, and how it answers.
+struct PrintDialogLog {
+  int opened = 0;
+  DWORD flags = 0;
+  std::vector<int> ranges;
+  short orientation = 0;
+  INT_PTR answer = IDCANCEL;
+  bool toFile = false;
+};
+PrintDialogLog* gPrintDialogLog = nullptr;
+
+// The viewer's print dialog with the options a test sets: nothing is shown.
+struct PrintDialogDouble : CMyPrintDialog {
+  PrintDialogDouble(DWORD flags, CWnd* parent) : CMyPrintDialog(flags, parent) {}
+  INT_PTR DoModal() override {
+    PrintDialogLog& log = *gPrintDialogLog;
+    ++log.opened;
+    log.flags = m_pd.Flags;
+    log.ranges = pageRanges;
+    if (auto* mode = static_cast<DEVMODEW*>(m_pd.hDevMode ? ::GlobalLock(m_pd.hDevMode) : nullptr)) {
+      log.orientation = mode->dmOrientation;
+      ::GlobalUnlock(m_pd.hDevMode);
+    }
+    m_pd.Flags &= ~(PD_PAGENUMS | PD_SELECTION | PD_CURRENTPAGE | PD_PRINTTOFILE);
+    if (log.toFile) m_pd.Flags |= PD_PRINTTOFILE;
+    return log.answer;
+  }
+};
+
+std::wstring gSavePath;
+// Types gSavePath into this thread's save dialog once it is open and presses Save.
+void CALLBACK AnswerSaveDialog(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND dialog = nullptr;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND w, LPARAM out) -> BOOL {
+        wchar_t cls[16] = {};
+        ::GetClassNameW(w, cls, 16);
+        if (std::wstring(cls) == L"#32770" && ::IsWindowVisible(w)) {
+          *reinterpret_cast<HWND*>(out) = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&dialog));
+  if (!dialog) return;
+  HWND edit = nullptr;
+  ::EnumChildWindows(
+      dialog,
+      [](HWND w, LPARAM out) -> BOOL {
+        wchar_t cls[16] = {};
+        ::GetClassNameW(w, cls, 16);
+        if (std::wstring(cls) == L"Edit" && ::IsWindowVisible(w)) {
+          *reinterpret_cast<HWND*>(out) = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&edit));
+  if (!edit) return;
+  ::KillTimer(nullptr, id);
+  ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(gSavePath.c_str()));
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+}
+
+// Two pages, the first landscape or portrait.
+std::wstring WriteTwoPages(bool landscapeFirst) {
+  const std::string first = landscapeFirst ? "[0 0 792 612]" : "[0 0 612 792]";
+  const std::string pdf =
+      makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox " + first + " >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
+  wchar_t temp[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, temp);
+  const std::wstring path =
+      std::wstring(temp) + (landscapeFirst ? L"kv_print_wide.pdf" : L"kv_print_tall.pdf");
+  HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  ::WriteFile(f, pdf.data(), static_cast<DWORD>(pdf.size()), &written, nullptr);
+  ::CloseHandle(f);
+  return path;
+}
+
+int PostScriptPages(const std::wstring& path) {
+  HANDLE f = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return -1;
+  std::string text;
+  char buffer[65536];
+  DWORD got = 0;
+  while (::ReadFile(f, buffer, sizeof(buffer), &got, nullptr) && got > 0) text.append(buffer, got);
+  ::CloseHandle(f);
+  int pages = 0;
+  for (size_t at = text.find("%%Page:"); at != std::string::npos; at = text.find("%%Page:", at + 1)) ++pages;
+  return pages;
+}
+
+struct MainWindowPrinting : MainWindow {
+  void SetUp() override {
+    HDC dc = ::CreateDCW(L"WINSPOOL", L"Kaviro Test PostScript", nullptr, nullptr);
+    if (!dc) GTEST_SKIP() << "no test printer in this prefix (tools/wine-prefix registers it)";
+    ::DeleteDC(dc);
+    ASSERT_TRUE(::SetDefaultPrinterW(L"Kaviro Test PostScript"));
+    MainWindow::SetUp();
+    // The application's printer is read anew: the test printer as it is set up.
+    App().SelectPrinter(nullptr, nullptr, TRUE);
+    savedMaker = gMakePrintDialog;
+    gMakePrintDialog = [](DWORD flags, CWnd* parent) -> CMyPrintDialog* {
+      return new PrintDialogDouble(flags, parent);
+    };
+    gPrintDialogLog = &log;
+  }
+  void TearDown() override {
+    if (savedMaker) gMakePrintDialog = savedMaker;
+    gPrintDialogLog = nullptr;
+    gPrintPageRanges.clear();
+    MainWindow::TearDown();
+  }
+  PrintDialogMaker savedMaker = nullptr;
+  PrintDialogLog log;
+};
+
+}  // namespace
+
+TEST_F(MainWindowPrinting, RangesArrivePreselectedOnceAndARunningPrintIgnoresTheCommand) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CMainFrame* frame = App().Frame();
+  gPrintPageRanges = {2, 3, 5, 5};
+  frame->SendMessage(WM_COMMAND, 57607);
+  EXPECT_EQ(log.opened, 1);
+  EXPECT_TRUE(log.flags & PD_PAGENUMS);
+  EXPECT_EQ(log.ranges, (std::vector<int>{2, 3, 5, 5}));
+  EXPECT_TRUE(gPrintPageRanges.empty());
+  // Copying is allowed: print to file is offered; the driver handles copies.
+  EXPECT_FALSE(log.flags & (PD_HIDEPRINTTOFILE | PD_DISABLEPRINTTOFILE));
+  EXPECT_TRUE(log.flags & PD_USEDEVMODECOPIESANDCOLLATE);
+  frame->SendMessage(WM_COMMAND, 303);  // the tool bar's print button, the same command
+  EXPECT_EQ(log.opened, 2);
+  EXPECT_FALSE(log.flags & PD_PAGENUMS);
+  EXPECT_TRUE(log.ranges.empty());
+
+  gPrinting = 1;
+  EXPECT_EQ(EnabledOf(frame, 57607), 0);
+  frame->SendMessage(WM_COMMAND, 57607);
+  EXPECT_EQ(log.opened, 2);
+  gPrinting = 0;
+  EXPECT_EQ(EnabledOf(frame, 57607), 1);
+}
+
+TEST_F(MainWindowPrinting, TheDefaultPrinterTurnsToTheFirstPageBeforeTheDialog) {
+  for (const bool wide : {true, false}) {
+    ASSERT_NE(App().OpenDocumentFile(WriteTwoPages(wide).c_str()), nullptr);
+    App().Frame()->SendMessage(WM_COMMAND, 57607);
+    EXPECT_EQ(log.orientation, wide ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT) << wide;
+  }
+}
+
+TEST_F(MainWindowPrinting, PrintToFileWritesTheChosenPathWithEveryPage) {
+  ASSERT_NE(App().OpenDocumentFile(WriteTwoPages(false).c_str()), nullptr);
+  wchar_t temp[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, temp);
+  gSavePath = std::wstring(temp) + L"kv_print_to_file.prn";
+  ::DeleteFileW(gSavePath.c_str());
+  log.answer = IDOK;
+  log.toFile = true;
+  ::SetTimer(nullptr, 0, 100, AnswerSaveDialog);
+  App().Frame()->SendMessage(WM_COMMAND, 57607);
+  EXPECT_EQ(PostScriptPages(gSavePath), 2);
+  EXPECT_EQ(gPrinting, 0);
+}
+
+#ifdef KAVIRO_NOCOPY_PDF
+TEST_F(MainWindowPrinting, ADocumentThatForbidsCopyingOffersNoPrintToFile) {
+  ASSERT_NE(App().OpenDocumentFile(L"" KAVIRO_NOCOPY_PDF), nullptr);
+  ASSERT_FALSE(App().View()->book->pdf->CanCopy());
+  App().Frame()->SendMessage(WM_COMMAND, 57607);
+  EXPECT_EQ(log.opened, 1);
+  EXPECT_EQ(log.flags & (PD_HIDEPRINTTOFILE | PD_DISABLEPRINTTOFILE),
+            DWORD(PD_HIDEPRINTTOFILE | PD_DISABLEPRINTTOFILE));
+}
+#endif

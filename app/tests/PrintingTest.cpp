@@ -147,10 +147,17 @@ TEST_F(Printing, CancelInTheProgressDialogEndsTheSequenceEarly) {
   const std::wstring file = WriteThreePages();
   g_cancelOnSecondTwo = true;
   EXPECT_NE(RunViewer(Arguments(file)), -1) << "the viewer did not end";
-  ASSERT_GE(g_seen.size(), 3u);
-  EXPECT_EQ(g_seen.back(), (std::pair<int, int>(2, -1)));
+  ASSERT_GE(g_seen.size(), 4u);
   EXPECT_EQ((std::vector<std::pair<int, int>>(g_seen.begin(), g_seen.begin() + 3)),
             (std::vector<std::pair<int, int>>{{2, 0}, {1, 0}, {2, 0}}));
+  // The print stops at the page during which Cancel arrived: page 2 when printing it takes the
+  // test's reaction time, page 3 when the stand-in page printer outran the notification. The
+  // end says the print stopped early at that page, and nothing comes after it.
+  const std::pair<int, int> last = g_seen.back(), before = g_seen[g_seen.size() - 2];
+  EXPECT_EQ(last.second, -1);
+  EXPECT_EQ(last.first, before.first);
+  EXPECT_GE(last.first, 2);
+  EXPECT_LE(g_seen.size(), 5u);
 }
 
 TEST_F(Printing, ADocumentThatFailsToOpenStillEndsThePrintRun) {
