@@ -13,6 +13,7 @@
 #include "app/MainFrame.h"
 #include "app/QuorrelDoc.h"
 #include "app/QuorrelView.h"
+#include "app/QuorrelViewPrint.h"
 #include "app/WindowHelpers.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -1282,3 +1283,87 @@ TEST_F(MainWindowPrinting, ADocumentThatForbidsCopyingOffersNoPrintToFile) {
             DWORD(PD_HIDEPRINTTOFILE | PD_DISABLEPRINTTOFILE));
 }
 #endif
+
+namespace {
+
+std::vector<std::pair<int, int>>* gNotified = nullptr;
+LRESULT CALLBACK PrintNotifyProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  if (message == WM_USER + 112 && gNotified) gNotified->push_back({static_cast<int>(w), static_cast<int>(l)});
+  return ::DefWindowProcW(window, message, w, l);
+}
+
+// What the page printer double does during page 2: press the progress dialog's Cancel, or
+// close the document.
+enum class OnPageTwo { Cancel, Close };
+OnPageTwo gOnPageTwo = OnPageTwo::Cancel;
+std::vector<int>* gPrintedPages = nullptr;
+
+int PagePrinterDouble(CPDFBook*, HDC, int page, int, int, int, int, int) {
+  gPrintedPages->push_back(page);
+  if (page != 2) return 1;
+  if (gOnPageTwo == OnPageTwo::Close) {
+    App().Frame()->SendMessage(WM_COMMAND, ID_FILE_CLOSE);
+    return 1;
+  }
+  // The progress dialog of this thread: its Cancel is pressed as the user would.
+  HWND progress = nullptr;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND w, LPARAM out) -> BOOL {
+        if (::GetDlgItem(w, 204) && ::IsWindowVisible(w)) {
+          *reinterpret_cast<HWND*>(out) = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&progress));
+  if (progress)
+    ::PostMessageW(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(progress, IDCANCEL)));
+  return 1;
+}
+
+}  // namespace
+
+TEST_F(MainWindowPrinting, CancelOrCloseDuringAPageStopsThePrintThere) {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = PrintNotifyProc;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"KaviroInProcessPrintNotify";
+  ::RegisterClassW(&wc);
+  HWND notify = ::CreateWindowW(wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+  ASSERT_NE(notify, nullptr);
+  const int savedNotify = gPrintNotifyWindow;
+  const BookPagePrinter savedPrinter = gPrintBookPage;
+  gPrintNotifyWindow = static_cast<int>(reinterpret_cast<INT_PTR>(notify));
+  gPrintBookPage = PagePrinterDouble;
+  std::vector<std::pair<int, int>> notified;
+  std::vector<int> printed;
+  gNotified = &notified;
+  gPrintedPages = &printed;
+
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  App().View()->book->GoToPage(2, 0);
+  gOnPageTwo = OnPageTwo::Cancel;
+  App().Frame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+  HostApp::Pump();
+  EXPECT_EQ(printed, (std::vector<int>{1, 2}));
+  EXPECT_EQ(notified, (std::vector<std::pair<int, int>>{{2, 0}, {1, 0}, {2, 0}, {2, -1}}));
+  EXPECT_EQ(gPrinting, 0);
+
+  // Closing the document while page 2 prints cancels the print first: no page comes from the
+  // closed book, and the document closes once the print has ended.
+  printed.clear();
+  gOnPageTwo = OnPageTwo::Close;
+  App().Frame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+  EXPECT_EQ(printed, (std::vector<int>{1, 2}));
+  HostApp::Pump();
+  EXPECT_TRUE(App().View()->book == nullptr || !App().View()->book->IsOpen());
+
+  gPrintBookPage = savedPrinter;
+  gPrintNotifyWindow = savedNotify;
+  gNotified = nullptr;
+  gPrintedPages = nullptr;
+  ::DestroyWindow(notify);
+}
