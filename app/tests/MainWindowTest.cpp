@@ -1131,36 +1131,33 @@ struct PrintDialogDouble : CMyPrintDialog {
   }
 };
 
+// The first visible window of the class: a child of parent, or a top-level window of this thread
+// when parent is null.
+HWND FirstVisible(HWND parent, const wchar_t* className) {
+  struct Search {
+    const wchar_t* className;
+    HWND found;
+  } search = {className, nullptr};
+  WNDENUMPROC visit = [](HWND w, LPARAM data) -> BOOL {
+    auto* s = reinterpret_cast<Search*>(data);
+    wchar_t cls[32] = {};
+    ::GetClassNameW(w, cls, 32);
+    if (std::wstring(cls) != s->className || !::IsWindowVisible(w)) return TRUE;
+    s->found = w;
+    return FALSE;
+  };
+  if (parent)
+    ::EnumChildWindows(parent, visit, reinterpret_cast<LPARAM>(&search));
+  else
+    ::EnumThreadWindows(::GetCurrentThreadId(), visit, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 std::wstring gSavePath;
 // Types gSavePath into this thread's save dialog once it is open and presses Save.
 void CALLBACK AnswerSaveDialog(HWND, UINT, UINT_PTR id, DWORD) {
-  HWND dialog = nullptr;
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND w, LPARAM out) -> BOOL {
-        wchar_t cls[16] = {};
-        ::GetClassNameW(w, cls, 16);
-        if (std::wstring(cls) == L"#32770" && ::IsWindowVisible(w)) {
-          *reinterpret_cast<HWND*>(out) = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&dialog));
-  if (!dialog) return;
-  HWND edit = nullptr;
-  ::EnumChildWindows(
-      dialog,
-      [](HWND w, LPARAM out) -> BOOL {
-        wchar_t cls[16] = {};
-        ::GetClassNameW(w, cls, 16);
-        if (std::wstring(cls) == L"Edit" && ::IsWindowVisible(w)) {
-          *reinterpret_cast<HWND*>(out) = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&edit));
+  HWND dialog = FirstVisible(nullptr, L"#32770");
+  HWND edit = dialog ? FirstVisible(dialog, L"Edit") : nullptr;
   if (!edit) return;
   ::KillTimer(nullptr, id);
   ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(gSavePath.c_str()));
@@ -1292,9 +1289,9 @@ LRESULT CALLBACK PrintNotifyProc(HWND window, UINT message, WPARAM w, LPARAM l) 
   return ::DefWindowProcW(window, message, w, l);
 }
 
-// What the page printer double does during page 2: press the progress dialog's Cancel, or
-// close the document.
-enum class OnPageTwo { Cancel, Close };
+// What the page printer double does during page 2: press the progress dialog's Cancel, close
+// the document, or post the quit message.
+enum class OnPageTwo { Cancel, Close, Quit };
 OnPageTwo gOnPageTwo = OnPageTwo::Cancel;
 std::vector<int>* gPrintedPages = nullptr;
 
@@ -1303,6 +1300,10 @@ int PagePrinterDouble(CPDFBook*, HDC, int page, int, int, int, int, int) {
   if (page != 2) return 1;
   if (gOnPageTwo == OnPageTwo::Close) {
     App().Frame()->SendMessage(WM_COMMAND, ID_FILE_CLOSE);
+    return 1;
+  }
+  if (gOnPageTwo == OnPageTwo::Quit) {
+    ::PostQuitMessage(7);
     return 1;
   }
   // The progress dialog of this thread: its Cancel is pressed as the user would.
@@ -1345,6 +1346,17 @@ TEST_F(MainWindowPrinting, CancelOrCloseDuringAPageStopsThePrintThere) {
 
   ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
   App().View()->book->GoToPage(2, 0);
+  // A quit message that the abort procedure's pump takes ends the print and comes again after
+  // it, so that the program still exits.
+  gOnPageTwo = OnPageTwo::Quit;
+  App().Frame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+  EXPECT_EQ(printed, (std::vector<int>{1, 2}));
+  MSG quit = {};
+  EXPECT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(quit.wParam, 7u);
+  HostApp::Pump();
+  printed.clear();
+  notified.clear();
   gOnPageTwo = OnPageTwo::Cancel;
   App().Frame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
   HostApp::Pump();

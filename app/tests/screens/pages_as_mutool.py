@@ -156,21 +156,7 @@ def run_case(exe, name, pdf, page, screens, suppressed, commands=(), rotate=0, s
         return name, None, "no page on the screen"
     page_im = im.crop(box)
     w, h = page_im.size
-    ref_path = os.path.join(screens, name + "-mutool.png")
-    # The page's shown rectangle may be a pixel narrower or shorter than the image drawn into
-    # it (the layout's frame takes the last column or row), so mutool also draws the page one
-    # pixel larger, and the closer of the pictures counts.
-    share = None
-    for rw, rh in ((w, h), (w + 1, h), (w, h + 1), (w + 1, h + 1)):
-        candidate = ref_path + ".try.png"
-        subprocess.run(["mutool", "draw", "-q", "-o", candidate, "-w", str(rw), "-h", str(rh), "-R", str(rotate),
-                        pdf, str(page)], check=True, stderr=subprocess.DEVNULL)
-        got = differing_share(page_im, Image.open(candidate).convert("RGB"))
-        if share is None or got < share:
-            share = got
-            os.replace(candidate, ref_path)
-    if os.path.exists(ref_path + ".try.png"):
-        os.remove(ref_path + ".try.png")
+    share = mutool_share(page_im, pdf, page, rotate, os.path.join(screens, name + "-mutool.png"))
     return name, share, "%dx%d at %d,%d" % (w, h, box[0], box[1])
 
 
@@ -241,7 +227,10 @@ def page_shapes(pdf, rotate, folder):
 
 
 def mutool_share(part, pdf, page, rotate, ref_path):
-    """How much of part differs from mutool's page at part's size (or one pixel larger)."""
+    """How much of part differs from mutool's page at part's size. The page's shown rectangle
+    may be a pixel narrower or shorter than the image drawn into it (the layout's frame takes the
+    last column or row), so mutool also draws the page one pixel larger, and the closer of the
+    pictures counts."""
     w, h = part.size
     share = None
     for rw, rh in ((w, h), (w + 1, h), (w, h + 1), (w + 1, h + 1)):
