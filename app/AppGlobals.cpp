@@ -33,6 +33,11 @@ int gTempDocumentMode = 2;
 int gPrintOnOpen = 0;
 int gPrintNotifyWindow = 0;
 CString gPrinterDevMode;
+int gPrinting = 0;
+int gPrintCancelled = 0;
+std::vector<int> gPrintPageRanges;
+HWND gPrintDialogParent = nullptr;
+HWND gPrintDisableWindow = nullptr;
 int gOpenInMemory = 0;
 int gPanelRequest[6] = {-1, -1, -1, -1, -1, -1};
 

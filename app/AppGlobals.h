@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/mfc/base/CString.h"
 
@@ -39,6 +40,14 @@ extern int gTempDocumentMode;
 extern int gPrintOnOpen;
 extern int gPrintNotifyWindow;
 extern CString gPrinterDevMode;
+// Printing (the view's print loop): a print runs; the progress dialog's Cancel was pressed; page
+// ranges (from, to pairs) waiting for the next print dialog; the parent of the print dialogs and
+// the window disabled while printing when the full-screen reader started the print.
+extern int gPrinting;
+extern int gPrintCancelled;
+extern std::vector<int> gPrintPageRanges;
+extern HWND gPrintDialogParent;
+extern HWND gPrintDisableWindow;
 extern int gOpenInMemory;
 extern int gPanelRequest[6];
 

@@ -123,17 +123,21 @@ void CMainFrame::OnOpenPendingURL() {
     doc->SetModifiedFlag(FALSE);
     if (doc->OnOpenDocument(gPendingDocument)) {
       InitialUpdateFrame(doc, TRUE);
-    } else if (doc->IsModified()) {
-      doc->OnNewDocument();
-    } else {
-      doc->SetModifiedFlag(wasModified);
+      return;
     }
+    if (doc->IsModified())
+      doc->OnNewDocument();
+    else
+      doc->SetModifiedFlag(wasModified);
+    if (gPrintOnOpen) PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
     return;
   }
   if (gPendingDocument.IsEmpty()) return;
   const CString path = gPendingDocument;
   gPendingDocument.Empty();
-  AfxGetApp()->OpenDocumentFile(path);
+  // "/print" ends the program also when the document does not open (an open book ends it
+  // after printing).
+  if (!AfxGetApp()->OpenDocumentFile(path) && gPrintOnOpen) PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
 }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
@@ -237,13 +241,24 @@ LRESULT CMainFrame::OnBookNotify(WPARAM code, LPARAM value) {
     case kBookAttached:
       SetMessageText(L"");
       view->SetFocus();
-      if (gPrintOnOpen) PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
+      if (gPrintOnOpen) {
+        // "/print": the book prints at once, without a dialog, and the program ends.
+        SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
+        PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
+      }
       break;
     case kBookPendingOpened:
       if (book) {
         if (value > 0) gStartPage = static_cast<int>(value);
         if (auto* mainView = dynamic_cast<CQuorrelView*>(view)) mainView->SetBook(book);
         doc->SetPathName(book->GetFilePath(), TRUE);
+      }
+      break;
+    case kBookEnterReader:
+      // The reader hides this window: its place now is the one to keep.
+      if (placementApplied) {
+        placement.length = sizeof(placement);
+        ::GetWindowPlacement(m_hWnd, &placement);
       }
       break;
     case kBookReaderTakeOver:

@@ -14,6 +14,7 @@
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/CFrameWnd.h"
+#include "reader/CFullScreenFrame.h"
 #include "services/settings/CPropertyMap.h"
 #include "text/CViewHistoryManager.h"
 
@@ -106,6 +107,15 @@ int CQuorrelView::OnCreate(LPCREATESTRUCT lpcs) {
 }
 
 void CQuorrelView::OnDestroy() {
+  if (fullScreenFrame) {
+    // The reader is owned by the view's window and goes with it.
+    if (gFullScreenFrame == fullScreenFrame) {
+      gFullScreenFrame = nullptr;
+      gFullScreenWindow = nullptr;
+    }
+    if (fullScreenFrame->m_hWnd) fullScreenFrame->DestroyWindow();
+    fullScreenFrame = nullptr;
+  }
   if (stickers) stickers->Clear();
   for (CLayerBase* layer : layers) layer->Detach(true);
   if (bookView && bookView->host == m_hWnd) bookView->host = nullptr;
@@ -128,6 +138,12 @@ bool CQuorrelView::IsContinuous() { return book && kv::app::isContinuousViewMode
 
 void CQuorrelView::SetBook(CPDFBook* newBook) {
   book = newBook;
+  if (fullScreenFrame && fullScreenFrame->m_hWnd) {
+    // The reader shows the book: the classic window stays hidden until it is closed.
+    if (CFrameWnd* frame = GetParentFrame()) frame->ShowWindow(SW_HIDE);
+    fullScreenFrame->PostMessage(kBookNotifyMessage, kBookAttached, 0);
+    return;
+  }
   const bool open = IsBookOpen();
   // The document's own colours and fit, from its player settings.
   std::optional<int> documentFit;

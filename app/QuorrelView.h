@@ -13,6 +13,7 @@
 #include "platform/mfc/window/CScrollView.h"
 
 class CCmdUI;
+struct CPrintInfo;
 class CFullScreenFrame;
 class CLayerBase;
 class CPageViewInfo;
@@ -57,6 +58,16 @@ public:
   void RestoreView(const CPageViewInfo* info, bool fromHistory);
   // The zoom percent shown: the book's resolution in percent of the device's; 0 without a book.
   int GetZoomPercent();
+
+  // Printing: commands 57607 (with the print dialog), 57608 (at once) and 303 run the view's own
+  // print loop over the class library's protocol.
+  void OnFilePrint(UINT id);
+  BOOL OnPreparePrinting(CPrintInfo* info) override;
+  void OnBeginPrinting(CDC* dc, CPrintInfo* info) override;
+  void OnPrint(CDC* dc, CPrintInfo* info) override;
+  void OnEndPrinting(CDC* dc, CPrintInfo* info) override;
+  // Turns the default printer to page 1's orientation.
+  void MatchPrinterOrientation();
 
   // Commands: the tool, then the layers from last to first, then the view's own table.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
@@ -113,6 +124,10 @@ public:
 
 protected:
   bool IsBookOpen();
+  // The document may be printed and no download runs.
+  bool CanPrintBook();
+  void RunPrint(bool direct, HWND disable);
+  static CString LoadText(UINT id);
   // Keeps the book view's copy of the scroll position current, so that the book's render
   // workers never have to ask the window (and wait for it while it waits for them).
   void SyncScrollToBook();
@@ -134,6 +149,10 @@ protected:
   void SelectAll();
   void CopySelection();
   void SaveCopy();
+  // Full screen: the view hands its book to the skinned reader and takes it back.
+  void OpenFullScreen();
+  bool OpenFullScreenReader(LPCWSTR skin);
+  void CloseFullScreenReader();
   void ShowToolMenu(CPoint screenPoint);
   // Pans the view while the left button is held: true when the mouse moved.
   bool TrackHandPan(CPoint start);

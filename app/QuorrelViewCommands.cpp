@@ -18,11 +18,19 @@
 #include "platform/mfc/window/CCmdUI.h"
 #include "platform/mfc/window/CFileDialog.h"
 #include "platform/mfc/window/CFrameWnd.h"
+#include "reader/CFullScreenFrame.h"
+#include "reader/SkinFiles.h"
 #include "resources/resource.h"
+#include "services/settings/CIniFile.h"
 #include "text/CTextSelection.h"
 #include "text/CViewHistoryManager.h"
 
 namespace {
+
+// Commands that end or replace the book being printed: open, close, reload, full screen, exit.
+bool CancelsPrint(UINT id) {
+  return id == 57601 || id == 57602 || id == ID_FILE_RELOAD || id == 32800 || id == 57665;
+}
 
 const int kHandTool = 32842;
 const int kTextTool = 32840;
@@ -63,6 +71,12 @@ BOOL CQuorrelView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINF
   } else if (nCode == CN_COMMAND && pHandlerInfo) {
     // The menu's probe for a handler: every command of the table has one here.
     if (kv::app::isViewCommand(static_cast<int>(id))) return TRUE;
+  } else if (nCode == CN_COMMAND && gPrinting && CancelsPrint(id)) {
+    // The print loop runs further up the stack: it is cancelled, and the command comes again
+    // once the loop has ended, so that no page is printed from a closed or replaced book.
+    gPrintCancelled = 1;
+    if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_COMMAND, nID, 0);
+    return TRUE;
   } else if (nCode == CN_COMMAND) {
     // Commands reach the tool first, then the layers from the last to the first.
     if (tool && tool->OnCmdMsg(id, nCode, pExtra, pHandlerInfo)) return TRUE;
@@ -81,6 +95,7 @@ kv::app::ViewCommandState CQuorrelView::CommandState() {
   s.toolCommandId = toolCommandId;
   s.slideShowRunning = slideShowTimer != 0;
   s.paintedOnce = paintedOnce;
+  s.printing = gPrinting != 0;
   if (history) {
     s.historyIndex = history->current;
     s.historyCount = static_cast<int>(history->entries.GetSize());
@@ -98,6 +113,7 @@ kv::app::ViewCommandState CQuorrelView::CommandState() {
     s.readRightToLeft = book->readingOrderR2L == 1;
     if (s.bookOpen) {
       s.copyAllowed = book->pdf->CanCopy();
+      s.printAllowed = CanPrintBook();
       if (CTextSelection* selection = book->LockTextSelection()) {
         s.selectionHasText = selection->textLength > 0;
         s.selectionHasQuads = selection->quads && selection->quads->length > 0;
@@ -233,6 +249,19 @@ bool CQuorrelView::RunViewCommand(UINT id) {
       return true;
     case 57611:
       SaveCopy();
+      return true;
+    case 57607:
+    case 57608:
+      OnFilePrint(id);
+      return true;
+    case 32800:
+      if (fullScreenFrame)
+        CloseFullScreenReader();
+      else
+        OpenFullScreen();
+      return true;
+    case 32854:
+      CloseFullScreenReader();
       return true;
     case 33325:
     case 33326:
@@ -482,4 +511,87 @@ void CQuorrelView::SaveCopy() {
   ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
   const int result = book->SaveCopyAs(path);
   SendMessage(kBookNotifyMessage, kSaveCopyResult, result);
+}
+
+void CQuorrelView::OpenFullScreen() {
+  SendMessage(kBookNotifyMessage, kBookEnterReader, 0);
+  CString skin;
+  if (CIniFile* ini = OpenSkinIniFile(gSkinFile)) {
+    skin = ini->GetString(L"Skin", L"FullScreen", L"");
+    CloseSkinIniFile(ini);
+  }
+  gFullScreenScroller = 0;
+  if (!OpenFullScreenReader(skin)) return;
+  if (slideShowTimer) {
+    // The show goes on in the reader.
+    KillTimer(slideShowTimer);
+    slideShowTimer = 0;
+    fullScreenFrame->PostMessage(WM_COMMAND, 32818, 0);
+  }
+  SendMessage(kBookNotifyMessage, kBookLeaveReader, 0);
+}
+
+bool CQuorrelView::OpenFullScreenReader(LPCWSTR skin) {
+  CFullScreenFrame* frame = book ? gMakeFullScreenFrame() : nullptr;
+  if (frame) {
+    book->noLastSettings = 1;
+    frame->topToolBarKind = 2;
+    frame->bottomToolBarKind = 4;
+    frame->topBarByte = 1;
+    frame->bottomBarByte = 1;
+    frame->readerFlagA = true;
+    frame->readerFlagB = true;
+    CRect rect;
+    GetWindowRect(&rect);
+    if (frame->Create(this, book, skin, WS_OVERLAPPEDWINDOW | WS_MAXIMIZE, 0, rect)) {
+      frame->ShowWindow(SW_SHOW);
+      frame->CreatePageButtons();
+      gFullScreenWindow = frame->GetPageWindow();
+      gFullScreenFrame = frame;
+      fullScreenFrame = frame;
+      return true;
+    }
+    // A frame whose window failed has deleted itself (PostNcDestroy).
+  }
+  AfxMessageBox(
+      L"\uD504\uB85C\uADF8\uB7A8\uC744 \uC2E4\uD589\uD560 \uC218 \uC5C6\uC2B5\uB2C8\uB2E4. "
+      L"\uAD00\uB9AC\uC790\uC5D0\uAC8C \uBB38\uC758\uD558\uC2ED\uC2DC\uC624",
+      MB_OK);
+  return false;
+}
+
+void CQuorrelView::CloseFullScreenReader() {
+  if (CFullScreenFrame* frame = fullScreenFrame) {
+    fullScreenFrame = nullptr;
+    if (frame->m_hWnd && ::IsWindow(frame->m_hWnd)) {
+      frame->SendMessage(kBookNotifyMessage, kBookReaderWindowTakeOver, 0);
+      frame->DestroyWindow();  // the frame deletes itself with its window
+    } else {
+      delete frame;
+    }
+  }
+  gFullScreenFrame = nullptr;
+  gFullScreenWindow = nullptr;
+  SendMessage(kBookNotifyMessage, kBookReaderTakeOver, 0);
+  if (!paintedOnce) {
+    SetBook(book);
+  } else if (book && bookView) {
+    BeginLayoutChange();
+    bookView->host = m_hWnd;
+    int first = book->currentPage, last = book->currentPage;
+    book->GetSpreadPages(&first, &last);
+    if (first < 1) first = book->currentPage;
+    book->AttachView(bookView, first);
+    if (IsBookOpen()) {
+      if (fitMode >= kv::app::kFitPage)
+        book->SetFitZoom(first, fitMode);
+      else
+        book->LayoutPages(bookView);
+      UpdateScrollSizes();
+      ScrollToPageTop(first);
+      bookView->NotifyPageChanged(book->currentPage);
+    }
+    EndLayoutChange();
+  }
+  SendMessage(kBookNotifyMessage, kBookReaderShowChildren, 0);
 }

@@ -14,6 +14,7 @@
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CFrameWnd.h"
 #include "platform/mfc/window/CRectTracker.h"
+#include "reader/CFullScreenFrame.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ bool IsArrowKey(WPARAM key) { return key == VK_LEFT || key == VK_RIGHT || key ==
 }  // namespace
 
 BOOL CQuorrelView::PreTranslateMessage(MSG* pMsg) {
+  if (fullScreenFrame && fullScreenFrame->m_hWnd && fullScreenFrame->PreTranslateMessage(pMsg)) return TRUE;
   if (tool && tool->PreTranslateMessage(pMsg)) return TRUE;
   for (CLayerBase* layer : layers)
     if (layer->PreTranslateMessage(pMsg)) return TRUE;

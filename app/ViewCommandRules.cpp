@@ -93,6 +93,9 @@ CommandUpdate viewCommandUpdate(int id, const ViewCommandState& s) {
       return enabledIf(s.bookOpen);
     case 32818:
       return ticked(s.slideShowRunning);
+    case 57607:
+    case 57608:
+      return enabledIf(s.bookOpen && s.printAllowed && !s.printing);
     case 32819:
     case 32896:
     case 32822:

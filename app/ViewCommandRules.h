@@ -35,6 +35,8 @@ struct ViewCommandState {
   bool selectionHasText = false, selectionHasQuads = false;
   bool startAtLeft = false, readRightToLeft = false;
   bool hasArticles = false;
+  // The document may be printed (and no download runs); a print is running.
+  bool printAllowed = false, printing = false;
 };
 
 struct CommandUpdate {

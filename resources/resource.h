@@ -24,3 +24,13 @@
 #define ID_OPEN_PENDING_DOCUMENT 32935
 #define IDS_OPEN_TITLE 61440
 #define IDS_APP_TITLE 57344
+// Printing: the progress dialog, the print dialog's own template, and the print loop's texts.
+#define IDD_PRINTING 30722
+#define IDD_PRINT_TEMPLATE 30724
+#define IDS_PRINT_ON_PORT 61504
+#define IDS_PRINT_FILE_EXT 61509
+#define IDS_PRINT_FILE_NAME 61510
+#define IDS_PRINT_FILE_FILTER 61511
+#define IDS_PRINT_FILE_TITLE 61512
+#define IDS_PRINT_TO_FILE_PORT 61513
+#define IDS_PRINT_NOT_STARTED 61702

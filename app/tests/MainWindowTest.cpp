@@ -3,6 +3,7 @@
 // document's commands and opening failures, and the view's queries and notification order.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winspool.h>
 
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "app/MainFrame.h"
 #include "app/QuorrelDoc.h"
 #include "app/QuorrelView.h"
+#include "app/QuorrelViewPrint.h"
 #include "app/WindowHelpers.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -25,6 +27,9 @@
 #include "platform/mfc/window/CCommandLineInfo.h"
 #include "platform/mfc/window/CSingleDocTemplate.h"
 #include "platform/mfc/window/CWinApp.h"
+#include "reader/CFullScreenFrame.h"
+#include "panels/CMyPrintDialog.h"
+#include "book/engine/CMyPDF.h"
 #include "resources/resource.h"
 #include "services/settings/ViewerPreferences.h"
 #include "text/CViewHistoryManager.h"
@@ -999,4 +1004,378 @@ TEST_F(MainWindow, AHandDragNeverMovesAnAxisWithoutAScrollBar) {
   view->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(60, 80));
   view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
   EXPECT_EQ(view->GetDeviceScrollPosition(), CPoint(0, 420));
+}
+
+namespace {
+
+// What the view and the reader double see around full screen, in order.
+std::vector<std::wstring>* gReaderLog = nullptr;
+
+struct ReaderCodeLayer : CLayerBase {
+  ReaderCodeLayer() : CLayerBase(nullptr, nullptr, L"READER-CODES") {}
+  LRESULT OnViewNotify(WPARAM code, LPARAM) override {
+    if (code >= kBookEnterReader && code <= kBookReaderWindowTakeOver) {
+      CWnd* frame = App().Frame();
+      const bool shown = frame && ::IsWindowVisible(frame->m_hWnd);
+      gReaderLog->push_back(L"view:" + std::to_wstring(code) + (shown ? L" shown" : L" hidden"));
+    }
+    return 0;
+  }
+};
+
+// A reader that records the codes and commands it gets; it fails to open when told to.
+struct RecordingReader : CFullScreenFrame {
+  static bool failCreate;
+  BOOL Create(CWnd* owner, CPDFBook* book, LPCWSTR title, DWORD style, DWORD exStyle,
+              const RECT& rect) override {
+    gReaderLog->push_back(L"reader:create" + std::wstring(book ? L" with the book" : L""));
+    if (failCreate) {
+      delete this;  // as a frame whose window failed
+      return FALSE;
+    }
+    return CFullScreenFrame::Create(owner, book, title, style & ~WS_MAXIMIZE, exStyle, rect);
+  }
+  LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override {
+    if (message == kBookNotifyMessage) gReaderLog->push_back(L"reader:" + std::to_wstring(w));
+    if (message == WM_COMMAND && LOWORD(w) == 32818) gReaderLog->push_back(L"reader:slide show");
+    return CFullScreenFrame::WindowProc(message, w, l);
+  }
+};
+bool RecordingReader::failCreate = false;
+
+}  // namespace
+
+TEST_F(MainWindow, FullScreenHandsTheBookToTheReaderAndClosingItShowsTheFrameAgain) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CMainFrame* frame = App().Frame();
+  ASSERT_TRUE(view->book && view->book->IsOpen());
+  std::vector<std::wstring> log;
+  gReaderLog = &log;
+  ReaderCodeLayer layer;
+  const std::vector<CLayerBase*> saved = view->layers;
+  view->layers = {&layer};
+  const FullScreenFrameMaker savedMaker = gMakeFullScreenFrame;
+  gMakeFullScreenFrame = []() -> CFullScreenFrame* { return new RecordingReader; };
+  RecordingReader::failCreate = false;
+
+  frame->SendMessage(WM_COMMAND, 32818);  // a running slide show goes on in the reader
+  frame->SendMessage(WM_COMMAND, 32800);
+  HostApp::Pump();
+  ASSERT_NE(view->fullScreenFrame, nullptr);
+  EXPECT_EQ(gFullScreenFrame, view->fullScreenFrame);
+  EXPECT_EQ(view->slideShowTimer, 0u);
+  EXPECT_FALSE(::IsWindowVisible(frame->m_hWnd));
+  EXPECT_EQ(view->book->noLastSettings, 1);
+  EXPECT_EQ(log, (std::vector<std::wstring>{L"view:1536 shown", L"reader:create with the book",
+                                            L"view:1537 hidden", L"reader:slide show"}));
+
+  log.clear();
+  frame->SendMessage(WM_COMMAND, 32854);
+  EXPECT_EQ(log, (std::vector<std::wstring>{L"reader:1794", L"view:1792 hidden", L"view:1793 shown"}));
+  EXPECT_EQ(view->fullScreenFrame, nullptr);
+  EXPECT_EQ(gFullScreenFrame, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(frame->m_hWnd));
+  EXPECT_TRUE(view->book && view->book->IsOpen());
+
+  // F11 again while the reader is open closes it; a reader that fails to open leaves the
+  // classic window as it was and says so.
+  frame->SendMessage(WM_COMMAND, 32800);
+  ASSERT_NE(view->fullScreenFrame, nullptr);
+  frame->SendMessage(WM_COMMAND, 32800);
+  EXPECT_EQ(view->fullScreenFrame, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(frame->m_hWnd));
+  RecordingReader::failCreate = true;
+  App().boxes.clear();
+  log.clear();
+  frame->SendMessage(WM_COMMAND, 32800);
+  EXPECT_EQ(view->fullScreenFrame, nullptr);
+  EXPECT_EQ(App().boxes.size(), 1u);
+  EXPECT_TRUE(::IsWindowVisible(frame->m_hWnd));
+  EXPECT_EQ(log, (std::vector<std::wstring>{L"view:1536 shown", L"reader:create with the book"}));
+
+  RecordingReader::failCreate = false;
+  gMakeFullScreenFrame = savedMaker;
+  view->layers = saved;
+  gReaderLog = nullptr;
+}
+
+namespace {
+
+// What the print dialog double saw when it opened, and how it answers.
+struct PrintDialogLog {
+  int opened = 0;
+  DWORD flags = 0;
+  std::vector<int> ranges;
+  short orientation = 0;
+  INT_PTR answer = IDCANCEL;
+  bool toFile = false;
+};
+PrintDialogLog* gPrintDialogLog = nullptr;
+
+// The viewer's print dialog with the options a test sets: nothing is shown.
+struct PrintDialogDouble : CMyPrintDialog {
+  PrintDialogDouble(DWORD flags, CWnd* parent) : CMyPrintDialog(flags, parent) {}
+  INT_PTR DoModal() override {
+    PrintDialogLog& log = *gPrintDialogLog;
+    ++log.opened;
+    log.flags = m_pd.Flags;
+    log.ranges = pageRanges;
+    if (auto* mode = static_cast<DEVMODEW*>(m_pd.hDevMode ? ::GlobalLock(m_pd.hDevMode) : nullptr)) {
+      log.orientation = mode->dmOrientation;
+      ::GlobalUnlock(m_pd.hDevMode);
+    }
+    m_pd.Flags &= ~(PD_PAGENUMS | PD_SELECTION | PD_CURRENTPAGE | PD_PRINTTOFILE);
+    if (log.toFile) m_pd.Flags |= PD_PRINTTOFILE;
+    return log.answer;
+  }
+};
+
+// The first visible window of the class: a child of parent, or a top-level window of this thread
+// when parent is null.
+HWND FirstVisible(HWND parent, const wchar_t* className) {
+  struct Search {
+    const wchar_t* className;
+    HWND found;
+  } search = {className, nullptr};
+  WNDENUMPROC visit = [](HWND w, LPARAM data) -> BOOL {
+    auto* s = reinterpret_cast<Search*>(data);
+    wchar_t cls[32] = {};
+    ::GetClassNameW(w, cls, 32);
+    if (std::wstring(cls) != s->className || !::IsWindowVisible(w)) return TRUE;
+    s->found = w;
+    return FALSE;
+  };
+  if (parent)
+    ::EnumChildWindows(parent, visit, reinterpret_cast<LPARAM>(&search));
+  else
+    ::EnumThreadWindows(::GetCurrentThreadId(), visit, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::wstring gSavePath;
+// Types gSavePath into this thread's save dialog once it is open and presses Save.
+void CALLBACK AnswerSaveDialog(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND dialog = FirstVisible(nullptr, L"#32770");
+  HWND edit = dialog ? FirstVisible(dialog, L"Edit") : nullptr;
+  if (!edit) return;
+  ::KillTimer(nullptr, id);
+  ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(gSavePath.c_str()));
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+}
+
+// Two pages, the first landscape or portrait.
+std::wstring WriteTwoPages(bool landscapeFirst) {
+  const std::string first = landscapeFirst ? "[0 0 792 612]" : "[0 0 612 792]";
+  const std::string pdf =
+      makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox " + first + " >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
+  wchar_t temp[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, temp);
+  const std::wstring path =
+      std::wstring(temp) + (landscapeFirst ? L"kv_print_wide.pdf" : L"kv_print_tall.pdf");
+  HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  ::WriteFile(f, pdf.data(), static_cast<DWORD>(pdf.size()), &written, nullptr);
+  ::CloseHandle(f);
+  return path;
+}
+
+int PostScriptPages(const std::wstring& path) {
+  HANDLE f = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return -1;
+  std::string text;
+  char buffer[65536];
+  DWORD got = 0;
+  while (::ReadFile(f, buffer, sizeof(buffer), &got, nullptr) && got > 0) text.append(buffer, got);
+  ::CloseHandle(f);
+  int pages = 0;
+  for (size_t at = text.find("%%Page:"); at != std::string::npos; at = text.find("%%Page:", at + 1)) ++pages;
+  return pages;
+}
+
+struct MainWindowPrinting : MainWindow {
+  void SetUp() override {
+    HDC dc = ::CreateDCW(L"WINSPOOL", L"Kaviro Test PostScript", nullptr, nullptr);
+    if (!dc) GTEST_SKIP() << "no test printer in this prefix (tools/wine-prefix registers it)";
+    ::DeleteDC(dc);
+    ASSERT_TRUE(::SetDefaultPrinterW(L"Kaviro Test PostScript"));
+    MainWindow::SetUp();
+    // The application's printer is read anew: the test printer as it is set up.
+    App().SelectPrinter(nullptr, nullptr, TRUE);
+    savedMaker = gMakePrintDialog;
+    gMakePrintDialog = [](DWORD flags, CWnd* parent) -> CMyPrintDialog* {
+      return new PrintDialogDouble(flags, parent);
+    };
+    gPrintDialogLog = &log;
+  }
+  void TearDown() override {
+    if (savedMaker) gMakePrintDialog = savedMaker;
+    gPrintDialogLog = nullptr;
+    gPrintPageRanges.clear();
+    MainWindow::TearDown();
+  }
+  PrintDialogMaker savedMaker = nullptr;
+  PrintDialogLog log;
+};
+
+}  // namespace
+
+TEST_F(MainWindowPrinting, RangesArrivePreselectedOnceAndARunningPrintIgnoresTheCommand) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CMainFrame* frame = App().Frame();
+  gPrintPageRanges = {2, 3, 5, 5};
+  frame->SendMessage(WM_COMMAND, 57607);
+  EXPECT_EQ(log.opened, 1);
+  EXPECT_TRUE(log.flags & PD_PAGENUMS);
+  EXPECT_EQ(log.ranges, (std::vector<int>{2, 3, 5, 5}));
+  EXPECT_TRUE(gPrintPageRanges.empty());
+  // Copying is allowed: print to file is offered; the driver handles copies.
+  EXPECT_FALSE(log.flags & (PD_HIDEPRINTTOFILE | PD_DISABLEPRINTTOFILE));
+  EXPECT_TRUE(log.flags & PD_USEDEVMODECOPIESANDCOLLATE);
+  frame->SendMessage(WM_COMMAND, 303);  // the tool bar's print button, the same command
+  EXPECT_EQ(log.opened, 2);
+  EXPECT_FALSE(log.flags & PD_PAGENUMS);
+  EXPECT_TRUE(log.ranges.empty());
+
+  gPrinting = 1;
+  EXPECT_EQ(EnabledOf(frame, 57607), 0);
+  frame->SendMessage(WM_COMMAND, 57607);
+  EXPECT_EQ(log.opened, 2);
+  gPrinting = 0;
+  EXPECT_EQ(EnabledOf(frame, 57607), 1);
+}
+
+TEST_F(MainWindowPrinting, TheDefaultPrinterTurnsToTheFirstPageBeforeTheDialog) {
+  for (const bool wide : {true, false}) {
+    ASSERT_NE(App().OpenDocumentFile(WriteTwoPages(wide).c_str()), nullptr);
+    App().Frame()->SendMessage(WM_COMMAND, 57607);
+    EXPECT_EQ(log.orientation, wide ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT) << wide;
+  }
+}
+
+TEST_F(MainWindowPrinting, PrintToFileWritesTheChosenPathWithEveryPage) {
+  ASSERT_NE(App().OpenDocumentFile(WriteTwoPages(false).c_str()), nullptr);
+  wchar_t temp[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, temp);
+  gSavePath = std::wstring(temp) + L"kv_print_to_file.prn";
+  ::DeleteFileW(gSavePath.c_str());
+  log.answer = IDOK;
+  log.toFile = true;
+  ::SetTimer(nullptr, 0, 100, AnswerSaveDialog);
+  App().Frame()->SendMessage(WM_COMMAND, 57607);
+  EXPECT_EQ(PostScriptPages(gSavePath), 2);
+  EXPECT_EQ(gPrinting, 0);
+}
+
+#ifdef KAVIRO_NOCOPY_PDF
+TEST_F(MainWindowPrinting, ADocumentThatForbidsCopyingOffersNoPrintToFile) {
+  ASSERT_NE(App().OpenDocumentFile(L"" KAVIRO_NOCOPY_PDF), nullptr);
+  ASSERT_FALSE(App().View()->book->pdf->CanCopy());
+  App().Frame()->SendMessage(WM_COMMAND, 57607);
+  EXPECT_EQ(log.opened, 1);
+  EXPECT_EQ(log.flags & (PD_HIDEPRINTTOFILE | PD_DISABLEPRINTTOFILE),
+            DWORD(PD_HIDEPRINTTOFILE | PD_DISABLEPRINTTOFILE));
+}
+#endif
+
+namespace {
+
+std::vector<std::pair<int, int>>* gNotified = nullptr;
+LRESULT CALLBACK PrintNotifyProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  if (message == WM_USER + 112 && gNotified) gNotified->push_back({static_cast<int>(w), static_cast<int>(l)});
+  return ::DefWindowProcW(window, message, w, l);
+}
+
+// What the page printer double does during page 2: press the progress dialog's Cancel, close
+// the document, or post the quit message.
+enum class OnPageTwo { Cancel, Close, Quit };
+OnPageTwo gOnPageTwo = OnPageTwo::Cancel;
+std::vector<int>* gPrintedPages = nullptr;
+
+int PagePrinterDouble(CPDFBook*, HDC, int page, int, int, int, int, int) {
+  gPrintedPages->push_back(page);
+  if (page != 2) return 1;
+  if (gOnPageTwo == OnPageTwo::Close) {
+    App().Frame()->SendMessage(WM_COMMAND, ID_FILE_CLOSE);
+    return 1;
+  }
+  if (gOnPageTwo == OnPageTwo::Quit) {
+    ::PostQuitMessage(7);
+    return 1;
+  }
+  // The progress dialog of this thread: its Cancel is pressed as the user would.
+  HWND progress = nullptr;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND w, LPARAM out) -> BOOL {
+        if (::GetDlgItem(w, 204) && ::IsWindowVisible(w)) {
+          *reinterpret_cast<HWND*>(out) = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&progress));
+  if (progress)
+    ::PostMessageW(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(progress, IDCANCEL)));
+  return 1;
+}
+
+}  // namespace
+
+TEST_F(MainWindowPrinting, CancelOrCloseDuringAPageStopsThePrintThere) {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = PrintNotifyProc;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"KaviroInProcessPrintNotify";
+  ::RegisterClassW(&wc);
+  HWND notify = ::CreateWindowW(wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+  ASSERT_NE(notify, nullptr);
+  const int savedNotify = gPrintNotifyWindow;
+  const BookPagePrinter savedPrinter = gPrintBookPage;
+  gPrintNotifyWindow = static_cast<int>(reinterpret_cast<INT_PTR>(notify));
+  gPrintBookPage = PagePrinterDouble;
+  std::vector<std::pair<int, int>> notified;
+  std::vector<int> printed;
+  gNotified = &notified;
+  gPrintedPages = &printed;
+
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  App().View()->book->GoToPage(2, 0);
+  // A quit message that the abort procedure's pump takes ends the print and comes again after
+  // it, so that the program still exits.
+  gOnPageTwo = OnPageTwo::Quit;
+  App().Frame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+  EXPECT_EQ(printed, (std::vector<int>{1, 2}));
+  MSG quit = {};
+  EXPECT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(quit.wParam, 7u);
+  HostApp::Pump();
+  printed.clear();
+  notified.clear();
+  gOnPageTwo = OnPageTwo::Cancel;
+  App().Frame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+  HostApp::Pump();
+  EXPECT_EQ(printed, (std::vector<int>{1, 2}));
+  EXPECT_EQ(notified, (std::vector<std::pair<int, int>>{{2, 0}, {1, 0}, {2, 0}, {2, -1}}));
+  EXPECT_EQ(gPrinting, 0);
+
+  // Closing the document while page 2 prints cancels the print first: no page comes from the
+  // closed book, and the document closes once the print has ended.
+  printed.clear();
+  gOnPageTwo = OnPageTwo::Close;
+  App().Frame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+  EXPECT_EQ(printed, (std::vector<int>{1, 2}));
+  HostApp::Pump();
+  EXPECT_TRUE(App().View()->book == nullptr || !App().View()->book->IsOpen());
+
+  gPrintBookPage = savedPrinter;
+  gPrintNotifyWindow = savedNotify;
+  gNotified = nullptr;
+  gPrintedPages = nullptr;
+  ::DestroyWindow(notify);
 }

@@ -148,3 +148,23 @@ TEST(ViewCommandRules, LayoutFitAndArrows) {
     EXPECT_EQ(m.pageStep, a.page) << a.id;
   }
 }
+
+TEST(ViewCommandRules, PrintingNeedsAnOpenPrintableBookAndNoRunningPrint) {
+  const struct {
+    bool open, allowed, printing, enabled;
+  } cases[] = {{true, true, false, true},
+               {false, true, false, false},
+               {true, false, false, false},
+               {true, true, true, false}};
+  for (const auto& c : cases) {
+    ViewCommandState s;
+    s.bookOpen = c.open;
+    s.printAllowed = c.allowed;
+    s.printing = c.printing;
+    for (int id : {57607, 57608, 303}) {
+      EXPECT_TRUE(viewCommandUpdate(id, s).handled);
+      EXPECT_EQ(viewCommandUpdate(id, s).enabled, c.enabled)
+          << id << " " << c.open << c.allowed << c.printing;
+    }
+  }
+}

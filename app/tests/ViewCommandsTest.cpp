@@ -260,7 +260,12 @@ TEST(ViewSaveCopy, ACopyIsWrittenAndNoSpellingOfTheOpenFileIsWrittenOver) {
   if (GetFileAttributesW(textbook().c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no corpus textbook";
   wchar_t temp[MAX_PATH + 1] = {};
   GetTempPathW(MAX_PATH, temp);
-  const std::wstring folder = std::wstring(temp) + L"kv_save_copy";
+  // The host-side check (save_copy_check.py) names a folder of its own, where it then reads the
+  // copy with qpdf and mutool.
+  wchar_t kept[MAX_PATH] = {};
+  const std::wstring folder = GetEnvironmentVariableW(L"KAVIRO_SAVE_COPY_FOLDER", kept, MAX_PATH) > 0
+                                  ? std::wstring(kept)
+                                  : std::wstring(temp) + L"kv_save_copy";
   CreateDirectoryW(folder.c_str(), nullptr);
   const std::wstring open = folder + L"\\Textbook Copy Source.pdf";
   const std::wstring target = folder + L"\\copy.pdf";

@@ -11,6 +11,12 @@ its reason; the corpus cases are skipped with a message when the corpus is absen
 Cases with commands send them to the window once its page has settled (through SEND_COMMAND,
 as the menu would: the rotations) and compare the page turned as mutool turns it (-R).
 
+Step cases run one program through several commands and check the screen after each: the four
+layout commands, each followed by a quarter turn either way (90 and 270 degrees), and the
+history's Back and Forward. Every page shown whole is compared with the page of the document
+whose shape it has (a two-page spread, drawn at one height, with the two pages it holds); each
+step names the page that must be among them.
+
 Usage: pages_as_mutool.py KAVIRO_EXE SCREENSHOT_DIR [SUPPRESSIONS [SEND_COMMAND]]
 (DISPLAY must be set)
 """
@@ -28,6 +34,9 @@ except ImportError:
 
 BACKGROUND = (119, 119, 119)  # the viewer's forced background in the test prefix
 LIMIT = 0.02
+# A whole page's width over height is its page's within a pixel in either direction; a page cut
+# by the window's edge has lost more.
+SHAPE_TOLERANCE = 0.006
 
 
 def make_fixture(folder):
@@ -147,22 +156,149 @@ def run_case(exe, name, pdf, page, screens, suppressed, commands=(), rotate=0, s
         return name, None, "no page on the screen"
     page_im = im.crop(box)
     w, h = page_im.size
-    ref_path = os.path.join(screens, name + "-mutool.png")
-    # The page's shown rectangle may be a pixel narrower or shorter than the image drawn into
-    # it (the layout's frame takes the last column or row), so mutool also draws the page one
-    # pixel larger, and the closer of the pictures counts.
+    share = mutool_share(page_im, pdf, page, rotate, os.path.join(screens, name + "-mutool.png"))
+    return name, share, "%dx%d at %d,%d" % (w, h, box[0], box[1])
+
+
+def components(im):
+    """The boxes of what is not background between the menu bar and the status bar, split first
+    into bands of rows and then, within each band, into runs of columns."""
+    w, h = im.size
+    px = im.load()
+
+    def bg(p):
+        return all(abs(p[i] - BACKGROUND[i]) < 4 for i in range(3))
+
+    top, bottom = 42, h - 32
+    # The window's border and a scroll bar stay out: columns near the sides that are not
+    # background in (nearly) every row.
+    def chrome(x):
+        return sum(1 for y in range(top, bottom, 4) if not bg(px[x, y])) > 0.95 * len(range(top, bottom, 4))
+
+    left, right = 0, w
+    while left < 32 and chrome(left):
+        left += 1
+    while right > w - 32 and chrome(right - 1):
+        right -= 1
+    rows = [any(not bg(px[x, y]) for x in range(left, right, 3)) for y in range(top, bottom)]
+    boxes = []
+    y = 0
+    while y < len(rows):
+        if not rows[y]:
+            y += 1
+            continue
+        y0 = y
+        while y < len(rows) and rows[y]:
+            y += 1
+        band = (top + y0, top + y)
+        cols = [any(not bg(px[x, yy]) for yy in range(band[0], band[1], 3)) for x in range(0, right)]
+        x = left
+        while x < right:
+            if not cols[x]:
+                x += 1
+                continue
+            x0 = x
+            while x < right and cols[x]:
+                x += 1
+            # The exact rows of this run of columns.
+            # (one row beyond the band, as page_box reaches the status bar's first row)
+            ys = [yy for yy in range(band[0], min(band[1] + 1, h)) if not bg(px[(x0 + x) // 2, yy])]
+            # Cut by a side of the view: not a whole page (a page cut at the top or the bottom
+            # has lost its shape, which check_shown_pages compares).
+            if ys and x0 > left and x < right:
+                boxes.append((x0, min(ys), x, max(ys) + 1))
+    return boxes
+
+
+def page_shapes(pdf, rotate, folder):
+    """Each page's width over height as mutool draws it turned by rotate (at 72 dpi, a pixel a
+    point)."""
+    pattern = os.path.join(folder, "shape-%d.png")
+    subprocess.run(["mutool", "draw", "-q", "-r", "72", "-R", str(rotate), "-o", pattern, pdf], check=True,
+                   stderr=subprocess.DEVNULL)
+    shapes = {}
+    page = 1
+    while os.path.exists(pattern % page):
+        with Image.open(pattern % page) as drawn:
+            shapes[page] = drawn.size[0] / float(drawn.size[1])
+        os.remove(pattern % page)
+        page += 1
+    return shapes
+
+
+def mutool_share(part, pdf, page, rotate, ref_path):
+    """How much of part differs from mutool's page at part's size. The page's shown rectangle
+    may be a pixel narrower or shorter than the image drawn into it (the layout's frame takes the
+    last column or row), so mutool also draws the page one pixel larger, and the closer of the
+    pictures counts."""
+    w, h = part.size
     share = None
     for rw, rh in ((w, h), (w + 1, h), (w, h + 1), (w + 1, h + 1)):
         candidate = ref_path + ".try.png"
         subprocess.run(["mutool", "draw", "-q", "-o", candidate, "-w", str(rw), "-h", str(rh), "-R", str(rotate),
                         pdf, str(page)], check=True, stderr=subprocess.DEVNULL)
-        got = differing_share(page_im, Image.open(candidate).convert("RGB"))
+        got = differing_share(part, Image.open(candidate).convert("RGB"))
         if share is None or got < share:
             share = got
             os.replace(candidate, ref_path)
     if os.path.exists(ref_path + ".try.png"):
         os.remove(ref_path + ".try.png")
-    return name, share, "%dx%d at %d,%d" % (w, h, box[0], box[1])
+    return share
+
+
+def check_shown_pages(im, pdf, rotate, want_page, name, screens):
+    """Compares every whole page on the screen; (worst share, pages compared, text)."""
+    shapes = page_shapes(pdf, rotate, screens)
+    worst, seen, notes = 0.0, [], []
+    for i, (x0, y0, x1, y1) in enumerate(components(im)):
+        w, h = x1 - x0, y1 - y0
+        if w < 40 or h < 40:
+            continue
+        shape = w / float(h)
+        # One page, or a spread of two neighbours drawn at the same height.
+        fits = [((p,), [w]) for p, a in shapes.items() if abs(a - shape) / a < SHAPE_TOLERANCE]
+        for p in shapes:
+            if p + 1 in shapes:
+                a, b = shapes[p], shapes[p + 1]
+                if abs(a + b - shape) / (a + b) < SHAPE_TOLERANCE:
+                    left = int(round(h * a))
+                    fits.append(((p, p + 1), [left, w - left]))
+        if len(fits) != 1:
+            continue  # cut by the window's edge (or not a page)
+        pages, widths = fits[0]
+        x = x0
+        for page, pw in zip(pages, widths):
+            part = im.crop((x, y0, x + pw, y1))
+            x += pw
+            share = mutool_share(part, pdf, page, rotate, os.path.join(screens, "%s-%d-p%d-mutool.png" % (name, i, page)))
+            worst = max(worst, share)
+            seen.append(page)
+            notes.append("p%d %dx%d at %d,%d %.2f%%" % (page, pw, h, x - pw, y0, 100 * share))
+    if want_page not in seen:
+        worst = None
+    return worst, seen, "; ".join(notes) or "no whole page on the screen"
+
+
+def run_steps(exe, name, pdf, steps, screens, sender):
+    """One program over pdf; each step sends its commands and checks the pages on the screen.
+    Steps: (label, commands, rotation, page that must be shown)."""
+    args = ["wine", exe, subprocess.run(["winepath", "-w", pdf], capture_output=True, text=True).stdout.strip()]
+    proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    results = []
+    try:
+        settled_shot(os.path.join(screens, name + ".png"))
+        for label, commands, rotate, want in steps:
+            subprocess.run(["wine", sender] + [str(c) for c in commands], check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            step = "%s-%s" % (name, label)
+            im = settled_shot(os.path.join(screens, step + ".png"))
+            share, _, where = check_shown_pages(im, pdf, rotate, want, step, screens)
+            results.append((step, share, where))
+    finally:
+        proc.kill()
+        proc.wait()
+        time.sleep(2)
+    return results
 
 
 def main():
@@ -195,8 +331,23 @@ def main():
             print("%s: skipped, %s is not in the corpus" % (name, file))
     failures = 0
     runs = [(name, pdf, page, (), 0) for name, pdf, page in cases] + commanded
-    for name, pdf, page, commands, rotate in runs:
-        name, share, where = run_case(exe, name, pdf, page, screens, suppressed, commands, rotate, sender)
+    results = [run_case(exe, name, pdf, page, screens, suppressed, commands, rotate, sender)
+               for name, pdf, page, commands, rotate in runs]
+    if sender:
+        # Each layout at the first page and fit page (100% first, so that fit page is set anew
+        # for the spread), then Clockwise, then Counterclockwise twice.
+        for mode, command in ((1, 32803), (2, 32804), (3, 32859), (4, 32860)):
+            results += run_steps(exe, "fixture-mode%d" % mode, fixture,
+                                 [("upright", (command, 32796, 32775, 32779), 0, 1),
+                                  ("clockwise", (32814,), 90, 1),
+                                  ("counterclockwise", (32815, 32815), 270, 1)], screens, sender)
+        # The history: pages visited one at a time (each view settles and is recorded), then
+        # Back twice and Forward once.
+        results += run_steps(exe, "fixture-history", fixture,
+                             [("page1", (32803, 32796, 32775, 32779), 0, 1), ("page2", (32772,), 0, 2),
+                              ("page3", (32772,), 0, 3), ("back", (32831,), 0, 2), ("back-again", (32831,), 0, 1),
+                              ("forward", (32829,), 0, 2)], screens, sender)
+    for name, share, where in results:
         ok = share is not None and share <= LIMIT
         if not ok and name in suppressed:
             print("%s: suppressed (%s): %s %s" % (name, suppressed[name], where, share))

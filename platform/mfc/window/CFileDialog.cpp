@@ -1,5 +1,8 @@
 #include "platform/mfc/window/CFileDialog.h"
 
+#include "platform/mfc/base/AfxApp.h"
+#include "platform/mfc/window/CWinApp.h"
+
 #include <cwchar>
 
 IMPLEMENT_DYNAMIC(CCommonDialog, CDialog)
@@ -202,9 +205,11 @@ CPrintDialog::~CPrintDialog()
 {
     if (m_pd.hDC)
         ::DeleteDC(m_pd.hDC);
-    if (m_pd.hDevMode)
+    // The application's printer settings, handed to the dialog, stay the application's.
+    CWinApp* app = AfxGetApp();
+    if (m_pd.hDevMode && !(app && app->IsPrinterSetting(m_pd.hDevMode)))
         ::GlobalFree(m_pd.hDevMode);
-    if (m_pd.hDevNames)
+    if (m_pd.hDevNames && !(app && app->IsPrinterSetting(m_pd.hDevNames)))
         ::GlobalFree(m_pd.hDevNames);
 }
 

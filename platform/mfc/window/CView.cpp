@@ -5,6 +5,12 @@
 #include "platform/mfc/window/CDocument.h"
 #include "platform/mfc/window/CFrameWnd.h"
 #include "platform/mfc/window/CPaintDC.h"
+#include "platform/mfc/window/CPrintInfo.h"
+#include "platform/mfc/window/CCommandLineInfo.h"
+#include "platform/mfc/window/CFileDialog.h"
+#include "platform/mfc/window/CWinApp.h"
+#include "platform/mfc/window/AfxRes.h"
+#include "platform/mfc/gdi/CDC.h"
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
 
@@ -66,7 +72,111 @@ void CView::OnPaint()
     OnDraw(&dc);
 }
 
-void CView::OnPrepareDC(CDC*, void*) {}
+void CView::OnPrepareDC(CDC*, void* pInfo)
+{
+    // Without a page count (the maximum page left at 0xFFFF) only the first page is printed.
+    if (auto* info = static_cast<CPrintInfo*>(pInfo))
+        info->m_bContinuePrinting = info->GetMaxPage() != 0xFFFF || info->m_nCurPage == 1;
+}
+
+BOOL CView::OnPreparePrinting(CPrintInfo* pInfo)
+{
+    return DoPreparePrinting(pInfo);
+}
+
+void CView::OnBeginPrinting(CDC*, CPrintInfo*) {}
+
+void CView::OnPrint(CDC* pDC, CPrintInfo*)
+{
+    OnDraw(pDC);
+}
+
+void CView::OnEndPrinting(CDC*, CPrintInfo*) {}
+
+BOOL CView::DoPreparePrinting(CPrintInfo* pInfo)
+{
+    CWinApp* app = AfxGetApp();
+    if (!pInfo || !pInfo->m_pPD || !app)
+        return FALSE;
+    PRINTDLGW& pd = pInfo->m_pPD->m_pd;
+    if (pInfo->m_bPreview || pInfo->m_bDirect) {
+        if (!pd.hDC) {
+            if (!app->GetPrinterDeviceDefaults(&pd))
+                return FALSE;  // no printer installed
+            if (!pInfo->m_pPD->CreatePrinterDC())
+                return FALSE;
+        }
+        pd.nFromPage = static_cast<WORD>(pInfo->GetMinPage());
+        pd.nToPage = static_cast<WORD>(pInfo->GetMaxPage());
+    } else {
+        pd.nFromPage = static_cast<WORD>(pInfo->GetMinPage());
+        pd.nToPage = static_cast<WORD>(pInfo->GetMaxPage());
+        if (app->DoPrintDialog(pInfo->m_pPD) != IDOK)
+            return FALSE;
+        if (!pd.hDC && !pInfo->m_pPD->CreatePrinterDC())
+            return FALSE;
+    }
+    return TRUE;
+}
+
+void CView::OnFilePrint()
+{
+    CPrintInfo info;
+    const MSG* msg = GetCurrentMessage();
+    if (msg && LOWORD(msg->wParam) == ID_FILE_PRINT_DIRECT) {
+        CWinApp* app = AfxGetApp();
+        if (CCommandLineInfo* cmd = app ? app->m_pCmdInfo : nullptr) {
+            if (cmd->m_nShellCommand == CCommandLineInfo::FilePrintTo) {
+                info.m_pPD->m_pd.hDC =
+                    ::CreateDCW(cmd->m_strDriverName, cmd->m_strPrinterName, cmd->m_strPortName, nullptr);
+                if (!info.m_pPD->m_pd.hDC)
+                    return;
+            }
+        }
+        info.m_bDirect = TRUE;
+    }
+    if (!OnPreparePrinting(&info))
+        return;
+    CDC dc;
+    dc.Attach(info.m_pPD->m_pd.hDC);
+    dc.m_bPrinting = TRUE;
+    OnBeginPrinting(&dc, &info);
+    CString title = m_pDocument ? m_pDocument->GetTitle() : CString();
+    DOCINFOW doc = {};
+    doc.cbSize = sizeof(doc);
+    doc.lpszDocName = title;
+    bool failed = ::StartDocW(dc.m_hDC, &doc) <= 0;
+    if (!failed) {
+        UINT last = info.GetToPage();
+        if (last < info.GetFromPage())
+            last = info.GetFromPage();
+        for (info.m_nCurPage = info.GetFromPage(); info.m_nCurPage <= last; ++info.m_nCurPage) {
+            OnPrepareDC(&dc, &info);
+            if (!info.m_bContinuePrinting)
+                break;
+            info.m_rectDraw.SetRect(0, 0, ::GetDeviceCaps(dc.m_hDC, HORZRES),
+                                    ::GetDeviceCaps(dc.m_hDC, VERTRES));
+            if (::StartPage(dc.m_hDC) <= 0) {
+                failed = true;
+                break;
+            }
+            OnPrepareDC(&dc, &info);
+            OnPrint(&dc, &info);
+            if (::EndPage(dc.m_hDC) <= 0) {
+                failed = true;
+                break;
+            }
+            if (info.m_nCurPage == 0xFFFF)
+                break;
+        }
+        if (failed)
+            ::AbortDoc(dc.m_hDC);
+        else
+            ::EndDoc(dc.m_hDC);
+    }
+    OnEndPrinting(&dc, &info);
+    dc.Detach();
+}
 
 void CView::OnInitialUpdate()
 {

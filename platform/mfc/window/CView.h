@@ -8,6 +8,7 @@
 
 class CDocument;
 class CFrameWnd;
+struct CPrintInfo;
 
 class CView : public CWnd
 {
@@ -24,6 +25,21 @@ public:
     virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
     virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
     virtual void OnActivateFrame(UINT nState, CFrameWnd* pFrameWnd);
+
+    // Printing. The print commands (ID_FILE_PRINT with the print dialog, ID_FILE_PRINT_DIRECT
+    // without it, as the shell's print commands send it) run OnFilePrint: OnPreparePrinting
+    // (which calls DoPreparePrinting for the dialog or the default printer), OnBeginPrinting,
+    // for each page OnPrepareDC and OnPrint while m_bContinuePrinting stays set, and
+    // OnEndPrinting. A view maps the commands to OnFilePrint or runs its own loop.
+    virtual BOOL OnPreparePrinting(CPrintInfo* pInfo);
+    virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
+    virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
+    virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+    // The printer context: the default printer's without a dialog (direct printing), else the
+    // one the print dialog returns, its from and to pages preset to the minimum and maximum.
+    // FALSE when there is no printer or the user cancels.
+    BOOL DoPreparePrinting(CPrintInfo* pInfo);
+    afx_msg void OnFilePrint();
 
     BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;

@@ -12,6 +12,7 @@
 #include "platform/mfc/window/CRecentFileList.h"
 #include "platform/mfc/window/CView.h"
 #include "platform/mfc/window/CCmdUI.h"
+#include "platform/mfc/window/AfxRes.h"
 
 #include <cwchar>
 #include <iterator>
@@ -60,7 +61,8 @@ LPWSTR ExeBaseName(HINSTANCE hInstance)
 CWinApp::CWinApp(LPCWSTR lpszAppName)
     : m_hInstance(::GetModuleHandleW(nullptr)), m_lpCmdLine(::GetCommandLineW()), m_nCmdShow(SW_SHOWNORMAL),
       m_pszAppName(nullptr), m_pszExeName(nullptr), m_pszRegistryKey(nullptr), m_pszProfileName(nullptr),
-      m_pRecentFileList(nullptr), m_nWaitCursorCount(0), m_hcurWaitCursorRestore(nullptr), m_ownedAppName(nullptr),
+      m_pRecentFileList(nullptr), m_pCmdInfo(nullptr), m_hDevMode(nullptr), m_hDevNames(nullptr),
+      m_nWaitCursorCount(0), m_hcurWaitCursorRestore(nullptr), m_ownedAppName(nullptr),
       m_ownedExeName(nullptr), m_ownedRegistryKey(nullptr), m_ownedProfileName(nullptr)
 {
     m_ownedExeName = ExeBaseName(m_hInstance);
@@ -89,6 +91,7 @@ CWinApp::~CWinApp()
         delete static_cast<CDocTemplate*>(m_templateList.GetNext(pos));
     m_templateList.RemoveAll();
     delete m_pRecentFileList;
+    SelectPrinter(nullptr, nullptr, TRUE);
     AFX_MODULE_STATE& state = AfxModuleState();
     if (state.pApp == this) {
         state.pApp = nullptr;
@@ -388,10 +391,65 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
         return OpenDocumentFile(rCmdInfo.m_strFileName.GetString()) != nullptr;
     case CCommandLineInfo::FileNothing:
         return TRUE;
+    case CCommandLineInfo::FilePrint:
+    case CCommandLineInfo::FilePrintTo:
+        m_nCmdShow = SW_HIDE;
+        if (OpenDocumentFile(rCmdInfo.m_strFileName.GetString()) && m_pMainWnd) {
+            m_pCmdInfo = &rCmdInfo;
+            m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
+            m_pCmdInfo = nullptr;
+        }
+        return FALSE;  // printed (or not): the program ends
     default:
-        // Printing from the shell, registration and DDE are not supported here.
+        // Registration and DDE are not supported here.
         return FALSE;
     }
+}
+
+// ---- printer ------------------------------------------------------------------------
+
+void CWinApp::SelectPrinter(HANDLE hDevNames, HANDLE hDevMode, BOOL bFreeOld)
+{
+    if (bFreeOld) {
+        if (m_hDevNames && m_hDevNames != hDevNames)
+            ::GlobalFree(m_hDevNames);
+        if (m_hDevMode && m_hDevMode != hDevMode)
+            ::GlobalFree(m_hDevMode);
+    }
+    m_hDevNames = static_cast<HGLOBAL>(hDevNames);
+    m_hDevMode = static_cast<HGLOBAL>(hDevMode);
+}
+
+void CWinApp::UpdatePrinterSelection(BOOL bForceDefaults)
+{
+    if (!bForceDefaults && m_hDevNames)
+        return;
+    PRINTDLGW pd = {};
+    pd.lStructSize = sizeof(pd);
+    pd.Flags = PD_RETURNDEFAULT;
+    if (::PrintDlgW(&pd))
+        SelectPrinter(pd.hDevNames, pd.hDevMode, TRUE);
+}
+
+BOOL CWinApp::GetPrinterDeviceDefaults(PRINTDLGW* pPrintDlg)
+{
+    UpdatePrinterSelection(m_hDevNames == nullptr);
+    if (!m_hDevNames || !pPrintDlg)
+        return FALSE;
+    pPrintDlg->hDevNames = m_hDevNames;
+    pPrintDlg->hDevMode = m_hDevMode;
+    return TRUE;
+}
+
+INT_PTR CWinApp::DoPrintDialog(CPrintDialog* pPD)
+{
+    UpdatePrinterSelection(FALSE);
+    pPD->m_pd.hDevMode = m_hDevMode;
+    pPD->m_pd.hDevNames = m_hDevNames;
+    const INT_PTR result = pPD->DoModal();
+    // The dialog may have replaced the handles it was given (and freed the old ones).
+    SelectPrinter(pPD->m_pd.hDevNames, pPD->m_pd.hDevMode, FALSE);
+    return result;
 }
 
 // ---- profile ------------------------------------------------------------------------

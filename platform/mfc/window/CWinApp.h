@@ -13,6 +13,8 @@ class CDocTemplate;
 class CDocument;
 class CCommandLineInfo;
 class CRecentFileList;
+class CPrintDialog;
+struct tagPDW;
 
 class CWinApp : public CWinThread
 {
@@ -52,9 +54,24 @@ public:
                                   CDocTemplate* pTemplate);
     int GetOpenDocumentCount();
 
-    // The command line.
+    // The command line. The shell's print commands (FilePrint, FilePrintTo) open the document,
+    // send ID_FILE_PRINT_DIRECT to the main window with m_pCmdInfo naming the command line (the
+    // view takes the print-to printer from it) and answer FALSE, so that the program ends.
     void ParseCommandLine(CCommandLineInfo& rCmdInfo);
     BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+
+    // The application's printer: its DEVMODE and DEVNAMES (owned here), the system's default
+    // printer until a print dialog or SelectPrinter chooses another. FALSE without any printer;
+    // otherwise the structure's hDevMode and hDevNames are the application's (not to be freed).
+    BOOL GetPrinterDeviceDefaults(tagPDW* pPrintDlg);
+    // The print dialog over the application's printer; the printer chosen becomes the
+    // application's.
+    virtual INT_PTR DoPrintDialog(CPrintDialog* pPD);
+    void SelectPrinter(HANDLE hDevNames, HANDLE hDevMode, BOOL bFreeOld = TRUE);
+    // Reads the default printer when none is kept (or when bForceDefaults).
+    void UpdatePrinterSelection(BOOL bForceDefaults);
+    // Whether the handle is the application's DEVMODE or DEVNAMES.
+    BOOL IsPrinterSetting(HANDLE h) const { return h && (h == m_hDevMode || h == m_hDevNames); }
 
     // Profile settings: HKEY_CURRENT_USER\Software\<key>\<profile name>\<section> once
     // SetRegistryKey was called, else the INI file m_pszProfileName.
@@ -87,6 +104,10 @@ public:
     LPCWSTR m_pszRegistryKey;
     LPCWSTR m_pszProfileName;
     CRecentFileList* m_pRecentFileList;
+    // The command line while ProcessShellCommand carries out a print command, else null.
+    CCommandLineInfo* m_pCmdInfo;
+    HGLOBAL m_hDevMode;
+    HGLOBAL m_hDevNames;
 
 protected:
     CPtrList m_templateList;

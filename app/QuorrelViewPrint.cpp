@@ -1,0 +1,453 @@
+// The main view's printing: its own print loop over the class library's print protocol, with a
+// modeless progress dialog, an abort procedure that keeps the window alive between pages, the
+// notify window of a direct print, print to file, the print-to printer of the command line and
+// the default printer turned to the first page's orientation.
+#include <windows.h>
+#include <winspool.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/AppGlobals.h"
+#include "app/PrintRules.h"
+#include "app/QuorrelView.h"
+#include "app/QuorrelViewPrint.h"
+#include "app/WindowHelperRules.h"
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "book/engine/CMyPDF.h"
+#include "engine/document/PdfCatalog.h"
+#include "engine/document/PdfDocument.h"
+#include "panels/CMyPrintDialog.h"
+#include "platform/mfc/base/AfxApp.h"
+#include "platform/mfc/gdi/CDC.h"
+#include "platform/mfc/window/AfxRes.h"
+#include "platform/mfc/window/CCommandLineInfo.h"
+#include "platform/mfc/window/CDialog.h"
+#include "platform/mfc/window/CFileDialog.h"
+#include "platform/mfc/window/CPrintInfo.h"
+#include "platform/mfc/window/CWinApp.h"
+#include "resources/resource.h"
+
+namespace {
+
+const UINT kPrintNotifyMessage = WM_USER + 112;
+const WPARAM kPrintNotStarted = 41;
+
+// The book being printed: a page is printed only from it, while it is open.
+CPDFBook* gPrintedBook = nullptr;
+// The progress dialog while a print runs (its keys go through IsDialogMessage in the pump).
+HWND gProgressWindow = nullptr;
+// A quit message the abort procedure's pump took, posted again once the print has ended.
+bool gQuitTaken = false;
+int gQuitCode = 0;
+
+// The stand-in of the book's page printing until the book prints pages: the page's outline,
+// fitted and centred in the printable area, so that a print shows one sheet per page.
+int StandInPrintPage(CPDFBook* book, HDC dc, int page, int fit, int center, int, int, int) {
+  double box[4] = {0, 0, 612, 792};
+  if (book && book->pdf) book->pdf->GetPageCropBox(page, box);
+  const double w = std::max(1.0, box[2] - box[0]), h = std::max(1.0, box[3] - box[1]);
+  const int horz = ::GetDeviceCaps(dc, HORZRES), vert = ::GetDeviceCaps(dc, VERTRES);
+  const double dpi = ::GetDeviceCaps(dc, LOGPIXELSX) / 72.0;
+  double scale = fit ? std::min(horz / w, vert / h) : dpi;
+  const int pw = static_cast<int>(w * scale), ph = static_cast<int>(h * scale);
+  const int x = center ? (horz - pw) / 2 : 0, y = center ? (vert - ph) / 2 : 0;
+  ::Rectangle(dc, x, y, x + pw, y + ph);
+  return 1;
+}
+
+std::vector<BYTE> ReadWholeFile(LPCWSTR path) {
+  std::vector<BYTE> bytes;
+  HANDLE f = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return bytes;
+  LARGE_INTEGER size = {};
+  // A DEVMODE is a few kilobytes: anything over a megabyte is not one.
+  if (::GetFileSizeEx(f, &size) && size.QuadPart > 0 && size.QuadPart <= (1 << 20)) {
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    DWORD got = 0;
+    if (!::ReadFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) got = 0;
+    bytes.resize(got);
+  }
+  ::CloseHandle(f);
+  return bytes;
+}
+
+// The DEVMODE of the "/devmode:" file when it is whole; empty otherwise (the print goes on as
+// without a file).
+std::vector<BYTE> CommandLineDevMode() {
+  if (gPrinterDevMode.IsEmpty()) return {};
+  std::vector<BYTE> bytes = ReadWholeFile(gPrinterDevMode);
+  if (bytes.size() < kv::app::kDevModeExtraOffset + 2) return {};
+  const uint16_t size = static_cast<uint16_t>(bytes[kv::app::kDevModeSizeOffset] |
+                                              (bytes[kv::app::kDevModeSizeOffset + 1] << 8));
+  const uint16_t extra = static_cast<uint16_t>(bytes[kv::app::kDevModeExtraOffset] |
+                                               (bytes[kv::app::kDevModeExtraOffset + 1] << 8));
+  if (!kv::app::usableDevMode(bytes.size(), size, extra)) return {};
+  return bytes;
+}
+
+// The printer context of the command line's print-to printer, with the "/devmode:" settings.
+HDC CreatePrintToDC(CCommandLineInfo* cmd) {
+  std::vector<BYTE> mode = CommandLineDevMode();
+  return ::CreateDCW(cmd->m_strDriverName, cmd->m_strPrinterName, cmd->m_strPortName,
+                     mode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(mode.data()));
+}
+
+CCommandLineInfo* PrintToCommandLine() {
+  CWinApp* app = AfxGetApp();
+  CCommandLineInfo* cmd = app ? app->m_pCmdInfo : nullptr;
+  return cmd && cmd->m_nShellCommand == CCommandLineInfo::FilePrintTo ? cmd : nullptr;
+}
+
+void PostNotify(int page, int value) {
+  if (gPrintNotifyWindow)
+    ::PostMessageW(reinterpret_cast<HWND>(static_cast<INT_PTR>(gPrintNotifyWindow)), kPrintNotifyMessage,
+                   static_cast<WPARAM>(page), static_cast<LPARAM>(value));
+}
+
+// Whether a page that failed in the spooler is only being restarted.
+bool JobRestarting(LPCWSTR printer, int jobId) {
+  HANDLE handle = nullptr;
+  if (jobId <= 0 || !::OpenPrinterW(const_cast<LPWSTR>(printer), &handle, nullptr)) return false;
+  DWORD needed = 0;
+  bool restarting = false;
+  if (!::GetJobW(handle, static_cast<DWORD>(jobId), 1, nullptr, 0, &needed) &&
+      ::GetLastError() == ERROR_INSUFFICIENT_BUFFER && needed > 0) {
+    std::vector<BYTE> buffer(needed);
+    if (::GetJobW(handle, static_cast<DWORD>(jobId), 1, buffer.data(), needed, &needed))
+      restarting = (reinterpret_cast<JOB_INFO_1W*>(buffer.data())->Status & JOB_STATUS_RESTART) != 0;
+  }
+  ::ClosePrinter(handle);
+  return restarting;
+}
+
+void EnableIfWindow(HWND window) {
+  if (window && ::IsWindow(window)) ::EnableWindow(window, TRUE);
+}
+
+}  // namespace
+
+BookPagePrinter gPrintBookPage = StandInPrintPage;
+
+BOOL CMyPrintingDialog::OnInitDialog() {
+  CDialog::OnInitDialog();
+  CString title;
+  title.LoadString(IDS_APP_TITLE);
+  SetWindowText(title);
+  CenterWindow();
+  return TRUE;
+}
+
+void CMyPrintingDialog::OnCancel() {
+  gPrintCancelled = 1;
+  CDialog::OnCancel();
+}
+
+BOOL CALLBACK PrintAbortProc(HDC, int) {
+  if (gPrintCancelled) return FALSE;
+  MSG msg;
+  // Stops pumping once cancelled: a command that cancels the print posts itself again for after
+  // the print, and must not be taken again here.
+  while (!gPrintCancelled && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      gQuitTaken = true;
+      gQuitCode = static_cast<int>(msg.wParam);
+      gPrintCancelled = 1;
+      return FALSE;
+    }
+    if (gProgressWindow && ::IsDialogMessageW(gProgressWindow, &msg)) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  return !gPrintCancelled;
+}
+
+bool CQuorrelView::CanPrintBook() { return IsBookOpen() && book->pdf->CanPrint() && book->streamState != 1; }
+
+void CQuorrelView::OnFilePrint(UINT id) {
+  if (gPrinting) return;
+  gPrinting = 1;
+  const HWND disable = gPrintDisableWindow;
+  RunPrint(id == ID_FILE_PRINT_DIRECT, disable);
+  EnableIfWindow(disable);
+  EnableIfWindow(gPrintDisableWindow);
+  gPrinting = 0;
+  gPrintedBook = nullptr;
+  if (gQuitTaken) {
+    gQuitTaken = false;
+    ::PostQuitMessage(gQuitCode);
+  }
+}
+
+void CQuorrelView::RunPrint(bool direct, HWND disable) {
+  if (!CanPrintBook()) return;
+  gPrintedBook = book;
+  gPrintCancelled = 0;
+  book->errorText.Empty();
+  book->errorCode = 0;
+  CPrintInfo info;
+  if (direct) {
+    if (CCommandLineInfo* cmd = PrintToCommandLine()) {
+      info.m_pPD->m_pd.hDC = CreatePrintToDC(cmd);
+      if (!info.m_pPD->m_pd.hDC) {
+        AfxMessageBox(IDS_PRINT_NOT_STARTED);
+        return;
+      }
+    }
+    info.m_bDirect = TRUE;
+  }
+  if (!OnPreparePrinting(&info)) {
+    if (book && book->errorCode && !book->GetLastErrorText().IsEmpty())
+      AfxMessageBox(book->GetLastErrorText());
+    SendMessage(kBookNotifyMessage, kPrintNotStarted, 0);
+    return;
+  }
+  CMyPrintDialog* dialog = info.m_bDirect ? nullptr : dynamic_cast<CMyPrintDialog*>(info.m_pPD);
+  CString output;
+  if (info.m_pPD->m_pd.Flags & PD_PRINTTOFILE) {
+    if (!book->pdf->CanCopy()) return;
+    CString ext, name, filter, title;
+    ext.LoadString(IDS_PRINT_FILE_EXT);
+    name.LoadString(IDS_PRINT_FILE_NAME);
+    filter.LoadString(IDS_PRINT_FILE_FILTER);
+    title.LoadString(IDS_PRINT_FILE_TITLE);
+    CFileDialog save(FALSE, ext, name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, this);
+    save.m_ofn.lpstrTitle = title;
+    if (save.DoModal() != IDOK) return;
+    output = save.GetPathName();
+    if (output.IsEmpty()) return;
+  }
+  const CString filePath = book->GetFilePath();
+  const std::wstring docName = kv::app::truncateDocName(
+      kv::app::makeDefaultSaveName(static_cast<LPCWSTR>(filePath), static_cast<LPCWSTR>(book->displayName),
+                                   static_cast<LPCWSTR>(book->sourcePath), L".pdf"));
+  CString device = info.m_pPD->GetDeviceName();
+  CString port = info.m_pPD->GetPortName();
+  if (CCommandLineInfo* cmd = info.m_bDirect ? PrintToCommandLine() : nullptr) {
+    device = cmd->m_strPrinterName;
+    port = cmd->m_strPortName;
+  }
+  if (device.IsEmpty()) {
+    PRINTDLGW defaults = {};
+    if (AfxGetApp()->GetPrinterDeviceDefaults(&defaults)) {
+      CPrintDialog names(TRUE);
+      names.m_pd.hDevNames = defaults.hDevNames;  // the application's: not freed by the copy
+      device = names.GetDeviceName();
+      port = names.GetPortName();
+    }
+  }
+  CString portText;
+  if (!output.IsEmpty()) {
+    const int slash = output.ReverseFind(L'\\');
+    portText.FormatMessage(static_cast<LPCWSTR>(LoadText(IDS_PRINT_TO_FILE_PORT)),
+                           static_cast<LPCWSTR>(output.Mid(slash + 1)));
+  } else {
+    portText.FormatMessage(static_cast<LPCWSTR>(LoadText(IDS_PRINT_ON_PORT)), static_cast<LPCWSTR>(port));
+  }
+
+  CDC dc;
+  dc.Attach(info.m_pPD->m_pd.hDC);
+  dc.m_bPrinting = TRUE;
+  OnBeginPrinting(&dc, &info);
+  ::SetAbortProc(dc.m_hDC, PrintAbortProc);
+  if (disable && ::IsWindow(disable)) ::EnableWindow(disable, FALSE);
+  CMyPrintingDialog progress;
+  progress.Create(IDD_PRINTING, gPrintDialogParent ? CWnd::FromHandle(gPrintDialogParent) : nullptr);
+  gPrintCancelled = 0;
+  gProgressWindow = progress.m_hWnd;
+  if (progress.m_hWnd) {
+    progress.SetDlgItemText(201, docName.c_str());
+    progress.SetDlgItemText(202, device);
+    progress.SetDlgItemText(203, portText);
+    progress.ShowWindow(SW_SHOW);
+    progress.UpdateWindow();
+  }
+  auto finish = [&]() {
+    EnableIfWindow(disable);
+    OnEndPrinting(&dc, &info);
+    gProgressWindow = nullptr;
+    if (progress.m_hWnd) progress.DestroyWindow();
+    dc.Detach();
+  };
+
+  DOCINFOW docInfo = {};
+  docInfo.cbSize = sizeof(docInfo);
+  docInfo.lpszDocName = docName.c_str();
+  docInfo.lpszOutput = output.IsEmpty() ? nullptr : static_cast<LPCWSTR>(output);
+  printJobId = -1;
+  printJobId = ::StartDocW(dc.m_hDC, &docInfo);
+  if (printJobId <= 0) {
+    finish();
+    AfxMessageBox(IDS_PRINT_NOT_STARTED);
+    return;
+  }
+  const kv::app::PrintRange range =
+      kv::app::printRange(static_cast<int>(info.GetFromPage()), static_cast<int>(info.GetToPage()),
+                          static_cast<int>(info.GetMinPage()), static_cast<int>(info.GetMaxPage()));
+  bool error = false;
+  for (int page = range.from; page != range.end; page += range.step) {
+    info.m_nCurPage = static_cast<UINT>(page);
+    OnPrepareDC(&dc, &info);
+    if (!info.m_bContinuePrinting) break;
+    const std::wstring text =
+        kv::app::printPageText(info.m_bDirect != FALSE, range, page, dialog ? dialog->GetPageCount() : 0,
+                               dialog ? dialog->GetPageAt(page) : 0);
+    if (progress.m_hWnd) progress.SetDlgItemText(204, text.c_str());
+    info.m_rectDraw.SetRect(0, 0, ::GetDeviceCaps(dc.m_hDC, HORZRES), ::GetDeviceCaps(dc.m_hDC, VERTRES));
+    ::DPtoLP(dc.m_hDC, reinterpret_cast<POINT*>(&info.m_rectDraw), 2);
+    if (::StartPage(dc.m_hDC) < 0) {
+      error = true;
+    } else {
+      OnPrepareDC(&dc, &info);
+      OnPrint(&dc, &info);
+      const bool pageFailed = !info.m_bContinuePrinting;
+      ::SetLastError(0);
+      if ((::EndPage(dc.m_hDC) <= 0 && ::GetLastError() != 0) || pageFailed)
+        error = !JobRestarting(device, printJobId);
+      if (!error && !PrintAbortProc(dc.m_hDC, 0)) error = true;
+    }
+    if (error) {
+      info.m_bContinuePrinting = FALSE;
+      break;
+    }
+    // Past the last page the current page is the range's end, as the end's notification says.
+    if (page + range.step == range.end) info.m_nCurPage = static_cast<UINT>(range.end);
+  }
+  if (error)
+    ::AbortDoc(dc.m_hDC);
+  else
+    ::EndDoc(dc.m_hDC);
+  finish();
+}
+
+CString CQuorrelView::LoadText(UINT id) {
+  CString text;
+  text.LoadString(id);
+  return text;
+}
+
+BOOL CQuorrelView::OnPreparePrinting(CPrintInfo* info) {
+  if (!CanPrintBook()) return FALSE;
+  if (info->m_bDirect && !gPrinterDevMode.IsEmpty()) {
+    if (CCommandLineInfo* cmd = PrintToCommandLine()) {
+      if (::GetFileAttributesW(gPrinterDevMode) != INVALID_FILE_ATTRIBUTES) {
+        if (info->m_pPD->m_pd.hDC) ::DeleteDC(info->m_pPD->m_pd.hDC);
+        info->m_pPD->m_pd.hDC = CreatePrintToDC(cmd);
+        if (!info->m_pPD->m_pd.hDC) return FALSE;
+      }
+    }
+  }
+  CMyPrintDialog* dialog = nullptr;
+  if (!info->m_bDirect) {
+    dialog = gMakePrintDialog(info->m_pPD->m_pd.Flags,
+                              gPrintDialogParent ? CWnd::FromHandle(gPrintDialogParent) : nullptr);
+    dialog->SetBook(book, book->pageCount, book->currentPage);
+    delete info->m_pPD;
+    info->m_pPD = dialog;
+  }
+  info->SetMinPage(1);
+  info->SetMaxPage(static_cast<UINT>(book->pageCount));
+  info->m_nCurPage = static_cast<UINT>(book->currentPage);
+  DWORD& flags = info->m_pPD->m_pd.Flags;
+  flags &= ~(PD_NOCURRENTPAGE | PD_NOPAGENUMS);
+  if (book->pdf->CanCopy())
+    flags &= ~(PD_DISABLEPRINTTOFILE | PD_HIDEPRINTTOFILE);
+  else
+    flags |= PD_DISABLEPRINTTOFILE | PD_HIDEPRINTTOFILE;
+  flags |= PD_USEDEVMODECOPIESANDCOLLATE;
+  if (dialog) {
+    flags &= ~PD_NOSELECTION;
+    if (gPrintPageRanges.size() >= 2) {
+      flags |= PD_PAGENUMS;
+      dialog->pageRanges.swap(gPrintPageRanges);
+      gPrintPageRanges.clear();
+    }
+    // The dialog's own template, once the program carries it.
+    HINSTANCE instance = AfxGetResourceHandle();
+    if (::FindResourceW(instance, MAKEINTRESOURCEW(IDD_PRINT_TEMPLATE),
+                        reinterpret_cast<LPCWSTR>(RT_DIALOG))) {
+      flags |= PD_ENABLEPRINTTEMPLATE;
+      dialog->m_pd.hInstance = instance;
+      dialog->m_pd.lpPrintTemplateName = MAKEINTRESOURCEW(IDD_PRINT_TEMPLATE);
+    }
+  }
+  MatchPrinterOrientation();
+  if (!DoPreparePrinting(info)) return FALSE;
+  if (dialog) {
+    info->m_pPD->m_pd.nFromPage = 1;
+    info->m_pPD->m_pd.nToPage = static_cast<WORD>(dialog->GetPageCount());
+    dialog->ApplySelectedPrinter();
+  }
+  if (!book->pdf->CanCopy()) flags &= ~PD_PRINTTOFILE;
+  return TRUE;
+}
+
+void CQuorrelView::OnBeginPrinting(CDC*, CPrintInfo* info) {
+  if (!IsBookOpen()) {
+    info->m_bContinuePrinting = FALSE;
+    return;
+  }
+  if (info->m_bDirect) PostNotify(static_cast<int>(info->m_nCurPage), 0);
+}
+
+void CQuorrelView::OnPrint(CDC* dc, CPrintInfo* info) {
+  if (!IsBookOpen() || book != gPrintedBook) {
+    info->m_bContinuePrinting = FALSE;
+    return;
+  }
+  int page = static_cast<int>(info->m_nCurPage);
+  bool fit = true, rotate = true, image = false, markup = false;
+  int resolution = 0;
+  if (info->m_bDirect) {
+    PostNotify(page, 0);
+  } else if (auto* dialog = dynamic_cast<CMyPrintDialog*>(info->m_pPD)) {
+    page = dialog->GetPageAt(page);
+    fit = dialog->fitToMargins;
+    rotate = dialog->autoRotateCenter;
+    image = dialog->printAsImage;
+    resolution = dialog->imageResolution;
+    markup = dialog->printMarkup;
+  }
+  const int flags = (image ? 1 : 0) | (markup ? 256 : 0);
+  info->m_bContinuePrinting =
+      gPrintBookPage(book, dc->m_hDC, page, fit, fit || rotate, rotate, flags, image ? resolution : 0) != 0;
+}
+
+void CQuorrelView::OnEndPrinting(CDC*, CPrintInfo* info) {
+  if (!IsBookOpen()) {
+    info->m_bContinuePrinting = FALSE;
+    return;
+  }
+  if (info->m_bDirect) {
+    const kv::app::PrintRange range =
+        kv::app::printRange(static_cast<int>(info->GetFromPage()), static_cast<int>(info->GetToPage()),
+                            static_cast<int>(info->GetMinPage()), static_cast<int>(info->GetMaxPage()));
+    PostNotify(static_cast<int>(info->m_nCurPage),
+               kv::app::printEndNotifyValue(range, static_cast<int>(info->m_nCurPage)));
+  }
+}
+
+void CQuorrelView::MatchPrinterOrientation() {
+  if (!IsBookOpen()) return;
+  PRINTDLGW pd = {};
+  if (!AfxGetApp()->GetPrinterDeviceDefaults(&pd) || !pd.hDevMode) return;
+  auto* mode = static_cast<DEVMODEW*>(::GlobalLock(pd.hDevMode));
+  if (!mode) return;
+  kv::app::PrinterPaper paper;
+  paper.orientation = mode->dmOrientation;
+  paper.userDefinedSize = mode->dmPaperSize == DMPAPER_USER;
+  paper.paperWidth = mode->dmPaperWidth;
+  paper.paperLength = mode->dmPaperLength;
+  double box[4] = {0, 0, 0, 0};
+  if (book->pdf->GetPageCropBox(1, box)) {
+    int rotation = 0;
+    if (PdfDocument* doc = book->pdf->GetDocument()) rotation = doc->getCatalog()->getPageRotate(1);
+    if (kv::app::mustFlipOrientation(paper, box[2] - box[0], box[3] - box[1], rotation)) {
+      mode->dmFields |= DM_ORIENTATION;
+      mode->dmOrientation =
+          mode->dmOrientation == DMORIENT_LANDSCAPE ? DMORIENT_PORTRAIT : DMORIENT_LANDSCAPE;
+    }
+  }
+  ::GlobalUnlock(pd.hDevMode);
+}
