@@ -42,19 +42,16 @@ HWND gProgressWindow = nullptr;
 bool gQuitTaken = false;
 int gQuitCode = 0;
 
-// The stand-in of the book's page printing until the book prints pages: the page's outline,
-// fitted and centred in the printable area, so that a print shows one sheet per page.
-int StandInPrintPage(CPDFBook* book, HDC dc, int page, int fit, int center, int, int, int) {
-  double box[4] = {0, 0, 612, 792};
-  if (book && book->pdf) book->pdf->GetPageCropBox(page, box);
-  const double w = std::max(1.0, box[2] - box[0]), h = std::max(1.0, box[3] - box[1]);
-  const int horz = ::GetDeviceCaps(dc, HORZRES), vert = ::GetDeviceCaps(dc, VERTRES);
-  const double dpi = ::GetDeviceCaps(dc, LOGPIXELSX) / 72.0;
-  double scale = fit ? std::min(horz / w, vert / h) : dpi;
-  const int pw = static_cast<int>(w * scale), ph = static_cast<int>(h * scale);
-  const int x = center ? (horz - pw) / 2 : 0, y = center ? (vert - ph) / 2 : 0;
-  ::Rectangle(dc, x, y, x + pw, y + ph);
-  return 1;
+// The book prints the page itself: placement, then the vector road with raster patches or the
+// image road.
+int BookPrintPage(CPDFBook* book, HDC dc, int page, int fit, int center, int rotate, int flags,
+                  int imageResolution) {
+  if (!book || !dc) return 0;
+  CDC target;
+  target.Attach(dc);
+  const int printed = book->PrintPage(&target, page, fit, center, rotate, flags, imageResolution);
+  target.Detach();
+  return printed;
 }
 
 std::vector<BYTE> ReadWholeFile(LPCWSTR path) {
@@ -128,7 +125,7 @@ void EnableIfWindow(HWND window) {
 
 }  // namespace
 
-BookPagePrinter gPrintBookPage = StandInPrintPage;
+BookPagePrinter gPrintBookPage = BookPrintPage;
 
 BOOL CMyPrintingDialog::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -163,7 +160,7 @@ BOOL CALLBACK PrintAbortProc(HDC, int) {
   return !gPrintCancelled;
 }
 
-bool CQuorrelView::CanPrintBook() { return IsBookOpen() && book->pdf->CanPrint() && book->streamState != 1; }
+bool CQuorrelView::CanPrintBook() { return IsBookOpen() && book->CanPrint() != 0; }
 
 void CQuorrelView::OnFilePrint(UINT id) {
   if (gPrinting) return;
