@@ -5,6 +5,7 @@
 #include "engine/content/graphics/GfxResources.h"
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDict.h"
+#include "engine/core/objects/PdfNameText.h"
 
 PageEntryMemo::~PageEntryMemo() {
   for (auto& entry : held) entry.second.release();
@@ -34,6 +35,85 @@ PdfObject* lookupPageEntry(PageEntryMemo* memo, PdfDict* dict, const char* key, 
   return memo ? memo->lookup(dict, key, out) : dict->lookup(key, out);
 }
 
+namespace {
+
+// The entries the attributes read, as bits of one mask.
+enum AttrKey : unsigned {
+  keyMediaBox = 1u << 0,
+  keyCropBox = 1u << 1,
+  keyBleedBox = 1u << 2,
+  keyTrimBox = 1u << 3,
+  keyArtBox = 1u << 4,
+  keyRotate = 1u << 5,
+  keyResources = 1u << 6,
+  keyLastModified = 1u << 7,
+  keyBoxColorInfo = 1u << 8,
+  keyGroup = 1u << 9,
+  keyMetadata = 1u << 10,
+  keyPieceInfo = 1u << 11,
+  keySeparationInfo = 1u << 12,
+  keyVP = 1u << 13,
+};
+
+// Which of those entries the dictionary holds, found in one pass over its keys. Most page
+// objects and page tree nodes hold only a few of them, and looking up each absent one would
+// walk the whole dictionary again.
+unsigned presentAttrKeys(const PdfDict* dict) {
+  struct Known {
+    const char* key;
+    AttrKey bit;
+  };
+  static const Known known[] = {{"MediaBox", keyMediaBox},
+                                {"CropBox", keyCropBox},
+                                {"BleedBox", keyBleedBox},
+                                {"TrimBox", keyTrimBox},
+                                {"ArtBox", keyArtBox},
+                                {"Rotate", keyRotate},
+                                {"Resources", keyResources},
+                                {"LastModified", keyLastModified},
+                                {"BoxColorInfo", keyBoxColorInfo},
+                                {"Group", keyGroup},
+                                {"Metadata", keyMetadata},
+                                {"PieceInfo", keyPieceInfo},
+                                {"SeparationInfo", keySeparationInfo},
+                                {"VP", keyVP}};
+  constexpr int knownCount = (int)(sizeof(known) / sizeof(known[0]));
+  // A parsed key is the shared text when its name has one: equal texts are then the same
+  // pointer. Other keys (made by an edit, or names without a shared text) are compared.
+  static const struct Shared {
+    const char* text[knownCount];
+    Shared() {
+      for (int k = 0; k < knownCount; ++k) {
+        char* t = dupNameText(known[k].key);
+        text[k] = isSharedNameText(t) ? t : nullptr;
+        if (!text[k]) freeNameText(t);
+      }
+    }
+  } shared;
+  unsigned present = 0;
+  for (int i = 0; i < dict->getLength(); ++i) {
+    const char* key = dict->getKey(i);
+    if (isSharedNameText(key)) {
+      // Shared texts are unique, so a shared key equals no known key without a shared text.
+      for (int k = 0; k < knownCount; ++k)
+        if (shared.text[k] == key) present |= known[k].bit;
+      continue;
+    }
+    for (int k = 0; k < knownCount; ++k)
+      if (known[k].key[0] == key[0] && strcmp(known[k].key, key) == 0) present |= known[k].bit;
+  }
+  return present;
+}
+
+// lookupPageEntry for an entry the mask says is there; null otherwise.
+PdfObject* lookupPresent(unsigned present, AttrKey bit, PageEntryMemo* memo, PdfDict* dict, const char* key,
+                         PdfObject* out) {
+  if (!(present & bit)) return out->makeNull();
+  return lookupPageEntry(memo, dict, key, out);
+}
+
+}  // namespace
+
 PdfPageAttrs::PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict, PageEntryMemo* memo)
     : resourcesCache(nullptr) {
   if (parent) {
@@ -50,34 +130,35 @@ PdfPageAttrs::PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict, PageEntryM
     rotate = 0;
     resources.makeNull();
   }
-  readBox(dict, "MediaBox", mediaBox, memo);
-  if (readBox(dict, "CropBox", cropBox, memo)) haveCropBox = 1;
+  unsigned present = presentAttrKeys(dict);
+  if (present & keyMediaBox) readBox(dict, "MediaBox", mediaBox, memo);
+  if ((present & keyCropBox) && readBox(dict, "CropBox", cropBox, memo)) haveCropBox = 1;
   if (!haveCropBox) memcpy(cropBox, mediaBox, sizeof(cropBox));
   memcpy(bleedBox, cropBox, sizeof(bleedBox));
   memcpy(trimBox, cropBox, sizeof(trimBox));
   memcpy(artBox, cropBox, sizeof(artBox));
-  readBox(dict, "BleedBox", bleedBox, memo);
-  readBox(dict, "TrimBox", trimBox, memo);
-  readBox(dict, "ArtBox", artBox, memo);
+  if (present & keyBleedBox) readBox(dict, "BleedBox", bleedBox, memo);
+  if (present & keyTrimBox) readBox(dict, "TrimBox", trimBox, memo);
+  if (present & keyArtBox) readBox(dict, "ArtBox", artBox, memo);
   PdfObject obj;
-  lookupPageEntry(memo, dict, "Rotate", &obj);
+  lookupPresent(present, keyRotate, memo, dict, "Rotate", &obj);
   // Reduced with a remainder rather than a loop: a huge value must not spin.
   if (obj.isInt()) rotate = obj.getInt() % 360;
   if (rotate < 0) rotate += 360;
   obj.release();
-  lookupPageEntry(memo, dict, "Resources", &obj);
+  lookupPresent(present, keyResources, memo, dict, "Resources", &obj);
   if (obj.isDict()) {
     resources.release();
     obj.copyTo(&resources);
   }
   obj.release();
-  lookupPageEntry(memo, dict, "LastModified", &lastModified);
-  lookupPageEntry(memo, dict, "BoxColorInfo", &boxColorInfo);
-  lookupPageEntry(memo, dict, "Group", &group);
-  lookupPageEntry(memo, dict, "Metadata", &metadata);
-  lookupPageEntry(memo, dict, "PieceInfo", &pieceInfo);
-  lookupPageEntry(memo, dict, "SeparationInfo", &separationInfo);
-  lookupPageEntry(memo, dict, "VP", &viewports);
+  lookupPresent(present, keyLastModified, memo, dict, "LastModified", &lastModified);
+  lookupPresent(present, keyBoxColorInfo, memo, dict, "BoxColorInfo", &boxColorInfo);
+  lookupPresent(present, keyGroup, memo, dict, "Group", &group);
+  lookupPresent(present, keyMetadata, memo, dict, "Metadata", &metadata);
+  lookupPresent(present, keyPieceInfo, memo, dict, "PieceInfo", &pieceInfo);
+  lookupPresent(present, keySeparationInfo, memo, dict, "SeparationInfo", &separationInfo);
+  lookupPresent(present, keyVP, memo, dict, "VP", &viewports);
   if (viewports.isArray()) viewports.getArray()->get(0, &firstViewport);
   if (firstViewport.isDict()) firstViewport.getDict()->lookup("Measure", &measure);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/base/Memory.h"
+#include "engine/core/objects/PdfNameText.h"
 
 namespace {
 std::atomic<int> liveDicts{0};
@@ -18,7 +19,7 @@ PdfDict::PdfDict(CrossRefTable* xrefIn)
 
 PdfDict::~PdfDict() {
   for (int i = 0; i < length; ++i) {
-    free(entries[i].key);
+    freeNameText(entries[i].key);
     entries[i].value.release();
   }
   free(entries);
@@ -50,7 +51,7 @@ void PdfDict::add(char* key, PdfObject* object) {
   if (PdfDictEntry* e = find(key)) {
     e->value.release();
     e->value = *object;
-    free(key);
+    freeNameText(key);
   } else {
     growFor((long long)length + 1);
     entries[length].key = key;
@@ -74,14 +75,14 @@ void PdfDict::set(const char* key, PdfObject* object) {
     e->value = *object;
     object->type = pdfNone;
   } else {
-    add(dupCString(key), object);
+    add(dupNameText(key), object);
   }
 }
 
 void PdfDict::remove(const char* key) {
   for (int i = 0; i < length; ++i) {
     if (strcmp(entries[i].key, key) == 0) {
-      free(entries[i].key);
+      freeNameText(entries[i].key);
       entries[i].value.release();
       memmove((void*)(entries + i), (const void*)(entries + i + 1),
               sizeof(PdfDictEntry) * (size_t)(length - i - 1));

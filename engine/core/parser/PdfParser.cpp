@@ -13,6 +13,7 @@
 #include "engine/core/stream/MemStream.h"
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDict.h"
+#include "engine/core/objects/PdfNameText.h"
 #include "engine/core/parser/PdfLexer.h"
 #include "engine/core/stream/Stream.h"
 
@@ -145,7 +146,7 @@ PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const DecryptKe
         lookahead1.type = pdfNone;
         advance();
         if (lookahead1.isEof() || lookahead1.isError()) {
-          free(key);
+          freeNameText(key);
           break;
         }
         // The strings of a dictionary are decrypted once the whole dictionary is known (below).
@@ -162,7 +163,7 @@ PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const DecryptKe
             reportError(errSyntaxError, getPos(), "Too many entries in dictionary");
             overflowReported = true;
           }
-          free(key);
+          freeNameText(key);
           value.release();
         }
       }

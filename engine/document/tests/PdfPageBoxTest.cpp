@@ -8,7 +8,9 @@
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/core/objects/PdfArray.h"
+#include "engine/core/base/Memory.h"
 #include "engine/core/objects/PdfDict.h"
+#include "engine/core/objects/PdfNameText.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
@@ -118,6 +120,37 @@ TEST_F(PageBox, AttributeObjectsAndBeads) {
   ASSERT_NE(second, nullptr);
   EXPECT_TRUE(second->getBeads()->isNull());
   EXPECT_EQ(errors.count("Page beads object (page 2) is wrong type (integer)"), 1) << errors.joined();
+}
+
+// The attributes are read alike whether a key is a name's shared text (as parsed) or a copy
+// of its own (as an edit may add it), and for keys with and without a shared text.
+TEST_F(PageBox, AttributesReadFromSharedAndCopiedKeys) {
+  for (bool copied : {false, true}) {
+    SCOPED_TRACE(copied);
+    auto key = [copied](const char* text) { return copied ? dupCString(text) : dupNameText(text); };
+    PdfObject page, box, item, value;
+    page.makeDict(nullptr);
+    PdfDict* dict = page.getDict();
+    box.makeArray(nullptr);
+    for (int v : {0, 0, 300, 400}) box.getArray()->add(item.makeInt(v));
+    dict->add(key("Type"), value.makeName("Page"));
+    dict->add(key("MediaBox"), &box);
+    dict->add(key("Rotate"), value.makeInt(-90));
+    dict->add(key("BoxColorInfo"), value.makeDict(nullptr));
+    dict->add(key("SeparationInfo"), value.makeDict(nullptr));
+    dict->add(key("Metadata"), value.makeInt(3));
+    PdfPageAttrs attrs(nullptr, dict);
+    EXPECT_EQ(attrs.mediaBox[2], 300);
+    EXPECT_EQ(attrs.mediaBox[3], 400);
+    EXPECT_EQ(attrs.cropBox[3], 400);  // no crop box: the media box
+    EXPECT_EQ(attrs.rotate, 270);
+    EXPECT_TRUE(attrs.boxColorInfo.isDict());
+    EXPECT_TRUE(attrs.separationInfo.isDict());
+    EXPECT_TRUE(attrs.metadata.isInt());
+    EXPECT_TRUE(attrs.group.isNull());
+    EXPECT_TRUE(attrs.resources.isNull());
+    page.release();
+  }
 }
 
 TEST_F(PageBox, PagesSharingIndirectEntriesReadThemAlike) {

@@ -10,6 +10,7 @@
 #include "engine/core/base/EngineFiles.h"
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDict.h"
+#include "engine/core/objects/PdfNameText.h"
 
 namespace {
 std::string printed(const PdfObject& o) {
@@ -51,10 +52,10 @@ TEST(PdfObjectTest, CopyDuplicatesTextsAndSharesContainers) {
   copy.release();
   s.release();
 
-  n.makeName("Type");
+  n.makeName("Typ1");
   n.copyTo(&copy);
   EXPECT_NE(copy.getName(), n.getName());
-  EXPECT_TRUE(copy.isName("Type"));
+  EXPECT_TRUE(copy.isName("Typ1"));
   EXPECT_FALSE(copy.isName("Typ"));
   copy.release();
   n.release();
@@ -73,6 +74,41 @@ TEST(PdfObjectTest, CopyDuplicatesTextsAndSharesContainers) {
   copy.release();
   EXPECT_EQ(a.getArray()->getRefCount(), 1);
   a.release();
+}
+
+// The names nearly every object has share one text; a longer or a shorter name, or one that
+// differs in a byte, is its own copy. Either kind is released and copied alike.
+TEST(PdfObjectTest, CommonNamesShareTheirTextOthersAreCopied) {
+  struct Case {
+    const char* text;
+    bool shared;
+  } cases[] = {{"Type", true},
+               {"MediaBox", true},
+               {"Identity-H", true},
+               {"Typ", false},
+               {"Types", false},
+               {"type", false},
+               {"", false},
+               {"FontFile4", false},
+               {"StructParents", true},
+               {"ProcSetProcSetProcSetProcSet", false}};
+  for (const Case& c : cases) {
+    PdfObject a, b, copy;
+    a.makeName(c.text);
+    b.makeName(c.text);
+    EXPECT_EQ(a.getName() == b.getName(), c.shared) << c.text;
+    EXPECT_STREQ(a.getName(), c.text);
+    a.copyTo(&copy);
+    EXPECT_TRUE(copy.isName(c.text)) << c.text;
+    EXPECT_EQ(copy.getName() == a.getName(), c.shared) << c.text;
+    a.release();
+    b.release();
+    EXPECT_TRUE(copy.isName(c.text)) << c.text;  // the copy outlives its source either way
+    copy.release();
+    char* key = dupNameText(c.text);
+    EXPECT_STREQ(key, c.text);
+    freeNameText(key);
+  }
 }
 
 TEST(PdfObjectTest, ReleasingBothCopiesDeletesTheDictionaryOnce) {

@@ -1,0 +1,11 @@
+#pragma once
+
+// The text of a name object or of a dictionary key. The names that nearly every page, font and
+// image has point into one shared table and own no memory, which saves an allocation for most
+// of the names a file's objects hold; any other text is a malloc'ed copy. freeNameText frees
+// copies only, so every name text and dictionary key is made and freed through these two (a
+// malloc'ed text handed to a dictionary is freed by freeNameText as well).
+char* dupNameText(const char* text);
+void freeNameText(char* text);
+// The text points into the shared table.
+bool isSharedNameText(const char* text);
