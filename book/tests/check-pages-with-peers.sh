@@ -10,14 +10,9 @@ ls "$dir"/*.expect >/dev/null
 for expect in "$dir"/*.expect; do
   name=$(basename "$expect" .expect)
   pdf=$dir/$name.pdf
-  # Known and allowed: a deleted page's object is freed by the update while named destinations
-  # of the document still name it. PDF reads a reference to a free object as null; qpdf warns
-  # of each such reference ("unexpected xref entry type") and exits with 3.
   status=0
   qpdf --check "$pdf" > "$dir/$name.check" 2>&1 || status=$?
-  if [ "$status" = 3 ] && ! grep WARNING "$dir/$name.check" | grep -qv 'has unexpected xref entry type'; then
-    echo "$name: qpdf warns of references to the deleted page (allowed)"
-  elif [ "$status" != 0 ]; then
+  if [ "$status" != 0 ] || grep -q WARNING "$dir/$name.check"; then
     cat "$dir/$name.check"
     echo "$name: qpdf --check fails"
     exit 1
@@ -25,7 +20,7 @@ for expect in "$dir"/*.expect; do
   want=$(sed -n 's/^pages //p' "$expect")
   got=$(qpdf --show-npages "$pdf")
   [ "$got" = "$want" ] || { echo "$name: $got pages, expected $want"; exit 1; }
-  qpdf --json "$pdf" > "$dir/$name.json" 2>/dev/null || [ $? = 3 ]
+  qpdf --json "$pdf" > "$dir/$name.json" 2>/dev/null
   /usr/bin/python3 - "$dir" "$name" <<'PY'
 import json, subprocess, sys
 

@@ -217,7 +217,14 @@ int PageComposer::deletePage(int n) {
   n = std::clamp(n, 1, count);
   PdfRef ref = *doc->getCatalog()->getPageRef(n);
   if (!updater->removePageRef(n)) return 0;
-  writer->removeObject(ref.num, ref.gen);
+  // Destinations, outline items, links and widgets elsewhere may still name the page. Freeing
+  // its number would leave them pointing at a free entry; a null object in its place keeps
+  // every such reference sound and reads as the missing page it now is.
+  XPDObj* held = writer->getObject(ref.num, ref.gen);
+  if (held) {
+    PdfObject none;
+    held->setValue(none.makeNull());
+  }
   return 1;
 }
 

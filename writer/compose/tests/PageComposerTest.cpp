@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -71,6 +72,41 @@ void expectQpdfClean(const std::string& path) {
   std::string report;
   EXPECT_EQ(runCommandStatus("qpdf --check " + shellQuote(path) + " 2>&1", &report), 0) << report;
   EXPECT_EQ(report.find("WARNING"), std::string::npos) << report;
+}
+
+// A file whose streams (number -> content) are plain objects and whose other objects are
+// packed into one object stream, under a cross-reference stream.
+std::string packedPdf(const std::map<int, std::string>& objects, const std::map<int, std::string>& streams) {
+  PdfFixture f;
+  for (const auto& [num, content] : streams) f.stream(num, "", content);
+  int last = std::max(objects.rbegin()->first, streams.empty() ? 0 : streams.rbegin()->first);
+  const int packNum = last + 1, xrefNum = last + 2;
+  std::string head, body;
+  std::map<int, int> index;
+  for (const auto& [num, text] : objects) {
+    index[num] = (int)index.size();
+    head += std::to_string(num) + " " + std::to_string(body.size()) + " ";
+    body += text + "\n";
+  }
+  f.stream(packNum,
+           "/Type /ObjStm /N " + std::to_string(objects.size()) + " /First " + std::to_string(head.size()),
+           head + body);
+  std::vector<PdfFixture::XEntry> entries = {{0, 0, 65535}};
+  for (int num = 1; num < xrefNum; ++num) {
+    if (index.count(num))
+      entries.push_back({2, packNum, index[num]});
+    else if (f.offsets.count(num))
+      entries.push_back({1, f.offsets[num], 0});
+    else
+      entries.push_back({0, 0, 0});
+  }
+  entries.push_back({1, f.size(), 0});
+  const int w[3] = {1, 4, 2};
+  const int at =
+      f.stream(xrefNum, "/Type /XRef /Size " + std::to_string(xrefNum + 1) + " /W [1 4 2] /Root 1 0 R",
+               PdfFixture::xrefStreamData(entries, w));
+  f.startxref(at);
+  return f.data;
 }
 
 bool held(EditSession& s, int num) {
@@ -201,6 +237,50 @@ TEST(PageComposer, EditsOfAnOpenDocumentAreSavedIncrementally) {
     ASSERT_EQ(reopened.doc->getNumPages(), (int)c.widths.size());
     for (size_t i = 0; i < c.widths.size(); ++i)
       EXPECT_EQ(reopened.doc->getCatalog()->getPage((int)i + 1)->getMediaBox()[2], c.widths[i]) << i;
+  }
+}
+
+// Page 2 (object 7, packed in an object stream) is named by a named destination, an entry of
+// the catalog's Dests, an outline item and a link on page 1. After the page is deleted and the
+// file saved, none of them names a free object, and they are kept as they were.
+TEST(PageComposer, DeletedPageLeavesNoReferenceToAFreeObject) {
+  if (!havePeers()) GTEST_SKIP() << "mutool or qpdf is missing";
+  std::map<int, std::string> objects = {
+      {1,
+       "<< /Type /Catalog /Pages 2 0 R /Outlines 10 0 R /Names << /Dests 12 0 R >> /Dests << /two [7 0 R "
+       "/Fit] >> >>"},
+      {2, "<< /Type /Pages /Count 3 /Kids [5 0 R 7 0 R 9 0 R] >>"},
+      {3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+      {10, "<< /Type /Outlines /First 11 0 R /Last 11 0 R /Count 1 >>"},
+      {11, "<< /Title (Two) /Parent 10 0 R /Dest [7 0 R /Fit] >>"},
+      {12, "<< /Names [(two) [7 0 R /XYZ 0 100 0]] >>"},
+      {13, "<< /Type /Annot /Subtype /Link /Rect [0 0 50 50] /Dest [7 0 R /Fit] >>"}};
+  std::map<int, std::string> streams;
+  for (int i = 1; i <= 3; ++i) {
+    streams[2 * i + 2] = "BT /F1 24 Tf 20 40 Td (Page " + std::to_string(i) + ") Tj ET";
+    objects[2 * i + 3] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents " +
+                         std::to_string(2 * i + 2) + " 0 R /Resources << /Font << /F1 3 0 R >> >>" +
+                         (i == 1 ? " /Annots [13 0 R]" : "") + " >>";
+  }
+  const std::string path = writeFixture("deleted-target.pdf", packedPdf(objects, streams));
+  expectQpdfClean(path);
+  {
+    EditSession s(path);
+    PageComposer composer(s.updater.get(), 0);
+    ASSERT_EQ(composer.deletePage(2), 1);
+    ASSERT_EQ(s.updater->saveUpdateInfo(path.c_str(), 1), 1);
+  }
+  expectQpdfClean(path);
+  EXPECT_EQ(pageTexts(path), (std::vector<std::string>{"Page 1", "Page 3"}));
+  EditSession reopened(path);
+  ASSERT_EQ(reopened.doc->getNumPages(), 2);
+  PdfObject page = reopened.fetch(7);
+  EXPECT_TRUE(page.isNull()) << dictText(&page);
+  page.release();
+  for (int num : {1, 11, 12, 13}) {
+    PdfObject kept = reopened.fetch(num);
+    EXPECT_TRUE(kept.isDict()) << num;
+    kept.release();
   }
 }
 
