@@ -695,6 +695,11 @@ TEST_F(MainWindow, ResizingAFitWidthViewKeepsThePageAtTheTop) {
   CQuorrelView* view = App().View();
   CPDFBook* book = view->book;
   ASSERT_TRUE(book && book->IsOpen());
+  // A known starting size: earlier cases leave the frame as they need it (full screen, printing).
+  CMainFrame* frame = App().Frame();
+  frame->ShowWindow(SW_SHOWNORMAL);
+  frame->SetWindowPos(nullptr, 10, 10, 1200, 900, SWP_NOZORDER | SWP_NOACTIVATE);
+  HostApp::Pump();
   view->BeginLayoutChange();
   book->SetViewMode(3);  // one column
   view->fitMode = 2;
@@ -706,8 +711,6 @@ TEST_F(MainWindow, ResizingAFitWidthViewKeepsThePageAtTheTop) {
   ASSERT_TRUE(book->DocToPagePoint(view->GetDeviceScrollPosition().x, view->GetDeviceScrollPosition().y, &before));
   EXPECT_EQ(before.page, 3);
 
-  CMainFrame* frame = App().Frame();
-  frame->ShowWindow(SW_SHOWNORMAL);
   frame->SetWindowPos(nullptr, 10, 10, 900, 700, SWP_NOZORDER | SWP_NOACTIVATE);
   HostApp::Pump();
   CRect client;
