@@ -106,27 +106,39 @@ BOOL CSolPopupControlMenuWnd::OnMouseWheel(WPARAM wParam, LPARAM lParam) {
   return Retranslate(info) != 0;
 }
 
-BOOL CSolPopupControlMenuWnd::OnMouseMove(UINT message, CPoint point, BOOL& bPass) {
-  if (!IsWindowAlive()) return FALSE;
-  if (TrackingBusy(false)) return TRUE;
+// The part of a mouse message that belongs to the hosted control: over the control's own
+// windows the message passes on to them, inside the popup it is retranslated to the control.
+// Whether it was taken so, with the handler's answer in *result.
+bool CSolPopupControlMenuWnd::RouteMouseToControl(int kind, UINT message, CPoint point, BOOL& bPass,
+                                                  BOOL* result) {
+  *result = FALSE;
   CPoint screen = point;
   ClientToScreen(&screen);
   for (HWND h : {::WindowFromPoint(screen), ::GetFocus(), ::GetCapture()}) {
     if (IsControlWindow(h)) {
       bPass = TRUE;
-      return FALSE;
+      return true;
     }
   }
-  if (IsPointInWindow(point)) {
-    if (!HasLiveControl()) return FALSE;
-    ControlInputRetranslateInfo info;
-    info.nKind = kInputMouseMove;
-    info.nMessageOrFlags = message;
-    info.x = point.x;
-    info.y = point.y;
-    info.pPass = &bPass;
-    return Retranslate(info) != 0;
-  }
+  if (!IsPointInWindow(point)) return false;
+  if (!HasLiveControl()) return true;
+  ControlInputRetranslateInfo info;
+  info.nKind = kind;
+  info.nMessageOrFlags = message;
+  info.x = point.x;
+  info.y = point.y;
+  info.pPass = &bPass;
+  *result = Retranslate(info) != 0;
+  return true;
+}
+
+BOOL CSolPopupControlMenuWnd::OnMouseMove(UINT message, CPoint point, BOOL& bPass) {
+  if (!IsWindowAlive()) return FALSE;
+  if (TrackingBusy(false)) return TRUE;
+  BOOL routed = FALSE;
+  if (RouteMouseToControl(kInputMouseMove, message, point, bPass, &routed)) return routed;
+  CPoint screen = point;
+  ClientToScreen(&screen);
   CSolPopupMenuWnd* pParent = GetParentPopup();
   if (!pParent || !pParent->IsWindowAlive()) return FALSE;
   CPoint ptParent = screen;
@@ -142,24 +154,10 @@ BOOL CSolPopupControlMenuWnd::OnMouseMove(UINT message, CPoint point, BOOL& bPas
 BOOL CSolPopupControlMenuWnd::OnMouseClick(UINT message, CPoint point, BOOL& bPass) {
   if (!IsWindowAlive()) return FALSE;
   if (TrackingBusy(false)) return TRUE;
+  BOOL routed = FALSE;
+  if (RouteMouseToControl(kInputMouseButton, message, point, bPass, &routed)) return routed;
   CPoint screen = point;
   ClientToScreen(&screen);
-  for (HWND h : {::WindowFromPoint(screen), ::GetFocus(), ::GetCapture()}) {
-    if (IsControlWindow(h)) {
-      bPass = TRUE;
-      return FALSE;
-    }
-  }
-  if (IsPointInWindow(point)) {
-    if (!HasLiveControl()) return FALSE;
-    ControlInputRetranslateInfo info;
-    info.nKind = kInputMouseButton;
-    info.nMessageOrFlags = message;
-    info.x = point.x;
-    info.y = point.y;
-    info.pPass = &bPass;
-    return Retranslate(info) != 0;
-  }
   CSolPopupMenuWnd* pParent = GetParentPopup();
   if (!pParent || !pParent->IsWindowAlive()) {
     if (message == WM_LBUTTONUP || message == WM_RBUTTONUP) return TRUE;

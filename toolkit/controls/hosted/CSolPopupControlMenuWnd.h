@@ -51,6 +51,7 @@ public:
   BYTE m_nOptions;
 
 protected:
+  bool RouteMouseToControl(int kind, UINT message, CPoint point, BOOL& bPass, BOOL* result);
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   // The frame around the control (the menu's border; the date picker popup has none).
   virtual int ControlBorderSize() const { return GetMenuBorderSize(); }
