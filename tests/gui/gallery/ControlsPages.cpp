@@ -109,6 +109,7 @@ public:
     m_split.SetStyleBit40(TRUE);
     button(m_color, L"Colour", BS_PUSHBUTTON, gallery::kControlsColor, CRect(120, 214, 220, 240));
     m_color.m_clrSelected = RGB(200, 40, 40);
+    m_color.m_bUseSystemColorDialog = 0;  // its popup's custom colour opens the toolkit's dialog
     button(m_link, L"http://example.org/", BS_PUSHBUTTON, gallery::kControlsLink, CRect(230, 214, 400, 240));
     m_label.Create(L"A toolkit label", WS_CHILD | WS_VISIBLE | SS_LEFT, CRect(10, 250, 200, 270), this,
                    gallery::kControlsLabel);

@@ -2,8 +2,10 @@
 
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/CControlBar.h"
+#include "platform/mfc/window/CMiniFrameWnd.h"
 #include "platform/mfc/window/CPaintDC.h"
 #include "toolkit/controls/common/SolToolTip.h"
+#include "toolkit/controls/popup/CSolPopupMenuWnd.h"
 #include "toolkit/foundation/command/CSolCmdIcon.h"
 #include "toolkit/foundation/dc/CSolMemoryDC.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
@@ -157,11 +159,55 @@ BOOL CSolButton::TrackButtonMenu(BOOL) {
   return FALSE;
 }
 
+HWND CSolButton::FindMenuOwner(DWORD& dwTrackFlags, BOOL& bInControlBar) const {
+  bInControlBar = FALSE;
+  bool bAligned = false;
+  CWnd* pWnd = GetParent();
+  // A bar chain is a few windows deep; the bound only guards against a broken parent loop.
+  for (int nDepth = 0; nDepth < 64 && pWnd && pWnd->IsKindOf(RUNTIME_CLASS(CControlBar)); ++nDepth) {
+    bInControlBar = TRUE;
+    CWnd* pParent = pWnd->GetParent();
+    auto* pDockBar = pParent && pParent->IsKindOf(RUNTIME_CLASS(CControlBar))
+                         ? static_cast<CControlBar*>(pParent)
+                         : nullptr;
+    if (!bAligned && pDockBar && pDockBar->IsDockBar()) {
+      const int nAlign = DockBarMenuAlignment(unsigned(pDockBar->GetDlgCtrlID()));
+      if (nAlign >= 0) {
+        dwTrackFlags = (dwTrackFlags & ~DWORD(0x0F)) | DWORD(nAlign);
+        bAligned = true;
+      }
+    }
+    if (pParent && pParent->IsKindOf(RUNTIME_CLASS(CMiniFrameWnd))) {
+      pWnd = pParent->GetParentFrame();
+      break;
+    }
+    pWnd = pParent;
+  }
+  return pWnd ? pWnd->GetSafeHwnd() : nullptr;
+}
+
+void CSolButton::PaintCombinedButtonArea(LPARAM lCookie, CDC& dc, CSolPopupBaseWnd& popup,
+                                         const CRect& rcExclude, int) {
+  // The cookie is the button's window, not the object: the button may be gone while the
+  // popup still paints.
+  const HWND hButton = reinterpret_cast<HWND>(lCookie);
+  if (rcExclude.IsRectEmpty() || !hButton || !::IsWindow(hButton)) return;
+  CWnd* pWnd = CWnd::FromHandlePermanent(hButton);
+  if (!pWnd || !pWnd->IsKindOf(RUNTIME_CLASS(CSolButton))) return;
+  auto* pButton = static_cast<CSolButton*>(pWnd);
+  CPoint ptButton(0, 0), ptPopup(0, 0);
+  ::ClientToScreen(pButton->m_hWnd, &ptButton);
+  ::ClientToScreen(popup.GetSafeHwnd(), &ptPopup);
+  const CPoint ptOld = dc.OffsetViewportOrg(ptButton.x - ptPopup.x, ptButton.y - ptPopup.y);
+  pButton->RenderFace(dc, TRUE, TRUE);
+  dc.SetViewportOrg(ptOld);
+}
+
 void CSolButton::RenderFace(CDC& dc, BOOL bTransparent, BOOL bCombined) {
   CRect rc;
   GetClientRect(&rc);
   CSolPaintManager* pPM = g_PaintManager.Get();
-  const BOOL bMenuTracking = FALSE;  // no toolkit popup menu shows over the button yet
+  const BOOL bMenuTracking = CSolPopupMenuWnd::IsMenuTracking();
   const DWORD dwStyle = GetStyle();
   const bool bFocused = ::GetFocus() == m_hWnd && (m_nOptions & kShowFocus);
   bool bPressed = (m_nOptions & kPressed) != 0;

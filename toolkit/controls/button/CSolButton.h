@@ -12,6 +12,7 @@
 #include "toolkit/controls/rules/ButtonRules.h"
 
 class CDC;
+class CSolPopupBaseWnd;
 
 // Sets or clears BS_FLAT on any button window.
 void SetButtonFlatStyle(HWND hWnd, BOOL bFlat);
@@ -78,6 +79,14 @@ protected:
 
   void SetOption(BYTE nBit, BOOL bSet);
   void PaintNow();
+  // The window that owns the button's drop-down: the parent, or, for a button on control
+  // bars, the window above them (the floating frame's parent frame). dwTrackFlags comes back
+  // with the alignment a dock bar asks for; bInControlBar tells whether a bar was met.
+  HWND FindMenuOwner(DWORD& dwTrackFlags, BOOL& bInControlBar) const;
+  // Draws the button into an open drop-down's exclude area so that the two look joined
+  // (the popup's combined-area painter; the cookie is the button's window).
+  static void PaintCombinedButtonArea(LPARAM lCookie, CDC& dc, CSolPopupBaseWnd& popup,
+                                      const CRect& rcExclude, int nCombinedSide);
   void SyncOptionsFromTrack();
   void OnButtonDown();
   void OnMove(UINT nFlags);

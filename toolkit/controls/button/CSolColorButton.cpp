@@ -2,6 +2,8 @@
 
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/CFileDialog.h"
+#include "toolkit/controls/color/CSolColorDlg.h"
+#include "toolkit/controls/popup/CSolPopupColorMenuWnd.h"
 #include "toolkit/foundation/command/CSolCmdIcon.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
@@ -33,8 +35,32 @@ void CSolColorButton::OnClick(BOOL bSelectFirstItem, BOOL bDropDownPart) {
     ::SendMessageW(hParent, MsgNotifyColorChangedFinally(), WPARAM(m_clrSelected), LPARAM(m_nCookie));
 }
 
-BOOL CSolColorButton::TrackButtonMenu(BOOL) {
-  // The colour popup is a toolkit popup menu; until it is built the click opens nothing.
+BOOL CSolColorButton::TrackButtonMenu(BOOL bSelectFirstItem) {
+  DWORD dwFlags = m_nTrackFlags;
+  BOOL bInControlBar = FALSE;
+  const HWND hOwner = FindMenuOwner(dwFlags, bInControlBar);
+  // Inside control bars the popup reports to the window above them, else to the button,
+  // which passes the colours on to its parent.
+  const HWND hTarget = bInControlBar && hOwner ? hOwner : m_hWnd;
+  auto* pPopup = new CSolPopupColorMenuWnd;
+  pPopup->SetLeftAreaWidth(m_nMenuLeftAreaWidth);
+  pPopup->m_lNotifyCookie = m_nCookie;
+  if (!pPopup->CreatePopupMenu(hTarget)) {
+    delete pPopup;
+    return TRUE;
+  }
+  pPopup->m_nButtonFlags = BYTE((m_bShowDefault ? 0x01 : 0) | (m_bShowCustom ? 0x02 : 0));
+  pPopup->m_clrDefault = m_clrDefault;
+  pPopup->m_clrInitial = m_clrSelected;
+  if (!m_strDefaultCaption.IsEmpty()) pPopup->m_strDefaultText = m_strDefaultCaption;
+  if (!m_strCustomCaption.IsEmpty()) pPopup->m_strCustomText = m_strCustomCaption;
+  ::SetFocus(hTarget);
+  CRect rc;
+  GetWindowRect(&rc);
+  dwFlags |= 0x20 | (bSelectFirstItem ? 0x40 : 0);
+  if (!pPopup->TrackPopupMenu(dwFlags, rc.CenterPoint().x, rc.CenterPoint().y, &rc,
+                              reinterpret_cast<LPARAM>(m_hWnd), &CSolButton::PaintCombinedButtonArea))
+    delete pPopup;
   return TRUE;
 }
 
@@ -52,9 +78,16 @@ void CSolColorButton::RenderFace(CDC& dc, BOOL bTransparent, BOOL bCombined) {
 }
 
 INT_PTR CSolColorButton::RunCustomColorDialog(COLORREF& clr) {
-  CColorDialog dlg(clr, CC_FULLOPEN, this);
+  if (m_bUseSystemColorDialog) {
+    CColorDialog dlg(clr, CC_FULLOPEN, this);
+    const INT_PTR nResult = dlg.DoModal();
+    if (nResult == IDOK) clr = dlg.GetColor();
+    return nResult;
+  }
+  // The toolkit's own dialog starts from the selected colour as both the initial and the new one.
+  CSolColorDlg dlg(clr, clr, this);
   const INT_PTR nResult = dlg.DoModal();
-  if (nResult == IDOK) clr = dlg.GetColor();
+  if (nResult == IDOK) clr = dlg.m_clrNew;
   return nResult;
 }
 
@@ -71,15 +104,14 @@ LRESULT CSolColorButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     return hParent ? ::SendMessageW(hParent, message, wParam, lParam) : 0;
   }
   if (message == MsgNotifyCustColor()) {
-    if (m_bUseSystemColorDialog) {
-      COLORREF clr = m_clrSelected;
-      HWND hWnd = m_hWnd;
-      if (RunCustomColorDialog(clr) == IDOK && ::IsWindow(hWnd)) {
-        m_clrSelected = clr;
-        if (HWND hParent = ::GetParent(hWnd))
-          ::SendMessageW(hParent, MsgNotifyColorChangedFinally(), clr, lParam);
-        PaintNow();
-      }
+    COLORREF clr = m_clrSelected;
+    HWND hWnd = m_hWnd;
+    // The button may be destroyed while the modal dialog runs: touch nothing of it then.
+    if (RunCustomColorDialog(clr) == IDOK && ::IsWindow(hWnd)) {
+      m_clrSelected = clr;
+      if (HWND hParent = ::GetParent(hWnd))
+        ::SendMessageW(hParent, MsgNotifyColorChangedFinally(), clr, lParam);
+      PaintNow();
     }
     return 0;
   }

@@ -1,6 +1,6 @@
 // A toolkit button that shows a colour swatch and reports the chosen colour to its parent
 // with the colour popup's registered messages; a custom colour comes from the system colour
-// dialog (the toolkit's own colour dialog joins when it is built).
+// dialog or from the toolkit's own colour dialog.
 #pragma once
 
 #include "toolkit/controls/button/CSolButton.h"
@@ -22,7 +22,8 @@ public:
   void RenderFace(CDC& dc, BOOL bTransparent, BOOL bCombined) override;
   virtual HICON CreateColorIcon();
 
-  // Opens the custom-colour dialog as the popup asks; answers what the dialog ended with.
+  // Opens the custom-colour dialog as the popup asks (the system one or the toolkit's, as
+  // m_bUseSystemColorDialog says); answers what the dialog ended with.
   virtual INT_PTR RunCustomColorDialog(COLORREF& clr);
 
   CString m_strDefaultCaption;

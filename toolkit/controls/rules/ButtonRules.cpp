@@ -38,6 +38,22 @@ int ButtonPartAt(const IntRect& client, bool split, int dropDownWidth, int x, in
   return 0;
 }
 
+int DockBarMenuAlignment(unsigned dockBarId) {
+  switch (dockBarId) {
+    case 59419:  // top
+    case 59423:  // floating
+      return 4;
+    case 59420:  // left
+      return 1;
+    case 59421:  // right
+      return 3;
+    case 59422:  // bottom
+      return 6;
+    default:
+      return -1;
+  }
+}
+
 bool ButtonTrackDown(ButtonTrack& t, int part) {
   t.part = part;
   if (part == 0) return false;

@@ -22,6 +22,11 @@ bool IsPushButtonType(int type);
 int ButtonPartAt(const IntRect& client, bool splitDropDown, int dropDownWidth, int x, int y,
                  bool cursorOnButton);
 
+// The popup alignment a button's drop-down takes from the id of the dock bar holding its
+// control bar: left dock bar 1 (popup right of the button), right 3 (left of it), bottom 6
+// (above it), top and floating 4 (below it); any other id keeps the track flags' own (-1).
+int DockBarMenuAlignment(unsigned dockBarId);
+
 // Press tracking with the left mouse button.
 struct ButtonTrack {
   bool hover = false;

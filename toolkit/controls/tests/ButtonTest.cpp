@@ -11,8 +11,11 @@
 #include "toolkit/controls/button/CSolButton.h"
 #include "toolkit/controls/button/CSolColorButton.h"
 #include "toolkit/controls/button/CSolHyperLinkButton.h"
+#include "toolkit/controls/popup/CSolPopupColorMenuWnd.h"
+#include "toolkit/controls/res/PickersRes.h"
 #include "toolkit/controls/rules/LinkButtonRules.h"
 #include "toolkit/controls/tests/ControlsTestSupport.h"
+#include "toolkit/foundation/rules/NamedColors.h"
 
 namespace {
 
@@ -141,6 +144,127 @@ TEST(ColorButton, TheCustomColourComesFromTheSystemDialog) {
   button.SendMessage(CSolColorButton::MsgNotifyCustColor(), 0, 9);
   EXPECT_EQ(button.m_clrSelected, RGB(1, 2, 3));
   EXPECT_EQ(parent.finals.size(), 1u);
+}
+
+// Drives the toolkit's colour dialog from inside its modal loop: a thread timer finds the
+// dialog among the thread's windows, records the red field it opened with, types a colour
+// and ends it with the answer asked for.
+struct ColorDialogDriver {
+  static ColorDialogDriver* current;
+  INT_PTR answer = IDOK;
+  std::wstring openedRed;
+  bool found = false;
+
+  static BOOL CALLBACK FindDialog(HWND h, LPARAM lParam) {
+    if (!::GetDlgItem(h, IDC_SOL_COLOR_PICKER)) return TRUE;
+    *reinterpret_cast<HWND*>(lParam) = h;
+    return FALSE;
+  }
+  static void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND hDlg = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), &FindDialog, reinterpret_cast<LPARAM>(&hDlg));
+    if (!hDlg || !current) return;
+    ::KillTimer(nullptr, id);
+    current->found = true;
+    wchar_t text[16] = {};
+    ::GetDlgItemTextW(hDlg, IDC_SOL_COLOR_RED, text, 16);
+    current->openedRed = text;
+    ::SetDlgItemTextW(hDlg, IDC_SOL_COLOR_RED, L"12");
+    ::SetDlgItemTextW(hDlg, IDC_SOL_COLOR_GREEN, L"34");
+    ::SetDlgItemTextW(hDlg, IDC_SOL_COLOR_BLUE, L"56");
+    ::PostMessageW(hDlg, WM_COMMAND, MAKEWPARAM(current->answer, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(hDlg, int(current->answer))));
+  }
+};
+ColorDialogDriver* ColorDialogDriver::current = nullptr;
+
+TEST(ColorButton, SetNotToUseTheSystemDialogTheCustomColourComesFromTheToolkitDialog) {
+  RecordingParent parent;
+  CSolColorButton button;
+  ASSERT_TRUE(Make(button, parent, BS_PUSHBUTTON, 33, CRect(10, 10, 110, 40)));
+  button.m_bUseSystemColorDialog = 0;
+  button.m_clrSelected = RGB(200, 100, 50);
+  const struct {
+    INT_PTR answer;
+    COLORREF selectedAfter;
+    size_t finals;
+  } cases[] = {{IDCANCEL, RGB(200, 100, 50), 0}, {IDOK, RGB(12, 34, 56), 1}};
+  for (const auto& c : cases) {
+    ColorDialogDriver driver;
+    driver.answer = c.answer;
+    ColorDialogDriver::current = &driver;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &ColorDialogDriver::OnTimer);
+    EXPECT_EQ(button.SendMessage(CSolColorButton::MsgNotifyCustColor(), 0, 9), 0);
+    ::KillTimer(nullptr, timer);
+    ColorDialogDriver::current = nullptr;
+    EXPECT_TRUE(driver.found) << c.answer;
+    EXPECT_EQ(driver.openedRed, L"200") << c.answer;  // opened on the selected colour
+    EXPECT_EQ(button.m_clrSelected, c.selectedAfter) << c.answer;
+    ASSERT_EQ(parent.finals.size(), c.finals) << c.answer;
+  }
+  EXPECT_EQ(COLORREF(parent.finals[0].first), RGB(12, 34, 56));
+  EXPECT_EQ(parent.finals[0].second, 9);
+}
+
+CSolPopupColorMenuWnd* OpenColorPopup(CSolColorButton& button) {
+  // The host is made active first: activating it later would raise it over the popup.
+  ::SetForegroundWindow(::GetAncestor(button.m_hWnd, GA_ROOT));
+  button.SetFocus();
+  PumpFor(50);
+  button.OnClick(FALSE, FALSE);
+  CSolPopupMenuWnd* pRoot = CSolMenuTrackingState::Get().m_pRootMenu;
+  if (!pRoot || !pRoot->IsKindOf(RUNTIME_CLASS(CSolPopupColorMenuWnd))) return nullptr;
+  for (int i = 0; i < 400 && CSolMenuTrackingState::Get().m_pAnimatingMenu; ++i) PumpFor(10);
+  return static_cast<CSolPopupColorMenuWnd*>(pRoot);
+}
+
+TEST(ColorButton, AClickOpensTheColourPopupBelowTheButtonAndItsChoicesReachTheParent) {
+  RecordingParent parent;
+  CSolColorButton button;
+  ASSERT_TRUE(Make(button, parent, BS_PUSHBUTTON, 34, CRect(10, 10, 110, 40)));
+  button.m_clrSelected = COLORREF(kv::toolkit::kNamedColors[5].color);
+  button.m_nCookie = 4;
+  button.m_bUseSystemColorDialog = 0;
+  CSolPopupColorMenuWnd* popup = OpenColorPopup(button);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->GetSelectedIndex(), 5);
+  CRect rcButton, rcPopup;
+  button.GetWindowRect(&rcButton);
+  popup->GetWindowRect(&rcPopup);
+  // Joined to the button (the window takes in the button's area) and opening below it.
+  EXPECT_EQ(rcPopup.left, rcButton.left);
+  CRect rcCell = popup->GetCellRect(0);
+  ::MapWindowPoints(popup->m_hWnd, nullptr, reinterpret_cast<POINT*>(&rcCell), 2);
+  EXPECT_GE(rcCell.top, rcButton.bottom - 1);
+  // A cell clicked: the button takes its colour and the parent gets it with the cookie.
+  BOOL pass = FALSE;
+  const CPoint cell = popup->GetCellRect(2).CenterPoint();
+  popup->OnMouseMove(WM_MOUSEMOVE, cell, pass);
+  popup->OnMouseClick(WM_LBUTTONUP, cell, pass);
+  PumpFor(50);
+  EXPECT_FALSE(CSolPopupMenuWnd::IsMenuTracking());
+  const COLORREF chosen = COLORREF(kv::toolkit::kNamedColors[2].color);
+  EXPECT_EQ(button.m_clrSelected, chosen);
+  ASSERT_FALSE(parent.finals.empty());
+  EXPECT_EQ(COLORREF(parent.finals.back().first), chosen);
+  EXPECT_EQ(parent.finals.back().second, 4);
+  // The custom button leads, through the button, to the toolkit's colour dialog.
+  parent.finals.clear();
+  popup = OpenColorPopup(button);
+  ASSERT_NE(popup, nullptr);
+  ColorDialogDriver driver;
+  ColorDialogDriver::current = &driver;
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &ColorDialogDriver::OnTimer);
+  const CPoint custom = popup->GetCustomButtonRect().CenterPoint();
+  popup->OnMouseMove(WM_MOUSEMOVE, custom, pass);
+  popup->OnMouseClick(WM_LBUTTONUP, custom, pass);
+  for (int i = 0; i < 200 && !driver.found; ++i) PumpFor(10);
+  ::KillTimer(nullptr, timer);
+  ColorDialogDriver::current = nullptr;
+  EXPECT_TRUE(driver.found);
+  EXPECT_EQ(button.m_clrSelected, RGB(12, 34, 56));
+  ASSERT_FALSE(parent.finals.empty());
+  EXPECT_EQ(COLORREF(parent.finals.back().first), RGB(12, 34, 56));
 }
 
 class RecordingLink : public CSolHyperLinkButton {
