@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,7 @@
 #include "text/CViewHistoryManager.h"
 #include "app/ViewLayoutRules.h"
 #include "tests/support/PdfFixture.h"
+#include "app/tests/PrintedSheets.h"
 
 namespace {
 
@@ -1110,6 +1113,9 @@ struct PrintDialogLog {
   short orientation = 0;
   INT_PTR answer = IDCANCEL;
   bool toFile = false;
+  // The pages chosen (pairs, as gPrintPageRanges holds them; none: every page) and the road.
+  std::vector<int> chosenRanges;
+  bool asImage = false;
 };
 PrintDialogLog* gPrintDialogLog = nullptr;
 
@@ -1127,6 +1133,16 @@ struct PrintDialogDouble : CMyPrintDialog {
     }
     m_pd.Flags &= ~(PD_PAGENUMS | PD_SELECTION | PD_CURRENTPAGE | PD_PRINTTOFILE);
     if (log.toFile) m_pd.Flags |= PD_PRINTTOFILE;
+    if (!log.chosenRanges.empty()) {
+      pageRanges = log.chosenRanges;
+      m_pd.Flags |= PD_PAGENUMS;
+    }
+    if (log.asImage) {
+      printAsImage = true;
+      // As the book's own printing checks print the image road: half the test printer's
+      // resolution, so that the sheets stay a few megabytes.
+      imageResolution = 150;
+    }
     return log.answer;
   }
 };
@@ -1269,6 +1285,33 @@ TEST_F(MainWindowPrinting, PrintToFileWritesTheChosenPathWithEveryPage) {
   EXPECT_EQ(PostScriptPages(gSavePath), 2);
   EXPECT_EQ(gPrinting, 0);
 }
+
+#ifdef KAVIRO_DIALOG_PRINTED
+// "Print as Image" through the view's own print loop to the test printer: the sheets are kept
+// with their place for kv_print_as_image_peer_check, which compares Ghostscript's rendering of
+// each with mutool's drawing of the page.
+TEST_F(MainWindowPrinting, PrintAsImageSheetsAreKeptForTheComparisonWithMutool) {
+  const char* corpus = std::getenv("KAVIRO_CORPUS");
+  const std::string textbook =
+      "Z:" + std::string(corpus && *corpus ? corpus : "/var/cache/kaviro/corpus-dev") +
+      "/camlidl--camlidl-1.04.doc.pdf";
+  std::wstring file = printedsheets::Wide(textbook);
+  std::replace(file.begin(), file.end(), L'/', L'\\');
+  if (::GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no corpus textbook";
+  const wchar_t printerFile[] = L"C:\\kaviro-test-printer.ps";
+  ::DeleteFileW(printerFile);
+  ASSERT_NE(App().OpenDocumentFile(file.c_str()), nullptr);
+  log.answer = IDOK;
+  log.asImage = true;
+  log.chosenRanges = {1, 3};
+  App().Frame()->SendMessage(WM_COMMAND, 57607);
+  EXPECT_EQ(gPrinting, 0);
+  EXPECT_EQ(PostScriptPages(printerFile), 3);
+  EXPECT_EQ(printedsheets::Record(KAVIRO_DIALOG_PRINTED, printerFile, "kaviro-textbook-image.ps", textbook,
+                                  {1, 2, 3}),
+            3);
+}
+#endif
 
 #ifdef KAVIRO_NOCOPY_PDF
 TEST_F(MainWindowPrinting, ADocumentThatForbidsCopyingOffersNoPrintToFile) {
