@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winspool.h>
+#include <psapi.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -1312,6 +1315,69 @@ TEST_F(MainWindowPrinting, PrintAsImageSheetsAreKeptForTheComparisonWithMutool) 
             3);
 }
 #endif
+
+namespace {
+
+SIZE_T WorkingSet() {
+  PROCESS_MEMORY_COUNTERS counters = {sizeof counters};
+  return ::K32GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters)
+             ? counters.WorkingSetSize
+             : 0;
+}
+
+// The working set after the 10th and the 100th page the book printed.
+int gPagesPrinted = 0;
+SIZE_T gWorkingSetAt10 = 0, gWorkingSetAt100 = 0;
+BookPagePrinter gRealPagePrinter = nullptr;
+
+int CountingPagePrinter(CPDFBook* book, HDC dc, int page, int fit, int center, int rotate, int flags,
+                        int imageResolution) {
+  const int printed = gRealPagePrinter(book, dc, page, fit, center, rotate, flags, imageResolution);
+  ++gPagesPrinted;
+  if (gPagesPrinted == 10) gWorkingSetAt10 = WorkingSet();
+  if (gPagesPrinted == 100) gWorkingSetAt100 = WorkingSet();
+  return printed;
+}
+
+}  // namespace
+
+// A hundred pages of a textbook through the view's print loop hold memory level: the working set
+// after page 100 lies within 10 MB of that after page 10, and the GDI and user objects are as
+// many after the print as before it.
+TEST_F(MainWindowPrinting, AHundredPagesKeepMemoryAndGuiObjectsLevel) {
+  const char* corpus = std::getenv("KAVIRO_CORPUS");
+  std::string textbook =
+      std::string(corpus && *corpus ? corpus : "/var/cache/kaviro/corpus-dev") + "/r--R-intro.pdf";
+  std::replace(textbook.begin(), textbook.end(), '/', '\\');
+  const std::wstring file = L"Z:" + printedsheets::Wide(textbook);
+  if (::GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no corpus textbook";
+  ASSERT_NE(App().OpenDocumentFile(file.c_str()), nullptr);
+  log.answer = IDOK;
+  log.chosenRanges = {1, 100};
+  gPagesPrinted = 0;
+  gWorkingSetAt10 = gWorkingSetAt100 = 0;
+  gRealPagePrinter = gPrintBookPage;
+  gPrintBookPage = CountingPagePrinter;
+  const DWORD gdiBefore = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+  const DWORD userBefore = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
+  App().Frame()->SendMessage(WM_COMMAND, 57607);
+  const DWORD gdiAfter = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+  const DWORD userAfter = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
+  gPrintBookPage = gRealPagePrinter;
+  ::DeleteFileW(L"C:\\kaviro-test-printer.ps");
+  ASSERT_EQ(gPagesPrinted, 100);
+  const double grown = (double(gWorkingSetAt100) - double(gWorkingSetAt10)) / (1024 * 1024);
+  std::printf(
+      "working set after page 10: %.1f MB, after page 100: %.1f MB (%+.1f MB); GDI objects %lu -> %lu, "
+      "user objects %lu -> %lu\n",
+      gWorkingSetAt10 / (1024.0 * 1024), gWorkingSetAt100 / (1024.0 * 1024), grown, gdiBefore, gdiAfter,
+      userBefore, userAfter);
+  EXPECT_GT(gWorkingSetAt10, 0u);
+  EXPECT_LE(std::abs(grown), 10.0);
+  // (Wine answers 0 for both counts; on Windows they are the process's handles.)
+  EXPECT_EQ(gdiAfter, gdiBefore);
+  EXPECT_EQ(userAfter, userBefore);
+}
 
 #ifdef KAVIRO_NOCOPY_PDF
 TEST_F(MainWindowPrinting, ADocumentThatForbidsCopyingOffersNoPrintToFile) {
