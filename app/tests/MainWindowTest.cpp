@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winspool.h>
+#include <psapi.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -35,6 +40,7 @@
 #include "text/CViewHistoryManager.h"
 #include "app/ViewLayoutRules.h"
 #include "tests/support/PdfFixture.h"
+#include "app/tests/PrintedSheets.h"
 
 namespace {
 
@@ -1113,6 +1119,9 @@ struct PrintDialogLog {
   short orientation = 0;
   INT_PTR answer = IDCANCEL;
   bool toFile = false;
+  // The pages chosen (pairs, as gPrintPageRanges holds them; none: every page) and the road.
+  std::vector<int> chosenRanges;
+  bool asImage = false;
 };
 PrintDialogLog* gPrintDialogLog = nullptr;
 
@@ -1130,6 +1139,16 @@ struct PrintDialogDouble : CMyPrintDialog {
     }
     m_pd.Flags &= ~(PD_PAGENUMS | PD_SELECTION | PD_CURRENTPAGE | PD_PRINTTOFILE);
     if (log.toFile) m_pd.Flags |= PD_PRINTTOFILE;
+    if (!log.chosenRanges.empty()) {
+      pageRanges = log.chosenRanges;
+      m_pd.Flags |= PD_PAGENUMS;
+    }
+    if (log.asImage) {
+      printAsImage = true;
+      // As the book's own printing checks print the image road: half the test printer's
+      // resolution, so that the sheets stay a few megabytes.
+      imageResolution = 150;
+    }
     return log.answer;
   }
 };
@@ -1271,6 +1290,96 @@ TEST_F(MainWindowPrinting, PrintToFileWritesTheChosenPathWithEveryPage) {
   App().Frame()->SendMessage(WM_COMMAND, 57607);
   EXPECT_EQ(PostScriptPages(gSavePath), 2);
   EXPECT_EQ(gPrinting, 0);
+}
+
+#ifdef KAVIRO_DIALOG_PRINTED
+// "Print as Image" through the view's own print loop to the test printer: the sheets are kept
+// with their place for kv_print_as_image_peer_check, which compares Ghostscript's rendering of
+// each with mutool's drawing of the page.
+TEST_F(MainWindowPrinting, PrintAsImageSheetsAreKeptForTheComparisonWithMutool) {
+  const char* corpus = std::getenv("KAVIRO_CORPUS");
+  const std::string textbook =
+      "Z:" + std::string(corpus && *corpus ? corpus : "/var/cache/kaviro/corpus-dev") +
+      "/camlidl--camlidl-1.04.doc.pdf";
+  std::wstring file = printedsheets::Wide(textbook);
+  std::replace(file.begin(), file.end(), L'/', L'\\');
+  if (::GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no corpus textbook";
+  const wchar_t printerFile[] = L"C:\\kaviro-test-printer.ps";
+  ::DeleteFileW(printerFile);
+  ASSERT_NE(App().OpenDocumentFile(file.c_str()), nullptr);
+  log.answer = IDOK;
+  log.asImage = true;
+  log.chosenRanges = {1, 3};
+  App().Frame()->SendMessage(WM_COMMAND, 57607);
+  EXPECT_EQ(gPrinting, 0);
+  EXPECT_EQ(PostScriptPages(printerFile), 3);
+  EXPECT_EQ(printedsheets::Record(KAVIRO_DIALOG_PRINTED, printerFile, "kaviro-textbook-image.ps", textbook,
+                                  {1, 2, 3}),
+            3);
+}
+#endif
+
+namespace {
+
+SIZE_T WorkingSet() {
+  PROCESS_MEMORY_COUNTERS counters = {sizeof counters};
+  return ::K32GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters)
+             ? counters.WorkingSetSize
+             : 0;
+}
+
+// The working set after the 10th and the 100th page the book printed.
+int gPagesPrinted = 0;
+SIZE_T gWorkingSetAt10 = 0, gWorkingSetAt100 = 0;
+BookPagePrinter gRealPagePrinter = nullptr;
+
+int CountingPagePrinter(CPDFBook* book, HDC dc, int page, int fit, int center, int rotate, int flags,
+                        int imageResolution) {
+  const int printed = gRealPagePrinter(book, dc, page, fit, center, rotate, flags, imageResolution);
+  ++gPagesPrinted;
+  if (gPagesPrinted == 10) gWorkingSetAt10 = WorkingSet();
+  if (gPagesPrinted == 100) gWorkingSetAt100 = WorkingSet();
+  return printed;
+}
+
+}  // namespace
+
+// A hundred pages of a textbook through the view's print loop hold memory level: the working set
+// after page 100 lies within 10 MB of that after page 10, and the GDI and user objects are as
+// many after the print as before it.
+TEST_F(MainWindowPrinting, AHundredPagesKeepMemoryAndGuiObjectsLevel) {
+  const char* corpus = std::getenv("KAVIRO_CORPUS");
+  std::string textbook =
+      std::string(corpus && *corpus ? corpus : "/var/cache/kaviro/corpus-dev") + "/r--R-intro.pdf";
+  std::replace(textbook.begin(), textbook.end(), '/', '\\');
+  const std::wstring file = L"Z:" + printedsheets::Wide(textbook);
+  if (::GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no corpus textbook";
+  ASSERT_NE(App().OpenDocumentFile(file.c_str()), nullptr);
+  log.answer = IDOK;
+  log.chosenRanges = {1, 100};
+  gPagesPrinted = 0;
+  gWorkingSetAt10 = gWorkingSetAt100 = 0;
+  gRealPagePrinter = gPrintBookPage;
+  gPrintBookPage = CountingPagePrinter;
+  const DWORD gdiBefore = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+  const DWORD userBefore = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
+  App().Frame()->SendMessage(WM_COMMAND, 57607);
+  const DWORD gdiAfter = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+  const DWORD userAfter = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
+  gPrintBookPage = gRealPagePrinter;
+  ::DeleteFileW(L"C:\\kaviro-test-printer.ps");
+  ASSERT_EQ(gPagesPrinted, 100);
+  const double grown = (double(gWorkingSetAt100) - double(gWorkingSetAt10)) / (1024 * 1024);
+  std::printf(
+      "working set after page 10: %.1f MB, after page 100: %.1f MB (%+.1f MB); GDI objects %lu -> %lu, "
+      "user objects %lu -> %lu\n",
+      gWorkingSetAt10 / (1024.0 * 1024), gWorkingSetAt100 / (1024.0 * 1024), grown, gdiBefore, gdiAfter,
+      userBefore, userAfter);
+  EXPECT_GT(gWorkingSetAt10, 0u);
+  EXPECT_LE(std::abs(grown), 10.0);
+  // (Wine answers 0 for both counts; on Windows they are the process's handles.)
+  EXPECT_EQ(gdiAfter, gdiBefore);
+  EXPECT_EQ(userAfter, userBefore);
 }
 
 #ifdef KAVIRO_NOCOPY_PDF

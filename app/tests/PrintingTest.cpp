@@ -6,11 +6,13 @@
 #include <winspool.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/PrintedSheets.h"
 #include "tests/support/PdfFixture.h"
 
 namespace {
@@ -37,7 +39,7 @@ LRESULT CALLBACK NotifyProc(HWND window, UINT message, WPARAM w, LPARAM l) {
         DWORD_PTR result = 0;
         g_cancelDelivered = SendMessageTimeoutW(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                                                 reinterpret_cast<LPARAM>(GetDlgItem(progress, IDCANCEL)),
-                                                SMTO_BLOCK, 5000, &result) != 0;
+                                                SMTO_BLOCK, 60000, &result) != 0;
       }
     }
     return 0;
@@ -55,23 +57,34 @@ HWND MakeNotifyWindow() {
                        nullptr);
 }
 
+// Rows of the slow page's grid (of 100 boxes each).
+const int kSlowRows = 100;
+
 std::wstring TempFile(const wchar_t* name) {
   wchar_t temp[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, temp);
   return std::wstring(temp) + name;
 }
 
-// Three pages with a mark each (a box at a page's own place).
-std::wstring WriteThreePages() {
+// Three pages with a mark each (a box at a page's own place). With a slow second page, that
+// page also holds a grid of small boxes that takes the printer a good while, so that a Cancel
+// pressed as it starts arrives while it prints.
+std::wstring WriteThreePages(std::wstring path = TempFile(L"kv_print_three.pdf"),
+                             bool slowSecondPage = false) {
   std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>",
                                      "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R] /Count 3 >>"};
   for (int i = 0; i < 3; ++i) {
     bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
                      std::to_string(bodies.size() + 2) + " 0 R >>");
-    bodies.push_back(streamObject("0 0 0 rg " + std::to_string(72 + 150 * i) + " 600 100 100 re f"));
+    std::string content = "0 0 0 rg " + std::to_string(72 + 150 * i) + " 600 100 100 re f";
+    if (slowSecondPage && i == 1)
+      for (int y = 0; y < kSlowRows; ++y)
+        for (int x = 0; x < 100; ++x)
+          content += "\n" + std::to_string(x % 2) + " 0 0 rg " + std::to_string(56 + 5 * x) + " " +
+                     std::to_string(80 + 5 * y) + " 4 4 re f";
+    bodies.push_back(streamObject(content));
   }
   const std::string pdf = makePdf(bodies);
-  const std::wstring path = TempFile(L"kv_print_three.pdf");
   HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD written = 0;
   WriteFile(f, pdf.data(), static_cast<DWORD>(pdf.size()), &written, nullptr);
@@ -95,11 +108,11 @@ int PrintedPages() {
 
 // Runs Kaviro.exe with the arguments, handling this thread's messages as they come until it
 // ends; with answerBoxes, a message box of the viewer is answered with OK.
-int RunViewer(const std::wstring& arguments, bool answerBoxes = false) {
+int RunViewer(const std::wstring& arguments, bool answerBoxes = false, DWORD timeoutMs = 60000) {
   apptest::Started viewer(L"\"" + apptest::kaviroPath() + L"\" " + arguments);
   if (!viewer.ok()) return -2;
   g_viewerProcess = viewer.info.dwProcessId;
-  const DWORD deadline = GetTickCount() + 60000;
+  const DWORD deadline = GetTickCount() + timeoutMs;
   while (GetTickCount() < deadline) {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
@@ -145,24 +158,45 @@ TEST_F(Printing, PrintPrintsEveryPageWithoutADialogTellsTheNotifyWindowAndExits)
   EXPECT_EQ(PrintedPages(), 3);
 }
 
+#ifdef KAVIRO_APP_PRINTED
+// Every page that "/print" prints, kept with its place for kv_app_print_peer_check, which
+// compares Ghostscript's rendering of each sheet with mutool's drawing of the page: the
+// fixture's boxes and a corpus textbook.
+TEST_F(Printing, PrintedSheetsAreKeptForTheComparisonWithMutool) {
+  const std::string folder = KAVIRO_APP_PRINTED;
+  const char* corpus = std::getenv("KAVIRO_CORPUS");
+  const std::string textbook =
+      "Z:" + std::string(corpus && *corpus ? corpus : "/var/cache/kaviro/corpus-dev") +
+      "/camlidl--camlidl-1.04.doc.pdf";
+  const std::string three = folder + "/three.pdf";
+  WriteThreePages(printedsheets::Wide(three));
+  for (const auto& c : {std::make_pair(three, "kaviro-three-vector.ps"),
+                        std::make_pair(textbook, "kaviro-textbook-vector.ps")}) {
+    std::wstring file = printedsheets::Wide(c.first);
+    std::replace(file.begin(), file.end(), L'/', L'\\');
+    if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      ADD_FAILURE() << "missing: " << c.first;
+      continue;
+    }
+    DeleteFileW(kPrinterFile);
+    EXPECT_NE(RunViewer(L"\"" + file + L"\" /print", false, 240000), -1)
+        << "the viewer did not end: " << c.first;
+    const int sheets = printedsheets::Record(folder, kPrinterFile, c.second, c.first);
+    EXPECT_GT(sheets, 0) << c.first;
+    EXPECT_EQ(PrintedPages(), sheets) << c.first;
+  }
+}
+#endif
+
 TEST_F(Printing, CancelInTheProgressDialogEndsTheSequenceEarly) {
-  const std::wstring file = WriteThreePages();
+  // Page 2 prints for long enough that Cancel, pressed as its (2, 0) arrives, always reaches
+  // the progress dialog before the page ends: the abort procedure after the page takes it.
+  const std::wstring file = WriteThreePages(TempFile(L"kv_print_slow.pdf"), true);
   g_cancelOnSecondTwo = true;
   g_cancelDelivered = false;
-  EXPECT_NE(RunViewer(Arguments(file)), -1) << "the viewer did not end";
-  // (MainWindowPrinting cancels within a page in process, where the timing is the test's.)
-  if (!g_cancelDelivered) GTEST_SKIP() << "the print ended before Cancel could be pressed";
-  ASSERT_GE(g_seen.size(), 4u);
-  EXPECT_EQ((std::vector<std::pair<int, int>>(g_seen.begin(), g_seen.begin() + 3)),
-            (std::vector<std::pair<int, int>>{{2, 0}, {1, 0}, {2, 0}}));
-  // The print stops at the page during which Cancel arrived: page 2 when printing it takes the
-  // test's reaction time, page 3 when the stand-in page printer outran the notification. The
-  // end says the print stopped early at that page, and nothing comes after it.
-  const std::pair<int, int> last = g_seen.back(), before = g_seen[g_seen.size() - 2];
-  EXPECT_EQ(last.second, -1);
-  EXPECT_EQ(last.first, before.first);
-  EXPECT_GE(last.first, 2);
-  EXPECT_LE(g_seen.size(), 5u);
+  EXPECT_NE(RunViewer(Arguments(file), false, 240000), -1) << "the viewer did not end";
+  EXPECT_TRUE(g_cancelDelivered) << "the progress dialog was not there to cancel";
+  EXPECT_EQ(g_seen, (std::vector<std::pair<int, int>>{{2, 0}, {1, 0}, {2, 0}, {2, -1}}));
 }
 
 TEST_F(Printing, ADocumentThatFailsToOpenStillEndsThePrintRun) {

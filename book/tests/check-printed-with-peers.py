@@ -5,7 +5,11 @@ the page, inside the printable area, must look like mutool's drawing of the page
 resolution and rotation: at most 2 % of its pixels may differ by more than 48 in a component
 (the render-compare tolerance), and its share of ink may differ from mutool's by at most a
 quarter. A page printed blank, or somewhere else, fails, unless print-suppressions.tsv beside
-this script names it with its reason."""
+this script names it with its reason.
+
+A row may name the sheet of a PostScript file of several pages as a 15th column (its key in the
+suppressions is then "file#sheet"); "--dpi N" renders every sheet at N dpi instead of the
+printer's, with the page's place and mutool's resolution scaled alike."""
 import os
 import subprocess
 import sys
@@ -16,6 +20,7 @@ from PIL import Image
 
 THRESHOLD = 48
 LIMIT = 0.02
+SLACK = 2
 # A printed page is an A4 sheet at up to 1200 dpi.
 Image.MAX_IMAGE_PIXELS = None
 
@@ -34,7 +39,11 @@ def suppressions():
     return out
 
 
-def main(folder):
+def scaled(value, scale):
+    return int(round(value * scale))
+
+
+def main(folder, render_dpi=None):
     known = suppressions()
     listing = os.path.join(folder, "printed.tsv")
     rows = [line.rstrip("\n").split("\t") for line in open(listing) if line.strip()]
@@ -43,13 +52,21 @@ def main(folder):
     failures = 0
     with tempfile.TemporaryDirectory() as tmp:
         for row in rows:
-            name, pdf, page, dpi, resolution, rotation, x, y, w, h, offx, offy, pw, ph = row
-            dpi, rotation, x, y, w, h = int(dpi), int(rotation), int(x), int(y), int(w), int(h)
-            offx, offy, pw, ph = int(offx), int(offy), int(pw), int(ph)
+            name, pdf, page, dpi, resolution, rotation, x, y, w, h, offx, offy, pw, ph = row[:14]
+            sheet = int(row[14]) if len(row) > 14 else 0
+            key = "%s#%d" % (name, sheet) if sheet else name
+            scale = render_dpi / float(dpi) if render_dpi else 1.0
+            dpi, rotation = render_dpi or int(dpi), int(rotation)
+            x, y, w, h, offx, offy, pw, ph = (scaled(int(v), scale) for v in (x, y, w, h, offx, offy, pw, ph))
+            if render_dpi:
+                resolution = "%g" % (float(resolution) * scale)
             paper_png = os.path.join(tmp, "paper.png")
             page_png = os.path.join(tmp, "page.png")
-            subprocess.run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r%d" % dpi,
-                            "-sOutputFile=" + paper_png, os.path.join(folder, name)], check=True)
+            # At a lower resolution than the printer's, Ghostscript smooths as mutool does.
+            smooth = ["-dTextAlphaBits=4", "-dGraphicsAlphaBits=4"] if render_dpi else []
+            only = ["-dFirstPage=%d" % sheet, "-dLastPage=%d" % sheet] if sheet else []
+            subprocess.run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r%d" % dpi] +
+                           smooth + only + ["-sOutputFile=" + paper_png, os.path.join(folder, name)], check=True)
             subprocess.run(["mutool", "draw", "-q", "-r", resolution, "-R", str(rotation), "-o",
                             page_png, host_path(pdf), page], check=True, stderr=subprocess.DEVNULL)
             paper = np.asarray(Image.open(paper_png).convert("RGB"), dtype=np.int16)
@@ -59,23 +76,35 @@ def main(folder):
             right = min(x + min(w, ours.shape[1]), offx + pw, paper.shape[1])
             bottom = min(y + min(h, ours.shape[0]), offy + ph, paper.shape[0])
             if right <= left or bottom <= top:
-                print("%s: the page lies outside the printable area" % name)
+                print("%s: the page lies outside the printable area" % key)
                 failures += 1
                 continue
-            printed = paper[top:bottom, left:right]
-            drawn = ours[top - y:bottom - y, left - x:right - x]
-            share = float((np.abs(printed - drawn).max(axis=2) > THRESHOLD).mean())
+            # With --dpi the page may lie up to SLACK pixels from its place (rounding at two
+            # resolutions): the best of those places counts, and the margin it needs is left out.
+            slack = SLACK if render_dpi else 0
+            share, moved = 2.0, (0, 0)
+            for dy in range(-slack, slack + 1):
+                for dx in range(-slack, slack + 1):
+                    there = paper[top + slack + dy:bottom - slack + dy, left + slack + dx:right - slack + dx]
+                    here = ours[top - y + slack:bottom - y - slack, left - x + slack:right - x - slack]
+                    differs = float((np.abs(there - here).max(axis=2) > THRESHOLD).mean())
+                    if differs < share:
+                        share, moved, printed, drawn = differs, (dx, dy), there, here
             ink = float((drawn.min(axis=2) < 128).mean())
             printed_ink = float((printed.min(axis=2) < 128).mean())
             # On a page of little ink a blank print would stay under the limit: the ink must be
             # there too.
             ok = share <= LIMIT and abs(printed_ink - ink) <= 0.25 * ink + 0.001
-            verdict = "ok" if ok else "suppressed: " + known[name] if name in known else "DIFFERS"
-            print("%-28s %4d dpi page %4d x %-4d at %5d,%-5d differs %6.3f %% (ink %5.1f %%, printed %5.1f %%) %s"
-                  % (name, dpi, w, h, x, y, share * 100, ink * 100, printed_ink * 100, verdict))
+            verdict = "ok" if ok else "suppressed: " + known[key] if key in known else "DIFFERS"
+            print("%-28s %4d dpi page %4d x %-4d at %5d,%-5d%s differs %6.3f %% (ink %5.1f %%, printed %5.1f %%) %s"
+                  % (key, dpi, w, h, x, y, " moved %+d,%+d" % moved if slack else "", share * 100, ink * 100,
+                     printed_ink * 100, verdict))
             failures += verdict == "DIFFERS"
     if failures:
         sys.exit("%d printed page(s) differ from mutool's" % failures)
 
 
-main(sys.argv[1])
+if len(sys.argv) == 4 and sys.argv[1] == "--dpi":
+    main(sys.argv[3], int(sys.argv[2]))
+else:
+    main(sys.argv[1])
