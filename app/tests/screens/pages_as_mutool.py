@@ -84,12 +84,15 @@ def page_box(im):
     top, bottom = 42, h - 32
     if sum(1 for y in range(top, bottom, 8) for x in range(0, w, 8) if bg(px[x, y])) < 50:
         return None  # no viewer window with its background on the screen
+    # Every second pixel of every second row, as bytes of the mask (set: 255).
+    mask = foreground(im).tobytes()
     xs, ys = [], []
     for y in range(top, bottom, 2):
-        for x in range(4, w - 4, 2):
-            if not bg(px[x, y]):
-                xs.append(x)
-                ys.append(y)
+        row = mask[y * w + 4:y * w + w - 4:2]
+        first = row.find(b"\xff")
+        if first >= 0:
+            xs += [4 + 2 * first, 4 + 2 * row.rfind(b"\xff")]
+            ys.append(y)
     if not xs:
         return None
     x0, x1, y0, y1 = min(xs), max(xs), min(ys), max(ys)
@@ -105,6 +108,13 @@ def page_box(im):
     return x0, y0, x1 + 1, y1 + 1
 
 
+def over(diff, threshold):
+    """How many pixels of an RGB difference image differ by more than threshold in a channel
+    (counted by PIL: the pages are large and a Python loop over them took most of the run)."""
+    r, g, b = diff.split()
+    return sum(ImageChops.lighter(ImageChops.lighter(r, g), b).histogram()[threshold + 1:])
+
+
 def differing_share(a, b):
     best = 1.0
     w = min(a.size[0], b.size[0]) - 2
@@ -113,10 +123,16 @@ def differing_share(a, b):
     for dx in (0, 1, 2):
         for dy in (0, 1, 2):
             part = a.crop((dx, dy, dx + w, dy + h))
-            diff = ImageChops.difference(part, core).getdata()
-            bad = sum(1 for p in diff if max(p) > 48)
+            bad = over(ImageChops.difference(part, core), 48)
             best = min(best, bad / float(w * h))
     return best
+
+
+def foreground(im):
+    """A mask (mode L, 255 where set) of the pixels that are not the background."""
+    diff = ImageChops.difference(im, Image.new("RGB", im.size, BACKGROUND))
+    r, g, b = diff.split()
+    return ImageChops.lighter(ImageChops.lighter(r, g), b).point(lambda v: 255 if v >= 4 else 0)
 
 
 def settled_shot(path):
@@ -180,7 +196,11 @@ def components(im):
         left += 1
     while right > w - 32 and chrome(right - 1):
         right -= 1
-    rows = [any(not bg(px[x, y]) for x in range(left, right, 3)) for y in range(top, bottom)]
+    # The mask as bytes (set: 255), by rows and by columns.
+    fg = foreground(im)
+    mask = fg.tobytes()
+    by_columns = fg.transpose(Image.TRANSPOSE).tobytes()
+    rows = [b"\xff" in mask[y * w + left:y * w + right:3] for y in range(top, bottom)]
     boxes = []
     y = 0
     while y < len(rows):
@@ -191,7 +211,7 @@ def components(im):
         while y < len(rows) and rows[y]:
             y += 1
         band = (top + y0, top + y)
-        cols = [any(not bg(px[x, yy]) for yy in range(band[0], band[1], 3)) for x in range(0, right)]
+        cols = [b"\xff" in by_columns[x * h + band[0]:x * h + band[1]:3] for x in range(0, right)]
         x = left
         while x < right:
             if not cols[x]:

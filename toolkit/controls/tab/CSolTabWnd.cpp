@@ -873,6 +873,8 @@ LRESULT CSolTabWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CAPTURECHANGED: {
       HWND hNew = reinterpret_cast<HWND>(lParam);
+      // A press re-takes the capture the hover already held: that is no loss of it.
+      if (hNew == m_hWnd && m_bPressTracking) return 0;
       if (hNew == nullptr || hNew == m_hWnd) {
         if (m_bHoverTracking) SendMessage(WM_CANCELMODE);
       } else {

@@ -87,6 +87,9 @@ TEST(TabMdi, TheCloseButtonClosesTheChildNotTheFrame) {
   const CRect rcClose = s.tabs.GetButtonRect(kTabHitClose);
   ASSERT_FALSE(rcClose.IsRectEmpty());
   const LPARAM at = MAKELPARAM(rcClose.CenterPoint().x, rcClose.CenterPoint().y);
+  // The pointer comes to the button first, as a person's does: the hover holds the capture
+  // that the press then takes again.
+  s.tabs.SendMessage(WM_MOUSEMOVE, 0, at);
   s.tabs.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
   s.tabs.SendMessage(WM_LBUTTONUP, 0, at);
   PumpFor(50);
