@@ -31,6 +31,7 @@
 #include "platform/mfc/window/CCommandLineInfo.h"
 #include "platform/mfc/window/CFileDialog.h"
 #include "platform/mfc/window/CSingleDocTemplate.h"
+#include "reader/ReaderBookServices.h"
 #include "reader/SkinFiles.h"
 #include "resources/resource.h"
 #include "services/files/FileUtils.h"
@@ -238,6 +239,8 @@ BOOL CQuorrelApp::InitInstance() {
   if (values.hasSkinFolder) skinFolder = values.skinFolder.c_str();
   if (values.hasPageFace) WriteRegistryDWord(L"DefaultViewMode", static_cast<DWORD>(values.pageFace));
   gSkinFolder = kv::app::normalizeSkinFolder(skinFolder.GetString()).c_str();
+  // Books made from here on get the progress windows and skin files of the reader.
+  SetBookManagerFactory(GetReaderBookManagerFactory());
 
   const kv::app::LanguageChoice language = kv::app::chooseLanguage(
       lang, values.languageOverride, ::GetSystemDefaultLangID(), gUseSystemLanguage != 0);

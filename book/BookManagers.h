@@ -13,6 +13,7 @@ class CArchive;
 class CIniFile;
 class FdfAnnotList;
 class FdfFieldList;
+class LinkMedia;
 class StringHashMap;
 class XQzFDFWriter;
 namespace kv::xfdf {
@@ -236,6 +237,9 @@ public:
   virtual ~MediaPlayerManager() = default;
   // Clips that ask for their start mode get 3 until they have played.
   virtual void ArmFirstPlay() = 0;
+  // Completes the action's play record for the players (name, clip settings, window) and
+  // extracts its embedded media into a file in the folder, recording its name and path.
+  virtual void PrepareLinkMedia(LinkMedia* media, LPCWSTR tempFolder) {}
 };
 
 // --- progress windows and skin files ---

@@ -583,6 +583,8 @@ private:
   int PerformUri(LinkAction* action);
   int PerformNamed(LinkAction* action);
   int PerformRendition(LinkAction* action, PdfAnnot* annot);
+  // Fills a media action's play record once, before its first play (see CPDFBookActions.cpp).
+  void PrepareMediaPlay(LinkMedia* media, PdfAnnot* annot);
   int PerformMediaCommand(LinkAction* action);
   int PerformLayerSwitch(LinkAction* action);
   int PerformSubmitForm(LinkAction* action);

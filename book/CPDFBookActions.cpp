@@ -8,15 +8,18 @@
 #include <vector>
 
 #include "book/BookLauncher.h"
+#include "book/BookManagers.h"
 #include "book/BookResource.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
 #include "book/interaction/ActionRules.h"
+#include "engine/content/graphics/AnnotBorderStyle.h"
 #include "engine/content/graphics/OptionalContent.h"
 #include "engine/content/graphics/OptionalContentGroup.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/IntHashMap.h"
+#include "engine/core/cache/CachedBlockStream.h"
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/objects/PdfTextString.h"
@@ -31,9 +34,13 @@
 #include "engine/document/links/LinkNavigation.h"
 #include "engine/document/links/LinkRendition.h"
 #include "engine/document/links/MediaPlayParams.h"
+#include "engine/document/links/MultimediaFile.h"
+#include "engine/document/links/PdfLink.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/base/CSingleLock.h"
+#include "platform/mfc/base/StringConversion.h"
 #include "services/settings/CPropertyMap.h"
+#include "writer/update/XPDUpdater.h"
 
 namespace {
 
@@ -162,6 +169,7 @@ int CPDFBook::PerformAction(LinkAction* action, PdfAnnot* annot) {
     case actionMovie:
     case actionSound: {
       LinkMedia* media = static_cast<LinkMedia*>(action);
+      PrepareMediaPlay(media, annot);
       view->Send(kCodeMediaPlay, reinterpret_cast<LPARAM>(media->getPlayParams()));
       return 0;
     }
@@ -333,6 +341,7 @@ int CPDFBook::PerformRendition(LinkAction* action, PdfAnnot* annot) {
       view->Send(kCodeMediaResume, annotNum);
       break;
     case 4:
+      PrepareMediaPlay(rendition, annot);
       view->Send(kCodeMediaPlayOrResume, reinterpret_cast<LPARAM>(params));
       break;
     case 5:
@@ -341,11 +350,78 @@ int CPDFBook::PerformRendition(LinkAction* action, PdfAnnot* annot) {
       view->Send(kCodeRateSlower + (WPARAM)(op - 5), reinterpret_cast<LPARAM>(params));
       break;
     default:
+      PrepareMediaPlay(rendition, annot);
       view->Send(kCodeMediaPlay, reinterpret_cast<LPARAM>(params));
       break;
   }
-  (void)annot;
   return 0;
+}
+
+void CPDFBook::PrepareMediaPlay(LinkMedia* media, PdfAnnot* annot) {
+  MediaPlayParams* params = media->getPlayParams();
+  if (!params || params->prepared || !media->isOk() || !IsOpen()) return;
+  // Where the players find the document: the host's own path when it gave one (a stream open
+  // names no file of the user's), else the engine's file.
+  if (!mediaDocumentPath.IsEmpty()) {
+    params->documentPath = std::string(CW2A(mediaDocumentPath, CP_UTF8));
+  } else if (ByteString* name = GetPDFDoc()->getFileName()) {
+    params->documentPath.assign(name->data, static_cast<size_t>(name->length));
+  }
+  if (media->hasAnnotRef() && (!annot || annot->ref.num != media->getAnnotRef().num))
+    annot = FindAnnotByRef(media->getAnnotRef().num, media->getAnnotRef().gen, 0);
+  if (annot) {
+    const double border = params->windowType == 3 && annot->borderStyle ? annot->borderStyle->width : 0;
+    params->mediaX1 = annot->xMin + border;
+    params->mediaY1 = annot->yMin + border;
+    params->mediaX2 = annot->xMax - border;
+    params->mediaY2 = annot->yMax - border;
+    params->winX1 = static_cast<int>(params->mediaX1);
+    params->winY1 = static_cast<int>(params->mediaY1);
+    params->winX2 = static_cast<int>(params->mediaX2);
+    params->winY2 = static_cast<int>(params->mediaY2);
+    params->page = annot->pageNum;
+    params->windowType = media->getWindowType();
+  } else {
+    params->windowType = 2;
+    params->page = currentPage;
+  }
+  if (IsPlayerMode()) {
+    params->playerMode = 3;
+    LinkAction* own = annot ? annot->getAction("/") : nullptr;
+    if (own && own != media && own->getKind() == actionRendition && media->getKind() == actionRendition) {
+      if (MediaPlayParams* ownParams = static_cast<LinkMedia*>(own)->getPlayParams())
+        params->settings = ownParams->settings;
+    }
+  }
+  if (media->getKind() == actionSound && updater) {
+    // Players take WAVE files, not a PDF sound's raw samples; once written the type is
+    // "audio/wav", so a sound is converted once.
+    MultimediaFile* file = media->getMediaFile();
+    ByteString* type = file ? file->getContentType() : nullptr;
+    if (type && type->length == 9 && memcmp(type->data, "audio/pcm", 9) == 0) {
+      OsLockGuard guard(pdf->GetDocLock());
+      if (CachedBlockStream* wave = updater->createTempStream(nullptr, 1)) {
+        if (!static_cast<LinkSound*>(media)->writeWave(wave)) delete wave;
+      }
+    }
+  }
+  if (media->getKind() == actionRendition && annot) {
+    LinkRendition* rendition = static_cast<LinkRendition*>(media);
+    if (rendition->getSubtitleCount() == 0 && rendition->getPointCount() == 0) {
+      if (PdfLink* link = FindLinkByObject(annot->ref.num, -1, annot->pageNum)) {
+        if (link->getQuadCount() > 0) {
+          std::vector<double> points;
+          for (int i = 0; i < link->getQuadCount(); ++i)
+            points.insert(points.end(), link->getQuad(i), link->getQuad(i) + 8);
+          rendition->setQuadPoints(points.data(), link->getQuadCount() * 4);
+        }
+      }
+    }
+  }
+  BookManagerFactory* factory = GetBookManagerFactory();
+  if (MediaPlayerManager* players = factory ? factory->GetMediaPlayers() : nullptr)
+    players->PrepareLinkMedia(media, tempFolder);
+  params->prepared = 1;
 }
 
 bool CPDFBook::ShowAnnotation(int num, int gen, bool hide) {

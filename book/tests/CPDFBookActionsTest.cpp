@@ -3,23 +3,31 @@
 // launch targets, web addresses, annotation flags and layers.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "book/BookLauncher.h"
+#include "book/BookManagers.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
 #include "book/engine/tests/BookFixtures.h"
 #include "engine/content/graphics/OptionalContent.h"
 #include "engine/content/graphics/OptionalContentGroup.h"
+#include "engine/core/base/ByteString.h"
 #include "engine/core/base/RefCountLock.h"
+#include "engine/core/stream/Stream.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/links/LinkAction.h"
+#include "engine/document/links/LinkMedia.h"
+#include "engine/document/links/MediaPlayParams.h"
+#include "engine/document/links/MultimediaFile.h"
 #include "engine/document/links/PdfLink.h"
 #include "engine/document/links/PdfLinkList.h"
+#include "platform/mfc/base/StringConversion.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "services/settings/ViewerPreferences.h"
 #include "tests/support/PdfFixture.h"
@@ -476,6 +484,86 @@ TEST_F(BookActions, TriggersRunEachAnnotationsActionAndAQueuedDocumentOpens) {
   g_sent.clear();
   book->FireAnnotTriggers("PO", 1);
   EXPECT_EQ(sentCodes(), std::vector<WPARAM>{10});
+}
+
+namespace {
+
+// The players' media preparation as it treats an embedded clip: its bytes go into a file named
+// after the clip's order, whose path the play record keeps.
+// Installed as the books' factory while it lives.
+class ExtractingMedia : public MediaPlayerManager, public BookManagerFactory {
+public:
+  ExtractingMedia() : previous(GetBookManagerFactory()) { SetBookManagerFactory(this); }
+  ~ExtractingMedia() override { SetBookManagerFactory(previous); }
+  void ArmFirstPlay() override {}
+  MediaPlayerManager* GetMediaPlayers() override { return this; }
+  void PrepareLinkMedia(LinkMedia* media, LPCWSTR folder) override {
+    ++prepared;
+    MultimediaFile* file = media->getMediaFile();
+    if (!file || !file->hasEmbeddedStream()) return;
+    ByteString* type = file->getContentType();
+    types.push_back(type ? std::string(type->data, (size_t)type->length) : "");
+    Stream* stream = file->getStream()->getStream();
+    stream->reset();
+    std::string bytes;
+    char block[4096];
+    for (int n; (n = stream->readBlock(block, sizeof block)) > 0 && bytes.size() < (1u << 20);)
+      bytes.append(block, (size_t)n);
+    const std::wstring path = std::wstring(folder) + L"\\sound-" + std::to_wstring(prepared) + L".wav";
+    std::ofstream(path.c_str(), std::ios::binary).write(bytes.data(), (std::streamsize)bytes.size());
+    media->getPlayParams()->filePath = std::string(CW2A(path.c_str(), CP_UTF8));
+    extracted.push_back(bytes);
+  }
+  BookManagerFactory* previous;
+  int prepared = 0;
+  std::vector<std::string> types, extracted;
+};
+
+}  // namespace
+
+// A PDF sound's raw samples become a WAVE file before the players get it, once; the files go to
+// the host, where Python's wave module and sox read their format.
+TEST_F(BookActions, ARawSoundIsPlayedAsAWaveFileWrittenOnce) {
+  ExtractingMedia media;
+  std::string mono16;  // 22050 Hz, 16-bit signed: four samples
+  for (unsigned char c : {0x01, 0x00, 0xFF, 0x7F, 0x80, 0x00, 0x12, 0x34}) mono16 += (char)c;
+  std::string stereo8;  // 8000 Hz, two channels of 8 bits: eight frames
+  for (int i = 0; i < 16; ++i) stereo8 += (char)(i * 16);
+  open({"<< /S /Sound /Sound 10 0 R >>", "<< /S /Sound /Sound 11 0 R >>"},
+       {streamObject("/Type /Sound /R 22050 /B 16 /C 1 /E /Signed", mono16),
+        streamObject("/Type /Sound /R 8000 /C 2 /B 8", stereo8)});
+  ASSERT_NE(book->updater, nullptr);
+  for (int index : {0, 1}) {
+    g_sent.clear();
+    EXPECT_EQ(run(index), 0);
+    ASSERT_EQ(g_sent.size(), 1u);
+    EXPECT_EQ(g_sent[0].first, (WPARAM)255);
+    auto* params = reinterpret_cast<MediaPlayParams*>(g_sent[0].second);
+    EXPECT_EQ(params->prepared, 1);
+    EXPECT_EQ(params->windowType, 2);  // no annotation: played hidden, for the current page
+    EXPECT_EQ(params->page, 1);
+    EXPECT_NE(params->documentPath.find("one.pdf"), std::string::npos) << params->documentPath;
+    EXPECT_NE(GetFileAttributesW(wideText(params->filePath).c_str()), INVALID_FILE_ATTRIBUTES);
+  }
+  ASSERT_EQ(media.extracted.size(), 2u);
+  EXPECT_EQ(media.types, (std::vector<std::string>{"audio/wav", "audio/wav"}));
+  for (const std::string& wave : media.extracted) {
+    EXPECT_EQ(wave.substr(0, 4), "RIFF");
+    EXPECT_EQ(wave.substr(8, 4), "WAVE");
+  }
+  EXPECT_EQ(media.extracted[0].size(), 66u);  // 58 bytes of chunks before the 8 of samples
+  // A second play takes the prepared record: nothing is written or extracted again.
+  g_sent.clear();
+  run(0);
+  EXPECT_EQ(sentCodes(), std::vector<WPARAM>{255});
+  EXPECT_EQ(media.prepared, 2);
+
+  const std::string saved = BOOK_ACTIONS_SAVED_FOLDER;
+  CreateDirectoryW(wideText(saved).c_str(), nullptr);
+  const char* names[] = {"/mono16.wav", "/stereo8.wav"};
+  for (int i = 0; i < 2; ++i)
+    std::ofstream(wideText(saved + names[i]).c_str(), std::ios::binary)
+        .write(media.extracted[i].data(), (std::streamsize)media.extracted[i].size());
 }
 
 TEST_F(BookActions, WithoutAHostNothingRunsAndNothingPendingOpensNothing) {

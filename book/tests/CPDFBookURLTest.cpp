@@ -49,6 +49,18 @@ Log ReadLog(int port, const std::string& path) {
   return log;
 }
 
+// The ranged GETs of the document the server has answered, once there are at least `least`
+// (a request enters the log when it ends) or after a second.
+int RangedGets(int port, int least) {
+  int n = 0;
+  for (int tries = 0; tries < 50; ++tries) {
+    n = ReadLog(port, "/book.pdf").rangedGets;
+    if (n >= least) break;
+    Sleep(20);
+  }
+  return n;
+}
+
 std::string Narrow(const CString& text) { return std::string(CW2A(text, CP_UTF8)); }
 
 class BookURLTest : public ::testing::Test {
@@ -198,13 +210,16 @@ TEST_F(BookURLTest, APageOrderedTextbookRendersFromRangesWhileItDownloadsBehind)
   states.push_back(book->streamState);
   EXPECT_EQ(book->pdf->GetPageCount(), 16);
 
-  // Page 1 comes from the first part and ranged reads alone.
+  // Page 1 comes from the first part and ranged reads alone: at most one for its group.
+  const int rangedAtOpen = RangedGets(port, 0);
   CMyPDF::PageRenderParams params;
   params.page = 1;
   params.printMode = -1;
   std::unique_ptr<RasterBitmap> page1(book->pdf->RenderRasterPage(params, 36));
   EXPECT_NE(page1, nullptr);
   EXPECT_EQ(ReadLog(port, "/book.pdf").wholeGets, 1);
+  const int rangedAfterPage1 = RangedGets(port, rangedAtOpen);
+  EXPECT_LE(rangedAfterPage1 - rangedAtOpen, 1);
 
   const long long shownAt = httptest::mark(port, "shown");
   book->ShowDownloadProgress();
@@ -220,6 +235,11 @@ TEST_F(BookURLTest, APageOrderedTextbookRendersFromRangesWhileItDownloadsBehind)
   params.page = 9;
   std::unique_ptr<RasterBitmap> page9(book->pdf->RenderRasterPage(params, 36));
   EXPECT_NE(page9, nullptr);
+  // Its group was missing: one ranged GET, and rendering it again fetches nothing.
+  EXPECT_EQ(RangedGets(port, rangedAfterPage1 + 1) - rangedAfterPage1, 1);
+  std::unique_ptr<RasterBitmap> again(book->pdf->RenderRasterPage(params, 48));
+  EXPECT_NE(again, nullptr);
+  EXPECT_EQ(RangedGets(port, rangedAfterPage1 + 2) - rangedAfterPage1, 1);
   ASSERT_TRUE(PumpUntil([&] { return book->streamState == 2; }, 30000));
   states.push_back(book->streamState);
   EXPECT_EQ(states, (std::vector<int>{0, 1, 2}));

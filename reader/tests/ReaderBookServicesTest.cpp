@@ -1,0 +1,214 @@
+// The program's progress window and the book services over it: the Cancel button works while
+// long work runs on the window's own thread, the window keeps to its anchor, the modal run
+// disables its parent, and a book made under the program's factory copies a selection long
+// enough to need the window.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <objidl.h>
+
+#include <gdiplus.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "book/CPDFBook.h"
+#include "book/engine/tests/BookFixtures.h"
+#include "engine/core/base/RefCountLock.h"
+#include "platform/mfc/window/CWinApp.h"
+#include "reader/ProgressWindow.h"
+#include "reader/ReaderBookServices.h"
+#include "services/settings/ViewerPreferences.h"
+#include "tests/support/TestTempDir.h"
+
+namespace {
+
+class ReaderTestApp : public CWinApp {
+public:
+  ReaderTestApp() : CWinApp(L"Kaviro Reader Tests") {}
+  int DoMessageBox(LPCWSTR, UINT, UINT) override { return IDOK; }
+};
+ReaderTestApp gApp;
+
+class GdiplusEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    createRefCountLock();
+    g_strViewerSettingsKey = L"SOFTWARE\\KaviroTests\\ReaderTests\\Settings";
+  }
+  void TearDown() override { Gdiplus::GdiplusShutdown(token); }
+
+private:
+  ULONG_PTR token = 0;
+};
+const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
+
+// A plain top-level window at a known place.
+struct Parent {
+  Parent() {
+    hwnd = CreateWindowExW(0, L"STATIC", L"parent", WS_POPUP | WS_VISIBLE, 100, 80, 800, 600, nullptr, nullptr,
+                           nullptr, nullptr);
+  }
+  ~Parent() { DestroyWindow(hwnd); }
+  HWND hwnd;
+};
+
+RECT WindowRect(CProgressDlg* window) {
+  RECT r;
+  GetWindowRect(window->m_hWnd, &r);
+  return r;
+}
+
+void PostCancelClick(CProgressDlg* window) {
+  PostMessageW(window->m_hWnd, WM_COMMAND, MAKEWPARAM(CProgressDlg::kCancelId, BN_CLICKED),
+               reinterpret_cast<LPARAM>(window->button.m_hWnd));
+}
+
+std::wstring Clipboard() {
+  std::wstring text;
+  if (!OpenClipboard(nullptr)) return L"<no clipboard>";
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const wchar_t* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = chars;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+}  // namespace
+
+TEST(ReaderProgressWindow, OnlyACancellableWindowOffersItsButtonAndAClickReachesLongWork) {
+  Parent parent;
+  BookUiServices* ui = GetReaderBookManagerFactory()->GetUiServices();
+  ASSERT_NE(ui, nullptr);
+  EXPECT_TRUE(ui->IsProgressCancelled(nullptr));  // no window, no way to stop: do not start
+
+  // The open's window has no button and is never cancelled.
+  CProgressDlg* plain = OpenProgressWindow(CWnd::FromHandle(parent.hwnd), L"Opening");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(plain->button.IsWindowVisible());
+  EXPECT_FALSE(IsProgressCancelled(plain));
+  CloseProgressWindow(plain);
+
+  // The book's windows can be stopped: a click queued while the work runs is seen at the next
+  // progress step, which handles the window's waiting messages.
+  CProgressDlg* window = ui->OpenProgressWindow(L"Copying", parent.hwnd);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->button.IsWindowVisible());
+  ui->SetProgressPosition(window, 3, 22);
+  EXPECT_FALSE(ui->IsProgressCancelled(window));
+  PostCancelClick(window);
+  ui->SetProgressPosition(window, 4, 22);
+  EXPECT_EQ(window->bar.GetPos(), 18);
+  EXPECT_TRUE(ui->IsProgressCancelled(window));
+  ui->CloseProgressWindow(window);
+
+  // A real click on the button, and the Close caption of a download that goes on behind the
+  // window: the click only puts the window away.
+  window = ui->OpenProgressWindow(L"Downloading", parent.hwnd);
+  ASSERT_NE(window, nullptr);
+  ui->ShowCloseButton(window, L"Close");
+  wchar_t caption[32] = {};
+  GetWindowTextW(window->button.m_hWnd, caption, 32);
+  EXPECT_STREQ(caption, L"Close");
+  SendMessageW(window->button.m_hWnd, BM_CLICK, 0, 0);
+  EXPECT_TRUE(window->cancelled);
+  EXPECT_FALSE(window->IsWindowVisible());
+  ui->ShowProgressWindow(window);
+  EXPECT_TRUE(window->IsWindowVisible());
+  ui->CloseProgressWindow(window);
+}
+
+TEST(ReaderProgressWindow, KeepsToItsAnchor) {
+  Parent parent;  // 100, 80 to 900, 680
+  BookUiServices* ui = GetReaderBookManagerFactory()->GetUiServices();
+  struct Case {
+    int horizontal, vertical;
+    int left, top;  // -1: centred
+  } cases[] = {{1, 3, 100, -2}, {2, 2, -1, -1}, {3, 1, -3, 80}};
+  for (const Case& c : cases) {
+    CProgressDlg* window = ui->OpenProgressWindow(L"", nullptr);
+    ASSERT_NE(window, nullptr);
+    ui->AnchorProgressWindow(window, parent.hwnd, c.horizontal, c.vertical);
+    const RECT r = WindowRect(window);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    const int left = c.left == -1 ? 100 + (800 - width) / 2 : c.left == -3 ? 900 - width : c.left;
+    const int top = c.top == -1 ? 80 + (600 - height) / 2 : c.top == -2 ? 680 - height : c.top;
+    EXPECT_EQ(r.left, left) << c.horizontal;
+    EXPECT_EQ(r.top, top) << c.vertical;
+    ui->CloseProgressWindow(window);
+  }
+}
+
+namespace {
+
+struct RunJob {
+  HWND parent;
+  bool parentEnabled = true;
+  bool click = false;
+  CProgressDlg* seen = nullptr;
+};
+
+int Worker(void* job, CProgressDlg* window) {
+  auto* run = static_cast<RunJob*>(job);
+  run->seen = window;
+  run->parentEnabled = IsWindowEnabled(run->parent) != FALSE;
+  if (run->click) {
+    PostCancelClick(window);
+    SetProgressPosition(window, 50, 100);
+    return IsProgressCancelled(window) ? 7 : 0;
+  }
+  return 42;
+}
+
+}  // namespace
+
+TEST(ReaderProgressWindow, TheModalRunDisablesItsParentAndAnswersTheWorkersResultOrCancel) {
+  Parent parent;
+  BookUiServices* ui = GetReaderBookManagerFactory()->GetUiServices();
+  RunJob done{parent.hwnd};
+  EXPECT_EQ(ui->RunProgressDialog(L"Downloading", Worker, &done, parent.hwnd), 42);
+  EXPECT_NE(done.seen, nullptr);
+  EXPECT_FALSE(done.parentEnabled);
+  EXPECT_TRUE(IsWindowEnabled(parent.hwnd));
+
+  RunJob cancelled{parent.hwnd};
+  cancelled.click = true;
+  EXPECT_EQ(ui->RunProgressDialog(L"Downloading", Worker, &cancelled, parent.hwnd), -1);
+  EXPECT_TRUE(IsWindowEnabled(parent.hwnd));
+}
+
+// Without the program's factory a book has no progress window, and a selection of more than
+// 21 pages, which is read only when copied, copied nothing.
+TEST(ReaderBookServices, ABookOfTheProgramCopiesALongSelectionThroughTheWindow) {
+  FixturePage page;
+  page.resources = "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>";
+  std::vector<FixturePage> pages;
+  for (int n = 1; n <= 22; ++n) {
+    page.content = "BT /F1 20 Tf 20 100 Td (Page" + std::to_string(n) + " text) Tj ET";
+    pages.push_back(page);
+  }
+  TestTempDir folder;
+  const std::string path = folder.path() + "/long.pdf";
+  const std::string bytes = bookPdf(pages);
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+
+  BookManagerFactory* previous = GetBookManagerFactory();
+  SetBookManagerFactory(GetReaderBookManagerFactory());
+  {
+    std::unique_ptr<CPDFBook> book(CPDFBook::Create());
+    book->noLastSettings = 1;
+    ASSERT_EQ(book->Open(CString(wideText(path).c_str())), 1);
+    EXPECT_EQ(book->SelectText({1, 0, 0}, {22, kPageEnd, kPageEnd}, 1), 1);  // kept as its ends
+    EXPECT_GT(book->CopySelectedText(), 0);
+    const std::wstring clip = Clipboard();
+    for (int n = 1; n <= 22; ++n) EXPECT_NE(clip.find(L"Page" + std::to_wstring(n) + L" text"), std::wstring::npos) << n;
+    EXPECT_EQ(clip.find(L"Page22 text"), clip.rfind(L"\r\n\r\n") + 4);
+    book->Close(0);
+  }
+  SetBookManagerFactory(previous);
+}
