@@ -10,7 +10,11 @@ namespace gallery {
 // The controls page: its tab strips and buttons by control id.
 constexpr int kControlsFirstStrip = 5300;  // orientations 0..3, then group mode and fit
 constexpr int kControlsPush = 5310, kControlsCheck = 5311, kControlsRadio = 5312, kControlsSplit = 5313,
-              kControlsColor = 5314, kControlsLink = 5315, kControlsLabel = 5316, kControlsEdit = 5317;
+              kControlsColor = 5314, kControlsLink = 5315, kControlsLabel = 5316, kControlsEdit = 5317,
+              kControlsMenuButton = 5318;
+// The drop-down menu of the split and menu buttons; the page's title ends in " | Command N"
+// when one ran, " | Selected N" when the first strip's selection changed.
+constexpr int kControlsMenuFirst = 5401, kControlsMenuSecond = 5402, kControlsMenuThird = 5403;
 constexpr int kMdiStrip = 0xE901;  // beside the MDI client's pane id, inside the frame's layout
 constexpr wchar_t kResizableSection[] = L"TavroReader-resizable-dialog-positions";
 constexpr wchar_t kResizableEntry[] = L"CGalleryResizableDialog-Saved-Position";

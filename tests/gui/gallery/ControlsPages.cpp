@@ -1,11 +1,13 @@
-// The gallery's pages of the toolkit controls: "controls" (labels, an edit, push, check, radio,
-// split, colour and link buttons, a tab strip in every orientation and style) and "resizable"
+// The gallery's pages of the toolkit controls: "controls" (labels, an edit with the toolkit's
+// context menu, push, check, radio, split, menu, colour and link buttons, a tab strip in every
+// orientation and style, the first with its tab list) and "resizable"
 // (the resizable dialog with its anchored tab strip, page area and corner button; its
 // placement is kept in the registry under a test company key).
 #include "ControlsPages.h"
 
 #include "ControlsPageIds.h"
 
+#include "platform/mfc/window/CCmdUI.h"
 #include "platform/mfc/window/CFrameWnd.h"
 #include "platform/mfc/window/CMDIFrameWnd.h"
 #include "platform/mfc/window/CWinApp.h"
@@ -13,9 +15,12 @@
 #include "toolkit/controls/button/CSolColorButton.h"
 #include "toolkit/controls/button/CSolHyperLinkButton.h"
 #include "toolkit/controls/dialog/CSolResizableDialog.h"
+#include "toolkit/controls/edit/CSolEdit.h"
 #include "toolkit/controls/label/CSolLabel.h"
+#include "toolkit/controls/popup/CSolPopupMenuWnd.h"
 #include "toolkit/controls/tab/CSolTabMdiWnd.h"
 #include "toolkit/controls/tab/CSolTabWnd.h"
+#include "toolkit/foundation/command/CSolCmdManager.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
 
@@ -48,6 +53,8 @@ public:
     m_tabs.Create(this, CRect(0, 0, rc.Width(), 30), IDC_GALLERY_TABS, WS_CHILD | WS_VISIBLE,
                   kTabCloseButton | kTabCloseEnabled | kTabHomeButton | kTabEndButton);
     FillStrip(m_tabs, 12, false);
+    // The window menu's commands live in the dialog's profile.
+    g_CmdManager->SetupProfile(L"ResizableGallery", m_hWnd);
     AddAnchor(IDC_GALLERY_TABS, 0, 0, 100, 0);
     AddAnchor(IDC_GALLERY_PAGE, 0, 0, 100, 100);
     AddAnchor(IDC_GALLERY_CLOSE, 100, 100);
@@ -71,19 +78,65 @@ public:
   CSolTabWnd m_tabs;
 };
 
+// The page reports what happened in its title, after " | ".
+void ReportEvent(CWnd* pFrame, const wchar_t* what, int n) {
+  if (!pFrame || !pFrame->GetSafeHwnd()) return;
+  CString title;
+  pFrame->GetWindowText(title);
+  const int bar = title.Find(L" | ");
+  if (bar >= 0) title = title.Left(bar);
+  CString event;
+  event.Format(L" | %s %d", what, n);
+  pFrame->SetWindowText(title + event);
+}
+
+// A drop-down menu as a resource has it: the first sub-menu of a bar.
+HMENU MakeDropDownMenu() {
+  HMENU hDrop = ::CreatePopupMenu();
+  ::AppendMenuW(hDrop, MF_STRING, gallery::kControlsMenuFirst, L"&First");
+  ::AppendMenuW(hDrop, MF_STRING, gallery::kControlsMenuSecond, L"&Second");
+  ::AppendMenuW(hDrop, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuW(hDrop, MF_STRING, gallery::kControlsMenuThird, L"&Third");
+  HMENU hBar = ::CreateMenu();
+  ::AppendMenuW(hBar, MF_POPUP, UINT_PTR(hDrop), L"Drop");
+  return hBar;
+}
+
+class CGalleryStrip : public CSolTabWnd {
+public:
+  BOOL OnSelectionChange(int, int nNew, BOOL bBefore) override {
+    if (!bBefore && m_bReport) ReportEvent(GetParent(), L"Selected", nNew);
+    return TRUE;
+  }
+  BOOL m_bReport = FALSE;
+};
+
 class CControlsFrame : public CFrameWnd {
 public:
+  // The drop-down's commands have their handler here: the menu shows them enabled and the
+  // title tells which one ran.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pInfo) override {
+    if (nID >= UINT(gallery::kControlsMenuFirst) && nID <= UINT(gallery::kControlsMenuThird) &&
+        nCode == int(CN_COMMAND)) {
+      if (pInfo == nullptr) ReportEvent(this, L"Command", int(nID));
+      return TRUE;
+    }
+    return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pInfo);
+  }
   void Build() {
+    g_CmdManager->SetupProfile(L"ControlsGallery", m_hWnd);
     CRect rc;
     GetClientRect(&rc);
     const DWORD orientations[] = {kTabTop, kTabBottom, kTabLeft, kTabRight};
     const CRect places[] = {CRect(10, 10, 400, 40), CRect(10, 50, 400, 80), CRect(410, 10, 440, 300),
                             CRect(450, 10, 480, 300)};
     for (int i = 0; i < 4; ++i) {
-      auto tabs = std::make_unique<CSolTabWnd>();
+      auto tabs = std::make_unique<CGalleryStrip>();
       tabs->Create(this, places[i], gallery::kControlsFirstStrip + i, WS_CHILD | WS_VISIBLE,
-                   orientations[i] | kTabHelpButton | kTabHelpEnabled | kTabHomeButton | kTabEndButton);
+                   orientations[i] | kTabHelpButton | kTabHelpEnabled | kTabHomeButton | kTabEndButton |
+                       kTabListButton | kTabListEnabled);
       FillStrip(*tabs, 8, false);
+      tabs->m_bReport = i == 0;
       m_strips.push_back(std::move(tabs));
     }
     auto group = std::make_unique<CSolTabWnd>();
@@ -107,6 +160,9 @@ public:
     button(m_radio, L"Radio", BS_AUTORADIOBUTTON, gallery::kControlsRadio, CRect(230, 180, 330, 206));
     button(m_split, L"Split", BS_PUSHBUTTON, gallery::kControlsSplit, CRect(10, 214, 110, 240));
     m_split.SetStyleBit40(TRUE);
+    m_split.m_menu.Attach(MakeDropDownMenu());
+    button(m_menuButton, L"Menu", BS_PUSHBUTTON, gallery::kControlsMenuButton, CRect(340, 180, 400, 206));
+    m_menuButton.m_menu.Attach(MakeDropDownMenu());
     button(m_color, L"Colour", BS_PUSHBUTTON, gallery::kControlsColor, CRect(120, 214, 220, 240));
     m_color.m_clrSelected = RGB(200, 40, 40);
     m_color.m_bUseSystemColorDialog = 0;  // its popup's custom colour opens the toolkit's dialog
@@ -117,11 +173,11 @@ public:
                     CRect(210, 248, 400, 272), this, gallery::kControlsEdit);
   }
   std::vector<std::unique_ptr<CSolTabWnd>> m_strips;
-  CSolButton m_push, m_check, m_radio, m_split;
+  CSolButton m_push, m_check, m_radio, m_split, m_menuButton;
   CSolColorButton m_color;
   CSolHyperLinkButton m_link;
   CSolLabel m_label;
-  CWnd m_edit;
+  CSolEdit m_edit;
 };
 
 class CGalleryMdiFrame : public CMDIFrameWnd {
@@ -154,6 +210,8 @@ bool ShowControlsPage(CWinApp& app, const CString& page, const CString& title) {
     return true;
   }
   if (page == L"controls") {
+    // As the viewer has them: the drop-downs' fresh commands would all count as rarely used.
+    CSolPopupMenuWnd::g_bShortMenus = FALSE;
     auto* pFrame = new CControlsFrame;
     if (!pFrame->Create(nullptr, title.GetString(), WS_OVERLAPPEDWINDOW, CRect(0, 0, 520, 340))) return false;
     pFrame->Build();

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -158,6 +159,153 @@ TEST(ControlsGallery, TheControlsPageShowsItsStripsAndButtons) {
   Shot(hFrame, L"controls-page-hover.png");
   ::PostMessageW(hFrame, WM_CLOSE, 0, 0);
   program.WaitForExit(20000);
+}
+
+// The whole screen: open menus reach beyond their window.
+void ShotScreen(const wchar_t* name) {
+  kvgui::Image image;
+  ASSERT_TRUE(kvgui::Capture(::GetDesktopWindow(), false, image));
+  kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\" + name);
+}
+
+// The gallery's visible popup menus.
+std::vector<HWND> Popups(DWORD pid) {
+  std::vector<HWND> out;
+  for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(h, &owner);
+    if (owner == pid && ::IsWindowVisible(h) && kvgui::ClassName(h) == L"SolvanePopupMenuWnd") out.push_back(h);
+  }
+  return out;
+}
+
+HWND WaitPopup(DWORD pid) {
+  HWND h = nullptr;
+  kvgui::WaitFor([&] {
+    const auto p = Popups(pid);
+    if (p.empty()) return false;
+    h = p.front();
+    return true;
+  });
+  ::Sleep(300);  // its opening animation
+  return h;
+}
+
+// A key, then time for the menu: presses closer than its repeat filter are dropped.
+void Key(WORD vk) {
+  kvgui::PressKey(vk);
+  ::Sleep(120);
+}
+
+std::wstring Event(HWND hFrame) {
+  const std::wstring t = kvgui::WindowText(hFrame);
+  const size_t bar = t.find(L" | ");
+  return bar == std::wstring::npos ? L"" : t.substr(bar + 3);
+}
+
+bool BringToFront(HWND hWnd) {
+  ::SetForegroundWindow(hWnd);
+  return kvgui::WaitFor(
+      [&] {
+        if (::GetForegroundWindow() == hWnd) return true;
+        ::SetForegroundWindow(hWnd);
+        return false;
+      },
+      10000, 200);
+}
+
+TEST(ControlsGallery, TheDropDownMenusTabListAndEditMenuOpenAndRunFromTheKeyboard) {
+  kvgui::Program program;
+  ASSERT_TRUE(program.Start(Beside(L"ToolkitGallery.exe"), L"--page controls"));
+  HWND hFrame = kvgui::WaitForTopWindow(program.Id(), nullptr, L"ToolkitGallery - controls - xp", 30000);
+  ASSERT_TRUE(hFrame);
+  ASSERT_TRUE(BringToFront(hFrame));
+  ::Sleep(300);
+
+  // The split button's drop-down part opens its menu below it; arrows move, Enter runs.
+  HWND hSplit = ::GetDlgItem(hFrame, gallery::kControlsSplit);
+  RECT rc;
+  ::GetClientRect(hSplit, &rc);
+  ASSERT_TRUE(kvgui::Click(hSplit, {rc.right - 5, rc.bottom / 2}));
+  HWND hMenu = WaitPopup(program.Id());
+  ASSERT_TRUE(hMenu);
+  RECT rcMenu, rcSplit;
+  ::GetWindowRect(hMenu, &rcMenu);
+  ::GetWindowRect(hSplit, &rcSplit);
+  EXPECT_EQ(rcMenu.left, rcSplit.left);
+  ShotScreen(L"controls-split-menu.png");
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  EXPECT_TRUE(kvgui::WaitFor([&] { return Event(hFrame) == L"Command 5402"; }, 5000)) << Event(hFrame);
+  EXPECT_TRUE(Popups(program.Id()).empty());
+
+  // The menu button opens the same menu on its whole face; Escape closes it with no command.
+  HWND hMenuButton = ::GetDlgItem(hFrame, gallery::kControlsMenuButton);
+  ::GetClientRect(hMenuButton, &rc);
+  ASSERT_TRUE(kvgui::Click(hMenuButton, {rc.right / 2, rc.bottom / 2}));
+  ASSERT_TRUE(WaitPopup(program.Id()));
+  Key(VK_ESCAPE);
+  EXPECT_TRUE(kvgui::WaitFor([&] { return Popups(program.Id()).empty(); }, 3000));
+  EXPECT_EQ(Event(hFrame), L"Command 5402");
+
+  // The first strip's list button, the last button at its right end (2 pixels in from the
+  // end margin, across the middle of the items), lists the items; the third is chosen.
+  HWND hStrip = ::GetDlgItem(hFrame, gallery::kControlsFirstStrip);
+  ::GetClientRect(hStrip, &rc);
+  ASSERT_TRUE(kvgui::Click(hStrip, {rc.right - 9, 12}));
+  ASSERT_TRUE(WaitPopup(program.Id()));
+  ShotScreen(L"controls-tab-list.png");
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  EXPECT_TRUE(kvgui::WaitFor([&] { return Event(hFrame) == L"Selected 2"; }, 5000)) << Event(hFrame);
+
+  // Shift+F10 in the edit: the toolkit's menu at the edit's centre.
+  HWND hEdit = ::GetDlgItem(hFrame, gallery::kControlsEdit);
+  ::GetClientRect(hEdit, &rc);
+  ASSERT_TRUE(kvgui::Click(hEdit, {rc.right / 2, rc.bottom / 2}));
+  ::Sleep(200);
+  kvgui::KeyChord(VK_F10, true, false, false);
+  hMenu = WaitPopup(program.Id());
+  ASSERT_TRUE(hMenu);
+  RECT rcEdit;
+  ::GetWindowRect(hEdit, &rcEdit);
+  ::GetWindowRect(hMenu, &rcMenu);
+  EXPECT_NEAR(rcMenu.left, (rcEdit.left + rcEdit.right) / 2, 4);
+  EXPECT_NEAR(rcMenu.top, (rcEdit.top + rcEdit.bottom) / 2, 4);
+  ShotScreen(L"controls-edit-menu.png");
+  Key(VK_ESCAPE);
+  EXPECT_TRUE(kvgui::WaitFor([&] { return Popups(program.Id()).empty(); }, 3000));
+
+  ::PostMessageW(hFrame, WM_CLOSE, 0, 0);
+  program.WaitForExit(20000);
+}
+
+TEST(ControlsGallery, AltSpaceOpensTheResizableDialogsToolkitSystemMenu) {
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Kaviro Test Company\\ToolkitGallery");
+  kvgui::Program program;
+  ASSERT_TRUE(program.Start(Beside(L"ToolkitGallery.exe"), L"--page resizable"));
+  HWND hDlg = kvgui::WaitForTopWindow(program.Id(), nullptr, L"ToolkitGallery - resizable - xp", 30000);
+  ASSERT_TRUE(hDlg);
+  ASSERT_TRUE(BringToFront(hDlg));
+  ::Sleep(300);
+  kvgui::KeyChord(VK_SPACE, false, false, true);
+  HWND hMenu = WaitPopup(program.Id());
+  ASSERT_TRUE(hMenu);
+  // Below the caption, at the left edge plus the frame.
+  RECT rcMenu, rcDlg;
+  ::GetWindowRect(hMenu, &rcMenu);
+  ::GetWindowRect(hDlg, &rcDlg);
+  EXPECT_NEAR(rcMenu.left, rcDlg.left + ::GetSystemMetrics(SM_CXFRAME), 4);
+  ShotScreen(L"controls-resizable-system-menu.png");
+  Key(VK_ESCAPE);
+  EXPECT_TRUE(kvgui::WaitFor([&] { return Popups(program.Id()).empty(); }, 3000));
+  EXPECT_TRUE(::IsWindowVisible(hDlg));
+  ::PostMessageW(hDlg, WM_COMMAND, IDC_GALLERY_CLOSE, 0);
+  program.WaitForExit(20000);
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Kaviro Test Company\\ToolkitGallery");
 }
 
 TEST(ControlsGallery, TheMdiPageShowsItsChildrenAsTabs) {

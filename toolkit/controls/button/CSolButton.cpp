@@ -7,6 +7,7 @@
 #include "toolkit/controls/common/SolToolTip.h"
 #include "toolkit/controls/popup/CSolPopupMenuWnd.h"
 #include "toolkit/foundation/command/CSolCmdIcon.h"
+#include "toolkit/foundation/command/CSolCmdManager.h"
 #include "toolkit/foundation/dc/CSolMemoryDC.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerElementsShared.h"
@@ -154,9 +155,51 @@ void CSolButton::OnClick(BOOL bSelectFirstItem, BOOL bDropDownPart) {
   if (::IsWindow(hWnd) && CWnd::FromHandlePermanent(hWnd) == this) PaintNow();
 }
 
-BOOL CSolButton::TrackButtonMenu(BOOL) {
-  // The drop-down menu is a toolkit popup menu; without one the click is a command.
-  return FALSE;
+BOOL CSolButton::TrackButtonMenu(BOOL bSelectFirstItem) {
+  if (!HasMenu()) return FALSE;
+  const HWND hWnd = m_hWnd;
+  // The menu's commands join the profile of the button's window, so that the popup finds
+  // their texts, icons and usage there.
+  LPCWSTR profile = g_CmdManager.Get() ? g_CmdManager->GetProfileNameForWindow(hWnd) : nullptr;
+  if (profile) g_CmdManager->UpdateFromMenu(profile, m_menu.GetSafeHmenu());
+  DWORD dwFlags = m_nTrackFlags;
+  BOOL bInControlBar = FALSE;
+  const HWND hOwner = FindMenuOwner(dwFlags, bInControlBar);
+  auto* pPopup = new CSolPopupMenuWnd;
+  pPopup->SetLeftAreaWidth(m_nMenuLeftAreaWidth);
+  // Without a profile the items stay unbound: the menu still shows and delivers its commands.
+  if (!pPopup->UpdateFromMenu(hOwner, &m_menu, TRUE, TRUE, profile == nullptr)) {
+    delete pPopup;
+    return TRUE;
+  }
+  SetFocus();
+  CRect rc;
+  GetWindowRect(&rc);
+  const bool bTakeCommand = (m_nOptions & kTakeMenuCommand) != 0;
+  dwFlags |= (bTakeCommand ? 0x2A0 : 0x20) | (bSelectFirstItem ? 0x40 : 0);
+  int nChosen = 0;
+  if (!pPopup->TrackPopupMenu(dwFlags, rc.CenterPoint().x, rc.CenterPoint().y, &rc, reinterpret_cast<LPARAM>(hWnd),
+                              &CSolButton::PaintCombinedButtonArea, bTakeCommand ? &nChosen : nullptr)) {
+    delete pPopup;
+    return TRUE;
+  }
+  // The modal loop ran inside the call: the button may be gone by now.
+  if (!bTakeCommand || nChosen == 0 || !::IsWindow(hWnd) || CWnd::FromHandlePermanent(hWnd) != this) return TRUE;
+  ::SetWindowLongPtrW(hWnd, GWLP_ID, LONG_PTR(nChosen));
+  if ((m_nOptions2 & 0x01) && profile) {
+    if (CSolCmdItem* pCmd = g_CmdManager->GetCommand(profile, UINT(nChosen))) {
+      const CString& text = pCmd->m_strTipText.IsEmpty() ? pCmd->m_strMenuText : pCmd->m_strTipText;
+      ::SetWindowTextW(hWnd, text);
+    }
+    HICON hIcon = nullptr;
+    if (CSolCmdIcon* pIcon = g_CmdManager->GetCommandIcon(profile, UINT(nChosen)))
+      hIcon = static_cast<HICON>(::CopyImage(pIcon->GetIcon(), IMAGE_ICON, 0, 0, 0));
+    SetIcons(hIcon, nullptr);
+  }
+  if (HWND hParent = ::GetParent(hWnd))
+    ::SendMessageW(hParent, WM_COMMAND, MAKEWPARAM(UINT(nChosen), 0), reinterpret_cast<LPARAM>(hWnd));
+  if (::IsWindow(hWnd) && CWnd::FromHandlePermanent(hWnd) == this) PaintNow();
+  return TRUE;
 }
 
 HWND CSolButton::FindMenuOwner(DWORD& dwTrackFlags, BOOL& bInControlBar) const {
@@ -319,6 +362,16 @@ BOOL CSolButton::PreTranslateMessage(MSG* pMsg) {
 }
 
 LRESULT CSolButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The drop-down's questions and notices are the parent's to answer.
+  for (UINT nMsg : {CSolPopupMenuWnd::g_nMsgPrepareMenu, CSolPopupMenuWnd::g_nMsgPopupNext,
+                    CSolPopupMenuWnd::g_nMsgPopupPrev, CSolPopupMenuWnd::g_nMsgNotifyMenuExpanded,
+                    CSolPopupMenuWnd::g_nMsgNotifyMenuClosed, CSolPopupMenuWnd::g_nMsgPopupDrawItem,
+                    CSolPopupMenuWnd::g_nMsgPopupDrawLeftArea, CSolPopupMenuWnd::g_nMsgMeasureItem}) {
+    if (nMsg != 0 && message == nMsg) {
+      HWND hParent = ::GetParent(m_hWnd);
+      return hParent ? ::SendMessageW(hParent, message, wParam, lParam) : 0;
+    }
+  }
   const bool bSpaceHeld = (m_nOptions & kSpaceHeld) != 0;
   switch (message) {
     case BM_GETCHECK:

@@ -2,12 +2,57 @@
 
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CWinApp.h"
+#include "platform/mfc/window/CMenu.h"
 #include "toolkit/controls/dialog/SolControlBarRouting.h"
+#include "toolkit/controls/popup/CSolPopupMenuWnd.h"
+#include "toolkit/foundation/dialog/SolSystemMenu.h"
 
 CSolControlBarRouting*& CSolControlBarRouting::Installed() {
   static CSolControlBarRouting* s_pRouting = nullptr;
   return s_pRouting;
 }
+
+namespace {
+
+// The dialogs' system menu as a toolkit popup menu: filled from the window's own system
+// menu through the command manager, so that a chosen command reaches the dialog as the
+// WM_SYSCOMMAND it stands for.
+class CSolSystemMenuPopupMenus : public CSolSystemMenuPopups {
+public:
+  BOOL IsMenuTracking() override { return CSolPopupMenuWnd::IsMenuTracking(); }
+  void CancelMenuTracking() override { CSolPopupMenuWnd::CancelMenuTracking(); }
+  int GetShadowSize() override {
+    const CSolPopupMenuWnd probe;
+    return probe.GetShadowSize();
+  }
+  BOOL TrackSystemMenu(CWnd* pOwner, HMENU hSysMenu, UINT nFlags, int x, int y) override {
+    if (pOwner == nullptr || !pOwner->GetSafeHwnd() || hSysMenu == nullptr) return FALSE;
+    auto* pPopup = new CSolPopupMenuWnd;
+    // The menu belongs to the window: borrowed for the fill, never destroyed here.
+    CMenu menu;
+    menu.Attach(hSysMenu);
+    const BOOL bFilled =
+        pPopup->CreatePopupMenu(pOwner->m_hWnd) && pPopup->UpdateFromMenu(pOwner->m_hWnd, &menu, FALSE, TRUE, FALSE);
+    menu.Detach();
+    const CRect rcExclude(x, y, x, y);
+    if (!bFilled || !pPopup->TrackPopupMenu(nFlags, x, y, &rcExclude)) {
+      delete pPopup;
+      return FALSE;
+    }
+    return TRUE;
+  }
+};
+
+CSolSystemMenuPopupMenus g_systemMenuPopups;
+
+// Installed with the dialogs themselves: every program that has a resizable dialog has the
+// popup menus too.
+const bool g_bSystemMenuInstalled = [] {
+  if (CSolSystemMenuPopups::Installed() == nullptr) CSolSystemMenuPopups::Installed() = &g_systemMenuPopups;
+  return true;
+}();
+
+}  // namespace
 
 IMPLEMENT_DYNCREATE(CSolResizableDialog, CSolResDlg)
 

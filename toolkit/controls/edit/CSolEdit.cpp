@@ -5,6 +5,9 @@
 #include "platform/mfc/window/CPaintDC.h"
 #include "toolkit/controls/common/SolToolTip.h"
 #include "toolkit/controls/edit/CSolComboBox.h"
+#include "toolkit/controls/popup/CSolPopupMenuWnd.h"
+#include "toolkit/foundation/command/CSolCmdManager.h"
+#include "toolkit/foundation/resource/CSolResourceManager.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
 
@@ -91,9 +94,52 @@ BOOL CSolEditBase::PreTranslateMessage(MSG* pMsg) {
   return CEdit::PreTranslateMessage(pMsg);
 }
 
+BOOL CSolEditBase::TrackToolkitContextMenu(CPoint ptScreen) {
+  if (!(m_nEditFlags & 0x01) || !GetSafeHwnd()) return FALSE;
+  LPCWSTR profile = g_CmdManager.Get() ? g_CmdManager->GetProfileNameForWindow(m_hWnd) : nullptr;
+  if (profile == nullptr) return FALSE;
+  const HWND hWnd = m_hWnd;
+  auto* pPopup = new CSolPopupMenuWnd;
+  if (!pPopup->CreatePopupMenu(hWnd)) {
+    delete pPopup;
+    return FALSE;
+  }
+  for (const EditMenuEntry& entry : kEditMenuEntries) {
+    if (entry.id == 0) {
+      pPopup->ItemInsert(0, -1);
+      continue;
+    }
+    CSolCmdItem* pCmd = g_CmdManager->GetCommand(profile, entry.id);
+    if (pCmd == nullptr) pCmd = g_CmdManager->AllocCommand(profile, entry.id);
+    if (pCmd == nullptr) continue;
+    if (pCmd->m_strMenuText.IsEmpty()) {
+      CString resource;
+      if (g_ResourceManager.Get()) g_ResourceManager->LoadString(resource, entry.id);
+      pCmd->m_strMenuText =
+          EditMenuText(std::wstring(resource.GetString(), size_t(resource.GetLength())), entry.text).c_str();
+    }
+    // The edit commands belong in every short menu.
+    pCmd->SetDisplayedAlways(TRUE);
+    pPopup->ItemInsert(entry.id, -1);
+  }
+  CRect rcWindow;
+  GetWindowRect(&rcWindow);
+  if (!rcWindow.PtInRect(ptScreen)) ptScreen = rcWindow.CenterPoint();
+  SetFocus();
+  if (!pPopup->TrackPopupMenu(0x880, ptScreen.x, ptScreen.y)) {
+    delete pPopup;
+    return FALSE;
+  }
+  // The menu's modal loop ran inside the call: the edit may be gone.
+  if (::IsWindow(hWnd))
+    ::RedrawWindow(hWnd, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW | RDW_FRAME);
+  return TRUE;
+}
+
 LRESULT CSolEditBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  // The toolkit's context menu is a toolkit popup menu; until one can be made the system's
-  // own edit menu shows, with the commands above behind it.
+  if (message == WM_CONTEXTMENU && TrackToolkitContextMenu(CPoint(short(LOWORD(lParam)), short(HIWORD(lParam)))))
+    return 0;
   return CEdit::WindowProc(message, wParam, lParam);
 }
 
@@ -203,6 +249,24 @@ CSolComboEditCtrlHook::CSolComboEditCtrlHook() = default;
 CSolComboEditCtrlHook::~CSolComboEditCtrlHook() = default;
 
 LRESULT CSolComboEditCtrlHook::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CONTEXTMENU) {
+    // The combo decides whether its edit part shows the toolkit's menu; a hook outside a
+    // toolkit combo shows none.
+    auto* pCombo = dynamic_cast<CSolComboBox*>(CWnd::FromHandlePermanent(::GetParent(m_hWnd)));
+    if (pCombo == nullptr) return 0;
+    if (m_nEditFlags & 0x01) {
+      m_nEditFlags = BYTE((m_nEditFlags & ~0x01) | ((pCombo->GetComboFlags() & CSolComboBox::kEditMenu) ? 1 : 0));
+      const HWND hCombo = pCombo->m_hWnd;
+      SetFocus();
+      const CPoint pt(short(LOWORD(lParam)), short(HIWORD(lParam)));
+      if (!TrackToolkitContextMenu(pt)) CEdit::WindowProc(message, wParam, lParam);
+      if (::IsWindow(hCombo))
+        ::RedrawWindow(hCombo, nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW | RDW_FRAME);
+      return 0;
+    }
+    return CEdit::WindowProc(message, wParam, lParam);
+  }
   // Commands and clipboard messages of the edit part never complete.
   if ((message == WM_COMMAND && CommandDisarmsAutoComplete(LOWORD(wParam))) || message == WM_CUT ||
       message == WM_COPY || message == WM_PASTE || message == WM_CLEAR || message == WM_UNDO) {

@@ -29,6 +29,10 @@ public:
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
+  // The toolkit's context menu at ptScreen (the edit's centre when the point lies outside
+  // it, as for Shift+F10). FALSE when the system's own menu should show instead.
+  BOOL TrackToolkitContextMenu(CPoint ptScreen);
+
   BYTE m_nEditFlags = 0x01;  // bit 0: the toolkit context menu
 
 protected:

@@ -3,7 +3,11 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/CDocument.h"
+#include "platform/mfc/window/CPaintDC.h"
+#include "toolkit/foundation/paint/CSolPaintManager.h"
+#include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
 #include "platform/mfc/window/CMDIFrameWnd.h"
 
 using namespace kv::toolkit;
@@ -11,6 +15,51 @@ using namespace kv::toolkit;
 namespace {
 
 constexpr UINT_PTR kSyncTimer = 3;
+constexpr int kBorder = 2;
+
+// Moves the rectangle's edges in by the border on every side but the one given (-1: all).
+void DeflateExcept(RECT& rc, int nSide, int nBy) {
+  if (nSide != kTabLeft) rc.left += nBy;
+  if (nSide != kTabTop) rc.top += nBy;
+  if (nSide != kTabRight) rc.right -= nBy;
+  if (nSide != kTabBottom) rc.bottom -= nBy;
+}
+
+// Extends the rectangle by the border on the one side given.
+void InflateSide(RECT& rc, int nSide, int nBy) {
+  switch (nSide) {
+    case kTabLeft:
+      rc.left -= nBy;
+      break;
+    case kTabTop:
+      rc.top -= nBy;
+      break;
+    case kTabRight:
+      rc.right += nBy;
+      break;
+    case kTabBottom:
+      rc.bottom += nBy;
+      break;
+    default:
+      break;
+  }
+}
+
+// The strip's side facing the MDI client: a top strip faces it with its bottom.
+int OppositeSide(int nSide) {
+  switch (nSide) {
+    case kTabTop:
+      return kTabBottom;
+    case kTabBottom:
+      return kTabTop;
+    case kTabLeft:
+      return kTabRight;
+    case kTabRight:
+      return kTabLeft;
+    default:
+      return -1;
+  }
+}
 
 // The one text the strip hands out for an item; it is copied before the next is asked.
 CString& ItemTextBuffer() {
@@ -179,9 +228,91 @@ void CSolTMWI<CSolTabWnd>::OnAllItemsRemoved(BOOL bBefore) {
   if (bBefore && !m_bSynchronizing && !IsDragging() && GetSafeHwnd()) UpdateVisibility();
 }
 
+int CSolTMWI<CSolTabWnd>::StripSideOfClient() {
+  if (!GetSafeHwnd() || !IsWindowVisible()) return -1;
+  int nSide = GetOrientation();
+  // In a right-to-left frame a left strip stands on the right, and the other way round.
+  CWnd* pFrame = GetMdiFrame();
+  if (pFrame && (pFrame->GetExStyle() & WS_EX_LAYOUTRTL) && (nSide == kTabLeft || nSide == kTabRight))
+    nSide = nSide == kTabLeft ? kTabRight : kTabLeft;
+  return nSide;
+}
+
+void CSolTMWI<CSolTabWnd>::OnMdiClientNcCalcSize(HWND, NCCALCSIZE_PARAMS* pParams) {
+  RECT& rc = pParams->rgrc[0];
+  DeflateExcept(rc, StripSideOfClient(), kBorder);
+  for (const CRect* m : {&m_rcMargins1, &m_rcMargins2}) {
+    rc.left += m->left;
+    rc.top += m->top;
+    rc.right -= m->right;
+    rc.bottom -= m->bottom;
+  }
+  if (rc.right < rc.left) rc.right = rc.left;
+  if (rc.bottom < rc.top) rc.bottom = rc.top;
+  OnMdiClientCalcFrame(rc);
+}
+
+void CSolTMWI<CSolTabWnd>::OnMdiClientNcPaint(HWND hClient) {
+  CRect rcWindow, rcClient;
+  ::GetWindowRect(hClient, &rcWindow);
+  ::GetClientRect(hClient, &rcClient);
+  ::MapWindowPoints(hClient, nullptr, reinterpret_cast<POINT*>(&rcClient), 2);
+  rcClient.OffsetRect(-rcWindow.left, -rcWindow.top);
+  rcWindow.OffsetRect(-rcWindow.left, -rcWindow.top);
+  HDC hdc = ::GetWindowDC(hClient);
+  if (!hdc) return;
+  {
+    CDC dc;
+    dc.Attach(hdc);
+    dc.ExcludeClipRect(&rcClient);
+    CSolPaintManager* pPM = g_PaintManager.Get();
+    dc.FillSolidRect(&rcWindow, pPM->GetColor(COLOR_3DFACE));
+    CRect rcInner = rcWindow;
+    DeflateExcept(rcInner, StripSideOfClient(), kBorder);
+    if (rcInner != rcClient) PaintMdiClientMargins(dc, rcWindow, rcInner);
+    CRect rcBorder = rcWindow;
+    InflateSide(rcBorder, StripSideOfClient(), kBorder);
+    pPM->PaintMdiClientBorder(dc, rcBorder, this, 0);
+    dc.Detach();
+  }
+  ::ReleaseDC(hClient, hdc);
+}
+
+void CSolTMWI<CSolTabWnd>::OnStripNcPaint() {
+  CRect rcWindow, rcClient;
+  GetWindowRect(&rcWindow);
+  GetClientRect(&rcClient);
+  ClientToScreen(&rcClient);
+  rcClient.OffsetRect(-rcWindow.left, -rcWindow.top);
+  rcWindow.OffsetRect(-rcWindow.left, -rcWindow.top);
+  CWindowDC dc(this);
+  dc.ExcludeClipRect(&rcClient);
+  CSolPaintManager* pPM = g_PaintManager.Get();
+  dc.FillSolidRect(&rcWindow, pPM->GetColor(COLOR_3DFACE));
+  CRect rcBorder = rcWindow;
+  InflateSide(rcBorder, OppositeSide(GetOrientation()), kBorder);
+  pPM->PaintMdiClientBorder(dc, rcBorder, this, 0);
+}
+
 bool CSolTMWI<CSolTabWnd>::DispatchHookedMessage(LRESULT& lResult, HWND hWnd, UINT nMsg, WPARAM& wParam,
                                                  LPARAM& lParam) {
   switch (nMsg) {
+    case WM_NCCALCSIZE:
+      if (wParam) {
+        OnMdiClientNcCalcSize(hWnd, reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam));
+      } else {
+        RECT* pRect = reinterpret_cast<RECT*>(lParam);
+        NCCALCSIZE_PARAMS params = {};
+        params.rgrc[0] = *pRect;
+        OnMdiClientNcCalcSize(hWnd, &params);
+        *pRect = params.rgrc[0];
+      }
+      lResult = 0;
+      return true;
+    case WM_NCPAINT:
+      OnMdiClientNcPaint(hWnd);
+      lResult = 0;
+      return true;
     case WM_WINDOWPOSCHANGING:
       reinterpret_cast<WINDOWPOS*>(lParam)->flags |= SWP_FRAMECHANGED;
       break;
@@ -217,6 +348,20 @@ bool CSolTMWI<CSolTabWnd>::DispatchHookedMessage(LRESULT& lResult, HWND hWnd, UI
 
 LRESULT CSolTMWI<CSolTabWnd>::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_WINDOWPOSCHANGING:
+      reinterpret_cast<WINDOWPOS*>(lParam)->flags |= SWP_FRAMECHANGED;
+      break;
+    case WM_NCCALCSIZE: {
+      if (!IsWindowVisible()) break;
+      RECT* pRect = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+      DeflateExcept(*pRect, OppositeSide(GetOrientation()), kBorder);
+      if (pRect->right < pRect->left) pRect->right = pRect->left;
+      if (pRect->bottom < pRect->top) pRect->bottom = pRect->top;
+      return 0;
+    }
+    case WM_NCPAINT:
+      OnStripNcPaint();
+      return 0;
     case WM_TIMER:
       if (wParam == kSyncTimer) {
         KillTimer(kSyncTimer);

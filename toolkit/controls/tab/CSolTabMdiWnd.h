@@ -48,8 +48,23 @@ public:
 
   bool DispatchHookedMessage(LRESULT& lResult, HWND hWnd, UINT nMsg, WPARAM& wParam, LPARAM& lParam) override;
 
+  // Before the MDI client's frame is computed, and painting the margin areas: nothing here.
+  virtual void OnMdiClientCalcFrame(RECT& rcClient) {}
+  virtual void PaintMdiClientMargins(CDC& dc, const CRect& rcWindow, const CRect& rcInner) {}
+
+  // The MDI client's margins besides its border (left, top, right, bottom), two sets that add.
+  CRect m_rcMargins1 = CRect(0, 0, 0, 0);
+  CRect m_rcMargins2 = CRect(0, 0, 0, 0);
+
 protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  // The side of the MDI client the visible strip lies on (-1 hidden): there the client keeps
+  // no border of its own.
+  int StripSideOfClient();
+  void OnMdiClientNcCalcSize(HWND hClient, NCCALCSIZE_PARAMS* pParams);
+  void OnMdiClientNcPaint(HWND hClient);
+  void OnStripNcPaint();
 
   CSolCmdIcon m_iconCache;
   BOOL m_bSynchronizing = FALSE;

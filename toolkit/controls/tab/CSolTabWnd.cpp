@@ -5,6 +5,9 @@
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/gdi/CFont.h"
 #include "platform/mfc/window/CPaintDC.h"
+#include "toolkit/controls/popup/CSolPopupMenuWnd.h"
+#include "toolkit/controls/rules/EditRules.h"
+#include "toolkit/foundation/resource/CSolResourceManager.h"
 #include "toolkit/foundation/dc/CSolMemoryDC.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
@@ -20,6 +23,30 @@ CRect ToCRect(const IntRect& r) { return CRect(r.left, r.top, r.right, r.bottom)
 IntRect ToIntRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 DWORD PushedBit(int nHitCode) { return nHitCode <= -4 && nHitCode >= -10 ? DWORD(1) << (-nHitCode) : 0; }
+
+// The tab list's commands: one per item from this id on.
+constexpr UINT kTabListFirstCommand = 65535;
+
+// A button's tip: the toolkit's string, else the built-in English text (none for close and
+// the tab list).
+CString ButtonTipText(int nHitCode) {
+  struct Tip {
+    int code;
+    UINT id;
+    const wchar_t* builtIn;
+  };
+  static const Tip kTips[] = {{kTabHitPrev, 30052, L"Previous"}, {kTabHitNext, 30053, L"Next"},
+                              {kTabHitHelp, 30054, L"Help"},     {kTabHitClose, 30055, L""},
+                              {kTabHitList, 30342, L""},         {kTabHitHome, 30385, L"Home"},
+                              {kTabHitEnd, 30386, L"End"}};
+  for (const Tip& t : kTips) {
+    if (t.code != nHitCode) continue;
+    CString text;
+    if (g_ResourceManager.Get() && g_ResourceManager->LoadString(text, t.id) && !text.IsEmpty()) return text;
+    return t.builtIn;
+  }
+  return CString();
+}
 
 }  // namespace
 
@@ -171,7 +198,52 @@ void CSolTabWnd::PreSubclassWindow() {
 
 void CSolTabWnd::InitTabWnd() {
   EnableToolTips(TRUE);
+  // Tips show over an inactive window too: the strip never keeps the focus.
+  if (!m_tooltip.GetSafeHwnd() && !m_tooltip.Create(this, TTS_ALWAYSTIP | TTS_NOPREFIX)) AfxThrowMemoryException();
   m_bLayoutDirty = TRUE;
+}
+
+BOOL CSolTabWnd::PreTranslateMessage(MSG* pMsg) {
+  if (AreTooltipsEnabled() && m_tooltip.GetSafeHwnd()) m_tooltip.RelayEvent(pMsg);
+  return CWnd::PreTranslateMessage(pMsg);
+}
+
+void CSolTabWnd::SetStripTool(LPCWSTR lpszText, const CRect& rcTool) {
+  if (!m_tooltip.GetSafeHwnd() || lpszText == nullptr || *lpszText == 0) {
+    RemoveStripTool();
+    return;
+  }
+  if (m_tooltip.GetToolCount() == 0) {
+    m_tooltip.AddTool(this, lpszText, &rcTool, 1);
+  } else {
+    m_tooltip.SetToolRect(this, 1, &rcTool);
+    if (GetToolTipText() != lpszText) {
+      m_tooltip.Pop();
+      m_tooltip.UpdateTipText(lpszText, this, 1);
+    }
+  }
+  m_tooltip.SetMaxTipWidth(TooltipMaxWidth(lpszText));
+  m_tooltip.Activate(TRUE);
+}
+
+void CSolTabWnd::RemoveStripTool() {
+  if (!m_tooltip.GetSafeHwnd()) return;
+  m_tooltip.Pop();
+  if (m_tooltip.GetToolCount() > 0) m_tooltip.DelTool(this, 1);
+}
+
+CString CSolTabWnd::GetToolTipText() {
+  CString text;
+  if (!m_tooltip.GetSafeHwnd() || m_tooltip.GetToolCount() == 0) return text;
+  wchar_t buf[1024] = {};
+  TTTOOLINFOW ti = {};
+  ti.cbSize = sizeof ti;
+  ti.hwnd = m_hWnd;
+  ti.uId = 1;
+  ti.lpszText = buf;
+  m_tooltip.SendMessage(TTM_GETTEXTW, WPARAM(std::size(buf)), reinterpret_cast<LPARAM>(&ti));
+  text = buf;
+  return text;
 }
 
 CFont* CSolTabWnd::GetItemFont(BOOL bSelected, int nOrientation) {
@@ -622,8 +694,66 @@ BOOL CSolTabWnd::OnButtonClick(int nHitCode, BOOL bDown, int nButton, UINT) {
   if (nButton == 1 && !m_items.empty() && bWasPressed) {
     if (nHitCode == kTabHitHome && (m_dwTabStyle & kTabHomeEnabled)) EnsureVisible(0, TRUE);
     if (nHitCode == kTabHitEnd && (m_dwTabStyle & kTabEndEnabled)) EnsureVisible(GetItemCount() - 1, TRUE);
+    if (nHitCode == kTabHitList && (m_dwTabStyle & kTabListEnabled)) TrackTabListMenu();
   }
   return TRUE;
+}
+
+BOOL CSolTabWnd::TrackTabListMenu() {
+  const CRect rcButton = GetButtonRect(kTabHitList);
+  if (rcButton.IsRectEmpty() || m_items.empty()) return FALSE;
+  const HWND hWnd = m_hWnd;
+  auto* pPopup = new CSolPopupMenuWnd;
+  if (!pPopup->CreatePopupMenu(hWnd)) {
+    delete pPopup;
+    return FALSE;
+  }
+  const bool bGroups = (m_dwTabStyle & kTabGroupMode) != 0;
+  for (int i = 0; i < GetItemCount(); ++i) {
+    TAB_ITEM_INFO* pItem = m_items[size_t(i)];
+    if (bGroups && i > 0 && pItem->IsGroupStart()) pPopup->ItemInsert(0, -1);
+    CSolCmdIcon* pIcon = pItem->GetIcon();
+    HICON hIcon = pIcon && !pIcon->IsEmpty() ? pIcon->GetIcon() : nullptr;
+    pPopup->ItemInsertCommand(kTabListFirstCommand + UINT(i), -1, pItem->GetText(), nullptr, hIcon, TRUE,
+                              i == m_nSelection ? 1 : 0);
+  }
+  CRect rcScreen = rcButton;
+  ClientToScreen(&rcScreen);
+  static const DWORD kAlign[] = {4, 6, 1, 3};
+  const DWORD dwFlags = kAlign[GetOrientation() & 3] | 0xFA0;
+  int nChosen = 0;
+  if (!pPopup->TrackPopupMenu(dwFlags, rcScreen.left, rcScreen.bottom, &rcScreen, reinterpret_cast<LPARAM>(hWnd),
+                              &CSolTabWnd::PaintCombinedListButton, &nChosen)) {
+    delete pPopup;
+    return FALSE;
+  }
+  // The menu's modal loop ran: the strip may have gone, or lost items, meanwhile.
+  if (!::IsWindow(hWnd) || CWnd::FromHandlePermanent(hWnd) != this) return TRUE;
+  const int nIndex = nChosen - int(kTabListFirstCommand);
+  if (nChosen != 0 && nIndex >= 0 && nIndex < GetItemCount()) SetSelection(nIndex, TRUE, TRUE);
+  if (::IsWindow(hWnd)) {
+    Invalidate();
+    UpdateWindow();
+  }
+  return TRUE;
+}
+
+void CSolTabWnd::PaintCombinedListButton(LPARAM lCookie, CDC& dc, CSolPopupBaseWnd& popup, const CRect& rcExclude,
+                                         int) {
+  // The cookie is the strip's window: the object is asked for again, it may be gone.
+  const HWND hStrip = reinterpret_cast<HWND>(lCookie);
+  if (rcExclude.IsRectEmpty() || !hStrip || !::IsWindow(hStrip)) return;
+  auto* pStrip = dynamic_cast<CSolTabWnd*>(CWnd::FromHandlePermanent(hStrip));
+  if (!pStrip) return;
+  const CRect rcButton = pStrip->GetButtonRect(kTabHitList);
+  if (rcButton.IsRectEmpty()) return;
+  CPoint ptStrip(0, 0), ptPopup(0, 0);
+  ::ClientToScreen(hStrip, &ptStrip);
+  ::ClientToScreen(popup.GetSafeHwnd(), &ptPopup);
+  const CPoint ptOld = dc.OffsetViewportOrg(ptStrip.x - ptPopup.x, ptStrip.y - ptPopup.y);
+  pStrip->PaintButton(dc, rcButton, kTabHitList, pStrip->IsTopLeftLayout(), pStrip->IsHorizontalLayout(), TRUE,
+                      FALSE, FALSE, (pStrip->GetTabStyle() & kTabGroupMode) != 0);
+  dc.SetViewportOrg(ptOld);
 }
 
 BOOL CSolTabWnd::CanStartDrag(int nIndex) {
@@ -637,6 +767,10 @@ BOOL CSolTabWnd::OnHoverChanged(int nHitCode) {
   Invalidate();
   UpdateWindow();
   if (CSolMouseCaptureSink::GetCapture() != m_hWnd) CSolMouseCaptureSink::SetCapture(m_hWnd);
+  if (nHitCode <= kTabHitPrev && AreTooltipsEnabled()) {
+    const CString text = ButtonTipText(nHitCode);
+    SetStripTool(text, GetButtonRect(nHitCode));
+  }
   return TRUE;
 }
 
@@ -653,10 +787,13 @@ void CSolTabWnd::OnTrackMouseMove(UINT, CPoint point) {
   if (m_bPressTracking) {
     if (m_nPressCode >= 0) {
       if ((std::abs(point.x - m_ptPress.x) > 5 || std::abs(point.y - m_ptPress.y) > 5) &&
-          CanStartDrag(m_nPressCode))
+          CanStartDrag(m_nPressCode)) {
+        RemoveStripTool();
         DragLoop(m_nPressCode);
-    } else if (m_dwPushed == 0 && m_nAutoScroll == 0) {
-      SendMessage(WM_CANCELMODE);
+      }
+    } else {
+      RemoveStripTool();
+      if (m_dwPushed == 0 && m_nAutoScroll == 0) SendMessage(WM_CANCELMODE);
     }
     return;
   }
@@ -665,6 +802,7 @@ void CSolTabWnd::OnTrackMouseMove(UINT, CPoint point) {
     if (nHit != m_nHover) OnHoverChanged(nHit);
   } else if (nHit < 0) {
     CancelHover(TRUE);
+    RemoveStripTool();
     return;
   } else if (nHit != m_nHover) {
     if (!OnHoverChanged(nHit) || NeedsHoverRepaint()) {
@@ -672,10 +810,20 @@ void CSolTabWnd::OnTrackMouseMove(UINT, CPoint point) {
       UpdateWindow();
     }
   }
-  if (nHit >= 0 && m_nVisibleCount > 0 && (m_dwTabStyle & kTabHoverSelect) && nHit != m_nHoverSelect) {
-    KillTimer(kHoverSelectTimer);
-    m_nHoverSelect = nHit;
-    SetTimer(kHoverSelectTimer, 200);
+  if (nHit >= 0 && m_nVisibleCount > 0 && (m_dwTabStyle & kTabHoverSelect)) {
+    if (nHit != m_nHoverSelect) {
+      KillTimer(kHoverSelectTimer);
+      m_nHoverSelect = nHit;
+      SetTimer(kHoverSelectTimer, 200);
+    }
+  } else if (nHit >= 0 && m_nVisibleCount > 0 && AreTooltipsEnabled()) {
+    // An item's own tip, or its text when a short strip cut it.
+    TAB_ITEM_INFO* pItem = GetItem(nHit);
+    CString text = pItem->GetTooltipText();
+    if (text.IsEmpty() && pItem->IsTextCut()) text = pItem->GetText();
+    SetStripTool(text, GetItemRect(nHit));
+  } else if (nHit >= 0) {
+    RemoveStripTool();
   }
 }
 
@@ -831,8 +979,19 @@ LRESULT CSolTabWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
     case WM_WINDOWPOSCHANGED: {
       const LRESULT l = CWnd::WindowProc(message, wParam, lParam);
-      if (IsWindowVisible()) UpdateTabWnd(TRUE);
+      if (IsWindowVisible()) {
+        RemoveStripTool();
+        UpdateTabWnd(TRUE);
+      }
       return l;
+    }
+    case WM_NOTIFY: {
+      const auto* pHdr = reinterpret_cast<const NMHDR*>(lParam);
+      if (pHdr && pHdr->code == TTN_SHOW && pHdr->hwndFrom == m_tooltip.GetSafeHwnd()) {
+        ::SetWindowPos(pHdr->hwndFrom, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return 0;
+      }
+      break;
     }
     case WM_SHOWWINDOW: {
       const LRESULT l = CWnd::WindowProc(message, wParam, lParam);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/mfc/base/CObject.h"
+#include "platform/mfc/window/CToolTipCtrl.h"
 #include "platform/mfc/window/CWnd.h"
 #include "toolkit/controls/common/CSolMouseCaptureSink.h"
 #include "toolkit/controls/rules/TabLayoutRules.h"
@@ -17,6 +18,7 @@
 
 class CDC;
 class CFont;
+class CSolPopupBaseWnd;
 struct CCreateContext;
 
 #define SOL_TABWND_CLASS L"Solvane-TabWindow"
@@ -114,6 +116,8 @@ public:
   virtual void Scroll(int nDelta, BOOL bSmooth);
   virtual BOOL AreTooltipsEnabled() { return TRUE; }
   virtual BOOL CanMoveItem(int nFrom, int nTo) { return TRUE; }
+  // The list button's popup of all items; the chosen one is selected.
+  virtual BOOL TrackTabListMenu();
   virtual void OnItemMoved(int nFrom, int nTo) {}
 
   // Items.
@@ -153,6 +157,12 @@ public:
   CRect GetItemRect(int nIndex) const;
   CRect GetButtonRect(int nHitCode) const;
 
+  // The strip's tooltip and the text of its one tool (empty when it has none).
+  CToolTipCtrl& GetToolTip() { return m_tooltip; }
+  CString GetToolTipText();
+
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
   static BOOL RegisterTabWndClass();
 
   BOOL m_bParentLayout = TRUE;
@@ -168,6 +178,11 @@ protected:
   LRESULT OnSizeParent(AFX_SIZEPARENTPARAMS* pLayout);
   void StopAutoScroll();
   void SetItemStyleBits(TAB_ITEM_INFO* pItem, DWORD dwRemove, DWORD dwAdd);
+  // Tool 1 of the tooltip over rcTool with the text; an empty text removes the tool.
+  void SetStripTool(LPCWSTR lpszText, const CRect& rcTool);
+  void RemoveStripTool();
+  static void PaintCombinedListButton(LPARAM lCookie, CDC& dc, CSolPopupBaseWnd& popup, const CRect& rcExclude,
+                                      int nCombinedSide);
 
   std::vector<TAB_ITEM_INFO*> m_items;
   DWORD m_dwTabStyle = 0;
@@ -191,6 +206,7 @@ protected:
   const void* m_pLastPaintManager = nullptr;
   kv::toolkit::TabLayout m_layout;
   int m_nLayoutRuns = 0;
+  CToolTipCtrl m_tooltip;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -11,6 +11,8 @@
 #include "toolkit/controls/button/CSolButton.h"
 #include "toolkit/controls/button/CSolColorButton.h"
 #include "toolkit/controls/button/CSolHyperLinkButton.h"
+#include "platform/mfc/window/CCmdUI.h"
+#include "toolkit/foundation/command/CSolCmdManager.h"
 #include "toolkit/controls/popup/CSolPopupColorMenuWnd.h"
 #include "toolkit/controls/res/PickersRes.h"
 #include "toolkit/controls/rules/LinkButtonRules.h"
@@ -372,6 +374,113 @@ TEST(LinkButton, TheRegisteredBrowserGetsTheAddressAsOneArgument) {
   ::LocalFree(argv);
   // No verb of that kind: nothing to run.
   EXPECT_TRUE(CSolHyperLinkButton::RegisteredBrowserCommand(address, 2).IsEmpty());
+}
+
+// A parent whose message map handles the drop-down's commands (401 to 403), so that the
+// menu's command-UI update leaves them enabled.
+class MenuParent : public RecordingParent {
+public:
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pInfo) override {
+    if (nID >= 401 && nID <= 403 && nCode == int(CN_COMMAND)) return TRUE;
+    return RecordingParent::OnCmdMsg(nID, nCode, pExtra, pInfo);
+  }
+};
+
+// A drop-down menu as a resource gives it: a bar whose first sub-menu is what drops down.
+HMENU MakeDropDown() {
+  HMENU hDrop = ::CreatePopupMenu();
+  ::AppendMenuW(hDrop, MF_STRING, 401, L"&First");
+  ::AppendMenuW(hDrop, MF_STRING, 402, L"&Second");
+  ::AppendMenuW(hDrop, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuW(hDrop, MF_STRING, 403, L"&Third");
+  HMENU hBar = ::CreateMenu();
+  ::AppendMenuW(hBar, MF_POPUP, UINT_PTR(hDrop), L"Drop");
+  return hBar;
+}
+
+// The viewer turns short menus off: a fresh profile's commands are all rarely used, and a
+// short menu of them would show only its expand button.
+struct FullMenus {
+  FullMenus() : saved(CSolPopupMenuWnd::g_bShortMenus) { CSolPopupMenuWnd::g_bShortMenus = FALSE; }
+  ~FullMenus() { CSolPopupMenuWnd::g_bShortMenus = saved; }
+  BOOL saved;
+};
+
+class TakingButton : public CSolButton {
+public:
+  TakingButton() { m_nOptions |= kTakeMenuCommand; }
+};
+
+TEST(ButtonMenu, ASplitButtonsDropDownPartOpensItsMenuWhoseCommandReachesTheParent) {
+  MenuParent parent;
+  CSolButton button;
+  ASSERT_TRUE(Make(button, parent, BS_PUSHBUTTON, 41, CRect(10, 10, 160, 40)));
+  button.SetStyleBit40(TRUE);
+  button.m_menu.Attach(MakeDropDown());
+  // The parent's profile binds the items: their states come from the parent's handlers.
+  FullMenus fullMenus;
+  g_CmdManager->SetupProfile(L"ButtonMenuTest", parent.m_hWnd);
+  struct ProfileGone {
+    ~ProfileGone() { g_CmdManager->RemoveProfile(L"ButtonMenuTest", TRUE); }
+  } profileGone;
+  ::SetForegroundWindow(parent.m_hWnd);
+  // The main part is a click.
+  button.OnClick(FALSE, FALSE);
+  EXPECT_EQ(parent.commands, std::vector<int>{41});
+  EXPECT_FALSE(CSolPopupMenuWnd::IsMenuTracking());
+  // The drop-down part opens the menu below the button, joined to it; from the keyboard its
+  // first item is current.
+  parent.commands.clear();
+  button.OnClick(TRUE, TRUE);
+  CSolPopupMenuWnd* pRoot = CSolPopupMenuWnd::GetRootMenu();
+  ASSERT_NE(pRoot, nullptr);
+  for (int i = 0; i < 400 && CSolMenuTrackingState::Get().m_pAnimatingMenu; ++i) PumpFor(10);
+  EXPECT_EQ(pRoot->GetItemCount(), 4);
+  EXPECT_EQ(pRoot->GetCurIndex(), 0);
+  CRect rcButton, rcMenu;
+  button.GetWindowRect(&rcButton);
+  pRoot->GetWindowRect(&rcMenu);
+  EXPECT_EQ(rcMenu.left, rcButton.left);
+  EXPECT_GE(rcMenu.bottom, rcButton.bottom + 20);
+  // Down moves to the second item, down again over the separator to the third; Enter runs it.
+  MenuKey(VK_DOWN);
+  EXPECT_EQ(pRoot->GetCurIndex(), 1);
+  MenuKey(VK_DOWN);
+  EXPECT_EQ(pRoot->GetCurIndex(), 3);
+  MenuKey(VK_RETURN);
+  PumpFor(50);
+  EXPECT_FALSE(CSolPopupMenuWnd::IsMenuTracking());
+  EXPECT_EQ(parent.commands, std::vector<int>{403});
+  // Escape closes it without a command.
+  parent.commands.clear();
+  button.OnClick(FALSE, TRUE);
+  ASSERT_TRUE(CSolPopupMenuWnd::IsMenuTracking());
+  for (int i = 0; i < 400 && CSolMenuTrackingState::Get().m_pAnimatingMenu; ++i) PumpFor(10);
+  MenuKey(VK_ESCAPE);
+  PumpFor(50);
+  EXPECT_FALSE(CSolPopupMenuWnd::IsMenuTracking());
+  EXPECT_TRUE(parent.commands.empty());
+}
+
+TEST(ButtonMenu, TakingTheChosenCommandMakesItTheButtonsId) {
+  MenuParent parent;
+  TakingButton button;
+  ASSERT_TRUE(Make(button, parent, BS_PUSHBUTTON, 42, CRect(10, 10, 160, 40)));
+  button.m_menu.Attach(MakeDropDown());
+  ::SetForegroundWindow(parent.m_hWnd);
+  // The menu runs its own loop inside the click and hands the command back.
+  TrackedMenuStep step([](CSolPopupMenuWnd&) {
+    MenuKey(VK_DOWN);
+    MenuKey(VK_DOWN);
+    MenuKey(VK_RETURN);
+  });
+  button.OnClick(FALSE, FALSE);
+  EXPECT_TRUE(step.Ran());
+  EXPECT_FALSE(CSolPopupMenuWnd::IsMenuTracking());
+  EXPECT_EQ(button.GetDlgCtrlID(), 402);
+  // Once, from the button, with its new id; the popup itself delivered nothing.
+  PumpFor(30);
+  EXPECT_EQ(parent.commands, std::vector<int>{402});
 }
 
 // Pointer-driven cases (the real pointer moves): a split button's press on one part released

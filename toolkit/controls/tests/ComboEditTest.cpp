@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/mfc/window/CCmdUI.h"
 #include "toolkit/controls/edit/CSolComboBox.h"
 #include "toolkit/controls/edit/CSolEdit.h"
 #include "toolkit/controls/rules/EditRules.h"
 #include "toolkit/controls/tests/ControlsTestSupport.h"
+#include "toolkit/foundation/command/CSolCmdManager.h"
 
 using namespace kv::toolkit;
 
@@ -96,6 +100,100 @@ TEST(ComboBox, ADisabledDropDownKeepsItsEditEnabledAndReadOnly) {
   EXPECT_TRUE(::GetWindowLongW(hEdit, GWL_STYLE) & ES_READONLY);
   combo.EnableWindow(TRUE);
   EXPECT_FALSE(::GetWindowLongW(hEdit, GWL_STYLE) & ES_READONLY);
+}
+
+void PutTextOnClipboard(HWND hOwner, const wchar_t* text) {
+  ASSERT_TRUE(::OpenClipboard(hOwner));
+  ::EmptyClipboard();
+  const size_t n = wcslen(text) + 1;
+  HGLOBAL mem = ::GlobalAlloc(GMEM_MOVEABLE, n * sizeof(wchar_t));
+  wcscpy(static_cast<wchar_t*>(::GlobalLock(mem)), text);
+  ::GlobalUnlock(mem);
+  ::SetClipboardData(CF_UNICODETEXT, mem);
+  ::CloseClipboard();
+}
+
+// The host's windows take their commands from a profile of their own.
+struct EditProfile {
+  explicit EditProfile(HWND hWnd) { g_CmdManager->SetupProfile(L"EditMenuTest", hWnd); }
+  ~EditProfile() { g_CmdManager->RemoveProfile(L"EditMenuTest", TRUE); }
+};
+
+TEST(EditMenu, ShiftF10OpensTheToolkitMenuAtTheCentreWithTheEditsStates) {
+  Host host;
+  ::SetForegroundWindow(host.m_hWnd);
+  PutTextOnClipboard(host.m_hWnd, L"pasted");
+  struct Case {
+    DWORD style;
+    const char* enabled;  // Undo, Cut, Copy, Paste, Erase, Select All: 1 enabled
+  } cases[] = {{0, "011111"}, {ES_READONLY, "001001"}};
+  for (const Case& c : cases) {
+    CSolEdit edit;
+    ASSERT_TRUE(edit.CreateEx(WS_EX_CLIENTEDGE, L"EDIT", L"hello world", WS_CHILD | WS_VISIBLE | c.style,
+                              CRect(10, 10, 210, 34), &host, 3));
+    edit.SetSel(0, 5);
+    // Without a profile of commands the system's own menu is left to show.
+    EXPECT_FALSE(edit.TrackToolkitContextMenu(CPoint(-1, -1)));
+    EditProfile profile(host.m_hWnd);
+    std::string shape, states;
+    std::vector<std::wstring> texts;
+    CRect rcMenu;
+    TrackedMenuStep step([&](CSolPopupMenuWnd& menu) {
+      for (int i = 0; i < menu.GetItemCount(); ++i) {
+        if (menu.ItemGetCmdID(i) == 0) {
+          shape += '-';
+          continue;
+        }
+        shape += 'C';
+        texts.push_back(static_cast<LPCWSTR>(menu.ItemGetText(i)));
+        states += menu.GetItem(i).IsEnabled() ? '1' : '0';
+      }
+      menu.GetWindowRect(&rcMenu);
+      menu.SelectItem(menu.ItemFindByCmdID(kEditSelectAll), FALSE, TRUE, FALSE);
+      MenuKey(VK_RETURN);
+    });
+    // Shift+F10 and the context-menu key come without a point.
+    edit.SendMessage(WM_CONTEXTMENU, WPARAM(edit.m_hWnd), LPARAM(-1));
+    EXPECT_TRUE(step.Ran());
+    EXPECT_FALSE(CSolPopupMenuWnd::IsMenuTracking());
+    EXPECT_EQ(shape, "C-CCCC-C");
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"&Undo", L"Cu&t", L"&Copy", L"&Paste", L"Cl&ear", L"Select &All"}));
+    EXPECT_EQ(states, c.enabled);
+    CRect rcEdit;
+    edit.GetWindowRect(&rcEdit);
+    EXPECT_LE(std::abs(rcMenu.left - rcEdit.CenterPoint().x), 4) << rcMenu.left;
+    EXPECT_LE(std::abs(rcMenu.top - rcEdit.CenterPoint().y), 4) << rcMenu.top;
+    PumpFor(30);
+    int start = -1, end = -1;
+    edit.GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 11);
+    edit.DestroyWindow();
+  }
+}
+
+TEST(EditMenu, PasteFromTheComboEditPartsMenuDoesNotComplete) {
+  Host host;
+  ::SetForegroundWindow(host.m_hWnd);
+  CSolComboBox combo;
+  ASSERT_TRUE(MakeCombo(combo, host, CBS_DROPDOWN));
+  EditProfile profile(host.m_hWnd);
+  PutTextOnClipboard(host.m_hWnd, L"Ab");
+  // A key typed before arms completion; the menu's Paste must not complete all the same.
+  MSG key = {combo.GetEditHook().m_hWnd, WM_KEYDOWN, 'V', 0};
+  combo.PreTranslateMessage(&key);
+  TrackedMenuStep step([](CSolPopupMenuWnd& menu) {
+    const int paste = menu.ItemFindByCmdID(kEditPaste);
+    menu.SelectItem(paste, FALSE, TRUE, FALSE);
+    MenuKey(VK_RETURN);
+  });
+  CRect rc;
+  combo.GetEditHook().GetWindowRect(&rc);
+  combo.GetEditHook().SendMessage(WM_CONTEXTMENU, WPARAM(combo.GetEditHook().m_hWnd),
+                                  MAKELPARAM(rc.left + 5, rc.top + 5));
+  EXPECT_TRUE(step.Ran());
+  PumpFor(30);
+  EXPECT_EQ(std::wstring(Text(combo)), L"Ab");
 }
 
 struct RecordingCmdUI : CCmdUI {

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/mfc/window/CWinApp.h"
 #include "toolkit/controls/dialog/CSolResizableDialog.h"
 #include "toolkit/controls/dialog/SolControlBarRouting.h"
+#include "toolkit/controls/tests/ControlsTestSupport.h"
 #include "toolkit/controls/tests/fixtures/DialogTestIds.h"
+#include "toolkit/foundation/command/CSolCmdManager.h"
 
 namespace {
 
@@ -205,8 +208,9 @@ TEST_F(PlacementTest, AnUnreadableTextLeavesThePlacement) {
 // The toolkit popups as the dialog sees them: records the menus it is asked to track and
 // reports tracking until told otherwise.
 struct RecordingPopups : CSolSystemMenuPopups {
-  RecordingPopups() { Installed() = this; }
-  ~RecordingPopups() override { Installed() = nullptr; }
+  RecordingPopups() : previous(Installed()) { Installed() = this; }
+  ~RecordingPopups() override { Installed() = previous; }
+  CSolSystemMenuPopups* previous;
   BOOL IsMenuTracking() override { return tracking; }
   void CancelMenuTracking() override {
     ++cancels;
@@ -307,11 +311,59 @@ TEST(ResizableDialog, TheRightToLeftMenuStartsAtTheRightEdgeBeyondTheShadow) {
 }
 
 TEST(ResizableDialog, WithoutToolkitPopupsTheSystemMenuIsNotTaken) {
+  CSolSystemMenuPopups* installed = CSolSystemMenuPopups::Installed();
+  CSolSystemMenuPopups::Installed() = nullptr;
   TestDialog dlg;
   ASSERT_TRUE(dlg.Create(IDD_RESIZABLE_POPUP, nullptr));
   EXPECT_FALSE(dlg.TrackSystemMenu(nullptr, TRUE));
   EXPECT_FALSE(dlg.GetStateFlags() & TestDialog::kMenuOpen);
   dlg.DestroyWindow();
+  CSolSystemMenuPopups::Installed() = installed;
+}
+
+// The dialog's own window menu shown as a toolkit popup: a chosen command comes back as the
+// system command it stands for.
+class SysCommandDialog : public TestDialog {
+public:
+  using TestDialog::TestDialog;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_SYSCOMMAND) sysCommands.push_back(UINT(wParam & 0xFFF0));
+    return TestDialog::WindowProc(message, wParam, lParam);
+  }
+  std::vector<UINT> sysCommands;
+};
+
+TEST(ResizableDialog, TheToolkitSystemMenuShowsTheWindowMenuAndItsCommandReachesTheDialog) {
+  ASSERT_NE(CSolSystemMenuPopups::Installed(), nullptr);  // the controls put theirs in
+  SysCommandDialog dlg;
+  ASSERT_TRUE(dlg.Create(IDD_RESIZABLE_POPUP, nullptr));
+  dlg.ShowWindow(SW_SHOW);
+  dlg.SetForegroundWindow();
+  g_CmdManager->SetupProfile(L"SystemMenuTest", dlg.m_hWnd);
+  std::vector<UINT> ids;
+  BOOL tracked = FALSE;
+  ASSERT_TRUE(dlg.TrackSystemMenu(nullptr, TRUE));
+  EXPECT_TRUE(dlg.GetStateFlags() & TestDialog::kMenuOpen);
+  CSolPopupMenuWnd* pRoot = CSolPopupMenuWnd::GetRootMenu();
+  ASSERT_NE(pRoot, nullptr);
+  for (int i = 0; i < 400 && CSolMenuTrackingState::Get().m_pAnimatingMenu; ++i) PumpFor(10);
+  for (int i = 0; i < pRoot->GetItemCount(); ++i) ids.push_back(pRoot->ItemGetCmdID(i));
+  tracked = CSolPopupMenuWnd::IsMenuTracking();
+  EXPECT_TRUE(tracked);
+  // The window menu's commands, Close among them; from the keyboard the first is current.
+  EXPECT_NE(std::find(ids.begin(), ids.end(), UINT(SC_CLOSE)), ids.end());
+  EXPECT_NE(std::find(ids.begin(), ids.end(), UINT(SC_MOVE)), ids.end());
+  EXPECT_GE(pRoot->GetCurIndex(), 0);
+  pRoot->SelectItem(pRoot->ItemFindByCmdID(SC_CLOSE), FALSE, TRUE, FALSE);
+  MenuKey(VK_RETURN);
+  for (int i = 0; i < 20 && dlg.sysCommands.empty(); ++i) Pump(), ::Sleep(10);
+  EXPECT_EQ(dlg.sysCommands, std::vector<UINT>{UINT(SC_CLOSE)});
+  EXPECT_FALSE(CSolPopupMenuWnd::IsMenuTracking());
+  // Timer 301 sees the menu gone.
+  ::SendMessageW(dlg.m_hWnd, WM_TIMER, 301, 0);
+  EXPECT_FALSE(dlg.GetStateFlags() & TestDialog::kMenuOpen);
+  g_CmdManager->RemoveProfile(L"SystemMenuTest", TRUE);
+  if (::IsWindow(dlg.m_hWnd)) dlg.DestroyWindow();
 }
 
 TEST(ResizableDialog, EnterAndEscapeEndOnlyAPopupDialog) {

@@ -98,6 +98,50 @@ TEST(TabMdi, TheCloseButtonClosesTheChildNotTheFrame) {
   EXPECT_EQ(s.tabs.GetItemCount(), 1);
 }
 
+// The frame's print preview as the bars would report it.
+class PreviewTabs : public CSolTabMdiWnd {
+public:
+  BOOL IsFrameInPrintPreview() override { return preview; }
+  BOOL preview = FALSE;
+};
+
+// The non-client widths of a window: left, top, right, bottom.
+CRect Border(HWND hWnd) {
+  CRect rcWindow, rcClient;
+  ::GetWindowRect(hWnd, &rcWindow);
+  ::GetClientRect(hWnd, &rcClient);
+  ::MapWindowPoints(hWnd, nullptr, reinterpret_cast<POINT*>(&rcClient), 2);
+  return CRect(rcClient.left - rcWindow.left, rcClient.top - rcWindow.top, rcWindow.right - rcClient.right,
+               rcWindow.bottom - rcClient.bottom);
+}
+
+TEST(TabMdi, TheClientHasNoBorderTowardTheStripAndGetsItBackWhenPreviewHidesIt) {
+  auto* pFrame = new CMDIFrameWnd;
+  ASSERT_TRUE(pFrame->Create(nullptr, L"MDI borders", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 600, 400)));
+  PreviewTabs tabs;
+  ASSERT_TRUE(tabs.Create(pFrame, CRect(0, 0, 600, 30), AFX_IDW_PANE_FIRST + 1, WS_CHILD, kTabTop));
+  ASSERT_TRUE(NewChild(pFrame, L"One"));
+  PumpFor(80);
+  ASSERT_TRUE(tabs.IsWindowVisible());
+  const HWND hClient = pFrame->m_hWndMDIClient;
+  EXPECT_EQ(Border(hClient), CRect(2, 0, 2, 2));
+  // The strip's own frame is open toward the client.
+  EXPECT_EQ(Border(tabs.m_hWnd), CRect(2, 2, 2, 0));
+  // The client lies right below the strip.
+  CRect rcStrip, rcClient;
+  tabs.GetWindowRect(&rcStrip);
+  ::GetWindowRect(hClient, &rcClient);
+  EXPECT_EQ(rcClient.top, rcStrip.bottom);
+
+  tabs.preview = TRUE;
+  tabs.UpdateVisibility();
+  PumpFor(30);
+  EXPECT_FALSE(tabs.IsWindowVisible());
+  EXPECT_EQ(Border(hClient), CRect(2, 2, 2, 2));
+  tabs.DestroyWindow();
+  pFrame->DestroyWindow();
+}
+
 TEST(TabMdi, ARightPressDoesNotSelectButTheContextMenuThatFollowsDoes) {
   MdiSetup s;
   CMDIChildWnd* pFirst = NewChild(s.pFrame, L"One");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -247,6 +248,86 @@ TEST(TabWnd, ARepaintWithoutAChangeRunsNoLayout) {
   tabs.SetSelection(4);
   tabs.UpdateWindow();
   EXPECT_GT(tabs.GetLayoutRuns(), runs);
+}
+
+TEST(TabWnd, TheTabListShowsEveryItemWithGroupSeparatorsAndSelectsTheChosenOne) {
+  Parent parent;
+  CSolTabWnd tabs;
+  ASSERT_TRUE(tabs.Create(&parent.wnd, CRect(0, 0, 600, 40), 1, WS_CHILD | WS_VISIBLE,
+                          kTabGroupMode | kTabListButton | kTabListEnabled));
+  for (int i = 0; i < 6; ++i) {
+    wchar_t text[16];
+    swprintf(text, 16, L"Item %d", i);
+    tabs.InsertItem(text, nullptr, TRUE, i % 3 == 0 ? kTabItemGroupStart : 0, -1, i, FALSE);
+  }
+  tabs.SetSelection(1, TRUE, TRUE);
+  ::SetForegroundWindow(parent.hWnd);
+  const CRect rcList = tabs.GetButtonRect(kTabHitList);
+  ASSERT_FALSE(rcList.IsRectEmpty());
+  CRect rcListScreen = rcList;
+  tabs.ClientToScreen(&rcListScreen);
+  std::string shape;
+  std::vector<std::wstring> texts;
+  int checked = -1;
+  CRect rcMenu;
+  // The list runs its own loop inside the button's release; the step reads it and picks the
+  // fifth item (one separator before it).
+  TrackedMenuStep step([&](CSolPopupMenuWnd& menu) {
+    for (int i = 0; i < menu.GetItemCount(); ++i) {
+      shape += menu.ItemGetCmdID(i) == 0 ? '-' : 'C';
+      if (menu.ItemGetCmdID(i) != 0) texts.push_back(static_cast<LPCWSTR>(menu.ItemGetText(i)));
+      if (menu.GetItem(i).m_nStateA & 0x80) checked = i;
+    }
+    menu.GetWindowRect(&rcMenu);
+    for (int i = 0; i < 5; ++i) MenuKey(VK_DOWN);
+    MenuKey(VK_RETURN);
+  });
+  Click(tabs, WM_LBUTTONDOWN, WM_LBUTTONUP, At(rcList));
+  EXPECT_TRUE(step.Ran());
+  EXPECT_FALSE(CSolPopupMenuWnd::IsMenuTracking());
+  EXPECT_EQ(shape, "CCC-CCC");
+  ASSERT_EQ(texts.size(), 6u);
+  EXPECT_EQ(texts[4], L"Item 4");
+  EXPECT_EQ(checked, 1);
+  // Below the list button, from its left edge.
+  EXPECT_EQ(rcMenu.left, rcListScreen.left);
+  EXPECT_GE(rcMenu.top, rcListScreen.top);
+  EXPECT_EQ(tabs.GetSelection(), 4);
+}
+
+TEST(TabWnd, TooltipsShowACutItemsTextAndTheButtonsNames) {
+  Parent parent;
+  CSolTabWnd fit, buttons;
+  ASSERT_TRUE(fit.Create(&parent.wnd, CRect(0, 0, 120, 30), 1, WS_CHILD | WS_VISIBLE, kTabFit));
+  ASSERT_TRUE(buttons.Create(&parent.wnd, CRect(0, 50, 300, 80), 2, WS_CHILD | WS_VISIBLE,
+                             kTabHelpButton | kTabHelpEnabled | kTabHomeButton | kTabEndButton));
+  Fill(fit, 10);
+  fit.GetItem(2)->m_strTooltip = L"Its own tip";
+  Fill(buttons, 20);
+  struct Case {
+    CSolTabWnd* strip;
+    CRect rc;
+    const wchar_t* tip;
+  } cases[] = {
+      {&fit, fit.GetItemRect(5), L"Item 5"},  // cut: its text
+      {&fit, fit.GetItemRect(2), L"Its own tip"},
+      {&buttons, buttons.GetItemRect(0), L""},  // not cut, no tip of its own
+      {&buttons, buttons.GetButtonRect(kTabHitHelp), L"Help"},
+      {&buttons, buttons.GetButtonRect(kTabHitNext), L"Next"},
+      {&buttons, buttons.GetButtonRect(kTabHitHome), L"Home"},
+  };
+  ASSERT_TRUE(fit.GetItem(5)->IsTextCut());
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.rc.IsRectEmpty()) << c.tip;
+    c.strip->SendMessage(WM_MOUSEMOVE, 0, At(c.rc));
+    EXPECT_EQ(std::wstring(c.strip->GetToolTipText()), c.tip);
+  }
+  // Leaving the items removes the tool.
+  fit.SendMessage(WM_MOUSEMOVE, 0, At(fit.GetItemRect(5)));
+  fit.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(500, 5));
+  EXPECT_EQ(std::wstring(fit.GetToolTipText()), L"");
+  fit.SendMessage(WM_CANCELMODE);
+  buttons.SendMessage(WM_CANCELMODE);
 }
 
 TEST(TabWnd, TwoHundredItemsLayOutAndPaintWithinAFrame) {

@@ -11,6 +11,9 @@ namespace {
 // PlaySound's double: records each sound and blocks until the test releases it.
 struct SoundDouble {
   SoundDouble() : saved(CSolSoundPlayer::PlaySoundFunction()) {
+    // A sound that an earlier case's menu started must end first: a request made while one
+    // plays is dropped.
+    WaitIdle();
     s_release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     s_started = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
     s_calls.clear();
