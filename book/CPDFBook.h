@@ -529,8 +529,10 @@ public:
   int CanPrint();
   int CanModify();
   int CanCopy();
-  // The raster-patch slice renders of the last PrintPage, each retry included.
+  // The raster-patch slice renders of the last PrintPage, each retry included, and the highest
+  // resolution one of them was rendered at (0 without any).
   int printPatchRenders = 0;
+  float printPatchDpi = 0;
 
   // --- page commands, images and attachments ---
 

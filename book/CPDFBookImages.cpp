@@ -23,8 +23,9 @@
 
 namespace {
 
-// Files are streamed in pieces of this size.
-const int kCopyPiece = 0xA000;
+// Files are streamed in pieces of this size: a multiple of the JPEG stream's blocks, so that
+// a copied file fills whole blocks and none is read back to be completed.
+const int kCopyPiece = 0x100000;
 
 struct FileCloser {
   void operator()(FILE* file) const { fclose(file); }

@@ -86,6 +86,7 @@ int CPDFBook::CanCopy() { return IsOpen() && pdf->CanCopy() ? 1 : 0; }
 
 int CPDFBook::PrintPage(CDC* dc, int page, int fit, int centre, int autoRotate, int flags, int maxImageDpi) {
   printPatchRenders = 0;
+  printPatchDpi = 0;
   if (!IsOpen() || !pdf->CanPrint()) return 0;
   if (!dc || !dc->m_hDC || page < 1 || page > pdf->GetPageCount()) return 0;
   PdfDocument* doc = pdf->GetDocument();
@@ -131,6 +132,7 @@ int CPDFBook::PrintPage(CDC* dc, int page, int fit, int centre, int autoRotate, 
         const PrintRect s = PrintSliceOf(area, tryDivisor);
         const SliceRect slice = {s.left, s.top, s.right, s.bottom};
         ++printPatchRenders;
+        printPatchDpi = std::max(printPatchDpi, at.resolution / tryDivisor);
         pdf->RenderForPrint(at.resolution / tryDivisor, nullptr, page, at.rotation, &slice, 1, annotMode,
                             &bitmap);
         return bitmap != nullptr;

@@ -37,7 +37,7 @@ std::wstring wide(const char* s) {
 bool copyFile(const std::wstring& from, const std::wstring& to) {
   FILE* in = _wfopen(from.c_str(), L"rb");
   FILE* out = _wfopen(to.c_str(), L"wb");
-  std::vector<char> piece(0xA000);
+  std::vector<char> piece(0x100000);
   bool ok = in && out;
   for (size_t got; ok && (got = fread(piece.data(), 1, piece.size(), in)) > 0;)
     ok = fwrite(piece.data(), 1, got, out) == got;

@@ -19,6 +19,7 @@
 #include "engine/document/PdfDocument.h"
 #include "engine/document/render/PageRender.h"
 #include "engine/rasterizer/RasterBitmap.h"
+#include "services/settings/ViewerPreferences.h"
 
 namespace {
 const unsigned char gdiPaper[4] = {255, 255, 255, 0};
@@ -85,6 +86,7 @@ private:
 
 void createGdiDevice(GdiplsOutputDev** device, PdfDocument* doc, RasterOutputDev* rasterDevice) {
   *device = new GdiplsOutputDev(gdiPaper);
+  (*device)->maxBitmapGlyph = g_viewerPreferences.MaxBitmapGlyph;
   (*device)->startDoc(doc->getXRef(), rasterDevice->getFontManager());
 }
 
@@ -145,6 +147,7 @@ int CMyPDF::RenderForPrint(float dpiA, GpGraphics* graphics, int page, int rotat
                            std::vector<SliceRect>* rasterAreas) {
   if (!doc || !CanPrint() || !PageReady(page) || !gdiDevice) return 0;
   GdiplsOutputDev device(gdiPaper);
+  device.maxBitmapGlyph = g_viewerPreferences.MaxBitmapGlyph;
   device.setGraphics(graphics, modeOffset < 1 ? 1 : modeOffset + 1);
   device.startDoc(doc->getXRef(), rasterDevice->getFontManager());
   double resolution = dpiA > 0 ? dpiA : dpi;

@@ -5,11 +5,13 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "book/engine/CMyPDF.h"
 #include "book/output/PrintPlacement.h"
@@ -228,6 +230,39 @@ TEST_F(BookPrint, PrintingLeavesAntialiasingAsItWas) {
     EXPECT_EQ(gEngineSettings->getAntialias(), std::string(before) == "yes");
   }
   gEngineSettings->setAntialias("yes");
+}
+
+TEST_F(BookPrint, RenderWorkersAreStoppedBeforeAntialiasingIsSwitchedOff) {
+  // The workers read the process-wide switch while they draw: one still running while a page
+  // prints would make, and cache, a screen image without anti-aliasing.
+  const std::string file = kCorpus + "/auto-multiple-choice--auto-multiple-choice.en.pdf";
+  if (GetFileAttributesW(WidePath(file)) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no corpus file " << file;
+  ASSERT_NE(gEngineSettings, nullptr);
+  gEngineSettings->setAntialias("yes");
+  Open(file);
+  ASSERT_EQ(book->RequestThumbnailRender(1, book->pageCount, 400), 1);
+  ASSERT_GT(book->GetPendingRenderCount(), 0);
+  std::atomic<bool> printing{true};
+  std::atomic<int> offSamples{0}, busyWhileOff{0};
+  std::thread watcher([&] {
+    while (printing) {
+      const bool off = !gEngineSettings->getAntialias();
+      const int pending = book->GetPendingRenderCount();
+      if (off && !gEngineSettings->getAntialias()) {
+        ++offSamples;
+        if (pending > 0) ++busyWhileOff;
+      }
+    }
+  });
+  PrintSettings s;
+  const int answer = Print(3, s, kOutput + "/while-rendering.ps").answer;
+  printing = false;
+  watcher.join();
+  EXPECT_EQ(answer, 1);
+  EXPECT_GT(offSamples.load(), 0);
+  EXPECT_EQ(busyWhileOff.load(), 0);
+  EXPECT_EQ(book->GetPendingRenderCount(), 0);
+  EXPECT_TRUE(gEngineSettings->getAntialias());
 }
 
 // Fixture and corpus pages through both roads, with the placements of the Part's cases; the

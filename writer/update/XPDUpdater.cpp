@@ -31,6 +31,11 @@ namespace {
 
 const int sharedBlockSize = 1024;
 const int tempStreamBlockSize = 10240;
+// A JPEG file copied as it is arrives in megabytes and in large pieces: in small blocks its
+// copy spends more time on per-block work and on one flushed write of the spill file per
+// block than on the bytes themselves. Encoded data (Flate, CCITT) comes in small pieces, each
+// of which would read and write a large block again.
+const int jpegStreamBlockSize = 262144;
 
 int streamSinkWrite(void* user, const void* bytes, int length) {
   return ((CachedBlockStream*)user)->write((const char*)bytes, length);
@@ -124,7 +129,7 @@ CFileBlockCache* XPDUpdater::getTempCache() {
   return tempCache;
 }
 
-CachedBlockStream* XPDUpdater::createTempStream(PdfObject* dict, int memoryMB) {
+CachedBlockStream* XPDUpdater::createTempStream(PdfObject* dict, int memoryMB, int blockSize) {
   PdfObject empty;
   if (!dict) {
     if (document) {
@@ -139,9 +144,9 @@ CachedBlockStream* XPDUpdater::createTempStream(PdfObject* dict, int memoryMB) {
   name->appendFormat("_{0:d}", tempCounter++);
   if (memoryMB < 1) memoryMB = 1;
   if (memoryMB > 1024) memoryMB = 1024;
-  CachedBlockStream* s =
-      new CachedBlockStream(0, name->data, dict, tempCipherMode, memoryMB * (1048576 / tempStreamBlockSize),
-                            tempStreamBlockSize, nullptr);
+  if (blockSize <= 0 || blockSize > 1048576) blockSize = tempStreamBlockSize;
+  CachedBlockStream* s = new CachedBlockStream(0, name->data, dict, tempCipherMode,
+                                               memoryMB * (1048576 / blockSize), blockSize, nullptr);
   delete name;
   delete dir;
   return s;
@@ -239,7 +244,8 @@ CEncoder* XPDUpdater::addImage(int width, int height, int bitsPerPixel, int jpeg
   if (rowBytes > INT_MAX || rowBytes * height > (long long)INT_MAX) return nullptr;
 
   CrossRefTable* xref = document->getXRef();
-  CachedBlockStream* s = createTempStream(nullptr, 4);
+  const bool dct = jpeg == 1 && bitsPerPixel != 1 && !indexed;
+  CachedBlockStream* s = createTempStream(nullptr, 4, dct ? jpegStreamBlockSize : 0);
   PdfDict* dict = s->getDictionary();
   if (!dict || !s->isUsable()) {
     delete s;
@@ -269,7 +275,7 @@ CEncoder* XPDUpdater::addImage(int width, int height, int bitsPerPixel, int jpeg
     mask.release();
   }
   CEncoder* chain = new CBlockCacheWriter(s);
-  if (jpeg == 1 && bitsPerPixel != 1 && !indexed) {
+  if (dct) {
     setName(dict, "Filter", "DCTDecode");
   } else if (bitsPerPixel == 1) {
     setName(dict, "Filter", "CCITTFaxDecode");

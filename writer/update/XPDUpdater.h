@@ -56,8 +56,8 @@ public:
   // Streams.
   CFileBlockCache* getTempCache();
   // A new writable stream on a block cache of its own (memoryMB of memory); a null dict gives
-  // an empty dictionary.
-  CachedBlockStream* createTempStream(PdfObject* dict, int memoryMB);
+  // an empty dictionary. blockSize 0 takes the size made for small streams.
+  CachedBlockStream* createTempStream(PdfObject* dict, int memoryMB, int blockSize = 0);
   // A new output buffer appending to stream (which it does not own).
   XBuffer* makeStreamBuffer(CachedBlockStream* stream);
   // An opened chain into stream; with flate a Flate encoder in front, and Filter FlateDecode

@@ -403,12 +403,16 @@ int CachedBlockStream::storeRangeLocked(const char* data, int n, int offset, cha
       // served with zeros for the bytes that never came.
       break;
     }
-    if (take < blockSize) {
-      if (present && i < freshFrom) {
-        if (fetchBlock(i, buffer) <= 0) break;
-      } else {
-        memset(buffer, 0, (size_t)blockSize);
-      }
+    if (take == blockSize) {
+      // A whole block goes to the cache straight from the caller's bytes.
+      if (storeBlock(i, data + written, present) < 1) break;
+      written += take;
+      continue;
+    }
+    if (present && i < freshFrom) {
+      if (fetchBlock(i, buffer) <= 0) break;
+    } else {
+      memset(buffer, 0, (size_t)blockSize);
     }
     memcpy(buffer + from, data + written, (size_t)take);
     if (storeBlock(i, buffer, present) < 1) break;

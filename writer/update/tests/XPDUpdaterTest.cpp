@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/EnginePaths.h"
@@ -140,6 +142,37 @@ TEST(XPDUpdater, ImageDictionariesFollowDepthPaletteAndJpeg) {
     EXPECT_TRUE(dict->lookup("SMask", &mask)->isNull());
     delete stream;
   }
+}
+
+TEST(XPDUpdater, ACopiedJpegLargerThanItsMemoryReadsBackUnchanged) {
+  // 6 MB spill past the stream's 4 MB of memory; the pieces straddle its blocks and one of them
+  // is a single byte, so whole blocks, partial blocks and blocks completed later all occur.
+  TestTempDir dir;
+  EditSession s(dir.write("p.pdf", pageWithContent("")));
+  std::string data(6 * 1048576 + 12345, '\0');
+  unsigned int x = 12345;
+  for (char& c : data) c = (char)((x = x * 1103515245u + 12345u) >> 16);
+  CEncoder* chain = s.updater->addImage(2000, 1000, 24, 1, nullptr, 0, 0);
+  ASSERT_NE(chain, nullptr);
+  const size_t pieces[] = {1048576, 1, 300000, 2 * 1048576 + 7, 4096};
+  size_t at = 0;
+  for (size_t i = 0; at < data.size(); ++i) {
+    const size_t n = std::min(data.size() - at, i < 5 ? pieces[i] : (size_t)1048576);
+    ASSERT_EQ(chain->write(data.data() + at, (int)n), (int)n) << at;
+    at += n;
+  }
+  Stream* stream = s.updater->finishStream(chain);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(nameOf(stream->getDictionary(), "Filter"), "DCTDecode");
+  EXPECT_EQ(intOf(stream->getDictionary(), "Length"), (int)data.size());
+  Stream* raw = stream->getBaseStream();
+  raw->reset();
+  std::string back;
+  std::vector<char> piece(65536);
+  for (int got; (got = raw->readBlock(piece.data(), (int)piece.size())) > 0;) back.append(piece.data(), got);
+  EXPECT_EQ(back.size(), data.size());
+  EXPECT_TRUE(back == data);
+  delete stream;
 }
 
 TEST(XPDUpdater, ImpossibleImagesAreRefused) {

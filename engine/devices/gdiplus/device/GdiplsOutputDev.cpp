@@ -35,6 +35,9 @@ GdiplsOutputDev::GdiplsOutputDev(const unsigned char* paper)
       drawMode(0),
       drawOption(0),
       collectedRects(nullptr),
+      maxBitmapGlyph(48),
+      glyphImagesDrawn(0),
+      glyphOutlinesDrawn(0),
       keepsBitmap(false) {
   imageCache = new GdiplsImageCache();
 }

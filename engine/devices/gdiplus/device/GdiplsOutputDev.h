@@ -45,6 +45,13 @@ public:
   int drawMode;
   int drawOption;
   PtrList* collectedRects;  // GdiplsRect*, the caller's or the device's own
+  // Glyphs of more pixels per em than this are drawn as outlines, not as glyph images: on a
+  // printer a glyph image is a bitmap the size of the glyph in printer dots, while an outline
+  // is sent as a path the printer fills itself.
+  int maxBitmapGlyph;
+  // Glyphs drawn from glyph images and as outlines since the device was made.
+  int glyphImagesDrawn;
+  int glyphOutlinesDrawn;
 
   // The fourth paper byte is not used.
   explicit GdiplsOutputDev(const unsigned char* paper);

@@ -77,9 +77,11 @@ void GdiplsOutputDev::drawGlyph(GfxGraphicsState* state, double x, double y, dou
                                     font->yMax - font->yMin))
     return;
   if (fill || stroke) {
-    if (!font->hasGlyphImages()) {
+    if (!font->hasGlyphImages() || font->pixelSize > maxBitmapGlyph) {
+      ++glyphOutlinesDrawn;
       renderer->drawGlyphOutline((int)code, font, mode, px, py);
     } else {
+      ++glyphImagesDrawn;
       bool bold = (mode & 3) == 2 && renderer->fillMatchesStroke();
       if (fill) {
         if (bold) renderer->strokeGlyphOutline((int)code, font, drawMode <= 0 ? 100 : 255, px, py);

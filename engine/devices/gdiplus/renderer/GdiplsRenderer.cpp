@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/content/settings/EngineSettings.h"
+#include "engine/core/base/PtrList.h"
 #include "engine/devices/gdiplus/renderer/GdiplsBitmap.h"
 #include "engine/devices/gdiplus/arith/GdiplsDrawState.h"
 #include "engine/devices/gdiplus/arith/GdiplsPixelOps.h"
@@ -136,7 +137,13 @@ void GdiplsRenderer::setSoftMask(GdiplsBitmap* mask, int x, int y) {
   state->ownsSoftMask = 1;
   state->softMaskLayer = nullptr;
   if (mask) {
-    GdiplsSoftMaskLayer* layer = new GdiplsSoftMaskLayer(graphics, mask, x, y);
+    // Printing onto the printer's Graphics while collecting raster areas: a 32-bit layer
+    // drawn onto a printer loses its alpha on the way (the masked content prints as a black
+    // block), so the mask's area goes to the raster patches and the layer only swallows what
+    // is drawn under the mask.
+    const bool collect = collectedRects && !target && lowQuality && drawMode >= 3;
+    if (collect) collectedRects->append(new GdiplsRect{x, y, mask->width, mask->height});
+    GdiplsSoftMaskLayer* layer = new GdiplsSoftMaskLayer(graphics, mask, x, y, collect);
     state->softMaskLayer = layer;
     if (layer->layerGraphics) graphics = layer->layerGraphics;
   }

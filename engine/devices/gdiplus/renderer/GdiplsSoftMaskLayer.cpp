@@ -3,8 +3,14 @@
 #include "engine/devices/gdiplus/renderer/GdiplsBitmap.h"
 #include "engine/devices/gdiplus/arith/GdiplsPixelOps.h"
 
-GdiplsSoftMaskLayer::GdiplsSoftMaskLayer(GpGraphics* parent, GdiplsBitmap* mask, int x, int y)
-    : mask(mask), x(x), y(y), layerBitmap(nullptr), layerGraphics(nullptr), parent(parent) {
+GdiplsSoftMaskLayer::GdiplsSoftMaskLayer(GpGraphics* parent, GdiplsBitmap* mask, int x, int y, bool discard)
+    : mask(mask), x(x), y(y), layerBitmap(nullptr), layerGraphics(nullptr), parent(parent), discard(discard) {
+  if (discard) {
+    gdip::GdipCreateBitmapFromScan0(1, 1, 0, PixelFormat32bppARGB, nullptr, &layerBitmap);
+    if (layerBitmap) gdip::GdipGetImageGraphicsContext(layerBitmap, &layerGraphics);
+    if (layerGraphics) gdip::GdipSetClipRectI(layerGraphics, 0, 0, 0, 0, Gdiplus::CombineModeReplace);
+    return;
+  }
   int w = mask->width, h = mask->height;
   gdip::GdipCreateBitmapFromScan0(w, h, 0, PixelFormat32bppARGB, nullptr, &layerBitmap);
   if (!layerBitmap) return;
@@ -34,6 +40,7 @@ GdiplsSoftMaskLayer::~GdiplsSoftMaskLayer() {
 
 GpGraphics* GdiplsSoftMaskLayer::finish() {
   if (!parent) return nullptr;
+  if (discard) return parent;
   int w = mask->width, h = mask->height;
   if (layerGraphics) gdip::GdipFlush(layerGraphics, Gdiplus::FlushIntentionSync);
   {

@@ -14,8 +14,12 @@ public:
   GpBitmap* layerBitmap;
   GpGraphics* layerGraphics;
   GpGraphics* parent;
+  // A layer whose content is drawn elsewhere (printing leaves soft-masked areas to raster
+  // patches): a graphics of one pixel with an empty clip swallows the drawing, and finishing
+  // hands the parent back without compositing anything.
+  bool discard;
 
-  GdiplsSoftMaskLayer(GpGraphics* parent, GdiplsBitmap* mask, int x, int y);
+  GdiplsSoftMaskLayer(GpGraphics* parent, GdiplsBitmap* mask, int x, int y, bool discard = false);
   ~GdiplsSoftMaskLayer();
   GdiplsSoftMaskLayer(const GdiplsSoftMaskLayer&) = delete;
   GdiplsSoftMaskLayer& operator=(const GdiplsSoftMaskLayer&) = delete;

@@ -314,6 +314,46 @@ TEST_F(GdiplsImageTest, PrintingRecordsTheContentOfTransparentGroups) {
   gdip::GdipDeleteGraphics(g);
 }
 
+TEST_F(GdiplsImageTest, PrintingLeavesSoftMaskedContentToTheRasterAreas) {
+  // A red block under a luminosity mask that covers its left half. Drawn onto the printer the
+  // masked layer would lose its alpha; it is recorded instead and nothing reaches the surface.
+  std::string pdf = onePagePdf(
+      "/M gs 1 0 0 rg 100 100 400 300 re f", "/ExtGState << /M << /SMask << /S /Luminosity /G 5 0 R >> >> >>",
+      {streamObject("/Type /XObject /Subtype /Form /BBox [0 0 800 1000] /Group << /S /Transparency /CS "
+                    "/DeviceGray >>",
+                    "1 g 100 100 200 300 re f")},
+      800, 1000);
+  for (int mode : {3, 4}) {
+    GdiplsBitmap surface(800, 1000, 2);
+    GpGraphics* g = nullptr;
+    gdip::GdipGetImageGraphicsContext(surface.getBitmap(), &g);
+    GdipSolidBrush paper(0xFFFFFFFF);
+    gdip::GdipFillRectangleI(g, paper.brush(), 0, 0, 800, 1000);
+    PtrList* rects = new PtrList();
+    {
+      GdiplsOutputDev dev(white);
+      dev.collectedRects = rects;
+      dev.setGraphics(g, mode);
+      ASSERT_TRUE(renderFixturePage(pdf, &dev, 72));
+      dev.finishPage();
+      dev.collectedRects = nullptr;
+    }
+    gdip::GdipDeleteGraphics(g);
+    ASSERT_GE(rects->length, 1) << mode;
+    // The mask's group covers the page: its area does too, and it holds the block.
+    GdiplsRect* area = (GdiplsRect*)rects->items[rects->length - 1];
+    EXPECT_LE(area->x, 100) << mode;
+    EXPECT_LE(area->y, 600) << mode;
+    EXPECT_GE(area->x + area->w, 500) << mode;
+    EXPECT_GE(area->y + area->h, 900) << mode;
+    ArgbPixels px = readPixels(surface.getBitmap());
+    EXPECT_EQ(px.at(200, 750) & 0xFFFFFF, 0xFFFFFFu) << mode;  // under the mask's white half
+    EXPECT_EQ(px.at(400, 750) & 0xFFFFFF, 0xFFFFFFu) << mode;  // under its black half
+    for (int i = 0; i < rects->length; ++i) delete (GdiplsRect*)rects->items[i];
+    delete rects;
+  }
+}
+
 TEST_F(GdiplsImageTest, AnImageTheCacheCannotKeepIsDrawnFromItsFirstRow) {
   // The builder reads the samples; with a cache too small to keep its entry the renderer
   // reads them again from the first row rather than drawing what is left.

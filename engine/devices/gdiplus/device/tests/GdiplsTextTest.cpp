@@ -58,6 +58,30 @@ TEST_F(GdiplsTextTest, GlyphImagesAndOutlinesLandWhereTheTextIs) {
   }
 }
 
+TEST_F(GdiplsTextTest, GlyphsAboveTheBitmapLimitAreDrawnAsOutlines) {
+  // 24 points at 72 dpi are 24 pixels per em; at 300 dpi, 100 (a printer's size). The ink lands
+  // in the same place whichever road a glyph takes.
+  struct Case {
+    double dpi;
+    int limit;
+    bool images;
+  } cases[] = {{72, 48, true}, {72, 25, true}, {72, 23, false}, {300, 48, false}, {300, 120, true}};
+  for (const Case& c : cases) {
+    GdiplsOutputDev dev(white);
+    dev.maxBitmapGlyph = c.limit;
+    std::string pdf = onePagePdf("BT /F1 24 Tf 20 100 Td (HIH) Tj ET", std::string("/Font << ") + helvetica + " >>");
+    ASSERT_TRUE(renderFixturePage(pdf, &dev, c.dpi));
+    std::unique_ptr<GdiplsBitmap> page(dev.finishPage());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(dev.glyphImagesDrawn, c.images ? 3 : 0) << c.dpi << " dpi, limit " << c.limit;
+    EXPECT_EQ(dev.glyphOutlinesDrawn, c.images ? 0 : 3) << c.dpi << " dpi, limit " << c.limit;
+    InkBox box = inkBox(readPixels(page->getBitmap()), dark);
+    const double scale = c.dpi / 72;
+    EXPECT_NEAR(box.x, 22 * scale, 2 * scale) << c.dpi << " dpi, limit " << c.limit;
+    EXPECT_NEAR(box.y + box.h, 100 * scale, 2 * scale) << c.dpi << " dpi, limit " << c.limit;
+  }
+}
+
 TEST_F(GdiplsTextTest, RenderModes) {
   EXPECT_EQ(inkBox(renderText("BT 3 Tr /F1 24 Tf 20 100 Td (H) Tj ET"), dark).w, 0);  // invisible
   // Fill and stroke in one colour (emboldened on screen), and stroke alone, both leave ink.
