@@ -1402,8 +1402,8 @@ LRESULT CALLBACK PrintNotifyProc(HWND window, UINT message, WPARAM w, LPARAM l) 
 }
 
 // What the page printer double does during page 2: press the progress dialog's Cancel, close
-// the document, or post the quit message.
-enum class OnPageTwo { Cancel, Close, Quit };
+// the document, post the quit message, or close the window by its title bar.
+enum class OnPageTwo { Cancel, Close, Quit, CloseWindow };
 OnPageTwo gOnPageTwo = OnPageTwo::Cancel;
 std::vector<int>* gPrintedPages = nullptr;
 
@@ -1416,6 +1416,10 @@ int PagePrinterDouble(CPDFBook*, HDC, int page, int, int, int, int, int) {
   }
   if (gOnPageTwo == OnPageTwo::Quit) {
     ::PostQuitMessage(7);
+    return 1;
+  }
+  if (gOnPageTwo == OnPageTwo::CloseWindow) {
+    App().Frame()->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
     return 1;
   }
   // The progress dialog of this thread: its Cancel is pressed as the user would.
@@ -1484,6 +1488,19 @@ TEST_F(MainWindowPrinting, CancelOrCloseDuringAPageStopsThePrintThere) {
   EXPECT_EQ(printed, (std::vector<int>{1, 2}));
   HostApp::Pump();
   EXPECT_TRUE(App().View()->book == nullptr || !App().View()->book->IsOpen());
+
+  // The title bar's close during page 2: the window stays until the print has ended (no page
+  // of a destroyed view), then closes.
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  printed.clear();
+  gOnPageTwo = OnPageTwo::CloseWindow;
+  const HWND frameWindow = App().Frame()->m_hWnd;
+  App().Frame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+  EXPECT_EQ(printed, (std::vector<int>{1, 2}));
+  EXPECT_EQ(gPrinting, 0);
+  EXPECT_TRUE(::IsWindow(frameWindow));
+  HostApp::Pump();
+  EXPECT_FALSE(::IsWindow(frameWindow));
 
   gPrintBookPage = savedPrinter;
   gPrintNotifyWindow = savedNotify;
