@@ -399,8 +399,7 @@ bool CMyPrintDialog::AcceptChoice() {
   if (range == kPages) {
     if (!ParsePages()) {
       const std::wstring text = String(2651);
-      ::MessageBoxW(Dlg(), text.empty() ? L"Invalid page range." : text.c_str(), String(57344).c_str(),
-                    MB_OK | MB_ICONEXCLAMATION);
+      AfxMessageBox(text.empty() ? L"Invalid page range." : text.c_str(), MB_OK | MB_ICONEXCLAMATION);
       ::SetFocus(Item(kPagesText));
       return false;
     }

@@ -1508,3 +1508,116 @@ TEST_F(MainWindowPrinting, CancelOrCloseDuringAPageStopsThePrintThere) {
   gPrintedPages = nullptr;
   ::DestroyWindow(notify);
 }
+
+namespace {
+
+// What the print dialog showed and what it printed.
+struct DialogRun {
+  bool own = true;
+  int step = 0;
+  std::wstring printer, status, hint, position, paper;
+  bool fitChecked = false, rotateChecked = false, markupChecked = false, allChosen = false;
+  bool openAfterInvalid = false, pagesChosen = false;
+  std::vector<std::pair<int, int>> printed;  // page, fit
+  std::vector<int> flags;
+};
+DialogRun* gDialogRun = nullptr;
+
+std::wstring ItemText(HWND dialog, int id) {
+  wchar_t text[256] = {};
+  ::GetDlgItemTextW(dialog, id, text, 256);
+  return text;
+}
+
+// Drives the print dialog as a user would: looks, types an invalid range and presses OK, then
+// types a valid one, unticks the fit and presses OK.
+void CALLBACK DriveTemplateDialog(HWND, UINT, UINT_PTR, DWORD) {
+  DialogRun& run = *gDialogRun;
+  HWND dialog = nullptr;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND w, LPARAM out) -> BOOL {
+        if (::GetDlgItem(w, 1139) && ::GetDlgItem(w, 1128) && ::IsWindowVisible(w)) {
+          *reinterpret_cast<HWND*>(out) = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&dialog));
+  if (!dialog) return;
+  auto checked = [&](int id) { return ::IsDlgButtonChecked(dialog, id) == BST_CHECKED; };
+  if (run.step == 0) {
+    run.printer = ItemText(dialog, 1139);
+    run.status = ItemText(dialog, 1099);
+    run.hint = ItemText(dialog, 1122);
+    run.position = ItemText(dialog, 1135);
+    run.paper = ItemText(dialog, 1131);
+    run.fitChecked = checked(1126);
+    run.rotateChecked = checked(1127);
+    run.markupChecked = checked(1158);
+    run.allChosen = checked(1056);
+    ::SetDlgItemTextW(dialog, 1128, L",-,");
+    ::SendMessageW(dialog, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
+    run.step = 1;
+  } else if (run.step == 1) {
+    run.openAfterInvalid = true;
+    ::SetDlgItemTextW(dialog, 1128, L"4-5,2");
+    run.pagesChosen = checked(1058);
+    ::SendMessageW(::GetDlgItem(dialog, 1126), BM_CLICK, 0, 0);
+    run.position = ItemText(dialog, 1135);
+    ::SendMessageW(dialog, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
+    run.step = 2;
+  }
+}
+
+int LoggingPagePrinter(CPDFBook*, HDC, int page, int fit, int, int, int flags, int) {
+  gDialogRun->printed.push_back({page, fit});
+  gDialogRun->flags.push_back(flags);
+  return 1;
+}
+
+}  // namespace
+
+TEST_F(MainWindowPrinting, TheDialogsTemplateChoosesThePrinterPagesAndOptions) {
+  for (const bool own : {true, false}) {
+    DialogRun run;
+    run.own = own;
+    gDialogRun = &run;
+    gMakePrintDialog = [](DWORD flags, CWnd* parent) -> CMyPrintDialog* {
+      auto* dialog = new CMyPrintDialog(flags, parent);
+      dialog->SetOwnDialog(gDialogRun->own);
+      return dialog;
+    };
+    const BookPagePrinter savedPrinter = gPrintBookPage;
+    gPrintBookPage = LoggingPagePrinter;
+    ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+    App().View()->book->GoToPage(2, 0);
+    App().boxes.clear();
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 150, DriveTemplateDialog);
+    App().Frame()->SendMessage(WM_COMMAND, 57607);
+    ::KillTimer(nullptr, timer);
+    gPrintBookPage = savedPrinter;
+    gDialogRun = nullptr;
+
+    EXPECT_EQ(run.step, 2) << own;
+    EXPECT_EQ(run.printer, L"Kaviro Test PostScript") << own;
+    if (own) EXPECT_EQ(run.status, L"Ready");  // the system's dialog shows its own words
+    EXPECT_EQ(run.hint, L"( - )") << own;  // no page labels
+    EXPECT_TRUE(run.fitChecked && run.rotateChecked && run.markupChecked && run.allChosen) << own;
+    EXPECT_EQ(run.paper.rfind(L"Paper: ", 0), 0u) << run.paper;
+    // A range text without a page keeps the dialog open with the message.
+    EXPECT_TRUE(run.openAfterInvalid) << own;
+    EXPECT_EQ(App().boxes, (std::vector<std::wstring>{L"Invalid page range."})) << own;
+    EXPECT_TRUE(run.pagesChosen) << own;
+    // Page 4 first: the first of three chosen pages.
+    EXPECT_EQ(run.position, L"1/3 (4) ") << own;
+    EXPECT_EQ(run.printed, (std::vector<std::pair<int, int>>{{4, 0}, {5, 0}, {2, 0}})) << own;
+    for (int flags : run.flags) EXPECT_EQ(flags & 256, 256) << own;  // markup is printed
+    PRINTDLGW defaults = {};
+    ASSERT_TRUE(App().GetPrinterDeviceDefaults(&defaults));
+    auto* names = static_cast<DEVNAMES*>(::GlobalLock(defaults.hDevNames));
+    ASSERT_NE(names, nullptr);
+    EXPECT_STREQ(reinterpret_cast<const wchar_t*>(names) + names->wDeviceOffset, L"Kaviro Test PostScript");
+    ::GlobalUnlock(defaults.hDevNames);
+  }
+}
