@@ -1621,3 +1621,40 @@ TEST_F(MainWindowPrinting, TheDialogsTemplateChoosesThePrinterPagesAndOptions) {
     ::GlobalUnlock(defaults.hDevNames);
   }
 }
+
+#ifdef KAVIRO_IEFRAME_STANDIN
+// Inside a protected-mode browser the copy goes through the browser's broker: the stand-in's
+// dialog answers a fixed target, the book writes the copy to its own temporary file and the
+// broker's save brings it to the target; code 2560 follows.
+TEST_F(MainWindow, SaveACopyInProtectedModeGoesThroughTheBroker) {
+  HMODULE standIn = ::LoadLibraryW(L"" KAVIRO_IEFRAME_STANDIN);
+  ASSERT_NE(standIn, nullptr);
+  ResetIEProtectedMode();
+  const bool isProtected = IsIEProtectedMode() != 0;
+  const std::wstring target = TempFolder(L"protected") + L"\\copy.pdf";
+  ::DeleteFileW(target.c_str());
+  ::DeleteFileW((target + L".cancelled").c_str());
+  ::SetEnvironmentVariableW(L"KAVIRO_IE_TARGET", target.c_str());
+  if (isProtected) {
+    ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+    CQuorrelView* view = App().View();
+    auto* layer = new RecordingLayer;
+    view->layers.insert(view->layers.begin(), layer);
+    App().Frame()->SendMessage(WM_COMMAND, 57611);
+    HANDLE f = ::CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    char head[5] = {};
+    DWORD got = 0;
+    ::ReadFile(f, head, 5, &got, nullptr);
+    ::CloseHandle(f);
+    EXPECT_EQ(std::string(head, got), "%PDF-");
+    EXPECT_NE(std::find(layer->codes.begin(), layer->codes.end(), WPARAM(2560)), layer->codes.end());
+    EXPECT_FALSE(Exists(target + L".cancelled"));
+  }
+  ::SetEnvironmentVariableW(L"KAVIRO_IE_TARGET", nullptr);
+  ::FreeLibrary(standIn);
+  ResetIEProtectedMode();
+  // The loader gives the module already loaded under the name: the process counts as protected.
+  EXPECT_TRUE(isProtected);
+}
+#endif
