@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -1601,7 +1602,9 @@ TEST_F(MainWindowPrinting, TheDialogsTemplateChoosesThePrinterPagesAndOptions) {
 
     EXPECT_EQ(run.step, 2) << own;
     EXPECT_EQ(run.printer, L"Kaviro Test PostScript") << own;
-    if (own) EXPECT_EQ(run.status, L"Ready");  // the system's dialog shows its own words
+    if (own) {
+      EXPECT_EQ(run.status, L"Ready");  // the system's dialog shows its own words
+    }
     EXPECT_EQ(run.hint, L"( - )") << own;  // no page labels
     EXPECT_TRUE(run.fitChecked && run.rotateChecked && run.markupChecked && run.allChosen) << own;
     EXPECT_EQ(run.paper.rfind(L"Paper: ", 0), 0u) << run.paper;
@@ -1627,6 +1630,11 @@ TEST_F(MainWindowPrinting, TheDialogsTemplateChoosesThePrinterPagesAndOptions) {
 // dialog answers a fixed target, the book writes the copy to its own temporary file and the
 // broker's save brings it to the target; code 2560 follows.
 TEST_F(MainWindow, SaveACopyInProtectedModeGoesThroughTheBroker) {
+  // Wine prefers its own ieframe.dll to a loaded module of that name unless the run asks for
+  // the native one (the ctest kv_main_window_protected_save does).
+  wchar_t overrides[256] = {};
+  ::GetEnvironmentVariableW(L"WINEDLLOVERRIDES", overrides, 256);
+  if (!std::wcsstr(overrides, L"ieframe=n")) GTEST_SKIP() << "run with WINEDLLOVERRIDES=ieframe=n";
   HMODULE standIn = ::LoadLibraryW(L"" KAVIRO_IEFRAME_STANDIN);
   ASSERT_NE(standIn, nullptr);
   ResetIEProtectedMode();
