@@ -23,6 +23,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
 ON_WM_CREATE()
 ON_WM_GETMINMAXINFO()
+ON_WM_CLOSE()
 ON_MESSAGE(kBookNotifyMessage, OnBookNotify)
 ON_COMMAND(ID_OPEN_PENDING_DOCUMENT, OnOpenPendingURL)
 ON_COMMAND(ID_WINDOW_MINIMIZE, OnMinimize)
@@ -187,6 +188,17 @@ void CMainFrame::RecalcLayout(BOOL bNotify) {
   --layoutDepth;
   // A layout asked for inside another is done again once the outer one has finished.
   if (layoutDepth > 0) PostMessage(WM_COMMAND, ID_VIEW_REFRESH, 0);
+}
+
+void CMainFrame::OnClose() {
+  // The print loop runs further up the stack and prints from this frame's view: it is cancelled
+  // first, and the close comes again once the loop has ended.
+  if (gPrinting) {
+    gPrintCancelled = 1;
+    PostMessage(WM_CLOSE);
+    return;
+  }
+  CFrameWnd::OnClose();
 }
 
 void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info) {

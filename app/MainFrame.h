@@ -27,6 +27,7 @@ public:
 
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
+  afx_msg void OnClose();
   afx_msg LRESULT OnBookNotify(WPARAM code, LPARAM value);
   afx_msg void OnOpenPendingURL();
   afx_msg void OnMinimize();

@@ -34,19 +34,6 @@ std::wstring truncateDocName(const std::wstring& name) {
   return name.size() > 259 ? name.substr(0, 259) : name;
 }
 
-bool printerIsLandscape(const PrinterPaper& paper) {
-  if (!paper.userDefinedSize) return paper.orientation == 2;
-  if (paper.orientation == 2) return paper.paperWidth < paper.paperLength;
-  return paper.paperLength < paper.paperWidth;
-}
-
-bool mustFlipOrientation(const PrinterPaper& paper, double pageWidth, double pageHeight, int rotation) {
-  const int turn = ((rotation % 360) + 360) % 360;
-  if (turn == 90 || turn == 270) std::swap(pageWidth, pageHeight);
-  const bool pageLandscape = pageHeight < pageWidth;
-  return pageLandscape != printerIsLandscape(paper);
-}
-
 bool usableDevMode(size_t fileBytes, uint16_t dmSize, uint16_t dmDriverExtra) {
   if (fileBytes < kDevModeExtraOffset + 2) return false;
   if (dmSize < kDevModePaperFieldsEnd) return false;

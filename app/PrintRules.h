@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "panels/PrintDialogRules.h"
+
 namespace kv::app {
 
 // From- and to-page clamped into [minPage, maxPage]; the step is -1 when the to-page lies below
@@ -31,18 +33,10 @@ int printEndNotifyValue(const PrintRange& range, int currentPage);
 // The spooler's document name: at most 259 characters.
 std::wstring truncateDocName(const std::wstring& name);
 
-// What the orientation rule reads of the printer's DEVMODE.
-struct PrinterPaper {
-  int orientation = 1;  // 1 portrait, 2 landscape
-  bool userDefinedSize = false;
-  int paperWidth = 0, paperLength = 0;  // tenths of a millimetre, for a user-defined size
-};
-// Whether the printer prints landscape: its orientation, except that a user-defined paper size
-// decides by its own width and length.
-bool printerIsLandscape(const PrinterPaper& paper);
-// Whether the printer's orientation must flip to match page 1 (its crop box width and height,
-// turned by its rotation).
-bool mustFlipOrientation(const PrinterPaper& paper, double pageWidth, double pageHeight, int rotation);
+// The orientation rule is the print dialog's too (its printer changes turn the sheet as well).
+using kv::panels::PrinterPaper;
+using kv::panels::printerIsLandscape;
+using kv::panels::mustFlipOrientation;
 
 // A DEVMODE file of that many bytes whose dmSize and dmDriverExtra are these: usable only when
 // it holds the whole structure and the structure reaches the orientation and paper fields.

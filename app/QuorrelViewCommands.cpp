@@ -10,6 +10,7 @@
 #include "app/ViewCommandRules.h"
 #include "app/ViewLayoutRules.h"
 #include "app/WindowHelperRules.h"
+#include "app/WindowHelpers.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
@@ -491,6 +492,27 @@ void CQuorrelView::CopySelection() {
 
 void CQuorrelView::SaveCopy() {
   if (!IsBookOpen()) return;
+  if (IsIEProtectedMode()) {
+    // Inside a protected-mode browser only the broker may write where the user chose: the copy
+    // is written to a temporary file of the program and handed over.
+    wchar_t target[MAX_PATH] = {};
+    HANDLE state = ShowProtectedSaveCopyDialog(this, book, nullptr, target);
+    if (!state || !target[0]) {
+      SendMessage(kBookNotifyMessage, kSaveCopyResult, 0);
+      return;
+    }
+    const CString source = book->sourcePath.IsEmpty() ? book->GetFilePath() : book->sourcePath;
+    const CString temporary = book->GetTempFilePath(source, L".pdf");
+    ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    const int result = temporary.IsEmpty() ? 0 : book->SaveCopyAs(temporary);
+    // A copy that was not written is not handed over: the broker's save is cancelled instead.
+    if (result > 0)
+      IESaveFile(state, temporary);
+    else
+      IECancelSaveFile(state);
+    SendMessage(kBookNotifyMessage, kSaveCopyResult, result);
+    return;
+  }
   CString title, filter;
   title.LoadString(IDS_SAVE_COPY_TITLE);
   filter.LoadString(IDS_SAVE_COPY_FILTER);

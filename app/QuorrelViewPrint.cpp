@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "app/AppGlobals.h"
+#include "app/AppSettings.h"
 #include "app/PrintRules.h"
 #include "app/QuorrelView.h"
 #include "app/QuorrelViewPrint.h"
 #include "app/WindowHelperRules.h"
+#include "app/WindowHelpers.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
@@ -27,9 +29,55 @@
 #include "platform/mfc/window/CFileDialog.h"
 #include "platform/mfc/window/CPrintInfo.h"
 #include "platform/mfc/window/CWinApp.h"
+#include "reader/SkinFiles.h"
 #include "resources/resource.h"
+#include "services/settings/CIniFile.h"
 
 namespace {
+
+// The print dialog's options: the program's settings, then the skin's print file (the file its
+// skin names under [Skin] Print) where it has a key.
+void ReadPrintDialogOptions(PrintDialogOptions* o) {
+  auto dword = [](LPCWSTR name, int fallback) {
+    DWORD value = 0;
+    return ReadRegistryDWord(name, value) ? static_cast<int>(value) : fallback;
+  };
+  o->printToFileEnable = dword(L"PrintToFile_Enable", 1);
+  o->autoFitEnable = dword(L"PrintAutoFit_Enable", 1);
+  o->autoFitApply = GetRegistryBool(L"PrintAutoFit_Apply", 1);
+  o->autoRotateEnable = dword(L"PrintAutoRotate_Enable", 1);
+  o->autoRotateApply = GetRegistryBool(L"PrintAutoRotate_Apply", 1);
+  o->rangeEnable = dword(L"PrintRange_Enable", 1);
+  o->imageEnable = dword(L"PrintAsImage_Enable", 1);
+  o->imageApply = GetRegistryBool(L"PrintAsImage_Apply", 0);
+  o->imageDpi = dword(L"PrintAsImage_DPI", 600);
+  o->protectedMode = IsIEProtectedMode() != 0;
+  CString printFile;
+  if (CIniFile* skin = OpenSkinIniFile(gSkinFile)) {
+    printFile = skin->GetString(L"Skin", L"Print", L"");
+    CloseSkinIniFile(skin);
+  }
+  CIniFile* ini = printFile.IsEmpty() ? nullptr : OpenSkinIniFile(printFile);
+  if (!ini) return;
+  o->printToFileEnable = ini->GetInt(L"PrintToFile", L"Enable", o->printToFileEnable);
+  o->autoFitEnable = ini->GetInt(L"PrintAutoFit", L"Enable", o->autoFitEnable);
+  o->autoFitApply = ini->GetInt(L"PrintAutoFit", L"Apply", o->autoFitApply);
+  o->imageEnable = ini->GetInt(L"PrintAsImage", L"Enable", o->imageEnable);
+  if (o->imageEnable >= 1) o->imageApply = ini->GetInt(L"PrintAsImage", L"Apply", o->imageApply);
+  o->imageDpi = ini->GetInt(L"PrintAsImage", L"DPI", o->imageDpi);
+  o->duplexEnable = ini->GetInt(L"Duplex", L"Enable", 0);
+  if (o->duplexEnable) {
+    o->duplexDirection = ini->GetInt(L"Duplex", L"Direction", 2);
+    o->duplexAutoSet = ini->GetInt(L"Duplex", L"AutoSet", 1);
+  }
+  o->copiesEnable = ini->GetInt(L"Copies", L"Enable", 1);
+  o->copiesMax = ini->GetInt(L"Copies", L"Max", -1);
+  o->infoMessage = static_cast<LPCWSTR>(ini->GetString(L"InfoMessage", L"Msg", L""));
+  CloseSkinIniFile(ini);
+}
+
+// The dialog reads them whenever it is made, in the program and in tests alike.
+[[maybe_unused]] const bool gPrintOptionsRead = (gReadPrintDialogOptions = ReadPrintDialogOptions, true);
 
 const UINT kPrintNotifyMessage = WM_USER + 112;
 const WPARAM kPrintNotStarted = 41;
@@ -360,8 +408,10 @@ BOOL CQuorrelView::OnPreparePrinting(CPrintInfo* info) {
       dialog->pageRanges.swap(gPrintPageRanges);
       gPrintPageRanges.clear();
     }
-    // The dialog's own template, once the program carries it.
+    // The dialog's own template: the language library's, else the program's own.
     HINSTANCE instance = AfxGetResourceHandle();
+    if (!::FindResourceW(instance, MAKEINTRESOURCEW(IDD_PRINT_TEMPLATE), reinterpret_cast<LPCWSTR>(RT_DIALOG)))
+      instance = AfxGetInstanceHandle();
     if (::FindResourceW(instance, MAKEINTRESOURCEW(IDD_PRINT_TEMPLATE),
                         reinterpret_cast<LPCWSTR>(RT_DIALOG))) {
       flags |= PD_ENABLEPRINTTEMPLATE;
@@ -370,7 +420,10 @@ BOOL CQuorrelView::OnPreparePrinting(CPrintInfo* info) {
     }
   }
   MatchPrinterOrientation();
-  if (!DoPreparePrinting(info)) return FALSE;
+  if (!DoPreparePrinting(info)) {
+    if (dialog) dialog->ReleaseDevModeCopy();
+    return FALSE;
+  }
   if (dialog) {
     info->m_pPD->m_pd.nFromPage = 1;
     info->m_pPD->m_pd.nToPage = static_cast<WORD>(dialog->GetPageCount());

@@ -1,9 +1,14 @@
 #include "app/WindowHelpers.h"
 
+#include <objbase.h>
+
 #include <cstring>
 #include <string>
 
 #include "app/WindowHelperRules.h"
+#include "book/CPDFBook.h"
+#include "platform/mfc/window/CWnd.h"
+#include "resources/resource.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "services/settings/CRegistryKey.h"
@@ -129,6 +134,54 @@ BOOL IsIEProtectedMode() {
     }
   }
   return gProtectedMode;
+}
+
+void ResetIEProtectedMode() { gProtectedMode = -1; }
+
+HANDLE IEShowSaveDialog(HWND owner, LPCWSTR initialName, LPCWSTR, LPCWSTR defaultExtension, LPCWSTR filter,
+                        DWORD filterIndex, LPWSTR output) {
+  if (output) output[0] = L'\0';
+  if (LOBYTE(LOWORD(::GetVersion())) < 6) return nullptr;
+  HMODULE library = ::LoadLibraryW(L"ieframe.dll");
+  if (!library) return nullptr;
+  using ShowSave = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, DWORD, DWORD, LPWSTR*, HANDLE*);
+  auto show = reinterpret_cast<ShowSave>(
+      reinterpret_cast<void (*)()>(::GetProcAddress(library, "IEShowSaveFileDialog")));
+  HANDLE state = nullptr;
+  if (show) {
+    // The dialog takes the file dialogs' filter form: items ending in zeros, two at the end.
+    std::wstring items(filter ? filter : L"");
+    for (wchar_t& c : items)
+      if (c == L'|') c = L'\0';
+    items.push_back(L'\0');
+    items.push_back(L'\0');
+    LPWSTR chosen = nullptr;
+    // The file dialogs' flags: overwrite prompt (0x2), path must exist (0x800), resizable (0x800000).
+    const DWORD flags = 0x808002;
+    const HRESULT result =
+        show(owner, initialName, nullptr, items.c_str(), defaultExtension, filterIndex, flags, &chosen, &state);
+    if (result != S_OK || !chosen) state = nullptr;
+    if (result == S_OK && chosen && output) lstrcpynW(output, chosen, MAX_PATH);
+    if (chosen) ::CoTaskMemFree(chosen);
+  }
+  ::FreeLibrary(library);
+  return state;
+}
+
+HANDLE ShowProtectedSaveCopyDialog(CWnd* owner, CPDFBook* book, LPCWSTR, LPWSTR output) {
+  if (output) output[0] = L'\0';
+  if (!book) return nullptr;
+  CString filter;
+  filter.LoadString(IDS_SAVE_COPY_FILTER);
+  const CString filePath = book->GetFilePath();
+  const std::wstring name =
+      kv::app::makeDefaultSaveName(static_cast<LPCWSTR>(filePath), static_cast<LPCWSTR>(book->displayName),
+                                   static_cast<LPCWSTR>(book->sourcePath), L".pdf");
+  std::vector<CString> items;
+  SplitFilterString(filter, items);
+  const int index = FindFilterIndex(items, L".pdf");
+  return IEShowSaveDialog(owner ? owner->GetSafeHwnd() : nullptr, name.c_str(), nullptr, L"PDF", filter,
+                          static_cast<DWORD>(index), output);
 }
 
 int IESaveFile(HANDLE state, LPCWSTR path) { return ieFunction("IESaveFile", state, path ? path : L""); }

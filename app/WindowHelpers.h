@@ -7,6 +7,9 @@
 
 #include "platform/mfc/base/CString.h"
 
+class CPDFBook;
+class CWnd;
+
 // TRUE when a TrueType face of exactly that name is installed; its LOGFONT copied when asked.
 BOOL FindFontFamily(LPCWSTR face, LOGFONTW* found);
 COLORREF ParseHexColor(LPCWSTR text);
@@ -20,6 +23,15 @@ int SplitToArray(LPCWSTR text, LPCWSTR delimiter, std::vector<CString>& items);
 // The placement stored by the main frame; TRUE when it gives exactly 44 bytes.
 BOOL LoadWindowPlacement(WINDOWPLACEMENT* placement);
 BOOL IsIEProtectedMode();
+// Asks ieframe.dll again at the next IsIEProtectedMode (tests that load a stand-in).
+void ResetIEProtectedMode();
+// The protected-mode save dialog of ieframe.dll: the chosen path (at most 260 characters with
+// its terminator) in output and the broker's save state; null when cancelled or unavailable.
+HANDLE IEShowSaveDialog(HWND owner, LPCWSTR initialName, LPCWSTR ignored, LPCWSTR defaultExtension,
+                        LPCWSTR filter, DWORD filterIndex, LPWSTR output);
+// The save-a-copy dialog in protected mode: the copy's default name, the save-copy filter with
+// the ".pdf" item chosen; the caller writes the copy and hands it to IESaveFile.
+HANDLE ShowProtectedSaveCopyDialog(CWnd* owner, CPDFBook* book, LPCWSTR ignored, LPWSTR output);
 int IESaveFile(HANDLE state, LPCWSTR path);
 int IECancelSaveFile(HANDLE state);
 // Starts the browser registered for ".htm" with the address; the start result, 0 when there is

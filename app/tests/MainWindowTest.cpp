@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -1402,8 +1403,8 @@ LRESULT CALLBACK PrintNotifyProc(HWND window, UINT message, WPARAM w, LPARAM l) 
 }
 
 // What the page printer double does during page 2: press the progress dialog's Cancel, close
-// the document, or post the quit message.
-enum class OnPageTwo { Cancel, Close, Quit };
+// the document, post the quit message, or close the window by its title bar.
+enum class OnPageTwo { Cancel, Close, Quit, CloseWindow };
 OnPageTwo gOnPageTwo = OnPageTwo::Cancel;
 std::vector<int>* gPrintedPages = nullptr;
 
@@ -1416,6 +1417,10 @@ int PagePrinterDouble(CPDFBook*, HDC, int page, int, int, int, int, int) {
   }
   if (gOnPageTwo == OnPageTwo::Quit) {
     ::PostQuitMessage(7);
+    return 1;
+  }
+  if (gOnPageTwo == OnPageTwo::CloseWindow) {
+    App().Frame()->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
     return 1;
   }
   // The progress dialog of this thread: its Cancel is pressed as the user would.
@@ -1485,9 +1490,179 @@ TEST_F(MainWindowPrinting, CancelOrCloseDuringAPageStopsThePrintThere) {
   HostApp::Pump();
   EXPECT_TRUE(App().View()->book == nullptr || !App().View()->book->IsOpen());
 
+  // The title bar's close during page 2: the window stays until the print has ended (no page
+  // of a destroyed view), then closes.
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  printed.clear();
+  gOnPageTwo = OnPageTwo::CloseWindow;
+  const HWND frameWindow = App().Frame()->m_hWnd;
+  App().Frame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+  EXPECT_EQ(printed, (std::vector<int>{1, 2}));
+  EXPECT_EQ(gPrinting, 0);
+  EXPECT_TRUE(::IsWindow(frameWindow));
+  HostApp::Pump();
+  EXPECT_FALSE(::IsWindow(frameWindow));
+
   gPrintBookPage = savedPrinter;
   gPrintNotifyWindow = savedNotify;
   gNotified = nullptr;
   gPrintedPages = nullptr;
   ::DestroyWindow(notify);
 }
+
+namespace {
+
+// What the print dialog showed and what it printed.
+struct DialogRun {
+  bool own = true;
+  int step = 0;
+  std::wstring printer, status, hint, position, paper;
+  bool fitChecked = false, rotateChecked = false, markupChecked = false, allChosen = false;
+  bool openAfterInvalid = false, pagesChosen = false;
+  std::vector<std::pair<int, int>> printed;  // page, fit
+  std::vector<int> flags;
+};
+DialogRun* gDialogRun = nullptr;
+
+std::wstring ItemText(HWND dialog, int id) {
+  wchar_t text[256] = {};
+  ::GetDlgItemTextW(dialog, id, text, 256);
+  return text;
+}
+
+// Drives the print dialog as a user would: looks, types an invalid range and presses OK, then
+// types a valid one, unticks the fit and presses OK.
+void CALLBACK DriveTemplateDialog(HWND, UINT, UINT_PTR, DWORD) {
+  DialogRun& run = *gDialogRun;
+  HWND dialog = nullptr;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND w, LPARAM out) -> BOOL {
+        if (::GetDlgItem(w, 1139) && ::GetDlgItem(w, 1128) && ::IsWindowVisible(w)) {
+          *reinterpret_cast<HWND*>(out) = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&dialog));
+  if (!dialog) return;
+  auto checked = [&](int id) { return ::IsDlgButtonChecked(dialog, id) == BST_CHECKED; };
+  if (run.step == 0) {
+    run.printer = ItemText(dialog, 1139);
+    run.status = ItemText(dialog, 1099);
+    run.hint = ItemText(dialog, 1122);
+    run.position = ItemText(dialog, 1135);
+    run.paper = ItemText(dialog, 1131);
+    run.fitChecked = checked(1126);
+    run.rotateChecked = checked(1127);
+    run.markupChecked = checked(1158);
+    run.allChosen = checked(1056);
+    ::SetDlgItemTextW(dialog, 1128, L",-,");
+    ::SendMessageW(dialog, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
+    run.step = 1;
+  } else if (run.step == 1) {
+    run.openAfterInvalid = true;
+    ::SetDlgItemTextW(dialog, 1128, L"4-5,2");
+    run.pagesChosen = checked(1058);
+    ::SendMessageW(::GetDlgItem(dialog, 1126), BM_CLICK, 0, 0);
+    run.position = ItemText(dialog, 1135);
+    ::SendMessageW(dialog, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
+    run.step = 2;
+  }
+}
+
+int LoggingPagePrinter(CPDFBook*, HDC, int page, int fit, int, int, int flags, int) {
+  gDialogRun->printed.push_back({page, fit});
+  gDialogRun->flags.push_back(flags);
+  return 1;
+}
+
+}  // namespace
+
+TEST_F(MainWindowPrinting, TheDialogsTemplateChoosesThePrinterPagesAndOptions) {
+  for (const bool own : {true, false}) {
+    DialogRun run;
+    run.own = own;
+    gDialogRun = &run;
+    gMakePrintDialog = [](DWORD flags, CWnd* parent) -> CMyPrintDialog* {
+      auto* dialog = new CMyPrintDialog(flags, parent);
+      dialog->SetOwnDialog(gDialogRun->own);
+      return dialog;
+    };
+    const BookPagePrinter savedPrinter = gPrintBookPage;
+    gPrintBookPage = LoggingPagePrinter;
+    ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+    App().View()->book->GoToPage(2, 0);
+    App().boxes.clear();
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 150, DriveTemplateDialog);
+    App().Frame()->SendMessage(WM_COMMAND, 57607);
+    ::KillTimer(nullptr, timer);
+    gPrintBookPage = savedPrinter;
+    gDialogRun = nullptr;
+
+    EXPECT_EQ(run.step, 2) << own;
+    EXPECT_EQ(run.printer, L"Kaviro Test PostScript") << own;
+    if (own) {
+      EXPECT_EQ(run.status, L"Ready");  // the system's dialog shows its own words
+    }
+    EXPECT_EQ(run.hint, L"( - )") << own;  // no page labels
+    EXPECT_TRUE(run.fitChecked && run.rotateChecked && run.markupChecked && run.allChosen) << own;
+    EXPECT_EQ(run.paper.rfind(L"Paper: ", 0), 0u) << run.paper;
+    // A range text without a page keeps the dialog open with the message.
+    EXPECT_TRUE(run.openAfterInvalid) << own;
+    EXPECT_EQ(App().boxes, (std::vector<std::wstring>{L"Invalid page range."})) << own;
+    EXPECT_TRUE(run.pagesChosen) << own;
+    // Page 4 first: the first of three chosen pages.
+    EXPECT_EQ(run.position, L"1/3 (4) ") << own;
+    EXPECT_EQ(run.printed, (std::vector<std::pair<int, int>>{{4, 0}, {5, 0}, {2, 0}})) << own;
+    for (int flags : run.flags) EXPECT_EQ(flags & 256, 256) << own;  // markup is printed
+    PRINTDLGW defaults = {};
+    ASSERT_TRUE(App().GetPrinterDeviceDefaults(&defaults));
+    auto* names = static_cast<DEVNAMES*>(::GlobalLock(defaults.hDevNames));
+    ASSERT_NE(names, nullptr);
+    EXPECT_STREQ(reinterpret_cast<const wchar_t*>(names) + names->wDeviceOffset, L"Kaviro Test PostScript");
+    ::GlobalUnlock(defaults.hDevNames);
+  }
+}
+
+#ifdef KAVIRO_IEFRAME_STANDIN
+// Inside a protected-mode browser the copy goes through the browser's broker: the stand-in's
+// dialog answers a fixed target, the book writes the copy to its own temporary file and the
+// broker's save brings it to the target; code 2560 follows.
+TEST_F(MainWindow, SaveACopyInProtectedModeGoesThroughTheBroker) {
+  // Wine prefers its own ieframe.dll to a loaded module of that name unless the run asks for
+  // the native one (the ctest kv_main_window_protected_save does).
+  wchar_t overrides[256] = {};
+  ::GetEnvironmentVariableW(L"WINEDLLOVERRIDES", overrides, 256);
+  if (!std::wcsstr(overrides, L"ieframe=n")) GTEST_SKIP() << "run with WINEDLLOVERRIDES=ieframe=n";
+  HMODULE standIn = ::LoadLibraryW(L"" KAVIRO_IEFRAME_STANDIN);
+  ASSERT_NE(standIn, nullptr);
+  ResetIEProtectedMode();
+  const bool isProtected = IsIEProtectedMode() != 0;
+  const std::wstring target = TempFolder(L"protected") + L"\\copy.pdf";
+  ::DeleteFileW(target.c_str());
+  ::DeleteFileW((target + L".cancelled").c_str());
+  ::SetEnvironmentVariableW(L"KAVIRO_IE_TARGET", target.c_str());
+  if (isProtected) {
+    ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+    CQuorrelView* view = App().View();
+    auto* layer = new RecordingLayer;
+    view->layers.insert(view->layers.begin(), layer);
+    App().Frame()->SendMessage(WM_COMMAND, 57611);
+    HANDLE f = ::CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    char head[5] = {};
+    DWORD got = 0;
+    ::ReadFile(f, head, 5, &got, nullptr);
+    ::CloseHandle(f);
+    EXPECT_EQ(std::string(head, got), "%PDF-");
+    EXPECT_NE(std::find(layer->codes.begin(), layer->codes.end(), WPARAM(2560)), layer->codes.end());
+    EXPECT_FALSE(Exists(target + L".cancelled"));
+  }
+  ::SetEnvironmentVariableW(L"KAVIRO_IE_TARGET", nullptr);
+  ::FreeLibrary(standIn);
+  ResetIEProtectedMode();
+  // The loader gives the module already loaded under the name: the process counts as protected.
+  EXPECT_TRUE(isProtected);
+}
+#endif

@@ -14,8 +14,8 @@ as the menu would: the rotations) and compare the page turned as mutool turns it
 Step cases run one program through several commands and check the screen after each: the four
 layout commands, each followed by a quarter turn either way (90 and 270 degrees), and the
 history's Back and Forward. Every page shown whole is compared with the page of the document
-whose shape it has (a two-page spread, drawn at one height, with the two pages it holds); each
-step names the page that must be among them.
+whose shape it has (a two-page spread, its pages side by side at one scale and each centred on
+the taller one, with the two pages it holds); each step names the page that must be among them.
 
 Usage: pages_as_mutool.py KAVIRO_EXE SCREENSHOT_DIR [SUPPRESSIONS [SEND_COMMAND]]
 (DISPLAY must be set)
@@ -220,9 +220,11 @@ def components(im):
             x0 = x
             while x < right and cols[x]:
                 x += 1
-            # The exact rows of this run of columns.
+            # The exact rows of this run of columns, read at a quarter, a half and three quarters
+            # of its width: the two pages of a spread may differ in height.
             # (one row beyond the band, as page_box reaches the status bar's first row)
-            ys = [yy for yy in range(band[0], min(band[1] + 1, h)) if not bg(px[(x0 + x) // 2, yy])]
+            probes = [x0 + (x - x0) * q // 4 for q in (1, 2, 3)]
+            ys = [yy for yy in range(band[0], min(band[1] + 1, h)) if any(not bg(px[c, yy]) for c in probes)]
             # Cut by a side of the view: not a whole page (a page cut at the top or the bottom
             # has lost its shape, which check_shown_pages compares).
             if ys and x0 > left and x < right:
@@ -230,20 +232,20 @@ def components(im):
     return boxes
 
 
-def page_shapes(pdf, rotate, folder):
-    """Each page's width over height as mutool draws it turned by rotate (at 72 dpi, a pixel a
-    point)."""
+def page_sizes(pdf, rotate, folder):
+    """Each page's width and height in points as mutool draws it turned by rotate (at 72 dpi, a
+    pixel a point)."""
     pattern = os.path.join(folder, "shape-%d.png")
     subprocess.run(["mutool", "draw", "-q", "-r", "72", "-R", str(rotate), "-o", pattern, pdf], check=True,
                    stderr=subprocess.DEVNULL)
-    shapes = {}
+    sizes = {}
     page = 1
     while os.path.exists(pattern % page):
         with Image.open(pattern % page) as drawn:
-            shapes[page] = drawn.size[0] / float(drawn.size[1])
+            sizes[page] = drawn.size
         os.remove(pattern % page)
         page += 1
-    return shapes
+    return sizes
 
 
 def mutool_share(part, pdf, page, rotate, ref_path):
@@ -268,32 +270,37 @@ def mutool_share(part, pdf, page, rotate, ref_path):
 
 def check_shown_pages(im, pdf, rotate, want_page, name, screens):
     """Compares every whole page on the screen; (worst share, pages compared, text)."""
-    shapes = page_shapes(pdf, rotate, screens)
+    sizes = page_sizes(pdf, rotate, screens)
     worst, seen, notes = 0.0, [], []
     for i, (x0, y0, x1, y1) in enumerate(components(im)):
         w, h = x1 - x0, y1 - y0
         if w < 40 or h < 40:
             continue
         shape = w / float(h)
-        # One page, or a spread of two neighbours drawn at the same height.
-        fits = [((p,), [w]) for p, a in shapes.items() if abs(a - shape) / a < SHAPE_TOLERANCE]
-        for p in shapes:
-            if p + 1 in shapes:
-                a, b = shapes[p], shapes[p + 1]
-                if abs(a + b - shape) / (a + b) < SHAPE_TOLERANCE:
-                    left = int(round(h * a))
-                    fits.append(((p, p + 1), [left, w - left]))
+        # One page, or a spread of two neighbours side by side at one scale, each at its own
+        # height and centred on the taller one. Parts: (page, left, top, width, height).
+        fits = []
+        for p, (pw, ph) in sizes.items():
+            if abs(pw / float(ph) - shape) / (pw / float(ph)) < SHAPE_TOLERANCE:
+                fits.append([(p, 0, 0, w, h)])
+        for p in sizes:
+            if p + 1 in sizes:
+                (aw, ah), (bw, bh) = sizes[p], sizes[p + 1]
+                tall = float(max(ah, bh))
+                spread = (aw + bw) / tall
+                if abs(spread - shape) / spread < SHAPE_TOLERANCE:
+                    k = h / tall
+                    left = int(round(aw * k))
+                    ha, hb = int(round(ah * k)), int(round(bh * k))
+                    fits.append([(p, 0, (h - ha) // 2, left, ha), (p + 1, left, (h - hb) // 2, w - left, hb)])
         if len(fits) != 1:
             continue  # cut by the window's edge (or not a page)
-        pages, widths = fits[0]
-        x = x0
-        for page, pw in zip(pages, widths):
-            part = im.crop((x, y0, x + pw, y1))
-            x += pw
+        for page, left, top, pw, ph in fits[0]:
+            part = im.crop((x0 + left, y0 + top, x0 + left + pw, y0 + top + ph))
             share = mutool_share(part, pdf, page, rotate, os.path.join(screens, "%s-%d-p%d-mutool.png" % (name, i, page)))
             worst = max(worst, share)
             seen.append(page)
-            notes.append("p%d %dx%d at %d,%d %.2f%%" % (page, pw, h, x - pw, y0, 100 * share))
+            notes.append("p%d %dx%d at %d,%d %.2f%%" % (page, pw, ph, x0 + left, y0 + top, 100 * share))
     if want_page not in seen:
         worst = None
     return worst, seen, "; ".join(notes) or "no whole page on the screen"
