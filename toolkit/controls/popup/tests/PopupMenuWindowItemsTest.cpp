@@ -79,7 +79,8 @@ TEST(PopupMenuInplaceEdit, TypingIsValidatedEnterCommitsEscapeReturnsToTheMenu) 
   const int plainWidth = popup->GetItem(0).m_nWidth;
   ASSERT_TRUE(popup->ItemSetInplaceEdit(0, &zoom, 60, DigitsOnly, Changed));
   ASSERT_TRUE(popup->ItemSetInplaceEdit(1, &name, 60, RefuseAll));
-  EXPECT_EQ(popup->GetItem(0).m_nWidth, plainWidth + 60 + 12);
+  // The edit and its gap take the place of the accelerator column.
+  EXPECT_EQ(popup->GetItem(0).m_nWidth, plainWidth - (popup->GetItem(0).m_nIconAreaWidth + 16) + 60 + 12);
   // The display text stands in for the string while set; clearing it shows the string again.
   popup->GetItem(0).SetDisplayText(L"preview");
   EXPECT_EQ(std::wstring(popup->GetItem(0).GetInplaceEditText()), L"preview");
