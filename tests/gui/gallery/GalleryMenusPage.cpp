@@ -1,7 +1,8 @@
 // The toolkit gallery's menus page: a right click opens a context menu built from a menu
 // resource through the command manager and tracked with owner-drawn items (0x800); keys open
-// a menu taller than the screen, a short menu and the colour popup. Every delivered command
-// and colour notification is shown at the end of the window title.
+// a menu taller than the screen, a short menu, the colour popup and a menu of in-place edit
+// items. Every delivered command, colour notification and committed edit is shown at the end
+// of the window title.
 #include "GalleryMenus.h"
 #include "GalleryMenusPage.h"
 
@@ -9,6 +10,7 @@
 #include "platform/mfc/window/CCmdUI.h"
 #include "platform/mfc/window/CFrameWnd.h"
 #include "platform/mfc/window/CMenu.h"
+#include "toolkit/controls/hosted/CSolPopupListBoxMenuWnd.h"
 #include "toolkit/controls/popup/CSolPopupColorMenuWnd.h"
 #include "toolkit/controls/popup/CSolPopupMenuWnd.h"
 #include "toolkit/foundation/command/CSolCmdManager.h"
@@ -16,15 +18,20 @@
 #include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
 
 #include <cwchar>
+#include <iterator>
 
 namespace {
 
 constexpr wchar_t kProfile[] = L"ToolkitGallery-menus";
 
+const wchar_t* const kFonts[] = {L"Arial", L"Courier New", L"Georgia", L"Tahoma", L"Verdana"};
+
 class CMenusFrame : public CFrameWnd {
 public:
   CString m_title;
   COLORREF m_clrChosen = 0;
+  // The strings the in-place edit items edit.
+  CString m_strZoom = L"100", m_strLocked = L"fixed", m_strFont = L"Tahoma";
 
   void ShowEvent(const CString& text) { SetWindowText(m_title + L" | " + text); }
 
@@ -61,6 +68,7 @@ public:
       if (wParam == gallery::kKeyTallMenu) OpenTallMenu();
       if (wParam == gallery::kKeyShortMenu) OpenShortMenu();
       if (wParam == gallery::kKeyColorPopup) OpenColorPopup();
+      if (wParam == gallery::kKeyEditMenu) OpenEditMenu();
       return 0;
     }
     if (message == WM_MBUTTONDOWN) {
@@ -130,6 +138,57 @@ public:
     CSolPopupMenuWnd::g_bShortMenus = TRUE;
     if (!popup->TrackPopupMenu(0, pt.x, pt.y)) delete popup;
     CSolPopupMenuWnd::g_bShortMenus = FALSE;
+  }
+
+  static BOOL ZoomDigits(CEdit&, LPVOID, const CString&, const CString& after) {
+    for (int i = 0; i < after.GetLength(); ++i)
+      if (after[i] < L'0' || after[i] > L'9') return FALSE;
+    return after.GetLength() <= 3;
+  }
+  static BOOL RefuseChanges(CEdit&, LPVOID, const CString& before, const CString& after) {
+    return before == after;
+  }
+  static void EditCommitted(CEdit& edit, LPVOID pCookie, const CString& text) {
+    auto* pFrame = static_cast<CMenusFrame*>(pCookie);
+    pFrame->ShowEvent((edit.GetDlgCtrlID() == int(gallery::kCmdZoom) ? L"zoom " : L"edit ") + text);
+  }
+  static bool FillFonts(CSolPopupInplaceListBox* pList, LPVOID) {
+    for (const wchar_t* font : kFonts) pList->AddString(font);
+    return true;
+  }
+  static bool FontChosen(CSolPopupInplaceListBox* pList, LPVOID pCookie, int nCode) {
+    if (nCode != SolPopupListBoxCallbacks::kSelEndOK) return false;
+    auto* pFrame = static_cast<CMenusFrame*>(pCookie);
+    const int sel = pList->GetCurSel();
+    if (sel >= 0 && sel < int(std::size(kFonts))) {
+      pFrame->m_strFont = kFonts[sel];
+      pFrame->ShowEvent(CString(L"font ") + kFonts[sel]);
+    }
+    return false;
+  }
+
+  void OpenEditMenu() {
+    auto* popup = new CSolPopupMenuWnd;
+    popup->CreatePopupMenu(m_hWnd);
+    popup->ItemInsertCommand(gallery::kCmdZoom, -1, L"&Zoom");
+    popup->ItemSetInplaceEdit(0, &m_strZoom, 60, ZoomDigits, EditCommitted, nullptr, this);
+    popup->ItemInsertCommand(gallery::kCmdLocked, -1, L"&Locked");
+    popup->ItemSetInplaceEdit(1, &m_strLocked, 60, RefuseChanges, EditCommitted, nullptr, this);
+    auto* fonts = new CSolPopupListBoxMenuWnd(
+        0, WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS);
+    fonts->m_nControlWidth = 120;
+    fonts->m_nControlHeight = 90;
+    fonts->m_pfnInitContent = FillFonts;
+    fonts->m_pfnSelection = FontChosen;
+    fonts->m_pSelectionCookie = this;
+    popup->ItemInsertSpecPopup(fonts, -1, L"&Font");
+    popup->ItemSetInplaceEdit(2, &m_strFont, 90);
+    popup->GetItem(2).m_nInplaceEditState &= ~0x01;  // chosen from the list only
+    popup->ItemInsertCommand(0, -1, nullptr);
+    popup->ItemInsertCommand(gallery::kCmdApply, -1, L"&Apply");
+    POINT pt;
+    ::GetCursorPos(&pt);
+    if (!popup->TrackPopupMenu(0, pt.x, pt.y)) delete popup;
   }
 
   void OpenColorPopup() {

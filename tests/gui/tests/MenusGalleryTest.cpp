@@ -399,4 +399,95 @@ TEST(MenusGallery, ColourPopupCells) {
   EXPECT_TRUE(g.WaitNoPopup());
 }
 
+// The visible edit inside a popup, or null.
+HWND ShownEdit(HWND popup) {
+  for (HWND h = ::GetWindow(popup, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+    if (::IsWindowVisible(h) && _wcsicmp(kvgui::ClassName(h).c_str(), L"Edit") == 0) return h;
+  return nullptr;
+}
+
+// An edit's text (another process's control: asked with WM_GETTEXT).
+std::wstring EditText(HWND edit) {
+  wchar_t text[128] = {};
+  DWORD_PTR result = 0;
+  ::SendMessageTimeoutW(edit, WM_GETTEXT, 128, LPARAM(text), SMTO_ABORTIFHUNG, 2000, &result);
+  return text;
+}
+
+TEST(MenusGallery, InplaceEditItemsValidateCommitAndCancel) {
+  Gallery g;
+  ASSERT_TRUE(g.Start());
+  kvgui::MoveTo(g.frame, {200, 60});
+  auto open = [&] {
+    kvgui::PressKey(gallery::kKeyEditMenu);
+    return Gallery::Settled(g.WaitPopup());
+  };
+  HWND popup = open();
+  ASSERT_NE(popup, nullptr);
+  // Down to Zoom, Enter shows its edit with the string selected; a letter is refused, digits
+  // replace the selection, Enter commits and closes the menu.
+  kvgui::PressKey(VK_DOWN);
+  ::Sleep(40);
+  kvgui::PressKey(VK_RETURN);
+  HWND edit = nullptr;
+  ASSERT_TRUE(kvgui::WaitFor([&] { return (edit = ShownEdit(popup)) != nullptr; }));
+  EXPECT_EQ(EditText(edit), L"100");
+  kvgui::TypeText(L"x75");
+  ASSERT_TRUE(kvgui::WaitFor([&] { return EditText(edit) == L"75"; })) << EditText(edit).c_str();
+  kvgui::Image image;
+  kvgui::Capture(popup, false, image);
+  kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"/menus-gallery-xp-inplace-edit.png");
+  kvgui::PressKey(VK_RETURN);
+  EXPECT_TRUE(g.WaitEvent(L"zoom 75"));
+  ASSERT_TRUE(g.WaitNoPopup());
+  // Keys reach the page again.
+  kvgui::PressKey('K');
+  EXPECT_TRUE(g.WaitEvent(L"key 75"));
+
+  // Escape returns to the menu uncommitted: the edit hides, the item shows the string again
+  // and the next Enter edits it afresh.
+  popup = open();
+  ASSERT_NE(popup, nullptr);
+  kvgui::PressKey(VK_DOWN);
+  ::Sleep(40);
+  kvgui::PressKey(VK_RETURN);
+  ASSERT_TRUE(kvgui::WaitFor([&] { return (edit = ShownEdit(popup)) != nullptr; }));
+  kvgui::TypeText(L"9");
+  ASSERT_TRUE(kvgui::WaitFor([&] { return EditText(edit) == L"9"; }));
+  kvgui::PressKey(VK_ESCAPE);
+  ASSERT_TRUE(kvgui::WaitFor([&] { return ShownEdit(popup) == nullptr; }));
+  EXPECT_EQ(EditText(edit), L"75");
+  EXPECT_EQ(g.Popups().size(), 1u);
+
+  // The locked edit's validator refuses every change: typing keeps its text.
+  ::Sleep(40);
+  kvgui::PressKey(VK_DOWN);
+  ::Sleep(40);
+  kvgui::PressKey(VK_RETURN);
+  ASSERT_TRUE(kvgui::WaitFor([&] { return (edit = ShownEdit(popup)) != nullptr; }));
+  kvgui::TypeText(L"abc");
+  kvgui::PressKey(VK_BACK);
+  ::Sleep(100);
+  EXPECT_EQ(EditText(edit), L"fixed");
+  kvgui::PressKey(VK_ESCAPE);
+  ASSERT_TRUE(kvgui::WaitFor([&] { return ShownEdit(popup) == nullptr; }));
+
+  // The font item opens its list; the list's selection shows in the item before it is
+  // chosen, and choosing it commits.
+  ::Sleep(40);
+  kvgui::PressKey(VK_DOWN);
+  ::Sleep(40);
+  kvgui::PressKey(VK_RIGHT);
+  ASSERT_TRUE(kvgui::WaitFor([&] { return g.Popups().size() == 2; }));
+  Gallery::Settled(g.Popups().front());
+  kvgui::PressKey(VK_DOWN);
+  ::Sleep(300);
+  kvgui::Capture(popup, false, image);
+  kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"/menus-gallery-xp-inplace-list.png");
+  ::Sleep(40);
+  kvgui::PressKey(VK_RETURN);
+  EXPECT_TRUE(kvgui::WaitFor([&] { return g.Event().rfind(L"font ", 0) == 0; })) << g.Event().c_str();
+  EXPECT_TRUE(g.WaitNoPopup());
+}
+
 }  // namespace

@@ -22,10 +22,23 @@ constexpr int kSpinIds[9] = {IDC_SOL_COLOR_RED_SPIN,  IDC_SOL_COLOR_GREEN_SPIN, 
 constexpr int kRgbIds[3] = {IDC_SOL_COLOR_RED, IDC_SOL_COLOR_GREEN, IDC_SOL_COLOR_BLUE};
 constexpr int kHslIds[3] = {IDC_SOL_COLOR_HUE, IDC_SOL_COLOR_SAT, IDC_SOL_COLOR_LUM};
 constexpr int kCmyIds[3] = {IDC_SOL_COLOR_CYAN, IDC_SOL_COLOR_MAGENTA, IDC_SOL_COLOR_YELLOW};
+// The right-hand column: the fields with their labels and spins, the comparison picker and
+// its captions.
+constexpr UINT kRightColumnIds[] = {
+    IDC_SOL_COLOR_RED_LABEL,     IDC_SOL_COLOR_RED,       IDC_SOL_COLOR_RED_SPIN,
+    IDC_SOL_COLOR_GREEN_LABEL,   IDC_SOL_COLOR_GREEN,     IDC_SOL_COLOR_GREEN_SPIN,
+    IDC_SOL_COLOR_BLUE_LABEL,    IDC_SOL_COLOR_BLUE,      IDC_SOL_COLOR_BLUE_SPIN,
+    IDC_SOL_COLOR_HUE_LABEL,     IDC_SOL_COLOR_HUE,       IDC_SOL_COLOR_HUE_SPIN,
+    IDC_SOL_COLOR_SAT_LABEL,     IDC_SOL_COLOR_SAT,       IDC_SOL_COLOR_SAT_SPIN,
+    IDC_SOL_COLOR_LUM_LABEL,     IDC_SOL_COLOR_LUM,       IDC_SOL_COLOR_LUM_SPIN,
+    IDC_SOL_COLOR_CYAN_LABEL,    IDC_SOL_COLOR_CYAN,      IDC_SOL_COLOR_CYAN_SPIN,
+    IDC_SOL_COLOR_MAGENTA_LABEL, IDC_SOL_COLOR_MAGENTA,   IDC_SOL_COLOR_MAGENTA_SPIN,
+    IDC_SOL_COLOR_YELLOW_LABEL,  IDC_SOL_COLOR_YELLOW,    IDC_SOL_COLOR_YELLOW_SPIN,
+    IDC_SOL_COLOR_COMPARE,       IDC_SOL_COLOR_NEW_LABEL, IDC_SOL_COLOR_OLD_LABEL};
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CSolColorDlg, CSolResDlg)
+BEGIN_MESSAGE_MAP(CSolColorDlg, CSolResizableDialog)
 ON_WM_PAINT()
 ON_MESSAGE(WM_QUERYDRAGICON, OnQueryDragIcon)
 ON_WM_CONTEXTMENU()
@@ -44,7 +57,7 @@ ON_EN_CHANGE(IDC_SOL_COLOR_YELLOW, OnChangeCmy)
 END_MESSAGE_MAP()
 
 CSolColorDlg::CSolColorDlg(COLORREF clrInitial, COLORREF clrCurrent, CWnd* pParentWnd)
-    : CSolResDlg(IDD_SOL_COLOR_DIALOG, pParentWnd),
+    : CSolResizableDialog(IDD_SOL_COLOR_DIALOG, pParentWnd),
       m_clrInitial(clrInitial),
       m_clrNew(clrCurrent),
       m_bInitialized(FALSE),
@@ -62,14 +75,14 @@ CSolColorDlg::~CSolColorDlg() {
 
 INT_PTR CSolColorDlg::DoModal() {
   m_bInitialized = FALSE;
-  const INT_PTR nResult = CSolResDlg::DoModal();
+  const INT_PTR nResult = CSolResizableDialog::DoModal();
   m_bInitialized = FALSE;
   return nResult;
 }
 
 BOOL CSolColorDlg::OnInitDialog() {
   m_bInitialized = FALSE;
-  if (!CSolResDlg::OnInitDialog()) return FALSE;
+  if (!CSolResizableDialog::OnInitDialog()) return FALSE;
   m_comboMode.SubclassDlgItem(IDC_SOL_COLOR_MODE, this);
   for (int i = 0; i < 9; ++i) {
     m_edits[i].SubclassDlgItem(kEditIds[i], this);
@@ -93,6 +106,14 @@ BOOL CSolColorDlg::OnInitDialog() {
   m_pickerCompare.m_colors.clrInitial = m_pickerCompare.m_colors.clrPrevious =
       m_pickerCompare.m_colors.clrCurrent = m_clrInitial;
   m_comboMode.SetCurSel(m_pickerMain.m_nMode);
+  // The picker area stretches with the dialog, the combo box stretches across, the fields
+  // keep their distance to the right edge and the buttons theirs to the bottom.
+  AddAnchor(IDC_SOL_COLOR_PICKER, 0, 0, 100, 100);
+  AddAnchor(IDC_SOL_COLOR_MODE, 0, 0, 100, 0);
+  for (UINT id : kRightColumnIds) AddAnchor(id, 100, 0);
+  AddAnchor(IDOK, 0, 100);
+  AddAnchor(IDCANCEL, 0, 100);
+  ShowSizeGrip(TRUE);
   m_pickerMain.SubclassDlgItem(IDC_SOL_COLOR_PICKER, this);
   m_pickerCompare.SubclassDlgItem(IDC_SOL_COLOR_COMPARE, this);
   for (CSpinButtonCtrl& spin : m_spins) spin.SetRange32(0, 255);
@@ -193,14 +214,14 @@ void CSolColorDlg::OnSelEndOkMode() {
 }
 
 void CSolColorDlg::OnSize(UINT nType, int cx, int cy) {
-  CSolResDlg::OnSize(nType, cx, cy);
+  CSolResizableDialog::OnSize(nType, cx, cy);
   Invalidate();
   UpdateWindow();
 }
 
 void CSolColorDlg::OnPaint() {
   if (!IsIconic() || !m_hIcon) {
-    CSolResDlg::OnPaint();
+    CSolResizableDialog::OnPaint();
     return;
   }
   CPaintDC dc(this);

@@ -10,9 +10,9 @@
 #include "platform/mfc/window/CEdit.h"
 #include "platform/mfc/window/CSpinButtonCtrl.h"
 #include "toolkit/controls/color/CSolColorCtrl.h"
-#include "toolkit/foundation/resource/CSolResDlg.h"
+#include "toolkit/controls/dialog/CSolResizableDialog.h"
 
-class CSolColorDlg : public CSolResDlg {
+class CSolColorDlg : public CSolResizableDialog {
 public:
   CSolColorDlg(COLORREF clrInitial, COLORREF clrCurrent, CWnd* pParentWnd = nullptr);
   ~CSolColorDlg() override;

@@ -166,8 +166,29 @@ BOOL CSolPopupControlMenuWnd::OnMouseClick(UINT message, CPoint point, BOOL& bPa
   }
   CPoint ptParent = screen;
   ::ScreenToClient(pParent->GetSafeHwnd(), &ptParent);
-  if (pParent->HitTest(ptParent) == pParent->GetCurIndex() && pParent->GetCurIndex() >= 0) {
-    // A click on the item that opened this popup keeps it open.
+  BOOL inEdit = FALSE;
+  const int hit = pParent->HitTest(ptParent, &inEdit, nullptr);
+  if (hit >= 0 && pParent->ItemGetPopup(hit) == this) {
+    // A click on the item that opened this popup keeps it open; on the item's edit it goes
+    // back to the edit (the list closes with the release of the item).
+    if (!inEdit) return TRUE;
+    const HWND hParent = pParent->GetSafeHwnd();
+    pParent->SetFocusMenu();
+    pParent->ReleaseCurrentItem(FALSE);
+    if (!::IsWindow(hParent)) return TRUE;
+    pParent->SelectItem(hit, FALSE, TRUE, TRUE);
+    if (!::IsWindow(hParent)) return TRUE;
+    CSolPopupMenuWnd::MENUITEMDATA& item = pParent->GetItem(hit);
+    if (item.IsInplaceEdit() && item.m_hWndInplaceEdit && ::IsWindow(item.m_hWndInplaceEdit)) {
+      CRect rcItem;
+      pParent->GetItemRect(hit, rcItem, TRUE);
+      if (!::IsWindowVisible(item.m_hWndInplaceEdit)) {
+        const CRect rcEdit = item.GetEditRect(rcItem, pParent->IsRightToLeft());
+        ::SetWindowPos(item.m_hWndInplaceEdit, nullptr, rcEdit.left, rcEdit.top, rcEdit.Width(),
+                       rcEdit.Height(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+      }
+      ::SetFocus(item.m_hWndInplaceEdit);
+    }
     return TRUE;
   }
   BOOL bParentPass = FALSE;

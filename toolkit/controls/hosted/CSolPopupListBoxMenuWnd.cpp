@@ -1,6 +1,7 @@
 #include "toolkit/controls/hosted/CSolPopupListBoxMenuWnd.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
@@ -100,6 +101,27 @@ void CSolPopupInplaceListBox::OnSelChange() {
   const HWND hSelf = GetSafeHwnd();
   if (m_pfnSelection && m_pfnSelection(this, m_pSelectionCookie, kSelChange)) return;
   if (!::IsWindow(hSelf)) return;
+  // Under an in-place edit item the item previews the selected string.
+  CSolPopupControlMenuWnd* pPopup = GetPopup();
+  CSolPopupMenuWnd* pParent = pPopup ? pPopup->GetParentPopup() : nullptr;
+  if (pParent && pParent->IsWindowAlive()) {
+    const int cur = pParent->GetCurIndex();
+    if (cur >= 0 && cur < pParent->GetItemCount()) {
+      CString text;
+      const int sel = int(::SendMessageW(hSelf, LB_GETCURSEL, 0, 0));
+      if ((GetStyle() & LBS_HASSTRINGS) && sel >= 0) {
+        const int len = int(::SendMessageW(hSelf, LB_GETTEXTLEN, WPARAM(sel), 0));
+        if (len > 0 && len < 0x10000) {
+          std::vector<wchar_t> buf(size_t(len) + 1, L'\0');
+          ::SendMessageW(hSelf, LB_GETTEXT, WPARAM(sel), LPARAM(buf.data()));
+          text = buf.data();
+        }
+      }
+      pParent->GetItem(cur).SetDisplayText(text.IsEmpty() ? nullptr : static_cast<LPCWSTR>(text));
+      pParent->RepaintNow();
+      if (!::IsWindow(hSelf)) return;
+    }
+  }
   Send(g_nMsgPopupListBoxSelChange, ::SendMessageW(hSelf, LB_GETCURSEL, 0, 0));
 }
 

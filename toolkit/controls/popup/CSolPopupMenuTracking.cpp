@@ -265,6 +265,7 @@ BOOL CSolPopupMenuWnd::TrackPopupMenuInternal(DWORD dwFlags, int x, int y, LPCRE
       if (pd.m_nFlags & 0x01) UpdateCmdUI();
     }
   }
+  if (tracked) UpdateSystemCommandStates();
   ResetState();
   m_dwTrackFlags = dwFlags;
   m_lCookie = lCookie;
@@ -468,6 +469,8 @@ BOOL CSolPopupMenuWnd::SelectItem(int nIndex, BOOL bOpen, BOOL bRepaint, BOOL bS
   if (m_hWnd && !IsWindowAlive()) return FALSE;
   if (bRepaint) Repaint();
   if (!item.IsPopup() || !marked || !bOpen || !item.m_pPopup) return TRUE;
+  if (item.IsInplaceEditVisible()) return TRUE;
+  const bool inplace = item.IsInplaceEdit() != FALSE;
   CSolPopupMenuWnd* pSub = item.m_pPopup;
   if (!pSub->CanOpenAsSubMenu()) return TRUE;
   CRect rc;
@@ -490,6 +493,7 @@ BOOL CSolPopupMenuWnd::SelectItem(int nIndex, BOOL bOpen, BOOL bRepaint, BOOL bS
     const int first = pSub->GetNextItem(2);
     if (first >= 0) pSub->SelectItem(first, FALSE, TRUE, FALSE);
   }
+  if (inplace) Repaint();
   return TRUE;
 }
 
@@ -501,6 +505,13 @@ void CSolPopupMenuWnd::ReleaseCurrentItem(BOOL bRepaint) {
   }
   const int index = m_nCurIndex;
   MENUITEMDATA& item = m_items[size_t(index)];
+  if (item.IsInplaceEdit()) {
+    item.SetDisplayText(nullptr);
+    if (item.IsInplaceEditVisible()) {
+      ::ShowWindow(item.m_hWndInplaceEdit, SW_HIDE);
+      if (m_hWnd && !IsWindowAlive()) return;
+    }
+  }
   item.m_nStateA &= ~0x01;
   ItemCoveringNotification n{this, nullptr, index, 0, 0};
   n.Notify();
@@ -563,6 +574,15 @@ BOOL CSolPopupMenuWnd::ActivateItem(int nIndex) {
   if (nIndex < 0 || nIndex >= GetItemCount()) return TRUE;
   MENUITEMDATA& item = m_items[size_t(nIndex)];
   if (item.IsSeparator() || !item.IsEnabled()) return TRUE;
+  if (item.IsInplaceEdit()) {
+    // An edit that cannot edit (or could not be made) does nothing; a popup item without
+    // editing opens its sub-popup.
+    if (item.IsInplaceEditAllowed()) {
+      ShowInplaceEdit(nIndex);
+      return TRUE;
+    }
+    if (!item.IsPopup()) return TRUE;
+  }
   if (item.m_pfnClick && !item.IsPopup() && !IsHelpMode()) {
     item.m_pfnClick(this, nIndex);
     Repaint();
@@ -587,6 +607,44 @@ BOOL CSolPopupMenuWnd::OnKeyDown(UINT nChar, UINT, UINT, BOOL& bPass) {
   CSolMenuTrackingState& ts = CSolMenuTrackingState::Get();
   if (!IsWindowAlive()) return TRUE;
   if (ts.IsClosing() || !ts.m_pRootMenu || ts.m_pAnimatingMenu) return TRUE;
+  const bool ctrlDown = ::GetKeyState(VK_CONTROL) < 0, shiftDown = ::GetKeyState(VK_SHIFT) < 0;
+  const HWND hFocusWnd = ::GetFocus();
+  const int editItem = hFocusWnd && ::GetParent(hFocusWnd) == m_hWnd ? FindItemByEdit(hFocusWnd) : -1;
+  if (hFocusWnd && ::GetParent(hFocusWnd) == m_hWnd &&
+      !(nChar == VK_RETURN && editItem >= 0 && editItem == m_nCurIndex)) {
+    // Typing in an in-place edit: the menu keeps only Alt and Escape, and the clipboard
+    // chords reach the edit as its messages (the hooks would otherwise turn them into
+    // mnemonics).
+    if (::GetKeyState(VK_MENU) < 0 || nChar == VK_MENU) {
+      ::PostMessageW(m_hWnd, WM_CANCELMODE, 0, 0);
+      return TRUE;
+    }
+    UINT editMessage = 0;
+    if (nChar == VK_ESCAPE) {
+      const int index = m_nCurIndex;
+      ::SetFocus(m_hWnd);
+      if (!IsWindowAlive()) return TRUE;
+      ReleaseCurrentItem(FALSE);
+      if (IsWindowAlive() && index >= 0) SelectItem(index, FALSE, TRUE, FALSE);
+      return TRUE;
+    }
+    if ((ctrlDown && (nChar == VK_INSERT || nChar == 'C')))
+      editMessage = WM_COPY;
+    else if ((shiftDown && nChar == VK_INSERT) || (ctrlDown && nChar == 'V'))
+      editMessage = WM_PASTE;
+    else if ((shiftDown && nChar == VK_DELETE) || (ctrlDown && nChar == 'X'))
+      editMessage = WM_CUT;
+    else if (nChar == VK_DELETE)
+      editMessage = CInPlaceEditWnd::g_nMsgDeleteSelection;
+    else if (ctrlDown && nChar == 'A')
+      editMessage = CInPlaceEditWnd::g_nMsgSelectAll;
+    if (editMessage) {
+      ::SendMessageW(hFocusWnd, editMessage, 0, 0);
+      return TRUE;
+    }
+    bPass = TRUE;
+    return FALSE;
+  }
   if (IsRightToLeft()) {
     if (nChar == VK_LEFT)
       nChar = VK_RIGHT;
@@ -596,10 +654,17 @@ BOOL CSolPopupMenuWnd::OnKeyDown(UINT nChar, UINT, UINT, BOOL& bPass) {
   const bool ctrl = ::GetKeyState(VK_CONTROL) < 0, shift = ::GetKeyState(VK_SHIFT) < 0;
   const bool barTracking = CSolMenuBarLink::IsTracking() != FALSE;
   switch (nChar) {
-    case VK_RETURN:
+    case VK_RETURN: {
       if (m_nCurIndex < 0) return TRUE;
-      if (m_items[size_t(m_nCurIndex)].IsPopup()) return ActivateItem(m_nCurIndex);
+      const MENUITEMDATA& item = m_items[size_t(m_nCurIndex)];
+      if (item.IsInplaceEditAllowed() && item.IsInplaceEditVisible()) {
+        // The shown edit commits.
+        if (::GetFocus() != item.m_hWndInplaceEdit) ::SetFocus(item.m_hWndInplaceEdit);
+        bPass = TRUE;
+        return FALSE;
+      }
       return ActivateItem(m_nCurIndex);
+    }
     case VK_RIGHT:
       if (m_nCurIndex >= 0 && m_items[size_t(m_nCurIndex)].IsPopup()) {
         MENUITEMDATA& item = m_items[size_t(m_nCurIndex)];
@@ -707,6 +772,23 @@ BOOL CSolPopupMenuWnd::OnMouseMove(UINT, CPoint point, BOOL& bPass) {
   CSolMenuTrackingState& ts = CSolMenuTrackingState::Get();
   if (ts.IsClosing() || !ts.m_pRootMenu || ts.m_pAnimatingMenu) return TRUE;
   if (!IsWindowAlive()) return TRUE;
+  {
+    CPoint ptScreen = point;
+    ::ClientToScreen(m_hWnd, &ptScreen);
+    const HWND hUnder = ::WindowFromPoint(ptScreen);
+    const int editItem = hUnder && ::GetParent(hUnder) == m_hWnd ? FindItemByEdit(hUnder) : -1;
+    if (editItem >= 0) {
+      // Over a shown edit: its item is current and the edit gets the move (its cursor).
+      if (editItem != m_nCurIndex) {
+        SetFocusMenu();
+        SelectItem(editItem, FALSE, TRUE, FALSE);
+      }
+      bPass = TRUE;
+      return FALSE;
+    }
+    const HWND hFocusWnd = ::GetFocus();
+    if (hFocusWnd && ::GetParent(hFocusWnd) == m_hWnd && FindItemByEdit(hFocusWnd) >= 0) return TRUE;
+  }
   if (!IsPointInWindow(point)) {
     if (m_pParent && m_pParent->IsWindowAlive()) {
       CPoint ptParent = point;
@@ -787,6 +869,21 @@ BOOL CSolPopupMenuWnd::OnMouseClick(UINT message, CPoint point, BOOL& bPass) {
   CSolMenuTrackingState& ts = CSolMenuTrackingState::Get();
   if (ts.IsClosing() || !ts.m_pRootMenu || ts.m_pAnimatingMenu) return TRUE;
   if (!IsWindowAlive()) return TRUE;
+  {
+    CPoint ptScreen = point;
+    ::ClientToScreen(m_hWnd, &ptScreen);
+    const HWND hUnder = ::WindowFromPoint(ptScreen);
+    const int editItem = hUnder && ::GetParent(hUnder) == m_hWnd ? FindItemByEdit(hUnder) : -1;
+    if (editItem >= 0) {
+      // A click in a shown edit is the edit's (caret, selection).
+      if (editItem != m_nCurIndex) {
+        SetFocusMenu();
+        SelectItem(editItem, FALSE, TRUE, FALSE);
+      }
+      bPass = TRUE;
+      return FALSE;
+    }
+  }
   if (!IsPointInWindow(point)) {
     if (!IsLeftRelease(message)) return FALSE;
     if (m_pParent && m_pParent->IsWindowAlive()) {
@@ -807,7 +904,8 @@ BOOL CSolPopupMenuWnd::OnMouseClick(UINT message, CPoint point, BOOL& bPass) {
     }
     return FALSE;
   }
-  const int hit = HitTest(point);
+  BOOL inEdit = FALSE, inDrop = FALSE;
+  const int hit = HitTest(point, &inEdit, &inDrop);
   if (!IsLeftRelease(message)) return TRUE;
   if (hit == kScrollUpItem || hit == kScrollDownItem) {
     OnScrollButtonPress(hit);
@@ -824,10 +922,21 @@ BOOL CSolPopupMenuWnd::OnMouseClick(UINT message, CPoint point, BOOL& bPass) {
     SetFocusMenu();
     return TRUE;
   }
+  if (item.IsInplaceEdit() && inEdit && !IsHelpMode() && (item.IsInplaceEditAllowed() || !item.IsPopup())) {
+    SetFocusMenu();
+    SelectItem(hit, FALSE, TRUE, FALSE);
+    if (IsWindowAlive() && item.IsInplaceEditAllowed()) ShowInplaceEdit(hit);
+    return TRUE;
+  }
   if (item.IsPopup()) {
     if (item.m_pPopup && item.m_pPopup->IsWindowAlive() && ::IsWindowVisible(item.m_pPopup->m_hWnd))
       return TRUE;
     SetPendingSubMenu(-1);
+    if (item.IsInplaceEdit() && (inDrop || inEdit)) {
+      // The drop area opens the list below a shown edit: the edit goes first.
+      ReleaseCurrentItem(TRUE);
+      if (!IsWindowAlive()) return TRUE;
+    }
     SelectItem(hit, TRUE, TRUE, FALSE);
     return TRUE;
   }
@@ -977,6 +1086,27 @@ LRESULT CSolPopupMenuWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
       return 0;
+    case WM_DESTROY:
+      DestroyInplaceEdits();
+      break;
+    case WM_SETCURSOR:
+      if (HWND(wParam) == m_hWnd && LOWORD(lParam) == HTCLIENT) {
+        if (IsHelpMode()) {
+          ::SetCursor(::LoadCursorW(nullptr, IDC_HELP));
+          return TRUE;
+        }
+        POINT pt;
+        ::GetCursorPos(&pt);
+        ::ScreenToClient(m_hWnd, &pt);
+        BOOL inEdit = FALSE;
+        const int hit = HitTest(pt, &inEdit, nullptr);
+        if (hit >= 0 && inEdit && m_items[size_t(hit)].IsInplaceEditAllowed() &&
+            !m_items[size_t(hit)].m_pfnClick) {
+          ::SetCursor(::LoadCursorW(nullptr, IDC_IBEAM));
+          return TRUE;
+        }
+      }
+      break;
     default:
       break;
   }

@@ -157,6 +157,7 @@ void CSolPopupMenuWnd::MENUITEMDATA::MeasureItem(CSolPopupMenuWnd* pPopup) {
                               : MenuLayoutItem::Command;
   layout.pushButton = (m_nStateA & 0x10) != 0;
   layout.clickHook = m_pfnClick != nullptr;
+  layout.inplaceEditWidth = IsInplaceEdit() ? m_nInplaceEditWidth : -1;
   layout.hasIcon = !m_icon.IsEmpty();
   if (!layout.hasIcon && !IsSeparator() && !IsPopup() && !IsUnbound()) {
     if (LPCWSTR profile = ProfileOf(hTarget))
@@ -164,7 +165,8 @@ void CSolPopupMenuWnd::MENUITEMDATA::MeasureItem(CSolPopupMenuWnd* pPopup) {
   }
   int cx = 0, cy = 0;
   if (!IsSeparator()) {
-    const CString measured = WithoutAmpersands(m_strText + m_strAccelText);
+    // An in-place edit item shows its edit where the accelerator text would be.
+    const CString measured = WithoutAmpersands(IsInplaceEdit() ? m_strText : m_strText + m_strAccelText);
     HDC hdc = ::GetDC(nullptr);
     HGDIOBJ oldFont = nullptr;
     if (CSolPaintManager* pm = PaintManager())
@@ -844,6 +846,27 @@ int CSolPopupMenuWnd::HitTest(CPoint pt) const {
   return -1;
 }
 
+int CSolPopupMenuWnd::HitTest(CPoint pt, BOOL* pbInEdit, BOOL* pbInDropArea) const {
+  if (pbInEdit) *pbInEdit = FALSE;
+  if (pbInDropArea) *pbInDropArea = FALSE;
+  const int hit = HitTest(pt);
+  CRect rc;
+  if (hit < 0 || hit >= GetItemCount() || !m_items[size_t(hit)].IsInplaceEdit() ||
+      !GetItemRect(hit, rc, TRUE))
+    return hit;
+  const MENUITEMDATA& item = m_items[size_t(hit)];
+  const CRect rcEdit = item.GetEditRect(rc, IsRightToLeft());
+  if (pbInEdit) *pbInEdit = rcEdit.PtInRect(pt);
+  if (pbInDropArea && item.IsPopup()) {
+    // The drop area lies beside the edit, at the end away from the label.
+    const CRect rcDrop = IsRightToLeft()
+                             ? CRect(rcEdit.right, rc.top, rc.left + 1 + item.m_nInplaceEditWidth, rc.bottom)
+                             : CRect(rcEdit.right, rc.top, rc.right, rc.bottom);
+    *pbInDropArea = rcDrop.PtInRect(pt);
+  }
+  return hit;
+}
+
 int CSolPopupMenuWnd::GetNextItem(int nKind) const {
   return NextMenuItem(LayoutItems(), LayoutState(), m_nCurIndex, nKind);
 }
@@ -900,6 +923,14 @@ CRect CSolPopupMenuWnd::CalcTrackRect() {
 // ---- window -----------------------------------------------------------------------------
 
 BOOL CSolPopupMenuWnd::CreateMenuWindow(HWND hWndParent) {
+  // Edits live with their popup window: a new window gets new ones.
+  bool hasEdits = false;
+  for (MENUITEMDATA& item : m_items) {
+    if (!item.IsInplaceEdit()) continue;
+    item.m_hWndInplaceEdit = nullptr;
+    hasEdits = true;
+  }
+  if (hasEdits) SyncItems();
   const CRect rc = CalcTrackRect();
   if (rc.IsRectEmpty()) return FALSE;
   static const wchar_t kClass[] = L"SolvanePopupMenuWnd";
@@ -921,6 +952,17 @@ BOOL CSolPopupMenuWnd::CreateMenuWindow(HWND hWndParent) {
     return FALSE;
   RecalcServiceRects();
   if (!IsHelpMode()) ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+  const HWND hSelf = m_hWnd;
+  for (int i = 0; i < GetItemCount(); ++i) {
+    MENUITEMDATA& item = m_items[size_t(i)];
+    if (!item.IsInplaceEdit()) continue;
+    CRect rcItem, rcEdit(0, 0, 0, 0);
+    if (item.IsDisplayed() && GetItemRect(i, rcItem, TRUE))
+      rcEdit = item.GetEditRect(rcItem, IsRightToLeft());
+    // An edit that cannot be made leaves the item without one: Enter on it does nothing.
+    item.CreateInplaceEdit(this, rcEdit);
+    if (!::IsWindow(hSelf)) return FALSE;
+  }
   return TRUE;
 }
 
@@ -1031,7 +1073,31 @@ void CSolPopupMenuWnd::DRAWITEMDATA::PaintDefault(BOOL bNoIcon, BOOL bNoText, BO
       !bNoMarks && (item.m_nStateB & 0x01), !bNoMarks && (item.m_nStateB & 0x04), enabled,
       (m_nFlags & 0x04) != 0, (m_nFlags & 0x08) != 0, (m_nFlags & 0x10) != 0, UINT(item.m_nCmdID));
   if (item.m_pfnClick) data.m_nFlags2 |= 0x04;
+  if (item.IsInplaceEdit()) {
+    data.m_rcEditor = item.GetEditRect(m_rcItem, m_pPopup->IsRightToLeft());
+    data.m_strEditorText = item.GetInplaceEditText();
+  }
   pm->PaintMenuItem(*m_pDC, data);
+  if (item.IsInplaceEdit() && !data.m_rcEditor.IsRectEmpty()) {
+    // The box that the edit takes when it is shown: the window colour, framed, with the text
+    // the item shows (the display text while a list below it previews a choice).
+    CRect rc = data.m_rcEditor;
+    CObject* pObj = m_pPopup->GetPaintObject();
+    m_pDC->FillSolidRect(&rc, pm->GetColor(COLOR_WINDOW, pObj, 0));
+    CBrush frame(pm->GetColor(enabled ? COLOR_BTNSHADOW : COLOR_3DLIGHT, pObj, 0));
+    m_pDC->FrameRect(&rc, &frame);
+    rc.DeflateRect(3, 1);
+    CFont* oldFont = m_pDC->SelectObject(&pm->GetFont(CSolPaintManager::FONT_NORMAL));
+    const int oldMode = m_pDC->SetBkMode(TRANSPARENT);
+    const COLORREF oldColor =
+        m_pDC->SetTextColor(pm->GetColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT, pObj, 0));
+    m_pDC->DrawText(data.m_strEditorText, &rc,
+                    DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS |
+                        (m_pPopup->IsRightToLeft() ? DT_RIGHT | DT_RTLREADING : DT_LEFT));
+    m_pDC->SetTextColor(oldColor);
+    m_pDC->SetBkMode(oldMode);
+    if (oldFont) m_pDC->SelectObject(oldFont);
+  }
 }
 
 void CSolPopupMenuWnd::PaintContent(CDC& dcTarget, BOOL bDoubleBuffer) {
@@ -1040,6 +1106,15 @@ void CSolPopupMenuWnd::PaintContent(CDC& dcTarget, BOOL bDoubleBuffer) {
   CRect rcClient;
   ::GetClientRect(m_hWnd, &rcClient);
   HDC hdcTarget = dcTarget.GetSafeHdc();
+  // A shown edit paints itself: the content never draws over it.
+  const int savedTarget = ::SaveDC(hdcTarget);
+  for (const MENUITEMDATA& item : m_items) {
+    if (!item.IsInplaceEditVisible()) continue;
+    CRect rcEdit;
+    ::GetWindowRect(item.m_hWndInplaceEdit, &rcEdit);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rcEdit), 2);
+    ::ExcludeClipRect(hdcTarget, rcEdit.left, rcEdit.top, rcEdit.right, rcEdit.bottom);
+  }
   HDC hdc = hdcTarget;
   HBITMAP hbm = nullptr;
   HGDIOBJ oldBmp = nullptr;
@@ -1158,6 +1233,7 @@ void CSolPopupMenuWnd::PaintContent(CDC& dcTarget, BOOL bDoubleBuffer) {
     ::DeleteObject(hbm);
     ::DeleteDC(hdc);
   }
+  ::RestoreDC(hdcTarget, savedTarget);
   if (IsAnimationDone() && IsWindowAlive()) PaintShadows(dcTarget);
 }
 

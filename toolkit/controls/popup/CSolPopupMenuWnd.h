@@ -16,12 +16,14 @@
 // clang-format off
 #include "platform/mfc/base/CString.h"
 #include "platform/mfc/window/CCmdUI.h"
+#include "platform/mfc/window/CEdit.h"
 #include "toolkit/controls/popup/CSolPopupBaseWnd.h"
 #include "toolkit/controls/popup/CSolPopupMenuTipWnd.h"
 #include "toolkit/controls/rules/PopupMenuLayout.h"
 #include "toolkit/foundation/paint/CSolPopupMenuPaintQuery.h"
 // clang-format on
 
+class CEdit;
 class CMenu;
 class CSolCmdItem;
 class CSolPopupMenuWnd;
@@ -67,6 +69,14 @@ class CSolPopupMenuWnd : public CSolPopupBaseWnd {
 public:
   typedef BOOL (*PEXECUTEHOOK)(CSolPopupMenuWnd* pPopup, int nItem);
   typedef void (*PCLICKHOOK)(CSolPopupMenuWnd* pPopup, int nItem);
+  // The callbacks of an in-place edit item: the validator answers whether the text after a
+  // change (or at commit: the text twice) may stand; the change callback learns the committed
+  // text; the filter sees the edit's messages first and answers TRUE when it handled one.
+  typedef BOOL (*PINPLACEEDITVALIDATE)(CEdit& edit, LPVOID pCookie, const CString& strBefore,
+                                       const CString& strAfter);
+  typedef void (*PINPLACEEDITCHANGE)(CEdit& edit, LPVOID pCookie, const CString& strNew);
+  typedef BOOL (*PINPLACEEDITWNDPROC)(LRESULT& lResult, UINT message, WPARAM wParam, LPARAM lParam,
+                                      CEdit& edit, LPVOID pCookie);
 
   struct MENUITEMDATA {
     MENUITEMDATA();
@@ -84,6 +94,18 @@ public:
     PCLICKHOOK m_pfnClick = nullptr;
     wchar_t m_chMnemonic = 0;
     HWND m_hWndCmdTarget = nullptr;
+    // In-place edit items (a non-null target string makes one): the edit window, the
+    // caller's string, the callbacks and their cookie, the edit's width, the state (0x01
+    // editing allowed, 0x02 show the display text instead of the target string).
+    HWND m_hWndInplaceEdit = nullptr;
+    CString* m_pInplaceEditStr = nullptr;
+    PINPLACEEDITVALIDATE m_pfnInplaceEditValidate = nullptr;
+    PINPLACEEDITCHANGE m_pfnInplaceEditChange = nullptr;
+    PINPLACEEDITWNDPROC m_pfnInplaceEditWndProc = nullptr;
+    LPVOID m_pInplaceEditCookie = nullptr;
+    int m_nInplaceEditWidth = 0;
+    BYTE m_nInplaceEditState = 0x01;
+    CString m_strInplaceEditDisplayText;
 
     BOOL IsSeparator() const { return m_nCmdID == 0; }
     BOOL IsPopup() const { return m_nCmdID == -1; }
@@ -97,7 +119,39 @@ public:
     }
     // Measures the item in the menu font (after offering it to its command target).
     void MeasureItem(CSolPopupMenuWnd* pPopup);
+
+    BOOL IsInplaceEdit() const { return m_pInplaceEditStr != nullptr; }
+    BOOL IsInplaceEditAllowed() const { return IsInplaceEdit() && (m_nInplaceEditState & 0x01) != 0; }
+    // The edit's rectangle inside the item's rectangle (popup items keep their drop area).
+    CRect GetEditRect(const CRect& rcItem, BOOL bRightToLeft) const;
+    // The text the item shows: the display text while one is set, else the target string.
+    CString GetInplaceEditText() const;
+    // Sets (or, with null or on other items, clears) the display text.
+    void SetDisplayText(LPCWSTR lpszText);
+    BOOL CreateInplaceEdit(CSolPopupMenuWnd* pPopup, const CRect& rc);
+    BOOL IsInplaceEditVisible() const {
+      return m_hWndInplaceEdit && ::IsWindow(m_hWndInplaceEdit) && ::IsWindowVisible(m_hWndInplaceEdit);
+    }
   };
+
+  // The record of "g_nMsgCreateInplaceEdit": a receiver that makes its own edit stores its
+  // window in *m_phWndEdit.
+  struct INPLACEEDITDATA {
+    HWND* m_phWndEdit;
+    CSolPopupMenuWnd* m_pPopup;
+    CString* m_pStr;
+    MENUITEMDATA* m_pItem;
+    PINPLACEEDITVALIDATE m_pfnValidate;
+    PINPLACEEDITCHANGE m_pfnChange;
+    PINPLACEEDITWNDPROC m_pfnWndProc;
+    LPVOID m_pCookie;
+    CRect m_rcEdit;
+  };
+
+  // The edit of an in-place edit item: typing is offered to the validator key by key, Enter
+  // commits into the caller's string and closes the menu, losing the focus uncommitted
+  // brings the string's text back.
+  class CInPlaceEditWnd;
 
   // The prepare record.
   struct PREPAREDATA {
@@ -176,6 +230,7 @@ public:
   virtual HMENU ExportToMenu(BOOL bDeep = TRUE) const;
   virtual BOOL UpdateFromMenu(HWND hWndOwner, CMenu* pMenu, BOOL bTakeFirstSubMenu = TRUE,
                               BOOL bTopLevel = TRUE, BOOL bSkipCmdManager = FALSE);
+  virtual BOOL UpdateMdiWindowsMenu(CWnd* pFrame = nullptr);
   virtual void SetCmdTargetToAllItems(HWND hWndTarget, BOOL bThisLevelOnly = FALSE);
   virtual UINT ItemGetCmdID(int nIndex) const;
   virtual HICON ItemGetIcon(int nIndex) const;
@@ -196,6 +251,10 @@ public:
   BOOL ItemInsertCommand(UINT nCmdID, int nPos, LPCWSTR lpszText, LPCWSTR lpszAccelText = nullptr,
                          HICON hIcon = nullptr, BOOL bCopyIcon = TRUE, int nKind = 0,
                          HWND hWndCmdTarget = nullptr);
+  // Makes the item an in-place edit item editing *pTarget (null makes it a plain item again).
+  BOOL ItemSetInplaceEdit(int nIndex, CString* pTarget, int nEditWidth,
+                          PINPLACEEDITVALIDATE pfnValidate = nullptr, PINPLACEEDITCHANGE pfnChange = nullptr,
+                          PINPLACEEDITWNDPROC pfnWndProc = nullptr, LPVOID pCookie = nullptr);
   virtual BOOL ItemInsertSpecPopup(CSolPopupMenuWnd* pPopup, int nPos, LPCWSTR lpszText,
                                    HICON hIcon = nullptr);
   virtual int ItemFindByAccessChar(wchar_t ch, int nStartAfter = -1, BOOL bUnused = TRUE) const;
@@ -225,6 +284,9 @@ public:
   virtual int GetNextItem(int nKind) const;
   virtual void EndSequence(int nCmdID, HWND hWndTarget);
   virtual int HitTest(CPoint ptClient) const;
+  // The hit test that also tells whether the point lies on an in-place edit item's edit
+  // rectangle or on a popup in-place edit item's drop area.
+  int HitTest(CPoint ptClient, BOOL* pbInEdit, BOOL* pbInDropArea) const;
   virtual void SyncItems();
   virtual CSize MeasureMenu();
   virtual BOOL GetItemRect(int nIndex, CRect& rc, BOOL bInner = TRUE) const;
@@ -240,6 +302,8 @@ public:
   void SetLeftAreaWidth(int nWidth) { m_nLeftAreaWidth = nWidth; }
 
   BOOL IsWindowAlive() const { return m_hWnd != nullptr && ::IsWindow(m_hWnd); }
+  // Paints the content at once (a visible popup whose opening animation is over).
+  void RepaintNow() { Repaint(); }
   // The tip balloon of this popup's items.
   CSolPopupMenuTipWnd& GetTip() { return m_tip; }
   BOOL IsTipVisible() const;
@@ -295,6 +359,14 @@ protected:
   BOOL InsertItemRecord(const MENUITEMDATA& item, int nPos);
   CSolCmdItem* GetItemCommand(const MENUITEMDATA& item) const;
   BOOL ActivateItem(int nIndex);
+  // Shows the current in-place edit item's edit and gives it the focus (FALSE when it has no
+  // edit or editing is not allowed).
+  BOOL ShowInplaceEdit(int nIndex);
+  // The item whose edit is the given window, -1 for none.
+  int FindItemByEdit(HWND hWnd) const;
+  void DestroyInplaceEdits();
+  // Enables the system commands for the state of their target window.
+  void UpdateSystemCommandStates();
   void OnTimerSubMenu();
   void OnTimerScroll();
   void OnTimerExpandHover();
@@ -332,4 +404,31 @@ protected:
   } m_paintQuery{this};
 
   friend class CSolMenuTrackingState;
+};
+
+class CSolPopupMenuWnd::CInPlaceEditWnd : public CEdit {
+public:
+  static UINT g_nMsgDeleteSelection, g_nMsgSelectAll;
+
+  CInPlaceEditWnd(CString* pStr, PINPLACEEDITVALIDATE pfnValidate, PINPLACEEDITCHANGE pfnChange,
+                  PINPLACEEDITWNDPROC pfnWndProc, LPVOID pCookie);
+  virtual BOOL Create(CSolPopupMenuWnd* pPopup, const CRect& rc, UINT nID);
+  BOOL IsCommitted() const { return (m_nFlags & 0x01) != 0; }
+
+protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void PostNcDestroy() override;
+  // Runs a key or character through the edit and takes it back when the validator refuses
+  // the text it made.
+  LRESULT ValidatedInput(UINT message, WPARAM wParam, LPARAM lParam);
+  void Commit();
+
+  CString* m_pStr;
+  PINPLACEEDITVALIDATE m_pfnValidate;
+  PINPLACEEDITCHANGE m_pfnChange;
+  PINPLACEEDITWNDPROC m_pfnWndProc;
+  LPVOID m_pCookie;
+  CString m_strStart;
+  BYTE m_nFlags = 0;  // 0x01 committed
+  HWND m_hWndPopup = nullptr;
 };

@@ -110,4 +110,28 @@ std::vector<BuiltMenuItem> BuildMenuItems(const std::vector<MenuSourceItem>& sou
   return items;
 }
 
+int SystemCommandEnabled(uint32_t command, const SystemCommandWindow& w) {
+  switch (command) {
+    case 0xF000:  // size
+    case 0xF010:  // move
+      return !w.minimized && !w.maximized;
+    case 0xF020:  // minimise
+      return w.minimizeBox && !w.minimized;
+    case 0xF030:  // maximise
+      return w.maximizeBox && !w.maximized;
+    case 0xF060:  // close
+      return !w.closeGrayed;
+    case 0xF120:  // restore
+      return (w.minimizeBox || w.maximizeBox) && (w.minimized || w.maximized);
+    case 0xF180:  // context help
+      return w.contextHelp;
+    default:
+      return -1;
+  }
+}
+
+std::wstring MdiWindowMenuText(int index, const std::wstring& title) {
+  return L"&" + std::to_wstring(index) + L" " + title;
+}
+
 }  // namespace kv::toolkit

@@ -86,4 +86,23 @@ std::vector<BuiltMenuItem> BuildMenuItems(const std::vector<MenuSourceItem>& sou
                                           bool (*keep)(uint32_t id, void* ctx) = nullptr,
                                           void* ctx = nullptr);
 
+// What the enabled state of a system command (0xF000..0xF1EF) depends on: its target
+// window's placement and styles.
+struct SystemCommandWindow {
+  bool minimized = false, maximized = false;
+  bool minimizeBox = false, maximizeBox = false;
+  bool closeGrayed = false;  // the window's own system menu shows close grayed or disabled
+  bool contextHelp = false;  // WS_EX_CONTEXTHELP
+};
+// Enabled or not for size, move, minimise, maximise, close, restore and context help; the
+// other system commands keep their state (answer -1).
+int SystemCommandEnabled(uint32_t command, const SystemCommandWindow& w);
+
+// The MDI window list: child i (1-based, at most 9 listed) reads "&i title"; a tenth child
+// adds the "More Windows" command.
+constexpr uint32_t kMdiFirstWindowId = 0xFF00;
+constexpr uint32_t kMdiMoreWindowsId = 0xFF09;
+constexpr int kMdiListedWindows = 9;
+std::wstring MdiWindowMenuText(int index, const std::wstring& title);
+
 }  // namespace kv::toolkit

@@ -404,4 +404,23 @@ TrackRectResult PlaceOnce(TrackRectInput in, int depth) {
 
 TrackRectResult CalcMenuTrackRect(TrackRectInput in) { return PlaceOnce(in, 0); }
 
+IntRect InplaceEditRect(const IntRect& item, int editWidth, bool rightToLeft, bool popupItem,
+                        int thumbWidth) {
+  IntRect r = item;
+  r.top += 2;
+  r.bottom -= 2;
+  editWidth = std::max(0, editWidth);
+  if (rightToLeft) {
+    r.left = item.left + 1;
+    r.right = r.left + editWidth;
+  } else {
+    r.right = item.right - 1;
+    r.left = r.right - editWidth;
+  }
+  if (popupItem) r.right -= std::max(0, thumbWidth);
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
+  return r;
+}
+
 }  // namespace kv::toolkit

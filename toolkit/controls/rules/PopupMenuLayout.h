@@ -129,4 +129,9 @@ struct TrackRectResult {
 };
 TrackRectResult CalcMenuTrackRect(TrackRectInput in);
 
+// The edit rectangle of an in-place edit item: the item rectangle 2 pixels smaller at top and
+// bottom, editWidth wide at the right end (1 pixel in), or at the left end in right-to-left
+// layout; a popup item keeps a drop area of thumbWidth at its right end for its sub-popup.
+IntRect InplaceEditRect(const IntRect& item, int editWidth, bool rightToLeft, bool popupItem, int thumbWidth);
+
 }  // namespace kv::toolkit

@@ -247,6 +247,42 @@ TEST(ColorDlg, TypingKeepsTheOtherGroupsInStep) {
   EXPECT_EQ(Field(t.dlg, IDC_SOL_COLOR_BLUE), L"0");
 }
 
+TEST(ColorDlg, ResizingStretchesThePickerAndKeepsTheEdges) {
+  DialogUnderTest t(RGB(10, 200, 30));
+  ASSERT_TRUE(t.created);
+  const HWND hDlg = t.dlg.GetSafeHwnd();
+  auto childRect = [&](int id) {
+    CRect rc;
+    ::GetWindowRect(::GetDlgItem(hDlg, id), &rc);
+    ::MapWindowPoints(nullptr, hDlg, reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
+  };
+  CRect client;
+  ::GetClientRect(hDlg, &client);
+  const CRect picker = childRect(IDC_SOL_COLOR_PICKER), combo = childRect(IDC_SOL_COLOR_MODE),
+              red = childRect(IDC_SOL_COLOR_RED), ok = childRect(IDOK), note = childRect(IDC_SOL_COLOR_NOTE);
+  CRect window;
+  ::GetWindowRect(hDlg, &window);
+  ::SetWindowPos(hDlg, nullptr, 0, 0, window.Width() + 80, window.Height() + 50, SWP_NOMOVE | SWP_NOZORDER);
+  CRect grown;
+  ::GetClientRect(hDlg, &grown);
+  const int dx = grown.Width() - client.Width(), dy = grown.Height() - client.Height();
+  ASSERT_GT(dx, 0);
+  ASSERT_GT(dy, 0);
+  // The picker stretches both ways, the combo box across; the fields move right, the buttons
+  // down; the note stays.
+  EXPECT_EQ(childRect(IDC_SOL_COLOR_PICKER).Size(), CSize(picker.Width() + dx, picker.Height() + dy));
+  EXPECT_EQ(childRect(IDC_SOL_COLOR_MODE).Width(), combo.Width() + dx);
+  EXPECT_EQ(childRect(IDC_SOL_COLOR_RED).TopLeft(), red.TopLeft() + CPoint(dx, 0));
+  EXPECT_EQ(childRect(IDOK).TopLeft(), ok.TopLeft() + CPoint(0, dy));
+  EXPECT_EQ(childRect(IDC_SOL_COLOR_NOTE), note);
+  // The first size is the smallest: shrinking stops there.
+  ::SetWindowPos(hDlg, nullptr, 0, 0, window.Width() - 100, window.Height() - 100, SWP_NOMOVE | SWP_NOZORDER);
+  CRect shrunk;
+  ::GetWindowRect(hDlg, &shrunk);
+  EXPECT_GE(shrunk.Width(), window.Width());
+}
+
 TEST(ColorDlg, ModeChangeLaysThePickerOutAnew) {
   DialogUnderTest t(RGB(10, 200, 30));
   ASSERT_TRUE(t.created);

@@ -158,6 +158,45 @@ TEST(HostedPopup, DragBelowTheListKeepsTheLastItem) {
   EXPECT_TRUE(popup->IsWindowAlive());
 }
 
+// A list below an in-place edit item previews its selected string in the item; a list
+// without strings clears the preview on every selection change.
+TEST(HostedPopup, ListSelectionShowsInTheParentInplaceEditItem) {
+  for (const bool hasStrings : {true, false}) {
+    Receiver r;
+    CString font = L"Arial";
+    auto* root = new CSolPopupMenuWnd;
+    ASSERT_TRUE(root->CreatePopupMenu(r.hWnd));
+    auto* list = new CSolPopupListBoxMenuWnd(
+        0, hasStrings ? kPlainList
+                      : (WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWFIXED));
+    list->m_nControlWidth = 120;
+    list->m_nControlHeight = 8 * 16;
+    ASSERT_TRUE(root->ItemInsertSpecPopup(list, -1, L"&Font"));
+    ASSERT_TRUE(root->ItemSetInplaceEdit(0, &font, 80));
+    ASSERT_TRUE(root->TrackPopupMenu(0x8000, 200, 200));
+    root->GetItem(0).SetDisplayText(L"stale");
+    ASSERT_TRUE(root->SelectItem(0, TRUE, TRUE, FALSE));
+    for (int i = 0; i < 400 && CSolMenuTrackingState::Get().m_pAnimatingMenu; ++i) {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      Receiver::Pump();
+    }
+    ASSERT_TRUE(list->IsWindowAlive());
+    ASSERT_NE(ListOf(list), nullptr);
+    BOOL pass = FALSE;
+    list->OnKeyDown(VK_DOWN, 1, 0, pass);
+    EXPECT_EQ(r.Count(CSolPopupInplaceListBox::g_nMsgPopupListBoxSelChange), 1);
+    const CSolPopupMenuWnd::MENUITEMDATA& item = root->GetItem(0);
+    if (hasStrings) {
+      EXPECT_EQ(item.m_nInplaceEditState & 0x02, 0x02);
+      EXPECT_EQ(std::wstring(item.GetInplaceEditText()), L"item");
+    } else {
+      EXPECT_EQ(item.m_nInplaceEditState & 0x02, 0);
+      EXPECT_EQ(std::wstring(item.GetInplaceEditText()), L"Arial");
+    }
+    EXPECT_EQ(font, CString(L"Arial"));  // a preview, not a commit
+  }
+}
+
 // Without a control the popup still shows, consumes the wheel and lets keys pass.
 TEST(HostedPopup, PopupWithoutControl) {
   Receiver r;

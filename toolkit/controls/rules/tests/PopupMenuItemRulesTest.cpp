@@ -120,5 +120,31 @@ TEST(PopupMenuItemRules, CommandsTheProfileDoesNotKnowAreDropped) {
   EXPECT_EQ(Shape(items), L"-PC");
 }
 
+TEST(PopupMenuItemRules, SystemCommandStatesFollowTheWindow) {
+  SystemCommandWindow normal;
+  normal.minimizeBox = normal.maximizeBox = true;
+  SystemCommandWindow minimized = normal, maximized = normal, bare;
+  minimized.minimized = true;
+  maximized.maximized = true;
+  bare.closeGrayed = true;
+  bare.contextHelp = true;
+  //                        size move min max close restore help
+  const uint32_t ids[] = {0xF000, 0xF010, 0xF020, 0xF030, 0xF060, 0xF120, 0xF180};
+  struct Case {
+    const char* name;
+    SystemCommandWindow w;
+    int want[7];
+  } cases[] = {
+      {"normal", normal, {1, 1, 1, 1, 1, 0, 0}},
+      {"minimised", minimized, {0, 0, 0, 1, 1, 1, 0}},
+      {"maximised", maximized, {0, 0, 1, 0, 1, 1, 0}},
+      {"no boxes, close grayed, help", bare, {1, 1, 0, 0, 0, 0, 1}},
+  };
+  for (const Case& c : cases)
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(SystemCommandEnabled(ids[i], c.w), c.want[i]) << c.name << " " << i;
+  // Other system commands (the task list, for example) keep their state.
+  EXPECT_EQ(SystemCommandEnabled(0xF130, normal), -1);
+}
+
 }  // namespace
 }  // namespace kv::toolkit

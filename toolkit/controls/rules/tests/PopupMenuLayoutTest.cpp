@@ -257,5 +257,30 @@ TEST(PopupMenuLayout, MenuTallerThanTheWorkAreaScrollsToItsBottom) {
   EXPECT_EQ(ScrollOffsetToShow(items, 0, offset, r.content, state, kXP), 0);
 }
 
+TEST(PopupMenuLayout, InplaceEditRectangles) {
+  const IntRect item{10, 20, 210, 42};
+  struct Case {
+    bool rtl, popup;
+    IntRect want;
+  } cases[] = {
+      {false, false, {129, 22, 209, 40}},  // right-aligned, 1 pixel in
+      {true, false, {11, 22, 91, 40}},     // right-to-left: from the left end
+      {false, true, {129, 22, 192, 40}},   // a popup item keeps its drop area
+      {true, true, {11, 22, 74, 40}},
+  };
+  for (const Case& c : cases) {
+    const IntRect r = InplaceEditRect(item, 80, c.rtl, c.popup, 17);
+    EXPECT_EQ(r.left, c.want.left) << c.rtl << c.popup;
+    EXPECT_EQ(r.top, c.want.top);
+    EXPECT_EQ(r.right, c.want.right) << c.rtl << c.popup;
+    EXPECT_EQ(r.bottom, c.want.bottom);
+  }
+  // A drop area wider than the edit, or a row lower than the margins, leaves an empty
+  // rectangle, never an inverted one.
+  const IntRect narrow = InplaceEditRect({0, 0, 100, 3}, 10, false, true, 17);
+  EXPECT_EQ(narrow.right, narrow.left);
+  EXPECT_EQ(narrow.bottom, narrow.top);
+}
+
 }  // namespace
 }  // namespace kv::toolkit
