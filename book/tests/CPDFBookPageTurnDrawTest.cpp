@@ -21,6 +21,7 @@
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
 #include "book/engine/tests/BookFixtures.h"
+#include "book/layout/PageTurnLoop.h"
 #include "book/pageturn/CPageTurnTool.h"
 #include "book/tests/BookTestHost.h"
 #include "engine/core/base/RefCountLock.h"
@@ -214,11 +215,12 @@ protected:
     book->viewMode = 2;
     book->startAtLeft = 1;
     book->readingOrderR2L = 0;
-    book->verticalTurn = vertical ? 1 : 0;
+    book->pageTurnDir = vertical ? 2 : 1;  // the layout sets verticalTurn from it
     book->pageTurnMode = 2;
     book->SetZoom(100);
     book->GoToPage(3, 1);
     ASSERT_EQ(book->spreadFirstPage, 3);
+    ASSERT_EQ(book->verticalTurn, vertical ? 1 : 0);
     for (int page = 1; page <= kPages; ++page) {
       PageImage* image = book->RenderPageImage(page, 0, nullptr, nullptr, 1);
       ASSERT_NE(image, nullptr);
@@ -262,7 +264,7 @@ protected:
     return share;
   }
 
-  // Every pixel outside the union of the two update rectangles (area coordinates) is unchanged.
+  // Every pixel outside the union of the two repaint rectangles (area coordinates) is unchanged.
   int ChangedOutside(const Frame& a, const Frame& b, TurnRect r1, TurnRect r2) {
     auto inside = [](const TurnRect& r, int x, int y) {
       return r.right > r.left && x >= r.left && x < r.right && y >= r.top && y < r.bottom;
@@ -296,23 +298,24 @@ TEST_F(CPDFBookPageTurnDraw, EveryFrameShowsTheUncoveredAndTheBackPageAndRepaint
   const TurnCase cases[] = {
       {"curl-normal", CPageTurnTool::directionNormal, CPageTurnTool::kindCurl, false},
       {"curl-mirrored", CPageTurnTool::directionMirrored, CPageTurnTool::kindCurl, false},
-      {"curl-vertical", CPageTurnTool::directionNormal, CPageTurnTool::kindCurl, true},
       {"slide-normal", CPageTurnTool::directionNormal, CPageTurnTool::kindSlide, false},
       {"slide-mirrored", CPageTurnTool::directionMirrored, CPageTurnTool::kindSlide, false},
-      {"slide-vertical", CPageTurnTool::directionNormal, CPageTurnTool::kindSlide, true},
       {"rigid-normal", CPageTurnTool::directionNormal, CPageTurnTool::kindRigid, false},
       {"rigid-mirrored", CPageTurnTool::directionMirrored, CPageTurnTool::kindRigid, false},
+      {"curl-vertical", CPageTurnTool::directionNormal, CPageTurnTool::kindCurl, true},
+      {"slide-vertical", CPageTurnTool::directionNormal, CPageTurnTool::kindSlide, true},
       {"rigid-vertical", CPageTurnTool::directionMirrored, CPageTurnTool::kindRigid, true},
   };
   for (const TurnCase& c : cases) {
     for (int scripted = 1; scripted >= 0; --scripted) {
       SCOPED_TRACE(std::string(c.name) + (scripted ? " drag" : " automatic"));
-      if (book) {
+      // One book for the horizontal and one for the vertical turns: a turn leaves it as it was.
+      if (book && book->verticalTurn != (c.vertical ? 1 : 0)) {
         book->view->host = nullptr;
         delete book;
         book = nullptr;
       }
-      OpenBook(c.vertical);
+      if (!book) OpenBook(c.vertical);
       if (HasFatalFailure()) return;
       const bool backward = c.direction == CPageTurnTool::directionMirrored;
       // Spread (3, 4): forward the back shows 5 and the turn uncovers 6; backward 2 and 1.
@@ -350,7 +353,7 @@ TEST_F(CPDFBookPageTurnDraw, EveryFrameShowsTheUncoveredAndTheBackPageAndRepaint
         Paint(*frame);
         frame->SavePng(std::string("turn-") + c.name + (scripted ? "-drag-" : "-auto-") +
                        std::to_string(frameNumber++));
-        TurnRect update = tool->GetUpdateRect();
+        TurnRect update = TurnRepaintRect(*tool);
         if (last) {
           EXPECT_EQ(ChangedOutside(*last, *frame, previous, update), 0) << "frame " << frameNumber;
         }
