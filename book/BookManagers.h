@@ -24,6 +24,7 @@ class PdfDocument;
 class XPDUpdater;
 class XTavroWriter;
 namespace Gdiplus {
+class Graphics;
 class Image;
 }  // namespace Gdiplus
 
@@ -41,6 +42,19 @@ public:
   virtual void SetTalkId(LPCWSTR id) = 0;
   // The layer-toggling settings the annotation was made with: 0 none, 1 enabled, 2 disabled.
   virtual int GetToggleLayerState() { return 0; }
+  // What the book's painting of annotations over page images reads: the opacity (0 to 100),
+  // the kind of the linked record (-1 without one), the appearance marker, and the drawing
+  // itself in page coordinates scaled by the rendering scale onto the current transform.
+  virtual int GetOpacity() { return 100; }
+  virtual int GetLinkedRecordKind() { return -1; }
+  virtual bool HasAppearanceMarker() { return false; }
+  virtual void Draw(CPDFBook* book, Gdiplus::Graphics* graphics, float scale) {}
+  // The annotation as an "Annotation" element (narrow text), its contents, and reading its
+  // properties again from such an element.
+  virtual CStringA GetAppearanceXml() { return CStringA(); }
+  virtual CString GetContents() { return CString(); }
+  virtual void ReadFromXml(const char* xml) {}
+  virtual void SetPage(int page) {}
 };
 
 class CTalk;
@@ -103,6 +117,21 @@ public:
   // client point; null when none.
   virtual CTavroAnnotation* HitTest(CPDFBook* book, int page, int x, int y) { return nullptr; }
   virtual CTavroAnnotation* HitTestPopup(CPDFBook* book, int page, int x, int y) { return nullptr; }
+  // The annotations listed for a page, bottom to top.
+  virtual int GetAnnotCount(int page) { return 0; }
+  virtual CTavroAnnotation* GetAnnot(int index, int page) { return nullptr; }
+  // Creates the annotation's PDF annotation through the editor; the new object number (also
+  // kept by the annotation).
+  virtual int CreatePdfAnnot(CPDFAnnotEditor* editor, CTavroAnnotation* annot, int encoderId, int formObjNum) {
+    return 0;
+  }
+  virtual void WriteAnnotToPdf(CPDFAnnotEditor* editor, CTavroAnnotation* annot, int writeProperties,
+                               int writeContents) {}
+  // Writes the talk's replies as reply annotations under parentObjNum, the caller holding the
+  // editor's page lock; how many were created or updated, over all levels.
+  virtual int WriteTalkReplies(CPDFAnnotEditor* editor, CTavroAnnotation* annot, int parentObjNum, CTalk* talk) {
+    return 0;
+  }
 };
 
 // --- talk ---
@@ -123,6 +152,12 @@ public:
   // The talk this one replies to, null for a top-level talk, and the removal of a reply.
   virtual CTalk* GetParent() { return nullptr; }
   virtual void RemoveReply(CTalk* reply) {}
+  // The text of the talk's detail field, the PDF object of its annotation (0 none) and its
+  // number of replies.
+  virtual CString GetText() { return CString(); }
+  virtual int GetObjNum() { return 0; }
+  virtual void SetObjNum(int objNum) {}
+  virtual int GetReplyCount() { return 0; }
 };
 
 // The classroom talk client of one book.
@@ -134,6 +169,8 @@ public:
   virtual CTalker* GetTalker() = 0;
   virtual void Activate(LPCWSTR documentId, LPCWSTR declarationXml) = 0;
   virtual void LoadTalks(const char* talksXml, int length) = 0;
+  // Reads a Talks XML file into the list; false when it could not be read.
+  virtual bool ImportTalks(LPCWSTR path) { return false; }
   virtual int GetTalkCount() = 0;
   virtual CTalk* GetTalk(int index) = 0;
   virtual void Reset() = 0;

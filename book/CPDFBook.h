@@ -327,6 +327,9 @@ public:
   // Writes the bytes as the document's new private data stream through the update layer; 1
   // when the catalog took it, 0 without a form-field model or writer, or when it failed.
   int AddDataStream(const char* data, int length);
+  // Imports the talk file when one is given, then gives every talk its annotation in the
+  // document; the number of annotations written or updated.
+  int ApplyTalksToAnnotations(LPCWSTR talkFile);
   static const int kMaxPrivateData = 64 * 1024 * 1024;
 
   // Layers: the revision of the current optional-content state (0 without optional content),
@@ -440,6 +443,10 @@ public:
   void DrawViewBackground(BookPaint& paint, const RECT& documentRect, const RECT& update);
   void DrawCenterShadow(BookPaint& paint, const RECT& documentRect, const RECT& update);
   void DrawPageTurnHandles(BookPaint& paint, const RECT& documentRect, const RECT& update);
+  // The turning page over the painted spread while a page-turn tool exists.
+  void DrawPageTurn(HDC dc);
+  // The player modes draw the viewer's annotations over the page images.
+  bool DrawsAnnotationsOverPages();
   // The selection inverted for hosts that paint with GDI: a second call erases the first. The
   // selections of at most 20 pages are kept; building the 21st deletes the oldest.
   void DrawTextSelection(HDC dc);
@@ -674,6 +681,12 @@ Gdiplus::Bitmap* GetPageShadowBitmap();
 // The shadow without its top and bottom 20 rows into the rectangle, turned by quarter turns.
 void DrawPageShadow(Gdiplus::Graphics* graphics, int quarterTurns, float x, float y, float width,
                     float height);
+// The viewer's annotations of one page drawn over its image, with the graphics moved to (x, y),
+// the image's top-left corner.
+void DrawPageAnnotations(CPDFBook* book, Gdiplus::Graphics* graphics, int page, float x, float y);
+// The viewer's annotations of every page of the shown spread, each in its page rectangle turned
+// by the document's rotation.
+void DrawSpreadAnnotations(CPDFBook* book, Gdiplus::Graphics* graphics);
 // 173 next, 174 previous, 30402 previous vertical, 30403 next vertical; null for another id.
 // From the skin's [PageTurnHandle] section when it names a file, else the bitmap resource.
 Gdiplus::Image* GetPageTurnHandleImage(int id);

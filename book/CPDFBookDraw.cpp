@@ -96,6 +96,10 @@ void CPDFBook::Draw(HDC dc, const RECT* update) {
   else if (GetClipBox(dc, &clip) == ERROR)
     clip = docRect;
   DrawPages(paint, docRect, clip);
+  if (pageTurnTool) {
+    gdip::GdipFlush(paint.graphics, Gdiplus::FlushIntentionSync);
+    DrawPageTurn(dc);
+  }
   gdip::GdipDeleteGraphics(paint.graphics);
 }
 

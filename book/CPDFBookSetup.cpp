@@ -352,3 +352,51 @@ void CPDFBook::ResetLayerStates() {
   if (OptionalContent* content = GetPDFDoc()->getOptContent()) content->resetStates();
   UpdateLayerRevision();
 }
+
+int CPDFBook::ApplyTalksToAnnotations(LPCWSTR talkFile) {
+  if (!IsOpen() || !annotManager || !talkClient || !annotEditor) return 0;
+  if (talkFile && *talkFile) talkClient->ImportTalks(talkFile);
+  int count = 0;
+  const int talks = talkClient->GetTalkCount();
+  for (int i = 0; i < talks; ++i) {
+    CTalk* talk = talkClient->GetTalk(i);
+    if (!talk || talk->GetParent()) continue;
+    const CStringA appearance = talk->GetAppearanceXml();
+    const CString text = talk->GetText();
+    CTavroAnnotation* annot = annotManager->AddFromTalk(talk);
+    if (annot) {
+      if (talk->GetObjNum() <= 0) {
+        const bool appearanceChanged = annot->GetAppearanceXml() != appearance;
+        const bool textChanged = annot->GetContents() != text;
+        if (annot->GetObjNum() <= 0) annotManager->CreatePdfAnnot(annotEditor, annot, 0, 0);
+        if (appearanceChanged) annot->ReadFromXml(appearance);
+        if (textChanged) annot->SetContents(text);
+        if (appearanceChanged || textChanged)
+          annotManager->WriteAnnotToPdf(annotEditor, annot, appearanceChanged ? 1 : 0, textChanged ? 1 : 0);
+        talk->SetObjNum(annot->GetObjNum());
+        ++count;
+      }
+    } else {
+      annot = annotManager->ParseAnnotXml(appearance);
+      // A talk whose appearance does not read as an annotation has nothing to show.
+      if (!annot) continue;
+      annot->SetContents(text);
+      annot->SetTalkId(talk->GetId());
+      annot->SetPage(talk->GetPage());
+      annotManager->AddAnnot(annot);
+      annotManager->CreatePdfAnnot(annotEditor, annot, 0, 0);
+      talk->SetObjNum(annot->GetObjNum());
+      ++count;
+    }
+    if (talk->GetReplyCount() > 0 && annot->GetObjNum() > 0) {
+      annotEditor->LockPage(annot->GetPage());
+      count += annotManager->WriteTalkReplies(annotEditor, annot, annot->GetObjNum(), talk);
+      annotEditor->UnlockPage();
+    }
+  }
+  if (count > 0) {
+    annotManager->SetModified(1);
+    modified = 1;
+  }
+  return count;
+}

@@ -1,8 +1,11 @@
-// The repaint of one page-turn step (windows build, under Wine): a two-page spread of 600 x 800
-// point pages at 100 % (96 dpi) with its page images in the cache, turned by the next command
-// with no delay between steps, so that the turn takes its first full paint and its steps' repaints
-// only. The time of a step is (turn - first paint) / steps over several turns; its median is
-// compared with half the default PageTurnStepDelay, the pace a turn must keep.
+// The repaint of one page-turn step (windows build, under Wine): a two-page spread of 450 x 600
+// point pages at 100 % (96 dpi, 1200 x 800 pixels) in a 1280 x 1024 window with its page images
+// in the cache, turned by the next command with no delay between steps, so that the turn takes
+// its first full paint and its steps (the curl's geometry and the repaint of the union of the
+// previous and new update rectangles, the turning page drawn from the cache) only. The time of
+// a step is (turn - first paint) / steps over several turns; its median is compared with half
+// the default PageTurnStepDelay, the pace a turn must keep, with one frame at 60 Hz, and with
+// the floor: the two page images drawn plainly into the window once per frame.
 //
 //   wine bench_book_turn.exe [STEPS]
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "bench/book/BookBenchHost.h"
+#include "book/BookPageImage.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
@@ -44,9 +48,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
   for (int i = 0; i < 8; ++i) {
     kids += std::to_string(3 + 2 * i) + " 0 R ";
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents " +
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 450 600] /Contents " +
                       std::to_string(4 + 2 * i) + " 0 R >>");
-    objects.push_back(streamObject("0.2 0.4 0.8 rg 50 50 500 700 re f 1 g 100 100 400 600 re f"));
+    objects.push_back(streamObject("0.2 0.4 0.8 rg 40 40 370 520 re f 1 g 80 80 290 440 re f"));
   }
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count 8 >>";
   char tempDir[MAX_PATH];
@@ -63,7 +67,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   book->pageCount = book->pdf->GetPageCount();
-  HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1700, 1200, nullptr, nullptr,
+  HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 1024, nullptr, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
   book->view->host = host;
   book->viewMode = 2;
@@ -93,6 +97,37 @@ int main(int argc, char** argv) {
   double median = perStep[perStep.size() / 2];
   printf("median step repaint %.2f ms; half the default step delay %.1f ms: %s\n", median, defaultDelay / 2.0,
          median <= defaultDelay / 2.0 ? "within" : "beyond");
+
+  // The floor: the spread's two page images drawn plainly into the window, once per frame.
+  std::vector<double> floorFrames;
+  {
+    book->GoToPage(1, 1);
+    int first = book->spreadFirstPage;
+    HDC dc = GetDC(host);
+    GpGraphics* graphics = nullptr;
+    gdip::GdipCreateFromHDC(dc, &graphics);
+    gdip::GdipSetPageUnit(graphics, Gdiplus::UnitPixel);
+    for (int frame = 0; frame < 3 * (steps + 1); ++frame) {
+      double t0 = nowMs();
+      for (int page = first; page <= first + 1; ++page) {
+        PageImage* image = book->FindPageImage(page);
+        if (!image) continue;
+        RECT r = book->GetPageLayoutRect(page);
+        DrawBookImage(graphics, image, 0, r.left, r.top, image->GetWidth(), image->GetHeight());
+        book->ReleasePageImage(image);
+      }
+      gdip::GdipFlush(graphics, Gdiplus::FlushIntentionSync);
+      GdiFlush();
+      floorFrames.push_back(nowMs() - t0);
+    }
+    gdip::GdipDeleteGraphics(graphics);
+    ReleaseDC(host, dc);
+  }
+  std::sort(floorFrames.begin(), floorFrames.end());
+  double floorMedian = floorFrames[floorFrames.size() / 2];
+  printf("floor (two page images drawn plainly) median %.2f ms a frame; step / floor %.2f (target 2); "
+         "step against one frame at 60 Hz (16.7 ms): %.2f\n",
+         floorMedian, floorMedian > 0 ? median / floorMedian : 0.0, median / 16.7);
   book->view->host = nullptr;
   delete book;
   DestroyWindow(host);

@@ -8,6 +8,17 @@ bool emptyRect(const TurnRect& r) { return r.right <= r.left || r.bottom <= r.to
 
 }  // namespace
 
+TurnRect TurnRepaintRect(const CPageTurnTool& tool) {
+  TurnRect update = tool.GetUpdateRect();
+  if (tool.revealedCount < 1) return update;
+  TurnRect revealed = PointsBounds(tool.revealedPolygon, tool.revealedCount);
+  // Polygon corners are truncated and edges are drawn a pixel wide.
+  revealed = {revealed.left - 2, revealed.top - 2, revealed.right + 2, revealed.bottom + 2};
+  if (emptyRect(update)) return revealed;
+  return {std::min(update.left, revealed.left), std::min(update.top, revealed.top),
+          std::max(update.right, revealed.right), std::max(update.bottom, revealed.bottom)};
+}
+
 PageTurnLoopResult RunPageTurnLoop(PageTurnSteps& steps, PageTurnFrames& frames, int delayMs, int timeoutMs,
                                    int offsetX, int offsetY) {
   PageTurnLoopResult result;

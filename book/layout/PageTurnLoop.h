@@ -27,13 +27,19 @@ public:
   virtual void SleepMs(int ms) = 0;
 };
 
+// What one step of the turn may change: the tool's update rectangle, which covers the back of
+// the turning page and the shadows, and the uncovered part of the page under it, whose edge
+// moves with the fold (in a vertical turn the part uncovered between two steps can lie outside
+// both update rectangles).
+TurnRect TurnRepaintRect(const CPageTurnTool& tool);
+
 // The tool over the loop's interface.
 class PageTurnToolSteps : public PageTurnSteps {
 public:
   explicit PageTurnToolSteps(CPageTurnTool& t) : tool(t) {}
   int Step() override { return tool.Step(); }
   bool Finished() const override { return tool.finished != 0; }
-  TurnRect UpdateRect() const override { return tool.GetUpdateRect(); }
+  TurnRect UpdateRect() const override { return TurnRepaintRect(tool); }
 
 private:
   CPageTurnTool& tool;

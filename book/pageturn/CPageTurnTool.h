@@ -12,6 +12,14 @@
 #include "engine/document/geometry/LineGeometry.h"
 #include "services/settings/ViewerPreferenceRules.h"
 
+#ifdef _WIN32
+namespace Gdiplus {
+class Graphics;
+class Brush;
+}  // namespace Gdiplus
+class PageTurnBook;
+#endif
+
 struct TurnRect {
   int left, top, right, bottom;
 };
@@ -80,6 +88,13 @@ public:
   void StartFinish(int state);
   int Step();
   TurnRect GetUpdateRect() const;
+#ifdef _WIN32
+  // Paints the uncovered part of the page under the turn (nextPage), the back of the turning
+  // page (backPage) and the shadows, in the area's coordinates. Without an image of nextPage the
+  // uncovered part is blank paper when fillBlank is set, else the brush (no page lies there).
+  void Draw(PageTurnBook* book, Gdiplus::Graphics* graphics, int backPage, int nextPage, int fillBlank,
+            Gdiplus::Brush* brush);
+#endif
   TurnRect TransposeRect(TurnRect rect) const;
 
   // Internal frame to view coordinates of the area.
