@@ -482,22 +482,5 @@ void CQuorrelView::MatchPrinterOrientation() {
   if (!IsBookOpen()) return;
   PRINTDLGW pd = {};
   if (!AfxGetApp()->GetPrinterDeviceDefaults(&pd) || !pd.hDevMode) return;
-  auto* mode = static_cast<DEVMODEW*>(::GlobalLock(pd.hDevMode));
-  if (!mode) return;
-  kv::app::PrinterPaper paper;
-  paper.orientation = mode->dmOrientation;
-  paper.userDefinedSize = mode->dmPaperSize == DMPAPER_USER;
-  paper.paperWidth = mode->dmPaperWidth;
-  paper.paperLength = mode->dmPaperLength;
-  double box[4] = {0, 0, 0, 0};
-  if (book->pdf->GetPageCropBox(1, box)) {
-    int rotation = 0;
-    if (PdfDocument* doc = book->pdf->GetDocument()) rotation = doc->getCatalog()->getPageRotate(1);
-    if (kv::app::mustFlipOrientation(paper, box[2] - box[0], box[3] - box[1], rotation)) {
-      mode->dmFields |= DM_ORIENTATION;
-      mode->dmOrientation =
-          mode->dmOrientation == DMORIENT_LANDSCAPE ? DMORIENT_PORTRAIT : DMORIENT_LANDSCAPE;
-    }
-  }
-  ::GlobalUnlock(pd.hDevMode);
+  MatchDevModeToFirstPage(pd.hDevMode, book);
 }

@@ -656,7 +656,9 @@ void CMyPrintDialog::OnPrinterChanged() {
   UpdatePrinterCaps();
 }
 
-void CMyPrintDialog::MatchOrientationToFirstPage(HGLOBAL devMode) {
+void CMyPrintDialog::MatchOrientationToFirstPage(HGLOBAL devMode) { MatchDevModeToFirstPage(devMode, book); }
+
+void MatchDevModeToFirstPage(HGLOBAL devMode, CPDFBook* book) {
   if (!devMode || !book || !book->IsOpen() || !book->pdf) return;
   if (::GlobalSize(devMode) < offsetof(DEVMODEW, dmPrintQuality)) return;
   auto* mode = static_cast<DEVMODEW*>(::GlobalLock(devMode));

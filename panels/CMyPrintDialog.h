@@ -136,5 +136,9 @@ private:
 };
 
 // How the view makes its print dialog: tests put a double with set options in its place.
+// Turns the printer's orientation in devMode to the book's first page (its crop box as the
+// book turns it), when the paper and the page lie across each other.
+void MatchDevModeToFirstPage(HGLOBAL devMode, CPDFBook* book);
+
 using PrintDialogMaker = CMyPrintDialog* (*)(DWORD flags, CWnd* parent);
 extern PrintDialogMaker gMakePrintDialog;

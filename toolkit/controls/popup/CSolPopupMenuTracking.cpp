@@ -767,22 +767,29 @@ BOOL CSolPopupMenuWnd::OnMouseWheel(WPARAM wParam, LPARAM) {
   return TRUE;
 }
 
+// When a shown in-place edit lies under the point (client coordinates), its item becomes the
+// current one and the answer is TRUE: the pointer event is the edit's.
+BOOL CSolPopupMenuWnd::SelectShownEditAt(CPoint point) {
+  CPoint ptScreen = point;
+  ::ClientToScreen(m_hWnd, &ptScreen);
+  const HWND hUnder = ::WindowFromPoint(ptScreen);
+  const int editItem = hUnder && ::GetParent(hUnder) == m_hWnd ? FindItemByEdit(hUnder) : -1;
+  if (editItem < 0) return FALSE;
+  if (editItem != m_nCurIndex) {
+    SetFocusMenu();
+    SelectItem(editItem, FALSE, TRUE, FALSE);
+  }
+  return TRUE;
+}
+
 BOOL CSolPopupMenuWnd::OnMouseMove(UINT, CPoint point, BOOL& bPass) {
   bPass = FALSE;
   CSolMenuTrackingState& ts = CSolMenuTrackingState::Get();
   if (ts.IsClosing() || !ts.m_pRootMenu || ts.m_pAnimatingMenu) return TRUE;
   if (!IsWindowAlive()) return TRUE;
   {
-    CPoint ptScreen = point;
-    ::ClientToScreen(m_hWnd, &ptScreen);
-    const HWND hUnder = ::WindowFromPoint(ptScreen);
-    const int editItem = hUnder && ::GetParent(hUnder) == m_hWnd ? FindItemByEdit(hUnder) : -1;
-    if (editItem >= 0) {
-      // Over a shown edit: its item is current and the edit gets the move (its cursor).
-      if (editItem != m_nCurIndex) {
-        SetFocusMenu();
-        SelectItem(editItem, FALSE, TRUE, FALSE);
-      }
+    // Over a shown edit: the edit gets the move (its cursor).
+    if (SelectShownEditAt(point)) {
       bPass = TRUE;
       return FALSE;
     }
@@ -869,20 +876,10 @@ BOOL CSolPopupMenuWnd::OnMouseClick(UINT message, CPoint point, BOOL& bPass) {
   CSolMenuTrackingState& ts = CSolMenuTrackingState::Get();
   if (ts.IsClosing() || !ts.m_pRootMenu || ts.m_pAnimatingMenu) return TRUE;
   if (!IsWindowAlive()) return TRUE;
-  {
-    CPoint ptScreen = point;
-    ::ClientToScreen(m_hWnd, &ptScreen);
-    const HWND hUnder = ::WindowFromPoint(ptScreen);
-    const int editItem = hUnder && ::GetParent(hUnder) == m_hWnd ? FindItemByEdit(hUnder) : -1;
-    if (editItem >= 0) {
-      // A click in a shown edit is the edit's (caret, selection).
-      if (editItem != m_nCurIndex) {
-        SetFocusMenu();
-        SelectItem(editItem, FALSE, TRUE, FALSE);
-      }
-      bPass = TRUE;
-      return FALSE;
-    }
+  // A click in a shown edit is the edit's (caret, selection).
+  if (SelectShownEditAt(point)) {
+    bPass = TRUE;
+    return FALSE;
   }
   if (!IsPointInWindow(point)) {
     if (!IsLeftRelease(message)) return FALSE;

@@ -364,6 +364,7 @@ protected:
   BOOL ShowInplaceEdit(int nIndex);
   // The item whose edit is the given window, -1 for none.
   int FindItemByEdit(HWND hWnd) const;
+  BOOL SelectShownEditAt(CPoint point);
   void DestroyInplaceEdits();
   // Enables the system commands for the state of their target window.
   void UpdateSystemCommandStates();
