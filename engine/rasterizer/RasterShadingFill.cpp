@@ -8,21 +8,6 @@
 #include "engine/rasterizer/Rasterizer.h"
 #include "engine/rasterizer/RasterizerImp.h"
 
-// Components come from functions and file data and may lie anywhere in the 32-bit range, so
-// differences and sums are taken in 64 bits.
-bool shadingColorsClose(const RasterShadeColor& a, const RasterShadeColor& b, int nComps) {
-  for (int i = 0; i < nComps; ++i) {
-    long long d = (long long)a.c[i] - (long long)b.c[i];
-    if (d > shadingColorDelta || d < -shadingColorDelta) return false;
-  }
-  return true;
-}
-
-void shadingColorAverage(const RasterShadeColor& a, const RasterShadeColor& b, int nComps,
-                         RasterShadeColor* out) {
-  for (int i = 0; i < nComps; ++i) out->c[i] = (int)(((long long)a.c[i] + (long long)b.c[i]) / 2);
-}
-
 bool RasterShadingTarget::shadingNeedsGroup() {
   const RasterDrawState* st = shadingRasterizer()->state;
   return st->fillAlpha != 1.0 || st->blendFunction || st->softMask;
