@@ -62,9 +62,12 @@ void RasterShadingFill::usePieceColor(const RasterShadeColor& color) {
     while (i < nComps && lastColor.c[i] == color.c[i]) ++i;
     if (i == nComps) return;
   }
-  // The refinement keeps only the counted components; the target gets the rest as 0.
+  // The refinement keeps only the counted components; the target gets the rest as 0 (set
+  // once: nothing else writes them).
+  if (!lastColorValid) {
+    for (int i = nComps; i < rasterShadeMaxComps; ++i) lastColor.c[i] = 0;
+  }
   for (int i = 0; i < nComps; ++i) lastColor.c[i] = color.c[i];
-  for (int i = nComps; i < rasterShadeMaxComps; ++i) lastColor.c[i] = 0;
   lastColorValid = true;
   target->setShadingColor(lastColor);
 }
