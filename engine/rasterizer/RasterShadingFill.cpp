@@ -8,21 +8,6 @@
 #include "engine/rasterizer/Rasterizer.h"
 #include "engine/rasterizer/RasterizerImp.h"
 
-// Components come from functions and file data and may lie anywhere in the 32-bit range, so
-// differences and sums are taken in 64 bits.
-bool shadingColorsClose(const RasterShadeColor& a, const RasterShadeColor& b, int nComps) {
-  for (int i = 0; i < nComps; ++i) {
-    long long d = (long long)a.c[i] - (long long)b.c[i];
-    if (d > shadingColorDelta || d < -shadingColorDelta) return false;
-  }
-  return true;
-}
-
-void shadingColorAverage(const RasterShadeColor& a, const RasterShadeColor& b, int nComps,
-                         RasterShadeColor* out) {
-  for (int i = 0; i < nComps; ++i) out->c[i] = (int)(((long long)a.c[i] + (long long)b.c[i]) / 2);
-}
-
 bool RasterShadingTarget::shadingNeedsGroup() {
   const RasterDrawState* st = shadingRasterizer()->state;
   return st->fillAlpha != 1.0 || st->blendFunction || st->softMask;
@@ -77,9 +62,12 @@ void RasterShadingFill::usePieceColor(const RasterShadeColor& color) {
     while (i < nComps && lastColor.c[i] == color.c[i]) ++i;
     if (i == nComps) return;
   }
-  // The refinement keeps only the counted components; the target gets the rest as 0.
+  // The refinement keeps only the counted components; the target gets the rest as 0 (set
+  // once: nothing else writes them).
+  if (!lastColorValid) {
+    for (int i = nComps; i < rasterShadeMaxComps; ++i) lastColor.c[i] = 0;
+  }
   for (int i = 0; i < nComps; ++i) lastColor.c[i] = color.c[i];
-  for (int i = nComps; i < rasterShadeMaxComps; ++i) lastColor.c[i] = 0;
   lastColorValid = true;
   target->setShadingColor(lastColor);
 }

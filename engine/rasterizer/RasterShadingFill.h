@@ -20,11 +20,21 @@ struct RasterShadeColor {
 // close: a piece between them is painted in one colour.
 const int shadingColorDelta = 1024;
 
-bool shadingColorsClose(const RasterShadeColor& a, const RasterShadeColor& b, int nComps);
+// Components come from functions and file data and may lie anywhere in the 32-bit range, so
+// differences and sums are taken in 64 bits. Inline: the mesh fills ask for every piece.
+inline bool shadingColorsClose(const RasterShadeColor& a, const RasterShadeColor& b, int nComps) {
+  for (int i = 0; i < nComps; ++i) {
+    long long d = (long long)a.c[i] - (long long)b.c[i];
+    if (d > shadingColorDelta || d < -shadingColorDelta) return false;
+  }
+  return true;
+}
 // Per counted component (a + b) / 2, truncated toward zero; the other components of out are
 // left as they are (the fills copy and average only the counted ones).
-void shadingColorAverage(const RasterShadeColor& a, const RasterShadeColor& b, int nComps,
-                         RasterShadeColor* out);
+inline void shadingColorAverage(const RasterShadeColor& a, const RasterShadeColor& b, int nComps,
+                                RasterShadeColor* out) {
+  for (int i = 0; i < nComps; ++i) out->c[i] = (int)(((long long)a.c[i] + (long long)b.c[i]) / 2);
+}
 
 // What the fills need of the device that paints the shading.
 class RasterShadingTarget {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "engine/rasterizer/RasterBitmap.h"
 #include "engine/rasterizer/RasterClipRegion.h"
+#include "engine/rasterizer/RasterMath.h"
 #include "engine/rasterizer/RasterTriangleSpans.h"
 #include "engine/rasterizer/RasterVectorPath.h"
 #include "engine/rasterizer/Rasterizer.h"
@@ -124,6 +126,25 @@ TEST(RasterTriangleFill, SpansAreWidenedLeftOnly) {
   EXPECT_EQ(d.row(0), ".########.......");
   EXPECT_EQ(d.row(2), "....##..........");
   EXPECT_EQ(d.row(3), "................");
+}
+
+TEST(RasterTriangleFill, VerticesSnapLikeFloorToInt) {
+  // Each triangle fills what its vertices floored (NaN to 0, the far ones to the limit) fill.
+  const double lim = rasterCoordLimit;
+  struct Case {
+    double in[6], snapped[6];
+  } cases[] = {
+      {{-0.5, -0.25, 10.5, 0.75, 3.99, 5.0}, {-1, -1, 10, 0, 3, 5}},
+      {{NAN, 2, 12, 2.5, 6, 9}, {0, 2, 12, 2, 6, 9}},
+      {{1e300, 1, 2, 8, -1e300, 4}, {lim, 1, 2, 8, -lim, 4}},
+      {{INFINITY, 3, 2, -INFINITY, 7, 9}, {lim, 3, 2, -lim, 7, 9}},
+  };
+  for (const Case& k : cases) {
+    Canvas a(16, 12), b(16, 12);
+    a.r.fillTriangle(k.in[0], k.in[1], k.in[2], k.in[3], k.in[4], k.in[5], nullptr);
+    b.r.fillTriangle(k.snapped[0], k.snapped[1], k.snapped[2], k.snapped[3], k.snapped[4], k.snapped[5], nullptr);
+    for (int y = 0; y < 12; ++y) EXPECT_EQ(a.row(y), b.row(y)) << k.in[0] << " row " << y;
+  }
 }
 
 TEST(RasterTriangleFill, MatrixAndAlpha) {
