@@ -118,9 +118,19 @@ void GdiplsRenderer::setDash(double phase, const double* lengths, int count) {
   state->setDash(phase, lengths, count);
 }
 
+// What was drawn under a collecting mask reaches the raster patches: through the areas that
+// transparency groups under it recorded themselves, or else through the mask's whole area.
+void GdiplsRenderer::recordUncoveredMaskArea(GdiplsSoftMaskLayer* layer) {
+  if (!layer || layer->collectMark < 0 || !collectedRects || !layer->mask) return;
+  if (collectedRects->length == layer->collectMark)
+    collectedRects->append(new GdiplsRect{layer->x, layer->y, layer->mask->width, layer->mask->height});
+  layer->collectMark = -1;
+}
+
 void GdiplsRenderer::finishSoftMaskLayer() {
   if (!state || !state->ownsSoftMask || !state->softMaskLayer) return;
   GdiplsSoftMaskLayer* layer = state->softMaskLayer;
+  recordUncoveredMaskArea(layer);
   // The parent takes over again even when compositing failed, so drawing goes on somewhere.
   layer->finish();
   graphics = layer->parent;
@@ -139,11 +149,11 @@ void GdiplsRenderer::setSoftMask(GdiplsBitmap* mask, int x, int y) {
   if (mask) {
     // Printing onto the printer's Graphics while collecting raster areas: a 32-bit layer
     // drawn onto a printer loses its alpha on the way (the masked content prints as a black
-    // block), so the mask's area goes to the raster patches and the layer only swallows what
-    // is drawn under the mask.
+    // block), so what is drawn under the mask goes to the raster patches (the mask's area,
+    // unless groups under it record their own, smaller areas) and the layer only swallows it.
     const bool collect = collectedRects && !target && lowQuality && drawMode >= 3;
-    if (collect) collectedRects->append(new GdiplsRect{x, y, mask->width, mask->height});
     GdiplsSoftMaskLayer* layer = new GdiplsSoftMaskLayer(graphics, mask, x, y, collect);
+    if (collect) layer->collectMark = collectedRects->length;
     state->softMaskLayer = layer;
     if (layer->layerGraphics) graphics = layer->layerGraphics;
   }
@@ -163,6 +173,7 @@ void GdiplsRenderer::popLevel() {
   if (!level) return;
   state = level->next;
   if (level->ownsSoftMask) {
+    recordUncoveredMaskArea(level->softMaskLayer);
     delete level->softMaskLayer;
     delete level->softMask;
   }

@@ -7,6 +7,7 @@ class GdiplsDrawState;
 class GdiplsImageCache;
 class GdiplsImageSource;
 class GdiplsMaskSource;
+class GdiplsSoftMaskLayer;
 class PtrList;
 class RasterFont;
 class RasterVectorPath;
@@ -106,6 +107,7 @@ private:
   void init(GpGraphics* callerGraphics);
   void popLevel();
   void finishSoftMaskLayer();
+  void recordUncoveredMaskArea(GdiplsSoftMaskLayer* layer);
   // A glyph outline placed at the floored origin, y flipped; null without one.
   RasterVectorPath* placedGlyphOutline(int code, RasterFont* font, double x, double y);
 };

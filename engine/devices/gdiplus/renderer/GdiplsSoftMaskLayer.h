@@ -18,6 +18,8 @@ public:
   // patches): a graphics of one pixel with an empty clip swallows the drawing, and finishing
   // hands the parent back without compositing anything.
   bool discard;
+  // While collecting: how many raster areas were recorded when the mask was set; -1 otherwise.
+  int collectMark = -1;
 
   GdiplsSoftMaskLayer(GpGraphics* parent, GdiplsBitmap* mask, int x, int y, bool discard = false);
   ~GdiplsSoftMaskLayer();
