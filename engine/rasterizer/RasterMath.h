@@ -11,22 +11,27 @@
 
 const int rasterCoordLimit = 0x20000000;  // 2^29
 
-// The largest integer not above x.
+// The largest integer not above x. The usual value, well inside the limits, passes one range
+// test (NaN fails it and gives 0; far values are held at the limits).
 inline int floorToInt(double x) {
+  if (x > -(double)rasterCoordLimit && x < (double)rasterCoordLimit) {
+    int i = (int)x;
+    return (double)i > x ? i - 1 : i;
+  }
   if (x >= (double)rasterCoordLimit) return rasterCoordLimit;
   if (x <= -(double)rasterCoordLimit) return -rasterCoordLimit;
-  if (x != x) return 0;
-  int i = (int)x;
-  return (double)i > x ? i - 1 : i;
+  return 0;
 }
 
-// The smallest integer not below x.
+// The smallest integer not below x, with floorToInt's limits.
 inline int ceilToInt(double x) {
+  if (x > -(double)rasterCoordLimit && x < (double)rasterCoordLimit) {
+    int i = (int)x;
+    return (double)i < x ? i + 1 : i;
+  }
   if (x >= (double)rasterCoordLimit) return rasterCoordLimit;
   if (x <= -(double)rasterCoordLimit) return -rasterCoordLimit;
-  if (x != x) return 0;
-  int i = (int)x;
-  return (double)i < x ? i + 1 : i;
+  return 0;
 }
 
 // Halves round up, also for negative values (-2.5 gives -2).

@@ -69,22 +69,12 @@ void triangleBox(const int* p, int count, int& xMin, int& yMin, int& xMax, int& 
   if (xMin > 0) --xMin;
 }
 
-// floorToInt with one test for the usual case: a coordinate well inside the limits (NaN and
-// the far values fail it and take floorToInt's own tests).
-inline int snapToInt(double x) {
-  if (x > -(double)rasterCoordLimit && x < (double)rasterCoordLimit) {
-    int i = (int)x;
-    return i - ((double)i > x);
-  }
-  return floorToInt(x);
-}
-
 void snapPoints(const double* pts, int count, const double* matrix, int* out) {
   for (int i = 0; i < count; ++i) {
     double x = pts[2 * i], y = pts[2 * i + 1];
     if (matrix) transformPoint(matrix, x, y, x, y);
-    out[2 * i] = snapToInt(x);
-    out[2 * i + 1] = snapToInt(y);
+    out[2 * i] = floorToInt(x);
+    out[2 * i + 1] = floorToInt(y);
   }
 }
 
