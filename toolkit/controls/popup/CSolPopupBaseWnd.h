@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/mfc/base/CRect.h"
 #include "platform/mfc/gdi/CBitmap.h"
@@ -114,12 +115,19 @@ protected:
   virtual void OnAnimationDone() {}
   // Paints the shadows of the content (and of the exclude area of a combined root).
   void PaintShadows(CDC& dc);
+  // The rows the expand effect stacks: each displayed item's rectangle (client coordinates,
+  // top to bottom) and whether it was hidden before the expansion. None: the whole image
+  // grows instead.
+  virtual void GetExpandEffectItems(std::vector<CRect>& rects, std::vector<bool>& wasHidden) const;
 
   int m_nStep = 0, m_nPreviousStep = 0;
   BYTE m_nAnimationState = 0;  // 0x01 done
   static DWORD s_dwLastTick;
 
 private:
+  // One frame of the expand effect at the current step, over the screen copy.
+  void PaintExpandFrame(HDC hdc, int w, int h);
+
   uint32_t* m_pScreenBits = nullptr;
   uint32_t* m_pFinalBits = nullptr;
   uint32_t* m_pOutputBits = nullptr;

@@ -347,6 +347,7 @@ protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void PostNcDestroy() override;
   void OnAnimationDone() override;
+  void GetExpandEffectItems(std::vector<CRect>& rects, std::vector<bool>& wasHidden) const override;
 
   BOOL TrackPopupMenuInternal(DWORD dwFlags, int x, int y, LPCRECT lpRectExclude, LPARAM lCookie,
                               PCOMBINEDAREAPAINTER pfnPainter, BOOL bCookieQuery);
@@ -394,6 +395,7 @@ protected:
   int m_nContentWidth = 0, m_nContentHeight = 0;
   int m_nInWindowProc = 0;        // nesting of this popup's own window procedure
   BOOL m_bDeletePending = FALSE;  // the reset asked for deletion inside the window procedure
+  std::vector<bool> m_expandWasHidden;  // by item, at the last expansion
 
   class CPaintQuery : public CObject, public CSolPopupMenuPaintQuery {
   public:
