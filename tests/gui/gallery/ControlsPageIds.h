@@ -16,6 +16,8 @@ constexpr int kControlsPush = 5310, kControlsCheck = 5311, kControlsRadio = 5312
 // when one ran, " | Selected N" when the first strip's selection changed.
 constexpr int kControlsMenuFirst = 5401, kControlsMenuSecond = 5402, kControlsMenuThird = 5403;
 constexpr int kMdiStrip = 0xE901;  // beside the MDI client's pane id, inside the frame's layout
+// The MDI page's context menu: a command that adds windows up to eleven, then the window list.
+constexpr int kMdiAddWindows = 5410;
 constexpr wchar_t kResizableSection[] = L"TavroReader-resizable-dialog-positions";
 constexpr wchar_t kResizableEntry[] = L"CGalleryResizableDialog-Saved-Position";
 }  // namespace gallery
