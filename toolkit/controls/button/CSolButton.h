@@ -13,6 +13,7 @@
 
 class CDC;
 class CSolPopupBaseWnd;
+class CSolPopupMenuWnd;
 
 // Sets or clears BS_FLAT on any button window.
 void SetButtonFlatStyle(HWND hWnd, BOOL bFlat);
@@ -39,6 +40,9 @@ public:
   virtual void OnClick(BOOL bSelectFirstItem, BOOL bDropDownPart);
   virtual BOOL TrackButtonMenu(BOOL bSelectFirstItem);
   virtual BOOL HasMenu() { return m_menu.GetSafeHmenu() != nullptr; }
+  // Puts the button's menu into a popup being built (a bar's overflow menu, for one) as a
+  // sub-menu at its end; FALSE without a menu.
+  virtual BOOL PutToPopupMenu(CSolPopupMenuWnd* pTarget);
   virtual int GetMultiLineTipWidth() { return 250; }
   virtual void RenderFace(CDC& dc, BOOL bTransparent, BOOL bCombined);
   virtual CString GetButtonText();
