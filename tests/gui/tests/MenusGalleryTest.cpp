@@ -196,7 +196,7 @@ TEST(MenusGallery, KeysWrapDeliverAndPressesCloserThanTwentyMillisecondsAreDropp
   ::SendInput(4, keys, sizeof(INPUT));
   ::Sleep(40);
   kvgui::PressKey(VK_RETURN);
-  EXPECT_TRUE(g.WaitEvent(L"command 40001"));
+  EXPECT_TRUE(g.WaitEvent(L"command 40001")) << g.Event();
 }
 
 TEST(MenusGallery, MnemonicsAndAClickOutside) {
