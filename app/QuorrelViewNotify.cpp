@@ -4,13 +4,17 @@
 #include "app/QuorrelDoc.h"
 #include "app/QuorrelView.h"
 #include "book/CPDFBook.h"
+#include "book/BookLauncher.h"
+#include "book/BookResource.h"
 #include "book/CPDFBookView.h"
+#include "book/interaction/ActionRules.h"
 #include "book/layout/PageCoordinates.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/document/links/LinkNavigation.h"
 #include "services/settings/CPropertyMap.h"
 #include "layers/CLayerBase.h"
 #include "media/CStickerAnimationManager.h"
+#include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CFrameWnd.h"
 #include "text/CViewHistoryManager.h"
 
@@ -46,8 +50,63 @@ LRESULT CQuorrelView::OnBookNotify(WPARAM code, LPARAM value) {
   return OnViewNotifyStage(code, value);
 }
 
+namespace {
+
+std::u16string u16(const CString& text) {
+  const wchar_t* p = text;
+  return std::u16string(p, p + text.GetLength());
+}
+
+CString fromU16(const std::u16string& text) {
+  return CString(reinterpret_cast<const wchar_t*>(text.c_str()), (int)text.size());
+}
+
+CString fullPathOf(const CString& path) {
+  wchar_t buffer[MAX_PATH * 2];
+  const DWORD n = ::GetFullPathNameW(path, MAX_PATH * 2, buffer, nullptr);
+  return n == 0 || n >= MAX_PATH * 2 ? CString() : CString(buffer, (int)n);
+}
+
+// A launch from a link of the book: a companion PDF opens in a new viewer of this program, any
+// other file only after the reader agreed to run it. Both go through the book's launcher.
+LRESULT RunLaunchAction(CPDFBook* book, LinkLaunch* launch) {
+  CString fileName;
+  if (!book || !PdfStringToCString(fileName, launch->getFileName()) || fileName.IsEmpty()) return 0;
+  // Beside the book's file; a name from the root stays on the book's drive.
+  const CString target = fullPathOf(fromU16(LaunchTargetPath(u16(book->GetFilePath()), u16(fileName))));
+  // A quote would end the argument early and let the rest of the name pass as switches.
+  if (target.IsEmpty() || target.Find(L'"') >= 0) return 1;
+  BookLauncher* launcher = GetBookLauncher();
+  INT_PTR result;
+  if (EndsWithPdf(u16(target))) {
+    // A companion document: opened by a viewer of its own, as a document and not a program,
+    // so no warning.
+    wchar_t program[MAX_PATH];
+    const DWORD n = ::GetModuleFileNameW(nullptr, program, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return 1;
+    result = launcher->Open(program, L"\"" + target + L"\"");
+  } else {
+    // Anything else may be a program: it runs only when the reader agrees, having seen the
+    // whole path it resolved to.
+    CString format, warning;
+    if (!format.LoadString(IDS_BOOK_RUN_FILE_WARNING)) return 1;
+    warning.Format(format, (LPCWSTR)target);
+    if (AfxMessageBox(warning, MB_YESNO | MB_ICONQUESTION) != IDYES) return 1;
+    result = launcher->Open(target, nullptr);
+  }
+  if (result <= 32) {
+    CString message;
+    message.Format(L"ERROR(%d): Fail to open (%s)", (int)result, (LPCWSTR)fileName);
+    AfxMessageBox(message, MB_OK | MB_ICONWARNING);
+  }
+  return 1;
+}
+
+}  // namespace
+
 LRESULT CQuorrelView::RunNamedAction(LinkAction* action) {
-  if (!action || action->getKind() != actionNamed) return 0;  // launch actions are not run yet
+  if (action && action->getKind() == actionLaunch) return RunLaunchAction(book, static_cast<LinkLaunch*>(action));
+  if (!action || action->getKind() != actionNamed) return 0;
   const ByteString* name = static_cast<LinkNamed*>(action)->getName();
   if (!name) return 0;
   auto is = [name](const char* text) { return name->compare(text) == 0; };

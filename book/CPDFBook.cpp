@@ -9,6 +9,7 @@
 #include "book/CPDFBookView.h"
 #include "book/cache/CPageImageCache.h"
 #include "book/engine/CMyPDF.h"
+#include "book/layout/BookNavigation.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfObject.h"
@@ -227,6 +228,10 @@ int CPDFBook::AttachView(CPDFBookView* bookView, int startPage) {
 
 int CPDFBook::SetViewMode(int newMode) {
   viewMode = newMode;
+  // The spread belongs to the mode: the single-page modes keep the current page as the first,
+  // while two pages without start-at-left pair page 1 with the empty slot before it. A spread
+  // left from the old mode would lay out one pair of pages and draw another.
+  if (pageCount > 0) spreadFirstPage = GoToPageMove(newMode, startAtLeft, pageCount, currentPage).spreadFirst;
   if (newMode != kViewModeNone) {
     delete[] articleBead;
     articleBead = nullptr;

@@ -20,52 +20,69 @@ TurnPoint centreOf(const RECT& r) {
   return {(int)(((long long)r.left + r.right) / 2), (int)(((long long)r.top + r.bottom) / 2)};
 }
 
-// The frames of one animation: an off-screen copy of the visible part of the document, painted
-// by the book and copied to the host window rectangle by rectangle.
+// The frames of one animation: an off-screen copy of the visible part of the document, copied
+// to the host window rectangle by rectangle. What lies under the turn is painted once into a
+// second copy; each step copies its rectangle from there and paints only the turning page over
+// it, so a step costs the turn's area and not the whole document's.
 class BufferFrames : public PageTurnFrames {
 public:
   BufferFrames(CPDFBook* b, HWND w, const RECT& visibleRect) : book(b), window(w), visible(visibleRect) {
     windowDc = GetDC(window);
     int width = visible.right - visible.left, height = visible.bottom - visible.top;
     if (windowDc && width > 0 && height > 0) {
-      bufferDc = CreateCompatibleDC(windowDc);
-      bitmap = bufferDc ? CreateCompatibleBitmap(windowDc, width, height) : nullptr;
-      if (bitmap) {
-        old = SelectObject(bufferDc, bitmap);
-        // Document pixels land in the buffer at their place in the visible rectangle.
-        SetViewportOrgEx(bufferDc, -visible.left, -visible.top, nullptr);
-      }
+      buffer.Create(windowDc, width, height, visible);
+      under.Create(windowDc, width, height, visible);
     }
   }
   ~BufferFrames() override {
-    if (bitmap) {
-      SelectObject(bufferDc, old);
-      DeleteObject(bitmap);
-    }
-    if (bufferDc) DeleteDC(bufferDc);
+    step.Destroy();
+    buffer.Destroy();
+    under.Destroy();
     if (windowDc) ReleaseDC(window, windowDc);
   }
-  bool Ready() const { return bitmap != nullptr; }
+  bool Ready() const { return buffer.bitmap != nullptr; }
 
   // rect in buffer pixels.
   void Repaint(const TurnRect& rect) override {
     ++repaints;
-    RECT update = {rect.left + visible.left, rect.top + visible.top, rect.right + visible.left,
-                   rect.bottom + visible.top};
+    int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    // The rectangle's place in document pixels.
+    int x = rect.left + visible.left, y = rect.top + visible.top;
+    if (under.bitmap && step.Fit(windowDc, w, h)) {
+      // A surface of the rectangle's own size: GDI+ turns and stretches images over the bounds
+      // of the device it draws on, whatever the clip, so a small device keeps that work small.
+      SetViewportOrgEx(step.dc, -x, -y, nullptr);
+      BitBlt(step.dc, x, y, w, h, under.dc, x, y, SRCCOPY);
+      book->DrawPageTurn(step.dc);
+      BitBlt(windowDc, rect.left, rect.top, w, h, step.dc, x, y, SRCCOPY);
+      return;
+    }
+    RECT update = {x, y, x + w, y + h};
     PaintDocument(&update);
-    BitBlt(windowDc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, bufferDc, rect.left,
-           rect.top, SRCCOPY);
+    BitBlt(windowDc, rect.left, rect.top, w, h, buffer.dc, x, y, SRCCOPY);
   }
-  // The whole visible part, or the document rectangle update, into the buffer.
-  void PaintDocument(const RECT* update) {
-    int saved = SaveDC(bufferDc);
-    if (update) IntersectClipRect(bufferDc, update->left, update->top, update->right, update->bottom);
-    book->Draw(bufferDc, update ? update : &visible);
-    RestoreDC(bufferDc, saved);
+  // The whole visible part into the buffer, and what lies under the turn into its own copy:
+  // the book's painting without the turning page and, as while any turn runs, without the
+  // turn handles.
+  void PaintFirst() {
+    if (under.bitmap) {
+      CPageTurnTool* tool = book->pageTurnTool;
+      const int turnMode = book->pageTurnMode;
+      book->pageTurnTool = nullptr;
+      book->pageTurnMode = 0;
+      book->Draw(under.dc, &visible);
+      book->pageTurnTool = tool;
+      book->pageTurnMode = turnMode;
+      int width = visible.right - visible.left, height = visible.bottom - visible.top;
+      BitBlt(buffer.dc, visible.left, visible.top, width, height, under.dc, visible.left, visible.top, SRCCOPY);
+      book->DrawPageTurn(buffer.dc);
+    } else {
+      PaintDocument(nullptr);  // each step paints the whole document rectangle then
+    }
   }
   void ShowAll() {
-    BitBlt(windowDc, 0, 0, visible.right - visible.left, visible.bottom - visible.top, bufferDc, 0, 0,
-           SRCCOPY);
+    BitBlt(windowDc, 0, 0, visible.right - visible.left, visible.bottom - visible.top, buffer.dc, visible.left,
+           visible.top, SRCCOPY);
   }
   long long NowMs() override { return (long long)GetTickCount64(); }
   void SleepMs(int ms) override { Sleep((DWORD)ms); }
@@ -73,12 +90,60 @@ public:
   int repaints = 0;
 
 private:
+  // A 32-bit DIB of the visible part (the turn's images are copied into its pixels directly);
+  // document pixels land at their place in it.
+  struct Surface {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    int width = 0, height = 0;
+    void Create(HDC like, int width, int height, const RECT& visible) {
+      dc = CreateCompatibleDC(like);
+      BITMAPINFO info = {};
+      info.bmiHeader.biSize = sizeof(info.bmiHeader);
+      info.bmiHeader.biWidth = width;
+      info.bmiHeader.biHeight = -height;
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      void* bits = nullptr;
+      bitmap = dc ? CreateDIBSection(like, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+      if (!bitmap) return;
+      old = SelectObject(dc, bitmap);
+      SetViewportOrgEx(dc, -visible.left, -visible.top, nullptr);
+    }
+    // Made again when the size changes; false when it cannot be made.
+    bool Fit(HDC like, int width, int height) {
+      if (bitmap && width == this->width && height == this->height) return true;
+      Destroy();
+      if (width <= 0 || height <= 0) return false;
+      Create(like, width, height, RECT{0, 0, 0, 0});
+      this->width = width;
+      this->height = height;
+      return bitmap != nullptr;
+    }
+    void Destroy() {
+      width = height = 0;
+      if (bitmap) {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        bitmap = nullptr;
+      }
+      if (dc) DeleteDC(dc);
+      dc = nullptr;
+    }
+  };
+  void PaintDocument(const RECT* update) {
+    int saved = SaveDC(buffer.dc);
+    if (update) IntersectClipRect(buffer.dc, update->left, update->top, update->right, update->bottom);
+    book->Draw(buffer.dc, update ? update : &visible);
+    RestoreDC(buffer.dc, saved);
+  }
+
   CPDFBook* book;
   HWND window;
   RECT visible;
-  HDC windowDc = nullptr, bufferDc = nullptr;
-  HBITMAP bitmap = nullptr;
-  HGDIOBJ old = nullptr;
+  HDC windowDc = nullptr;
+  Surface buffer, under, step;
 };
 
 }  // namespace
@@ -171,7 +236,7 @@ void CPDFBook::RunPageTurnAnimation(CPageTurnTool* tool) {
       if (!keep) tool->StartFinish(CPageTurnTool::stateAutomatic);
     }
     if (frames.Ready()) {
-      frames.PaintDocument(nullptr);
+      frames.PaintFirst();
       frames.ShowAll();
     }
     PageTurnToolSteps steps(*tool);

@@ -1,6 +1,11 @@
 // Painting a page turn: the book hands the page-turn tool its page images, annotations and the
 // shared page shadow, and tells it which pages lie under and on the back of the turning page.
 // Also the viewer's annotations drawn over page images in the player modes.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
 #include "book/BookManagers.h"
 #include "book/BookPageImage.h"
 #include "book/CPDFBook.h"
@@ -8,6 +13,7 @@
 #include "book/pageturn/CPageTurnTool.h"
 #include "book/pageturn/PageTurnBook.h"
 #include "engine/devices/gdiplus/renderer/GdiplusObjects.h"
+#include "services/files/FileRules.h"
 #include "services/files/FileUtils.h"
 
 namespace {
@@ -38,6 +44,146 @@ void drawAnnotationsOf(CPDFBook* book, Gdiplus::Graphics* graphics, int page, bo
   }
 }
 
+// Where the pixels of the device context a graphics draws on are: a 32-bit DIB section under a
+// plain translation (MM_TEXT, no world transform), whose clip is at most a rectangle.
+struct DibTarget {
+  BYTE* bits = nullptr;
+  int width = 0, height = 0, stride = 0;
+  bool topDown = true;
+  POINT origin = {0, 0};  // the DIB pixel of logical (0, 0)
+  RECT clip = {0, 0, 0, 0};  // in logical units
+  BYTE* Row(int y) const { return bits + (size_t)(topDown ? y : height - 1 - y) * stride; }
+};
+
+bool dibTargetOf(HDC dc, DibTarget* t) {
+  if (!dc || GetMapMode(dc) != MM_TEXT || GetGraphicsMode(dc) == GM_ADVANCED) return false;
+  HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
+  DIBSECTION dib = {};
+  if (!bitmap || GetObjectW(bitmap, sizeof dib, &dib) != sizeof dib || !dib.dsBm.bmBits ||
+      dib.dsBm.bmBitsPixel != 32 || dib.dsBmih.biCompression != BI_RGB)
+    return false;
+  t->bits = static_cast<BYTE*>(dib.dsBm.bmBits);
+  t->width = dib.dsBm.bmWidth;
+  t->height = std::abs(dib.dsBm.bmHeight);
+  t->stride = dib.dsBm.bmWidthBytes;
+  LPtoDP(dc, &t->origin, 1);
+  // A clip of several rectangles is left to GDI+.
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  int kind = region ? GetClipRgn(dc, region) : -1;
+  RECT box = {0, 0, t->width, t->height};
+  bool simple = kind == 0 || (kind == 1 && GetRgnBox(region, &box) == SIMPLEREGION);
+  if (region) DeleteObject(region);
+  if (!simple || kind < 0) return false;
+  // The clip region is in device pixels; the DIB's own bounds bound it as well.
+  RECT all = {0, 0, t->width, t->height};
+  IntersectRect(&box, &box, &all);
+  t->clip = {box.left - t->origin.x, box.top - t->origin.y, box.right - t->origin.x, box.bottom - t->origin.y};
+  if (IsRectEmpty(&box)) return true;  // nothing to draw, whichever way the rows run
+  // The order of the rows: the section's header does not keep the sign of its height under
+  // every system, so a pixel written into the first row is read back through the device.
+  int y = box.top;
+  if (t->height > 1 && y == t->height - 1 - y) y = box.top + 1 < box.bottom ? box.top + 1 : box.top;
+  if (t->height > 1 && y == t->height - 1 - y) return false;
+  uint32_t* probe = reinterpret_cast<uint32_t*>(t->bits + (size_t)y * t->stride) + box.left;
+  const uint32_t* mirror = reinterpret_cast<uint32_t*>(t->bits + (size_t)(t->height - 1 - y) * t->stride) + box.left;
+  const uint32_t kept = *probe, marker = (*mirror ^ 0x00FFFFFFu) & 0x00FFFFFFu;
+  GdiFlush();
+  *probe = marker;
+  const COLORREF read = GetPixel(dc, box.left - t->origin.x, y - t->origin.y);
+  *probe = kept;
+  if (read == CLR_INVALID) return false;
+  t->topDown = read == RGB((marker >> 16) & 0xFF, (marker >> 8) & 0xFF, marker & 0xFF);
+  return true;
+}
+
+// Copies an opaque or straight-alpha 32-bit image into the graphics' DIB, turned and stretched
+// so that its upper-left, upper-right and lower-left corners land on corners[0..2] (world
+// units), within the graphics' clip, taking the nearest pixel. GDI+ under Wine resamples a
+// turned image over its whole bounding box at tens of nanoseconds a pixel, and a turn draws the
+// page on its back turned in every step; this walks only the clip's pixels. False when the
+// target or the clip is of a kind it does not handle (the caller draws with GDI+ then).
+bool blitTurned(Gdiplus::Graphics* g, const Gdiplus::BitmapData& image, const Gdiplus::PointF corners[3]) {
+  if (g->GetPageUnit() != Gdiplus::UnitPixel || g->GetPageScale() != 1.0f) return false;
+  Gdiplus::Matrix world;
+  if (g->GetTransform(&world) != Gdiplus::Ok) return false;
+  float m[6];
+  world.GetElements(m);
+  // Image pixel (u, v) to device: d = o + u * ex + v * ey.
+  const int iw = (int)image.Width, ih = (int)image.Height;
+  if (iw <= 0 || ih <= 0) return false;
+  auto toDevice = [&](const Gdiplus::PointF& p, double* x, double* y) {
+    *x = m[0] * p.X + m[2] * p.Y + m[4];
+    *y = m[1] * p.X + m[3] * p.Y + m[5];
+  };
+  double ox, oy, rx, ry, lx, ly;
+  toDevice(corners[0], &ox, &oy);
+  toDevice(corners[1], &rx, &ry);
+  toDevice(corners[2], &lx, &ly);
+  const double ex = (rx - ox) / iw, exy = (ry - oy) / iw, ey = (lx - ox) / ih, eyy = (ly - oy) / ih;
+  const double det = ex * eyy - ey * exy;
+  if (!std::isfinite(det) || std::fabs(det) < 1e-9) return false;
+  // Device to image: the inverse of the 2 x 2 part.
+  const double du_dx = eyy / det, du_dy = -ey / det, dv_dx = -exy / det, dv_dy = ex / det;
+
+  Gdiplus::Region clip;
+  if (g->GetClip(&clip) != Gdiplus::Ok) return false;
+  const bool infinite = clip.IsInfinite(g) != FALSE;
+  std::vector<Gdiplus::Rect> scans;
+  if (!infinite) {
+    UINT count = clip.GetRegionScansCount(&world);
+    if (count == 0) return true;  // nothing visible
+    if (count > 1u << 16) return false;
+    scans.resize(count);
+    INT got = (INT)count;
+    if (clip.GetRegionScans(&world, scans.data(), &got) != Gdiplus::Ok) return false;
+    scans.resize((size_t)std::max(0, got));
+  }
+  HDC dc = g->GetHDC();  // flushes what GDI+ drew before
+  if (!dc) return false;
+  DibTarget target;
+  bool ok = dibTargetOf(dc, &target);
+  if (ok) {
+    if (infinite) scans.push_back(Gdiplus::Rect(target.clip.left, target.clip.top, target.clip.right - target.clip.left,
+                                                target.clip.bottom - target.clip.top));
+    const Gdiplus::PixelFormat format = image.PixelFormat;
+    const bool alpha = format == PixelFormat32bppARGB, premultiplied = format == PixelFormat32bppPARGB;
+    const int bytes = format == PixelFormat24bppRGB ? 3 : 4;
+    const BYTE* src = static_cast<const BYTE*>(image.Scan0);
+    const int stride = image.Stride;
+    for (const Gdiplus::Rect& r : scans) {
+      // The image's own device bounds cut the scan as well.
+      const int x0 = std::max<int>(r.X, target.clip.left), x1 = std::min<int>(r.X + r.Width, target.clip.right);
+      const int y0 = std::max<int>(r.Y, target.clip.top), y1 = std::min<int>(r.Y + r.Height, target.clip.bottom);
+      for (int y = y0; y < y1; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(target.Row(y + target.origin.y)) + target.origin.x;
+        // The pixel centre's image position, stepped along the row.
+        double u = du_dx * (x0 + 0.5 - ox) + du_dy * (y + 0.5 - oy);
+        double v = dv_dx * (x0 + 0.5 - ox) + dv_dy * (y + 0.5 - oy);
+        for (int x = x0; x < x1; ++x, u += du_dx, v += dv_dx) {
+          if (u < 0 || v < 0 || u >= iw || v >= ih) continue;
+          const BYTE* q = src + (size_t)(int)v * stride + (size_t)(int)u * bytes;
+          uint32_t p = (uint32_t)q[0] | (uint32_t)q[1] << 8 | (uint32_t)q[2] << 16;
+          uint32_t a = alpha || premultiplied ? q[3] : 255;
+          if (a == 255) {
+            row[x] = p | 0xFF000000u;
+          } else if (a) {
+            uint32_t d = row[x], out = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+              uint32_t sc = (p >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+              uint32_t c = premultiplied ? std::min(255u, sc + (dc * (255 - a) + 127) / 255)
+                                         : (sc * a + dc * (255 - a) + 127) / 255;
+              out |= c << shift;
+            }
+            row[x] = out | 0xFF000000u;
+          }
+        }
+      }
+    }
+  }
+  g->ReleaseHDC(dc);
+  return ok;
+}
+
 // The page-turn tool's view of the book.
 class TurnDrawingBook : public PageTurnBook {
 public:
@@ -64,7 +210,12 @@ public:
     Gdiplus::Rect all(0, 0, image->GetWidth(), image->GetHeight());
     Gdiplus::BitmapData data = {};
     if (gdip::GdipBitmapLockBits(bitmap, &all, Gdiplus::ImageLockModeRead, format, &data) != Gdiplus::Ok) return;
-    {
+    kv::files::Point turned[3];
+    Gdiplus::PointF corners[3] = {{x, y}, {x + width, y}, {x, y + height}};
+    if (kv::files::rotatedCorners(degrees, x, y, width, height, turned))
+      for (int i = 0; i < 3; ++i) corners[i] = Gdiplus::PointF(turned[i].x, turned[i].y);
+    bool drawn = blitTurned(graphics, data, corners);
+    if (!drawn) {
       Gdiplus::Bitmap view((INT)data.Width, (INT)data.Height, data.Stride, format, (BYTE*)data.Scan0);
       if (view.GetLastStatus() == Gdiplus::Ok)
         DrawRotatedImage(graphics, &view, degrees, nullptr, x, y, width, height);

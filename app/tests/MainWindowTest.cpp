@@ -21,10 +21,12 @@
 #include "app/QuorrelView.h"
 #include "app/QuorrelViewPrint.h"
 #include "app/WindowHelpers.h"
+#include "book/BookLauncher.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/document/PdfCatalog.h"
+#include "engine/core/parser/CrossRefTable.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/links/LinkDest.h"
 #include "engine/document/links/LinkNavigation.h"
@@ -69,7 +71,7 @@ public:
   }
   int DoMessageBox(LPCWSTR prompt, UINT, UINT) override {
     boxes.push_back(prompt ? prompt : L"");
-    return IDOK;
+    return boxAnswer;
   }
   CMainFrame* Frame() const { return static_cast<CMainFrame*>(m_pMainWnd); }
   CQuorrelView* View() const { return static_cast<CQuorrelView*>(Frame()->GetActiveView()); }
@@ -88,6 +90,7 @@ public:
     }
   }
   std::vector<std::wstring> boxes;
+  int boxAnswer = IDOK;
   bool engineReady = false;
 };
 
@@ -976,6 +979,78 @@ TEST_F(MainWindow, NamedActionsPageCodesAndLayerSwitchesReachTheView) {
   HostApp::Pump();
   HostApp::Pump();
   EXPECT_EQ(view->book, nullptr);
+}
+
+TEST_F(MainWindow, LaunchActionsOpenCompanionDocumentsAndOtherFilesOnlyWhenTheReaderAgrees) {
+  struct RecordingLauncher : BookLauncher {
+    INT_PTR Open(LPCWSTR file, LPCWSTR parameters) override {
+      opened.push_back(std::wstring(file) + L"|" + (parameters ? parameters : L""));
+      return result;
+    }
+    std::vector<std::wstring> opened;
+    INT_PTR result = 42;
+  } launcher;
+  // Launch actions as objects 4 to 7 of a one-page document.
+  const std::wstring folder = TempFolder(L"launch");
+  const std::wstring path = folder + L"\\x.pdf";
+  const std::string pdf = makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+                                   "<< /S /Launch /F (/docs/a.pdf) >>", "<< /S /Launch /F (notes.txt) >>",
+                                   "<< /S /Launch /F (sub/run.exe) >>", "<< /S /Launch /F (a\"b.PDF) >>"});
+  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  ::WriteFile(h, pdf.data(), DWORD(pdf.size()), &written, nullptr);
+  ::CloseHandle(h);
+  ASSERT_NE(App().OpenDocumentFile(path.c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  ASSERT_TRUE(view->book && view->book->IsOpen());
+  wchar_t program[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, program, MAX_PATH);
+  wchar_t full[MAX_PATH];
+  ::GetFullPathNameW(folder.c_str(), MAX_PATH, full, nullptr);
+  const std::wstring here = full, drive = here.substr(0, 2);
+
+  struct Case {
+    int object, answer;
+    INT_PTR result;
+    std::wstring opened, box;
+  } cases[] = {
+      // A companion document starts this program with it, quoted, and asks nothing.
+      {4, IDNO, 42, std::wstring(program) + L"|\"" + drive + L"\\docs\\a.pdf\"", L""},
+      // Anything else only after a Yes to the warning that names its whole path.
+      {5, IDNO, 42, L"", here + L"\\notes.txt"},
+      {5, IDCANCEL, 42, L"", here + L"\\notes.txt"},
+      {5, IDYES, 42, here + L"\\notes.txt|", here + L"\\notes.txt"},
+      // A start the shell refuses says so with the action's own name.
+      {6, IDYES, 2, here + L"\\sub\\run.exe|", L"ERROR(2): Fail to open (sub/run.exe)"},
+      // A quote in the name would split the program's argument: nothing starts.
+      {7, IDYES, 42, L"", L""},
+  };
+  SetBookLauncher(&launcher);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "object " << c.object << " answer " << c.answer);
+    launcher.opened.clear();
+    launcher.result = c.result;
+    App().boxes.clear();
+    App().boxAnswer = c.answer;
+    PdfDocument* doc = view->book->GetPDFDoc();
+    PdfObject dict;
+    doc->getXRef()->fetch(c.object, 0, &dict);
+    LinkAction* action = LinkAction::parse(doc, &dict, nullptr, nullptr, 0);
+    dict.release();
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookHostAction, reinterpret_cast<LPARAM>(action)), 1);
+    delete action;
+    EXPECT_EQ(launcher.opened, c.opened.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.opened});
+    if (c.box.empty()) {
+      EXPECT_TRUE(App().boxes.empty());
+    } else {
+      ASSERT_FALSE(App().boxes.empty());
+      EXPECT_NE(App().boxes.back().find(c.box), std::wstring::npos) << App().boxes.back();
+    }
+  }
+  SetBookLauncher(nullptr);
+  App().boxAnswer = IDOK;
 }
 
 TEST_F(MainWindow, SinglePageFromTheRightHandPageKeepsItInTheTextbookModeOnly) {

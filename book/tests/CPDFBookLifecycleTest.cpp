@@ -183,6 +183,30 @@ TEST(BookAttachView, PlacesTheStartPageOnTheSpreadOfTheTwoPageMode) {
   }
 }
 
+TEST(BookViewMode, AChangeOfModeTakesTheSpreadOfTheCurrentPage) {
+  CBookTestApp app;
+  const std::string path = WriteFixture("nine.pdf", PagesPdf(9));
+  struct Case {
+    int from, to, startAtLeft, start, spread, current;
+  } cases[] = {
+      // Page 1 stands alone at the right of the first spread.
+      {1, 2, 0, 1, 0, 1}, {1, 2, 1, 1, 1, 1}, {1, 2, 0, 5, 4, 5}, {1, 2, 1, 6, 5, 6},
+      {3, 2, 0, 9, 8, 9}, {2, 1, 0, 1, 1, 1}, {2, 3, 0, 6, 6, 6}, {2, 4, 1, 6, 5, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.from << " to " << c.to << " startAtLeft " << c.startAtLeft
+                                    << " start " << c.start);
+    std::unique_ptr<CPDFBook> book = NewBook();
+    ASSERT_EQ(book->pdf->Open(WidePath(path), nullptr, nullptr, 0), 1);
+    book->viewMode = c.from;
+    book->startAtLeft = c.startAtLeft;
+    book->AttachView(book->view, c.start);
+    book->SetViewMode(c.to);
+    EXPECT_EQ(book->spreadFirstPage, c.spread);
+    EXPECT_EQ(book->currentPage, c.current);
+  }
+}
+
 TEST(BookViewMode, OnlyArticleReadingKeepsTheBead) {
   CBookTestApp app;
   std::unique_ptr<CPDFBook> book = NewBook();
