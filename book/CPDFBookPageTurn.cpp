@@ -52,6 +52,7 @@ public:
     ++repaints;
     RECT update = {rect.left + visible.left, rect.top + visible.top, rect.right + visible.left,
                    rect.bottom + visible.top};
+    book->turnRepaints.push_back(update);
     PaintDocument(&update);
     BitBlt(windowDc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, bufferDc, rect.left,
            rect.top, SRCCOPY);
@@ -158,6 +159,7 @@ void CPDFBook::RunPageTurnAnimation(CPageTurnTool* tool) {
       offsetX -= docRect.right - docRect.left;
   }
   bool backward = PageTurnIsBackward(tool);
+  turnRepaints.clear();
   PageTurnLoopResult result;
   {
     BufferFrames frames(this, window, visible);
@@ -217,12 +219,13 @@ int CPDFBook::OnPageTurnMouseMove(CPDFBookView* hostView, int x, int y) {
   if (viewMode <= 2 && renderable && pageTurnMode &&
       (PtInRect(&prevHandleRect, p) || PtInRect(&nextHandleRect, p)))
     return 1;
-  // Links and viewer annotations under the pointer, in client pixels; over none of them the
-  // pointer is the default one.
+  // Links, user tags and viewer annotations under the pointer, in client pixels; over none of
+  // them the pointer is the default one.
   PointerTarget target;
   const int cx = x - (view ? view->GetScrollX() : 0), cy = y - (view ? view->GetScrollY() : 0);
   if (PdfLink* link = FindLinkAtViewPoint(cx, cy)) target.linkWithAction = link->getAction() != nullptr;
-  if (!target.linkWithAction) {
+  if (!target.linkWithAction) target.userTag = HitTestUserTag(cx, cy) != nullptr;
+  if (!target.linkWithAction && !target.userTag) {
     if (CTavroAnnotation* annotation = FindAnnotationAt(cx, cy)) {
       target.annotation = true;
       target.toggleLayer = annotation->GetToggleLayerState();
