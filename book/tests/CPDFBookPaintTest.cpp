@@ -447,28 +447,31 @@ TEST(CPDFBookPaint, UserTagsAreTabsAtThePageEdgesThatThePointerFinds) {
 // In a spread the first page's tags stand at its outer (left) edge and the second page's at the
 // right one; right-to-left reading exchanges the sides.
 TEST(CPDFBookPaint, UserTagsOfASpreadStandAtItsOuterEdges) {
+  // At 50 % the spread fits the canvas; tabs are 15 pixels, one every 22.
   for (int r2l = 0; r2l <= 1; ++r2l) {
-    PaintBook pb(FixturePath("paint.pdf"), 2, 100, 0);
+    PaintBook pb(FixturePath("paint.pdf"), 2, 50, 0);
     CPDFBook* b = pb.book;
-    b->spreadFirstPage = 4;
+    b->spreadFirstPage = 2;
     b->readingOrderR2L = r2l;
     TagList* tags = giveTags(b);
-    CPageViewInfo* left = tags->Add(4, RGB(255, 0, 0));   // slot 0: 15..45 below the top
-    CPageViewInfo* right = tags->Add(7, RGB(0, 255, 0));  // slot 1: 60..90, behind
+    CPageViewInfo* left = tags->Add(2, RGB(255, 0, 0));   // slot 0: 7..22 below the top
+    CPageViewInfo* right = tags->Add(5, RGB(0, 255, 0));  // slot 1: 29..44, behind
     pb.Relayout();
     std::unique_ptr<Canvas> painted(pb.NewCanvas());
     pb.Paint(*painted);
     painted->Save(r2l ? "paint-user-tags-spread-r2l" : "paint-user-tags-spread");
-    RECT first = b->GetPageLayoutRect(4), second = b->GetPageLayoutRect(5);
-    int firstEdge = r2l ? first.right + 15 : first.left - 15,
-        inside = r2l ? first.right - 45 : first.left + 45;
-    int secondEdge = r2l ? second.left - 15 : second.right + 15;
-    EXPECT_TRUE(reddish(painted->Pixel(firstEdge, first.top + 30))) << r2l;
-    EXPECT_TRUE(reddish(painted->Pixel(inside, first.top + 30))) << r2l;
-    EXPECT_TRUE(greenish(painted->Pixel(secondEdge, second.top + 75))) << r2l;
-    EXPECT_EQ(b->HitTestUserTag(firstEdge, first.top + 30), left);
-    EXPECT_EQ(b->HitTestUserTag(secondEdge, second.top + 75), right);
-    EXPECT_EQ(b->HitTestUserTag(firstEdge, first.top + 75), nullptr);
+    RECT first = b->GetPageLayoutRect(2), second = b->GetPageLayoutRect(3);
+    ASSERT_GE(std::min(first.left, second.left), 15);
+    ASSERT_LE(std::max(first.right, second.right), painted->width - 15);
+    int firstEdge = r2l ? first.right + 8 : first.left - 8, inside = r2l ? first.right - 20 : first.left + 20;
+    int secondEdge = r2l ? second.left - 8 : second.right + 8;
+    EXPECT_TRUE(reddish(painted->Pixel(firstEdge, first.top + 15))) << r2l;
+    EXPECT_TRUE(reddish(painted->Pixel(inside, first.top + 15))) << r2l;
+    EXPECT_TRUE(greenish(painted->Pixel(secondEdge, second.top + 36))) << r2l;
+    EXPECT_EQ(painted->Pixel(secondEdge, second.top + 15), kBackground) << r2l;
+    EXPECT_EQ(b->HitTestUserTag(firstEdge, first.top + 15), left);
+    EXPECT_EQ(b->HitTestUserTag(secondEdge, second.top + 36), right);
+    EXPECT_EQ(b->HitTestUserTag(firstEdge, first.top + 36), nullptr);
   }
 }
 
