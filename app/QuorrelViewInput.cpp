@@ -188,8 +188,13 @@ BOOL CQuorrelView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
   // Without a tool the book's hover cursor (turn handles, links, annotations) comes first.
   if (!tool && book && book->pageCursor) {
     const int id = book->pageCursor;
-    shape = id == pageCursorAnnotation ? ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id))
-                                       : ::LoadCursorW(nullptr, MAKEINTRESOURCEW(id));
+    if (id == pageCursorAnnotation) {
+      // The program's own cursor: from the interface module, else from the program itself.
+      shape = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));
+      if (!shape) shape = ::LoadCursorW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id));
+    } else {
+      shape = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(id));
+    }
   }
   if (!shape) shape = cursor;
   if (shape) ::SetCursor(shape);

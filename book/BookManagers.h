@@ -236,6 +236,14 @@ public:
 // --- user tags, bookmarks, outline editing ---
 
 class CTavroBookmarkList;
+class CPageViewInfo;
+
+// An entry of the tag manager's sorted index: the tag and its index in the tag list, which is
+// also the tag's slot along the page edge.
+struct CUserTagSortData {
+  CPageViewInfo* tag = nullptr;
+  int index = 0;
+};
 
 class CUserTagManager {
 public:
@@ -247,9 +255,14 @@ public:
   virtual int LoadFromBookmarks(CTavroBookmarkList* list) = 0;
   virtual int GetModified() = 0;
   virtual void SetModified(int modified) = 0;
-  // The flag kept in the process-wide value between books.
+  // The draw-tags flag, which the process-wide value keeps between books: the book paints the
+  // tags only while it is set.
   virtual int GetSharedFlag() = 0;
   virtual void SetSharedFlag(int flag) = 0;
+  // What the book paints: the number of tags and the sorted index (descending page, then
+  // descending index), null outside 0..count - 1.
+  virtual int GetTagCount() { return 0; }
+  virtual CUserTagSortData* GetSortedTag(int position) { return nullptr; }
 };
 
 class CTavroBookmarkList {

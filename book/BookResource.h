@@ -8,6 +8,8 @@
 #define IDD_BOOK_PASSWORD 138
 #define IDB_BOOK_TURN_NEXT 173
 #define IDB_BOOK_TURN_PREV 174
+// The pointer over a viewer annotation (book/res/make_cursors.py).
+#define IDC_BOOK_ANNOTATION 215
 #define IDS_BOOK_DOWNLOADING 2514
 #define IDS_BOOK_ENCRYPTED 2901
 #define IDS_BOOK_DAMAGED 2902

@@ -181,6 +181,9 @@ public:
   std::vector<RECT> pageRects;
   int pageTurnDir = 0;
   CPageTurnTool* pageTurnTool = nullptr;
+  // The rectangles (document pixels) the last turn animation repainted, one for each step that
+  // changed something; the step limit of the animation bounds them.
+  std::vector<RECT> turnRepaints;
   int readingOrderR2L = 2;
   int startAtLeft = 2;
   // The optional-content states seen while the document is open, numbered as revisions.
@@ -451,6 +454,16 @@ public:
   // selections of at most 20 pages are kept; building the 21st deletes the oldest.
   void DrawTextSelection(HDC dc);
   void DrawPageSelectionXor(HDC dc, int page);
+  // User tags (CPDFBookUserTags.cpp): the coloured tabs of the tag manager's tags at the page
+  // edges, behind the pages (front false) or in front of them. Sides: 0 left, 1 right, 2 top,
+  // 3 bottom. The hit test takes client pixels and answers the tag whose tab is under the point.
+  bool ShowsUserTags();
+  void DrawUserTags(Gdiplus::GpGraphics* graphics, bool front);
+  void DrawPageUserTags(Gdiplus::GpGraphics* graphics, const RECT& pageRect, int first, int last,
+                        int highlighted, int side);
+  CPageViewInfo* HitTestUserTag(int x, int y);
+  CPageViewInfo* FindUserTagOnSide(const RECT& pageRect, int first, int last, int highlighted, int side,
+                                   int x, int y);
 
   // --- selection, links and actions ---
 

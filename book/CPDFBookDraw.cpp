@@ -1,6 +1,6 @@
 // Painting a book into its host's device context: the background, the page stacks, the page
 // images or their tiles (with nearest-zoom substitutes while the exact ones render), the gutter
-// shadow and the page-turn handles.
+// shadow, the user tags and the page-turn handles.
 #include <algorithm>
 #include <vector>
 
@@ -134,6 +134,7 @@ void CPDFBook::DrawPages(BookPaint& paint, const RECT& documentRect, const RECT&
     gdip::GdipRestoreGraphics(paint.graphics, state);
   } else {
     DrawViewBackground(paint, documentRect, update);
+    DrawUserTags(paint.graphics, false);
     if (paint.continuous) {
       int first = 1, last = 0;
       GetVisiblePageRange(&first, &last);
@@ -149,6 +150,7 @@ void CPDFBook::DrawPages(BookPaint& paint, const RECT& documentRect, const RECT&
       DrawPage(paint, GetPageLayoutRect(spreadFirstPage + 1), spreadFirstPage + 1);
       DrawCenterShadow(paint, documentRect, update);
     }
+    DrawUserTags(paint.graphics, true);
     DrawPageTurnHandles(paint, documentRect, update);
   }
   // Tiles show zooms whose whole pages are too large: a whole-page image at the zoom the size

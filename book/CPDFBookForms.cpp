@@ -3,6 +3,7 @@
 // it out as text.
 #include <io.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "platform/mfc/base/StringConversion.h"
 #include "services/http/CHttpForm.h"
 #include "services/xml/CFormXMLDoc.h"
+#include "services/xml/XmlRules.h"
 
 namespace {
 
@@ -56,6 +58,31 @@ bool SaveBeside(CFormXMLDoc* xml, const CString& target) {
   return true;
 }
 
+// A form-data file that declares EUC-KR, read in that code page: the parser does not know that
+// name everywhere (Wine's refuses it), while the text it is given as UTF-16 it parses whatever
+// the declaration says. False for other files, and for files larger than form data gets.
+bool ReadEucKrFile(const CString& path, CString* text) {
+  const long long kMaxFormFile = 64LL << 20;
+  FILE* file = _wfopen(path, L"rb");
+  if (!file) return false;
+  std::string bytes;
+  long long size = _fseeki64(file, 0, SEEK_END) == 0 ? _ftelli64(file) : -1;
+  if (size > 0 && size <= kMaxFormFile && _fseeki64(file, 0, SEEK_SET) == 0) {
+    bytes.resize(static_cast<size_t>(size));
+    if (fread(&bytes[0], 1, bytes.size(), file) != bytes.size()) bytes.clear();
+  }
+  fclose(file);
+  if (bytes.empty() || kv::xml::chooseBufferRoad(bytes.data(), bytes.size()) != kv::xml::BufferRoad::Ansi)
+    return false;
+  const UINT codePage = IsValidCodePage(949) ? 949 : CP_ACP;
+  const int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  if (n <= 0) return false;
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), &wide[0], n);
+  *text = CString(wide.c_str(), n);
+  return true;
+}
+
 }  // namespace
 
 bool CPDFBook::LoadFormXml(CFormXMLDoc* xml, LPCWSTR sourceArg) {
@@ -67,9 +94,14 @@ bool CPDFBook::LoadFormXml(CFormXMLDoc* xml, LPCWSTR sourceArg) {
     case kv::book::FormXmlSource::kText:
       loaded = xml->LoadXMLText(source);
       break;
-    case kv::book::FormXmlSource::kFileOrAddress:
-      loaded = xml->LoadFile(source);
+    case kv::book::FormXmlSource::kFileOrAddress: {
+      CString text;
+      if (readable && ReadEucKrFile(source, &text))
+        loaded = xml->LoadXMLText(text);
+      else
+        loaded = xml->LoadFile(source);
       break;
+    }
     case kv::book::FormXmlSource::kNone:
       return false;
   }

@@ -48,6 +48,8 @@ public:
     int w = rect.right - rect.left, h = rect.bottom - rect.top;
     // The rectangle's place in document pixels.
     int x = rect.left + visible.left, y = rect.top + visible.top;
+    RECT update = {x, y, x + w, y + h};
+    book->turnRepaints.push_back(update);
     if (under.bitmap && step.Fit(windowDc, w, h)) {
       // A surface of the rectangle's own size: GDI+ turns and stretches images over the bounds
       // of the device it draws on, whatever the clip, so a small device keeps that work small.
@@ -57,7 +59,6 @@ public:
       BitBlt(windowDc, rect.left, rect.top, w, h, step.dc, x, y, SRCCOPY);
       return;
     }
-    RECT update = {x, y, x + w, y + h};
     PaintDocument(&update);
     BitBlt(windowDc, rect.left, rect.top, w, h, buffer.dc, x, y, SRCCOPY);
   }
@@ -223,6 +224,7 @@ void CPDFBook::RunPageTurnAnimation(CPageTurnTool* tool) {
       offsetX -= docRect.right - docRect.left;
   }
   bool backward = PageTurnIsBackward(tool);
+  turnRepaints.clear();
   PageTurnLoopResult result;
   {
     BufferFrames frames(this, window, visible);
@@ -282,12 +284,13 @@ int CPDFBook::OnPageTurnMouseMove(CPDFBookView* hostView, int x, int y) {
   if (viewMode <= 2 && renderable && pageTurnMode &&
       (PtInRect(&prevHandleRect, p) || PtInRect(&nextHandleRect, p)))
     return 1;
-  // Links and viewer annotations under the pointer, in client pixels; over none of them the
-  // pointer is the default one.
+  // Links, user tags and viewer annotations under the pointer, in client pixels; over none of
+  // them the pointer is the default one.
   PointerTarget target;
   const int cx = x - (view ? view->GetScrollX() : 0), cy = y - (view ? view->GetScrollY() : 0);
   if (PdfLink* link = FindLinkAtViewPoint(cx, cy)) target.linkWithAction = link->getAction() != nullptr;
-  if (!target.linkWithAction) {
+  if (!target.linkWithAction) target.userTag = HitTestUserTag(cx, cy) != nullptr;
+  if (!target.linkWithAction && !target.userTag) {
     if (CTavroAnnotation* annotation = FindAnnotationAt(cx, cy)) {
       target.annotation = true;
       target.toggleLayer = annotation->GetToggleLayerState();

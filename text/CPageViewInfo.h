@@ -20,4 +20,6 @@ public:
   int fitMode = 0;    // 0 explicit zoom, 1 page, 2 width, 3 height, 4 one page of a spread
   int page = -1;      // 1-based; below 0 unchanged
   int viewMode = -1;  // 1 to 4; below 0 unchanged
+  // As a user tag: the colour of its tab (blue << 16 | green << 8 | red).
+  unsigned int tagColor = 255;
 };

@@ -131,3 +131,20 @@ std::string RegQuery(const wchar_t* name);
 void RegDeleteSettings();
 // Pumps messages until done() or the time runs out.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000);
+
+#ifdef BOOK_SAVED_FOLDER
+// Writes bytes to a file of the folder a peer check reads after the test program (qpdf and
+// mutool do not run under Wine); its path.
+inline CString WritePeerFile(const wchar_t* name, const std::string& bytes) {
+  CString folder(BOOK_SAVED_FOLDER);
+  CreateDirectoryW(folder, nullptr);
+  CString path = folder + L"\\" + name;
+  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  if (file != INVALID_HANDLE_VALUE) {
+    WriteFile(file, bytes.data(), (DWORD)bytes.size(), &written, nullptr);
+    CloseHandle(file);
+  }
+  return path;
+}
+#endif

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,6 +35,27 @@
 #include "tests/support/TestTempDir.h"
 
 namespace {
+
+const wchar_t kRecordCommandLine[] = L"KAVIRO_RECORD_COMMAND_LINE";
+
+// Started again by a remote go-to that asks for a new window, this program writes the command
+// line it got into the file the variable names, for the test that started it, and ends.
+[[maybe_unused]] const bool g_recordsItsCommandLine = [] {
+  wchar_t path[MAX_PATH];
+  DWORD n = GetEnvironmentVariableW(kRecordCommandLine, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return false;
+  std::wstring part = std::wstring(path) + L".part";
+  HANDLE file =
+      CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    LPCWSTR line = GetCommandLineW();
+    DWORD written = 0;
+    WriteFile(file, line, (DWORD)(wcslen(line) * sizeof(wchar_t)), &written, nullptr);
+    CloseHandle(file);
+    MoveFileExW(part.c_str(), path, MOVEFILE_REPLACE_EXISTING);
+  }
+  ExitProcess(0);
+}();
 
 typedef std::vector<std::pair<WPARAM, LPARAM>> Codes;
 Codes g_sent, g_posted;
@@ -322,6 +344,25 @@ TEST_F(BookActions, ARemoteGoToQueuesThePdfBesideTheDocumentOrStartsTheViewer) {
   GetModuleFileNameW(nullptr, program, MAX_PATH);
   EXPECT_EQ(launcher.opened[0].first, std::wstring(program));
   EXPECT_EQ(launcher.opened[0].second, L"\"" + std::wstring(full) + L"\" /page:3");
+  // Through the shell: the program, started again, gets the path and the page.
+  {
+    const std::wstring record = wideText(dir.path() + "/command-line.txt");
+    SetEnvironmentVariableW(kRecordCommandLine, record.c_str());
+    SetBookLauncher(nullptr);
+    EXPECT_EQ(run(1), 1);
+    SetBookLauncher(&launcher);
+    SetEnvironmentVariableW(kRecordCommandLine, nullptr);
+    std::wstring line;
+    for (int waited = 0; waited < 300 && line.empty(); ++waited) {
+      std::ifstream in(dir.path() + "/command-line.txt", std::ios::binary);
+      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      line.assign(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+      if (line.empty()) Sleep(50);
+    }
+    const std::wstring tail = L" \"" + std::wstring(full) + L"\" /page:3";
+    ASSERT_GE(line.size(), tail.size()) << "the program did not start again within 15 s";
+    EXPECT_EQ(line.substr(line.size() - tail.size()), tail);
+  }
   // Another viewer that shows the file and answers 48 takes it.
   HWND other = MakeRecordingHost();
   launcher.otherViewer = other;

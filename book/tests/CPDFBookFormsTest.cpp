@@ -299,6 +299,24 @@ TEST_F(BookFormsTest, LoadingTakesUpperCaseHttpForAFileNameWhileSendingPostsToIt
   EXPECT_FALSE(book->LoadFormXml(&xml, nullptr));
 }
 
+// A form-data file from disk that declares EUC-KR reads in that code page ("\xB1\xE8" is U+AE40,
+// as iconv -f EUC-KR reads it), whether or not the system's parser knows the name.
+TEST_F(BookFormsTest, AnEucKrFileFromDiskReadsInItsCodePage) {
+  std::unique_ptr<CPDFBook> book = Open("euc-kr.pdf", PagesPdf(1));
+  for (const char* name : {"EUC-KR", "euc-kr"}) {
+    const std::string bytes =
+        std::string("<?xml version=\"1.0\" encoding=\"") + name + "\"?><form><name>\xB1\xE8</name></form>";
+    const CString path = WidePath(WriteFixture("euc-kr.xml", bytes));
+    CFormXMLDoc xml;
+    ASSERT_TRUE(book->LoadFormXml(&xml, path)) << name;
+    EXPECT_NE(xml.GetXML().Find(L"<name>\xAE40</name>"), -1) << Narrow(xml.GetXML());
+  }
+  // A file without that declaration still goes to the parser as a file.
+  CFormXMLDoc plain;
+  ASSERT_TRUE(book->LoadFormXml(&plain, WidePath(WriteFixture("plain.xml", "<form><name>a</name></form>"))));
+  EXPECT_NE(plain.GetXML().Find(L"<name>a</name>"), -1);
+}
+
 TEST_F(BookFormsTest, AFieldWhoseElementHasChildrenIsLeftAloneWhileAnotherChangesAndIsAnnounced) {
   std::unique_ptr<CPDFBook> book = Open("apply.pdf", PagesPdf(1));
   CFormXMLDoc xml;

@@ -158,7 +158,7 @@ TEST(BookImages, AddingRegistersAnEncoderForTheAnnotationCode) {
   EXPECT_EQ(book->CreateImageXObjectFromBitmap(nullptr), 0);
 }
 
-TEST(BookImages, FilesGdiplusRejectsAnswer0AndLeaveNothingBehind) {
+TEST(BookImages, FilesAndBitmapsGdiplusRejectsAnswer0AndLeaveNothingBehind) {
   CBookTestApp app;
   std::unique_ptr<CPDFBook> book = OpenPages("bad.pdf", 1);
   ASSERT_TRUE(book);
@@ -170,6 +170,16 @@ TEST(BookImages, FilesGdiplusRejectsAnswer0AndLeaveNothingBehind) {
     EXPECT_EQ(book->AddImageXObjectFromFile(Fixture(file)), 0);
   }
   EXPECT_EQ(book->CreateImageXObjectFromFile(nullptr), 0);
+  // A bitmap GDI+ cannot lock (another holder has its pixels locked), with and without alpha.
+  for (Gdiplus::PixelFormat format : {PixelFormat24bppRGB, PixelFormat32bppARGB}) {
+    Gdiplus::Bitmap held(16, 16, format);
+    Gdiplus::Rect all(0, 0, 16, 16);
+    Gdiplus::BitmapData data = {};
+    ASSERT_EQ(held.LockBits(&all, Gdiplus::ImageLockModeRead, format, &data), Gdiplus::Ok);
+    EXPECT_EQ(book->CreateImageXObjectFromBitmap(&held), 0);
+    EXPECT_EQ(book->AddImageXObjectFromBitmap(&held), 0);
+    held.UnlockBits(&data);
+  }
   EXPECT_EQ(book->writer->nextNewNumber, objects);
   EXPECT_EQ(book->updater->nextHandle, handles);
   EXPECT_EQ(book->modified, 0);

@@ -91,6 +91,12 @@ TEST(BookInfo, InformationStringsInEveryEncoding) {
   EXPECT_TRUE(InfoString(book.get(), &dict, "Keywords").IsEmpty());
   EXPECT_TRUE(InfoString(book.get(), &dict, "Creator").IsEmpty());
   EXPECT_TRUE(InfoString(book.get(), &dict, "Producer").IsEmpty());
+  // mutool's reading of the same strings, compared by the peer check.
+  std::string read;
+  for (const char* key : {"Title", "Author", "Subject"})
+    read += std::string(CW2A(InfoString(book.get(), &dict, key), CP_UTF8)) + "\n";
+  WritePeerFile(L"info.pdf", bytes);
+  WritePeerFile(L"info-strings.txt", read);
   dict.release();
 
   // The placeholders: the length first, then the text.
@@ -175,6 +181,13 @@ TEST(BookInfo, OpenFileWindowsRegisterUnderTheUpperCasedFullPath) {
   ASSERT_EQ(RunReg(queryArgs, &listed), 0u);
   EXPECT_EQ(Count(listed, "C:\\BOOKS\\A.PDF"), 1u) << listed;
   EXPECT_EQ(Count(listed, "c:\\books"), 0u) << listed;
+  // A window another process registered (reg.exe writes the value as that program would) is
+  // found here.
+  const std::wstring handle = std::to_wstring((unsigned long)(ULONG_PTR)first.host->GetSafeHwnd());
+  ASSERT_EQ(RunReg(L"add \"HKCU\\" + std::wstring(key) + L"\" /v \"C:\\BOOKS\\OTHER.PDF\" /t REG_DWORD /d " +
+                   handle + L" /f"),
+            0u);
+  EXPECT_EQ(CPDFBook::FindWindowForFile(L"c:\\books\\other.pdf"), first.host->GetSafeHwnd());
 
   // A closed window's value answers null; a value of another type is ignored.
   second.frame.DestroyWindow();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "book/BookRegistry.h"
+#include "book/BookResource.h"
 #include "book/engine/CMyPDF.h"
 #include "book/tests/BookTestSupport.h"
 
@@ -307,4 +308,42 @@ TEST(BookSharedDrawing, HandleImagesComeFromTheSkinWhenItNamesThemElseFromTheRes
   EXPECT_EQ(next->GetWidth(), 8u);
   EXPECT_EQ(GetPageTurnHandleImage(174)->GetWidth(), 32u);  // not named: the resource
   ReleaseSharedDrawingResources();
+}
+
+// The pointer over an annotation: the program's cursor 215, an arrow whose tip is the hot spot,
+// drawn in black and white with the page showing around it.
+TEST(BookSharedDrawing, TheAnnotationCursorPointsWithItsTipAndShowsThePageAround) {
+  HCURSOR cursor = ::LoadCursorW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDC_BOOK_ANNOTATION));
+  ASSERT_NE(cursor, nullptr);
+  ICONINFO info = {};
+  ASSERT_TRUE(::GetIconInfo(cursor, &info));
+  EXPECT_FALSE(info.fIcon);
+  EXPECT_EQ(info.xHotspot, 0u);
+  EXPECT_EQ(info.yHotspot, 0u);
+  if (info.hbmMask) ::DeleteObject(info.hbmMask);
+  if (info.hbmColor) ::DeleteObject(info.hbmColor);
+
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = 32;
+  bi.bmiHeader.biHeight = -32;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HBITMAP canvas = ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(canvas, nullptr);
+  HGDIOBJ old = ::SelectObject(dc, canvas);
+  auto* px = static_cast<unsigned*>(bits);
+  for (int i = 0; i < 32 * 32; ++i) px[i] = 0x00FF00FF;
+  ASSERT_TRUE(::DrawIconEx(dc, 0, 0, cursor, 32, 32, 0, nullptr, DI_NORMAL));
+  auto at = [&](int x, int y) { return px[y * 32 + x] & 0xFFFFFF; };
+  EXPECT_EQ(at(0, 0), 0x000000u);    // the tip's outline
+  EXPECT_EQ(at(2, 4), 0xFFFFFFu);    // inside the arrow
+  EXPECT_EQ(at(20, 20), 0xFFFFFFu);  // the note's sheet
+  EXPECT_EQ(at(31, 0), 0xFF00FFu);   // the page shows through
+  EXPECT_EQ(at(10, 25), 0xFF00FFu);
+  ::SelectObject(dc, old);
+  ::DeleteObject(canvas);
+  ::DeleteDC(dc);
 }

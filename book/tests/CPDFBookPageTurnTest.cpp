@@ -98,6 +98,37 @@ TEST_F(CPDFBookPageTurn, ACommandTurnTellsTheHostAndMovesBySpreads) {
             (Notifications{{kBookHideFloating, 0}, {1, 4}, {2, 4}, {kBookPageTurnEnded, 1}}));
 }
 
+// A turn repaints step by step only the part of the spread the turning page leaves and covers:
+// each step's rectangle is the union of the area of the step before and its own (so it overlaps
+// the one before and reaches as far right as the turn's start), none is the whole spread, and
+// the rectangles follow the fold leftward from the right page's outer edge.
+TEST_F(CPDFBookPageTurn, ACommandTurnRepaintsOnlyWhatEachStepChanges) {
+  RECT spread = book->docRect;
+  book->GoNextPage();
+  ASSERT_EQ(book->spreadFirstPage, 5);
+  const std::vector<RECT>& repaints = book->turnRepaints;
+  ASSERT_GE(repaints.size(), 3u);
+  std::string seen;
+  for (const RECT& r : repaints)
+    seen += " (" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+            std::to_string(r.bottom) + ")";
+  SCOPED_TRACE("spread (" + std::to_string(spread.left) + "," + std::to_string(spread.top) + "," +
+               std::to_string(spread.right) + "," + std::to_string(spread.bottom) + "), repaints" + seen);
+  EXPECT_GT(repaints.front().left, (spread.left + spread.right) / 2);
+  for (size_t i = 0; i < repaints.size(); ++i) {
+    const RECT& r = repaints[i];
+    RECT inSpread;
+    EXPECT_TRUE(IntersectRect(&inSpread, &r, &spread)) << i;
+    EXPECT_FALSE(EqualRect(&inSpread, &spread)) << i;
+    EXPECT_GE(r.right, spread.right) << i;
+    if (i > 0) {
+      RECT both;
+      EXPECT_TRUE(IntersectRect(&both, &r, &repaints[i - 1])) << i;
+      EXPECT_LT(r.left, repaints[i - 1].left) << i;
+    }
+  }
+}
+
 TEST_F(CPDFBookPageTurn, ATurnStoppedByTheTimeLimitEndsWhereItWasGoing) {
   g_viewerPreferences.PageTurnStep = 1000;
   g_viewerPreferences.PageTurnStepDelay = 100;

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
 #include <thread>
 
 #include "book/BookRenderHost.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
+#include "text/CPageViewInfo.h"
 #include "text/CTextSelection.h"
 #include "book/cache/CPageImageCache.h"
 #include "book/engine/CMyPDF.h"
@@ -37,6 +39,7 @@ struct Case {
   int firstPage;  // the current page, or the spread's first page in mode 2
   int r2l = 0;
   int turnDir = 1;  // 1 horizontal, 2 vertical
+  int startAtLeft = 0;
 };
 
 std::string referenceName(int page, int zoom, int rotation) {
@@ -55,6 +58,7 @@ void checkAgainstMutool(const Case& c) {
   ASSERT_EQ(b->pageCount, 10) << c.name;
   b->readingOrderR2L = c.r2l;
   b->pageTurnDir = c.turnDir;
+  b->startAtLeft = c.startAtLeft;
   if (c.viewMode == 2)
     b->spreadFirstPage = c.firstPage;
   else
@@ -99,6 +103,8 @@ TEST(CPDFBookPaint, MatchesMutoolInEveryMode) {
       {"spread", 2, 100, 0, false, 2},
       {"spread-r2l", 2, 100, 0, false, 2, 1},
       {"spread-vertical", 2, 100, 0, false, 6, 0, 2},
+      {"spread-start-at-left", 2, 100, 0, false, 3, 0, 1, 1},
+      {"spread-start-at-left-r2l", 2, 100, 0, false, 5, 1, 1, 1},
       {"spread-tiles", 2, 100, 0, true, 8},
       {"two-columns", 4, 100, 0, false, 1},
       {"two-columns-turned", 4, 100, 90, false, 1},
@@ -336,6 +342,137 @@ TEST(CPDFBookPaint, XorSelectionErasesItselfAndKeepsTwentyPages) {
   for (int page = 1; page <= 21; ++page) b->DrawPageSelectionXor(canvas.dc(), page);
   ASSERT_EQ(b->selections.size(), 20u);
   for (CTextSelection* s : b->selections) EXPECT_NE(s->pageNumber, 1);
+}
+
+// The tag manager as the book sees it: tags in the order they were added and the sorted index
+// (descending page, then descending index).
+class TagList : public CUserTagManager {
+public:
+  ~TagList() override {
+    for (CPageViewInfo* t : tags) delete t;
+  }
+  CPageViewInfo* Add(int page, unsigned color) {
+    CPageViewInfo* t = new CPageViewInfo;
+    t->page = page, t->tagColor = color;
+    tags.push_back(t);
+    sorted.clear();
+    for (size_t i = 0; i < tags.size(); ++i) sorted.push_back({tags[i], (int)i});
+    std::sort(sorted.begin(), sorted.end(), [](const CUserTagSortData& a, const CUserTagSortData& b) {
+      return a.tag->page != b.tag->page ? a.tag->page > b.tag->page : a.index > b.index;
+    });
+    return t;
+  }
+  void LoadFromDocument(CArchive&) override {}
+  void RemoveTag(int) override {}
+  int LoadFromBookmarks(CTavroBookmarkList*) override { return 0; }
+  int GetModified() override { return 0; }
+  void SetModified(int) override {}
+  int GetSharedFlag() override { return shown; }
+  void SetSharedFlag(int flag) override { shown = flag; }
+  int GetTagCount() override { return (int)tags.size(); }
+  CUserTagSortData* GetSortedTag(int position) override {
+    return position >= 0 && position < (int)sorted.size() ? &sorted[position] : nullptr;
+  }
+  int shown = 1;
+  std::vector<CPageViewInfo*> tags;
+  std::vector<CUserTagSortData> sorted;
+};
+
+TagList* giveTags(CPDFBook* b) {
+  delete b->userTags;
+  TagList* tags = new TagList;
+  b->userTags = tags;
+  return tags;
+}
+
+// A tab's colour drawn at alpha 200 over the dark background or the white page: its own
+// component leads by far.
+bool reddish(unsigned rgb) {
+  return (rgb >> 16 & 0xFF) > 150 && (rgb >> 8 & 0xFF) < 100 && (rgb & 0xFF) < 100;
+}
+bool greenish(unsigned rgb) {
+  return (rgb >> 8 & 0xFF) > 150 && (rgb >> 16 & 0xFF) < 100 && (rgb & 0xFF) < 100;
+}
+bool bluish(unsigned rgb) {
+  return (rgb & 0xFF) > 150 && (rgb >> 16 & 0xFF) < 100 && (rgb >> 8 & 0xFF) < 100;
+}
+
+// At 10 % the tabs are 3-pixel squares one above the other at the right edge of the single page;
+// the shown page's tab is three times as deep and reaches into the page. The pointer finds the
+// tab it is over, and the hand cursor shows there.
+TEST(CPDFBookPaint, UserTagsAreTabsAtThePageEdgesThatThePointerFinds) {
+  PaintBook pb(FixturePath("paint.pdf"), 1, 10, 0);
+  CPDFBook* b = pb.book;
+  b->currentPage = 5;
+  TagList* tags = giveTags(b);
+  CPageViewInfo* shown = tags->Add(5, RGB(255, 0, 0));
+  CPageViewInfo* later = tags->Add(8, RGB(0, 255, 0));
+  CPageViewInfo* earlier = tags->Add(2, RGB(0, 0, 255));
+  pb.Relayout();
+  std::unique_ptr<Canvas> painted(pb.NewCanvas());
+  Canvas& canvas = *painted;
+  pb.Paint(canvas);
+  canvas.Save("paint-user-tags-10");
+  RECT page = b->GetPageLayoutRect(5);
+  int R = page.right, T = page.top;
+  // Slots: 1 + 4 * index pixels below the top, 3 pixels each.
+  EXPECT_TRUE(reddish(canvas.Pixel(R + 1, T + 2)));
+  EXPECT_TRUE(reddish(canvas.Pixel(R - 5, T + 2)));  // inside the page
+  EXPECT_TRUE(greenish(canvas.Pixel(R + 1, T + 6)));
+  EXPECT_TRUE(bluish(canvas.Pixel(R + 1, T + 10)));
+  EXPECT_EQ(canvas.Pixel(R + 4, T + 6), kBackground);  // 3 pixels wide
+  EXPECT_EQ(canvas.Pixel(R + 1, T + 4), kBackground);  // 3 pixels tall
+  EXPECT_EQ(canvas.Pixel(R + 1, T + 14), kBackground);
+
+  EXPECT_EQ(b->HitTestUserTag(R + 1, T + 2), shown);
+  EXPECT_EQ(b->HitTestUserTag(R - 5, T + 2), shown);
+  EXPECT_EQ(b->HitTestUserTag(R + 2, T + 7), later);
+  EXPECT_EQ(b->HitTestUserTag(R - 2, T + 6), nullptr);  // not the shown page: outside only
+  EXPECT_EQ(b->HitTestUserTag(R, T + 11), earlier);
+  EXPECT_EQ(b->HitTestUserTag(R + 1, T + 14), nullptr);
+  EXPECT_EQ(b->HitTestUserTag(R - 30, T + 2), nullptr);  // well inside the page
+  b->pageTurnMode = 0;
+  b->OnPageTurnMouseMove(b->view, R + 1, T + 6);
+  EXPECT_EQ(b->pageCursor, (int)(ULONG_PTR)IDC_HAND);
+  b->OnPageTurnMouseMove(b->view, R + 1, T + 14);
+  EXPECT_EQ(b->pageCursor, 0);
+
+  // Hidden tags are neither drawn nor found.
+  tags->shown = 0;
+  pb.Paint(canvas);
+  EXPECT_EQ(canvas.Pixel(R + 1, T + 6), kBackground);
+  EXPECT_EQ(b->HitTestUserTag(R + 1, T + 6), nullptr);
+}
+
+// In a spread the first page's tags stand at its outer (left) edge and the second page's at the
+// right one; right-to-left reading exchanges the sides.
+TEST(CPDFBookPaint, UserTagsOfASpreadStandAtItsOuterEdges) {
+  // At 50 % the spread fits the canvas; tabs are 15 pixels, one every 22.
+  for (int r2l = 0; r2l <= 1; ++r2l) {
+    PaintBook pb(FixturePath("paint.pdf"), 2, 50, 0);
+    CPDFBook* b = pb.book;
+    b->spreadFirstPage = 2;
+    b->readingOrderR2L = r2l;
+    TagList* tags = giveTags(b);
+    CPageViewInfo* left = tags->Add(2, RGB(255, 0, 0));   // slot 0: 7..22 below the top
+    CPageViewInfo* right = tags->Add(5, RGB(0, 255, 0));  // slot 1: 29..44, behind
+    pb.Relayout();
+    std::unique_ptr<Canvas> painted(pb.NewCanvas());
+    pb.Paint(*painted);
+    painted->Save(r2l ? "paint-user-tags-spread-r2l" : "paint-user-tags-spread");
+    RECT first = b->GetPageLayoutRect(2), second = b->GetPageLayoutRect(3);
+    ASSERT_GE(std::min(first.left, second.left), 15);
+    ASSERT_LE(std::max(first.right, second.right), painted->width - 15);
+    int firstEdge = r2l ? first.right + 8 : first.left - 8, inside = r2l ? first.right - 20 : first.left + 20;
+    int secondEdge = r2l ? second.left - 8 : second.right + 8;
+    EXPECT_TRUE(reddish(painted->Pixel(firstEdge, first.top + 15))) << r2l;
+    EXPECT_TRUE(reddish(painted->Pixel(inside, first.top + 15))) << r2l;
+    EXPECT_TRUE(greenish(painted->Pixel(secondEdge, second.top + 36))) << r2l;
+    EXPECT_EQ(painted->Pixel(secondEdge, second.top + 15), kBackground) << r2l;
+    EXPECT_EQ(b->HitTestUserTag(firstEdge, first.top + 15), left);
+    EXPECT_EQ(b->HitTestUserTag(secondEdge, second.top + 36), right);
+    EXPECT_EQ(b->HitTestUserTag(firstEdge, first.top + 36), nullptr);
+  }
 }
 
 }  // namespace

@@ -550,7 +550,7 @@ bool FakeDiscProbe(const char*) { return g_onDisc; }
 // One page and a thread of three beads on it.
 std::string ThreadPdf() {
   PdfFixture pdf;
-  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R /Threads [5 0 R] >>");
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R /Threads [5 0 R 9 0 R] >>");
   pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>");
   pdf.stream(4, "", "");
@@ -558,6 +558,9 @@ std::string ThreadPdf() {
   pdf.object(6, "<< /T 5 0 R /N 7 0 R /V 8 0 R /P 3 0 R /R [0 0 100 100] >>");
   pdf.object(7, "<< /T 5 0 R /N 8 0 R /V 6 0 R /P 3 0 R /R [0 100 100 200] >>");
   pdf.object(8, "<< /T 5 0 R /N 6 0 R /V 7 0 R /P 3 0 R /R [100 0 200 200] >>");
+  pdf.object(9, "<< /F 10 0 R >>");
+  pdf.object(10, "<< /T 9 0 R /N 11 0 R /V 11 0 R /P 3 0 R /R [0 0 50 50] >>");
+  pdf.object(11, "<< /T 9 0 R /N 10 0 R /V 10 0 R /P 3 0 R /R [50 50 100 100] >>");
   return pdf.finishClassic("/Root 1 0 R");
 }
 
@@ -589,8 +592,14 @@ TEST(BookSetup, TheCatalogsThreadsReachTheTextService) {
   ASSERT_NE(book->articles, nullptr);
   ASSERT_NE(book->textService, nullptr);
   EXPECT_EQ(book->textService->articles, book->articles);
-  ASSERT_EQ(book->articles->getNumArticles(), 1);
+  ASSERT_EQ(book->articles->getNumArticles(), 2);
   EXPECT_EQ(book->articles->getArticle(0)->getNumBeads(), 3);
+  // The beads of each thread, which the peer check counts again from qpdf --json.
+  std::string beads;
+  for (int i = 0; i < book->articles->getNumArticles(); ++i)
+    beads += std::to_string(book->articles->getArticle(i)->getNumBeads()) + "\n";
+  WritePeerFile(L"threads.pdf", ThreadPdf());
+  WritePeerFile(L"threads.txt", beads);
   book->Close(1);
   EXPECT_EQ(book->articles, nullptr);
   ASSERT_EQ(book->Open(WidePath(WriteFixture("no-threads.pdf", PagesPdf(1)))), 1);

@@ -33,3 +33,39 @@ for y in range(h):
 if inside == 0 or outside != 0:
     sys.exit("changed inside the edit: %d, outside: %d" % (inside, outside))
 PY
+
+# The information strings the book read (Title, Author, Subject in UTF-16BE, UTF-8 with its mark
+# and plain ASCII) are the ones mutool's metadata reader gives.
+cat > "$dir/info.js" <<'JS'
+var doc = new PDFDocument(scriptArgs[0]);
+["Title", "Author", "Subject"].forEach(function (key) { print(doc.getMetaData("info:" + key)); });
+JS
+mutool run "$dir/info.js" "$dir/info.pdf" > "$dir/info-mutool.txt"
+cmp "$dir/info-strings.txt" "$dir/info-mutool.txt"
+
+# Each thread of the catalog reached the text service with as many beads as qpdf finds on its
+# ring (from the first bead along /N back to it).
+python3 - "$dir/threads.pdf" "$dir/threads.txt" <<'PY'
+import json, subprocess, sys
+
+doc = json.loads(subprocess.run(["qpdf", "--json", "--json-key=qpdf", sys.argv[1]],
+                                check=True, capture_output=True).stdout)
+objects = {}
+for key, value in doc["qpdf"][1].items():
+    objects[key[4:] if key.startswith("obj:") else key] = value.get("value")
+trailer = objects["trailer"]
+catalog = objects[trailer["/Root"]]
+counts = []
+for thread in catalog["/Threads"]:
+    first = objects[thread]["/F"]
+    bead, n = first, 0
+    while True:
+        n += 1
+        bead = objects[bead]["/N"]
+        if bead == first or n > 10000:
+            break
+    counts.append(n)
+book = [int(line) for line in open(sys.argv[2])]
+if counts != book:
+    sys.exit("qpdf counts beads %s, the book %s" % (counts, book))
+PY

@@ -142,11 +142,15 @@ CachedBlockStream* XPDUpdater::createTempStream(PdfObject* dict, int memoryMB, i
   ByteString* dir = getTempPrefix();
   ByteString* name = CFileBlockCache::MakeTempName(dir->data, "_tmpstrm_", this);
   name->appendFormat("_{0:d}", tempCounter++);
-  if (memoryMB < 1) memoryMB = 1;
+  if (memoryMB < 0) memoryMB = 0;
   if (memoryMB > 1024) memoryMB = 1024;
   if (blockSize <= 0 || blockSize > 1048576) blockSize = tempStreamBlockSize;
-  CachedBlockStream* s = new CachedBlockStream(0, name->data, dict, tempCipherMode,
-                                               memoryMB * (1048576 / blockSize), blockSize, nullptr);
+  // A stream written once from front to back hardly reads a block back, and memory the cache
+  // has never used costs a page fault per page on first touch (under Wine far more than writing
+  // the block to its file): such a stream keeps a single block in memory.
+  int memoryBlocks = memoryMB == 0 ? 1 : memoryMB * (1048576 / blockSize);
+  CachedBlockStream* s =
+      new CachedBlockStream(0, name->data, dict, tempCipherMode, memoryBlocks, blockSize, nullptr);
   delete name;
   delete dir;
   return s;
@@ -245,7 +249,8 @@ CEncoder* XPDUpdater::addImage(int width, int height, int bitsPerPixel, int jpeg
 
   CrossRefTable* xref = document->getXRef();
   const bool dct = jpeg == 1 && bitsPerPixel != 1 && !indexed;
-  CachedBlockStream* s = createTempStream(nullptr, 4, dct ? jpegStreamBlockSize : 0);
+  // A JPEG is copied in whole: one block of memory; rows are compressed into four megabytes.
+  CachedBlockStream* s = createTempStream(nullptr, dct ? 0 : 4, dct ? jpegStreamBlockSize : 0);
   PdfDict* dict = s->getDictionary();
   if (!dict || !s->isUsable()) {
     delete s;

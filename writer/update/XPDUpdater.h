@@ -55,8 +55,9 @@ public:
 
   // Streams.
   CFileBlockCache* getTempCache();
-  // A new writable stream on a block cache of its own (memoryMB of memory); a null dict gives
-  // an empty dictionary. blockSize 0 takes the size made for small streams.
+  // A new writable stream on a block cache of its own (memoryMB of memory, 0 for a single block:
+  // a stream written once from front to back); a null dict gives an empty dictionary. blockSize
+  // 0 takes the size made for small streams.
   CachedBlockStream* createTempStream(PdfObject* dict, int memoryMB, int blockSize = 0);
   // A new output buffer appending to stream (which it does not own).
   XBuffer* makeStreamBuffer(CachedBlockStream* stream);

@@ -145,8 +145,9 @@ TEST(XPDUpdater, ImageDictionariesFollowDepthPaletteAndJpeg) {
 }
 
 TEST(XPDUpdater, ACopiedJpegLargerThanItsMemoryReadsBackUnchanged) {
-  // 6 MB spill past the stream's 4 MB of memory; the pieces straddle its blocks and one of them
-  // is a single byte, so whole blocks, partial blocks and blocks completed later all occur.
+  // 6 MB spill past the stream's single block of memory; the pieces straddle its blocks and one
+  // of them is a single byte, so whole blocks, partial blocks and blocks completed later (read
+  // back from the file) all occur.
   TestTempDir dir;
   EditSession s(dir.write("p.pdf", pageWithContent("")));
   std::string data(6 * 1048576 + 12345, '\0');
