@@ -368,6 +368,11 @@ long long multipartLength(std::string_view boundary, const std::vector<BodyPart>
     return total + static_cast<long long>(closingLine(boundary).size());
 }
 
+bool rangeReadIsRetried(int errorCode)
+{
+    return errorCode == -1 || errorCode == 12030 || errorCode == 12031;
+}
+
 long long rangeReadLimit(long long want, long long contentLength)
 {
     if (contentLength <= 0 || want <= 0)

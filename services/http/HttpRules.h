@@ -132,6 +132,11 @@ long long rangeReadLimit(long long want, long long contentLength);
 bool contentRangeStartsAt(std::wstring_view contentRange, long long start);
 // Blocks of blockSize needed for length bytes.
 long long blockCount(long long length, int blockSize);
+// Whether a ranged read that failed with `errorCode` is asked once more before the document
+// is given up: an answer cut short (-1) or a connection aborted or reset (12030, 12031) is
+// often a passing fault of the network. Refusals, time-outs and unreachable servers are not.
+bool rangeReadIsRetried(int errorCode);
+constexpr int kRetryPauseMs = 100;  // the wait before the second try
 
 // The figures of the download progress text: percent of kilobytes, kilobytes done (rounded
 // down) and the total in kilobytes (rounded up).

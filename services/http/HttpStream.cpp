@@ -189,17 +189,27 @@ int HttpStream::Fetch(int offset, int length, CachedBlockStream* target)
     shared->m_lock.Lock();
     BlockSink sink{target, offset, target->getBlockSize(), std::vector<char>(static_cast<size_t>(target->getBlockSize())),
                    0, false};
-    int got = -1;
-    {
+    bool done = false;
+    for (int attempt = 0; attempt < 2 && !done; ++attempt) {
+        if (attempt > 0)
+            ::Sleep(kv::http::kRetryPauseMs);
+        // A second try asks only for what the first did not store: whole blocks are kept as
+        // they arrive, and a part block is dropped and asked again.
+        const int from = sink.offset;
+        sink.filled = 0;
         WebRequest request;
+        int got = -1;
         if (request.Open(m_url) > 0)
-            got = request.ReadRangeTo(offset, offset + length, BlockSink::Take, &sink);
+            got = request.ReadRangeTo(from, offset + length, BlockSink::Take, &sink);
         request.CloseRequest();
         shared->m_errorCode = request.m_errorCode;
         shared->m_errorText = request.m_errorText;
+        done = got == offset + length - from && request.m_errorCode == 0 && sink.Flush() && !sink.failed;
+        if (sink.failed || !kv::http::rangeReadIsRetried(request.m_errorCode))
+            break;
     }
     int result = 0;
-    if (got == length && shared->m_errorCode == 0 && sink.Flush() && !sink.failed) {
+    if (done) {
         result = length;
     } else {
         CStringA text;

@@ -100,8 +100,9 @@ public:
     int getStreamKind() override;
     BaseStream* makeSubStream(int start, bool limited, int length, PdfObject* dict) override;
 
-    // The cache's fetch function: stores [offset, offset + length) from one ranged GET; the
-    // bytes stored, 0 on failure (the stream and the document are then in error 10).
+    // The cache's fetch function: stores [offset, offset + length) from one ranged GET, asked
+    // once more for the rest when the answer was cut short; the bytes stored, 0 on failure (the
+    // stream and the document are then in error 10).
     static int ReadBlock(void* userData, CachedBlockStream* stream, int offset, int length);
 
     // Loads the file's first `length` bytes from a request already sent; the index of the

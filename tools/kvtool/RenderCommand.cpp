@@ -80,7 +80,8 @@ void renderPages(RenderJob* job) {
   for (int p = job->next++; p <= job->last; p = job->next++) {
     auto start = std::chrono::steady_clock::now();
     PageDeadline deadline{start + std::chrono::milliseconds(job->timeoutMs)};
-    deadline.lastPollCpu = osThreadCpuMs();
+    const double startCpu = osThreadCpuMs();
+    deadline.lastPollCpu = startCpu;
     RenderCancel cancel(deadlinePassed, &deadline);
     renderPage(job->doc, p, &device, {.hDPI = job->dpi, .vDPI = job->dpi, .annotMode = job->annotMode},
                job->timeoutMs > 0 ? &cancel : nullptr);
@@ -91,6 +92,7 @@ void renderPages(RenderJob* job) {
     // How long the drawing went on after its deadline: the time an abort takes to be obeyed.
     double late = std::chrono::duration<double, std::milli>(end - deadline.end).count();
     double lateCpu = deadline.passed ? osThreadCpuMs() - deadline.stopCpu : 0;
+    double pageCpu = osThreadCpuMs() - startCpu;
     bool written = true;
     if (!job->outDir.empty())
       written = writePng(job->outDir + "/page-" + std::to_string(p) + ".png", page);
@@ -104,7 +106,10 @@ void renderPages(RenderJob* job) {
             "processor time from the last poll before the deadline)\n",
             p, page->width, page->height, ms, job->timeoutMs, late, lateCpu);
       } else {
-        printf("page %d: %d x %d, %.2f ms\n", p, page->width, page->height, ms);
+        // The processor time too: what any page of its size costs, which an aborted one also
+        // pays after its deadline (its bitmap cleared and flattened).
+        printf("page %d: %d x %d, %.2f ms (%.2f ms of processor time)\n", p, page->width, page->height, ms,
+               pageCpu);
       }
       fflush(stdout);
     }

@@ -138,6 +138,12 @@ TEST(HttpRules, RangeAndDownloadBookkeeping)
     EXPECT_EQ(blockCount(2 * 32768 + 1, kBlockSize), 3);
     EXPECT_EQ(blockCount(65536, kBlockSize), 2);
     EXPECT_EQ(blockCount(0, kBlockSize), 0);
+    // A cut answer, an aborted or a reset connection are asked again; a refusal (a status such
+    // as 200 or 404), the fetch's deadline (12002) and a server that cannot be reached are not.
+    for (int code : {-1, 12030, 12031})
+        EXPECT_TRUE(rangeReadIsRetried(code)) << code;
+    for (int code : {0, 200, 404, 12002, 12029})
+        EXPECT_FALSE(rangeReadIsRetried(code)) << code;
     // Two full blocks and a part block: the last progress shows the whole file, one
     // kilobyte below the total rounded up.
     const DownloadFigures last = downloadFigures(2 * 32768 + 1000, 2 * 32768 + 1000);

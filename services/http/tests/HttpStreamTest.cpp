@@ -9,6 +9,7 @@
 #include "engine/core/stream/Stream.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/PdfPage.h"
 #include "services/http/HttpRules.h"
 #include "services/http/HttpStream.h"
 #include "services/http/WebRequest.h"
@@ -481,4 +482,125 @@ TEST_F(HttpStreamTest, DestroyingTheStreamWhileTheDownloadTricklesIsQuick)
     EXPECT_EQ(notes.Count(kNotifyDownloadDone), 0);  // a stop asked for posts nothing
     std::printf("[ timing ] the destructor during a trickled download took %lu ms\n",
                 static_cast<unsigned long>(took));
+}
+
+namespace {
+
+// Makes the server cut its next `count` ranged answers halfway.
+void DropNextRanges(int port, int count)
+{
+    httptest::fetch(httptest::url(port, "/drop?next=" + std::to_string(count)));
+}
+
+int DroppedAnswers(int port)
+{
+    int n = 0;
+    for (const JsonValue& r : httptest::requests(port))
+        n += r.find("dropped") != nullptr;
+    return n;
+}
+
+// The text of page n's content stream, reached through the page tree.
+std::string PageText(PdfDocument& doc, int n)
+{
+    PdfPage* page = doc.getCatalog()->getPage(n);
+    if (!page)
+        return std::string();
+    PdfObject contents;
+    page->getContents()->fetch(doc.getXRef(), &contents);
+    std::string text;
+    if (contents.isStream()) {
+        Stream* s = contents.getStream();
+        s->reset();
+        for (int c = s->readChar(); c != -1; c = s->readChar())
+            text += static_cast<char>(c);
+        s->close();
+    }
+    contents.release();
+    return text;
+}
+
+}  // namespace
+
+// An ordinary remote PDF (no page index) whose page tree is read through ranged fetches: an
+// answer the server cuts short is asked again, and every page is its own, with no error.
+TEST_F(HttpStreamTest, ARangeCutShortIsAskedAgainAndEveryPageIsItsOwn)
+{
+    const int port = httptest::start("plain=6");
+    RemoteOpen open = OpenRemote(CString(httptest::url(port, "/plain.pdf").c_str()), &owner);
+    ASSERT_NE(open.stream, nullptr);
+    ASSERT_FALSE(open.pageOrdered);
+    PdfDocument doc(open.stream, nullptr);
+    ASSERT_TRUE(doc.isOk());
+    ASSERT_EQ(doc.getNumPages(), 6);
+    DropNextRanges(port, 1);
+    for (int n = 6; n >= 1; --n) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "(Page %d of the remote textbook.)", n);
+        EXPECT_NE(PageText(doc, n).find(expected), std::string::npos) << n;
+        EXPECT_EQ(doc.getCatalog()->getPageRef(n)->num, 8 + 3 * (n - 1)) << n;
+    }
+    EXPECT_EQ(DroppedAnswers(port), 1);
+    EXPECT_EQ(open.stream->getErrorCode(), 0);
+    EXPECT_EQ(owner.failedWith, 0);
+    notes.Pump();
+    EXPECT_EQ(notes.Count(kNotifyDownloadDone), 0);
+}
+
+// A page whose range fails on both tries is not loaded (no placeholder), the stream and the
+// owner get error 10 with its text, and the host hears of it; two threads that then ask for
+// another page both get the error without a fetch.
+TEST_F(HttpStreamTest, APageWhoseRangeFailsTwiceIsReportedNotLoaded)
+{
+    const int port = httptest::start("book=6");
+    RemoteOpen open = OpenRemote(BookUrl(port), &owner);
+    ASSERT_NE(open.stream, nullptr);
+    ASSERT_TRUE(open.pageOrdered);
+    PdfDocument doc(open.stream, nullptr);
+    ASSERT_TRUE(doc.isOk());
+    EXPECT_EQ(doc.preloadPage(2), 1);
+    DropNextRanges(port, 2);
+    EXPECT_EQ(doc.preloadPage(4), -10);
+    EXPECT_FALSE(doc.getCatalog()->isPageLoaded(4));
+    EXPECT_EQ(doc.getCatalog()->getPage(4), nullptr);
+    EXPECT_EQ(DroppedAnswers(port), 2);
+    EXPECT_EQ(owner.failedWith, 10);
+    const std::string message = open.stream->getErrorMessage();
+    EXPECT_TRUE(message == "HTTP Error(-1): Failed to read block" ||
+                message == "HTTP Error(12030): Failed to read block")
+        << message;
+    ASSERT_TRUE(notes.WaitFor(kNotifyDownloadDone, 2000));
+    EXPECT_EQ(g_notes.back().value, -1);
+
+    const int before = RangedCount(port, 0);
+    std::atomic<int> results[2] = {{0}, {0}};
+    std::thread first([&] { results[0] = doc.preloadPage(5); });
+    std::thread second([&] { results[1] = doc.preloadPage(5); });
+    first.join();
+    second.join();
+    EXPECT_EQ(results[0], -10);
+    EXPECT_EQ(results[1], -10);
+    EXPECT_EQ(RangedCount(port, 0), before);
+    EXPECT_FALSE(doc.getCatalog()->isPageLoaded(5));
+}
+
+// The whole-file download fails (the server cuts its answer) while the server still answers
+// ranges: the download's error is kept for the host, and pages go on loading by range.
+TEST_F(HttpStreamTest, AFailedDownloadLeavesThePagesToRangedReads)
+{
+    const int port = httptest::start("book=6&cut=40000");
+    RemoteOpen open = OpenRemote(BookUrl(port), &owner);
+    ASSERT_NE(open.stream, nullptr);
+    ASSERT_TRUE(open.pageOrdered);
+    PdfDocument doc(open.stream, nullptr);
+    ASSERT_TRUE(doc.isOk());
+    ASSERT_EQ(open.stream->StartDownload(), 1);
+    ASSERT_TRUE(notes.WaitFor(kNotifyDownloadDone, 10000));
+    EXPECT_EQ(g_notes.back().value, -1);
+    EXPECT_TRUE(open.stream->IsDownloadFinished());
+    EXPECT_NE(open.stream->GetErrorCode(), 0);
+    EXPECT_EQ(open.stream->getErrorCode(), 0);
+    EXPECT_EQ(doc.preloadPage(5), 1);
+    EXPECT_NE(PageText(doc, 5).find("(Page 5 of the remote textbook.)"), std::string::npos);
+    EXPECT_EQ(owner.failedWith, 0);
 }

@@ -20,6 +20,7 @@ Server options:
   file=PATH        /file.pdf holds the bytes of the file at PATH
   nolength=1       files are answered without Content-Length (the connection closes after them)
   stall=N          a whole-file answer stops after N bytes and sends nothing more for a minute
+  cut=N            a whole-file answer closes the connection after N bytes
   size=N           /bytes.bin holds N bytes (byte i is (i * 7 + i // 251) & 255)
   rate=B           files are sent at B bytes per second
   wholerate=B      whole-file answers (no Range) are sent at B bytes per second
@@ -29,7 +30,8 @@ Server options:
 Server paths: /book.pdf and /bytes.bin (GET with or without Range); /echo (a JSON summary of
 the request: method, path, headers, the body's length and, for multipart bodies, the parts as
 Python's email parser reads them); /status/NNN (that status); /setcookie?name=value[&path=P]
-(200 with Set-Cookie); /stall?ms=N (answers after N ms, at most 60000).
+(200 with Set-Cookie); /stall?ms=N (answers after N ms, at most 60000); /drop?next=K (the next K
+ranged answers send their 206 head and half their bytes, then close the connection).
 
 Every loop is bounded: a server takes at most 5000 requests and lives at most 10 minutes,
 the controller as long as its command.
@@ -169,6 +171,11 @@ class Handler(BaseHTTPRequestHandler):
                 headers.append(('Set-Cookie', '%s=%s' % (k, v) + ('; path=%s' % path if path else '')))
             sent, done = self.send_bytes(200, b'cookies set', headers, 0)
             return self.record(200, sent, done)
+        if url.path == '/drop':
+            with self.server.count_lock:
+                self.server.drops = max(0, min(int(query.get('next', '1')), 100))
+            sent, done = self.send_bytes(200, b'dropping', [('Content-Type', 'text/plain')], 0)
+            return self.record(200, sent, done)
         if url.path == '/stall':
             time.sleep(min(int(query.get('ms', '1000')), 60000) / 1000.0)
             sent, done = self.send_bytes(200, b'late', [('Content-Type', 'text/plain')], 0)
@@ -193,10 +200,36 @@ class Handler(BaseHTTPRequestHandler):
             if opts.get('short') == '1':
                 last = first + (last - first + 1) // 2 - 1
             headers.append(('Content-Range', 'bytes %d-%d/%d' % (first, last, len(data))))
+            with self.server.count_lock:
+                drop = self.server.drops > 0
+                self.server.drops -= drop
+            if drop:
+                # The whole length is announced; the connection ends halfway through it.
+                half = (last - first + 1) // 2
+                self.send_response(206)
+                for k, v in headers:
+                    self.send_header(k, v)
+                self.send_header('Content-Length', str(last - first + 1))
+                self.end_headers()
+                self.wfile.write(data[first:first + half])
+                self.wfile.flush()
+                self.close_connection = True
+                return self.record(206, half, False, {'range': rng, 'dropped': True})
             sent, done = self.send_bytes(206, data[first:last + 1], headers, rate)
             return self.record(206, sent, done, {'range': rng})
         body = b'' if self.command == 'HEAD' else data
         rate = int(opts.get('wholerate', rate))
+        if 'cut' in opts and len(body) > int(opts['cut']):
+            # The whole length is announced; the connection ends after the first bytes.
+            self.send_response(200)
+            for k, v in headers:
+                self.send_header(k, v)
+            self.send_header('Content-Length', str(len(body)))
+            self.end_headers()
+            self.wfile.write(body[:int(opts['cut'])])
+            self.wfile.flush()
+            self.close_connection = True
+            return self.record(200, int(opts['cut']), False, {'range': rng} if rng else None)
         sent, done = self.send_bytes(200, body, headers, rate, opts.get('nolength') != '1',
                                      int(opts.get('stall', -1)))
         self.record(200, sent, done, {'range': rng} if rng else None)
@@ -257,6 +290,7 @@ def serve(options_json, log_path):
     server.log_lock = threading.Lock()
     server.count_lock = threading.Lock()
     server.count = 0
+    server.drops = 0
     server.t0 = time.monotonic()
     open(log_path, 'w').close()
     threading.Timer(MAX_LIFETIME, lambda: os._exit(0)).start()
