@@ -9,6 +9,7 @@
 #include "book/CPDFBookView.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CCmdUI.h"
+#include "platform/mfc/window/CView.h"
 #include "platform/mfc/window/CWaitCursor.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "reader/ProgressWindow.h"
@@ -102,9 +103,20 @@ BOOL CQuorrelDoc::OnNewDocument() {
   return TRUE;
 }
 
+// The view lets go of the book when an open fails or the book closes, and with it the book's
+// host window; an open reports its failure only through a host. The next open is hosted by the
+// document's view again, so that every failed open says why, not only the first.
+void CQuorrelDoc::HostBookInView() {
+  if (!book || !book->view || book->view->host) return;
+  POSITION pos = GetFirstViewPosition();
+  CView* view = pos ? GetNextView(pos) : nullptr;
+  if (view && view->m_hWnd) book->view->host = view->m_hWnd;
+}
+
 BOOL CQuorrelDoc::OnOpenDocument(LPCWSTR lpszPathName) {
   CWaitCursor wait;
   if (book->IsOpen()) NotifyBookView(kBookClosing);
+  HostBookInView();
   const CString path = lpszPathName ? lpszPathName : L"";
   CWnd* mainWindow = AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr;
   BOOL opened = FALSE;

@@ -35,6 +35,7 @@ public:
 protected:
   // Tells the book's host (the view, and through it the frame) a code of the book.
   void NotifyBookView(WPARAM code);
+  void HostBookInView();
 
   CPDFBook* book;
 

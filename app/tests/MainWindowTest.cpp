@@ -339,13 +339,9 @@ TEST_F(MainWindow, AFailedOpenLeavesAnEmptyWorkingWindow) {
     EXPECT_EQ(App().View()->book, nullptr) << name;  // the view let go of the book
     EXPECT_FALSE(doc->GetBook()->IsOpen()) << name;
     EXPECT_TRUE(App().View()->IsWindowVisible()) << name;
-    // The book tells the user what it could not open (damaged files so far; other failures
-    // say nothing yet), and never more than once.
-    EXPECT_EQ(App().boxes.size(), path == truncated ? 1u : App().boxes.size()) << name;
-    EXPECT_LE(App().boxes.size(), 1u) << name;
-    for (const std::wstring& box : App().boxes)
-      EXPECT_NE(box.find(L"Damaged"), std::wstring::npos)
-          << name << ": " << std::string(box.begin(), box.end());
+    // The book tells the user once that it could not open the file, whatever was wrong with it.
+    ASSERT_EQ(App().boxes.size(), 1u) << name;
+    EXPECT_EQ(App().boxes[0], L"Cannot open: Damaged document.") << name;
   }
 }
 
@@ -1741,3 +1737,117 @@ TEST_F(MainWindow, SaveACopyInProtectedModeGoesThroughTheBroker) {
   EXPECT_TRUE(isProtected);
 }
 #endif
+
+namespace {
+
+// A textbook of count letter pages sharing one content stream (a band across each page).
+std::wstring WriteLongBook(int count) {
+  const std::wstring path = TempFolder(L"long") + L"\\long.pdf";
+  std::string kids;
+  for (int i = 0; i < count; ++i) kids += std::to_string(4 + i) + " 0 R ";
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                      "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>",
+                                      "<< /Length 27 >>\nstream\n0 0 1 rg 72 300 468 200 re f\nendstream"};
+  for (int i = 0; i < count; ++i)
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 3 0 R >>");
+  const std::string pdf = makePdf(objects);
+  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  ::WriteFile(h, pdf.data(), DWORD(pdf.size()), &written, nullptr);
+  ::CloseHandle(h);
+  return path;
+}
+
+// Presses the left button at from, moves to to and lets go, through the system's input queue as
+// a person's mouse would (a scroll bar tracks its thumb only in its own loop over real input).
+// The whole gesture is queued before any of it is handled: the tracking loop starts inside the
+// press's handling and runs until it reads the release.
+void Drag(POINT from, POINT to) {
+  std::vector<INPUT> inputs;
+  auto add = [&](POINT p, DWORD flags) {
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = static_cast<LONG>((p.x * 65535LL) / (::GetSystemMetrics(SM_CXSCREEN) - 1));
+    in.mi.dy = static_cast<LONG>((p.y * 65535LL) / (::GetSystemMetrics(SM_CYSCREEN) - 1));
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
+    inputs.push_back(in);
+  };
+  add(from, 0);
+  add(from, MOUSEEVENTF_LEFTDOWN);
+  for (int i = 1; i <= 4; ++i) add({from.x, from.y + (to.y - from.y) * i / 4}, 0);
+  add(to, MOUSEEVENTF_LEFTUP);
+  ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  for (int i = 0; i < 50; ++i) {
+    HostApp::Pump();
+    ::Sleep(10);
+  }
+}
+
+}  // namespace
+
+TEST_F(MainWindow, ScrollingReachesEveryPartOfADocumentTallerThan65535Pixels) {
+  ASSERT_NE(App().OpenDocumentFile(WriteLongBook(1000).c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CPDFBook* book = view->book;
+  ASSERT_TRUE(book && book->IsOpen());
+  CMainFrame* frame = App().Frame();
+  frame->ShowWindow(SW_SHOWMAXIMIZED);
+  HostApp::Pump();
+  view->BeginLayoutChange();
+  book->SetViewMode(3);  // one column
+  view->fitMode = 2;
+  view->EndLayoutChange();
+  view->RelayoutKeepPage(-1);
+  HostApp::Pump();
+  const CSize total = view->GetTotalSize();
+  ASSERT_GT(total.cy, 65535 * 10);
+  CRect client;
+  view->GetClientRect(&client);
+  const LRESULT end = total.cy - client.Height();
+  auto y = [&] { return view->SendMessage(kBookNotifyMessage, kBookQueryScrollY, 0); };
+  auto x = [&] { return view->SendMessage(kBookNotifyMessage, kBookQueryScrollX, 0); };
+
+  // Lines of 20 pixels, pages of the client height, the two ends.
+  const struct {
+    UINT code;
+    LRESULT expected;
+  } steps[] = {{SB_LINEDOWN, 20},  {SB_PAGEDOWN, 20 + client.Height()}, {SB_LINEUP, client.Height()},
+               {SB_PAGEUP, 0},     {SB_LINEUP, 0},                     {SB_BOTTOM, end},
+               {SB_LINEDOWN, end}, {SB_PAGEUP, end - client.Height()}, {SB_TOP, 0}};
+  for (const auto& s : steps) {
+    view->SendMessage(WM_VSCROLL, MAKEWPARAM(s.code, 0), 0);
+    HostApp::Pump();
+    EXPECT_EQ(y(), s.expected) << "code " << s.code;
+    EXPECT_EQ(x(), 0) << "code " << s.code;
+  }
+
+  // The thumb dragged to the bottom of its bar: past 65,535 pixels the 16-bit position of the
+  // message would land far above the end.
+  frame->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  frame->SetForegroundWindow();
+  HostApp::Pump();
+  SCROLLBARINFO bar = {sizeof(bar)};
+  ASSERT_TRUE(::GetScrollBarInfo(view->m_hWnd, OBJID_VSCROLL, &bar));
+  const int barX = (bar.rcScrollBar.left + bar.rcScrollBar.right) / 2;
+  Drag({barX, bar.rcScrollBar.top + (bar.xyThumbTop + bar.xyThumbBottom) / 2}, {barX, bar.rcScrollBar.bottom + 40});
+  frame->SetWindowPos(&CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(y(), end);
+  PagePoint bottom = {0, 0, 0};
+  ASSERT_TRUE(book->DocToPagePoint(0, static_cast<int>(end + client.Height() - 2), &bottom));
+  EXPECT_EQ(bottom.page, 1000);
+
+  // A single page at fit page moves on no axis, whatever is asked.
+  view->BeginLayoutChange();
+  book->SetViewMode(1);
+  view->fitMode = 1;
+  view->EndLayoutChange();
+  view->RelayoutKeepPage(-1);
+  HostApp::Pump();
+  for (UINT code : {SB_LINEDOWN, SB_PAGEDOWN, SB_BOTTOM, SB_THUMBTRACK}) {
+    view->SendMessage(WM_VSCROLL, MAKEWPARAM(code, 500), 0);
+    view->SendMessage(WM_HSCROLL, MAKEWPARAM(code, 500), 0);
+    HostApp::Pump();
+    EXPECT_EQ(y(), 0) << "code " << code;
+    EXPECT_EQ(x(), 0) << "code " << code;
+  }
+}

@@ -4,9 +4,13 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/tests/AppTestSupport.h"
+#include "tests/support/HttpTestServer.h"
 #include "tests/support/PdfFixture.h"
 
 namespace {
@@ -322,4 +326,160 @@ TEST(Startup, KoreanResourcesOnlyFromTheCommandLine) {
   apptest::reg(L"add " + quoted(kSettings) + L" /v Lang /t REG_SZ /d KOR /f");
   EXPECT_EQ(aboutCaption(L""), L"About Kaviro");  // a registry "KOR" is not "kor"
   apptest::reg(L"delete " + quoted(kSettings) + L" /v Lang /f");
+}
+
+namespace {
+
+// What every doc.tmp below the program's temporary folder (one per open book) holds: its size and
+// whether the marker stands in it in plain text. Read while the viewer that wrote it runs.
+struct TemporaryCopy {
+  size_t size = 0;
+  bool plainMarker = false;
+};
+std::vector<TemporaryCopy> temporaryCopies(const std::string& marker, DWORD processId) {
+  std::vector<TemporaryCopy> copies;
+  // A book's folder is its document key followed by "-", its process id and its thread id.
+  wchar_t owner[16];
+  swprintf(owner, 16, L"-%08X", static_cast<unsigned>(processId));
+  WIN32_FIND_DATAW folder;
+  HANDLE folders = FindFirstFileW((programTemp() + L"\\*").c_str(), &folder);
+  if (folders == INVALID_HANDLE_VALUE) return copies;
+  do {
+    if (!(folder.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !wcsstr(folder.cFileName, owner)) continue;
+    const std::wstring path = programTemp() + L"\\" + folder.cFileName + L"\\doc.tmp";
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) continue;
+    std::string bytes(GetFileSize(f, nullptr), '\0');
+    DWORD got = 0;
+    ReadFile(f, &bytes[0], DWORD(bytes.size()), &got, nullptr);
+    CloseHandle(f);
+    copies.push_back({got, bytes.find(marker) != std::string::npos});
+  } while (FindNextFileW(folders, &folder));
+  FindClose(folders);
+  return copies;
+}
+
+// A member's text ("" when it is missing), a member's truth.
+std::string text(const JsonValue& v, const char* key) {
+  const JsonValue* m = v.find(key);
+  return m ? m->text : std::string();
+}
+bool truth(const JsonValue& v, const char* key) {
+  const JsonValue* m = v.find(key);
+  return m && m->boolean;
+}
+
+// Polls until the frame's view answers a zoom: its book is open (up to 30 s).
+bool waitForOpenBook(HWND frame) {
+  HWND view = GetDlgItem(frame, 0xE900);
+  for (int i = 0; i < 3000; ++i) {
+    DWORD_PTR zoom = 0;
+    if (view && SendMessageTimeoutW(view, WM_USER + 100, 2051, 0, SMTO_ABORTIFHUNG, 1000, &zoom) && zoom != 0)
+      return true;
+    Sleep(10);
+  }
+  return false;
+}
+
+}  // namespace
+
+// The document switches from the command line against a loopback server: where the URL's query,
+// the cookie and the byte ranges arrive, and what the temporary copy is. The book carries 12 MB of
+// a marker in an object no page uses, more than the downloads keep in memory, so that its
+// temporary copy reaches the disk.
+TEST(Startup, UrlSwitchesTakeTheirRoads) {
+  if (!httptest::available()) GTEST_SKIP() << "not run under the test servers' controller";
+  const std::string marker = "KaviroPaddingMarker ";
+  std::string padding;
+  while (padding.size() < 12u << 20) padding += marker;
+  const std::string pdf =
+      makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+               "<< /Length " + std::to_string(padding.size()) + " >>\nstream\n" + padding + "\nendstream"});
+  // On the host's /tmp (Wine's Z: drive), where the server reads it.
+  const std::wstring file = L"Z:\\tmp\\kv_app_url_book.pdf";
+  writeFile(file, pdf);
+  const int port = httptest::start("file=/tmp/kv_app_url_book.pdf");
+  ASSERT_GT(port, 0);
+  const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(port) + L"/file.pdf";
+  const struct {
+    const char* name;
+    std::wstring args;
+    const char* path;  // of every GET
+    bool ranged;    // some GET asked for a byte range
+    int wholeGets;  // GETs without a range: the first, and the background download's
+    bool copy;      // an enciphered temporary copy is kept
+  } cases[] = {
+      // Read by ranges with the default (enciphered) temporary copy, keys and a hexadecimal cookie.
+      {"url", L"/url:" + url + L" /fast_open_all /keys1:K1 /keys2:K2 /cookie:613D62", "/file.pdf?keys1=K1&keys2=K2",
+       true, 2, true},
+      // Without a temporary copy: ranges only, no background download.
+      {"no_temp_doc", L"/no_temp_doc /fast_open_all " + url + L"?x=1 /keys2:B", "/file.pdf?x=1&keys1=&keys2=B", true,
+       1, false},
+      // "/url_enc:" without a fast open: one whole download into an enciphered copy.
+      {"url_enc", L"/url_enc:" + url, "/file.pdf", false, 1, true},
+  };
+  // The three at once, each recognised in the server's log by its path.
+  std::vector<std::unique_ptr<Viewer>> viewers;
+  for (const auto& c : cases) viewers.emplace_back(new Viewer(c.args));
+  std::vector<std::vector<TemporaryCopy>> copies(std::size(cases));
+  std::vector<HWND> windows(std::size(cases));
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const auto& c = cases[k];
+    windows[k] = viewers[k]->window();
+    ASSERT_NE(windows[k], nullptr) << c.name;
+    EXPECT_TRUE(waitForOpenBook(windows[k])) << c.name;
+    // The background download may still be writing the copy when the book is open.
+    for (int i = 0; i < 500; ++i) {
+      copies[k] = temporaryCopies(marker, viewers[k]->info.dwProcessId);
+      if (!c.copy ? i >= 50 : copies[k].size() == 1 && copies[k][0].size > 0) break;
+      Sleep(10);
+    }
+  }
+  for (size_t k = 0; k < std::size(cases); ++k) viewers[k]->close(windows[k]);
+  const std::vector<JsonValue> all = httptest::requests(port);
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const auto& c = cases[k];
+    int ranged = 0, whole = 0;
+    for (const JsonValue& r : all) {
+      if (text(r, "method") != "GET" || text(r, "path") != c.path) continue;
+      (text(r, "range").empty() ? whole : ranged)++;
+      const JsonValue* headers = r.find("headers");
+      if (c.args.find(L"/cookie:") != std::wstring::npos) {
+        EXPECT_NE((headers ? text(*headers, "cookie") : std::string()).find("a=b"), std::string::npos) << c.name;
+      }
+    }
+    EXPECT_EQ(ranged > 0, c.ranged) << c.name;
+    EXPECT_EQ(whole, c.wholeGets) << c.name;
+    if (c.copy) {
+      ASSERT_EQ(copies[k].size(), 1u) << c.name;
+      EXPECT_FALSE(copies[k][0].plainMarker) << c.name << ": the temporary copy is plain";
+    } else {
+      EXPECT_TRUE(copies[k].empty()) << c.name;
+    }
+  }
+  DeleteFileW(file.c_str());
+}
+
+TEST(Startup, ARefusedUrlSaysWhyAndLeavesTheWindowAsItWas) {
+  if (!httptest::available()) GTEST_SKIP() << "not run under the test servers' controller";
+  const int port = httptest::start("book=1");
+  ASSERT_GT(port, 0);
+  Viewer v(L"/url:http://127.0.0.1:" + std::to_wstring(port) + L"/status/404");
+  HWND w = v.window();
+  ASSERT_NE(w, nullptr);
+  HWND box = waitForDialog(v.info.dwProcessId);
+  ASSERT_NE(box, nullptr) << "no message";
+  std::wstring message;
+  EnumChildWindows(box, collect, reinterpret_cast<LPARAM>(&message));
+  EXPECT_NE(message.find(L"HTTP Error:(404)"), std::wstring::npos);
+  EXPECT_NE(message.find(L"\n\n\uBB38\uC11C\uB97C \uB0B4\uB824\uBC1B\uC9C0 \uBABB\uD588\uC2B5\uB2C8\uB2E4."),
+            std::wstring::npos);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 200 && IsWindow(box); ++i) Sleep(20);
+  EXPECT_EQ(waitForColour(w, RGB(119, 119, 119)), RGB(119, 119, 119));
+  EXPECT_EQ(apptest::windowText(w), L"Kaviro");
+  EXPECT_TRUE(IsWindowEnabled(w));
+  EXPECT_EQ(v.close(w), 0);
 }

@@ -12,8 +12,9 @@ Cases with commands send them to the window once its page has settled (through S
 as the menu would: the rotations) and compare the page turned as mutool turns it (-R).
 
 Step cases run one program through several commands and check the screen after each: the four
-layout commands, each followed by a quarter turn either way (90 and 270 degrees), and the
-history's Back and Forward. Every page shown whole is compared with the page of the document
+layout commands, each followed by a quarter turn either way (90 and 270 degrees), the zooms (fit
+width in every layout; fit height, 100, 150 and 400 percent in the single page and one column
+layouts) and the history's Back and Forward. Every page shown whole is compared with the page of the document
 whose shape it has (a two-page spread, its pages side by side at one scale and each centred on
 the taller one, with the two pages it holds); each step names the page that must be among them.
 
@@ -136,17 +137,23 @@ def foreground(im):
 
 
 def settled_shot(path):
-    """The screen once the page's box and pixels stop changing (up to two minutes)."""
+    """The screen once the page's box and pixels have not changed for a second and a half (up to
+    two minutes): a shot every half second, so that a quick page is not waited for long."""
     previous = None
+    same = 0
     im = None
     deadline = time.time() + 120
     while time.time() < deadline:
-        time.sleep(1.5)
+        time.sleep(0.5)
         im = shot(path)
         box = page_box(im)
         if box and previous is not None and box == previous[0] and \
                 ImageChops.difference(im.crop(box), previous[1]).getbbox() is None:
-            break
+            same += 1
+            if same >= 3:
+                break
+        else:
+            same = 0
         previous = (box, im.crop(box)) if box else None
     return im
 
@@ -176,7 +183,7 @@ def run_case(exe, name, pdf, page, screens, suppressed, commands=(), rotate=0, s
     return name, share, "%dx%d at %d,%d" % (w, h, box[0], box[1])
 
 
-def components(im):
+def components(im, zoomed=False):
     """The boxes of what is not background between the menu bar and the status bar, split first
     into bands of rows and then, within each band, into runs of columns."""
     w, h = im.size
@@ -188,8 +195,13 @@ def components(im):
     top, bottom = 42, h - 32
     # The window's border and a scroll bar stay out: columns near the sides that are not
     # background in (nearly) every row.
+    # (A zoomed page larger than the view fills those columns too, with paper: white is never
+    # chrome there.)
     def chrome(x):
-        return sum(1 for y in range(top, bottom, 4) if not bg(px[x, y])) > 0.95 * len(range(top, bottom, 4))
+        rows = range(top, bottom, 4)
+        if zoomed and sum(1 for y in rows if px[x, y] == (255, 255, 255)) > 0.5 * len(rows):
+            return False
+        return sum(1 for y in rows if not bg(px[x, y])) > 0.95 * len(rows)
 
     left, right = 0, w
     while left < 32 and chrome(left):
@@ -225,11 +237,12 @@ def components(im):
             # (one row beyond the band, as page_box reaches the status bar's first row)
             probes = [x0 + (x - x0) * q // 4 for q in (1, 2, 3)]
             ys = [yy for yy in range(band[0], min(band[1] + 1, h)) if any(not bg(px[c, yy]) for c in probes)]
-            # Cut by a side of the view: not a whole page (a page cut at the top or the bottom
-            # has lost its shape, which check_shown_pages compares).
-            if ys and x0 > left and x < right:
+            # Cut by the left side of the view: not a whole page (a page cut at the top or the
+            # bottom has lost its shape, which check_shown_pages compares). One that runs past the
+            # right side is kept for the zoomed steps, which compare its visible part.
+            if ys and (x0 >= left if zoomed else x0 > left):
                 boxes.append((x0, min(ys), x, max(ys) + 1))
-    return boxes
+    return boxes, (left, top, right, bottom)
 
 
 def page_sizes(pdf, rotate, folder):
@@ -268,11 +281,34 @@ def mutool_share(part, pdf, page, rotate, ref_path):
     return share
 
 
-def check_shown_pages(im, pdf, rotate, want_page, name, screens):
-    """Compares every whole page on the screen; (worst share, pages compared, text)."""
+def mutool_share_visible(part, pdf, page, rotate, width, height, ref_path):
+    """How much of part, the top-left corner of a page shown at width x height pixels, differs
+    from the same corner of mutool's page at that size (or a pixel larger)."""
+    share = None
+    for rw, rh in ((width, height), (width + 1, height), (width, height + 1), (width + 1, height + 1)):
+        candidate = ref_path + ".try.png"
+        subprocess.run(["mutool", "draw", "-q", "-o", candidate, "-w", str(rw), "-h", str(rh), "-R", str(rotate),
+                        pdf, str(page)], check=True, stderr=subprocess.DEVNULL)
+        with Image.open(candidate) as drawn:
+            corner = drawn.convert("RGB").crop((0, 0) + part.size)
+        got = differing_share(part, corner)
+        if share is None or got < share:
+            share = got
+            os.replace(candidate, ref_path)
+    if os.path.exists(ref_path + ".try.png"):
+        os.remove(ref_path + ".try.png")
+    return share
+
+
+def check_shown_pages(im, pdf, rotate, want_page, name, screens, zoom=None):
+    """Compares every whole page on the screen; (worst share, pages compared, text). With a zoom
+    (a percent, or "width" for fit width) a page larger than the view, shown from its top-left
+    corner, is compared by its visible part: the wanted page at that zoom (96 pixels an inch at
+    100%), or at the width it is shown at."""
     sizes = page_sizes(pdf, rotate, screens)
     worst, seen, notes = 0.0, [], []
-    for i, (x0, y0, x1, y1) in enumerate(components(im)):
+    boxes, (left, top, right, bottom) = components(im, zoom is not None)
+    for i, (x0, y0, x1, y1) in enumerate(boxes):
         w, h = x1 - x0, y1 - y0
         if w < 40 or h < 40:
             continue
@@ -293,7 +329,22 @@ def check_shown_pages(im, pdf, rotate, want_page, name, screens):
                     left = int(round(aw * k))
                     ha, hb = int(round(ah * k)), int(round(bh * k))
                     fits.append([(p, 0, (h - ha) // 2, left, ha), (p + 1, left, (h - hb) // 2, w - left, hb)])
-        if len(fits) != 1:
+        # A zoomed step's page that reaches the view's bottom or right side is the wanted page cut
+        # there, whatever its cut shape happens to look like.
+        if zoom is not None and want_page not in seen and y0 >= top and \
+                (y1 >= bottom - 2 or x1 >= right - 2) and want_page in sizes:
+            # The visible part, kept clear of the scroll bars along the view's right and bottom.
+            pw, ph = sizes[want_page]
+            scale = w / float(pw) if zoom == "width" else zoom / 100.0 * 96 / 72
+            part = im.crop((x0, y0, min(x1, right - 24), min(y1, bottom - 24)))
+            share = mutool_share_visible(part, pdf, want_page, rotate, int(round(pw * scale)), int(round(ph * scale)),
+                                         os.path.join(screens, "%s-%d-p%d-mutool.png" % (name, i, want_page)))
+            worst = max(worst, share)
+            seen.append(want_page)
+            notes.append("p%d top-left %dx%d of %dx%d at %d,%d %.2f%%" % (
+                want_page, part.size[0], part.size[1], int(round(pw * scale)), int(round(ph * scale)), x0, y0, 100 * share))
+            continue
+        if len(fits) != 1 or (zoom is not None and x0 == left):
             continue  # cut by the window's edge (or not a page)
         for page, left, top, pw, ph in fits[0]:
             part = im.crop((x0 + left, y0 + top, x0 + left + pw, y0 + top + ph))
@@ -308,18 +359,18 @@ def check_shown_pages(im, pdf, rotate, want_page, name, screens):
 
 def run_steps(exe, name, pdf, steps, screens, sender):
     """One program over pdf; each step sends its commands and checks the pages on the screen.
-    Steps: (label, commands, rotation, page that must be shown)."""
+    Steps: (label, commands, rotation, page that must be shown[, zoom for check_shown_pages])."""
     args = ["wine", exe, subprocess.run(["winepath", "-w", pdf], capture_output=True, text=True).stdout.strip()]
     proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     results = []
     try:
         settled_shot(os.path.join(screens, name + ".png"))
-        for label, commands, rotate, want in steps:
+        for label, commands, rotate, want, *zoom in steps:
             subprocess.run(["wine", sender] + [str(c) for c in commands], check=True,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             step = "%s-%s" % (name, label)
             im = settled_shot(os.path.join(screens, step + ".png"))
-            share, _, where = check_shown_pages(im, pdf, rotate, want, step, screens)
+            share, _, where = check_shown_pages(im, pdf, rotate, want, step, screens, *zoom)
             results.append((step, share, where))
     finally:
         proc.kill()
@@ -368,6 +419,18 @@ def main():
                                  [("upright", (command, 32796, 32775, 32779), 0, 1),
                                   ("clockwise", (32814,), 90, 1),
                                   ("counterclockwise", (32815, 32815), 270, 1)], screens, sender)
+        # The zooms from the first page: fit width in every layout, and in the single page and
+        # one column layouts fit height and 100, 150 and 400 percent (each page larger than the
+        # view compared by its visible top-left part).
+        zooms = [("fit-width", (32823, 32796), 0, 1, "width"), ("fit-height", (32851, 32796), 0, 1),
+                 ("zoom100", (32775, 32796), 0, 1, 100), ("zoom150", (32777, 32796), 0, 1, 150),
+                 ("zoom400", (32785, 32796), 0, 1, 400)]
+        for mode, command in ((1, 32803), (3, 32859)):
+            results += run_steps(exe, "fixture-zoom-mode%d" % mode, fixture,
+                                 [("fit-page", (command, 32796, 32775, 32779), 0, 1)] + zooms, screens, sender)
+        for mode, command in ((2, 32804), (4, 32860)):
+            results += run_steps(exe, "fixture-zoom-mode%d" % mode, fixture,
+                                 [("fit-width", (command, 32796, 32775, 32823), 0, 1)], screens, sender)
         # The history: pages visited one at a time (each view settles and is recorded), then
         # Back twice and Forward once.
         results += run_steps(exe, "fixture-history", fixture,
