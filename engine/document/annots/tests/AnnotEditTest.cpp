@@ -1,4 +1,4 @@
-// Editing annotations: colours and text style by subtype (DA and DS kept in step), the other
+// Editing annotations: colours and editText style by subtype (DA and DS kept in step), the other
 // properties and appearance states, and geometry (moving, fitting, point lists, Rect).
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ std::string annot(const std::string& subtype, const std::string& entries) {
   return "<< /Type /Annot /Subtype /" + subtype + " " + entries + " >>";
 }
 
-std::string text(ByteString* s) {
+std::string editText(ByteString* s) {
   std::string out = s ? std::string(s->data, s->length) : "(null)";
   delete s;
   return out;
@@ -62,7 +62,7 @@ TEST(AnnotEdit, ColoursGoWhereTheSubtypeKeepsThem) {
     bool fill;
     double r, g, b;
     const char* key;       // the entry looked at afterwards
-    const char* expected;  // its text
+    const char* expected;  // its editText
   } cases[] = {
       {"Square", "", false, 1, 0, 0, "C", "[1 0 0]"},
       {"Square", "/C [0 1 0]", false, -1, 0, 0, "C", "[0 1 0]"},  // invalid: nothing changes
@@ -133,11 +133,11 @@ TEST(AnnotEdit, TextStyleKeepsDaAndDsInStep) {
   EXPECT_EQ(box.annot->getAlignment(box.dict()), 2);
   box.annot->setFontName(box.dict(), "Cour");
   EXPECT_EQ(box.entry("DA"), "(0 0 1 rg /Cour 13 Tf )");
-  EXPECT_EQ(text(box.annot->getFontName(box.dict())), "Cour");
+  EXPECT_EQ(editText(box.annot->getFontName(box.dict())), "Cour");
   EXPECT_EQ(dsProperties(&box), (std::set<std::string>{"font-size:12.6pt", "color:#FF0000",
                                                        "text-align:right", "font-family:Cour"}));
 
-  // Other subtypes keep their text style in DA only; a redaction's text colour is its stroke.
+  // Other subtypes keep their editText style in DA only; a redaction's editText colour is its stroke.
   AnnotUnderTest redact(annot("Redact", "/Rect [0 0 10 10]"));
   redact.annot->setTextColor(redact.dict(), 0, 0, 1);
   redact.annot->setFontSize(redact.dict(), 11.4);
@@ -149,17 +149,17 @@ TEST(AnnotEdit, TextStyleKeepsDaAndDsInStep) {
   // A widget's font name is the BaseFont of the AcroForm resource of that name.
   AnnotUnderTest field(annot("Widget", "/Rect [0 0 10 10] /DA (/F1 0 Tf)"), {},
                        "/AcroForm << /DR << /Font << /F1 << /Type /Font /BaseFont /Times-Roman >> >> >> >>");
-  EXPECT_EQ(text(field.annot->getFontName(field.dict())), "Times-Roman");
+  EXPECT_EQ(editText(field.annot->getFontName(field.dict())), "Times-Roman");
   AnnotUnderTest inherited(annot("Widget", "/Rect [0 0 10 10]"), {}, "/AcroForm << /DA (/Helv 7 Tf) /Q 1 >>");
   EXPECT_EQ(inherited.annot->getFontSize(inherited.dict()), 7);
   EXPECT_EQ(inherited.annot->getAlignment(inherited.dict()), 1);
 
-  // The completed style of a free text with a partial DS.
+  // The completed style of a free editText with a partial DS.
   AnnotUnderTest partial(
       annot("FreeText", "/Rect [0 0 10 10] /DA (1 0 0 rg /Helv 8 Tf) /Q 1 /DS (font: 9pt Arial)"));
   std::unique_ptr<DefaultStyle> style(partial.annot->loadDefaultStyle(partial.dict()));
   ByteString* family = style->getFontFamily();
-  EXPECT_EQ(text(family), "Arial");
+  EXPECT_EQ(editText(family), "Arial");
   EXPECT_EQ(style->getFontSize(), 9);
   EXPECT_EQ(style->getTextAlign(), 1);
   EXPECT_TRUE(style->getColor(&r, &g, &b));
@@ -210,7 +210,7 @@ TEST(AnnotEdit, OtherPropertiesAndStates) {
     EXPECT_EQ(r.annot->getRotation(r.dict()), c.rotation) << c.subtype << " " << c.entries;
   }
 
-  // The stamp's image entry, the overlay text, display text and string lists.
+  // The stamp's image entry, the overlay editText, display editText and string lists.
   AnnotUnderTest stamp(annot("Stamp", "/Rect [0 0 10 10] /TAVRO_IMAGE 9 0 R"));
   PdfObject image;
   stamp.annot->getStampImageRef(stamp.dict(), &image);
@@ -253,11 +253,11 @@ TEST(AnnotEdit, WidgetStates) {
   EXPECT_EQ(check.annot->getCheckStyle(), 3);
   EXPECT_EQ(check.annot->getCaptionPosition(), 3);
   // The widget's own dictionary as stored: no AS there, so only the AP names answer.
-  EXPECT_EQ(text(check.annot->getStateName(true)), "(null)");
-  EXPECT_EQ(text(check.annot->getStateName(false)), "Yes");
+  EXPECT_EQ(editText(check.annot->getStateName(true)), "(null)");
+  EXPECT_EQ(editText(check.annot->getStateName(false)), "Yes");
   AnnotUnderTest square(annot("Square", "/Rect [0 0 10 10] /MK << /CA (8) >>"));
   EXPECT_EQ(square.annot->getCheckStyle(), -1);
-  EXPECT_EQ(text(square.annot->getStateName(false)), "(null)");
+  EXPECT_EQ(editText(square.annot->getStateName(false)), "(null)");
   AnnotUnderTest other(annot("Widget", "/Rect [0 0 10 10] /MK << /CA (Z) >>"));
   EXPECT_EQ(other.annot->getCheckStyle(), 0);
 
@@ -399,9 +399,9 @@ TEST(AnnotEdit, PointListsAndBounds) {
   EXPECT_EQ(redact.entry("Rect"), "[0.25 1.25 3.75 4.75]");
   EXPECT_EQ(redact.annot->setPathPoints(redact.dict(), quad, 4, true), 1);
   EXPECT_EQ(redact.entry("QuadPoints"), "[0 5 5 5 0 0 5 0]");
-  AnnotUnderTest text(annot("Text", "/Rect [0 0 10 10]"));
-  EXPECT_EQ(text.annot->setPathPoints(text.dict(), path, 2, true), 0);
-  EXPECT_EQ(text.annot->getGeometryBounds(text.dict(), &x0, &y0, &x1, &y1), 0);
+  AnnotUnderTest editText(annot("Text", "/Rect [0 0 10 10]"));
+  EXPECT_EQ(editText.annot->setPathPoints(editText.dict(), path, 2, true), 0);
+  EXPECT_EQ(editText.annot->getGeometryBounds(editText.dict(), &x0, &y0, &x1, &y1), 0);
 }
 
 TEST(AnnotEdit, ScreenSubtitlesOnItsPageAreItsGeometry) {
