@@ -260,7 +260,7 @@ std::string encryptedTestName(const ::testing::TestParamInfo<EncryptedFile>& inf
   return n;
 }
 
-INSTANTIATE_TEST_SUITE_P(Peers, EncryptedVariantTest, ::testing::ValuesIn(variants()), testName);
+INSTANTIATE_TEST_SUITE_P(Peers, EncryptedVariantTest, ::testing::ValuesIn(variants()), encryptedTestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EncryptedVariantTest);
 
 class EncryptedCorpusTest : public ::testing::TestWithParam<EncryptedFile> {};
@@ -275,7 +275,7 @@ TEST_P(EncryptedCorpusTest, OpensWithItsPasswordLikeThePeer) {
   errorCallback = nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(Dev, EncryptedCorpusTest, ::testing::ValuesIn(corpusFiles()), testName);
+INSTANTIATE_TEST_SUITE_P(Dev, EncryptedCorpusTest, ::testing::ValuesIn(corpusFiles()), encryptedTestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EncryptedCorpusTest);
 
 }  // namespace
