@@ -192,8 +192,42 @@ public:
       pChild->Create(nullptr, titles[i], WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                      CRect(20 * i, 20 * i, 260 + 20 * i, 160 + 20 * i), this);
     }
+    m_nChildren = 3;
+    // The window list's commands live in the frame's profile.
+    g_CmdManager->SetupProfile(L"MdiGallery", m_hWnd);
   }
+
+protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_CONTEXTMENU) {
+      OpenWindowList(CPoint(short(LOWORD(lParam)), short(HIWORD(lParam))));
+      return 0;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == gallery::kMdiAddWindows && lParam == 0) {
+      // Enough windows that the list ends in "More Windows".
+      for (; m_nChildren < 11; ++m_nChildren) {
+        CString title;
+        title.Format(L"Doc %d", m_nChildren + 1);
+        auto* pChild = new CMDIChildWnd;
+        const int at = 20 * (m_nChildren % 8);
+        pChild->Create(nullptr, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(at, at, 240 + at, 140 + at), this);
+      }
+      return 0;
+    }
+    return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+  }
+
+  // A context menu of one command and the frame's window list.
+  void OpenWindowList(CPoint pt) {
+    auto* popup = new CSolPopupMenuWnd;
+    popup->CreatePopupMenu(m_hWnd);
+    popup->ItemInsertCommand(gallery::kMdiAddWindows, -1, L"&Add windows");
+    popup->UpdateMdiWindowsMenu(this);
+    if (!popup->TrackPopupMenu(0, pt.x, pt.y)) delete popup;
+  }
+
   CSolTabMdiWnd m_tabs;
+  int m_nChildren = 0;
 };
 
 }  // namespace
@@ -221,6 +255,8 @@ bool ShowControlsPage(CWinApp& app, const CString& page, const CString& title) {
     return true;
   }
   if (page == L"mdi") {
+    // As the viewer has them: the window list's fresh commands would count as rarely used.
+    CSolPopupMenuWnd::g_bShortMenus = FALSE;
     auto* pFrame = new CGalleryMdiFrame;
     if (!pFrame->Create(nullptr, title.GetString(), WS_OVERLAPPEDWINDOW, CRect(0, 0, 560, 360))) return false;
     pFrame->Build();

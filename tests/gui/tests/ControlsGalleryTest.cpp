@@ -328,4 +328,72 @@ TEST(ControlsGallery, TheMdiPageShowsItsChildrenAsTabs) {
   program.WaitForExit(20000);
 }
 
+// The visible dialogs of a process (the system's window-choosing dialog among them).
+HWND FindDialog(DWORD pid) {
+  for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(h, &owner);
+    if (owner == pid && ::IsWindowVisible(h) && kvgui::ClassName(h) == L"#32770") return h;
+  }
+  return nullptr;
+}
+
+TEST(ControlsGallery, TheMdiWindowListActivatesTheChosenWindowAndMoreWindowsOffersEveryOne) {
+  kvgui::Program program;
+  ASSERT_TRUE(program.Start(Beside(L"ToolkitGallery.exe"), L"--page mdi"));
+  HWND hFrame = kvgui::WaitForTopWindow(program.Id(), nullptr, L"ToolkitGallery - mdi - xp", 30000);
+  ASSERT_TRUE(hFrame);
+  ASSERT_TRUE(BringToFront(hFrame));
+  HWND hClient = ::GetDlgItem(hFrame, 0xE900);
+  ASSERT_TRUE(hClient);
+  auto active = [&] { return HWND(::SendMessageW(hClient, WM_MDIGETACTIVE, 0, 0)); };
+  auto child = [&](int id) {
+    for (HWND h = ::GetWindow(hClient, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+      if (::GetDlgCtrlID(h) == id && !::GetWindow(h, GW_OWNER)) return h;
+    return HWND(nullptr);
+  };
+  // The context menu, right-clicked in the client's free lower right corner.
+  auto openList = [&] {
+    RECT rc;
+    ::GetClientRect(hClient, &rc);
+    kvgui::ClickButton(hClient, {rc.right - 30, rc.bottom - 30}, kvgui::Button::Right);
+    return WaitPopup(program.Id()) != nullptr;
+  };
+  ASSERT_TRUE(openList());
+  Key('A');
+  ASSERT_TRUE(kvgui::WaitFor([&] { return child(0xFF0A) != nullptr; }, 5000));
+  // A listed window by its number.
+  ASSERT_TRUE(openList());
+  ShotScreen(L"controls-mdi-window-list.png");
+  Key('2');
+  EXPECT_TRUE(kvgui::WaitFor([&] { return active() == child(0xFF01); }, 5000));
+  // "More Windows", the last item, opens the system's dialog over all eleven windows.
+  ASSERT_TRUE(openList());
+  Key(VK_DOWN);
+  Key(VK_UP);  // up on the first wraps to the last
+  Key(VK_RETURN);
+  HWND hDialog = nullptr;
+  ASSERT_TRUE(kvgui::WaitFor([&] { return (hDialog = FindDialog(program.Id())) != nullptr; }, 10000));
+  HWND hList = ::FindWindowExW(hDialog, nullptr, L"ListBox", nullptr);
+  ASSERT_TRUE(hList);
+  EXPECT_EQ(::SendMessageW(hList, LB_GETCOUNT, 0, 0), 11);
+  ShotScreen(L"controls-mdi-more-windows.png");
+  BringToFront(hDialog);
+  // "Doc 4" (the fourth) is clicked in the list and Enter chooses it.
+  const int top = int(::SendMessageW(hList, LB_GETTOPINDEX, 0, 0));
+  const int rowHeight = int(::SendMessageW(hList, LB_GETITEMHEIGHT, 0, 0));
+  ASSERT_GT(rowHeight, 0);
+  ASSERT_LE(top, 3);
+  ASSERT_TRUE(kvgui::Click(hList, {20, (3 - top) * rowHeight + rowHeight / 2}));
+  ASSERT_TRUE(kvgui::WaitFor([&] { return ::SendMessageW(hList, LB_GETCURSEL, 0, 0) == 3; }, 3000));
+  wchar_t chosen[64] = {};
+  if (::SendMessageW(hList, LB_GETTEXTLEN, 3, 0) < 64) ::SendMessageW(hList, LB_GETTEXT, 3, LPARAM(chosen));
+  EXPECT_EQ(std::wstring(chosen), L"Doc 4");
+  Key(VK_RETURN);
+  EXPECT_TRUE(kvgui::WaitFor([&] { return FindDialog(program.Id()) == nullptr; }, 5000));
+  EXPECT_TRUE(kvgui::WaitFor([&] { return kvgui::WindowText(active()) == chosen; }, 5000)) << chosen;
+  ::PostMessageW(hFrame, WM_CLOSE, 0, 0);
+  program.WaitForExit(20000);
+}
+
 }  // namespace

@@ -196,7 +196,7 @@ TEST(MenusGallery, KeysWrapDeliverAndPressesCloserThanTwentyMillisecondsAreDropp
   ::SendInput(4, keys, sizeof(INPUT));
   ::Sleep(40);
   kvgui::PressKey(VK_RETURN);
-  EXPECT_TRUE(g.WaitEvent(L"command 40001"));
+  EXPECT_TRUE(g.WaitEvent(L"command 40001")) << g.Event();
 }
 
 TEST(MenusGallery, MnemonicsAndAClickOutside) {
@@ -307,15 +307,31 @@ TEST(MenusGallery, ShortMenuExpandsFromTheKeyboardAndOnResting) {
   ::GetWindowRect(popup, &rc);
   const int shortHeight = rc.bottom - rc.top;
   // Down on the last displayed item selects the expand button and expands; the hidden
-  // command becomes current.
-  for (WORD key : {VK_DOWN, VK_DOWN, VK_DOWN}) {
-    ::Sleep(60);
-    kvgui::PressKey(key);
+  // command becomes current. Each key goes once the one before it shows: a loaded machine
+  // can hand the gallery two queued keys at once, and the second would fall to the filter
+  // of presses closer than 20 ms.
+  for (int n = 0; n < 2; ++n) {
+    kvgui::Image before, now;
+    ASSERT_TRUE(kvgui::Capture(popup, false, before));
+    kvgui::PressKey(VK_DOWN);
+    ASSERT_TRUE(kvgui::WaitFor([&] { return kvgui::Capture(popup, false, now) && now.pixels != before.pixels; }));
+    ::Sleep(30);
   }
+  kvgui::PressKey(VK_DOWN);
   ASSERT_TRUE(WaitGrown(popup, shortHeight));
-  ::Sleep(400);
-  kvgui::PressKey(VK_RETURN);
-  EXPECT_TRUE(g.WaitEvent(L"command 40010"));
+  // A frame of the expansion, to look at: the rarely used command grows between the others.
+  kvgui::Image growing;
+  if (kvgui::Capture(popup, false, growing))
+    kvgui::SavePng(growing, kvgui::ScreenshotFolder() + L"/menus-gallery-xp-expanding.png");
+  Gallery::Settled(popup);
+  // Keys are swallowed while the expansion animates: Enter again while the menu stays open.
+  EXPECT_TRUE(kvgui::WaitFor(
+      [&] {
+        if (g.Event() == L"command 40010") return true;
+        if (!g.Popups().empty()) kvgui::PressKey(VK_RETURN);
+        return false;
+      },
+      10000, 500));
   ASSERT_TRUE(g.WaitNoPopup());
   // Resting on the expand button expands after 1.5 s.
   kvgui::MoveTo(g.frame, {200, 60});

@@ -202,6 +202,29 @@ BOOL CSolButton::TrackButtonMenu(BOOL bSelectFirstItem) {
   return TRUE;
 }
 
+BOOL CSolButton::PutToPopupMenu(CSolPopupMenuWnd* pTarget) {
+  if (!HasMenu() || !pTarget) return FALSE;
+  const HWND hCmdWnd = pTarget->GetCmdReceiverHwnd();
+  // The items bind to the profile of the window that receives the target's commands; without
+  // one they stay unbound and still deliver.
+  const bool bBound = g_CmdManager.Get() && hCmdWnd && g_CmdManager->GetProfileNameForWindow(hCmdWnd);
+  auto* pPopup = new CSolPopupMenuWnd;
+  if (!pPopup->CreatePopupMenu(hCmdWnd) || !pPopup->UpdateFromMenu(hCmdWnd, &m_menu, TRUE, FALSE, !bBound)) {
+    delete pPopup;
+    return FALSE;
+  }
+  CString text;
+  LPCWSTR profile = g_CmdManager.Get() ? g_CmdManager->GetProfileNameForWindow(m_hWnd) : nullptr;
+  if (CSolCmdItem* pCmd = profile ? g_CmdManager->GetCommand(profile, UINT(GetDlgCtrlID())) : nullptr)
+    text = pCmd->m_strMenuText;
+  if (text.IsEmpty()) GetWindowText(text);
+  if (!pTarget->ItemInsertSpecPopup(pPopup, -1, text, m_hIconHover)) {
+    delete pPopup;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 HWND CSolButton::FindMenuOwner(DWORD& dwTrackFlags, BOOL& bInControlBar) const {
   bInControlBar = FALSE;
   bool bAligned = false;
@@ -372,6 +395,8 @@ LRESULT CSolButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return hParent ? ::SendMessageW(hParent, message, wParam, lParam) : 0;
     }
   }
+  static const UINT s_nMsgPutToPopupMenu = ::RegisterWindowMessageW(L"CSolControlBar::g_nMsgPutToPopupMenu");
+  if (message == s_nMsgPutToPopupMenu) return PutToPopupMenu(reinterpret_cast<CSolPopupMenuWnd*>(wParam));
   const bool bSpaceHeld = (m_nOptions & kSpaceHeld) != 0;
   switch (message) {
     case BM_GETCHECK:

@@ -1,5 +1,6 @@
 #include "toolkit/controls/popup/CSolPopupBaseWnd.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "toolkit/controls/popup/CSolPopupMenuWnd.h"
@@ -337,16 +338,12 @@ void CSolPopupBaseWnd::PaintAnimationFrame(CDC& dc) {
     case kAnimAtOnce:
       BlitFrom(hdc, 0, 0, w, h, m_hbmFinal, 0, 0);
       break;
+    case kAnimExpand:
+      PaintExpandFrame(hdc, w, h);
+      break;
     default: {
       BlitFrom(hdc, 0, 0, w, h, m_hbmScreen, 0, 0);
-      FramePlacement p;
-      if (kind == kAnimExpand) {
-        const auto slices = ExpandEffectSlices({}, {}, m_nStep, w, h, m_nCombinedSide == 2);
-        p.dest = slices.front().dest;
-        p.stretch = true;
-      } else {
-        p = MovingFramePlacement(kind, m_nStep, w, h, m_nCombinedSide);
-      }
+      const FramePlacement p = MovingFramePlacement(kind, m_nStep, w, h, m_nCombinedSide);
       HDC hdcMem = ::CreateCompatibleDC(hdc);
       HGDIOBJ old = ::SelectObject(hdcMem, m_hbmFinal);
       if (p.stretch) {
@@ -362,6 +359,45 @@ void CSolPopupBaseWnd::PaintAnimationFrame(CDC& dc) {
       break;
     }
   }
+}
+
+void CSolPopupBaseWnd::GetExpandEffectItems(std::vector<CRect>&, std::vector<bool>&) const {}
+
+void CSolPopupBaseWnd::PaintExpandFrame(HDC hdc, int w, int h) {
+  std::vector<CRect> rects;
+  std::vector<bool> wasHidden;
+  GetExpandEffectItems(rects, wasHidden);
+  std::vector<IntRect> items;
+  items.reserve(rects.size());
+  for (const CRect& rc : rects) items.push_back({rc.left, rc.top, rc.right, rc.bottom});
+  const auto slices = ExpandEffectSlices(items, wasHidden, m_nStep, w, h, m_nCombinedSide == 2);
+  // What lies under the popup shows where the stack does not reach yet.
+  BlitFrom(hdc, 0, 0, w, h, m_hbmScreen, 0, 0);
+  HDC hdcMem = ::CreateCompatibleDC(hdc);
+  HGDIOBJ old = ::SelectObject(hdcMem, m_hbmFinal);
+  if (items.empty()) {
+    const IntRect& d = slices.front().dest;
+    ::SetStretchBltMode(hdc, COLORONCOLOR);
+    if (d.width() > 0 && d.height() > 0)
+      ::StretchBlt(hdc, d.left, d.top, d.width(), d.height(), hdcMem, 0, 0, w, h, SRCCOPY);
+  } else {
+    // Each item's rows go across the whole content, so that the frame at its sides moves
+    // with it; the frame above the first item rides on top of the stack and the frame below
+    // the last item under it.
+    CRect content;
+    GetContentClientRect(content);
+    const int left = content.left, width = content.Width();
+    const int above = std::max(0, items.front().top - int(content.top));
+    const int below = std::max(0, int(content.bottom) - items.back().bottom);
+    const int stackTop = slices.front().dest.top, stackBottom = slices.back().dest.bottom;
+    ::BitBlt(hdc, left, stackTop - above, width, above, hdcMem, left, items.front().top - above, SRCCOPY);
+    for (const ExpandSlice& s : slices)
+      if (s.dest.height() > 0)
+        ::BitBlt(hdc, left, s.dest.top, width, s.dest.height(), hdcMem, left, s.source.top, SRCCOPY);
+    ::BitBlt(hdc, left, stackBottom, width, below, hdcMem, left, items.back().bottom, SRCCOPY);
+  }
+  ::SelectObject(hdcMem, old);
+  ::DeleteDC(hdcMem);
 }
 
 void CSolPopupBaseWnd::PaintShadows(CDC& dc) {

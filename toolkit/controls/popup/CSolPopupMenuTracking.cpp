@@ -17,6 +17,19 @@ using namespace kv::toolkit;
 
 namespace {
 
+// Repaints at once what the owner's top-level window shows under a screen rectangle that a
+// popup has just left.
+void RepaintUnder(HWND hOwner, CRect rcScreen) {
+  if (!hOwner || !::IsWindow(hOwner) || rcScreen.IsRectEmpty()) return;
+  const HWND hTop = ::GetAncestor(hOwner, GA_ROOT);
+  ::MapWindowPoints(nullptr, hTop, reinterpret_cast<POINT*>(&rcScreen), 2);
+  ::RedrawWindow(hTop, &rcScreen, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+}
+
+}  // namespace
+
+namespace {
+
 DWORD g_dwLastKey = 0;
 HHOOK g_hEatReleaseHook = nullptr;
 
@@ -363,13 +376,7 @@ void CSolPopupMenuWnd::EndSequence(int nCmdID, HWND hWndTarget) {
     p->HideTip();
     ::ShowWindow(p->m_hWnd, SW_HIDE);
   }
-  if (hOwner && ::IsWindow(hOwner) && !rcUnion.IsRectEmpty()) {
-    HWND hTop = ::GetAncestor(hOwner, GA_ROOT);
-    ::ScreenToClient(hTop, reinterpret_cast<POINT*>(&rcUnion.left));
-    ::ScreenToClient(hTop, reinterpret_cast<POINT*>(&rcUnion.right));
-    ::RedrawWindow(hTop, &rcUnion, nullptr,
-                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
-  }
+  RepaintUnder(hOwner, rcUnion);
   const bool tracked = !IsNoTrackingMode();
   if (pRoot->IsWindowAlive()) ::PostMessageW(pRoot->m_hWnd, WM_CLOSE, 0, 0);
   if (CSolMenuBarLink::IsTracking()) CSolMenuBarLink::Installed()->CancelAllMenuTracking();
@@ -1014,6 +1021,9 @@ void CSolPopupMenuWnd::ExpandMenu() {
   SetPendingSubMenu(-1);
   if (!IsWindowAlive() || CSolMenuTrackingState::Get().m_pAnimatingMenu) return;
   const CSize before = MeasureMenu();
+  // The expand effect grows the items that were hidden until now.
+  m_expandWasHidden.assign(m_items.size(), false);
+  for (size_t i = 0; i < m_items.size(); ++i) m_expandWasHidden[i] = !ItemIsDisplayed(int(i));
   m_nMenuState |= kExpanded;
   SyncItems();
   const CSize after = MeasureMenu();
@@ -1021,7 +1031,14 @@ void CSolPopupMenuWnd::ExpandMenu() {
     RecalcServiceRects();
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
   } else {
+    CRect rcOld;
+    ::GetWindowRect(m_hWnd, &rcOld);
     ::ShowWindow(m_hWnd, SW_HIDE);
+    // The windows under the old shape paint themselves again before the screen under the
+    // new one is taken, so that the expansion grows over them and not over a stale copy of
+    // the short menu.
+    RepaintUnder(m_hWndOwner, rcOld);
+    if (!IsWindowAlive()) return;
     FreeWindowResources();
     const CRect rc = CalcTrackRect();
     RecalcServiceRects();
@@ -1045,6 +1062,15 @@ void CSolPopupMenuWnd::ExpandMenu() {
   }
   if (m_hWndOwner && ::IsWindow(m_hWndOwner))
     ::SendMessageW(m_hWndOwner, g_nMsgNotifyMenuExpanded, 0, LPARAM(this));
+}
+
+void CSolPopupMenuWnd::GetExpandEffectItems(std::vector<CRect>& rects, std::vector<bool>& wasHidden) const {
+  for (int i = 0; i < GetItemCount(); ++i) {
+    CRect rc;
+    if (!ItemIsDisplayed(i) || !GetItemRect(i, rc, FALSE) || rc.IsRectEmpty()) continue;
+    rects.push_back(rc);
+    wasHidden.push_back(size_t(i) < m_expandWasHidden.size() && m_expandWasHidden[size_t(i)]);
+  }
 }
 
 // ---- window procedure --------------------------------------------------------------------

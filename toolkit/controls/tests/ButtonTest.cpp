@@ -483,6 +483,58 @@ TEST(ButtonMenu, TakingTheChosenCommandMakesItTheButtonsId) {
   EXPECT_EQ(parent.commands, std::vector<int>{402});
 }
 
+TEST(ButtonMenu, ABarsPopupTakesTheButtonsMenuAsASubMenuAtItsEnd) {
+  MenuParent parent;
+  FullMenus fullMenus;
+  g_CmdManager->SetupProfile(L"ButtonPutToPopup", parent.m_hWnd);
+  struct ProfileGone {
+    ~ProfileGone() { g_CmdManager->RemoveProfile(L"ButtonPutToPopup", TRUE); }
+  } profileGone;
+  CSolButton withMenu, named, plain;
+  ASSERT_TRUE(Make(withMenu, parent, BS_PUSHBUTTON, 43, CRect(10, 10, 160, 40), L"Caption"));
+  ASSERT_TRUE(Make(named, parent, BS_PUSHBUTTON, 44, CRect(10, 50, 160, 80), L"Ignored"));
+  ASSERT_TRUE(Make(plain, parent, BS_PUSHBUTTON, 45, CRect(10, 90, 160, 120)));
+  withMenu.m_menu.Attach(MakeDropDown());
+  named.m_menu.Attach(MakeDropDown());
+  withMenu.SetIcons(::LoadIconW(nullptr, IDI_APPLICATION), nullptr);
+  // The command manager's menu text of the button's id wins over the caption.
+  CSolCmdItem* pNamed = g_CmdManager->AllocCommand(L"ButtonPutToPopup", 44);
+  ASSERT_NE(pNamed, nullptr);
+  pNamed->m_strMenuText = L"&Tools";
+  const UINT put = ::RegisterWindowMessageW(L"CSolControlBar::g_nMsgPutToPopupMenu");
+  auto* target = new CSolPopupMenuWnd;
+  ASSERT_TRUE(target->CreatePopupMenu(parent.m_hWnd));
+  ASSERT_TRUE(target->ItemInsertCommand(500, -1, L"Existing"));
+  EXPECT_EQ(plain.SendMessage(put, WPARAM(target)), 0);  // no menu: nothing put
+  EXPECT_EQ(withMenu.SendMessage(put, WPARAM(target)), 1);
+  EXPECT_EQ(named.SendMessage(put, WPARAM(target)), 1);
+  ASSERT_EQ(target->GetItemCount(), 3);
+  EXPECT_EQ(std::wstring(target->ItemGetText(1)), L"Caption");
+  EXPECT_EQ(std::wstring(target->ItemGetText(2)), L"&Tools");
+  HICON hIcon = target->ItemGetIcon(1);
+  EXPECT_NE(hIcon, nullptr);
+  if (hIcon) ::DestroyIcon(hIcon);
+  CSolPopupMenuWnd* sub = target->ItemGetPopup(1);
+  ASSERT_NE(sub, nullptr);
+  ASSERT_EQ(sub->GetItemCount(), 4);
+  EXPECT_EQ(sub->ItemGetCmdID(1), 402u);
+  // Tracked, its commands reach the window the target delivers to.
+  ::SetForegroundWindow(parent.m_hWnd);
+  ASSERT_TRUE(target->TrackPopupMenu(0x8000, 200, 200));
+  for (int i = 0; i < 400 && CSolMenuTrackingState::Get().m_pAnimatingMenu; ++i) PumpFor(10);
+  MenuKey(VK_DOWN);
+  MenuKey(VK_DOWN);
+  ASSERT_EQ(target->GetCurIndex(), 1);
+  MenuKey(VK_RIGHT);
+  for (int i = 0; i < 400 && CSolMenuTrackingState::Get().m_pAnimatingMenu; ++i) PumpFor(10);
+  ASSERT_EQ(CSolPopupMenuWnd::GetFocusMenu(), sub);
+  MenuKey(VK_DOWN);
+  MenuKey(VK_RETURN);
+  PumpFor(50);
+  EXPECT_FALSE(CSolPopupMenuWnd::IsMenuTracking());
+  EXPECT_EQ(parent.commands, std::vector<int>{402});
+}
+
 // Pointer-driven cases (the real pointer moves): a split button's press on one part released
 // on the other is no click; moving out of a pressed button and back.
 TEST(ButtonPointer, DISABLED_SplitPartsAndMovingOutAndBack) {

@@ -31,7 +31,7 @@ std::string Saved(XQzFDFWriter& writer) {
 }
 
 std::string fdfCatalog(const std::string& fdf) {
-  return "1 0 obj\n<</FDF<<" + fdf + ">>/Type/fdfCatalog>>\nendobj\n";
+  return "1 0 obj\n<</FDF<<" + fdf + ">>/Type/Catalog>>\nendobj\n";
 }
 
 }  // namespace

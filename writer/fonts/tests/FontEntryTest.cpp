@@ -1,5 +1,5 @@
 // The font embedder's entries and the pieces of the generated font objects: width arrays,
-// ToUnicode arrayText, subset tags, face caching, embedding permissions and metrics.
+// ToUnicode text, subset tags, face caching, embedding permissions and metrics.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,7 +29,7 @@ bool haveFonts() {
   return std::filesystem::exists(dejaVuSans) && std::filesystem::exists("/usr/bin/python3");
 }
 
-// The array as PDF-like arrayText: numbers and nested arrays.
+// The array as PDF-like text: numbers and nested arrays.
 std::string arrayText(PdfArray* a) {
   std::string t = "[";
   for (int i = 0; i < a->getLength(); ++i) {

@@ -94,7 +94,7 @@ TEST(RasterOutputDevGroupsTest, GreySoftMaskGroupDrawsInMono8AndThePageModeRetur
   p.dev.beginGroup(p.state.get(), box, gray, true, false, true);
   EXPECT_EQ(p.dev.getColorMode(), mono8);
   EXPECT_EQ(p.dev.getBitmap()->mode, mono8);
-  p.fill(0, 10, 10, 20, 1, 1, 1);  // whiteGroups in the top-left quarter (device rows 0..9)
+  p.fill(0, 10, 10, 20, 1, 1, 1);  // white in the top-left quarter (device rows 0..9)
   p.dev.endGroup(p.state.get());
   EXPECT_EQ(p.dev.getColorMode(), rgb8);
   EXPECT_EQ(p.dev.getBitmap()->mode, rgb8);
@@ -122,7 +122,7 @@ TEST(RasterOutputDevGroupsTest, SoftMaskFromLuminosityAlphaBackdropAndTransfer) 
     Function* transfer;
     int drawn, untouched, outsideGroup;
   } cases[] = {
-      // Luminosity over a whiteGroups backdrop: untouched pixels become whiteGroups (255).
+      // Luminosity over a white backdrop: untouched pixels become white (255).
       {"luminosity, space", false, rgb, nullptr, 76, 255, 0},
       // Without a blending space the backdrop is black.
       {"luminosity, no space", false, nullptr, nullptr, 76, 0, 0},
@@ -209,7 +209,7 @@ TEST(RasterOutputDevGroupsTest, PagesWithGroupsAndSoftMasks) {
        40,
        60,
        {128, 128, 255}},
-      // A luminosity mask of a whiteGroups left half lets the fill through only there.
+      // A luminosity mask of a white left half lets the fill through only there.
       {"luminosity mask, inside",
        onePage("/M gs 0 0 1 rg 0 0 100 100 re f", "<< " + gs + " >>", 100, 100,
                {streamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S "
@@ -228,8 +228,8 @@ TEST(RasterOutputDevGroupsTest, PagesWithGroupsAndSoftMasks) {
        80,
        50,
        {255, 255, 255}},
-      // A whiteGroups backdrop shows the fill where the mask group draws nothing.
-      {"luminosity mask, whiteGroups backdrop",
+      // A white backdrop shows the fill where the mask group draws nothing.
+      {"luminosity mask, white backdrop",
        onePage("/M gs 0 0 1 rg 0 0 100 100 re f", "<< " + gs + " >>", 100, 100,
                {streamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S "
                              "/Transparency /CS /DeviceGray >>",

@@ -162,7 +162,7 @@ TEST(RasterOutputDevImages, ImageRowsThroughDirectConversionsLookupsAndTheColour
     ASSERT_TRUE(RasterOutputDev::imageRow(&dc, out, nullptr));
     EXPECT_EQ(out[0], wantGrey[0]);
   }
-  // One bit of grey on an RGB device: a two-entry lookup, black and whiteImages.
+  // One bit of grey on an RGB device: a two-entry lookup, black and white.
   {
     auto t = table("/DeviceGray", 1);
     unsigned char* lookup = RasterOutputDev::makeSampleLookup(t.get(), rgb8);
@@ -425,7 +425,7 @@ TEST(RasterOutputDevImages, SoftMaskedImagesLeaveTheSoftMaskAsTheyFoundIt) {
   std::vector<std::string> extra = {
       imageObject(40, 40, "/DeviceRGB", 8, rgbPixels(0, 255, 0, 1600), "/SMask 6 0 R"),
       imageObject(40, 40, "/DeviceGray", 8, std::string(1600, '\x80'), "/Matte [1 1 1]"),
-      // An ExtGState with a luminosity soft mask (a whiteImages square) for the second run.
+      // An ExtGState with a luminosity soft mask (a white square) for the second run.
       "<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G 8 0 R >> >>",
       streamObject(
           "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /CS /DeviceGray >>",

@@ -129,7 +129,7 @@ TEST(RasterOutputDevPageTest, OpaqueAndTransparentPagesAndTheMono1Device) {
     EXPECT_EQ(alphaAt(*page, 3, 3), 255);
     EXPECT_EQ(pixel(*page, 3, 3), (Rgb{255, 0, 0}));
   }
-  // mono1 has no alpha plane and nothing to composite: a black square on whitePage.
+  // mono1 has no alpha plane and nothing to composite: a black square on white.
   {
     RasterOutputDev dev(mono1, whitePage, true, true);
     EXPECT_FALSE(dev.getVectorAntialias());

@@ -1,4 +1,4 @@
-// Editing annotations: colours and editText style by subtype (DA and DS kept in step), the other
+// Editing annotations: colours and text style by subtype (DA and DS kept in step), the other
 // properties and appearance states, and geometry (moving, fitting, point lists, Rect).
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ TEST(AnnotEdit, ColoursGoWhereTheSubtypeKeepsThem) {
     bool fill;
     double r, g, b;
     const char* key;       // the entry looked at afterwards
-    const char* expected;  // its editText
+    const char* expected;  // its text
   } cases[] = {
       {"Square", "", false, 1, 0, 0, "C", "[1 0 0]"},
       {"Square", "/C [0 1 0]", false, -1, 0, 0, "C", "[0 1 0]"},  // invalid: nothing changes
@@ -137,7 +137,7 @@ TEST(AnnotEdit, TextStyleKeepsDaAndDsInStep) {
   EXPECT_EQ(dsProperties(&box), (std::set<std::string>{"font-size:12.6pt", "color:#FF0000",
                                                        "text-align:right", "font-family:Cour"}));
 
-  // Other subtypes keep their editText style in DA only; a redaction's editText colour is its stroke.
+  // Other subtypes keep their text style in DA only; a redaction's text colour is its stroke.
   AnnotUnderTest redact(annot("Redact", "/Rect [0 0 10 10]"));
   redact.annot->setTextColor(redact.dict(), 0, 0, 1);
   redact.annot->setFontSize(redact.dict(), 11.4);
@@ -154,7 +154,7 @@ TEST(AnnotEdit, TextStyleKeepsDaAndDsInStep) {
   EXPECT_EQ(inherited.annot->getFontSize(inherited.dict()), 7);
   EXPECT_EQ(inherited.annot->getAlignment(inherited.dict()), 1);
 
-  // The completed style of a free editText with a partial DS.
+  // The completed style of a free text with a partial DS.
   AnnotUnderTest partial(
       annot("FreeText", "/Rect [0 0 10 10] /DA (1 0 0 rg /Helv 8 Tf) /Q 1 /DS (font: 9pt Arial)"));
   std::unique_ptr<DefaultStyle> style(partial.annot->loadDefaultStyle(partial.dict()));
@@ -210,7 +210,7 @@ TEST(AnnotEdit, OtherPropertiesAndStates) {
     EXPECT_EQ(r.annot->getRotation(r.dict()), c.rotation) << c.subtype << " " << c.entries;
   }
 
-  // The stamp's image entry, the overlay editText, display editText and string lists.
+  // The stamp's image entry, the overlay text, display text and string lists.
   AnnotUnderTest stamp(annot("Stamp", "/Rect [0 0 10 10] /TAVRO_IMAGE 9 0 R"));
   PdfObject image;
   stamp.annot->getStampImageRef(stamp.dict(), &image);
@@ -399,9 +399,9 @@ TEST(AnnotEdit, PointListsAndBounds) {
   EXPECT_EQ(redact.entry("Rect"), "[0.25 1.25 3.75 4.75]");
   EXPECT_EQ(redact.annot->setPathPoints(redact.dict(), quad, 4, true), 1);
   EXPECT_EQ(redact.entry("QuadPoints"), "[0 5 5 5 0 0 5 0]");
-  AnnotUnderTest editText(annot("Text", "/Rect [0 0 10 10]"));
-  EXPECT_EQ(editText.annot->setPathPoints(editText.dict(), path, 2, true), 0);
-  EXPECT_EQ(editText.annot->getGeometryBounds(editText.dict(), &x0, &y0, &x1, &y1), 0);
+  AnnotUnderTest text(annot("Text", "/Rect [0 0 10 10]"));
+  EXPECT_EQ(text.annot->setPathPoints(text.dict(), path, 2, true), 0);
+  EXPECT_EQ(text.annot->getGeometryBounds(text.dict(), &x0, &y0, &x1, &y1), 0);
 }
 
 TEST(AnnotEdit, ScreenSubtitlesOnItsPageAreItsGeometry) {

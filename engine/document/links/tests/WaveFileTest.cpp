@@ -60,7 +60,7 @@ struct Expected {
   const char* entries;
   std::string samples;
   unsigned formatTag, channels, rate, bits, frames;
-  std::string data;  // the sample bytes written, as waveHex
+  std::string data;  // the sample bytes written, as hex
 };
 
 class WaveFileTest : public testing::Test {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/mfc/window/CMenu.h"
@@ -247,6 +249,105 @@ TEST(PopupMenu, PrepareMessageCancellingLeavesTheObjectToTheCaller) {
   EXPECT_FALSE(CSolPopupMenuWnd::IsMenuTracking());
   EXPECT_FALSE(CSolMenuTrackingState::Get().HooksInstalled());
   delete popup;  // the caller's to delete
+}
+
+// A 32-bit top-down DIB that a popup paints into, read back row by row.
+struct Canvas {
+  Canvas(int width, int height) : w(width), h(height) {
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    hdc = ::CreateCompatibleDC(nullptr);
+    hbm = ::CreateDIBSection(hdc, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    old = ::SelectObject(hdc, hbm);
+  }
+  ~Canvas() {
+    ::SelectObject(hdc, old);
+    ::DeleteObject(hbm);
+    ::DeleteDC(hdc);
+  }
+  std::vector<uint32_t> Row(int y) const {
+    ::GdiFlush();
+    return std::vector<uint32_t>(bits + size_t(y) * w, bits + size_t(y + 1) * w);
+  }
+  int w, h;
+  HDC hdc;
+  HBITMAP hbm;
+  HGDIOBJ old;
+  uint32_t* bits = nullptr;
+};
+
+DWORD g_fakeClock = 0;
+
+TEST(PopupMenu, TheExpandEffectStacksTheItemsAndGrowsTheHiddenOnes) {
+  OwnerWnd owner;
+  ASSERT_TRUE(g_CmdManager->SetupProfile(L"popup-expand-effect", owner.hWnd));
+  const UINT open = 700, rare = 701, save = 702;
+  for (UINT id : {open, rare, save}) {
+    CSolCmdItem* pCmd = g_CmdManager->AllocCommand(L"popup-expand-effect", id);
+    ASSERT_NE(pCmd, nullptr);
+    pCmd->m_strMenuText = id == rare ? L"&Rarely used" : id == open ? L"&Open" : L"&Save";
+    pCmd->SetUsageCount(0);
+    if (id != rare)
+      for (int i = 0; i < 50; ++i) pCmd->IncrementUsage();
+  }
+  auto* popup = new CSolPopupMenuWnd;
+  ASSERT_TRUE(popup->CreatePopupMenu(owner.hWnd));
+  for (UINT id : {open, rare, save}) ASSERT_TRUE(popup->ItemInsert(id));
+  ASSERT_TRUE(popup->TrackPopupMenu(0x8000, 150, 150));
+  ASSERT_TRUE(OwnerWnd::WaitShown());
+  // The rarely used command in the middle is hidden behind the expand button.
+  ASSERT_FALSE(popup->ItemIsDisplayed(1));
+  ASSERT_TRUE(popup->GetMenuState() & 0x04);
+
+  auto& clock = CSolPopupBaseWnd::ClockFunction();
+  const auto systemClock = clock;
+  g_fakeClock = ::GetTickCount();
+  clock = [] { return g_fakeClock; };
+  popup->ExpandMenu();
+  ASSERT_EQ(popup->GetAnimationKind(), -2);
+  CRect client, content, rcRare, rcSave;
+  ::GetClientRect(popup->m_hWnd, &client);
+  popup->GetContentClientRect(content);
+  ASSERT_TRUE(popup->GetItemRect(1, rcRare, FALSE));
+  ASSERT_TRUE(popup->GetItemRect(2, rcSave, FALSE));
+  ASSERT_EQ(rcSave.top, rcRare.bottom);
+  Canvas frame0(client.Width(), client.Height()), frame60(client.Width(), client.Height()),
+      final(client.Width(), client.Height());
+  CDC dc;
+  dc.Attach(frame0.hdc);
+  popup->PaintAnimationFrame(dc);
+  dc.Detach();
+  for (int tick = 0; tick < 3; ++tick) {
+    g_fakeClock += 30;
+    popup->SendMessage(WM_TIMER, CSolPopupBaseWnd::kTimerAnimation);
+  }
+  ASSERT_EQ(popup->GetAnimationStep(), 60);
+  dc.Attach(frame60.hdc);
+  popup->PaintAnimationFrame(dc);
+  dc.Detach();
+  dc.Attach(final.hdc);
+  popup->PaintContent(dc, FALSE);
+  dc.Detach();
+  clock = systemClock;
+
+  // At the start the hidden item has no height: Save sits where it begins, the frame
+  // below the items right under Save. After three ticks it shows its top 60 %.
+  const int below = content.bottom - rcSave.bottom;
+  ASSERT_GT(below, 0);
+  for (const auto& [canvas, shown] : {std::pair{&frame0, 0}, std::pair{&frame60, rcRare.Height() * 60 / 100}}) {
+    SCOPED_TRACE(shown);
+    for (int y = content.top; y < rcRare.top; ++y) ASSERT_EQ(canvas->Row(y), final.Row(y)) << y;
+    for (int k = 0; k < shown; ++k) ASSERT_EQ(canvas->Row(rcRare.top + k), final.Row(rcRare.top + k)) << k;
+    const int saveAt = rcRare.top + shown;
+    for (int k = 0; k < rcSave.Height(); ++k) ASSERT_EQ(canvas->Row(saveAt + k), final.Row(rcSave.top + k)) << k;
+    for (int k = 0; k < below; ++k)
+      ASSERT_EQ(canvas->Row(saveAt + rcSave.Height() + k), final.Row(rcSave.bottom + k)) << k;
+  }
+  CSolPopupMenuWnd::CancelMenuTracking();
 }
 
 }  // namespace

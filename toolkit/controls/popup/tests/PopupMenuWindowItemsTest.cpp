@@ -278,4 +278,85 @@ TEST(PopupMenuMdiList, ListsTheChildrenAndMoreWindowsFromTheTenth) {
   pFrame->DestroyWindow();
 }
 
+// The window of the system's window-choosing dialog that the frame opens for "More Windows",
+// answered from a timer that runs inside the dialog's own message loop.
+struct MoreWindowsChooser {
+  static inline std::wstring s_choose;
+  static inline std::vector<std::wstring> s_listed;
+  static inline bool s_answered = false;
+  static BOOL CALLBACK FindDialog(HWND h, LPARAM lParam) {
+    wchar_t cls[64] = {};
+    ::GetClassNameW(h, cls, 64);
+    if (std::wstring(cls) == L"#32770" && ::IsWindowVisible(h)) {
+      *reinterpret_cast<HWND*>(lParam) = h;
+      return FALSE;
+    }
+    return TRUE;
+  }
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND hDlg = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindDialog, LPARAM(&hDlg));
+    HWND hList = hDlg ? ::FindWindowExW(hDlg, nullptr, L"ListBox", nullptr) : nullptr;
+    if (!hList) return;
+    ::KillTimer(nullptr, id);
+    s_listed.clear();
+    const int count = int(::SendMessageW(hList, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      wchar_t text[256] = {};
+      if (::SendMessageW(hList, LB_GETTEXTLEN, i, 0) < 256) ::SendMessageW(hList, LB_GETTEXT, i, LPARAM(text));
+      s_listed.push_back(text);
+    }
+    const LRESULT at = ::SendMessageW(hList, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(s_choose.c_str()));
+    ::SendMessageW(hList, LB_SETCURSEL, WPARAM(at), 0);
+    ::SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    s_answered = true;
+  }
+};
+
+TEST(PopupMenuMdiList, ChoosingAWindowActivatesItAndMoreWindowsOffersEveryOne) {
+  auto* pFrame = new CMDIFrameWnd;
+  ASSERT_TRUE(pFrame->Create(nullptr, L"MDI choice", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 600, 400)));
+  ASSERT_TRUE(g_CmdManager->SetupProfile(L"popup-mdi-choice", pFrame->m_hWnd));
+  std::vector<CMDIChildWnd*> children;
+  for (int i = 1; i <= 11; ++i) {
+    children.push_back(NewChild(pFrame, (L"Doc " + std::to_wstring(i)).c_str()));
+    ASSERT_NE(children.back(), nullptr);
+  }
+  Pump();
+  auto track = [&] {
+    auto* popup = new CSolPopupMenuWnd;
+    EXPECT_TRUE(popup->CreatePopupMenu(pFrame->m_hWnd));
+    EXPECT_TRUE(popup->UpdateMdiWindowsMenu(pFrame));
+    EXPECT_TRUE(popup->TrackPopupMenu(0x8000, 100, 100));
+    EXPECT_TRUE(WaitShown());
+    return popup;
+  };
+  BOOL pass = FALSE;
+  // A listed window by its number.
+  CSolPopupMenuWnd* popup = track();
+  popup->OnKeyDown('2', 1, 0, pass);
+  Pump();
+  EXPECT_EQ(pFrame->MDIGetActive(), children[1]);
+  // "More Windows", the last item: the dialog lists all eleven and activates the chosen one.
+  MoreWindowsChooser::s_choose = L"Doc 11";
+  MoreWindowsChooser::s_answered = false;
+  popup = track();
+  popup->OnKeyDown(VK_DOWN, 1, 0, pass);
+  popup->OnKeyDown(VK_UP, 1, 0, pass);  // up on the first wraps to the last
+  ASSERT_EQ(popup->ItemGetCmdID(popup->GetCurIndex()), 0xFF09u);
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, MoreWindowsChooser::Tick);
+  popup->OnKeyDown(VK_RETURN, 1, 0, pass);
+  for (int i = 0; i < 200 && !MoreWindowsChooser::s_answered; ++i) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    Pump();
+  }
+  ::KillTimer(nullptr, timer);
+  Pump();
+  EXPECT_TRUE(MoreWindowsChooser::s_answered);
+  EXPECT_EQ(MoreWindowsChooser::s_listed.size(), 11u);
+  EXPECT_EQ(pFrame->MDIGetActive(), children[10]);
+  EXPECT_FALSE(CSolPopupMenuWnd::IsMenuTracking());
+  pFrame->DestroyWindow();
+}
+
 }  // namespace
