@@ -44,6 +44,11 @@ function(kaviro_add_test name)
   endif()
   cmake_parse_arguments(T "MAIN;HTTP_SERVER" "TIMEOUT" "SOURCES;LIBS;LABELS;SLOW" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  if(KAVIRO_UNITY_TESTS GREATER 1)
+    # Test files spend most of their compile time parsing the same headers (GoogleTest, the
+    # standard library, the layer's own); compiled a few to a unit they parse them once.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KAVIRO_UNITY_TESTS})
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} ${KAVIRO_GTEST} kv_test_paths)
   if(NOT T_MAIN)
     target_link_libraries(${name} PRIVATE ${KAVIRO_GTEST_MAIN})

@@ -35,6 +35,7 @@
 #include "tests/support/CorpusManifest.h"
 #include "tests/support/CorpusPageRun.h"
 #include "tests/support/TestTempDir.h"
+#include "tests/support/ErrorCapture.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 const bool runCachedImages = false;  // the plain build's check; decoding is slow under sanitizers
@@ -47,20 +48,19 @@ namespace {
 const int imagesPerFile = 6;
 const int target = 160;
 
-struct CorpusFile {
+struct CachedCorpusFile {
   std::string file;
 };
-void PrintTo(const CorpusFile& f, std::ostream* os) { *os << f.file; }
+void PrintTo(const CachedCorpusFile& f, std::ostream* os) { *os << f.file; }
 
-std::vector<CorpusFile> loadFiles() {
-  std::vector<CorpusFile> out;
+std::vector<CachedCorpusFile> loadCachedFiles() {
+  std::vector<CachedCorpusFile> out;
   for (const CorpusEntry& e : readCorpusManifest()) {
     if (!e.isEncrypted()) out.push_back({e.file});
   }
   return out;
 }
 
-void silence(void*, int, int, const char*) {}
 
 struct Target {
   RasterBitmap bitmap;
@@ -131,11 +131,11 @@ double errorFromAverage(const RasterBitmap& b, const std::vector<unsigned char>&
   return n ? sum / n : 0;
 }
 
-class CachedImagesCorpusTest : public testing::TestWithParam<CorpusFile> {
+class CachedImagesCorpusTest : public testing::TestWithParam<CachedCorpusFile> {
 protected:
   void SetUp() override {
     createRefCountLock();
-    errorCallback = silence;
+    errorCallback = silenceEngineErrors;
   }
   void TearDown() override { errorCallback = nullptr; }
 };
@@ -263,8 +263,8 @@ TEST_P(CachedImagesCorpusTest, RoadsAgreeOnRealImages) {
   RecordProperty("images", drawn);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, CachedImagesCorpusTest, testing::ValuesIn(loadFiles()),
-                         [](const testing::TestParamInfo<CorpusFile>& info) {
+INSTANTIATE_TEST_SUITE_P(Corpus, CachedImagesCorpusTest, testing::ValuesIn(loadCachedFiles()),
+                         [](const testing::TestParamInfo<CachedCorpusFile>& info) {
                            return corpusTestName(info.param.file);
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CachedImagesCorpusTest);

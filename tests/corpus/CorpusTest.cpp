@@ -24,6 +24,7 @@
 #include "tools/kvtool/DocumentOpener.h"
 #include "tools/kvtool/ObjectWalk.h"
 #include "tests/support/CorpusManifest.h"
+#include "tests/support/ErrorCapture.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // Under the sanitizers only the engine runs: the comparison with the peer is the native run's.
@@ -42,7 +43,6 @@ std::map<std::string, std::set<std::string>> loadKnownDifferences() {
   return readKnownDifferences(std::string(KAVIRO_SOURCE_DIR) + "/tests/corpus/known-differences.tsv");
 }
 
-void silence(void*, int, int, const char*) {}
 
 // The peer's objects: "obj:N G R" -> value (or the stream's dictionary and data).
 struct PeerObjects {
@@ -78,7 +78,7 @@ TEST_P(CorpusFileTest, OpensAndMatchesThePeer) {
   if (known.count(e.file)) kinds = known.at(e.file);
   const std::string path = corpusDir() + "/" + e.file;
 
-  errorCallback = silence;
+  errorCallback = silenceEngineErrors;
   // Time spent in the engine only (the peer's runs are not counted).
   double seconds = 0;
   auto started = std::chrono::steady_clock::now();

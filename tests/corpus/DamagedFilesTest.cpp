@@ -21,6 +21,7 @@
 #include "tools/kvtool/DocumentOpener.h"
 #include "tools/kvtool/ObjectWalk.h"
 #include "tests/support/CorpusManifest.h"
+#include "tests/support/ErrorCapture.h"
 
 namespace {
 
@@ -31,7 +32,6 @@ const char* const sources[] = {"cups-filters--default-testpage-2.pdf", "gen-gs-t
                                "gen-ko-mutool-h-a.pdf"};
 const char* const convertedSource = "tl-lang-korean--yettext.pdf";
 
-void silence(void*, int, int, const char*) {}
 
 // Debian's interpreter when it is there: wrappers in front of it can cost a second a start.
 std::string python() {
@@ -119,7 +119,7 @@ TEST_P(DamagedVariants, OpenAndKeepEveryObject) {
   }
   ASSERT_FALSE(inputs.empty());
 
-  errorCallback = silence;
+  errorCallback = silenceEngineErrors;
   int checked = 0;
   for (const std::string& input : inputs) {
     std::string listing = runAndCapture(python() + " '" + script + "' '" + input + "' '" + work.string() + "' " + variant);

@@ -30,6 +30,7 @@
 #include "tools/kvtool/ObjectWalk.h"
 #include "tests/support/CorpusManifest.h"
 #include "tests/support/RunCommand.h"
+#include "tests/support/ErrorCapture.h"
 
 namespace {
 
@@ -75,7 +76,6 @@ std::map<std::string, std::set<std::string>> knownDifferences() {
   return readKnownDifferences(std::string(KAVIRO_SOURCE_DIR) + "/tests/corpus/known-differences.tsv");
 }
 
-void silence(void*, int, int, const char*) {}
 
 // The file key as qpdf reports it for the password, in hexadecimal.
 std::string peerKey(const std::string& path, const std::string& password) {
@@ -207,7 +207,7 @@ void checkOpens(const std::string& path, const std::string& password, int owner,
 class EncryptedVariantTest : public ::testing::TestWithParam<EncryptedFile> {
  protected:
   void SetUp() override {
-    errorCallback = silence;
+    errorCallback = silenceEngineErrors;
     std::string out;
     dir = testing::TempDir() + "kv-encrypted-" + std::to_string(getpid());
     ASSERT_EQ(runCommandStatus(script + " " + shellQuote(dir) + " " + shellQuote(GetParam().file) + " 2>&1", &out), 0) << out;
@@ -251,7 +251,7 @@ TEST_P(EncryptedVariantTest, KvtoolObjectsWithPassword) {
   EXPECT_NE(out.find("wrong password"), std::string::npos) << out;
 }
 
-std::string testName(const ::testing::TestParamInfo<EncryptedFile>& info) {
+std::string encryptedTestName(const ::testing::TestParamInfo<EncryptedFile>& info) {
   std::string n = info.param.file;
   if (n.size() > 4 && n.compare(n.size() - 4, 4, ".pdf") == 0) n.resize(n.size() - 4);
   for (char& c : n) {
@@ -260,7 +260,7 @@ std::string testName(const ::testing::TestParamInfo<EncryptedFile>& info) {
   return n;
 }
 
-INSTANTIATE_TEST_SUITE_P(Peers, EncryptedVariantTest, ::testing::ValuesIn(variants()), testName);
+INSTANTIATE_TEST_SUITE_P(Peers, EncryptedVariantTest, ::testing::ValuesIn(variants()), encryptedTestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EncryptedVariantTest);
 
 class EncryptedCorpusTest : public ::testing::TestWithParam<EncryptedFile> {};
@@ -269,13 +269,13 @@ TEST_P(EncryptedCorpusTest, OpensWithItsPasswordLikeThePeer) {
   static const std::map<std::string, std::set<std::string>> known = knownDifferences();
   std::set<std::string> kinds;
   if (known.count(GetParam().file)) kinds = known.at(GetParam().file);
-  errorCallback = silence;
+  errorCallback = silenceEngineErrors;
   const std::string path = std::string(KAVIRO_CORPUS_DIR) + "/" + GetParam().file;
   checkOpens(path, GetParam().user, -1, !kinds.count("values"), kinds);
   errorCallback = nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(Dev, EncryptedCorpusTest, ::testing::ValuesIn(corpusFiles()), testName);
+INSTANTIATE_TEST_SUITE_P(Dev, EncryptedCorpusTest, ::testing::ValuesIn(corpusFiles()), encryptedTestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EncryptedCorpusTest);
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "tools/kvtool/DocumentOpener.h"
 #include "tools/kvtool/ObjectWalk.h"
 #include "tests/support/CorpusManifest.h"
+#include "tests/support/ErrorCapture.h"
 
 namespace {
 
@@ -37,7 +38,6 @@ std::vector<Entry> loadEntries() {
   return out;
 }
 
-void silence(void*, int, int, const char*) {}
 
 // Settings with the packaged CMaps and collection maps, so that composite fonts can build.
 EngineSettings* makeSettings() {
@@ -67,7 +67,7 @@ TEST_P(FontCorpus, EveryFontBuildsWithItsProgramsType) {
   const Entry& e = GetParam();
   std::string path = std::string(KAVIRO_CORPUS_DIR) + "/" + e.file;
   ErrorCallbackFunc saved = errorCallback;
-  errorCallback = silence;
+  errorCallback = silenceEngineErrors;
   std::unique_ptr<PdfDocument> doc =
       openObjects(path.c_str(), e.password.empty() ? nullptr : e.password.c_str());
   ASSERT_NE(doc->getErrorCode(), pdfErrOpenFile);

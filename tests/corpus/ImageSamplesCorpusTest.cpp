@@ -19,6 +19,7 @@
 #include "tests/corpus/ImageSamplePeer.h"
 #include "tests/support/CorpusManifest.h"
 #include "tests/support/CorpusPageRun.h"
+#include "tests/support/ErrorCapture.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 const bool runCorpusImages = false;  // the plain build's check; far too slow under sanitizers
@@ -54,7 +55,7 @@ struct KnownDifference {
 };
 
 // "file page" -> the difference allowed there.
-std::map<std::string, KnownDifference> loadKnownDifferences() {
+std::map<std::string, KnownDifference> loadImageKnownDifferences() {
   std::map<std::string, KnownDifference> out;
   std::ifstream in(std::string(KAVIRO_SOURCE_DIR) + "/tests/corpus/image-sample-differences.tsv");
   std::string line;
@@ -70,11 +71,10 @@ std::map<std::string, KnownDifference> loadKnownDifferences() {
   return out;
 }
 
-void silence(void*, int, int, const char*) {}
 
 class ImageSamplesCorpusTest : public testing::TestWithParam<CorpusFile> {
 protected:
-  void SetUp() override { errorCallback = silence; }
+  void SetUp() override { errorCallback = silenceEngineErrors; }
   void TearDown() override { errorCallback = nullptr; }
 };
 
@@ -83,7 +83,7 @@ TEST_P(ImageSamplesCorpusTest, ImageOnlyPagesMatchThePeer) {
   if (!runCorpusImages) GTEST_SKIP() << "the corpus image check runs in the plain build";
   if (!peerAvailable()) GTEST_SKIP() << "mutool is missing";
   const std::string path = corpusDir() + "/" + f.file;
-  static const std::map<std::string, KnownDifference> known = loadKnownDifferences();
+  static const std::map<std::string, KnownDifference> known = loadImageKnownDifferences();
   int pages = f.pages;
   int step = pages > scannedPagesPerFile ? (pages + scannedPagesPerFile - 1) / scannedPagesPerFile : 1;
   int compared = 0;

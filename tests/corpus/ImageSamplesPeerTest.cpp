@@ -18,6 +18,7 @@
 #include "engine/core/base/ErrorReport.h"
 #include "tests/support/DocumentTestSupport.h"
 #include "tests/corpus/ImageSamplePeer.h"
+#include "tests/support/ErrorCapture.h"
 
 namespace {
 
@@ -281,11 +282,10 @@ std::string makeFixture(const SampleCase& c) {
   return makePdf(bodies);
 }
 
-void silence(void*, int, int, const char*) {}
 
 class ImageSamplesPeerTest : public testing::TestWithParam<SampleCase> {
 protected:
-  void SetUp() override { errorCallback = silence; }
+  void SetUp() override { errorCallback = silenceEngineErrors; }
   void TearDown() override { errorCallback = nullptr; }
 };
 

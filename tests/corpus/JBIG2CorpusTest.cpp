@@ -63,10 +63,10 @@ TEST_P(JBIG2CorpusTest, FirstPageImageMatchesThePeerAtItsResolution) {
   EXPECT_EQ(d.maxDiff, 0);
 }
 
-std::string testName(const testing::TestParamInfo<std::string>& info) {
+std::string jbig2TestName(const testing::TestParamInfo<std::string>& info) {
   return corpusTestName(info.param);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, JBIG2CorpusTest, testing::ValuesIn(jbig2Files()), testName);
+INSTANTIATE_TEST_SUITE_P(Corpus, JBIG2CorpusTest, testing::ValuesIn(jbig2Files()), jbig2TestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(JBIG2CorpusTest);
 }  // namespace

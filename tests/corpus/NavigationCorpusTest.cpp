@@ -79,7 +79,6 @@ std::vector<std::string> outlineLines(const std::string& text) {
 
 std::string quote(const std::string& path) { return "'" + path + "'"; }
 
-void silence(void*, int, int, const char*) {}
 
 class NavigationCorpusTest : public testing::TestWithParam<NavFile> {
 protected:
@@ -212,7 +211,7 @@ TEST_P(NavigationCorpusTest, OutlineLabelsAndThreadsEqualThePeers) {
     EXPECT_EQ(a, b) << f.file << "\nkvtool:" << joined(a) << "\nmutool:" << joined(b);
     RecordProperty("outlineItems", (int)a.size());
   }
-  errorCallback = silence;
+  errorCallback = silenceEngineErrors;
   PdfDocument doc(new ByteString(path.c_str()), nullptr);
   errorCallback = nullptr;
   ASSERT_TRUE(doc.isOk()) << f.file;

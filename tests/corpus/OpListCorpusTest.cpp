@@ -22,6 +22,7 @@
 #include "engine/document/render/PageRender.h"
 #include "tests/support/CorpusManifest.h"
 #include "tests/support/CorpusPageRun.h"
+#include "tests/support/ErrorCapture.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizers' builds are many times slower: they check an evenly spread sample of pages.
@@ -34,7 +35,6 @@ const int checkedPagesPerFile = 1 << 30;
 
 namespace {
 
-void silence(void*, int, int, const char*) {}
 
 bool isEmptyClip(const std::string& line) {
   bool clip = line.rfind("clipToPath ", 0) == 0 || line.rfind("clipToPathEvenOdd ", 0) == 0;
@@ -126,7 +126,7 @@ bool render(PdfDocument* doc, int page, int opListMode, double dpi, std::string*
 TEST_P(OpListCorpusTest, ReplayEqualsDirectRun) {
   const CorpusEntry& f = GetParam();
   if (!f.password.empty()) GTEST_SKIP() << "encrypted: opening asks for the password";
-  errorCallback = silence;
+  errorCallback = silenceEngineErrors;
   const std::string path = std::string(KAVIRO_CORPUS_DIR) + "/" + f.file;
   PdfDocument doc(new ByteString(path.c_str()), nullptr);
   if (!doc.isOk()) {

@@ -31,22 +31,22 @@
 #include "text/CTextSelection.h"
 #include "text/CTextService.h"
 #include "text/PageWord.h"
+#include "tests/support/ErrorCapture.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // Under the sanitizers only our extraction runs (the comparison is the native run's), and only a
 // hang fails the time limit.
-const bool comparePeer = false;
-const double secondsLimit = 300;
+const bool textComparePeer = false;
+const double textSecondsLimit = 300;
 #else
-const bool comparePeer = true;
-const double secondsLimit = 60;
+const bool textComparePeer = true;
+const double textSecondsLimit = 60;
 #endif
 
 namespace {
 
 const double minSimilarity = 0.95;
 
-void silence(void*, int, int, const char*) {}
 
 // file -> excused pages ("all", or numbers) and the reason.
 struct Excuse {
@@ -181,14 +181,14 @@ TEST_P(TextCorpus, PagesReadLikeThePeer) {
   prompt.password = e.password;
   PasswordPrompt* savedPrompt = PasswordPrompt::install(&prompt);
   ErrorCallbackFunc savedCallback = errorCallback;
-  errorCallback = silence;
+  errorCallback = silenceEngineErrors;
   auto started = std::chrono::steady_clock::now();
   std::vector<std::string> ours = ourPages(path);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   errorCallback = savedCallback;
   PasswordPrompt::install(savedPrompt);
-  EXPECT_LT(seconds, secondsLimit) << e.file;
-  if (!comparePeer || !haveTool("mutool")) return;
+  EXPECT_LT(seconds, textSecondsLimit) << e.file;
+  if (!textComparePeer || !haveTool("mutool")) return;
 
   std::vector<std::string> theirs = peerPages(path, e.password, ours.size());
   const Excuse& excuse = (*excuses)[e.file];
@@ -218,11 +218,11 @@ TEST_P(TextCorpus, PagesReadLikeThePeer) {
   EXPECT_EQ(ours.size(), theirs.size()) << e.file << ": page counts";
 }
 
-std::string entryName(const testing::TestParamInfo<CorpusEntry>& info) {
+std::string textEntryName(const testing::TestParamInfo<CorpusEntry>& info) {
   return corpusTestName(info.param.file) + "_" + std::to_string(info.index);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dev, TextCorpus, testing::ValuesIn(readCorpusManifest(KAVIRO_CORPUS_DIR)), entryName);
+INSTANTIATE_TEST_SUITE_P(Dev, TextCorpus, testing::ValuesIn(readCorpusManifest(KAVIRO_CORPUS_DIR)), textEntryName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(TextCorpus);
 
 }  // namespace

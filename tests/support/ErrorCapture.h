@@ -6,6 +6,9 @@
 
 #include "engine/core/base/ErrorReport.h"
 
+// An error receiver that drops every report (for runs over files whose complaints are expected).
+inline void silenceEngineErrors(void*, int, int, const char*) {}
+
 struct CapturedError {
   int category;
   int position;

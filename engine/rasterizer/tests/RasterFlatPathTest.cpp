@@ -8,7 +8,7 @@
 #include "engine/rasterizer/RasterizerImp.h"
 
 namespace {
-const double identity[6] = {1, 0, 0, 1, 0, 0};
+const double identityMatrix[6] = {1, 0, 0, 1, 0, 0};
 }
 
 TEST(RasterFlatPath, SegmentsCarryTheirSlopesAndFlags) {
@@ -18,7 +18,7 @@ TEST(RasterFlatPath, SegmentsCarryTheirSlopesAndFlags) {
   path.lineTo(10, 1);
   path.lineTo(14, 9);
   path.moveTo(3, 3);  // a lone point adds nothing
-  RasterFlatPath flat(path, identity, 1.0);
+  RasterFlatPath flat(path, identityMatrix, 1.0);
   ASSERT_EQ(flat.length, 3);
   EXPECT_EQ(flat.segs[0].flags, (unsigned)rasterSegHorizontal);
   EXPECT_EQ(flat.segs[1].flags, (unsigned)(rasterSegVertical | rasterSegFlipped));
@@ -48,7 +48,7 @@ TEST(RasterFlatPath, CurvesBecomeChordsWithinTheFlatness) {
   RasterVectorPath straight;
   straight.moveTo(0, 0);
   straight.curveTo(1, 1, 2, 2, 3, 3);
-  RasterFlatPath one(straight, identity, 1.0);
+  RasterFlatPath one(straight, identityMatrix, 1.0);
   EXPECT_EQ(one.length, 1);
 
   // Controls 10 pixels off the chord: split until every piece passes; chords are
@@ -56,7 +56,7 @@ TEST(RasterFlatPath, CurvesBecomeChordsWithinTheFlatness) {
   RasterVectorPath bent;
   bent.moveTo(0, 0);
   bent.curveTo(0, 10, 20, 10, 20, 0);
-  RasterFlatPath many(bent, identity, 1.0);
+  RasterFlatPath many(bent, identityMatrix, 1.0);
   EXPECT_GT(many.length, 1);
   EXPECT_LE(many.length, 1024);
   EXPECT_EQ(many.segs[0].x0, 0);
@@ -73,7 +73,7 @@ TEST(RasterFlatPath, CurvesBecomeChordsWithinTheFlatness) {
   EXPECT_TRUE(hitsMid);
 
   // A flatness that nothing meets still stops at 1024 chords.
-  RasterFlatPath capped(bent, identity, 0.0);
+  RasterFlatPath capped(bent, identityMatrix, 0.0);
   EXPECT_EQ(capped.length, 1024);
 }
 
@@ -114,7 +114,7 @@ TEST(RasterSnapWindow, HintsSnapRectanglesButNotRotatedOnes) {
   };
   RasterVectorPath path;
   rect(path, 10.3, 5.2, 20.6, 5.4);
-  RasterPathPoint* pts = devicePathPoints(path, identity);
+  RasterPathPoint* pts = devicePathPoints(path, identityMatrix);
   EXPECT_EQ(pts[0].x, 10);
   EXPECT_NEAR(pts[1].x, 20.99, 1e-12);
   EXPECT_EQ(pts[0].y, 5);
@@ -133,7 +133,7 @@ TEST(RasterSnapWindow, HintsSnapRectanglesButNotRotatedOnes) {
   RasterVectorPath mixed;
   rect(mixed, 10.3, 5.2, 20.6, 5.4);
   mixed.addStrokeAdjustHint(0, 1, 0, 4);  // one horizontal and one vertical edge
-  pts = devicePathPoints(mixed, identity);
+  pts = devicePathPoints(mixed, identityMatrix);
   EXPECT_EQ(pts[0].x, 10.3);
   free(pts);
 }

@@ -13,11 +13,11 @@
 
 namespace {
 
-struct Canvas {
+struct BudgetCanvas {
   RasterBitmap bitmap;
   RasterPageBudget budget;
   std::unique_ptr<Rasterizer> r;
-  Canvas(int w, int h, long long limit, RenderCancel* cancel = nullptr)
+  BudgetCanvas(int w, int h, long long limit, RenderCancel* cancel = nullptr)
       : bitmap(w, h, 1, mono8, false, true), budget(limit) {
     r.reset(new Rasterizer(&bitmap, 1, (const RasterHalftoneParams*)nullptr, cancel));
     r->budget = &budget;
@@ -49,7 +49,7 @@ void zigzag(RasterVectorPath& p, double x0, double y0, double x1, double y1, int
 }  // namespace
 
 TEST(RasterPageBudget, NestedLevelsShareAClipScannerAndPayItBack) {
-  Canvas c(200, 200, 64 << 20);
+  BudgetCanvas c(200, 200, 64 << 20);
   RasterVectorPath clip;
   zigzag(clip, 0, 0, 200, 200, 200);
   c.r->clipToPath(clip, 0);
@@ -76,7 +76,7 @@ TEST(RasterPageBudget, PathsBeyondWhatTheBudgetLeavesAreDroppedWithOneReport) {
   ErrorCapture errors;
   // 2,000 edges over 400 anti-aliased scan rows hold 800,000 crossings (12.8 MB, twice
   // that while sorted); the page may hold 4 MB.
-  Canvas c(200, 100, 4 << 20);
+  BudgetCanvas c(200, 100, 4 << 20);
   RasterVectorPath heavy;
   zigzag(heavy, 0, 0, 200, 100, 2000);
   c.r->fill(&heavy, false);
@@ -104,7 +104,7 @@ TEST(RasterPageBudget, PathsBeyondWhatTheBudgetLeavesAreDroppedWithOneReport) {
 }
 
 TEST(RasterPageBudget, SoftMasksArePaidBackByTheLevelThatOwnsThem) {
-  Canvas c(100, 100, 1 << 20);
+  BudgetCanvas c(100, 100, 1 << 20);
   for (int i = 0; i < 5; ++i) {
     c.r->saveState();
     ASSERT_TRUE(c.budget.charge(100 * 100));

@@ -24,7 +24,7 @@ RasterShadeColor grey(double v) {
 
 // A device stand-in: a mono8 page, one-component colours turned into grey bytes, an optional
 // group bitmap of the page's size (drawn into while open, never composited).
-struct Target : RasterShadingTarget {
+struct ShadingTarget : RasterShadingTarget {
   RasterBitmap page;
   Rasterizer pageRasterizer;
   std::unique_ptr<RasterBitmap> groupBitmap;
@@ -41,7 +41,7 @@ struct Target : RasterShadingTarget {
   int abortAfter = -1;  // polls answered "go on" before the first "stop"
   int polls = 0;
 
-  Target(int w, int h)
+  ShadingTarget(int w, int h)
       : page(w, h, 1, mono8, false, true),
         pageRasterizer(&page, 0, (const RasterHalftoneParams*)nullptr, nullptr),
         current(&pageRasterizer),
@@ -237,7 +237,7 @@ TEST(RasterShadingFill, SizesFromTheDevice) {
 }
 
 TEST(RasterShadingFill, InvisibleClipDrawsNothing) {
-  Target t(16, 16);
+  ShadingTarget t(16, 16);
   t.visible = false;
   t.pageRasterizer.state->fillAlpha = 0.5;
   t.fill().fillAxialShading(AxialShade(0, 0, 16, 0));
@@ -260,7 +260,7 @@ TEST(RasterShadingFill, TranslucentShadingsGoThroughOneGroup) {
                {"soft mask", 1.0, false, true, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Target t(16, 16);
+    ShadingTarget t(16, 16);
     RasterDrawState* st = t.pageRasterizer.state;
     st->fillAlpha = c.alpha;
     if (c.blend) st->blendFunction = rasterBlendMultiply;
@@ -282,14 +282,14 @@ TEST(RasterShadingFill, TranslucentShadingsGoThroughOneGroup) {
 TEST(RasterShadingFill, FunctionShadingPieces) {
   {
     // Constant colour: split once at depth 0, then four quarters of two triangles each.
-    Target t(64, 64);
+    ShadingTarget t(64, 64);
     t.fill().fillFunctionShading(FunctionShade(0, 0, 64, 64, [](double, double) { return 0.5; }));
     EXPECT_EQ(t.pieces(), 4u);
     EXPECT_EQ(t.painted(), 64 * 64);
   }
   {
     // Under 2 device pixels wide: one piece, the colour at the domain's centre.
-    Target t(64, 64);
+    ShadingTarget t(64, 64);
     t.fill().fillFunctionShading(
         FunctionShade(10, 0, 11.5, 64, [](double x, double y) { return (x + y) / 100; }));
     ASSERT_EQ(t.pieces(), 1u);
@@ -298,7 +298,7 @@ TEST(RasterShadingFill, FunctionShadingPieces) {
   {
     // A gradient through the domain's matrix (domain 0..1 scaled to the page): every pixel
     // lands within a piece's colour step of the exact value.
-    Target t(128, 128);
+    ShadingTarget t(128, 128);
     FunctionShade sh(0, 0, 1, 1, [](double x, double y) { return (x + y) / 2; });
     const double m[6] = {128, 0, 0, 128, 0, 0};
     memcpy(sh.matrix, m, sizeof(m));
@@ -316,7 +316,7 @@ TEST(RasterShadingFill, AxialRanges) {
   {
     // A ramp along x, black to white over 256 pixels: strips of 4 pixels (1024 apart in
     // colour, still close), each pixel within one colour step.
-    Target t(256, 8);
+    ShadingTarget t(256, 8);
     t.fill().fillAxialShading(AxialShade(0, 0, 256, 0));
     EXPECT_EQ(t.pieces(), 64u);
     for (int x = 0; x < 256; x += 5) EXPECT_NEAR(t.at(x, 4), x, 3) << x;
@@ -325,7 +325,7 @@ TEST(RasterShadingFill, AxialRanges) {
     // The axis lies wholly left of the clip box: an empty range, nothing drawn and no group;
     // with the end extended the box gets the end colour.
     for (int extend = 0; extend < 2; ++extend) {
-      Target t(16, 16);
+      ShadingTarget t(16, 16);
       t.pageRasterizer.state->fillAlpha = 0.5;
       t.clip[0] = 8;
       t.fill().fillAxialShading(AxialShade(0, 0, 4, 0, false, extend != 0));
@@ -341,7 +341,7 @@ TEST(RasterShadingFill, AxialRanges) {
   {
     // A 0.005-unit axis is degenerate: every edge is a point on the axis, so only the pixels
     // at the axis point (and the span's left neighbour) are touched.
-    Target t(32, 32);
+    ShadingTarget t(32, 32);
     AxialShade sh(10.5, 20.5, 10.505, 20.5, true, true);
     sh.t0 = 0.5;  // grey, so that the pieces show on the black page
     t.fill().fillAxialShading(sh);
@@ -377,7 +377,7 @@ TEST(RasterShadingFill, AxialBandBetweenMatchingEndsIsPainted) {
                  Case{600, 0.1, 0.104, false}}) {
     SCOPED_TRACE(c.length);
     SCOPED_TRACE(c.lo);
-    Target t(c.length, 4);
+    ShadingTarget t(c.length, 4);
     t.fill().fillAxialShading(BandShade(c.length, c.lo, c.hi));
     // Each piece also covers the pixel left of its span (later pieces paint over it), so the
     // band may show up to two pixels early; nothing is painted farther from it than one split
@@ -418,7 +418,7 @@ TEST(RasterShadingFill, RadialBandBetweenMatchingEndsIsPainted) {
     SCOPED_TRACE(c.radius);
     SCOPED_TRACE(c.lo);
     const int size = 2 * c.radius + 4, centre = c.radius + 2;
-    Target t(size, size);
+    ShadingTarget t(size, size);
     t.fill().fillRadialShading(RadialBandShade(centre, c.radius, c.lo, c.hi));
     // Along the row through the centre, to the right: nothing farther from the band than one
     // step (and the pixel the spans' edges reach) is painted.
@@ -438,7 +438,7 @@ TEST(RasterShadingFill, RadialBandBetweenMatchingEndsIsPainted) {
 TEST(RasterShadingFill, RadialDomainGivenBackwardsRunsBackwards) {
   // Concentric circles from the centre out to radius 30, the domain from 1 to 0: the centre
   // takes the colour at 1 (0.8), the rim the colour at 0 (0.2).
-  Target t(64, 64);
+  ShadingTarget t(64, 64);
   RadialShade sh(32, 32, 0, 32, 32, 30, false, false);
   sh.t0 = 1;
   sh.t1 = 0;
@@ -451,7 +451,7 @@ TEST(RasterShadingFill, RadialDomainGivenBackwardsRunsBackwards) {
 
 TEST(RasterShadingFill, AbortAfterTheFirstPieceClosesTheGroup) {
   {
-    Target t(64, 16);
+    ShadingTarget t(64, 16);
     t.pageRasterizer.state->fillAlpha = 0.5;
     t.abortAfter = 0;
     t.fill().fillAxialShading(AxialShade(0, 0, 64, 0));
@@ -461,7 +461,7 @@ TEST(RasterShadingFill, AbortAfterTheFirstPieceClosesTheGroup) {
   }
   {
     // Radial: the start extension and the first ring, no end extension.
-    Target t(64, 64);
+    ShadingTarget t(64, 64);
     t.abortAfter = 0;
     t.fill().fillRadialShading(RadialShade(20, 32, 5, 40, 32, 5, true, true));
     EXPECT_EQ(t.pieces(), 2u);
@@ -469,7 +469,7 @@ TEST(RasterShadingFill, AbortAfterTheFirstPieceClosesTheGroup) {
   }
   {
     // Meshes stop at once: the first triangle's first poll fires.
-    Target t(64, 64);
+    ShadingTarget t(64, 64);
     t.abortAfter = 0;
     Mesh mesh;
     mesh.add({0, 0, 60, 0, 0, 60, 0, 65536, 0});
@@ -485,7 +485,7 @@ TEST(RasterShadingFill, RadialExtensions) {
   {
     // Two equal concentric circles are nested: the disc gets t0's colour. They never grow,
     // so nothing outside them is painted.
-    Target t(64, 64);
+    ShadingTarget t(64, 64);
     t.fill().fillRadialShading(RadialShade(32, 32, 10, 32, 32, 10, true, true));
     EXPECT_EQ(t.at(32, 32), inner);
     EXPECT_EQ(t.at(0, 0), 0);
@@ -494,7 +494,7 @@ TEST(RasterShadingFill, RadialExtensions) {
   }
   {
     // A start circle inside a larger end circle, only the end extended: no inner disc.
-    Target t(64, 64);
+    ShadingTarget t(64, 64);
     t.fill().fillRadialShading(RadialShade(32, 32, 5, 32, 32, 20, false, true));
     EXPECT_EQ(t.at(32, 32), 0);
     EXPECT_EQ(t.at(2, 2), outer);
@@ -504,13 +504,13 @@ TEST(RasterShadingFill, RadialExtensions) {
   {
     // Side by side: the start extension runs back until the circles leave the box, the end
     // extension on past the box's other side.
-    Target t(128, 32);
+    ShadingTarget t(128, 32);
     t.fill().fillRadialShading(RadialShade(40, 16, 8, 88, 16, 8, true, true));
     EXPECT_EQ(t.at(1, 16), inner);
     EXPECT_EQ(t.at(126, 16), outer);
     // Later circles cover earlier ones: the last circle reaching x = 64 has s = 2/3.
     EXPECT_NEAR(t.at(64, 16), 153, 6);
-    Target n(128, 32);
+    ShadingTarget n(128, 32);
     n.fill().fillRadialShading(RadialShade(40, 16, 8, 88, 16, 8, false, false));
     EXPECT_EQ(n.at(1, 16), 0);
     EXPECT_EQ(n.at(126, 16), 0);
@@ -532,7 +532,7 @@ TEST(RasterShadingFill, GouraudTriangles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Target t(64, 64);
+    ShadingTarget t(64, 64);
     Mesh mesh;
     mesh.add({c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], 0, (double)c.c1, (double)c.c2});
     t.fill().fillGouraudShading(mesh);
@@ -540,7 +540,7 @@ TEST(RasterShadingFill, GouraudTriangles) {
     EXPECT_EQ(t.colors[0].c[0], 0);  // the first vertex's colour
   }
   // Vertices are mapped once, through the matrix, and filled at their device positions.
-  Target t(32, 32);
+  ShadingTarget t(32, 32);
   const double m[6] = {2, 0, 0, 2, 1, 1};
   memcpy(t.matrix, m, sizeof(m));
   Mesh mesh;
@@ -552,7 +552,7 @@ TEST(RasterShadingFill, GouraudTriangles) {
   EXPECT_EQ(t.at(1, 17), 255);
   EXPECT_EQ(t.at(1, 18), 0);
   // A mesh whose box is not visible paints nothing.
-  Target hidden(32, 32);
+  ShadingTarget hidden(32, 32);
   hidden.boxVisible = [](const double* b) { return b[2] - b[0] > 100; };  // the clip box only
   hidden.fill().fillGouraudShading(mesh);
   EXPECT_TRUE(hidden.colors.empty());
@@ -562,7 +562,7 @@ TEST(RasterShadingFill, PatchMeshes) {
   {
     // Close corners: one piece of two triangles in the average colour, whatever the
     // interior control points.
-    Target t(64, 64);
+    ShadingTarget t(64, 64);
     Patches p;
     const int corners[4] = {32768, 33792, 32768 + 512, 33792};
     p.add(4, 4, 56, corners);
@@ -579,7 +579,7 @@ TEST(RasterShadingFill, PatchMeshes) {
     const int corners[4] = {0, 65536, 0, 65536};
     size_t perPatch[2];
     for (int n : {16, 17}) {
-      Target t(128, 128);
+      ShadingTarget t(128, 128);
       Patches p;
       for (int i = 0; i < n; ++i) p.add(0, 0, 128, corners);
       t.fill().fillPatchMeshShading(p);
@@ -590,7 +590,7 @@ TEST(RasterShadingFill, PatchMeshes) {
   }
   {
     // A gradient from left to right through the patch: colours follow the corners.
-    Target t(64, 64);
+    ShadingTarget t(64, 64);
     Patches p;
     const int corners[4] = {0, 65536, 0, 65536};
     p.add(0, 0, 64, corners);

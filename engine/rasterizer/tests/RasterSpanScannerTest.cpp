@@ -14,7 +14,7 @@
 #include "engine/rasterizer/RasterizerImp.h"
 
 namespace {
-const double identity[6] = {1, 0, 0, 1, 0, 0};
+const double identityCtm[6] = {1, 0, 0, 1, 0, 0};
 const double kPi = 3.14159265358979323846;
 
 struct Pt {
@@ -27,7 +27,7 @@ void addPolygon(RasterVectorPath& path, const std::vector<Pt>& pts) {
   path.close(false);
 }
 
-void addRect(RasterVectorPath& path, double x0, double y0, double x1, double y1) {
+void addScannerRect(RasterVectorPath& path, double x0, double y0, double x1, double y1) {
   addPolygon(path, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
 }
 
@@ -36,7 +36,7 @@ std::vector<int> fillPlain(const RasterVectorPath& path, int evenOdd, int w, int
                            int clipX1 = -1) {
   if (clipX1 < 0) clipX1 = w - 1;
   RasterSpanScanner scanner(evenOdd, 0, 0, h - 1, clipX0, clipX1);
-  scanner.addFilledPath(path, identity, 1.0);
+  scanner.addFilledPath(path, identityCtm, 1.0);
   scanner.finish();
   std::vector<int> out(w * h, 0);
   for (int y = std::max(0, scanner.yMin); y <= std::min(h - 1, scanner.yMax); ++y) {
@@ -53,7 +53,7 @@ std::vector<int> fillPlain(const RasterVectorPath& path, int evenOdd, int w, int
 std::vector<int> fillAA(const RasterVectorPath& path, int evenOdd, int w, int h,
                         std::vector<int>* samples = nullptr) {
   RasterSpanScanner scanner(evenOdd, 1, 0, h - 1, 0, w - 1);
-  scanner.addFilledPath(path, identity, 1.0);
+  scanner.addFilledPath(path, identityCtm, 1.0);
   scanner.finish();
   RasterBitmap aaBuf(4 * w, 4, 1, mono1, false, true);
   std::vector<int> out(w * h, 0);
@@ -78,7 +78,7 @@ std::vector<int> fillAA(const RasterVectorPath& path, int evenOdd, int w, int h,
 
 TEST(RasterSpanScanner, SquaresCoverEveryPixelTheyTouch) {
   RasterVectorPath exact;
-  addRect(exact, 1, 1, 3, 3);
+  addScannerRect(exact, 1, 1, 3, 3);
   std::vector<int> px = fillPlain(exact, 0, 6, 6);
   for (int y = 0; y < 6; ++y) {
     for (int x = 0; x < 6; ++x) {
@@ -86,7 +86,7 @@ TEST(RasterSpanScanner, SquaresCoverEveryPixelTheyTouch) {
     }
   }
   RasterVectorPath inner;
-  addRect(inner, 1.2, 1.2, 2.8, 2.8);
+  addScannerRect(inner, 1.2, 1.2, 2.8, 2.8);
   px = fillPlain(inner, 0, 6, 6);
   for (int y = 0; y < 6; ++y) {
     for (int x = 0; x < 6; ++x) {
@@ -103,7 +103,7 @@ TEST(RasterSpanScanner, AntialiasedSquareCoverage) {
   for (int n = 0; n <= 16; ++n) EXPECT_EQ(table[n], expected[n]) << n;
 
   RasterVectorPath path;
-  addRect(path, 1, 1, 3, 3);
+  addScannerRect(path, 1, 1, 3, 3);
   std::vector<int> cov = fillAA(path, 0, 6, 6);
   EXPECT_EQ(table[cov[1 * 6 + 1]], 255);
   EXPECT_EQ(table[cov[2 * 6 + 2]], 255);
@@ -116,7 +116,7 @@ TEST(RasterSpanScanner, AntialiasedSquareCoverage) {
 
   // Half a pixel: 8 sub-samples.
   RasterVectorPath half;
-  addRect(half, 0, 0, 0.499, 0.999);
+  addScannerRect(half, 0, 0, 0.499, 0.999);
   cov = fillAA(half, 0, 2, 2);
   EXPECT_EQ(cov[0], 8);
   EXPECT_EQ(table[cov[0]], 90);
@@ -125,8 +125,8 @@ TEST(RasterSpanScanner, AntialiasedSquareCoverage) {
 TEST(RasterSpanScanner, WindingRules) {
   // Two overlapping squares wound the same way: the overlap is wound twice.
   RasterVectorPath path;
-  addRect(path, 0.5, 0.5, 10.5, 10.5);
-  addRect(path, 5.5, 5.5, 15.5, 15.5);
+  addScannerRect(path, 0.5, 0.5, 10.5, 10.5);
+  addScannerRect(path, 5.5, 5.5, 15.5, 15.5);
   std::vector<int> nonZero = fillPlain(path, 0, 20, 20);
   std::vector<int> evenOdd = fillPlain(path, 1, 20, 20);
   EXPECT_EQ(nonZero[8 * 20 + 8], 1);
@@ -137,7 +137,7 @@ TEST(RasterSpanScanner, WindingRules) {
   // testPoint: on an edge is inside for both rules.
   for (int rule = 0; rule < 2; ++rule) {
     RasterSpanScanner scanner(rule, 0, 0, 19, 0, 19);
-    scanner.addFilledPath(path, identity, 1.0);
+    scanner.addFilledPath(path, identityCtm, 1.0);
     scanner.finish();
     EXPECT_TRUE(scanner.testPoint(0, 3));  // pixel column of the left edge
     EXPECT_TRUE(scanner.testPoint(5, 8));  // column of the second square's edge
@@ -149,7 +149,7 @@ TEST(RasterSpanScanner, WindingRules) {
 
 TEST(RasterSpanScanner, EdgesLeftOfTheClipKeepTheirWinding) {
   RasterVectorPath path;
-  addRect(path, 0.5, 2.5, 10.5, 8.5);
+  addScannerRect(path, 0.5, 2.5, 10.5, 8.5);
   std::vector<int> px = fillPlain(path, 0, 20, 12, 5, 19);
   for (int x = 5; x < 20; ++x) EXPECT_EQ(px[4 * 20 + x], x <= 10) << x;
 
@@ -162,9 +162,9 @@ TEST(RasterSpanScanner, EdgesLeftOfTheClipKeepTheirWinding) {
 
 TEST(RasterSpanScanner, NothingOutsideTheClipRows) {
   RasterVectorPath path;
-  addRect(path, 1, -10, 5, -2);
+  addScannerRect(path, 1, -10, 5, -2);
   RasterSpanScanner scanner(0, 0, 0, 9, 0, 9);
-  scanner.addFilledPath(path, identity, 1.0);
+  scanner.addFilledPath(path, identityCtm, 1.0);
   scanner.finish();
   EXPECT_EQ(scanner.crossingCount, 0);
   EXPECT_GT(scanner.yMin, scanner.yMax);
@@ -175,7 +175,7 @@ TEST(RasterSpanScanner, NothingOutsideTheClipRows) {
   EXPECT_FALSE(scanner.clipSpan(line, 0, 0, 9));
 
   RasterSpanScanner aa(0, 1, 0, 9, 0, 9);
-  aa.addFilledPath(path, identity, 1.0);
+  aa.addFilledPath(path, identityCtm, 1.0);
   aa.finish();
   int bx0, by0, bx1, by1;
   aa.getCoverageBox(bx0, by0, bx1, by1);
@@ -213,16 +213,16 @@ TEST(RasterSpanScanner, CurvesAreFlattenedAndThinShapesStillCover) {
   EXPECT_LT(area, 201 + 2 * 51);
 
   RasterVectorPath sliver;  // 0.01 pixel wide
-  addRect(sliver, 4.3, 1.5, 4.31, 7.5);
+  addScannerRect(sliver, 4.3, 1.5, 4.31, 7.5);
   px = fillPlain(sliver, 0, 10, 10);
   for (int y = 1; y <= 7; ++y) EXPECT_EQ(px[y * 10 + 4], 1) << y;
 }
 
 TEST(RasterSpanScanner, CopyKeepsCrossingsAndRestartsIteration) {
   RasterVectorPath path;
-  addRect(path, 1, 1, 5, 5);
+  addScannerRect(path, 1, 1, 5, 5);
   RasterSpanScanner scanner(0, 0, 0, 9, 0, 9);
-  scanner.addFilledPath(path, identity, 1.0);
+  scanner.addFilledPath(path, identityCtm, 1.0);
   scanner.finish();
   int x0, x1;
   ASSERT_TRUE(scanner.nextSpan(2, x0, x1));
@@ -238,7 +238,7 @@ TEST(RasterSpanScanner, RowClipping) {
   RasterVectorPath path;
   addPolygon(path, {{5, 0.5}, {9.5, 5}, {5, 9.5}, {0.5, 5}});
   RasterSpanScanner scanner(0, 0, 0, 9, 0, 9);
-  scanner.addFilledPath(path, identity, 1.0);
+  scanner.addFilledPath(path, identityCtm, 1.0);
   scanner.finish();
   unsigned char line[10];
   memset(line, 200, sizeof line);
@@ -247,7 +247,7 @@ TEST(RasterSpanScanner, RowClipping) {
   for (int x = 0; x < 10; ++x) EXPECT_EQ(line[x], (x >= 3 && x <= 6) ? 200 : 0) << x;
 
   RasterSpanScanner aa(0, 1, 0, 9, 0, 9);
-  aa.addFilledPath(path, identity, 1.0);
+  aa.addFilledPath(path, identityCtm, 1.0);
   aa.finish();
   RasterBitmap aaBuf(40, 4, 1, mono1, false, true);
   for (int i = 0; i < 4; ++i) memset(aaBuf.row(i), 0xFF, 5);
@@ -265,10 +265,10 @@ TEST(RasterSpanScanner, HostileCoordinatesStayBounded) {
   const double inf = std::numeric_limits<double>::infinity();
   RasterVectorPath path;
   addPolygon(path, {{-1e300, 3}, {1e300, 4}, {inf, 1e308}, {std::nan(""), 2}, {5, -inf}});
-  addRect(path, 2, 2, 4, 4);
+  addScannerRect(path, 2, 2, 4, 4);
   for (int aa = 0; aa < 2; ++aa) {
     RasterSpanScanner scanner(0, aa, 0, 99, 0, 99);
-    scanner.addFilledPath(path, identity, 1.0);
+    scanner.addFilledPath(path, identityCtm, 1.0);
     scanner.finish();
     EXPECT_LE(scanner.crossingCount, 8 * 400);
     int x0, x1;
@@ -281,9 +281,9 @@ TEST(RasterSpanScanner, HostileCoordinatesStayBounded) {
   RasterSpanScanner limited(0, 0, 0, 999, 0, 999);
   limited.crossingLimit = 100;
   RasterVectorPath tall;
-  addRect(tall, 1, 0, 3, 900);
-  addRect(tall, 5, 0, 7, 900);
-  limited.addFilledPath(tall, identity, 1.0);
+  addScannerRect(tall, 1, 0, 3, 900);
+  addScannerRect(tall, 5, 0, 7, 900);
+  limited.addFilledPath(tall, identityCtm, 1.0);
   limited.finish();
   EXPECT_TRUE(limited.overflowed);
   EXPECT_EQ(limited.crossingCount, 100);

@@ -9,10 +9,10 @@
 
 namespace {
 
-struct Target {
+struct OutlineTarget {
   RasterBitmap bitmap;
   Rasterizer r;
-  explicit Target(int size = 64)
+  explicit OutlineTarget(int size = 64)
       : bitmap(size, size, 1, mono8, false, true),
         r(&bitmap, 0, (const RasterHalftoneParams*)nullptr, nullptr) {}
 };
@@ -47,7 +47,7 @@ TEST(RasterStrokeOutline, CapsOfAStraightSegment) {
       {2, {{0, 1}, {-1, 1}, {-1, -1}, {0, -1}, {10, -1}, {11, -1}, {11, 1}, {10, 1}, {0, 1}}},
   };
   for (const Case& c : cases) {
-    Target t;
+    OutlineTarget t;
     t.r.state->lineCap = c.cap;
     RasterVectorPath path;
     path.moveTo(0, 0);
@@ -58,7 +58,7 @@ TEST(RasterStrokeOutline, CapsOfAStraightSegment) {
     EXPECT_EQ(o->hintCount, 0);
   }
   // Round caps: two quarter-circle curves at each end reaching one half width beyond.
-  Target t;
+  OutlineTarget t;
   t.r.state->lineCap = 1;
   RasterVectorPath path;
   path.moveTo(0, 0);
@@ -88,7 +88,7 @@ TEST(RasterStrokeOutline, MiterAndBevelJoins) {
       {5, 0, 100, {{10, 0}, {10, -1}, {10, 1}, {10, 0}}},
   };
   for (const Case& c : cases) {
-    Target t;
+    OutlineTarget t;
     t.r.state->miterLimit = c.miterLimit;
     RasterVectorPath path;
     path.moveTo(0, 0);
@@ -102,7 +102,7 @@ TEST(RasterStrokeOutline, MiterAndBevelJoins) {
 
 TEST(RasterStrokeOutline, LonePointsAndClosedSubpaths) {
   for (int cap = 0; cap < 3; ++cap) {
-    Target t;
+    OutlineTarget t;
     t.r.state->lineCap = cap;
     RasterVectorPath dot;
     dot.moveTo(5, 5);
@@ -118,7 +118,7 @@ TEST(RasterStrokeOutline, LonePointsAndClosedSubpaths) {
   }
   // A closed triangle: three quadrilaterals without caps, three joins, the last one at the
   // start point.
-  Target t;
+  OutlineTarget t;
   t.r.state->lineCap = 2;
   RasterVectorPath tri;
   tri.moveTo(0, 0);
@@ -132,7 +132,7 @@ TEST(RasterStrokeOutline, LonePointsAndClosedSubpaths) {
 }
 
 TEST(RasterStrokeOutline, SegmentsOutsideTheClipAreLeftOut) {
-  Target t;
+  OutlineTarget t;
   t.r.clipToRect(0, 0, 20, 20);
   RasterVectorPath path;
   path.moveTo(2, 2);
@@ -146,7 +146,7 @@ TEST(RasterStrokeOutline, SegmentsOutsideTheClipAreLeftOut) {
   EXPECT_EQ(subpathCount(*o), 3);
   // Under a rotation the widened box must be mapped by all four corners: this segment lies
   // just outside the clip's corner along the diagonal but its stroke reaches in.
-  Target r;
+  OutlineTarget r;
   r.r.clipToRect(0, 0, 20, 20);
   double s = 0.70710678;
   r.r.state->matrix[0] = s;
@@ -162,7 +162,7 @@ TEST(RasterStrokeOutline, SegmentsOutsideTheClipAreLeftOut) {
 }
 
 TEST(RasterStrokeOutline, StrokeAdjustHints) {
-  Target t;
+  OutlineTarget t;
   RasterVectorPath path;
   path.moveTo(0, 0);
   path.lineTo(10, 0);

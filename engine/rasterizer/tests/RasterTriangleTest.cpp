@@ -15,10 +15,10 @@
 
 namespace {
 
-struct Canvas {
+struct TriangleCanvas {
   RasterBitmap bitmap;
   Rasterizer r;
-  Canvas(int w, int h, bool aa = false)
+  TriangleCanvas(int w, int h, bool aa = false)
       : bitmap(w, h, 1, mono8, false, true), r(&bitmap, aa, (const RasterHalftoneParams*)nullptr, nullptr) {
     const RasterPixelColor black = {0, 0, 0};
     r.clear(black);
@@ -114,13 +114,13 @@ TEST(RasterTriangleSpans, HugeCoordinatesKeepTheirEdges) {
 }
 
 TEST(RasterTriangleFill, SpansAreWidenedLeftOnly) {
-  Canvas c(16, 12);
+  TriangleCanvas c(16, 12);
   c.r.fillTriangle(0, 0, 10, 0, 0, 10, nullptr);
   EXPECT_EQ(c.row(0), "###########.....");  // starts at column 0: not widened
   EXPECT_EQ(c.row(10), "#...............");
   EXPECT_EQ(c.row(11), "................");
 
-  Canvas d(16, 4);
+  TriangleCanvas d(16, 4);
   // Vertices are floored: (2.9, 0.9) lands on pixel (2, 0); every row gains column 1.
   d.r.fillTriangle(2.9, 0.9, 8.5, 0.2, 5.99, 2.5, nullptr);
   EXPECT_EQ(d.row(0), ".########.......");
@@ -140,7 +140,7 @@ TEST(RasterTriangleFill, VerticesSnapLikeFloorToInt) {
       {{INFINITY, 3, 2, -INFINITY, 7, 9}, {lim, 3, 2, -lim, 7, 9}},
   };
   for (const Case& k : cases) {
-    Canvas a(16, 12), b(16, 12);
+    TriangleCanvas a(16, 12), b(16, 12);
     a.r.fillTriangle(k.in[0], k.in[1], k.in[2], k.in[3], k.in[4], k.in[5], nullptr);
     b.r.fillTriangle(k.snapped[0], k.snapped[1], k.snapped[2], k.snapped[3], k.snapped[4], k.snapped[5], nullptr);
     for (int y = 0; y < 12; ++y) EXPECT_EQ(a.row(y), b.row(y)) << k.in[0] << " row " << y;
@@ -148,7 +148,7 @@ TEST(RasterTriangleFill, VerticesSnapLikeFloorToInt) {
 }
 
 TEST(RasterTriangleFill, MatrixAndAlpha) {
-  Canvas c(16, 16);
+  TriangleCanvas c(16, 16);
   const double m[6] = {2, 0, 0, 2, 1, 1};
   c.r.state->fillAlpha = 0.5;
   c.r.fillTriangle(0, 0, 4, 0, 0, 4, m);
@@ -161,7 +161,7 @@ TEST(RasterTriangleFill, MatrixAndAlpha) {
 
 TEST(RasterTriangleFill, ClipRectangleAndPaths) {
   {
-    Canvas c(16, 8);
+    TriangleCanvas c(16, 8);
     c.r.clipToRect(8, 0, 16, 8);
     c.r.fillTriangle(0, 0, 5, 0, 0, 5, nullptr);  // wholly left of the clip
     for (int y = 0; y < 8; ++y) EXPECT_EQ(c.row(y), "................");
@@ -172,7 +172,7 @@ TEST(RasterTriangleFill, ClipRectangleAndPaths) {
   // its edge gets partial coverage, without it the spans end on whole pixels.
   for (int aa = 0; aa < 2; ++aa) {
     SCOPED_TRACE(aa ? "anti-aliased" : "aliased");
-    Canvas c(32, 32, aa != 0);
+    TriangleCanvas c(32, 32, aa != 0);
     RasterVectorPath clip;
     clip.moveTo(4.3, 16);
     clip.lineTo(16, 4.3);
@@ -198,7 +198,7 @@ TEST(RasterTriangleFill, ClipRectangleAndPaths) {
     }
   }
   // Wholly inside an anti-aliased clip rectangle: full coverage, no partial edge.
-  Canvas d(16, 16, true);
+  TriangleCanvas d(16, 16, true);
   d.r.fillTriangle(2, 2, 12, 2, 2, 12, nullptr);
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 16; ++x) EXPECT_TRUE(d.at(x, y) == 0 || d.at(x, y) == 255);
@@ -207,19 +207,19 @@ TEST(RasterTriangleFill, ClipRectangleAndPaths) {
 
 TEST(RasterTriangleFill, ListOfTriangles) {
   // Wholly inside: every triangle drawn.
-  Canvas c(16, 8);
+  TriangleCanvas c(16, 8);
   const double pts[12] = {0, 0, 3, 0, 0, 3, 8, 0, 11, 0, 8, 3};
   c.r.fillTriangles(pts, 2, nullptr);
   EXPECT_EQ(c.row(0), "####...#####....");
   // Partial overall: the triangle outside the clip is skipped, the other one cut.
-  Canvas d(16, 8);
+  TriangleCanvas d(16, 8);
   d.r.clipToRect(0, 0, 10, 8);
   const double more[18] = {0, 0, 3, 0, 0, 3, 8, 0, 11, 0, 8, 3, 12, 4, 15, 4, 12, 7};
   d.r.fillTriangles(more, 3, nullptr);
   EXPECT_EQ(d.row(0), "####...###......");
   EXPECT_EQ(d.row(4), "................");
   // Under a matrix, and wholly outside.
-  Canvas e(16, 8);
+  TriangleCanvas e(16, 8);
   const double m[6] = {1, 0, 0, 1, 100, 0};
   e.r.fillTriangles(pts, 2, m);
   for (int y = 0; y < 8; ++y) EXPECT_EQ(e.row(y), "................");
@@ -237,7 +237,7 @@ TEST(RasterTriangleFill, BatchesAndMergedListsGiveThePixelsOfPlainFills) {
     const int w = 40, h = 30;
     RasterBitmap rgb(w, h, 1, rgb8, true, true);
     Rasterizer fast(&rgb, true, (const RasterHalftoneParams*)nullptr, nullptr);
-    Canvas grey(w, h);
+    TriangleCanvas grey(w, h);
     const RasterPixelColor zero = {0, 0, 0};
     fast.clear(zero);
     if (trial % 2) {

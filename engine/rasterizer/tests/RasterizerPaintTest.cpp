@@ -11,10 +11,10 @@
 
 namespace {
 
-struct Canvas {
+struct PaintCanvas {
   RasterBitmap bitmap;
   Rasterizer r;
-  Canvas(int w, int h, RasterPixelMode mode, bool aa = false, bool alpha = false)
+  PaintCanvas(int w, int h, RasterPixelMode mode, bool aa = false, bool alpha = false)
       : bitmap(w, h, 1, mode, alpha, true), r(&bitmap, aa, (const RasterHalftoneParams*)nullptr, nullptr) {
     const RasterPixelColor black = {0, 0, 0};
     r.clear(black);
@@ -25,7 +25,7 @@ struct Canvas {
   int at(int x, int y) const { return bitmap.row(y)[x * rasterComponents(bitmap.mode)]; }
 };
 
-void rect(RasterVectorPath& p, double x0, double y0, double x1, double y1) {
+void paintRect(RasterVectorPath& p, double x0, double y0, double x1, double y1) {
   p.moveTo(x0, y0);
   p.lineTo(x1, y0);
   p.lineTo(x1, y1);
@@ -36,7 +36,7 @@ void rect(RasterVectorPath& p, double x0, double y0, double x1, double y1) {
 }  // namespace
 
 TEST(RasterizerPaint, AlphaAndEmptyPathResults) {
-  Canvas c(8, 8, mono8);
+  PaintCanvas c(8, 8, mono8);
   RasterVectorPath empty;
   c.r.state->strokeAlpha = 0.001;  // rounds to 0
   EXPECT_EQ(c.r.stroke(&empty), rasterOk);
@@ -49,7 +49,7 @@ TEST(RasterizerPaint, AlphaAndEmptyPathResults) {
 }
 
 TEST(RasterizerPaint, HairlineSpans) {
-  Canvas c(16, 8, mono8);
+  PaintCanvas c(16, 8, mono8);
   RasterVectorPath line;
   line.moveTo(0.5, 0.5);
   line.lineTo(10.5, 3.5);
@@ -62,7 +62,7 @@ TEST(RasterizerPaint, HairlineSpans) {
     }
   }
   // A horizontal hairline inside one row: one span between the end pixels.
-  Canvas h(16, 8, mono8);
+  PaintCanvas h(16, 8, mono8);
   RasterVectorPath flat;
   flat.moveTo(12.7, 5.2);
   flat.lineTo(3.1, 5.9);
@@ -72,7 +72,7 @@ TEST(RasterizerPaint, HairlineSpans) {
 }
 
 TEST(RasterizerPaint, DashedHairline) {
-  Canvas c(16, 4, mono8);
+  PaintCanvas c(16, 4, mono8);
   RasterVectorPath line;
   line.moveTo(0.5, 1.5);
   line.lineTo(12.5, 1.5);
@@ -88,12 +88,12 @@ TEST(RasterizerPaint, MinimumLineWidthWidensThinStrokes) {
   RasterVectorPath line;
   line.moveTo(1, 5.5);
   line.lineTo(9, 5.5);
-  Canvas thin(12, 12, rgb8);
+  PaintCanvas thin(12, 12, rgb8);
   thin.r.state->lineWidth = 0.2;
   thin.r.stroke(&line);
   EXPECT_EQ(thin.at(5, 5), 255);
   EXPECT_EQ(thin.at(5, 4) + thin.at(5, 6), 0);
-  Canvas wide(12, 12, rgb8);
+  PaintCanvas wide(12, 12, rgb8);
   wide.r.state->lineWidth = 0.2;
   wide.r.minLineWidth = 3;  // outlined at 3 device pixels: 4.0 .. 7.0
   wide.r.stroke(&line);
@@ -104,9 +104,9 @@ TEST(RasterizerPaint, MinimumLineWidthWidensThinStrokes) {
 
 TEST(RasterizerPaint, FillsWithRulesClipsAndAntialiasing) {
   RasterVectorPath ring;
-  rect(ring, 1, 1, 9, 9);
-  rect(ring, 3, 3, 7, 7);
-  Canvas nz(10, 10, mono8), eo(10, 10, mono8);
+  paintRect(ring, 1, 1, 9, 9);
+  paintRect(ring, 3, 3, 7, 7);
+  PaintCanvas nz(10, 10, mono8), eo(10, 10, mono8);
   nz.r.fill(&ring, false);
   eo.r.fill(&ring, true);
   EXPECT_EQ(nz.at(5, 5), 255);
@@ -115,7 +115,7 @@ TEST(RasterizerPaint, FillsWithRulesClipsAndAntialiasing) {
   EXPECT_EQ(eo.at(0, 0), 0);
 
   // A clip path leaves the part outside it alone.
-  Canvas clipped(10, 10, mono8);
+  PaintCanvas clipped(10, 10, mono8);
   RasterVectorPath tri;
   tri.moveTo(0, 0);
   tri.lineTo(10, 0);
@@ -123,15 +123,15 @@ TEST(RasterizerPaint, FillsWithRulesClipsAndAntialiasing) {
   tri.close(false);
   clipped.r.clipToPath(tri, 0);
   RasterVectorPath all;
-  rect(all, 0, 0, 10, 10);
+  paintRect(all, 0, 0, 10, 10);
   clipped.r.fill(&all, false);
   EXPECT_EQ(clipped.at(1, 1), 255);
   EXPECT_EQ(clipped.at(8, 8), 0);
 
   // Anti-aliased: half-covered pixels get partial values; the alpha plane follows.
-  Canvas aa(10, 10, mono8, true, true);
+  PaintCanvas aa(10, 10, mono8, true, true);
   RasterVectorPath half;
-  rect(half, 2, 2, 6.5, 8);
+  paintRect(half, 2, 2, 6.5, 8);
   aa.r.fill(&half, false);
   EXPECT_EQ(aa.at(4, 4), 255);
   EXPECT_EQ(aa.bitmap.alpha[4 * 10 + 4], 255);
@@ -141,18 +141,18 @@ TEST(RasterizerPaint, FillsWithRulesClipsAndAntialiasing) {
   EXPECT_EQ(aa.at(8, 4), 0);
 
   // Outside the clip rectangle nothing is painted and nothing is scanned.
-  Canvas out(10, 10, mono8);
+  PaintCanvas out(10, 10, mono8);
   RasterVectorPath far;
-  rect(far, 20, 20, 30, 30);
+  paintRect(far, 20, 20, 30, 30);
   EXPECT_TRUE(out.r.isPathOutsideClip(&far));
   EXPECT_EQ(out.r.fill(&far, false), rasterOk);
 }
 
 TEST(RasterizerPaint, BlendsThatCannotChangeTheTargetAreSkipped) {
   RasterVectorPath box;
-  rect(box, 0, 0, 4, 4);
+  paintRect(box, 0, 0, 4, 4);
   for (double alpha : {1.0, 0.99}) {
-    Canvas c(4, 4, rgb8, false, true);  // alpha plane 0: any drawing shows in it
+    PaintCanvas c(4, 4, rgb8, false, true);  // alpha plane 0: any drawing shows in it
     c.r.state->blendFunction = rasterBlendMultiply;
     c.r.state->fillAlpha = alpha;
     c.r.fill(&box, false);
@@ -161,7 +161,7 @@ TEST(RasterizerPaint, BlendsThatCannotChangeTheTargetAreSkipped) {
 }
 
 TEST(RasterizerPaint, ThinFillsUnderStrokeAdjust) {
-  Canvas c(200, 40, mono8);
+  PaintCanvas c(200, 40, mono8);
   RasterVectorPath line;
   line.moveTo(0, 10);
   line.lineTo(100, 10);
@@ -200,7 +200,7 @@ TEST(RasterizerPaint, ThinFillsUnderStrokeAdjust) {
 }
 
 TEST(RasterizerPaint, BoxVisibility) {
-  Canvas c(100, 100, mono8);
+  PaintCanvas c(100, 100, mono8);
   c.r.state->lineWidth = 10;
   c.r.state->lineJoin = 0;
   c.r.state->miterLimit = 10;

@@ -30,7 +30,7 @@ std::string Saved(XQzFDFWriter& writer) {
   return readWholeFile(path);
 }
 
-std::string Catalog(const std::string& fdf) {
+std::string fdfCatalog(const std::string& fdf) {
   return "1 0 obj\n<</FDF<<" + fdf + ">>/Type/Catalog>>\nendobj\n";
 }
 
@@ -47,7 +47,7 @@ TEST(XQzFDFWriter, AWriterThatReceivesNothingWritesTheCatalogWithOneFreshIdTwice
     ASSERT_TRUE(std::regex_search(bytes, m, std::regex("/ID\\[<([0-9A-F]{32})><([0-9A-F]{32})>\\]")));
     EXPECT_EQ(m[1].str(), m[2].str());
     id = m[1].str();
-    EXPECT_EQ(bytes, kHead + Catalog("/ID[<" + id + "><" + id + ">]") + kTail);
+    EXPECT_EQ(bytes, kHead + fdfCatalog("/ID[<" + id + "><" + id + ">]") + kTail);
     EXPECT_EQ(bytes.find("xref"), std::string::npos);
   }
   EXPECT_NE(ids[0], ids[1]);
@@ -102,7 +102,7 @@ TEST(XQzFDFWriter, DottedNamesBecomeNestedFieldDictionaries) {
     writer.setId1("01");
     writer.setId2("02");
     for (const auto& v : c.values) EXPECT_EQ(writer.setFieldValue(v.first, v.second), 1);
-    EXPECT_EQ(Saved(writer), kHead + Catalog(c.fields + "/ID[<01><02>]") + kTail);
+    EXPECT_EQ(Saved(writer), kHead + fdfCatalog(c.fields + "/ID[<01><02>]") + kTail);
   }
 }
 
@@ -115,7 +115,7 @@ TEST(XQzFDFWriter, TheFileNameAndTheFieldsKeepTheOrderFirstSet) {
   writer.setFile(L"\ud55c.pdf");
   EXPECT_EQ(
       Saved(writer),
-      kHead + Catalog("/Fields[<</T(n)/V(v)>>]/F(\\376\\377\\325\\\\\0.\0p\0d\0f)/ID[<01><02>]"s) + kTail);
+      kHead + fdfCatalog("/Fields[<</T(n)/V(v)>>]/F(\\376\\377\\325\\\\\0.\0p\0d\0f)/ID[<01><02>]"s) + kTail);
 }
 
 TEST(XQzFDFWriter, AnnotationsBecomeObjectsTwoAndThree) {
@@ -132,7 +132,7 @@ TEST(XQzFDFWriter, AnnotationsBecomeObjectsTwoAndThree) {
     made.push_back(writer.addAnnot(&dict));
     ASSERT_NE(made.back(), nullptr);
   }
-  EXPECT_EQ(Saved(writer), kHead + Catalog("/Annots[2 0 R 3 0 R]/ID[<01><02>]") +
+  EXPECT_EQ(Saved(writer), kHead + fdfCatalog("/Annots[2 0 R 3 0 R]/ID[<01><02>]") +
                                "2 0 obj\n<</Subtype/Text/Page 0>>\nendobj\n" +
                                "3 0 obj\n<</Subtype/Popup/Page 0/Parent 2 0 R>>\nendobj\n" + kTail);
 }

@@ -14,12 +14,12 @@
 #include "tests/support/RunCommand.h"
 #include "writer/fonts/FontEmbedder.h"
 #include "writer/update/tests/UpdateTestSupport.h"
+#include "writer/fonts/tests/TestFontFiles.h"
 
 #include FT_ADVANCES_H
 
 namespace {
 
-const char* const nanumGothic = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
 
 std::string ghostscriptCMaps() {
   if (!std::filesystem::exists("/usr/share/ghostscript")) return "";

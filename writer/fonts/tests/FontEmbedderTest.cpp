@@ -13,11 +13,10 @@
 #include "tests/support/RunCommand.h"
 #include "writer/fonts/FontEmbedder.h"
 #include "writer/update/tests/UpdateTestSupport.h"
+#include "writer/fonts/tests/TestFontFiles.h"
 
 namespace {
 
-const char* const dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char* const nanumGothic = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
 
 std::string script(const char* name) {
   return std::string(kaviroTestSourceDir()) + "/writer/fonts/tests/" + name;

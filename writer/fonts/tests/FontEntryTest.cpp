@@ -17,26 +17,26 @@
 #include "tests/support/RunCommand.h"
 #include "writer/fonts/FontEmbedder.h"
 #include "writer/update/tests/UpdateTestSupport.h"
+#include "writer/fonts/tests/TestFontFiles.h"
 
 #include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
 
 namespace {
 
-const char* const dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 bool haveFonts() {
   return std::filesystem::exists(dejaVuSans) && std::filesystem::exists("/usr/bin/python3");
 }
 
 // The array as PDF-like text: numbers and nested arrays.
-std::string text(PdfArray* a) {
+std::string arrayText(PdfArray* a) {
   std::string t = "[";
   for (int i = 0; i < a->getLength(); ++i) {
     PdfObject v;
     a->getRaw(i, &v);
     if (i) t += " ";
-    t += v.isArray() ? text(v.getArray()) : std::to_string(v.getInt());
+    t += v.isArray() ? arrayText(v.getArray()) : std::to_string(v.getInt());
     v.release();
   }
   return t + "]";
@@ -56,7 +56,7 @@ TEST(FontObjects, WidthArrays) {
   };
   for (const Case& c : cases) {
     PdfArray* a = buildWidthArray(c.pairs);
-    EXPECT_EQ(text(a), c.expected);
+    EXPECT_EQ(arrayText(a), c.expected);
     a->decRef();
   }
 }
@@ -90,7 +90,7 @@ TEST(FontObjects, SubsetTagOfACIDSetOfGlyphZeroOnly) {
   EXPECT_STREQ(tag, "YEAAAA+");
 }
 
-std::string blankPage() {
+std::string entryBlankPage() {
   PdfFixture f;
   f.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
@@ -109,7 +109,7 @@ std::string changedFont(const TestTempDir& dir, const std::string& name, const s
 
 struct EmbedderFixture {
   TestTempDir dir;
-  std::string pdf = dir.write("page.pdf", blankPage());
+  std::string pdf = dir.write("page.pdf", entryBlankPage());
 };
 
 TEST(FontEmbedderEntries, FacesOpenOncePerFileIndexAndPurpose) {

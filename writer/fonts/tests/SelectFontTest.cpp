@@ -11,10 +11,10 @@
 #include "tests/support/PdfFixture.h"
 #include "writer/fonts/FontEmbedder.h"
 #include "writer/update/tests/UpdateTestSupport.h"
+#include "writer/fonts/tests/TestFontFiles.h"
 
 namespace {
 
-const char* const dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const droidFallback = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
 
 std::string formPdf(const std::string& drFonts) {

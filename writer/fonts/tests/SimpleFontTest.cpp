@@ -15,10 +15,10 @@
 #include "tests/support/RunCommand.h"
 #include "writer/fonts/FontEmbedder.h"
 #include "writer/update/tests/UpdateTestSupport.h"
+#include "writer/fonts/tests/TestFontFiles.h"
 
 namespace {
 
-const char* const dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 std::string pageWith(const std::string& catalogEntries, const std::vector<std::string>& extra = {}) {
   PdfFixture f;

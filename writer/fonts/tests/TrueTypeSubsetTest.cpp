@@ -14,11 +14,10 @@
 #include "tests/support/RunCommand.h"
 #include "tests/support/TestTempDir.h"
 #include "writer/fonts/TrueTypeFontSubSet.h"
+#include "writer/fonts/tests/TestFontFiles.h"
 
 namespace {
 
-const char* const dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char* const nanumGothic = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
 
 std::string be16(unsigned v) { return std::string{(char)(v >> 8), (char)v}; }
 std::string be32(unsigned v) { return be16(v >> 16) + be16(v & 0xffff); }

@@ -19,10 +19,10 @@
 #include "writer/fonts/FontEmbedder.h"
 #include "writer/fonts/tests/DrawTextCases.h"
 #include "writer/update/tests/UpdateTestSupport.h"
+#include "writer/fonts/tests/TestFontFiles.h"
 
 namespace {
 
-const char* const nanumGothic = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
 
 struct FieldCase {
   const char* name;

@@ -12,11 +12,10 @@
 #include "tests/support/PdfFixture.h"
 #include "writer/fonts/FontEmbedder.h"
 #include "writer/update/tests/UpdateTestSupport.h"
+#include "writer/fonts/tests/TestFontFiles.h"
 
 namespace {
 
-const char* const dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char* const nanumGothic = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
 
 std::string ghostscriptCMapDir() {
   std::error_code ec;

@@ -55,7 +55,7 @@ int lastSize(const std::string& pdf) {
   return at == std::string::npos ? -1 : std::stoi(pdf.substr(at + 6));
 }
 
-std::string onePage() { return pageWithContent("0 0 0 rg 0 0 10 10 re f"); }
+std::string historyOnePage() { return pageWithContent("0 0 0 rg 0 0 10 10 re f"); }
 
 // One open, edit and save in place with the history record.
 void editAndSave(const std::string& path, const std::string& content) {
@@ -74,7 +74,7 @@ void expectQpdfClean(const std::string& path) {
 
 TEST(UpdateHistory, TheRecordHoldsTheUpdatesRealFigures) {
   TestTempDir dir;
-  std::string path = dir.write("book.pdf", onePage());
+  std::string path = dir.write("book.pdf", historyOnePage());
   std::string source = readWholeFile(path);
   std::string out = dir.path("out.pdf");
   {
@@ -118,7 +118,7 @@ TEST(UpdateHistory, NumbersKeepTheirWidth) {
 
 TEST(UpdateHistory, SuccessiveSavesChainAndAForeignUpdateRestartsTheChain) {
   TestTempDir dir;
-  std::string path = dir.write("book.pdf", onePage());
+  std::string path = dir.write("book.pdf", historyOnePage());
   long long previous = 0;
   for (int cycle = 1; cycle <= 3; ++cycle) {
     SCOPED_TRACE(cycle);
@@ -157,7 +157,7 @@ TEST(UpdateHistory, OnlyRecordsOfSixOrNineItemsArePredecessors) {
   } cases[] = {{6, 2}, {7, 1}, {8, 1}, {9, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.items);
-    std::string path = dir.write("book.pdf", onePage());
+    std::string path = dir.write("book.pdf", historyOnePage());
     editAndSave(path, "0 g 1 1 1 1 re f");
     // The record cut to its first items, padded so that no offset moves.
     std::string saved = readWholeFile(path);
@@ -179,7 +179,7 @@ TEST(UpdateHistory, OnlyRecordsOfSixOrNineItemsArePredecessors) {
 
 TEST(UpdateHistory, TwoSavesInOneBindingLeaveTheSecondUpdateOnly) {
   TestTempDir dir;
-  std::string path = dir.write("book.pdf", onePage());
+  std::string path = dir.write("book.pdf", historyOnePage());
   std::string source = readWholeFile(path);
   {
     EditSession s(path);
@@ -217,7 +217,7 @@ TEST(UpdateHistory, TwoSavesInOneBindingLeaveTheSecondUpdateOnly) {
 
 TEST(UpdateHistory, SavesWithoutEdits) {
   TestTempDir dir;
-  std::string path = dir.write("book.pdf", onePage());
+  std::string path = dir.write("book.pdf", historyOnePage());
   std::string source = readWholeFile(path);
   for (int history : {0, 1}) {
     EditSession s(path);
@@ -231,7 +231,7 @@ TEST(UpdateHistory, SavesWithoutEdits) {
 
 TEST(UpdateHistory, AFailedWriteLeavesTheBookAndNoTemporaryFile) {
   TestTempDir dir;
-  std::string path = dir.write("book.pdf", onePage());
+  std::string path = dir.write("book.pdf", historyOnePage());
   std::string source = readWholeFile(path);
   std::vector<std::string> names = folderNames(dir.path());
   for (const char* target : {"book.pdf", "other.pdf"}) {
@@ -256,9 +256,9 @@ TEST(UpdateHistory, AFailedWriteLeavesTheBookAndNoTemporaryFile) {
 
 TEST(UpdateHistory, EverySpellingOfTheBookIsTheBook) {
   TestTempDir dir;
-  std::string path = dir.write("book.pdf", onePage());
+  std::string path = dir.write("book.pdf", historyOnePage());
   std::filesystem::create_directory(dir.path("sub"));
-  dir.write("other.pdf", onePage());
+  dir.write("other.pdf", historyOnePage());
   std::error_code ec;
   std::filesystem::create_symlink(path, dir.path("link.pdf"), ec);
   EditSession s(path);
@@ -285,14 +285,14 @@ TEST(UpdateHistory, EverySpellingOfTheBookIsTheBook) {
     ASSERT_NE(viaLink.append(1, "0 0 1 rg 1 1 5 5 re f"), nullptr);
     EXPECT_EQ(viaLink.updater->saveUpdateInfo(nullptr, 1), 1);
     EXPECT_TRUE(std::filesystem::is_symlink(dir.path("link.pdf")));
-    EXPECT_GT(readWholeFile(path).size(), onePage().size());
+    EXPECT_GT(readWholeFile(path).size(), historyOnePage().size());
   }
   EXPECT_EQ(s.updater->isDocumentFile(nullptr), 0);
 #ifdef _WIN32
   // Names differing in case, and the short name, are the same file there.
   std::string upper = dir.path("BOOK.PDF");
   EXPECT_EQ(s.updater->isDocumentFile(upper.c_str()), 1);
-  std::string longName = dir.write("a textbook with a long name.pdf", onePage());
+  std::string longName = dir.write("a textbook with a long name.pdf", historyOnePage());
   EditSession longOne(longName);
   char shortName[1024];
   DWORD n = GetShortPathNameA(longName.c_str(), shortName, sizeof shortName);

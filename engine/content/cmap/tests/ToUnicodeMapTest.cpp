@@ -23,7 +23,7 @@ Values valuesOf(const ToUnicodeMap* map, unsigned code, int capacity = 8) {
   return Values(out, out + n);
 }
 
-ToUnicodeMap* fromText(const std::string& body, int bits = 16) {
+ToUnicodeMap* toUnicodeFromText(const std::string& body, int bits = 16) {
   ToUnicodeMap* map = new ToUnicodeMap();
   const char* p = body.c_str();
   map->mergeCMap(readTextChar, &p, bits);
@@ -42,7 +42,7 @@ std::string toUnicodeCMap(const std::string& body) {
 TEST(ToUnicodeMapTest, CharsAndRangesWithSeveralValues) {
   ErrorCapture errors;
   ToUnicodeMap* map =
-      fromText(toUnicodeCMap("2 beginbfchar <0041> <00660069> <0042> <0043> endbfchar\n"
+      toUnicodeFromText(toUnicodeCMap("2 beginbfchar <0041> <00660069> <0042> <0043> endbfchar\n"
                              "2 beginbfrange <0100> <0102> <0041> <0200> <0202> <00410042> endbfrange\n"
                              "1 beginbfrange <0300> <0301> [<0061> <00620063>] endbfrange\n"));
   EXPECT_EQ(valuesOf(map, 0x41), (Values{0x66, 0x69}));
@@ -63,7 +63,7 @@ TEST(ToUnicodeMapTest, CharsAndRangesWithSeveralValues) {
 
 TEST(ToUnicodeMapTest, EightBitRangePastTheLastCode) {
   ErrorCapture errors;
-  ToUnicodeMap* map = fromText("1 beginbfrange <00FE> <0101> <0041> endbfrange", 8);
+  ToUnicodeMap* map = toUnicodeFromText("1 beginbfrange <00FE> <0101> <0041> endbfrange", 8);
   EXPECT_EQ(valuesOf(map, 0xFE), (Values{0x41}));
   EXPECT_EQ(valuesOf(map, 0xFF), (Values{0x42}));
   EXPECT_EQ(map->getLength(), 256);
@@ -77,7 +77,7 @@ TEST(ToUnicodeMapTest, ArrayLongerThanItsRange) {
   // The third destination is dropped; "]" then begins the next triple, which is malformed,
   // and the one after it runs into the end of the block.
   ToUnicodeMap* map =
-      fromText("2 beginbfrange <0010> <0011> [<0061> <0062> <0063>] <0020> <0020> <0078> endbfrange");
+      toUnicodeFromText("2 beginbfrange <0010> <0011> [<0061> <0062> <0063>] <0020> <0020> <0078> endbfrange");
   EXPECT_EQ(valuesOf(map, 0x10), (Values{0x61}));
   EXPECT_EQ(valuesOf(map, 0x11), (Values{0x62}));
   EXPECT_EQ(valuesOf(map, 0x12), Values{});
@@ -103,7 +103,7 @@ TEST(ToUnicodeMapTest, MalformedEntries) {
   };
   for (const Case& c : cases) {
     ErrorCapture errors;
-    ToUnicodeMap* map = fromText(c.text);
+    ToUnicodeMap* map = toUnicodeFromText(c.text);
     EXPECT_EQ(errors.texts(), c.messages) << c.text;
     if (std::string(c.text).find("<10000>") != std::string::npos) {
       EXPECT_EQ(valuesOf(map, 0x10000), (Values{0x41}));  // reported, still added
@@ -114,7 +114,7 @@ TEST(ToUnicodeMapTest, MalformedEntries) {
 
 TEST(ToUnicodeMapTest, HugeRangesStayBounded) {
   ErrorCapture errors;
-  ToUnicodeMap* map = fromText(
+  ToUnicodeMap* map = toUnicodeFromText(
       "1 beginbfrange <00000000> <FFFFFFFF> <0041> endbfrange\n"
       "1 beginbfrange <00000000> <FFFFFFFF> [<0041>] endbfrange",
       32);
@@ -129,7 +129,7 @@ TEST(ToUnicodeMapTest, HugeRangesStayBounded) {
 // CMap must not grow a 16-bit map to sixteen million slots.
 TEST(ToUnicodeMapTest, WideCodesDoNotGrowTheTable) {
   ErrorCapture errors;
-  ToUnicodeMap* map = fromText(
+  ToUnicodeMap* map = toUnicodeFromText(
       "3 beginbfchar <FFFFFF> <0041> <012345> <00660069> <1000000> <0042> endbfchar\n"
       "1 beginbfchar <0100> <0043> endbfchar");
   EXPECT_EQ(map->getLength(), 512);  // grown for 0x100 only
@@ -155,9 +155,9 @@ TEST(ToUnicodeMapTest, TextEndsAtItsFirstNulAndHighBytesAreOrdinary) {
 
 TEST(ToUnicodeMapTest, MergeSetAndIdentity) {
   ToUnicodeMap* a =
-      fromText("1 beginbfchar <0005> <0045> endbfchar 1 beginbfchar <0006> <00660066> endbfchar");
+      toUnicodeFromText("1 beginbfchar <0005> <0045> endbfchar 1 beginbfchar <0006> <00660066> endbfchar");
   ToUnicodeMap* b =
-      fromText("1 beginbfchar <0300> <0061> endbfchar 1 beginbfchar <0006> <00670067> endbfchar");
+      toUnicodeFromText("1 beginbfchar <0300> <0061> endbfchar 1 beginbfchar <0006> <00670067> endbfchar");
   a->mergeMap(b);
   EXPECT_EQ(a->getLength(), b->getLength());
   EXPECT_EQ(valuesOf(a, 5), Values{});  // b's zero slots overwrite
@@ -217,7 +217,7 @@ TEST(ToUnicodeMapTest, UseCMapOfCollectionsAndFiles) {
   SettingsScope settings(dir.write("ovixrc", "toUnicodeDir \"" + dir.path() + "\"\n"));
 
   ErrorCapture errors;
-  ToUnicodeMap* map = fromText(
+  ToUnicodeMap* map = toUnicodeFromText(
       "1 beginbfchar <0002> <0041> endbfchar\n"
       "/Adobe-Korea1-UCS2 usecmap /Extra-UCS usecmap /Missing usecmap\n"
       "1 beginbfchar <0003> <0042> endbfchar");
@@ -238,7 +238,7 @@ TEST(ToUnicodeMapTest, UseCMapOfCollectionsAndFiles) {
   // Cycles through files and through collection maps stop at the depth limit.
   for (const char* useName : {"Loop-A", "Self-UCS2"}) {
     errors.clear();
-    ToUnicodeMap* loop = fromText(std::string("/") + useName + " usecmap");
+    ToUnicodeMap* loop = toUnicodeFromText(std::string("/") + useName + " usecmap");
     ASSERT_FALSE(errors.reports.empty()) << useName;
     EXPECT_EQ(errors.reports.back().text, "Too deeply nested usecmap in ToUnicode CMap");
     loop->release();

@@ -64,7 +64,7 @@ ToUnicodeMap* readMap(const std::string& text, int bits) {
   return map;
 }
 
-Values valuesOf(const ToUnicodeMap* map, unsigned code) {
+Values toolValuesOf(const ToUnicodeMap* map, unsigned code) {
   unsigned out[8];
   int n = map->mapToUnicode(code, out, 8);
   return Values(out, out + n);
@@ -121,7 +121,7 @@ TEST(ToolToUnicodeTest, GhostscriptSimpleFont) {
   ToUnicodeMap* map = readMap(out.toUnicode[0], 8);
   EXPECT_TRUE(errors.reports.empty());
   for (size_t i = 0; i < out.codes.size(); ++i) {
-    Values got = valuesOf(map, out.codes[i]);
+    Values got = toolValuesOf(map, out.codes[i]);
     if (got.empty()) {
       continue;  // a code whose glyph name the standard encoding already gives
     }
@@ -130,7 +130,7 @@ TEST(ToolToUnicodeTest, GhostscriptSimpleFont) {
   }
   // The names without a standard code must have been written to the CMap.
   for (size_t i : {2u, 3u, 4u}) {
-    EXPECT_FALSE(valuesOf(map, out.codes[i]).empty()) << glyphs[i].name;
+    EXPECT_FALSE(toolValuesOf(map, out.codes[i]).empty()) << glyphs[i].name;
   }
   map->release();
 }
@@ -219,7 +219,7 @@ TEST(ToolToUnicodeTest, MuPdfAndGhostscriptCidFonts) {
     ToUnicodeMap* map = readMap(out.toUnicode[0], 16);
     EXPECT_TRUE(errors.reports.empty()) << pdf;
     for (size_t i = 0; i < text.size(); ++i) {
-      Values got = valuesOf(map, out.codes[i]);
+      Values got = toolValuesOf(map, out.codes[i]);
       EXPECT_EQ(got, reference[out.codes[i]]) << pdf << " code " << out.codes[i];
       if (pdf == mupdfPdf || text[i] < 0x80) {
         bool ligature = text[i] == 0xFB01 && got == Values{0x66, 0x69};

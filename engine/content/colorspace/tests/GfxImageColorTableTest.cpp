@@ -47,14 +47,14 @@ int gray(GfxImageColorTable* t, std::vector<unsigned char> pixel) {
   return g;
 }
 
-const int one = 0x10000;
+const int kOneTable = 0x10000;
 
 TEST_F(GfxImageColorTableTest, DecodeArraysShapeTheComponentTables) {
   GfxImageColorTable* inverted = table(1, "[1 0]", "/DeviceGray");
   ASSERT_TRUE(inverted->isValid);
-  EXPECT_EQ(inverted->componentTables[0][0], one);
+  EXPECT_EQ(inverted->componentTables[0][0], kOneTable);
   EXPECT_EQ(inverted->componentTables[0][1], 0);
-  EXPECT_EQ(gray(inverted, {0}), one);
+  EXPECT_EQ(gray(inverted, {0}), kOneTable);
   sharedDecRef(inverted);
 
   // Without Decode the space's ranges apply: 4 bits, 0..1 in 15 steps.
@@ -65,8 +65,8 @@ TEST_F(GfxImageColorTableTest, DecodeArraysShapeTheComponentTables) {
 
   // Lab's default ranges scale each component.
   GfxImageColorTable* lab = table(8, "", "[/Lab << /WhitePoint [1 1 1] >>]");
-  EXPECT_EQ(lab->componentTables[0][255], 100 * one);
-  EXPECT_EQ(lab->componentTables[1][0], -100 * one);
+  EXPECT_EQ(lab->componentTables[0][255], 100 * kOneTable);
+  EXPECT_EQ(lab->componentTables[1][0], -100 * kOneTable);
   EXPECT_EQ(lab->componentTables[2][128], (int)((128 * 200.0 / 255) * 65536 + -100 * 65536.0));
   sharedDecRef(lab);
 
@@ -76,8 +76,8 @@ TEST_F(GfxImageColorTableTest, DecodeArraysShapeTheComponentTables) {
   EXPECT_EQ(log.count("Too many elements in Decode array"), 1);
   EXPECT_EQ(log.reports[0].category, errSyntaxWarning);
   EXPECT_EQ(extra->componentCount, 3);
-  EXPECT_EQ(rgb(extra, {255, 255, 255}), (std::vector<int>{one, 0, 32768}));
-  EXPECT_EQ(rgb(extra, {0, 0, 0}), (std::vector<int>{0, one, 0}));
+  EXPECT_EQ(rgb(extra, {255, 255, 255}), (std::vector<int>{kOneTable, 0, 32768}));
+  EXPECT_EQ(rgb(extra, {0, 0, 0}), (std::vector<int>{0, kOneTable, 0}));
   sharedDecRef(extra);
 
   log.reports.clear();
@@ -97,9 +97,9 @@ TEST_F(GfxImageColorTableTest, WideSamplesUseByteTables) {
   GfxImageColorTable* t = table(16, "", "/DeviceRGB");
   ASSERT_TRUE(t->isValid);
   EXPECT_EQ(t->getBits(), 16);
-  EXPECT_EQ(t->componentTables[0][255], one);
+  EXPECT_EQ(t->componentTables[0][255], kOneTable);
   EXPECT_EQ(t->componentTables[0][51], (int)(51 / 255.0 * 65536));
-  EXPECT_EQ(rgb(t, {255, 0, 51}), (std::vector<int>{one, 0, 13107}));
+  EXPECT_EQ(rgb(t, {255, 0, 51}), (std::vector<int>{kOneTable, 0, 13107}));
   sharedDecRef(t);
 }
 
@@ -109,9 +109,9 @@ TEST_F(GfxImageColorTableTest, IndexedImagesReadThePalette) {
   ASSERT_TRUE(t->isValid);
   EXPECT_NE(t->baseColorSpace, nullptr);
   EXPECT_EQ(t->baseComponentCount, 3);
-  EXPECT_EQ(rgb(t, {1}), (std::vector<int>{one, 0, 0}));
-  EXPECT_EQ(rgb(t, {3}), (std::vector<int>{0, 0, one}));
-  for (int s : {4, 100, 255}) EXPECT_EQ(rgb(t, {(unsigned char)s}), (std::vector<int>{0, 0, one})) << s;
+  EXPECT_EQ(rgb(t, {1}), (std::vector<int>{kOneTable, 0, 0}));
+  EXPECT_EQ(rgb(t, {3}), (std::vector<int>{0, 0, kOneTable}));
+  for (int s : {4, 100, 255}) EXPECT_EQ(rgb(t, {(unsigned char)s}), (std::vector<int>{0, 0, kOneTable})) << s;
   EXPECT_EQ(gray(t, {2}), 38666);
   sharedDecRef(t);
 
@@ -142,14 +142,14 @@ TEST_F(GfxImageColorTableTest, SeparationImagesRunTheTintTransformOnce) {
     EXPECT_EQ(t->baseTables[0][j], (int)((1 - x) * 65536)) << j;
     EXPECT_EQ(t->baseTables[1][j], (int)((1 - 0.5 * x) * 65536)) << j;
   }
-  EXPECT_EQ(rgb(t, {3}), (std::vector<int>{0, 32768, one}));
+  EXPECT_EQ(rgb(t, {3}), (std::vector<int>{0, 32768, kOneTable}));
   sharedDecRef(t);
 
   // DeviceN converts through its own space at lookup time.
   GfxImageColorTable* devn = table(8, "", "[/DeviceN [/A /B /C] /DeviceRGB /Identity]");
   EXPECT_EQ(devn->baseColorSpace, nullptr);
   EXPECT_EQ(devn->componentCount, 3);
-  EXPECT_EQ(rgb(devn, {255, 0, 255}), (std::vector<int>{one, 0, one}));
+  EXPECT_EQ(rgb(devn, {255, 0, 255}), (std::vector<int>{kOneTable, 0, kOneTable}));
   sharedDecRef(devn);
 }
 

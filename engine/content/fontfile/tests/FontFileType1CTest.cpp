@@ -14,7 +14,7 @@
 
 namespace {
 // The parser reads the caller's bytes: the tests keep every program alive to the end.
-std::unique_ptr<FontFileType1C> parse(const Bytes& bytes) {
+std::unique_ptr<FontFileType1C> parseType1C(const Bytes& bytes) {
   static std::list<Bytes> keep;
   keep.push_back(bytes);
   return std::unique_ptr<FontFileType1C>(FontFileType1C::make(keep.back().data(), (int)keep.back().size()));
@@ -31,7 +31,7 @@ TEST(FontFileType1C, NameKeyedCharsetAndEncoding) {
   spec.strings = {"custom"};
   spec.charset = {34, 391, 35};  // A, custom, B
   spec.codes = {65, 200, 66};
-  auto f = parse(buildCff(spec));
+  auto f = parseType1C(buildCff(spec));
   ASSERT_TRUE(f);
   EXPECT_EQ(nameOf(*f), "Small");
   EXPECT_FALSE(f->isCIDKeyed());
@@ -53,7 +53,7 @@ TEST(FontFileType1C, StrayLeadingByteIsSkipped) {
   spec.codes = {65};
   Bytes cff = buildCff(spec);
   cff.insert(cff.begin(), '\n');
-  auto f = parse(cff);
+  auto f = parseType1C(cff);
   ASSERT_TRUE(f);
   EXPECT_STREQ(f->getEncoding()[65], "A");
 }
@@ -63,7 +63,7 @@ TEST(FontFileType1C, CidToGidMap) {
   spec.cidKeyed = true;
   spec.charset = {1, 2, 700, 5};
   spec.fdSelect = {0, 0, 0, 0, 0};
-  auto f = parse(buildCff(spec));
+  auto f = parseType1C(buildCff(spec));
   ASSERT_TRUE(f);
   EXPECT_TRUE(f->isCIDKeyed());
   EXPECT_EQ(f->getEncoding(), nullptr);
@@ -83,14 +83,14 @@ TEST(FontFileType1C, DamagedProgramsFail) {
   spec.charset = {34, 35};
   spec.codes = {65, 66};
   Bytes good = buildCff(spec);
-  ASSERT_TRUE(parse(good));
+  ASSERT_TRUE(parseType1C(good));
   for (size_t cut : {(size_t)0, (size_t)3, (size_t)10, good.size() / 2, good.size() - 3}) {
     Bytes bytes(good.begin(), good.begin() + cut);
-    EXPECT_FALSE(parse(bytes)) << "cut at " << cut;
+    EXPECT_FALSE(parseType1C(bytes)) << "cut at " << cut;
   }
   Bytes badOffSize = good;
   badOffSize[6] = 9;  // Name INDEX offset size
-  EXPECT_FALSE(parse(badOffSize));
+  EXPECT_FALSE(parseType1C(badOffSize));
 }
 
 TEST(FontFileType1C, RealOperandsAndBuiltinTables) {
@@ -119,7 +119,7 @@ TEST(FontFileType1C, RealOperandsAndBuiltinTables) {
   append(out, gsubrs);
   ASSERT_EQ((int)out.size(), charStringsAt);
   append(out, charStrings);
-  auto f = parse(out);
+  auto f = parseType1C(out);
   ASSERT_TRUE(f);
   EXPECT_EQ(f->getGlyphCount(), 3);
   EXPECT_EQ(f->getCharset()[1], 1);  // ISOAdobe: glyph 1 is "space"

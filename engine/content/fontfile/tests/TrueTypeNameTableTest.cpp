@@ -39,7 +39,7 @@ Bytes fontWithNames(const std::vector<NameRecord>& records) {
   return buildSfnt(std::string("\0\1\0\0", 4), tables);
 }
 
-std::string str(const ByteString* s) {
+std::string nameStr(const ByteString* s) {
   return s ? std::string(s->data, (size_t)s->length) : std::string("(null)");
 }
 
@@ -88,13 +88,13 @@ TEST(TrueTypeNameTable, PicksRecordsByTheirIds) {
   std::unique_ptr<TrueTypeNameTable> table(readTrueTypeNameTable(dir.file("names.ttf").c_str(), 0));
   ASSERT_TRUE(table);
   std::unique_ptr<ByteString> name(table->getName(3, 1, 0x409, 1));
-  EXPECT_EQ(str(name.get()), "\xFE\xFF" + utf16("Sample Sans"));
+  EXPECT_EQ(nameStr(name.get()), "\xFE\xFF" + utf16("Sample Sans"));
   name.reset(table->getName(1, 0, 0, 1));
-  EXPECT_EQ(str(name.get()), "Sample Mac");
+  EXPECT_EQ(nameStr(name.get()), "Sample Mac");
   name.reset(table->getName(3, 1, 0x409, 6));
-  EXPECT_EQ(str(name.get()), "\xFE\xFF" + utf16("SampleSans-Bold"));
+  EXPECT_EQ(nameStr(name.get()), "\xFE\xFF" + utf16("SampleSans-Bold"));
   name.reset(table->getName(0, 3, 0, 4));
-  EXPECT_EQ(str(name.get()), "\xFE\xFF" + utf16("U"));
+  EXPECT_EQ(nameStr(name.get()), "\xFE\xFF" + utf16("U"));
   EXPECT_EQ(table->getName(3, 1, 0x412, 1), nullptr);  // no Korean record
   EXPECT_EQ(table->getName(3, 1, 0x409, 2), nullptr);
 }
@@ -112,7 +112,7 @@ TEST(TrueTypeNameTable, CollectionFaces) {
     std::unique_ptr<TrueTypeNameTable> table(readTrueTypeNameTable(dir.file("three.ttc").c_str(), c.face));
     ASSERT_TRUE(table) << c.face;
     std::unique_ptr<ByteString> name(table->getName(1, 0, 0, 1));
-    EXPECT_EQ(str(name.get()), c.name) << c.face;
+    EXPECT_EQ(nameStr(name.get()), c.name) << c.face;
   }
 }
 
@@ -152,5 +152,5 @@ TEST(TrueTypeNameTable, InstalledCollection) {
   ASSERT_TRUE(table);
   std::unique_ptr<ByteString> ps(table->getName(3, 1, 0x409, 6));
   ASSERT_TRUE(ps);
-  EXPECT_EQ(str(ps.get()).rfind("\xFE\xFF" + utf16("NotoSansCJK"), 0), 0u);
+  EXPECT_EQ(nameStr(ps.get()).rfind("\xFE\xFF" + utf16("NotoSansCJK"), 0), 0u);
 }

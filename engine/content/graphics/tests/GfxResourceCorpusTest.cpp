@@ -22,7 +22,7 @@
 
 namespace {
 
-const bool lockMade = (createRefCountLock(), true);
+const bool lockMadeResources = (createRefCountLock(), true);
 
 std::vector<std::string> corpusFiles() {
   const char* dir = getenv("KAVIRO_CORPUS_DIR");

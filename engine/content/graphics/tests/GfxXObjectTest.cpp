@@ -15,7 +15,7 @@
 
 namespace {
 
-const bool lockMade = (createRefCountLock(), true);
+const bool lockMadeXObject = (createRefCountLock(), true);
 
 const std::string gray2x2 = "/Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray";
 

@@ -14,10 +14,10 @@
 
 namespace {
 
-const bool lockMade = (createRefCountLock(), true);
+const bool lockMadeShading = (createRefCountLock(), true);
 
 // Big-endian bytes of values of the given widths, each vertex/patch padded to a byte.
-class BitWriter {
+class ShadingBitWriter {
 public:
   std::string bytes;
   void put(unsigned long long value, int bits) {
@@ -56,7 +56,7 @@ std::vector<std::vector<int>> trianglesOf(GfxGouraudTriangleShading* s) {
 }
 
 TEST(GfxShadingTest, FreeFormFlagsShareEdges) {
-  BitWriter w;
+  ShadingBitWriter w;
   unsigned flags[] = {0, 0, 0, 1, 2};
   for (unsigned f : flags) {
     w.put(f, 8);
@@ -85,7 +85,7 @@ TEST(GfxShadingTest, FreeFormFlagsShareEdges) {
 }
 
 TEST(GfxShadingTest, LatticeWithSevenVerticesUsesTwoRows) {
-  BitWriter w;
+  ShadingBitWriter w;
   for (int i = 0; i < 7; ++i) {
     w.put(i, 16);
     w.put(i, 16);
@@ -109,7 +109,7 @@ TEST(GfxShadingTest, LatticeWithSevenVerticesUsesTwoRows) {
 
 TEST(GfxShadingTest, LatticeDropsAnIncompleteLastRow) {
   // Two vertices a row, seven vertices: three rows are used, the seventh vertex is dropped.
-  BitWriter w;
+  ShadingBitWriter w;
   for (int i = 0; i < 7; ++i) {
     w.put(i, 8);
     w.put(i, 8);
@@ -133,7 +133,7 @@ TEST(GfxShadingTest, LatticeDropsAnIncompleteLastRow) {
 
 TEST(GfxShadingTest, MeshFieldWidthsAtTheirLimitsAreAccepted) {
   // One-bit coordinates, 16-bit components and 8-bit flags: three vertices make a triangle.
-  BitWriter w;
+  ShadingBitWriter w;
   for (int i = 0; i < 3; ++i) {
     w.put(0, 8);
     w.put(i & 1, 1);
@@ -197,7 +197,7 @@ TEST(GfxShadingTest, BadMeshLayoutsAreRefused) {
 }
 
 TEST(GfxShadingTest, CoonsPatchFlagTwoContinuesFromBottomEdge) {
-  BitWriter w;
+  ShadingBitWriter w;
   // Patch 0: flag 0, 12 points, 4 colours.
   w.put(0, 8);
   for (int k = 0; k < 12; ++k) {
@@ -241,7 +241,7 @@ TEST(GfxShadingTest, CoonsPatchFlagTwoContinuesFromBottomEdge) {
 }
 
 TEST(GfxShadingTest, PatchMeshWhoseFirstPatchSharesAnEdgeIsEmpty) {
-  BitWriter w;
+  ShadingBitWriter w;
   w.put(1, 8);
   for (int k = 0; k < 40; ++k) w.put(k, 8);
   PdfFixture fx;
@@ -259,7 +259,7 @@ TEST(GfxShadingTest, PatchMeshWhoseFirstPatchSharesAnEdgeIsEmpty) {
 }
 
 TEST(GfxShadingTest, ThirtyTwoBitCoordinatesReachTheDecodeMaximum) {
-  BitWriter w;
+  ShadingBitWriter w;
   for (int i = 0; i < 3; ++i) {
     w.put(0, 2);
     w.put(0xFFFFFFFFull, 32);

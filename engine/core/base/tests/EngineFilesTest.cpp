@@ -18,7 +18,7 @@ std::string take(ByteString* s) {
   return std::string(s->data, (size_t)s->length);
 }
 
-std::vector<unsigned> decode(const char* text) {
+std::vector<unsigned> decodeCodes(const char* text) {
   wchar_t buffer[261];
   int n = utf8ToWide(text, buffer);
   EXPECT_EQ(buffer[n], 0);
@@ -56,12 +56,12 @@ TEST(EngineFilesTest, Utf8FileNameDecoding) {
       {"surrogate halves", "\xED\xA0\xBD\xED\xB8\x80", {0xD83D, 0xDE00}},
       {"empty", "", {}},
   };
-  for (auto& c : cases) EXPECT_EQ(decode(c.text), c.units) << c.what;
+  for (auto& c : cases) EXPECT_EQ(decodeCodes(c.text), c.units) << c.what;
 }
 
 TEST(EngineFilesTest, DecodingStopsAt260Characters) {
   std::string longName(300, 'n');
-  EXPECT_EQ(decode(longName.c_str()).size(), 260u);
+  EXPECT_EQ(decodeCodes(longName.c_str()).size(), 260u);
 }
 
 TEST(EngineFilesTest, WideToUtf8RoundTrips) {
@@ -69,7 +69,7 @@ TEST(EngineFilesTest, WideToUtf8RoundTrips) {
   // A character outside the BMP: its two UTF-16 halves, each as a three-byte form.
   std::string smile = take(wideToUtf8(L"\U0001F600"));
   EXPECT_EQ(smile, "\xED\xA0\xBD\xED\xB8\x80");
-  EXPECT_EQ(decode(smile.c_str()), (std::vector<unsigned>{0xD83D, 0xDE00}));
+  EXPECT_EQ(decodeCodes(smile.c_str()), (std::vector<unsigned>{0xD83D, 0xDE00}));
   EXPECT_EQ(take(wideToUtf8(L"")), "");
 }
 

@@ -11,7 +11,7 @@
 #include "engine/core/base/ByteString.h"
 
 namespace {
-std::string take(ByteString* s) {
+std::string takePath(ByteString* s) {
   std::unique_ptr<ByteString> owned(s);
   return std::string(s->data, (size_t)s->length);
 }
@@ -42,7 +42,7 @@ TEST(EnginePathsTest, GetDirName) {
       {"C:\\dir\\f", "C:\\dir"},
       {"", ""},
   };
-  for (auto& c : cases) EXPECT_EQ(take(getDirName(c.path)), c.dir) << c.path;
+  for (auto& c : cases) EXPECT_EQ(takePath(getDirName(c.path)), c.dir) << c.path;
 }
 
 TEST(EnginePathsTest, JoinPathAppendsInPlace) {
@@ -56,11 +56,11 @@ TEST(EnginePathsTest, BaseDirFallsBackToHomeThenDot) {
   std::string savedHome = saved ? saved : "";
   baseDirPath[0] = '\0';
   setHome(nullptr);
-  EXPECT_EQ(take(getBaseDir()), ".");
+  EXPECT_EQ(takePath(getBaseDir()), ".");
   setHome("/home/pupil");
-  EXPECT_EQ(take(getBaseDir()), "/home/pupil");
+  EXPECT_EQ(takePath(getBaseDir()), "/home/pupil");
   strcpy(baseDirPath, "/data/app");
-  EXPECT_EQ(take(getBaseDir()), "/data/app");
+  EXPECT_EQ(takePath(getBaseDir()), "/data/app");
   baseDirPath[0] = '\0';
   setHome(saved ? savedHome.c_str() : nullptr);
 }
@@ -77,8 +77,8 @@ TEST(EnginePathsTest, SetTempDirKeepsOldOnEmptyAndCutsAt1024) {
 }
 
 TEST(EnginePathsTest, TempFileNames) {
-  std::string a = take(makeTempFileName("/tmp", nullptr, (void*)0x1234abcd));
+  std::string a = takePath(makeTempFileName("/tmp", nullptr, (void*)0x1234abcd));
   EXPECT_TRUE(std::regex_match(a, std::regex("/tmp/_tmp_1234abcd_[0-9a-f]+_[0-9a-f]+"))) << a;
-  std::string b = take(makeTempFileName("C:/t", "_objstm_", (void*)0x10));
+  std::string b = takePath(makeTempFileName("C:/t", "_objstm_", (void*)0x10));
   EXPECT_TRUE(std::regex_match(b, std::regex("C:/t/_objstm_10_[0-9a-f]+_[0-9a-f]+"))) << b;
 }

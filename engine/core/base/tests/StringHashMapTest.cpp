@@ -9,7 +9,7 @@
 #include "engine/core/base/ByteString.h"
 
 namespace {
-void* V(intptr_t v) { return (void*)v; }
+void* StrV(intptr_t v) { return (void*)v; }
 }  // namespace
 
 TEST(StringHashMapTest, HashIsTimes17PlusByte) {
@@ -29,14 +29,14 @@ TEST(StringHashMapTest, HashIsTimes17PlusByte) {
 
 TEST(StringHashMapTest, NewestEntryShadowsOlder) {
   StringHashMap m(true, 7);
-  m.add(new ByteString("Key"), V(1));
-  m.add(new ByteString("Key"), V(2));
+  m.add(new ByteString("Key"), StrV(1));
+  m.add(new ByteString("Key"), StrV(2));
   EXPECT_EQ(m.getCount(), 2);
-  EXPECT_EQ(m.lookup("Key"), V(2));
-  EXPECT_EQ(m.remove("Key"), V(2));
-  EXPECT_EQ(m.lookup("Key"), V(1));
+  EXPECT_EQ(m.lookup("Key"), StrV(2));
+  EXPECT_EQ(m.remove("Key"), StrV(2));
+  EXPECT_EQ(m.lookup("Key"), StrV(1));
   ByteString k("Key");
-  EXPECT_EQ(m.remove(&k), V(1));
+  EXPECT_EQ(m.remove(&k), StrV(1));
   EXPECT_EQ(m.lookup(&k), nullptr);
   EXPECT_EQ(m.remove("Key"), nullptr);
   EXPECT_EQ(m.getCount(), 0);
@@ -46,24 +46,24 @@ TEST(StringHashMapTest, BinaryKeysMatchLengthAndBytes) {
   StringHashMap m(true, 3);
   const char keyA[8] = {1, 0, 0, 0, 0, 0, 0, 0};
   const char keyB[8] = {1, 0, 0, 0, 1, 0, 0, 0};
-  m.add(new ByteString(keyA, 8), V(10));
-  m.add(new ByteString(keyB, 8), V(11));
-  m.add(new ByteString("\x01"), V(12));
-  EXPECT_EQ(m.lookup(keyA, 8), V(10));
-  EXPECT_EQ(m.lookup(keyB, 8), V(11));
-  EXPECT_EQ(m.lookup(keyA, 1), V(12));
-  EXPECT_EQ(m.remove(keyB, 8), V(11));
+  m.add(new ByteString(keyA, 8), StrV(10));
+  m.add(new ByteString(keyB, 8), StrV(11));
+  m.add(new ByteString("\x01"), StrV(12));
+  EXPECT_EQ(m.lookup(keyA, 8), StrV(10));
+  EXPECT_EQ(m.lookup(keyB, 8), StrV(11));
+  EXPECT_EQ(m.lookup(keyA, 1), StrV(12));
+  EXPECT_EQ(m.remove(keyB, 8), StrV(11));
   EXPECT_EQ(m.lookup(keyB, 8), nullptr);
 }
 
 TEST(StringHashMapTest, GrowsAndIteratesEveryEntryOnce) {
   StringHashMap m(true, 1);
-  for (int i = 0; i < 500; ++i) m.add(ByteString::format("k{0:d}", i), V(i + 1));
+  for (int i = 0; i < 500; ++i) m.add(ByteString::format("k{0:d}", i), StrV(i + 1));
   EXPECT_EQ(m.getCount(), 500);
   EXPECT_GE(m.getSize(), 500);
   for (int i = 0; i < 500; i += 37) {
     std::string k = "k" + std::to_string(i);
-    EXPECT_EQ(m.lookup(k.c_str()), V(i + 1));
+    EXPECT_EQ(m.lookup(k.c_str()), StrV(i + 1));
   }
   std::map<std::string, intptr_t> seen;
   HashIterator* it;
@@ -87,8 +87,8 @@ TEST(StringHashMapTest, EmptyIterationAndEarlyEnd) {
   EXPECT_FALSE(m.getNext(&it, &key, &value));  // a cleared slot answers false at once
 
   ByteString a("a"), b("b");
-  m.add(&a, V(1));
-  m.add(&b, V(2));
+  m.add(&a, StrV(1));
+  m.add(&b, StrV(2));
   m.startIteration(&it);
   EXPECT_TRUE(m.getNext(&it, &key, &value));
   m.endIteration(&it);

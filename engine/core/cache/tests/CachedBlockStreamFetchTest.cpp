@@ -14,7 +14,7 @@
 #include "engine/core/cache/tests/FakeRemote.h"
 
 namespace {
-const int kBlock = 10240;
+const int kFetchBlock = 10240;
 typedef std::vector<std::pair<int, int>> Calls;
 
 std::string pattern(int size, int seed = 3) {
@@ -35,7 +35,7 @@ public:
 // A stream over the remote's bytes, nothing present yet.
 template <class S = CachedBlockStream>
 std::unique_ptr<S> remoteStream(FakeRemote* remote, const char* tempPath = nullptr, int memoryBlocks = 0,
-                                int blockSize = kBlock) {
+                                int blockSize = kFetchBlock) {
   std::unique_ptr<S> s(
       new S(remote->size(), tempPath, nullptr, 0, memoryBlocks, blockSize, &FakeRemote::fetch));
   s->userData = remote;
@@ -44,8 +44,8 @@ std::unique_ptr<S> remoteStream(FakeRemote* remote, const char* tempPath = nullp
 
 void makePresent(CachedBlockStream* s, const std::string& data, const std::vector<int>& blocks) {
   for (int b : blocks) {
-    int length = std::min(kBlock, (int)data.size() - b * kBlock);
-    ASSERT_EQ(s->writeAt(data.data() + b * kBlock, length, b * kBlock), length);
+    int length = std::min(kFetchBlock, (int)data.size() - b * kFetchBlock);
+    ASSERT_EQ(s->writeAt(data.data() + b * kFetchBlock, length, b * kFetchBlock), length);
   }
 }
 }  // namespace
@@ -62,19 +62,19 @@ TEST(CachedBlockStreamFetchTest, LastByteFetchesOnlyTheLastBlock) {
 }
 
 TEST(CachedBlockStreamFetchTest, ReadsFetchEachMissingBlockOnce) {
-  std::string data = pattern(5 * kBlock + 100);
+  std::string data = pattern(5 * kFetchBlock + 100);
   FakeRemote remote(data);
   auto s = remoteStream(&remote);
   makePresent(s.get(), data, {2});
-  std::string out(4 * kBlock, '\0');
-  s->setPos(kBlock - 50, 0);
-  ASSERT_EQ(s->readBlock(&out[0], 3 * kBlock), 3 * kBlock);
-  EXPECT_EQ(out.substr(0, 3 * kBlock), data.substr(kBlock - 50, 3 * kBlock));
-  EXPECT_EQ(remote.calls(), (Calls{{0, kBlock}, {kBlock, kBlock}, {3 * kBlock, kBlock}}));
+  std::string out(4 * kFetchBlock, '\0');
+  s->setPos(kFetchBlock - 50, 0);
+  ASSERT_EQ(s->readBlock(&out[0], 3 * kFetchBlock), 3 * kFetchBlock);
+  EXPECT_EQ(out.substr(0, 3 * kFetchBlock), data.substr(kFetchBlock - 50, 3 * kFetchBlock));
+  EXPECT_EQ(remote.calls(), (Calls{{0, kFetchBlock}, {kFetchBlock, kFetchBlock}, {3 * kFetchBlock, kFetchBlock}}));
   s->setPos(0, 0);
-  ASSERT_EQ(s->readBlock(&out[0], 4 * kBlock), 4 * kBlock);
+  ASSERT_EQ(s->readBlock(&out[0], 4 * kFetchBlock), 4 * kFetchBlock);
   EXPECT_EQ(remote.calls().size(), 3u);
-  EXPECT_EQ(checkFetchRules(remote.calls(), kBlock, (int)data.size()), "");
+  EXPECT_EQ(checkFetchRules(remote.calls(), kFetchBlock, (int)data.size()), "");
 }
 
 TEST(CachedBlockStreamFetchTest, PrefetchGroupsWhenMostBlocksAreMissing) {
@@ -86,15 +86,15 @@ TEST(CachedBlockStreamFetchTest, PrefetchGroupsWhenMostBlocksAreMissing) {
     int answer;
   } cases[] = {
       {61440, {2, 3}, 0, 61439, {{0, 61440}}, 6},
-      {61440, {1, 2, 3, 4}, 0, 61439, {{0, kBlock}, {51200, kBlock}}, 2},
+      {61440, {1, 2, 3, 4}, 0, 61439, {{0, kFetchBlock}, {51200, kFetchBlock}}, 2},
       {61440, {}, 0, 61439, {{0, 61440}}, 6},
       {61440, {0, 1, 2, 3, 4, 5}, 0, 61439, {}, 0},
-      {61440, {0, 5}, 0, 61439, {{kBlock, 4 * kBlock}}, 4},
-      {61440, {0, 1, 3}, 0, 61439, {{2 * kBlock, 4 * kBlock}}, 4},
+      {61440, {0, 5}, 0, 61439, {{kFetchBlock, 4 * kFetchBlock}}, 4},
+      {61440, {0, 1, 3}, 0, 61439, {{2 * kFetchBlock, 4 * kFetchBlock}}, 4},
       {61440, {1, 2, 4}, 0, 61439, {{0, 61440}}, 6},
-      {61440, {0, 2}, 0, 30719, {{kBlock, kBlock}}, 1},
+      {61440, {0, 2}, 0, 30719, {{kFetchBlock, kFetchBlock}}, 1},
       {60000, {}, 0, 99999, {{0, 60000}}, 6},
-      {60000, {3}, 20480, 40000, {{20480, kBlock}}, 1},
+      {60000, {3}, 20480, 40000, {{20480, kFetchBlock}}, 1},
       {61440, {}, 500, 400, {}, 0},
   };
   for (const Case& c : cases) {
@@ -104,46 +104,46 @@ TEST(CachedBlockStreamFetchTest, PrefetchGroupsWhenMostBlocksAreMissing) {
     makePresent(s.get(), data, c.present);
     EXPECT_EQ(s->prefetchRange(c.first, c.last), c.answer) << c.first << ".." << c.last;
     EXPECT_EQ(remote.calls(), c.calls) << c.first << ".." << c.last;
-    EXPECT_EQ(checkFetchRules(remote.calls(), kBlock, c.dataLength), "");
+    EXPECT_EQ(checkFetchRules(remote.calls(), kFetchBlock, c.dataLength), "");
     // Everything asked for is present now: nothing more is fetched.
     EXPECT_EQ(s->prefetchRange(c.first, c.last), 0);
   }
 }
 
 TEST(CachedBlockStreamFetchTest, MemoryOnlyCacheIsNeverAskedForMoreThanItHolds) {
-  std::string data = pattern(10 * kBlock);
+  std::string data = pattern(10 * kFetchBlock);
   FakeRemote remote(data);
   auto s = remoteStream(&remote, nullptr, 4);
-  EXPECT_EQ(s->prefetchRange(0, 10 * kBlock - 1), 3);
-  EXPECT_EQ(remote.calls(), (Calls{{0, 3 * kBlock}}));
+  EXPECT_EQ(s->prefetchRange(0, 10 * kFetchBlock - 1), 3);
+  EXPECT_EQ(remote.calls(), (Calls{{0, 3 * kFetchBlock}}));
   EXPECT_EQ(s->getCache()->GetMemUsed(), 3);
 }
 
 TEST(CachedBlockStreamFetchTest, RemoteSubStreamPrefetchesItsRangeOnReset) {
-  std::string data = pattern(8 * kBlock);
+  std::string data = pattern(8 * kFetchBlock);
   FakeRemote remote(data);
   auto s = remoteStream<RemoteKindStream>(&remote);
-  std::unique_ptr<BaseStream> sub(s->makeSubStream(kBlock + 5, true, 3 * kBlock, nullptr));
+  std::unique_ptr<BaseStream> sub(s->makeSubStream(kFetchBlock + 5, true, 3 * kFetchBlock, nullptr));
   EXPECT_EQ(sub->getStreamKind(), 12);
   sub->reset();
-  EXPECT_EQ(remote.calls(), (Calls{{kBlock, 4 * kBlock}}));
-  std::string out(3 * kBlock, '\0');
-  EXPECT_EQ(sub->readBlock(&out[0], 3 * kBlock), 3 * kBlock);
-  EXPECT_EQ(out, data.substr(kBlock + 5, 3 * kBlock));
+  EXPECT_EQ(remote.calls(), (Calls{{kFetchBlock, 4 * kFetchBlock}}));
+  std::string out(3 * kFetchBlock, '\0');
+  EXPECT_EQ(sub->readBlock(&out[0], 3 * kFetchBlock), 3 * kFetchBlock);
+  EXPECT_EQ(out, data.substr(kFetchBlock + 5, 3 * kFetchBlock));
   EXPECT_EQ(remote.calls().size(), 1u);
 
   // A plain block-cached sub-stream fetches only what it reads.
   FakeRemote plainRemote(data);
   auto plain = remoteStream(&plainRemote);
-  std::unique_ptr<BaseStream> plainSub(plain->makeSubStream(kBlock + 5, true, 3 * kBlock, nullptr));
+  std::unique_ptr<BaseStream> plainSub(plain->makeSubStream(kFetchBlock + 5, true, 3 * kFetchBlock, nullptr));
   plainSub->reset();
   EXPECT_TRUE(plainRemote.calls().empty());
-  EXPECT_EQ(plainSub->readChar(), (unsigned char)data[kBlock + 5]);
-  EXPECT_EQ(plainRemote.calls(), (Calls{{kBlock, kBlock}}));
+  EXPECT_EQ(plainSub->readChar(), (unsigned char)data[kFetchBlock + 5]);
+  EXPECT_EQ(plainRemote.calls(), (Calls{{kFetchBlock, kFetchBlock}}));
 }
 
 TEST(CachedBlockStreamFetchTest, ShortAnswerReadsNothingAndKeepsThePosition) {
-  std::string data = pattern(3 * kBlock);
+  std::string data = pattern(3 * kFetchBlock);
   FakeRemote remote(data);
   auto s = remoteStream(&remote);
   remote.shortBy = 1;
@@ -153,7 +153,7 @@ TEST(CachedBlockStreamFetchTest, ShortAnswerReadsNothingAndKeepsThePosition) {
   EXPECT_EQ(s->getPos(), 100);
   // The partly delivered block is not taken as present.
   EXPECT_FALSE(s->hasBlock(0));
-  EXPECT_EQ(s->prefetchRange(0, 3 * kBlock - 1), -1);
+  EXPECT_EQ(s->prefetchRange(0, 3 * kFetchBlock - 1), -1);
   EXPECT_EQ(s->getErrorCode(), 0);
   remote.shortBy = 0;
   EXPECT_EQ(s->readBlock(buffer, 50), 50);
@@ -161,12 +161,12 @@ TEST(CachedBlockStreamFetchTest, ShortAnswerReadsNothingAndKeepsThePosition) {
 }
 
 TEST(CachedBlockStreamFetchTest, FailedDownloadStopsEveryLaterRead) {
-  std::string data = pattern(3 * kBlock);
+  std::string data = pattern(3 * kFetchBlock);
   FakeRemote remote(data);
   auto s = remoteStream(&remote);
   makePresent(s.get(), data, {0});
   remote.failLikeHttp = true;
-  s->setPos(kBlock, 0);
+  s->setPos(kFetchBlock, 0);
   EXPECT_EQ(s->readChar(), -1);
   EXPECT_EQ(s->getErrorCode(), 10);
   EXPECT_STREQ(s->getErrorMessage(), "HTTP Error(404): Failed to read block");
@@ -193,7 +193,7 @@ TEST(CachedBlockStreamFetchTest, SeekingBeyondTheDataFetchesNothing) {
 // Readers on clones, a background download writing into its own clone and the fetch callback
 // all work on one cache at once.
 TEST(CachedBlockStreamFetchTest, DownloadAndReadersShareTheCache) {
-  const int size = 40 * kBlock + 321;
+  const int size = 40 * kFetchBlock + 321;
   std::string data = pattern(size, 11);
   FakeRemote remote(data);
   auto s = remoteStream(&remote, nullptr, 64);
@@ -202,8 +202,8 @@ TEST(CachedBlockStreamFetchTest, DownloadAndReadersShareTheCache) {
   std::thread download([&] {
     std::unique_ptr<Stream> mine(s->clone());
     CachedBlockStream* c = (CachedBlockStream*)mine.get();
-    for (int offset = 0; offset < size; offset += kBlock) {
-      int n = std::min(kBlock, size - offset);
+    for (int offset = 0; offset < size; offset += kFetchBlock) {
+      int n = std::min(kFetchBlock, size - offset);
       if (c->writeAt(data.data() + offset, n, offset) != n) failed = true;
     }
   });
@@ -215,7 +215,7 @@ TEST(CachedBlockStreamFetchTest, DownloadAndReadersShareTheCache) {
       std::string out;
       for (int i = 0; i < 200; ++i) {
         int position = (int)(rng() % size);
-        int n = (int)(rng() % (3 * kBlock));
+        int n = (int)(rng() % (3 * kFetchBlock));
         out.resize((size_t)n);
         mine->setPos(position, 0);
         int got = mine->readBlock(&out[0], n);

@@ -12,7 +12,7 @@
 #include "tests/support/TestTempDir.h"
 
 namespace {
-const int kBlock = 512;
+const int kModelBlock = 512;
 
 // The bytes a stream should hold, kept as a plain string.
 struct Model {
@@ -35,8 +35,8 @@ void exercise(CachedBlockStream* s, Model* model, std::mt19937& rng, int steps, 
   for (int step = 0; step < steps; ++step) {
     int size = (int)model->bytes.size();
     int op = (int)(rng() % 12);
-    int offset = (int)(rng() % (size + 3 * kBlock + 1));
-    int n = (int)(rng() % (4 * kBlock)) + 1;
+    int offset = (int)(rng() % (size + 3 * kModelBlock + 1));
+    int n = (int)(rng() % (4 * kModelBlock)) + 1;
     std::string where = label + " step " + std::to_string(step) + " op " + std::to_string(op);
     if (op < 3) {
       std::string data = randomBytes(rng, n);
@@ -50,7 +50,7 @@ void exercise(CachedBlockStream* s, Model* model, std::mt19937& rng, int steps, 
       ASSERT_EQ(s->writeAt(data.data(), n, offset), n) << where;
       model->put(offset < 0 ? size : offset, data);
     } else if (op == 5) {
-      int length = (int)(rng() % (size + 2 * kBlock + 1));
+      int length = (int)(rng() % (size + 2 * kModelBlock + 1));
       s->setLength(length);
       model->bytes.resize((size_t)length, '\0');
     } else if (op == 6) {
@@ -95,7 +95,7 @@ TEST(CachedBlockStreamModelTest, OwnCacheMatchesTheModel) {
     std::string path = dir.file("_tmpstm_" + std::to_string(n++));
     std::mt19937 rng(77 + n);
     Model model;
-    CachedBlockStream s(0, c.file ? path.c_str() : nullptr, nullptr, c.cipher, c.memoryBlocks, kBlock,
+    CachedBlockStream s(0, c.file ? path.c_str() : nullptr, nullptr, c.cipher, c.memoryBlocks, kModelBlock,
                         nullptr);
     exercise(&s, &model, rng, 1500, "config " + std::to_string(n));
     EXPECT_TRUE(s.isUsable());
@@ -108,7 +108,7 @@ TEST(CachedBlockStreamModelTest, OwnCacheMatchesTheModel) {
 TEST(CachedBlockStreamModelTest, SharedCacheStreamsMatchTheirModels) {
   TestTempDir dir;
   std::string path = dir.file("_im_model");
-  CFileBlockCache* cache = new CFileBlockCache(path.c_str(), 0, 6, 1, kBlock);
+  CFileBlockCache* cache = new CFileBlockCache(path.c_str(), 0, 6, 1, kModelBlock);
   std::mt19937 rng(5);
   std::vector<std::unique_ptr<CachedBlockStream>> streams;
   std::vector<Model> models;

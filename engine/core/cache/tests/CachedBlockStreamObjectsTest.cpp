@@ -24,7 +24,7 @@
 #include "tests/support/TestTempDir.h"
 
 namespace {
-const int kHttpBlock = 32768;
+const int kObjectsHttpBlock = 32768;
 
 class RemoteDocumentStream : public CachedBlockStream {
 public:
@@ -96,7 +96,7 @@ TEST(CachedBlockStreamObjectsCorpusTest, EveryObjectMatchesThePlainFile) {
     std::unique_ptr<FakeRemote> remote(FakeRemote::overFile(file));
     std::string tempPath = dir.file("_tmp_remote");
     std::unique_ptr<RemoteDocumentStream> cached(new RemoteDocumentStream(
-        remote->size(), tempPath.c_str(), nullptr, 1, 32, kHttpBlock, &FakeRemote::fetch));
+        remote->size(), tempPath.c_str(), nullptr, 1, 32, kObjectsHttpBlock, &FakeRemote::fetch));
     cached->userData = remote.get();
     {
       std::unique_ptr<CrossRefTable> fileTable(openTable(plain.get()));
@@ -120,7 +120,7 @@ TEST(CachedBlockStreamObjectsCorpusTest, EveryObjectMatchesThePlainFile) {
         }
       }
     }
-    EXPECT_EQ(checkFetchRules(remote->calls(), kHttpBlock, remote->size()), "");
+    EXPECT_EQ(checkFetchRules(remote->calls(), kObjectsHttpBlock, remote->size()), "");
     EXPECT_EQ(cached->getErrorCode(), 0);
     cached.reset();
     plain.reset();

@@ -13,9 +13,9 @@
 #include "tests/support/TestTempDir.h"
 
 namespace {
-const int kBlock = 10240;
+const int kStreamBlock = 10240;
 
-std::string pattern(int size, int seed = 7) {
+std::string streamPattern(int size, int seed = 7) {
   std::vector<char> bytes = patternBlock(size, seed);
   return std::string(bytes.begin(), bytes.end());
 }
@@ -37,7 +37,7 @@ std::string readByChars(Stream* s) {
 
 // A writable stream with a memory cache of its own, filled with bytes.
 std::unique_ptr<CachedBlockStream> ownStream(const std::string& bytes, const char* tempPath = nullptr,
-                                             int cipher = 0, int memoryBlocks = 0, int blockSize = kBlock) {
+                                             int cipher = 0, int memoryBlocks = 0, int blockSize = kStreamBlock) {
   std::unique_ptr<CachedBlockStream> s(
       new CachedBlockStream(0, tempPath, nullptr, cipher, memoryBlocks, blockSize, nullptr));
   if (!bytes.empty()) {
@@ -49,7 +49,7 @@ std::unique_ptr<CachedBlockStream> ownStream(const std::string& bytes, const cha
 struct SharedCache {
   CFileBlockCache* cache;
   explicit SharedCache(const char* path = nullptr, int memoryBlocks = 8, int cipher = 0)
-      : cache(new CFileBlockCache(path, 0, memoryBlocks, cipher, kBlock)) {}
+      : cache(new CFileBlockCache(path, 0, memoryBlocks, cipher, kStreamBlock)) {}
   ~SharedCache() { cache->Release(); }
 };
 }  // namespace
@@ -72,16 +72,16 @@ TEST(CachedBlockStreamTest, OwnCacheTakesItsArgumentsInOrder) {
 }
 
 TEST(CachedBlockStreamTest, WritesAndReadsAcrossBlocks) {
-  std::string bytes = pattern(3 * kBlock + 123);
+  std::string bytes = streamPattern(3 * kStreamBlock + 123);
   auto s = ownStream(bytes);
   EXPECT_EQ(s->getLength(), (int)bytes.size());
   EXPECT_EQ(s->getPos(), (int)bytes.size());
   s->reset();
   EXPECT_EQ(readByChars(s.get()), bytes);
   EXPECT_EQ(readAt(s.get(), 0, (int)bytes.size() + 50), bytes);
-  EXPECT_EQ(readAt(s.get(), kBlock - 3, 10), bytes.substr(kBlock - 3, 10));
-  EXPECT_EQ(s->getPos(), kBlock + 7);
-  EXPECT_EQ(s->peekChar(), (unsigned char)bytes[kBlock + 7]);
+  EXPECT_EQ(readAt(s.get(), kStreamBlock - 3, 10), bytes.substr(kStreamBlock - 3, 10));
+  EXPECT_EQ(s->getPos(), kStreamBlock + 7);
+  EXPECT_EQ(s->peekChar(), (unsigned char)bytes[kStreamBlock + 7]);
   s->setPos(10, -1);
   EXPECT_EQ(s->getPos(), (int)bytes.size() - 10);
   EXPECT_EQ(readByChars(s.get()), bytes.substr(bytes.size() - 10));
@@ -101,24 +101,24 @@ TEST(CachedBlockStreamTest, WritingBeyondTheEndZeroFills) {
   EXPECT_EQ(readAt(&s, 0, 20000), std::string(10238, '\0') + "HELLO");
 
   // A write far beyond the end fills the blocks between with zeros too.
-  s.seek(5 * kBlock + 1);
+  s.seek(5 * kStreamBlock + 1);
   EXPECT_EQ(s.write("x", 1), 1);
-  std::string all = readAt(&s, 0, 6 * kBlock);
-  EXPECT_EQ(all.size(), (size_t)(5 * kBlock + 2));
-  EXPECT_EQ(all.substr(10243), std::string(5 * kBlock + 1 - 10243, '\0') + "x");
+  std::string all = readAt(&s, 0, 6 * kStreamBlock);
+  EXPECT_EQ(all.size(), (size_t)(5 * kStreamBlock + 2));
+  EXPECT_EQ(all.substr(10243), std::string(5 * kStreamBlock + 1 - 10243, '\0') + "x");
 
   // Shrinking and growing again never brings old bytes back.
-  std::string bytes = pattern(3 * kBlock);
+  std::string bytes = streamPattern(3 * kStreamBlock);
   auto own = ownStream(bytes);
-  own->setLength(kBlock + 5);
-  own->setLength(3 * kBlock);
-  EXPECT_EQ(readAt(own.get(), 0, 3 * kBlock),
-            bytes.substr(0, kBlock + 5) + std::string(2 * kBlock - 5, '\0'));
-  own->setLength(kBlock + 5);
-  own->seek(2 * kBlock + 3);
+  own->setLength(kStreamBlock + 5);
+  own->setLength(3 * kStreamBlock);
+  EXPECT_EQ(readAt(own.get(), 0, 3 * kStreamBlock),
+            bytes.substr(0, kStreamBlock + 5) + std::string(2 * kStreamBlock - 5, '\0'));
+  own->setLength(kStreamBlock + 5);
+  own->seek(2 * kStreamBlock + 3);
   EXPECT_EQ(own->write("y", 1), 1);
-  EXPECT_EQ(readAt(own.get(), 0, 3 * kBlock),
-            bytes.substr(0, kBlock + 5) + std::string(kBlock - 2, '\0') + "y");
+  EXPECT_EQ(readAt(own.get(), 0, 3 * kStreamBlock),
+            bytes.substr(0, kStreamBlock + 5) + std::string(kStreamBlock - 2, '\0') + "y");
 }
 
 TEST(CachedBlockStreamTest, StreamsOnASharedCacheKeepTheirBlocksApart) {
@@ -137,61 +137,61 @@ TEST(CachedBlockStreamTest, StreamsOnASharedCacheKeepTheirBlocksApart) {
     EXPECT_EQ(readAt(&b, 0, 10), "bbbb");
     {
       CachedBlockStream c(cache, nullptr);
-      std::string three = pattern(3 * kBlock, 3);
+      std::string three = streamPattern(3 * kStreamBlock, 3);
       EXPECT_EQ(c.write(three.data(), (int)three.size()), (int)three.size());
       EXPECT_EQ(cache->GetBlockCount(), 6);
     }
     // Deleting c gave its three blocks back; the next stream takes them.
     EXPECT_EQ(cache->GetFreeCount(), 3);
     CachedBlockStream d(cache, nullptr);
-    std::string two = pattern(2 * kBlock, 4);
+    std::string two = streamPattern(2 * kStreamBlock, 4);
     EXPECT_EQ(d.write(two.data(), (int)two.size()), (int)two.size());
     EXPECT_EQ(cache->GetBlockCount(), 6);
     EXPECT_EQ(cache->GetFreeCount(), 1);
-    EXPECT_EQ(readAt(&d, 0, 3 * kBlock), two);
+    EXPECT_EQ(readAt(&d, 0, 3 * kStreamBlock), two);
     EXPECT_EQ(readAt(&a, 0, 10), "aaaa");
   }
   EXPECT_EQ(cache->GetFreeCount(), 5);
 }
 
 TEST(CachedBlockStreamTest, SubStreamsAndClonesReadTheirOwnWindows) {
-  std::string bytes = pattern(4 * kBlock);
+  std::string bytes = streamPattern(4 * kStreamBlock);
   auto s = ownStream(bytes);
-  std::unique_ptr<BaseStream> sub(s->makeSubStream(kBlock - 10, true, 30, nullptr));
-  EXPECT_EQ(sub->getStart(), kBlock - 10);
-  EXPECT_EQ(sub->getPos(), kBlock - 10);
+  std::unique_ptr<BaseStream> sub(s->makeSubStream(kStreamBlock - 10, true, 30, nullptr));
+  EXPECT_EQ(sub->getStart(), kStreamBlock - 10);
+  EXPECT_EQ(sub->getPos(), kStreamBlock - 10);
   EXPECT_EQ(sub->getLength(), 30);
-  EXPECT_EQ(readByChars(sub.get()), bytes.substr(kBlock - 10, 30));
+  EXPECT_EQ(readByChars(sub.get()), bytes.substr(kStreamBlock - 10, 30));
   sub->reset();
   std::string block(100, '\0');
   EXPECT_EQ(sub->readBlock(&block[0], 100), 30);
-  EXPECT_EQ(block.substr(0, 30), bytes.substr(kBlock - 10, 30));
+  EXPECT_EQ(block.substr(0, 30), bytes.substr(kStreamBlock - 10, 30));
   sub->setPos(1000000, 0);
-  EXPECT_EQ(sub->getPos(), kBlock + 20);
+  EXPECT_EQ(sub->getPos(), kStreamBlock + 20);
   sub->moveStart(5);
-  EXPECT_EQ(sub->getPos(), kBlock - 5);
-  EXPECT_EQ(sub->readChar(), (unsigned char)bytes[kBlock - 5]);
+  EXPECT_EQ(sub->getPos(), kStreamBlock - 5);
+  EXPECT_EQ(sub->readChar(), (unsigned char)bytes[kStreamBlock - 5]);
 
   std::unique_ptr<Stream> clone(sub->clone());
-  EXPECT_EQ(clone->getPos(), kBlock - 5);
-  EXPECT_EQ(readByChars(clone.get()), bytes.substr(kBlock - 5, 30));
-  EXPECT_EQ(sub->readChar(), (unsigned char)bytes[kBlock - 4]);
+  EXPECT_EQ(clone->getPos(), kStreamBlock - 5);
+  EXPECT_EQ(readByChars(clone.get()), bytes.substr(kStreamBlock - 5, 30));
+  EXPECT_EQ(sub->readChar(), (unsigned char)bytes[kStreamBlock - 4]);
 
   // Sub-streams of a stream on a shared cache share its block map.
   SharedCache shared;
   CachedBlockStream owner(shared.cache, nullptr);
   owner.write(bytes.data(), (int)bytes.size());
-  std::unique_ptr<BaseStream> view(owner.makeSubStream(2 * kBlock, false, 0, nullptr));
-  EXPECT_EQ(readByChars(view.get()), bytes.substr(2 * kBlock));
+  std::unique_ptr<BaseStream> view(owner.makeSubStream(2 * kStreamBlock, false, 0, nullptr));
+  EXPECT_EQ(readByChars(view.get()), bytes.substr(2 * kStreamBlock));
 }
 
 TEST(CachedBlockStreamTest, RewriteFileRangeCutsTheDataAfterTheUpdate) {
-  std::string update = pattern(50, 9);
+  std::string update = streamPattern(50, 9);
   struct Case {
     int initial;
-  } cases[] = {{0}, {1000}, {3 * kBlock}};
+  } cases[] = {{0}, {1000}, {3 * kStreamBlock}};
   for (const Case& c : cases) {
-    std::string bytes = pattern(c.initial, 2);
+    std::string bytes = streamPattern(c.initial, 2);
     auto s = ownStream(bytes);
     MemStream source(&update[0], 0, 50, nullptr);
     EXPECT_TRUE(s->rewriteFileRange(100, &source));
@@ -201,22 +201,22 @@ TEST(CachedBlockStreamTest, RewriteFileRangeCutsTheDataAfterTheUpdate) {
     expected.resize(100, '\0');
     EXPECT_EQ(readAt(s.get(), 0, 1000), expected + update) << c.initial;
   }
-  auto s = ownStream(pattern(1000));
+  auto s = ownStream(streamPattern(1000));
   EXPECT_TRUE(s->rewriteFileRange(300, nullptr));
   EXPECT_EQ(s->getLength(), 300);
 }
 
 TEST(CachedBlockStreamTest, SetErrorSticksUntilChanged) {
-  std::string bytes = pattern(kBlock + 10);
+  std::string bytes = streamPattern(kStreamBlock + 10);
   auto s = ownStream(bytes);
   s->reset();
   EXPECT_EQ(s->readChar(), (unsigned char)bytes[0]);
-  s->seek(kBlock);
+  s->seek(kStreamBlock);
   s->setError(10, "HTTP Error(404): Failed to read block");
   EXPECT_EQ(s->getErrorCode(), 10);
   EXPECT_STREQ(s->getErrorMessage(), "HTTP Error(404): Failed to read block");
   EXPECT_FALSE(s->isUsable());
-  s->seek(kBlock + 3);
+  s->seek(kStreamBlock + 3);
   EXPECT_EQ(s->getPos(), 0);  // seeks go to the start
   EXPECT_EQ(s->readChar(), -1);
   char buffer[10];
@@ -231,7 +231,7 @@ TEST(CachedBlockStreamTest, SetErrorSticksUntilChanged) {
 // The error text is read on one thread while a download thread may set a new one: the text
 // handed out must stay readable after it is replaced.
 TEST(CachedBlockStreamTest, ErrorTextOutlivesALaterError) {
-  auto s = ownStream(pattern(10));
+  auto s = ownStream(streamPattern(10));
   s->setError(10, "HTTP Error(404): Failed to read block");
   const char* first = s->getErrorMessage();
   s->setError(10, "HTTP Error(500): Failed to read block");
@@ -246,7 +246,7 @@ TEST(CachedBlockStreamTest, ErrorTextOutlivesALaterError) {
 TEST(CachedBlockStreamTest, EncipheredSpillHoldsNoPlainBlocks) {
   TestTempDir dir;
   std::string path = dir.file("_tmpstm_cipher");
-  std::string bytes = pattern(12 * kBlock + 77, 5);
+  std::string bytes = streamPattern(12 * kStreamBlock + 77, 5);
   std::string fileBytes;
   {
     auto s = ownStream(bytes, path.c_str(), 1, 2);
@@ -258,7 +258,7 @@ TEST(CachedBlockStreamTest, EncipheredSpillHoldsNoPlainBlocks) {
     EXPECT_TRUE(s->isUsable());
   }
   EXPECT_FALSE(fileExists(path));
-  ASSERT_GE(fileBytes.size(), (size_t)(9 * kBlock));
+  ASSERT_GE(fileBytes.size(), (size_t)(9 * kStreamBlock));
   for (size_t off = 0; off + 32 <= bytes.size(); off += 32) {
     ASSERT_EQ(fileBytes.find(bytes.substr(off, 32)), std::string::npos) << off;
   }
@@ -268,7 +268,7 @@ TEST(CachedBlockStreamTest, CacheFailureSticksAndTheFileIsRemoved) {
   TestTempDir dir;
   std::string path = dir.file("_tmpstm_fail");
   ErrorLog errors;
-  std::string bytes = pattern(6 * kBlock, 6);
+  std::string bytes = streamPattern(6 * kStreamBlock, 6);
   {
     auto s = ownStream(bytes, path.c_str(), 1, 2);
     ASSERT_TRUE(fileExists(path));
@@ -276,11 +276,11 @@ TEST(CachedBlockStreamTest, CacheFailureSticksAndTheFileIsRemoved) {
     std::error_code ec;
     std::filesystem::resize_file(std::filesystem::u8path(path), 0, ec);
     if (ec) GTEST_SKIP() << "the temporary file cannot be cut here";
-    EXPECT_EQ(readAt(s.get(), kBlock, 5 * kBlock).size(), 0u);
+    EXPECT_EQ(readAt(s.get(), kStreamBlock, 5 * kStreamBlock).size(), 0u);
     EXPECT_EQ(s->getErrorCode(), CFileBlockCache::errShortRead);
     EXPECT_FALSE(s->isUsable());
     // Blocks still in memory are not served either: the error sticks.
-    EXPECT_EQ(readAt(s.get(), 5 * kBlock, 10).size(), 0u);
+    EXPECT_EQ(readAt(s.get(), 5 * kStreamBlock, 10).size(), 0u);
     EXPECT_EQ(s->write("x", 1), 0);
   }
   EXPECT_FALSE(fileExists(path));
@@ -292,7 +292,7 @@ TEST(CachedBlockStreamTest, UncreatableSpillFileFailsTheWrite) {
   std::string path = dir.file("missing/_tmpstm_x");
   ErrorLog errors;
   auto s = ownStream(std::string(), path.c_str(), 0, 2);
-  std::string bytes = pattern(5 * kBlock);
+  std::string bytes = streamPattern(5 * kStreamBlock);
   int written = s->write(bytes.data(), (int)bytes.size());
   EXPECT_LT(written, (int)bytes.size());
   EXPECT_EQ(s->getErrorCode(), CFileBlockCache::errCreateFile);

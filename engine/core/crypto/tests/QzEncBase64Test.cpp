@@ -16,7 +16,7 @@ std::string encode(const std::string& bytes) {
   return out;
 }
 
-std::string decode(const char* text) {
+std::string decodeBase64(const char* text) {
   int length = -1;
   uint8_t* bytes = QzEncBase64Decode(text, &length);
   EXPECT_GE(length, 0);
@@ -44,7 +44,7 @@ TEST(QzEncBase64Test, Rfc4648VectorsBothWays) {
   };
   for (const auto& v : vectors) {
     EXPECT_EQ(encode(v.bytes), v.text);
-    EXPECT_EQ(decode(v.text), v.bytes);
+    EXPECT_EQ(decodeBase64(v.text), v.bytes);
   }
 }
 
@@ -52,24 +52,24 @@ TEST(QzEncBase64Test, EveryByteValueRoundTrips) {
   std::string all;
   for (int i = 0; i < 256; ++i) all += char(i);
   for (size_t length : {size_t(1), size_t(2), size_t(254), size_t(255), size_t(256)})
-    EXPECT_EQ(decode(encode(all.substr(0, length)).c_str()), all.substr(0, length)) << length;
+    EXPECT_EQ(decodeBase64(encode(all.substr(0, length)).c_str()), all.substr(0, length)) << length;
 }
 
 TEST(QzEncBase64Test, CharactersOutsideTheAlphabetAreSkipped) {
-  EXPECT_EQ(decode("Zm9v\r\nYmFy"), "foobar");
-  EXPECT_EQ(decode(" Z m 9 v\tY m F y "), "foobar");
-  EXPECT_EQ(decode("Zm9\x80\xff"
+  EXPECT_EQ(decodeBase64("Zm9v\r\nYmFy"), "foobar");
+  EXPECT_EQ(decodeBase64(" Z m 9 v\tY m F y "), "foobar");
+  EXPECT_EQ(decodeBase64("Zm9\x80\xff"
                    "vYmFy"),
             "foobar");
-  EXPECT_EQ(decode("Zm=9vYm==Fy"), "foobar");  // "=" anywhere is skipped as well
+  EXPECT_EQ(decodeBase64("Zm=9vYm==Fy"), "foobar");  // "=" anywhere is skipped as well
 }
 
 TEST(QzEncBase64Test, PartialFinalGroups) {
-  EXPECT_EQ(decode("Zm9vY"), "foo");    // a trailing single symbol gives nothing
-  EXPECT_EQ(decode("Zm9vYg"), "foob");  // two symbols complete one byte
-  EXPECT_EQ(decode("Zm9vYmE"), "fooba");
-  EXPECT_EQ(decode("="), "");
-  EXPECT_EQ(decode(nullptr), "");
+  EXPECT_EQ(decodeBase64("Zm9vY"), "foo");    // a trailing single symbol gives nothing
+  EXPECT_EQ(decodeBase64("Zm9vYg"), "foob");  // two symbols complete one byte
+  EXPECT_EQ(decodeBase64("Zm9vYmE"), "fooba");
+  EXPECT_EQ(decodeBase64("="), "");
+  EXPECT_EQ(decodeBase64(nullptr), "");
 }
 
 TEST(QzEncBase64Test, DecodeIntoDropsBytesBeyondCapacity) {

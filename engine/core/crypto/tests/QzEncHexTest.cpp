@@ -15,7 +15,7 @@ struct Decoded {
   std::string hex;
 };
 
-Decoded decode(const char* text) {
+Decoded decodeHex(const char* text) {
   Decoded d{};
   d.length = 12345;
   uint8_t* bytes = QzEncHexDecode(text, &d.length);
@@ -58,12 +58,12 @@ TEST(QzEncHexTest, DecodeResults) {
       {"4 A", false, 1, "4a"},
   };
   for (const auto& c : cases) {
-    const Decoded d = decode(c.text);
+    const Decoded d = decodeHex(c.text);
     EXPECT_EQ(d.isNull, c.isNull) << '"' << c.text << '"';
     EXPECT_EQ(d.length, c.length) << '"' << c.text << '"';
     EXPECT_EQ(d.hex, c.hex) << '"' << c.text << '"';
   }
-  EXPECT_TRUE(decode(nullptr).isNull);
+  EXPECT_TRUE(decodeHex(nullptr).isNull);
 }
 
 TEST(QzEncHexTest, RoundTrip) {

@@ -16,7 +16,7 @@ Bytes zlibCompress(const Bytes& data, int level = 6) {
   return out;
 }
 
-Bytes decode(const Bytes& encoded, int chunk = 4096) {
+Bytes inflateAll(const Bytes& encoded, int chunk = 4096) {
   FlateStream stream(makeMemStream(encoded), 1, 1, 1, 8);
   return readAll(&stream, chunk);
 }
@@ -25,9 +25,9 @@ TEST(FlateStream, DecodesLargeData) {
   Bytes source = sampleData(300000, 1);
   Bytes encoded = zlibCompress(source);
   ErrorCapture errors;
-  EXPECT_EQ(decode(encoded), source);
-  EXPECT_EQ(decode(encoded, 0), source);
-  EXPECT_EQ(decode(encoded, 100000), source);
+  EXPECT_EQ(inflateAll(encoded), source);
+  EXPECT_EQ(inflateAll(encoded, 0), source);
+  EXPECT_EQ(inflateAll(encoded, 100000), source);
   EXPECT_TRUE(errors.empty());
 }
 
@@ -46,7 +46,7 @@ TEST(FlateStream, TruncatedDataWarnsAndKeepsWhatDecoded) {
   Bytes encoded = zlibCompress(source);
   encoded.resize(encoded.size() / 2);
   ErrorCapture errors;
-  Bytes decoded = decode(encoded);
+  Bytes decoded = inflateAll(encoded);
   ASSERT_GT(decoded.size(), 1000u);
   ASSERT_LT(decoded.size(), source.size());
   EXPECT_TRUE(std::equal(decoded.begin(), decoded.end(), source.begin()));
@@ -59,7 +59,7 @@ TEST(FlateStream, BadHeaderIsAnErrorAndReadsEmpty) {
   Bytes encoded = zlibCompress(sampleData(5000, 3));
   encoded[1] ^= 1;  // header check fails
   ErrorCapture errors;
-  EXPECT_EQ(decode(encoded), Bytes());
+  EXPECT_EQ(inflateAll(encoded), Bytes());
   ASSERT_EQ(errors.all().size(), 1u);
   EXPECT_EQ(errors.all()[0].text, "Flate stream error: incorrect header check");
   EXPECT_EQ(errors.all()[0].category, 1);
@@ -78,7 +78,7 @@ TEST(FlateStream, RawDeflateWithoutHeaderFails) {
   raw.resize(zs.total_out);
   deflateEnd(&zs);
   ErrorCapture errors;
-  EXPECT_EQ(decode(raw), Bytes());
+  EXPECT_EQ(inflateAll(raw), Bytes());
   EXPECT_EQ(errors.count("Flate stream error:"), 1);
 }
 
@@ -96,7 +96,7 @@ TEST(FlateStream, PresetDictionaryEndsWithAnError) {
   out.resize(zs.total_out);
   deflateEnd(&zs);
   ErrorCapture errors;
-  EXPECT_EQ(decode(out), Bytes());
+  EXPECT_EQ(inflateAll(out), Bytes());
   EXPECT_EQ(errors.count("Flate stream error:"), 1);
   EXPECT_EQ(errors.all()[0].category, 1);
 }

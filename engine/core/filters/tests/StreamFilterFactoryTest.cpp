@@ -59,7 +59,7 @@ PdfObject predictorParms(int predictor, int columns) {
   return parms;
 }
 
-Bytes zlibCompress(const Bytes& data) {
+Bytes deflateWhole(const Bytes& data) {
   uLongf size = compressBound((uLong)data.size());
   Bytes out(size);
   compress2(out.data(), &size, data.data(), (uLong)data.size(), 6);
@@ -98,14 +98,14 @@ TEST(StreamFilterFactory, ArrayChainsInOrder) {
   DictBuilder dict;
   PdfObject filters = nameArray({"AHx", "FlateDecode"});
   dict.object("Filter", &filters);
-  EXPECT_EQ(decodeWith(dict, hexEncode(zlibCompress(source))), source);
+  EXPECT_EQ(decodeWith(dict, hexEncode(deflateWhole(source))), source);
 }
 
 TEST(StreamFilterFactory, DecodeParmsArrayMatchesFiltersAndMayBeShort) {
   // Rows of 4 bytes with PNG tag 2 (Up) against a zero row above: the data itself.
   Bytes rows{2, 1, 2, 3, 4, 2, 1, 1, 1, 1};
   Bytes decoded{1, 2, 3, 4, 2, 3, 4, 5};
-  Bytes raw = hexEncode(zlibCompress(rows));
+  Bytes raw = hexEncode(deflateWhole(rows));
   {
     DictBuilder dict;  // [AHx Fl] with [null <<Predictor 12>>]
     PdfObject filters = nameArray({"AHx", "Fl"});
@@ -141,7 +141,7 @@ TEST(StreamFilterFactory, DecodeParmsArrayMatchesFiltersAndMayBeShort) {
     DictBuilder dict;  // a single filter takes the dictionary
     PdfObject predictor = predictorParms(12, 4);
     dict.name("Filter", "FlateDecode").object("DecodeParms", &predictor);
-    EXPECT_EQ(decodeWith(dict, zlibCompress(rows)), decoded);
+    EXPECT_EQ(decodeWith(dict, deflateWhole(rows)), decoded);
   }
 }
 
@@ -151,7 +151,7 @@ TEST(StreamFilterFactory, AbbreviatedKeysOnlyWhenFullOnesAreMissing) {
     DictBuilder dict;
     PdfObject predictor = predictorParms(12, 4);
     dict.name("F", "Fl").object("DP", &predictor);
-    EXPECT_EQ(decodeWith(dict, zlibCompress(rows)), Bytes({1, 2, 3, 4}));
+    EXPECT_EQ(decodeWith(dict, deflateWhole(rows)), Bytes({1, 2, 3, 4}));
   }
   {
     DictBuilder dict;
@@ -166,7 +166,7 @@ TEST(StreamFilterFactory, UnknownFilterReadsEmptyWithOneMessage) {
   PdfObject filters = nameArray({"FlateDecode", "Bogus"});
   dict.object("Filter", &filters);
   ErrorCapture errors;
-  Stream* base = makeMemStream(zlibCompress(toBytes("hidden")));
+  Stream* base = makeMemStream(deflateWhole(toBytes("hidden")));
   Stream* chain = base->applyFilters(dict.get(), 0);
   EXPECT_EQ(chain->getStreamKind(), 10);
   ASSERT_NE(chain->getSource(), nullptr);
@@ -207,7 +207,7 @@ TEST(StreamFilterFactory, NamesAreCaseSensitive) {
   DictBuilder dict;
   dict.name("Filter", "flatedecode");
   ErrorCapture errors;
-  EXPECT_EQ(decodeWith(dict, zlibCompress(toBytes("x"))), Bytes());
+  EXPECT_EQ(decodeWith(dict, deflateWhole(toBytes("x"))), Bytes());
   EXPECT_EQ(errors.count("Unknown filter 'flatedecode'"), 1);
 }
 

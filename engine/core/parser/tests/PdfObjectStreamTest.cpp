@@ -70,7 +70,7 @@ struct ObjStmFile {
   }
 };
 
-std::string fetchText(CrossRefTable* xref, int num, int gen = 0) {
+std::string fetchObjText(CrossRefTable* xref, int num, int gen = 0) {
   PdfObject obj;
   xref->fetch(num, gen, &obj);
   std::string s = objectText(&obj);
@@ -83,11 +83,11 @@ TEST(PdfObjectStreamTest, ObjectsComeOutOfTheirStreams) {
   std::string file = f.build({{{10, "(ten)"}, {11, "<< /A [1 2 0 R] >>"}, {12, "42"}}});
   FixtureTable table(file);
   ASSERT_TRUE(table->ok);
-  EXPECT_EQ(fetchText(table.get(), 10), "(ten)");
-  EXPECT_EQ(fetchText(table.get(), 11), "<</A [1 2 0 R]>>");
-  EXPECT_EQ(fetchText(table.get(), 12), "42");
+  EXPECT_EQ(fetchObjText(table.get(), 10), "(ten)");
+  EXPECT_EQ(fetchObjText(table.get(), 11), "<</A [1 2 0 R]>>");
+  EXPECT_EQ(fetchObjText(table.get(), 12), "42");
   // The generation of a compressed object is not compared.
-  EXPECT_EQ(fetchText(table.get(), 12, 7), "42");
+  EXPECT_EQ(fetchObjText(table.get(), 12, 7), "42");
 }
 
 // Without a block cache (or with a zero byte limit) the objects are parsed when the stream is
@@ -98,9 +98,9 @@ TEST(PdfObjectStreamTest, ParsedObjectsWithoutTheBlockCache) {
   FixtureTable table(file);
   ASSERT_TRUE(table->ok);
   table->streamCache->maxBytes = 0;
-  EXPECT_EQ(fetchText(table.get(), 11), "[1 2 0 R]");
-  EXPECT_EQ(fetchText(table.get(), 12), "42");
-  EXPECT_EQ(fetchText(table.get(), 10), "(ten)");
+  EXPECT_EQ(fetchObjText(table.get(), 11), "[1 2 0 R]");
+  EXPECT_EQ(fetchObjText(table.get(), 12), "42");
+  EXPECT_EQ(fetchObjText(table.get(), 10), "(ten)");
   PdfObjectStream* stream = (PdfObjectStream*)table->objStreamCache->lookup(PdfRef{100, 0});
   ASSERT_NE(stream, nullptr);
   EXPECT_EQ(stream->getDataLength(), 0);
@@ -113,7 +113,7 @@ TEST(PdfObjectStreamTest, CachedDataIsChargedByItsLength) {
   std::string file = f.build({{{10, "(ten)"}, {11, "(eleven)"}}});
   FixtureTable table(file);
   ASSERT_TRUE(table->ok);
-  EXPECT_EQ(fetchText(table.get(), 11), "(eleven)");
+  EXPECT_EQ(fetchObjText(table.get(), 11), "(eleven)");
   // "(ten) (eleven) " from the first object on.
   EXPECT_EQ(table->objStreamCache->getCurrentBytes(), 15 + 12);
 }
@@ -125,8 +125,8 @@ TEST(PdfObjectStreamTest, AWrongNumberAtAnIndexAnswersNull) {
   size_t header = file.find("12 ");
   file.replace(header, 3, "13 ");
   FixtureTable table(file);
-  EXPECT_EQ(fetchText(table.get(), 12), "null");
-  EXPECT_EQ(fetchText(table.get(), 10), "(ten)");
+  EXPECT_EQ(fetchObjText(table.get(), 12), "null");
+  EXPECT_EQ(fetchObjText(table.get(), 10), "(ten)");
 }
 
 // Some writers store an object's index modulo 65536 when one stream holds more objects (the
@@ -141,9 +141,9 @@ TEST(PdfObjectStreamTest, IndexesStoredModulo65536AreFoundByNumber) {
   FixtureTable table(file);
   ASSERT_TRUE(table->ok);
   EXPECT_EQ(table->getEntry(base + 65537)->gen, 1);  // the index as stored
-  EXPECT_EQ(fetchText(table.get(), base + 65537), "(o65537)");
-  EXPECT_EQ(fetchText(table.get(), base + 1), "(o1)");
-  EXPECT_EQ(fetchText(table.get(), base + 65539), "(o65539)");
+  EXPECT_EQ(fetchObjText(table.get(), base + 65537), "(o65537)");
+  EXPECT_EQ(fetchObjText(table.get(), base + 1), "(o1)");
+  EXPECT_EQ(fetchObjText(table.get(), base + 65539), "(o65539)");
 }
 
 TEST(PdfObjectStreamTest, DecreasingOffsetsMakeTheStreamUnreadable) {
@@ -157,8 +157,8 @@ TEST(PdfObjectStreamTest, DecreasingOffsetsMakeTheStreamUnreadable) {
   file.replace(at + 8, 2, "40");
   file.replace(second + 4, 2, "30");
   FixtureTable table(file);
-  EXPECT_EQ(fetchText(table.get(), 10), "null");
-  EXPECT_EQ(fetchText(table.get(), 12), "null");
+  EXPECT_EQ(fetchObjText(table.get(), 10), "null");
+  EXPECT_EQ(fetchObjText(table.get(), 12), "null");
 }
 
 TEST(PdfObjectStreamTest, TooManyObjectsAreRefusedWithAMessage) {
@@ -174,7 +174,7 @@ TEST(PdfObjectStreamTest, TooManyObjectsAreRefusedWithAMessage) {
   FixtureTable table(fixed);
   ASSERT_TRUE(table->ok);
   ErrorCapture errors;
-  EXPECT_EQ(fetchText(table.get(), 10), "null");
+  EXPECT_EQ(fetchObjText(table.get(), 10), "null");
   EXPECT_EQ(errors.count("Too many objects in an object stream"), 1);
 }
 
@@ -185,7 +185,7 @@ TEST(PdfObjectStreamTest, AStreamStoredWithAnotherGenerationCannotBeRead) {
   FixtureTable table(file);
   ASSERT_TRUE(table->ok);
   table->getEntry(100)->gen = 1;
-  EXPECT_EQ(fetchText(table.get(), 10), "null");
+  EXPECT_EQ(fetchObjText(table.get(), 10), "null");
 }
 
 TEST(PdfObjectStreamTest, TheFortyFirstStreamEvictsTheOldest) {
@@ -195,11 +195,11 @@ TEST(PdfObjectStreamTest, TheFortyFirstStreamEvictsTheOldest) {
   std::string file = f.build(streams);
   FixtureTable table(file);
   ASSERT_TRUE(table->ok);
-  for (int s = 0; s < 41; ++s) EXPECT_EQ(fetchText(table.get(), 1000 + s), "(" + std::to_string(s) + ")");
+  for (int s = 0; s < 41; ++s) EXPECT_EQ(fetchObjText(table.get(), 1000 + s), "(" + std::to_string(s) + ")");
   EXPECT_EQ(table->objStreamCache->getCount(), 40);
   EXPECT_EQ(table->objStreamCache->lookup(PdfRef{100, 0}), nullptr);
   // Fetching from the evicted stream decodes it again.
-  EXPECT_EQ(fetchText(table.get(), 1000), "(0)");
+  EXPECT_EQ(fetchObjText(table.get(), 1000), "(0)");
   PdfObjectStream* again = (PdfObjectStream*)table->objStreamCache->lookup(PdfRef{100, 0});
   ASSERT_NE(again, nullptr);
   again->release();
@@ -220,11 +220,11 @@ TEST(PdfObjectStreamTest, LengthsInsideObjectStreams) {
   ASSERT_TRUE(table->ok);
   {
     ErrorCapture errors;
-    EXPECT_EQ(fetchText(table.get(), 20), "(twenty)");
+    EXPECT_EQ(fetchObjText(table.get(), 20), "(twenty)");
     EXPECT_TRUE(errors.empty());
   }
   ErrorCapture errors;
-  EXPECT_EQ(fetchText(table.get(), 30), "(thirty)");
+  EXPECT_EQ(fetchObjText(table.get(), 30), "(thirty)");
   EXPECT_EQ(errors.count("Bad 'Length' attribute in stream"), 1);
 }
 
@@ -251,7 +251,7 @@ TEST_P(ConcurrentFetches, ShareTheCache) {
       for (int round = 0; round < 20; ++round) {
         for (int k = 0; k < 250; ++k) {
           int i = (k * 7 + t * 13 + round) % 250;
-          if (fetchText(table.get(), 1000 + i) != "[" + std::to_string(i) + "]") ++failures[t];
+          if (fetchObjText(table.get(), 1000 + i) != "[" + std::to_string(i) + "]") ++failures[t];
         }
       }
     });

@@ -62,7 +62,7 @@ std::string documentFor(const SecurityVector& v) {
                            std::string(v.dictionary).find("/EncryptMetadata false") != std::string::npos);
 }
 
-std::string fetchText(CrossRefTable* xref, int num) {
+std::string fetchDecrypted(CrossRefTable* xref, int num) {
   PdfObject obj;
   xref->fetch(num, 0, &obj);
   std::string text = obj.isStream() ? streamText(obj.getStream()) : objectText(&obj);
@@ -95,10 +95,10 @@ TEST_P(EveryVectorTest, OpensAndDecryptsStringsAndStreams) {
     EXPECT_TRUE(xref->encrypted);
     EXPECT_EQ(securityHex(xref->fileKey.bytes, xref->fileKey.length), v.fileKey);
     EXPECT_EQ(xref->ownerPasswordOk, std::string(password) == v.ownerPassword);
-    EXPECT_EQ(fetchText(xref, 3), "<</Title (" + title + ")>>");
-    EXPECT_EQ(fetchText(xref, 4), content);
-    EXPECT_EQ(fetchText(xref, 5), metadata);
-    EXPECT_EQ(fetchText(xref, 7), "[1 <</A [(deep)] /B <</C (deeper)>>>>]");
+    EXPECT_EQ(fetchDecrypted(xref, 3), "<</Title (" + title + ")>>");
+    EXPECT_EQ(fetchDecrypted(xref, 4), content);
+    EXPECT_EQ(fetchDecrypted(xref, 5), metadata);
+    EXPECT_EQ(fetchDecrypted(xref, 7), "[1 <</A [(deep)] /B <</C (deeper)>>>>]");
   }
 }
 
@@ -125,7 +125,7 @@ TEST(DocumentDecryptionTest, EmptyUserPasswordOpensWithoutAPrompt) {
   EXPECT_EQ(doc.result, decryptionReady);
   EXPECT_EQ(prompt.calls, 0);
   EXPECT_FALSE(doc.table->ownerPasswordOk);
-  EXPECT_EQ(fetchText(doc.table.get(), 3), "<</Title (" + title + ")>>");
+  EXPECT_EQ(fetchDecrypted(doc.table.get(), 3), "<</Title (" + title + ")>>");
 }
 
 struct PromptCase {
@@ -154,7 +154,7 @@ TEST_P(PromptTest, AsksAtMostThreeTimes) {
     EXPECT_EQ(doc.handler->wasPromptCancelled(), c.result == decryptionCancelled);
   } else {
     EXPECT_EQ(doc.table->ownerPasswordOk, c.owner);
-    EXPECT_EQ(fetchText(doc.table.get(), 4), content);
+    EXPECT_EQ(fetchDecrypted(doc.table.get(), 4), content);
   }
 }
 
@@ -221,8 +221,8 @@ TEST(DocumentDecryptionTest, IdentityCryptFilterDocumentIsReadAsItIs) {
   Opened doc(pdf.finishClassic("/Root 1 0 R /Encrypt 6 0 R"));
   EXPECT_EQ(doc.result, decryptionNotNeeded);
   EXPECT_FALSE(doc.table->encrypted);
-  EXPECT_EQ(fetchText(doc.table.get(), 3), "<</Title (" + title + ")>>");
-  EXPECT_EQ(fetchText(doc.table.get(), 4), content);
+  EXPECT_EQ(fetchDecrypted(doc.table.get(), 3), "<</Title (" + title + ")>>");
+  EXPECT_EQ(fetchDecrypted(doc.table.get(), 4), content);
 }
 
 TEST(DocumentDecryptionTest, UnencryptedDocumentNeedsNothing) {
@@ -268,14 +268,14 @@ TEST(DocumentDecryptionTest, ObjectStreamMembersAndClearStreams) {
     ASSERT_TRUE(table->ok) << name;
     // A member fetched before the key is known comes out of undecrypted data...
     ErrorCapture errors;
-    std::string before = fetchText(table.get(), 10);
+    std::string before = fetchDecrypted(table.get(), 10);
     EXPECT_NE(before, "<</Text (" + title + ")>>");
     SecurityHandler* handler = nullptr;
     ASSERT_EQ(setUpDecryption(table.get(), v.userPassword, &handler), decryptionReady) << name;
     delete handler;
     // ... and is read again from the decrypted stream afterwards.
-    EXPECT_EQ(fetchText(table.get(), 10), "<</Text (" + title + ")>>") << name;
-    EXPECT_EQ(fetchText(table.get(), 7), content) << name;
+    EXPECT_EQ(fetchDecrypted(table.get(), 10), "<</Text (" + title + ")>>") << name;
+    EXPECT_EQ(fetchDecrypted(table.get(), 7), content) << name;
     PdfObject xrefStream;
     table->fetch(5, 0, &xrefStream);
     ASSERT_TRUE(xrefStream.isStream());
@@ -308,8 +308,8 @@ TEST(DocumentDecryptionTest, SelfReferencingStreamEntriesEnd) {
     ErrorCapture errors;
     Opened doc(pdf.finishClassic(trailer), v.userPassword);
     EXPECT_EQ(doc.result, encrypted ? decryptionReady : decryptionNotNeeded);
-    fetchText(doc.table.get(), 4);
-    fetchText(doc.table.get(), 5);
+    fetchDecrypted(doc.table.get(), 4);
+    fetchDecrypted(doc.table.get(), 5);
   }
 }
 

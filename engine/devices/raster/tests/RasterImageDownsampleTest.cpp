@@ -16,14 +16,14 @@
 namespace {
 
 // A stream over bytes the test keeps.
-struct Bytes {
+struct SampleBytes {
   std::string data;
   MemStream* stream;
-  explicit Bytes(const std::string& d) : data(d) {
+  explicit SampleBytes(const std::string& d) : data(d) {
     stream = new MemStream((char*)data.data(), 0, (int)data.size(), nullptr);
     stream->reset();
   }
-  ~Bytes() { delete stream; }
+  ~SampleBytes() { delete stream; }
 };
 
 // v -> 1 - v, or v unchanged: one input, one output, never the identity function.
@@ -50,22 +50,22 @@ std::vector<unsigned char> take(unsigned char* p, size_t n) {
 
 TEST(RasterImageDownsample, PackedRows) {
   // Width 9 at 1 bit: two bytes, sixteen samples unpacked, the first nine used.
-  Bytes one(std::string("\xA5\x80", 2));
+  SampleBytes one(std::string("\xA5\x80", 2));
   unsigned char row[2], out[16];
   memset(out, 9, sizeof out);
   ASSERT_EQ(readPackedImageRow(one.stream, row, 2, 1, 9, out), out);
   const unsigned char bits[16] = {1, 0, 1, 0, 0, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(memcmp(out, bits, 16), 0);
-  Bytes two(std::string("\xE4\x1B", 2));
+  SampleBytes two(std::string("\xE4\x1B", 2));
   ASSERT_NE(readPackedImageRow(two.stream, row, 2, 2, 8, out), nullptr);
   const unsigned char pairs[8] = {3, 2, 1, 0, 0, 1, 2, 3};
   EXPECT_EQ(memcmp(out, pairs, 8), 0);
-  Bytes four(std::string("\x9F\x30", 2));
+  SampleBytes four(std::string("\x9F\x30", 2));
   ASSERT_NE(readPackedImageRow(four.stream, row, 2, 4, 3, out), nullptr);
   EXPECT_EQ(out[0], 9);
   EXPECT_EQ(out[1], 15);
   EXPECT_EQ(out[2], 3);
-  Bytes shortRow(std::string("\x01", 1));
+  SampleBytes shortRow(std::string("\x01", 1));
   EXPECT_EQ(readPackedImageRow(shortRow.stream, row, 2, 1, 9, out), nullptr);
 }
 
@@ -79,7 +79,7 @@ TEST(RasterImageDownsample, CmykTransferInEveryMethod) {
   } methods[] = {{4, 4, false}, {4, 2, false}, {3, 2, true}};
   for (const Method& m : methods) {
     for (int withTransfer = 0; withTransfer < 2; ++withTransfer) {
-      Bytes src(std::string((size_t)m.srcW * 4 * 2, '\0'));
+      SampleBytes src(std::string((size_t)m.srcW * 4 * 2, '\0'));
       std::vector<unsigned char> got =
           take(downsampleImageStream(src.stream, m.srcW, 2, m.dstW, 2, 4, withTransfer ? transfer : nullptr,
                                      0, 0, 0, 0, false, nullptr, nullptr, m.smooth),
@@ -94,7 +94,7 @@ TEST(RasterImageDownsample, CmykTransferInEveryMethod) {
     int getType() override { return -1; }
   } identity;
   Function* partial[4] = {&identity, &keep, &keep, &invert};
-  Bytes src(std::string(4 * 4, '\0'));
+  SampleBytes src(std::string(4 * 4, '\0'));
   EXPECT_EQ(take(downsampleImageStream(src.stream, 4, 1, 4, 1, 4, partial, 0, 0, 0, 0, false, nullptr,
                                        nullptr, false),
                  12),
@@ -106,7 +106,7 @@ TEST(RasterImageDownsample, StreamResultsAreRowInterleaved) {
   CFileBlockCache cache(dir.path("blocks").c_str(), 0, 4, 0, 64);
   CachedBlockStream pixels(&cache, nullptr);
   // Two rows of two grey pixels with alpha: 10 20 | 0 255, 30 40 | 255 0.
-  Bytes src(std::string("\x0A\x14\x00\xFF\x1E\x28\xFF\x00", 8));
+  SampleBytes src(std::string("\x0A\x14\x00\xFF\x1E\x28\xFF\x00", 8));
   EXPECT_EQ(
       downsampleImageStream(src.stream, 2, 2, 2, 2, 1, nullptr, 0, 0, 0, 0, true, &pixels, nullptr, false),
       nullptr);
@@ -115,7 +115,7 @@ TEST(RasterImageDownsample, StreamResultsAreRowInterleaved) {
   ASSERT_EQ(pixels.readBlock(back, 8), 8);
   EXPECT_EQ(std::string(back, 8), src.data);
   // The same into memory: colour rows first, then the alpha plane.
-  Bytes again(src.data);
+  SampleBytes again(src.data);
   EXPECT_EQ(take(downsampleImageStream(again.stream, 2, 2, 2, 2, 1, nullptr, 0, 0, 0, 0, true, nullptr,
                                        nullptr, false),
                  8),
@@ -131,7 +131,7 @@ TEST(RasterImageDownsample, StreamResultsAreRowInterleaved) {
 TEST(RasterImageDownsample, PackedImagesThroughALookup) {
   // A 1-bit mask through the mask table (bit 0 paints), 8 x 2 reduced to 4 x 1.
   const unsigned char table[2] = {255, 0};
-  Bytes mask(std::string("\x0F\x3F", 2));
+  SampleBytes mask(std::string("\x0F\x3F", 2));
   EXPECT_EQ(
       take(downsamplePackedImage(mask.stream, 8, 2, 4, 1, 1, 1, table, 0, 0, 0, 0, nullptr, nullptr, false),
            4),
@@ -139,12 +139,12 @@ TEST(RasterImageDownsample, PackedImagesThroughALookup) {
   // 4-bit grey samples through a three-byte table.
   unsigned char rgb[16 * 3];
   for (int v = 0; v < 16; ++v) rgb[3 * v] = rgb[3 * v + 1] = rgb[3 * v + 2] = (unsigned char)(v * 17);
-  Bytes grey(std::string("\x0F", 1));
+  SampleBytes grey(std::string("\x0F", 1));
   EXPECT_EQ(
       take(downsamplePackedImage(grey.stream, 2, 1, 2, 1, 3, 4, rgb, 0, 0, 0, 0, nullptr, nullptr, true), 6),
       std::vector<unsigned char>({0, 0, 0, 255, 255, 255}));
   // Three components need a table: without one a memory result stays blank.
-  Bytes none(std::string("\xFF", 1));
+  SampleBytes none(std::string("\xFF", 1));
   EXPECT_EQ(
       take(downsamplePackedImage(none.stream, 8, 1, 8, 1, 3, 1, nullptr, 0, 0, 0, 0, nullptr, nullptr, false),
            24),

@@ -18,13 +18,13 @@ using namespace rastertest;
 
 namespace {
 
-const unsigned char white[3] = {255, 255, 255};
+const unsigned char whiteGroups[3] = {255, 255, 255};
 
 // A 20 x 20 page on an rgb8 device, its state in device orientation.
 struct Page {
   std::unique_ptr<GfxGraphicsState> state;
   RasterOutputDev dev;
-  Page() : dev(rgb8, white, true, true) {
+  Page() : dev(rgb8, whiteGroups, true, true) {
     createRefCountLock();
     double box[4] = {0, 0, 20, 20};
     state.reset(new GfxGraphicsState(box, 0, 1, nullptr, 72, 72));

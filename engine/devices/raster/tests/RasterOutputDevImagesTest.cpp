@@ -31,7 +31,7 @@ using namespace rastertest;
 
 namespace {
 
-const unsigned char white[3] = {255, 255, 255};
+const unsigned char whiteImages[3] = {255, 255, 255};
 
 // A colour table of a space written in PDF syntax.
 std::unique_ptr<GfxImageColorTable, void (*)(GfxImageColorTable*)> table(const std::string& space, int bits,
@@ -239,7 +239,7 @@ TEST(RasterOutputDevImages, LargeJPXImagesAreRefusedBeforeDecoding) {
   gfxtest::ensureEngine();
   auto rgb = table("/DeviceRGB", 8);
   auto grey = table("/DeviceGray", 8);
-  RasterOutputDev dev(rgb8, white, true, true);
+  RasterOutputDev dev(rgb8, whiteImages, true, true);
   struct Case {
     int compression, w, h;
     bool inlineImage, imageMask;
@@ -324,14 +324,14 @@ std::string imageObject(int w, int h, const std::string& space, int bits, const 
                       samples);
 }
 
-std::string repeat(const std::string& unit, int n) {
+std::string repeatUnit(const std::string& unit, int n) {
   std::string s;
   for (int i = 0; i < n; ++i) s += unit;
   return s;
 }
 
 // n RGB pixels of one colour.
-std::string rgbPixels(int r, int g, int b, int n) { return repeat(bytes({r, g, b}), n); }
+std::string rgbPixels(int r, int g, int b, int n) { return repeatUnit(bytes({r, g, b}), n); }
 
 }  // namespace
 
@@ -366,7 +366,7 @@ TEST(RasterOutputDevImages, StencilMasksSmallerAndLargerThanTheirImages) {
   // A red 2 x 2 image with a 4 x 4 mask (finer: through a soft mask) and a blue 4 x 4 image
   // with a 2 x 2 mask (a mask bitmap of the image's size). Mask samples of 0 show the image:
   // the left half of each.
-  std::string fine = repeat("\x30", 4);      // 0011 in each row
+  std::string fine = repeatUnit("\x30", 4);      // 0011 in each row
   std::string coarse = bytes({0x40, 0x40});  // 01 in each row
   std::string content = "q 40 0 0 40 5 55 cm /A Do Q q 40 0 0 40 55 55 cm /B Do Q";
   std::vector<std::string> extra = {
@@ -385,7 +385,7 @@ TEST(RasterOutputDevImages, StencilMasksSmallerAndLargerThanTheirImages) {
 TEST(RasterOutputDevImages, SmallImageWithASoftMaskOfItsOwnSize) {
   // 16 x 16 red with a 1-bit soft mask of the same size: alpha 255 where the mask is 1 (left
   // half), 0 where it is 0.
-  std::string mask = repeat(bytes({0xff, 0x00}), 16);
+  std::string mask = repeatUnit(bytes({0xff, 0x00}), 16);
   std::vector<std::string> extra = {
       imageObject(16, 16, "/DeviceRGB", 8, rgbPixels(255, 0, 0, 256), "/SMask 6 0 R"),
       imageObject(16, 16, "/DeviceGray", 1, mask)};
@@ -401,7 +401,7 @@ namespace {
 // Records the rasterizer's soft mask and matte around each soft-masked image.
 class SoftMaskProbe : public RasterOutputDev {
 public:
-  SoftMaskProbe() : RasterOutputDev(rgb8, white, true, true) {}
+  SoftMaskProbe() : RasterOutputDev(rgb8, whiteImages, true, true) {}
   std::vector<RasterBitmap*> before, after;
   std::vector<int> matteAfter;
   void drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* stream, int width, int height,

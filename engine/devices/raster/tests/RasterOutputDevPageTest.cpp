@@ -15,7 +15,7 @@ using namespace rastertest;
 
 namespace {
 
-const unsigned char white[3] = {255, 255, 255};
+const unsigned char whitePage[3] = {255, 255, 255};
 
 std::unique_ptr<GfxGraphicsState> pageState(double w, double h, double dpi = 72) {
   createRefCountLock();
@@ -47,13 +47,13 @@ TEST(RasterOutputDevPageTest, PageSizeRoundsEachSideAndIsAtLeastOnePixel) {
     int pw, ph;
   } cases[] = {{0.4, 0.4, 1, 1}, {612.5, 792.49, 613, 792}, {10, 20, 10, 20}};
   for (const Case& c : cases) {
-    RasterOutputDev dev(rgb8, white, true, true);
+    RasterOutputDev dev(rgb8, whitePage, true, true);
     auto state = pageState(c.w, c.h);
     dev.beginPage(1, state.get());
     EXPECT_EQ(dev.getBitmap()->width, c.pw) << c.w;
     EXPECT_EQ(dev.getBitmap()->height, c.ph) << c.h;
   }
-  RasterOutputDev dev(rgb8, white, true, true);
+  RasterOutputDev dev(rgb8, whitePage, true, true);
   dev.beginPage(1, nullptr);
   EXPECT_EQ(dev.getBitmap()->width, 1);
   EXPECT_EQ(dev.getBitmap()->height, 1);
@@ -61,7 +61,7 @@ TEST(RasterOutputDevPageTest, PageSizeRoundsEachSideAndIsAtLeastOnePixel) {
 
 TEST(RasterOutputDevPageTest, PageBeyondThePixelCapIsReportedAndDrawnOnOnePixel) {
   ErrorCapture errors;
-  RasterOutputDev dev(rgb8, white, true, true);
+  RasterOutputDev dev(rgb8, whitePage, true, true);
   // 20000 x 20000 points at 72 dpi: 4 x 10^8 pixels, more than the cap.
   auto state = pageState(20000, 20000);
   dev.beginPage(1, state.get());
@@ -72,7 +72,7 @@ TEST(RasterOutputDevPageTest, PageBeyondThePixelCapIsReportedAndDrawnOnOnePixel)
 }
 
 TEST(RasterOutputDevPageTest, SameSizePagesReuseTheBitmapAndCanDrawOverIt) {
-  RasterOutputDev dev(rgb8, white, true, true);
+  RasterOutputDev dev(rgb8, whitePage, true, true);
   auto state = pageState(10, 10);
   dev.beginPage(1, state.get());
   drawSquare(dev, state.get());
@@ -118,7 +118,7 @@ TEST(RasterOutputDevPageTest, OpaqueAndTransparentPagesAndTheMono1Device) {
   }
   // A transparent page keeps what was drawn: untouched pixels stay at alpha 0.
   {
-    RasterOutputDev dev(rgb8, white, true, true);
+    RasterOutputDev dev(rgb8, whitePage, true, true);
     dev.transparentPage = true;
     auto state = pageState(10, 10);
     dev.beginPage(1, state.get());
@@ -131,7 +131,7 @@ TEST(RasterOutputDevPageTest, OpaqueAndTransparentPagesAndTheMono1Device) {
   }
   // mono1 has no alpha plane and nothing to composite: a black square on white.
   {
-    RasterOutputDev dev(mono1, white, true, true);
+    RasterOutputDev dev(mono1, whitePage, true, true);
     EXPECT_FALSE(dev.getVectorAntialias());
     auto state = pageState(10, 10);
     dev.beginPage(1, state.get());
@@ -230,7 +230,7 @@ TEST(RasterOutputDevPageTest, AReusedBitmapGivesThePixelsOfAFreshOne) {
 }
 
 TEST(RasterOutputDevPageTest, DetachHandsThePageOverAndStartsAfresh) {
-  RasterOutputDev dev(rgb8, white, true, true);
+  RasterOutputDev dev(rgb8, whitePage, true, true);
   auto state = pageState(10, 10);
   dev.clearOnBeginPage = false;
   dev.beginPage(1, state.get());

@@ -18,13 +18,13 @@ using namespace rastertest;
 
 namespace {
 
-const unsigned char white[3] = {255, 255, 255};
+const unsigned char whiteShading[3] = {255, 255, 255};
 
 // The raster device, counting the groups it opens and paints.
 class CountingDevice : public RasterOutputDev {
 public:
   int begun = 0, painted = 0;
-  CountingDevice() : RasterOutputDev(rgb8, white, true, true) {}
+  CountingDevice() : RasterOutputDev(rgb8, whiteShading, true, true) {}
   void beginGroup(GfxGraphicsState* state, const double* bbox, GfxColorSpace* cs, bool isolated,
                   bool knockout, bool forSoftMask) override {
     ++begun;

@@ -14,12 +14,12 @@
 
 namespace {
 
-const unsigned char white[3] = {255, 255, 255};
+const unsigned char whiteState[3] = {255, 255, 255};
 
-struct Page {
+struct StatePage {
   std::unique_ptr<GfxGraphicsState> state;
   RasterOutputDev dev;
-  explicit Page(RasterPixelMode mode = rgb8) : dev(mode, white, true, true) {
+  explicit StatePage(RasterPixelMode mode = rgb8) : dev(mode, whiteState, true, true) {
     createRefCountLock();
     double box[4] = {0, 0, 20, 20};
     state.reset(new GfxGraphicsState(box, 0, 1, nullptr, 72, 72));
@@ -38,7 +38,7 @@ Function* function(const std::string& text) {
 }  // namespace
 
 TEST(RasterOutputDevStateTest, DashKeepsTwentyEntriesAndClampsNegativeOnes) {
-  Page p;
+  StatePage p;
   double* dash = (double*)memAllocArray(25, sizeof(double));  // the state frees it
   for (int i = 0; i < 25; ++i) dash[i] = i + 1;
   dash[1] = -3;
@@ -63,7 +63,7 @@ TEST(RasterOutputDevStateTest, ColoursBecomeBytesOfThePixelMode) {
     unsigned char r, g, b;
   } cases[] = {{rgb8, 255, 128, 0}, {mono8, 152, 0, 0}};
   for (const Case& k : cases) {
-    Page p(k.mode);
+    StatePage p(k.mode);
     p.state->setFillColorSpace(GfxColorSpace::getDevice(nullptr, gfxColorSpaceDeviceRGB));
     p.state->setStrokeColorSpace(GfxColorSpace::getDevice(nullptr, gfxColorSpaceDeviceRGB));
     p.state->setFillColor(&c);
@@ -85,7 +85,7 @@ TEST(RasterOutputDevStateTest, ColoursBecomeBytesOfThePixelMode) {
 }
 
 TEST(RasterOutputDevStateTest, TransferTablesComeFromAllFourFunctionsOrTheFirst) {
-  Page p;
+  StatePage p;
   Function* invert = function("<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>");
   Function* half = function("<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0.5] /N 1 >>");
   Function* twoOut = function("<< /FunctionType 2 /Domain [0 1] /C0 [0 0] /C1 [1 1] /N 1 >>");
@@ -115,7 +115,7 @@ TEST(RasterOutputDevStateTest, TransferTablesComeFromAllFourFunctionsOrTheFirst)
 }
 
 TEST(RasterOutputDevStateTest, StateChangeLeavesBlendOpacitiesAndTransferAlone) {
-  Page p;
+  StatePage p;
   p.state->setBlendMode(1);
   p.dev.blendModeChanged(p.state.get());
   p.state->setFillOpacity(0.5);
@@ -140,7 +140,7 @@ TEST(RasterOutputDevStateTest, StateChangeLeavesBlendOpacitiesAndTransferAlone) 
 }
 
 TEST(RasterOutputDevStateTest, SaveAndRestoreOfTheDrawStateAndAnUnbalancedRestore) {
-  Page p;
+  StatePage p;
   p.state->setLineWidth(2);
   p.dev.lineWidthChanged(p.state.get());
   p.dev.saveState(p.state.get());
@@ -153,7 +153,7 @@ TEST(RasterOutputDevStateTest, SaveAndRestoreOfTheDrawStateAndAnUnbalancedRestor
 }
 
 TEST(RasterOutputDevStateTest, BoxVisibility) {
-  Page p;
+  StatePage p;
   EXPECT_TRUE(p.dev.isBoxVisible(1, 1, 5, 5, outputDevBoxFill, nullptr, p.state.get(), nullptr));
   EXPECT_FALSE(p.dev.isBoxVisible(30, 30, 40, 40, outputDevBoxFill, nullptr, p.state.get(), nullptr));
   // A stroke's box grows by the line width.

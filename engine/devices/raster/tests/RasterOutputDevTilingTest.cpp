@@ -13,7 +13,7 @@ using namespace rastertest;
 
 namespace {
 
-const Rgb whiteRgb = {255, 255, 255};
+const Rgb whiteTiling = {255, 255, 255};
 const Rgb redRgb = {255, 0, 0};
 
 // A tiling pattern (object 5) with the given box and steps.
@@ -59,8 +59,8 @@ TEST(RasterOutputDevTilingTest, ColouredAndUncolouredCells) {
   // Device rows run down: pattern y 0..10 is device rows 90..100, 70..80, ...
   EXPECT_EQ(pixel(*coloured, 5, 95), redRgb);
   EXPECT_EQ(pixel(*coloured, 45, 55), redRgb);
-  EXPECT_EQ(pixel(*coloured, 15, 95), whiteRgb);
-  EXPECT_EQ(pixel(*coloured, 5, 85), whiteRgb);
+  EXPECT_EQ(pixel(*coloured, 15, 95), whiteTiling);
+  EXPECT_EQ(pixel(*coloured, 5, 85), whiteTiling);
 
   // An uncoloured cell paints in the colour given with the pattern.
   auto uncoloured =
@@ -69,13 +69,13 @@ TEST(RasterOutputDevTilingTest, ColouredAndUncolouredCells) {
                      {pattern(2, "[0 0 20 20]", 20, "0 0 10 10 re f")}));
   ASSERT_TRUE(uncoloured);
   EXPECT_EQ(pixel(*uncoloured, 5, 95), (Rgb{0, 128, 0}));
-  EXPECT_EQ(pixel(*uncoloured, 15, 95), whiteRgb);
+  EXPECT_EQ(pixel(*uncoloured, 15, 95), whiteTiling);
 
   // Cells reach only as far as the filled path.
   auto clipped = render(patternPage("/Pattern cs /P scn 0 0 30 30 re f",
                                     pattern(1, "[0 0 20 20]", 20, "1 0 0 rg 0 0 10 10 re f")));
   EXPECT_EQ(pixel(*clipped, 25, 75), redRgb);
-  EXPECT_EQ(pixel(*clipped, 45, 95), whiteRgb);
+  EXPECT_EQ(pixel(*clipped, 45, 95), whiteTiling);
 }
 
 TEST(RasterOutputDevTilingTest, LargeCellsRunTheirContentPerCellWithTheSamePicture) {
@@ -93,7 +93,7 @@ TEST(RasterOutputDevTilingTest, LargeCellsRunTheirContentPerCellWithTheSamePictu
     ASSERT_TRUE(page) << c.box;
     EXPECT_EQ(abortPolls > 0, c.perCell) << c.box;
     EXPECT_EQ(pixel(*page, 25, 75), redRgb) << c.box;
-    EXPECT_EQ(pixel(*page, 75, 25), whiteRgb) << c.box;
+    EXPECT_EQ(pixel(*page, 75, 25), whiteTiling) << c.box;
   }
   // A cell of 65536 x 65536 pixels: its area does not fit 32 bits, and it is drawn per cell.
   RenderOptions options = countingAborts();
@@ -111,6 +111,6 @@ TEST(RasterOutputDevTilingTest, PatternStrokePaintsTheStrokeOutlineOnly) {
   ASSERT_TRUE(page);
   EXPECT_EQ(pixel(*page, 50, 50), redRgb);
   EXPECT_EQ(pixel(*page, 50, 48), redRgb);
-  EXPECT_EQ(pixel(*page, 50, 40), whiteRgb);
-  EXPECT_EQ(pixel(*page, 5, 50), whiteRgb);
+  EXPECT_EQ(pixel(*page, 50, 40), whiteTiling);
+  EXPECT_EQ(pixel(*page, 5, 50), whiteTiling);
 }

@@ -17,12 +17,12 @@ using namespace rastertest;
 
 namespace {
 
-const unsigned char white[3] = {255, 255, 255};
+const unsigned char whiteType3[3] = {255, 255, 255};
 
 // Counts the glyph procedures the device asks the interpreter to run.
 class Type3Counter : public RasterOutputDev {
 public:
-  Type3Counter() : RasterOutputDev(rgb8, white, true, true) {}
+  Type3Counter() : RasterOutputDev(rgb8, whiteType3, true, true) {}
   int runs = 0, served = 0;
   bool beginType3Glyph(GfxGraphicsState* state, double x, double y, double dx, double dy, unsigned int code,
                        const unsigned int* unicode, int unicodeLength) override {

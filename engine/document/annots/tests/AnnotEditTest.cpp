@@ -17,7 +17,7 @@ std::string annot(const std::string& subtype, const std::string& entries) {
   return "<< /Type /Annot /Subtype /" + subtype + " " + entries + " >>";
 }
 
-std::string text(ByteString* s) {
+std::string editText(ByteString* s) {
   std::string out = s ? std::string(s->data, s->length) : "(null)";
   delete s;
   return out;
@@ -133,7 +133,7 @@ TEST(AnnotEdit, TextStyleKeepsDaAndDsInStep) {
   EXPECT_EQ(box.annot->getAlignment(box.dict()), 2);
   box.annot->setFontName(box.dict(), "Cour");
   EXPECT_EQ(box.entry("DA"), "(0 0 1 rg /Cour 13 Tf )");
-  EXPECT_EQ(text(box.annot->getFontName(box.dict())), "Cour");
+  EXPECT_EQ(editText(box.annot->getFontName(box.dict())), "Cour");
   EXPECT_EQ(dsProperties(&box), (std::set<std::string>{"font-size:12.6pt", "color:#FF0000",
                                                        "text-align:right", "font-family:Cour"}));
 
@@ -149,7 +149,7 @@ TEST(AnnotEdit, TextStyleKeepsDaAndDsInStep) {
   // A widget's font name is the BaseFont of the AcroForm resource of that name.
   AnnotUnderTest field(annot("Widget", "/Rect [0 0 10 10] /DA (/F1 0 Tf)"), {},
                        "/AcroForm << /DR << /Font << /F1 << /Type /Font /BaseFont /Times-Roman >> >> >> >>");
-  EXPECT_EQ(text(field.annot->getFontName(field.dict())), "Times-Roman");
+  EXPECT_EQ(editText(field.annot->getFontName(field.dict())), "Times-Roman");
   AnnotUnderTest inherited(annot("Widget", "/Rect [0 0 10 10]"), {}, "/AcroForm << /DA (/Helv 7 Tf) /Q 1 >>");
   EXPECT_EQ(inherited.annot->getFontSize(inherited.dict()), 7);
   EXPECT_EQ(inherited.annot->getAlignment(inherited.dict()), 1);
@@ -159,7 +159,7 @@ TEST(AnnotEdit, TextStyleKeepsDaAndDsInStep) {
       annot("FreeText", "/Rect [0 0 10 10] /DA (1 0 0 rg /Helv 8 Tf) /Q 1 /DS (font: 9pt Arial)"));
   std::unique_ptr<DefaultStyle> style(partial.annot->loadDefaultStyle(partial.dict()));
   ByteString* family = style->getFontFamily();
-  EXPECT_EQ(text(family), "Arial");
+  EXPECT_EQ(editText(family), "Arial");
   EXPECT_EQ(style->getFontSize(), 9);
   EXPECT_EQ(style->getTextAlign(), 1);
   EXPECT_TRUE(style->getColor(&r, &g, &b));
@@ -253,11 +253,11 @@ TEST(AnnotEdit, WidgetStates) {
   EXPECT_EQ(check.annot->getCheckStyle(), 3);
   EXPECT_EQ(check.annot->getCaptionPosition(), 3);
   // The widget's own dictionary as stored: no AS there, so only the AP names answer.
-  EXPECT_EQ(text(check.annot->getStateName(true)), "(null)");
-  EXPECT_EQ(text(check.annot->getStateName(false)), "Yes");
+  EXPECT_EQ(editText(check.annot->getStateName(true)), "(null)");
+  EXPECT_EQ(editText(check.annot->getStateName(false)), "Yes");
   AnnotUnderTest square(annot("Square", "/Rect [0 0 10 10] /MK << /CA (8) >>"));
   EXPECT_EQ(square.annot->getCheckStyle(), -1);
-  EXPECT_EQ(text(square.annot->getStateName(false)), "(null)");
+  EXPECT_EQ(editText(square.annot->getStateName(false)), "(null)");
   AnnotUnderTest other(annot("Widget", "/Rect [0 0 10 10] /MK << /CA (Z) >>"));
   EXPECT_EQ(other.annot->getCheckStyle(), 0);
 

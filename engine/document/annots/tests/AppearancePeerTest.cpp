@@ -23,7 +23,7 @@ struct PeerCase {
   bool withLayer;
 };
 
-const PeerCase cases[] = {
+const PeerCase peerCases[] = {
     {"square", "/Subtype /Square /Rect [20 20 120 80] /C [1 0 0] /IC [0 0 1] /BS << /W 3 >>", false, 0, false,
      0, nullptr, false},
     {"dashed circle",
@@ -135,7 +135,7 @@ TEST(AppearancePeer, GeneratedAppearancesRenderInsideTheirRectangle) {
   if (!haveTool("mutool") || !haveTool("gs")) GTEST_SKIP() << "mutool or Ghostscript missing";
   const double pageW = 300, pageH = 200;
   const int dpi = 144;
-  for (const PeerCase& c : cases) {
+  for (const PeerCase& c : peerCases) {
     SCOPED_TRACE(c.name);
     AnnotUnderTest t(std::string("<< /Type /Annot ") + c.annot + " >>", {imageObject(), iconObject()});
     if (c.field) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string annot(const std::string& subtype, const std::string& entries) {
+std::string markupAnnot(const std::string& subtype, const std::string& entries) {
   return "<< /Type /Annot /Subtype /" + subtype + " " + entries + " >>";
 }
 
@@ -39,7 +39,7 @@ TEST(MarkupAppearance, EntryConditionsKeepThePreviousAppearance) {
 }
 
 TEST(MarkupAppearance, IconsAndCarets) {
-  AnnotUnderTest note(annot("Text", "/Rect [10 10 30 30]"));
+  AnnotUnderTest note(markupAnnot("Text", "/Rect [10 10 30 30]"));
   note.generate();
   EXPECT_EQ(note.content(), std::string("0.000 0.000 0.000 rg\n") + findAnnotIcon("Note")->drawing);
   EXPECT_EQ(note.formEntry("BBox"), "[0 0 18 20]");
@@ -48,13 +48,13 @@ TEST(MarkupAppearance, IconsAndCarets) {
 
   // The caret's box starts at (-1, -1), so its drawing moves to the origin.
   const char* caret = findAnnotIcon("Caret")->drawing;
-  AnnotUnderTest plain(annot("Caret", "/Rect [0 0 20 20] /C [1 0 0]"));
+  AnnotUnderTest plain(markupAnnot("Caret", "/Rect [0 0 20 20] /C [1 0 0]"));
   plain.generate();
   EXPECT_EQ(plain.content(),
             std::string("q 1 0 0 1 1.0000 1.0000 cm\n1.000 0.000 0.000 rg\n") + caret + " Q\n");
   EXPECT_EQ(plain.formEntry("BBox"), "[0 0 14.73 12]");
   // A quadrilateral whose lower edge runs straight up turns it a quarter.
-  AnnotUnderTest up(annot("Caret", "/Rect [0 0 20 20] /QuadPoints [0 0 0 10 10 0 10 10]"));
+  AnnotUnderTest up(markupAnnot("Caret", "/Rect [0 0 20 20] /QuadPoints [0 0 0 10 10 0 10 10]"));
   up.generate();
   EXPECT_EQ(up.content(), std::string("q 1 0 0 1 11.0000 1.0000 cm\nq 0.0000 1.0000 -1.0000 0.0000 0 0 cm\n"
                                       "0.000 0.000 0.000 rg\n") +
@@ -72,7 +72,7 @@ TEST(MarkupAppearance, IconsAndCarets) {
   };
   for (const Case& c : attachments) {
     SCOPED_TRACE(c.entries);
-    AnnotUnderTest t(annot("FileAttachment", std::string("/Rect [0 0 40 40] ") + c.entries));
+    AnnotUnderTest t(markupAnnot("FileAttachment", std::string("/Rect [0 0 40 40] ") + c.entries));
     t.generate();
     EXPECT_EQ(t.formEntry("BBox"), c.box);
   }
@@ -80,7 +80,7 @@ TEST(MarkupAppearance, IconsAndCarets) {
 
 TEST(MarkupAppearance, OpacityAndCompression) {
   // Without an update layer the state goes into the form's own resources, before the shift.
-  AnnotUnderTest half(annot("Square", "/Rect [10 10 60 60] /C [0 0 1] /CA 0.5"));
+  AnnotUnderTest half(markupAnnot("Square", "/Rect [10 10 60 60] /C [0 0 1] /CA 0.5"));
   half.generate();
   EXPECT_EQ(half.content().substr(0, 37), "q 1 0 0 1 -10.0000 -10.0000 cm\n/R0 gs");
   EXPECT_EQ(half.formEntry("Resources"),
@@ -88,7 +88,7 @@ TEST(MarkupAppearance, OpacityAndCompression) {
   EXPECT_EQ(half.formEntry("Filter"), "null");  // a memory stream is never filtered
 
   // With one the drawing goes into a group painted through the state.
-  AnnotUnderTest wrapped(annot("Square", "/Rect [0 0 50 50] /C [0 0 1] /CA 0.5"));
+  AnnotUnderTest wrapped(markupAnnot("Square", "/Rect [0 0 50 50] /C [0 0 1] /CA 0.5"));
   wrapped.generate(false, 0, nullptr, true);
   EXPECT_EQ(wrapped.content(), "/R0 gs\n/MWFOForm Do\n");
   EXPECT_EQ(wrapped.layer->heldCount(), 1);
@@ -103,15 +103,15 @@ TEST(MarkupAppearance, OpacityAndCompression) {
   EXPECT_EQ(wrapped.formEntry("BBox"), "[0 0 50 50]");
 
   // Opacity 0 draws nothing; ten bytes or fewer are stored unfiltered, eleven or more compressed.
-  AnnotUnderTest none(annot("Square", "/Rect [0 0 50 50] /C [0 0 1] /CA 0"));
+  AnnotUnderTest none(markupAnnot("Square", "/Rect [0 0 50 50] /C [0 0 1] /CA 0"));
   none.generate(false, 0, nullptr, true);
   EXPECT_EQ(none.content(), "q\nQ\n");
   EXPECT_EQ(none.formEntry("Filter"), "null");
-  AnnotUnderTest empty(annot("Square", "/Rect [0 0 50 50]"));
+  AnnotUnderTest empty(markupAnnot("Square", "/Rect [0 0 50 50]"));
   empty.generate(false, 0, nullptr, true);
   EXPECT_EQ(empty.content(), "");
   EXPECT_FALSE(empty.layer->streams.back().compressed);
-  AnnotUnderTest eleven(annot("Ink", "/Rect [0 0 50 50] /InkList 5"));
+  AnnotUnderTest eleven(markupAnnot("Ink", "/Rect [0 0 50 50] /InkList 5"));
   eleven.generate(false, 0, nullptr, true);
   EXPECT_EQ(eleven.content(), "1.00 w\n0.000 0.000 0.000 RG\n");
   EXPECT_TRUE(eleven.layer->streams.back().compressed);
@@ -189,7 +189,7 @@ TEST(MarkupAppearance, ShapesLinesAndInk) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.subtype) + " " + c.entries);
     std::string entries = c.entries;
-    AnnotUnderTest t(annot(c.subtype, entries));
+    AnnotUnderTest t(markupAnnot(c.subtype, entries));
     std::string before = t.entry("Rect");
     t.generate();
     std::string content = t.content();
@@ -202,14 +202,14 @@ TEST(MarkupAppearance, ShapesLinesAndInk) {
     EXPECT_EQ(t.entry("Rect"), *c.rect ? c.rect : before);
   }
   AnnotUnderTest both(
-      annot("Line", "/Rect [0 0 1 1] /C [0] /BS << /W 2 >> /L [50 100 100 100] /LE [/Circle /Circle]"));
+      markupAnnot("Line", "/Rect [0 0 1 1] /C [0] /BS << /W 2 >> /L [50 100 100 100] /LE [/Circle /Circle]"));
   both.generate();
   EXPECT_TRUE(has(both.content(), "52.000 100.000 m\n98.000 100.000 l\nS\n"));
   // With fitBounds, ink and vertices take their points' box grown by twice the width.
-  AnnotUnderTest ink(annot("Ink", "/Rect [0 0 1 1] /BS << /W 2 >> /InkList [[10 10 30 40] [20 5]]"));
+  AnnotUnderTest ink(markupAnnot("Ink", "/Rect [0 0 1 1] /BS << /W 2 >> /InkList [[10 10 30 40] [20 5]]"));
   ink.generate(true);
   EXPECT_EQ(ink.entry("Rect"), "[6 1 34 44]");
-  AnnotUnderTest poly(annot("PolyLine", "/Rect [0 0 1 1] /C [0] /Vertices [10 10 30 40]"));
+  AnnotUnderTest poly(markupAnnot("PolyLine", "/Rect [0 0 1 1] /C [0] /Vertices [10 10 30 40]"));
   poly.generate(true);
   EXPECT_EQ(poly.entry("Rect"), "[8 8 32 42]");
 }
@@ -217,7 +217,7 @@ TEST(MarkupAppearance, ShapesLinesAndInk) {
 TEST(MarkupAppearance, TextMarkups) {
   const char* quad20 = "/QuadPoints [0 20 100 20 0 0 100 0]";
   AnnotUnderTest highlight(
-      annot("Highlight", "/Rect [0 0 1 1] /C [1 1 0] /QuadPoints [10 30 110 30 10 10 110 10]"));
+      markupAnnot("Highlight", "/Rect [0 0 1 1] /C [1 1 0] /QuadPoints [10 30 110 30 10 10 110 10]"));
   highlight.generate();
   EXPECT_EQ(highlight.content(),
             "q 1 0 0 1 -5.2860 -10.0000 cm\n/R1 gs\n1.000 1.000 0.000 rg\n10.000 30.000 m\n"
@@ -227,7 +227,7 @@ TEST(MarkupAppearance, TextMarkups) {
   EXPECT_EQ(highlight.formEntry("Resources"),
             "<</ExtGState <</R1 <</AIS false /BM /Multiply /Type /ExtGState>>>> /ProcSet [/PDF]>>");
 
-  AnnotUnderTest toggle(annot("Highlight",
+  AnnotUnderTest toggle(markupAnnot("Highlight",
                               "/Rect [0 0 1 1] /C [1 1 0] /QuadPoints [10 30 110 30 10 10 110 10] "
                               "/TAVRO_TOGGLELAYER.ACTION /Show"));
   toggle.generate();
@@ -236,15 +236,15 @@ TEST(MarkupAppearance, TextMarkups) {
             "110.000 10.000 l\n110.000 30.000 l\nf\n Q\n");
   EXPECT_EQ(toggle.formEntry("Resources"), "<</ProcSet [/PDF]>>");
 
-  AnnotUnderTest underline(annot("Underline", std::string("/Rect [0 0 1 1] ") + quad20));
+  AnnotUnderTest underline(markupAnnot("Underline", std::string("/Rect [0 0 1 1] ") + quad20));
   underline.generate();
   EXPECT_EQ(underline.content(), "0.000 0.000 0.000 RG\n1.27 w\n0.000 2.000 m\n100.000 2.000 l\nS\n");
   EXPECT_EQ(underline.entry("Rect"), "[0 0 100 20]");
-  AnnotUnderTest strike(annot("StrikeOut", std::string("/Rect [0 0 1 1] ") + quad20));
+  AnnotUnderTest strike(markupAnnot("StrikeOut", std::string("/Rect [0 0 1 1] ") + quad20));
   strike.generate();
   EXPECT_EQ(strike.content(), "0.000 0.000 0.000 RG\n1.27 w\n0.000 10.000 m\n100.000 10.000 l\nS\n");
 
-  AnnotUnderTest squiggly(annot("Squiggly", std::string("/Rect [0 0 1 1] ") + quad20));
+  AnnotUnderTest squiggly(markupAnnot("Squiggly", std::string("/Rect [0 0 1 1] ") + quad20));
   squiggly.generate();
   std::string wave = squiggly.content();
   EXPECT_EQ(wave.substr(0, 78),
@@ -255,30 +255,30 @@ TEST(MarkupAppearance, TextMarkups) {
   // A wave without length or without height is only its starting point, and a very thin long
   // one writes a bounded number of points.
   for (const char* quads : {"[0 20 0 20 0 0 0 0]", "[0 0 100 0 0 0 100 0]"}) {
-    AnnotUnderTest flat(annot("Squiggly", std::string("/Rect [0 0 1 1] /QuadPoints ") + quads));
+    AnnotUnderTest flat(markupAnnot("Squiggly", std::string("/Rect [0 0 1 1] /QuadPoints ") + quads));
     flat.generate();
     EXPECT_EQ(count(flat.content(), " l\n"), 0);
     EXPECT_TRUE(has(flat.content(), " m\nS\n"));
   }
-  AnnotUnderTest thin(annot("Squiggly", "/Rect [0 0 1 1] /QuadPoints [0 0.0001 100000 0.0001 0 0 100000 0]"));
+  AnnotUnderTest thin(markupAnnot("Squiggly", "/Rect [0 0 1 1] /QuadPoints [0 0.0001 100000 0.0001 0 0 100000 0]"));
   thin.generate();
   EXPECT_LE(count(thin.content(), " l\n"), 20002);
   // Many such quadrilaterals share one bound: 2,000 of them, each of which alone could take
   // 20,000 points, write about 200,000 in all.
   std::string many = "/Rect [0 0 1 1] /QuadPoints [";
   for (int i = 0; i < 2000; ++i) many += "0 0.0001 100000 0.0001 0 0 100000 0 ";
-  AnnotUnderTest thinLines(annot("Squiggly", many + "]"));
+  AnnotUnderTest thinLines(markupAnnot("Squiggly", many + "]"));
   thinLines.generate();
   EXPECT_LE(count(thinLines.content(), " l\n"), 200000 + 2 * 2000);
   EXPECT_EQ(count(thinLines.content(), "S\n"), 2000);
 
   // A quadrilateral with a non-number ends the drawing; those before it still count.
   AnnotUnderTest cut(
-      annot("Underline", "/Rect [0 0 1 1] /QuadPoints [0 20 100 20 0 0 100 0 0 40 (x) 40 0 30 100 30]"));
+      markupAnnot("Underline", "/Rect [0 0 1 1] /QuadPoints [0 20 100 20 0 0 100 0 0 40 (x) 40 0 30 100 30]"));
   cut.generate();
   EXPECT_EQ(count(cut.content(), "S\n"), 1);
   EXPECT_EQ(cut.entry("Rect"), "[0 0 100 20]");
-  AnnotUnderTest none(annot("Highlight", "/Rect [1 2 3 4] /QuadPoints [0 20 100]"));
+  AnnotUnderTest none(markupAnnot("Highlight", "/Rect [1 2 3 4] /QuadPoints [0 20 100]"));
   none.generate();
   EXPECT_EQ(none.entry("Rect"), "[1 2 3 4]");
   EXPECT_TRUE(has(none.formEntry("Resources"), "/R1 "));

@@ -28,7 +28,7 @@
 
 namespace {
 
-std::string num(double v) {
+std::string annotNum(double v) {
   char buf[32];
   snprintf(buf, sizeof buf, "%g", v);
   return buf;
@@ -36,13 +36,13 @@ std::string num(double v) {
 
 std::string annotText(PdfAnnot* a) {
   AnnotBorderStyle* b = a->borderStyle;
-  std::string out = "[" + num(a->xMin) + " " + num(a->yMin) + " " + num(a->xMax) + " " + num(a->yMax) +
-                    "] style " + std::to_string(b->style) + " w " + num(b->width);
+  std::string out = "[" + annotNum(a->xMin) + " " + annotNum(a->yMin) + " " + annotNum(a->xMax) + " " + annotNum(a->yMax) +
+                    "] style " + std::to_string(b->style) + " w " + annotNum(b->width);
   if (b->dashCount) {
     out += " dash";
-    for (int i = 0; i < b->dashCount; ++i) out += " " + num(b->dash[i]);
+    for (int i = 0; i < b->dashCount; ++i) out += " " + annotNum(b->dash[i]);
   }
-  out += " rgb " + num(b->red) + " " + num(b->green) + " " + num(b->blue) + " state " + a->stateName->data;
+  out += " rgb " + annotNum(b->red) + " " + annotNum(b->green) + " " + annotNum(b->blue) + " state " + a->stateName->data;
   char flags[16];
   snprintf(flags, sizeof flags, " F %x", a->flags);
   out += flags;
@@ -80,7 +80,7 @@ protected:
   void SetUp() override { createRefCountLock(); }
 };
 
-struct Row {
+struct AnnotRow {
   const char* annot;
   const char* text;  // annotText, or "" when the annotation is not in the list
 };
@@ -88,7 +88,7 @@ struct Row {
 }  // namespace
 
 TEST_F(PdfAnnotTest, ConstructionReadsRectBorderColourStateAndMarks) {
-  const std::vector<Row> rows = {
+  const std::vector<AnnotRow> rows = {
       {"<< /Subtype /Square /Rect [100 200 50 100] >>",
        "[50 100 100 200] style 0 w 1 rgb 0 0 0 state Off F 0"},
       {"<< /Subtype /Square /Rect [0 0 10] >>", ""},
@@ -142,7 +142,7 @@ TEST_F(PdfAnnotTest, ConstructionReadsRectBorderColourStateAndMarks) {
        "[0 0 1 1] style 0 w 1 rgb 0 0 0 state Off F 60002"},
   };
   std::vector<std::string> annots;
-  for (const Row& r : rows) annots.push_back(r.annot);
+  for (const AnnotRow& r : rows) annots.push_back(r.annot);
   ErrorCapture errors;
   AnnotDoc d(annots, {streamObject("/Subtype /Form /BBox [0 0 1 1]", ""),
                       streamObject("/Subtype /Form /BBox [0 0 1 1]", "")});
@@ -273,7 +273,7 @@ TEST_F(PdfAnnotTest, ColourArrays) {
     table->fetch(row.num, 0, &color);
     double r = 9, g = 9, b = 9;
     EXPECT_EQ(colorArrayToRgb(&color, &r, &g, &b), row.count) << row.num;
-    EXPECT_EQ(num(r) + " " + num(g) + " " + num(b), row.rgb) << row.num;
+    EXPECT_EQ(annotNum(r) + " " + annotNum(g) + " " + annotNum(b), row.rgb) << row.num;
     color.release();
   }
 }

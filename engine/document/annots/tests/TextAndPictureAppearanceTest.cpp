@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string annot(const std::string& subtype, const std::string& entries) {
+std::string pictureAnnot(const std::string& subtype, const std::string& entries) {
   return "<< /Type /Annot /Subtype /" + subtype + " " + entries + " >>";
 }
 
@@ -37,7 +37,7 @@ TEST(FreeTextAppearance, ColoursStyleRotationAndGrowth) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entries);
-    AnnotUnderTest t(annot("FreeText", std::string("/Rect [0 0 100 50] /Contents (Hi) ") + c.entries));
+    AnnotUnderTest t(pictureAnnot("FreeText", std::string("/Rect [0 0 100 50] /Contents (Hi) ") + c.entries));
     t.generate(false, 0, nullptr, true);
     std::string content = t.content();
     EXPECT_EQ(content.substr(0, strlen(c.start)), c.start);
@@ -53,24 +53,24 @@ TEST(FreeTextAppearance, ColoursStyleRotationAndGrowth) {
     EXPECT_EQ(content.substr(content.size() - 2), "Q\n");
     EXPECT_TRUE(has(t.formEntry("Resources"), "/Font <</Helv "));
   }
-  AnnotUnderTest arial(annot("FreeText", "/Rect [0 0 100 50] /Contents (x) /DS (font: 9pt Arial)"));
+  AnnotUnderTest arial(pictureAnnot("FreeText", "/Rect [0 0 100 50] /Contents (x) /DS (font: 9pt Arial)"));
   arial.generate(false, 0, nullptr, true);
   EXPECT_EQ(arial.layer->fake()->calls[0].fontName, "Arial");
 
   // Rotation: a quarter turn lays the text along the height; -90 is drawn unrotated.
-  AnnotUnderTest up(annot("FreeText", "/Rect [0 0 100 50] /Contents (Hi) /Rotate 450"));
+  AnnotUnderTest up(pictureAnnot("FreeText", "/Rect [0 0 100 50] /Contents (Hi) /Rotate 450"));
   up.generate(false, 0, nullptr, true);
   EXPECT_TRUE(has(up.content(), "0.000 0.000 0.000 rg\nq 0 1 -1 0 98.0000 2.0000 cm\n"));
   EXPECT_EQ(up.layer->fake()->calls[0].x1, 46);
   EXPECT_EQ(up.layer->fake()->calls[0].y1, 96);
-  AnnotUnderTest down(annot("FreeText", "/Rect [0 0 100 50] /Contents (Hi) /Rotate -90"));
+  AnnotUnderTest down(pictureAnnot("FreeText", "/Rect [0 0 100 50] /Contents (Hi) /Rotate -90"));
   down.generate(false, 0, nullptr, true);
   EXPECT_FALSE(has(down.content(), " cm\n"));
   EXPECT_EQ(down.layer->fake()->calls[0].x0, 2);
   EXPECT_EQ(down.layer->fake()->calls[0].y1, 48);
 
   // A typewriter with fitBounds lays lines out to the crop box and widens to its longest line.
-  AnnotUnderTest typed(annot("FreeText",
+  AnnotUnderTest typed(pictureAnnot("FreeText",
                              "/Rect [10 10 60 40] /Contents (Hello world) /IT /FreeTextTypewriter "
                              "/DA (/Helv 12 Tf)"),
                        {}, "", "/CropBox [0 0 250 300]");
@@ -79,15 +79,15 @@ TEST(FreeTextAppearance, ColoursStyleRotationAndGrowth) {
   EXPECT_EQ(typed.layer->fake()->calls[0].flags & 0x500, 0x500);
   EXPECT_EQ(typed.entry("Rect"), "[10 10 80 40]");
   // Every free text with fitBounds grows downwards to its lines; without it nothing moves.
-  AnnotUnderTest tall(annot("FreeText", "/Rect [10 10 60 20] /Contents (a\\nb\\nc) /DA (/Helv 12 Tf)"));
+  AnnotUnderTest tall(pictureAnnot("FreeText", "/Rect [10 10 60 20] /Contents (a\\nb\\nc) /DA (/Helv 12 Tf)"));
   tall.generate(true, 0, nullptr, true);
   EXPECT_EQ(tall.entry("Rect"), "[10 -27.2 60 20]");
-  AnnotUnderTest fixed(annot("FreeText", "/Rect [10 10 60 20] /Contents (a\\nb\\nc) /DA (/Helv 12 Tf)"));
+  AnnotUnderTest fixed(pictureAnnot("FreeText", "/Rect [10 10 60 20] /Contents (a\\nb\\nc) /DA (/Helv 12 Tf)"));
   fixed.generate(false, 0, nullptr, true);
   EXPECT_EQ(fixed.entry("Rect"), "[10 10 60 20]");
 
   // Without Contents or a typesetter the box is still drawn, with no font.
-  AnnotUnderTest bare(annot("FreeText", "/Rect [0 0 100 50] /C [1 1 0]"));
+  AnnotUnderTest bare(pictureAnnot("FreeText", "/Rect [0 0 100 50] /C [1 1 0]"));
   bare.generate(false, 0, nullptr, true);
   EXPECT_EQ(bare.content(),
             "q\n0.000 0.000 0.000 rg\n0.000 0.000 0.000 RG\n1.00 w\n0.500 0.500 99.000 49.000 re b\nQ\n");
@@ -96,23 +96,23 @@ TEST(FreeTextAppearance, ColoursStyleRotationAndGrowth) {
 
 TEST(RedactAppearance, NormalAndOverlayLooks) {
   AnnotUnderTest marked(
-      annot("Redact", "/Rect [0 0 1 1] /OC [1 0 0] /QuadPoints [10 30 110 30 10 10 110 10]"));
+      pictureAnnot("Redact", "/Rect [0 0 1 1] /OC [1 0 0] /QuadPoints [10 30 110 30 10 10 110 10]"));
   marked.generate();
   EXPECT_EQ(
       marked.content(),
       "q 1 0 0 1 -10.0000 -10.0000 cm\n1.000 0.000 0.000 RG\n2 J 1.50 w\n10.000 30.000 m\n10.000 10.000 l\n"
       "110.000 10.000 l\n110.000 30.000 l\ns\n Q\n");
   EXPECT_EQ(marked.entry("Rect"), "[10 10 110 30]");
-  AnnotUnderTest area(annot("Redact", "/Rect [0 0 100 20] /AFC [0 0 1] /OC [1 0 0]"));
+  AnnotUnderTest area(pictureAnnot("Redact", "/Rect [0 0 100 20] /AFC [0 0 1] /OC [1 0 0]"));
   area.generate();
   EXPECT_EQ(area.content(),
             "0.000 0.000 1.000 rg\n1.000 0.000 0.000 RG\n2 J 1.50 w\n0.750 0.750 98.500 18.500 re\nb\n");
-  AnnotUnderTest empty(annot("Redact", "/Rect [0 0 100 20]"));
+  AnnotUnderTest empty(pictureAnnot("Redact", "/Rect [0 0 100 20]"));
   empty.generate();
   EXPECT_EQ(empty.content(), "0.000 0.000 100.000 20.000 re\n");
 
   // The overlay is opaque and white without IC, and keeps the rectangle.
-  AnnotUnderTest overlay(annot("Redact", "/Rect [0 0 100 20] /CA 0.5 /QuadPoints [0 20 50 20 0 0 50 0]"));
+  AnnotUnderTest overlay(pictureAnnot("Redact", "/Rect [0 0 100 20] /CA 0.5 /QuadPoints [0 20 50 20 0 0 50 0]"));
   overlay.generate(false, 0, "R");
   EXPECT_EQ(overlay.content(),
             "1 1 1 rg\n0.000 20.000 m\n0.000 0.000 l\n50.000 0.000 l\n50.000 20.000 l\nf\n");
@@ -123,7 +123,7 @@ TEST(RedactAppearance, NormalAndOverlayLooks) {
 TEST(RedactAppearance, OverlayTextRepeatsToFillBounded) {
   const char* base = "/Rect [0 0 100 20] /OverlayText (X) /DA (0 0 1 RG /Helv 10 Tf) ";
   // One X measures 10 x 12 in a 100 x 20 box: ceil(2000 / 120) = 17 copies drawn as one text.
-  AnnotUnderTest repeated(annot("Redact", std::string(base) + "/Repeat true"));
+  AnnotUnderTest repeated(pictureAnnot("Redact", std::string(base) + "/Repeat true"));
   repeated.updateLayer()->fake()->advance = 1;
   repeated.generate(false, 0, "R", true);
   auto& calls = repeated.layer->fake()->calls;
@@ -136,7 +136,7 @@ TEST(RedactAppearance, OverlayTextRepeatsToFillBounded) {
   EXPECT_TRUE(has(repeated.formEntry("Resources"), "/Font <</Helv "));
 
   // Without Repeat the text is drawn once; a size of 0 is fitted to the box's height.
-  AnnotUnderTest fitted(annot("Redact",
+  AnnotUnderTest fitted(pictureAnnot("Redact",
                               "/Rect [0 0 100 30] /OverlayText (X) /DA (/Helv 0 Tf) "
                               "/QuadPoints [0 30 100 30 0 0 100 0]"));
   fitted.generate(false, 0, "R", true);
@@ -146,12 +146,12 @@ TEST(RedactAppearance, OverlayTextRepeatsToFillBounded) {
 
   // A text that measures nothing is drawn once; a text that measures next to nothing is
   // repeated a bounded number of times.
-  AnnotUnderTest nothing(annot("Redact", std::string(base) + "/Repeat true"));
+  AnnotUnderTest nothing(pictureAnnot("Redact", std::string(base) + "/Repeat true"));
   nothing.updateLayer()->fake()->advance = 0;
   nothing.generate(false, 0, "R", true);
   ASSERT_EQ(nothing.layer->fake()->calls.size(), 2u);
   EXPECT_EQ(nothing.layer->fake()->calls[1].text, L"X");
-  AnnotUnderTest tiny(annot("Redact", std::string(base) + "/Repeat true"));
+  AnnotUnderTest tiny(pictureAnnot("Redact", std::string(base) + "/Repeat true"));
   tiny.updateLayer()->fake()->advance = 1e-12;
   tiny.generate(false, 0, "R", true);
   ASSERT_EQ(tiny.layer->fake()->calls.size(), 2u);
@@ -175,7 +175,7 @@ TEST(StampAppearance, ImageFittedAndTurnedWithThePage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pageRotation);
-    AnnotUnderTest t(annot("Stamp", "/Rect [0 0 100 100] /TAVRO_IMAGE 10 0 R"), {image});
+    AnnotUnderTest t(pictureAnnot("Stamp", "/Rect [0 0 100 100] /TAVRO_IMAGE 10 0 R"), {image});
     t.generate(false, c.pageRotation);
     EXPECT_EQ(t.content(), "q 200 0 0 100 0 0 cm /IMG Do Q\n");
     EXPECT_EQ(t.formEntry("BBox"), "[0 0 200 100]");
@@ -184,13 +184,13 @@ TEST(StampAppearance, ImageFittedAndTurnedWithThePage) {
     EXPECT_EQ(t.formEntry("Resources"), "<</XObject <</IMG 10 0 R>> /ProcSet [/PDF]>>");
   }
   // With opacity the turned image goes into a group whose box holds it as its matrix turns it.
-  AnnotUnderTest faint(annot("Stamp", "/Rect [0 0 100 100] /TAVRO_IMAGE 10 0 R /CA 0.5"), {image});
+  AnnotUnderTest faint(pictureAnnot("Stamp", "/Rect [0 0 100 100] /TAVRO_IMAGE 10 0 R /CA 0.5"), {image});
   faint.generate(false, 90, nullptr, true);
   EXPECT_EQ(faint.content(), "/R0 gs\n/MWFOForm Do\n");
   EXPECT_EQ(faint.formEntry("BBox"), "[-100 0 0 200]");
   EXPECT_EQ(faint.formEntry("Matrix"), "[1 0 0 1 0 0]");
   // A reference to something that is no image stands for the rectangle's size.
-  AnnotUnderTest notImage(annot("Stamp", "/Rect [0 0 40.7 30.2] /TAVRO_IMAGE 10 0 R"), {"<< /Width 5 >>"});
+  AnnotUnderTest notImage(pictureAnnot("Stamp", "/Rect [0 0 40.7 30.2] /TAVRO_IMAGE 10 0 R"), {"<< /Width 5 >>"});
   notImage.generate();
   EXPECT_EQ(notImage.content(), "q 40 0 0 30 0 0 cm /IMG Do Q\n");
 }
@@ -221,13 +221,13 @@ TEST(StampAppearance, ButtonStyleIconCaptionAndBorder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.subtype) + " " + c.entries);
-    AnnotUnderTest t(annot(c.subtype, std::string("/Rect [0 0 100 100] ") + c.entries), {icon});
+    AnnotUnderTest t(pictureAnnot(c.subtype, std::string("/Rect [0 0 100 100] ") + c.entries), {icon});
     t.generate();
     EXPECT_EQ(t.content(), c.content);
     EXPECT_EQ(t.formEntry("BBox"), "[0 0 100 100]");
   }
   // A caption with a DA size of 0 fills the whole box, shrunk to fit.
-  AnnotUnderTest go(annot("Link", "/Rect [0 0 60 20] /MK << /CA (Go) /TP 0 >> /DA (0 g /Helv 0 Tf)"));
+  AnnotUnderTest go(pictureAnnot("Link", "/Rect [0 0 60 20] /MK << /CA (Go) /TP 0 >> /DA (0 g /Helv 0 Tf)"));
   go.generate(false, 0, nullptr, true);
   auto& calls = go.layer->fake()->calls;
   ASSERT_EQ(calls.size(), 1u);
@@ -239,7 +239,7 @@ TEST(StampAppearance, ButtonStyleIconCaptionAndBorder) {
   EXPECT_TRUE(has(go.formEntry("Resources"), "/ProcSet [/PDF /Text]"));
   // Caption to the right of the icon: the icon keeps the left half's width it needs.
   AnnotUnderTest beside(
-      annot("Screen", "/Rect [0 0 100 40] /MK << /I 10 0 R /TP 4 /CA (Play) >> /DA (/Helv 8 Tf)"), {icon});
+      pictureAnnot("Screen", "/Rect [0 0 100 40] /MK << /I 10 0 R /TP 4 /CA (Play) >> /DA (/Helv 8 Tf)"), {icon});
   beside.generate(false, 0, nullptr, true);
   EXPECT_TRUE(has(beside.content(), "q 2.0000 0 0 2.0000 0.0000 0.0000 cm /FRM Do Q\n"));
   EXPECT_EQ(beside.layer->fake()->calls[0].x0, 20);

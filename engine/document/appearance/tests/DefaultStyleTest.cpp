@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string text(ByteString* s) {
+std::string styleText(ByteString* s) {
   std::string out = s ? std::string(s->data, s->length) : "(null)";
   delete s;
   return out;
@@ -25,7 +25,7 @@ std::unique_ptr<DefaultStyle> ds(const char* t) {
 
 // The properties of a written DS, as a set (their order is the map's).
 std::set<std::string> written(DefaultStyle* s) {
-  std::string all = text(s->toString());
+  std::string all = styleText(s->toString());
   EXPECT_FALSE(all.empty());
   EXPECT_EQ(all.back(), ' ');
   std::set<std::string> parts;
@@ -80,7 +80,7 @@ TEST(DefaultStyle, ReadsColourFamilySizeAndAlignment) {
     } else {
       EXPECT_EQ(r, -7);
     }
-    EXPECT_EQ(text(s->getFontFamily()), c.family);
+    EXPECT_EQ(styleText(s->getFontFamily()), c.family);
     EXPECT_DOUBLE_EQ(s->getFontSize(), c.size);
     EXPECT_EQ(s->getTextAlign(), c.align);
   }
@@ -114,7 +114,7 @@ TEST(DefaultStyle, SettersReplaceInPlaceOrAdd) {
   EXPECT_EQ(s->properties.getCount(), 4);
 
   DefaultStyle empty(nullptr);
-  EXPECT_EQ(text(empty.toString()), " ");
+  EXPECT_EQ(styleText(empty.toString()), " ");
 }
 
 TEST(DefaultStyle, SplitStyleTextKeepsOnlyNonEmptyPieces) {

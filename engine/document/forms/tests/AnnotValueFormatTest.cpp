@@ -16,7 +16,7 @@ std::unique_ptr<AnnotValueFormat> make(const std::string& script) {
 }
 
 // The displayed text as wide text.
-std::wstring shown(AnnotValueFormat* f, const wchar_t* value) {
+std::wstring formatShown(AnnotValueFormat* f, const wchar_t* value) {
   ByteString* text = f->format(value);
   wchar_t* wide = pdfTextToNewWide(text);
   std::wstring out(wide);
@@ -68,7 +68,7 @@ TEST(AnnotValueFormat, FormatsNumbersCurrenciesAndPercentages) {
     SCOPED_TRACE(c.script);
     auto f = make(c.script);
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(shown(f.get(), c.value), std::wstring(c.text));
+    EXPECT_EQ(formatShown(f.get(), c.value), std::wstring(c.text));
     EXPECT_EQ(f->isNegativeRed(), c.red);
   }
 }
@@ -85,7 +85,7 @@ TEST(AnnotValueFormat, RecognizesOnlyCompleteCalls) {
   ByteString script(utf16.data(), (int)utf16.size());
   std::unique_ptr<AnnotValueFormat> f(AnnotValueFormat::create(&script));
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(shown(f.get(), L"5"), L"5%");
+  EXPECT_EQ(formatShown(f.get(), L"5"), L"5%");
   auto number = make("AFNumber_Format(2, 0, 0, 0, \"$\", true);");
   auto* n = static_cast<AnnotValueFormatNumber*>(number.get());
   EXPECT_EQ(n->decimals, 2);

@@ -6,7 +6,7 @@
 
 namespace {
 
-const double pi = 3.14159265358979323846;
+const double kPiLine = 3.14159265358979323846;
 
 TEST(LineGeometry, LinesNormaliseAndIntersect) {
   TLine same(3, 4, 3, 4);
@@ -14,7 +14,7 @@ TEST(LineGeometry, LinesNormaliseAndIntersect) {
   EXPECT_EQ(same.b, 0);
   EXPECT_EQ(same.c, -3);
 
-  TLine diagonal(0, 0, pi / 4);
+  TLine diagonal(0, 0, kPiLine / 4);
   EXPECT_DOUBLE_EQ(diagonal.a, 1);
   EXPECT_NEAR(diagonal.b, -1, 1e-12);
   EXPECT_NEAR(diagonal.c, 0, 1e-9);
@@ -49,10 +49,10 @@ TEST(LineGeometry, SegmentsMeasureToTheirEnds) {
 }
 
 TEST(LineGeometry, AnglesAndAxisSnapping) {
-  EXPECT_NEAR(AngleDifference(3, -3), 6 - 2 * pi, 1e-12);  // about -0.283, not 6
-  double a = 7 * pi;
+  EXPECT_NEAR(AngleDifference(3, -3), 6 - 2 * kPiLine, 1e-12);  // about -0.283, not 6
+  double a = 7 * kPiLine;
   NormalizeAngle(&a);
-  EXPECT_NEAR(a, pi, 1e-9);
+  EXPECT_NEAR(a, kPiLine, 1e-9);
   struct Direction {
     double dx, dy;
     int degrees;

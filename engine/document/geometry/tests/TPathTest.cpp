@@ -9,7 +9,7 @@
 
 namespace {
 
-const double pi = 3.14159265358979323846;
+const double kPiPath = 3.14159265358979323846;
 
 // (0,0) -> (100,0), a straight curve up to (100,30) with its control points at thirds (so its
 // parameter runs with its length), then back to (40,30): 190 long.
@@ -42,18 +42,18 @@ TEST(TPath, WalksAlongAnOpenPolylineAndAroundAClosedSquare) {
     double x, y, angle;
   } walks[] = {
       {"no distance: the point at t", open, {1, 0.5}, 0, 50, 0, 0},
-      {"from a line into the curve", open, {1, 0.5}, 70, 100, 20, pi / 2},
-      {"over the curve into the last line", open, {1, 0.5}, 110, 70, 30, pi},
-      {"past the open end stops at the last point", open, {1, 0.5}, 500, 40, 30, pi},
+      {"from a line into the curve", open, {1, 0.5}, 70, 100, 20, kPiPath / 2},
+      {"over the curve into the last line", open, {1, 0.5}, 110, 70, 30, kPiPath},
+      {"past the open end stops at the last point", open, {1, 0.5}, 500, 40, 30, kPiPath},
       {"backwards on the same line", open, {1, 0.5}, -20, 30, 0, 0},
       {"backwards past the start stops at the move-to", open, {1, 0.5}, -80, 0, 0, 0},
-      {"from the curve's middle", open, {4, 0.5}, 0, 100, 15, pi / 2},
+      {"from the curve's middle", open, {4, 0.5}, 0, 100, 15, kPiPath / 2},
       {"backwards out of the curve onto the line", open, {4, 0.5}, -25, 90, 0, 0},
       {"a move-to is never walked from", open, {0, 0}, 40, 0, 0, 0},
-      {"round the square's corners", square, {1, 0.5}, 180, 70, 100, pi},
+      {"round the square's corners", square, {1, 0.5}, 180, 70, 100, kPiPath},
       {"a whole round comes back", square, {1, 0.5}, 400, 50, 0, 0},
       {"past the closing point continues at the start", square, {4, 0.5}, 80, 30, 0, 0},
-      {"backwards past the start continues at the end", square, {1, 0.5}, -70, 0, 20, -pi / 2},
+      {"backwards past the start continues at the end", square, {1, 0.5}, -70, 0, 20, -kPiPath / 2},
       {"many rounds at once", square, {1, 0}, 1e6 + 30, 30, 0, 0},
   };
   for (const Walk& w : walks) {

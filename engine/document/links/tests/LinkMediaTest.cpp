@@ -27,7 +27,7 @@
 
 namespace {
 
-std::string str(const ByteString* s) { return s ? std::string(s->data, s->length) : "-"; }
+std::string mediaStr(const ByteString* s) { return s ? std::string(s->data, s->length) : "-"; }
 
 // A document whose objects 10, 11, ... are the given texts (object 3 is the only page).
 class MediaDoc {
@@ -92,7 +92,7 @@ std::string richMediaResult(MediaDoc& doc, int num) {
     file = ((LinkSlideImages*)action)->getMediaFile();
     out = "slides win " + std::to_string(((LinkSlideImages*)action)->getWindowType());
   }
-  out += " " + str(file ? file->getFileName() : nullptr) + " " + str(file ? file->getContentType() : nullptr);
+  out += " " + mediaStr(file ? file->getFileName() : nullptr) + " " + mediaStr(file ? file->getContentType() : nullptr);
   delete action;
   return out;
 }
@@ -109,8 +109,8 @@ TEST_F(LinkMediaTest, FileSpecificationsGiveNamesStreamsAndParams) {
                 "<< /Type /Filespec /EF << /F 13 0 R >> >>"});
   MultimediaFile named(doc.object(10), nullptr, nullptr);
   EXPECT_TRUE(named.isOk());
-  EXPECT_EQ(str(named.getFileName()), "u.mp4");
-  EXPECT_EQ(str(named.getDescription()), "clip");
+  EXPECT_EQ(mediaStr(named.getFileName()), "u.mp4");
+  EXPECT_EQ(mediaStr(named.getDescription()), "clip");
   EXPECT_FALSE(named.hasEmbeddedStream());
   EXPECT_EQ(named.getRefNum(), -1);
 
@@ -124,10 +124,10 @@ TEST_F(LinkMediaTest, FileSpecificationsGiveNamesStreamsAndParams) {
   EXPECT_EQ(embedded.getRefNum(), 11);
 
   MultimediaFile typed(doc.object(14), nullptr, &ref);
-  EXPECT_EQ(str(typed.getContentType()), "video/mp4");
+  EXPECT_EQ(mediaStr(typed.getContentType()), "video/mp4");
   EXPECT_EQ(typed.getSize(), 4);
-  EXPECT_EQ(str(typed.getModDate()), "D:2024");
-  EXPECT_EQ(str(typed.getCreationDate()), "D:2023");
+  EXPECT_EQ(mediaStr(typed.getModDate()), "D:2024");
+  EXPECT_EQ(mediaStr(typed.getCreationDate()), "D:2023");
   EXPECT_EQ(typed.getRefNum(), 12);  // the given reference wins
 
   PdfObject number;
@@ -181,7 +181,7 @@ TEST_F(LinkMediaTest, SoundsNeedARateAndAWholeByteWidth) {
   for (int num : {10, 14}) {
     LinkSound* sound = parseSoundAction(doc.object(num), nullptr, nullptr);
     ASSERT_NE(sound, nullptr) << num;
-    EXPECT_EQ(str(sound->getMediaFile()->getContentType()), "audio/pcm");
+    EXPECT_EQ(mediaStr(sound->getMediaFile()->getContentType()), "audio/pcm");
     EXPECT_EQ(sound->getWindowType(), 3);
     delete sound;
   }
@@ -217,10 +217,10 @@ TEST_F(LinkMediaTest, RenditionParametersFromSelectorsSectionsAndScreens) {
   ASSERT_EQ(action->getKind(), actionRendition);
   Rendition* r = ((LinkRendition*)action)->getRendition();
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(str(r->name), "good");
+  EXPECT_EQ(mediaStr(r->name), "good");
   EXPECT_EQ(r->clipBegin, 2);
   EXPECT_EQ(r->clipEnd, 10);
-  EXPECT_EQ(str(r->clip->tempFilePolicy), "TEMPACCESS");
+  EXPECT_EQ(mediaStr(r->clip->tempFilePolicy), "TEMPACCESS");
   EXPECT_EQ(r->windowType, 0);
   EXPECT_EQ(((LinkRendition*)action)->getWindowType(), 0);
   EXPECT_EQ(r->bgRed, 255);
@@ -230,13 +230,13 @@ TEST_F(LinkMediaTest, RenditionParametersFromSelectorsSectionsAndScreens) {
   EXPECT_EQ(r->floatHeight, 240);
   EXPECT_EQ(r->floatPosition, 2);
   EXPECT_EQ(r->resize, 1);
-  EXPECT_EQ(str(r->title), "Hello");  // no viewer language: the first pair
+  EXPECT_EQ(mediaStr(r->title), "Hello");  // no viewer language: the first pair
   EXPECT_EQ(r->volume, 50);
   EXPECT_EQ(r->showControls, 1);
   EXPECT_EQ(r->autoPlay, 0);
   EXPECT_EQ(r->repeatCount, 2.5);
   EXPECT_EQ(r->duration, -1);
-  EXPECT_EQ(str(((LinkRendition*)action)->getMediaFile()->getFileName()), "a.mp4");
+  EXPECT_EQ(mediaStr(((LinkRendition*)action)->getMediaFile()->getFileName()), "a.mp4");
   delete action;
 
   ErrorCapture errors;
@@ -250,7 +250,7 @@ TEST_F(LinkMediaTest, WindowTitleFollowsTheViewerLanguage) {
   auto choose = [&](int num, const char* language) {
     ByteString lang(language);
     ByteString* title = chooseWindowTitle(doc.object(num), &lang);
-    std::string out = str(title);
+    std::string out = mediaStr(title);
     delete title;
     return out;
   };
@@ -284,7 +284,7 @@ TEST_F(LinkMediaTest, SubtitlesGetRangesPointsAndPages) {
   EXPECT_EQ(r->animationDuration, 7);
   EXPECT_EQ(r->completeAnimationDuration, 1);
   MediaSubtitleInfo* first = LinkAction::GetSubtitle(action, 0);
-  EXPECT_EQ(str(first->title), "one");
+  EXPECT_EQ(mediaStr(first->title), "one");
   EXPECT_EQ(first->page, 1);  // from its page reference
   EXPECT_EQ(first->color, 255);
   ASSERT_EQ(first->pointCount, 4);

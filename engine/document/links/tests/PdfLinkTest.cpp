@@ -22,18 +22,18 @@
 
 namespace {
 
-std::string num(double v) {
+std::string linkNum(double v) {
   char buf[32];
   snprintf(buf, sizeof buf, "%g", v);
   return buf;
 }
 
 std::string linkText(PdfLink* link) {
-  std::string out = "[" + num(link->getX1()) + " " + num(link->getY1()) + " " + num(link->getX2()) + " " +
-                    num(link->getY2()) + "] kind " + std::to_string(link->getAction()->getKind());
+  std::string out = "[" + linkNum(link->getX1()) + " " + linkNum(link->getY1()) + " " + linkNum(link->getX2()) + " " +
+                    linkNum(link->getY2()) + "] kind " + std::to_string(link->getAction()->getKind());
   for (int q = 0; q < link->getQuadCount(); ++q) {
     out += " q";
-    for (int i = 0; i < 8; ++i) out += (i ? "," : "") + num(link->getQuad(q)[i]);
+    for (int i = 0; i < 8; ++i) out += (i ? "," : "") + linkNum(link->getQuad(q)[i]);
   }
   return out;
 }

@@ -23,7 +23,7 @@ namespace {
 unsigned u16(const std::string& b, int at) { return (unsigned char)b[at] | (unsigned char)b[at + 1] << 8; }
 unsigned u32(const std::string& b, int at) { return u16(b, at) | u16(b, at + 2) << 16; }
 
-std::string hex(const std::string& bytes) {
+std::string waveHex(const std::string& bytes) {
   std::string out;
   char buf[4];
   for (unsigned char c : bytes) {
@@ -92,7 +92,7 @@ TEST_F(WaveFileTest, HeaderAndSamplesForEachEncoding) {
       // No channel count, or one below 1, is one channel; a real rate is truncated.
       {"/R 11025.9 /B 8 /C 0", "ab", 1, 1, 11025, 8, 2, "6162"},
       // A huge channel count is bounded; the samples still form whole frames.
-      {"/R 8000 /B 8 /C 1000000", std::string(130, 'x'), 1, 64, 8000, 8, 2, hex(std::string(128, 'x'))},
+      {"/R 8000 /B 8 /C 1000000", std::string(130, 'x'), 1, 64, 8000, 8, 2, waveHex(std::string(128, 'x'))},
   };
   for (const Expected& e : rows) {
     std::string type;
@@ -118,7 +118,7 @@ TEST_F(WaveFileTest, HeaderAndSamplesForEachEncoding) {
     EXPECT_EQ(u32(w, 46), e.frames);
     EXPECT_EQ(w.substr(50, 4), "data");
     EXPECT_EQ(u32(w, 54), dataSize);
-    EXPECT_EQ(hex(w.substr(58, dataSize)), e.data);
+    EXPECT_EQ(waveHex(w.substr(58, dataSize)), e.data);
     if (pad) {
       EXPECT_EQ(w.back(), '\0');
     }

@@ -7,20 +7,20 @@ namespace {
 
 // The XP look's menu font measures 13 pixels high.
 constexpr int kTextHeight = 13;
-const MenuMetrics kXP{1, 4, 3, 16};
+const MenuMetrics kLayoutXP{1, 4, 3, 16};
 
 MenuLayoutItem Cmd(bool rarely = false, bool bound = true) {
   MenuLayoutItem i;
   i.kind = MenuLayoutItem::Command;
   i.rarelyUsed = rarely;
   i.bound = bound;
-  MeasureMenuItem(i, 60, kTextHeight, kXP);
+  MeasureMenuItem(i, 60, kTextHeight, kLayoutXP);
   return i;
 }
 MenuLayoutItem Sep() {
   MenuLayoutItem i;
   i.kind = MenuLayoutItem::Separator;
-  MeasureMenuItem(i, 0, 0, kXP);
+  MeasureMenuItem(i, 0, 0, kLayoutXP);
   return i;
 }
 
@@ -61,13 +61,13 @@ TEST(PopupMenuLayout, MeasuringItems) {
        60 + 26 + 62, 20, 24},
   };
   for (auto& c : cases) {
-    MeasureMenuItem(c.item, 60, kTextHeight, kXP);
+    MeasureMenuItem(c.item, 60, kTextHeight, kLayoutXP);
     EXPECT_EQ(c.item.width, c.width) << c.name;
     EXPECT_EQ(c.item.height, c.height) << c.name;
     EXPECT_EQ(c.item.iconArea, c.iconArea) << c.name;
   }
   MenuLayoutItem sep = Sep();
-  EXPECT_EQ(sep.height, kXP.separator);
+  EXPECT_EQ(sep.height, kLayoutXP.separator);
   EXPECT_EQ(sep.width, 0);
 }
 
@@ -75,18 +75,18 @@ TEST(PopupMenuLayout, ItemsAreTwentyTwoHighAndTheLastOnePixelShorter) {
   std::vector<MenuLayoutItem> items = {Cmd(), Cmd(), Cmd()};
   MenuLayoutState state;
   SyncMenuItems(items, state);
-  const IntSize size = MeasureMenuSize(items, state, kXP);
-  const IntRect content{0, 0, size.cx - kXP.shadow, size.cy - kXP.shadow};
-  const IntRect first = MenuItemRect(items, 0, false, 0, content, state, kXP);
-  const IntRect last = MenuItemRect(items, 2, false, 0, content, state, kXP);
-  EXPECT_EQ(MenuItemRect(items, 0, true, 0, content, state, kXP).height(), 22);
+  const IntSize size = MeasureMenuSize(items, state, kLayoutXP);
+  const IntRect content{0, 0, size.cx - kLayoutXP.shadow, size.cy - kLayoutXP.shadow};
+  const IntRect first = MenuItemRect(items, 0, false, 0, content, state, kLayoutXP);
+  const IntRect last = MenuItemRect(items, 2, false, 0, content, state, kLayoutXP);
+  EXPECT_EQ(MenuItemRect(items, 0, true, 0, content, state, kLayoutXP).height(), 22);
   EXPECT_EQ(first.height(), 23);  // with the bottom margin
   EXPECT_EQ(last.height(), 22);
-  EXPECT_EQ(first.top, kXP.border + 1);
+  EXPECT_EQ(first.top, kLayoutXP.border + 1);
   // The last item ends one pixel above the bottom border.
-  EXPECT_EQ(last.bottom, content.bottom - kXP.border - 1);
-  EXPECT_TRUE(MenuItemRect(items, 3, false, 0, content, state, kXP).width() == 0);
-  EXPECT_TRUE(MenuItemRect(items, -1, false, 0, content, state, kXP).width() == 0);
+  EXPECT_EQ(last.bottom, content.bottom - kLayoutXP.border - 1);
+  EXPECT_TRUE(MenuItemRect(items, 3, false, 0, content, state, kLayoutXP).width() == 0);
+  EXPECT_TRUE(MenuItemRect(items, -1, false, 0, content, state, kLayoutXP).width() == 0);
 }
 
 std::string Displayed(const std::vector<MenuLayoutItem>& items) {
@@ -127,13 +127,13 @@ TEST(PopupMenuLayout, AllHiddenShowsOnlyTheExpandButtonTwoPixelsTaller) {
   EXPECT_TRUE(state.hasHidden);
   EXPECT_TRUE(AllItemsRarelyUsed(items));
   EXPECT_EQ(state.contentHeight, 0);
-  const IntSize size = MeasureMenuSize(items, state, kXP);
-  const int content = kXP.checkHeight + 2 * kXP.border + kXP.shadow;
+  const IntSize size = MeasureMenuSize(items, state, kLayoutXP);
+  const int content = kLayoutXP.checkHeight + 2 * kLayoutXP.border + kLayoutXP.shadow;
   EXPECT_EQ(size.cy, content + 2);
-  const IntRect c{0, 0, size.cx - kXP.shadow, size.cy - kXP.shadow};
-  const MenuServiceRects s = MenuServiceRectsOf(c, state, false, kXP);
-  EXPECT_EQ(s.expand.height(), kXP.checkHeight);
-  EXPECT_EQ(s.expand.bottom, c.bottom - kXP.border - 1);
+  const IntRect c{0, 0, size.cx - kLayoutXP.shadow, size.cy - kLayoutXP.shadow};
+  const MenuServiceRects s = MenuServiceRectsOf(c, state, false, kLayoutXP);
+  EXPECT_EQ(s.expand.height(), kLayoutXP.checkHeight);
+  EXPECT_EQ(s.expand.bottom, c.bottom - kLayoutXP.border - 1);
   EXPECT_EQ(s.scrollUp.width(), 0);
   // Every navigation key goes to the expand button.
   for (int kind = 1; kind <= 5; ++kind) EXPECT_EQ(NextMenuItem(items, state, -1, kind), kExpandItem);
@@ -168,7 +168,7 @@ TrackRectInput Input(IntRect limit, IntSize size) {
   TrackRectInput in;
   in.limit = limit;
   in.size = size;
-  in.metrics = kXP;
+  in.metrics = kLayoutXP;
   return in;
 }
 
@@ -237,7 +237,7 @@ TEST(PopupMenuLayout, MenuTallerThanTheWorkAreaScrollsToItsBottom) {
   std::vector<MenuLayoutItem> items(60, Cmd());
   MenuLayoutState state;
   SyncMenuItems(items, state);
-  const IntSize size = MeasureMenuSize(items, state, kXP);
+  const IntSize size = MeasureMenuSize(items, state, kLayoutXP);
   ASSERT_GT(size.cy, 1000);
   TrackRectInput in = Input({0, 0, 1280, 1000}, size);
   in.x = 100, in.y = 50;
@@ -245,16 +245,16 @@ TEST(PopupMenuLayout, MenuTallerThanTheWorkAreaScrollsToItsBottom) {
   EXPECT_TRUE(r.scrolling);
   EXPECT_EQ(r.window.top, 0);
   EXPECT_EQ(r.window.bottom, 1000);
-  const MenuServiceRects s = MenuServiceRectsOf(r.content, state, true, kXP);
-  EXPECT_EQ(s.scrollUp.height(), kXP.checkHeight);
-  EXPECT_EQ(s.scrollDown.bottom, r.content.bottom - kXP.border - 1);
-  const int minPos = MenuMinScrollPos(r.content, state, kXP);
+  const MenuServiceRects s = MenuServiceRectsOf(r.content, state, true, kLayoutXP);
+  EXPECT_EQ(s.scrollUp.height(), kLayoutXP.checkHeight);
+  EXPECT_EQ(s.scrollDown.bottom, r.content.bottom - kLayoutXP.border - 1);
+  const int minPos = MenuMinScrollPos(r.content, state, kLayoutXP);
   EXPECT_LT(minPos, 0);
   // Showing the last item scrolls to it and never beyond the minimum.
-  const int offset = ScrollOffsetToShow(items, 59, 0, r.content, state, kXP);
+  const int offset = ScrollOffsetToShow(items, 59, 0, r.content, state, kLayoutXP);
   EXPECT_GE(offset, minPos);
   EXPECT_LT(offset, 0);
-  EXPECT_EQ(ScrollOffsetToShow(items, 0, offset, r.content, state, kXP), 0);
+  EXPECT_EQ(ScrollOffsetToShow(items, 0, offset, r.content, state, kLayoutXP), 0);
 }
 
 TEST(PopupMenuLayout, InplaceEditRectangles) {

@@ -42,7 +42,7 @@ CCITTFaxStream* makeFax(const Bytes& data, const Params& p) {
                             p.endOfBlock, p.blackIs1);
 }
 
-Bytes decode(const Bytes& data, const Params& p, int chunk = 4096) {
+Bytes decodeFax(const Bytes& data, const Params& p, int chunk = 4096) {
   CCITTFaxStream* s = makeFax(data, p);
   Bytes out = readAll(s, chunk);
   delete s;
@@ -96,11 +96,11 @@ TEST(CCITTFaxStream, AllWhiteTwoDimensionalRow) {
   Params p;
   p.k = -1;
   // One row: vertical 0 against the all-white reference line covers it whole.
-  Bytes white = decode(bits("1"), p);
+  Bytes white = decodeFax(bits("1"), p);
   ASSERT_EQ(white.size(), 216u);
   for (unsigned char b : white) ASSERT_EQ(b, 0xFF);
   p.blackIs1 = true;
-  Bytes inverted = decode(bits("1"), p, 0);
+  Bytes inverted = decodeFax(bits("1"), p, 0);
   ASSERT_EQ(inverted.size(), 216u);
   for (unsigned char b : inverted) ASSERT_EQ(b, 0x00);
 }
@@ -111,14 +111,14 @@ TEST(CCITTFaxStream, ColumnsAreClampedAndRowsPadded) {
   p.rows = 1;
   p.endOfBlock = false;
   // One-dimensional row of one pixel: white run 1 (000111).
-  Bytes one = decode(bits("000111"), p);
+  Bytes one = decodeFax(bits("000111"), p);
   ASSERT_EQ(one.size(), 1u);
   EXPECT_EQ(one[0], 0x80);
 
   // Ten columns: white 3 (1000), black 4 (011), white 3 (1000), twice.
   p.columns = 10;
   p.rows = 2;
-  Bytes two = decode(bits("1000 011 1000  1000 011 1000"), p);
+  Bytes two = decodeFax(bits("1000 011 1000  1000 011 1000"), p);
   ASSERT_EQ(two.size(), 4u);
   EXPECT_EQ(two[0], 0xE1);  // 111 0000 1
   EXPECT_EQ(two[1], 0xC0);  // 11 and six zero padding bits
@@ -132,9 +132,9 @@ TEST(CCITTFaxStream, EndOfBlockFalseStopsAtRows) {
   p.rows = 2;
   p.endOfBlock = false;
   // Three rows of white 8 (10011); only two are read.
-  EXPECT_EQ(decode(bits("10011 10011 10011"), p).size(), 2u);
+  EXPECT_EQ(decodeFax(bits("10011 10011 10011"), p).size(), 2u);
   p.endOfBlock = true;
-  EXPECT_EQ(decode(bits("10011 10011 10011"), p).size(), 3u);
+  EXPECT_EQ(decodeFax(bits("10011 10011 10011"), p).size(), 3u);
 }
 
 TEST(CCITTFaxStream, LeadingEndOfLineSwitchesEndOfLineOn) {
@@ -143,7 +143,7 @@ TEST(CCITTFaxStream, LeadingEndOfLineSwitchesEndOfLineOn) {
   // EOL, a row (white 3, black 3, white 2), a stray bit, EOL, a row of white 8: only a
   // decoder that looks for EOL codes skips the stray bit.
   ErrorCapture errors;
-  Bytes out = decode(bits("000000000001 1000 10 0111 1  000000000001 10011"), p);
+  Bytes out = decodeFax(bits("000000000001 1000 10 0111 1  000000000001 10011"), p);
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0], 0xE3);
   EXPECT_EQ(out[1], 0xFF);
@@ -157,7 +157,7 @@ TEST(CCITTFaxStream, RunPastColumnsIsCutAndReported) {
   p.endOfBlock = false;
   ErrorCapture errors;
   // White 10 (00111), black 9 (000100): the black run would end at 19.
-  Bytes out = decode(bits("00111 000100"), p);
+  Bytes out = decodeFax(bits("00111 000100"), p);
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0], 0xFF);
   EXPECT_EQ(out[1], 0xC0);
@@ -172,7 +172,7 @@ TEST(CCITTFaxStream, ResynchronisesAtEndOfLineAfterABadRow) {
   // row 2 (white 16: 101010) decodes correctly.
   {
     ErrorCapture errors;
-    Bytes out = decode(bits("000000000001 00111 000100 0111 0111 000000000001 101010"), p);
+    Bytes out = decodeFax(bits("000000000001 00111 000100 0111 0111 000000000001 101010"), p);
     ASSERT_EQ(out.size(), 4u);
     EXPECT_EQ(out[2], 0xFF);
     EXPECT_EQ(out[3], 0xFF);
@@ -184,14 +184,14 @@ TEST(CCITTFaxStream, EndOfBlockCodesEndTheData) {
   Params p;
   p.k = -1;
   p.columns = 8;
-  EXPECT_EQ(decode(bits("1 000000000001 000000000001 1 1 1 1"), p).size(), 1u);
+  EXPECT_EQ(decodeFax(bits("1 000000000001 000000000001 1 1 1 1"), p).size(), 1u);
   // T.4: RTC (six EOLs); the four after the first two are checked and reported when bad.
   p.k = 0;
   p.endOfLine = true;
   std::string eol = "000000000001 ";
-  EXPECT_EQ(decode(bits(eol + "10011 " + eol + eol + eol + eol + eol + eol + "10011 10011"), p).size(), 1u);
+  EXPECT_EQ(decodeFax(bits(eol + "10011 " + eol + eol + eol + eol + eol + eol + "10011 10011"), p).size(), 1u);
   ErrorCapture errors;
-  EXPECT_EQ(decode(bits(eol + "10011 " + eol + eol + eol + "101010101010 " + eol + eol), p).size(), 1u);
+  EXPECT_EQ(decodeFax(bits(eol + "10011 " + eol + eol + eol + "101010101010 " + eol + eol), p).size(), 1u);
   EXPECT_EQ(errors.count("Bad RTC code in CCITTFax stream"), 1);
 }
 
@@ -201,7 +201,7 @@ TEST(CCITTFaxStream, BadTwoDimensionalCodeEndsTheDataWithWhite) {
   p.columns = 16;
   ErrorCapture errors;
   // Horizontal white 3 black 2, then the extension code 0000001 (no mode here).
-  Bytes out = decode(bits("001 1000 11  0000001 000"), p);
+  Bytes out = decodeFax(bits("001 1000 11  0000001 000"), p);
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0], 0xE7);  // 111 00 111, the rest white
   EXPECT_EQ(out[1], 0xFF);
@@ -216,7 +216,7 @@ TEST(CCITTFaxStream, LeftCodeBeforeTheFirstRunStaysInsideTheRow) {
   // Row 2: horizontal white 4 black 1, then left 3 from the reference's change at 6, which
   // lands on column 3, before the end of the first white run: the runs shrink to fit (the
   // element before the first one is never written), then vertical 0 twice.
-  Bytes out = decode(bits("001 1110 11 1   001 1011 010 0000010 1 1"), p);
+  Bytes out = decodeFax(bits("001 1110 11 1   001 1011 010 0000010 1 1"), p);
   ASSERT_EQ(out.size(), 4u);
   EXPECT_EQ(out[0], 0xFC);
   EXPECT_EQ(out[1], 0xFF);
@@ -273,14 +273,14 @@ TEST(CCITTFaxStream, FilterTextAndKind) {
 
 // --- Data from independent encoders ----------------------------------------------------------
 
-struct EncoderCase {
+struct CcittEncoderCase {
   const char* label;
   Params params;
   int width;
   int height;
 };
 
-void PrintTo(const EncoderCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const CcittEncoderCase& c, std::ostream* os) { *os << c.label; }
 
 Params params(int k, bool eol, bool align, bool eob = true, bool black = false) {
   Params p;
@@ -295,11 +295,11 @@ Params params(int k, bool eol, bool align, bool eob = true, bool black = false) 
 // Mixed coding (K > 0) is tested with end-of-line codes only: without them this encoder writes
 // no tag bits, and a reader cannot tell one- from two-dimensional rows (T.4 puts the tag
 // after the end-of-line code).
-class GhostscriptFax : public ::testing::TestWithParam<EncoderCase> {};
+class GhostscriptFax : public ::testing::TestWithParam<CcittEncoderCase> {};
 
 TEST_P(GhostscriptFax, DecodesToTheSourceBitmap) {
   if (!haveTool("gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed";
-  EncoderCase c = GetParam();
+  CcittEncoderCase c = GetParam();
   c.params.columns = c.width;
   c.params.rows = c.height;
   Bytes source = picture(c.width, c.height);
@@ -322,30 +322,30 @@ TEST_P(GhostscriptFax, DecodesToTheSourceBitmap) {
   ASSERT_FALSE(encoded.empty());
   ErrorCapture errors;
   Bytes expected = p.blackIs1 ? invert(source, c.width) : source;
-  EXPECT_TRUE(samePixels(expected, decode(encoded, p), c.width));
-  EXPECT_TRUE(samePixels(expected, decode(encoded, p, 0), c.width)) << "by readChar";
-  EXPECT_TRUE(samePixels(expected, decode(encoded, p, 7), c.width)) << "in odd pieces";
+  EXPECT_TRUE(samePixels(expected, decodeFax(encoded, p), c.width));
+  EXPECT_TRUE(samePixels(expected, decodeFax(encoded, p, 0), c.width)) << "by readChar";
+  EXPECT_TRUE(samePixels(expected, decodeFax(encoded, p, 7), c.width)) << "in odd pieces";
   EXPECT_TRUE(errors.empty()) << errors.all()[0].text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Encodings, GhostscriptFax,
-    ::testing::Values(EncoderCase{"g4", params(-1, false, false), 203, 61},
-                      EncoderCase{"g4_aligned", params(-1, false, true), 203, 61},
-                      EncoderCase{"g4_black_is_1", params(-1, false, false, true, true), 203, 61},
-                      EncoderCase{"g4_no_end_of_block", params(-1, false, false, false), 203, 61},
-                      EncoderCase{"g4_wide", params(-1, false, false), 3100, 23},
-                      EncoderCase{"g3_1d", params(0, false, false), 203, 61},
-                      EncoderCase{"g3_1d_eol", params(0, true, false), 203, 61},
-                      EncoderCase{"g3_1d_aligned", params(0, false, true), 203, 61},
-                      EncoderCase{"g3_1d_eol_aligned", params(0, true, true), 203, 61},
-                      EncoderCase{"g3_1d_no_end_of_block", params(0, false, false, false), 203, 61},
-                      EncoderCase{"g3_1d_wide", params(0, false, false), 3100, 23},
-                      EncoderCase{"g3_2d_eol", params(4, true, false), 203, 61},
-                      EncoderCase{"g3_2d_eol_no_end_of_block", params(4, true, false, false), 203, 61},
-                      EncoderCase{"g3_2d_eol_aligned", params(4, true, true), 203, 61},
-                      EncoderCase{"g3_2d_black_is_1", params(4, true, false, true, true), 203, 61}),
-    [](const ::testing::TestParamInfo<EncoderCase>& info) { return std::string(info.param.label); });
+    ::testing::Values(CcittEncoderCase{"g4", params(-1, false, false), 203, 61},
+                      CcittEncoderCase{"g4_aligned", params(-1, false, true), 203, 61},
+                      CcittEncoderCase{"g4_black_is_1", params(-1, false, false, true, true), 203, 61},
+                      CcittEncoderCase{"g4_no_end_of_block", params(-1, false, false, false), 203, 61},
+                      CcittEncoderCase{"g4_wide", params(-1, false, false), 3100, 23},
+                      CcittEncoderCase{"g3_1d", params(0, false, false), 203, 61},
+                      CcittEncoderCase{"g3_1d_eol", params(0, true, false), 203, 61},
+                      CcittEncoderCase{"g3_1d_aligned", params(0, false, true), 203, 61},
+                      CcittEncoderCase{"g3_1d_eol_aligned", params(0, true, true), 203, 61},
+                      CcittEncoderCase{"g3_1d_no_end_of_block", params(0, false, false, false), 203, 61},
+                      CcittEncoderCase{"g3_1d_wide", params(0, false, false), 3100, 23},
+                      CcittEncoderCase{"g3_2d_eol", params(4, true, false), 203, 61},
+                      CcittEncoderCase{"g3_2d_eol_no_end_of_block", params(4, true, false, false), 203, 61},
+                      CcittEncoderCase{"g3_2d_eol_aligned", params(4, true, true), 203, 61},
+                      CcittEncoderCase{"g3_2d_black_is_1", params(4, true, false, true, true), 203, 61}),
+    [](const ::testing::TestParamInfo<CcittEncoderCase>& info) { return std::string(info.param.label); });
 
 // libtiff's own fax encoder writes the strip of a one-strip TIFF file; the strip is what a
 // PDF made from such a file (tiff2pdf, or a writer that copies the strip) holds.
@@ -405,7 +405,7 @@ TEST(CCITTFaxStream, LibtiffStripsDecodeToTheSourceBitmap) {
       p.columns = w;
       p.rows = h;
       ErrorCapture errors;
-      EXPECT_TRUE(samePixels(source, decode(strip, p), w)) << c.label << ", width " << w;
+      EXPECT_TRUE(samePixels(source, decodeFax(strip, p), w)) << c.label << ", width " << w;
       EXPECT_TRUE(errors.empty()) << c.label << ": " << errors.all()[0].text;
     }
   }

@@ -11,7 +11,7 @@ namespace {
 Bytes toBytesOf(const JBBytes& b) { return Bytes(b.begin(), b.end()); }
 
 // Decodes a page stream (with an optional globals stream) through the filter.
-Bytes decode(const JBBytes& page, const JBBytes& globals = {}, int chunk = 4096) {
+Bytes decodeJbig2(const JBBytes& page, const JBBytes& globals = {}, int chunk = 4096) {
   PdfObject globalsObject;
   if (globals.empty())
     globalsObject.makeNull();
@@ -30,9 +30,9 @@ TEST_P(JBIG2StreamDecodes, BitExact) {
   const JBTestStream& t = testStreams()[GetParam()];
   Bytes expected = toBytesOf(filterBytes(t.expected));
   ErrorCapture errors;
-  EXPECT_EQ(decode(t.page, t.globals), expected);
-  EXPECT_EQ(decode(t.page, t.globals, 0), expected);  // byte by byte
-  EXPECT_EQ(decode(t.page, t.globals, 7), expected);
+  EXPECT_EQ(decodeJbig2(t.page, t.globals), expected);
+  EXPECT_EQ(decodeJbig2(t.page, t.globals, 0), expected);  // byte by byte
+  EXPECT_EQ(decodeJbig2(t.page, t.globals, 7), expected);
   for (const CapturedError& e : errors.all())
     EXPECT_EQ(e.text, "Unknown segment type in JBIG2 stream");  // the end-of-page segments
 }
@@ -44,7 +44,7 @@ TEST_P(JBIG2StreamDecodes, EveryTruncationIsSafe) {
   ErrorCapture errors;
   for (size_t n = 0; n < t.page.size(); n += 1 + t.page.size() / 400) {
     JBBytes cut(t.page.begin(), t.page.begin() + n);
-    Bytes got = decode(cut, t.globals);
+    Bytes got = decodeJbig2(cut, t.globals);
     EXPECT_TRUE(got.empty() || got.size() % ((t.expected.width + 7) / 8) == 0);
   }
 }
@@ -91,7 +91,7 @@ TEST(JBIG2Stream, RegionBeforePageInformationGivesNoDataAndOneMessage) {
   w.segment(0, 38, {}, genericRegionData(image, 0, 0, 0, false, 0, false, atx0, aty0));
   w.pageInfo(1, 16, 4);
   ErrorCapture errors;
-  EXPECT_TRUE(decode(w.out).empty());
+  EXPECT_TRUE(decodeJbig2(w.out).empty());
   EXPECT_EQ(errors.all().size(), 1u);
   EXPECT_EQ(errors.count("First JBIG2 segment associated with a page must be a page information segment"), 1);
 }
@@ -110,7 +110,7 @@ TEST(JBIG2Stream, PageSizesAreBoundedInBothDirections) {
     JBSegmentWriter w;
     w.pageInfo(0, c.width, c.height, 0, c.striping);
     ErrorCapture errors;
-    EXPECT_TRUE(decode(w.out).empty()) << c.width << "x" << c.height;
+    EXPECT_TRUE(decodeJbig2(w.out).empty()) << c.width << "x" << c.height;
     EXPECT_EQ(errors.count("Bad page size in JBIG2 stream"), 1) << c.width << "x" << c.height;
   }
 }
@@ -123,13 +123,13 @@ TEST(JBIG2Stream, BitmapsAliveTogetherStayWithinTheBudget) {
   w.pageInfo(0, 512, 512);
   w.segment(1, 38, {}, genericRegionData(image, 0, 0, 0, false, 0, false, atx0, aty0));
   long long before = JBIG2Bitmap::liveBytes();
-  EXPECT_EQ(decode(w.out), toBytesOf(filterBytes(image)));
+  EXPECT_EQ(decodeJbig2(w.out), toBytesOf(filterBytes(image)));
   EXPECT_EQ(JBIG2Bitmap::liveBytes(), before);
 
   const long long bitmapBytes = 512 * 64 + 1;
   JBIG2Bitmap::setTotalLimit(before + bitmapBytes + bitmapBytes / 2);  // the page, not the region
   ErrorCapture errors;
-  Bytes got = decode(w.out);
+  Bytes got = decodeJbig2(w.out);
   JBIG2Bitmap::setTotalLimit(0);
   EXPECT_EQ(got, toBytesOf(filterBytes(JBImage(512, 512))));
   EXPECT_EQ(errors.count("Bad bitmap size in JBIG2 generic region segment"), 1);
@@ -146,7 +146,7 @@ TEST(JBIG2Stream, EndOfFileStopsParsingAndUnknownSegmentsAreSkipped) {
   w.endOfFile(3);
   w.segment(4, 38, {}, genericRegionData(b, 0, 0, 2, false, 0, false, atx0, aty0));
   ErrorCapture errors;
-  EXPECT_EQ(decode(w.out), toBytesOf(filterBytes(a)));
+  EXPECT_EQ(decodeJbig2(w.out), toBytesOf(filterBytes(a)));
   EXPECT_EQ(errors.count("Unknown segment type in JBIG2 stream"), 1);
   EXPECT_EQ(errors.all().size(), 1u);
 }
@@ -163,7 +163,7 @@ TEST(JBIG2Stream, LongFormReferralsAreSkippedExactly) {
   w.segment(1, 42, {0, 0, 0, 0, 0}, r.out);
   w.segment(2, 38, {}, genericRegionData(a, 0, 0, 0, false, 0, false, atx0, aty0));
   ErrorCapture errors;
-  EXPECT_EQ(decode(w.out), toBytesOf(filterBytes(a)));
+  EXPECT_EQ(decodeJbig2(w.out), toBytesOf(filterBytes(a)));
   EXPECT_EQ(errors.count("Bad reference in JBIG2 generic refinement segment"), 1);
 }
 
@@ -175,7 +175,7 @@ TEST(JBIG2Stream, SegmentLengthThatDisagreesEndsParsing) {
   w.segment(1, 38, {}, data, 20);  // claims less than the decoder reads
   w.segment(2, 38, {}, genericRegionData(b, 0, 0, 0, false, 0, false, atx0, aty0));
   ErrorCapture errors;
-  decode(w.out);
+  decodeJbig2(w.out);
   EXPECT_EQ(errors.count("Invalid segment length in JBIG2 stream"), 1);
 }
 
@@ -207,7 +207,7 @@ TEST(JBIG2Stream, BadCodeTablesFailTheirSegmentOnly) {
   }
   w.segment(3, 38, {}, genericRegionData(a, 0, 0, 0, false, 0, false, atx0, aty0));
   ErrorCapture errors;
-  EXPECT_EQ(decode(w.out), toBytesOf(filterBytes(a)));
+  EXPECT_EQ(decodeJbig2(w.out), toBytesOf(filterBytes(a)));
   EXPECT_EQ(errors.count("Bad code table in JBIG2 stream"), 2);
 }
 
@@ -248,7 +248,7 @@ TEST(JBIG2Stream, CodeTableWithOutOfBandDecodesItAsFalse) {
   w.pageInfo(0, 8, 1);
   w.segment(1, 53, {}, t.out);
   ErrorCapture errors;
-  EXPECT_EQ(decode(w.out).size(), 1u);
+  EXPECT_EQ(decodeJbig2(w.out).size(), 1u);
   EXPECT_TRUE(errors.empty());
 }
 
@@ -291,7 +291,7 @@ TEST(JBIG2Stream, HalftoneGrayValueBeyondThePatternsFailsTheRegion) {
   w.segment(1, 16, {}, pd.out);
   w.segment(2, 22, {1}, hr.out);
   ErrorCapture errors;
-  EXPECT_EQ(decode(w.out), Bytes(8, 0xFF));  // the region places nothing
+  EXPECT_EQ(decodeJbig2(w.out), Bytes(8, 0xFF));  // the region places nothing
   EXPECT_EQ(errors.count("Bad gray value in JBIG2 halftone segment"), 1);
 }
 
@@ -342,7 +342,7 @@ TEST(JBIG2Stream, RefinementSizesOfZeroOrLessFailTheSegment) {
   w.segment(2, 6, {1}, text.out);
   w.segment(3, 42, {}, r.out);
   ErrorCapture errors;
-  EXPECT_EQ(decode(w.out), Bytes(32, 0xFF));
+  EXPECT_EQ(decodeJbig2(w.out), Bytes(32, 0xFF));
   EXPECT_EQ(errors.count("Bad refinement size in JBIG2 text region"), 1);
   EXPECT_EQ(errors.count("Bad size in JBIG2 generic refinement region segment"), 1);
 }
