@@ -110,7 +110,7 @@ RasterErrorCode drawColorImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObje
     if (!mem) return singularMatrix;
     win.take(mem, x0, y0, x1, y1, tw, th);
   }
-  placeCachedWindow(r, s, mat, win, 3, false, imageOutputDirect, smooth, false, false);
+  placeCachedWindow(r, s, mat, win, 3, false, imageOutputDirect, smoothsGrowth(r, s, w, h), false, false);
   return rasterOk;
 }
 
@@ -195,6 +195,7 @@ RasterErrorCode drawLookupImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObj
     if (!mem) return singularMatrix;
     win.take(mem, x0, y0, x1, y1, tw, th);
   }
-  placeCachedWindow(r, s, mat, win, outComps, false, imageOutputDirect, smooth, false, false);
+  placeCachedWindow(r, s, mat, win, outComps, false, imageOutputDirect, smoothsGrowth(r, s, w, h), false,
+                    false);
   return rasterOk;
 }

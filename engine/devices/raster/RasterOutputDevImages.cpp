@@ -150,6 +150,7 @@ void RasterOutputDev::imageMatrix(GfxGraphicsState* state, double* mat) {
 // ---------------------------------------------------------------- slots
 
 bool RasterOutputDev::acceptImage(GfxGraphicsState*, GfxImageXObject* image) {
+  if (rasterizer) rasterizer->imageInterpolate = image->interpolate != 0;
   if (image->inlineImage || image->imageMask) return true;
   if (jpxTooLarge(image)) return false;
   if (image->hasSoftMask && jpxTooLarge(image->mask)) return false;
