@@ -178,9 +178,6 @@ public:
   RasterInkSpan* deferredInk;
   unsigned char* deferredInkCount;
   RasterTriangleBatch* triangleBatch;  // the compositing set-up of flat triangles
-  // The image being drawn asks to be smoothed when it grows (its /Interpolate); otherwise the
-  // cached roads repeat each sample over the pixels it covers, as a scan is printed.
-  bool imageInterpolate = false;
 
   Rasterizer(RasterBitmap* bitmap, int vectorAntialias, const RasterHalftoneParams* halftoneSettings,
              RenderCancel* cancel);

@@ -13,7 +13,7 @@
 #include "engine/rasterizer/RasterBitmap.h"
 #include "engine/rasterizer/RasterClipRegion.h"
 #include "engine/rasterizer/RasterImageSections.h"
-#include "engine/rasterizer/RasterMath.h"
+#include "engine/rasterizer/RasterImageEdges.h"
 #include "engine/rasterizer/RasterResample.h"
 #include "engine/rasterizer/Rasterizer.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "engine/rasterizer/RasterClipRegion.h"
-#include "engine/rasterizer/RasterMath.h"
+#include "engine/rasterizer/RasterImageEdges.h"
 #include "engine/rasterizer/RasterImageSections.h"
 #include "engine/rasterizer/Rasterizer.h"
 

@@ -41,9 +41,9 @@ bool cachedImageWindow(const CachedImageStart& s, const double* mat, int sw, int
                                             y0, y1);
 }
 
-bool smoothsGrowth(const Rasterizer* r, const CachedImageStart& s, int w, int h) {
+bool smoothsGrowth(const Rasterizer* r, const CachedImageStart& s, int w, int h, bool interpolate) {
   if (!r->vectorAntialias) return false;
-  if (r->imageInterpolate) return true;
+  if (interpolate) return true;
   return (long long)s.p.scaledWidth < 2LL * w && (long long)s.p.scaledHeight < 2LL * h;
 }
 
@@ -147,7 +147,7 @@ bool writeInterleaved(CachedBlockStream* pixels, const unsigned char* mem, int w
 
 RasterErrorCode drawImageCached(Rasterizer* r, RasterImageRowSource source, void* sourceData,
                                 RasterPixelMode srcMode, bool srcAlpha, int w, int h, const double* mat,
-                                RasterImageCacheEntry* entry) {
+                                RasterImageCacheEntry* entry, bool interpolate) {
   const RasterPixelMode bm = r->bitmap->mode;
   if (!((bm == mono8 && srcMode == mono8) || (bm == rgb8 && srcMode == rgb8))) {
     return modeMismatch;
@@ -245,7 +245,7 @@ RasterErrorCode drawImageCached(Rasterizer* r, RasterImageRowSource source, void
     if (!mem) return singularMatrix;
     win.take(mem, x0, y0, x1, y1, tw, th);
   }
-  const bool interp = smoothsGrowth(r, s, w, h);
+  const bool interp = smoothsGrowth(r, s, w, h, interpolate);
   placeCachedWindow(r, s, mat, win, nComps, srcAlpha, imageOutputPipe, interp, !r->vectorAntialias,
                     srcAlpha || !s.clipInside);
   return rasterOk;

@@ -52,7 +52,7 @@ void placeCachedWindow(Rasterizer* r, const CachedImageStart& s, const double* m
 // it asks to be (/Interpolate), or when it grows by less than twice on both axes. An image
 // enlarged two times or more repeats each sample over its pixels, so that a scan or a
 // screenshot keeps its sharp edges.
-bool smoothsGrowth(const Rasterizer* r, const CachedImageStart& s, int w, int h);
+bool smoothsGrowth(const Rasterizer* r, const CachedImageStart& s, int w, int h, bool interpolate);
 
 // Holds an entry's read lock for a scope (so that every way out of a road leaves it).
 class EntryReadLock {
