@@ -153,7 +153,7 @@ RasterBitmap* CMyPDF::RenderImageXObjectBitmap(int objNum, int width, int height
   resources.makeDict(xref);
   resources.getDict()->set("XObject", &xobjects);
   char text[96];
-  int length = snprintf(text, sizeof text, "q %d 0 0 %d 0 1 cm /Img Do Q\n", width - 1, height - 1);
+  int length = snprintf(text, sizeof text, "q %d 0 0 %d 0 0 cm /Img Do Q\n", width, height);
   PdfObject streamDict;
   streamDict.makeDict(xref);
   PdfObject resourcesCopy;

@@ -13,6 +13,7 @@
 #include "engine/rasterizer/RasterBitmap.h"
 #include "engine/rasterizer/RasterClipRegion.h"
 #include "engine/rasterizer/RasterImageSections.h"
+#include "engine/rasterizer/RasterImageEdges.h"
 #include "engine/rasterizer/RasterResample.h"
 #include "engine/rasterizer/Rasterizer.h"
 
@@ -64,9 +65,9 @@ RasterErrorCode Rasterizer::drawImage(RasterImageRowSource src, void* srcData, R
     drawImageAffine(src, srcData, srcMode, srcAlpha, w, h, mat);
     return rasterOk;
   }
-  const int x0 = floorToInt(e), x1 = floorToInt(e + a) + 1;
+  const int x0 = floorToInt(e), x1 = uprightImageEnd(e, e + a);
   const int y0 = upright ? floorToInt(f) : floorToInt(d + f);
-  const int y1 = upright ? floorToInt(d + f) + 1 : floorToInt(f) + 1;
+  const int y1 = upright ? uprightImageEnd(f, d + f) : uprightImageEnd(d + f, f);
   RasterClipRegion* clip = state->clip;
   RasterClipTestResult r = clip->testRect(x0, y0, x1 - 1, y1 - 1);
   if (r == allOutside) return rasterOk;

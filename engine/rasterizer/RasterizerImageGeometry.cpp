@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/rasterizer/RasterClipRegion.h"
+#include "engine/rasterizer/RasterImageEdges.h"
 #include "engine/rasterizer/RasterImageSections.h"
 #include "engine/rasterizer/Rasterizer.h"
 
@@ -99,9 +100,9 @@ RasterErrorCode Rasterizer::computeImagePlacement(const double* mat, ImagePlacem
   const bool flipped = a > 0 && b == 0 && c == 0 && d < 0;
   if (upright || flipped) {
     out.xMin = floorToInt(e);
-    out.xMax = floorToInt(e + a) + 1;
+    out.xMax = uprightImageEnd(e, e + a);
     out.yMin = upright ? floorToInt(f) : floorToInt(f + d);
-    out.yMax = upright ? floorToInt(f + d) + 1 : floorToInt(f) + 1;
+    out.yMax = upright ? uprightImageEnd(f, f + d) : uprightImageEnd(f + d, f);
     out.scaledWidth = out.xMax - out.xMin;
     out.scaledHeight = out.yMax - out.yMin;
     out.swapAxes = false;
@@ -132,6 +133,9 @@ RasterErrorCode Rasterizer::computeImagePlacement(const double* mat, ImagePlacem
   // the placement loops put a mirrored or flipped image on the same pixels as drawImage.
   out.tx = floorToInt(e);
   out.ty = floorToInt(f);
+  // A flipped image's first row lies in the last pixel row it covers, which is above f when
+  // f falls on a pixel boundary.
+  if (flipped) out.ty = out.yMax - 1;
   out.clipResult = state->clip->testRect(out.xMin, out.yMin, out.xMax, out.yMax);
   return rasterOk;
 }

@@ -42,8 +42,20 @@ struct Axis {
   int base;   // window position in the reduced image (xs0 or ys0)
   int count;  // window size (bw or bh)
   RasterIndexMap map;
-  Axis(bool scaledA, int sizeA, int reduced, int baseA, int countA, bool nearest)
-      : scaled(scaledA), size(sizeA), base(baseA), count(countA), map(sizeA, reduced, nearest) {}
+  // Repeating samples: the sample under each pixel's centre, (t + offset) x perPixel along
+  // the image from its edge, as the image's own extent gives it (not the whole-pixel size).
+  bool centred = false;
+  double offset = 0, perPixel = 0;
+  int reduced;
+  Axis(bool scaledA, int sizeA, int reducedA, int baseA, int countA, bool nearest)
+      : scaled(scaledA), size(sizeA), base(baseA), count(countA), map(sizeA, reducedA, nearest),
+        reduced(reducedA) {}
+  void centre(double offsetA, double extent) {
+    if (!(extent > 0) || !std::isfinite(extent) || !std::isfinite(offsetA)) return;
+    centred = true;
+    offset = offsetA;
+    perPixel = reduced / extent;
+  }
   AxisPos at(long long t) const {
     AxisPos p;
     p.frac = 0;
@@ -52,7 +64,11 @@ struct Axis {
       p.valid = false;
       return p;
     }
-    if (scaled) {
+    if (scaled && centred) {
+      int r = floorToInt(((double)t + offset) * perPixel);
+      r = r < 0 ? 0 : (r > reduced - 1 ? reduced - 1 : r);
+      p.index = r - base;
+    } else if (scaled) {
       int r = map.at(t);
       p.index = r - base;
       double f = map.coordAt(t) - r;
@@ -107,6 +123,11 @@ void Rasterizer::placeImageWindow(const RasterImageWindowJob& job) {
   const bool sc = scaledMode;
   Axis colAxis(sc, pl.scaledWidth, job.tw, job.xs0, bw, job.nearest);
   Axis rowAxis(sc, pl.scaledHeight, job.th, job.ys0, bh, job.nearest);
+  if (sc && !interp && !swapped && !general && pl.xShear == 0 && pl.yShear == 0) {
+    // Straight placements only: the matrix's a and d are the image's device extents.
+    colAxis.centre(0.5 - (job.mat[4] - pl.tx), std::fabs(job.mat[0]));
+    rowAxis.centre(pl.ySign > 0 ? 0.5 - (job.mat[5] - pl.ty) : (job.mat[5] - pl.ty) - 0.5, std::fabs(job.mat[3]));
+  }
   const Axis& byRow = swapped ? colAxis : rowAxis;  // index the device row y decides
   const Axis& byCol = swapped ? rowAxis : colAxis;  // index the device column x decides
   auto rowOffset = [&](int y) -> long long {

@@ -19,10 +19,12 @@ class Page:
     """name: the fixture's name (its file is NAME.pdf). objects: each either PDF text, or a
     (dictionary entries, bytes) pair for a stream (compressed when it is long), or a
     (dictionary entries, bytes, True) triple for a stream whose bytes are stored as they are
-    (data already encoded by a filter the entries name)."""
+    (data already encoded by a filter the entries name). page_entries: more entries of the
+    page dictionary (such as "/Annots [5 0 R]")."""
 
-    def __init__(self, name, content, resources="<< >>", objects=(), size=(200, 200)):
+    def __init__(self, name, content, resources="<< >>", objects=(), size=(200, 200), page_entries=""):
         self.name = name
+        self.page_entries = page_entries
         self.content = content if isinstance(content, bytes) else content.encode("latin-1")
         self.resources = resources
         self.objects = list(objects)
@@ -41,8 +43,9 @@ class Page:
         bodies = [
             b"<< /Type /Catalog /Pages 2 0 R >>",
             b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-            ("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %g %g] /Contents 4 0 R /Resources %s >>"
-             % (self.size[0], self.size[1], self.resources)).encode("latin-1"),
+            ("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %g %g] /Contents 4 0 R /Resources %s%s >>"
+             % (self.size[0], self.size[1], self.resources,
+                " " + self.page_entries if self.page_entries else "")).encode("latin-1"),
             stream("", self.content),
         ]
         for obj in self.objects:

@@ -58,8 +58,16 @@ double PostScriptFunctionStack::popNum() {
 }
 
 int PostScriptFunctionStack::popInt() {
-  if (!checkUnderflow() || !checkType(kindInt, kindInt)) return 0;
-  return stack[sp++].integer;
+  if (!checkUnderflow() || !checkType(kindInt, kindReal)) return 0;
+  if (stack[sp].kind == kindInt) return stack[sp++].integer;
+  // Writers apply mod, idiv and the stack operators to results of real arithmetic (2 div,
+  // a real from the input); a real operand counts as its integer part, saturated, as other
+  // readers take it, instead of failing the whole function.
+  double v = stack[sp++].real;
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return (int)0x80000000u;
+  return (int)v;
 }
 
 bool PostScriptFunctionStack::popBool() {

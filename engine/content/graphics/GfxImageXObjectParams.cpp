@@ -115,7 +115,9 @@ bool GfxImageXObjectParams::read() {
   PdfObject smask;
   dict->lookupRaw("SMask", &smask);
   bool ok;
-  if (!smask.isNull() && !smask.isNone())
+  // A name (writers put /None for "no soft mask") is no mask: the image draws unmasked, or
+  // under its /Mask.
+  if (!smask.isNull() && !smask.isNone() && !smask.isName())
     ok = readSoftMask(&smask);
   else
     ok = readMask();

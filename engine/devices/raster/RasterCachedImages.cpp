@@ -41,6 +41,12 @@ bool cachedImageWindow(const CachedImageStart& s, const double* mat, int sw, int
                                             y0, y1);
 }
 
+bool smoothsGrowth(const Rasterizer* r, const CachedImageStart& s, int w, int h, bool interpolate) {
+  if (!r->vectorAntialias) return false;
+  if (interpolate) return true;
+  return (long long)s.p.scaledWidth < 2LL * w && (long long)s.p.scaledHeight < 2LL * h;
+}
+
 CachedWindow::~CachedWindow() { free(buf); }
 
 void CachedWindow::take(unsigned char* b, int wx0, int wy0, int wx1, int wy1, int rw, int rh) {
@@ -141,7 +147,7 @@ bool writeInterleaved(CachedBlockStream* pixels, const unsigned char* mem, int w
 
 RasterErrorCode drawImageCached(Rasterizer* r, RasterImageRowSource source, void* sourceData,
                                 RasterPixelMode srcMode, bool srcAlpha, int w, int h, const double* mat,
-                                RasterImageCacheEntry* entry) {
+                                RasterImageCacheEntry* entry, bool interpolate) {
   const RasterPixelMode bm = r->bitmap->mode;
   if (!((bm == mono8 && srcMode == mono8) || (bm == rgb8 && srcMode == rgb8))) {
     return modeMismatch;
@@ -239,7 +245,7 @@ RasterErrorCode drawImageCached(Rasterizer* r, RasterImageRowSource source, void
     if (!mem) return singularMatrix;
     win.take(mem, x0, y0, x1, y1, tw, th);
   }
-  const bool interp = r->vectorAntialias && w > 32 && h > 32;
+  const bool interp = smoothsGrowth(r, s, w, h, interpolate);
   placeCachedWindow(r, s, mat, win, nComps, srcAlpha, imageOutputPipe, interp, !r->vectorAntialias,
                     srcAlpha || !s.clipInside);
   return rasterOk;

@@ -25,21 +25,22 @@ class Rasterizer;
 // a filled entry that is large enough (cacheFailed otherwise).
 RasterErrorCode drawImageCached(Rasterizer* r, RasterImageRowSource source, void* sourceData,
                                 RasterPixelMode srcMode, bool srcAlpha, int w, int h, const double* mat,
-                                RasterImageCacheEntry* entry);
+                                RasterImageCacheEntry* entry, bool interpolate = false);
 
 // An 8-bit RGB (nComps 3) or CMYK (4) image read from the stream ref resolves to, through the
 // four transfer functions (or null), stored straight into an rgb8 or bgr8 target. Only for
 // opaque drawing without soft mask or blend mode.
 RasterErrorCode drawColorImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObject* ref, int w, int h,
                                      const double* mat, int nComps, Function** transfer,
-                                     RasterImageCacheEntry* entry);
+                                     RasterImageCacheEntry* entry, bool interpolate = false);
 
 // A one-component image of bits (1, 2, 4, 8) per sample, each sample mapped through lookup
 // (one byte per value for mono8, three for rgb8 and bgr8; colorMode is the target's), stored
 // straight into the target. Only for opaque drawing without soft mask or blend mode.
 RasterErrorCode drawLookupImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObject* ref, int w, int h,
                                       const double* mat, RasterPixelMode colorMode,
-                                      const unsigned char* lookup, int bits, RasterImageCacheEntry* entry);
+                                      const unsigned char* lookup, int bits, RasterImageCacheEntry* entry,
+                                      bool interpolate = false);
 
 // A 1-bit stencil mask (bit 0 paints, or bit 1 with invert) painted with the fill colour.
 RasterErrorCode fillImageMaskCached(Rasterizer* r, CrossRefTable* xref, PdfObject* ref, int w, int h,

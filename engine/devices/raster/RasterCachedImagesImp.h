@@ -48,6 +48,11 @@ struct CachedWindow {
 void placeCachedWindow(Rasterizer* r, const CachedImageStart& s, const double* mat, const CachedWindow& win,
                        int nComps, bool alpha, RasterImageOutput output, bool interp, bool nearest,
                        bool withShape);
+// Whether a w x h image growing to its placement is smoothed (on anti-aliased targets): when
+// it asks to be (/Interpolate), or when it grows by less than twice on both axes. An image
+// enlarged two times or more repeats each sample over its pixels, so that a scan or a
+// screenshot keeps its sharp edges.
+bool smoothsGrowth(const Rasterizer* r, const CachedImageStart& s, int w, int h, bool interpolate);
 
 // Holds an entry's read lock for a scope (so that every way out of a road leaves it).
 class EntryReadLock {

@@ -26,7 +26,7 @@ bool opaqueOnly(const Rasterizer* r) {
 
 RasterErrorCode drawColorImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObject* ref, int w, int h,
                                      const double* mat, int nComps, Function** transfer,
-                                     RasterImageCacheEntry* entry) {
+                                     RasterImageCacheEntry* entry, bool interpolate) {
   if (r->state->fillAlpha != 1.0) return singularMatrix;
   if (r->bitmap->mode != rgb8 && r->bitmap->mode != bgr8) return modeMismatch;
   if (!opaqueOnly(r) || !(w >= 32 || h >= 32) || w <= 0 || h <= 0) return singularMatrix;
@@ -110,13 +110,15 @@ RasterErrorCode drawColorImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObje
     if (!mem) return singularMatrix;
     win.take(mem, x0, y0, x1, y1, tw, th);
   }
-  placeCachedWindow(r, s, mat, win, 3, false, imageOutputDirect, smooth, false, false);
+  placeCachedWindow(r, s, mat, win, 3, false, imageOutputDirect, smoothsGrowth(r, s, w, h, interpolate),
+                    false, false);
   return rasterOk;
 }
 
 RasterErrorCode drawLookupImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObject* ref, int w, int h,
                                       const double* mat, RasterPixelMode colorMode,
-                                      const unsigned char* lookup, int bits, RasterImageCacheEntry* entry) {
+                                      const unsigned char* lookup, int bits, RasterImageCacheEntry* entry,
+                                      bool interpolate) {
   const RasterPixelMode bm = r->bitmap->mode;
   if (!((bm == mono8 && colorMode == mono8) || ((bm == rgb8 || bm == bgr8) && colorMode == bm))) {
     return modeMismatch;
@@ -195,6 +197,7 @@ RasterErrorCode drawLookupImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObj
     if (!mem) return singularMatrix;
     win.take(mem, x0, y0, x1, y1, tw, th);
   }
-  placeCachedWindow(r, s, mat, win, outComps, false, imageOutputDirect, smooth, false, false);
+  placeCachedWindow(r, s, mat, win, outComps, false, imageOutputDirect,
+                    smoothsGrowth(r, s, w, h, interpolate), false, false);
   return rasterOk;
 }

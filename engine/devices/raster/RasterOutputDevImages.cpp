@@ -149,7 +149,16 @@ void RasterOutputDev::imageMatrix(GfxGraphicsState* state, double* mat) {
 
 // ---------------------------------------------------------------- slots
 
+namespace {
+
+// The /Interpolate of the image acceptImage last passed on this thread: the interpreter asks
+// acceptImage and then draws that image at once, on the same thread.
+thread_local bool imageInterpolates = false;
+
+}  // namespace
+
 bool RasterOutputDev::acceptImage(GfxGraphicsState*, GfxImageXObject* image) {
+  imageInterpolates = image->interpolate != 0;
   if (image->inlineImage || image->imageMask) return true;
   if (jpxTooLarge(image)) return false;
   if (image->hasSoftMask && jpxTooLarge(image->mask)) return false;
@@ -215,7 +224,8 @@ void RasterOutputDev::drawImage(GfxGraphicsState* state, PdfObject* stream, int 
 
   if (plain && bits == 8 && (colorMode == rgb8 || colorMode == bgr8) && (comps == 3 || comps == 4) &&
       kind <= gfxColorSpaceDeviceCMYK && decodeIsUnit(colorTable)) {
-    if (drawColorImageDirect(rasterizer, xref, stream, w, h, mat, comps, state->transfer, entry) == 0) {
+    if (drawColorImageDirect(rasterizer, xref, stream, w, h, mat, comps, state->transfer, entry,
+                             imageInterpolates) == 0) {
       if (entry) entry->release();
       return;
     }
@@ -223,14 +233,16 @@ void RasterOutputDev::drawImage(GfxGraphicsState* state, PdfObject* stream, int 
 
   unsigned char* lookup = makeSampleLookup(colorTable, colorMode);
   if (plain && lookup && (bits == 1 || bits == 4 || bits == 8) && kind < gfxColorSpaceSeparation) {
-    if (drawLookupImageDirect(rasterizer, xref, stream, w, h, mat, srcMode, lookup, bits, entry) == 0) {
+    if (drawLookupImageDirect(rasterizer, xref, stream, w, h, mat, srcMode, lookup, bits, entry,
+                              imageInterpolates) == 0) {
       if (entry) entry->release();
       free(lookup);
       return;
     }
   }
   bool srcAlpha = maskColors != nullptr;
-  if (entry && drawImageCached(rasterizer, nullptr, nullptr, srcMode, srcAlpha, w, h, mat, entry) == 0) {
+  if (entry && drawImageCached(rasterizer, nullptr, nullptr, srcMode, srcAlpha, w, h, mat, entry,
+                               imageInterpolates) == 0) {
     entry->release();
     free(lookup);
     return;
@@ -249,7 +261,9 @@ void RasterOutputDev::drawImage(GfxGraphicsState* state, PdfObject* stream, int 
                        lookup ? directNone : directConversionFor(colorTable, colorMode)};
   RasterImageRowSource source = maskColors ? &keyedImageRow : &imageRow;
   if (opened) {
-    int r = entry ? drawImageCached(rasterizer, source, &data, srcMode, srcAlpha, w, h, mat, entry) : -1;
+    int r = entry ? drawImageCached(rasterizer, source, &data, srcMode, srcAlpha, w, h, mat, entry,
+                                    imageInterpolates)
+                  : -1;
     if (r != 0) {
       // A cached attempt that took rows before it gave up leaves the plain road a fresh start.
       if (data.y > 0 && samples.open(xref, stream, w, comps, bits)) {
@@ -295,7 +309,8 @@ void RasterOutputDev::drawImageWithStencilMask(GfxGraphicsState* state, PdfObjec
   int bits = colorTable->getBits();
   RasterPixelMode srcMode = sourceMode(colorMode);
   RasterImageCacheEntry* entry = useCache ? imageCacheEntry(stream, colorMode, w, h, comps * 8) : nullptr;
-  if (entry && drawImageCached(rasterizer, nullptr, nullptr, srcMode, true, w, h, mat, entry) == 0) {
+  if (entry && drawImageCached(rasterizer, nullptr, nullptr, srcMode, true, w, h, mat, entry,
+                               imageInterpolates) == 0) {
     entry->release();
     return;
   }
@@ -338,7 +353,9 @@ void RasterOutputDev::drawImageWithStencilMask(GfxGraphicsState* state, PdfObjec
                                h,
                                0,
                                lookup ? directNone : directConversionFor(colorTable, colorMode)};
-    int r = entry ? drawImageCached(rasterizer, &maskedImageRow, &data, srcMode, true, w, h, mat, entry) : -1;
+    int r = entry ? drawImageCached(rasterizer, &maskedImageRow, &data, srcMode, true, w, h, mat, entry,
+                                    imageInterpolates)
+                  : -1;
     if (r != 0) {
       if (data.y > 0 && samples.open(xref, stream, w, comps, bits)) {
         data.reader = samples.reader;
@@ -461,8 +478,8 @@ void RasterOutputDev::drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* 
     entry = imageCacheEntry(stream, srcMode + 16, w, h, colorMode == rgb8 || colorMode == bgr8 ? 24 : 8);
     if (renderAborted(cancel)) {
       skip = true;
-    } else if (entry &&
-               drawImageCached(rasterizer, nullptr, nullptr, srcMode, false, w, h, mat, entry) == 0) {
+    } else if (entry && drawImageCached(rasterizer, nullptr, nullptr, srcMode, false, w, h, mat, entry,
+                                        imageInterpolates) == 0) {
       skip = true;
     }
   }
@@ -479,7 +496,9 @@ void RasterOutputDev::drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* 
                            h,
                            0,
                            lookup ? directNone : directConversionFor(colorTable, colorMode)};
-      int r = entry ? drawImageCached(rasterizer, &imageRow, &data, srcMode, false, w, h, mat, entry) : -1;
+      int r = entry ? drawImageCached(rasterizer, &imageRow, &data, srcMode, false, w, h, mat, entry,
+                                      imageInterpolates)
+                    : -1;
       if (r != 0) {
         if (data.y > 0 && samples.open(xref, stream, w, comps, bits)) {
           data.reader = samples.reader;

@@ -152,6 +152,11 @@ void PdfAnnot::readBorder(PdfDict* annotDict) {
   borderStyle->green = g;
   borderStyle->blue = b;
   if (!ok || !isSubtype("Link")) return;
+  // A link that says nothing of its border (no /Border, /BS or /C) shows none: the default
+  // one-point black frame would box every plain hyperlink. A frame wider than the link is
+  // tall or wide would be stroked across the text it marks.
+  if (!annotDict->find("Border") && !annotDict->find("BS") && !annotDict->find("C")) borderStyle->width = 0;
+  if (borderStyle->width > xMax - xMin || borderStyle->width > yMax - yMin) borderStyle->width = 0;
   PdfObject points;
   annotDict->lookup("QuadPoints", &points);
   if (points.isArray() && points.getArray()->getLength() >= 8) {

@@ -173,7 +173,7 @@ TEST(RasterizerImagePlace, AbortIsPolledByWindowWidth) {
     int stopAt = 0;
   } counter;
   std::vector<unsigned char> window(11 * 301, 90);
-  const double mat[6] = {10, 0, 0, 300, 0, 0};  // 11 x 301 device pixels
+  const double mat[6] = {11, 0, 0, 301, 0, 0};  // 11 x 301 device pixels
   for (int stop = 0; stop < 2; ++stop) {
     counter.asked = 0;
     counter.stopAt = stop ? 1 : 0;

@@ -39,24 +39,35 @@ TEST(RasterizerImage, WrongModeOrSingularMatrixReadsNoRow) {
   EXPECT_EQ(img.calls, 0);
 }
 
-TEST(RasterizerImage, AxisAlignedImagesCoverEveryPixelTheyTouch) {
+TEST(RasterizerImage, AxisAlignedImagesCoverThePixelsTheyReachInto) {
   Canvas cv(16, 8, mono8);
   ImageRows img;
   img.color = {{200}};
   const double mat[6] = {2, 0, 0, 1, 10.5, 3};
   ASSERT_EQ(cv.r.drawImage(ImageRows::next, &img, mono8, false, 1, 1, mat), rasterOk);
   for (int x = 0; x < 16; ++x) EXPECT_EQ(cv.at(x, 3), x >= 10 && x <= 12 ? 200 : 0) << x;
-  EXPECT_EQ(cv.at(11, 4), 200);  // floorToInt(4) + 1: row 4 is touched too
-  EXPECT_EQ(cv.at(11, 5), 0);
+  // The lower edge lies on the boundary of row 4 (or a hundredth of a pixel past it): the
+  // image does not reach into row 4.
+  EXPECT_EQ(cv.at(11, 4), 0);
+  Canvas past(16, 8, mono8);
+  ImageRows again;
+  again.color = {{200}};
+  const double nearly[6] = {2, 0, 0, 1.005, 10.5, 3};
+  past.r.drawImage(ImageRows::next, &again, mono8, false, 1, 1, nearly);
+  EXPECT_EQ(past.at(11, 3), 200);
+  EXPECT_EQ(past.at(11, 4), 0);
 
-  // d < 0: the first source row is at the bottom.
+  // d < 0: the first source row is at the bottom, in the last row above f = 10.
   Canvas f(16, 16, mono8);
   ImageRows rows;
   rows.color = {{10}, {20}, {30}, {40}};
   const double flip[6] = {4, 0, 0, -8, 2, 10};
   f.r.drawImage(ImageRows::next, &rows, mono8, false, 1, 4, flip);
-  EXPECT_EQ(f.at(3, 10), 10);
+  EXPECT_EQ(f.at(3, 9), 10);
+  EXPECT_EQ(f.at(3, 10), 0);
   EXPECT_EQ(f.at(3, 2), 40);
+  EXPECT_EQ(f.at(3, 1), 0);
+  EXPECT_EQ(f.at(6, 5), 0);  // columns 2..5 only
 }
 
 TEST(RasterizerImage, ClippedImageMatchesTheUnclippedOneInsideTheClip) {

@@ -227,6 +227,10 @@ TEST_F(PostScriptFunctionTest, ExamplesFromTheLanguage) {
       {"{ 1 2 3 3 -4 roll }", 0, 3, {}, {2, 3, 1}, ""},
       {"{ 1 2 101 1 roll }", 0, 2, {}, {1, 2}, ""},
       {"{ 99999999999 cvi 2147483647 eq { 1 } { 0 } ifelse 0.000001 -5 div cvi }", 0, 2, {}, {1, 0}, ""},
+      // Integer operators take a real's integer part instead of failing the function.
+      {"{ 7.9 3 mod 7 2.5 idiv -7.5 2 mod }", 0, 3, {}, {1, 3, -1}, ""},
+      {"{ 2 mul 3 mod }", 1, 1, {2.6}, {2}, ""},
+      {"{ 1 2 3 1.0 index 5000000000.5 2 mod }", 0, 5, {}, {1, 2, 3, 2, 1}, ""},
   };
   for (const Case& c : cases) {
     // Functions without inputs evaluate once, while they are built; later calls answer from

@@ -222,14 +222,14 @@ TEST(RasterCachedImages, ReadOnlyCallsNeedACopyLargeEnough) {
   EXPECT_TRUE(t.blank());
   Source src(300, 300);
   ASSERT_EQ(drawImageCached(&t.r, Source::next, &src, rgb8, false, 300, 300, small, e.get()), rasterOk);
-  EXPECT_EQ(e->width, 101);  // floorToInt(100) + 1 device pixels
+  EXPECT_EQ(e->width, 100);  // the 100 device pixels it covers
   Target again(160, 160);
   EXPECT_EQ(drawImageCached(&again.r, nullptr, nullptr, rgb8, false, 300, 300, small, e.get()), rasterOk);
   EXPECT_TRUE(again.same(t));
   Target bigger(160, 160);
   EXPECT_EQ(drawImageCached(&bigger.r, nullptr, nullptr, rgb8, false, 300, 300, large, e.get()), cacheFailed);
   EXPECT_TRUE(e->filled);
-  EXPECT_EQ(e->width, 101);
+  EXPECT_EQ(e->width, 100);
 }
 
 // Drawn through the cache (filling, then reading back) an image lands on the same pixels

@@ -122,8 +122,9 @@ TEST_F(PdfAnnotTest, ConstructionReadsRectBorderColourStateAndMarks) {
       {"<< /Subtype /Square /Rect [0 0 1 1] /AP << /N 10 0 R >> /F 4 >>",
        "[0 0 1 1] style 0 w 1 rgb 0 0 0 state Off F 4 ap 10"},
       // The program's marks.
+      // A link that names no border, colour or style shows none.
       {"<< /Subtype /Link /Rect [0 0 1 1] /QuadPoints [0 0 1 0 1 1 0 (x)] >>",
-       "[0 0 1 1] style 0 w 1 rgb 0 0 0 state Off F 2000 quads 1"},
+       "[0 0 1 1] style 0 w 0 rgb 0 0 0 state Off F 2000 quads 1"},
       {"<< /Subtype /Popup /Rect [0 0 1 1] >>", "[0 0 1 1] style 0 w 1 rgb 0 0 0 state Off F 4000"},
       {"<< /Subtype /Text /Rect [0 0 1 1] /IRT 10 0 R >>",
        "[0 0 1 1] style 0 w 1 rgb 0 0 0 state Off F c000"},
@@ -134,7 +135,12 @@ TEST_F(PdfAnnotTest, ConstructionReadsRectBorderColourStateAndMarks) {
       {"<< /Subtype /Stamp /Rect [0 0 1 1] /Name /Tavro_Link_Background >>",
        "[0 0 1 1] style 0 w 0 rgb 0 0 0 state Off F 2000"},
       {"<< /Subtype /Link /Rect [0 0 1 1] /Subj (TEST.TOGGLELAYER) >>",
-       "[0 0 1 1] style 0 w 1 rgb 0 0 0 state Off F 2000"},
+       "[0 0 1 1] style 0 w 0 rgb 0 0 0 state Off F 2000"},
+      // A colour alone keeps the default one-point frame; a frame wider than the link has none.
+      {"<< /Subtype /Link /Rect [0 0 10 10] /C [1 0 0] >>",
+       "[0 0 10 10] style 0 w 1 rgb 1 0 0 state Off F 2000"},
+      {"<< /Subtype /Link /Rect [0 0 10 4] /Border [0 0 5] >>",
+       "[0 0 10 4] style 0 w 0 rgb 0 0 0 state Off F 2000"},
       {"<< /Subtype /Square /Rect [0 0 1 1] /Subj (TEST.TOGGLELAYER) >>",
        "[0 0 1 1] style 0 w 1 rgb 0 0 0 state Off F 20000"},
       {"<< /Subtype /Square /Rect [0 0 1 1] /TAVRO_TOGGLELAYER.ACTION /Show /TAVRO_DRAGNDROP.TYPE /Drop /F 2 "
