@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/document/PdfPage.h"
+#include "engine/document/annots/PdfAnnot.h"
+#include "engine/document/annots/PdfAnnotList.h"
 #include "engine/document/PdfPageAttrs.h"
 #include "platform/os/File.h"
 #include "tests/support/ErrorCapture.h"
@@ -608,6 +611,45 @@ TEST(PageComposer, CopiedAnnotationsKeepTheirLinksAmongThemselves) {
       EXPECT_TRUE(popupRaw.isNull()) << dictText(&popupRaw);
     }
     for (PdfObject* o : {&page, &annots, &note, &popup, &popupRaw}) o->release();
+  }
+}
+
+TEST(PageComposer, AnnotationsCopiedOntoAnOpenPageJoinItsList) {
+  // The target's page 1 has a square (object 8) whose list the viewer already holds; the
+  // source's page 1 has two annotations, copied onto it.
+  std::string target = writeFixture(
+      "open-target.pdf", numberedPdf(2, {{1, "/Annots [8 0 R]"}},
+                                     {"<< /Type /Annot /Subtype /Square /Rect [5 5 15 15] >>"}));
+  std::string source = writeFixture(
+      "open-source.pdf",
+      numberedPdf(1, {{1, "/Annots [6 0 R 7 0 R]"}},
+                  {"<< /Type /Annot /Subtype /Square /Rect [20 20 30 30] >>",
+                   "<< /Type /Annot /Subtype /Circle /Rect [40 40 50 50] >>"}));
+  for (bool listBuilt : {true, false}) {
+    SCOPED_TRACE(listBuilt ? "list built before" : "list built after");
+    EditSession s(target);
+    PdfPage* page = s.doc->getCatalog()->getPage(1);
+    ASSERT_NE(page, nullptr);
+    PdfAnnotList* before = listBuilt ? page->getAnnotList(true) : nullptr;
+    PdfAnnot* square = before ? before->getAnnot(0) : nullptr;
+    ASSERT_TRUE(!listBuilt || (before->getCount() == 1 && square));
+    PdfOpenOptions options;
+    std::unique_ptr<PdfDocument> src(new PdfDocument(new ByteString(source.c_str()), options));
+    std::vector<PdfRef> ids = {PdfRef{6, 0}, PdfRef{7, 0}};
+    ASSERT_EQ(s.updater->copyPageAnnots(1, src.get(), 1, &ids), 2);
+    ASSERT_TRUE(page->getAnnots()->isArray());
+    EXPECT_EQ(page->getAnnots()->getArray()->getLength(), 3);
+    PdfAnnotList* after = page->getAnnotList(true);
+    ASSERT_NE(after, nullptr);
+    ASSERT_EQ(after->getCount(), 3);
+    // Whatever the viewer holds of the list stays alive.
+    if (listBuilt) {
+      EXPECT_EQ(after->getAnnot(0), square);
+    }
+    EXPECT_TRUE(after->getAnnot(1)->isSubtype("Square"));
+    EXPECT_EQ(after->getAnnot(1)->xMin, 20);
+    EXPECT_TRUE(after->getAnnot(2)->isSubtype("Circle"));
+    EXPECT_EQ(after->getAnnot(2)->xMin, 40);
   }
 }
 
