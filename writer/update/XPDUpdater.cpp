@@ -37,15 +37,42 @@ const int tempStreamBlockSize = 10240;
 // of which would read and write a large block again.
 const int jpegStreamBlockSize = 262144;
 
+// A writer prints its output in pieces of a few bytes, and each write into a block stream
+// rewrites a whole block: the sink gathers the pieces and hands the stream whole runs of them.
+struct StreamSink {
+  static const int size = 65536;
+  CachedBlockStream* stream;
+  int used = 0;
+  bool failed = false;
+  char bytes[size];
+};
+
+bool streamSinkFlush(void* user) {
+  StreamSink* sink = (StreamSink*)user;
+  if (sink->used > 0 && !sink->failed) sink->failed = sink->stream->write(sink->bytes, sink->used) != sink->used;
+  sink->used = 0;
+  return !sink->failed;
+}
+
 int streamSinkWrite(void* user, const void* bytes, int length) {
-  return ((CachedBlockStream*)user)->write((const char*)bytes, length);
+  StreamSink* sink = (StreamSink*)user;
+  if (length > StreamSink::size - sink->used && !streamSinkFlush(sink)) return 0;
+  if (sink->failed) return 0;
+  if (length >= StreamSink::size) return sink->stream->write((const char*)bytes, length);
+  memcpy(sink->bytes + sink->used, bytes, (size_t)length);
+  sink->used += length;
+  return length;
 }
 
 void streamSinkReset(void* user) {
-  CachedBlockStream* s = (CachedBlockStream*)user;
-  s->setLength(0);
-  s->seek(0);
+  StreamSink* sink = (StreamSink*)user;
+  sink->used = 0;
+  sink->failed = false;
+  sink->stream->setLength(0);
+  sink->stream->seek(0);
 }
+
+void streamSinkRelease(void* user) { delete (StreamSink*)user; }
 
 CBlockCacheWriter* sinkOf(CEncoder* chain) {
   CEncoder* e = chain;
@@ -153,8 +180,9 @@ CachedBlockStream* XPDUpdater::createTempStream(PdfObject* dict, int memoryMB, i
 }
 
 XBuffer* XPDUpdater::makeStreamBuffer(CachedBlockStream* stream) {
-  XBufferSink* sink = new XBufferSink{streamSinkWrite, streamSinkReset, stream};
-  return new XBuffer(sink);
+  StreamSink* held = new StreamSink;
+  held->stream = stream;
+  return new XBuffer(new XBufferSink{streamSinkWrite, streamSinkReset, held, streamSinkFlush, streamSinkRelease});
 }
 
 CEncoder* XPDUpdater::makeStreamEncoder(CachedBlockStream* stream, int flate) {

@@ -58,7 +58,8 @@ public:
   // A new writable stream on a block cache of its own (memoryMB of memory); a null dict gives
   // an empty dictionary. blockSize 0 takes the size made for small streams.
   CachedBlockStream* createTempStream(PdfObject* dict, int memoryMB, int blockSize = 0);
-  // A new output buffer appending to stream (which it does not own).
+  // A new output buffer appending to stream (which it does not own). It hands bytes on in runs:
+  // flush it before the stream is read, and to learn whether every byte arrived.
   XBuffer* makeStreamBuffer(CachedBlockStream* stream);
   // An opened chain into stream; with flate a Flate encoder in front, and Filter FlateDecode
   // in the stream's dictionary.
