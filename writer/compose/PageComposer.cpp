@@ -410,7 +410,8 @@ int PageComposer::extractPages(const std::vector<int>* ranges, const char* path)
   } else if (ok) {
     CachedBlockStream* s = updater->createTempStream(nullptr, 1);
     target->writer->setOutput(updater->makeStreamBuffer(s));
-    if (target->writer->save() == xtwOk && target->writer->out->flush()) {
+    bool saved = target->writer->save() == xtwOk;
+    if (XPDUpdater::flushStreamBuffer(target->writer->out) && saved) {
       target->writer->setOutput(nullptr);
       s->seek(0);
       result = updater->registerEncoder(s);

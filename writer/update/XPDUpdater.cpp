@@ -37,8 +37,19 @@ const int tempStreamBlockSize = 10240;
 // of which would read and write a large block again.
 const int jpegStreamBlockSize = 262144;
 
+int streamSinkWrite(void* user, const void* bytes, int length) {
+  return ((CachedBlockStream*)user)->write((const char*)bytes, length);
+}
+
+void streamSinkReset(void* user) {
+  CachedBlockStream* s = (CachedBlockStream*)user;
+  s->setLength(0);
+  s->seek(0);
+}
+
 // A writer prints its output in pieces of a few bytes, and each write into a block stream
-// rewrites a whole block: the sink gathers the pieces and hands the stream whole runs of them.
+// rewrites a whole block: until the buffer is flushed, the sink gathers the pieces and hands
+// the stream whole runs of them.
 struct StreamSink {
   static const int size = 65536;
   CachedBlockStream* stream;
@@ -47,16 +58,15 @@ struct StreamSink {
   char bytes[size];
 };
 
-bool streamSinkFlush(void* user) {
-  StreamSink* sink = (StreamSink*)user;
+bool heldSinkFlush(StreamSink* sink) {
   if (sink->used > 0 && !sink->failed) sink->failed = sink->stream->write(sink->bytes, sink->used) != sink->used;
   sink->used = 0;
   return !sink->failed;
 }
 
-int streamSinkWrite(void* user, const void* bytes, int length) {
+int heldSinkWrite(void* user, const void* bytes, int length) {
   StreamSink* sink = (StreamSink*)user;
-  if (length > StreamSink::size - sink->used && !streamSinkFlush(sink)) return 0;
+  if (length > StreamSink::size - sink->used && !heldSinkFlush(sink)) return 0;
   if (sink->failed) return 0;
   if (length >= StreamSink::size) return sink->stream->write((const char*)bytes, length);
   memcpy(sink->bytes + sink->used, bytes, (size_t)length);
@@ -64,15 +74,12 @@ int streamSinkWrite(void* user, const void* bytes, int length) {
   return length;
 }
 
-void streamSinkReset(void* user) {
+void heldSinkReset(void* user) {
   StreamSink* sink = (StreamSink*)user;
   sink->used = 0;
   sink->failed = false;
-  sink->stream->setLength(0);
-  sink->stream->seek(0);
+  streamSinkReset(sink->stream);
 }
-
-void streamSinkRelease(void* user) { delete (StreamSink*)user; }
 
 CBlockCacheWriter* sinkOf(CEncoder* chain) {
   CEncoder* e = chain;
@@ -182,7 +189,21 @@ CachedBlockStream* XPDUpdater::createTempStream(PdfObject* dict, int memoryMB, i
 XBuffer* XPDUpdater::makeStreamBuffer(CachedBlockStream* stream) {
   StreamSink* held = new StreamSink;
   held->stream = stream;
-  return new XBuffer(new XBufferSink{streamSinkWrite, streamSinkReset, held, streamSinkFlush, streamSinkRelease});
+  return new XBuffer(new XBufferSink{heldSinkWrite, heldSinkReset, held});
+}
+
+bool XPDUpdater::flushStreamBuffer(XBuffer* buffer) {
+  XBufferSink* sink = buffer ? buffer->sink : nullptr;
+  if (!sink || sink->write != heldSinkWrite) return buffer && buffer->error == 0;
+  // From here on the buffer writes straight into the stream, and the gathering record goes.
+  StreamSink* held = (StreamSink*)sink->user;
+  bool ok = heldSinkFlush(held);
+  sink->write = streamSinkWrite;
+  sink->reset = streamSinkReset;
+  sink->user = held->stream;
+  delete held;
+  if (!ok && buffer->error == 0) buffer->error = 10;
+  return ok && buffer->error == 0;
 }
 
 CEncoder* XPDUpdater::makeStreamEncoder(CachedBlockStream* stream, int flate) {

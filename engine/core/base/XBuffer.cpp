@@ -58,11 +58,6 @@ XBuffer::XBuffer(XBufferSink* sinkA) {
 XBuffer::~XBuffer() {
   free(data);
   if (file) fclose(file);
-  if (sink) {
-    // Held-back bytes still go out; an owner that needs to know whether they did flushes first.
-    if (sink->flush) sink->flush(sink->user);
-    if (sink->release) sink->release(sink->user);
-  }
   delete sink;
 }
 
@@ -166,7 +161,6 @@ void XBuffer::reset() {
 }
 
 bool XBuffer::flush() {
-  if (kind == kindSink && sink && sink->flush && !sink->flush(sink->user)) fail();
   if (kind != kindFile || !file) return error == 0;
   if (fflush(file) != 0) fail();
   return error == 0;

@@ -7,15 +7,11 @@ class XBuffer;
 class XPDObj;
 
 // The record behind a buffer that hands its bytes to a caller: write answers how many of the
-// bytes it took; reset starts the output again (may be null). A sink that holds bytes back
-// has flush, which hands them on and answers false when that falls short, and release, which
-// frees user when the buffer goes (both may be null).
+// bytes it took; reset starts the output again (may be null).
 struct XBufferSink {
   int (*write)(void* user, const void* bytes, int length);
   void (*reset)(void* user);
   void* user;
-  bool (*flush)(void* user) = nullptr;
-  void (*release)(void* user) = nullptr;
 };
 
 // The byte sink every writer prints into: growable memory, a file, or a caller's sink. It
@@ -59,8 +55,7 @@ public:
   // Memory only: cuts the data back to n bytes when n does not exceed length; -1 otherwise.
   int truncate(int n);
   void reset();
-  // Pushes buffered file bytes to the system, or a sink's held-back bytes to it; false (and
-  // error 10) when that fails.
+  // Pushes buffered file bytes to the system; false (and error 10) when that fails.
   bool flush();
   // Closes a file buffer, flushing it first; false (and error 10) when the close or the
   // flush failed. Nothing for the other kinds.
