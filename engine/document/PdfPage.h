@@ -36,6 +36,10 @@ public:
   PdfObject* getBeads() { return &beads; }
   // The Annots array (resolved), null when the page has none.
   PdfObject* getAnnots() { return &annots; }
+  // Replaces the Annots array (the update layer added to it). The cached annotation list takes
+  // the appended annotations in and keeps those it handed out; it is dropped, to be built anew,
+  // when the array is another one.
+  void setAnnots(PdfObject* newAnnots);
   // Replaces the contents (the update layer added to them) and drops the page's recorded list.
   void setContents(PdfObject* newContents);
   // The effective (inherited) Resources when they are a dictionary, else null; not owned.

@@ -1,7 +1,8 @@
 // Every corpus file the engine opens, saved fully by the writer (kvtool save) and checked by
 // tools/save-compare against the peers: qpdf --check, mutool's page count, page 1 and the last
 // page drawn by mutool from source and output, the objects reached from the trailer, and for
-// encrypted files the encryption the output keeps. Known differences, each with its reason, are
+// encrypted files the encryption the output keeps and the passwords, user and owner, both peers
+// open it with. Known differences, each with its reason, are
 // in writer/tests/save-differences.tsv.
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/base/ByteString.h"
+#include "engine/core/base/XBuffer.h"
 #include "engine/core/cache/CachedBlockStream.h"
 #include "engine/core/crypto/QzEncLib.h"
 #include "engine/core/objects/PdfArray.h"
@@ -409,7 +410,8 @@ int PageComposer::extractPages(const std::vector<int>* ranges, const char* path)
   } else if (ok) {
     CachedBlockStream* s = updater->createTempStream(nullptr, 1);
     target->writer->setOutput(updater->makeStreamBuffer(s));
-    if (target->writer->save() == xtwOk) {
+    bool saved = target->writer->save() == xtwOk;
+    if (XPDUpdater::flushStreamBuffer(target->writer->out) && saved) {
       target->writer->setOutput(nullptr);
       s->seek(0);
       result = updater->registerEncoder(s);

@@ -10,8 +10,54 @@ CFlateEncoder::CFlateEncoder(CEncoder* nextA, int levelCode)
 
 CFlateEncoder::~CFlateEncoder() { freeState(); }
 
+namespace {
+
+// One idle deflate state (with its output buffer) per thread and level, taken by the next
+// encoder of that level and reset instead of made anew. Making one allocates and clears about
+// 256 KB, which the allocator hands back to the system when it is freed: a document that gets
+// hundreds of small streams (appearances of a form's fields) spent most of its save on that.
+struct IdleStates {
+  struct Slot {
+    z_stream* zs = nullptr;
+    unsigned char* out = nullptr;
+    int level = 0;
+  };
+  Slot slots[4];
+  ~IdleStates() {
+    for (Slot& slot : slots) {
+      if (!slot.zs) continue;
+      deflateEnd(slot.zs);
+      delete slot.zs;
+      delete[] slot.out;
+    }
+  }
+  Slot* find(int level) {
+    for (Slot& slot : slots)
+      if (slot.zs && slot.level == level) return &slot;
+    return nullptr;
+  }
+  Slot* free() {
+    for (Slot& slot : slots)
+      if (!slot.zs) return &slot;
+    return nullptr;
+  }
+};
+
+thread_local IdleStates idleStates;
+
+}  // namespace
+
 void CFlateEncoder::freeState() {
   if (zs) {
+    IdleStates::Slot* slot = idleStates.free();
+    if (slot && out && deflateReset(zs) == Z_OK) {
+      slot->zs = zs;
+      slot->out = out;
+      slot->level = level;
+      zs = nullptr;
+      out = nullptr;
+      return;
+    }
     deflateEnd(zs);
     delete zs;
     zs = nullptr;
@@ -24,9 +70,16 @@ int CFlateEncoder::open() {
   if (isOpen) return 0;
   isOpen = true;
   if (next) next->open();
-  zs = new z_stream();
-  out = new unsigned char[outputSize];
-  if (deflateInit(zs, level) != Z_OK) fatalError("Out of memory");
+  if (IdleStates::Slot* slot = idleStates.find(level)) {
+    zs = slot->zs;
+    out = slot->out;
+    slot->zs = nullptr;
+    slot->out = nullptr;
+  } else {
+    zs = new z_stream();
+    out = new unsigned char[outputSize];
+    if (deflateInit(zs, level) != Z_OK) fatalError("Out of memory");
+  }
   zs->next_out = out;
   zs->avail_out = outputSize;
   return 1;

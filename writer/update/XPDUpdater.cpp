@@ -47,6 +47,40 @@ void streamSinkReset(void* user) {
   s->seek(0);
 }
 
+// A writer prints its output in pieces of a few bytes, and each write into a block stream
+// rewrites a whole block: until the buffer is flushed, the sink gathers the pieces and hands
+// the stream whole runs of them.
+struct StreamSink {
+  static const int size = 65536;
+  CachedBlockStream* stream;
+  int used = 0;
+  bool failed = false;
+  char bytes[size];
+};
+
+bool heldSinkFlush(StreamSink* sink) {
+  if (sink->used > 0 && !sink->failed) sink->failed = sink->stream->write(sink->bytes, sink->used) != sink->used;
+  sink->used = 0;
+  return !sink->failed;
+}
+
+int heldSinkWrite(void* user, const void* bytes, int length) {
+  StreamSink* sink = (StreamSink*)user;
+  if (length > StreamSink::size - sink->used && !heldSinkFlush(sink)) return 0;
+  if (sink->failed) return 0;
+  if (length >= StreamSink::size) return sink->stream->write((const char*)bytes, length);
+  memcpy(sink->bytes + sink->used, bytes, (size_t)length);
+  sink->used += length;
+  return length;
+}
+
+void heldSinkReset(void* user) {
+  StreamSink* sink = (StreamSink*)user;
+  sink->used = 0;
+  sink->failed = false;
+  streamSinkReset(sink->stream);
+}
+
 CBlockCacheWriter* sinkOf(CEncoder* chain) {
   CEncoder* e = chain;
   while (e && e->next) e = e->next;
@@ -157,8 +191,23 @@ CachedBlockStream* XPDUpdater::createTempStream(PdfObject* dict, int memoryMB, i
 }
 
 XBuffer* XPDUpdater::makeStreamBuffer(CachedBlockStream* stream) {
-  XBufferSink* sink = new XBufferSink{streamSinkWrite, streamSinkReset, stream};
-  return new XBuffer(sink);
+  StreamSink* held = new StreamSink;
+  held->stream = stream;
+  return new XBuffer(new XBufferSink{heldSinkWrite, heldSinkReset, held});
+}
+
+bool XPDUpdater::flushStreamBuffer(XBuffer* buffer) {
+  XBufferSink* sink = buffer ? buffer->sink : nullptr;
+  if (!sink || sink->write != heldSinkWrite) return buffer && buffer->error == 0;
+  // From here on the buffer writes straight into the stream, and the gathering record goes.
+  StreamSink* held = (StreamSink*)sink->user;
+  bool ok = heldSinkFlush(held);
+  sink->write = streamSinkWrite;
+  sink->reset = streamSinkReset;
+  sink->user = held->stream;
+  delete held;
+  if (!ok && buffer->error == 0) buffer->error = 10;
+  return ok && buffer->error == 0;
 }
 
 CEncoder* XPDUpdater::makeStreamEncoder(CachedBlockStream* stream, int flate) {

@@ -59,8 +59,13 @@ public:
   // a stream written once from front to back); a null dict gives an empty dictionary. blockSize
   // 0 takes the size made for small streams.
   CachedBlockStream* createTempStream(PdfObject* dict, int memoryMB, int blockSize = 0);
-  // A new output buffer appending to stream (which it does not own).
+  // A new output buffer appending to stream (which it does not own). It hands bytes on in runs
+  // until flushStreamBuffer, which every such buffer gets before the stream is read or the
+  // buffer deleted.
   XBuffer* makeStreamBuffer(CachedBlockStream* stream);
+  // Hands the buffer's gathered bytes to its stream, after which it writes straight through;
+  // false when a byte did not arrive (the buffer's error is then 10).
+  static bool flushStreamBuffer(XBuffer* buffer);
   // An opened chain into stream; with flate a Flate encoder in front, and Filter FlateDecode
   // in the stream's dictionary.
   CEncoder* makeStreamEncoder(CachedBlockStream* stream, int flate);

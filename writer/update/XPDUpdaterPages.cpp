@@ -1344,6 +1344,9 @@ int XPDUpdater::copyPageAnnots(int destPage, PdfDocument* src, int srcPage,
   if (!holder) holder = writer->newObject();
   holder->setValue(&destAnnots);
   setHeldEntry(heldDict(destHeld), "Annots", holder);
+  // The open page read its Annots when it was loaded: without the new array it would neither
+  // draw nor list the copies until the document is opened again.
+  if (PdfPage* page = catalog->getPage(destPage)) page->setAnnots(holder->value);
   destAnnotsRaw.release();
   srcAnnots.release();
   srcPageObj.release();

@@ -258,7 +258,7 @@ int XPDUpdater::saveUpdateInfo(const char* path, int recordHistory) {
   if (iw->countChangedObjects() > bookkeeping) {
     iw->setOutput(makeStreamBuffer(update));
     int r = iw->save();
-    if (iw->out && iw->out->error && r == 0) r = xtwWriteFailed;
+    if (!flushStreamBuffer(iw->out) && r == 0) r = xtwWriteFailed;
     iw->setOutput(nullptr);
     if (r != 0 || update->getErrorCode() != 0) {
       delete update;

@@ -9,33 +9,43 @@
 #include "engine/document/PdfDocument.h"
 #include "engine/document/annots/PdfAnnot.h"
 
-PdfAnnotList::PdfAnnotList(PdfDocument* docA, PdfObject* annotsObj, int pageNum, bool displayOnly)
-    : doc(docA), annots(new PtrList()), hasWidgets(false) {
-  if (!annotsObj->isArray()) return;
-  PdfArray* array = annotsObj->getArray();
+PdfAnnotList::PdfAnnotList(PdfDocument* docA, PdfObject* annotsObj, int pageNum, bool displayOnlyA)
+    : doc(docA), annots(new PtrList()), hasWidgets(false), displayOnly(displayOnlyA) {
+  if (annotsObj->isArray()) readItems(annotsObj->getArray(), pageNum);
+}
+
+PdfRef PdfAnnotList::itemRef(PdfArray* array, int i, int pageNum) {
+  PdfObject raw;
+  array->getRaw(i, &raw);
+  PdfRef ref;
+  if (raw.isRef()) {
+    ref = raw.getRef();
+  } else if (raw.isXPDObj()) {
+    // A writer-held annotation counts with the number it had when loaded, any generation.
+    if (!raw.getSourceRef(&ref)) ref.num = -1 - i;
+    ref.gen = -1;
+  } else {
+    // A direct dictionary has no number of its own: its position stands in, and the page
+    // keeps numbers of different pages apart.
+    ref.num = -1 - i;
+    ref.gen = -pageNum;
+  }
+  raw.release();
+  return ref;
+}
+
+void PdfAnnotList::readItems(PdfArray* array, int pageNum) {
   CrossRefTable* xref = doc ? doc->getXRef() : nullptr;
   int count = array->getLength();
   if (count > maxAnnots) {
     reportError(errSyntaxError, -1, "Too many annotations on page {0:d}; the rest are ignored", pageNum);
     count = maxAnnots;
   }
-  int counter = -1;
-  for (int i = 0; i < count; ++i, --counter) {
+  for (int i = (int)itemRefs.size(); i < count; ++i) {
+    PdfRef ref = itemRef(array, i, pageNum);
+    itemRefs.push_back(ref);
     PdfObject raw, item;
     array->getRaw(i, &raw);
-    PdfRef ref;
-    if (raw.isRef()) {
-      ref = raw.getRef();
-    } else if (raw.isXPDObj()) {
-      // A writer-held annotation counts with the number it had when loaded, any generation.
-      if (!raw.getSourceRef(&ref)) ref.num = counter;
-      ref.gen = -1;
-    } else {
-      // A direct dictionary has no number of its own: its position stands in, and the page
-      // keeps numbers of different pages apart.
-      ref.num = counter;
-      ref.gen = -pageNum;
-    }
     raw.fetch(xref, &item);
     raw.release();
     if (item.isDict()) {
@@ -47,6 +57,18 @@ PdfAnnotList::PdfAnnotList(PdfDocument* docA, PdfObject* annotsObj, int pageNum,
     }
     item.release();
   }
+}
+
+bool PdfAnnotList::extend(PdfObject* annotsObj, int pageNum) {
+  if (!annotsObj->isArray()) return itemRefs.empty();
+  PdfArray* array = annotsObj->getArray();
+  if (array->getLength() < (int)itemRefs.size()) return false;
+  for (int i = 0; i < (int)itemRefs.size(); ++i) {
+    PdfRef ref = itemRef(array, i, pageNum);
+    if (ref.num != itemRefs[i].num || ref.gen != itemRefs[i].gen) return false;
+  }
+  readItems(array, pageNum);
+  return true;
 }
 
 PdfAnnotList::~PdfAnnotList() {

@@ -1,7 +1,10 @@
 #pragma once
 #include "engine/core/objects/PdfObject.h"
 
+#include <vector>
+
 class PdfAnnot;
+class PdfArray;
 class PdfDocument;
 class PtrList;
 
@@ -25,6 +28,11 @@ public:
   // The first annotation matching ref (PdfAnnot::matchRef), null when none.
   PdfAnnot* findAnnot(PdfRef ref) const;
   bool getHasWidgets() const { return hasWidgets; }
+  // Takes in the items an edit appended to the page's Annots array: when annotsObj begins with
+  // the items this list was read from, the annotations already handed out stay and the new
+  // items are read after them. False (nothing changed) when the array is another one: the
+  // caller then builds a new list.
+  bool extend(PdfObject* annotsObj, int pageNum);
 
   // Items of one Annots array read at most; a longer array is cut with a report.
   static const int maxAnnots = 100000;
@@ -33,4 +41,11 @@ private:
   PdfDocument* doc;
   PtrList* annots;  // PdfAnnot*, owned
   bool hasWidgets;
+  bool displayOnly;
+  std::vector<PdfRef> itemRefs;  // the number given to each array item read, usable or not
+
+  // The array item i's number (see above).
+  static PdfRef itemRef(PdfArray* array, int i, int pageNum);
+  // Reads items from itemRefs.size() up to the array's end (at most maxAnnots in all).
+  void readItems(PdfArray* array, int pageNum);
 };

@@ -24,6 +24,16 @@ PdfAnnotList* PdfPage::getAnnotList(bool create) {
   return annotList;
 }
 
+void PdfPage::setAnnots(PdfObject* newAnnots) {
+  annots.release();
+  if (newAnnots && newAnnots->isArray()) {
+    newAnnots->copyTo(&annots);
+  } else {
+    annots.makeNull();
+  }
+  if (annotList && !annotList->extend(&annots, pageNum)) freeAnnotList();
+}
+
 void PdfPage::freeAnnotList() {
   delete annotList;
   annotList = nullptr;

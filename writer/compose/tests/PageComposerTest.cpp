@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/document/PdfPage.h"
+#include "engine/document/annots/PdfAnnot.h"
+#include "engine/document/annots/PdfAnnotList.h"
 #include "engine/document/PdfPageAttrs.h"
 #include "platform/os/File.h"
 #include "tests/support/ErrorCapture.h"
@@ -65,6 +68,30 @@ std::vector<std::string> pageTexts(const std::string& path) {
     at = ff + 1;
   }
   return pages;
+}
+
+// What a Python script says of files read through qpdf --json (objects and trailer; the
+// script's load(path) gives them as a dictionary keyed "N G R" and "trailer", get(objects, v)
+// resolves a reference). Empty output means the script found nothing wrong; without python3
+// or qpdf the check is left out and "" returned.
+std::string qpdfJsonCheck(const std::string& script, const std::string& args) {
+  if (!haveTool("qpdf") || !haveTool("python3")) return "";
+  std::string file = tempFile("qpdf-json-check.py");
+  writeWholeFile(file, std::string(R"PY(
+import json, subprocess, sys
+def load(path):
+    out = subprocess.run(['qpdf', '--json', '--json-stream-data=none', path], capture_output=True).stdout
+    objects = {}
+    for key, value in json.loads(out)['qpdf'][1].items():
+        body = value.get('value', value.get('stream', {}).get('dict'))
+        objects['trailer' if key == 'trailer' else key[4:]] = body
+    return objects
+def get(objects, v):
+    return objects.get(v) if isinstance(v, str) and v.endswith(' R') else v
+)PY") + script);
+  std::string out;
+  runCommandStatus("python3 " + shellQuote(file) + " " + args + " 2>&1", &out);
+  return out;
 }
 
 void expectQpdfClean(const std::string& path) {
@@ -459,6 +486,51 @@ TEST(PageComposer, FlatTreeOfManyPagesIsRebuiltIntoBalancedNodes) {
     // The pages read from the new tree keep their boxes.
     for (int n = 1; n <= c.pages; n += 37)
       EXPECT_EQ(s.doc->getCatalog()->getPage(n)->getMediaBox()[2], 200 + 10 * (n - 1));
+    // And so does the saved file as qpdf reads it: the nodes, the 10-page leaves, the page
+    // order and each page's effective boxes, rotation and resources.
+    std::string saved = tempFile("tree-saved.pdf");
+    ASSERT_EQ(s.updater->saveUpdateInfo(saved.c_str(), 1), 1);
+    expectQpdfClean(saved);
+    EXPECT_EQ(qpdfJsonCheck(R"PY(
+saved, source = load(sys.argv[1]), load(sys.argv[2])
+def tree(objects):
+    root = get(objects, get(objects, objects['trailer']['/Root'])['/Pages'])
+    return root, [get(objects, k) for k in root['/Kids']]
+def pages(objects, node, depth=0):
+    for k in node['/Kids']:
+        kid = get(objects, k)
+        if kid.get('/Type') == '/Pages':
+            yield from pages(objects, kid, depth + 1)
+        else:
+            yield k, kid
+def effective(objects, page):
+    found, node, seen = {}, page, 0
+    while node is not None and seen < 64:
+        for key in ('/MediaBox', '/CropBox', '/Rotate', '/Resources'):
+            if key in node and key not in found:
+                found[key] = get(objects, node[key])
+        node, seen = get(objects, node.get('/Parent')), seen + 1
+    found['/MediaBox'] = [float(x) for x in found['/MediaBox']]
+    found['/CropBox'] = [float(x) for x in found.get('/CropBox', found['/MediaBox'])]
+    found.setdefault('/Rotate', 0)
+    return found
+root, nodes = tree(saved)
+counts = [n['/Count'] for n in nodes]
+if counts != [int(c) for c in sys.argv[3].split(',')]:
+    print('node counts', counts)
+for n in nodes:
+    for leaf in (get(saved, k) for k in n['/Kids']):
+        if leaf['/Count'] != 10 or len(leaf['/Kids']) != 10:
+            print('a leaf of', leaf['/Count'])
+new, old = list(pages(saved, root)), list(pages(source, tree(source)[0]))
+if [r for r, _ in new] != [r for r, _ in old]:
+    print('page order differs')
+differ = [r for (r, a), (_, b) in zip(new, old) if effective(saved, a) != effective(source, b)]
+if differ:
+    print('pages whose effective attributes differ:', differ[:3])
+)PY",
+                            shellQuote(saved) + " " + shellQuote(path) + " 100,100,50"),
+              "");
   }
 }
 
@@ -611,6 +683,45 @@ TEST(PageComposer, CopiedAnnotationsKeepTheirLinksAmongThemselves) {
   }
 }
 
+TEST(PageComposer, AnnotationsCopiedOntoAnOpenPageJoinItsList) {
+  // The target's page 1 has a square (object 8) whose list the viewer already holds; the
+  // source's page 1 has two annotations, copied onto it.
+  std::string target = writeFixture(
+      "open-target.pdf", numberedPdf(2, {{1, "/Annots [8 0 R]"}},
+                                     {"<< /Type /Annot /Subtype /Square /Rect [5 5 15 15] >>"}));
+  std::string source = writeFixture(
+      "open-source.pdf",
+      numberedPdf(1, {{1, "/Annots [6 0 R 7 0 R]"}},
+                  {"<< /Type /Annot /Subtype /Square /Rect [20 20 30 30] >>",
+                   "<< /Type /Annot /Subtype /Circle /Rect [40 40 50 50] >>"}));
+  for (bool listBuilt : {true, false}) {
+    SCOPED_TRACE(listBuilt ? "list built before" : "list built after");
+    EditSession s(target);
+    PdfPage* page = s.doc->getCatalog()->getPage(1);
+    ASSERT_NE(page, nullptr);
+    PdfAnnotList* before = listBuilt ? page->getAnnotList(true) : nullptr;
+    PdfAnnot* square = before ? before->getAnnot(0) : nullptr;
+    ASSERT_TRUE(!listBuilt || (before->getCount() == 1 && square));
+    PdfOpenOptions options;
+    std::unique_ptr<PdfDocument> src(new PdfDocument(new ByteString(source.c_str()), options));
+    std::vector<PdfRef> ids = {PdfRef{6, 0}, PdfRef{7, 0}};
+    ASSERT_EQ(s.updater->copyPageAnnots(1, src.get(), 1, &ids), 2);
+    ASSERT_TRUE(page->getAnnots()->isArray());
+    EXPECT_EQ(page->getAnnots()->getArray()->getLength(), 3);
+    PdfAnnotList* after = page->getAnnotList(true);
+    ASSERT_NE(after, nullptr);
+    ASSERT_EQ(after->getCount(), 3);
+    // Whatever the viewer holds of the list stays alive.
+    if (listBuilt) {
+      EXPECT_EQ(after->getAnnot(0), square);
+    }
+    EXPECT_TRUE(after->getAnnot(1)->isSubtype("Square"));
+    EXPECT_EQ(after->getAnnot(1)->xMin, 20);
+    EXPECT_TRUE(after->getAnnot(2)->isSubtype("Circle"));
+    EXPECT_EQ(after->getAnnot(2)->xMin, 40);
+  }
+}
+
 TEST(PageComposer, FailedInsertionIsTakenBack) {
   // The source's second page is no page dictionary (it has no Type): the copy stops there.
   PdfFixture f;
@@ -706,6 +817,31 @@ TEST(PageComposer, CopiedFieldsAreRenamedWhenTheirNamesAreTaken) {
     PdfObject zadb;
     EXPECT_FALSE(fonts.getDict()->lookupRaw("ZaDb", &zadb)->isNull());
     for (PdfObject* o : {&form, &dr, &fonts, &helv, &zadb}) o->release();
+    // The saved form as qpdf reads it: the fields' full names with their values, and the DR
+    // fonts; mutool draws each value. (The renaming cases only: the peers take seconds.)
+    if (c.expected.back() == "X") continue;
+    ASSERT_EQ(s.updater->saveUpdateInfo(path.c_str(), 1), 1);
+    expectQpdfClean(path);
+    std::string expected;
+    for (const std::string& name : c.expected)
+      expected += name + "=" + (&name == &c.expected.back() ? "there" : "here") + " ";
+    EXPECT_EQ(qpdfJsonCheck(R"PY(
+o = load(sys.argv[1])
+form = get(o, get(o, o['trailer']['/Root'])['/AcroForm'])
+fields = [get(o, r) for r in form['/Fields']]
+names = ' '.join('%s=%s' % (f['/T'][2:], f['/V'][2:]) for f in fields)
+if names != sys.argv[2].strip():
+    print(names)
+if sorted(get(o, form['/DR'])['/Font']) != ['/Helv', '/ZaDb']:
+    print(sorted(get(o, form['/DR'])['/Font']))
+)PY",
+                            shellQuote(path) + " " + shellQuote(expected)),
+              "");
+    if (haveTool("mutool")) {
+      std::string all;
+      for (const std::string& text : pageTexts(path)) all += text + "\n";
+      for (const char* value : {"here", "there"}) EXPECT_NE(all.find(value), std::string::npos) << all;
+    }
   }
 }
 
