@@ -40,6 +40,23 @@ LIMIT = 0.02
 SHAPE_TOLERANCE = 0.006
 
 
+def write_pdf(objs, path):
+    """Writes the objects (numbered from 1 in order, object 1 the catalog) as a PDF file with its
+    cross-reference table; answers the path."""
+    out = b"%PDF-1.4\n"
+    offsets = []
+    for i, o in enumerate(objs):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n%s\nendobj\n" % (i + 1, o)
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
+    out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
+    with open(path, "wb") as f:
+        f.write(out)
+    return path
+
+
 def make_fixture(folder):
     """Three pages: portrait letter, landscape, and a 400 x 600 page turned by /Rotate 90."""
     pages = [(612, 792, b"0 0 1 rg 72 72 200 300 re f 1 0 0 rg 300 500 200 200 re f"),
@@ -51,18 +68,7 @@ def make_fixture(folder):
         objs.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Contents %d 0 R >>"
                     % (w, h, len(objs) + 2))
         objs.append(b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content))
-    out = b"%PDF-1.4\n"
-    offsets = []
-    for i, o in enumerate(objs):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n%s\nendobj\n" % (i + 1, o)
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
-    out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
-    plain = os.path.join(folder, "plain.pdf")
-    with open(plain, "wb") as f:
-        f.write(out)
+    plain = write_pdf(objs, os.path.join(folder, "plain.pdf"))
     fixture = os.path.join(folder, "mixed.pdf")
     subprocess.run(["qpdf", plain, "--rotate=+90:3", fixture], check=True)
     return fixture

@@ -50,19 +50,7 @@ def make_fixture(folder):
         content = b"%g %g %g rg 0 0 300 500 re f 0 g 40 40 60 420 re f" % (r, g, b)
         objs.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 500] /Contents %d 0 R >>" % (len(objs) + 2))
         objs.append(b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content))
-    out = b"%PDF-1.4\n"
-    offsets = []
-    for i, o in enumerate(objs):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n%s\nendobj\n" % (i + 1, o)
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
-    out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
-    path = os.path.join(folder, "colours.pdf")
-    with open(path, "wb") as f:
-        f.write(out)
-    return path
+    return screens.write_pdf(objs, os.path.join(folder, "colours.pdf"))
 
 
 def grab(path):
