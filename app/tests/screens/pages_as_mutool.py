@@ -267,37 +267,23 @@ def page_sizes(pdf, rotate, folder):
     return sizes
 
 
-def mutool_share(part, pdf, page, rotate, ref_path):
+def mutool_share(part, pdf, page, rotate, ref_path, size=None):
     """How much of part differs from mutool's page at part's size. The page's shown rectangle
     may be a pixel narrower or shorter than the image drawn into it (the layout's frame takes the
     last column or row), so mutool also draws the page one pixel larger, and the closer of the
-    pictures counts."""
-    w, h = part.size
+    pictures counts. With size (width, height), part is the top-left corner of the page shown at
+    that size, and is compared with the same corner of mutool's page."""
+    w, h = size or part.size
     share = None
     for rw, rh in ((w, h), (w + 1, h), (w, h + 1), (w + 1, h + 1)):
         candidate = ref_path + ".try.png"
         subprocess.run(["mutool", "draw", "-q", "-o", candidate, "-w", str(rw), "-h", str(rh), "-R", str(rotate),
                         pdf, str(page)], check=True, stderr=subprocess.DEVNULL)
-        got = differing_share(part, Image.open(candidate).convert("RGB"))
-        if share is None or got < share:
-            share = got
-            os.replace(candidate, ref_path)
-    if os.path.exists(ref_path + ".try.png"):
-        os.remove(ref_path + ".try.png")
-    return share
-
-
-def mutool_share_visible(part, pdf, page, rotate, width, height, ref_path):
-    """How much of part, the top-left corner of a page shown at width x height pixels, differs
-    from the same corner of mutool's page at that size (or a pixel larger)."""
-    share = None
-    for rw, rh in ((width, height), (width + 1, height), (width, height + 1), (width + 1, height + 1)):
-        candidate = ref_path + ".try.png"
-        subprocess.run(["mutool", "draw", "-q", "-o", candidate, "-w", str(rw), "-h", str(rh), "-R", str(rotate),
-                        pdf, str(page)], check=True, stderr=subprocess.DEVNULL)
         with Image.open(candidate) as drawn:
-            corner = drawn.convert("RGB").crop((0, 0) + part.size)
-        got = differing_share(part, corner)
+            drawn = drawn.convert("RGB")
+            if size:
+                drawn = drawn.crop((0, 0) + part.size)
+            got = differing_share(part, drawn)
         if share is None or got < share:
             share = got
             os.replace(candidate, ref_path)
@@ -343,8 +329,9 @@ def check_shown_pages(im, pdf, rotate, want_page, name, screens, zoom=None):
             pw, ph = sizes[want_page]
             scale = w / float(pw) if zoom == "width" else zoom / 100.0 * 96 / 72
             part = im.crop((x0, y0, min(x1, right - 24), min(y1, bottom - 24)))
-            share = mutool_share_visible(part, pdf, want_page, rotate, int(round(pw * scale)), int(round(ph * scale)),
-                                         os.path.join(screens, "%s-%d-p%d-mutool.png" % (name, i, want_page)))
+            share = mutool_share(part, pdf, want_page, rotate,
+                                 os.path.join(screens, "%s-%d-p%d-mutool.png" % (name, i, want_page)),
+                                 (int(round(pw * scale)), int(round(ph * scale))))
             worst = max(worst, share)
             seen.append(want_page)
             notes.append("p%d top-left %dx%d of %dx%d at %d,%d %.2f%%" % (
