@@ -4,6 +4,7 @@
 // flag switches where they differ.
 #include <algorithm>
 
+#include "toolkit/foundation/command/CSolCmdIcon.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerElementsShared.h"
 #include "toolkit/foundation/paint/CSolPaintManagerXP.h"
@@ -249,16 +250,21 @@ void CSolPaintManager::PaintPushButtonBody(CDC& dc, PaintPushButtonData& d, bool
   }
 
   if (!rcContent.IsRectEmpty()) {
-    // Icons join when the command icons exist; until then the system-command glyph shows.
-    const CRect rcGlyph = rcContent;
-    const int nShrink = bFlatLook ? 3 : 2;
-    if (bHorizontal)
-      rcContent.DeflateRect(nShrink, 0);
-    else
-      rcContent.DeflateRect(0, nShrink);
-    if (d.m_nSysCmd)
-      PaintCaptionButtonGlyph(dc, d.m_nSysCmd, rcGlyph, false, bPushed || (bFlatLook && bDropPushed),
-                              bEnabled);
+    const bool bContentPushed = bPushed || (bFlatLook && bDropPushed);
+    if (d.m_pIcon && !d.m_pIcon->IsEmpty()) {
+      // The icon takes its place beside the text and leaves the rest to it.
+      const CRect rcButton = rcContent;
+      PaintMenuItemIconArea(dc, bHorizontal, d.m_lpszText, d.m_pIcon, rcButton, rcContent, 0, bEnabled,
+                            bContentPushed, d.m_dwAlignStyle, bRtl);
+    } else {
+      const CRect rcGlyph = rcContent;
+      const int nShrink = bFlatLook ? 3 : 2;
+      if (bHorizontal)
+        rcContent.DeflateRect(nShrink, 0);
+      else
+        rcContent.DeflateRect(0, nShrink);
+      if (d.m_nSysCmd) PaintCaptionButtonGlyph(dc, d.m_nSysCmd, rcGlyph, false, bContentPushed, bEnabled);
+    }
   }
 
   const CString text(d.m_lpszText);

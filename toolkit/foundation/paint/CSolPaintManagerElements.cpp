@@ -2,10 +2,13 @@
 // decorations and the date picker's parts. Every painter leaves the DC's objects, colours
 // and modes as it found them and frees what it made; a rectangle that is empty, inverted or
 // outside the DC's clip area draws nothing.
+#include <algorithm>
 #include <utility>
 
+#include "toolkit/foundation/command/CSolCmdIcon.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerElementsShared.h"
+#include "toolkit/foundation/paint/CSolPaintManagerXP.h"
 #include "toolkit/foundation/paint/CSolPopupMenuPaintQuery.h"
 #include "toolkit/foundation/rules/CSolPaintManagerGlyph.h"
 #include "toolkit/foundation/rules/ToolkitGeometry.h"
@@ -309,18 +312,26 @@ void CSolPaintManager::PaintPaneItem(CDC& dc, const CRect& rect, LPCWSTR lpszTex
 void CSolPaintManager::PaintPaneItemContent(CDC& dc, const CRect& rect, LPCWSTR lpszText, CSolCmdIcon* pIcon,
                                             bool bWithText, bool bSelected, bool bHot, bool bEmphasised) {
   if (!IsDrawable(dc, rect)) return;
-  // Icons paint themselves once the command icons exist; until then an item is its text,
-  // which starts at the left edge (icon width 0).
-  (void)pIcon;
-  if (!bWithText || !lpszText || !*lpszText) return;
+  // The icon sits centred in a column one and a half icons wide, the text after it.
+  const bool bIcon = pIcon && !pIcon->IsEmpty();
+  const CSize icon = bIcon ? pIcon->GetSize() : CSize(0, 0);
+  const int t = icon.cx + icon.cx / 2;
+  const bool bText = bWithText && lpszText && *lpszText;
+  if (bIcon) {
+    const int span = bText ? t : rect.Width();
+    CRect rcIcon(CPoint(rect.left + (span - icon.cx) / 2, rect.top + (rect.Height() - icon.cy) / 2), icon);
+    CRect rest;
+    PaintMenuItemIconArea(dc, true, L"", pIcon, rcIcon, rest, bHot, true, bSelected, 0, false);
+  }
+  if (!bText) return;
   CFont font;
   if (!MakeIconTitleFont(font, FW_BOLD)) return;
   SavedText saved(dc, font, GetColor(bSelected && bHot && bEmphasised ? 5 : 18, this));
   const CString text(lpszText);
   const UINT nTabs = text.Find(L'\t') >= 0 ? DT_EXPANDTABS : 0;
-  CRect measured(0, 0, rect.Width(), 0);
+  CRect measured(0, 0, rect.Width() - t, 0);
   dc.DrawText(text, &measured, DT_WORDBREAK | DT_CALCRECT | nTabs);
-  CRect target(rect.left, rect.top + (rect.Height() - measured.Height()) / 2, rect.right, 0);
+  CRect target(rect.left + t, rect.top + (rect.Height() - measured.Height()) / 2, rect.right, 0);
   target.bottom = target.top + measured.Height();
   target.IntersectRect(&target, &rect);
   dc.DrawText(text, &target, DT_WORDBREAK | DT_END_ELLIPSIS | nTabs);
@@ -748,4 +759,81 @@ void CSolPaintManager::PaintDropDownField(CDC& dc, PaintDropDownFieldData& d) {
   if (!bEnabled) t.DeflateRect(0, 1);
   FillRect(dc, t, color(bEnabled ? 5 : 15));
   PaintDropDownFieldText(dc, d);
+}
+
+namespace {
+
+// The item's icon: the hot one when asked for, else the normal one, either standing in for
+// the other when it is missing or empty.
+CSolCmdIcon* PickIcon(const CSolPaintManager::PaintIconTextItemData& d) {
+  auto usable = [](CSolCmdIcon* p) { return p && !p->IsEmpty(); };
+  CSolCmdIcon* first = (d.m_nFlags & 0x40) ? d.m_pIconHot : d.m_pIcon;
+  CSolCmdIcon* second = (d.m_nFlags & 0x40) ? d.m_pIcon : d.m_pIconHot;
+  return usable(first) ? first : usable(second) ? second : nullptr;
+}
+
+void PaintIconTextItemBody(CSolPaintManager& pm, CDC& dc, CSolPaintManager::PaintIconTextItemData& d,
+                           bool bFlatLook) {
+  auto color = [&](int id) { return pm.GetColor(id, d.m_pObject, d.m_lParam); };
+  const bool hot = d.m_nFlags & 0x01, pushed = d.m_nFlags & 0x02, selected = d.m_nFlags & 0x10;
+  if (d.m_nFlags & 0x80) {
+    // A drop marker shows only where the item is selected.
+    if (!selected || !IsDrawable(dc, d.m_rcText)) return;
+    CRect r = d.m_rcText;
+    r.InflateRect(2, 2);
+    FillRect(dc, r, color(24));
+    Frame(dc, r, color(21));
+    return;
+  }
+  if (!IsDrawable(dc, d.m_rcItem)) return;
+  if (IsDrawable(dc, d.m_rcIcon)) {
+    CRect r = d.m_rcIcon;
+    r.InflateRect(2, 2);
+    const bool lit = hot || pushed;
+    if (lit) FillRect(dc, r, bFlatLook ? color(pushed ? 2003 : 1001) : color(16));
+    if (CSolCmdIcon* pIcon = PickIcon(d)) {
+      if (HICON hIcon = pIcon->GetIcon(TRUE))
+        ::DrawIconEx(dc.GetSafeHdc(), d.m_rcIcon.left, d.m_rcIcon.top, hIcon, d.m_rcIcon.Width(),
+                     d.m_rcIcon.Height(), 0, nullptr, DI_NORMAL);
+    }
+    if (lit) {
+      if (bFlatLook)
+        Frame(dc, r, color(2004));
+      else if (pushed)
+        Frame3d(dc, r, color(21), color(15));
+      else
+        Frame3d(dc, r, color(15), color(21));
+    }
+  }
+  const CString text(d.m_lpszText ? d.m_lpszText : L"");
+  if (text.IsEmpty() || !IsDrawable(dc, d.m_rcText)) return;
+  SavedText saved(dc, d.m_hFont, selected ? color(23) : color(bFlatLook ? 18 : 20));
+  if (d.m_nFlags & 0x20) {
+    CRect r = d.m_rcText;
+    r.InflateRect(3, 0);
+    const bool top = d.m_nTextFlags & 0x10;
+    const int w = d.m_rcText.Width(), h = d.m_rcText.Height();
+    r.OffsetRect(top ? 2 - w / 2 : w / 2, 0);
+    const UINT nOldAlign = dc.SetTextAlign(TA_BASELINE);
+    dc.ExtTextOut(r.CenterPoint().x, top ? r.top + 4 : r.top + h - 4, ETO_CLIPPED, &r, text, nullptr);
+    dc.SetTextAlign(nOldAlign);
+    return;
+  }
+  CRect r = d.m_pRcClip ? CRect(*d.m_pRcClip) : d.m_rcText;
+  r.DeflateRect(1, 0);
+  r.left = std::max(r.left, d.m_rcText.left);
+  r.right = std::min(r.right, d.m_rcText.right);
+  r.top = d.m_rcText.top;
+  r.bottom = d.m_rcText.bottom;
+  if (!r.IsRectEmpty()) dc.DrawText(text, &r, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+}
+
+}  // namespace
+
+void CSolPaintManager::PaintIconTextItem(CDC& dc, PaintIconTextItemData& d) {
+  PaintIconTextItemBody(*this, dc, d, false);
+}
+
+void CSolPaintManagerXP::PaintIconTextItem(CDC& dc, PaintIconTextItemData& d) {
+  PaintIconTextItemBody(*this, dc, d, true);
 }

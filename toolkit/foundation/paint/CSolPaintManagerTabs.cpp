@@ -1,5 +1,8 @@
 // Tab windows: the background with the content-border strip, the tab items and the strip's
 // buttons. Both looks share the drawing routines and differ only in the colours they pass.
+#include <algorithm>
+
+#include "toolkit/foundation/command/CSolCmdIcon.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerElementsShared.h"
 #include "toolkit/foundation/paint/CSolPaintManagerXP.h"
@@ -166,9 +169,10 @@ void CSolPaintManagerXP::PaintTabItem(CDC& dc, const CRect& rcItemsArea, bool bT
 }
 
 void CSolPaintManager::DrawTabItem(CDC& dc, const CRect&, bool bTopLeft, bool bHorizontal, bool bSelected,
-                                   bool bCentredText, bool bButtonStyle, bool, bool bReversedVertical,
+                                   bool bCentredText, bool bButtonStyle, bool bCentreLoneIcon,
+                                   bool bReversedVertical,
                                    const CRect& rcItem, int nItemWidth, int nItemHeight, CFont* pFont,
-                                   LPCWSTR lpszText, CSolCmdIcon*, const TabItemColors& c) {
+                                   LPCWSTR lpszText, CSolCmdIcon* pIcon, const TabItemColors& c) {
   if (rcItem.IsRectEmpty()) return;
   CRect s = rcItem;
   if (bButtonStyle) {
@@ -218,17 +222,48 @@ void CSolPaintManager::DrawTabItem(CDC& dc, const CRect&, bool bTopLeft, bool bH
     FillRect(dc, CRect(s.left + 2, s.bottom - 1, s.right - 2, s.bottom), c.separator);
   }
 
-  // Content: icons join when command icons paint themselves; the text takes the whole area.
+  // Content: the icon at the start, centred across the strip, and the text after it.
   CRect content = rcItem;
   content.DeflateRect(2, 2);
+  const bool bIcon = pIcon && !pIcon->IsEmpty();
+  const CSize icon = bIcon ? pIcon->GetSize() : CSize(0, 0);
+  CRect rcIcon(content.TopLeft(), icon);
+  if (bHorizontal)
+    rcIcon.OffsetRect(0, (content.Height() - icon.cy) / 2);
+  else
+    rcIcon.OffsetRect((content.Width() - icon.cx) / 2, 0);
+  rcIcon.left = std::max(rcIcon.left, content.left + 1);
+  rcIcon.top = std::max(rcIcon.top, content.top + 1);
+  rcIcon.right = std::max(rcIcon.right, content.right - 1);
+  rcIcon.bottom = std::max(rcIcon.bottom, content.bottom - 1);
   CRect t = content;
+  if (bHorizontal)
+    t.left += bIcon ? icon.cx + 3 : 0;
+  else
+    t.top += bIcon ? icon.cy + 3 : 0;
   if (!bHorizontal) {
     if (bReversedVertical)
       t.left = content.left - 6;
     else
       t.right = t.left + content.Width() + 6;
   }
-  const bool bRoom = bHorizontal ? t.Width() >= 16 : content.bottom - t.top >= 16;
+  const bool bRoom = bHorizontal ? t.Width() >= std::max(16, int(icon.cx))
+                                 : content.bottom - t.top >= std::max(16, int(icon.cy));
+  if (!bRoom && (!bButtonStyle || bCentreLoneIcon)) {
+    // A tab too narrow for its text shows the icon alone, in the middle.
+    if (bHorizontal) {
+      rcIcon.left = content.left + (content.Width() - icon.cx) / 2;
+      rcIcon.right = rcIcon.left + icon.cx;
+    } else {
+      rcIcon.top = content.top + (content.Height() - icon.cy) / 2;
+      rcIcon.bottom = rcIcon.top + icon.cy;
+    }
+  }
+  if (bIcon && (bHorizontal ? rcIcon.Width() >= icon.cx : rcIcon.Height() >= icon.cy)) {
+    rcIcon.OffsetRect(-4, -1);
+    CRect rest;
+    PaintMenuItemIconArea(dc, true, lpszText, pIcon, rcIcon, rest, 0, true, false, 0, false);
+  }
   const CString text(lpszText ? lpszText : L"");
   if (!bRoom || text.IsEmpty()) return;
   SavedText saved(dc, pFont ? HFONT(*pFont) : HFONT(GetFont(FONT_NORMAL)), c.text);

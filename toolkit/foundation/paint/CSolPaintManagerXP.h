@@ -24,6 +24,9 @@ public:
   // Element painting where the flat look differs.
   void PaintPushButton(CDC& dc, PaintPushButtonData& data) override;
   void PaintMenuItem(CDC& dc, PaintMenuItemData& data) override;
+  void PaintMenuItemIconArea(CDC& dc, bool bHorizontal, LPCWSTR lpszText, CSolCmdIcon* pIcon, const CRect& rect,
+                             CRect& rcText, LPARAM lValue, bool bEnabled, bool bPushed, UINT nAlign,
+                             bool bRightToLeft) override;
   void PaintGripper(CDC& dc, PaintCaptionData& data) override;
   void PaintDropDownField(CDC& dc, PaintDropDownFieldData& data) override;
   void PaintTabItem(CDC& dc, const CRect& rcItemsArea, bool bTopLeft, bool bHorizontal, bool bSelected,
@@ -42,6 +45,7 @@ public:
   void FillAreaRect(CDC& dc, const CRect& rect, CObject* pObject, LPARAM lParam) override;
   void PaintUndoRedoCaption(CDC& dc, const CRect& rect, LPCWSTR lpszText, CObject* pObject,
                             LPARAM lParam) override;
+  void PaintIconTextItem(CDC& dc, PaintIconTextItemData& data) override;
   void PaintPaneFrame(CDC& dc, const CRect& rect) override;
   void PaintPaneItem(CDC& dc, const CRect& rect, LPCWSTR lpszText, CSolCmdIcon* pIcon, bool bWithFrame,
                      bool bSelected, bool bHot) override;

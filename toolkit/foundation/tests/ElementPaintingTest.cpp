@@ -6,10 +6,12 @@
 #include <string>
 
 #include "ToolkitTestSupport.h"
+#include "toolkit/foundation/command/CSolCmdIcon.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerXP.h"
 #include "toolkit/foundation/paint/CSolPopupMenuPaintQuery.h"
 #include "toolkit/foundation/rules/CSolPaintManagerGlyph.h"
+#include "toolkit/foundation/rules/IconRules.h"
 
 #include <gtest/gtest.h>
 
@@ -678,3 +680,265 @@ TEST_F(ElementPainting, DropDownFieldsWithoutAButton) {
 }
 
 }  // namespace
+
+namespace {
+
+const COLORREF kIcon = RGB(10, 200, 30);
+const COLORREF kMagenta = RGB(255, 0, 255);
+
+// A bitmap command icon of one colour whose top-left pixel is the transparent magenta.
+std::unique_ptr<CSolCmdIcon> SolidIcon(int cx, int cy, COLORREF clr = kIcon) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = cx;
+  info.bmiHeader.biHeight = -cy;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* p = nullptr;
+  HBITMAP h = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0);
+  auto* bits = static_cast<uint32_t*>(p);
+  const auto bgr = [](COLORREF c) { return uint32_t(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c); };
+  for (int i = 0; i < cx * cy; ++i) bits[i] = bgr(clr);
+  bits[0] = bgr(kMagenta);
+  return std::make_unique<CSolCmdIcon>(h, kMagenta, nullptr, FALSE);
+}
+
+// Where the icon of the given size was drawn: its pixels from (x, y), the transparent corner
+// left as it was, nothing of it one pixel past its right and bottom edges.
+void ExpectIconAt(const TestDib& dib, int x, int y, int cx, int cy, COLORREF under, const char* what) {
+  EXPECT_EQ(dib.At(x, y), under) << what;
+  EXPECT_EQ(dib.At(x + 1, y), kIcon) << what;
+  EXPECT_EQ(dib.At(x, y + 1), kIcon) << what;
+  EXPECT_EQ(dib.At(x + cx - 1, y + cy - 1), kIcon) << what;
+  EXPECT_NE(dib.At(x + cx, y + cy - 1), kIcon) << what;
+  EXPECT_NE(dib.At(x + cx - 1, y + cy), kIcon) << what;
+  EXPECT_NE(dib.At(x - 1, y + 1), kIcon) << what;
+}
+
+TEST_F(ElementPainting, IconBesideTextInBothLooks) {
+  auto icon = SolidIcon(16, 12);
+  const CRect rect(10, 5, 110, 35);
+  struct Case {
+    const char* what;
+    bool xp;
+    LPCWSTR text;
+    UINT align;
+    bool pushed, rtl;
+    int x, y;
+    CRect rest;
+  } cases[] = {
+      {"classic before the text", false, L"Abc", 0, false, false, 13, 5, {29, 5, 110, 35}},
+      {"classic pushed moves (1, 1)", false, L"Abc", 0, true, false, 14, 6, {29, 5, 110, 35}},
+      {"classic right to left", false, L"Abc", 0, false, true, 91, 5, {10, 5, 91, 35}},
+      {"classic without text, centred", false, L"", 4, false, false, 52, 14, {10, 5, 110, 35}},
+      {"xp one down and toward the text", true, L"Abc", 0, false, false, 14, 6, {29, 5, 110, 35}},
+      {"xp pushed stays", true, L"Abc", 0, true, false, 14, 6, {29, 5, 110, 35}},
+      {"xp right to left", true, L"Abc", 0, false, true, 90, 6, {10, 5, 91, 35}},
+  };
+  for (const auto& c : cases) {
+    TestDib dib(120, 40);
+    CRect rest;
+    CSolPaintManager& pm = c.xp ? static_cast<CSolPaintManager&>(xp) : classic;
+    pm.PaintMenuItemIconArea(dib.dc, true, c.text, icon.get(), rect, rest, 0, true, c.pushed, c.align, c.rtl);
+    EXPECT_EQ(rest, c.rest) << c.what;
+    ExpectIconAt(dib, c.x, c.y, 16, 12, kWhite, c.what);
+    EXPECT_EQ(CountColor(dib, kIcon, CRect(0, 0, 120, 40)), 16 * 12 - 1) << c.what;
+  }
+  // No icon, or an empty one: the text keeps the whole rectangle and nothing is drawn.
+  CSolCmdIcon empty;
+  for (CSolCmdIcon* pIcon : {static_cast<CSolCmdIcon*>(nullptr), &empty}) {
+    for (CSolPaintManager* pm : {&classic, static_cast<CSolPaintManager*>(&xp)}) {
+      TestDib dib(120, 40);
+      CRect rest(1, 2, 3, 4);
+      pm->PaintMenuItemIconArea(dib.dc, true, L"Abc", pIcon, rect, rest, 0, false, true, 0, false);
+      EXPECT_EQ(rest, rect);
+      EXPECT_EQ(CountColor(dib, kWhite, CRect(0, 0, 120, 40)), 120 * 40);
+    }
+  }
+}
+
+TEST_F(ElementPainting, DisabledIconsInBothLooks) {
+  auto icon = SolidIcon(16, 12);
+  for (bool flat : {false, true}) {
+    TestDib dib(40, 30);
+    CRect rest;
+    CSolPaintManager& pm = flat ? static_cast<CSolPaintManager&>(xp) : classic;
+    pm.PaintMenuItemIconArea(dib.dc, true, L"", icon.get(), CRect(0, 0, 16, 12), rest, 0, false, false, 0,
+                             false);
+    // Nothing of the icon's own colour is left.
+    EXPECT_EQ(CountColor(dib, kIcon, CRect(0, 0, 40, 30)), 0) << flat;
+    if (flat) {
+      // The flat look's shadow: every pixel the plain tint of the icon's colour, drawn at (1, 1).
+      const COLORREF shadow = kv::toolkit::ShadowPixel(kIcon, xp.GetIconShadowColor(), xp.GetIconShadowFactor());
+      EXPECT_EQ(CountColor(dib, shadow, CRect(1, 1, 17, 13)), 16 * 12 - 1);
+      EXPECT_EQ(icon->GetShadowColor(), xp.GetIconShadowColor());
+    } else {
+      EXPECT_LT(CountColor(dib, kWhite, CRect(0, 0, 16, 12)), 16 * 12 / 2);
+    }
+  }
+}
+
+// A menu item 150 x 22 with a 24-pixel icon column and an icon.
+CSolPaintManager::PaintMenuItemData IconItem(CSolCmdIcon* pIcon, bool selected, bool checked) {
+  const CRect rc(0, 0, 150, 22);
+  return CSolPaintManager::PaintMenuItemData(nullptr, rc, rc, 24, L"", L"", pIcon, false, selected, checked,
+                                             false, false, true, false, false, false, 0);
+}
+
+TEST_F(ElementPainting, MenuIconBoxes) {
+  struct Case {
+    int cx, cy;
+    CRect mark;  // the icon box grown by 2, framed sunken
+    CPoint icon;
+  } cases[] = {
+      {16, 12, {2, 1, 22, 21}, {4, 3}},  // raised to a 16 x 16 box
+      {20, 12, {0, 3, 24, 19}, {2, 5}},  // kept at 20 x 12
+  };
+  for (const auto& c : cases) {
+    auto icon = SolidIcon(c.cx, c.cy);
+    TestDib dib(150, 22);
+    auto data = IconItem(icon.get(), false, true);
+    classic.PaintMenuItem(dib.dc, data);
+    const COLORREF dark = classic.GetColor(1006), light = classic.GetColor(1004);
+    const CPoint mid = c.mark.CenterPoint();
+    EXPECT_EQ(dib.At(mid.x, c.mark.top), dark) << c.cx;
+    EXPECT_EQ(dib.At(c.mark.left, mid.y), dark) << c.cx;
+    EXPECT_EQ(dib.At(mid.x, c.mark.bottom - 1), light) << c.cx;
+    EXPECT_EQ(dib.At(c.mark.right - 1, mid.y), light) << c.cx;
+    EXPECT_NE(dib.At(c.icon.x, c.icon.y), kIcon);
+    EXPECT_EQ(dib.At(c.icon.x + 1, c.icon.y), kIcon) << c.cx;
+    EXPECT_EQ(dib.At(c.icon.x + c.cx - 1, c.icon.y + c.cy - 1), kIcon) << c.cx;
+    EXPECT_EQ(CountColor(dib, kIcon, CRect(0, 0, 150, 22)), c.cx * c.cy - 1) << c.cx;
+  }
+  // The flat look: the box one pixel further toward the column's start, the icon one pixel in.
+  auto icon = SolidIcon(16, 12);
+  TestDib dib(150, 22);
+  auto data = IconItem(icon.get(), false, true);
+  xp.PaintMenuItem(dib.dc, data);
+  EXPECT_EQ(dib.At(1, 10), RGB(150, 150, 150));
+  EXPECT_EQ(dib.At(20, 10), RGB(150, 150, 150));
+  EXPECT_EQ(dib.At(5, 4), kIcon);
+  EXPECT_EQ(dib.At(19, 15), kIcon);
+  EXPECT_EQ(dib.At(2, 10), RGB(239, 239, 239));
+}
+
+TEST_F(ElementPainting, ClassicSelectedIconItemStartsAfterTheColumn) {
+  auto icon = SolidIcon(16, 16);
+  TestDib dib(150, 22);
+  auto data = IconItem(icon.get(), true, false);
+  classic.PaintMenuItem(dib.dc, data);
+  EXPECT_EQ(dib.At(24, 10), classic.GetColor(1000));
+  EXPECT_EQ(dib.At(25, 10), classic.GetColor(13));
+  // A selected command stands out as a raised button around its icon.
+  EXPECT_EQ(dib.At(2, 10), classic.GetColor(1004));
+  EXPECT_EQ(dib.At(21, 10), classic.GetColor(1006));
+  EXPECT_EQ(dib.At(10, 10), kIcon);
+}
+
+TEST_F(ElementPainting, CheckColumnCheckBoxAndIcon) {
+  auto icon = SolidIcon(16, 16);
+  TestDib dib(150, 22);
+  auto data = IconItem(icon.get(), false, false);
+  data.m_nIconWidth = 44;
+  data.m_nFlags2 |= 0x30;  // a narrow check column with its check box
+  classic.PaintMenuItem(dib.dc, data);
+  // The check box: a square at the item's edge, framed sunken, the check mark inside.
+  EXPECT_EQ(dib.At(1, 10), classic.GetColor(1006));
+  EXPECT_EQ(dib.At(10, 1), classic.GetColor(1006));
+  EXPECT_EQ(dib.At(20, 10), classic.GetColor(1004));
+  EXPECT_GT(CountColor(dib, classic.GetColor(1010), CRect(2, 2, 20, 20)), 5);
+  // The icon moves toward the text by 44/2 + (44/2 - 16)/2 - 2 = 23.
+  EXPECT_EQ(dib.At(24, 3), kIcon);
+  EXPECT_NE(dib.At(22, 4), kIcon);
+  EXPECT_EQ(dib.At(38, 18), kIcon);
+}
+
+TEST_F(ElementPainting, ButtonIcons) {
+  auto icon = SolidIcon(16, 12);
+  struct Case {
+    const char* what;
+    bool xp;
+    LPCWSTR text;
+    bool pushed;
+    int x, y;
+  } cases[] = {
+      {"classic alone, centred", false, L"", false, 22, 6},
+      {"classic pushed", false, L"", true, 23, 7},
+      {"classic before its text", false, L"Ab", false, 3, 6},
+      {"xp alone", true, L"", false, 23, 7},
+      {"xp pushed stays", true, L"", true, 23, 7},
+  };
+  for (const auto& c : cases) {
+    TestDib dib(60, 24);
+    CSolPaintManager::PaintPushButtonData data(nullptr, true, CRect(0, 0, 60, 24), c.text, icon.get(), false,
+                                               false, c.pushed, false, true, true, false, false, 5, nullptr,
+                                               false, 0, false);
+    CSolPaintManager& pm = c.xp ? static_cast<CSolPaintManager&>(xp) : classic;
+    pm.PaintPushButton(dib.dc, data);
+    EXPECT_EQ(dib.At(c.x + 1, c.y), kIcon) << c.what;
+    EXPECT_EQ(dib.At(c.x + 15, c.y + 11), kIcon) << c.what;
+    EXPECT_EQ(CountColor(dib, kIcon, CRect(0, 0, 60, 24)), 16 * 12 - 1) << c.what;
+  }
+}
+
+TEST_F(ElementPainting, TabIcons) {
+  auto icon = SolidIcon(16, 12);
+  for (CSolPaintManager* pm : {&classic, static_cast<CSolPaintManager*>(&xp)}) {
+    const int d = pm == &xp ? 1 : 0;  // the flat look's icons sit one pixel further in
+    // Room for the text: the icon at the start, the text after it.
+    {
+      TestDib dib(60, 20);
+      pm->PaintTabItem(dib.dc, CRect(0, 0, 60, 20), true, true, false, false, false, false, false,
+                       CRect(10, 0, 50, 20), 40, 20, nullptr, L"WW", icon.get(), nullptr, 0);
+      ExpectIconAt(dib, 12 + d, 3 + d, 16, 12, kWhite, "wide");
+      EXPECT_LT(CountColor(dib, kWhite, CRect(31, 2, 48, 18)), 17 * 16);
+    }
+    // Too narrow: the icon alone, in the middle, and no text.
+    TestDib dib(60, 20);
+    pm->PaintTabItem(dib.dc, CRect(0, 0, 60, 20), true, true, false, false, false, false, false,
+                     CRect(10, 0, 40, 20), 30, 20, nullptr, L"WW", icon.get(), nullptr, 0);
+    ExpectIconAt(dib, 16 + d, 3 + d, 16, 12, kWhite, "narrow");
+    EXPECT_EQ(CountColor(dib, kWhite, CRect(33, 0, 39, 20)), 6 * 20);
+    EXPECT_EQ(CountColor(dib, kWhite, CRect(10, 0, 16, 20)), 6 * 20);
+  }
+}
+
+TEST_F(ElementPainting, IconTextItems) {
+  auto icon = SolidIcon(16, 12);
+  for (CSolPaintManager* pm : {&classic, static_cast<CSolPaintManager*>(&xp)}) {
+    const bool flat = pm == &xp;
+    CSolPaintManager::PaintIconTextItemData d;
+    d.m_pIcon = icon.get();
+    d.m_rcItem = CRect(0, 0, 100, 20);
+    d.m_rcIcon = CRect(4, 4, 20, 16);
+    d.m_rcText = CRect(24, 2, 96, 18);
+    d.m_lpszText = L"Item";
+    // A drop marker draws nothing unless the item is selected too.
+    d.m_nFlags = 0x80;
+    {
+      TestDib dib(100, 20);
+      pm->PaintIconTextItem(dib.dc, d);
+      EXPECT_EQ(CountColor(dib, kWhite, CRect(0, 0, 100, 20)), 100 * 20) << flat;
+    }
+    d.m_nFlags = 0x90;
+    {
+      TestDib dib(100, 20);
+      pm->PaintIconTextItem(dib.dc, d);
+      EXPECT_EQ(dib.At(22, 10), pm->GetColor(21)) << flat;
+      EXPECT_EQ(dib.At(50, 10), pm->GetColor(24)) << flat;
+      EXPECT_EQ(dib.At(10, 10), kWhite) << flat;
+    }
+    // Hot, asking for the missing hot icon: the normal one stands in, on the hot fill.
+    d.m_nFlags = 0x41;
+    TestDib dib(100, 20);
+    pm->PaintIconTextItem(dib.dc, d);
+    EXPECT_EQ(dib.At(5, 4), kIcon) << flat;
+    EXPECT_EQ(dib.At(3, 10), pm->GetColor(flat ? 1001 : 16)) << flat;
+    EXPECT_EQ(dib.At(2, 10), pm->GetColor(flat ? 2004 : 15)) << flat;
+    EXPECT_EQ(dib.At(21, 10), pm->GetColor(flat ? 2004 : 21)) << flat;
+    EXPECT_LT(CountColor(dib, kWhite, d.m_rcText), d.m_rcText.Width() * d.m_rcText.Height()) << flat;
+  }
+}
+
+}  // namespace
+
