@@ -5,103 +5,42 @@
 #include <algorithm>
 
 #include "toolkit/foundation/command/CSolCmdIcon.h"
+#include "toolkit/foundation/init/CSolToolkitStatics.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerElementsShared.h"
 #include "toolkit/foundation/paint/CSolPaintManagerXP.h"
 #include "toolkit/foundation/rules/CSolPaintManagerGlyph.h"
+#include "toolkit/foundation/rules/ToolkitGlyphSet.h"
 
 using namespace kv::toolkit::paint;
 
 namespace {
 
-// The 9 x 9 system-command glyphs.
-const uint32_t kClose[81] = {
-    1, 1, 0, 0, 0, 0, 0, 1, 1,  //
-    0, 1, 1, 0, 0, 0, 1, 1, 0,  //
-    0, 0, 1, 1, 0, 1, 1, 0, 0,  //
-    0, 0, 0, 1, 1, 1, 0, 0, 0,  //
-    0, 0, 0, 0, 1, 0, 0, 0, 0,  //
-    0, 0, 0, 1, 1, 1, 0, 0, 0,  //
-    0, 0, 1, 1, 0, 1, 1, 0, 0,  //
-    0, 1, 1, 0, 0, 0, 1, 1, 0,  //
-    1, 1, 0, 0, 0, 0, 0, 1, 1,  //
-};
-const uint32_t kMinimize[81] = {
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0,
-};
-const uint32_t kMaximize[81] = {
-    1, 1, 1, 1, 1, 1, 1, 1, 1,  //
-    1, 1, 1, 1, 1, 1, 1, 1, 1,  //
-    1, 0, 0, 0, 0, 0, 0, 0, 1,  //
-    1, 0, 0, 0, 0, 0, 0, 0, 1,  //
-    1, 0, 0, 0, 0, 0, 0, 0, 1,  //
-    1, 0, 0, 0, 0, 0, 0, 0, 1,  //
-    1, 0, 0, 0, 0, 0, 0, 0, 1,  //
-    1, 0, 0, 0, 0, 0, 0, 0, 1,  //
-    1, 1, 1, 1, 1, 1, 1, 1, 1,  //
-};
-const uint32_t kRestore[81] = {
-    0, 0, 1, 1, 1, 1, 1, 1, 0,  //
-    0, 0, 1, 1, 1, 1, 1, 1, 0,  //
-    0, 0, 1, 0, 0, 0, 0, 1, 0,  //
-    1, 1, 1, 1, 1, 1, 0, 1, 0,  //
-    1, 1, 1, 1, 1, 1, 1, 1, 0,  //
-    1, 0, 0, 0, 0, 1, 0, 0, 0,  //
-    1, 0, 0, 0, 0, 1, 0, 0, 0,  //
-    1, 1, 1, 1, 1, 1, 0, 0, 0,  //
-    0, 0, 0, 0, 0, 0, 0, 0, 0,  //
-};
-const uint32_t kHelp[81] = {
-    0, 0, 1, 1, 1, 1, 0, 0, 0,  //
-    0, 1, 1, 0, 0, 1, 1, 0, 0,  //
-    0, 1, 1, 0, 0, 1, 1, 0, 0,  //
-    0, 0, 0, 0, 1, 1, 0, 0, 0,  //
-    0, 0, 0, 1, 1, 0, 0, 0, 0,  //
-    0, 0, 0, 1, 1, 0, 0, 0, 0,  //
-    0, 0, 0, 0, 0, 0, 0, 0, 0,  //
-    0, 0, 0, 1, 1, 0, 0, 0, 0,  //
-    0, 0, 0, 1, 1, 0, 0, 0, 0,  //
-};
-
+// The system commands' glyphs in the toolkit's set: the large cross, the window frames, the
+// bar and the question mark.
 const CSolPaintManagerGlyph* SysCommandGlyph(UINT nSysCmd) {
-  static const CSolPaintManagerGlyph close(9, 9, 2, kClose), minimize(9, 9, 2, kMinimize),
-      maximize(9, 9, 2, kMaximize), restore(9, 9, 2, kRestore), help(9, 9, 2, kHelp);
+  const kv::toolkit::ToolkitGlyphSet& glyphs = SolGetToolkitGlyphs();
   switch (nSysCmd & 0xFFF0) {
     case SC_CLOSE:
-      return &close;
+      return glyphs.Get(1);
     case SC_RESTORE:
-      return &restore;
+      return glyphs.Get(7);
     case SC_CONTEXTHELP:
-      return &help;
+      return glyphs.Get(9);
     case SC_MINIMIZE:
-      return &minimize;
+      return glyphs.Get(6);
     case SC_MAXIMIZE:
-      return &maximize;
+      return glyphs.Get(8);
     default:
       return nullptr;
   }
 }
 
-const CSolPaintManagerGlyph& DropDownRight() {
-  static const TurnedGlyph turned(DropDownGlyph(), 270);
-  return turned.glyph;
-}
+const CSolPaintManagerGlyph& DropDownRight() { return SolGetToolkitGlyphs().DropDownArrowRight(); }
 
-const CSolPaintManagerGlyph& DropDownLeft() {
-  static const TurnedGlyph turned(DropDownGlyph(), 90);
-  return turned.glyph;
-}
+const CSolPaintManagerGlyph& DropDownLeft() { return SolGetToolkitGlyphs().DropDownArrowLeft(); }
 
-const CSolPaintManagerGlyph& ExpandRight() {
-  static const uint32_t kExpandRight[40] = {
-      1, 1, 0, 0, 1, 1, 0, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 0, 1, 1,
-      0, 0, 1, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1, 1, 0, 0, 1, 1, 0, 0,
-  };
-  static const CSolPaintManagerGlyph glyph(8, 5, 2, kExpandRight);
-  return glyph;
-}
+const CSolPaintManagerGlyph& ExpandRight() { return SolGetToolkitGlyphs().ExpandChevron(); }
 
 // The text without the first '&' and the position it marked (-1 for none).
 CString WithoutMnemonic(const CString& text, int& nMnemonic) {

@@ -6,11 +6,13 @@
 #include <utility>
 
 #include "toolkit/foundation/command/CSolCmdIcon.h"
+#include "toolkit/foundation/init/CSolToolkitStatics.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerElementsShared.h"
 #include "toolkit/foundation/paint/CSolPaintManagerXP.h"
 #include "toolkit/foundation/paint/CSolPopupMenuPaintQuery.h"
 #include "toolkit/foundation/rules/CSolPaintManagerGlyph.h"
+#include "toolkit/foundation/rules/ToolkitGlyphSet.h"
 #include "toolkit/foundation/rules/ToolkitGeometry.h"
 
 using namespace kv::toolkit::paint;
@@ -67,81 +69,22 @@ bool MakeIconTitleFont(CFont& font, LONG nWeight, LPCWSTR lpszFace, LONG nHeight
   return font.CreateFontIndirect(&lf) != FALSE;
 }
 
-// The 9 x 9 filled arrows of the scroll buttons: pointing down, turned for the others.
-namespace {
-const uint32_t kArrowDown9[81] = {
-    0, 0, 0, 0, 0, 0, 0, 0, 0,  //
-    0, 0, 0, 0, 0, 0, 0, 0, 0,  //
-    1, 1, 1, 1, 1, 1, 1, 1, 1,  //
-    0, 1, 1, 1, 1, 1, 1, 1, 0,  //
-    0, 0, 1, 1, 1, 1, 1, 0, 0,  //
-    0, 0, 0, 1, 1, 1, 0, 0, 0,  //
-    0, 0, 0, 0, 1, 0, 0, 0, 0,  //
-    0, 0, 0, 0, 0, 0, 0, 0, 0,  //
-    0, 0, 0, 0, 0, 0, 0, 0, 0,  //
-};
-// The drop-down arrow, 5 x 3.
-const uint32_t kDropDown[15] = {1, 1, 1, 1, 1, 0, 1, 1, 1, 0, 0, 0, 1, 0, 0};
-// Two chevrons pointing right, 8 x 5.
-const uint32_t kExpand[40] = {
-    1, 1, 0, 0, 1, 1, 0, 0,  //
-    0, 1, 1, 0, 0, 1, 1, 0,  //
-    0, 0, 1, 1, 0, 0, 1, 1,  //
-    0, 1, 1, 0, 0, 1, 1, 0,  //
-    1, 1, 0, 0, 1, 1, 0, 0,  //
-};
-// The tool bar's expand glyph, 7 x 12: a chevron over a down arrow.
-const uint32_t kBarExpand[84] = {
-    1, 1, 0, 0, 0, 1, 1,  //
-    0, 1, 1, 0, 1, 1, 0,  //
-    0, 0, 1, 1, 1, 0, 0,  //
-    0, 0, 0, 1, 0, 0, 0,  //
-    1, 1, 0, 0, 0, 1, 1,  //
-    0, 1, 1, 0, 1, 1, 0,  //
-    0, 0, 1, 1, 1, 0, 0,  //
-    0, 0, 0, 1, 0, 0, 0,  //
-    0, 0, 0, 0, 0, 0, 0,  //
-    1, 1, 1, 1, 1, 1, 1,  //
-    0, 1, 1, 1, 1, 1, 0,  //
-    0, 0, 1, 1, 1, 0, 0,  //
-};
-
-}  // namespace
-
 TurnedGlyph::TurnedGlyph(const CSolPaintManagerGlyph& source, int degrees) {
   if (glyph.CopyFrom(source)) glyph.Rotate(degrees);
 }
 
+// The filled 9 x 9 triangles of the toolkit's set: 4 left, 5 right, 2 up, 3 down.
 const CSolPaintManagerGlyph& ScrollArrowGlyph(int nDirection) {
-  static const CSolPaintManagerGlyph down(9, 9, 2, kArrowDown9);
-  static const TurnedGlyph left(down, 90), up(down, 180), right(down, 270);
-  switch (nDirection) {
-    case 0:
-      return left.glyph;
-    case 1:
-      return right.glyph;
-    case 2:
-      return up.glyph;
-    default:
-      return down;
-  }
+  static const int kNumbers[4] = {4, 5, 2, 3};
+  return *SolGetToolkitGlyphs().Get(kNumbers[nDirection >= 0 && nDirection < 4 ? nDirection : 3]);
 }
 
-const CSolPaintManagerGlyph& DropDownGlyph() {
-  static const CSolPaintManagerGlyph glyph(5, 3, 2, kDropDown);
-  return glyph;
-}
+const CSolPaintManagerGlyph& DropDownGlyph() { return SolGetToolkitGlyphs().DropDownArrow(); }
 
-const CSolPaintManagerGlyph& ExpandGlyphDown() {
-  static const CSolPaintManagerGlyph right(8, 5, 2, kExpand);
-  static const TurnedGlyph down(right, 90);
-  return down.glyph;
-}
+const CSolPaintManagerGlyph& ExpandGlyphDown() { return SolGetToolkitGlyphs().ExpandChevronDown(); }
 
-const CSolPaintManagerGlyph& BarExpandGlyph() {
-  static const CSolPaintManagerGlyph glyph(7, 12, 2, kBarExpand);
-  return glyph;
-}
+// The tool bar's expand glyph: a chevron over a down arrow.
+const CSolPaintManagerGlyph& BarExpandGlyph() { return *SolGetToolkitGlyphs().Get(46); }
 
 void DrawCentredText(CDC& dc, const CRect& area, LPCWSTR lpszText, COLORREF clrText) {
   if (!lpszText || !*lpszText || area.IsRectEmpty()) return;

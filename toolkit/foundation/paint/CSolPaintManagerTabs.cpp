@@ -3,68 +3,41 @@
 #include <algorithm>
 
 #include "toolkit/foundation/command/CSolCmdIcon.h"
+#include "toolkit/foundation/init/CSolToolkitStatics.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerElementsShared.h"
 #include "toolkit/foundation/paint/CSolPaintManagerXP.h"
 #include "toolkit/foundation/paint/CSolPopupMenuPaintQuery.h"
 #include "toolkit/foundation/rules/CSolPaintManagerGlyph.h"
+#include "toolkit/foundation/rules/ToolkitGlyphSet.h"
 
 using namespace kv::toolkit::paint;
 
 namespace {
 
-// The 7 x 7 glyphs of the tab list, first and last buttons.
-const uint32_t kTabList[49] = {
-    1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1,
-    1, 1, 1, 0, 1, 1, 1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0,
-};
-const uint32_t kFirst[49] = {
-    1, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1, 1, 0, 0, 1,
-    1, 1, 1, 1, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 1,
-};
-
-// The outline of a filled glyph: its pixels with a transparent or outside neighbour.
-struct OutlinedGlyph {
-  explicit OutlinedGlyph(const CSolPaintManagerGlyph& source) {
-    const int w = source.GetWidth(), h = source.GetHeight();
-    if (w <= 0 || h <= 0 || w > 16 || h > 16) return;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const bool on = source.GetColorIndex(x, y) != 0;
-        const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1 || !source.GetColorIndex(x - 1, y) ||
-                          !source.GetColorIndex(x + 1, y) || !source.GetColorIndex(x, y - 1) ||
-                          !source.GetColorIndex(x, y + 1);
-        table[y * w + x] = on && edge ? 1 : 0;
-      }
-    CSolPaintManagerGlyph outline(w, h, 2, table);
-    glyph.CopyFrom(outline);
-  }
-  uint32_t table[256] = {};
-  CSolPaintManagerGlyph glyph;
-};
-
+// The strip buttons' glyphs in the toolkit's set: filled triangles when enabled, outlined
+// ones when not (17 to 20, turned like 2 to 5), the question mark and the large cross, and
+// the 7 x 7 bar-and-triangle pictures of the list, first and last buttons.
 const CSolPaintManagerGlyph* StripButtonGlyph(int nKind, bool bHorizontal, bool bEnabled) {
-  static const CSolPaintManagerGlyph list(7, 7, 2, kTabList), first(7, 7, 2, kFirst);
-  static const TurnedGlyph last(first, 180), firstUp(first, 90), lastDown(first, 270);
-  static const OutlinedGlyph outlined[4] = {
-      OutlinedGlyph(ScrollArrowGlyph(0)), OutlinedGlyph(ScrollArrowGlyph(1)),
-      OutlinedGlyph(ScrollArrowGlyph(2)), OutlinedGlyph(ScrollArrowGlyph(3))};
-  auto arrow = [&](int n) { return bEnabled ? &ScrollArrowGlyph(n) : &outlined[n].glyph; };
+  const kv::toolkit::ToolkitGlyphSet& glyphs = SolGetToolkitGlyphs();
+  static const TurnedGlyph firstLeft(*glyphs.Get(49), 270), lastRight(*glyphs.Get(49), 90),
+      lastDown(*glyphs.Get(49), 180);
+  auto arrow = [&](int filled, int outlined) { return glyphs.Get(bEnabled ? filled : outlined); };
   switch (nKind) {
     case -4:
-      return arrow(bHorizontal ? 0 : 2);
+      return bHorizontal ? arrow(4, 19) : arrow(2, 17);
     case -5:
-      return arrow(bHorizontal ? 1 : 3);
+      return bHorizontal ? arrow(5, 20) : arrow(3, 18);
     case -6:
-      return HelpGlyph();
+      return glyphs.Get(9);
     case -7:
-      return CloseGlyph();
+      return glyphs.Get(1);
     case -8:
-      return &list;
+      return glyphs.Get(45);
     case -9:
-      return bHorizontal ? &first : &firstUp.glyph;
+      return bHorizontal ? &firstLeft.glyph : glyphs.Get(49);
     case -10:
-      return bHorizontal ? &last.glyph : &lastDown.glyph;
+      return bHorizontal ? &lastRight.glyph : &lastDown.glyph;
     default:
       return nullptr;
   }

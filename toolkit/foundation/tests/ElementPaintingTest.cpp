@@ -124,11 +124,12 @@ TEST_F(ElementPainting, ScrollArrowButtonStates) {
     EXPECT_EQ(dib.At(16, 5), classic.GetColor(c.outer[1])) << c.hot << c.pushed;
     EXPECT_EQ(dib.At(1, 5), classic.GetColor(c.inner[0])) << c.hot << c.pushed;
     EXPECT_EQ(dib.At(15, 5), classic.GetColor(c.inner[1])) << c.hot << c.pushed;
-    // The down arrow (9 x 9 glyph at (4, 4)) has its widest row at y = 6, one lower pushed.
-    const int y = c.pushed ? 7 : 6, x0 = c.pushed ? 5 : 4;
+    // The down arrow (9 x 9 glyph at (4, 4)) has its widest row, 7 pixels from its second
+    // column, at y = 7, one lower and one to the right pushed.
+    const int y = c.pushed ? 8 : 7, x0 = c.pushed ? 6 : 5;
     EXPECT_EQ(
         Row(dib, y, 3, 14, {{'a', classic.GetColor(18)}, {'f', classic.GetColor(15)}}),
-        std::string(size_t(x0 - 3), 'f') + std::string(9, 'a') + std::string(size_t(11 - 9 - (x0 - 3)), 'f'));
+        std::string(size_t(x0 - 3), 'f') + std::string(7, 'a') + std::string(size_t(11 - 7 - (x0 - 3)), 'f'));
   }
 }
 
@@ -400,13 +401,13 @@ TEST_F(ElementPainting, CloseGlyphOfAPushedCaptionButton) {
     pm->PaintCaptionButtonGlyph(rest.dc, SC_CLOSE, CRect(0, 0, 19, 19), false, false, true);
     pm->PaintCaptionButtonGlyph(pushed.dc, SC_CLOSE, CRect(0, 0, 19, 19), false, true, true);
     const COLORREF g = pm->GetColor(1010);
-    // The 9 x 9 close glyph at (5, 5): its top-left stroke.
-    EXPECT_EQ(rest.At(5, 5), g);
+    // The 9 x 9 close cross at (5, 5): its top-left stroke starts on its second row.
+    EXPECT_EQ(rest.At(5, 6), g);
     const int d = pm == &classic ? 1 : 0;
-    EXPECT_EQ(pushed.At(5 + d, 5 + d), g);
+    EXPECT_EQ(pushed.At(5 + d, 6 + d), g);
     EXPECT_EQ(CountColor(pushed, g, CRect(0, 0, 20, 20)), CountColor(rest, g, CRect(0, 0, 20, 20)));
     if (d) {
-      EXPECT_NE(pushed.At(5, 5), g);
+      EXPECT_NE(pushed.At(5, 6), g);
     }
   }
 }
@@ -572,9 +573,9 @@ TEST_F(ElementPainting, ButtonStyleTabs) {
 TEST_F(ElementPainting, VerticalStripScrollButtons) {
   struct Case {
     bool enabled, hot;
-    int glyphPixels;  // a filled 9 x 9 arrow has 25, its outline fewer
+    int glyphPixels;  // a filled 9 x 9 arrow has 16, its outline 12
     bool framed;
-  } cases[] = {{true, false, 25, false}, {false, false, 16, false}, {false, true, 16, true}};
+  } cases[] = {{true, false, 16, false}, {false, false, 12, false}, {false, true, 12, true}};
   for (const auto& c : cases) {
     for (int kind : {-4, -5}) {
       TestDib dib(15, 15);
@@ -583,9 +584,10 @@ TEST_F(ElementPainting, VerticalStripScrollButtons) {
       const COLORREF glyph = classic.GetColor(c.enabled ? 18 : 16);
       EXPECT_EQ(CountColor(dib, glyph, CRect(1, 1, 14, 14)), c.glyphPixels) << kind << c.enabled << c.hot;
       EXPECT_EQ(dib.At(0, 7) == classic.GetColor(20), c.framed) << kind;
-      // Up (-4) has its point at the top: the widest row lies low, at y = 3 + 6.
-      const int wide = kind == -4 ? 3 + 6 : 3 + 2;
-      EXPECT_EQ(dib.At(3, wide), glyph) << kind << c.enabled;
+      // Up (-4) has its point at the top: the widest row lies low, at y = 3 + 5.
+      const int wide = kind == -4 ? 3 + 5 : 3 + 3;
+      EXPECT_EQ(dib.At(4, wide), glyph) << kind << c.enabled;
+      EXPECT_EQ(dib.At(4, wide + (kind == -4 ? -1 : 1)), kWhite) << kind << c.enabled;
     }
   }
 }
