@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/mfc/window/CWnd.h"
 #include "toolkit/foundation/command/CSolCmdIcon.h"
 #include "toolkit/foundation/init/CSolToolkitStatics.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
@@ -447,8 +448,23 @@ void CSolPaintManager::PaintDatePickerFrame(CDC& dc, const CRect& rect, CObject*
 void CSolPaintManager::PaintDatePickerClientArea(CDC& dc, const CRect& rcOuter, const CRect& rcInner,
                                                  CObject* pObject, LPARAM lParam) {
   if (!IsDrawable(dc, rcOuter)) return;
-  // Windows with a background of their own join when the date picker's window class exists.
-  FillRect(dc, rcOuter, GetColor(1000, pObject, lParam));
+  CWnd* pWnd = pObject && pObject->IsKindOf(RUNTIME_CLASS(CWnd)) ? static_cast<CWnd*>(pObject) : nullptr;
+  if (pWnd && pWnd->GetSafeHwnd() && PaintCustomBackground(pWnd, lParam)) {
+    // The window's own background, with its children left as they are.
+    const int nSaved = dc.SaveDC();
+    for (HWND hChild = ::GetWindow(pWnd->GetSafeHwnd(), GW_CHILD); hChild;
+         hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
+      if (!(::GetWindowLongW(hChild, GWL_STYLE) & WS_VISIBLE)) continue;
+      CRect rc;
+      ::GetWindowRect(hChild, &rc);
+      ::MapWindowPoints(nullptr, pWnd->GetSafeHwnd(), reinterpret_cast<POINT*>(&rc), 2);
+      dc.ExcludeClipRect(&rc);
+    }
+    EraseWindowBackground(TRUE, dc, pWnd, lParam);
+    dc.RestoreDC(nSaved);
+  } else {
+    FillRect(dc, rcOuter, GetColor(1000, pObject, lParam));
+  }
   FillRect(dc, rcInner, GetColor(5, pObject, lParam));
 }
 
@@ -779,4 +795,73 @@ void CSolPaintManager::PaintIconTextItem(CDC& dc, PaintIconTextItemData& d) {
 
 void CSolPaintManagerXP::PaintIconTextItem(CDC& dc, PaintIconTextItemData& d) {
   PaintIconTextItemBody(*this, dc, d, true);
+}
+
+namespace {
+
+// A caption button's rectangle with each side of odd length shortened at its start, so that
+// a 9-pixel glyph sits in the same place in an 11- and a 10-pixel button.
+CRect EvenSided(CRect r) {
+  if (r.Width() % 2) r.left += 1;
+  if (r.Height() % 2) r.top += 1;
+  return r;
+}
+
+}  // namespace
+
+void CSolPaintManager::PaintDockingCaptionButton(CDC& dc, PaintNcAreaButtonData& d) {
+  const CSolPaintManagerSystem& sys = CSolPaintManagerSystem::Get();
+  const bool hover = d.m_nFlags & 0x01, pushed = d.m_nFlags & 0x02, enabled = d.m_nFlags & 0x04;
+  CRect r = d.m_rc;
+  r.NormalizeRect();
+  if (r.IsRectEmpty()) return;
+  r = EvenSided(r);
+  if (!(d.m_nFlags & 0x20)) r.InflateRect(1, 1);
+  r.left -= 1;
+  r.top -= 1;
+  if (!IsDrawable(dc, r)) return;
+  FillRect(dc, r, sys.SysColor(COLOR_BTNFACE));
+  if (const CSolPaintManagerGlyph* pGlyph = SolGetToolkitGlyphs().Get(d.m_nKind == 1 ? 21 : d.m_nKind)) {
+    CRect g = r;
+    if (pushed) g.OffsetRect(1, 1);
+    const COLORREF colors[2] = {0, enabled ? RGB(0, 0, 0) : sys.SysColor(COLOR_BTNSHADOW)};
+    PaintGlyph(dc, g, *pGlyph, colors);
+  }
+  if (enabled && pushed) {
+    Frame3d(dc, r, sys.SysColor(COLOR_BTNSHADOW), sys.SysColor(COLOR_BTNHIGHLIGHT));
+    return;
+  }
+  CRect inner = r;
+  if (enabled && hover) {
+    Frame3d(dc, r, sys.SysColor(COLOR_BTNFACE), sys.SysColor(COLOR_3DDKSHADOW));
+    inner.DeflateRect(1, 1);
+  }
+  Frame3d(dc, inner, sys.SysColor(COLOR_BTNHIGHLIGHT), sys.SysColor(COLOR_BTNSHADOW));
+}
+
+void CSolPaintManagerXP::PaintDockingCaptionButton(CDC& dc, PaintNcAreaButtonData& d) {
+  auto color = [&](int id) { return GetColor(id, d.m_pObject, d.m_lParam); };
+  const bool hover = d.m_nFlags & 0x01, pushed = d.m_nFlags & 0x02, enabled = d.m_nFlags & 0x04,
+             active = d.m_nFlags & 0x08, pushedFrame = d.m_nFlags & 0x10, keep = d.m_nFlags & 0x20;
+  CRect r = d.m_rc;
+  r.NormalizeRect();
+  if (r.IsRectEmpty() || !IsDrawable(dc, r)) return;
+  COLORREF clrGlyph;
+  if (!enabled)
+    clrGlyph = color(16);
+  else if (hover || pushed)
+    clrGlyph = RGB(0, 0, 0);
+  else
+    clrGlyph = active && !pushedFrame ? color(21) : color(14);
+  if ((enabled && hover) || pushed) {
+    FillRect(dc, r, color(pushed ? 2003 : 1001));
+    CRect outer = r;
+    outer.InflateRect(1, 1);
+    Frame(dc, outer, color(pushedFrame ? 2003 : 2004));
+  }
+  const int kind = d.m_nKind == 1 && active && !keep ? 16 : d.m_nKind;
+  if (const CSolPaintManagerGlyph* pGlyph = SolGetToolkitGlyphs().Get(kind)) {
+    const COLORREF colors[2] = {0, clrGlyph};
+    PaintGlyph(dc, EvenSided(r), *pGlyph, colors);
+  }
 }

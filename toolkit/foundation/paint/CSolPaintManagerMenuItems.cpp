@@ -3,10 +3,12 @@
 // and the icon column: the command's icon or glyph, the check or radio mark, the check box
 // of a narrow check column. The icon painter that menus and buttons share is here too.
 #include "toolkit/foundation/command/CSolCmdIcon.h"
+#include "toolkit/foundation/init/CSolToolkitStatics.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerElementsShared.h"
 #include "toolkit/foundation/paint/CSolPaintManagerXP.h"
 #include "toolkit/foundation/rules/ToolkitGeometry.h"
+#include "toolkit/foundation/rules/ToolkitGlyphSet.h"
 #include "platform/mfc/gdi/CBrush.h"
 
 using namespace kv::toolkit::paint;
@@ -209,6 +211,13 @@ void CSolPaintManager::PaintSubmenuArrow(CDC& dc, PaintMenuItemData& d, bool bFl
   CRect col = s.rtl ? CRect(inner.left, inner.top, inner.left + 16, inner.bottom)
                     : CRect(inner.right - 16, inner.top, inner.right, inner.bottom);
   const int innerEdge = s.rtl ? col.right : col.left;
+  if (d.m_nFlags2 & 0x04) {
+    // The arrow as a glyph, the split item's with its line, in place of the font's arrow.
+    const kv::toolkit::ToolkitGlyphSet& glyphs = SolGetToolkitGlyphs();
+    const COLORREF colors[2] = {0, !bFlatLook && s.selected ? color(14) : color(1010)};
+    PaintGlyph(dc, col, s.split ? glyphs.MenuArrowWithLine() : glyphs.MenuArrow(), colors);
+    return;
+  }
   if (s.split) {
     if (s.selected) {
       CRect part = s.rtl ? CRect(d.m_rcItem.left, d.m_rcItem.top, innerEdge, d.m_rcItem.bottom)

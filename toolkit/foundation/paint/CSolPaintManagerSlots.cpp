@@ -104,4 +104,3 @@ BOOL CSolPaintManager::IsToolBarGroupBackground(CObject*) { return FALSE; }
 void CSolPaintManager::PaintToolBarGroupBackground(CDC&, CObject*, int, const CRect&) {}
 
 // The element-painting slots.
-void CSolPaintManager::PaintDockingCaptionButton(CDC&, PaintNcAreaButtonData&) {}

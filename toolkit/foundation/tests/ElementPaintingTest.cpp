@@ -4,14 +4,18 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ToolkitTestSupport.h"
+#include "platform/mfc/window/CWnd.h"
 #include "toolkit/foundation/command/CSolCmdIcon.h"
+#include "toolkit/foundation/init/CSolToolkitStatics.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerXP.h"
 #include "toolkit/foundation/paint/CSolPopupMenuPaintQuery.h"
 #include "toolkit/foundation/rules/CSolPaintManagerGlyph.h"
 #include "toolkit/foundation/rules/IconRules.h"
+#include "toolkit/foundation/rules/ToolkitGlyphSet.h"
 
 #include <gtest/gtest.h>
 
@@ -940,6 +944,120 @@ TEST_F(ElementPainting, IconTextItems) {
     EXPECT_EQ(dib.At(21, 10), pm->GetColor(flat ? 2004 : 21)) << flat;
     EXPECT_LT(CountColor(dib, kWhite, d.m_rcText), d.m_rcText.Width() * d.m_rcText.Height()) << flat;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The pixels of one colour in the DIB, as positions.
+std::vector<std::pair<int, int>> PixelsOf(const TestDib& dib, COLORREF clr) {
+  std::vector<std::pair<int, int>> v;
+  for (int y = 0; y < dib.cy; ++y)
+    for (int x = 0; x < dib.cx; ++x)
+      if (dib.At(x, y) == clr) v.emplace_back(x, y);
+  return v;
+}
+
+int GlyphPixelCount(const CSolPaintManagerGlyph& g) {
+  int n = 0;
+  for (int y = 0; y < g.GetHeight(); ++y)
+    for (int x = 0; x < g.GetWidth(); ++x) n += g.GetColorIndex(x, y) != 0;
+  return n;
+}
+
+TEST_F(ElementPainting, DockingCaptionButtons) {
+  const CSolPaintManagerSystem& sys = CSolPaintManagerSystem::Get();
+  const COLORREF black = RGB(0, 0, 0);
+  for (CSolPaintManager* pm : {&classic, static_cast<CSolPaintManager*>(&xp)}) {
+    const bool flat = pm == &xp;
+    // An 11 x 11 button puts its glyph where a 10 x 10 one does; the close cross of kind 1
+    // is the smaller one (21), or the thin one (16) on an active flat caption.
+    std::vector<std::pair<int, int>> glyphs[2];
+    const CRect rects[2] = {CRect(2, 2, 13, 13), CRect(3, 3, 13, 13)};
+    for (int i = 0; i < 2; ++i) {
+      TestDib dib(20, 20);
+      CSolPaintManager::PaintNcAreaButtonData data(nullptr, rects[i], 1, true, false, true, true, false, false);
+      pm->PaintDockingCaptionButton(dib.dc, data);
+      glyphs[i] = PixelsOf(dib, black);
+      if (!flat) {
+        // Hot: the outer frame face and dark shadow, the raised one inside it.
+        EXPECT_EQ(dib.At(1, 7), sys.SysColor(COLOR_BTNFACE)) << i;
+        EXPECT_EQ(dib.At(13, 7), sys.SysColor(COLOR_3DDKSHADOW)) << i;
+        EXPECT_EQ(dib.At(2, 7), sys.SysColor(COLOR_BTNHIGHLIGHT)) << i;
+        EXPECT_EQ(dib.At(12, 7), sys.SysColor(COLOR_BTNSHADOW)) << i;
+      } else {
+        EXPECT_EQ(dib.At(rects[i].left - 1, 7), RGB(150, 150, 150)) << i;
+        EXPECT_EQ(dib.At(rects[i].left, 7), RGB(239, 239, 239)) << i;
+      }
+    }
+    EXPECT_EQ(glyphs[0], glyphs[1]) << flat;
+    EXPECT_EQ(int(glyphs[0].size()), GlyphPixelCount(*SolGetToolkitGlyphs().Get(flat ? 16 : 21))) << flat;
+  }
+  // Classic pushed: sunken, the glyph one pixel right and down.
+  TestDib rest(20, 20), pushed(20, 20);
+  CSolPaintManager::PaintNcAreaButtonData a(nullptr, CRect(3, 3, 13, 13), 9, false, false, true, false, false,
+                                            false);
+  CSolPaintManager::PaintNcAreaButtonData b(nullptr, CRect(3, 3, 13, 13), 9, false, true, true, false, false,
+                                            false);
+  classic.PaintDockingCaptionButton(rest.dc, a);
+  classic.PaintDockingCaptionButton(pushed.dc, b);
+  auto moved = PixelsOf(rest, black);
+  for (auto& p : moved) p = {p.first + 1, p.second + 1};
+  EXPECT_FALSE(moved.empty());
+  EXPECT_EQ(PixelsOf(pushed, black), moved);
+  EXPECT_EQ(pushed.At(1, 7), sys.SysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(pushed.At(13, 7), sys.SysColor(COLOR_BTNHIGHLIGHT));
+}
+
+TEST_F(ElementPainting, SubmenuArrowAsAGlyph) {
+  const kv::toolkit::ToolkitGlyphSet& glyphs = SolGetToolkitGlyphs();
+  for (bool split : {false, true}) {
+    for (CSolPaintManager* pm : {&classic, static_cast<CSolPaintManager*>(&xp)}) {
+      TestDib dib(150, 22);
+      CSolPaintManager::PaintMenuItemData data(nullptr, CRect(0, 0, 150, 22), CRect(0, 0, 150, 22), 24, L"",
+                                               L"", nullptr, true, true, false, false, false, true, false,
+                                               false, false, 0);
+      data.m_nFlags2 |= 0x04 | (split ? 0x08 : 0);
+      pm->PaintMenuItem(dib.dc, data);
+      const COLORREF clr = pm->GetColor(pm == &classic ? 14 : 1010);
+      // The 12 x 16 arrow centred in the 16-pixel column at the right (131 to 147, 3 to 19).
+      EXPECT_EQ(CountColor(dib, clr, CRect(131, 3, 147, 19)),
+                GlyphPixelCount(split ? glyphs.MenuArrowWithLine() : glyphs.MenuArrow()))
+          << split << (pm == &xp);
+      EXPECT_EQ(CountColor(dib, clr, CRect(0, 0, 131, 22)), 0) << split << (pm == &xp);
+    }
+  }
+}
+
+// A look whose windows paint their own background, in red.
+class CCustomBackgroundLook : public CSolPaintManager {
+public:
+  BOOL PaintCustomBackground(CWnd*, LPARAM) override { return TRUE; }
+  BOOL EraseWindowBackground(BOOL, CDC& dc, CWnd*, LPARAM) override {
+    dc.FillSolidRect(0, 0, 60, 40, RGB(255, 0, 0));
+    return TRUE;
+  }
+};
+
+TEST_F(ElementPainting, DatePickerClientAreaWithAWindowsOwnBackground) {
+  CCustomBackgroundLook look;
+  look.OnSysColorChange();
+  CWnd parent, child;
+  ASSERT_TRUE(parent.CreateEx(0, L"STATIC", L"", WS_POPUP, 0, 0, 60, 40, nullptr, nullptr));
+  ASSERT_TRUE(child.CreateEx(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 10, 10, 10, parent.GetSafeHwnd(),
+                             nullptr));
+  TestDib dib(60, 40);
+  look.PaintDatePickerClientArea(dib.dc, CRect(0, 0, 60, 40), CRect(40, 0, 60, 40), &parent, 0);
+  EXPECT_EQ(dib.At(5, 5), RGB(255, 0, 0));
+  EXPECT_EQ(dib.At(15, 15), kWhite);  // the child's area is left to the child
+  EXPECT_EQ(dib.At(50, 20), look.GetColor(5));
+  // Any other object: the plain fill.
+  TestDib plain(60, 40);
+  look.PaintDatePickerClientArea(plain.dc, CRect(0, 0, 60, 40), CRect(40, 0, 60, 40), nullptr, 0);
+  EXPECT_EQ(plain.At(15, 15), look.GetColor(1000));
+  child.DestroyWindow();
+  parent.DestroyWindow();
 }
 
 }  // namespace
