@@ -189,21 +189,6 @@ public:
     CRect m_rcField, m_rcText;
     BYTE m_nFlags;  // bit 0 drop-down button, 1 hot, 2 pushed (dropped), 3 enabled
   };
-  // An item of an icon-and-text list: its icons (the hot one and the normal one; either may
-  // be missing), where the icon and the text go, and the text's own clip for horizontal text.
-  struct PaintIconTextItemData {
-    CObject* m_pObject = nullptr;
-    LPARAM m_lParam = 0;
-    CSolCmdIcon* m_pIconHot = nullptr;
-    CSolCmdIcon* m_pIcon = nullptr;
-    CRect m_rcItem, m_rcIcon, m_rcText;
-    const RECT* m_pRcClip = nullptr;  // null: the text rectangle
-    LPCWSTR m_lpszText = L"";
-    UINT m_nTextFlags = 0;  // bit 0x10: vertical text anchored at the top
-    HFONT m_hFont = nullptr;
-    // bit 0 hot, 1 pushed, 4 selected, 5 vertical text, 6 use the hot icon, 7 drop marker
-    BYTE m_nFlags = 0;
-  };
 
   CSolPaintManager();
   ~CSolPaintManager() override;
@@ -297,7 +282,7 @@ public:
   virtual void FillAreaRect(CDC& dc, const CRect& rect, CObject* pObject, LPARAM lParam);
   virtual void PaintScrollArrowButton(CDC& dc, bool bHorizontalArrows, const CRect& rect, bool bBackward,
                                       bool bHot, bool bPushed, CObject* pObject, LPARAM lParam);
-  virtual void PaintIconTextItem(CDC& dc, PaintIconTextItemData& data);
+  // PaintIconTextItem (DC and an item record) comes with its record.
   virtual void OnSysColorChange();
   // Also the slot of WM_THEMECHANGED (the holder's OnThemeChanged).
   virtual void OnSettingChange(WPARAM wParam, LPARAM lParam);

@@ -4,11 +4,13 @@
 // flag switches where they differ.
 #include <algorithm>
 
+#include "platform/mfc/window/CWnd.h"
 #include "toolkit/foundation/command/CSolCmdIcon.h"
 #include "toolkit/foundation/init/CSolToolkitStatics.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerElementsShared.h"
 #include "toolkit/foundation/paint/CSolPaintManagerXP.h"
+#include "toolkit/foundation/resource/CSolResourceManager.h"
 #include "toolkit/foundation/rules/CSolPaintManagerGlyph.h"
 #include "toolkit/foundation/rules/ToolkitGlyphSet.h"
 
@@ -42,6 +44,18 @@ const CSolPaintManagerGlyph& DropDownLeft() { return SolGetToolkitGlyphs().DropD
 
 const CSolPaintManagerGlyph& ExpandRight() { return SolGetToolkitGlyphs().ExpandChevron(); }
 
+// Right to left when the caller says so, when the button's window or its parent is laid out
+// right to left, or when the resources read right to left.
+bool ButtonIsRightToLeft(const CSolPaintManager::PaintPushButtonData& d) {
+  if (d.IsRightToLeft()) return true;
+  if (d.m_pObject && d.m_pObject->IsKindOf(RUNTIME_CLASS(CWnd))) {
+    HWND hWnd = static_cast<CWnd*>(d.m_pObject)->GetSafeHwnd();
+    for (int n = 0; hWnd && n < 2; ++n, hWnd = ::GetParent(hWnd))
+      if (::GetWindowLongW(hWnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) return true;
+  }
+  return g_ResourceManager->OnQueryLangLayout() != FALSE;
+}
+
 // The text without the first '&' and the position it marked (-1 for none).
 CString WithoutMnemonic(const CString& text, int& nMnemonic) {
   nMnemonic = text.Find(L'&');
@@ -67,7 +81,7 @@ void CSolPaintManagerXP::PaintPushButton(CDC& dc, PaintPushButtonData& data) {
 void CSolPaintManager::PaintPushButtonBody(CDC& dc, PaintPushButtonData& d, bool bFlatLook) {
   if (d.m_rc.IsRectEmpty()) return;
   auto color = [&](int id) { return GetColor(id, d.m_pObject, d.m_lParam); };
-  const bool bRtl = d.IsRightToLeft();
+  const bool bRtl = ButtonIsRightToLeft(d);
   if (!(d.m_nFlags & 0x20)) d.m_nFlags &= 0x6B;  // disabled: no hover, indeterminate or focus
   const bool bSeparated = (d.m_nFlags2 & 0x08) != 0, bDropPushed = (d.m_nFlags2 & 0x10) != 0;
   if (!bFlatLook && bSeparated && ((d.m_nFlags & 0x08) || bDropPushed)) d.m_nFlags &= ~0x04;

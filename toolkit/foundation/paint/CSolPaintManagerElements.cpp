@@ -10,8 +10,10 @@
 #include "toolkit/foundation/init/CSolToolkitStatics.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerElementsShared.h"
+#include "toolkit/foundation/paint/CSolPaintManagerIconText.h"
 #include "toolkit/foundation/paint/CSolPaintManagerXP.h"
 #include "toolkit/foundation/paint/CSolPopupMenuPaintQuery.h"
+#include "toolkit/foundation/resource/CSolResourceManager.h"
 #include "toolkit/foundation/rules/CSolPaintManagerGlyph.h"
 #include "toolkit/foundation/rules/ToolkitGlyphSet.h"
 #include "toolkit/foundation/rules/ToolkitGeometry.h"
@@ -686,7 +688,8 @@ void CSolPaintManager::PaintDropDownFieldText(CDC& dc, PaintDropDownFieldData& d
   CRect r = d.m_rcText;
   r.left += 5;
   r.top += 2;
-  dc.DrawText(text, &r, d.m_nDrawTextFlags);
+  const UINT nRtl = g_ResourceManager->OnQueryLangLayout() ? DT_RTLREADING | DT_RIGHT : 0;
+  dc.DrawText(text, &r, d.m_nDrawTextFlags | nRtl);
 }
 
 void CSolPaintManager::PaintDropDownField(CDC& dc, PaintDropDownFieldData& d) {
@@ -724,15 +727,14 @@ namespace {
 
 // The item's icon: the hot one when asked for, else the normal one, either standing in for
 // the other when it is missing or empty.
-CSolCmdIcon* PickIcon(const CSolPaintManager::PaintIconTextItemData& d) {
+CSolCmdIcon* PickIcon(const SolIconTextItemData& d) {
   auto usable = [](CSolCmdIcon* p) { return p && !p->IsEmpty(); };
   CSolCmdIcon* first = (d.m_nFlags & 0x40) ? d.m_pIconHot : d.m_pIcon;
   CSolCmdIcon* second = (d.m_nFlags & 0x40) ? d.m_pIcon : d.m_pIconHot;
   return usable(first) ? first : usable(second) ? second : nullptr;
 }
 
-void PaintIconTextItemBody(CSolPaintManager& pm, CDC& dc, CSolPaintManager::PaintIconTextItemData& d,
-                           bool bFlatLook) {
+void PaintIconTextItemBody(CSolPaintManager& pm, CDC& dc, SolIconTextItemData& d, bool bFlatLook) {
   auto color = [&](int id) { return pm.GetColor(id, d.m_pObject, d.m_lParam); };
   const bool hot = d.m_nFlags & 0x01, pushed = d.m_nFlags & 0x02, selected = d.m_nFlags & 0x10;
   if (d.m_nFlags & 0x80) {
@@ -789,12 +791,8 @@ void PaintIconTextItemBody(CSolPaintManager& pm, CDC& dc, CSolPaintManager::Pain
 
 }  // namespace
 
-void CSolPaintManager::PaintIconTextItem(CDC& dc, PaintIconTextItemData& d) {
-  PaintIconTextItemBody(*this, dc, d, false);
-}
-
-void CSolPaintManagerXP::PaintIconTextItem(CDC& dc, PaintIconTextItemData& d) {
-  PaintIconTextItemBody(*this, dc, d, true);
+void SolPaintIconTextItem(CSolPaintManager& pm, CDC& dc, SolIconTextItemData& d) {
+  PaintIconTextItemBody(pm, dc, d, pm.GetLookId() == 2);
 }
 
 namespace {

@@ -46,7 +46,6 @@ public:
   void FillAreaRect(CDC& dc, const CRect& rect, CObject* pObject, LPARAM lParam) override;
   void PaintUndoRedoCaption(CDC& dc, const CRect& rect, LPCWSTR lpszText, CObject* pObject,
                             LPARAM lParam) override;
-  void PaintIconTextItem(CDC& dc, PaintIconTextItemData& data) override;
   void PaintPaneFrame(CDC& dc, const CRect& rect) override;
   void PaintPaneItem(CDC& dc, const CRect& rect, LPCWSTR lpszText, CSolCmdIcon* pIcon, bool bWithFrame,
                      bool bSelected, bool bHot) override;

@@ -11,9 +11,11 @@
 #include "toolkit/foundation/command/CSolCmdIcon.h"
 #include "toolkit/foundation/init/CSolToolkitStatics.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
+#include "toolkit/foundation/paint/CSolPaintManagerIconText.h"
 #include "toolkit/foundation/paint/CSolPaintManagerXP.h"
 #include "toolkit/foundation/paint/CSolPopupMenuPaintQuery.h"
 #include "toolkit/foundation/rules/CSolPaintManagerGlyph.h"
+#include "toolkit/foundation/resource/CSolResourceManager.h"
 #include "toolkit/foundation/rules/IconRules.h"
 #include "toolkit/foundation/rules/ToolkitGlyphSet.h"
 
@@ -368,6 +370,33 @@ TEST_F(ElementPainting, RightToLeftDropDownArrowAtTheLeft) {
       EXPECT_EQ(CountColor(dib, arrow, CRect(48, 0, 60, 20)), rtl ? 0 : 9) << rtl;
     }
   }
+  // A button of a window laid out right to left, or of its child, is right to left too.
+  CWnd parent, child;
+  ASSERT_TRUE(parent.CreateEx(WS_EX_LAYOUTRTL, L"STATIC", L"", WS_POPUP, 0, 0, 60, 20, nullptr, nullptr));
+  ASSERT_TRUE(child.CreateEx(WS_EX_NOINHERITLAYOUT, L"BUTTON", L"", WS_CHILD, 0, 0, 60, 20,
+                             parent.GetSafeHwnd(), nullptr));
+  CWnd plain;
+  ASSERT_TRUE(plain.CreateEx(0, L"STATIC", L"", WS_POPUP, 0, 0, 60, 20, nullptr, nullptr));
+  // The drop-down arrow (9 pixels) lands at the left edge of a right-to-left button.
+  auto arrowAtLeft = [&](CObject* pObject) {
+    TestDib dib(60, 20);
+    auto data = Button(CRect(0, 0, 60, 20), L"", true, false, false, true, false, true);
+    data.m_pObject = pObject;
+    classic.PaintPushButton(dib.dc, data);
+    return CountColor(dib, classic.GetColor(1010), CRect(0, 0, 12, 20)) == 9;
+  };
+  EXPECT_TRUE(arrowAtLeft(&parent));
+  EXPECT_TRUE(arrowAtLeft(&child));
+  EXPECT_FALSE(arrowAtLeft(&plain));
+  // Resources that read right to left turn every button.
+  const int nOldLayout = g_ResourceManager->SetLangLayout(1);
+  EXPECT_TRUE(arrowAtLeft(nullptr));
+  g_ResourceManager->SetLangLayout(0);
+  EXPECT_FALSE(arrowAtLeft(nullptr));
+  g_ResourceManager->SetLangLayout(nOldLayout);
+  child.DestroyWindow();
+  parent.DestroyWindow();
+  plain.DestroyWindow();
 }
 
 TEST_F(ElementPainting, VerticalButtonUnderlinesItsMnemonicWithAVerticalLine) {
@@ -913,7 +942,7 @@ TEST_F(ElementPainting, IconTextItems) {
   auto icon = SolidIcon(16, 12);
   for (CSolPaintManager* pm : {&classic, static_cast<CSolPaintManager*>(&xp)}) {
     const bool flat = pm == &xp;
-    CSolPaintManager::PaintIconTextItemData d;
+    SolIconTextItemData d;
     d.m_pIcon = icon.get();
     d.m_rcItem = CRect(0, 0, 100, 20);
     d.m_rcIcon = CRect(4, 4, 20, 16);
@@ -923,13 +952,13 @@ TEST_F(ElementPainting, IconTextItems) {
     d.m_nFlags = 0x80;
     {
       TestDib dib(100, 20);
-      pm->PaintIconTextItem(dib.dc, d);
+      SolPaintIconTextItem(*pm, dib.dc, d);
       EXPECT_EQ(CountColor(dib, kWhite, CRect(0, 0, 100, 20)), 100 * 20) << flat;
     }
     d.m_nFlags = 0x90;
     {
       TestDib dib(100, 20);
-      pm->PaintIconTextItem(dib.dc, d);
+      SolPaintIconTextItem(*pm, dib.dc, d);
       EXPECT_EQ(dib.At(22, 10), pm->GetColor(21)) << flat;
       EXPECT_EQ(dib.At(50, 10), pm->GetColor(24)) << flat;
       EXPECT_EQ(dib.At(10, 10), kWhite) << flat;
@@ -937,7 +966,7 @@ TEST_F(ElementPainting, IconTextItems) {
     // Hot, asking for the missing hot icon: the normal one stands in, on the hot fill.
     d.m_nFlags = 0x41;
     TestDib dib(100, 20);
-    pm->PaintIconTextItem(dib.dc, d);
+    SolPaintIconTextItem(*pm, dib.dc, d);
     EXPECT_EQ(dib.At(5, 4), kIcon) << flat;
     EXPECT_EQ(dib.At(3, 10), pm->GetColor(flat ? 1001 : 16)) << flat;
     EXPECT_EQ(dib.At(2, 10), pm->GetColor(flat ? 2004 : 15)) << flat;
