@@ -166,11 +166,16 @@ TEST(ToolkitGallery, ElementPagesInBothLooks) {
       {kPushButton, 2, 3, 3, -1, kvgui::Rgb(205, 205, 205), "pushed hot button filled with 205"},
       {kMenuItem, 1, 0, 13, -1, kvgui::Rgb(150, 150, 150), "selected menu item framed in 150"},
       {kMenuItem, 1, 40, 2, -1, kvgui::Rgb(239, 239, 239), "selected menu item filled with 239"},
+      {kMenuIconItem, 0, 11, 13, -1, kvgui::Rgb(0, 120, 215), "menu item's icon"},
+      {kIconButton, 0, 11, 13, -1, kvgui::Rgb(0, 120, 215), "button's icon before its text"},
   };
   const Probe classic[] = {
       {kPushButton, 1, 0, 13, 1006, 0, "hot button's outer frame"},
       {kPushButton, 3, 0, 13, 1004, 0, "disabled hot button without the hot frame"},
       {kMenuItem, 1, 2, 13, 13, 0, "selected item highlighted across the icon column"},
+      {kMenuIconItem, 0, 11, 13, -1, kvgui::Rgb(0, 120, 215), "menu item's icon"},
+      {kMenuIconItem, 1, 24, 13, 13, 0, "selected icon item highlighted after the column"},
+      {kIconButton, 0, 11, 13, -1, kvgui::Rgb(0, 120, 215), "button's icon before its text"},
   };
   struct Look {
     const wchar_t* name;

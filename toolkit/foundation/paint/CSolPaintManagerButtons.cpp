@@ -4,102 +4,56 @@
 // flag switches where they differ.
 #include <algorithm>
 
+#include "platform/mfc/window/CWnd.h"
+#include "toolkit/foundation/command/CSolCmdIcon.h"
+#include "toolkit/foundation/init/CSolToolkitStatics.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerElementsShared.h"
 #include "toolkit/foundation/paint/CSolPaintManagerXP.h"
+#include "toolkit/foundation/resource/CSolResourceManager.h"
 #include "toolkit/foundation/rules/CSolPaintManagerGlyph.h"
+#include "toolkit/foundation/rules/ToolkitGlyphSet.h"
 
 using namespace kv::toolkit::paint;
 
 namespace {
 
-// The 9 x 9 system-command glyphs.
-const uint32_t kClose[81] = {
-    1, 1, 0, 0, 0, 0, 0, 1, 1,  //
-    0, 1, 1, 0, 0, 0, 1, 1, 0,  //
-    0, 0, 1, 1, 0, 1, 1, 0, 0,  //
-    0, 0, 0, 1, 1, 1, 0, 0, 0,  //
-    0, 0, 0, 0, 1, 0, 0, 0, 0,  //
-    0, 0, 0, 1, 1, 1, 0, 0, 0,  //
-    0, 0, 1, 1, 0, 1, 1, 0, 0,  //
-    0, 1, 1, 0, 0, 0, 1, 1, 0,  //
-    1, 1, 0, 0, 0, 0, 0, 1, 1,  //
-};
-const uint32_t kMinimize[81] = {
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0,
-};
-const uint32_t kMaximize[81] = {
-    1, 1, 1, 1, 1, 1, 1, 1, 1,  //
-    1, 1, 1, 1, 1, 1, 1, 1, 1,  //
-    1, 0, 0, 0, 0, 0, 0, 0, 1,  //
-    1, 0, 0, 0, 0, 0, 0, 0, 1,  //
-    1, 0, 0, 0, 0, 0, 0, 0, 1,  //
-    1, 0, 0, 0, 0, 0, 0, 0, 1,  //
-    1, 0, 0, 0, 0, 0, 0, 0, 1,  //
-    1, 0, 0, 0, 0, 0, 0, 0, 1,  //
-    1, 1, 1, 1, 1, 1, 1, 1, 1,  //
-};
-const uint32_t kRestore[81] = {
-    0, 0, 1, 1, 1, 1, 1, 1, 0,  //
-    0, 0, 1, 1, 1, 1, 1, 1, 0,  //
-    0, 0, 1, 0, 0, 0, 0, 1, 0,  //
-    1, 1, 1, 1, 1, 1, 0, 1, 0,  //
-    1, 1, 1, 1, 1, 1, 1, 1, 0,  //
-    1, 0, 0, 0, 0, 1, 0, 0, 0,  //
-    1, 0, 0, 0, 0, 1, 0, 0, 0,  //
-    1, 1, 1, 1, 1, 1, 0, 0, 0,  //
-    0, 0, 0, 0, 0, 0, 0, 0, 0,  //
-};
-const uint32_t kHelp[81] = {
-    0, 0, 1, 1, 1, 1, 0, 0, 0,  //
-    0, 1, 1, 0, 0, 1, 1, 0, 0,  //
-    0, 1, 1, 0, 0, 1, 1, 0, 0,  //
-    0, 0, 0, 0, 1, 1, 0, 0, 0,  //
-    0, 0, 0, 1, 1, 0, 0, 0, 0,  //
-    0, 0, 0, 1, 1, 0, 0, 0, 0,  //
-    0, 0, 0, 0, 0, 0, 0, 0, 0,  //
-    0, 0, 0, 1, 1, 0, 0, 0, 0,  //
-    0, 0, 0, 1, 1, 0, 0, 0, 0,  //
-};
-
+// The system commands' glyphs in the toolkit's set: the large cross, the window frames, the
+// bar and the question mark.
 const CSolPaintManagerGlyph* SysCommandGlyph(UINT nSysCmd) {
-  static const CSolPaintManagerGlyph close(9, 9, 2, kClose), minimize(9, 9, 2, kMinimize),
-      maximize(9, 9, 2, kMaximize), restore(9, 9, 2, kRestore), help(9, 9, 2, kHelp);
+  const kv::toolkit::ToolkitGlyphSet& glyphs = SolGetToolkitGlyphs();
   switch (nSysCmd & 0xFFF0) {
     case SC_CLOSE:
-      return &close;
+      return glyphs.Get(1);
     case SC_RESTORE:
-      return &restore;
+      return glyphs.Get(7);
     case SC_CONTEXTHELP:
-      return &help;
+      return glyphs.Get(9);
     case SC_MINIMIZE:
-      return &minimize;
+      return glyphs.Get(6);
     case SC_MAXIMIZE:
-      return &maximize;
+      return glyphs.Get(8);
     default:
       return nullptr;
   }
 }
 
-const CSolPaintManagerGlyph& DropDownRight() {
-  static const TurnedGlyph turned(DropDownGlyph(), 270);
-  return turned.glyph;
-}
+const CSolPaintManagerGlyph& DropDownRight() { return SolGetToolkitGlyphs().DropDownArrowRight(); }
 
-const CSolPaintManagerGlyph& DropDownLeft() {
-  static const TurnedGlyph turned(DropDownGlyph(), 90);
-  return turned.glyph;
-}
+const CSolPaintManagerGlyph& DropDownLeft() { return SolGetToolkitGlyphs().DropDownArrowLeft(); }
 
-const CSolPaintManagerGlyph& ExpandRight() {
-  static const uint32_t kExpandRight[40] = {
-      1, 1, 0, 0, 1, 1, 0, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 0, 1, 1,
-      0, 0, 1, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1, 1, 0, 0, 1, 1, 0, 0,
-  };
-  static const CSolPaintManagerGlyph glyph(8, 5, 2, kExpandRight);
-  return glyph;
+const CSolPaintManagerGlyph& ExpandRight() { return SolGetToolkitGlyphs().ExpandChevron(); }
+
+// Right to left when the caller says so, when the button's window or its parent is laid out
+// right to left, or when the resources read right to left.
+bool ButtonIsRightToLeft(const CSolPaintManager::PaintPushButtonData& d) {
+  if (d.IsRightToLeft()) return true;
+  if (d.m_pObject && d.m_pObject->IsKindOf(RUNTIME_CLASS(CWnd))) {
+    HWND hWnd = static_cast<CWnd*>(d.m_pObject)->GetSafeHwnd();
+    for (int n = 0; hWnd && n < 2; ++n, hWnd = ::GetParent(hWnd))
+      if (::GetWindowLongW(hWnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) return true;
+  }
+  return g_ResourceManager->OnQueryLangLayout() != FALSE;
 }
 
 // The text without the first '&' and the position it marked (-1 for none).
@@ -127,7 +81,7 @@ void CSolPaintManagerXP::PaintPushButton(CDC& dc, PaintPushButtonData& data) {
 void CSolPaintManager::PaintPushButtonBody(CDC& dc, PaintPushButtonData& d, bool bFlatLook) {
   if (d.m_rc.IsRectEmpty()) return;
   auto color = [&](int id) { return GetColor(id, d.m_pObject, d.m_lParam); };
-  const bool bRtl = d.IsRightToLeft();
+  const bool bRtl = ButtonIsRightToLeft(d);
   if (!(d.m_nFlags & 0x20)) d.m_nFlags &= 0x6B;  // disabled: no hover, indeterminate or focus
   const bool bSeparated = (d.m_nFlags2 & 0x08) != 0, bDropPushed = (d.m_nFlags2 & 0x10) != 0;
   if (!bFlatLook && bSeparated && ((d.m_nFlags & 0x08) || bDropPushed)) d.m_nFlags &= ~0x04;
@@ -249,16 +203,21 @@ void CSolPaintManager::PaintPushButtonBody(CDC& dc, PaintPushButtonData& d, bool
   }
 
   if (!rcContent.IsRectEmpty()) {
-    // Icons join when the command icons exist; until then the system-command glyph shows.
-    const CRect rcGlyph = rcContent;
-    const int nShrink = bFlatLook ? 3 : 2;
-    if (bHorizontal)
-      rcContent.DeflateRect(nShrink, 0);
-    else
-      rcContent.DeflateRect(0, nShrink);
-    if (d.m_nSysCmd)
-      PaintCaptionButtonGlyph(dc, d.m_nSysCmd, rcGlyph, false, bPushed || (bFlatLook && bDropPushed),
-                              bEnabled);
+    const bool bContentPushed = bPushed || (bFlatLook && bDropPushed);
+    if (d.m_pIcon && !d.m_pIcon->IsEmpty()) {
+      // The icon takes its place beside the text and leaves the rest to it.
+      const CRect rcButton = rcContent;
+      PaintMenuItemIconArea(dc, bHorizontal, d.m_lpszText, d.m_pIcon, rcButton, rcContent, 0, bEnabled,
+                            bContentPushed, d.m_dwAlignStyle, bRtl);
+    } else {
+      const CRect rcGlyph = rcContent;
+      const int nShrink = bFlatLook ? 3 : 2;
+      if (bHorizontal)
+        rcContent.DeflateRect(nShrink, 0);
+      else
+        rcContent.DeflateRect(0, nShrink);
+      if (d.m_nSysCmd) PaintCaptionButtonGlyph(dc, d.m_nSysCmd, rcGlyph, false, bContentPushed, bEnabled);
+    }
   }
 
   const CString text(d.m_lpszText);

@@ -2,12 +2,20 @@
 // decorations and the date picker's parts. Every painter leaves the DC's objects, colours
 // and modes as it found them and frees what it made; a rectangle that is empty, inverted or
 // outside the DC's clip area draws nothing.
+#include <algorithm>
 #include <utility>
 
+#include "platform/mfc/window/CWnd.h"
+#include "toolkit/foundation/command/CSolCmdIcon.h"
+#include "toolkit/foundation/init/CSolToolkitStatics.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerElementsShared.h"
+#include "toolkit/foundation/paint/CSolPaintManagerIconText.h"
+#include "toolkit/foundation/paint/CSolPaintManagerXP.h"
 #include "toolkit/foundation/paint/CSolPopupMenuPaintQuery.h"
+#include "toolkit/foundation/resource/CSolResourceManager.h"
 #include "toolkit/foundation/rules/CSolPaintManagerGlyph.h"
+#include "toolkit/foundation/rules/ToolkitGlyphSet.h"
 #include "toolkit/foundation/rules/ToolkitGeometry.h"
 
 using namespace kv::toolkit::paint;
@@ -64,81 +72,22 @@ bool MakeIconTitleFont(CFont& font, LONG nWeight, LPCWSTR lpszFace, LONG nHeight
   return font.CreateFontIndirect(&lf) != FALSE;
 }
 
-// The 9 x 9 filled arrows of the scroll buttons: pointing down, turned for the others.
-namespace {
-const uint32_t kArrowDown9[81] = {
-    0, 0, 0, 0, 0, 0, 0, 0, 0,  //
-    0, 0, 0, 0, 0, 0, 0, 0, 0,  //
-    1, 1, 1, 1, 1, 1, 1, 1, 1,  //
-    0, 1, 1, 1, 1, 1, 1, 1, 0,  //
-    0, 0, 1, 1, 1, 1, 1, 0, 0,  //
-    0, 0, 0, 1, 1, 1, 0, 0, 0,  //
-    0, 0, 0, 0, 1, 0, 0, 0, 0,  //
-    0, 0, 0, 0, 0, 0, 0, 0, 0,  //
-    0, 0, 0, 0, 0, 0, 0, 0, 0,  //
-};
-// The drop-down arrow, 5 x 3.
-const uint32_t kDropDown[15] = {1, 1, 1, 1, 1, 0, 1, 1, 1, 0, 0, 0, 1, 0, 0};
-// Two chevrons pointing right, 8 x 5.
-const uint32_t kExpand[40] = {
-    1, 1, 0, 0, 1, 1, 0, 0,  //
-    0, 1, 1, 0, 0, 1, 1, 0,  //
-    0, 0, 1, 1, 0, 0, 1, 1,  //
-    0, 1, 1, 0, 0, 1, 1, 0,  //
-    1, 1, 0, 0, 1, 1, 0, 0,  //
-};
-// The tool bar's expand glyph, 7 x 12: a chevron over a down arrow.
-const uint32_t kBarExpand[84] = {
-    1, 1, 0, 0, 0, 1, 1,  //
-    0, 1, 1, 0, 1, 1, 0,  //
-    0, 0, 1, 1, 1, 0, 0,  //
-    0, 0, 0, 1, 0, 0, 0,  //
-    1, 1, 0, 0, 0, 1, 1,  //
-    0, 1, 1, 0, 1, 1, 0,  //
-    0, 0, 1, 1, 1, 0, 0,  //
-    0, 0, 0, 1, 0, 0, 0,  //
-    0, 0, 0, 0, 0, 0, 0,  //
-    1, 1, 1, 1, 1, 1, 1,  //
-    0, 1, 1, 1, 1, 1, 0,  //
-    0, 0, 1, 1, 1, 0, 0,  //
-};
-
-}  // namespace
-
 TurnedGlyph::TurnedGlyph(const CSolPaintManagerGlyph& source, int degrees) {
   if (glyph.CopyFrom(source)) glyph.Rotate(degrees);
 }
 
+// The filled 9 x 9 triangles of the toolkit's set: 4 left, 5 right, 2 up, 3 down.
 const CSolPaintManagerGlyph& ScrollArrowGlyph(int nDirection) {
-  static const CSolPaintManagerGlyph down(9, 9, 2, kArrowDown9);
-  static const TurnedGlyph left(down, 90), up(down, 180), right(down, 270);
-  switch (nDirection) {
-    case 0:
-      return left.glyph;
-    case 1:
-      return right.glyph;
-    case 2:
-      return up.glyph;
-    default:
-      return down;
-  }
+  static const int kNumbers[4] = {4, 5, 2, 3};
+  return *SolGetToolkitGlyphs().Get(kNumbers[nDirection >= 0 && nDirection < 4 ? nDirection : 3]);
 }
 
-const CSolPaintManagerGlyph& DropDownGlyph() {
-  static const CSolPaintManagerGlyph glyph(5, 3, 2, kDropDown);
-  return glyph;
-}
+const CSolPaintManagerGlyph& DropDownGlyph() { return SolGetToolkitGlyphs().DropDownArrow(); }
 
-const CSolPaintManagerGlyph& ExpandGlyphDown() {
-  static const CSolPaintManagerGlyph right(8, 5, 2, kExpand);
-  static const TurnedGlyph down(right, 90);
-  return down.glyph;
-}
+const CSolPaintManagerGlyph& ExpandGlyphDown() { return SolGetToolkitGlyphs().ExpandChevronDown(); }
 
-const CSolPaintManagerGlyph& BarExpandGlyph() {
-  static const CSolPaintManagerGlyph glyph(7, 12, 2, kBarExpand);
-  return glyph;
-}
+// The tool bar's expand glyph: a chevron over a down arrow.
+const CSolPaintManagerGlyph& BarExpandGlyph() { return *SolGetToolkitGlyphs().Get(46); }
 
 void DrawCentredText(CDC& dc, const CRect& area, LPCWSTR lpszText, COLORREF clrText) {
   if (!lpszText || !*lpszText || area.IsRectEmpty()) return;
@@ -309,18 +258,26 @@ void CSolPaintManager::PaintPaneItem(CDC& dc, const CRect& rect, LPCWSTR lpszTex
 void CSolPaintManager::PaintPaneItemContent(CDC& dc, const CRect& rect, LPCWSTR lpszText, CSolCmdIcon* pIcon,
                                             bool bWithText, bool bSelected, bool bHot, bool bEmphasised) {
   if (!IsDrawable(dc, rect)) return;
-  // Icons paint themselves once the command icons exist; until then an item is its text,
-  // which starts at the left edge (icon width 0).
-  (void)pIcon;
-  if (!bWithText || !lpszText || !*lpszText) return;
+  // The icon sits centred in a column one and a half icons wide, the text after it.
+  const bool bIcon = pIcon && !pIcon->IsEmpty();
+  const CSize icon = bIcon ? pIcon->GetSize() : CSize(0, 0);
+  const int t = icon.cx + icon.cx / 2;
+  const bool bText = bWithText && lpszText && *lpszText;
+  if (bIcon) {
+    const int span = bText ? t : rect.Width();
+    CRect rcIcon(CPoint(rect.left + (span - icon.cx) / 2, rect.top + (rect.Height() - icon.cy) / 2), icon);
+    CRect rest;
+    PaintMenuItemIconArea(dc, true, L"", pIcon, rcIcon, rest, bHot, true, bSelected, 0, false);
+  }
+  if (!bText) return;
   CFont font;
   if (!MakeIconTitleFont(font, FW_BOLD)) return;
   SavedText saved(dc, font, GetColor(bSelected && bHot && bEmphasised ? 5 : 18, this));
   const CString text(lpszText);
   const UINT nTabs = text.Find(L'\t') >= 0 ? DT_EXPANDTABS : 0;
-  CRect measured(0, 0, rect.Width(), 0);
+  CRect measured(0, 0, rect.Width() - t, 0);
   dc.DrawText(text, &measured, DT_WORDBREAK | DT_CALCRECT | nTabs);
-  CRect target(rect.left, rect.top + (rect.Height() - measured.Height()) / 2, rect.right, 0);
+  CRect target(rect.left + t, rect.top + (rect.Height() - measured.Height()) / 2, rect.right, 0);
   target.bottom = target.top + measured.Height();
   target.IntersectRect(&target, &rect);
   dc.DrawText(text, &target, DT_WORDBREAK | DT_END_ELLIPSIS | nTabs);
@@ -493,8 +450,23 @@ void CSolPaintManager::PaintDatePickerFrame(CDC& dc, const CRect& rect, CObject*
 void CSolPaintManager::PaintDatePickerClientArea(CDC& dc, const CRect& rcOuter, const CRect& rcInner,
                                                  CObject* pObject, LPARAM lParam) {
   if (!IsDrawable(dc, rcOuter)) return;
-  // Windows with a background of their own join when the date picker's window class exists.
-  FillRect(dc, rcOuter, GetColor(1000, pObject, lParam));
+  CWnd* pWnd = pObject && pObject->IsKindOf(RUNTIME_CLASS(CWnd)) ? static_cast<CWnd*>(pObject) : nullptr;
+  if (pWnd && pWnd->GetSafeHwnd() && PaintCustomBackground(pWnd, lParam)) {
+    // The window's own background, with its children left as they are.
+    const int nSaved = dc.SaveDC();
+    for (HWND hChild = ::GetWindow(pWnd->GetSafeHwnd(), GW_CHILD); hChild;
+         hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
+      if (!(::GetWindowLongW(hChild, GWL_STYLE) & WS_VISIBLE)) continue;
+      CRect rc;
+      ::GetWindowRect(hChild, &rc);
+      ::MapWindowPoints(nullptr, pWnd->GetSafeHwnd(), reinterpret_cast<POINT*>(&rc), 2);
+      dc.ExcludeClipRect(&rc);
+    }
+    EraseWindowBackground(TRUE, dc, pWnd, lParam);
+    dc.RestoreDC(nSaved);
+  } else {
+    FillRect(dc, rcOuter, GetColor(1000, pObject, lParam));
+  }
   FillRect(dc, rcInner, GetColor(5, pObject, lParam));
 }
 
@@ -716,7 +688,8 @@ void CSolPaintManager::PaintDropDownFieldText(CDC& dc, PaintDropDownFieldData& d
   CRect r = d.m_rcText;
   r.left += 5;
   r.top += 2;
-  dc.DrawText(text, &r, d.m_nDrawTextFlags);
+  const UINT nRtl = g_ResourceManager->OnQueryLangLayout() ? DT_RTLREADING | DT_RIGHT : 0;
+  dc.DrawText(text, &r, d.m_nDrawTextFlags | nRtl);
 }
 
 void CSolPaintManager::PaintDropDownField(CDC& dc, PaintDropDownFieldData& d) {
@@ -748,4 +721,145 @@ void CSolPaintManager::PaintDropDownField(CDC& dc, PaintDropDownFieldData& d) {
   if (!bEnabled) t.DeflateRect(0, 1);
   FillRect(dc, t, color(bEnabled ? 5 : 15));
   PaintDropDownFieldText(dc, d);
+}
+
+namespace {
+
+// The item's icon: the hot one when asked for, else the normal one, either standing in for
+// the other when it is missing or empty.
+CSolCmdIcon* PickIcon(const SolIconTextItemData& d) {
+  auto usable = [](CSolCmdIcon* p) { return p && !p->IsEmpty(); };
+  CSolCmdIcon* first = (d.m_nFlags & 0x40) ? d.m_pIconHot : d.m_pIcon;
+  CSolCmdIcon* second = (d.m_nFlags & 0x40) ? d.m_pIcon : d.m_pIconHot;
+  return usable(first) ? first : usable(second) ? second : nullptr;
+}
+
+void PaintIconTextItemBody(CSolPaintManager& pm, CDC& dc, SolIconTextItemData& d, bool bFlatLook) {
+  auto color = [&](int id) { return pm.GetColor(id, d.m_pObject, d.m_lParam); };
+  const bool hot = d.m_nFlags & 0x01, pushed = d.m_nFlags & 0x02, selected = d.m_nFlags & 0x10;
+  if (d.m_nFlags & 0x80) {
+    // A drop marker shows only where the item is selected.
+    if (!selected || !IsDrawable(dc, d.m_rcText)) return;
+    CRect r = d.m_rcText;
+    r.InflateRect(2, 2);
+    FillRect(dc, r, color(24));
+    Frame(dc, r, color(21));
+    return;
+  }
+  if (!IsDrawable(dc, d.m_rcItem)) return;
+  if (IsDrawable(dc, d.m_rcIcon)) {
+    CRect r = d.m_rcIcon;
+    r.InflateRect(2, 2);
+    const bool lit = hot || pushed;
+    if (lit) FillRect(dc, r, bFlatLook ? color(pushed ? 2003 : 1001) : color(16));
+    if (CSolCmdIcon* pIcon = PickIcon(d)) {
+      if (HICON hIcon = pIcon->GetIcon(TRUE))
+        ::DrawIconEx(dc.GetSafeHdc(), d.m_rcIcon.left, d.m_rcIcon.top, hIcon, d.m_rcIcon.Width(),
+                     d.m_rcIcon.Height(), 0, nullptr, DI_NORMAL);
+    }
+    if (lit) {
+      if (bFlatLook)
+        Frame(dc, r, color(2004));
+      else if (pushed)
+        Frame3d(dc, r, color(21), color(15));
+      else
+        Frame3d(dc, r, color(15), color(21));
+    }
+  }
+  const CString text(d.m_lpszText ? d.m_lpszText : L"");
+  if (text.IsEmpty() || !IsDrawable(dc, d.m_rcText)) return;
+  SavedText saved(dc, d.m_hFont, selected ? color(23) : color(bFlatLook ? 18 : 20));
+  if (d.m_nFlags & 0x20) {
+    CRect r = d.m_rcText;
+    r.InflateRect(3, 0);
+    const bool top = d.m_nTextFlags & 0x10;
+    const int w = d.m_rcText.Width(), h = d.m_rcText.Height();
+    r.OffsetRect(top ? 2 - w / 2 : w / 2, 0);
+    const UINT nOldAlign = dc.SetTextAlign(TA_BASELINE);
+    dc.ExtTextOut(r.CenterPoint().x, top ? r.top + 4 : r.top + h - 4, ETO_CLIPPED, &r, text, nullptr);
+    dc.SetTextAlign(nOldAlign);
+    return;
+  }
+  CRect r = d.m_pRcClip ? CRect(*d.m_pRcClip) : d.m_rcText;
+  r.DeflateRect(1, 0);
+  r.left = std::max(r.left, d.m_rcText.left);
+  r.right = std::min(r.right, d.m_rcText.right);
+  r.top = d.m_rcText.top;
+  r.bottom = d.m_rcText.bottom;
+  if (!r.IsRectEmpty()) dc.DrawText(text, &r, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+}
+
+}  // namespace
+
+void SolPaintIconTextItem(CSolPaintManager& pm, CDC& dc, SolIconTextItemData& d) {
+  PaintIconTextItemBody(pm, dc, d, pm.GetLookId() == 2);
+}
+
+namespace {
+
+// A caption button's rectangle with each side of odd length shortened at its start, so that
+// a 9-pixel glyph sits in the same place in an 11- and a 10-pixel button.
+CRect EvenSided(CRect r) {
+  if (r.Width() % 2) r.left += 1;
+  if (r.Height() % 2) r.top += 1;
+  return r;
+}
+
+}  // namespace
+
+void CSolPaintManager::PaintDockingCaptionButton(CDC& dc, PaintNcAreaButtonData& d) {
+  const CSolPaintManagerSystem& sys = CSolPaintManagerSystem::Get();
+  const bool hover = d.m_nFlags & 0x01, pushed = d.m_nFlags & 0x02, enabled = d.m_nFlags & 0x04;
+  CRect r = d.m_rc;
+  r.NormalizeRect();
+  if (r.IsRectEmpty()) return;
+  r = EvenSided(r);
+  if (!(d.m_nFlags & 0x20)) r.InflateRect(1, 1);
+  r.left -= 1;
+  r.top -= 1;
+  if (!IsDrawable(dc, r)) return;
+  FillRect(dc, r, sys.SysColor(COLOR_BTNFACE));
+  if (const CSolPaintManagerGlyph* pGlyph = SolGetToolkitGlyphs().Get(d.m_nKind == 1 ? 21 : d.m_nKind)) {
+    CRect g = r;
+    if (pushed) g.OffsetRect(1, 1);
+    const COLORREF colors[2] = {0, enabled ? RGB(0, 0, 0) : sys.SysColor(COLOR_BTNSHADOW)};
+    PaintGlyph(dc, g, *pGlyph, colors);
+  }
+  if (enabled && pushed) {
+    Frame3d(dc, r, sys.SysColor(COLOR_BTNSHADOW), sys.SysColor(COLOR_BTNHIGHLIGHT));
+    return;
+  }
+  CRect inner = r;
+  if (enabled && hover) {
+    Frame3d(dc, r, sys.SysColor(COLOR_BTNFACE), sys.SysColor(COLOR_3DDKSHADOW));
+    inner.DeflateRect(1, 1);
+  }
+  Frame3d(dc, inner, sys.SysColor(COLOR_BTNHIGHLIGHT), sys.SysColor(COLOR_BTNSHADOW));
+}
+
+void CSolPaintManagerXP::PaintDockingCaptionButton(CDC& dc, PaintNcAreaButtonData& d) {
+  auto color = [&](int id) { return GetColor(id, d.m_pObject, d.m_lParam); };
+  const bool hover = d.m_nFlags & 0x01, pushed = d.m_nFlags & 0x02, enabled = d.m_nFlags & 0x04,
+             active = d.m_nFlags & 0x08, pushedFrame = d.m_nFlags & 0x10, keep = d.m_nFlags & 0x20;
+  CRect r = d.m_rc;
+  r.NormalizeRect();
+  if (r.IsRectEmpty() || !IsDrawable(dc, r)) return;
+  COLORREF clrGlyph;
+  if (!enabled)
+    clrGlyph = color(16);
+  else if (hover || pushed)
+    clrGlyph = RGB(0, 0, 0);
+  else
+    clrGlyph = active && !pushedFrame ? color(21) : color(14);
+  if ((enabled && hover) || pushed) {
+    FillRect(dc, r, color(pushed ? 2003 : 1001));
+    CRect outer = r;
+    outer.InflateRect(1, 1);
+    Frame(dc, outer, color(pushedFrame ? 2003 : 2004));
+  }
+  const int kind = d.m_nKind == 1 && active && !keep ? 16 : d.m_nKind;
+  if (const CSolPaintManagerGlyph* pGlyph = SolGetToolkitGlyphs().Get(kind)) {
+    const COLORREF colors[2] = {0, clrGlyph};
+    PaintGlyph(dc, EvenSided(r), *pGlyph, colors);
+  }
 }

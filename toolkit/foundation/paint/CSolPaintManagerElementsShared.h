@@ -48,8 +48,9 @@ struct TurnedGlyph {
   CSolPaintManagerGlyph glyph;
 };
 
-// Glyphs: the 9 x 9 scroll arrows (0 left, 1 right, 2 up, 3 down), the 5 x 3 drop-down
-// arrow, the 5 x 8 double chevron pointing down and the 7 x 12 tool-bar expand glyph.
+// Glyphs of the toolkit's set: the 9 x 9 scroll arrows (0 left, 1 right, 2 up, 3 down), the
+// 5 x 3 drop-down arrow, the 5 x 8 double chevron pointing down and the 7 x 12 tool-bar
+// expand glyph.
 const CSolPaintManagerGlyph& ScrollArrowGlyph(int nDirection);
 const CSolPaintManagerGlyph& DropDownGlyph();
 const CSolPaintManagerGlyph& ExpandGlyphDown();

@@ -1,10 +1,15 @@
 // Popup-menu items in both looks: the row's background, the selection, rarely used items,
 // the text and accelerator (embossed when disabled in the classic look), the submenu arrow,
-// and the check or radio mark in the icon column. Items with a command icon draw the icon
-// once command icons paint themselves; until then every item takes the icon-less road.
+// and the icon column: the command's icon or glyph, the check or radio mark, the check box
+// of a narrow check column. The icon painter that menus and buttons share is here too.
+#include "toolkit/foundation/command/CSolCmdIcon.h"
+#include "toolkit/foundation/init/CSolToolkitStatics.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerElementsShared.h"
 #include "toolkit/foundation/paint/CSolPaintManagerXP.h"
+#include "toolkit/foundation/rules/ToolkitGeometry.h"
+#include "toolkit/foundation/rules/ToolkitGlyphSet.h"
+#include "platform/mfc/gdi/CBrush.h"
 
 using namespace kv::toolkit::paint;
 
@@ -22,10 +27,33 @@ struct MenuItemState {
         nextRare(d.m_nFlags2 & 0x01),
         textOverIcons(d.m_nFlags2 & 0x02),
         split(d.m_nFlags2 & 0x08),
+        checkColumn(d.m_nFlags2 & 0x10),
+        checkBox(d.m_nFlags2 & 0x20),
+        icon(d.m_pIcon && !d.m_pIcon->IsEmpty()),
         rtl(IsPopupRightToLeft(d.m_pObject)) {}
-  bool popup, selected, checked, radio, enabled, rare, prevRare, nextRare, textOverIcons, split, rtl;
+  bool popup, selected, checked, radio, enabled, rare, prevRare, nextRare, textOverIcons, split, checkColumn,
+      checkBox, icon, rtl;
   bool HasMark() const { return checked || radio; }
+  // The icon column is taken out of the selection only when something stands in it.
+  bool HasColumnContent() const { return icon || checked || radio; }
 };
+
+CRect ToRect(const kv::toolkit::IntRect& r) { return CRect(r.left, r.top, r.right, r.bottom); }
+
+// The icon's place in the element and the text's rest (the out rectangle); false when there
+// is no icon to draw.
+bool PlaceIcon(CSolCmdIcon* pIcon, bool bHorizontal, LPCWSTR lpszText, const CRect& rect, UINT nAlign,
+               bool bRightToLeft, CPoint& pt, CRect& rcText) {
+  rcText = rect;
+  if (!pIcon || pIcon->IsEmpty()) return false;
+  const CSize size = pIcon->GetSize();
+  const auto p = kv::toolkit::PlaceIconBesideText({rect.left, rect.top, rect.right, rect.bottom}, size.cx,
+                                                  size.cy, bHorizontal, lpszText && *lpszText, nAlign,
+                                                  bRightToLeft);
+  pt = CPoint(p.x, p.y);
+  rcText = ToRect(p.text);
+  return true;
+}
 
 // The rectangle without its first n pixels on the icon side.
 CRect WithoutIconColumn(CRect r, int n, bool rtl) {
@@ -94,12 +122,12 @@ void CSolPaintManager::PaintMenuItem(CDC& dc, PaintMenuItemData& d) {
     if (!s.nextRare) FillRect(dc, CRect(row.left, row.bottom - 1, row.right, row.bottom), color(20));
   }
   CRect area = d.m_rcItem;
-  if (s.HasMark()) {
+  if (s.HasColumnContent()) {
     area = WithoutIconColumn(area, c, s.rtl);
     area.left += 1;
   }
   if (s.selected || !s.rare) FillRect(dc, area, clrBk);
-  if (!s.HasMark()) area = WithoutIconColumn(area, c, s.rtl);
+  if (!s.HasColumnContent()) area = WithoutIconColumn(area, c, s.rtl);
   area.DeflateRect(3, 3);
   area.DeflateRect(3, 0);
   {
@@ -183,6 +211,13 @@ void CSolPaintManager::PaintSubmenuArrow(CDC& dc, PaintMenuItemData& d, bool bFl
   CRect col = s.rtl ? CRect(inner.left, inner.top, inner.left + 16, inner.bottom)
                     : CRect(inner.right - 16, inner.top, inner.right, inner.bottom);
   const int innerEdge = s.rtl ? col.right : col.left;
+  if (d.m_nFlags2 & 0x04) {
+    // The arrow as a glyph, the split item's with its line, in place of the font's arrow.
+    const kv::toolkit::ToolkitGlyphSet& glyphs = SolGetToolkitGlyphs();
+    const COLORREF colors[2] = {0, !bFlatLook && s.selected ? color(14) : color(1010)};
+    PaintGlyph(dc, col, s.split ? glyphs.MenuArrowWithLine() : glyphs.MenuArrow(), colors);
+    return;
+  }
   if (s.split) {
     if (s.selected) {
       CRect part = s.rtl ? CRect(d.m_rcItem.left, d.m_rcItem.top, innerEdge, d.m_rcItem.bottom)
@@ -218,28 +253,106 @@ void CSolPaintManager::PaintMenuItemMark(CDC& dc, PaintMenuItemData& d, bool bFl
   const MenuItemState s(d);
   const int c = d.m_nIconWidth;
   const CRect& item = d.m_rcItem;
-  // The 16 x 16 icon box, centred in the icon column.
-  CRect box(0, 0, 16, 16);
-  box.OffsetRect(s.rtl ? item.right - 16 : item.left, item.top + (item.Height() - 16) / 2);
-  const int move = (c + box.left - box.right) / 2 - (bFlatLook ? 1 : 0);
+  const CSize iconSize = s.icon ? d.m_pIcon->GetSize() : CSize(0, 0);
+  int w = 16, h = 16;
+  kv::toolkit::MenuIconBoxSize(s.icon, iconSize.cx, iconSize.cy, w, h);
+  // The box starts at the item's corner on the icon side, centred vertically.
+  CRect box(0, 0, w, h);
+  box.OffsetRect(s.rtl ? item.right - w : item.left, item.top + (item.Height() - h) / 2);
+  const COLORREF clrMarkFill = color(s.selected ? 2003 : 1001);
+  int move;
+  if (s.checkColumn) {
+    move = c / 2 + (c / 2 + box.left - box.right) / 2 - 2;
+    if (s.checkBox) {
+      // The check box takes the item's edge; the icon moves on beside it.
+      const int n = item.Height();
+      CRect square = s.rtl ? CRect(item.right - n + 1, item.top + 1, item.right - 1, item.bottom - 1)
+                           : CRect(item.left + 1, item.top + 1, item.left + n - 1, item.bottom - 1);
+      if (bFlatLook)
+        FillRect(dc, square, clrMarkFill);
+      else if (!square.IsRectEmpty())
+        dc.FillRect(&square, &GetHalftoneBrush(0));
+      const CPoint centre = square.CenterPoint();
+      DrawCheckMark(dc, centre.x - 3, centre.y - 3, color(1010));
+      if (bFlatLook)
+        Frame(dc, square, color(2004));
+      else
+        Frame3d(dc, square, color(1006), color(1004));
+    }
+  } else {
+    move = (c + box.left - box.right) / 2 - (bFlatLook ? 1 : 0);
+  }
   box.OffsetRect(s.rtl ? -move : move, 0);
   CRect mark = box;
   mark.InflateRect(2, 2);
   if (s.HasMark()) {
     if (bFlatLook)
-      FillRect(dc, mark, color(s.selected ? 2003 : 1001));
+      FillRect(dc, mark, clrMarkFill);
     else
       dc.FillRect(&mark, &GetHalftoneBrush(0));
   }
-  if (d.m_nCmdId) PaintCaptionButtonGlyph(dc, d.m_nCmdId, box, s.selected, false, s.enabled);
+  if (!s.icon) {
+    if (d.m_nCmdId) PaintCaptionButtonGlyph(dc, d.m_nCmdId, box, s.selected, false, s.enabled);
+  } else if (bFlatLook) {
+    CRect rest;
+    PaintMenuItemIconArea(dc, true, L"", d.m_pIcon, box, rest, 0, s.enabled, s.HasMark(), 0, s.rtl);
+  } else {
+    d.m_pIcon->Paint(dc.GetSafeHdc(), box.TopLeft(), s.enabled ? 0 : 1);
+    // A selected command that is not a mark stands out as a raised button.
+    if (s.selected && s.enabled && !s.HasMark()) Frame3d(dc, mark, color(1004), color(1006));
+  }
   if (!s.HasMark()) return;
-  const CPoint centre = box.CenterPoint();
-  if (s.checked && !s.radio)
-    DrawCheckMark(dc, centre.x - 3, centre.y - 3, color(1010));
-  else
-    DrawRadioDot(dc, centre.x - 3, centre.y - 3, color(1010));
+  if (!s.icon) {
+    const CPoint centre = box.CenterPoint();
+    if (s.checked && !s.radio)
+      DrawCheckMark(dc, centre.x - 3, centre.y - 3, color(1010));
+    else
+      DrawRadioDot(dc, centre.x - 3, centre.y - 3, color(1010));
+  }
   if (bFlatLook)
     Frame(dc, mark, color(2004));
   else
     Frame3d(dc, mark, color(1006), color(1004));
+}
+
+void CSolPaintManager::PaintMenuItemIconArea(CDC& dc, bool bHorizontal, LPCWSTR lpszText, CSolCmdIcon* pIcon,
+                                             const CRect& rect, CRect& rcText, LPARAM, bool bEnabled,
+                                             bool bPushed, UINT nAlign, bool bRightToLeft) {
+  CPoint pt;
+  if (!PlaceIcon(pIcon, bHorizontal, lpszText, rect, nAlign, bRightToLeft, pt, rcText)) return;
+  if (bPushed) {
+    CSize offset;
+    GetPushedTextOffset(offset);
+    pt.Offset(offset.cx, offset.cy);
+  }
+  pIcon->Paint(dc.GetSafeHdc(), pt, bEnabled ? 0 : 1);
+}
+
+void CSolPaintManagerXP::PaintMenuItemIconArea(CDC& dc, bool bHorizontal, LPCWSTR lpszText, CSolCmdIcon* pIcon,
+                                               const CRect& rect, CRect& rcText, LPARAM, bool bEnabled,
+                                               bool bPushed, UINT nAlign, bool bRightToLeft) {
+  CPoint pt;
+  if (!PlaceIcon(pIcon, bHorizontal, lpszText, rect, nAlign, bRightToLeft, pt, rcText)) return;
+  if (bPushed) {
+    CSize offset;
+    GetPushedTextOffset(offset);
+    pt.Offset(offset.cx, offset.cy);
+  }
+  pt.Offset(bRightToLeft ? -1 : 1, 1);
+  if (bEnabled) {
+    pIcon->Paint(dc.GetSafeHdc(), pt, 0);
+    return;
+  }
+  // A disabled command shows its shape in the look's shadow tint, or as a silhouette.
+  CBrush brush;
+  if (!brush.CreateSolidBrush(GetColor(2002))) return;
+  const COLORREF clrShadow = GetIconShadowColor();
+  if (clrShadow != COLORREF(-1)) {
+    if (pIcon->GetShadowColor() != clrShadow) pIcon->SetShadowColor(clrShadow);
+    const double factor = GetIconShadowFactor();
+    if (pIcon->GetShadowFactor() != factor) pIcon->SetShadowFactor(factor);
+    pIcon->Paint(dc.GetSafeHdc(), pt, 3, brush);
+  } else {
+    pIcon->Paint(dc.GetSafeHdc(), pt, 2, brush);
+  }
 }

@@ -104,8 +104,3 @@ BOOL CSolPaintManager::IsToolBarGroupBackground(CObject*) { return FALSE; }
 void CSolPaintManager::PaintToolBarGroupBackground(CDC&, CObject*, int, const CRect&) {}
 
 // The element-painting slots.
-void CSolPaintManager::PaintMenuItemIconArea(CDC&, bool, LPCWSTR, CSolCmdIcon*, const CRect& rect,
-                                             CRect& rcText, LPARAM, bool, bool, UINT, bool) {
-  rcText = rect;
-}
-void CSolPaintManager::PaintDockingCaptionButton(CDC&, PaintNcAreaButtonData&) {}

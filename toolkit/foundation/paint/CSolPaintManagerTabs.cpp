@@ -1,67 +1,43 @@
 // Tab windows: the background with the content-border strip, the tab items and the strip's
 // buttons. Both looks share the drawing routines and differ only in the colours they pass.
+#include <algorithm>
+
+#include "toolkit/foundation/command/CSolCmdIcon.h"
+#include "toolkit/foundation/init/CSolToolkitStatics.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerElementsShared.h"
 #include "toolkit/foundation/paint/CSolPaintManagerXP.h"
 #include "toolkit/foundation/paint/CSolPopupMenuPaintQuery.h"
 #include "toolkit/foundation/rules/CSolPaintManagerGlyph.h"
+#include "toolkit/foundation/rules/ToolkitGlyphSet.h"
 
 using namespace kv::toolkit::paint;
 
 namespace {
 
-// The 7 x 7 glyphs of the tab list, first and last buttons.
-const uint32_t kTabList[49] = {
-    1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1,
-    1, 1, 1, 0, 1, 1, 1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0,
-};
-const uint32_t kFirst[49] = {
-    1, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1, 1, 0, 0, 1,
-    1, 1, 1, 1, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 1,
-};
-
-// The outline of a filled glyph: its pixels with a transparent or outside neighbour.
-struct OutlinedGlyph {
-  explicit OutlinedGlyph(const CSolPaintManagerGlyph& source) {
-    const int w = source.GetWidth(), h = source.GetHeight();
-    if (w <= 0 || h <= 0 || w > 16 || h > 16) return;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const bool on = source.GetColorIndex(x, y) != 0;
-        const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1 || !source.GetColorIndex(x - 1, y) ||
-                          !source.GetColorIndex(x + 1, y) || !source.GetColorIndex(x, y - 1) ||
-                          !source.GetColorIndex(x, y + 1);
-        table[y * w + x] = on && edge ? 1 : 0;
-      }
-    CSolPaintManagerGlyph outline(w, h, 2, table);
-    glyph.CopyFrom(outline);
-  }
-  uint32_t table[256] = {};
-  CSolPaintManagerGlyph glyph;
-};
-
+// The strip buttons' glyphs in the toolkit's set: filled triangles when enabled, outlined
+// ones when not (17 to 20, turned like 2 to 5), the question mark and the large cross, and
+// the 7 x 7 bar-and-triangle pictures of the list, first and last buttons.
 const CSolPaintManagerGlyph* StripButtonGlyph(int nKind, bool bHorizontal, bool bEnabled) {
-  static const CSolPaintManagerGlyph list(7, 7, 2, kTabList), first(7, 7, 2, kFirst);
-  static const TurnedGlyph last(first, 180), firstUp(first, 90), lastDown(first, 270);
-  static const OutlinedGlyph outlined[4] = {
-      OutlinedGlyph(ScrollArrowGlyph(0)), OutlinedGlyph(ScrollArrowGlyph(1)),
-      OutlinedGlyph(ScrollArrowGlyph(2)), OutlinedGlyph(ScrollArrowGlyph(3))};
-  auto arrow = [&](int n) { return bEnabled ? &ScrollArrowGlyph(n) : &outlined[n].glyph; };
+  const kv::toolkit::ToolkitGlyphSet& glyphs = SolGetToolkitGlyphs();
+  static const TurnedGlyph firstLeft(*glyphs.Get(49), 270), lastRight(*glyphs.Get(49), 90),
+      lastDown(*glyphs.Get(49), 180);
+  auto arrow = [&](int filled, int outlined) { return glyphs.Get(bEnabled ? filled : outlined); };
   switch (nKind) {
     case -4:
-      return arrow(bHorizontal ? 0 : 2);
+      return bHorizontal ? arrow(4, 19) : arrow(2, 17);
     case -5:
-      return arrow(bHorizontal ? 1 : 3);
+      return bHorizontal ? arrow(5, 20) : arrow(3, 18);
     case -6:
-      return HelpGlyph();
+      return glyphs.Get(9);
     case -7:
-      return CloseGlyph();
+      return glyphs.Get(1);
     case -8:
-      return &list;
+      return glyphs.Get(45);
     case -9:
-      return bHorizontal ? &first : &firstUp.glyph;
+      return bHorizontal ? &firstLeft.glyph : glyphs.Get(49);
     case -10:
-      return bHorizontal ? &last.glyph : &lastDown.glyph;
+      return bHorizontal ? &lastRight.glyph : &lastDown.glyph;
     default:
       return nullptr;
   }
@@ -166,9 +142,10 @@ void CSolPaintManagerXP::PaintTabItem(CDC& dc, const CRect& rcItemsArea, bool bT
 }
 
 void CSolPaintManager::DrawTabItem(CDC& dc, const CRect&, bool bTopLeft, bool bHorizontal, bool bSelected,
-                                   bool bCentredText, bool bButtonStyle, bool, bool bReversedVertical,
+                                   bool bCentredText, bool bButtonStyle, bool bCentreLoneIcon,
+                                   bool bReversedVertical,
                                    const CRect& rcItem, int nItemWidth, int nItemHeight, CFont* pFont,
-                                   LPCWSTR lpszText, CSolCmdIcon*, const TabItemColors& c) {
+                                   LPCWSTR lpszText, CSolCmdIcon* pIcon, const TabItemColors& c) {
   if (rcItem.IsRectEmpty()) return;
   CRect s = rcItem;
   if (bButtonStyle) {
@@ -218,17 +195,48 @@ void CSolPaintManager::DrawTabItem(CDC& dc, const CRect&, bool bTopLeft, bool bH
     FillRect(dc, CRect(s.left + 2, s.bottom - 1, s.right - 2, s.bottom), c.separator);
   }
 
-  // Content: icons join when command icons paint themselves; the text takes the whole area.
+  // Content: the icon at the start, centred across the strip, and the text after it.
   CRect content = rcItem;
   content.DeflateRect(2, 2);
+  const bool bIcon = pIcon && !pIcon->IsEmpty();
+  const CSize icon = bIcon ? pIcon->GetSize() : CSize(0, 0);
+  CRect rcIcon(content.TopLeft(), icon);
+  if (bHorizontal)
+    rcIcon.OffsetRect(0, (content.Height() - icon.cy) / 2);
+  else
+    rcIcon.OffsetRect((content.Width() - icon.cx) / 2, 0);
+  rcIcon.left = std::max(rcIcon.left, content.left + 1);
+  rcIcon.top = std::max(rcIcon.top, content.top + 1);
+  rcIcon.right = std::max(rcIcon.right, content.right - 1);
+  rcIcon.bottom = std::max(rcIcon.bottom, content.bottom - 1);
   CRect t = content;
+  if (bHorizontal)
+    t.left += bIcon ? icon.cx + 3 : 0;
+  else
+    t.top += bIcon ? icon.cy + 3 : 0;
   if (!bHorizontal) {
     if (bReversedVertical)
       t.left = content.left - 6;
     else
       t.right = t.left + content.Width() + 6;
   }
-  const bool bRoom = bHorizontal ? t.Width() >= 16 : content.bottom - t.top >= 16;
+  const bool bRoom = bHorizontal ? t.Width() >= std::max(16, int(icon.cx))
+                                 : content.bottom - t.top >= std::max(16, int(icon.cy));
+  if (!bRoom && (!bButtonStyle || bCentreLoneIcon)) {
+    // A tab too narrow for its text shows the icon alone, in the middle.
+    if (bHorizontal) {
+      rcIcon.left = content.left + (content.Width() - icon.cx) / 2;
+      rcIcon.right = rcIcon.left + icon.cx;
+    } else {
+      rcIcon.top = content.top + (content.Height() - icon.cy) / 2;
+      rcIcon.bottom = rcIcon.top + icon.cy;
+    }
+  }
+  if (bIcon && (bHorizontal ? rcIcon.Width() >= icon.cx : rcIcon.Height() >= icon.cy)) {
+    rcIcon.OffsetRect(-4, -1);
+    CRect rest;
+    PaintMenuItemIconArea(dc, true, lpszText, pIcon, rcIcon, rest, 0, true, false, 0, false);
+  }
   const CString text(lpszText ? lpszText : L"");
   if (!bRoom || text.IsEmpty()) return;
   SavedText saved(dc, pFont ? HFONT(*pFont) : HFONT(GetFont(FONT_NORMAL)), c.text);

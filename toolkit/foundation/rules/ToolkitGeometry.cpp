@@ -91,4 +91,60 @@ IntRect DockMarkerGroupRect(const IntRect& rect, int centreWidth, int centreHeig
   return g;
 }
 
+IconPlacement PlaceIconBesideText(const IntRect& rect, int w, int h, bool horizontal, bool hasText,
+                                  unsigned align, bool rtl) {
+  IconPlacement p;
+  p.text = rect;
+  p.x = rect.left;
+  p.y = rect.top;
+  const bool before = (align & 1) || !(align & 2);
+  const bool centreAcross = (align & 4) != 0;
+  // Halves are taken in 64 bits: a huge rectangle must not wrap the sum.
+  auto centre = [](int lo, int hi, int size) { return int(lo + (int64_t(hi) - lo - size) / 2); };
+  if (horizontal) {
+    if (!hasText) {
+      p.x = centre(rect.left, rect.right, w);
+    } else if (before != rtl) {
+      // The icon at the left edge, the text after it.
+      p.x = rect.left + 3;
+      if (before)
+        p.text.left += w + 3;
+      else {
+        p.text.right -= 3;
+        p.text.left += w + 3;
+      }
+    } else {
+      p.x = rect.right - 3 - w;
+      if (before)
+        p.text.right -= w + 3;
+      else {
+        p.text.left += 3;
+        p.text.right -= w + 3;
+      }
+    }
+    if (centreAcross || (!before && hasText)) p.y = centre(rect.top, rect.bottom, h);
+  } else {
+    if (!hasText) {
+      p.y = centre(rect.top, rect.bottom, h);
+    } else if (before) {
+      p.y = rect.top + 3;
+      p.text.top += h + 3;
+    } else {
+      p.y = rect.bottom - 3 - h;
+      p.text.top += 3;
+      p.text.bottom -= h + 3;
+    }
+    if (centreAcross || (!before && hasText)) p.x = centre(rect.left, rect.right, w);
+  }
+  return p;
+}
+
+void MenuIconBoxSize(bool hasIcon, int iconWidth, int iconHeight, int& width, int& height) {
+  width = height = 16;
+  if (!hasIcon) return;
+  width = iconWidth;
+  height = iconHeight;
+  if (width <= 18 && width > height) height = width;
+}
+
 }  // namespace kv::toolkit

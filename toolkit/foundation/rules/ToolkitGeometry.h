@@ -34,4 +34,21 @@ bool CentreGlyphInRect(IntRect rect, int glyphWidth, int glyphHeight, int& x, in
 // plus 12 pixels each way, centred in the rectangle; the arrow markers are placed inside it.
 IntRect DockMarkerGroupRect(const IntRect& rect, int centreWidth, int centreHeight);
 
+// Where an element's icon goes beside its text, and what is left for the text. Alignment
+// bit 0 puts the icon before the text (also when bit 1 is clear), bit 1 alone after it,
+// bit 2 centres it across the element (vertically on a horizontal element). The icon keeps
+// 3 pixels from the edge it leans on and 3 from the text; with no text it is centred along
+// the element. Right to left, before and after swap sides on a horizontal element.
+struct IconPlacement {
+  int x = 0, y = 0;  // the icon's top-left corner
+  IntRect text;      // what is left for the text
+};
+IconPlacement PlaceIconBesideText(const IntRect& rect, int iconWidth, int iconHeight, bool horizontal,
+                                  bool hasText, unsigned align, bool rightToLeft);
+
+// The box a popup-menu item gives its icon: 16 x 16 without an icon, else the icon's size
+// with the height raised to the width for a small wide icon (width 18 or less), so that
+// such icons sit on a square like the usual 16 x 16 ones.
+void MenuIconBoxSize(bool hasIcon, int iconWidth, int iconHeight, int& width, int& height);
+
 }  // namespace kv::toolkit

@@ -4,12 +4,20 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ToolkitTestSupport.h"
+#include "platform/mfc/window/CWnd.h"
+#include "toolkit/foundation/command/CSolCmdIcon.h"
+#include "toolkit/foundation/init/CSolToolkitStatics.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
+#include "toolkit/foundation/paint/CSolPaintManagerIconText.h"
 #include "toolkit/foundation/paint/CSolPaintManagerXP.h"
 #include "toolkit/foundation/paint/CSolPopupMenuPaintQuery.h"
 #include "toolkit/foundation/rules/CSolPaintManagerGlyph.h"
+#include "toolkit/foundation/resource/CSolResourceManager.h"
+#include "toolkit/foundation/rules/IconRules.h"
+#include "toolkit/foundation/rules/ToolkitGlyphSet.h"
 
 #include <gtest/gtest.h>
 
@@ -122,11 +130,12 @@ TEST_F(ElementPainting, ScrollArrowButtonStates) {
     EXPECT_EQ(dib.At(16, 5), classic.GetColor(c.outer[1])) << c.hot << c.pushed;
     EXPECT_EQ(dib.At(1, 5), classic.GetColor(c.inner[0])) << c.hot << c.pushed;
     EXPECT_EQ(dib.At(15, 5), classic.GetColor(c.inner[1])) << c.hot << c.pushed;
-    // The down arrow (9 x 9 glyph at (4, 4)) has its widest row at y = 6, one lower pushed.
-    const int y = c.pushed ? 7 : 6, x0 = c.pushed ? 5 : 4;
+    // The down arrow (9 x 9 glyph at (4, 4)) has its widest row, 7 pixels from its second
+    // column, at y = 7, one lower and one to the right pushed.
+    const int y = c.pushed ? 8 : 7, x0 = c.pushed ? 6 : 5;
     EXPECT_EQ(
         Row(dib, y, 3, 14, {{'a', classic.GetColor(18)}, {'f', classic.GetColor(15)}}),
-        std::string(size_t(x0 - 3), 'f') + std::string(9, 'a') + std::string(size_t(11 - 9 - (x0 - 3)), 'f'));
+        std::string(size_t(x0 - 3), 'f') + std::string(7, 'a') + std::string(size_t(11 - 7 - (x0 - 3)), 'f'));
   }
 }
 
@@ -361,6 +370,33 @@ TEST_F(ElementPainting, RightToLeftDropDownArrowAtTheLeft) {
       EXPECT_EQ(CountColor(dib, arrow, CRect(48, 0, 60, 20)), rtl ? 0 : 9) << rtl;
     }
   }
+  // A button of a window laid out right to left, or of its child, is right to left too.
+  CWnd parent, child;
+  ASSERT_TRUE(parent.CreateEx(WS_EX_LAYOUTRTL, L"STATIC", L"", WS_POPUP, 0, 0, 60, 20, nullptr, nullptr));
+  ASSERT_TRUE(child.CreateEx(WS_EX_NOINHERITLAYOUT, L"BUTTON", L"", WS_CHILD, 0, 0, 60, 20,
+                             parent.GetSafeHwnd(), nullptr));
+  CWnd plain;
+  ASSERT_TRUE(plain.CreateEx(0, L"STATIC", L"", WS_POPUP, 0, 0, 60, 20, nullptr, nullptr));
+  // The drop-down arrow (9 pixels) lands at the left edge of a right-to-left button.
+  auto arrowAtLeft = [&](CObject* pObject) {
+    TestDib dib(60, 20);
+    auto data = Button(CRect(0, 0, 60, 20), L"", true, false, false, true, false, true);
+    data.m_pObject = pObject;
+    classic.PaintPushButton(dib.dc, data);
+    return CountColor(dib, classic.GetColor(1010), CRect(0, 0, 12, 20)) == 9;
+  };
+  EXPECT_TRUE(arrowAtLeft(&parent));
+  EXPECT_TRUE(arrowAtLeft(&child));
+  EXPECT_FALSE(arrowAtLeft(&plain));
+  // Resources that read right to left turn every button.
+  const int nOldLayout = g_ResourceManager->SetLangLayout(1);
+  EXPECT_TRUE(arrowAtLeft(nullptr));
+  g_ResourceManager->SetLangLayout(0);
+  EXPECT_FALSE(arrowAtLeft(nullptr));
+  g_ResourceManager->SetLangLayout(nOldLayout);
+  child.DestroyWindow();
+  parent.DestroyWindow();
+  plain.DestroyWindow();
 }
 
 TEST_F(ElementPainting, VerticalButtonUnderlinesItsMnemonicWithAVerticalLine) {
@@ -398,13 +434,13 @@ TEST_F(ElementPainting, CloseGlyphOfAPushedCaptionButton) {
     pm->PaintCaptionButtonGlyph(rest.dc, SC_CLOSE, CRect(0, 0, 19, 19), false, false, true);
     pm->PaintCaptionButtonGlyph(pushed.dc, SC_CLOSE, CRect(0, 0, 19, 19), false, true, true);
     const COLORREF g = pm->GetColor(1010);
-    // The 9 x 9 close glyph at (5, 5): its top-left stroke.
-    EXPECT_EQ(rest.At(5, 5), g);
+    // The 9 x 9 close cross at (5, 5): its top-left stroke starts on its second row.
+    EXPECT_EQ(rest.At(5, 6), g);
     const int d = pm == &classic ? 1 : 0;
-    EXPECT_EQ(pushed.At(5 + d, 5 + d), g);
+    EXPECT_EQ(pushed.At(5 + d, 6 + d), g);
     EXPECT_EQ(CountColor(pushed, g, CRect(0, 0, 20, 20)), CountColor(rest, g, CRect(0, 0, 20, 20)));
     if (d) {
-      EXPECT_NE(pushed.At(5, 5), g);
+      EXPECT_NE(pushed.At(5, 6), g);
     }
   }
 }
@@ -570,9 +606,9 @@ TEST_F(ElementPainting, ButtonStyleTabs) {
 TEST_F(ElementPainting, VerticalStripScrollButtons) {
   struct Case {
     bool enabled, hot;
-    int glyphPixels;  // a filled 9 x 9 arrow has 25, its outline fewer
+    int glyphPixels;  // a filled 9 x 9 arrow has 16, its outline 12
     bool framed;
-  } cases[] = {{true, false, 25, false}, {false, false, 16, false}, {false, true, 16, true}};
+  } cases[] = {{true, false, 16, false}, {false, false, 12, false}, {false, true, 12, true}};
   for (const auto& c : cases) {
     for (int kind : {-4, -5}) {
       TestDib dib(15, 15);
@@ -581,9 +617,10 @@ TEST_F(ElementPainting, VerticalStripScrollButtons) {
       const COLORREF glyph = classic.GetColor(c.enabled ? 18 : 16);
       EXPECT_EQ(CountColor(dib, glyph, CRect(1, 1, 14, 14)), c.glyphPixels) << kind << c.enabled << c.hot;
       EXPECT_EQ(dib.At(0, 7) == classic.GetColor(20), c.framed) << kind;
-      // Up (-4) has its point at the top: the widest row lies low, at y = 3 + 6.
-      const int wide = kind == -4 ? 3 + 6 : 3 + 2;
-      EXPECT_EQ(dib.At(3, wide), glyph) << kind << c.enabled;
+      // Up (-4) has its point at the top: the widest row lies low, at y = 3 + 5.
+      const int wide = kind == -4 ? 3 + 5 : 3 + 3;
+      EXPECT_EQ(dib.At(4, wide), glyph) << kind << c.enabled;
+      EXPECT_EQ(dib.At(4, wide + (kind == -4 ? -1 : 1)), kWhite) << kind << c.enabled;
     }
   }
 }
@@ -678,3 +715,379 @@ TEST_F(ElementPainting, DropDownFieldsWithoutAButton) {
 }
 
 }  // namespace
+
+namespace {
+
+const COLORREF kIcon = RGB(10, 200, 30);
+const COLORREF kMagenta = RGB(255, 0, 255);
+
+// A bitmap command icon of one colour whose top-left pixel is the transparent magenta.
+std::unique_ptr<CSolCmdIcon> SolidIcon(int cx, int cy, COLORREF clr = kIcon) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = cx;
+  info.bmiHeader.biHeight = -cy;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* p = nullptr;
+  HBITMAP h = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0);
+  auto* bits = static_cast<uint32_t*>(p);
+  const auto bgr = [](COLORREF c) { return uint32_t(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c); };
+  for (int i = 0; i < cx * cy; ++i) bits[i] = bgr(clr);
+  bits[0] = bgr(kMagenta);
+  return std::make_unique<CSolCmdIcon>(h, kMagenta, nullptr, FALSE);
+}
+
+// Where the icon of the given size was drawn: its pixels from (x, y), the transparent corner
+// left as it was, nothing of it one pixel past its right and bottom edges.
+void ExpectIconAt(const TestDib& dib, int x, int y, int cx, int cy, COLORREF under, const char* what) {
+  EXPECT_EQ(dib.At(x, y), under) << what;
+  EXPECT_EQ(dib.At(x + 1, y), kIcon) << what;
+  EXPECT_EQ(dib.At(x, y + 1), kIcon) << what;
+  EXPECT_EQ(dib.At(x + cx - 1, y + cy - 1), kIcon) << what;
+  EXPECT_NE(dib.At(x + cx, y + cy - 1), kIcon) << what;
+  EXPECT_NE(dib.At(x + cx - 1, y + cy), kIcon) << what;
+  EXPECT_NE(dib.At(x - 1, y + 1), kIcon) << what;
+}
+
+TEST_F(ElementPainting, IconBesideTextInBothLooks) {
+  auto icon = SolidIcon(16, 12);
+  const CRect rect(10, 5, 110, 35);
+  struct Case {
+    const char* what;
+    bool xp;
+    LPCWSTR text;
+    UINT align;
+    bool pushed, rtl;
+    int x, y;
+    CRect rest;
+  } cases[] = {
+      {"classic before the text", false, L"Abc", 0, false, false, 13, 5, {29, 5, 110, 35}},
+      {"classic pushed moves (1, 1)", false, L"Abc", 0, true, false, 14, 6, {29, 5, 110, 35}},
+      {"classic right to left", false, L"Abc", 0, false, true, 91, 5, {10, 5, 91, 35}},
+      {"classic without text, centred", false, L"", 4, false, false, 52, 14, {10, 5, 110, 35}},
+      {"xp one down and toward the text", true, L"Abc", 0, false, false, 14, 6, {29, 5, 110, 35}},
+      {"xp pushed stays", true, L"Abc", 0, true, false, 14, 6, {29, 5, 110, 35}},
+      {"xp right to left", true, L"Abc", 0, false, true, 90, 6, {10, 5, 91, 35}},
+  };
+  for (const auto& c : cases) {
+    TestDib dib(120, 40);
+    CRect rest;
+    CSolPaintManager& pm = c.xp ? static_cast<CSolPaintManager&>(xp) : classic;
+    pm.PaintMenuItemIconArea(dib.dc, true, c.text, icon.get(), rect, rest, 0, true, c.pushed, c.align, c.rtl);
+    EXPECT_EQ(rest, c.rest) << c.what;
+    ExpectIconAt(dib, c.x, c.y, 16, 12, kWhite, c.what);
+    EXPECT_EQ(CountColor(dib, kIcon, CRect(0, 0, 120, 40)), 16 * 12 - 1) << c.what;
+  }
+  // No icon, or an empty one: the text keeps the whole rectangle and nothing is drawn.
+  CSolCmdIcon empty;
+  for (CSolCmdIcon* pIcon : {static_cast<CSolCmdIcon*>(nullptr), &empty}) {
+    for (CSolPaintManager* pm : {&classic, static_cast<CSolPaintManager*>(&xp)}) {
+      TestDib dib(120, 40);
+      CRect rest(1, 2, 3, 4);
+      pm->PaintMenuItemIconArea(dib.dc, true, L"Abc", pIcon, rect, rest, 0, false, true, 0, false);
+      EXPECT_EQ(rest, rect);
+      EXPECT_EQ(CountColor(dib, kWhite, CRect(0, 0, 120, 40)), 120 * 40);
+    }
+  }
+}
+
+TEST_F(ElementPainting, DisabledIconsInBothLooks) {
+  auto icon = SolidIcon(16, 12);
+  for (bool flat : {false, true}) {
+    TestDib dib(40, 30);
+    CRect rest;
+    CSolPaintManager& pm = flat ? static_cast<CSolPaintManager&>(xp) : classic;
+    pm.PaintMenuItemIconArea(dib.dc, true, L"", icon.get(), CRect(0, 0, 16, 12), rest, 0, false, false, 0,
+                             false);
+    // Nothing of the icon's own colour is left.
+    EXPECT_EQ(CountColor(dib, kIcon, CRect(0, 0, 40, 30)), 0) << flat;
+    if (flat) {
+      // The flat look's shadow: every pixel the plain tint of the icon's colour, drawn at (1, 1).
+      const COLORREF shadow = kv::toolkit::ShadowPixel(kIcon, xp.GetIconShadowColor(), xp.GetIconShadowFactor());
+      EXPECT_EQ(CountColor(dib, shadow, CRect(1, 1, 17, 13)), 16 * 12 - 1);
+      EXPECT_EQ(icon->GetShadowColor(), xp.GetIconShadowColor());
+    } else {
+      EXPECT_LT(CountColor(dib, kWhite, CRect(0, 0, 16, 12)), 16 * 12 / 2);
+    }
+  }
+}
+
+// A menu item 150 x 22 with a 24-pixel icon column and an icon.
+CSolPaintManager::PaintMenuItemData IconItem(CSolCmdIcon* pIcon, bool selected, bool checked) {
+  const CRect rc(0, 0, 150, 22);
+  return CSolPaintManager::PaintMenuItemData(nullptr, rc, rc, 24, L"", L"", pIcon, false, selected, checked,
+                                             false, false, true, false, false, false, 0);
+}
+
+TEST_F(ElementPainting, MenuIconBoxes) {
+  struct Case {
+    int cx, cy;
+    CRect mark;  // the icon box grown by 2, framed sunken
+    CPoint icon;
+  } cases[] = {
+      {16, 12, {2, 1, 22, 21}, {4, 3}},  // raised to a 16 x 16 box
+      {20, 12, {0, 3, 24, 19}, {2, 5}},  // kept at 20 x 12
+  };
+  for (const auto& c : cases) {
+    auto icon = SolidIcon(c.cx, c.cy);
+    TestDib dib(150, 22);
+    auto data = IconItem(icon.get(), false, true);
+    classic.PaintMenuItem(dib.dc, data);
+    const COLORREF dark = classic.GetColor(1006), light = classic.GetColor(1004);
+    const CPoint mid = c.mark.CenterPoint();
+    EXPECT_EQ(dib.At(mid.x, c.mark.top), dark) << c.cx;
+    EXPECT_EQ(dib.At(c.mark.left, mid.y), dark) << c.cx;
+    EXPECT_EQ(dib.At(mid.x, c.mark.bottom - 1), light) << c.cx;
+    EXPECT_EQ(dib.At(c.mark.right - 1, mid.y), light) << c.cx;
+    EXPECT_NE(dib.At(c.icon.x, c.icon.y), kIcon);
+    EXPECT_EQ(dib.At(c.icon.x + 1, c.icon.y), kIcon) << c.cx;
+    EXPECT_EQ(dib.At(c.icon.x + c.cx - 1, c.icon.y + c.cy - 1), kIcon) << c.cx;
+    EXPECT_EQ(CountColor(dib, kIcon, CRect(0, 0, 150, 22)), c.cx * c.cy - 1) << c.cx;
+  }
+  // The flat look: the box one pixel further toward the column's start, the icon one pixel in.
+  auto icon = SolidIcon(16, 12);
+  TestDib dib(150, 22);
+  auto data = IconItem(icon.get(), false, true);
+  xp.PaintMenuItem(dib.dc, data);
+  EXPECT_EQ(dib.At(1, 10), RGB(150, 150, 150));
+  EXPECT_EQ(dib.At(20, 10), RGB(150, 150, 150));
+  EXPECT_EQ(dib.At(5, 4), kIcon);
+  EXPECT_EQ(dib.At(19, 15), kIcon);
+  EXPECT_EQ(dib.At(2, 10), RGB(239, 239, 239));
+}
+
+TEST_F(ElementPainting, ClassicSelectedIconItemStartsAfterTheColumn) {
+  auto icon = SolidIcon(16, 16);
+  TestDib dib(150, 22);
+  auto data = IconItem(icon.get(), true, false);
+  classic.PaintMenuItem(dib.dc, data);
+  EXPECT_EQ(dib.At(24, 10), classic.GetColor(1000));
+  EXPECT_EQ(dib.At(25, 10), classic.GetColor(13));
+  // A selected command stands out as a raised button around its icon.
+  EXPECT_EQ(dib.At(2, 10), classic.GetColor(1004));
+  EXPECT_EQ(dib.At(21, 10), classic.GetColor(1006));
+  EXPECT_EQ(dib.At(10, 10), kIcon);
+}
+
+TEST_F(ElementPainting, CheckColumnCheckBoxAndIcon) {
+  auto icon = SolidIcon(16, 16);
+  TestDib dib(150, 22);
+  auto data = IconItem(icon.get(), false, false);
+  data.m_nIconWidth = 44;
+  data.m_nFlags2 |= 0x30;  // a narrow check column with its check box
+  classic.PaintMenuItem(dib.dc, data);
+  // The check box: a square at the item's edge, framed sunken, the check mark inside.
+  EXPECT_EQ(dib.At(1, 10), classic.GetColor(1006));
+  EXPECT_EQ(dib.At(10, 1), classic.GetColor(1006));
+  EXPECT_EQ(dib.At(20, 10), classic.GetColor(1004));
+  EXPECT_GT(CountColor(dib, classic.GetColor(1010), CRect(2, 2, 20, 20)), 5);
+  // The icon moves toward the text by 44/2 + (44/2 - 16)/2 - 2 = 23.
+  EXPECT_EQ(dib.At(24, 3), kIcon);
+  EXPECT_NE(dib.At(22, 4), kIcon);
+  EXPECT_EQ(dib.At(38, 18), kIcon);
+}
+
+TEST_F(ElementPainting, ButtonIcons) {
+  auto icon = SolidIcon(16, 12);
+  struct Case {
+    const char* what;
+    bool xp;
+    LPCWSTR text;
+    bool pushed;
+    int x, y;
+  } cases[] = {
+      {"classic alone, centred", false, L"", false, 22, 6},
+      {"classic pushed", false, L"", true, 23, 7},
+      {"classic before its text", false, L"Ab", false, 3, 6},
+      {"xp alone", true, L"", false, 23, 7},
+      {"xp pushed stays", true, L"", true, 23, 7},
+  };
+  for (const auto& c : cases) {
+    TestDib dib(60, 24);
+    CSolPaintManager::PaintPushButtonData data(nullptr, true, CRect(0, 0, 60, 24), c.text, icon.get(), false,
+                                               false, c.pushed, false, true, true, false, false, 5, nullptr,
+                                               false, 0, false);
+    CSolPaintManager& pm = c.xp ? static_cast<CSolPaintManager&>(xp) : classic;
+    pm.PaintPushButton(dib.dc, data);
+    EXPECT_EQ(dib.At(c.x + 1, c.y), kIcon) << c.what;
+    EXPECT_EQ(dib.At(c.x + 15, c.y + 11), kIcon) << c.what;
+    EXPECT_EQ(CountColor(dib, kIcon, CRect(0, 0, 60, 24)), 16 * 12 - 1) << c.what;
+  }
+}
+
+TEST_F(ElementPainting, TabIcons) {
+  auto icon = SolidIcon(16, 12);
+  for (CSolPaintManager* pm : {&classic, static_cast<CSolPaintManager*>(&xp)}) {
+    const int d = pm == &xp ? 1 : 0;  // the flat look's icons sit one pixel further in
+    // Room for the text: the icon at the start, the text after it.
+    {
+      TestDib dib(60, 20);
+      pm->PaintTabItem(dib.dc, CRect(0, 0, 60, 20), true, true, false, false, false, false, false,
+                       CRect(10, 0, 50, 20), 40, 20, nullptr, L"WW", icon.get(), nullptr, 0);
+      ExpectIconAt(dib, 12 + d, 3 + d, 16, 12, kWhite, "wide");
+      EXPECT_LT(CountColor(dib, kWhite, CRect(31, 2, 48, 18)), 17 * 16);
+    }
+    // Too narrow: the icon alone, in the middle, and no text.
+    TestDib dib(60, 20);
+    pm->PaintTabItem(dib.dc, CRect(0, 0, 60, 20), true, true, false, false, false, false, false,
+                     CRect(10, 0, 40, 20), 30, 20, nullptr, L"WW", icon.get(), nullptr, 0);
+    ExpectIconAt(dib, 16 + d, 3 + d, 16, 12, kWhite, "narrow");
+    EXPECT_EQ(CountColor(dib, kWhite, CRect(33, 0, 39, 20)), 6 * 20);
+    EXPECT_EQ(CountColor(dib, kWhite, CRect(10, 0, 16, 20)), 6 * 20);
+  }
+}
+
+TEST_F(ElementPainting, IconTextItems) {
+  auto icon = SolidIcon(16, 12);
+  for (CSolPaintManager* pm : {&classic, static_cast<CSolPaintManager*>(&xp)}) {
+    const bool flat = pm == &xp;
+    SolIconTextItemData d;
+    d.m_pIcon = icon.get();
+    d.m_rcItem = CRect(0, 0, 100, 20);
+    d.m_rcIcon = CRect(4, 4, 20, 16);
+    d.m_rcText = CRect(24, 2, 96, 18);
+    d.m_lpszText = L"Item";
+    // A drop marker draws nothing unless the item is selected too.
+    d.m_nFlags = 0x80;
+    {
+      TestDib dib(100, 20);
+      SolPaintIconTextItem(*pm, dib.dc, d);
+      EXPECT_EQ(CountColor(dib, kWhite, CRect(0, 0, 100, 20)), 100 * 20) << flat;
+    }
+    d.m_nFlags = 0x90;
+    {
+      TestDib dib(100, 20);
+      SolPaintIconTextItem(*pm, dib.dc, d);
+      EXPECT_EQ(dib.At(22, 10), pm->GetColor(21)) << flat;
+      EXPECT_EQ(dib.At(50, 10), pm->GetColor(24)) << flat;
+      EXPECT_EQ(dib.At(10, 10), kWhite) << flat;
+    }
+    // Hot, asking for the missing hot icon: the normal one stands in, on the hot fill.
+    d.m_nFlags = 0x41;
+    TestDib dib(100, 20);
+    SolPaintIconTextItem(*pm, dib.dc, d);
+    EXPECT_EQ(dib.At(5, 4), kIcon) << flat;
+    EXPECT_EQ(dib.At(3, 10), pm->GetColor(flat ? 1001 : 16)) << flat;
+    EXPECT_EQ(dib.At(2, 10), pm->GetColor(flat ? 2004 : 15)) << flat;
+    EXPECT_EQ(dib.At(21, 10), pm->GetColor(flat ? 2004 : 21)) << flat;
+    EXPECT_LT(CountColor(dib, kWhite, d.m_rcText), d.m_rcText.Width() * d.m_rcText.Height()) << flat;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The pixels of one colour in the DIB, as positions.
+std::vector<std::pair<int, int>> PixelsOf(const TestDib& dib, COLORREF clr) {
+  std::vector<std::pair<int, int>> v;
+  for (int y = 0; y < dib.cy; ++y)
+    for (int x = 0; x < dib.cx; ++x)
+      if (dib.At(x, y) == clr) v.emplace_back(x, y);
+  return v;
+}
+
+int GlyphPixelCount(const CSolPaintManagerGlyph& g) {
+  int n = 0;
+  for (int y = 0; y < g.GetHeight(); ++y)
+    for (int x = 0; x < g.GetWidth(); ++x) n += g.GetColorIndex(x, y) != 0;
+  return n;
+}
+
+TEST_F(ElementPainting, DockingCaptionButtons) {
+  const CSolPaintManagerSystem& sys = CSolPaintManagerSystem::Get();
+  const COLORREF black = RGB(0, 0, 0);
+  for (CSolPaintManager* pm : {&classic, static_cast<CSolPaintManager*>(&xp)}) {
+    const bool flat = pm == &xp;
+    // An 11 x 11 button puts its glyph where a 10 x 10 one does; the close cross of kind 1
+    // is the smaller one (21), or the thin one (16) on an active flat caption.
+    std::vector<std::pair<int, int>> glyphs[2];
+    const CRect rects[2] = {CRect(2, 2, 13, 13), CRect(3, 3, 13, 13)};
+    for (int i = 0; i < 2; ++i) {
+      TestDib dib(20, 20);
+      CSolPaintManager::PaintNcAreaButtonData data(nullptr, rects[i], 1, true, false, true, true, false, false);
+      pm->PaintDockingCaptionButton(dib.dc, data);
+      glyphs[i] = PixelsOf(dib, black);
+      if (!flat) {
+        // Hot: the outer frame face and dark shadow, the raised one inside it.
+        EXPECT_EQ(dib.At(1, 7), sys.SysColor(COLOR_BTNFACE)) << i;
+        EXPECT_EQ(dib.At(13, 7), sys.SysColor(COLOR_3DDKSHADOW)) << i;
+        EXPECT_EQ(dib.At(2, 7), sys.SysColor(COLOR_BTNHIGHLIGHT)) << i;
+        EXPECT_EQ(dib.At(12, 7), sys.SysColor(COLOR_BTNSHADOW)) << i;
+      } else {
+        EXPECT_EQ(dib.At(rects[i].left - 1, 7), RGB(150, 150, 150)) << i;
+        EXPECT_EQ(dib.At(rects[i].left, 7), RGB(239, 239, 239)) << i;
+      }
+    }
+    EXPECT_EQ(glyphs[0], glyphs[1]) << flat;
+    EXPECT_EQ(int(glyphs[0].size()), GlyphPixelCount(*SolGetToolkitGlyphs().Get(flat ? 16 : 21))) << flat;
+  }
+  // Classic pushed: sunken, the glyph one pixel right and down.
+  TestDib rest(20, 20), pushed(20, 20);
+  CSolPaintManager::PaintNcAreaButtonData a(nullptr, CRect(3, 3, 13, 13), 9, false, false, true, false, false,
+                                            false);
+  CSolPaintManager::PaintNcAreaButtonData b(nullptr, CRect(3, 3, 13, 13), 9, false, true, true, false, false,
+                                            false);
+  classic.PaintDockingCaptionButton(rest.dc, a);
+  classic.PaintDockingCaptionButton(pushed.dc, b);
+  auto moved = PixelsOf(rest, black);
+  for (auto& p : moved) p = {p.first + 1, p.second + 1};
+  EXPECT_FALSE(moved.empty());
+  EXPECT_EQ(PixelsOf(pushed, black), moved);
+  EXPECT_EQ(pushed.At(1, 7), sys.SysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(pushed.At(13, 7), sys.SysColor(COLOR_BTNHIGHLIGHT));
+}
+
+TEST_F(ElementPainting, SubmenuArrowAsAGlyph) {
+  const kv::toolkit::ToolkitGlyphSet& glyphs = SolGetToolkitGlyphs();
+  for (bool split : {false, true}) {
+    for (CSolPaintManager* pm : {&classic, static_cast<CSolPaintManager*>(&xp)}) {
+      TestDib dib(150, 22);
+      CSolPaintManager::PaintMenuItemData data(nullptr, CRect(0, 0, 150, 22), CRect(0, 0, 150, 22), 24, L"",
+                                               L"", nullptr, true, true, false, false, false, true, false,
+                                               false, false, 0);
+      data.m_nFlags2 |= 0x04 | (split ? 0x08 : 0);
+      pm->PaintMenuItem(dib.dc, data);
+      const COLORREF clr = pm->GetColor(pm == &classic ? 14 : 1010);
+      // The 12 x 16 arrow centred in the 16-pixel column at the right (131 to 147, 3 to 19).
+      EXPECT_EQ(CountColor(dib, clr, CRect(131, 3, 147, 19)),
+                GlyphPixelCount(split ? glyphs.MenuArrowWithLine() : glyphs.MenuArrow()))
+          << split << (pm == &xp);
+      EXPECT_EQ(CountColor(dib, clr, CRect(0, 0, 131, 22)), 0) << split << (pm == &xp);
+    }
+  }
+}
+
+// A look whose windows paint their own background, in red.
+class CCustomBackgroundLook : public CSolPaintManager {
+public:
+  BOOL PaintCustomBackground(CWnd*, LPARAM) override { return TRUE; }
+  BOOL EraseWindowBackground(BOOL, CDC& dc, CWnd*, LPARAM) override {
+    dc.FillSolidRect(0, 0, 60, 40, RGB(255, 0, 0));
+    return TRUE;
+  }
+};
+
+TEST_F(ElementPainting, DatePickerClientAreaWithAWindowsOwnBackground) {
+  CCustomBackgroundLook look;
+  look.OnSysColorChange();
+  CWnd parent, child;
+  ASSERT_TRUE(parent.CreateEx(0, L"STATIC", L"", WS_POPUP, 0, 0, 60, 40, nullptr, nullptr));
+  ASSERT_TRUE(child.CreateEx(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 10, 10, 10, parent.GetSafeHwnd(),
+                             nullptr));
+  TestDib dib(60, 40);
+  look.PaintDatePickerClientArea(dib.dc, CRect(0, 0, 60, 40), CRect(40, 0, 60, 40), &parent, 0);
+  EXPECT_EQ(dib.At(5, 5), RGB(255, 0, 0));
+  EXPECT_EQ(dib.At(15, 15), kWhite);  // the child's area is left to the child
+  EXPECT_EQ(dib.At(50, 20), look.GetColor(5));
+  // Any other object: the plain fill.
+  TestDib plain(60, 40);
+  look.PaintDatePickerClientArea(plain.dc, CRect(0, 0, 60, 40), CRect(40, 0, 60, 40), nullptr, 0);
+  EXPECT_EQ(plain.At(15, 15), look.GetColor(1000));
+  child.DestroyWindow();
+  parent.DestroyWindow();
+}
+
+}  // namespace
+

@@ -7,6 +7,7 @@
 
 #include "platform/mfc/base/CRect.h"
 #include "platform/mfc/gdi/CDC.h"
+#include "toolkit/foundation/command/CSolCmdIcon.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPopupMenuPaintQuery.h"
 #include "toolkit/foundation/tests/ElementSamplerLayout.h"
@@ -24,6 +25,32 @@ public:
 private:
   bool m_rtl;
 };
+
+// The sampler's command icon, made once: a blue 16 x 16 square in a white ring whose corners
+// are the transparent magenta.
+inline constexpr COLORREF kIconBlue = RGB(0, 120, 215);
+inline CSolCmdIcon& SampleIcon() {
+  static CSolCmdIcon* pIcon = [] {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 16;
+    info.bmiHeader.biHeight = -16;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* p = nullptr;
+    HBITMAP h = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0);
+    if (auto* bits = static_cast<DWORD*>(p)) {
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+          const bool corner = (x == 0 || x == 15) && (y == 0 || y == 15);
+          const bool ring = x < 2 || x > 13 || y < 2 || y > 13;
+          bits[y * 16 + x] = corner ? 0xFF00FF : ring ? 0xFFFFFF : 0x0078D7;
+        }
+    }
+    return new CSolCmdIcon(h, RGB(255, 0, 255), nullptr, FALSE);
+  }();
+  return *pIcon;
+}
 
 inline void PaintSample(CSolPaintManager& pm, CDC& dc, int row, const CRect& cell, const State& s) {
   Popup popup(s.rtl);
@@ -151,6 +178,28 @@ inline void PaintSample(CSolPaintManager& pm, CDC& dc, int row, const CRect& cel
       CSolPaintManager::PaintDropDownFieldData button(nullptr, field2, text2, L"List", DT_SINGLELINE, true,
                                                       s.hot, s.pushed, s.enabled);
       pm.PaintDropDownField(dc, button);
+      break;
+    }
+    case kMenuIconItem: {
+      CSolPaintManager::PaintMenuItemData data(&popup, cell, cell, 22, L"&Save", L"Ctrl+S", &SampleIcon(), false,
+                                               s.hot || s.pushed, s.focused, false, false, s.enabled, false,
+                                               false, false, 0);
+      pm.PaintMenuItem(dc, data);
+      break;
+    }
+    case kIconButton: {
+      CSolPaintManager::PaintPushButtonData data(nullptr, true, CRect(cell.left, cell.top, cell.left + 60,
+                                                                      cell.bottom),
+                                                 L"Go", &SampleIcon(), false, s.hot, s.pushed, false, s.enabled,
+                                                 true, s.focused, false, 5, nullptr, false, 0, false);
+      if (s.rtl) data.m_nFlags3 |= 2;
+      pm.PaintPushButton(dc, data);
+      const CRect tab(cell.left + 64, cell.top, cell.right, cell.bottom);
+      pm.PaintTabWindowBackground(dc, tab, tab, CRect(tab.left, tab.bottom - 4, tab.right, tab.bottom), 0,
+                                  false, nullptr, 0);
+      pm.PaintTabItem(dc, tab, true, true, s.pushed || s.hot, false, false, false, false,
+                      CRect(tab.left + 2, tab.top + 2, tab.right - 2, tab.bottom - 4), tab.Width() - 4,
+                      tab.Height() - 6, nullptr, L"Tab", &SampleIcon(), nullptr, 0);
       break;
     }
     case kUndoCaption:

@@ -30,6 +30,8 @@ enum Row {
   kUndoCaption,
   kGripper,
   kDropDownField,
+  kMenuIconItem,
+  kIconButton,
   kRowCount
 };
 

@@ -119,8 +119,10 @@ TEST(MemoryDC, WithoutItsDibSectionItDrawsStraightToTheTarget) {
 }
 
 TEST(MemoryDC, APrinterIsDrawnOnDirectly) {
-  HDC hPrinter = ::CreateDCW(L"WINEPS.DRV", nullptr, nullptr, nullptr);
-  if (!hPrinter) GTEST_SKIP() << "no PostScript driver";
+  // The prefix's test printer, on Wine's PostScript driver.
+  HDC hPrinter = ::CreateDCW(L"WINSPOOL", L"Kaviro Test PostScript", nullptr, nullptr);
+  if (!hPrinter) GTEST_SKIP() << "no test printer in this prefix";
+  EXPECT_EQ(::GetDeviceCaps(hPrinter, TECHNOLOGY), DT_RASPRINTER);
   CDC printer;
   printer.Attach(hPrinter);
   printer.m_bPrinting = TRUE;

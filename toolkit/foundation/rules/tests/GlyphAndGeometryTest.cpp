@@ -89,5 +89,56 @@ TEST(Geometry, PlaceMarkerInRect) {
   for (const auto& c : cases) EXPECT_EQ(PlaceMarkerInRect(c.placement, r, 40, 30), c.want) << c.placement;
 }
 
+TEST(Geometry, IconBesideText) {
+  // A 100 x 30 element at (10, 20) with a 16 x 12 icon.
+  const IntRect r{10, 20, 110, 50};
+  struct Case {
+    const char* what;
+    bool horizontal, text;
+    unsigned align;
+    bool rtl;
+    int x, y;
+    IntRect text_rect;
+  } cases[] = {
+      {"before", true, true, 1, false, 13, 20, {29, 20, 110, 50}},
+      {"bit 1 clear is before", true, true, 0, false, 13, 20, {29, 20, 110, 50}},
+      {"before, centred across", true, true, 5, false, 13, 29, {29, 20, 110, 50}},
+      {"before, right to left", true, true, 1, true, 91, 20, {10, 20, 91, 50}},
+      {"after, centred by itself", true, true, 2, false, 91, 29, {13, 20, 91, 50}},
+      {"after, right to left", true, true, 2, true, 13, 29, {29, 20, 107, 50}},
+      {"no text centres along", true, false, 0, false, 52, 20, {10, 20, 110, 50}},
+      {"no text, right to left", true, false, 2, true, 52, 20, {10, 20, 110, 50}},
+      {"above", false, true, 1, false, 10, 23, {10, 35, 110, 50}},
+      {"above, centred across", false, true, 5, false, 52, 23, {10, 35, 110, 50}},
+      {"below", false, true, 2, false, 52, 35, {10, 23, 110, 35}},
+      {"vertical without text", false, false, 1, false, 10, 29, {10, 20, 110, 50}},
+  };
+  for (const auto& c : cases) {
+    const IconPlacement p = PlaceIconBesideText(r, 16, 12, c.horizontal, c.text, c.align, c.rtl);
+    EXPECT_EQ(p.x, c.x) << c.what;
+    EXPECT_EQ(p.y, c.y) << c.what;
+    EXPECT_EQ(p.text, c.text_rect) << c.what;
+  }
+  // Centring a small icon in an extreme rectangle does not overflow.
+  const IconPlacement far = PlaceIconBesideText({-2000000000, 0, 2000000000, 10}, 16, 16, true, false, 0, false);
+  EXPECT_EQ(far.x, -8);
+}
+
+TEST(Geometry, MenuIconBox) {
+  struct Case {
+    bool icon;
+    int w, h, box_w, box_h;
+  } cases[] = {
+      {false, 0, 0, 16, 16}, {true, 16, 12, 16, 16}, {true, 18, 10, 18, 18},
+      {true, 20, 12, 20, 12}, {true, 12, 16, 12, 16}, {true, 32, 32, 32, 32},
+  };
+  for (const auto& c : cases) {
+    int w = 0, h = 0;
+    MenuIconBoxSize(c.icon, c.w, c.h, w, h);
+    EXPECT_EQ(w, c.box_w) << c.w << "x" << c.h;
+    EXPECT_EQ(h, c.box_h) << c.w << "x" << c.h;
+  }
+}
+
 }  // namespace
 }  // namespace kv::toolkit
