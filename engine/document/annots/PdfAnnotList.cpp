@@ -14,9 +14,7 @@ PdfAnnotList::PdfAnnotList(PdfDocument* docA, PdfObject* annotsObj, int pageNum,
   if (annotsObj->isArray()) readItems(annotsObj->getArray(), pageNum);
 }
 
-PdfRef PdfAnnotList::itemRef(PdfArray* array, int i, int pageNum) {
-  PdfObject raw;
-  array->getRaw(i, &raw);
+PdfRef PdfAnnotList::itemRef(const PdfObject& raw, int i, int pageNum) {
   PdfRef ref;
   if (raw.isRef()) {
     ref = raw.getRef();
@@ -30,7 +28,6 @@ PdfRef PdfAnnotList::itemRef(PdfArray* array, int i, int pageNum) {
     ref.num = -1 - i;
     ref.gen = -pageNum;
   }
-  raw.release();
   return ref;
 }
 
@@ -42,10 +39,10 @@ void PdfAnnotList::readItems(PdfArray* array, int pageNum) {
     count = maxAnnots;
   }
   for (int i = (int)itemRefs.size(); i < count; ++i) {
-    PdfRef ref = itemRef(array, i, pageNum);
-    itemRefs.push_back(ref);
     PdfObject raw, item;
     array->getRaw(i, &raw);
+    PdfRef ref = itemRef(raw, i, pageNum);
+    itemRefs.push_back(ref);
     raw.fetch(xref, &item);
     raw.release();
     if (item.isDict()) {
@@ -64,7 +61,10 @@ bool PdfAnnotList::extend(PdfObject* annotsObj, int pageNum) {
   PdfArray* array = annotsObj->getArray();
   if (array->getLength() < (int)itemRefs.size()) return false;
   for (int i = 0; i < (int)itemRefs.size(); ++i) {
-    PdfRef ref = itemRef(array, i, pageNum);
+    PdfObject raw;
+    array->getRaw(i, &raw);
+    PdfRef ref = itemRef(raw, i, pageNum);
+    raw.release();
     if (ref.num != itemRefs[i].num || ref.gen != itemRefs[i].gen) return false;
   }
   readItems(array, pageNum);

@@ -45,7 +45,7 @@ private:
   std::vector<PdfRef> itemRefs;  // the number given to each array item read, usable or not
 
   // The array item i's number (see above).
-  static PdfRef itemRef(PdfArray* array, int i, int pageNum);
+  static PdfRef itemRef(const PdfObject& raw, int i, int pageNum);
   // Reads items from itemRefs.size() up to the array's end (at most maxAnnots in all).
   void readItems(PdfArray* array, int pageNum);
 };
