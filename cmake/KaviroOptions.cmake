@@ -6,7 +6,7 @@ option(KAVIRO_BENCH "Build the benchmarks" OFF)
 # How many test files compile as one unit natively (1: each on its own). Test files in one unit
 # share a translation unit: names in their anonymous namespaces must differ.
 if(WIN32)
-  set(KAVIRO_UNITY_TESTS 1 CACHE STRING "Test files compiled as one unit")
+  set(KAVIRO_UNITY_TESTS 8 CACHE STRING "Test files compiled as one unit")
 else()
   set(KAVIRO_UNITY_TESTS 8 CACHE STRING "Test files compiled as one unit")
 endif()

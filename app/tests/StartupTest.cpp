@@ -18,7 +18,7 @@ namespace {
 const wchar_t kSettings[] = L"HKCU\\SOFTWARE\\BRENNIX\\TavroPlayer3.0.Dorvan\\Settings";
 const wchar_t kFrameClass[] = L"KaviroMainFrame";
 
-std::wstring quoted(const std::wstring& s) { return L"\"" + s + L"\""; }
+std::wstring quotedArg(const std::wstring& s) { return L"\"" + s + L"\""; }
 
 std::wstring appData() {
   wchar_t path[MAX_PATH] = {};
@@ -54,7 +54,7 @@ std::wstring testFolder(const wchar_t* name) {
 
 // A viewer started with arguments; its main window once it is shown.
 struct Viewer : apptest::Started {
-  explicit Viewer(const std::wstring& args) : Started(quoted(apptest::kaviroPath()) + L" " + args) {}
+  explicit Viewer(const std::wstring& args) : Started(quotedArg(apptest::kaviroPath()) + L" " + args) {}
   HWND window(DWORD timeoutMs = 60000) {
     return apptest::waitForWindow(info.dwProcessId, kFrameClass, timeoutMs);
   }
@@ -81,7 +81,7 @@ COLORREF waitForColour(HWND window, COLORREF wanted) {
 }
 
 std::string query(const wchar_t* key, const wchar_t* name) {
-  return apptest::reg(L"query " + quoted(key) + L" /v " + name);
+  return apptest::reg(L"query " + quotedArg(key) + L" /v " + name);
 }
 
 std::string hexHandle(HWND w) {
@@ -150,7 +150,7 @@ TEST(Startup, TitleOfADocumentIsTheCaptionAndTheFileIsRecent) {
       writeFile(testFolder(L"title") + L"\\lesson.pdf",
                 makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
                          "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>", page, page, page}));
-  Viewer v(quoted(doc) + L" /page:3 /title:Lesson");
+  Viewer v(quotedArg(doc) + L" /page:3 /title:Lesson");
   HWND w = v.window();
   ASSERT_NE(w, nullptr);
   std::wstring caption;
@@ -167,7 +167,7 @@ TEST(Startup, TitleOfADocumentIsTheCaptionAndTheFileIsRecent) {
 TEST(Startup, SkinFolderFromTheCommandLinePaintsItsBackground) {
   const std::wstring skins = testFolder(L"skin");
   writeFile(skins + L"\\TavroReader.skn", "[Preferences]\r\nBKColorR=200\r\nBKColorG=0\r\nBKColorB=0\r\n");
-  Viewer v(L"/dirskin:" + quoted(skins + L"/"));
+  Viewer v(L"/dirskin:" + quotedArg(skins + L"/"));
   HWND w = v.window();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(waitForColour(w, RGB(200, 0, 0)), RGB(200, 0, 0));
@@ -234,7 +234,7 @@ TEST(Startup, SingleLeavesAForeignWindowAlone) {
   ASSERT_NE(foreign, nullptr);
   wchar_t value[32];
   swprintf(value, 32, L"%lu", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(foreign)));
-  apptest::reg(L"add " + quoted(kSettings) + L" /v _SingleInstanceMainWnd_ /t REG_DWORD /d " + value +
+  apptest::reg(L"add " + quotedArg(kSettings) + L" /v _SingleInstanceMainWnd_ /t REG_DWORD /d " + value +
                L" /f");
   Viewer v(L"/single");
   HWND w = v.window();  // start-up finished although nobody here answers messages
@@ -323,9 +323,9 @@ std::wstring aboutCaption(const std::wstring& args) {
 TEST(Startup, KoreanResourcesOnlyFromTheCommandLine) {
   EXPECT_EQ(aboutCaption(L""), L"About Kaviro");
   EXPECT_EQ(aboutCaption(L"/lang:KOR"), L"Kaviro \uC815\uBCF4");
-  apptest::reg(L"add " + quoted(kSettings) + L" /v Lang /t REG_SZ /d KOR /f");
+  apptest::reg(L"add " + quotedArg(kSettings) + L" /v Lang /t REG_SZ /d KOR /f");
   EXPECT_EQ(aboutCaption(L""), L"About Kaviro");  // a registry "KOR" is not "kor"
-  apptest::reg(L"delete " + quoted(kSettings) + L" /v Lang /f");
+  apptest::reg(L"delete " + quotedArg(kSettings) + L" /v Lang /f");
 }
 
 namespace {

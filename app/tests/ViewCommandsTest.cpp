@@ -27,16 +27,16 @@ std::wstring textbook() {
 }
 
 // A viewer over the textbook; commands go to its frame as the menu sends them.
-class Viewer : public apptest::Started {
+class CommandViewer : public apptest::Started {
 public:
-  explicit Viewer(const std::wstring& file)
+  explicit CommandViewer(const std::wstring& file)
       : Started(L"\"" + apptest::kaviroPath() + L"\" \"" + file + L"\"") {
     frame = apptest::waitForWindow(info.dwProcessId, L"KaviroMainFrame", 60000);
     if (!frame) return;
     for (int i = 0; i < 600 && !(view = GetDlgItem(frame, kViewPane)); ++i) Sleep(50);
     for (int i = 0; i < 600 && zoom() <= 0; ++i) Sleep(50);
   }
-  ~Viewer() {
+  ~CommandViewer() {
     if (frame) PostMessageW(frame, WM_CLOSE, 0, 0);
     wait(20000);
   }
@@ -67,14 +67,14 @@ protected:
   void SetUp() override {
     if (GetFileAttributesW(textbook().c_str()) == INVALID_FILE_ATTRIBUTES)
       GTEST_SKIP() << "no corpus textbook";
-    viewer = std::make_unique<Viewer>(textbook());
+    viewer = std::make_unique<CommandViewer>(textbook());
     ASSERT_TRUE(viewer->ready());
   }
-  std::unique_ptr<Viewer> viewer;
+  std::unique_ptr<CommandViewer> viewer;
 };
 
 TEST_F(ViewCommands, ZoomCommandsFitTogglesAndTheLadder) {
-  Viewer& v = *viewer;
+  CommandViewer& v = *viewer;
   const struct {
     UINT id;
     int zoom;
@@ -125,7 +125,7 @@ TEST_F(ViewCommands, ZoomCommandsFitTogglesAndTheLadder) {
 }
 
 TEST_F(ViewCommands, LayoutsRotationsAndPages) {
-  Viewer& v = *viewer;
+  CommandViewer& v = *viewer;
   // Single page at fit page: a quarter turn shows the page sideways at another fit zoom, and
   // the turn back restores it; the short id turns as well.
   v.command(32804);
@@ -166,7 +166,7 @@ TEST_F(ViewCommands, LayoutsRotationsAndPages) {
 }
 
 TEST_F(ViewCommands, PageKeysDoNothingWhileTheirCommandsTurnAndTheWheelScrollsNothing) {
-  Viewer& v = *viewer;
+  CommandViewer& v = *viewer;
   v.command(32859);
   v.command(32775);
   v.command(32772);
@@ -199,7 +199,7 @@ TEST_F(ViewCommands, PageKeysDoNothingWhileTheirCommandsTurnAndTheWheelScrollsNo
 }
 
 TEST_F(ViewCommands, HistoryReturnsToRecordedViewsAndANewViewCutsForward) {
-  Viewer& v = *viewer;
+  CommandViewer& v = *viewer;
   v.settle();
   v.command(32775);
   v.settle();
@@ -271,7 +271,7 @@ TEST(ViewSaveCopy, ACopyIsWrittenAndNoSpellingOfTheOpenFileIsWrittenOver) {
   const std::wstring target = folder + L"\\copy.pdf";
   ASSERT_TRUE(CopyFileW(textbook().c_str(), open.c_str(), FALSE));
   DeleteFileW(target.c_str());
-  Viewer v(open);
+  CommandViewer v(open);
   ASSERT_TRUE(v.ready());
 
   PostMessageW(v.frame, WM_COMMAND, 57611, 0);
@@ -301,7 +301,7 @@ TEST(ViewSaveCopy, ACopyIsWrittenAndNoSpellingOfTheOpenFileIsWrittenOver) {
 }
 
 TEST_F(ViewCommands, TheSlideShowGoesOnFromTheFirstPageAfterTheLast) {
-  Viewer& v = *viewer;
+  CommandViewer& v = *viewer;
   v.command(32859);
   v.command(32775);
   v.command(32772);

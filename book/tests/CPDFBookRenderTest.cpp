@@ -18,9 +18,9 @@
 
 namespace {
 
-struct PreferenceScope {
+struct RenderPreferenceScope {
   kv::settings::ViewerPreferenceRecord saved = g_viewerPreferences;
-  ~PreferenceScope() { g_viewerPreferences = saved; }
+  ~RenderPreferenceScope() { g_viewerPreferences = saved; }
 };
 
 PageImage* smallImage() {
@@ -69,7 +69,7 @@ TEST(CPDFBookRender, InvalidateWholePagesBySixDigitPrefix) {
 // An edit of a small area drops the slices within 2 points of it, and only those: on page 7
 // (/Rotate 90) the page's lower-left corner is the image's top-left.
 TEST(CPDFBookRender, InvalidateAreaDropsTheSlicesItReaches) {
-  PreferenceScope prefs;
+  RenderPreferenceScope prefs;
   g_viewerPreferences.TileWidth = 128;
   g_viewerPreferences.TileHeight = 96;
   PaintBook pb(FixturePath("paint.pdf"), 1, 100, 0);
@@ -109,7 +109,7 @@ TEST(CPDFBookRender, PurgeAnnotLayersLeavesImages) {
 }
 
 TEST(CPDFBookRender, RenderRules) {
-  PreferenceScope prefs;
+  RenderPreferenceScope prefs;
   PaintBook pb(FixturePath("paint.pdf"), 1, 100, 0);
   CPDFBook* b = pb.book;
   // Tiles only at this zoom: no whole page of the current zoom, and the caches untouched.

@@ -25,7 +25,7 @@
 
 namespace {
 
-std::string ReadAll(const CString& path) {
+std::string ReadSaved(const CString& path) {
   std::ifstream in(std::string(CW2A(path, CP_UTF8)), std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
@@ -81,7 +81,7 @@ CString PeerFolder() {
 TEST(BookSave, TheCurrentFileOfAnUnchangedBookIsLeftAlone) {
   CBookTestApp app;
   const CString path = WidePath(WriteFixture("unchanged.pdf", PagesPdf(2)));
-  const std::string before = ReadAll(path);
+  const std::string before = ReadSaved(path);
   const FILETIME time = WriteTime(path);
   Sleep(20);
   std::unique_ptr<CPDFBook> book = NewBook();
@@ -90,7 +90,7 @@ TEST(BookSave, TheCurrentFileOfAnUnchangedBookIsLeftAlone) {
   otherCase.MakeUpper();
   EXPECT_EQ(book->Save(otherCase), 1);
   EXPECT_EQ(book->SaveCopyAs(path), 1);
-  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_EQ(ReadSaved(path), before);
   const FILETIME later = WriteTime(path);
   EXPECT_EQ(CompareFileTime(&time, &later), 0);
   EXPECT_TRUE(app.prompts.empty());
@@ -101,14 +101,14 @@ TEST(BookSave, AnEditIsSavedInPlaceAsAnUpdateAfterTheOldBytes) {
   const CString path = PeerFolder() + L"\\edited.pdf";
   std::ofstream(std::string(CW2A(path, CP_UTF8)), std::ios::binary) << PagesPdf(1);
   CopyFileW(path, PeerFolder() + L"\\edited-before.pdf", FALSE);
-  const std::string before = ReadAll(path);
+  const std::string before = ReadSaved(path);
   std::unique_ptr<CPDFBook> book = NewBook();
   ASSERT_EQ(book->Open(path), 1);
   ExpectWriterSetUp(book.get(), static_cast<long long>(before.size()));
   EditPage1(book.get());
   ASSERT_EQ(book->Save(path), 1);
   EXPECT_EQ(book->modified, 0);
-  const std::string after = ReadAll(path);
+  const std::string after = ReadSaved(path);
   ASSERT_GT(after.size(), before.size());
   EXPECT_EQ(after.compare(0, before.size(), before), 0);
   // The book reads on after saving into its own file.
@@ -139,7 +139,7 @@ TEST(BookSave, ADownloadedDocumentSavedElsewhereIsReadFromThereOn) {
     EXPECT_EQ(book->displayName, c.expected);
     EXPECT_TRUE(book->sourcePath.IsEmpty());
     EXPECT_EQ(book->streamState, 0);
-    EXPECT_EQ(ReadAll(target), ReadAll(source));
+    EXPECT_EQ(ReadSaved(target), ReadSaved(source));
     EXPECT_NE(RenderPage1(book.get()), nullptr);
     book->Close(0);
     EXPECT_TRUE(Exists(target));
@@ -179,8 +179,8 @@ TEST(BookSave, AFailedWriteShowsTheSystemMessageAndLeavesTargetAndDocumentAlone)
     EXPECT_EQ(book->Save(target), 0);
     osFailNthWrite(0);
     EXPECT_NE(lastFileError, 0);
-    EXPECT_EQ(ReadAll(target), "the user's previous file");
-    EXPECT_EQ(ReadAll(path), original);
+    EXPECT_EQ(ReadSaved(target), "the user's previous file");
+    EXPECT_EQ(ReadSaved(path), original);
     ASSERT_EQ(app.prompts.size(), 1u);
     wchar_t* text = nullptr;
     FormatMessageW(

@@ -34,8 +34,8 @@ LRESULT CALLBACK HostProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 // A host window with a picker of the mode over a static placeholder of the size.
-struct Host {
-  Host(int nMode, int cx, int cy, COLORREF clr = RGB(255, 255, 255)) : ctrl(nMode) {
+struct ColorHost {
+  ColorHost(int nMode, int cx, int cy, COLORREF clr = RGB(255, 255, 255)) : ctrl(nMode) {
     static bool registered = false;
     if (!registered) {
       WNDCLASSW wc = {};
@@ -52,7 +52,7 @@ struct Host {
     ctrl.SubclassWindow(hStatic);
     g_notices.clear();
   }
-  ~Host() {
+  ~ColorHost() {
     if (ctrl.GetSafeHwnd()) ctrl.UnsubclassWindow();
     ::DestroyWindow(hHost);
   }
@@ -71,7 +71,7 @@ struct Host {
 int BandY(int i) { return 10 + 2 * i; }
 
 TEST(ColorCtrl, NotifiesEachChangeWithThePreviousColour) {
-  Host host(6, 300, 532, RGB(7, 7, 7));
+  ColorHost host(6, 300, 532, RGB(7, 7, 7));
   host.Press(150, BandY(7));  // the current colour: nothing to tell
   EXPECT_TRUE(g_notices.empty());
   host.Move(150, BandY(100));
@@ -91,7 +91,7 @@ TEST(ColorCtrl, NotifiesEachChangeWithThePreviousColour) {
 }
 
 TEST(ColorCtrl, SetColorNotifiesOnlyAChange) {
-  Host host(0, 200, 200, RGB(1, 2, 3));
+  ColorHost host(0, 200, 200, RGB(1, 2, 3));
   host.ctrl.SetColor(RGB(1, 2, 3), TRUE);
   EXPECT_TRUE(g_notices.empty());
   host.ctrl.SetColor(RGB(9, 9, 9), TRUE);
@@ -101,7 +101,7 @@ TEST(ColorCtrl, SetColorNotifiesOnlyAChange) {
 }
 
 TEST(ColorCtrl, RightAndDoubleClicksPickNothing) {
-  Host host(6, 300, 532, RGB(7, 7, 7));
+  ColorHost host(6, 300, 532, RGB(7, 7, 7));
   for (UINT msg : {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_LBUTTONDBLCLK, WM_MBUTTONDOWN, WM_RBUTTONDBLCLK})
     ::SendMessageW(host.ctrl.GetSafeHwnd(), msg, MK_LBUTTON, MAKELPARAM(150, BandY(50)));
   EXPECT_TRUE(g_notices.empty());
@@ -110,7 +110,7 @@ TEST(ColorCtrl, RightAndDoubleClicksPickNothing) {
 
 // A parent that destroys the control from its notification ends the step at once.
 TEST(ColorCtrl, ParentDestroyingThePickerEndsTheStep) {
-  Host host(6, 300, 532, RGB(7, 7, 7));
+  ColorHost host(6, 300, 532, RGB(7, 7, 7));
   g_destroyOnNotice = true;
   host.Press(150, BandY(90));
   g_destroyOnNotice = false;
@@ -122,7 +122,7 @@ TEST(ColorCtrl, ParentDestroyingThePickerEndsTheStep) {
 TEST(ColorCtrl, DegenerateSizesTakeNoDrag) {
   for (int size : {1, 9, 12, 30}) {
     for (int mode = 0; mode < CSolColorCtrl::kModeCount; ++mode) {
-      Host host(mode, size, size, RGB(10, 20, 30));
+      ColorHost host(mode, size, size, RGB(10, 20, 30));
       host.Press(size / 2, size / 2);
       host.Move(size, 0);
       host.Move(-5, size + 5);
@@ -139,7 +139,7 @@ TEST(ColorCtrl, LowColourCubeTakesOnlyItsHandles) {
   for (int bpp : {32, 8}) {
     SystemSeam seam;
     if (bpp == 8) CSolPaintManagerSystem::Get().pfnGetDisplayBitsPerPixel = &EightBits;
-    Host host(4, 210, 210, RGB(100, 100, 100));
+    ColorHost host(4, 210, 210, RGB(100, 100, 100));
     auto* cube = static_cast<CSolColorCtrl::rgb_cube_data_t*>(host.ctrl.GetPicker(4));
     const auto& g = cube->m_geometry;
     ASSERT_TRUE(g.usable());
@@ -157,7 +157,7 @@ TEST(ColorCtrl, LowColourCubeTakesOnlyItsHandles) {
 
 // Ctrl keeps the horizontal position in the HSL panel, Shift the vertical one.
 TEST(ColorCtrl, PanelModifiersLockACoordinate) {
-  Host host(1, 300, 300, RGB(200, 50, 50));
+  ColorHost host(1, 300, 300, RGB(200, 50, 50));
   auto* panel = static_cast<CSolColorCtrl::hsl_panel_data_t*>(host.ctrl.GetPicker(1));
   host.Press(104, 104);
   const CPoint start = panel->m_mark;

@@ -23,7 +23,7 @@ std::vector<Note> g_notes;
 int g_cancelModes = 0;
 std::vector<WPARAM> g_nextControls;
 
-LRESULT CALLBACK HostProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK DateHostProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   if (nMsg == CSolDatePickerWnd::g_nMsgSelectionNotification) {
     const auto* rec = reinterpret_cast<const CSolDatePickerWnd::SelectionNotification*>(wParam);
     g_notes.push_back({SolDayOf(rec->dtBegin), SolDayOf(rec->dtEnd), rec->nFlags});
@@ -38,7 +38,7 @@ HWND MakeHost() {
   static bool registered = false;
   if (!registered) {
     WNDCLASSW wc = {};
-    wc.lpfnWndProc = &HostProc;
+    wc.lpfnWndProc = &DateHostProc;
     wc.lpszClassName = L"KvDatePickerHost";
     ::RegisterClassW(&wc);
     registered = true;

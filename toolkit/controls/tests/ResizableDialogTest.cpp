@@ -39,7 +39,7 @@ CRect ChildRect(CWnd& dlg, int id) {
   return rc;
 }
 
-void Pump() {
+void PumpDialog() {
   MSG msg;
   while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     ::TranslateMessage(&msg);
@@ -356,7 +356,7 @@ TEST(ResizableDialog, TheToolkitSystemMenuShowsTheWindowMenuAndItsCommandReaches
   EXPECT_GE(pRoot->GetCurIndex(), 0);
   pRoot->SelectItem(pRoot->ItemFindByCmdID(SC_CLOSE), FALSE, TRUE, FALSE);
   MenuKey(VK_RETURN);
-  for (int i = 0; i < 20 && dlg.sysCommands.empty(); ++i) Pump(), ::Sleep(10);
+  for (int i = 0; i < 20 && dlg.sysCommands.empty(); ++i) PumpDialog(), ::Sleep(10);
   EXPECT_EQ(dlg.sysCommands, std::vector<UINT>{UINT(SC_CLOSE)});
   EXPECT_FALSE(CSolPopupMenuWnd::IsMenuTracking());
   // Timer 301 sees the menu gone.

@@ -15,7 +15,7 @@
 
 namespace {
 
-const COLORREF kGreen = RGB(0, 255, 0);
+const COLORREF kMarkerGreen = RGB(0, 255, 0);
 
 // The pixels of a bitmap as COLORREF values, top row first.
 std::vector<COLORREF> Pixels(HBITMAP hBitmap, CSize& size) {
@@ -82,7 +82,7 @@ TEST(DockMarker, HoverPicturesAreBrightenedExceptTheCentre) {
       ASSERT_EQ(hover.size(), stored.size());
       ASSERT_EQ(normal.size(), stored.size());
       for (size_t i = 0; i < stored.size(); ++i) {
-        if (stored[i] == kGreen || nKind == 4) {
+        if (stored[i] == kMarkerGreen || nKind == 4) {
           ASSERT_EQ(hover[i], stored[i]) << nKind << " " << i;
           ASSERT_EQ(normal[i], stored[i]) << nKind << " " << i;
           continue;

@@ -719,7 +719,7 @@ TEST_F(ElementPainting, DropDownFieldsWithoutAButton) {
 namespace {
 
 const COLORREF kIcon = RGB(10, 200, 30);
-const COLORREF kMagenta = RGB(255, 0, 255);
+const COLORREF kElementMagenta = RGB(255, 0, 255);
 
 // A bitmap command icon of one colour whose top-left pixel is the transparent magenta.
 std::unique_ptr<CSolCmdIcon> SolidIcon(int cx, int cy, COLORREF clr = kIcon) {
@@ -734,8 +734,8 @@ std::unique_ptr<CSolCmdIcon> SolidIcon(int cx, int cy, COLORREF clr = kIcon) {
   auto* bits = static_cast<uint32_t*>(p);
   const auto bgr = [](COLORREF c) { return uint32_t(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c); };
   for (int i = 0; i < cx * cy; ++i) bits[i] = bgr(clr);
-  bits[0] = bgr(kMagenta);
-  return std::make_unique<CSolCmdIcon>(h, kMagenta, nullptr, FALSE);
+  bits[0] = bgr(kElementMagenta);
+  return std::make_unique<CSolCmdIcon>(h, kElementMagenta, nullptr, FALSE);
 }
 
 // Where the icon of the given size was drawn: its pixels from (x, y), the transparent corner

@@ -8,7 +8,7 @@
 
 namespace {
 
-const COLORREF kWhite = RGB(255, 255, 255), kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
+const COLORREF kMemoryWhite = RGB(255, 255, 255), kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
 
 TEST(MemoryDC, BufferedDrawingLandsWhereItWasDrawn) {
   TestDib target(100, 80);
@@ -19,15 +19,15 @@ TEST(MemoryDC, BufferedDrawingLandsWhereItWasDrawn) {
     ASSERT_TRUE(dc.IsBuffered());
     dc.FillSolidRect(40, 30, 10, 10, kRed);
     // Nothing reaches the target before the flush.
-    EXPECT_EQ(target.At(45, 35), kWhite);
+    EXPECT_EQ(target.At(45, 35), kMemoryWhite);
   }
   EXPECT_EQ(target.At(40, 30), kRed);
   EXPECT_EQ(target.At(49, 39), kRed);
   EXPECT_EQ(target.At(50, 40), kBlue);  // the background fill of the rest of the area
   EXPECT_EQ(target.At(30, 20), kBlue);
   EXPECT_EQ(target.At(69, 59), kBlue);
-  EXPECT_EQ(target.At(29, 20), kWhite);  // outside the area
-  EXPECT_EQ(target.At(70, 59), kWhite);
+  EXPECT_EQ(target.At(29, 20), kMemoryWhite);  // outside the area
+  EXPECT_EQ(target.At(70, 59), kMemoryWhite);
 }
 
 TEST(MemoryDC, MappedTargetAndRightToLeftLayoutCopyBackInPlace) {
@@ -92,14 +92,14 @@ TEST(MemoryDC, ASecondFlushCopiesNothing) {
   dc.FillSolidRect(0, 0, 40, 30, kRed);
   dc.Flush();
   EXPECT_EQ(target.At(5, 5), kRed);
-  target.dc.FillSolidRect(0, 0, 40, 30, kWhite);
+  target.dc.FillSolidRect(0, 0, 40, 30, kMemoryWhite);
   dc.Flush();
-  EXPECT_EQ(target.At(5, 5), kWhite);
+  EXPECT_EQ(target.At(5, 5), kMemoryWhite);
   // Release throws the picture away.
   dc.Init(&target.dc, &area, 0x01);
   dc.FillSolidRect(0, 0, 40, 30, kRed);
   dc.Release();
-  EXPECT_EQ(target.At(5, 5), kWhite);
+  EXPECT_EQ(target.At(5, 5), kMemoryWhite);
 }
 
 TEST(MemoryDC, WithoutItsDibSectionItDrawsStraightToTheTarget) {
@@ -115,7 +115,7 @@ TEST(MemoryDC, WithoutItsDibSectionItDrawsStraightToTheTarget) {
   }
   CSolMemoryDC::s_bFailDibSectionForTesting = false;
   EXPECT_EQ(target.At(3, 3), kRed);
-  EXPECT_EQ(target.At(10, 10), kWhite);
+  EXPECT_EQ(target.At(10, 10), kMemoryWhite);
 }
 
 TEST(MemoryDC, APrinterIsDrawnOnDirectly) {

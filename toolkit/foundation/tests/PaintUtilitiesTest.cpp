@@ -217,12 +217,12 @@ TEST(PaintUtilities, DockMarkerPlacement) {
 
 namespace {
 
-const COLORREF kKey = RGB(255, 0, 255), kRed = RGB(255, 0, 0), kGrey = RGB(128, 128, 128);
+const COLORREF kKey = RGB(255, 0, 255), kUtilityRed = RGB(255, 0, 0), kGrey = RGB(128, 128, 128);
 
 // A 4 x 2 bitmap outside any DC: key, red, grey, red / red, key, red, grey.
 HBITMAP MakeSmallBitmap() {
   TestDib dib(4, 2);
-  const COLORREF picture[2][4] = {{kKey, kRed, kGrey, kRed}, {kRed, kKey, kRed, kGrey}};
+  const COLORREF picture[2][4] = {{kKey, kUtilityRed, kGrey, kUtilityRed}, {kUtilityRed, kKey, kUtilityRed, kGrey}};
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 4; ++x) ::SetPixelV(dib.hdc, x, y, picture[y][x]);
   ::SelectObject(dib.hdc, dib.old);
@@ -255,7 +255,7 @@ TEST(PaintUtilities, BitmapColourCounts) {
   ASSERT_TRUE(CSolPaintManager::CountBitmapColors(hBitmap, counts));
   int n = 0;
   EXPECT_EQ(counts.GetCount(), 3);
-  EXPECT_TRUE(counts.Lookup(kRed, n));
+  EXPECT_TRUE(counts.Lookup(kUtilityRed, n));
   EXPECT_EQ(n, 4);
   CArray<COLORREF, COLORREF> colors;
   EXPECT_EQ(CSolPaintManager::CollectBitmapColors(hBitmap, colors, true) > 8, true);
@@ -279,7 +279,7 @@ TEST(PaintUtilities, IconsLeaveTheTransparentColourOut) {
     TestDib target(4, 2, RGB(0, 0, 255));
     ::DrawIconEx(target.hdc, 0, 0, hIcon, 4, 2, 0, nullptr, DI_NORMAL);
     EXPECT_EQ(target.At(0, 0), RGB(0, 0, 255)) << mapGreys;  // transparent
-    EXPECT_EQ(target.At(1, 0), kRed) << mapGreys;
+    EXPECT_EQ(target.At(1, 0), kUtilityRed) << mapGreys;
     EXPECT_EQ(target.At(2, 0), mapGreys ? DistinctSysColor(COLOR_BTNSHADOW) : kGrey);
     ::DestroyIcon(hIcon);
   }
@@ -295,7 +295,7 @@ TEST(PaintUtilities, TransparentBitmapDrawing) {
   TestDib target(8, 4, RGB(0, 0, 255));
   CSolPaintManager::DrawTransparentBitmap(target.dc, 2, 1, 4, 2, source, 0, 0, 4, 2, kKey);
   EXPECT_EQ(target.At(2, 1), RGB(0, 0, 255));
-  EXPECT_EQ(target.At(3, 1), kRed);
+  EXPECT_EQ(target.At(3, 1), kUtilityRed);
   EXPECT_EQ(target.At(4, 1), kGrey);
   EXPECT_EQ(target.At(3, 2), RGB(0, 0, 255));
   EXPECT_EQ(target.At(0, 0), RGB(0, 0, 255));

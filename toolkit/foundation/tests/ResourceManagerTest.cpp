@@ -14,7 +14,7 @@
 
 namespace {
 
-std::wstring Str(const CString& s) { return std::wstring(s.GetString()); }
+std::wstring ResourceText(const CString& s) { return std::wstring(s.GetString()); }
 
 CSolResourceManager CustomManager(WORD wDesired) {
   CSolResourceManager m;
@@ -41,7 +41,7 @@ TEST(ResourceManager, StringsByLanguage) {
     WORD lang = 0;
     HINSTANCE module = reinterpret_cast<HINSTANCE>(1);
     EXPECT_EQ(m.LoadString(text, c.id, &lang, &module), c.found) << c.id;
-    EXPECT_EQ(Str(text), c.text) << c.id;
+    EXPECT_EQ(ResourceText(text), c.text) << c.id;
     EXPECT_EQ(lang, c.lang) << c.id;
     EXPECT_EQ(module, c.found ? ::GetModuleHandleW(nullptr) : nullptr) << c.id;
   }
@@ -52,7 +52,7 @@ TEST(ResourceManager, StringsByLanguage) {
   // Off, the class library's lookup answers.
   CSolResourceManager plain;
   EXPECT_TRUE(plain.LoadString(text, IDS_ENGLISH_ONLY));
-  EXPECT_EQ(Str(text), L"English only");
+  EXPECT_EQ(ResourceText(text), L"English only");
 }
 
 TEST(ResourceManager, AcceleratorsEqualTheSystemsTable) {

@@ -66,7 +66,7 @@ void sourceItems(const Case& c, std::vector<Point>* points, std::vector<std::vec
   }
 }
 
-bool near(const Point& a, const Point& b) {
+bool closeEnough(const Point& a, const Point& b) {
   return std::fabs(a.x - b.x) <= coordTolerance && std::fabs(a.y - b.y) <= coordTolerance;
 }
 
@@ -85,7 +85,7 @@ Point apply(const double* m, double x, double y) {
   for (const Point& e : expected) {
     bool found = false;
     for (size_t i = 0; i < read.size(); ++i) {
-      if (near(e, read[i])) {
+      if (closeEnough(e, read[i])) {
         read.erase(read.begin() + i);
         found = true;
         break;
@@ -178,7 +178,7 @@ TEST(MeshShadingPeerTest, GhostscriptMeshesMatchTheirPostScript) {
         ASSERT_EQ(mesh->nVertices, (int)points.size()) << "type " << c.type;
         for (int v = 0; v < mesh->nVertices; ++v) {
           Point p = apply(pattern->matrix, mesh->vertices[v].x, mesh->vertices[v].y);
-          EXPECT_TRUE(near(p, points[v]))
+          EXPECT_TRUE(closeEnough(p, points[v]))
               << "type " << c.type << " vertex " << v << ": " << p.x << "," << p.y;
           EXPECT_TRUE(nearColor(mesh->vertices[v].color, colors[v])) << "type " << c.type;
         }

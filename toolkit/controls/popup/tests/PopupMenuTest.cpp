@@ -57,7 +57,7 @@ public:
 
 // A menu built in code: File-like items with a doubled separator, a recent-file placeholder,
 // a tab-split text and a sub-menu.
-HMENU MakeMenu() {
+HMENU MakeTestMenu() {
   HMENU hMenu = ::CreatePopupMenu();
   ::AppendMenuW(hMenu, MF_STRING, 100, L"&Open\tCtrl+O");
   ::AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
@@ -84,7 +84,7 @@ std::string Shape(CSolPopupMenuWnd& popup) {
 
 CSolPopupMenuWnd* BuildUnbound(HWND hOwner) {
   CMenu menu;
-  menu.Attach(MakeMenu());
+  menu.Attach(MakeTestMenu());
   auto* popup = new CSolPopupMenuWnd;
   EXPECT_TRUE(popup->UpdateFromMenu(hOwner, &menu, FALSE, TRUE, TRUE));
   return popup;

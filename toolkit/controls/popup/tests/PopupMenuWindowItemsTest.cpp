@@ -14,7 +14,7 @@
 
 namespace {
 
-void Pump() {
+void PumpWindowItems() {
   MSG msg;
   for (int i = 0; i < 400 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
     ::TranslateMessage(&msg);
@@ -25,7 +25,7 @@ void Pump() {
 bool WaitShown() {
   for (int i = 0; i < 400 && CSolMenuTrackingState::Get().m_pAnimatingMenu; ++i) {
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    Pump();
+    PumpWindowItems();
   }
   return CSolMenuTrackingState::Get().m_pAnimatingMenu == nullptr;
 }
@@ -42,7 +42,7 @@ struct Owner {
   }
   ~Owner() {
     CSolPopupMenuWnd::CancelMenuTracking();
-    Pump();
+    PumpWindowItems();
     ::DestroyWindow(hWnd);
   }
   HWND hWnd;
@@ -157,7 +157,7 @@ TEST(PopupMenuInplaceEdit, TypingIsValidatedEnterCommitsEscapeReturnsToTheMenu) 
   EXPECT_EQ(name, CString(L"Kaviro"));
   for (int i = 0; i < 50 && CSolPopupMenuWnd::IsMenuTracking(); ++i) {
     ::Sleep(5);
-    Pump();
+    PumpWindowItems();
   }
   EXPECT_FALSE(CSolPopupMenuWnd::IsMenuTracking());
   EXPECT_FALSE(::IsWindow(hZoom));
@@ -222,7 +222,7 @@ TEST(PopupMenuSystemCommands, StatesFollowTheOwnersPlacement) {
   }
 }
 
-CMDIChildWnd* NewChild(CMDIFrameWnd* pFrame, LPCWSTR title) {
+CMDIChildWnd* NewDocChild(CMDIFrameWnd* pFrame, LPCWSTR title) {
   auto* pChild = new CMDIChildWnd;
   if (!pChild->Create(nullptr, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 200, 150), pFrame))
     return nullptr;
@@ -234,9 +234,9 @@ TEST(PopupMenuMdiList, ListsTheChildrenAndMoreWindowsFromTheTenth) {
   auto* pFrame = new CMDIFrameWnd;
   ASSERT_TRUE(pFrame->Create(nullptr, L"MDI list", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 600, 400)));
   ASSERT_TRUE(g_CmdManager->SetupProfile(L"popup-mdi-list", pFrame->m_hWnd));
-  ASSERT_NE(NewChild(pFrame, L"Alpha.pdf"), nullptr);
-  ASSERT_NE(NewChild(pFrame, L"Beta.pdf"), nullptr);
-  Pump();
+  ASSERT_NE(NewDocChild(pFrame, L"Alpha.pdf"), nullptr);
+  ASSERT_NE(NewDocChild(pFrame, L"Beta.pdf"), nullptr);
+  PumpWindowItems();
   auto texts = [](CSolPopupMenuWnd& p) {
     std::vector<std::wstring> out;
     for (int i = 0; i < p.GetItemCount(); ++i) out.push_back(static_cast<LPCWSTR>(p.ItemGetText(i)));
@@ -257,8 +257,8 @@ TEST(PopupMenuMdiList, ListsTheChildrenAndMoreWindowsFromTheTenth) {
     ASSERT_NE(pCmd, nullptr);
     EXPECT_EQ(std::wstring(pCmd->m_strStatusText), L"Document \"Beta.pdf\"");
   }
-  for (int i = 3; i <= 10; ++i) ASSERT_NE(NewChild(pFrame, (L"Doc " + std::to_wstring(i)).c_str()), nullptr);
-  Pump();
+  for (int i = 3; i <= 10; ++i) ASSERT_NE(NewDocChild(pFrame, (L"Doc " + std::to_wstring(i)).c_str()), nullptr);
+  PumpWindowItems();
   {
     CSolPopupMenuWnd popup;
     ASSERT_TRUE(popup.CreatePopupMenu(pFrame->m_hWnd));
@@ -319,10 +319,10 @@ TEST(PopupMenuMdiList, ChoosingAWindowActivatesItAndMoreWindowsOffersEveryOne) {
   ASSERT_TRUE(g_CmdManager->SetupProfile(L"popup-mdi-choice", pFrame->m_hWnd));
   std::vector<CMDIChildWnd*> children;
   for (int i = 1; i <= 11; ++i) {
-    children.push_back(NewChild(pFrame, (L"Doc " + std::to_wstring(i)).c_str()));
+    children.push_back(NewDocChild(pFrame, (L"Doc " + std::to_wstring(i)).c_str()));
     ASSERT_NE(children.back(), nullptr);
   }
-  Pump();
+  PumpWindowItems();
   auto track = [&] {
     auto* popup = new CSolPopupMenuWnd;
     EXPECT_TRUE(popup->CreatePopupMenu(pFrame->m_hWnd));
@@ -335,7 +335,7 @@ TEST(PopupMenuMdiList, ChoosingAWindowActivatesItAndMoreWindowsOffersEveryOne) {
   // A listed window by its number.
   CSolPopupMenuWnd* popup = track();
   popup->OnKeyDown('2', 1, 0, pass);
-  Pump();
+  PumpWindowItems();
   EXPECT_EQ(pFrame->MDIGetActive(), children[1]);
   // "More Windows", the last item: the dialog lists all eleven and activates the chosen one.
   MoreWindowsChooser::s_choose = L"Doc 11";
@@ -348,10 +348,10 @@ TEST(PopupMenuMdiList, ChoosingAWindowActivatesItAndMoreWindowsOffersEveryOne) {
   popup->OnKeyDown(VK_RETURN, 1, 0, pass);
   for (int i = 0; i < 200 && !MoreWindowsChooser::s_answered; ++i) {
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    Pump();
+    PumpWindowItems();
   }
   ::KillTimer(nullptr, timer);
-  Pump();
+  PumpWindowItems();
   EXPECT_TRUE(MoreWindowsChooser::s_answered);
   EXPECT_EQ(MoreWindowsChooser::s_listed.size(), 11u);
   EXPECT_EQ(pFrame->MDIGetActive(), children[10]);

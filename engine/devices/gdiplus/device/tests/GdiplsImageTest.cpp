@@ -29,7 +29,7 @@
 
 namespace {
 
-const unsigned char white[4] = {255, 255, 255, 0};
+const unsigned char kImageWhite[4] = {255, 255, 255, 0};
 
 std::map<int, int> decodes;
 void countDecode(int refNum) { ++decodes[refNum]; }
@@ -130,7 +130,7 @@ TEST_F(GdiplsImageTest, EachImageIsDecodedOncePerDocument) {
        imageStream("/ColorSpace /DeviceGray /BitsPerComponent 8", 64, 64, 64, 0xC0),
        imageStream("/ImageMask true", 400, 400, 50, 0x0F)},
       220, 220);
-  GdiplsOutputDev dev(white);
+  GdiplsOutputDev dev(kImageWhite);
   dev.imageCache->decodeHook = countDecode;
   for (double dpi : {72.0, 150.0}) {
     ASSERT_TRUE(renderFixturePage(pdf, &dev, dpi));
@@ -264,7 +264,7 @@ TEST_F(GdiplsImageTest, StencilMasksOnBothWindowsVersionRoads) {
   for (int win7 = 0; win7 < 2; ++win7) {
     osMajorVersion = win7 ? 6 : 10;
     osMinorVersion = win7 ? 1 : 0;
-    GdiplsOutputDev dev(white);
+    GdiplsOutputDev dev(kImageWhite);
     ASSERT_TRUE(renderFixturePage(pdf, &dev, 72));
     EXPECT_EQ(isWindows7, win7 == 1);
     std::unique_ptr<GdiplsBitmap> page(dev.finishPage());
@@ -294,7 +294,7 @@ TEST_F(GdiplsImageTest, PrintingRecordsTheContentOfTransparentGroups) {
   gdip::GdipGetImageGraphicsContext(surface.getBitmap(), &g);
   PtrList* rects = new PtrList();
   {
-    GdiplsOutputDev dev(white);
+    GdiplsOutputDev dev(kImageWhite);
     dev.collectedRects = rects;
     dev.setGraphics(g, 3);
     ASSERT_TRUE(renderFixturePage(pdf, &dev, 72));
@@ -331,7 +331,7 @@ TEST_F(GdiplsImageTest, PrintingLeavesSoftMaskedContentToTheRasterAreas) {
     gdip::GdipFillRectangleI(g, paper.brush(), 0, 0, 800, 1000);
     PtrList* rects = new PtrList();
     {
-      GdiplsOutputDev dev(white);
+      GdiplsOutputDev dev(kImageWhite);
       dev.collectedRects = rects;
       dev.setGraphics(g, mode);
       ASSERT_TRUE(renderFixturePage(pdf, &dev, 72));
@@ -363,7 +363,7 @@ TEST_F(GdiplsImageTest, AnImageTheCacheCannotKeepIsDrawnFromItsFirstRow) {
                                {streamObject("/Type /XObject /Subtype /Image /Width 60 /Height 60 "
                                              "/ColorSpace /DeviceRGB /BitsPerComponent 8",
                                              rows)});
-  GdiplsOutputDev dev(white);
+  GdiplsOutputDev dev(kImageWhite);
   dev.imageCache->limit = 0;
   ASSERT_TRUE(renderFixturePage(pdf, &dev, 72));
   std::unique_ptr<GdiplsBitmap> page(dev.finishPage());

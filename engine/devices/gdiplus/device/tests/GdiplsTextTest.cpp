@@ -13,11 +13,11 @@
 
 namespace {
 
-const unsigned char white[4] = {255, 255, 255, 0};
+const unsigned char kTextWhite[4] = {255, 255, 255, 0};
 const char* const helvetica = "/F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
 
 ArgbPixels renderText(const std::string& content, double dpi = 72) {
-  GdiplsOutputDev dev(white);
+  GdiplsOutputDev dev(kTextWhite);
   std::string pdf = onePagePdf(content, std::string("/Font << ") + helvetica + " >>");
   EXPECT_TRUE(renderFixturePage(pdf, &dev, dpi));
   std::unique_ptr<GdiplsBitmap> page(dev.finishPage());
@@ -67,7 +67,7 @@ TEST_F(GdiplsTextTest, GlyphsAboveTheBitmapLimitAreDrawnAsOutlines) {
     bool images;
   } cases[] = {{72, 48, true}, {72, 25, true}, {72, 23, false}, {300, 48, false}, {300, 120, true}};
   for (const Case& c : cases) {
-    GdiplsOutputDev dev(white);
+    GdiplsOutputDev dev(kTextWhite);
     dev.maxBitmapGlyph = c.limit;
     std::string pdf = onePagePdf("BT /F1 24 Tf 20 100 Td (HIH) Tj ET", std::string("/Font << ") + helvetica + " >>");
     ASSERT_TRUE(renderFixturePage(pdf, &dev, c.dpi));
@@ -142,7 +142,7 @@ public:
 }  // namespace
 
 TEST_F(GdiplsType3Test, GlyphsAreDrawnOnceAndPaintedFromTheirCache) {
-  CountingDev dev(white);
+  CountingDev dev(kTextWhite);
   std::string pdf = onePagePdf("1 0 0 rg BT /F3 20 Tf 10 100 Td (aaaa) Tj ET",
                                "/Font << " + type3Font() + " >>", type3Procs());
   ASSERT_TRUE(renderFixturePage(pdf, &dev, 72));
@@ -191,7 +191,7 @@ TEST_F(GdiplsType3Test, Roads) {
        {10, 380, 20, 20}},
   };
   for (const Case& c : cases) {
-    GdiplsOutputDev dev(white);
+    GdiplsOutputDev dev(kTextWhite);
     dev.setGraphics(nullptr, c.drawMode);
     std::string pdf = onePagePdf(c.content, "/Font << " + type3Font(c.bbox) + " >>", type3Procs(), 500, 500);
     ASSERT_TRUE(renderFixturePage(pdf, &dev, 72)) << c.name;
@@ -211,7 +211,7 @@ TEST_F(GdiplsType3Test, ANinthFontAndMatrixDropsTheLeastRecentlyUsedCache) {
   std::string content = "1 0 0 rg BT ";
   for (int size = 11; size <= 19; ++size) content += "/F3 " + std::to_string(size) + " Tf 10 10 Td (a) Tj ";
   content += "ET";
-  GdiplsOutputDev dev(white);
+  GdiplsOutputDev dev(kTextWhite);
   ASSERT_TRUE(
       renderFixturePage(onePagePdf(content, "/Font << " + type3Font() + " >>", type3Procs()), &dev, 72));
   EXPECT_EQ(dev.type3CacheCount, 8);
