@@ -3,13 +3,9 @@ option(KAVIRO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitiz
 option(KAVIRO_TSAN "Build with ThreadSanitizer" OFF)
 option(KAVIRO_FUZZ "Build the libFuzzer targets (clang)" OFF)
 option(KAVIRO_BENCH "Build the benchmarks" OFF)
-# How many test files compile as one unit natively (1: each on its own). Test files in one unit
-# share a translation unit: names in their anonymous namespaces must differ.
-if(WIN32)
-  set(KAVIRO_UNITY_TESTS 8 CACHE STRING "Test files compiled as one unit")
-else()
-  set(KAVIRO_UNITY_TESTS 8 CACHE STRING "Test files compiled as one unit")
-endif()
+# How many test files compile as one unit (1: each on its own). Test files in one unit share a
+# translation unit: names in their anonymous namespaces must differ.
+set(KAVIRO_UNITY_TESTS 8 CACHE STRING "Test files compiled as one unit")
 
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
