@@ -6,9 +6,11 @@
 // Reported per file: the three times, the ratios ours / qpdf and ours / mutool, each tool's
 // peak resident memory, and the objects our output holds beside qpdf's (which keeps only what
 // the pages reach): each source object is copied once, so the two stay close. Then the median
-// of the ratios. Target: ours / qpdf at most 1.0.
+// of the ratios. Target: ours / qpdf at most 1.0. With --large, first a generated 1 GiB book of
+// image pages exported whole by kvtool compose, with its peak resident memory (target: under
+// 64 MiB; stream bytes pass through the update layer's block cache and temporary files).
 //
-// usage: bench_pages [--kvtool PATH] [--corpus DIR] [--largest N]
+// usage: bench_pages [--kvtool PATH] [--corpus DIR] [--largest N] [--large]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +36,85 @@ int objectsIn(const std::string& path) {
   return n;
 }
 
+// A book of pages, each drawing one 4096 x 4096 grey image stored without a filter (16 MiB),
+// bytes of images in all, written to path.
+bool writeImageBook(const std::string& path, long long bytes, int* pagesOut) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const int side = 4096, size = side * side;
+  const int pages = (int)(bytes / size);
+  std::vector<long long> offsets;
+  long long at = 0;
+  auto put = [&](const std::string& text) {
+    fwrite(text.data(), 1, text.size(), f);
+    at += (long long)text.size();
+  };
+  put("%PDF-1.7\n");
+  offsets.push_back(at);
+  put("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+  std::string kids;
+  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + 3 * i) + " 0 R ";
+  offsets.push_back(at);
+  put("2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>\nendobj\n");
+  std::vector<unsigned char> row(side);
+  const std::string content = "q 500 0 0 500 50 150 cm /Im0 Do Q\n";
+  for (int i = 0; i < pages; ++i) {
+    int page = 3 + 3 * i;
+    offsets.push_back(at);
+    put(std::to_string(page) + " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Resources << /XObject << /Im0 " +
+        std::to_string(page + 2) + " 0 R >> >> /Contents " + std::to_string(page + 1) + " 0 R >>\nendobj\n");
+    offsets.push_back(at);
+    put(std::to_string(page + 1) + " 0 obj\n<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+        "\nendstream\nendobj\n");
+    offsets.push_back(at);
+    put(std::to_string(page + 2) + " 0 obj\n<< /Type /XObject /Subtype /Image /Width " + std::to_string(side) +
+        " /Height " + std::to_string(side) + " /ColorSpace /DeviceGray /BitsPerComponent 8 /Length " +
+        std::to_string(size) + " >>\nstream\n");
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) row[x] = (unsigned char)((x ^ y) + i);
+      fwrite(row.data(), 1, row.size(), f);
+    }
+    at += size;
+    put("\nendstream\nendobj\n");
+  }
+  long long xref = at;
+  put("xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f\r\n");
+  for (long long o : offsets) {
+    char line[32];
+    snprintf(line, sizeof line, "%010lld 00000 n\r\n", o);
+    put(line);
+  }
+  put("trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+      std::to_string(xref) + "\n%%EOF\n");
+  *pagesOut = pages;
+  return fclose(f) == 0;
+}
+
+// Every page of a 1 GiB book of images exported: the export's time and peak resident memory
+// beside those of opening the book, and whether the output passes qpdf --check with every page.
+void largeExport(const std::string& kvtool) {
+  std::string book = writeTemp("bench_pages_images.pdf", ""), out = writeTemp("bench_pages_images_out.pdf", "");
+  int pages = 0;
+  if (book.empty() || !writeImageBook(book, 1LL << 30, &pages)) {
+    printf("1 GiB of images: the book could not be written\n");
+    return;
+  }
+  Run opened = timed({kvtool, "pages", book});
+  Run a = timed({kvtool, "compose", book, out, "--extract", "1,0"});
+  Run check = timed({"qpdf", "--check", out});
+  int exported = -1;
+  {
+    PdfDocument doc(new ByteString(out.c_str()), nullptr);
+    if (doc.isOk()) exported = doc.getNumPages();
+  }
+  printf("1 GiB of images, %d pages: export %.2f s, peak resident %.1f MiB (opening %.1f MiB; target under 64 "
+         "MiB)%s; qpdf --check %s, %d pages exported\n",
+         pages, a.seconds, a.rssKb / 1024.0, opened.rssKb / 1024.0, a.ok ? "" : " (failed)",
+         check.ok ? "passes" : "fails", exported);
+  remove(book.c_str());
+  remove(out.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,6 +122,7 @@ int main(int argc, char** argv) {
   const char* corpusEnv = getenv("KAVIRO_CORPUS");
   std::string corpus = corpusEnv ? corpusEnv : "";
   int largest = 5;
+  bool large = false;
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--kvtool") && i + 1 < argc)
       kvtool = argv[++i];
@@ -48,8 +130,11 @@ int main(int argc, char** argv) {
       corpus = argv[++i];
     else if (!strcmp(argv[i], "--largest") && i + 1 < argc)
       largest = atoi(argv[++i]);
+    else if (!strcmp(argv[i], "--large"))
+      large = true;
   }
   createRefCountLock();
+  if (large) largeExport(kvtool);
   std::vector<CorpusEntry> all = readCorpusManifest(corpus), chosen;
   for (const CorpusEntry& e : all) {
     if (e.pages == 154 && !e.isEncrypted()) chosen.push_back(e);
@@ -63,7 +148,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < largest && i < (int)plain.size(); ++i) chosen.push_back(plain[i]);
   if (chosen.empty()) {
     fprintf(stderr, "bench_pages: no corpus files in %s\n", corpus.c_str());
-    return 1;
+    return large ? 0 : 1;
   }
   std::string ours = writeTemp("bench_pages_ours.pdf", ""), theirs = writeTemp("bench_pages_qpdf.pdf", ""),
               merged = writeTemp("bench_pages_mutool.pdf", "");

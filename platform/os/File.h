@@ -30,6 +30,11 @@ bool osSameFile(const char* utf8PathA, const char* utf8PathB);
 bool osLinkTarget(const char* utf8Path, char* out, int size);
 // Renames fromPath to toPath, replacing a file there. On failure toPath stays as it was.
 bool osReplaceFile(const char* fromPath, const char* toPath);
+// Gives a file written to replace utf8Path the access that utf8Path has (a new name: what a
+// file created there would get), so that the replacement reads and writes for whoever the
+// old file did. Temporary files start private. Nothing to do on Windows, where the folder's
+// access applies; false when it cannot be set.
+bool osTakeFileMode(FILE* file, const char* utf8Path);
 
 // The error code that a refused, too long path gives.
 int osPathTooLongError();

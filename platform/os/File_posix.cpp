@@ -86,6 +86,34 @@ bool osReplaceFile(const char* fromPath, const char* toPath) {
   return fromPath && toPath && !tooLong(fromPath) && !tooLong(toPath) && rename(fromPath, toPath) == 0;
 }
 
+namespace {
+
+// The process's file creation mask, read without changing it (umask() sets it, and another
+// thread may be creating files meanwhile).
+mode_t processUmask() {
+  FILE* f = fopen("/proc/self/status", "r");
+  mode_t mask = 022;
+  if (!f) return mask;
+  char line[256];
+  while (fgets(line, sizeof line, f)) {
+    if (strncmp(line, "Umask:", 6) == 0) {
+      mask = (mode_t)strtoul(line + 6, nullptr, 8) & 0777;
+      break;
+    }
+  }
+  fclose(f);
+  return mask;
+}
+
+}  // namespace
+
+bool osTakeFileMode(FILE* file, const char* utf8Path) {
+  if (!file || !utf8Path || tooLong(utf8Path)) return false;
+  struct stat st;
+  mode_t mode = stat(utf8Path, &st) == 0 ? st.st_mode & 07777 : 0666 & ~processUmask();
+  return fchmod(fileno(file), mode) == 0;
+}
+
 struct OsDirEnum {
   DIR* dir;
   std::string name;

@@ -169,6 +169,8 @@ bool osReplaceFile(const char* fromPath, const char* toPath) {
   return true;
 }
 
+bool osTakeFileMode(FILE* file, const char* utf8Path) { return file && utf8Path; }
+
 struct OsDirEnum {
   HANDLE handle;
   WIN32_FIND_DATAW data;

@@ -4,7 +4,6 @@
 
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/XBuffer.h"
-#include "engine/core/cache/CachedBlockStream.h"
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDate.h"
 #include "engine/core/objects/PdfDict.h"
@@ -146,8 +145,8 @@ void XPDObjPrivateUpdateInfo::write(XBuffer* buffer) {
   buffer->putString("endobj\n");
 }
 
-void XPDObjPrivateUpdateInfo::patchNumbers(XTavroIncrementalWriter* writer, CachedBlockStream* update) {
-  updateLength = update->getLength();
+void XPDObjPrivateUpdateInfo::patchText(XTavroIncrementalWriter* writer, int updateLengthA, XBuffer* text) {
+  updateLength = updateLengthA;
   newXRef = writer->xrefOffset;
   newSize = writer->count + 1;
   char a[12], b[12], c[12], d[12], e[12];
@@ -156,9 +155,5 @@ void XPDObjPrivateUpdateInfo::patchNumbers(XTavroIncrementalWriter* writer, Cach
   formatNumber(c, newSize);
   formatNumber(d, prevRecord);
   formatNumber(e, chainCount);
-  XBuffer text(1000, 4096);
-  text.printf("%s %s %s %s %s ", a, b, c, d, e);
-  update->seek((int)patchPosition);
-  update->write((const char*)text.data, text.length);
-  update->seek(0);
+  text->printf("%s %s %s %s %s ", a, b, c, d, e);
 }

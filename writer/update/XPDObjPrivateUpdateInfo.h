@@ -2,7 +2,6 @@
 #include "writer/objects/XPDObj.h"
 
 class ByteString;
-class CachedBlockStream;
 class XTavroIncrementalWriter;
 
 // The update-history record: one array object written with fixed ten-character numbers, so
@@ -15,8 +14,9 @@ public:
   ~XPDObjPrivateUpdateInfo() override;
 
   void write(XBuffer* buffer) override;
-  // Writes the figures of the update just written into update at patchPosition.
-  void patchNumbers(XTavroIncrementalWriter* writer, CachedBlockStream* update);
+  // Takes the figures of the update just written (updateLength bytes) and prints them into
+  // text, which goes over the update's bytes at patchPosition.
+  void patchText(XTavroIncrementalWriter* writer, int updateLengthA, XBuffer* text);
   void setDate(ByteString* dateA);
 
   int bookkeepingCount = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdio>
 #include <vector>
 
 #include "engine/core/objects/PdfObject.h"
@@ -204,5 +205,8 @@ private:
   int mergeFieldArray(CrossRefTable* src, PdfObject* from, PdfObject* into, XPDObj* parent,
                       const CopyKeys* keys, int depth);
   void buildPageNode(XPDObj* node, int first, int last);
-  bool writeUpdatedFile(const char* target, int baseLength, CachedBlockStream* update);
+  // The new file beside target: the book's first baseLength bytes, then the update when there
+  // is one (its history record's figures patched in when asked).
+  bool writeUpdatedFile(const char* target, int baseLength, bool withUpdate, bool patchRecord);
+  bool writeUpdate(FILE* f, long long updateStart, bool patchRecord);
 };

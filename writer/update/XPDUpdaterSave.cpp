@@ -19,6 +19,7 @@
 #include "engine/document/PdfPage.h"
 #include "platform/os/ExclusiveFile.h"
 #include "platform/os/File.h"
+#include "platform/os/TempFile.h"
 #include "writer/encoders/CEncoder.h"
 #include "writer/incremental/XTavroIncrementalWriter.h"
 #include "writer/objects/XPDObj.h"
@@ -32,7 +33,7 @@ const char restoreMarker[] = "Q %%TAVRO_RESTORE_STATE\n";
 const int saveMarkerLength = 21;
 const int restoreMarkerLength = 24;
 const int copyChunk = 40960;
-// The book's bytes go to the new file in larger pieces: fewer system calls for a large book.
+// The update goes to the new file in pieces of this size: few system calls for a large one.
 const int fileCopyChunk = 1 << 20;
 // Content that grows past this is not a page's: copying it on would only fill the disk.
 const long long maxContentCopy = 1LL << 28;
@@ -59,23 +60,31 @@ bool writeAll(FILE* f, const char* bytes, int n) {
   return false;
 }
 
-// Copies count bytes of stream (every byte with count < 0) into f.
-bool copyInto(FILE* f, Stream* stream, long long count, char* buffer) {
-  bool ok = true;
-  long long left = count;
-  stream->reset();
-  while (ok && (count < 0 || left > 0)) {
-    int want = count < 0 || left > fileCopyChunk ? fileCopyChunk : (int)left;
-    int got = stream->readBlock(buffer, want);
-    if (got <= 0) {
-      ok = count < 0;
-      break;
-    }
-    ok = writeAll(f, buffer, got);
-    left -= got;
+// The update goes into the new file right behind the book's bytes, gathered into large
+// writes: the writer prints it in pieces of a few bytes.
+struct FileSink {
+  FILE* file;
+  char* bytes;
+  int used;
+  bool failed;
+};
+
+bool fileSinkFlush(FileSink* sink) {
+  if (!sink->failed && sink->used > 0 && !writeAll(sink->file, sink->bytes, sink->used)) sink->failed = true;
+  sink->used = 0;
+  return !sink->failed;
+}
+
+int fileSinkWrite(void* user, const void* bytes, int length) {
+  FileSink* sink = (FileSink*)user;
+  if (length > fileCopyChunk - sink->used && !fileSinkFlush(sink)) return 0;
+  if (length >= fileCopyChunk) {
+    if (!writeAll(sink->file, (const char*)bytes, length)) sink->failed = true;
+    return sink->failed ? 0 : length;
   }
-  stream->close();
-  return ok;
+  memcpy(sink->bytes + sink->used, bytes, (size_t)length);
+  sink->used += length;
+  return length;
 }
 
 }  // namespace
@@ -208,7 +217,26 @@ int XPDUpdater::isDocumentFile(const char* path) {
   return osSameFile(path, name->data) ? 1 : 0;
 }
 
-bool XPDUpdater::writeUpdatedFile(const char* target, int baseLength, CachedBlockStream* update) {
+bool XPDUpdater::writeUpdate(FILE* f, long long updateStart, bool patchRecord) {
+  XTavroIncrementalWriter* iw = incrementalWriter();
+  FileSink sink{f, new char[fileCopyChunk], 0, false};
+  iw->setOutput(new XBuffer(new XBufferSink{fileSinkWrite, nullptr, &sink}));
+  int r = iw->save();
+  if (!fileSinkFlush(&sink) && r == 0) r = xtwWriteFailed;
+  int length = iw->out->length;
+  iw->setOutput(nullptr);
+  delete[] sink.bytes;
+  if (r != 0) return false;
+  if (!patchRecord) return true;
+  // The record's figures are known only now: they are written over their places in the update.
+  XBuffer text(64, 64);
+  updateInfo->patchText(iw, length, &text);
+  bool ok = osSeekFile64(f, updateStart + updateInfo->patchPosition) || setFileError();
+  ok = ok && writeAll(f, (const char*)text.data, text.length);
+  return ok && (osSeekFile64(f, updateStart + length) || setFileError());
+}
+
+bool XPDUpdater::writeUpdatedFile(const char* target, int baseLength, bool withUpdate, bool patchRecord) {
   BaseStream* source = document->getBaseStream();
   if (!source || baseLength < 0) return false;
   // Through a link, the file it names is replaced and the link kept.
@@ -217,10 +245,9 @@ bool XPDUpdater::writeUpdatedFile(const char* target, int baseLength, CachedBloc
   ByteString* temp = nullptr;
   FILE* f = ::createFileBeside(target, this, &temp);
   if (!f) return false;
+  // The book's bytes, then the update: one copy of the book, and the update written once.
   bool ok = source->copyHeadToFile(baseLength, f);
-  char* buffer = new char[fileCopyChunk];
-  if (ok && update->getLength() > 0) ok = copyInto(f, update, update->getLength(), buffer);
-  delete[] buffer;
+  if (ok && withUpdate) ok = writeUpdate(f, baseLength, patchRecord);
   if (fflush(f) != 0 && ok) ok = setFileError();
   if (fclose(f) != 0 && ok) ok = setFileError();
   return finishFileBeside(temp, target, ok);
@@ -249,35 +276,10 @@ int XPDUpdater::saveUpdateInfo(const char* path, int recordHistory) {
     }
   }
   int bookkeeping = updateInfo ? updateInfo->bookkeepingCount : 0;
-
-  CachedBlockStream* update = createTempStream(nullptr, 1);
-  if (!update->isUsable()) {
-    delete update;
-    return 0;
-  }
-  if (iw->countChangedObjects() > bookkeeping) {
-    iw->setOutput(makeStreamBuffer(update));
-    int r = iw->save();
-    if (!flushStreamBuffer(iw->out) && r == 0) r = xtwWriteFailed;
-    iw->setOutput(nullptr);
-    if (r != 0 || update->getErrorCode() != 0) {
-      delete update;
-      return 0;
-    }
-    if (enabled && recordHistory == 1 && updateInfo) updateInfo->patchNumbers(iw, update);
-    if (update->getErrorCode() != 0) {
-      delete update;
-      return 0;
-    }
-  }
-  bool ok;
-  if (!path && update->getLength() == 0) {
-    ok = true;  // nothing to add to the open file
-  } else {
-    ok = writeUpdatedFile(path ? path : ownName->data, baseLength, update);
-  }
-  delete update;
-  return ok ? 1 : 0;
+  bool withUpdate = iw->countChangedObjects() > bookkeeping;
+  if (!path && !withUpdate) return 1;  // nothing to add to the open file
+  bool patchRecord = withUpdate && enabled && recordHistory == 1 && updateInfo;
+  return writeUpdatedFile(path ? path : ownName->data, baseLength, withUpdate, patchRecord) ? 1 : 0;
 }
 
 XPDObj* XPDUpdater::setPrivateData(const char* name, XPDObj* value) {

@@ -90,6 +90,9 @@ FILE* createFileBeside(const char* path, const void* owner, ByteString** tempNam
     delete temp;
     return nullptr;
   }
+  // The replacement keeps the access of the file it replaces (a failure here is no reason to
+  // give up the save).
+  osTakeFileMode(f, path);
   *tempName = temp;
   return f;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 #include <climits>
@@ -235,8 +237,9 @@ TEST(UpdateHistory, AFailedWriteLeavesTheBookAndNoTemporaryFile) {
   std::string source = readWholeFile(path);
   std::vector<std::string> names = folderNames(dir.path());
   for (const char* target : {"book.pdf", "other.pdf"}) {
-    // The source's bytes go out in one write and the update in another.
-    for (int n : {1, 2}) {
+    // The source's bytes go out in one write, the update in a second and the history record's
+    // figures over their places in a third.
+    for (int n : {1, 2, 3}) {
       SCOPED_TRACE(std::string(target) + " write " + std::to_string(n));
       EditSession s(path);
       ASSERT_NE(s.append(1, "1 0 0 rg 5 5 50 50 re f"), nullptr);
@@ -253,6 +256,31 @@ TEST(UpdateHistory, AFailedWriteLeavesTheBookAndNoTemporaryFile) {
   EXPECT_EQ(s.updater->saveUpdateInfo(dir.path("missing/folder/out.pdf").c_str(), 1), 0);
   EXPECT_EQ(folderNames(dir.path()), names);
 }
+
+#ifndef _WIN32
+TEST(UpdateHistory, ASaveKeepsTheAccessOfTheFileItReplaces) {
+  TestTempDir dir;
+  std::string path = dir.write("book.pdf", historyOnePage());
+  std::string other = dir.write("other.pdf", historyOnePage());
+  namespace fs = std::filesystem;
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_read);
+  fs::permissions(other, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EditSession s(path);
+  ASSERT_NE(s.append(1, "1 0 0 rg 5 5 50 50 re f"), nullptr);
+  ASSERT_EQ(s.updater->saveUpdateInfo(nullptr, 1), 1);
+  ASSERT_EQ(s.updater->saveUpdateInfo(other.c_str(), 1), 1);
+  std::string fresh = dir.path("new.pdf");
+  ASSERT_EQ(s.updater->saveUpdateInfo(fresh.c_str(), 1), 1);
+  auto mode = [](const std::string& p) { return (int)fs::status(p).permissions() & 0777; };
+  EXPECT_EQ(mode(path), 0644);
+  EXPECT_EQ(mode(other), 0640);
+  // A new file gets what the process's creation mask leaves of read and write for all.
+  mode_t mask = umask(022);
+  umask(mask);
+  EXPECT_EQ(mode(fresh), 0666 & ~(int)mask);
+}
+#endif
 
 TEST(UpdateHistory, EverySpellingOfTheBookIsTheBook) {
   TestTempDir dir;
