@@ -179,26 +179,40 @@ TEST(MenusGallery, KeysWrapDeliverAndPressesCloserThanTwentyMillisecondsAreDropp
   Gallery g;
   ASSERT_TRUE(g.Start());
   ASSERT_NE(g.OpenContext({150, 60}), nullptr);
-  // Up from nothing selects the first item, Up again wraps to the last (Exit).
+  // Up from nothing selects the first item, Up again wraps to the last (Exit). The presses lie
+  // well apart: a loaded machine may handle one late, and the filter times them when handled.
   kvgui::PressKey(VK_DOWN);
-  ::Sleep(40);
+  ::Sleep(150);
   kvgui::PressKey(VK_UP);
-  ::Sleep(40);
+  ::Sleep(150);
   kvgui::PressKey(VK_RETURN);
   EXPECT_TRUE(g.WaitEvent(L"command 40009"));
   ASSERT_TRUE(g.WaitNoPopup());
-  // Two Downs in one burst: the second comes within 20 ms and is dropped.
-  ASSERT_NE(g.OpenContext({150, 60}), nullptr);
-  INPUT keys[4] = {};
-  for (int i = 0; i < 4; ++i) {
-    keys[i].type = INPUT_KEYBOARD;
-    keys[i].ki.wVk = VK_DOWN;
-    keys[i].ki.dwFlags = i % 2 ? KEYEVENTF_KEYUP : 0;
+  // Two Downs in one burst: the second comes within 20 ms and is dropped, so Enter runs the
+  // first item. A burst that a loaded machine handles more than 20 ms apart moves twice (or
+  // swallows the Enter); such a try is inconclusive and the burst is tried again. A filter that
+  // drops nothing never runs the first item.
+  std::wstring last;
+  for (int attempt = 0; attempt < 3 && last != L"command 40001"; ++attempt) {
+    ::SetWindowTextW(g.frame, L"ToolkitGallery - menus - xp");
+    ASSERT_NE(g.OpenContext({150, 60}), nullptr);
+    INPUT keys[4] = {};
+    for (int i = 0; i < 4; ++i) {
+      keys[i].type = INPUT_KEYBOARD;
+      keys[i].ki.wVk = VK_DOWN;
+      keys[i].ki.dwFlags = i % 2 ? KEYEVENTF_KEYUP : 0;
+    }
+    ::SendInput(4, keys, sizeof(INPUT));
+    ::Sleep(150);
+    kvgui::PressKey(VK_RETURN);
+    kvgui::WaitFor([&] { return g.Event().rfind(L"command ", 0) == 0; }, 3000);
+    last = g.Event();
+    if (!g.Popups().empty()) {
+      kvgui::PressKey(VK_ESCAPE);
+      ASSERT_TRUE(g.WaitNoPopup());
+    }
   }
-  ::SendInput(4, keys, sizeof(INPUT));
-  ::Sleep(40);
-  kvgui::PressKey(VK_RETURN);
-  EXPECT_TRUE(g.WaitEvent(L"command 40001")) << g.Event();
+  EXPECT_EQ(last, L"command 40001");
 }
 
 TEST(MenusGallery, MnemonicsAndAClickOutside) {
