@@ -12,6 +12,11 @@ constexpr int kControlsFirstStrip = 5300;  // orientations 0..3, then group mode
 constexpr int kControlsPush = 5310, kControlsCheck = 5311, kControlsRadio = 5312, kControlsSplit = 5313,
               kControlsColor = 5314, kControlsLink = 5315, kControlsLabel = 5316, kControlsEdit = 5317,
               kControlsMenuButton = 5318;
+// The tool bar along the page's bottom and its edit, combo box and menu button: the frame's
+// profile gives each command a tip.
+constexpr int kControlsToolBar = 5319, kControlsBarEdit = 5320, kControlsBarCombo = 5321,
+              kControlsBarButton = 5322;
+constexpr wchar_t kControlsBarEditTip[] = L"Find a word in the book";
 // The drop-down menu of the split and menu buttons; the page's title ends in " | Command N"
 // when one ran, " | Selected N" when the first strip's selection changed.
 constexpr int kControlsMenuFirst = 5401, kControlsMenuSecond = 5402, kControlsMenuThird = 5403;

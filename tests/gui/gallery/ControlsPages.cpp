@@ -1,6 +1,7 @@
 // The gallery's pages of the toolkit controls: "controls" (labels, an edit with the toolkit's
 // context menu, push, check, radio, split, menu, colour and link buttons, a tab strip in every
-// orientation and style, the first with its tab list) and "resizable"
+// orientation and style, the first with its tab list, a tool bar whose edit, combo box and
+// button take their tips from it) and "resizable"
 // (the resizable dialog with its anchored tab strip, page area and corner button; its
 // placement is kept in the registry under a test company key).
 #include "ControlsPages.h"
@@ -11,10 +12,12 @@
 #include "platform/mfc/window/CFrameWnd.h"
 #include "platform/mfc/window/CMDIFrameWnd.h"
 #include "platform/mfc/window/CWinApp.h"
+#include "toolkit/bars/CSolToolControlBar.h"
 #include "toolkit/controls/button/CSolButton.h"
 #include "toolkit/controls/button/CSolColorButton.h"
 #include "toolkit/controls/button/CSolHyperLinkButton.h"
 #include "toolkit/controls/dialog/CSolResizableDialog.h"
+#include "toolkit/controls/edit/CSolComboBox.h"
 #include "toolkit/controls/edit/CSolEdit.h"
 #include "toolkit/controls/label/CSolLabel.h"
 #include "toolkit/controls/popup/CSolPopupMenuWnd.h"
@@ -171,7 +174,42 @@ public:
                    gallery::kControlsLabel);
     m_edit.CreateEx(WS_EX_CLIENTEDGE, L"EDIT", L"An edit", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL,
                     CRect(210, 248, 400, 272), this, gallery::kControlsEdit);
+    // The tool bar along the bottom: its controls' tips come from their commands.
+    m_bar.Create(L"Tools", this, gallery::kControlsToolBar, WS_CHILD | WS_VISIBLE);
+    const struct {
+      int id;
+      const wchar_t* tip;
+    } tips[] = {{gallery::kControlsBarEdit, gallery::kControlsBarEditTip},
+                {gallery::kControlsBarCombo, L"Zoom the page"},
+                {gallery::kControlsBarButton, L"More commands"}};
+    for (const auto& t : tips)
+      if (CSolCmdItem* pCmd = g_CmdManager->AllocCommand(L"ControlsGallery", UINT(t.id))) pCmd->m_strTipText = t.tip;
+    auto child = [&](LPCWSTR cls, LPCWSTR text, DWORD style, DWORD exStyle, int id, const CRect& r) {
+      return ::CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.Width(),
+                               r.Height(), m_bar.m_hWnd, HMENU(INT_PTR(id)), nullptr, nullptr);
+    };
+    m_barEdit.SubclassWindow(
+        child(L"EDIT", L"find", ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, gallery::kControlsBarEdit, CRect(4, 2, 124, 24)));
+    m_barCombo.SubclassWindow(child(L"COMBOBOX", L"", CBS_DROPDOWN | WS_VSCROLL, 0, gallery::kControlsBarCombo,
+                                    CRect(130, 2, 230, 160)));
+    for (const wchar_t* zoom : {L"50%", L"100%", L"200%"}) m_barCombo.AddString(zoom);
+    m_barButton.SubclassWindow(
+        child(L"BUTTON", L"More", BS_PUSHBUTTON, 0, gallery::kControlsBarButton, CRect(236, 2, 306, 24)));
+    m_barButton.m_menu.Attach(MakeDropDownMenu());
+    m_bar.MoveWindow(50, 278, 350, 28);
   }
+  // Placed by hand like the rest of the page, below the edit; the frame's layout leaves it.
+  class CPlacedToolBar : public CSolToolControlBar {
+  protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_SIZEPARENT) return 0;
+      return CSolToolControlBar::WindowProc(message, wParam, lParam);
+    }
+  };
+  CPlacedToolBar m_bar;
+  CSolEdit m_barEdit;
+  CSolComboBox m_barCombo;
+  CSolButton m_barButton;
   std::vector<std::unique_ptr<CSolTabWnd>> m_strips;
   CSolButton m_push, m_check, m_radio, m_split, m_menuButton;
   CSolColorButton m_color;
@@ -247,7 +285,7 @@ bool ShowControlsPage(CWinApp& app, const CString& page, const CString& title) {
     // As the viewer has them: the drop-downs' fresh commands would all count as rarely used.
     CSolPopupMenuWnd::g_bShortMenus = FALSE;
     auto* pFrame = new CControlsFrame;
-    if (!pFrame->Create(nullptr, title.GetString(), WS_OVERLAPPEDWINDOW, CRect(0, 0, 520, 340))) return false;
+    if (!pFrame->Create(nullptr, title.GetString(), WS_OVERLAPPEDWINDOW, CRect(0, 0, 520, 380))) return false;
     pFrame->Build();
     app.m_pMainWnd = pFrame;
     pFrame->ShowWindow(SW_SHOW);

@@ -16,5 +16,7 @@ constexpr unsigned kCmdZoom = 40011, kCmdLocked = 40012, kCmdFont = 40013, kCmdA
 // The page's keys: T a menu taller than the screen, S a short menu whose rarely used command
 // comes from usage counts, C the colour popup at the cursor, E the in-place edit menu.
 constexpr unsigned kKeyTallMenu = 'T', kKeyShortMenu = 'S', kKeyColorPopup = 'C', kKeyEditMenu = 'E';
+// The commands page's key: the usage of its profile in the title.
+constexpr unsigned kKeyUsage = 'U';
 
 }  // namespace gallery

@@ -23,6 +23,8 @@
 namespace {
 
 constexpr wchar_t kProfile[] = L"ToolkitGallery-menus";
+// The commands page's profile; the '?' becomes '_' in its registry key.
+constexpr wchar_t kCommandsProfile[] = L"Gallery ?commands";
 
 const wchar_t* const kFonts[] = {L"Arial", L"Courier New", L"Georgia", L"Tahoma", L"Verdana"};
 
@@ -32,6 +34,9 @@ public:
   COLORREF m_clrChosen = 0;
   // The strings the in-place edit items edit.
   CString m_strZoom = L"100", m_strLocked = L"fixed", m_strFont = L"Tahoma";
+  // The commands page: its profile is archived under these keys when the page closes.
+  bool m_bCommands = false;
+  CString m_strCompany, m_strProduct;
 
   void ShowEvent(const CString& text) { SetWindowText(m_title + L" | " + text); }
 
@@ -69,7 +74,13 @@ public:
       if (wParam == gallery::kKeyShortMenu) OpenShortMenu();
       if (wParam == gallery::kKeyColorPopup) OpenColorPopup();
       if (wParam == gallery::kKeyEditMenu) OpenEditMenu();
+      if (wParam == gallery::kKeyUsage && m_bCommands) ShowUsage();
       return 0;
+    }
+    if (message == WM_DESTROY && m_bCommands) {
+      if (CSolCmdProfile* profile = g_CmdManager->GetProfile(kCommandsProfile))
+        if (!m_strCompany.IsEmpty()) profile->SerializeRegistry(m_strCompany, m_strProduct, TRUE);
+      g_CmdManager->RemoveProfileWindow(m_hWnd, TRUE);
     }
     if (message == WM_MBUTTONDOWN) {
       ShowEvent(L"middle button");
@@ -109,6 +120,34 @@ public:
     if (!popup->UpdateFromMenu(m_hWnd, &menu, TRUE, TRUE, FALSE) ||
         !popup->TrackPopupMenu(0x0800, pt.x, pt.y))
       delete popup;
+  }
+
+  // Every command of the context menu with its count and percentage, in the menu's order.
+  void ShowUsage() {
+    CSolCmdProfile* profile = g_CmdManager->GetProfile(kCommandsProfile);
+    if (!profile) return;
+    wchar_t part[48];
+    std::swprintf(part, 48, L"usage %u", profile->m_nTotalUsage);
+    CString text = part;
+    CMenu menu;
+    if (!menu.LoadMenu(gallery::kMenusResource)) return;
+    AppendUsage(*profile, ::GetSubMenu(menu.GetSafeHmenu(), 0), text);
+    ShowEvent(text);
+  }
+  static void AppendUsage(const CSolCmdProfile& profile, HMENU hMenu, CString& text) {
+    const int count = ::GetMenuItemCount(hMenu);
+    for (int i = 0; i < count; ++i) {
+      if (HMENU sub = ::GetSubMenu(hMenu, i)) {
+        AppendUsage(profile, sub, text);
+        continue;
+      }
+      const UINT id = ::GetMenuItemID(hMenu, i);
+      const CSolCmdItem* cmd = id ? profile.GetCommand(id) : nullptr;
+      if (!cmd) continue;
+      wchar_t part[48];
+      std::swprintf(part, 48, L" %u:%u:%u", id, cmd->GetUsageCount(), cmd->GetUsagePercent());
+      text += part;
+    }
   }
 
   void OpenTallMenu() {
@@ -226,6 +265,26 @@ CFrameWnd* CreateMenusPage(const CString& title) {
       for (int i = 0; i < 50; ++i) pCmd->IncrementUsage();
   }
   CSolPopupMenuWnd::g_nDefAnimationKind = 4;
+  CSolPopupMenuWnd::g_bShortMenus = FALSE;
+  CSolPopupMenuWnd::g_bShadeRarelyUsed = FALSE;
+  return pFrame;
+}
+
+CFrameWnd* CreateCommandsPage(const CString& title, const CString& company, const CString& product) {
+  auto* pFrame = new CMenusFrame;
+  pFrame->m_title = title;
+  pFrame->m_bCommands = true;
+  pFrame->m_strCompany = company;
+  pFrame->m_strProduct = product;
+  if (!pFrame->Create(nullptr, title.GetString(), WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 480))) return nullptr;
+  // The profile holds the menu's commands; a stored profile then brings back their counts.
+  g_CmdManager->SetupProfile(kCommandsProfile, pFrame->m_hWnd);
+  g_CmdManager->UpdateFromMenuResource(kCommandsProfile, gallery::kMenusResource);
+  CSolCmdProfile* profile = g_CmdManager->GetProfile(kCommandsProfile);
+  const bool loaded = profile && !company.IsEmpty() && profile->SerializeRegistry(company, product, FALSE);
+  pFrame->ShowEvent(loaded ? L"loaded" : L"fresh");
+  // Menus open at once: the page is about what they deliver.
+  CSolPopupMenuWnd::g_nDefAnimationKind = 0;
   CSolPopupMenuWnd::g_bShortMenus = FALSE;
   CSolPopupMenuWnd::g_bShadeRarelyUsed = FALSE;
   return pFrame;

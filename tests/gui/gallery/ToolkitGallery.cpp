@@ -3,6 +3,7 @@
 //
 //   ToolkitGallery.exe [--page colors|elements|pickers] [--date-rows N] [--look classic|xp] [--bpp N]
 //                      [--distinct-colors 1] [--dump-colors FILE] [--dump-file FILE]
+//                      [--company NAME --product NAME]  (the commands page's registry keys)
 //
 // --dump-colors writes the system colours ("sys index r g b" lines) and every colour id of
 // the colours page with its RGB ("id r g b") and exits; --dump-file keeps the window and writes the dump at
@@ -164,7 +165,7 @@ class CGalleryApp : public CWinApp {
 public:
   CGalleryApp() : CWinApp(L"ToolkitGallery") {}
   BOOL InitInstance() override {
-    CString look = L"xp", page = L"colors", dumpColors, dumpFile;
+    CString look = L"xp", page = L"colors", dumpColors, dumpFile, company, product;
     int argc = 0;
     LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
     for (int i = 1; argv && i + 1 < argc; i += 2) {
@@ -181,6 +182,10 @@ public:
         dumpColors = argv[i + 1];
       else if (key == L"--dump-file")
         dumpFile = argv[i + 1];
+      else if (key == L"--company")
+        company = argv[i + 1];
+      else if (key == L"--product")
+        product = argv[i + 1];
       else if (key == L"--date-rows")
         m_nDateRows = ::_wtoi(argv[i + 1]);
     }
@@ -209,6 +214,14 @@ public:
       m_pMainWnd = pMenus;
       pMenus->ShowWindow(SW_SHOW);
       pMenus->UpdateWindow();
+      return TRUE;
+    }
+    if (page == L"commands") {
+      CFrameWnd* pCommands = CreateCommandsPage(L"ToolkitGallery - commands - " + look, company, product);
+      if (!pCommands) return FALSE;
+      m_pMainWnd = pCommands;
+      pCommands->ShowWindow(SW_SHOW);
+      pCommands->UpdateWindow();
       return TRUE;
     }
     if (page != L"colors" && page != L"elements")

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -136,6 +137,14 @@ TEST(ControlsGallery, TheResizableDialogFollowsItsGripAndKeepsItsPlacement) {
   ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Kaviro Test Company\\ToolkitGallery");
 }
 
+// A tooltip's text as it shows it (the window's own caption stays empty).
+std::wstring ShownTipText(HWND hTip) {
+  wchar_t text[128] = {};
+  DWORD_PTR result = 0;
+  ::SendMessageTimeoutW(hTip, WM_GETTEXT, 128, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &result);
+  return text;
+}
+
 TEST(ControlsGallery, TheControlsPageShowsItsStripsAndButtons) {
   kvgui::Program program;
   ASSERT_TRUE(program.Start(Beside(L"ToolkitGallery.exe"), L"--page controls"));
@@ -157,6 +166,46 @@ TEST(ControlsGallery, TheControlsPageShowsItsStripsAndButtons) {
   ::SendInput(1, &move, sizeof(INPUT));
   ::Sleep(300);
   Shot(hFrame, L"controls-page-hover.png");
+  // The pointer resting on the tool bar's edit: the edit's own tooltip shows the bar's tip for
+  // the edit's command.
+  HWND hBarEdit = ::GetDlgItem(::GetDlgItem(hFrame, gallery::kControlsToolBar), gallery::kControlsBarEdit);
+  ASSERT_TRUE(hBarEdit);
+  ::GetWindowRect(hBarEdit, &rc);
+  move = MouseAt({(rc.left + rc.right) / 2 - 4, (rc.top + rc.bottom) / 2}, MOUSEEVENTF_MOVE);
+  ::SendInput(1, &move, sizeof(INPUT));
+  ::Sleep(50);
+  move = MouseAt({(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}, MOUSEEVENTF_MOVE);
+  ::SendInput(1, &move, sizeof(INPUT));
+  HWND hTip = nullptr;
+  EXPECT_TRUE(kvgui::WaitFor([&] {
+    for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+      DWORD pid = 0;
+      ::GetWindowThreadProcessId(h, &pid);
+      if (pid == program.Id() && ::IsWindowVisible(h) && kvgui::ClassName(h) == L"tooltips_class32" &&
+          ShownTipText(h) == gallery::kControlsBarEditTip)
+        return (hTip = h) != nullptr;
+    }
+    return false;
+  }, 5000));
+  if (hTip) {
+    RECT rcTip;
+    ::GetWindowRect(hTip, &rcTip);
+    EXPECT_GE(rcTip.top, rc.top);  // below the pointer, near the edit
+    kvgui::Image image;
+    RECT area = {rc.left - 10, rc.top - 40, rcTip.right + 10, rcTip.bottom + 10};
+    if (kvgui::Capture(::GetDesktopWindow(), false, image)) {
+      area.left = std::max<LONG>(area.left, 0);
+      area.top = std::max<LONG>(area.top, 0);
+      area.right = std::min<LONG>(area.right, image.width);
+      area.bottom = std::min<LONG>(area.bottom, image.height);
+      kvgui::Image part;
+      part.width = area.right - area.left;
+      part.height = area.bottom - area.top;
+      for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) part.pixels.push_back(image.At(x, y));
+      kvgui::SavePng(part, kvgui::ScreenshotFolder() + L"\\controls-page-toolbar-tip.png");
+    }
+  }
   ::PostMessageW(hFrame, WM_CLOSE, 0, 0);
   program.WaitForExit(20000);
 }

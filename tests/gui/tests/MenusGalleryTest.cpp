@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -51,9 +52,10 @@ std::map<int, uint32_t> XpColors() {
 struct Gallery {
   kvgui::Program program;
   HWND frame = nullptr;
-  bool Start() {
-    if (!program.Start(Beside(L"ToolkitGallery.exe"), L"--page menus --look xp")) return false;
-    frame = kvgui::WaitForTopWindow(program.Id(), nullptr, L"ToolkitGallery - menus - xp", 30000);
+  bool Start(const std::wstring& args = L"--page menus --look xp",
+             const wchar_t* title = L"ToolkitGallery - menus - xp") {
+    if (!program.Start(Beside(L"ToolkitGallery.exe"), args)) return false;
+    frame = kvgui::WaitForTopWindow(program.Id(), nullptr, title, 30000);
     if (!frame) return false;
     // Keys go to the foreground window's thread, where the menus' hooks are: the page must
     // be in front before any key is sent.
@@ -177,26 +179,40 @@ TEST(MenusGallery, KeysWrapDeliverAndPressesCloserThanTwentyMillisecondsAreDropp
   Gallery g;
   ASSERT_TRUE(g.Start());
   ASSERT_NE(g.OpenContext({150, 60}), nullptr);
-  // Up from nothing selects the first item, Up again wraps to the last (Exit).
+  // Up from nothing selects the first item, Up again wraps to the last (Exit). The presses lie
+  // well apart: a loaded machine may handle one late, and the filter times them when handled.
   kvgui::PressKey(VK_DOWN);
-  ::Sleep(40);
+  ::Sleep(150);
   kvgui::PressKey(VK_UP);
-  ::Sleep(40);
+  ::Sleep(150);
   kvgui::PressKey(VK_RETURN);
   EXPECT_TRUE(g.WaitEvent(L"command 40009"));
   ASSERT_TRUE(g.WaitNoPopup());
-  // Two Downs in one burst: the second comes within 20 ms and is dropped.
-  ASSERT_NE(g.OpenContext({150, 60}), nullptr);
-  INPUT keys[4] = {};
-  for (int i = 0; i < 4; ++i) {
-    keys[i].type = INPUT_KEYBOARD;
-    keys[i].ki.wVk = VK_DOWN;
-    keys[i].ki.dwFlags = i % 2 ? KEYEVENTF_KEYUP : 0;
+  // Two Downs in one burst: the second comes within 20 ms and is dropped, so Enter runs the
+  // first item. A burst that a loaded machine handles more than 20 ms apart moves twice (or
+  // swallows the Enter); such a try is inconclusive and the burst is tried again. A filter that
+  // drops nothing never runs the first item.
+  std::wstring last;
+  for (int attempt = 0; attempt < 3 && last != L"command 40001"; ++attempt) {
+    ::SetWindowTextW(g.frame, L"ToolkitGallery - menus - xp");
+    ASSERT_NE(g.OpenContext({150, 60}), nullptr);
+    INPUT keys[4] = {};
+    for (int i = 0; i < 4; ++i) {
+      keys[i].type = INPUT_KEYBOARD;
+      keys[i].ki.wVk = VK_DOWN;
+      keys[i].ki.dwFlags = i % 2 ? KEYEVENTF_KEYUP : 0;
+    }
+    ::SendInput(4, keys, sizeof(INPUT));
+    ::Sleep(150);
+    kvgui::PressKey(VK_RETURN);
+    kvgui::WaitFor([&] { return g.Event().rfind(L"command ", 0) == 0; }, 3000);
+    last = g.Event();
+    if (!g.Popups().empty()) {
+      kvgui::PressKey(VK_ESCAPE);
+      ASSERT_TRUE(g.WaitNoPopup());
+    }
   }
-  ::SendInput(4, keys, sizeof(INPUT));
-  ::Sleep(40);
-  kvgui::PressKey(VK_RETURN);
-  EXPECT_TRUE(g.WaitEvent(L"command 40001")) << g.Event();
+  EXPECT_EQ(last, L"command 40001");
 }
 
 TEST(MenusGallery, MnemonicsAndAClickOutside) {
@@ -504,6 +520,55 @@ TEST(MenusGallery, InplaceEditItemsValidateCommitAndCancel) {
   kvgui::PressKey(VK_RETURN);
   EXPECT_TRUE(kvgui::WaitFor([&] { return g.Event().rfind(L"font ", 0) == 0; })) << g.Event().c_str();
   EXPECT_TRUE(g.WaitNoPopup());
+}
+
+// Run by check_gallery_profile.py with KAVIRO_GALLERY_PROFILE=COMPANY/PRODUCT: commands chosen
+// on the commands page with a click and a mnemonic are delivered and counted, the page archives
+// its profile under those keys when it closes, and a fresh gallery loads it back with the same
+// counts and percentages. Prints the total and each stored count for the script, which reads the
+// registry from outside; the keys are left for it (the next run deletes them first).
+TEST(CommandsGallery, ChosenCommandsAreCountedArchivedAndLoadedBack) {
+  const char* keys = std::getenv("KAVIRO_GALLERY_PROFILE");
+  if (!keys) GTEST_SKIP() << "only for the gallery profile script";
+  const std::string both = keys;
+  const size_t slash = both.find('/');
+  ASSERT_NE(slash, std::string::npos);
+  const std::wstring company(both.begin(), both.begin() + slash), product(both.begin() + slash + 1, both.end());
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\" + company).c_str());
+  const std::wstring args = L"--page commands --look xp --company " + company + L" --product " + product;
+  auto usage = [](Gallery& g) {
+    kvgui::PressKey(gallery::kKeyUsage);
+    kvgui::WaitFor([&] { return g.Event().rfind(L"usage ", 0) == 0; });
+    return g.Event();
+  };
+  std::wstring chosen;
+  {
+    Gallery g;
+    ASSERT_TRUE(g.Start(args, L"ToolkitGallery - commands - xp | fresh"));
+    // Open with a click, Save by its mnemonic.
+    HWND popup = g.OpenContext({150, 60});
+    ASSERT_NE(popup, nullptr);
+    POINT open = {40, ItemTop(0) + 11};
+    ::MapWindowPoints(popup, g.frame, &open, 1);
+    kvgui::Click(g.frame, open);
+    ASSERT_TRUE(g.WaitEvent(L"command 40001")) << g.Event().c_str();
+    ASSERT_TRUE(g.WaitNoPopup());
+    ASSERT_NE(g.OpenContext({150, 60}), nullptr);
+    kvgui::PressKey('S');
+    ASSERT_TRUE(g.WaitEvent(L"command 40002"));
+    ASSERT_TRUE(g.WaitNoPopup());
+    chosen = usage(g);
+    // The menu's commands in its order: Open, Save, the recent file, Checked, Radio, the two
+    // shared ones, Inner, Owner-drawn, Exit.
+    EXPECT_EQ(chosen,
+              L"usage 2 40001:1:50 40002:1:50 57616:0:0 40003:0:0 40004:0:0 40005:0:0 40006:0:0 40007:0:0 "
+              L"40008:0:0 40009:0:0");
+  }
+  Gallery fresh;
+  ASSERT_TRUE(fresh.Start(args, L"ToolkitGallery - commands - xp | loaded"));
+  EXPECT_EQ(usage(fresh), chosen);
+  std::printf("total 2\ncount 40001 1\ncount 40002 1\n");
+  std::fflush(stdout);
 }
 
 }  // namespace

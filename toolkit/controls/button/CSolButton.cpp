@@ -4,6 +4,7 @@
 #include "platform/mfc/window/CControlBar.h"
 #include "platform/mfc/window/CMiniFrameWnd.h"
 #include "platform/mfc/window/CPaintDC.h"
+#include "toolkit/controls/common/SolToolBarTip.h"
 #include "toolkit/controls/common/SolToolTip.h"
 #include "toolkit/controls/popup/CSolPopupMenuWnd.h"
 #include "toolkit/foundation/command/CSolCmdIcon.h"
@@ -362,6 +363,7 @@ BOOL CSolButton::PreTranslateMessage(MSG* pMsg) {
     if (!m_tooltip.GetSafeHwnd() && m_tooltip.Create(this)) m_tooltip.Activate(FALSE);
     if (m_tooltip.GetSafeHwnd()) m_tooltip.RelayEvent(pMsg);
   }
+  SolToolBarTipOnMessage(*this, *pMsg);
   if ((pMsg->message == WM_KEYDOWN || pMsg->message == WM_KEYUP) &&
       (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_SPACE)) {
     if (!IsButtonEnabled() || !IsWindowVisible() || (m_nOptions & kTracking)) return TRUE;
@@ -384,6 +386,15 @@ BOOL CSolButton::PreTranslateMessage(MSG* pMsg) {
   return CButton::PreTranslateMessage(pMsg);
 }
 
+INT_PTR CSolButton::OnToolHitTest(CPoint point, TOOLINFOW* pTI) const {
+  auto* self = const_cast<CSolButton*>(this);
+  const BOOL bShowing = m_tooltip.GetSafeHwnd() && ::IsWindowVisible(m_tooltip.GetSafeHwnd());
+  if (SolToolBarHitTest(*this, GetParent(), point, pTI, bShowing,
+                        [self](LPCWSTR text) { self->SetTooltipTextSz(text, TRUE); }))
+    return -1;
+  return CButton::OnToolHitTest(point, pTI);
+}
+
 LRESULT CSolButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   // The drop-down's questions and notices are the parent's to answer.
   for (UINT nMsg : {CSolPopupMenuWnd::g_nMsgPrepareMenu, CSolPopupMenuWnd::g_nMsgPopupNext,
@@ -397,6 +408,19 @@ LRESULT CSolButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
   static const UINT s_nMsgPutToPopupMenu = ::RegisterWindowMessageW(L"CSolControlBar::g_nMsgPutToPopupMenu");
   if (message == s_nMsgPutToPopupMenu) return PutToPopupMenu(reinterpret_cast<CSolPopupMenuWnd*>(wParam));
+  // A tool bar that tracks its buttons' menus moves on to this button's menu.
+  static const UINT s_nMsgContinueTrackMenu =
+      ::RegisterWindowMessageW(L"CSolToolControlBar::g_nMsgContinueTrackMenu");
+  if (message == s_nMsgContinueTrackMenu) {
+    TrackButtonMenu(lParam != 0);
+    return 1;
+  }
+  // While the bars track their buttons' menus, the pointer coming onto a button of a tool bar
+  // opens its menu (not again while a menu is open: the bar closes that one first).
+  if (message == WM_MOUSEMOVE && CSolMenuBarLink::IsTracking() && SolIsToolControlBar(GetParent())) {
+    if (!CSolPopupMenuWnd::IsMenuTracking()) TrackButtonMenu(FALSE);
+    return 0;
+  }
   const bool bSpaceHeld = (m_nOptions & kSpaceHeld) != 0;
   switch (message) {
     case BM_GETCHECK:

@@ -75,6 +75,8 @@ public:
            m_clrHoverText = COLORREF(-1), m_clrPushedText = COLORREF(-1);
 
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  // On a toolkit tool bar the bar's tip for the button's command becomes the button's own tip.
+  INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* pTI) const override;
 
 protected:
   void PreSubclassWindow() override;

@@ -54,13 +54,21 @@ BOOL CSolColorButton::TrackButtonMenu(BOOL bSelectFirstItem) {
   pPopup->m_clrInitial = m_clrSelected;
   if (!m_strDefaultCaption.IsEmpty()) pPopup->m_strDefaultText = m_strDefaultCaption;
   if (!m_strCustomCaption.IsEmpty()) pPopup->m_strCustomText = m_strCustomCaption;
+  // Inside a bar the bars' own menu tracking ends before the focus moves.
+  if (bInControlBar)
+    if (CSolMenuBarLink* pLink = CSolMenuBarLink::Installed()) pLink->CancelAllMenuTracking();
   ::SetFocus(hTarget);
   CRect rc;
   GetWindowRect(&rc);
   dwFlags |= 0x20 | (bSelectFirstItem ? 0x40 : 0);
   if (!pPopup->TrackPopupMenu(dwFlags, rc.CenterPoint().x, rc.CenterPoint().y, &rc,
-                              reinterpret_cast<LPARAM>(m_hWnd), &CSolButton::PaintCombinedButtonArea))
+                              reinterpret_cast<LPARAM>(m_hWnd), &CSolButton::PaintCombinedButtonArea)) {
     delete pPopup;
+    return TRUE;
+  }
+  // Opened from a bar, the popup takes part in the bars' menu tracking.
+  if (bInControlBar)
+    if (CSolMenuBarLink* pLink = CSolMenuBarLink::Installed()) pLink->SetBarTrackingMenus(TRUE);
   return TRUE;
 }
 

@@ -2,6 +2,9 @@
 
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/CPaintDC.h"
+#include "toolkit/controls/common/SolToolBarTip.h"
+#include "toolkit/controls/common/SolToolTip.h"
+#include "toolkit/controls/popup/CSolPopupMenuWnd.h"
 #include "toolkit/controls/rules/EditRules.h"
 #include "toolkit/foundation/dc/CSolMemoryDC.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
@@ -117,7 +120,42 @@ void CSolComboBox::OnHoverTimer() {
   }
 }
 
+BOOL CSolComboBox::SetTooltipText(LPCWSTR lpszText, BOOL bActivate) {
+  return SolSetToolTipText(m_tooltip, this, lpszText, bActivate, GetMultiLineTipWidth(lpszText));
+}
+
+void CSolComboBox::ActivateTooltip(BOOL bActivate) {
+  if (m_tooltip.GetSafeHwnd()) m_tooltip.Activate(bActivate);
+}
+
+INT_PTR CSolComboBox::OnToolHitTest(CPoint point, TOOLINFOW* pTI) const {
+  auto* self = const_cast<CSolComboBox*>(this);
+  const BOOL bShowing = m_tooltip.GetSafeHwnd() && ::IsWindowVisible(m_tooltip.GetSafeHwnd());
+  if (SolToolBarHitTest(*this, GetParent(), point, pTI, bShowing,
+                        [self](LPCWSTR text) { self->SetTooltipText(text, TRUE); }))
+    return -1;
+  return CComboBox::OnToolHitTest(point, pTI);
+}
+
 BOOL CSolComboBox::PreTranslateMessage(MSG* pMsg) {
+  // The tooltip sees the pointer's messages, except while a toolkit menu is tracked.
+  // Its one tool lies over the combo's client area, so the edit part's pointer messages are
+  // relayed as the combo's own.
+  if (GetSafeHwnd() && !CSolPopupMenuWnd::IsMenuTracking()) {
+    if (!m_tooltip.GetSafeHwnd() && m_tooltip.Create(this)) m_tooltip.Activate(FALSE);
+    if (m_tooltip.GetSafeHwnd()) {
+      MSG relayed = *pMsg;
+      if (relayed.hwnd != m_hWnd && ::IsChild(m_hWnd, relayed.hwnd) && relayed.message >= WM_MOUSEFIRST &&
+          relayed.message <= WM_MOUSELAST) {
+        POINT pt = {short(LOWORD(relayed.lParam)), short(HIWORD(relayed.lParam))};
+        ::MapWindowPoints(relayed.hwnd, m_hWnd, &pt, 1);
+        relayed.hwnd = m_hWnd;
+        relayed.lParam = MAKELPARAM(pt.x, pt.y);
+      }
+      m_tooltip.RelayEvent(&relayed);
+    }
+  }
+  SolToolBarTipOnMessage(*this, *pMsg);
   if (pMsg->message == WM_MOUSEMOVE) {
     const DWORD type = GetStyle() & 0x3;
     if (pMsg->hwnd == m_hWnd || (type != CBS_SIMPLE && pMsg->hwnd == ::GetWindow(m_hWnd, GW_CHILD)))

@@ -39,8 +39,13 @@ public:
   // How many hover repaints ran (a test counts them against the timer's ticks).
   int GetHoverRepaints() const { return m_nHoverRepaints; }
   CSolComboEditCtrlHook& GetEditHook() { return m_editHook; }
+  BOOL SetTooltipText(LPCWSTR lpszText, BOOL bActivate = TRUE);
+  void ActivateTooltip(BOOL bActivate);
+  CToolTipCtrl& GetToolTip() { return m_tooltip; }
 
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  // On a toolkit tool bar the bar's tip for the combo's command becomes the combo's own tip.
+  INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* pTI) const override;
 
 protected:
   void PreSubclassWindow() override;

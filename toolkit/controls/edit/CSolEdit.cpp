@@ -3,6 +3,7 @@
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/CCmdUI.h"
 #include "platform/mfc/window/CPaintDC.h"
+#include "toolkit/controls/common/SolToolBarTip.h"
 #include "toolkit/controls/common/SolToolTip.h"
 #include "toolkit/controls/edit/CSolComboBox.h"
 #include "toolkit/controls/popup/CSolPopupMenuWnd.h"
@@ -91,7 +92,17 @@ BOOL CSolEditBase::PreTranslateMessage(MSG* pMsg) {
     if (!m_tooltip.GetSafeHwnd() && m_tooltip.Create(this)) m_tooltip.Activate(FALSE);
     if (m_tooltip.GetSafeHwnd()) m_tooltip.RelayEvent(pMsg);
   }
+  SolToolBarTipOnMessage(*this, *pMsg);
   return CEdit::PreTranslateMessage(pMsg);
+}
+
+INT_PTR CSolEditBase::OnToolHitTest(CPoint point, TOOLINFOW* pTI) const {
+  auto* self = const_cast<CSolEditBase*>(this);
+  const BOOL bShowing = m_tooltip.GetSafeHwnd() && ::IsWindowVisible(m_tooltip.GetSafeHwnd());
+  if (SolToolBarHitTest(*this, GetParent(), point, pTI, bShowing,
+                        [self](LPCWSTR text) { self->SetTooltipText(text, TRUE); }))
+    return -1;
+  return CEdit::OnToolHitTest(point, pTI);
 }
 
 BOOL CSolEditBase::TrackToolkitContextMenu(CPoint ptScreen) {
@@ -247,6 +258,18 @@ LRESULT CSolEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 CSolComboEditCtrlHook::CSolComboEditCtrlHook() = default;
 CSolComboEditCtrlHook::~CSolComboEditCtrlHook() = default;
+
+INT_PTR CSolComboEditCtrlHook::OnToolHitTest(CPoint point, TOOLINFOW* pTI) const {
+  auto* pCombo = dynamic_cast<CSolComboBox*>(CWnd::FromHandlePermanent(::GetParent(m_hWnd)));
+  if (pCombo) {
+    const HWND hTip = pCombo->GetToolTip().GetSafeHwnd();
+    const BOOL bShowing = hTip && ::IsWindowVisible(hTip);
+    if (SolToolBarHitTest(*this, pCombo->GetParent(), point, pTI, bShowing,
+                          [pCombo](LPCWSTR text) { pCombo->SetTooltipText(text, TRUE); }))
+      return -1;
+  }
+  return CSolEditBase::OnToolHitTest(point, pTI);
+}
 
 LRESULT CSolComboEditCtrlHook::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CONTEXTMENU) {

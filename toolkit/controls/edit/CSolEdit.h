@@ -28,6 +28,8 @@ public:
 
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  // On a toolkit tool bar the bar's tip for the edit's command becomes the edit's own tip.
+  INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* pTI) const override;
 
   // The toolkit's context menu at ptScreen (the edit's centre when the point lies outside
   // it, as for Shift+F10). FALSE when the system's own menu should show instead.
@@ -62,6 +64,8 @@ class CSolComboEditCtrlHook : public CSolEditBase {
 public:
   CSolComboEditCtrlHook();
   ~CSolComboEditCtrlHook() override;
+  // On a combo box that sits on a toolkit tool bar the bar's tip becomes the combo's tip.
+  INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* pTI) const override;
 
 protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

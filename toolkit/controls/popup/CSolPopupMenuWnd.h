@@ -35,6 +35,9 @@ public:
   virtual ~CSolMenuBarLink() = default;
   // The bars' menu-tracking flag.
   virtual BOOL IsBarTrackingMenus() const = 0;
+  // A popup opened from a bar (the colour button's) sets the flag; bars without such popups
+  // ignore it.
+  virtual void SetBarTrackingMenus(BOOL) {}
   virtual void CancelAllMenuTracking() = 0;
   // The point (screen) lies on the bar button whose menu is open.
   virtual BOOL IsPointOnOpenButton(POINT pt) const = 0;

@@ -6,6 +6,7 @@
 
 #include "platform/mfc/base/CMemFile.h"
 #include "platform/mfc/window/CMenu.h"
+#include "platform/mfc/window/CToolBar.h"
 #include "platform/mfc/window/CWnd.h"
 #include "toolkit/foundation/command/CSolCmdIcon.h"
 #include "toolkit/foundation/command/CSolCmdManager.h"
@@ -269,8 +270,13 @@ BOOL CSolCmdProfile::UpdateFromToolBarCtrl(CWnd* pBar, BOOL bReplace, BOOL bLoad
     info.cchText = 1023;
     int nImage = button.iBitmap;
     if (::SendMessageW(hBar, TB_GETBUTTONINFOW, WPARAM(button.idCommand), reinterpret_cast<LPARAM>(&info)) >=
-        0)
+        0) {
       nImage = info.iImage;
+    } else if (auto* pToolBar = dynamic_cast<CToolBar*>(pBar)) {
+      // The class library's tool bar knows the button's image by its index.
+      UINT nID = 0, nStyle = 0;
+      pToolBar->GetButtonInfo(i, nID, nStyle, nImage);
+    }
     text[1023] = 0;
     CSolCmdItem item(UINT(button.idCommand));
     item.m_strToolbarText = text;

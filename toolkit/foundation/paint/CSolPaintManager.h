@@ -23,6 +23,7 @@
 
 class CArchive;
 class CWnd;
+struct SolIconTextItemData;
 class CSolPaintManagerGlyph;
 class CSolCmdIcon;
 struct DockMarkerImage;
@@ -282,7 +283,7 @@ public:
   virtual void FillAreaRect(CDC& dc, const CRect& rect, CObject* pObject, LPARAM lParam);
   virtual void PaintScrollArrowButton(CDC& dc, bool bHorizontalArrows, const CRect& rect, bool bBackward,
                                       bool bHot, bool bPushed, CObject* pObject, LPARAM lParam);
-  // PaintIconTextItem (DC and an item record) comes with its record.
+  virtual void PaintIconTextItem(CDC& dc, SolIconTextItemData& data);
   virtual void OnSysColorChange();
   // Also the slot of WM_THEMECHANGED (the holder's OnThemeChanged).
   virtual void OnSettingChange(WPARAM wParam, LPARAM lParam);

@@ -791,8 +791,8 @@ void PaintIconTextItemBody(CSolPaintManager& pm, CDC& dc, SolIconTextItemData& d
 
 }  // namespace
 
-void SolPaintIconTextItem(CSolPaintManager& pm, CDC& dc, SolIconTextItemData& d) {
-  PaintIconTextItemBody(pm, dc, d, pm.GetLookId() == 2);
+void CSolPaintManager::PaintIconTextItem(CDC& dc, SolIconTextItemData& d) {
+  PaintIconTextItemBody(*this, dc, d, GetLookId() == 2);
 }
 
 namespace {

@@ -27,6 +27,4 @@ struct SolIconTextItemData {
   // bit 0 hot, 1 pushed, 4 selected, 5 vertical text, 6 use the hot icon, 7 drop marker
   BYTE m_nFlags = 0;
 };
-
-// Draws the item in the paint manager's look.
-void SolPaintIconTextItem(CSolPaintManager& pm, CDC& dc, SolIconTextItemData& data);
+// The paint manager draws it in its look (CSolPaintManager::PaintIconTextItem).

@@ -952,13 +952,13 @@ TEST_F(ElementPainting, IconTextItems) {
     d.m_nFlags = 0x80;
     {
       TestDib dib(100, 20);
-      SolPaintIconTextItem(*pm, dib.dc, d);
+      pm->PaintIconTextItem(dib.dc, d);
       EXPECT_EQ(CountColor(dib, kWhite, CRect(0, 0, 100, 20)), 100 * 20) << flat;
     }
     d.m_nFlags = 0x90;
     {
       TestDib dib(100, 20);
-      SolPaintIconTextItem(*pm, dib.dc, d);
+      pm->PaintIconTextItem(dib.dc, d);
       EXPECT_EQ(dib.At(22, 10), pm->GetColor(21)) << flat;
       EXPECT_EQ(dib.At(50, 10), pm->GetColor(24)) << flat;
       EXPECT_EQ(dib.At(10, 10), kWhite) << flat;
@@ -966,7 +966,7 @@ TEST_F(ElementPainting, IconTextItems) {
     // Hot, asking for the missing hot icon: the normal one stands in, on the hot fill.
     d.m_nFlags = 0x41;
     TestDib dib(100, 20);
-    SolPaintIconTextItem(*pm, dib.dc, d);
+    pm->PaintIconTextItem(dib.dc, d);
     EXPECT_EQ(dib.At(5, 4), kIcon) << flat;
     EXPECT_EQ(dib.At(3, 10), pm->GetColor(flat ? 1001 : 16)) << flat;
     EXPECT_EQ(dib.At(2, 10), pm->GetColor(flat ? 2004 : 15)) << flat;

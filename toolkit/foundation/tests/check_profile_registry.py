@@ -28,8 +28,8 @@ def checksum_text(image):
                     for l in lanes)
 
 
-def read_key(wine_run):
-    out = subprocess.run([wine_run, "reg", "query", KEY, "/s"], capture_output=True, text=True, check=True).stdout
+def read_key(wine_run, key_path=KEY):
+    out = subprocess.run([wine_run, "reg", "query", key_path, "/s"], capture_output=True, text=True, check=True).stdout
     values = {}
     key = None
     for line in out.replace("\r", "").split("\n"):

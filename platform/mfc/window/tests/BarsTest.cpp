@@ -5,6 +5,7 @@
 #include "platform/mfc/window/CCmdUI.h"
 #include "platform/mfc/window/CFrameWnd.h"
 #include "platform/mfc/window/CStatusBar.h"
+#include "platform/mfc/window/CToolBar.h"
 #include "WindowTestSupport.h"
 
 namespace {
@@ -149,3 +150,71 @@ TEST(Bars, MiniFrameFloatsOverItsOwner)
     mini->DestroyWindow();
     owner->DestroyWindow();
 }
+
+namespace {
+
+// The tool bar: buttons by command id with their images in order, read back by index as the
+// command manager does when the control's own query fails, and the room the frame gives it.
+class CToolBarFrame : public CFrameWnd
+{
+public:
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs)
+    {
+        if (CFrameWnd::OnCreate(lpcs) == -1 || !m_bar.Create(this))
+            return -1;
+        m_pane.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, AFX_IDW_PANE_FIRST);
+        return 0;
+    }
+    CToolBar m_bar;
+    CWnd m_pane;
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CToolBarFrame, CFrameWnd)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST(ToolBar, ButtonsByIdWithTheirImagesInOrder)
+{
+    auto* frame = new CToolBarFrame;
+    ASSERT_TRUE(frame->Create(nullptr, L"Tool bar", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300)));
+    CToolBar& bar = frame->m_bar;
+    const UINT ids[] = {32801, ID_SEPARATOR, 32802, 32803};
+    ASSERT_TRUE(bar.SetButtons(ids, 4));
+    EXPECT_EQ(bar.GetCount(), 4);
+    UINT nID = 1, nStyle = 1;
+    int iImage = -5;
+    bar.GetButtonInfo(2, nID, nStyle, iImage);
+    EXPECT_EQ(nID, 32802u);
+    EXPECT_EQ(nStyle, UINT(MAKELONG(TBSTYLE_BUTTON, TBSTATE_ENABLED)));
+    EXPECT_EQ(iImage, 1);  // the separator takes no image
+    bar.GetButtonInfo(1, nID, nStyle, iImage);
+    EXPECT_EQ(nID, UINT(ID_SEPARATOR));
+    EXPECT_EQ(LOWORD(nStyle), TBSTYLE_SEP);
+    bar.GetButtonInfo(4, nID, nStyle, iImage);
+    EXPECT_EQ(nID, 0u);
+    EXPECT_EQ(nStyle, 0u);
+    EXPECT_EQ(iImage, 0);
+    EXPECT_EQ(bar.CommandToIndex(32803), 3);
+    EXPECT_EQ(bar.CommandToIndex(32899), -1);
+    // A changed button: new id, checked state, another image.
+    bar.SetButtonInfo(3, 32804, MAKELONG(TBSTYLE_CHECK, TBSTATE_ENABLED | TBSTATE_CHECKED), 7);
+    bar.GetButtonInfo(3, nID, nStyle, iImage);
+    EXPECT_EQ(nID, 32804u);
+    EXPECT_EQ(nStyle, UINT(MAKELONG(TBSTYLE_CHECK, TBSTATE_ENABLED | TBSTATE_CHECKED)));
+    EXPECT_EQ(iImage, 7);
+    EXPECT_EQ(bar.GetItemID(3), 32804u);
+    // Set again, the buttons are replaced.
+    ASSERT_TRUE(bar.SetButtons(ids, 1));
+    EXPECT_EQ(bar.GetCount(), 1);
+    // The frame gives the bar its height at the top, the pane the rest.
+    frame->RecalcLayout();
+    CRect rcBar, rcPane;
+    bar.GetWindowRect(&rcBar);
+    frame->m_pane.GetWindowRect(&rcPane);
+    EXPECT_GT(rcBar.Height(), 10);
+    EXPECT_EQ(rcPane.top, rcBar.bottom);
+    frame->DestroyWindow();
+}
+
+}  // namespace
