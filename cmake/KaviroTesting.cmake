@@ -48,6 +48,9 @@ function(kaviro_add_test name)
     # Test files spend most of their compile time parsing the same headers (GoogleTest, the
     # standard library, the layer's own); compiled a few to a unit they parse them once.
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KAVIRO_UNITY_TESTS})
+    # A fixture in a file's anonymous namespace is still local to the unit; the compiler only
+    # sees that the test class deriving from it was written in an included file.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} ${KAVIRO_GTEST} kv_test_paths)
   if(NOT T_MAIN)
