@@ -5,7 +5,11 @@
 // of the names a file's objects hold; any other text is a malloc'ed copy. freeNameText frees
 // copies only, so every name text and dictionary key is made and freed through these two (a
 // malloc'ed text handed to a dictionary is freed by freeNameText as well).
+#include <cstddef>
+
 char* dupNameText(const char* text);
+// The same for length bytes of text that hold no NUL.
+char* dupNameText(const char* text, size_t length);
 void freeNameText(char* text);
 // The text points into the shared table.
 bool isSharedNameText(const char* text);

@@ -378,6 +378,16 @@ struct CommonNameTable {
       if (length == commonNameMaxLength) return nullptr;
       h = (h ^ (unsigned char)text[length]) * 16777619u;
     }
+    return findHashed(text, length, h);
+  }
+  // The same for text of a known length (no NUL inside).
+  const char* find(const char* text, size_t length) const {
+    if (length > commonNameMaxLength) return nullptr;
+    return findHashed(text, length, hashName(text, length));
+  }
+
+private:
+  const char* findHashed(const char* text, size_t length, unsigned h) const {
     for (h &= commonNameSlots - 1; slots[h]; h = (h + 1) & (commonNameSlots - 1)) {
       const char* candidate = commonNames + slots[h] - 1;
       size_t i = 0;
@@ -395,10 +405,23 @@ bool isSharedNameText(const char* text) {
   return at >= first && at < first + sizeof(commonNames);
 }
 
-char* dupNameText(const char* text) {
+const CommonNameTable& commonNameTable() {
   static const CommonNameTable table;
-  if (const char* shared = table.find(text)) return const_cast<char*>(shared);
+  return table;
+}
+
+char* dupNameText(const char* text) {
+  if (const char* shared = commonNameTable().find(text)) return const_cast<char*>(shared);
   return dupCString(text);
+}
+
+char* dupNameText(const char* text, size_t length) {
+  if (const char* shared = commonNameTable().find(text, length)) return const_cast<char*>(shared);
+  if (length >= 0x7FFFFFFF) fatalError("Bogus memory allocation size");
+  char* copy = (char*)memAlloc((int)length + 1);
+  memcpy(copy, text, length);
+  copy[length] = 0;
+  return copy;
 }
 
 void freeNameText(char* text) {

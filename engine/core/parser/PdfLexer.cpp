@@ -3,6 +3,7 @@
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfNameText.h"
 #include "engine/core/parser/PdfTokenReader.h"
 #include "engine/core/stream/Stream.h"
 
@@ -178,17 +179,45 @@ void PdfLexer::readHexString(PdfObject* out) {
       .readHexString(pdftoken::BadHexDigit::zero, out);
 }
 
+// The fast paths below take a token straight out of the window when its end (a byte that is
+// not part of it) is in sight there; a token cut by the window's end, or one that needs
+// escapes or error reports, goes through the byte-by-byte readers, which give the same result.
+
 void PdfLexer::readName(PdfObject* out) {
+  const unsigned char* p = window;
+  while (p < windowEnd && pdftoken::classes.table[*p] == 0 && *p != '#') ++p;
+  if (p < windowEnd && *p != '#') {
+    out->type = pdfName;
+    out->name = dupNameText((const char*)window, (size_t)(p - window));
+    window = p;
+    return;
+  }
   LexerSource src{*this};
   PdfTokenReader<LexerSource>(src, tokenBuffer, (int)sizeof(tokenBuffer)).readName(out);
 }
 
 void PdfLexer::readNumber(int c, PdfObject* out) {
+  // Integers: the value wraps like a signed 32-bit value, as in the full reader.
+  if (c != '.') {
+    const unsigned char* p = window;
+    unsigned value = c == '-' ? 0u : (unsigned)(c - '0');
+    while (p < windowEnd && *p >= '0' && *p <= '9') value = value * 10u + (unsigned)(*p++ - '0');
+    if (p < windowEnd && *p != '.') {
+      window = p;
+      out->makeInt(c == '-' ? (int)(0u - value) : (int)value);
+      return;
+    }
+  }
   LexerSource src{*this};
   PdfTokenReader<LexerSource>(src, tokenBuffer, (int)sizeof(tokenBuffer)).readNumber(c, out);
 }
 
 void PdfLexer::readKeyword(int c, PdfObject* out) {
+  // The reference keyword, one letter, is most of the keywords a file's objects hold.
+  if (c == 'R' && window < windowEnd && !isRegular(*window)) {
+    out->makeCommonCmd("R");
+    return;
+  }
   int n = 0;
   tokenBuffer[n++] = (char)c;
   for (;;) {

@@ -109,7 +109,11 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{"<<>>[]", {"c:<<", "c:>>", "c:[", "c:]"}, ""},
         LexCase{"true false null nullx", {"b:true", "b:false", "null", "c:nullx"}, ""},
         LexCase{"% comment\n12%x\r0 R", {"i:12", "i:0", "c:R"}, ""},
-        LexCase{std::string("\0\t\f 7", 5), {"i:7"}, ""}));
+        LexCase{std::string("\0\t\f 7", 5), {"i:7"}, ""},
+        // The same tokens with their end in sight, which the quick readers take.
+        LexCase{"4294967297 -2147483649 - -0 1. ", {"i:1", "i:2147483647", "i:0", "i:0", "r:1"}, ""},
+        LexCase{"/MediaBox /Unshared[/Im#2 /A#20B /]/", {"n:MediaBox", "n:Unshared", "c:[", "n:Im#2", "n:A B", "n:", "c:]", "n:"}, ""},
+        LexCase{"7 0 R]R R0 Rx", {"i:7", "i:0", "c:R", "c:]", "c:R", "c:R0", "c:Rx"}, ""}));
 
 TEST(PdfLexerTest, LongStringsAndNamesAreKeptWhole) {
   std::string body(5000, 'x');
@@ -183,6 +187,41 @@ TEST(PdfLexerTest, FileStreamTokensAcrossRefillsAndHandOver) {
       EXPECT_TRUE(t.isEof()) << pad;
     }
     fclose(f);
+  }
+}
+
+// Names, integers and keywords cut by the end of a file stream's buffer at every byte come out
+// as they do when they lie whole in it.
+TEST(PdfLexerTest, PlainTokensCutByTheBufferEnd) {
+  TestTempDir dir;
+  const std::string tokens = "/Resources 4294967297 -35 R /Unshared 7.25 Rx\n";
+  const Tokens want{"n:Resources", "i:1", "i:-35", "c:R", "n:Unshared", "r:7.25", "c:Rx"};
+  for (int first : {FileStream::firstFillSize, FileStream::firstFillSize + FileStream::bufferSize}) {
+    for (int pad = first - (int)tokens.size(); pad <= first; ++pad) {
+      std::string text(pad, ' ');
+      text += tokens;
+      std::string path = dir.file("cut.bin");
+      FILE* f = fopen(path.c_str(), "wb");
+      ASSERT_TRUE(f);
+      fwrite(text.data(), 1, text.size(), f);
+      fclose(f);
+      f = fopen(path.c_str(), "rb");
+      ASSERT_TRUE(f);
+      PdfObject none;
+      Tokens got;
+      {
+        PdfLexer lexer(nullptr, new FileStream(f, 0, false, 0, &none));
+        for (;;) {
+          PdfObject t;
+          lexer.getToken(&t);
+          if (t.isEof()) break;
+          got.push_back(describe(&t));
+          t.release();
+        }
+      }
+      fclose(f);
+      EXPECT_EQ(got, want) << pad;
+    }
   }
 }
 
