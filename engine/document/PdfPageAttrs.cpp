@@ -105,6 +105,8 @@ unsigned presentAttrKeys(const PdfDict* dict) {
   return present;
 }
 
+bool hasExtent(const double* box) { return box[2] - box[0] > 0 && box[3] - box[1] > 0; }
+
 // lookupPageEntry for an entry the mask says is there; null otherwise.
 PdfObject* lookupPresent(unsigned present, AttrKey bit, PageEntryMemo* memo, PdfDict* dict, const char* key,
                          PdfObject* out) {
@@ -131,8 +133,22 @@ PdfPageAttrs::PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict, PageEntryM
     resources.makeNull();
   }
   unsigned present = presentAttrKeys(dict);
-  if (present & keyMediaBox) readBox(dict, "MediaBox", mediaBox, memo);
-  if ((present & keyCropBox) && readBox(dict, "CropBox", cropBox, memo)) haveCropBox = 1;
+  // A box of no width or height shows nothing: a media box like that is taken as a Letter
+  // page and a crop box like that as absent, as other readers do.
+  if (present & keyMediaBox) {
+    double box[4];
+    if (readBox(dict, "MediaBox", box, memo)) {
+      const double letter[4] = {0, 0, 612, 792};
+      memcpy(mediaBox, hasExtent(box) ? box : letter, sizeof(mediaBox));
+    }
+  }
+  if (present & keyCropBox) {
+    double box[4];
+    if (readBox(dict, "CropBox", box, memo) && hasExtent(box)) {
+      memcpy(cropBox, box, sizeof(cropBox));
+      haveCropBox = 1;
+    }
+  }
   if (!haveCropBox) memcpy(cropBox, mediaBox, sizeof(cropBox));
   memcpy(bleedBox, cropBox, sizeof(bleedBox));
   memcpy(trimBox, cropBox, sizeof(trimBox));

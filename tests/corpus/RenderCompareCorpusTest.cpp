@@ -200,3 +200,20 @@ TEST(KvtoolRenderTest, AnnotationsAreDrawnUnlessLeftOut) {
   ASSERT_FALSE(all.empty());
   EXPECT_FALSE(all == readFile(dir.path("none") + "/page-1.png"));
 }
+
+// kvtool trace takes the annotation modes the renderer knows and refuses any other, so that a
+// mistyped mode does not trace a page without the annotations asked for.
+TEST(KvtoolRenderTest, TraceRefusesAnUnknownAnnotationMode) {
+  std::string file = corpusDir() + "/qpdf--form-filled-by-acrobat.pdf";
+  if (!std::ifstream(file)) GTEST_SKIP() << "corpus file missing";
+  const struct {
+    const char* mode;
+    int status;
+  } cases[] = {{"-1", 0}, {"1", 0}, {"2", 0}, {"3", 2}, {"-2", 2}, {"all", 2}, {"1x", 2}, {"", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    EXPECT_EQ(runCommandStatus(std::string(KAVIRO_KVTOOL) + " trace " + shellQuote(file) + " --page 1 --annots " +
+                               shellQuote(c.mode) + " >/dev/null 2>&1"),
+              c.status);
+  }
+}

@@ -42,7 +42,17 @@ int runTrace(int argc, char** argv) {
     else if (!strcmp(argv[i], "--abort-after")) abortAfter = atoi(argv[++i]);
     else if (!strcmp(argv[i], "--dpi")) dpi = atof(argv[++i]);
     else if (!strcmp(argv[i], "--record-dpi")) recordDpi = atof(argv[++i]);
-    else if (!strcmp(argv[i], "--annots")) annotMode = atoi(argv[++i]);
+    else if (!strcmp(argv[i], "--annots")) {
+      const char* mode = argv[++i];
+      char* end = nullptr;
+      long value = strtol(mode, &end, 10);
+      // A mistyped mode would trace the page without the annotations asked for.
+      if (end == mode || *end || value < -1 || value > 2) {
+        fprintf(stderr, "kvtool: --annots takes -1, 0, 1 or 2\n");
+        return 2;
+      }
+      annotMode = (int)value;
+    }
   }
   if (!(dpi > 0 && dpi < 10000) || !(recordDpi > 0 && recordDpi < 10000)) {
     fprintf(stderr, "kvtool: a resolution must be between 0 and 10000\n");

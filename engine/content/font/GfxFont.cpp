@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/content/fontfile/FontFileIdentifier.h"
 #include "engine/content/font/Gfx8BitFont.h"
@@ -33,6 +34,102 @@ PdfRef cacheGetKey(void* item) { return ((GfxFont*)item)->getID(); }
 bool entryRef(const PdfObject& raw, PdfRef* ref) { return raw.getSourceRef(ref); }
 
 const char* nameOrUnknown(const PdfObject& obj) { return obj.isName() ? obj.getName() : "???"; }
+
+// Simple fonts that some Chinese and Korean producers write without a program, named in the
+// system's legacy code page ("宋体" in GBK, "바탕" in EUC-KR) and encoded in it too: their
+// strings are double-byte text, not WinAnsi codes. Such a font is read as the composite font
+// it really is: the code page's CMap over the script's collection, drawn with the substitute
+// of the Latin name.
+struct LegacyCjkName {
+  const char* bytes;  // the BaseFont as it stands in the file
+  const char* latin;
+  bool korean;
+};
+const LegacyCjkName legacyCjkNames[] = {
+    {"\xCB\xCE\xCC\xE5", "SimSun", false},                      // 宋体
+    {"\xD0\xC2\xCB\xCE\xCC\xE5", "NSimSun", false},             // 新宋体
+    {"\xBA\xDA\xCC\xE5", "SimHei", false},                      // 黑体
+    {"\xBF\xAC\xCC\xE5", "KaiTi", false},                       // 楷体
+    {"\xBF\xAC\xCC\xE5_GB2312", "KaiTi_GB2312", false},         // 楷体_GB2312
+    {"\xB7\xC2\xCB\xCE", "FangSong", false},                    // 仿宋
+    {"\xB7\xC2\xCB\xCE_GB2312", "FangSong_GB2312", false},      // 仿宋_GB2312
+    {"\xC1\xA5\xCA\xE9", "SimLi", false},                       // 隶书
+    {"\xB9\xD9\xC5\xC1", "Batang", true},                       // 바탕
+    {"\xB9\xD9\xC5\xC1\xC3\xBC", "BatangChe", true},            // 바탕체
+    {"\xB1\xBC\xB8\xB2", "Gulim", true},                        // 굴림
+    {"\xB1\xBC\xB8\xB2\xC3\xBC", "GulimChe", true},             // 굴림체
+    {"\xB5\xB8\xBF\xF2", "Dotum", true},                        // 돋움
+    {"\xB5\xB8\xBF\xF2\xC3\xBC", "DotumChe", true},             // 돋움체
+    {"\xB1\xC3\xBC\xAD", "Gungsuh", true},                      // 궁서
+    {"\xB1\xC3\xBC\xAD\xC3\xBC", "GungsuhChe", true},           // 궁서체
+};
+
+// The legacy name a font's BaseFont is, with or without a style suffix (",Bold"); null else.
+const LegacyCjkName* legacyCjkName(const ByteString* name) {
+  if (!name) return nullptr;
+  size_t length = (size_t)name->length;
+  const char* comma = (const char*)memchr(name->data, ',', length);
+  size_t stem = comma ? (size_t)(comma - name->data) : length;
+  for (const LegacyCjkName& entry : legacyCjkNames) {
+    if (strlen(entry.bytes) == stem && !memcmp(entry.bytes, name->data, stem)) return &entry;
+  }
+  return nullptr;
+}
+
+// The composite font dictionary standing for a simple font with a legacy CJK name, or false
+// when the font is not one: it has a program, a ToUnicode map or an encoding with its own
+// glyph names, any of which says its producer meant the codes as single bytes.
+bool legacyCjkComposite(CrossRefTable* xref, PdfDict* fontDict, const ByteString* name, PdfObject* out,
+                        ByteString** latinName) {
+  const LegacyCjkName* entry = legacyCjkName(name);
+  if (!entry) return false;
+  PdfObject obj;
+  bool plain = !fontDict->lookup("ToUnicode", &obj)->isStream();
+  obj.release();
+  fontDict->lookup("Encoding", &obj);
+  plain = plain && (obj.isNull() || obj.isNone() || obj.isName());
+  obj.release();
+  if (!plain) return false;
+
+  std::string latin = entry->latin;
+  if (const char* comma = (const char*)memchr(name->data, ',', (size_t)name->length))
+    latin.append(comma, (size_t)(name->data + name->length - comma));
+
+  PdfObject descendant, item;
+  descendant.makeDict(xref);
+  PdfDict* d = descendant.getDict();
+  d->set("Type", item.makeName("Font"));
+  d->set("Subtype", item.makeName("CIDFontType2"));
+  d->set("BaseFont", item.makeName(latin.c_str()));
+  PdfObject info;
+  info.makeDict(xref);
+  info.getDict()->set("Registry", item.makeString(new ByteString("Adobe")));
+  info.getDict()->set("Ordering", item.makeString(new ByteString(entry->korean ? "Korea1" : "GB1")));
+  info.getDict()->set("Supplement", item.makeInt(0));
+  d->set("CIDSystemInfo", &info);
+  if (fontDict->lookupRaw("FontDescriptor", &item)) d->set("FontDescriptor", &item);
+  d->set("DW", item.makeInt(1000));
+  // The collections' first CIDs are the proportional Latin set the single bytes map to.
+  PdfObject widths;
+  widths.makeArray(xref);
+  widths.getArray()->add(item.makeInt(1));
+  widths.getArray()->add(item.makeInt(95));
+  widths.getArray()->add(item.makeInt(500));
+  d->set("W", &widths);
+
+  out->makeDict(xref);
+  PdfDict* f = out->getDict();
+  f->set("Type", item.makeName("Font"));
+  f->set("Subtype", item.makeName("Type0"));
+  f->set("BaseFont", item.makeName(latin.c_str()));
+  f->set("Encoding", item.makeName(entry->korean ? "KSCms-UHC-H" : "GBKp-EUC-H"));
+  PdfObject descendants;
+  descendants.makeArray(xref);
+  descendants.getArray()->add(&descendant);
+  f->set("DescendantFonts", &descendants);
+  *latinName = new ByteString(latin.c_str());
+  return true;
+}
 
 }  // namespace
 
@@ -95,8 +192,15 @@ GfxFont* GfxFont::makeFont(CrossRefTable* xref, const char* tag, PdfDict* fontDi
   int type = determineFontType(xref, fontDict, &embedded);
   PdfRef id = {idNum, idGen};
   GfxFont* font;
+  PdfObject composite;
+  ByteString* latinName = nullptr;
   if (type >= gfxFontCIDType0) {
     font = new GfxCIDFont(xref, tag, id, name, type, embedded, fontDict);
+  } else if ((type == gfxFontType1 || type == gfxFontTrueType) && embedded.num < 0 &&
+             legacyCjkComposite(xref, fontDict, name, &composite, &latinName)) {
+    delete name;
+    font = new GfxCIDFont(xref, tag, id, latinName, gfxFontCIDType2, embedded, composite.getDict());
+    composite.release();
   } else {
     font = new Gfx8BitFont(xref, tag, id, name, type, embedded, fontDict);
   }

@@ -306,30 +306,21 @@ void GfxGraphicsState::setTextMatrix(double a, double b, double c, double d, dou
   textMatrix[5] = f;
 }
 
-void GfxGraphicsState::moveTo(double x, double y) {
-  curX = x;
-  curY = y;
-  path->moveTo(x, y);
-}
+// Building a path leaves the text position alone: a path drawn between two strings of one
+// text object does not move the second string.
+void GfxGraphicsState::moveTo(double x, double y) { path->moveTo(x, y); }
 
-void GfxGraphicsState::lineTo(double x, double y) {
-  curX = x;
-  curY = y;
-  path->lineTo(x, y);
-}
+void GfxGraphicsState::lineTo(double x, double y) { path->lineTo(x, y); }
 
 void GfxGraphicsState::curveTo(double x1, double y1, double x2, double y2, double x3, double y3) {
-  curX = x3;
-  curY = y3;
   path->curveTo(x1, y1, x2, y2, x3, y3);
 }
 
-void GfxGraphicsState::closePath() {
-  path->close();
-  if (path->length > 0) {
-    curX = path->points[path->length - 1].x;
-    curY = path->points[path->length - 1].y;
-  }
+void GfxGraphicsState::closePath() { path->close(); }
+
+void GfxGraphicsState::getPathPoint(double* x, double* y) const {
+  *x = path->length > 0 ? path->points[path->length - 1].x : 0;
+  *y = path->length > 0 ? path->points[path->length - 1].y : 0;
 }
 
 void GfxGraphicsState::clearPath() {

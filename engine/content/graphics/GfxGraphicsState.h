@@ -85,6 +85,8 @@ public:
   void closePath();
   void clearPath();
   bool isCurPt() const;
+  // The path's current point (its last point), in user space; 0, 0 without a path.
+  void getPathPoint(double* x, double* y) const;
   bool isPath() const;
 
   void clip();

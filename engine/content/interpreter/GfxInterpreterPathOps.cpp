@@ -34,8 +34,9 @@ void GfxInterpreter::opCurveTo1(PdfObject* args, int) {
     reportError(errSyntaxError, streamPosition(), "No current point in curveto1");
     return;
   }
-  state->curveTo(state->curX, state->curY, args[0].getNum(), args[1].getNum(), args[2].getNum(),
-                 args[3].getNum());
+  double x0, y0;
+  state->getPathPoint(&x0, &y0);
+  state->curveTo(x0, y0, args[0].getNum(), args[1].getNum(), args[2].getNum(), args[3].getNum());
 }
 
 void GfxInterpreter::opCurveTo2(PdfObject* args, int) {

@@ -196,3 +196,35 @@ TEST_F(PageBox, PagesSharingIndirectEntriesReadThemAlike) {
   EXPECT_EQ(first->getAttrs()->resources.getDict(), third->getAttrs()->resources.getDict());
   EXPECT_EQ(first->getAnnots()->getArray(), third->getAnnots()->getArray());
 }
+
+// A media box of no width or height is a Letter page, whether the page or its parent gives
+// it; a crop box like that counts as absent (the media box, or the parent's crop box, shows).
+TEST_F(PageBox, BoxesOfNoExtentFallBack) {
+  struct Case {
+    const char* parent;
+    const char* page;
+    double media[4], crop[4];
+  } cases[] = {
+      {"", "/MediaBox [0 0 0 0]", {0, 0, 612, 792}, {0, 0, 612, 792}},
+      {"", "/MediaBox [10 10 300 10]", {0, 0, 612, 792}, {0, 0, 612, 792}},
+      {"/MediaBox [0 0 0 0]", "", {0, 0, 612, 792}, {0, 0, 612, 792}},
+      {"/MediaBox [0 0 200 300]", "/MediaBox [5 5 5 5]", {0, 0, 612, 792}, {0, 0, 612, 792}},
+      {"", "/MediaBox [0 0 200 300] /CropBox [50 50 50 50]", {0, 0, 200, 300}, {0, 0, 200, 300}},
+      {"/CropBox [10 10 100 100]", "/MediaBox [0 0 200 300] /CropBox [0 0 0 40]", {0, 0, 200, 300}, {10, 10, 100, 100}},
+      {"", "/MediaBox [0 0 200 300] /CropBox [20 30 120 130]", {0, 0, 200, 300}, {20, 30, 120, 130}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.parent) + " | " + c.page);
+    TempFile file(makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                           std::string("<< /Type /Pages /Kids [3 0 R] /Count 1 ") + c.parent + " >>",
+                           std::string("<< /Type /Page /Parent 2 0 R ") + c.page + " >>"}));
+    PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
+    ASSERT_TRUE(doc.isOk());
+    PdfPage* page = doc.getCatalog()->getPage(1);
+    ASSERT_NE(page, nullptr);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(page->getMediaBox()[i], c.media[i]) << i;
+      EXPECT_EQ(page->getCropBox()[i], c.crop[i]) << i;
+    }
+  }
+}

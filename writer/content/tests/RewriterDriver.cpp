@@ -108,7 +108,9 @@ void applyToState(GfxGraphicsState** stateInOut, const char* op, PdfObject* args
   } else if (!strcmp(op, "c") && nums(6) && state->isCurPt()) {
     state->curveTo(num(args, 0), num(args, 1), num(args, 2), num(args, 3), num(args, 4), num(args, 5));
   } else if (!strcmp(op, "v") && nums(4) && state->isCurPt()) {
-    state->curveTo(state->curX, state->curY, num(args, 0), num(args, 1), num(args, 2), num(args, 3));
+    double x0, y0;
+    state->getPathPoint(&x0, &y0);
+    state->curveTo(x0, y0, num(args, 0), num(args, 1), num(args, 2), num(args, 3));
   } else if (!strcmp(op, "y") && nums(4) && state->isCurPt()) {
     state->curveTo(num(args, 0), num(args, 1), num(args, 2), num(args, 3), num(args, 2), num(args, 3));
   } else if (!strcmp(op, "re") && nums(4)) {

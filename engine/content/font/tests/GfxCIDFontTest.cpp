@@ -482,3 +482,59 @@ TEST(GfxCIDFont, NonEmbeddedCompositeSubstituteFollowsScriptAndStyle) {
 }
 
 }  // namespace
+
+// Simple fonts without programs named in a legacy code page ("宋体" in GBK, "바탕,Bold" in
+// EUC-KR) whose strings are text in that code page: their double bytes reach the CJK
+// characters. A ToUnicode map, glyph names of their own or a Latin name keep them single-byte.
+TEST(GfxCIDFont, LegacyCjkNamedSimpleFontsDecodeTheirCodePage) {
+  std::string data = packagedCMapDataRoot();
+  if (data.empty()) GTEST_SKIP() << "CMap data missing";
+  std::string config;
+  for (const char* collection : {"Adobe-GB1", "Adobe-Korea1"}) {
+    config += std::string("cMapDir ") + collection + " " + data + "/cMap/" + collection + "\n";
+    config += std::string("cidToUnicode ") + collection + " " + data + "/cidToUnicode/" + collection + "\n";
+  }
+  ConfiguredSettings settings(config);
+  struct Case {
+    const char* baseFont;
+    const char* entries;
+    std::string bytes;
+    std::vector<unsigned> text;  // the Unicode of each character shown
+    bool composite;
+  } cases[] = {
+      {"#CB#CE#CC#E5", "/Encoding /WinAnsiEncoding", "\xD6\xD0\xCE\xC4" "A", {0x4E2D, 0x6587, 0x41}, true},
+      {"#BA#DA#CC#E5", "", "\xD6\xD0", {0x4E2D}, true},
+      {"#B9#D9#C5#C1,Bold", "/Encoding /WinAnsiEncoding", "\xC7\xD1\xB1\xB9 ", {0xD55C, 0xAD6D, 0x20}, true},
+      {"#B1#BC#B8#B2#C3#BC", "", "\xC7\xD1", {0xD55C}, true},
+      {"#B9#D9#C5#C1", "/Encoding << /Differences [199 /A] >>", "\xC7", {0x41}, false},
+      {"#B9#D9#C5#C1", "/ToUnicode 7 0 R", "\xC7", {0x42}, false},
+      {"SimSun", "/Encoding /WinAnsiEncoding", "\xC7", {0xC7}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.baseFont) + " " + c.entries);
+    FontDocument doc;
+    doc.stream(7, "", "begincmap 1 begincodespacerange <00> <FF> endcodespacerange 1 beginbfchar <C7> <0042> "
+                      "endbfchar endcmap");
+    FontPtr font(doc.font(std::string("<< /Type /Font /Subtype /TrueType /BaseFont /") + c.baseFont + " " +
+                          c.entries +
+                          " /FontDescriptor << /Type /FontDescriptor /FontName /KV /Flags 4 >> >>"));
+    ASSERT_TRUE(font && font->isOk());
+    EXPECT_EQ(font->isCIDFont(), c.composite);
+    std::vector<unsigned> shown;
+    int at = 0;
+    while (at < (int)c.bytes.size()) {
+      unsigned code = 0, unicode[4] = {};
+      int count = 0;
+      double dx, dy, ox, oy;
+      int used = font->getNextChar(c.bytes.data() + at, (int)c.bytes.size() - at, &code, unicode, 4, &count, &dx,
+                                   &dy, &ox, &oy);
+      ASSERT_GT(used, 0);
+      ASSERT_EQ(count, 1);
+      shown.push_back(unicode[0]);
+      // Double bytes are full-width, single bytes the collection's proportional Latin.
+      if (c.composite) EXPECT_DOUBLE_EQ(dx, used == 2 ? 1.0 : 0.5);
+      at += used;
+    }
+    EXPECT_EQ(shown, c.text);
+  }
+}

@@ -229,7 +229,9 @@ TEST_F(GfxGraphicsStateTest, SaveAndRestoreShareThePath) {
   EXPECT_EQ(bottom->fillColorSpace->getKind(), gfxColorSpaceDeviceGray);
   EXPECT_EQ(bottom->fillColorSpace->refCount, spaceCount);
   EXPECT_EQ(bottom->path->length, 2);
-  EXPECT_EQ((std::vector<double>{bottom->curX, bottom->curY}), (std::vector<double>{5, 5}));
+  double px, py;
+  bottom->getPathPoint(&px, &py);
+  EXPECT_EQ((std::vector<double>{px, py}), (std::vector<double>{5, 5}));
 
   // A detached copy owns its own path record.
   GfxGraphicsState* detached = new GfxGraphicsState(bottom, 1);

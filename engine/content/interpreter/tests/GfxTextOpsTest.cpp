@@ -206,6 +206,20 @@ TEST_F(GfxTextOps, WordSpacingOfWholeStrings) {
   }
 }
 
+// Paths built and painted between two strings of one text object leave the text position
+// where the first string ended (the path's own points are another current point).
+TEST_F(GfxTextOps, PathsInsideATextObjectKeepThePosition) {
+  std::string resources = "<< /Font << /F1 " + simpleFont() + " >> >>";
+  for (const char* path : {"50 60 m 70 80 l S", "5 5 20 20 re f", "50 60 m 1 2 3 4 v h n", "90 90 m"}) {
+    SCOPED_TRACE(path);
+    TextDevice device;
+    runPage(&device, std::string("BT /F1 10 Tf 10 10 Td (AB) Tj ") + path + " (C) Tj ET", resources);
+    ASSERT_EQ(device.glyphs.size(), 3u);
+    EXPECT_NEAR(device.glyphs[2].x, 20, 1e-9);
+    EXPECT_NEAR(device.glyphs[2].y, 10, 1e-9);
+  }
+}
+
 // Text in an optional-content section that is off reaches no device call except the count,
 // and leaves the position where it was.
 TEST_F(GfxTextOps, HiddenText) {
