@@ -102,6 +102,12 @@ inline uint32_t blend(uint32_t dst, uint32_t rgb, uint32_t a) {
   return out;
 }
 
+// An opaque pixel of a row of 3- or 4-byte pixels.
+inline uint32_t pixelAt(const uint8_t* row, int x, int bytes) {
+  const uint8_t* q = row + (std::ptrdiff_t)x * bytes;
+  return 0xFF000000u | (uint32_t)q[0] | (uint32_t)q[1] << 8 | (uint32_t)q[2] << 16;
+}
+
 void fillSpans(const TurnSurface& s, int py, const Span* spans, int n, uint32_t argb) {
   const uint32_t a = argb >> 24, rgb = argb & 0xFFFFFFu;
   uint32_t* row = s.Row(py);
@@ -209,6 +215,8 @@ bool CopyTurnImage(const TurnSurface& surface, const TurnImage& image, const TPo
   if (!std::isfinite(det) || std::fabs(det) < 1e-9) return false;
   // Area point to image pixel: the inverse of the 2 x 2 part.
   const double du_dx = eyy / det, du_dy = -ey / det, dv_dx = -exy / det, dv_dy = ex / det;
+  // An image shrunk a million times over shows nothing a reader could see.
+  if (!(std::fabs(du_dx) < 1048576) || !(std::fabs(dv_dx) < 1048576)) return false;
   const TurnPointF quad[4] = {
       {(float)ox, (float)oy},
       {(float)corners[1].x, (float)corners[1].y},
@@ -216,18 +224,50 @@ bool CopyTurnImage(const TurnSurface& surface, const TurnImage& image, const TPo
       {(float)corners[2].x, (float)corners[2].y}};
   const int bytes = image.bytesPerPixel;
   const bool alpha = bytes == 4 && (image.hasAlpha || image.premultiplied);
+  // Image positions step along a row in 16.16 fixed point.
+  const double unit = 65536.0;
+  const int64_t stepU = std::llround(du_dx * unit), stepV = std::llround(dv_dx * unit);
+  // Rows of an unturned, unscaled image are runs of its own rows.
+  const bool straight = stepU == (int64_t)unit && stepV == 0;
+  const bool opaque = !alpha;
   forEachSpan(surface, quad, 4, clip, [&](int py, const Span* spans, int n) {
     uint32_t* row = surface.Row(py);
     const double y = py - surface.originY + 0.5;
     for (int i = 0; i < n; ++i) {
       const double x = spans[i].x0 - surface.originX + 0.5;
-      double u = du_dx * (x - ox) + du_dy * (y - oy), v = dv_dx * (x - ox) + dv_dy * (y - oy);
-      for (int px = spans[i].x0; px < spans[i].x1; ++px, u += du_dx, v += dv_dx) {
+      const double u0 = du_dx * (x - ox) + du_dy * (y - oy), v0 = dv_dx * (x - ox) + dv_dy * (y - oy);
+      if (!(std::fabs(u0) < 1e9) || !(std::fabs(v0) < 1e9)) continue;
+      int64_t u = std::llround(u0 * unit), v = std::llround(v0 * unit);
+      const int x0 = spans[i].x0, x1 = spans[i].x1;
+      if (straight && opaque) {
         // Centres on the image's far edges round to its last pixel.
-        const int iu = std::clamp((int)u, 0, iw - 1), iv = std::clamp((int)v, 0, ih - 1);
-        const uint8_t* q = image.bits + (std::ptrdiff_t)iv * image.stride + (std::ptrdiff_t)iu * bytes;
+        const int iv = std::clamp((int)(v >> 16), 0, ih - 1);
+        const uint8_t* src = image.bits + (std::ptrdiff_t)iv * image.stride;
+        int iu = (int)(u >> 16), px = x0;
+        for (; px < x1 && iu < 0; ++px, ++iu) row[px] = pixelAt(src, 0, bytes);
+        if (bytes == 4) {
+          const uint32_t* run = reinterpret_cast<const uint32_t*>(src);
+          for (; px < x1 && iu < iw; ++px, ++iu) row[px] = run[iu] | 0xFF000000u;
+        } else {
+          for (const uint8_t* q = src + (std::ptrdiff_t)std::max(iu, 0) * 3; px < x1 && iu < iw;
+               ++px, ++iu, q += 3)
+            row[px] = 0xFF000000u | (uint32_t)q[0] | (uint32_t)q[1] << 8 | (uint32_t)q[2] << 16;
+        }
+        for (; px < x1; ++px) row[px] = pixelAt(src, iw - 1, bytes);
+        continue;
+      }
+      if (opaque) {
+        for (int px = x0; px < x1; ++px, u += stepU, v += stepV) {
+          const int iu = std::clamp((int)(u >> 16), 0, iw - 1), iv = std::clamp((int)(v >> 16), 0, ih - 1);
+          row[px] = pixelAt(image.bits + (std::ptrdiff_t)iv * image.stride, iu, bytes);
+        }
+        continue;
+      }
+      for (int px = x0; px < x1; ++px, u += stepU, v += stepV) {
+        const int iu = std::clamp((int)(u >> 16), 0, iw - 1), iv = std::clamp((int)(v >> 16), 0, ih - 1);
+        const uint8_t* q = image.bits + (std::ptrdiff_t)iv * image.stride + (std::ptrdiff_t)iu * 4;
         const uint32_t rgb = (uint32_t)q[0] | (uint32_t)q[1] << 8 | (uint32_t)q[2] << 16;
-        const uint32_t a = alpha ? q[3] : 255;
+        const uint32_t a = q[3];
         if (a == 255) {
           row[px] = rgb | 0xFF000000u;
         } else if (a && image.premultiplied) {
@@ -268,11 +308,15 @@ void DrawTurnShadow(const TurnSurface& surface, const TurnShadow& shadow, const 
     uint32_t* row = surface.Row(py);
     const double y = py - surface.originY + 0.5 - shadow.origin.y;
     for (int i = 0; i < n; ++i) {
-      double across = cs * (spans[i].x0 - surface.originX + 0.5 - shadow.origin.x) + sn * y;
-      for (int px = spans[i].x0; px < spans[i].x1; ++px, across += cs) {
-        double at = shadow.reversed ? shadow.start + shadow.width - across : across - shadow.start;
-        const int k = std::clamp((int)std::floor(at * perPixel), 0, count - 1);
-        const uint32_t a = shadow.alphas[k];
+      const double across = cs * (spans[i].x0 - surface.originX + 0.5 - shadow.origin.x) + sn * y;
+      const double at = shadow.reversed ? shadow.start + shadow.width - across : across - shadow.start;
+      // The profile position steps along the row in 16.16 fixed point.
+      const double first = at * perPixel * 65536.0, step = (shadow.reversed ? -cs : cs) * perPixel * 65536.0;
+      if (!(std::fabs(first) < 1e15) || !(std::fabs(step) < 1e9)) continue;
+      int64_t k = std::llround(first);
+      const int64_t dk = std::llround(step);
+      for (int px = spans[i].x0; px < spans[i].x1; ++px, k += dk) {
+        const uint32_t a = shadow.alphas[std::clamp<int64_t>(k >> 16, 0, count - 1)];
         if (!a) continue;
         const uint32_t d = row[px], keep = 255 - a;
         row[px] = 0xFF000000u | ((((d >> 16) & 0xFF) * keep + 127) / 255) << 16 |
