@@ -266,10 +266,12 @@ public:
     ::DrawPageAnnotations(book, graphics, page, x, y);
   }
   bool ShowsUserTags() override { return book->ShowsUserTags(); }
+  // The tabs of the page the turn uncovers, drawn as those of a shown page: deep enough to reach
+  // into it (the turn keeps them to the uncovered part).
   void DrawPageUserTags(Gdiplus::Graphics* graphics, int page, const TurnRect& pageRect, int side) override {
     if (page < 1 || page > book->pageCount) return;
     book->DrawPageUserTags(graphics, RECT{pageRect.left, pageRect.top, pageRect.right, pageRect.bottom}, page, page,
-                           -1, side);
+                           page, side);
   }
   void DrawPageShadow(Gdiplus::Graphics* graphics, int quarterTurns, float x, float y, float width,
                       float height) override {
