@@ -184,6 +184,8 @@ CPDFBook::~CPDFBook() {
   delete talkClient;
 
   ReleaseSharedDrawingResources();
+  ReleasePageTurnBitmaps(turnBitmaps);
+  turnBitmaps = nullptr;
 
   for (const auto& entry : tempFiles) DeleteFileW(entry.second);
   tempFiles.clear();

@@ -30,6 +30,7 @@ class OCDisplayNode;
 class OptionalContentGroup;
 class BookRenderHost;
 struct BookPaint;
+struct PageTurnBitmaps;
 class PageImage;
 class RenderRequest;
 class CFormXMLDoc;
@@ -184,6 +185,12 @@ public:
   // The rectangles (document pixels) the last turn animation repainted, one for each step that
   // changed something; the step limit of the animation bounds them.
   std::vector<RECT> turnRepaints;
+  // The time of each frame of the last turn animation (its step and repaint), in milliseconds.
+  std::vector<double> turnFrameMs;
+  // The off-screen copies the turn animation paints its frames in, kept from one turn to the
+  // next while the visible part keeps its size: under Wine the first touches of fresh memory
+  // cost more than the frames drawn in it.
+  PageTurnBitmaps* turnBitmaps = nullptr;
   int readingOrderR2L = 2;
   int startAtLeft = 2;
   // The optional-content states seen while the document is open, numbered as revisions.
@@ -461,6 +468,9 @@ public:
   void DrawUserTags(Gdiplus::GpGraphics* graphics, bool front);
   void DrawPageUserTags(Gdiplus::GpGraphics* graphics, const RECT& pageRect, int first, int last,
                         int highlighted, int side);
+  // The same through a graphics object, whose transform places pageRect.
+  void DrawPageUserTags(Gdiplus::Graphics* graphics, const RECT& pageRect, int first, int last, int highlighted,
+                        int side);
   CPageViewInfo* HitTestUserTag(int x, int y);
   CPageViewInfo* FindUserTagOnSide(const RECT& pageRect, int first, int last, int highlighted, int side,
                                    int x, int y);
@@ -706,5 +716,6 @@ Gdiplus::Image* GetPageTurnHandleImage(int id);
 // Draws the handles with pure green transparent and their alpha halved.
 Gdiplus::ImageAttributes* GetPageTurnHandleAttributes();
 void ReleaseSharedDrawingResources();
+void ReleasePageTurnBitmaps(PageTurnBitmaps* bitmaps);
 // A PDF text string as UTF-16 text; its length. A null text empties out.
 int PdfStringToCString(CString& out, const ByteString* text);

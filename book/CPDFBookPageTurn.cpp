@@ -20,27 +20,113 @@ TurnPoint centreOf(const RECT& r) {
   return {(int)(((long long)r.left + r.right) / 2), (int)(((long long)r.top + r.bottom) / 2)};
 }
 
+// A 32-bit top-down DIB section; document pixels land at their place in it through the
+// viewport of the device it is selected into.
+struct TurnBitmap {
+  HBITMAP bitmap = nullptr;
+  int width = 0, height = 0;
+  bool Fit(HDC like, int w, int h) {
+    if (bitmap && w == width && h == height) return true;
+    Free();
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    bitmap = CreateDIBSection(like, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap) width = w, height = h;
+    return bitmap != nullptr;
+  }
+  void Free() {
+    if (bitmap) DeleteObject(bitmap);
+    bitmap = nullptr;
+    width = height = 0;
+  }
+};
+
+}  // namespace
+
+// The two copies of the visible part a turn animation draws in: the frame shown and what lies
+// under the turn.
+struct PageTurnBitmaps {
+  TurnBitmap frame, under;
+};
+
+void ReleasePageTurnBitmaps(PageTurnBitmaps* bitmaps) {
+  if (!bitmaps) return;
+  bitmaps->frame.Free();
+  bitmaps->under.Free();
+  delete bitmaps;
+}
+
+namespace {
+
+// A device context over one of the book's turn bitmaps for the length of one animation.
+struct TurnCanvas {
+  HDC dc = nullptr;
+  HGDIOBJ old = nullptr;
+  bool Open(HDC like, TurnBitmap& bitmap, int width, int height, const RECT& visible) {
+    if (!bitmap.Fit(like, width, height)) return false;
+    dc = CreateCompatibleDC(like);
+    if (!dc) return false;
+    old = SelectObject(dc, bitmap.bitmap);
+    SetViewportOrgEx(dc, -visible.left, -visible.top, nullptr);
+    return true;
+  }
+  void Close() {
+    if (!dc) return;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    dc = nullptr;
+  }
+};
+
+double nowMs() {
+  LARGE_INTEGER count, frequency;
+  QueryPerformanceCounter(&count);
+  QueryPerformanceFrequency(&frequency);
+  return frequency.QuadPart > 0 ? (double)count.QuadPart * 1000.0 / (double)frequency.QuadPart : 0;
+}
+
+// The turn's steps, noting when each one starts: a frame is a step and the repaint after it.
+class TimedSteps : public PageTurnSteps {
+public:
+  explicit TimedSteps(PageTurnSteps& s) : steps(s) {}
+  int Step() override {
+    started = nowMs();
+    return steps.Step();
+  }
+  bool Finished() const override { return steps.Finished(); }
+  TurnRect UpdateRect() const override { return steps.UpdateRect(); }
+  double started = 0;
+
+private:
+  PageTurnSteps& steps;
+};
+
 // The frames of one animation: an off-screen copy of the visible part of the document, copied
 // to the host window rectangle by rectangle. What lies under the turn is painted once into a
-// second copy; each step copies its rectangle from there and paints only the turning page over
-// it, so a step costs the turn's area and not the whole document's.
+// second copy; each step copies its rectangle from there into the frame and draws only the
+// turning page over it, straight into the frame's pixels, so a step costs the turn's area and
+// not the whole document's.
 class BufferFrames : public PageTurnFrames {
 public:
   BufferFrames(CPDFBook* b, HWND w, const RECT& visibleRect) : book(b), window(w), visible(visibleRect) {
     windowDc = GetDC(window);
     int width = visible.right - visible.left, height = visible.bottom - visible.top;
-    if (windowDc && width > 0 && height > 0) {
-      buffer.Create(windowDc, width, height, visible);
-      under.Create(windowDc, width, height, visible);
-    }
+    if (!windowDc || width <= 0 || height <= 0) return;
+    if (!book->turnBitmaps) book->turnBitmaps = new PageTurnBitmaps;
+    if (buffer.Open(windowDc, book->turnBitmaps->frame, width, height, visible))
+      underReady = under.Open(windowDc, book->turnBitmaps->under, width, height, visible);
   }
   ~BufferFrames() override {
-    step.Destroy();
-    buffer.Destroy();
-    under.Destroy();
+    buffer.Close();
+    under.Close();
     if (windowDc) ReleaseDC(window, windowDc);
   }
-  bool Ready() const { return buffer.bitmap != nullptr; }
+  bool Ready() const { return buffer.dc != nullptr; }
 
   // rect in buffer pixels.
   void Repaint(const TurnRect& rect) override {
@@ -50,23 +136,26 @@ public:
     int x = rect.left + visible.left, y = rect.top + visible.top;
     RECT update = {x, y, x + w, y + h};
     book->turnRepaints.push_back(update);
-    if (under.bitmap && step.Fit(windowDc, w, h)) {
-      // A surface of the rectangle's own size: GDI+ turns and stretches images over the bounds
-      // of the device it draws on, whatever the clip, so a small device keeps that work small.
-      SetViewportOrgEx(step.dc, -x, -y, nullptr);
-      BitBlt(step.dc, x, y, w, h, under.dc, x, y, SRCCOPY);
-      book->DrawPageTurn(step.dc);
-      BitBlt(windowDc, rect.left, rect.top, w, h, step.dc, x, y, SRCCOPY);
-      return;
+    if (underReady) {
+      BitBlt(buffer.dc, x, y, w, h, under.dc, x, y, SRCCOPY);
+      int saved = SaveDC(buffer.dc);
+      IntersectClipRect(buffer.dc, x, y, x + w, y + h);
+      book->DrawPageTurn(buffer.dc);
+      RestoreDC(buffer.dc, saved);
+    } else {
+      PaintDocument(&update);
     }
-    PaintDocument(&update);
     BitBlt(windowDc, rect.left, rect.top, w, h, buffer.dc, x, y, SRCCOPY);
+    if (timer && timer->started > 0) {
+      GdiFlush();
+      book->turnFrameMs.push_back(nowMs() - timer->started);
+    }
   }
   // The whole visible part into the buffer, and what lies under the turn into its own copy:
   // the book's painting without the turning page and, as while any turn runs, without the
   // turn handles.
   void PaintFirst() {
-    if (under.bitmap) {
+    if (underReady) {
       CPageTurnTool* tool = book->pageTurnTool;
       const int turnMode = book->pageTurnMode;
       book->pageTurnTool = nullptr;
@@ -89,50 +178,9 @@ public:
   void SleepMs(int ms) override { Sleep((DWORD)ms); }
 
   int repaints = 0;
+  const TimedSteps* timer = nullptr;
 
 private:
-  // A 32-bit DIB of the visible part (the turn's images are copied into its pixels directly);
-  // document pixels land at their place in it.
-  struct Surface {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    int width = 0, height = 0;
-    void Create(HDC like, int width, int height, const RECT& visible) {
-      dc = CreateCompatibleDC(like);
-      BITMAPINFO info = {};
-      info.bmiHeader.biSize = sizeof(info.bmiHeader);
-      info.bmiHeader.biWidth = width;
-      info.bmiHeader.biHeight = -height;
-      info.bmiHeader.biPlanes = 1;
-      info.bmiHeader.biBitCount = 32;
-      void* bits = nullptr;
-      bitmap = dc ? CreateDIBSection(like, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-      if (!bitmap) return;
-      old = SelectObject(dc, bitmap);
-      SetViewportOrgEx(dc, -visible.left, -visible.top, nullptr);
-    }
-    // Made again when the size changes; false when it cannot be made.
-    bool Fit(HDC like, int width, int height) {
-      if (bitmap && width == this->width && height == this->height) return true;
-      Destroy();
-      if (width <= 0 || height <= 0) return false;
-      Create(like, width, height, RECT{0, 0, 0, 0});
-      this->width = width;
-      this->height = height;
-      return bitmap != nullptr;
-    }
-    void Destroy() {
-      width = height = 0;
-      if (bitmap) {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        bitmap = nullptr;
-      }
-      if (dc) DeleteDC(dc);
-      dc = nullptr;
-    }
-  };
   void PaintDocument(const RECT* update) {
     int saved = SaveDC(buffer.dc);
     if (update) IntersectClipRect(buffer.dc, update->left, update->top, update->right, update->bottom);
@@ -144,8 +192,10 @@ private:
   HWND window;
   RECT visible;
   HDC windowDc = nullptr;
-  Surface buffer, under, step;
+  TurnCanvas buffer, under;
+  bool underReady = false;
 };
+
 
 }  // namespace
 
@@ -225,6 +275,7 @@ void CPDFBook::RunPageTurnAnimation(CPageTurnTool* tool) {
   }
   bool backward = PageTurnIsBackward(tool);
   turnRepaints.clear();
+  turnFrameMs.clear();
   PageTurnLoopResult result;
   {
     BufferFrames frames(this, window, visible);
@@ -241,7 +292,9 @@ void CPDFBook::RunPageTurnAnimation(CPageTurnTool* tool) {
       frames.PaintFirst();
       frames.ShowAll();
     }
-    PageTurnToolSteps steps(*tool);
+    PageTurnToolSteps toolSteps(*tool);
+    TimedSteps steps(toolSteps);
+    frames.timer = &steps;
     result =
         RunPageTurnLoop(steps, frames, prefs.PageTurnStepDelay, prefs.PageTurnStepTimeout, offsetX, offsetY);
   }

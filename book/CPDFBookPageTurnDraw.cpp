@@ -12,6 +12,7 @@
 #include "book/engine/CMyPDF.h"
 #include "book/pageturn/CPageTurnTool.h"
 #include "book/pageturn/PageTurnBook.h"
+#include "book/pageturn/TurnRaster.h"
 #include "engine/devices/gdiplus/renderer/GdiplusObjects.h"
 #include "services/files/FileRules.h"
 #include "services/files/FileUtils.h"
@@ -197,6 +198,44 @@ public:
     *width = image->GetWidth();
     *height = image->GetHeight();
   }
+  bool CopyPageImage(const TurnSurface& surface, PageImage* image, const TPoint corners[3],
+                     const TurnClip& clip) override {
+    GpBitmap* bitmap = static_cast<BookPageImage*>(image)->Bitmap();
+    Gdiplus::PixelFormat format = PixelFormat32bppARGB;
+    gdip::GdipGetImagePixelFormat(bitmap, &format);
+    if (format != PixelFormat24bppRGB && format != PixelFormat32bppRGB && format != PixelFormat32bppARGB &&
+        format != PixelFormat32bppPARGB)
+      format = PixelFormat32bppARGB;
+    Gdiplus::Rect all(0, 0, image->GetWidth(), image->GetHeight());
+    Gdiplus::BitmapData data = {};
+    if (gdip::GdipBitmapLockBits(bitmap, &all, Gdiplus::ImageLockModeRead, format, &data) != Gdiplus::Ok)
+      return false;
+    TurnImage pixels;
+    pixels.bits = static_cast<const uint8_t*>(data.Scan0);
+    pixels.width = (int)data.Width;
+    pixels.height = (int)data.Height;
+    pixels.stride = data.Stride;
+    pixels.bytesPerPixel = format == PixelFormat24bppRGB ? 3 : 4;
+    pixels.hasAlpha = format == PixelFormat32bppARGB;
+    pixels.premultiplied = format == PixelFormat32bppPARGB;
+    const bool copied = data.Stride > 0 && CopyTurnImage(surface, pixels, corners, clip);
+    gdip::GdipBitmapUnlockBits(bitmap, &data);
+    return copied;
+  }
+  int GetShadowProfile(uint8_t* alphas, int capacity) override {
+    // The shared shadow fades across its width alike on every row: its middle row is the profile.
+    Gdiplus::Bitmap* shadow = GetPageShadowBitmap();
+    if (!shadow || capacity <= 0) return 0;
+    const int width = std::min<int>((int)shadow->GetWidth(), capacity);
+    Gdiplus::Rect row(0, (int)shadow->GetHeight() / 2, width, 1);
+    Gdiplus::BitmapData data = {};
+    if (width <= 0 || shadow->LockBits(&row, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) != Gdiplus::Ok)
+      return 0;
+    const uint8_t* bits = static_cast<const uint8_t*>(data.Scan0);
+    for (int x = 0; x < width; ++x) alphas[x] = bits[4 * x + 3];
+    shadow->UnlockBits(&data);
+    return width;
+  }
   void DrawPageImage(Gdiplus::Graphics* graphics, PageImage* image, int degrees, float x, float y, float width,
                      float height) override {
     // The cache's bitmap is drawn through a bitmap over its locked pixels (no copy where the
@@ -226,9 +265,14 @@ public:
   void DrawPageAnnotations(Gdiplus::Graphics* graphics, int page, float x, float y) override {
     ::DrawPageAnnotations(book, graphics, page, x, y);
   }
-  // The user-tag manager draws no tabs of its own yet: the turning page carries none.
-  bool ShowsUserTags() override { return false; }
-  void DrawPageUserTags(Gdiplus::Graphics*, int, const TurnRect&, int) override {}
+  bool ShowsUserTags() override { return book->ShowsUserTags(); }
+  // The tabs of the page the turn uncovers, drawn as those of a shown page: deep enough to reach
+  // into it (the turn keeps them to the uncovered part).
+  void DrawPageUserTags(Gdiplus::Graphics* graphics, int page, const TurnRect& pageRect, int side) override {
+    if (page < 1 || page > book->pageCount) return;
+    book->DrawPageUserTags(graphics, RECT{pageRect.left, pageRect.top, pageRect.right, pageRect.bottom}, page, page,
+                           page, side);
+  }
   void DrawPageShadow(Gdiplus::Graphics* graphics, int quarterTurns, float x, float y, float width,
                       float height) override {
     ::DrawPageShadow(graphics, quarterTurns, x, y, width, height);
@@ -325,7 +369,22 @@ void CPDFBook::DrawPageTurn(HDC dc) {
   }
   graphics.TranslateTransform(originX, originY);
   TurnDrawingBook turnBook(this);
-  tool->Draw(&turnBook, &graphics, onBack, uncovered, exists ? 1 : 0, backgroundBrush);
+  // A device over a DIB section takes the turn into its pixels directly.
+  DibTarget target;
+  TurnSurface surface;
+  const bool direct = dibTargetOf(dc, &target) && target.width > 0 && target.height > 0;
+  if (direct) {
+    const int rowPixels = target.stride / 4;
+    surface.pixels = reinterpret_cast<uint32_t*>(target.Row(0));
+    surface.stride = target.topDown ? rowPixels : -rowPixels;
+    surface.width = target.width;
+    surface.height = target.height;
+    surface.originX = target.origin.x + (int)originX;
+    surface.originY = target.origin.y + (int)originY;
+    surface.clip = {target.clip.left + target.origin.x, target.clip.top + target.origin.y,
+                    target.clip.right + target.origin.x, target.clip.bottom + target.origin.y};
+  }
+  tool->Draw(&turnBook, &graphics, onBack, uncovered, exists ? 1 : 0, backgroundBrush, direct ? &surface : nullptr);
 }
 
 bool CPDFBook::DrawsAnnotationsOverPages() { return mode == kBookModeText || mode == L"TAVROBOOK_CLEAR"; }

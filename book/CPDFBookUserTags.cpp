@@ -113,6 +113,17 @@ void CPDFBook::DrawPageUserTags(Gdiplus::GpGraphics* graphics, const RECT& pageR
   });
 }
 
+void CPDFBook::DrawPageUserTags(Gdiplus::Graphics* graphics, const RECT& pageRect, int first, int last,
+                                int highlighted, int side) {
+  if (!graphics) return;
+  forEachTab(*this, pageRect, first, last, highlighted, side, [&](CPageViewInfo* tag, const RenderRect& tab) {
+    COLORREF c = tag->tagColor;
+    Gdiplus::SolidBrush brush(Gdiplus::Color::MakeARGB(kTagAlpha, GetRValue(c), GetGValue(c), GetBValue(c)));
+    graphics->FillRectangle(&brush, tab.left, tab.top, tab.right - tab.left, tab.bottom - tab.top);
+    return false;
+  });
+}
+
 CPageViewInfo* CPDFBook::FindUserTagOnSide(const RECT& pageRect, int first, int last, int highlighted,
                                            int side, int x, int y) {
   // Tabs drawn later lie on top: the last one under the point answers.

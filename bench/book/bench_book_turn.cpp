@@ -3,9 +3,11 @@
 // in the cache, turned by the next command with no delay between steps, so that the turn takes
 // its first full paint and its steps (the curl's geometry and the repaint of the union of the
 // previous and new update rectangles, the turning page drawn from the cache) only. The time of
-// a step is (turn - first paint) / steps over several turns; its median is compared with half
-// the default PageTurnStepDelay, the pace a turn must keep, with one frame at 60 Hz, and with
-// the floor: the two page images drawn plainly into the window once per frame.
+// a step is (turn - first paint) / steps over several turns, the painting of what lies under the
+// turn at its start included; its median is compared with half the default PageTurnStepDelay,
+// the pace a turn must keep. A frame is one step of the curl and the repaint after it, as the
+// book times them; their median is compared with the floor, the two page images drawn plainly
+// into the window once per frame, and with one frame at 60 Hz.
 //
 //   wine bench_book_turn.exe [STEPS]
 #include <algorithm>
@@ -78,7 +80,7 @@ int main(int argc, char** argv) {
   book->SetZoom(100);
   for (int page = 1; page <= book->pageCount; ++page) book->RenderPageImage(page, 0, nullptr, nullptr, 0);
 
-  std::vector<double> perStep;
+  std::vector<double> perStep, frames;
   for (int turn = 0; turn < 3; ++turn) {
     book->GoToPage(1, 1);
     HDC dc = GetDC(host);
@@ -90,6 +92,7 @@ int main(int argc, char** argv) {
     book->GoNextPage();
     double whole = nowMs() - t0;
     perStep.push_back(std::max(0.0, whole - firstPaint) / (steps + 1));
+    frames.insert(frames.end(), book->turnFrameMs.begin(), book->turnFrameMs.end());
     printf("turn %d: first paint %.2f ms, turn %.2f ms, %.2f ms a step\n", turn + 1, firstPaint, whole,
            perStep.back());
   }
@@ -125,9 +128,14 @@ int main(int argc, char** argv) {
   }
   std::sort(floorFrames.begin(), floorFrames.end());
   double floorMedian = floorFrames[floorFrames.size() / 2];
-  printf("floor (two page images drawn plainly) median %.2f ms a frame; step / floor %.2f (target 2); "
-         "step against one frame at 60 Hz (16.7 ms): %.2f\n",
-         floorMedian, floorMedian > 0 ? median / floorMedian : 0.0, median / 16.7);
+  std::sort(frames.begin(), frames.end());
+  double frameMedian = frames.empty() ? 0 : frames[frames.size() / 2];
+  printf("floor (two page images drawn plainly) median %.2f ms a frame\n", floorMedian);
+  printf("turn frame (step and repaint) median %.2f ms over %zu frames, slowest %.2f ms; frame / floor %.2f "
+         "(target 2); frame against one frame at 60 Hz (16.7 ms): %.2f\n",
+         frameMedian, frames.size(), frames.empty() ? 0.0 : frames.back(),
+         floorMedian > 0 ? frameMedian / floorMedian : 0.0, frameMedian / 16.7);
+  printf("step with the turn's start shared out / floor %.2f\n", floorMedian > 0 ? median / floorMedian : 0.0);
   book->view->host = nullptr;
   delete book;
   DestroyWindow(host);

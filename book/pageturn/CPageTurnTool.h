@@ -18,6 +18,7 @@ class Graphics;
 class Brush;
 }  // namespace Gdiplus
 class PageTurnBook;
+struct TurnSurface;
 #endif
 
 struct TurnRect {
@@ -92,8 +93,11 @@ public:
   // Paints the uncovered part of the page under the turn (nextPage), the back of the turning
   // page (backPage) and the shadows, in the area's coordinates. Without an image of nextPage the
   // uncovered part is blank paper when fillBlank is set, else the brush (no page lies there).
+  // With a surface (the pixels graphics draws on, in the same coordinates) the images, fills,
+  // outline and shadows are written into it directly and only what else travels with the pages
+  // goes through graphics.
   void Draw(PageTurnBook* book, Gdiplus::Graphics* graphics, int backPage, int nextPage, int fillBlank,
-            Gdiplus::Brush* brush);
+            Gdiplus::Brush* brush, const TurnSurface* surface = nullptr);
 #endif
   TurnRect TransposeRect(TurnRect rect) const;
 

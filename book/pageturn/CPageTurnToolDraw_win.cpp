@@ -1,5 +1,6 @@
-// The page-turn tool's painting with GDI+: the page the turn uncovers, the back of the turning
-// page and the shadows along the fold, over the spread the book has already painted.
+// The page-turn tool's painting: the page the turn uncovers, the back of the turning page and
+// the shadows along the fold, over the spread the book has already painted; straight into the
+// pixels where the book hands them over, else with GDI+.
 #include <windows.h>
 // The build leaves OLE out of windows.h; the GDI+ headers need its property types.
 #include <objidl.h>
@@ -7,9 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "book/pageturn/CPageTurnTool.h"
 #include "book/pageturn/PageTurnBook.h"
+#include "book/pageturn/TurnRaster.h"
+#include "services/files/FileRules.h"
 
 namespace {
 
@@ -74,10 +78,20 @@ void drawnSize(PageTurnBook* book, PageImage* image, int rotation, int w, int h,
   *dh = std::min(h, ih);
 }
 
+// Where the image's upper-left, upper-right and lower-left corners land when it is drawn into
+// x, y, width, height turned clockwise by degrees, under the map.
+void imageCorners(const TurnAffine& map, int degrees, float x, float y, float width, float height,
+                  TPoint corners[3]) {
+  kv::files::Point c[3] = {{x, y}, {x + width, y}, {x, y + height}};
+  kv::files::Point turned[3];
+  if (kv::files::rotatedCorners(degrees, x, y, width, height, turned)) std::copy(turned, turned + 3, c);
+  for (int i = 0; i < 3; ++i) corners[i] = map.Apply(c[i].x, c[i].y);
+}
+
 }  // namespace
 
 void CPageTurnTool::Draw(PageTurnBook* book, Gdiplus::Graphics* g, int backPage, int nextPage, int fillBlank,
-                         Gdiplus::Brush* brush) {
+                         Gdiplus::Brush* brush, const TurnSurface* surface) {
   if (!book || !g || revealedCount <= 0) return;
   const kv::settings::ViewerPreferenceRecord& prefs = PageTurnPreferences();
   const bool mirrored = Mirrored();
@@ -87,47 +101,102 @@ void CPageTurnTool::Draw(PageTurnBook* book, Gdiplus::Graphics* g, int backPage,
   const int degrees = ((rotation % 360) + 360) % 360;
   Gdiplus::GraphicsState outer = g->Save();
 
+  // What GDI+ drew must reach the device before pixels are written past it, and whatever drew
+  // on the device before this call may not have yet.
+  bool pending = true;
+  auto direct = [&]() -> const TurnSurface* {
+    if (!surface) return nullptr;
+    if (pending) {
+      g->Flush(Gdiplus::FlushIntentionSync);
+      GdiFlush();
+      pending = false;
+    }
+    return surface;
+  };
+  uint8_t profile[256];
+  const int profileCount = surface && shadows ? book->GetShadowProfile(profile, 256) : 0;
+
   TurnRect page = mirrored ? leftPage : rightPage;
   if (vertical) page = TransposeRect(mirrored ? rightPage : leftPage);
   const int w = page.right - page.left, h = page.bottom - page.top;
   Gdiplus::GraphicsPath revealed, back;
   polygonPath(revealed, revealedPolygon, revealedCount);
   if (backCount >= 3) polygonPath(back, backPolygon, backCount);
+  const TurnClip revealedClip = TurnClip::Polygon(revealedPolygon, revealedCount);
+  const TurnClip backClip = TurnClip::Polygon(backPolygon, backCount >= 3 ? backCount : 0);
 
   // The page the turn uncovers.
   {
     HeldImage next(book, nextPage);
     if (PageImage* image = next.get()) {
-      Gdiplus::GraphicsState state = g->Save();
-      g->SetClip(&revealed, Gdiplus::CombineModeIntersect);
       int dw, dh;
       drawnSize(book, image, degrees, w, h, &dw, &dh);
       float x = (float)(mirrored ? page.right - dw : page.left);
       float y = (float)(page.top + (h - dh) / 2);
-      book->DrawPageImage(g, image, degrees, x, y, (float)dw, (float)dh);
-      if (book->DrawsAnnotations()) book->DrawPageAnnotations(g, nextPage, x, y);
-      if (tagPage > 0 && book->ShowsUserTags()) {
-        int tags = viewMode == 1 ? tagPage : mirrored ? tagPage - 1 : tagPage + 1;
-        int side = mirrored && !vertical && viewMode != 1 ? 0 : 1;
-        book->DrawPageUserTags(g, tags, page, side);
+      TPoint corners[3];
+      imageCorners(TurnAffine{}, degrees, x, y, (float)dw, (float)dh, corners);
+      const TurnSurface* pixels = direct();
+      const bool copied = pixels && book->CopyPageImage(*pixels, image, corners, revealedClip);
+      const bool annotations = book->DrawsAnnotations(), tags = tagPage > 0 && book->ShowsUserTags();
+      if (!copied || annotations || tags) {
+        Gdiplus::GraphicsState state = g->Save();
+        g->SetClip(&revealed, Gdiplus::CombineModeIntersect);
+        if (!copied) book->DrawPageImage(g, image, degrees, x, y, (float)dw, (float)dh);
+        if (annotations) book->DrawPageAnnotations(g, nextPage, x, y);
+        if (tags) {
+          int tagged = viewMode == 1 ? tagPage : mirrored ? tagPage - 1 : tagPage + 1;
+          int side = mirrored && !vertical && viewMode != 1 ? 0 : 1;
+          book->DrawPageUserTags(g, tagged, page, side);
+        }
+        g->Restore(state);
+        pending = true;
       }
-      g->Restore(state);
     } else if (!rigid) {
       if (fillBlank) {
-        if (!(mirrored && viewMode == 1)) fillPolygon(g, kBlankPaper, revealedPolygon, revealedCount);
+        if (!(mirrored && viewMode == 1)) {
+          if (const TurnSurface* pixels = direct())
+            FillTurnPolygon(*pixels, revealedPolygon, revealedCount, kBlankPaper);
+          else
+            fillPolygon(g, kBlankPaper, revealedPolygon, revealedCount);
+        }
       } else if (brush) {
         g->FillPath(brush, &revealed);
+        pending = true;
       }
     }
   }
 
   TPoint p1 = ToView(foldBottom), p2 = ToView(foldTop);
   const double foldLength = std::hypot(p2.x - p1.x, p2.y - p1.y);
-  const float alpha = degreesOf(p2.x - p1.x, p2.y - p1.y);
-  // Moves the origin onto the fold's bottom end, turned along the fold unless it is level.
-  auto alongFold = [&]() {
+  // The shadows' frame: the origin on the fold's bottom end, turned along the fold unless it is
+  // level.
+  const float foldDegrees = p1.x != p2.x ? degreesOf(p2.x - p1.x, p2.y - p1.y) + 90 : 0;
+  auto castShadow = [&](int quarterTurns, int startX, double from, double length, const TurnClip& clip,
+                        Gdiplus::GraphicsPath* clipPath) {
+    if (profileCount > 0) {
+      TurnShadow shadow;
+      shadow.origin = p1;
+      shadow.degrees = foldDegrees;
+      shadow.start = startX;
+      shadow.width = s;
+      shadow.from = toBand(from);
+      shadow.length = toBand(length);
+      shadow.reversed = quarterTurns == 2;
+      shadow.alphas = profile;
+      shadow.alphaCount = profileCount;
+      DrawTurnShadow(*direct(), shadow, clip);
+      return;
+    }
+    Gdiplus::GraphicsState state = g->Save();
+    if (clipPath)
+      g->SetClip(clipPath, Gdiplus::CombineModeIntersect);
+    else
+      g->SetClip(Gdiplus::Rect(page.left, page.top, w, h), Gdiplus::CombineModeIntersect);
     g->TranslateTransform((float)p1.x, (float)p1.y);
-    if (p1.x != p2.x) g->RotateTransform(alpha + 90);
+    if (p1.x != p2.x) g->RotateTransform(foldDegrees);
+    book->DrawPageShadow(g, quarterTurns, (float)startX, (float)toBand(from), (float)s, (float)toBand(length));
+    g->Restore(state);
+    pending = true;
   };
 
   // The shadow the turning page casts on the uncovered page.
@@ -142,60 +211,69 @@ void CPageTurnTool::Draw(PageTurnBook* book, Gdiplus::Graphics* g, int backPage,
     } else if (viewMode != 1) {
       quarterTurns = 0, startX = -(s / 10);
     }
-    if (quarterTurns >= 0) {
-      Gdiplus::GraphicsState state = g->Save();
-      g->SetClip(Gdiplus::Rect(page.left, page.top, w, h), Gdiplus::CombineModeIntersect);
-      alongFold();
-      book->DrawPageShadow(g, quarterTurns, (float)startX, (float)toBand(-foldLength - 50), (float)s,
-                           (float)toBand(foldLength + 100));
-      g->Restore(state);
-    }
+    if (quarterTurns >= 0)
+      castShadow(quarterTurns, startX, -foldLength - 50, foldLength + 100, TurnClip::Rect(page), nullptr);
   }
 
   // The back of the turning page.
   {
     HeldImage backImage(book, backPage && prefs.PageTurnShowBackSide ? backPage : 0);
     if (PageImage* image = backImage.get()) {
-      Gdiplus::GraphicsState state = g->Save();
-      if (!rigid && backCount >= 3) g->SetClip(&back, Gdiplus::CombineModeIntersect);
+      // The page's top-left corner at the turned corner, its edge along the line to the outer
+      // corner.
       TPoint c = ToView(corner), o = ToView(outerCorner);
-      g->TranslateTransform((float)c.x, (float)c.y);
+      TurnAffine onBack;
+      onBack.Translate((float)c.x, (float)c.y);
       float top;
       if (!vertical) {
-        if (p1.x != p2.x) g->RotateTransform(degreesOf(o.x - c.x, o.y - c.y) + 90);
-        if (mirrored) g->TranslateTransform((float)-w, 0);
+        if (p1.x != p2.x) onBack.Rotate(degreesOf(o.x - c.x, o.y - c.y) + 90);
+        if (mirrored) onBack.Translate((float)-w, 0);
         top = (float)-h;
       } else {
-        if (p1.y != p2.y) g->RotateTransform(degreesOf(o.x - c.x, o.y - c.y) + 180);
-        g->TranslateTransform((float)-w, mirrored ? (float)-h : 0.0f);
+        if (p1.y != p2.y) onBack.Rotate(degreesOf(o.x - c.x, o.y - c.y) + 180);
+        onBack.Translate((float)-w, mirrored ? (float)-h : 0.0f);
         top = 0;
       }
       int dw, dh;
       drawnSize(book, image, degrees, w, h, &dw, &dh);
       float x = (float)(mirrored ? 0 : w - dw), y = top + (h - dh) / 2;
-      book->DrawPageImage(g, image, degrees, x, y, (float)dw, (float)dh);
-      if (book->DrawsAnnotations()) book->DrawPageAnnotations(g, backPage, x, y);
-      g->Restore(state);
-      outlinePolygon(g, backPolygon, backCount, rigid ? 1.0f : 2.0f);
+      TPoint corners[3];
+      imageCorners(onBack, degrees, x, y, (float)dw, (float)dh, corners);
+      const TurnSurface* pixels = direct();
+      const bool copied = pixels && book->CopyPageImage(*pixels, image, corners, rigid ? TurnClip{} : backClip);
+      const bool annotations = book->DrawsAnnotations();
+      if (!copied || annotations) {
+        Gdiplus::GraphicsState state = g->Save();
+        if (!rigid && backCount >= 3) g->SetClip(&back, Gdiplus::CombineModeIntersect);
+        Gdiplus::Matrix map((float)onBack.a, (float)onBack.b, (float)onBack.c, (float)onBack.d, (float)onBack.e,
+                            (float)onBack.f);
+        g->MultiplyTransform(&map);
+        if (!copied) book->DrawPageImage(g, image, degrees, x, y, (float)dw, (float)dh);
+        if (annotations) book->DrawPageAnnotations(g, backPage, x, y);
+        g->Restore(state);
+        pending = true;
+      }
+      if (const TurnSurface* pixels = direct())
+        StrokeTurnPolygon(*pixels, backPolygon, backCount, rigid ? 1.0f : 2.0f, kBackOutline);
+      else
+        outlinePolygon(g, backPolygon, backCount, rigid ? 1.0f : 2.0f);
     } else if (backCount >= 3) {
-      fillPolygon(g, kBlankPaper, backPolygon, backCount);
-      outlinePolygon(g, backPolygon, backCount, 1.0f);
+      if (const TurnSurface* pixels = direct()) {
+        FillTurnPolygon(*pixels, backPolygon, backCount, kBlankPaper);
+        StrokeTurnPolygon(*pixels, backPolygon, backCount, 1.0f, kBackOutline);
+      } else {
+        fillPolygon(g, kBlankPaper, backPolygon, backCount);
+        outlinePolygon(g, backPolygon, backCount, 1.0f);
+      }
     }
   }
 
   // The shadow of the fold on the back.
   if (shadows && backCount >= 3) {
-    int quarterTurns, startX;
     if (vertical == mirrored)
-      quarterTurns = 2, startX = s / 10 - s;
+      castShadow(2, s / 10 - s, -1.2 * foldLength, 1.4 * foldLength, backClip, &back);
     else
-      quarterTurns = 0, startX = -(s / 10);
-    Gdiplus::GraphicsState state = g->Save();
-    g->SetClip(&back, Gdiplus::CombineModeIntersect);
-    alongFold();
-    book->DrawPageShadow(g, quarterTurns, (float)startX, (float)toBand(-1.2 * foldLength), (float)s,
-                         (float)toBand(1.4 * foldLength));
-    g->Restore(state);
+      castShadow(0, -(s / 10), -1.2 * foldLength, 1.4 * foldLength, backClip, &back);
   }
   g->Restore(outer);
 }

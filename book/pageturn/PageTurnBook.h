@@ -4,7 +4,10 @@
 // annotations and user tags on a page, and the page shadow. The book fills it when it paints a
 // turn, so the tool stays below the book.
 
+#include <cstdint>
+
 #include "book/pageturn/CPageTurnTool.h"
+#include "book/pageturn/TurnRaster.h"
 
 // The book's cached page image, seen here only through the book.
 class PageImage;
@@ -28,4 +31,11 @@ public:
   virtual void DrawPageUserTags(Gdiplus::Graphics* graphics, int page, const TurnRect& pageRect, int side) = 0;
   virtual void DrawPageShadow(Gdiplus::Graphics* graphics, int quarterTurns, float x, float y, float width,
                               float height) = 0;
+  // Copies the image straight into the surface (nearest pixel) so that its upper-left,
+  // upper-right and lower-left corners land on corners, within clip; false leaves it to
+  // DrawPageImage.
+  virtual bool CopyPageImage(const TurnSurface&, PageImage*, const TPoint[3], const TurnClip&) { return false; }
+  // The page shadow's alphas of black across its band, darkest first, at most capacity of
+  // them; 0 leaves the shadow to DrawPageShadow.
+  virtual int GetShadowProfile(uint8_t*, int) { return 0; }
 };

@@ -28,6 +28,7 @@
 #include "services/settings/ViewerPreferences.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/TestTempDir.h"
+#include "text/CPageViewInfo.h"
 
 namespace {
 
@@ -158,6 +159,38 @@ public:
     return nullptr;
   }
   std::vector<BoxAnnotation*> annots;
+};
+
+// Tags, each a coloured tab at its page's edge, sorted as the book reads them.
+class TagList : public CUserTagManager {
+public:
+  ~TagList() override {
+    for (CPageViewInfo* t : tags) delete t;
+  }
+  CPageViewInfo* Add(int page, unsigned color) {
+    CPageViewInfo* t = new CPageViewInfo;
+    t->page = page, t->tagColor = color;
+    tags.push_back(t);
+    sorted.clear();
+    for (size_t i = 0; i < tags.size(); ++i) sorted.push_back({tags[i], (int)i});
+    std::sort(sorted.begin(), sorted.end(), [](const CUserTagSortData& a, const CUserTagSortData& b) {
+      return a.tag->page != b.tag->page ? a.tag->page > b.tag->page : a.index > b.index;
+    });
+    return t;
+  }
+  void LoadFromDocument(CArchive&) override {}
+  void RemoveTag(int) override {}
+  int LoadFromBookmarks(CTavroBookmarkList*) override { return 0; }
+  int GetModified() override { return 0; }
+  void SetModified(int) override {}
+  int GetSharedFlag() override { return 1; }
+  void SetSharedFlag(int) override {}
+  int GetTagCount() override { return (int)tags.size(); }
+  CUserTagSortData* GetSortedTag(int position) override {
+    return position >= 0 && position < (int)sorted.size() ? &sorted[position] : nullptr;
+  }
+  std::vector<CPageViewInfo*> tags;
+  std::vector<CUserTagSortData> sorted;
 };
 
 class CPDFBookPageTurnDraw : public ::testing::Test {
@@ -418,6 +451,42 @@ TEST_F(CPDFBookPageTurnDraw, WithoutABackImageTheBackIsBlankPaper) {
   Share s = Sample(frame, *tool, tool->backPolygon, tool->backCount, kBlankPaper, true);
   EXPECT_GT(s.total, 20);
   EXPECT_EQ(s.expected, s.total);
+}
+
+// The tabs of the page a turn uncovers show where that page shows, reaching into it as the tabs
+// of a shown page do: a level drag uncovers a strip of the right page's outer edge, where page
+// 6's tab stands.
+TEST_F(CPDFBookPageTurnDraw, TheUncoveredPageShowsItsUserTabs) {
+  OpenBook(false);
+  auto* tags = new TagList;
+  delete book->userTags;
+  book->userTags = tags;
+  CPageViewInfo* tag = tags->Add(6, RGB(255, 0, 0));
+  TurnRect area = {0, 0, book->docRect.right - book->docRect.left, book->docRect.bottom - book->docRect.top};
+  auto* tool = new CPageTurnTool(area, CPageTurnTool::directionNormal | CPageTurnTool::stateDragging, 0, 0, 2,
+                                 CPageTurnTool::kindCurl, false);
+  book->pageTurnTool = tool;
+  tool->DragTo(area.right, area.bottom);
+  tool->DragTo(area.right - 150, area.bottom);
+  ASSERT_GE(tool->revealedCount, 3);
+  Frame frame(kClient, kClient);
+  Paint(frame);
+  frame.SavePng("turn-user-tabs");
+  // The tab as the book places it on the right page's right edge, in document pixels.
+  RECT page = book->GetPageLayoutRect(4);
+  int shown = 0;
+  for (int y = page.top; y < page.bottom; ++y)
+    for (int x = page.left; x < page.right; ++x) {
+      if (book->FindUserTagOnSide(page, 6, 6, 6, 1, x, y) != tag) continue;
+      if (insideBy(tool->revealedPolygon, tool->revealedCount, x - book->docRect.left + 0.5,
+                   y - book->docRect.top + 0.5) < 2)
+        continue;
+      ++shown;
+      unsigned pixel = frame.Pixel(x, y);
+      EXPECT_TRUE((pixel >> 16 & 0xFF) > 150 && (pixel >> 8 & 0xFF) < 100 && (pixel & 0xFF) < 100)
+          << std::hex << pixel << " at " << std::dec << x << "," << y;
+    }
+  EXPECT_GT(shown, 10);
 }
 
 TEST_F(CPDFBookPageTurnDraw, SpreadAnnotationsLandOnTheirPagesAtEveryRotation) {

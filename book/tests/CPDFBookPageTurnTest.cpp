@@ -10,6 +10,7 @@
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
 #include "book/engine/tests/BookFixtures.h"
+#include "book/layout/PageTurnLoop.h"
 #include "book/pageturn/CPageTurnTool.h"
 #include "book/tests/BookTestHost.h"
 #include "engine/core/base/RefCountLock.h"
@@ -127,6 +128,51 @@ TEST_F(CPDFBookPageTurn, ACommandTurnRepaintsOnlyWhatEachStepChanges) {
       EXPECT_LT(r.left, repaints[i - 1].left) << i;
     }
   }
+}
+
+// The rectangles a command turn repaints are, step by step, the union of the area the turn
+// covered before the step and the area it covers after it, in document pixels: worked out here
+// from a twin of the tool the command starts (from the right page's corner, no handle shown).
+TEST_F(CPDFBookPageTurn, EachStepRepaintsTheUnionOfTheTurnsAreaBeforeAndAfterIt) {
+  const RECT d = book->docRect;
+  const TurnRect area = {0, 0, d.right - d.left, d.bottom - d.top};
+  CPageTurnTool twin(area, CPageTurnTool::directionNormal | CPageTurnTool::stateDragging, area.right,
+                     area.bottom, 2, book->pageTurnMode, false);
+  twin.DragTo(area.right, area.bottom);
+  twin.StartFinish(CPageTurnTool::stateComplete);
+  auto empty = [](const TurnRect& r) { return r.right <= r.left || r.bottom <= r.top; };
+  std::vector<RECT> expected;
+  TurnRect previous = {0, 0, 0, 0};
+  for (int step = 0; step < maxPageTurnSteps; ++step) {
+    const int changed = twin.Step();
+    if (twin.finished) break;
+    if (!changed) continue;
+    const TurnRect next = TurnRepaintRect(twin);
+    TurnRect both =
+        empty(previous) ? next
+        : empty(next)
+            ? previous
+            : TurnRect{std::min(previous.left, next.left), std::min(previous.top, next.top),
+                       std::max(previous.right, next.right), std::max(previous.bottom, next.bottom)};
+    if (!empty(both))
+      expected.push_back({both.left + d.left, both.top + d.top, both.right + d.left, both.bottom + d.top});
+    previous = next;
+  }
+  ASSERT_GE(expected.size(), 3u);
+
+  book->nextHandleRect = {0, 0, 0, 0};
+  book->GoNextPage();
+  ASSERT_EQ(book->spreadFirstPage, 5);
+  ASSERT_EQ(book->turnRepaints.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const RECT& r = book->turnRepaints[i];
+    EXPECT_TRUE(EqualRect(&r, &expected[i]))
+        << "step " << i << ": (" << r.left << "," << r.top << "," << r.right << "," << r.bottom
+        << ") against (" << expected[i].left << "," << expected[i].top << "," << expected[i].right << ","
+        << expected[i].bottom << ")";
+  }
+  // Every repainted frame was timed.
+  EXPECT_EQ(book->turnFrameMs.size(), expected.size());
 }
 
 TEST_F(CPDFBookPageTurn, ATurnStoppedByTheTimeLimitEndsWhereItWasGoing) {
