@@ -31,6 +31,8 @@
 #include "engine/document/links/LinkDest.h"
 #include "engine/document/links/LinkNavigation.h"
 #include "layers/CLayerBase.h"
+#include "layers/DrawLayers.h"
+#include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/CCmdUI.h"
 #include "platform/mfc/window/CCommandLineInfo.h"
 #include "platform/mfc/window/CSingleDocTemplate.h"
@@ -1194,12 +1196,18 @@ struct PrintDialogLog {
   // The pages chosen (pairs, as gPrintPageRanges holds them; none: every page) and the road.
   std::vector<int> chosenRanges;
   bool asImage = false;
+  bool markup = true;
+  // The dialog's pairs once the print has ended (as the dialog goes).
+  std::vector<int> rangesAfter;
 };
 PrintDialogLog* gPrintDialogLog = nullptr;
 
 // The viewer's print dialog with the options a test sets: nothing is shown.
 struct PrintDialogDouble : CMyPrintDialog {
   PrintDialogDouble(DWORD flags, CWnd* parent) : CMyPrintDialog(flags, parent) {}
+  ~PrintDialogDouble() override {
+    if (gPrintDialogLog) gPrintDialogLog->rangesAfter = pageRanges;
+  }
   INT_PTR DoModal() override {
     PrintDialogLog& log = *gPrintDialogLog;
     ++log.opened;
@@ -1215,6 +1223,7 @@ struct PrintDialogDouble : CMyPrintDialog {
       pageRanges = log.chosenRanges;
       m_pd.Flags |= PD_PAGENUMS;
     }
+    printMarkup = log.markup;
     if (log.asImage) {
       printAsImage = true;
       // As the book's own printing checks print the image road: half the test printer's
@@ -1362,6 +1371,60 @@ TEST_F(MainWindowPrinting, PrintToFileWritesTheChosenPathWithEveryPage) {
   App().Frame()->SendMessage(WM_COMMAND, 57607);
   EXPECT_EQ(PostScriptPages(gSavePath), 2);
   EXPECT_EQ(gPrinting, 0);
+}
+
+namespace {
+
+// A drawing layer of the reader's page window: what it was asked to print.
+struct DrawingLayerDouble : CLayerBase {
+  explicit DrawingLayerDouble(LPCWSTR name) : CLayerBase(nullptr, nullptr, name) {}
+  void DrawForPrint(CDC* dc, int page, int centre) override {
+    printed.push_back({page, centre});
+    onPrinter = onPrinter && dc && ::GetDeviceCaps(dc->m_hDC, TECHNOLOGY) == DT_RASPRINTER;
+  }
+  std::vector<std::pair<int, int>> printed;  // page, centre
+  bool onPrinter = true;
+};
+
+// Prints nothing; refuses page gFailingPage.
+int gFailingPage = 0;
+int RefusingPagePrinter(CPDFBook*, HDC, int page, int, int, int, int, int) { return page == gFailingPage ? 0 : 1; }
+
+}  // namespace
+
+TEST_F(MainWindowPrinting, MarkupBringsTheDrawingLayersAndTheChosenPagesAreCutToThosePrinted) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  DrawingLayerDouble drawing(L"DrawData"), other(L"TEXT");
+  const std::vector<CLayerBase*> pageWindow = {&other, &drawing};
+  SetDrawLayerWindow(&pageWindow);
+  const BookPagePrinter savedPrinter = gPrintBookPage;
+  gPrintBookPage = RefusingPagePrinter;
+  log.answer = IDOK;
+  log.chosenRanges = {1, 2, 4, 5};
+  struct Case {
+    bool markup;
+    int failing;
+    std::vector<std::pair<int, int>> drawn;
+    std::vector<int> rangesAfter;
+  } cases[] = {
+      // Page 5 fails: the layers drew on the three pages that printed, the pairs end at page 4.
+      {true, 5, {{1, 1}, {2, 1}, {4, 1}}, {1, 2, 4, 4}},
+      {true, 1, {}, {}},
+      {false, 0, {}, {1, 2, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    log.markup = c.markup;
+    gFailingPage = c.failing;
+    drawing.printed.clear();
+    App().Frame()->SendMessage(WM_COMMAND, 57607);
+    EXPECT_EQ(drawing.printed, c.drawn) << c.markup << " " << c.failing;
+    EXPECT_EQ(log.rangesAfter, c.rangesAfter) << c.markup << " " << c.failing;
+  }
+  EXPECT_TRUE(drawing.onPrinter);
+  EXPECT_TRUE(other.printed.empty());  // only the drawing layers
+  SetDrawLayerWindow(nullptr);
+  gPrintBookPage = savedPrinter;
+  ::DeleteFileW(L"C:\\kaviro-test-printer.ps");
 }
 
 #ifdef KAVIRO_DIALOG_PRINTED
