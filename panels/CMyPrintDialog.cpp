@@ -324,6 +324,7 @@ void CMyPrintDialog::InitControls() {
     ownsCopy = devModeCopy != nullptr;
   }
   UpdatePrinterCaps();
+  ApplyDuplexDefault();
   Check(kPrintMarkup, true);
   printMarkup = true;
 }
@@ -375,6 +376,10 @@ bool CMyPrintDialog::HandleCommand(int id, int code) {
       if (code != BN_CLICKED) return false;
       OnCollate();
       return !ownDialog ? false : true;
+    case kDuplex:
+      if (code != BN_CLICKED) return false;
+      OnDuplex();
+      return true;
     default:
       return false;
   }
@@ -654,6 +659,7 @@ void CMyPrintDialog::OnPrinterChanged() {
   }
   MatchOrientationToFirstPage(devModeCopy);
   UpdatePrinterCaps();
+  ApplyDuplexDefault();
 }
 
 void CMyPrintDialog::MatchOrientationToFirstPage(HGLOBAL devMode) { MatchDevModeToFirstPage(devMode, book); }
@@ -770,14 +776,7 @@ void CMyPrintDialog::OnProperties() {
     HANDLE printer = nullptr;
     PRINTER_DEFAULTSW defaults = {nullptr, nullptr, kPrinterAccess};
     if (!names.device.empty() && ::OpenPrinterW(const_cast<LPWSTR>(names.device.c_str()), &printer, &defaults)) {
-      // The driver may write its whole DEVMODE: the copy is made as large as it asks.
-      const LONG needed =
-          ::DocumentPropertiesW(Dlg(), printer, const_cast<LPWSTR>(names.device.c_str()), nullptr, nullptr, 0);
-      if (needed > 0 && static_cast<SIZE_T>(needed) > ::GlobalSize(devModeCopy)) {
-        if (HGLOBAL larger = ::GlobalReAlloc(devModeCopy, static_cast<SIZE_T>(needed), GMEM_MOVEABLE | GMEM_ZEROINIT))
-          devModeCopy = larger;
-      }
-      if (needed > 0 && static_cast<SIZE_T>(needed) <= ::GlobalSize(devModeCopy)) {
+      if (FitCopyToDriver(printer, names.device)) {
         if (auto* mode = static_cast<DEVMODEW*>(::GlobalLock(devModeCopy))) {
           ::DocumentPropertiesW(Dlg(), printer, const_cast<LPWSTR>(names.device.c_str()), mode, mode,
                                 DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER);
@@ -788,6 +787,76 @@ void CMyPrintDialog::OnProperties() {
     }
   }
   UpdatePrinterCaps();
+}
+
+bool CMyPrintDialog::FitCopyToDriver(HANDLE printer, const std::wstring& device) {
+  if (!devModeCopy) return false;
+  // The driver may write its whole DEVMODE: the copy is made as large as it asks.
+  const LONG needed = ::DocumentPropertiesW(Dlg(), printer, const_cast<LPWSTR>(device.c_str()), nullptr, nullptr, 0);
+  if (needed <= 0) return false;
+  if (static_cast<SIZE_T>(needed) > ::GlobalSize(devModeCopy)) {
+    // A copy the dialog does not own is the creator's handle: it is not moved.
+    if (!ownsCopy) return false;
+    HGLOBAL larger = ::GlobalReAlloc(devModeCopy, static_cast<SIZE_T>(needed), GMEM_MOVEABLE | GMEM_ZEROINIT);
+    if (!larger) return false;
+    devModeCopy = larger;
+  }
+  return true;
+}
+
+short CMyPrintDialog::WriteDuplex(short wanted, bool prompt, bool* ok) {
+  *ok = false;
+  const DevNames names = ReadDevNames(m_pd.hDevNames);
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW defaults = {nullptr, nullptr, kPrinterAccess};
+  if (names.device.empty() || !::OpenPrinterW(const_cast<LPWSTR>(names.device.c_str()), &printer, &defaults))
+    return wanted;
+  short result = wanted;
+  if (FitCopyToDriver(printer, names.device)) {
+    if (auto* mode = static_cast<DEVMODEW*>(::GlobalLock(devModeCopy))) {
+      mode->dmFields |= DM_DUPLEX;
+      mode->dmDuplex = wanted;
+      const DWORD how = DM_IN_BUFFER | DM_OUT_BUFFER | (prompt ? DM_IN_PROMPT : 0);
+      *ok = ::DocumentPropertiesW(Dlg(), printer, const_cast<LPWSTR>(names.device.c_str()), mode, mode, how) ==
+            IDOK;
+      result = mode->dmDuplex;
+      ::GlobalUnlock(devModeCopy);
+    }
+  }
+  ::ClosePrinter(printer);
+  return result;
+}
+
+void CMyPrintDialog::ApplyDuplexDefault() {
+  if (!options.duplexEnable || options.duplexAutoSet < 0 || !::IsWindowEnabled(Item(kDuplex))) return;
+  if ((Checked(kDuplex) ? 1 : 0) == options.duplexAutoSet || !devModeCopy || !m_pd.hDevNames) return;
+  const short wanted = static_cast<short>(options.duplexAutoSet == 1 ? options.duplexDirection : DMDUP_SIMPLEX);
+  bool ok = false;
+  Check(kDuplex, WriteDuplex(wanted, false, &ok) != DMDUP_SIMPLEX);
+}
+
+void CMyPrintDialog::OnDuplex() {
+  if (!options.duplexEnable) return;
+  if (!devModeCopy || !m_pd.hDevNames) {
+    ShowItem(kDuplex, false, false);
+    return;
+  }
+  const short wanted = static_cast<short>(Checked(kDuplex) ? options.duplexDirection : DMDUP_SIMPLEX);
+  bool ok = false;
+  short result = WriteDuplex(wanted, false, &ok);
+  if (result != wanted) {
+    // The driver would not take it quietly: its own dialog, once; a cancel keeps its quiet answer.
+    const short quiet = result;
+    result = WriteDuplex(wanted, true, &ok);
+    if (!ok) {
+      if (auto* mode = static_cast<DEVMODEW*>(::GlobalLock(devModeCopy))) {
+        mode->dmDuplex = quiet;
+        ::GlobalUnlock(devModeCopy);
+      }
+      result = quiet;
+    }
+  }
+  if (result != wanted) Check(kDuplex, result != DMDUP_SIMPLEX);
 }
 
 // ---- page texts --------------------------------------------------------------------------

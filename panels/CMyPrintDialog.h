@@ -106,6 +106,14 @@ private:
   void OnPrinterChanged();
   void OnProperties();
   void OnCollate();
+  void OnDuplex();
+  // Turns the driver's duplex to the skin's choice once the printer is known.
+  void ApplyDuplexDefault();
+  // Writes a duplex value into the DEVMODE copy through the driver (its dialog with prompt) and
+  // answers the driver's dmDuplex; ok tells whether the driver answered IDOK.
+  short WriteDuplex(short wanted, bool prompt, bool* ok);
+  // Grows the DEVMODE copy to the driver's size; false without a copy, a printer or the room.
+  bool FitCopyToDriver(HANDLE printer, const std::wstring& device);
   void OnRangeChosen(int id);
   void OnPagesChanged();
   void OnPagesKillFocus();

@@ -1759,6 +1759,106 @@ TEST_F(MainWindowPrinting, TheDialogsTemplateChoosesThePrinterPagesAndOptions) {
   }
 }
 
+namespace {
+
+// The duplex box as the reader met it, and whether a click turns it off.
+struct DuplexRun {
+  bool clickOff = false;
+  bool done = false, shown = false, checkedAtStart = false, checkedAfterClick = false;
+};
+DuplexRun* gDuplexRun = nullptr;
+
+void CALLBACK DriveDuplexDialog(HWND, UINT, UINT_PTR, DWORD) {
+  DuplexRun& run = *gDuplexRun;
+  HWND dialog = nullptr;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND w, LPARAM out) -> BOOL {
+        if (::GetDlgItem(w, 1133) && ::GetDlgItem(w, 1128) && ::IsWindowVisible(w)) {
+          *reinterpret_cast<HWND*>(out) = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&dialog));
+  if (!dialog || run.done) return;
+  HWND box = ::GetDlgItem(dialog, 1133);
+  run.shown = ::IsWindowVisible(box) && ::IsWindowEnabled(box);
+  run.checkedAtStart = ::IsDlgButtonChecked(dialog, 1133) == BST_CHECKED;
+  if (run.clickOff) ::SendMessageW(box, BM_CLICK, 0, 0);
+  run.checkedAfterClick = ::IsDlgButtonChecked(dialog, 1133) == BST_CHECKED;
+  run.done = true;
+  ::SendMessageW(dialog, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
+}
+
+std::string ReadAll(const wchar_t* path) {
+  std::string text;
+  HANDLE f = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return text;
+  char buffer[65536];
+  DWORD got = 0;
+  while (::ReadFile(f, buffer, sizeof(buffer), &got, nullptr) && got > 0) text.append(buffer, got);
+  ::CloseHandle(f);
+  return text;
+}
+
+}  // namespace
+
+// A skin that enables duplex and sets it on: the dialog turns the driver's duplex on when it
+// opens, the reader can turn it off again, and the printer's job says which.
+TEST_F(MainWindowPrinting, TheSkinsDuplexIsSetOnTheDriverAndTheReaderCanTurnItOff) {
+  const PrintDialogOptionsReader savedReader = gReadPrintDialogOptions;
+  gReadPrintDialogOptions = [](PrintDialogOptions* o) {
+    o->duplexEnable = 1;
+    o->duplexDirection = DMDUP_VERTICAL;
+    o->duplexAutoSet = 1;
+  };
+  const BookPagePrinter savedPrinter = gPrintBookPage;
+  gPrintBookPage = RefusingPagePrinter;
+  gFailingPage = 0;
+  const wchar_t printerFile[] = L"C:\\kaviro-test-printer.ps";
+  for (const bool own : {true, false}) {
+    App().SelectPrinter(nullptr, nullptr, TRUE);
+    gMakePrintDialog = own ? [](DWORD flags, CWnd* parent) -> CMyPrintDialog* {
+      auto* dialog = new CMyPrintDialog(flags, parent);
+      dialog->SetOwnDialog(true);
+      return dialog;
+    } : [](DWORD flags, CWnd* parent) -> CMyPrintDialog* {
+      auto* dialog = new CMyPrintDialog(flags, parent);
+      dialog->SetOwnDialog(false);
+      return dialog;
+    };
+    ASSERT_NE(App().OpenDocumentFile(WriteTwoPages(false).c_str()), nullptr);
+    for (const bool clickOff : {false, true}) {
+      DuplexRun run;
+      run.clickOff = clickOff;
+      gDuplexRun = &run;
+      ::DeleteFileW(printerFile);
+      const UINT_PTR timer = ::SetTimer(nullptr, 0, 150, DriveDuplexDialog);
+      App().Frame()->SendMessage(WM_COMMAND, 57607);
+      ::KillTimer(nullptr, timer);
+      gDuplexRun = nullptr;
+      ASSERT_TRUE(run.done) << own << clickOff;
+      EXPECT_TRUE(run.shown) << own << clickOff;
+      // Set on by the skin at the first opening; the second starts from the printer as chosen.
+      EXPECT_TRUE(run.checkedAtStart) << own << clickOff;
+      EXPECT_EQ(run.checkedAfterClick, !clickOff) << own;
+      PRINTDLGW defaults = {};
+      ASSERT_TRUE(App().GetPrinterDeviceDefaults(&defaults));
+      auto* mode = static_cast<DEVMODEW*>(::GlobalLock(defaults.hDevMode));
+      ASSERT_NE(mode, nullptr);
+      EXPECT_EQ(mode->dmDuplex, clickOff ? DMDUP_SIMPLEX : DMDUP_VERTICAL) << own;
+      ::GlobalUnlock(defaults.hDevMode);
+      const std::string job = ReadAll(printerFile);
+      const char* wanted = clickOff ? "<</Duplex false>>setpagedevice" : "<</Duplex true /Tumble false>>setpagedevice";
+      EXPECT_NE(job.find(wanted), std::string::npos) << own << clickOff;
+    }
+  }
+  ::DeleteFileW(printerFile);
+  gPrintBookPage = savedPrinter;
+  gReadPrintDialogOptions = savedReader;
+}
+
 #ifdef KAVIRO_IEFRAME_STANDIN
 // Inside a protected-mode browser the copy goes through the browser's broker: the stand-in's
 // dialog answers a fixed target, the book writes the copy to its own temporary file and the
