@@ -14,6 +14,7 @@
 #include "book/engine/CMyPDF.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
+#include "panels/CPrintPreviewCtrl.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/base/CString.h"
 #include "platform/mfc/window/CWinApp.h"
@@ -47,6 +48,7 @@ enum : int {
   kSlider = 1134,
   kPositionText = 1135,
   kAsImage = 1157,
+  kPreview = 1129,
   kPrintMarkup = 1158,
   kDirectPostScript = 6003,
   kInfoMessage = 65535,
@@ -323,6 +325,8 @@ void CMyPrintDialog::InitControls() {
     devModeCopy = CopyDevMode(m_pd.hDevMode);
     ownsCopy = devModeCopy != nullptr;
   }
+  preview = std::make_unique<CPrintPreviewCtrl>();
+  if (HWND item = Item(kPreview)) preview->SubclassWindow(item);
   UpdatePrinterCaps();
   ApplyDuplexDefault();
   Check(kPrintMarkup, true);
@@ -866,6 +870,7 @@ void CMyPrintDialog::SetPreviewPage(int page) {
   rotatedPreview = false;
   printScale = 1.0;
   double box[4] = {0, 0, 0, 0};
+  kv::panels::PreviewLayout layout;
   if (book && book->IsOpen() && book->pdf && page >= 1 && page <= pages && book->pdf->GetPageCropBox(page, box)) {
     double w = box[2] - box[0], h = box[3] - box[1];
     int rotation = 0;
@@ -873,7 +878,7 @@ void CMyPrintDialog::SetPreviewPage(int page) {
     if (((rotation % 180) + 180) % 180 != 0) std::swap(w, h);
     kv::panels::PreviewInput in;
     RECT client = {0, 0, 0, 0};
-    if (HWND preview = Item(1129)) ::GetClientRect(preview, &client);
+    if (HWND control = Item(kPreview)) ::GetClientRect(control, &client);
     in.clientWidth = client.right;
     in.clientHeight = client.bottom;
     in.printableLeft = printable.left;
@@ -888,12 +893,13 @@ void CMyPrintDialog::SetPreviewPage(int page) {
     in.pageHeight = std::fabs(h);
     in.autoFit = fitToMargins;
     in.autoRotate = autoRotateCenter;
-    const kv::panels::PreviewLayout layout = kv::panels::layoutPreview(in);
+    layout = kv::panels::layoutPreview(in);
     if (layout.valid) {
       rotatedPreview = layout.rotated;
       printScale = layout.printScale;
     }
   }
+  if (preview && preview->m_hWnd) preview->Show(book, page, layout, autoRotateCenter, printMarkup);
   const int total = kv::panels::totalSelectedPages(pageRanges);
   if (HWND slider = Item(kSlider)) {
     ::SendMessageW(slider, TBM_SETRANGE, TRUE, MAKELPARAM(1, std::max(1, std::min(total, 0x7FFF))));

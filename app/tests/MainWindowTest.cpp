@@ -39,6 +39,7 @@
 #include "platform/mfc/window/CWinApp.h"
 #include "reader/CFullScreenFrame.h"
 #include "panels/CMyPrintDialog.h"
+#include "panels/CPrintPreviewCtrl.h"
 #include "book/engine/CMyPDF.h"
 #include "resources/resource.h"
 #include "services/settings/ViewerPreferences.h"
@@ -1858,6 +1859,142 @@ TEST_F(MainWindowPrinting, TheSkinsDuplexIsSetOnTheDriverAndTheReaderCanTurnItOf
   gPrintBookPage = savedPrinter;
   gReadPrintDialogOptions = savedReader;
 }
+
+#ifdef KAVIRO_PREVIEW_SHOWN
+namespace {
+
+// What the print dialog's preview showed: its pixels as on the screen and where it put things.
+struct PreviewShot {
+  bool taken = false, hasImage = false;
+  kv::panels::PreviewLayout layout;
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0x00RRGGBB, rows top down
+  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+PreviewShot* gPreviewShot = nullptr;
+CMyPrintDialog* gPreviewDialog = nullptr;
+
+void CALLBACK ShootPreview(HWND, UINT, UINT_PTR, DWORD) {
+  PreviewShot& shot = *gPreviewShot;
+  HWND dialog = nullptr;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND w, LPARAM out) -> BOOL {
+        if (::GetDlgItem(w, 1129) && ::GetDlgItem(w, 1128) && ::IsWindowVisible(w)) {
+          *reinterpret_cast<HWND*>(out) = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&dialog));
+  if (!dialog || shot.taken || !gPreviewDialog || !gPreviewDialog->GetPreview()) return;
+  HWND control = ::GetDlgItem(dialog, 1129);
+  ::UpdateWindow(control);
+  RECT client = {};
+  ::GetClientRect(control, &client);
+  shot.width = client.right;
+  shot.height = client.bottom;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = shot.width;
+  info.bmiHeader.biHeight = -shot.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC screen = ::GetDC(control);
+  HDC memory = ::CreateCompatibleDC(screen);
+  HBITMAP dib = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(memory, dib);
+  ::BitBlt(memory, 0, 0, shot.width, shot.height, screen, 0, 0, SRCCOPY);
+  ::GdiFlush();
+  const auto* p = static_cast<const uint32_t*>(bits);
+  shot.pixels.assign(p, p + static_cast<size_t>(shot.width) * shot.height);
+  for (uint32_t& px : shot.pixels) px &= 0xFFFFFF;
+  ::SelectObject(memory, old);
+  ::DeleteObject(dib);
+  ::DeleteDC(memory);
+  ::ReleaseDC(control, screen);
+  shot.layout = gPreviewDialog->GetPreview()->Layout();
+  shot.hasImage = gPreviewDialog->GetPreview()->HasImage();
+  shot.taken = true;
+  ::SendMessageW(dialog, WM_COMMAND, IDCANCEL, reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDCANCEL)));
+}
+
+bool Near(uint32_t px, int r, int g, int b) {
+  return std::abs(int(px >> 16 & 255) - r) <= 4 && std::abs(int(px >> 8 & 255) - g) <= 4 &&
+         std::abs(int(px & 255) - b) <= 4;
+}
+
+}  // namespace
+
+// The dialog's preview of a landscape page on the test printer: the sheet (turned to the page
+// before the dialog) with its margins tinted and the page fitted inside them, as the screen shows
+// it; the page's pixels are kept for kv_print_preview_peer_check, which compares them with
+// mutool's drawing of the page.
+TEST_F(MainWindowPrinting, ThePreviewShowsTheSheetItsMarginsAndThePageAsItWillPrint) {
+  const std::string folder = KAVIRO_PREVIEW_SHOWN;
+  std::wstring wide = printedsheets::Wide(folder);
+  std::replace(wide.begin(), wide.end(), L'/', L'\\');
+  const std::wstring pdf = wide + L"\\preview.pdf";
+  // Three solid fields: what scaling keeps apart.
+  const std::string content = "1 0 0 rg 0 0 396 612 re f 0 0 1 rg 396 0 396 306 re f 0 0.6 0 rg 396 306 396 306 re f";
+  const std::string bytes = makePdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 792 612] /Contents 4 0 R >>",
+       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+  HANDLE f = ::CreateFileW(pdf.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ::WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  ::CloseHandle(f);
+  ASSERT_NE(App().OpenDocumentFile(pdf.c_str()), nullptr);
+  gMakePrintDialog = [](DWORD flags, CWnd* parent) -> CMyPrintDialog* {
+    auto* dialog = new CMyPrintDialog(flags, parent);
+    dialog->SetOwnDialog(true);
+    gPreviewDialog = dialog;
+    return dialog;
+  };
+  PreviewShot shot;
+  gPreviewShot = &shot;
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 150, ShootPreview);
+  App().Frame()->SendMessage(WM_COMMAND, 57607);
+  ::KillTimer(nullptr, timer);
+  gPreviewShot = nullptr;
+  gPreviewDialog = nullptr;
+  ASSERT_TRUE(shot.taken);
+  ASSERT_TRUE(shot.layout.valid);
+  EXPECT_TRUE(shot.hasImage);
+  const kv::panels::PreviewRect& paper = shot.layout.paper;
+  const kv::panels::PreviewRect& page = shot.layout.page;
+  // The sheet lies as the page does, and the page fits inside the printable area.
+  EXPECT_EQ(paper.Width() > paper.Height(), page.Width() > page.Height());
+  EXPECT_GE(page.left, shot.layout.printable.left);
+  EXPECT_LE(page.right, shot.layout.printable.right);
+  // Outside the sheet the grey wash, in the margins the blue one, on the page its own colours.
+  EXPECT_TRUE(Near(shot.at(1, 1), 194, 194, 194)) << std::hex << shot.at(1, 1);
+  const int midY = (paper.top + paper.bottom) / 2;
+  EXPECT_TRUE(Near(shot.at(paper.left + 2, midY), 214, 214, 241)) << std::hex << shot.at(paper.left + 2, midY);
+  EXPECT_TRUE(Near(shot.at(page.left + page.Width() / 4, midY), 255, 0, 0))
+      << std::hex << shot.at(page.left + page.Width() / 4, midY);
+  // The page's pixels and place for the host's comparison with mutool.
+  std::string ppm = "P6\n" + std::to_string(shot.width) + " " + std::to_string(shot.height) + "\n255\n";
+  for (uint32_t px : shot.pixels) {
+    ppm += static_cast<char>(px >> 16 & 255);
+    ppm += static_cast<char>(px >> 8 & 255);
+    ppm += static_cast<char>(px & 255);
+  }
+  const std::string geometry = "preview.pdf 1 " + std::to_string(page.left) + " " + std::to_string(page.top) + " " +
+                               std::to_string(page.right) + " " + std::to_string(page.bottom) + " " +
+                               std::to_string(shot.layout.rotated ? 90 : 0) + "\n";
+  for (const auto& [name, text] : {std::pair<std::wstring, std::string>{L"\\preview.ppm", ppm},
+                                   std::pair<std::wstring, std::string>{L"\\preview.txt", geometry}}) {
+    HANDLE out = ::CreateFileW((wide + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    ::WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    ::CloseHandle(out);
+  }
+}
+#endif
 
 #ifdef KAVIRO_IEFRAME_STANDIN
 // Inside a protected-mode browser the copy goes through the browser's broker: the stand-in's
