@@ -827,6 +827,64 @@ TEST_F(MainWindow, TheMenuShowsTheViewsTicksAndEnabledStates) {
   EXPECT_EQ(history->current, 0);
 }
 
+namespace {
+
+// The zoom tools' context menu as it was open: its items, then its Fit Width chosen by its key.
+struct ZoomMenuRun {
+  std::vector<std::wstring> items;
+  bool seen = false;
+};
+ZoomMenuRun* gZoomMenuRun = nullptr;
+
+void CALLBACK ReadZoomMenu(HWND, UINT, UINT_PTR, DWORD) {
+  ZoomMenuRun& run = *gZoomMenuRun;
+  HWND menuWindow = ::FindWindowW(L"#32768", nullptr);
+  if (!menuWindow || run.seen || !::IsWindowVisible(menuWindow)) return;
+  run.seen = true;
+  HMENU menu = reinterpret_cast<HMENU>(::SendMessageW(menuWindow, 0x01E1 /* MN_GETHMENU */, 0, 0));
+  for (int i = 0; menu && i < ::GetMenuItemCount(menu); ++i) {
+    wchar_t text[64] = {};
+    if (::GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION) > 0) run.items.push_back(text);
+  }
+  ::PostMessageW(menuWindow, WM_KEYDOWN, 'W', 0);
+}
+
+}  // namespace
+
+// With the zoom-in tool the right button opens menu 143 over the view, and its Fit Width fits;
+// with the hand tool no menu opens.
+TEST_F(MainWindow, TheZoomToolsRightButtonOpensTheZoomMenuWhoseFitWidthFits) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CMainFrame* frame = App().Frame();
+  frame->SendMessage(WM_COMMAND, 32823);
+  const int widthZoom = view->GetZoomPercent();
+  frame->SendMessage(WM_COMMAND, 32775);
+  ASSERT_NE(view->GetZoomPercent(), widthZoom);
+  struct Case {
+    UINT tool;
+    bool opens;
+  } cases[] = {{32842, false}, {32826, true}};
+  for (const Case& c : cases) {
+    frame->SendMessage(WM_COMMAND, c.tool);
+    ZoomMenuRun run;
+    gZoomMenuRun = &run;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, ReadZoomMenu);
+    view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(60, 60));
+    view->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(60, 60));
+    HostApp::Pump();
+    ::KillTimer(nullptr, timer);
+    gZoomMenuRun = nullptr;
+    EXPECT_EQ(run.seen, c.opens) << c.tool;
+    if (!c.opens) continue;
+    ASSERT_GE(run.items.size(), 2u);
+    EXPECT_EQ(run.items.front(), L"Zoom &In");
+    EXPECT_EQ(run.items.back(), L"400%");
+    EXPECT_EQ(view->GetZoomPercent(), widthZoom);
+  }
+  frame->SendMessage(WM_COMMAND, 32842);
+}
+
 TEST_F(MainWindow, CommandsGoLastToFirstAndClicksFirstToLast) {
   ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
   CQuorrelView* view = App().View();
