@@ -100,6 +100,8 @@ public:
   HACCEL accelerators;
   CFullScreenFrame* fullScreenFrame;
   int printJobId;
+  // The pages the running print has sent to the spooler whole.
+  int printedPageCount = 0;
   int layoutDepth;
   UINT_PTR slideShowTimer;
   int toolCommandId;

@@ -18,9 +18,11 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
+#include "layers/DrawLayers.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "panels/CMyPrintDialog.h"
+#include "panels/PrintDialogRules.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/AfxRes.h"
@@ -321,6 +323,7 @@ void CQuorrelView::RunPrint(bool direct, HWND disable) {
   docInfo.lpszDocName = docName.c_str();
   docInfo.lpszOutput = output.IsEmpty() ? nullptr : static_cast<LPCWSTR>(output);
   printJobId = -1;
+  printedPageCount = 0;
   printJobId = ::StartDocW(dc.m_hDC, &docInfo);
   if (printJobId <= 0) {
     finish();
@@ -350,6 +353,7 @@ void CQuorrelView::RunPrint(bool direct, HWND disable) {
       ::SetLastError(0);
       if ((::EndPage(dc.m_hDC) <= 0 && ::GetLastError() != 0) || pageFailed)
         error = !JobRestarting(device, printJobId);
+      if (!error && !pageFailed) ++printedPageCount;
       if (!error && !PrintAbortProc(dc.m_hDC, 0)) error = true;
     }
     if (error) {
@@ -462,6 +466,8 @@ void CQuorrelView::OnPrint(CDC* dc, CPrintInfo* info) {
   const int flags = (image ? 1 : 0) | (markup ? 256 : 0);
   info->m_bContinuePrinting =
       gPrintBookPage(book, dc->m_hDC, page, fit, fit || rotate, rotate, flags, image ? resolution : 0) != 0;
+  // The pupil's drawings go over a page that printed.
+  if (markup && info->m_bContinuePrinting) PrintDrawLayers(dc, page, fit ? 1 : 0);
 }
 
 void CQuorrelView::OnEndPrinting(CDC*, CPrintInfo* info) {
@@ -475,6 +481,10 @@ void CQuorrelView::OnEndPrinting(CDC*, CPrintInfo* info) {
                             static_cast<int>(info->GetMinPage()), static_cast<int>(info->GetMaxPage()));
     PostNotify(static_cast<int>(info->m_nCurPage),
                kv::app::printEndNotifyValue(range, static_cast<int>(info->m_nCurPage)));
+  } else if (auto* dialog = dynamic_cast<CMyPrintDialog*>(info->m_pPD)) {
+    // The dialog's pages are cut to those that printed, so that they tell what reached paper.
+    const kv::panels::PagePairs chosen = dialog->pageRanges;
+    kv::panels::clipPageRanges(&dialog->pageRanges, chosen, printedPageCount);
   }
 }
 

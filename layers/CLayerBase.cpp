@@ -18,6 +18,10 @@ void CLayerBase::Paint(CDC*) {}
 
 void CLayerBase::OnScrollBy(int, int, BOOL) {}
 
+void CLayerBase::DrawForPrint(CDC*, int, int) {}
+
+void CLayerBase::DrawOnPage(CDC*, int, int, int, int, int) {}
+
 LRESULT CLayerBase::OnViewNotify(WPARAM, LPARAM) { return 0; }
 
 void CToolBase::Draw(CDC*) {}

@@ -46,6 +46,10 @@ public:
   virtual BOOL OnKeyUp(UINT key, UINT repeat, UINT flags);
   virtual BOOL OnTimer(UINT_PTR id);
   virtual BOOL PreTranslateMessage(tagMSG* msg);
+  // The pupil's drawings of a page onto paper (the printer context, the page, whether the page
+  // was centred) and onto the print preview's sheet (the page's rectangle there).
+  virtual void DrawForPrint(CDC* dc, int page, int centre);
+  virtual void DrawOnPage(CDC* dc, int page, int left, int top, int right, int bottom);
 
   const CString& GetName() const { return name; }
   bool IsEnabled() const { return enableCount > 0; }

@@ -14,6 +14,7 @@
 #include "book/engine/CMyPDF.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
+#include "panels/CPrintPreviewCtrl.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/base/CString.h"
 #include "platform/mfc/window/CWinApp.h"
@@ -47,6 +48,7 @@ enum : int {
   kSlider = 1134,
   kPositionText = 1135,
   kAsImage = 1157,
+  kPreview = 1129,
   kPrintMarkup = 1158,
   kDirectPostScript = 6003,
   kInfoMessage = 65535,
@@ -323,7 +325,10 @@ void CMyPrintDialog::InitControls() {
     devModeCopy = CopyDevMode(m_pd.hDevMode);
     ownsCopy = devModeCopy != nullptr;
   }
+  preview = std::make_unique<CPrintPreviewCtrl>();
+  if (HWND item = Item(kPreview)) preview->SubclassWindow(item);
   UpdatePrinterCaps();
+  ApplyDuplexDefault();
   Check(kPrintMarkup, true);
   printMarkup = true;
 }
@@ -375,6 +380,10 @@ bool CMyPrintDialog::HandleCommand(int id, int code) {
       if (code != BN_CLICKED) return false;
       OnCollate();
       return !ownDialog ? false : true;
+    case kDuplex:
+      if (code != BN_CLICKED) return false;
+      OnDuplex();
+      return true;
     default:
       return false;
   }
@@ -654,6 +663,7 @@ void CMyPrintDialog::OnPrinterChanged() {
   }
   MatchOrientationToFirstPage(devModeCopy);
   UpdatePrinterCaps();
+  ApplyDuplexDefault();
 }
 
 void CMyPrintDialog::MatchOrientationToFirstPage(HGLOBAL devMode) { MatchDevModeToFirstPage(devMode, book); }
@@ -770,14 +780,7 @@ void CMyPrintDialog::OnProperties() {
     HANDLE printer = nullptr;
     PRINTER_DEFAULTSW defaults = {nullptr, nullptr, kPrinterAccess};
     if (!names.device.empty() && ::OpenPrinterW(const_cast<LPWSTR>(names.device.c_str()), &printer, &defaults)) {
-      // The driver may write its whole DEVMODE: the copy is made as large as it asks.
-      const LONG needed =
-          ::DocumentPropertiesW(Dlg(), printer, const_cast<LPWSTR>(names.device.c_str()), nullptr, nullptr, 0);
-      if (needed > 0 && static_cast<SIZE_T>(needed) > ::GlobalSize(devModeCopy)) {
-        if (HGLOBAL larger = ::GlobalReAlloc(devModeCopy, static_cast<SIZE_T>(needed), GMEM_MOVEABLE | GMEM_ZEROINIT))
-          devModeCopy = larger;
-      }
-      if (needed > 0 && static_cast<SIZE_T>(needed) <= ::GlobalSize(devModeCopy)) {
+      if (FitCopyToDriver(printer, names.device)) {
         if (auto* mode = static_cast<DEVMODEW*>(::GlobalLock(devModeCopy))) {
           ::DocumentPropertiesW(Dlg(), printer, const_cast<LPWSTR>(names.device.c_str()), mode, mode,
                                 DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER);
@@ -790,6 +793,76 @@ void CMyPrintDialog::OnProperties() {
   UpdatePrinterCaps();
 }
 
+bool CMyPrintDialog::FitCopyToDriver(HANDLE printer, const std::wstring& device) {
+  if (!devModeCopy) return false;
+  // The driver may write its whole DEVMODE: the copy is made as large as it asks.
+  const LONG needed = ::DocumentPropertiesW(Dlg(), printer, const_cast<LPWSTR>(device.c_str()), nullptr, nullptr, 0);
+  if (needed <= 0) return false;
+  if (static_cast<SIZE_T>(needed) > ::GlobalSize(devModeCopy)) {
+    // A copy the dialog does not own is the creator's handle: it is not moved.
+    if (!ownsCopy) return false;
+    HGLOBAL larger = ::GlobalReAlloc(devModeCopy, static_cast<SIZE_T>(needed), GMEM_MOVEABLE | GMEM_ZEROINIT);
+    if (!larger) return false;
+    devModeCopy = larger;
+  }
+  return true;
+}
+
+short CMyPrintDialog::WriteDuplex(short wanted, bool prompt, bool* ok) {
+  *ok = false;
+  const DevNames names = ReadDevNames(m_pd.hDevNames);
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW defaults = {nullptr, nullptr, kPrinterAccess};
+  if (names.device.empty() || !::OpenPrinterW(const_cast<LPWSTR>(names.device.c_str()), &printer, &defaults))
+    return wanted;
+  short result = wanted;
+  if (FitCopyToDriver(printer, names.device)) {
+    if (auto* mode = static_cast<DEVMODEW*>(::GlobalLock(devModeCopy))) {
+      mode->dmFields |= DM_DUPLEX;
+      mode->dmDuplex = wanted;
+      const DWORD how = DM_IN_BUFFER | DM_OUT_BUFFER | (prompt ? DM_IN_PROMPT : 0);
+      *ok = ::DocumentPropertiesW(Dlg(), printer, const_cast<LPWSTR>(names.device.c_str()), mode, mode, how) ==
+            IDOK;
+      result = mode->dmDuplex;
+      ::GlobalUnlock(devModeCopy);
+    }
+  }
+  ::ClosePrinter(printer);
+  return result;
+}
+
+void CMyPrintDialog::ApplyDuplexDefault() {
+  if (!options.duplexEnable || options.duplexAutoSet < 0 || !::IsWindowEnabled(Item(kDuplex))) return;
+  if ((Checked(kDuplex) ? 1 : 0) == options.duplexAutoSet || !devModeCopy || !m_pd.hDevNames) return;
+  const short wanted = static_cast<short>(options.duplexAutoSet == 1 ? options.duplexDirection : DMDUP_SIMPLEX);
+  bool ok = false;
+  Check(kDuplex, WriteDuplex(wanted, false, &ok) != DMDUP_SIMPLEX);
+}
+
+void CMyPrintDialog::OnDuplex() {
+  if (!options.duplexEnable) return;
+  if (!devModeCopy || !m_pd.hDevNames) {
+    ShowItem(kDuplex, false, false);
+    return;
+  }
+  const short wanted = static_cast<short>(Checked(kDuplex) ? options.duplexDirection : DMDUP_SIMPLEX);
+  bool ok = false;
+  short result = WriteDuplex(wanted, false, &ok);
+  if (result != wanted) {
+    // The driver would not take it quietly: its own dialog, once; a cancel keeps its quiet answer.
+    const short quiet = result;
+    result = WriteDuplex(wanted, true, &ok);
+    if (!ok) {
+      if (auto* mode = static_cast<DEVMODEW*>(::GlobalLock(devModeCopy))) {
+        mode->dmDuplex = quiet;
+        ::GlobalUnlock(devModeCopy);
+      }
+      result = quiet;
+    }
+  }
+  if (result != wanted) Check(kDuplex, result != DMDUP_SIMPLEX);
+}
+
 // ---- page texts --------------------------------------------------------------------------
 
 void CMyPrintDialog::SetPreviewPage(int page) {
@@ -797,6 +870,7 @@ void CMyPrintDialog::SetPreviewPage(int page) {
   rotatedPreview = false;
   printScale = 1.0;
   double box[4] = {0, 0, 0, 0};
+  kv::panels::PreviewLayout layout;
   if (book && book->IsOpen() && book->pdf && page >= 1 && page <= pages && book->pdf->GetPageCropBox(page, box)) {
     double w = box[2] - box[0], h = box[3] - box[1];
     int rotation = 0;
@@ -804,7 +878,7 @@ void CMyPrintDialog::SetPreviewPage(int page) {
     if (((rotation % 180) + 180) % 180 != 0) std::swap(w, h);
     kv::panels::PreviewInput in;
     RECT client = {0, 0, 0, 0};
-    if (HWND preview = Item(1129)) ::GetClientRect(preview, &client);
+    if (HWND control = Item(kPreview)) ::GetClientRect(control, &client);
     in.clientWidth = client.right;
     in.clientHeight = client.bottom;
     in.printableLeft = printable.left;
@@ -819,12 +893,13 @@ void CMyPrintDialog::SetPreviewPage(int page) {
     in.pageHeight = std::fabs(h);
     in.autoFit = fitToMargins;
     in.autoRotate = autoRotateCenter;
-    const kv::panels::PreviewLayout layout = kv::panels::layoutPreview(in);
+    layout = kv::panels::layoutPreview(in);
     if (layout.valid) {
       rotatedPreview = layout.rotated;
       printScale = layout.printScale;
     }
   }
+  if (preview && preview->m_hWnd) preview->Show(book, page, layout, autoRotateCenter, printMarkup);
   const int total = kv::panels::totalSelectedPages(pageRanges);
   if (HWND slider = Item(kSlider)) {
     ::SendMessageW(slider, TBM_SETRANGE, TRUE, MAKELPARAM(1, std::max(1, std::min(total, 0x7FFF))));

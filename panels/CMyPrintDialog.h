@@ -8,6 +8,7 @@
 // all of that itself (newer systems and the browser's protected mode).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/mfc/window/CFileDialog.h"
 
 class CPDFBook;
+class CPrintPreviewCtrl;
 
 // What the dialog starts from: the program's print settings and its skin's print file.
 struct PrintDialogOptions {
@@ -63,6 +65,8 @@ public:
   // (from, to) pairs: preselected as the page-number choice, then the pages the dialog chose;
   // empty for every page.
   std::vector<int> pageRanges;
+  // The preview over item 1129 (null until the dialog's controls exist).
+  CPrintPreviewCtrl* GetPreview() const { return preview.get(); }
   // The page the page texts describe, and the Pages text as the last parse wrote it.
   int previewPage = 1;
   std::wstring normalisedRange;
@@ -106,6 +110,14 @@ private:
   void OnPrinterChanged();
   void OnProperties();
   void OnCollate();
+  void OnDuplex();
+  // Turns the driver's duplex to the skin's choice once the printer is known.
+  void ApplyDuplexDefault();
+  // Writes a duplex value into the DEVMODE copy through the driver (its dialog with prompt) and
+  // answers the driver's dmDuplex; ok tells whether the driver answered IDOK.
+  short WriteDuplex(short wanted, bool prompt, bool* ok);
+  // Grows the DEVMODE copy to the driver's size; false without a copy, a printer or the room.
+  bool FitCopyToDriver(HANDLE printer, const std::wstring& device);
   void OnRangeChosen(int id);
   void OnPagesChanged();
   void OnPagesKillFocus();
@@ -130,6 +142,8 @@ private:
   // Own-dialog run: the handles of each listed printer, in list order, and the creator's.
   std::vector<HGLOBAL> printerModes, printerNames;
   HGLOBAL creatorMode = nullptr, creatorNames = nullptr;
+  // The preview control over item 1129 while the dialog is open.
+  std::unique_ptr<CPrintPreviewCtrl> preview;
   bool rotatedPreview = false;
   double printScale = 1.0;
   int sliderPosition = 0;

@@ -31,12 +31,15 @@
 #include "engine/document/links/LinkDest.h"
 #include "engine/document/links/LinkNavigation.h"
 #include "layers/CLayerBase.h"
+#include "layers/DrawLayers.h"
+#include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/CCmdUI.h"
 #include "platform/mfc/window/CCommandLineInfo.h"
 #include "platform/mfc/window/CSingleDocTemplate.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "reader/CFullScreenFrame.h"
 #include "panels/CMyPrintDialog.h"
+#include "panels/CPrintPreviewCtrl.h"
 #include "book/engine/CMyPDF.h"
 #include "resources/resource.h"
 #include "services/settings/ViewerPreferences.h"
@@ -824,6 +827,64 @@ TEST_F(MainWindow, TheMenuShowsTheViewsTicksAndEnabledStates) {
   EXPECT_EQ(history->current, 0);
 }
 
+namespace {
+
+// The zoom tools' context menu as it was open: its items, then its Fit Width chosen by its key.
+struct ZoomMenuRun {
+  std::vector<std::wstring> items;
+  bool seen = false;
+};
+ZoomMenuRun* gZoomMenuRun = nullptr;
+
+void CALLBACK ReadZoomMenu(HWND, UINT, UINT_PTR, DWORD) {
+  ZoomMenuRun& run = *gZoomMenuRun;
+  HWND menuWindow = ::FindWindowW(L"#32768", nullptr);
+  if (!menuWindow || run.seen || !::IsWindowVisible(menuWindow)) return;
+  run.seen = true;
+  HMENU menu = reinterpret_cast<HMENU>(::SendMessageW(menuWindow, 0x01E1 /* MN_GETHMENU */, 0, 0));
+  for (int i = 0; menu && i < ::GetMenuItemCount(menu); ++i) {
+    wchar_t text[64] = {};
+    if (::GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION) > 0) run.items.push_back(text);
+  }
+  ::PostMessageW(menuWindow, WM_KEYDOWN, 'W', 0);
+}
+
+}  // namespace
+
+// With the zoom-in tool the right button opens menu 143 over the view, and its Fit Width fits;
+// with the hand tool no menu opens.
+TEST_F(MainWindow, TheZoomToolsRightButtonOpensTheZoomMenuWhoseFitWidthFits) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CMainFrame* frame = App().Frame();
+  frame->SendMessage(WM_COMMAND, 32823);
+  const int widthZoom = view->GetZoomPercent();
+  frame->SendMessage(WM_COMMAND, 32775);
+  ASSERT_NE(view->GetZoomPercent(), widthZoom);
+  struct Case {
+    UINT tool;
+    bool opens;
+  } cases[] = {{32842, false}, {32826, true}};
+  for (const Case& c : cases) {
+    frame->SendMessage(WM_COMMAND, c.tool);
+    ZoomMenuRun run;
+    gZoomMenuRun = &run;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, ReadZoomMenu);
+    view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(60, 60));
+    view->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(60, 60));
+    HostApp::Pump();
+    ::KillTimer(nullptr, timer);
+    gZoomMenuRun = nullptr;
+    EXPECT_EQ(run.seen, c.opens) << c.tool;
+    if (!c.opens) continue;
+    ASSERT_GE(run.items.size(), 2u);
+    EXPECT_EQ(run.items.front(), L"Zoom &In");
+    EXPECT_EQ(run.items.back(), L"400%");
+    EXPECT_EQ(view->GetZoomPercent(), widthZoom);
+  }
+  frame->SendMessage(WM_COMMAND, 32842);
+}
+
 TEST_F(MainWindow, CommandsGoLastToFirstAndClicksFirstToLast) {
   ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
   CQuorrelView* view = App().View();
@@ -1194,12 +1255,18 @@ struct PrintDialogLog {
   // The pages chosen (pairs, as gPrintPageRanges holds them; none: every page) and the road.
   std::vector<int> chosenRanges;
   bool asImage = false;
+  bool markup = true;
+  // The dialog's pairs once the print has ended (as the dialog goes).
+  std::vector<int> rangesAfter;
 };
 PrintDialogLog* gPrintDialogLog = nullptr;
 
 // The viewer's print dialog with the options a test sets: nothing is shown.
 struct PrintDialogDouble : CMyPrintDialog {
   PrintDialogDouble(DWORD flags, CWnd* parent) : CMyPrintDialog(flags, parent) {}
+  ~PrintDialogDouble() override {
+    if (gPrintDialogLog) gPrintDialogLog->rangesAfter = pageRanges;
+  }
   INT_PTR DoModal() override {
     PrintDialogLog& log = *gPrintDialogLog;
     ++log.opened;
@@ -1215,6 +1282,7 @@ struct PrintDialogDouble : CMyPrintDialog {
       pageRanges = log.chosenRanges;
       m_pd.Flags |= PD_PAGENUMS;
     }
+    printMarkup = log.markup;
     if (log.asImage) {
       printAsImage = true;
       // As the book's own printing checks print the image road: half the test printer's
@@ -1362,6 +1430,60 @@ TEST_F(MainWindowPrinting, PrintToFileWritesTheChosenPathWithEveryPage) {
   App().Frame()->SendMessage(WM_COMMAND, 57607);
   EXPECT_EQ(PostScriptPages(gSavePath), 2);
   EXPECT_EQ(gPrinting, 0);
+}
+
+namespace {
+
+// A drawing layer of the reader's page window: what it was asked to print.
+struct DrawingLayerDouble : CLayerBase {
+  explicit DrawingLayerDouble(LPCWSTR name) : CLayerBase(nullptr, nullptr, name) {}
+  void DrawForPrint(CDC* dc, int page, int centre) override {
+    printed.push_back({page, centre});
+    onPrinter = onPrinter && dc && ::GetDeviceCaps(dc->m_hDC, TECHNOLOGY) == DT_RASPRINTER;
+  }
+  std::vector<std::pair<int, int>> printed;  // page, centre
+  bool onPrinter = true;
+};
+
+// Prints nothing; refuses page gFailingPage.
+int gFailingPage = 0;
+int RefusingPagePrinter(CPDFBook*, HDC, int page, int, int, int, int, int) { return page == gFailingPage ? 0 : 1; }
+
+}  // namespace
+
+TEST_F(MainWindowPrinting, MarkupBringsTheDrawingLayersAndTheChosenPagesAreCutToThosePrinted) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  DrawingLayerDouble drawing(L"DrawData"), other(L"TEXT");
+  const std::vector<CLayerBase*> pageWindow = {&other, &drawing};
+  SetDrawLayerWindow(&pageWindow);
+  const BookPagePrinter savedPrinter = gPrintBookPage;
+  gPrintBookPage = RefusingPagePrinter;
+  log.answer = IDOK;
+  log.chosenRanges = {1, 2, 4, 5};
+  struct Case {
+    bool markup;
+    int failing;
+    std::vector<std::pair<int, int>> drawn;
+    std::vector<int> rangesAfter;
+  } cases[] = {
+      // Page 5 fails: the layers drew on the three pages that printed, the pairs end at page 4.
+      {true, 5, {{1, 1}, {2, 1}, {4, 1}}, {1, 2, 4, 4}},
+      {true, 1, {}, {}},
+      {false, 0, {}, {1, 2, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    log.markup = c.markup;
+    gFailingPage = c.failing;
+    drawing.printed.clear();
+    App().Frame()->SendMessage(WM_COMMAND, 57607);
+    EXPECT_EQ(drawing.printed, c.drawn) << c.markup << " " << c.failing;
+    EXPECT_EQ(log.rangesAfter, c.rangesAfter) << c.markup << " " << c.failing;
+  }
+  EXPECT_TRUE(drawing.onPrinter);
+  EXPECT_TRUE(other.printed.empty());  // only the drawing layers
+  SetDrawLayerWindow(nullptr);
+  gPrintBookPage = savedPrinter;
+  ::DeleteFileW(L"C:\\kaviro-test-printer.ps");
 }
 
 #ifdef KAVIRO_DIALOG_PRINTED
@@ -1695,6 +1817,242 @@ TEST_F(MainWindowPrinting, TheDialogsTemplateChoosesThePrinterPagesAndOptions) {
     ::GlobalUnlock(defaults.hDevNames);
   }
 }
+
+namespace {
+
+// The duplex box as the reader met it, and whether a click turns it off.
+struct DuplexRun {
+  bool clickOff = false;
+  bool done = false, shown = false, checkedAtStart = false, checkedAfterClick = false;
+};
+DuplexRun* gDuplexRun = nullptr;
+
+void CALLBACK DriveDuplexDialog(HWND, UINT, UINT_PTR, DWORD) {
+  DuplexRun& run = *gDuplexRun;
+  HWND dialog = nullptr;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND w, LPARAM out) -> BOOL {
+        if (::GetDlgItem(w, 1133) && ::GetDlgItem(w, 1128) && ::IsWindowVisible(w)) {
+          *reinterpret_cast<HWND*>(out) = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&dialog));
+  if (!dialog || run.done) return;
+  HWND box = ::GetDlgItem(dialog, 1133);
+  run.shown = ::IsWindowVisible(box) && ::IsWindowEnabled(box);
+  run.checkedAtStart = ::IsDlgButtonChecked(dialog, 1133) == BST_CHECKED;
+  if (run.clickOff) ::SendMessageW(box, BM_CLICK, 0, 0);
+  run.checkedAfterClick = ::IsDlgButtonChecked(dialog, 1133) == BST_CHECKED;
+  run.done = true;
+  ::SendMessageW(dialog, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
+}
+
+std::string ReadAll(const wchar_t* path) {
+  std::string text;
+  HANDLE f = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return text;
+  char buffer[65536];
+  DWORD got = 0;
+  while (::ReadFile(f, buffer, sizeof(buffer), &got, nullptr) && got > 0) text.append(buffer, got);
+  ::CloseHandle(f);
+  return text;
+}
+
+}  // namespace
+
+// A skin that enables duplex and sets it on: the dialog turns the driver's duplex on when it
+// opens, the reader can turn it off again, and the printer's job says which.
+TEST_F(MainWindowPrinting, TheSkinsDuplexIsSetOnTheDriverAndTheReaderCanTurnItOff) {
+  const PrintDialogOptionsReader savedReader = gReadPrintDialogOptions;
+  gReadPrintDialogOptions = [](PrintDialogOptions* o) {
+    o->duplexEnable = 1;
+    o->duplexDirection = DMDUP_VERTICAL;
+    o->duplexAutoSet = 1;
+  };
+  const BookPagePrinter savedPrinter = gPrintBookPage;
+  gPrintBookPage = RefusingPagePrinter;
+  gFailingPage = 0;
+  const wchar_t printerFile[] = L"C:\\kaviro-test-printer.ps";
+  for (const bool own : {true, false}) {
+    App().SelectPrinter(nullptr, nullptr, TRUE);
+    gMakePrintDialog = own ? [](DWORD flags, CWnd* parent) -> CMyPrintDialog* {
+      auto* dialog = new CMyPrintDialog(flags, parent);
+      dialog->SetOwnDialog(true);
+      return dialog;
+    } : [](DWORD flags, CWnd* parent) -> CMyPrintDialog* {
+      auto* dialog = new CMyPrintDialog(flags, parent);
+      dialog->SetOwnDialog(false);
+      return dialog;
+    };
+    ASSERT_NE(App().OpenDocumentFile(WriteTwoPages(false).c_str()), nullptr);
+    for (const bool clickOff : {false, true}) {
+      DuplexRun run;
+      run.clickOff = clickOff;
+      gDuplexRun = &run;
+      ::DeleteFileW(printerFile);
+      const UINT_PTR timer = ::SetTimer(nullptr, 0, 150, DriveDuplexDialog);
+      App().Frame()->SendMessage(WM_COMMAND, 57607);
+      ::KillTimer(nullptr, timer);
+      gDuplexRun = nullptr;
+      ASSERT_TRUE(run.done) << own << clickOff;
+      EXPECT_TRUE(run.shown) << own << clickOff;
+      // Set on by the skin at the first opening; the second starts from the printer as chosen.
+      EXPECT_TRUE(run.checkedAtStart) << own << clickOff;
+      EXPECT_EQ(run.checkedAfterClick, !clickOff) << own;
+      PRINTDLGW defaults = {};
+      ASSERT_TRUE(App().GetPrinterDeviceDefaults(&defaults));
+      auto* mode = static_cast<DEVMODEW*>(::GlobalLock(defaults.hDevMode));
+      ASSERT_NE(mode, nullptr);
+      EXPECT_EQ(mode->dmDuplex, clickOff ? DMDUP_SIMPLEX : DMDUP_VERTICAL) << own;
+      ::GlobalUnlock(defaults.hDevMode);
+      const std::string job = ReadAll(printerFile);
+      const char* wanted = clickOff ? "<</Duplex false>>setpagedevice" : "<</Duplex true /Tumble false>>setpagedevice";
+      EXPECT_NE(job.find(wanted), std::string::npos) << own << clickOff;
+    }
+  }
+  ::DeleteFileW(printerFile);
+  gPrintBookPage = savedPrinter;
+  gReadPrintDialogOptions = savedReader;
+}
+
+#ifdef KAVIRO_PREVIEW_SHOWN
+namespace {
+
+// What the print dialog's preview showed: its pixels as on the screen and where it put things.
+struct PreviewShot {
+  bool taken = false, hasImage = false;
+  kv::panels::PreviewLayout layout;
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0x00RRGGBB, rows top down
+  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+PreviewShot* gPreviewShot = nullptr;
+CMyPrintDialog* gPreviewDialog = nullptr;
+
+void CALLBACK ShootPreview(HWND, UINT, UINT_PTR, DWORD) {
+  PreviewShot& shot = *gPreviewShot;
+  HWND dialog = nullptr;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND w, LPARAM out) -> BOOL {
+        if (::GetDlgItem(w, 1129) && ::GetDlgItem(w, 1128) && ::IsWindowVisible(w)) {
+          *reinterpret_cast<HWND*>(out) = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&dialog));
+  if (!dialog || shot.taken || !gPreviewDialog || !gPreviewDialog->GetPreview()) return;
+  HWND control = ::GetDlgItem(dialog, 1129);
+  ::UpdateWindow(control);
+  RECT client = {};
+  ::GetClientRect(control, &client);
+  shot.width = client.right;
+  shot.height = client.bottom;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = shot.width;
+  info.bmiHeader.biHeight = -shot.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC screen = ::GetDC(control);
+  HDC memory = ::CreateCompatibleDC(screen);
+  HBITMAP dib = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(memory, dib);
+  ::BitBlt(memory, 0, 0, shot.width, shot.height, screen, 0, 0, SRCCOPY);
+  ::GdiFlush();
+  const auto* p = static_cast<const uint32_t*>(bits);
+  shot.pixels.assign(p, p + static_cast<size_t>(shot.width) * shot.height);
+  for (uint32_t& px : shot.pixels) px &= 0xFFFFFF;
+  ::SelectObject(memory, old);
+  ::DeleteObject(dib);
+  ::DeleteDC(memory);
+  ::ReleaseDC(control, screen);
+  shot.layout = gPreviewDialog->GetPreview()->Layout();
+  shot.hasImage = gPreviewDialog->GetPreview()->HasImage();
+  shot.taken = true;
+  ::SendMessageW(dialog, WM_COMMAND, IDCANCEL, reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDCANCEL)));
+}
+
+bool Near(uint32_t px, int r, int g, int b) {
+  return std::abs(int(px >> 16 & 255) - r) <= 4 && std::abs(int(px >> 8 & 255) - g) <= 4 &&
+         std::abs(int(px & 255) - b) <= 4;
+}
+
+}  // namespace
+
+// The dialog's preview of a landscape page on the test printer: the sheet (turned to the page
+// before the dialog) with its margins tinted and the page fitted inside them, as the screen shows
+// it; the page's pixels are kept for kv_print_preview_peer_check, which compares them with
+// mutool's drawing of the page.
+TEST_F(MainWindowPrinting, ThePreviewShowsTheSheetItsMarginsAndThePageAsItWillPrint) {
+  const std::string folder = KAVIRO_PREVIEW_SHOWN;
+  std::wstring wide = printedsheets::Wide(folder);
+  std::replace(wide.begin(), wide.end(), L'/', L'\\');
+  const std::wstring pdf = wide + L"\\preview.pdf";
+  // Three solid fields: what scaling keeps apart.
+  const std::string content = "1 0 0 rg 0 0 396 612 re f 0 0 1 rg 396 0 396 306 re f 0 0.6 0 rg 396 306 396 306 re f";
+  const std::string bytes = makePdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 792 612] /Contents 4 0 R >>",
+       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+  HANDLE f = ::CreateFileW(pdf.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ::WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  ::CloseHandle(f);
+  ASSERT_NE(App().OpenDocumentFile(pdf.c_str()), nullptr);
+  gMakePrintDialog = [](DWORD flags, CWnd* parent) -> CMyPrintDialog* {
+    auto* dialog = new CMyPrintDialog(flags, parent);
+    dialog->SetOwnDialog(true);
+    gPreviewDialog = dialog;
+    return dialog;
+  };
+  PreviewShot shot;
+  gPreviewShot = &shot;
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 150, ShootPreview);
+  App().Frame()->SendMessage(WM_COMMAND, 57607);
+  ::KillTimer(nullptr, timer);
+  gPreviewShot = nullptr;
+  gPreviewDialog = nullptr;
+  ASSERT_TRUE(shot.taken);
+  ASSERT_TRUE(shot.layout.valid);
+  EXPECT_TRUE(shot.hasImage);
+  const kv::panels::PreviewRect& paper = shot.layout.paper;
+  const kv::panels::PreviewRect& page = shot.layout.page;
+  // The sheet lies as the page does, and the page fits inside the printable area.
+  EXPECT_EQ(paper.Width() > paper.Height(), page.Width() > page.Height());
+  EXPECT_GE(page.left, shot.layout.printable.left);
+  EXPECT_LE(page.right, shot.layout.printable.right);
+  // Outside the sheet the grey wash, in the margins the blue one, on the page its own colours.
+  EXPECT_TRUE(Near(shot.at(1, 1), 194, 194, 194)) << std::hex << shot.at(1, 1);
+  const int midY = (paper.top + paper.bottom) / 2;
+  EXPECT_TRUE(Near(shot.at(paper.left + 2, midY), 214, 214, 241)) << std::hex << shot.at(paper.left + 2, midY);
+  EXPECT_TRUE(Near(shot.at(page.left + page.Width() / 4, midY), 255, 0, 0))
+      << std::hex << shot.at(page.left + page.Width() / 4, midY);
+  // The page's pixels and place for the host's comparison with mutool.
+  std::string ppm = "P6\n" + std::to_string(shot.width) + " " + std::to_string(shot.height) + "\n255\n";
+  for (uint32_t px : shot.pixels) {
+    ppm += static_cast<char>(px >> 16 & 255);
+    ppm += static_cast<char>(px >> 8 & 255);
+    ppm += static_cast<char>(px & 255);
+  }
+  const std::string geometry = "preview.pdf 1 " + std::to_string(page.left) + " " + std::to_string(page.top) + " " +
+                               std::to_string(page.right) + " " + std::to_string(page.bottom) + " " +
+                               std::to_string(shot.layout.rotated ? 90 : 0) + "\n";
+  for (const auto& [name, text] : {std::pair<std::wstring, std::string>{L"\\preview.ppm", ppm},
+                                   std::pair<std::wstring, std::string>{L"\\preview.txt", geometry}}) {
+    HANDLE out = ::CreateFileW((wide + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    ::WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    ::CloseHandle(out);
+  }
+}
+#endif
 
 #ifdef KAVIRO_IEFRAME_STANDIN
 // Inside a protected-mode browser the copy goes through the browser's broker: the stand-in's
