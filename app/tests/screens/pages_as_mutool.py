@@ -370,6 +370,15 @@ def check_shown_pages(im, pdf, rotate, want_page, name, screens, zoom=None, view
             notes.append("p%d top-left %dx%d of %dx%d at %d,%d %.2f%%" % (
                 want_page, part.size[0], part.size[1], int(round(pw * scale)), int(round(ph * scale)), x0, y0, 100 * share))
             continue
+        if len(fits) > 1 and want_page not in seen:
+            # Pages of one size (a book's): of the shapes that hold the wanted page, the one
+            # whose pages match best is what is shown; the other pages stay unidentified.
+            fits = [fit for fit in fits if any(part[0] == want_page for part in fit)]
+            if len(fits) > 1:
+                fits = [min(fits, key=lambda fit: max(
+                    mutool_share(im.crop((x0 + dx, y0 + dy, x0 + dx + pw, y0 + dy + ph)), pdf, page, rotate,
+                                 os.path.join(screens, "%s-%d-p%d-mutool.png" % (name, i, page)))
+                    for page, dx, dy, pw, ph in fit))]
         if len(fits) != 1 or (zoom is not None and x0 == left):
             continue  # cut by the window's edge (or not a page)
         for page, dx, dy, pw, ph in fits[0]:
