@@ -549,7 +549,10 @@ def main():
     sender = args[3] if len(args) > 3 else None
     corpus = os.environ.get("KAVIRO_CORPUS", "/var/cache/kaviro/corpus-dev")
     books = []
-    for name, file, page in [("r-intro-p3", "r--R-intro.pdf", 3), ("gnuplot-p40", "gnuplot--gnuplot.pdf", 40),
+    # The steps keep the current page, and in the two-page layouts that is the spread's first
+    # page: an even one (page 1 stands alone), so the steps start at such a page.
+    intro = ("r-intro-p4", "r--R-intro.pdf", 4) if corpus_steps else ("r-intro-p3", "r--R-intro.pdf", 3)
+    for name, file, page in [intro, ("gnuplot-p40", "gnuplot--gnuplot.pdf", 40),
                              ("cjk-ko-doc-p1", "tl-lang-korean--cjk-ko-doc.pdf", 1)]:
         path = os.path.join(corpus, file)
         if os.path.exists(path):
