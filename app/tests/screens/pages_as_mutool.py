@@ -371,14 +371,17 @@ def check_shown_pages(im, pdf, rotate, want_page, name, screens, zoom=None, view
                 want_page, part.size[0], part.size[1], int(round(pw * scale)), int(round(ph * scale)), x0, y0, 100 * share))
             continue
         if len(fits) > 1 and want_page not in seen:
-            # Pages of one size (a book's): of the shapes that hold the wanted page, the one
-            # whose pages match best is what is shown; the other pages stay unidentified.
-            fits = [fit for fit in fits if any(part[0] == want_page for part in fit)]
-            if len(fits) > 1:
-                fits = [min(fits, key=lambda fit: max(
-                    mutool_share(im.crop((x0 + dx, y0 + dy, x0 + dx + pw, y0 + dy + ph)), pdf, page, rotate,
-                                 os.path.join(screens, "%s-%d-p%d-mutool.png" % (name, i, page)))
-                    for page, dx, dy, pw, ph in fit))]
+            # Pages of one size (a book's) are told apart by their pixels: the shapes that hold
+            # the wanted page first, the first that matches is what is shown, else the closest.
+            fits.sort(key=lambda fit: all(part[0] != want_page for part in fit))
+            tried = []
+            for fit in fits:
+                tried.append((max(mutool_share(im.crop((x0 + dx, y0 + dy, x0 + dx + pw, y0 + dy + ph)), pdf, page,
+                                               rotate, os.path.join(screens, "%s-%d-p%d-mutool.png" % (name, i, page)))
+                                  for page, dx, dy, pw, ph in fit), fit))
+                if tried[-1][0] <= LIMIT:
+                    break
+            fits = [min(tried, key=lambda t: t[0])[1]]
         if len(fits) != 1 or (zoom is not None and x0 == left):
             continue  # cut by the window's edge (or not a page)
         for page, dx, dy, pw, ph in fits[0]:
