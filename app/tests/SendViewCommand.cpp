@@ -1,19 +1,100 @@
 // Sends WM_COMMAND ids, in order, to the first viewer frame on the desktop, as its menu would,
 // and waits for each to be handled: the page comparisons drive Kaviro.exe with it from outside.
-// Usage: kv_send_command ID...; exit code 1 when no viewer frame is found.
+// Usage: kv_send_command ID... [--view]; exit code 1 when no viewer frame is found.
+// "--view" (after the ids) prints the main view's client rectangle in screen pixels (left top
+// right bottom, scroll bars and the frame's bars outside it), its scroll position and its zoom
+// percent, so that a screenshot can be cut to what the view itself shows.
+// kv_send_command --lines reads such argument lists from its input, one a line, and answers each
+// with one line (the view's, or "-"): a script drives a whole session through one program start.
 #include <windows.h>
 
+#include <cstdio>
+#include <cstring>
 #include <cwchar>
+
+namespace {
+
+const UINT kBookNotifyMessage = WM_USER + 100;
+const WPARAM kBookQueryScrollX = 2049, kBookQueryScrollY = 2050, kBookQueryZoom = 2051;
+const int kFirstPaneId = 0xE900;
+
+HWND FindView(HWND frame) {
+  if (HWND view = GetDlgItem(frame, kFirstPaneId)) return view;
+  // A view inside a splitter or another pane: the first descendant with the pane's id.
+  struct Search {
+    HWND found = nullptr;
+  } search;
+  EnumChildWindows(
+      frame,
+      [](HWND child, LPARAM param) -> BOOL {
+        if (GetDlgCtrlID(child) != kFirstPaneId) return TRUE;
+        reinterpret_cast<Search*>(param)->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+int PrintView(HWND frame) {
+  HWND view = FindView(frame);
+  RECT client;
+  if (!view || !GetClientRect(view, &client)) return 1;
+  POINT origin = {0, 0};
+  ClientToScreen(view, &origin);
+  auto query = [&](WPARAM code) {
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(view, kBookNotifyMessage, code, 0, SMTO_BLOCK, 30000, &answer);
+    return static_cast<long>(answer);
+  };
+  std::printf("%ld %ld %ld %ld %ld %ld %ld\n", origin.x, origin.y, origin.x + client.right, origin.y + client.bottom,
+              query(kBookQueryScrollX), query(kBookQueryScrollY), query(kBookQueryZoom));
+  std::fflush(stdout);
+  return 0;
+}
+
+// Sends each argument's command or prints the view; FALSE when the view cannot be read.
+bool Run(HWND frame, int count, wchar_t** args) {
+  bool printed = false;
+  for (int i = 0; i < count; ++i) {
+    if (std::wcscmp(args[i], L"--view") == 0) {
+      if (PrintView(frame)) return false;
+      printed = true;
+      continue;
+    }
+    const UINT id = static_cast<UINT>(wcstoul(args[i], nullptr, 10));
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(frame, WM_COMMAND, id, 0, SMTO_BLOCK, 30000, &result);
+    Sleep(200);  // what the command posted (the book's page notifications) is handled meanwhile
+  }
+  if (!printed) std::printf("-\n");
+  std::fflush(stdout);
+  return true;
+}
+
+}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   HWND frame = nullptr;
   for (int i = 0; i < 300 && !(frame = FindWindowW(L"KaviroMainFrame", nullptr)); ++i) Sleep(100);
   if (!frame) return 1;
-  for (int i = 1; i < argc; ++i) {
-    const UINT id = static_cast<UINT>(wcstoul(argv[i], nullptr, 10));
-    DWORD_PTR result = 0;
-    SendMessageTimeoutW(frame, WM_COMMAND, id, 0, SMTO_BLOCK, 30000, &result);
-    Sleep(200);  // what the command posted (the book's page notifications) is handled meanwhile
+  if (argc == 2 && std::wcscmp(argv[1], L"--lines") == 0) {
+    char line[1024];
+    while (std::fgets(line, sizeof line, stdin)) {
+      // Numbers and "--view" only: at most 64 of them a line.
+      wchar_t words[64][16];
+      wchar_t* args[64];
+      int count = 0;
+      for (char* token = std::strtok(line, " \t\r\n"); token && count < 64; token = std::strtok(nullptr, " \t\r\n")) {
+        int n = 0;
+        for (; token[n] && n < 15; ++n) words[count][n] = static_cast<unsigned char>(token[n]);
+        words[count][n] = 0;
+        args[count] = words[count];
+        ++count;
+      }
+      if (!Run(frame, count, args)) std::printf("-\n");
+      std::fflush(stdout);
+    }
+    return 0;
   }
-  return 0;
+  return Run(frame, argc - 1, argv + 1) ? 0 : 1;
 }

@@ -302,6 +302,41 @@ TEST(Startup, FileOpenOfAMissingFileSaysSoAndOpensNothing) {
   v.close(w);
 }
 
+// A damaged file on the command line leaves the empty window working: after the book's message the
+// reader types a good file into File > Open and sees its page.
+TEST(Startup, AfterADamagedFileFileOpenTypedIntoTheDialogShowsTheGoodOne) {
+  const std::wstring folder = testFolder(L"reopen");
+  const std::string good = makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Contents 4 0 R >>",
+                                    "<< /Length 25 >>\nstream\n1 0 0 rg 0 0 200 300 re f\nendstream"});
+  const std::wstring damaged = writeFile(folder + L"\\damaged.pdf", good.substr(0, 40));
+  const std::wstring page = writeFile(folder + L"\\red page.pdf", good);
+  Viewer v(quoted(damaged));
+  HWND w = v.window();
+  ASSERT_NE(w, nullptr);
+  HWND box = waitForDialog(v.info.dwProcessId);
+  ASSERT_NE(box, nullptr) << "no message";
+  std::wstring message;
+  EnumChildWindows(box, collect, reinterpret_cast<LPARAM>(&message));
+  EXPECT_NE(message.find(L"Cannot open: Damaged document."), std::wstring::npos);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 200 && IsWindow(box); ++i) Sleep(20);
+  EXPECT_EQ(waitForColour(w, RGB(119, 119, 119)), RGB(119, 119, 119));
+  EXPECT_EQ(apptest::windowText(w), L"Kaviro");
+
+  PostMessageW(w, WM_COMMAND, 57601, 0);
+  HWND dialog = waitForDialog(v.info.dwProcessId);
+  ASSERT_NE(dialog, nullptr) << "no open dialog";
+  HWND edit = apptest::firstVisibleEdit(dialog);
+  ASSERT_NE(edit, nullptr);
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(page.c_str()));
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  // The page, red all over, stands at the window's centre at fit page.
+  EXPECT_EQ(waitForColour(w, RGB(255, 0, 0)), RGB(255, 0, 0));
+  EXPECT_EQ(apptest::findDialog(v.info.dwProcessId), nullptr);  // no message this time
+  EXPECT_EQ(v.close(w), 0);
+}
+
 namespace {
 
 // The caption of the about box, which comes from the module the viewer takes its resources from.

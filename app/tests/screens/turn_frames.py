@@ -122,7 +122,7 @@ def run_turn(exe, sender, pdf, shots, name, layout, current, back, uncovered, sh
             curled.append(os.path.basename(path))
     # The pages after the turn, as mutool draws them: the fixture's pages share one size, so the
     # spread is split in its middle rather than matched by shape.
-    boxes = screens.components(after)
+    boxes, _ = screens.components(after)
     share, where = None, "no whole page on the screen"
     if len(boxes) == 1:
         x0, y0, x1, y1 = boxes[0]
