@@ -58,7 +58,7 @@ def over_loopback(exe):
         # Run again under the test servers' controller, which stops every server at the end.
         return subprocess.run([sys.executable, os.path.join(http, "test_server.py"), "run", "--",
                                sys.executable] + sys.argv).returncode
-    port = urllib.request.urlopen("http://%s/start?book=1000" % controller, timeout=60).read().decode().strip()
+    port = urllib.request.urlopen("http://%s/start?book=1000" % controller, timeout=900).read().decode().strip()
     with tempfile.TemporaryDirectory() as tmp:
         doc = os.path.join(tmp, "textbook.pdf")
         subprocess.run([sys.executable, os.path.join(http, "make_textbook.py"), "1000", doc], check=True)
