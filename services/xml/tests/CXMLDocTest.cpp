@@ -98,6 +98,7 @@ TEST_F(XMLDocTest, LoadingAMissingFileRecordsNothing)
 // every road a buffer takes (UTF-8 text, EUC-KR text, the parser's own file reading).
 TEST_F(XMLDocTest, ARefusedTextRecordsTheParsersReason)
 {
+    AfxThreadHooks().pfnAppName = AppName;  // the parser's file road writes to the temporary folder
     const std::string texts[] = {"<form><name>Lee</name>",
                                  "<?xml version=\"1.0\" encoding=\"EUC-KR\"?><form><name>\xB1\xE8</form>",
                                  std::string("\xFF\xFE<\0a\0>\0", 8)};
