@@ -238,6 +238,7 @@ void CPDFBook::InitWriter(int loadAnnots) {
 void CPDFBook::LoadStoredFormData() {
   if (std::unique_ptr<std::string> data = ReadPrivateData()) {
     formXml->Close();
+    formXml->m_strLastError.Empty();
     if (LoadFormXmlBuffer(formXml, reinterpret_cast<const BYTE*>(data->data()),
                           static_cast<UINT>(data->size()))) {
       ApplyFormXml(formXml);

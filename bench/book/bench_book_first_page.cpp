@@ -3,7 +3,7 @@
 // (open, post-open setup, render, paint, in ms since the process started) and exits. run.py
 // times whole processes against mutool drawing the same page natively.
 //
-//   wine bench_book_first_page.exe FILE
+//   wine bench_book_first_page.exe FILE|URL
 //   wine bench_book_first_page.exe FILE --scroll
 // With --scroll: one column at 100 %, scrolled from the first page to the last in 25 jumps
 // without waiting for the workers; prints the workers started, the page images made, the
@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 #include "book/BookRenderHost.h"
@@ -79,7 +80,10 @@ int wmain(int argc, wchar_t** argv) {
 
   CPDFBook* book = CPDFBook::Create();
   book->noLastSettings = 1;
-  if (!book->Open(argv[1])) {
+  // An address is opened as the reader opens a textbook from its server: read by ranges, page 1
+  // first (fast-open level 2), the download behind it.
+  const bool remote = wcsncmp(argv[1], L"http", 4) == 0;
+  if (!(remote ? book->OpenURL(argv[1], nullptr, 0, L"", nullptr, 2, 2) : book->Open(argv[1]))) {
     fprintf(stderr, "cannot open\n");
     return 1;
   }

@@ -5,6 +5,7 @@ five each, on a 1,000-page file made of corpus pages with `qpdf --pages`. Prints
 ours/mutool and our breakdown (open, post-open setup, render, paint).
 
   bench/book/run_first_page.py BUILD_DIR [CORPUS_DIR]
+  bench/book/run_first_page.py BUILD_DIR --url   (the textbook over the loopback server)
 """
 import glob
 import os
@@ -12,6 +13,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.request
 
 
 def fastest(cmd, env=None, runs=5):
@@ -46,10 +48,35 @@ def thousand_pages(corpus, out):
     return pages
 
 
+def over_loopback(exe):
+    """The 1,000-page page-ordered textbook from the loopback test server (not throttled), opened
+    fast; mutool draws the same file from disk."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    http = os.path.join(here, "..", "..", "tests", "support", "http")
+    controller = os.environ.get("KAVIRO_TEST_SERVER")
+    if not controller:
+        # Run again under the test servers' controller, which stops every server at the end.
+        return subprocess.run([sys.executable, os.path.join(http, "test_server.py"), "run", "--",
+                               sys.executable] + sys.argv).returncode
+    port = urllib.request.urlopen("http://%s/start?book=1000" % controller, timeout=900).read().decode().strip()
+    with tempfile.TemporaryDirectory() as tmp:
+        doc = os.path.join(tmp, "textbook.pdf")
+        subprocess.run([sys.executable, os.path.join(http, "make_textbook.py"), "1000", doc], check=True)
+        url = "http://127.0.0.1:%s/book.pdf" % port
+        ours, out = fastest(["wine", exe, url], env=dict(os.environ, WINEDEBUG="-all"))
+        peer, _ = fastest(["mutool", "draw", "-q", "-r", "96", "-o", os.devnull, doc, "1"])
+        print("textbook over the loopback server: ours %.0f ms, mutool from disk %.0f ms, ratio %.2f (limit 3)"
+              % (ours, peer, ours / peer))
+        print("ours: " + out.strip())
+    return 0
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build/windows"
-    corpus = sys.argv[2] if len(sys.argv) > 2 else os.environ.get("KAVIRO_CORPUS", "/var/cache/kaviro/corpus-dev")
     exe = os.path.join(build, "bench", "book", "bench_book_first_page.exe")
+    if "--url" in sys.argv:
+        return over_loopback(exe)
+    corpus = sys.argv[2] if len(sys.argv) > 2 else os.environ.get("KAVIRO_CORPUS", "/var/cache/kaviro/corpus-dev")
     with tempfile.TemporaryDirectory() as tmp:
         doc = os.path.join(tmp, "thousand.pdf")
         pages = thousand_pages(corpus, doc)
@@ -63,4 +90,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -267,6 +267,7 @@ void RenderQueue::RemoveRenderRequest(RenderRequest* request) {
 }
 
 void RenderQueue::Finish(RenderRequest* r) {
+  if (cancelledNow(r)) ++cancelledEnds;
   // The last touch of the queue: once the list is empty its owner may go.
   RemoveRenderRequest(r);
   delete r;
@@ -307,7 +308,9 @@ int RenderQueue::RenderPagesThreadProc(void* arg) {
     // A background job measures each page of its range: one large page later in the range must
     // not escape the image budget.
     int zoom = r->sizeGuarded ? q->GuardedZoom(page) : r->zoom;
-    repaintFor(r, page, zoom != 0 && h->RenderPage(page, zoom, r));
+    bool made = zoom != 0 && h->RenderPage(page, zoom, r);
+    if (made) ++q->stored;
+    repaintFor(r, page, made);
   });
   if (r->deleteWhenDone) q->Finish(r);
   return 0;
@@ -324,6 +327,7 @@ int RenderQueue::RenderSliceThreadProc(void* arg) {
     else
       r->cancelled = 1;
   }
+  if (stored) ++q->stored;
   repaintFor(r, r->firstPage, stored);
   q->Finish(r);
   return 0;

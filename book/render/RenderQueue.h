@@ -97,8 +97,12 @@ public:
   // Like WaitRenderIdle for at most ms milliseconds; whether the list is empty.
   bool WaitRenderIdleFor(int ms);
   int GetPendingRenderCount();
-  // How many workers were started since the queue was made.
+  // How many workers were started since the queue was made, how many page and slice workers
+  // ended with their image in the cache, and how many requests ended cancelled: what a scroll
+  // cost, and what it saved.
   int GetStartedCount() const { return started.load(); }
+  int GetStoredCount() const { return stored.load(); }
+  int GetCancelledCount() const { return cancelledEnds.load(); }
   void RemoveRenderRequest(RenderRequest* request);
 
   // The workers, public so that a synchronous request can run one on its caller's thread.
@@ -133,4 +137,6 @@ private:
   std::condition_variable idle;
   std::vector<RenderRequest*> requests;
   std::atomic<int> started{0};
+  std::atomic<int> stored{0};
+  std::atomic<int> cancelledEnds{0};
 };

@@ -380,6 +380,54 @@ TEST_F(BookFormsTest, AnImportThatDoesNotParseShowsTheParserAndBringsTheSnapshot
   EXPECT_EQ(app.prompts[0], fallback);
 }
 
+// The form data a document stores is applied at the open; data that does not parse shows the
+// parser's reason and leaves the fields as they are. Either way the working document and its
+// snapshot end up holding every field's current value.
+TEST_F(BookFormsTest, StoredFormDataIsAppliedAtTheOpenOrItsParserErrorShown) {
+  const struct {
+    const char* name;
+    std::string stored;
+    const wchar_t* nameValue;
+    const wchar_t* scoreValue;
+    bool message;
+  } cases[] = {
+      {"stored-good.pdf", "<form><name>Lee</name><score>3</score></form>", L"Lee", L"3", false},
+      {"stored-broken.pdf", "<form><name>Lee</name><score>3</score>", L"Kim", L"7", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CString path = SavedPath(c.name);
+    {
+      std::unique_ptr<CPDFBook> source = Open(std::string("source-") + c.name, PagesPdf(1));
+      ASSERT_EQ(source->AddDataStream(c.stored.data(), static_cast<int>(c.stored.size())), 1);
+      source->modified = 1;
+      ASSERT_EQ(source->SaveCopyAs(path), 1);
+    }
+    app.prompts.clear();
+    std::unique_ptr<CPDFBook> book = NewBook();
+    book->view->host = windows.host->GetSafeHwnd();
+    ASSERT_EQ(book->Open(path), 1);
+    if (c.message) {
+      ASSERT_EQ(app.prompts.size(), 1u);
+      CString fallback;
+      fallback.LoadString(IDS_BOOK_FORM_IMPORT_FAILED);
+      EXPECT_FALSE(app.prompts[0].IsEmpty());
+      EXPECT_NE(app.prompts[0], fallback) << Narrow(app.prompts[0]);
+    } else {
+      EXPECT_TRUE(app.prompts.empty());
+    }
+    EXPECT_EQ(Model(book.get())->Value(L"form.name"), CString(c.nameValue));
+    EXPECT_EQ(Model(book.get())->Value(L"form.score"), CString(c.scoreValue));
+    for (CFormXMLDoc* xml : {book->formXml, book->formXmlSnapshot}) {
+      CString name, score;
+      EXPECT_EQ(xml->GetValue(L"form.name", name), 1);
+      EXPECT_EQ(xml->GetValue(L"form.score", score), 1);
+      EXPECT_EQ(name, CString(c.nameValue));
+      EXPECT_EQ(score, CString(c.scoreValue));
+    }
+  }
+}
+
 TEST_F(BookFormsTest, ASaveWritesUtf8XmlAndAFailedOneLeavesTheTargetAsItWas) {
   std::unique_ptr<CPDFBook> book = Open("save.pdf", PagesPdf(1));
   ASSERT_EQ(

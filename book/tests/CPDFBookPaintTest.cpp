@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
+#include <set>
 #include <vector>
 #include <thread>
 
@@ -232,6 +234,50 @@ TEST(CPDFBookPaint, VolumeStackOfFiveHundredPages) {
   int y = (d.top + d.bottom) / 2, x = d.right;
   while (x < canvas.width && canvas.Pixel(x, y) != kBackground) ++x;
   EXPECT_NEAR(x - d.right, 50, 1);
+}
+
+// A 500-page book in one column at 100 %, scrolled from the first page to the last in jumps of
+// 20 pages without waiting for the workers: the renders that complete stay within twice the
+// pages that were ever visible, never reach every page, the jobs of pages scrolled away are
+// cancelled, and the pages of the last view are there in the end.
+TEST(CPDFBookPaint, FastScrollOfFiveHundredPagesRendersLittleMoreThanItShows) {
+  // A small window: its paint costs little beside a page's render, as a jump costs the host.
+  PaintBook pb(FixturePath("pages500.pdf"), 3, 100, 0, 320, 240);
+  CPDFBook* b = pb.book;
+  ASSERT_EQ(b->pageCount, 500);
+  b->deferRendering = 1;  // as a host paints: requests only
+  b->backgroundRendering = 1;
+  pb.Relayout();
+  std::unique_ptr<Canvas> painted(pb.NewCanvas());
+  Canvas& canvas = *painted;
+  std::set<int> shown;
+  int first = 1, last = 0;
+  for (int jump = 0; jump <= 25; ++jump) {
+    int page = std::min(1 + 20 * jump, b->pageCount);
+    b->view->cachedScrollY = b->GetPageLayoutRect(page).top;
+    b->currentPage = page;
+    b->GetVisiblePageRange(&first, &last);
+    for (int p = first; p <= last; ++p)
+      if (b->IsPageVisible(p)) shown.insert(p);
+    pb.Paint(canvas);
+  }
+  b->WaitRenderIdle();
+  RenderQueue& queue = b->RenderPipeline()->queue;
+  int completed = queue.GetStoredCount();
+  std::printf("%zu pages shown, %d workers started, %d images made, %d requests cancelled\n", shown.size(),
+              queue.GetStartedCount(), completed, queue.GetCancelledCount());
+  EXPECT_GT(completed, 0);
+  EXPECT_LE(completed, 2 * (int)shown.size()) << shown.size() << " pages shown";
+  EXPECT_LT(completed, b->pageCount);
+  EXPECT_GT(queue.GetCancelledCount(), 0) << queue.GetStartedCount() << " started";
+  for (int p = first; p <= last; ++p) {
+    if (!b->IsPageVisible(p)) continue;
+    PageImage* image = b->FindPageImage(p);
+    EXPECT_NE(image, nullptr) << "page " << p << " of the last view";
+    if (image) b->ReleasePageImage(image);
+  }
+  pb.Paint(canvas);
+  canvas.Save("paint-scroll-500-end");
 }
 
 // The turn handles of a page mode sit 5 pixels from the bottom corners of the page; without

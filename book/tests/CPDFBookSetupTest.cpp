@@ -28,6 +28,7 @@
 #include "services/settings/ViewerPreferences.h"
 #include "tests/support/PdfFixture.h"
 #include "text/CTextService.h"
+#include "text/WordSearcher.h"
 #include "writer/fonts/FontEmbedder.h"
 #include "writer/incremental/XTavroIncrementalWriter.h"
 #include "writer/update/XPDUpdater.h"
@@ -414,6 +415,54 @@ TEST(BookLayers, AStateSeenBeforeGetsItsRevisionAndItsCachedImagesBack) {
 
 namespace {
 
+// Pages of text in one layer: long enough to render and search that the jobs are still running
+// when a layer is switched.
+std::string LayeredTextPdf(int pages) {
+  PdfFixture pdf;
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R] /D << /Order [5 0 R] >> >> >>");
+  std::string kids;
+  for (int i = 0; i < pages; ++i) kids += std::to_string(10 + i) + " 0 R ";
+  pdf.object(2, "<< /Type /Pages /Count " + std::to_string(pages) + " /Kids [" + kids + "] >>");
+  std::string text = "/OC /L0 BDC BT /F1 9 Tf ";
+  for (int line = 0; line < 60; ++line)
+    text += "1 0 0 1 20 " + std::to_string(20 + 12 * line) + " Tm (Layers switch while the workers run) Tj ";
+  text += "ET EMC";
+  pdf.stream(3, "", text);
+  pdf.object(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  pdf.object(5, "<< /Type /OCG /Name (Text) >>");
+  for (int i = 0; i < pages; ++i)
+    pdf.object(10 + i,
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents 3 0 R "
+               "/Resources << /Font << /F1 4 0 R >> /Properties << /L0 5 0 R >> >> >>");
+  return pdf.finishClassic("/Root 1 0 R");
+}
+
+}  // namespace
+
+// Switching a layer changes what every page shows: the render and search jobs of the old state
+// are cancelled and have ended before the switch returns.
+TEST(BookLayers, SwitchingALayerEndsTheRenderAndSearchJobsFirst) {
+  CBookTestApp app;
+  std::unique_ptr<CPDFBook> book = NewBook();
+  ASSERT_EQ(book->Open(WidePath(WriteFixture("layered-text.pdf", LayeredTextPdf(200)))), 1);
+  const std::vector<uint16_t> word = {'w', 'o', 'r', 'k', 'e', 'r', 's', 0};
+  for (int step = 0; step < 2; ++step) {
+    SCOPED_TRACE(step == 0 ? "SetLayerState" : "ResetLayerStates");
+    ASSERT_EQ(book->RequestPageRender(1, book->pageCount, 0, 1, -1), 1);
+    ASSERT_TRUE(StartWordSearch(book->GetTextFindTool(), word.data(), book->pageCount));
+    ASSERT_GT(book->GetPendingRenderCount(), 0);
+    if (step == 0)
+      book->SetLayerState(Group(book.get(), 0), false);
+    else
+      book->ResetLayerStates();
+    EXPECT_EQ(book->GetPendingRenderCount(), 0);
+    EXPECT_EQ(CountWordSearcherJobs(), 0);
+  }
+  EXPECT_EQ(Group(book.get(), 0)->state, 1);
+}
+
+namespace {
+
 class ActivationRecorder : public CTalkClient {
 public:
   CString GetDocumentId() override { return CString(); }
@@ -499,6 +548,8 @@ TEST(BookSetup, TalkActivationTakesTheDocumentsDeclarationOrTheDefault) {
               L"use=\"Y\"><details>"
               L"<detail sq=\"1\" nm=\"\xB0B4\xC6A9\" elementNm=\"note\" type=\"TEXTAREA\" size=\"1999\" "
               L"mandatory=\"Y\" /></details></TalkClass></TalkClassDeclaration></TalkActivate>"));
+  // The peer check reads the EUC-KR original with iconv and compares.
+  WritePeerFile(L"talk-default.txt", std::string(CW2A(factory.client->declaration, CP_UTF8)));
 }
 
 // Run by the build once per system language (LANG) with the collection it expects in

@@ -69,3 +69,8 @@ book = [int(line) for line in open(sys.argv[2])]
 if counts != book:
     sys.exit("qpdf counts beads %s, the book %s" % (counts, book))
 PY
+
+# The built-in talk declaration (EUC-KR in the program) reached the talk client as iconv reads it.
+printf '<?xml version="1.0" encoding="EUC-KR"?><TalkActivate><TalkClassDeclaration activationNm="LOCAL"><TalkClass sq="1" nm="\263\353\306\256" needLogin="N" use="Y"><details><detail sq="1" nm="\263\273\277\353" elementNm="note" type="TEXTAREA" size="1999" mandatory="Y" /></details></TalkClass></TalkClassDeclaration></TalkActivate>' |
+  iconv -f EUC-KR -t UTF-8 > "$dir/talk-iconv.txt"
+cmp "$dir/talk-iconv.txt" "$dir/talk-default.txt"

@@ -511,21 +511,6 @@ IXMLDOMDocument* CFormXMLDoc::Merge(IXMLDOMDocument* source)
     return Handout();
 }
 
-void CFormXMLDoc::RecordParseError(IXMLDOMDocument* doc)
-{
-    Com<IXMLDOMParseError> error;
-    if (FAILED(doc->get_parseError(error.out())) || !error)
-        return;
-    long code = 0;
-    error->get_errorCode(&code);
-    BSTR reason = nullptr;
-    error->get_reason(&reason);
-    m_lastErrorCode = code;
-    m_strLastError = reason ? CString(reason, static_cast<int>(::SysStringLen(reason))) : CString();
-    m_strLastError.Trim();
-    ::SysFreeString(reason);
-}
-
 IXMLDOMDocument* CFormXMLDoc::LoadOrMerge(const std::function<HRESULT(IXMLDOMDocument*, VARIANT_BOOL*)>& parse)
 {
     const bool merge = m_pDoc != nullptr;

@@ -54,7 +54,5 @@ private:
     // with one it is merged in (a text that does not parse leaves the document as it was).
     IXMLDOMDocument* LoadOrMerge(const std::function<HRESULT(IXMLDOMDocument*, VARIANT_BOOL*)>& parse);
     IXMLDOMDocument* Merge(IXMLDOMDocument* source);
-    // The parser's reason for refusing the source, as the last error.
-    void RecordParseError(IXMLDOMDocument* doc);
     HRESULT MergeElement(IXMLDOMNode* element, const std::wstring& prefix, int depth);
 };

@@ -183,10 +183,28 @@ IXMLDOMDocument* CXMLDoc::Parsed(HRESULT hr, VARIANT_BOOL ok)
     if (FAILED(hr))
         return Fail(hr);
     if (ok != VARIANT_TRUE) {
+        // Whoever shows the failure can say why the text was refused.
+        RecordParseError(m_pDoc);
         Close();
         return nullptr;
     }
     return Handout();
+}
+
+void CXMLDoc::RecordParseError(IXMLDOMDocument* doc)
+{
+    IXMLDOMParseError* error = nullptr;
+    if (!doc || FAILED(doc->get_parseError(&error)) || !error)
+        return;
+    long code = 0;
+    error->get_errorCode(&code);
+    BSTR reason = nullptr;
+    error->get_reason(&reason);
+    error->Release();
+    m_lastErrorCode = code;
+    m_strLastError = reason ? CString(reason, static_cast<int>(::SysStringLen(reason))) : CString();
+    m_strLastError.Trim();
+    ::SysFreeString(reason);
 }
 
 IXMLDOMDocument* CXMLDoc::LoadParsedText(const CString& text)

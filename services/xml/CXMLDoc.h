@@ -45,6 +45,8 @@ protected:
     IXMLDOMDocument* Handout();
     // Has doc parse the file at path; ok says whether its text was well-formed.
     static HRESULT ParseFile(IXMLDOMDocument* doc, const CString& path, VARIANT_BOOL* ok);
+    // The parser's reason for refusing the source doc was given, as the last error.
+    void RecordParseError(IXMLDOMDocument* doc);
 
 private:
     // Releases the document and makes a new parser object with the given options.
@@ -52,7 +54,7 @@ private:
     // Records hr, closes the document; returns null.
     IXMLDOMDocument* Fail(HRESULT hr);
     // What parsing into the document made for it gave: the document handed out, or null (a
-    // parser failure recorded, a text that does not parse closed).
+    // parser failure recorded; a text that does not parse closed, the parser's reason recorded).
     IXMLDOMDocument* Parsed(HRESULT hr, VARIANT_BOOL ok);
     // The document's text into xml (the caller frees it); false, a failure recorded, when
     // there is none.

@@ -94,6 +94,26 @@ TEST_F(XMLDocTest, LoadingAMissingFileRecordsNothing)
     EXPECT_EQ(xml.m_pDoc, nullptr);
 }
 
+// A text the parser refuses leaves no document and the parser's reason as the last error, on
+// every road a buffer takes (UTF-8 text, EUC-KR text, the parser's own file reading).
+TEST_F(XMLDocTest, ARefusedTextRecordsTheParsersReason)
+{
+    AfxThreadHooks().pfnAppName = AppName;  // the parser's file road writes to the temporary folder
+    const std::string texts[] = {"<form><name>Lee</name>",
+                                 "<?xml version=\"1.0\" encoding=\"EUC-KR\"?><form><name>\xB1\xE8</form>",
+                                 std::string("\xFF\xFE<\0a\0>\0", 8)};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 12));
+        CXMLDoc xml;
+        EXPECT_EQ(xml.LoadBuffer(reinterpret_cast<const BYTE*>(text.data()), static_cast<UINT>(text.size())), nullptr);
+        EXPECT_EQ(xml.m_pDoc, nullptr);
+        EXPECT_FALSE(xml.m_strLastError.IsEmpty());
+    }
+    CXMLDoc xml;
+    EXPECT_EQ(xml.LoadXML(L"<a><unclosed></a>"), nullptr);
+    EXPECT_FALSE(xml.m_strLastError.IsEmpty());
+}
+
 TEST_F(XMLDocTest, BuffersTakeTheirRoadsAndLeaveNoTemporaryFile)
 {
     AfxThreadHooks().pfnAppName = AppName;
