@@ -106,3 +106,45 @@ inline Run timed(const std::vector<std::string>& args) {
   r.ok = c.status == 0 || (args[0] == "qpdf" && c.status == 3);
   return r;
 }
+
+// Writes a generated PDF file of plain objects straight to disk (files of a gigabyte are never
+// held in memory): each object is begun with object(), which notes its offset; finish() writes
+// the cross-reference table and the trailer and closes the file.
+class GeneratedPdf {
+ public:
+  explicit GeneratedPdf(const std::string& path) : f_(fopen(path.c_str(), "wb")) { put("%PDF-1.7\n"); }
+  ~GeneratedPdf() {
+    if (f_) fclose(f_);
+  }
+  bool ok() const { return f_ != nullptr; }
+  void put(const std::string& text) { write(text.data(), text.size()); }
+  void write(const void* data, size_t size) {
+    if (f_) fwrite(data, 1, size, f_);
+    at_ += (long long)size;
+  }
+  void object(const std::string& text) {
+    offsets_.push_back(at_);
+    put(text);
+  }
+  bool finish() {
+    if (!f_) return false;
+    long long xref = at_;
+    put("xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f\r\n");
+    for (long long o : offsets_) {
+      char line[32];
+      snprintf(line, sizeof line, "%010lld 00000 n\r\n", o);
+      put(line);
+    }
+    put("trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+        std::to_string(xref) + "\n%%EOF\n");
+    bool written = !ferror(f_);
+    written = fclose(f_) == 0 && written;
+    f_ = nullptr;
+    return written;
+  }
+
+ private:
+  FILE* f_;
+  long long at_ = 0;
+  std::vector<long long> offsets_;
+};

@@ -39,55 +39,33 @@ int objectsIn(const std::string& path) {
 // A book of pages, each drawing one 4096 x 4096 grey image stored without a filter (16 MiB),
 // bytes of images in all, written to path.
 bool writeImageBook(const std::string& path, long long bytes, int* pagesOut) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) return false;
+  GeneratedPdf pdf(path);
+  if (!pdf.ok()) return false;
   const int side = 4096, size = side * side;
   const int pages = (int)(bytes / size);
-  std::vector<long long> offsets;
-  long long at = 0;
-  auto put = [&](const std::string& text) {
-    fwrite(text.data(), 1, text.size(), f);
-    at += (long long)text.size();
-  };
-  put("%PDF-1.7\n");
-  offsets.push_back(at);
-  put("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+  pdf.object("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
   std::string kids;
   for (int i = 0; i < pages; ++i) kids += std::to_string(3 + 3 * i) + " 0 R ";
-  offsets.push_back(at);
-  put("2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>\nendobj\n");
+  pdf.object("2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>\nendobj\n");
   std::vector<unsigned char> row(side);
   const std::string content = "q 500 0 0 500 50 150 cm /Im0 Do Q\n";
   for (int i = 0; i < pages; ++i) {
     int page = 3 + 3 * i;
-    offsets.push_back(at);
-    put(std::to_string(page) + " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Resources << /XObject << /Im0 " +
-        std::to_string(page + 2) + " 0 R >> >> /Contents " + std::to_string(page + 1) + " 0 R >>\nendobj\n");
-    offsets.push_back(at);
-    put(std::to_string(page + 1) + " 0 obj\n<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-        "\nendstream\nendobj\n");
-    offsets.push_back(at);
-    put(std::to_string(page + 2) + " 0 obj\n<< /Type /XObject /Subtype /Image /Width " + std::to_string(side) +
-        " /Height " + std::to_string(side) + " /ColorSpace /DeviceGray /BitsPerComponent 8 /Length " +
-        std::to_string(size) + " >>\nstream\n");
+    pdf.object(std::to_string(page) + " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Resources << /XObject << /Im0 " +
+               std::to_string(page + 2) + " 0 R >> >> /Contents " + std::to_string(page + 1) + " 0 R >>\nendobj\n");
+    pdf.object(std::to_string(page + 1) + " 0 obj\n<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
+               content + "\nendstream\nendobj\n");
+    pdf.object(std::to_string(page + 2) + " 0 obj\n<< /Type /XObject /Subtype /Image /Width " + std::to_string(side) +
+               " /Height " + std::to_string(side) + " /ColorSpace /DeviceGray /BitsPerComponent 8 /Length " +
+               std::to_string(size) + " >>\nstream\n");
     for (int y = 0; y < side; ++y) {
       for (int x = 0; x < side; ++x) row[x] = (unsigned char)((x ^ y) + i);
-      fwrite(row.data(), 1, row.size(), f);
+      pdf.write(row.data(), row.size());
     }
-    at += size;
-    put("\nendstream\nendobj\n");
+    pdf.put("\nendstream\nendobj\n");
   }
-  long long xref = at;
-  put("xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f\r\n");
-  for (long long o : offsets) {
-    char line[32];
-    snprintf(line, sizeof line, "%010lld 00000 n\r\n", o);
-    put(line);
-  }
-  put("trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-      std::to_string(xref) + "\n%%EOF\n");
   *pagesOut = pages;
-  return fclose(f) == 0;
+  return pdf.finish();
 }
 
 // Every page of a 1 GiB book of images exported: the export's time and peak resident memory

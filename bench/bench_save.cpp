@@ -174,47 +174,25 @@ void encoderRuns() {
 
 // A book of pages holding streams of 16 MiB each, bytes in all, written to path.
 bool writeBigBook(const std::string& path, long long bytes, int* pagesOut) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) return false;
+  GeneratedPdf pdf(path);
+  if (!pdf.ok()) return false;
   const int size = 16 << 20;
   int pages = (int)(bytes / size);
-  std::vector<long long> offsets;
-  long long at = 0;
-  auto put = [&](const std::string& s) {
-    fwrite(s.data(), 1, s.size(), f);
-    at += (long long)s.size();
-  };
-  put("%PDF-1.7\n");
-  offsets.push_back(at);
-  put("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+  pdf.object("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
   std::string kids;
   for (int i = 0; i < pages; ++i) kids += std::to_string(3 + 2 * i) + " 0 R ";
-  offsets.push_back(at);
-  put("2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>\nendobj\n");
+  pdf.object("2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>\nendobj\n");
   std::vector<char> block(size, ' ');
   memcpy(block.data(), "0 0 10 10 re f\n", 15);
   for (int i = 0; i < pages; ++i) {
-    offsets.push_back(at);
-    put(std::to_string(3 + 2 * i) +
-        " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents " +
-        std::to_string(4 + 2 * i) + " 0 R >>\nendobj\n");
-    offsets.push_back(at);
-    put(std::to_string(4 + 2 * i) + " 0 obj\n<< /Length " + std::to_string(size) + " >>\nstream\n");
-    fwrite(block.data(), 1, block.size(), f);
-    at += size;
-    put("\nendstream\nendobj\n");
+    pdf.object(std::to_string(3 + 2 * i) + " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents " +
+               std::to_string(4 + 2 * i) + " 0 R >>\nendobj\n");
+    pdf.object(std::to_string(4 + 2 * i) + " 0 obj\n<< /Length " + std::to_string(size) + " >>\nstream\n");
+    pdf.write(block.data(), block.size());
+    pdf.put("\nendstream\nendobj\n");
   }
-  long long xref = at;
-  put("xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f\r\n");
-  for (long long o : offsets) {
-    char line[32];
-    snprintf(line, sizeof line, "%010lld 00000 n\r\n", o);
-    put(line);
-  }
-  put("trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-      std::to_string(xref) + "\n%%EOF\n");
   *pagesOut = pages;
-  return fclose(f) == 0;
+  return pdf.finish();
 }
 
 void largeRuns(const std::string& kvtool) {
