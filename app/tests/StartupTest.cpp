@@ -311,7 +311,7 @@ TEST(Startup, AfterADamagedFileFileOpenTypedIntoTheDialogShowsTheGoodOne) {
                                     "<< /Length 25 >>\nstream\n1 0 0 rg 0 0 200 300 re f\nendstream"});
   const std::wstring damaged = writeFile(folder + L"\\damaged.pdf", good.substr(0, 40));
   const std::wstring page = writeFile(folder + L"\\red page.pdf", good);
-  Viewer v(quoted(damaged));
+  Viewer v(quotedArg(damaged));
   HWND w = v.window();
   ASSERT_NE(w, nullptr);
   HWND box = waitForDialog(v.info.dwProcessId);
