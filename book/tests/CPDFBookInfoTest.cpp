@@ -77,7 +77,8 @@ TEST(BookInfo, InformationStringsInEveryEncoding) {
   CBookTestApp app;
   // Title "가a" as UTF-16BE with its mark, Author "é!" as UTF-8 with its mark, Subject ASCII.
   const std::string info =
-      "/Title <FEFFAC000061> /Author <EFBBBFC3A921> /Subject (Plain text) /Keywords 12 /Creator 9 0 R";
+      "/Title <FEFFAC000061> /Author <EFBBBFC3A921> /Subject (Plain text) /Keywords 12 /Creator 9 0 R "
+      "/Company <C7D1B1DB>";
   const std::string bytes = InfoPdf("", info);
   const CString path = WidePath(WriteFixture("info.pdf", bytes));
   std::unique_ptr<CPDFBook> book = NewBook();
@@ -91,6 +92,10 @@ TEST(BookInfo, InformationStringsInEveryEncoding) {
   EXPECT_TRUE(InfoString(book.get(), &dict, "Keywords").IsEmpty());
   EXPECT_TRUE(InfoString(book.get(), &dict, "Creator").IsEmpty());
   EXPECT_TRUE(InfoString(book.get(), &dict, "Producer").IsEmpty());
+  // Bytes without a mark follow the system's ANSI code page: "한글" in CP949 on a Korean system.
+  wchar_t ansi[8] = {};
+  ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, "\xC7\xD1\xB1\xDB", 4, ansi, 7) > 0, true);
+  EXPECT_EQ(InfoString(book.get(), &dict, "Company"), CString(ansi));
   // mutool's reading of the same strings, compared by the peer check.
   std::string read;
   for (const char* key : {"Title", "Author", "Subject"})

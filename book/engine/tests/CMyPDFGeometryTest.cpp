@@ -70,19 +70,20 @@ TEST_F(CMyPDFGeometryTest, PixelSizeTurnsWithThePageAndTheView) {
   EXPECT_EQ(h, 0);
 }
 
-// Sizes a document states are checked before anything is made of them: zero extents count as
-// one point (callers divide by them), huge ones are clamped rather than wrapped.
+// Sizes a document states are checked before anything is made of them: a media box without
+// width or height is a Letter page, as the peers draw it (callers divide by the sizes), huge ones
+// are clamped rather than wrapped.
 TEST_F(CMyPDFGeometryTest, ZeroAndHugeBoxesGiveUsableSizes) {
   open({pageWith("0 0 0 300"), pageWith("10 10 10 10"), pageWith("0 0 1000000000 1000000000")});
-  EXPECT_EQ(GetPageBoxWidth(pdf.GetDocument(), 1), 1);
-  EXPECT_EQ(GetPageBoxHeight(pdf.GetDocument(), 1), 300);
-  EXPECT_EQ(GetPageBoxWidth(pdf.GetDocument(), 2), 1);
-  EXPECT_EQ(GetPageBoxHeight(pdf.GetDocument(), 2), 1);
+  EXPECT_EQ(GetPageBoxWidth(pdf.GetDocument(), 1), 612);
+  EXPECT_EQ(GetPageBoxHeight(pdf.GetDocument(), 1), 792);
+  EXPECT_EQ(GetPageBoxWidth(pdf.GetDocument(), 2), 612);
+  EXPECT_EQ(GetPageBoxHeight(pdf.GetDocument(), 2), 792);
   EXPECT_EQ(GetPageBoxWidth(pdf.GetDocument(), 4), 0);
   int w = -1, h = -1;
   pdf.GetPagePixelSize(144, &w, &h, 1, 0);
-  EXPECT_EQ(w, 2);
-  EXPECT_EQ(h, 600);
+  EXPECT_EQ(w, 1224);
+  EXPECT_EQ(h, 1584);
   pdf.GetPagePixelSize(600, &w, &h, 3, 0);
   EXPECT_GT(w, 0);
   EXPECT_GT(h, 0);
