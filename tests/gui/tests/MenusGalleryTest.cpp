@@ -534,7 +534,8 @@ TEST(CommandsGallery, ChosenCommandsAreCountedArchivedAndLoadedBack) {
   const size_t slash = both.find('/');
   ASSERT_NE(slash, std::string::npos);
   const std::wstring company(both.begin(), both.begin() + slash), product(both.begin() + slash + 1, both.end());
-  ::RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\" + company).c_str());
+  // Only this case's own key: other programs of the run keep theirs under the same company.
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\" + company + L"\\" + product).c_str());
   const std::wstring args = L"--page commands --look xp --company " + company + L" --product " + product;
   auto usage = [](Gallery& g) {
     kvgui::PressKey(gallery::kKeyUsage);

@@ -219,7 +219,8 @@ TEST(RegistryExport, WriteProfileForReader) {
   ASSERT_NE(slash, std::string::npos);
   const std::wstring company(both.begin(), both.begin() + slash),
       product(both.begin() + slash + 1, both.end());
-  ::RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\" + company).c_str());
+  // Only this case's own key: other programs of the run keep theirs under the same company.
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\" + company + L"\\" + product).c_str());
   CSolCmdProfile profile(L"Export ?profile");
   const UINT ids[] = {32771, 32772, 57600, 0xE110, 40001};
   const UINT counts[] = {12, 5, 1, 7, 0};

@@ -98,7 +98,8 @@ def main():
     total, counts = parse_archive(image)
     assert total == want_total, (total, want_total)
     assert counts == want, (counts, want)
-    subprocess.run([wine_run, "reg", "delete", "HKCU\\Software\\" + COMPANY, "/f"], capture_output=True)
+    # Only this check's own key: other programs of the run keep their keys under the same company.
+    subprocess.run([wine_run, "reg", "delete", "HKCU\\Software\\%s\\%s" % (COMPANY, PRODUCT), "/f"], capture_output=True)
     print("profile in the registry: %d bytes, %d counted commands, total %d" % (len(image), len(counts), total))
 
 
