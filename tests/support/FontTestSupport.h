@@ -97,6 +97,64 @@ inline Bytes buildSfnt(const std::string& version, const std::vector<SfntTable>&
   return b;
 }
 
+// A 'name' table (format 0) of the records, their strings stored in order.
+struct SfntNameRecord {
+  int platform, encoding, language, nameId;
+  std::string bytes;
+};
+
+inline Bytes buildNameTable(const std::vector<SfntNameRecord>& records) {
+  Bytes b;
+  put16(b, 0);
+  put16(b, (unsigned)records.size());
+  put16(b, (unsigned)(6 + 12 * records.size()));
+  unsigned offset = 0;
+  for (const SfntNameRecord& r : records) {
+    put16(b, (unsigned)r.platform);
+    put16(b, (unsigned)r.encoding);
+    put16(b, (unsigned)r.language);
+    put16(b, (unsigned)r.nameId);
+    put16(b, (unsigned)r.bytes.size());
+    put16(b, offset);
+    offset += (unsigned)r.bytes.size();
+  }
+  for (const SfntNameRecord& r : records) appendText(b, r.bytes);
+  return b;
+}
+
+// ASCII text as UTF-16BE, as Windows and Unicode name records hold it.
+inline std::string sfntUtf16(const std::string& ascii) {
+  std::string out;
+  for (char c : ascii) {
+    out += '\0';
+    out += c;
+  }
+  return out;
+}
+
+// A collection of the fonts, their table offsets moved to where each font starts.
+inline Bytes buildCollection(const std::vector<Bytes>& fonts) {
+  Bytes ttc;
+  appendText(ttc, "ttcf");
+  put32(ttc, 0x00010000);
+  put32(ttc, (uint32_t)fonts.size());
+  size_t directory = ttc.size();
+  for (size_t i = 0; i < fonts.size(); ++i) put32(ttc, 0);
+  for (size_t i = 0; i < fonts.size(); ++i) {
+    Bytes font = fonts[i];
+    size_t start = ttc.size();
+    int n = (font[4] << 8) | font[5];
+    for (int t = 0; t < n; ++t) {
+      size_t e = 12 + 16 * t + 8;
+      uint32_t off = ((uint32_t)font[e] << 24) | (font[e + 1] << 16) | (font[e + 2] << 8) | font[e + 3];
+      set32(font, e, (uint32_t)(off + start));
+    }
+    set32(ttc, directory + 4 * i, (uint32_t)start);
+    append(ttc, font);
+  }
+  return ttc;
+}
+
 // The tables every TrueType program needs, for glyphs glyphs (empty outlines).
 inline std::vector<SfntTable> basicTrueTypeTables(int glyphs) {
   Bytes head(54, 0);

@@ -9,6 +9,7 @@
 
 #include "engine/content/settings/EngineSettings.h"
 #include "engine/content/fontfile/FreeTypeFile.h"
+#include "engine/content/fontfile/SfntFaceNames.h"
 #include "engine/content/font/FontScanCache.h"
 #include "engine/content/font/SystemFontEntry.h"
 #include "engine/core/base/ByteString.h"
@@ -134,6 +135,10 @@ bool fontCoversText(const unsigned* sample, int count, FT_Library library, const
     cache->storeCoverage(key, size, time, faceIndex, sample, count, covers);
     return covers;
   }
+  // A face with CFF outlines is asked through its cmap alone: opening it reads the whole
+  // charset, tens of milliseconds for a CJK face.
+  int known = sfntCoversText(library, path->data, faceIndex, sample, count);
+  if (known >= 0) return known == 1;
   FT_Face face;
   if (openFreeTypeFace(library, path->data, faceIndex, &face) != 0) return count == 0;
   bool covered = true;
@@ -231,6 +236,35 @@ static std::vector<ScannedFace> scanFaces(const ByteString* path, FT_Library lib
   const uint32_t otto = 0x4F54544F;
   if (tag != 0x00010000 && tag != 0x00020000 && tag != otto) return found;
 
+  // The names straight from the file's name tables, as FreeType would give them; only a file
+  // they cannot answer for is opened face by face.
+  auto add = [&](ScannedFace& scanned, const char* style) {
+    scanned.bold = strstr(style, "Bold") != nullptr;
+    scanned.italic = strstr(style, "Italic") != nullptr;
+    scanned.kind = tag == otto ? 4 : (collection && faces > 1) ? 3 : 2;
+    take(scanned);
+    found.push_back(std::move(scanned));
+  };
+  std::vector<SfntFaceNames> named;
+  uint32_t format = 0;
+  if (readSfntFaceNames(path->data, &format, &named) && format == tag) {
+    faces = (uint32_t)named.size();
+    for (uint32_t i = 0; i < faces; ++i) {
+      const SfntFaceNames& n = named[i];
+      ScannedFace scanned;
+      scanned.faceIndex = (int)i;
+      if (n.hasPostScriptName) {
+        scanned.name = n.postScriptName;
+      } else if (n.hasFamilyName) {
+        scanned.name = n.familyName + (n.hasStyleName ? n.styleName : std::string());
+      } else {
+        continue;
+      }
+      add(scanned, n.hasStyleName ? n.styleName.c_str() : "");
+    }
+    return found;
+  }
+
   for (uint32_t i = 0; i < faces; ++i) {
     FT_Face face;
     if (openFreeTypeFace(library, path->data, (FT_Long)i, &face) != 0) {
@@ -248,15 +282,10 @@ static std::vector<ScannedFace> scanFaces(const ByteString* path, FT_Library lib
       if (face->style_name) name->append(face->style_name);
     }
     if (name) {
-      const char* style = face->style_name ? face->style_name : "";
       ScannedFace scanned;
       scanned.faceIndex = (int)i;
       scanned.name.assign(name->data, (size_t)name->length);
-      scanned.bold = strstr(style, "Bold") != nullptr;
-      scanned.italic = strstr(style, "Italic") != nullptr;
-      scanned.kind = tag == otto ? 4 : (collection && faces > 1) ? 3 : 2;
-      take(scanned);
-      found.push_back(std::move(scanned));
+      add(scanned, face->style_name ? face->style_name : "");
     }
     delete name;
     FT_Done_Face(face);

@@ -9,33 +9,9 @@
 #include "engine/core/base/ByteString.h"
 
 namespace {
-struct NameRecord {
-  int platform, encoding, language, nameId;
-  std::string bytes;
-};
-
-Bytes nameTable(const std::vector<NameRecord>& records) {
-  Bytes b;
-  put16(b, 0);
-  put16(b, (unsigned)records.size());
-  put16(b, (unsigned)(6 + 12 * records.size()));
-  unsigned offset = 0;
-  for (const NameRecord& r : records) {
-    put16(b, (unsigned)r.platform);
-    put16(b, (unsigned)r.encoding);
-    put16(b, (unsigned)r.language);
-    put16(b, (unsigned)r.nameId);
-    put16(b, (unsigned)r.bytes.size());
-    put16(b, offset);
-    offset += (unsigned)r.bytes.size();
-  }
-  for (const NameRecord& r : records) appendText(b, r.bytes);
-  return b;
-}
-
-Bytes fontWithNames(const std::vector<NameRecord>& records) {
+Bytes fontWithNames(const std::vector<SfntNameRecord>& records) {
   std::vector<SfntTable> tables = basicTrueTypeTables(2);
-  tables.push_back({"name", nameTable(records)});
+  tables.push_back({"name", buildNameTable(records)});
   return buildSfnt(std::string("\0\1\0\0", 4), tables);
 }
 
@@ -43,58 +19,27 @@ std::string nameStr(const ByteString* s) {
   return s ? std::string(s->data, (size_t)s->length) : std::string("(null)");
 }
 
-std::string utf16(const std::string& ascii) {
-  std::string out;
-  for (char c : ascii) {
-    out += '\0';
-    out += c;
-  }
-  return out;
-}
-
-// A collection of the fonts, their table offsets moved to where each font starts.
-Bytes collection(const std::vector<Bytes>& fonts) {
-  Bytes ttc;
-  appendText(ttc, "ttcf");
-  put32(ttc, 0x00010000);
-  put32(ttc, (uint32_t)fonts.size());
-  size_t directory = ttc.size();
-  for (size_t i = 0; i < fonts.size(); ++i) put32(ttc, 0);
-  for (size_t i = 0; i < fonts.size(); ++i) {
-    Bytes font = fonts[i];
-    size_t start = ttc.size();
-    int n = (font[4] << 8) | font[5];
-    for (int t = 0; t < n; ++t) {
-      size_t e = 12 + 16 * t + 8;
-      uint32_t off = ((uint32_t)font[e] << 24) | (font[e + 1] << 16) | (font[e + 2] << 8) | font[e + 3];
-      set32(font, e, (uint32_t)(off + start));
-    }
-    set32(ttc, directory + 4 * i, (uint32_t)start);
-    append(ttc, font);
-  }
-  return ttc;
-}
 }  // namespace
 
 TEST(TrueTypeNameTable, PicksRecordsByTheirIds) {
   TestTempDir dir;
   writeBytes(dir.file("names.ttf"), fontWithNames({
-                                        {3, 1, 0x409, 1, utf16("Sample Sans")},
+                                        {3, 1, 0x409, 1, sfntUtf16("Sample Sans")},
                                         {1, 0, 0, 1, "Sample Mac"},
                                         {3, 1, 0x409, 6, ""},  // empty: never taken
-                                        {3, 1, 0x409, 6, utf16("SampleSans-Bold")},
-                                        {0, 3, 0, 4, utf16("U")},
+                                        {3, 1, 0x409, 6, sfntUtf16("SampleSans-Bold")},
+                                        {0, 3, 0, 4, sfntUtf16("U")},
                                     }));
   std::unique_ptr<TrueTypeNameTable> table(readTrueTypeNameTable(dir.file("names.ttf").c_str(), 0));
   ASSERT_TRUE(table);
   std::unique_ptr<ByteString> name(table->getName(3, 1, 0x409, 1));
-  EXPECT_EQ(nameStr(name.get()), "\xFE\xFF" + utf16("Sample Sans"));
+  EXPECT_EQ(nameStr(name.get()), "\xFE\xFF" + sfntUtf16("Sample Sans"));
   name.reset(table->getName(1, 0, 0, 1));
   EXPECT_EQ(nameStr(name.get()), "Sample Mac");
   name.reset(table->getName(3, 1, 0x409, 6));
-  EXPECT_EQ(nameStr(name.get()), "\xFE\xFF" + utf16("SampleSans-Bold"));
+  EXPECT_EQ(nameStr(name.get()), "\xFE\xFF" + sfntUtf16("SampleSans-Bold"));
   name.reset(table->getName(0, 3, 0, 4));
-  EXPECT_EQ(nameStr(name.get()), "\xFE\xFF" + utf16("U"));
+  EXPECT_EQ(nameStr(name.get()), "\xFE\xFF" + sfntUtf16("U"));
   EXPECT_EQ(table->getName(3, 1, 0x412, 1), nullptr);  // no Korean record
   EXPECT_EQ(table->getName(3, 1, 0x409, 2), nullptr);
 }
@@ -103,7 +48,7 @@ TEST(TrueTypeNameTable, CollectionFaces) {
   TestTempDir dir;
   std::vector<Bytes> fonts;
   for (const char* n : {"First", "Second", "Third"}) fonts.push_back(fontWithNames({{1, 0, 0, 1, n}}));
-  writeBytes(dir.file("three.ttc"), collection(fonts));
+  writeBytes(dir.file("three.ttc"), buildCollection(fonts));
   struct Case {
     int face;
     const char* name;
@@ -123,7 +68,7 @@ TEST(TrueTypeNameTable, DamagedTables) {
   EXPECT_EQ(readTrueTypeNameTable(dir.file("nonames.ttf").c_str(), 0), nullptr);
 
   // A record pointing outside the table, and a count larger than the table holds.
-  Bytes names = nameTable({{1, 0, 0, 1, "Name"}});
+  Bytes names = buildNameTable({{1, 0, 0, 1, "Name"}});
   Bytes outside = names;
   set16(outside, 6 + 10, 200);
   unsigned char* copy = (unsigned char*)malloc(outside.size());
@@ -152,5 +97,5 @@ TEST(TrueTypeNameTable, InstalledCollection) {
   ASSERT_TRUE(table);
   std::unique_ptr<ByteString> ps(table->getName(3, 1, 0x409, 6));
   ASSERT_TRUE(ps);
-  EXPECT_EQ(nameStr(ps.get()).rfind("\xFE\xFF" + utf16("NotoSansCJK"), 0), 0u);
+  EXPECT_EQ(nameStr(ps.get()).rfind("\xFE\xFF" + sfntUtf16("NotoSansCJK"), 0), 0u);
 }
