@@ -47,6 +47,7 @@ struct Child {
   std::string output;  // stdout and stderr together
   long maxRssKb = 0;
   int status = -1;
+  double cpuSeconds = 0;  // user and system time of the process
 };
 
 // Runs argv to its end with both output streams captured.
@@ -76,6 +77,8 @@ inline Child runChild(const std::vector<std::string>& args) {
   if (wait4(pid, &status, 0, &usage) == pid) {
     c.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     c.maxRssKb = usage.ru_maxrss;
+    c.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                   (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   }
   return c;
 }

@@ -10,10 +10,16 @@
 // for pages of a millisecond or two.
 //
 // usage: bench_render [--dpi D] [--reps N] [--kvtool PATH] [--max-pages N] [--per-file]
-//                     (--corpus DIR | FILE...)
+//                     [--process] (--corpus DIR | FILE...)
 //
 // --per-file: each file is one sample, its mean page time from the two tools' totals (for
 // files of many copies of one small page, as bench/render-shading makes them).
+//
+// --process: what the reader waits for when a book opens: each file's first page (or pages
+// 1 to --max-pages) in a process of its own, start to exit, beside `mutool draw` of the same
+// pages, processes alternating; CPU time (user + system: steadier than wall time beside other
+// work) and wall time, the median of --reps runs each. Reports the per-file ratios' median and
+// 90th percentile and lists the ten files of the highest ratio with what their first page draws.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +41,84 @@ struct PageTimes {
   std::vector<double> ours, peer;
 };
 
+double median(std::vector<double> v) { return percentile(std::move(v), 0.5); }
+
+// --process: see the top of the file.
+int processRuns(const std::vector<std::string>& files, const std::string& kvtool, int dpi, int maxPages,
+                int reps) {
+  std::string res = std::to_string(dpi);
+  std::string pages = "1-" + std::to_string(maxPages > 0 ? maxPages : 1);
+  struct FileResult {
+    std::string file, kinds;
+    double cpuRatio, wallRatio, oursCpu, peerCpu;
+    long oursRss, peerRss;
+  };
+  std::vector<FileResult> results;
+  std::vector<double> cpuRatios, wallRatios, rssRatios;
+  int failed = 0;
+  for (const std::string& file : files) {
+    std::vector<double> oc, pc, ow, pw;
+    long orss = 0, prss = 0;
+    bool ok = true;
+    for (int r = 0; r < reps && ok; ++r) {
+      double t0 = now();
+      Child o = runChild({kvtool, "render", file, "--dpi", res, "--pages", pages, "--threads", "1"});
+      double t1 = now();
+      Child m = runChild({"mutool", "draw", "-q", "-r", res, file, pages});
+      double t2 = now();
+      ok = o.status == 0;
+      oc.push_back(o.cpuSeconds);
+      pc.push_back(m.cpuSeconds);
+      ow.push_back(t1 - t0);
+      pw.push_back(t2 - t1);
+      orss = std::max(orss, o.maxRssKb);
+      prss = std::max(prss, m.maxRssKb);
+    }
+    if (!ok) {
+      ++failed;
+      fprintf(stderr, "bench_render: kvtool failed on %s\n", file.c_str());
+      continue;
+    }
+    // Below a millisecond of CPU the clock's tick decides; such runs count as a millisecond.
+    double o = std::max(median(oc), 1e-3), m = std::max(median(pc), 1e-3);
+    FileResult fr{file, "", o / m, median(ow) / std::max(median(pw), 1e-4), o, m, orss, prss};
+    Child kinds = runChild({kvtool, "kinds", file, "--pages", "1-1"});
+    size_t at = kinds.output.find("page 1:");
+    if (at != std::string::npos) fr.kinds = kinds.output.substr(at + 8, kinds.output.find('\n', at) - at - 8);
+    printf("%s: cpu %.1f ms / %.1f ms = %.2f, wall %.2f, peak %ld KB / %ld KB\n", file.c_str(), o * 1000,
+           m * 1000, fr.cpuRatio, fr.wallRatio, orss, prss);
+    fflush(stdout);
+    cpuRatios.push_back(fr.cpuRatio);
+    wallRatios.push_back(fr.wallRatio);
+    if (prss > 0) rssRatios.push_back((double)orss / prss);
+    results.push_back(fr);
+  }
+  printf("\nwhole process, pages %s at %d dpi, %zu files, ours / mutool (median of %d runs each):\n",
+         pages.c_str(), dpi, results.size(), reps);
+  printf("CPU time   median %5.2f   p90 %5.2f\n", percentile(cpuRatios, 0.5), percentile(cpuRatios, 0.9));
+  printf("wall time  median %5.2f   p90 %5.2f\n", percentile(wallRatios, 0.5), percentile(wallRatios, 0.9));
+  double worstRss = 0;
+  std::string worstRssFile;
+  for (const FileResult& r : results) {
+    if (r.peerRss > 0 && (double)r.oursRss / r.peerRss > worstRss) {
+      worstRss = (double)r.oursRss / r.peerRss;
+      worstRssFile = r.file;
+    }
+  }
+  printf("peak memory: median of file ratios %5.2f, largest %5.2f (%s)\n", percentile(rssRatios, 0.5), worstRss,
+         worstRssFile.c_str());
+  std::sort(results.begin(), results.end(),
+            [](const FileResult& a, const FileResult& b) { return a.cpuRatio > b.cpuRatio; });
+  printf("\nthe ten highest CPU ratios:\n");
+  for (size_t i = 0; i < results.size() && i < 10; ++i) {
+    const FileResult& r = results[i];
+    printf("%5.2f  %7.1f ms / %7.1f ms  %s  [%s]\n", r.cpuRatio, r.oursCpu * 1000, r.peerCpu * 1000,
+           r.file.substr(r.file.rfind('/') + 1).c_str(), r.kinds.c_str());
+  }
+  if (failed) printf("%d files failed in kvtool\n", failed);
+  return 0;
+}
+
 void report(const char* what, const PageTimes& t) {
   if (t.ours.empty()) {
     printf("%-16s no pages\n", what);
@@ -50,7 +134,7 @@ void report(const char* what, const PageTimes& t) {
 
 int main(int argc, char** argv) {
   int dpi = 150, maxPages = 0, reps = 5;
-  bool perFile = false;
+  bool perFile = false, process = false;
   std::string kvtool = selfDir() + "/../tools/kvtool/kvtool";
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
@@ -61,6 +145,8 @@ int main(int argc, char** argv) {
       kvtool = argv[++i];
     } else if (a == "--per-file") {
       perFile = true;
+    } else if (a == "--process") {
+      process = true;
     } else if (a == "--reps" && i + 1 < argc) {
       reps = std::max(1, atoi(argv[++i]));
     } else if (a == "--max-pages" && i + 1 < argc) {
@@ -75,13 +161,15 @@ int main(int argc, char** argv) {
   }
   if (files.empty()) {
     fprintf(stderr,
-            "usage: bench_render [--dpi D] [--reps N] [--kvtool PATH] [--max-pages N] [--per-file] "
+            "usage: bench_render [--dpi D] [--reps N] [--kvtool PATH] [--max-pages N] [--per-file] [--process] "
             "(--corpus DIR | FILE...)\n");
     return 2;
   }
+  if (process) return processRuns(files, kvtool, dpi, maxPages, reps);
   std::string res = std::to_string(dpi);
   PageTimes all, vector, shaded;
   std::vector<double> rssRatios;
+  std::vector<std::pair<double, std::string>> fileRatios;  // the pages' summed times, ours / mutool
   long maxOurs = 0, maxPeer = 0, vectorMaxOurs = 0, vectorMaxPeer = 0;
   int failedFiles = 0;
   for (const std::string& file : files) {
@@ -198,6 +286,14 @@ int main(int argc, char** argv) {
       vectorMaxPeer = std::max(vectorMaxPeer, peer.maxRssKb);
     }
     if (peer.maxRssKb > 0) rssRatios.push_back((double)ours.maxRssKb / peer.maxRssKb);
+    double oursTotal = 0, peerTotal = 0;
+    for (auto& [p, ms] : oursMs) {
+      auto it = peerMs.find(p);
+      if (it == peerMs.end()) continue;
+      oursTotal += ms;
+      peerTotal += it->second;
+    }
+    if (peerTotal > 0) fileRatios.push_back({oursTotal / peerTotal, file});
     printf("%s: %zu pages, ours %.1f ms, mutool %.1f ms, peak %ld KB / %ld KB\n", file.c_str(),
            oursMs.size(), [&] { double s = 0; for (auto& e : oursMs) s += e.second; return s; }(),
            [&] { double s = 0; for (auto& e : peerMs) s += e.second; return s; }(), ours.maxRssKb,
@@ -208,6 +304,10 @@ int main(int argc, char** argv) {
   report("all pages", all);
   report("vector pages", vector);
   report("shaded pages", shaded);
+  std::sort(fileRatios.rbegin(), fileRatios.rend());
+  printf("\nfiles of the highest page-time ratio (summed over their pages):\n");
+  for (size_t i = 0; i < fileRatios.size() && i < 10; ++i)
+    printf("%5.2f  %s\n", fileRatios[i].first, fileRatios[i].second.c_str());
   printf("\npeak resident memory per file, ours / mutool:\n");
   printf("largest, all files      %8ld KB / %8ld KB = %5.2f\n", maxOurs, maxPeer,
          maxPeer ? (double)maxOurs / maxPeer : 0);
