@@ -2,11 +2,13 @@
 //   ours    kvtool compose FILE OUT --extract 1,0
 //   qpdf    qpdf --empty --pages FILE 1-z -- OUT
 //   mutool  mutool merge -o OUT FILE
-// over the largest corpus documents and the 154-page character chart when the corpus has it.
-// Reported per file: the three times, the ratios ours / qpdf and ours / mutool, each tool's
-// peak resident memory, and the objects our output holds beside qpdf's (which keeps only what
-// the pages reach): each source object is copied once, so the two stay close. Then the median
-// of the ratios. Target: ours / qpdf at most 1.0. With --large, first a generated 1 GiB book of
+// over the largest corpus documents and the 154-page character chart (gen-gs-all-ak1.pdf, the
+// Adobe-Korea1 chart Ghostscript's example program draws). Reported per file: the three times,
+// the ratios ours / qpdf and ours / mutool, each tool's peak resident memory, and the objects
+// our output holds beside the objects the exported pages reach in the source and qpdf's count:
+// each source object is copied once, so ours is what the pages reach plus the new catalog, page
+// tree and information dictionary. Then the median of the ratios and the range of that
+// difference. Target: ours / qpdf at most 1.0. With --large, first a generated 1 GiB book of
 // image pages exported whole by kvtool compose, with its peak resident memory (target: under
 // 64 MiB; stream bytes pass through the update layer's block cache and temporary files).
 //
@@ -14,13 +16,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchSupport.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/RefCountLock.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/objects/PdfObject.h"
 #include "engine/core/parser/CrossRefTable.h"
+#include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "tests/support/CorpusManifest.h"
 
@@ -34,6 +42,91 @@ int objectsIn(const std::string& path) {
   int n = 0;
   for (int i = 1; i < xref->size; ++i) n += xref->getEntry(i)->type != xrefEntryFree ? 1 : 0;
   return n;
+}
+
+// Adds the objects v refers to, and those its direct arrays and dictionaries refer to, to todo
+// when not seen before. The "Parent" of a page or page-tree node is not followed (an export
+// takes the pages, not the tree they hang in), nor a stream's "Length" (the copy writes the
+// length it has in place).
+void referencesOf(const PdfObject* v, std::set<std::pair<int, int>>* seen, std::vector<PdfRef>* todo, int depth) {
+  if (depth > 100) return;
+  if (v->isRef()) {
+    if (seen->insert({v->getRefNum(), v->getRefGen()}).second) todo->push_back({v->getRefNum(), v->getRefGen()});
+    return;
+  }
+  if (v->isArray()) {
+    for (int i = 0; i < v->getArray()->getLength(); ++i) {
+      PdfObject item;
+      v->getArray()->getRaw(i, &item);
+      referencesOf(&item, seen, todo, depth + 1);
+      item.release();
+    }
+    return;
+  }
+  PdfDict* dict = v->isDict() ? v->getDict() : v->isStream() ? v->getStream()->getDictionary() : nullptr;
+  if (!dict) return;
+  bool treeNode = dict->hasType("Page") || dict->hasType("Pages");
+  for (int i = 0; i < dict->getLength(); ++i) {
+    if (treeNode && !strcmp(dict->getKey(i), "Parent")) continue;
+    // A stream's length is written with the stream, not as an object of its own.
+    if (v->isStream() && !strcmp(dict->getKey(i), "Length")) continue;
+    PdfObject item;
+    dict->getValueRaw(i, &item);
+    referencesOf(&item, seen, todo, depth + 1);
+    item.release();
+  }
+}
+
+// The objects reachable from a file's pages: every page object, what it refers to (its
+// resources, contents, annotations and what they refer to, the fields of its widgets) and the
+// attributes it inherits from its ancestors. An export that copies each object once copies
+// these, and beside them only the new catalog, page tree and information dictionary.
+int reachableFromPages(const std::string& path) {
+  PdfDocument doc(new ByteString(path.c_str()), nullptr);
+  CrossRefTable* xref = doc.getXRef();
+  if (!doc.isOk() || !xref || !doc.getCatalog()) return -1;
+  std::set<std::pair<int, int>> seen;
+  std::vector<PdfRef> todo;
+  for (int i = 1; i <= doc.getNumPages(); ++i) {
+    PdfRef* ref = doc.getCatalog()->getPageRef(i);
+    if (!ref) continue;
+    PdfObject page;
+    page.makeRef(ref->num, ref->gen);
+    referencesOf(&page, &seen, &todo, 0);
+    // Inherited attributes: the first ancestor that has the entry gives it.
+    PdfObject node;
+    xref->fetch(ref->num, ref->gen, &node);
+    for (const char* key : {"Resources", "MediaBox", "CropBox", "Rotate"}) {
+      PdfObject at;
+      node.copyTo(&at);
+      for (int depth = 0; depth < 50 && at.isDict(); ++depth) {
+        PdfObject value;
+        at.getDict()->lookupRaw(key, &value);
+        if (!value.isNull() && !value.isNone()) {
+          referencesOf(&value, &seen, &todo, 0);
+          value.release();
+          break;
+        }
+        value.release();
+        PdfObject parent;
+        at.getDict()->lookup("Parent", &parent);
+        at.release();
+        parent.copyTo(&at);
+        parent.release();
+      }
+      at.release();
+    }
+    node.release();
+  }
+  while (!todo.empty()) {
+    PdfRef ref = todo.back();
+    todo.pop_back();
+    PdfObject v;
+    xref->fetch(ref.num, ref.gen, &v);
+    referencesOf(&v, &seen, &todo, 0);
+    v.release();
+  }
+  return (int)seen.size();
 }
 
 // A book of pages, each drawing one 4096 x 4096 grey image stored without a filter (16 MiB),
@@ -130,9 +223,9 @@ int main(int argc, char** argv) {
   }
   std::string ours = writeTemp("bench_pages_ours.pdf", ""), theirs = writeTemp("bench_pages_qpdf.pdf", ""),
               merged = writeTemp("bench_pages_mutool.pdf", "");
-  std::vector<double> vsQpdf, vsMutool;
-  printf("%-44s %5s %9s %9s %9s %7s %7s %8s %8s %8s %8s %8s\n", "file", "pages", "ours s", "qpdf s",
-         "mutool s", "/qpdf", "/mutool", "ours MB", "qpdf MB", "mut. MB", "ours obj", "qpdf obj");
+  std::vector<double> vsQpdf, vsMutool, extra;
+  printf("%-44s %5s %9s %9s %9s %7s %7s %8s %8s %8s %8s %8s %8s\n", "file", "pages", "ours s", "qpdf s",
+         "mutool s", "/qpdf", "/mutool", "ours MB", "qpdf MB", "mut. MB", "ours obj", "reached", "qpdf obj");
   for (const CorpusEntry& e : chosen) {
     std::string src = corpus + "/" + e.file;
     Run a = timed({kvtool, "compose", src, ours, "--extract", "1,0"});
@@ -145,12 +238,19 @@ int main(int argc, char** argv) {
     double rq = a.seconds / b.seconds, rm = c.ok ? a.seconds / c.seconds : 0;
     vsQpdf.push_back(rq);
     if (c.ok) vsMutool.push_back(rm);
-    printf("%-44.44s %5d %9.3f %9.3f %9.3f %7.2f %7.2f %8.1f %8.1f %8.1f %8d %8d\n", e.file.c_str(), e.pages,
-           a.seconds, b.seconds, c.seconds, rq, rm, a.rssKb / 1024.0, b.rssKb / 1024.0, c.rssKb / 1024.0,
-           objectsIn(ours), objectsIn(theirs));
+    int copied = objectsIn(ours), reached = reachableFromPages(src);
+    printf("%-44.44s %5d %9.3f %9.3f %9.3f %7.2f %7.2f %8.1f %8.1f %8.1f %8d %8d %8d\n", e.file.c_str(), e.pages,
+           a.seconds, b.seconds, c.seconds, rq, rm, a.rssKb / 1024.0, b.rssKb / 1024.0, c.rssKb / 1024.0, copied,
+           reached, objectsIn(theirs));
+    // The output holds the objects the pages reach, each once, beside its own catalog, page
+    // tree and information dictionary.
+    if (copied >= 0 && reached >= 0) extra.push_back(copied - reached);
   }
   printf("median ours / qpdf %.2f (target at most 1.0), ours / mutool %.2f\n", percentile(vsQpdf, 0.5),
          percentile(vsMutool, 0.5));
+  printf("objects in our output beyond those the pages reach: min %.0f, max %.0f (a new catalog, page tree and "
+         "information dictionary are a few)\n",
+         percentile(extra, 0), percentile(extra, 1));
   remove(ours.c_str());
   remove(theirs.c_str());
   remove(merged.c_str());

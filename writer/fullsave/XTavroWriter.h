@@ -73,7 +73,9 @@ public:
   void makeHeldRef(int num, int gen, PdfObject* out) override;
   bool isObjectFree(int num, int gen) override;
 
-  // The stream hook: a temporary, enciphered stream of source's encrypted bytes, or null.
+  // The stream hook: source's encrypted bytes, or null. They are the source's own bytes in the
+  // document's file when its key is the output object's key, else a temporary, enciphered
+  // stream made from the decrypted data.
   Stream* makeEncryptedTempStream(Stream* source, int num, int gen);
 
   PdfDocument* doc = nullptr;

@@ -13,6 +13,8 @@
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/parser/CrossRefTable.h"
+#include "engine/core/security/DecryptStream.h"
+#include "engine/core/stream/BaseStream.h"
 #include "engine/document/PdfDocument.h"
 #include "platform/os/File.h"
 #include "platform/os/TempFile.h"
@@ -205,8 +207,37 @@ int XTavroWriter::writeToFile(const char* path) {
   return r;
 }
 
+namespace {
+
+// The encrypted bytes of source as they lie in the document's file, when they are already what
+// the output needs: the stream was encrypted with the key the output object is encrypted with
+// (AES-256 uses the file key for every object; the older ciphers one key per object, the same
+// while the object keeps its number). Deciphering and enciphering them again would give the
+// same data at the cost of two cipher passes and a temporary file; a gigabyte took minutes.
+// Null when the data must be enciphered anew, also when the file does not hold all of it.
+Stream* keptCiphertext(PdfDocument* doc, const XPDEncrypt* encrypt, Stream* source, int num, int gen) {
+  DecryptStream* decrypt = dynamic_cast<DecryptStream*>(source);
+  CrossRefTable* table = doc ? doc->getXRef() : nullptr;
+  if (!decrypt || !table || !table->baseStream) return nullptr;
+  Stream* below = decrypt->getSource();
+  BaseStream* base = below ? below->getBaseStream() : nullptr;
+  if (!base || base != below || base->getStreamKind() != table->baseStream->getStreamKind()) return nullptr;
+  const DecryptKey& key = decrypt->getFileKey();
+  if (!encrypt->sameObjectKey(key, decrypt->getObjNum(), decrypt->getObjGen(), num, gen)) return nullptr;
+  long long length = base->getLength();
+  long long end = (long long)table->start + table->getDataLength();
+  if (length <= 0 || base->getStart() < 0 || base->getStart() + length > end) return nullptr;
+  // AES data is its initialisation vector and whole blocks; anything else is read as far as it
+  // decrypts and enciphered anew.
+  if (key.algorithm != cryptRC4 && (length < 32 || length % 16 != 0)) return nullptr;
+  return base->makeSubStream(base->getStart(), true, (int)length, nullptr);
+}
+
+}  // namespace
+
 Stream* XTavroWriter::makeEncryptedTempStream(Stream* source, int num, int gen) {
   if (!encrypt) return nullptr;
+  if (Stream* kept = keptCiphertext(doc, encrypt, source, num, gen)) return kept;
   ByteString* dir = getTempPath();
   ByteString* name = CFileBlockCache::MakeTempName(dir->data, "_tmpencstm_", this);
   name->appendFormat("_{0:d}_{1:d}", num, gen);

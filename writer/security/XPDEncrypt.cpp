@@ -41,6 +41,18 @@ int XPDEncrypt::makeObjectKey(int num, int gen, unsigned char* key) const {
   return cipher == cryptAES128 ? 16 : n;
 }
 
+bool XPDEncrypt::sameObjectKey(const DecryptKey& key, int sourceNum, int sourceGen, int num, int gen) const {
+  if ((int)key.algorithm != cipher || key.length != keyLength || keyLength <= 0) return false;
+  unsigned char mine[32], theirs[32];
+  int n = makeObjectKey(num, gen, mine);
+  int m = DecryptStream::makeObjectKey(key, sourceNum, sourceGen, theirs);
+  if (key.algorithm == cryptAES128) m = 16;
+  bool same = n > 0 && n == m && memcmp(mine, theirs, (size_t)n) == 0;
+  memset(mine, 0, sizeof mine);
+  memset(theirs, 0, sizeof theirs);
+  return same;
+}
+
 int XPDEncrypt::encryptString(XBuffer* bytes, int num, int gen) {
   int length = bytes->length;
   if (cipher == cryptAES128 || cipher == cryptAES256) {

@@ -3,6 +3,7 @@
 class CachedBlockStream;
 class Stream;
 class XBuffer;
+struct DecryptKey;
 
 // Encrypts what a writer puts out with a document's own file key and cipher: strings in
 // place, streams into a temporary stream. Object keys are made as the reader makes them.
@@ -23,6 +24,9 @@ public:
 
   // The key of object (num, gen): answers its length and writes it to key (32 bytes of room).
   int makeObjectKey(int num, int gen, unsigned char* key) const;
+  // True when data that key encrypted for the object (sourceNum, sourceGen) is what this
+  // encryption makes for the object (num, gen): the same cipher and the same object key.
+  bool sameObjectKey(const DecryptKey& key, int sourceNum, int sourceGen, int num, int gen) const;
 
   int cipher = 0;
   int keyLength = 0;

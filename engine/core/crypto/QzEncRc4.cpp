@@ -13,7 +13,7 @@ void QzEncRc4Crypt(Rc4State* state, uint8_t* output, const uint8_t* input, int c
   // The counters are ints here; keep them within a byte whatever a caller stored.
   uint8_t x = uint8_t(state->x);
   uint8_t y = uint8_t(state->y);
-  for (int i = 0; i < count; ++i) output[i] = rc4CryptByte(state->s, &x, &y, input[i]);
+  rc4CryptRun(state->s, &x, &y, output, input, count);
   state->x = x;
   state->y = y;
 }

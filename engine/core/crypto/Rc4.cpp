@@ -27,10 +27,12 @@ uint8_t rc4CryptByte(uint8_t* s, uint8_t* x, uint8_t* y, uint8_t c) {
   return uint8_t(c ^ s[uint8_t(sx + sy)]);
 }
 
-void rc4CryptBuffer(Rc4BufferState* state, uint8_t* output, const uint8_t* input, int count) {
-  uint8_t* s = state->s;
-  uint8_t x = state->x;
-  uint8_t y = state->y;
+void rc4CryptRun(uint8_t* s, uint8_t* xState, uint8_t* yState, uint8_t* output, const uint8_t* input,
+                 int count) {
+  // The counters live in registers for the whole run: a call per byte through pointers
+  // made enciphering a temporary file of a gigabyte take most of a save's time.
+  uint8_t x = *xState;
+  uint8_t y = *yState;
   for (int i = 0; i < count; ++i) {
     x = uint8_t(x + 1);
     const uint8_t sx = s[x];
@@ -40,6 +42,10 @@ void rc4CryptBuffer(Rc4BufferState* state, uint8_t* output, const uint8_t* input
     s[y] = sx;
     output[i] = uint8_t(input[i] ^ s[uint8_t(sx + sy)]);
   }
-  state->x = x;
-  state->y = y;
+  *xState = x;
+  *yState = y;
+}
+
+void rc4CryptBuffer(Rc4BufferState* state, uint8_t* output, const uint8_t* input, int count) {
+  rc4CryptRun(state->s, &state->x, &state->y, output, input, count);
 }

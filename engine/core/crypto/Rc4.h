@@ -22,3 +22,6 @@ uint8_t rc4CryptByte(uint8_t* s, uint8_t* x, uint8_t* y, uint8_t c);
 // count generator steps: output[i] = input[i] XOR keystream. output may be input.
 // The counters are read from and written back to the state. A negative count does nothing.
 void rc4CryptBuffer(Rc4BufferState* state, uint8_t* output, const uint8_t* input, int count);
+
+// The same on a permutation and counters kept elsewhere (*x and *y are read and written back).
+void rc4CryptRun(uint8_t* s, uint8_t* x, uint8_t* y, uint8_t* output, const uint8_t* input, int count);

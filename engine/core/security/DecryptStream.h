@@ -62,6 +62,12 @@ public:
   // recursion is the depth of the fetch that reads the dictionary's entries.
   static bool isStoredInClear(PdfDict* dict, bool encryptMetadata, int recursion);
 
+  // The key and object the data is decrypted with: a writer whose key for its output object is
+  // the same may copy the encrypted bytes as they are.
+  const DecryptKey& getFileKey() const { return fileKey; }
+  int getObjNum() const { return objNum; }
+  int getObjGen() const { return objGen; }
+
 private:
   DecryptKey fileKey;
   int objNum;

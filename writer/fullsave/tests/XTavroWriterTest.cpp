@@ -8,6 +8,7 @@
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/core/base/XBuffer.h"
+#include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/parser/CrossRefTable.h"
@@ -244,5 +245,98 @@ TEST(XTavroWriter, AStreamCutShortIsWrittenWithItsTrueLength) {
     }
   } else {
     EXPECT_EQ(r, 10);
+  }
+}
+
+namespace {
+
+// The number of page 1's content stream.
+int firstContentNum(PdfDocument* doc) {
+  PdfObject root, pages, kids, page, contents;
+  doc->getXRef()->trailer.getDict()->lookup("Root", &root);
+  if (root.isDict()) root.getDict()->lookup("Pages", &pages);
+  if (pages.isDict()) pages.getDict()->lookup("Kids", &kids);
+  if (kids.isArray() && kids.getArray()->getLength() > 0) kids.getArray()->get(0, &page);
+  if (page.isDict()) page.getDict()->lookupRaw("Contents", &contents);
+  int num = contents.isRef() ? contents.getRefNum() : 0;
+  for (PdfObject* o : {&root, &pages, &kids, &page, &contents}) o->release();
+  return num;
+}
+
+// The first bytes of object num's stream data as they lie in the file.
+std::string streamHead(const std::string& pdf, int num, size_t count) {
+  size_t at = pdf.find("\n" + std::to_string(num) + " 0 obj");
+  if (at == std::string::npos) return "";
+  at = pdf.find("stream", at);
+  if (at == std::string::npos) return "";
+  at += 6;
+  if (pdf.compare(at, 2, "\r\n") == 0) ++at;
+  return pdf.substr(at + 1, count);
+}
+
+size_t occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); !what.empty() && at != std::string::npos; at = text.find(what, at + 1))
+    ++n;
+  return n;
+}
+
+}  // namespace
+
+// A large stream of an encrypted document keeps its encrypted bytes where the output object's
+// key is the one they were made with (AES-256 has one key for the file; RC4 one for each
+// object number): deciphering and enciphering a gigabyte again took minutes. A copy under a
+// new number is enciphered anew under RC4. qpdf reads every copy back as the data.
+TEST(XTavroWriter, LargeEncryptedStreamsKeepTheirBytesWhereTheirKeyStays) {
+  if (!haveTool("qpdf")) GTEST_SKIP() << "qpdf is missing";
+  std::string content;
+  while (content.size() < 1500000) content += "0 0 1 rg 10 10 50 50 re f\n";  // past the in-memory size
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>");
+  f.stream(4, "", content);
+  TestTempDir dir;
+  std::string plain = dir.write("plain.pdf", f.finishClassic("/Root 1 0 R"));
+  struct Case {
+    const char* name;
+    const char* qpdfKey;
+    size_t copiesOfTheSourceBytes;  // the content stream, and the copy when its key is the same
+  } cases[] = {{"aes256", "256", 2}, {"rc4", "128 --use-aes=n", 1}};
+  for (const Case& c : cases) {
+    std::string enc = dir.path(std::string(c.name) + ".pdf"),
+                out = dir.path(std::string(c.name) + "-out.pdf");
+    std::string report;
+    ASSERT_EQ(runCommandStatus("qpdf --allow-weak-crypto --compress-streams=n --encrypt u o " +
+                                   std::string(c.qpdfKey) + " -- " + shellQuote(plain) + " " +
+                                   shellQuote(enc) + " 2>&1",
+                               &report) %
+                  3,
+              0)
+        << report;
+    createRefCountLock();
+    PdfOpenOptions options;
+    options.password = "u";
+    PdfDocument* doc = new PdfDocument(new ByteString(enc.c_str()), options);
+    ASSERT_TRUE(doc->isOk()) << c.name;
+    int num = firstContentNum(doc);
+    ASSERT_GT(num, 0) << c.name;
+    XTavroWriter w;
+    ASSERT_EQ(w.open(doc), 0) << c.name;
+    PdfObject stream;
+    doc->getXRef()->fetch(num, 0, &stream);
+    ASSERT_TRUE(stream.isStream()) << c.name;
+    XPDObj* copy = w.newObject();
+    copy->setValue(&stream);
+    ASSERT_EQ(w.writeToFile(out.c_str()), 0) << c.name;
+    std::string head = streamHead(readWholeFile(enc), num, 48);
+    ASSERT_EQ(head.size(), 48u) << c.name;
+    EXPECT_EQ(occurrences(readWholeFile(out), head), c.copiesOfTheSourceBytes) << c.name;
+    EXPECT_TRUE(runCommand("qpdf --password=u --check " + shellQuote(out) + " 2>&1", &report)) << report;
+    for (int n : {num, copy->num}) {
+      std::string data = runAndCapture("qpdf --password=u --show-object=" + std::to_string(n) +
+                                       " --filtered-stream-data " + shellQuote(out));
+      EXPECT_TRUE(data == content) << c.name << " object " << n << ": " << data.size() << " bytes";
+    }
   }
 }
