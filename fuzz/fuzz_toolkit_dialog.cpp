@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "toolkit/foundation/rules/DialogTemplateRules.h"
+#include "platform/mfc/rules/DialogTemplateBytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace kv::toolkit;
+  using namespace kv::mfc;
   if (auto n = DialogTemplateSize(data, size)) {
     if (*n > size) __builtin_trap();
     const auto copy = SetDialogTemplateFont(data, size, u"Tahoma", 9);

@@ -6,15 +6,16 @@
 
 #include "platform/mfc/base/CCriticalSection.h"
 #include "platform/mfc/base/CSingleLock.h"
+#include "platform/mfc/window/CFrameWnd.h"
 #include "platform/mfc/window/CPaintDC.h"
 #include "toolkit/controls/popup/CSolPopupMenuWnd.h"
 #include "toolkit/foundation/command/CSolCmdManager.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
 
-IMPLEMENT_DYNAMIC(CSolToolControlBar, CControlBar)
+IMPLEMENT_DYNAMIC(CSolToolControlBar, CSolControlBar)
 
-BEGIN_MESSAGE_MAP(CSolToolControlBar, CControlBar)
+BEGIN_MESSAGE_MAP(CSolToolControlBar, CSolControlBar)
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
@@ -111,6 +112,14 @@ INT_PTR CSolToolControlBar::OnToolHitTest(CPoint point, TOOLINFOW* pTI) const {
     }
   }
   return nID;
+}
+
+void CSolToolControlBar::OnUpdateCmdUI(CFrameWnd* pTargetFrame, BOOL bDisableIfNoHndler) {
+  if (!GetSafeHwnd()) return;
+  CCmdTarget* pTarget = pTargetFrame;
+  if (!m_pDockSite) pTarget = GetOwner();
+  if (!pTarget || !(GetStyle() & WS_VISIBLE)) return;
+  UpdateDialogControls(pTarget, bDisableIfNoHndler);
 }
 
 void CSolToolControlBar::CancelAllMenuTracking() {

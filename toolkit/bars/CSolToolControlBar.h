@@ -2,15 +2,15 @@
 // its frame's top or bottom that holds child controls (buttons, combo boxes, edits) whose
 // window ids are command ids, answers their tips from the command manager, and keeps the bars'
 // menu-tracking flag with the registered message that moves the tracking on to a button's
-// menu. Bar buttons of its own, docking and floating, the chevron and customising come with
-// the rest of the bars.
+// menu, and updates its controls' states from their commands' handlers. Bar buttons of its
+// own, docking and floating, the chevron and customising come with the rest of the bars.
 #pragma once
 
 #include <windows.h>
 
-#include "platform/mfc/window/CControlBar.h"
+#include "toolkit/bars/CSolControlBar.h"
 
-class CSolToolControlBar : public CControlBar {
+class CSolToolControlBar : public CSolControlBar {
   DECLARE_DYNAMIC(CSolToolControlBar)
 public:
   CSolToolControlBar();
@@ -24,6 +24,10 @@ public:
   // command's tip text, else its tool-bar text; allocated with malloc, the caller frees it).
   // -1 off the controls or for a control without a command.
   INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* pTI) const override;
+  // Enables, disables and checks the controls on the bar by their commands' handlers in the
+  // target: the dock site's frame, or for a bar not docked to a frame (in a dialog, say) its
+  // owner. Nothing while the bar is hidden.
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
 
   // TRUE while a bar tracks a button's menu (a popup opened from a bar's button keeps it set).
   static BOOL g_bMenuTracking;

@@ -1,5 +1,6 @@
 // Grippers and captions of control bars in both looks: raised lines or a dotted strip for a
 // plain gripper, a gradient or flat caption with its text otherwise.
+#include "toolkit/foundation/paint/CSolBarCaptionPaintQuery.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerElementsShared.h"
 #include "toolkit/foundation/paint/CSolPaintManagerXP.h"
@@ -25,6 +26,20 @@ void CSolPaintManager::PaintCaptionText(CDC& dc, PaintCaptionData& d, int nColor
     r.DeflateRect(2, 2);
     r.OffsetRect(-2, -3);
     dc.DrawText(text, &r, DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
+  } else if (const auto* pBar = dynamic_cast<const CSolBarCaptionPaintQuery*>(d.m_pObject);
+             pBar && pBar->IsCaptionTextCutInMiniFrame()) {
+    // Characters go from the end until the rest fits the text's width (the longest such start,
+    // found by halving: the extent grows with the length).
+    int nFit = 0, nOver = text.GetLength() + 1;
+    while (nOver - nFit > 1) {
+      const int n = nFit + (nOver - nFit) / 2;
+      if (dc.GetTextExtent(text.GetString(), n).cx <= t.Width())
+        nFit = n;
+      else
+        nOver = n;
+    }
+    CRect r = t;
+    dc.DrawText(text.Left(nFit), &r, DT_VCENTER | DT_SINGLELINE | DT_NOCLIP | (bRtl ? DT_RIGHT : 0));
   } else {
     CRect r = t;
     dc.DrawText(text, &r, DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER | (bRtl ? DT_RIGHT : 0));

@@ -6,26 +6,16 @@
 #include <string>
 
 #include "platform/mfc/base/CException.h"
+#include "platform/mfc/rules/DialogTemplateBytes.h"
+#include "platform/mfc/window/CDialogTemplate.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
 #include "toolkit/foundation/resource/CSolResourceManager.h"
-#include "toolkit/foundation/rules/DialogTemplateRules.h"
-
-using kv::toolkit::DialogTemplateSize;
-using kv::toolkit::ReadDialogTemplateFont;
-using kv::toolkit::SetDialogTemplateFont;
 
 namespace {
 
-// Templates come from resources and are small; nothing larger is read.
-constexpr size_t kMaxTemplateBytes = 1u << 20;
-
 CString g_strSystemDialogFace;
 int g_nSystemDialogSize = 0;
-
-const uint8_t* Bytes(LPCDLGTEMPLATEW p) { return reinterpret_cast<const uint8_t*>(p); }
-
-std::u16string U16(LPCWSTR s) { return std::u16string(reinterpret_cast<const char16_t*>(s)); }
 
 }  // namespace
 
@@ -35,12 +25,15 @@ BOOL SolGetSystemDialogFont(CString& strFace, int& nPointSize, BOOL bAlternate) 
     if (HMODULE hComCtl = ::GetModuleHandleW(L"COMCTL32.DLL")) {
       CSolResourceBuffer buffer;
       const WORD wLang = g_ResourceManager->GetLangIdNeutral();
+      CDialogTemplate dlgTemp;
+      CString face;
+      WORD nSize = 0;
       if (buffer.Load(hComCtl, MAKEINTRESOURCEW(5), MAKEINTRESOURCEW(bAlternate ? 1020 : 1006), wLang) &&
-          buffer.GetData()) {
-        if (auto font = ReadDialogTemplateFont(buffer.GetData(), buffer.GetSize())) {
-          g_strSystemDialogFace = CString(reinterpret_cast<const wchar_t*>(font->face.c_str()));
-          g_nSystemDialogSize = font->pointSize;
-        }
+          buffer.GetData() &&
+          dlgTemp.SetTemplate(reinterpret_cast<const DLGTEMPLATE*>(buffer.GetData()), UINT(buffer.GetSize())) &&
+          dlgTemp.GetFont(face, nSize)) {
+        g_strSystemDialogFace = face;
+        g_nSystemDialogSize = nSize;
       }
     }
   }
@@ -64,7 +57,7 @@ CSolResDlg::CSolResDlg() : m_lpszInitDataName(nullptr) {}
 CSolResDlg::CSolResDlg(UINT nIDTemplate, CWnd* pParentWnd)
     : CDialog(nIDTemplate, pParentWnd), m_lpszInitDataName(nullptr) {}
 
-CSolResDlg::~CSolResDlg() = default;
+CSolResDlg::~CSolResDlg() { FreeAdjustedTemplate(); }
 
 LPCDLGTEMPLATEW CSolResDlg::AdjustDialogTemplate(LPCDLGTEMPLATEW lpTemplate) {
   if (!lpTemplate) return nullptr;
@@ -73,21 +66,31 @@ LPCDLGTEMPLATEW CSolResDlg::AdjustDialogTemplate(LPCDLGTEMPLATEW lpTemplate) {
     if (LPCDLGTEMPLATE p =
             pm->OnAdjustDialogTemplate(reinterpret_cast<LPCDLGTEMPLATE>(lpTemplate), this, 0, 0))
       return reinterpret_cast<LPCDLGTEMPLATEW>(p);
-  const auto size = DialogTemplateSize(Bytes(lpTemplate), kMaxTemplateBytes);
-  if (!size) return lpTemplate;
-  m_adjusted.assign(Bytes(lpTemplate), Bytes(lpTemplate) + *size);
+  CDialogTemplate dlgTemp(lpTemplate);
+  if (!dlgTemp.m_hTemplate) return lpTemplate;
   CString face;
   int nSize = 0;
   if (SolGetSystemDialogFont(face, nSize)) {
-    const auto font = ReadDialogTemplateFont(m_adjusted.data(), m_adjusted.size());
-    const std::u16string system = U16(face);
-    const bool oldFace = font && (font->face == u"MS Sans Serif" || font->face == u"MS Shell Dlg");
-    if (oldFace && font->face != system && font->pointSize == nSize) {
-      auto copy = SetDialogTemplateFont(m_adjusted.data(), m_adjusted.size(), system, uint16_t(nSize));
-      if (!copy.empty()) m_adjusted.swap(copy);
-    }
+    CString own;
+    WORD nOwnSize = 0;
+    const BOOL bReadable = dlgTemp.GetFont(own, nOwnSize);
+    // Only the old dialog faces give way, and only at the system's size: a template that
+    // chose another size keeps its font.
+    if (bReadable && (own == L"MS Sans Serif" || own == L"MS Shell Dlg") && own != face &&
+        int(nOwnSize) == nSize)
+      dlgTemp.SetFont(face, WORD(nSize));
   }
-  return reinterpret_cast<LPCDLGTEMPLATEW>(m_adjusted.data());
+  // The dialog keeps the copy until it has been made from it.
+  FreeAdjustedTemplate();
+  m_hAdjustedTemplate = dlgTemp.Detach();
+  return static_cast<LPCDLGTEMPLATEW>(::GlobalLock(m_hAdjustedTemplate));
+}
+
+void CSolResDlg::FreeAdjustedTemplate() {
+  if (!m_hAdjustedTemplate) return;
+  ::GlobalUnlock(m_hAdjustedTemplate);
+  ::GlobalFree(m_hAdjustedTemplate);
+  m_hAdjustedTemplate = nullptr;
 }
 
 BOOL CSolResDlg::Create(UINT nIDTemplate, CWnd* pParentWnd) {
@@ -121,38 +124,36 @@ BOOL CSolResDlg::CreateIndirect(LPCDLGTEMPLATEW lpDialogTemplate, CWnd* pParentW
   if (!pParentWnd) pParentWnd = m_pParentWnd;
   m_pParentWnd = pParentWnd;
   BOOL bResult = FALSE;
+  // This path's own copies (another font, the mirrored layout), freed when it ends; the
+  // adjusted copy is the dialog's, freed once the dialog has been made from it.
+  CDialogTemplate fontCopy;
+  CDialogTemplate rtlCopy;
   try {
     LPCDLGTEMPLATEW lpTemplate = AdjustDialogTemplate(lpDialogTemplate);
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
     ::InitCommonControlsEx(&icc);
-    const auto size = DialogTemplateSize(Bytes(lpTemplate), kMaxTemplateBytes);
-    const auto font = size ? ReadDialogTemplateFont(Bytes(lpTemplate), *size) : std::nullopt;
-    const bool oldDbcsFace =
-        font && ::GetSystemMetrics(SM_DBCSENABLED) &&
-        (font->face == u"MS Shell Dlg" || font->face == u"MS Sans Serif" || font->face == u"Helv");
-    if (size && (!font || oldDbcsFace)) {
+    CString face;
+    WORD nSize = 0;
+    const BOOL bFont = CDialogTemplate::GetFont(lpTemplate, face, nSize);
+    const bool oldDbcsFace = bFont && ::GetSystemMetrics(SM_DBCSENABLED) &&
+                             (face == L"MS Shell Dlg" || face == L"MS Sans Serif" || face == L"Helv");
+    if (!bFont || oldDbcsFace) {
       LOGFONTW lf = {};
       if (CSolPaintManager* pm = g_PaintManager.Get())
         if (pm->GetFont(CSolPaintManager::FONT_NORMAL).GetSafeHandle())
           ::GetObjectW(pm->GetFont(CSolPaintManager::FONT_NORMAL).GetSafeHandle(), sizeof lf, &lf);
-      if (lf.lfFaceName[0]) {
-        m_fontCopy = SetDialogTemplateFont(Bytes(lpTemplate), *size, U16(lf.lfFaceName),
-                                           font ? font->pointSize : uint16_t(8));
-        if (!m_fontCopy.empty()) lpTemplate = reinterpret_cast<LPCDLGTEMPLATEW>(m_fontCopy.data());
-      }
+      if (lf.lfFaceName[0] && fontCopy.SetTemplate(lpTemplate, CDialogTemplate::GetTemplateSize(lpTemplate)) &&
+          fontCopy.SetFont(lf.lfFaceName, bFont ? nSize : WORD(8)))
+        lpTemplate = static_cast<LPCDLGTEMPLATEW>(::GlobalLock(fontCopy.m_hTemplate));
     }
-    if (AllowLayoutRTL() && g_ResourceManager->OnQueryLangLayout()) {
-      // The extended style lives in the copy; a hook's replacement is copied first.
-      const auto n = DialogTemplateSize(Bytes(lpTemplate), kMaxTemplateBytes);
-      if (n) {
-        std::vector<BYTE> rtl(Bytes(lpTemplate), Bytes(lpTemplate) + *n);
-        const bool extended =
-            rtl.size() >= 4 && rtl[0] == 1 && rtl[1] == 0 && rtl[2] == 0xFF && rtl[3] == 0xFF;
-        const size_t at = extended ? 8 : 4;
-        if (rtl.size() >= at + 4) rtl[at + 2] |= BYTE(WS_EX_LAYOUTRTL >> 16);
-        m_fontCopy.swap(rtl);
-        lpTemplate = reinterpret_cast<LPCDLGTEMPLATEW>(m_fontCopy.data());
-      }
+    if (AllowLayoutRTL() && g_ResourceManager->OnQueryLangLayout() &&
+        rtlCopy.SetTemplate(lpTemplate, CDialogTemplate::GetTemplateSize(lpTemplate))) {
+      // The extended style lives in the copy; a hook's replacement is copied too.
+      auto* pBytes = static_cast<BYTE*>(::GlobalLock(rtlCopy.m_hTemplate));
+      const bool extended = pBytes[0] == 1 && pBytes[1] == 0 && pBytes[2] == 0xFF && pBytes[3] == 0xFF;
+      const size_t at = extended ? 8 : 4;
+      if (rtlCopy.m_dwTemplateSize >= at + 4) pBytes[at + 2] |= BYTE(WS_EX_LAYOUTRTL >> 16);
+      lpTemplate = reinterpret_cast<LPCDLGTEMPLATEW>(pBytes);
     }
     bResult = CreateDlgIndirect(lpTemplate, pParentWnd, hInst);
   } catch (CException* e) {
@@ -160,9 +161,10 @@ BOOL CSolResDlg::CreateIndirect(LPCDLGTEMPLATEW lpDialogTemplate, CWnd* pParentW
     m_nModalResult = -1;
     bResult = FALSE;
   }
-  // The dialog has been made from the copies; they are not needed any more.
-  std::vector<BYTE>().swap(m_fontCopy);
-  std::vector<BYTE>().swap(m_adjusted);
+  for (CDialogTemplate* pCopy : {&fontCopy, &rtlCopy})
+    if (pCopy->m_hTemplate) ::GlobalUnlock(pCopy->m_hTemplate);
+  // The dialog has been made from the adjusted copy; it is not needed any more.
+  FreeAdjustedTemplate();
   return bResult;
 }
 
@@ -200,7 +202,7 @@ BOOL CSolResDlg::ExecuteDlgInit(LPCWSTR lpszResourceName) {
   const auto* pData = hData ? static_cast<const uint8_t*>(::LockResource(hData)) : nullptr;
   if (!pData) return FALSE;
   const size_t nSize = ::SizeofResource(hInst, hRsrc);
-  const BOOL bResult = kv::toolkit::WalkDialogInitData(
+  const BOOL bResult = kv::mfc::WalkDialogInitData(
       pData, nSize, [this](uint16_t control, uint16_t message, const uint8_t* bytes, size_t length) {
         // The texts are ANSI and normally end in a zero; one that does not is ended here.
         std::string text(reinterpret_cast<const char*>(bytes), length);

@@ -5,8 +5,6 @@
 
 #include <windows.h>
 
-#include <vector>
-
 #include "platform/mfc/window/CDialog.h"
 
 // The system's dialog font, read once per process from the common-controls library's own
@@ -30,7 +28,8 @@ public:
   BOOL OnInitDialog() override;
 
   // A template to create the dialog from: a hook's replacement, or a copy whose old dialog
-  // font gives way to the system's. Copies are kept by the dialog until it is created.
+  // font gives way to the system's. The dialog keeps the copy until it has been made from it
+  // (or until the next call or its destruction).
   virtual LPCDLGTEMPLATEW AdjustDialogTemplate(LPCDLGTEMPLATEW lpTemplate);
   virtual INT_PTR RunModal();
   virtual BOOL AllowLayoutRTL() const { return FALSE; }
@@ -43,9 +42,9 @@ protected:
   // Applies the RT_DLGINIT data; FALSE when a control answered -1.
   BOOL ExecuteDlgInit(LPCWSTR lpszResourceName);
 
-private:
-  std::vector<BYTE> m_adjusted;
-  std::vector<BYTE> m_fontCopy;
+  // The copy AdjustDialogTemplate made (locked while held), null when none is held.
+  HGLOBAL m_hAdjustedTemplate = nullptr;
+  void FreeAdjustedTemplate();
 
   DECLARE_MESSAGE_MAP()
 };

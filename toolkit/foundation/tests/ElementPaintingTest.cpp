@@ -10,6 +10,7 @@
 #include "platform/mfc/window/CWnd.h"
 #include "toolkit/foundation/command/CSolCmdIcon.h"
 #include "toolkit/foundation/init/CSolToolkitStatics.h"
+#include "toolkit/foundation/paint/CSolBarCaptionPaintQuery.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerIconText.h"
 #include "toolkit/foundation/paint/CSolPaintManagerXP.h"
@@ -677,6 +678,45 @@ TEST_F(ElementPainting, GrippersAndCaptions) {
   xp.PaintGripper(dib.dc, data);
   EXPECT_EQ(dib.At(0, 9), xp.GetColor(16));
   EXPECT_EQ(dib.At(30, 9), xp.GetColor(2000));
+}
+
+// A bar as the caption painters see it: floating in a mini frame, it may ask for its caption
+// text to be cut.
+class CaptionBar : public CObject, public CSolBarCaptionPaintQuery {
+public:
+  explicit CaptionBar(bool bCut) : m_bCut(bCut) {}
+  bool IsCaptionTextCutInMiniFrame() const override { return m_bCut; }
+  bool m_bCut;
+};
+
+std::vector<uint32_t> CaptionPixels(CSolPaintManager& pm, CObject* pBar, LPCWSTR lpszText) {
+  TestDib dib(120, 18);
+  CSolPaintManager::PaintCaptionData data(pBar, CRect(0, 0, 120, 18), CRect(4, 0, 64, 18), true, false, false,
+                                          true, lpszText, false);
+  pm.PaintGripper(dib.dc, data);
+  ::GdiFlush();
+  return std::vector<uint32_t>(dib.bits, dib.bits + 120 * 18);
+}
+
+TEST_F(ElementPainting, AFloatingCaptionIsCutToItsWidthInsteadOfEndingInAnEllipsis) {
+  const CString text(L"Bookmarks of the whole book");
+  CaptionBar cutting(true), keeping(false);
+  for (CSolPaintManager* pm : {&classic, static_cast<CSolPaintManager*>(&xp)}) {
+    // The longest start of the text that fits the 60-pixel text rectangle in the caption font.
+    TestDib probe(1, 1);
+    CFont* pOld = probe.dc.SelectObject(&pm->GetFont(CSolPaintManager::FONT_SMALL_FIRST));
+    int nFit = 0;
+    while (nFit < text.GetLength() && probe.dc.GetTextExtent(text.GetString(), nFit + 1).cx <= 60) ++nFit;
+    probe.dc.SelectObject(pOld);
+    ASSERT_GT(nFit, 0);
+    ASSERT_LT(nFit, text.GetLength()) << "the text must not fit";
+
+    const auto cut = CaptionPixels(*pm, &cutting, text);
+    EXPECT_EQ(cut, CaptionPixels(*pm, nullptr, text.Left(nFit))) << "the start that fits, drawn whole";
+    const auto ellipsis = CaptionPixels(*pm, nullptr, text);
+    EXPECT_NE(cut, ellipsis);
+    EXPECT_EQ(CaptionPixels(*pm, &keeping, text), ellipsis) << "a bar that does not ask keeps the ellipsis";
+  }
 }
 
 }  // namespace

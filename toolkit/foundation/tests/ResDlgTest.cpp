@@ -6,7 +6,7 @@
 #include <string>
 
 #include "toolkit/foundation/resource/CSolResDlg.h"
-#include "toolkit/foundation/rules/DialogTemplateRules.h"
+#include "platform/mfc/rules/DialogTemplateBytes.h"
 #include "toolkit/foundation/tests/fixtures/CommandTestIds.h"
 
 namespace {
@@ -52,15 +52,19 @@ TEST(ResDlg, InitialisationDataFillsControlsInOrder) {
   EXPECT_EQ(g_initialUpdates, 1);
   dlg.DestroyWindow();
 
-  // A control answering -1 stops the rest, and no initial update is sent.
-  g_initialUpdates = 0;
-  CSolResDlg stop;
-  ASSERT_TRUE(stop.Create(IDD_INIT_STOP, nullptr));
-  h = stop.GetSafeHwnd();
-  EXPECT_EQ(::SendDlgItemMessageW(h, IDC_COMBO, CB_GETCOUNT, 0, 0), 1);
-  EXPECT_EQ(::SendDlgItemMessageW(h, IDC_LIST, LB_GETCOUNT, 0, 0), 0);
-  EXPECT_EQ(g_initialUpdates, 0);
-  stop.DestroyWindow();
+  // Data that ends early fills what came before and sends no initial update: a control
+  // answering -1 stops the rest; an entry claiming more bytes than the resource holds ends the
+  // walk before it (nothing is read past the resource's end).
+  for (UINT id : {IDD_INIT_STOP, IDD_INIT_CUT}) {
+    g_initialUpdates = 0;
+    CSolResDlg stop;
+    ASSERT_TRUE(stop.Create(id, nullptr));
+    h = stop.GetSafeHwnd();
+    EXPECT_EQ(::SendDlgItemMessageW(h, IDC_COMBO, CB_GETCOUNT, 0, 0), 1) << id;
+    EXPECT_EQ(::SendDlgItemMessageW(h, IDC_LIST, LB_GETCOUNT, 0, 0), 0) << id;
+    EXPECT_EQ(g_initialUpdates, 0) << id;
+    stop.DestroyWindow();
+  }
 }
 
 LPCDLGTEMPLATEW TemplateOf(UINT id) {
@@ -69,7 +73,7 @@ LPCDLGTEMPLATEW TemplateOf(UINT id) {
 }
 
 std::u16string FaceOf(LPCDLGTEMPLATEW p, uint16_t* pSize) {
-  auto font = kv::toolkit::ReadDialogTemplateFont(reinterpret_cast<const uint8_t*>(p), 1 << 16);
+  auto font = kv::mfc::ReadDialogTemplateFont(reinterpret_cast<const uint8_t*>(p), 1 << 16);
   if (!font) return u"<none>";
   *pSize = font->pointSize;
   return font->face;
@@ -97,17 +101,59 @@ TEST(ResDlg, OldDialogFontGivesWayAtTheSystemSize) {
   SolSetSystemDialogFontCache(savedFace, savedSize);
 }
 
+// Notes the copy the adjustment made and whether the dialog still holds it while it is made.
+class CCopyProbe : public CSolResDlg {
+public:
+  using CSolResDlg::CSolResDlg;
+  LPCDLGTEMPLATEW AdjustDialogTemplate(LPCDLGTEMPLATEW lpTemplate) override {
+    LPCDLGTEMPLATEW p = CSolResDlg::AdjustDialogTemplate(lpTemplate);
+    m_hCopy = m_hAdjustedTemplate;
+    return p;
+  }
+  BOOL OnInitDialog() override {
+    m_bHeldWhileMade = m_hAdjustedTemplate != nullptr && m_hAdjustedTemplate == m_hCopy;
+    return CSolResDlg::OnInitDialog();
+  }
+  HGLOBAL Held() const { return m_hAdjustedTemplate; }
+  HGLOBAL m_hCopy = nullptr;
+  bool m_bHeldWhileMade = false;
+};
+
+TEST(ResDlg, TheAdjustedCopyIsFreedOnceTheDialogIsMade) {
+  RegisterRefuser();
+  CCopyProbe dlg;
+  ASSERT_TRUE(dlg.Create(IDD_FONT9, nullptr));
+  ASSERT_NE(dlg.m_hCopy, nullptr);
+  EXPECT_TRUE(dlg.m_bHeldWhileMade);
+  EXPECT_EQ(dlg.Held(), nullptr);
+  EXPECT_EQ(::GlobalFlags(dlg.m_hCopy), UINT(GMEM_INVALID_HANDLE)) << "the copy's memory is given back";
+  dlg.DestroyWindow();
+
+  // A copy made but never used is freed with the dialog object.
+  HGLOBAL hUnused = nullptr;
+  {
+    CCopyProbe unused;
+    ASSERT_NE(unused.AdjustDialogTemplate(TemplateOf(IDD_FONT8)), nullptr);
+    hUnused = unused.Held();
+    ASSERT_NE(hUnused, nullptr);
+  }
+  EXPECT_EQ(::GlobalFlags(hUnused), UINT(GMEM_INVALID_HANDLE));
+}
+
 class CModalProbe : public CSolResDlg {
 public:
   using CSolResDlg::CSolResDlg;
   BOOL OnInitDialog() override {
     const BOOL b = CSolResDlg::OnInitDialog();
     m_ownerEnabledDuring = m_owner && ::IsWindowEnabled(m_owner);
+    m_copyHeldDuring = m_hAdjustedTemplate != nullptr;
     PostMessageW(WM_COMMAND, IDCANCEL, 0);
     return b;
   }
   HWND m_owner = nullptr;
   bool m_ownerEnabledDuring = true;
+  bool m_copyHeldDuring = false;
+  HGLOBAL Held() const { return m_hAdjustedTemplate; }
 };
 
 TEST(ResDlg, DoModalDisablesTheOwnerWhileItRuns) {
@@ -122,6 +168,9 @@ TEST(ResDlg, DoModalDisablesTheOwnerWhileItRuns) {
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_FALSE(dlg.m_ownerEnabledDuring);
   EXPECT_TRUE(::IsWindowEnabled(hOwner));
+  // The modal run makes its window from a copy too, and frees it.
+  EXPECT_TRUE(dlg.m_copyHeldDuring);
+  EXPECT_EQ(dlg.Held(), nullptr);
   owner.Detach();
   ::DestroyWindow(hOwner);
 

@@ -5,6 +5,7 @@
 
 #include "platform/mfc/window/AfxDDX.h"
 #include "platform/mfc/window/CDialogEx.h"
+#include "platform/mfc/window/CDialogTemplate.h"
 #include "platform/mfc/window/CEdit.h"
 
 #include <gtest/gtest.h>
@@ -210,4 +211,74 @@ TEST(Dialog, ModalRunOverATemplateTheDerivedClassFound)
     // DoModal takes the same road.
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(dlg.m_nCreated, 2);
+}
+
+namespace {
+
+LPCDLGTEMPLATEW PersonTemplate(DWORD* pcb)
+{
+    HRSRC hRsrc = ::FindResourceW(nullptr, MAKEINTRESOURCEW(IDD_PERSON), MAKEINTRESOURCEW(5));
+    if (!hRsrc)
+        return nullptr;
+    *pcb = ::SizeofResource(nullptr, hRsrc);
+    return static_cast<LPCDLGTEMPLATEW>(::LockResource(::LoadResource(nullptr, hRsrc)));
+}
+
+CString FontFaceOf(HWND hWnd)
+{
+    LOGFONTW lf = {};
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(hWnd, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+    return lf.lfFaceName;
+}
+
+}  // namespace
+
+TEST(DialogTemplate, ACopyTakesAnotherFontAndADialogMadeFromItKeepsItsControls)
+{
+    CTestApp app;
+    DWORD cb = 0;
+    LPCDLGTEMPLATEW lpTemplate = PersonTemplate(&cb);
+    ASSERT_NE(lpTemplate, nullptr);
+    CString face;
+    WORD size = 0;
+    ASSERT_TRUE(CDialogTemplate::GetFont(lpTemplate, face, size));
+    EXPECT_STREQ(face.GetString(), L"MS Shell Dlg");
+    EXPECT_EQ(size, 8);
+
+    CDialogTemplate copy(lpTemplate);
+    ASSERT_NE(copy.m_hTemplate, nullptr);
+    EXPECT_EQ(copy.m_dwTemplateSize, CDialogTemplate::GetTemplateSize(lpTemplate));
+    EXPECT_LE(copy.m_dwTemplateSize, cb);
+    ASSERT_TRUE(copy.SetFont(L"Tahoma", 11));
+    ASSERT_TRUE(copy.GetFont(face, size));
+    EXPECT_STREQ(face.GetString(), L"Tahoma");
+    EXPECT_EQ(size, 11);
+    // The resource itself is untouched.
+    ASSERT_TRUE(CDialogTemplate::GetFont(lpTemplate, face, size));
+    EXPECT_STREQ(face.GetString(), L"MS Shell Dlg");
+
+    // A dialog made from the copy has every control, in the copy's font.
+    CDialog dlg;
+    auto lpCopy = static_cast<LPCDLGTEMPLATEW>(::GlobalLock(copy.m_hTemplate));
+    ASSERT_TRUE(dlg.CreateIndirect(lpCopy, nullptr));
+    ::GlobalUnlock(copy.m_hTemplate);
+    for (int id : {IDC_NAME, IDC_AGE, IDC_BOLD, IDOK, IDCANCEL})
+        EXPECT_NE(::GetDlgItem(dlg.m_hWnd, id), nullptr) << id;
+    CString text;
+    dlg.GetDlgItemText(IDCANCEL, text);
+    EXPECT_STREQ(text.GetString(), L"Cancel");
+    EXPECT_STREQ(FontFaceOf(dlg.m_hWnd).GetString(), L"Tahoma");
+    dlg.DestroyWindow();
+
+    // A size that cuts the template is refused and the copy held stays.
+    EXPECT_FALSE(copy.SetTemplate(lpTemplate, copy.m_dwTemplateSize / 2));
+    ASSERT_TRUE(copy.GetFont(face, size));
+    EXPECT_STREQ(face.GetString(), L"Tahoma");
+
+    // Detached, the copy is the caller's and the object is empty.
+    HGLOBAL hCopy = copy.Detach();
+    ASSERT_NE(hCopy, nullptr);
+    EXPECT_EQ(copy.m_hTemplate, nullptr);
+    EXPECT_FALSE(copy.GetFont(face, size));
+    EXPECT_EQ(::GlobalFree(hCopy), nullptr);
 }

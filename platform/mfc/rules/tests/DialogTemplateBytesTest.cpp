@@ -1,8 +1,8 @@
-#include "toolkit/foundation/rules/DialogTemplateRules.h"
+#include "platform/mfc/rules/DialogTemplateBytes.h"
 
 #include <gtest/gtest.h>
 
-namespace kv::toolkit {
+namespace kv::mfc {
 namespace {
 
 struct Bytes {
@@ -58,7 +58,7 @@ std::vector<uint8_t> ClassicTemplate(const std::u16string& face, uint16_t points
   return b.v;
 }
 
-TEST(DialogTemplate, SizeAndFont) {
+TEST(DialogTemplateBytes, SizeAndFont) {
   const auto t = ClassicTemplate(u"MS Shell Dlg", 8);
   const auto size = DialogTemplateSize(t.data(), t.size());
   ASSERT_TRUE(size);
@@ -71,7 +71,7 @@ TEST(DialogTemplate, SizeAndFont) {
   for (size_t n = 0; n < t.size(); ++n) EXPECT_FALSE(DialogTemplateSize(t.data(), n)) << n;
 }
 
-TEST(DialogTemplate, SetFontKeepsTheItems) {
+TEST(DialogTemplateBytes, SetFontKeepsTheItems) {
   const auto t = ClassicTemplate(u"MS Shell Dlg", 8);
   struct Case {
     std::u16string face;
@@ -89,7 +89,7 @@ TEST(DialogTemplate, SetFontKeepsTheItems) {
   }
 }
 
-TEST(DialogTemplate, ExtendedTemplateFont) {
+TEST(DialogTemplateBytes, ExtendedTemplateFont) {
   Bytes b;
   b.W(1);
   b.W(0xFFFF);
@@ -158,4 +158,4 @@ TEST(DialogInitData, WalkStopsWhereItShould) {
 }
 
 }  // namespace
-}  // namespace kv::toolkit
+}  // namespace kv::mfc

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace kv::toolkit {
+namespace kv::mfc {
 
 struct DialogTemplateFont {
   std::u16string face;
@@ -34,4 +34,4 @@ bool WalkDialogInitData(const uint8_t* data, size_t size,
                         const std::function<bool(uint16_t control, uint16_t message, const uint8_t* bytes,
                                                  size_t length)>& visit);
 
-}  // namespace kv::toolkit
+}  // namespace kv::mfc

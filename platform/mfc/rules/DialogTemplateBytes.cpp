@@ -1,6 +1,6 @@
-#include "toolkit/foundation/rules/DialogTemplateRules.h"
+#include "platform/mfc/rules/DialogTemplateBytes.h"
 
-namespace kv::toolkit {
+namespace kv::mfc {
 
 namespace {
 
@@ -163,4 +163,4 @@ bool WalkDialogInitData(const uint8_t* data, size_t size,
   }
 }
 
-}  // namespace kv::toolkit
+}  // namespace kv::mfc
