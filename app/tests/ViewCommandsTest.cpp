@@ -403,7 +403,8 @@ TEST_F(ViewCommands, TheZoomToolsMenuIsTheToolkitsPopupAndItsFitWidthFits) {
   pressKey('W');
   for (int i = 0; i < 100 && IsWindow(menu) && IsWindowVisible(menu); ++i) Sleep(50);
   EXPECT_FALSE(IsWindow(menu) && IsWindowVisible(menu));
-  SendMessageW(v.view, WM_NULL, 0, 0);
+  // The chosen command is posted to the frame: it may still wait in the viewer's queue.
+  for (int i = 0; i < 60 && v.zoom() != width; ++i) Sleep(50);
   EXPECT_EQ(v.zoom(), width);
   v.command(32842);
 }
