@@ -1,5 +1,11 @@
 #include "app/MainFrame.h"
 
+// Before the window headers: the shell header they bring renames ExtractIcon.
+// clang-format off
+#include "toolkit/controls/popup/CSolPopupMenuWnd.h"
+#include "toolkit/foundation/command/CSolCmdManager.h"
+// clang-format on
+
 #include "app/AppGlobals.h"
 #include "app/FrameRules.h"
 #include "app/QuorrelDoc.h"
@@ -76,6 +82,12 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   if (LoadWindowPlacement(&stored) && PlausiblePlacement(stored)) placement = stored;
   placement.length = sizeof(placement);
   placement.showCmd = SW_SHOWMAXIMIZED;
+  // The toolkit's menus opened for the frame read their commands through the application's
+  // profile.
+  g_CmdManager->AddProfileWindow(gCommandProfileName, m_hWnd);
+  g_CmdManager->UpdateFromMenuResource(gCommandProfileName, IDR_MAINFRAME);
+  CSolPopupMenuWnd::g_bShortMenus = FALSE;
+  CSolPopupMenuWnd::g_bShadeRarelyUsed = FALSE;
   return 0;
 }
 
@@ -222,6 +234,7 @@ BOOL CMainFrame::DestroyWindow() {
   if (m_hWnd && ::GetWindowPlacement(m_hWnd, &current))
     AfxGetApp()->WriteProfileString(L"WindowPalcement", L"MainFrame",
                                     BytesToHex(reinterpret_cast<const BYTE*>(&current)));
+  if (m_hWnd) g_CmdManager->RemoveProfileWindow(m_hWnd);
   return CFrameWnd::DestroyWindow();
 }
 

@@ -1,5 +1,14 @@
 #include "app/QuorrelApp.h"
 
+// Before the window headers: the shell header they bring renames ExtractIcon.
+// clang-format off
+#include "toolkit/controls/popup/CSolPopupMenuWnd.h"
+#include "toolkit/foundation/command/CSolCmdManager.h"
+#include "toolkit/foundation/paint/CSolPaintManager.h"
+#include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
+#include "toolkit/foundation/paint/CSolPaintManagerXP.h"
+// clang-format on
+
 #include <commctrl.h>
 #include <gdiplus.h>
 #include <objbase.h>
@@ -189,12 +198,27 @@ LOGFONTW InterfaceLogFont() {
 
 void InitToolkitFonts() {
   ::InitCommonControls();
-  // The toolkit's command profile, paint manager and popup options come with the toolkit;
-  // until then the interface font is made for the windows that draw with it.
-  static HFONT interfaceFont = nullptr;
+  if (gUseSystemLanguage == 0) {
+    // The interface language's own face for the toolkit's menus (the resource library may
+    // name another than the program's table).
+    CString face;
+    if (face.LoadString(IDS_POPUP_FONT_FACE)) CSolPaintManager::SetPreferredFont(face.Left(32));
+  }
+  g_CmdManager->SetupProfile(gCommandProfileName, nullptr);
+  g_PaintManager.InstallPaintManager(RUNTIME_CLASS(CSolPaintManagerXP));
   const LOGFONTW font = InterfaceLogFont();
-  if (interfaceFont) ::DeleteObject(interfaceFont);
-  interfaceFont = ::CreateFontIndirectW(&font);
+  CFont& normal = g_PaintManager->GetFont(CSolPaintManager::FONT_NORMAL);
+  if (normal.GetSafeHandle()) normal.DeleteObject();
+  normal.CreateFontIndirect(&font);
+  // Start-up switches the menus' options on; the main frame turns short menus and the shading
+  // of rarely used items off again once it exists.
+  CSolPopupMenuWnd::g_bWorkAreaLimits = TRUE;
+  CSolPopupMenuWnd::g_bShowShadows = TRUE;
+  CSolPopupMenuWnd::g_bShortMenus = TRUE;
+  CSolPopupMenuWnd::g_bShadeRarelyUsed = TRUE;
+  CSolPopupMenuWnd::g_bItemTips = TRUE;
+  CSolPopupMenuWnd::g_bExpandEffect = TRUE;
+  CSolPopupMenuWnd::g_nDefAnimationKind = 4;  // fade
 }
 
 BOOL CQuorrelApp::InitInstance() {

@@ -7,6 +7,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/QuorrelView.h"
+#include "app/WindowHelpers.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/layout/PageTurnLoop.h"
@@ -171,14 +172,9 @@ void CQuorrelView::OnContextMenu(CWnd* pWnd, CPoint pos) {
 void CQuorrelView::ShowToolMenu(CPoint screenPoint) {
   const UINT menuId = tool ? tool->GetContextMenuId() : 0;
   if (!menuId) return;
-  HMENU menu = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(menuId));
-  if (!menu) return;  // a missing menu resource shows nothing
-  HMENU popup = ::GetSubMenu(menu, 0);
+  // The frame receives the chosen command, so it takes the normal command route.
   CFrameWnd* frame = GetParentFrame();
-  if (popup)
-    ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, screenPoint.x, screenPoint.y, 0,
-                     frame ? frame->m_hWnd : m_hWnd, nullptr);
-  ::DestroyMenu(menu);
+  TrackMenuPopup(menuId, frame ? static_cast<CWnd*>(frame) : this, screenPoint.x, screenPoint.y);
 }
 
 BOOL CQuorrelView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {

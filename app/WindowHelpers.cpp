@@ -7,11 +7,13 @@
 
 #include "app/WindowHelperRules.h"
 #include "book/CPDFBook.h"
+#include "platform/mfc/window/CMenu.h"
 #include "platform/mfc/window/CWnd.h"
 #include "resources/resource.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "services/settings/CRegistryKey.h"
+#include "toolkit/controls/popup/CSolPopupMenuWnd.h"
 
 namespace {
 
@@ -57,6 +59,19 @@ int ieFunction(const char* name, HANDLE state, LPCWSTR path) {
 int gProtectedMode = -1;
 
 }  // namespace
+
+BOOL TrackMenuPopup(UINT menuId, CWnd* owner, int x, int y) {
+  CMenu menu;
+  if (!menu.LoadMenu(menuId)) return FALSE;
+  // Items are offered to the owner for drawing first (0x800); the popup deletes itself when it
+  // closes, so only a popup that never started tracking is deleted here.
+  auto* popup = new CSolPopupMenuWnd;
+  const HWND ownerWindow = owner ? owner->GetSafeHwnd() : nullptr;
+  if (!popup->UpdateFromMenu(ownerWindow, &menu, TRUE, TRUE, FALSE) || !popup->TrackPopupMenu(0x800, x, y))
+    delete popup;
+  menu.DestroyMenu();
+  return TRUE;
+}
 
 BOOL FindFontFamily(LPCWSTR face, LOGFONTW* found) {
   FontSearch search = {};

@@ -1,6 +1,6 @@
-// Helpers that windows all over the viewer share: installed-font test, colour and hex texts,
-// filter items, the stored window placement, Internet Explorer's protected mode, and opening an
-// address in the browser registered for HTML files.
+// Helpers that windows all over the viewer share: context menus as the toolkit's popup menu,
+// installed-font test, colour and hex texts, filter items, the stored window placement, Internet
+// Explorer's protected mode, and opening an address in the browser registered for HTML files.
 #pragma once
 
 #include <vector>
@@ -10,6 +10,9 @@
 class CPDFBook;
 class CWnd;
 
+// Shows the first sub-menu of a menu resource as the toolkit's popup menu at a screen point; its
+// commands reach the owner. FALSE when the resource does not load (nothing is shown).
+BOOL TrackMenuPopup(UINT menuId, CWnd* owner, int x, int y);
 // TRUE when a TrueType face of exactly that name is installed; its LOGFONT copied when asked.
 BOOL FindFontFamily(LPCWSTR face, LOGFONTW* found);
 COLORREF ParseHexColor(LPCWSTR text);

@@ -17,6 +17,7 @@
 #include "app/AppGlobals.h"
 #include "app/EngineSetup.h"
 #include "app/MainFrame.h"
+#include "app/QuorrelApp.h"
 #include "app/QuorrelDoc.h"
 #include "app/QuorrelView.h"
 #include "app/QuorrelViewPrint.h"
@@ -43,6 +44,11 @@
 #include "book/engine/CMyPDF.h"
 #include "resources/resource.h"
 #include "services/settings/ViewerPreferences.h"
+#include "toolkit/controls/popup/CSolPopupMenuWnd.h"
+#include "toolkit/foundation/command/CSolCmdManager.h"
+#include "toolkit/foundation/paint/CSolPaintManager.h"
+#include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
+#include "toolkit/foundation/paint/CSolPaintManagerXP.h"
 #include "text/CViewHistoryManager.h"
 #include "app/ViewLayoutRules.h"
 #include "tests/support/PdfFixture.h"
@@ -59,6 +65,8 @@ public:
       wchar_t temp[MAX_PATH];
       ::GetTempPathW(MAX_PATH, temp);
       InitEngineGlobals(temp, nullptr);
+      // The toolkit's profile, paint manager and menu options, as start-up makes them.
+      InitToolkitFonts();
       engineReady = true;
     }
     SetRegistryKey(L"KaviroTests");
@@ -830,23 +838,13 @@ TEST_F(MainWindow, TheMenuShowsTheViewsTicksAndEnabledStates) {
 namespace {
 
 // The zoom tools' context menu as it was open: its items, then its Fit Width chosen by its key.
-struct ZoomMenuRun {
-  std::vector<std::wstring> items;
-  bool seen = false;
-};
-ZoomMenuRun* gZoomMenuRun = nullptr;
-
-void CALLBACK ReadZoomMenu(HWND, UINT, UINT_PTR, DWORD) {
-  ZoomMenuRun& run = *gZoomMenuRun;
-  HWND menuWindow = ::FindWindowW(L"#32768", nullptr);
-  if (!menuWindow || run.seen || !::IsWindowVisible(menuWindow)) return;
-  run.seen = true;
-  HMENU menu = reinterpret_cast<HMENU>(::SendMessageW(menuWindow, 0x01E1 /* MN_GETHMENU */, 0, 0));
-  for (int i = 0; menu && i < ::GetMenuItemCount(menu); ++i) {
-    wchar_t text[64] = {};
-    if (::GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION) > 0) run.items.push_back(text);
+// Pumps until the tracked toolkit menu's opening animation is over.
+bool WaitMenuShown() {
+  for (int i = 0; i < 400 && CSolMenuTrackingState::Get().m_pAnimatingMenu; ++i) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    HostApp::Pump();
   }
-  ::PostMessageW(menuWindow, WM_KEYDOWN, 'W', 0);
+  return CSolMenuTrackingState::Get().m_pAnimatingMenu == nullptr;
 }
 
 }  // namespace
@@ -864,25 +862,90 @@ TEST_F(MainWindow, TheZoomToolsRightButtonOpensTheZoomMenuWhoseFitWidthFits) {
   struct Case {
     UINT tool;
     bool opens;
-  } cases[] = {{32842, false}, {32826, true}};
+  } cases[] = {{32842, false}, {32826, true}, {32827, true}};
   for (const Case& c : cases) {
+    frame->SendMessage(WM_COMMAND, 32775);
     frame->SendMessage(WM_COMMAND, c.tool);
-    ZoomMenuRun run;
-    gZoomMenuRun = &run;
-    const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, ReadZoomMenu);
     view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(60, 60));
     view->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(60, 60));
+    CSolPopupMenuWnd* menu = CSolPopupMenuWnd::GetRootMenu();
+    EXPECT_EQ(menu != nullptr, c.opens) << c.tool;
+    const HWND systemMenu = ::FindWindowW(L"#32768", nullptr);
+    EXPECT_FALSE(systemMenu && ::IsWindowVisible(systemMenu));
+    if (!menu) continue;
+    ASSERT_TRUE(WaitMenuShown());
+    // The toolkit's window over the view's point, owned by the frame, with every item shown
+    // (the frame turned the short menus off).
+    const HWND shown = ::FindWindowW(L"SolvanePopupMenuWnd", nullptr);
+    ASSERT_EQ(shown, menu->m_hWnd);
+    EXPECT_TRUE(::IsWindowVisible(shown));
+    EXPECT_EQ(menu->GetCmdReceiverHwnd(), frame->m_hWnd);
+    ASSERT_EQ(menu->GetItemCount(), 14);
+    EXPECT_EQ(std::wstring(menu->ItemGetText(0)), L"Zoom &In");
+    EXPECT_EQ(std::wstring(menu->ItemGetText(13)), L"400%");
+    for (int i = 0; i < menu->GetItemCount(); ++i) EXPECT_TRUE(menu->ItemIsDisplayed(i)) << i;
+    BOOL pass = FALSE;
+    CSolPopupMenuWnd::GetFocusMenu()->OnKeyDown('W', 1, 0, pass);
     HostApp::Pump();
-    ::KillTimer(nullptr, timer);
-    gZoomMenuRun = nullptr;
-    EXPECT_EQ(run.seen, c.opens) << c.tool;
-    if (!c.opens) continue;
-    ASSERT_GE(run.items.size(), 2u);
-    EXPECT_EQ(run.items.front(), L"Zoom &In");
-    EXPECT_EQ(run.items.back(), L"400%");
-    EXPECT_EQ(view->GetZoomPercent(), widthZoom);
+    EXPECT_FALSE(CSolPopupMenuWnd::IsMenuTracking());
+    EXPECT_FALSE(::IsWindow(shown));
+    EXPECT_EQ(view->GetZoomPercent(), widthZoom) << c.tool;
   }
   frame->SendMessage(WM_COMMAND, 32842);
+}
+
+// A menu resource that does not load shows nothing and answers FALSE.
+TEST_F(MainWindow, AMenuThatDoesNotLoadShowsNothing) {
+  EXPECT_FALSE(TrackMenuPopup(4242, App().Frame(), 100, 100));
+  EXPECT_EQ(CSolPopupMenuWnd::GetRootMenu(), nullptr);
+  EXPECT_TRUE(TrackMenuPopup(143, App().Frame(), 100, 100));
+  EXPECT_NE(CSolPopupMenuWnd::GetRootMenu(), nullptr);
+  CSolPopupMenuWnd::CancelMenuTracking();
+  HostApp::Pump();
+  EXPECT_EQ(CSolPopupMenuWnd::GetRootMenu(), nullptr);
+}
+
+// Start-up's toolkit set-up: the XP paint manager with the interface font as its normal font,
+// the application's command profile, the menus' options, and the program's popup face only when
+// the interface language is not the system's.
+TEST_F(MainWindow, ToolkitSetUpInstallsThePaintManagerFontProfileAndMenuOptions) {
+  const int savedLanguage = gUseSystemLanguage;
+  const CString savedProfile = gCommandProfileName;
+  const CString savedFace = CSolPaintManager::GetPreferredFace();
+  CSolPaintManager::SetPreferredFont(L"");
+  gUseSystemLanguage = 1;
+  gCommandProfileName = L"TavroPlayer-9.8.7.6-B-A";
+  CSolPopupMenuWnd::g_bShortMenus = FALSE;
+  CSolPopupMenuWnd::g_nDefAnimationKind = 0;
+  InitToolkitFonts();
+  EXPECT_TRUE(CSolPaintManager::GetPreferredFace().IsEmpty());
+  EXPECT_TRUE(g_PaintManager->IsKindOf(RUNTIME_CLASS(CSolPaintManagerXP)));
+  EXPECT_NE(g_CmdManager->GetProfile(L"TavroPlayer-9.8.7.6-B-A"), nullptr);
+  LOGFONTW normal = {};
+  ASSERT_TRUE(::GetObjectW(g_PaintManager->GetFont(CSolPaintManager::FONT_NORMAL).GetSafeHandle(), sizeof(normal),
+                           &normal));
+  const LOGFONTW wanted = InterfaceLogFont();
+  EXPECT_STREQ(normal.lfFaceName, wanted.lfFaceName);
+  EXPECT_EQ(normal.lfHeight, -12);
+  EXPECT_EQ(normal.lfWeight, 400);
+  EXPECT_TRUE(CSolPopupMenuWnd::g_bShortMenus);
+  EXPECT_TRUE(CSolPopupMenuWnd::g_bShadeRarelyUsed && CSolPopupMenuWnd::g_bShowShadows &&
+              CSolPopupMenuWnd::g_bWorkAreaLimits && CSolPopupMenuWnd::g_bItemTips &&
+              CSolPopupMenuWnd::g_bExpandEffect);
+  EXPECT_EQ(CSolPopupMenuWnd::g_nDefAnimationKind, 4);
+  gUseSystemLanguage = 0;
+  InitToolkitFonts();
+  EXPECT_EQ(std::wstring(CSolPaintManager::GetPreferredFace()), L"Microsoft Sans Serif");
+  gUseSystemLanguage = savedLanguage;
+  gCommandProfileName = savedProfile;
+  CSolPaintManager::SetPreferredFont(savedFace);
+  InitToolkitFonts();
+  // A frame made after start-up turns the short menus and the shading off again.
+  App().Close();
+  ASSERT_TRUE(App().Start());
+  EXPECT_FALSE(CSolPopupMenuWnd::g_bShortMenus);
+  EXPECT_FALSE(CSolPopupMenuWnd::g_bShadeRarelyUsed);
+  EXPECT_TRUE(CSolPopupMenuWnd::g_bShowShadows);
 }
 
 TEST_F(MainWindow, CommandsGoLastToFirstAndClicksFirstToLast) {

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -360,6 +361,19 @@ TEST(Startup, KoreanResourcesOnlyFromTheCommandLine) {
   EXPECT_EQ(aboutCaption(L"/lang:KOR"), L"Kaviro \uC815\uBCF4");
   apptest::reg(L"add " + quotedArg(kSettings) + L" /v Lang /t REG_SZ /d KOR /f");
   EXPECT_EQ(aboutCaption(L""), L"About Kaviro");  // a registry "KOR" is not "kor"
+  apptest::reg(L"delete " + quotedArg(kSettings) + L" /v Lang /f");
+}
+
+// On a Korean system (kv_app_korean_locale runs this with LANG=ko_KR.UTF-8 for Wine) a viewer
+// without a "Lang" takes the system's language and its resource library; a "Lang" of "eng" is
+// not the system's language, so the program keeps its own resources.
+TEST(KoreanSystem, TheSystemLanguageChoosesTheResourcesUnlessTheRegistryNamesAnother) {
+  if (!std::getenv("KAVIRO_EXPECT_KOREAN")) GTEST_SKIP() << "run under a Korean locale by kv_app_korean_locale";
+  ASSERT_EQ(PRIMARYLANGID(GetSystemDefaultLangID()), LANG_KOREAN);
+  apptest::reg(L"delete " + quotedArg(kSettings) + L" /v Lang /f");
+  EXPECT_EQ(aboutCaption(L""), L"Kaviro \uC815\uBCF4");
+  apptest::reg(L"add " + quotedArg(kSettings) + L" /v Lang /t REG_SZ /d eng /f");
+  EXPECT_EQ(aboutCaption(L""), L"About Kaviro");
   apptest::reg(L"delete " + quotedArg(kSettings) + L" /v Lang /f");
 }
 

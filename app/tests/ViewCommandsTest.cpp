@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "app/tests/AppTestSupport.h"
@@ -318,4 +320,91 @@ TEST_F(ViewCommands, TheSlideShowGoesOnFromTheFirstPageAfterTheLast) {
   }
   EXPECT_EQ(static_cast<int>(y), top);
   v.command(32912);
+}
+
+namespace {
+
+// The screen under a window: how many colours it shows, and the pixels kept as a BMP file for a
+// person to look at.
+size_t colorsUnder(HWND window, const wchar_t* bmpPath) {
+  RECT r;
+  GetWindowRect(window, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return 0;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  SelectObject(memory, old);
+  GdiFlush();
+  const auto* pixels = static_cast<const DWORD*>(bits);
+  std::set<DWORD> colours(pixels, pixels + size_t(w) * h);
+  if (FILE* f = _wfopen(bmpPath, L"wb")) {
+    const DWORD image = DWORD(w) * h * 4;
+    BITMAPFILEHEADER file = {0x4D42, DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + image), 0, 0,
+                             DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))};
+    fwrite(&file, sizeof file, 1, f);
+    fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, f);
+    fwrite(bits, image, 1, f);
+    fclose(f);
+  }
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return colours.size();
+}
+
+void pressKey(WORD key) {
+  INPUT input[2] = {};
+  input[0].type = input[1].type = INPUT_KEYBOARD;
+  input[0].ki.wVk = input[1].ki.wVk = key;
+  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, input, sizeof(INPUT));
+}
+
+}  // namespace
+
+// The zoom tools' right button opens menu 143 in Kaviro.exe as the toolkit's popup menu (a
+// painted window of its class, not the system's menu), whose Fit Width, chosen by its mnemonic,
+// fits; with the hand tool nothing opens.
+TEST_F(ViewCommands, TheZoomToolsMenuIsTheToolkitsPopupAndItsFitWidthFits) {
+  CommandViewer& v = *viewer;
+  v.command(32823);
+  const int width = v.zoom();
+  v.command(32775);
+  ASSERT_NE(v.zoom(), width);
+  SetForegroundWindow(v.frame);
+  v.command(32842);  // the hand tool
+  v.post(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(80, 80));
+  v.post(WM_RBUTTONUP, 0, MAKELPARAM(80, 80));
+  EXPECT_EQ(apptest::waitForWindow(v.info.dwProcessId, L"SolvanePopupMenuWnd", 1000), nullptr);
+  EXPECT_EQ(apptest::waitForWindow(v.info.dwProcessId, L"#32768", 0), nullptr);
+
+  v.command(32826);  // zoom in
+  v.post(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(80, 80));
+  v.post(WM_RBUTTONUP, 0, MAKELPARAM(80, 80));
+  HWND menu = apptest::waitForWindow(v.info.dwProcessId, L"SolvanePopupMenuWnd", 5000);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(apptest::waitForWindow(v.info.dwProcessId, L"#32768", 0), nullptr);
+  RECT r;
+  GetWindowRect(menu, &r);
+  POINT at = {80, 80};
+  ClientToScreen(v.view, &at);
+  EXPECT_EQ(r.left, at.x);
+  EXPECT_EQ(r.top, at.y);
+  // Fourteen items (two separators) of the toolkit's menu font: far taller than wide is wrong.
+  EXPECT_GT(r.bottom - r.top, 200);
+  Sleep(500);  // the fade-in
+  EXPECT_GT(colorsUnder(menu, L"zoom-tool-menu.bmp"), 4u);
+  pressKey('W');
+  for (int i = 0; i < 100 && IsWindow(menu) && IsWindowVisible(menu); ++i) Sleep(50);
+  EXPECT_FALSE(IsWindow(menu) && IsWindowVisible(menu));
+  // The chosen command is posted to the frame: it may still wait in the viewer's queue.
+  for (int i = 0; i < 60 && v.zoom() != width; ++i) Sleep(50);
+  EXPECT_EQ(v.zoom(), width);
+  v.command(32842);
 }
