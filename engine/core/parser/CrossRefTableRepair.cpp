@@ -244,7 +244,7 @@ void CrossRefTable::findCatalogAt(int position) {
   if (dict.isDict() && dict.getDict()->hasType("Catalog") && n.getInt() > 0 && n.getInt() < size &&
       entries[n.getInt()].type == xrefEntryUncompressed && entries[n.getInt()].offset == position - start &&
       entries[n.getInt()].gen == g.getInt()) {
-    reportError(errSyntaxError, -1, "No trailer: the catalog is object %d", n.getInt());
+    reportError(errSyntaxError, -1, "No trailer: the catalog is object {0:d}", n.getInt());
     rootNum = n.getInt();
     rootGen = g.getInt();
     trailer.release();
