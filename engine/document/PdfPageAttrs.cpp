@@ -124,6 +124,7 @@ PdfPageAttrs::PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict, PageEntryM
     haveCropBox = parent->haveCropBox;
     rotate = parent->rotate;
     parent->resources.copyTo(&resources);
+    parent->parentResources.copyTo(&parentResources);
   } else {
     const double letter[4] = {0, 0, 612, 792};
     memcpy(mediaBox, letter, sizeof(mediaBox));
@@ -131,6 +132,7 @@ PdfPageAttrs::PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict, PageEntryM
     haveCropBox = 0;
     rotate = 0;
     resources.makeNull();
+    parentResources.makeNull();
   }
   unsigned present = presentAttrKeys(dict);
   // A box of no width or height shows nothing: a media box like that is taken as a Letter
@@ -164,6 +166,10 @@ PdfPageAttrs::PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict, PageEntryM
   obj.release();
   lookupPresent(present, keyResources, memo, dict, "Resources", &obj);
   if (obj.isDict()) {
+    if (resources.isDict()) {
+      parentResources.release();
+      resources.copyTo(&parentResources);
+    }
     resources.release();
     obj.copyTo(&resources);
   }
@@ -183,10 +189,12 @@ PdfPageAttrs::PdfPageAttrs() : haveCropBox(0), rotate(0), resourcesCache(nullptr
   const double small[4] = {0, 0, 50, 50};
   for (double* box : {mediaBox, cropBox, bleedBox, trimBox, artBox}) memcpy(box, small, sizeof(small));
   resources.makeNull();
+  parentResources.makeNull();
 }
 
 PdfPageAttrs::~PdfPageAttrs() {
   resources.release();
+  parentResources.release();
   for (PdfObject* o : {&lastModified, &boxColorInfo, &group, &metadata, &pieceInfo, &separationInfo,
                        &viewports, &firstViewport, &measure})
     o->release();
@@ -212,6 +220,7 @@ GfxResources* PdfPageAttrs::getResources(CrossRefTable* xref) {
   GfxResources* made = resourcesCache.load(std::memory_order_acquire);
   if (made) return made;
   GfxResources* fresh = new GfxResources(xref, resources.isDict() ? &resources : nullptr, nullptr);
+  fresh->setParentResources(&parentResources);
   if (resourcesCache.compare_exchange_strong(made, fresh, std::memory_order_acq_rel)) return fresh;
   fresh->release();  // another thread was first: use its object
   return made;

@@ -54,6 +54,9 @@ public:
   double bleedBox[4], trimBox[4], artBox[4];
   int rotate;
   PdfObject resources;  // dictionary or null
+  // The resources the page's own replaced (its parent's), dictionary or null: the page finds
+  // fonts there that its own resources lack.
+  PdfObject parentResources;
   // The entries of these names (resolved), none when absent.
   PdfObject lastModified, boxColorInfo, group, metadata, pieceInfo, separationInfo;
   PdfObject viewports;      // VP

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/rasterizer/RasterImageEdges.h"
+
 namespace {
 
 inline int wrap(int i) { return i & 3; }
@@ -34,16 +36,29 @@ bool RasterImageSections::init(const double* m, bool g) {
   vy[2] = b + d + f;
   vx[3] = a + e;
   vy[3] = b + f;
-  xMin = yMin = rasterCoordLimit;
-  xMax = yMax = -rasterCoordLimit;
-  for (int i = 0; i < 4; ++i) {
-    xMin = std::min(xMin, imageLowerEdge(g, vx[i]));
-    xMax = std::max(xMax, imageUpperEdge(g, vx[i]));
-    yMin = std::min(yMin, imageLowerEdge(g, vy[i]));
-    yMax = std::max(yMax, imageUpperEdge(g, vy[i]));
+  quarterTurn = !g && a == 0 && d == 0 && b != 0 && c != 0;
+  if (quarterTurn) {
+    const double x0 = std::min(e, e + c), x1 = std::max(e, e + c);
+    const double y0 = std::min(f, f + b), y1 = std::max(f, f + b);
+    xMin = floorToInt(x0);
+    xMax = uprightImageEnd(x0, x1);
+    yMin = floorToInt(y0);
+    yMax = uprightImageEnd(y0, y1);
+    // The image's rows run along y and its columns along x.
+    scaledWidth = yMax - yMin;
+    scaledHeight = xMax - xMin;
+  } else {
+    xMin = yMin = rasterCoordLimit;
+    xMax = yMax = -rasterCoordLimit;
+    for (int i = 0; i < 4; ++i) {
+      xMin = std::min(xMin, imageLowerEdge(g, vx[i]));
+      xMax = std::max(xMax, imageUpperEdge(g, vx[i]));
+      yMin = std::min(yMin, imageLowerEdge(g, vy[i]));
+      yMax = std::max(yMax, imageUpperEdge(g, vy[i]));
+    }
+    scaledWidth = std::max(extent(g, a, e), extent(g, b, f));
+    scaledHeight = std::max(extent(g, c, e), extent(g, d, f));
   }
-  scaledWidth = std::max(extent(g, a, e), extent(g, b, f));
-  scaledHeight = std::max(extent(g, c, e), extent(g, d, f));
   if (scaledWidth <= 0) scaledWidth = 1;
   if (scaledHeight <= 0) scaledHeight = 1;
   double r00 = a / scaledWidth, r01 = b / scaledWidth;
@@ -71,7 +86,10 @@ void RasterImageSections::makeSections(bool g, bool imageRows) {
   if (std::fabs(vy[t] - vy[next]) <= 1e-6) {
     count = 1;
     RasterImageSection& s0 = s[0];
-    if (imageRows) {
+    if (imageRows && quarterTurn) {
+      s0.yStart = yMin;
+      s0.yEnd = yMax;
+    } else if (imageRows) {
       s0.yStart = floorToInt(vy[t]);
       s0.yEnd = floorToInt(vy[bottom]) + 1;
     } else {

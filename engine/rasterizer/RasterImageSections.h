@@ -31,13 +31,18 @@ struct RasterImageSections {
   int count;
   RasterImageSection s[3];
   bool degenerate;  // the square spans less than a row; clip its rows one by one
+  // An image turned by a quarter (its rows run along device y): a rectangle on the device's
+  // axes, which covers the pixels it reaches into as an upright image does, an edge on a pixel
+  // boundary taking no pixel beyond it, so that its samples are copied 1:1 at their own size.
+  bool quarterTurn;
 
   // Corners, box, scaled size and inverse of mat under the mask edge rules (glyph mode
   // rounds to the nearest pixel boundary; images use the plain rules). False, with only the
   // box set, when the normalised matrix is nearly singular.
   bool init(const double* mat, bool glyphMode);
   // The bands. Single bands of images run from floor to floor of the top and bottom
-  // corners, both included; those of masks between the rounded corners.
+  // corners, both included (a quarter turn's over its box); those of masks between the
+  // rounded corners.
   void makeSections(bool glyphMode, bool imageRows);
   // The scaled-image window that the device pixels of [x0, x1) x [y0, y1) can sample,
   // widened by a pixel and cut to the scaled size.

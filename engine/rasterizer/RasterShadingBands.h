@@ -67,6 +67,30 @@ inline void shadingBandRange(const ShadingBandPolicy& policy, double x0, double 
   *tMax = hi;
 }
 
+// The ranges the walk goes over: [tMin, tMax] at once, or, for an axis under a pixel long on
+// the device, the extension before the axis, the axis and the extension after it apart, so
+// that the extended halves keep their end colours up to the axis instead of sharing one band
+// (the walk's finest band is an eighth of its range, which the extensions make long). Answers
+// the count of ranges put into lo and hi.
+inline int shadingBandRanges(double tMin, double tMax, double squaredAxisLength, double* lo, double* hi) {
+  if (!(squaredAxisLength < 1.0) || !(tMin < 0 || tMax > 1)) {
+    lo[0] = tMin;
+    hi[0] = tMax;
+    return 1;
+  }
+  int n = 0;
+  const double cuts[4] = {tMin, 0, 1, tMax};
+  for (int i = 0; i < 3; ++i) {
+    double a = cuts[i] > tMin ? cuts[i] : tMin, b = cuts[i + 1] < tMax ? cuts[i + 1] : tMax;
+    if (a < b) {
+      lo[n] = a;
+      hi[n] = b;
+      ++n;
+    }
+  }
+  return n;
+}
+
 // Walks [tMin, tMax] in n steps (8..shadingBandMaxSteps, from shadingBandSteps).
 template <class Color, class ColorAt, class Close, class DevicePoint, class Band>
 void walkShadingBands(const ShadingBandPolicy& policy, int n, double tMin, double tMax,

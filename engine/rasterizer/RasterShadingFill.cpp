@@ -220,7 +220,10 @@ void RasterShadingFill::fillAxialShading(const RasterAxialShade& sh) {
   g.sh = &sh;
   g.dx = sh.x1 - sh.x0;
   g.dy = sh.y1 - sh.y0;
-  g.degenerate = std::fabs(g.dx) < 0.01 && std::fabs(g.dy) < 0.01;
+  // Only an axis of no length at all has no direction, and then nothing is painted (as the
+  // peers do); a short one still splits the plane into its two extended halves.
+  g.degenerate = g.dx == 0 && g.dy == 0;
+  if (g.degenerate) return;
   g.horizontal = std::fabs(g.dx) > std::fabs(g.dy);
   g.xMin = clipBox[0];
   g.yMin = clipBox[1];
@@ -239,12 +242,17 @@ void RasterShadingFill::fillAxialShading(const RasterAxialShade& sh) {
   double px0, py0, px1, py1;
   transformPoint(ctm, sh.x0, sh.y0, px0, py0);
   transformPoint(ctm, sh.x1, sh.y1, px1, py1);
-  int maxSplits = axialMaxSplits((px1 - px0) * (px1 - px0) + (py1 - py0) * (py1 - py0));
+  const double axis2 = (px1 - px0) * (px1 - px0) + (py1 - py0) * (py1 - py0);
+  int maxSplits = axialMaxSplits(axis2);
 
+  double lo[3], hi[3];
+  const int ranges = shadingBandRanges(sMin, sMax, axis2, lo, hi);
   double ax, ay, bx, by;
-  g.edge(sMin, ax, ay, bx, by);
+  bool go = true;
+  for (int r = 0; r < ranges && go; ++r) {
+  g.edge(lo[r], ax, ay, bx, by);
   walkShadingBands<RasterShadeColor>(
-      axialBandPolicy, maxSplits, sMin, sMax, [&](double s, RasterShadeColor* color) { g.colorAt(s, color); },
+      axialBandPolicy, maxSplits, lo[r], hi[r], [&](double s, RasterShadeColor* color) { g.colorAt(s, color); },
       [&](const RasterShadeColor& a, const RasterShadeColor& b) { return shadingColorsClose(a, b, nComps); },
       [&](double s, double* x, double* y) {
         transformPoint(ctm, sh.x0 + s * g.dx, sh.y0 + s * g.dy, *x, *y);
@@ -261,7 +269,9 @@ void RasterShadingFill::fillAxialShading(const RasterAxialShade& sh) {
         ay = cy;
         bx = dx;
         by = dy;
-        return !aborted();
+        go = !aborted();
+        return go;
       });
+  }
   endPieces();
 }

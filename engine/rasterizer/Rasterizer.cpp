@@ -86,6 +86,8 @@ void Rasterizer::saveState() {
 
 RasterErrorCode Rasterizer::restoreState() {
   if (!state->next) return noSavedState;
+  // Glyphs waiting to be painted were shown under this level's clip, alpha and mask.
+  flushGlyphBatch();
   RasterDrawState* below = state->next;
   delete state;
   state = below;
@@ -119,6 +121,7 @@ void Rasterizer::setDash(double phase, const double* lengths, int count) {
 }
 
 void Rasterizer::setSoftMask(RasterBitmap* mask, long long chargedBytes) {
+  flushGlyphBatch();
   if (state->softMaskOwned && state->softMask != mask) delete state->softMask;
   if (state->softMaskBudget) state->softMaskBudget->release(state->softMaskBytes);
   state->softMask = mask;
@@ -191,16 +194,19 @@ void Rasterizer::setClearColor(const RasterPixelColor color) {
 }
 
 int Rasterizer::clipToRect(double x0, double y0, double x1, double y1) {
+  flushGlyphBatch();
   state->ownClip();
   return state->clip->clipToRect(x0, y0, x1, y1);
 }
 
 int Rasterizer::clipToPath(const RasterVectorPath& path, int evenOdd) {
+  flushGlyphBatch();
   state->ownClip();
   return state->clip->clipToPath(path, state->matrix, evenOdd, state->flatness, budget, cancel);
 }
 
 void Rasterizer::clipToNothing() {
+  flushGlyphBatch();
   state->ownClip();
   state->clip->setEmpty();
 }

@@ -180,6 +180,10 @@ void Rasterizer::drawImageAffine(RasterImageRowSource src, void* srcData, Raster
       double yc = y + 0.5;
       int xa = floorToInt((yc - s.a.y0) * s.a.dxdy + s.a.x0);
       int xb = floorToInt((yc - s.b.y0) * s.b.dxdy + s.b.x0) + 1;
+      if (geo.quarterTurn) {
+        xa = geo.xMin;
+        xb = geo.xMax;
+      }
       if (xa > xb) continue;
       if (xa == xb) ++xb;
       xa = std::max(xa, bx0);

@@ -136,6 +136,16 @@ RasterErrorCode Rasterizer::computeImagePlacement(const double* mat, ImagePlacem
   // A flipped image's first row lies in the last pixel row it covers, which is above f when
   // f falls on a pixel boundary.
   if (flipped) out.ty = out.yMax - 1;
+  // The same for a quarter turn along each axis that runs from (e, f) towards lower
+  // coordinates: its first sample lies in the pixel before e (or f) when that is a boundary.
+  RasterImageSections turned;
+  if (!upright && !flipped && a == 0 && d == 0) {
+    turned.init(mat, false);
+    if (turned.quarterTurn) {
+      if (c < 0) out.tx = turned.xMax - 1;
+      if (b < 0) out.ty = turned.yMax - 1;
+    }
+  }
   out.clipResult = state->clip->testRect(out.xMin, out.yMin, out.xMax, out.yMax);
   return rasterOk;
 }

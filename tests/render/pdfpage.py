@@ -20,11 +20,16 @@ class Page:
     (dictionary entries, bytes) pair for a stream (compressed when it is long), or a
     (dictionary entries, bytes, True) triple for a stream whose bytes are stored as they are
     (data already encoded by a filter the entries name). page_entries: more entries of the
-    page dictionary (such as "/Annots [5 0 R]")."""
+    page dictionary (such as "/Annots [5 0 R]"). pages_entries: more entries of the page tree's
+    root (such as resources the page inherits). trailer: False leaves the file without its
+    cross-reference table and trailer, as if it were cut there."""
 
-    def __init__(self, name, content, resources="<< >>", objects=(), size=(200, 200), page_entries=""):
+    def __init__(self, name, content, resources="<< >>", objects=(), size=(200, 200), page_entries="",
+                 pages_entries="", trailer=True):
         self.name = name
         self.page_entries = page_entries
+        self.pages_entries = pages_entries
+        self.trailer = trailer
         self.content = content if isinstance(content, bytes) else content.encode("latin-1")
         self.resources = resources
         self.objects = list(objects)
@@ -42,7 +47,8 @@ class Page:
 
         bodies = [
             b"<< /Type /Catalog /Pages 2 0 R >>",
-            b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            ("<< /Type /Pages /Kids [3 0 R] /Count 1%s >>"
+             % (" " + self.pages_entries if self.pages_entries else "")).encode("latin-1"),
             ("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %g %g] /Contents 4 0 R /Resources %s%s >>"
              % (self.size[0], self.size[1], self.resources,
                 " " + self.page_entries if self.page_entries else "")).encode("latin-1"),
@@ -58,6 +64,8 @@ class Page:
         for i, body in enumerate(bodies, 1):
             offsets.append(len(out))
             out += b"%d 0 obj\n" % i + body + b"\nendobj\n"
+        if not self.trailer:
+            return bytes(out)
         xref = len(out)
         out += b"xref\n0 %d\n0000000000 65535 f\r\n" % (len(bodies) + 1)
         for off in offsets:

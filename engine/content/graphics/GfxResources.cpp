@@ -26,7 +26,9 @@ GfxResources::GfxResources(CrossRefTable* xrefA, PdfObject* resources, PtrList* 
       shadings(nullptr),
       extGStates(nullptr),
       properties(nullptr),
-      xref(xrefA) {
+      xref(xrefA),
+      parentFonts(nullptr),
+      parentFontsMade(false) {
   if (!resources || !resources->isDict()) return;
   buildFonts(resources);
   xObjects = buildMap(resources, "XObject", kindXObject, forms);
@@ -52,6 +54,34 @@ void GfxResources::buildFonts(PdfObject* resources) {
     fonts = makeFontDict(xref, nullptr, raw.getDict());
   }
   raw.release();
+}
+
+void GfxResources::setParentResources(PdfObject* resources) {
+  parentResources.release();
+  if (resources && resources->isDict()) resources->copyTo(&parentResources);
+}
+
+GfxFontDict* GfxResources::getParentFonts() {
+  if (parentFontsMade.load(std::memory_order_acquire)) return parentFonts.load(std::memory_order_acquire);
+  GfxFontDict* made = nullptr;
+  if (parentResources.isDict()) {
+    PdfObject raw, value;
+    parentResources.getDict()->lookupRaw("Font", &raw);
+    raw.fetch(xref, &value);
+    if (value.isDict()) {
+      PdfRef ref = raw.isRef() ? raw.getRef() : PdfRef{-1, -1};
+      made = makeFontDict(xref, raw.isRef() ? &ref : nullptr, value.getDict());
+    }
+    value.release();
+    raw.release();
+  }
+  GfxFontDict* expected = nullptr;
+  if (made && !parentFonts.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) {
+    deleteFontDict(made);  // another thread was first: use its dictionary
+    made = expected;
+  }
+  parentFontsMade.store(true, std::memory_order_release);
+  return parentFonts.load(std::memory_order_acquire);
 }
 
 StringHashMap* GfxResources::buildMap(PdfObject* resources, const char* key, int kind, PtrList* forms) {
@@ -132,6 +162,8 @@ static void releaseMap(StringHashMap* map, int kind) {
 
 GfxResources::~GfxResources() {
   if (fonts) deleteFontDict(fonts);
+  if (GfxFontDict* f = parentFonts.load()) deleteFontDict(f);
+  parentResources.release();
   releaseMap(xObjects, kindXObject);
   releaseMap(colorSpaces, kindColorSpace);
   releaseMap(patterns, kindPattern);

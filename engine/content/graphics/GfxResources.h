@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+
 #include "engine/core/objects/PdfObject.h"
 
 class CrossRefTable;
@@ -28,6 +30,14 @@ public:
   // caller, or null.
   GfxColorSpace* findColorSpace(const char* name);
 
+  // The resources of the page's parent node, which a page's own replace: writers leave fonts
+  // there that the page names, and readers find them. Taken from a dictionary; the fonts of
+  // the parent are parsed only when a font is looked up there.
+  void setParentResources(PdfObject* parentResources);
+  // The parent's fonts (null when there are none), made on first call by whichever thread
+  // comes first.
+  GfxFontDict* getParentFonts();
+
   int refCount;
   GfxFontDict* fonts;
   StringHashMap* xObjects;     // SharedObject* (XObjects)
@@ -48,6 +58,10 @@ public:
   static SharedObject* parseExtGState(PdfObject* value, CrossRefTable* xref);
 
 private:
+  PdfObject parentResources;  // dictionary or none
+  std::atomic<GfxFontDict*> parentFonts;
+  std::atomic<bool> parentFontsMade;
+
   ~GfxResources();
   void buildFonts(PdfObject* resources);
 

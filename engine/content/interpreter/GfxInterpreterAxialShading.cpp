@@ -74,7 +74,10 @@ void GfxInterpreter::paintAxialShading(GfxShading* base) {
 
   g.dx = shading->x1 - shading->x0;
   g.dy = shading->y1 - shading->y0;
-  g.degenerate = std::fabs(g.dx) < 0.01 && std::fabs(g.dy) < 0.01;
+  // Only an axis of no length at all has no direction, and then nothing is painted (as the
+  // peers do); a short one still splits the plane into its two extended halves.
+  g.degenerate = g.dx == 0 && g.dy == 0;
+  if (g.degenerate) return;
   g.horizontal = std::fabs(g.dx) > std::fabs(g.dy);
 
   double tMin = 0, tMax = 0;
@@ -85,10 +88,15 @@ void GfxInterpreter::paintAxialShading(GfxShading* base) {
                      shading->extend1, &tMin, &tMax);
   }
 
+  double lo[3], hi[3];
+  const int ranges =
+      shadingBandRanges(tMin, tMax, (ex1 - ex0) * (ex1 - ex0) + (ey1 - ey0) * (ey1 - ey0), lo, hi);
+  bool go = true;
+  for (int r = 0; r < ranges && go; ++r) {
   double ax0, ay0, bx0, by0;
-  g.section(tMin, &ax0, &ay0, &bx0, &by0);
+  g.section(lo[r], &ax0, &ay0, &bx0, &by0);
   walkShadingBands<GfxColorValue>(
-      axialBandPolicy, n, tMin, tMax, [&](double t, GfxColorValue* color) { g.colorAt(t, color); },
+      axialBandPolicy, n, lo[r], hi[r], [&](double t, GfxColorValue* color) { g.colorAt(t, color); },
       [&](const GfxColorValue& a, const GfxColorValue& b) { return shadingColorsClose(a, b, nComps); },
       [&](double t, double* x, double* y) {
         state->transform(shading->x0 + t * g.dx, shading->y0 + t * g.dy, x, y);
@@ -114,6 +122,8 @@ void GfxInterpreter::paintAxialShading(GfxShading* base) {
         ay0 = ay1;
         bx0 = bx1;
         by0 = by1;
-        return !renderAborted(cancel);
+        go = !renderAborted(cancel);
+        return go;
       });
+  }
 }

@@ -191,12 +191,12 @@ void GfxInterpreter::fillWithTilingPattern(SharedObject* object, bool stroke, bo
     device->strokeColorSpaceChanged(state);
   }
 
-  if (!stroke) {
-    state->setLineWidth(0);
-    device->lineWidthChanged(state);
-  }
   clipToPaintedArea(this, stroke, evenOdd, text);
   state->clearPath();
+  // The cells draw from the initial graphics state's line width, whatever the page stroked
+  // with before.
+  state->setLineWidth(1);
+  device->lineWidthChanged(state);
 
   if (state->clipXMin <= state->clipXMax && state->clipYMin <= state->clipYMax) {
     // The device clip box in pattern space.

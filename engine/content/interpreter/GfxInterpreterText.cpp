@@ -71,6 +71,15 @@ GfxFont* GfxInterpreter::findFont(const char* tag) {
       if (font) return font;
     }
   }
+  // The page's level is the outermost one.
+  if (resourceLevels->length > 0) {
+    GfxResources* page = (GfxResources*)resourceLevels->items[resourceLevels->length - 1];
+    GfxFontDict* parentFonts = page ? page->getParentFonts() : nullptr;
+    if (GfxFont* font = parentFonts ? parentFonts->lookup(tag) : nullptr) {
+      reportError(errSyntaxError, streamPosition(), "Font tag '{0:s}' taken from the parent's resources", tag);
+      return font;
+    }
+  }
   reportError(errSyntaxError, streamPosition(), "Unknown font tag '{0:s}'", tag);
   return nullptr;
 }

@@ -177,6 +177,8 @@ private:
   void reconstructTrailer(int position);
   bool reconstructObject(const char* line, int n, int position);
   void reconstructXRefStreamTrailer(int position);
+  void findCatalogAt(int position);
+  static const int maxCatalogCandidates = 64;
   void addStreamEnd(int position);
 
   PdfObject* fetchParsed(int num, int gen, PdfObject* out, bool decrypt, int recursion);

@@ -118,6 +118,9 @@ bool CrossRefTable::reconstruct() {
     int n, position;
     // The latest object header, and the last one already tried as a cross-reference stream.
     int lastHeader = -1, triedHeader = -1;
+    // Headers of objects that may be the catalog, in case no trailer names one.
+    int catalogHeaders[maxCatalogCandidates];
+    int catalogCount = 0;
     while (lines.next(line, &n, &position)) {
       const char* p = line;
       const char* end = line + n;
@@ -137,8 +140,20 @@ bool CrossRefTable::reconstruct() {
         triedHeader = lastHeader;
         reconstructXRefStreamTrailer(lastHeader);
       }
+      if (lastHeader >= 0 && containsText(line, n, "/Catalog") &&
+          (catalogCount == 0 || catalogHeaders[(catalogCount - 1) % maxCatalogCandidates] != lastHeader)) {
+        // A ring: the latest candidates are the ones worth keeping.
+        catalogHeaders[catalogCount % maxCatalogCandidates] = lastHeader;
+        ++catalogCount;
+      }
     }
     delete scan;
+    // A file that lost its trailer still has its catalog among the objects: the latest one
+    // that is still the current version of its number becomes the root.
+    int first = catalogCount > maxCatalogCandidates ? catalogCount - maxCatalogCandidates : 0;
+    for (int i = catalogCount - 1; rootNum < 0 && i >= first; --i) {
+      findCatalogAt(catalogHeaders[i % maxCatalogCandidates]);
+    }
   }
 
   // Objects kept in object streams have no header to find; the cross-reference stream that
@@ -207,6 +222,39 @@ void CrossRefTable::reconstructXRefStreamTrailer(int position) {
     xrefStreamTrailerOffset = position - start;
   }
   root.release();
+  n.release();
+  g.release();
+  keyword.release();
+  dict.release();
+}
+
+// The object at position (absolute) becomes the root when it is a catalog and the table's
+// current version of its number; the trailer made for it names only the root and the size.
+void CrossRefTable::findCatalogAt(int position) {
+  BaseStream* sub = baseStream->makeSubStream(position, false, 0, nullptr);
+  if (!sub) return;
+  PdfObject n, g, keyword, dict;
+  {
+    PdfParser parser(nullptr, new PdfLexer(nullptr, sub), false);
+    parser.getObject(&n, true);
+    parser.getObject(&g, true);
+    parser.getObject(&keyword, true);
+    if (n.isInt() && g.isInt() && keyword.isCommand("obj")) parser.getObject(&dict);
+  }
+  if (dict.isDict() && dict.getDict()->hasType("Catalog") && n.getInt() > 0 && n.getInt() < size &&
+      entries[n.getInt()].type == xrefEntryUncompressed && entries[n.getInt()].offset == position - start &&
+      entries[n.getInt()].gen == g.getInt()) {
+    reportError(errSyntaxError, -1, "No trailer: the catalog is object {0:d}", n.getInt());
+    rootNum = n.getInt();
+    rootGen = g.getInt();
+    trailer.release();
+    trailer.makeDict(this);
+    PdfObject value;
+    trailer.getDict()->set("Size", value.makeInt(highestObjNum + 1));
+    trailer.getDict()->set("Root", value.makeRef(rootNum, rootGen));
+    trailerFromXRefStream = false;
+    xrefStreamTrailerOffset = -1;
+  }
   n.release();
   g.release();
   keyword.release();

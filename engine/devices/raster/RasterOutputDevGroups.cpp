@@ -57,6 +57,8 @@ RasterPixelMode groupMode(GfxColorSpace* space, RasterPixelMode current) {
 void RasterOutputDev::beginGroup(GfxGraphicsState* state, const double* bbox,
                                  GfxColorSpace* blendingColorSpace, bool isolated, bool knockout,
                                  bool forSoftMask) {
+  // Glyphs shown before the group lie under it.
+  rasterizer->flushGlyphBatch();
   const double* m = state->ctm;
   double xs[4] = {bbox[0], bbox[2], bbox[2], bbox[0]};
   double ys[4] = {bbox[1], bbox[1], bbox[3], bbox[3]};

@@ -103,7 +103,10 @@ void RasterOutputDev::strokeColorChanged(GfxGraphicsState* state) {
 
 void RasterOutputDev::blendModeChanged(GfxGraphicsState* state) {
   int mode = state->blendMode;
-  rasterizer->state->blendFunction = mode >= 0 && mode < 16 ? rasterBlendTable[mode] : nullptr;
+  RasterBlendFunction f = mode >= 0 && mode < 16 ? rasterBlendTable[mode] : nullptr;
+  // Glyphs shown before the change keep the mode they were shown in.
+  if (f != rasterizer->state->blendFunction) rasterizer->flushGlyphBatch();
+  rasterizer->state->blendFunction = f;
 }
 
 void RasterOutputDev::fillOpacityChanged(GfxGraphicsState* state) {
@@ -115,6 +118,7 @@ void RasterOutputDev::strokeOpacityChanged(GfxGraphicsState* state) {
 }
 
 void RasterOutputDev::transferChanged(GfxGraphicsState* state) {
+  rasterizer->flushGlyphBatch();
   RasterDrawState* st = rasterizer->state;
   unsigned char* tables[4] = {st->transferRed, st->transferGreen, st->transferBlue, st->transferGray};
   Function** t = state->transfer;

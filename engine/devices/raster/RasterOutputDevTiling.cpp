@@ -52,6 +52,11 @@ void RasterOutputDev::fillTilingPattern(GfxGraphicsState* state, GfxInterpreter*
     bitmap = tile;
     rasterizer = makeRasterizer(tile, kept->screen, nullptr);
     rasterizer->state->strokeAdjust = kept->strokeAdjust;
+    // The cell starts from the line attributes the interpreter set for it (a line width of 1).
+    rasterizer->state->lineWidth = kept->lineWidth;
+    rasterizer->state->lineCap = kept->lineCap;
+    rasterizer->state->lineJoin = kept->lineJoin;
+    rasterizer->state->miterLimit = kept->miterLimit;
     const RasterPixelColor zero = {0, 0, 0};
     rasterizer->clear(zero);
     rasterizer->setFillColor(kept->fillColor);

@@ -339,21 +339,22 @@ TEST(RasterShadingFill, AxialRanges) {
     }
   }
   {
-    // A 0.005-unit axis is degenerate: every edge is a point on the axis, so only the pixels
-    // at the axis point (and the span's left neighbour) are touched.
+    // A 0.005-unit axis still has a direction: extended, it splits the box into the start
+    // colour's half and the end colour's half at the axis (the peers' reading); only an axis of
+    // no length paints nothing.
     ShadingTarget t(32, 32);
     AxialShade sh(10.5, 20.5, 10.505, 20.5, true, true);
     sh.t0 = 0.5;  // grey, so that the pieces show on the black page
     t.fill().fillAxialShading(sh);
-    EXPECT_FALSE(t.colors.empty());
-    EXPECT_EQ(t.at(10, 20), 128);
-    for (int y = 0; y < 32; ++y) {
-      for (int x = 0; x < 32; ++x) {
-        if (t.at(x, y)) {
-          EXPECT_TRUE(y == 20 && (x == 9 || x == 10)) << x << "," << y;
-        }
-      }
+    // (This rasterizer does not anti-alias: the pixels beside the axis take whichever piece
+    // touches them last.)
+    for (int y : {0, 20, 31}) {
+      for (int x : {0, 8}) EXPECT_EQ(t.at(x, y), 128) << x << "," << y;
+      for (int x : {12, 31}) EXPECT_EQ(t.at(x, y), 255) << x << "," << y;
     }
+    ShadingTarget none(32, 32);
+    none.fill().fillAxialShading(AxialShade(10.5, 20.5, 10.5, 20.5, true, true));
+    EXPECT_EQ(none.painted(), 0);
   }
 }
 

@@ -28,8 +28,8 @@ TEST(PatternFillTest, OneCellIsDrawnAsFormContentInsideADetachedState) {
             "saveState\n"
             "fillColorSpaceChanged kind=0\n"
             "strokeColorSpaceChanged kind=0\n"
-            "lineWidthChanged 0\n"
             "clipToPath ctm=[1 0 0 -1 -0 100] m1,1 l9,1 l9,9 l1,9 l1,1 h\n"
+            "lineWidthChanged 1\n"
             "saveState\n"
             "matrixChanged [1 0 0 1 0 0]\n"
             "clipToPath ctm=[1 0 0 -1 0 100] m0,0 l10,0 l10,10 l0,10 l0,0 h\n"
@@ -91,8 +91,8 @@ TEST(PatternFillTest, EmptyClipDrawsNoCellAndRestoresTheState) {
             "saveState\n"
             "fillColorSpaceChanged kind=0\n"
             "strokeColorSpaceChanged kind=0\n"
-            "lineWidthChanged 0\n"
             "clipToPath ctm=[1 0 0 -1 -0 100] m50,50 l60,50 l60,60 l50,60 l50,50 h\n"
+            "lineWidthChanged 1\n"
             "restoreState\n"
             "strokePath ctm=[1 0 0 -1 -0 100] m0,0 l1,1\n");
 }
@@ -114,8 +114,9 @@ TEST(PatternFillTest, UncolouredPatternPaintsInTheColourGivenWithIt) {
                               "fillColorChanged [0 0 1]\nstrokeColorChanged [0 0 1]\n"),
             std::string::npos)
       << stroke.trace;
-  // A stroke keeps its line width for the outline clip.
-  EXPECT_EQ(stroke.trace.find("lineWidthChanged 0"), std::string::npos) << stroke.trace;
+  // A stroke keeps its line width for the outline clip; its cells then start from width 1.
+  EXPECT_EQ(stroke.trace.find("lineWidthChanged", 0), stroke.trace.find("lineWidthChanged 2")) << stroke.trace;
+  EXPECT_NE(stroke.trace.find("lineWidthChanged 1", inside), std::string::npos) << stroke.trace;
   EXPECT_NE(stroke.trace.find("fillPath", inside), std::string::npos) << stroke.trace;
 
   PageRun fill = runPage(onePagePdf(setup + "3 3 4 4 re f", resources, {pattern}));

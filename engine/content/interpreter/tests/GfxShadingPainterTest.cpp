@@ -253,15 +253,30 @@ TEST(GfxShadingPainterTest, AxialWithoutExtendPaintsOnlyBetweenThePerpendiculars
   }
 }
 
-TEST(GfxShadingPainterTest, DegenerateAxisPaintsNothingVisible) {
+// However short, an axis splits the box into its two extended halves, each in its end's
+// colour up to the axis; an axis of no length paints nothing.
+TEST(GfxShadingPainterTest, ShortAxisSplitsTheBoxIntoItsExtendedHalves) {
   PainterHarness h;
   ASSERT_TRUE(paintGreyOverBox(h, axialDict(50, 50, 50.005, 50.005, "/Extend [true true]")));
+  ASSERT_FALSE(h.device.pieces.empty());
   for (const Piece& p : h.device.pieces) {
+    bool before = true, after = true;  // every corner on the start's side, the end's side
     for (size_t i = 0; i < p.xs.size(); ++i) {
-      EXPECT_EQ(p.xs[i], 50);
-      EXPECT_EQ(p.ys[i], 50);
+      double s = (p.xs[i] - 50) + (p.ys[i] - 50);
+      before = before && s <= 1e-6;
+      after = after && s >= 0.01 - 1e-6;
     }
+    if (before) EXPECT_EQ(p.color[0], 0);
+    if (after) EXPECT_EQ(p.color[0], comp(1));
+    // Pieces of the axis itself lie between the two colours.
+    if (!before && !after) EXPECT_TRUE(p.color[0] > 0 && p.color[0] < comp(1)) << p.color[0];
   }
+  EXPECT_EQ(h.device.pieces.front().color[0], 0);
+  EXPECT_EQ(h.device.pieces.back().color[0], comp(1));
+
+  PainterHarness none;
+  ASSERT_TRUE(paintGreyOverBox(none, axialDict(50, 50, 50, 50, "/Extend [true true]")));
+  EXPECT_TRUE(none.device.pieces.empty());
 }
 
 // ---- radial shadings ----

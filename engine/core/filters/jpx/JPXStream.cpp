@@ -9,6 +9,8 @@
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/cache/RasterImageCache.h"
 #include "engine/core/filters/jpx/JpxDecoder.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
 #include "engine/core/stream/BufStream.h"
 
 // The largest image the decoded-image cache keeps is the budget of one decode as well.
@@ -46,7 +48,21 @@ void JPXStream::decodeImage() {
   }
   dataSource->close();
   if (data.empty()) return;
-  image = JpxDecoder::decode(data.data(), data.size(), imageBudget);
+  image = JpxDecoder::decode(data.data(), data.size(), imageBudget, hasIndexedColorSpace());
+}
+
+// An image whose dictionary gives an /Indexed colour space looks its samples up in that
+// space's table: the file's own palette must not turn them into colours first.
+bool JPXStream::hasIndexedColorSpace() {
+  PdfDict* dict = getDictionary();
+  if (!dict) return false;
+  PdfObject space, family;
+  dict->lookup("ColorSpace", &space);
+  if (space.isArray() && space.getArray()->getLength() > 0) space.getArray()->get(0, &family);
+  bool indexed = family.isName() && (strcmp(family.getName(), "Indexed") == 0 || strcmp(family.getName(), "I") == 0);
+  family.release();
+  space.release();
+  return indexed;
 }
 
 void JPXStream::reset() {

@@ -63,7 +63,7 @@ bool hasPrefix(const unsigned char* data, size_t size, const char* prefix, size_
 enum DecodeResult { decodedImage, decodeFailed, notThisFormat, overBudget };
 
 DecodeResult decodeAs(OPJ_CODEC_FORMAT format, const unsigned char* data, size_t size, long long budget,
-                      opj_image_t** out, long long* needed) {
+                      bool indexed, opj_image_t** out, long long* needed) {
   *out = nullptr;
   opj_codec_t* codec = opj_create_decompress(format);
   if (!codec) return decodeFailed;
@@ -73,6 +73,7 @@ DecodeResult decodeAs(OPJ_CODEC_FORMAT format, const unsigned char* data, size_t
   opj_set_info_handler(codec, dropMessage, nullptr);
   opj_dparameters_t params;
   opj_set_default_decoder_parameters(&params);
+  if (indexed) params.flags |= OPJ_DPARAMETERS_IGNORE_PCLR_CMAP_CDEF_FLAG;
   MemoryInput input{data, size, 0};
   opj_stream_t* stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
   opj_stream_set_user_data(stream, &input, nullptr);
@@ -122,7 +123,7 @@ std::vector<int> componentMap(int count0, unsigned origin0, unsigned step0, int 
   return map;
 }
 
-JpxImage* convert(opj_image_t* image) {
+JpxImage* convert(opj_image_t* image, bool indexed) {
   const opj_image_comp_t* c0 = &image->comps[0];
   int nComps = (int)image->numcomps;
   if (c0->w == 0 || c0->h == 0 || c0->w > INT_MAX || c0->h > INT_MAX) return nullptr;
@@ -157,7 +158,7 @@ JpxImage* convert(opj_image_t* image) {
         long long v = (long long)row[sameGrid ? x : xmap[(size_t)x]] + offset;
         if (v < 0) v = 0;
         if (v > maxValue) v = maxValue;
-        int b = prec > 8 ? (int)(v >> (prec - 8)) : (int)(v << (8 - prec));
+        int b = indexed ? (int)(v > 255 ? 255 : v) : prec > 8 ? (int)(v >> (prec - 8)) : (int)(v << (8 - prec));
         *dst = (unsigned char)b;
         dst += nComps;
       }
@@ -181,18 +182,18 @@ long long JpxDecoder::workingBytes(int nComps, const unsigned int* widths, const
   return total + result;
 }
 
-JpxImage* JpxDecoder::decode(const unsigned char* data, size_t size, long long budget) {
+JpxImage* JpxDecoder::decode(const unsigned char* data, size_t size, long long budget, bool indexed) {
   static const char jp2Signature[] = "\x00\x00\x00\x0cjP  \r\n\x87\n";
   static const char codestreamStart[] = "\xff\x4f\xff\x51";
   opj_image_t* image = nullptr;
   long long needed = 0;
   DecodeResult result;
   if (hasPrefix(data, size, codestreamStart, 4)) {
-    result = decodeAs(OPJ_CODEC_J2K, data, size, budget, &image, &needed);
+    result = decodeAs(OPJ_CODEC_J2K, data, size, budget, indexed, &image, &needed);
   } else {
-    result = decodeAs(OPJ_CODEC_JP2, data, size, budget, &image, &needed);
+    result = decodeAs(OPJ_CODEC_JP2, data, size, budget, indexed, &image, &needed);
     if (result == notThisFormat && !hasPrefix(data, size, jp2Signature, 12))
-      result = decodeAs(OPJ_CODEC_J2K, data, size, budget, &image, &needed);
+      result = decodeAs(OPJ_CODEC_J2K, data, size, budget, indexed, &image, &needed);
   }
   if (result == overBudget) {
     reportError(errSyntaxError, -1, "JPX image too large to decode ({0:s} bytes)",
@@ -200,7 +201,7 @@ JpxImage* JpxDecoder::decode(const unsigned char* data, size_t size, long long b
     return nullptr;
   }
   if (result != decodedImage) return nullptr;
-  JpxImage* out = convert(image);
+  JpxImage* out = convert(image, indexed);
   opj_image_destroy(image);
   return out;
 }

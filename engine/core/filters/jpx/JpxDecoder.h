@@ -22,7 +22,10 @@ class JpxDecoder {
 public:
   // Null when the data cannot be decoded, or when decoding would hold more than budget bytes
   // (OpenJPEG's 32-bit planes plus the result), which is reported.
-  static JpxImage* decode(const unsigned char* data, size_t size, long long budget);
+  // indexed: the samples are indices into a colour table of the caller's (an /Indexed
+  // colour space): the file's own palette is not applied and the samples keep their values
+  // (at most 255) instead of being scaled to 8 bits.
+  static JpxImage* decode(const unsigned char* data, size_t size, long long budget, bool indexed = false);
 
   // The bytes decode() would hold for an image with these component sizes.
   static long long workingBytes(int nComps, const unsigned int* widths, const unsigned int* heights);

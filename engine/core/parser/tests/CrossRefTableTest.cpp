@@ -330,15 +330,38 @@ TEST(CrossRefTableTest, ReconstructionSkipsAbsurdObjectNumbers) {
   EXPECT_LE(table->size, 1 << 20);
 }
 
-TEST(CrossRefTableTest, ReconstructionNeedsATrailerWithRoot) {
+TEST(CrossRefTableTest, ReconstructionWithoutTrailerOrCatalogFails) {
   PdfFixture pdf;
-  pdf.object(1, "<< /Type /Catalog >>");
-  pdf.trailer("/Size 2");
+  pdf.object(1, "<< /Type /Pages /Kids [] /Count 0 >>");
+  pdf.object(2, "(text naming a /Catalog)");
+  pdf.trailer("/Size 3");
   ErrorCapture errors;
   FixtureTable table(pdf.data, true);
   EXPECT_FALSE(table->ok);
   EXPECT_EQ(table->errCode, 3);
   EXPECT_EQ(errors.count("Couldn't find trailer dictionary"), 1);
+}
+
+// A file cut before its trailer, or whose trailer lost its Root: the root is the catalog found
+// among the objects, its latest version, and a trailer is made for it.
+TEST(CrossRefTableTest, ReconstructionWithoutTrailerTakesTheCatalogAmongTheObjects) {
+  for (const char* ending : {"", "trailer\n<< /Size 5 >>\n"}) {
+    PdfFixture pdf;
+    pdf.object(1, "<< /Type /Catalog /V 1 >>");
+    pdf.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+    pdf.object(3, "<<\n/Pages 2 0 R\n/Type /Catalog /V 2\n>>");
+    pdf.object(4, "(an old version of 3 follows, then the current one)");
+    pdf.add("5 0 obj\n<< /Type /Catalog /V 3 >>\nendobj\n");
+    pdf.object(5, "(not a catalog any more)");
+    pdf.add(ending);
+    ErrorCapture errors;
+    FixtureTable table(pdf.data, true);
+    ASSERT_TRUE(table->ok) << ending;
+    EXPECT_EQ(table->rootNum, 3);
+    EXPECT_EQ(table->rootGen, 0);
+    EXPECT_EQ(objectText(&table->trailer), "<</Size 6 /Root 3 0 R>>");
+    EXPECT_EQ(errors.count("No trailer: the catalog is object 3"), 1);
+  }
 }
 
 // A file written with object streams has no "trailer" keyword: a scan takes the
