@@ -19,9 +19,11 @@ side at one scale and each centred on the taller one, with the two pages it hold
 names the page that must be among them. A page larger than the view is compared by what the view
 shows of it, cut to the view's client rectangle that SEND_COMMAND reads from the window (the
 scroll bars and the grey around a narrower page stay out). --corpus-steps takes the textbooks
-through the layouts and zooms too (tools/pages-as-mutool).
+through the layouts and zooms too (tools/pages-as-mutool). --only=REGEX checks only the cases
+whose names it finds (the other steps' commands are still sent, so that each checked step starts
+from the same state; programs without such a case are not started).
 
-Usage: pages_as_mutool.py [--corpus-steps] KAVIRO_EXE SCREENSHOT_DIR [SUPPRESSIONS [SEND_COMMAND]]
+Usage: pages_as_mutool.py [--corpus-steps] [--only=REGEX] KAVIRO_EXE SCREENSHOT_DIR [SUPPRESSIONS [SEND_COMMAND]]
 (DISPLAY must be set)
 """
 import io
@@ -466,10 +468,15 @@ class Clock:
         TIMES[self.phase] += time.time() - self.t
 
 
+ONLY = None
+
+
 def run_session(exe, pdf, start_page, screens, sender, first, steps=(), pages=None):
     """One program over pdf started at start_page: the page shown at start is compared as a whole
     page under the name first; then each of steps (name, commands, rotation, page that must be
     shown[, zoom for check_shown_pages]) is checked on the screen after its commands."""
+    if ONLY and not any(ONLY.search(name) for name in [first] + [step[0] for step in steps]):
+        return []
     with Clock("start"):
         viewer = Viewer(exe, pdf, start_page, sender)
         im = settled_shot(os.path.join(screens, first + ".png"), viewer.proc)
@@ -482,13 +489,15 @@ def run_session(exe, pdf, start_page, screens, sender, first, steps=(), pages=No
             box = page_box(im) if im else None
             if not box:
                 results.append((first, None, "no page on the screen"))
-            else:
+            elif not ONLY or ONLY.search(first):
                 page_im = im.crop(box)
                 share = mutool_share(page_im, pdf, start_page, 0, os.path.join(screens, first + "-mutool.png"))
                 results.append((first, share, "%dx%d at %d,%d" % (page_im.size + box[:2])))
         for name, commands, rotate, want, *zoom in steps:
             with Clock("send"):
                 view = viewer.send(commands)
+            if ONLY and not ONLY.search(name):
+                continue
             with Clock("settle"):
                 im = settled_shot(os.path.join(screens, name + ".png"))
             with Clock("compare"):
@@ -539,6 +548,10 @@ def layout_and_zoom_steps(prefix, goto, want, turned):
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     corpus_steps = "--corpus-steps" in sys.argv[1:]
+    global ONLY
+    for a in sys.argv[1:]:
+        if a.startswith("--only="):
+            ONLY = re.compile(a[len("--only="):])
     exe, screens = args[0], args[1]
     suppressed = {}
     if len(args) > 2 and os.path.exists(args[2]):
