@@ -304,8 +304,11 @@ def mutool_share(part, pdf, page, rotate, ref_path, size=None):
     that size, and is compared with the same corner of mutool's page."""
     w, h = size or part.size
     share = None
-    # The sizes in turn until one passes: the verdict is the same as the best one's.
-    for rw, rh in ((w, h), (w + 1, h), (w, h + 1), (w + 1, h + 1)):
+    # The sizes in turn until one passes: the verdict is the same as the best one's. A page of a
+    # spread is cut from the spread by a split rounded from the page sizes, and may take a column
+    # of its neighbour: one pixel narrower is tried too (mutool keeps the page's shape within the
+    # size it is given, so a width one too large with the height a row short draws it too small).
+    for rw, rh in ((w, h), (w + 1, h), (w, h + 1), (w + 1, h + 1), (w - 1, h + 1), (w - 1, h)):
         if share is not None and share <= LIMIT:
             break
         candidate = ref_path + ".try.png"
