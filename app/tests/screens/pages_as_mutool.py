@@ -414,26 +414,37 @@ class Viewer:
     """One Kaviro.exe over a document, driven from outside through one SEND_COMMAND program that
     reads the commands of each step from its input (a program start under Wine takes seconds)."""
 
-    def __init__(self, exe, pdf, page, sender):
-        args = ["wine", exe, windows_path(pdf)]
+    def __init__(self, exe, pdf, page, sender, arguments=None):
+        """arguments: the command line in place of the document's path and start page."""
+        args = ["wine", exe] + (arguments if arguments is not None else [windows_path(pdf)])
         if page > 1:
             args.append("/page:%d" % page)
         self.sender_path = sender
         self.sender = None
         self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
+    def send_line(self, line):
+        if self.sender is None:
+            self.sender = subprocess.Popen(["wine", self.sender_path, "--lines"], stdin=subprocess.PIPE,
+                                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                           encoding="utf-8", errors="replace")
+        self.sender.stdin.write(line + "\n")
+        self.sender.stdin.flush()
+
     def send(self, commands):
         """Sends the commands as the menu would; answers the view's client rectangle on the
         screen once they are handled (None when the sender cannot tell it)."""
-        if self.sender is None:
-            self.sender = subprocess.Popen(["wine", self.sender_path, "--lines"], stdin=subprocess.PIPE,
-                                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.sender.stdin.write(" ".join(str(c) for c in commands) + " --view\n")
-        self.sender.stdin.flush()
+        self.send_line(" ".join(str(c) for c in commands) + " --view")
         out = self.sender.stdout.readline().split()
         if not out and self.sender.poll() is not None:
             raise RuntimeError("the sender ended (%s): no viewer window" % self.sender.returncode)
         return tuple(int(v) for v in out[:4]) if len(out) >= 4 else None
+
+    def status_length(self):
+        """The length of the text in the frame's status bar (None when the sender cannot tell it)."""
+        self.send_line("--status")
+        out = self.sender.stdout.readline().strip()
+        return int(out[len("status:"):]) if out.startswith("status:") else None
 
     def close(self):
         if self.sender is not None:
