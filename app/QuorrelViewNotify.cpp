@@ -11,6 +11,7 @@
 #include "book/layout/PageCoordinates.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/document/links/LinkNavigation.h"
+#include "services/http/HttpStream.h"
 #include "services/settings/CPropertyMap.h"
 #include "layers/CLayerBase.h"
 #include "media/CStickerAnimationManager.h"
@@ -43,6 +44,12 @@ LRESULT CQuorrelView::OnBookNotify(WPARAM code, LPARAM value) {
       for (CLayerBase* layer : layers)
         if (LRESULT r = layer->OnViewNotify(code, value)) return r;
       return RunNamedAction(reinterpret_cast<LinkAction*>(value));
+    }
+    case kBookDownloadProgress: {
+      // The download thread posts a heap copy of its text, which this window owns from here on:
+      // the tool, the layers, the book and the frame read it as plain text while it is delivered.
+      const CString text = HttpStream::TakeProgressText(value);
+      return OnViewNotifyStage(code, value ? reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(text)) : 0);
     }
     default:
       break;

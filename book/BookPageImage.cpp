@@ -1,6 +1,44 @@
 #include "book/BookPageImage.h"
 
+#include <cstring>
+
 #include "engine/devices/gdiplus/renderer/GdiplusObjects.h"
+
+namespace {
+
+// A copy of bitmap (width x height) turned clockwise by turn (90, 180 or 270 degrees), every
+// pixel moved and none resampled; null when the bits cannot be had. GDI+ draws a turned image by
+// sampling it at the corners of its pixels, so that rounding decides which neighbour a pixel
+// shows: Wine's leaves a column of the destination out and moves part of a page 270 degrees
+// round by one pixel more than the rest, which breaks the lines of text there.
+GpBitmap* turnedCopy(GpBitmap* bitmap, int width, int height, int turn) {
+  Gdiplus::PixelFormat format = 0;
+  gdip::GdipGetImagePixelFormat(bitmap, &format);
+  // The renderers' formats are moved as they are; any other is read as 32-bit ARGB.
+  if (format != PixelFormat24bppRGB && format != PixelFormat32bppRGB && format != PixelFormat32bppARGB &&
+      format != PixelFormat32bppPARGB)
+    format = PixelFormat32bppARGB;
+  const size_t bytes = format == PixelFormat24bppRGB ? 3 : 4;
+  const bool quarter = turn == 90 || turn == 270;
+  const int tw = quarter ? height : width, th = quarter ? width : height;
+  GdipBitmapLock source(bitmap, 0, 0, width, height, gdipLockRead, format);
+  if (!source.locked) return nullptr;
+  GdipNewBitmap turned(tw, th, format, gdipLockWrite);
+  if (!turned.locked) return nullptr;
+  for (int ty = 0; ty < th; ++ty) {
+    unsigned char* out = turned.row(ty);
+    for (int tx = 0; tx < tw; ++tx, out += bytes) {
+      // The source pixel that the turn brings to (tx, ty).
+      const int sx = turn == 90 ? ty : width - 1 - (turn == 180 ? tx : ty);
+      const int sy = turn == 270 ? tx : height - 1 - (turn == 180 ? ty : tx);
+      std::memcpy(out, source.row(sy) + (size_t)sx * bytes, bytes);
+    }
+  }
+  source.unlock();
+  return turned.done();
+}
+
+}  // namespace
 
 BookPageImage* BookPageImage::Wrap(GpBitmap* bitmap) { return bitmap ? new BookPageImage(bitmap) : nullptr; }
 
@@ -15,7 +53,7 @@ BookPageImage::BookPageImage(GpBitmap* b) : bitmap(b) {
 BookPageImage::~BookPageImage() { gdip::GdipDisposeImage(bitmap); }
 
 int DrawBookImage(GpGraphics* graphics, const PageImage* image, int degrees, int x, int y, int width,
-                  int height) {
+                  int height, bool movedPixels) {
   const BookPageImage* img = static_cast<const BookPageImage*>(image);
   if (!graphics || !img) return Gdiplus::InvalidParameter;
   int turn = ((degrees % 360) + 360) % 360;
@@ -28,6 +66,15 @@ int DrawBookImage(GpGraphics* graphics, const PageImage* image, int degrees, int
   gdip::GdipGetInterpolationMode(graphics, &mode);
   gdip::GdipSetInterpolationMode(
       graphics, ownSize ? Gdiplus::InterpolationModeNearestNeighbor : Gdiplus::InterpolationModeBilinear);
+  if (ownSize && turn && movedPixels) {
+    if (GpBitmap* turned = turnedCopy(img->Bitmap(), img->GetWidth(), img->GetHeight(), turn)) {
+      int status = gdip::GdipDrawImageRectRectI(graphics, turned, x, y, width, height, 0, 0, width, height,
+                                                Gdiplus::UnitPixel, nullptr, nullptr, nullptr);
+      gdip::GdipDisposeImage(turned);
+      gdip::GdipSetInterpolationMode(graphics, mode);
+      return status;
+    }
+  }
   // Turned about the destination's top-left corner, then moved so that the turned image fills
   // the destination: the image is drawn into an upright rectangle, which maps whole pixels onto
   // whole pixels.

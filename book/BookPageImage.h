@@ -26,6 +26,7 @@ private:
 };
 
 // Draws image into x, y, width, height (the size as shown) turned clockwise by the view
-// rotation (0, 90, 180, 270 degrees).
+// rotation (0, 90, 180, 270 degrees). A whole page at its own size is turned pixel for pixel;
+// movedPixels false leaves the turn to GDI+ (the tiles of a page, whose placement is made for it).
 int DrawBookImage(Gdiplus::GpGraphics* graphics, const PageImage* image, int degrees, int x, int y, int width,
-                  int height);
+                  int height, bool movedPixels = true);

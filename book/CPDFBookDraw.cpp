@@ -237,7 +237,7 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
     int vw = view.right - view.left, vh = view.bottom - view.top;
     int iw = quarter ? image->GetHeight() : image->GetWidth(),
         ih = quarter ? image->GetWidth() : image->GetHeight();
-    DrawBookImage(g, image, paint.rotation, view.left, view.top, std::min(iw, vw), std::min(ih, vh));
+    DrawBookImage(g, image, paint.rotation, view.left, view.top, std::min(iw, vw), std::min(ih, vh), false);
     ReleasePageImage(image);
   };
   for (int i = 0; i < grid.rows; ++i)

@@ -4,6 +4,8 @@
 // "--view" (after the ids) prints the main view's client rectangle in screen pixels (left top
 // right bottom, scroll bars and the frame's bars outside it), its scroll position and its zoom
 // percent, so that a screenshot can be cut to what the view itself shows.
+// "--status" prints the length of the text in the first pane of the frame's status bar after
+// "status:".
 // kv_send_command --lines reads such argument lists from its input, one a line, and answers each
 // with one line (the view's, or "-"): a script drives a whole session through one program start.
 #include <windows.h>
@@ -52,12 +54,29 @@ int PrintView(HWND frame) {
   return 0;
 }
 
+void PrintStatus(HWND frame) {
+  const int kStatusBarId = 0xE801;
+  // SB_GETTEXTLENGTHW needs no buffer in the other process (a WM_GETTEXT sent from here to the
+  // status bar came back with stray characters under Wine).
+  const UINT kGetTextLength = WM_USER + 12;
+  DWORD_PTR length = 0;
+  if (HWND bar = GetDlgItem(frame, kStatusBarId))
+    SendMessageTimeoutW(bar, kGetTextLength, 0, 0, SMTO_BLOCK, 30000, &length);
+  std::printf("status:%u\n", static_cast<unsigned>(LOWORD(length)));
+  std::fflush(stdout);
+}
+
 // Sends each argument's command or prints the view; FALSE when the view cannot be read.
 bool Run(HWND frame, int count, wchar_t** args) {
   bool printed = false;
   for (int i = 0; i < count; ++i) {
     if (std::wcscmp(args[i], L"--view") == 0) {
       if (PrintView(frame)) return false;
+      printed = true;
+      continue;
+    }
+    if (std::wcscmp(args[i], L"--status") == 0) {
+      PrintStatus(frame);
       printed = true;
       continue;
     }
@@ -80,7 +99,7 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 2 && std::wcscmp(argv[1], L"--lines") == 0) {
     char line[1024];
     while (std::fgets(line, sizeof line, stdin)) {
-      // Numbers and "--view" only: at most 64 of them a line.
+      // Numbers, "--view" and "--status" only: at most 64 of them a line.
       wchar_t words[64][16];
       wchar_t* args[64];
       int count = 0;

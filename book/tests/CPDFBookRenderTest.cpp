@@ -2,7 +2,10 @@
 // and thumbnails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "book/BookPageImage.h"
@@ -177,6 +180,68 @@ TEST(CPDFBookRender, LoadAllJobPostsItsResult) {
       seen = true;
     }
   EXPECT_TRUE(seen);
+}
+
+// A page image drawn turned at its own size shows every pixel of the image once, moved as the
+// turn moves it, whatever the turn: a pixel resampled from a neighbour breaks thin text lines.
+TEST(CPDFBookRender, TurnedImagesAtTheirOwnSizeMoveEveryPixelExactly) {
+  const int w = 301, h = 203;  // odd sizes: no turn maps the image onto itself
+  GpBitmap* bitmap = nullptr;
+  ASSERT_EQ(gdip::GdipCreateBitmapFromScan0(w, h, 0, PixelFormat24bppRGB, nullptr, &bitmap), Gdiplus::Ok);
+  {
+    // Each pixel tells its own place: x in the upper twelve bits, y in the lower.
+    GdipBitmapLock bits(bitmap, 0, 0, w, h, gdipLockWrite, PixelFormat24bppRGB);
+    ASSERT_TRUE(bits.locked);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t code = (uint32_t)x << 12 | (uint32_t)y;
+        unsigned char* p = bits.row(y) + 3 * x;
+        p[0] = code & 255, p[1] = (code >> 8) & 255, p[2] = (code >> 16) & 255;
+      }
+  }
+  std::unique_ptr<PageImage> image(BookPageImage::Wrap(bitmap));
+  for (int turn : {0, 90, 180, 270}) {
+    const bool quarter = turn % 180 != 0;
+    const int dw = quarter ? h : w, dh = quarter ? w : h, margin = 7;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = dw + 2 * margin;
+    info.bmiHeader.biHeight = -(dh + 2 * margin);
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* pixels = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP target = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    ASSERT_NE(target, nullptr);
+    HGDIOBJ old = SelectObject(dc, target);
+    const uint32_t grey = 0x777777;
+    auto* out = static_cast<uint32_t*>(pixels);
+    std::fill(out, out + (size_t)(dw + 2 * margin) * (dh + 2 * margin), grey);
+    GpGraphics* g = nullptr;
+    ASSERT_EQ(gdip::GdipCreateFromHDC(dc, &g), Gdiplus::Ok);
+    // As the book paints.
+    gdip::GdipSetPageUnit(g, Gdiplus::UnitPixel);
+    gdip::GdipSetPixelOffsetMode(g, Gdiplus::PixelOffsetModeHalf);
+    EXPECT_EQ(DrawBookImage(g, image.get(), turn, margin, margin, dw, dh), Gdiplus::Ok);
+    gdip::GdipDeleteGraphics(g);
+    GdiFlush();
+    int wrong = 0, left = 0;
+    std::string first;
+    for (int j = 0; j < dh; ++j)
+      for (int i = 0; i < dw; ++i) {
+        const int sx = turn == 0 ? i : turn == 90 ? j : w - 1 - (turn == 180 ? i : j);
+        const int sy = turn == 0 ? j : turn == 270 ? i : h - 1 - (turn == 180 ? j : i);
+        const uint32_t got = out[(size_t)(j + margin) * (dw + 2 * margin) + i + margin] & 0xFFFFFF;
+        if (got == grey) ++left;
+        if (got != ((uint32_t)sx << 12 | (uint32_t)sy) && wrong++ == 0)
+          first = "(" + std::to_string(i) + "," + std::to_string(j) + ") shows (" + std::to_string(got >> 12) + "," +
+                  std::to_string(got & 0xFFF) + "), not (" + std::to_string(sx) + "," + std::to_string(sy) + ")";
+      }
+    EXPECT_EQ(wrong, 0) << turn << " degrees: " << left << " pixels left unpainted; first wrong " << first;
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteDC(dc);
+  }
 }
 
 }  // namespace

@@ -19,9 +19,11 @@ side at one scale and each centred on the taller one, with the two pages it hold
 names the page that must be among them. A page larger than the view is compared by what the view
 shows of it, cut to the view's client rectangle that SEND_COMMAND reads from the window (the
 scroll bars and the grey around a narrower page stay out). --corpus-steps takes the textbooks
-through the layouts and zooms too (tools/pages-as-mutool).
+through the layouts and zooms too (tools/pages-as-mutool). --only=REGEX checks only the cases
+whose names it finds (the other steps' commands are still sent, so that each checked step starts
+from the same state; programs without such a case are not started).
 
-Usage: pages_as_mutool.py [--corpus-steps] KAVIRO_EXE SCREENSHOT_DIR [SUPPRESSIONS [SEND_COMMAND]]
+Usage: pages_as_mutool.py [--corpus-steps] [--only=REGEX] KAVIRO_EXE SCREENSHOT_DIR [SUPPRESSIONS [SEND_COMMAND]]
 (DISPLAY must be set)
 """
 import io
@@ -302,8 +304,11 @@ def mutool_share(part, pdf, page, rotate, ref_path, size=None):
     that size, and is compared with the same corner of mutool's page."""
     w, h = size or part.size
     share = None
-    # The sizes in turn until one passes: the verdict is the same as the best one's.
-    for rw, rh in ((w, h), (w + 1, h), (w, h + 1), (w + 1, h + 1)):
+    # The sizes in turn until one passes: the verdict is the same as the best one's. A page of a
+    # spread is cut from the spread by a split rounded from the page sizes, and may take a column
+    # of its neighbour: one pixel narrower is tried too (mutool keeps the page's shape within the
+    # size it is given, so a width one too large with the height a row short draws it too small).
+    for rw, rh in ((w, h), (w + 1, h), (w, h + 1), (w + 1, h + 1), (w - 1, h + 1), (w - 1, h)):
         if share is not None and share <= LIMIT:
             break
         candidate = ref_path + ".try.png"
@@ -409,26 +414,37 @@ class Viewer:
     """One Kaviro.exe over a document, driven from outside through one SEND_COMMAND program that
     reads the commands of each step from its input (a program start under Wine takes seconds)."""
 
-    def __init__(self, exe, pdf, page, sender):
-        args = ["wine", exe, windows_path(pdf)]
+    def __init__(self, exe, pdf, page, sender, arguments=None):
+        """arguments: the command line in place of the document's path and start page."""
+        args = ["wine", exe] + (arguments if arguments is not None else [windows_path(pdf)])
         if page > 1:
             args.append("/page:%d" % page)
         self.sender_path = sender
         self.sender = None
         self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
+    def send_line(self, line):
+        if self.sender is None:
+            self.sender = subprocess.Popen(["wine", self.sender_path, "--lines"], stdin=subprocess.PIPE,
+                                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                           encoding="utf-8", errors="replace")
+        self.sender.stdin.write(line + "\n")
+        self.sender.stdin.flush()
+
     def send(self, commands):
         """Sends the commands as the menu would; answers the view's client rectangle on the
         screen once they are handled (None when the sender cannot tell it)."""
-        if self.sender is None:
-            self.sender = subprocess.Popen(["wine", self.sender_path, "--lines"], stdin=subprocess.PIPE,
-                                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.sender.stdin.write(" ".join(str(c) for c in commands) + " --view\n")
-        self.sender.stdin.flush()
+        self.send_line(" ".join(str(c) for c in commands) + " --view")
         out = self.sender.stdout.readline().split()
         if not out and self.sender.poll() is not None:
             raise RuntimeError("the sender ended (%s): no viewer window" % self.sender.returncode)
         return tuple(int(v) for v in out[:4]) if len(out) >= 4 else None
+
+    def status_length(self):
+        """The length of the text in the frame's status bar (None when the sender cannot tell it)."""
+        self.send_line("--status")
+        out = self.sender.stdout.readline().strip()
+        return int(out[len("status:"):]) if out.startswith("status:") else None
 
     def close(self):
         if self.sender is not None:
@@ -466,10 +482,15 @@ class Clock:
         TIMES[self.phase] += time.time() - self.t
 
 
+ONLY = None
+
+
 def run_session(exe, pdf, start_page, screens, sender, first, steps=(), pages=None):
     """One program over pdf started at start_page: the page shown at start is compared as a whole
     page under the name first; then each of steps (name, commands, rotation, page that must be
     shown[, zoom for check_shown_pages]) is checked on the screen after its commands."""
+    if ONLY and not any(ONLY.search(name) for name in [first] + [step[0] for step in steps]):
+        return []
     with Clock("start"):
         viewer = Viewer(exe, pdf, start_page, sender)
         im = settled_shot(os.path.join(screens, first + ".png"), viewer.proc)
@@ -482,13 +503,15 @@ def run_session(exe, pdf, start_page, screens, sender, first, steps=(), pages=No
             box = page_box(im) if im else None
             if not box:
                 results.append((first, None, "no page on the screen"))
-            else:
+            elif not ONLY or ONLY.search(first):
                 page_im = im.crop(box)
                 share = mutool_share(page_im, pdf, start_page, 0, os.path.join(screens, first + "-mutool.png"))
                 results.append((first, share, "%dx%d at %d,%d" % (page_im.size + box[:2])))
         for name, commands, rotate, want, *zoom in steps:
             with Clock("send"):
                 view = viewer.send(commands)
+            if ONLY and not ONLY.search(name):
+                continue
             with Clock("settle"):
                 im = settled_shot(os.path.join(screens, name + ".png"))
             with Clock("compare"):
@@ -539,6 +562,10 @@ def layout_and_zoom_steps(prefix, goto, want, turned):
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     corpus_steps = "--corpus-steps" in sys.argv[1:]
+    global ONLY
+    for a in sys.argv[1:]:
+        if a.startswith("--only="):
+            ONLY = re.compile(a[len("--only="):])
     exe, screens = args[0], args[1]
     suppressed = {}
     if len(args) > 2 and os.path.exists(args[2]):

@@ -3,7 +3,10 @@
 line of text and a photograph-like image of about 120 KB, laid out so that a reader can fetch
 page n's objects with one ranged request.
 
-  make_textbook.py PAGES OUT.pdf
+  make_textbook.py PAGES OUT.pdf [LARGE]
+
+With LARGE, that page is 842 x 1000 points where the others are A4; the head's page boxes still
+give A4 for every page, so a reader learns the larger size only when the page itself arrives.
 
 Layout: the head carries "/Sorted 2 /N <pages> /L0 <first part> /LN <file length>", the
 cross-reference table follows it, then object 1 (P: the page index, P2: the page boxes), the
@@ -29,7 +32,7 @@ def image_bytes(page):
     return b''.join(rows)
 
 
-def make(pages):
+def make(pages, large=0):
     font = 5
     page_obj = lambda p: 6 + 3 * (p - 1) + 2
     bodies = {}
@@ -50,9 +53,10 @@ def make(pages):
                 b'BT /F1 12 Tf 72 740 Td (Page %d of the remote textbook.) Tj ET\n'
                 b'q 400 0 0 400 97 250 cm /Im Do Q\n' % (p, p))
         bodies[content] = b'<< /Length %d >>\nstream\n' % len(text) + text + b'\nendstream'
-        bodies[page] = (b'<< /Type /Page /Parent 4 0 R /MediaBox [0 0 595 842] /Contents %d 0 R '
+        box = b'0 0 842 1000' if p == large else b'0 0 595 842'
+        bodies[page] = (b'<< /Type /Page /Parent 4 0 R /MediaBox [%s] /Contents %d 0 R '
                         b'/Resources << /Font << /F1 %d 0 R >> /XObject << /Im %d 0 R >> >> >>' %
-                        (content, font, img))
+                        (box, content, font, img))
     count = max(bodies) + 1
     head_format = b'%%PDF-1.4\n%%\xe2\xe3\xcf\xd3\n%%/Sorted 2 /N %d /L0 %10d /LN %10d\n'
     head_len = len(head_format % (pages, 0, 0))
@@ -79,4 +83,4 @@ def make(pages):
 
 if __name__ == '__main__':
     with open(sys.argv[2], 'wb') as f:
-        f.write(make(int(sys.argv[1])))
+        f.write(make(int(sys.argv[1]), int(sys.argv[3]) if len(sys.argv) > 3 else 0))
