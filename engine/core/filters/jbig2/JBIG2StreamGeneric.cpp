@@ -11,9 +11,8 @@
 namespace {
 const int genericContextBits[4] = {16, 13, 10, 10};
 const int refinementContextBits[2] = {13, 10};
-// The context of a row's typical-prediction bit: every template pixel 0 but the reference pixel
-// at the pixel's own place (bit 8 of template 0's context, bit 7 of template 1's).
-const unsigned refinementTpContext[2] = {0x0100, 0x0080};
+// The context of a row's typical-prediction bit, one per template, as encoders write it.
+const unsigned refinementTpContext[2] = {0x0100, 0x0040};
 
 inline unsigned rowPixel(const uint8_t* row, int x, int width) {
   if (!row || x < 0 || x >= width) return 0;

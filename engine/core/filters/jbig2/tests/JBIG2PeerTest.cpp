@@ -18,10 +18,6 @@ const std::map<std::string, std::string> peerSuppressions = {
     {"refinement-t0", "the peers do not implement intermediate generic regions"},
     {"refinement-t0-tpgron", "the peers do not implement intermediate generic regions"},
     {"text-arith-retained", "the peers do not implement retained coding statistics"},
-    {"refinement-page-t1-tpgron",
-     "the peers decode the typical-prediction bit of refinement template 1 in the context of the "
-     "reference pixel right of the pixel's place (0x40); its context is the pixel's own place, as "
-     "in template 0 (0x80 in template 1's bit order, 0x100 in template 0's)"},
     {"text-huffman-refine",
      "the peers read Huffman-coded refinements otherwise than RSIZE, byte boundary, RSIZE bytes of "
      "arithmetic data (their output is noise there); not settled against the standard yet"},

@@ -259,8 +259,7 @@ void encodeRefinement(MQEncoder& enc, std::vector<uint8_t>& contexts, const JBIm
         int v;
         if (uniform(x, y, &v) && image.at(x, y) != v) typical = false;
       }
-      // Only the reference pixel at the pixel's own place set (bit 8, bit 7 of template 1).
-      enc.encode(contexts, templ == 0 ? 0x0100 : 0x0080, (int)typical != ltp);
+      enc.encode(contexts, templ == 0 ? 0x0100 : 0x0040, (int)typical != ltp);
       ltp = typical;
     }
     for (int x = 0; x < image.width; ++x) {
