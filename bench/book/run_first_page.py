@@ -11,7 +11,9 @@ what is ours and what any program pays under Wine stand apart. The prefix's serv
 are started first and every command runs once untimed, as on a machine in use.
 
   bench/book/run_first_page.py BUILD_DIR [CORPUS_DIR]
-  bench/book/run_first_page.py BUILD_DIR --url   (the textbook over the loopback server)
+  bench/book/run_first_page.py BUILD_DIR --url   (the textbook over the loopback server;
+                                                  KAVIRO_TEXTBOOK=FILE reuses one made before)
+Both make a window: run them under xvfb-run -a.
 """
 import glob
 import os
@@ -19,6 +21,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 import urllib.request
 
 
@@ -97,11 +100,14 @@ def over_loopback(exe):
         # Run again under the test servers' controller, which stops every server at the end.
         return subprocess.run([sys.executable, os.path.join(http, "test_server.py"), "run", "--",
                                sys.executable] + sys.argv).returncode
-    port = urllib.request.urlopen("http://%s/start?book=1000" % controller, timeout=900).read().decode().strip()
     with tempfile.TemporaryDirectory() as tmp:
-        doc = os.path.join(tmp, "textbook.pdf")
-        subprocess.run([sys.executable, os.path.join(http, "make_textbook.py"), "1000", doc], check=True)
-        url = "http://127.0.0.1:%s/book.pdf" % port
+        # Made once (it takes minutes) and served as it is: the server and mutool read one file.
+        doc = os.environ.get("KAVIRO_TEXTBOOK") or os.path.join(tmp, "textbook.pdf")
+        if not os.path.exists(doc):
+            subprocess.run([sys.executable, os.path.join(http, "make_textbook.py"), "1000", doc], check=True)
+        port = urllib.request.urlopen("http://%s/start?file=%s" % (controller, urllib.parse.quote(doc)),
+                                      timeout=900).read().decode().strip()
+        url = "http://127.0.0.1:%s/file.pdf" % port
         start_wine()
         bare, window = wine_bare(exe)
         ours, out = fastest(["wine", exe, url], env=wine_env())
