@@ -43,6 +43,18 @@ bool copyNotice(CMyPDF* pdf, std::u16string* notice) {
   return found;
 }
 
+// A page of a long copy, read once: its words stay out of the service's page cache and its
+// operator list is not recorded, so the copy neither pushes the pages on screen out of those caches
+// nor spends time and memory recording lists that nothing will replay. A page already cached is
+// used as it is.
+CTextSelection* CopyPageText(CTextService* service, const PageSelectionRange& range) {
+  CTextPageCacheEntry* entry = service->LockPageText(range.page, false, true, true);
+  CTextSelection* selection =
+      service->SelectRange(entry, true, false, range.startWord, range.startChar, range.endWord, range.endChar);
+  service->UnlockPageText();
+  return selection;
+}
+
 bool putOnClipboard(const std::u16string& text) {
   HGLOBAL block = GlobalAlloc(GMEM_DDESHARE | GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
   if (!block) return false;
@@ -187,9 +199,7 @@ int CPDFBook::CopySelectedText() {
           if (kept->pageNumber == page) selection = kept;
         CTextSelection* temporary = nullptr;
         if (!selection) {
-          PageSelectionRange range = PageRangeOf(start, end, page);
-          selection = temporary = service->SelectText(page, true, false, range.startWord, range.startChar,
-                                                      range.endWord, range.endChar);
+          selection = temporary = CopyPageText(service, PageRangeOf(start, end, page));
         }
         if (selection) appendSelectionText(&text, selection);
         if (page != end.page) text += kPageTextSeparator;

@@ -66,10 +66,20 @@ int scroll(CPDFBook* book, HWND host) {
   return 0;
 }
 
+// Milliseconds from the process's creation to now: what starting it took before wmain ran.
+double msSinceProcessCreation() {
+  FILETIME created, exited, kernel, user, now;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return -1;
+  GetSystemTimeAsFileTime(&now);
+  auto ticks = [](const FILETIME& t) { return ((unsigned long long)t.dwHighDateTime << 32) | t.dwLowDateTime; };
+  return (double)(long long)(ticks(now) - ticks(created)) / 10000.0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   auto t0 = std::chrono::steady_clock::now();
+  const double started = msSinceProcessCreation();
   if (argc < 2) {
     fprintf(stderr, "usage: bench_book_first_page FILE\n");
     return 2;
@@ -110,12 +120,14 @@ int wmain(int argc, wchar_t** argv) {
   GdiFlush();
   ReleaseDC(host, dc);
   double painted = msSince(t0);
-  printf("ready %.1f open %.1f setup %.1f render %.1f paint %.1f total %.1f ms (page %s)\n", ready,
-         opened - ready, setUp - opened, rendered - setUp, painted - rendered, painted,
-         image ? "drawn" : "missing");
-  fflush(stdout);
+  auto closing = std::chrono::steady_clock::now();
   delete book;
   DestroyWindow(host);
   Gdiplus::GdiplusShutdown(token);
+  printf("process start %.1f, ready %.1f open %.1f setup %.1f render %.1f paint %.1f total %.1f ms (page %s), "
+         "closing %.1f ms\n",
+         started, ready, opened - ready, setUp - opened, rendered - setUp, painted - rendered, painted,
+         image ? "drawn" : "missing", msSince(closing));
+  fflush(stdout);
   return image ? 0 : 1;
 }

@@ -4,8 +4,16 @@
 five each, on a 1,000-page file made of corpus pages with `qpdf --pages`. Prints the ratio
 ours/mutool and our breakdown (open, post-open setup, render, paint).
 
+In the same run it times bench_book_empty.exe, a program of none of our code, twice: starting and
+ending a bare Wine process, and one that only starts GDI+ and shows the host window. The ratio is
+printed whole (the definition) and with that bare process's cost taken out of our side, so that
+what is ours and what any program pays under Wine stand apart. The prefix's server and services
+are started first and every command runs once untimed, as on a machine in use.
+
   bench/book/run_first_page.py BUILD_DIR [CORPUS_DIR]
-  bench/book/run_first_page.py BUILD_DIR --url   (the textbook over the loopback server)
+  bench/book/run_first_page.py BUILD_DIR --url   (the textbook over the loopback server;
+                                                  KAVIRO_TEXTBOOK=FILE reuses one made before)
+Both make a window: run them under xvfb-run -a.
 """
 import glob
 import os
@@ -13,10 +21,27 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 import urllib.request
 
 
+def wine_env():
+    return dict(os.environ, WINEDEBUG="-all")
+
+
+def start_wine():
+    """The prefix's server and services up and kept, as the tests have them."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    subprocess.run([os.path.join(here, "..", "..", "tools", "wine-prefix"), "start"],
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def load():
+    return "load average %s" % " ".join(open("/proc/loadavg").read().split()[:3])
+
+
 def fastest(cmd, env=None, runs=5):
+    subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
     best, out = None, ""
     for _ in range(runs):
         start = time.perf_counter()
@@ -48,6 +73,23 @@ def thousand_pages(corpus, out):
     return pages
 
 
+def wine_bare(exe):
+    """Wine's own cost: an empty process, and one that only shows the host window."""
+    empty = os.path.join(os.path.dirname(exe), "bench_book_empty.exe")
+    bare, _ = fastest(["wine", empty], env=wine_env())
+    window, _ = fastest(["wine", empty, "--window"], env=wine_env())
+    return bare, window
+
+
+def report(what, ours, out, peer, bare, window, limit):
+    print("%s: ours %.0f ms, mutool %.0f ms, ratio %.2f whole processes (limit %g) [%s]"
+          % (what, ours, peer, ours / peer, limit, load()))
+    print("  Wine's bare process (empty program) %.0f ms, with GDI+ and the host window %.0f ms; "
+          "ours less the bare process %.0f ms, ratio %.2f; less the window too %.0f ms, ratio %.2f"
+          % (bare, window, ours - bare, (ours - bare) / peer, ours - window, (ours - window) / peer))
+    print("  ours: " + out.strip())
+
+
 def over_loopback(exe):
     """The 1,000-page page-ordered textbook from the loopback test server (not throttled), opened
     fast; mutool draws the same file from disk."""
@@ -58,16 +100,19 @@ def over_loopback(exe):
         # Run again under the test servers' controller, which stops every server at the end.
         return subprocess.run([sys.executable, os.path.join(http, "test_server.py"), "run", "--",
                                sys.executable] + sys.argv).returncode
-    port = urllib.request.urlopen("http://%s/start?book=1000" % controller, timeout=900).read().decode().strip()
     with tempfile.TemporaryDirectory() as tmp:
-        doc = os.path.join(tmp, "textbook.pdf")
-        subprocess.run([sys.executable, os.path.join(http, "make_textbook.py"), "1000", doc], check=True)
-        url = "http://127.0.0.1:%s/book.pdf" % port
-        ours, out = fastest(["wine", exe, url], env=dict(os.environ, WINEDEBUG="-all"))
+        # Made once (it takes minutes) and served as it is: the server and mutool read one file.
+        doc = os.environ.get("KAVIRO_TEXTBOOK") or os.path.join(tmp, "textbook.pdf")
+        if not os.path.exists(doc):
+            subprocess.run([sys.executable, os.path.join(http, "make_textbook.py"), "1000", doc], check=True)
+        port = urllib.request.urlopen("http://%s/start?file=%s" % (controller, urllib.parse.quote(doc)),
+                                      timeout=900).read().decode().strip()
+        url = "http://127.0.0.1:%s/file.pdf" % port
+        start_wine()
+        bare, window = wine_bare(exe)
+        ours, out = fastest(["wine", exe, url], env=wine_env())
         peer, _ = fastest(["mutool", "draw", "-q", "-r", "96", "-o", os.devnull, doc, "1"])
-        print("textbook over the loopback server: ours %.0f ms, mutool from disk %.0f ms, ratio %.2f (limit 3)"
-              % (ours, peer, ours / peer))
-        print("ours: " + out.strip())
+        report("1,000-page textbook over the loopback server, mutool from disk", ours, out, peer, bare, window, 3)
     return 0
 
 
@@ -82,11 +127,12 @@ def main():
         pages = thousand_pages(corpus, doc)
         if not os.path.exists(doc):
             sys.exit("no corpus pages to join")
+        start_wine()
         winpath = subprocess.run(["winepath", "-w", doc], capture_output=True, text=True).stdout.strip()
-        ours, out = fastest(["wine", exe, winpath], env=dict(os.environ, WINEDEBUG="-all"))
+        bare, window = wine_bare(exe)
+        ours, out = fastest(["wine", exe, winpath], env=wine_env())
         peer, _ = fastest(["mutool", "draw", "-q", "-r", "96", "-o", os.devnull, doc, "1"])
-        print("%d pages; ours %.0f ms, mutool %.0f ms, ratio %.2f" % (pages, ours, peer, ours / peer))
-        print("ours: " + out.strip())
+        report("%d pages from disk" % pages, ours, out, peer, bare, window, 2)
 
 
 if __name__ == "__main__":

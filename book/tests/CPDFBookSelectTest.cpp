@@ -176,6 +176,11 @@ TEST_F(BookSelect, TwentyOnePagesMakeSelectionsAndTwentyTwoAreCollectedWhenCopie
   int copied = book->CopySelectedText();
   std::wstring clip = Clipboard();
   EXPECT_EQ(copied, (int)clip.size());
+  // Page 22 was read by the copy alone, which keeps it out of the text service's page cache: a
+  // long copy would push the pages on screen out and record operator lists that nothing replays.
+  CTextService* service = book->GetTextService();
+  ASSERT_NE(service, nullptr);
+  EXPECT_TRUE(service->cache == nullptr || service->cache->Find(22) == nullptr);
   TestTempDir folder;
   EXPECT_EQ(ClipboardOfAnotherProcess(folder.path()), clip);
   ASSERT_EQ(factory.progressPositions.size(), 22u);
