@@ -84,7 +84,7 @@ void CSolComboBox::StartHover() {
   SetTimer(m_nHoverTimerId, m_nHoverInterval);
 }
 
-void CSolComboBox::OnHoverTimer() {
+void CSolComboBox::OnHoverTimer(BOOL bTick) {
   POINT pt;
   ::GetCursorPos(&pt);
   CRect rc;
@@ -98,6 +98,10 @@ void CSolComboBox::OnHoverTimer() {
     }
     return;
   }
+  // A move can arrive after the pointer has left (queued, or relayed from the edit part). Were a
+  // move's immediate run to repaint and stop the timer here, the next move would start it again
+  // and repaint again: a stream of such moves would repaint on every move. The tick does it.
+  if (!bTick) return;
   m_nFlags &= BYTE(~kRepaintPending);
   ++m_nHoverRepaints;
   Invalidate();
@@ -226,7 +230,7 @@ LRESULT CSolComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE: {
       const bool bWasRunning = (m_nFlags & kTimerRunning) != 0;
       StartHover();
-      if (!bWasRunning && (m_nFlags & kTimerRunning)) OnHoverTimer();
+      if (!bWasRunning && (m_nFlags & kTimerRunning)) OnHoverTimer(FALSE);
       break;
     }
     case WM_SETFOCUS: {

@@ -51,7 +51,8 @@ protected:
   void PreSubclassWindow() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
-  void OnHoverTimer();
+  // bTick: FALSE when a move runs it at once rather than the timer.
+  void OnHoverTimer(BOOL bTick = TRUE);
   void StartHover();
   void AutoComplete();
 

@@ -1,11 +1,13 @@
 // The toolkit combo box and edits in process: type-ahead completion as keys arrive, no
 // completion after Backspace or a paste, the disabled combo's readable edit part, the edit
-// commands' states and the combo's hover repaints (pointer case DISABLED_, run alone).
+// commands' states and the combo's hover repaints.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -231,28 +233,70 @@ TEST(Edit, CommandsFollowTheEditsState) {
   EXPECT_EQ(edit.GetToolTip().SendMessage(TTM_GETMAXTIPWIDTH), 200);
 }
 
-TEST(ComboBoxPointer, DISABLED_HoverRepaintsAtMostOncePerTick) {
-  Host host;
-  CSolComboBox combo;
-  ASSERT_TRUE(MakeCombo(combo, host, CBS_DROPDOWNLIST));
-  CRect rc;
-  combo.GetWindowRect(&rc);
-  ::SetCursorPos(rc.left + 20, rc.top + 8);
+// Moves a burst at a time at the combo with the pointer held at a point, pumping its messages,
+// until its hover timer has ticked `wantTicks` times (or two seconds have passed). The repaints
+// are counted apart for the moves and for each tick, so that the bound holds whatever the load:
+// a slow machine has fewer ticks, never more repaints per tick.
+struct HoverCount {
+  int moves = 0, ticks = 0, repaints = 0, repaintsOnMoves = 0, mostInOneTick = 0;
+};
+
+HoverCount DriveHover(CSolComboBox& combo, POINT cursor, int wantTicks) {
+  HoverCount c;
+  const int first = combo.GetHoverRepaints();
   const auto start = std::chrono::steady_clock::now();
-  int moves = 0;
-  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500)) {
-    combo.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(20 + moves % 3, 8));
-    ++moves;
+  while (c.ticks < wantTicks && std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
+    ::SetCursorPos(cursor.x, cursor.y);
+    for (int i = 0; i < 4; ++i, ++c.moves) {
+      const int before = combo.GetHoverRepaints();
+      combo.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(20 + c.moves % 3, 8));
+      c.repaintsOnMoves += combo.GetHoverRepaints() - before;
+    }
     MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
-    ::Sleep(2);
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      const bool tick = msg.hwnd == combo.m_hWnd && msg.message == WM_TIMER && msg.wParam == 10;
+      const int before = combo.GetHoverRepaints();
+      ::DispatchMessageW(&msg);
+      if (!tick) continue;
+      ++c.ticks;
+      c.mostInOneTick = std::max(c.mostInOneTick, combo.GetHoverRepaints() - before);
+    }
+    ::Sleep(5);
   }
-  const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%d moves in %.0f ms: %d hover repaints\n", moves, ms, combo.GetHoverRepaints());
-  EXPECT_GT(moves, 50);
-  EXPECT_GE(combo.GetHoverRepaints(), 1);
-  EXPECT_LE(combo.GetHoverRepaints(), int(ms / 50) + 2);
+  c.repaints = combo.GetHoverRepaints() - first;
+  return c;
+}
+
+// The pointer resting over the combo, and beside it while moves still arrive for the combo (moves
+// queued before the pointer left, or the edit part's relayed ones): either way a stream of moves
+// costs at most the first move's repaint and one per tick.
+TEST(ComboBoxPointer, HoverRepaintsAtMostOncePerTick) {
+  struct Case {
+    const char* name;
+    int dx, dy;  // pointer from the combo's top-left corner, in pixels
+  };
+  POINT was;
+  ::GetCursorPos(&was);  // put back for the cases that follow
+  for (const Case& k : {Case{"over", 20, 8}, Case{"beside", 260, 8}}) {
+    SCOPED_TRACE(k.name);
+    Host host;
+    CSolComboBox combo;
+    ASSERT_TRUE(MakeCombo(combo, host, CBS_DROPDOWNLIST));
+    ::SetActiveWindow(host.m_hWnd);
+    CRect rc;
+    combo.GetWindowRect(&rc);
+    const POINT cursor = {rc.left + k.dx, rc.top + k.dy};
+    const HoverCount c = DriveHover(combo, cursor, 4);
+    std::printf("%s: %d moves, %d ticks, %d hover repaints (%d on moves)\n", k.name, c.moves, c.ticks,
+                c.repaints, c.repaintsOnMoves);
+    EXPECT_LE(c.repaintsOnMoves, 1);
+    EXPECT_GE(c.ticks, 3);
+    EXPECT_GT(c.moves, 2 * c.ticks);
+    EXPECT_LE(c.mostInOneTick, 1);
+    EXPECT_LE(c.repaints, c.ticks + 1);
+    EXPECT_GE(c.repaints, 2);  // the hot look does follow the pointer
+  }
+  ::SetCursorPos(was.x, was.y);
 }
 
 }  // namespace
