@@ -196,7 +196,10 @@ private:
   void shallowValue(CrossRefTable* src, const PdfObject* obj, PdfObject* out, const char* const* skip,
                     int depth);
   PageCopyMarks* marksFor(CrossRefTable* src);
-  int mergeInheritedResources(CrossRefTable* src, PdfObject* srcPageDict, PdfObject* destResources);
+  // Adds to destResources what the page's ancestors' Resources hold beside it; without apply
+  // nothing is changed or copied. 1 when something was (or would be) added.
+  int mergeInheritedResources(CrossRefTable* src, PdfObject* srcPageDict, PdfObject* destResources,
+                              bool apply = true);
   int pageTreeNeedsRebuild(PdfObject* node, int depth);
   // The copy of what v refers to, or null; *excluded tells an excluded object. forget clears
   // the mark.

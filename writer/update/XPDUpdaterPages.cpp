@@ -478,7 +478,7 @@ void XPDUpdater::shallowValue(CrossRefTable* src, const PdfObject* obj, PdfObjec
 }
 
 int XPDUpdater::mergeInheritedResources(CrossRefTable* src, PdfObject* srcPageDict,
-                                        PdfObject* destResources) {
+                                        PdfObject* destResources, bool apply) {
   if (!srcPageDict->isDict() || !destResources->isDict()) return 0;
   int added = 0;
   PdfObject current;
@@ -515,12 +515,13 @@ int XPDUpdater::mergeInheritedResources(CrossRefTable* src, PdfObject* srcPageDi
           bool missing = have.isNull() || have.isNone();
           have.release();
           if (!missing) continue;
+          ++gained;
+          if (!apply) continue;
           PdfObject item, copy;
           t->getValueRaw(k, &item);
           copyObject(src, &item, &copy);
           item.release();
           ours.getDict()->set(t->getKey(k), &copy);
-          ++gained;
         }
       } else if (theirs.isArray()) {
         if (!ours.isArray()) {
@@ -538,17 +539,20 @@ int XPDUpdater::mergeInheritedResources(CrossRefTable* src, PdfObject* srcPageDi
             held = held || h.isName(item.getName());
             h.release();
           }
-          if (!held) {
+          if (!held && apply) {
             PdfObject copy;
             copyObject(src, &item, &copy);
             ours.getArray()->add(&copy);
-            ++gained;
           }
+          gained += held ? 0 : 1;
           item.release();
         }
       }
-      if (gained > 0) {
+      if (gained > 0 && apply) {
         destResources->getDict()->set(category, &ours);
+        added = 1;
+      } else if (gained > 0) {
+        ours.release();
         added = 1;
       } else {
         ours.release();
@@ -599,22 +603,35 @@ int XPDUpdater::copyPage(int destPage, PdfDocument* src, int srcPage) {
   dest->lookupRaw("Resources", &raw);
   if (isIndirect(&raw)) writer->removeObject(&raw);
   raw.release();
-  PdfObject own, resources;
-  sp->lookup("Resources", &own);
-  if (!own.isNull() && !own.isNone()) {
-    copyObject(srcXref, &own, &resources);
-  } else if (PdfObject* effective = srcEngine->getResourceDict()) {
-    copyObject(srcXref, effective, &resources);
+  PdfObject own, ownRaw, resources, resourcesCopy;
+  sp->lookupRaw("Resources", &ownRaw);
+  ownRaw.fetch(srcXref, &own);
+  if (isIndirect(&ownRaw) && own.isDict() && !mergeInheritedResources(srcXref, &page, &own, false)) {
+    // Resources of their own object, often shared by many pages, stay one object: the first
+    // page copies it and the others name that copy.
+    copyObject(srcXref, &ownRaw, &resourcesCopy);
+    XPDObj* copied = resourcesCopy.isXPDObj() ? resourcesCopy.getXPDObj() : nullptr;
+    if (copied && copied->value && copied->value->isDict()) copied->value->copyTo(&resources);
+  }
+  if (resources.isDict()) {
+    dest->set("Resources", &resourcesCopy);
+  } else {
+    resourcesCopy.release();
+    if (!own.isNull() && !own.isNone()) {
+      copyObject(srcXref, &own, &resources);
+    } else if (PdfObject* effective = srcEngine->getResourceDict()) {
+      copyObject(srcXref, effective, &resources);
+    }
+    if (!resources.isDict()) {
+      resources.release();
+      resources.makeDict(xref);
+    }
+    mergeInheritedResources(srcXref, &page, &resources);
+    resources.copyTo(&resourcesCopy);
+    dest->set("Resources", &resourcesCopy);
   }
   own.release();
-  if (!resources.isDict()) {
-    resources.release();
-    resources.makeDict(xref);
-  }
-  mergeInheritedResources(srcXref, &page, &resources);
-  PdfObject resourcesCopy;
-  resources.copyTo(&resourcesCopy);
-  dest->set("Resources", &resourcesCopy);
+  ownRaw.release();
 
   dest->lookupRaw("Contents", &raw);
   if (isIndirect(&raw)) writer->removeObject(&raw);
@@ -1340,13 +1357,20 @@ int XPDUpdater::copyPageAnnots(int destPage, PdfDocument* src, int srcPage,
     subtype.release();
     c.first.release();
   }
-  XPDObj* holder = isIndirect(&destAnnotsRaw) ? writer->getObjectForRef(&destAnnotsRaw) : nullptr;
-  if (!holder) holder = writer->newObject();
-  holder->setValue(&destAnnots);
-  setHeldEntry(heldDict(destHeld), "Annots", holder);
+  // The list keeps the form it had: an array of its own object is updated there, any other
+  // stays inside the page, so that no object is made that the page did not have.
+  PdfObject listed;
+  destAnnots.copyTo(&listed);
+  if (XPDObj* holder = isIndirect(&destAnnotsRaw) ? writer->getObjectForRef(&destAnnotsRaw) : nullptr) {
+    holder->setValue(&destAnnots);
+    setHeldEntry(heldDict(destHeld), "Annots", holder);
+  } else {
+    heldDict(destHeld)->set("Annots", &destAnnots);
+  }
   // The open page read its Annots when it was loaded: without the new array it would neither
   // draw nor list the copies until the document is opened again.
-  if (PdfPage* page = catalog->getPage(destPage)) page->setAnnots(holder->value);
+  if (PdfPage* page = catalog->getPage(destPage)) page->setAnnots(&listed);
+  listed.release();
   destAnnotsRaw.release();
   srcAnnots.release();
   srcPageObj.release();

@@ -438,6 +438,80 @@ TEST(PageComposer, SharedFormIsCopiedOnceAndOtherPagesStayBehind) {
   EXPECT_EQ(count("/Subtype/Form", 0), 1) << data;
 }
 
+TEST(PageComposer, ExportHoldsEachObjectThePagesReachOnce) {
+  // Pages 1 and 2 share one Resources dictionary (fonts 8 and 9, form 12); page 3 has its own
+  // with font 8 and font 10, which shares descriptor 11 and widths 17 with font 9. Page 1's
+  // Annots is a direct array holding a link to page 2.
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  f.object(2, "<< /Type /Pages /Count 3 /Kids [5 0 R 6 0 R 7 0 R] /MediaBox [0 0 200 100] >>");
+  f.object(3, "<< /Font << /F1 8 0 R /F2 9 0 R >> /XObject << /Fm 12 0 R >> >>");
+  f.object(5, "<< /Type /Page /Parent 2 0 R /Resources 3 0 R /Contents 13 0 R /Annots [16 0 R] >>");
+  f.object(6, "<< /Type /Page /Parent 2 0 R /Resources 3 0 R /Contents 14 0 R >>");
+  f.object(7, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 8 0 R /F2 10 0 R >> >> "
+              "/Contents 15 0 R >>");
+  f.object(8, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  for (int n : {9, 10})
+    f.object(n, "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /FirstChar 32 /LastChar 32 "
+                "/Widths 17 0 R /FontDescriptor 11 0 R >>");
+  f.object(11, "<< /Type /FontDescriptor /FontName /Arial /Flags 32 /FontBBox [0 0 1000 1000] "
+               "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>");
+  f.stream(12, "/Type /XObject /Subtype /Form /BBox [0 0 10 10]", "0 0 10 10 re f");
+  for (int i = 1; i <= 3; ++i)
+    f.stream(12 + i, "", "BT /F1 24 Tf 20 40 Td (Page " + std::to_string(i) + ") Tj ET /Fm Do");
+  f.object(16, "<< /Type /Annot /Subtype /Link /Rect [0 0 5 5] /Dest [6 0 R /Fit] >>");
+  f.object(17, "[500]");
+  std::string path = writeFixture("reach.pdf", f.finishClassic("/Root 1 0 R"));
+  struct Case {
+    std::vector<int> ranges;
+    int objects;  // what the pages reach, then the new catalog, page tree and information
+  } cases[] = {
+      {{1, 0}, 14 + 3},
+      {{1, 2}, 11 + 3},  // page 3, its font 10 and content 15 stay behind
+  };
+  for (const Case& c : cases) {
+    EditSession s(path);
+    PageComposer composer(s.updater.get(), 0);
+    std::string out = tempFile("reach-out.pdf");
+    ASSERT_EQ(composer.extractPages(&c.ranges, out.c_str()), 1);
+    expectQpdfClean(out);
+    PdfDocument made(new ByteString(out.c_str()), nullptr);
+    ASSERT_TRUE(made.isOk());
+    CrossRefTable* xref = made.getXRef();
+    int objects = 0;
+    for (int i = 1; i < xref->size; ++i) objects += xref->getEntry(i)->type != xrefEntryFree ? 1 : 0;
+    EXPECT_EQ(objects, c.objects) << readWholeFile(out);
+    // The shared Resources stays one object and the list of links stays inside its page.
+    PdfObject first, other, r1, r2, list;
+    xref->fetch(made.getCatalog()->getPageRef(1)->num, made.getCatalog()->getPageRef(1)->gen, &first);
+    xref->fetch(made.getCatalog()->getPageRef(2)->num, made.getCatalog()->getPageRef(2)->gen, &other);
+    ASSERT_TRUE(first.isDict() && other.isDict());
+    ASSERT_TRUE(first.getDict()->lookupRaw("Resources", &r1)->isRef()) << dictText(&first);
+    ASSERT_TRUE(other.getDict()->lookupRaw("Resources", &r2)->isRef()) << dictText(&other);
+    EXPECT_EQ(r1.getRefNum(), r2.getRefNum());
+    EXPECT_TRUE(first.getDict()->lookupRaw("Annots", &list)->isArray()) << dictText(&first);
+    list.release();
+    first.release();
+    other.release();
+    // The link still leads to the copy of page 2, from the list inside page 1.
+    PdfObject annots, link, dest, target;
+    ASSERT_TRUE(made.getCatalog()->getPage(1));
+    made.getCatalog()->getPage(1)->getAnnots()->copyTo(&annots);
+    ASSERT_TRUE(annots.isArray());
+    ASSERT_EQ(annots.getArray()->getLength(), 1);
+    annots.getArray()->get(0, &link);
+    ASSERT_TRUE(link.isDict());
+    ASSERT_TRUE(link.getDict()->lookup("Dest", &dest)->isArray());
+    dest.getArray()->getRaw(0, &target);
+    ASSERT_TRUE(target.isRef());
+    PdfRef* second = made.getCatalog()->getPageRef(2);
+    EXPECT_EQ(target.getRefNum(), second->num);
+    annots.release();
+    link.release();
+    dest.release();
+  }
+}
+
 TEST(PageComposer, FlatTreeOfManyPagesIsRebuiltIntoBalancedNodes) {
   struct Case {
     int pages;
