@@ -13,6 +13,7 @@
 #include "engine/rasterizer/RasterClipRegion.h"
 #include "engine/rasterizer/RasterGlyphImage.h"
 #include "engine/rasterizer/RasterImageSections.h"
+#include "engine/rasterizer/RasterImageEdges.h"
 #include "engine/rasterizer/RasterResample.h"
 #include "engine/rasterizer/Rasterizer.h"
 
@@ -44,6 +45,11 @@ RasterErrorCode Rasterizer::fillImageMask(RasterMaskSource src, void* srcData, i
   int x0 = imageLowerEdge(g, e), x1 = imageUpperEdge(g, e + a);
   int y0 = upright ? imageLowerEdge(g, f) : imageLowerEdge(g, d + f);
   int y1 = upright ? imageUpperEdge(g, d + f) : imageUpperEdge(g, f);
+  if (!g) {
+    // As an image: a mask placed on whole pixels covers exactly its own pixels.
+    x1 = uprightImageEnd(e, e + a);
+    y1 = upright ? uprightImageEnd(f, d + f) : uprightImageEnd(d + f, f);
+  }
   if (x0 == x1) ++x1;
   if (y0 == y1) ++y1;
   RasterClipRegion* clip = state->clip;

@@ -5,7 +5,10 @@
 // pages with annotations, drawn as a reader sees them on screen. A page passes when at most 2%
 // of its pixels differ by more than 48 in a component from one of the peers; failures need a
 // reason in tests/render/suppressions.tsv. The whole corpus, every page, is compared by hand:
-// tools/render-compare --list with every file (see docs/ARCHITECTURE.md).
+// tools/render-compare --list with every file (see docs/ARCHITECTURE.md). The pages that draw
+// images are compared again drawn as the application draws them, through the document's image
+// cache (kvtool render --image-cache): the image fixtures and the image pages of a few corpus
+// files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,12 +106,34 @@ TEST(RenderCompareFixtureCorpusTest, FixturePagesMatchThePeers) {
   compare("--jobs 2 --list " + shellQuote(dir.path("pages.tsv")));
 }
 
+// The image fixtures through the image cache: the cache serves image XObjects only, so the
+// other fixtures would repeat the plain comparison.
+TEST(RenderCompareFixtureCorpusTest, ImageFixturePagesMatchThePeersThroughTheImageCache) {
+  if (!peersThere()) GTEST_SKIP() << "mutool, gs or python3 is missing";
+  TestTempDir dir;
+  ASSERT_TRUE(runCommand(fixturePython() + " " + shellQuote(source("tests/render/make-fixture-pages")) + " " +
+                         shellQuote(dir.path()) + " >/dev/null"));
+  std::ifstream all(dir.path("pages.tsv"));
+  std::ofstream images(dir.path("images.tsv"));
+  std::string line;
+  int count = 0;
+  while (std::getline(all, line)) {
+    std::string file = line.substr(0, line.find('\t'));
+    if (std::filesystem::path(file).filename().string().rfind("image-", 0) != 0) continue;
+    images << line << "\n";
+    ++count;
+  }
+  images.close();
+  ASSERT_GT(count, 0) << "no image fixtures were written";
+  compare("--image-cache --jobs 2 --list " + shellQuote(dir.path("images.tsv")));
+}
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // Under the sanitizers six of those pages, spread over them, are drawn by our device alone at
 // both resolutions: the comparison with the peers over all of them is the plain build's, and
 // every page drawn costs this build about a second. A page may fail to draw (a damaged file); a
 // sanitizer report or a crash fails the test.
-void drawAlone(const std::string& file, const std::string& pages) {
+void drawAlone(const std::string& file, const std::string& pages, const std::string& options = "") {
   std::vector<int> all;
   std::stringstream list(pages);
   std::string item;
@@ -127,7 +152,8 @@ void drawAlone(const std::string& file, const std::string& pages) {
     for (const char* dpi : {"72", "150"}) {
       std::string output;
       int status = runCommandStatus(std::string(KAVIRO_KVTOOL) + " render " + shellQuote(file) + " --dpi " +
-                                        dpi + " --pages " + range + " --out " + shellQuote(dir.path()) + " 2>&1",
+                                        dpi + " --pages " + range + " --out " + shellQuote(dir.path()) + " " + options +
+                                        " 2>&1",
                                     &output);
       EXPECT_TRUE(status == 0 || status == 1) << "pages " << range << " at " << dpi << " dpi: " << output;
       EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << "pages " << range << ": " << output;
@@ -150,6 +176,49 @@ TEST_P(RenderCompareCorpusTest, PagesMatchThePeers) {
 
 INSTANTIATE_TEST_SUITE_P(Corpus, RenderCompareCorpusTest, ::testing::ValuesIn(plainFiles()));
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RenderCompareCorpusTest);
+
+namespace {
+
+// The pages of a file that draw images, as "2,5,9": at most four, spread over them.
+std::string imagePages(const std::string& file) {
+  std::string out = runAndCapture(std::string(KAVIRO_KVTOOL) + " kinds " + shellQuote(file) + " 2>/dev/null");
+  std::stringstream ss(out);
+  std::string line;
+  std::vector<int> pages;
+  while (std::getline(ss, line)) {
+    int page = 0, images = 0;
+    size_t at = line.find(" images ");
+    if (sscanf(line.c_str(), "page %d:", &page) == 1 && at != std::string::npos &&
+        sscanf(line.c_str() + at, " images %d", &images) == 1 && images > 0)
+      pages.push_back(page);
+  }
+  std::string list;
+  for (int page : spread(pages, 4)) list += (list.empty() ? "" : ",") + std::to_string(page);
+  return list;
+}
+
+}  // namespace
+
+// Image pages of corpus files through the image cache, as the application draws them: large
+// fax images reduced to the page, Flate images with every PNG predictor and DCT photographs.
+TEST(RenderCompareImageCacheCorpusTest, ImagePagesMatchThePeersThroughTheImageCache) {
+  if (!peersThere()) GTEST_SKIP() << "mutool, gs or python3 is missing";
+  const char* files[] = {"gen-ccitt-g4-a.pdf", "qpdf--fax-decode-parms.pdf", "qpdf--png-filters.pdf",
+                         "ruby-prawn--manual.pdf", "gri-pdf--gri.pdf"};
+  std::string arguments;
+  for (const char* name : files) {
+    std::string file = corpusDir() + "/" + name;
+    if (!std::ifstream(file)) continue;
+    std::string pages = imagePages(file);
+    if (pages.empty()) continue;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    drawAlone(file, pages, "--image-cache");
+#else
+    arguments += " " + shellQuote(file + "@" + pages);
+#endif
+  }
+  if (!arguments.empty()) compare("--image-cache --jobs 2" + arguments);
+}
 
 namespace {
 
@@ -186,6 +255,25 @@ TEST(KvtoolRenderTest, PagesOnFourThreadsEqualPagesOnOne) {
     std::string one = readFile(dir.path("one") + name);
     ASSERT_FALSE(one.empty()) << name;
     EXPECT_TRUE(one == readFile(dir.path("four") + name)) << name;
+  }
+}
+
+// Through the image cache the devices of the threads share its entries as well: the pages come
+// out byte for byte as on one thread, and as each page drawn alone with a cache of its own.
+TEST(KvtoolRenderTest, PagesThroughTheImageCacheEqualOnFourThreadsAndAlone) {
+  std::string file = corpusDir() + "/qpdf--fax-decode-parms.pdf";
+  if (!std::ifstream(file)) GTEST_SKIP() << "corpus file missing";
+  TestTempDir dir;
+  ASSERT_TRUE(renderTo(file, "1-10", dir.path("one"), "--image-cache --threads 1"));
+  ASSERT_TRUE(renderTo(file, "1-10", dir.path("four"), "--image-cache --threads 4"));
+  for (int page = 1; page <= 10; ++page) {
+    std::string alone = dir.path("alone-" + std::to_string(page));
+    ASSERT_TRUE(renderTo(file, std::to_string(page), alone, "--image-cache"));
+    std::string name = "/page-" + std::to_string(page) + ".png";
+    std::string one = readFile(dir.path("one") + name);
+    ASSERT_FALSE(one.empty()) << name;
+    EXPECT_TRUE(one == readFile(dir.path("four") + name)) << name;
+    EXPECT_TRUE(one == readFile(alone + name)) << name;
   }
 }
 

@@ -1,5 +1,6 @@
 // kvtool render FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray]
-// [--device raster|gdiplus] [--password PW] [--timeout-ms N] [--content PAGE FILE] [-v]: draws
+// [--device raster|gdiplus] [--password PW] [--timeout-ms N] [--content PAGE FILE] [--image-cache]
+// [-v]: draws
 // pages through the raster device (or the GDI+ device, in the windows build) and prints the time
 // each took; -v prints the engine's reports. With --timeout-ms a page still drawing after N ms is
 // aborted, as the viewer aborts a page scrolled away: it is reported as timed out (and written as
@@ -8,7 +9,9 @@
 // With --out every page goes to DIR/page-N.png; without it nothing is written (for timing). Each
 // thread's device keeps its page bitmap for the next page of the same size. With
 // --threads the pages are shared out to N threads, each with its own device, all on the one
-// document and its font manager, as the book renders them.
+// document and its font manager, as the book renders them. With --image-cache every device holds
+// the document's one image cache, as in the application: images are drawn through the roads
+// that keep reduced copies there, and a page whose images an earlier page drew reads them back.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +27,8 @@
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/core/base/RenderCancel.h"
+#include "engine/core/base/EnginePaths.h"
+#include "engine/core/cache/RasterImageCache.h"
 #include "engine/core/security/PasswordPrompt.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
@@ -40,6 +45,7 @@ namespace {
 struct RenderJob {
   PdfDocument* doc;
   RasterFontManager* fontManager;
+  RasterImageCache* imageCache = nullptr;  // shared by every device, or none
   RasterPixelMode mode;
   int annotMode;
   double dpi;
@@ -77,6 +83,11 @@ void renderPages(RenderJob* job) {
   const unsigned char paper[3] = {255, 255, 255};
   RasterOutputDev device(job->mode, paper, true, true);
   device.startDoc(job->doc->getXRef(), job->fontManager);
+  if (job->imageCache) {
+    // The device releases its reference when it goes.
+    job->imageCache->incRef();
+    device.imageCache = job->imageCache;
+  }
   for (int p = job->next++; p <= job->last; p = job->next++) {
     auto start = std::chrono::steady_clock::now();
     PageDeadline deadline{start + std::chrono::milliseconds(job->timeoutMs)};
@@ -156,7 +167,7 @@ int runRender(int argc, char** argv) {
   const char* usage =
       "usage: kvtool render FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray] [--timeout-ms N]\n"
       "                         [--device raster|gdiplus] [--annots all|links|none]\n"
-      "                         [--password PW] [--content PAGE FILE] [-v]\n";
+      "                         [--password PW] [--content PAGE FILE] [--image-cache] [-v]\n";
   if (argc < 1) {
     fputs(usage, stderr);
     return 2;
@@ -170,11 +181,14 @@ int runRender(int argc, char** argv) {
   const char* contentFile = nullptr;
   RasterPixelMode mode = rgb8;
   bool gdiplus = false;
+  bool imageCache = false;
   // The page as a reader sees it: every annotation with an appearance, on screen.
   int annotMode = 1;
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--gray")) {
       mode = mono8;
+    } else if (!strcmp(argv[i], "--image-cache")) {
+      imageCache = true;
     } else if (!strcmp(argv[i], "-v")) {
       errorCallback = printReport;
     } else if (i + 1 >= argc) {
@@ -255,6 +269,10 @@ int runRender(int argc, char** argv) {
   for (int p = first; p <= last; ++p) doc.getCatalog()->getPage(p);
 
   if (gdiplus) {
+    if (imageCache) {
+      fprintf(stderr, "kvtool: --image-cache is for the raster device\n");
+      return 2;
+    }
     if (timeoutMs) {
       fprintf(stderr, "kvtool: --timeout-ms is for the raster device\n");
       return 2;
@@ -282,6 +300,12 @@ int runRender(int argc, char** argv) {
   job.last = last;
   job.timeoutMs = timeoutMs;
   job.next = first;
+  // One cache for the document, in the engine's temporary folder (or the system's), its file
+  // enciphered when the document is, as the application opens it.
+  if (imageCache) {
+    job.imageCache = new RasterImageCache(tempDirPath, doc.getSecurityHandler() ? 1 : 0);
+    owner.imageCache = job.imageCache;
+  }
   auto start = std::chrono::steady_clock::now();
   if (threads == 1) {
     renderPages(&job);

@@ -72,6 +72,11 @@ TEST(RasterizerMask, AxisAlignedBoxesAndGlyphRounding) {
       {{3.2, 0, 0, 2.5, 10.6, 20.7}, true, 11, 13, 21, 22},
       {{0.2, 0, 0, 2, 10.1, 5}, true, 10, 10, 5, 6},  // rounds to no width: one column
       {{3.2, 0, 0, -2.5, 10.6, 23.2}, false, 10, 13, 20, 23},
+      // On whole pixels a mask covers exactly its own pixels, upright or flipped.
+      {{4, 0, 0, 3, 10, 20}, false, 10, 13, 20, 22},
+      {{4, 0, 0, -3, 10, 23}, false, 10, 13, 20, 22},
+      {{4.004, 0, 0, 3.004, 10, 20}, false, 10, 13, 20, 22},
+      {{4.02, 0, 0, 3.02, 10, 20}, false, 10, 14, 20, 23},
   };
   for (const Case& c : cases) {
     Canvas cv(32, 32, mono8);
@@ -93,9 +98,9 @@ TEST(RasterizerMask, FlippedMatrixPaintsTheFirstRowAtTheBottom) {
     m.rows = {{1}, {0}};
     double up[6] = {4, 0, 0, 4, 2, 6}, down[6] = {4, 0, 0, -4, 2, 10};
     cv.r.fillImageMask(MaskRows::next, &m, 1, 2, flip ? down : up, false);
-    // Five rows 6..10: two for the painted source row, three for the other.
+    // Four rows 6..9, two for each source row; row 10 lies past the mask's edge.
     for (int y = 6; y <= 10; ++y) {
-      bool painted = flip ? y >= 9 : y <= 7;
+      bool painted = flip ? y == 8 || y == 9 : y <= 7;
       EXPECT_EQ(cv.at(3, y), painted ? 255 : 0) << "row " << y << " flip " << flip;
     }
   }
