@@ -20,6 +20,22 @@ const int scanBlockSize = 65536;
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
+// Reads "N G obj" at position (absolute) and the object after it into obj (left none when the
+// header is not there); false when the data has nothing at that position.
+bool readIndirectObjectAt(BaseStream* base, int position, PdfObject& n, PdfObject& g,
+                          PdfObject& obj) {
+  BaseStream* sub = base->makeSubStream(position, false, 0, nullptr);
+  if (!sub) return false;
+  PdfObject keyword;
+  PdfParser parser(nullptr, new PdfLexer(nullptr, sub), false);
+  parser.getObject(&n, true);
+  parser.getObject(&g, true);
+  parser.getObject(&keyword, true);
+  if (n.isInt() && g.isInt() && keyword.isCommand("obj")) parser.getObject(&obj);
+  keyword.release();
+  return true;
+}
+
 // Reads the data a block at a time and hands out lines of at most maxLineLength bytes
 // (longer lines come in pieces) with the position where each starts.
 class LineScanner {
@@ -200,16 +216,8 @@ void CrossRefTable::reconstructTrailer(int position) {
 // The object at position (absolute) when it is a cross-reference stream whose dictionary
 // names a Root: that dictionary replaces any trailer found before it, as a "trailer" does.
 void CrossRefTable::reconstructXRefStreamTrailer(int position) {
-  BaseStream* sub = baseStream->makeSubStream(position, false, 0, nullptr);
-  if (!sub) return;
-  PdfObject n, g, keyword, dict;
-  {
-    PdfParser parser(nullptr, new PdfLexer(nullptr, sub), false);
-    parser.getObject(&n, true);
-    parser.getObject(&g, true);
-    parser.getObject(&keyword, true);
-    if (n.isInt() && g.isInt() && keyword.isCommand("obj")) parser.getObject(&dict);
-  }
+  PdfObject n, g, dict;
+  if (!readIndirectObjectAt(baseStream, position, n, g, dict)) return;
   PdfObject root;
   if (dict.isDict() && dict.getDict()->hasType("XRef")) dict.getDict()->lookupRaw("Root", &root);
   if (root.isRef()) {
@@ -224,23 +232,14 @@ void CrossRefTable::reconstructXRefStreamTrailer(int position) {
   root.release();
   n.release();
   g.release();
-  keyword.release();
   dict.release();
 }
 
 // The object at position (absolute) becomes the root when it is a catalog and the table's
 // current version of its number; the trailer made for it names only the root and the size.
 void CrossRefTable::findCatalogAt(int position) {
-  BaseStream* sub = baseStream->makeSubStream(position, false, 0, nullptr);
-  if (!sub) return;
-  PdfObject n, g, keyword, dict;
-  {
-    PdfParser parser(nullptr, new PdfLexer(nullptr, sub), false);
-    parser.getObject(&n, true);
-    parser.getObject(&g, true);
-    parser.getObject(&keyword, true);
-    if (n.isInt() && g.isInt() && keyword.isCommand("obj")) parser.getObject(&dict);
-  }
+  PdfObject n, g, dict;
+  if (!readIndirectObjectAt(baseStream, position, n, g, dict)) return;
   if (dict.isDict() && dict.getDict()->hasType("Catalog") && n.getInt() > 0 && n.getInt() < size &&
       entries[n.getInt()].type == xrefEntryUncompressed && entries[n.getInt()].offset == position - start &&
       entries[n.getInt()].gen == g.getInt()) {
@@ -257,7 +256,6 @@ void CrossRefTable::findCatalogAt(int position) {
   }
   n.release();
   g.release();
-  keyword.release();
   dict.release();
 }
 
