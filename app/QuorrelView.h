@@ -122,6 +122,9 @@ public:
   bool paintedOnce;
   // Pages whose arrival while streaming has already caused a relayout: each causes one only.
   std::set<int> relaidPages;
+  // The visible pages of a streaming continuous view whose object arrived with another size
+  // than they are laid out at, and that were not relaid for it yet.
+  std::vector<int> ArrivedPagesOfOtherSize();
   bool focusBeforeLayout = false;
 
 protected:

@@ -2,6 +2,7 @@
 // book's pages under the layers, the tool and the stickers, the settle timer that asks for one
 // full-quality paint after quick ones, and scrolling that tells the layers what moved.
 #include <algorithm>
+#include <vector>
 
 #include "app/AppGlobals.h"
 #include "app/QuorrelView.h"
@@ -33,32 +34,33 @@ void CQuorrelView::PrepareVisiblePages() {
     stickers->PreparePage(page);
 }
 
+std::vector<int> CQuorrelView::ArrivedPagesOfOtherSize() {
+  std::vector<int> pages;
+  if (!IsContinuous() || book->streamState != 1 || !book->pdf) return pages;
+  int first = 0;
+  int last = -1;
+  book->GetVisiblePageRange(&first, &last);
+  for (int page = std::max(first, 1); page <= last && page <= book->pageCount; ++page) {
+    if (relaidPages.count(page) || !book->IsPageLoaded(page)) continue;
+    int width = 0;
+    int height = 0;
+    book->pdf->GetPagePixelSize(book->pdf->dpi, &width, &height, page, book->pdf->defaultRotation);
+    const RECT laid = book->GetPageLayoutRect(page);
+    if (width != laid.right - laid.left || height != laid.bottom - laid.top) pages.push_back(page);
+  }
+  return pages;
+}
+
 void CQuorrelView::OnDraw(CDC* pDC) {
   if (!book || layoutDepth > 0 || !book->IsOpen()) return;
 
   // While a continuous document streams in, a page that arrives with another size than its
   // placeholder is laid out before it is painted: once per arrival, so that a page whose size
   // still differs afterwards is painted as laid out instead of relaying out again.
-  if (IsContinuous() && book->streamState == 1 && book->pdf) {
-    int first = 0;
-    int last = -1;
-    book->GetVisiblePageRange(&first, &last);
-    bool changed = false;
-    for (int page = std::max(first, 1); page <= last && page <= book->pageCount; ++page) {
-      if (relaidPages.count(page) || !book->IsPageLoaded(page)) continue;
-      int width = 0;
-      int height = 0;
-      book->pdf->GetPagePixelSize(book->pdf->dpi, &width, &height, page, -1);
-      const RECT laid = book->GetPageLayoutRect(page);
-      if (width != laid.right - laid.left || height != laid.bottom - laid.top) {
-        relaidPages.insert(page);
-        changed = true;
-      }
-    }
-    if (changed) {
-      RelayoutKeepPage(-1);
-      return;
-    }
+  if (!ArrivedPagesOfOtherSize().empty()) {
+    for (int page : ArrivedPagesOfOtherSize()) relaidPages.insert(page);
+    RelayoutKeepPage(-1);
+    return;
   }
 
   SyncScrollToBook();
@@ -120,6 +122,10 @@ void CQuorrelView::OnDraw(CDC* pDC) {
       RecordHistory(client.Width(), client.Height(), scroll.x, scroll.y);
   }
   history->navigating = false;
+
+  // This paint may itself have brought a page's object (its render fetches it): a page that
+  // came with another size is laid out by the next paint, not left at its placeholder's.
+  if (!ArrivedPagesOfOtherSize().empty()) Invalidate(FALSE);
 
   if (!firstPaintNotified && !settleTimer) {
     firstPaintNotified = true;

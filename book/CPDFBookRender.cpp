@@ -79,6 +79,14 @@ void loadPageAnnots(CPDFBook* book, int page) {
   if (book->annotManager) book->annotManager->LoadPageAnnots(book->annotEditor, page);
 }
 
+// A page object of a streamed document that is still missing: fetched now (its group of bytes by
+// one ranged read), as the annotation load would have fetched it. Without that, a page that no
+// annotation manager loads, or one still missing when the download ended, would stay blank.
+void loadMissingPage(CPDFBook* book, int page) {
+  PdfDocument* doc = book->pdf ? book->pdf->GetDocument() : nullptr;
+  if (doc && !book->IsPageLoaded(page)) doc->preloadPage(page);
+}
+
 // The engine's render of a page or slice for the screen, outside the print state.
 GpBitmap* renderForView(CPDFBook* book, const CMyPDF::PageRenderParams& p, float dpi) {
   std::shared_lock<std::shared_mutex> gate(book->RenderPipeline()->visibilityGate);
@@ -98,6 +106,7 @@ PageImage* renderIntoPageCache(CPDFBook* book, const std::wstring& key, int page
                                int keepLocked) {
   if (PageImage* image = lookup(book->pageImageCache, key, keepLocked)) return image;
   if (loadsAnnotsOnRender(book)) loadPageAnnots(book, page);
+  loadMissingPage(book, page);
   CMyPDF::PageRenderParams p;
   p.useGdiplus = useGdiplus() ? 1 : 0;
   p.page = page;
@@ -113,7 +122,9 @@ PageImage* renderIntoPageCache(CPDFBook* book, const std::wstring& key, int page
     return nullptr;
   }
   if (!image) {
-    book->RenderPipeline()->failures.Note(key);
+    // A page whose object has not arrived yet has not failed: it is asked for again once it
+    // is there.
+    if (book->IsPageLoaded(page)) book->RenderPipeline()->failures.Note(key);
     return nullptr;
   }
   return book->pageImageCache->Add(key, image, keepLocked != 0);

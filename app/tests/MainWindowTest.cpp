@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,7 @@
 #include "app/ViewLayoutRules.h"
 #include "tests/support/PdfFixture.h"
 #include "app/tests/PrintedSheets.h"
+#include "tests/support/HttpTestServer.h"
 
 namespace {
 
@@ -425,6 +428,120 @@ TEST_F(MainWindow, StatusBarShowsDownloadProgressAndEmptiesOnCompletion) {
   frame->SendMessage(kBookNotifyMessage, kBookDownloadState, kDownloadComplete);
   bar->GetWindowText(text);
   EXPECT_STREQ(text.GetString(), L"");
+}
+
+namespace {
+
+// Counts the view's layout changes (each one disables the layers for its time) and keeps the
+// download states that reach the layers.
+struct StreamWatchLayer : CLayerBase {
+  StreamWatchLayer() : CLayerBase(nullptr, nullptr, L"STREAMWATCH") {}
+  void Enable(bool enable) override {
+    if (!enable) ++layouts;
+    CLayerBase::Enable(enable);
+  }
+  LRESULT OnViewNotify(WPARAM code, LPARAM value) override {
+    if (code == kBookDownloadState) states.push_back(value);
+    return 0;
+  }
+  int layouts = 0;
+  std::vector<LPARAM> states;
+};
+
+// Coloured pixels (neither grey nor white: the page's picture) the view shows inside the
+// rectangle, in client pixels.
+int ColouredPixelsShown(CWnd* view, RECT r) {
+  RECT client;
+  ::GetClientRect(view->m_hWnd, &client);
+  ::IntersectRect(&r, &r, &client);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return 0;
+  HDC dc = ::GetDC(view->m_hWnd);
+  HDC memory = ::CreateCompatibleDC(dc);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::BitBlt(memory, 0, 0, w, h, dc, r.left, r.top, SRCCOPY);
+  int coloured = 0;
+  const auto* px = static_cast<const unsigned char*>(bits);
+  for (int i = 0; bits && i < w * h; ++i) {
+    const unsigned char* p = px + 4 * i;
+    if (std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 40) ++coloured;
+  }
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(view->m_hWnd, dc);
+  return coloured;
+}
+
+bool PumpUntil(const std::function<bool()>& done, int ms) {
+  for (int waited = 0; waited < ms; waited += 20) {
+    HostApp::Pump();
+    if (done()) return true;
+    Sleep(20);
+  }
+  HostApp::Pump();
+  return done();
+}
+
+}  // namespace
+
+// A page-ordered textbook whose page 3 is larger than its head says, the whole file sent over
+// about ten seconds: in one column the larger page's arrival lays the column out once, the page
+// is then drawn at its own size, and the completion reaches the layers once.
+TEST_F(MainWindow, AStreamedPageOfAnotherSizeIsLaidOutOnceOnArrivalAndThenPainted) {
+  if (!httptest::available()) GTEST_SKIP() << "not run under the test servers' controller";
+  const int port = httptest::start("book=8&large=3&wholerate=100000");
+  ASSERT_GT(port, 0);
+  const std::string url = httptest::url(port, "/book.pdf");
+  gPendingDocument = CString(url.c_str());
+  gFastOpenMode = 1;
+  App().Frame()->SendMessage(WM_COMMAND, ID_OPEN_PENDING_DOCUMENT, 0);
+  CQuorrelView* view = App().View();
+  CPDFBook* book = view->book;
+  ASSERT_TRUE(book && book->IsOpen());
+  ASSERT_EQ(book->streamState, 1);
+  StreamWatchLayer layer;
+  view->layers.insert(view->layers.begin(), &layer);
+  // One column at 50 %, page 3 at the top.
+  for (UINT id : {32859u, 32796u, 32774u, 32772u, 32772u}) view->SendMessage(WM_COMMAND, id, 0);
+  int width = 0, height = 0;
+  auto page3AtItsSize = [&] {
+    book->pdf->GetPagePixelSize(book->pdf->dpi, &width, &height, 3, book->pdf->defaultRotation);
+    const RECT laid = book->GetPageLayoutRect(3);
+    return book->IsPageLoaded(3) && laid.right - laid.left == width && laid.bottom - laid.top == height;
+  };
+  EXPECT_TRUE(PumpUntil(page3AtItsSize, 20000)) << "page 3 never laid out and drawn at its own size";
+  const bool streaming = book->streamState == 1;
+  const int atItsSize = layer.layouts;
+  // 842 x 1000 points against A4's 595 x 842.
+  EXPECT_NEAR(double(width) / height, 0.842, 0.01);
+  // One arrival relaid the column: page 3's (the A4 pages came at the size they were laid at).
+  EXPECT_EQ(view->relaidPages, (std::set<int>{3}));
+  // Painted as laid out: the page's picture shows inside it.
+  auto page3Painted = [&] {
+    RECT r = book->GetPageLayoutRect(3);
+    const CPoint scroll = view->GetDeviceScrollPosition();
+    ::OffsetRect(&r, -scroll.x, -scroll.y);
+    return ColouredPixelsShown(view, r) > 10000;
+  };
+  EXPECT_TRUE(PumpUntil(page3Painted, 10000)) << "page 3 laid out but not painted";
+  ASSERT_TRUE(PumpUntil([&] { return book->streamState == 2; }, 40000)) << "the download never completed";
+  PumpUntil([] { return false; }, 500);
+  EXPECT_EQ(std::count(layer.states.begin(), layer.states.end(), kDownloadCompleteDelivered), 1);
+  // Nothing relays the column out again but the completion, once.
+  EXPECT_EQ(layer.layouts - atItsSize, streaming ? 1 : 0);
+  EXPECT_EQ(view->relaidPages, (std::set<int>{3}));
+  EXPECT_TRUE(page3AtItsSize());
+  view->layers.erase(std::find(view->layers.begin(), view->layers.end(), &layer));
+  httptest::kill(port);
 }
 
 TEST(DocumentNames, DecodeAsUtf8) {

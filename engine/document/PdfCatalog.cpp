@@ -286,6 +286,9 @@ int PdfCatalog::findPage(int num, int gen) {
 
 const double* PdfCatalog::getPageCropBox(int n) {
   if (n < 1 || n > numPages) return nullptr;
+  // The page-ordered head's boxes stand in for pages still on their way; once a page object is
+  // there its own box is the page's size, the one it is drawn at, whatever the head said.
+  if (isPageLoaded(n)) return pages[n - 1]->getCropBox();
   if (!cropBoxes.empty() && cropBoxes[n - 1]) return cropBoxes[n - 1].get();
   if (!mediaBoxes.empty() && mediaBoxes[n - 1]) return mediaBoxes[n - 1].get();
   PdfPage* page = getPage(n);

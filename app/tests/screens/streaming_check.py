@@ -15,8 +15,8 @@ Screenshots stay in SCREENSHOT_DIR (streaming-*.png). Pages may differ from muto
 noise picture is compared blurred (compare_page says why). The progress window that the
 download shows at the view's lower left stays out of the comparison.
 
-Run by hand (not yet in the test run: in one column the pages that come with the download stay
-blank placeholders at the common size, also after the download has ended).
+Run by hand (not in the test run yet: over a shorter download the viewer's window was not
+maximised when page 1 was looked for, and the page finder took its surroundings for the page).
 
 Usage: streaming_check.py KAVIRO_EXE SEND_COMMAND TEST_SERVER SCREENSHOT_DIR   (DISPLAY must be set)
 """
@@ -127,8 +127,9 @@ def painted_shot(path, proc, wait=60):
     while True:
         im = pages.settled_shot(path, proc)
         box = pages.page_box(im) if im else None
-        # The heading's black letters (the background and the frames are lighter).
-        if box and sum(im.crop(box).convert("L").histogram()[:60]) > 200:
+        # The heading's black letters (the background and the frames are lighter), on something
+        # as tall as a page: the open's progress window, shown before, has dark parts too.
+        if box and box[3] - box[1] > 400 and sum(im.crop(box).convert("L").histogram()[:60]) > 200:
             return im
         if time.time() > deadline or proc.poll() is not None:
             return im

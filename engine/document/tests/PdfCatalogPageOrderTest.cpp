@@ -169,6 +169,9 @@ TEST_F(PageOrderTest, IndexNamesThePagesAndEachPageIsOneRequest) {
       EXPECT_TRUE(stream->hasBlock(b)) << "page " << g.page << " block " << b;
     EXPECT_EQ(catalog->getPage(g.page)->getMediaBox()[3], 400);
   }
+  // Once a page's object is there its own box is its size, whatever the head said.
+  EXPECT_EQ(catalog->getPageCropBox(4)[2], 300);
+  EXPECT_EQ(catalog->getPageCropBox(3)[2], 300);
 }
 
 TEST_F(PageOrderTest, PreloadReportsBytesThatDidNotArrive) {

@@ -16,6 +16,7 @@ Controller (GET):
 
 Server options:
   book=PAGES       /book.pdf is a page-ordered textbook of PAGES pages (make_textbook.py)
+  large=N          with book: page N of the textbook is larger than the head's boxes say
   plain=PAGES      /plain.pdf is the same textbook without its page-ordered head: an ordinary PDF
   file=PATH        /file.pdf holds the bytes of the file at PATH
   nolength=1       files are answered without Content-Length (the connection closes after them)
@@ -273,7 +274,7 @@ def serve(options_json, log_path):
     if 'book' in options:
         sys.path.insert(0, HERE)
         import make_textbook
-        files['/book.pdf'] = make_textbook.make(int(options['book']))
+        files['/book.pdf'] = make_textbook.make(int(options['book']), int(options.get('large', 0)))
     if 'plain' in options:
         sys.path.insert(0, HERE)
         import make_textbook
