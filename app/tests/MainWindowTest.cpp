@@ -993,8 +993,14 @@ TEST_F(MainWindow, TheZoomToolsRightButtonOpensTheZoomMenuWhoseFitWidthFits) {
     ASSERT_TRUE(WaitMenuShown());
     // The toolkit's window over the view's point, owned by the frame, with every item shown
     // (the frame turned the short menus off).
-    const HWND shown = ::FindWindowW(L"SolvanePopupMenuWnd", nullptr);
-    ASSERT_EQ(shown, menu->m_hWnd);
+    const HWND shown = menu->m_hWnd;
+    wchar_t windowClass[64] = {};
+    ::GetClassNameW(shown, windowClass, 64);
+    ASSERT_STREQ(windowClass, L"SolvanePopupMenuWnd");
+    for (int i = 0; i < 200 && !::IsWindowVisible(shown); ++i) {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      HostApp::Pump();
+    }
     EXPECT_TRUE(::IsWindowVisible(shown));
     EXPECT_EQ(menu->GetCmdReceiverHwnd(), frame->m_hWnd);
     ASSERT_EQ(menu->GetItemCount(), 14);

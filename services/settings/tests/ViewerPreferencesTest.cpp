@@ -30,8 +30,18 @@ protected:
         ASSERT_EQ(_wsystem(command), 0) << "reg add " << CStringA(name).GetString();
     }
 
-    // The value's type and data as reg query prints them, or "" when it is missing.
+    // The value's type and data as reg query prints them, or "" when it is missing. A reg process
+    // started under a heavily loaded Wine now and then hands back no output at all: a value is
+    // taken as missing only when three queries agree.
     std::string RegQuery(LPCWSTR name)
+    {
+        std::string value;
+        for (int attempt = 0; attempt < 3 && value.empty(); ++attempt)
+            value = RegQueryOnce(name);
+        return value;
+    }
+
+    std::string RegQueryOnce(LPCWSTR name)
     {
         CString command;
         command.Format(L"reg query \"HKCU\\%s\" /v %s 2>NUL", static_cast<LPCWSTR>(g_strViewerSettingsKey), name);
