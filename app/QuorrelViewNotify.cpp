@@ -136,14 +136,19 @@ LRESULT CQuorrelView::RunNamedAction(LinkAction* action) {
 }
 
 void CQuorrelView::BringToFront() {
+  // Only a top-level window can be the foreground window: the view's is its frame.
+  HWND top = ::GetAncestor(m_hWnd, GA_ROOT);
   HWND foreground = ::GetForegroundWindow();
   const DWORD mine = ::GetCurrentThreadId();
   const DWORD theirs = foreground ? ::GetWindowThreadProcessId(foreground, nullptr) : mine;
   const bool attached = theirs != mine && ::AttachThreadInput(mine, theirs, TRUE);
-  ::SetForegroundWindow(m_hWnd);
+  ::SetForegroundWindow(top ? top : m_hWnd);
   ::BringWindowToTop(m_hWnd);
   SetFocus();
   if (attached) ::AttachThreadInput(mine, theirs, FALSE);
+  // Detaching can leave the other thread's input in front without an active window (Wine does
+  // so), while the frame stays active on this thread's own input: it is put in front once more.
+  if (top && ::GetForegroundWindow() != top) ::SetForegroundWindow(top);
 }
 
 LRESULT CQuorrelView::OnViewNotifyStage(WPARAM code, LPARAM value) {

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <winspool.h>
 #include <psapi.h>
+#include <tlhelp32.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppFolders.h"
 #include "app/AppGlobals.h"
 #include "app/EngineSetup.h"
 #include "app/MainFrame.h"
@@ -33,6 +36,7 @@
 #include "engine/document/PdfDocument.h"
 #include "engine/document/links/LinkDest.h"
 #include "engine/document/links/LinkNavigation.h"
+#include "engine/document/links/PdfLink.h"
 #include "layers/CLayerBase.h"
 #include "layers/DrawLayers.h"
 #include "platform/mfc/gdi/CDC.h"
@@ -1294,6 +1298,278 @@ TEST_F(MainWindow, LaunchActionsOpenCompanionDocumentsAndOtherFilesOnlyWhenTheRe
   }
   SetBookLauncher(nullptr);
   App().boxAnswer = IDOK;
+}
+
+namespace {
+
+// The link layer as it will be: a press on a link performs the link's action through the book.
+struct ClickedLinkLayer : CLayerBase {
+  explicit ClickedLinkLayer(CQuorrelView* view) : CLayerBase(view->book, view, L"LINK") {}
+  BOOL OnLButtonDown(UINT, POINT point) override {
+    PdfLink* link = book ? book->FindLinkAtViewPoint(point.x, point.y) : nullptr;
+    if (!link || !link->getAction()) return FALSE;
+    book->ExecuteAction(link->getAction(), nullptr, nullptr, nullptr);
+    return TRUE;
+  }
+};
+
+std::set<DWORD> ProcessesNamed(const wchar_t* image) {
+  std::set<DWORD> found;
+  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return found;
+  PROCESSENTRY32W entry = {sizeof(entry)};
+  for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry))
+    if (_wcsicmp(entry.szExeFile, image) == 0) found.insert(entry.th32ProcessID);
+  ::CloseHandle(snapshot);
+  return found;
+}
+
+// The command line another process was started with, read from its process parameters.
+std::wstring CommandLineOf(HANDLE process) {
+  using QueryProcess = LONG(NTAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
+  auto query = reinterpret_cast<QueryProcess>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+  PROCESS_BASIC_INFORMATION basic = {};
+  ULONG length = 0;
+  if (!query || query(process, ProcessBasicInformation, &basic, sizeof(basic), &length) != 0 ||
+      !basic.PebBaseAddress)
+    return L"";
+  PEB peb = {};
+  RTL_USER_PROCESS_PARAMETERS parameters = {};
+  SIZE_T got = 0;
+  if (!::ReadProcessMemory(process, basic.PebBaseAddress, &peb, sizeof(peb), &got) ||
+      !::ReadProcessMemory(process, peb.ProcessParameters, &parameters, sizeof(parameters), &got))
+    return L"";
+  std::wstring line(parameters.CommandLine.Length / sizeof(wchar_t), L'\0');
+  if (!line.empty() && !::ReadProcessMemory(process, parameters.CommandLine.Buffer, &line[0],
+                                            line.size() * sizeof(wchar_t), &got))
+    return L"";
+  return line;
+}
+
+// A process of the image that is not among those seen before, waited for up to 30 s; ended (if
+// still running) when this goes away.
+struct StartedProcess {
+  StartedProcess(const wchar_t* image, const std::set<DWORD>& before) {
+    for (int i = 0; i < 600 && !id; ++i) {
+      for (DWORD pid : ProcessesNamed(image))
+        if (!before.count(pid)) id = pid;
+      if (!id) ::Sleep(50);
+    }
+    if (id)
+      process = ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_TERMINATE | SYNCHRONIZE,
+                              FALSE, id);
+    if (process) commandLine = CommandLineOf(process);
+  }
+  ~StartedProcess() {
+    if (!process) return;
+    if (::WaitForSingleObject(process, 0) != WAIT_OBJECT_0) {
+      ::TerminateProcess(process, 1);
+      ::WaitForSingleObject(process, 10000);
+    }
+    ::CloseHandle(process);
+  }
+  StartedProcess(const StartedProcess&) = delete;
+  StartedProcess& operator=(const StartedProcess&) = delete;
+  DWORD id = 0;
+  HANDLE process = nullptr;
+  std::wstring commandLine;
+};
+
+std::string Narrow(const std::wstring& text) {
+  std::string out;
+  for (wchar_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+// What follows the program in a command line (the program quoted or not).
+std::wstring ArgumentsOf(const std::wstring& line) {
+  if (line.empty()) return L"";
+  size_t end = line[0] == L'"' ? line.find(L'"', 1) : line.find(L' ');
+  if (end == std::wstring::npos) return L"";
+  if (line[0] == L'"') ++end;
+  const size_t start = line.find_first_not_of(L' ', end);
+  return start == std::wstring::npos ? L"" : line.substr(start);
+}
+
+// The process whose viewer window Kaviro.exe's open-file list names for the path (0 when none).
+DWORD ViewerProcessShowing(const std::wstring& path) {
+  wchar_t full[MAX_PATH] = {};
+  ::GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+  ::CharUpperW(full);
+  const std::wstring key = std::wstring(L"SOFTWARE\\BRENNIX\\") + kAppProfileName + L"\\OpenFileList";
+  DWORD value = 0, size = sizeof(value), pid = 0;
+  if (::RegGetValueW(HKEY_CURRENT_USER, key.c_str(), full, RRF_RT_REG_DWORD, nullptr, &value, &size) ==
+      ERROR_SUCCESS)
+    ::GetWindowThreadProcessId(reinterpret_cast<HWND>(static_cast<LONG_PTR>(static_cast<LONG>(value))), &pid);
+  return pid;
+}
+
+HWND MainFrameOf(DWORD processId, DWORD timeoutMs) {
+  struct Search {
+    DWORD pid;
+    HWND found;
+  } search = {processId, nullptr};
+  for (DWORD waited = 0; !search.found && waited < timeoutMs; waited += 50) {
+    ::EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          DWORD pid = 0;
+          ::GetWindowThreadProcessId(window, &pid);
+          wchar_t name[64] = {};
+          ::GetClassNameW(window, name, 64);
+          if (pid != s->pid || !::IsWindowVisible(window) || lstrcmpW(name, kMainFrameClassName) != 0)
+            return TRUE;
+          s->found = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (!search.found) ::Sleep(50);
+  }
+  return search.found;
+}
+
+}  // namespace
+
+// Launch links of a book on another drive, pressed in the view, through the shell for real: the
+// companion "/docs/a.pdf" starts Kaviro.exe with the document's full path in double quotes and
+// asks nothing; notes.txt beside the book opens through the shell after a Yes; a program the shell
+// cannot start says so. Hosted here, the view names this test program as its own: the test's
+// launcher records what it is handed and passes it on to the shell's own launcher, with Kaviro.exe
+// where this program is named. The started processes' command lines are read from the processes,
+// and the viewer's window shows the companion. The ctest kv_launch_from_other_drive maps the
+// drive (KAVIRO_TEST_DRIVE) to a folder of the build.
+TEST_F(MainWindow, LaunchLinksOnAnotherDriveStartKaviroAndTheShellForReal) {
+  wchar_t drive[8] = {};
+  if (::GetEnvironmentVariableW(L"KAVIRO_TEST_DRIVE", drive, 8) != 2)
+    GTEST_SKIP() << "run with a drive mapped to a test folder (ctest kv_launch_from_other_drive)";
+  const std::wstring root = drive;
+  ::CreateDirectoryW((root + L"\\books").c_str(), nullptr);
+  ::CreateDirectoryW((root + L"\\docs").c_str(), nullptr);
+  // x.pdf: one page of three link bands, top to bottom: the companion, notes.txt, a missing program.
+  const std::wstring book = root + L"\\books\\x.pdf";
+  const std::wstring companion = root + L"\\docs\\a.pdf";
+  const std::wstring notes = root + L"\\books\\notes.txt";
+  auto launchLink = [](const char* rect, const char* file) {
+    return std::string("<< /Type /Annot /Subtype /Link /Rect [") + rect +
+           "] /Border [0 0 0] /A << /S /Launch /F (" + file + ") >> >>";
+  };
+  const std::string x =
+      makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Annots [4 0 R 5 0 R 6 0 R] >>",
+               launchLink("0 200 200 300", "/docs/a.pdf"), launchLink("0 100 200 200", "notes.txt"),
+               launchLink("0 0 200 100", "missing/run.exe")});
+  const std::string a =
+      makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] >>"});
+  Write(book, x.c_str());
+  Write(companion, a.c_str());
+  Write(notes, "notes\r\n");
+  ASSERT_TRUE(Exists(companion)) << "the test drive is not mapped";
+
+  wchar_t self[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring kaviro = self;
+  kaviro = kaviro.substr(0, kaviro.find_last_of(L"\\/") + 1) + L"Kaviro.exe";
+  ASSERT_TRUE(Exists(kaviro));
+  SetBookLauncher(nullptr);  // the shell's own, which the test's launcher hands on to
+  struct HandOffLauncher : BookLauncher {
+    INT_PTR Open(LPCWSTR file, LPCWSTR parameters) override {
+      calls.push_back(std::wstring(file) + L"|" + (parameters ? parameters : L""));
+      // Where Kaviro.exe names itself, this program stands.
+      return shell->Open(_wcsicmp(file, self.c_str()) == 0 ? kaviro.c_str() : file, parameters);
+    }
+    BookLauncher* shell = GetBookLauncher();
+    std::wstring self, kaviro;
+    std::vector<std::wstring> calls;
+  } launcher;
+  launcher.self = self;
+  launcher.kaviro = kaviro;
+
+  ASSERT_NE(App().OpenDocumentFile(book.c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  ASSERT_TRUE(view->book && view->book->IsOpen());
+  ClickedLinkLayer link(view);
+  const std::vector<CLayerBase*> saved = view->layers;
+  view->layers.push_back(&link);
+  SetBookLauncher(&launcher);
+  // Wine's prefix gives text files no program, where a Windows installation gives them its
+  // editor: the test names the prefix's editor while it runs.
+  HKEY textType = nullptr;
+  DWORD made = 0;
+  if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, L".txt", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &textType,
+                        &made) == ERROR_SUCCESS) {
+    if (made == REG_CREATED_NEW_KEY)
+      ::RegSetValueExW(textType, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(L"txtfile"),
+                       sizeof(L"txtfile"));
+    ::RegCloseKey(textType);
+  }
+  struct Restore {
+    std::function<void()> undo;
+    ~Restore() { undo(); }
+  } restore{[&] {
+    SetBookLauncher(nullptr);
+    view->layers = saved;
+    App().boxAnswer = IDOK;
+    if (made == REG_CREATED_NEW_KEY) ::RegDeleteKeyW(HKEY_CLASSES_ROOT, L".txt");
+  }};
+  auto press = [&](double pdfY, int answer) {
+    launcher.calls.clear();
+    App().boxes.clear();
+    App().boxAnswer = answer;
+    const POINT at = view->book->PageToViewPoint(1, 100, static_cast<float>(pdfY));
+    view->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    HostApp::Pump();
+  };
+
+  // The companion: Kaviro.exe started with the quoted full path on the book's drive.
+  std::set<DWORD> before = ProcessesNamed(L"Kaviro.exe");
+  press(250, IDNO);
+  const std::wstring quoted = L"\"" + companion + L"\"";
+  EXPECT_EQ(launcher.calls, std::vector<std::wstring>{std::wstring(self) + L"|" + quoted});
+  EXPECT_TRUE(App().boxes.empty()) << "a companion document asks nothing";
+  StartedProcess viewer(L"Kaviro.exe", before);
+  ASSERT_NE(viewer.process, nullptr) << "Kaviro.exe was not started";
+  EXPECT_NE(viewer.commandLine.find(L"Kaviro.exe"), std::wstring::npos) << Narrow(viewer.commandLine);
+  EXPECT_EQ(ArgumentsOf(viewer.commandLine), quoted) << Narrow(viewer.commandLine);
+  HWND frame = MainFrameOf(viewer.id, 60000);
+  EXPECT_NE(frame, nullptr);
+  if (frame) {
+    HWND shown = ::GetDlgItem(frame, AFX_IDW_PANE_FIRST);
+    DWORD_PTR zoom = 0;
+    for (int i = 0; i < 600 && zoom == 0; ++i) {
+      ::SendMessageTimeoutW(shown, kBookNotifyMessage, kBookQueryZoom, 0, SMTO_BLOCK, 5000, &zoom);
+      if (zoom == 0) ::Sleep(50);
+    }
+    EXPECT_GT(zoom, 0u) << "the started viewer opened no book";
+    // The book it opened is the companion: the open-file list names its window for that path.
+    EXPECT_EQ(ViewerProcessShowing(companion), viewer.id);
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(::WaitForSingleObject(viewer.process, 20000), WAIT_OBJECT_0);
+  }
+
+  // notes.txt: refused, nothing starts; after a Yes to the warning naming its whole path, the
+  // shell opens it with the program the prefix gives text files.
+  press(150, IDNO);
+  EXPECT_TRUE(launcher.calls.empty());
+  ASSERT_EQ(App().boxes.size(), 1u);
+  EXPECT_NE(App().boxes[0].find(notes), std::wstring::npos) << Narrow(App().boxes[0]);
+  before = ProcessesNamed(L"notepad.exe");
+  press(150, IDYES);
+  EXPECT_EQ(launcher.calls, std::vector<std::wstring>{notes + L"|"});
+  EXPECT_EQ(App().boxes.size(), 1u) << Narrow(App().boxes.back());
+  StartedProcess editor(L"notepad.exe", before);
+  ASSERT_NE(editor.process, nullptr) << "the shell started no editor";
+  EXPECT_NE(editor.commandLine.find(notes), std::wstring::npos) << Narrow(editor.commandLine);
+
+  // A program that is not there: the shell's failure in the program's own words.
+  press(50, IDYES);
+  EXPECT_EQ(launcher.calls, std::vector<std::wstring>{root + L"\\books\\missing\\run.exe|"});
+  ASSERT_EQ(App().boxes.size(), 2u);
+  EXPECT_EQ(App().boxes[1].rfind(L"ERROR(", 0), 0u) << Narrow(App().boxes[1]);
+  EXPECT_NE(App().boxes[1].find(L"): Fail to open (missing/run.exe)"), std::wstring::npos)
+      << Narrow(App().boxes[1]);
 }
 
 TEST_F(MainWindow, SinglePageFromTheRightHandPageKeepsItInTheTextbookModeOnly) {

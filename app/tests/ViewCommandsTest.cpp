@@ -1,7 +1,8 @@
 // Kaviro.exe over a corpus textbook, driven by WM_COMMAND from outside and read back through the
 // view's zoom and scroll queries: the zoom and fit commands with the zoom ladder, layouts,
-// rotations and pages, the page keys and the wheel, and the history commands. (Menus cannot be
-// read from another process under Wine: their ticks are checked in process.)
+// rotations and pages, the page keys and the wheel, the history commands, and the book's
+// notifications that carry no pointer. (Menus cannot be read from another process under Wine:
+// their ticks are checked in process.)
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -15,6 +16,8 @@
 namespace {
 
 const UINT kBookNotify = WM_USER + 100;
+const WPARAM kQueryScroll = 2048;
+const WPARAM kQueryScrollX = 2049;
 const WPARAM kQueryScrollY = 2050;
 const WPARAM kQueryZoom = 2051;
 const int kViewPane = 0xE900;
@@ -49,7 +52,18 @@ public:
     Sleep(150);
     SendMessageW(view, WM_NULL, 0, 0);
   }
+  // Sends a book notification to the view as another process can (no pointers), and waits until
+  // what it posted is handled. Messages sent to this thread's windows meanwhile (a change of the
+  // active window) are answered while it waits.
+  LRESULT notify(WPARAM code, LPARAM value) {
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(view, kBookNotify, code, value, SMTO_NORMAL, 30000, &answer);
+    Sleep(150);
+    SendMessageW(view, WM_NULL, 0, 0);
+    return static_cast<LRESULT>(answer);
+  }
   int zoom() { return view ? static_cast<int>(SendMessageW(view, kBookNotify, kQueryZoom, 0)) : 0; }
+  int scrollX() { return static_cast<int>(SendMessageW(view, kBookNotify, kQueryScrollX, 0)); }
   int scrollY() { return static_cast<int>(SendMessageW(view, kBookNotify, kQueryScrollY, 0)); }
   // Posts input to the view and waits until its thread has taken it.
   void post(UINT message, WPARAM w, LPARAM l) {
@@ -407,4 +421,85 @@ TEST_F(ViewCommands, TheZoomToolsMenuIsTheToolkitsPopupAndItsFitWidthFits) {
   for (int i = 0; i < 60 && v.zoom() != width; ++i) Sleep(50);
   EXPECT_EQ(v.zoom(), width);
   v.command(32842);
+}
+
+// The book's notifications that carry no pointer, sent from this process as any sender outside
+// the viewer can, each read back from outside: the page codes through the scroll queries, the
+// hand tool through the right button, bring-to-front through the foreground window, and the
+// document's close through the zoom query.
+TEST_F(ViewCommands, NotificationsFromAnotherProcessReachTheView) {
+  CommandViewer& v = *viewer;
+  v.command(32859);  // one column: a continuous mode
+  v.command(32775);
+  v.command(32772);
+  v.command(32796);  // the first page's top
+  const int top = v.scrollY();
+  v.command(32772);
+  v.command(32772);
+  const int third = v.scrollY();
+  ASSERT_GT(third, top);
+  v.command(32796);
+  ASSERT_EQ(v.scrollY(), top);
+
+  // 1 with a page scrolls to that page's top; the query 2048 packs both scroll positions.
+  EXPECT_EQ(v.notify(1, 3), 1);
+  EXPECT_EQ(v.scrollY(), third);
+  EXPECT_EQ(v.notify(kQueryScroll, 0), (LRESULT(third) << 16) | (v.scrollX() & 0xFFFF));
+  // 1 with page 0 only lays the pages out again, keeping the page under the window's top: a view
+  // 20 pixels into page 3 comes back to that page's top, at the same zoom.
+  const int zoom = v.zoom();
+  v.command(32783);
+  ASSERT_EQ(v.scrollY(), third + 20);
+  EXPECT_EQ(v.notify(1, 0), 1);
+  EXPECT_EQ(v.scrollY(), third);
+  EXPECT_EQ(v.zoom(), zoom);
+
+  // 3074 with no name reads both layer switches again (the view's own fields, checked in
+  // process); the layers are not rebuilt and the view stays where it was.
+  EXPECT_EQ(v.notify(3074, 0), 1);
+  EXPECT_EQ(v.scrollY(), third);
+  EXPECT_EQ(v.zoom(), zoom);
+
+  // 48 turns to the page and brings the viewer to the front, here from behind a window of this
+  // process; it answers 48.
+  v.command(32796);
+  HWND other = CreateWindowExW(0, L"STATIC", L"in front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300, 200,
+                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(other, nullptr);
+  SetForegroundWindow(other);
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  EXPECT_EQ(GetForegroundWindow(), other);
+  EXPECT_EQ(v.notify(48, 3), 48);
+  EXPECT_EQ(GetAncestor(GetForegroundWindow(), GA_ROOT), v.frame);
+  EXPECT_EQ(v.scrollY(), third);
+  DestroyWindow(other);
+
+  // 2304 selects the hand tool: after it the zoom-in tool's right-button menu no longer opens;
+  // chosen again, the zoom-in tool opens it (its Fit Width taken to close it).
+  SetForegroundWindow(v.frame);
+  v.command(32826);
+  EXPECT_EQ(v.notify(2304, 0), 1);
+  v.post(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(80, 80));
+  v.post(WM_RBUTTONUP, 0, MAKELPARAM(80, 80));
+  EXPECT_EQ(apptest::waitForWindow(v.info.dwProcessId, L"SolvanePopupMenuWnd", 1000), nullptr);
+  v.command(32826);
+  v.post(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(80, 80));
+  v.post(WM_RBUTTONUP, 0, MAKELPARAM(80, 80));
+  HWND menu = apptest::waitForWindow(v.info.dwProcessId, L"SolvanePopupMenuWnd", 5000);
+  EXPECT_NE(menu, nullptr);
+  if (menu) {
+    Sleep(500);  // the fade-in
+    pressKey('W');
+    for (int i = 0; i < 100 && IsWindow(menu) && IsWindowVisible(menu); ++i) Sleep(50);
+  }
+  v.command(32842);
+
+  // 19 with -1 closes the document and keeps the window: the view answers no zoom without a
+  // book.
+  ASSERT_GT(v.zoom(), 0);
+  EXPECT_EQ(v.notify(19, -1), 1);
+  for (int i = 0; i < 100 && v.zoom() != 0; ++i) Sleep(50);
+  EXPECT_EQ(v.zoom(), 0);
+  EXPECT_TRUE(IsWindow(v.frame) && IsWindow(v.view));
 }
