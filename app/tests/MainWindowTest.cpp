@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -452,14 +453,17 @@ struct StreamWatchLayer : CLayerBase {
   std::vector<LPARAM> states;
 };
 
-// Coloured pixels (neither grey nor white: the page's picture) the view shows inside the
-// rectangle, in client pixels.
-int ColouredPixelsShown(CWnd* view, RECT r) {
+// The pixels (0x00RRGGBB, rows from the top) the window shows inside the rectangle, in client
+// pixels, cut to the client area; width and height receive the part's size.
+std::vector<uint32_t> PixelsShown(CWnd* view, RECT r, int* width, int* height) {
   RECT client;
   ::GetClientRect(view->m_hWnd, &client);
   ::IntersectRect(&r, &r, &client);
   const int w = r.right - r.left, h = r.bottom - r.top;
-  if (w <= 0 || h <= 0) return 0;
+  *width = std::max(w, 0);
+  *height = std::max(h, 0);
+  std::vector<uint32_t> pixels;
+  if (w <= 0 || h <= 0) return pixels;
   HDC dc = ::GetDC(view->m_hWnd);
   HDC memory = ::CreateCompatibleDC(dc);
   BITMAPINFO info = {};
@@ -472,16 +476,27 @@ int ColouredPixelsShown(CWnd* view, RECT r) {
   HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = ::SelectObject(memory, bitmap);
   ::BitBlt(memory, 0, 0, w, h, dc, r.left, r.top, SRCCOPY);
-  int coloured = 0;
-  const auto* px = static_cast<const unsigned char*>(bits);
-  for (int i = 0; bits && i < w * h; ++i) {
-    const unsigned char* p = px + 4 * i;
-    if (std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 40) ++coloured;
+  if (bits) {
+    const auto* px = static_cast<const uint32_t*>(bits);
+    pixels.assign(px, px + size_t(w) * h);
+    for (uint32_t& p : pixels) p &= 0xFFFFFF;
   }
   ::SelectObject(memory, old);
   ::DeleteObject(bitmap);
   ::DeleteDC(memory);
   ::ReleaseDC(view->m_hWnd, dc);
+  return pixels;
+}
+
+// Coloured pixels (neither grey nor white: the page's picture) the view shows inside the
+// rectangle, in client pixels.
+int ColouredPixelsShown(CWnd* view, RECT r) {
+  int w = 0, h = 0;
+  int coloured = 0;
+  for (uint32_t p : PixelsShown(view, r, &w, &h)) {
+    const int c[3] = {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
+    if (std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}) > 40) ++coloured;
+  }
   return coloured;
 }
 
@@ -2578,6 +2593,74 @@ std::wstring WriteLongBook(int count) {
   return path;
 }
 
+// What the view shows once it holds still: every render asked for has finished and no pixel of
+// the client area has changed for 600 ms (a page may first be drawn from an image at another zoom
+// until its own arrives). Up to 20 s.
+std::vector<uint32_t> SettledViewPixels(CQuorrelView* view, int* width, int* height) {
+  CRect client;
+  view->GetClientRect(&client);
+  std::vector<uint32_t> last;
+  const DWORD start = ::GetTickCount();
+  DWORD since = start;
+  for (;;) {
+    HostApp::Pump();
+    std::vector<uint32_t> now = PixelsShown(view, client, width, height);
+    if (now != last || view->book->GetPendingRenderCount() > 0) {
+      last.swap(now);
+      since = ::GetTickCount();
+    } else if (::GetTickCount() - since >= 600) {
+      return last;
+    }
+    if (::GetTickCount() - start > 20000) return last;
+    ::Sleep(100);
+  }
+}
+
+// Keeps what the view shows at its scroll position for the host's comparison with mutool
+// (check-scroll-with-mutool.py): the client area as NAME.ppm in folder, and a line in scroll.txt
+// for every page in sight: the step's name, the page, the part of the picture it fills (left top
+// right bottom), the size the whole page is shown at and where in it that part begins.
+void KeepScrollStep(const std::wstring& folder, const std::string& name, CQuorrelView* view) {
+  int w = 0, h = 0;
+  const std::vector<uint32_t> pixels = SettledViewPixels(view, &w, &h);
+  std::string ppm = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+  ppm.reserve(ppm.size() + pixels.size() * 3);
+  for (uint32_t px : pixels) {
+    ppm += static_cast<char>(px >> 16 & 255);
+    ppm += static_cast<char>(px >> 8 & 255);
+    ppm += static_cast<char>(px & 255);
+  }
+  CPDFBook* book = view->book;
+  const CPoint scroll = view->GetDeviceScrollPosition();
+  const CRect client(0, 0, w, h);
+  int first = 0, last = -1;
+  book->GetVisiblePageRange(&first, &last);
+  std::string lines;
+  // The range the book keeps is widened by a page each way: a part it leaves out is still listed.
+  for (int page = std::max(first - 1, 1); page <= last + 1 && page <= book->pageCount; ++page) {
+    CRect laid(book->GetPageLayoutRect(page));
+    laid.OffsetRect(-scroll.x, -scroll.y);
+    CRect part;
+    if (!part.IntersectRect(&laid, &client)) continue;
+    lines += name;
+    for (int v : {page, int(part.left), int(part.top), int(part.right), int(part.bottom), laid.Width(), laid.Height(),
+                  int(part.left - laid.left), int(part.top - laid.top)})
+      lines += " " + std::to_string(v);
+    lines += "\n";
+  }
+  const std::wstring wideName(name.begin(), name.end());
+  HANDLE f = ::CreateFileW((folder + L"\\" + wideName + L".ppm").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE) << name;
+  DWORD written = 0;
+  ::WriteFile(f, ppm.data(), static_cast<DWORD>(ppm.size()), &written, nullptr);
+  ::CloseHandle(f);
+  f = ::CreateFileW((folder + L"\\scroll.txt").c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  ::WriteFile(f, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
+  ::CloseHandle(f);
+}
+
 // Presses the left button at from, moves to to and lets go, through the system's input queue as
 // a person's mouse would (a scroll bar tracks its thumb only in its own loop over real input).
 // The whole gesture is queued before any of it is handled: the tracking loop starts inside the
@@ -2605,8 +2688,20 @@ void Drag(POINT from, POINT to) {
 
 }  // namespace
 
+// In one column at fit width, every scroll step moves by what it says and the window then shows
+// mutool's pixels at the new offset: each step's picture is kept for check-scroll-with-mutool.py,
+// on the start-up benchmark's 1,000-page textbook that it made beforehand (the test's own long
+// book, without the pictures, when it is not there).
 TEST_F(MainWindow, ScrollingReachesEveryPartOfADocumentTallerThan65535Pixels) {
-  ASSERT_NE(App().OpenDocumentFile(WriteLongBook(1000).c_str()), nullptr);
+  std::wstring shots;
+#ifdef KAVIRO_SCROLL_SHOWN
+  shots = printedsheets::Wide(KAVIRO_SCROLL_SHOWN);
+  std::replace(shots.begin(), shots.end(), L'/', L'\\');
+  if (!Exists(shots + L"\\textbook-1000.pdf")) shots.clear();
+#endif
+  if (!shots.empty()) ::DeleteFileW((shots + L"\\scroll.txt").c_str());
+  const std::wstring file = shots.empty() ? WriteLongBook(1000) : shots + L"\\textbook-1000.pdf";
+  ASSERT_NE(App().OpenDocumentFile(file.c_str()), nullptr);
   CQuorrelView* view = App().View();
   CPDFBook* book = view->book;
   ASSERT_TRUE(book && book->IsOpen());
@@ -2627,18 +2722,31 @@ TEST_F(MainWindow, ScrollingReachesEveryPartOfADocumentTallerThan65535Pixels) {
   auto y = [&] { return view->SendMessage(kBookNotifyMessage, kBookQueryScrollY, 0); };
   auto x = [&] { return view->SendMessage(kBookNotifyMessage, kBookQueryScrollX, 0); };
 
+  auto keep = [&](const std::string& name) {
+    if (!shots.empty()) KeepScrollStep(shots, name, view);
+  };
+  keep("scroll-00-start");
+
   // Lines of 20 pixels, pages of the client height, the two ends.
   const struct {
+    const char* name;
     UINT code;
     LRESULT expected;
-  } steps[] = {{SB_LINEDOWN, 20},  {SB_PAGEDOWN, 20 + client.Height()}, {SB_LINEUP, client.Height()},
-               {SB_PAGEUP, 0},     {SB_LINEUP, 0},                     {SB_BOTTOM, end},
-               {SB_LINEDOWN, end}, {SB_PAGEUP, end - client.Height()}, {SB_TOP, 0}};
+  } steps[] = {{"scroll-01-line-down", SB_LINEDOWN, 20},
+               {"scroll-02-page-down", SB_PAGEDOWN, 20 + client.Height()},
+               {"scroll-03-line-up", SB_LINEUP, client.Height()},
+               {"scroll-04-page-up", SB_PAGEUP, 0},
+               {"scroll-05-line-up-at-top", SB_LINEUP, 0},
+               {"scroll-06-bottom", SB_BOTTOM, end},
+               {"scroll-07-line-down-at-bottom", SB_LINEDOWN, end},
+               {"scroll-08-page-up-from-bottom", SB_PAGEUP, end - client.Height()},
+               {"scroll-09-top", SB_TOP, 0}};
   for (const auto& s : steps) {
     view->SendMessage(WM_VSCROLL, MAKEWPARAM(s.code, 0), 0);
     HostApp::Pump();
-    EXPECT_EQ(y(), s.expected) << "code " << s.code;
-    EXPECT_EQ(x(), 0) << "code " << s.code;
+    EXPECT_EQ(y(), s.expected) << s.name;
+    EXPECT_EQ(x(), 0) << s.name;
+    keep(s.name);
   }
 
   // The thumb dragged to the bottom of its bar: past 65,535 pixels the 16-bit position of the
@@ -2652,6 +2760,7 @@ TEST_F(MainWindow, ScrollingReachesEveryPartOfADocumentTallerThan65535Pixels) {
   Drag({barX, bar.rcScrollBar.top + (bar.xyThumbTop + bar.xyThumbBottom) / 2}, {barX, bar.rcScrollBar.bottom + 40});
   frame->SetWindowPos(&CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   EXPECT_EQ(y(), end);
+  keep("scroll-10-thumb-dragged-to-the-bottom");
   PagePoint bottom = {0, 0, 0};
   ASSERT_TRUE(book->DocToPagePoint(0, static_cast<int>(end + client.Height() - 2), &bottom));
   EXPECT_EQ(bottom.page, 1000);

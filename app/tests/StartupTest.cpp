@@ -479,6 +479,8 @@ TEST(Startup, UrlSwitchesTakeTheirRoads) {
     windows[k] = viewers[k]->window();
     ASSERT_NE(windows[k], nullptr) << c.name;
     EXPECT_TRUE(waitForOpenBook(windows[k])) << c.name;
+    // A URL's open leaves the frame maximised, as a file's does.
+    EXPECT_TRUE(IsZoomed(windows[k])) << c.name;
     // The background download may still be writing the copy when the book is open.
     for (int i = 0; i < 500; ++i) {
       copies[k] = temporaryCopies(marker, viewers[k]->info.dwProcessId);
@@ -531,4 +533,100 @@ TEST(Startup, ARefusedUrlSaysWhyAndLeavesTheWindowAsItWas) {
   EXPECT_EQ(apptest::windowText(w), L"Kaviro");
   EXPECT_TRUE(IsWindowEnabled(w));
   EXPECT_EQ(v.close(w), 0);
+}
+
+namespace {
+
+// The placement's bytes as the program stores them: two upper-case hexadecimal digits a byte.
+std::string placementHex(const WINDOWPLACEMENT& p) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&p);
+  std::string out;
+  for (size_t i = 0; i < sizeof p; ++i) {
+    out += kDigits[bytes[i] >> 4];
+    out += kDigits[bytes[i] & 15];
+  }
+  return out;
+}
+
+// The data of a REG_SZ value as reg.exe prints it ("" when it is missing). A reg process under
+// heavy load has come back empty for a value that was there: an empty answer is asked again.
+std::string storedText(const wchar_t* key, const wchar_t* name) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::string out = query(key, name);
+    const size_t type = out.find("REG_SZ");
+    if (type == std::string::npos) continue;
+    size_t start = out.find_first_not_of(" \t", type + 6);
+    if (start == std::string::npos) return "";
+    return out.substr(start, out.find_first_of(" \t\r\n", start) - start);
+  }
+  return "";
+}
+
+bool sameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+std::string rectText(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
+}  // namespace
+
+// The window's placement at exit, read from outside: moved and restored (or then minimised) by
+// this process, the placement taken just before the close is what reg.exe reads back afterwards
+// as "MainFrame" under "WindowPalcement", 88 upper-case hexadecimal digits. The next start shows
+// the window maximised, and restoring it brings back the stored rectangle.
+TEST(Startup, ThePlacementAtExitIsStoredAndTheNextStartRestoresItsRectangle) {
+  const wchar_t kPlacement[] = L"HKCU\\SOFTWARE\\BRENNIX\\TavroPlayer3.0.Dorvan\\WindowPalcement";
+  const struct {
+    const char* name;
+    RECT rect;
+    bool minimised;
+  } cases[] = {{"restored", {40, 50, 940, 750}, false}, {"minimised", {120, 80, 820, 760}, true}};
+  for (const auto& c : cases) {
+    WINDOWPLACEMENT atExit = {};
+    atExit.length = sizeof(atExit);
+    {
+      Viewer v(L"");
+      HWND w = v.window();
+      ASSERT_NE(w, nullptr) << c.name;
+      for (int i = 0; i < 500 && !IsZoomed(w); ++i) Sleep(10);
+      ShowWindow(w, SW_SHOWNORMAL);
+      SetWindowPos(w, nullptr, c.rect.left, c.rect.top, c.rect.right - c.rect.left, c.rect.bottom - c.rect.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      ASSERT_TRUE(GetWindowPlacement(w, &atExit)) << c.name;
+      EXPECT_EQ(atExit.showCmd, UINT(SW_SHOWNORMAL)) << c.name;
+      EXPECT_TRUE(sameRect(atExit.rcNormalPosition, c.rect)) << c.name << ": " << rectText(atExit.rcNormalPosition);
+      if (c.minimised) {
+        ShowWindow(w, SW_MINIMIZE);
+        for (int i = 0; i < 500 && !IsIconic(w); ++i) Sleep(10);
+        ASSERT_TRUE(IsIconic(w)) << c.name;
+        // Wine answers another process's placement from the window's current rectangle, the
+        // icon's once it is minimised: the placement at exit is the restored one with the
+        // minimised state and the icon's corner.
+        RECT icon = {};
+        GetWindowRect(w, &icon);
+        atExit.showCmd = SW_SHOWMINIMIZED;
+        atExit.ptMinPosition = {icon.left, icon.top};
+      }
+      EXPECT_EQ(v.close(w), 0) << c.name;
+    }
+    const std::string stored = storedText(kPlacement, L"MainFrame");
+    EXPECT_EQ(stored.size(), 88u) << c.name << ": " << stored;
+    EXPECT_EQ(stored.find_first_not_of("0123456789ABCDEF"), std::string::npos) << c.name << ": " << stored;
+    EXPECT_EQ(stored, placementHex(atExit)) << c.name;
+
+    Viewer next(L"");
+    HWND w = next.window();
+    ASSERT_NE(w, nullptr) << c.name;
+    for (int i = 0; i < 500 && !IsZoomed(w); ++i) Sleep(10);
+    EXPECT_TRUE(IsZoomed(w)) << c.name;
+    ShowWindow(w, SW_SHOWNORMAL);
+    RECT shown = {};
+    GetWindowRect(w, &shown);
+    EXPECT_TRUE(sameRect(shown, c.rect)) << c.name << ": restored to " << rectText(shown);
+    EXPECT_EQ(next.close(w), 0) << c.name;
+  }
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Kaviro.exe reads a page-ordered textbook from a slow server and shows its pages as they come.
 
-The textbook (tests/support/http/make_textbook.py: eight pages, page 3 larger than the others
+The textbook (tests/support/http/make_textbook.py: five pages, page 3 larger than the others
 while the file's head gives every page the common size) is served from a loopback server that
 answers ranges at once and sends the whole file slowly. Kaviro.exe opens it with "/url:...
 /fast_open" under Xvfb:
@@ -15,13 +15,11 @@ Screenshots stay in SCREENSHOT_DIR (streaming-*.png). Pages may differ from muto
 noise picture is compared blurred (compare_page says why). The progress window that the
 download shows at the view's lower left stays out of the comparison.
 
-Run by hand (not in the test run yet: over a shorter download the viewer's window was not
-maximised when page 1 was looked for, and the page finder took its surroundings for the page).
-
 Usage: streaming_check.py KAVIRO_EXE SEND_COMMAND TEST_SERVER SCREENSHOT_DIR   (DISPLAY must be set)
 """
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -36,10 +34,11 @@ except ImportError:
     sys.exit(0)
 
 LIMIT = 0.02
-PAGES, LARGE = 8, 3
+PAGES, LARGE = 5, 3
 # The whole file takes about this long to arrive: long enough for page 1 and the column to be
-# shown and compared on a loaded machine before it ends.
-DOWNLOAD_SECONDS = 90
+# shown and compared on a loaded machine before it ends. (Over 20 to 25 s, at a load of 20 to 30,
+# page 1 was painted only once the whole file had arrived: a fault still open.)
+DOWNLOAD_SECONDS = 50
 
 
 def requests(log):
@@ -120,6 +119,16 @@ def compare_page(part, book, page, size, ref_path, page_width=595.0):
     return text, picture
 
 
+def frame_size():
+    """The width and height of the viewer's largest window on the X screen (its frame)."""
+    sizes = []
+    for line in pages.viewer_windows():
+        match = re.search(r"\)\s+(\d+)x(\d+)[+-]", line)
+        if match:
+            sizes.append((int(match.group(1)), int(match.group(2))))
+    return max(sizes) if sizes else None
+
+
 def painted_shot(path, proc, wait=60):
     """A settled screen whose page shows more than its paper: a page still waiting for its image
     (or for its bytes) holds still in the frame's colour for a while (up to wait seconds)."""
@@ -162,8 +171,16 @@ def main():
         shown_at = time.time() - started
         whole_by_then = whole_answers(log, len(data))
         found = page_beside_progress(im) if im else None
+        # The frame opens maximised, to the size of the desktop that Wine's server took from the
+        # X screen it started on: a server left running from another screen (or from none) shows
+        # the frame smaller than this screen, and nothing here could be compared.
+        frame = frame_size()
         if viewer.proc.poll() is not None:
             failures.append("Kaviro.exe ended at start (exit code %s)" % viewer.proc.returncode)
+        elif im and (not frame or frame[0] < im.size[0] or frame[1] < im.size[1]):
+            failures.append("the maximised frame is %s on a %dx%d screen: Wine's desktop is not this screen's "
+                            "size (start the Wine server inside this X session: tools/wine-prefix start)" % (
+                                "%dx%d" % frame if frame else "not found", im.size[0], im.size[1]))
         elif not found:
             failures.append("page 1: no page on the screen")
         else:
