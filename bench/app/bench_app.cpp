@@ -7,6 +7,13 @@
 // captured screen that differs from the one before is kept there as run<N>-<microseconds>.bmp
 // (written once the run is over, so the polling is not slowed): the runner finds the first one
 // that shows page 1 as mutool draws it (the page check of the page-screen tests).
+//
+//   bench_app.exe --read-through FILE STEPS FRAMES_DIR
+// Reading through: FILE in one column at fit width, scrolled down by one client height
+// (SB_PAGEDOWN) STEPS times; each step waits until the view's pixels have held still for
+// kQuietSeconds and counts the time to their last change. Prints the steps' total, median and
+// 90th percentile, the view's size, the working set and GDI objects before, during and after;
+// keeps the whole screen after every 50th step and the last as read-<step>.bmp.
 #include <windows.h>
 #include <psapi.h>
 
@@ -58,9 +65,12 @@ double cpuSeconds(HANDLE process) {
 // The whole screen, read into one reused bitmap.
 class ScreenGrabber {
 public:
-  ScreenGrabber() {
-    width = GetSystemMetrics(SM_CXSCREEN);
-    height = GetSystemMetrics(SM_CYSCREEN);
+  ScreenGrabber() : ScreenGrabber(RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}) {}
+  explicit ScreenGrabber(const RECT& area) {
+    left = area.left;
+    top = area.top;
+    width = area.right - area.left;
+    height = area.bottom - area.top;
     screen = GetDC(nullptr);
     memory = CreateCompatibleDC(screen);
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 32, BI_RGB};
@@ -74,7 +84,7 @@ public:
     ReleaseDC(nullptr, screen);
   }
   const unsigned char* grab() {
-    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    BitBlt(memory, 0, 0, width, height, screen, left, top, SRCCOPY);
     GdiFlush();
     return static_cast<const unsigned char*>(bits);
   }
@@ -91,7 +101,7 @@ public:
   }
 
 private:
-  int width, height;
+  int left, top, width, height;
   HDC screen, memory;
   BITMAPINFO info = {};
   HBITMAP bitmap;
@@ -104,6 +114,157 @@ struct Frame {
   std::vector<unsigned char> pixels;
 };
 
+class Clock {
+public:
+  Clock() {
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+  }
+  double now() const {
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return double(t.QuadPart - start.QuadPart) / frequency.QuadPart;
+  }
+
+private:
+  LARGE_INTEGER frequency, start;
+};
+
+// The main view: the frame's visible child with a vertical scroll bar and the largest client area.
+struct ViewSearch {
+  HWND best = nullptr;
+  long long area = 0;
+};
+
+BOOL CALLBACK findView(HWND hwnd, LPARAM data) {
+  auto* s = reinterpret_cast<ViewSearch*>(data);
+  if (!IsWindowVisible(hwnd) || !(GetWindowLongW(hwnd, GWL_STYLE) & WS_VSCROLL)) return TRUE;
+  RECT r;
+  if (!GetClientRect(hwnd, &r)) return TRUE;
+  const long long area = (long long)r.right * r.bottom;
+  if (area > s->area) {
+    s->best = hwnd;
+    s->area = area;
+  }
+  return TRUE;
+}
+
+// Polls the grabber until its pixels have held still for `quiet` seconds (at most `limit`
+// seconds); answers the time of the last change, or a negative number when nothing changed
+// from `held` (which then holds the last pixels).
+double settle(ScreenGrabber& grabber, std::vector<unsigned char>& held, const Clock& clock, double quiet, double limit) {
+  const double begun = clock.now();
+  double lastChange = -1;
+  for (;;) {
+    const unsigned char* pixels = grabber.grab();
+    const double at = clock.now();
+    if (memcmp(held.data(), pixels, grabber.bytes()) != 0) {
+      held.assign(pixels, pixels + grabber.bytes());
+      lastChange = at;
+    }
+    const double since = lastChange >= 0 ? lastChange : begun;
+    if (at - since >= quiet || at - begun >= limit) return lastChange;
+    Sleep(2);
+  }
+}
+
+struct ProcessFigures {
+  double workingSetMB;
+  DWORD gdiObjects;
+};
+
+ProcessFigures figures(HANDLE process) {
+  PROCESS_MEMORY_COUNTERS memory = {sizeof(memory)};
+  GetProcessMemoryInfo(process, &memory, sizeof(memory));
+  return {memory.WorkingSetSize / 1048576.0, GetGuiResources(process, GR_GDIOBJECTS)};
+}
+
+// Longer than the view's settle timer (0.5 s), whose full-quality paint may still change pixels.
+constexpr double kQuietSeconds = 0.6;
+// The view's layout command "Single Page Continuous": one column, fitted to the width.
+constexpr WPARAM kOneColumnCommand = 32859;
+
+int readThrough(const std::wstring& exe, const std::wstring& file, int steps, const std::wstring& framesDir) {
+  std::wstring line = L"\"" + exe + L"\" \"" + file + L"\"";
+  STARTUPINFOW si = {sizeof(si)};
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    fprintf(stderr, "cannot start Kaviro.exe\n");
+    return 1;
+  }
+  Clock clock;
+  Found f{pi.dwProcessId, nullptr};
+  for (int i = 0; i < 9000 && !f.window; ++i) {
+    EnumWindows(findFrame, reinterpret_cast<LPARAM>(&f));
+    if (!f.window) Sleep(10);
+  }
+  int rc = 1;
+  if (!f.window) {
+    fprintf(stderr, "Kaviro.exe showed no main window\n");
+  } else {
+    ScreenGrabber screen;
+    std::vector<unsigned char> still(screen.bytes());
+    settle(screen, still, clock, 2.0, 60.0);
+    PostMessageW(f.window, WM_COMMAND, kOneColumnCommand, 0);
+    settle(screen, still, clock, 2.0, 60.0);
+    ViewSearch search;
+    EnumChildWindows(f.window, findView, reinterpret_cast<LPARAM>(&search));
+    RECT area;
+    if (!search.best || !GetClientRect(search.best, &area) || area.right <= 0 || area.bottom <= 0) {
+      fprintf(stderr, "no view with a vertical scroll bar\n");
+    } else {
+      MapWindowPoints(search.best, nullptr, reinterpret_cast<POINT*>(&area), 2);
+      ScreenGrabber view(area);
+      const unsigned char* first = view.grab();
+      std::vector<unsigned char> held(first, first + view.bytes());
+      const ProcessFigures before = figures(pi.hProcess);
+      double peak = before.workingSetMB;
+      DWORD gdiLow = before.gdiObjects, gdiHigh = before.gdiObjects;
+      std::vector<double> times;
+      int moved = 0;
+      for (int step = 1; step <= steps; ++step) {
+        const double begun = clock.now();
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(search.best, WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0, SMTO_NORMAL, 30000, &answer);
+        const double last = settle(view, held, clock, kQuietSeconds, 30.0);
+        if (last < 0) break;  // the end of the document: the view no longer moves
+        ++moved;
+        times.push_back(last - begun);
+        const ProcessFigures now = figures(pi.hProcess);
+        peak = std::max(peak, now.workingSetMB);
+        gdiLow = std::min(gdiLow, now.gdiObjects);
+        gdiHigh = std::max(gdiHigh, now.gdiObjects);
+        if (!framesDir.empty() && (step % 50 == 0 || step == steps)) {
+          const unsigned char* pixels = screen.grab();
+          screen.save(framesDir + L"\\read-" + std::to_wstring(step) + L".bmp",
+                      std::vector<unsigned char>(pixels, pixels + screen.bytes()));
+        }
+      }
+      const ProcessFigures after = figures(pi.hProcess);
+      std::vector<double> sorted = times;
+      std::sort(sorted.begin(), sorted.end());
+      double total = 0;
+      for (double t : times) total += t;
+      printf("view %ldx%ld at %ld,%ld\n", area.right - area.left, area.bottom - area.top, area.left, area.top);
+      if (!sorted.empty())
+        printf("read-through: %d steps moved of %d, total %.3f s, step median %.1f ms, p90 %.1f ms, "
+               "slowest %.1f ms\n",
+               moved, steps, total, 1000 * sorted[sorted.size() / 2], 1000 * sorted[sorted.size() * 9 / 10],
+               1000 * sorted.back());
+      printf("working set before %.1f MB, highest during %.1f MB, after %.1f MB; GDI objects before %lu, "
+             "during %lu to %lu, after %lu\n",
+             before.workingSetMB, peak, after.workingSetMB, before.gdiObjects, gdiLow, gdiHigh, after.gdiObjects);
+      rc = moved > 0 ? 0 : 1;
+    }
+    PostMessageW(f.window, WM_CLOSE, 0, 0);
+  }
+  if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  fflush(stdout);
+  return rc;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -111,6 +272,8 @@ int wmain(int argc, wchar_t** argv) {
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::wstring exe = self;
   exe = exe.substr(0, exe.find_last_of(L"\\/") + 1) + L"..\\..\\app\\Kaviro.exe";
+  if (argc > 3 && std::wstring(argv[1]) == L"--read-through")
+    return readThrough(exe, argv[2], std::max(_wtoi(argv[3]), 1), argc > 4 ? argv[4] : L"");
   const std::wstring file = argc > 1 ? argv[1] : L"";
   const int runs = std::max(argc > 2 ? _wtoi(argv[2]) : 5, 1);
   const std::wstring framesDir = argc > 3 ? argv[3] : L"";

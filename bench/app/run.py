@@ -15,7 +15,21 @@ at most 2); the working set 5 s after the page against the one without a file, t
 over mutool's peak (target at most 2); CPU time over the 10 s after that, with and without the
 book (target at most 0.1 s each).
 
-Usage: run.py [--runs N] [--keep DIR] [FILE]
+With --read-through STEPS, then reading through the book: bench_app.exe starts the viewer once
+more, switches it to one column (fit width) and scrolls down by one client height (SB_PAGEDOWN)
+STEPS times, each step waiting until the view's pixels have held still for 0.6 s and counting
+the time to their last change. The pages those steps showed, from page 1 to the one at the
+bottom of the last position (from the shown page's size and the gap between pages, measured on
+the last screen), are drawn by `mutool draw -r R -o /dev/null FILE 1-N` in one process at the
+shown resolution R. Reported: the total of the steps / mutool's time (target at most 2), the
+steps' median and 90th percentile, the working set during the read-through against the idle
+figure with the book plus the page-image caches' budgets (50 MiB and 20 MiB) plus 20 MB, and the
+GDI objects (Wine answers 0 for them).
+
+make_textbook.py's book (--textbook, and the book made where the corpus is absent) is checked
+as the streaming check does: its text and its noise picture, blurred, apart.
+
+Usage: run.py [--runs N] [--keep DIR] [--textbook] [--read-through STEPS] [FILE]
 """
 import argparse
 import glob
@@ -32,6 +46,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "app", "tests", "screens"))
 import pages_as_mutool as pages  # noqa: E402
+import streaming_check as streaming  # noqa: E402
 from PIL import Image  # noqa: E402
 
 BENCH = os.path.join(ROOT, "build", "windows", "bench", "app", "bench_app.exe")
@@ -55,6 +70,22 @@ def make_book(work):
     return out, "make_textbook.py 1000"
 
 
+def textbook_page_one(im, book, work):
+    """make_textbook.py's page 1 on the screen: (worst share, shown width), or (None, None) when
+    no whole page of its shape is there. Its noise picture is compared blurred and apart from the
+    text, as the streaming check compares it: where an enlarged sample's edge falls on a pixel the
+    engines round differently, and the whole page would differ by about 4% however well drawn."""
+    boxes, _ = pages.components(im)
+    for x0, y0, x1, y1 in sorted(boxes, key=lambda b: (b[2] - b[0]) * (b[3] - b[1]), reverse=True):
+        w, h = x1 - x0, y1 - y0
+        if w < 100 or abs(w / float(h) - 595 / 842.0) > 0.01:
+            continue
+        text, picture = streaming.compare_page(im.crop((x0, y0, x1, y1)), book, 1, (w, h),
+                                               os.path.join(work, "page1-mutool.png"))
+        return max(text, picture), w
+    return None, None
+
+
 def wine(args, **kw):
     return subprocess.run(["wine"] + args, capture_output=True, text=True, **kw)
 
@@ -68,10 +99,91 @@ def memory_line(out):
     return (float(m.group(1)), float(m.group(2))) if m else (None, None)
 
 
+def column_and_gap(im):
+    """The width of the page column in a screen of the view (the longest run of non-background
+    pixels in a row, the most common over the rows) and the height of the background bands
+    between pages inside that column (0 when none lies wholly inside the screen)."""
+    w, h = im.size
+    px = im.load()
+    widths, rows_clear = {}, []
+    for y in range(h):
+        best = run = 0
+        for x in range(w):
+            run = 0 if px[x, y] == pages.BACKGROUND else run + 1
+            best = max(best, run)
+        widths[best] = widths.get(best, 0) + 1
+        rows_clear.append(best == 0)
+    column = max((n, width) for width, n in widths.items() if width > 0)[1] if any(widths) else 0
+    bands, start = [], None
+    for y, clear in enumerate(rows_clear + [False]):
+        if clear and start is None:
+            start = y
+        elif not clear and start is not None:
+            if start > 0 and y < h:
+                bands.append(y - start)
+            start = None
+    gap = max(set(bands), key=bands.count) if bands else 0
+    return column, gap
+
+
+def read_through(book, steps, ws_idle):
+    """Reads through the book in one column (see the module's text); answers an exit status."""
+    work = tempfile.mkdtemp(prefix="bench-app-read-")
+    try:
+        run = wine([BENCH, "--read-through", winpath(book), str(steps), winpath(work)])
+        print(run.stdout.strip())
+        view = re.search(r"view (\d+)x(\d+) at (-?\d+),(-?\d+)", run.stdout)
+        line = re.search(r"read-through: (\d+) steps moved of \d+, total ([\d.]+) s, step median ([\d.]+) ms, "
+                         r"p90 ([\d.]+) ms", run.stdout)
+        memory = re.search(r"highest during ([\d.]+) MB", run.stdout)
+        shots = sorted(glob.glob(os.path.join(work, "read-*.bmp")),
+                       key=lambda path: int(re.search(r"read-(\d+)\.bmp$", path).group(1)))
+        if not view or not line or not shots:
+            print("the read-through did not run to its end: %s" % run.stderr.strip())
+            return 1
+        vw, vh, vx, vy = (int(g) for g in view.groups())
+        moved, total = int(line.group(1)), float(line.group(2))
+        with Image.open(shots[-1]) as im:
+            last = im.convert("RGB").crop((vx, vy, vx + vw, vy + vh))
+        column, gap = column_and_gap(last)
+        sizes = pages.page_sizes(book, 0, work, (1, 1))
+        pw, ph = sizes[1]
+        dpi = 72.0 * column / pw
+        pitch = column * ph / float(pw) + gap
+        count = int(subprocess.run(["qpdf", "--show-npages", book], capture_output=True, text=True).stdout)
+        shown = min(count, int((moved + 1) * vh / pitch) + 1)
+        walls = []
+        for _ in range(2):
+            started = time.perf_counter()
+            subprocess.run(["mutool", "draw", "-q", "-r", "%.2f" % dpi, "-o", "/dev/null", book, "1-%d" % shown],
+                           check=True, stderr=subprocess.DEVNULL)
+            walls.append(time.perf_counter() - started)
+        peer = min(walls)
+        load = open("/proc/loadavg").read().split()[:3]
+        print()
+        print("read-through: %d steps of %d px in one column at fit width, pages 1-%d shown %d px wide (%.1f dpi, "
+              "gap %d px)" % (moved, vh, shown, column, dpi, gap))
+        print("load average: %s" % " ".join(load))
+        print("steps total %.3f s (median %s ms, p90 %s ms), mutool draw of pages 1-%d in one process %.3f s "
+              "(fastest of 2): ratio %.2f (target at most 2)"
+              % (total, line.group(3), line.group(4), shown, peer, total / peer))
+        if memory and ws_idle is not None:
+            bound = ws_idle + 50 + 20 + 20 / 1.048576
+            print("working set during the read-through at most %s MB against %.1f MB (idle with the book %.1f MB "
+                  "+ 50 MiB + 20 MiB + 20 MB)" % (memory.group(1), bound, ws_idle))
+        return 0
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--keep", help="keep the screens that showed the page here")
+    ap.add_argument("--textbook", action="store_true",
+                    help="FILE is make_textbook.py's book (its noise picture is compared blurred)")
+    ap.add_argument("--read-through", type=int, default=0, metavar="STEPS",
+                    help="then read through the book in one column, STEPS steps of one client height")
     ap.add_argument("file", nargs="?")
     a = ap.parse_args()
     work = tempfile.mkdtemp(prefix="bench-app-")
@@ -80,6 +192,7 @@ def main():
             book, origin = os.path.abspath(a.file), a.file
         else:
             book, origin = make_book(work)
+            a.textbook = a.textbook or origin.startswith("make_textbook")
         subprocess.run([os.path.join(ROOT, "tools", "wine-prefix"), "start"], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         empty = wine([BENCH, "", str(a.runs)])
@@ -100,12 +213,17 @@ def main():
             for path in sorted(glob.glob(os.path.join(frames, "run%d-*.bmp" % run))):
                 with Image.open(path) as im:
                     im = im.convert("RGB")
-                share, seen, notes = pages.check_shown_pages(im, book, 0, 1, "run%d" % run, work, pages=(1, 3))
+                if a.textbook:
+                    share, width = textbook_page_one(im, book, work)
+                    seen = [1] if share is not None else []
+                else:
+                    share, seen, notes = pages.check_shown_pages(im, book, 0, 1, "run%d" % run, work, pages=(1, 3))
+                    w = re.search(r"p1 (\d+)x(\d+)", notes)
+                    width = int(w.group(1)) if w else None
                 if share is not None and share <= pages.LIMIT and 1 in seen:
                     found = int(re.search(r"-(\d+)\.bmp$", path).group(1)) / 1e6
-                    w = re.search(r"p1 (\d+)x(\d+)", notes)
-                    if w and shown_width is None:
-                        shown_width = int(w.group(1))
+                    if width and shown_width is None:
+                        shown_width = width
                         shown_shot = path
                     break
             times.append(found)
@@ -140,6 +258,8 @@ def main():
         if a.keep and shown_shot:
             os.makedirs(a.keep, exist_ok=True)
             Image.open(shown_shot).convert("RGB").save(os.path.join(a.keep, "bench-app-page1.png"))
+        if a.read_through > 0:
+            return read_through(book, a.read_through, ws_book)
         return 0
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -101,7 +101,7 @@ def over_loopback(exe):
         return subprocess.run([sys.executable, os.path.join(http, "test_server.py"), "run", "--",
                                sys.executable] + sys.argv).returncode
     with tempfile.TemporaryDirectory() as tmp:
-        # Made once (it takes minutes) and served as it is: the server and mutool read one file.
+        # Made once (about 10 s) and served as it is: the server and mutool read one file.
         doc = os.environ.get("KAVIRO_TEXTBOOK") or os.path.join(tmp, "textbook.pdf")
         if not os.path.exists(doc):
             subprocess.run([sys.executable, os.path.join(http, "make_textbook.py"), "1000", doc], check=True)
