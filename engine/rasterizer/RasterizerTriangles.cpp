@@ -1,6 +1,7 @@
-// Flat triangle fills, the pieces of every smooth shading: vertices snapped to whole pixels,
-// one inclusive span per row, no anti-aliasing of the triangle's own edges (neighbouring
-// pieces must meet without seams); only a clip path's edge gets coverage.
+// Triangle fills, the pieces of every smooth shading: vertices snapped to whole pixels, one
+// inclusive span per row, no anti-aliasing of the triangle's own edges (neighbouring pieces
+// must meet without seams); only a clip path's edge gets coverage. A triangle is flat (the
+// fill colour) or runs its corners' colours across its pixels (Gouraud, the mesh shadings).
 //
 // A shading paints thousands of pieces of a pixel or two, so the work per piece is what
 // counts. Between beginTriangleBatch and endTriangleBatch (one shading) nothing of the draw
@@ -8,6 +9,7 @@
 // written in place, and the coverage a clip path gives each pixel is worked out once per
 // row instead of once per triangle row.
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -47,6 +49,9 @@ struct RasterTriangleBatch {
   // Open spans of a merged list, two ints per row (start > end: none).
   std::vector<int> open;
 
+  // The source colours of one span of a Gouraud triangle, from its first pixel.
+  std::vector<unsigned char> colorRow;
+
   bool active = false;
 };
 
@@ -79,6 +84,118 @@ void snapPoints(const double* pts, int count, const double* matrix, int* out) {
 }
 
 }  // namespace
+
+// The colours of a Gouraud triangle as planes over the device: value k at pixel centre
+// (x, y) is v0[k] + dx[k] * (x - x0) + dy[k] * (y - y0), held within lo[k]..hi[k], the
+// corners' range; rows are stepped in 16.16 fixed point.
+struct RasterGouraudPlane {
+  int n;                       // values per pixel: the pixel's components, or 1 with a table
+  int pixelComps;              // bytes per pixel
+  const unsigned char* table;  // 256 colours of pixelComps bytes, or null
+  double x0, y0;
+  double v0[3], dx[3], dy[3];
+  long long step[3];  // dx in 16.16
+  long long lo[3], hi[3];
+
+  void init(const double* xy, const double* values, const unsigned char* tableA, int pixelCompsA);
+  // Pixels xa..xb of row y into out (pixelComps bytes each).
+  void span(int xa, int xb, int y, unsigned char* out) const;
+};
+
+namespace {
+
+// A plane steeper than this (value steps per pixel; values run 0..255) belongs to a sliver
+// thinner than a 1/4 of a pixel across its colours: such a triangle takes its corners' mean.
+const double maxGouraudSlope = 1024;
+
+inline long long clampValue(long long v, long long lo, long long hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// The 16.16 value of a plane at the start of a span, kept far inside 64 bits: a span's steps
+// move it by less than 2^56, so a start beyond 2^60 leaves the whole span held at one end
+// either way.
+inline long long spanStart(double v) {
+  double f = v * 65536.0;
+  const double limit = 1152921504606846976.0;  // 2^60
+  return f > limit ? (long long)limit : f < -limit ? -(long long)limit : (long long)f;
+}
+
+}  // namespace
+
+void RasterGouraudPlane::init(const double* xy, const double* values, const unsigned char* tableA,
+                              int pixelCompsA) {
+  table = tableA;
+  pixelComps = pixelCompsA;
+  n = table ? 1 : pixelComps;
+  x0 = xy[0];
+  y0 = xy[1];
+  const double ax = xy[2] - xy[0], ay = xy[3] - xy[1], bx = xy[4] - xy[0], by = xy[5] - xy[1];
+  const double det = ax * by - bx * ay;
+  const bool finite = std::isfinite(det) && std::isfinite(x0) && std::isfinite(y0);
+  if (!finite) x0 = y0 = 0;
+  for (int k = 0; k < n; ++k) {
+    double a = values[k], b = values[n + k], c = values[2 * n + k];
+    double low = std::fmin(a, std::fmin(b, c)), high = std::fmax(a, std::fmax(b, c));
+    low = low > 0 ? (low < 255 ? low : 255) : 0;
+    high = high > low ? (high < 255 ? high : 255) : low;
+    lo[k] = (long long)(low * 65536 + 0.5);
+    hi[k] = (long long)(high * 65536 + 0.5);
+    double gx = 0, gy = 0;
+    bool plane = finite && det != 0;
+    if (plane) {
+      const double d1 = b - a, d2 = c - a;
+      gx = (d1 * by - d2 * ay) / det;
+      gy = (ax * d2 - bx * d1) / det;
+      plane = std::fabs(gx) <= maxGouraudSlope && std::fabs(gy) <= maxGouraudSlope;
+    }
+    if (plane) {
+      v0[k] = a;
+      dx[k] = gx;
+      dy[k] = gy;
+    } else {
+      v0[k] = (a + b + c) / 3;
+      dx[k] = dy[k] = 0;
+    }
+    step[k] = (long long)(dx[k] * 65536);
+  }
+}
+
+void RasterGouraudPlane::span(int xa, int xb, int y, unsigned char* out) const {
+  if (xa > xb) return;
+  const double fx = xa + 0.5 - x0, fy = y + 0.5 - y0;
+  long long acc[3];
+  for (int k = 0; k < n; ++k) acc[k] = spanStart(v0[k] + dx[k] * fx + dy[k] * fy);
+  const int count = xb - xa + 1;
+  if (table) {
+    long long v = acc[0];
+    const long long s = step[0], l = lo[0], h = hi[0];
+    if (pixelComps == 1) {
+      for (int i = 0; i < count; ++i, v += s) out[i] = table[(clampValue(v, l, h) + 0x8000) >> 16];
+    } else {
+      for (int i = 0; i < count; ++i, v += s, out += 3) {
+        const unsigned char* c = table + 3 * ((clampValue(v, l, h) + 0x8000) >> 16);
+        out[0] = c[0];
+        out[1] = c[1];
+        out[2] = c[2];
+      }
+    }
+    return;
+  }
+  if (n == 1) {
+    long long v = acc[0];
+    const long long s = step[0], l = lo[0], h = hi[0];
+    for (int i = 0; i < count; ++i, v += s) out[i] = (unsigned char)((clampValue(v, l, h) + 0x8000) >> 16);
+    return;
+  }
+  long long r = acc[0], g = acc[1], b = acc[2];
+  for (int i = 0; i < count; ++i, out += 3) {
+    out[0] = (unsigned char)((clampValue(r, lo[0], hi[0]) + 0x8000) >> 16);
+    out[1] = (unsigned char)((clampValue(g, lo[1], hi[1]) + 0x8000) >> 16);
+    out[2] = (unsigned char)((clampValue(b, lo[2], hi[2]) + 0x8000) >> 16);
+    r += step[0];
+    g += step[1];
+    b += step[2];
+  }
+}
 
 void Rasterizer::releaseTriangleBatch() {
   delete triangleBatch;
@@ -207,17 +324,25 @@ const unsigned char* Rasterizer::clipCoverageRow(RasterTriangleBatch& b, int y) 
 }
 
 void Rasterizer::fillTriangleRows(const RasterTriangleSpans& spans, int result, int xMin, int yMin, int xMax,
-                                  int yMax) {
+                                  int yMax, const RasterGouraudPlane* plane) {
   RasterTriangleBatch& b = trianglePipes();
   RasterClipRegion* clip = state->clip;
+  // The source colours of a span: none for a flat triangle (the pipe's colour).
+  unsigned char* colorRow = plane ? b.colorRow.data() : nullptr;
+  auto colors = [&](int x0, int x1, int y) -> const unsigned char* {
+    if (!plane) return nullptr;
+    plane->span(x0, x1, y, colorRow);
+    return colorRow;
+  };
+  const bool solid = b.solid && !plane;
   if (result == allInside) {
-    if (b.solid) {
+    if (solid) {
       spans.walk(yMin, yMax, [&](int y, int xl, int xr) { writeSolidSpan(b, xl > 0 ? xl - 1 : xl, xr, y); });
       return;
     }
     spans.walk(yMin, yMax, [&](int y, int xl, int xr) {
       if (xl > 0) --xl;
-      b.plain.runFunction(this, &b.plain, xl, xr, y, nullptr, nullptr);
+      b.plain.runFunction(this, &b.plain, xl, xr, y, nullptr, colors(xl, xr, y));
     });
     return;
   }
@@ -236,33 +361,33 @@ void Rasterizer::fillTriangleRows(const RasterTriangleSpans& spans, int result, 
     if (xr > xMax) xr = xMax;
     if (xl > xr) return;
     if (!paths) {
-      if (b.solid) {
+      if (solid) {
         writeSolidSpan(b, xl, xr, y);
       } else {
-        b.plain.runFunction(this, &b.plain, xl, xr, y, nullptr, nullptr);
+        b.plain.runFunction(this, &b.plain, xl, xr, y, nullptr, colors(xl, xr, y));
       }
     } else if (vectorAntialias && aaBuffer) {
       const RasterCompositePipe* pipe = &b.shaped;
       if (const unsigned char* cov = clipCoverageRow(b, y)) {
         // Pixels the clip leaves out have coverage 0, which the pipe leaves alone.
-        pipe->runFunction(this, pipe, xl, xr, y, cov + (xl - b.covX0), nullptr);
+        pipe->runFunction(this, pipe, xl, xr, y, cov + (xl - b.covX0), colors(xl, xr, y));
         return;
       }
       // A span the clip covers whole would come out of the buffer at full coverage: the
       // same as no shape (thin pieces of shadings filled inside a clip path are mostly so).
       if (clip->coversAARow(xl, xr, y)) {
-        pipe->runFunction(this, pipe, xl, xr, y, nullptr, nullptr);
+        pipe->runFunction(this, pipe, xl, xr, y, nullptr, colors(xl, xr, y));
         return;
       }
       // Only the bytes holding the span's sub-samples are read back, so only those are set.
       int b0 = (4 * xl) >> 3, b1 = (4 * xr + 3) >> 3;
       for (int i = 0; i < 4; ++i) memset(aaBuffer->row(i) + b0, 0xFF, (size_t)(b1 - b0 + 1));
       clip->clipAARow(aaBuffer, xl, xr, y);
-      emitCoverageRow(pipe, xl, xr, y);
+      emitCoverageRow(pipe, xl, xr, y, colors(xl, xr, y));
     } else {
       memset(lineBuffer + xl, 0xFF, (size_t)(xr - xl + 1));
       if (clip->clipSpan(lineBuffer, y, xl, xr)) {
-        b.shaped.runFunction(this, &b.shaped, xl, xr, y, lineBuffer + xl, nullptr);
+        b.shaped.runFunction(this, &b.shaped, xl, xr, y, lineBuffer + xl, colors(xl, xr, y));
       }
     }
   });
@@ -280,6 +405,26 @@ RasterErrorCode Rasterizer::fillTriangle(double x0, double y0, double x1, double
   RasterTriangleSpans spans;
   spans.init(p[0], p[1], p[2], p[3], p[4], p[5]);
   fillTriangleRows(spans, result, xMin, yMin, xMax, yMax);
+  return rasterOk;
+}
+
+RasterErrorCode Rasterizer::fillGouraudTriangle(const double* xy, const double* values,
+                                                const unsigned char* table) {
+  int p[6];
+  snapPoints(xy, 3, nullptr, p);
+  int xMin, yMin, xMax, yMax;
+  triangleBox(p, 3, xMin, yMin, xMax, yMax);
+  RasterClipTestResult result = state->clip->testRect(xMin, yMin, xMax, yMax);
+  if (result == allOutside) return rasterOk;
+  if (!triangleBatch) triangleBatch = new RasterTriangleBatch();
+  // A span lies within the target's row.
+  std::vector<unsigned char>& row = triangleBatch->colorRow;
+  if (row.size() < 3 * (size_t)bitmap->width) row.resize(3 * (size_t)bitmap->width);
+  RasterGouraudPlane plane;
+  plane.init(xy, values, table, nComps == 1 ? 1 : 3);
+  RasterTriangleSpans spans;
+  spans.init(p[0], p[1], p[2], p[3], p[4], p[5]);
+  fillTriangleRows(spans, result, xMin, yMin, xMax, yMax, &plane);
   return rasterOk;
 }
 
