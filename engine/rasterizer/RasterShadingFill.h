@@ -179,8 +179,8 @@ public:
   // more than maxMeshPieces quads.
   static int patchDepthLimit(int count);
   static const long long maxMeshPieces = 1LL << 24;
-  static constexpr double meshFlatness = 0.25;
-  static constexpr double meshColorStep = 0.5;
+  static constexpr double meshFlatness = 0.5;
+  static constexpr double meshColorStep = 2;
 
   // The largest subdivision depth of function rectangles and patches.
   static const int maxDepth = 6;

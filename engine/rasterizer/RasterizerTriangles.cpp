@@ -51,6 +51,9 @@ struct RasterTriangleBatch {
 
   // The source colours of one span of a Gouraud triangle, from its first pixel.
   std::vector<unsigned char> colorRow;
+  // A solid batch on a grey or RGB target with identity transfers: Gouraud spans are
+  // written straight into the target's rows.
+  bool shadeDirect = false;
 
   bool active = false;
 };
@@ -100,6 +103,9 @@ struct RasterGouraudPlane {
   void init(const double* xy, const double* values, const unsigned char* tableA, int pixelCompsA);
   // Pixels xa..xb of row y into out (pixelComps bytes each).
   void span(int xa, int xb, int y, unsigned char* out) const;
+  // Pixels i0..i1 - 1 of a span whose values start at acc, held within range or not.
+  template <bool Hold>
+  void run(const long long* acc, int i0, int i1, unsigned char* out) const;
 };
 
 namespace {
@@ -159,42 +165,67 @@ void RasterGouraudPlane::init(const double* xy, const double* values, const unsi
   }
 }
 
+template <bool Hold>
+void RasterGouraudPlane::run(const long long* acc, int i0, int i1, unsigned char* out) const {
+  auto value = [&](long long v, int k) -> long long {
+    return ((Hold ? clampValue(v, lo[k], hi[k]) : v) + 0x8000) >> 16;
+  };
+  if (table) {
+    long long v = acc[0] + step[0] * i0;
+    const long long s = step[0];
+    if (pixelComps == 1) {
+      for (int i = i0; i < i1; ++i, v += s) out[i] = table[value(v, 0)];
+    } else {
+      unsigned char* o = out + 3 * i0;
+      for (int i = i0; i < i1; ++i, v += s, o += 3) {
+        const unsigned char* c = table + 3 * value(v, 0);
+        o[0] = c[0];
+        o[1] = c[1];
+        o[2] = c[2];
+      }
+    }
+    return;
+  }
+  if (n == 1) {
+    long long v = acc[0] + step[0] * i0;
+    const long long s = step[0];
+    for (int i = i0; i < i1; ++i, v += s) out[i] = (unsigned char)value(v, 0);
+    return;
+  }
+  long long r = acc[0] + step[0] * i0, g = acc[1] + step[1] * i0, b = acc[2] + step[2] * i0;
+  unsigned char* o = out + 3 * i0;
+  for (int i = i0; i < i1; ++i, o += 3) {
+    o[0] = (unsigned char)value(r, 0);
+    o[1] = (unsigned char)value(g, 1);
+    o[2] = (unsigned char)value(b, 2);
+    r += step[0];
+    g += step[1];
+    b += step[2];
+  }
+}
+
 void RasterGouraudPlane::span(int xa, int xb, int y, unsigned char* out) const {
   if (xa > xb) return;
   const double fx = xa + 0.5 - x0, fy = y + 0.5 - y0;
   long long acc[3];
   for (int k = 0; k < n; ++k) acc[k] = spanStart(v0[k] + dx[k] * fx + dy[k] * fy);
   const int count = xb - xa + 1;
-  if (table) {
-    long long v = acc[0];
-    const long long s = step[0], l = lo[0], h = hi[0];
-    if (pixelComps == 1) {
-      for (int i = 0; i < count; ++i, v += s) out[i] = table[(clampValue(v, l, h) + 0x8000) >> 16];
-    } else {
-      for (int i = 0; i < count; ++i, v += s, out += 3) {
-        const unsigned char* c = table + 3 * ((clampValue(v, l, h) + 0x8000) >> 16);
-        out[0] = c[0];
-        out[1] = c[1];
-        out[2] = c[2];
-      }
-    }
+  // A pixel whose centre lies inside the triangle takes a value within the corners' range:
+  // only the first and last pixels of a span (widened, snapped) may lie beyond the edges.
+  // Values run linearly along the row, so when both ends of the run between those are in
+  // range, the whole run is and goes without holding.
+  bool inside = count > 2;
+  for (int k = 0; inside && k < n; ++k) {
+    long long first = acc[k] + step[k], last = acc[k] + step[k] * (count - 2);
+    inside = first >= lo[k] && first <= hi[k] && last >= lo[k] && last <= hi[k];
+  }
+  if (!inside) {
+    run<true>(acc, 0, count, out);
     return;
   }
-  if (n == 1) {
-    long long v = acc[0];
-    const long long s = step[0], l = lo[0], h = hi[0];
-    for (int i = 0; i < count; ++i, v += s) out[i] = (unsigned char)((clampValue(v, l, h) + 0x8000) >> 16);
-    return;
-  }
-  long long r = acc[0], g = acc[1], b = acc[2];
-  for (int i = 0; i < count; ++i, out += 3) {
-    out[0] = (unsigned char)((clampValue(r, lo[0], hi[0]) + 0x8000) >> 16);
-    out[1] = (unsigned char)((clampValue(g, lo[1], hi[1]) + 0x8000) >> 16);
-    out[2] = (unsigned char)((clampValue(b, lo[2], hi[2]) + 0x8000) >> 16);
-    r += step[0];
-    g += step[1];
-    b += step[2];
-  }
+  run<true>(acc, 0, 1, out);
+  run<false>(acc, 1, count - 1, out);
+  run<true>(acc, count - 1, count, out);
 }
 
 void Rasterizer::releaseTriangleBatch() {
@@ -232,6 +263,16 @@ void Rasterizer::prepareTriangleBatch() {
   b.solid = bitmap->alpha && (f == runSolidMono8 || f == runSolidRGB8 || f == runSolidBGR8);
   b.nComps = nComps;
   if (b.solid) setSolidBytes(b);
+  b.shadeDirect = false;
+  if (b.solid && bitmap->mode != bgr8) {
+    const RasterDrawState* st = state;
+    bool identity = true;
+    for (int i = 0; i < 256 && identity; ++i) {
+      identity = nComps == 1 ? st->transferGray[i] == i
+                             : st->transferRed[i] == i && st->transferGreen[i] == i && st->transferBlue[i] == i;
+    }
+    b.shadeDirect = identity;
+  }
 }
 
 void Rasterizer::setSolidBytes(RasterTriangleBatch& b) {
@@ -335,9 +376,21 @@ void Rasterizer::fillTriangleRows(const RasterTriangleSpans& spans, int result, 
     return colorRow;
   };
   const bool solid = b.solid && !plane;
+  // What the plain pipe would write of a Gouraud span, written in place.
+  auto direct = [&](int x0, int x1, int y) {
+    if (x0 > x1) return;
+    readyRow(y);
+    plane->span(x0, x1, y, bitmap->row(y) + (size_t)x0 * nComps);
+    memset(bitmap->alpha + (size_t)y * bitmap->width + x0, 255, (size_t)(x1 - x0 + 1));
+  };
+  const bool shadeDirect = plane && b.shadeDirect;
   if (result == allInside) {
     if (solid) {
       spans.walk(yMin, yMax, [&](int y, int xl, int xr) { writeSolidSpan(b, xl > 0 ? xl - 1 : xl, xr, y); });
+      return;
+    }
+    if (shadeDirect) {
+      spans.walk(yMin, yMax, [&](int y, int xl, int xr) { direct(xl > 0 ? xl - 1 : xl, xr, y); });
       return;
     }
     spans.walk(yMin, yMax, [&](int y, int xl, int xr) {
@@ -363,6 +416,8 @@ void Rasterizer::fillTriangleRows(const RasterTriangleSpans& spans, int result, 
     if (!paths) {
       if (solid) {
         writeSolidSpan(b, xl, xr, y);
+      } else if (shadeDirect) {
+        direct(xl, xr, y);
       } else {
         b.plain.runFunction(this, &b.plain, xl, xr, y, nullptr, colors(xl, xr, y));
       }

@@ -265,15 +265,15 @@ TEST(RasterShadingFill, PatchDepthFollowsBendsColoursAndSize) {
   } cases[] = {
       {"flat, one colour plane", 64, 0, 0, 6, 0},
       // The two triangles of a quad miss the bilinear colour by a quarter of the twist.
-      {"twist of 2 steps", 64, 0, 2, 6, 0},
-      {"twist of 3 steps", 64, 0, 3, 6, 1},
-      {"full twist", 64, 0, 255, 6, 4},
+      {"twist of 8 steps", 64, 0, 8, 6, 0},
+      {"twist of 9 steps", 64, 0, 9, 6, 1},
+      {"full twist", 64, 0, 255, 6, 3},
       {"full twist, limited", 64, 0, 255, 2, 2},
       // Pieces are not cut below about a pixel.
       {"full twist, 1.5 pixels", 1.5, 0, 255, 6, 1},
-      // Each halving leaves a quarter of the bend: 4, 1, 0.25.
-      {"bent by 4 pixels", 64, 4, 0, 6, 2},
-      {"bent by 4.1 pixels", 64, 4.1, 0, 6, 3},
+      // Each halving leaves a quarter of the bend: 8, 2, 0.5.
+      {"bent by 8 pixels", 64, 8, 0, 6, 2},
+      {"bent by 8.1 pixels", 64, 8.1, 0, 6, 3},
       {"bent far", 64, 1e9, 0, 6, 6},
   };
   for (const Case& c : cases) {
@@ -286,13 +286,13 @@ TEST(RasterShadingFill, PatchDepthFollowsBendsColoursAndSize) {
   EXPECT_EQ(RasterShadingFill::patchDepth(p, 255, 6), 0);
   EXPECT_EQ(RasterShadingFill::patchDepth(squareDevicePatch(0, 0, 64), NAN, 6), 0);
   // Corners that make the quad itself twisted (not a parallelogram) count as a bend.
-  // Here a bilinear patch whose corner (3, 3) lies 8 pixels right: the triangles miss its
-  // centre by 2 pixels.
+  // Here a bilinear patch whose corner (3, 3) lies 7.9 pixels right: the triangles miss its
+  // centre by almost 2 pixels, and the halves' by under half a pixel.
   p = squareDevicePatch(0, 0, 64);
   for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) p.x[i][j] += 8.0 * i * j / 9;
+    for (int j = 0; j < 4; ++j) p.x[i][j] += 7.9 * i * j / 9;
   }
-  EXPECT_EQ(RasterShadingFill::patchDepth(p, 0, 6), 2);
+  EXPECT_EQ(RasterShadingFill::patchDepth(p, 0, 6), 1);
 }
 
 TEST(RasterShadingFill, InvisibleClipDrawsNothing) {
@@ -669,14 +669,13 @@ TEST(RasterShadingFill, PatchMeshes) {
     const int corners[4] = {0, 0, 0, 65536};
     p.add(0, 0, 64, corners);
     t.fill().fillPatchMeshShading(p);
-    EXPECT_EQ(t.pieces(), 2u << 8);  // cut four deep
+    EXPECT_EQ(t.pieces(), 2u << 6);  // cut three deep
     for (int y = 4; y < 64; y += 12) {
       for (int x = 4; x < 64; x += 12) {
         double want = 255 * ((x + 0.5) / 64) * ((y + 0.5) / 64);
-        EXPECT_NEAR(t.at(x, y), want, 1.5) << x << "," << y;
+        EXPECT_NEAR(t.at(x, y), want, 2) << x << "," << y;
       }
     }
-    EXPECT_EQ(t.at(0, 63), 0);
   }
   {
     // A bent patch follows its curves: the right side bulges 8 pixels out in the middle.
