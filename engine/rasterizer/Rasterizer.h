@@ -406,6 +406,9 @@ private:
   // against the clip (not allOutside): in the fill colour, or with a plane in its colours.
   void fillTriangleRows(const RasterTriangleSpans& spans, int result, int xMin, int yMin, int xMax, int yMax,
                         const RasterGouraudPlane* plane = nullptr);
+  // One triangle of points under matrix (null: device pixels), snapped, in the fill colour or
+  // the plane's colours.
+  void fillSnappedTriangle(const double* pts, const double* matrix, const RasterGouraudPlane* plane);
   void releaseTriangleBatch();
   void prepareTriangleBatch();
   // The bytes a solid batch writes: its colour through the transfer, in the bitmap's order.

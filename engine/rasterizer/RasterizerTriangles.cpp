@@ -448,38 +448,34 @@ void Rasterizer::fillTriangleRows(const RasterTriangleSpans& spans, int result, 
   });
 }
 
-RasterErrorCode Rasterizer::fillTriangle(double x0, double y0, double x1, double y1, double x2, double y2,
-                                         const double* matrix) {
-  const double pts[6] = {x0, y0, x1, y1, x2, y2};
+void Rasterizer::fillSnappedTriangle(const double* pts, const double* matrix, const RasterGouraudPlane* plane) {
   int p[6];
   snapPoints(pts, 3, matrix, p);
   int xMin, yMin, xMax, yMax;
   triangleBox(p, 3, xMin, yMin, xMax, yMax);
   RasterClipTestResult result = state->clip->testRect(xMin, yMin, xMax, yMax);
-  if (result == allOutside) return rasterOk;
+  if (result == allOutside) return;
   RasterTriangleSpans spans;
   spans.init(p[0], p[1], p[2], p[3], p[4], p[5]);
-  fillTriangleRows(spans, result, xMin, yMin, xMax, yMax);
+  fillTriangleRows(spans, result, xMin, yMin, xMax, yMax, plane);
+}
+
+RasterErrorCode Rasterizer::fillTriangle(double x0, double y0, double x1, double y1, double x2, double y2,
+                                         const double* matrix) {
+  const double pts[6] = {x0, y0, x1, y1, x2, y2};
+  fillSnappedTriangle(pts, matrix, nullptr);
   return rasterOk;
 }
 
 RasterErrorCode Rasterizer::fillGouraudTriangle(const double* xy, const double* values,
                                                 const unsigned char* table) {
-  int p[6];
-  snapPoints(xy, 3, nullptr, p);
-  int xMin, yMin, xMax, yMax;
-  triangleBox(p, 3, xMin, yMin, xMax, yMax);
-  RasterClipTestResult result = state->clip->testRect(xMin, yMin, xMax, yMax);
-  if (result == allOutside) return rasterOk;
   if (!triangleBatch) triangleBatch = new RasterTriangleBatch();
   // A span lies within the target's row.
   std::vector<unsigned char>& row = triangleBatch->colorRow;
   if (row.size() < 3 * (size_t)bitmap->width) row.resize(3 * (size_t)bitmap->width);
   RasterGouraudPlane plane;
   plane.init(xy, values, table, nComps == 1 ? 1 : 3);
-  RasterTriangleSpans spans;
-  spans.init(p[0], p[1], p[2], p[3], p[4], p[5]);
-  fillTriangleRows(spans, result, xMin, yMin, xMax, yMax, &plane);
+  fillSnappedTriangle(xy, nullptr, &plane);
   return rasterOk;
 }
 
