@@ -82,7 +82,8 @@ const NibblePairCounts nibblePairCounts;
 
 }  // namespace
 
-void Rasterizer::emitCoverageRow(const RasterCompositePipe* pipe, int x0, int x1, int y) {
+void Rasterizer::emitCoverageRow(const RasterCompositePipe* pipe, int x0, int x1, int y,
+                                 const unsigned char* colors) {
   if (x0 > x1 || !aaBuffer) return;
   const unsigned char* p = aaBuffer->data;
   const int rs = aaBuffer->rowSize;
@@ -125,7 +126,7 @@ void Rasterizer::emitCoverageRow(const RasterCompositePipe* pipe, int x0, int x1
   }
   for (; x < x1; x += 2) pair(x);
   if (x == x1) lineBuffer[x] = aaAlphaTable[aaCoverage(aaBuffer, x)];
-  pipe->runFunction(this, pipe, x0, x1, y, lineBuffer + x0, nullptr);
+  pipe->runFunction(this, pipe, x0, x1, y, lineBuffer + x0, colors);
 }
 
 namespace {

@@ -24,7 +24,10 @@ RasterShadingFill::RasterShadingFill(RasterShadingTarget* targetA, int nCompsA)
       rasterizer(nullptr),
       ctm(nullptr),
       mesh(nullptr),
-      meshComps(0),
+      pixelComps(1),
+      meshValueCount(1),
+      tableLow(0),
+      tableScale(0),
       lastColorValid(false) {
   clipBox[0] = clipBox[1] = clipBox[2] = clipBox[3] = 0;
 }

@@ -1,11 +1,14 @@
 #pragma once
-// Smooth shadings painted as flat pieces: every shading type is cut into triangles, quads or
-// rings of one colour each, split further while a piece's corner colours (for axial strips
-// and radial rings also the colours inside them) differ by more than a small tolerance and
-// the piece is still larger than a pixel or two on the device. Nothing
-// here knows PDF: the device supplies the colours (as 16.16 components of the shading's
-// colour space), turns a piece's colour into the rasterizer's fill colour and owns the
-// transparency group a translucent shading is drawn through.
+// Smooth shadings on the rasterizer. Function-based, axial and radial shadings are cut into
+// triangles, quads or rings of one colour each, split further while a piece's corner colours
+// (for axial strips and radial rings also the colours inside them) differ by more than a
+// small tolerance and the piece is still larger than a pixel or two on the device. Mesh
+// shadings are drawn as triangles whose colour runs from pixel to pixel between their
+// corners: a triangle mesh as its own triangles, a patch cut to a depth its device size,
+// bends and colours ask for. Nothing here knows PDF: the device supplies the colours (as
+// 16.16 components of the shading's colour space), turns a colour into the rasterizer's
+// fill colour or pixel bytes and owns the transparency group a translucent shading is drawn
+// through.
 
 class Rasterizer;
 
@@ -58,6 +61,9 @@ public:
   virtual const double* shadingMatrix() = 0;
   // Makes color (the shading's component count) the rasterizer's fill colour.
   virtual void setShadingColor(const RasterShadeColor& color) = 0;
+  // The pixel bytes of color (the rasterizer's component count of them: grey, or red, green,
+  // blue), as setShadingColor would make the fill colour: the corners of mesh triangles.
+  virtual void shadingPixelColor(const RasterShadeColor& color, unsigned char* pixel) = 0;
   // Polled between pieces; true stops the drawing (pieces painted so far stay).
   virtual bool shadingAborted() = 0;
 };
@@ -93,9 +99,9 @@ public:
 
 // What triangle and patch meshes share: their count and, for a mesh whose vertices carry a
 // parameter of a function rather than a colour, the mapping from parameter to colour. Such a
-// mesh is refined on the parameter (component 0), and each piece's parameter is mapped once:
-// the colour between two vertices follows the function, not a straight line between the
-// vertices' colours.
+// mesh runs the parameter (component 0) from pixel to pixel and looks each pixel's colour up
+// in a table of the function over the mesh's parameters: the colour between two vertices
+// follows the function, not a straight line between the vertices' colours.
 class RasterMeshShade {
 public:
   int count = 0;
@@ -137,7 +143,7 @@ public:
 class RasterShadingFill {
 public:
   // Pieces painted so far (each one colour: a rectangle or strip as two triangles, a ring,
-  // a disc, a mesh triangle or a patch).
+  // a disc; or a mesh triangle with its colours run between its corners).
   int piecesPainted;
 
   RasterShadingFill(RasterShadingTarget* target, int nComps);
@@ -157,24 +163,26 @@ public:
   // doubles (the triangles and the two polygons), cosines and sines nAngles + 1.
   void fillRadialRing(double* buffer, const double* cosines, const double* sines, double xa, double ya,
                       double ra, double xb, double yb, double rb, int nAngles);
-  // Device vertices; colors c0, c1, c2.
-  void fillGouraudTriangle(const RasterShadeColor* colors, int depth, const double* xy);
-  // A device-space patch.
-  void fillPatch(const RasterShadePatch& patch, int depth);
 
   // Splits of the axis whose ends lie squaredLength apart on the device.
   static int axialMaxSplits(double squaredLength);
   // Sides of the polygons standing for circles whose largest radius is R device pixels.
   static int radialAngleCount(double R);
-  // Subdivision depth a patch mesh of count patches starts from.
-  static int patchStartDepth(int count);
-  // Subdivision depth a triangle mesh of count triangles starts from: 0 up to 4096 triangles;
-  // larger meshes (from files of a few megabytes) start deeper, so that one mesh never
-  // asks for more than maxMeshPieces pieces.
-  static int gouraudStartDepth(int count);
+  // The depth a device-space patch is cut to, into 4^depth quads of two triangles each: until
+  // its control points lie within meshFlatness pixels of the quads, its colours (whose corners
+  // differ from a plane by colorTwist: |C00 - C01 - C10 + C11| in pixel-byte or table steps)
+  // within meshColorStep of their bilinear run, or its quads are about a pixel across; at
+  // most limit. 0 for a patch with a point that is not finite or a twist that is not a number.
+  static int patchDepth(const RasterShadePatch& devicePatch, double colorTwist, int limit);
+  // The deepest a patch of a mesh of count patches is cut: maxDepth up to 4096 patches,
+  // less for larger meshes (from files of a few megabytes), so that one mesh never asks for
+  // more than maxMeshPieces quads.
+  static int patchDepthLimit(int count);
   static const long long maxMeshPieces = 1LL << 24;
+  static constexpr double meshFlatness = 0.5;
+  static constexpr double meshColorStep = 2;
 
-  // The largest subdivision depth of function rectangles, mesh triangles and patches.
+  // The largest subdivision depth of function rectangles and patches.
   static const int maxDepth = 6;
 
 private:
@@ -185,9 +193,16 @@ private:
   void usePieceColor(const RasterShadeColor& color);
   // Polls the target's abort check; once it has answered stop, every later poll does too.
   bool aborted();
-  // Sets up the refinement of a mesh: which components count, and how a piece is coloured.
-  void beginMesh(const RasterMeshShade& mesh);
-  void useMeshPieceColor(const RasterShadeColor& color);
+  // Sets up the colours of a mesh whose parameters (parametric meshes) lie within
+  // tLow..tHigh (16.16): the table of a parametric mesh.
+  void beginMesh(const RasterMeshShade& mesh, long long tLow, long long tHigh);
+  // A vertex colour as the values the rasterizer runs between corners: pixel bytes, or the
+  // parameter's position in the table.
+  void meshValues(const RasterShadeColor& color, double* values);
+  // One device-space triangle with meshValueCount values per corner.
+  void paintMeshTriangle(const double* xy, const double* values);
+  // A device-space patch cut into at most 4^limit quads.
+  void fillPatch(const RasterShadePatch& patch, int limit);
 
   RasterShadingTarget* target;
   int nComps;
@@ -197,7 +212,10 @@ private:
   Rasterizer* rasterizer;  // the target's, once the pieces begin
   const double* ctm;
   const RasterMeshShade* mesh;  // the mesh being filled
-  int meshComps;                // components its refinement compares and averages
-  RasterShadeColor lastColor;   // the colour the target was given last
+  int pixelComps;               // the rasterizer's components, once a mesh begins
+  int meshValueCount;           // values per mesh vertex: 1 (parametric) or pixelComps
+  double tableLow, tableScale;  // parameter (16.16) to table position: (t - low) * scale
+  unsigned char meshTable[256 * 3];
+  RasterShadeColor lastColor;  // the colour the target was given last
   bool lastColorValid;
 };

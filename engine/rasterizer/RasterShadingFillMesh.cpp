@@ -1,7 +1,8 @@
-// Triangle meshes and patch meshes: mapped to device pixels once, then each triangle or patch
-// is split into four until its corner colours are close or it is under two pixels on the
-// device, and each final piece is painted in one colour. Colours are only averaged, never
-// evaluated again, during the refinement.
+// Triangle meshes and patch meshes: mapped to device pixels once, then drawn as triangles
+// whose colour the rasterizer runs from pixel to pixel between their corners. A triangle of a
+// triangle mesh is drawn as it is; a patch is cut into a grid of quads, as fine as its bends
+// and the bilinear run of its colours need on the device, and each quad is two triangles.
+// The work follows the pixels covered rather than the number of colour steps in them.
 
 #include <cmath>
 
@@ -11,68 +12,97 @@
 
 namespace {
 
-// Whether the device box of the points is under 2 pixels wide or high.
-bool underTwoPixels(const double* xs, const double* ys, int count) {
-  double x0 = xs[0], x1 = xs[0], y0 = ys[0], y1 = ys[0];
-  for (int i = 1; i < count; ++i) {
-    x0 = std::fmin(x0, xs[i]);
-    x1 = std::fmax(x1, xs[i]);
-    y0 = std::fmin(y0, ys[i]);
-    y1 = std::fmax(y1, ys[i]);
-  }
-  return x1 - x0 < 2.0 || y1 - y0 < 2.0;
+const int tableSize = 256;
+
+// (1 - u)^3, 3u(1 - u)^2, 3u^2(1 - u), u^3.
+void bernstein(double u, double* w) {
+  double v = 1 - u;
+  w[0] = v * v * v;
+  w[1] = 3 * u * v * v;
+  w[2] = 3 * u * u * v;
+  w[3] = u * u * u;
 }
 
-// de Casteljau halving of one cubic: p[0..3] (every step apart in memory) to q[0..7], the low
-// half q[0..3] and the high half q[4..7].
-void halveCubic(const double* p, int step, double* q) {
-  double p0 = p[0], p1 = p[step], p2 = p[2 * step], p3 = p[3 * step];
-  double h = (p1 + p2) * 0.5;
-  q[0] = p0;
-  q[1] = (p0 + p1) * 0.5;
-  q[6] = (p2 + p3) * 0.5;
-  q[7] = p3;
-  q[2] = (q[1] + h) * 0.5;
-  q[5] = (h + q[6]) * 0.5;
-  q[3] = q[4] = (q[2] + q[5]) * 0.5;
-}
-
-// The 8 x 8 grid of the four sub-patches' control values: rows split along j first, then
-// each of the eight columns along i.
-void halvePatchGrid(const double v[4][4], double out[8][8]) {
-  double rows[4][8];
-  for (int i = 0; i < 4; ++i) halveCubic(v[i], 1, rows[i]);
-  for (int j = 0; j < 8; ++j) {
-    double column[8];
-    halveCubic(&rows[0][j], 8, column);
-    for (int i = 0; i < 8; ++i) out[i][j] = column[i];
-  }
+// The bilinear blend of four corner values at (u, v): c00 at (0, 0), c01 at (1, 0), c10 at
+// (0, 1), c11 at (1, 1).
+inline double bilinear(double c00, double c01, double c10, double c11, double u, double v) {
+  return (1 - v) * ((1 - u) * c00 + u * c01) + v * ((1 - u) * c10 + u * c11);
 }
 
 }  // namespace
 
-void RasterShadingFill::beginMesh(const RasterMeshShade& m) {
+void RasterShadingFill::beginMesh(const RasterMeshShade& m, long long tLow, long long tHigh) {
   mesh = &m;
-  meshComps = m.parametric ? 1 : nComps;
+  pixelComps = rasterizer->nComps == 1 ? 1 : 3;
+  meshValueCount = m.parametric ? 1 : pixelComps;
+  if (!m.parametric || m.count <= 0) return;
+  // The function sampled at 256 parameters over the vertices' range, each turned into pixel
+  // bytes once; a pixel takes the entry nearest its parameter.
+  tableLow = (double)tLow;
+  tableScale = tHigh > tLow ? (tableSize - 1) / ((double)tHigh - (double)tLow) : 0;
+  for (int i = 0; i < tableSize; ++i) {
+    RasterShadeColor parameter = {};
+    parameter.c[0] = (int)std::llround((double)tLow + ((double)tHigh - (double)tLow) * i / (tableSize - 1));
+    RasterShadeColor color = {};
+    m.colorOf(parameter, &color);
+    target->shadingPixelColor(color, meshTable + i * pixelComps);
+  }
 }
 
-void RasterShadingFill::useMeshPieceColor(const RasterShadeColor& color) {
-  if (!mesh->parametric) {
-    usePieceColor(color);
+void RasterShadingFill::meshValues(const RasterShadeColor& color, double* values) {
+  if (mesh->parametric) {
+    double p = ((double)color.c[0] - tableLow) * tableScale;
+    values[0] = p > 0 ? (p < tableSize - 1 ? p : tableSize - 1) : 0;
     return;
   }
-  RasterShadeColor mapped;
-  mesh->colorOf(color, &mapped);
-  usePieceColor(mapped);
+  unsigned char pixel[3] = {0, 0, 0};
+  target->shadingPixelColor(color, pixel);
+  for (int k = 0; k < pixelComps; ++k) values[k] = pixel[k];
 }
 
-int RasterShadingFill::patchStartDepth(int count) {
-  return count > 128 ? 3 : count > 64 ? 2 : count > 16 ? 1 : 0;
+void RasterShadingFill::paintMeshTriangle(const double* xy, const double* values) {
+  ++piecesPainted;
+  rasterizer->fillGouraudTriangle(xy, values, mesh->parametric ? meshTable : nullptr);
 }
 
-int RasterShadingFill::gouraudStartDepth(int count) {
+int RasterShadingFill::patchDepthLimit(int count) {
+  int depth = maxDepth;
+  while (depth > 0 && ((long long)count << (2 * depth)) > maxMeshPieces) --depth;
+  return depth;
+}
+
+int RasterShadingFill::patchDepth(const RasterShadePatch& p, double colorTwist, int limit) {
+  const double(*x)[4] = p.x;
+  const double(*y)[4] = p.y;
+  // How far the control points lie off the bilinear patch of the four corners (the surface
+  // lies within their hull), plus how far the corners' two triangles lie off that patch at
+  // its centre. Halving a patch leaves about a quarter of both, as of the colour's twist.
+  double bend = 0, x0 = x[0][0], x1 = x[0][0], y0 = y[0][0], y1 = y[0][0];
+  bool finite = true;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      finite = finite && std::isfinite(x[i][j]) && std::isfinite(y[i][j]);
+      double u = j / 3.0, v = i / 3.0;
+      double dx = x[i][j] - bilinear(x[0][0], x[0][3], x[3][0], x[3][3], u, v);
+      double dy = y[i][j] - bilinear(y[0][0], y[0][3], y[3][0], y[3][3], u, v);
+      bend = std::fmax(bend, std::fmax(std::fabs(dx), std::fabs(dy)));
+      x0 = std::fmin(x0, x[i][j]);
+      x1 = std::fmax(x1, x[i][j]);
+      y0 = std::fmin(y0, y[i][j]);
+      y1 = std::fmax(y1, y[i][j]);
+    }
+  }
+  double twistX = x[0][0] - x[0][3] - x[3][0] + x[3][3], twistY = y[0][0] - y[0][3] - y[3][0] + y[3][3];
+  bend += std::fmax(std::fabs(twistX), std::fabs(twistY)) / 4;
+  double size = std::fmax(x1 - x0, y1 - y0);
+  double colour = colorTwist / 4;
+  if (!finite || std::isnan(colour)) return 0;
   int depth = 0;
-  while (depth < maxDepth && ((long long)count << (2 * (maxDepth - depth))) > maxMeshPieces) ++depth;
+  while (depth < limit && (bend > meshFlatness || colour > meshColorStep) && (double)(1 << depth) < size) {
+    bend /= 4;
+    colour /= 4;
+    ++depth;
+  }
   return depth;
 }
 
@@ -86,62 +116,33 @@ void RasterShadingFill::fillGouraudShading(const RasterTriangleMesh& triangles) 
     if (!target->isShadingBoxVisible(box[0], box[1], box[2], box[3])) return;
   }
   beginPieces();
-  beginMesh(triangles);
   const RasterTriangleMesh& mesh = triangles;
-  const int depth = gouraudStartDepth(mesh.count);
+  long long tLow = 0, tHigh = 0;
+  if (mesh.parametric) {
+    for (int i = 0; i < mesh.count; ++i) {
+      double xy[6];
+      RasterShadeColor colors[3];
+      mesh.getTriangle(i, xy, colors);
+      for (int k = 0; k < 3; ++k) {
+        long long t = colors[k].c[0];
+        if ((i == 0 && k == 0) || t < tLow) tLow = t;
+        if ((i == 0 && k == 0) || t > tHigh) tHigh = t;
+      }
+    }
+  }
+  beginMesh(mesh, tLow, tHigh);
   for (int i = 0; i < mesh.count; ++i) {
-    double xy[6];
+    if (aborted()) break;
+    double xy[6], values[9];
     RasterShadeColor colors[3];
     mesh.getTriangle(i, xy, colors);
-    for (int k = 0; k < 3; ++k) transformPoint(ctm, xy[2 * k], xy[2 * k + 1], xy[2 * k], xy[2 * k + 1]);
-    fillGouraudTriangle(colors, depth, xy);
-    if (stopped) break;
+    for (int k = 0; k < 3; ++k) {
+      transformPoint(ctm, xy[2 * k], xy[2 * k + 1], xy[2 * k], xy[2 * k + 1]);
+      meshValues(colors[k], values + k * meshValueCount);
+    }
+    paintMeshTriangle(xy, values);
   }
   endPieces();
-}
-
-void RasterShadingFill::fillGouraudTriangle(const RasterShadeColor* c, int depth, const double* xy) {
-  if (aborted()) return;
-  // c0 and c2 are not compared: a triangle whose colours step evenly along c0, c1, c2 is
-  // painted at once even when its ends differ by twice the tolerance.
-  bool close = shadingColorsClose(c[0], c[1], meshComps) && shadingColorsClose(c[1], c[2], meshComps);
-  bool paintNow = close || depth >= maxDepth;
-  if (!paintNow) {
-    const double xs[3] = {xy[0], xy[2], xy[4]}, ys[3] = {xy[1], xy[3], xy[5]};
-    paintNow = underTwoPixels(xs, ys, 3);
-  }
-  if (paintNow) {
-    useMeshPieceColor(c[0]);
-    rasterizer->fillTriangle(xy[0], xy[1], xy[2], xy[3], xy[4], xy[5], nullptr);
-    return;
-  }
-  double m01x = (xy[0] + xy[2]) * 0.5, m01y = (xy[1] + xy[3]) * 0.5;
-  double m12x = (xy[2] + xy[4]) * 0.5, m12y = (xy[3] + xy[5]) * 0.5;
-  double m20x = (xy[4] + xy[0]) * 0.5, m20y = (xy[5] + xy[1]) * 0.5;
-  RasterShadeColor c01, c12, c02;
-  shadingColorAverage(c[0], c[1], meshComps, &c01);
-  shadingColorAverage(c[1], c[2], meshComps, &c12);
-  shadingColorAverage(c[0], c[2], meshComps, &c02);
-  RasterShadeColor sub[3];
-  auto set = [&](const RasterShadeColor& a, const RasterShadeColor& b, const RasterShadeColor& d) {
-    for (int i = 0; i < meshComps; ++i) {
-      sub[0].c[i] = a.c[i];
-      sub[1].c[i] = b.c[i];
-      sub[2].c[i] = d.c[i];
-    }
-  };
-  set(c[0], c01, c02);
-  const double t0[6] = {xy[0], xy[1], m01x, m01y, m20x, m20y};
-  fillGouraudTriangle(sub, depth + 1, t0);
-  set(c01, c[1], c12);
-  const double t1[6] = {m01x, m01y, xy[2], xy[3], m12x, m12y};
-  fillGouraudTriangle(sub, depth + 1, t1);
-  set(c01, c12, c02);
-  const double t2[6] = {m01x, m01y, m12x, m12y, m20x, m20y};
-  fillGouraudTriangle(sub, depth + 1, t2);
-  set(c02, c12, c[2]);
-  const double t3[6] = {m20x, m20y, m12x, m12y, xy[4], xy[5]};
-  fillGouraudTriangle(sub, depth + 1, t3);
 }
 
 // ---------------------------------------------------------------- patch meshes
@@ -154,10 +155,23 @@ void RasterShadingFill::fillPatchMeshShading(const RasterPatchMesh& patches) {
     if (!target->isShadingBoxVisible(box[0], box[1], box[2], box[3])) return;
   }
   beginPieces();
-  beginMesh(patches);
   const RasterPatchMesh& mesh = patches;
-  int depth = patchStartDepth(mesh.count);
+  long long tLow = 0, tHigh = 0;
+  if (mesh.parametric) {
+    for (int k = 0; k < mesh.count; ++k) {
+      RasterShadePatch patch;
+      mesh.getPatch(k, &patch);
+      for (int c = 0; c < 4; ++c) {
+        long long t = patch.color[c / 2][c % 2].c[0];
+        if ((k == 0 && c == 0) || t < tLow) tLow = t;
+        if ((k == 0 && c == 0) || t > tHigh) tHigh = t;
+      }
+    }
+  }
+  beginMesh(mesh, tLow, tHigh);
+  const int limit = patchDepthLimit(mesh.count);
   for (int k = 0; k < mesh.count; ++k) {
+    if (aborted()) break;
     RasterShadePatch patch;
     mesh.getPatch(k, &patch);
     for (int i = 0; i < 4; ++i) {
@@ -165,66 +179,67 @@ void RasterShadingFill::fillPatchMeshShading(const RasterPatchMesh& patches) {
         transformPoint(ctm, patch.x[i][j], patch.y[i][j], patch.x[i][j], patch.y[i][j]);
       }
     }
-    fillPatch(patch, depth);
-    if (stopped) break;
+    fillPatch(patch, limit);
   }
   endPieces();
 }
 
-void RasterShadingFill::fillPatch(const RasterShadePatch& patch, int depth) {
-  if (aborted()) return;
-  const RasterShadeColor& c00 = patch.color[0][0];
-  const RasterShadeColor& c01 = patch.color[0][1];
-  const RasterShadeColor& c10 = patch.color[1][0];
-  const RasterShadeColor& c11 = patch.color[1][1];
-  bool paintNow = (shadingColorsClose(c00, c01, meshComps) && shadingColorsClose(c01, c11, meshComps) &&
-                   shadingColorsClose(c11, c10, meshComps) && shadingColorsClose(c10, c00, meshComps)) ||
-                  depth >= maxDepth;
-  if (!paintNow) {
-    const double xs[4] = {patch.x[0][0], patch.x[0][3], patch.x[3][3], patch.x[3][0]};
-    const double ys[4] = {patch.y[0][0], patch.y[0][3], patch.y[3][3], patch.y[3][0]};
-    paintNow = underTwoPixels(xs, ys, 4);
+void RasterShadingFill::fillPatch(const RasterShadePatch& patch, int limit) {
+  const int n = meshValueCount;
+  // The corners' values: C00 at (u, v) = (0, 0), C01 at (1, 0), C10 at (0, 1), C11 at (1, 1),
+  // u running along a row of control points (j), v down the rows (i).
+  double corner[4][3] = {};
+  for (int c = 0; c < 4; ++c) meshValues(patch.color[c / 2][c % 2], corner[c]);
+  double twist = 0;
+  for (int k = 0; k < n; ++k) {
+    twist = std::fmax(twist, std::fabs(corner[0][k] - corner[1][k] - corner[2][k] + corner[3][k]));
   }
-  if (paintNow) {
-    RasterShadeColor color;
-    for (int i = 0; i < meshComps; ++i) {
-      color.c[i] = (int)(((long long)c00.c[i] + c01.c[i] + c10.c[i] + c11.c[i]) / 4);
+  const int depth = patchDepth(patch, twist, limit);
+  const int steps = 1 << depth;
+  const int maxSteps = 1 << maxDepth;
+  // Two rows of grid points (position and values), the last one and the one being made.
+  double rowX[2][maxSteps + 1], rowY[2][maxSteps + 1], rowV[2][maxSteps + 1][3];
+  double wu[maxSteps + 1][4];
+  for (int j = 0; j <= steps; ++j) bernstein((double)j / steps, wu[j]);
+  for (int i = 0; i <= steps; ++i) {
+    const int r = i & 1;
+    const double v = (double)i / steps;
+    // The four column curves at v, then each grid point along the row.
+    double wv[4], cx[4], cy[4];
+    bernstein(v, wv);
+    for (int j = 0; j < 4; ++j) {
+      cx[j] = wv[0] * patch.x[0][j] + wv[1] * patch.x[1][j] + wv[2] * patch.x[2][j] + wv[3] * patch.x[3][j];
+      cy[j] = wv[0] * patch.y[0][j] + wv[1] * patch.y[1][j] + wv[2] * patch.y[2][j] + wv[3] * patch.y[3][j];
     }
-    useMeshPieceColor(color);
-    const double(*x)[4] = patch.x;
-    const double(*y)[4] = patch.y;
-    rasterizer->fillTriangle(x[0][0], y[0][0], x[0][3], y[0][3], x[3][3], y[3][3], nullptr);
-    rasterizer->fillTriangle(x[3][3], y[3][3], x[0][0], y[0][0], x[3][0], y[3][0], nullptr);
-    return;
-  }
-  double gx[8][8], gy[8][8];
-  halvePatchGrid(patch.x, gx);
-  halvePatchGrid(patch.y, gy);
-  RasterShadeColor top, right, bottom, left, centre;
-  shadingColorAverage(c00, c01, meshComps, &top);
-  shadingColorAverage(c01, c11, meshComps, &right);
-  shadingColorAverage(c10, c11, meshComps, &bottom);
-  shadingColorAverage(c00, c10, meshComps, &left);
-  shadingColorAverage(left, right, meshComps, &centre);
-  // P00, P10, P01, P11: grid offsets (row, column) and corner colours C00, C01, C10, C11.
-  const int offsets[4][2] = {{0, 0}, {4, 0}, {0, 4}, {4, 4}};
-  const RasterShadeColor* corners[4][4] = {{&c00, &top, &left, &centre},
-                                           {&left, &centre, &c10, &bottom},
-                                           {&top, &c01, &centre, &right},
-                                           {&centre, &right, &bottom, &c11}};
-  for (int s = 0; s < 4; ++s) {
-    RasterShadePatch sub;
-    for (int i = 0; i < 4; ++i) {
-      for (int j = 0; j < 4; ++j) {
-        sub.x[i][j] = gx[offsets[s][0] + i][offsets[s][1] + j];
-        sub.y[i][j] = gy[offsets[s][0] + i][offsets[s][1] + j];
+    for (int j = 0; j <= steps; ++j) {
+      const double* w = wu[j];
+      rowX[r][j] = w[0] * cx[0] + w[1] * cx[1] + w[2] * cx[2] + w[3] * cx[3];
+      rowY[r][j] = w[0] * cy[0] + w[1] * cy[1] + w[2] * cy[2] + w[3] * cy[3];
+      const double u = (double)j / steps;
+      for (int k = 0; k < n; ++k) {
+        rowV[r][j][k] = bilinear(corner[0][k], corner[1][k], corner[2][k], corner[3][k], u, v);
       }
     }
-    for (int k = 0; k < 4; ++k) {
-      const int* from = corners[s][k]->c;
-      int* to = sub.color[k / 2][k % 2].c;
-      for (int i = 0; i < meshComps; ++i) to[i] = from[i];
+    if (i == 0) continue;
+    // Quads between the last row (a) and this one (b), each as the two triangles a[j] a[j+1]
+    // b[j+1] and b[j+1] a[j] b[j]: later rows and columns are painted over earlier ones.
+    const int a = r ^ 1, b = r;
+    for (int j = 0; j < steps; ++j) {
+      double xy[6], values[9];
+      auto put = [&](int slot, int row, int col) {
+        xy[2 * slot] = rowX[row][col];
+        xy[2 * slot + 1] = rowY[row][col];
+        for (int k = 0; k < n; ++k) values[slot * n + k] = rowV[row][col][k];
+      };
+      put(0, a, j);
+      put(1, a, j + 1);
+      put(2, b, j + 1);
+      paintMeshTriangle(xy, values);
+      put(0, b, j + 1);
+      put(1, a, j);
+      put(2, b, j);
+      paintMeshTriangle(xy, values);
     }
-    fillPatch(sub, depth + 1);
+    if (aborted()) return;
   }
 }

@@ -18,6 +18,7 @@ struct RasterFlatnessTest;
 struct RasterPathPoint;
 struct RasterGlyphImage;
 struct RasterTriangleBatch;
+struct RasterGouraudPlane;
 class RasterGlyphSource;
 
 class Rasterizer;
@@ -241,8 +242,10 @@ public:
   void preparePipe(RasterCompositePipe* pipe, const RasterPixelColor* color, int alphaIn, bool withShape,
                    bool groupCorrection);
   // Turns the anti-aliasing buffer's coverage of x0..x1 into alpha bytes in lineBuffer and
-  // runs them through the pipe as row y.
-  void emitCoverageRow(const RasterCompositePipe* pipe, int x0, int x1, int y);
+  // runs them through the pipe as row y, with a source colour per pixel from x0 when colors
+  // is given.
+  void emitCoverageRow(const RasterCompositePipe* pipe, int x0, int x1, int y,
+                       const unsigned char* colors = nullptr);
 
   // The pieces of the current dash pattern that are on, as open subpaths of straight
   // segments in the path's space (a new path, possibly empty; the caller owns it). Curves
@@ -289,6 +292,13 @@ public:
   RasterErrorCode fillTriangle(double x0, double y0, double x1, double y1, double x2, double y2,
                                const double* matrix);
   RasterErrorCode fillTriangles(const double* points, int count, const double* matrix);
+  // A triangle whose colour runs linearly between its corners (a smooth shading's mesh), in
+  // device pixels xy (x0, y0, x1, y1, x2, y2): the pixels fillTriangle covers, each taking
+  // the plane through the corners' values at its centre, held within the corners' range.
+  // values: per corner nComps colour bytes as numbers 0..255; with a table, one position
+  // 0..255 in it instead (table: 256 colours of nComps bytes). The fill alpha and the clip
+  // count as for fillTriangle; always rasterOk.
+  RasterErrorCode fillGouraudTriangle(const double* xy, const double* values, const unsigned char* table);
   // Brackets the triangles of one shading, during which nothing of the draw state may
   // change but the fill colour (setFillColor): the fills then share one compositing set-up
   // and the coverage of the clip's paths.
@@ -393,8 +403,12 @@ private:
   // others left as they were in line).
   void deferredInkLine(int y, unsigned char* line) const;
   // The rows of one triangle whose snapped box (xMin..xMax, yMin..yMax) tested result
-  // against the clip (not allOutside).
-  void fillTriangleRows(const RasterTriangleSpans& spans, int result, int xMin, int yMin, int xMax, int yMax);
+  // against the clip (not allOutside): in the fill colour, or with a plane in its colours.
+  void fillTriangleRows(const RasterTriangleSpans& spans, int result, int xMin, int yMin, int xMax, int yMax,
+                        const RasterGouraudPlane* plane = nullptr);
+  // One triangle of points under matrix (null: device pixels), snapped, in the fill colour or
+  // the plane's colours.
+  void fillSnappedTriangle(const double* pts, const double* matrix, const RasterGouraudPlane* plane);
   void releaseTriangleBatch();
   void prepareTriangleBatch();
   // The bytes a solid batch writes: its colour through the transfer, in the bitmap's order.

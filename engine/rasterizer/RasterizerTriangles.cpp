@@ -1,6 +1,7 @@
-// Flat triangle fills, the pieces of every smooth shading: vertices snapped to whole pixels,
-// one inclusive span per row, no anti-aliasing of the triangle's own edges (neighbouring
-// pieces must meet without seams); only a clip path's edge gets coverage.
+// Triangle fills, the pieces of every smooth shading: vertices snapped to whole pixels, one
+// inclusive span per row, no anti-aliasing of the triangle's own edges (neighbouring pieces
+// must meet without seams); only a clip path's edge gets coverage. A triangle is flat (the
+// fill colour) or runs its corners' colours across its pixels (Gouraud, the mesh shadings).
 //
 // A shading paints thousands of pieces of a pixel or two, so the work per piece is what
 // counts. Between beginTriangleBatch and endTriangleBatch (one shading) nothing of the draw
@@ -8,6 +9,7 @@
 // written in place, and the coverage a clip path gives each pixel is worked out once per
 // row instead of once per triangle row.
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -47,6 +49,12 @@ struct RasterTriangleBatch {
   // Open spans of a merged list, two ints per row (start > end: none).
   std::vector<int> open;
 
+  // The source colours of one span of a Gouraud triangle, from its first pixel.
+  std::vector<unsigned char> colorRow;
+  // A solid batch on a grey or RGB target with identity transfers: Gouraud spans are
+  // written straight into the target's rows.
+  bool shadeDirect = false;
+
   bool active = false;
 };
 
@@ -79,6 +87,146 @@ void snapPoints(const double* pts, int count, const double* matrix, int* out) {
 }
 
 }  // namespace
+
+// The colours of a Gouraud triangle as planes over the device: value k at pixel centre
+// (x, y) is v0[k] + dx[k] * (x - x0) + dy[k] * (y - y0), held within lo[k]..hi[k], the
+// corners' range; rows are stepped in 16.16 fixed point.
+struct RasterGouraudPlane {
+  int n;                       // values per pixel: the pixel's components, or 1 with a table
+  int pixelComps;              // bytes per pixel
+  const unsigned char* table;  // 256 colours of pixelComps bytes, or null
+  double x0, y0;
+  double v0[3], dx[3], dy[3];
+  long long step[3];  // dx in 16.16
+  long long lo[3], hi[3];
+
+  void init(const double* xy, const double* values, const unsigned char* tableA, int pixelCompsA);
+  // Pixels xa..xb of row y into out (pixelComps bytes each).
+  void span(int xa, int xb, int y, unsigned char* out) const;
+  // Pixels i0..i1 - 1 of a span whose values start at acc, held within range or not.
+  template <bool Hold>
+  void run(const long long* acc, int i0, int i1, unsigned char* out) const;
+};
+
+namespace {
+
+// A plane steeper than this (value steps per pixel; values run 0..255) belongs to a sliver
+// thinner than a 1/4 of a pixel across its colours: such a triangle takes its corners' mean.
+const double maxGouraudSlope = 1024;
+
+inline long long clampValue(long long v, long long lo, long long hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// The 16.16 value of a plane at the start of a span, kept far inside 64 bits: a span's steps
+// move it by less than 2^56, so a start beyond 2^60 leaves the whole span held at one end
+// either way.
+inline long long spanStart(double v) {
+  double f = v * 65536.0;
+  const double limit = 1152921504606846976.0;  // 2^60
+  return f > limit ? (long long)limit : f < -limit ? -(long long)limit : (long long)f;
+}
+
+}  // namespace
+
+void RasterGouraudPlane::init(const double* xy, const double* values, const unsigned char* tableA,
+                              int pixelCompsA) {
+  table = tableA;
+  pixelComps = pixelCompsA;
+  n = table ? 1 : pixelComps;
+  x0 = xy[0];
+  y0 = xy[1];
+  const double ax = xy[2] - xy[0], ay = xy[3] - xy[1], bx = xy[4] - xy[0], by = xy[5] - xy[1];
+  const double det = ax * by - bx * ay;
+  const bool finite = std::isfinite(det) && std::isfinite(x0) && std::isfinite(y0);
+  if (!finite) x0 = y0 = 0;
+  for (int k = 0; k < n; ++k) {
+    double a = values[k], b = values[n + k], c = values[2 * n + k];
+    double low = std::fmin(a, std::fmin(b, c)), high = std::fmax(a, std::fmax(b, c));
+    low = low > 0 ? (low < 255 ? low : 255) : 0;
+    high = high > low ? (high < 255 ? high : 255) : low;
+    lo[k] = (long long)(low * 65536 + 0.5);
+    hi[k] = (long long)(high * 65536 + 0.5);
+    double gx = 0, gy = 0;
+    bool plane = finite && det != 0;
+    if (plane) {
+      const double d1 = b - a, d2 = c - a;
+      gx = (d1 * by - d2 * ay) / det;
+      gy = (ax * d2 - bx * d1) / det;
+      plane = std::fabs(gx) <= maxGouraudSlope && std::fabs(gy) <= maxGouraudSlope;
+    }
+    if (plane) {
+      v0[k] = a;
+      dx[k] = gx;
+      dy[k] = gy;
+    } else {
+      v0[k] = (a + b + c) / 3;
+      dx[k] = dy[k] = 0;
+    }
+    step[k] = (long long)(dx[k] * 65536);
+  }
+}
+
+template <bool Hold>
+void RasterGouraudPlane::run(const long long* acc, int i0, int i1, unsigned char* out) const {
+  auto value = [&](long long v, int k) -> long long {
+    return ((Hold ? clampValue(v, lo[k], hi[k]) : v) + 0x8000) >> 16;
+  };
+  if (table) {
+    long long v = acc[0] + step[0] * i0;
+    const long long s = step[0];
+    if (pixelComps == 1) {
+      for (int i = i0; i < i1; ++i, v += s) out[i] = table[value(v, 0)];
+    } else {
+      unsigned char* o = out + 3 * i0;
+      for (int i = i0; i < i1; ++i, v += s, o += 3) {
+        const unsigned char* c = table + 3 * value(v, 0);
+        o[0] = c[0];
+        o[1] = c[1];
+        o[2] = c[2];
+      }
+    }
+    return;
+  }
+  if (n == 1) {
+    long long v = acc[0] + step[0] * i0;
+    const long long s = step[0];
+    for (int i = i0; i < i1; ++i, v += s) out[i] = (unsigned char)value(v, 0);
+    return;
+  }
+  long long r = acc[0] + step[0] * i0, g = acc[1] + step[1] * i0, b = acc[2] + step[2] * i0;
+  unsigned char* o = out + 3 * i0;
+  for (int i = i0; i < i1; ++i, o += 3) {
+    o[0] = (unsigned char)value(r, 0);
+    o[1] = (unsigned char)value(g, 1);
+    o[2] = (unsigned char)value(b, 2);
+    r += step[0];
+    g += step[1];
+    b += step[2];
+  }
+}
+
+void RasterGouraudPlane::span(int xa, int xb, int y, unsigned char* out) const {
+  if (xa > xb) return;
+  const double fx = xa + 0.5 - x0, fy = y + 0.5 - y0;
+  long long acc[3];
+  for (int k = 0; k < n; ++k) acc[k] = spanStart(v0[k] + dx[k] * fx + dy[k] * fy);
+  const int count = xb - xa + 1;
+  // A pixel whose centre lies inside the triangle takes a value within the corners' range:
+  // only the first and last pixels of a span (widened, snapped) may lie beyond the edges.
+  // Values run linearly along the row, so when both ends of the run between those are in
+  // range, the whole run is and goes without holding.
+  bool inside = count > 2;
+  for (int k = 0; inside && k < n; ++k) {
+    long long first = acc[k] + step[k], last = acc[k] + step[k] * (count - 2);
+    inside = first >= lo[k] && first <= hi[k] && last >= lo[k] && last <= hi[k];
+  }
+  if (!inside) {
+    run<true>(acc, 0, count, out);
+    return;
+  }
+  run<true>(acc, 0, 1, out);
+  run<false>(acc, 1, count - 1, out);
+  run<true>(acc, count - 1, count, out);
+}
 
 void Rasterizer::releaseTriangleBatch() {
   delete triangleBatch;
@@ -115,6 +263,16 @@ void Rasterizer::prepareTriangleBatch() {
   b.solid = bitmap->alpha && (f == runSolidMono8 || f == runSolidRGB8 || f == runSolidBGR8);
   b.nComps = nComps;
   if (b.solid) setSolidBytes(b);
+  b.shadeDirect = false;
+  if (b.solid && bitmap->mode != bgr8) {
+    const RasterDrawState* st = state;
+    bool identity = true;
+    for (int i = 0; i < 256 && identity; ++i) {
+      identity = nComps == 1 ? st->transferGray[i] == i
+                             : st->transferRed[i] == i && st->transferGreen[i] == i && st->transferBlue[i] == i;
+    }
+    b.shadeDirect = identity;
+  }
 }
 
 void Rasterizer::setSolidBytes(RasterTriangleBatch& b) {
@@ -207,17 +365,37 @@ const unsigned char* Rasterizer::clipCoverageRow(RasterTriangleBatch& b, int y) 
 }
 
 void Rasterizer::fillTriangleRows(const RasterTriangleSpans& spans, int result, int xMin, int yMin, int xMax,
-                                  int yMax) {
+                                  int yMax, const RasterGouraudPlane* plane) {
   RasterTriangleBatch& b = trianglePipes();
   RasterClipRegion* clip = state->clip;
+  // The source colours of a span: none for a flat triangle (the pipe's colour).
+  unsigned char* colorRow = plane ? b.colorRow.data() : nullptr;
+  auto colors = [&](int x0, int x1, int y) -> const unsigned char* {
+    if (!plane) return nullptr;
+    plane->span(x0, x1, y, colorRow);
+    return colorRow;
+  };
+  const bool solid = b.solid && !plane;
+  // What the plain pipe would write of a Gouraud span, written in place.
+  auto direct = [&](int x0, int x1, int y) {
+    if (x0 > x1) return;
+    readyRow(y);
+    plane->span(x0, x1, y, bitmap->row(y) + (size_t)x0 * nComps);
+    memset(bitmap->alpha + (size_t)y * bitmap->width + x0, 255, (size_t)(x1 - x0 + 1));
+  };
+  const bool shadeDirect = plane && b.shadeDirect;
   if (result == allInside) {
-    if (b.solid) {
+    if (solid) {
       spans.walk(yMin, yMax, [&](int y, int xl, int xr) { writeSolidSpan(b, xl > 0 ? xl - 1 : xl, xr, y); });
+      return;
+    }
+    if (shadeDirect) {
+      spans.walk(yMin, yMax, [&](int y, int xl, int xr) { direct(xl > 0 ? xl - 1 : xl, xr, y); });
       return;
     }
     spans.walk(yMin, yMax, [&](int y, int xl, int xr) {
       if (xl > 0) --xl;
-      b.plain.runFunction(this, &b.plain, xl, xr, y, nullptr, nullptr);
+      b.plain.runFunction(this, &b.plain, xl, xr, y, nullptr, colors(xl, xr, y));
     });
     return;
   }
@@ -236,50 +414,68 @@ void Rasterizer::fillTriangleRows(const RasterTriangleSpans& spans, int result, 
     if (xr > xMax) xr = xMax;
     if (xl > xr) return;
     if (!paths) {
-      if (b.solid) {
+      if (solid) {
         writeSolidSpan(b, xl, xr, y);
+      } else if (shadeDirect) {
+        direct(xl, xr, y);
       } else {
-        b.plain.runFunction(this, &b.plain, xl, xr, y, nullptr, nullptr);
+        b.plain.runFunction(this, &b.plain, xl, xr, y, nullptr, colors(xl, xr, y));
       }
     } else if (vectorAntialias && aaBuffer) {
       const RasterCompositePipe* pipe = &b.shaped;
       if (const unsigned char* cov = clipCoverageRow(b, y)) {
         // Pixels the clip leaves out have coverage 0, which the pipe leaves alone.
-        pipe->runFunction(this, pipe, xl, xr, y, cov + (xl - b.covX0), nullptr);
+        pipe->runFunction(this, pipe, xl, xr, y, cov + (xl - b.covX0), colors(xl, xr, y));
         return;
       }
       // A span the clip covers whole would come out of the buffer at full coverage: the
       // same as no shape (thin pieces of shadings filled inside a clip path are mostly so).
       if (clip->coversAARow(xl, xr, y)) {
-        pipe->runFunction(this, pipe, xl, xr, y, nullptr, nullptr);
+        pipe->runFunction(this, pipe, xl, xr, y, nullptr, colors(xl, xr, y));
         return;
       }
       // Only the bytes holding the span's sub-samples are read back, so only those are set.
       int b0 = (4 * xl) >> 3, b1 = (4 * xr + 3) >> 3;
       for (int i = 0; i < 4; ++i) memset(aaBuffer->row(i) + b0, 0xFF, (size_t)(b1 - b0 + 1));
       clip->clipAARow(aaBuffer, xl, xr, y);
-      emitCoverageRow(pipe, xl, xr, y);
+      emitCoverageRow(pipe, xl, xr, y, colors(xl, xr, y));
     } else {
       memset(lineBuffer + xl, 0xFF, (size_t)(xr - xl + 1));
       if (clip->clipSpan(lineBuffer, y, xl, xr)) {
-        b.shaped.runFunction(this, &b.shaped, xl, xr, y, lineBuffer + xl, nullptr);
+        b.shaped.runFunction(this, &b.shaped, xl, xr, y, lineBuffer + xl, colors(xl, xr, y));
       }
     }
   });
 }
 
-RasterErrorCode Rasterizer::fillTriangle(double x0, double y0, double x1, double y1, double x2, double y2,
-                                         const double* matrix) {
-  const double pts[6] = {x0, y0, x1, y1, x2, y2};
+void Rasterizer::fillSnappedTriangle(const double* pts, const double* matrix, const RasterGouraudPlane* plane) {
   int p[6];
   snapPoints(pts, 3, matrix, p);
   int xMin, yMin, xMax, yMax;
   triangleBox(p, 3, xMin, yMin, xMax, yMax);
   RasterClipTestResult result = state->clip->testRect(xMin, yMin, xMax, yMax);
-  if (result == allOutside) return rasterOk;
+  if (result == allOutside) return;
   RasterTriangleSpans spans;
   spans.init(p[0], p[1], p[2], p[3], p[4], p[5]);
-  fillTriangleRows(spans, result, xMin, yMin, xMax, yMax);
+  fillTriangleRows(spans, result, xMin, yMin, xMax, yMax, plane);
+}
+
+RasterErrorCode Rasterizer::fillTriangle(double x0, double y0, double x1, double y1, double x2, double y2,
+                                         const double* matrix) {
+  const double pts[6] = {x0, y0, x1, y1, x2, y2};
+  fillSnappedTriangle(pts, matrix, nullptr);
+  return rasterOk;
+}
+
+RasterErrorCode Rasterizer::fillGouraudTriangle(const double* xy, const double* values,
+                                                const unsigned char* table) {
+  if (!triangleBatch) triangleBatch = new RasterTriangleBatch();
+  // A span lies within the target's row.
+  std::vector<unsigned char>& row = triangleBatch->colorRow;
+  if (row.size() < 3 * (size_t)bitmap->width) row.resize(3 * (size_t)bitmap->width);
+  RasterGouraudPlane plane;
+  plane.init(xy, values, table, nComps == 1 ? 1 : 3);
+  fillSnappedTriangle(xy, nullptr, &plane);
   return rasterOk;
 }
 

@@ -150,6 +150,9 @@ public:
   bool fillRadialShading(GfxGraphicsState* state, GfxShading* shading) override;
   bool fillGouraudShading(GfxGraphicsState* state, GfxShading* shading) override;
   bool fillPatchMeshShading(GfxGraphicsState* state, GfxShading* shading) override;
+  // A colour of the state's fill colour space as the rasterizer's pixel bytes (its component
+  // count of them), as fillColorChanged would make it the fill colour.
+  void shadingPixelColor(GfxGraphicsState* state, const GfxColorValue& color, unsigned char* pixel);
 
   // ---- text and Type 3 glyphs (RasterOutputDevText.cpp)
   void drawGlyph(GfxGraphicsState* state, double x, double y, double dx, double dy, double originX,

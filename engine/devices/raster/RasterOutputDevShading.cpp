@@ -1,7 +1,8 @@
 // Shading fills of the raster device: every shading type is painted by the rasterizer's
-// shading fill (RasterShadingFill) as flat pieces. This file adapts the shadings' colours and
-// geometry to it and lends it the device: the clip box, visibility, the isolated group of a
-// translucent shading, the fill colour of each piece and the abort callback. Each fill
+// shading fill (RasterShadingFill). This file adapts the shadings' colours and geometry to it
+// and lends it the device: the clip box, visibility, the isolated group of a translucent
+// shading, the fill colour of each piece, the pixel colour of each mesh corner and the abort
+// callback. Each fill
 // answers true, so the interpreter never paints a shading of its own for this device.
 #include <cstring>
 
@@ -49,6 +50,11 @@ public:
   void setShadingColor(const RasterShadeColor& color) override {
     for (int i = 0; i < nComps; ++i) state->fillColor.c[i] = color.c[i];
     device->fillColorChanged(state);
+  }
+  void shadingPixelColor(const RasterShadeColor& color, unsigned char* pixel) override {
+    GfxColorValue value = state->fillColor;
+    for (int i = 0; i < nComps; ++i) value.c[i] = color.c[i];
+    device->shadingPixelColor(state, value, pixel);
   }
   bool shadingAborted() override { return renderAborted(device->cancel); }
 
@@ -178,6 +184,18 @@ private:
 };
 
 }  // namespace
+
+void RasterOutputDev::shadingPixelColor(GfxGraphicsState* state, const GfxColorValue& color,
+                                        unsigned char* pixel) {
+  RasterPixelColor c;
+  if (drawingType3Coverage()) {
+    // As fillColorChanged: the glyph's coverage keeps the colour it has.
+    memcpy(c, rasterizer->state->fillColor, sizeof(c));
+  } else {
+    convertColor(state->fillColorSpace, &color, colorMode, c);
+  }
+  memcpy(pixel, c, rasterizer->nComps == 1 ? 1 : 3);
+}
 
 bool RasterOutputDev::fillFunctionShading(GfxGraphicsState* state, GfxShading* shading) {
   DeviceShadingTarget target(this, state, shading);

@@ -72,13 +72,21 @@ struct ShadingTarget : RasterShadingTarget {
   }
   Rasterizer* shadingRasterizer() override { return current; }
   const double* shadingMatrix() override { return matrix; }
+  static unsigned char greyByte(const RasterShadeColor& c) {
+    long long v = ((long long)c.c[0] * 255 + 0x8000) >> 16;
+    return (unsigned char)(v < 0 ? 0 : v > 255 ? 255 : v);
+  }
   void setShadingColor(const RasterShadeColor& c) override {
     colors.push_back(c);
-    long long v = ((long long)c.c[0] * 255 + 0x8000) >> 16;
-    unsigned char b = (unsigned char)(v < 0 ? 0 : v > 255 ? 255 : v);
+    const unsigned char b = greyByte(c);
     const RasterPixelColor color = {b, b, b};
     current->setFillColor(color);
   }
+  void shadingPixelColor(const RasterShadeColor& c, unsigned char* pixel) override {
+    ++pixelColors;
+    pixel[0] = greyByte(c);
+  }
+  int pixelColors = 0;
   bool shadingAborted() override { return abortAfter >= 0 && polls++ >= abortAfter; }
 
   // A new one-component fill on this target.
@@ -224,16 +232,67 @@ TEST(RasterShadingFill, SizesFromTheDevice) {
     int n;
   } angles[] = {{0.5, 3}, {1, 6}, {10, 22}, {100, 70}, {1000, 200}, {NAN, 3}, {INFINITY, 200}};
   for (const Angles& a : angles) EXPECT_EQ(RasterShadingFill::radialAngleCount(a.r), a.n) << a.r;
-  struct Depth {
+  // Patches are cut at most six deep up to 4096 patches, less beyond, so that a mesh of a
+  // million patches is not cut into billions of pieces.
+  struct Limit {
     int count, depth;
-  } depths[] = {{0, 0}, {16, 0}, {17, 1}, {64, 1}, {65, 2}, {128, 2}, {129, 3}};
-  for (const Depth& d : depths) EXPECT_EQ(RasterShadingFill::patchStartDepth(d.count), d.depth);
-  // Triangle meshes start at depth 0 up to 4096 triangles, and deeper beyond, so that a
-  // mesh of a million triangles is not cut into four billion pieces.
-  Depth triangles[] = {{1, 0},     {4096, 0},    {4097, 1},    {16384, 1},
-                       {16385, 2}, {1 << 20, 4}, {1 << 24, 6}, {INT_MAX, 6}};
-  for (const Depth& d : triangles)
-    EXPECT_EQ(RasterShadingFill::gouraudStartDepth(d.count), d.depth) << d.count;
+  } limits[] = {{0, 6},     {1, 6},       {4096, 6},    {4097, 5},   {16384, 5},
+                {16385, 4}, {1 << 20, 2}, {1 << 24, 0}, {INT_MAX, 0}};
+  for (const Limit& l : limits) EXPECT_EQ(RasterShadingFill::patchDepthLimit(l.count), l.depth) << l.count;
+}
+
+namespace {
+
+// A device-space square patch of straight sides (control points at the thirds).
+RasterShadePatch squareDevicePatch(double x, double y, double size) {
+  RasterShadePatch p = {};
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      p.x[i][j] = x + size * j / 3;
+      p.y[i][j] = y + size * i / 3;
+    }
+  }
+  return p;
+}
+
+}  // namespace
+
+TEST(RasterShadingFill, PatchDepthFollowsBendsColoursAndSize) {
+  struct Case {
+    const char* name;
+    double size, bend, twist;
+    int limit, depth;
+  } cases[] = {
+      {"flat, one colour plane", 64, 0, 0, 6, 0},
+      // The two triangles of a quad miss the bilinear colour by a quarter of the twist.
+      {"twist of 8 steps", 64, 0, 8, 6, 0},
+      {"twist of 9 steps", 64, 0, 9, 6, 1},
+      {"full twist", 64, 0, 255, 6, 3},
+      {"full twist, limited", 64, 0, 255, 2, 2},
+      // Pieces are not cut below about a pixel.
+      {"full twist, 1.5 pixels", 1.5, 0, 255, 6, 1},
+      // Each halving leaves a quarter of the bend: 8, 2, 0.5.
+      {"bent by 8 pixels", 64, 8, 0, 6, 2},
+      {"bent by 8.1 pixels", 64, 8.1, 0, 6, 3},
+      {"bent far", 64, 1e9, 0, 6, 6},
+  };
+  for (const Case& c : cases) {
+    RasterShadePatch p = squareDevicePatch(0, 0, c.size);
+    p.x[1][1] += c.bend;
+    EXPECT_EQ(RasterShadingFill::patchDepth(p, c.twist, c.limit), c.depth) << c.name;
+  }
+  RasterShadePatch p = squareDevicePatch(0, 0, 64);
+  p.y[2][3] = NAN;
+  EXPECT_EQ(RasterShadingFill::patchDepth(p, 255, 6), 0);
+  EXPECT_EQ(RasterShadingFill::patchDepth(squareDevicePatch(0, 0, 64), NAN, 6), 0);
+  // Corners that make the quad itself twisted (not a parallelogram) count as a bend.
+  // Here a bilinear patch whose corner (3, 3) lies 7.9 pixels right: the triangles miss its
+  // centre by almost 2 pixels, and the halves' by under half a pixel.
+  p = squareDevicePatch(0, 0, 64);
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) p.x[i][j] += 7.9 * i * j / 9;
+  }
+  EXPECT_EQ(RasterShadingFill::patchDepth(p, 0, 6), 1);
 }
 
 TEST(RasterShadingFill, InvisibleClipDrawsNothing) {
@@ -519,26 +578,58 @@ TEST(RasterShadingFill, RadialExtensions) {
   }
 }
 
+// A parametric mesh whose function steps from grey 0.2 to 0.8 at parameter 0.5.
+template <class Base>
+struct SteppedShade : Base {
+  SteppedShade() { this->parametric = true; }
+  void colorOf(const RasterShadeColor& t, RasterShadeColor* c) const override {
+    *c = grey(t.c[0] < 32768 ? 0.2 : 0.8);
+  }
+};
+
 TEST(RasterShadingFill, GouraudTriangles) {
-  struct Case {
-    const char* name;
-    double v[6];
-    int c1, c2;  // colours of vertices 1 and 2 (vertex 0 is 0)
-    size_t pieces;
-  } cases[] = {
-      {"pairwise within 1024", {0, 0, 60, 0, 0, 60}, 1024, 2048, 1},
-      // One split: the four halves are all close.
-      {"1025 apart", {0, 0, 60, 0, 0, 60}, 1025, 1025, 4},
-      {"under two pixels", {0, 0, 60, 0, 0, 1.5}, 65536, 0, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  {
+    // Each pixel takes the plane through the corners' colours at its centre.
     ShadingTarget t(64, 64);
     Mesh mesh;
-    mesh.add({c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], 0, (double)c.c1, (double)c.c2});
+    mesh.add({0, 0, 60, 0, 0, 60, 0, 65536, 32768});  // greys 0, 255, 128
     t.fill().fillGouraudShading(mesh);
-    ASSERT_EQ(t.pieces(), c.pieces);
-    EXPECT_EQ(t.colors[0].c[0], 0);  // the first vertex's colour
+    EXPECT_EQ(t.pieces(), 1u);
+    EXPECT_EQ(t.pixelColors, 3);
+    EXPECT_TRUE(t.colors.empty());  // no fill colour: the colours run per pixel
+    const int points[][2] = {{10, 20}, {30, 10}, {5, 40}, {40, 5}, {1, 1}, {50, 2}};
+    for (const auto& q : points) {
+      double want = 255 * (q[0] + 0.5) / 60 + 128 * (q[1] + 0.5) / 60;
+      EXPECT_NEAR(t.at(q[0], q[1]), want, 1) << q[0] << "," << q[1];
+    }
+    EXPECT_EQ(t.at(63, 63), 0);
+  }
+  {
+    // Through a function: a parameter from 0 on the left to 1 on the right, the colour
+    // stepping at the middle as the function does, not running straight between the ends.
+    ShadingTarget t(64, 64);
+    SteppedShade<Mesh> mesh;
+    mesh.add({0, 0, 64, 0, 0, 64, 0, 65536, 0});
+    mesh.add({64, 64, 64, 0, 0, 64, 65536, 65536, 0});
+    t.fill().fillGouraudShading(mesh);
+    EXPECT_EQ(t.pieces(), 2u);
+    for (int y : {5, 30, 60}) {
+      EXPECT_EQ(t.at(10, y), 51) << y;
+      EXPECT_EQ(t.at(29, y), 51) << y;
+      EXPECT_EQ(t.at(34, y), 204) << y;
+      EXPECT_EQ(t.at(60, y), 204) << y;
+    }
+  }
+  {
+    // Corners of no area, far off or not numbers paint at most their corners' colours.
+    ShadingTarget t(64, 64);
+    Mesh mesh;
+    mesh.add({10, 10, 50, 10, 30, 10, 0, 65536, 32768});
+    mesh.add({10, 20, 50, 20.0001, 30, 20.0002, 0, 65536, 32768});
+    mesh.add({NAN, 0, 60, 30, 0, 60, 65536, 65536, 65536});
+    mesh.add({-1e300, 0, 1e300, 30, 0, 1e300, 0, 65536, 0});
+    t.fill().fillGouraudShading(mesh);
+    EXPECT_EQ(t.pieces(), 4u);
   }
   // Vertices are mapped once, through the matrix, and filled at their device positions.
   ShadingTarget t(32, 32);
@@ -556,46 +647,61 @@ TEST(RasterShadingFill, GouraudTriangles) {
   ShadingTarget hidden(32, 32);
   hidden.boxVisible = [](const double* b) { return b[2] - b[0] > 100; };  // the clip box only
   hidden.fill().fillGouraudShading(mesh);
-  EXPECT_TRUE(hidden.colors.empty());
+  EXPECT_EQ(hidden.pieces(), 0u);
+  EXPECT_EQ(hidden.painted(), 0);
 }
 
 TEST(RasterShadingFill, PatchMeshes) {
   {
-    // Close corners: one piece of two triangles in the average colour, whatever the
-    // interior control points.
-    ShadingTarget t(64, 64);
-    Patches p;
-    const int corners[4] = {32768, 33792, 32768 + 512, 33792};
-    p.add(4, 4, 56, corners);
-    p.patches[0].x[1][1] = 200;  // a wild interior point does not matter
-    t.fill().fillPatchMeshShading(p);
-    ASSERT_EQ(t.pieces(), 1u);
-    EXPECT_EQ(t.colors[0].c[0], (32768 + 33792 + 33280 + 33792) / 4);
-    EXPECT_EQ(t.at(30, 30), 130);
-    EXPECT_EQ(t.at(2, 30), 0);
-  }
-  {
-    // A left-to-right gradient splits each patch down to depth 6 (its halves stay 2048 or
-    // more apart and over two pixels wide until then); 17 patches start one level deeper.
-    const int corners[4] = {0, 65536, 0, 65536};
-    size_t perPatch[2];
-    for (int n : {16, 17}) {
-      ShadingTarget t(128, 128);
-      Patches p;
-      for (int i = 0; i < n; ++i) p.add(0, 0, 128, corners);
-      t.fill().fillPatchMeshShading(p);
-      perPatch[n - 16] = t.pieces() / n;
-    }
-    EXPECT_EQ(perPatch[0], 4096u);
-    EXPECT_EQ(perPatch[1], 1024u);
-  }
-  {
-    // A gradient from left to right through the patch: colours follow the corners.
+    // Straight sides, colours in a plane: two triangles, each pixel in the corners' run.
     ShadingTarget t(64, 64);
     Patches p;
     const int corners[4] = {0, 65536, 0, 65536};
     p.add(0, 0, 64, corners);
     t.fill().fillPatchMeshShading(p);
-    for (int x = 0; x < 64; x += 9) EXPECT_NEAR(t.at(x, 32), x * 4, 6) << x;
+    EXPECT_EQ(t.pieces(), 2u);
+    for (int x = 0; x < 64; x += 9) EXPECT_NEAR(t.at(x, 32), 255 * (x + 0.5) / 64, 1) << x;
+  }
+  {
+    // One bright corner: the bilinear run u * v, which the patch is cut finely enough for.
+    ShadingTarget t(64, 64);
+    Patches p;
+    const int corners[4] = {0, 0, 0, 65536};
+    p.add(0, 0, 64, corners);
+    t.fill().fillPatchMeshShading(p);
+    EXPECT_EQ(t.pieces(), 2u << 6);  // cut three deep
+    for (int y = 4; y < 64; y += 12) {
+      for (int x = 4; x < 64; x += 12) {
+        double want = 255 * ((x + 0.5) / 64) * ((y + 0.5) / 64);
+        EXPECT_NEAR(t.at(x, y), want, 2) << x << "," << y;
+      }
+    }
+  }
+  {
+    // A bent patch follows its curves: the right side bulges 8 pixels out in the middle.
+    ShadingTarget t(96, 64);
+    Patches p;
+    const int corners[4] = {65536, 65536, 65536, 65536};
+    p.add(0, 0, 64, corners);
+    p.patches[0].x[1][3] += 32.0 / 3;
+    p.patches[0].x[2][3] += 32.0 / 3;
+    t.fill().fillPatchMeshShading(p);
+    // The right side is x(v) = 64 + 32 v (1 - v): 72 at v = 1/2.
+    EXPECT_EQ(t.at(70, 32), 255);
+    EXPECT_EQ(t.at(74, 32), 0);
+  }
+  {
+    // Through a function: parameters 0 on the left, 1 on the right, a step at the middle.
+    ShadingTarget t(64, 64);
+    SteppedShade<Patches> p;
+    const int corners[4] = {0, 65536, 0, 65536};
+    p.add(0, 0, 64, corners);
+    t.fill().fillPatchMeshShading(p);
+    for (int y : {5, 30, 60}) {
+      EXPECT_EQ(t.at(10, y), 51) << y;
+      EXPECT_EQ(t.at(29, y), 51) << y;
+      EXPECT_EQ(t.at(34, y), 204) << y;
+      EXPECT_EQ(t.at(60, y), 204) << y;
+    }
   }
 }
