@@ -44,17 +44,25 @@ struct Axis {
   RasterIndexMap map;
   // Repeating samples: the sample under each pixel's centre, (t + offset) x perPixel along
   // the image from its edge, as the image's own extent gives it (not the whole-pixel size).
+  // Smoothing (bilinear) stretches the samples over the whole pixels the image covers (as the
+  // peers fit a smoothed image to whole pixels) and mixes, for each pixel's centre, the two
+  // sample centres around it: sampled from the first pixel's edge instead, a picture grown
+  // 1.5 times slides by a third of a sample.
   bool centred = false;
+  bool bilinear = false;
   double offset = 0, perPixel = 0;
   int reduced;
   Axis(bool scaledA, int sizeA, int reducedA, int baseA, int countA, bool nearest)
       : scaled(scaledA), size(sizeA), base(baseA), count(countA), map(sizeA, reducedA, nearest),
         reduced(reducedA) {}
-  void centre(double offsetA, double extent) {
+  void centre(double offsetA, double extent, bool interp) {
     if (!(extent > 0) || !std::isfinite(extent) || !std::isfinite(offsetA)) return;
+    // An axis copied one sample a pixel stays a copy under smoothing.
+    if (interp && reduced >= size) return;
     centred = true;
-    offset = offsetA;
-    perPixel = reduced / extent;
+    bilinear = interp;
+    offset = interp ? 0.5 : offsetA;
+    perPixel = interp ? (double)reduced / size : reduced / extent;
   }
   AxisPos at(long long t) const {
     AxisPos p;
@@ -64,7 +72,18 @@ struct Axis {
       p.valid = false;
       return p;
     }
-    if (scaled && centred) {
+    if (scaled && centred && bilinear) {
+      double u = ((double)t + offset) * perPixel - 0.5;
+      if (!(u > 0)) u = 0;  // the first half sample (and not-a-number) takes the first sample
+      int r = floorToInt(u);
+      if (r >= reduced - 1) {
+        r = reduced - 1;
+      } else {
+        double f = u - r;
+        p.frac = (float)(f < 0 ? 0 : (f >= 1 ? 0 : f));
+      }
+      p.index = r - base;
+    } else if (scaled && centred) {
       int r = floorToInt(((double)t + offset) * perPixel);
       r = r < 0 ? 0 : (r > reduced - 1 ? reduced - 1 : r);
       p.index = r - base;
@@ -123,10 +142,12 @@ void Rasterizer::placeImageWindow(const RasterImageWindowJob& job) {
   const bool sc = scaledMode;
   Axis colAxis(sc, pl.scaledWidth, job.tw, job.xs0, bw, job.nearest);
   Axis rowAxis(sc, pl.scaledHeight, job.th, job.ys0, bh, job.nearest);
-  if (sc && !interp && !swapped && !general && pl.xShear == 0 && pl.yShear == 0) {
+  if (sc && !swapped && !general && pl.xShear == 0 && pl.yShear == 0) {
     // Straight placements only: the matrix's a and d are the image's device extents.
-    colAxis.centre(0.5 - (job.mat[4] - pl.tx), std::fabs(job.mat[0]));
-    rowAxis.centre(pl.ySign > 0 ? 0.5 - (job.mat[5] - pl.ty) : (job.mat[5] - pl.ty) - 0.5, std::fabs(job.mat[3]));
+    // (Smoothing keeps the whole-pixel phase of mirrored images.)
+    if (!interp || pl.xSign > 0) colAxis.centre(0.5 - (job.mat[4] - pl.tx), std::fabs(job.mat[0]), interp);
+    rowAxis.centre(pl.ySign > 0 ? 0.5 - (job.mat[5] - pl.ty) : (job.mat[5] - pl.ty) - 0.5, std::fabs(job.mat[3]),
+                   interp);
   }
   const Axis& byRow = swapped ? colAxis : rowAxis;  // index the device row y decides
   const Axis& byCol = swapped ? rowAxis : colAxis;  // index the device column x decides

@@ -261,17 +261,21 @@ void RasterOutputDev::drawImage(GfxGraphicsState* state, PdfObject* stream, int 
                        lookup ? directNone : directConversionFor(colorTable, colorMode)};
   RasterImageRowSource source = maskColors ? &keyedImageRow : &imageRow;
   if (opened) {
-    int r = entry ? drawImageCached(rasterizer, source, &data, srcMode, srcAlpha, w, h, mat, entry,
-                                    imageInterpolates)
-                  : -1;
-    if (r != 0) {
-      // A cached attempt that took rows before it gave up leaves the plain road a fresh start.
-      if (data.y > 0 && samples.open(xref, stream, w, comps, bits)) {
+    // The reduced-copy road whether or not an entry keeps the copy, so that a page comes out
+    // the same drawn with the document's image cache or without one; the plain road takes
+    // the targets that road does not serve.
+    int r = drawImageCached(rasterizer, source, &data, srcMode, srcAlpha, w, h, mat, entry, imageInterpolates);
+    if (r != 0 && data.y > 0) {
+      // A road that took rows before it gave up leaves the plain road a fresh start; an inline
+      // image's rows are the content's own and cannot be read again.
+      if (!inlineImg && samples.open(xref, stream, w, comps, bits)) {
         data.reader = samples.reader;
         data.y = 0;
+      } else {
+        r = 0;
       }
-      rasterizer->drawImage(source, &data, srcMode, srcAlpha, w, h, mat);
     }
+    if (r != 0) rasterizer->drawImage(source, &data, srcMode, srcAlpha, w, h, mat);
   }
   if (inlineImg) samples.readRest(data.y, h);
   free(lookup);
@@ -285,7 +289,9 @@ void RasterOutputDev::drawImageWithStencilMask(GfxGraphicsState* state, PdfObjec
   double mat[6];
   imageMatrix(state, mat);
   if (!rasterizer->isImageVisible(mat)) return;
-  bool useCache = w >= minCachedSide && h >= minCachedSide;
+  // Images of this size take the reduced-copy roads, with an entry to keep the copy when the
+  // document has an image cache and without one otherwise, so that both draw the same pixels.
+  bool reducedRoads = w >= minCachedSide && h >= minCachedSide;
 
   // A mask finer than the image, or an image larger than the page, goes through a soft mask
   // at device resolution instead of a mask bitmap of the image's size.
@@ -308,7 +314,7 @@ void RasterOutputDev::drawImageWithStencilMask(GfxGraphicsState* state, PdfObjec
   int comps = colorTable->getComponentCount();
   int bits = colorTable->getBits();
   RasterPixelMode srcMode = sourceMode(colorMode);
-  RasterImageCacheEntry* entry = useCache ? imageCacheEntry(stream, colorMode, w, h, comps * 8) : nullptr;
+  RasterImageCacheEntry* entry = reducedRoads ? imageCacheEntry(stream, colorMode, w, h, comps * 8) : nullptr;
   if (entry && drawImageCached(rasterizer, nullptr, nullptr, srcMode, true, w, h, mat, entry,
                                imageInterpolates) == 0) {
     entry->release();
@@ -325,7 +331,7 @@ void RasterOutputDev::drawImageWithStencilMask(GfxGraphicsState* state, PdfObjec
     maskRasterizer.setFillColor(paint);
     double mmat[6] = {(double)w, 0, 0, (double)h, 0, 0};
     bool done = false;
-    if (useCache) {
+    if (reducedRoads) {
       if (RasterImageCacheEntry* mentry = imageCacheEntry(maskStream, 0, mw, mh, 1)) {
         done = fillImageMaskCached(&maskRasterizer, xref, maskStream, mw, mh, mmat, maskInvert, mentry) == 0;
         mentry->release();
@@ -353,9 +359,9 @@ void RasterOutputDev::drawImageWithStencilMask(GfxGraphicsState* state, PdfObjec
                                h,
                                0,
                                lookup ? directNone : directConversionFor(colorTable, colorMode)};
-    int r = entry ? drawImageCached(rasterizer, &maskedImageRow, &data, srcMode, true, w, h, mat, entry,
-                                    imageInterpolates)
-                  : -1;
+    int r = reducedRoads ? drawImageCached(rasterizer, &maskedImageRow, &data, srcMode, true, w, h, mat, entry,
+                                           imageInterpolates)
+                         : -1;
     if (r != 0) {
       if (data.y > 0 && samples.open(xref, stream, w, comps, bits)) {
         data.reader = samples.reader;
@@ -377,7 +383,8 @@ void RasterOutputDev::drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* 
   double mat[6];
   imageMatrix(state, mat);
   if (!rasterizer->isImageVisible(mat)) return;
-  bool useCache = imageCache && w >= minCachedSide && h >= minCachedSide;
+  // As for stencil-masked images: the reduced-copy roads with or without an entry.
+  bool reducedRoads = w >= minCachedSide && h >= minCachedSide;
   int comps = colorTable->getComponentCount();
   int bits = colorTable->getBits();
   int maskComps = maskColorTable->getComponentCount();
@@ -437,15 +444,15 @@ void RasterOutputDev::drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* 
     const RasterPixelColor clearColor = {0, 0, 0};
     maskRasterizer.clear(clearColor);
     bool done = false;
-    if (useCache) mentry = imageCacheEntry(maskStream, 1, mw, mh, 8);
-    if (mentry) {
+    if (reducedRoads) {
+      mentry = imageCacheEntry(maskStream, 1, mw, mh, 8);  // null without a cache
       if (maskComps == 1 && (maskBits == 1 || maskBits == 8)) {
         unsigned char* maskLookup = greyLookup(maskColorTable);
         done = drawLookupImageDirect(&maskRasterizer, xref, maskStream, mw, mh, mat, mono8, maskLookup,
                                      maskBits, mentry) == 0;
         free(maskLookup);
       }
-      if (!done) {
+      if (!done && mentry) {
         done = drawImageCached(&maskRasterizer, nullptr, nullptr, mono8, false, mw, mh, mat, mentry) == 0;
       }
     }
@@ -455,7 +462,7 @@ void RasterOutputDev::drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* 
       if (maskSamples.open(xref, maskStream, mw, maskComps, maskBits)) {
         ImageRowData mdata = {maskSamples.reader, maskColorTable, maskLookup, nullptr, mono8, mw, mh, 0,
                               directNone};
-        int r = mentry
+        int r = reducedRoads
                     ? drawImageCached(&maskRasterizer, &imageRow, &mdata, mono8, false, mw, mh, mat, mentry)
                     : -1;
         if (r != 0) {
@@ -474,7 +481,7 @@ void RasterOutputDev::drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* 
   // The image through it.
   RasterImageCacheEntry* entry = nullptr;
   bool skip = false;
-  if (useCache) {
+  if (reducedRoads) {
     entry = imageCacheEntry(stream, srcMode + 16, w, h, colorMode == rgb8 || colorMode == bgr8 ? 24 : 8);
     if (renderAborted(cancel)) {
       skip = true;
@@ -496,9 +503,9 @@ void RasterOutputDev::drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* 
                            h,
                            0,
                            lookup ? directNone : directConversionFor(colorTable, colorMode)};
-      int r = entry ? drawImageCached(rasterizer, &imageRow, &data, srcMode, false, w, h, mat, entry,
-                                      imageInterpolates)
-                    : -1;
+      int r = reducedRoads ? drawImageCached(rasterizer, &imageRow, &data, srcMode, false, w, h, mat, entry,
+                                             imageInterpolates)
+                           : -1;
       if (r != 0) {
         if (data.y > 0 && samples.open(xref, stream, w, comps, bits)) {
           data.reader = samples.reader;

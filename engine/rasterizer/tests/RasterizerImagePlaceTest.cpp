@@ -112,6 +112,9 @@ TEST(RasterizerImagePlace, UnscaledPlacementMatchesDrawImage) {
   }
 }
 
+// Smoothing stretches the samples over the whole pixels the image touches and samples each
+// pixel at its centre: 2 samples over 4 pixels have their centres at x = 1 and 3, and a pixel
+// centre between them mixes both by its distance.
 TEST(RasterizerImagePlace, BilinearSamplingAndNearestAlpha) {
   const unsigned char window[4] = {0, 100, 200, 255};
   const double mat[6] = {3.5, 0, 0, 3.5, 0, 0};  // 4 x 4 device pixels from a 2 x 2 window
@@ -121,10 +124,11 @@ TEST(RasterizerImagePlace, BilinearSamplingAndNearestAlpha) {
   job.nearest = false;
   ASSERT_EQ(Rasterizer::placementModeFor(job), straightScaled);
   cv.r.placeImageWindow(job);
-  EXPECT_EQ(cv.at(0, 0), 0);
-  EXPECT_EQ(cv.at(1, 0), 50);   // half way along the first row
-  EXPECT_EQ(cv.at(1, 1), 138);  // weights 64, 64, 64, 64
-  EXPECT_EQ(cv.at(2, 1), 100);  // the last column is copied, never interpolated
+  EXPECT_EQ(cv.at(0, 0), 0);    // before the first sample's centre: that sample
+  EXPECT_EQ(cv.at(1, 0), 25);   // a quarter of the way from the first centre to the second
+  EXPECT_EQ(cv.at(2, 0), 75);   // three quarters of the way
+  EXPECT_EQ(cv.at(3, 0), 100);  // past the last centre: the last sample
+  EXPECT_EQ(cv.at(1, 1), 72);   // weights 144, 48, 48, 16 of 256
   EXPECT_EQ(cv.at(3, 3), 255);
 
   // Alpha is never interpolated: columns with alpha 0 stay untouched although their
@@ -138,9 +142,35 @@ TEST(RasterizerImagePlace, BilinearSamplingAndNearestAlpha) {
   aj.interp = true;
   aj.nearest = false;
   a.r.placeImageWindow(aj);
-  EXPECT_EQ(a.at(0, 1), 0);
   EXPECT_EQ(a.at(1, 1), 0);
-  EXPECT_EQ(a.at(2, 1), 200);
+  EXPECT_EQ(a.at(2, 1), 0);
+  EXPECT_EQ(a.at(3, 1), 200);
+}
+
+// A smoothed step keeps its place among the whole pixels the image covers: the edge between
+// samples 2 and 3 of 4 grown over pixels 1 to 6 lies at x = 4, so pixels 3 and 4 take mirrored
+// shares of it; over pixels 1 to 7 it lies on the centre of pixel 4.
+TEST(RasterizerImagePlace, SmoothedGrowthKeepsThePhaseOfTheSamples) {
+  const unsigned char window[8] = {0, 0, 255, 255, 0, 0, 255, 255};  // two rows, copied one to one
+  for (double e : {0.0, 0.5}) {
+    SCOPED_TRACE(e);
+    const double mat[6] = {6, 0, 0, 2, 1 + e, 0};
+    Canvas cv(10, 2, mono8);
+    RasterImageWindowJob job = jobFor(cv.r, mat, window, 4, 2, 1, imageOutputDirect);
+    job.interp = true;
+    job.nearest = false;
+    cv.r.placeImageWindow(job);
+    if (e == 0) {
+      EXPECT_EQ(cv.at(2, 0), 0);
+      EXPECT_NEAR(cv.at(3, 0) + cv.at(4, 0), 255, 3);
+      EXPECT_LT(cv.at(3, 0), 64);
+      EXPECT_EQ(cv.at(5, 0), 255);
+    } else {
+      EXPECT_EQ(cv.at(3, 0), 0);
+      EXPECT_NEAR(cv.at(4, 0), 128, 2);
+      EXPECT_EQ(cv.at(5, 0), 255);
+    }
+  }
 }
 
 TEST(RasterizerImagePlace, GeneralPlacementSkipsPixelsOutsideTheWindow) {

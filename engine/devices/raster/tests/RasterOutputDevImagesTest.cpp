@@ -382,6 +382,53 @@ TEST(RasterOutputDevImages, StencilMasksSmallerAndLargerThanTheirImages) {
   EXPECT_EQ(pixel(*page, 85, 25), (Rgb{255, 255, 255}));
 }
 
+// The reduced-copy roads draw an image whether or not the document's image cache keeps the
+// copy: a page comes out byte for byte the same with the cache as without it, for a picture
+// drawn smaller and larger than its samples under a soft mask, under a colour key and under a
+// stencil mask.
+TEST(RasterOutputDevImages, PagesAreTheSameWithAndWithoutTheImageCache) {
+  const int w = 200, h = 76;
+  std::string grey, rgb, alpha, stencil;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      bool outline = x % 5 == 0 || y % 7 == 0;  // one-sample outlines, as of keys
+      grey += (char)(outline ? 40 : 200 + (x + y) % 40);
+      rgb += bytes({outline ? 40 : 220, (x * 3) % 256, (y * 3) % 256});
+      alpha += (char)(x < 20 ? 0 : x < 40 ? 128 : 255);
+    }
+    for (int i = 0; i < w / 8; ++i) stencil += (char)(y < h / 2 ? 0x0f : 0xf0);
+  }
+  std::string sizes = "/Width " + std::to_string(w) + " /Height " + std::to_string(h);
+  std::vector<std::string> extra = {
+      imageObject(w, h, "/DeviceGray", 8, grey, "/SMask 6 0 R"),
+      imageObject(w, h, "/DeviceGray", 8, alpha),
+      imageObject(w, h, "/DeviceRGB", 8, rgb, "/Mask [30 50 0 255 0 255]"),
+      imageObject(w, h, "/DeviceRGB", 8, rgb, "/Mask 9 0 R"),
+      streamObject("/Type /XObject /Subtype /Image /ImageMask true " + sizes, stencil)};
+  std::string resources = "<< /XObject << /S 5 0 R /K 7 0 R /M 8 0 R >> >>";
+  TestTempDir dir;
+  static std::string cacheDir;
+  cacheDir = dir.path();
+  for (const char* content : {"q 150 0 0 57 5.3 5.6 cm /S Do Q", "q 312 0 0 118.5 5.3 5.6 cm /S Do Q",
+                              "q 150 0 0 57 5.3 5.6 cm /K Do Q", "q 150 0 0 57 5.3 5.6 cm /M Do Q"}) {
+    SCOPED_TRACE(content);
+    std::string pdf = onePage(content, resources, 330, 130, extra);
+    auto plain = render(pdf);
+    RenderOptions cached;
+    cached.setUp = [](RasterOutputDev* d) { d->imageCache = new RasterImageCache(cacheDir.c_str(), 0); };
+    auto kept = render(pdf, cached);
+    ASSERT_TRUE(plain && kept);
+    ASSERT_EQ(plain->width, kept->width);
+    ASSERT_EQ(plain->height, kept->height);
+    int differ = 0;
+    for (int y = 0; y < plain->height; ++y) {
+      for (int x = 0; x < plain->width; ++x) differ += !(pixel(*plain, x, y) == pixel(*kept, x, y));
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_FALSE(pixel(*plain, 100, 100) == (Rgb{255, 255, 255}));  // the picture is there
+  }
+}
+
 TEST(RasterOutputDevImages, SmallImageWithASoftMaskOfItsOwnSize) {
   // 16 x 16 red with a 1-bit soft mask of the same size: alpha 255 where the mask is 1 (left
   // half), 0 where it is 0.
