@@ -36,9 +36,9 @@ except ImportError:
 LIMIT = 0.02
 PAGES, LARGE = 5, 3
 # The whole file takes about this long to arrive: long enough for page 1 and the column to be
-# shown and compared on a loaded machine before it ends. (Over 20 to 25 s, at a load of 20 to 30,
-# page 1 was painted only once the whole file had arrived: a fault still open.)
-DOWNLOAD_SECONDS = 50
+# shown and compared on a loaded machine before it ends (page 1 held still after 10 to 12 s at a
+# load of 20).
+DOWNLOAD_SECONDS = 20
 
 
 def requests(log):
@@ -135,13 +135,42 @@ def painted_shot(path, proc, wait=60):
     deadline = time.time() + wait
     while True:
         im = pages.settled_shot(path, proc)
-        box = pages.page_box(im) if im else None
-        # The heading's black letters (the background and the frames are lighter), on something
-        # as tall as a page: the open's progress window, shown before, has dark parts too.
-        if box and box[3] - box[1] > 400 and sum(im.crop(box).convert("L").histogram()[:60]) > 200:
+        if showing_page(im, pages.page_box(im) if im else None):
             return im
         if time.time() > deadline or proc.poll() is not None:
             return im
+
+
+def showing_page(im, box):
+    # The heading's black letters (the background and the frames are lighter), on something as
+    # tall as a page: the open's progress window, shown before, has dark parts too.
+    return box is not None and box[3] - box[1] > 400 and sum(im.crop(box).convert("L").histogram()[:60]) > 200
+
+
+def page_shot_beside_progress(path, proc, wait=60):
+    """The screen once the part of the page that the download's progress window leaves uncovered
+    shows more than its paper and has held still for pages.SETTLED seconds (up to wait seconds).
+    The progress window itself changes with every piece of the file that arrives, more often
+    than that on a quick download: a screen judged whole would settle only once the download
+    had ended."""
+    deadline = time.time() + wait
+    previous, since, im = None, None, None
+    while time.time() < deadline and proc.poll() is None:
+        time.sleep(0.25)
+        im = pages.grab()
+        found = page_beside_progress(im)
+        part = (found[0][0], found[0][1], found[0][2], found[1]) if found and found[1] > found[0][1] else None
+        now = time.time()
+        if showing_page(im, part) and previous is not None and part == previous[0] and \
+                pages.ImageChops.difference(im.crop(part), previous[1]).getbbox() is None:
+            if now - since >= pages.SETTLED:
+                break
+        else:
+            since = now
+            previous = (part, im.crop(part)) if part else None
+    if im is not None:
+        im.save(path)
+    return im
 
 
 def main():
@@ -167,7 +196,7 @@ def main():
         viewer = pages.Viewer(exe, None, 1, sender, arguments=["/url:" + url, "/fast_open"])
 
         # Page 1 while the whole file is still on its way.
-        im = painted_shot(os.path.join(screens, "streaming-page1.png"), viewer.proc)
+        im = page_shot_beside_progress(os.path.join(screens, "streaming-page1.png"), viewer.proc)
         shown_at = time.time() - started
         whole_by_then = whole_answers(log, len(data))
         found = page_beside_progress(im) if im else None

@@ -604,3 +604,33 @@ TEST_F(HttpStreamTest, AFailedDownloadLeavesThePagesToRangedReads)
     EXPECT_NE(PageText(doc, 5).find("(Page 5 of the remote textbook.)"), std::string::npos);
     EXPECT_EQ(owner.failedWith, 0);
 }
+
+// A page whose bytes the running download has already stored is read from them, with no ranged
+// GET; a page the download has not reached yet is asked for by range at once, not waited for.
+TEST_F(HttpStreamTest, PagesTheDownloadHasPassedAreReadFromItsBytes)
+{
+    const int port = httptest::start("book=8&wholerate=300000");
+    RemoteOpen open = OpenRemote(BookUrl(port), &owner);
+    ASSERT_NE(open.stream, nullptr);
+    ASSERT_TRUE(open.pageOrdered);
+    PdfDocument doc(open.stream, nullptr);
+    ASSERT_TRUE(doc.isOk());
+    ASSERT_EQ(open.stream->StartDownload(), 1);
+    // Of the 919,000 bytes, page 3's group ends before byte 345,000 (its last block, before
+    // 400,000); page 8's group begins in the block that starts at 786,432.
+    const long long pageThreeEnd = 400000, pageEightStart = 786432;
+    for (int wait = 0; wait < 1000 && open.stream->GetDownloadedLength() < pageThreeEnd; ++wait)
+        Sleep(10);
+    ASSERT_GE(open.stream->GetDownloadedLength(), pageThreeEnd);
+
+    const int before = RangedCount(port, 0);
+    EXPECT_NE(PageText(doc, 3).find("(Page 3 of the remote textbook.)"), std::string::npos);
+    const bool ahead =
+        open.stream->GetDownloadedLength() < pageEightStart && !open.stream->IsDownloadFinished();
+    EXPECT_NE(PageText(doc, 8).find("(Page 8 of the remote textbook.)"), std::string::npos);
+    EXPECT_EQ(RangedCount(port, before + 2) - before, ahead ? 1 : 0)
+        << "page 8 read ahead of the download: " << ahead;
+    std::printf("[ reads  ] page 8 %s\n",
+                ahead ? "read ahead of the download, by range" : "reached by the download first");
+    EXPECT_EQ(owner.failedWith, 0);
+}
