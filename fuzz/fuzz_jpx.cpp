@@ -1,6 +1,6 @@
 // JPXDecode: JP2 files and bare codestreams through OpenJPEG, the image-information query
-// over the boxes, and the inline (embedded) source that reads as empty. The first byte picks
-// the way of reading.
+// over the boxes (channel definitions included), the opacity view, and the inline (embedded)
+// source that reads as empty. The first byte picks the way of reading.
 #include "engine/core/filters/jpx/JPXStream.h"
 #include "engine/core/stream/EmbedStream.h"
 #include "fuzz/FuzzStreamReader.h"
@@ -26,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Only the query, as a dictionary without BitsPerComponent asks it.
     return 0;
   }
+  // The soft-mask road reads the opacity channel alone.
+  if (data[0] & 0x10) jpx.selectOpacity();
   fuzzDrain(&jpx, mode);
   return 0;
 }

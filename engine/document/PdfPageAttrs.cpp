@@ -53,6 +53,7 @@ enum AttrKey : unsigned {
   keyPieceInfo = 1u << 11,
   keySeparationInfo = 1u << 12,
   keyVP = 1u << 13,
+  keyUserUnit = 1u << 14,
 };
 
 // Which of those entries the dictionary holds, found in one pass over its keys. Most page
@@ -76,7 +77,8 @@ unsigned presentAttrKeys(const PdfDict* dict) {
                                 {"Metadata", keyMetadata},
                                 {"PieceInfo", keyPieceInfo},
                                 {"SeparationInfo", keySeparationInfo},
-                                {"VP", keyVP}};
+                                {"VP", keyVP},
+                                {"UserUnit", keyUserUnit}};
   constexpr int knownCount = (int)(sizeof(known) / sizeof(known[0]));
   // A parsed key is the shared text when its name has one: equal texts are then the same
   // pointer. Other keys (made by an edit, or names without a shared text) are compared.
@@ -117,7 +119,7 @@ PdfObject* lookupPresent(unsigned present, AttrKey bit, PageEntryMemo* memo, Pdf
 }  // namespace
 
 PdfPageAttrs::PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict, PageEntryMemo* memo)
-    : resourcesCache(nullptr) {
+    : userUnit(1), resourcesCache(nullptr) {
   if (parent) {
     memcpy(mediaBox, parent->mediaBox, sizeof(mediaBox));
     memcpy(cropBox, parent->cropBox, sizeof(cropBox));
@@ -174,6 +176,11 @@ PdfPageAttrs::PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict, PageEntryM
     obj.copyTo(&resources);
   }
   obj.release();
+  // The size of a user-space unit belongs to the page itself (it is not inherited). A value
+  // that is no positive number is ignored; the bound keeps the resolutions it scales finite.
+  lookupPresent(present, keyUserUnit, memo, dict, "UserUnit", &obj);
+  if (obj.isNum() && obj.getNum() > 0 && obj.getNum() <= maxUserUnit) userUnit = obj.getNum();
+  obj.release();
   lookupPresent(present, keyLastModified, memo, dict, "LastModified", &lastModified);
   lookupPresent(present, keyBoxColorInfo, memo, dict, "BoxColorInfo", &boxColorInfo);
   lookupPresent(present, keyGroup, memo, dict, "Group", &group);
@@ -185,7 +192,7 @@ PdfPageAttrs::PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict, PageEntryM
   if (firstViewport.isDict()) firstViewport.getDict()->lookup("Measure", &measure);
 }
 
-PdfPageAttrs::PdfPageAttrs() : haveCropBox(0), rotate(0), resourcesCache(nullptr) {
+PdfPageAttrs::PdfPageAttrs() : haveCropBox(0), rotate(0), userUnit(1), resourcesCache(nullptr) {
   const double small[4] = {0, 0, 50, 50};
   for (double* box : {mediaBox, cropBox, bleedBox, trimBox, artBox}) memcpy(box, small, sizeof(small));
   resources.makeNull();

@@ -53,6 +53,10 @@ public:
   int haveCropBox;
   double bleedBox[4], trimBox[4], artBox[4];
   int rotate;
+  // The page's UserUnit: the size of its user-space unit in points (1 when absent). The page
+  // is drawn that many times larger than its boxes say.
+  double userUnit;
+  static constexpr double maxUserUnit = 75000;
   PdfObject resources;  // dictionary or null
   // The resources the page's own replaced (its parent's), dictionary or null: the page finds
   // fonts there that its own resources lack.

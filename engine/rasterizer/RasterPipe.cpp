@@ -268,7 +268,7 @@ void runGeneral(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x1, 
     }
 
     if (st->hasMatte && maskRow) {
-      for (int k = 0; k < n; ++k) cSrc[k] = (unsigned char)colorMix(m, st->matteColor[k], cSrc[k]);
+      for (int k = 0; k < n; ++k) cSrc[k] = (unsigned char)unmatteColor(cSrc[k], st->matteColor[k], m);
     }
     if (pipe->groupCorrection && s != 255) {
       int t = (aDest * 255) / s - aDest;

@@ -205,6 +205,14 @@ struct RasterCompositePipe;
 // The byte arithmetic of the pipe (divideBy255 lives in RasterMath.h).
 inline int alphaUnion(int a, int b) { return a + b - divideBy255(a * b); }
 inline int colorMix(int t, int c0, int c1) { return divideBy255((255 - t) * c0 + t * c1); }
+// A component c of an image whose samples were premultiplied over the matte colour by its
+// soft-mask value a, divided back out: matte + (c - matte) / a, within 0..255 (a = 0: the
+// pixel is not painted, any colour does).
+inline int unmatteColor(int c, int matte, int a) {
+  if (a <= 0) return matte;
+  int v = matte + ((c - matte) * 255 + (c >= matte ? a / 2 : -(a / 2))) / a;
+  return v < 0 ? 0 : v > 255 ? 255 : v;
+}
 
 // The run functions preparePipe chooses from. The general ones follow the full rules for
 // their target mode; each of the others gives the same bytes under the conditions it is

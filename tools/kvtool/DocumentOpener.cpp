@@ -4,7 +4,10 @@
 
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/RefCountLock.h"
+#include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/PdfPage.h"
+#include "engine/document/PdfPageAttrs.h"
 
 std::unique_ptr<PdfDocument> openDocumentOrSay(const char* path) {
   createRefCountLock();
@@ -20,4 +23,10 @@ std::unique_ptr<PdfDocument> openObjects(const char* path, const char* password)
   options.password = password;
   options.objectsOnly = true;
   return std::unique_ptr<PdfDocument>(new PdfDocument(new ByteString(path), options));
+}
+
+double pageUserUnit(PdfDocument* doc, int page) {
+  PdfCatalog* catalog = doc && doc->isOk() ? doc->getCatalog() : nullptr;
+  PdfPage* p = catalog && page >= 1 && page <= catalog->getNumPages() ? catalog->getPage(page) : nullptr;
+  return p && p->getAttrs() ? p->getAttrs()->userUnit : 1;
 }

@@ -11,3 +11,8 @@ std::unique_ptr<PdfDocument> openDocumentOrSay(const char* path);
 // with the password when one is given. Never null: the caller reads how the open ended from
 // the document; its table (getXRef) may be missing or not ok.
 std::unique_ptr<PdfDocument> openObjects(const char* path, const char* password = nullptr);
+
+// The page's UserUnit (1 for a page that does not load): the render commands draw a page at
+// that many times their resolution, so that a page whose unit is larger than a point comes out
+// as large as the peers draw it.
+double pageUserUnit(PdfDocument* doc, int page);

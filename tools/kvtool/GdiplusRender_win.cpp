@@ -8,6 +8,7 @@
 #include "engine/devices/gdiplus/arith/GdiplsPreferences.h"
 #include "engine/document/render/PageRender.h"
 #include "engine/rasterizer/RasterBitmap.h"
+#include "tools/kvtool/DocumentOpener.h"
 #include "tools/kvtool/GdiplusRender.h"
 #include "tools/kvtool/PngFile.h"
 
@@ -50,7 +51,8 @@ int renderPagesGdiplus(PdfDocument* doc, double dpi, int annotMode, int first, i
     for (int p = first; p <= last; ++p) {
       auto start = std::chrono::steady_clock::now();
       device.setGraphics(nullptr, 0);
-      renderPage(doc, p, &device, {.hDPI = dpi, .vDPI = dpi, .annotMode = annotMode}, nullptr);
+      double pageDpi = dpi * pageUserUnit(doc, p);
+      renderPage(doc, p, &device, {.hDPI = pageDpi, .vDPI = pageDpi, .annotMode = annotMode}, nullptr);
       std::unique_ptr<GdiplsBitmap> page(device.finishPage());
       double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       if (!page || !page->getBitmap()) {

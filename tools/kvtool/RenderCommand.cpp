@@ -36,6 +36,7 @@
 #include "engine/document/render/PageRender.h"
 #include "engine/rasterizer/RasterBitmap.h"
 #include "tools/kvtool/ContentOverlay.h"
+#include "tools/kvtool/DocumentOpener.h"
 #include "tools/kvtool/GdiplusRender.h"
 #include "tools/kvtool/PngFile.h"
 #include "platform/os/ThreadPriority.h"
@@ -94,7 +95,8 @@ void renderPages(RenderJob* job) {
     const double startCpu = osThreadCpuMs();
     deadline.lastPollCpu = startCpu;
     RenderCancel cancel(deadlinePassed, &deadline);
-    renderPage(job->doc, p, &device, {.hDPI = job->dpi, .vDPI = job->dpi, .annotMode = job->annotMode},
+    double dpi = job->dpi * pageUserUnit(job->doc, p);
+    renderPage(job->doc, p, &device, {.hDPI = dpi, .vDPI = dpi, .annotMode = job->annotMode},
                job->timeoutMs > 0 ? &cancel : nullptr);
     // The device keeps its bitmap for the next page of the same size.
     const RasterBitmap* page = device.getBitmap();

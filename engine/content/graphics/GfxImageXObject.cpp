@@ -6,6 +6,7 @@
 #include "engine/content/colorspace/GfxImageColorTable.h"
 #include "engine/content/graphics/GfxXObjectLoopGuard.h"
 #include "engine/core/base/ErrorReport.h"
+#include "engine/core/filters/jpx/JPXStream.h"
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/stream/Stream.h"
@@ -31,6 +32,7 @@ GfxImageXObject::GfxImageXObject(CrossRefTable* xrefIn)
       hasSoftMask(0),
       hasMatte(0),
       matte{},
+      jpxOpacity(0),
       mask(nullptr) {}
 
 GfxImageXObject::~GfxImageXObject() {
@@ -60,11 +62,27 @@ GfxXObject* GfxImageXObject::copy() {
   other->hasSoftMask = hasSoftMask;
   other->hasMatte = hasMatte;
   memcpy(other->matte, matte, sizeof matte);
+  other->jpxOpacity = jpxOpacity;
   other->mask = mask;
   if (mask) sharedIncRefThird(mask);
   other->optionalContent = optionalContent;
   if (optionalContent) optionalContent->incRef();
   return other;
+}
+
+void GfxImageXObject::openStream(PdfObject* out) {
+  if (!jpxOpacity) {
+    streamObj.copyTo(out);
+    return;
+  }
+  streamObj.fetch(xref, out);
+  Stream* str = out->isStream() ? out->getStream() : nullptr;
+  if (str && str->getStreamKind() == streamKindJPX) {
+    ((JPXStream*)str)->selectOpacity();
+  } else {
+    out->release();
+    out->makeNull();
+  }
 }
 
 long long GfxImageXObject::dataLength() const {

@@ -28,12 +28,20 @@ public:
   int hasSoftMask;
   int hasMatte;
   unsigned char matte[32];  // complement of the matte colour, per component
+  // A soft mask that is the opacity channel of its image's own JPEG 2000 data: its stream
+  // object is the image's, read through the filter's opacity view (openStream).
+  int jpxOpacity;
   GfxImageXObject* mask;
 
   explicit GfxImageXObject(CrossRefTable* xref);
   ~GfxImageXObject() override;
   GfxXObject* copy() override;
   int getKind() override { return kindImage; }
+
+  // The stream object whose samples the devices read: a copy of streamObj, or for a JPEG 2000
+  // opacity mask the image's stream fetched anew and switched to its opacity view (a stream of
+  // its own for each drawing, so that drawings on other threads never share its position).
+  void openStream(PdfObject* out);
 
   // Bytes of decoded data the image holds (rows times bytes per row), or -1 when that would
   // exceed the stated cap.

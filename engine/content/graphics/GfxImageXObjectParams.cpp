@@ -6,6 +6,7 @@
 #include "engine/content/colorspace/GfxImageColorTable.h"
 #include "engine/content/graphics/GfxImageXObject.h"
 #include "engine/content/graphics/GfxResources.h"
+#include "engine/core/filters/jpx/JPXStream.h"
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/stream/Stream.h"
@@ -117,12 +118,41 @@ bool GfxImageXObjectParams::read() {
   bool ok;
   // A name (writers put /None for "no soft mask") is no mask: the image draws unmasked, or
   // under its /Mask.
-  if (!smask.isNull() && !smask.isNone() && !smask.isName())
+  if (!smask.isNull() && !smask.isNone() && !smask.isName()) {
     ok = readSoftMask(&smask);
-  else
+  } else {
     ok = readMask();
+    // The data's own opacity channel masks the image when the dictionary gives no mask.
+    if (ok && !image->hasColorKeyMask && !image->hasExplicitMask) ok = readJpxOpacity();
+  }
   smask.release();
   return ok;
+}
+
+bool GfxImageXObjectParams::readJpxOpacity() {
+  if (image->compression != 4 || stream->getStreamKind() != streamKindJPX) return true;
+  int type = ((JPXStream*)stream)->getOpacityType();
+  // Under an /Indexed space the decoder ignores the file's channel definitions.
+  if (type == 0 || image->colorTable->getColorSpace()->getKind() == gfxColorSpaceIndexed) return true;
+  GfxImageColorTable* table =
+      new GfxImageColorTable(8, nullptr, GfxColorSpace::getDevice(xref, gfxColorSpaceDeviceGray));
+  if (!table->isValid) {
+    sharedDecRef(table);
+    return true;
+  }
+  GfxImageXObject* mask = new GfxImageXObject(xref);
+  image->streamObj.copyTo(&mask->streamObj);
+  mask->width = image->width;
+  mask->height = image->height;
+  mask->bitsPerComponent = 8;
+  mask->colorTable = table;
+  mask->compression = 4;
+  // The opacity is taken as it stands, also where the file says the colours were
+  // premultiplied by it, and without a matte: as other readers draw such images.
+  mask->jpxOpacity = 1;
+  image->hasSoftMask = 1;
+  image->mask = mask;
+  return true;
 }
 
 bool GfxImageXObjectParams::readColorTable(int hintMode) {

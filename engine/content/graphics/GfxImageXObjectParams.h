@@ -29,5 +29,6 @@ private:
   bool readColorTable(int hintMode);
   bool readSoftMask(PdfObject* raw);
   bool readMask();
+  bool readJpxOpacity();
   void readMatte();
 };

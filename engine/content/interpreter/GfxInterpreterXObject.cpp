@@ -83,15 +83,19 @@ void GfxInterpreter::drawImageObject(GfxImageXObject* image) {
       device->drawStencilMask(state, stream, image->width, image->height, image->invert != 0, false);
     }
   } else if (image->hasSoftMask && mask) {
+    // The matte is an entry of the soft mask's own dictionary.
+    const GfxImageXObject* matted = mask->hasMatte ? mask : nullptr;
     GfxColorValue matte;
-    if (image->hasMatte) {
+    if (matted) {
       // The matte is kept as the complement of each component byte.
       for (int i = 0; i < gfxColorMaxComps; ++i)
-        matte.c[i] = (GfxColorComponent)(((255 - image->matte[i]) * gfxColorComponent1) / 255);
+        matte.c[i] = (GfxColorComponent)(((255 - matted->matte[i]) * gfxColorComponent1) / 255);
     }
-    device->drawImageWithSoftMask(state, stream, image->width, image->height, image->colorTable,
-                                  &mask->streamObj, mask->width, mask->height, mask->colorTable,
-                                  image->hasMatte ? &matte : nullptr);
+    PdfObject maskStream;
+    mask->openStream(&maskStream);
+    device->drawImageWithSoftMask(state, stream, image->width, image->height, image->colorTable, &maskStream,
+                                  mask->width, mask->height, mask->colorTable, matted ? &matte : nullptr);
+    maskStream.release();
   } else if (image->hasExplicitMask && mask) {
     device->drawImageWithStencilMask(state, stream, image->width, image->height, image->colorTable,
                                      &mask->streamObj, mask->width, mask->height, mask->invert != 0);

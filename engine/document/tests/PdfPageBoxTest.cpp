@@ -228,3 +228,29 @@ TEST_F(PageBox, BoxesOfNoExtentFallBack) {
     }
   }
 }
+
+// A page's UserUnit: its own, not its parent's; a value that is no positive number, or one
+// beyond any page size, is ignored. The boxes stay in the page's own units.
+TEST_F(PageBox, UserUnitIsThePagesOwn) {
+  struct Case {
+    const char* parent;
+    const char* page;
+    double unit;
+  } cases[] = {
+      {"", "/UserUnit 2", 2},  {"", "/UserUnit 0.5", 0.5}, {"/UserUnit 3", "", 1},    {"", "/UserUnit 0", 1},
+      {"", "/UserUnit -2", 1}, {"", "/UserUnit /Two", 1},  {"", "/UserUnit 1e30", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.parent) + " | " + c.page);
+    TempFile file(
+        makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                 std::string("<< /Type /Pages /Kids [3 0 R] /Count 1 ") + c.parent + " >>",
+                 std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] ") + c.page + " >>"}));
+    PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
+    ASSERT_TRUE(doc.isOk());
+    PdfPage* page = doc.getCatalog()->getPage(1);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->getAttrs()->userUnit, c.unit);
+    EXPECT_EQ(page->getMediaBox()[2], 200);
+  }
+}

@@ -219,6 +219,31 @@ TEST(RasterPipe, SelectionFallsBackToTheGeneralFunction) {
   }
 }
 
+// Samples premultiplied over a matte colour by the soft mask are divided back out before they
+// are composited: grey 200, premultiplied over white at mask 128, was 145; at 128 over black
+// that gives 73 (not 114, which is the premultiplied sample mixed with the matte once more).
+TEST(RasterPipe, AMatteIsDividedOutOfTheSamples) {
+  Target t(mono8, true);
+  memset(t.bitmap->alpha, 255, W * H);
+  RasterBitmap mask(W, H, 1, mono8, false, true);
+  memset(mask.data, 128, (size_t)mask.rowSize * H);
+  t.r->state->softMask = &mask;
+  const RasterPixelColor white = {255, 255, 255};
+  t.r->setMatteColor(&white);
+  RasterPixelColor c = {200, 0, 0};
+  RasterCompositePipe pipe;
+  t.r->preparePipe(&pipe, &c, 255, true, false);
+  unsigned char shape[1] = {255};
+  pipe.runFunction(t.r.get(), &pipe, 2, 2, 1, shape, nullptr);
+  EXPECT_NEAR(t.bitmap->row(1)[2], 73, 1);
+  t.r->state->softMask = nullptr;
+  EXPECT_EQ(unmatteColor(200, 255, 128), 145);
+  EXPECT_EQ(unmatteColor(10, 0, 255), 10);
+  EXPECT_EQ(unmatteColor(100, 0, 64), 255);  // beyond the range: clamped
+  EXPECT_EQ(unmatteColor(0, 255, 64), 0);
+  EXPECT_EQ(unmatteColor(77, 40, 0), 40);  // not painted
+}
+
 TEST(RasterPipe, GeneralRulesExamples) {
   // Colour 200 with shape 128 over grey 0 of alpha 255: 100, alpha stays 255.
   {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/colorspace/GfxImageColorTable.h"
 #include "engine/content/graphics/GfxExtGState.h"
 #include "engine/content/graphics/GfxFormXObject.h"
 #include "engine/content/graphics/GfxImageXObject.h"
@@ -137,6 +138,74 @@ TEST(GfxXObjectTest, JpxImagesReadEightBitSamples) {
     EXPECT_EQ(((GfxImageXObject*)image)->bitsPerComponent, 8) << num;
     EXPECT_EQ(((GfxImageXObject*)image)->compression, 4) << num;
     ReleaseSharedObject(image);
+  }
+}
+
+// A JP2 box: length, type, data.
+std::string jp2Box(const char* type, const std::string& data) {
+  unsigned n = (unsigned)data.size() + 8;
+  std::string b = {(char)(n >> 24), (char)(n >> 16), (char)(n >> 8), (char)n};
+  return b + type + data;
+}
+
+TEST(GfxXObjectTest, AJpxOpacityChannelIsTheSoftMaskUnlessTheDictionaryGivesAMask) {
+  // The header boxes of a 2 x 2 RGB image with a fourth channel of opacity (type 1) or of
+  // premultiplied opacity (type 2); the codestream itself is never decoded here.
+  auto jp2 = [](int type) {
+    std::string channels("\x00\x04", 2);
+    for (int c = 0; c < 3; ++c)
+      channels += std::string("\x00", 1) + (char)c + std::string("\x00\x00\x00", 3) + (char)(c + 1);
+    channels += std::string("\x00\x03\x00", 3) + (char)type + std::string("\x00\x00", 2);
+    std::string ihdr = std::string("\x00\x00\x00\x02\x00\x00\x00\x02\x00\x04\x07\x07\x00\x00", 14);
+    std::string colr = std::string("\x01\x00\x00\x00\x00\x00\x10", 7);
+    return jp2Box("jP  ", "\r\n\x87\n") +
+           jp2Box("jp2h", jp2Box("ihdr", ihdr) + jp2Box("colr", colr) + jp2Box("cdef", channels)) +
+           jp2Box("jp2c", std::string("\xff\x4f\xff\x51", 4));
+  };
+  const std::string jpx = "/Subtype /Image /Width 2 /Height 2 /Filter /JPXDecode";
+  struct Case {
+    const char* label;
+    std::string entries;
+    int type;
+    bool ownMask;  // the opacity channel is the soft mask (as it stands: no matte)
+  };
+  const Case cases[] = {
+      {"opacity", "", 1, true},
+      {"premultiplied opacity", "", 2, true},
+      {"premultiplied, with a matte in the image's dictionary", "/Matte [1 1 1]", 2, true},
+      {"a dictionary soft mask wins", "/SMask 9 0 R", 1, false},
+      {"a colour-key mask wins", "/ColorSpace /DeviceRGB /Mask [0 10 0 10 0 10]", 1, false},
+      {"indexed samples keep the file's channels", "/ColorSpace [/Indexed /DeviceRGB 1 <000000ffffff>]", 1,
+       false},
+  };
+  for (const Case& c : cases) {
+    PdfFixture fx;
+    fx.stream(1, jpx + " " + c.entries, jp2(c.type));
+    fx.stream(9, gray2x2, "abcd");
+    std::string data = fx.finishClassic("/Root 1 0 R");
+    FixtureTable table(data);
+    PdfObject ref;
+    GfxXObject* parsed = GfxXObject::parse(ref.makeRef(1, 0), table.get(), nullptr);
+    ASSERT_EQ(parsed->getKind(), GfxXObject::kindImage) << c.label;
+    auto* image = (GfxImageXObject*)parsed;
+    GfxImageXObject* mask = image->mask;
+    EXPECT_EQ(image->hasSoftMask && mask && mask->jpxOpacity, c.ownMask) << c.label;
+    if (c.ownMask && mask) {
+      EXPECT_EQ(mask->width, 2) << c.label;
+      EXPECT_EQ(mask->height, 2) << c.label;
+      EXPECT_EQ(mask->colorTable->getComponentCount(), 1) << c.label;
+      EXPECT_EQ(mask->hasMatte, 0) << c.label;
+      // Each drawing gets a stream of its own, switched to the opacity view.
+      PdfObject a, b;
+      mask->openStream(&a);
+      mask->openStream(&b);
+      ASSERT_TRUE(a.isStream() && b.isStream()) << c.label;
+      EXPECT_NE(a.getStream(), b.getStream()) << c.label;
+      EXPECT_EQ(a.getStream()->getStreamKind(), streamKindJPX) << c.label;
+      a.release();
+      b.release();
+    }
+    ReleaseSharedObject(parsed);
   }
 }
 

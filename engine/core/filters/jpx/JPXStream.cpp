@@ -17,13 +17,33 @@
 long long JPXStream::imageBudget = RasterImageCache::maxImageBytes;
 
 JPXStream::JPXStream(Stream* source)
-    : FilterStream(new BufStream(source, 2)), image(nullptr), position(0), total(0), dataSource(source) {
+    : FilterStream(new BufStream(source, 2)),
+      image(nullptr),
+      position(0),
+      total(0),
+      dataSource(source),
+      opacityView(false),
+      opacityType(0) {
   lookahead = (BufStream*)this->source;
 }
 
 JPXStream::~JPXStream() { close(); }
 
-Stream* JPXStream::clone() { return new JPXStream(dataSource->clone()); }
+Stream* JPXStream::clone() {
+  JPXStream* other = new JPXStream(dataSource->clone());
+  other->opacityView = opacityView;
+  other->opacityType = opacityType;
+  return other;
+}
+
+void JPXStream::selectOpacity() {
+  if (opacityView) return;
+  opacityView = true;
+  // An image decoded for the colours is not the one this view hands out.
+  delete image;
+  image = nullptr;
+  position = total = 0;
+}
 
 int JPXStream::getStreamKind() { return streamKindJPX; }
 
@@ -48,7 +68,7 @@ void JPXStream::decodeImage() {
   }
   dataSource->close();
   if (data.empty()) return;
-  image = JpxDecoder::decode(data.data(), data.size(), imageBudget, hasIndexedColorSpace());
+  image = JpxDecoder::decode(data.data(), data.size(), imageBudget, hasIndexedColorSpace(), opacityView);
 }
 
 // An image whose dictionary gives an /Indexed colour space looks its samples up in that
@@ -150,6 +170,7 @@ const unsigned long long boxJp2Header = 0x6a703268;    // 'jp2h'
 const unsigned long long boxImageHeader = 0x69686472;  // 'ihdr'
 const unsigned long long boxColour = 0x636f6c72;       // 'colr'
 const unsigned long long boxCodestream = 0x6a703263;   // 'jp2c'
+const unsigned long long boxChannels = 0x63646566;     // 'cdef'
 
 }  // namespace
 
@@ -188,11 +209,27 @@ void JPXStream::readCodestreamInfo(int* bits, StreamColorMode* mode, bool* haveB
   }
 }
 
+// A channel definition box: a count, then per channel its index, type (0 colour, 1 opacity,
+// 2 premultiplied opacity) and association. The first opacity channel sets the type.
+void JPXStream::readChannelDefinitions(long long dataLength) {
+  Stream* in = lookahead;
+  unsigned long long count;
+  if (dataLength < 2 || !readValue(in, 2, &count)) return;
+  long long left = dataLength - 2;
+  for (unsigned long long i = 0; i < count && left >= 6; ++i, left -= 6) {
+    unsigned long long channel, type, association;
+    if (!readValue(in, 2, &channel) || !readValue(in, 2, &type) || !readValue(in, 2, &association)) return;
+    if (opacityType == 0 && (type == 1 || type == 2)) opacityType = (int)type;
+  }
+  if (left > 0) skipData(in, left);
+}
+
 void JPXStream::queryImageInfo(int* bitsPerComponent, StreamColorMode* colorMode) {
   int bits = 0;
   StreamColorMode mode = streamColorModeNone;
   bool haveBits = false, haveMode = false;
   int modePrecedence = 0;
+  opacityType = 0;
   Stream* in = lookahead;
   lookahead->reset();
   if (lookahead->peekChar() == 0xFF) {
@@ -244,6 +281,8 @@ void JPXStream::queryImageInfo(int* bitsPerComponent, StreamColorMode* colorMode
         } else if (dataLength > 3 && !skipData(in, dataLength - 3)) {
           break;
         }
+      } else if (type == boxChannels) {
+        readChannelDefinitions(dataLength);
       } else if (type == boxCodestream) {
         if (!haveBits || !haveMode) readCodestreamInfo(&bits, &mode, &haveBits, &haveMode);
         break;

@@ -29,6 +29,12 @@ public:
   bool isBinaryData(bool last = true) override;
   void queryImageInfo(int* bitsPerComponent, StreamColorMode* colorMode) override;
 
+  // What the last queryImageInfo found in the file's channel definitions: 0 no opacity
+  // channel, 1 an opacity channel, 2 an opacity channel by which the colours are premultiplied.
+  int getOpacityType() const { return opacityType; }
+  // From the next reset on, the stream hands out the opacity channel instead of the colours.
+  void selectOpacity();
+
   // The most bytes one image may take while it is decoded (OpenJPEG's planes and the
   // samples); a larger image is refused and reads as empty. Also bounds the compressed data.
   static long long imageBudget;
@@ -37,10 +43,13 @@ private:
   void decodeImage();
   bool hasIndexedColorSpace();
   void readCodestreamInfo(int* bits, StreamColorMode* mode, bool* haveBits, bool* haveMode);
+  void readChannelDefinitions(long long dataLength);
 
   JpxImage* image;
   long long position;  // next sample, counted over all components
   long long total;     // samples of the image
   Stream* dataSource;  // the stream under the look-ahead window (owned by it)
   BufStream* lookahead;
+  bool opacityView;
+  int opacityType;
 };

@@ -123,14 +123,30 @@ std::vector<int> componentMap(int count0, unsigned origin0, unsigned step0, int 
   return map;
 }
 
-JpxImage* convert(opj_image_t* image, bool indexed) {
+// The components handed out: the colour channels (those the channel definitions leave
+// unmarked; every component when all are marked), or the first opacity channel alone (none:
+// an empty list, the image is opaque).
+std::vector<int> chosenComponents(const opj_image_t* image, bool opacity) {
+  std::vector<int> chosen;
+  for (int c = 0; c < (int)image->numcomps; ++c) {
+    unsigned alpha = image->comps[c].alpha;
+    if (opacity && (alpha == 1 || alpha == 2)) return {c};
+    if (!opacity && alpha == 0) chosen.push_back(c);
+  }
+  if (!opacity && chosen.empty())
+    for (int c = 0; c < (int)image->numcomps; ++c) chosen.push_back(c);
+  return chosen;
+}
+
+JpxImage* convert(opj_image_t* image, bool indexed, bool opacity) {
   const opj_image_comp_t* c0 = &image->comps[0];
-  int nComps = (int)image->numcomps;
   if (c0->w == 0 || c0->h == 0 || c0->w > INT_MAX || c0->h > INT_MAX) return nullptr;
-  for (int c = 0; c < nComps; ++c) {
+  for (int c = 0; c < (int)image->numcomps; ++c) {
     const opj_image_comp_t* comp = &image->comps[c];
     if (!comp->data || comp->w == 0 || comp->h == 0 || comp->prec < 1 || comp->prec > 31) return nullptr;
   }
+  std::vector<int> chosen = chosenComponents(image, opacity);
+  int nComps = chosen.empty() ? 1 : (int)chosen.size();
   JpxImage* out = new JpxImage();
   out->width = (int)c0->w;
   out->height = (int)c0->h;
@@ -140,8 +156,9 @@ JpxImage* convert(opj_image_t* image, bool indexed) {
     delete out;
     return nullptr;
   }
-  for (int c = 0; c < nComps; ++c) {
-    const opj_image_comp_t* comp = &image->comps[c];
+  if (chosen.empty()) memset(out->samples, 255, (size_t)out->size());
+  for (int k = 0; k < (int)chosen.size(); ++k) {
+    const opj_image_comp_t* comp = &image->comps[chosen[(size_t)k]];
     int prec = (int)comp->prec;
     int offset = comp->sgnd ? 1 << (prec - 1) : 0;
     int maxValue = prec >= 31 ? INT_MAX : (1 << prec) - 1;
@@ -151,7 +168,7 @@ JpxImage* convert(opj_image_t* image, bool indexed) {
       xmap = componentMap(out->width, c0->x0, c0->dx, (int)comp->w, comp->x0, comp->dx);
       ymap = componentMap(out->height, c0->y0, c0->dy, (int)comp->h, comp->y0, comp->dy);
     }
-    unsigned char* dst = out->samples + c;
+    unsigned char* dst = out->samples + k;
     for (int y = 0; y < out->height; ++y) {
       const OPJ_INT32* row = comp->data + (size_t)(sameGrid ? y : ymap[(size_t)y]) * comp->w;
       for (int x = 0; x < out->width; ++x) {
@@ -182,7 +199,8 @@ long long JpxDecoder::workingBytes(int nComps, const unsigned int* widths, const
   return total + result;
 }
 
-JpxImage* JpxDecoder::decode(const unsigned char* data, size_t size, long long budget, bool indexed) {
+JpxImage* JpxDecoder::decode(const unsigned char* data, size_t size, long long budget, bool indexed,
+                             bool opacity) {
   static const char jp2Signature[] = "\x00\x00\x00\x0cjP  \r\n\x87\n";
   static const char codestreamStart[] = "\xff\x4f\xff\x51";
   opj_image_t* image = nullptr;
@@ -201,7 +219,7 @@ JpxImage* JpxDecoder::decode(const unsigned char* data, size_t size, long long b
     return nullptr;
   }
   if (result != decodedImage) return nullptr;
-  JpxImage* out = convert(image, indexed);
+  JpxImage* out = convert(image, indexed, opacity);
   opj_image_destroy(image);
   return out;
 }

@@ -18,6 +18,10 @@ struct JpxImage {
 // below; signed samples are first moved into 0 .. 2^p - 1. A component smaller than
 // component 0 (subsampled) is read at the sample that covers the same place of the image,
 // never outside its own plane.
+//
+// Channels that the file's channel definitions (a JP2 'cdef' box) mark as opacity are no
+// colour: the colour samples leave them out, and the opacity view hands out the first of them
+// alone (the image's soft mask).
 class JpxDecoder {
 public:
   // Null when the data cannot be decoded, or when decoding would hold more than budget bytes
@@ -25,7 +29,9 @@ public:
   // indexed: the samples are indices into a colour table of the caller's (an /Indexed
   // colour space): the file's own palette is not applied and the samples keep their values
   // (at most 255) instead of being scaled to 8 bits.
-  static JpxImage* decode(const unsigned char* data, size_t size, long long budget, bool indexed = false);
+  // opacity: one component, the image's opacity channel (all 255, opaque, when it has none).
+  static JpxImage* decode(const unsigned char* data, size_t size, long long budget, bool indexed = false,
+                          bool opacity = false);
 
   // The bytes decode() would hold for an image with these component sizes.
   static long long workingBytes(int nComps, const unsigned int* widths, const unsigned int* heights);

@@ -33,13 +33,16 @@ void invertedGrayFromRgb(const GdiplsPixels& rgb, unsigned char* out);
 void blendPixels(BlendFunction blend, const GdiplsPixels& source, const GdiplsPixels& backdrop,
                  bool intoBackdrop);
 
-// Pixel component c over the matte colour at alpha a: (c * a + matte * (255 - a)) / 255.
+// Pixel component c of a sample premultiplied over the matte colour at alpha a, divided back
+// out: matte + (c - matte) * 255 / a, within 0..255 (the matte itself where a is 0).
 inline unsigned char unmatte(int c, int matte, int a) {
-  return (unsigned char)((c * a + matte * (255 - a)) / 255);
+  if (a <= 0) return (unsigned char)matte;
+  int v = matte + ((c - matte) * 255 + (c >= matte ? a / 2 : -(a / 2))) / a;
+  return (unsigned char)(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
 // A colour (red, green, blue) with alpha a as a 32-bit pixel (blue, green, red, alpha); with a
-// matte colour, each component is first put over the matte.
+// matte colour, each component is first divided out of the matte.
 inline void putMattedPixel(unsigned char* bgra, const unsigned char* rgb, int a, const unsigned char* matte) {
   if (matte) {
     bgra[2] = unmatte(rgb[0], matte[0], a);

@@ -5,6 +5,7 @@
 
 #include <openjpeg.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -22,6 +23,7 @@ struct Component {
   int dy = 1;
   int prec = 8;
   bool sgnd = false;
+  bool alpha = false;  // an opacity channel (the JP2 encoder writes a 'cdef' box for it)
 };
 
 int sampleAt(int c, int x, int y, const Component& comp) {
@@ -75,7 +77,8 @@ Bytes encodeJpx(int width, int height, const std::vector<Component>& comps, bool
     parms[c].sgnd = comps[c].sgnd;
   }
   opj_image_t* image = opj_image_create((OPJ_UINT32)comps.size(), parms.data(),
-                                        comps.size() == 3 ? OPJ_CLRSPC_SRGB : OPJ_CLRSPC_GRAY);
+                                        comps.size() >= 3 ? OPJ_CLRSPC_SRGB : OPJ_CLRSPC_GRAY);
+  for (size_t c = 0; c < comps.size(); ++c) image->comps[c].alpha = comps[c].alpha ? 1 : 0;
   image->x0 = image->y0 = 0;
   image->x1 = width;
   image->y1 = height;
@@ -98,12 +101,15 @@ Bytes encodeJpx(int width, int height, const std::vector<Component>& comps, bool
   return ok ? out.data : Bytes();
 }
 
-// What the filter should deliver: 8-bit samples on component 0's grid, interleaved.
-Bytes expectedSamples(int width, int height, const std::vector<Component>& comps) {
+// What the filter should deliver: 8-bit samples on component 0's grid, interleaved; only the
+// components listed in only, when it is given.
+Bytes expectedSamples(int width, int height, const std::vector<Component>& comps,
+                      const std::vector<size_t>& only = {}) {
   Bytes out;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
       for (size_t c = 0; c < comps.size(); ++c) {
+        if (!only.empty() && std::find(only.begin(), only.end(), c) == only.end()) continue;
         const Component& k = comps[c];
         int v = sampleAt((int)c, x / k.dx, y / k.dy, k) + (k.sgnd ? 1 << (k.prec - 1) : 0);
         out.push_back((unsigned char)(k.prec > 8 ? v >> (k.prec - 8) : v << (8 - k.prec)));
@@ -168,6 +174,69 @@ TEST(JPXStream, SamplesInterleaveByPixelAndPeekAgrees) {
   delete clone;
   stream.close();
   EXPECT_EQ(readAll(&stream), expected);
+}
+
+// An opacity channel is no colour: the colour samples leave it out, and the opacity view hands
+// it out alone, one sample a pixel (clones keep the view). Without one the view is opaque.
+TEST(JPXStream, AnOpacityChannelIsLeftOutOfTheColoursAndHandedOutAlone) {
+  struct Case {
+    const char* label;
+    std::vector<Component> comps;
+    size_t opacity;  // index of the opacity channel; comps.size() for none
+    StreamColorMode mode;
+  };
+  Component c8, a8, c16, a16;
+  a8.alpha = a16.alpha = true;
+  c16.prec = a16.prec = 16;
+  const Case cases[] = {
+      {"rgb and opacity", {c8, c8, c8, a8}, 3, streamColorModeRGB},
+      {"grey 16 and opacity 16", {c16, a16}, 1, streamColorModeGray},
+      {"rgb without opacity", {c8, c8, c8}, 3, streamColorModeRGB},
+  };
+  const int width = 23, height = 11;
+  for (const Case& c : cases) {
+    Bytes data = encodeJpx(width, height, c.comps, true);
+    ASSERT_FALSE(data.empty()) << c.label;
+    std::vector<size_t> colours;
+    for (size_t i = 0; i < c.comps.size(); ++i)
+      if (i != c.opacity) colours.push_back(i);
+    EXPECT_EQ(decodeJpx(data), expectedSamples(width, height, c.comps, colours)) << c.label;
+
+    JPXStream stream(makeMemStream(data));
+    int bits = 0;
+    StreamColorMode mode = streamColorModeNone;
+    stream.queryImageInfo(&bits, &mode);
+    EXPECT_EQ(mode, c.mode) << c.label;
+    EXPECT_EQ(stream.getOpacityType(), c.opacity < c.comps.size() ? 1 : 0) << c.label;
+    EXPECT_EQ(readAll(&stream), expectedSamples(width, height, c.comps, colours)) << c.label;
+    stream.selectOpacity();
+    Bytes opacity = c.opacity < c.comps.size() ? expectedSamples(width, height, c.comps, {c.opacity})
+                                               : Bytes((size_t)width * height, 255);
+    EXPECT_EQ(readAll(&stream), opacity) << c.label;
+    Stream* clone = stream.clone();
+    EXPECT_EQ(readAll(clone), opacity) << c.label << " (clone)";
+    delete clone;
+
+    // opj_decompress writes every channel as a plane of its own (.rawl: 16 bits little-endian):
+    // the colours and the opacity agree with its planes' high bytes.
+    if (!haveTool("opj_decompress")) continue;
+    std::string in = tempFile("opacity" + std::to_string(&c - cases) + ".jp2");
+    std::string out = tempFile("opacity" + std::to_string(&c - cases) + ".rawl");
+    writeFileBytes(in, data);
+    ASSERT_TRUE(runCommand("opj_decompress -i '" + in + "' -o '" + out + "' >/dev/null 2>&1")) << c.label;
+    Bytes planes = readFileBytes(out);
+    size_t step = c.comps[0].prec > 8 ? 2 : 1, area = (size_t)width * height;
+    ASSERT_EQ(planes.size(), area * c.comps.size() * step) << c.label;
+    Bytes peerColours, peerOpacity;
+    for (size_t i = 0; i < area; ++i) {
+      for (size_t k : colours) peerColours.push_back(planes[(k * area + i) * step + step - 1]);
+      if (c.opacity < c.comps.size()) peerOpacity.push_back(planes[(c.opacity * area + i) * step + step - 1]);
+    }
+    EXPECT_EQ(decodeJpx(data), peerColours) << c.label;
+    if (c.opacity < c.comps.size()) {
+      EXPECT_EQ(opacity, peerOpacity) << c.label;
+    }
+  }
 }
 
 TEST(JPXStream, UnusableDataReadsAsEmpty) {
@@ -306,6 +375,32 @@ TEST(JPXStream, ImageInfoFromBoxesAndCodestream) {
     queryInfo(c.data, &bits, &mode);
     EXPECT_EQ(bits, c.bits) << c.label;
     EXPECT_EQ(mode, c.mode) << c.label;
+  }
+  // Channel definitions: the first opacity channel's type (premultiplied: 2); colour
+  // channels alone, or a box cut short before its opacity entry, give none.
+  auto cdef = [](std::initializer_list<unsigned char> entries) {
+    Bytes body = {0, (unsigned char)(entries.size() / 6)};
+    body.insert(body.end(), entries.begin(), entries.end());
+    return box("cdef", body);
+  };
+  const struct {
+    const char* label;
+    Bytes channels;
+    int type;
+  } opacities[] = {
+      {"opacity", cdef({0, 0, 0, 0, 0, 1, 0, 1, 0, 1, 0, 0}), 1},
+      {"premultiplied", cdef({0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 1}), 2},
+      {"colour only", cdef({0, 0, 0, 0, 0, 1}), 0},
+      {"cut short", box("cdef", {0, 2, 0, 0, 0, 0, 0, 1, 0, 1, 0}), 0},
+  };
+  for (const auto& o : opacities) {
+    JPXStream stream(makeMemStream(cat({signature, box("jp2h", cat({ihdr(2, 7), colr(0, 17), o.channels})),
+                                        box("jp2c", codestreamHeader(8, 8, 2))})));
+    int bits = 0;
+    StreamColorMode mode = streamColorModeNone;
+    stream.queryImageInfo(&bits, &mode);
+    EXPECT_EQ(stream.getOpacityType(), o.type) << o.label;
+    EXPECT_EQ(mode, streamColorModeGray) << o.label;
   }
   // A box longer than 2^32 bytes stops the reading with a report; nothing is found.
   ErrorCapture errors;

@@ -262,7 +262,9 @@ TEST(GdiplsPixelOps, BlendsAndSamples) {
   EXPECT_EQ(jpxSampleByte(300, 8, false), 255);  // beyond the precision: clamped
   EXPECT_EQ(unmatte(0, 255, 0), 255);
   EXPECT_EQ(unmatte(10, 255, 255), 10);
-  // Red, green, blue into blue, green, red, alpha; with a matte, over the matte first.
+  EXPECT_EQ(unmatte(200, 255, 128), 145);  // 200 was 145 premultiplied over white at 128
+  EXPECT_EQ(unmatte(100, 0, 64), 255);     // clamped
+  // Red, green, blue into blue, green, red, alpha; with a matte, divided out of it first.
   const unsigned char colour[3] = {200, 100, 0}, grey[3] = {50, 50, 50};
   unsigned char px[4];
   putMattedPixel(px, colour, 128, nullptr);
