@@ -237,12 +237,16 @@ void runGeneral(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x1, 
     if (shape) aSrc = divideBy255(s * aSrc);
 
     int aResult, aI, aB;
+    // The alpha a non-isolated source group started from: the target's, or in a knockout
+    // group its backdrop's, which such a group starts from.
+    int aUnder = aDest;
     if (opaque) {
       aResult = aI = aB = 255;
     } else {
       int a0 = 0;
       int bx = x + r->groupBackdropX, by = y + r->groupBackdropY;
       if (useA0) a0 = backdrop->alpha[(long long)by * backdrop->width + bx];
+      if (knockout && backdrop) aUnder = a0;
       if (!useA0 && !knockout) {
         aResult = aI = alphaUnion(aDest, aSrc);
         aB = aDest;
@@ -271,7 +275,7 @@ void runGeneral(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x1, 
       for (int k = 0; k < n; ++k) cSrc[k] = (unsigned char)unmatteColor(cSrc[k], st->matteColor[k], m);
     }
     if (pipe->groupCorrection && s != 255) {
-      int t = (aDest * 255) / s - aDest;
+      int t = (aUnder * 255) / s - aUnder;
       for (int k = 0; k < n; ++k) {
         int v = cSrc[k] + ((cSrc[k] - cDest[k]) * t) / 255;
         cSrc[k] = (unsigned char)(v < 0 ? 0 : v > 255 ? 255 : v);

@@ -200,6 +200,85 @@ inline int radialBandSteps(const RadialBandPolicy& policy, double travel0, doubl
   return 8;
 }
 
+// The parameter range [*sMin, *sMax] of a radial shading whose circles are not nested: the
+// start and end circles (s = 0 and 1), extended where asked until the circles leave the clip
+// box (xMin, yMin, xMax, yMax) or shrink to nothing. Past radius 0 the parameter means
+// nothing: the circles would grow again as a mirrored cone, so an extension ends there (a
+// start circle of radius 0 has nothing before it, an end circle of radius 0 nothing after).
+// *sMin and *sMax come in as 0 and 1 and stay so at an end that is not extended.
+inline void radialParameterRange(double x0, double y0, double r0, double x1, double y1, double r1, bool extend0,
+                                 bool extend1, double xMin, double yMin, double xMax, double yMax, double* sMin,
+                                 double* sMax) {
+  // A candidate value num / den, when the denominator is large enough.
+  auto ratio = [](double num, double den, double* out) {
+    if (!(std::fabs(den) > 1e-6)) return false;
+    *out = num / den;
+    return true;
+  };
+  // Where the circle's rightmost, leftmost, lowest and highest points reach the far side of
+  // the box, where the radius becomes 0, and where it equals the box's diagonal.
+  double a = 0, b = 0, c = 0, e = 0, z = 0, g = 0;
+  bool hasA = ratio(xMin - (x0 + r0), (x1 + r1) - (x0 + r0), &a);
+  bool hasB = ratio(xMax - (x0 - r0), (x1 - r1) - (x0 - r0), &b);
+  bool hasC = ratio(yMin - (y0 + r0), (y1 + r1) - (y0 + r0), &c);
+  bool hasE = ratio(yMax - (y0 - r0), (y1 - r1) - (y0 - r0), &e);
+  double diagonal = std::sqrt((xMax - xMin) * (xMax - xMin) + (yMax - yMin) * (yMax - yMin));
+  bool hasZ = ratio(-r0, r1 - r0, &z);
+  bool hasG = ratio(diagonal - r0, r1 - r0, &g);
+  if (extend0) {
+    bool taken = false;
+    if (x0 < x1 && hasA && a < 0) {
+      *sMin = a;
+      taken = true;
+    } else if (x1 < x0 && hasB && b < 0) {
+      *sMin = b;
+      taken = true;
+    }
+    double v = 0;
+    bool has = false;
+    if (y0 < y1 && hasC && c < 0) {
+      v = c;
+      has = true;
+    } else if (y1 < y0 && hasE && e < 0) {
+      v = e;
+      has = true;
+    }
+    if (has && (!taken || v > *sMin)) {
+      *sMin = v;
+      taken = true;
+    }
+    if (hasZ && z <= 0 && (!taken || z > *sMin)) *sMin = z;
+  }
+  if (extend1) {
+    bool taken = false;
+    if (x1 < x0 && hasA && a > 1) {
+      *sMax = a;
+      taken = true;
+    } else if (x0 < x1 && hasB && b > 1) {
+      *sMax = b;
+      taken = true;
+    }
+    double v = 0;
+    bool has = false;
+    if (y1 < y0 && hasC && c > 1) {
+      v = c;
+      has = true;
+    } else if (y0 < y1 && hasE && e > 1) {
+      v = e;
+      has = true;
+    }
+    if (has && (!taken || v < *sMax)) {
+      *sMax = v;
+      taken = true;
+    }
+    if (hasG && g > 1 && (!taken || g < *sMax)) {
+      *sMax = g;
+      taken = true;
+    }
+    if (hasZ && z >= 1 && (!taken || z < *sMax)) *sMax = z;
+  }
+}
+
 // The point of a domain from t0 to t1 (either way round) at s of the way, kept within the
 // domain; one that is not a number (a domain of infinities) takes t0.
 inline double shadingDomainAt(double t0, double t1, double s) {

@@ -61,13 +61,6 @@ inline double squaredDistance(double ax, double ay, double bx, double by) {
   return (ax - bx) * (ax - bx) + (ay - by) * (ay - by);
 }
 
-// A candidate parameter num / den, present when the denominator is not (nearly) zero.
-struct Candidate {
-  bool exists;
-  double value;
-  Candidate(double num, double den) : exists(std::fabs(den) > 1e-6), value(exists ? num / den : 0) {}
-};
-
 }  // namespace
 
 void RasterShadingFill::fillRadialRing(double* buf, const double* cosines, const double* sines, double xa,
@@ -141,70 +134,9 @@ void RasterShadingFill::fillRadialShading(const RasterRadialShade& sh) {
 
   bool nested = std::fabs(g.dr) >= std::sqrt(g.dx * g.dx + g.dy * g.dy);
   double sMin = 0, sMax = 1;
-  if (!nested) {
-    const double x0 = sh.x0, y0 = sh.y0, r0 = sh.r0, x1 = sh.x1, y1 = sh.y1, r1 = sh.r1;
-    // Where the circle's rightmost, leftmost, lowest and highest points reach the far side
-    // of the clip box, where the radius becomes 0, and where it equals the box's diagonal.
-    Candidate sxLeft(xMin - (x0 + r0), (x1 + r1) - (x0 + r0));
-    Candidate sxRight(xMax - (x0 - r0), (x1 - r1) - (x0 - r0));
-    Candidate syLow(yMin - (y0 + r0), (y1 + r1) - (y0 + r0));
-    Candidate syHigh(yMax - (y0 - r0), (y1 - r1) - (y0 - r0));
-    Candidate sZero(-r0, g.dr);
-    double diagonal = std::sqrt((xMax - xMin) * (xMax - xMin) + (yMax - yMin) * (yMax - yMin));
-    Candidate sCover(diagonal - r0, g.dr);
-    if (sh.extend0) {
-      bool taken = false;
-      double v = 0;
-      if (x1 > x0 && sxLeft.exists && sxLeft.value < 0) {
-        v = sxLeft.value;
-        taken = true;
-      } else if (x0 > x1 && sxRight.exists && sxRight.value < 0) {
-        v = sxRight.value;
-        taken = true;
-      }
-      const Candidate* yc = nullptr;
-      if (y1 > y0 && syLow.exists && syLow.value < 0) {
-        yc = &syLow;
-      } else if (y0 > y1 && syHigh.exists && syHigh.value < 0) {
-        yc = &syHigh;
-      }
-      if (yc && (!taken || yc->value > v)) {
-        v = yc->value;
-        taken = true;
-      }
-      if (sZero.exists && sZero.value < 0 && (!taken || sZero.value > v)) {
-        v = sZero.value;
-        taken = true;
-      }
-      sMin = v;
-    }
-    if (sh.extend1) {
-      bool taken = false;
-      double v = 1;
-      if (x0 > x1 && sxLeft.exists && sxLeft.value > 1) {
-        v = sxLeft.value;
-        taken = true;
-      } else if (x1 > x0 && sxRight.exists && sxRight.value > 1) {
-        v = sxRight.value;
-        taken = true;
-      }
-      const Candidate* yc = nullptr;
-      if (y0 > y1 && syLow.exists && syLow.value > 1) {
-        yc = &syLow;
-      } else if (y1 > y0 && syHigh.exists && syHigh.value > 1) {
-        yc = &syHigh;
-      }
-      if (yc && (!taken || yc->value < v)) {
-        v = yc->value;
-        taken = true;
-      }
-      if (sCover.exists && sCover.value > 1 && (!taken || sCover.value < v)) {
-        v = sCover.value;
-        taken = true;
-      }
-      sMax = v;
-    }
-  }
+  if (!nested)
+    radialParameterRange(sh.x0, sh.y0, sh.r0, sh.x1, sh.y1, sh.r1, sh.extend0, sh.extend1, xMin, yMin, xMax, yMax,
+                         &sMin, &sMax);
 
   const double* m = ctm;
   double maxScale =

@@ -238,11 +238,15 @@ GfxGraphicsState* GfxInterpreter::saveStateChain() {
   return previous;
 }
 
-void GfxInterpreter::restoreStateChain(GfxGraphicsState* previous) {
+void GfxInterpreter::restoreContentLevels() {
   while (state->saved) {
     state = state->restore();
     device->restoreState(state);
   }
+}
+
+void GfxInterpreter::restoreStateChain(GfxGraphicsState* previous) {
+  restoreContentLevels();
   delete state;
   state = previous;
   device->restoreState(state);

@@ -106,6 +106,9 @@ public:
   void saveState();
   void restoreState();
   GfxGraphicsState* saveStateChain();
+  // Restores the levels that content run since saveStateChain saved and never restored, on
+  // the device target they were saved on (a group's or a glyph's, before it closes).
+  void restoreContentLevels();
   void restoreStateChain(GfxGraphicsState* previous);
   void pushResources(GfxResources* resources);
   GfxResources* popResources();

@@ -93,89 +93,6 @@ struct RadialGeometry {
 
 double largest(double a, double b) { return a > b ? a : b; }
 
-// A candidate value of the parameter range: (num / den) when |den| is large enough.
-bool ratio(double num, double den, double* out) {
-  if (!(std::fabs(den) > 1e-6)) return false;
-  *out = num / den;
-  return true;
-}
-
-// The parameter range of a shading whose circles are not nested: the start and end circles,
-// extended (when asked) until the circles leave the clip box or shrink to nothing.
-void radialParameterRange(const GfxRadialShading* shading, double xMin, double yMin, double xMax, double yMax,
-                          double* sMin, double* sMax) {
-  const double x0 = shading->x0, y0 = shading->y0, r0 = shading->r0;
-  const double x1 = shading->x1, y1 = shading->y1, r1 = shading->r1;
-  double a = 0, b = 0, c = 0, e = 0, z = 0, gg = 0;
-  bool hasA = ratio(xMin - (x0 + r0), (x1 + r1) - (x0 + r0), &a);
-  bool hasB = ratio(xMax - (x0 - r0), (x1 - r1) - (x0 - r0), &b);
-  bool hasC = ratio(yMin - (y0 + r0), (y1 + r1) - (y0 + r0), &c);
-  bool hasE = ratio(yMax - (y0 - r0), (y1 - r1) - (y0 - r0), &e);
-  bool hasZ = false, hasG = false;
-  if (std::fabs(r1 - r0) > 1e-6) {
-    hasZ = hasG = true;
-    z = -r0 / (r1 - r0);
-    gg = (std::sqrt((xMax - xMin) * (xMax - xMin) + (yMax - yMin) * (yMax - yMin)) - r0) / (r1 - r0);
-  }
-  if (shading->extend0) {
-    bool taken = false;
-    if (x0 < x1 && hasA && a < 0) {
-      *sMin = a;
-      taken = true;
-    } else if (x1 < x0 && hasB && b < 0) {
-      *sMin = b;
-      taken = true;
-    }
-    double v = 0;
-    bool has = false;
-    if (y0 < y1 && hasC && c < 0) {
-      v = c;
-      has = true;
-    } else if (y1 < y0 && hasE && e < 0) {
-      v = e;
-      has = true;
-    }
-    if (has && (!taken || v > *sMin)) {
-      *sMin = v;
-      taken = true;
-    }
-    // Going back, the circles shrink to nothing at z: the extension stops there. A start
-    // circle of radius 0 has nothing before it (past z the radius would be negative and the
-    // bands a mirrored cone).
-    if (hasZ && z <= 0 && (!taken || z > *sMin)) *sMin = z;
-  }
-  if (shading->extend1) {
-    bool taken = false;
-    if (x1 < x0 && hasA && a > 1) {
-      *sMax = a;
-      taken = true;
-    } else if (x0 < x1 && hasB && b > 1) {
-      *sMax = b;
-      taken = true;
-    }
-    double v = 0;
-    bool has = false;
-    if (y1 < y0 && hasC && c > 1) {
-      v = c;
-      has = true;
-    } else if (y0 < y1 && hasE && e > 1) {
-      v = e;
-      has = true;
-    }
-    if (has && (!taken || v < *sMax)) {
-      *sMax = v;
-      taken = true;
-    }
-    if (hasG && gg > 1 && (!taken || gg < *sMax)) {
-      *sMax = gg;
-      taken = true;
-    }
-    // Circles that shrink towards the end reach radius 0 at z, and the extension stops
-    // there too: past it they would grow again as a mirrored cone.
-    if (hasZ && z >= 1 && (!taken || z < *sMax)) *sMax = z;
-  }
-}
-
 }  // namespace
 
 void GfxInterpreter::paintRadialShading(GfxShading* base) {
@@ -233,7 +150,9 @@ void GfxInterpreter::paintRadialShading(GfxShading* base) {
   }
 
   double sMin = 0, sMax = 1;
-  if (!g.enclosed) radialParameterRange(shading, xMin, yMin, xMax, yMax, &sMin, &sMax);
+  if (!g.enclosed)
+    radialParameterRange(x0, y0, r0, x1, y1, r1, shading->extend0, shading->extend1, xMin, yMin, xMax, yMax,
+                         &sMin, &sMax);
 
   // Points per arc: the chord of the largest circle deviates about 0.1 device unit. The
   // count is bounded before it becomes an integer, so no input (not a number, infinite, an

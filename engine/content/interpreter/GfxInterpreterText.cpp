@@ -451,10 +451,7 @@ void GfxInterpreter::showString(ByteString* s) {
           opList = savedOpList;
           // States the procedure saved and never restored are its own: they end before the
           // glyph does, on the device target the glyph drew on.
-          while (state->saved) {
-            state = state->restore();
-            device->restoreState(state);
-          }
+          restoreContentLevels();
           device->endType3Glyph(state);
           if (resources) popResources();
           proc.release();

@@ -158,8 +158,10 @@ void GfxInterpreter::drawSoftMaskGroup(SharedObject* object, bool alpha, Functio
                                        GfxColorValue* backdropColor) {
   GfxFormXObject* form = (GfxFormXObject*)object;
   if (formNesting > maxSoftMaskNesting) return;
-  if (!device->isBoxVisible(form->bbox[0], form->bbox[1], form->bbox[2], form->bbox[3], outputDevBoxForm,
-                            form->matrix, state, nullptr)) {
+  // A group out of sight makes an alpha mask that hides everything; a luminosity mask is
+  // the backdrop's luminosity outside its group, so it is made all the same.
+  if (alpha && !device->isBoxVisible(form->bbox[0], form->bbox[1], form->bbox[2], form->bbox[3],
+                                     outputDevBoxForm, form->matrix, state, nullptr)) {
     if (device->setEmptySoftMask(state)) return;
   }
   GfxOpList* list = nullptr;
@@ -236,6 +238,10 @@ void GfxInterpreter::drawFormContent(PdfObject* stream, GfxResources* resources,
     formBaseMatrix[i] = state->ctm[i];
   }
   display(stream, false);
+  // Levels the content saved and never restored end inside the group, on its own target:
+  // restored after the group closed they would pop the enclosing levels instead (the alpha
+  // the group is painted with, the level a soft mask is set on).
+  restoreContentLevels();
 
   if (group || softMask) device->endGroup(state);
 

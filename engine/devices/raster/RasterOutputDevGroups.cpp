@@ -80,14 +80,21 @@ void RasterOutputDev::beginGroup(GfxGraphicsState* state, const double* bbox,
   // they read from must be real.
   if (!isolated || knockout) rasterizer->readyRows(ty, ty + h - 1);
 
+  // A group drawn straight into an open knockout group (not into a glyph or a tile inside it).
+  RasterGroupFrame* parent = groupStack;
+  bool inKnockout = !forSoftMask && parent && parent->knockout && parent->groupRasterizer == rasterizer;
+
   RasterGroupFrame* frame = new RasterGroupFrame();
   frame->tx = tx;
   frame->ty = ty;
   frame->blendingColorSpace = blendingColorSpace;
   frame->isolated = isolated;
+  frame->knockout = knockout;
+  frame->forSoftMask = forSoftMask;
   frame->skipped = false;
   frame->replacedBitmap = bitmap;
   frame->replacedRasterizer = rasterizer;
+  frame->replacedColorMode = colorMode;
   frame->next = groupStack;
   groupStack = frame;
 
@@ -110,18 +117,31 @@ void RasterOutputDev::beginGroup(GfxGraphicsState* state, const double* bbox,
   frame->groupRasterizer = rasterizer;
   stateChanged(state);
 
+  // What the group starts from: the target below it, or inside a knockout group that group's
+  // own backdrop, which every object of it starts from instead of the objects before it
+  // (nothing when the knockout group is isolated).
+  RasterBitmap* backdrop = frame->replacedBitmap;
+  int backdropX = tx, backdropY = ty;
+  const Rasterizer* k = frame->replacedRasterizer;
+  if (inKnockout && !isolated && (parent->isolated || k->groupBackdrop)) {
+    backdrop = parent->isolated ? nullptr : k->groupBackdrop;
+    backdropX = tx + k->groupBackdropX;
+    backdropY = ty + k->groupBackdropY;
+  }
+  // A backdrop in another pixel mode (a glyph's coverage bitmap under a soft mask's colour
+  // group) cannot be copied: the group starts clear, as an isolated one.
   const RasterPixelColor zero = {0, 0, 0};
-  if (isolated || frame->skipped) {
+  if (isolated || frame->skipped || !backdrop || backdrop->mode != colorMode) {
     rasterizer->clear(zero);
   } else {
-    rasterizer->copyBitmapRegion(frame->replacedBitmap, tx, ty, w, h);
+    rasterizer->copyBitmapRegion(backdrop, backdropX, backdropY, w, h);
   }
   // The pipe reads the backdrop for non-isolated groups (its alpha) and for knockout groups
   // (the colours each object starts from), in the group's own pixel mode.
-  if (!frame->skipped && frame->replacedBitmap->mode == colorMode) {
-    rasterizer->groupBackdrop = frame->replacedBitmap;
-    rasterizer->groupBackdropX = tx;
-    rasterizer->groupBackdropY = ty;
+  if (!frame->skipped && backdrop && backdrop->mode == colorMode) {
+    rasterizer->groupBackdrop = backdrop;
+    rasterizer->groupBackdropX = backdropX;
+    rasterizer->groupBackdropY = backdropY;
   }
   rasterizer->state->nonIsolatedGroup = !isolated;
   rasterizer->state->knockoutGroup = knockout;
@@ -137,7 +157,7 @@ void RasterOutputDev::endGroup(GfxGraphicsState* state) {
   frame->groupRasterizer = nullptr;
   bitmap = frame->replacedBitmap;
   rasterizer = frame->replacedRasterizer;
-  colorMode = bitmap->mode;
+  colorMode = frame->replacedColorMode;
   state->shiftMatrixAndClip(frame->tx, frame->ty);
   const double* m = state->ctm;
   matrixChanged(state, m[0], m[1], m[2], m[3], m[4], m[5]);
@@ -161,21 +181,44 @@ void RasterOutputDev::setSoftMask(GfxGraphicsState*, const double*, bool alpha, 
   if (!frame || frame->groupRasterizer) return;
   RasterBitmap* g = frame->groupBitmap;
   if (!frame->skipped) {
+    // The backdrop colour of a luminosity mask. Without a blending colour space it is black:
+    // what the group's own colours mean where it is partly transparent.
+    RasterPixelColor backdrop = {0, 0, 0};
+    if (!alpha && frame->blendingColorSpace && backdropColor)
+      convertColor(frame->blendingColorSpace, backdropColor, g->mode, backdrop);
     if (!alpha && g->mode != mono1) {
-      // Flatten the group onto its backdrop colour. Without a blending colour space the
-      // backdrop is black: what the group's own colours mean where it is partly transparent.
-      RasterPixelColor backdrop = {0, 0, 0};
-      if (frame->blendingColorSpace && backdropColor)
-        convertColor(frame->blendingColorSpace, backdropColor, g->mode, backdrop);
+      // Flatten the group onto its backdrop colour.
       Rasterizer* temp = makeRasterizer(g, rasterizer->state->screen, cancel);
       temp->compositeOverPaper(backdrop);
       delete temp;
+    }
+    unsigned char table[256];
+    bool useTable = transferFunc && transferFunc->getInputSize() == 1 && transferFunc->getOutputSize() >= 1;
+    if (useTable) {
+      std::vector<double> out(transferFunc->getOutputSize());
+      for (int i = 0; i < 256; ++i) {
+        double in = i / 255.0;
+        transferFunc->transform(&in, out.data());
+        double v = out[0] * 255 + 0.5;
+        table[i] = !(v > 0) ? 0 : v >= 255 ? 255 : (unsigned char)v;
+      }
+    }
+    // Outside the group's box an alpha mask is 0, a luminosity mask the transfer of the
+    // backdrop's luminosity: the group is the backdrop there.
+    unsigned char outside = 0;
+    if (!alpha && g->mode != mono1) {
+      if (g->mode == mono8) {
+        outside = backdrop[0];
+      } else {
+        rgbLineToGray(backdrop, &outside, 1);
+      }
+      if (useTable) outside = table[outside];
     }
     long long maskBytes = (long long)bitmap->width * bitmap->height;
     RasterBitmap* mask = nullptr;
     if (pageBudget.charge(maskBytes)) {
       mask = new RasterBitmap(bitmap->width, bitmap->height, 1, mono8, false, true);
-      memset(mask->data, 0, (size_t)mask->width * mask->height);
+      memset(mask->data, outside, (size_t)mask->width * mask->height);
     } else {
       softMaskBeyondBudget();
     }
@@ -183,17 +226,6 @@ void RasterOutputDev::setSoftMask(GfxGraphicsState*, const double*, bool alpha, 
     if (mask && tx < mask->width && ty < mask->height) {
       int w = g->width < mask->width - tx ? g->width : mask->width - tx;
       int h = g->height < mask->height - ty ? g->height : mask->height - ty;
-      unsigned char table[256];
-      bool useTable = transferFunc && transferFunc->getInputSize() == 1 && transferFunc->getOutputSize() >= 1;
-      if (useTable) {
-        std::vector<double> out(transferFunc->getOutputSize());
-        for (int i = 0; i < 256; ++i) {
-          double in = i / 255.0;
-          transferFunc->transform(&in, out.data());
-          double v = out[0] * 255 + 0.5;
-          table[i] = !(v > 0) ? 0 : v >= 255 ? 255 : (unsigned char)v;
-        }
-      }
       for (int r = 0; r < h && w > 0; ++r) {
         unsigned char* dest = mask->row(ty + r) + tx;
         if (alpha) {
@@ -256,7 +288,7 @@ void RasterOutputDev::dropTopGroup() {
     delete frame->groupRasterizer;
     bitmap = frame->replacedBitmap;
     rasterizer = frame->replacedRasterizer;
-    colorMode = bitmap->mode;
+    colorMode = frame->replacedColorMode;
   }
   groupStack = frame->next;
   pageBudget.release(frame->bytes);

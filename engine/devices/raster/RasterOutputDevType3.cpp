@@ -67,7 +67,13 @@ void deviceBox(const double* c, double x0, double y0, double x1, double y1, doub
 
 bool RasterOutputDev::drawingType3Coverage() const {
   for (const Type3GlyphFrame* f = type3GlyphStack; f; f = f->next) {
-    if (f->savedBitmap) return true;
+    if (!f->savedBitmap) continue;
+    // A soft mask the glyph sets is made from its group's colours, whatever the glyph's
+    // own colours are.
+    for (const RasterGroupFrame* g = groupStack; g && g != f->groupsBelow; g = g->next) {
+      if (g->forSoftMask) return false;
+    }
+    return true;
   }
   return false;
 }

@@ -576,6 +576,27 @@ TEST(RasterShadingFill, RadialExtensions) {
     EXPECT_EQ(n.at(126, 16), 0);
     EXPECT_EQ(n.at(64, 16), t.at(64, 16));
   }
+  {
+    // Past radius 0 the parameter means nothing: circles that shrink towards the end are
+    // extended up to the tip of their cone at x = 60, a start circle of radius 0 not at all.
+    // Beyond those points the radius would be negative and the circles a mirrored cone.
+    struct Case {
+      RadialShade shade;
+      int blankFrom, blankTo;  // columns that stay unpainted
+    };
+    for (const Case& c : {Case{RadialShade(20, 16, 12, 40, 16, 6, true, true), 62, 127},
+                          Case{RadialShade(60, 16, 0, 90, 16, 10, true, true), 0, 58}}) {
+      SCOPED_TRACE(c.blankFrom);
+      ShadingTarget t(128, 32);
+      t.fill().fillRadialShading(c.shade);
+      int stray = 0;
+      for (int y = 0; y < 32; ++y) {
+        for (int x = c.blankFrom; x <= c.blankTo; ++x) stray += t.at(x, y) != 0;
+      }
+      EXPECT_EQ(stray, 0);
+      EXPECT_GT(t.painted(), 300);
+    }
+  }
 }
 
 // A parametric mesh whose function steps from grey 0.2 to 0.8 at parameter 0.5.

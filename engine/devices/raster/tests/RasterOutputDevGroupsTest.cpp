@@ -122,14 +122,16 @@ TEST(RasterOutputDevGroupsTest, SoftMaskFromLuminosityAlphaBackdropAndTransfer) 
     Function* transfer;
     int drawn, untouched, outsideGroup;
   } cases[] = {
-      // Luminosity over a white backdrop: untouched pixels become white (255).
-      {"luminosity, space", false, rgb, nullptr, 76, 255, 0},
+      // Luminosity over a white backdrop: untouched pixels become white (255), and so does
+      // everything outside the group, where the backdrop is all there is.
+      {"luminosity, space", false, rgb, nullptr, 76, 255, 255},
       // Without a blending space the backdrop is black.
       {"luminosity, no space", false, nullptr, nullptr, 76, 0, 0},
-      // Alpha ignores the backdrop and the space.
+      // Alpha ignores the backdrop and the space; outside the group it is 0.
       {"alpha", true, rgb, nullptr, 255, 0, 0},
-      // A transfer of 1 - x inverts the mask inside the group; outside it stays 0.
+      // A transfer of 1 - x inverts the mask, outside the group too.
       {"luminosity, inverted", false, rgb, invert, 179, 0, 0},
+      {"luminosity, no space, inverted", false, nullptr, invert, 179, 255, 255},
   };
   for (const Case& c : cases) {
     Page p;
@@ -238,10 +240,66 @@ TEST(RasterOutputDevGroupsTest, PagesWithGroupsAndSoftMasks) {
        80,
        50,
        {0, 0, 255}},
+      // ... and so it does outside the group's box, which holds only the left half.
+      {"luminosity mask, white backdrop outside the box",
+       onePage("/M gs 0 0 1 rg 0 0 100 100 re f", "<< " + gs + " >>", 100, 100,
+               {streamObject("/Type /XObject /Subtype /Form /BBox [0 0 50 100] /Group << /S "
+                             "/Transparency /CS /DeviceGray >>",
+                             "0 g 0 0 30 100 re f"),
+                "<< /Type /ExtGState /SMask << /S /Luminosity /G 5 0 R /BC [1] >> >>"}),
+       80,
+       50,
+       {0, 0, 255}},
+      // Levels the group's content saves and never restores end with the group: it is still
+      // painted at the opacity it was drawn with.
+      {"group opacity, unbalanced save",
+       onePage("q /Half gs /F Do Q", "<< /XObject << /F 5 0 R >> " + half + " >>", 100, 100,
+               {streamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency >>",
+                             "q 0 0 1 rg 10 10 50 50 re f q")}),
+       30,
+       60,
+       {128, 128, 255}},
+      // Nor is a mask whose group does so set on the level below its own: it ends at Q.
+      {"luminosity mask, unbalanced save",
+       onePage("q /M gs Q 0 0 1 rg 0 0 100 100 re f", "<< " + gs + " >>", 100, 100,
+               {streamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S "
+                             "/Transparency /CS /DeviceGray >>",
+                             "q 1 g 0 0 50 100 re f"),
+                "<< /Type /ExtGState /SMask << /S /Luminosity /G 5 0 R >> >>"}),
+       80,
+       50,
+       {0, 0, 255}},
   };
   for (const Case& c : cases) {
     auto page = render(c.pdf);
     ASSERT_TRUE(page) << c.name;
     EXPECT_TRUE(near(pixel(*page, c.x, c.y), c.expected, 2)) << c.name << ": " << pixel(*page, c.x, c.y);
+  }
+}
+
+TEST(RasterOutputDevGroupsTest, AGroupInsideAKnockoutGroupStartsFromTheKnockoutGroupsBackdrop) {
+  // Over green, a knockout group draws a red square at half opacity and then a non-isolated
+  // group with a blue square at half opacity that overlaps it. The inner group starts from
+  // what the knockout group started from (the green page, or nothing when the knockout group
+  // is isolated), not from the red square, which it knocks out: where they overlap the page
+  // shows blue over green, as it does where the blue square is alone.
+  for (const char* isolated : {"false", "true"}) {
+    SCOPED_TRACE(isolated);
+    const std::string half = "/ExtGState << /Half << /ca 0.5 >> >>";
+    auto page = render(onePage(
+        "0 1 0 rg 0 0 100 100 re f /K Do", "<< /XObject << /K 5 0 R >> >>", 100, 100,
+        {streamObject(std::string("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency "
+                                  "/K true /I ") +
+                          isolated + " >> /Resources << /XObject << /C 6 0 R >> " + half + " >>",
+                      "q /Half gs 1 0 0 rg 10 10 50 50 re f Q /C Do"),
+         streamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency >> "
+                      "/Resources << " +
+                          half + " >>",
+                      "/Half gs 0 0 1 rg 30 30 50 50 re f")}));
+    ASSERT_TRUE(page);
+    Rgb alone = pixel(*page, 70, 30), overlap = pixel(*page, 40, 60), red = pixel(*page, 20, 80);
+    EXPECT_TRUE(near(alone, Rgb{0, 128, 128}, 3)) << alone;
+    EXPECT_TRUE(near(overlap, alone, 3)) << overlap;
+    EXPECT_TRUE(near(red, Rgb{128, 128, 0}, 3)) << red;
   }
 }

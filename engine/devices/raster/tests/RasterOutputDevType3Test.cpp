@@ -175,3 +175,28 @@ TEST(RasterOutputDevType3, GlyphsInsideGlyphsKeepTheOuterCache) {
   EXPECT_EQ(pixel(*page, 45, 40), (Rgb{255, 255, 255}));
   EXPECT_LE(device.getType3CacheCount(), 8);
 }
+
+TEST(RasterOutputDevType3, ASoftMaskInsideAGlyphEndsWithTheGlyph) {
+  // Glyph a has a box (drawn as coverage into a bitmap of its own), glyph b only a width
+  // (drawn on the page); both set a mask that lets only their left half through (the mask's
+  // group has its colours in a coverage glyph too). What the page draws after each is
+  // neither masked nor drawn in the glyph bitmap's grey mode.
+  std::vector<std::string> extra = {
+      type3Font("[0 0 1000 1000]", 6, 2),
+      streamObject("", "1000 0 0 0 1000 1000 d1 /S gs 0 0 1000 1000 re f"),
+      streamObject("", "1000 0 d0 /S gs 0 0 1 rg 0 0 1000 1000 re f"),
+      streamObject("/Type /XObject /Subtype /Form /BBox [0 0 1000 1000] /Group << /S /Transparency /CS "
+                   "/DeviceGray >>",
+                   "1 g 0 0 500 1000 re f"),
+      "<< /Type /ExtGState /SMask << /S /Luminosity /G 8 0 R >> >>"};
+  auto page = render(onePage("BT /T 20 Tf 10 60 Td (a) Tj ET 1 0 0 rg 0 0 100 30 re f "
+                             "BT /T 20 Tf 30 60 Td (b) Tj ET 0 0.5 0 rg 60 40 40 20 re f",
+                             "<< /Font << /T 5 0 R >> /ExtGState << /S 9 0 R >> >>", 100, 100, extra));
+  ASSERT_TRUE(page);
+  EXPECT_EQ(pixel(*page, 14, 30), (Rgb{0, 0, 0}));
+  EXPECT_EQ(pixel(*page, 26, 30), (Rgb{255, 255, 255}));
+  EXPECT_EQ(pixel(*page, 34, 30), (Rgb{0, 0, 255}));
+  EXPECT_EQ(pixel(*page, 46, 30), (Rgb{255, 255, 255}));
+  for (int x : {5, 25, 45, 95}) EXPECT_EQ(pixel(*page, x, 85), (Rgb{255, 0, 0})) << x;
+  EXPECT_TRUE(near(pixel(*page, 90, 50), Rgb{0, 128, 0})) << pixel(*page, 90, 50);
+}
