@@ -1,5 +1,6 @@
 #include "book/BookPageImage.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/devices/gdiplus/renderer/GdiplusObjects.h"
@@ -92,6 +93,26 @@ int DrawBookImage(GpGraphics* graphics, const PageImage* image, int degrees, int
                                             img->GetHeight(), Gdiplus::UnitPixel, nullptr, nullptr, nullptr);
   gdip::GdipSetWorldTransform(graphics, saved);
   gdip::GdipDeleteMatrix(saved);
+  gdip::GdipSetInterpolationMode(graphics, mode);
+  return status;
+}
+
+int DrawBookImagePart(GpGraphics* graphics, const PageImage* image, int x, int y, int width, int height,
+                      int partLeft, int partTop, int partRight, int partBottom) {
+  const BookPageImage* img = static_cast<const BookPageImage*>(image);
+  if (!graphics || !img || width <= 0 || height <= 0) return Gdiplus::InvalidParameter;
+  int left = std::max(partLeft, x), top = std::max(partTop, y);
+  int right = std::min(partRight, x + width), bottom = std::min(partBottom, y + height);
+  if (right <= left || bottom <= top) return Gdiplus::Ok;
+  // The source rectangle that the scaling brings onto the part.
+  float sx = (float)img->GetWidth() / width, sy = (float)img->GetHeight() / height;
+  Gdiplus::InterpolationMode mode = Gdiplus::InterpolationModeDefault;
+  gdip::GdipGetInterpolationMode(graphics, &mode);
+  gdip::GdipSetInterpolationMode(graphics, Gdiplus::InterpolationModeBilinear);
+  int status = gdip::GdipDrawImageRectRect(graphics, img->Bitmap(), (float)left, (float)top, (float)(right - left),
+                                           (float)(bottom - top), (left - x) * sx, (top - y) * sy,
+                                           (right - left) * sx, (bottom - top) * sy, Gdiplus::UnitPixel, nullptr,
+                                           nullptr, nullptr);
   gdip::GdipSetInterpolationMode(graphics, mode);
   return status;
 }

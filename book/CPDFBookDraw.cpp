@@ -206,19 +206,34 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
   bool substituteDrawn = false;
   if (paint.requestOnly) {
     // The substitute is scaled into the page, which costs as much as drawing every tile again:
-    // only where a visible tile is still missing.
-    bool tileMissing = false;
-    for (int i = 0; i < grid.rows && !tileMissing; ++i)
-      for (int j = 0; j < grid.columns && !tileMissing; ++j) {
+    // only where a visible tile is still missing, and each repaint while the tiles come in
+    // scales only the part under those still missing.
+    RECT missingBox = {0, 0, 0, 0};
+    for (int i = 0; i < grid.rows; ++i)
+      for (int j = 0; j < grid.columns; ++j) {
         RenderRect tile = grid.Tile(i, j);
-        if (!visibleInClip(g, toRect(TileToView(tile, paint.rotation, pageRect)))) continue;
+        RECT viewRect = toRect(TileToView(tile, paint.rotation, pageRect));
+        if (!visibleInClip(g, viewRect)) continue;
         PageImage* image = FindPageSliceImage(page, tile.left, tile.top, tile.right, tile.bottom);
-        tileMissing = !image;
+        if (!image) UnionRect(&missingBox, &missingBox, &viewRect);
         ReleasePageImage(image);
       }
-    PageImage* substitute = tileMissing ? FindPageImageNearestZoom(page) : nullptr;
+    PageImage* substitute = IsRectEmpty(&missingBox) ? nullptr : FindPageImageNearestZoom(page);
     if (substitute) {
-      DrawBookImage(g, substitute, paint.rotation, rect.left, rect.top, rw, rh);
+      if (paint.rotation == 0) {
+        // A margin beyond the missing tiles, which the tiles drawn next cover, keeps the
+        // part's scaled edge out of sight; what the clip hides is not scaled at all.
+        InflateRect(&missingBox, 2, 2);
+        Gdiplus::Rect seen;
+        if (gdip::GdipGetClipBoundsI(g, &seen) == Gdiplus::Ok) {
+          RECT seenRect = {seen.X, seen.Y, seen.X + seen.Width, seen.Y + seen.Height};
+          IntersectRect(&missingBox, &missingBox, &seenRect);
+        }
+        DrawBookImagePart(g, substitute, rect.left, rect.top, rw, rh, missingBox.left, missingBox.top,
+                          missingBox.right, missingBox.bottom);
+      } else {
+        DrawBookImage(g, substitute, paint.rotation, rect.left, rect.top, rw, rh);
+      }
       ReleasePageImage(substitute);
       substituteDrawn = true;
     }

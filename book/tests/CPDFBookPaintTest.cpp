@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "text/CTextSelection.h"
 #include "book/cache/CPageImageCache.h"
 #include "book/engine/CMyPDF.h"
+#include "book/render/PaintGeometry.h"
 #include "book/render/RenderKeys.h"
 #include "book/tests/PaintTestSupport.h"
 #include "services/settings/ViewerPreferences.h"
@@ -183,6 +185,69 @@ TEST(CPDFBookPaint, NearestZoomSubstituteThenExactImage) {
   pb.Paint(canvas);
   canvas.Save("paint-after-render");
   EXPECT_LE(DifferingShare(canvas, r, ref150), kTolerance);
+}
+
+// In tile mode, while some tiles of the new zoom are still missing, the old zoom's whole page
+// scaled shows under them (only a part of it is scaled) and the tiles there are exact.
+TEST(CPDFBookPaint, TileSubstituteUnderTheMissingTiles) {
+  PreferenceScope prefs;
+  g_viewerPreferences.TileWidth = 128;
+  g_viewerPreferences.TileHeight = 96;
+  PaintBook pb(FixturePath("paint.pdf"), 1, 100, 0);
+  CPDFBook* b = pb.book;
+  b->renderable = 0;
+  b->deferRendering = 1;
+  b->backgroundRendering = 1;
+  std::unique_ptr<Canvas> painted(pb.NewCanvas());
+  Canvas& canvas = *painted;
+  // Twice at each zoom: the first paint's slices keep the queue busy, the second asks for the
+  // whole page the next zoom change substitutes.
+  for (int round = 0; round < 2; ++round) {
+    pb.Paint(canvas);
+    b->WaitRenderIdle();
+  }
+  b->pdf->dpi = 144.0f;
+  pb.Relayout();
+  for (int round = 0; round < 2; ++round) {
+    pb.Paint(canvas);
+    b->WaitRenderIdle();
+  }
+  RgbImage ref150;
+  ASSERT_TRUE(ref150.Load(referenceName(1, 150, 0)));
+  RECT r = b->GetPageLayoutRect(1);
+  // The page's rectangle may be a pixel narrower than mutool's page.
+  const int W = std::min((int)(r.right - r.left), ref150.width), H = std::min((int)(r.bottom - r.top), ref150.height);
+  // Two tiles apart go missing: one across the triangle's slope, one across the bar's edge.
+  TileGrid grid = MakeTileGrid(r.right - r.left, r.bottom - r.top, 128, 96);
+  RenderRect gone[2] = {grid.Tile(1, 3), grid.Tile(3, 0)};
+  for (const RenderRect& t : gone)
+    ASSERT_EQ(b->pageImageCache->RemoveByPrefix(
+                  PageSliceKey(1, b->layerRevision, ZoomNumber(b->pdf->dpi), 0, t, false)),
+              1);
+  ValidateRect(pb.host, nullptr);
+  canvas.Fill(0xFF00FF);
+  pb.Paint(canvas);
+  canvas.Save("paint-tile-substitute");
+  auto differing = [&](int left, int top, int right, int bottom) {
+    int off = 0, total = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x, ++total) {
+        unsigned a = canvas.Pixel(r.left + x, r.top + y), e = ref150.Pixel(x, y);
+        for (int shift = 0; shift <= 16; shift += 8)
+          if (std::abs((int)((a >> shift) & 0xFF) - (int)((e >> shift) & 0xFF)) > 48) {
+            ++off;
+            break;
+          }
+      }
+    return (double)off / total;
+  };
+  for (const RenderRect& t : gone)  // scaled from 96 dpi: a little soft
+    EXPECT_LE(differing(t.left, t.top, t.right, t.bottom), 0.15) << t.left << "," << t.top;
+  // Between them and around them the tiles as rendered.
+  EXPECT_LE(differing(0, 0, W, gone[0].top), kTolerance);
+  EXPECT_LE(differing(0, gone[0].bottom, W, gone[1].top), kTolerance);
+  EXPECT_LE(differing(0, gone[1].bottom, W, H), kTolerance);
+  EXPECT_LE(DifferingShare(canvas, r, ref150), 0.15);
 }
 
 // A page that yields no image (here the image budget refuses every page) is left in the frame
