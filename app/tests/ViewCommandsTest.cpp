@@ -471,6 +471,12 @@ TEST_F(ViewCommands, NotificationsFromAnotherProcessReachTheView) {
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
   EXPECT_EQ(GetForegroundWindow(), other);
   EXPECT_EQ(v.notify(48, 3), 48);
+  // The change of foreground window reaches this process a little later (Wine passes it through
+  // its server; under load the foreground reads as none for a moment).
+  for (int i = 0; i < 100 && GetAncestor(GetForegroundWindow(), GA_ROOT) != v.frame; ++i) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    Sleep(50);
+  }
   EXPECT_EQ(GetAncestor(GetForegroundWindow(), GA_ROOT), v.frame);
   EXPECT_EQ(v.scrollY(), third);
   DestroyWindow(other);
