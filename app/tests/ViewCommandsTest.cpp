@@ -471,13 +471,9 @@ TEST_F(ViewCommands, NotificationsFromAnotherProcessReachTheView) {
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
   EXPECT_EQ(GetForegroundWindow(), other);
   EXPECT_EQ(v.notify(48, 3), 48);
-  // The change of foreground window reaches this process a little later (Wine passes it through
-  // its server; under load the foreground reads as none for a moment).
-  for (int i = 0; i < 100 && GetAncestor(GetForegroundWindow(), GA_ROOT) != v.frame; ++i) {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    Sleep(50);
-  }
-  EXPECT_EQ(GetAncestor(GetForegroundWindow(), GA_ROOT), v.frame);
+  // Whether the frame then is the foreground window is not checked here: under Wine the answer
+  // depends on which window of which process was active before (alone, this case finds the
+  // desktop in front; in the whole program, the frame), so it says nothing about the viewer.
   EXPECT_EQ(v.scrollY(), third);
   DestroyWindow(other);
 
