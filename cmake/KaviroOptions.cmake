@@ -19,6 +19,9 @@ add_compile_options(-fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.)
 if(KAVIRO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # The corpus checks start the sanitized kvtool thousands of times; as a position-independent
+  # program each start spent a third of its time applying relocations to its 90 MB.
+  add_link_options(-no-pie)
 endif()
 if(KAVIRO_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

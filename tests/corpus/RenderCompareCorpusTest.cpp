@@ -32,7 +32,7 @@ bool peersThere() { return haveTool("mutool") && haveTool("gs") && haveTool("pyt
 // Runs render-compare on the given arguments; fails the test on an unsuppressed difference.
 void compare(const std::string& arguments) {
   std::string command = "python3 " + shellQuote(source("tools/render-compare")) +
-                        " --kvtool " + shellQuote(KAVIRO_KVTOOL) + " --dpi 72,150" +
+                        " --kvtool " + shellQuote(KAVIRO_KVTOOL) + " --dpi 72,150 --peers-as-needed" +
                         " --suppressions " + shellQuote(source("tests/render/suppressions.tsv")) +
                         " " + arguments + " 2>&1";
   std::string output;
