@@ -629,25 +629,25 @@ TEST_F(ElementPainting, VerticalStripScrollButtons) {
 }  // namespace
 
 #include "ElementSampler.h"
+#include "tests/support/GdiObjectCount.h"
 
 namespace {
 
-// Painting every element 10,000 times in both looks frees every pen, brush, font and
-// bitmap it makes. Where the system counts a process's GDI objects the count must not move;
-// where it does not (Wine answers 0), a leak of a few objects a page would use up the handle
-// table within the loop and the page painted afterwards would come out different.
-// Run by its own test entry (it takes a minute).
+// Painting every element 500 times in both looks frees every pen, brush, font and bitmap it
+// makes: the process's GDI object count (GdiObjectCount, exact under Wine too) does not move,
+// and the page painted afterwards comes out the same. Run by its own test entry.
 TEST_F(ElementPainting, DISABLED_RepeatedPaintingKeepsTheGdiObjectCount) {
   const CSize size = element_sampler::PageSize();
   for (CSolPaintManager* pm : {&classic, static_cast<CSolPaintManager*>(&xp)}) {
     TestDib first(size.cx, size.cy), dib(size.cx, size.cy), last(size.cx, size.cy);
     element_sampler::PaintSamples(*pm, first.dc);  // static glyphs are made once
-    const DWORD before = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+    const unsigned long before = GdiObjectCount();
     const DWORD start = ::GetTickCount();
-    for (int i = 0; i < 10000; ++i) element_sampler::PaintSamples(*pm, dib.dc);
-    const DWORD after = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
-    printf("look %d: 10000 pages in %lu ms, GDI objects %lu before, %lu after\n", pm->GetLookId(),
+    for (int i = 0; i < 500; ++i) element_sampler::PaintSamples(*pm, dib.dc);
+    const unsigned long after = GdiObjectCount();
+    printf("look %d: 500 pages in %lu ms, GDI objects %lu before, %lu after\n", pm->GetLookId(),
            ::GetTickCount() - start, before, after);
+    EXPECT_GT(before, 0u) << pm->GetLookId();
     EXPECT_EQ(after, before) << pm->GetLookId();
     element_sampler::PaintSamples(*pm, last.dc);
     ::GdiFlush();
