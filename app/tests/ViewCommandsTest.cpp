@@ -482,9 +482,9 @@ TEST_F(ViewCommands, NotificationsFromAnotherProcessReachTheView) {
   EXPECT_EQ(v.zoom(), zoom);
 
   // 48 turns to the page and brings the viewer to the front. This process first owns the
-  // foreground with a window of its own, while the viewer is busy with a zoom (the loss of focus
-  // then waits in its queue: taken in after the frame has come forward, it would give the
-  // foreground away again), and the viewer takes its frame's deactivation in. Then, as the
+  // foreground with a window of its own, and the viewer takes its frame's deactivation in while a
+  // zoom asked for at once keeps it drawing (the loss of focus then waits in its queue: taken in
+  // after the frame has come forward, it would give the foreground away again). Then, as the
   // viewer's host does before asking, it lets the viewer take the foreground (this Wine keeps no
   // foreground lock, so the grant changes nothing here). The frame must become the foreground
   // window and stay so once the viewer has handled what came before and after; 48 answers 48.
@@ -493,11 +493,11 @@ TEST_F(ViewCommands, NotificationsFromAnotherProcessReachTheView) {
   const int third400 = v.scrollY();
   v.command(32775);
   v.command(32796);
-  PostMessageW(v.frame, WM_COMMAND, 32785, 0);
   HWND other = CreateWindowExW(0, L"STATIC", L"in front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300, 200,
                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(other, nullptr);
   SetForegroundWindow(other);
+  PostMessageW(v.frame, WM_COMMAND, 32785, 0);
   const DWORD viewerThread = GetWindowThreadProcessId(v.frame, nullptr);
   GUITHREADINFO viewerInput = {sizeof(GUITHREADINFO)};
   for (int i = 0; i < 250; ++i) {
@@ -515,13 +515,13 @@ TEST_F(ViewCommands, NotificationsFromAnotherProcessReachTheView) {
     front = GetForegroundWindow();
   }
   EXPECT_EQ(front, v.frame) << "the foreground is " << windowName(front, v.frame, other);
-  HWND lost = nullptr;
-  for (int i = 0; i < 20 && !lost; ++i) {
+  HWND later = front;
+  for (int i = 0; i < 20 && later == v.frame; ++i) {
     SendMessageW(v.view, WM_NULL, 0, 0);
     pumpMessages(50);
-    if (GetForegroundWindow() != v.frame) lost = GetForegroundWindow();
+    later = GetForegroundWindow();
   }
-  EXPECT_EQ(lost, nullptr) << "the foreground went to " << windowName(lost, v.frame, other);
+  EXPECT_EQ(later, v.frame) << "the foreground went to " << windowName(later, v.frame, other);
   EXPECT_EQ(v.scrollY(), third400);
   DestroyWindow(other);
   v.command(32775);
