@@ -136,6 +136,12 @@ LRESULT CQuorrelView::RunNamedAction(LinkAction* action) {
 }
 
 void CQuorrelView::BringToFront() {
+  // The window system's notices that reached this thread before the request are taken in first
+  // (the filter matches no message, so nothing leaves the queue). Under Wine a loss of focus
+  // queued while this thread was busy, taken in only after the frame has come forward, would see
+  // the frame in front without the window system's focus and hand the foreground to the desktop.
+  MSG pending;
+  ::PeekMessageW(&pending, m_hWnd, WM_QUEUESYNC, WM_QUEUESYNC, PM_NOREMOVE);
   // Only a top-level window can be the foreground window: the view's is its frame.
   HWND top = ::GetAncestor(m_hWnd, GA_ROOT);
   HWND foreground = ::GetForegroundWindow();

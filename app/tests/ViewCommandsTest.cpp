@@ -372,6 +372,27 @@ size_t colorsUnder(HWND window, const wchar_t* bmpPath) {
   return colours.size();
 }
 
+// Handles this thread's messages for the time given: Wine's window-system events for this
+// process's windows are taken in while it does.
+void pumpMessages(DWORD ms) {
+  const DWORD start = GetTickCount();
+  do {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  } while (GetTickCount() - start < ms);
+}
+
+std::string windowName(HWND w, HWND frame, HWND other) {
+  if (!w) return "no window";
+  if (w == frame) return "the viewer's frame";
+  if (w == other) return "this process's window";
+  if (w == GetDesktopWindow()) return "the desktop";
+  char name[64];
+  GetClassNameA(w, name, sizeof name);
+  return std::string("a window of class ") + name;
+}
+
 void pressKey(WORD key) {
   INPUT input[2] = {};
   input[0].type = input[1].type = INPUT_KEYBOARD;
@@ -460,22 +481,50 @@ TEST_F(ViewCommands, NotificationsFromAnotherProcessReachTheView) {
   EXPECT_EQ(v.scrollY(), third);
   EXPECT_EQ(v.zoom(), zoom);
 
-  // 48 turns to the page and brings the viewer to the front, here from behind a window of this
-  // process; it answers 48.
+  // 48 turns to the page and brings the viewer to the front. This process first owns the
+  // foreground with a window of its own, and the viewer takes its frame's deactivation in while a
+  // zoom asked for at once keeps it drawing (the loss of focus then waits in its queue: taken in
+  // after the frame has come forward, it would give the foreground away again). Then, as the
+  // viewer's host does before asking, it lets the viewer take the foreground (this Wine keeps no
+  // foreground lock, so the grant changes nothing here). The frame must become the foreground
+  // window and stay so once the viewer has handled what came before and after; 48 answers 48.
+  v.command(32785);  // 400%: where page 3's top is then
+  EXPECT_EQ(v.notify(1, 3), 1);
+  const int third400 = v.scrollY();
+  v.command(32775);
   v.command(32796);
   HWND other = CreateWindowExW(0, L"STATIC", L"in front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300, 200,
                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(other, nullptr);
   SetForegroundWindow(other);
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-  EXPECT_EQ(GetForegroundWindow(), other);
+  PostMessageW(v.frame, WM_COMMAND, 32785, 0);
+  const DWORD viewerThread = GetWindowThreadProcessId(v.frame, nullptr);
+  GUITHREADINFO viewerInput = {sizeof(GUITHREADINFO)};
+  for (int i = 0; i < 250; ++i) {
+    pumpMessages(20);
+    if (GetForegroundWindow() == other && GetGUIThreadInfo(viewerThread, &viewerInput) && !viewerInput.hwndActive)
+      break;
+  }
+  ASSERT_EQ(GetForegroundWindow(), other);
+  ASSERT_EQ(viewerInput.hwndActive, nullptr);
+  AllowSetForegroundWindow(v.info.dwProcessId);
   EXPECT_EQ(v.notify(48, 3), 48);
-  // Whether the frame then is the foreground window is not checked here: under Wine the answer
-  // depends on which window of which process was active before (alone, this case finds the
-  // desktop in front; in the whole program, the frame), so it says nothing about the viewer.
-  EXPECT_EQ(v.scrollY(), third);
+  HWND front = GetForegroundWindow();
+  for (int i = 0; i < 100 && front != v.frame; ++i) {
+    pumpMessages(50);
+    front = GetForegroundWindow();
+  }
+  EXPECT_EQ(front, v.frame) << "the foreground is " << windowName(front, v.frame, other);
+  HWND later = front;
+  for (int i = 0; i < 20 && later == v.frame; ++i) {
+    SendMessageW(v.view, WM_NULL, 0, 0);
+    pumpMessages(50);
+    later = GetForegroundWindow();
+  }
+  EXPECT_EQ(later, v.frame) << "the foreground went to " << windowName(later, v.frame, other);
+  EXPECT_EQ(v.scrollY(), third400);
   DestroyWindow(other);
+  v.command(32775);
 
   // 2304 selects the hand tool: after it the zoom-in tool's right-button menu no longer opens;
   // chosen again, the zoom-in tool opens it (its Fit Width taken to close it).
