@@ -11,6 +11,7 @@
 #include "engine/core/base/PtrList.h"
 #include "engine/devices/gdiplus/renderer/GdiplsBitmap.h"
 #include "engine/devices/gdiplus/arith/GdiplsDrawState.h"
+#include "engine/devices/gdiplus/arith/GdiplsGeometry.h"
 #include "engine/devices/gdiplus/device/GdiplsGroupFrame.h"
 #include "engine/devices/gdiplus/arith/GdiplsLineStyle.h"
 #include "engine/devices/gdiplus/device/GdiplsOutputDev.h"
@@ -211,23 +212,29 @@ void GdiplsOutputDev::setSoftMask(GfxGraphicsState* state, const double* bbox, b
       bc[2] = colorComponentByte(rgb.b);
       backdrop = bc;
     }
-    // A mask that lets something through outside the group's box covers the whole surface,
-    // else drawing outside the box would be lost; one that hides everything there needs only
-    // the box (drawing outside the mask's layer goes nowhere).
-    bool wholeSurface = softMaskOutside(transferFunc, backdrop, alpha) != 0 && renderer->width > 0 &&
-                        renderer->height > 0;
+    // A mask that lets something through outside the group's box covers all that drawing under
+    // it can reach, the surface within the current clip (clips only narrow while the mask is
+    // set), else drawing outside the box would be lost; one that hides everything there needs
+    // only the box (drawing outside the mask's layer goes nowhere).
+    GdiplsRect area{0, 0, renderer->width, renderer->height};
+    if (renderer->graphics) {
+      Gdiplus::Rect clip;
+      if (gdip::GdipGetClipBoundsI(renderer->graphics, &clip) == Gdiplus::Ok)
+        area = intersectRects(area, GdiplsRect{clip.X, clip.Y, clip.Width, clip.Height});
+    }
+    bool wholeArea = softMaskOutside(transferFunc, backdrop, alpha) != 0 && !area.isEmpty();
     GdiplsBitmap* mask = nullptr;
-    if (wholeSurface) {
-      mask = new GdiplsBitmap(renderer->width, renderer->height, 1);
+    if (wholeArea) {
+      mask = new GdiplsBitmap(area.w, area.h, 1);
       // Too large for GDI+: the box alone, as a mask that hides what lies outside it.
       if (!mask->getBitmap()) {
         delete mask;
         mask = nullptr;
-        wholeSurface = false;
+        wholeArea = false;
       }
     }
     if (!mask) mask = new GdiplsBitmap(w, h, 1);
-    int mx = wholeSurface ? 0 : frame->x, my = wholeSurface ? 0 : frame->y;
+    int mx = wholeArea ? area.x : frame->x, my = wholeArea ? area.y : frame->y;
     bool made = false;
     if (mask->getBitmap()) {
       int mw = mask->width, mh = mask->height;
@@ -236,8 +243,8 @@ void GdiplsOutputDev::setSoftMask(GfxGraphicsState* state, const double* bbox, b
       if (maskBits.locked && groupBits.locked) {
         GdiplsPixels groupPixels{(unsigned char*)groupBits.data.Scan0, groupBits.data.Stride, w, h, 32};
         GdiplsPixels maskPixels{(unsigned char*)maskBits.data.Scan0, maskBits.data.Stride, mw, mh, 8};
-        if (wholeSurface) {
-          softMaskOverArea(groupPixels, frame->x, frame->y, transferFunc, maskPixels, backdrop, alpha);
+        if (wholeArea) {
+          softMaskOverArea(groupPixels, frame->x - mx, frame->y - my, transferFunc, maskPixels, backdrop, alpha);
         } else {
           for (int y = 0; y < mh; ++y) memset(maskBits.row(y), 0, mw);
           softMaskFromGroup(groupPixels, transferFunc, maskPixels, backdrop, alpha);
