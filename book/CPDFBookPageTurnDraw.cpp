@@ -19,8 +19,10 @@
 
 namespace {
 
-// The rendering scale of the page images: pixels per point.
-float renderingScale(CPDFBook* book) { return book->pdf ? book->pdf->dpi / 72.0f : 1.0f; }
+// The rendering scale of a page's images: pixels per unit of its boxes.
+float renderingScale(CPDFBook* book, int page) {
+  return book->pdf ? (float)(book->pdf->dpi / 72.0 * GetPageUserUnit(book->pdf->GetDocument(), page)) : 1.0f;
+}
 
 // Bits 0x2 (hidden), 0x20 (no view) and 0x10000 (hidden by the viewer) keep an annotation out.
 const int kUndrawnFlags = 0x10022;
@@ -33,7 +35,7 @@ bool drawnRecord(CTavroAnnotation* a) {
 void drawAnnotationsOf(CPDFBook* book, Gdiplus::Graphics* graphics, int page, bool opacityWithMarkerOnly) {
   CTavroAnnotManager* manager = book->annotManager;
   if (!manager || page < 1) return;
-  float scale = renderingScale(book);
+  float scale = renderingScale(book, page);
   int count = manager->GetAnnotCount(page);
   for (int i = 0; i < count; ++i) {
     CTavroAnnotation* a = manager->GetAnnot(i, page);

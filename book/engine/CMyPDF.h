@@ -175,7 +175,10 @@ private:
   SecurityHandler* securityHandler = nullptr;
 };
 
-// The width and height of a page's display box in points (a zero extent counts as 1); 0 for a
-// page outside the document.
+// The width and height of a page's display box in points (a zero extent counts as 1), times
+// its /UserUnit: the size the page is shown and printed at; 0 for a page outside the document.
 double GetPageBoxWidth(PdfDocument* doc, int page);
 double GetPageBoxHeight(PdfDocument* doc, int page);
+// How many points one unit of the page's boxes is (1 for a page outside the document): the
+// page is rendered at that many times the book's resolution.
+double GetPageUserUnit(PdfDocument* doc, int page);

@@ -116,12 +116,13 @@ GpBitmap* CMyPDF::RenderPage(const PageRenderParams& params, float dpiA) {
 GpBitmap* CMyPDF::RenderGdiplusPage(const PageRenderParams& params, float dpiA) {
   if (!doc || !gdiDevice || StreamFailed() || !PageReady(params.page)) return nullptr;
   double resolution = dpiA > 0 ? dpiA : dpi;
+  double pageDpi = resolution * GetPageUserUnit(doc, params.page);
   int rotation = params.rotation < 0 ? defaultRotation : params.rotation;
   BookAbortPoll abort(params.abortCheck, params.abortData);
   OsLockGuard guard(&gdiDeviceLock);
   gdiDevice->setGraphics(nullptr, params.printMode);
   renderPage(doc, params.page, gdiDevice,
-             bookPageParams(resolution, rotation, params.slice, params.printMode > 0, params.annotMode, 1),
+             bookPageParams(pageDpi, rotation, params.slice, params.printMode > 0, params.annotMode, 1),
              abort.get());
   std::unique_ptr<GdiplsBitmap> page(gdiDevice->finishPage());
   if (!page || abort.aborted() || StreamFailed()) return nullptr;
@@ -151,8 +152,9 @@ int CMyPDF::RenderForPrint(float dpiA, GpGraphics* graphics, int page, int rotat
   device.setGraphics(graphics, modeOffset < 1 ? 1 : modeOffset + 1);
   device.startDoc(doc->getXRef(), rasterDevice->getFontManager());
   double resolution = dpiA > 0 ? dpiA : dpi;
+  double pageDpi = resolution * GetPageUserUnit(doc, page);
   int turn = rotation < 0 ? defaultRotation : rotation;
-  renderPage(doc, page, &device, bookPageParams(resolution, turn, slice, true, annotMode, -1), nullptr);
+  renderPage(doc, page, &device, bookPageParams(pageDpi, turn, slice, true, annotMode, -1), nullptr);
   if (imageOut && !graphics && modeOffset == 1) {
     std::unique_ptr<GdiplsBitmap> image(device.finishPage());
     *imageOut = image && image->getBitmap() ? image->takeBitmap() : nullptr;

@@ -32,14 +32,19 @@ int pixels(double points, float dpi) {
 }
 }  // namespace
 
+double GetPageUserUnit(PdfDocument* doc, int page) {
+  if (!doc || !doc->isOk() || !doc->getCatalog()) return 1;
+  return doc->getCatalog()->getPageUserUnit(page);
+}
+
 double GetPageBoxWidth(PdfDocument* doc, int page) {
   const double* box = displayBox(doc, page);
-  return box ? extent(box[0], box[2]) : 0;
+  return box ? extent(box[0], box[2]) * GetPageUserUnit(doc, page) : 0;
 }
 
 double GetPageBoxHeight(PdfDocument* doc, int page) {
   const double* box = displayBox(doc, page);
-  return box ? extent(box[1], box[3]) : 0;
+  return box ? extent(box[1], box[3]) * GetPageUserUnit(doc, page) : 0;
 }
 
 void CMyPDF::GetPagePixelSize(float dpiA, int* width, int* height, int page, int rotation) {
@@ -63,6 +68,8 @@ int CMyPDF::GetPageCropBox(int page, double* box) {
 int CMyPDF::DeviceRectToPage(const SliceRect& device, double* out, double scale, PdfDocument* doc, int page) {
   if (!doc || !doc->isOk()) return 0;
   const double* box = displayBox(doc, page);
+  // Pixels per unit of the page's boxes.
+  scale *= GetPageUserUnit(doc, page);
   if (!box || !(scale > 0)) return 0;
   int r = doc->getCatalog()->getPageRotate(page);
   double cx0 = box[0], cy0 = box[1], cx1 = box[2], cy1 = box[3];

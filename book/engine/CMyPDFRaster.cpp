@@ -57,6 +57,7 @@ RasterBitmap* CMyPDF::RenderRasterPage(const PageRenderParams& params, float dpi
   // Pages of a streamed document arrive progressively; a missing one is never fetched here.
   if (!PageReady(params.page)) return nullptr;
   double resolution = dpiA > 0 ? dpiA : dpi;
+  double pageDpi = resolution * GetPageUserUnit(doc, params.page);
   int rotation = params.rotation < 0 ? defaultRotation : params.rotation;
   bool printing = params.printMode > 0;
   std::unique_ptr<RasterOutputDev> device(MakePageDevice());
@@ -66,7 +67,7 @@ RasterBitmap* CMyPDF::RenderRasterPage(const PageRenderParams& params, float dpi
 
   if (!diskCache || params.printMode != 0) {
     renderPage(doc, params.page, device.get(),
-               bookPageParams(resolution, rotation, params.slice, printing, params.annotMode, 1),
+               bookPageParams(pageDpi, rotation, params.slice, printing, params.annotMode, 1),
                abort.get());
     bitmap = device->detachBitmap();
     drew = true;
@@ -75,7 +76,7 @@ RasterBitmap* CMyPDF::RenderRasterPage(const PageRenderParams& params, float dpi
     bitmap = diskCache->Lookup(key);
     if (!bitmap) {
       renderPage(doc, params.page, device.get(),
-                 bookPageParams(resolution, rotation, params.slice, false, 0, 1), abort.get());
+                 bookPageParams(pageDpi, rotation, params.slice, false, 0, 1), abort.get());
       bitmap = device->detachBitmap();
       // Half-drawn pages are never stored: not after a failed download, not after an abort.
       // (Asked once here, so the check below is for the annotation layer only.)
@@ -92,7 +93,7 @@ RasterBitmap* CMyPDF::RenderRasterPage(const PageRenderParams& params, float dpi
       device->clearOnBeginPage = false;
       device->setBitmap(bitmap);
       renderPage(doc, params.page, device.get(),
-                 bookPageParams(resolution, rotation, params.slice, false, params.annotMode, 1, false),
+                 bookPageParams(pageDpi, rotation, params.slice, false, params.annotMode, 1, false),
                  abort.get());
       bitmap = device->detachBitmap();
       drew = true;
@@ -112,10 +113,11 @@ RasterBitmap* CMyPDF::RenderAnnotLayerBitmap(float dpiA, int page, int annotNum,
   PdfPage* p = doc->getCatalog()->getPage(page);
   if (!p) return nullptr;
   double resolution = dpiA > 0 ? dpiA : dpi;
+  double pageDpi = resolution * GetPageUserUnit(doc, page);
   std::unique_ptr<RasterOutputDev> device(MakePageDevice());
   device->transparentPage = true;
   BookAbortPoll abort(abortCheck, abortData);
-  ::PageRenderParams params = bookPageParams(resolution, 0, nullptr, false, 1, 1);
+  ::PageRenderParams params = bookPageParams(pageDpi, 0, nullptr, false, 1, 1);
   params.ignoreNoZoom = ignoreNoZoom;
   if (background) {
     renderAnnotBackground(p, annotNum, device.get(), params, abort.get());

@@ -10,12 +10,12 @@ long long clampCoordinate(long long v) {
   return std::max<long long>(-maxLayoutCoordinate, std::min<long long>(v, maxLayoutCoordinate));
 }
 
-int extentPixels(double from, double to, float dpi) {
-  double points = to - from;
-  if (!std::isfinite(points)) points = 1;
-  points = std::fabs(points);
-  if (points == 0) points = 1;
-  double v = dpi / 72.0 * points + 0.5;
+int extentPixels(double from, double to, double pixelsPerUnit) {
+  double units = to - from;
+  if (!std::isfinite(units)) units = 1;
+  units = std::fabs(units);
+  if (units == 0) units = 1;
+  double v = pixelsPerUnit * units + 0.5;
   if (!(v > 0)) return 0;
   return v < maxPageExtent ? (int)v : maxPageExtent;
 }
@@ -27,6 +27,11 @@ int roundPixel(double v) { return TruncToInt(std::floor(v + 0.5)); }
 int layoutPixel(double v) { return (int)clampCoordinate(roundPixel(v)); }
 
 }  // namespace
+
+double PagePixelsPerUnit(const PageGeometry& g, double dpi) {
+  double unit = g.userUnit > 0 && std::isfinite(g.userUnit) ? g.userUnit : 1;
+  return dpi / 72.0 * unit;
+}
 
 int TruncToInt(double v) {
   if (!(v == v)) return 0;
@@ -41,7 +46,8 @@ int TotalRotation(int pageRotate, int viewRotation) {
 }
 
 void PagePixelSize(const PageGeometry& g, float dpi, int viewRotation, int* width, int* height) {
-  int w = extentPixels(g.box[0], g.box[2], dpi), h = extentPixels(g.box[1], g.box[3], dpi);
+  double k = PagePixelsPerUnit(g, dpi);
+  int w = extentPixels(g.box[0], g.box[2], k), h = extentPixels(g.box[1], g.box[3], k);
   int turn = TotalRotation(g.rotate, viewRotation);
   if (turn == 90 || turn == 270) std::swap(w, h);
   *width = w;
@@ -68,6 +74,12 @@ int BookLayout::TotalRotationOf(int page) const {
   PageGeometry g;
   if (page < 1 || page > count || !source.GetPageGeometry(page, &g)) return 0;
   return TotalRotation(g.rotate, in.viewRotation);
+}
+
+double BookLayout::PixelsPerUnitOf(int page, double dpi) const {
+  PageGeometry g;
+  if (page < 1 || page > count || !source.GetPageGeometry(page, &g)) return dpi / 72.0;
+  return PagePixelsPerUnit(g, dpi);
 }
 
 int BookLayout::SpreadStart(int page) const {
@@ -142,7 +154,7 @@ void BookLayout::GetDocumentSize(float dpi, int page, int* width, int* height, i
     PageGeometry g;
     int p = std::max(1, std::min(page, count));
     if (count > 0 && source.GetPageGeometry(p, &g)) {
-      double k = dpi / 72.0;
+      double k = PagePixelsPerUnit(g, dpi);
       w = std::abs((long long)roundPixel((in.articleBead[2] - g.box[0]) * k) -
                    roundPixel((in.articleBead[0] - g.box[0]) * k));
       h = std::abs((long long)roundPixel((in.articleBead[3] - g.box[1]) * k) -
@@ -204,7 +216,7 @@ void BookLayout::LayoutArticle() {
   PageGeometry g;
   LayoutRect bead = {0, 0, 0, 0};
   if (count > 0 && source.GetPageGeometry(page, &g)) {
-    double k = in.resolution / 72.0;
+    double k = PagePixelsPerUnit(g, in.resolution);
     int x[2], y[2];
     for (int i = 0; i < 2; ++i) {
       int bx = layoutPixel((in.articleBead[2 * i] - g.box[0]) * k);
@@ -530,7 +542,7 @@ bool BookLayout::PointInRectToPage(int page, const LayoutRect& r, int x, int y, 
   PageGeometry g;
   *px = *py = 0;
   if (!source.GetPageGeometry(page, &g)) return false;
-  double k = in.resolution / 72.0;
+  double k = PagePixelsPerUnit(g, in.resolution);
   if (!(k > 0)) return false;
   double cx = g.box[0], cy = g.box[1];
   switch (TotalRotation(g.rotate, in.viewRotation)) {
@@ -566,7 +578,7 @@ LayoutPoint BookLayout::PageToDocPoint(int page, double x, double y) const {
   PageGeometry g;
   LayoutRect r = GetPageLayoutRect(page);
   if (page < 1 || page > count || !source.GetPageGeometry(page, &g)) return {0, 0};
-  double k = in.resolution / 72.0;
+  double k = PagePixelsPerUnit(g, in.resolution);
   double dx = (x - g.box[0]) * k, dy = (y - g.box[1]) * k;
   switch (TotalRotation(g.rotate, in.viewRotation)) {
     case 0:
@@ -646,7 +658,7 @@ void BookLayout::PagePointsToImage(int page, const double* points, LayoutPoint* 
   bool have = page >= 1 && page <= count && source.GetPageGeometry(page, &g);
   for (int i = 0; i < n; ++i) {
     double ix = 0, iy = 0;
-    if (have) ImagePoint(g, dpi / 72.0, points[2 * i], points[2 * i + 1], &ix, &iy);
+    if (have) ImagePoint(g, PagePixelsPerUnit(g, dpi), points[2 * i], points[2 * i + 1], &ix, &iy);
     outPoints[i] = {TruncToInt(ix + 0.5), TruncToInt(iy + 0.5)};
   }
 }
@@ -662,7 +674,7 @@ void BookLayout::PagePointsToImageF(int page, const float* points, LayoutPoint* 
 LayoutRect BookLayout::PageRectToImage(int page, const double* rect, float dpi) const {
   PageGeometry g;
   if (page < 1 || page > count || !source.GetPageGeometry(page, &g)) return {0, 0, 0, 0};
-  double k = dpi / 72.0, x0, y0, x1, y1;
+  double k = PagePixelsPerUnit(g, dpi), x0, y0, x1, y1;
   ImagePoint(g, k, rect[0], rect[1], &x0, &y0);
   ImagePoint(g, k, rect[2], rect[3], &x1, &y1);
   return {TruncToInt(std::floor(std::min(x0, x1))), TruncToInt(std::floor(std::min(y0, y1))),

@@ -35,11 +35,18 @@ struct LayoutPoint {
   int x, y;
 };
 
-// A page's display box in points (x0, y0, x1, y1) and its own /Rotate.
+// A page's display box in its own units (x0, y0, x1, y1), its own /Rotate, and how many points
+// one of those units is (its /UserUnit): a page with a unit of 2 is shown twice as large as its
+// box says, as the peers show it.
 struct PageGeometry {
   double box[4];
   int rotate;
+  double userUnit = 1;
 };
+
+// Pixels per unit of a page's box at dpi: dpi / 72 times its user unit (1 when that is no
+// positive number).
+double PagePixelsPerUnit(const PageGeometry& g, double dpi);
 
 // Where the layout reads its pages from. A source may answer another page's geometry for a
 // page it cannot measure yet (a streamed page that has not arrived is measured as page 1).
@@ -87,8 +94,8 @@ const int maxLayoutCoordinate = 1 << 29;
 
 // Total rotation of a page: its own /Rotate plus the view rotation, in 0..359.
 int TotalRotation(int pageRotate, int viewRotation);
-// Width and height in pixels of a page box at dpi and total rotation: the extent in points
-// (zero counts as 1) times dpi / 72, rounded, exchanged for a quarter or three-quarter turn.
+// Width and height in pixels of a page box at dpi and total rotation: the extent in units
+// (zero counts as 1) times PagePixelsPerUnit, rounded, exchanged for a quarter or three-quarter turn.
 void PagePixelSize(const PageGeometry& g, float dpi, int viewRotation, int* width, int* height);
 // A double as an int, truncated toward zero; NaN gives 0, values beyond int are cut.
 int TruncToInt(double v);
@@ -106,6 +113,8 @@ public:
 
   // The page's own rotation plus the view rotation (0 for a page outside the document).
   int TotalRotationOf(int page) const;
+  // PagePixelsPerUnit of a page at dpi (dpi / 72 for a page that cannot be measured).
+  double PixelsPerUnitOf(int page, double dpi) const;
   // The size of page at dpi with the view rotation; 0 x 0 outside the document.
   void PageSize(int page, float dpi, int* width, int* height) const;
   // Width and height without margins of the whole layout (continuous modes), the spread (mode

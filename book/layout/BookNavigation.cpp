@@ -284,9 +284,11 @@ int FitRectZoom(const BookLayout& layout, const double* rect, float deviceResolu
     double e = std::fabs(b - a);
     return std::isfinite(e) && e > 0 ? e : 1.0;
   };
-  double rw = extent(rect[0], rect[2]) * deviceResolution / 72.0;
-  double rh = extent(rect[1], rect[3]) * deviceResolution / 72.0;
-  int turn = layout.TotalRotationOf(std::max(1, std::min(in.currentPage, layout.PageCount())));
+  int page = std::max(1, std::min(in.currentPage, layout.PageCount()));
+  double k = layout.PixelsPerUnitOf(page, deviceResolution);
+  double rw = extent(rect[0], rect[2]) * k;
+  double rh = extent(rect[1], rect[3]) * k;
+  int turn = layout.TotalRotationOf(page);
   if (turn == 90 || turn == 270) std::swap(rw, rh);
   return TruncToInt(std::min(cw / rw, ch / rh) * 100);
 }

@@ -16,5 +16,6 @@ bool DocumentPageSource::GetPageGeometry(int page, PageGeometry* out) const {
   if (!box) return false;
   for (int i = 0; i < 4; ++i) out->box[i] = box[i];
   out->rotate = catalog->getPageRotate(page);
+  out->userUnit = catalog->getPageUserUnit(page);
   return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// The layout's pages read from an engine document: each page's display box and /Rotate.
+// The layout's pages read from an engine document: each page's display box, /Rotate and
+// /UserUnit.
 // While a document streams in without its page-ordered index, a page whose object has not
 // arrived is measured as page 1.
 

@@ -302,6 +302,13 @@ int PdfCatalog::getPageRotate(int n) {
   return page ? page->getRotate() : 0;
 }
 
+double PdfCatalog::getPageUserUnit(int n) {
+  if (n < 1 || n > numPages) return 1;
+  if (!isPageLoaded(n) && (!cropBoxes.empty() || !mediaBoxes.empty())) return 1;
+  PdfPage* page = getPage(n);
+  return page && page->getAttrs() ? page->getAttrs()->userUnit : 1;
+}
+
 void PdfCatalog::makeEmptyPage(int n) {
   if (!pages[n - 1]) pages[n - 1] = new PdfPage(doc, n);
 }

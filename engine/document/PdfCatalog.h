@@ -49,6 +49,10 @@ public:
   int findPage(int num, int gen);
   const double* getPageCropBox(int n);
   int getPageRotate(int n);
+  // Page n's UserUnit (PdfPageAttrs::userUnit): how many points one unit of its boxes is, so
+  // how many times larger than its boxes say the page is shown. 1 for a page that cannot be
+  // had, and for a page that has not arrived yet, which is measured by the head's boxes.
+  double getPageUserUnit(int n);
   // Whether the page-ordered index of a remote document is in use.
   bool isPageOrdered() const { return pageOrdered; }
   // Asks the remote stream for page n's bytes of a page-ordered document in one request: 0

@@ -37,6 +37,21 @@ inline int ceilToInt(double x) {
 // Halves round up, also for negative values (-2.5 gives -2).
 inline int roundToInt(double x) { return floorToInt(x + 0.5); }
 
+// The pixel where a repeat of a pattern tile lands (the tile being drawn from its own first
+// whole pixel): the repeat's exact place truncated towards zero, as the peers place their
+// repeats, so that the lattice of cells falls on the same pixels (saturated; NaN gives 0).
+inline int tileRepeatPosition(double v) {
+  if (!(v == v)) return 0;
+  if (v >= (double)rasterCoordLimit) return rasterCoordLimit;
+  if (v <= -(double)rasterCoordLimit) return -rasterCoordLimit;
+  // A place within a thousandth of a pixel of a whole pixel is that pixel: the rounding of the
+  // matrix arithmetic (a whole multiple of a step coming out a hair below it) must not move a
+  // repeat by one.
+  double whole = std::floor(v + 0.5);
+  if (std::fabs(v - whole) < 1e-3) return (int)whole;
+  return (int)v;
+}
+
 inline double pointDistance(double dx, double dy) {
   return dx == 0 ? std::fabs(dy) : std::sqrt(dx * dx + dy * dy);
 }

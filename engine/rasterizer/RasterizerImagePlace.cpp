@@ -224,11 +224,14 @@ void Rasterizer::placeImageWindow(const RasterImageWindowJob& job) {
       valid[(size_t)(x - x0c)] = 1;
       const unsigned char* p00 = job.buf + (size_t)sy * rowBytes + (size_t)sx * nC;
       unsigned char* out = &colorRow[(size_t)(x - x0c) * nC];
-      if (interp && sx + 1 < bw && sy + 1 < bh) {
+      if (interp) {
+        // The last column and row mix with themselves (the image's edge held), so that they
+        // are smoothed along the other axis like every other sample.
         Bilinear wgt(fx, fy);
-        const unsigned char* p10 = p00 + nC;
-        const unsigned char* p01 = p00 + rowBytes;
-        const unsigned char* p11 = p01 + nC;
+        const size_t right = sx + 1 < bw ? (size_t)nC : 0, down = sy + 1 < bh ? rowBytes : 0;
+        const unsigned char* p10 = p00 + right;
+        const unsigned char* p01 = p00 + down;
+        const unsigned char* p11 = p01 + right;
         for (int k = 0; k < nC; ++k) {
           out[k] =
               (unsigned char)((p00[k] * wgt.w00 + p10[k] * wgt.w10 + p01[k] * wgt.w01 + p11[k] * wgt.w11) >>

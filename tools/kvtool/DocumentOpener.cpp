@@ -6,8 +6,6 @@
 #include "engine/core/base/RefCountLock.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
-#include "engine/document/PdfPage.h"
-#include "engine/document/PdfPageAttrs.h"
 
 std::unique_ptr<PdfDocument> openDocumentOrSay(const char* path) {
   createRefCountLock();
@@ -27,6 +25,5 @@ std::unique_ptr<PdfDocument> openObjects(const char* path, const char* password)
 
 double pageUserUnit(PdfDocument* doc, int page) {
   PdfCatalog* catalog = doc && doc->isOk() ? doc->getCatalog() : nullptr;
-  PdfPage* p = catalog && page >= 1 && page <= catalog->getNumPages() ? catalog->getPage(page) : nullptr;
-  return p && p->getAttrs() ? p->getAttrs()->userUnit : 1;
+  return catalog ? catalog->getPageUserUnit(page) : 1;
 }

@@ -39,6 +39,7 @@ std::string bookPdf(const std::vector<FixturePage>& pages, const std::string& tr
     if (p.rotate) dict += " /Rotate " + std::to_string(p.rotate);
     if (!p.cropBox.empty()) dict += " /CropBox [" + p.cropBox + "]";
     if (!p.resources.empty()) dict += " /Resources << " + p.resources + " >>";
+    if (!p.moreEntries.empty()) dict += " " + p.moreEntries;
     if (!p.annotRect.empty() || !p.moreAnnots.empty())
       dict +=
           " /Annots [" + (p.annotRect.empty() ? "" : std::to_string(num + 2) + " 0 R ") + p.moreAnnots + "]";

@@ -13,6 +13,7 @@ struct FixturePage {
   std::string cropBox;    // written when not empty
   std::string resources;  // the entries of /Resources, written when not empty
   std::string moreAnnots;  // direct annotation dictionaries, written into /Annots
+  std::string moreEntries;  // further entries of the page dictionary (/UserUnit 2)
 };
 
 // A document of the pages, objects in order: catalog, page tree, then each page's object,

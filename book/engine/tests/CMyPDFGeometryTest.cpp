@@ -126,6 +126,46 @@ TEST_F(CMyPDFGeometryTest, DeviceRectanglesMapIntoPageSpaceByThePageRotation) {
   EXPECT_EQ(CMyPDF::DeviceRectToPage(device, untouched, 2, nullptr, 1), 0);
 }
 
+// A page whose /UserUnit is 2 is shown, rendered and mapped as a page of twice its box, as the
+// peers draw it: its box sizes, pixel sizes, the rendered bitmap and device rectangles mapped
+// back into its own units. A unit the page does not hold itself (none, or an ignored value)
+// leaves the page as its box says.
+TEST_F(CMyPDFGeometryTest, APageIsShownItsUserUnitTimesLarger) {
+  FixturePage doubled = quadrantPage(), ignored = quadrantPage();
+  doubled.moreEntries = "/UserUnit 2";
+  ignored.moreEntries = "/UserUnit 0";
+  open({doubled, quadrantPage(), ignored});
+  const double units[] = {2, 1, 1};
+  for (int page = 1; page <= 3; ++page) {
+    SCOPED_TRACE(page);
+    double unit = units[page - 1];
+    EXPECT_EQ(GetPageUserUnit(pdf.GetDocument(), page), unit);
+    EXPECT_EQ(GetPageBoxWidth(pdf.GetDocument(), page), 200 * unit);
+    int w = -1, h = -1;
+    pdf.GetPagePixelSize(72, &w, &h, page, 0);
+    EXPECT_EQ(w, 200 * unit);
+    EXPECT_EQ(h, 200 * unit);
+    CMyPDF::PageRenderParams params;
+    params.page = page;
+    params.rotation = 0;
+    params.annotMode = -1;
+    std::unique_ptr<RasterBitmap> bitmap(pdf.RenderRasterPage(params, 72));
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->width, w);
+    EXPECT_EQ(bitmap->height, h);
+    // The quadrants fill the whole bitmap: red top left, yellow bottom right.
+    EXPECT_EQ(pixelAt(bitmap.get(), 10, 10), 0xFF0000u);
+    EXPECT_EQ(pixelAt(bitmap.get(), w - 10, h - 10), 0xFFFF00u);
+    // The bitmap's lower right quarter is the page's lower right quarter of its own units.
+    double out[4] = {0, 0, 0, 0};
+    ASSERT_EQ(CMyPDF::DeviceRectToPage(SliceRect{w / 2, h / 2, w, h}, out, 1, pdf.GetDocument(), page), 1);
+    EXPECT_DOUBLE_EQ(out[0], 100);
+    EXPECT_DOUBLE_EQ(out[1], 100);
+    EXPECT_DOUBLE_EQ(out[2], 200);
+    EXPECT_DOUBLE_EQ(out[3], 0);
+  }
+}
+
 TEST_F(CMyPDFGeometryTest, PurgingDropsWholePagesAndTheSlicesNearTheRectangle) {
   std::vector<FixturePage> pages;
   for (int r : {0, 90, 180, 270}) pages.push_back(pageWith("0 0 200 200", r));

@@ -94,8 +94,6 @@ public:
 
   // A graphics-state colour component (16.16) as a byte.
   static unsigned char colorToByte(int v);
-  // Where a tile lands: v + 0.5 truncated towards zero (-0.7 gives 0, -1.7 gives -1).
-  static int tilePosition(double v);
 
   // ---- questions
   bool isTopDown() override { return topDownRows; }

@@ -9,15 +9,6 @@
 #include "engine/rasterizer/RasterBitmap.h"
 #include "engine/rasterizer/RasterMath.h"
 
-// Saturated far beyond any bitmap; not-a-number gives 0.
-int RasterOutputDev::tilePosition(double v) {
-  double r = v + 0.5;
-  if (!(r == r)) return 0;
-  if (r >= (double)rasterCoordLimit) return rasterCoordLimit;
-  if (r <= -(double)rasterCoordLimit) return -rasterCoordLimit;
-  return (int)r;
-}
-
 void RasterOutputDev::fillTilingPattern(GfxGraphicsState* state, GfxInterpreter* interpreter,
                                         PdfObject* patternStream, int, GfxResources* resources,
                                         const double* m, const double* b, int x0, int y0, int x1, int y1,
@@ -80,8 +71,8 @@ void RasterOutputDev::fillTilingPattern(GfxGraphicsState* state, GfxInterpreter*
       for (int x = x0; x < x1; ++x) {
         double tx = x * xStep, ty = y * yStep;
         double px = m[0] * tx + m[2] * ty, py = m[1] * tx + m[3] * ty;
-        int devX = tilePosition(c[0] * px + c[2] * py + tileX);
-        int devY = tilePosition(c[1] * px + c[3] * py + tileY);
+        int devX = tileRepeatPosition(c[0] * px + c[2] * py + tileX);
+        int devY = tileRepeatPosition(c[1] * px + c[3] * py + tileY);
         rasterizer->compositeBitmap(tile, devX, devY, (int)tileW, (int)tileH, false);
       }
     }

@@ -252,5 +252,9 @@ TEST_F(PageBox, UserUnitIsThePagesOwn) {
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->getAttrs()->userUnit, c.unit);
     EXPECT_EQ(page->getMediaBox()[2], 200);
+    // What the viewer and kvtool scale the page by.
+    EXPECT_EQ(doc.getCatalog()->getPageUserUnit(1), c.unit);
+    EXPECT_EQ(doc.getCatalog()->getPageUserUnit(2), 1);
+    EXPECT_EQ(doc.getCatalog()->getPageUserUnit(0), 1);
   }
 }

@@ -130,6 +130,11 @@ TEST(RasterizerImagePlace, BilinearSamplingAndNearestAlpha) {
   EXPECT_EQ(cv.at(3, 0), 100);  // past the last centre: the last sample
   EXPECT_EQ(cv.at(1, 1), 72);   // weights 144, 48, 48, 16 of 256
   EXPECT_EQ(cv.at(3, 3), 255);
+  // The last column and the last row are still smoothed along the other axis (the image's
+  // edge held), not copied as sharp cells.
+  EXPECT_EQ(cv.at(3, 1), 138);  // 100 and 255 at weights 192, 64
+  EXPECT_EQ(cv.at(3, 2), 216);  // at weights 64, 192
+  EXPECT_EQ(cv.at(1, 3), 213);  // 200 and 255 at weights 192, 64
 
   // Alpha is never interpolated: columns with alpha 0 stay untouched although their
   // colours are blended.

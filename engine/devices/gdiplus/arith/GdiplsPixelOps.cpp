@@ -1,6 +1,7 @@
 #include "engine/devices/gdiplus/arith/GdiplsPixelOps.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/content/function/Function.h"
 
@@ -23,36 +24,64 @@ void multiplyAlphaByMask(const GdiplsPixels& layer, const GdiplsPixels& mask) {
   }
 }
 
+namespace {
+
+// The mask byte of one group pixel (blue, green, red, alpha).
+unsigned char softMaskByte(const unsigned char* px, Function* transfer, const unsigned char* backdrop, bool alpha) {
+  double value;
+  if (alpha) {
+    value = px[3] / 255.0;
+  } else if (backdrop) {
+    double a = px[3] / 255.0;
+    double r = px[2] * a + backdrop[0] * (1 - a), g = px[1] * a + backdrop[1] * (1 - a),
+           b = px[0] * a + backdrop[2] * (1 - a);
+    value = (0.3 / 255) * r + (0.59 / 255) * g + (0.11 / 255) * b;
+  } else {
+    value = (px[3] / 255.0) * ((0.3 / 255) * px[2] + (0.59 / 255) * px[1] + (0.11 / 255) * px[0]);
+  }
+  if (transfer) {
+    double in[functionMaxInputs] = {};
+    double out[functionMaxOutputs] = {};
+    in[0] = value;
+    transfer->transform(in, out);
+    value = out[0];
+  }
+  double v = value * 255 + 0.5;
+  return (unsigned char)(v >= 255 ? 255 : v > 0 ? (int)v : 0);
+}
+
+}  // namespace
+
 void softMaskFromGroup(const GdiplsPixels& group, Function* transfer, const GdiplsPixels& mask,
                        const unsigned char* backdrop, bool alpha) {
   int w = std::min(group.width, mask.width), h = std::min(group.height, mask.height);
-  double in[functionMaxInputs] = {};
-  double out[functionMaxOutputs] = {};
   for (int y = 0; y < h; ++y) {
     const unsigned char* p = group.row(y);
     unsigned char* m = mask.row(y);
-    for (int x = 0; x < w; ++x) {
-      const unsigned char* px = p + x * 4;
-      double value;
-      if (alpha) {
-        value = px[3] / 255.0;
-      } else if (backdrop) {
-        double a = px[3] / 255.0;
-        double r = px[2] * a + backdrop[0] * (1 - a), g = px[1] * a + backdrop[1] * (1 - a),
-               b = px[0] * a + backdrop[2] * (1 - a);
-        value = (0.3 / 255) * r + (0.59 / 255) * g + (0.11 / 255) * b;
-      } else {
-        value = (px[3] / 255.0) * ((0.3 / 255) * px[2] + (0.59 / 255) * px[1] + (0.11 / 255) * px[0]);
-      }
-      if (transfer) {
-        in[0] = value;
-        transfer->transform(in, out);
-        value = out[0];
-      }
-      double v = value * 255 + 0.5;
-      m[x] = (unsigned char)(v >= 255 ? 255 : v > 0 ? (int)v : 0);
-    }
+    for (int x = 0; x < w; ++x) m[x] = softMaskByte(p + x * 4, transfer, backdrop, alpha);
   }
+}
+
+unsigned char softMaskOutside(Function* transfer, const unsigned char* backdrop, bool alpha) {
+  if (alpha) return 0;
+  // Where the group is wholly transparent its mask is the backdrop's: the same byte.
+  const unsigned char clear[4] = {0, 0, 0, 0};
+  return softMaskByte(clear, transfer, backdrop, false);
+}
+
+void softMaskOverArea(const GdiplsPixels& group, int groupX, int groupY, Function* transfer,
+                      const GdiplsPixels& mask, const unsigned char* backdrop, bool alpha) {
+  unsigned char outside = softMaskOutside(transfer, backdrop, alpha);
+  for (int y = 0; y < mask.height; ++y) memset(mask.row(y), outside, (size_t)std::max(mask.width, 0));
+  // The part of the group inside the area, in 64 bits: positions come from the page.
+  long long x0 = std::max<long long>(groupX, 0), y0 = std::max<long long>(groupY, 0);
+  long long x1 = std::min<long long>((long long)groupX + group.width, mask.width);
+  long long y1 = std::min<long long>((long long)groupY + group.height, mask.height);
+  if (x0 >= x1 || y0 >= y1) return;
+  GdiplsPixels from{group.row((int)(y0 - groupY)) + (x0 - groupX) * 4, group.stride, (int)(x1 - x0),
+                    (int)(y1 - y0), 32};
+  GdiplsPixels to{mask.row((int)y0) + x0, mask.stride, (int)(x1 - x0), (int)(y1 - y0), 8};
+  softMaskFromGroup(from, transfer, to, backdrop, alpha);
 }
 
 void invertedGrayFromRgb(const GdiplsPixels& rgb, unsigned char* out) {

@@ -23,6 +23,15 @@ void multiplyAlphaByMask(const GdiplsPixels& layer, const GdiplsPixels& mask);
 // luminosity); an alpha mask takes the group's alpha alone.
 void softMaskFromGroup(const GdiplsPixels& group, Function* transfer, const GdiplsPixels& mask,
                        const unsigned char* backdrop = nullptr, bool alpha = false);
+// What such a mask is outside its group's box, where nothing of the group reaches: 0 for an
+// alpha mask; for a luminosity mask the transfer of the backdrop's luminosity (of black
+// without a backdrop colour), which hides nothing under a white backdrop.
+unsigned char softMaskOutside(Function* transfer, const unsigned char* backdrop, bool alpha);
+// The mask over a whole area (a mask view of its size) of a group whose pixel (0, 0) lies at
+// groupX, groupY in it: the group's part inside the area as softMaskFromGroup makes it, the
+// rest softMaskOutside.
+void softMaskOverArea(const GdiplsPixels& group, int groupX, int groupY, Function* transfer,
+                      const GdiplsPixels& mask, const unsigned char* backdrop, bool alpha);
 
 // Coverage of a glyph drawn black on white: 255 - (blue + green + red) / 3 per pixel of a
 // 24-bit view, rows of `width` bytes.

@@ -11,6 +11,7 @@
 #include "engine/core/base/PtrList.h"
 #include "engine/devices/gdiplus/renderer/GdiplsBitmap.h"
 #include "engine/devices/gdiplus/arith/GdiplsDrawState.h"
+#include "engine/devices/gdiplus/arith/GdiplsGeometry.h"
 #include "engine/devices/gdiplus/device/GdiplsGroupFrame.h"
 #include "engine/devices/gdiplus/arith/GdiplsLineStyle.h"
 #include "engine/devices/gdiplus/device/GdiplsOutputDev.h"
@@ -86,9 +87,8 @@ void GdiplsOutputDev::fillTilingPattern(GfxGraphicsState* state, GfxInterpreter*
         double sx = ix * xStep, sy = iy * yStep;
         double px = m[0] * sx + m[2] * sy, py = m[1] * sx + m[3] * sy;
         double dx = saved[0] * px + saved[2] * py, dy = saved[1] * px + saved[3] * py;
-        renderer->drawBitmap(tile, (int)std::trunc(std::clamp(dx + tx0 + 0.5, -1e9, 1e9)),
-                             (int)std::trunc(std::clamp(dy + ty0 + 0.5, -1e9, 1e9)), (int)w, (int)h, 1, 1,
-                             false);
+        renderer->drawBitmap(tile, tileRepeatPosition(dx + tx0), tileRepeatPosition(dy + ty0), (int)w, (int)h,
+                             1, 1, false);
       }
     }
     delete tile;
@@ -201,33 +201,59 @@ void GdiplsOutputDev::setSoftMask(GfxGraphicsState* state, const double* bbox, b
   GdiplsBitmap* group = frame->bitmap;
   if (renderer && group && group->getBitmap()) {
     int w = group->width, h = group->height;
-    GdiplsBitmap* mask = new GdiplsBitmap(w, h, 1);
+    // The backdrop colour of a luminosity mask, in the group's blending space.
+    unsigned char bc[3];
+    const unsigned char* backdrop = nullptr;
+    if (!alpha && backdropColor && frame->blendingColorSpace) {
+      GfxRGBValue rgb = {0, 0, 0};
+      frame->blendingColorSpace->toRGB(backdropColor, &rgb);
+      bc[0] = colorComponentByte(rgb.r);
+      bc[1] = colorComponentByte(rgb.g);
+      bc[2] = colorComponentByte(rgb.b);
+      backdrop = bc;
+    }
+    // A mask that lets something through outside the group's box covers all that drawing under
+    // it can reach, the surface within the current clip (clips only narrow while the mask is
+    // set), else drawing outside the box would be lost; one that hides everything there needs
+    // only the box (drawing outside the mask's layer goes nowhere).
+    GdiplsRect area{0, 0, renderer->width, renderer->height};
+    if (renderer->graphics) {
+      Gdiplus::Rect clip;
+      if (gdip::GdipGetClipBoundsI(renderer->graphics, &clip) == Gdiplus::Ok)
+        area = intersectRects(area, GdiplsRect{clip.X, clip.Y, clip.Width, clip.Height});
+    }
+    bool wholeArea = softMaskOutside(transferFunc, backdrop, alpha) != 0 && !area.isEmpty();
+    GdiplsBitmap* mask = nullptr;
+    if (wholeArea) {
+      mask = new GdiplsBitmap(area.w, area.h, 1);
+      // Too large for GDI+: the box alone, as a mask that hides what lies outside it.
+      if (!mask->getBitmap()) {
+        delete mask;
+        mask = nullptr;
+        wholeArea = false;
+      }
+    }
+    if (!mask) mask = new GdiplsBitmap(w, h, 1);
+    int mx = wholeArea ? area.x : frame->x, my = wholeArea ? area.y : frame->y;
     bool made = false;
     if (mask->getBitmap()) {
-      GdipBitmapLock maskBits(mask->getBitmap(), 0, 0, w, h, gdipLockWrite, PixelFormat8bppIndexed);
+      int mw = mask->width, mh = mask->height;
+      GdipBitmapLock maskBits(mask->getBitmap(), 0, 0, mw, mh, gdipLockWrite, PixelFormat8bppIndexed);
       GdipBitmapLock groupBits(group->getBitmap(), 0, 0, w, h, gdipLockRead, PixelFormat32bppARGB);
       if (maskBits.locked && groupBits.locked) {
-        for (int y = 0; y < h; ++y) memset(maskBits.row(y), 0, w);
-        // The backdrop colour of a luminosity mask, in the group's blending space.
-        unsigned char bc[3];
-        const unsigned char* backdrop = nullptr;
-        if (!alpha && backdropColor && frame->blendingColorSpace) {
-          GfxRGBValue rgb = {0, 0, 0};
-          frame->blendingColorSpace->toRGB(backdropColor, &rgb);
-          bc[0] = colorComponentByte(rgb.r);
-          bc[1] = colorComponentByte(rgb.g);
-          bc[2] = colorComponentByte(rgb.b);
-          backdrop = bc;
+        GdiplsPixels groupPixels{(unsigned char*)groupBits.data.Scan0, groupBits.data.Stride, w, h, 32};
+        GdiplsPixels maskPixels{(unsigned char*)maskBits.data.Scan0, maskBits.data.Stride, mw, mh, 8};
+        if (wholeArea) {
+          softMaskOverArea(groupPixels, frame->x - mx, frame->y - my, transferFunc, maskPixels, backdrop, alpha);
+        } else {
+          for (int y = 0; y < mh; ++y) memset(maskBits.row(y), 0, mw);
+          softMaskFromGroup(groupPixels, transferFunc, maskPixels, backdrop, alpha);
         }
-        softMaskFromGroup(GdiplsPixels{(unsigned char*)groupBits.data.Scan0, groupBits.data.Stride, w, h, 32},
-                          transferFunc,
-                          GdiplsPixels{(unsigned char*)maskBits.data.Scan0, maskBits.data.Stride, w, h, 8},
-                          backdrop, alpha);
         made = true;
       }
     }
     if (made)
-      renderer->setSoftMask(mask, frame->x, frame->y);
+      renderer->setSoftMask(mask, mx, my);
     else
       delete mask;
   }

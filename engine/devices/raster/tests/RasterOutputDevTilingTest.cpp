@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/devices/raster/RasterOutputDev.h"
+#include "engine/rasterizer/RasterMath.h"
 #include "engine/devices/raster/tests/RasterDeviceTestSupport.h"
 #include "tests/support/PdfFixture.h"
 
@@ -43,12 +44,14 @@ RenderOptions countingAborts() {
 
 }  // namespace
 
-TEST(RasterOutputDevTilingTest, TilePositionsRoundHalfTowardsZero) {
+TEST(RasterOutputDevTilingTest, TilePositionsTruncateTowardsZero) {
   struct Case {
     double v;
     int expected;
-  } cases[] = {{-0.7, 0}, {-1.7, -1}, {2.4, 2}, {2.5, 3}, {-0.5, 0}, {NAN, 0}, {1e300, 0x20000000}};
-  for (const Case& c : cases) EXPECT_EQ(RasterOutputDev::tilePosition(c.v), c.expected) << c.v;
+  } cases[] = {{-0.7, 0},        {-1.7, -1},          {2.4, 2},    {2.5, 2},     {2.99, 2},
+               {-0.5, 0},        {124.99999, 125},    {125.0001, 125}, {-2.99999, -3}, {NAN, 0},
+               {1e300, 0x20000000}, {-1e300, -0x20000000}};
+  for (const Case& c : cases) EXPECT_EQ(tileRepeatPosition(c.v), c.expected) << c.v;
 }
 
 TEST(RasterOutputDevTilingTest, ColouredAndUncolouredCells) {

@@ -225,6 +225,49 @@ TEST(GdiplsPixelOps, SoftMasks) {
   EXPECT_EQ(*out.at(2, 0), 255);
 }
 
+// Outside its group's box a luminosity mask is the backdrop's luminosity through the
+// transfer, an alpha mask 0; the group's own pixels keep their values wherever the group lies
+// against the area, partly outside it included.
+TEST(GdiplsPixelOps, SoftMaskOutsideTheGroupBox) {
+  const unsigned char white[3] = {255, 255, 255}, green[3] = {0, 255, 0};
+  InvertFunction invert;
+  struct Case {
+    const char* what;
+    Function* transfer;
+    const unsigned char* backdrop;
+    bool alpha;
+    int outside;
+  } cases[] = {
+      {"luminosity over white", nullptr, white, false, 255},
+      {"luminosity without a backdrop colour", nullptr, nullptr, false, 0},
+      {"luminosity over green", nullptr, green, false, 150},  // 0.59 * 255 rounded
+      {"luminosity over white, inverted", &invert, white, false, 0},
+      {"luminosity without backdrop, inverted", &invert, nullptr, false, 255},
+      {"alpha", nullptr, white, true, 0},
+      {"alpha, inverted", &invert, nullptr, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(softMaskOutside(c.transfer, c.backdrop, c.alpha), c.outside);
+    // A black opaque group of 2 x 2 pixels at each of these places in a 4 x 3 area.
+    Buffer group(2, 2, 32);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 2; ++x) group.at(x, y)[3] = 255;
+    int inside = c.alpha ? (c.transfer ? 0 : 255) : (c.transfer ? 255 : 0);
+    const int places[][2] = {{1, 1}, {-1, 0}, {3, 2}, {-2, 0}, {4, 1}, {-100000, 5}};
+    for (const auto& at : places) {
+      Buffer mask(4, 3, 8, 99);
+      softMaskOverArea(group.px, at[0], at[1], c.transfer, mask.px, c.backdrop, c.alpha);
+      for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) {
+          bool inGroup = x >= at[0] && x < at[0] + 2 && y >= at[1] && y < at[1] + 2;
+          EXPECT_EQ(*mask.at(x, y), inGroup ? inside : c.outside) << at[0] << "," << at[1] << " pixel " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 TEST(GdiplsPixelOps, GlyphPalettes) {
   unsigned int entries[256];
   glyphPaletteEntries(0xFF102030, 1.0, 200, entries);
