@@ -60,6 +60,7 @@
 #include "app/ViewLayoutRules.h"
 #include "tests/support/PdfFixture.h"
 #include "app/tests/PrintedSheets.h"
+#include "tests/support/GdiObjectCount.h"
 #include "tests/support/HttpTestServer.h"
 
 namespace {
@@ -129,6 +130,15 @@ struct MainWindow : testing::Test {
   }
   void TearDown() override { App().Close(); }
 };
+
+// One column at fit width, laid out again at the reading position.
+void ShowOneColumnAtFitWidth(CQuorrelView* view) {
+  view->BeginLayoutChange();
+  view->book->SetViewMode(3);
+  view->fitMode = 2;
+  view->EndLayoutChange();
+  view->RelayoutKeepPage(-1);
+}
 
 // A layer that logs what reaches it and consumes the codes it is told to.
 struct RecordingLayer : CLayerBase {
@@ -853,11 +863,7 @@ TEST_F(MainWindow, ResizingAFitWidthViewKeepsThePageAtTheTop) {
   frame->ShowWindow(SW_SHOWNORMAL);
   frame->SetWindowPos(nullptr, 10, 10, 1200, 900, SWP_NOZORDER | SWP_NOACTIVATE);
   HostApp::Pump();
-  view->BeginLayoutChange();
-  book->SetViewMode(3);  // one column
-  view->fitMode = 2;
-  view->EndLayoutChange();
-  view->RelayoutKeepPage(-1);
+  ShowOneColumnAtFitWidth(view);
   view->ScrollToPageTop(3);
   const int zoomBefore = view->GetZoomPercent();
   PagePoint before = {0, 0, 0};
@@ -2708,11 +2714,7 @@ TEST_F(MainWindow, ScrollingReachesEveryPartOfADocumentTallerThan65535Pixels) {
   CMainFrame* frame = App().Frame();
   frame->ShowWindow(SW_SHOWMAXIMIZED);
   HostApp::Pump();
-  view->BeginLayoutChange();
-  book->SetViewMode(3);  // one column
-  view->fitMode = 2;
-  view->EndLayoutChange();
-  view->RelayoutKeepPage(-1);
+  ShowOneColumnAtFitWidth(view);
   HostApp::Pump();
   const CSize total = view->GetTotalSize();
   ASSERT_GT(total.cy, 65535 * 10);
@@ -2779,4 +2781,36 @@ TEST_F(MainWindow, ScrollingReachesEveryPartOfADocumentTallerThan65535Pixels) {
     EXPECT_EQ(y(), 0) << "code " << code;
     EXPECT_EQ(x(), 0) << "code " << code;
   }
+}
+
+// Reading through a long book page by page holds no more GDI objects at the end than once its
+// caches were full: every paint frees its memory bitmap, and the cached page images are held
+// to their budget (counted in Wine's handle table, where GetGuiResources answers 0).
+TEST_F(MainWindow, ReadingThroughKeepsGdiObjectsLevel) {
+  ASSERT_NE(App().OpenDocumentFile(WriteLongBook(200).c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CPDFBook* book = view->book;
+  App().Frame()->ShowWindow(SW_SHOWMAXIMIZED);
+  HostApp::Pump();
+  ShowOneColumnAtFitWidth(view);
+  auto settle = [&] {
+    for (int i = 0; i < 5; ++i) {
+      HostApp::Pump();
+      book->WaitRenderIdle();
+      view->UpdateWindow();
+    }
+  };
+  settle();
+  unsigned long filled = 0, highest = 0;
+  for (int step = 1; step <= 60; ++step) {
+    view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+    settle();
+    const unsigned long now = GdiObjectCount();
+    if (step == 20) filled = now;
+    if (step > 20) highest = std::max(highest, now);
+  }
+  EXPECT_GT(book->currentPage, 30);
+  ASSERT_GT(filled, 0u);
+  // The cache's entries may differ by the few tiles of a page edge from one position to the next.
+  EXPECT_LE(highest, filled + 8) << "GDI objects after 20 steps " << filled << ", later up to " << highest;
 }

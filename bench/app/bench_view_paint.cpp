@@ -12,15 +12,16 @@
 //
 //   bench_view_paint.exe --read-through FILE STEPS
 // Reading through in process: one column at fit width, SB_PAGEDOWN STEPS times, each step
-// painted until nothing more is asked for. Every tenth step prints the working set, the private
-// bytes, the page-image caches' bytes and the process's GDI objects (counted in Wine's handle
-// table, where GetGuiResources answers 0): what memory and objects a read-through holds, step
-// by step.
+// painted until nothing more is asked for. Every tenth step prints the working set, the
+// page-image caches' bytes, the recorded operator lists' bytes and the process's GDI objects
+// (counted in Wine's handle table, where GetGuiResources answers 0): what memory and objects a
+// read-through holds, step by step.
 #include <windows.h>
 #include <psapi.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@
 #include "app/QuorrelView.h"
 #include "book/CPDFBook.h"
 #include "book/cache/CPageImageCache.h"
+#include "book/engine/CMyPDF.h"
+#include "engine/core/cache/XRefObjectCache.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/document/PdfDocument.h"
 #include "platform/mfc/window/CPaintDC.h"
 #include "platform/mfc/window/CCommandLineInfo.h"
 #include "platform/mfc/window/CSingleDocTemplate.h"
@@ -87,16 +92,24 @@ double timedPaint(CQuorrelView* view) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
 }
 
-// Paints until a paint asks for no render and none is running: every image the view shows (and
-// the screen it reads ahead) is then in the cache. False when that never came.
+// Paints until a paint asks for no render and the page-image cache no longer changes between
+// paints: every image the view shows (and the screen it reads ahead) is then in the cache. (An
+// idle paint may still start background jobs that find their images cached.) False when that
+// never came.
 bool settle(CQuorrelView* view) {
   CPDFBook* book = view->book;
+  uint64_t bytes = ~0ull;
+  int count = -1;
   for (int round = 0; round < 50; ++round) {
     PaintHost::Pump();
     book->WaitRenderIdle();
     PaintHost::Pump();
     timedPaint(view);
-    if (book->pendingRenderCount == 0 && book->GetPendingRenderCount() == 0) return true;
+    const uint64_t nowBytes = book->pageImageCache->GetByteTotal();
+    const int nowCount = book->pageImageCache->GetCount();
+    if (book->pendingRenderCount == 0 && nowBytes == bytes && nowCount == count) return true;
+    bytes = nowBytes;
+    count = nowCount;
   }
   return false;
 }
@@ -130,11 +143,14 @@ int readThrough(CQuorrelView* view, int steps) {
     highest = std::max(highest, memory.WorkingSetSize / 1048576.0);
     // The first steps fill the caches; from then on nothing may grow with the pages read.
     if (step > 10) gdiLow = std::min(gdiLow, gdi), gdiHigh = std::max(gdiHigh, gdi);
+    XRefObjectCache* opLists = book->pdf->GetDocument()->getXRef()->opListCache;
     if (step % 10 == 0 || step == steps)
-      printf("step %3d (page %4d): working set %6.1f MB, private %6.1f MB, page images %5.1f MB, overlays %5.1f MB, "
-             "GDI objects %lu\n",
-             step, book->currentPage, memory.WorkingSetSize / 1048576.0, memory.PrivateUsage / 1048576.0,
-             book->pageImageCache->GetByteTotal() / 1048576.0, book->overlayCache->GetByteTotal() / 1048576.0, gdi);
+      printf("step %3d (page %4d): working set %6.1f MB, page images %5.1f MB, overlays %5.1f MB, recorded "
+             "operators %5.1f MB (%d pages), GDI objects %lu\n",
+             step, book->currentPage, memory.WorkingSetSize / 1048576.0, book->pageImageCache->GetByteTotal() / 1048576.0,
+             book->overlayCache->GetByteTotal() / 1048576.0, opLists ? opLists->getCurrentBytes() / 1048576.0 : 0.0,
+             opLists ? opLists->getCount() : 0, gdi);
+
     fflush(stdout);
   }
   printf("highest working set %.1f MB; GDI objects after step 10: %lu to %lu\n", highest, gdiLow, gdiHigh);

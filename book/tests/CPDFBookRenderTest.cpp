@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -184,24 +185,33 @@ TEST(CPDFBookRender, LoadAllJobPostsItsResult) {
   EXPECT_TRUE(seen);
 }
 
+// A 24-bit page image of w x h whose pixel (x, y) is colour(x, y) as 0xRRGGBB.
+std::unique_ptr<PageImage> imageOf(int w, int h, const std::function<uint32_t(int, int)>& colour) {
+  GpBitmap* bitmap = nullptr;
+  if (gdip::GdipCreateBitmapFromScan0(w, h, 0, PixelFormat24bppRGB, nullptr, &bitmap) != Gdiplus::Ok) return nullptr;
+  {
+    GdipBitmapLock bits(bitmap, 0, 0, w, h, gdipLockWrite, PixelFormat24bppRGB);
+    if (!bits.locked) {
+      gdip::GdipDisposeImage(bitmap);
+      return nullptr;
+    }
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t c = colour(x, y);
+        unsigned char* p = bits.row(y) + 3 * x;
+        p[0] = c & 255, p[1] = (c >> 8) & 255, p[2] = (c >> 16) & 255;
+      }
+  }
+  return std::unique_ptr<PageImage>(BookPageImage::Wrap(bitmap));
+}
+
 // A page image drawn turned at its own size shows every pixel of the image once, moved as the
 // turn moves it, whatever the turn: a pixel resampled from a neighbour breaks thin text lines.
 TEST(CPDFBookRender, TurnedImagesAtTheirOwnSizeMoveEveryPixelExactly) {
   const int w = 301, h = 203;  // odd sizes: no turn maps the image onto itself
-  GpBitmap* bitmap = nullptr;
-  ASSERT_EQ(gdip::GdipCreateBitmapFromScan0(w, h, 0, PixelFormat24bppRGB, nullptr, &bitmap), Gdiplus::Ok);
-  {
-    // Each pixel tells its own place: x in the upper twelve bits, y in the lower.
-    GdipBitmapLock bits(bitmap, 0, 0, w, h, gdipLockWrite, PixelFormat24bppRGB);
-    ASSERT_TRUE(bits.locked);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const uint32_t code = (uint32_t)x << 12 | (uint32_t)y;
-        unsigned char* p = bits.row(y) + 3 * x;
-        p[0] = code & 255, p[1] = (code >> 8) & 255, p[2] = (code >> 16) & 255;
-      }
-  }
-  std::unique_ptr<PageImage> image(BookPageImage::Wrap(bitmap));
+  // Each pixel tells its own place: x in the upper twelve bits, y in the lower.
+  std::unique_ptr<PageImage> image = imageOf(w, h, [](int x, int y) { return (uint32_t)x << 12 | (uint32_t)y; });
+  ASSERT_TRUE(image);
   for (int turn : {0, 90, 180, 270}) {
     const bool quarter = turn % 180 != 0;
     const int dw = quarter ? h : w, dh = quarter ? w : h, margin = 7;
@@ -251,19 +261,10 @@ TEST(CPDFBookRender, TurnedImagesAtTheirOwnSizeMoveEveryPixelExactly) {
 // turned or not.
 TEST(CPDFBookRender, APartOfATurnedScaledImageMatchesTheWholeImageThere) {
   const int w = 120, h = 80;
-  GpBitmap* bitmap = nullptr;
-  ASSERT_EQ(gdip::GdipCreateBitmapFromScan0(w, h, 0, PixelFormat24bppRGB, nullptr, &bitmap), Gdiplus::Ok);
-  {
-    // Smooth ramps (x in red, y in green), so that scaling moves no value far.
-    GdipBitmapLock bits(bitmap, 0, 0, w, h, gdipLockWrite, PixelFormat24bppRGB);
-    ASSERT_TRUE(bits.locked);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        unsigned char* p = bits.row(y) + 3 * x;
-        p[0] = 40, p[1] = (unsigned char)(y * 3), p[2] = (unsigned char)(x * 2);
-      }
-  }
-  std::unique_ptr<PageImage> image(BookPageImage::Wrap(bitmap));
+  // Smooth ramps (x in red, y in green), so that scaling moves no value far.
+  std::unique_ptr<PageImage> image =
+      imageOf(w, h, [](int x, int y) { return (uint32_t)(x * 2) << 16 | (uint32_t)(y * 3) << 8 | 40u; });
+  ASSERT_TRUE(image);
   for (int turn : {0, 90, 180, 270}) {
     const bool quarter = turn % 180 != 0;
     const int dw = (quarter ? h : w) * 2, dh = (quarter ? w : h) * 2, margin = 5;
