@@ -2801,16 +2801,22 @@ TEST_F(MainWindow, ReadingThroughKeepsGdiObjectsLevel) {
     }
   };
   settle();
-  unsigned long filled = 0, highest = 0;
+  // The objects besides the cached images: how many images the byte budget holds changes a
+  // little with the tiles of each position, the rest may not change at all.
+  auto others = [&] {
+    return long(GdiObjectCount()) - book->pageImageCache->GetCount() - book->overlayCache->GetCount() -
+           book->thumbnailCache->GetCount();
+  };
+  long filled = 0, highest = 0;
   for (int step = 1; step <= 60; ++step) {
     view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
     settle();
-    const unsigned long now = GdiObjectCount();
+    const long now = others();
     if (step == 20) filled = now;
     if (step > 20) highest = std::max(highest, now);
   }
   EXPECT_GT(book->currentPage, 30);
-  ASSERT_GT(filled, 0u);
-  // The cache's entries may differ by the few tiles of a page edge from one position to the next.
-  EXPECT_LE(highest, filled + 8) << "GDI objects after 20 steps " << filled << ", later up to " << highest;
+  ASSERT_GT(filled, 0);
+  EXPECT_LE(highest, filled) << "GDI objects besides the cached images after 20 steps " << filled << ", later up to "
+                             << highest;
 }
