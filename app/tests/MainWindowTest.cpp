@@ -60,6 +60,7 @@
 #include "app/ViewLayoutRules.h"
 #include "tests/support/PdfFixture.h"
 #include "app/tests/PrintedSheets.h"
+#include "app/tests/TemplateHost.h"
 #include "tests/support/GdiObjectCount.h"
 #include "tests/support/HttpTestServer.h"
 
@@ -70,24 +71,12 @@ public:
   HostApp() : CWinApp(L"Kaviro Test Host") {}
   BOOL Start() {
     if (!engineReady) {
-      // The engine as the program sets it up, with its folders in the temporary folder.
-      wchar_t temp[MAX_PATH];
-      ::GetTempPathW(MAX_PATH, temp);
-      InitEngineGlobals(temp, nullptr);
-      // The toolkit's profile, paint manager and menu options, as start-up makes them.
-      InitToolkitFonts();
+      templatehost::SetUpEngine();
       engineReady = true;
     }
     SetRegistryKey(L"KaviroTests");
     m_pszProfileName = L"MainWindow";
-    if (!GetFirstDocTemplatePosition())
-      AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CQuorrelDoc),
-                                            RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CQuorrelView)));
-    CCommandLineInfo info;
-    if (!ProcessShellCommand(info)) return FALSE;
-    Frame()->ShowMainWindow();
-    Pump();
-    return TRUE;
+    return templatehost::OpenMainWindow(*this) ? TRUE : FALSE;
   }
   int DoMessageBox(LPCWSTR prompt, UINT, UINT) override {
     boxes.push_back(prompt ? prompt : L"");
@@ -101,14 +90,7 @@ public:
     m_pMainWnd = nullptr;
     Pump();
   }
-  static void Pump() {
-    MSG msg;
-    for (int i = 0; i < 1000 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
-      if (msg.message == WM_QUIT) continue;
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-  }
+  static void Pump() { templatehost::Pump(); }
   std::vector<std::wstring> boxes;
   int boxAnswer = IDOK;
   bool engineReady = false;

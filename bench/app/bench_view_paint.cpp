@@ -26,12 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AppGlobals.h"
-#include "app/EngineSetup.h"
-#include "app/MainFrame.h"
-#include "app/QuorrelApp.h"
-#include "app/QuorrelDoc.h"
 #include "app/QuorrelView.h"
+#include "app/tests/TemplateHost.h"
 #include "book/CPDFBook.h"
 #include "book/cache/CPageImageCache.h"
 #include "book/engine/CMyPDF.h"
@@ -39,10 +35,6 @@
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/document/PdfDocument.h"
 #include "platform/mfc/window/CPaintDC.h"
-#include "platform/mfc/window/CCommandLineInfo.h"
-#include "platform/mfc/window/CSingleDocTemplate.h"
-#include "platform/mfc/window/CWinApp.h"
-#include "resources/resource.h"
 #include "tests/support/GdiObjectCount.h"
 
 namespace {
@@ -51,19 +43,10 @@ class PaintHost : public CWinApp {
 public:
   PaintHost() : CWinApp(L"Kaviro Paint Benchmark") {}
   bool Start() {
-    wchar_t temp[MAX_PATH];
-    ::GetTempPathW(MAX_PATH, temp);
-    InitEngineGlobals(temp, nullptr);
-    InitToolkitFonts();
+    templatehost::SetUpEngine();
     SetRegistryKey(L"KaviroBench");
     m_pszProfileName = L"ViewPaint";
-    AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CQuorrelDoc), RUNTIME_CLASS(CMainFrame),
-                                          RUNTIME_CLASS(CQuorrelView)));
-    CCommandLineInfo info;
-    if (!ProcessShellCommand(info)) return false;
-    Frame()->ShowMainWindow();
-    Pump();
-    return true;
+    return templatehost::OpenMainWindow(*this);
   }
   // Messages boxes would wait for a reader: their text is printed.
   int DoMessageBox(LPCWSTR prompt, UINT, UINT) override {
@@ -72,14 +55,7 @@ public:
   }
   CMainFrame* Frame() const { return static_cast<CMainFrame*>(m_pMainWnd); }
   CQuorrelView* View() const { return static_cast<CQuorrelView*>(Frame()->GetActiveView()); }
-  static void Pump() {
-    MSG msg;
-    for (int i = 0; i < 1000 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
-      if (msg.message == WM_QUIT) continue;
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-  }
+  static void Pump() { templatehost::Pump(); }
 };
 
 // The view's OnDraw of its whole client area into its window, in milliseconds.
