@@ -14,8 +14,9 @@
 // Reading through in process: one column at fit width, SB_PAGEDOWN STEPS times, each step
 // painted until nothing more is asked for. Every tenth step prints the working set, the
 // page-image caches' bytes, the recorded operator lists' bytes and the process's GDI objects
-// (counted in Wine's handle table, where GetGuiResources answers 0): what memory and objects a
-// read-through holds, step by step.
+// (counted in Wine's handle table, where GetGuiResources answers 0), and the render workers
+// started, stored and cancelled so far: what memory and objects a read-through holds and what
+// renders it costs, step by step.
 #include <windows.h>
 #include <psapi.h>
 
@@ -28,6 +29,7 @@
 
 #include "app/QuorrelView.h"
 #include "app/tests/TemplateHost.h"
+#include "book/BookRenderHost.h"
 #include "book/CPDFBook.h"
 #include "book/cache/CPageImageCache.h"
 #include "book/engine/CMyPDF.h"
@@ -126,6 +128,11 @@ int readThrough(CQuorrelView* view, int steps) {
              step, book->currentPage, memory.WorkingSetSize / 1048576.0, book->pageImageCache->GetByteTotal() / 1048576.0,
              book->overlayCache->GetByteTotal() / 1048576.0, opLists ? opLists->getCurrentBytes() / 1048576.0 : 0.0,
              opLists ? opLists->getCount() : 0, gdi);
+    if (step % 10 == 0 || step == steps) {
+      const RenderQueue& queue = book->RenderPipeline()->queue;
+      printf("          workers started %d, ended with their image %d, cancelled %d\n", queue.GetStartedCount(),
+             queue.GetStoredCount(), queue.GetCancelledCount());
+    }
 
     fflush(stdout);
   }
