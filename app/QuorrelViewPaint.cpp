@@ -72,13 +72,18 @@ void CQuorrelView::OnDraw(CDC* pDC) {
   book->SyncCurrentPageToView(client);
   PrepareVisiblePages();
 
+  // Only what the paint was asked for is drawn: a render that arrived repaints its own tile,
+  // and drawing the rest of the window again would cost as much as the first paint.
+  CRect update;
+  if (pDC->GetClipBox(&update) == ERROR || !update.IntersectRect(&update, &client)) update = client;
+  const bool whole = update == client;
   {
-    CMyMemDC memory(pDC, &client);
+    CMyMemDC memory(pDC, &update);
     if (memory.IsValid()) {
       int saved = 0;
       if (!IsContinuous() && (scroll.x != 0 || scroll.y != 0)) {
         saved = memory.SaveDC();
-        memory.SetWindowOrg(scroll.x, scroll.y);
+        memory.SetWindowOrg(update.left + scroll.x, update.top + scroll.y);
       }
       CRect visible = client;
       visible.OffsetRect(scroll.x, scroll.y);
@@ -102,12 +107,16 @@ void CQuorrelView::OnDraw(CDC* pDC) {
     }
   }
 
+  // What the window still waits for: the paint's own requests, and for a paint of a part the
+  // rest of what is shown (which also asks for the next screen once nothing shown is missing).
+  const int shownPending = book->RequestShownPageRenders();
+  const int pending = whole ? book->pendingRenderCount : std::max(book->pendingRenderCount, shownPending);
   if (!paintedOnce) {
     RecordHistory(client.Width(), client.Height(), scroll.x, scroll.y);
     paintedOnce = true;
     // Pages still being rendered for the first paint come with the full-quality paint at the
     // latest, whether or not their renders repaint the window themselves.
-    if (book->pendingRenderCount > 0) settleTimer = SetTimer(kSettleTimerId, 500, nullptr);
+    if (pending > 0) settleTimer = SetTimer(kSettleTimerId, 500, nullptr);
   } else if (fullQualityPending) {
     RecordHistory(client.Width(), client.Height(), scroll.x, scroll.y);
     fullQualityPending = 0;
@@ -116,7 +125,7 @@ void CQuorrelView::OnDraw(CDC* pDC) {
       KillTimer(settleTimer);
       settleTimer = 0;
     }
-    if (book->pendingRenderCount > 0)
+    if (pending > 0)
       settleTimer = SetTimer(kSettleTimerId, 500, nullptr);
     else
       RecordHistory(client.Width(), client.Height(), scroll.x, scroll.y);
@@ -159,12 +168,24 @@ BOOL CQuorrelView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll) {
   const int dy = int(y - old.y);
   for (CLayerBase* layer : layers) layer->OnScrollBy(dx, dy, bDoScroll);
   if (tool) tool->OnScrollBy(dx, dy, bDoScroll);
+  // A render that completes while the pixels move repaints where it shows after the move.
+  if (book) book->BeginViewMove();
   if (bDoScroll) {
     if (dx) SetScrollPos(SB_HORZ, int(x), TRUE);
     if (dy) SetScrollPos(SB_VERT, int(y), TRUE);
     ScrollWindow(-dx, -dy);
   }
   SyncScrollToBook();
+  if (book) book->EndViewMove();
+  if (bDoScroll && IsBookOpen()) {
+    // The new position's images are asked for now, so that they render while it is painted.
+    CRect client;
+    GetClientRect(&client);
+    if (!client.IsRectEmpty()) {
+      book->SyncCurrentPageToView(client);
+      book->RequestShownPageRenders();
+    }
+  }
   if (!book || !book->backgroundRendering) UpdateWindow();
   return TRUE;
 }

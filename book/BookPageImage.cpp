@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "book/render/PaintGeometry.h"
 #include "engine/devices/gdiplus/renderer/GdiplusObjects.h"
 
 namespace {
@@ -97,22 +98,46 @@ int DrawBookImage(GpGraphics* graphics, const PageImage* image, int degrees, int
   return status;
 }
 
-int DrawBookImagePart(GpGraphics* graphics, const PageImage* image, int x, int y, int width, int height,
-                      int partLeft, int partTop, int partRight, int partBottom) {
+int DrawBookImagePart(GpGraphics* graphics, const PageImage* image, int degrees, int x, int y, int width,
+                      int height, int partLeft, int partTop, int partRight, int partBottom) {
   const BookPageImage* img = static_cast<const BookPageImage*>(image);
   if (!graphics || !img || width <= 0 || height <= 0) return Gdiplus::InvalidParameter;
   int left = std::max(partLeft, x), top = std::max(partTop, y);
   int right = std::min(partRight, x + width), bottom = std::min(partBottom, y + height);
   if (right <= left || bottom <= top) return Gdiplus::Ok;
+  const int turn = ((degrees % 360) + 360) % 360;
+  const bool quarter = turn == 90 || turn == 270;
   // The source rectangle that the scaling brings onto the part.
-  float sx = (float)img->GetWidth() / width, sy = (float)img->GetHeight() / height;
+  const ImagePart source = ShownPartOfImage(turn, img->GetWidth(), img->GetHeight(), width, height,
+                                            RenderRect{left - x, top - y, right - x, bottom - y});
   Gdiplus::InterpolationMode mode = Gdiplus::InterpolationModeDefault;
   gdip::GdipGetInterpolationMode(graphics, &mode);
   gdip::GdipSetInterpolationMode(graphics, Gdiplus::InterpolationModeBilinear);
-  int status = gdip::GdipDrawImageRectRect(graphics, img->Bitmap(), (float)left, (float)top, (float)(right - left),
-                                           (float)(bottom - top), (left - x) * sx, (top - y) * sy,
-                                           (right - left) * sx, (bottom - top) * sy, Gdiplus::UnitPixel, nullptr,
-                                           nullptr, nullptr);
+  // Turned about the part's top-left corner, then moved so that the turned source fills the
+  // part, as DrawBookImage turns a whole image.
+  GpMatrix* saved = nullptr;
+  if (turn) {
+    gdip::GdipCreateMatrix(&saved);
+    gdip::GdipGetWorldTransform(graphics, saved);
+  }
+  float dx = (float)left, dy = (float)top;
+  const int pw = right - left, ph = bottom - top;
+  if (turn == 90) dx += pw;
+  if (turn == 180) dx += pw, dy += ph;
+  if (turn == 270) dy += ph;
+  if (turn) {
+    gdip::GdipTranslateWorldTransform(graphics, dx, dy, Gdiplus::MatrixOrderPrepend);
+    gdip::GdipRotateWorldTransform(graphics, (float)turn, Gdiplus::MatrixOrderPrepend);
+    dx = dy = 0;
+  }
+  int status = gdip::GdipDrawImageRectRect(
+      graphics, img->Bitmap(), dx, dy, (float)(quarter ? ph : pw), (float)(quarter ? pw : ph), (float)source.left,
+      (float)source.top, (float)(source.right - source.left), (float)(source.bottom - source.top),
+      Gdiplus::UnitPixel, nullptr, nullptr, nullptr);
+  if (saved) {
+    gdip::GdipSetWorldTransform(graphics, saved);
+    gdip::GdipDeleteMatrix(saved);
+  }
   gdip::GdipSetInterpolationMode(graphics, mode);
   return status;
 }

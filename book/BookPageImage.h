@@ -30,7 +30,8 @@ private:
 // movedPixels false leaves the turn to GDI+ (the tiles of a page, whose placement is made for it).
 int DrawBookImage(Gdiplus::GpGraphics* graphics, const PageImage* image, int degrees, int x, int y, int width,
                   int height, bool movedPixels = true);
-// Draws, of image scaled upright into x, y, width, height, only what falls in the part
-// partLeft, partTop, partRight, partBottom (view pixels): the scaling costs by the pixels made.
-int DrawBookImagePart(Gdiplus::GpGraphics* graphics, const PageImage* image, int x, int y, int width, int height,
-                      int partLeft, int partTop, int partRight, int partBottom);
+// Draws, of image turned clockwise by degrees (0, 90, 180, 270) and scaled into x, y, width,
+// height, only what falls in the part partLeft, partTop, partRight, partBottom (view pixels):
+// the scaling costs by the pixels made.
+int DrawBookImagePart(Gdiplus::GpGraphics* graphics, const PageImage* image, int degrees, int x, int y, int width,
+                      int height, int partLeft, int partTop, int partRight, int partBottom);

@@ -1,6 +1,7 @@
 #pragma once
 #include <mutex>
 #include <shared_mutex>
+#include <vector>
 
 #include "book/render/RenderFailures.h"
 #include "book/render/RenderQueue.h"
@@ -30,13 +31,20 @@ public:
                         RenderRequest* request) override;
   void LoadPageAnnots(int page) override;
   bool HasView() override;
-  void InvalidateView() override;
+  // Repaints where the page's slice shows by the record of NoteVisiblePages.
+  void InvalidateView(int page, const RenderRect* slice) override;
   void PostNotify(int code, unsigned int value) override;
 
-  // Takes the pages the view shows now (the painting thread, before it requests). The workers
-  // and the cancel rules read this record: the layout itself belongs to the painting thread,
-  // and asking the host for its scroll position from a worker would block on it.
+  // Takes the pages the view shows now and where they lie in the host's client area (the
+  // painting thread, before it requests). The workers and the cancel rules read this record:
+  // the layout itself belongs to the painting thread, and asking the host for its scroll
+  // position from a worker would block on it.
   void NoteVisiblePages();
+  // The painting thread holds the record between these two while it moves the window's pixels
+  // and the book's position: a render that completes meanwhile repaints where its image shows
+  // after the move, not where it showed before. EndViewMove takes the new record.
+  void BeginViewMove();
+  void EndViewMove();
 
   CPDFBook* book;
   RenderQueue queue;
@@ -47,8 +55,16 @@ public:
   std::shared_mutex visibilityGate;
 
 private:
+  void NoteVisiblePagesLocked();
+
   std::mutex visibleLock;
   int visibleFirst = 0, visibleLast = -1;
+  // The client rectangles of pages visibleFirst..visibleLast and the view rotation, for the
+  // repaints of the workers.
+  std::vector<RenderRect> shownRects;
+  int shownRotation = 0;
+  // A page-turn tool draws the pages itself: its view is repainted whole.
+  bool shownTurning = false;
 };
 
 // The resolution of a zoom percentage (0 or less: the book's current one).

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -443,6 +444,38 @@ public:
   int CancelPageRenderRequests(int page);
   void WaitRenderIdle();
   int GetPendingRenderCount();
+  // The view's host moves its window's pixels and its scroll position between these two (the
+  // user-interface thread): a render that completes meanwhile repaints where its image shows
+  // after the move.
+  void BeginViewMove();
+  void EndViewMove();
+
+  // What the view shows and shows next (CPDFBookShown.cpp), in the modes whose paints only ask
+  // for images (the others answer 0). Asks for the images of what the view shows at its scroll
+  // position that are neither cached nor failed, so that a scroll's renders start before its
+  // paint, and answers how many requests stand for them: a paint of part of the window learns
+  // from it whether the rest still waits. Once nothing shown is missing, the screen beyond it
+  // in the direction of the last scroll is asked for too, so that the next scroll finds its
+  // images made.
+  int RequestShownPageRenders();
+  // The missing image of a whole page, asked for (with a repaint); 1 when a request stands for it.
+  int RequestMissingPageImage(int page);
+  // The tiles of page, laid out at viewRect (client or device pixels) and turned by rotation,
+  // that shown() answers for and the cache lacks: each not failed is asked for (with a repaint).
+  // Answers how many requests stand for them; missingBox (when given) receives the union of
+  // their view rectangles, failed ones included.
+  int RequestMissingTiles(int page, const RECT& viewRect, int rotation, const std::function<bool(const RECT&)>& shown,
+                          RECT* missingBox);
+  // The pages whose layout rectangles meet area (document pixels) in the continuous modes, the
+  // visible ones in the others; first > last when there are none.
+  void GetPageRangeMeeting(const RECT& area, int* first, int* last);
+  // The screen asked for ahead of the view (document pixels; empty when none). Its pages count
+  // as visible to the render workers, so that their renders are not cancelled as hidden.
+  RECT readAheadRect = {0, 0, 0, 0};
+  // The scroll position of the last request for what is shown, and the direction it last moved
+  // in (1 down, -1 up): the side the next screen is read on.
+  int shownScrollY = 0;
+  int readAheadDirection = 1;
 
   // Painting (CPDFBookDraw.cpp), on the user-interface thread. In page modes the host's device
   // context has its origin at the scroll position (document pixels); in continuous modes it is

@@ -67,6 +67,19 @@ bool visibleInClip(GpGraphics* g, const RECT& r) {
 
 RECT toRect(const RenderRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
+// A nearest-zoom substitute scaled into the page at rect, of which only the part inside part and
+// the clip is made: scaling costs by the pixels it makes, and what the clip hides is not made at
+// all.
+void drawSubstitutePart(GpGraphics* g, const PageImage* substitute, int rotation, const RECT& rect, RECT part) {
+  Gdiplus::Rect seen;
+  if (gdip::GdipGetClipBoundsI(g, &seen) == Gdiplus::Ok) {
+    RECT seenRect = {seen.X, seen.Y, seen.X + seen.Width, seen.Y + seen.Height};
+    IntersectRect(&part, &part, &seenRect);
+  }
+  DrawBookImagePart(g, substitute, rotation, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                    part.left, part.top, part.right, part.bottom);
+}
+
 // A filled and outlined quadrilateral of a page stack; corners truncated to whole pixels.
 void stackFace(GpGraphics* g, Gdiplus::ARGB color, const float (&xy)[8]) {
   Gdiplus::Point p[4];
@@ -95,6 +108,10 @@ void CPDFBook::Draw(HDC dc, const RECT* update) {
     clip = *update;
   else if (GetClipBox(dc, &clip) == ERROR)
     clip = docRect;
+  // GDI+ is told the update area too: what it hides is neither drawn nor asked for, and a
+  // substitute is scaled only inside it.
+  gdip::GdipSetClipRectI(paint.graphics, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top,
+                         Gdiplus::CombineModeIntersect);
   DrawPages(paint, docRect, clip);
   if (pageTurnTool) {
     gdip::GdipFlush(paint.graphics, Gdiplus::FlushIntentionSync);
@@ -178,16 +195,17 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
     if (!image && !paint.requestOnly && !failed) image = RenderPageImage(page, 0, nullptr, nullptr, 1);
     if (!image) {
       failed = failed || pipeline->failures.Has(key);
+      // Asked for before the substitute is scaled, so that the render runs meanwhile. A page
+      // that yielded nothing at this zoom and revision stays in the frame colour and costs no
+      // further renders until one of them changes.
+      if (!failed && RequestPageRender(page, page, 1, 1, -1)) ++pendingRenderCount;
       PageImage* substitute = failed ? nullptr : FindPageImageNearestZoom(page);
       if (substitute) {
-        DrawBookImage(g, substitute, paint.rotation, rect.left, rect.top, rw, rh);
+        drawSubstitutePart(g, substitute, paint.rotation, rect, rect);
         ReleasePageImage(substitute);
       } else {
         fill(g, frame, rect);
       }
-      // A page that yielded nothing at this zoom and revision stays in the frame colour and
-      // costs no further renders until one of them changes.
-      if (!failed && RequestPageRender(page, page, 1, 1, -1)) ++pendingRenderCount;
       return true;
     }
     int w = image->GetWidth(), h = image->GetHeight();
@@ -205,35 +223,19 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
   int zoomNumber = ZoomNumber(pdf->dpi);
   bool substituteDrawn = false;
   if (paint.requestOnly) {
-    // The substitute is scaled into the page, which costs as much as drawing every tile again:
-    // only where a visible tile is still missing, and each repaint while the tiles come in
-    // scales only the part under those still missing.
+    // The missing tiles are asked for first, so that they render while the substitute is
+    // scaled into the page. The scaling costs as much as drawing every tile again: only where
+    // a visible tile is still missing, and each repaint while the tiles come in scales only the
+    // part under those still missing.
     RECT missingBox = {0, 0, 0, 0};
-    for (int i = 0; i < grid.rows; ++i)
-      for (int j = 0; j < grid.columns; ++j) {
-        RenderRect tile = grid.Tile(i, j);
-        RECT viewRect = toRect(TileToView(tile, paint.rotation, pageRect));
-        if (!visibleInClip(g, viewRect)) continue;
-        PageImage* image = FindPageSliceImage(page, tile.left, tile.top, tile.right, tile.bottom);
-        if (!image) UnionRect(&missingBox, &missingBox, &viewRect);
-        ReleasePageImage(image);
-      }
+    pendingRenderCount += RequestMissingTiles(
+        page, rect, paint.rotation, [g](const RECT& r) { return visibleInClip(g, r); }, &missingBox);
     PageImage* substitute = IsRectEmpty(&missingBox) ? nullptr : FindPageImageNearestZoom(page);
     if (substitute) {
-      if (paint.rotation == 0) {
-        // A margin beyond the missing tiles, which the tiles drawn next cover, keeps the
-        // part's scaled edge out of sight; what the clip hides is not scaled at all.
-        InflateRect(&missingBox, 2, 2);
-        Gdiplus::Rect seen;
-        if (gdip::GdipGetClipBoundsI(g, &seen) == Gdiplus::Ok) {
-          RECT seenRect = {seen.X, seen.Y, seen.X + seen.Width, seen.Y + seen.Height};
-          IntersectRect(&missingBox, &missingBox, &seenRect);
-        }
-        DrawBookImagePart(g, substitute, rect.left, rect.top, rw, rh, missingBox.left, missingBox.top,
-                          missingBox.right, missingBox.bottom);
-      } else {
-        DrawBookImage(g, substitute, paint.rotation, rect.left, rect.top, rw, rh);
-      }
+      // A margin beyond the missing tiles, which the tiles drawn next cover, keeps the part's
+      // scaled edge out of sight.
+      InflateRect(&missingBox, 2, 2);
+      drawSubstitutePart(g, substitute, paint.rotation, rect, missingBox);
       ReleasePageImage(substitute);
       substituteDrawn = true;
     }
@@ -277,7 +279,8 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
         continue;
       }
       if (!substituteDrawn) fill(g, frame, viewRect);
-      if (!failed && !pipeline->failures.Has(key) && RequestSliceRender(page, 1, tileRect))
+      // (A paint that only asks has asked for its tiles above.)
+      if (!paint.requestOnly && !failed && !pipeline->failures.Has(key) && RequestSliceRender(page, 1, tileRect))
         ++pendingRenderCount;
     }
   if (!remembered.empty()) {

@@ -55,6 +55,8 @@ void CPDFBook::LayoutPages(CPDFBookView* hostView) {
   view = hostView ? hostView : view;
   BookLayoutView v(this);
   v.layout.LayoutPages();
+  // A screen read ahead in the old layout is somewhere else now.
+  readAheadRect = RECT{0, 0, 0, 0};
   const BookLayoutResult& r = layoutResult;
   pageRects.resize(r.pageRects.size());
   for (size_t i = 0; i < r.pageRects.size(); ++i) pageRects[i] = toRect(r.pageRects[i]);

@@ -2,6 +2,8 @@
 // renders, view and document, started on the class library's threads.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "book/BookManagers.h"
 #include "book/BookRenderHost.h"
 #include "book/CPDFBook.h"
@@ -66,11 +68,45 @@ bool BookRenderHost::IsPageVisible(int page) {
 }
 
 void BookRenderHost::NoteVisiblePages() {
-  int first = 0, last = -1;
-  if (book->IsOpen() && book->pageCount > 0) book->GetVisiblePageRange(&first, &last);
   std::lock_guard<std::mutex> g(visibleLock);
+  NoteVisiblePagesLocked();
+}
+
+void BookRenderHost::NoteVisiblePagesLocked() {
+  int first = 0, last = -1;
+  if (book->IsOpen() && book->pageCount > 0) {
+    book->GetVisiblePageRange(&first, &last);
+    // The screen read ahead is wanted as much as the one shown.
+    int aheadFirst = 1, aheadLast = 0;
+    book->GetPageRangeMeeting(book->readAheadRect, &aheadFirst, &aheadLast);
+    if (aheadFirst <= aheadLast) {
+      first = std::min(first, aheadFirst);
+      last = std::max(last, aheadLast);
+    }
+  }
   visibleFirst = first;
   visibleLast = last;
+  shownRects.clear();
+  shownTurning = book->pageTurnTool != nullptr;
+  if (last < first) return;
+  // Document pixels less the scroll position are client pixels in every mode: the continuous
+  // ones subtract it while drawing, the others draw with the host's origin moved by it.
+  const int scrollX = book->view ? book->view->GetScrollX() : 0;
+  const int scrollY = book->view ? book->view->GetScrollY() : 0;
+  shownRects.reserve((size_t)(last - first + 1));
+  for (int page = first; page <= last; ++page) {
+    RECT r = book->GetPageLayoutRect(page);
+    shownRects.push_back(RenderRect{(int)r.left - scrollX, (int)r.top - scrollY, (int)r.right - scrollX,
+                                    (int)r.bottom - scrollY});
+  }
+  shownRotation = book->pdf ? ((book->pdf->defaultRotation % 360) + 360) % 360 : 0;
+}
+
+void BookRenderHost::BeginViewMove() { visibleLock.lock(); }
+
+void BookRenderHost::EndViewMove() {
+  NoteVisiblePagesLocked();
+  visibleLock.unlock();
 }
 
 int BookRenderHost::GetStreamState() { return book->streamState; }
@@ -100,7 +136,7 @@ bool BookRenderHost::SliceMeetsView(int page, const RenderRect& slice) {
   RenderRect placed = TileToView(slice, book->pdf->defaultRotation,
                                  RenderRect{pageRect.left, pageRect.top, pageRect.right, pageRect.bottom});
   RECT r = toRect(placed), meet;
-  return IntersectRect(&meet, &r, &client) != 0;
+  return IntersectRect(&meet, &r, &client) != 0 || IntersectRect(&meet, &r, &book->readAheadRect) != 0;
 }
 
 bool BookRenderHost::RenderPage(int page, int zoom, RenderRequest* request) {
@@ -129,8 +165,21 @@ void BookRenderHost::LoadPageAnnots(int page) {
 
 bool BookRenderHost::HasView() { return book->view && book->view->host; }
 
-void BookRenderHost::InvalidateView() {
-  if (book->view && book->view->host) InvalidateRect(book->view->host, nullptr, FALSE);
+void BookRenderHost::InvalidateView(int page, const RenderRect* slice) {
+  // Under the record's lock: the painting thread cannot move the window's pixels between the
+  // reading of the record and the repaint.
+  std::lock_guard<std::mutex> g(visibleLock);
+  HWND host = book->view ? book->view->host : nullptr;
+  if (!host) return;
+  // A page no longer shown needs no repaint; a page turning is drawn by its tool, whole.
+  if (page < visibleFirst || page > visibleLast || (size_t)(page - visibleFirst) >= shownRects.size()) return;
+  if (shownTurning) {
+    InvalidateRect(host, nullptr, FALSE);
+    return;
+  }
+  const RenderRect& shown = shownRects[(size_t)(page - visibleFirst)];
+  RECT r = toRect(slice && !slice->IsEmpty() ? TileToView(*slice, shownRotation, shown) : shown);
+  InvalidateRect(host, &r, FALSE);
 }
 
 void BookRenderHost::PostNotify(int code, unsigned int value) {
@@ -186,5 +235,9 @@ int CPDFBook::CancelPageRenderRequests(int page) {
 void CPDFBook::WaitRenderIdle() {
   if (renderHost) renderHost->queue.WaitRenderIdle();
 }
+
+void CPDFBook::BeginViewMove() { RenderPipeline()->BeginViewMove(); }
+
+void CPDFBook::EndViewMove() { RenderPipeline()->EndViewMove(); }
 
 int CPDFBook::GetPendingRenderCount() { return renderHost ? renderHost->queue.GetPendingRenderCount() : 0; }

@@ -60,6 +60,8 @@
 #include "app/ViewLayoutRules.h"
 #include "tests/support/PdfFixture.h"
 #include "app/tests/PrintedSheets.h"
+#include "app/tests/TemplateHost.h"
+#include "tests/support/GdiObjectCount.h"
 #include "tests/support/HttpTestServer.h"
 
 namespace {
@@ -69,24 +71,12 @@ public:
   HostApp() : CWinApp(L"Kaviro Test Host") {}
   BOOL Start() {
     if (!engineReady) {
-      // The engine as the program sets it up, with its folders in the temporary folder.
-      wchar_t temp[MAX_PATH];
-      ::GetTempPathW(MAX_PATH, temp);
-      InitEngineGlobals(temp, nullptr);
-      // The toolkit's profile, paint manager and menu options, as start-up makes them.
-      InitToolkitFonts();
+      templatehost::SetUpEngine();
       engineReady = true;
     }
     SetRegistryKey(L"KaviroTests");
     m_pszProfileName = L"MainWindow";
-    if (!GetFirstDocTemplatePosition())
-      AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CQuorrelDoc),
-                                            RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CQuorrelView)));
-    CCommandLineInfo info;
-    if (!ProcessShellCommand(info)) return FALSE;
-    Frame()->ShowMainWindow();
-    Pump();
-    return TRUE;
+    return templatehost::OpenMainWindow(*this) ? TRUE : FALSE;
   }
   int DoMessageBox(LPCWSTR prompt, UINT, UINT) override {
     boxes.push_back(prompt ? prompt : L"");
@@ -100,14 +90,7 @@ public:
     m_pMainWnd = nullptr;
     Pump();
   }
-  static void Pump() {
-    MSG msg;
-    for (int i = 0; i < 1000 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
-      if (msg.message == WM_QUIT) continue;
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-  }
+  static void Pump() { templatehost::Pump(); }
   std::vector<std::wstring> boxes;
   int boxAnswer = IDOK;
   bool engineReady = false;
@@ -129,6 +112,15 @@ struct MainWindow : testing::Test {
   }
   void TearDown() override { App().Close(); }
 };
+
+// One column at fit width, laid out again at the reading position.
+void ShowOneColumnAtFitWidth(CQuorrelView* view) {
+  view->BeginLayoutChange();
+  view->book->SetViewMode(3);
+  view->fitMode = 2;
+  view->EndLayoutChange();
+  view->RelayoutKeepPage(-1);
+}
 
 // A layer that logs what reaches it and consumes the codes it is told to.
 struct RecordingLayer : CLayerBase {
@@ -853,11 +845,7 @@ TEST_F(MainWindow, ResizingAFitWidthViewKeepsThePageAtTheTop) {
   frame->ShowWindow(SW_SHOWNORMAL);
   frame->SetWindowPos(nullptr, 10, 10, 1200, 900, SWP_NOZORDER | SWP_NOACTIVATE);
   HostApp::Pump();
-  view->BeginLayoutChange();
-  book->SetViewMode(3);  // one column
-  view->fitMode = 2;
-  view->EndLayoutChange();
-  view->RelayoutKeepPage(-1);
+  ShowOneColumnAtFitWidth(view);
   view->ScrollToPageTop(3);
   const int zoomBefore = view->GetZoomPercent();
   PagePoint before = {0, 0, 0};
@@ -2708,11 +2696,7 @@ TEST_F(MainWindow, ScrollingReachesEveryPartOfADocumentTallerThan65535Pixels) {
   CMainFrame* frame = App().Frame();
   frame->ShowWindow(SW_SHOWMAXIMIZED);
   HostApp::Pump();
-  view->BeginLayoutChange();
-  book->SetViewMode(3);  // one column
-  view->fitMode = 2;
-  view->EndLayoutChange();
-  view->RelayoutKeepPage(-1);
+  ShowOneColumnAtFitWidth(view);
   HostApp::Pump();
   const CSize total = view->GetTotalSize();
   ASSERT_GT(total.cy, 65535 * 10);
@@ -2779,4 +2763,42 @@ TEST_F(MainWindow, ScrollingReachesEveryPartOfADocumentTallerThan65535Pixels) {
     EXPECT_EQ(y(), 0) << "code " << code;
     EXPECT_EQ(x(), 0) << "code " << code;
   }
+}
+
+// Reading through a long book page by page holds no more GDI objects at the end than once its
+// caches were full: every paint frees its memory bitmap, and the cached page images are held
+// to their budget (counted in Wine's handle table, where GetGuiResources answers 0).
+TEST_F(MainWindow, ReadingThroughKeepsGdiObjectsLevel) {
+  ASSERT_NE(App().OpenDocumentFile(WriteLongBook(200).c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CPDFBook* book = view->book;
+  App().Frame()->ShowWindow(SW_SHOWMAXIMIZED);
+  HostApp::Pump();
+  ShowOneColumnAtFitWidth(view);
+  auto settle = [&] {
+    for (int i = 0; i < 5; ++i) {
+      HostApp::Pump();
+      book->WaitRenderIdle();
+      view->UpdateWindow();
+    }
+  };
+  settle();
+  // The objects besides the cached images: how many images the byte budget holds changes a
+  // little with the tiles of each position, the rest may not change at all.
+  auto others = [&] {
+    return long(GdiObjectCount()) - book->pageImageCache->GetCount() - book->overlayCache->GetCount() -
+           book->thumbnailCache->GetCount();
+  };
+  long filled = 0, highest = 0;
+  for (int step = 1; step <= 60; ++step) {
+    view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+    settle();
+    const long now = others();
+    if (step == 20) filled = now;
+    if (step > 20) highest = std::max(highest, now);
+  }
+  EXPECT_GT(book->currentPage, 30);
+  ASSERT_GT(filled, 0);
+  EXPECT_LE(highest, filled) << "GDI objects besides the cached images after 20 steps " << filled << ", later up to "
+                             << highest;
 }

@@ -12,7 +12,9 @@
 // Reading through: FILE in one column at fit width, scrolled down by one client height
 // (SB_PAGEDOWN) STEPS times; each step waits until the view's pixels have held still for
 // kQuietSeconds and counts the time to their last change. Prints the steps' total, median and
-// 90th percentile, the view's size, the working set and GDI objects before, during and after;
+// 90th percentile, the view's size, the viewer's processor time over the steps (work done
+// while the screen held still counts there too), the working set and GDI objects before,
+// during and after;
 // keeps the whole screen after every 50th step and the last as read-<step>.bmp.
 #include <windows.h>
 #include <psapi.h>
@@ -222,6 +224,8 @@ int readThrough(const std::wstring& exe, const std::wstring& file, int steps, co
       DWORD gdiLow = before.gdiObjects, gdiHigh = before.gdiObjects;
       std::vector<double> times;
       int moved = 0;
+      const double cpuBefore = cpuSeconds(pi.hProcess);
+      double cpuSteps = 0;
       for (int step = 1; step <= steps; ++step) {
         const double begun = clock.now();
         DWORD_PTR answer = 0;
@@ -230,6 +234,9 @@ int readThrough(const std::wstring& exe, const std::wstring& file, int steps, co
         if (last < 0) break;  // the end of the document: the view no longer moves
         ++moved;
         times.push_back(last - begun);
+        // Up to the end of the last step that moved: what the read-through cost the process,
+        // the renders it made while the screen was still included.
+        cpuSteps = cpuSeconds(pi.hProcess) - cpuBefore;
         const ProcessFigures now = figures(pi.hProcess);
         peak = std::max(peak, now.workingSetMB);
         gdiLow = std::min(gdiLow, now.gdiObjects);
@@ -251,6 +258,7 @@ int readThrough(const std::wstring& exe, const std::wstring& file, int steps, co
                "slowest %.1f ms\n",
                moved, steps, total, 1000 * sorted[sorted.size() / 2], 1000 * sorted[sorted.size() * 9 / 10],
                1000 * sorted.back());
+      printf("processor time of the viewer during the steps %.3f s\n", cpuSteps);
       printf("working set before %.1f MB, highest during %.1f MB, after %.1f MB; GDI objects before %lu, "
              "during %lu to %lu, after %lu\n",
              before.workingSetMB, peak, after.workingSetMB, before.gdiObjects, gdiLow, gdiHigh, after.gdiObjects);

@@ -29,12 +29,17 @@ GDI objects (Wine answers 0 for them).
 make_textbook.py's book (--textbook, and the book made where the corpus is absent) is checked
 as the streaming check does: its text and its noise picture, blurred, apart.
 
-Usage: run.py [--runs N] [--keep DIR] [--textbook] [--read-through STEPS] [FILE]
+With --paint, only the paint benchmark: bench_view_paint.exe hosts Kaviro.exe's document
+template in process, opens the book maximised and times the view's OnDraw from cached page
+images in each view mode (median and 90th percentile against one frame at 60 Hz, 16.7 ms).
+
+Usage: run.py [--runs N] [--keep DIR] [--textbook] [--read-through STEPS] [--paint] [FILE]
 """
 import argparse
 import glob
 import os
 import re
+import resource
 import shutil
 import statistics
 import subprocess
@@ -50,6 +55,7 @@ import streaming_check as streaming  # noqa: E402
 from PIL import Image  # noqa: E402
 
 BENCH = os.path.join(ROOT, "build", "windows", "bench", "app", "bench_app.exe")
+PAINT_BENCH = os.path.join(ROOT, "build", "windows", "bench", "app", "bench_view_paint.exe")
 
 
 def make_book(work):
@@ -152,13 +158,17 @@ def read_through(book, steps, ws_idle):
         pitch = column * ph / float(pw) + gap
         count = int(subprocess.run(["qpdf", "--show-npages", book], capture_output=True, text=True).stdout)
         shown = min(count, int((moved + 1) * vh / pitch) + 1)
-        walls = []
+        walls, cpus = [], []
         for _ in range(2):
             started = time.perf_counter()
+            used = resource.getrusage(resource.RUSAGE_CHILDREN)
             subprocess.run(["mutool", "draw", "-q", "-r", "%.2f" % dpi, "-o", "/dev/null", book, "1-%d" % shown],
                            check=True, stderr=subprocess.DEVNULL)
             walls.append(time.perf_counter() - started)
+            after = resource.getrusage(resource.RUSAGE_CHILDREN)
+            cpus.append(after.ru_utime + after.ru_stime - used.ru_utime - used.ru_stime)
         peer = min(walls)
+        cpu = re.search(r"processor time of the viewer during the steps ([\d.]+) s", run.stdout)
         load = open("/proc/loadavg").read().split()[:3]
         print()
         print("read-through: %d steps of %d px in one column at fit width, pages 1-%d shown %d px wide (%.1f dpi, "
@@ -167,6 +177,11 @@ def read_through(book, steps, ws_idle):
         print("steps total %.3f s (median %s ms, p90 %s ms), mutool draw of pages 1-%d in one process %.3f s "
               "(fastest of 2): ratio %.2f (target at most 2)"
               % (total, line.group(3), line.group(4), shown, peer, total / peer))
+        if cpu:
+            # Renders made ahead of a step, while the screen held still, count here and not in
+            # the steps' time.
+            print("processor time: the viewer %.3f s during the steps, mutool %.3f s: ratio %.2f"
+                  % (float(cpu.group(1)), min(cpus), float(cpu.group(1)) / max(min(cpus), 1e-3)))
         if memory and ws_idle is not None:
             bound = ws_idle + 50 + 20 + 20 / 1.048576
             print("working set during the read-through at most %s MB against %.1f MB (idle with the book %.1f MB "
@@ -184,6 +199,8 @@ def main():
                     help="FILE is make_textbook.py's book (its noise picture is compared blurred)")
     ap.add_argument("--read-through", type=int, default=0, metavar="STEPS",
                     help="then read through the book in one column, STEPS steps of one client height")
+    ap.add_argument("--paint", action="store_true",
+                    help="only the paint benchmark: the view's OnDraw from cached images in each view mode")
     ap.add_argument("file", nargs="?")
     a = ap.parse_args()
     work = tempfile.mkdtemp(prefix="bench-app-")
@@ -195,6 +212,14 @@ def main():
             a.textbook = a.textbook or origin.startswith("make_textbook")
         subprocess.run([os.path.join(ROOT, "tools", "wine-prefix"), "start"], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if a.paint:
+            paint = wine([PAINT_BENCH, winpath(book)])
+            print("book: %s (%s)" % (os.path.basename(book), origin))
+            print("load average: %s" % " ".join(open("/proc/loadavg").read().split()[:3]))
+            print(paint.stdout.strip())
+            if paint.returncode:
+                print(paint.stderr.strip())
+            return paint.returncode
         empty = wine([BENCH, "", str(a.runs)])
         print(empty.stdout.strip())
         m = re.search(r"median start to painted window \(no file\): ([\d.]+) s", empty.stdout)

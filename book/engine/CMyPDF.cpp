@@ -7,6 +7,7 @@
 #include "engine/core/base/EnginePaths.h"
 #include "engine/core/cache/CachedBlockStream.h"
 #include "engine/core/cache/RasterImageCache.h"
+#include "engine/core/cache/XRefObjectCache.h"
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/security/SecurityHandler.h"
@@ -92,6 +93,10 @@ void CMyPDF::CreateOutputDevices() {
   const unsigned char paper[3] = {255, 255, 255};
   rasterDevice = new RasterOutputDev(rgb8, paper, true, true);
   rasterDevice->startDoc(doc->getXRef(), nullptr);
+  // A page's recorded operators serve the tiles of its renders and the pages read just before
+  // or after it; the pages left behind keep their images in the caches, not their recordings,
+  // which would otherwise grow with every page read.
+  if (XRefObjectCache* opLists = doc->getXRef()->opListCache) opLists->maxCount = kRecordedPages;
   createGdiDevice(&gdiDevice, doc, rasterDevice);
   pageLinks = std::vector<std::atomic<PdfLinkList*>>(pageCount > 0 ? pageCount : 0);
   ++liveDeviceSets;

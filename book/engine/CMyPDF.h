@@ -59,6 +59,8 @@ public:
   };
 
   // The texts of a failed open.
+  // The pages whose recorded operators an open document keeps at most.
+  static constexpr int kRecordedPages = 32;
   static const wchar_t* const damagedText;    // "Cannot open: Damaged document."
   static const wchar_t* const encryptedText;  // "Cannot open: Encrypted document."
 

@@ -48,6 +48,28 @@ RenderRect TileToView(const RenderRect& t, int viewRotation, const RenderRect& p
   return v;
 }
 
+ImagePart ShownPartOfImage(int viewRotation, int imageWidth, int imageHeight, int shownWidth, int shownHeight,
+                           const RenderRect& part) {
+  if (shownWidth <= 0 || shownHeight <= 0 || imageWidth <= 0 || imageHeight <= 0) return ImagePart();
+  const int turn = ((viewRotation % 360) + 360) % 360;
+  const bool quarter = turn == 90 || turn == 270;
+  // The part in the turned image's pixels, then turned back.
+  const double sx = (double)(quarter ? imageHeight : imageWidth) / shownWidth;
+  const double sy = (double)(quarter ? imageWidth : imageHeight) / shownHeight;
+  const double x0 = part.left * sx, x1 = part.right * sx, y0 = part.top * sy, y1 = part.bottom * sy;
+  const double w = imageWidth, h = imageHeight;
+  switch (turn) {
+    case 90:
+      return ImagePart{y0, h - x1, y1, h - x0};
+    case 180:
+      return ImagePart{w - x1, h - y1, w - x0, h - y0};
+    case 270:
+      return ImagePart{w - y1, x0, w - y0, x1};
+    default:
+      return ImagePart{x0, y0, x1, y1};
+  }
+}
+
 float VolumePageThickness(int pageCount) {
   const float perPage = 0.1152f;
   if (pageCount > 0 && pageCount * perPage > 50.0f) return 50.0f / (pageCount * perPage) * perPage;

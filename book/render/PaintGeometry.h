@@ -21,6 +21,16 @@ TileGrid MakeTileGrid(int width, int height, int tileWidth, int tileHeight);
 // page's rectangle in the view.
 RenderRect TileToView(const RenderRect& tile, int viewRotation, const RenderRect& pageRect);
 
+// Of an image of imageWidth x imageHeight pixels drawn turned clockwise by viewRotation (0, 90,
+// 180 or 270 degrees) and scaled into a rectangle of shownWidth x shownHeight, the part of the
+// image that the rectangle's part shows (relative to the rectangle's top-left corner), in image
+// pixels; empty for an empty rectangle. A substitute is scaled only where a part needs it.
+struct ImagePart {
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
+ImagePart ShownPartOfImage(int viewRotation, int imageWidth, int imageHeight, int shownWidth, int shownHeight,
+                           const RenderRect& part);
+
 // The thickness of one page of a page stack at 100 %: 0.1152 pixel, less when the whole
 // document would stack above 50 pixels.
 float VolumePageThickness(int pageCount);

@@ -291,11 +291,11 @@ void walkPages(RenderRequest* r, bool stopAtUnloaded, Each each) {
 }
 
 // Only a stored image is worth a repaint: a page that yields none would otherwise be asked for
-// again by the next paint, without end.
-void repaintFor(RenderRequest* r, int page, bool stored) {
+// again by the next paint, without end. The repaint covers the slice made (null: the page).
+void repaintFor(RenderRequest* r, int page, bool stored, const RenderRect* slice = nullptr) {
   RenderHost* h = r->queue->GetHost();
   if (stored && r->invalidateWhenDone && !cancelledNow(r) && h->HasView() && h->IsPageVisible(page))
-    h->InvalidateView();
+    h->InvalidateView(page, slice);
 }
 
 }  // namespace
@@ -328,7 +328,7 @@ int RenderQueue::RenderSliceThreadProc(void* arg) {
       r->cancelled = 1;
   }
   if (stored) ++q->stored;
-  repaintFor(r, r->firstPage, stored);
+  repaintFor(r, r->firstPage, stored, &r->rect);
   q->Finish(r);
   return 0;
 }

@@ -37,9 +37,12 @@ public:
                                 const RenderRect* rect, RenderRequest* request) = 0;
   virtual void LoadPageAnnots(int page) = 0;
 
-  // The host window: repaint without erasing, or post a notification. Never synchronous.
+  // The host window: repaint without erasing, or post a notification. Never synchronous. A
+  // repaint covers only where page's slice shows (the whole page for a null slice): the rest of
+  // the window still shows what it should, and painting it again would cost as much as the
+  // first paint.
   virtual bool HasView() = 0;
-  virtual void InvalidateView() = 0;
+  virtual void InvalidateView(int page, const RenderRect* slice) = 0;
   virtual void PostNotify(int code, unsigned int value) = 0;
 };
 

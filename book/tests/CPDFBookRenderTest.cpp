@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "book/BookPageImage.h"
 #include "book/BookRenderHost.h"
@@ -182,24 +185,33 @@ TEST(CPDFBookRender, LoadAllJobPostsItsResult) {
   EXPECT_TRUE(seen);
 }
 
+// A 24-bit page image of w x h whose pixel (x, y) is colour(x, y) as 0xRRGGBB.
+std::unique_ptr<PageImage> imageOf(int w, int h, const std::function<uint32_t(int, int)>& colour) {
+  GpBitmap* bitmap = nullptr;
+  if (gdip::GdipCreateBitmapFromScan0(w, h, 0, PixelFormat24bppRGB, nullptr, &bitmap) != Gdiplus::Ok) return nullptr;
+  {
+    GdipBitmapLock bits(bitmap, 0, 0, w, h, gdipLockWrite, PixelFormat24bppRGB);
+    if (!bits.locked) {
+      gdip::GdipDisposeImage(bitmap);
+      return nullptr;
+    }
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t c = colour(x, y);
+        unsigned char* p = bits.row(y) + 3 * x;
+        p[0] = c & 255, p[1] = (c >> 8) & 255, p[2] = (c >> 16) & 255;
+      }
+  }
+  return std::unique_ptr<PageImage>(BookPageImage::Wrap(bitmap));
+}
+
 // A page image drawn turned at its own size shows every pixel of the image once, moved as the
 // turn moves it, whatever the turn: a pixel resampled from a neighbour breaks thin text lines.
 TEST(CPDFBookRender, TurnedImagesAtTheirOwnSizeMoveEveryPixelExactly) {
   const int w = 301, h = 203;  // odd sizes: no turn maps the image onto itself
-  GpBitmap* bitmap = nullptr;
-  ASSERT_EQ(gdip::GdipCreateBitmapFromScan0(w, h, 0, PixelFormat24bppRGB, nullptr, &bitmap), Gdiplus::Ok);
-  {
-    // Each pixel tells its own place: x in the upper twelve bits, y in the lower.
-    GdipBitmapLock bits(bitmap, 0, 0, w, h, gdipLockWrite, PixelFormat24bppRGB);
-    ASSERT_TRUE(bits.locked);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const uint32_t code = (uint32_t)x << 12 | (uint32_t)y;
-        unsigned char* p = bits.row(y) + 3 * x;
-        p[0] = code & 255, p[1] = (code >> 8) & 255, p[2] = (code >> 16) & 255;
-      }
-  }
-  std::unique_ptr<PageImage> image(BookPageImage::Wrap(bitmap));
+  // Each pixel tells its own place: x in the upper twelve bits, y in the lower.
+  std::unique_ptr<PageImage> image = imageOf(w, h, [](int x, int y) { return (uint32_t)x << 12 | (uint32_t)y; });
+  ASSERT_TRUE(image);
   for (int turn : {0, 90, 180, 270}) {
     const bool quarter = turn % 180 != 0;
     const int dw = quarter ? h : w, dh = quarter ? w : h, margin = 7;
@@ -241,6 +253,72 @@ TEST(CPDFBookRender, TurnedImagesAtTheirOwnSizeMoveEveryPixelExactly) {
     SelectObject(dc, old);
     DeleteObject(target);
     DeleteDC(dc);
+  }
+}
+
+// A part of a turned, scaled substitute shows what the whole substitute shows there, and nothing
+// is drawn outside the part: a page whose tiles come in repaints only what is still missing,
+// turned or not.
+TEST(CPDFBookRender, APartOfATurnedScaledImageMatchesTheWholeImageThere) {
+  const int w = 120, h = 80;
+  // Smooth ramps (x in red, y in green), so that scaling moves no value far.
+  std::unique_ptr<PageImage> image =
+      imageOf(w, h, [](int x, int y) { return (uint32_t)(x * 2) << 16 | (uint32_t)(y * 3) << 8 | 40u; });
+  ASSERT_TRUE(image);
+  for (int turn : {0, 90, 180, 270}) {
+    const bool quarter = turn % 180 != 0;
+    const int dw = (quarter ? h : w) * 2, dh = (quarter ? w : h) * 2, margin = 5;
+    const int side = std::max(dw, dh) + 2 * margin;
+    // One canvas with the whole image drawn, one with only the part.
+    auto paint = [&](bool part, std::vector<uint32_t>* pixels) {
+      BITMAPINFO info = {};
+      info.bmiHeader = {sizeof(info.bmiHeader), side, -side, 1, 32, BI_RGB};
+      void* bits = nullptr;
+      HDC dc = CreateCompatibleDC(nullptr);
+      HBITMAP target = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+      ASSERT_NE(target, nullptr);
+      HGDIOBJ old = SelectObject(dc, target);
+      auto* out = static_cast<uint32_t*>(bits);
+      std::fill(out, out + (size_t)side * side, 0x777777u);
+      GpGraphics* g = nullptr;
+      ASSERT_EQ(gdip::GdipCreateFromHDC(dc, &g), Gdiplus::Ok);
+      gdip::GdipSetPageUnit(g, Gdiplus::UnitPixel);
+      gdip::GdipSetPixelOffsetMode(g, Gdiplus::PixelOffsetModeHalf);
+      if (part)
+        EXPECT_EQ(DrawBookImagePart(g, image.get(), turn, margin, margin, dw, dh, margin + 30, margin + 20,
+                                    margin + 110, margin + 70),
+                  Gdiplus::Ok);
+      else
+        EXPECT_EQ(DrawBookImage(g, image.get(), turn, margin, margin, dw, dh), Gdiplus::Ok);
+      gdip::GdipDeleteGraphics(g);
+      GdiFlush();
+      pixels->assign(out, out + (size_t)side * side);
+      SelectObject(dc, old);
+      DeleteObject(target);
+      DeleteDC(dc);
+    };
+    std::vector<uint32_t> whole, part;
+    paint(false, &whole);
+    paint(true, &part);
+    int outside = 0, unlike = 0;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        const uint32_t got = part[(size_t)y * side + x] & 0xFFFFFF, want = whole[(size_t)y * side + x] & 0xFFFFFF;
+        const bool in = x >= margin + 30 && x < margin + 110 && y >= margin + 20 && y < margin + 70;
+        if (!in) {
+          if (got != 0x777777u) ++outside;
+          continue;
+        }
+        // The part's edge pixels may blend with the nothing beyond its source rectangle.
+        if (x < margin + 32 || x >= margin + 108 || y < margin + 22 || y >= margin + 68) continue;
+        for (int shift : {0, 8, 16})
+          if (std::abs((int)((got >> shift) & 255) - (int)((want >> shift) & 255)) > 12) {
+            ++unlike;
+            break;
+          }
+      }
+    EXPECT_EQ(outside, 0) << turn << " degrees";
+    EXPECT_EQ(unlike, 0) << turn << " degrees";
   }
 }
 

@@ -11,6 +11,9 @@
 #include "book/engine/CMyPDF.h"
 #include "book/engine/tests/BookFixtures.h"
 #include "engine/core/base/RefCountLock.h"
+#include "engine/core/cache/XRefObjectCache.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/document/PdfDocument.h"
 #include "engine/rasterizer/RasterBitmap.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/RunCommand.h"
@@ -58,6 +61,20 @@ protected:
   TestTempDir dir;
   CMyPDF pdf;
 };
+// Reading through a long document keeps the recorded operators of a bounded number of pages,
+// however many pages were rendered.
+TEST_F(CMyPDFRasterTest, RecordedOperatorsAreKeptForABoundedNumberOfPages) {
+  const int pages = CMyPDF::kRecordedPages + 12;
+  open(bookPdf(std::vector<FixturePage>(pages, quadrantPage())));
+  XRefObjectCache* opLists = pdf.GetDocument()->getXRef()->opListCache;
+  ASSERT_NE(opLists, nullptr);
+  // Twice each, as the tiles of a page come: the second render may be the one that replays.
+  for (int page = 1; page <= pages; ++page)
+    for (int pass = 0; pass < 2; ++pass) ASSERT_NE(render(page, 36 + pass), nullptr) << page;
+  EXPECT_GT(opLists->getCount(), 0);
+  EXPECT_LE(opLists->getCount(), CMyPDF::kRecordedPages);
+}
+
 }  // namespace
 
 TEST_F(CMyPDFRasterTest, QuadrantsComeOutInTheirColours) {

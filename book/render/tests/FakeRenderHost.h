@@ -37,6 +37,8 @@ public:
   std::vector<Render> renders;
   std::vector<std::pair<int, unsigned>> notifications;
   std::atomic<int> invalidations{0};
+  // What each repaint covered: the page and its slice (empty for the whole page).
+  std::vector<std::pair<int, RenderRect>> invalidated;
   std::atomic<int> annotPagesLoaded{0};
 
   void SetVisible(int first, int last) {
@@ -92,7 +94,11 @@ public:
     ++annotPagesLoaded;
   }
   bool HasView() override { return true; }
-  void InvalidateView() override { ++invalidations; }
+  void InvalidateView(int page, const RenderRect* slice) override {
+    ++invalidations;
+    std::lock_guard<std::mutex> g(lock);
+    invalidated.push_back({page, slice ? *slice : RenderRect()});
+  }
   void PostNotify(int code, unsigned value) override {
     std::lock_guard<std::mutex> g(lock);
     notifications.push_back({code, value});

@@ -52,6 +52,28 @@ TEST(PaintGeometry, TileToViewFollowsTheViewRotation) {
   }
 }
 
+// The part of a page image that a part of its shown rectangle shows is the one that TileToView
+// puts there, at the image's own size and scaled, for every view rotation.
+TEST(PaintGeometry, ShownPartOfImageTurnsTileToViewBack) {
+  const RenderRect tile{30, 20, 90, 50};  // of a 300 x 200 page image
+  for (int rotation : {0, 90, 180, 270, -90}) {
+    const bool quarter = rotation == 90 || rotation == 270 || rotation == -90;
+    for (int scale : {1, 3}) {
+      const int sw = (quarter ? 200 : 300) * scale, sh = (quarter ? 300 : 200) * scale;
+      const RenderRect scaled{tile.left * scale, tile.top * scale, tile.right * scale, tile.bottom * scale};
+      // TileToView of the scaled image's tile, in a rectangle at the origin.
+      const RenderRect part = TileToView(scaled, rotation, RenderRect{0, 0, sw, sh});
+      const ImagePart got = ShownPartOfImage(rotation, 300, 200, sw, sh, part);
+      EXPECT_DOUBLE_EQ(got.left, tile.left) << rotation << " x" << scale;
+      EXPECT_DOUBLE_EQ(got.top, tile.top) << rotation << " x" << scale;
+      EXPECT_DOUBLE_EQ(got.right, tile.right) << rotation << " x" << scale;
+      EXPECT_DOUBLE_EQ(got.bottom, tile.bottom) << rotation << " x" << scale;
+    }
+  }
+  const ImagePart none = ShownPartOfImage(0, 300, 200, 0, 200, tile);
+  EXPECT_EQ(none.right - none.left, 0);
+}
+
 TEST(PaintGeometry, StackShadowAndTabSizes) {
   // 500 pages would stack 57.6 pixels: the stack is held at 50.
   EXPECT_FLOAT_EQ(500 * VolumePageThickness(500), 50.0f);

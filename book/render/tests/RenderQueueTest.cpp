@@ -226,6 +226,24 @@ TEST(RenderQueue, OnlyStoredImagesRepaint) {
   EXPECT_EQ(host.invalidations, 4);
 }
 
+// A repaint covers what arrived: a slice's own rectangle, a whole page's page. Repainting the
+// whole window for every tile would scale the still-missing tiles' substitute again each time.
+TEST(RenderQueue, RepaintsCoverTheSliceOrPageThatArrived) {
+  FakeRenderHost host;
+  RenderQueue queue(&host);
+  const RenderRect tile{600, 400, 1200, 800};
+  queue.RequestSliceRender(3, 1, tile);
+  queue.WaitRenderIdle();
+  queue.RequestPageRender(5, 5, 1, 1, 100);
+  queue.WaitRenderIdle();
+  std::lock_guard<std::mutex> g(host.lock);
+  ASSERT_EQ(host.invalidated.size(), 2u);
+  EXPECT_EQ(host.invalidated[0].first, 3);
+  EXPECT_TRUE(host.invalidated[0].second == tile);
+  EXPECT_EQ(host.invalidated[1].first, 5);
+  EXPECT_TRUE(host.invalidated[1].second.IsEmpty());
+}
+
 TEST(RenderQueue, NoWorkWithoutUsableDocument) {
   FakeRenderHost host;
   host.usable = false;

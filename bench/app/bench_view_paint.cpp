@@ -1,0 +1,198 @@
+// bench_view_paint (windows build, under Wine and Xvfb; bench/app/run.py --paint runs it): the
+// main view's paint from cached page images. The document template of Kaviro.exe (CQuorrelDoc,
+// CMainFrame, CQuorrelView) is hosted in process, the main window maximised (1280 x 1024 on the
+// benchmark's screen) and FILE opened. In each view mode (1 single page, 2 two pages, 3 one
+// column, 4 two columns) at fit width, with PAGE at the top, the view paints until no render is
+// asked for any more (the visible pages' images, and in the continuous modes the screen read
+// ahead, are in the cache); then the view's OnDraw paints its whole client area into the window
+// RUNS times. Printed: the median and the 90th percentile of one paint, against one frame at
+// 60 Hz (16.7 ms).
+//
+//   bench_view_paint.exe FILE [PAGE [RUNS]]
+//
+//   bench_view_paint.exe --read-through FILE STEPS
+// Reading through in process: one column at fit width, SB_PAGEDOWN STEPS times, each step
+// painted until nothing more is asked for. Every tenth step prints the working set, the
+// page-image caches' bytes, the recorded operator lists' bytes and the process's GDI objects
+// (counted in Wine's handle table, where GetGuiResources answers 0), and the render workers
+// started, stored and cancelled so far: what memory and objects a read-through holds and what
+// renders it costs, step by step.
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/QuorrelView.h"
+#include "app/tests/TemplateHost.h"
+#include "book/BookRenderHost.h"
+#include "book/CPDFBook.h"
+#include "book/cache/CPageImageCache.h"
+#include "book/engine/CMyPDF.h"
+#include "engine/core/cache/XRefObjectCache.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/document/PdfDocument.h"
+#include "platform/mfc/window/CPaintDC.h"
+#include "tests/support/GdiObjectCount.h"
+
+namespace {
+
+class PaintHost : public CWinApp {
+public:
+  PaintHost() : CWinApp(L"Kaviro Paint Benchmark") {}
+  bool Start() {
+    templatehost::SetUpEngine();
+    SetRegistryKey(L"KaviroBench");
+    m_pszProfileName = L"ViewPaint";
+    return templatehost::OpenMainWindow(*this);
+  }
+  // Messages boxes would wait for a reader: their text is printed.
+  int DoMessageBox(LPCWSTR prompt, UINT, UINT) override {
+    fwprintf(stderr, L"message: %ls\n", prompt ? prompt : L"");
+    return IDOK;
+  }
+  CMainFrame* Frame() const { return static_cast<CMainFrame*>(m_pMainWnd); }
+  CQuorrelView* View() const { return static_cast<CQuorrelView*>(Frame()->GetActiveView()); }
+  static void Pump() { templatehost::Pump(); }
+};
+
+// The view's OnDraw of its whole client area into its window, in milliseconds.
+double timedPaint(CQuorrelView* view) {
+  CClientDC dc(view);
+  view->OnPrepareDC(&dc);
+  const auto begun = std::chrono::steady_clock::now();
+  view->OnDraw(&dc);
+  ::GdiFlush();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
+}
+
+// Paints until a paint asks for no render and the page-image cache no longer changes between
+// paints: every image the view shows (and the screen it reads ahead) is then in the cache. (An
+// idle paint may still start background jobs that find their images cached.) False when that
+// never came.
+bool settle(CQuorrelView* view) {
+  CPDFBook* book = view->book;
+  uint64_t bytes = ~0ull;
+  int count = -1;
+  for (int round = 0; round < 50; ++round) {
+    PaintHost::Pump();
+    book->WaitRenderIdle();
+    PaintHost::Pump();
+    timedPaint(view);
+    const uint64_t nowBytes = book->pageImageCache->GetByteTotal();
+    const int nowCount = book->pageImageCache->GetCount();
+    if (book->pendingRenderCount == 0 && nowBytes == bytes && nowCount == count) return true;
+    bytes = nowBytes;
+    count = nowCount;
+  }
+  return false;
+}
+
+void setLayout(CQuorrelView* view, int mode, int page) {
+  CPDFBook* book = view->book;
+  view->BeginLayoutChange();
+  book->SetViewMode(mode);
+  view->fitMode = 2;  // fit width
+  view->EndLayoutChange();
+  view->RelayoutKeepPage(-1);
+  view->ScrollToPageTop(std::min(page, book->pageCount));
+}
+
+int readThrough(CQuorrelView* view, int steps) {
+  CPDFBook* book = view->book;
+  setLayout(view, 3, 1);
+  if (!settle(view)) return 1;
+  unsigned long gdiLow = ~0ul, gdiHigh = 0;
+  double highest = 0;
+  for (int step = 1; step <= steps; ++step) {
+    view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+    if (!settle(view)) {
+      fprintf(stderr, "step %d never settled\n", step);
+      return 1;
+    }
+    PROCESS_MEMORY_COUNTERS_EX memory = {sizeof(memory)};
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
+                           sizeof(memory));
+    const unsigned long gdi = GdiObjectCount();
+    highest = std::max(highest, memory.WorkingSetSize / 1048576.0);
+    // The first steps fill the caches; from then on nothing may grow with the pages read.
+    if (step > 10) gdiLow = std::min(gdiLow, gdi), gdiHigh = std::max(gdiHigh, gdi);
+    XRefObjectCache* opLists = book->pdf->GetDocument()->getXRef()->opListCache;
+    if (step % 10 == 0 || step == steps)
+      printf("step %3d (page %4d): working set %6.1f MB, page images %5.1f MB, overlays %5.1f MB, recorded "
+             "operators %5.1f MB (%d pages), GDI objects %lu\n",
+             step, book->currentPage, memory.WorkingSetSize / 1048576.0, book->pageImageCache->GetByteTotal() / 1048576.0,
+             book->overlayCache->GetByteTotal() / 1048576.0, opLists ? opLists->getCurrentBytes() / 1048576.0 : 0.0,
+             opLists ? opLists->getCount() : 0, gdi);
+    if (step % 10 == 0 || step == steps) {
+      const RenderQueue& queue = book->RenderPipeline()->queue;
+      printf("          workers started %d, ended with their image %d, cancelled %d\n", queue.GetStartedCount(),
+             queue.GetStoredCount(), queue.GetCancelledCount());
+    }
+
+    fflush(stdout);
+  }
+  printf("highest working set %.1f MB; GDI objects after step 10: %lu to %lu\n", highest, gdiLow, gdiHigh);
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const bool reading = argc > 3 && std::wstring(argv[1]) == L"--read-through";
+  if (argc < 2 || (argc > 1 && std::wstring(argv[1]) == L"--read-through" && !reading)) {
+    fprintf(stderr, "usage: bench_view_paint FILE [PAGE [RUNS]] | --read-through FILE STEPS\n");
+    return 2;
+  }
+  const wchar_t* file = reading ? argv[2] : argv[1];
+  const int top = !reading && argc > 2 ? std::max(_wtoi(argv[2]), 1) : 1;
+  const int runs = !reading && argc > 3 ? std::max(_wtoi(argv[3]), 1) : 60;
+  auto* app = new PaintHost;  // the application object lives as long as the process
+  if (!app->Start()) {
+    fprintf(stderr, "the main window did not start\n");
+    return 1;
+  }
+  if (!app->OpenDocumentFile(file)) {
+    fprintf(stderr, "cannot open the book\n");
+    return 1;
+  }
+  app->Frame()->ShowWindow(SW_SHOWMAXIMIZED);
+  PaintHost::Pump();
+  CQuorrelView* view = app->View();
+  CPDFBook* book = view->book;
+  CRect client;
+  view->GetClientRect(&client);
+  printf("view %ldx%ld, %d pages\n", client.Width(), client.Height(), book->pageCount);
+  if (reading) {
+    const int rc = readThrough(view, std::max(_wtoi(argv[3]), 1));
+    app->Frame()->DestroyWindow();
+    PaintHost::Pump();
+    return rc;
+  }
+  const char* names[] = {"", "single page", "two pages", "one column", "two columns"};
+  int unsettled = 0;
+  for (int mode = 1; mode <= 4; ++mode) {
+    setLayout(view, mode, top);
+    const bool settled = settle(view);
+    if (!settled) ++unsettled;
+    std::vector<double> ms;
+    int asked = 0;
+    for (int i = 0; i < runs; ++i) {
+      ms.push_back(timedPaint(view));
+      if (book->pendingRenderCount > 0) ++asked;
+    }
+    std::sort(ms.begin(), ms.end());
+    printf("%-12s zoom %3d %%: median %6.2f ms, 90th percentile %6.2f ms (a frame: 16.7 ms), %d images cached%s\n",
+           names[mode], view->GetZoomPercent(), ms[ms.size() / 2], ms[ms.size() * 9 / 10],
+           book->pageImageCache->GetCount(),
+           !settled ? " (renders never settled)" : asked ? " (some paints asked for renders)" : "");
+    fflush(stdout);
+  }
+  app->Frame()->DestroyWindow();
+  PaintHost::Pump();
+  return unsettled ? 1 : 0;
+}

@@ -1,0 +1,133 @@
+// What the view shows and shows next: the images of the pages at the view's scroll position
+// asked for outside the paint (a scroll's renders start before the window is painted), and the
+// screen beyond them in the direction of reading asked for once nothing shown is missing.
+#include <algorithm>
+
+#include "book/BookRenderHost.h"
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "book/cache/PageImage.h"
+#include "book/engine/CMyPDF.h"
+#include "book/render/PaintGeometry.h"
+#include "book/render/RenderKeys.h"
+#include "services/settings/ViewerPreferences.h"
+
+namespace {
+
+bool meets(const RECT& a, const RECT& b) {
+  RECT i;
+  return IntersectRect(&i, &a, &b) != 0;
+}
+
+RECT toRect(const RenderRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+
+}  // namespace
+
+int CPDFBook::RequestMissingPageImage(int page) {
+  if (RenderPipeline()->failures.Has(PageImageKey(page, layerRevision, ZoomNumber(pdf->dpi), writer != nullptr)))
+    return 0;
+  if (PageImage* image = FindPageImage(page)) {
+    ReleasePageImage(image);
+    return 0;
+  }
+  return RequestPageRender(page, page, 1, 1, -1) ? 1 : 0;
+}
+
+int CPDFBook::RequestMissingTiles(int page, const RECT& viewRect, int rotation,
+                                  const std::function<bool(const RECT&)>& shown, RECT* missingBox) {
+  const bool quarter = rotation == 90 || rotation == 270;
+  const int rw = viewRect.right - viewRect.left, rh = viewRect.bottom - viewRect.top;
+  TileGrid grid = MakeTileGrid(quarter ? rh : rw, quarter ? rw : rh, g_viewerPreferences.TileWidth,
+                               g_viewerPreferences.TileHeight);
+  const RenderRect pageRect{viewRect.left, viewRect.top, viewRect.right, viewRect.bottom};
+  BookRenderHost* pipeline = RenderPipeline();
+  const int zoomNumber = ZoomNumber(pdf->dpi);
+  int standing = 0;
+  for (int i = 0; i < grid.rows; ++i)
+    for (int j = 0; j < grid.columns; ++j) {
+      const RenderRect tile = grid.Tile(i, j);
+      RECT seen = toRect(TileToView(tile, rotation, pageRect));
+      if (!shown(seen)) continue;
+      if (PageImage* image = FindPageSliceImage(page, tile.left, tile.top, tile.right, tile.bottom)) {
+        ReleasePageImage(image);
+        continue;
+      }
+      if (missingBox) UnionRect(missingBox, missingBox, &seen);
+      if (pipeline->failures.Has(PageSliceKey(page, layerRevision, zoomNumber, 0, tile, writer != nullptr))) continue;
+      if (RequestSliceRender(page, 1, toRect(tile))) ++standing;
+    }
+  return standing;
+}
+
+void CPDFBook::GetPageRangeMeeting(const RECT& area, int* first, int* last) {
+  *first = 1;
+  *last = 0;
+  if (!IsOpen() || pageCount <= 0 || IsRectEmpty(&area)) return;
+  if (viewMode < kViewModeOneColumn) {
+    GetVisiblePageRange(first, last);
+    return;
+  }
+  // Continuous pages lie in rows from the top: from the page at the area's top-left corner
+  // (less a row, for the other column) down to the second page that starts below the area.
+  PagePoint at = {0, 0, 0};
+  DocToPagePoint(area.left, area.top, &at);
+  int beyond = 0;
+  for (int page = std::max(1, at.page - 2); page <= pageCount && beyond < 2; ++page) {
+    const RECT r = GetPageLayoutRect(page);
+    if (r.top >= area.bottom) {
+      ++beyond;
+      continue;
+    }
+    if (!meets(r, area)) continue;
+    if (*last < *first) *first = page;
+    *last = page;
+  }
+}
+
+int CPDFBook::RequestShownPageRenders() {
+  if (!IsOpen() || !pdf || !view || !view->host || pageCount <= 0 || pageTurnTool) return 0;
+  const bool continuous = viewMode >= kViewModeOneColumn;
+  // The other modes render what they paint in the paint itself.
+  if (!deferRendering || !(backgroundRendering || continuous)) return 0;
+  RECT client;
+  if (!GetClientRect(view->host, &client) || IsRectEmpty(&client)) return 0;
+  RenderPipeline()->failures.Sync(ZoomNumber(pdf->dpi), layerRevision);
+  const int scrollX = view->GetScrollX(), scrollY = view->GetScrollY();
+  if (scrollY != shownScrollY) {
+    readAheadDirection = scrollY > shownScrollY ? 1 : -1;
+    shownScrollY = scrollY;
+    // The screen read ahead for the last position is shown now, or was left behind.
+    readAheadRect = RECT{0, 0, 0, 0};
+  }
+  const int rotation = ((pdf->defaultRotation % 360) + 360) % 360;
+  // The images of the pages meeting area (document pixels), asked for where area shows them.
+  auto requestIn = [&](const RECT& area) {
+    RECT seenArea = area;
+    OffsetRect(&seenArea, -scrollX, -scrollY);
+    auto shown = [&](const RECT& r) { return meets(r, seenArea); };
+    int first = 1, last = 0, standing = 0;
+    GetPageRangeMeeting(area, &first, &last);
+    for (int page = first; page <= last; ++page) {
+      RECT r = GetPageLayoutRect(page);
+      OffsetRect(&r, -scrollX, -scrollY);
+      if (!shown(r)) continue;
+      standing += renderable ? RequestMissingPageImage(page) : RequestMissingTiles(page, r, rotation, shown, nullptr);
+    }
+    return standing;
+  };
+  RECT area = client;
+  OffsetRect(&area, scrollX, scrollY);
+  const int standing = requestIn(area);
+  if (standing == 0 && continuous) {
+    RECT ahead = area;
+    OffsetRect(&ahead, 0, readAheadDirection * (client.bottom - client.top));
+    const RECT document = {0, 0, docWidth, docHeight};
+    IntersectRect(&ahead, &ahead, &document);
+    if (!IsRectEmpty(&ahead) && !EqualRect(&ahead, &readAheadRect)) {
+      // Noted before the requests, whose workers then count its pages as visible.
+      readAheadRect = ahead;
+      requestIn(ahead);
+    }
+  }
+  return standing;
+}
