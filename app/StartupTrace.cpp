@@ -43,8 +43,14 @@ void StartupMark(const char* what) {
   if (!t.file) return;
   LARGE_INTEGER now;
   ::QueryPerformanceCounter(&now);
+  FILETIME created, exited, kernel, user;
+  long long cpu = 0;
+  if (::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user)) {
+    const auto ticks = [](const FILETIME& f) { return (static_cast<long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
+    cpu = (ticks(kernel) + ticks(user)) / 10;
+  }
   std::lock_guard<std::mutex> guard(t.lock);
-  fprintf(t.file, "%lld %lld %s\n", now.QuadPart, t.frequency, what ? what : "");
+  fprintf(t.file, "%lld %lld %lld %s\n", now.QuadPart, t.frequency, cpu, what ? what : "");
   fflush(t.file);
 }
 

@@ -226,17 +226,21 @@ int ZipExtractEntryToFile(const ZipCentralRecord* entry, ZipFile& file, const ch
     const std::string path = std::string(targetFolder) + "/" + entry->name;
     if (wideLength(path, kZipMaxPathChars) > kZipMaxPathChars)
         return fail(archive, "the name is too long");
-    MakeDirectoryPath(path.c_str());
-    if (entry->name.back() == '/')
+    if (entry->name.back() == '/') {
+        MakeDirectoryPath(path.c_str());
         return 1;
+    }
 
     int64_t stamp = 0;
     const bool stamped = ZipDosTimeToUtc(entry->date, entry->time, &stamp);
     long long size = -1;
     int64_t modified = 0;
+    // Checked before any folder is made: a start-up that finds every file in place asks the
+    // file system nothing more than their status.
     if (stamped && osFileStatus(path.c_str(), &size, &modified) && !osIsDirectory(path.c_str()) &&
         modified == stamp && size == entry->uncompressedSize)
         return 1;  // already extracted: left untouched
+    MakeDirectoryPath(path.c_str());
 
     // The data goes aside first: a failure never destroys a file that was there.
     const std::string aside = asideName(targetFolder);
