@@ -13,8 +13,7 @@
 // With KAVIRO_STARTUP_TRACE naming a file, each run's viewer writes its start-up marks to that
 // name with ".run<N>" added (see app/StartupTrace.h), and each mark is printed as
 // "run <N> mark <ms from CreateProcess> <processor ms of the viewer> <text>" once the run is
-// over. Without FILE each run also prints the processor time the program had used when its
-// painted window was seen.
+// over.
 //
 //   bench_app.exe --read-through FILE STEPS FRAMES_DIR
 // Reading through: FILE in one column at fit width, scrolled down by one client height
@@ -340,7 +339,7 @@ int wmain(int argc, wchar_t** argv) {
       return double(now.QuadPart - start.QuadPart) / frequency.QuadPart;
     };
     Found f{pi.dwProcessId, nullptr};
-    double elapsed = -1, lastChange = 0, cpuAtPainted = -1;
+    double elapsed = -1, lastChange = 0;
     std::vector<Frame> frames;
     // Up to 90 s; with frames kept, until the screen has held still for 3 s after the window came.
     for (int i = 0; i < 9000; ++i) {
@@ -356,7 +355,6 @@ int wmain(int argc, wchar_t** argv) {
         if (f.window && at - lastChange > 3.0) break;
       } else if (f.window && painted(f.window)) {
         elapsed = lastChange = elapsedNow();
-        cpuAtPainted = cpuSeconds(pi.hProcess);
         break;
       }
       Sleep(10);
@@ -380,9 +378,7 @@ int wmain(int argc, wchar_t** argv) {
       micro.insert(0, micro.size() < 9 ? 9 - micro.size() : 0, L'0');
       grabber.save(framesDir + L"\\run" + std::to_wstring(run + 1) + L"-" + micro + L".bmp", frame.pixels);
     }
-    if (framesDir.empty())
-      printf("run %d: start to painted window %.3f s, processor time then %.1f ms\n", run + 1, elapsed,
-             1000 * cpuAtPainted);
+    if (framesDir.empty()) printf("run %d: start to painted window %.3f s\n", run + 1, elapsed);
     else printf("run %d: %u frames kept\n", run + 1, static_cast<unsigned>(frames.size()));
     if (tracing) printMarks(run + 1, tracePath, start.QuadPart);
     shown.push_back(elapsed);

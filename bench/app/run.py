@@ -120,12 +120,6 @@ def print_marks(title, out):
                                             len(marks[text])))
 
 
-def painted_cpu(out):
-    """The median processor time at the painted window over the runs without a file."""
-    values = [float(v) for v in re.findall(r"processor time then ([\d.]+) ms", out)]
-    return statistics.median(values) if values else None
-
-
 def winpath(path):
     return subprocess.run(["winepath", "-w", path], capture_output=True, text=True).stdout.strip()
 
@@ -243,7 +237,7 @@ def main():
             for program in ("bench_bare_window.exe", "bench_bare_window_imports.exe"):
                 run = wine([BENCH, "--exe", program, "", str(a.runs)], env=env)
                 m = re.search(r"median start to painted window \(no file\): ([\d.]+) s", run.stdout)
-                bare[program] = (float(m.group(1)), painted_cpu(run.stdout)) if m else None
+                bare[program] = float(m.group(1)) if m else None
                 print("%s: %s" % (program, run.stdout.strip().splitlines()[-1] if run.stdout.strip() else "no output"))
         empty = wine([BENCH] + exe + ["", str(a.runs)], env=env)
         print(empty.stdout.strip())
@@ -303,15 +297,10 @@ def main():
               % (t_empty, t_page, t_mutool, a.runs))
         print("start to page / mutool: %.1f" % (t_page / t_mutool))
         print("(start to page - start to empty window) / mutool: %.1f (target at most 2)" % ((t_page - t_empty) / t_mutool))
-        viewer_cpu = painted_cpu(empty.stdout)
-        for program, figures in bare.items():
-            if figures is not None:
-                t, cpu = figures
+        for program, t in bare.items():
+            if t is not None:
                 print("%s: start to painted window %.3f s = %.1f x mutool; the viewer's empty window takes %.3f s "
                       "more" % (program, t, t / t_mutool, t_empty - t))
-                if cpu is not None and viewer_cpu is not None:
-                    print("  processor time at the painted window: %.1f ms, the viewer's %.1f ms (%.1f ms more)"
-                          % (cpu, viewer_cpu, viewer_cpu - cpu))
         if ws_book is not None and ws_empty is not None:
             print("working set 5 s after: %.1f MB with the book, %.1f MB without; difference %.1f MB = %.2f x mutool's "
                   "peak %.1f MB (target at most 2)" % (ws_book, ws_empty, ws_book - ws_empty, (ws_book - ws_empty) / peak, peak))
