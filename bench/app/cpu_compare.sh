@@ -21,7 +21,7 @@ for ((i = 1; i <= runs; i++)); do
     program=${spec%%:*}
     argument=${spec#"$program"}
     argument=${argument#:}
-    name=$(basename "$(dirname "$program")")/$(basename "$program")
+    name=$program
     perf record -q -e cpu-clock -F 2000 -o "$work/run.data" -- wine "$program" ${argument:+"$argument"} \
       >/dev/null 2>&1 &
     recorder=$!
