@@ -2,7 +2,6 @@
 
 #include <shlobj.h>
 
-#include <cstdio>
 
 #include "app/AppGlobals.h"
 #include "app/QuorrelApp.h"
@@ -48,17 +47,11 @@ BOOL ExtractResourcePack(HINSTANCE instance, LPCWSTR folder) {
   const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
   const DWORD size = found ? ::SizeofResource(instance, found) : 0;
   if (!bytes || size == 0) return FALSE;
-  // Viewers that start together each unpack through an archive of their own, so none
-  // deletes or overwrites the archive another is reading.
-  CString archive;
-  archive.Format(L"%s\\Resource-%04lx.zip", folder, ::GetCurrentProcessId());
-  FILE* f = _wfopen(archive, L"wb");
-  if (!f) return FALSE;
-  const bool written = fwrite(bytes, 1, size, f) == size;
-  const bool closed = fclose(f) == 0;
-  if (written && closed) UnzipArchive(archive.GetString(), folder);
-  ::DeleteFileW(archive);
-  return written && closed;
+  // Read where it lies: no copy of the archive is written, and entries already in place are
+  // only compared, so a start after the first writes nothing. Each entry is written aside
+  // under a name of this process's own and then put in place, so viewers that start together
+  // never see each other's half-written files.
+  return UnzipMemory(bytes, size, folder) == 0;
 }
 
 CString ContentFolderFor(LPCWSTR programPath, LPCWSTR courseTitle) {

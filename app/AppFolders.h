@@ -11,8 +11,8 @@ extern const wchar_t kAppProfileName[];
 // %APPDATA%\<profile>\Resource (the module folder + "\Resource" without an application-data
 // folder), created when missing and kept in gResourceFolder.
 CString GetAppDataResourceFolder(LPCWSTR moduleFolder);
-// Unpacks the program's resource "DATA" 192 (a zip) into the folder through an archive of
-// this process's own; FALSE when there is no pack or it cannot be written.
+// Unpacks the program's resource "DATA" 192 (a zip) into the folder straight from the loaded
+// resource; FALSE when there is no pack or its directory cannot be read.
 BOOL ExtractResourcePack(HINSTANCE instance, LPCWSTR folder);
 // With a trailing backslash.
 CString GetContentFolder();

@@ -10,6 +10,7 @@
 #include "app/FrameRules.h"
 #include "app/QuorrelDoc.h"
 #include "app/QuorrelView.h"
+#include "app/StartupTrace.h"
 #include "app/WindowHelpers.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -128,6 +129,7 @@ void CMainFrame::OnUpdateFrameTitle(BOOL) {
 }
 
 void CMainFrame::OnOpenPendingURL() {
+  StartupMark("pending document");
   if (IsHttpURL(gPendingDocument)) {
     CWaitCursor wait;
     auto* doc = dynamic_cast<CQuorrelDoc*>(GetActiveDocument());
@@ -150,7 +152,9 @@ void CMainFrame::OnOpenPendingURL() {
   gPendingDocument.Empty();
   // "/print" ends the program also when the document does not open (an open book ends it
   // after printing).
-  if (!AfxGetApp()->OpenDocumentFile(path) && gPrintOnOpen) PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
+  const BOOL opened = AfxGetApp()->OpenDocumentFile(path) != nullptr;
+  StartupMark("document opened in the frame");
+  if (!opened && gPrintOnOpen) PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
 }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {

@@ -30,6 +30,7 @@
 #include "app/MainFrame.h"
 #include "app/QuorrelDoc.h"
 #include "app/QuorrelView.h"
+#include "app/StartupTrace.h"
 #include "app/WindowHelpers.h"
 #include "engine/rasterizer/RasterImageLimits.h"
 #include "forms/FileExists.h"
@@ -222,11 +223,13 @@ void InitToolkitFonts() {
 }
 
 BOOL CQuorrelApp::InitInstance() {
+  StartupMark("InitInstance begins");
   if (m_appTitle.LoadString(IDS_APP_TITLE)) m_pszAppName = m_appTitle.GetString();
 
   setApplicationImageLimits();
   INITCOMMONCONTROLSEX controls = {sizeof(controls), 0xFF};
   ::InitCommonControlsEx(&controls);
+  StartupMark("common controls");
 
   SetRegistryKey(L"BRENNIX");
   m_pszProfileName = kAppProfileName;
@@ -246,6 +249,7 @@ BOOL CQuorrelApp::InitInstance() {
   if (values.launcherArgument == kv::app::kLauncherArgument) return FALSE;
 
   CheckFirstInstance(this);
+  StartupMark("first instance");
 
   ::CoInitialize(nullptr);
   if (FAILED(::OleInitialize(nullptr))) {
@@ -253,6 +257,7 @@ BOOL CQuorrelApp::InitInstance() {
     return FALSE;
   }
   LoadStdProfileSettings(4);
+  StartupMark("OLE and recent files");
 
   const CString module = moduleFolder();
   wchar_t lang[10] = {};
@@ -279,20 +284,25 @@ BOOL CQuorrelApp::InitInstance() {
   wchar_t version[100];
   GetModuleVersionString(nullptr, version);
   gCommandProfileName = kv::app::commandProfileName(version).c_str();
+  StartupMark("language and version");
 
   InitToolkitFonts();
+  StartupMark("toolkit fonts");
 
   if (!gGdiplusToken) {
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&gGdiplusToken, &input, nullptr);
   }
+  StartupMark("GDI+");
 
   if (!gEngineGlobalsMade) {
     gEngineGlobalsMade = true;
     gProgressSkinned = 1;
     const CString resources = GetAppDataResourceFolder(module);
     ExtractResourcePack(m_hInstance, resources);
+  StartupMark("resource pack");
     InitEngineGlobals(resources, resourceLibrary);
+  StartupMark("engine globals");
     // A document with a password asks for it through the book's dialog.
     InstallBookPasswordPrompt();
     LoadAppSettings();
@@ -310,6 +320,7 @@ BOOL CQuorrelApp::InitInstance() {
       AfxBeginThread(MediaProbeThread, nullptr, THREAD_PRIORITY_LOWEST);
     }
   }
+  StartupMark("settings");
   gAutoDetectWebAddresses = 0;
   g_viewerPreferences.DefaultPageTurnMode = 0;
   g_viewerPreferences.DefaultViewMode = 1;
@@ -362,18 +373,21 @@ BOOL CQuorrelApp::InitInstance() {
   cmdInfo.m_strFileName = values.fileName.c_str();
 
   if (!ProcessShellCommand(cmdInfo)) return FALSE;
+  StartupMark("shell command");
 
   if (m_pMainWnd) {
     if (!gPendingDocument.IsEmpty() && !gDocumentTitle.IsEmpty()) m_pMainWnd->SetWindowText(gDocumentTitle);
     if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->ShowMainWindow();
     m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
     m_pMainWnd->UpdateWindow();
+  StartupMark("main window shown");
   }
   if (gSingleInstanceMode) {
     const HWND main = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
     WriteRegistryDWord(L"_SingleInstanceMainWnd_", static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(main)));
   }
   m_hRichEditLibrary = ::LoadLibraryW(L"Msftedit.dll");
+  StartupMark("InitInstance ends");
   return TRUE;
 }
 

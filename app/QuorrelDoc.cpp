@@ -5,6 +5,7 @@
 #include "app/AppGlobals.h"
 #include "app/DocumentNameRules.h"
 #include "app/EngineSetup.h"
+#include "app/StartupTrace.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "platform/mfc/base/AfxApp.h"
@@ -135,7 +136,9 @@ BOOL CQuorrelDoc::OnOpenDocument(LPCWSTR lpszPathName) {
     }
   } else {
     const CString title = TitleText(L"IDS_TITLE_DOC_OPENING", IDS_TITLE_DOC_OPENING);
+    StartupMark("document open begins");
     CProgressDlg* progress = OpenProgressWindow(mainWindow, title);
+    StartupMark("progress window open");
     CString message;
     message.Format(L"[%s]",
                    static_cast<LPCWSTR>(gDocumentTitle.IsEmpty() ? FileNameOf(path) : gDocumentTitle));
@@ -150,6 +153,7 @@ BOOL CQuorrelDoc::OnOpenDocument(LPCWSTR lpszPathName) {
         opened = book->Open(path) != 0;
       }
     }
+    StartupMark("book opened");
     if (opened) {
       if (!gDocumentTitle.IsEmpty()) book->displayName = gDocumentTitle;
       opened = CDocument::OnOpenDocument(path);
@@ -157,6 +161,7 @@ BOOL CQuorrelDoc::OnOpenDocument(LPCWSTR lpszPathName) {
     SetProgressPosition(progress, 90, 100);
     SetProgressPosition(progress, 100, 100);
     CloseProgressWindow(progress);
+    StartupMark("progress window closed");
   }
   gPendingDocument.Empty();
   gDocumentTitle.Empty();

@@ -6,6 +6,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/QuorrelView.h"
+#include "app/StartupTrace.h"
 #include "app/ViewLayoutRules.h"
 #include "book/CPDFBook.h"
 #include "book/engine/CMyPDF.h"
@@ -19,6 +20,7 @@ BOOL CQuorrelView::OnEraseBkgnd(CDC* pDC) {
     CRect client;
     GetClientRect(&client);
     pDC->FillSolidRect(&client, static_cast<COLORREF>(gBackgroundColor));
+    if (StartupTraceOn()) StartupMark("view background painted");
   } else if (paintedOnce) {
     fullQualityPending = 0;
   }
@@ -91,7 +93,9 @@ void CQuorrelView::OnDraw(CDC* pDC) {
       CRect clip;
       memory.GetClipBox(&clip);
       if (!clip.IsRectEmpty()) {
+        if (!paintedOnce) StartupMark("first page paint begins");
         book->Draw(memory.m_hDC, &clip);
+        if (!paintedOnce) StartupMark("book drawn");
         if (saved) {
           memory.RestoreDC(saved);
           saved = 0;
@@ -112,6 +116,7 @@ void CQuorrelView::OnDraw(CDC* pDC) {
   const int shownPending = book->RequestShownPageRenders();
   const int pending = whole ? book->pendingRenderCount : std::max(book->pendingRenderCount, shownPending);
   if (!paintedOnce) {
+    StartupMark("first page painted");
     RecordHistory(client.Width(), client.Height(), scroll.x, scroll.y);
     paintedOnce = true;
     // Pages still being rendered for the first paint come with the full-quality paint at the

@@ -77,10 +77,14 @@ BOOL FindFontFamily(LPCWSTR face, LOGFONTW* found) {
   FontSearch search = {};
   lstrcpynW(search.font.lfFaceName, face ? face : L"", LF_FACESIZE);
   search.font.lfCharSet = DEFAULT_CHARSET;
+  if (!search.font.lfFaceName[0]) return FALSE;
   HDC dc = ::GetDC(nullptr);
-  LOGFONTW all = {};
-  all.lfCharSet = DEFAULT_CHARSET;
-  ::EnumFontFamiliesExW(dc, &all, findFamily, reinterpret_cast<LPARAM>(&search), 0);
+  // Only the named family, in every character set: enumerating every family makes the system
+  // load each installed face the first time.
+  LOGFONTW family = {};
+  family.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynW(family.lfFaceName, search.font.lfFaceName, LF_FACESIZE);
+  ::EnumFontFamiliesExW(dc, &family, findFamily, reinterpret_cast<LPARAM>(&search), 0);
   ::ReleaseDC(nullptr, dc);
   if (found && search.found) *found = search.font;
   return search.found;

@@ -1,5 +1,6 @@
 // The zip reader over arbitrary bytes: the archive is written to a file, its directory read
-// and every entry extracted into a fresh folder (removed afterwards). Nothing may be written
+// and every entry extracted into a fresh folder (removed afterwards); then the same bytes are
+// read in memory, as the program reads its own resource pack, into another folder. Nothing may be written
 // outside that folder, and no size in the archive may reach an allocator unchecked.
 #include "services/zip/ZipArchive.h"
 
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::error_code ec;
     fs::remove_all(box, ec);
     fs::create_directories(box / "out", ec);
+    fs::create_directories(box / "memory", ec);
     const std::string archive = (box / "in.zip").string();
     if (FILE* f = std::fopen(archive.c_str(), "wb")) {
         if (size)
@@ -26,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fclose(f);
     }
     UnzipArchive(archive.c_str(), (box / "out").string().c_str());
+    UnzipMemory(data, size, (box / "memory").string().c_str());
     fs::remove_all(box, ec);
     return 0;
 }

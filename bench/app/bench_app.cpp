@@ -2,11 +2,18 @@
 // start-up. For each run: the time from starting the process to the first captured frame
 // (polled every 10 ms) in which its main window is painted; the working set 5 s after the last
 // frame that changed; its CPU time over the 10 s after that (idle means idle).
-//   bench_app.exe [FILE] [RUNS] [FRAMES_DIR]
+//   bench_app.exe [--exe PROGRAM] [FILE] [RUNS] [FRAMES_DIR]
+// --exe starts PROGRAM of this folder in Kaviro.exe's place (bench_bare_window.exe: what Wine
+// itself costs to start a process and show a painted window).
 // Without FILE the frame counted is the empty window in the viewer's grey. With FRAMES_DIR every
 // captured screen that differs from the one before is kept there as run<N>-<microseconds>.bmp
 // (written once the run is over, so the polling is not slowed): the runner finds the first one
 // that shows page 1 as mutool draws it (the page check of the page-screen tests).
+//
+// With KAVIRO_STARTUP_TRACE naming a file, each run's viewer writes its start-up marks to that
+// name with ".run<N>" added (see app/StartupTrace.h), and each mark is printed as
+// "run <N> mark <ms from CreateProcess> <processor ms of the viewer> <text>" once the run is
+// over.
 //
 //   bench_app.exe --read-through FILE STEPS FRAMES_DIR
 // Reading through: FILE in one column at fit width, scrolled down by one client height
@@ -38,7 +45,8 @@ BOOL CALLBACK findFrame(HWND hwnd, LPARAM data) {
   GetWindowThreadProcessId(hwnd, &pid);
   wchar_t cls[64] = {};
   GetClassNameW(hwnd, cls, 64);
-  if (pid == f->pid && IsWindowVisible(hwnd) && lstrcmpW(cls, L"KaviroMainFrame") == 0) {
+  if (pid == f->pid && IsWindowVisible(hwnd) &&
+      (lstrcmpW(cls, L"KaviroMainFrame") == 0 || lstrcmpW(cls, L"KaviroBareWindow") == 0)) {
     f->window = hwnd;
     return FALSE;
   }
@@ -273,13 +281,38 @@ int readThrough(const std::wstring& exe, const std::wstring& file, int steps, co
   return rc;
 }
 
+// Prints the marks a run's viewer wrote (QueryPerformanceCounter readings, the machine's clock)
+// as milliseconds since the run's CreateProcess.
+void printMarks(int run, const std::wstring& path, LONGLONG start) {
+  FILE* f = _wfopen(path.c_str(), L"r");
+  if (!f) return;
+  char line[512];
+  while (fgets(line, sizeof line, f)) {
+    long long at = 0, frequency = 0, cpu = 0;
+    int used = 0;
+    if (sscanf(line, "%lld %lld %lld %n", &at, &frequency, &cpu, &used) < 3 || frequency <= 0) continue;
+    line[strcspn(line, "\r\n")] = '\0';
+    printf("run %d mark %.1f %.1f %s\n", run, 1000.0 * double(at - start) / double(frequency), cpu / 1000.0,
+           line + used);
+  }
+  fclose(f);
+  _wremove(path.c_str());
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::wstring exe = self;
-  exe = exe.substr(0, exe.find_last_of(L"\\/") + 1) + L"..\\..\\app\\Kaviro.exe";
+  const std::wstring folder = exe.substr(0, exe.find_last_of(L"\\/") + 1);
+  exe = folder + L"..\\..\\app\\Kaviro.exe";
+  if (argc > 2 && std::wstring(argv[1]) == L"--exe") {
+    // Another program of this folder in the viewer's place (the bare window programs).
+    exe = folder + argv[2];
+    argc -= 2;
+    argv += 2;
+  }
   if (argc > 3 && std::wstring(argv[1]) == L"--read-through")
     return readThrough(exe, argv[2], std::max(_wtoi(argv[3]), 1), argc > 4 ? argv[4] : L"");
   const std::wstring file = argc > 1 ? argv[1] : L"";
@@ -289,7 +322,16 @@ int wmain(int argc, wchar_t** argv) {
   QueryPerformanceFrequency(&frequency);
   ScreenGrabber grabber;
   std::vector<double> shown;
+  wchar_t traceBase[MAX_PATH] = {};
+  const DWORD traceLength = GetEnvironmentVariableW(L"KAVIRO_STARTUP_TRACE", traceBase, MAX_PATH);
+  const bool tracing = traceLength > 0 && traceLength < MAX_PATH - 16;
   for (int run = 0; run < runs; ++run) {
+    std::wstring tracePath;
+    if (tracing) {
+      tracePath = std::wstring(traceBase) + L".run" + std::to_wstring(run + 1);
+      _wremove(tracePath.c_str());
+      SetEnvironmentVariableW(L"KAVIRO_STARTUP_TRACE", tracePath.c_str());
+    }
     std::wstring line = L"\"" + exe + L"\"";
     if (!file.empty()) line += L" \"" + file + L"\"";
     STARTUPINFOW si = {sizeof(si)};
@@ -346,6 +388,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (framesDir.empty()) printf("run %d: start to painted window %.3f s\n", run + 1, elapsed);
     else printf("run %d: %u frames kept\n", run + 1, static_cast<unsigned>(frames.size()));
+    if (tracing) printMarks(run + 1, tracePath, start.QuadPart);
     shown.push_back(elapsed);
     fflush(stdout);
   }

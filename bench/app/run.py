@@ -33,7 +33,17 @@ With --paint, only the paint benchmark: bench_view_paint.exe hosts Kaviro.exe's 
 template in process, opens the book maximised and times the view's OnDraw from cached page
 images in each view mode (median and 90th percentile against one frame at 60 Hz, 16.7 ms).
 
-Usage: run.py [--runs N] [--keep DIR] [--textbook] [--read-through STEPS] [--paint] [FILE]
+With --bare, the bare window programs (bench_bare_window.exe: a maximised window painting a
+grey bitmap, importing user32 and gdi32 only; bench_bare_window_imports.exe: the same importing
+every system library the viewer imports) are timed too, before the viewer's runs: what Wine
+itself costs to start a process and show a window, which no change of the viewer can cut.
+With --trace, the viewer writes its start-up marks (app/StartupTrace.h) and each mark's median
+time from process start is printed, without and with the book.
+With --exe PROGRAM, bench_app starts PROGRAM (a path relative to bench_app.exe's folder, with
+backslashes) in Kaviro.exe's place: another build of the viewer beside this one.
+
+Usage: run.py [--runs N] [--keep DIR] [--textbook] [--read-through STEPS] [--paint] [--bare] [--trace]
+              [--exe PROGRAM] [FILE]
 """
 import argparse
 import glob
@@ -94,6 +104,26 @@ def textbook_page_one(im, book, work):
 
 def wine(args, **kw):
     return subprocess.run(["wine"] + args, capture_output=True, text=True, **kw)
+
+
+def print_marks(title, out):
+    """The median time of each start-up mark over the runs, and the median processor time the
+    viewer had used by then, in the order the marks came."""
+    marks, cpu, order = {}, {}, []
+    for m in re.finditer(r"^run \d+ mark (-?[\d.]+) ([\d.]+) (.*)$", out, re.M):
+        text = m.group(3).strip()
+        if text not in marks:
+            marks[text], cpu[text] = [], []
+            order.append(text)
+        marks[text].append(float(m.group(1)))
+        cpu[text].append(float(m.group(2)))
+    if not order:
+        return
+    print("start-up marks %s (medians: ms from process start, processor ms used by then; runs seen):" % title)
+    order.sort(key=lambda t: statistics.median(marks[t]))
+    for text in order:
+        print("  %8.1f %8.1f  %-32s (%d)" % (statistics.median(marks[text]), statistics.median(cpu[text]), text,
+                                            len(marks[text])))
 
 
 def winpath(path):
@@ -201,6 +231,9 @@ def main():
                     help="then read through the book in one column, STEPS steps of one client height")
     ap.add_argument("--paint", action="store_true",
                     help="only the paint benchmark: the view's OnDraw from cached images in each view mode")
+    ap.add_argument("--bare", action="store_true", help="time the bare window programs too")
+    ap.add_argument("--trace", action="store_true", help="print the viewer's start-up marks")
+    ap.add_argument("--exe", help="the viewer to start, relative to bench_app.exe's folder")
     ap.add_argument("file", nargs="?")
     a = ap.parse_args()
     work = tempfile.mkdtemp(prefix="bench-app-")
@@ -220,16 +253,29 @@ def main():
             if paint.returncode:
                 print(paint.stderr.strip())
             return paint.returncode
-        empty = wine([BENCH, "", str(a.runs)])
+        env = dict(os.environ)
+        if a.trace:
+            env["KAVIRO_STARTUP_TRACE"] = winpath(os.path.join(work, "trace.txt"))
+        exe = ["--exe", a.exe] if a.exe else []
+        bare = {}
+        if a.bare:
+            for program in ("bench_bare_window.exe", "bench_bare_window_imports.exe"):
+                run = wine([BENCH, "--exe", program, "", str(a.runs)], env=env)
+                m = re.search(r"median start to painted window \(no file\): ([\d.]+) s", run.stdout)
+                bare[program] = float(m.group(1)) if m else None
+                print("%s: %s" % (program, run.stdout.strip().splitlines()[-1] if run.stdout.strip() else "no output"))
+        empty = wine([BENCH] + exe + ["", str(a.runs)], env=env)
         print(empty.stdout.strip())
+        print_marks("without a file", empty.stdout)
         m = re.search(r"median start to painted window \(no file\): ([\d.]+) s", empty.stdout)
         t_empty = float(m.group(1)) if m else None
         ws_empty, cpu_empty = memory_line(empty.stdout)
 
         frames = os.path.join(work, "frames")
         os.mkdir(frames)
-        full = wine([BENCH, winpath(book), str(a.runs), winpath(frames)])
+        full = wine([BENCH] + exe + [winpath(book), str(a.runs), winpath(frames)], env=env)
         print(full.stdout.strip())
+        print_marks("with the book", full.stdout)
         ws_book, cpu_book = memory_line(full.stdout)
         sizes = pages.page_sizes(book, 0, work, (1, 3))
         times, shown_width, shown_shot = [], None, None
@@ -276,6 +322,10 @@ def main():
               % (t_empty, t_page, t_mutool, a.runs))
         print("start to page / mutool: %.1f" % (t_page / t_mutool))
         print("(start to page - start to empty window) / mutool: %.1f (target at most 2)" % ((t_page - t_empty) / t_mutool))
+        for program, t in bare.items():
+            if t is not None:
+                print("%s: start to painted window %.3f s = %.1f x mutool; the viewer's empty window takes %.3f s "
+                      "more" % (program, t, t / t_mutool, t_empty - t))
         if ws_book is not None and ws_empty is not None:
             print("working set 5 s after: %.1f MB with the book, %.1f MB without; difference %.1f MB = %.2f x mutool's "
                   "peak %.1f MB (target at most 2)" % (ws_book, ws_empty, ws_book - ws_empty, (ws_book - ws_empty) / peak, peak))

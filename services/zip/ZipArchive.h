@@ -62,15 +62,20 @@ struct ZipLocalHeader {
 // its name (text), 3 with its uncompressed size, 4 with the reason an entry failed (text).
 typedef void (*ZipProgressHook)(void* user, int kind, long long number, const char* text);
 
-// An open archive file with its length and the reader's position.
+// An open archive with its length and the reader's position: a file, or bytes in memory (the
+// program's own resource pack, read where it lies).
 struct ZipFile {
     FILE* file = nullptr;
+    const unsigned char* memory = nullptr;
     long long length = 0;
     long long position = 0;
 };
 
 struct ZipArchive {
     std::string path;
+    // An archive in memory instead of at path: the bytes stay the caller's and must outlive it.
+    const unsigned char* memory = nullptr;
+    size_t memorySize = 0;
     std::vector<ZipCentralRecord*> entries;  // in directory order
     ZipEndRecord* end = nullptr;
     bool ready = false;
@@ -95,10 +100,17 @@ int UnzipArchive(const char* archivePath, const char* targetFolder, ZipProgressH
 // The same for UTF-16 paths, with no progress hook.
 int UnzipArchive(const wchar_t* archivePath, const wchar_t* targetFolder);
 
+// The same for an archive held in memory: nothing but the entries is written.
+int UnzipMemory(const void* bytes, size_t size, const char* targetFolder, ZipProgressHook hook = nullptr,
+                void* hookData = nullptr);
+int UnzipMemory(const void* bytes, size_t size, const wchar_t* targetFolder);
+
 ZipArchive* ZipNewArchive();
 // Reads the end record and the central directory. 1, or 0 when the file cannot be opened,
 // has no end record or its directory cannot be reached.
 int ZipOpenArchive(const char* path, ZipArchive* archive);
+// The same for an archive in memory; the archive keeps pointing at the bytes.
+int ZipOpenArchiveMemory(const void* bytes, size_t size, ZipArchive* archive);
 // Reads as many central records as the end record counts; unreadable ones are dropped.
 int ZipReadCentralDirectory(ZipFile& file, ZipArchive* archive);
 void ZipFreeArchive(ZipArchive* archive);

@@ -219,24 +219,28 @@ int ZipExtractEntryData(const ZipCentralRecord* entry, ZipFile& file, FILE* out,
 int ZipExtractEntryToFile(const ZipCentralRecord* entry, ZipFile& file, const char* targetFolder,
                           ZipArchive* archive)
 {
-    if (!entry || entry->name.empty() || !targetFolder || !file.file)
+    if (!entry || entry->name.empty() || !targetFolder || (!file.file && !file.memory))
         return fail(archive, "no entry name, folder or archive");
     if (const char* why = ZipUnsafeNameReason(entry->name))
         return fail(archive, why);
     const std::string path = std::string(targetFolder) + "/" + entry->name;
     if (wideLength(path, kZipMaxPathChars) > kZipMaxPathChars)
         return fail(archive, "the name is too long");
-    MakeDirectoryPath(path.c_str());
-    if (entry->name.back() == '/')
+    if (entry->name.back() == '/') {
+        MakeDirectoryPath(path.c_str());
         return 1;
+    }
 
     int64_t stamp = 0;
     const bool stamped = ZipDosTimeToUtc(entry->date, entry->time, &stamp);
     long long size = -1;
     int64_t modified = 0;
+    // Checked before any folder is made: a start-up that finds every file in place asks the
+    // file system nothing more than their status.
     if (stamped && osFileStatus(path.c_str(), &size, &modified) && !osIsDirectory(path.c_str()) &&
         modified == stamp && size == entry->uncompressedSize)
         return 1;  // already extracted: left untouched
+    MakeDirectoryPath(path.c_str());
 
     // The data goes aside first: a failure never destroys a file that was there.
     const std::string aside = asideName(targetFolder);
@@ -268,7 +272,7 @@ int ZipExtractEntryToFile(const ZipCentralRecord* entry, ZipFile& file, const ch
 int ZipExtractAll(const char* targetFolder, ZipArchive* archive)
 {
     ZipFile file;
-    if (!archive || !zipOpen(file, archive->path.c_str()))
+    if (!archive || !zipOpenArchive(file, archive))
         return 0;
     report(archive, 0, static_cast<long long>(archive->entries.size()), nullptr);
     int failed = 0;
@@ -284,18 +288,44 @@ int ZipExtractAll(const char* targetFolder, ZipArchive* archive)
     return failed ? -failed : 1;
 }
 
-int UnzipArchive(const char* archivePath, const char* targetFolder, ZipProgressHook hook, void* hookData)
+namespace {
+
+// Opens the archive with `open` and extracts it: 0, -12 or -24 as UnzipArchive answers.
+template <typename Open>
+int unzipWith(Open open, const char* targetFolder, ZipProgressHook hook, void* hookData)
 {
     ZipArchive* archive = ZipNewArchive();
     archive->hook = hook;
     archive->hookData = hookData;
-    if (!ZipOpenArchive(archivePath, archive)) {
+    if (!open(archive)) {
         ZipFreeArchive(archive);
         return -12;
     }
     const int result = ZipExtractAll(targetFolder, archive);
     ZipFreeArchive(archive);
     return result == 0 ? -24 : 0;
+}
+
+}  // namespace
+
+int UnzipArchive(const char* archivePath, const char* targetFolder, ZipProgressHook hook, void* hookData)
+{
+    return unzipWith([&](ZipArchive* archive) { return ZipOpenArchive(archivePath, archive); }, targetFolder, hook,
+                     hookData);
+}
+
+int UnzipMemory(const void* bytes, size_t size, const char* targetFolder, ZipProgressHook hook, void* hookData)
+{
+    return unzipWith([&](ZipArchive* archive) { return ZipOpenArchiveMemory(bytes, size, archive); },
+                     targetFolder, hook, hookData);
+}
+
+int UnzipMemory(const void* bytes, size_t size, const wchar_t* targetFolder)
+{
+    if (!bytes || !targetFolder)
+        return -12;
+    std::unique_ptr<ByteString> folder(wideToUtf8(targetFolder));
+    return UnzipMemory(bytes, size, folder->data);
 }
 
 int UnzipArchive(const wchar_t* archivePath, const wchar_t* targetFolder)

@@ -8,6 +8,10 @@
 
 // Opens a file (not a folder) for reading; false when it cannot be opened.
 bool zipOpen(ZipFile& file, const char* path);
+// Reads bytes in memory as an archive file; false without bytes.
+bool zipOpenMemory(ZipFile& file, const void* bytes, size_t size);
+// Opens what the archive was read from, its file or its bytes.
+bool zipOpenArchive(ZipFile& file, const ZipArchive* archive);
 void zipClose(ZipFile& file);
 // Moves to a position inside the file (the end included).
 bool zipSeek(ZipFile& file, long long position);

@@ -50,7 +50,9 @@ int findFrom(ZipFile& file, long long start)
 
 bool zipSeek(ZipFile& file, long long position)
 {
-    if (!file.file || position < 0 || position > file.length || !osSeekFile64(file.file, position))
+    if (position < 0 || position > file.length)
+        return false;
+    if (!file.memory && (!file.file || !osSeekFile64(file.file, position)))
         return false;
     file.position = position;
     return true;
@@ -58,8 +60,14 @@ bool zipSeek(ZipFile& file, long long position)
 
 bool zipRead(ZipFile& file, void* buffer, size_t count)
 {
-    if (!file.file || static_cast<long long>(count) > file.length - file.position)
+    if ((!file.file && !file.memory) || static_cast<long long>(count) > file.length - file.position)
         return false;
+    if (file.memory) {
+        if (count > 0)
+            std::memcpy(buffer, file.memory + file.position, count);
+        file.position += static_cast<long long>(count);
+        return true;
+    }
     const size_t got = fread(buffer, 1, count, file.file);
     file.position += static_cast<long long>(got);
     return got == count;
@@ -67,8 +75,10 @@ bool zipRead(ZipFile& file, void* buffer, size_t count)
 
 int zipGetc(ZipFile& file)
 {
-    if (!file.file || file.position >= file.length)
+    if ((!file.file && !file.memory) || file.position >= file.length)
         return EOF;
+    if (file.memory)
+        return file.memory[file.position++];
     const int c = fgetc(file.file);
     if (c != EOF)
         ++file.position;
@@ -85,6 +95,24 @@ bool zipOpen(ZipFile& file, const char* path)
     file.file = osOpenFile(path, "rb", &error);
     file.length = length;
     return file.file != nullptr;
+}
+
+bool zipOpenMemory(ZipFile& file, const void* bytes, size_t size)
+{
+    file = ZipFile();
+    if (!bytes)
+        return false;
+    file.memory = static_cast<const unsigned char*>(bytes);
+    file.length = static_cast<long long>(size);
+    return true;
+}
+
+bool zipOpenArchive(ZipFile& file, const ZipArchive* archive)
+{
+    if (!archive)
+        return false;
+    return archive->memory ? zipOpenMemory(file, archive->memory, archive->memorySize)
+                           : zipOpen(file, archive->path.c_str());
 }
 
 void zipClose(ZipFile& file)
@@ -246,13 +274,11 @@ int ZipReadCentralDirectory(ZipFile& file, ZipArchive* archive)
     return 1;
 }
 
-int ZipOpenArchive(const char* path, ZipArchive* archive)
+namespace {
+
+// Reads the end record and the central directory of an opened archive; closes it.
+int readDirectory(ZipFile& file, ZipArchive* archive)
 {
-    if (!archive)
-        return 0;
-    ZipFile file;
-    if (!zipOpen(file, path))
-        return 0;
     int result = 0;
     ZipEndRecord* end = new ZipEndRecord();
     if (ZipLocateEndRecord(file) == kZipEndRecord && ZipReadEndRecord(file, end) &&
@@ -262,12 +288,39 @@ int ZipOpenArchive(const char* path, ZipArchive* archive)
         end = nullptr;
         ZipReadCentralDirectory(file, archive);
         archive->ready = true;
-        archive->path = path;
         result = 1;
     }
     delete end;
     zipClose(file);
     return result;
+}
+
+}  // namespace
+
+int ZipOpenArchive(const char* path, ZipArchive* archive)
+{
+    if (!archive)
+        return 0;
+    ZipFile file;
+    if (!zipOpen(file, path))
+        return 0;
+    archive->path = path;
+    archive->memory = nullptr;
+    archive->memorySize = 0;
+    return readDirectory(file, archive);
+}
+
+int ZipOpenArchiveMemory(const void* bytes, size_t size, ZipArchive* archive)
+{
+    if (!archive)
+        return 0;
+    ZipFile file;
+    if (!zipOpenMemory(file, bytes, size))
+        return 0;
+    archive->path.clear();
+    archive->memory = file.memory;
+    archive->memorySize = size;
+    return readDirectory(file, archive);
 }
 
 void ZipFreeArchive(ZipArchive* archive)

@@ -151,6 +151,7 @@ SystemFontList::SystemFontList()
     : entries(new PtrList()),
       scannedFolders(new StringHashMap(true, 7)),
       substitutions(new StringHashMap(true, 31)),
+      deferredRegistry(new PtrList()),
       loaded(false) {}
 
 SystemFontList::~SystemFontList() {
@@ -158,6 +159,23 @@ SystemFontList::~SystemFontList() {
   delete entries;
   delete scannedFolders;
   deleteKeysAndValues(substitutions, true);
+  for (int i = 0; i < deferredRegistry->length; ++i) delete (ByteString*)deferredRegistry->items[i];
+  delete deferredRegistry;
+}
+
+void SystemFontList::deferRegistryScan(const ByteString* folder) {
+  if (folder) deferredRegistry->append(new ByteString(folder));
+}
+
+void SystemFontList::scanDeferredRegistry() {
+  if (deferredRegistry->length == 0) return;
+  PtrList* folders = deferredRegistry;
+  deferredRegistry = new PtrList();
+  for (int i = 0; i < folders->length; ++i) {
+    scanRegistry((ByteString*)folders->items[i]);
+    delete (ByteString*)folders->items[i];
+  }
+  delete folders;
 }
 
 SystemFontEntry* SystemFontList::find(const ByteString* name, bool relaxed, bool noSubstitutions) const {

@@ -22,6 +22,11 @@ public:
   SystemFontEntry* find(const ByteString* name, bool relaxed, bool noSubstitutions) const;
   // Lists the fonts of the system font registry (Windows); folder is the fonts folder.
   void scanRegistry(const ByteString* folder);
+  // Asks for scanRegistry(folder) at the next scanDeferredRegistry: reading the registry costs a
+  // request per installed font, which only a lookup in the list should pay, not start-up.
+  void deferRegistryScan(const ByteString* folder);
+  // Runs the registry scans asked for, in the order asked.
+  void scanDeferredRegistry();
   void scanFolder(const ByteString* folder, FT_Library library);
   // Adds the faces of one TrueType, OpenType or collection file; answers their count.
   int scanFontFile(const ByteString* path, FT_Library library);
@@ -31,6 +36,7 @@ public:
   PtrList* entries;               // SystemFontEntry*, owned
   StringHashMap* scannedFolders;  // folder -> 1 (registry) or 2 (folder scan)
   StringHashMap* substitutions;   // name -> ByteString* name, owned
+  PtrList* deferredRegistry;      // ByteString* folders, owned
   bool loaded;
   // When set (not owned), font files whose size and time it knows are not opened again.
   FontScanCache* scanCache = nullptr;

@@ -130,8 +130,11 @@ ByteString* firstExisting(const ByteString* folder, const ByteString* first, con
   return nullptr;
 }
 
+// The list as lookups read it: with the registry scans that set-up deferred done. Callers
+// hold the settings' lock.
 SystemFontList* fontList(EngineSettings* settings) {
   if (!settings->systemFonts) settings->systemFonts = new SystemFontList();
+  settings->systemFonts->scanDeferredRegistry();
   return settings->systemFonts;
 }
 
@@ -321,7 +324,8 @@ void EngineSettings::setupBaseFonts(const char* dir) {
   }
   if (windowsFonts) {
     std::lock_guard<std::recursive_mutex> guard(lock);
-    fontList(this)->scanRegistry(windowsFonts);
+    if (!systemFonts) systemFonts = new SystemFontList();
+    systemFonts->deferRegistryScan(windowsFonts);
   }
   if (folder) {
     std::lock_guard<std::recursive_mutex> guard(lock);

@@ -88,16 +88,29 @@ protected:
         return out;
     }
 
-    // Extracts with the reader into a new folder; the folder.
+    // Extracts with the reader into a new folder, from the archive file or from its bytes read
+    // into memory; the folder.
     std::string extract(const std::string& archive, const std::string& name, Report* report = nullptr,
-                        int* result = nullptr)
+                        int* result = nullptr, bool fromMemory = false)
     {
         const std::string target = dir.path(name);
         fs::create_directories(target);
-        const int r = UnzipArchive(archive.c_str(), target.c_str(), report ? Report::hook : nullptr, report);
+        int r = 0;
+        if (fromMemory) {
+            const std::string bytes = readFile(archive);
+            r = UnzipMemory(bytes.data(), bytes.size(), target.c_str(), report ? Report::hook : nullptr, report);
+        } else {
+            r = UnzipArchive(archive.c_str(), target.c_str(), report ? Report::hook : nullptr, report);
+        }
         if (result)
             *result = r;
         return target;
+    }
+
+    static std::string readFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     TestTempDir dir;
@@ -121,11 +134,12 @@ TEST_F(ZipArchiveTest, ExtractsLikeUnzipPeer)
     ASSERT_TRUE(runCommand("cd " + shellQuote(source) + " && zip -q -r " + shellQuote(zipMade) +
                            " . && printf 'piped data' | zip -q " + shellQuote(zipMade) + " -"));
 
-    for (const std::string& archive : {make("mixed"), make("streamed"), zipMade}) {
-        const std::string name = fs::path(archive).stem().string();
+    for (const std::string& archive : {make("mixed"), make("streamed"), zipMade})
+      for (bool fromMemory : {false, true}) {
+        const std::string name = fs::path(archive).stem().string() + (fromMemory ? "-memory" : "");
         Report report;
         int result = 1;
-        const std::string ours = extract(archive, name + "-ours", &report, &result);
+        const std::string ours = extract(archive, name + "-ours", &report, &result, fromMemory);
         EXPECT_EQ(result, 0) << name;
         EXPECT_TRUE(report.reasons.empty()) << name << ": " << report.reasons[0];
         const std::string theirs = dir.path(name + "-unzip");
@@ -149,10 +163,12 @@ TEST_F(ZipArchiveTest, ReExtractionTouchesNothing)
     ASSERT_EQ(before.size(), 8u);  // 3 folders, 5 files
     int result = 1;
     Report report;
-    extract(archive, "out", &report, &result);
-    EXPECT_EQ(result, 0);
-    EXPECT_TRUE(report.reasons.empty());
-    EXPECT_EQ(changeTimes(target), before);
+    for (bool fromMemory : {false, true}) {
+        extract(archive, "out", &report, &result, fromMemory);
+        EXPECT_EQ(result, 0) << fromMemory;
+        EXPECT_TRUE(report.reasons.empty()) << fromMemory;
+        EXPECT_EQ(changeTimes(target), before) << fromMemory;
+    }
 
     // A file that differs in size is written again, in place of the old one.
     std::ofstream(target + "/stored.bin") << "changed";
@@ -181,16 +197,21 @@ TEST_F(ZipArchiveTest, BrokenAndHostileEntriesFailAlone)
           "a drive or stream name"},
          "good.txt"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+      for (bool fromMemory : {false, true}) {
         const std::string archive = make(c.kind);
-        const std::string box = dir.path(std::string(c.kind) + "-box");
+        const std::string bytes = readFile(archive);
+        const std::string box = dir.path(std::string(c.kind) + (fromMemory ? "-memory" : "") + "-box");
         const std::string target = box + "/target";
         fs::create_directories(target);
         Report report;
         ZipArchive* zip = ZipNewArchive();
         zip->hook = Report::hook;
         zip->hookData = &report;
-        ASSERT_EQ(ZipOpenArchive(archive.c_str(), zip), 1) << c.kind;
+        ASSERT_EQ(fromMemory ? ZipOpenArchiveMemory(bytes.data(), bytes.size(), zip)
+                             : ZipOpenArchive(archive.c_str(), zip),
+                  1)
+            << c.kind;
         EXPECT_EQ(ZipExtractAll(target.c_str(), zip), -static_cast<int>(c.reasons.size())) << c.kind;
         ZipFreeArchive(zip);
         EXPECT_EQ(report.reasons, c.reasons) << c.kind;
@@ -230,15 +251,24 @@ TEST_F(ZipArchiveTest, EndRecordSearch)
     EXPECT_EQ(zip->entries.size(), 6u);
     EXPECT_EQ(zip->end->commentLength, 200);
     ZipFreeArchive(zip);
+    for (bool fromMemory : {false, true}) {
+        const std::string route = fromMemory ? "-memory" : "";
+        int result = 0;
+        extract(make("trailing"), "t" + route, nullptr, &result, fromMemory);
+        EXPECT_EQ(result, -12) << route;
+        extract(dir.write("notzip.zip", std::string(5000, 'P')), "n" + route, nullptr, &result, fromMemory);
+        EXPECT_EQ(result, -12) << route;
+        extract(dir.write("empty.zip", ""), "e" + route, nullptr, &result, fromMemory);
+        EXPECT_EQ(result, -12) << route;
+        // Only the archive's start, up to its first entry's data: the directory is gone.
+        const std::string whole = readFile(make("mixed"));
+        extract(dir.write("start.zip", whole.substr(0, 60)), "s" + route, nullptr, &result, fromMemory);
+        EXPECT_EQ(result, -12) << route;
+    }
     int result = 0;
-    extract(make("trailing"), "t", nullptr, &result);
-    EXPECT_EQ(result, -12);
-    extract(dir.write("notzip.zip", std::string(5000, 'P')), "n", nullptr, &result);
-    EXPECT_EQ(result, -12);
     extract(dir.path("missing.zip"), "m", nullptr, &result);
     EXPECT_EQ(result, -12);
-    extract(dir.write("empty.zip", ""), "e", nullptr, &result);
-    EXPECT_EQ(result, -12);
+    EXPECT_EQ(UnzipMemory(nullptr, 10, dir.path("null").c_str()), -12);
 }
 
 TEST(ZipNames, UnsafeNames)

@@ -263,11 +263,16 @@ namespace {
 wchar_t g_szPreferredFace[33] = L"";
 int g_nPreferredHeight = 0;
 
-// Whether a family of the face exists; the request is completed from the family found.
+// Whether a family of the face exists; the request is completed from the family found. Only
+// that family is enumerated: the first enumeration of every family makes the system load each
+// installed face, which start-up should not pay for one name.
 bool FindFamily(LOGFONTW& lf) {
+  if (!lf.lfFaceName[0]) return false;
+  wchar_t face[LF_FACESIZE] = {};
+  ::lstrcpynW(face, lf.lfFaceName, LF_FACESIZE);
   HDC hDC = ::GetDC(nullptr);
   const int nResult = ::EnumFontFamiliesW(
-      hDC, nullptr, reinterpret_cast<FONTENUMPROCW>(&CSolPaintManager::FontFamilyEnumProc),
+      hDC, face, reinterpret_cast<FONTENUMPROCW>(&CSolPaintManager::FontFamilyEnumProc),
       reinterpret_cast<LPARAM>(&lf));
   ::ReleaseDC(nullptr, hDC);
   return nResult == 0;

@@ -556,4 +556,39 @@ TEST(SystemFontList, RegistryScanListsTheFontsKey) {
   EXPECT_EQ(test->kind, systemFontTrueTypeCollection);
   EXPECT_EQ(str(test->path), "C:\\windows\\Fonts\\kaviro-test.ttc");
 }
+
+// Setting up the base fonts reads none of the registry's font list; the first lookup that
+// needs the list reads it, so the registry's fonts are found all the same.
+TEST(SystemFontList, BaseFontSetupLeavesTheRegistryToTheFirstLookup) {
+  HKEY key;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", 0,
+                          KEY_QUERY_VALUE | KEY_SET_VALUE, &key),
+            ERROR_SUCCESS);
+  const char* testValue = "Kaviro Deferred Face (TrueType)";
+  const char* testData = "kaviro-deferred.ttf";
+  const bool wrote = RegSetValueExA(key, testValue, 0, REG_SZ, (const BYTE*)testData,
+                                    (DWORD)strlen(testData) + 1) == ERROR_SUCCESS;
+  TestTempDir dir;
+  auto settings = settingsWith(dir, "");
+  settings->setupBaseFonts(dir.path().c_str());
+  settings->setupBaseFonts(dir.path().c_str());
+  EXPECT_EQ(settings->systemFonts->entries->length, 0);
+
+  ByteString face("Kaviro Deferred Face");
+  int kind = -1;
+  std::unique_ptr<ByteString> path(settings->findSystemFontFile(&face, &kind, nullptr));
+  const int listed = settings->systemFonts->entries->length;
+  // Both set-ups asked for the same folder: it is read once.
+  int named = 0;
+  for (int i = 0; i < listed; ++i)
+    named += str(((SystemFontEntry*)settings->systemFonts->entries->items[i])->path).find("kaviro-deferred") !=
+             std::string::npos;
+  if (wrote) RegDeleteValueA(key, testValue);
+  RegCloseKey(key);
+  EXPECT_GT(listed, 0);
+  if (!wrote) GTEST_SKIP() << "could not add the test value";
+  ASSERT_TRUE(path);
+  EXPECT_NE(str(path.get()).find("kaviro-deferred.ttf"), std::string::npos);
+  EXPECT_EQ(named, 1);
+}
 #endif
