@@ -81,28 +81,32 @@ unsigned presentAttrKeys(const PdfDict* dict) {
                                 {"UserUnit", keyUserUnit}};
   constexpr int knownCount = (int)(sizeof(known) / sizeof(known[0]));
   // A parsed key is the shared text when its name has one: equal texts are then the same
-  // pointer. Other keys (made by an edit, or names without a shared text) are compared.
+  // pointer. Other keys (made by an edit, or names without a shared text) are compared. The
+  // known keys are found by their first byte (no two known keys share more than two).
   static const struct Shared {
     const char* text[knownCount];
+    signed char byFirst[256][2];
     Shared() {
+      for (auto& pair : byFirst) pair[0] = pair[1] = -1;
       for (int k = 0; k < knownCount; ++k) {
         char* t = dupNameText(known[k].key);
         text[k] = isSharedNameText(t) ? t : nullptr;
         if (!text[k]) freeNameText(t);
+        signed char* pair = byFirst[(unsigned char)known[k].key[0]];
+        pair[pair[0] < 0 ? 0 : 1] = (signed char)k;
       }
     }
   } shared;
   unsigned present = 0;
   for (int i = 0; i < dict->getLength(); ++i) {
     const char* key = dict->getKey(i);
-    if (isSharedNameText(key)) {
+    const signed char* pair = shared.byFirst[(unsigned char)key[0]];
+    bool isShared = isSharedNameText(key);
+    for (int j = 0; j < 2 && pair[j] >= 0; ++j) {
+      int k = pair[j];
       // Shared texts are unique, so a shared key equals no known key without a shared text.
-      for (int k = 0; k < knownCount; ++k)
-        if (shared.text[k] == key) present |= known[k].bit;
-      continue;
+      if (isShared ? shared.text[k] == key : strcmp(known[k].key, key) == 0) present |= known[k].bit;
     }
-    for (int k = 0; k < knownCount; ++k)
-      if (known[k].key[0] == key[0] && strcmp(known[k].key, key) == 0) present |= known[k].bit;
   }
   return present;
 }

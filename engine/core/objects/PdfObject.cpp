@@ -13,15 +13,13 @@
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/stream/Stream.h"
 
+const char pdfCommonKeywords[] = "<<\0>>\0[\0]\0R\0obj\0endobj\0stream\0endstream";
+
 namespace {
 
-// The keywords of makeCommonCmd, each NUL-terminated. A command pointing into this block owns
-// no memory.
-const char commonKeywords[] = "<<\0>>\0[\0]\0R\0obj\0endobj\0stream\0endstream";
-
 bool isCommonKeyword(const char* cmd) {
-  uintptr_t at = (uintptr_t)cmd, first = (uintptr_t)commonKeywords;
-  return at >= first && at < first + sizeof(commonKeywords);
+  uintptr_t at = (uintptr_t)cmd, first = (uintptr_t)pdfCommonKeywords;
+  return at >= first && at < first + sizeof(pdfCommonKeywords);
 }
 
 // The shared name texts of dupNameText, each NUL-terminated: the names that pages, their
@@ -439,26 +437,6 @@ const char* pdfObjectTypeName(int type) {
   return names[type];
 }
 
-PdfObject* PdfObject::makeBool(bool b) {
-  type = pdfBoolean;
-  real = 0;
-  boolean = b;
-  return this;
-}
-
-PdfObject* PdfObject::makeInt(int i) {
-  type = pdfInteger;
-  real = 0;
-  integer = i;
-  return this;
-}
-
-PdfObject* PdfObject::makeReal(double r) {
-  type = pdfReal;
-  real = r;
-  return this;
-}
-
 PdfObject* PdfObject::makeString(ByteString* s) {
   type = pdfString;
   string = s;
@@ -468,12 +446,6 @@ PdfObject* PdfObject::makeString(ByteString* s) {
 PdfObject* PdfObject::makeName(const char* text) {
   type = pdfName;
   name = dupNameText(text);
-  return this;
-}
-
-PdfObject* PdfObject::makeNull() {
-  type = pdfNull;
-  real = 0;
   return this;
 }
 
@@ -495,13 +467,6 @@ PdfObject* PdfObject::makeStream(Stream* s) {
   return this;
 }
 
-PdfObject* PdfObject::makeRef(int num, int gen) {
-  type = pdfRef;
-  ref.num = num;
-  ref.gen = gen;
-  return this;
-}
-
 PdfObject* PdfObject::makeCmd(const char* text) {
   type = pdfCmd;
   cmd = dupCString(text);
@@ -513,48 +478,34 @@ PdfObject* PdfObject::makeCommonCmd(const char* text) {
   int at;
   switch (text[0]) {
     case '<':
-      at = 0;
+      at = kwDictOpen;
       break;
     case '>':
-      at = 3;
+      at = kwDictClose;
       break;
     case '[':
-      at = 6;
+      at = kwArrayOpen;
       break;
     case ']':
-      at = 8;
+      at = kwArrayClose;
       break;
     case 'R':
-      at = 10;
+      at = kwRef;
       break;
     case 'o':
-      at = 12;
+      at = kwObj;
       break;
     case 'e':
-      at = text[1] == 'n' && text[2] == 'd' && text[3] == 'o' ? 16 : 30;
+      at = text[1] == 'n' && text[2] == 'd' && text[3] == 'o' ? kwEndObj : kwEndStream;
       break;
     case 's':
-      at = 23;
+      at = kwStream;
       break;
     default:
       return makeCmd(text);
   }
-  if (strcmp(commonKeywords + at, text) != 0) return makeCmd(text);
-  type = pdfCmd;
-  cmd = const_cast<char*>(commonKeywords + at);
-  return this;
-}
-
-PdfObject* PdfObject::makeError() {
-  type = pdfError;
-  real = 0;
-  return this;
-}
-
-PdfObject* PdfObject::makeEof() {
-  type = pdfEof;
-  real = 0;
-  return this;
+  if (strcmp(pdfCommonKeywords + at, text) != 0) return makeCmd(text);
+  return makeCommonCmd((PdfCommonKeyword)at);
 }
 
 PdfObject* PdfObject::makeXPDObj(XPDObj* object) {
@@ -563,8 +514,7 @@ PdfObject* PdfObject::makeXPDObj(XPDObj* object) {
   return this;
 }
 
-PdfObject* PdfObject::copyTo(PdfObject* out) const {
-  *out = *this;
+void PdfObject::copyOwned(PdfObject* out) const {
   switch (type) {
     case pdfString:
       out->string = string ? new ByteString(string) : nullptr;
@@ -587,7 +537,6 @@ PdfObject* PdfObject::copyTo(PdfObject* out) const {
     default:
       break;
   }
-  return out;
 }
 
 PdfObject* PdfObject::fetch(CrossRefTable* xref, PdfObject* out, int recursion) const {
@@ -603,7 +552,7 @@ PdfObject* PdfObject::fetch(CrossRefTable* xref, PdfObject* out, int recursion) 
   return copyTo(out);
 }
 
-void PdfObject::release() {
+void PdfObject::releaseOwned() {
   switch (type) {
     case pdfString:
       delete string;
@@ -626,15 +575,9 @@ void PdfObject::release() {
     default:
       break;
   }
-  type = pdfNone;
-  real = 0;
 }
 
 bool PdfObject::isName(const char* text) const { return type == pdfName && strcmp(name, text) == 0; }
-
-bool PdfObject::isCommand(const char* text) const {
-  return type == pdfCmd && cmd[0] == text[0] && strcmp(cmd, text) == 0;
-}
 
 bool PdfObject::isDictOfType(const char* text) const { return type == pdfDictionary && dict->hasType(text); }
 

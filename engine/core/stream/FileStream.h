@@ -5,7 +5,7 @@
 
 class SharedFile;
 
-// A base stream over a file on disk, read through a 4096-byte window. All FileStreams of one
+// A base stream over a file on disk, read through a window of up to 4096 bytes. All FileStreams of one
 // file (clones and sub-streams on any thread) share one SharedFile record.
 class FileStream : public BaseStream {
 public:
@@ -51,7 +51,10 @@ private:
   int start;
   bool limited;
   int length;
-  char buffer[bufferSize];
+  // Allocated at the first fill and only as large as that fill needs: most streams read one
+  // small object, and a small block costs the allocator far less than a whole window.
+  char* buffer = nullptr;
+  int bufferCapacity = 0;
   char* bufferPtr;
   char* bufferEnd;
   int bufferPos;
