@@ -25,7 +25,7 @@ bool isCommonKeyword(const char* cmd) {
 // The shared name texts of dupNameText, each NUL-terminated: the names that pages, their
 // resources, fonts, images, annotations and the document's catalog nearly always hold. A name
 // text pointing into this block owns no memory.
-const char commonNames[] =
+constexpr char commonNames[] =
     "Type\0"
     "Page\0"
     "Pages\0"
@@ -347,11 +347,11 @@ const char commonNames[] =
     "Sig\0";
 
 // The shared names by a hash of their text: open addressing, a slot holds an offset + 1 into
-// commonNames (0 for empty). The table is filled once, at first use.
+// commonNames (0 for empty).
 constexpr unsigned commonNameSlots = 1024;
 constexpr size_t commonNameMaxLength = 24;
 
-unsigned hashName(const char* text, size_t length) {
+constexpr unsigned hashName(const char* text, size_t length) {
   unsigned h = 2166136261u;
   for (size_t i = 0; i < length; ++i) h = (h ^ (unsigned char)text[i]) * 16777619u;
   return h;
@@ -359,9 +359,11 @@ unsigned hashName(const char* text, size_t length) {
 
 struct CommonNameTable {
   unsigned short slots[commonNameSlots] = {};
-  CommonNameTable() {
+  // Filled by the compiler: finding a name costs no check whether the table is made yet.
+  constexpr CommonNameTable() {
     for (size_t at = 0; at + 1 < sizeof(commonNames);) {
-      size_t length = strlen(commonNames + at);
+      size_t length = 0;
+      while (commonNames[at + length]) ++length;
       unsigned h = hashName(commonNames + at, length) & (commonNameSlots - 1);
       while (slots[h]) h = (h + 1) & (commonNameSlots - 1);
       slots[h] = (unsigned short)(at + 1);
@@ -403,10 +405,9 @@ bool isSharedNameText(const char* text) {
   return at >= first && at < first + sizeof(commonNames);
 }
 
-const CommonNameTable& commonNameTable() {
-  static const CommonNameTable table;
-  return table;
-}
+constexpr CommonNameTable commonNameTableData;
+
+const CommonNameTable& commonNameTable() { return commonNameTableData; }
 
 char* dupNameText(const char* text) {
   if (const char* shared = commonNameTable().find(text)) return const_cast<char*>(shared);

@@ -41,7 +41,7 @@ FileStream::FileStream(SharedFile* shared, int start, bool limited, int length, 
 }
 
 FileStream::~FileStream() {
-  free(buffer);
+  if (buffer != firstBuffer) free(buffer);
   shared->release();
 }
 
@@ -73,9 +73,9 @@ bool FileStream::fillBuffer() {
   }
   if (want > bufferCapacity) {
     // What the old buffer held has been counted into bufferPos: it can go.
-    free(buffer);
-    buffer = (char*)memAlloc((int)want);
-    bufferCapacity = (int)want;
+    if (buffer != firstBuffer) free(buffer);
+    buffer = (char*)memAlloc(bufferSize);
+    bufferCapacity = bufferSize;
     bufferPtr = bufferEnd = buffer;
   }
   int got = shared->readAt(bufferPos, buffer, (int)want);

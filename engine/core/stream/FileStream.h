@@ -51,10 +51,11 @@ private:
   int start;
   bool limited;
   int length;
-  // Allocated at the first fill and only as large as that fill needs: most streams read one
-  // small object, and a small block costs the allocator far less than a whole window.
-  char* buffer = nullptr;
-  int bufferCapacity = 0;
+  // Most streams read one small object: their first fill lands in the stream itself, and the
+  // whole window is allocated only when a later fill needs it.
+  char firstBuffer[firstFillSize];
+  char* buffer = firstBuffer;
+  int bufferCapacity = firstFillSize;
   char* bufferPtr;
   char* bufferEnd;
   int bufferPos;
