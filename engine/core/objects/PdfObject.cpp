@@ -352,8 +352,8 @@ constexpr unsigned commonNameSlots = 1024;
 constexpr size_t commonNameMaxLength = 24;
 
 constexpr unsigned hashName(const char* text, size_t length) {
-  unsigned h = 2166136261u;
-  for (size_t i = 0; i < length; ++i) h = (h ^ (unsigned char)text[i]) * 16777619u;
+  unsigned h = nameTextHashStart;
+  for (size_t i = 0; i < length; ++i) h = nameTextHashStep(h, (unsigned char)text[i]);
   return h;
 }
 
@@ -372,18 +372,18 @@ struct CommonNameTable {
   }
   const char* find(const char* text) const {
     // Length and hash in one pass; a name longer than any shared one stops early.
-    unsigned h = 2166136261u;
+    unsigned h = nameTextHashStart;
     size_t length = 0;
     for (; text[length]; ++length) {
       if (length == commonNameMaxLength) return nullptr;
-      h = (h ^ (unsigned char)text[length]) * 16777619u;
+      h = nameTextHashStep(h, (unsigned char)text[length]);
     }
     return findHashed(text, length, h);
   }
-  // The same for text of a known length (no NUL inside).
-  const char* find(const char* text, size_t length) const {
+  // The same for text of a known length (no NUL inside) whose hash is given.
+  const char* find(const char* text, size_t length, unsigned h) const {
     if (length > commonNameMaxLength) return nullptr;
-    return findHashed(text, length, hashName(text, length));
+    return findHashed(text, length, h);
   }
 
 private:
@@ -415,7 +415,12 @@ char* dupNameText(const char* text) {
 }
 
 char* dupNameText(const char* text, size_t length) {
-  if (const char* shared = commonNameTable().find(text, length)) return const_cast<char*>(shared);
+  if (length > commonNameMaxLength) return dupNameTextHashed(text, length, 0);
+  return dupNameTextHashed(text, length, hashName(text, length));
+}
+
+char* dupNameTextHashed(const char* text, size_t length, unsigned hash) {
+  if (const char* shared = commonNameTable().find(text, length, hash)) return const_cast<char*>(shared);
   if (length >= 0x7FFFFFFF) fatalError("Bogus memory allocation size");
   char* copy = (char*)memAlloc((int)length + 1);
   memcpy(copy, text, length);

@@ -199,10 +199,11 @@ void PdfLexer::readHexString(PdfObject* out) {
 
 void PdfLexer::readName(PdfObject* out) {
   const unsigned char* p = window;
-  while (p < windowEnd && pdftoken::classes.table[*p] == 0 && *p != '#') ++p;
+  unsigned hash = nameTextHashStart;  // the shared-name table's key, made on the way
+  while (p < windowEnd && pdftoken::classes.table[*p] == 0 && *p != '#') hash = nameTextHashStep(hash, *p++);
   if (p < windowEnd && *p != '#') {
     out->type = pdfName;
-    out->name = dupNameText((const char*)window, (size_t)(p - window));
+    out->name = dupNameTextHashed((const char*)window, (size_t)(p - window), hash);
     window = p;
     return;
   }
