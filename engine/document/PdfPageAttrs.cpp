@@ -185,16 +185,29 @@ PdfPageAttrs::PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict, PageEntryM
   lookupPresent(present, keyUserUnit, memo, dict, "UserUnit", &obj);
   if (obj.isNum() && obj.getNum() > 0 && obj.getNum() <= maxUserUnit) userUnit = obj.getNum();
   obj.release();
-  lookupPresent(present, keyLastModified, memo, dict, "LastModified", &lastModified);
-  lookupPresent(present, keyBoxColorInfo, memo, dict, "BoxColorInfo", &boxColorInfo);
-  lookupPresent(present, keyGroup, memo, dict, "Group", &group);
-  lookupPresent(present, keyMetadata, memo, dict, "Metadata", &metadata);
-  lookupPresent(present, keyPieceInfo, memo, dict, "PieceInfo", &pieceInfo);
-  lookupPresent(present, keySeparationInfo, memo, dict, "SeparationInfo", &separationInfo);
-  lookupPresent(present, keyVP, memo, dict, "VP", &viewports);
-  if (viewports.isArray()) viewports.getArray()->get(0, &firstViewport);
-  if (firstViewport.isDict()) firstViewport.getDict()->lookup("Measure", &measure);
+  const unsigned rareKeys =
+      keyLastModified | keyBoxColorInfo | keyGroup | keyMetadata | keyPieceInfo | keySeparationInfo | keyVP;
+  if (present & rareKeys) {
+    rare = new RareEntries();
+    RareEntries& r = *rare;
+    lookupPresent(present, keyLastModified, memo, dict, "LastModified", &r.lastModified);
+    lookupPresent(present, keyBoxColorInfo, memo, dict, "BoxColorInfo", &r.boxColorInfo);
+    lookupPresent(present, keyGroup, memo, dict, "Group", &r.group);
+    lookupPresent(present, keyMetadata, memo, dict, "Metadata", &r.metadata);
+    lookupPresent(present, keyPieceInfo, memo, dict, "PieceInfo", &r.pieceInfo);
+    lookupPresent(present, keySeparationInfo, memo, dict, "SeparationInfo", &r.separationInfo);
+    lookupPresent(present, keyVP, memo, dict, "VP", &r.viewports);
+    if (r.viewports.isArray()) r.viewports.getArray()->get(0, &r.firstViewport);
+    if (r.firstViewport.isDict()) r.firstViewport.getDict()->lookup("Measure", &r.measure);
+  }
 }
+
+const PdfObject PdfPageAttrs::nullEntry = [] {
+  PdfObject o;
+  o.makeNull();
+  return o;
+}();
+const PdfObject PdfPageAttrs::noEntry;
 
 PdfPageAttrs::PdfPageAttrs() : haveCropBox(0), rotate(0), userUnit(1), resourcesCache(nullptr) {
   const double small[4] = {0, 0, 50, 50};
@@ -206,9 +219,12 @@ PdfPageAttrs::PdfPageAttrs() : haveCropBox(0), rotate(0), userUnit(1), resources
 PdfPageAttrs::~PdfPageAttrs() {
   resources.release();
   parentResources.release();
-  for (PdfObject* o : {&lastModified, &boxColorInfo, &group, &metadata, &pieceInfo, &separationInfo,
-                       &viewports, &firstViewport, &measure})
-    o->release();
+  if (rare) {
+    for (PdfObject* o : {&rare->lastModified, &rare->boxColorInfo, &rare->group, &rare->metadata, &rare->pieceInfo,
+                         &rare->separationInfo, &rare->viewports, &rare->firstViewport, &rare->measure})
+      o->release();
+    delete rare;
+  }
   if (GfxResources* r = resourcesCache.load()) r->release();
 }
 

@@ -24,7 +24,7 @@ TEST(PdfArrayTest, AddMovesInAndGrowsInSteps) {
   PdfObject o;
   a->add(o.makeInt(0));
   EXPECT_TRUE(o.isNone());  // moved in
-  EXPECT_EQ(a->capacity, 8);
+  EXPECT_EQ(a->capacity, PdfArray::inlineCapacity);
   for (int i = 1; i < 17; ++i) a->add(o.makeInt(i));
   EXPECT_EQ(a->capacity, 32);
   EXPECT_EQ(a->getLength(), 17);
