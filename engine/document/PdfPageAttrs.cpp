@@ -220,8 +220,9 @@ PdfPageAttrs::~PdfPageAttrs() {
   resources.release();
   parentResources.release();
   if (rare) {
-    for (PdfObject* o : {&rare->lastModified, &rare->boxColorInfo, &rare->group, &rare->metadata, &rare->pieceInfo,
-                         &rare->separationInfo, &rare->viewports, &rare->firstViewport, &rare->measure})
+    for (PdfObject* o :
+         {&rare->lastModified, &rare->boxColorInfo, &rare->group, &rare->metadata, &rare->pieceInfo,
+          &rare->separationInfo, &rare->viewports, &rare->firstViewport, &rare->measure})
       o->release();
     delete rare;
   }

@@ -32,13 +32,7 @@ void PdfArray::growFor(long long needed) {
   long long next = capacity;
   while (next < needed) next *= 2;
   if (next > 0x7FFFFFFF) fatalError("Bogus memory allocation size");
-  if (items == (PdfObject*)inlineItems) {
-    PdfObject* grown = (PdfObject*)memAllocArray((int)next, (int)sizeof(PdfObject));
-    memcpy((void*)grown, (const void*)items, sizeof(PdfObject) * (size_t)length);
-    items = grown;
-  } else {
-    items = (PdfObject*)memReallocArray(items, (int)next, (int)sizeof(PdfObject));
-  }
+  items = (PdfObject*)memGrowArray(items, inlineItems, length, (int)next, (int)sizeof(PdfObject));
   capacity = (int)next;
 }
 

@@ -36,13 +36,7 @@ void PdfDict::growFor(long long needed) {
   long long next = capacity;
   while (next < needed) next *= 2;
   if (next > 0x7FFFFFFF) fatalError("Bogus memory allocation size");
-  if (entries == (PdfDictEntry*)inlineEntries) {
-    PdfDictEntry* grown = (PdfDictEntry*)memAllocArray((int)next, (int)sizeof(PdfDictEntry));
-    memcpy((void*)grown, (const void*)entries, sizeof(PdfDictEntry) * (size_t)length);
-    entries = grown;
-  } else {
-    entries = (PdfDictEntry*)memReallocArray(entries, (int)next, (int)sizeof(PdfDictEntry));
-  }
+  entries = (PdfDictEntry*)memGrowArray(entries, inlineEntries, length, (int)next, (int)sizeof(PdfDictEntry));
   capacity = (int)next;
 }
 

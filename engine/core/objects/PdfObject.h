@@ -42,15 +42,15 @@ inline bool operator==(const PdfRef& a, const PdfRef& b) { return a.num == b.num
 // into this block owns no memory. The names below are their offsets.
 extern const char pdfCommonKeywords[];
 enum PdfCommonKeyword {
-  kwDictOpen = 0,     // <<
-  kwDictClose = 3,    // >>
-  kwArrayOpen = 6,    // [
-  kwArrayClose = 8,   // ]
-  kwRef = 10,         // R
-  kwObj = 12,         // obj
-  kwEndObj = 16,      // endobj
-  kwStream = 23,      // stream
-  kwEndStream = 30    // endstream
+  kwDictOpen = 0,    // <<
+  kwDictClose = 3,   // >>
+  kwArrayOpen = 6,   // [
+  kwArrayClose = 8,  // ]
+  kwRef = 10,        // R
+  kwObj = 12,        // obj
+  kwEndObj = 16,     // endobj
+  kwStream = 23,     // stream
+  kwEndStream = 30   // endstream
 };
 
 // A PDF value: a tag and a payload, 16 bytes, plain data. Ownership moves with the bits:

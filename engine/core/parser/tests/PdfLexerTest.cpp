@@ -242,9 +242,9 @@ TEST(PdfLexerTest, CommonKeywordCommandsCopyAndRelease) {
   const struct {
     PdfCommonKeyword keyword;
     const char* text;
-  } named[] = {{kwDictOpen, "<<"}, {kwDictClose, ">>"}, {kwArrayOpen, "["},      {kwArrayClose, "]"},
-               {kwRef, "R"},       {kwObj, "obj"},       {kwEndObj, "endobj"}, {kwStream, "stream"},
-               {kwEndStream, "endstream"}};
+  } named[] = {{kwDictOpen, "<<"},   {kwDictClose, ">>"},  {kwArrayOpen, "["},
+               {kwArrayClose, "]"},  {kwRef, "R"},         {kwObj, "obj"},
+               {kwEndObj, "endobj"}, {kwStream, "stream"}, {kwEndStream, "endstream"}};
   for (const auto& n : named) {
     PdfObject a, b;
     a.makeCommonCmd(n.keyword);
@@ -264,7 +264,8 @@ TEST(PdfLexerTest, QuickNamesTakeTheSharedText) {
   const struct {
     const char* name;
     bool shared;
-  } want[] = {{"MediaBox", true}, {"Type", true}, {"Unshared", false}, {"Im1", false}, {"Sig", true}, {"SigX", false}};
+  } want[] = {{"MediaBox", true}, {"Type", true}, {"Unshared", false},
+              {"Im1", false},     {"Sig", true},  {"SigX", false}};
   for (const auto& w : want) {
     PdfObject t;
     lexer.getToken(&t);
