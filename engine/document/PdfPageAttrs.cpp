@@ -81,28 +81,32 @@ unsigned presentAttrKeys(const PdfDict* dict) {
                                 {"UserUnit", keyUserUnit}};
   constexpr int knownCount = (int)(sizeof(known) / sizeof(known[0]));
   // A parsed key is the shared text when its name has one: equal texts are then the same
-  // pointer. Other keys (made by an edit, or names without a shared text) are compared.
+  // pointer. Other keys (made by an edit, or names without a shared text) are compared. The
+  // known keys are found by their first byte (no two known keys share more than two).
   static const struct Shared {
     const char* text[knownCount];
+    signed char byFirst[256][2];
     Shared() {
+      for (auto& pair : byFirst) pair[0] = pair[1] = -1;
       for (int k = 0; k < knownCount; ++k) {
         char* t = dupNameText(known[k].key);
         text[k] = isSharedNameText(t) ? t : nullptr;
         if (!text[k]) freeNameText(t);
+        signed char* pair = byFirst[(unsigned char)known[k].key[0]];
+        pair[pair[0] < 0 ? 0 : 1] = (signed char)k;
       }
     }
   } shared;
   unsigned present = 0;
   for (int i = 0; i < dict->getLength(); ++i) {
     const char* key = dict->getKey(i);
-    if (isSharedNameText(key)) {
+    const signed char* pair = shared.byFirst[(unsigned char)key[0]];
+    bool isShared = isSharedNameText(key);
+    for (int j = 0; j < 2 && pair[j] >= 0; ++j) {
+      int k = pair[j];
       // Shared texts are unique, so a shared key equals no known key without a shared text.
-      for (int k = 0; k < knownCount; ++k)
-        if (shared.text[k] == key) present |= known[k].bit;
-      continue;
+      if (isShared ? shared.text[k] == key : strcmp(known[k].key, key) == 0) present |= known[k].bit;
     }
-    for (int k = 0; k < knownCount; ++k)
-      if (known[k].key[0] == key[0] && strcmp(known[k].key, key) == 0) present |= known[k].bit;
   }
   return present;
 }
@@ -181,16 +185,29 @@ PdfPageAttrs::PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict, PageEntryM
   lookupPresent(present, keyUserUnit, memo, dict, "UserUnit", &obj);
   if (obj.isNum() && obj.getNum() > 0 && obj.getNum() <= maxUserUnit) userUnit = obj.getNum();
   obj.release();
-  lookupPresent(present, keyLastModified, memo, dict, "LastModified", &lastModified);
-  lookupPresent(present, keyBoxColorInfo, memo, dict, "BoxColorInfo", &boxColorInfo);
-  lookupPresent(present, keyGroup, memo, dict, "Group", &group);
-  lookupPresent(present, keyMetadata, memo, dict, "Metadata", &metadata);
-  lookupPresent(present, keyPieceInfo, memo, dict, "PieceInfo", &pieceInfo);
-  lookupPresent(present, keySeparationInfo, memo, dict, "SeparationInfo", &separationInfo);
-  lookupPresent(present, keyVP, memo, dict, "VP", &viewports);
-  if (viewports.isArray()) viewports.getArray()->get(0, &firstViewport);
-  if (firstViewport.isDict()) firstViewport.getDict()->lookup("Measure", &measure);
+  const unsigned rareKeys =
+      keyLastModified | keyBoxColorInfo | keyGroup | keyMetadata | keyPieceInfo | keySeparationInfo | keyVP;
+  if (present & rareKeys) {
+    rare = new RareEntries();
+    RareEntries& r = *rare;
+    lookupPresent(present, keyLastModified, memo, dict, "LastModified", &r.lastModified);
+    lookupPresent(present, keyBoxColorInfo, memo, dict, "BoxColorInfo", &r.boxColorInfo);
+    lookupPresent(present, keyGroup, memo, dict, "Group", &r.group);
+    lookupPresent(present, keyMetadata, memo, dict, "Metadata", &r.metadata);
+    lookupPresent(present, keyPieceInfo, memo, dict, "PieceInfo", &r.pieceInfo);
+    lookupPresent(present, keySeparationInfo, memo, dict, "SeparationInfo", &r.separationInfo);
+    lookupPresent(present, keyVP, memo, dict, "VP", &r.viewports);
+    if (r.viewports.isArray()) r.viewports.getArray()->get(0, &r.firstViewport);
+    if (r.firstViewport.isDict()) r.firstViewport.getDict()->lookup("Measure", &r.measure);
+  }
 }
+
+const PdfObject PdfPageAttrs::nullEntry = [] {
+  PdfObject o;
+  o.makeNull();
+  return o;
+}();
+const PdfObject PdfPageAttrs::noEntry;
 
 PdfPageAttrs::PdfPageAttrs() : haveCropBox(0), rotate(0), userUnit(1), resourcesCache(nullptr) {
   const double small[4] = {0, 0, 50, 50};
@@ -202,9 +219,13 @@ PdfPageAttrs::PdfPageAttrs() : haveCropBox(0), rotate(0), userUnit(1), resources
 PdfPageAttrs::~PdfPageAttrs() {
   resources.release();
   parentResources.release();
-  for (PdfObject* o : {&lastModified, &boxColorInfo, &group, &metadata, &pieceInfo, &separationInfo,
-                       &viewports, &firstViewport, &measure})
-    o->release();
+  if (rare) {
+    for (PdfObject* o :
+         {&rare->lastModified, &rare->boxColorInfo, &rare->group, &rare->metadata, &rare->pieceInfo,
+          &rare->separationInfo, &rare->viewports, &rare->firstViewport, &rare->measure})
+      o->release();
+    delete rare;
+  }
   if (GfxResources* r = resourcesCache.load()) r->release();
 }
 

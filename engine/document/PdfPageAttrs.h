@@ -61,14 +61,32 @@ public:
   // The resources the page's own replaced (its parent's), dictionary or null: the page finds
   // fonts there that its own resources lack.
   PdfObject parentResources;
-  // The entries of these names (resolved), none when absent.
-  PdfObject lastModified, boxColorInfo, group, metadata, pieceInfo, separationInfo;
-  PdfObject viewports;      // VP
-  PdfObject firstViewport;  // VP's first item when VP is an array
-  PdfObject measure;        // the first viewport's Measure when it is a dictionary
+  // The entries of these names (resolved), null when absent.
+  const PdfObject& lastModified() const { return rare ? rare->lastModified : nullEntry; }
+  const PdfObject& boxColorInfo() const { return rare ? rare->boxColorInfo : nullEntry; }
+  const PdfObject& group() const { return rare ? rare->group : nullEntry; }
+  const PdfObject& metadata() const { return rare ? rare->metadata : nullEntry; }
+  const PdfObject& pieceInfo() const { return rare ? rare->pieceInfo : nullEntry; }
+  const PdfObject& separationInfo() const { return rare ? rare->separationInfo : nullEntry; }
+  const PdfObject& viewports() const { return rare ? rare->viewports : nullEntry; }  // VP
+  // VP's first item when VP is an array, else none.
+  const PdfObject& firstViewport() const { return rare ? rare->firstViewport : noEntry; }
+  // The first viewport's Measure when it is a dictionary, else none.
+  const PdfObject& measure() const { return rare ? rare->measure : noEntry; }
   // Made on first use by whichever render thread comes first; the others take that one.
   std::atomic<GfxResources*> resourcesCache;
 
   // Reads a box entry: an array of exactly four numbers, stored ordered; else unchanged.
   static bool readBox(PdfDict* dict, const char* key, double* box, PageEntryMemo* memo = nullptr);
+
+private:
+  // The entries few pages have: made only for a page that has one of them, so that the
+  // attributes of the pages of a long book stay small.
+  struct RareEntries {
+    PdfObject lastModified, boxColorInfo, group, metadata, pieceInfo, separationInfo;
+    PdfObject viewports, firstViewport, measure;
+  };
+  RareEntries* rare = nullptr;
+  static const PdfObject nullEntry;
+  static const PdfObject noEntry;
 };

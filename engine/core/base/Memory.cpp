@@ -56,6 +56,13 @@ void* memReallocArray(void* block, int count, int size) {
   return memRealloc(block, count * size);
 }
 
+void* memGrowArray(void* block, const void* inlineStore, int used, int count, int size) {
+  if (block != inlineStore) return memReallocArray(block, count, size);
+  void* grown = memAllocArray(count, size);
+  memcpy(grown, block, (size_t)used * (size_t)size);
+  return grown;
+}
+
 char* dupCString(const char* text) {
   size_t length = text ? strlen(text) : 0;
   if (length >= 0x7FFFFFFF) fatalError("Bogus memory allocation size");

@@ -8,6 +8,9 @@ void* memAlloc(int size);
 void* memRealloc(void* block, int size);
 void* memAllocArray(int count, int size);
 void* memReallocArray(void* block, int count, int size);
+// memReallocArray for a block that may be the owner's own storage (inlineStore): its first
+// used elements are then copied to a new block, and that storage is left as it is.
+void* memGrowArray(void* block, const void* inlineStore, int used, int count, int size);
 
 // malloc'ed copy of a NUL-terminated text; a null text gives an empty text.
 char* dupCString(const char* text);

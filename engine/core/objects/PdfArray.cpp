@@ -12,13 +12,13 @@ std::atomic<int> liveArrays{0};
 int PdfArray::getLiveCount() { return liveArrays.load(); }
 
 PdfArray::PdfArray(CrossRefTable* xrefIn)
-    : xref(xrefIn), items(nullptr), capacity(0), length(0), refCount(1) {
+    : xref(xrefIn), items((PdfObject*)inlineItems), capacity(inlineCapacity), length(0), refCount(1) {
   liveArrays.fetch_add(1, std::memory_order_relaxed);
 }
 
 PdfArray::~PdfArray() {
   for (int i = 0; i < length; ++i) items[i].release();
-  free(items);
+  if (items != (PdfObject*)inlineItems) free(items);
   liveArrays.fetch_sub(1, std::memory_order_relaxed);
 }
 
@@ -29,10 +29,10 @@ void PdfArray::decRef() {
 
 void PdfArray::growFor(long long needed) {
   if (needed <= capacity) return;
-  long long next = capacity == 0 ? 8 : capacity;
+  long long next = capacity;
   while (next < needed) next *= 2;
   if (next > 0x7FFFFFFF) fatalError("Bogus memory allocation size");
-  items = (PdfObject*)memReallocArray(items, (int)next, (int)sizeof(PdfObject));
+  items = (PdfObject*)memGrowArray(items, inlineItems, length, (int)next, (int)sizeof(PdfObject));
   capacity = (int)next;
 }
 

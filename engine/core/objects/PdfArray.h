@@ -42,7 +42,12 @@ public:
   // Arrays alive in the process (for leak checks in tests and tools).
   static int getLiveCount();
 
+  // The first items live in the array itself: most arrays are short (boxes, a page's
+  // contents), and one allocation then holds the array and its items.
+  static constexpr int inlineCapacity = 4;
+
 private:
   std::atomic<int> refCount;
+  alignas(PdfObject) unsigned char inlineItems[inlineCapacity * sizeof(PdfObject)];
   void growFor(long long needed);
 };

@@ -13,7 +13,7 @@ std::atomic<int> liveDicts{0};
 int PdfDict::getLiveCount() { return liveDicts.load(); }
 
 PdfDict::PdfDict(CrossRefTable* xrefIn)
-    : xref(xrefIn), entries(nullptr), capacity(0), length(0), refCount(1) {
+    : xref(xrefIn), entries((PdfDictEntry*)inlineEntries), capacity(inlineCapacity), length(0), refCount(1) {
   liveDicts.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -22,7 +22,7 @@ PdfDict::~PdfDict() {
     freeNameText(entries[i].key);
     entries[i].value.release();
   }
-  free(entries);
+  if (entries != (PdfDictEntry*)inlineEntries) free(entries);
   liveDicts.fetch_sub(1, std::memory_order_relaxed);
 }
 
@@ -33,10 +33,10 @@ void PdfDict::decRef() {
 
 void PdfDict::growFor(long long needed) {
   if (needed <= capacity) return;
-  long long next = capacity == 0 ? 8 : capacity;
+  long long next = capacity;
   while (next < needed) next *= 2;
   if (next > 0x7FFFFFFF) fatalError("Bogus memory allocation size");
-  entries = (PdfDictEntry*)memReallocArray(entries, (int)next, (int)sizeof(PdfDictEntry));
+  entries = (PdfDictEntry*)memGrowArray(entries, inlineEntries, length, (int)next, (int)sizeof(PdfDictEntry));
   capacity = (int)next;
 }
 

@@ -56,7 +56,12 @@ public:
   // Dictionaries alive in the process (for leak checks in tests and tools).
   static int getLiveCount();
 
+  // The first entries live in the dictionary itself: most dictionaries are small, and one
+  // allocation then holds the dictionary and its entries.
+  static constexpr int inlineCapacity = 8;
+
 private:
   std::atomic<int> refCount;
+  alignas(PdfDictEntry) unsigned char inlineEntries[inlineCapacity * sizeof(PdfDictEntry)];
   void growFor(long long needed);
 };

@@ -13,3 +13,9 @@ char* dupNameText(const char* text, size_t length);
 void freeNameText(char* text);
 // The text points into the shared table.
 bool isSharedNameText(const char* text);
+// The hash that the shared table is keyed by (FNV-1a), folded one byte at a time, so that a
+// reader can compute it while it scans a name.
+constexpr unsigned nameTextHashStart = 2166136261u;
+constexpr unsigned nameTextHashStep(unsigned hash, unsigned char c) { return (hash ^ c) * 16777619u; }
+// dupNameText(text, length) for text whose hash the caller computed.
+char* dupNameTextHashed(const char* text, size_t length, unsigned hash);

@@ -13,21 +13,19 @@
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/stream/Stream.h"
 
+const char pdfCommonKeywords[] = "<<\0>>\0[\0]\0R\0obj\0endobj\0stream\0endstream";
+
 namespace {
 
-// The keywords of makeCommonCmd, each NUL-terminated. A command pointing into this block owns
-// no memory.
-const char commonKeywords[] = "<<\0>>\0[\0]\0R\0obj\0endobj\0stream\0endstream";
-
 bool isCommonKeyword(const char* cmd) {
-  uintptr_t at = (uintptr_t)cmd, first = (uintptr_t)commonKeywords;
-  return at >= first && at < first + sizeof(commonKeywords);
+  uintptr_t at = (uintptr_t)cmd, first = (uintptr_t)pdfCommonKeywords;
+  return at >= first && at < first + sizeof(pdfCommonKeywords);
 }
 
 // The shared name texts of dupNameText, each NUL-terminated: the names that pages, their
 // resources, fonts, images, annotations and the document's catalog nearly always hold. A name
 // text pointing into this block owns no memory.
-const char commonNames[] =
+constexpr char commonNames[] =
     "Type\0"
     "Page\0"
     "Pages\0"
@@ -349,21 +347,23 @@ const char commonNames[] =
     "Sig\0";
 
 // The shared names by a hash of their text: open addressing, a slot holds an offset + 1 into
-// commonNames (0 for empty). The table is filled once, at first use.
+// commonNames (0 for empty).
 constexpr unsigned commonNameSlots = 1024;
 constexpr size_t commonNameMaxLength = 24;
 
-unsigned hashName(const char* text, size_t length) {
-  unsigned h = 2166136261u;
-  for (size_t i = 0; i < length; ++i) h = (h ^ (unsigned char)text[i]) * 16777619u;
+constexpr unsigned hashName(const char* text, size_t length) {
+  unsigned h = nameTextHashStart;
+  for (size_t i = 0; i < length; ++i) h = nameTextHashStep(h, (unsigned char)text[i]);
   return h;
 }
 
 struct CommonNameTable {
   unsigned short slots[commonNameSlots] = {};
-  CommonNameTable() {
+  // Filled by the compiler: finding a name costs no check whether the table is made yet.
+  constexpr CommonNameTable() {
     for (size_t at = 0; at + 1 < sizeof(commonNames);) {
-      size_t length = strlen(commonNames + at);
+      size_t length = 0;
+      while (commonNames[at + length]) ++length;
       unsigned h = hashName(commonNames + at, length) & (commonNameSlots - 1);
       while (slots[h]) h = (h + 1) & (commonNameSlots - 1);
       slots[h] = (unsigned short)(at + 1);
@@ -372,18 +372,18 @@ struct CommonNameTable {
   }
   const char* find(const char* text) const {
     // Length and hash in one pass; a name longer than any shared one stops early.
-    unsigned h = 2166136261u;
+    unsigned h = nameTextHashStart;
     size_t length = 0;
     for (; text[length]; ++length) {
       if (length == commonNameMaxLength) return nullptr;
-      h = (h ^ (unsigned char)text[length]) * 16777619u;
+      h = nameTextHashStep(h, (unsigned char)text[length]);
     }
     return findHashed(text, length, h);
   }
-  // The same for text of a known length (no NUL inside).
-  const char* find(const char* text, size_t length) const {
+  // The same for text of a known length (no NUL inside) whose hash is given.
+  const char* find(const char* text, size_t length, unsigned h) const {
     if (length > commonNameMaxLength) return nullptr;
-    return findHashed(text, length, hashName(text, length));
+    return findHashed(text, length, h);
   }
 
 private:
@@ -405,10 +405,9 @@ bool isSharedNameText(const char* text) {
   return at >= first && at < first + sizeof(commonNames);
 }
 
-const CommonNameTable& commonNameTable() {
-  static const CommonNameTable table;
-  return table;
-}
+constexpr CommonNameTable commonNameTableData;
+
+const CommonNameTable& commonNameTable() { return commonNameTableData; }
 
 char* dupNameText(const char* text) {
   if (const char* shared = commonNameTable().find(text)) return const_cast<char*>(shared);
@@ -416,7 +415,12 @@ char* dupNameText(const char* text) {
 }
 
 char* dupNameText(const char* text, size_t length) {
-  if (const char* shared = commonNameTable().find(text, length)) return const_cast<char*>(shared);
+  if (length > commonNameMaxLength) return dupNameTextHashed(text, length, 0);
+  return dupNameTextHashed(text, length, hashName(text, length));
+}
+
+char* dupNameTextHashed(const char* text, size_t length, unsigned hash) {
+  if (const char* shared = commonNameTable().find(text, length, hash)) return const_cast<char*>(shared);
   if (length >= 0x7FFFFFFF) fatalError("Bogus memory allocation size");
   char* copy = (char*)memAlloc((int)length + 1);
   memcpy(copy, text, length);
@@ -439,26 +443,6 @@ const char* pdfObjectTypeName(int type) {
   return names[type];
 }
 
-PdfObject* PdfObject::makeBool(bool b) {
-  type = pdfBoolean;
-  real = 0;
-  boolean = b;
-  return this;
-}
-
-PdfObject* PdfObject::makeInt(int i) {
-  type = pdfInteger;
-  real = 0;
-  integer = i;
-  return this;
-}
-
-PdfObject* PdfObject::makeReal(double r) {
-  type = pdfReal;
-  real = r;
-  return this;
-}
-
 PdfObject* PdfObject::makeString(ByteString* s) {
   type = pdfString;
   string = s;
@@ -468,12 +452,6 @@ PdfObject* PdfObject::makeString(ByteString* s) {
 PdfObject* PdfObject::makeName(const char* text) {
   type = pdfName;
   name = dupNameText(text);
-  return this;
-}
-
-PdfObject* PdfObject::makeNull() {
-  type = pdfNull;
-  real = 0;
   return this;
 }
 
@@ -495,13 +473,6 @@ PdfObject* PdfObject::makeStream(Stream* s) {
   return this;
 }
 
-PdfObject* PdfObject::makeRef(int num, int gen) {
-  type = pdfRef;
-  ref.num = num;
-  ref.gen = gen;
-  return this;
-}
-
 PdfObject* PdfObject::makeCmd(const char* text) {
   type = pdfCmd;
   cmd = dupCString(text);
@@ -513,48 +484,34 @@ PdfObject* PdfObject::makeCommonCmd(const char* text) {
   int at;
   switch (text[0]) {
     case '<':
-      at = 0;
+      at = kwDictOpen;
       break;
     case '>':
-      at = 3;
+      at = kwDictClose;
       break;
     case '[':
-      at = 6;
+      at = kwArrayOpen;
       break;
     case ']':
-      at = 8;
+      at = kwArrayClose;
       break;
     case 'R':
-      at = 10;
+      at = kwRef;
       break;
     case 'o':
-      at = 12;
+      at = kwObj;
       break;
     case 'e':
-      at = text[1] == 'n' && text[2] == 'd' && text[3] == 'o' ? 16 : 30;
+      at = text[1] == 'n' && text[2] == 'd' && text[3] == 'o' ? kwEndObj : kwEndStream;
       break;
     case 's':
-      at = 23;
+      at = kwStream;
       break;
     default:
       return makeCmd(text);
   }
-  if (strcmp(commonKeywords + at, text) != 0) return makeCmd(text);
-  type = pdfCmd;
-  cmd = const_cast<char*>(commonKeywords + at);
-  return this;
-}
-
-PdfObject* PdfObject::makeError() {
-  type = pdfError;
-  real = 0;
-  return this;
-}
-
-PdfObject* PdfObject::makeEof() {
-  type = pdfEof;
-  real = 0;
-  return this;
+  if (strcmp(pdfCommonKeywords + at, text) != 0) return makeCmd(text);
+  return makeCommonCmd((PdfCommonKeyword)at);
 }
 
 PdfObject* PdfObject::makeXPDObj(XPDObj* object) {
@@ -563,8 +520,7 @@ PdfObject* PdfObject::makeXPDObj(XPDObj* object) {
   return this;
 }
 
-PdfObject* PdfObject::copyTo(PdfObject* out) const {
-  *out = *this;
+void PdfObject::copyOwned(PdfObject* out) const {
   switch (type) {
     case pdfString:
       out->string = string ? new ByteString(string) : nullptr;
@@ -587,7 +543,6 @@ PdfObject* PdfObject::copyTo(PdfObject* out) const {
     default:
       break;
   }
-  return out;
 }
 
 PdfObject* PdfObject::fetch(CrossRefTable* xref, PdfObject* out, int recursion) const {
@@ -603,7 +558,7 @@ PdfObject* PdfObject::fetch(CrossRefTable* xref, PdfObject* out, int recursion) 
   return copyTo(out);
 }
 
-void PdfObject::release() {
+void PdfObject::releaseOwned() {
   switch (type) {
     case pdfString:
       delete string;
@@ -626,15 +581,9 @@ void PdfObject::release() {
     default:
       break;
   }
-  type = pdfNone;
-  real = 0;
 }
 
 bool PdfObject::isName(const char* text) const { return type == pdfName && strcmp(name, text) == 0; }
-
-bool PdfObject::isCommand(const char* text) const {
-  return type == pdfCmd && cmd[0] == text[0] && strcmp(cmd, text) == 0;
-}
 
 bool PdfObject::isDictOfType(const char* text) const { return type == pdfDictionary && dict->hasType(text); }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdio>
+#include <cstring>
 
 class ByteString;
 class PdfArray;
@@ -37,6 +38,21 @@ struct PdfRef {
 
 inline bool operator==(const PdfRef& a, const PdfRef& b) { return a.num == b.num && a.gen == b.gen; }
 
+// The keywords that every object has, NUL-terminated one after the other; a command pointing
+// into this block owns no memory. The names below are their offsets.
+extern const char pdfCommonKeywords[];
+enum PdfCommonKeyword {
+  kwDictOpen = 0,    // <<
+  kwDictClose = 3,   // >>
+  kwArrayOpen = 6,   // [
+  kwArrayClose = 8,  // ]
+  kwRef = 10,        // R
+  kwObj = 12,        // obj
+  kwEndObj = 16,     // endobj
+  kwStream = 23,     // stream
+  kwEndStream = 30   // endstream
+};
+
 // A PDF value: a tag and a payload, 16 bytes, plain data. Ownership moves with the bits:
 // copy only with copyTo, free with release (which leaves the tag none). Strings, names,
 // commands and streams are owned; arrays and dictionaries are shared through their counts.
@@ -60,31 +76,77 @@ public:
   PdfObject() : real(0) {}
 
   // Makers: each sets the tag and payload of this (none or released) object.
-  PdfObject* makeBool(bool b);
-  PdfObject* makeInt(int i);
-  PdfObject* makeReal(double r);
+  PdfObject* makeBool(bool b) {
+    type = pdfBoolean;
+    real = 0;
+    boolean = b;
+    return this;
+  }
+  PdfObject* makeInt(int i) {
+    type = pdfInteger;
+    real = 0;
+    integer = i;
+    return this;
+  }
+  PdfObject* makeReal(double r) {
+    type = pdfReal;
+    real = r;
+    return this;
+  }
   PdfObject* makeString(ByteString* s);   // takes the string
   PdfObject* makeName(const char* text);  // copies the text
-  PdfObject* makeNull();
+  PdfObject* makeNull() {
+    type = pdfNull;
+    real = 0;
+    return this;
+  }
   PdfObject* makeArray(CrossRefTable* xref);
   PdfObject* makeDict(CrossRefTable* xref);
   PdfObject* makeStream(Stream* s);  // takes the stream
-  PdfObject* makeRef(int num, int gen);
+  PdfObject* makeRef(int num, int gen) {
+    type = pdfRef;
+    ref.num = num;
+    ref.gen = gen;
+    return this;
+  }
   PdfObject* makeCmd(const char* text);  // copies the text
   // The same without a copy for the keywords every object has ("<<", ">>", "[", "]", "R",
   // "obj", "endobj", "stream", "endstream"): they point into a shared table. Other text is
   // copied.
   PdfObject* makeCommonCmd(const char* text);
-  PdfObject* makeError();
-  PdfObject* makeEof();
+  // The same for a keyword known in advance: no comparison at all.
+  PdfObject* makeCommonCmd(PdfCommonKeyword keyword) {
+    type = pdfCmd;
+    cmd = const_cast<char*>(pdfCommonKeywords + keyword);
+    return this;
+  }
+  PdfObject* makeError() {
+    type = pdfError;
+    real = 0;
+    return this;
+  }
+  PdfObject* makeEof() {
+    type = pdfEof;
+    real = 0;
+    return this;
+  }
   PdfObject* makeXPDObj(XPDObj* object);
 
   // Strings and names duplicated, arrays and dictionaries shared, streams cloned.
-  PdfObject* copyTo(PdfObject* out) const;
+  PdfObject* copyTo(PdfObject* out) const {
+    *out = *this;
+    if ((unsigned)type < 32 && ((1u << type) & ownedTypes)) copyOwned(out);
+    return out;
+  }
   // A ref resolved through xref (when given), an xpdobj through the writer layer's hook,
   // anything else copied.
   PdfObject* fetch(CrossRefTable* xref, PdfObject* out, int recursion = 0) const;
-  void release();
+  void release() {
+    // Most values own nothing: the tag alone is reset, without a call.
+    if ((unsigned)type < 32 && ((1u << type) & ownedTypes)) releaseOwned();
+    type = pdfNone;
+    real = 0;
+  }
 
   bool isBool() const { return type == pdfBoolean; }
   bool isInt() const { return type == pdfInteger; }
@@ -104,7 +166,9 @@ public:
   bool isXPDObj() const { return type == pdfXPDObj; }
 
   bool isName(const char* text) const;
-  bool isCommand(const char* text) const;
+  bool isCommand(const char* text) const {
+    return type == pdfCmd && cmd[0] == text[0] && strcmp(cmd, text) == 0;
+  }
   bool isDictOfType(const char* text) const;
 
   bool getBool() const { return boolean; }
@@ -132,6 +196,14 @@ public:
 
   // PDF-like syntax, references unresolved.
   void printTo(FILE* f) const;
+
+private:
+  // The tags whose payload may own memory or a reference.
+  static constexpr unsigned ownedTypes = (1u << pdfString) | (1u << pdfName) | (1u << pdfArray) |
+                                         (1u << pdfDictionary) | (1u << pdfStream) | (1u << pdfCmd);
+  void releaseOwned();
+  // Gives out (a bitwise copy of this) its own payload.
+  void copyOwned(PdfObject* out) const;
 };
 
 // How the writer layer answers the value of an object it holds: a copy of the current value

@@ -258,7 +258,8 @@ PdfObject* CrossRefTable::parseAt(int offset, int num, int gen, bool checkNumber
   if (offset < 0 || offset >= dataLength) return out;
   BaseStream* sub = baseStream->makeSubStream(start + offset, false, 0, nullptr);
   if (!sub) return out;
-  PdfParser parser(this, new PdfLexer(this, sub), true);
+  PdfLexer lexer(this, sub);
+  PdfParser parser(this, lexer, true);
   PdfObject n, g, keyword;
   parser.getObject(&n, true);
   parser.getObject(&g, true);

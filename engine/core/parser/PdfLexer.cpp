@@ -127,6 +127,20 @@ PdfObject* PdfLexer::getToken(PdfObject* out) {
     break;
   }
 
+  // Unsigned integers are most of the tokens of a file's objects (numbers, references): taken
+  // straight out of the window when their end is in sight there.
+  if (c >= '0' && c <= '9') {
+    const unsigned char* p = window;
+    unsigned value = (unsigned)(c - '0');
+    while (p < windowEnd && (unsigned)(*p - '0') < 10u) value = value * 10u + (unsigned)(*p++ - '0');
+    if (p < windowEnd && *p != '.') {
+      window = p;
+      return out->makeInt((int)value);
+    }
+    readNumber(c, out);
+    return out;
+  }
+
   switch (c) {
     case '(':
       readString(out);
@@ -134,14 +148,14 @@ PdfObject* PdfLexer::getToken(PdfObject* out) {
     case '<':
       if (peekByte() == '<') {
         nextByte();
-        return out->makeCommonCmd("<<");
+        return out->makeCommonCmd(kwDictOpen);
       }
       readHexString(out);
       return out;
     case '>':
       if (peekByte() == '>') {
         nextByte();
-        return out->makeCommonCmd(">>");
+        return out->makeCommonCmd(kwDictClose);
       }
       reportError(errSyntaxError, getPos(), "Illegal character '>'");
       return out->makeError();
@@ -151,9 +165,9 @@ PdfObject* PdfLexer::getToken(PdfObject* out) {
       reportError(errSyntaxError, getPos(), "Illegal character '{0:c}'", c);
       return out->makeError();
     case '[':
-      return out->makeCommonCmd("[");
+      return out->makeCommonCmd(kwArrayOpen);
     case ']':
-      return out->makeCommonCmd("]");
+      return out->makeCommonCmd(kwArrayClose);
     case '/':
       readName(out);
       return out;
@@ -185,10 +199,11 @@ void PdfLexer::readHexString(PdfObject* out) {
 
 void PdfLexer::readName(PdfObject* out) {
   const unsigned char* p = window;
-  while (p < windowEnd && pdftoken::classes.table[*p] == 0 && *p != '#') ++p;
+  unsigned hash = nameTextHashStart;  // the shared-name table's key, made on the way
+  while (p < windowEnd && pdftoken::classes.table[*p] == 0 && *p != '#') hash = nameTextHashStep(hash, *p++);
   if (p < windowEnd && *p != '#') {
     out->type = pdfName;
-    out->name = dupNameText((const char*)window, (size_t)(p - window));
+    out->name = dupNameTextHashed((const char*)window, (size_t)(p - window), hash);
     window = p;
     return;
   }
@@ -215,7 +230,7 @@ void PdfLexer::readNumber(int c, PdfObject* out) {
 void PdfLexer::readKeyword(int c, PdfObject* out) {
   // The reference keyword, one letter, is most of the keywords a file's objects hold.
   if (c == 'R' && window < windowEnd && !isRegular(*window)) {
-    out->makeCommonCmd("R");
+    out->makeCommonCmd(kwRef);
     return;
   }
   int n = 0;

@@ -186,7 +186,8 @@ PdfObject* PdfObjectStream::getObject(int index, int num, PdfObject* out) {
   if (!cachedData) return out->makeNull();
   BaseStream* sub = cachedData->makeSubStream(offsets[index], false, 0, nullptr);
   if (!sub) return out->makeNull();
-  PdfParser parser(table, new PdfLexer(table, sub), false);
+  PdfLexer lexer(table, sub);
+  PdfParser parser(table, lexer, false);
   return parser.getObject(out);
 }
 

@@ -63,7 +63,13 @@ private:
 }  // namespace
 
 PdfParser::PdfParser(CrossRefTable* xrefIn, PdfLexer* lexerIn, bool allowStreamsIn)
-    : xref(xrefIn), lexer(lexerIn), allowStreams(allowStreamsIn), inlineImageState(0) {
+    : xref(xrefIn), lexer(lexerIn), ownsLexer(true), allowStreams(allowStreamsIn), inlineImageState(0) {
+  lexer->getToken(&lookahead1);
+  lexer->getToken(&lookahead2);
+}
+
+PdfParser::PdfParser(CrossRefTable* xrefIn, PdfLexer& lexerIn, bool allowStreamsIn)
+    : xref(xrefIn), lexer(&lexerIn), ownsLexer(false), allowStreams(allowStreamsIn), inlineImageState(0) {
   lexer->getToken(&lookahead1);
   lexer->getToken(&lookahead2);
 }
@@ -71,7 +77,7 @@ PdfParser::PdfParser(CrossRefTable* xrefIn, PdfLexer* lexerIn, bool allowStreams
 PdfParser::~PdfParser() {
   lookahead1.release();
   lookahead2.release();
-  delete lexer;
+  if (ownsLexer) delete lexer;
 }
 
 Stream* PdfParser::getStream() { return lexer->getStream(); }

@@ -18,6 +18,8 @@ class PdfParser {
 public:
   // Takes the lexer and reads the first two tokens.
   PdfParser(CrossRefTable* xref, PdfLexer* lexer, bool allowStreams);
+  // The same over a lexer that the caller keeps (and that outlives the parser).
+  PdfParser(CrossRefTable* xref, PdfLexer& lexer, bool allowStreams);
   ~PdfParser();
   PdfParser(const PdfParser&) = delete;
   PdfParser& operator=(const PdfParser&) = delete;
@@ -37,6 +39,7 @@ public:
 private:
   CrossRefTable* xref;
   PdfLexer* lexer;
+  bool ownsLexer;
   bool allowStreams;
   PdfObject lookahead1;
   PdfObject lookahead2;

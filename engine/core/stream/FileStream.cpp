@@ -1,8 +1,10 @@
 #include "engine/core/stream/FileStream.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/base/ByteString.h"
+#include "engine/core/base/Memory.h"
 #include "engine/core/stream/SharedFile.h"
 #include "engine/core/objects/PdfDict.h"
 
@@ -38,7 +40,10 @@ FileStream::FileStream(SharedFile* shared, int start, bool limited, int length, 
   shared->addRef();
 }
 
-FileStream::~FileStream() { shared->release(); }
+FileStream::~FileStream() {
+  if (buffer != firstBuffer) free(buffer);
+  shared->release();
+}
 
 Stream* FileStream::clone() {
   PdfObject dictCopy;
@@ -65,6 +70,13 @@ bool FileStream::fillBuffer() {
     long long limit = (long long)start + length;
     if (bufferPos >= limit) return false;
     if (limit - bufferPos < want) want = limit - bufferPos;
+  }
+  if (want > bufferCapacity) {
+    // What the old buffer held has been counted into bufferPos: it can go.
+    if (buffer != firstBuffer) free(buffer);
+    buffer = (char*)memAlloc(bufferSize);
+    bufferCapacity = bufferSize;
+    bufferPtr = bufferEnd = buffer;
   }
   int got = shared->readAt(bufferPos, buffer, (int)want);
   if (got <= 0) return false;

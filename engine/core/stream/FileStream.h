@@ -5,7 +5,7 @@
 
 class SharedFile;
 
-// A base stream over a file on disk, read through a 4096-byte window. All FileStreams of one
+// A base stream over a file on disk, read through a window of up to 4096 bytes. All FileStreams of one
 // file (clones and sub-streams on any thread) share one SharedFile record.
 class FileStream : public BaseStream {
 public:
@@ -51,7 +51,11 @@ private:
   int start;
   bool limited;
   int length;
-  char buffer[bufferSize];
+  // Most streams read one small object: their first fill lands in the stream itself, and the
+  // whole window is allocated only when a later fill needs it.
+  char firstBuffer[firstFillSize];
+  char* buffer = firstBuffer;
+  int bufferCapacity = firstFillSize;
   char* bufferPtr;
   char* bufferEnd;
   int bufferPos;

@@ -108,17 +108,21 @@ TEST_F(PageBox, AttributeObjectsAndBeads) {
   ASSERT_TRUE(doc.isOk());
   PdfPage* first = doc.getCatalog()->getPage(1);
   PdfPageAttrs* attrs = first->getAttrs();
-  EXPECT_TRUE(attrs->group.isDict());
-  EXPECT_TRUE(attrs->lastModified.isString());
-  EXPECT_TRUE(attrs->viewports.isArray());
-  EXPECT_TRUE(attrs->firstViewport.isDict());
-  EXPECT_TRUE(attrs->measure.isDict());
-  EXPECT_TRUE(attrs->pieceInfo.isNull());  // not inherited
+  EXPECT_TRUE(attrs->group().isDict());
+  EXPECT_TRUE(attrs->lastModified().isString());
+  EXPECT_TRUE(attrs->viewports().isArray());
+  EXPECT_TRUE(attrs->firstViewport().isDict());
+  EXPECT_TRUE(attrs->measure().isDict());
+  EXPECT_TRUE(attrs->pieceInfo().isNull());  // not inherited
   EXPECT_TRUE(first->getBeads()->isArray());
   // A bead list of the wrong type is reported and dropped; the page stays usable.
   PdfPage* second = doc.getCatalog()->getPage(2);
   ASSERT_NE(second, nullptr);
   EXPECT_TRUE(second->getBeads()->isNull());
+  // A page without any of the rarer entries answers them as absent.
+  EXPECT_TRUE(second->getAttrs()->group().isNull());
+  EXPECT_TRUE(second->getAttrs()->viewports().isNull());
+  EXPECT_TRUE(second->getAttrs()->measure().isNone());
   EXPECT_EQ(errors.count("Page beads object (page 2) is wrong type (integer)"), 1) << errors.joined();
 }
 
@@ -144,10 +148,10 @@ TEST_F(PageBox, AttributesReadFromSharedAndCopiedKeys) {
     EXPECT_EQ(attrs.mediaBox[3], 400);
     EXPECT_EQ(attrs.cropBox[3], 400);  // no crop box: the media box
     EXPECT_EQ(attrs.rotate, 270);
-    EXPECT_TRUE(attrs.boxColorInfo.isDict());
-    EXPECT_TRUE(attrs.separationInfo.isDict());
-    EXPECT_TRUE(attrs.metadata.isInt());
-    EXPECT_TRUE(attrs.group.isNull());
+    EXPECT_TRUE(attrs.boxColorInfo().isDict());
+    EXPECT_TRUE(attrs.separationInfo().isDict());
+    EXPECT_TRUE(attrs.metadata().isInt());
+    EXPECT_TRUE(attrs.group().isNull());
     EXPECT_TRUE(attrs.resources.isNull());
     page.release();
   }

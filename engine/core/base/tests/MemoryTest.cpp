@@ -27,6 +27,22 @@ TEST(MemoryTest, ReallocKeepsContentAndAcceptsNull) {
   free(block);
 }
 
+// Growing out of an owner's own storage copies only the used elements to a new block and
+// leaves the storage alone; growing a block of the heap keeps its content.
+TEST(MemoryTest, GrowArrayLeavesInlineStorage) {
+  int store[4] = {1, 2, 3, 99};
+  int* grown = (int*)memGrowArray(store, store, 3, 8, (int)sizeof(int));
+  ASSERT_NE(grown, store);
+  EXPECT_EQ(grown[0], 1);
+  EXPECT_EQ(grown[2], 3);
+  EXPECT_EQ(store[3], 99);
+  grown[7] = 7;
+  grown = (int*)memGrowArray(grown, store, 8, 64, (int)sizeof(int));
+  EXPECT_EQ(grown[1], 2);
+  EXPECT_EQ(grown[7], 7);
+  free(grown);
+}
+
 TEST(MemoryTest, DupCString) {
   char* empty = dupCString(nullptr);
   EXPECT_STREQ(empty, "");

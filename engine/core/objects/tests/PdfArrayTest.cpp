@@ -19,14 +19,18 @@ std::vector<int> ints(const PdfArray* a) {
 
 TEST(PdfArrayTest, AddMovesInAndGrowsInSteps) {
   PdfArray* a = new PdfArray(nullptr);
-  EXPECT_EQ(a->capacity, 0);
+  // The first items are held in the array itself; past them the items move out, kept.
+  EXPECT_EQ(a->capacity, PdfArray::inlineCapacity);
   PdfObject o;
   a->add(o.makeInt(0));
   EXPECT_TRUE(o.isNone());  // moved in
-  EXPECT_EQ(a->capacity, 8);
+  EXPECT_EQ(a->capacity, PdfArray::inlineCapacity);
   for (int i = 1; i < 17; ++i) a->add(o.makeInt(i));
   EXPECT_EQ(a->capacity, 32);
   EXPECT_EQ(a->getLength(), 17);
+  std::vector<int> expected;
+  for (int i = 0; i < 17; ++i) expected.push_back(i);
+  EXPECT_EQ(ints(a), expected);
   a->decRef();
 }
 

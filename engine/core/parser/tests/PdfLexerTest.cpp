@@ -9,6 +9,7 @@
 #include "engine/core/stream/FileStream.h"
 #include "engine/core/stream/MemStream.h"
 #include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfNameText.h"
 #include "tests/support/StreamTestUtil.h"
 
 namespace {
@@ -236,6 +237,41 @@ TEST(PdfLexerTest, CommonKeywordCommandsCopyAndRelease) {
     a.release();
     EXPECT_TRUE(b.isCommand(k)) << k;
     b.release();
+  }
+  // The keywords the lexer makes without comparing are the same shared texts.
+  const struct {
+    PdfCommonKeyword keyword;
+    const char* text;
+  } named[] = {{kwDictOpen, "<<"},   {kwDictClose, ">>"},  {kwArrayOpen, "["},
+               {kwArrayClose, "]"},  {kwRef, "R"},         {kwObj, "obj"},
+               {kwEndObj, "endobj"}, {kwStream, "stream"}, {kwEndStream, "endstream"}};
+  for (const auto& n : named) {
+    PdfObject a, b;
+    a.makeCommonCmd(n.keyword);
+    b.makeCommonCmd(n.text);
+    EXPECT_STREQ(a.getCmd(), n.text);
+    EXPECT_EQ(a.getCmd(), b.getCmd()) << n.text;
+    a.release();
+    b.release();
+  }
+}
+
+// Names read by the quick reader find their shared text as the slow reader does (the hash made
+// on the way is the table's), and other names are copies.
+TEST(PdfLexerTest, QuickNamesTakeTheSharedText) {
+  const std::string text = "/MediaBox /Type /Unshared /Im#31 /Sig /SigX ";
+  PdfLexer lexer(nullptr, new MemStream((char*)text.data(), 0, (int)text.size(), nullptr));
+  const struct {
+    const char* name;
+    bool shared;
+  } want[] = {{"MediaBox", true}, {"Type", true}, {"Unshared", false},
+              {"Im1", false},     {"Sig", true},  {"SigX", false}};
+  for (const auto& w : want) {
+    PdfObject t;
+    lexer.getToken(&t);
+    ASSERT_TRUE(t.isName(w.name)) << describe(&t);
+    EXPECT_EQ(isSharedNameText(t.getName()), w.shared) << w.name;
+    t.release();
   }
 }
 
