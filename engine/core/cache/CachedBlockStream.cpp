@@ -43,8 +43,8 @@ void CachedBlockStream::init(CFileBlockCache* blockCache, int size) {
   callback = nullptr;
   errorCode = 0;
   errorMessage = nullptr;
+  // Only the window [bufferPtr, bufferEnd) is ever read, and it holds fetched bytes.
   blockBuffer = (char*)memAlloc(blockSize);
-  memset(blockBuffer, 0, (size_t)blockSize);
   bufferPtr = bufferEnd = blockBuffer;
 }
 
@@ -168,6 +168,17 @@ int CachedBlockStream::peekChar() {
   return (unsigned char)*bufferPtr;
 }
 
+int CachedBlockStream::bufferedBytes(const unsigned char** at) {
+  if (bufferPtr >= bufferEnd && !fillBuffer()) {
+    *at = nullptr;
+    return 0;
+  }
+  *at = (const unsigned char*)bufferPtr;
+  return (int)(bufferEnd - bufferPtr);
+}
+
+void CachedBlockStream::consumeBuffered(int n) { bufferPtr += n; }
+
 int CachedBlockStream::readBlock(char* buffer, int n) { return read(buffer, n); }
 
 int CachedBlockStream::positionLocked() const { return bufferPos + (int)(bufferPtr - blockBuffer); }
@@ -245,9 +256,17 @@ int CachedBlockStream::seek(int position) {
   if (limited && (long long)position > (long long)start + length)
     position = (int)minLL((long long)start + length, INT_MAX);
   if (position < 0) position = 0;
-  loadBlockAt(position);
+  emptyWindowAt(position);
   unlockStream();
   return position;
+}
+
+void CachedBlockStream::emptyWindowAt(int position) {
+  // The block is copied in by the first read that needs it: a stream is positioned several
+  // times for each read (made, reset and closed around one parsed object), and every load
+  // copies a whole block.
+  bufferPos = position;
+  bufferPtr = bufferEnd = blockBuffer;
 }
 
 void CachedBlockStream::loadBlockAt(int position) {
@@ -320,7 +339,7 @@ int CachedBlockStream::read(char* buffer, int n) {
     memcpy(buffer + copied, blockBuffer + from, (size_t)take);
     copied += take;
   }
-  loadBlockAt(position + copied);
+  emptyWindowAt(position + copied);
   unlockStream();
   return copied;
 }
@@ -432,7 +451,7 @@ int CachedBlockStream::write(const char* data, int n) {
   if (limited) n = (int)minLL(n, (long long)start + length - position);
   n = (int)minLL(n, (long long)INT_MAX - position);
   int written = n > 0 ? storeRangeLocked(data, n, position, blockBuffer, !limited) : 0;
-  loadBlockAt(position + written);
+  emptyWindowAt(position + written);
   unlockStream();
   return written;
 }
