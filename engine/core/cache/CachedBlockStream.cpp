@@ -272,7 +272,9 @@ void CachedBlockStream::emptyWindowAt(int position) {
 void CachedBlockStream::loadBlockAt(int position) {
   if (position < 0) position = 0;
   int i = position / blockSize;
-  bool loaded = errorCode == 0 && i < blockCount && hasBlock(i) && fetchBlock(i, blockBuffer) > 0;
+  // The window starts at the position: the block's bytes before it are not needed.
+  bool loaded = errorCode == 0 && i < blockCount && hasBlock(i) &&
+                fetchBlockFrom(i, position - i * blockSize, blockBuffer) > 0;
   bufferPos = i * blockSize;
   bufferPtr = blockBuffer + (position - bufferPos);
   bufferEnd = bufferPtr;
@@ -569,15 +571,17 @@ int CachedBlockStream::storeBlock(int i, const char* data, bool dirty) {
   return result;
 }
 
-int CachedBlockStream::fetchBlock(int i, char* out) {
+int CachedBlockStream::fetchBlock(int i, char* out) { return fetchBlockFrom(i, 0, out); }
+
+int CachedBlockStream::fetchBlockFrom(int i, int from, char* out) {
   if (!cache) return 0;
   cache->Lock();
   int result;
   if (blockMap) {
     int entry = blockMap->getEntry(i);
-    result = entry > 0 ? cache->ReadBlock(entry, out) : -1;
+    result = entry > 0 ? cache->ReadBlockFrom(entry, from, out) : -1;
   } else {
-    result = cache->ReadBlock(i, out);
+    result = cache->ReadBlockFrom(i, from, out);
   }
   int cacheError = cache->GetErrorCode();
   cache->Unlock();

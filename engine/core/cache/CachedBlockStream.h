@@ -86,6 +86,9 @@ public:
   bool hasBlock(int i);
   int storeBlock(int i, const char* data, bool dirty);
   int fetchBlock(int i, char* out);
+  // Block i's bytes from offset from on, at that offset in out (the whole block when it comes
+  // from the cache's file).
+  int fetchBlockFrom(int i, int from, char* out);
 
   CFileBlockCache* getCache() const { return cache; }
   int getBlockSize() const { return blockSize; }
