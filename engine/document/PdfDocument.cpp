@@ -227,10 +227,10 @@ int PdfDocument::headerOffset(const char* buffer) {
 
 void PdfDocument::checkHeader() {
   char buffer[1025];
-  for (int i = 0; i < 1024; ++i) {
-    int c = stream->readChar();
-    buffer[i] = (char)(c < 0 ? 0xff : c);
-  }
+  // In one read: past the end of a short file every single-byte read would try the file again.
+  int got = stream->readBlock(buffer, 1024);
+  if (got < 0) got = 0;
+  memset(buffer + got, 0xff, (size_t)(1024 - got));
   buffer[1024] = '\0';
   int found = headerOffset(buffer);
   const char* token = nullptr;

@@ -235,6 +235,12 @@ bool boxReduce(const RasterReduceJob& job, RowSink& sink, AbortPoll& poll, int x
   return true;
 }
 
+// Source columns first .. first + count - 1 lie inside output column col; boundary (or -1)
+// is the column split between col and col + 1 with weight u.
+struct AreaSegment {
+  int col, first, count, boundary, u;
+};
+
 bool areaReduce(const RasterReduceJob& job, RowSink& sink, AbortPoll& poll, int x0, int x1, int y0, int y1) {
   const int C = job.comps, CH = C + (job.alpha ? 1 : 0), winW = sink.winW, winH = sink.winH;
   RasterIndexMap cm(job.srcW, job.dstW, false), rm(job.srcH, job.dstH, false);
@@ -255,6 +261,28 @@ bool areaReduce(const RasterReduceJob& job, RowSink& sink, AbortPoll& poll, int 
       }
     }
   }
+  // The source columns in runs: those inside one output column, then the column on its
+  // boundary (split between it and the next). Rounding of the float weights can give one
+  // boundary too many: the spare column takes what lies beyond the last.
+  std::vector<AreaSegment> segments;
+  int lastCol = 0;
+  {
+    AreaSegment seg{0, 0, 0, -1, 0};
+    for (int i = 0; i < spanW; ++i) {
+      int u = wx[(size_t)i];
+      if (lastCol >= winW) u = -1;
+      if (u < 0) {
+        ++seg.count;
+        continue;
+      }
+      seg.boundary = i;
+      seg.u = u;
+      segments.push_back(seg);
+      ++lastCol;
+      seg = AreaSegment{lastCol, i + 1, 0, -1, 0};
+    }
+    if (seg.count > 0) segments.push_back(seg);
+  }
   const int D = (int)(fx * 1024.0f * fy);
   const int half = D / 2;
   const int divisor = D > 0 ? D : 1;
@@ -272,6 +300,8 @@ bool areaReduce(const RasterReduceJob& job, RowSink& sink, AbortPoll& poll, int 
     if (job.alpha) *sink.alphaAt(col) = clampByte((s[C] + half) / divisor);
   };
 
+  const bool plainEmit = !job.transfer;
+
   Buffers buf(job);
   job.input->skipRows(r0, buf.c(), buf.a());
   int outRow = 0;
@@ -287,48 +317,70 @@ bool areaReduce(const RasterReduceJob& job, RowSink& sink, AbortPoll& poll, int 
     job.input->readRow(buf.c(), buf.a());
     const unsigned char* p = buf.c() + (size_t)c0 * C;
     const unsigned char* a = buf.a() ? buf.a() + c0 : nullptr;
-    int col = 0, emitted = 0;
+    int emitted = 0;
     // The row's weight v is the same for all its pixels, so each kind of row gets a loop of
-    // its own; channels are the colour components and then the alpha.
+    // its own; channels are the colour components and then the alpha. The columns inside an
+    // output pixel take equal weights: their values are summed first and weighted once (the
+    // same integers as weighting each), and only the column on the boundary is split.
     auto runRow = [&](auto rowClosed, auto comps) {
       constexpr bool closes = decltype(rowClosed)::value;
       // The usual component counts are constants here, so that the channel loops unroll.
       const int C = decltype(comps)::value > 0 ? (int)decltype(comps)::value : job.comps;
-      for (int i = 0; i < spanW; ++i, p += C) {
-        int u = wx[(size_t)i];
-        // Rounding of the float weights can give one boundary too many: the spare column takes it.
-        if (col >= winW) u = -1;
-        int* cc = cur + (size_t)col * CH;
-        int* nc = next + (size_t)col * CH;
-        auto add = [&](int ch, int pv) {
+      for (const AreaSegment& seg : segments) {
+        int* cc = cur + (size_t)seg.col * CH;
+        int* nc = next + (size_t)seg.col * CH;
+        auto addInside = [&](int ch, int sum) {
           if (!closes) {
-            if (u < 0) {
-              cc[ch] += pv * 1024;
-            } else {
-              cc[ch] += pv * (1024 - u);
-              cc[CH + ch] += pv * u;
-            }
-          } else if (u < 0) {
-            cc[ch] += pv * (1024 - v);
-            nc[ch] += pv * v;
+            cc[ch] += sum * 1024;
+          } else {
+            cc[ch] += sum * (1024 - v);
+            nc[ch] += sum * v;
+          }
+        };
+        if (seg.count > 0) {
+          const unsigned char* q = p + (size_t)seg.first * C;
+          for (int ch = 0; ch < C; ++ch) {
+            int sum = 0;
+            for (int t = 0; t < seg.count; ++t) sum += q[(size_t)t * C + ch];
+            addInside(ch, sum);
+          }
+          if (CH > C) {
+            int sum = 0;
+            for (int t = 0; t < seg.count; ++t) sum += a[seg.first + t];
+            addInside(C, sum);
+          }
+        }
+        if (seg.boundary < 0) continue;
+        const int u = seg.u;
+        const unsigned char* q = p + (size_t)seg.boundary * C;
+        auto addBoundary = [&](int ch, int pv) {
+          if (!closes) {
+            cc[ch] += pv * (1024 - u);
+            cc[CH + ch] += pv * u;
           } else {
             cc[ch] += (pv * (1024 - v) * (1024 - u)) >> 10;
             nc[ch] += (pv * v * (1024 - u)) >> 10;
           }
         };
-        for (int ch = 0; ch < C; ++ch) add(ch, p[ch]);
-        if (CH > C) add(C, a[i]);
-        if (closes && u >= 0) {
-          emit(col);
+        for (int ch = 0; ch < C; ++ch) addBoundary(ch, q[ch]);
+        if (CH > C) addBoundary(C, a[seg.boundary]);
+        if (closes) {
+          if (plainEmit) {
+            // emit's sums, with the component count a constant.
+            unsigned char* o = sink.colorAt(seg.col);
+            for (int ch = 0; ch < C; ++ch) o[ch] = clampByte((cc[ch] + half) / divisor);
+            if (CH > C) *sink.alphaAt(seg.col) = clampByte((cc[C] + half) / divisor);
+          } else {
+            emit(seg.col);
+          }
           ++emitted;
           auto carry = [&](int ch, int pv) {
             cc[CH + ch] += (pv * (1024 - v) * u) >> 10;
             nc[CH + ch] = (pv * v * u) >> 10;
           };
-          for (int ch = 0; ch < C; ++ch) carry(ch, p[ch]);
-          if (CH > C) carry(C, a[i]);
+          for (int ch = 0; ch < C; ++ch) carry(ch, q[ch]);
+          if (CH > C) carry(C, a[seg.boundary]);
         }
-        if (u >= 0) ++col;
       }
     };
     auto runRowOf = [&](auto rowClosed) {
@@ -346,7 +398,7 @@ bool areaReduce(const RasterReduceJob& job, RowSink& sink, AbortPoll& poll, int 
       runRowOf(std::true_type());
     }
     if (v >= 0) {
-      if (emitted < winW) emit(std::min(col, winW - 1));
+      if (emitted < winW) emit(std::min(lastCol, winW - 1));
       if (outRow < winH && !sink.finish(outRow)) return false;
       ++outRow;
       // Columns the weights never closed stay 0 in the next row, as in a fresh block.

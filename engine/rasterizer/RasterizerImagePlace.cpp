@@ -115,6 +115,133 @@ struct Bilinear {
   }
 };
 
+// An 8-bit bilinear fraction as Bilinear takes it (outside [0, 1), NaN included: 0).
+int fraction8(float f) {
+  if (!(f >= 0 && f < 1)) f = 0;
+  return (int)(f * 256) & 0xFFFF;
+}
+
+// One device column of a trimmed placement, worked out once for every row.
+struct ColumnSample {
+  size_t offset;  // bytes into the window of the column's index (sx * nC, or sy * rowBytes swapped)
+  int index;      // the index itself
+  int frac8;      // its bilinear fraction
+  bool valid;
+  bool hasNext;   // the index has a neighbour to mix with
+};
+
+// The row-invariant part of sampling one device row of a trimmed placement.
+struct TrimmedRow {
+  const unsigned char* base;  // the window's bytes at the row's index
+  size_t rowBytes;
+  int frac8;
+  bool hasNext;
+};
+
+// One pixel's colour: the same samples and sums as the general loop's, with everything that
+// depends only on the column or only on the row worked out outside the pixel loop.
+template <int nC, bool swapped>
+inline void samplePixel(const TrimmedRow& r, const ColumnSample& c, bool interp, unsigned char* out) {
+  const unsigned char* p00 = r.base + c.offset;
+  if (interp) {
+    // The last column and row mix with themselves (the image's edge held), as in the general loop.
+    const int fx8 = swapped ? r.frac8 : c.frac8, fy8 = swapped ? c.frac8 : r.frac8;
+    const int w11 = (fx8 * fy8) >> 8, w10 = fx8 - w11, w01 = fy8 - w11, w00 = 256 - w01 - fx8;
+    const bool xNext = swapped ? r.hasNext : c.hasNext, yNext = swapped ? c.hasNext : r.hasNext;
+    const size_t right = xNext ? (size_t)nC : 0, down = yNext ? r.rowBytes : 0;
+    const unsigned char* p10 = p00 + right;
+    const unsigned char* p01 = p00 + down;
+    const unsigned char* p11 = p01 + right;
+    for (int k = 0; k < nC; ++k) {
+      out[k] = (unsigned char)((p00[k] * w00 + p10[k] * w10 + p01[k] * w01 + p11[k] * w11) >> 8);
+    }
+  } else {
+    for (int k = 0; k < nC; ++k) out[k] = p00[k];
+  }
+}
+
+template <int nC, bool swapped>
+TrimmedRow trimmedRow(const RasterImageWindowJob& job, const AxisPos& rp) {
+  TrimmedRow r;
+  r.rowBytes = (size_t)job.bw * nC;
+  r.base = job.buf + (swapped ? (size_t)rp.index * nC : (size_t)rp.index * r.rowBytes);
+  r.hasNext = swapped ? rp.index + 1 < job.bw : rp.index + 1 < job.bh;
+  r.frac8 = fraction8(rp.frac);
+  return r;
+}
+
+// The colours (and pipe shape values) of one device row of a trimmed placement into colorRow.
+// Sets valid for x0c..x1c and first and last (-1 when no pixel is valid).
+template <int nC, bool swapped>
+void sampleTrimmedRow(const RasterImageWindowJob& job, const AxisPos& rp, const ColumnSample* cols, int x0c,
+                      int x1c, bool interp, bool pipeOut, unsigned char* colorRow, unsigned char* valid,
+                      unsigned char* lineBuffer, int* first, int* last) {
+  *first = *last = -1;
+  const int count = x1c - x0c + 1;
+  if (!rp.valid) {
+    memset(valid, 0, (size_t)count);
+    return;
+  }
+  const TrimmedRow r = trimmedRow<nC, swapped>(job, rp);
+  const bool shapeOut = job.output == imageOutputPipeShape;
+  const unsigned char* alpha = job.alpha;
+  for (int i = 0; i < count; ++i) {
+    const ColumnSample& c = cols[i];
+    if (!c.valid) {
+      valid[i] = 0;
+      continue;
+    }
+    if (*first < 0) *first = x0c + i;
+    *last = x0c + i;
+    valid[i] = 1;
+    unsigned char* out = colorRow + (size_t)i * nC;
+    samplePixel<nC, swapped>(r, c, interp, out);
+    if (pipeOut) {
+      unsigned char s = 255;
+      if (shapeOut) {
+        s = out[0];
+      } else if (alpha) {
+        const int sx = swapped ? rp.index : c.index, sy = swapped ? c.index : rp.index;
+        s = alpha[(size_t)sy * job.bw + sx];
+      }
+      lineBuffer[x0c + i] = s;
+    }
+  }
+}
+
+// The same row stored straight into the bitmap's row (bytes in the bitmap's order) and its
+// alpha row, for placements that need no clipping per pixel.
+template <int nC, bool swapped, bool swapRgb>
+void storeTrimmedRow(const RasterImageWindowJob& job, const AxisPos& rp, const ColumnSample* cols, int x0c, int x1c,
+                     bool interp, unsigned char* row, unsigned char* arow) {
+  const TrimmedRow r = trimmedRow<nC, swapped>(job, rp);
+  for (int x = x0c; x <= x1c; ++x) {
+    const ColumnSample& c = cols[x - x0c];
+    if (!c.valid) continue;
+    unsigned char px[nC];
+    samplePixel<nC, swapped>(r, c, interp, px);
+    unsigned char* q = row + (size_t)x * nC;
+    for (int k = 0; k < nC; ++k) q[k] = swapRgb ? px[nC - 1 - k] : px[k];
+    if (arow) arow[x] = 255;
+  }
+}
+
+using TrimmedRowSampler = void (*)(const RasterImageWindowJob&, const AxisPos&, const ColumnSample*, int, int, bool,
+                                   bool, unsigned char*, unsigned char*, unsigned char*, int*, int*);
+using TrimmedRowStore = void (*)(const RasterImageWindowJob&, const AxisPos&, const ColumnSample*, int, int, bool,
+                                 unsigned char*, unsigned char*);
+
+TrimmedRowSampler trimmedRowSampler(int nC, bool swapped) {
+  if (nC == 1) return swapped ? sampleTrimmedRow<1, true> : sampleTrimmedRow<1, false>;
+  return swapped ? sampleTrimmedRow<3, true> : sampleTrimmedRow<3, false>;
+}
+
+TrimmedRowStore trimmedRowStore(int nC, bool swapped, bool swapRgb) {
+  if (nC == 1) return swapped ? storeTrimmedRow<1, true, false> : storeTrimmedRow<1, false, false>;
+  if (swapRgb) return swapped ? storeTrimmedRow<3, true, true> : storeTrimmedRow<3, false, true>;
+  return swapped ? storeTrimmedRow<3, true, false> : storeTrimmedRow<3, false, false>;
+}
+
 }  // namespace
 
 void Rasterizer::placeImageWindow(const RasterImageWindowJob& job) {
@@ -157,7 +284,7 @@ void Rasterizer::placeImageWindow(const RasterImageWindowJob& job) {
   auto colOffset = [&](int x) -> long long {
     return swapped ? (long long)(x - pl.tx) * pl.ySign : (long long)(x - pl.tx) * pl.xSign;
   };
-  std::vector<AxisPos> cols;
+  std::vector<ColumnSample> cols;
   if (!general) {
     while (y0c <= y1c && !byRow.at(rowOffset(y0c)).valid) ++y0c;
     while (y1c >= y0c && !byRow.at(rowOffset(y1c)).valid) --y1c;
@@ -165,8 +292,17 @@ void Rasterizer::placeImageWindow(const RasterImageWindowJob& job) {
     while (x1c >= x0c && !byCol.at(colOffset(x1c)).valid) --x1c;
     if (x0c > x1c || y0c > y1c) return;
     cols.resize((size_t)(x1c - x0c + 1));
-    for (int x = x0c; x <= x1c; ++x) cols[(size_t)(x - x0c)] = byCol.at(colOffset(x));
+    for (int x = x0c; x <= x1c; ++x) {
+      AxisPos cp = byCol.at(colOffset(x));
+      ColumnSample& c = cols[(size_t)(x - x0c)];
+      c.index = cp.index;
+      c.valid = cp.valid;
+      c.frac8 = fraction8(cp.frac);
+      c.offset = cp.valid ? (swapped ? (size_t)cp.index * rowBytes : (size_t)cp.index * nC) : 0;
+      c.hasNext = swapped ? cp.index + 1 < bh : cp.index + 1 < bw;
+    }
   }
+  const TrimmedRowSampler sampleRow = general ? nullptr : trimmedRowSampler(nC, swapped);
 
   const double a = job.mat[0], b = job.mat[1], c = job.mat[2], d = job.mat[3];
   const double e = job.mat[4], f = job.mat[5];
@@ -188,66 +324,65 @@ void Rasterizer::placeImageWindow(const RasterImageWindowJob& job) {
   const RasterClipRegion* clip = state->clip;
   unsigned char* alphaPlane = bitmap->alpha;
 
+  // A trimmed placement without clipping per pixel stores its rows straight into the bitmap.
+  // Its trimmed ends are valid columns, so every row whose index is valid has ink.
+  const TrimmedRowStore storeRow =
+      !general && !pipeOut && clipInside ? trimmedRowStore(nC, swapped, bitmap->mode == bgr8) : nullptr;
+
   for (int y = y0c; y <= y1c; ++y) {
-    AxisPos rp;
-    if (!general) rp = byRow.at(rowOffset(y));
     int first = -1, last = -1;
-    for (int x = x0c; x <= x1c; ++x) {
-      int sx, sy;
-      float fx, fy;
-      if (general) {
+    if (storeRow) {
+      AxisPos rp = byRow.at(rowOffset(y));
+      if (rp.valid) {
+        readyRow(y);
+        storeRow(job, rp, cols.data(), x0c, x1c, interp, bitmap->row(y),
+                 alphaPlane ? alphaPlane + (size_t)y * bitmap->width : nullptr);
+      }
+    } else if (!general) {
+      sampleRow(job, byRow.at(rowOffset(y)), cols.data(), x0c, x1c, interp, pipeOut, colorRow.data(), valid.data(),
+                lineBuffer, &first, &last);
+    } else {
+      for (int x = x0c; x <= x1c; ++x) {
         double u = ((x - e) * d - (y - f) * c) * job.tw / det - job.xs0;
         double v = ((y - f) * a - (x - e) * b) * job.th / det - job.ys0;
-        sx = floorToInt(u);
-        sy = floorToInt(v);
-        fx = (float)(u - sx);
-        fy = (float)(v - sy);
+        int sx = floorToInt(u);
+        int sy = floorToInt(v);
+        float fx = (float)(u - sx);
+        float fy = (float)(v - sy);
         if (sx < 0 || sx >= bw || sy < 0 || sy >= bh) {
           valid[(size_t)(x - x0c)] = 0;
           continue;
         }
-      } else {
-        const AxisPos& cp = cols[(size_t)(x - x0c)];
-        const AxisPos& xp = swapped ? rp : cp;
-        const AxisPos& yp = swapped ? cp : rp;
-        if (!xp.valid || !yp.valid) {
-          valid[(size_t)(x - x0c)] = 0;
-          continue;
+        if (first < 0) first = x;
+        last = x;
+        valid[(size_t)(x - x0c)] = 1;
+        const unsigned char* p00 = job.buf + (size_t)sy * rowBytes + (size_t)sx * nC;
+        unsigned char* out = &colorRow[(size_t)(x - x0c) * nC];
+        if (interp) {
+          // The last column and row mix with themselves (the image's edge held), so that they
+          // are smoothed along the other axis like every other sample.
+          Bilinear wgt(fx, fy);
+          const size_t right = sx + 1 < bw ? (size_t)nC : 0, down = sy + 1 < bh ? rowBytes : 0;
+          const unsigned char* p10 = p00 + right;
+          const unsigned char* p01 = p00 + down;
+          const unsigned char* p11 = p01 + right;
+          for (int k = 0; k < nC; ++k) {
+            out[k] =
+                (unsigned char)((p00[k] * wgt.w00 + p10[k] * wgt.w10 + p01[k] * wgt.w01 + p11[k] * wgt.w11) >>
+                                8);
+          }
+        } else {
+          for (int k = 0; k < nC; ++k) out[k] = p00[k];
         }
-        sx = xp.index;
-        sy = yp.index;
-        fx = xp.frac;
-        fy = yp.frac;
-      }
-      if (first < 0) first = x;
-      last = x;
-      valid[(size_t)(x - x0c)] = 1;
-      const unsigned char* p00 = job.buf + (size_t)sy * rowBytes + (size_t)sx * nC;
-      unsigned char* out = &colorRow[(size_t)(x - x0c) * nC];
-      if (interp) {
-        // The last column and row mix with themselves (the image's edge held), so that they
-        // are smoothed along the other axis like every other sample.
-        Bilinear wgt(fx, fy);
-        const size_t right = sx + 1 < bw ? (size_t)nC : 0, down = sy + 1 < bh ? rowBytes : 0;
-        const unsigned char* p10 = p00 + right;
-        const unsigned char* p01 = p00 + down;
-        const unsigned char* p11 = p01 + right;
-        for (int k = 0; k < nC; ++k) {
-          out[k] =
-              (unsigned char)((p00[k] * wgt.w00 + p10[k] * wgt.w10 + p01[k] * wgt.w01 + p11[k] * wgt.w11) >>
-                              8);
+        if (pipeOut) {
+          unsigned char s = 255;
+          if (job.output == imageOutputPipeShape) {
+            s = out[0];
+          } else if (job.alpha) {
+            s = job.alpha[(size_t)sy * bw + sx];
+          }
+          lineBuffer[x] = s;
         }
-      } else {
-        for (int k = 0; k < nC; ++k) out[k] = p00[k];
-      }
-      if (pipeOut) {
-        unsigned char s = 255;
-        if (job.output == imageOutputPipeShape) {
-          s = out[0];
-        } else if (job.alpha) {
-          s = job.alpha[(size_t)sy * bw + sx];
-        }
-        lineBuffer[x] = s;
       }
     }
     if (first >= 0) {
@@ -266,17 +401,22 @@ void Rasterizer::placeImageWindow(const RasterImageWindowJob& job) {
         readyRow(y);
         unsigned char* row = bitmap->row(y);
         unsigned char* arow = alphaPlane ? alphaPlane + (size_t)y * bitmap->width : nullptr;
+        const bool swapRgb = bitmap->mode == bgr8;
         for (int x = first; x <= last; ++x) {
           if (!valid[(size_t)(x - x0c)]) continue;
           if (!clipInside && !clip->testPoint(x, y)) continue;
           const unsigned char* px = &colorRow[(size_t)(x - x0c) * nC];
           unsigned char* q = row + (size_t)x * nC;
-          if (bitmap->mode == bgr8) {
+          if (swapRgb) {
             q[0] = px[2];
             q[1] = px[1];
             q[2] = px[0];
+          } else if (nC == 3) {
+            q[0] = px[0];
+            q[1] = px[1];
+            q[2] = px[2];
           } else {
-            for (int k = 0; k < nC; ++k) q[k] = px[k];
+            q[0] = px[0];
           }
           if (arow) arow[x] = 255;
         }

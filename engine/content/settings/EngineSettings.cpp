@@ -25,9 +25,10 @@ EngineSettings::EngineSettings(const char* configFileName) : includeDepth(0) {
   buildStandardFontWidths();
 
   // Downward, so that a name the encoding has twice keeps its lower code.
+  macRomanReverseMap.reserve(256);
   for (int code = 255; code >= 0; --code) {
     if (macRomanEncoding[code]) {
-      macRomanReverseMap.add(macRomanEncoding[code], code);
+      macRomanReverseMap.addStatic(macRomanEncoding[code], code);
     }
   }
 
@@ -103,11 +104,12 @@ EngineSettings::EngineSettings(const char* configFileName) : includeDepth(0) {
   preferredLanguage = new ByteString();
   createMapCaches();
 
+  nameToUnicode.reserve(glyphNameUnicodeCount + zapfDingbatsNameCount);
   for (int i = 0; i < glyphNameUnicodeCount; ++i) {
-    nameToUnicode.add(glyphNameUnicodeList[i].name, glyphNameUnicodeList[i].code);
+    nameToUnicode.addStatic(glyphNameUnicodeList[i].name, glyphNameUnicodeList[i].code);
   }
   for (int i = 0; i < zapfDingbatsNameCount; ++i) {
-    nameToUnicode.add(zapfDingbatsNameList[i].name, zapfDingbatsNameList[i].code);
+    nameToUnicode.addStatic(zapfDingbatsNameList[i].name, zapfDingbatsNameList[i].code);
   }
 
   createResidentUnicodeMaps();

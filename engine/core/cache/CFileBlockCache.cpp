@@ -257,12 +257,15 @@ int CFileBlockCache::WriteBlock(int i, const void* data, bool dirty) {
   return 1;
 }
 
-int CFileBlockCache::ReadBlock(int i, void* out) {
+int CFileBlockCache::ReadBlock(int i, void* out) { return ReadBlockFrom(i, 0, out); }
+
+int CFileBlockCache::ReadBlockFrom(int i, int from, void* out) {
   if (!out || !memSlot) return 0;
   if (memUsed > 0 && i >= 0 && i < blockCount && memSlot[i] > 0) {
     char* mem = GetMemoryBlock(memSlot[i] - 1);
     if (!mem) return 0;
-    memcpy(out, mem, (size_t)blockSize);
+    if (from < 0 || from >= blockSize) from = 0;
+    memcpy((char*)out + from, mem + from, (size_t)(blockSize - from));
     MoveToFront(i);
     return 1;
   }

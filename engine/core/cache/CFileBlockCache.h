@@ -64,6 +64,9 @@ public:
   int WriteBlock(int i, const void* data, bool dirty);
   // Copies block i (blockSize bytes) into out. 1 or 0.
   int ReadBlock(int i, void* out);
+  // The same for a reader that needs only the bytes from offset from on: a block held in
+  // memory copies only those (to the same offset in out); one in the file comes whole.
+  int ReadBlockFrom(int i, int from, void* out);
   // Forgets a stored block and puts its number on the free list; i, or -1 when not stored.
   int FreeBlock(int i);
   // A block number for a new block of a shared stream: the most recently freed one (taken off

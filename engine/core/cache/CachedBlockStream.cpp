@@ -43,8 +43,8 @@ void CachedBlockStream::init(CFileBlockCache* blockCache, int size) {
   callback = nullptr;
   errorCode = 0;
   errorMessage = nullptr;
+  // Only the window [bufferPtr, bufferEnd) is ever read, and it holds fetched bytes.
   blockBuffer = (char*)memAlloc(blockSize);
-  memset(blockBuffer, 0, (size_t)blockSize);
   bufferPtr = bufferEnd = blockBuffer;
 }
 
@@ -168,6 +168,17 @@ int CachedBlockStream::peekChar() {
   return (unsigned char)*bufferPtr;
 }
 
+int CachedBlockStream::bufferedBytes(const unsigned char** at) {
+  if (bufferPtr >= bufferEnd && !fillBuffer()) {
+    *at = nullptr;
+    return 0;
+  }
+  *at = (const unsigned char*)bufferPtr;
+  return (int)(bufferEnd - bufferPtr);
+}
+
+void CachedBlockStream::consumeBuffered(int n) { bufferPtr += n; }
+
 int CachedBlockStream::readBlock(char* buffer, int n) { return read(buffer, n); }
 
 int CachedBlockStream::positionLocked() const { return bufferPos + (int)(bufferPtr - blockBuffer); }
@@ -245,15 +256,25 @@ int CachedBlockStream::seek(int position) {
   if (limited && (long long)position > (long long)start + length)
     position = (int)minLL((long long)start + length, INT_MAX);
   if (position < 0) position = 0;
-  loadBlockAt(position);
+  emptyWindowAt(position);
   unlockStream();
   return position;
+}
+
+void CachedBlockStream::emptyWindowAt(int position) {
+  // The block is copied in by the first read that needs it: a stream is positioned several
+  // times for each read (made, reset and closed around one parsed object), and every load
+  // copies a whole block.
+  bufferPos = position;
+  bufferPtr = bufferEnd = blockBuffer;
 }
 
 void CachedBlockStream::loadBlockAt(int position) {
   if (position < 0) position = 0;
   int i = position / blockSize;
-  bool loaded = errorCode == 0 && i < blockCount && hasBlock(i) && fetchBlock(i, blockBuffer) > 0;
+  // The window starts at the position: the block's bytes before it are not needed.
+  bool loaded = errorCode == 0 && i < blockCount && hasBlock(i) &&
+                fetchBlockFrom(i, position - i * blockSize, blockBuffer) > 0;
   bufferPos = i * blockSize;
   bufferPtr = blockBuffer + (position - bufferPos);
   bufferEnd = bufferPtr;
@@ -320,7 +341,7 @@ int CachedBlockStream::read(char* buffer, int n) {
     memcpy(buffer + copied, blockBuffer + from, (size_t)take);
     copied += take;
   }
-  loadBlockAt(position + copied);
+  emptyWindowAt(position + copied);
   unlockStream();
   return copied;
 }
@@ -432,7 +453,7 @@ int CachedBlockStream::write(const char* data, int n) {
   if (limited) n = (int)minLL(n, (long long)start + length - position);
   n = (int)minLL(n, (long long)INT_MAX - position);
   int written = n > 0 ? storeRangeLocked(data, n, position, blockBuffer, !limited) : 0;
-  loadBlockAt(position + written);
+  emptyWindowAt(position + written);
   unlockStream();
   return written;
 }
@@ -550,15 +571,17 @@ int CachedBlockStream::storeBlock(int i, const char* data, bool dirty) {
   return result;
 }
 
-int CachedBlockStream::fetchBlock(int i, char* out) {
+int CachedBlockStream::fetchBlock(int i, char* out) { return fetchBlockFrom(i, 0, out); }
+
+int CachedBlockStream::fetchBlockFrom(int i, int from, char* out) {
   if (!cache) return 0;
   cache->Lock();
   int result;
   if (blockMap) {
     int entry = blockMap->getEntry(i);
-    result = entry > 0 ? cache->ReadBlock(entry, out) : -1;
+    result = entry > 0 ? cache->ReadBlockFrom(entry, from, out) : -1;
   } else {
-    result = cache->ReadBlock(i, out);
+    result = cache->ReadBlockFrom(i, from, out);
   }
   int cacheError = cache->GetErrorCode();
   cache->Unlock();

@@ -47,6 +47,9 @@ public:
   void close() override;
   int readChar() override;
   int peekChar() override;
+  // The window, as readChar reads it (by the reading thread, without a lock).
+  int bufferedBytes(const unsigned char** at) override;
+  void consumeBuffered(int n) override;
   int readBlock(char* buffer, int n) override;
   int getPos() override;
   void setPos(int position, int direction = 0) override;
@@ -83,6 +86,9 @@ public:
   bool hasBlock(int i);
   int storeBlock(int i, const char* data, bool dirty);
   int fetchBlock(int i, char* out);
+  // Block i's bytes from offset from on, at that offset in out (the whole block when it comes
+  // from the cache's file).
+  int fetchBlockFrom(int i, int from, char* out);
 
   CFileBlockCache* getCache() const { return cache; }
   int getBlockSize() const { return blockSize; }
@@ -98,6 +104,8 @@ protected:
   // With the stream's lock held.
   void setLengthLocked(int n);
   void loadBlockAt(int position);
+  // Positions the stream with nothing in its window; the next read loads the block.
+  void emptyWindowAt(int position);
   // Takes the lock itself; fetches the missing block of the position first.
   bool fillBuffer();
   void lockStream();

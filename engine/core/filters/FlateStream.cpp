@@ -117,6 +117,24 @@ int FlateStream::peekChar() {
   return window[index];
 }
 
+int FlateStream::bufferedBytes(const unsigned char** at) {
+  *at = nullptr;
+  // Predicted rows are handed out by the predictor, one byte at a time.
+  if (pred) return 0;
+  while (remain == 0) {
+    if (endOfBlock && eof) return 0;
+    fillBuffer();
+  }
+  // The window is refilled from its start, so the decoded bytes never wrap around its end.
+  *at = window + index;
+  return remain < windowSize - index ? remain : windowSize - index;
+}
+
+void FlateStream::consumeBuffered(int n) {
+  index = (index + n) & (windowSize - 1);
+  remain -= n;
+}
+
 int FlateStream::readRawBlock(char* buffer, int n) {
   int count = 0;
   while (count < n) {

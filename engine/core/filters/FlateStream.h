@@ -18,6 +18,9 @@ public:
   void close() override;
   int readChar() override;
   int peekChar() override;
+  // The decoded bytes waiting in the window (none through a predictor).
+  int bufferedBytes(const unsigned char** at) override;
+  void consumeBuffered(int n) override;
   int getRawChar() override;
   int getRawBlock(unsigned char* buffer, int n) override;
   int readBlock(char* buffer, int n) override;

@@ -83,7 +83,39 @@ struct PackedInput : RasterReducerInput {
   int width, bits, outComps, rowBytes;
   const unsigned char* lookup;
   std::vector<unsigned char> row, samples;
+  // One-bit samples to one byte each: the table's values of the eight bits of every byte, and
+  // the last whole row read (for a short row, which leaves the samples of the previous one).
+  std::vector<unsigned char> byteValues, lastRow;
+  bool haveLastRow = false;
+
+  void readBitRow(unsigned char* color) {
+    if (byteValues.empty()) {
+      byteValues.resize(256 * 8);
+      for (int v = 0; v < 256; ++v) {
+        for (int k = 0; k < 8; ++k) byteValues[(size_t)v * 8 + k] = lookup[(v >> (7 - k)) & 1];
+      }
+      lastRow.assign(row.size(), 0);
+    }
+    if (stream->readBlock((char*)row.data(), rowBytes) < rowBytes) {
+      if (haveLastRow) {
+        for (int i = 0; i < width; ++i) samples[(size_t)i] = (lastRow[(size_t)(i >> 3)] >> (7 - (i & 7))) & 1;
+      }
+      for (int i = 0; i < width; ++i) color[i] = lookup[samples[(size_t)i]];
+      return;
+    }
+    row.swap(lastRow);
+    haveLastRow = true;
+    const unsigned char* packed = lastRow.data();
+    const int whole = width >> 3;
+    for (int j = 0; j < whole; ++j) memcpy(color + 8 * j, &byteValues[(size_t)packed[j] * 8], 8);
+    if (width & 7) memcpy(color + 8 * whole, &byteValues[(size_t)packed[whole] * 8], (size_t)(width & 7));
+  }
+
   void readRow(unsigned char* color, unsigned char*) override {
+    if (bits == 1 && outComps == 1 && lookup) {
+      readBitRow(color);
+      return;
+    }
     // A short row leaves the samples of the previous one.
     readPackedImageRow(stream, row.data(), rowBytes, bits, width, samples.data());
     if (!lookup) {
@@ -100,6 +132,21 @@ struct PackedInput : RasterReducerInput {
     skipStreamRows(stream, rows, rowBytes, row.data());
   }
 };
+
+// Spreads reduced grey rows to three equal components.
+void greyLineToRGB(const unsigned char* in, unsigned char* out, int count) {
+  for (int i = 0; i < count; ++i) out[3 * i] = out[3 * i + 1] = out[3 * i + 2] = in[i];
+}
+
+// The grey values of a three-component table of 2^bits entries whose entries are all grey.
+bool greyLookup(const unsigned char* lookup, int bits, unsigned char* grey) {
+  for (int v = 0; v < (1 << bits); ++v) {
+    const unsigned char* e = lookup + 3 * v;
+    if (e[0] != e[1] || e[0] != e[2]) return false;
+    grey[v] = e[0];
+  }
+  return true;
+}
 
 struct CacheOutput : RasterReducerOutput {
   CachedBlockStream* out;
@@ -216,6 +263,15 @@ unsigned char* downsamplePackedImage(Stream* stream, int srcW, int srcH, int dst
   in.bits = bits;
   in.outComps = outComps;
   in.lookup = lookup;
+  unsigned char grey[256];
+  if (outComps == 3 && greyLookup(lookup, bits, grey)) {
+    // Black-and-white and grey images on a colour page: the three components would take the
+    // same sums, so one is reduced and each finished row is spread to three.
+    in.outComps = 1;
+    in.lookup = grey;
+    job.comps = 1;
+    job.convertRow = greyLineToRGB;
+  }
   in.rowBytes = (int)(((long long)srcW * bits + 7) / 8);
   in.row.assign((size_t)in.rowBytes, 0);
   in.samples.assign(((size_t)srcW + 7) / 8 * 8, 0);

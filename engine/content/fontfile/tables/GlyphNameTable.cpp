@@ -5,17 +5,18 @@
 
 #include "engine/core/base/Memory.h"
 
-GlyphNameTable::GlyphNameTable() : capacity(31), count(0) {
-  slots = (Slot*)memAllocArray(capacity, sizeof(Slot));
-  for (int i = 0; i < capacity; ++i) {
-    slots[i].name = nullptr;
-    slots[i].code = 0;
-  }
-}
+namespace {
+const int firstCapacity = 31;
+// Far above any real list (the built-in lists hold some 4,500 names); reserve never grows
+// past it, and adds beyond it still grow the table one step at a time.
+const int maxReserve = 1 << 22;
+}  // namespace
+
+GlyphNameTable::GlyphNameTable() : slots(nullptr), capacity(0), count(0) { rehash(firstCapacity); }
 
 GlyphNameTable::~GlyphNameTable() {
   for (int i = 0; i < capacity; ++i) {
-    free(slots[i].name);
+    if (slots[i].owned) free((char*)slots[i].name);
   }
   free(slots);
 }
@@ -28,14 +29,15 @@ unsigned GlyphNameTable::hash(const char* name) {
   return h;
 }
 
-void GlyphNameTable::grow() {
+void GlyphNameTable::rehash(int newCapacity) {
   Slot* oldSlots = slots;
   int oldCapacity = capacity;
-  capacity = 2 * capacity + 1;
+  capacity = newCapacity;
   slots = (Slot*)memAllocArray(capacity, sizeof(Slot));
   for (int i = 0; i < capacity; ++i) {
     slots[i].name = nullptr;
     slots[i].code = 0;
+    slots[i].owned = false;
   }
   for (int i = 0; i < oldCapacity; ++i) {
     if (!oldSlots[i].name) {
@@ -50,20 +52,34 @@ void GlyphNameTable::grow() {
   free(oldSlots);
 }
 
-void GlyphNameTable::add(const char* name, int code) {
+void GlyphNameTable::reserve(int n) {
+  if (n <= 0 || n > maxReserve) return;
+  // The capacity the n adds would reach one growth step (2c + 1) at a time: the last of them
+  // finds count + n - 1 names before it.
+  int target = capacity;
+  while (count + n - 1 >= target / 2) target = 2 * target + 1;
+  if (target != capacity) rehash(target);
+}
+
+void GlyphNameTable::put(const char* name, int code, bool copy) {
   if (count >= capacity / 2) {
-    grow();
+    rehash(2 * capacity + 1);
   }
   int h = (int)(hash(name) % (unsigned)capacity);
   while (slots[h].name && strcmp(slots[h].name, name) != 0) {
     h = (h + 1) % capacity;
   }
   if (!slots[h].name) {
-    slots[h].name = dupCString(name);
+    slots[h].name = copy ? dupCString(name) : name;
+    slots[h].owned = copy;
   }
   slots[h].code = code;
   ++count;
 }
+
+void GlyphNameTable::add(const char* name, int code) { put(name, code, true); }
+
+void GlyphNameTable::addStatic(const char* name, int code) { put(name, code, false); }
 
 int GlyphNameTable::lookup(const char* name) const {
   int h = (int)(hash(name) % (unsigned)capacity);

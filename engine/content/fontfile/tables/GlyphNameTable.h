@@ -11,6 +11,11 @@ public:
 
   // Stores the code under the name (copied); a known name gets the new code.
   void add(const char* name, int code);
+  // The same for a name that outlives the table (the built-in lists' literals): it is not
+  // copied. Every process fills the table with several thousand of them at start.
+  void addStatic(const char* name, int code);
+  // Grows the table once so that n more adds make it grow no further.
+  void reserve(int n);
   // The code of the name, 0 when it is unknown.
   int lookup(const char* name) const;
 
@@ -23,13 +28,15 @@ public:
 
 private:
   struct Slot {
-    char* name;  // null: empty
+    const char* name;  // null: empty
     int code;
+    bool owned;  // name was copied by add and is freed with the table
   };
 
   Slot* slots;
   int capacity;
   int count;
 
-  void grow();
+  void put(const char* name, int code, bool copy);
+  void rehash(int newCapacity);
 };

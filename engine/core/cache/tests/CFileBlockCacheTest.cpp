@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -400,4 +401,29 @@ TEST(CFileBlockCacheTest, TempNamesFallBackToTheSystemFolder) {
     EXPECT_NE(text.rfind("/_objstm_", 0), 0u) << text;  // never at the root
     EXPECT_NE(text.find("/_objstm_"), std::string::npos) << text;
   }
+}
+
+// A read of a block's tail: from memory only the tail is copied (to its own offset), from the
+// file the whole block comes; out-of-range starts read the whole block.
+TEST(CFileBlockCacheTest, ReadBlockFromCopiesTheTailOfAMemoryBlock) {
+  TestTempDir dir;
+  CacheHolder cache(dir.file("_tmp_tail"), 1, 0);
+  std::vector<char> b1 = patternBlock(kBlock, 21), b2 = patternBlock(kBlock, 22);
+  ASSERT_EQ(cache->WriteBlock(1, b1.data(), false), 1);
+  struct Case {
+    int from;
+    int untouched;  // bytes before the copy left as they were
+  } cases[] = {{0, 0}, {1, 1}, {300, 300}, {kBlock - 1, kBlock - 1}, {-5, 0}, {kBlock, 0}, {kBlock + 9, 0}};
+  for (const Case& c : cases) {
+    std::vector<char> out(kBlock, '#');
+    ASSERT_EQ(cache->ReadBlockFrom(1, c.from, out.data()), 1) << c.from;
+    EXPECT_EQ(std::string(out.begin(), out.begin() + c.untouched), std::string((size_t)c.untouched, '#')) << c.from;
+    EXPECT_TRUE(std::equal(out.begin() + c.untouched, out.end(), b1.begin() + c.untouched)) << c.from;
+  }
+  // Block 1 goes to the file; read from there it comes whole (and back into memory).
+  ASSERT_EQ(cache->WriteBlock(2, b2.data(), false), 1);
+  std::vector<char> out(kBlock, '#');
+  ASSERT_EQ(cache->ReadBlockFrom(1, 500, out.data()), 1);
+  EXPECT_TRUE(out == b1);
+  EXPECT_EQ(cache->GetErrorCode(), 0);
 }

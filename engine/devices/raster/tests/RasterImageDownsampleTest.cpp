@@ -150,3 +150,74 @@ TEST(RasterImageDownsample, PackedImagesThroughALookup) {
            24),
       std::vector<unsigned char>(24, 0));
 }
+
+// A table whose entries are all grey reduces one channel and spreads it; a table that differs
+// only in the last component of one entry reduces all three. Their first two components must
+// agree for every method (copy, area, box), every window and into a stream as well.
+TEST(RasterImageDownsample, GreyTablesGiveWhatThreeComponentsGive) {
+  // rows: how many whole rows the data holds; a short source repeats its last whole row.
+  struct Case {
+    int bits, srcW, srcH, dstW, dstH, x0, y0, x1, y1;
+    bool smooth;
+    int rows;
+  } cases[] = {
+      {1, 23, 17, 23, 17, 0, 0, 0, 0, false, 17},  // copy
+      {1, 23, 17, 17, 13, 0, 0, 0, 0, true, 17},   // area, a mild reduction
+      {1, 64, 40, 4, 4, 0, 0, 0, 0, true, 40},     // box: the area method takes no large ratios
+      {1, 16, 12, 12, 9, 0, 0, 0, 0, true, 5},     // short
+      {1, 9, 4, 9, 4, 0, 0, 0, 0, false, 0},       // nothing at all
+      {4, 30, 20, 11, 7, 0, 0, 0, 0, false, 20},   // box
+      {8, 29, 19, 20, 15, 3, 2, 17, 11, true, 19}, // area over a window
+      {2, 31, 9, 16, 5, 5, 1, 12, 4, false, 9},
+  };
+  for (const Case& c : cases) {
+    const int entries = 1 << c.bits;
+    std::vector<unsigned char> grey((size_t)entries * 3), almost;
+    for (int v = 0; v < entries; ++v) {
+      unsigned char g = (unsigned char)(v * 255 / (entries - 1));
+      grey[3 * v] = grey[3 * v + 1] = grey[3 * v + 2] = g;
+    }
+    almost = grey;
+    almost[2] ^= 1;  // entry 0's blue
+    const int rowBytes = (c.srcW * c.bits + 7) / 8;
+    std::string data;
+    unsigned seed = 12345u + (unsigned)c.bits;
+    for (int i = 0; i < rowBytes * c.rows + rowBytes / 2; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      data.push_back((char)(seed >> 16));
+    }
+    const int winW = (c.x1 > c.x0 ? c.x1 - c.x0 : c.dstW), winH = (c.y1 > c.y0 ? c.y1 - c.y0 : c.dstH);
+    const size_t n = (size_t)winW * winH * 3;
+    SampleBytes a(data), b(data);
+    std::vector<unsigned char> fast = take(downsamplePackedImage(a.stream, c.srcW, c.srcH, c.dstW, c.dstH, 3, c.bits,
+                                                                 grey.data(), c.x0, c.y0, c.x1, c.y1, nullptr,
+                                                                 nullptr, c.smooth),
+                                           n);
+    std::vector<unsigned char> slow = take(downsamplePackedImage(b.stream, c.srcW, c.srcH, c.dstW, c.dstH, 3, c.bits,
+                                                                 almost.data(), c.x0, c.y0, c.x1, c.y1, nullptr,
+                                                                 nullptr, c.smooth),
+                                           n);
+    ASSERT_EQ(fast.size(), n) << c.bits << " " << c.dstW;
+    ASSERT_EQ(slow.size(), n);
+    bool spread = true, same = true;
+    for (size_t i = 0; i < n; i += 3) {
+      spread = spread && fast[i] == fast[i + 1] && fast[i] == fast[i + 2];
+      same = same && fast[i] == slow[i] && fast[i + 1] == slow[i + 1];
+    }
+    EXPECT_TRUE(spread) << c.bits << " " << c.dstW;
+    EXPECT_TRUE(same) << c.bits << " " << c.dstW;
+
+    // Into a stream: the same bytes as the memory result.
+    TestTempDir dir;
+    CFileBlockCache cache(dir.path("blocks").c_str(), 0, 4, 0, 64);
+    CachedBlockStream pixels(&cache, nullptr);
+    SampleBytes again(data);
+    EXPECT_EQ(downsamplePackedImage(again.stream, c.srcW, c.srcH, c.dstW, c.dstH, 3, c.bits, grey.data(), c.x0, c.y0,
+                                    c.x1, c.y1, &pixels, nullptr, c.smooth),
+              nullptr);
+    pixels.setPos(0, 0);
+    std::vector<unsigned char> back(n);
+    ASSERT_EQ(pixels.readBlock((char*)back.data(), (int)n), (int)n);
+    EXPECT_EQ(back, fast);
+  }
+}

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/content/fontfile/tables/GlyphNameList.h"
 #include "tests/support/ContentTestSupport.h"
@@ -31,6 +32,34 @@ TEST(GlyphNameTableTest, ReAddingANameReplacesItsCodeAndStillCounts) {
   table.add("space", 32);
   EXPECT_EQ(table.lookup("space"), 32);
   EXPECT_EQ(table.getCount(), 2);
+}
+
+// A reservation ends at the capacity the adds would reach one at a time, so that adding the
+// built-in lists at start rehashes once; names added without copying sit beside copied ones.
+TEST(GlyphNameTableTest, ReserveReachesTheCapacityOfTheAddsAtOnce) {
+  for (int n : {1, 15, 16, 17, 4700}) {
+    GlyphNameTable grown, reserved;
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i) names.push_back("n" + std::to_string(i));
+    reserved.reserve(n);
+    int reservedCapacity = reserved.getCapacity();
+    for (int i = 0; i < n; ++i) {
+      grown.add(names[i].c_str(), i + 1);
+      if (i % 2)
+        reserved.addStatic(names[i].c_str(), i + 1);
+      else
+        reserved.add(names[i].c_str(), i + 1);
+    }
+    EXPECT_EQ(reserved.getCapacity(), grown.getCapacity()) << n;
+    EXPECT_EQ(reserved.getCapacity(), reservedCapacity) << n;
+    for (int i = 0; i < n; ++i) EXPECT_EQ(reserved.lookup(names[i].c_str()), i + 1) << n;
+    reserved.add("n0", -5);  // a copied name replacing the code of a stored one
+    EXPECT_EQ(reserved.lookup("n0"), -5);
+  }
+  GlyphNameTable table;
+  table.reserve(-1);
+  table.reserve(1 << 30);
+  EXPECT_EQ(table.getCapacity(), 31);
 }
 
 TEST(GlyphNameTableTest, HashIsSeventeenfoldOverUnsignedBytes) {
