@@ -44,7 +44,7 @@ AfxRenderThreadStarter* afxStarter() {
   return &starter;
 }
 
-RECT toRect(const RenderRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+RECT requestRect(const RenderRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace
 
@@ -99,7 +99,7 @@ bool BookRenderHost::SliceMeetsView(int page, const RenderRect& slice) {
   RECT pageRect = book->GetPageLayoutRect(page);
   RenderRect placed = TileToView(slice, book->pdf->defaultRotation,
                                  RenderRect{pageRect.left, pageRect.top, pageRect.right, pageRect.bottom});
-  RECT r = toRect(placed), meet;
+  RECT r = requestRect(placed), meet;
   return IntersectRect(&meet, &r, &client) != 0;
 }
 
@@ -108,7 +108,7 @@ bool BookRenderHost::RenderPage(int page, int zoom, RenderRequest* request) {
 }
 
 bool BookRenderHost::RenderSlice(int page, int zoom, const RenderRect& slice, RenderRequest* request) {
-  RECT r = toRect(slice);
+  RECT r = requestRect(slice);
   return book->RenderPageSlice(page, zoom, RenderAbortCheck, request, 0, &r) != nullptr;
 }
 
@@ -118,7 +118,7 @@ bool BookRenderHost::RenderThumbnail(int page, int size, RenderRequest* request)
 
 bool BookRenderHost::RenderAnnotLayer(int page, int annotNum, int zoom, int option1, int option2,
                                       const RenderRect* rect, RenderRequest* request) {
-  RECT r = rect ? toRect(*rect) : RECT{0, 0, 0, 0};
+  RECT r = rect ? requestRect(*rect) : RECT{0, 0, 0, 0};
   return book->RenderAnnotLayer(page, annotNum, zoom, option1, option2, RenderAbortCheck, request, 0,
                                 rect ? &r : nullptr) != nullptr;
 }
