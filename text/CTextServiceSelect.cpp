@@ -128,7 +128,8 @@ int CTextService::BuildSelection(int page, PtrList* words, CTextSelection* selec
         --b;
       } else if (to == n && n > 1 && b == n && scratch[n - 1] == '-' && IsAlphabeticLetter(w->chars[n - 2]) &&
                  (w->flags & WordLineEnd) && !(w->flags & WordSpaceAfter) && i + 1 < words->length &&
-                 listWordAt(words, i + 1)->length > 0 && IsAlphabeticLetter(listWordAt(words, i + 1)->chars[0])) {
+                 listWordAt(words, i + 1)->length > 0 &&
+                 IsAlphabeticLetter(listWordAt(words, i + 1)->chars[0])) {
         // A word hyphenated at the end of its line is joined again.
         --b;
       }

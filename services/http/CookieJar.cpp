@@ -57,7 +57,8 @@ int StoreCookies(LPCWSTR siteKey, LPCWSTR text)
     CString old;
     Jar().Lookup(siteKey, old);
     int kept = 0;
-    const std::wstring merged = kv::http::mergeCookies(std::wstring(old.GetString()), TextOrEmpty(text), &kept);
+    const std::wstring merged =
+        kv::http::mergeCookies(std::wstring(old.GetString()), TextOrEmpty(text), &kept);
     Jar().SetAt(siteKey, CString(merged.c_str(), static_cast<int>(merged.size())));
     lock.Unlock();
     return kept;

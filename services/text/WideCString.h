@@ -6,6 +6,9 @@
 
 namespace kv::services {
 
-inline CString ToCString(const std::wstring& text) { return CString(text.c_str(), static_cast<int>(text.size())); }
+inline CString ToCString(const std::wstring& text)
+{
+    return CString(text.c_str(), static_cast<int>(text.size()));
+}
 
 }  // namespace kv::services

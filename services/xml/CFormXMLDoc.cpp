@@ -35,9 +35,13 @@ struct Com {
     explicit operator bool() const { return p != nullptr; }
 };
 
-struct FormBstr {
+struct FormBstr
+{
     BSTR s;
-    explicit FormBstr(const std::wstring& text) : s(::SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
+    explicit FormBstr(const std::wstring& text)
+        : s(::SysAllocStringLen(text.data(), static_cast<UINT>(text.size())))
+    {
+    }
     ~FormBstr() { ::SysFreeString(s); }
     FormBstr(const FormBstr&) = delete;
     FormBstr& operator=(const FormBstr&) = delete;

@@ -68,7 +68,8 @@ GfxColorSpace* parseArray(PdfArray* array, CrossRefTable* xref, int depth, bool*
 
 }  // namespace
 
-const XRefCacheItemOps GfxColorSpace::cacheOps = {colorSpaceAddRef, colorSpaceRelease, colorSpaceCost, colorSpaceKey};
+const XRefCacheItemOps GfxColorSpace::cacheOps = {colorSpaceAddRef, colorSpaceRelease, colorSpaceCost,
+                                                  colorSpaceKey};
 
 GfxColorSpace::GfxColorSpace() : cacheKey{0, 0}, overprintMask(0x0f) {}
 

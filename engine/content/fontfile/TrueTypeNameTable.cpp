@@ -89,8 +89,8 @@ ByteString* TrueTypeNameTable::getName(int platformId, int encodingId, int langu
     int length = (int)nameU16(r + 8);
     long long start = (long long)stringOffset + nameU16(r + 10);
     if (length == 0 || start < recordsEnd || start + length > size) continue;
-    if ((int)nameU16(r) != platformId || (int)nameU16(r + 2) != encodingId || (int)nameU16(r + 4) != languageId ||
-        (int)nameU16(r + 6) != nameId) {
+    if ((int)nameU16(r) != platformId || (int)nameU16(r + 2) != encodingId ||
+        (int)nameU16(r + 4) != languageId || (int)nameU16(r + 6) != nameId) {
       continue;
     }
     ByteString* name = new ByteString();

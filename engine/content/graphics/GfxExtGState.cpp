@@ -23,7 +23,8 @@ const char* const blendModeNames[] = {
 
 }  // namespace
 
-const XRefCacheItemOps GfxExtGState::cacheOps = {extGStateAddRef, extGStateRelease, extGStateCost, extGStateKey};
+const XRefCacheItemOps GfxExtGState::cacheOps = {extGStateAddRef, extGStateRelease, extGStateCost,
+                                                 extGStateKey};
 
 GfxExtGState::GfxExtGState()
     : cacheKey{-1, -1},

@@ -14,7 +14,6 @@
 #include "engine/core/parser/PdfTokenReader.h"
 #include "engine/core/stream/Stream.h"
 
-
 // The tokenizer as the byte source of the shared token readers; its errors are counted.
 struct GfxContentParser::TokenSource {
   GfxContentParser& parser;

@@ -7,7 +7,6 @@
 #include "engine/core/parser/PdfTokenReader.h"
 #include "engine/core/stream/Stream.h"
 
-
 namespace {
 
 // The lexer as the byte source of the shared token readers.

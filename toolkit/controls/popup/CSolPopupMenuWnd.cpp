@@ -67,7 +67,6 @@ CString WithoutAmpersands(const CString& text) {
   return out;
 }
 
-
 // The monitor area (work area or whole) around a rectangle.
 CRect MonitorArea(const RECT& rc) {
   HMONITOR hMon = ::MonitorFromRect(&rc, MONITOR_DEFAULTTONEAREST);

@@ -12,7 +12,6 @@ int GridTop(const ColorPopupLayout& l, const MenuMetrics& m) {
   return l.showDefault ? m.separator + l.defaultHeight + 6 : 0;
 }
 
-
 }  // namespace
 
 IntSize ColorPopupSize(const ColorPopupLayout& l, const MenuMetrics& m) {

@@ -6,7 +6,6 @@ namespace kv::toolkit {
 
 namespace {
 
-
 void Offset(IntRect& r, int dx, int dy) {
   r.left += dx;
   r.right += dx;

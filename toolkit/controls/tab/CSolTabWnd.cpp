@@ -20,7 +20,6 @@ namespace {
 constexpr UINT_PTR kAutoScrollTimer = 1;
 constexpr UINT_PTR kHoverSelectTimer = 2;
 
-
 DWORD PushedBit(int nHitCode) { return nHitCode <= -4 && nHitCode >= -10 ? DWORD(1) << (-nHitCode) : 0; }
 
 // The tab list's commands: one per item from this id on.

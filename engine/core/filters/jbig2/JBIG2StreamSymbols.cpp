@@ -14,7 +14,6 @@ namespace {
 // states) and the symbol arrays within reason whatever the header announces.
 const uint32_t maxSymbols = 1u << 24;
 
-
 // The new symbols decoded so far; released on every way out unless handed over.
 struct NewSymbols {
   std::vector<JBIG2Bitmap*> bitmaps;

@@ -10,7 +10,6 @@
 #include "engine/core/filters/jbig2/JBIG2SymbolDict.h"
 #include "engine/core/stream/MemStream.h"
 
-
 JBIG2Bitmap* JBIG2Stream::decodeSizedRefinement(uint32_t dataSize, int width, int height, int templ,
                                                 const JBIG2Bitmap* reference, int dx, int dy, const int* atx,
                                                 const int* aty) {
