@@ -86,14 +86,6 @@ void setEngineAntialias(const char* yesOrNo) {
   if (gEngineSettings) gEngineSettings->setAntialias(yesOrNo);
 }
 
-CString moduleFolder() {
-  wchar_t path[MAX_PATH] = {};
-  const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-  CString folder(path, static_cast<int>(n));
-  const int slash = folder.ReverseFind(L'\\');
-  return slash >= 0 ? folder.Left(slash) : folder;
-}
-
 }  // namespace
 
 int InitEngineGlobals(LPCWSTR baseFolder, HINSTANCE resourceLibrary) {
@@ -122,7 +114,7 @@ int InitEngineGlobals(LPCWSTR baseFolder, HINSTANCE resourceLibrary) {
       EngineStrings::install(&gResourceStrings);
       if (!gReportWindow) createReportWindow();
       gEngineSettings->setupBaseFonts(CStringToUtf8(CString(baseFolder) + L"\\Resource\\fonts").c_str());
-      const CString program = moduleFolder();
+      const CString program = ProgramFolder();
       if (program.CompareNoCase(baseFolder ? baseFolder : L"") != 0)
         gEngineSettings->setupBaseFonts(CStringToUtf8(program + L"\\Resource\\fonts").c_str());
       g_pfnGetEngineAntialias = engineAntialias;
@@ -250,4 +242,12 @@ int GetFileVersionString(LPCWSTR path, LPWSTR buffer) {
     return 0;
   return swprintf(buffer, 100, L"%d,%d,%d,%d", HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS),
                   HIWORD(info->dwFileVersionLS), LOWORD(info->dwFileVersionLS));
+}
+
+CString ProgramFolder() {
+  wchar_t path[MAX_PATH] = {};
+  const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  CString folder(path, static_cast<int>(n));
+  const int slash = folder.ReverseFind(L'\\');
+  return slash >= 0 ? folder.Left(slash) : folder;
 }

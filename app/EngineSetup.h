@@ -32,3 +32,5 @@ std::string CStringToUtf8(LPCWSTR text);
 int GetModuleVersionString(HMODULE module, LPWSTR buffer);
 // The same for a program file by its path.
 int GetFileVersionString(LPCWSTR path, LPWSTR buffer);
+// The folder of the running program, without a final backslash.
+CString ProgramFolder();

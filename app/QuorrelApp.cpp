@@ -54,14 +54,6 @@ ULONG_PTR gGdiplusToken = 0;
 bool gEngineGlobalsMade = false;
 bool gMediaProbeStarted = false;
 
-CString moduleFolder() {
-  wchar_t path[MAX_PATH] = {};
-  const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-  CString folder(path, static_cast<int>(n));
-  const int slash = folder.ReverseFind(L'\\');
-  return slash >= 0 ? folder.Left(slash) : folder;
-}
-
 std::vector<std::wstring> argumentVector() {
   std::vector<std::wstring> args;
   int argc = 0;
@@ -259,7 +251,7 @@ BOOL CQuorrelApp::InitInstance() {
   LoadStdProfileSettings(4);
   StartupMark("OLE and recent files");
 
-  const CString module = moduleFolder();
+  const CString module = ProgramFolder();
   wchar_t lang[10] = {};
   ReadRegistryString(L"Lang", lang, 10);
   CString skinFolder = InitUserSkinFolder(module);

@@ -31,6 +31,7 @@
 #include "writer/update/XPDUpdater.h"
 
 const wchar_t* const kBookModeText = L"ZADIRIDIZ_ORODAR";
+const wchar_t* const kClearModeText = L"TAVROBOOK_CLEAR";
 CString g_bookModeText;
 int g_bookUserTagFlag = 0;
 

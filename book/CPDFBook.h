@@ -81,6 +81,8 @@ enum BookViewMode {
 
 // The book's mode text, set by the constructor and never changed.
 extern const wchar_t* const kBookModeText;
+// The other mode text that the drawing and printing code recognise.
+extern const wchar_t* const kClearModeText;
 // The process-wide copy of the last book's mode text, for the annotation code.
 extern CString g_bookModeText;
 // The user-tag manager's flag, taken by every new book and written back by its destructor.

@@ -49,7 +49,7 @@ const int kPathChars = 260;
 const WPARAM kCodeMediaPlay = 255, kCodeMediaPlayOrResume = 254, kCodeMediaStop = 251, kCodeMediaPause = 253,
              kCodeMediaResume = 252, kCodeRateSlower = 194, kCodeLayersChanged = 51, kCodeFormsChanged = 212;
 
-std::u16string u16(const CString& text) {
+std::u16string u16UpToNul(const CString& text) {
   return std::u16string(reinterpret_cast<const char16_t*>((LPCWSTR)text));
 }
 CString fromU16(const std::u16string& text) {
@@ -194,7 +194,7 @@ int CPDFBook::PerformRemoteGoTo(LinkAction* action) {
   LinkGoToR* goToR = static_cast<LinkGoToR*>(action);
   CString fileName = fromCodePage(goToR->getFileName());
   if (fileName.IsEmpty()) return 0;
-  CString target = fromU16(RemoteTargetPath(u16(GetFilePath()), u16(fileName)));
+  CString target = fromU16(RemoteTargetPath(u16UpToNul(GetFilePath()), u16UpToNul(fileName)));
   CString absolute = fullPath(target);
   int page = 0;
   if (goToR->getDest() && !goToR->getDest()->isPageRef()) {
@@ -204,7 +204,7 @@ int CPDFBook::PerformRemoteGoTo(LinkAction* action) {
     delete dest;
   }
   if (absolute.IsEmpty()) return 1;
-  if (!goToR->getNewWindow() && EndsWithPdf(u16(target))) {
+  if (!goToR->getNewWindow() && EndsWithPdf(u16UpToNul(target))) {
     if (isPdfTarget(absolute)) {
       pendingUrl.Empty();
       pendingPath = absolute;
@@ -219,7 +219,7 @@ int CPDFBook::PerformRemoteGoTo(LinkAction* action) {
   }
   std::u16string parameters;
   CString program = moduleFileName();
-  if (!program.IsEmpty() && ViewerParameters(u16(page < 0 ? target : absolute), page, &parameters))
+  if (!program.IsEmpty() && ViewerParameters(u16UpToNul(page < 0 ? target : absolute), page, &parameters))
     launcher->Open(program, fromU16(parameters));
   return 1;
 }
@@ -244,10 +244,10 @@ int CPDFBook::PerformLaunch(LinkAction* action) {
     contentReader = properties->GetString(L"CONTENT_READER") == L"YES";
     embedded = properties->GetString(L"EMBEDDED_CONTENT") == L"YES";
   }
-  bool pdfTarget = EndsWithPdf(u16(fileName));
+  bool pdfTarget = EndsWithPdf(u16UpToNul(fileName));
   if (!embedded && !ConfirmLaunch(fileName)) return 1;
   CString base = embedded ? moduleFileName() : GetFilePath();
-  CString absolute = fullPath(fromU16(LaunchTargetPath(u16(base), u16(fileName))));
+  CString absolute = fullPath(fromU16(LaunchTargetPath(u16UpToNul(base), u16UpToNul(fileName))));
   if (absolute.IsEmpty()) return 1;
   BookLauncher* launcher = GetBookLauncher();
   CString shown = absolute;
@@ -255,7 +255,7 @@ int CPDFBook::PerformLaunch(LinkAction* action) {
   if (pdfTarget && contentReader) {
     std::u16string parameters;
     CString program = moduleFileName();
-    if (program.IsEmpty() || !ViewerParameters(u16(absolute), 0, &parameters)) return 1;
+    if (program.IsEmpty() || !ViewerParameters(u16UpToNul(absolute), 0, &parameters)) return 1;
     shown = L"\"" + absolute + L"\"";
     result = launcher->Open(program, shown);
   } else {
@@ -272,7 +272,7 @@ int CPDFBook::PerformLaunch(LinkAction* action) {
 int CPDFBook::PerformUri(LinkAction* action) {
   CString uri;
   PdfStringToCString(uri, static_cast<LinkURI*>(action)->getURI());
-  switch (RouteForUri(u16(uri))) {
+  switch (RouteForUri(u16UpToNul(uri))) {
     case kUriNothing:
       return 0;
     case kUriAskFirst:

@@ -27,7 +27,7 @@
 
 namespace {
 
-std::u16string u16(const CString& text) {
+std::u16string fdfU16(const CString& text) {
   return std::u16string(reinterpret_cast<const char16_t*>(static_cast<LPCWSTR>(text)),
                         static_cast<size_t>(text.GetLength()));
 }
@@ -86,7 +86,7 @@ void CPDFBook::ReloadImportedAnnots() {
 }
 
 void CPDFBook::SetFdfIdentity(XQzFDFWriter* fdf) {
-  const std::u16string entry = kv::book::FdfFileEntry(u16(sourcePath), u16(GetFilePath()));
+  const std::u16string entry = kv::book::FdfFileEntry(fdfU16(sourcePath), fdfU16(GetFilePath()));
   fdf->setFile(reinterpret_cast<const wchar_t*>(entry.c_str()));
   std::vector<std::string> idStrings;
   {

@@ -19,7 +19,6 @@
 
 namespace {
 
-const wchar_t* const kClearModeText = L"TAVROBOOK_CLEAR";
 const int kImageRoad = 0x1;
 const int kWithAnnots = 0x100;
 

@@ -24,8 +24,6 @@
 
 namespace {
 
-const wchar_t* const kClearModeText = L"TAVROBOOK_CLEAR";
-
 // Holds renderLock for a scope when asked to.
 class RenderLockHold {
 public:

@@ -6,6 +6,11 @@ option(KAVIRO_BENCH "Build the benchmarks" OFF)
 # How many test files compile as one unit (1: each on its own). Test files in one unit share a
 # translation unit: names in their anonymous namespaces must differ.
 set(KAVIRO_UNITY_TESTS 8 CACHE STRING "Test files compiled as one unit")
+# The same for the libraries' and programs' own files (1: each on its own). Files of one unit
+# share a translation unit: names in their anonymous namespaces and their static functions must
+# differ, and a file must not rely on what an earlier file of its unit included or defined
+# (KAVIRO_UNITY_LIBS=1 builds each file alone and shows that).
+set(KAVIRO_UNITY_LIBS 8 CACHE STRING "Library and program files compiled as one unit")
 
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)

@@ -51,6 +51,8 @@ function(kaviro_add_test name)
     # A fixture in a file's anonymous namespace is still local to the unit; the compiler only
     # sees that the test class deriving from it was written in an included file.
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  else()
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} ${KAVIRO_GTEST} kv_test_paths)
   if(NOT T_MAIN)

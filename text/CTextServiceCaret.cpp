@@ -51,7 +51,7 @@ namespace {
 
 struct LineSearch {
   int hit = -1;
-  int near = -1;
+  int nearest = -1;
   double nearScore = 0;
 };
 
@@ -66,8 +66,8 @@ void searchLine(CTextPageCacheEntry* e, int line, double x, double y, LineSearch
     }
     if (x >= w->xMin - 20 && x <= w->xMax + 20 && y >= w->yMin - 10 && y <= w->yMax + 10) {
       double score = MinCornerDistanceSquared(TBox{w->xMin, w->yMin, w->xMax, w->yMax}, x, y);
-      if (s->near < 0 || score < s->nearScore) {
-        s->near = i;
+      if (s->nearest < 0 || score < s->nearScore) {
+        s->nearest = i;
         s->nearScore = score;
       }
     }
@@ -121,8 +121,8 @@ bool CTextService::HitTestTextPosition(int page, TextPosition* position, double*
         searchLine(e, line, px, py, &s);
       }
     }
-    if (s.hit < 0 && s.near < 0 && candidate >= 0) searchLine(e, candidate, px, py, &s);
-    int chosen = s.hit >= 0 ? s.hit : s.near;
+    if (s.hit < 0 && s.nearest < 0 && candidate >= 0) searchLine(e, candidate, px, py, &s);
+    int chosen = s.hit >= 0 ? s.hit : s.nearest;
     if (chosen >= 0) {
       PageWord* w = wordAt(e, chosen);
       position->word = chosen;

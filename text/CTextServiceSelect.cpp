@@ -15,7 +15,7 @@ namespace {
 
 const int scratchUnits = 1000;
 
-PageWord* wordAt(const PtrList* words, int i) { return (PageWord*)words->items[i]; }
+PageWord* listWordAt(const PtrList* words, int i) { return (PageWord*)words->items[i]; }
 
 // One quad over characters [from, to) of a word, in text space; the character boxes at both ends
 // give its corners.
@@ -49,7 +49,7 @@ CTextSelection* CTextPageCacheEntry::SelectAll() {
     int first = (*lineStarts)[i];
     int last = (i + 1 < lineStarts->size() ? (*lineStarts)[i + 1] : count) - 1;
     if (first < 0 || last >= count || first > last) continue;
-    selection->AddRange(first, 0, last, wordAt(words->words, last)->length);
+    selection->AddRange(first, 0, last, listWordAt(words->words, last)->length);
   }
   return selection;
 }
@@ -104,7 +104,7 @@ int CTextService::BuildSelection(int page, PtrList* words, CTextSelection* selec
   PageWord* previous = nullptr;
   int added = 0;
   for (int i = range.startWord; i <= range.endWord && i < words->length; ++i) {
-    PageWord* w = wordAt(words, i);
+    PageWord* w = listWordAt(words, i);
     int n = w->length, from = 0, to = n;
     if (i == range.startWord) {
       from = range.startChar;
@@ -128,7 +128,8 @@ int CTextService::BuildSelection(int page, PtrList* words, CTextSelection* selec
         --b;
       } else if (to == n && n > 1 && b == n && scratch[n - 1] == '-' && IsAlphabeticLetter(w->chars[n - 2]) &&
                  (w->flags & WordLineEnd) && !(w->flags & WordSpaceAfter) && i + 1 < words->length &&
-                 wordAt(words, i + 1)->length > 0 && IsAlphabeticLetter(wordAt(words, i + 1)->chars[0])) {
+                 listWordAt(words, i + 1)->length > 0 &&
+                 IsAlphabeticLetter(listWordAt(words, i + 1)->chars[0])) {
         // A word hyphenated at the end of its line is joined again.
         --b;
       }

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-const double pi = 3.14159265358979323846;
+using std::numbers::pi;
 
 // Coordinates are a window's pixels; anything beyond this is no real area and is clamped so
 // that sums, doubled widths and squared distances stay within their integer types.

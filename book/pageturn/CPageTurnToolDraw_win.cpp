@@ -7,6 +7,7 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <numbers>
 #include <cmath>
 #include <cstdint>
 
@@ -20,7 +21,7 @@ namespace {
 const Gdiplus::ARGB kBlankPaper = 0xFFFFFFFA;
 const Gdiplus::ARGB kBackOutline = 0x50969696;
 
-const double pi = 3.14159265358979323846;
+using std::numbers::pi;
 
 float degreesOf(double dx, double dy) { return (float)(AngleOfVector(dx, dy) * 180 / pi); }
 

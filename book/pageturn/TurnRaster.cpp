@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-const double pi = 3.14159265358979323846;
+using std::numbers::pi;
 // Beyond any surface: coordinates are clamped here before they become pixel numbers.
 const double kFar = 16777216.0;
 const int kMaxPoints = 16;

@@ -17,11 +17,11 @@ const double bezierCircle = 0.55228475;  // control distance of a quarter circle
 
 enum JoinKind { joinNone, joinRound, joinBevel, joinMiter };
 
-struct Pt {
+struct CornerPt {
   double x, y;
 };
 
-inline double dist2(Pt a, Pt b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); }
+inline double dist2(CornerPt a, CornerPt b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); }
 
 }  // namespace
 
@@ -102,7 +102,7 @@ void RasterSpanScanner::addStrokeSegment(bool startCap, bool endCap, bool joinOn
   const double k = bezierCircle;
   double px = currentX, py = currentY;
 
-  Pt A, B, C = {0, 0}, D = {0, 0};
+  CornerPt A, B, C = {0, 0}, D = {0, 0};
   double ux, uy, wx, wy;
   if (joinOnly) {
     if (firstHidden) return;
@@ -137,8 +137,8 @@ void RasterSpanScanner::addStrokeSegment(bool startCap, bool endCap, bool joinOn
     transformPoint(m, x + nx, y + ny, D.x, D.y);
   }
   // Device vectors of hw·u and of the side offset n.
-  Pt du = {m[0] * wx + m[2] * wy, m[1] * wx + m[3] * wy};
-  Pt dn = {m[0] * -wy + m[2] * wx, m[1] * -wy + m[3] * wx};
+  CornerPt du = {m[0] * wx + m[2] * wy, m[1] * wx + m[3] * wy};
+  CornerPt dn = {m[0] * -wy + m[2] * wx, m[1] * -wy + m[3] * wx};
 
   bool axisParallel = false, vertical = false;
   if (!joinOnly && strokeAdjust && (B.x == C.x || B.y == C.y)) {
@@ -147,7 +147,7 @@ void RasterSpanScanner::addStrokeSegment(bool startCap, bool endCap, bool joinOn
     RasterSnapWindow w1, w2;
     w1.setFromEdge(A.x, A.y, B.x, B.y);
     w2.setFromEdge(C.x, C.y, B.x, B.y);
-    for (Pt* p : {&A, &B, &C, &D}) {
+    for (CornerPt* p : {&A, &B, &C, &D}) {
       w1.snapPoint(p->x, p->y);
       w2.snapPoint(p->x, p->y);
     }
@@ -156,7 +156,7 @@ void RasterSpanScanner::addStrokeSegment(bool startCap, bool endCap, bool joinOn
   // The join with the previous segment.
   JoinKind join = joinNone;
   double cross = 0, s = 0;
-  Pt M = {0, 0};
+  CornerPt M = {0, 0};
   bool first = joinOnly ? false : segmentCount == 0;
   if (!first && !startCap && !prevCulled) {
     cross = prevUX * uy - prevUY * ux;
@@ -181,12 +181,12 @@ void RasterSpanScanner::addStrokeSegment(bool startCap, bool endCap, bool joinOn
       double sign = cross >= 0 ? -1 : 1;
       transformPoint(m, px + sign * npx + s * prevWX, py + sign * npy + s * prevWY, M.x, M.y);
       if (strokeAdjust) {
-        Pt outerNew = cross >= 0 ? B : A;
+        CornerPt outerNew = cross >= 0 ? B : A;
         if (A.y == B.y)
           M.x = outerNew.x;
         else if (A.x == B.x)
           M.y = outerNew.y;
-        Pt outerPrev = cross >= 0 ? Pt{prevCX, prevCY} : Pt{prevDX, prevDY};
+        CornerPt outerPrev = cross >= 0 ? CornerPt{prevCX, prevCY} : CornerPt{prevDX, prevDY};
         if (prevCY == prevDY)
           M.x = outerPrev.x;
         else if (prevCX == prevDX)
@@ -194,9 +194,9 @@ void RasterSpanScanner::addStrokeSegment(bool startCap, bool endCap, bool joinOn
       }
     }
   }
-  Pt outer = cross >= 0 ? Pt{prevCX, prevCY} : Pt{prevDX, prevDY};
+  CornerPt outer = cross >= 0 ? CornerPt{prevCX, prevCY} : CornerPt{prevDX, prevDY};
   // E lies behind the start point, F beyond the end (device).
-  Pt E = {(A.x + B.x) * 0.5 - du.x, (A.y + B.y) * 0.5 - du.y};
+  CornerPt E = {(A.x + B.x) * 0.5 - du.x, (A.y + B.y) * 0.5 - du.y};
   auto roundBack = [&]() {
     strokeArc(A.x, A.y, A.x - k * du.x, A.y - k * du.y, E.x + k * dn.x, E.y + k * dn.y, E.x, E.y);
     strokeArc(E.x, E.y, E.x - k * dn.x, E.y - k * dn.y, B.x - k * du.x, B.y - k * du.y, B.x, B.y);
@@ -204,8 +204,8 @@ void RasterSpanScanner::addStrokeSegment(bool startCap, bool endCap, bool joinOn
   // A projecting cap over the end side P to Q, pushed out by off (minus du at the start, du
   // at the end). On an axis-parallel stroke the pushed corners keep the side's other
   // coordinate and snap to the pixel grid as the sides do.
-  auto squareCap = [&](Pt P, Pt Q, Pt off) {
-    Pt P2 = {P.x + off.x, P.y + off.y}, Q2 = {Q.x + off.x, Q.y + off.y};
+  auto squareCap = [&](CornerPt P, CornerPt Q, CornerPt off) {
+    CornerPt P2 = {P.x + off.x, P.y + off.y}, Q2 = {Q.x + off.x, Q.y + off.y};
     if (axisParallel) {
       if (vertical) {
         P2.x = P.x;
@@ -217,7 +217,7 @@ void RasterSpanScanner::addStrokeSegment(bool startCap, bool endCap, bool joinOn
       RasterSnapWindow w1, w2;
       w1.setFromEdge(P2.x, P2.y, P.x, P.y);
       w2.setFromEdge(Q2.x, Q2.y, P2.x, P2.y);
-      for (Pt* p : {&P2, &Q2}) {
+      for (CornerPt* p : {&P2, &Q2}) {
         w1.snapPoint(p->x, p->y);
         w2.snapPoint(p->x, p->y);
       }
@@ -229,7 +229,7 @@ void RasterSpanScanner::addStrokeSegment(bool startCap, bool endCap, bool joinOn
 
   if (joinOnly) {
     if (join == joinNone) return;
-    Pt P;
+    CornerPt P;
     transformPoint(m, px, py, P.x, P.y);
     if (strokeAdjust) {
       if (A.y == B.y)
@@ -275,7 +275,7 @@ void RasterSpanScanner::addStrokeSegment(bool startCap, bool endCap, bool joinOn
     if (strokeLineCap == 1) {
       roundBack();
     } else if (strokeLineCap == 2) {
-      squareCap(A, B, Pt{-du.x, -du.y});
+      squareCap(A, B, CornerPt{-du.x, -du.y});
     } else {
       strokeEdge(A.x, A.y, B.x, B.y);
     }
@@ -300,7 +300,7 @@ void RasterSpanScanner::addStrokeSegment(bool startCap, bool endCap, bool joinOn
   strokeEdge(B.x, B.y, C.x, C.y);
   // End decoration: C to D.
   if (endCap && strokeLineCap == 1) {
-    Pt F = {(C.x + D.x) * 0.5 + du.x, (C.y + D.y) * 0.5 + du.y};
+    CornerPt F = {(C.x + D.x) * 0.5 + du.x, (C.y + D.y) * 0.5 + du.y};
     strokeArc(C.x, C.y, C.x + k * du.x, C.y + k * du.y, F.x - k * dn.x, F.y - k * dn.y, F.x, F.y);
     strokeArc(F.x, F.y, F.x + k * dn.x, F.y + k * dn.y, D.x + k * du.x, D.y + k * du.y, D.x, D.y);
   } else if (endCap && strokeLineCap == 2) {

@@ -1,4 +1,5 @@
 #include "services/files/FileUtils.h"
+#include "services/text/WideCString.h"
 
 #include "platform/mfc/base/AfxApp.h"
 #include "services/files/FileRules.h"
@@ -15,10 +16,7 @@ namespace {
 
 CString g_tempFolder;
 
-CString ToCString(const std::wstring& text)
-{
-    return CString(text.c_str(), static_cast<int>(text.size()));
-}
+using kv::services::ToCString;
 
 std::wstring_view View(LPCWSTR text)
 {

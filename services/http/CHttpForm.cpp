@@ -1,4 +1,5 @@
 #include "services/http/CHttpForm.h"
+#include "services/text/WideCString.h"
 
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/PtrList.h"
@@ -13,10 +14,7 @@
 
 namespace {
 
-CString ToCString(const std::wstring& text)
-{
-    return CString(text.c_str(), static_cast<int>(text.size()));
-}
+using kv::services::ToCString;
 
 // Narrow texts of the form are in the thread's code page.
 CString Widen(const ByteString* text)

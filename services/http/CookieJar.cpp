@@ -19,7 +19,7 @@ CCriticalSection& JarLock()
     return lock;
 }
 
-std::wstring Text(LPCWSTR text)
+std::wstring TextOrEmpty(LPCWSTR text)
 {
     return text ? std::wstring(text) : std::wstring();
 }
@@ -29,7 +29,7 @@ std::wstring Text(LPCWSTR text)
 int ParseCookies(LPCWSTR text, CMapStringToString& map)
 {
     kv::http::CookieList cookies;
-    const int stored = kv::http::parseCookies(Text(text), cookies);
+    const int stored = kv::http::parseCookies(TextOrEmpty(text), cookies);
     for (const auto& cookie : cookies)
         map.SetAt(cookie.first.c_str(), cookie.second.c_str());
     return stored;
@@ -57,7 +57,8 @@ int StoreCookies(LPCWSTR siteKey, LPCWSTR text)
     CString old;
     Jar().Lookup(siteKey, old);
     int kept = 0;
-    const std::wstring merged = kv::http::mergeCookies(std::wstring(old.GetString()), Text(text), &kept);
+    const std::wstring merged =
+        kv::http::mergeCookies(std::wstring(old.GetString()), TextOrEmpty(text), &kept);
     Jar().SetAt(siteKey, CString(merged.c_str(), static_cast<int>(merged.size())));
     lock.Unlock();
     return kept;

@@ -1,4 +1,5 @@
 #include "services/http/Request.h"
+#include "services/text/WideCString.h"
 
 #include "platform/mfc/base/AfxApp.h"
 #include "services/http/CookieJar.h"
@@ -16,10 +17,7 @@ namespace {
 std::atomic<DWORD> g_defaultTimeout{30000};
 std::atomic<DWORD> g_defaultFetchDeadline{120000};
 
-CString ToCString(const std::wstring& text)
-{
-    return CString(text.c_str(), static_cast<int>(text.size()));
-}
+using kv::services::ToCString;
 
 kv::http::Target TargetOf(const Request& request)
 {

@@ -35,12 +35,16 @@ struct Com {
     explicit operator bool() const { return p != nullptr; }
 };
 
-struct Bstr {
+struct FormBstr
+{
     BSTR s;
-    explicit Bstr(const std::wstring& text) : s(::SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
-    ~Bstr() { ::SysFreeString(s); }
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
+    explicit FormBstr(const std::wstring& text)
+        : s(::SysAllocStringLen(text.data(), static_cast<UINT>(text.size())))
+    {
+    }
+    ~FormBstr() { ::SysFreeString(s); }
+    FormBstr(const FormBstr&) = delete;
+    FormBstr& operator=(const FormBstr&) = delete;
 };
 
 std::wstring Text(LPCWSTR textOrResource)
@@ -54,7 +58,7 @@ HRESULT Select(IXMLDOMDocument* doc, IXMLDOMElement* from, const std::wstring& x
                long& count)
 {
     count = 0;
-    Bstr query(xpath);
+    FormBstr query(xpath);
     const HRESULT hr = from ? from->selectNodes(query.s, list.out()) : doc->selectNodes(query.s, list.out());
     if (FAILED(hr))
         return hr;
@@ -206,7 +210,7 @@ int SetText(IXMLDOMDocument* doc, IXMLDOMElement* element, const std::wstring& v
         return 0;
     if (children)
         return -2;
-    Bstr text(value);
+    FormBstr text(value);
     hr = element->put_text(text.s);
     return SUCCEEDED(hr) ? 1 : 0;
 }
@@ -233,7 +237,7 @@ int WriteDown(IXMLDOMDocument* doc, Com<IXMLDOMElement>& current, std::wstring p
             if (!current || !s.validName) {
                 result = -3;
             } else {
-                Bstr name(s.name);
+                FormBstr name(s.name);
                 VARIANT text;
                 ::VariantInit(&text);
                 text.vt = VT_BSTR;
@@ -274,7 +278,7 @@ int WriteDown(IXMLDOMDocument* doc, Com<IXMLDOMElement>& current, std::wstring p
         IXMLDOMNode* parent = current ? static_cast<IXMLDOMNode*>(current.p) : static_cast<IXMLDOMNode*>(doc);
         for (long have = count; have <= s.index && SUCCEEDED(hr); ++have) {
             Com<IXMLDOMElement> fresh;
-            Bstr name(s.name);
+            FormBstr name(s.name);
             hr = doc->createElement(name.s, fresh.out());
             if (FAILED(hr))
                 break;
@@ -559,7 +563,7 @@ IXMLDOMDocument* CFormXMLDoc::LoadXMLText(LPCWSTR textArg)
         if (SUCCEEDED(hr) && *ok != VARIANT_TRUE &&
             kv::xml::dropDeclaredEncoding(std::wstring_view(text.GetString(), text.GetLength()), plain,
                                           name)) {
-            Bstr again(plain);
+            FormBstr again(plain);
             hr = doc->loadXML(again.s, ok);
         }
         return hr;

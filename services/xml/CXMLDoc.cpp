@@ -1,4 +1,5 @@
 #include "services/xml/CXMLDoc.h"
+#include "services/text/WideCString.h"
 
 #include "platform/mfc/base/StringConversion.h"
 #include "services/files/FileRules.h"
@@ -65,10 +66,7 @@ std::string Utf8(const wchar_t* text, int length)
     return out;
 }
 
-CString ToCString(const std::wstring& text)
-{
-    return CString(text.c_str(), static_cast<int>(text.size()));
-}
+using kv::services::ToCString;
 
 }  // namespace
 

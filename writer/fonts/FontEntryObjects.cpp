@@ -38,19 +38,19 @@ CrossRefTable* tableOf(XPDUpdater* updater) {
   return updater && updater->document ? updater->document->getXRef() : nullptr;
 }
 
-void setName(PdfDict* d, const char* key, const char* name) {
+void putName(PdfDict* d, const char* key, const char* name) {
   PdfObject v;
   d->set(key, v.makeName(name));
 }
-void setInt(PdfDict* d, const char* key, int value) {
+void putInt(PdfDict* d, const char* key, int value) {
   PdfObject v;
   d->set(key, v.makeInt(value));
 }
-void setString(PdfDict* d, const char* key, const char* text) {
+void putString(PdfDict* d, const char* key, const char* text) {
   PdfObject v;
   d->set(key, v.makeString(new ByteString(text)));
 }
-void setRef(PdfDict* d, const char* key, XPDObj* o) {
+void putRef(PdfDict* d, const char* key, XPDObj* o) {
   PdfObject v;
   d->set(key, v.makeXPDObj(o));
 }
@@ -216,7 +216,7 @@ XPDObj* makeDifferencesEncoding(XPDUpdater* updater) {
   CrossRefTable* xref = tableOf(updater);
   PdfObject enc, diffs;
   PdfDict* d = enc.makeDict(xref)->getDict();
-  setName(d, "Type", "Encoding");
+  putName(d, "Type", "Encoding");
   PdfArray* a = diffs.makeArray(xref)->getArray();
   int next = -1;
   for (int c = 0; c < 256; ++c) {
@@ -437,24 +437,24 @@ bool FontEntry::makeType0CMapFont(XPDUpdater* updater, const char* resourceNameA
     registry = collection.substr(0, dash), ordering = collection.substr(dash + 1);
   PdfObject cf, info;
   PdfDict* c = cf.makeDict(xref)->getDict();
-  setName(c, "Type", "Font");
-  setName(c, "Subtype", "CIDFontType0");
-  setName(c, "BaseFont", base.c_str());
-  setRef(c, "FontDescriptor", descriptor);
+  putName(c, "Type", "Font");
+  putName(c, "Subtype", "CIDFontType0");
+  putName(c, "BaseFont", base.c_str());
+  putRef(c, "FontDescriptor", descriptor);
   PdfDict* i = info.makeDict(xref)->getDict();
-  setString(i, "Registry", registry.c_str());
-  setString(i, "Ordering", ordering.c_str());
-  setInt(i, "Supplement", cmap ? cmap->getSupplement() : 0);
+  putString(i, "Registry", registry.c_str());
+  putString(i, "Ordering", ordering.c_str());
+  putInt(i, "Supplement", cmap ? cmap->getSupplement() : 0);
   c->set("CIDSystemInfo", &info);
-  setInt(c, "DW", 1000);
-  setRef(c, "W", widths);
+  putInt(c, "DW", 1000);
+  putRef(c, "W", widths);
   XPDObj* cidFont = newHeld(updater, &cf);
   PdfObject t0, descendants, ref;
   PdfDict* t = t0.makeDict(xref)->getDict();
-  setName(t, "Type", "Font");
-  setName(t, "Subtype", "Type0");
-  setName(t, "BaseFont", base.c_str());
-  setName(t, "Encoding", encodingName.c_str());
+  putName(t, "Type", "Font");
+  putName(t, "Subtype", "Type0");
+  putName(t, "BaseFont", base.c_str());
+  putName(t, "Encoding", encodingName.c_str());
   descendants.makeArray(xref)->getArray()->add(ref.makeXPDObj(cidFont));
   t->set("DescendantFonts", &descendants);
   XPDObj* type0 = newHeld(updater, &t0);
@@ -525,7 +525,7 @@ bool FontEntry::updateCMapWidths(XPDUpdater* updater) {
       else if (raw.isRef())
         widths = updater->writer->getObject(raw.getRefNum(), raw.getRefGen());
       else if ((widths = newNull(updater)))
-        setRef(c, "W", widths);
+        putRef(c, "W", widths);
     }
   }
   type0.release(), descendants.release(), first.release(), cid.release(), raw.release();
@@ -557,10 +557,10 @@ bool FontEntry::makeType1Font(XPDUpdater* updater, const char* resourceNameA) {
   CrossRefTable* xref = tableOf(updater);
   PdfObject f;
   PdfDict* d = f.makeDict(xref)->getDict();
-  setName(d, "Type", "Font");
-  setName(d, "Subtype", "Type1");
-  setName(d, "Name", resourceName.c_str());
-  setName(d, "BaseFont", base.c_str());
+  putName(d, "Type", "Font");
+  putName(d, "Subtype", "Type1");
+  putName(d, "Name", resourceName.c_str());
+  putName(d, "BaseFont", base.c_str());
   if (enc) {
     PdfObject encoding;
     formOrDifferencesEncoding(updater, enc, &encoding);
@@ -585,13 +585,13 @@ bool FontEntry::makeTrueTypeFont(XPDUpdater* updater, const char* resourceNameA)
   CrossRefTable* xref = tableOf(updater);
   PdfObject f, widths;
   PdfDict* d = f.makeDict(xref)->getDict();
-  setName(d, "Type", "Font");
-  setName(d, "Subtype", "TrueType");
-  setName(d, "BaseFont", base.c_str());
+  putName(d, "Type", "Font");
+  putName(d, "Subtype", "TrueType");
+  putName(d, "BaseFont", base.c_str());
   d->set("Encoding", &encoding);
-  setRef(d, "FontDescriptor", descriptor);
-  setInt(d, "FirstChar", 0);
-  setInt(d, "LastChar", 255);
+  putRef(d, "FontDescriptor", descriptor);
+  putInt(d, "FirstChar", 0);
+  putInt(d, "LastChar", 255);
   PdfArray* w = widths.makeArray(xref)->getArray();
   for (int c = 0; c < 256; ++c) {
     unsigned u = (c == 9 || c == 10 || c == 13) ? (unsigned)c : pdfDocEncodingToUnicode((unsigned char)c);
@@ -607,18 +607,18 @@ XPDObj* FontEntry::makeDescriptor(XPDUpdater* updater, bool cid, XPDObj* cidSet,
   CrossRefTable* xref = tableOf(updater);
   PdfObject fd;
   PdfDict* d = fd.makeDict(xref)->getDict();
-  setName(d, "Type", "FontDescriptor");
-  setInt(d, "Ascent", ascent());
-  setInt(d, "Descent", descent());
-  if (face && face->family_name && *face->family_name) setString(d, "FontFamily", face->family_name);
+  putName(d, "Type", "FontDescriptor");
+  putInt(d, "Ascent", ascent());
+  putInt(d, "Descent", descent());
+  if (face && face->family_name && *face->family_name) putString(d, "FontFamily", face->family_name);
   const TT_OS2* os2 = face ? (const TT_OS2*)FT_Get_Sfnt_Table(face, FT_SFNT_OS2) : nullptr;
   if (os2 && os2->version == 0xFFFF) os2 = nullptr;
   long upem = face && face->units_per_EM ? face->units_per_EM : 1000;
   if (os2 && os2->version >= 2) {
-    if (os2->sCapHeight * 1000 / upem) setInt(d, "CapHeight", (int)(os2->sCapHeight * 1000 / upem));
-    if (os2->sxHeight * 1000 / upem) setInt(d, "XHeight", (int)(os2->sxHeight * 1000 / upem));
+    if (os2->sCapHeight * 1000 / upem) putInt(d, "CapHeight", (int)(os2->sCapHeight * 1000 / upem));
+    if (os2->sxHeight * 1000 / upem) putInt(d, "XHeight", (int)(os2->sxHeight * 1000 / upem));
   }
-  if (os2 && os2->usWeightClass) setInt(d, "FontWeight", os2->usWeightClass);
+  if (os2 && os2->usWeightClass) putInt(d, "FontWeight", os2->usWeightClass);
   int flags = 0;
   if (face) {
     if (face->face_flags & FT_FACE_FLAG_FIXED_WIDTH) flags |= 1;
@@ -634,15 +634,15 @@ XPDObj* FontEntry::makeDescriptor(XPDUpdater* updater, bool cid, XPDObj* cidSet,
   }
   int avgWidth = os2 ? (int)(os2->xAvgCharWidth * 1000 / upem) : 0;
   if (!cid) {
-    if (avgWidth > 0) setInt(d, "AvgWidth", avgWidth);
-    setInt(d, "MissingWidth", avgWidth > 0 ? avgWidth : 500);
+    if (avgWidth > 0) putInt(d, "AvgWidth", avgWidth);
+    putInt(d, "MissingWidth", avgWidth > 0 ? avgWidth : 500);
   }
   if (missingWidth) *missingWidth = avgWidth > 0 ? avgWidth : 500;
-  setInt(d, "Flags", flags);
+  putInt(d, "Flags", flags);
   const TT_Postscript* post = face ? (const TT_Postscript*)FT_Get_Sfnt_Table(face, FT_SFNT_POST) : nullptr;
-  if (post) setInt(d, "ItalicAngle", (int)(post->italicAngle / 65536));
-  setInt(d, "StemV", 60);
-  if (cid) setName(d, "FontStretch", "Normal");
+  if (post) putInt(d, "ItalicAngle", (int)(post->italicAngle / 65536));
+  putInt(d, "StemV", 60);
+  if (cid) putName(d, "FontStretch", "Normal");
   PdfObject bbox;
   PdfArray* b = bbox.makeArray(xref)->getArray();
   long box[4] = {face ? face->bbox.xMin : 0, face ? face->bbox.yMin : 0, face ? face->bbox.xMax : 0,
@@ -652,9 +652,9 @@ XPDObj* FontEntry::makeDescriptor(XPDUpdater* updater, bool cid, XPDObj* cidSet,
     b->add(x.makeInt((int)v));
   }
   d->set("FontBBox", &bbox);
-  setName(d, "FontName", baseFontName().c_str());
-  if (cidSet) setRef(d, "CIDSet", cidSet);
-  if (fontFile) setRef(d, "FontFile2", fontFile);
+  putName(d, "FontName", baseFontName().c_str());
+  if (cidSet) putRef(d, "CIDSet", cidSet);
+  if (fontFile) putRef(d, "FontFile2", fontFile);
   return newHeld(updater, &fd);
 }
 
@@ -672,31 +672,31 @@ bool FontEntry::makeType0IdentityFont(XPDUpdater* updater, const char* resourceN
 
   PdfObject cf;
   PdfDict* c = cf.makeDict(xref)->getDict();
-  setName(c, "Type", "Font");
-  setName(c, "Subtype", "CIDFontType2");
-  setName(c, "CIDToGIDMap", "Identity");
-  setName(c, "BaseFont", base.c_str());
-  setRef(c, "FontDescriptor", descriptor);
+  putName(c, "Type", "Font");
+  putName(c, "Subtype", "CIDFontType2");
+  putName(c, "CIDToGIDMap", "Identity");
+  putName(c, "BaseFont", base.c_str());
+  putRef(c, "FontDescriptor", descriptor);
   PdfObject info;
   PdfDict* i = info.makeDict(xref)->getDict();
-  setString(i, "Registry", "Adobe");
-  setString(i, "Ordering", "Identity");
-  setInt(i, "Supplement", 0);
+  putString(i, "Registry", "Adobe");
+  putString(i, "Ordering", "Identity");
+  putInt(i, "Supplement", 0);
   c->set("CIDSystemInfo", &info);
-  setInt(c, "DW", 1000);
+  putInt(c, "DW", 1000);
   XPDObj* cidFont = newHeld(updater, &cf);
   XPDObj* toUnicode = newNull(updater);
 
   PdfObject t0;
   PdfDict* t = t0.makeDict(xref)->getDict();
-  setName(t, "Type", "Font");
-  setName(t, "Subtype", "Type0");
-  setName(t, "BaseFont", base.c_str());
-  setName(t, "Encoding", "Identity-H");
+  putName(t, "Type", "Font");
+  putName(t, "Subtype", "Type0");
+  putName(t, "BaseFont", base.c_str());
+  putName(t, "Encoding", "Identity-H");
   PdfObject descendants, ref;
   descendants.makeArray(xref)->getArray()->add(ref.makeXPDObj(cidFont));
   t->set("DescendantFonts", &descendants);
-  setRef(t, "ToUnicode", toUnicode);
+  putRef(t, "ToUnicode", toUnicode);
   XPDObj* type0 = newHeld(updater, &t0);
   if (!descriptor || !cidFont || !toUnicode || !type0) return false;
   fontObject = new PdfObject();
@@ -760,7 +760,7 @@ Stream* FontEntry::makeFontFile2Stream(XPDUpdater* updater, const char* subsetNa
     d->decRef();
     return nullptr;
   }
-  setInt(d, "Length1", out.getLength());
+  putInt(d, "Length1", out.getLength());
   d->decRef();
   return updater->finishStream(chain);
 }
@@ -797,9 +797,9 @@ bool FontEntry::finishIdentityFont(XPDUpdater* updater) {
     cidSet->setValue(&v);
   }
   name = std::string(subsetName) + "+" + baseFontName();
-  if (fd) setName(fd, "FontName", name.c_str());
-  if (c) setName(c, "BaseFont", name.c_str());
-  setName(t, "BaseFont", name.c_str());
+  if (fd) putName(fd, "FontName", name.c_str());
+  if (c) putName(c, "BaseFont", name.c_str());
+  putName(t, "BaseFont", name.c_str());
   if (XPDObj* fontFile = fd ? heldEntry(fd, "FontFile2") : nullptr) {
     Stream* s = makeFontFile2Stream(updater, name.c_str());
     PdfObject v;

@@ -16,7 +16,7 @@
 #include "writer/objects/XPDObj.h"
 
 namespace {
-const int copyChunk = 4096;
+const int incrementalCopyChunk = 4096;
 }  // namespace
 
 int XTavroIncrementalWriter::offsetShift() const {
@@ -133,10 +133,10 @@ int XTavroIncrementalWriter::copySource() {
     // A window of its own, so that the document's readers keep their position.
     BaseStream* all = source->makeSubStream(source->getStart(), false, 0, nullptr);
     if (!all) return 1;
-    char buffer[copyChunk];
+    char buffer[incrementalCopyChunk];
     all->reset();
     for (;;) {
-      int got = all->readBlock(buffer, copyChunk);
+      int got = all->readBlock(buffer, incrementalCopyChunk);
       if (got <= 0) break;
       out->putData(buffer, got);
     }

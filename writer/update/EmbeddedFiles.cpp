@@ -18,7 +18,7 @@
 
 namespace {
 
-const int kReadBlock = 40960;
+const int kEmbeddedReadBlock = 40960;
 // Name trees of real files are a few levels deep; a deeper one is hostile.
 const int kMaxTreeDepth = 32;
 
@@ -226,11 +226,11 @@ int EmbeddedFileList::getSize(int i) {
     result = size.getInt();
   } else {
     // The decoded length, counted in pieces; nothing of it is kept.
-    std::unique_ptr<char[]> block(new char[kReadBlock]);
+    std::unique_ptr<char[]> block(new char[kEmbeddedReadBlock]);
     s->reset();
     long long total = 0;
     int got;
-    while ((got = s->readBlock(block.get(), kReadBlock)) > 0 && total < 0x7FFFFFFF) total += got;
+    while ((got = s->readBlock(block.get(), kEmbeddedReadBlock)) > 0 && total < 0x7FFFFFFF) total += got;
     s->close();
     result = total > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(total);
   }

@@ -191,12 +191,12 @@ PdfCMap* PdfCMap::parseStream(const ByteString* collection, Stream* stream) {
 
 namespace {
 
-int readStreamChar(void* source) { return ((Stream*)source)->readChar(); }
+int readCMapStreamChar(void* source) { return ((Stream*)source)->readChar(); }
 
 }  // namespace
 
 void PdfCMap::parseBody(PdfCMapCache* cache, Stream* stream) {
-  parseText(cache, readStreamChar, stream, true);
+  parseText(cache, readCMapStreamChar, stream, true);
 }
 
 // Some packaged Korean Unicode CMaps leave U+00B7 MIDDLE DOT without a CID although the

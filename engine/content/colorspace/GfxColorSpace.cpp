@@ -18,10 +18,10 @@
 
 namespace {
 
-void cacheAddRef(void* item) { sharedIncRef((GfxColorSpace*)item); }
-void cacheRelease(void* item) { sharedDecRef((GfxColorSpace*)item); }
-int cacheCost(void*) { return 32; }
-PdfRef cacheGetKey(void* item) { return ((GfxColorSpace*)item)->cacheKey; }
+void colorSpaceAddRef(void* item) { sharedIncRef((GfxColorSpace*)item); }
+void colorSpaceRelease(void* item) { sharedDecRef((GfxColorSpace*)item); }
+int colorSpaceCost(void*) { return 32; }
+PdfRef colorSpaceKey(void* item) { return ((GfxColorSpace*)item)->cacheKey; }
 
 bool isName(const PdfObject& obj, const char* a, const char* b = nullptr) {
   return obj.isName(a) || (b && obj.isName(b));
@@ -68,7 +68,8 @@ GfxColorSpace* parseArray(PdfArray* array, CrossRefTable* xref, int depth, bool*
 
 }  // namespace
 
-const XRefCacheItemOps GfxColorSpace::cacheOps = {cacheAddRef, cacheRelease, cacheCost, cacheGetKey};
+const XRefCacheItemOps GfxColorSpace::cacheOps = {colorSpaceAddRef, colorSpaceRelease, colorSpaceCost,
+                                                  colorSpaceKey};
 
 GfxColorSpace::GfxColorSpace() : cacheKey{0, 0}, overprintMask(0x0f) {}
 

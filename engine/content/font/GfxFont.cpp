@@ -25,10 +25,10 @@ namespace {
 // stream from growing the buffer past what an int can count.
 constexpr long long maxEmbeddedFontBytes = 256LL * 1024 * 1024;
 
-void cacheAddRef(void* item) { ((GfxFont*)item)->incRef(); }
-void cacheRelease(void* item) { ((GfxFont*)item)->release(); }
-int cacheCostOf(void*) { return GfxFont::cacheCost; }
-PdfRef cacheGetKey(void* item) { return ((GfxFont*)item)->getID(); }
+void fontAddRef(void* item) { ((GfxFont*)item)->incRef(); }
+void fontRelease(void* item) { ((GfxFont*)item)->release(); }
+int fontCost(void*) { return GfxFont::cacheCost; }
+PdfRef fontKey(void* item) { return ((GfxFont*)item)->getID(); }
 
 // The reference an entry stands for: a plain reference, or a writer-held object's original.
 bool entryRef(const PdfObject& raw, PdfRef* ref) { return raw.getSourceRef(ref); }
@@ -133,7 +133,7 @@ bool legacyCjkComposite(CrossRefTable* xref, PdfDict* fontDict, const ByteString
 
 }  // namespace
 
-const XRefCacheItemOps GfxFont::cacheOps = {cacheAddRef, cacheRelease, cacheCostOf, cacheGetKey};
+const XRefCacheItemOps GfxFont::cacheOps = {fontAddRef, fontRelease, fontCost, fontKey};
 
 GfxFont::GfxFont(const char* tagIn, PdfRef idIn, ByteString* nameIn, int typeIn, PdfRef embeddedRefIn)
     : tag(new ByteString(tagIn ? tagIn : "")),

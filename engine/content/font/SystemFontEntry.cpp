@@ -8,12 +8,12 @@
 #include "engine/core/base/ByteString.h"
 
 namespace {
-bool endsWith(const char* text, int n, const char* ending) {
+bool textEndsWith(const char* text, int n, const char* ending) {
   int k = (int)strlen(ending);
   return n > k && memcmp(text + n - k, ending, (size_t)k) == 0;
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
 
 // A name record as narrow text: Unicode records are converted, others taken as they are.
 ByteString* nameRecord(const TrueTypeNameTable* table, int nameId) {
@@ -69,16 +69,16 @@ SystemFontEntry* SystemFontEntry::fromRegistryName(const ByteString* valueName, 
   int n = valueName->length;
   bool bold = false;
   bool italic = false;
-  if (endsWith(text, n, " (TrueType)")) n -= 11;
-  if (endsWith(text, n, " Italic")) {
+  if (textEndsWith(text, n, " (TrueType)")) n -= 11;
+  if (textEndsWith(text, n, " Italic")) {
     n -= 7;
     italic = true;
   }
-  if (endsWith(text, n, " Bold")) {
+  if (textEndsWith(text, n, " Bold")) {
     n -= 5;
     bold = true;
   }
-  if (endsWith(text, n, " Regular")) n -= 8;
+  if (textEndsWith(text, n, " Regular")) n -= 8;
   ByteString* name = new ByteString();
   for (int i = 0; i < n; ++i) {
     if (text[i] != ' ' && text[i] != ',' && text[i] != '-') name->append(text[i]);
@@ -86,7 +86,7 @@ SystemFontEntry* SystemFontEntry::fromRegistryName(const ByteString* valueName, 
   int kind = systemFontTrueType;
   if (path->length >= 4) {
     const char* ext = path->data + path->length - 4;
-    char e[5] = {lower(ext[0]), lower(ext[1]), lower(ext[2]), lower(ext[3]), 0};
+    char e[5] = {lowerAscii(ext[0]), lowerAscii(ext[1]), lowerAscii(ext[2]), lowerAscii(ext[3]), 0};
     if (strcmp(e, ".otf") == 0) {
       kind = systemFontOpenType;
     } else if (strcmp(e, ".ttc") == 0) {

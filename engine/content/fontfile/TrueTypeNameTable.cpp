@@ -27,7 +27,7 @@ bool readU16(FILE* f, long position, unsigned* value) {
   return true;
 }
 
-unsigned u16(const unsigned char* p) { return ((unsigned)p[0] << 8) | p[1]; }
+unsigned nameU16(const unsigned char* p) { return ((unsigned)p[0] << 8) | p[1]; }
 
 TrueTypeNameTable* readFrom(FILE* f, int faceIndex) {
   if (fseek(f, 0, SEEK_END) != 0) return nullptr;
@@ -80,17 +80,17 @@ TrueTypeNameTable* readTrueTypeNameTable(const char* path, int faceIndex) {
 
 ByteString* TrueTypeNameTable::getName(int platformId, int encodingId, int languageId, int nameId) const {
   if (size < 6) return nullptr;
-  int count = (int)u16(bytes + 2);
-  int stringOffset = (int)u16(bytes + 4);
+  int count = (int)nameU16(bytes + 2);
+  int stringOffset = (int)nameU16(bytes + 4);
   long long recordsEnd = 6 + 12LL * count;
   if (count == 0 || recordsEnd > size) return nullptr;
   for (int i = 0; i < count; ++i) {
     const unsigned char* r = bytes + 6 + 12 * i;
-    int length = (int)u16(r + 8);
-    long long start = (long long)stringOffset + u16(r + 10);
+    int length = (int)nameU16(r + 8);
+    long long start = (long long)stringOffset + nameU16(r + 10);
     if (length == 0 || start < recordsEnd || start + length > size) continue;
-    if ((int)u16(r) != platformId || (int)u16(r + 2) != encodingId || (int)u16(r + 4) != languageId ||
-        (int)u16(r + 6) != nameId) {
+    if ((int)nameU16(r) != platformId || (int)nameU16(r + 2) != encodingId ||
+        (int)nameU16(r + 4) != languageId || (int)nameU16(r + 6) != nameId) {
       continue;
     }
     ByteString* name = new ByteString();

@@ -13,10 +13,10 @@
 
 namespace {
 
-void cacheAddRef(void* item) { sharedIncRefThird((Function*)item); }
-void cacheRelease(void* item) { ReleaseSharedObject((Function*)item); }
-int cacheCost(void*) { return 1076; }
-PdfRef cacheGetKey(void* item) { return ((Function*)item)->cacheKey; }
+void functionAddRef(void* item) { sharedIncRefThird((Function*)item); }
+void functionRelease(void* item) { ReleaseSharedObject((Function*)item); }
+int functionCost(void*) { return 1076; }
+PdfRef functionKey(void* item) { return ((Function*)item)->cacheKey; }
 
 // Reads a number array entry into pairs; false with the given report on a non-number.
 bool readPairs(PdfObject* array, int count, double (*pairs)[2], const char* badValueMessage) {
@@ -38,7 +38,7 @@ bool readPairs(PdfObject* array, int count, double (*pairs)[2], const char* badV
 
 }  // namespace
 
-const XRefCacheItemOps Function::cacheOps = {cacheAddRef, cacheRelease, cacheCost, cacheGetKey};
+const XRefCacheItemOps Function::cacheOps = {functionAddRef, functionRelease, functionCost, functionKey};
 
 Function::Function() : cacheKey{0, 0}, m(0), n(0), hasRange(0) {
   for (int i = 0; i < functionMaxInputs; ++i) domain[i][0] = domain[i][1] = 0;

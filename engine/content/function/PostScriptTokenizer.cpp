@@ -4,14 +4,14 @@
 
 namespace {
 
-bool isSpace(int c) { return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+bool psIsSpace(int c) { return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
-bool isDelimiter(int c) {
+bool psIsDelimiter(int c) {
   return c == '%' || c == '(' || c == ')' || c == '/' || c == '<' || c == '>' || c == '[' || c == ']' ||
          c == '{' || c == '}';
 }
 
-bool isRegular(int c) { return c >= 0 && !isSpace(c) && !isDelimiter(c); }
+bool psIsRegular(int c) { return c >= 0 && !psIsSpace(c) && !psIsDelimiter(c); }
 
 }  // namespace
 
@@ -54,7 +54,7 @@ bool PostScriptTokenizer::getToken(char* buffer, int* length) {
       } while (c >= 0 && c != '\n' && c != '\r');
       continue;
     }
-    if (!isSpace(c)) {
+    if (!psIsSpace(c)) {
       break;
     }
   }
@@ -74,7 +74,7 @@ bool PostScriptTokenizer::getToken(char* buffer, int* length) {
     }
   } else if (c == '<') {
     while ((c = take()) >= 0) {
-      if (!isSpace(c)) {
+      if (!psIsSpace(c)) {
         store(c);
       }
       if (c == '>') {
@@ -82,7 +82,7 @@ bool PostScriptTokenizer::getToken(char* buffer, int* length) {
       }
     }
   } else if (c != '[' && c != ']') {
-    while (isRegular(peek())) {
+    while (psIsRegular(peek())) {
       store(take());
     }
   }

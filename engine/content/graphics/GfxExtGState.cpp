@@ -12,10 +12,10 @@
 
 namespace {
 
-void cacheAddRef(void* item) { sharedIncRefThird((GfxExtGState*)item); }
-void cacheRelease(void* item) { ReleaseSharedObject((GfxExtGState*)item); }
-int cacheCost(void*) { return 324; }
-PdfRef cacheGetKey(void* item) { return ((GfxExtGState*)item)->cacheKey; }
+void extGStateAddRef(void* item) { sharedIncRefThird((GfxExtGState*)item); }
+void extGStateRelease(void* item) { ReleaseSharedObject((GfxExtGState*)item); }
+int extGStateCost(void*) { return 324; }
+PdfRef extGStateKey(void* item) { return ((GfxExtGState*)item)->cacheKey; }
 
 const char* const blendModeNames[] = {
     "Normal",    "Multiply",  "Screen",     "Overlay",   "Darken", "Lighten",    "ColorDodge", "ColorBurn",
@@ -23,7 +23,8 @@ const char* const blendModeNames[] = {
 
 }  // namespace
 
-const XRefCacheItemOps GfxExtGState::cacheOps = {cacheAddRef, cacheRelease, cacheCost, cacheGetKey};
+const XRefCacheItemOps GfxExtGState::cacheOps = {extGStateAddRef, extGStateRelease, extGStateCost,
+                                                 extGStateKey};
 
 GfxExtGState::GfxExtGState()
     : cacheKey{-1, -1},

@@ -11,14 +11,14 @@
 
 namespace {
 
-void cacheAddRef(void* item) { sharedIncRef((GfxPattern*)item); }
-void cacheRelease(void* item) { sharedDecRef((GfxPattern*)item); }
-int cacheCost(void*) { return 32; }
-PdfRef cacheGetKey(void* item) { return ((GfxPattern*)item)->cacheKey; }
+void patternAddRef(void* item) { sharedIncRef((GfxPattern*)item); }
+void patternRelease(void* item) { sharedDecRef((GfxPattern*)item); }
+int patternCost(void*) { return 32; }
+PdfRef patternKey(void* item) { return ((GfxPattern*)item)->cacheKey; }
 
 }  // namespace
 
-const XRefCacheItemOps GfxPattern::cacheOps = {cacheAddRef, cacheRelease, cacheCost, cacheGetKey};
+const XRefCacheItemOps GfxPattern::cacheOps = {patternAddRef, patternRelease, patternCost, patternKey};
 
 XRefObjectCache* GfxPattern::getCache(CrossRefTable* xref) {
   if (!xref) return nullptr;

@@ -13,14 +13,14 @@
 
 namespace {
 
-void cacheAddRef(void* item) { sharedIncRefThird((GfxXObject*)item); }
-void cacheRelease(void* item) { ReleaseSharedObject((GfxXObject*)item); }
-int cacheCost(void*) { return 52; }
-PdfRef cacheGetKey(void* item) { return ((GfxXObject*)item)->cacheKey; }
+void xObjectAddRef(void* item) { sharedIncRefThird((GfxXObject*)item); }
+void xObjectRelease(void* item) { ReleaseSharedObject((GfxXObject*)item); }
+int xObjectCost(void*) { return 52; }
+PdfRef xObjectKey(void* item) { return ((GfxXObject*)item)->cacheKey; }
 
 }  // namespace
 
-const XRefCacheItemOps GfxXObject::cacheOps = {cacheAddRef, cacheRelease, cacheCost, cacheGetKey};
+const XRefCacheItemOps GfxXObject::cacheOps = {xObjectAddRef, xObjectRelease, xObjectCost, xObjectKey};
 
 GfxXObject::GfxXObject(CrossRefTable* xrefIn) : cacheKey{-1, -1}, xref(xrefIn) {}
 

@@ -14,9 +14,6 @@
 #include "engine/core/parser/PdfTokenReader.h"
 #include "engine/core/stream/Stream.h"
 
-using pdftoken::isRegular;
-using pdftoken::isSpace;
-
 // The tokenizer as the byte source of the shared token readers; its errors are counted.
 struct GfxContentParser::TokenSource {
   GfxContentParser& parser;
@@ -173,7 +170,7 @@ void GfxContentParser::countedError(const char* format, ...) {
 void GfxContentParser::skipSpaceAndComments() {
   for (;;) {
     int c = peekChar();
-    if (isSpace(c)) {
+    if (pdftoken::isSpace(c)) {
       nextChar();
     } else if (c == '%') {
       do {
@@ -262,7 +259,7 @@ void GfxContentParser::readCommand(int c, PdfObject* out) {
   bool tooLong = false;
   for (;;) {
     int d = peekChar();
-    if (!isRegular(d)) break;
+    if (!pdftoken::isRegular(d)) break;
     nextChar();
     if (n < (int)sizeof(tokenBuffer) - 1) {
       tokenBuffer[n++] = (char)d;

@@ -16,21 +16,21 @@
 
 namespace {
 
-void cacheAddRef(void* item) { sharedIncRefThird((GfxShading*)item); }
-void cacheRelease(void* item) { ReleaseSharedObject((GfxShading*)item); }
+void shadingAddRef(void* item) { sharedIncRefThird((GfxShading*)item); }
+void shadingRelease(void* item) { ReleaseSharedObject((GfxShading*)item); }
 // The shading's real size: a mesh may hold megabytes, and the cache's count must show it.
-int cacheCost(void* item) {
+int shadingCost(void* item) {
   size_t bytes = ((GfxShading*)item)->memorySize();
   return bytes > 0x7FFFFFFF ? 0x7FFFFFFF : (int)bytes;
 }
-PdfRef cacheGetKey(void* item) {
+PdfRef shadingKey(void* item) {
   GfxShading* shading = (GfxShading*)item;
   return PdfRef{shading->objNum, shading->objGen};
 }
 
 }  // namespace
 
-const XRefCacheItemOps GfxShading::cacheOps = {cacheAddRef, cacheRelease, cacheCost, cacheGetKey};
+const XRefCacheItemOps GfxShading::cacheOps = {shadingAddRef, shadingRelease, shadingCost, shadingKey};
 
 GfxShading::GfxShading(int type)
     : objNum(-1),

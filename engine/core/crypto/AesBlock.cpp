@@ -1,5 +1,7 @@
 #include "engine/core/crypto/AesBlock.h"
 
+#include "engine/core/crypto/CryptoWords.h"
+
 namespace {
 
 constexpr uint8_t gfMul(uint8_t a, uint8_t b) {
@@ -14,7 +16,7 @@ constexpr uint8_t gfMul(uint8_t a, uint8_t b) {
 
 constexpr uint8_t rotl8(uint8_t x, int n) { return uint8_t((x << n) | (x >> (8 - n))); }
 
-constexpr uint32_t rotr32(uint32_t x, int n) { return n == 0 ? x : (x >> n) | (x << (32 - n)); }
+using cryptowords::rotr32;
 
 // The S-box, its inverse and the combined round tables, computed once at compile time
 // from the field arithmetic: Te[0][x] is the column (2s, s, s, 3s) of s = S[x], Td[0][x]
@@ -70,16 +72,8 @@ static_assert(kTables.sbox[0x00] == 0x63 && kTables.sbox[0x01] == 0x7c && kTable
                   kTables.sbox[0xff] == 0x16,
               "AES S-box");
 
-inline uint32_t loadBE32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
-inline void storeBE32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
-}
+using cryptowords::loadBE32;
+using cryptowords::storeBE32;
 
 inline uint32_t subWord(uint32_t w) {
   return uint32_t(kS[w >> 24]) << 24 | uint32_t(kS[(w >> 16) & 0xff]) << 16 |

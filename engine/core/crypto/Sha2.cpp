@@ -2,28 +2,16 @@
 
 #include <cstring>
 
+#include "engine/core/crypto/CryptoWords.h"
+
 namespace {
 
-inline uint32_t rotr32(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
-inline uint64_t rotr64(uint64_t x, int n) { return (x >> n) | (x << (64 - n)); }
-
-inline uint32_t loadBE32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
-inline uint64_t loadBE64(const uint8_t* p) { return uint64_t(loadBE32(p)) << 32 | loadBE32(p + 4); }
-
-inline void storeBE32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
-}
-
-inline void storeBE64(uint8_t* p, uint64_t v) {
-  storeBE32(p, uint32_t(v >> 32));
-  storeBE32(p + 4, uint32_t(v));
-}
+using cryptowords::loadBE32;
+using cryptowords::loadBE64;
+using cryptowords::rotr32;
+using cryptowords::rotr64;
+using cryptowords::storeBE32;
+using cryptowords::storeBE64;
 
 constexpr uint32_t kK256[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,

@@ -11,6 +11,7 @@
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/parser/PdfLexer.h"
 #include "engine/core/parser/PdfParser.h"
+#include "engine/core/parser/PdfTokenReader.h"
 #include "engine/core/stream/Stream.h"
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 const int maxLineLength = 255;
 const int scanBlockSize = 65536;
 
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
+using pdftoken::isDigit;
 
 // Reads "N G obj" at position (absolute) and the object after it into obj (left none when the
 // header is not there); false when the data has nothing at that position.

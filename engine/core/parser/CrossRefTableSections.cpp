@@ -14,6 +14,7 @@
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/parser/PdfLexer.h"
 #include "engine/core/parser/PdfParser.h"
+#include "engine/core/parser/PdfTokenReader.h"
 #include "engine/core/base/SortedHeader.h"
 #include "engine/core/stream/Stream.h"
 #include "engine/core/parser/XRefPosSet.h"
@@ -31,7 +32,7 @@ const int sectionPeekSize = 100;
 // classic table marks the objects that live in object streams as free.
 const int xrefFlagFreeInHybridSection = 0x100;
 
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
+using pdftoken::isDigit;
 
 // Reads a decimal number that must be followed by white space; false on anything else or
 // when the value does not fit an int.

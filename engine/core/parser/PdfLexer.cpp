@@ -7,9 +7,6 @@
 #include "engine/core/parser/PdfTokenReader.h"
 #include "engine/core/stream/Stream.h"
 
-using pdftoken::isRegular;
-using pdftoken::isSpace;
-
 namespace {
 
 // The lexer as the byte source of the shared token readers.
@@ -115,7 +112,7 @@ PdfObject* PdfLexer::getToken(PdfObject* out) {
   for (;;) {
     c = nextByte();
     if (c < 0) return out->makeEof();
-    if (isSpace(c)) continue;
+    if (pdftoken::isSpace(c)) continue;
     if (c == '%') {
       do {
         c = peekByte();
@@ -229,7 +226,7 @@ void PdfLexer::readNumber(int c, PdfObject* out) {
 
 void PdfLexer::readKeyword(int c, PdfObject* out) {
   // The reference keyword, one letter, is most of the keywords a file's objects hold.
-  if (c == 'R' && window < windowEnd && !isRegular(*window)) {
+  if (c == 'R' && window < windowEnd && !pdftoken::isRegular(*window)) {
     out->makeCommonCmd(kwRef);
     return;
   }
@@ -237,7 +234,7 @@ void PdfLexer::readKeyword(int c, PdfObject* out) {
   tokenBuffer[n++] = (char)c;
   for (;;) {
     int d = peekByte();
-    if (!isRegular(d)) break;
+    if (!pdftoken::isRegular(d)) break;
     nextByte();
     if (n == (int)sizeof(tokenBuffer) - 1) {
       // The byte that does not fit is dropped; what follows it makes the next token.

@@ -26,6 +26,7 @@ inline const CharClasses classes;
 inline bool isSpace(int c) { return c >= 0 && classes.table[c] == 1; }
 // Regular bytes make up names, numbers and keywords; -1 (the end) is not regular.
 inline bool isRegular(int c) { return c >= 0 && classes.table[c] == 0; }
+inline bool isDigit(int c) { return c >= '0' && c <= '9'; }
 inline int hexValue(int c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;

@@ -12,7 +12,7 @@
 
 namespace {
 
-int colorEntry(PdfDict* dict, const char* key, double* r, double* g, double* b) {
+int annotColorEntry(PdfDict* dict, const char* key, double* r, double* g, double* b) {
   PdfObject color;
   dict->lookup(key, &color);
   int found = colorArrayToRgb(&color, r, g, b) > 0 ? 1 : 0;
@@ -23,7 +23,7 @@ int colorEntry(PdfDict* dict, const char* key, double* r, double* g, double* b) 
 int mkColor(PdfDict* dict, const char* key, double* r, double* g, double* b) {
   PdfObject mk;
   dict->lookup("MK", &mk);
-  int found = mk.isDict() ? colorEntry(mk.getDict(), key, r, g, b) : 0;
+  int found = mk.isDict() ? annotColorEntry(mk.getDict(), key, r, g, b) : 0;
   mk.release();
   return found;
 }
@@ -50,8 +50,8 @@ int PdfAnnot::getColor(PdfDict* annotDict, double* r, double* g, double* b) cons
     annotDict->lookup("Name", &name);
     bool program = name.isName() && strstr(name.getName(), "TAVRO_");
     name.release();
-    return program ? mkColor(annotDict, "BC", r, g, b) : colorEntry(annotDict, "C", r, g, b);
+    return program ? mkColor(annotDict, "BC", r, g, b) : annotColorEntry(annotDict, "C", r, g, b);
   }
-  if (isSubtype("Redact")) return colorEntry(annotDict, "OC", r, g, b);
-  return colorEntry(annotDict, "C", r, g, b);
+  if (isSubtype("Redact")) return annotColorEntry(annotDict, "OC", r, g, b);
+  return annotColorEntry(annotDict, "C", r, g, b);
 }

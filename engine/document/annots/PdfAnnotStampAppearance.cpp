@@ -3,6 +3,7 @@
 // and attachments with an MK dictionary (background, icon, caption, border).
 #include <climits>
 #include <cmath>
+#include <numbers>
 
 #include "engine/content/font/GfxFontDict.h"
 #include "engine/core/base/ByteString.h"
@@ -28,7 +29,7 @@ int wholePixels(double v) {
   return (int)v;
 }
 
-const double pi = 3.14159265358979323846;
+using std::numbers::pi;
 
 }  // namespace
 

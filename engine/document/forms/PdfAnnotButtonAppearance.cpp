@@ -49,14 +49,14 @@ const CheckGlyph* findCheckGlyph(char code) {
   return &checkGlyphs[1];
 }
 
-enum { fieldRadio = 0x8000, fieldPushButton = 0x10000 };
+enum { buttonFlagRadio = 0x8000, buttonFlagPushButton = 0x10000 };
 
 }  // namespace
 
 void drawButtonField(PdfAnnot* a, PdfDict* fieldDict, PdfDict* annotDict, PdfDict* mk, int ff,
                      const ByteString* da, GfxFontDict* fonts, int rotation, bool hasBorder, int state,
                      PdfDict* resources, PdfDict* fontResources) {
-  if (ff & fieldPushButton) {
+  if (ff & buttonFlagPushButton) {
     drawPushButton(a, annotDict, mk, da, fonts, rotation, hasBorder, resources, fontResources);
     return;
   }
@@ -70,7 +70,7 @@ void drawButtonField(PdfAnnot* a, PdfDict* fieldDict, PdfDict* annotDict, PdfDic
     on = value.isName() && !value.isName("Off") && as.isName() && !strcmp(as.getName(), value.getName());
   }
   if (!on) return;
-  ByteString mark(ff & fieldRadio ? "l" : "4");
+  ByteString mark(ff & buttonFlagRadio ? "l" : "4");
   a->drawCheckGlyph(ca.isString() ? ca.getString() : &mark, da, rotation, hasBorder);
 }
 

@@ -1,9 +1,10 @@
 #include "engine/document/geometry/LineGeometry.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
-const double pi = 3.14159265358979323846;
+using std::numbers::pi;
 // The smallest normal float: cross products below it count as zero.
 const double crossEpsilon = 1.175e-38;
 }  // namespace

@@ -22,7 +22,7 @@ int cacheCost(void*) { return (int)sizeof(Rendition); }
 PdfRef cacheGetKey(void* item) { return PdfRef{((Rendition*)item)->refNum, ((Rendition*)item)->refGen}; }
 const XRefCacheItemOps renditionCacheOps = {cacheAddRef, cacheRelease, cacheCost, cacheGetKey};
 
-int intEntry(PdfDict* dict, const char* key, int fallback) {
+int renditionInt(PdfDict* dict, const char* key, int fallback) {
   PdfObject obj;
   dict->lookup(key, &obj);
   int value = obj.isInt() ? obj.getInt() : fallback;
@@ -64,7 +64,7 @@ bool readTimeOffset(PdfObject* span, double* seconds) {
 
 // A component 0..1 as a byte, truncated after adding a half. A negative result stays negative
 // (the players then show no background); values no int holds are bounded first.
-int colorByte(double c) {
+int renditionColorByte(double c) {
   double v = c * 255 + 0.5;
   if (!(v == v)) return -1;
   if (v > 1e9) v = 1e9;
@@ -235,7 +235,7 @@ void Rendition::readScreenParams(PdfDict* dict) {
   if (sp.isDict()) sp.getDict()->lookup("BE", &be);
   if (be.isDict()) {
     PdfDict* d = be.getDict();
-    windowType = intEntry(d, "W", windowType);
+    windowType = renditionInt(d, "W", windowType);
     PdfObject b;
     d->lookup("B", &b);
     if (b.isArray() && b.getArray()->getLength() == 3) {
@@ -243,7 +243,7 @@ void Rendition::readScreenParams(PdfDict* dict) {
       for (int i = 0; i < 3; ++i) {
         PdfObject c;
         b.getArray()->get(i, &c);
-        if (c.isNum()) *out[i] = colorByte(c.getNum());
+        if (c.isNum()) *out[i] = renditionColorByte(c.getNum());
         c.release();
       }
     }
@@ -270,10 +270,10 @@ void Rendition::readFloatingWindow(PdfDict* window) {
     h.release();
   }
   size.release();
-  floatPosition = intEntry(window, "P", floatPosition);
+  floatPosition = renditionInt(window, "P", floatPosition);
   titleBar = boolEntry(window, "T", titleBar);
-  relativeTo = intEntry(window, "RT", relativeTo);
-  resize = intEntry(window, "R", resize);
+  relativeTo = renditionInt(window, "RT", relativeTo);
+  resize = renditionInt(window, "R", resize);
   if (!titleBar) return;
   userClose = boolEntry(window, "UC", userClose);
   PdfObject tt;
@@ -324,7 +324,7 @@ void Rendition::readPlayParams(PdfDict* dict) {
   if (p.isDict()) p.getDict()->lookup("BE", &be);
   if (be.isDict()) {
     PdfDict* d = be.getDict();
-    volume = intEntry(d, "V", volume);
+    volume = renditionInt(d, "V", volume);
     showControls = boolEntry(d, "C", showControls);
     autoPlay = boolEntry(d, "A", autoPlay);
     PdfObject obj;
@@ -377,7 +377,7 @@ void Rendition::readProgramKeys(PdfDict* dict) {
       *a.gen = gen;
     }
     raw.release();
-    *a.duration = intEntry(dict, a.durationKey, *a.duration);
+    *a.duration = renditionInt(dict, a.durationKey, *a.duration);
   }
 }
 
@@ -435,8 +435,8 @@ void Rendition::readSubtitles(PdfObject* list) {
       MediaSubtitleInfo* entry = new MediaSubtitleInfo(
           r0.getInt(), r1.getInt(), titleObj.isString() ? titleObj.getString() : nullptr,
           points.empty() ? nullptr : points.data(), (int)points.size() / 2, animNum,
-          intEntry(d, "AnimationDuration", 0), overNum, intEntry(d, "MouseOverAnimationDuration", 0),
-          intEntry(d, "Color", -1), pageNum, pageGen);
+          renditionInt(d, "AnimationDuration", 0), overNum, renditionInt(d, "MouseOverAnimationDuration", 0),
+          renditionInt(d, "Color", -1), pageNum, pageGen);
       titleObj.release();
       if (!subtitles) subtitles = new std::vector<MediaSubtitleInfo*>();
       subtitles->push_back(entry);

@@ -33,7 +33,7 @@ struct DCTempMap
     }
 };
 
-DCTempMap& TempMap()
+DCTempMap& ThreadDCs()
 {
     static CThreadLocal<DCTempMap> maps;
     return *maps.GetData();
@@ -59,18 +59,18 @@ CDC* CDC::FromHandle(HDC hDC)
 {
     if (!hDC)
         return nullptr;
-    auto it = TempMap().dcs.find(hDC);
-    if (it != TempMap().dcs.end())
+    auto it = ThreadDCs().dcs.find(hDC);
+    if (it != ThreadDCs().dcs.end())
         return it->second;
     CDC* dc = new CDC;
     dc->m_hDC = dc->m_hAttribDC = hDC;
-    TempMap().dcs.emplace(hDC, dc);
+    ThreadDCs().dcs.emplace(hDC, dc);
     return dc;
 }
 
 void CDC::DeleteTempMap()
 {
-    TempMap().clear();
+    ThreadDCs().clear();
 }
 
 BOOL CDC::Attach(HDC hDC)

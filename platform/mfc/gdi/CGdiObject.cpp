@@ -33,7 +33,7 @@ struct GdiTempMap
     }
 };
 
-GdiTempMap& TempMap()
+GdiTempMap& ThreadGdiObjects()
 {
     static CThreadLocal<GdiTempMap> maps;
     return *maps.GetData();
@@ -77,12 +77,12 @@ CGdiObject* AfxGdiTempObject(HGDIOBJ hObject)
 {
     if (!hObject)
         return nullptr;
-    auto it = TempMap().objects.find(hObject);
-    if (it != TempMap().objects.end())
+    auto it = ThreadGdiObjects().objects.find(hObject);
+    if (it != ThreadGdiObjects().objects.end())
         return it->second;
     CGdiObject* obj = NewWrapperFor(hObject);
     obj->m_hObject = hObject;
-    TempMap().objects.emplace(hObject, obj);
+    ThreadGdiObjects().objects.emplace(hObject, obj);
     return obj;
 }
 
@@ -107,7 +107,7 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ hObject)
 
 void CGdiObject::DeleteTempMap()
 {
-    TempMap().clear();
+    ThreadGdiObjects().clear();
 }
 
 BOOL CGdiObject::Attach(HGDIOBJ hObject)

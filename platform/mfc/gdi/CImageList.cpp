@@ -27,7 +27,7 @@ struct ImageListTempMap
     }
 };
 
-ImageListTempMap& TempMap()
+ImageListTempMap& ThreadImageLists()
 {
     static CThreadLocal<ImageListTempMap> maps;
     return *maps.GetData();
@@ -57,18 +57,18 @@ CImageList* CImageList::FromHandle(HIMAGELIST hImageList)
 {
     if (!hImageList)
         return nullptr;
-    auto it = TempMap().lists.find(hImageList);
-    if (it != TempMap().lists.end())
+    auto it = ThreadImageLists().lists.find(hImageList);
+    if (it != ThreadImageLists().lists.end())
         return it->second;
     auto* list = new CImageList;
     list->m_hImageList = hImageList;
-    TempMap().lists.emplace(hImageList, list);
+    ThreadImageLists().lists.emplace(hImageList, list);
     return list;
 }
 
 void CImageList::DeleteTempMap()
 {
-    TempMap().clear();
+    ThreadImageLists().clear();
 }
 
 BOOL CImageList::Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow)

@@ -1,4 +1,5 @@
 #include "toolkit/controls/datepicker/CSolDatePickerWnd.h"
+#include "toolkit/controls/common/RectConversions.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -20,8 +21,6 @@ namespace {
 
 constexpr UINT_PTR kRepeatTimer = 1;
 constexpr UINT kRepeatMs = 150;
-
-CRect ToCRect(const IntRect& r) { return CRect(r.left, r.top, r.right, r.bottom); }
 
 DayNumber TodayDay(const CSolDatePickerWnd& picker) {
   const OptDay d = SolDayOf(picker.QueryToday());

@@ -1,4 +1,5 @@
 #include "toolkit/controls/popup/CSolPopupMenuWnd.h"
+#include "toolkit/controls/common/RectConversions.h"
 
 #include <algorithm>
 
@@ -13,9 +14,6 @@
 #include "toolkit/foundation/command/CSolCmdManager.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
-
-// The shell header names a function ExtractIcon too; the command icon's member is meant.
-#undef ExtractIcon
 
 using namespace kv::toolkit;
 
@@ -68,9 +66,6 @@ CString WithoutAmpersands(const CString& text) {
     if (text[i] != L'&') out += text[i];
   return out;
 }
-
-IntRect ToIntRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
-CRect ToCRect(const IntRect& r) { return CRect(r.left, r.top, r.right, r.bottom); }
 
 // The monitor area (work area or whole) around a rectangle.
 CRect MonitorArea(const RECT& rc) {

@@ -5,10 +5,6 @@ namespace {
 
 constexpr uint32_t kLeft = 0x100, kRight = 0x200, kCenter = 0x300, kPushLike = 0x1000;
 
-bool Contains(const IntRect& r, int x, int y) {
-  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
 }  // namespace
 
 bool IsCheckButtonType(int type) { return (type >= 2 && type <= 6) || type == 9; }

@@ -20,10 +20,7 @@ namespace kv::controls {
 using kv::toolkit::IntRect;
 using kv::toolkit::Rgb;
 
-struct IntPoint {
-  int x = 0, y = 0;
-  bool operator==(const IntPoint&) const = default;
-};
+using kv::toolkit::IntPoint;
 
 constexpr Rgb kWhite = 0xFFFFFF;
 

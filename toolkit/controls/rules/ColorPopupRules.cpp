@@ -12,10 +12,6 @@ int GridTop(const ColorPopupLayout& l, const MenuMetrics& m) {
   return l.showDefault ? m.separator + l.defaultHeight + 6 : 0;
 }
 
-bool Contains(const IntRect& r, int x, int y) {
-  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
 }  // namespace
 
 IntSize ColorPopupSize(const ColorPopupLayout& l, const MenuMetrics& m) {

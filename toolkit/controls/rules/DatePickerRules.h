@@ -114,10 +114,7 @@ struct Dimension {
   bool operator==(const Dimension&) const = default;
 };
 // The window size a dimension needs (border and button band included).
-struct IntSize {
-  int cx = 0, cy = 0;
-  bool operator==(const IntSize&) const = default;
-};
+using kv::toolkit::IntSize;
 IntSize sizeForDimension(const DatePickerMetrics& m, uint32_t style, Dimension d);
 
 // One month's rectangles inside its month rectangle.

@@ -6,8 +6,6 @@ namespace kv::toolkit {
 
 namespace {
 
-bool IsEmpty(const IntRect& r) { return r.right <= r.left || r.bottom <= r.top; }
-
 void Offset(IntRect& r, int dx, int dy) {
   r.left += dx;
   r.right += dx;

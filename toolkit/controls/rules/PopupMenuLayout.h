@@ -63,10 +63,6 @@ int SyncMenuItems(std::vector<MenuLayoutItem>& items, MenuLayoutState& state);
 // No item displayed and no command item with a click hook.
 bool AllItemsRarelyUsed(const std::vector<MenuLayoutItem>& items);
 
-struct IntSize {
-  int cx = 0, cy = 0;
-  bool operator==(const IntSize&) const = default;
-};
 // The window size including border, shadow and left area.
 IntSize MeasureMenuSize(const std::vector<MenuLayoutItem>& items, const MenuLayoutState& state,
                         const MenuMetrics& m);

@@ -14,11 +14,6 @@ int LengthOf(const TabSize& s, bool horizontal) { return horizontal ? s.cx : s.c
 int CrossOf(const TabSize& s, bool horizontal) { return horizontal ? s.cy : s.cx; }
 void SetLength(TabSize& s, bool horizontal, int length) { (horizontal ? s.cx : s.cy) = length; }
 
-bool Contains(const IntRect& r, int x, int y) {
-  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-bool IsEmpty(const IntRect& r) { return r.right <= r.left || r.bottom <= r.top; }
-
 // Group mode: a run from a group start (or the walk's first item) to the item before the
 // next group start.
 int GroupEnd(const std::vector<TabItemGeometry>& items, size_t first) {

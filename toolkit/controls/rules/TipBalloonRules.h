@@ -7,11 +7,6 @@
 
 namespace kv::toolkit {
 
-struct IntPoint {
-  int x = 0, y = 0;
-  bool operator==(const IntPoint&) const = default;
-};
-
 struct TipBalloon {
   int boxWidth = 0, boxHeight = 0;  // w and b
   int height = 0;                   // the window height, b + 25

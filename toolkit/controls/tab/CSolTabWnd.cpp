@@ -1,4 +1,5 @@
 #include "toolkit/controls/tab/CSolTabWnd.h"
+#include "toolkit/controls/common/RectConversions.h"
 
 #include <algorithm>
 
@@ -18,9 +19,6 @@ namespace {
 
 constexpr UINT_PTR kAutoScrollTimer = 1;
 constexpr UINT_PTR kHoverSelectTimer = 2;
-
-CRect ToCRect(const IntRect& r) { return CRect(r.left, r.top, r.right, r.bottom); }
-IntRect ToIntRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 DWORD PushedBit(int nHitCode) { return nHitCode <= -4 && nHitCode >= -10 ? DWORD(1) << (-nHitCode) : 0; }
 

@@ -3,6 +3,10 @@
 #pragma once
 
 #include <windows.h>
+// The shell header defines ExtractIcon as a name for its own function; included here and the name
+// taken back, the member below keeps its name whatever a file includes before or after this one.
+#include <shellapi.h>
+#undef ExtractIcon
 
 #include "platform/mfc/base/CArray.h"
 #include "platform/mfc/base/CSize.h"

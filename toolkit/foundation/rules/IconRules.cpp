@@ -5,7 +5,7 @@ namespace kv::toolkit {
 namespace {
 
 // a x b / c rounded half away from zero, as the system's MulDiv for non-negative values.
-int MulDivRound(int a, int b, int c) { return c == 0 ? -1 : int((int64_t(a) * b + c / 2) / c); }
+int MulDivNonNegative(int a, int b, int c) { return c == 0 ? -1 : int((int64_t(a) * b + c / 2) / c); }
 
 }  // namespace
 
@@ -29,7 +29,7 @@ uint32_t ShadowPixel(uint32_t pixel, uint32_t shadowColor, double factor) {
   uint32_t out = 0;
   for (int channel = 0; channel < 3; ++channel) {
     const int s = int((shadowColor >> (8 * channel)) & 0xFF);
-    const int v = (n + 3 * MulDivRound(s, n, 255)) / 4;
+    const int v = (n + 3 * MulDivNonNegative(s, n, 255)) / 4;
     out |= uint32_t(v & 0xFF) << (8 * channel);
   }
   return out;

@@ -4,12 +4,29 @@
 
 namespace kv::toolkit {
 
+struct IntPoint {
+  int x = 0, y = 0;
+  bool operator==(const IntPoint&) const = default;
+};
+
+struct IntSize {
+  int cx = 0, cy = 0;
+  bool operator==(const IntSize&) const = default;
+};
+
 struct IntRect {
   int left = 0, top = 0, right = 0, bottom = 0;
   int width() const { return right - left; }
   int height() const { return bottom - top; }
   bool operator==(const IntRect&) const = default;
 };
+
+// Whether a point lies inside: the left and top edges belong to the rectangle, the right and
+// bottom ones do not.
+inline bool Contains(const IntRect& r, int x, int y) {
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+inline bool IsEmpty(const IntRect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 // A rectangle entirely beyond one edge of the area is moved back to touch it; with
 // fitCompletely it is then pushed inside, right, bottom, left and top in that order, so

@@ -7,14 +7,14 @@
 
 namespace {
 
-void cacheAddRef(void* item) { ((GfxOpList*)item)->incRef(); }
-void cacheRelease(void* item) { ((GfxOpList*)item)->release(); }
-int cacheCost(void* item) { return ((GfxOpList*)item)->getTotalCost() + 12; }
-PdfRef cacheGetKey(void* item) { return ((GfxOpList*)item)->getKey(); }
+void opListAddRef(void* item) { ((GfxOpList*)item)->incRef(); }
+void opListRelease(void* item) { ((GfxOpList*)item)->release(); }
+int opListCost(void* item) { return ((GfxOpList*)item)->getTotalCost() + 12; }
+PdfRef opListKey(void* item) { return ((GfxOpList*)item)->getKey(); }
 
 }  // namespace
 
-const XRefCacheItemOps GfxOpList::cacheOps = {cacheAddRef, cacheRelease, cacheCost, cacheGetKey};
+const XRefCacheItemOps GfxOpList::cacheOps = {opListAddRef, opListRelease, opListCost, opListKey};
 
 GfxOpList::GfxOpList(const PdfRef& keyA) : refCount(1), key(keyA), ops(new PtrList()), totalCost(0) {}
 

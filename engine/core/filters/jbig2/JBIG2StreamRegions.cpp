@@ -3,6 +3,7 @@
 
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/filters/jbig2/JBIG2Bitmap.h"
+#include "engine/core/filters/jbig2/JBIG2CodeLength.h"
 #include "engine/core/filters/jbig2/JBIG2PatternDict.h"
 #include "engine/core/filters/jbig2/JBIG2Stream.h"
 
@@ -12,11 +13,6 @@ namespace {
 const uint32_t maxPatterns = 1u << 20;
 const long long maxGridCells = 1LL << 25;
 
-unsigned bitsFor(uint32_t count) {
-  unsigned bits = 0;
-  while (bits < 32 && (1ULL << bits) < count) ++bits;
-  return bits;
-}
 }  // namespace
 
 void JBIG2Stream::onGenericRegion(uint32_t number, bool immediate, uint32_t length) {
@@ -204,7 +200,7 @@ void JBIG2Stream::onHalftoneRegion(uint32_t number, bool immediate, const uint32
   int defaultPixel = (flags >> 7) & 1;
   const int rx = (int16_t)vectorX, ry = (int16_t)vectorY;
   const uint32_t numPatterns = patterns->getSize();
-  const unsigned bpp = bitsFor(numPatterns);
+  const unsigned bpp = jbig2BitsFor(numPatterns);
   const int patternWidth = patterns->bitmaps[0]->getWidth();
   const int patternHeight = patterns->bitmaps[0]->getHeight();
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/filters/jbig2/JBIG2Bitmap.h"
+#include "engine/core/filters/jbig2/JBIG2CodeLength.h"
 #include "engine/core/filters/jbig2/JBIG2CodeTable.h"
 #include "engine/core/filters/jbig2/JBIG2Stream.h"
 #include "engine/core/filters/jbig2/JBIG2SymbolDict.h"
@@ -12,12 +13,6 @@ namespace {
 // The most symbols one dictionary may see: keeps the symbol-ID context table (2^(bits + 1)
 // states) and the symbol arrays within reason whatever the header announces.
 const uint32_t maxSymbols = 1u << 24;
-
-unsigned bitsFor(uint32_t count) {
-  unsigned bits = 0;
-  while (bits < 32 && (1ULL << bits) < count) ++bits;
-  return bits;
-}
 
 // The new symbols decoded so far; released on every way out unless handed over.
 struct NewSymbols {
@@ -86,7 +81,7 @@ bool JBIG2Stream::onSymbolDictionary(uint32_t number, const uint32_t* refs, unsi
     reportError(errSyntaxError, getPos(), "Too many input symbols in JBIG2 symbol dictionary");
     return false;
   }
-  unsigned codeLength = bitsFor(numInput + numNew);
+  unsigned codeLength = jbig2BitsFor(numInput + numNew);
   if (numInput + numNew <= 1) codeLength = huffman ? 1 : 0;
 
   const JBIG2HuffLine *dhTable = nullptr, *dwTable = nullptr, *bmSizeTable = nullptr, *aggInstTable = nullptr;

@@ -4,18 +4,11 @@
 
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/filters/jbig2/JBIG2Bitmap.h"
+#include "engine/core/filters/jbig2/JBIG2CodeLength.h"
 #include "engine/core/filters/jbig2/JBIG2CodeTable.h"
 #include "engine/core/filters/jbig2/JBIG2Stream.h"
 #include "engine/core/filters/jbig2/JBIG2SymbolDict.h"
 #include "engine/core/stream/MemStream.h"
-
-namespace {
-unsigned bitsFor(uint32_t count) {
-  unsigned bits = 0;
-  while (bits < 32 && (1ULL << bits) < count) ++bits;
-  return bits;
-}
-}  // namespace
 
 JBIG2Bitmap* JBIG2Stream::decodeSizedRefinement(uint32_t dataSize, int width, int height, int templ,
                                                 const JBIG2Bitmap* reference, int dx, int dy, const int* atx,
@@ -218,7 +211,7 @@ void JBIG2Stream::onTextRegion(uint32_t number, bool immediate, const uint32_t* 
   }
   p.numSyms = (uint32_t)syms.size();
   p.syms = syms.data();
-  p.symCodeLength = bitsFor(p.numSyms);
+  p.symCodeLength = jbig2BitsFor(p.numSyms);
   if (p.numSyms <= 1) p.symCodeLength = p.huffman ? 1 : 0;
   if (p.symCodeLength > 24) {
     reportError(errSyntaxError, getPos(), "Invalid segment reference in JBIG2 text region");

@@ -38,7 +38,7 @@ private:
   Gdiplus::PixelOffsetMode offset = Gdiplus::PixelOffsetModeDefault;
 };
 
-Gdiplus::Point gp(const GdiplsPoint& p) { return Gdiplus::Point(p.x, p.y); }
+Gdiplus::Point gdipPoint(const GdiplsPoint& p) { return Gdiplus::Point(p.x, p.y); }
 
 int bitsOf(GpBitmap* b) {
   Gdiplus::PixelFormat f = 0;
@@ -186,7 +186,7 @@ int GdiplsRenderer::drawImageMask(const double* m, GdiplsMaskSource* source, int
     if (isWindows7 && !lowQuality && drawsStraightIntoTarget() && w > 1 && h > 1)
       placed = placeMaskInBitmap(target->getBitmap(), graphics, mask, m, fill, box) != 0;
     if (!placed) {
-      Gdiplus::Point dest[3] = {gp(pts[0]), gp(pts[1]), gp(pts[2])};
+      Gdiplus::Point dest[3] = {gdipPoint(pts[0]), gdipPoint(pts[1]), gdipPoint(pts[2])};
       gdip::GdipDrawImagePointsRectI(graphics, mask, dest, 3, 0, 0, w, h, Gdiplus::UnitPixel, nullptr,
                                      nullptr, nullptr);
     }
@@ -218,7 +218,7 @@ int GdiplsRenderer::drawCachedImageMask(GdiplsImageCache* cache, const char* key
     return maskPalette;
   };
   Gdiplus::ColorPalette* made = nullptr;
-  Gdiplus::Point dest[3] = {gp(pts[0]), gp(pts[1]), gp(pts[2])};
+  Gdiplus::Point dest[3] = {gdipPoint(pts[0]), gdipPoint(pts[1]), gdipPoint(pts[2])};
   if (e->tiles) {
     Gdiplus::ColorPalette* p = maskPaletteFor(e->bitsPerPixel, &made);
     for (int i = 0; i < e->tiles->length; ++i) {
