@@ -16,7 +16,9 @@
 // page-image caches' bytes, the recorded operator lists' bytes and the process's GDI objects
 // (counted in Wine's handle table, where GetGuiResources answers 0), and the render workers
 // started, stored and cancelled so far: what memory and objects a read-through holds and what
-// renders it costs, step by step.
+// renders it costs, step by step. With them the heaps' blocks in use and the free space inside
+// the heaps, beside the private, mapped and image memory: whether what grows is data kept or
+// space the heaps cannot hand out again.
 #include <windows.h>
 #include <psapi.h>
 
@@ -38,6 +40,7 @@
 #include "engine/document/PdfDocument.h"
 #include "platform/mfc/window/CPaintDC.h"
 #include "tests/support/GdiObjectCount.h"
+#include "tests/support/ProcessMemoryParts.h"
 
 namespace {
 
@@ -129,6 +132,14 @@ int readThrough(CQuorrelView* view, int steps) {
              book->overlayCache->GetByteTotal() / 1048576.0, opLists ? opLists->getCurrentBytes() / 1048576.0 : 0.0,
              opLists ? opLists->getCount() : 0, gdi);
     if (step % 10 == 0 || step == steps) {
+      const ProcessMemoryParts parts = MeasureProcessMemory();
+      printf(
+          "          heaps: in use %.1f MB (%llu blocks), free inside %.1f MB of %.1f MB committed; private "
+          "%.1f MB, mapped %.1f MB, "
+          "images %.1f MB\n",
+          parts.heapBusy / 1048576.0, parts.heapBlocks, parts.heapFree / 1048576.0,
+          parts.heapCommitted / 1048576.0, parts.privateBytes / 1048576.0, parts.mappedBytes / 1048576.0,
+          parts.imageBytes / 1048576.0);
       const RenderQueue& queue = book->RenderPipeline()->queue;
       printf("          workers started %d, ended with their image %d, cancelled %d\n", queue.GetStartedCount(),
              queue.GetStoredCount(), queue.GetCancelledCount());
