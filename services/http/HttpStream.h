@@ -105,9 +105,10 @@ public:
     // stream and the document are then in error 10).
     static int ReadBlock(void* userData, CachedBlockStream* stream, int offset, int length);
 
-    // Loads the file's first `length` bytes from a request already sent; the index of the
-    // last block loaded (0 when none).
-    int LoadInitialBlocks(WebRequest* request, int length, HttpLoadProgress* progress);
+    // Loads the blocks that hold the file's first `length` bytes with one ranged GET on the
+    // shared request (before the stream is read); the index of the last block loaded (0 when
+    // none). A failure leaves the rest to the ranged reads.
+    int LoadInitialBlocks(int length, HttpLoadProgress* progress);
     int PrepareDownload();
     // Starts the background download once; 1 when it started.
     int StartDownload();
