@@ -1,7 +1,8 @@
 // A PDF document on a web server read as if it were a local file. The bytes live in a block
 // cache of 32768-byte blocks (10 MB in memory, the rest in the download file); whenever the
 // engine reads bytes whose blocks are missing, the cache calls ReadBlock, which gets exactly
-// those bytes with one ranged GET (status 206 required) on a fresh connection. Meanwhile a
+// those bytes with one ranged GET (status 206 required) of its own, on a connection the
+// internet library keeps alive between requests to the same server. Meanwhile a
 // background thread downloads the whole file with a plain GET and fills the same cache,
 // posting progress and completion to the owner's window.
 //
