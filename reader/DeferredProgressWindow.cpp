@@ -1,62 +1,91 @@
 #include "reader/DeferredProgressWindow.h"
 
+#include <mutex>
+#include <string>
+
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "reader/ProgressWindow.h"
 
-CDeferredProgressWindow::CDeferredProgressWindow(CWnd* parent, LPCWSTR titleText, int delay)
-    : title(titleText ? titleText : L""), delayMs(delay < 0 ? 0 : delay) {
-  if (!parent && AfxGetApp()) parent = AfxGetApp()->m_pMainWnd;
-  owner = parent ? parent->GetSafeHwnd() : nullptr;
-  finished = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  changed = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  if (!finished || !changed) return;  // no window then: the work goes on without one
-  thread = ::CreateThread(nullptr, 0, &CDeferredProgressWindow::Start, this, 0, nullptr);
-}
+struct CDeferredProgressWindow::State {
+  HWND owner = nullptr;
+  std::wstring title;
+  int delayMs = 0;
+  HANDLE finished = nullptr;  // manual reset: the work has ended
+  HANDLE changed = nullptr;   // auto reset: the message or position changed
+  std::mutex lock;            // guards what follows
+  std::wstring message;
+  long long done = 0;
+  long long total = 0;
+  HWND shown = nullptr;
 
-DWORD WINAPI CDeferredProgressWindow::Start(LPVOID self) {
-  static_cast<CDeferredProgressWindow*>(self)->Run();
+  ~State() {
+    if (finished) ::CloseHandle(finished);
+    if (changed) ::CloseHandle(changed);
+  }
+  void Run();
+};
+
+namespace {
+
+// How long the end waits for the window's thread: it ends at once unless something holds it up,
+// and the work's thread goes on rather than hang with it.
+const DWORD kEndWaitMs = 2000;
+
+DWORD WINAPI RunWindowThread(LPVOID param) {
+  std::unique_ptr<std::shared_ptr<CDeferredProgressWindow::State>> state(
+      static_cast<std::shared_ptr<CDeferredProgressWindow::State>*>(param));
+  (*state)->Run();
   return 0;
 }
 
+}  // namespace
+
+CDeferredProgressWindow::CDeferredProgressWindow(CWnd* parent, LPCWSTR title, int delayMs)
+    : state(std::make_shared<State>()) {
+  if (!parent && AfxGetApp()) parent = AfxGetApp()->m_pMainWnd;
+  state->owner = parent ? parent->GetSafeHwnd() : nullptr;
+  state->title = title ? title : L"";
+  state->delayMs = delayMs < 0 ? 0 : delayMs;
+  state->finished = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  state->changed = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  if (!state->finished || !state->changed) return;  // no window then: the work goes on without one
+  auto* shared = new std::shared_ptr<State>(state);
+  thread = ::CreateThread(nullptr, 0, RunWindowThread, shared, 0, nullptr);
+  if (!thread) delete shared;
+}
+
 CDeferredProgressWindow::~CDeferredProgressWindow() {
-  if (finished) ::SetEvent(finished);
+  if (state->finished) ::SetEvent(state->finished);
   if (thread) {
-    // The window's thread may be sending to this one (its owner) while it goes: such messages
-    // are taken while waiting, the posted ones stay queued.
-    while (::MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
-      MSG msg;
-      ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    }
+    ::WaitForSingleObject(thread, kEndWaitMs);
     ::CloseHandle(thread);
   }
-  if (finished) ::CloseHandle(finished);
-  if (changed) ::CloseHandle(changed);
 }
 
 void CDeferredProgressWindow::SetMessage(LPCWSTR text) {
   {
-    std::lock_guard<std::mutex> guard(lock);
-    message = text ? text : L"";
+    std::lock_guard<std::mutex> guard(state->lock);
+    state->message = text ? text : L"";
   }
-  if (changed) ::SetEvent(changed);
+  if (state->changed) ::SetEvent(state->changed);
 }
 
-void CDeferredProgressWindow::SetPosition(long long doneNow, long long totalNow) {
+void CDeferredProgressWindow::SetPosition(long long done, long long total) {
   {
-    std::lock_guard<std::mutex> guard(lock);
-    done = doneNow;
-    total = totalNow;
+    std::lock_guard<std::mutex> guard(state->lock);
+    state->done = done;
+    state->total = total;
   }
-  if (changed) ::SetEvent(changed);
+  if (state->changed) ::SetEvent(state->changed);
 }
 
 HWND CDeferredProgressWindow::Window() {
-  std::lock_guard<std::mutex> guard(lock);
-  return shown;
+  std::lock_guard<std::mutex> guard(state->lock);
+  return state->shown;
 }
 
-void CDeferredProgressWindow::Run() {
+void CDeferredProgressWindow::State::Run() {
   if (::WaitForSingleObject(finished, static_cast<DWORD>(delayMs)) != WAIT_TIMEOUT) return;
   // A dialog of the work itself (a password asked for) disables the owner: the window comes
   // once that dialog is closed, instead of covering it.
@@ -66,6 +95,9 @@ void CDeferredProgressWindow::Run() {
   // per thread.
   CProgressDlg* window = OpenProgressWindow(owner ? CWnd::FromHandle(owner) : nullptr, title.c_str());
   if (!window) return;
+  // Never active, so that neither a click on it nor its end moves the activation to or from the
+  // owner, whose thread is busy.
+  window->ModifyStyleEx(0, WS_EX_NOACTIVATE);
   const auto show = [&] {
     std::wstring text;
     long long d = 0, t = 0;

@@ -7,8 +7,7 @@
 
 #include <windows.h>
 
-#include <mutex>
-#include <string>
+#include <memory>
 
 class CWnd;
 
@@ -16,9 +15,10 @@ class CDeferredProgressWindow {
 public:
   // The window is centred over parent (the main window when null), owned by it, and shown
   // delayMs after this call unless closed before; while the parent is disabled by a modal
-  // dialog, not before that dialog has gone.
+  // dialog, not before that dialog has gone. It never takes the activation.
   CDeferredProgressWindow(CWnd* parent, LPCWSTR title, int delayMs);
-  // Closes the window, if it was ever shown, and ends its thread.
+  // Closes the window, if it was ever shown, and ends its thread. Handles no message meanwhile:
+  // the work's thread is not entered again from here.
   ~CDeferredProgressWindow();
   CDeferredProgressWindow(const CDeferredProgressWindow&) = delete;
   CDeferredProgressWindow& operator=(const CDeferredProgressWindow&) = delete;
@@ -30,19 +30,10 @@ public:
   // The window's handle while it is shown (null before and after): for tests.
   HWND Window();
 
-private:
-  static DWORD WINAPI Start(LPVOID self);
-  void Run();
+  struct State;
 
-  HWND owner = nullptr;
-  std::wstring title;
-  int delayMs = 0;
-  std::mutex lock;  // guards what follows
-  std::wstring message;
-  long long done = 0;
-  long long total = 0;
-  HWND shown = nullptr;
-  HANDLE finished = nullptr;  // manual reset: the work has ended
-  HANDLE changed = nullptr;   // auto reset: the message or position changed
+private:
+  // Shared with the window's thread, which outlives this object only if its end were held up.
+  std::shared_ptr<State> state;
   HANDLE thread = nullptr;
 };
