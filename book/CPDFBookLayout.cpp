@@ -3,6 +3,7 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
+#include "book/render/PaintGeometry.h"
 #include "book/BookLayoutView.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
@@ -72,6 +73,23 @@ void CPDFBook::GetDocumentSize(float dpi, int page, int* width, int* height) {
 }
 
 RECT CPDFBook::GetPageLayoutRect(int page) { return toRect(BookLayoutView(this).layout.GetPageLayoutRect(page)); }
+
+RECT CPDFBook::PlacedPageImageRect(int page, const RECT& pageRect, int width, int height) {
+  // The even page of a spread lies against the spine, at its rectangle's right edge.
+  const bool alignRight = viewMode == kViewModeTwoPages && page % 2 == 0;
+  const RenderRect r = PlacePageImage(RenderRect{(int)pageRect.left, (int)pageRect.top, (int)pageRect.right,
+                                                 (int)pageRect.bottom},
+                                      width, height, alignRight);
+  return RECT{r.left, r.top, r.right, r.bottom};
+}
+
+RECT CPDFBook::PageImageRect(int page, const RECT& pageRect) {
+  // The renderer's own size of the page, so that the tiles' grid is the whole image's.
+  int w = 0, h = 0;
+  if (pdf) pdf->GetPagePixelSize(pdf->dpi, &w, &h, page, pdf->defaultRotation);
+  if (w <= 0 || h <= 0) return pageRect;
+  return PlacedPageImageRect(page, pageRect, w, h);
+}
 
 int CPDFBook::GetPageCropBox(int page, double* box) {
   if (!pdf || page < 1 || page > pageCount) return 0;

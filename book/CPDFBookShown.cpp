@@ -36,10 +36,12 @@ int CPDFBook::RequestMissingPageImage(int page) {
 int CPDFBook::RequestMissingTiles(int page, const RECT& viewRect, int rotation,
                                   const std::function<bool(const RECT&)>& shown, RECT* missingBox) {
   const bool quarter = rotation == 90 || rotation == 270;
-  const int rw = viewRect.right - viewRect.left, rh = viewRect.bottom - viewRect.top;
-  TileGrid grid = MakeTileGrid(quarter ? rh : rw, quarter ? rw : rh, g_viewerPreferences.TileWidth,
+  // The grid of the whole page image, placed as the paint places it.
+  const RECT imageRect = PageImageRect(page, viewRect);
+  const int iw = imageRect.right - imageRect.left, ih = imageRect.bottom - imageRect.top;
+  TileGrid grid = MakeTileGrid(quarter ? ih : iw, quarter ? iw : ih, g_viewerPreferences.TileWidth,
                                g_viewerPreferences.TileHeight);
-  const RenderRect pageRect{viewRect.left, viewRect.top, viewRect.right, viewRect.bottom};
+  const RenderRect pageRect{imageRect.left, imageRect.top, imageRect.right, imageRect.bottom};
   BookRenderHost* pipeline = RenderPipeline();
   const int zoomNumber = ZoomNumber(pdf->dpi);
   int standing = 0;

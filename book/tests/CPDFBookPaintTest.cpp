@@ -218,7 +218,9 @@ TEST(CPDFBookPaint, TileSubstituteUnderTheMissingTiles) {
   // The page's rectangle may be a pixel narrower than mutool's page.
   const int W = std::min((int)(r.right - r.left), ref150.width), H = std::min((int)(r.bottom - r.top), ref150.height);
   // Two tiles apart go missing: one across the triangle's slope, one across the bar's edge.
-  TileGrid grid = MakeTileGrid(r.right - r.left, r.bottom - r.top, 128, 96);
+  // The tiles cut up the page image, which may be a pixel wider than the rectangle.
+  const RECT tiled = b->PageImageRect(1, r);
+  TileGrid grid = MakeTileGrid(tiled.right - tiled.left, tiled.bottom - tiled.top, 128, 96);
   RenderRect gone[2] = {grid.Tile(1, 3), grid.Tile(3, 0)};
   for (const RenderRect& t : gone)
     ASSERT_EQ(b->pageImageCache->RemoveByPrefix(
