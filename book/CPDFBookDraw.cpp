@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "book/BookPageImage.h"
+#include "book/BookRects.h"
 #include "book/BookRenderHost.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -64,8 +65,6 @@ bool visibleInClip(GpGraphics* g, const RECT& r) {
   gdip::GdipIsVisibleRectI(g, r.left, r.top, r.right - r.left, r.bottom - r.top, &v);
   return v != FALSE;
 }
-
-RECT toRect(const RenderRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 // A nearest-zoom substitute scaled into the page at rect, of which only the part inside part and
 // the clip is made: scaling costs by the pixels it makes, and what the clip hides is not made at
@@ -237,6 +236,10 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
         page, rect, paint.rotation, [g](const RECT& r) { return visibleInClip(g, r); }, &missingBox);
     PageImage* substitute = IsRectEmpty(&missingBox) ? nullptr : FindPageImageNearestZoom(page);
     if (substitute) {
+      // The page colour first, under the tiles already there as well: the substitute covers
+      // only the missing ones, and a tile's edge that a device leaves out (below) must show
+      // the page, not the background painted before it.
+      fill(g, frame, rect);
       // A margin beyond the missing tiles, which the tiles drawn next cover, keeps the part's
       // scaled edge out of sight.
       InflateRect(&missingBox, 2, 2);
@@ -266,9 +269,9 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
     for (int j = 0; j < grid.columns; ++j) {
       RenderRect tile = grid.Tile(i, j);
       RenderRect view = TileToView(tile, paint.rotation, pageRect);
-      RECT viewRect = toRect(view);
+      RECT viewRect = ToRECT(view);
       if (!visibleInClip(g, viewRect)) continue;
-      RECT tileRect = toRect(tile);
+      RECT tileRect = ToRECT(tile);
       std::wstring key = PageSliceKey(page, layerRevision, zoomNumber, 0, tile, writer != nullptr);
       bool failed = pipeline->failures.Has(key);
       PageImage* image = FindPageSliceImage(page, tile.left, tile.top, tile.right, tile.bottom);
@@ -299,10 +302,10 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
           drawTile(image, t.view);
           return true;
         },
-        [&](const RememberedTile& t) { return visibleInClip(g, toRect(t.view)); });
+        [&](const RememberedTile& t) { return visibleInClip(g, ToRECT(t.view)); });
     for (const RememberedTile& t : missing) {
-      fill(g, frame, toRect(t.view));
-      RECT tileRect = toRect(t.tile);
+      fill(g, frame, ToRECT(t.view));
+      RECT tileRect = ToRECT(t.tile);
       if (!pipeline->failures.Has(
               PageSliceKey(page, layerRevision, zoomNumber, 0, t.tile, writer != nullptr)) &&
           RequestSliceRender(page, 1, tileRect))
@@ -437,8 +440,8 @@ void CPDFBook::DrawPageTurnHandles(BookPaint& paint, const RECT& documentRect, c
   TurnHandles handles = PageTurnHandleRects(
       RenderRect{documentRect.left, documentRect.top, documentRect.right, documentRect.bottom}, first, shown,
       pageCount, verticalTurn != 0, readingOrderR2L == 1, w, h);
-  if (handles.hasPrev) prevHandleRect = toRect(handles.prevHitRect);
-  if (handles.hasNext) nextHandleRect = toRect(handles.nextHitRect);
+  if (handles.hasPrev) prevHandleRect = ToRECT(handles.prevHitRect);
+  if (handles.hasNext) nextHandleRect = ToRECT(handles.nextHitRect);
   if (!show || (!images[0] && !images[1])) return;
   gdip::GdipFlush(paint.graphics, Gdiplus::FlushIntentionSync);
   Gdiplus::Graphics graphics(paint.dc);

@@ -3,6 +3,7 @@
 // screen beyond them in the direction of reading asked for once nothing shown is missing.
 #include <algorithm>
 
+#include "book/BookRects.h"
 #include "book/BookRenderHost.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -19,7 +20,6 @@ bool meets(const RECT& a, const RECT& b) {
   return IntersectRect(&i, &a, &b) != 0;
 }
 
-RECT toRect(const RenderRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace
 
@@ -48,7 +48,7 @@ int CPDFBook::RequestMissingTiles(int page, const RECT& viewRect, int rotation,
   for (int i = 0; i < grid.rows; ++i)
     for (int j = 0; j < grid.columns; ++j) {
       const RenderRect tile = grid.Tile(i, j);
-      RECT seen = toRect(TileToView(tile, rotation, pageRect));
+      RECT seen = ToRECT(TileToView(tile, rotation, pageRect));
       if (!shown(seen)) continue;
       if (PageImage* image = FindPageSliceImage(page, tile.left, tile.top, tile.right, tile.bottom)) {
         ReleasePageImage(image);
@@ -56,7 +56,7 @@ int CPDFBook::RequestMissingTiles(int page, const RECT& viewRect, int rotation,
       }
       if (missingBox) UnionRect(missingBox, missingBox, &seen);
       if (pipeline->failures.Has(PageSliceKey(page, layerRevision, zoomNumber, 0, tile, writer != nullptr))) continue;
-      if (RequestSliceRender(page, 1, toRect(tile))) ++standing;
+      if (RequestSliceRender(page, 1, ToRECT(tile))) ++standing;
     }
   return standing;
 }

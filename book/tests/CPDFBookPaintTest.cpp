@@ -252,6 +252,45 @@ TEST(CPDFBookPaint, TileSubstituteUnderTheMissingTiles) {
   EXPECT_LE(DifferingShare(canvas, r, ref150), 0.15);
 }
 
+// Turned tiles drawn over a partial substitute: an edge of a tile that the device leaves out
+// shows the page's colour, never the background (a line of it would split the page in two).
+TEST(CPDFBookPaint, TurnedTilesOverASubstituteShowNoBackgroundInThePage) {
+  PreferenceScope prefs;
+  g_viewerPreferences.TileWidth = 128;
+  g_viewerPreferences.TileHeight = 96;
+  PaintBook pb(FixturePath("paint.pdf"), 1, 100, 90);
+  CPDFBook* b = pb.book;
+  b->renderable = 0;
+  b->deferRendering = 1;
+  b->backgroundRendering = 1;
+  std::unique_ptr<Canvas> painted(pb.NewCanvas());
+  Canvas& canvas = *painted;
+  for (int round = 0; round < 2; ++round) {
+    pb.Paint(canvas);
+    b->WaitRenderIdle();
+  }
+  b->pdf->dpi = 144.0f;
+  pb.Relayout();
+  for (int round = 0; round < 2; ++round) {
+    pb.Paint(canvas);
+    b->WaitRenderIdle();
+  }
+  RECT r = b->GetPageLayoutRect(1);
+  TileGrid grid = MakeTileGrid(r.bottom - r.top, r.right - r.left, 128, 96);
+  ASSERT_EQ(b->pageImageCache->RemoveByPrefix(
+                PageSliceKey(1, b->layerRevision, ZoomNumber(b->pdf->dpi), 0, grid.Tile(1, 1), false)),
+            1);
+  ValidateRect(pb.host, nullptr);
+  canvas.Fill(0xFF00FF);
+  pb.Paint(canvas);
+  canvas.Save("paint-turned-tile-substitute");
+  long long background = 0;
+  for (int y = std::max(0, (int)r.top); y < std::min<int>(canvas.height, r.bottom); ++y)
+    for (int x = std::max(0, (int)r.left); x < std::min<int>(canvas.width, r.right); ++x)
+      background += canvas.Pixel(x, y) == kBackground || canvas.Pixel(x, y) == 0xFF00FF;
+  EXPECT_EQ(background, 0);
+}
+
 // A page that yields no image (here the image budget refuses every page) is left in the frame
 // colour, and painting asks for it no more until the zoom changes.
 TEST(CPDFBookPaint, FailedPageCostsNoFurtherRenders) {
