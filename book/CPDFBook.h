@@ -32,6 +32,7 @@ class OptionalContentGroup;
 class BookRenderHost;
 struct BookPaint;
 struct PageTurnBitmaps;
+struct TileGrid;
 class PageImage;
 class RenderRequest;
 class CFormXMLDoc;
@@ -250,6 +251,9 @@ public:
   // The same for the page's image at the current zoom, rendered or not: the rectangle its tiles
   // cover (pageRect itself when the page has no size yet).
   RECT PageImageRect(int page, const RECT& pageRect);
+  // The tiles of page's image at the current zoom, laid out at pageRect and turned by rotation:
+  // their grid, in the image's pixels; imageRect receives where the image lies.
+  TileGrid PageTileGrid(int page, const RECT& pageRect, int rotation, RECT* imageRect);
   int GetPageCropBox(int page, double* box);
   bool IsPageLoaded(int page);
   bool IsPageVisible(int page);

@@ -219,12 +219,14 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
   // The tiles cut up the page image as the renderer makes it whole and lie where the whole image
   // would: the page's rectangle can be a pixel smaller than the image, and a grid made from the
   // rectangle would shift every tile of a turned view by that pixel against the whole image.
-  const RECT imageRect = PageImageRect(page, rect);
+  RECT imageRect;
+  const TileGrid grid = PageTileGrid(page, rect, paint.rotation, &imageRect);
   const int iw = imageRect.right - imageRect.left, ih = imageRect.bottom - imageRect.top;
-  TileGrid grid = MakeTileGrid(quarter ? ih : iw, quarter ? iw : ih, g_viewerPreferences.TileWidth,
-                               g_viewerPreferences.TileHeight);
-  RenderRect pageRect{imageRect.left, imageRect.top, imageRect.right, imageRect.bottom};
+  RenderRect pageRect = ToRenderRect(imageRect);
   int zoomNumber = ZoomNumber(pdf->dpi);
+  // The page colour under the tiles: a tile still missing shows the page and not whatever lay
+  // there, also where a substitute covers only the missing ones.
+  fill(g, frame, imageRect);
   bool substituteDrawn = false;
   if (paint.requestOnly) {
     // The missing tiles are asked for first, so that they render while the substitute is
@@ -236,10 +238,6 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
         page, rect, paint.rotation, [g](const RECT& r) { return visibleInClip(g, r); }, &missingBox);
     PageImage* substitute = IsRectEmpty(&missingBox) ? nullptr : FindPageImageNearestZoom(page);
     if (substitute) {
-      // The page colour first, under the tiles already there as well: the substitute covers
-      // only the missing ones, and a tile's edge that a device leaves out (below) must show
-      // the page, not the background painted before it.
-      fill(g, frame, rect);
       // A margin beyond the missing tiles, which the tiles drawn next cover, keeps the part's
       // scaled edge out of sight.
       InflateRect(&missingBox, 2, 2);
@@ -248,9 +246,6 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
       substituteDrawn = true;
     }
   }
-  // The page colour under the tiles: a tile still missing shows the page and not whatever lay
-  // there.
-  if (!substituteDrawn) fill(g, frame, imageRect);
   Gdiplus::GraphicsState state = 0;
   gdip::GdipSaveGraphics(g, &state);
   if (visibleInClip(g, imageRect))

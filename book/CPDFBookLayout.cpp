@@ -1,5 +1,6 @@
 // The book's layout of its pages and the conversions between the coordinate spaces: the
 // arithmetic is book/layout's, over the book's state and its engine document.
+#include "book/BookRects.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
@@ -7,6 +8,7 @@
 #include "book/BookLayoutView.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
+#include "services/settings/ViewerPreferences.h"
 
 namespace {
 
@@ -77,10 +79,7 @@ RECT CPDFBook::GetPageLayoutRect(int page) { return toRect(BookLayoutView(this).
 RECT CPDFBook::PlacedPageImageRect(int page, const RECT& pageRect, int width, int height) {
   // The even page of a spread lies against the spine, at its rectangle's right edge.
   const bool alignRight = viewMode == kViewModeTwoPages && page % 2 == 0;
-  const RenderRect r = PlacePageImage(RenderRect{(int)pageRect.left, (int)pageRect.top, (int)pageRect.right,
-                                                 (int)pageRect.bottom},
-                                      width, height, alignRight);
-  return RECT{r.left, r.top, r.right, r.bottom};
+  return ToRECT(PlacePageImage(ToRenderRect(pageRect), width, height, alignRight));
 }
 
 RECT CPDFBook::PageImageRect(int page, const RECT& pageRect) {
@@ -89,6 +88,14 @@ RECT CPDFBook::PageImageRect(int page, const RECT& pageRect) {
   if (pdf) pdf->GetPagePixelSize(pdf->dpi, &w, &h, page, pdf->defaultRotation);
   if (w <= 0 || h <= 0) return pageRect;
   return PlacedPageImageRect(page, pageRect, w, h);
+}
+
+TileGrid CPDFBook::PageTileGrid(int page, const RECT& pageRect, int rotation, RECT* imageRect) {
+  *imageRect = PageImageRect(page, pageRect);
+  const int w = imageRect->right - imageRect->left, h = imageRect->bottom - imageRect->top;
+  const bool quarter = rotation == 90 || rotation == 270;
+  return MakeTileGrid(quarter ? h : w, quarter ? w : h, g_viewerPreferences.TileWidth,
+                      g_viewerPreferences.TileHeight);
 }
 
 int CPDFBook::GetPageCropBox(int page, double* box) {

@@ -134,8 +134,7 @@ bool BookRenderHost::SliceMeetsView(int page, const RenderRect& slice) {
   OffsetRect(&client, book->view->GetScrollX(), book->view->GetScrollY());
   InflateRect(&client, 10, 10);
   RECT pageRect = book->PageImageRect(page, book->GetPageLayoutRect(page));
-  RenderRect placed = TileToView(slice, book->pdf->defaultRotation,
-                                 RenderRect{pageRect.left, pageRect.top, pageRect.right, pageRect.bottom});
+  RenderRect placed = TileToView(slice, book->pdf->defaultRotation, ToRenderRect(pageRect));
   RECT r = ToRECT(placed), meet;
   return IntersectRect(&meet, &r, &client) != 0 || IntersectRect(&meet, &r, &book->readAheadRect) != 0;
 }
