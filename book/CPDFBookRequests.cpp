@@ -95,7 +95,8 @@ void BookRenderHost::NoteVisiblePagesLocked() {
   const int scrollY = book->view ? book->view->GetScrollY() : 0;
   shownRects.reserve((size_t)(last - first + 1));
   for (int page = first; page <= last; ++page) {
-    RECT r = book->GetPageLayoutRect(page);
+    // Where the page's images lie, which a repaint for one of its slices must cover.
+    RECT r = book->PageImageRect(page, book->GetPageLayoutRect(page));
     shownRects.push_back(RenderRect{(int)r.left - scrollX, (int)r.top - scrollY, (int)r.right - scrollX,
                                     (int)r.bottom - scrollY});
   }
@@ -132,9 +133,8 @@ bool BookRenderHost::SliceMeetsView(int page, const RenderRect& slice) {
   if (!GetClientRect(book->view->host, &client)) return false;
   OffsetRect(&client, book->view->GetScrollX(), book->view->GetScrollY());
   InflateRect(&client, 10, 10);
-  RECT pageRect = book->GetPageLayoutRect(page);
-  RenderRect placed = TileToView(slice, book->pdf->defaultRotation,
-                                 RenderRect{pageRect.left, pageRect.top, pageRect.right, pageRect.bottom});
+  RECT pageRect = book->PageImageRect(page, book->GetPageLayoutRect(page));
+  RenderRect placed = TileToView(slice, book->pdf->defaultRotation, ToRenderRect(pageRect));
   RECT r = ToRECT(placed), meet;
   return IntersectRect(&meet, &r, &client) != 0 || IntersectRect(&meet, &r, &book->readAheadRect) != 0;
 }

@@ -11,7 +11,6 @@
 #include "book/engine/CMyPDF.h"
 #include "book/render/PaintGeometry.h"
 #include "book/render/RenderKeys.h"
-#include "services/settings/ViewerPreferences.h"
 
 namespace {
 
@@ -35,11 +34,10 @@ int CPDFBook::RequestMissingPageImage(int page) {
 
 int CPDFBook::RequestMissingTiles(int page, const RECT& viewRect, int rotation,
                                   const std::function<bool(const RECT&)>& shown, RECT* missingBox) {
-  const bool quarter = rotation == 90 || rotation == 270;
-  const int rw = viewRect.right - viewRect.left, rh = viewRect.bottom - viewRect.top;
-  TileGrid grid = MakeTileGrid(quarter ? rh : rw, quarter ? rw : rh, g_viewerPreferences.TileWidth,
-                               g_viewerPreferences.TileHeight);
-  const RenderRect pageRect{viewRect.left, viewRect.top, viewRect.right, viewRect.bottom};
+  // The grid of the whole page image, placed as the paint places it.
+  RECT imageRect;
+  const TileGrid grid = PageTileGrid(page, viewRect, rotation, &imageRect);
+  const RenderRect pageRect = ToRenderRect(imageRect);
   BookRenderHost* pipeline = RenderPipeline();
   const int zoomNumber = ZoomNumber(pdf->dpi);
   int standing = 0;
