@@ -140,6 +140,8 @@ int readThrough(CQuorrelView* view, int steps) {
           parts.heapBusy / 1048576.0, parts.heapBlocks, parts.heapFree / 1048576.0,
           parts.heapCommitted / 1048576.0, parts.privateBytes / 1048576.0, parts.mappedBytes / 1048576.0,
           parts.imageBytes / 1048576.0);
+      printf("          of them the C run-time heap: in use %.1f MB, free inside %.1f MB of %.1f MB committed\n",
+             parts.crtHeapBusy / 1048576.0, parts.crtHeapFree / 1048576.0, parts.crtHeapCommitted / 1048576.0);
       const RenderQueue& queue = book->RenderPipeline()->queue;
       printf("          workers started %d, ended with their image %d, cancelled %d\n", queue.GetStartedCount(),
              queue.GetStoredCount(), queue.GetCancelledCount());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -52,6 +53,42 @@ TEST(MemoryTest, DupCString) {
   free(copy);
 }
 
+// Large blocks on both sides of the size from which they come from the system's pages: each
+// holds its whole size, is aligned as malloc's blocks are, and keeps its bytes when it grows
+// or shrinks across that size.
+TEST(MemoryTest, LargeBlocksOnBothSidesOfThePageSize) {
+  EXPECT_EQ(memAllocLarge(0), nullptr);
+  EXPECT_EQ(memAllocLargeArray(0, 8), nullptr);
+  memFreeLarge(nullptr);
+  const size_t sizes[] = {1, 17, memLargeMinSize - 1, memLargeMinSize, memLargeMinSize + 1, size_t(5) << 20};
+  for (size_t size : sizes) {
+    SCOPED_TRACE(size);
+    auto* block = static_cast<unsigned char*>(memAllocLarge(size));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+    memset(block, 0x5A, size);
+    EXPECT_EQ(block[size - 1], 0x5A);
+    memFreeLarge(block);
+  }
+  for (size_t from : sizes) {
+    for (size_t to : sizes) {
+      SCOPED_TRACE(testing::Message() << from << " -> " << to);
+      auto* block = static_cast<unsigned char*>(memAllocLargeArray((int)from, 1));
+      for (size_t i = 0; i < from; ++i) block[i] = (unsigned char)(i * 7);
+      block = static_cast<unsigned char*>(memReallocLargeArray(block, (int)to, 1));
+      const size_t kept = from < to ? from : to;
+      size_t wrong = 0;
+      for (size_t i = 0; i < kept; ++i) wrong += block[i] != (unsigned char)(i * 7);
+      EXPECT_EQ(wrong, 0u);
+      block[to - 1] = 1;
+      memFreeLarge(block);
+    }
+  }
+  void* first = memReallocLargeArray(nullptr, 4, 8);
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(memReallocLargeArray(first, 0, 8), nullptr);  // frees the block, as memReallocArray does
+}
+
 struct BogusSize {
   const char* what;
   int count;
@@ -84,4 +121,12 @@ TEST(MemoryFatalDeathTest, NegativeSizesAreFatal) {
   EXPECT_EXIT(memRealloc(nullptr, -5), ::testing::ExitedWithCode(1), "Invalid memory allocation size");
   EXPECT_EXIT(memReallocArray(nullptr, 0x7FFFFFFF, 1), ::testing::ExitedWithCode(1),
               "Bogus memory allocation size");
+}
+
+TEST(MemoryFatalDeathTest, ImpossibleLargeBlocksAreFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(memAllocLargeArray(0x10000, 0x10000), ::testing::ExitedWithCode(1), "Bogus memory allocation size");
+  EXPECT_EXIT(memAllocLargeArray(-1, 8), ::testing::ExitedWithCode(1), "Bogus memory allocation size");
+  EXPECT_EXIT(memReallocLargeArray(nullptr, 4, 0), ::testing::ExitedWithCode(1), "Bogus memory allocation size");
+  EXPECT_EXIT(memAllocLarge(size_t(1) << 40), ::testing::ExitedWithCode(1), "Bogus memory allocation size");
 }
