@@ -17,8 +17,8 @@
 // (counted in Wine's handle table, where GetGuiResources answers 0), and the render workers
 // started, stored and cancelled so far: what memory and objects a read-through holds and what
 // renders it costs, step by step. With them the heaps' blocks in use and the free space inside
-// the heaps, beside the private, mapped and image memory: whether what grows is data kept or
-// space the heaps cannot hand out again.
+// the heaps (all of them, and the C run-time heap's share), beside the private, mapped and
+// image memory: whether what grows is data kept or space the heaps cannot hand out again.
 #include <windows.h>
 #include <psapi.h>
 

@@ -94,17 +94,6 @@ void* memAllocLargeArray(int count, int size) {
   return memAllocLarge((size_t)count * (size_t)size);
 }
 
-void* memReallocLargeArray(void* block, int count, int size) {
-  void* grown = memAllocLargeArray(count, size);
-  if (block) {
-    const size_t kept = grown ? largeHeader(grown)->size : 0;
-    const size_t had = largeHeader(block)->size;
-    if (kept) memcpy(grown, block, had < kept ? had : kept);
-    memFreeLarge(block);
-  }
-  return grown;
-}
-
 void memFreeLarge(void* block) {
   if (!block) return;
   LargeHeader* header = largeHeader(block);

@@ -1,10 +1,11 @@
 #pragma once
-
-#include <cstddef>
-// Checked raw memory of the engine. Blocks from these functions are released with free().
+// Checked raw memory of the engine. Blocks from these functions are released with free(), but
+// for the large blocks below.
 // An impossible size or exhausted memory ends the process through fatalError: the engine
 // has no way to go on without the block. Sizes taken from untrusted input must be bounded
 // by the caller before they get here.
+
+#include <cstddef>
 
 void* memAlloc(int size);
 void* memRealloc(void* block, int size);
@@ -23,8 +24,6 @@ void* memGrowArray(void* block, const void* inlineStore, int used, int count, in
 const size_t memLargeMinSize = 16384;
 void* memAllocLarge(size_t size);
 void* memAllocLargeArray(int count, int size);
-// Like memReallocArray for blocks of memAllocLarge: the first bytes are kept.
-void* memReallocLargeArray(void* block, int count, int size);
 void memFreeLarge(void* block);
 
 // malloc'ed copy of a NUL-terminated text; a null text gives an empty text.

@@ -54,8 +54,7 @@ TEST(MemoryTest, DupCString) {
 }
 
 // Large blocks on both sides of the size from which they come from the system's pages: each
-// holds its whole size, is aligned as malloc's blocks are, and keeps its bytes when it grows
-// or shrinks across that size.
+// holds its whole size and is aligned as malloc's blocks are.
 TEST(MemoryTest, LargeBlocksOnBothSidesOfThePageSize) {
   EXPECT_EQ(memAllocLarge(0), nullptr);
   EXPECT_EQ(memAllocLargeArray(0, 8), nullptr);
@@ -70,23 +69,9 @@ TEST(MemoryTest, LargeBlocksOnBothSidesOfThePageSize) {
     EXPECT_EQ(block[size - 1], 0x5A);
     memFreeLarge(block);
   }
-  for (size_t from : sizes) {
-    for (size_t to : sizes) {
-      SCOPED_TRACE(testing::Message() << from << " -> " << to);
-      auto* block = static_cast<unsigned char*>(memAllocLargeArray((int)from, 1));
-      for (size_t i = 0; i < from; ++i) block[i] = (unsigned char)(i * 7);
-      block = static_cast<unsigned char*>(memReallocLargeArray(block, (int)to, 1));
-      const size_t kept = from < to ? from : to;
-      size_t wrong = 0;
-      for (size_t i = 0; i < kept; ++i) wrong += block[i] != (unsigned char)(i * 7);
-      EXPECT_EQ(wrong, 0u);
-      block[to - 1] = 1;
-      memFreeLarge(block);
-    }
-  }
-  void* first = memReallocLargeArray(nullptr, 4, 8);
-  EXPECT_NE(first, nullptr);
-  EXPECT_EQ(memReallocLargeArray(first, 0, 8), nullptr);  // frees the block, as memReallocArray does
+  auto* array = static_cast<int*>(memAllocLargeArray(5000, (int)sizeof(int)));
+  array[4999] = 7;
+  memFreeLarge(array);
 }
 
 struct BogusSize {
@@ -127,6 +112,6 @@ TEST(MemoryFatalDeathTest, ImpossibleLargeBlocksAreFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(memAllocLargeArray(0x10000, 0x10000), ::testing::ExitedWithCode(1), "Bogus memory allocation size");
   EXPECT_EXIT(memAllocLargeArray(-1, 8), ::testing::ExitedWithCode(1), "Bogus memory allocation size");
-  EXPECT_EXIT(memReallocLargeArray(nullptr, 4, 0), ::testing::ExitedWithCode(1), "Bogus memory allocation size");
+  EXPECT_EXIT(memAllocLargeArray(4, 0), ::testing::ExitedWithCode(1), "Bogus memory allocation size");
   EXPECT_EXIT(memAllocLarge(size_t(1) << 40), ::testing::ExitedWithCode(1), "Bogus memory allocation size");
 }
