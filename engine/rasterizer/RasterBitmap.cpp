@@ -27,20 +27,20 @@ RasterBitmap::RasterBitmap(int width, int height, int rowPad, RasterPixelMode mo
     if (size > 0x7FFFFFFF) size = -1;
   }
   rowSize = (int)size;
-  data = (unsigned char*)memAllocArray(height, rowSize);
+  data = (unsigned char*)memAllocLargeArray(height, rowSize);
   if (!topDown && data) {
     data += (long long)(height - 1) * rowSize;
     rowSize = -rowSize;
   }
-  if (withAlpha) alpha = (unsigned char*)memAllocArray(height, width);
+  if (withAlpha) alpha = (unsigned char*)memAllocLargeArray(height, width);
 }
 
 RasterBitmap::~RasterBitmap() {
   if (data) {
     unsigned char* block = rowSize < 0 ? data + (long long)(height - 1) * rowSize : data;
-    free(block);
+    memFreeLarge(block);
   }
-  free(alpha);
+  memFreeLarge(alpha);
 }
 
 void RasterBitmap::getPixel(int x, int y, RasterPixelColor out) const {

@@ -8,7 +8,8 @@
 // Row y starts at data + y * rowSize for both row directions; rowSize is negative when the
 // rows are stored bottom-up, so no reader or writer branches on the direction. The optional
 // alpha plane is always top-down and unpadded: the alpha of (x, y) is alpha[y * width + x].
-// The contents start uninitialised; the owner clears them.
+// The contents start uninitialised; the owner clears them. data and alpha are blocks of
+// memAllocLarge (a page's pixels come and go with each render).
 class RasterBitmap {
 public:
   int width;

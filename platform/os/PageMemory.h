@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstddef>
+
+// Blocks taken straight from the system's virtual memory, apart from the C run-time heap, and
+// given back to it when freed. For large working buffers that come and go with each piece of
+// work (see memAllocLarge): left in a heap that keeps freed blocks of that size in its arenas,
+// they leave holes between the small blocks that stay, and the heap grows with every page
+// drawn. Null when the system has no memory left; size is more than 0.
+void* osAllocPages(size_t size);
+// Gives back a block of osAllocPages with the size it was asked for.
+void osFreePages(void* block, size_t size);
