@@ -88,10 +88,6 @@ RasterErrorCode Rasterizer::compositeBitmap(RasterBitmap* src, int xDest, int yD
   return rasterOk;
 }
 
-namespace {
-
-// Sets the colour bytes of pixels x0..x1 of a byte-mode row to color (in the row's byte
-// order).
 void fillColorSpan(unsigned char* row, int x0, int x1, const unsigned char* color, int nc) {
   if (x0 > x1) return;
   unsigned char* q = row + (size_t)x0 * nc;
@@ -100,14 +96,17 @@ void fillColorSpan(unsigned char* row, int x0, int x1, const unsigned char* colo
     memset(q, color[0], n * nc);
     return;
   }
-  for (size_t i = 0; i < n; ++i, q += 3) {
+  // Eight pixels (three words) at a time.
+  unsigned char block[24];
+  for (int k = 0; k < 8; ++k) memcpy(block + 3 * k, color, 3);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8, q += 24) memcpy(q, block, 24);
+  for (; i < n; ++i, q += 3) {
     q[0] = color[0];
     q[1] = color[1];
     q[2] = color[2];
   }
 }
-
-}  // namespace
 
 void Rasterizer::setPendingRows(unsigned char* flags, const RasterPixelColor* paper, RasterRowSpan* ink) {
   pendingRows = flags;
