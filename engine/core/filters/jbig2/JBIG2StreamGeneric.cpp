@@ -148,8 +148,15 @@ void decodeGenericRows(const GenericRows& g) {
     unsigned w2 = (pixel(r2, 0) << 2) | (pixel(r2, 1) << 1) | pixel(r2, 2);
     unsigned w0 = 0;
     unsigned out = 0;
+    // Sixteen pixels of each row above from the byte of x on: the windows' next pixels (x + 4
+    // above, x + 3 two above) come from them without indexing.
+    unsigned ahead1 = 0, ahead2 = 0;
     for (int x = 0; x < width; ++x) {
       if ((x & 0xFFF) == 0xFFF && decoder->exhausted()) break;  // very long rows
+      if ((x & 7) == 0) {
+        ahead1 = (unsigned)r1[x >> 3] << 8 | r1[(x >> 3) + 1];
+        ahead2 = (unsigned)r2[x >> 3] << 8 | r2[(x >> 3) + 1];
+      }
       unsigned bit = 0;
       if (!(useSkip && skip->pixelAt(x, y))) {
         unsigned cx = fixedContext<T>(w0, w1, w2);
@@ -188,8 +195,8 @@ void decodeGenericRows(const GenericRows& g) {
         out = 0;
       }
       w0 = (w0 << 1) | bit;
-      w1 = (w1 << 1) | pixel(r1, x + 4);
-      w2 = (w2 << 1) | pixel(r2, x + 3);
+      w1 = (w1 << 1) | ((ahead1 >> (11 - (x & 7))) & 1);
+      w2 = (w2 << 1) | ((ahead2 >> (12 - (x & 7))) & 1);
     }
     if ((width & 7) && !decoder->exhausted()) row[(width - 1) >> 3] = (uint8_t)out;
   }
