@@ -1,6 +1,7 @@
 #include "engine/document/PdfPage.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "engine/content/graphics/GfxResources.h"
 #include "engine/content/settings/EngineSettings.h"
@@ -20,9 +21,12 @@ namespace {
 // The raw kinds a page's B, Annots and Contents may have: absent (null), an array, a reference
 // or an object held by the writers. Anything else is reported and read as null; the page stays
 // usable (its contents still draw when only Annots or B is wrong).
-bool takeRawEntry(PdfDict* dict, const char* key, const char* message, int pageNum, PdfObject* out) {
-  dict->lookupRaw(key, out);
-  if (out->isNone()) out->makeNull();  // absent
+bool takeRawEntry(const PdfDictEntry* entry, const char* message, int pageNum, PdfObject* out) {
+  if (!entry) {
+    out->makeNull();  // absent
+    return true;
+  }
+  entry->value.copyTo(out);
   if (out->isNull() || out->isArray() || out->isRef() || out->isXPDObj() || out->isStream()) return true;
   reportError(errSyntaxError, -1, message, pageNum, pdfObjectTypeName(out->type));
   out->release();
@@ -34,18 +38,38 @@ bool takeRawEntry(PdfDict* dict, const char* key, const char* message, int pageN
 PdfPage::PdfPage(PdfDocument* docA, int pageNumA, PdfDict* dict, PdfPageAttrs* attrsA, PageEntryMemo* memo)
     : doc(docA), pageNum(pageNumA), attrs(attrsA), ok(true), annotList(nullptr) {
   attrs->clipBoxes();
-  takeRawEntry(dict, "B", "Page beads object (page {0:d}) is wrong type ({1:s})", pageNum, &beads);
+  // The three entries found in one pass over the keys.
+  const PdfDictEntry *beadsEntry = nullptr, *annotsEntry = nullptr, *contentsEntry = nullptr;
+  for (int i = 0; i < dict->getLength(); ++i) {
+    const PdfDictEntry* e = &dict->entries[i];
+    switch (e->key[0]) {
+      case 'B':
+        if (e->key[1] == 0) beadsEntry = e;
+        break;
+      case 'A':
+        if (strcmp(e->key, "Annots") == 0) annotsEntry = e;
+        break;
+      case 'C':
+        if (strcmp(e->key, "Contents") == 0) contentsEntry = e;
+        break;
+    }
+  }
+  takeRawEntry(beadsEntry, "Page beads object (page {0:d}) is wrong type ({1:s})", pageNum, &beads);
   PdfObject raw;
-  if (takeRawEntry(dict, "Annots", "Page annotations object (page {0:d}) is wrong type ({1:s})", pageNum,
-                   &raw)) {
-    lookupPageEntry(memo, dict, "Annots", &annots);
+  if (takeRawEntry(annotsEntry, "Page annotations object (page {0:d}) is wrong type ({1:s})", pageNum, &raw)) {
+    if (!annotsEntry)
+      annots.makeNull();
+    else if (memo)
+      memo->resolve(dict, annotsEntry->value, &annots);
+    else
+      annotsEntry->value.fetch(dict->xref, &annots);
   }
   raw.release();
   if (!annots.isArray()) {
     annots.release();
     annots.makeNull();
   }
-  if (takeRawEntry(dict, "Contents", "Page contents object (page {0:d}) is wrong type ({1:s})", pageNum,
+  if (takeRawEntry(contentsEntry, "Page contents object (page {0:d}) is wrong type ({1:s})", pageNum,
                    &contents) &&
       !(contents.isRef() || contents.isArray() || contents.isXPDObj())) {
     // Anything but a stream reference or an array of them draws nothing.
