@@ -7,6 +7,7 @@
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/stream/BaseStream.h"
+#include "engine/document/PageArena.h"
 #include "engine/document/PageTreeNode.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
@@ -48,8 +49,8 @@ PdfCatalog::PdfCatalog(PdfDocument* docA)
 
 PdfCatalog::~PdfCatalog() {
   delete pagesRoot;
-  for (PdfPage* page : pages) delete page;
-  for (PdfPage* page : removedPages) delete page;
+  for (PdfPage* page : pages) PdfPage::destroy(page);
+  for (PdfPage* page : removedPages) PdfPage::destroy(page);
   dests.release();
   nameTreeDests.release();
   delete baseURI;
@@ -136,7 +137,7 @@ bool PdfCatalog::readPages() {
     int n = readPageTree(&pagesRef, nullptr, 0, &visited, 0, &memo);
     numPages = n < 0 ? 0 : n;
     // A failed read leaves the pages it had already made behind the count.
-    for (size_t i = (size_t)numPages; i < pages.size(); ++i) delete pages[i];
+    for (size_t i = (size_t)numPages; i < pages.size(); ++i) PdfPage::destroy(pages[i]);
     pages.resize(numPages);
     pageRefs.resize(numPages);
   }
@@ -233,9 +234,10 @@ int PdfCatalog::readPageTree(PdfObject* kidRef, PdfPageAttrs* inherited, int sta
     }
     delete attrs;
   } else if (page) {
-    PdfPage* p = new PdfPage(doc, start + 1, dict, new PdfPageAttrs(inherited, dict, memo), memo);
+    if (!pageArena) pageArena.reset(new PageArena);
+    PdfPage* p = PdfPage::makeInArena(pageArena.get(), doc, start + 1, dict, inherited, memo);
     if (!p->isOk()) {
-      delete p;
+      PdfPage::destroy(p);
       ok = false;
       result = -1;
     } else {

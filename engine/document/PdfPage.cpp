@@ -15,6 +15,7 @@
 #include "engine/core/stream/BaseStream.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/PageArena.h"
 #include "engine/document/PdfPageAttrs.h"
 
 namespace {
@@ -90,9 +91,28 @@ PdfPage::PdfPage(PdfDocument* docA, int pageNumA)
   contents.makeNull();
 }
 
+PdfPage* PdfPage::makeInArena(PageArena* arena, PdfDocument* doc, int pageNum, PdfDict* dict,
+                               const PdfPageAttrs* inherited, PageEntryMemo* memo) {
+  PdfPageAttrs* attrs = new (arena->allocate(sizeof(PdfPageAttrs))) PdfPageAttrs(inherited, dict, memo);
+  PdfPage* page = new (arena->allocate(sizeof(PdfPage))) PdfPage(doc, pageNum, dict, attrs, memo);
+  page->inArena = true;
+  return page;
+}
+
+void PdfPage::destroy(PdfPage* page) {
+  if (!page) return;
+  if (page->inArena)
+    page->~PdfPage();
+  else
+    delete page;
+}
+
 PdfPage::~PdfPage() {
   freeAnnotList();
-  delete attrs;
+  if (inArena)
+    attrs->~PdfPageAttrs();
+  else
+    delete attrs;
   beads.release();
   annots.release();
   contents.release();
