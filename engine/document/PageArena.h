@@ -13,8 +13,8 @@ public:
   PageArena(const PageArena&) = delete;
   PageArena& operator=(const PageArena&) = delete;
 
-  // Room for an object of the given size, aligned for any object type.
-  void* allocate(size_t size);
+  // Room for an object of the given size and alignment (a power of two).
+  void* allocate(size_t size, size_t align);
 
 private:
   static const size_t blockSize = 64 * 1024;

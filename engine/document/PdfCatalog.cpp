@@ -1,5 +1,7 @@
 #include "engine/document/PdfCatalog.h"
 
+#include <cstring>
+
 #include "engine/core/base/ByteString.h"
 #include "engine/core/cache/CachedBlockStream.h"
 #include "engine/core/parser/CrossRefTable.h"
@@ -204,8 +206,21 @@ int PdfCatalog::readPageTree(PdfObject* kidRef, PdfPageAttrs* inherited, int sta
   }
   PdfDict* dict = kid.getDict();
   PdfObject type, kids;
-  dict->lookup("Type", &type);
-  dict->lookup("Kids", &kids);
+  // Both entries found in one pass over the keys: this runs for every page of the book.
+  const PdfDictEntry *typeEntry = nullptr, *kidsEntry = nullptr;
+  for (int i = 0; i < dict->getLength(); ++i) {
+    const PdfDictEntry* e = &dict->entries[i];
+    if (e->key[0] == 'T' && strcmp(e->key, "Type") == 0) typeEntry = e;
+    if (e->key[0] == 'K' && strcmp(e->key, "Kids") == 0) kidsEntry = e;
+  }
+  if (typeEntry)
+    typeEntry->value.fetch(dict->xref, &type);
+  else
+    type.makeNull();
+  if (kidsEntry)
+    kidsEntry->value.fetch(dict->xref, &kids);
+  else
+    kids.makeNull();
   int result = start;
   bool inner = type.isName("Pages") || (!type.isName() && kids.isArray() && kids.getArray()->getLength() > 0);
   bool page = type.isName("Page") || (!type.isName() && (kids.isNull() || kids.isNone()));

@@ -37,7 +37,7 @@ bool takeRawEntry(const PdfDictEntry* entry, const char* message, int pageNum, P
 }  // namespace
 
 PdfPage::PdfPage(PdfDocument* docA, int pageNumA, PdfDict* dict, PdfPageAttrs* attrsA, PageEntryMemo* memo)
-    : doc(docA), pageNum(pageNumA), attrs(attrsA), ok(true), annotList(nullptr) {
+    : doc(docA), pageNum(pageNumA), ok(true), attrs(attrsA), annotList(nullptr) {
   attrs->clipBoxes();
   // The three entries found in one pass over the keys.
   const PdfDictEntry *beadsEntry = nullptr, *annotsEntry = nullptr, *contentsEntry = nullptr;
@@ -85,7 +85,7 @@ PdfPage::PdfPage(PdfDocument* docA, int pageNumA, PdfDict* dict, PdfPageAttrs* a
 }
 
 PdfPage::PdfPage(PdfDocument* docA, int pageNumA)
-    : doc(docA), pageNum(pageNumA), attrs(new PdfPageAttrs()), ok(true), annotList(nullptr) {
+    : doc(docA), pageNum(pageNumA), ok(true), attrs(new PdfPageAttrs()), annotList(nullptr) {
   beads.makeNull();
   annots.makeNull();
   contents.makeNull();
@@ -93,8 +93,8 @@ PdfPage::PdfPage(PdfDocument* docA, int pageNumA)
 
 PdfPage* PdfPage::makeInArena(PageArena* arena, PdfDocument* doc, int pageNum, PdfDict* dict,
                                const PdfPageAttrs* inherited, PageEntryMemo* memo) {
-  PdfPageAttrs* attrs = new (arena->allocate(sizeof(PdfPageAttrs))) PdfPageAttrs(inherited, dict, memo);
-  PdfPage* page = new (arena->allocate(sizeof(PdfPage))) PdfPage(doc, pageNum, dict, attrs, memo);
+  PdfPageAttrs* attrs = new (arena->allocate(sizeof(PdfPageAttrs), alignof(PdfPageAttrs))) PdfPageAttrs(inherited, dict, memo);
+  PdfPage* page = new (arena->allocate(sizeof(PdfPage), alignof(PdfPage))) PdfPage(doc, pageNum, dict, attrs, memo);
   page->inArena = true;
   return page;
 }

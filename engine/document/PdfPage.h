@@ -89,12 +89,12 @@ public:
 private:
   PdfDocument* doc;
   int pageNum;
+  bool ok;
+  bool inArena = false;  // the page and its attributes live in an arena
   PdfPageAttrs* attrs;
   PdfObject beads;   // raw B: null, an array, a reference or a writer's object
   PdfObject annots;  // Annots resolved: an array or null
   PdfObject contents;
-  bool ok;
-  bool inArena = false;     // the page and its attributes live in an arena
   PdfAnnotList* annotList;  // owned, built on demand
 
   void freeAnnotList();  // with the annotations (annots/)

@@ -8,7 +8,7 @@
 #include "engine/core/objects/PdfNameText.h"
 
 PageEntryMemo::~PageEntryMemo() {
-  for (auto& entry : held) entry.second.release();
+  for (auto& entry : values) entry.second.release();
 }
 
 PdfObject* PageEntryMemo::lookup(PdfDict* dict, const char* key, PdfObject* out) {
@@ -21,11 +21,17 @@ PdfObject* PageEntryMemo::resolve(PdfDict* dict, const PdfObject& raw, PdfObject
   // A direct value is its own resolution, and an object the writers hold is asked each time.
   if (!raw.isRef()) return raw.fetch(dict->xref, out);
   long long id = ((long long)raw.getRefNum() << 32) | (unsigned)raw.getRefGen();
-  auto found = held.find(id);
-  if (found != held.end()) return found->second.copyTo(out);
+  auto found = values.find(id);
+  if (found != values.end()) return found->second.copyTo(out);
   raw.fetch(dict->xref, out);
-  if ((out->isDict() || out->isArray()) && held.size() < maxEntries) out->copyTo(&held[id]);
+  if ((out->isDict() || out->isArray()) && values.size() < maxEntries) out->copyTo(&values[id]);
   return out;
+}
+
+const PdfObject* PageEntryMemo::held(const PdfObject& raw) const {
+  if (!raw.isRef()) return nullptr;
+  auto found = values.find(((long long)raw.getRefNum() << 32) | (unsigned)raw.getRefGen());
+  return found == values.end() ? nullptr : &found->second;
 }
 
 PdfObject* lookupPageEntry(PageEntryMemo* memo, PdfDict* dict, const char* key, PdfObject* out) {
@@ -157,6 +163,10 @@ bool boxFromObject(const PdfObject& obj, double* box) {
 }
 
 bool readPresentBox(const AttrEntries& found, AttrKey bit, PageEntryMemo* memo, PdfDict* dict, double* box) {
+  if (!(found.present & bit)) return false;
+  // Pages made from one template share their box arrays: read in place, no reference taken.
+  const PdfObject* shared = memo ? memo->held(dict->entries[found.index[bitIndex(bit)]].value) : nullptr;
+  if (shared) return boxFromObject(*shared, box);
   PdfObject obj;
   lookupPresent(found, bit, memo, dict, &obj);
   bool ok = boxFromObject(obj, box);

@@ -23,11 +23,14 @@ public:
   PdfObject* lookup(PdfDict* dict, const char* key, PdfObject* out);
   // The same for an entry's raw value (one of dict's values).
   PdfObject* resolve(PdfDict* dict, const PdfObject& raw, PdfObject* out);
+  // The value the memo holds for a reference, borrowed (valid while the memo lives); null when
+  // it holds none.
+  const PdfObject* held(const PdfObject& raw) const;
 
 private:
   // Bounds what the memo holds beyond the pages' own references.
   static const size_t maxEntries = 65536;
-  std::unordered_map<long long, PdfObject> held;
+  std::unordered_map<long long, PdfObject> values;
 };
 
 // Resolves dict's entry through the memo when there is one, else by dict->lookup.

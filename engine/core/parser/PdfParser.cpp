@@ -43,7 +43,17 @@ class ParsedKeys {
 public:
   bool contains(PdfDict* dict, const char* key) {
     if (!indexed) {
-      if (dict->getLength() < indexFrom) return dict->find(key) != nullptr;
+      if (dict->getLength() < indexFrom) {
+        // The keys come from the lexer, which gives every name with a shared text that text:
+        // a shared key can only repeat as the same pointer, and only keys of their own need
+        // their bytes compared.
+        bool shared = isSharedNameText(key);
+        for (int i = 0; i < dict->getLength(); ++i) {
+          const char* k = dict->getKey(i);
+          if (k == key || (!shared && k[0] == key[0] && strcmp(k, key) == 0)) return true;
+        }
+        return false;
+      }
       for (int i = 0; i < dict->getLength(); ++i) set.insert(dict->getKey(i));
       indexed = true;
     }
