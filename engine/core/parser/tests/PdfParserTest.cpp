@@ -39,6 +39,9 @@ TEST(PdfParserTest, ReferencesNeedTwoIntegersAndR) {
 TEST(PdfParserTest, DictionariesKeepOrderAndTheLastOfARepeatedKey) {
   EXPECT_EQ(parseAll("<</A 1 /B [/x (y)] /A 2>>"), Texts{"<</A 2 /B [/x (y)]>>"});
   EXPECT_EQ(parseAll("<< >>"), Texts{"<<>>"});
+  // Keys with a shared text and keys with one of their own, written plainly or with escapes.
+  EXPECT_EQ(parseAll("<</Type /A /Kids 1 /Ty#70e /B>>"), Texts{"<</Type /B /Kids 1>>"});
+  EXPECT_EQ(parseAll("<</Zq 1 /Type 2 /Z#71 3 /Zqq 4>>"), Texts{"<</Zq 3 /Type 2 /Zqq 4>>"});
 }
 
 TEST(PdfParserTest, MalformedContainersAreReportedAndKeptPartially) {
