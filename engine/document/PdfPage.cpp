@@ -13,9 +13,9 @@
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/cache/XRefObjectCache.h"
 #include "engine/core/stream/BaseStream.h"
+#include "engine/document/PageArena.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
-#include "engine/document/PageArena.h"
 #include "engine/document/PdfPageAttrs.h"
 
 namespace {
