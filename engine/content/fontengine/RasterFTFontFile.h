@@ -2,6 +2,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <string>
+
 #include "engine/content/fontengine/RasterFontFile.h"
 
 class RasterFTFontManager;
@@ -28,4 +30,7 @@ public:
   int codeToGidLength;
   int trueType;
   int type1;
+  // The bytes the face reads when it was opened from a copy of part of the file's program
+  // (freed after the face); empty otherwise.
+  std::string program;
 };

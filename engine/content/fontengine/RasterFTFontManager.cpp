@@ -1,15 +1,22 @@
 #include "engine/content/fontengine/RasterFTFontManager.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
 
 #include "engine/content/settings/EngineSettings.h"
 #include "engine/content/fontfile/FontFileTrueType.h"
 #include "engine/content/fontfile/FontFileType1C.h"
 #include "engine/content/fontfile/FreeTypeFile.h"
+#include "engine/content/fontfile/Type1GlyphSubset.h"
+#include "engine/content/fontfile/tables/BuiltinEncodings.h"
+#include "engine/content/fontfile/tables/GlyphNameTable.h"
 #include "engine/content/fontengine/RasterFTFontFile.h"
 #include "engine/content/cmap/ToUnicodeMap.h"
 #include "engine/core/base/ByteString.h"
+#include "engine/core/base/EngineFiles.h"
 #include "engine/core/base/Memory.h"
 
 namespace {
@@ -51,6 +58,50 @@ unsigned verticalForm(unsigned u) {
     if (f[0] == u) return f[1];
   }
   return 0;
+}
+
+// FT_Get_Name_Index over a table. A Type 1 face answers it by comparing the name with every
+// glyph's in turn, which for an installed standard font's 850-odd glyphs and an encoding's
+// 200-odd names costs more than opening the face. The names are read once; the first glyph of
+// a name wins, as there. A face whose names cannot all be read whole asks FreeType.
+class FaceGlyphNames {
+public:
+  explicit FaceGlyphNames(FT_Face face) : face(face), complete(false) {
+    if (!FT_HAS_GLYPH_NAMES(face)) return;
+    char name[256];
+    // Backwards: a later add of a name replaces the code, so the first glyph stays.
+    for (FT_Long gid = face->num_glyphs - 1; gid >= 0; --gid) {
+      if (FT_Get_Glyph_Name(face, (FT_UInt)gid, name, sizeof name) != 0) return;
+      if (strlen(name) >= sizeof name - 1) return;
+      table.add(name, (int)gid);
+    }
+    complete = true;
+  }
+  int find(const char* name) const {
+    return complete ? table.lookup(name) : (int)FT_Get_Name_Index(face, name);
+  }
+
+private:
+  FT_Face face;
+  bool complete;
+  GlyphNameTable table;
+};
+
+// The whole file at path, or false (a font file past this size is opened as it is).
+bool readSmallFile(const char* path, std::string* bytes) {
+  const long maxBytes = 16L << 20;
+  FILE* f = openFileUtf8(path, "rb");
+  if (!f) return false;
+  bool ok = false;
+  if (fseek(f, 0, SEEK_END) == 0) {
+    long size = ftell(f);
+    if (size > 0 && size <= maxBytes && fseek(f, 0, SEEK_SET) == 0) {
+      bytes->resize((size_t)size);
+      ok = fread(&(*bytes)[0], 1, (size_t)size, f) == (size_t)size;
+    }
+  }
+  fclose(f);
+  return ok;
 }
 
 int* cidMapOfCff(const unsigned char* bytes, int length, int* count) {
@@ -109,14 +160,32 @@ RasterFontFile* RasterFTFontManager::finish(FT_Face face, RasterFontFileKey* key
 RasterFontFile* RasterFTFontManager::loadType1Font(RasterFontFileKey* key, ByteString* pathOrData,
                                                    bool fromMemory, const char* const* encoding,
                                                    const ToUnicodeMap* toUnicode) {
-  FT_Face face = openFace(pathOrData, fromMemory, 0);
+  // An installed program (a standard font's substitute, mostly) is opened as a copy of the
+  // glyphs the encoding names, and the letters and accents that accented glyphs are made of:
+  // every code then finds its glyph by name, as in the whole program. When a name is missing
+  // the whole program is opened, whose other glyphs the code may find through Unicode.
+  std::string subset;
+  FT_Face face = nullptr;
+  if (!fromMemory && encoding) {
+    std::string program;
+    if (readSmallFile(pathOrData->data, &program) &&
+        subsetType1Program((const unsigned char*)program.data(), program.size(), encoding, 256, standardEncoding,
+                           256, &subset)) {
+      if (FT_New_Memory_Face(library, (const FT_Byte*)subset.data(), (FT_Long)subset.size(), 0, &face) != 0) {
+        face = nullptr;
+        subset.clear();
+      }
+    }
+  }
+  if (!face) face = openFace(pathOrData, fromMemory, 0);
   if (!face) return nullptr;
+  FaceGlyphNames names(face);
   int* codeToGid = (int*)memAllocArray(256, sizeof(int));
   for (int code = 0; code < 256; ++code) {
     codeToGid[code] = 0;
     const char* name = encoding ? encoding[code] : nullptr;
     if (!name) continue;
-    int gid = (int)FT_Get_Name_Index(face, name);
+    int gid = names.find(name);
     if (gid == 0) {
       unsigned u = unicodeOfName(name);
       if (u) gid = (int)FT_Get_Char_Index(face, u);
@@ -127,7 +196,9 @@ RasterFontFile* RasterFTFontManager::loadType1Font(RasterFontFileKey* key, ByteS
     }
     codeToGid[code] = gid;
   }
-  return finish(face, key, pathOrData, fromMemory, codeToGid, 256, false, true);
+  RasterFontFile* file = finish(face, key, pathOrData, fromMemory, codeToGid, 256, false, true);
+  if (file) ((RasterFTFontFile*)file)->program.swap(subset);
+  return file;
 }
 
 RasterFontFile* RasterFTFontManager::loadCIDFont(RasterFontFileKey* key, ByteString* pathOrData,

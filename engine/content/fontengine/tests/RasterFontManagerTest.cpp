@@ -229,6 +229,68 @@ TEST(RasterFontManager, Type1FromMemoryMapsTheEncodingByName) {
   manager->releaseFontFile(file);
 }
 
+// An installed Type 1 program is opened as a copy of the glyphs its encoding names: every
+// code still finds the glyph of its name and draws it as the whole program does (hinted as
+// installed programs are). An encoding naming a glyph the program lacks opens the whole
+// program, its names looked up through the table read from the face.
+TEST(RasterFontManager, InstalledType1DrawsEveryCodeAsTheWholeProgram) {
+  REQUIRE_FONT(path, nimbusPfb);
+  Bytes program = readBytes(path);
+  ManagerHandle manager;
+  const char* encoding[256];
+  for (int code = 0; code < 256; ++code) encoding[code] = winAnsiEncoding[code];
+  encoding[1] = "nosuchname";  // not a glyph of the program: the whole program is opened
+  for (bool whole : {false, true}) {
+    SCOPED_TRACE(whole);
+    RasterFontFile* file;
+    {
+      OsLockGuard guard(&manager->lock);
+      file = manager->loadType1Font(makeKey(whole ? 7 : 6), new ByteString(path.c_str()), false,
+                                    whole ? encoding : winAnsiEncoding, nullptr);
+    }
+    ASSERT_TRUE(file);
+    RasterFTFontFile* ft = (RasterFTFontFile*)file;
+    EXPECT_EQ(ft->program.empty(), whole);
+    FT_Library library;
+    FT_Init_FreeType(&library);
+    FT_Face reference;
+    ASSERT_EQ(FT_New_Memory_Face(library, program.data(), (FT_Long)program.size(), 0, &reference), 0);
+    double t[4] = {11, 0, 0, 11};
+    RasterFont* font;
+    {
+      OsLockGuard guard(&manager->lock);
+      font = manager->makeFont(file, t, flipY);
+    }
+    for (int code = 1; code < 256; ++code) {
+      const char* name = whole ? encoding[code] : winAnsiEncoding[code];
+      if (!name) continue;
+      int gid = (int)FT_Get_Name_Index(reference, name);
+      if (gid == 0) {
+        EXPECT_EQ(ft->mapCodeToGid(code), 0) << name;
+        continue;
+      }
+      if (whole) EXPECT_EQ(ft->mapCodeToGid(code), gid) << name;
+      GlyphBitmap bitmap;
+      if (!font->getGlyph(code, 1, 0, &bitmap)) {
+        // Blank glyphs (the space) draw nothing in either.
+        EXPECT_FALSE(renderDirect(program, gid, ((RasterFTFont*)font)->ftMatrix, font->phaseOffset(1, false), true,
+                                  FT_LOAD_TARGET_LIGHT, font->phaseOffset(0, true))
+                         .ok)
+            << name;
+        continue;
+      }
+      expectSameBitmap(bitmap, renderDirect(program, gid, ((RasterFTFont*)font)->ftMatrix, font->phaseOffset(1, false),
+                                            true, FT_LOAD_TARGET_LIGHT, font->phaseOffset(0, true)));
+      free(bitmap.data);
+    }
+    FT_Done_Face(reference);
+    FT_Done_FreeType(library);
+    OsLockGuard guard(&manager->lock);
+    manager->releaseFont(font);
+    manager->releaseFontFile(file);
+  }
+}
+
 namespace {
 struct Segment {
   char kind;
