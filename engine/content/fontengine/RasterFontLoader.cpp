@@ -355,7 +355,7 @@ void RasterFontLoader::textFontMatrix(const GfxGraphicsState* state, double m[4]
 
 double RasterFontLoader::substituteWidthScale(GfxFont* font, int substitute) {
   if (!font || font->isCIDFont() || substitute < 0 || substitute >= standardFontSubstituteCount) return 1.0;
-  const StandardFontWidthTable* table = standardFontSubstitutes[substitute].record->widths;
+  const StandardFontWidthTable* table = standardFontWidths(standardFontSubstitutes[substitute].record);
   if (!table) return 1.0;
   Gfx8BitFont* simple = (Gfx8BitFont*)font;
   double minRatio = 1.0, sum = 0;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -12,12 +12,18 @@ const unsigned eexecKey = 55665;
 // The random bytes that open the encrypted part.
 const size_t leadBytes = 4;
 
-bool isSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == 0; }
+// Character classes of the PostScript text: 1 white space, 2 a delimiter that is not white.
+struct CharClasses {
+  unsigned char of[256] = {};
+  constexpr CharClasses() {
+    for (unsigned char c : {' ', '\t', '\r', '\n', '\f', '\0'}) of[c] = 1;
+    for (unsigned char c : {'/', '(', ')', '<', '>', '[', ']', '{', '}', '%'}) of[c] = 2;
+  }
+};
+constexpr CharClasses charClasses;
 
-bool isDelimiter(unsigned char c) {
-  return isSpace(c) || c == '/' || c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' ||
-         c == '{' || c == '}' || c == '%';
-}
+inline bool isSpace(unsigned char c) { return charClasses.of[c] == 1; }
+inline bool isDelimiter(unsigned char c) { return charClasses.of[c] != 0; }
 
 bool isHexDigit(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -103,6 +109,41 @@ struct Entry {
   std::string_view name;
 };
 
+// The entries by name: open addressing over indices, at most half full.
+class EntryIndex {
+public:
+  explicit EntryIndex(const std::vector<Entry>& entries) : entries(entries) {
+    size_t n = 64;
+    while (n < 2 * entries.size()) n *= 2;
+    slots.assign(n, -1);
+  }
+  // Adds entry i; false when its name is there already.
+  bool add(int i) {
+    size_t h = slotOf(entries[(size_t)i].name);
+    for (; slots[h] >= 0; h = (h + 1) & (slots.size() - 1)) {
+      if (entries[(size_t)slots[h]].name == entries[(size_t)i].name) return false;
+    }
+    slots[h] = i;
+    return true;
+  }
+  // The entry of a name, or -1.
+  int find(std::string_view name) const {
+    for (size_t h = slotOf(name); slots[h] >= 0; h = (h + 1) & (slots.size() - 1)) {
+      if (entries[(size_t)slots[h]].name == name) return slots[h];
+    }
+    return -1;
+  }
+
+private:
+  size_t slotOf(std::string_view name) const {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : name) h = (h ^ c) * 16777619u;
+    return h & (slots.size() - 1);
+  }
+  const std::vector<Entry>& entries;
+  std::vector<int> slots;
+};
+
 }  // namespace
 
 bool subsetType1Program(const unsigned char* data, size_t length, const char* const* required,
@@ -114,20 +155,23 @@ bool subsetType1Program(const unsigned char* data, size_t length, const char* co
   if (secret.size() > 0x7fffffff || clear.size() > 0x7fffffff) return false;
 
   // The private part in the clear: c ^ (r >> 8), the key running on over the cipher bytes.
-  std::vector<unsigned char> plain(secret.size());
-  unsigned r = eexecKey;
+  // Only the low 16 bits of r matter: neither the sum nor the product carries downwards.
+  std::unique_ptr<unsigned char[]> plainBytes(new unsigned char[secret.size()]);
+  unsigned char* plain = plainBytes.get();
+  const unsigned char* cipher = (const unsigned char*)secret.data();
+  uint32_t r = eexecKey;
   for (size_t i = 0; i < secret.size(); ++i) {
-    unsigned char c = (unsigned char)secret[i];
+    uint32_t c = cipher[i];
     plain[i] = (unsigned char)(c ^ (r >> 8));
-    r = ((c + r) * 52845u + 22719u) & 0xffff;
+    r = (c + r) * 52845u + 22719u;
   }
 
   // "/CharStrings N dict dup begin", then "/name LEN RD <LEN bytes> ND" up to "end". The
   // Subrs before it are binary too; a match inside them would not read on as entries.
-  std::string_view text((const char*)plain.data(), plain.size());
+  std::string_view text((const char*)plain, secret.size());
   size_t key = text.find("/CharStrings", leadBytes);
   if (key == std::string_view::npos) return false;
-  Reader in{plain.data(), plain.size(), key + 12};
+  Reader in{plain, secret.size(), key + 12};
   if (in.at < in.n && !isDelimiter(in.p[in.at])) return false;
   in.skipSpace();
   size_t countStart = in.at;
@@ -146,8 +190,7 @@ bool subsetType1Program(const unsigned char* data, size_t length, const char* co
   }
 
   std::vector<Entry> entries;
-  std::unordered_map<std::string_view, size_t> byName;
-  byName.reserve(declared < 4096 ? declared : 4096);
+  entries.reserve(declared < 4096 ? declared : 4096);
   in.skipSpace();
   size_t firstEntry = in.at;
   for (;;) {
@@ -174,32 +217,35 @@ bool subsetType1Program(const unsigned char* data, size_t length, const char* co
       if (in.p[in.at] == '/' || in.atWord("end")) break;
       if (in.token().empty()) return false;
     }
-    if (!byName.emplace(name, entries.size()).second) return false;
     entries.push_back({start, in.at, name});
   }
   size_t tail = in.at;
-  if (entries.empty()) return false;
+  if (entries.empty() || entries.size() > 0x7fffffff) return false;
+  EntryIndex byName(entries);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!byName.add((int)i)) return false;
+  }
 
   std::vector<char> keep(entries.size(), 0);
-  auto notdef = byName.find(".notdef");
-  if (notdef != byName.end()) keep[notdef->second] = 1;
+  int notdef = byName.find(".notdef");
+  if (notdef >= 0) keep[(size_t)notdef] = 1;
   for (int i = 0; i < requiredCount; ++i) {
     if (!required[i]) continue;
     if (!strcmp(required[i], ".notdef")) return false;
-    auto it = byName.find(required[i]);
-    if (it == byName.end()) return false;
-    keep[it->second] = 1;
+    int at = byName.find(required[i]);
+    if (at < 0) return false;
+    keep[(size_t)at] = 1;
   }
   for (int i = 0; i < optionalCount; ++i) {
     if (!optional[i]) continue;
-    auto it = byName.find(optional[i]);
-    if (it != byName.end()) keep[it->second] = 1;
+    int at = byName.find(optional[i]);
+    if (at >= 0) keep[(size_t)at] = 1;
   }
   size_t kept = 0;
   for (char k : keep) kept += (size_t)k;
 
   std::string part;
-  part.reserve(plain.size());
+  part.reserve(secret.size());
   part.append(text.substr(0, countStart));
   part.append(std::to_string(kept));
   part.append(text.substr(countEnd, firstEntry - countEnd));
@@ -211,9 +257,9 @@ bool subsetType1Program(const unsigned char* data, size_t length, const char* co
   // Encrypted again from the same key: c = p ^ (r >> 8).
   r = eexecKey;
   for (char& ch : part) {
-    unsigned char c = (unsigned char)((unsigned char)ch ^ (r >> 8));
+    uint32_t c = ((unsigned char)ch ^ (r >> 8)) & 0xff;
     ch = (char)c;
-    r = ((c + r) * 52845u + 22719u) & 0xffff;
+    r = (c + r) * 52845u + 22719u;
   }
 
   auto header = [](std::string* s, int type, size_t n) {
