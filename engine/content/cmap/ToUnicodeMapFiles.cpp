@@ -13,7 +13,8 @@
 
 ToUnicodeMap* ToUnicodeMap::parseCMapFile(FILE* file) {
   ToUnicodeMap* map = new ToUnicodeMap();
-  map->mergeCMap(readFileChar, file, 16);
+  FileCharSource chars(file);
+  map->mergeCMap(FileCharSource::next, &chars, 16);
   return map;
 }
 
