@@ -278,14 +278,44 @@ int* RasterFTFontManager::loadUnicodeMappedFont(const ByteString* pathOrData, in
     } else if (!toUnicode) {
       gid = (int)FT_Get_Char_Index(face, (FT_ULong)code);
     } else {
-      unsigned u = firstValue(toUnicode, code);
-      unsigned v = vertical ? verticalForm(u) : 0;
-      if (v) gid = (int)FT_Get_Char_Index(face, v);
-      if (u && gid == 0) gid = (int)FT_Get_Char_Index(face, u);
+      gid = unicodeGlyph(face, toUnicode, code, vertical);
     }
     map[code] = gid;
   }
   FT_Done_Face(face);
   *length = n;
   return map;
+}
+
+int RasterFTFontManager::unicodeGlyph(FT_Face face, const ToUnicodeMap* toUnicode, int code, bool vertical) {
+  int gid = 0;
+  unsigned u = firstValue(toUnicode, code);
+  unsigned v = vertical ? verticalForm(u) : 0;
+  if (v) gid = (int)FT_Get_Char_Index(face, v);
+  if (u && gid == 0) gid = (int)FT_Get_Char_Index(face, u);
+  return gid;
+}
+
+RasterFontFile* RasterFTFontManager::loadUnicodeMappedFile(RasterFontFileKey* key, ByteString* path, int mapFace,
+                                                           int glyphFace, ToUnicodeMap* toUnicode, bool vertical,
+                                                           bool trueType) {
+  int n = toUnicode ? toUnicode->getLength() : 0;
+  if (n <= 0) return nullptr;
+  FT_Face face = openFace(path, false, glyphFace);
+  if (!face) return nullptr;
+  FT_Face lookups = mapFace == glyphFace ? face : openFace(path, false, mapFace);
+  if (!lookups || FT_Select_Charmap(lookups, FT_ENCODING_UNICODE) != 0) {
+    if (lookups && lookups != face) FT_Done_Face(lookups);
+    FT_Done_Face(face);
+    return nullptr;
+  }
+  int* map = (int*)memAllocArray(n, sizeof(int));
+  for (int code = 0; code < n; ++code) map[code] = RasterFTFontFile::unknownGid;
+  RasterFontFile* file = finish(face, key, path, false, map, n, trueType, false);
+  if (file) {
+    ((RasterFTFontFile*)file)->mapThroughUnicode(toUnicode, vertical, lookups != face ? lookups : nullptr);
+  } else if (lookups != face) {
+    FT_Done_Face(lookups);
+  }
+  return file;
 }

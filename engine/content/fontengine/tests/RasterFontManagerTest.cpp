@@ -563,6 +563,58 @@ TEST(RasterFontManager, UnicodeMappedVerticalTextTakesVerticalForms) {
   toUnicode->release();
 }
 
+// A file standing in through Unicode looks each code up when it is first asked for, and
+// answers what the whole map made at once answers: through its own face's cmap or another
+// face's of the collection, across and down.
+TEST(RasterFontManager, UnicodeMappedFilesLookCodesUpWhenFirstDrawn) {
+  REQUIRE_FONT(path, "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc");
+  ManagerHandle manager;
+  ByteString file(path.c_str());
+  const unsigned values[] = {0, 0xFF0C, 0x300C, 0x3002, 0xAC00, 0x0041, 0x9AA8, 0x8FD4, 0x10FFFD, 0x4E00};
+  const int n = (int)(sizeof values / sizeof values[0]);
+  ToUnicodeMap* toUnicode = new ToUnicodeMap(nullptr, values, n, nullptr, 0, 0);
+  int key = 60;
+  for (int mapFace : {0, 1}) {
+    for (bool vertical : {false, true}) {
+      SCOPED_TRACE(mapFace * 2 + vertical);
+      int length = 0;
+      int* eager = manager->getEngine()->loadUnicodeMappedFont(&file, mapFace, false, toUnicode, nullptr, &length,
+                                                               vertical);
+      ASSERT_TRUE(eager);
+      ASSERT_EQ(length, n);
+      RasterFontFile* loaded;
+      {
+        OsLockGuard guard(&manager->lock);
+        loaded = manager->loadUnicodeMappedFile(makeKey(key++), new ByteString(path.c_str()), mapFace, 0, toUnicode,
+                                                vertical, false);
+      }
+      ASSERT_TRUE(loaded);
+      RasterFTFontFile* ft = (RasterFTFontFile*)loaded;
+      ASSERT_EQ(ft->codeToGidLength, n);
+      for (int code = 0; code < n; ++code) EXPECT_EQ(ft->codeToGid[code], RasterFTFontFile::unknownGid);
+      for (int round = 0; round < 2; ++round) {
+        for (int code = n - 1; code >= 0; --code) EXPECT_EQ(ft->mapCodeToGid(code), eager[code]) << code;
+      }
+      EXPECT_EQ(ft->mapCodeToGid(n + 5), n + 5);  // beyond the map: the code itself
+      free(eager);
+      OsLockGuard guard(&manager->lock);
+      manager->releaseFontFile(loaded);
+    }
+  }
+  // Without codes to map there is nothing to load.
+  ToUnicodeMap* none = new ToUnicodeMap(nullptr, values, 0, nullptr, 0, 0);
+  RasterFontFileKey* noKey = makeKey(key);
+  ByteString* noPath = new ByteString(path.c_str());
+  {
+    OsLockGuard guard(&manager->lock);
+    EXPECT_EQ(manager->loadUnicodeMappedFile(noKey, noPath, 0, 0, none, false, false), nullptr);
+  }
+  delete noKey;
+  delete noPath;
+  none->release();
+  toUnicode->release();
+}
+
 // Two render threads share one manager: the same font is sized once and both get the
 // same glyphs (run under ThreadSanitizer by the native-tsan preset).
 TEST(RasterFontManager, TwoThreadsShareOneManager) {
