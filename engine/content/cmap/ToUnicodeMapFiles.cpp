@@ -28,7 +28,8 @@ ToUnicodeMap* ToUnicodeMap::readCidToUnicodeFile(const ByteString* fileName, con
   int n = 0;
   unsigned* values = (unsigned*)memAllocArray(capacity, sizeof(unsigned));
   char line[64];
-  while (readLineFromFile(line, (int)sizeof(line), f)) {
+  FileLineReader lines(f);
+  while (lines.readLine(line, (int)sizeof(line))) {
     if (n == capacity) {
       if (capacity >= 0x4000000) {
         // Far beyond any collection's CIDs; stop before the array size overflows.
@@ -96,7 +97,8 @@ ToUnicodeMap* ToUnicodeMap::readUnicodeToUnicodeFile(const ByteString* fileName)
   int entryCapacity = 0;
   char line[256];
   int lineNumber = 0;
-  while (readLineFromFile(line, (int)sizeof(line), f)) {
+  FileLineReader lines(f);
+  while (lines.readLine(line, (int)sizeof(line))) {
     ++lineNumber;
     int pos = 0;
     char* word;
