@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-
 #include "engine/content/settings/EngineSettings.h"
 #include "engine/content/fontfile/FontFileTrueType.h"
 #include "engine/content/fontfile/FontFileType1C.h"
