@@ -1,9 +1,11 @@
 #include "engine/content/fontengine/RasterFTFontManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/content/settings/EngineSettings.h"
 #include "engine/content/fontfile/FontFileTrueType.h"
@@ -11,6 +13,7 @@
 #include "engine/content/fontfile/FreeTypeFile.h"
 #include "engine/content/fontfile/Type1GlyphSubset.h"
 #include "engine/content/fontfile/tables/BuiltinEncodings.h"
+#include "engine/content/fontfile/tables/BuiltinFontTables.h"
 #include "engine/content/fontfile/tables/GlyphNameTable.h"
 #include "engine/content/fontengine/RasterFTFontFile.h"
 #include "engine/content/cmap/ToUnicodeMap.h"
@@ -66,14 +69,20 @@ unsigned verticalForm(unsigned u) {
 class FaceGlyphNames {
 public:
   explicit FaceGlyphNames(FT_Face face) : face(face), complete(false) {
-    if (!FT_HAS_GLYPH_NAMES(face)) return;
+    if (!FT_HAS_GLYPH_NAMES(face) || face->num_glyphs <= 0) return;
+    // The names side by side in one block, which the table points into.
+    std::vector<size_t> starts((size_t)face->num_glyphs);
     char name[256];
-    // Backwards: a later add of a name replaces the code, so the first glyph stays.
-    for (FT_Long gid = face->num_glyphs - 1; gid >= 0; --gid) {
+    for (FT_Long gid = 0; gid < face->num_glyphs; ++gid) {
       if (FT_Get_Glyph_Name(face, (FT_UInt)gid, name, sizeof name) != 0) return;
-      if (strlen(name) >= sizeof name - 1) return;
-      table.add(name, (int)gid);
+      size_t length = strlen(name);
+      if (length >= sizeof name - 1) return;
+      starts[(size_t)gid] = names.size();
+      names.append(name, length + 1);
     }
+    table.reserve((int)std::min<FT_Long>(face->num_glyphs, 1 << 22));
+    // Backwards: a later add of a name replaces the code, so the first glyph stays.
+    for (FT_Long gid = face->num_glyphs - 1; gid >= 0; --gid) table.addStatic(names.data() + starts[(size_t)gid], (int)gid);
     complete = true;
   }
   int find(const char* name) const {
@@ -83,8 +92,23 @@ public:
 private:
   FT_Face face;
   bool complete;
+  std::string names;
   GlyphNameTable table;
 };
+
+// Whether cutting an installed program down to the encoding's glyphs will take: every name of
+// the encoding is one of the standard Latin fonts' (their width table lists them), which the
+// installed programs all have. Other encodings (a TeX font's, a symbol font's) name glyphs
+// such programs may lack, and the whole program is opened without reading it twice.
+bool encodingLikelyCut(const char* const* encoding) {
+  const StandardFontWidthTable* latin = standardFontWidths(findStandardFontRecord("Helvetica"));
+  if (!latin) return true;
+  int width;
+  for (int code = 0; code < 256; ++code) {
+    if (encoding[code] && !latin->getWidth(encoding[code], &width)) return false;
+  }
+  return true;
+}
 
 // The whole file at path, or false (a font file past this size is opened as it is).
 bool readSmallFile(const char* path, std::string* bytes) {
@@ -165,7 +189,7 @@ RasterFontFile* RasterFTFontManager::loadType1Font(RasterFontFileKey* key, ByteS
   // the whole program is opened, whose other glyphs the code may find through Unicode.
   std::string subset;
   FT_Face face = nullptr;
-  if (!fromMemory && encoding) {
+  if (!fromMemory && encoding && encodingLikelyCut(encoding)) {
     std::string program;
     if (readSmallFile(pathOrData->data, &program) &&
         subsetType1Program((const unsigned char*)program.data(), program.size(), encoding, 256, standardEncoding,
