@@ -55,18 +55,19 @@ int processRuns(const std::vector<std::string>& files, const std::string& kvtool
   };
   std::vector<FileResult> results;
   std::vector<double> cpuRatios, wallRatios, rssRatios;
-  int failed = 0;
+  int failed = 0, peerFailed = 0;
   for (const std::string& file : files) {
     std::vector<double> oc, pc, ow, pw;
     long orss = 0, prss = 0;
-    bool ok = true;
-    for (int r = 0; r < reps && ok; ++r) {
+    bool ok = true, peerOk = true;
+    for (int r = 0; r < reps && ok && peerOk; ++r) {
       double t0 = now();
       Child o = runChild({kvtool, "render", file, "--dpi", res, "--pages", pages, "--threads", "1"});
       double t1 = now();
       Child m = runChild({"mutool", "draw", "-q", "-r", res, file, pages});
       double t2 = now();
       ok = o.status == 0;
+      peerOk = m.status == 0;
       oc.push_back(o.cpuSeconds);
       pc.push_back(m.cpuSeconds);
       ow.push_back(t1 - t0);
@@ -77,6 +78,12 @@ int processRuns(const std::vector<std::string>& files, const std::string& kvtool
     if (!ok) {
       ++failed;
       fprintf(stderr, "bench_render: kvtool failed on %s\n", file.c_str());
+      continue;
+    }
+    // A page the peer cannot draw is no comparison (it stops early, and cheaply).
+    if (!peerOk) {
+      ++peerFailed;
+      fprintf(stderr, "bench_render: mutool failed on %s (not compared)\n", file.c_str());
       continue;
     }
     // Below a millisecond of CPU the clock's tick decides; such runs count as a millisecond.
@@ -116,6 +123,7 @@ int processRuns(const std::vector<std::string>& files, const std::string& kvtool
            r.file.substr(r.file.rfind('/') + 1).c_str(), r.kinds.c_str());
   }
   if (failed) printf("%d files failed in kvtool\n", failed);
+  if (peerFailed) printf("%d files failed in mutool (not compared)\n", peerFailed);
   return 0;
 }
 

@@ -1,9 +1,13 @@
-// Type 1 clear-text parsing (name, encoding lines, font matrix, binary segments) and the
-// identification of font files.
+// Type 1 clear-text parsing (name, encoding lines, font matrix, binary segments), the
+// identification of font files and the copy of a program cut down to some of its glyphs.
 #include <cstddef>
 #include <cstdint>
 
+#include <string>
+
 #include "engine/content/fontfile/FontFileType1.h"
+#include "engine/content/fontfile/Type1GlyphSubset.h"
+#include "engine/content/fontfile/tables/BuiltinEncodings.h"
 #include "fuzz/FuzzFontIdentify.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,5 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   sum += (unsigned)font->getFontMatrix()[0];
   delete font;
+
+  const char* const required[] = {"A"};
+  std::string cut;
+  if (subsetType1Program(data, size, required, 1, standardEncoding, 256, &cut)) sum += (unsigned)cut.size();
   return (int)(sum & 0);
 }

@@ -144,6 +144,40 @@ def main():
         with open(URW_T1, 'rb') as f:
             head = f.read().split(b'currentfile eexec')[0]
         write('fuzz_type1', 'urw-header.pfa', head)
+    write('fuzz_type1', 'glyphs.pfb', type1_with_glyphs())
+
+
+def eexec(plain, key):
+    """Type 1 encryption: c = p ^ (r >> 8), the key running on over the cipher bytes."""
+    out, r = bytearray(), key
+    for p in plain:
+        c = p ^ (r >> 8)
+        out.append(c)
+        r = ((c + r) * 52845 + 22719) & 0xFFFF
+    return bytes(out)
+
+
+def type1_with_glyphs():
+    """A whole Type 1 program in segments: Subrs and CharStrings in the encrypted part, for the
+    copy that keeps some of its glyphs."""
+    clear = (b'%!PS-AdobeFont-1.0: Glyphs 001\n12 dict begin\n/FontName /Glyphs def\n'
+             b'/Encoding StandardEncoding def\n/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n'
+             b'/FontBBox {0 0 900 900} readonly def\ncurrentdict end\ncurrentfile eexec\n')
+    # 0 W hsbw 100 0 rmoveto 0 W rlineto 100 0 rlineto closepath endchar
+    body = lambda w: bytes([139, 247 + (w - 108) // 256, (w - 108) % 256, 13, 239, 139, 21,
+                            139, 247 + (w - 108) // 256, (w - 108) % 256, 5, 239, 139, 5, 9, 14])
+    secret = (b'abcddup /Private 8 dict dup begin\n/RD{string currentfile exch readstring pop}executeonly def\n'
+              b'/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n/BlueValues [] def\n'
+              b'/Subrs 1 array\ndup 0 5 RD ' + eexec(b'\0\0\0\0\x0b', 4330) + b' NP\n'
+              b'2 index /CharStrings 4 dict dup begin\n')
+    for i, name in enumerate((b'.notdef', b'A', b'B', b'Aacute')):
+        cs = eexec(b'\0\0\0\0' + body(200 + 10 * i), 4330)
+        secret += b'/' + name + b' ' + str(len(cs)).encode() + b' RD ' + cs + b' ND\n'
+    secret += b'end\nend\nreadonly put\nnoaccess put\ndup/FontName get exch definefont pop\nmark currentfile closefile\n'
+    out = b''
+    for kind, data in ((1, clear), (2, eexec(secret, 55665))):
+        out += bytes([0x80, kind]) + struct.pack('<I', len(data)) + data
+    return out + b'\x80\x03'
 
 
 if __name__ == '__main__':

@@ -126,7 +126,39 @@ def render_names(agl):
         out.append("    {%s, 0x%04X},\n" % (c_string(name), code))
     out.append("};\n")
     out.append("const int zapfDingbatsNameCount = %d;\n" % len(dingbats))
+    out.extend(render_slots([n for n, _ in names] + [n for n, _ in dingbats]))
     return "".join(out)
+
+
+# The slots of the built-in names' lookup table, laid out here so that no process builds it:
+# open addressing with linear probing over GlyphNameTable::hash (h = h * 17 + byte, unsigned
+# 32-bit), some 27% full.
+SLOT_COUNT = 1 << 14
+
+
+def name_hash(name):
+    h = 0
+    for b in name.encode("latin-1"):
+        h = (h * 17 + b) & 0xFFFFFFFF
+    return h
+
+
+def render_slots(all_names):
+    if len(all_names) * 2 > SLOT_COUNT or len(all_names) >= 0x7FFF:
+        raise SystemExit("too many glyph names for the slot table")
+    slots = [0] * SLOT_COUNT
+    for index, name in enumerate(all_names):
+        at = name_hash(name) % SLOT_COUNT
+        while slots[at]:
+            at = (at + 1) % SLOT_COUNT
+        slots[at] = index + 1
+    out = ["\n// Index + 1 into the glyph list followed by the dingbats (0: empty), by name hash.\n"]
+    out.append("const short builtinGlyphNameSlots[%d] = {\n" % SLOT_COUNT)
+    for row in range(0, SLOT_COUNT, 16):
+        out.append("    " + ", ".join(str(v) for v in slots[row:row + 16]) + ",\n")
+    out.append("};\n")
+    out.append("const int builtinGlyphNameSlotCount = %d;\n" % SLOT_COUNT)
+    return out
 
 
 def render_ranges(agl):

@@ -147,7 +147,8 @@ int FontEntry::measureChar(unsigned u) const {
   if (standardFont) {
     const char* name = pdfDocGlyphName(unicodeToPdfDocEncoding(u));
     int width = 0;
-    return name && standardFont->widths && standardFont->widths->getWidth(name, &width) ? width : 0;
+    const StandardFontWidthTable* widths = standardFontWidths(standardFont);
+    return name && widths && widths->getWidth(name, &width) ? width : 0;
   }
   if (face) {
     unsigned glyph = FT_Get_Char_Index(face, u);

@@ -115,7 +115,8 @@ PdfCMap* PdfCMap::load(PdfCMapCache* cache, const ByteString* collection, const 
   FILE* f = gEngineSettings ? gEngineSettings->findCMapFile(collection, cMapName) : nullptr;
   if (f) {
     PdfCMap* cmap = new PdfCMap(collection->copy(), cMapName->copy());
-    cmap->parseText(cache, readFileChar, f, false);
+    FileCharSource chars(f);
+    cmap->parseText(cache, FileCharSource::next, &chars, false);
     fclose(f);
     cmap->repairKoreanMiddleDot();
     return cmap;

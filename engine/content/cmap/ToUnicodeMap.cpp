@@ -214,7 +214,8 @@ void ToUnicodeMap::useCMap(const char* useName, int bits) {
     reportError(errSyntaxError, -1, "Couldn't find ToUnicode CMap file for '{0:t}'", &fileName);
     return;
   }
-  mergeCMap(readFileChar, f, bits);
+  FileCharSource chars(f);
+  mergeCMap(FileCharSource::next, &chars, bits);
   fclose(f);
 }
 

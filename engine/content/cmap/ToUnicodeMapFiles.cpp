@@ -13,7 +13,8 @@
 
 ToUnicodeMap* ToUnicodeMap::parseCMapFile(FILE* file) {
   ToUnicodeMap* map = new ToUnicodeMap();
-  map->mergeCMap(readFileChar, file, 16);
+  FileCharSource chars(file);
+  map->mergeCMap(FileCharSource::next, &chars, 16);
   return map;
 }
 
@@ -27,7 +28,8 @@ ToUnicodeMap* ToUnicodeMap::readCidToUnicodeFile(const ByteString* fileName, con
   int n = 0;
   unsigned* values = (unsigned*)memAllocArray(capacity, sizeof(unsigned));
   char line[64];
-  while (readLineFromFile(line, (int)sizeof(line), f)) {
+  FileLineReader lines(f);
+  while (lines.readLine(line, (int)sizeof(line))) {
     if (n == capacity) {
       if (capacity >= 0x4000000) {
         // Far beyond any collection's CIDs; stop before the array size overflows.
@@ -95,7 +97,8 @@ ToUnicodeMap* ToUnicodeMap::readUnicodeToUnicodeFile(const ByteString* fileName)
   int entryCapacity = 0;
   char line[256];
   int lineNumber = 0;
-  while (readLineFromFile(line, (int)sizeof(line), f)) {
+  FileLineReader lines(f);
+  while (lines.readLine(line, (int)sizeof(line))) {
     ++lineNumber;
     int pos = 0;
     char* word;

@@ -391,11 +391,11 @@ void Gfx8BitFont::buildWidths(PdfDict* fontDict, StandardFontRecord* record) {
       if (flags & gfxFontItalic) row += 1;
       record = standardFontSubstitutes[row].record;
     }
-    if (record && record->widths) {
+    if (const StandardFontWidthTable* table = standardFontWidths(record)) {
       int w;
-      if (record->widths->getWidth("space", &w)) widths[32] = w * 0.001;
+      if (table->getWidth("space", &w)) widths[32] = w * 0.001;
       for (int code = 0; code < 256; ++code) {
-        if (encoding[code] && record->widths->getWidth(encoding[code], &w)) widths[code] = w * 0.001;
+        if (encoding[code] && table->getWidth(encoding[code], &w)) widths[code] = w * 0.001;
       }
     }
   }

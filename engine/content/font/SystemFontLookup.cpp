@@ -18,6 +18,7 @@
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/base/PtrList.h"
 #include "engine/core/base/StringHashMap.h"
+#include "platform/os/File.h"
 
 namespace {
 struct BaseFont {
@@ -104,6 +105,11 @@ const CollectionStyles collectionStyles[] = {
 };
 
 bool fileExists(const ByteString* path) {
+  // Most names probed at start-up are not there: a status query answers those without
+  // setting up a C file each.
+  long long size;
+  int64_t modified;
+  if (!osFileStatus(path->data, &size, &modified)) return false;
   FILE* f = openFileUtf8(path->data, "rb");
   if (!f) return false;
   fclose(f);

@@ -1,15 +1,24 @@
 #include "engine/content/fontengine/RasterFTFontManager.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/content/settings/EngineSettings.h"
 #include "engine/content/fontfile/FontFileTrueType.h"
 #include "engine/content/fontfile/FontFileType1C.h"
 #include "engine/content/fontfile/FreeTypeFile.h"
+#include "engine/content/fontfile/Type1GlyphSubset.h"
+#include "engine/content/fontfile/tables/BuiltinEncodings.h"
+#include "engine/content/fontfile/tables/BuiltinFontTables.h"
+#include "engine/content/fontfile/tables/GlyphNameTable.h"
 #include "engine/content/fontengine/RasterFTFontFile.h"
 #include "engine/content/cmap/ToUnicodeMap.h"
 #include "engine/core/base/ByteString.h"
+#include "engine/core/base/EngineFiles.h"
 #include "engine/core/base/Memory.h"
 
 namespace {
@@ -51,6 +60,71 @@ unsigned verticalForm(unsigned u) {
     if (f[0] == u) return f[1];
   }
   return 0;
+}
+
+// FT_Get_Name_Index over a table. A Type 1 face answers it by comparing the name with every
+// glyph's in turn, which for an installed standard font's 850-odd glyphs and an encoding's
+// 200-odd names costs more than opening the face. The names are read once; the first glyph of
+// a name wins, as there. A face whose names cannot all be read whole asks FreeType.
+class FaceGlyphNames {
+public:
+  explicit FaceGlyphNames(FT_Face face) : face(face), complete(false) {
+    if (!FT_HAS_GLYPH_NAMES(face) || face->num_glyphs <= 0) return;
+    // The names side by side in one block, which the table points into.
+    std::vector<size_t> starts((size_t)face->num_glyphs);
+    char name[256];
+    for (FT_Long gid = 0; gid < face->num_glyphs; ++gid) {
+      if (FT_Get_Glyph_Name(face, (FT_UInt)gid, name, sizeof name) != 0) return;
+      size_t length = strlen(name);
+      if (length >= sizeof name - 1) return;
+      starts[(size_t)gid] = names.size();
+      names.append(name, length + 1);
+    }
+    table.reserve((int)std::min<FT_Long>(face->num_glyphs, 1 << 22));
+    // Backwards: a later add of a name replaces the code, so the first glyph stays.
+    for (FT_Long gid = face->num_glyphs - 1; gid >= 0; --gid) table.addStatic(names.data() + starts[(size_t)gid], (int)gid);
+    complete = true;
+  }
+  int find(const char* name) const {
+    return complete ? table.lookup(name) : (int)FT_Get_Name_Index(face, name);
+  }
+
+private:
+  FT_Face face;
+  bool complete;
+  std::string names;
+  GlyphNameTable table;
+};
+
+// Whether cutting an installed program down to the encoding's glyphs will take: every name of
+// the encoding is one of the standard Latin fonts' (their width table lists them), which the
+// installed programs all have. Other encodings (a TeX font's, a symbol font's) name glyphs
+// such programs may lack, and the whole program is opened without reading it twice.
+bool encodingLikelyCut(const char* const* encoding) {
+  const StandardFontWidthTable* latin = standardFontWidths(findStandardFontRecord("Helvetica"));
+  if (!latin) return true;
+  int width;
+  for (int code = 0; code < 256; ++code) {
+    if (encoding[code] && !latin->getWidth(encoding[code], &width)) return false;
+  }
+  return true;
+}
+
+// The whole file at path, or false (a font file past this size is opened as it is).
+bool readSmallFile(const char* path, std::string* bytes) {
+  const long maxBytes = 16L << 20;
+  FILE* f = openFileUtf8(path, "rb");
+  if (!f) return false;
+  bool ok = false;
+  if (fseek(f, 0, SEEK_END) == 0) {
+    long size = ftell(f);
+    if (size > 0 && size <= maxBytes && fseek(f, 0, SEEK_SET) == 0) {
+      bytes->resize((size_t)size);
+      ok = fread(&(*bytes)[0], 1, (size_t)size, f) == (size_t)size;
+    }
+  }
+  fclose(f);
+  return ok;
 }
 
 int* cidMapOfCff(const unsigned char* bytes, int length, int* count) {
@@ -109,14 +183,32 @@ RasterFontFile* RasterFTFontManager::finish(FT_Face face, RasterFontFileKey* key
 RasterFontFile* RasterFTFontManager::loadType1Font(RasterFontFileKey* key, ByteString* pathOrData,
                                                    bool fromMemory, const char* const* encoding,
                                                    const ToUnicodeMap* toUnicode) {
-  FT_Face face = openFace(pathOrData, fromMemory, 0);
+  // An installed program (a standard font's substitute, mostly) is opened as a copy of the
+  // glyphs the encoding names, and the letters and accents that accented glyphs are made of:
+  // every code then finds its glyph by name, as in the whole program. When a name is missing
+  // the whole program is opened, whose other glyphs the code may find through Unicode.
+  std::string subset;
+  FT_Face face = nullptr;
+  if (!fromMemory && encoding && encodingLikelyCut(encoding)) {
+    std::string program;
+    if (readSmallFile(pathOrData->data, &program) &&
+        subsetType1Program((const unsigned char*)program.data(), program.size(), encoding, 256, standardEncoding,
+                           256, &subset)) {
+      if (FT_New_Memory_Face(library, (const FT_Byte*)subset.data(), (FT_Long)subset.size(), 0, &face) != 0) {
+        face = nullptr;
+        subset.clear();
+      }
+    }
+  }
+  if (!face) face = openFace(pathOrData, fromMemory, 0);
   if (!face) return nullptr;
+  FaceGlyphNames names(face);
   int* codeToGid = (int*)memAllocArray(256, sizeof(int));
   for (int code = 0; code < 256; ++code) {
     codeToGid[code] = 0;
     const char* name = encoding ? encoding[code] : nullptr;
     if (!name) continue;
-    int gid = (int)FT_Get_Name_Index(face, name);
+    int gid = names.find(name);
     if (gid == 0) {
       unsigned u = unicodeOfName(name);
       if (u) gid = (int)FT_Get_Char_Index(face, u);
@@ -127,7 +219,9 @@ RasterFontFile* RasterFTFontManager::loadType1Font(RasterFontFileKey* key, ByteS
     }
     codeToGid[code] = gid;
   }
-  return finish(face, key, pathOrData, fromMemory, codeToGid, 256, false, true);
+  RasterFontFile* file = finish(face, key, pathOrData, fromMemory, codeToGid, 256, false, true);
+  if (file) ((RasterFTFontFile*)file)->program.swap(subset);
+  return file;
 }
 
 RasterFontFile* RasterFTFontManager::loadCIDFont(RasterFontFileKey* key, ByteString* pathOrData,
@@ -207,14 +301,44 @@ int* RasterFTFontManager::loadUnicodeMappedFont(const ByteString* pathOrData, in
     } else if (!toUnicode) {
       gid = (int)FT_Get_Char_Index(face, (FT_ULong)code);
     } else {
-      unsigned u = firstValue(toUnicode, code);
-      unsigned v = vertical ? verticalForm(u) : 0;
-      if (v) gid = (int)FT_Get_Char_Index(face, v);
-      if (u && gid == 0) gid = (int)FT_Get_Char_Index(face, u);
+      gid = unicodeGlyph(face, toUnicode, code, vertical);
     }
     map[code] = gid;
   }
   FT_Done_Face(face);
   *length = n;
   return map;
+}
+
+int RasterFTFontManager::unicodeGlyph(FT_Face face, const ToUnicodeMap* toUnicode, int code, bool vertical) {
+  int gid = 0;
+  unsigned u = firstValue(toUnicode, code);
+  unsigned v = vertical ? verticalForm(u) : 0;
+  if (v) gid = (int)FT_Get_Char_Index(face, v);
+  if (u && gid == 0) gid = (int)FT_Get_Char_Index(face, u);
+  return gid;
+}
+
+RasterFontFile* RasterFTFontManager::loadUnicodeMappedFile(RasterFontFileKey* key, ByteString* path, int mapFace,
+                                                           int glyphFace, ToUnicodeMap* toUnicode, bool vertical,
+                                                           bool trueType) {
+  int n = toUnicode ? toUnicode->getLength() : 0;
+  if (n <= 0) return nullptr;
+  FT_Face face = openFace(path, false, glyphFace);
+  if (!face) return nullptr;
+  FT_Face lookups = mapFace == glyphFace ? face : openFace(path, false, mapFace);
+  if (!lookups || FT_Select_Charmap(lookups, FT_ENCODING_UNICODE) != 0) {
+    if (lookups && lookups != face) FT_Done_Face(lookups);
+    FT_Done_Face(face);
+    return nullptr;
+  }
+  int* map = (int*)memAllocArray(n, sizeof(int));
+  for (int code = 0; code < n; ++code) map[code] = RasterFTFontFile::unknownGid;
+  RasterFontFile* file = finish(face, key, path, false, map, n, trueType, false);
+  if (file) {
+    ((RasterFTFontFile*)file)->mapThroughUnicode(toUnicode, vertical, lookups != face ? lookups : nullptr);
+  } else if (lookups != face) {
+    FT_Done_Face(lookups);
+  }
+  return file;
 }

@@ -42,6 +42,17 @@ public:
                              const ToUnicodeMap* toUnicode, const char* const* encoding, int* length,
                              bool vertical = false);
 
+  // A program standing in through Unicode: the face at glyphFace of the installed file at
+  // path, with TrueType outlines or (trueType false) CFF ones, whose codes map to glyphs as
+  // loadUnicodeMappedFont maps them through the face at mapFace, each when it is first drawn.
+  // Null (key and path still the caller's) when a face cannot be opened, the map face has no
+  // Unicode cmap or toUnicode no codes.
+  RasterFontFile* loadUnicodeMappedFile(RasterFontFileKey* key, ByteString* path, int mapFace, int glyphFace,
+                                        ToUnicodeMap* toUnicode, bool vertical, bool trueType);
+  // The glyph of code through the Unicode toUnicode gives it (its vertical form first when
+  // vertical) in the face's selected Unicode cmap; 0 when there is none.
+  static int unicodeGlyph(FT_Face face, const ToUnicodeMap* toUnicode, int code, bool vertical);
+
   OsLock lock;
   int antialias;
   int disableHinting;

@@ -127,17 +127,15 @@ int* trueTypeCodeMap(GfxFont* font, const LoadState& st) {
   return map;
 }
 
-// A map of each code of the ToUnicode map to a glyph through the program's Unicode cmap.
-int* unicodeMap(RasterFontManager* manager, GfxFont* font, const LoadState& st, int* length) {
-  *length = 0;
-  RasterFTFontManager* engine = manager->getEngine();
-  if (!engine || !st.toUnicode) return nullptr;
-  int n = 0;
-  int* map = engine->loadUnicodeMappedFont(st.source, st.loc ? st.loc->faceIndex : 0, st.fromMemory,
-                                           st.toUnicode, nullptr, &n, font->getWritingMode() == 1);
-  if (!map) return nullptr;
-  *length = n;
-  return map;
+// The installed program st.source (its face glyphFace) standing in for font through the
+// Unicode of its codes (st.toUnicode) in the cmap of its face mapFace, each code's glyph
+// looked up when it is first drawn; null when the map face has no Unicode cmap or a face
+// does not open (st then still owns the key and the source).
+RasterFontFile* throughUnicode(RasterFontManager* manager, GfxFont* font, LoadState& st, int mapFace, int glyphFace,
+                               bool trueType) {
+  if (!st.toUnicode) return nullptr;
+  return manager->loadUnicodeMappedFile(st.key, st.source, mapFace, glyphFace, st.toUnicode,
+                                        font->getWritingMode() == 1, trueType);
 }
 
 // Loads the located program of font; null when it does not load (the state still owns the
@@ -150,12 +148,9 @@ RasterFontFile* loadLocated(RasterFontManager* manager, GfxFont* font, LoadState
     // A simple font's program standing in for a composite font: its glyphs are found by the
     // Unicode of each CID.
     st.toUnicode = toUnicodeOf(font);
-    int length = 0;
-    int* map = unicodeMap(manager, font, st, &length);
     // Without the Unicode of its CIDs nothing of the font can be found there: CIDs taken as
     // the substitute's glyph indices would draw other characters.
-    if (!map) return nullptr;
-    file = manager->loadTrueTypeFont(st.key, st.source, st.loc->faceIndex, false, map, length);
+    file = throughUnicode(manager, font, st, st.loc->faceIndex, st.loc->faceIndex, true);
     if (file) st.taken();
     return file;
   }
@@ -187,7 +182,9 @@ RasterFontFile* loadLocated(RasterFontManager* manager, GfxFont* font, LoadState
       // (worked out when the font file loads); an installed one stands in through Unicode.
       if (!map && external) {
         st.toUnicode = toUnicodeOf(font);
-        map = unicodeMap(manager, font, st, &length);
+        // The glyphs come from the file's first face, whichever face's cmap maps the codes.
+        file = throughUnicode(manager, font, st, st.loc->faceIndex, 0, false);
+        if (file) break;
       }
       file = manager->loadOpenTypeCFFFont(st.key, st.source, st.fromMemory, map, length);
       break;
@@ -201,7 +198,8 @@ RasterFontFile* loadLocated(RasterFontManager* manager, GfxFont* font, LoadState
       } else {
         st.toUnicode = toUnicodeOf(font);
         if (st.toUnicode) {
-          map = unicodeMap(manager, font, st, &length);
+          file = throughUnicode(manager, font, st, st.loc->faceIndex, st.loc->faceIndex, true);
+          if (file) break;
         } else {
           reportError(errSyntaxError, -1, "Couldn't find a mapping to Unicode for font '{0:s}'",
                       fontName(font));
@@ -324,18 +322,14 @@ RasterFontFile* RasterFontLoader::loadFallbackFontFile(RasterFontManager* manage
   }
 
   st.toUnicode = ((GfxCIDFont*)font)->getToUnicode();
-  int length = 0;
-  int* map = nullptr;
+  RasterFontFile* file = nullptr;
   if (st.toUnicode) {
-    RasterFTFontManager* engine = manager->getEngine();
-    if (engine)
-      map = engine->loadUnicodeMappedFont(st.source, faceIndex, false, st.toUnicode, nullptr, &length,
-                                          font->getWritingMode() == 1);
-    if (!map) length = 0;
+    file = throughUnicode(manager, font, st, faceIndex, faceIndex, true);
   } else {
     reportError(errSyntaxError, -1, "Couldn't find a mapping to Unicode for font '{0:s}'", fontName(font));
   }
-  RasterFontFile* file = manager->loadTrueTypeFont(st.key, st.source, faceIndex, false, map, length);
+  // Without a Unicode cmap the codes are taken as the file's glyph indices.
+  if (!file) file = manager->loadTrueTypeFont(st.key, st.source, faceIndex, false, nullptr, 0);
   if (!file) {
     reportError(errSyntaxError, -1, "Couldn't create a font for '{0:s}'", fontName(font));
     return nullptr;
@@ -355,7 +349,7 @@ void RasterFontLoader::textFontMatrix(const GfxGraphicsState* state, double m[4]
 
 double RasterFontLoader::substituteWidthScale(GfxFont* font, int substitute) {
   if (!font || font->isCIDFont() || substitute < 0 || substitute >= standardFontSubstituteCount) return 1.0;
-  const StandardFontWidthTable* table = standardFontSubstitutes[substitute].record->widths;
+  const StandardFontWidthTable* table = standardFontWidths(standardFontSubstitutes[substitute].record);
   if (!table) return 1.0;
   Gfx8BitFont* simple = (Gfx8BitFont*)font;
   double minRatio = 1.0, sum = 0;

@@ -121,6 +121,15 @@ RasterFontFile* RasterFontManager::loadTrueTypeFont(RasterFontFileKey* key, Byte
   return file;
 }
 
+RasterFontFile* RasterFontManager::loadUnicodeMappedFile(RasterFontFileKey* key, ByteString* path, int mapFace,
+                                                         int glyphFace, ToUnicodeMap* toUnicode, bool vertical,
+                                                         bool trueType) {
+  if (!engine) return nullptr;
+  RasterFontFile* file = engine->loadUnicodeMappedFile(key, path, mapFace, glyphFace, toUnicode, vertical, trueType);
+  if (file) pushFile(file);
+  return file;
+}
+
 RasterFont* RasterFontManager::makeFont(RasterFontFile* fontFile, const double* t, const double* c) {
   double m[4];
   m[0] = t[0] * c[0] + t[1] * c[2];

@@ -46,6 +46,10 @@ public:
   RasterFontFile* loadTrueTypeFont(RasterFontFileKey* key, ByteString* pathOrData, int faceIndex,
                                    bool fromMemory, int* codeToGid, int codeToGidLength);
 
+  // See RasterFTFontManager::loadUnicodeMappedFile.
+  RasterFontFile* loadUnicodeMappedFile(RasterFontFileKey* key, ByteString* path, int mapFace, int glyphFace,
+                                        ToUnicodeMap* toUnicode, bool vertical, bool trueType);
+
   // The font of a file for a text matrix and a device matrix (4 values each), with one
   // reference for the caller.
   RasterFont* makeFont(RasterFontFile* fontFile, const double* textMatrix, const double* deviceMatrix);

@@ -91,7 +91,15 @@ bool PostScriptTokenizer::getToken(char* buffer, int* length) {
   return true;
 }
 
-int readFileChar(void* file) { return fgetc((FILE*)file); }
+int FileCharSource::next(void* source) {
+  FileCharSource* s = (FileCharSource*)source;
+  if (s->at == s->end) {
+    s->at = 0;
+    s->end = fread(s->buffer, 1, sizeof s->buffer, s->file);
+    if (s->end == 0) return -1;
+  }
+  return s->buffer[s->at++];
+}
 
 int parseDecimalInt(const char* text) {
   const char* p = text;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
+
 // Splits CMap text (embedded CMap streams, CMap files, ToUnicode CMaps) into PostScript-like
 // tokens. It knows just enough syntax for CMaps: comments, strings in parentheses, hex
 // strings in angle brackets, the array brackets and runs of regular bytes.
@@ -26,8 +29,19 @@ private:
   int take();
 };
 
-// getChar function for a C file opened for reading.
-int readFileChar(void* file);
+// The bytes of a C file opened for reading, for the tokenizer (next is its getChar function,
+// the source this object): read a block at a time, since fgetc locks the file for every byte,
+// which for a CMap file of a few hundred kilobytes costs more than its tokens.
+class FileCharSource {
+public:
+  explicit FileCharSource(FILE* file) : file(file), at(0), end(0) {}
+  static int next(void* source);
+
+private:
+  FILE* file;
+  size_t at, end;
+  unsigned char buffer[4096];
+};
 
 // Number reading for CMap and configuration text. Input is untrusted: values saturate instead
 // of overflowing.

@@ -104,14 +104,6 @@ EngineSettings::EngineSettings(const char* configFileName) : includeDepth(0) {
   preferredLanguage = new ByteString();
   createMapCaches();
 
-  nameToUnicode.reserve(glyphNameUnicodeCount + zapfDingbatsNameCount);
-  for (int i = 0; i < glyphNameUnicodeCount; ++i) {
-    nameToUnicode.addStatic(glyphNameUnicodeList[i].name, glyphNameUnicodeList[i].code);
-  }
-  for (int i = 0; i < zapfDingbatsNameCount; ++i) {
-    nameToUnicode.addStatic(zapfDingbatsNameList[i].name, zapfDingbatsNameList[i].code);
-  }
-
   createResidentUnicodeMaps();
   readConfigFile(configFileName);
 }
@@ -368,5 +360,8 @@ bool EngineSettings::setPSPaperSize(const char* name) {
 }
 
 unsigned EngineSettings::mapNameToUnicode(const char* glyphName) {
-  return (unsigned)nameToUnicode.lookup(glyphName);
+  // The configuration's names first: they replace built-in ones.
+  int code;
+  if (nameToUnicode.getCount() > 0 && nameToUnicode.find(glyphName, &code)) return (unsigned)code;
+  return (unsigned)lookupBuiltinGlyphName(glyphName);
 }

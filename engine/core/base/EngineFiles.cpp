@@ -71,6 +71,37 @@ char* readLineFromFile(char* buffer, int size, FILE* file) {
   return buffer;
 }
 
+int FileLineReader::peek() {
+  if (at == end) {
+    at = 0;
+    end = fread(block, 1, sizeof block, file);
+    if (end == 0) return EOF;
+  }
+  return block[at];
+}
+
+char* FileLineReader::readLine(char* buffer, int size) {
+  if (!buffer || size <= 0 || !file) return nullptr;
+  int n = 0;
+  while (n < size - 1) {
+    int c = peek();
+    if (c == EOF) break;
+    ++at;
+    buffer[n++] = (char)c;
+    if (c == '\n') break;
+    if (c == '\r') {
+      if (peek() == '\n' && n < size - 1) {
+        buffer[n++] = '\n';
+        ++at;
+      }
+      break;
+    }
+  }
+  if (n == 0) return nullptr;
+  buffer[n] = '\0';
+  return buffer;
+}
+
 FILE* createFileBeside(const char* path, const void* owner, ByteString** tempName) {
   *tempName = nullptr;
   ByteString* dir = getDirName(path);

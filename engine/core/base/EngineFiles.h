@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdio>
 
 class ByteString;
@@ -31,3 +32,19 @@ bool finishFileBeside(ByteString* tempName, const char* path, bool complete);
 // Reads one line of at most size - 1 bytes into buffer: up to and including LF, or a CR
 // (with the LF after it when there is room). The buffer is NUL-terminated. Null at the end.
 char* readLineFromFile(char* buffer, int size, FILE* file);
+
+// The lines of a C file read as readLineFromFile reads them, a block at a time: fgetc locks
+// the file for every byte, which for a map file of 18,000 lines costs more than the lines.
+// The reader owns the bytes it has read ahead; read the file through it alone.
+class FileLineReader {
+public:
+  explicit FileLineReader(FILE* file) : file(file), at(0), end(0) {}
+  char* readLine(char* buffer, int size);
+
+private:
+  int peek();  // the next byte (not consumed), or EOF
+
+  FILE* file;
+  size_t at, end;
+  unsigned char block[4096];
+};

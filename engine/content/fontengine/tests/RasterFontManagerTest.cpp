@@ -229,6 +229,68 @@ TEST(RasterFontManager, Type1FromMemoryMapsTheEncodingByName) {
   manager->releaseFontFile(file);
 }
 
+// An installed Type 1 program is opened as a copy of the glyphs its encoding names: every
+// code still finds the glyph of its name and draws it as the whole program does (hinted as
+// installed programs are). An encoding naming a glyph the program lacks opens the whole
+// program, its names looked up through the table read from the face.
+TEST(RasterFontManager, InstalledType1DrawsEveryCodeAsTheWholeProgram) {
+  REQUIRE_FONT(path, nimbusPfb);
+  Bytes program = readBytes(path);
+  ManagerHandle manager;
+  const char* encoding[256];
+  for (int code = 0; code < 256; ++code) encoding[code] = winAnsiEncoding[code];
+  encoding[1] = "nosuchname";  // not a glyph of the program: the whole program is opened
+  for (bool whole : {false, true}) {
+    SCOPED_TRACE(whole);
+    RasterFontFile* file;
+    {
+      OsLockGuard guard(&manager->lock);
+      file = manager->loadType1Font(makeKey(whole ? 7 : 6), new ByteString(path.c_str()), false,
+                                    whole ? encoding : winAnsiEncoding, nullptr);
+    }
+    ASSERT_TRUE(file);
+    RasterFTFontFile* ft = (RasterFTFontFile*)file;
+    EXPECT_EQ(ft->program.empty(), whole);
+    FT_Library library;
+    FT_Init_FreeType(&library);
+    FT_Face reference;
+    ASSERT_EQ(FT_New_Memory_Face(library, program.data(), (FT_Long)program.size(), 0, &reference), 0);
+    double t[4] = {11, 0, 0, 11};
+    RasterFont* font;
+    {
+      OsLockGuard guard(&manager->lock);
+      font = manager->makeFont(file, t, flipY);
+    }
+    for (int code = 1; code < 256; ++code) {
+      const char* name = whole ? encoding[code] : winAnsiEncoding[code];
+      if (!name) continue;
+      int gid = (int)FT_Get_Name_Index(reference, name);
+      if (gid == 0) {
+        EXPECT_EQ(ft->mapCodeToGid(code), 0) << name;
+        continue;
+      }
+      if (whole) EXPECT_EQ(ft->mapCodeToGid(code), gid) << name;
+      GlyphBitmap bitmap;
+      if (!font->getGlyph(code, 1, 0, &bitmap)) {
+        // Blank glyphs (the space) draw nothing in either.
+        EXPECT_FALSE(renderDirect(program, gid, ((RasterFTFont*)font)->ftMatrix, font->phaseOffset(1, false), true,
+                                  FT_LOAD_TARGET_LIGHT, font->phaseOffset(0, true))
+                         .ok)
+            << name;
+        continue;
+      }
+      expectSameBitmap(bitmap, renderDirect(program, gid, ((RasterFTFont*)font)->ftMatrix, font->phaseOffset(1, false),
+                                            true, FT_LOAD_TARGET_LIGHT, font->phaseOffset(0, true)));
+      free(bitmap.data);
+    }
+    FT_Done_Face(reference);
+    FT_Done_FreeType(library);
+    OsLockGuard guard(&manager->lock);
+    manager->releaseFont(font);
+    manager->releaseFontFile(file);
+  }
+}
+
 namespace {
 struct Segment {
   char kind;
@@ -498,6 +560,58 @@ TEST(RasterFontManager, UnicodeMappedVerticalTextTakesVerticalForms) {
   free(down);
   FT_Done_Face(face);
   FT_Done_FreeType(library);
+  toUnicode->release();
+}
+
+// A file standing in through Unicode looks each code up when it is first asked for, and
+// answers what the whole map made at once answers: through its own face's cmap or another
+// face's of the collection, across and down.
+TEST(RasterFontManager, UnicodeMappedFilesLookCodesUpWhenFirstDrawn) {
+  REQUIRE_FONT(path, "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc");
+  ManagerHandle manager;
+  ByteString file(path.c_str());
+  const unsigned values[] = {0, 0xFF0C, 0x300C, 0x3002, 0xAC00, 0x0041, 0x9AA8, 0x8FD4, 0x10FFFD, 0x4E00};
+  const int n = (int)(sizeof values / sizeof values[0]);
+  ToUnicodeMap* toUnicode = new ToUnicodeMap(nullptr, values, n, nullptr, 0, 0);
+  int key = 60;
+  for (int mapFace : {0, 1}) {
+    for (bool vertical : {false, true}) {
+      SCOPED_TRACE(mapFace * 2 + vertical);
+      int length = 0;
+      int* eager = manager->getEngine()->loadUnicodeMappedFont(&file, mapFace, false, toUnicode, nullptr, &length,
+                                                               vertical);
+      ASSERT_TRUE(eager);
+      ASSERT_EQ(length, n);
+      RasterFontFile* loaded;
+      {
+        OsLockGuard guard(&manager->lock);
+        loaded = manager->loadUnicodeMappedFile(makeKey(key++), new ByteString(path.c_str()), mapFace, 0, toUnicode,
+                                                vertical, false);
+      }
+      ASSERT_TRUE(loaded);
+      RasterFTFontFile* ft = (RasterFTFontFile*)loaded;
+      ASSERT_EQ(ft->codeToGidLength, n);
+      for (int code = 0; code < n; ++code) EXPECT_EQ(ft->codeToGid[code], RasterFTFontFile::unknownGid);
+      for (int round = 0; round < 2; ++round) {
+        for (int code = n - 1; code >= 0; --code) EXPECT_EQ(ft->mapCodeToGid(code), eager[code]) << code;
+      }
+      EXPECT_EQ(ft->mapCodeToGid(n + 5), n + 5);  // beyond the map: the code itself
+      free(eager);
+      OsLockGuard guard(&manager->lock);
+      manager->releaseFontFile(loaded);
+    }
+  }
+  // Without codes to map there is nothing to load.
+  ToUnicodeMap* none = new ToUnicodeMap(nullptr, values, 0, nullptr, 0, 0);
+  RasterFontFileKey* noKey = makeKey(key);
+  ByteString* noPath = new ByteString(path.c_str());
+  {
+    OsLockGuard guard(&manager->lock);
+    EXPECT_EQ(manager->loadUnicodeMappedFile(noKey, noPath, 0, 0, none, false, false), nullptr);
+  }
+  delete noKey;
+  delete noPath;
+  none->release();
   toUnicode->release();
 }
 

@@ -1,6 +1,7 @@
 #include "engine/content/fontfile/tables/BuiltinFontTables.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "engine/content/fontfile/tables/BuiltinEncodings.h"
 
@@ -104,19 +105,36 @@ const StandardFontSubstitute standardFontSubstitutes[standardFontSubstituteCount
     {"Times-BoldItalic", &standardFontRecords[10]},
 };
 
+namespace {
+// Guards the records' tables and whether they are available: fonts are made on several threads.
+std::mutex widthTablesLock;
+bool widthTablesAvailable = false;
+}  // namespace
+
 void buildStandardFontWidths() {
-  for (int i = 0; i < standardFontCount; ++i) {
-    if (standardFontRecords[i].widths) continue;
-    standardFontRecords[i].widths =
-        new StandardFontWidthTable(standardFontWidthLists[i].entries, standardFontWidthLists[i].count);
-  }
+  std::lock_guard<std::mutex> guard(widthTablesLock);
+  widthTablesAvailable = true;
 }
 
 void freeStandardFontWidths() {
+  std::lock_guard<std::mutex> guard(widthTablesLock);
+  widthTablesAvailable = false;
   for (int i = 0; i < standardFontCount; ++i) {
     delete standardFontRecords[i].widths;
     standardFontRecords[i].widths = nullptr;
   }
+}
+
+const StandardFontWidthTable* standardFontWidths(StandardFontRecord* record) {
+  if (!record) return nullptr;
+  std::lock_guard<std::mutex> guard(widthTablesLock);
+  if (!widthTablesAvailable) return nullptr;
+  if (!record->widths) {
+    int i = (int)(record - standardFontRecords);
+    if (i < 0 || i >= standardFontCount) return nullptr;
+    record->widths = new StandardFontWidthTable(standardFontWidthLists[i].entries, standardFontWidthLists[i].count);
+  }
+  return record->widths;
 }
 
 StandardFontRecord* findStandardFontRecord(const char* name) {

@@ -16,7 +16,7 @@ struct StandardFontRecord {
   int16_t ascent;                      // glyph units (1/1000 em)
   int16_t descent;
   int16_t bbox[4];                     // left, bottom, right, top
-  StandardFontWidthTable* widths;      // built by buildStandardFontWidths
+  StandardFontWidthTable* widths;      // built at first use: standardFontWidths
 };
 
 struct StandardFontAlias {
@@ -45,10 +45,15 @@ extern const StandardFontAlias standardFontAliases[standardFontAliasCount];
 // Row = (fixed pitch ? 0 : serif ? 8 : 4) + (bold ? 2 : 0) + (italic ? 1 : 0).
 extern const StandardFontSubstitute standardFontSubstitutes[standardFontSubstituteCount];
 
-// Builds the 14 width tables into the records; called once by the engine settings.
+// Makes the 14 width tables available; each is built into its record at its first use
+// (standardFontWidths), since a document uses few of them and many none. Called by the
+// engine settings.
 void buildStandardFontWidths();
-// Deletes them again (when the settings go).
+// Deletes them again (when the settings go); until the next build there are none.
 void freeStandardFontWidths();
+// The width table of a standard font (building it on first use), or null while the tables
+// are not available.
+const StandardFontWidthTable* standardFontWidths(StandardFontRecord* record);
 
 // The record of a standard font by its exact name, or null.
 StandardFontRecord* findStandardFontRecord(const char* name);

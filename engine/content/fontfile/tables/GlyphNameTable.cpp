@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/content/fontfile/tables/GlyphNameList.h"
 #include "engine/core/base/Memory.h"
 
 namespace {
@@ -80,6 +81,29 @@ void GlyphNameTable::put(const char* name, int code, bool copy) {
 void GlyphNameTable::add(const char* name, int code) { put(name, code, true); }
 
 void GlyphNameTable::addStatic(const char* name, int code) { put(name, code, false); }
+
+bool GlyphNameTable::find(const char* name, int* code) const {
+  int h = (int)(hash(name) % (unsigned)capacity);
+  while (slots[h].name) {
+    if (!strcmp(slots[h].name, name)) {
+      *code = slots[h].code;
+      return true;
+    }
+    h = (h + 1) % capacity;
+  }
+  return false;
+}
+
+int lookupBuiltinGlyphName(const char* name) {
+  unsigned n = (unsigned)builtinGlyphNameSlotCount;
+  for (unsigned h = GlyphNameTable::hash(name) % n;; h = (h + 1) % n) {
+    int index = builtinGlyphNameSlots[h] - 1;
+    if (index < 0) return 0;
+    const GlyphNameCode& entry = index < glyphNameUnicodeCount ? glyphNameUnicodeList[index]
+                                                               : zapfDingbatsNameList[index - glyphNameUnicodeCount];
+    if (!strcmp(entry.name, name)) return entry.code;
+  }
+}
 
 int GlyphNameTable::lookup(const char* name) const {
   int h = (int)(hash(name) % (unsigned)capacity);

@@ -1,7 +1,8 @@
 #pragma once
 
 // Glyph name to code: an open-addressing hash table kept at most half full. It backs the
-// settings' name-to-Unicode table and the MacRoman reverse map.
+// names the settings' configuration maps to Unicode (over the built-in names, whose table the
+// generator lays out: GlyphNameList.h) and the MacRoman reverse map.
 class GlyphNameTable {
 public:
   GlyphNameTable();
@@ -18,6 +19,8 @@ public:
   void reserve(int n);
   // The code of the name, 0 when it is unknown.
   int lookup(const char* name) const;
+  // Whether the name is known, its code in code.
+  bool find(const char* name, int* code) const;
 
   int getCapacity() const { return capacity; }
   // Adds made so far, replacements of known names included (this drives the growth).

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "tests/support/TestTempDir.h"
 
 namespace {
 
@@ -84,4 +87,36 @@ TEST(PostScriptTokenizerTest, NumberReadersSaturateAndRefuse) {
   EXPECT_TRUE(scanHexNumber("123456789abc", &v, &digits));
   EXPECT_EQ(v, 0xFFFFFFFFu);
   EXPECT_FALSE(scanHexNumber("zz", &v, &digits));
+}
+
+// A file read through its block buffer gives the tokens of its text, also where tokens and
+// the bytes 0 and 255 sit across the blocks' edges.
+TEST(PostScriptTokenizerTest, FileSourceGivesTheTokensOfItsText) {
+  std::string text;
+  for (int i = 0; i < 1500; ++i) text += "<" + std::to_string(1000 + i) + "> " + std::to_string(i) + " (a\xff" "b)\n";
+  text += "% \x01 end";
+  for (size_t length : {(size_t)0, (size_t)1, (size_t)4095, (size_t)4096, (size_t)4097, text.size()}) {
+    std::string part = text.substr(0, length);
+    TempFile file(part, ".cmap");
+    FILE* f = fopen(file.path.c_str(), "rb");
+    ASSERT_TRUE(f);
+    FileCharSource chars(f);
+    std::string read;
+    for (int c; (c = FileCharSource::next(&chars)) >= 0;) read += (char)c;
+    EXPECT_EQ(read, part) << length;
+    EXPECT_EQ(FileCharSource::next(&chars), -1);  // and stays at the end
+    rewind(f);
+    FileCharSource again(f);
+    PostScriptTokenizer tokenizer(FileCharSource::next, &again);
+    std::vector<std::string> tokens;
+    char buffer[PostScriptTokenizer::maxTokenLength + 1];
+    int n;
+    while (tokenizer.getToken(buffer, &n)) tokens.push_back(std::string(buffer, (size_t)n));
+    std::vector<std::string> expected;
+    const char* p = part.c_str();
+    PostScriptTokenizer fromText(readTextChar, &p);
+    while (fromText.getToken(buffer, &n)) expected.push_back(std::string(buffer, (size_t)n));
+    EXPECT_EQ(tokens, expected) << length;
+    fclose(f);
+  }
 }

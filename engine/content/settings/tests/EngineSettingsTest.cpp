@@ -99,7 +99,8 @@ TEST(EngineSettingsTest, FixtureConfiguration) {
   ScratchDir dir;
   std::string font = dir.write("my font.ttf", "");
   std::string other = dir.write("other.ttf", "");
-  std::string names = dir.write("names.txt", "0041 MyA\nzz Bad\nonlyoneword\n E000   private \n");
+  std::string names = dir.write("names.txt", "0041 MyA\nzz Bad\nonlyoneword\n E000   private \n"
+                                    "2014 hyphen\n0000 Euro\n");
   std::string inc = dir.write("inc.rc",
                               "psCrop no\n"
                               "bogusInInclude\n"
@@ -236,6 +237,10 @@ TEST(EngineSettingsTest, FixtureConfiguration) {
   EXPECT_EQ(settings->mapNameToUnicode("a1"), 0x2701u);
   EXPECT_EQ(settings->mapNameToUnicode("Aacute"), 0xC1u);
   EXPECT_EQ(settings->mapNameToUnicode("nosuchglyph"), 0u);
+  // The configuration's values replace built-in ones, 0 included.
+  EXPECT_EQ(settings->mapNameToUnicode("hyphen"), 0x2014u);
+  EXPECT_EQ(settings->mapNameToUnicode("Euro"), 0u);
+  EXPECT_EQ(settings->mapNameToUnicode("minus"), 0x2212u);
 }
 
 TEST(EngineSettingsTest, InitialValuesAndAccessors) {

@@ -137,16 +137,24 @@ TEST(EngineFilesTest, ReadLineFromFileCrLfCases) {
       {"LF after CR without room", std::string("a\r\nb"), 3, {"a\r", "\n", "b"}},
       {"long line in pieces", "abcdefg\n", 4, {"abc", "def", "g\n"}},
       {"empty file", "", 80, {}},
+      // The block reader's edges: a CR as the last byte of a block, the LF in the next.
+      {"CR LF across a block", std::string(4095, 'x') + "\r\ny", 80000, {std::string(4095, 'x') + "\r\n", "y"}},
+      {"line across blocks", std::string(5000, 'z') + "\n", 80000, {std::string(5000, 'z') + "\n"}},
   };
   for (auto& c : cases) {
     std::string path = dir.file("lines.txt");
     writeFile(path, c.content);
-    FILE* f = openFileUtf8(path.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    std::vector<std::string> lines;
-    char buf[80];
-    while (readLineFromFile(buf, c.size, f)) lines.push_back(buf);
-    fclose(f);
-    EXPECT_EQ(lines, c.lines) << c.what;
+    // The byte reader and the block reader read the same lines.
+    for (bool blocks : {false, true}) {
+      FILE* f = openFileUtf8(path.c_str(), "rb");
+      ASSERT_NE(f, nullptr);
+      FileLineReader reader(f);
+      std::vector<std::string> lines;
+      std::vector<char> buf((size_t)c.size + 1);
+      while (blocks ? reader.readLine(buf.data(), c.size) : readLineFromFile(buf.data(), c.size, f))
+        lines.push_back(buf.data());
+      fclose(f);
+      EXPECT_EQ(lines, c.lines) << c.what << (blocks ? " (blocks)" : "");
+    }
   }
 }

@@ -35,31 +35,38 @@ TEST(BuiltinFontTables, RecordsAliasesAndSubstitutes) {
 }
 
 TEST(BuiltinFontTables, WidthTables) {
+  freeStandardFontWidths();
+  EXPECT_EQ(standardFontWidths(&standardFontRecords[4]), nullptr);  // not available yet
   buildStandardFontWidths();
+  EXPECT_EQ(standardFontRecords[4].widths, nullptr);  // built at first use
+  EXPECT_EQ(standardFontWidths(nullptr), nullptr);
   int w = 0;
-  ASSERT_TRUE(standardFontRecords[4].widths);
-  EXPECT_TRUE(standardFontRecords[4].widths->getWidth("A", &w));
+  ASSERT_TRUE(standardFontWidths(&standardFontRecords[4]));
+  EXPECT_TRUE(standardFontWidths(&standardFontRecords[4])->getWidth("A", &w));
   EXPECT_EQ(w, 667);  // Helvetica A
-  EXPECT_TRUE(standardFontRecords[0].widths->getWidth("Euro", &w));
+  EXPECT_TRUE(standardFontWidths(&standardFontRecords[0])->getWidth("Euro", &w));
   EXPECT_EQ(w, 600);  // every Courier glyph
-  EXPECT_TRUE(standardFontRecords[12].widths->getWidth("space", &w));
+  EXPECT_TRUE(standardFontWidths(&standardFontRecords[12])->getWidth("space", &w));
   EXPECT_EQ(w, 250);
-  EXPECT_TRUE(standardFontRecords[13].widths->getWidth("a1", &w));
-  EXPECT_FALSE(standardFontRecords[13].widths->getWidth("A", &w));
-  EXPECT_FALSE(standardFontRecords[4].widths->getWidth("uni00A0", &w));
+  EXPECT_TRUE(standardFontWidths(&standardFontRecords[13])->getWidth("a1", &w));
+  EXPECT_FALSE(standardFontWidths(&standardFontRecords[13])->getWidth("A", &w));
+  EXPECT_FALSE(standardFontWidths(&standardFontRecords[4])->getWidth("uni00A0", &w));
   for (int i = 0; i < standardFontCount; ++i) {
     // Every glyph that the default encoding names has a width.
     for (int code = 0; code < 256; ++code) {
       const char* name = standardFontRecords[i].defaultEncoding[code];
       if (name) {
-        EXPECT_TRUE(standardFontRecords[i].widths->getWidth(name, &w)) << standardFontRecords[i].name << " " << name;
+        EXPECT_TRUE(standardFontWidths(&standardFontRecords[i])->getWidth(name, &w)) << standardFontRecords[i].name << " " << name;
       }
     }
   }
   EXPECT_EQ(standardFontWidthLists[8].count, 190);
   EXPECT_EQ(standardFontWidthLists[13].count, 202);
+  EXPECT_EQ(standardFontWidths(&standardFontRecords[4]), standardFontRecords[4].widths);  // built once
   freeStandardFontWidths();
   EXPECT_EQ(standardFontRecords[4].widths, nullptr);
+  EXPECT_EQ(standardFontWidths(&standardFontRecords[4]), nullptr);
+  buildStandardFontWidths();  // as the other tests found them
 }
 
 TEST(BuiltinFontTables, Encodings) {

@@ -100,6 +100,24 @@ TEST(GlyphNameListTest, HoldsTheGlyphListAsciiNamesAndDingbats) {
   EXPECT_EQ(dingbats["a4"], 0x260E);
 }
 
+// The generated slot table answers every built-in name with its code, and nothing else.
+TEST(GlyphNameListTest, BuiltinLookupFindsEveryListedName) {
+  for (int i = 0; i < glyphNameUnicodeCount; ++i) {
+    EXPECT_EQ(lookupBuiltinGlyphName(glyphNameUnicodeList[i].name), glyphNameUnicodeList[i].code)
+        << glyphNameUnicodeList[i].name;
+  }
+  for (int i = 0; i < zapfDingbatsNameCount; ++i) {
+    EXPECT_EQ(lookupBuiltinGlyphName(zapfDingbatsNameList[i].name), zapfDingbatsNameList[i].code)
+        << zapfDingbatsNameList[i].name;
+  }
+  int filled = 0;
+  for (int i = 0; i < builtinGlyphNameSlotCount; ++i) filled += builtinGlyphNameSlots[i] != 0;
+  EXPECT_EQ(filled, glyphNameUnicodeCount + zapfDingbatsNameCount);
+  EXPECT_LE(2 * filled, builtinGlyphNameSlotCount);  // probes stay short and always end
+  for (const char* unknown : {"", "[", "a0", "a207", "Aacute.sc", "uni0041", "dalethatafpatah", "AAAA"})
+    EXPECT_EQ(lookupBuiltinGlyphName(unknown), 0) << unknown;
+}
+
 // The generated sources must match what the generator makes from the packaged lists today.
 TEST(GlyphNameListTest, GeneratedSourcesAreUpToDate) {
   if (!testsupport::haveTool("python3")) {
