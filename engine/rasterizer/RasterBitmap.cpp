@@ -1,8 +1,21 @@
 #include "engine/rasterizer/RasterBitmap.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/core/base/Memory.h"
+#include "platform/os/PageMemory.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_ALPHA_ON_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_ALPHA_ON_HEAP 1
+#endif
+#endif
+#ifdef KV_ALPHA_ON_HEAP
+#include <sanitizer/asan_interface.h>
+#endif
 
 int RasterBitmap::unpaddedRowSize(int width, RasterPixelMode mode) {
   if (width <= 0) return -1;
@@ -40,7 +53,61 @@ RasterBitmap::~RasterBitmap() {
     unsigned char* block = rowSize < 0 ? data + (long long)(height - 1) * rowSize : data;
     free(block);
   }
-  free(alpha);
+  dropAlphaPlane();
+}
+
+// Planes of less than this stay heap blocks: their pages are few, and a block of pages of its
+// own costs the system two calls.
+static const size_t minPagedAlphaBytes = 64 * 1024;
+
+// Under the address sanitizer the plane is always a heap block, whose bounds the sanitizer
+// checks, and discarded rows are poisoned instead: a read of one before it is written again
+// is caught by the tests.
+void RasterBitmap::makeAlphaPlane() {
+  dropAlphaPlane();
+  if (width <= 0 || height <= 0) return;
+  const size_t bytes = (size_t)width * (size_t)height;
+#ifndef KV_ALPHA_ON_HEAP
+  if (bytes >= minPagedAlphaBytes) {
+    alpha = (unsigned char*)osAllocPages(bytes);
+    if (!alpha) fatalError("Out of memory");
+    alphaInPages = true;
+    return;
+  }
+#endif
+  alpha = (unsigned char*)memAllocArray(height, width);
+  memset(alpha, 0, bytes);
+  alphaOnHeapDiscardable = true;
+}
+
+void RasterBitmap::dropAlphaPlane() {
+  if (alphaInPages) {
+    osFreePages(alpha, (size_t)width * (size_t)height);
+  } else {
+#ifdef KV_ALPHA_ON_HEAP
+    if (alpha) ASAN_UNPOISON_MEMORY_REGION(alpha, (size_t)width * height);
+#endif
+    free(alpha);
+  }
+  alpha = nullptr;
+  alphaInPages = false;
+  alphaOnHeapDiscardable = false;
+}
+
+void RasterBitmap::discardAlphaRows(int y0, int y1) {
+  if (!alphaInPages && !alphaOnHeapDiscardable) return;
+  if (y0 < 0) y0 = 0;
+  if (y1 >= height) y1 = height - 1;
+  if (y0 > y1) return;
+  unsigned char* start = alpha + (size_t)y0 * width;
+  const size_t bytes = (size_t)(y1 - y0 + 1) * width;
+  if (alphaInPages) {
+    osDiscardPages(start, bytes);
+    return;
+  }
+#ifdef KV_ALPHA_ON_HEAP
+  ASAN_POISON_MEMORY_REGION(start, bytes);
+#endif
 }
 
 void RasterBitmap::getPixel(int x, int y, RasterPixelColor out) const {

@@ -258,11 +258,12 @@ void Rasterizer::readyRows(int y0, int y1) {
 
 void Rasterizer::readyAllRows() { readyRows(0, bitmap->height - 1); }
 
-void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
+void Rasterizer::compositeOverPaper(const RasterPixelColor paper, bool dropAlpha) {
   RasterBitmap* b = bitmap;
   unsigned char* flags = pendingRows;
   pendingRows = nullptr;
   if (!b->alpha || b->width <= 0 || b->height <= 0) {
+    if (dropAlpha) b->dropAlphaPlane();
     // Nothing to flatten; pending rows are just cleared rows.
     if (flags) {
       for (int y = 0; y < b->height; ++y) {
@@ -298,7 +299,11 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
         }
       }
     }
-    memset(b->alpha, 255, (size_t)w * b->height);
+    if (dropAlpha) {
+      b->dropAlphaPlane();
+    } else {
+      memset(b->alpha, 255, (size_t)w * b->height);
+    }
     return;
   }
   // Every page ends here, and most of a page is either untouched or painted over: whole rows
@@ -365,8 +370,20 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
   auto setInk = [&](int r, int x0, int x1) {
     if (ink) ink[r] = {x0, x1};
   };
+  // With dropAlpha: the rows above discardFrom have been flattened and their alpha is not
+  // read again (only rows ahead are looked at); it goes back in stretches of some 64 KB.
+  const int discardRows = std::max(1, 65536 / w);
+  int discardFrom = 0;
+  // The alpha of a finished stretch of the row, or whole rows, made opaque.
+  auto opaqueAlpha = [&](unsigned char* q, size_t n) {
+    if (!dropAlpha) memset(q, 255, n);
+  };
   int y = 0;
   while (y < b->height) {
+    if (dropAlpha && y - discardFrom >= discardRows) {
+      b->discardAlphaRows(discardFrom, y - 1);
+      discardFrom = y;
+    }
     unsigned char* a = b->alpha + (size_t)y * w;
     if (flags && flags[y] == rasterRowUntouchedPaper) {
       // Paper and opaque already, from the flattening of an earlier page.
@@ -407,7 +424,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
       } else {
         for (int r = y; r < end; ++r) fillPaper(b->row(r), rowBytes);
       }
-      memset(a, 255, (size_t)w * (size_t)(end - y));
+      opaqueAlpha(a, (size_t)w * (size_t)(end - y));
       y = end;
       continue;
     }
@@ -455,7 +472,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
           q[2] = v[2];
         }
       }
-      memset(a, 255, (size_t)w);
+      opaqueAlpha(a, (size_t)w);
       setInk(rowIndex, x0, x1);
       continue;
     }
@@ -499,19 +516,20 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
         inkTo = x + 7;
         blend(q, a + x, 8, deferred ? inkAt(x) : nullptr);
       }
-      memcpy(a + x, &opaque8, 8);
+      if (!dropAlpha) memcpy(a + x, &opaque8, 8);
     }
     if (x < w) {
       inkFrom = std::min(inkFrom, x);
       inkTo = w - 1;
       blend(row + (size_t)x * nc, a + x, w - x, deferred ? inkAt(x) : nullptr);
-      memset(a + x, 255, (size_t)(w - x));
+      opaqueAlpha(a + x, (size_t)(w - x));
     }
     setInk(rowIndex, inkFrom, inkTo);
   }
   free(inkLine);
   free(clearRow);
   free(paperRow);
+  if (dropAlpha) b->dropAlphaPlane();
 }
 
 RasterErrorCode Rasterizer::copyBitmapRegion(RasterBitmap* src, int xSrc, int ySrc, int w, int h) {

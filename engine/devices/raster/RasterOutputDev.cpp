@@ -147,14 +147,16 @@ void RasterOutputDev::beginPage(int, GfxGraphicsState* state) {
   }
   delete rasterizer;
   rasterizer = nullptr;
-  // A bitmap the owner installed to draw over is kept even without an alpha plane; the 1 x 1
-  // placeholder left by detachBitmap has none and is replaced.
-  bool keep = bitmap && bitmap->width == w && bitmap->height == h && bitmap->mode == colorMode &&
-              (bitmap->alpha || colorMode == mono1 || !clearOnBeginPage);
+  // A bitmap of the page's size is kept, with or without an alpha plane: one the owner
+  // installed to draw over, or the last page's, whose plane went at its flattening.
+  bool keep = bitmap && bitmap->width == w && bitmap->height == h && bitmap->mode == colorMode;
   if (!keep) {
     delete bitmap;
-    bitmap = new RasterBitmap(w, h, rowPad, colorMode, colorMode != mono1, topDownRows);
+    bitmap = new RasterBitmap(w, h, rowPad, colorMode, false, topDownRows);
   }
+  // A flattened page's alpha plane lives only while the page is drawn (see endPage); a page
+  // that is cleared gets a new one, whose rows are all cleared or pending.
+  if (colorMode != mono1 && !bitmap->alpha && (!keep || clearOnBeginPage)) bitmap->makeAlphaPlane();
   rasterizer = makeRasterizer(bitmap, cancel);
   RasterDrawState* st = rasterizer->state;
   if (state) memcpy(st->matrix, state->ctm, sizeof(st->matrix));
@@ -204,8 +206,11 @@ void RasterOutputDev::endPage() {
   // Content that ends inside a text object still shows its last glyphs.
   rasterizer->flushGlyphBatch();
   if (flattensAtEnd()) {
-    // Leaves the row states for the next page, when the page had pending rows.
-    rasterizer->compositeOverPaper(paperColor);
+    // Leaves the row states for the next page, when the page had pending rows. The page is
+    // opaque from here on, so its alpha plane goes, and goes a stretch of rows at a time as
+    // the flattening passes them: the page's colours and its alpha are never both held in
+    // full. The next page makes a new plane, whose pages take memory only where it draws.
+    rasterizer->compositeOverPaper(paperColor, true);
     if (!paperPending) rowStates.clear();
   } else if (paperPending) {
     rasterizer->readyAllRows();
