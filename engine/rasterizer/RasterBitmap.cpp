@@ -64,44 +64,61 @@ static const size_t minPagedAlphaBytes = 64 * 1024;
 // checks, and discarded rows are poisoned instead: a read of one before it is written again
 // is caught by the tests.
 void RasterBitmap::makeAlphaPlane() {
+  const size_t bytes = (size_t)width * (size_t)height;
+  if (plane && !alpha) {
+#ifdef KV_ALPHA_ON_HEAP
+    ASAN_UNPOISON_MEMORY_REGION(plane, bytes);
+#endif
+    alpha = plane;
+    return;
+  }
   dropAlphaPlane();
   if (width <= 0 || height <= 0) return;
-  const size_t bytes = (size_t)width * (size_t)height;
 #ifndef KV_ALPHA_ON_HEAP
   if (bytes >= minPagedAlphaBytes) {
-    alpha = (unsigned char*)osAllocPages(bytes);
-    if (!alpha) fatalError("Out of memory");
-    alphaInPages = true;
+    plane = (unsigned char*)osAllocPages(bytes);
+    if (!plane) fatalError("Out of memory");
+    planeInPages = true;
+    alpha = plane;
     return;
   }
 #endif
-  alpha = (unsigned char*)memAllocArray(height, width);
-  memset(alpha, 0, bytes);
-  alphaOnHeapDiscardable = true;
+  plane = (unsigned char*)memAllocArray(height, width);
+  memset(plane, 0, bytes);
+  alpha = plane;
+}
+
+void RasterBitmap::setAlphaPlaneAside() {
+  if (alpha && alpha == plane) {
+    alpha = nullptr;
+  } else {
+    dropAlphaPlane();
+  }
 }
 
 void RasterBitmap::dropAlphaPlane() {
-  if (alphaInPages) {
-    osFreePages(alpha, (size_t)width * (size_t)height);
-  } else {
+  if (alpha && alpha != plane) free(alpha);
+  if (plane && planeInPages) {
+    osFreePages(plane, (size_t)width * (size_t)height);
+  } else if (plane) {
 #ifdef KV_ALPHA_ON_HEAP
-    if (alpha) ASAN_UNPOISON_MEMORY_REGION(alpha, (size_t)width * height);
+    ASAN_UNPOISON_MEMORY_REGION(plane, (size_t)width * height);
 #endif
-    free(alpha);
+    free(plane);
   }
   alpha = nullptr;
-  alphaInPages = false;
-  alphaOnHeapDiscardable = false;
+  plane = nullptr;
+  planeInPages = false;
 }
 
 void RasterBitmap::discardAlphaRows(int y0, int y1) {
-  if (!alphaInPages && !alphaOnHeapDiscardable) return;
+  if (!alpha || alpha != plane) return;
   if (y0 < 0) y0 = 0;
   if (y1 >= height) y1 = height - 1;
   if (y0 > y1) return;
   unsigned char* start = alpha + (size_t)y0 * width;
   const size_t bytes = (size_t)(y1 - y0 + 1) * width;
-  if (alphaInPages) {
+  if (planeInPages) {
     osDiscardPages(start, bytes);
     return;
   }

@@ -33,22 +33,26 @@ public:
   unsigned char* row(int y) const { return data + (long long)y * rowSize; }
 
   // A page's alpha plane, in pages of its own that take memory only where rows are written,
-  // so that the rows a flattening has passed can give theirs back at once (discardAlphaRows)
-  // instead of the page's colours and alpha both being held in full. Replaces any plane there
-  // was; the new one reads as zero.
+  // so that stretches of rows can give theirs back while the rest is in use
+  // (discardAlphaRows). A plane set aside (setAlphaPlaneAside) is taken back, its contents
+  // unspecified; otherwise any plane there was is replaced by one that reads as zero.
   void makeAlphaPlane();
-  // Lets the alpha plane go: the bitmap is opaque from now on.
+  // The bitmap is opaque from now on (alpha is null), but a plane from makeAlphaPlane keeps
+  // its memory for the next makeAlphaPlane, which then costs no new pages; any other plane
+  // goes.
+  void setAlphaPlaneAside();
+  // Lets the alpha plane go, and any plane set aside: the bitmap is opaque from now on.
   void dropAlphaPlane();
-  // Rows y0..y1 (clamped) of an alpha plane from makeAlphaPlane are not read again before
-  // they are written: the memory of the whole pages among them goes back to the system (a
-  // plane too small for pages of its own keeps it), and what they read as is unspecified
-  // until written. Does nothing for another plane.
+  // Rows y0..y1 (clamped) of a plane from makeAlphaPlane are not read again before they are
+  // written: the memory of the whole pages among them goes back to the system (a plane too
+  // small for pages of its own keeps it), and what they read as is unspecified until
+  // written. Does nothing for another plane.
   void discardAlphaRows(int y0, int y1);
 
   // The unpadded bytes of one row of the given mode, -1 for an impossible width.
   static int unpaddedRowSize(int width, RasterPixelMode mode);
 
 private:
-  bool alphaInPages = false;            // alpha is a block of pages from makeAlphaPlane
-  bool alphaOnHeapDiscardable = false;  // a smaller plane from it (rows discarded stay)
+  unsigned char* plane = nullptr;  // the block of makeAlphaPlane's plane: alpha, or set aside
+  bool planeInPages = false;       // a block of pages, not a heap block
 };

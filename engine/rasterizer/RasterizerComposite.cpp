@@ -258,12 +258,12 @@ void Rasterizer::readyRows(int y0, int y1) {
 
 void Rasterizer::readyAllRows() { readyRows(0, bitmap->height - 1); }
 
-void Rasterizer::compositeOverPaper(const RasterPixelColor paper, bool dropAlpha) {
+void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha alphaAfter) {
   RasterBitmap* b = bitmap;
+  const bool keepAlpha = alphaAfter == FlattenAlpha::opaque;
   unsigned char* flags = pendingRows;
   pendingRows = nullptr;
   if (!b->alpha || b->width <= 0 || b->height <= 0) {
-    if (dropAlpha) b->dropAlphaPlane();
     // Nothing to flatten; pending rows are just cleared rows.
     if (flags) {
       for (int y = 0; y < b->height; ++y) {
@@ -299,11 +299,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, bool dropAlpha
         }
       }
     }
-    if (dropAlpha) {
-      b->dropAlphaPlane();
-    } else {
-      memset(b->alpha, 255, (size_t)w * b->height);
-    }
+    if (keepAlpha) memset(b->alpha, 255, (size_t)w * b->height);
     return;
   }
   // Every page ends here, and most of a page is either untouched or painted over: whole rows
@@ -370,17 +366,17 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, bool dropAlpha
   auto setInk = [&](int r, int x0, int x1) {
     if (ink) ink[r] = {x0, x1};
   };
-  // With dropAlpha: the rows above discardFrom have been flattened and their alpha is not
-  // read again (only rows ahead are looked at); it goes back in stretches of some 64 KB.
-  const int discardRows = std::max(1, 65536 / w);
-  int discardFrom = 0;
-  // The alpha of a finished stretch of the row, or whole rows, made opaque.
+  // The alpha of a finished stretch of a row, or of whole rows, made opaque.
   auto opaqueAlpha = [&](unsigned char* q, size_t n) {
-    if (!dropAlpha) memset(q, 255, n);
+    if (keepAlpha) memset(q, 255, n);
   };
+  // givenBack: the rows above discardFrom are flattened and their alpha is not read again
+  // (only rows ahead are looked at); it goes back in stretches of some 64 KB.
+  const int discardRows = alphaAfter == FlattenAlpha::givenBack ? std::max(1, 65536 / w) : 0;
+  int discardFrom = 0;
   int y = 0;
   while (y < b->height) {
-    if (dropAlpha && y - discardFrom >= discardRows) {
+    if (discardRows && y - discardFrom >= discardRows) {
       b->discardAlphaRows(discardFrom, y - 1);
       discardFrom = y;
     }
@@ -516,7 +512,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, bool dropAlpha
         inkTo = x + 7;
         blend(q, a + x, 8, deferred ? inkAt(x) : nullptr);
       }
-      if (!dropAlpha) memcpy(a + x, &opaque8, 8);
+      if (keepAlpha) memcpy(a + x, &opaque8, 8);
     }
     if (x < w) {
       inkFrom = std::min(inkFrom, x);
@@ -529,7 +525,6 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, bool dropAlpha
   free(inkLine);
   free(clearRow);
   free(paperRow);
-  if (dropAlpha) b->dropAlphaPlane();
 }
 
 RasterErrorCode Rasterizer::copyBitmapRegion(RasterBitmap* src, int xSrc, int ySrc, int w, int h) {

@@ -153,9 +153,10 @@ void RasterOutputDev::beginPage(int, GfxGraphicsState* state) {
   if (!keep) {
     delete bitmap;
     bitmap = new RasterBitmap(w, h, rowPad, colorMode, false, topDownRows);
+    colorsHeld = false;
   }
-  // A flattened page's alpha plane lives only while the page is drawn (see endPage); a page
-  // that is cleared gets a new one, whose rows are all cleared or pending.
+  // A flattened page's alpha plane is set aside at its end (see endPage); a page that is
+  // cleared takes it back, or a new one, whose rows are all cleared or pending before use.
   if (colorMode != mono1 && !bitmap->alpha && (!keep || clearOnBeginPage)) bitmap->makeAlphaPlane();
   rasterizer = makeRasterizer(bitmap, cancel);
   RasterDrawState* st = rasterizer->state;
@@ -207,10 +208,16 @@ void RasterOutputDev::endPage() {
   rasterizer->flushGlyphBatch();
   if (flattensAtEnd()) {
     // Leaves the row states for the next page, when the page had pending rows. The page is
-    // opaque from here on, so its alpha plane goes, and goes a stretch of rows at a time as
-    // the flattening passes them: the page's colours and its alpha are never both held in
-    // full. The next page makes a new plane, whose pages take memory only where it draws.
-    rasterizer->compositeOverPaper(paperColor, true);
+    // opaque from here on: its alpha plane is set aside for the next page, left as it is
+    // (rows no page drew on never take memory). The first flattening of a bitmap writes its
+    // colours in full for the first time, so it gives back the alpha of the rows it has
+    // passed as it goes: the colours and the alpha are never both held in full. Later pages
+    // find the colours held already and keep their alpha's memory, which the next page
+    // would otherwise take back a page fault at a time.
+    rasterizer->compositeOverPaper(paperColor, colorsHeld ? Rasterizer::FlattenAlpha::unspecified
+                                                          : Rasterizer::FlattenAlpha::givenBack);
+    bitmap->setAlphaPlaneAside();
+    colorsHeld = true;
     if (!paperPending) rowStates.clear();
   } else if (paperPending) {
     rasterizer->readyAllRows();
@@ -248,7 +255,10 @@ RasterBitmap* RasterOutputDev::detachBitmap() {
   }
   rowStates.clear();
   RasterBitmap* page = bitmap;
+  // The new owner has no use for an alpha plane set aside for the next page.
+  if (!page->alpha) page->dropAlphaPlane();
   bitmap = new RasterBitmap(1, 1, rowPad, colorMode, false, topDownRows);
+  colorsHeld = false;
   clearOnBeginPage = true;
   return page;
 }
@@ -262,6 +272,7 @@ void RasterOutputDev::setBitmap(RasterBitmap* bitmapA) {
   delete bitmap;
   bitmap = bitmapA;
   rowStates.clear();
+  colorsHeld = true;
   colorMode = bitmap->mode;
   rasterizer = makeRasterizer(bitmap, cancel);
 }

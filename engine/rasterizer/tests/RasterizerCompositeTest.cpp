@@ -177,9 +177,9 @@ TEST(RasterizerComposite, PendingRowsAreClearedWhenReachedAndFlattenedByTheirFla
 // row keeps), opaque spans, a constant alpha (after which transparent pixels may hold other
 // colours), a transfer that changes the colour, rows read from outside in the middle of a
 // page, and a next page over the picture and ink of the last. The same holds for a bitmap
-// whose alpha plane goes at each flattening and comes back new for the next page, as a page
-// device's does (a small plane on the heap, and one of pages of its own whose flattened rows
-// give back their memory on the way).
+// whose alpha plane is left as it is at each flattening (or given back row by row on the
+// way), set aside and taken back by the next page, as a page device's is (a small plane on the
+// heap, and one of pages of its own).
 TEST(RasterizerComposite, PendingRowsFlattenAsAPageClearedToThePaper) {
   const RasterPixelColor paper = {250, 240, 230};
   const RasterPixelColor palette[3] = {{0, 0, 0}, {200, 30, 60}, {250, 240, 230}};
@@ -269,7 +269,9 @@ TEST(RasterizerComposite, PendingRowsFlattenAsAPageClearedToThePaper) {
       }
       fresh.r.compositeOverPaper(paper);
       r.compositeOverPaper(paper);
-      d.compositeOverPaper(paper, true);
+      d.compositeOverPaper(paper, page % 3 == 1 ? Rasterizer::FlattenAlpha::unspecified
+                                                : Rasterizer::FlattenAlpha::givenBack);
+      dropping.setAlphaPlaneAside();
       EXPECT_EQ(dropping.alpha, nullptr);
       EXPECT_EQ(droppingFlags, flags);
       for (int y = 0; y < h; ++y) {
