@@ -1,7 +1,6 @@
 #include "engine/rasterizer/RasterBitmap.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "engine/core/base/Memory.h"
 #include "platform/os/PageMemory.h"
@@ -84,7 +83,6 @@ void RasterBitmap::makeAlphaPlane() {
   }
 #endif
   plane = (unsigned char*)memAllocArray(height, width);
-  memset(plane, 0, bytes);
   alpha = plane;
 }
 

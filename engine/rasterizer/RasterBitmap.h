@@ -34,8 +34,8 @@ public:
 
   // A page's alpha plane, in pages of its own that take memory only where rows are written,
   // so that stretches of rows can give theirs back while the rest is in use
-  // (discardAlphaRows). A plane set aside (setAlphaPlaneAside) is taken back, its contents
-  // unspecified; otherwise any plane there was is replaced by one that reads as zero.
+  // (discardAlphaRows). A plane set aside (setAlphaPlaneAside) is taken back; otherwise any
+  // plane there was is replaced. Its contents are unspecified, as a new bitmap's are.
   void makeAlphaPlane();
   // The bitmap is opaque from now on (alpha is null), but a plane from makeAlphaPlane keeps
   // its memory for the next makeAlphaPlane, which then costs no new pages; any other plane

@@ -366,10 +366,6 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
   auto setInk = [&](int r, int x0, int x1) {
     if (ink) ink[r] = {x0, x1};
   };
-  // The alpha of a finished stretch of a row, or of whole rows, made opaque.
-  auto opaqueAlpha = [&](unsigned char* q, size_t n) {
-    if (keepAlpha) memset(q, 255, n);
-  };
   // givenBack: the rows above discardFrom are flattened and their alpha is not read again
   // (only rows ahead are looked at); it goes back in stretches of some 64 KB.
   const int discardRows = alphaAfter == FlattenAlpha::givenBack ? std::max(1, 65536 / w) : 0;
@@ -420,7 +416,9 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
       } else {
         for (int r = y; r < end; ++r) fillPaper(b->row(r), rowBytes);
       }
-      opaqueAlpha(a, (size_t)w * (size_t)(end - y));
+      // Rows nothing drew on: their alpha may hold no memory yet, and need not when it is
+      // left unspecified.
+      if (keepAlpha) memset(a, 255, (size_t)w * (size_t)(end - y));
       y = end;
       continue;
     }
@@ -468,7 +466,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
           q[2] = v[2];
         }
       }
-      opaqueAlpha(a, (size_t)w);
+      memset(a, 255, (size_t)w);
       setInk(rowIndex, x0, x1);
       continue;
     }
@@ -512,13 +510,13 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
         inkTo = x + 7;
         blend(q, a + x, 8, deferred ? inkAt(x) : nullptr);
       }
-      if (keepAlpha) memcpy(a + x, &opaque8, 8);
+      memcpy(a + x, &opaque8, 8);
     }
     if (x < w) {
       inkFrom = std::min(inkFrom, x);
       inkTo = w - 1;
       blend(row + (size_t)x * nc, a + x, w - x, deferred ? inkAt(x) : nullptr);
-      opaqueAlpha(a + x, (size_t)(w - x));
+      memset(a + x, 255, (size_t)(w - x));
     }
     setInk(rowIndex, inkFrom, inkTo);
   }
