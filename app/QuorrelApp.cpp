@@ -378,9 +378,19 @@ BOOL CQuorrelApp::InitInstance() {
     const HWND main = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
     WriteRegistryDWord(L"_SingleInstanceMainWnd_", static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(main)));
   }
-  m_hRichEditLibrary = ::LoadLibraryW(L"Msftedit.dll");
+  // The dialogs' rich-edit controls are not needed for the first screen: their library loads at
+  // the first idle moment, after the window (and a document given to open) has been painted.
+  m_richEditLoadDue = true;
   StartupMark("InitInstance ends");
   return TRUE;
+}
+
+BOOL CQuorrelApp::OnIdle(LONG lCount) {
+  if (m_richEditLoadDue) {
+    m_richEditLoadDue = false;
+    if (!m_hRichEditLibrary) m_hRichEditLibrary = ::LoadLibraryW(L"Msftedit.dll");
+  }
+  return CWinApp::OnIdle(lCount);
 }
 
 int CQuorrelApp::ExitInstance() {

@@ -14,6 +14,7 @@ public:
 
   BOOL InitInstance() override;
   int ExitInstance() override;
+  BOOL OnIdle(LONG lCount) override;
   int DoMessageBox(LPCWSTR lpszPrompt, UINT nType, UINT nIDPrompt) override;
 
   afx_msg void OnAppAbout();
@@ -49,6 +50,7 @@ protected:
 
 private:
   CString m_appTitle;
+  bool m_richEditLoadDue = false;
 };
 
 // Creates the single-instance mutex; when this is the first viewer, empties the program's

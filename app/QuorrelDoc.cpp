@@ -13,7 +13,7 @@
 #include "platform/mfc/window/CView.h"
 #include "platform/mfc/window/CWaitCursor.h"
 #include "platform/mfc/window/CWinApp.h"
-#include "reader/ProgressWindow.h"
+#include "reader/DeferredProgressWindow.h"
 #include "reader/SkinFiles.h"
 #include "resources/resource.h"
 #include "services/files/FileUtils.h"
@@ -45,6 +45,9 @@ CString FileNameOf(const CString& path) {
   const int slash = path.ReverseFind(L'\\');
   return slash >= 0 ? path.Mid(slash + 1) : path;
 }
+
+// How long an open runs before its progress window shows.
+const int kOpenProgressDelayMs = 500;
 
 CString TitleText(LPCWSTR skinKey, UINT fallbackId) {
   CString text = GetSkinString(skinKey);
@@ -137,14 +140,15 @@ BOOL CQuorrelDoc::OnOpenDocument(LPCWSTR lpszPathName) {
   } else {
     const CString title = TitleText(L"IDS_TITLE_DOC_OPENING", IDS_TITLE_DOC_OPENING);
     StartupMark("document open begins");
-    CProgressDlg* progress = OpenProgressWindow(mainWindow, title);
-    StartupMark("progress window open");
+    // The window comes only when the open is slow: a local book usually opens in a few tens of
+    // milliseconds, and a window flashing up and away meanwhile would cost more than the open.
+    CDeferredProgressWindow progress(mainWindow, title, kOpenProgressDelayMs);
     CString message;
     message.Format(L"[%s]",
                    static_cast<LPCWSTR>(gDocumentTitle.IsEmpty() ? FileNameOf(path) : gDocumentTitle));
-    SetProgressMessage(progress, message);
-    SetProgressPosition(progress, 10, 100);
-    SetProgressPosition(progress, 40, 100);
+    progress.SetMessage(message);
+    progress.SetPosition(10, 100);
+    progress.SetPosition(40, 100);
     if (!path.IsEmpty()) {
       if (gOpenInMemory) {
         opened = book->OpenFromStream(path, gDocumentTitle) != 0;
@@ -158,11 +162,10 @@ BOOL CQuorrelDoc::OnOpenDocument(LPCWSTR lpszPathName) {
       if (!gDocumentTitle.IsEmpty()) book->displayName = gDocumentTitle;
       opened = CDocument::OnOpenDocument(path);
     }
-    SetProgressPosition(progress, 90, 100);
-    SetProgressPosition(progress, 100, 100);
-    CloseProgressWindow(progress);
-    StartupMark("progress window closed");
+    progress.SetPosition(90, 100);
+    progress.SetPosition(100, 100);
   }
+  StartupMark("document open ends");
   gPendingDocument.Empty();
   gDocumentTitle.Empty();
   if (gOpenInMemory) {

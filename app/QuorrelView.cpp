@@ -6,6 +6,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/QuorrelDoc.h"
+#include "app/StartupTrace.h"
 #include "app/ViewLayoutRules.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -206,6 +207,7 @@ void CQuorrelView::SetBook(CPDFBook* newBook) {
   // from another window (or a second start) comes to this window. Downloads and stream opens
   // (they name their source) read the book's own temporary copy, which nobody links to.
   if (open && book->sourcePath.IsEmpty()) book->RegisterWindowForFile(book->GetFilePath());
+  if (open) StartupMark("view set up for the book");
 }
 
 void CQuorrelView::BeginLayoutChange() {

@@ -55,7 +55,7 @@ BookPageImage::BookPageImage(GpBitmap* b) : bitmap(b) {
 BookPageImage::~BookPageImage() { gdip::GdipDisposeImage(bitmap); }
 
 int DrawBookImage(GpGraphics* graphics, const PageImage* image, int degrees, int x, int y, int width,
-                  int height, bool movedPixels) {
+                  int height) {
   const BookPageImage* img = static_cast<const BookPageImage*>(image);
   if (!graphics || !img) return Gdiplus::InvalidParameter;
   int turn = ((degrees % 360) + 360) % 360;
@@ -68,7 +68,7 @@ int DrawBookImage(GpGraphics* graphics, const PageImage* image, int degrees, int
   gdip::GdipGetInterpolationMode(graphics, &mode);
   gdip::GdipSetInterpolationMode(
       graphics, ownSize ? Gdiplus::InterpolationModeNearestNeighbor : Gdiplus::InterpolationModeBilinear);
-  if (ownSize && turn && movedPixels) {
+  if (ownSize && turn) {
     if (GpBitmap* turned = turnedCopy(img->Bitmap(), img->GetWidth(), img->GetHeight(), turn)) {
       int status = gdip::GdipDrawImageRectRectI(graphics, turned, x, y, width, height, 0, 0, width, height,
                                                 Gdiplus::UnitPixel, nullptr, nullptr, nullptr);

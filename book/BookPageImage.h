@@ -26,10 +26,9 @@ private:
 };
 
 // Draws image into x, y, width, height (the size as shown) turned clockwise by the view
-// rotation (0, 90, 180, 270 degrees). A whole page at its own size is turned pixel for pixel;
-// movedPixels false leaves the turn to GDI+ (the tiles of a page, whose placement is made for it).
+// rotation (0, 90, 180, 270 degrees). An image at its own size is turned pixel for pixel.
 int DrawBookImage(Gdiplus::GpGraphics* graphics, const PageImage* image, int degrees, int x, int y, int width,
-                  int height, bool movedPixels = true);
+                  int height);
 // Draws, of image turned clockwise by degrees (0, 90, 180, 270) and scaled into x, y, width,
 // height, only what falls in the part partLeft, partTop, partRight, partBottom (view pixels):
 // the scaling costs by the pixels made.

@@ -59,8 +59,8 @@ private:
 
   std::mutex visibleLock;
   int visibleFirst = 0, visibleLast = -1;
-  // The client rectangles of pages visibleFirst..visibleLast and the view rotation, for the
-  // repaints of the workers.
+  // The client rectangles that the images of pages visibleFirst..visibleLast cover and the view
+  // rotation, for the repaints of the workers.
   std::vector<RenderRect> shownRects;
   int shownRotation = 0;
   // A page-turn tool draws the pages itself: its view is repainted whole.

@@ -32,6 +32,7 @@ class OptionalContentGroup;
 class BookRenderHost;
 struct BookPaint;
 struct PageTurnBitmaps;
+struct TileGrid;
 class PageImage;
 class RenderRequest;
 class CFormXMLDoc;
@@ -243,6 +244,16 @@ public:
   // dpi <= 0 (mode 0: < 0) the current resolution; page < 0 the spread's first page.
   void GetDocumentSize(float dpi, int page, int* width, int* height);
   RECT GetPageLayoutRect(int page);
+  // Where page's image of width x height pixels (as shown) lies when its page is laid out at
+  // pageRect (document or client pixels): the image keeps its own size, which may pass the
+  // rectangle by a pixel.
+  RECT PlacedPageImageRect(int page, const RECT& pageRect, int width, int height);
+  // The same for the page's image at the current zoom, rendered or not: the rectangle its tiles
+  // cover (pageRect itself when the page has no size yet).
+  RECT PageImageRect(int page, const RECT& pageRect);
+  // The tiles of page's image at the current zoom, laid out at pageRect and turned by rotation:
+  // their grid, in the image's pixels; imageRect receives where the image lies.
+  TileGrid PageTileGrid(int page, const RECT& pageRect, int rotation, RECT* imageRect);
   int GetPageCropBox(int page, double* box);
   bool IsPageLoaded(int page);
   bool IsPageVisible(int page);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "book/BookPageImage.h"
+#include "book/BookRects.h"
 #include "book/BookRenderHost.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -64,8 +65,6 @@ bool visibleInClip(GpGraphics* g, const RECT& r) {
   gdip::GdipIsVisibleRectI(g, r.left, r.top, r.right - r.left, r.bottom - r.top, &v);
   return v != FALSE;
 }
-
-RECT toRect(const RenderRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 // A nearest-zoom substitute scaled into the page at rect, of which only the part inside part and
 // the clip is made: scaling costs by the pixels it makes, and what the clip hides is not made at
@@ -187,7 +186,6 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
   BookRenderHost* pipeline = RenderPipeline();
   Gdiplus::ARGB frame = brushColor(frameBrush, 0xFFFFFFFF);
   bool quarter = paint.rotation == 90 || paint.rotation == 270;
-  int rw = rect.right - rect.left, rh = rect.bottom - rect.top;
   if (renderable) {
     std::wstring key = PageImageKey(page, layerRevision, ZoomNumber(pdf->dpi), writer != nullptr);
     bool failed = pipeline->failures.Has(key);
@@ -199,28 +197,36 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
       // that yielded nothing at this zoom and revision stays in the frame colour and costs no
       // further renders until one of them changes.
       if (!failed && RequestPageRender(page, page, 1, 1, -1)) ++pendingRenderCount;
+      // In the rectangle that the page's own image will cover.
+      const RECT imageRect = PageImageRect(page, rect);
       PageImage* substitute = failed ? nullptr : FindPageImageNearestZoom(page);
       if (substitute) {
-        drawSubstitutePart(g, substitute, paint.rotation, rect, rect);
+        drawSubstitutePart(g, substitute, paint.rotation, imageRect, imageRect);
         ReleasePageImage(substitute);
       } else {
-        fill(g, frame, rect);
+        fill(g, frame, imageRect);
       }
       return true;
     }
     int w = image->GetWidth(), h = image->GetHeight();
     if (quarter) std::swap(w, h);
-    int left = rect.left, top = rect.top + (rh - h) / 2;
-    if (viewMode == kViewModeTwoPages && page % 2 == 0 && w != rw) left = rect.right - w;
-    DrawBookImage(g, image, paint.rotation, left, top, w, h);
+    RECT placed = PlacedPageImageRect(page, rect, w, h);
+    DrawBookImage(g, image, paint.rotation, placed.left, placed.top, w, h);
     ReleasePageImage(image);
     return true;
   }
 
-  TileGrid grid = MakeTileGrid(quarter ? rh : rw, quarter ? rw : rh, g_viewerPreferences.TileWidth,
-                               g_viewerPreferences.TileHeight);
-  RenderRect pageRect{rect.left, rect.top, rect.right, rect.bottom};
+  // The tiles cut up the page image as the renderer makes it whole and lie where the whole image
+  // would: the page's rectangle can be a pixel smaller than the image, and a grid made from the
+  // rectangle would shift every tile of a turned view by that pixel against the whole image.
+  RECT imageRect;
+  const TileGrid grid = PageTileGrid(page, rect, paint.rotation, &imageRect);
+  const int iw = imageRect.right - imageRect.left, ih = imageRect.bottom - imageRect.top;
+  RenderRect pageRect = ToRenderRect(imageRect);
   int zoomNumber = ZoomNumber(pdf->dpi);
+  // The page colour under the tiles: a tile still missing shows the page and not whatever lay
+  // there, also where a substitute covers only the missing ones.
+  fill(g, frame, imageRect);
   bool substituteDrawn = false;
   if (paint.requestOnly) {
     // The missing tiles are asked for first, so that they render while the substitute is
@@ -235,35 +241,32 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
       // A margin beyond the missing tiles, which the tiles drawn next cover, keeps the part's
       // scaled edge out of sight.
       InflateRect(&missingBox, 2, 2);
-      drawSubstitutePart(g, substitute, paint.rotation, rect, missingBox);
+      drawSubstitutePart(g, substitute, paint.rotation, imageRect, missingBox);
       ReleasePageImage(substitute);
       substituteDrawn = true;
     }
   }
-  // The page colour under the tiles: a tile still missing, or an edge a device leaves out
-  // (Wine's GDI+ drops a tile's last source row when it draws it turned), shows the page and
-  // not whatever lay there.
-  if (!substituteDrawn) fill(g, frame, rect);
   Gdiplus::GraphicsState state = 0;
   gdip::GdipSaveGraphics(g, &state);
-  if (visibleInClip(g, rect))
-    gdip::GdipSetClipRectI(g, rect.left, rect.top, rw, rh, Gdiplus::CombineModeIntersect);
+  if (visibleInClip(g, imageRect))
+    gdip::GdipSetClipRectI(g, imageRect.left, imageRect.top, iw, ih, Gdiplus::CombineModeIntersect);
   bool waitForTiles = deferRendering && !backgroundRendering && !paint.continuous;
   std::vector<RememberedTile> remembered;
   auto drawTile = [&](PageImage* image, const RenderRect& view) {
+    // A tile is its slice of the page image at the image's own size: turned pixel for pixel.
     int vw = view.right - view.left, vh = view.bottom - view.top;
-    int iw = quarter ? image->GetHeight() : image->GetWidth(),
-        ih = quarter ? image->GetWidth() : image->GetHeight();
-    DrawBookImage(g, image, paint.rotation, view.left, view.top, std::min(iw, vw), std::min(ih, vh), false);
+    int tw = quarter ? image->GetHeight() : image->GetWidth(),
+        th = quarter ? image->GetWidth() : image->GetHeight();
+    DrawBookImage(g, image, paint.rotation, view.left, view.top, std::min(tw, vw), std::min(th, vh));
     ReleasePageImage(image);
   };
   for (int i = 0; i < grid.rows; ++i)
     for (int j = 0; j < grid.columns; ++j) {
       RenderRect tile = grid.Tile(i, j);
       RenderRect view = TileToView(tile, paint.rotation, pageRect);
-      RECT viewRect = toRect(view);
+      RECT viewRect = ToRECT(view);
       if (!visibleInClip(g, viewRect)) continue;
-      RECT tileRect = toRect(tile);
+      RECT tileRect = ToRECT(tile);
       std::wstring key = PageSliceKey(page, layerRevision, zoomNumber, 0, tile, writer != nullptr);
       bool failed = pipeline->failures.Has(key);
       PageImage* image = FindPageSliceImage(page, tile.left, tile.top, tile.right, tile.bottom);
@@ -294,10 +297,10 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
           drawTile(image, t.view);
           return true;
         },
-        [&](const RememberedTile& t) { return visibleInClip(g, toRect(t.view)); });
+        [&](const RememberedTile& t) { return visibleInClip(g, ToRECT(t.view)); });
     for (const RememberedTile& t : missing) {
-      fill(g, frame, toRect(t.view));
-      RECT tileRect = toRect(t.tile);
+      fill(g, frame, ToRECT(t.view));
+      RECT tileRect = ToRECT(t.tile);
       if (!pipeline->failures.Has(
               PageSliceKey(page, layerRevision, zoomNumber, 0, t.tile, writer != nullptr)) &&
           RequestSliceRender(page, 1, tileRect))
@@ -432,8 +435,8 @@ void CPDFBook::DrawPageTurnHandles(BookPaint& paint, const RECT& documentRect, c
   TurnHandles handles = PageTurnHandleRects(
       RenderRect{documentRect.left, documentRect.top, documentRect.right, documentRect.bottom}, first, shown,
       pageCount, verticalTurn != 0, readingOrderR2L == 1, w, h);
-  if (handles.hasPrev) prevHandleRect = toRect(handles.prevHitRect);
-  if (handles.hasNext) nextHandleRect = toRect(handles.nextHitRect);
+  if (handles.hasPrev) prevHandleRect = ToRECT(handles.prevHitRect);
+  if (handles.hasNext) nextHandleRect = ToRECT(handles.nextHitRect);
   if (!show || (!images[0] && !images[1])) return;
   gdip::GdipFlush(paint.graphics, Gdiplus::FlushIntentionSync);
   Gdiplus::Graphics graphics(paint.dc);

@@ -1,11 +1,14 @@
 // The book's layout of its pages and the conversions between the coordinate spaces: the
 // arithmetic is book/layout's, over the book's state and its engine document.
+#include "book/BookRects.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
+#include "book/render/PaintGeometry.h"
 #include "book/BookLayoutView.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
+#include "services/settings/ViewerPreferences.h"
 
 namespace {
 
@@ -72,6 +75,28 @@ void CPDFBook::GetDocumentSize(float dpi, int page, int* width, int* height) {
 }
 
 RECT CPDFBook::GetPageLayoutRect(int page) { return toRect(BookLayoutView(this).layout.GetPageLayoutRect(page)); }
+
+RECT CPDFBook::PlacedPageImageRect(int page, const RECT& pageRect, int width, int height) {
+  // The even page of a spread lies against the spine, at its rectangle's right edge.
+  const bool alignRight = viewMode == kViewModeTwoPages && page % 2 == 0;
+  return ToRECT(PlacePageImage(ToRenderRect(pageRect), width, height, alignRight));
+}
+
+RECT CPDFBook::PageImageRect(int page, const RECT& pageRect) {
+  // The renderer's own size of the page, so that the tiles' grid is the whole image's.
+  int w = 0, h = 0;
+  if (pdf) pdf->GetPagePixelSize(pdf->dpi, &w, &h, page, pdf->defaultRotation);
+  if (w <= 0 || h <= 0) return pageRect;
+  return PlacedPageImageRect(page, pageRect, w, h);
+}
+
+TileGrid CPDFBook::PageTileGrid(int page, const RECT& pageRect, int rotation, RECT* imageRect) {
+  *imageRect = PageImageRect(page, pageRect);
+  const int w = imageRect->right - imageRect->left, h = imageRect->bottom - imageRect->top;
+  const bool quarter = rotation == 90 || rotation == 270;
+  return MakeTileGrid(quarter ? h : w, quarter ? w : h, g_viewerPreferences.TileWidth,
+                      g_viewerPreferences.TileHeight);
+}
 
 int CPDFBook::GetPageCropBox(int page, double* box) {
   if (!pdf || page < 1 || page > pageCount) return 0;

@@ -7,6 +7,7 @@
 
 #include "book/BookManagers.h"
 #include "book/BookPageImage.h"
+#include "book/BookRects.h"
 #include "book/BookRenderHost.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -43,10 +44,6 @@ private:
 bool useGdiplus() { return g_viewerPreferences.UseGdiplsDev != 0; }
 
 bool aborted(RenderAbortFn fn, RenderRequest* data) { return fn && fn(data) != 0; }
-
-RenderRect toRender(const RECT& r) {
-  return RenderRect{(int)r.left, (int)r.top, (int)r.right, (int)r.bottom};
-}
 
 SliceRect toSlice(const RECT& r) { return SliceRect{(int)r.left, (int)r.top, (int)r.right, (int)r.bottom}; }
 
@@ -177,7 +174,7 @@ PageImage* CPDFBook::RenderPageImage(int page, int zoom, RenderAbortFn abortChec
 PageImage* CPDFBook::RenderPageSlice(int page, int zoom, RenderAbortFn abortCheck, RenderRequest* abortData,
                                      int keepLocked, const RECT* slice) {
   if (!slice || !pageImageCache || !renderablePage(this, page)) return nullptr;
-  RenderRect s = toRender(*slice);
+  RenderRect s = ToRenderRect(*slice);
   if (s.IsEmpty()) return nullptr;
   RenderLockHold hold(&renderLock, useGdiplus());
   if (aborted(abortCheck, abortData)) return nullptr;
@@ -195,7 +192,7 @@ PageImage* CPDFBook::RenderAnnotLayer(int page, int annotNum, int zoom, int opti
   RenderLockHold hold(&renderLock, useGdiplus());
   if (aborted(abortCheck, abortData)) return nullptr;
   float dpi = BookResolution(this, zoom);
-  RenderRect r = rect ? toRender(*rect) : RenderRect();
+  RenderRect r = rect ? ToRenderRect(*rect) : RenderRect();
   std::wstring key = AnnotLayerKey(page, annotNum, ZoomNumber(dpi), option1, option2, rect ? &r : nullptr);
   if (PageImage* image = lookup(overlayCache, key, keepLocked)) return image;
   SliceRect sr = rect ? toSlice(*rect) : SliceRect{0, 0, 0, 0};
@@ -333,7 +330,7 @@ RECT CPDFBook::GetThumbnailRect(const RECT& cell, int page) {
   if (!pdf || page < 1 || page > pageCount) return out;
   int w72 = 0, h72 = 0;
   pdf->GetPagePixelSize(72.0f, &w72, &h72, page, pdf->defaultRotation);
-  RenderRect r = ThumbnailRect(toRender(cell), w72, h72);
+  RenderRect r = ThumbnailRect(ToRenderRect(cell), w72, h72);
   out = {r.left, r.top, r.right, r.bottom};
   return out;
 }

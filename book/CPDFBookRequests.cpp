@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "book/BookManagers.h"
+#include "book/BookRects.h"
 #include "book/BookRenderHost.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -46,7 +47,6 @@ AfxRenderThreadStarter* afxStarter() {
   return &starter;
 }
 
-RECT requestRect(const RenderRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace
 
@@ -95,7 +95,8 @@ void BookRenderHost::NoteVisiblePagesLocked() {
   const int scrollY = book->view ? book->view->GetScrollY() : 0;
   shownRects.reserve((size_t)(last - first + 1));
   for (int page = first; page <= last; ++page) {
-    RECT r = book->GetPageLayoutRect(page);
+    // Where the page's images lie, which a repaint for one of its slices must cover.
+    RECT r = book->PageImageRect(page, book->GetPageLayoutRect(page));
     shownRects.push_back(RenderRect{(int)r.left - scrollX, (int)r.top - scrollY, (int)r.right - scrollX,
                                     (int)r.bottom - scrollY});
   }
@@ -132,10 +133,9 @@ bool BookRenderHost::SliceMeetsView(int page, const RenderRect& slice) {
   if (!GetClientRect(book->view->host, &client)) return false;
   OffsetRect(&client, book->view->GetScrollX(), book->view->GetScrollY());
   InflateRect(&client, 10, 10);
-  RECT pageRect = book->GetPageLayoutRect(page);
-  RenderRect placed = TileToView(slice, book->pdf->defaultRotation,
-                                 RenderRect{pageRect.left, pageRect.top, pageRect.right, pageRect.bottom});
-  RECT r = requestRect(placed), meet;
+  RECT pageRect = book->PageImageRect(page, book->GetPageLayoutRect(page));
+  RenderRect placed = TileToView(slice, book->pdf->defaultRotation, ToRenderRect(pageRect));
+  RECT r = ToRECT(placed), meet;
   return IntersectRect(&meet, &r, &client) != 0 || IntersectRect(&meet, &r, &book->readAheadRect) != 0;
 }
 
@@ -144,7 +144,7 @@ bool BookRenderHost::RenderPage(int page, int zoom, RenderRequest* request) {
 }
 
 bool BookRenderHost::RenderSlice(int page, int zoom, const RenderRect& slice, RenderRequest* request) {
-  RECT r = requestRect(slice);
+  RECT r = ToRECT(slice);
   return book->RenderPageSlice(page, zoom, RenderAbortCheck, request, 0, &r) != nullptr;
 }
 
@@ -154,7 +154,7 @@ bool BookRenderHost::RenderThumbnail(int page, int size, RenderRequest* request)
 
 bool BookRenderHost::RenderAnnotLayer(int page, int annotNum, int zoom, int option1, int option2,
                                       const RenderRect* rect, RenderRequest* request) {
-  RECT r = rect ? requestRect(*rect) : RECT{0, 0, 0, 0};
+  RECT r = rect ? ToRECT(*rect) : RECT{0, 0, 0, 0};
   return book->RenderAnnotLayer(page, annotNum, zoom, option1, option2, RenderAbortCheck, request, 0,
                                 rect ? &r : nullptr) != nullptr;
 }
@@ -178,7 +178,7 @@ void BookRenderHost::InvalidateView(int page, const RenderRect* slice) {
     return;
   }
   const RenderRect& shown = shownRects[(size_t)(page - visibleFirst)];
-  RECT r = requestRect(slice && !slice->IsEmpty() ? TileToView(*slice, shownRotation, shown) : shown);
+  RECT r = ToRECT(slice && !slice->IsEmpty() ? TileToView(*slice, shownRotation, shown) : shown);
   InvalidateRect(host, &r, FALSE);
 }
 

@@ -3,6 +3,7 @@
 // screen beyond them in the direction of reading asked for once nothing shown is missing.
 #include <algorithm>
 
+#include "book/BookRects.h"
 #include "book/BookRenderHost.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -10,7 +11,6 @@
 #include "book/engine/CMyPDF.h"
 #include "book/render/PaintGeometry.h"
 #include "book/render/RenderKeys.h"
-#include "services/settings/ViewerPreferences.h"
 
 namespace {
 
@@ -19,7 +19,6 @@ bool meets(const RECT& a, const RECT& b) {
   return IntersectRect(&i, &a, &b) != 0;
 }
 
-RECT toRect(const RenderRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace
 
@@ -35,18 +34,17 @@ int CPDFBook::RequestMissingPageImage(int page) {
 
 int CPDFBook::RequestMissingTiles(int page, const RECT& viewRect, int rotation,
                                   const std::function<bool(const RECT&)>& shown, RECT* missingBox) {
-  const bool quarter = rotation == 90 || rotation == 270;
-  const int rw = viewRect.right - viewRect.left, rh = viewRect.bottom - viewRect.top;
-  TileGrid grid = MakeTileGrid(quarter ? rh : rw, quarter ? rw : rh, g_viewerPreferences.TileWidth,
-                               g_viewerPreferences.TileHeight);
-  const RenderRect pageRect{viewRect.left, viewRect.top, viewRect.right, viewRect.bottom};
+  // The grid of the whole page image, placed as the paint places it.
+  RECT imageRect;
+  const TileGrid grid = PageTileGrid(page, viewRect, rotation, &imageRect);
+  const RenderRect pageRect = ToRenderRect(imageRect);
   BookRenderHost* pipeline = RenderPipeline();
   const int zoomNumber = ZoomNumber(pdf->dpi);
   int standing = 0;
   for (int i = 0; i < grid.rows; ++i)
     for (int j = 0; j < grid.columns; ++j) {
       const RenderRect tile = grid.Tile(i, j);
-      RECT seen = toRect(TileToView(tile, rotation, pageRect));
+      RECT seen = ToRECT(TileToView(tile, rotation, pageRect));
       if (!shown(seen)) continue;
       if (PageImage* image = FindPageSliceImage(page, tile.left, tile.top, tile.right, tile.bottom)) {
         ReleasePageImage(image);
@@ -54,7 +52,7 @@ int CPDFBook::RequestMissingTiles(int page, const RECT& viewRect, int rotation,
       }
       if (missingBox) UnionRect(missingBox, missingBox, &seen);
       if (pipeline->failures.Has(PageSliceKey(page, layerRevision, zoomNumber, 0, tile, writer != nullptr))) continue;
-      if (RequestSliceRender(page, 1, toRect(tile))) ++standing;
+      if (RequestSliceRender(page, 1, ToRECT(tile))) ++standing;
     }
   return standing;
 }

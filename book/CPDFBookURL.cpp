@@ -160,63 +160,66 @@ int CPDFBook::OpenURL(LPCWSTR url, LPCWSTR cookie, int showProgress, LPCWSTR pro
     StoreCookies(request->GetBaseURL(), openString);
     request->ApplyCookies();
   }
-  sent = sent && request->SendRequest(nullptr, 0, nullptr, 0) > 0;
+  // Fast-open asks for the head first, by range: its answer gives the length, shows that ranges
+  // are read and says whether the file is page-ordered. A whole-file GET is sent only for the
+  // download road, and only when the head's answer does not already carry the whole file.
+  char head[1024];
+  int headBytes = 0;
+  long long headLength = 0;
+  Request::HeadAnswer answer = Request::kHeadOther;
+  if (sent && fastOpenLevel > 0) {
+    answer = request->ReadHead(head, static_cast<int>(sizeof head), &headBytes, &headLength);
+    // Lengths past what the stream's int offsets carry are downloaded as unknown.
+    if (answer == Request::kHeadRanged && headLength >= 0x7FFFFFFF) answer = Request::kHeadOther;
+    sent = answer != Request::kHeadFailed;
+  }
+  bool damaged = false;
+  bool pageOrdered = false;
+  int firstPart = 0;
+  bool rangeRoad = false;
+  if (answer == Request::kHeadRanged) {
+    const int headSize = GetSortedHeaderSize(head, headBytes);
+    if (headSize < 0) {
+      damaged = true;
+    } else if (headSize > 0 && GetSortedLastPartLength(head, headBytes) == headLength) {
+      pageOrdered = true;
+      firstPart = GetSortedFirstPartLength(head, headBytes);
+      if (firstPart > headLength) firstPart = static_cast<int>(headLength);
+    }
+    rangeRoad = !damaged && (pageOrdered || fastOpenLevel >= 2 || tempDocumentMode == 3);
+  }
+  if (sent && !damaged && !rangeRoad && answer != Request::kHeadWhole) {
+    // The plain GET of the download road, on the head's connection when there was a head.
+    if (fastOpenLevel > 0) {
+      request->SetError(0, L"");
+      sent = request->OpenRequest(nullptr, false, request->m_secure) > 0;
+    }
+    sent = sent && request->SendRequest(nullptr, 0, nullptr, 0) > 0;
+  }
   if (!sent) {
     errorText.Format(L"HTTP Error:(%d) %s", request->m_statusCode,
                      static_cast<LPCWSTR>(request->m_statusText));
     errorCode = 1;
   } else {
-    const long long contentLength = request->m_contentLength;
-    const bool ranges = request->GetResponseHeader(HTTP_QUERY_ACCEPT_RANGES).Find(L"bytes") >= 0;
-    // Lengths past what the stream's int offsets carry are read as unknown.
-    const int length = contentLength > 0 && contentLength < 0x7FFFFFFF ? static_cast<int>(contentLength) : 0;
-
-    WebRequest* probe = nullptr;
-    bool probed = false;
-    bool damaged = false;
-    bool pageOrdered = false;
-    int firstPart = 0;
-    if (fastOpenLevel > 0 && length > 0 && ranges) {
-      probe = new WebRequest();
-      char head[1024];
-      const int n = length < 1024 ? length : 1024;
-      if (probe->Open(url) > 0 && probe->ReadRange(0, n, head) == n) {
-        probed = true;
-        const int headSize = GetSortedHeaderSize(head, n);
-        if (headSize < 0) {
-          damaged = true;
-        } else if (headSize > 0 && GetSortedLastPartLength(head, n) == length) {
-          pageOrdered = true;
-          firstPart = GetSortedFirstPartLength(head, n);
-          if (firstPart > length) firstPart = length;
-        }
-      } else {
-        delete probe;
-        probe = nullptr;
-      }
-    }
-
     if (damaged) {
       errorText = BookString(IDS_BOOK_DAMAGED, CMyPDF::damagedText);
       errorCode = 1;
-      delete probe;
-      probe = nullptr;
-    } else if (probed && (pageOrdered || fastOpenLevel >= 2 || tempDocumentMode == 3)) {
-      // Byte-range road: the probe request becomes the stream's.
+    } else if (rangeRoad) {
+      // Byte-range road: the head's request becomes the stream's.
+      const int length = static_cast<int>(headLength);
+      request->CloseRequest();
       streamOwner.fetchError = 0;
       auto* stream =
-          new HttpStream(url, probe, length, pageOrdered,
+          new HttpStream(url, request.release(), length, pageOrdered,
                          tempDocumentMode == 3 ? nullptr : static_cast<const char*>(downloadPathUtf8),
                          nullptr, &streamOwner, cipher);
-      probe = nullptr;
       streamState = 1;
       SetProgress(30);
       if (firstPart > 0) {
         WindowLoadProgress progress(ui, progressWindow);
-        stream->LoadInitialBlocks(request.get(), firstPart, &progress);
+        stream->LoadInitialBlocks(firstPart, &progress);
       }
       if (tempDocumentMode != 3) stream->PrepareDownload();
-      request.reset();
       if (pdf->OpenStream(stream, OpenPassword(), tempFolder)) {
         SetProgress(70);
         OnDocumentOpened();
@@ -239,6 +242,9 @@ int CPDFBook::OpenURL(LPCWSTR url, LPCWSTR cookie, int showProgress, LPCWSTR pro
       }
     } else {
       // Download road: the whole body into a block stream over the download file.
+      const long long contentLength = request->m_contentLength;
+      // Lengths past what the stream's int offsets carry are read as unknown.
+      const int length = contentLength > 0 && contentLength < 0x7FFFFFFF ? static_cast<int>(contentLength) : 0;
       std::unique_ptr<CachedBlockStream> stream(new CachedBlockStream(
           length, downloadPathUtf8, nullptr, cipher, kDownloadMemoryBlocks, kDownloadBlockSize, nullptr));
       DownloadJob job;
@@ -290,7 +296,6 @@ int CPDFBook::OpenURL(LPCWSTR url, LPCWSTR cookie, int showProgress, LPCWSTR pro
         }
       }
     }
-    delete probe;
   }
 
   DropProgressWindow();

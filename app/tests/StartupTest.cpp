@@ -457,15 +457,15 @@ TEST(Startup, UrlSwitchesTakeTheirRoads) {
     std::wstring args;
     const char* path;  // of every GET
     bool ranged;    // some GET asked for a byte range
-    int wholeGets;  // GETs without a range: the first, and the background download's
+    int wholeGets;  // GETs without a range: the background download's, or the one whole download
     bool copy;      // an enciphered temporary copy is kept
   } cases[] = {
       // Read by ranges with the default (enciphered) temporary copy, keys and a hexadecimal cookie.
       {"url", L"/url:" + url + L" /fast_open_all /keys1:K1 /keys2:K2 /cookie:613D62", "/file.pdf?keys1=K1&keys2=K2",
-       true, 2, true},
+       true, 1, true},
       // Without a temporary copy: ranges only, no background download.
       {"no_temp_doc", L"/no_temp_doc /fast_open_all " + url + L"?x=1 /keys2:B", "/file.pdf?x=1&keys1=&keys2=B", true,
-       1, false},
+       0, false},
       // "/url_enc:" without a fast open: one whole download into an enciphered copy.
       {"url_enc", L"/url_enc:" + url, "/file.pdf", false, 1, true},
   };

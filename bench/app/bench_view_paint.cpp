@@ -17,8 +17,8 @@
 // (counted in Wine's handle table, where GetGuiResources answers 0), and the render workers
 // started, stored and cancelled so far: what memory and objects a read-through holds and what
 // renders it costs, step by step. With them the heaps' blocks in use and the free space inside
-// the heaps, beside the private, mapped and image memory: whether what grows is data kept or
-// space the heaps cannot hand out again.
+// the heaps (all of them, and the C run-time heap's share), beside the private, mapped and
+// image memory: whether what grows is data kept or space the heaps cannot hand out again.
 #include <windows.h>
 #include <psapi.h>
 
@@ -140,6 +140,8 @@ int readThrough(CQuorrelView* view, int steps) {
           parts.heapBusy / 1048576.0, parts.heapBlocks, parts.heapFree / 1048576.0,
           parts.heapCommitted / 1048576.0, parts.privateBytes / 1048576.0, parts.mappedBytes / 1048576.0,
           parts.imageBytes / 1048576.0);
+      printf("          of them the C run-time heap: in use %.1f MB, free inside %.1f MB of %.1f MB committed\n",
+             parts.crtHeapBusy / 1048576.0, parts.crtHeapFree / 1048576.0, parts.crtHeapCommitted / 1048576.0);
       const RenderQueue& queue = book->RenderPipeline()->queue;
       printf("          workers started %d, ended with their image %d, cancelled %d\n", queue.GetStartedCount(),
              queue.GetStoredCount(), queue.GetCancelledCount());

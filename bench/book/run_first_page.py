@@ -12,10 +12,13 @@ are started first and every command runs once untimed, as on a machine in use.
 
   bench/book/run_first_page.py BUILD_DIR [CORPUS_DIR]
   bench/book/run_first_page.py BUILD_DIR --url   (the textbook over the loopback server;
-                                                  KAVIRO_TEXTBOOK=FILE reuses one made before)
+                                                  KAVIRO_TEXTBOOK=FILE reuses one made before;
+                                                  also prints the requests, connections and
+                                                  bytes the server's log shows per open)
 Both make a window: run them under xvfb-run -a.
 """
 import glob
+import json
 import os
 import subprocess
 import sys
@@ -113,7 +116,20 @@ def over_loopback(exe):
         ours, out = fastest(["wine", exe, url], env=wine_env())
         peer, _ = fastest(["mutool", "draw", "-q", "-r", "96", "-o", os.devnull, doc, "1"])
         report("1,000-page textbook over the loopback server, mutool from disk", ours, out, peer, bare, window, 3)
+        print("  " + requests_per_open(controller, port, 6))
     return 0
+
+
+def requests_per_open(controller, port, opens):
+    """What the server's log shows of the opens: requests, connections and bytes sent, per open,
+    and the requests of one (their ranges, the bytes sent of each, whether sent to the end)."""
+    log = [json.loads(line) for line in urllib.request.urlopen(
+        "http://%s/log?port=%s" % (controller, port), timeout=60).read().decode().splitlines() if line.strip()]
+    connections = {r["connection"] for r in log}
+    one = sorted({(r.get("range") or "whole", r["sent"], r["complete"]) for r in log})
+    return ("server: %.1f requests, %.1f connections and %d bytes sent per open; the requests: %s"
+            % (len(log) / opens, len(connections) / opens, sum(r["sent"] for r in log) // opens,
+               ", ".join("%s (%d bytes%s)" % (rng, sent, "" if done else ", cut") for rng, sent, done in one)))
 
 
 def main():

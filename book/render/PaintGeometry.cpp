@@ -29,6 +29,13 @@ TileGrid MakeTileGrid(int width, int height, int tileWidth, int tileHeight) {
   return g;
 }
 
+RenderRect PlacePageImage(const RenderRect& p, int width, int height, bool alignRight) {
+  const int rw = p.right - p.left, rh = p.bottom - p.top;
+  const int left = alignRight && width != rw ? p.right - width : p.left;
+  const int top = p.top + (rh - height) / 2;
+  return RenderRect{left, top, left + width, top + height};
+}
+
 RenderRect TileToView(const RenderRect& t, int viewRotation, const RenderRect& p) {
   RenderRect v;
   switch (((viewRotation % 360) + 360) % 360) {

@@ -17,6 +17,13 @@ struct TileGrid {
 // Tiles are at least 16 pixels a side whatever the preferences say, so that a bad setting
 // cannot make millions of them.
 TileGrid MakeTileGrid(int width, int height, int tileWidth, int tileHeight);
+// Where a page image of width x height pixels (as shown: the view rotation applied) lies in its
+// page's rectangle pageRect: at the rectangle's left edge, or its right one with alignRight, and
+// centred from top to bottom. The image keeps its own size: it may be a pixel larger than the
+// rectangle (a single page's rectangle leaves out the document rectangle's last column). Whole
+// page images and the tiles of the same page are placed by it alike, so that a tile shows exactly
+// the pixels that the whole image shows there.
+RenderRect PlacePageImage(const RenderRect& pageRect, int width, int height, bool alignRight);
 // A tile of a page image drawn with the view rotation (0, 90, 180 or 270 degrees) into the
 // page's rectangle in the view.
 RenderRect TileToView(const RenderRect& tile, int viewRotation, const RenderRect& pageRect);

@@ -14,9 +14,10 @@ struct RememberedTile {
   RenderRect view;  // where it is drawn
 };
 
-// Waits on the painting thread for remembered tiles: every stepMs it draws the tiles that have
-// arrived (drawIfArrived answers true once drawn) and forgets those no longer visible, until
-// none is left, no request is queued any more, or limitMs have passed. A slow or hostile page
+// Waits on the painting thread for remembered tiles: each time a request ends, and at least every
+// stepMs, it draws the tiles that have arrived (drawIfArrived answers true once drawn) and
+// forgets those no longer visible, until none is left, no request is queued any more, or limitMs
+// have passed. A slow or hostile page
 // therefore holds the window for limitMs at most. Answers the tiles still missing, which the
 // caller asks for again with a repaint when they come, as the other modes do.
 std::vector<RememberedTile> WaitForRememberedTiles(

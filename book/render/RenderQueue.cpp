@@ -256,14 +256,26 @@ int RenderQueue::GetPendingRenderCount() {
   return (int)requests.size();
 }
 
+int RenderQueue::GetEndedCount() {
+  std::lock_guard<std::mutex> g(requestLock);
+  return ended;
+}
+
+int RenderQueue::WaitForEndAfter(int seen, int ms) {
+  std::unique_lock<std::mutex> g(requestLock);
+  idle.wait_for(g, std::chrono::milliseconds(ms < 0 ? 0 : ms), [&] { return ended != seen; });
+  return ended;
+}
+
 void RenderQueue::RemoveRenderRequest(RenderRequest* request) {
   std::lock_guard<std::mutex> g(requestLock);
   for (auto it = requests.begin(); it != requests.end(); ++it)
     if (*it == request) {
       requests.erase(it);
+      ++ended;
       break;
     }
-  if (requests.empty()) idle.notify_all();
+  idle.notify_all();
 }
 
 void RenderQueue::Finish(RenderRequest* r) {

@@ -100,6 +100,12 @@ public:
   // Like WaitRenderIdle for at most ms milliseconds; whether the list is empty.
   bool WaitRenderIdleFor(int ms);
   int GetPendingRenderCount();
+  // How many requests have ended (done or cancelled) since the queue was made.
+  int GetEndedCount();
+  // Waits until more than seen requests have ended, or ms milliseconds have passed, without
+  // polling; answers the ended count. A caller that read the count before looking at what the
+  // requests make misses no end.
+  int WaitForEndAfter(int seen, int ms);
   // How many workers were started since the queue was made, how many page and slice workers
   // ended with their image in the cache, and how many requests ended cancelled: what a scroll
   // cost, and what it saved.
@@ -137,8 +143,10 @@ private:
   RenderThreadStarter* starter;
   CPDFBook* book = nullptr;
   std::mutex requestLock;
+  // Told at every end of a request: the list emptied, or one more ended.
   std::condition_variable idle;
   std::vector<RenderRequest*> requests;
+  int ended = 0;  // under requestLock
   std::atomic<int> started{0};
   std::atomic<int> stored{0};
   std::atomic<int> cancelledEnds{0};

@@ -218,7 +218,9 @@ TEST(CPDFBookPaint, TileSubstituteUnderTheMissingTiles) {
   // The page's rectangle may be a pixel narrower than mutool's page.
   const int W = std::min((int)(r.right - r.left), ref150.width), H = std::min((int)(r.bottom - r.top), ref150.height);
   // Two tiles apart go missing: one across the triangle's slope, one across the bar's edge.
-  TileGrid grid = MakeTileGrid(r.right - r.left, r.bottom - r.top, 128, 96);
+  // The tiles cut up the page image, which may be a pixel wider than the rectangle.
+  const RECT tiled = b->PageImageRect(1, r);
+  TileGrid grid = MakeTileGrid(tiled.right - tiled.left, tiled.bottom - tiled.top, 128, 96);
   RenderRect gone[2] = {grid.Tile(1, 3), grid.Tile(3, 0)};
   for (const RenderRect& t : gone)
     ASSERT_EQ(b->pageImageCache->RemoveByPrefix(
@@ -248,6 +250,45 @@ TEST(CPDFBookPaint, TileSubstituteUnderTheMissingTiles) {
   EXPECT_LE(differing(0, gone[0].bottom, W, gone[1].top), kTolerance);
   EXPECT_LE(differing(0, gone[1].bottom, W, H), kTolerance);
   EXPECT_LE(DifferingShare(canvas, r, ref150), 0.15);
+}
+
+// Turned tiles drawn over a partial substitute: an edge of a tile that the device leaves out
+// shows the page's colour, never the background (a line of it would split the page in two).
+TEST(CPDFBookPaint, TurnedTilesOverASubstituteShowNoBackgroundInThePage) {
+  PreferenceScope prefs;
+  g_viewerPreferences.TileWidth = 128;
+  g_viewerPreferences.TileHeight = 96;
+  PaintBook pb(FixturePath("paint.pdf"), 1, 100, 90);
+  CPDFBook* b = pb.book;
+  b->renderable = 0;
+  b->deferRendering = 1;
+  b->backgroundRendering = 1;
+  std::unique_ptr<Canvas> painted(pb.NewCanvas());
+  Canvas& canvas = *painted;
+  for (int round = 0; round < 2; ++round) {
+    pb.Paint(canvas);
+    b->WaitRenderIdle();
+  }
+  b->pdf->dpi = 144.0f;
+  pb.Relayout();
+  for (int round = 0; round < 2; ++round) {
+    pb.Paint(canvas);
+    b->WaitRenderIdle();
+  }
+  RECT r = b->GetPageLayoutRect(1);
+  TileGrid grid = MakeTileGrid(r.bottom - r.top, r.right - r.left, 128, 96);
+  ASSERT_EQ(b->pageImageCache->RemoveByPrefix(
+                PageSliceKey(1, b->layerRevision, ZoomNumber(b->pdf->dpi), 0, grid.Tile(1, 1), false)),
+            1);
+  ValidateRect(pb.host, nullptr);
+  canvas.Fill(0xFF00FF);
+  pb.Paint(canvas);
+  canvas.Save("paint-turned-tile-substitute");
+  long long background = 0;
+  for (int y = std::max(0, (int)r.top); y < std::min<int>(canvas.height, r.bottom); ++y)
+    for (int x = std::max(0, (int)r.left); x < std::min<int>(canvas.width, r.right); ++x)
+      background += canvas.Pixel(x, y) == kBackground || canvas.Pixel(x, y) == 0xFF00FF;
+  EXPECT_EQ(background, 0);
 }
 
 // A page that yields no image (here the image budget refuses every page) is left in the frame
@@ -368,6 +409,59 @@ TEST(CPDFBookPaint, TurnHandleRectanglesAreRecorded) {
   pb.Paint(*painted);
   EXPECT_TRUE(IsRectEmpty(&b->nextHandleRect));
   EXPECT_FALSE(IsRectEmpty(&b->prevHandleRect));
+}
+
+// A page in tile mode shows exactly what its whole image shows: the tiles are the image cut up
+// and lie where it lies, turned pixel for pixel. Pages of every /Rotate (533 1/3 pixels high, so
+// that the page's pixel size is rounded) in every view rotation, in a single page's rectangle
+// (a pixel narrower than its image) and in a spread; only edges that fall on a pixel boundary
+// may take one anti-aliasing sample more or less in a tile.
+TEST(CPDFBookPaint, TilesShowTheWholePageImagePixelForPixel) {
+  PreferenceScope prefs;
+  g_viewerPreferences.TileWidth = 128;
+  g_viewerPreferences.TileHeight = 96;
+  struct Case {
+    int viewMode, page;
+  } cases[] = {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 2}};
+  PaintBook pb(FixturePath("turns.pdf"), 1, 100, 0);
+  CPDFBook* b = pb.book;
+  ASSERT_EQ(b->pageCount, 4);
+  std::unique_ptr<Canvas> whole(pb.NewCanvas()), tiled(pb.NewCanvas());
+  for (const Case& c : cases)
+    for (int rotation : {0, 90, 180, 270}) {
+      b->viewMode = c.viewMode;
+      b->currentPage = c.page;
+      b->spreadFirstPage = c.viewMode == 2 ? c.page : 0;
+      b->pdf->defaultRotation = rotation;
+      std::string name = "mode " + std::to_string(c.viewMode) + " page " + std::to_string(c.page) + " view " +
+                         std::to_string(rotation);
+      for (int renderable : {1, 0}) {
+        Canvas& canvas = renderable ? *whole : *tiled;
+        b->renderable = renderable;
+        pb.Relayout();
+        canvas.Fill(0xFF00FF);
+        pb.Paint(canvas);
+      }
+      long long differing = 0;
+      int worst = 0;
+      for (int y = 0; y < whole->height; ++y)
+        for (int x = 0; x < whole->width; ++x) {
+          unsigned a = whole->Pixel(x, y), t = tiled->Pixel(x, y);
+          int d = 0;
+          for (int shift = 0; shift <= 16; shift += 8)
+            d = std::max(d, std::abs((int)((a >> shift) & 255) - (int)((t >> shift) & 255)));
+          differing += d != 0;
+          worst = std::max(worst, d);
+        }
+      if (worst > 48) {
+        whole->Save("paint-whole-" + std::to_string(c.viewMode) + "-" + std::to_string(c.page) + "-" +
+                    std::to_string(rotation));
+        tiled->Save("paint-tiled-" + std::to_string(c.viewMode) + "-" + std::to_string(c.page) + "-" +
+                    std::to_string(rotation));
+      }
+      EXPECT_LE(worst, 48) << name;
+      EXPECT_LE(differing, 1000) << name;  // of the page's 213 000 pixels
+    }
 }
 
 // In tile mode with background rendering a page still gets a whole-page image at the zoom the

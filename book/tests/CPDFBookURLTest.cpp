@@ -31,7 +31,8 @@ struct Log {
   int wholeGets = 0;   // GETs of the document without a Range header
   int rangedGets = 0;  // with one
   std::vector<std::string> ranges;
-  long long firstWholeAfterMs = -1;  // start_ms of the second whole GET (the background one)
+  std::vector<long long> wholeStarts;  // start_ms of each GET without a Range header
+  int wholeAnswers = 0;                // answers of 200 that carried the whole file to its end
 };
 
 Log ReadLog(int port, const std::string& path) {
@@ -43,8 +44,10 @@ Log ReadLog(int port, const std::string& path) {
       ++log.rangedGets;
       log.ranges.push_back(range->text);
     } else {
-      if (++log.wholeGets == 2) log.firstWholeAfterMs = static_cast<long long>(r.find("start_ms")->number());
+      ++log.wholeGets;
+      log.wholeStarts.push_back(static_cast<long long>(r.find("start_ms")->number()));
     }
+    if (r.find("status")->number() == 200 && r.find("complete")->boolean) ++log.wholeAnswers;
   }
   return log;
 }
@@ -103,8 +106,13 @@ TEST_F(BookURLTest, AnOrdinaryDocumentIsDownloadedWholeAtLevelOneAndReadByRanges
       const JsonValue* cookie = r.find("headers")->find("cookie");
       EXPECT_TRUE(cookie && cookie->text.find("sid=42") != std::string::npos);
     }
-    EXPECT_EQ(whole, 1);   // the first request; no background download before the first paint
-    EXPECT_EQ(probes, 1);  // the 1024-byte probe
+    // The download road's plain GET; the byte-range road asks for no whole file before the
+    // first paint.
+    EXPECT_EQ(whole, c.streamState == 0 ? 1 : 0);
+    EXPECT_EQ(probes, 1);  // the 1024-byte head, asked first
+    ASSERT_FALSE(mine.empty());
+    ASSERT_NE(mine[0].find("range"), nullptr);
+    EXPECT_EQ(mine[0].find("range")->text, "bytes=0-1023");
     if (c.tempMode == 3) {
       // No download at all in this mode, even once the host painted.
       const int before = ReadLog(port, "/plain.pdf").wholeGets;
@@ -127,9 +135,12 @@ TEST_F(BookURLTest, WithoutByteRangesEveryLevelDownloadsTheWholeFile) {
     EXPECT_EQ(book->streamState, 0);
     EXPECT_EQ(book->pdf->GetPageCount(), 2);
   }
+  // One request each: at level 0 a plain GET; above it the head's GET, whose range the server
+  // ignores, and whose whole answer is the download.
   const Log log = ReadLog(port, "/plain.pdf");
-  EXPECT_EQ(log.wholeGets, 3);
-  EXPECT_EQ(log.rangedGets, 0);
+  EXPECT_EQ(log.wholeGets, 1);
+  EXPECT_EQ(log.rangedGets, 2);
+  EXPECT_EQ(log.wholeAnswers, 3);
 }
 
 TEST_F(BookURLTest, ABodyThatIsNoPdfFailsBeforeAnyDownload) {
@@ -144,7 +155,7 @@ TEST_F(BookURLTest, ABodyThatIsNoPdfFailsBeforeAnyDownload) {
   ASSERT_EQ(app.prompts.size(), 1u);
   EXPECT_EQ(app.prompts[0], L"Cannot open: Damaged document.");
   const Log log = ReadLog(port, "/bytes.bin");
-  EXPECT_EQ(log.wholeGets, 1);
+  EXPECT_EQ(log.wholeGets, 0);
   EXPECT_EQ(log.ranges, std::vector<std::string>{"bytes=0-1023"});
   EXPECT_EQ(factory.openWindows, 0);
   EXPECT_TRUE(book->tempFolder.IsEmpty());
@@ -217,7 +228,7 @@ TEST_F(BookURLTest, APageOrderedTextbookRendersFromRangesWhileItDownloadsBehind)
   params.printMode = -1;
   std::unique_ptr<RasterBitmap> page1(book->pdf->RenderRasterPage(params, 36));
   EXPECT_NE(page1, nullptr);
-  EXPECT_EQ(ReadLog(port, "/book.pdf").wholeGets, 1);
+  EXPECT_EQ(ReadLog(port, "/book.pdf").wholeGets, 0);
   const int rangedAfterPage1 = RangedGets(port, rangedAtOpen);
   EXPECT_LE(rangedAfterPage1 - rangedAtOpen, 1);
 
@@ -245,8 +256,9 @@ TEST_F(BookURLTest, APageOrderedTextbookRendersFromRangesWhileItDownloadsBehind)
   EXPECT_EQ(states, (std::vector<int>{0, 1, 2}));
 
   const Log log = ReadLog(port, "/book.pdf");
-  EXPECT_EQ(log.wholeGets, 2);
-  EXPECT_GE(log.firstWholeAfterMs - shownAt, 400);
+  EXPECT_EQ(log.wholeGets, 1);  // the background download's
+  ASSERT_EQ(log.wholeStarts.size(), 1u);
+  EXPECT_GE(log.wholeStarts[0] - shownAt, 400);
   bool progress = false, complete = false;
   for (const auto& code : windows.host->hostCodes) {
     if (code.first == kBookDownloadProgress) progress = true;

@@ -6,6 +6,8 @@
 #   square.pdf     one 600 x 600 point page; nocopy.pdf the same forbidding copying
 #   pages500.pdf   paint.pdf fifty times
 #   text22.pdf     22 pages with a large line of text each
+#   turns.pdf      four 300 x 400 point pages (533 1/3 pixels high at 96 dpi) of slanted shapes,
+#                  /Rotate 0, 90, 180 and 270
 set -e
 out=$1
 mkdir -p "$out"
@@ -37,6 +39,19 @@ mutool create -o "$out/paint.pdf" "$@"
 mutool draw -q -c rgb -r 96 -o "$out/p-%d.pnm" "$out/paint.pdf"
 mutool draw -q -c rgb -r 96 -R 90 -o "$out/r-%d.pnm" "$out/paint.pdf"
 mutool draw -q -c rgb -r 144 -o "$out/z-%d.pnm" "$out/paint.pdf"
+set --
+for r in 0 90 180 270; do
+  {
+    echo "%%MediaBox 0 0 300 400"
+    [ $r -ne 0 ] && echo "%%Rotate $r"
+    echo "0.95 0.9 0.6 rg 0 0 300 400 re f"
+    echo "0.9 0.2 0.1 rg 30.3 370.6 m 280.2 360.1 l 150.7 20.4 l f"
+    echo "0.1 0.2 0.7 rg 12.4 13.3 40.1 300.2 re f 200.6 50.5 9.3 320.8 re f"
+    echo "0 0 0 rg 5 395 m 295 5 l 296 6 l 6 396 l f"
+  } > "$out/turn-$r.txt"
+  set -- "$@" "$out/turn-$r.txt"
+done
+mutool create -o "$out/turns.pdf" "$@"
 printf '%%%%MediaBox 0 0 600 600\n0 0.5 0 rg 100 100 400 400 re f\n' > "$out/square.txt"
 mutool create -o "$out/square.pdf" "$out/square.txt"
 qpdf --encrypt "" owner 256 --extract=n -- "$out/square.pdf" "$out/nocopy.pdf"

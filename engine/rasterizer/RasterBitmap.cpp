@@ -39,50 +39,37 @@ RasterBitmap::RasterBitmap(int width, int height, int rowPad, RasterPixelMode mo
     if (size > 0x7FFFFFFF) size = -1;
   }
   rowSize = (int)size;
-  data = (unsigned char*)memAllocArray(height, rowSize);
+  data = (unsigned char*)memAllocLargeArray(height, rowSize);
   if (!topDown && data) {
     data += (long long)(height - 1) * rowSize;
     rowSize = -rowSize;
   }
-  if (withAlpha) alpha = (unsigned char*)memAllocArray(height, width);
+  if (withAlpha) alpha = (unsigned char*)memAllocLargeArray(height, width);
 }
 
 RasterBitmap::~RasterBitmap() {
   if (data) {
     unsigned char* block = rowSize < 0 ? data + (long long)(height - 1) * rowSize : data;
-    free(block);
+    memFreeLarge(block);
   }
   dropAlphaPlane();
 }
 
-// Planes of less than this stay heap blocks: their pages are few, and a block of pages of its
-// own costs the system two calls.
-static const size_t minPagedAlphaBytes = 64 * 1024;
-
-// Under the address sanitizer the plane is always a heap block, whose bounds the sanitizer
-// checks, and discarded rows are poisoned instead: a read of one before it is written again
-// is caught by the tests.
+// Under the address sanitizer discarded rows are poisoned as well: a read of one before it is
+// written again is caught by the tests.
 void RasterBitmap::makeAlphaPlane() {
-  const size_t bytes = (size_t)width * (size_t)height;
   if (plane && !alpha) {
 #ifdef KV_ALPHA_ON_HEAP
-    ASAN_UNPOISON_MEMORY_REGION(plane, bytes);
+    ASAN_UNPOISON_MEMORY_REGION(plane, (size_t)width * height);
 #endif
     alpha = plane;
     return;
   }
   dropAlphaPlane();
   if (width <= 0 || height <= 0) return;
-#ifndef KV_ALPHA_ON_HEAP
-  if (bytes >= minPagedAlphaBytes) {
-    plane = (unsigned char*)osAllocPages(bytes);
-    if (!plane) fatalError("Out of memory");
-    planeInPages = true;
-    alpha = plane;
-    return;
-  }
-#endif
-  plane = (unsigned char*)memAllocArray(height, width);
+  plane = (unsigned char*)memAllocLargeArray(height, width);
+  // Blocks this large are pages of their own (memAllocLarge), whose stretches can go back.
+  planeInPages = (size_t)width * (size_t)height >= memLargeMinSize;
   alpha = plane;
 }
 
@@ -95,15 +82,11 @@ void RasterBitmap::setAlphaPlaneAside() {
 }
 
 void RasterBitmap::dropAlphaPlane() {
-  if (alpha && alpha != plane) free(alpha);
-  if (plane && planeInPages) {
-    osFreePages(plane, (size_t)width * (size_t)height);
-  } else if (plane) {
+  if (alpha != plane) memFreeLarge(alpha);
 #ifdef KV_ALPHA_ON_HEAP
-    ASAN_UNPOISON_MEMORY_REGION(plane, (size_t)width * height);
+  if (plane) ASAN_UNPOISON_MEMORY_REGION(plane, (size_t)width * height);
 #endif
-    free(plane);
-  }
+  memFreeLarge(plane);
   alpha = nullptr;
   plane = nullptr;
   planeInPages = false;
@@ -116,10 +99,7 @@ void RasterBitmap::discardAlphaRows(int y0, int y1) {
   if (y0 > y1) return;
   unsigned char* start = alpha + (size_t)y0 * width;
   const size_t bytes = (size_t)(y1 - y0 + 1) * width;
-  if (planeInPages) {
-    osDiscardPages(start, bytes);
-    return;
-  }
+  if (planeInPages) osDiscardPages(start, bytes);
 #ifdef KV_ALPHA_ON_HEAP
   ASAN_POISON_MEMORY_REGION(start, bytes);
 #endif

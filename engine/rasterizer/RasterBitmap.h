@@ -8,7 +8,8 @@
 // Row y starts at data + y * rowSize for both row directions; rowSize is negative when the
 // rows are stored bottom-up, so no reader or writer branches on the direction. The optional
 // alpha plane is always top-down and unpadded: the alpha of (x, y) is alpha[y * width + x].
-// The contents start uninitialised; the owner clears them.
+// The contents start uninitialised; the owner clears them. data and alpha are blocks of
+// memAllocLarge (a page's pixels come and go with each render).
 class RasterBitmap {
 public:
   int width;
@@ -32,10 +33,11 @@ public:
 
   unsigned char* row(int y) const { return data + (long long)y * rowSize; }
 
-  // A page's alpha plane, in pages of its own that take memory only where rows are written,
-  // so that stretches of rows can give theirs back while the rest is in use
-  // (discardAlphaRows). A plane set aside (setAlphaPlaneAside) is taken back; otherwise any
-  // plane there was is replaced. Its contents are unspecified, as a new bitmap's are.
+  // A page's alpha plane, in pages of its own (when large enough for them) that take memory
+  // only where rows are written, so that stretches of rows can give theirs back while the
+  // rest is in use (discardAlphaRows). A plane set aside (setAlphaPlaneAside) is taken back;
+  // otherwise any plane there was is replaced. Its contents are unspecified, as a new
+  // bitmap's are.
   void makeAlphaPlane();
   // The bitmap is opaque from now on (alpha is null), but a plane from makeAlphaPlane keeps
   // its memory for the next makeAlphaPlane, which then costs no new pages; any other plane
@@ -54,5 +56,5 @@ public:
 
 private:
   unsigned char* plane = nullptr;  // the block of makeAlphaPlane's plane: alpha, or set aside
-  bool planeInPages = false;       // a block of pages, not a heap block
+  bool planeInPages = false;       // a block of memAllocLarge's own pages
 };

@@ -65,7 +65,7 @@ Rasterizer::~Rasterizer() {
       }
     }
   }
-  free(deferredInk);
+  memFreeLarge(deferredInk);
   while (state) {
     RasterDrawState* below = state->next;
     delete state;

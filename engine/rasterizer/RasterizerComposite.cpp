@@ -131,7 +131,7 @@ void Rasterizer::setPendingRows(unsigned char* flags, const RasterPixelColor* pa
       // One block: the spans, then the counts.
       const size_t spans = (size_t)bitmap->height * rasterMaxInkSpans;
       deferredInk =
-          (RasterInkSpan*)memAllocArray(bitmap->height, (int)(rasterMaxInkSpans * sizeof(RasterInkSpan) + 1));
+          (RasterInkSpan*)memAllocLargeArray(bitmap->height, (int)(rasterMaxInkSpans * sizeof(RasterInkSpan) + 1));
       deferredInkCount = (unsigned char*)(deferredInk + spans);
     }
   }

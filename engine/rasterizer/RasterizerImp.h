@@ -86,14 +86,14 @@ struct RasterCurveBuffers {
 
   void ensure() {
     if (x) return;
-    x = (double*)memAllocArray((rasterCurveMaxSplits + 1) * 3, sizeof(double));
-    y = (double*)memAllocArray((rasterCurveMaxSplits + 1) * 3, sizeof(double));
-    next = (int*)memAllocArray(rasterCurveMaxSplits + 1, sizeof(int));
+    x = (double*)memAllocLargeArray((rasterCurveMaxSplits + 1) * 3, sizeof(double));
+    y = (double*)memAllocLargeArray((rasterCurveMaxSplits + 1) * 3, sizeof(double));
+    next = (int*)memAllocLargeArray(rasterCurveMaxSplits + 1, sizeof(int));
   }
   void release() {
-    free(x);
-    free(y);
-    free(next);
+    memFreeLarge(x);
+    memFreeLarge(y);
+    memFreeLarge(next);
     x = y = nullptr;
     next = nullptr;
   }

@@ -2,21 +2,15 @@
 
 #include <cstddef>
 
-// Memory taken straight from the system in whole pages, for large planes whose pages can be
-// given back one stretch at a time while the rest is still in use (a heap block can only go
-// back whole, and the heap may keep it).
-
-// The system's page size in bytes.
-size_t osPageSize();
-
-// A block of at least bytes, reading as zero (its pages hold no memory until first written),
-// or null when the system has no room for it.
-void* osAllocPages(size_t bytes);
-
-// Releases a block from osAllocPages with the size it was asked for.
-void osFreePages(void* block, size_t bytes);
-
-// Gives back the memory of the whole pages inside bytes from start (a stretch of an
-// osAllocPages block): they stay usable and read as zero until written again. Parts of pages
-// at either end are left alone.
+// Blocks taken straight from the system's virtual memory, apart from the C run-time heap, and
+// given back to it when freed. For large working buffers that come and go with each piece of
+// work (see memAllocLarge): left in a heap that keeps freed blocks of that size in its arenas,
+// they leave holes between the small blocks that stay, and the heap grows with every page
+// drawn. Null when the system has no memory left; size is more than 0.
+void* osAllocPages(size_t size);
+// Gives back a block of osAllocPages with the size it was asked for.
+void osFreePages(void* block, size_t size);
+// Gives back the memory of the whole pages inside bytes from start, a stretch of a block of
+// osAllocPages that stays in use: they stay usable and read as zero until written again.
+// Parts of pages at either end are left alone.
 void osDiscardPages(void* start, size_t bytes);

@@ -1,21 +1,18 @@
 #include "platform/os/RandomBytes.h"
 
 #include <windows.h>
-// wincrypt.h needs the types of windows.h first.
-#include <wincrypt.h>
+// bcrypt.h needs the types of windows.h first.
+#include <bcrypt.h>
 
 bool systemRandomBytes(uint8_t* output, size_t count) {
-  // A verify-only context of the default full RSA provider: no key container needed.
-  HCRYPTPROV provider = 0;
-  if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) return false;
-  bool ok = true;
-  while (ok && count > 0) {
-    const DWORD chunk = count > 0x10000000 ? 0x10000000 : DWORD(count);
-    ok = CryptGenRandom(provider, chunk, output) != FALSE;
+  // The system-preferred generator needs no algorithm or provider handle: a provider context
+  // (CryptAcquireContext) loads and unloads the provider's libraries at every call, which costs
+  // milliseconds under Wine and is paid for every enciphered cache an open makes.
+  while (count > 0) {
+    const ULONG chunk = count > 0x10000000 ? 0x10000000 : ULONG(count);
+    if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, output, chunk, BCRYPT_USE_SYSTEM_PREFERRED_RNG))) return false;
     output += chunk;
     count -= chunk;
   }
-  CryptReleaseContext(provider, 0);
-  return ok;
+  return true;
 }
-

@@ -1,10 +1,12 @@
 // The program's progress window and the book services over it: the Cancel button works while
 // long work runs on the window's own thread, the window keeps to its anchor, the modal run
 // disables its parent, and a book made under the program's factory copies a selection long
-// enough to need the window.
+// enough to need the window. The deferred window shows nothing for quick work and, for slow
+// work, shows and updates itself while the owner's thread is busy.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <objidl.h>
+#include <commctrl.h>
 
 #include <gdiplus.h>
 
@@ -16,6 +18,7 @@
 #include "book/engine/tests/BookFixtures.h"
 #include "engine/core/base/RefCountLock.h"
 #include "platform/mfc/window/CWinApp.h"
+#include "reader/DeferredProgressWindow.h"
 #include "reader/ProgressWindow.h"
 #include "reader/ReaderBookServices.h"
 #include "services/settings/ViewerPreferences.h"
@@ -121,6 +124,72 @@ TEST(ReaderProgressWindow, OnlyACancellableWindowOffersItsButtonAndAClickReaches
   ui->ShowProgressWindow(window);
   EXPECT_TRUE(window->IsWindowVisible());
   ui->CloseProgressWindow(window);
+}
+
+// Polls while this thread stays busy (it handles no message, as the interface thread during an
+// open): true once done() holds, false after ten seconds.
+template <class Done>
+bool WithinTenSeconds(Done done) {
+  for (int i = 0; i < 1000; ++i) {
+    if (done()) return true;
+    Sleep(10);
+  }
+  return done();
+}
+
+std::wstring TextOf(HWND window) {
+  wchar_t text[128] = {};
+  if (window) GetWindowTextW(window, text, 128);
+  return text;
+}
+
+TEST(ReaderDeferredProgressWindow, QuickWorkShowsNoWindow) {
+  Parent parent;
+  {
+    CDeferredProgressWindow progress(CWnd::FromHandle(parent.hwnd), L"Quick open", 60000);
+    progress.SetMessage(L"[book.pdf]");
+    progress.SetPosition(40, 100);
+    EXPECT_EQ(progress.Window(), nullptr);
+  }  // ends long before its delay: no window, and the wait for its thread ends at once
+  EXPECT_EQ(FindWindowW(nullptr, L"Quick open"), nullptr);
+}
+
+TEST(ReaderDeferredProgressWindow, SlowWorkShowsAndUpdatesTheWindowWhileItsOwnerIsBusy) {
+  Parent parent;
+  HWND shown = nullptr;
+  {
+    CDeferredProgressWindow progress(CWnd::FromHandle(parent.hwnd), L"Slow open", 50);
+    progress.SetMessage(L"[book.pdf]");
+    progress.SetPosition(10, 100);
+    ASSERT_TRUE(WithinTenSeconds([&] { return (shown = progress.Window()) != nullptr; }));
+    EXPECT_TRUE(IsWindowVisible(shown));
+    EXPECT_EQ(GetWindow(shown, GW_OWNER), parent.hwnd);
+    EXPECT_EQ(TextOf(shown), L"Slow open");
+    EXPECT_EQ(TextOf(GetDlgItem(shown, 1)), L"[book.pdf]");
+    RECT r;
+    GetWindowRect(shown, &r);
+    EXPECT_NEAR((r.left + r.right) / 2, 500, 2);  // centred over the parent (100..900, 80..680)
+    EXPECT_NEAR((r.top + r.bottom) / 2, 380, 2);
+    // A step of the work reaches the bar while this thread is still busy.
+    progress.SetPosition(40, 100);
+    HWND bar = GetDlgItem(shown, 3);
+    EXPECT_TRUE(WithinTenSeconds([&] { return SendMessageW(bar, PBM_GETPOS, 0, 0) == 40; }));
+    progress.SetMessage(L"[other.pdf]");
+    EXPECT_TRUE(WithinTenSeconds([&] { return TextOf(GetDlgItem(shown, 1)) == L"[other.pdf]"; }));
+  }
+  EXPECT_FALSE(IsWindow(shown));
+}
+
+// A dialog of the work (a password asked for) disables the owner: the window does not come over
+// it, but once it has gone.
+TEST(ReaderDeferredProgressWindow, WaitsWhileItsOwnerIsDisabled) {
+  Parent parent;
+  EnableWindow(parent.hwnd, FALSE);
+  CDeferredProgressWindow progress(CWnd::FromHandle(parent.hwnd), L"Open behind a dialog", 10);
+  Sleep(500);
+  EXPECT_EQ(progress.Window(), nullptr);
+  EnableWindow(parent.hwnd, TRUE);
+  EXPECT_TRUE(WithinTenSeconds([&] { return progress.Window() != nullptr; }));
 }
 
 TEST(ReaderProgressWindow, KeepsToItsAnchor) {

@@ -396,6 +396,58 @@ bool contentRangeStartsAt(std::wstring_view contentRange, long long start)
     return i > 0 && i < contentRange.size() && contentRange[i] == L'-' && first == start;
 }
 
+namespace {
+
+// Decimal digits at the front of text (at most 15, so below 2^53), taken off it; -1 for none or
+// too many.
+long long takeNumber(std::wstring_view& text)
+{
+    long long value = 0;
+    size_t i = 0;
+    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
+        if (i == 15)
+            return -1;
+        value = value * 10 + (text[i] - L'0');
+    }
+    if (i == 0)
+        return -1;
+    text.remove_prefix(i);
+    return value;
+}
+
+}  // namespace
+
+bool parseContentRange(std::wstring_view contentRange, ContentRange& range)
+{
+    contentRange = trimBlanks(contentRange);
+    if (!startsWithNoCase(contentRange, L"bytes"))
+        return false;
+    contentRange.remove_prefix(5);
+    contentRange = trimBlanks(contentRange);
+    const long long first = takeNumber(contentRange);
+    if (first < 0 || contentRange.empty() || contentRange[0] != L'-')
+        return false;
+    contentRange.remove_prefix(1);
+    const long long last = takeNumber(contentRange);
+    if (last < first || contentRange.empty() || contentRange[0] != L'/')
+        return false;
+    contentRange.remove_prefix(1);
+    long long total = -1;
+    if (contentRange == L"*") {
+        contentRange.remove_prefix(1);
+    } else {
+        total = takeNumber(contentRange);
+        if (total <= last)
+            return false;
+    }
+    if (!contentRange.empty())
+        return false;
+    range.first = first;
+    range.last = last;
+    range.total = total;
+    return true;
+}
+
 long long blockCount(long long length, int blockSize)
 {
     if (length <= 0 || blockSize <= 0)

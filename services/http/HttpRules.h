@@ -130,6 +130,14 @@ long long rangeReadLimit(long long want, long long contentLength);
 // Whether a Content-Range value ("bytes first-last/total") starts at `start`. An empty
 // value passes (the status and the length decide then).
 bool contentRangeStartsAt(std::wstring_view contentRange, long long start);
+// A Content-Range value "bytes first-last/total" read whole: false unless it has that form with
+// first <= last and every number below 2^53; total is -1 when the value gives "*" (unknown).
+struct ContentRange {
+    long long first = 0;
+    long long last = 0;
+    long long total = -1;
+};
+bool parseContentRange(std::wstring_view contentRange, ContentRange& range);
 // Blocks of blockSize needed for length bytes.
 long long blockCount(long long length, int blockSize);
 // Whether a ranged read that failed with `errorCode` is asked once more before the document

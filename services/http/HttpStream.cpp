@@ -224,31 +224,56 @@ int HttpStream::Fetch(int offset, int length, CachedBlockStream* target)
     return result;
 }
 
-int HttpStream::LoadInitialBlocks(WebRequest* request, int length, HttpLoadProgress* progress)
+namespace {
+
+// The initial load's sink: whole blocks stored as they arrive, the progress moved on with each.
+struct InitialSink {
+    BlockSink blocks;
+    HttpLoadProgress* progress;
+    long long count;
+
+    static bool Take(void* user, const char* bytes, int n)
+    {
+        InitialSink* sink = static_cast<InitialSink*>(user);
+        const int before = sink->blocks.offset;
+        if (!BlockSink::Take(&sink->blocks, bytes, n))
+            return false;
+        if (sink->progress && sink->blocks.offset != before)
+            sink->progress->SetProgress(
+                static_cast<int>(30 + (40 * (sink->blocks.offset / sink->blocks.blockSize - 1)) / sink->count));
+        return true;
+    }
+};
+
+}  // namespace
+
+int HttpStream::LoadInitialBlocks(int length, HttpLoadProgress* progress)
 {
-    if (!m_initialLoad || length <= 0 || !request)
+    if (!m_initialLoad || length <= 0 || !m_request)
         return 0;
     if (length > m_fileLength)
         length = m_fileLength;
-    m_initialBytes = length;
     const int blockSize = getBlockSize();
     const long long count = kv::http::blockCount(length, blockSize);
-    long long remaining = m_fileLength;
-    std::vector<char> buffer(static_cast<size_t>(blockSize));
-    long long loaded = 0;
-    for (long long i = 0; i < count && remaining > 0; ++i) {
-        const int want = remaining < blockSize ? static_cast<int>(remaining) : blockSize;
-        // A short read would store a block with a hole: the rest comes by ranged reads.
-        if (request->Read(buffer.data(), want) != want ||
-            writeAt(buffer.data(), want, static_cast<int>(i * blockSize)) != want)
-            break;
-        ++loaded;
-        if (progress)
-            progress->SetProgress(static_cast<int>(30 + (40 * i) / count));
-        remaining -= want;
+    const long long whole = count * blockSize;
+    const int end = static_cast<int>(whole < m_fileLength ? whole : m_fileLength);
+    WebRequest* shared = m_request;
+    shared->m_lock.Lock();
+    // On the shared request's connection, which the head's answer has left free for another.
+    shared->CloseRequest();
+    InitialSink sink{{this, 0, blockSize, std::vector<char>(static_cast<size_t>(blockSize)), 0, false}, progress, count};
+    const int got = shared->ReadRangeTo(0, end, InitialSink::Take, &sink);
+    // A short read keeps the whole blocks stored; a part block would leave a hole and is
+    // dropped, and the rest comes by ranged reads. That is no error of the stream.
+    if (got == end) {
+        const int before = sink.blocks.offset;
+        if (sink.blocks.Flush() && progress && sink.blocks.offset != before)
+            progress->SetProgress(static_cast<int>(30 + (40 * (count - 1)) / count));
     }
-    const long long bytes = loaded * blockSize;
-    m_initialBytes = static_cast<int>(bytes < m_fileLength ? bytes : m_fileLength);
+    shared->SetError(0, L"");
+    shared->m_lock.Unlock();
+    m_initialBytes = sink.blocks.offset;
+    const long long loaded = kv::http::blockCount(m_initialBytes, blockSize);
     return loaded > 0 ? static_cast<int>(loaded - 1) : 0;
 }
 

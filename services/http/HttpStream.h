@@ -1,7 +1,8 @@
 // A PDF document on a web server read as if it were a local file. The bytes live in a block
 // cache of 32768-byte blocks (10 MB in memory, the rest in the download file); whenever the
 // engine reads bytes whose blocks are missing, the cache calls ReadBlock, which gets exactly
-// those bytes with one ranged GET (status 206 required) on a fresh connection. Meanwhile a
+// those bytes with one ranged GET (status 206 required) of its own, on a connection the
+// internet library keeps alive between requests to the same server. Meanwhile a
 // background thread downloads the whole file with a plain GET and fills the same cache,
 // posting progress and completion to the owner's window.
 //
@@ -105,9 +106,10 @@ public:
     // stream and the document are then in error 10).
     static int ReadBlock(void* userData, CachedBlockStream* stream, int offset, int length);
 
-    // Loads the file's first `length` bytes from a request already sent; the index of the
-    // last block loaded (0 when none).
-    int LoadInitialBlocks(WebRequest* request, int length, HttpLoadProgress* progress);
+    // Loads the blocks that hold the file's first `length` bytes with one ranged GET on the
+    // shared request (before the stream is read); the index of the last block loaded (0 when
+    // none). A failure leaves the rest to the ranged reads.
+    int LoadInitialBlocks(int length, HttpLoadProgress* progress);
     int PrepareDownload();
     // Starts the background download once; 1 when it started.
     int StartDownload();

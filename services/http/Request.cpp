@@ -333,3 +333,43 @@ int Request::ReadRangeTo(int start, int end, RangeSink sink, void* user)
         CloseRequest();
     return result;
 }
+
+Request::HeadAnswer Request::ReadHead(char* buffer, int size, int* headBytes, long long* length)
+{
+    *headBytes = 0;
+    *length = 0;
+    if (!buffer || size <= 0)
+        return kHeadOther;
+    CString header;
+    header.Format(L"Range: bytes=0-%ld\r\n", static_cast<long>(size - 1));
+    const int sent = SendRequest(header, static_cast<DWORD>(header.GetLength()), nullptr, 0);
+    if (sent < 0)
+        return kHeadFailed;
+    if (sent == 0)
+        return kHeadOther;
+    if (m_statusCode == 200) {
+        *length = m_contentLength > 0 ? m_contentLength : 0;
+        return kHeadWhole;
+    }
+    kv::http::ContentRange range;
+    if (m_statusCode != 206 ||
+        !kv::http::parseContentRange(std::wstring(m_contentRange.GetString(), m_contentRange.GetLength()), range) ||
+        range.first != 0 || range.total <= 0)
+        return kHeadOther;
+    // Exactly what was asked, or the whole of a shorter file.
+    const long long want = range.total < size ? range.total : size;
+    if (range.last + 1 != want || (m_contentLength > 0 && m_contentLength != want))
+        return kHeadOther;
+    int got = 0;
+    while (got < want) {
+        const int n = Read(buffer + got, static_cast<int>(want) - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    if (got != want)
+        return kHeadOther;
+    *headBytes = got;
+    *length = range.total;
+    return kHeadRanged;
+}

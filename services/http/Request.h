@@ -79,6 +79,21 @@ public:
     typedef bool (*RangeSink)(void* user, const char* bytes, int count);
     int ReadRangeTo(int start, int end, RangeSink sink, void* user);
 
+    // The first request of a document opened from a server (opened, nothing sent yet): a GET of
+    // the file's first `size` bytes by range, which in one round trip tells the file's length,
+    // whether the server reads ranges and what the head says. No whole-file GET goes first: a
+    // whole body left unread is still sent and received to its end when its request closes.
+    enum HeadAnswer {
+        kHeadFailed = -1,  // the request failed (the error is kept)
+        kHeadOther = 0,    // an answer of no use here (an error status, a range not served as
+                           // asked): a plain GET decides
+        kHeadRanged = 1,   // 206 from byte 0: *length is the file's, *headBytes its first bytes
+                           // in buffer (size of them, or the whole file when shorter)
+        kHeadWhole = 2,    // the range was ignored: the request holds the whole file's answer
+                           // (*length from its Content-Length, 0 when absent)
+    };
+    HeadAnswer ReadHead(char* buffer, int size, int* headBytes, long long* length);
+
     void SetError(int code, LPCWSTR text);
     void ReportStatus(LPCWSTR text);
 

@@ -5,6 +5,7 @@
 // not data kept), and the private memory, mapped files and module images as the system counts
 // them.
 #include <windows.h>
+#include <malloc.h>
 
 #include <vector>
 
@@ -13,6 +14,9 @@ struct ProcessMemoryParts {
   unsigned long long heapBlocks = 0;     // how many such blocks
   unsigned long long heapFree = 0;       // bytes in the heaps' free blocks
   unsigned long long heapCommitted = 0;  // the heaps' regions as committed
+  // The same three for the C run-time's heap alone (malloc and new); the others are the
+  // process heap and the system libraries' own heaps (GDI+ among them).
+  unsigned long long crtHeapBusy = 0, crtHeapFree = 0, crtHeapCommitted = 0;
   unsigned long long privateBytes = 0;
   unsigned long long mappedBytes = 0;
   unsigned long long imageBytes = 0;
@@ -24,20 +28,24 @@ inline ProcessMemoryParts MeasureProcessMemory() {
   std::vector<HANDLE> heaps(count + 16);
   count = ::GetProcessHeaps((DWORD)heaps.size(), heaps.data());
   if (count > heaps.size()) count = (DWORD)heaps.size();
+  const HANDLE crt = reinterpret_cast<HANDLE>(::_get_heap_handle());
   for (DWORD i = 0; i < count; ++i) {
     if (!::HeapLock(heaps[i])) continue;
+    unsigned long long busy = 0, free = 0, committed = 0;
     PROCESS_HEAP_ENTRY entry = {};
     while (::HeapWalk(heaps[i], &entry)) {
       if (entry.wFlags & PROCESS_HEAP_REGION) {
-        parts.heapCommitted += entry.Region.dwCommittedSize;
+        committed += entry.Region.dwCommittedSize;
       } else if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) {
-        parts.heapBusy += entry.cbData;
+        busy += entry.cbData;
         ++parts.heapBlocks;
       } else if (!(entry.wFlags & PROCESS_HEAP_UNCOMMITTED_RANGE)) {
-        parts.heapFree += entry.cbData;
+        free += entry.cbData;
       }
     }
     ::HeapUnlock(heaps[i]);
+    parts.heapBusy += busy, parts.heapFree += free, parts.heapCommitted += committed;
+    if (heaps[i] == crt) parts.crtHeapBusy = busy, parts.crtHeapFree = free, parts.crtHeapCommitted = committed;
   }
   MEMORY_BASIC_INFORMATION info;
   const char* at = nullptr;

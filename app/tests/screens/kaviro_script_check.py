@@ -101,10 +101,10 @@ def main():
             failures.append("ranged url: the keys are not the query of every GET: %s" % [r["path"] for r in got])
         if any("a=b" not in r["headers"].get("cookie", "") for r in got):
             failures.append("ranged url: a GET without the cookie a=b: %s" % [r["headers"].get("cookie") for r in got])
-        # The first whole GET only asks for the file's length (over loopback a small file is sent
-        # whole before it is dropped); a later one is the background download of the whole file.
+        # The open asks for the head by range first; a whole GET is only the background download,
+        # which starts after the ranged reads of the first page.
         ranges = [r for r in got if r.get("range")]
-        downloads = [r for r in got if not r.get("range")][1:]
+        downloads = [r for r in got if not r.get("range")]
         if not ranges or any(w["end_ms"] <= min(r["start_ms"] for r in ranges) for w in downloads):
             failures.append("ranged url: no ranged GET before the whole file was sent: %s" %
                             [(r.get("range"), r["start_ms"], r["end_ms"], r["complete"]) for r in got])

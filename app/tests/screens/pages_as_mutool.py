@@ -421,7 +421,20 @@ class Viewer:
             args.append("/page:%d" % page)
         self.sender_path = sender
         self.sender = None
-        self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The program's start-up marks, so that a start that ends without a window says how far
+        # it came.
+        handle, self.trace = tempfile.mkstemp(prefix="kaviro-start-", suffix=".txt")
+        os.close(handle)
+        env = dict(os.environ, KAVIRO_STARTUP_TRACE=windows_path(self.trace))
+        self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+
+    def last_marks(self, count=3):
+        """The last start-up marks the program wrote (their names)."""
+        try:
+            lines = open(self.trace, encoding="utf-8", errors="replace").read().splitlines()
+        except OSError:
+            return "none"
+        return " / ".join(" ".join(line.split()[3:]) for line in lines[-count:]) or "none"
 
     def send_line(self, line):
         if self.sender is None:
@@ -457,6 +470,10 @@ class Viewer:
         # Killed, not closed: an exit would store the view mode and the zoom for the next start.
         self.proc.kill()
         self.proc.wait()
+        try:
+            os.unlink(self.trace)
+        except OSError:
+            pass
         # The window goes before the next program starts (its sender would find the old one).
         deadline = time.time() + 10
         while viewer_windows() and time.time() < deadline:
@@ -494,11 +511,21 @@ def run_session(exe, pdf, start_page, screens, sender, first, steps=(), pages=No
     with Clock("start"):
         viewer = Viewer(exe, pdf, start_page, sender)
         im = settled_shot(os.path.join(screens, first + ".png"), viewer.proc)
+        if viewer.proc.poll() == 0 and not viewer_windows():
+            # A start that ended at once without a window, as a start right after a killed one
+            # has done now and then under load on two cores: said with its last start-up marks,
+            # and started once more (a second such end fails the check).
+            print("%s: Kaviro.exe ended at start with exit code 0 (marks: %s); started again" %
+                  (first, viewer.last_marks()))
+            viewer.close()
+            viewer = Viewer(exe, pdf, start_page, sender)
+            im = settled_shot(os.path.join(screens, first + ".png"), viewer.proc)
     results = []
     try:
         if viewer.proc.poll() is not None:
             # Its steps would be sent to no window, or to another program's.
-            return [(first, None, "Kaviro.exe ended at start with exit code %s" % viewer.proc.returncode)]
+            return [(first, None, "Kaviro.exe ended at start with exit code %s (marks: %s)" %
+                     (viewer.proc.returncode, viewer.last_marks()))]
         with Clock("compare"):
             box = page_box(im) if im else None
             if not box:

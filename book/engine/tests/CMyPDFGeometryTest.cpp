@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "book/cache/CImageFileCache.h"
 #include "book/engine/CMyPDF.h"
 #include "book/engine/DiskCacheKeys.h"
 #include "book/engine/tests/BookFixtures.h"
+#include "book/render/PaintGeometry.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/rasterizer/RasterBitmap.h"
 #include "tests/support/TestTempDir.h"
@@ -205,4 +207,68 @@ TEST_F(CMyPDFGeometryTest, PurgingDropsWholePagesAndTheSlicesNearTheRectangle) {
   }
   pdf.PurgePageFromDiskCache(0, 0, 0, 1, 1);
   EXPECT_EQ(pdf.GetDiskCache()->GetCount(), 0);
+}
+
+// The tiles of a page are slices of the whole page image at the same resolution: a grid made
+// from the page's pixel size, each slice rendered alone, gives the whole page back pixel for
+// pixel (within the anti-aliasing), whatever the page's own rotation and however its size falls
+// between pixels.
+TEST_F(CMyPDFGeometryTest, SlicesOfTheTileGridAssembleTheWholePage) {
+  FixturePage page = pageWith("0 0 301 401");
+  page.cropBox = "2.5 3.25 297.75 398.5";
+  // Shapes whose edges cross the slices' edges at slants and between pixels.
+  page.content = quadrantContent() +
+                 "0.9 0.2 0.1 rg 180 380 m 290 380 l 290 250 l f\n"
+                 "0 0 0 rg 10.3 10.7 40.2 20.1 re f\n"
+                 "0.1 0.1 0.6 rg 33.3 40 7.7 300 re f 170.2 40 17.9 300 re f\n";
+  std::vector<FixturePage> pages;
+  for (int r : {0, 90, 180, 270}) {
+    page.rotate = r;
+    pages.push_back(page);
+  }
+  open(pages);
+  for (float dpi : {96.0f, 133.0f}) {
+    for (int p = 1; p <= 4; ++p) {
+      CMyPDF::PageRenderParams params;
+      params.page = p;
+      params.rotation = 0;
+      params.annotMode = -1;
+      std::unique_ptr<RasterBitmap> whole(pdf.RenderRasterPage(params, dpi));
+      ASSERT_TRUE(whole) << p;
+      int w = 0, h = 0;
+      pdf.GetPagePixelSize(dpi, &w, &h, p, 0);
+      // The grid is made from this size: it must be the whole image's.
+      ASSERT_EQ(whole->width, w) << "page " << p << " at " << dpi;
+      ASSERT_EQ(whole->height, h) << "page " << p << " at " << dpi;
+      TileGrid grid = MakeTileGrid(w, h, 128, 96);
+      long long differing = 0, total = 0;
+      int worst = 0;
+      for (int i = 0; i < grid.rows; ++i)
+        for (int j = 0; j < grid.columns; ++j) {
+          RenderRect t = grid.Tile(i, j);
+          SliceRect s{t.left, t.top, t.right, t.bottom};
+          params.slice = &s;
+          std::unique_ptr<RasterBitmap> slice(pdf.RenderRasterPage(params, dpi));
+          params.slice = nullptr;
+          ASSERT_TRUE(slice);
+          ASSERT_EQ(slice->width, t.right - t.left) << "page " << p << " tile " << i << "," << j;
+          ASSERT_EQ(slice->height, t.bottom - t.top) << "page " << p << " tile " << i << "," << j;
+          for (int y = t.top; y < t.bottom; ++y)
+            for (int x = t.left; x < t.right; ++x) {
+              unsigned a = pixelAt(whole.get(), x, y), b = pixelAt(slice.get(), x - t.left, y - t.top);
+              int d = 0;
+              for (int shift = 0; shift <= 16; shift += 8)
+                d = std::max(d, std::abs((int)((a >> shift) & 255) - (int)((b >> shift) & 255)));
+              ++total;
+              differing += d != 0;
+              worst = std::max(worst, d);
+            }
+        }
+      // An edge that falls on a pixel boundary may take one anti-aliasing sample more or less
+      // in a slice (the slice's transform rounds differently); a slice moved or cut short by a
+      // pixel would differ by whole colours along every edge.
+      EXPECT_LE(worst, 48) << "page " << p << " at " << dpi;
+      EXPECT_LE((double)differing / total, 0.005) << "page " << p << " at " << dpi;
+    }
+  }
 }

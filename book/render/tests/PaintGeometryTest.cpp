@@ -52,6 +52,26 @@ TEST(PaintGeometry, TileToViewFollowsTheViewRotation) {
   }
 }
 
+// A page image lies at its page rectangle's left edge (the right one when asked) at its own
+// size, centred from top to bottom: a single page's rectangle is a pixel narrower than its image.
+TEST(PaintGeometry, PageImagesKeepTheirSizeInTheirRectangle) {
+  struct Case {
+    RenderRect page;
+    int width, height;
+    bool alignRight;
+    RenderRect want;
+  } cases[] = {
+      {{300, 183, 699, 716}, 400, 533, false, {300, 183, 700, 716}},  // a pixel wider: left stays
+      {{300, 183, 699, 716}, 400, 533, true, {299, 183, 699, 716}},
+      {{10, 20, 410, 553}, 400, 533, true, {10, 20, 410, 553}},  // fits: no move
+      {{10, 20, 410, 573}, 400, 533, false, {10, 30, 410, 563}},  // lower than its rectangle
+  };
+  for (const Case& c : cases) {
+    RenderRect r = PlacePageImage(c.page, c.width, c.height, c.alignRight);
+    EXPECT_TRUE(same(r, c.want)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+  }
+}
+
 // The part of a page image that a part of its shown rectangle shows is the one that TileToView
 // puts there, at the image's own size and scaled, for every view rotation.
 TEST(PaintGeometry, ShownPartOfImageTurnsTileToViewBack) {

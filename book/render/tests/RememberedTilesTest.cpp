@@ -36,6 +36,27 @@ TEST(RememberedTiles, DrawsTilesAsTheyArrive) {
   EXPECT_EQ(drawn.size(), 3u);
 }
 
+// A tile is drawn when its render ends, not at the next step: with a step of a minute the wait
+// still ends as soon as the renders are done.
+TEST(RememberedTiles, RenderEndWakesTheWait) {
+  FakeRenderHost host;
+  host.renderMs = 20;
+  RenderQueue queue(&host);
+  for (int page = 1; page <= 2; ++page) queue.RequestPageRender(page, page, 0, 1, 100);
+  const auto start = std::chrono::steady_clock::now();
+  auto left = WaitForRememberedTiles(
+      &queue, tilesOf(2),
+      [&](const RememberedTile& t) {
+        for (const auto& r : host.Renders())
+          if (r.page == t.page && r.stored) return true;
+        return false;
+      },
+      [](const RememberedTile&) { return true; }, 120000, 60000);
+  EXPECT_TRUE(left.empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  queue.WaitRenderIdle();
+}
+
 // A page that renders for ever holds the window for the limit only; its tile is answered as
 // still missing. Tiles scrolled away are forgotten.
 TEST(RememberedTiles, WaitIsBounded) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/base/ErrorReport.h"
+#include "platform/os/PageMemory.h"
 
 namespace {
 // Set by the first fatal error; a report that itself runs out of memory must not recurse.
@@ -61,6 +62,46 @@ void* memGrowArray(void* block, const void* inlineStore, int used, int count, in
   void* grown = memAllocArray(count, size);
   memcpy(grown, block, (size_t)used * (size_t)size);
   return grown;
+}
+
+namespace {
+// In front of every large block: its size and where it came from. 16 bytes keep the block as
+// aligned as malloc's.
+struct LargeHeader {
+  size_t size;
+  size_t fromPages;
+};
+static_assert(sizeof(LargeHeader) == 16, "the header keeps malloc's alignment");
+
+LargeHeader* largeHeader(void* block) { return static_cast<LargeHeader*>(block) - 1; }
+}  // namespace
+
+void* memAllocLarge(size_t size) {
+  if (size == 0) return nullptr;
+  if (size > 0x7FFFFFFF) fatalError("Bogus memory allocation size");
+  const size_t total = size + sizeof(LargeHeader);
+  const bool pages = size >= memLargeMinSize;
+  auto* header = static_cast<LargeHeader*>(pages ? osAllocPages(total) : malloc(total));
+  if (!header) fatalError("Out of memory");
+  header->size = size;
+  header->fromPages = pages;
+  return header + 1;
+}
+
+void* memAllocLargeArray(int count, int size) {
+  if (count == 0) return nullptr;
+  if (count < 0 || size <= 0 || count >= 0x7FFFFFFF / size) fatalError("Bogus memory allocation size");
+  return memAllocLarge((size_t)count * (size_t)size);
+}
+
+void memFreeLarge(void* block) {
+  if (!block) return;
+  LargeHeader* header = largeHeader(block);
+  if (header->fromPages) {
+    osFreePages(header, header->size + sizeof(LargeHeader));
+  } else {
+    free(header);
+  }
 }
 
 char* dupCString(const char* text) {

@@ -7,16 +7,24 @@
 #include "engine/core/base/Memory.h"
 #include "engine/core/stream/Stream.h"
 
+namespace {
+// zlib's state and its 32 KiB window live as long as the stream is read: large blocks.
+voidpf allocZlib(voidpf, uInt items, uInt size) { return memAllocLarge((size_t)items * size); }
+void freeZlib(voidpf, voidpf block) { memFreeLarge(block); }
+}  // namespace
+
 FlateInflater::FlateInflater(bool byteWise) : input(nullptr), inputSize(byteWise ? 1 : 32768) {
   memset(&zs, 0, sizeof(zs));
+  zs.zalloc = allocZlib;
+  zs.zfree = freeZlib;
   initResult = inflateInit(&zs);
   ok = initResult == Z_OK;
-  if (ok) input = (unsigned char*)memAlloc(inputSize);
+  if (ok) input = (unsigned char*)memAllocLarge((size_t)inputSize);
 }
 
 FlateInflater::~FlateInflater() {
   if (ok) inflateEnd(&zs);
-  free(input);
+  memFreeLarge(input);
 }
 
 const char* FlateInflater::message() const {

@@ -52,7 +52,7 @@ int FlateStream::getStreamKind() { return streamKindFlate; }
 void FlateStream::releaseInflater() {
   delete inflater;
   inflater = nullptr;
-  free(window);
+  memFreeLarge(window);
   window = nullptr;
   index = remain = 0;
   endOfBlock = eof = true;
@@ -70,7 +70,7 @@ void FlateStream::reset() {
     inflater = nullptr;
     return;
   }
-  window = (unsigned char*)memAlloc(windowSize);
+  window = (unsigned char*)memAllocLarge(windowSize);
   endOfBlock = eof = false;
 }
 

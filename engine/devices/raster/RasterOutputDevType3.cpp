@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/content/font/GfxFont.h"
+#include "engine/core/base/Memory.h"
 #include "engine/content/graphics/GfxGraphicsState.h"
 #include "engine/devices/raster/RasterGroupFrame.h"
 #include "engine/devices/raster/RasterOutputDev.h"
@@ -22,7 +23,8 @@ struct Type3GlyphFrame {
   int code;
   Type3GlyphCache* cache;     // one open-glyph hold
   Type3GlyphTag* tag;         // the slot being filled, or a stand-alone tag, or null
-  bool standAlone;            // tag is not in the cache (and is freed at the end)
+  bool standAlone;            // tag is not in the cache (and is freed at the end); its data, once
+                              // set, is the glyph bitmap's pixels (memFreeLarge)
   RasterBitmap* savedBitmap;  // non-null while the glyph draws into a bitmap of its own
   Rasterizer* savedRasterizer;
   double savedTx, savedTy;
@@ -94,7 +96,7 @@ void RasterOutputDev::popType3Frame() {
   }
   if (f->tag) {
     if (f->standAlone) {
-      free(f->tag->data);
+      memFreeLarge(f->tag->data);
       delete f->tag;
     } else {
       f->tag->filling = 0;
@@ -246,7 +248,7 @@ void RasterOutputDev::endType3Glyph(GfxGraphicsState* state) {
     matrixChanged(state, c[0], c[1], c[2], c[3], f->savedTx, f->savedTy);
     drawType3Glyph(tag, tag->data);
     if (f->standAlone) {
-      free(tag->data);
+      memFreeLarge(tag->data);
       delete tag;
     } else {
       tag->filling = 0;

@@ -175,6 +175,59 @@ TEST_F(HttpClientTest, RangedReadsAreExactOrRefused)
     EXPECT_EQ(cut.m_errorText, L"Receive Error");
 }
 
+// The head of a remote open: one ranged GET tells the length and whether ranges are read; a
+// server that ignores the range leaves the whole answer in the request, anything else is left
+// to a plain GET.
+TEST_F(HttpClientTest, TheHeadTellsTheLengthAndWhetherRangesAreRead)
+{
+    struct Case {
+        std::string options, path;
+        Request::HeadAnswer answer;
+        int headBytes;
+        long long length;
+    } cases[] = {
+        {"size=100000", "/bytes.bin", Request::kHeadRanged, 1024, 100000},
+        {"size=300", "/bytes.bin", Request::kHeadRanged, 300, 300},  // the whole of a shorter file
+        {"size=100000&ranges=0", "/bytes.bin", Request::kHeadWhole, 0, 100000},
+        {"size=100000&short=1", "/bytes.bin", Request::kHeadOther, 0, 0},  // half the range
+        {"size=0", "/bytes.bin", Request::kHeadOther, 0, 0},               // 416: nothing to serve
+        {"size=100000", "/status/404", Request::kHeadOther, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options + " " + c.path);
+        const int server = httptest::start(c.options);
+        ASSERT_GT(server, 0);
+        WebRequest request;
+        ASSERT_EQ(request.Open(CString(httptest::url(server, c.path).c_str())), 1);
+        char head[1024];
+        int headBytes = -1;
+        long long length = -1;
+        EXPECT_EQ(request.ReadHead(head, sizeof head, &headBytes, &length), c.answer);
+        EXPECT_EQ(headBytes, c.headBytes);
+        EXPECT_EQ(length, c.length);
+        for (int i = 0; i < headBytes; ++i)
+            ASSERT_EQ(static_cast<unsigned char>(head[i]), (i * 7 + i / 251) & 255) << i;
+        if (c.answer == Request::kHeadWhole) {
+            // The request holds the whole file's answer, read from its first byte.
+            std::vector<char> body(200000);
+            EXPECT_EQ(request.Read(body.data(), static_cast<int>(body.size())), 100000);
+            EXPECT_EQ(static_cast<unsigned char>(body[99999]), (99999 * 7 + 99999 / 251) & 255);
+        }
+        request.Close();
+        const std::vector<JsonValue> log = httptest::requests(server);
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].find("headers")->find("range")->text, "bytes=0-1023");
+    }
+    // A server that cannot be reached: the request failed.
+    WebRequest dead;
+    ASSERT_EQ(dead.Open(CString(httptest::url(httptest::freePort(), "/bytes.bin").c_str())), 1);
+    char head[1024];
+    int headBytes = -1;
+    long long length = -1;
+    EXPECT_EQ(dead.ReadHead(head, sizeof head, &headBytes, &length), Request::kHeadFailed);
+    EXPECT_NE(dead.m_errorCode, 0);
+}
+
 TEST_F(HttpClientTest, CookiesReachTheServer)
 {
     // A cookie the form is given, and cookies an answer sets (kept when the form asks).

@@ -135,6 +135,34 @@ TEST(HttpRules, RangeAndDownloadBookkeeping)
     EXPECT_FALSE(contentRangeStartsAt(L"bytes 0-98303/200000", 65536));
     EXPECT_FALSE(contentRangeStartsAt(L"bytes */200000", 0));
     EXPECT_FALSE(contentRangeStartsAt(L"items 0-1/2", 0));
+    struct {
+        const wchar_t* value;
+        bool ok;
+        long long first, last, total;
+    } ranges[] = {
+        {L"bytes 0-1023/114845897", true, 0, 1023, 114845897},
+        {L" bytes  0-99/100 ", true, 0, 99, 100},
+        {L"BYTES 5-5/*", true, 5, 5, -1},
+        {L"bytes 0-1023/1023", false},  // the last byte is past the total
+        {L"bytes 10-9/100", false},
+        {L"bytes */100", false},        // the answer of a range that could not be served
+        {L"bytes 0-1023", false},
+        {L"bytes 0-1023/", false},
+        {L"bytes 0-1023/100x", false},
+        {L"bytes -5-9/100", false},
+        {L"bytes 0-1/1234567890123456789", false},  // past what a double carries exactly
+        {L"items 0-1/2", false},
+        {L"", false},
+    };
+    for (const auto& c : ranges) {
+        ContentRange range;
+        ASSERT_EQ(parseContentRange(c.value, range), c.ok) << std::wstring(c.value);
+        if (c.ok) {
+            EXPECT_EQ(range.first, c.first);
+            EXPECT_EQ(range.last, c.last);
+            EXPECT_EQ(range.total, c.total);
+        }
+    }
     EXPECT_EQ(blockCount(2 * 32768 + 1, kBlockSize), 3);
     EXPECT_EQ(blockCount(65536, kBlockSize), 2);
     EXPECT_EQ(blockCount(0, kBlockSize), 0);

@@ -1,6 +1,6 @@
 // The byte-range document stream against throttled servers on 127.0.0.1 that serve a
-// page-ordered textbook, with the remote-open road of the book in small (probe the head, read
-// the first part from the plain GET, open the document over the stream, start the download).
+// page-ordered textbook, with the remote-open road of the book in small (read the head by range,
+// then the first part, open the document over the stream, start the download).
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/core/base/SortedHeader.h"
@@ -101,9 +101,9 @@ struct TestOwner : HttpStreamOwner {
     void OnFetchFailed(int code) override { failedWith = code; }
 };
 
-// The byte-range road of a remote open: the plain GET, the head probe on a second request and
-// the stream over it with the first part loaded. Null when the server does not take ranges
-// (the open then downloads the whole file first).
+// The byte-range road of a remote open: the head by range, the stream over its request with
+// the first part loaded by one more ranged GET. Null when the server does not take ranges (the
+// open then downloads the whole file first).
 struct RemoteOpen {
     HttpStream* stream = nullptr;
     bool ranges = false;
@@ -116,24 +116,22 @@ RemoteOpen OpenRemote(const CString& url, HttpStreamOwner* owner)
 {
     RemoteOpen open;
     std::unique_ptr<WebRequest> main(new WebRequest());
-    if (main->Open(url) <= 0 || main->SendRequest(nullptr, 0, nullptr, 0) <= 0)
+    if (main->Open(url) <= 0)
         return open;
-    open.length = static_cast<int>(main->m_contentLength);
-    open.ranges = main->GetResponseHeader(HTTP_QUERY_ACCEPT_RANGES).Find(L"bytes") >= 0;
+    char head[1024];
+    int n = 0;
+    long long length = 0;
+    const Request::HeadAnswer answer = main->ReadHead(head, sizeof head, &n, &length);
+    open.length = static_cast<int>(length);
+    open.ranges = answer == Request::kHeadRanged;
     if (!open.ranges || open.length <= 0)
         return open;
-    WebRequest* probe = new WebRequest();
-    char head[1024];
-    const int n = open.length < 1024 ? open.length : 1024;
-    if (probe->Open(url) <= 0 || probe->ReadRange(0, n, head) != n) {
-        delete probe;
-        return open;
-    }
     open.pageOrdered = GetSortedHeaderSize(head, n) > 0 && GetSortedLastPartLength(head, n) == open.length;
     open.firstPart = open.pageOrdered ? GetSortedFirstPartLength(head, n) : 0;
-    open.stream = new HttpStream(url, probe, open.length, open.pageOrdered, nullptr, nullptr, owner, 1);
+    main->CloseRequest();
+    open.stream = new HttpStream(url, main.release(), open.length, open.pageOrdered, nullptr, nullptr, owner, 1);
     if (open.firstPart > 0)
-        open.stream->LoadInitialBlocks(main.get(), open.firstPart, nullptr);
+        open.stream->LoadInitialBlocks(open.firstPart, nullptr);
     open.stream->PrepareDownload();
     return open;
 }
@@ -262,10 +260,9 @@ TEST_F(HttpStreamTest, PageOrderedTextbookReadsPagesBeforeTheDownloadEnds)
     for (int b = 0; b < blocks; ++b)
         EXPECT_TRUE(stream->hasBlock(b)) << b;
 
-    // The server's log: the open's plain GET and head probe, one ranged GET per page fetched,
-    // and one whole-file GET that began after the download's delay.
-    // A request enters the log when it ends; the open's plain GET, dropped by the client, ends
-    // only when the server notices, which takes longer on a loaded machine: wait for it.
+    // The server's log: the open's head and first part by range, one ranged GET per page
+    // fetched, and one whole-file GET that began after the download's delay. Nothing before
+    // the download asked for more than it read: every answer was sent to its end.
     std::vector<JsonValue> log;
     std::vector<const JsonValue*> book;
     for (int wait = 0; wait < 100; ++wait) {
@@ -282,17 +279,21 @@ TEST_F(HttpStreamTest, PageOrderedTextbookReadsPagesBeforeTheDownloadEnds)
     std::sort(book.begin(), book.end(), [](const JsonValue* a, const JsonValue* b) {
         return a->find("start_ms")->number() < b->find("start_ms")->number();
     });
-    ASSERT_EQ(book.size(), 6u);  // the first, the open's plain GET, is cut short when the open drops it
-    EXPECT_EQ(book[0]->find("range"), nullptr);
-    EXPECT_EQ(book[1]->find("range")->text, "bytes=0-1023");
-    EXPECT_EQ(RangedGets(log).size(), 4u);
+    ASSERT_EQ(book.size(), 6u);
+    ASSERT_NE(book[0]->find("range"), nullptr);
+    EXPECT_EQ(book[0]->find("range")->text, "bytes=0-1023");
+    const long long firstBlocks = kv::http::blockCount(open.firstPart, kv::http::kBlockSize) * kv::http::kBlockSize;
+    ASSERT_NE(book[1]->find("range"), nullptr);
+    EXPECT_EQ(book[1]->find("range")->text, "bytes=0-" + std::to_string(firstBlocks - 1));
+    EXPECT_EQ(RangedGets(log).size(), 5u);
+    for (const JsonValue* r : book)
+        EXPECT_TRUE(r->find("complete")->boolean);
     const JsonValue* whole = nullptr;
     for (size_t i = 2; i < book.size(); ++i)
         if (!book[i]->find("range"))
             whole = book[i];
     ASSERT_NE(whole, nullptr);
     EXPECT_GE(whole->find("start_ms")->number() - marked, kv::http::kDownloadDelayMs - 20);
-    EXPECT_TRUE(whole->find("complete")->boolean);
     EXPECT_EQ(whole->find("sent")->number(), open.length);
     std::printf("[ timing ] page 1 read %lu ms after the download started; download done after %lu ms; "
                 "file %d bytes, first part %d bytes; pages fetched by range (at 600 KB/s):%s\n",

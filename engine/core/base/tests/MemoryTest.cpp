@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -52,6 +53,27 @@ TEST(MemoryTest, DupCString) {
   free(copy);
 }
 
+// Large blocks on both sides of the size from which they come from the system's pages: each
+// holds its whole size and is aligned as malloc's blocks are.
+TEST(MemoryTest, LargeBlocksOnBothSidesOfThePageSize) {
+  EXPECT_EQ(memAllocLarge(0), nullptr);
+  EXPECT_EQ(memAllocLargeArray(0, 8), nullptr);
+  memFreeLarge(nullptr);
+  const size_t sizes[] = {1, 17, memLargeMinSize - 1, memLargeMinSize, memLargeMinSize + 1, size_t(5) << 20};
+  for (size_t size : sizes) {
+    SCOPED_TRACE(size);
+    auto* block = static_cast<unsigned char*>(memAllocLarge(size));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+    memset(block, 0x5A, size);
+    EXPECT_EQ(block[size - 1], 0x5A);
+    memFreeLarge(block);
+  }
+  auto* array = static_cast<int*>(memAllocLargeArray(5000, (int)sizeof(int)));
+  array[4999] = 7;
+  memFreeLarge(array);
+}
+
 struct BogusSize {
   const char* what;
   int count;
@@ -84,4 +106,12 @@ TEST(MemoryFatalDeathTest, NegativeSizesAreFatal) {
   EXPECT_EXIT(memRealloc(nullptr, -5), ::testing::ExitedWithCode(1), "Invalid memory allocation size");
   EXPECT_EXIT(memReallocArray(nullptr, 0x7FFFFFFF, 1), ::testing::ExitedWithCode(1),
               "Bogus memory allocation size");
+}
+
+TEST(MemoryFatalDeathTest, ImpossibleLargeBlocksAreFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(memAllocLargeArray(0x10000, 0x10000), ::testing::ExitedWithCode(1), "Bogus memory allocation size");
+  EXPECT_EXIT(memAllocLargeArray(-1, 8), ::testing::ExitedWithCode(1), "Bogus memory allocation size");
+  EXPECT_EXIT(memAllocLargeArray(4, 0), ::testing::ExitedWithCode(1), "Bogus memory allocation size");
+  EXPECT_EXIT(memAllocLarge(size_t(1) << 40), ::testing::ExitedWithCode(1), "Bogus memory allocation size");
 }
