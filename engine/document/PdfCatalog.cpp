@@ -1,5 +1,7 @@
 #include "engine/document/PdfCatalog.h"
 
+#include <cstring>
+
 #include "engine/core/base/ByteString.h"
 #include "engine/core/cache/CachedBlockStream.h"
 #include "engine/core/parser/CrossRefTable.h"
@@ -7,6 +9,7 @@
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/stream/BaseStream.h"
+#include "engine/document/PageArena.h"
 #include "engine/document/PageTreeNode.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPage.h"
@@ -48,8 +51,8 @@ PdfCatalog::PdfCatalog(PdfDocument* docA)
 
 PdfCatalog::~PdfCatalog() {
   delete pagesRoot;
-  for (PdfPage* page : pages) delete page;
-  for (PdfPage* page : removedPages) delete page;
+  for (PdfPage* page : pages) PdfPage::destroy(page);
+  for (PdfPage* page : removedPages) PdfPage::destroy(page);
   dests.release();
   nameTreeDests.release();
   delete baseURI;
@@ -136,7 +139,7 @@ bool PdfCatalog::readPages() {
     int n = readPageTree(&pagesRef, nullptr, 0, &visited, 0, &memo);
     numPages = n < 0 ? 0 : n;
     // A failed read leaves the pages it had already made behind the count.
-    for (size_t i = (size_t)numPages; i < pages.size(); ++i) delete pages[i];
+    for (size_t i = (size_t)numPages; i < pages.size(); ++i) PdfPage::destroy(pages[i]);
     pages.resize(numPages);
     pageRefs.resize(numPages);
   }
@@ -203,8 +206,21 @@ int PdfCatalog::readPageTree(PdfObject* kidRef, PdfPageAttrs* inherited, int sta
   }
   PdfDict* dict = kid.getDict();
   PdfObject type, kids;
-  dict->lookup("Type", &type);
-  dict->lookup("Kids", &kids);
+  // Both entries found in one pass over the keys: this runs for every page of the book.
+  const PdfDictEntry *typeEntry = nullptr, *kidsEntry = nullptr;
+  for (int i = 0; i < dict->getLength(); ++i) {
+    const PdfDictEntry* e = &dict->entries[i];
+    if (e->key[0] == 'T' && strcmp(e->key, "Type") == 0) typeEntry = e;
+    if (e->key[0] == 'K' && strcmp(e->key, "Kids") == 0) kidsEntry = e;
+  }
+  if (typeEntry)
+    typeEntry->value.fetch(dict->xref, &type);
+  else
+    type.makeNull();
+  if (kidsEntry)
+    kidsEntry->value.fetch(dict->xref, &kids);
+  else
+    kids.makeNull();
   int result = start;
   bool inner = type.isName("Pages") || (!type.isName() && kids.isArray() && kids.getArray()->getLength() > 0);
   bool page = type.isName("Page") || (!type.isName() && (kids.isNull() || kids.isNone()));
@@ -233,9 +249,10 @@ int PdfCatalog::readPageTree(PdfObject* kidRef, PdfPageAttrs* inherited, int sta
     }
     delete attrs;
   } else if (page) {
-    PdfPage* p = new PdfPage(doc, start + 1, dict, new PdfPageAttrs(inherited, dict, memo), memo);
+    if (!pageArena) pageArena.reset(new PageArena);
+    PdfPage* p = PdfPage::makeInArena(pageArena.get(), doc, start + 1, dict, inherited, memo);
     if (!p->isOk()) {
-      delete p;
+      PdfPage::destroy(p);
       ok = false;
       result = -1;
     } else {

@@ -10,6 +10,7 @@ class ByteString;
 class CrossRefTable;
 class LinkDest;
 class PageLabelRange;
+class PageArena;
 class PageEntryMemo;
 class PageTreeNode;
 class PdfDict;
@@ -114,6 +115,9 @@ private:
   // Pages taken out by removePage: a render thread or a list built earlier may still hold
   // them, and a page handed out stays valid while the document lives.
   std::vector<PdfPage*> removedPages;
+  // Where the pages read with the whole tree live; the catalog's destructor ends those pages
+  // before the arena goes.
+  std::unique_ptr<PageArena> pageArena;
   // The page-ordered index: page n's boxes (null when the index names none) and rotation.
   std::vector<std::unique_ptr<double[]>> mediaBoxes, cropBoxes;
   std::vector<int> rotates;

@@ -1,6 +1,7 @@
 #include "engine/document/PdfPage.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "engine/content/graphics/GfxResources.h"
 #include "engine/content/settings/EngineSettings.h"
@@ -12,6 +13,7 @@
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/cache/XRefObjectCache.h"
 #include "engine/core/stream/BaseStream.h"
+#include "engine/document/PageArena.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/PdfPageAttrs.h"
@@ -20,9 +22,12 @@ namespace {
 // The raw kinds a page's B, Annots and Contents may have: absent (null), an array, a reference
 // or an object held by the writers. Anything else is reported and read as null; the page stays
 // usable (its contents still draw when only Annots or B is wrong).
-bool takeRawEntry(PdfDict* dict, const char* key, const char* message, int pageNum, PdfObject* out) {
-  dict->lookupRaw(key, out);
-  if (out->isNone()) out->makeNull();  // absent
+bool takeRawEntry(const PdfDictEntry* entry, const char* message, int pageNum, PdfObject* out) {
+  if (!entry) {
+    out->makeNull();  // absent
+    return true;
+  }
+  entry->value.copyTo(out);
   if (out->isNull() || out->isArray() || out->isRef() || out->isXPDObj() || out->isStream()) return true;
   reportError(errSyntaxError, -1, message, pageNum, pdfObjectTypeName(out->type));
   out->release();
@@ -32,20 +37,40 @@ bool takeRawEntry(PdfDict* dict, const char* key, const char* message, int pageN
 }  // namespace
 
 PdfPage::PdfPage(PdfDocument* docA, int pageNumA, PdfDict* dict, PdfPageAttrs* attrsA, PageEntryMemo* memo)
-    : doc(docA), pageNum(pageNumA), attrs(attrsA), ok(true), annotList(nullptr) {
+    : doc(docA), pageNum(pageNumA), ok(true), attrs(attrsA), annotList(nullptr) {
   attrs->clipBoxes();
-  takeRawEntry(dict, "B", "Page beads object (page {0:d}) is wrong type ({1:s})", pageNum, &beads);
+  // The three entries found in one pass over the keys.
+  const PdfDictEntry *beadsEntry = nullptr, *annotsEntry = nullptr, *contentsEntry = nullptr;
+  for (int i = 0; i < dict->getLength(); ++i) {
+    const PdfDictEntry* e = &dict->entries[i];
+    switch (e->key[0]) {
+      case 'B':
+        if (e->key[1] == 0) beadsEntry = e;
+        break;
+      case 'A':
+        if (strcmp(e->key, "Annots") == 0) annotsEntry = e;
+        break;
+      case 'C':
+        if (strcmp(e->key, "Contents") == 0) contentsEntry = e;
+        break;
+    }
+  }
+  takeRawEntry(beadsEntry, "Page beads object (page {0:d}) is wrong type ({1:s})", pageNum, &beads);
   PdfObject raw;
-  if (takeRawEntry(dict, "Annots", "Page annotations object (page {0:d}) is wrong type ({1:s})", pageNum,
-                   &raw)) {
-    lookupPageEntry(memo, dict, "Annots", &annots);
+  if (takeRawEntry(annotsEntry, "Page annotations object (page {0:d}) is wrong type ({1:s})", pageNum, &raw)) {
+    if (!annotsEntry)
+      annots.makeNull();
+    else if (memo)
+      memo->resolve(dict, annotsEntry->value, &annots);
+    else
+      annotsEntry->value.fetch(dict->xref, &annots);
   }
   raw.release();
   if (!annots.isArray()) {
     annots.release();
     annots.makeNull();
   }
-  if (takeRawEntry(dict, "Contents", "Page contents object (page {0:d}) is wrong type ({1:s})", pageNum,
+  if (takeRawEntry(contentsEntry, "Page contents object (page {0:d}) is wrong type ({1:s})", pageNum,
                    &contents) &&
       !(contents.isRef() || contents.isArray() || contents.isXPDObj())) {
     // Anything but a stream reference or an array of them draws nothing.
@@ -60,15 +85,34 @@ PdfPage::PdfPage(PdfDocument* docA, int pageNumA, PdfDict* dict, PdfPageAttrs* a
 }
 
 PdfPage::PdfPage(PdfDocument* docA, int pageNumA)
-    : doc(docA), pageNum(pageNumA), attrs(new PdfPageAttrs()), ok(true), annotList(nullptr) {
+    : doc(docA), pageNum(pageNumA), ok(true), attrs(new PdfPageAttrs()), annotList(nullptr) {
   beads.makeNull();
   annots.makeNull();
   contents.makeNull();
 }
 
+PdfPage* PdfPage::makeInArena(PageArena* arena, PdfDocument* doc, int pageNum, PdfDict* dict,
+                               const PdfPageAttrs* inherited, PageEntryMemo* memo) {
+  PdfPageAttrs* attrs = new (arena->allocate(sizeof(PdfPageAttrs), alignof(PdfPageAttrs))) PdfPageAttrs(inherited, dict, memo);
+  PdfPage* page = new (arena->allocate(sizeof(PdfPage), alignof(PdfPage))) PdfPage(doc, pageNum, dict, attrs, memo);
+  page->inArena = true;
+  return page;
+}
+
+void PdfPage::destroy(PdfPage* page) {
+  if (!page) return;
+  if (page->inArena)
+    page->~PdfPage();
+  else
+    delete page;
+}
+
 PdfPage::~PdfPage() {
   freeAnnotList();
-  delete attrs;
+  if (inArena)
+    attrs->~PdfPageAttrs();
+  else
+    delete attrs;
   beads.release();
   annots.release();
   contents.release();

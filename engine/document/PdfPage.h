@@ -10,6 +10,7 @@ class PdfDict;
 class PdfDocument;
 class PdfLinkList;
 class PdfPageAttrs;
+class PageArena;
 class PageEntryMemo;
 
 // One page: its attributes, its Annots, B and Contents, and drawing it into a device.
@@ -20,6 +21,12 @@ public:
   // The placeholder page: 50 by 50 points, no content.
   PdfPage(PdfDocument* doc, int pageNum);
   ~PdfPage();
+  // The same page as the first constructor makes from attributes made from inherited and
+  // dict, both in the arena: such a page is ended by destroy, never by delete.
+  static PdfPage* makeInArena(PageArena* arena, PdfDocument* doc, int pageNum, PdfDict* dict,
+                              const PdfPageAttrs* inherited, PageEntryMemo* memo);
+  // Ends a page made by new or in an arena (null is ignored).
+  static void destroy(PdfPage* page);
   PdfPage(const PdfPage&) = delete;
   PdfPage& operator=(const PdfPage&) = delete;
 
@@ -82,11 +89,12 @@ public:
 private:
   PdfDocument* doc;
   int pageNum;
+  bool ok;
+  bool inArena = false;  // the page and its attributes live in an arena
   PdfPageAttrs* attrs;
   PdfObject beads;   // raw B: null, an array, a reference or a writer's object
   PdfObject annots;  // Annots resolved: an array or null
   PdfObject contents;
-  bool ok;
   PdfAnnotList* annotList;  // owned, built on demand
 
   void freeAnnotList();  // with the annotations (annots/)

@@ -8,27 +8,30 @@
 #include "engine/core/objects/PdfNameText.h"
 
 PageEntryMemo::~PageEntryMemo() {
-  for (auto& entry : held) entry.second.release();
+  for (auto& entry : values) entry.second.release();
 }
 
 PdfObject* PageEntryMemo::lookup(PdfDict* dict, const char* key, PdfObject* out) {
-  PdfObject raw;
-  dict->lookupRaw(key, &raw);
-  if (!raw.isRef()) {
-    if (raw.isXPDObj()) {
-      raw.release();
-      return dict->lookup(key, out);
-    }
-    *out = raw;  // a direct value is its own resolution; out takes it over
-    return out;
-  }
+  PdfDictEntry* e = dict->find(key);
+  if (!e) return out->makeNull();
+  return resolve(dict, e->value, out);
+}
+
+PdfObject* PageEntryMemo::resolve(PdfDict* dict, const PdfObject& raw, PdfObject* out) {
+  // A direct value is its own resolution, and an object the writers hold is asked each time.
+  if (!raw.isRef()) return raw.fetch(dict->xref, out);
   long long id = ((long long)raw.getRefNum() << 32) | (unsigned)raw.getRefGen();
-  raw.release();
-  auto found = held.find(id);
-  if (found != held.end()) return found->second.copyTo(out);
-  dict->lookup(key, out);
-  if ((out->isDict() || out->isArray()) && held.size() < maxEntries) out->copyTo(&held[id]);
+  auto found = values.find(id);
+  if (found != values.end()) return found->second.copyTo(out);
+  raw.fetch(dict->xref, out);
+  if ((out->isDict() || out->isArray()) && values.size() < maxEntries) out->copyTo(&values[id]);
   return out;
+}
+
+const PdfObject* PageEntryMemo::held(const PdfObject& raw) const {
+  if (!raw.isRef()) return nullptr;
+  auto found = values.find(((long long)raw.getRefNum() << 32) | (unsigned)raw.getRefGen());
+  return found == values.end() ? nullptr : &found->second;
 }
 
 PdfObject* lookupPageEntry(PageEntryMemo* memo, PdfDict* dict, const char* key, PdfObject* out) {
@@ -56,10 +59,19 @@ enum AttrKey : unsigned {
   keyUserUnit = 1u << 14,
 };
 
-// Which of those entries the dictionary holds, found in one pass over its keys. Most page
-// objects and page tree nodes hold only a few of them, and looking up each absent one would
-// walk the whole dictionary again.
-unsigned presentAttrKeys(const PdfDict* dict) {
+constexpr int attrKeyCount = 15;
+
+// Which of those entries the dictionary holds, and where, found in one pass over its keys.
+// Most page objects and page tree nodes hold only a few of them, and looking up each one by
+// name would walk the whole dictionary again.
+struct AttrEntries {
+  unsigned present = 0;
+  int index[attrKeyCount];
+};
+
+int bitIndex(AttrKey bit) { return __builtin_ctz((unsigned)bit); }
+
+void findAttrEntries(const PdfDict* dict, AttrEntries* found) {
   struct Known {
     const char* key;
     AttrKey bit;
@@ -80,6 +92,7 @@ unsigned presentAttrKeys(const PdfDict* dict) {
                                 {"VP", keyVP},
                                 {"UserUnit", keyUserUnit}};
   constexpr int knownCount = (int)(sizeof(known) / sizeof(known[0]));
+  static_assert(knownCount == attrKeyCount, "one index per known key");
   // A parsed key is the shared text when its name has one: equal texts are then the same
   // pointer. Other keys (made by an edit, or names without a shared text) are compared. The
   // known keys are found by their first byte (no two known keys share more than two).
@@ -97,27 +110,68 @@ unsigned presentAttrKeys(const PdfDict* dict) {
       }
     }
   } shared;
-  unsigned present = 0;
   for (int i = 0; i < dict->getLength(); ++i) {
     const char* key = dict->getKey(i);
     const signed char* pair = shared.byFirst[(unsigned char)key[0]];
+    if (pair[0] < 0) continue;
     bool isShared = isSharedNameText(key);
     for (int j = 0; j < 2 && pair[j] >= 0; ++j) {
       int k = pair[j];
       // Shared texts are unique, so a shared key equals no known key without a shared text.
-      if (isShared ? shared.text[k] == key : strcmp(known[k].key, key) == 0) present |= known[k].bit;
+      if (isShared ? shared.text[k] == key : strcmp(known[k].key, key) == 0) {
+        found->present |= known[k].bit;
+        found->index[bitIndex(known[k].bit)] = i;
+      }
     }
   }
-  return present;
 }
+
 
 bool hasExtent(const double* box) { return box[2] - box[0] > 0 && box[3] - box[1] > 0; }
 
-// lookupPageEntry for an entry the mask says is there; null otherwise.
-PdfObject* lookupPresent(unsigned present, AttrKey bit, PageEntryMemo* memo, PdfDict* dict, const char* key,
+// The entry's value resolved (through the memo when there is one); null when absent.
+PdfObject* lookupPresent(const AttrEntries& found, AttrKey bit, PageEntryMemo* memo, PdfDict* dict,
                          PdfObject* out) {
-  if (!(present & bit)) return out->makeNull();
-  return lookupPageEntry(memo, dict, key, out);
+  if (!(found.present & bit)) return out->makeNull();
+  const PdfObject& raw = dict->entries[found.index[bitIndex(bit)]].value;
+  return memo ? memo->resolve(dict, raw, out) : raw.fetch(dict->xref, out);
+}
+
+// A box array: exactly four numbers, stored ordered; false (box unchanged) for anything else.
+bool boxFromObject(const PdfObject& obj, double* box) {
+  if (!obj.isArray() || obj.getArray()->getLength() != 4) return false;
+  double v[4];
+  for (int i = 0; i < 4; ++i) {
+    const PdfObject& raw = obj.getArray()->items[i];
+    if (raw.isNum()) {
+      v[i] = raw.getNum();
+      continue;
+    }
+    // An item given by reference (rare) is resolved.
+    PdfObject item;
+    obj.getArray()->get(i, &item);
+    bool isNum = item.isNum();
+    if (isNum) v[i] = item.getNum();
+    item.release();
+    if (!isNum) return false;
+  }
+  box[0] = v[0] < v[2] ? v[0] : v[2];
+  box[2] = v[0] < v[2] ? v[2] : v[0];
+  box[1] = v[1] < v[3] ? v[1] : v[3];
+  box[3] = v[1] < v[3] ? v[3] : v[1];
+  return true;
+}
+
+bool readPresentBox(const AttrEntries& found, AttrKey bit, PageEntryMemo* memo, PdfDict* dict, double* box) {
+  if (!(found.present & bit)) return false;
+  // Pages made from one template share their box arrays: read in place, no reference taken.
+  const PdfObject* shared = memo ? memo->held(dict->entries[found.index[bitIndex(bit)]].value) : nullptr;
+  if (shared) return boxFromObject(*shared, box);
+  PdfObject obj;
+  lookupPresent(found, bit, memo, dict, &obj);
+  bool ok = boxFromObject(obj, box);
+  obj.release();
+  return ok;
 }
 
 }  // namespace
@@ -140,49 +194,54 @@ PdfPageAttrs::PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict, PageEntryM
     resources.makeNull();
     parentResources.makeNull();
   }
-  unsigned present = presentAttrKeys(dict);
+  AttrEntries found;
+  findAttrEntries(dict, &found);
+  unsigned present = found.present;
   // A box of no width or height shows nothing: a media box like that is taken as a Letter
   // page and a crop box like that as absent, as other readers do.
   if (present & keyMediaBox) {
     double box[4];
-    if (readBox(dict, "MediaBox", box, memo)) {
+    if (readPresentBox(found, keyMediaBox, memo, dict, box)) {
       const double letter[4] = {0, 0, 612, 792};
       memcpy(mediaBox, hasExtent(box) ? box : letter, sizeof(mediaBox));
     }
   }
   if (present & keyCropBox) {
     double box[4];
-    if (readBox(dict, "CropBox", box, memo) && hasExtent(box)) {
+    if (readPresentBox(found, keyCropBox, memo, dict, box) && hasExtent(box)) {
       memcpy(cropBox, box, sizeof(cropBox));
       haveCropBox = 1;
     }
   }
   if (!haveCropBox) memcpy(cropBox, mediaBox, sizeof(cropBox));
-  memcpy(bleedBox, cropBox, sizeof(bleedBox));
-  memcpy(trimBox, cropBox, sizeof(trimBox));
-  memcpy(artBox, cropBox, sizeof(artBox));
-  if (present & keyBleedBox) readBox(dict, "BleedBox", bleedBox, memo);
-  if (present & keyTrimBox) readBox(dict, "TrimBox", trimBox, memo);
-  if (present & keyArtBox) readBox(dict, "ArtBox", artBox, memo);
+  if (present & (keyBleedBox | keyTrimBox | keyArtBox)) {
+    ownBoxes = new OwnBoxes;
+    for (double* box : {ownBoxes->bleed, ownBoxes->trim, ownBoxes->art}) memcpy(box, cropBox, sizeof(cropBox));
+    readPresentBox(found, keyBleedBox, memo, dict, ownBoxes->bleed);
+    readPresentBox(found, keyTrimBox, memo, dict, ownBoxes->trim);
+    readPresentBox(found, keyArtBox, memo, dict, ownBoxes->art);
+  }
   PdfObject obj;
-  lookupPresent(present, keyRotate, memo, dict, "Rotate", &obj);
+  lookupPresent(found, keyRotate, memo, dict, &obj);
   // Reduced with a remainder rather than a loop: a huge value must not spin.
   if (obj.isInt()) rotate = obj.getInt() % 360;
   if (rotate < 0) rotate += 360;
   obj.release();
-  lookupPresent(present, keyResources, memo, dict, "Resources", &obj);
+  lookupPresent(found, keyResources, memo, dict, &obj);
   if (obj.isDict()) {
     if (resources.isDict()) {
       parentResources.release();
       resources.copyTo(&parentResources);
     }
     resources.release();
-    obj.copyTo(&resources);
+    // The value moves in: no second reference to take and drop.
+    resources = obj;
+    obj.type = pdfNone;
   }
   obj.release();
   // The size of a user-space unit belongs to the page itself (it is not inherited). A value
   // that is no positive number is ignored; the bound keeps the resolutions it scales finite.
-  lookupPresent(present, keyUserUnit, memo, dict, "UserUnit", &obj);
+  lookupPresent(found, keyUserUnit, memo, dict, &obj);
   if (obj.isNum() && obj.getNum() > 0 && obj.getNum() <= maxUserUnit) userUnit = obj.getNum();
   obj.release();
   const unsigned rareKeys =
@@ -190,13 +249,13 @@ PdfPageAttrs::PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict, PageEntryM
   if (present & rareKeys) {
     rare = new RareEntries();
     RareEntries& r = *rare;
-    lookupPresent(present, keyLastModified, memo, dict, "LastModified", &r.lastModified);
-    lookupPresent(present, keyBoxColorInfo, memo, dict, "BoxColorInfo", &r.boxColorInfo);
-    lookupPresent(present, keyGroup, memo, dict, "Group", &r.group);
-    lookupPresent(present, keyMetadata, memo, dict, "Metadata", &r.metadata);
-    lookupPresent(present, keyPieceInfo, memo, dict, "PieceInfo", &r.pieceInfo);
-    lookupPresent(present, keySeparationInfo, memo, dict, "SeparationInfo", &r.separationInfo);
-    lookupPresent(present, keyVP, memo, dict, "VP", &r.viewports);
+    lookupPresent(found, keyLastModified, memo, dict, &r.lastModified);
+    lookupPresent(found, keyBoxColorInfo, memo, dict, &r.boxColorInfo);
+    lookupPresent(found, keyGroup, memo, dict, &r.group);
+    lookupPresent(found, keyMetadata, memo, dict, &r.metadata);
+    lookupPresent(found, keyPieceInfo, memo, dict, &r.pieceInfo);
+    lookupPresent(found, keySeparationInfo, memo, dict, &r.separationInfo);
+    lookupPresent(found, keyVP, memo, dict, &r.viewports);
     if (r.viewports.isArray()) r.viewports.getArray()->get(0, &r.firstViewport);
     if (r.firstViewport.isDict()) r.firstViewport.getDict()->lookup("Measure", &r.measure);
   }
@@ -211,7 +270,7 @@ const PdfObject PdfPageAttrs::noEntry;
 
 PdfPageAttrs::PdfPageAttrs() : haveCropBox(0), rotate(0), userUnit(1), resourcesCache(nullptr) {
   const double small[4] = {0, 0, 50, 50};
-  for (double* box : {mediaBox, cropBox, bleedBox, trimBox, artBox}) memcpy(box, small, sizeof(small));
+  for (double* box : {mediaBox, cropBox}) memcpy(box, small, sizeof(small));
   resources.makeNull();
   parentResources.makeNull();
 }
@@ -226,6 +285,7 @@ PdfPageAttrs::~PdfPageAttrs() {
       o->release();
     delete rare;
   }
+  delete ownBoxes;
   if (GfxResources* r = resourcesCache.load()) r->release();
 }
 
@@ -239,9 +299,22 @@ static void clipTo(double* box, const double* media) {
 
 void PdfPageAttrs::clipBoxes() {
   clipTo(cropBox, mediaBox);
-  clipTo(bleedBox, mediaBox);
-  clipTo(trimBox, mediaBox);
-  clipTo(artBox, mediaBox);
+  if (ownBoxes)
+    for (double* box : {ownBoxes->bleed, ownBoxes->trim, ownBoxes->art}) clipTo(box, mediaBox);
+}
+
+void PdfPageAttrs::copyBoxesFrom(const PdfPageAttrs& src) {
+  if (&src == this) return;
+  memcpy(mediaBox, src.mediaBox, sizeof(mediaBox));
+  memcpy(cropBox, src.cropBox, sizeof(cropBox));
+  haveCropBox = src.haveCropBox;
+  if (src.ownBoxes) {
+    if (!ownBoxes) ownBoxes = new OwnBoxes;
+    *ownBoxes = *src.ownBoxes;
+  } else {
+    delete ownBoxes;
+    ownBoxes = nullptr;
+  }
 }
 
 GfxResources* PdfPageAttrs::getResources(CrossRefTable* xref) {
@@ -257,26 +330,7 @@ GfxResources* PdfPageAttrs::getResources(CrossRefTable* xref) {
 bool PdfPageAttrs::readBox(PdfDict* dict, const char* key, double* box, PageEntryMemo* memo) {
   PdfObject obj;
   lookupPageEntry(memo, dict, key, &obj);
-  bool ok = false;
-  if (obj.isArray() && obj.getArray()->getLength() == 4) {
-    double v[4];
-    ok = true;
-    for (int i = 0; i < 4; ++i) {
-      PdfObject item;
-      obj.getArray()->get(i, &item);
-      if (item.isNum())
-        v[i] = item.getNum();
-      else
-        ok = false;
-      item.release();
-    }
-    if (ok) {
-      box[0] = v[0] < v[2] ? v[0] : v[2];
-      box[2] = v[0] < v[2] ? v[2] : v[0];
-      box[1] = v[1] < v[3] ? v[1] : v[3];
-      box[3] = v[1] < v[3] ? v[3] : v[1];
-    }
-  }
+  bool ok = boxFromObject(obj, box);
   obj.release();
   return ok;
 }

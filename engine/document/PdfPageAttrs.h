@@ -21,11 +21,16 @@ public:
 
   // What dict->lookup(key, out) gives.
   PdfObject* lookup(PdfDict* dict, const char* key, PdfObject* out);
+  // The same for an entry's raw value (one of dict's values).
+  PdfObject* resolve(PdfDict* dict, const PdfObject& raw, PdfObject* out);
+  // The value the memo holds for a reference, borrowed (valid while the memo lives); null when
+  // it holds none.
+  const PdfObject* held(const PdfObject& raw) const;
 
 private:
   // Bounds what the memo holds beyond the pages' own references.
   static const size_t maxEntries = 65536;
-  std::unordered_map<long long, PdfObject> held;
+  std::unordered_map<long long, PdfObject> values;
 };
 
 // Resolves dict's entry through the memo when there is one, else by dict->lookup.
@@ -51,7 +56,13 @@ public:
   double mediaBox[4];
   double cropBox[4];
   int haveCropBox;
-  double bleedBox[4], trimBox[4], artBox[4];
+  // The bleed, trim and art boxes (clipped with the others): the crop box unless the node
+  // gives one of them, so that the attributes of the pages of a long book stay small.
+  const double* bleedBox() const { return ownBoxes ? ownBoxes->bleed : cropBox; }
+  const double* trimBox() const { return ownBoxes ? ownBoxes->trim : cropBox; }
+  const double* artBox() const { return ownBoxes ? ownBoxes->art : cropBox; }
+  // Takes over every box of src, and whether it had a crop box of its own.
+  void copyBoxesFrom(const PdfPageAttrs& src);
   int rotate;
   // The page's UserUnit: the size of its user-space unit in points (1 when absent). The page
   // is drawn that many times larger than its boxes say.
@@ -87,6 +98,10 @@ private:
     PdfObject viewports, firstViewport, measure;
   };
   RareEntries* rare = nullptr;
+  struct OwnBoxes {
+    double bleed[4], trim[4], art[4];
+  };
+  OwnBoxes* ownBoxes = nullptr;
   static const PdfObject nullEntry;
   static const PdfObject noEntry;
 };

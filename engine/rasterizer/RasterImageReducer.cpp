@@ -322,10 +322,15 @@ bool areaReduce(const RasterReduceJob& job, RowSink& sink, AbortPoll& poll, int 
     // its own; channels are the colour components and then the alpha. The columns inside an
     // output pixel take equal weights: their values are summed first and weighted once (the
     // same integers as weighting each), and only the column on the boundary is split.
-    auto runRow = [&](auto rowClosed, auto comps) {
+    auto runRow = [&](auto rowClosed, auto comps, auto withAlpha) {
       constexpr bool closes = decltype(rowClosed)::value;
-      // The usual component counts are constants here, so that the channel loops unroll.
-      const int C = decltype(comps)::value > 0 ? (int)decltype(comps)::value : job.comps;
+      // The usual component counts are constants here, so that the channel loops unroll, and
+      // so is the channel count when there is no alpha, so that the alpha's tests go.
+      constexpr int fixedComps = decltype(comps)::value;
+      constexpr bool fixed = fixedComps > 0 && !decltype(withAlpha)::value;
+      const int C = fixedComps > 0 ? fixedComps : job.comps;
+      const int CH = fixed ? fixedComps : C + (job.alpha ? 1 : 0);
+      unsigned char* const colors = sink.color.data();
       for (const AreaSegment& seg : segments) {
         int* cc = cur + (size_t)seg.col * CH;
         int* nc = next + (size_t)seg.col * CH;
@@ -337,7 +342,12 @@ bool areaReduce(const RasterReduceJob& job, RowSink& sink, AbortPoll& poll, int 
             nc[ch] += sum * v;
           }
         };
-        if (seg.count > 0) {
+        if (seg.count == 1) {
+          // The usual run at reductions below two.
+          const unsigned char* q = p + (size_t)seg.first * C;
+          for (int ch = 0; ch < C; ++ch) addInside(ch, q[ch]);
+          if (CH > C) addInside(C, a[seg.first]);
+        } else if (seg.count > 0) {
           const unsigned char* q = p + (size_t)seg.first * C;
           for (int ch = 0; ch < C; ++ch) {
             int sum = 0;
@@ -367,7 +377,7 @@ bool areaReduce(const RasterReduceJob& job, RowSink& sink, AbortPoll& poll, int 
         if (closes) {
           if (plainEmit) {
             // emit's sums, with the component count a constant.
-            unsigned char* o = sink.colorAt(seg.col);
+            unsigned char* o = colors + (size_t)seg.col * C;
             for (int ch = 0; ch < C; ++ch) o[ch] = clampByte((cc[ch] + half) / divisor);
             if (CH > C) *sink.alphaAt(seg.col) = clampByte((cc[C] + half) / divisor);
           } else {
@@ -384,12 +394,16 @@ bool areaReduce(const RasterReduceJob& job, RowSink& sink, AbortPoll& poll, int 
       }
     };
     auto runRowOf = [&](auto rowClosed) {
-      if (C == 1) {
-        runRow(rowClosed, std::integral_constant<int, 1>());
+      if (C == 1 && !job.alpha) {
+        runRow(rowClosed, std::integral_constant<int, 1>(), std::false_type());
+      } else if (C == 1) {
+        runRow(rowClosed, std::integral_constant<int, 1>(), std::true_type());
+      } else if (C == 3 && !job.alpha) {
+        runRow(rowClosed, std::integral_constant<int, 3>(), std::false_type());
       } else if (C == 3) {
-        runRow(rowClosed, std::integral_constant<int, 3>());
+        runRow(rowClosed, std::integral_constant<int, 3>(), std::true_type());
       } else {
-        runRow(rowClosed, std::integral_constant<int, 0>());
+        runRow(rowClosed, std::integral_constant<int, 0>(), std::true_type());
       }
     };
     if (v < 0) {

@@ -47,12 +47,14 @@ void Rasterizer::preparePipe(RasterCompositePipe* pipe, const RasterPixelColor* 
   } else if (pipe->coverageOnly && !s->blendFunction) {
     if (fits) pipe->runFunction = shaped[mode];
   } else if (!pipe->opaque && !s->softMask) {
-    if (withShape && !backdropAlpha && !s->knockoutGroup && !s->blendFunction && !groupCorrection && fits) {
+    // Without a shape (images and fills at a constant alpha) the shaped functions take full
+    // coverage, which gives the general rules' bytes in the modes that round as they do.
+    bool shapeFits = withShape || mode == mono8 || mode == rgb8;
+    if (shapeFits && !backdropAlpha && !s->knockoutGroup && !s->blendFunction && !groupCorrection && fits) {
       pipe->runFunction = shapedAlpha[mode];
     }
   } else if (!pipe->opaque && s->softMask) {
-    if (!s->hasMatte && withShape && !backdropAlpha && !s->knockoutGroup && !s->blendFunction &&
-        !groupCorrection && hasAlpha) {
+    if (!s->hasMatte && !backdropAlpha && !s->knockoutGroup && !s->blendFunction && !groupCorrection && hasAlpha) {
       bool full = pipe->alphaIn == 255;
       if (mode == mono8) pipe->runFunction = full ? runSoftMaskedMono8 : runSoftMaskedAlphaMono8;
       if (mode == rgb8) pipe->runFunction = full ? runSoftMaskedRGB8 : runSoftMaskedAlphaRGB8;

@@ -332,6 +332,78 @@ void runShapedBytes(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int 
   }
 }
 
+// The number of pixels from the first on (at most count) equal to the first in alpha and
+// colour: eight at a time while whole blocks match.
+inline int equalPixels(const unsigned char* a, const unsigned char* p, int n, int count) {
+  unsigned long long alphas = 0x0101010101010101ULL * a[0];
+  unsigned long long pattern[3];
+  unsigned char* bytes = (unsigned char*)pattern;
+  for (int k = 0; k < 8; ++k) memcpy(bytes + k * n, p, (size_t)n);
+  int j = 1;
+  if (count >= 9) {
+    // The block after the first pixel, then whole blocks.
+    for (j = 0; j + 8 <= count; j += 8) {
+      unsigned long long w[4];
+      memcpy(w, a + j, 8);
+      memcpy(w + 1, p + (size_t)n * j, (size_t)n * 8);
+      if (w[0] != alphas || w[1] != pattern[0] || (n == 3 && (w[2] != pattern[1] || w[3] != pattern[2]))) break;
+    }
+    if (j == 0) j = 1;
+  }
+  while (j < count && a[j] == a[0] && !memcmp(p + (size_t)n * j, p, (size_t)n)) ++j;
+  return j;
+}
+
+// Full coverage of one colour at a constant alpha below 255 over a byte target with an alpha
+// plane: the rules of runShapedBytes, MaskMode 1, without a shape or colour row. The result
+// of a pixel depends only on its own alpha and colour, and such fills mostly cover what
+// earlier fills left flat (shadows and fades drawn as stacks of translucent shapes), so each
+// stretch of equal pixels is worked out once and filled.
+template <int M, bool Division>
+void fillConstantAlpha(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x1, int y) {
+  const int n = ModeTraits<M>::n;
+  const int iR = M == bgr8 ? 2 : 0, iB = M == bgr8 ? 0 : 2;
+  const unsigned char* t[3];
+  transferTables(r->state, n, t);
+  RasterBitmap* bitmap = r->bitmap;
+  unsigned char* row = bitmap->row(y);
+  unsigned char* a = bitmap->alpha + (long long)y * bitmap->width;
+  const MeanTable& means = Division ? truncatedMeans : pipeMeans;
+  const unsigned c0 = pipe->color[0], c1 = n == 3 ? pipe->color[1] : 0, c2 = n == 3 ? pipe->color[2] : 0;
+  const unsigned char source[3] = {t[0][c0], n == 3 ? t[1][c1] : (unsigned char)0,
+                                   n == 3 ? t[2][c2] : (unsigned char)0};
+  const int aSrc = divideBy255(pipe->alphaIn * 255);
+  for (int x = x0; x <= x1;) {
+    unsigned char* p = row + (size_t)n * x;
+    const int len = equalPixels(a + x, p, n, x1 - x + 1);
+    const int aDest = a[x];
+    const int aI = aSrc + aDest - divideBy255(aSrc * aDest);
+    unsigned char v[3] = {0, 0, 0};
+    if (aI == aSrc) {
+      // Nothing under the source: the source itself (0 where its alpha is 0).
+      if (aI) {
+        v[iR] = source[0];
+        v[1] = source[1];
+        v[iB] = source[2];
+      }
+    } else {
+      const unsigned wD = (unsigned)(aI - aSrc), wS = (unsigned)aSrc;
+      const unsigned mul = means.mul[aI], roundMask = means.roundMask[aI];
+      auto mean = [&](unsigned d, unsigned src) { return weightedMean(wD * d + wS * src, mul, roundMask); };
+      if (n == 1) {
+        v[0] = t[0][mean(p[0], c0)];
+      } else {
+        v[iR] = t[0][mean(p[iR], c0)];
+        v[1] = t[1][mean(p[1], c1)];
+        v[iB] = t[2][mean(p[iB], c2)];
+      }
+    }
+    memset(a + x, aI, (size_t)len);
+    fillColorSpan(row, x, x + len - 1, v, n);
+    x += len;
+  }
+}
+
 // The source colours (transferred) and full alpha over x0..x1 of row y of a byte target with
 // an alpha plane: what the shaped rules give wherever the source alpha is 255.
 template <int M>
@@ -421,6 +493,8 @@ void runShapedImpl(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x
     if (!shape) {
       if (MaskMode == 0) {
         storeSource<M>(r, pipe, x0, x1, y, colors);
+      } else if (MaskMode == 1 && !colors) {
+        fillConstantAlpha<M, Division>(r, pipe, x0, x1, y);
       } else {
         runShapedBytes<M, MaskMode, Division>(r, pipe, x0, x1, y, shape, colors);
       }
@@ -428,12 +502,14 @@ void runShapedImpl(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x
     }
     // Coverage rows come in stretches: zero (glyph rows are mostly gaps), full (the inside
     // of shapes) and partial. They are told apart eight bytes at a time; zero stretches
-    // leave their pixels alone, full ones (of an opaque source) take the source.
+    // leave their pixels alone, full ones take the source (of an opaque source) or are
+    // filled at the constant alpha (of one colour).
     const int count = x1 - x0 + 1;
+    const bool fullStretches = MaskMode == 0 || (MaskMode == 1 && !colors);
     auto kindAt = [&](int i) {
       unsigned long long w;
       memcpy(&w, shape + i, 8);
-      return w == 0 ? 0 : MaskMode == 0 && w == ~0ULL ? 1 : 2;
+      return w == 0 ? 0 : fullStretches && w == ~0ULL ? 1 : 2;
     };
     int i = 0;
     while (i < count) {
@@ -447,8 +523,10 @@ void runShapedImpl(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x
       while (j + 8 <= count && kindAt(j) == kind) j += 8;
       if (kind == 2 && j + 8 > count) j = count;
       const unsigned char* c = colors ? colors + (size_t)i * n : nullptr;
-      if (kind == 1) {
+      if (kind == 1 && MaskMode == 0) {
         storeSource<M>(r, pipe, x0 + i, x0 + j - 1, y, c);
+      } else if (kind == 1) {
+        fillConstantAlpha<M, Division>(r, pipe, x0 + i, x0 + j - 1, y);
       } else if (kind == 2) {
         runShapedBytes<M, MaskMode, Division>(r, pipe, x0 + i, x0 + j - 1, y, shape + i, c);
       }

@@ -88,10 +88,6 @@ RasterErrorCode Rasterizer::compositeBitmap(RasterBitmap* src, int xDest, int yD
   return rasterOk;
 }
 
-namespace {
-
-// Sets the colour bytes of pixels x0..x1 of a byte-mode row to color (in the row's byte
-// order).
 void fillColorSpan(unsigned char* row, int x0, int x1, const unsigned char* color, int nc) {
   if (x0 > x1) return;
   unsigned char* q = row + (size_t)x0 * nc;
@@ -100,14 +96,17 @@ void fillColorSpan(unsigned char* row, int x0, int x1, const unsigned char* colo
     memset(q, color[0], n * nc);
     return;
   }
-  for (size_t i = 0; i < n; ++i, q += 3) {
+  // Eight pixels (three words) at a time.
+  unsigned char block[24];
+  for (int k = 0; k < 8; ++k) memcpy(block + 3 * k, color, 3);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8, q += 24) memcpy(q, block, 24);
+  for (; i < n; ++i, q += 3) {
     q[0] = color[0];
     q[1] = color[1];
     q[2] = color[2];
   }
 }
-
-}  // namespace
 
 void Rasterizer::setPendingRows(unsigned char* flags, const RasterPixelColor* paper, RasterRowSpan* ink) {
   pendingRows = flags;
@@ -257,6 +256,35 @@ void Rasterizer::readyRows(int y0, int y1) {
 }
 
 void Rasterizer::readyAllRows() { readyRows(0, bitmap->height - 1); }
+
+namespace {
+
+// Eight pixels of nc components over the paper by their alphas: each byte becomes
+// divideBy255(src * a + paper * (255 - a)), eight bytes at a time in 16-bit lanes (the sum is
+// at most 255 * 255 and the rounding below 65536, so nothing overflows). src may be q itself.
+template <int nc>
+void blendEight(unsigned char* q, const unsigned char* alpha, const unsigned char* src, const unsigned char* paper) {
+  typedef unsigned char Bytes __attribute__((vector_size(8)));
+  typedef unsigned short Lanes __attribute__((vector_size(16)));
+  // The alphas spread over the components.
+  unsigned char weights[8 * nc];
+  for (int k = 0; k < 8; ++k) {
+    for (int i = 0; i < nc; ++i) weights[k * nc + i] = alpha[k];
+  }
+  for (int h = 0; h < nc; ++h) {
+    Bytes s, p, w;
+    memcpy(&s, src + 8 * h, 8);
+    memcpy(&p, paper + 8 * h, 8);
+    memcpy(&w, weights + 8 * h, 8);
+    const Lanes ws = __builtin_convertvector(w, Lanes);
+    Lanes t = __builtin_convertvector(s, Lanes) * ws + __builtin_convertvector(p, Lanes) * (255 - ws);
+    t = (t + (t >> 8) + 128) >> 8;
+    const Bytes out = __builtin_convertvector(t, Bytes);
+    memcpy(q + 8 * h, &out, 8);
+  }
+}
+
+}  // namespace
 
 void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha alphaAfter) {
   RasterBitmap* b = bitmap;
@@ -508,7 +536,11 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
       } else {
         inkFrom = std::min(inkFrom, x);
         inkTo = x + 7;
-        blend(q, a + x, 8, deferred ? inkAt(x) : nullptr);
+        if (nc == 3) {
+          blendEight<3>(q, a + x, deferred ? inkAt(x) : q, paperRow);
+        } else {
+          blendEight<1>(q, a + x, deferred ? inkAt(x) : q, paperRow);
+        }
       }
       memcpy(a + x, &opaque8, 8);
     }

@@ -39,6 +39,24 @@ long long mergedBatchBytes(const RasterGlyphImage* b, const RasterGlyphImage* g,
   return (right - left + 1) * (bottom - top + 1);
 }
 
+// Only the part of a batch's buffer that glyphs cover holds coverage (zero where they left
+// gaps); the rest is never read. When that part grows from the box (ox0, oy0)-(ox1, oy1) to
+// (x0, y0)-(x1, y1) (ends exclusive, device coordinates, inside the buffer), what it takes
+// in is zeroed: a line of text zeroes about its own area instead of a buffer with room to
+// grow for every glyph it adds.
+void zeroBatchGrowth(RasterGlyphBatch* b, int x0, int y0, int x1, int y1, int ox0, int oy0, int ox1, int oy1) {
+  const size_t stride = (size_t)b->bufW;
+  for (int y = y0; y < y1; ++y) {
+    unsigned char* row = b->data + (size_t)(y - b->bufY) * stride;
+    if (y < oy0 || y >= oy1 || ox0 >= ox1) {
+      memset(row + (x0 - b->bufX), 0, (size_t)(x1 - x0));
+      continue;
+    }
+    if (x0 < ox0) memset(row + (x0 - b->bufX), 0, (size_t)(ox0 - x0));
+    if (ox1 < x1) memset(row + (ox1 - b->bufX), 0, (size_t)(x1 - ox1));
+  }
+}
+
 }  // namespace
 
 RasterErrorCode Rasterizer::fillChar(double x, double y, int c, RasterGlyphSource* font) {
@@ -110,7 +128,7 @@ RasterGlyphImage* Rasterizer::addGlyphToBatch(RasterGlyphImage* batchImage, cons
     batch->bufW = g->width * 8 + 64;
     batch->bufH = g->height * 2;
     batch->data = (unsigned char*)memAllocArray(batch->bufH, batch->bufW);
-    memset(batch->data, 0, (size_t)batch->bufW * (size_t)batch->bufH);
+    zeroBatchGrowth(batch, gx, gy, gx + g->width, gy + g->height, 0, 0, 0, 0);
   } else {
     long long left = gx < batch->x ? gx : batch->x;
     long long top = gy < batch->y ? gy : batch->y;
@@ -128,7 +146,6 @@ RasterGlyphImage* Rasterizer::addGlyphToBatch(RasterGlyphImage* batchImage, cons
       long long bw = (right > (long long)batch->bufX + batch->bufW ? right + w : right) - bx;
       long long bh = (bottom > (long long)batch->bufY + batch->bufH ? bottom + h / 2 : bottom) - by;
       unsigned char* grown = (unsigned char*)memAllocArray((int)bh, (int)bw);
-      memset(grown, 0, (size_t)bw * (size_t)bh);
       for (int i = 0; i < batch->height; ++i) {
         memcpy(grown + (size_t)(batch->y + i - by) * bw + (batch->x - bx),
                batch->data + (size_t)(batch->y + i - batch->bufY) * batch->bufW + (batch->x - batch->bufX),
@@ -141,6 +158,8 @@ RasterGlyphImage* Rasterizer::addGlyphToBatch(RasterGlyphImage* batchImage, cons
       batch->bufW = (int)bw;
       batch->bufH = (int)bh;
     }
+    zeroBatchGrowth(batch, (int)left, (int)top, (int)right, (int)bottom, batch->x, batch->y,
+                    batch->x + batch->width, batch->y + batch->height);
     batch->x = (int)left;
     batch->y = (int)top;
     batch->width = (int)(right - left);

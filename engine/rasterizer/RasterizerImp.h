@@ -171,6 +171,10 @@ struct RasterFlatnessTest {
 // Coverage (set sub-samples of 16) to alpha: roundToInt(255 * (n / 16)^1.5).
 void computeAAAlphaTable(unsigned char table[17]);
 
+// Sets the colour bytes of pixels x0..x1 of a byte-mode row of nc components to color (in the
+// row's byte order).
+void fillColorSpan(unsigned char* row, int x0, int x1, const unsigned char* color, int nc);
+
 // Sets or clears bits a..b-1 (clamped to the row's width in bits) of one mono1 row.
 void setRowBits(unsigned char* row, int widthBits, int a, int b);
 void clearRowBits(unsigned char* row, int widthBits, int a, int b);

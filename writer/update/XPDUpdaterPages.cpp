@@ -653,14 +653,14 @@ int XPDUpdater::copyPage(int destPage, PdfDocument* src, int srcPage) {
   PdfPageAttrs* da = destEngine->getAttrs();
   struct BoxKey {
     const char* key;
-    double* srcBox;
-    double* destBox;
+    const double* srcBox;
+    const double* destBox;
     bool effective;
   } boxes[] = {{"MediaBox", sa->mediaBox, da->mediaBox, true},
                {"CropBox", sa->cropBox, da->cropBox, true},
-               {"BleedBox", sa->bleedBox, da->bleedBox, false},
-               {"TrimBox", sa->trimBox, da->trimBox, false},
-               {"ArtBox", sa->artBox, da->artBox, false}};
+               {"BleedBox", sa->bleedBox(), da->bleedBox(), false},
+               {"TrimBox", sa->trimBox(), da->trimBox(), false},
+               {"ArtBox", sa->artBox(), da->artBox(), false}};
   for (BoxKey& b : boxes) {
     PdfObject v;
     sp->lookup(b.key, &v);
@@ -674,8 +674,7 @@ int XPDUpdater::copyPage(int destPage, PdfDocument* src, int srcPage) {
     }
     v.release();
   }
-  for (BoxKey& b : boxes) memcpy(b.destBox, b.srcBox, sizeof(double) * 4);
-  da->haveCropBox = sa->haveCropBox;
+  da->copyBoxesFrom(*sa);
 
   PdfObject rotate;
   sp->lookup("Rotate", &rotate);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "engine/core/base/Memory.h"
 
@@ -11,14 +12,28 @@ std::atomic<int> liveArrays{0};
 
 int PdfArray::getLiveCount() { return liveArrays.load(); }
 
+static_assert(sizeof(PdfArray) % alignof(PdfObject) == 0, "the inline items follow the array aligned");
+
 PdfArray::PdfArray(CrossRefTable* xrefIn)
-    : xref(xrefIn), items((PdfObject*)inlineItems), capacity(inlineCapacity), length(0), refCount(1) {
+    : xref(xrefIn), items(inlineItems()), capacity(inlineCapacity), length(0), refCount(1) {
   liveArrays.fetch_add(1, std::memory_order_relaxed);
+}
+
+PdfArray::PdfArray(CrossRefTable* xrefIn, int inlineRoom)
+    : xref(xrefIn), items(inlineItems()), capacity(inlineRoom), length(0), refCount(1) {
+  liveArrays.fetch_add(1, std::memory_order_relaxed);
+}
+
+PdfArray* PdfArray::makeSized(CrossRefTable* xref, int n) {
+  if (n < 1) n = 1;  // room for one keeps growFor's doubling going
+  if (n >= inlineCapacity) return new PdfArray(xref);
+  void* where = ::operator new(sizeof(PdfArray) + (size_t)n * sizeof(PdfObject));
+  return new (where) PdfArray(xref, n);
 }
 
 PdfArray::~PdfArray() {
   for (int i = 0; i < length; ++i) items[i].release();
-  if (items != (PdfObject*)inlineItems) free(items);
+  if (items != inlineItems()) free(items);
   liveArrays.fetch_sub(1, std::memory_order_relaxed);
 }
 
@@ -32,7 +47,7 @@ void PdfArray::growFor(long long needed) {
   long long next = capacity;
   while (next < needed) next *= 2;
   if (next > 0x7FFFFFFF) fatalError("Bogus memory allocation size");
-  items = (PdfObject*)memGrowArray(items, inlineItems, length, (int)next, (int)sizeof(PdfObject));
+  items = (PdfObject*)memGrowArray(items, inlineItems(), length, (int)next, (int)sizeof(PdfObject));
   capacity = (int)next;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstddef>
 
 #include "engine/core/objects/PdfObject.h"
 
@@ -14,8 +15,18 @@ public:
   int capacity;
   int length;
 
+  // Made by new only (with room for inlineCapacity items in the same allocation).
   explicit PdfArray(CrossRefTable* xref);
+  // An array whose allocation has room for exactly n items (1 to inlineCapacity), for a
+  // reader that knows the length: most arrays read from a file are short and never grow, and
+  // the pages of a long book each keep one (their contents). It grows like any other.
+  static PdfArray* makeSized(CrossRefTable* xref, int n);
   ~PdfArray();  // runs when the last reference is dropped
+
+  // The inline items follow the array in its allocation.
+  static void* operator new(size_t size) { return ::operator new(size + inlineCapacity * sizeof(PdfObject)); }
+  static void* operator new(size_t size, void* where) { return where; }
+  static void operator delete(void* p) { ::operator delete(p); }
   PdfArray(const PdfArray&) = delete;
   PdfArray& operator=(const PdfArray&) = delete;
 
@@ -42,12 +53,13 @@ public:
   // Arrays alive in the process (for leak checks in tests and tools).
   static int getLiveCount();
 
-  // The first items live in the array itself: most arrays are short (boxes, a page's
-  // contents), and one allocation then holds the array and its items.
+  // The first items live right after the array, in its allocation: most arrays are short
+  // (boxes, a page's contents), and one allocation then holds the array and its items.
   static constexpr int inlineCapacity = 4;
 
 private:
   std::atomic<int> refCount;
-  alignas(PdfObject) unsigned char inlineItems[inlineCapacity * sizeof(PdfObject)];
+  PdfArray(CrossRefTable* xref, int inlineRoom);
+  PdfObject* inlineItems() { return reinterpret_cast<PdfObject*>(this + 1); }
   void growFor(long long needed);
 };

@@ -43,7 +43,17 @@ class ParsedKeys {
 public:
   bool contains(PdfDict* dict, const char* key) {
     if (!indexed) {
-      if (dict->getLength() < indexFrom) return dict->find(key) != nullptr;
+      if (dict->getLength() < indexFrom) {
+        // The keys come from the lexer, which gives every name with a shared text that text:
+        // a shared key can only repeat as the same pointer, and only keys of their own need
+        // their bytes compared.
+        bool shared = isSharedNameText(key);
+        for (int i = 0; i < dict->getLength(); ++i) {
+          const char* k = dict->getKey(i);
+          if (k == key || (!shared && k[0] == key[0] && strcmp(k, key) == 0)) return true;
+        }
+        return false;
+      }
       for (int i = 0; i < dict->getLength(); ++i) set.insert(dict->getKey(i));
       indexed = true;
     }
@@ -113,7 +123,10 @@ PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const DecryptKe
   if (!simpleOnly && recursion < maxObjectRecursion) {
     if (lookahead1.isCommand("[")) {
       advance();
-      out->makeArray(xref);
+      // The first items wait here: an array that ends within them is made at its own size.
+      PdfObject first[PdfArray::inlineCapacity];
+      int firstCount = 0;
+      PdfArray* array = nullptr;
       bool overflowReported = false;
       while (!lookahead1.isCommand("]")) {
         if (lookahead1.isEof()) {
@@ -122,8 +135,16 @@ PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const DecryptKe
         }
         PdfObject item;
         getObject(&item, false, fileKey, num, gen, recursion + 1);
-        if (out->getArray()->getLength() < PdfArray::maxParsedLength) {
-          out->getArray()->add(&item);
+        if (!array && firstCount < PdfArray::inlineCapacity) {
+          first[firstCount++] = item;
+          continue;
+        }
+        if (!array) {
+          array = new PdfArray(xref);
+          for (int i = 0; i < firstCount; ++i) array->add(&first[i]);
+        }
+        if (array->getLength() < PdfArray::maxParsedLength) {
+          array->add(&item);
         } else {
           // The rest is still parsed, to find where the array ends, but not kept.
           if (!overflowReported) {
@@ -133,6 +154,12 @@ PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const DecryptKe
           item.release();
         }
       }
+      if (!array) {
+        array = PdfArray::makeSized(xref, firstCount);
+        for (int i = 0; i < firstCount; ++i) array->add(&first[i]);
+      }
+      out->type = pdfArray;
+      out->array = array;
       if (lookahead1.isCommand("]")) advance();
       return out;
     }

@@ -51,18 +51,11 @@ const char* SharedFile::blockAt(int offset) {
   return victim->data;
 }
 
-void SharedFile::addRef() {
-  OsLockGuard guard(&lock);
-  ++refCount;
-}
+void SharedFile::addRef() { refCount.fetch_add(1, std::memory_order_relaxed); }
 
 void SharedFile::release() {
-  bool last;
-  {
-    OsLockGuard guard(&lock);
-    last = --refCount == 0;
-  }
-  if (last) delete this;
+  // acq_rel: every holder's reads happen before the last holder's delete.
+  if (refCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
 }
 
 int SharedFile::readAt(int offset, char* buffer, int n) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdio>
 
 #include "platform/os/Lock.h"
@@ -57,7 +58,8 @@ private:
   FILE* file;
   ByteString* path;
   bool closeOnRelease;
-  int refCount;
+  // Taken and dropped by every sub-stream an object fetch makes: atomic, not under the lock.
+  std::atomic<int> refCount;
   OsLock lock;
   Block blocks[numBlocks];
   unsigned int useClock;

@@ -262,3 +262,51 @@ TEST_F(PageBox, UserUnitIsThePagesOwn) {
     EXPECT_EQ(doc.getCatalog()->getPageUserUnit(0), 1);
   }
 }
+
+// Bleed, trim and art boxes: the page's own (not inherited), clipped to the media box like the
+// crop box; a box that is absent or unreadable is the crop box. Copying the boxes of one page
+// onto another takes them all over, absent ones included.
+TEST_F(PageBox, BleedTrimAndArtBoxes) {
+  struct Case {
+    const char* parent;
+    const char* page;
+    double bleed[4], trim[4], art[4];
+  } cases[] = {
+      {"", "", {10, 10, 100, 100}, {10, 10, 100, 100}, {10, 10, 100, 100}},
+      {"/BleedBox [0 0 50 60]", "", {10, 10, 100, 100}, {10, 10, 100, 100}, {10, 10, 100, 100}},
+      {"", "/BleedBox [0 0 50 60]", {0, 0, 50, 60}, {10, 10, 100, 100}, {10, 10, 100, 100}},
+      {"", "/TrimBox [60 70 -20 500]", {10, 10, 100, 100}, {0, 70, 60, 200}, {10, 10, 100, 100}},
+      {"", "/ArtBox 4 0 R", {10, 10, 100, 100}, {10, 10, 100, 100}, {1, 2, 3, 4}},
+      {"", "/ArtBox [1 2 3] /BleedBox [1 2 3 /x]", {10, 10, 100, 100}, {10, 10, 100, 100}, {10, 10, 100, 100}},
+      {"", "/BleedBox [5 5 6 0 R 8]", {5, 5, 7, 8}, {10, 10, 100, 100}, {10, 10, 100, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.parent) + " | " + c.page);
+    TempFile file(makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                           std::string("<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 ") + c.parent + " >>",
+                           std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] "
+                                       "/CropBox [10 10 100 100] ") +
+                               c.page + " >>",
+                           "[1 2 3 4]",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 80 90] /ArtBox [1 1 2 2] >>", "7"}));
+    PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
+    ASSERT_TRUE(doc.isOk());
+    PdfPageAttrs* attrs = doc.getCatalog()->getPage(1)->getAttrs();
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(attrs->bleedBox()[i], c.bleed[i]) << i;
+      EXPECT_EQ(attrs->trimBox()[i], c.trim[i]) << i;
+      EXPECT_EQ(attrs->artBox()[i], c.art[i]) << i;
+    }
+    // Page 2 takes over page 1's boxes and back again.
+    PdfPageAttrs* other = doc.getCatalog()->getPage(2)->getAttrs();
+    other->copyBoxesFrom(*attrs);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(other->mediaBox[i], attrs->mediaBox[i]) << i;
+      EXPECT_EQ(other->cropBox[i], attrs->cropBox[i]) << i;
+      EXPECT_EQ(other->bleedBox()[i], c.bleed[i]) << i;
+      EXPECT_EQ(other->trimBox()[i], c.trim[i]) << i;
+      EXPECT_EQ(other->artBox()[i], c.art[i]) << i;
+    }
+    EXPECT_EQ(other->haveCropBox, 1);
+  }
+}

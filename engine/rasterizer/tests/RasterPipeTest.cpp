@@ -92,6 +92,21 @@ TEST(RasterPipe, SpecialisedRunsMatchTheGeneralRules) {
       if (hasAlpha) fillRandom(rng, a.bitmap->alpha, W * H, 4);
       // A transparent destination, as a fresh page is under its first text and shapes.
       if (hasAlpha && trial % 5 == 2) memset(a.bitmap->alpha, 0, W * H);
+      // Translucent fills without coverage (the inside of a shape at a constant alpha) over
+      // stretches of equal pixels, as stacks of such fills leave the page.
+      const bool shapeless = sp.kind >= 2 && trial % 8 == 5;
+      if (shapeless && sp.mode != mono1) {
+        const int n = rasterComponents(sp.mode);
+        for (int yy = 0; yy < H; ++yy) {
+          unsigned char* row = a.bitmap->row(yy);
+          unsigned char* al = a.bitmap->alpha + yy * W;
+          for (int x = 1; x < W; ++x) {
+            if (rng() % 6 == 0) continue;
+            memcpy(row + x * n, row + (x - 1) * n, (size_t)n);
+            al[x] = al[x - 1];
+          }
+        }
+      }
       memcpy(b.bitmap->data, a.bitmap->data, (size_t)rowBytes * H);
       if (hasAlpha) memcpy(b.bitmap->alpha, a.bitmap->alpha, W * H);
       std::vector<unsigned char> alphaBefore(W * H, 255);
@@ -114,7 +129,8 @@ TEST(RasterPipe, SpecialisedRunsMatchTheGeneralRules) {
       }
       RasterPixelColor color = {(unsigned char)rng(), (unsigned char)rng(), (unsigned char)rng()};
       int alphaIn = (sp.kind == 2 || sp.kind == 4) ? (int)(rng() % 255) : 255;
-      bool withShape = sp.kind != 0;
+      // Shapeless runs of the modes that pick these functions without a shape are prepared so.
+      bool withShape = sp.kind != 0 && !(shapeless && (sp.mode == mono8 || sp.mode == rgb8));
       RasterCompositePipe pa, pb;
       a.r->preparePipe(&pa, &color, alphaIn, withShape, false);
       b.r->preparePipe(&pb, &color, alphaIn, withShape, false);
@@ -137,7 +153,8 @@ TEST(RasterPipe, SpecialisedRunsMatchTheGeneralRules) {
             shape[i] = kind == 0 ? 0 : kind == 1 ? 255 : (unsigned char)rng();
         }
       }
-      const unsigned char* shapeArg = withShape ? shape.data() : nullptr;
+      if (shapeless) std::fill(shape.begin(), shape.end(), 255);
+      const unsigned char* shapeArg = sp.kind != 0 && !shapeless ? shape.data() : nullptr;
       const unsigned char* colorArg = trial % 3 == 0 ? colors.data() : nullptr;
       sp.fn(a.r.get(), &pa, x0, x1, y, shapeArg, colorArg);
       sp.general(b.r.get(), &pb, x0, x1, y, shapeArg, colorArg);
@@ -198,7 +215,10 @@ TEST(RasterPipe, SelectionFallsBackToTheGeneralFunction) {
       {&rgbA, 255, false, false, false, false, true, false, runGeneralRGB8},
       {&rgbA, 255, true, false, false, false, false, false, runShapedRGB8},
       {&rgbA, 128, true, false, false, false, false, false, runShapedAlphaRGB8},
-      {&rgbA, 128, false, false, false, false, false, false, runGeneralRGB8},
+      {&rgbA, 128, false, false, false, false, false, false, runShapedAlphaRGB8},
+      {&bgrA, 128, false, false, false, false, false, false, runGeneralBGR8},
+      {&rgbA, 255, false, false, true, false, false, false, runSoftMaskedRGB8},
+      {&rgbA, 100, false, false, true, false, false, false, runSoftMaskedAlphaRGB8},
       {&rgbA, 128, true, true, false, false, false, false, runGeneralRGB8},
       {&rgbA, 128, true, false, false, false, false, true, runGeneralRGB8},
       {&rgbA, 255, true, false, true, false, false, false, runSoftMaskedRGB8},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -106,6 +107,41 @@ TEST(RasterizerGlyph, NeighbouringGlyphsShareOneBatchAndFarOnesStartAnother) {
   EXPECT_EQ(p.at(58, 30), 200);
   EXPECT_EQ(p.r.pendingGlyphs->data, nullptr);
   p.r.flushGlyphBatch();  // an empty batch paints nothing
+}
+
+// Glyphs joining a batch on every side, some beyond the room its buffer was made with: what
+// the batch takes in around and between them paints nothing. Each case's glyphs (x, y,
+// coverage) land in one batch; the picture is the maximum of their boxes.
+TEST(RasterizerGlyph, BatchGrowthLeavesGapsEmpty) {
+  struct Glyph {
+    int x, y, coverage;
+  };
+  const std::vector<std::vector<Glyph>> cases = {
+      {{5, 20, 100}, {17, 20, 150}, {29, 22, 200}, {41, 18, 60}},  // rightwards, stepping up and down
+      {{60, 20, 100}, {48, 20, 150}, {36, 17, 200}, {24, 23, 60}},  // leftwards
+      {{5, 14, 100}, {12, 21, 150}, {19, 28, 200}, {26, 35, 60}},   // down past the buffer's room
+      {{30, 35, 100}, {37, 28, 150}, {44, 21, 200}, {51, 14, 60}},  // up past it
+  };
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(k);
+    Page p;
+    BoxFont font;
+    // A batch of full coverage first, so that buffers made later may hold its bytes.
+    for (int x = 0; x < 90; x += 10) p.r.fillChar(x, 30, 255, &font);
+    p.r.flushGlyphBatch();
+    const RasterPixelColor black = {0, 0, 0};
+    p.r.clear(black);
+    std::vector<int> expect(100 * 40, 0);
+    for (const Glyph& g : cases[k]) {
+      p.r.fillChar(g.x, g.y, g.coverage, &font);
+      for (int y = g.y - font.h; y < g.y; ++y)
+        for (int x = g.x; x < g.x + font.w; ++x) expect[y * 100 + x] = std::max(expect[y * 100 + x], g.coverage);
+    }
+    EXPECT_EQ(p.at(cases[k][0].x, cases[k][0].y - 1), 0);  // still one batch, not yet painted
+    p.r.flushGlyphBatch();
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 100; ++x) ASSERT_EQ(p.at(x, y), expect[y * 100 + x]) << x << "," << y;
+  }
 }
 
 TEST(RasterizerGlyph, JoinRule) {

@@ -2,15 +2,7 @@
 
 #include "engine/core/stream/Stream.h"
 
-namespace {
-// The probability estimation table: Qe (scaled like the interval register), the next state
-// after an MPS and after an LPS, and whether an LPS switches the MPS.
-struct QeEntry {
-  uint32_t qe;
-  uint8_t nmps, nlps, switchMps;
-};
-
-const QeEntry qeTable[47] = {
+const JBIG2ArithDecoder::QeEntry JBIG2ArithDecoder::qeTable[47] = {
     {0x56010000, 1, 1, 1},   {0x34010000, 2, 6, 0},   {0x18010000, 3, 9, 0},   {0x0AC10000, 4, 12, 0},
     {0x05210000, 5, 29, 0},  {0x02210000, 38, 33, 0}, {0x56010000, 7, 6, 1},   {0x54010000, 8, 14, 0},
     {0x48010000, 9, 14, 0},  {0x38010000, 10, 14, 0}, {0x30010000, 11, 17, 0}, {0x24010000, 12, 18, 0},
@@ -23,7 +15,6 @@ const QeEntry qeTable[47] = {
     {0x02210000, 37, 34, 0}, {0x01410000, 38, 35, 0}, {0x01110000, 39, 36, 0}, {0x00850000, 40, 37, 0},
     {0x00490000, 41, 38, 0}, {0x00250000, 42, 39, 0}, {0x00150000, 43, 40, 0}, {0x00090000, 44, 41, 0},
     {0x00050000, 45, 42, 0}, {0x00010000, 45, 43, 0}, {0x56010000, 46, 46, 0}};
-}  // namespace
 
 JBIG2ArithDecoder::JBIG2ArithDecoder()
     : buf0(0),
@@ -76,7 +67,7 @@ void JBIG2ArithDecoder::byteIn() {
   }
 }
 
-int JBIG2ArithDecoder::decodeBit(unsigned context, JBIG2ArithContexts* contexts) {
+int JBIG2ArithDecoder::decodeBitSlow(unsigned context, JBIG2ArithContexts* contexts) {
   uint8_t& state = contexts->states[context];
   unsigned index = state >> 1;
   int mps = state & 1;

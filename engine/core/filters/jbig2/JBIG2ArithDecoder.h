@@ -16,7 +16,17 @@ public:
   unsigned byteCount() const { return byteCounter; }
 
   void initDecoder();
-  int decodeBit(unsigned context, JBIG2ArithContexts* contexts);
+  // The usual decision, the more probable symbol with no renormalisation, inline; the rest
+  // out of line.
+  int decodeBit(unsigned context, JBIG2ArithContexts* contexts) {
+    const unsigned state = contexts->states[context];
+    const uint32_t rest = a - qeTable[state >> 1].qe;
+    if (c < rest && (rest & 0x80000000u) && !pastEnd) {
+      a = rest;
+      return (int)(state & 1);
+    }
+    return decodeBitSlow(context, contexts);
+  }
   // False for the out-of-band value (result untouched).
   bool decodeInteger(int* result, JBIG2ArithContexts* contexts);
   unsigned decodeSymbolId(unsigned codeLength, JBIG2ArithContexts* contexts);
@@ -36,6 +46,15 @@ public:
   static constexpr unsigned long long maxStreamFillDecisions = 1ull << 24;
 
 private:
+  // The probability estimation table: Qe (scaled like the interval register), the next state
+  // after an MPS and after an LPS, and whether an LPS switches the MPS.
+  struct QeEntry {
+    uint32_t qe;
+    uint8_t nmps, nlps, switchMps;
+  };
+  static const QeEntry qeTable[47];
+
+  int decodeBitSlow(unsigned context, JBIG2ArithContexts* contexts);
   unsigned readByte();
   void byteIn();
   int decodeIntegerBit(JBIG2ArithContexts* contexts);

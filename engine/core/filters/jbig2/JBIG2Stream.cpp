@@ -238,7 +238,7 @@ void JBIG2Stream::readSegments() {
     bool eof = false;
     for (uint32_t i = 0; i < count && !eof; ++i) {
       uint32_t ref = 0;
-      unsigned small;
+      unsigned small = 0;
       if (number <= 256) {
         eof = !readU8(&small);
         ref = small;

@@ -1,5 +1,6 @@
 // The generic and refinement decoding procedures of the JBIG2 filter, and the context-table
 // housekeeping they share with the dictionaries.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -111,32 +112,53 @@ void decodeGenericRows(const GenericRows& g) {
     else
       allInWindows = false;
   }
-  // Pixels of the rows above; 0 right of the width and above the bitmap.
-  auto pixel = [width](const uint8_t* row, int x) -> unsigned {
-    return row && x < width ? (row[x >> 3] >> (7 - (x & 7))) & 1 : 0;
+  // Copies of the two rows above, zero above the bitmap, right of the width and in two spare
+  // bytes, so that the windows read ahead without a test per pixel.
+  std::vector<uint8_t> above1((size_t)line + 2, 0), above2((size_t)line + 2, 0);
+  auto copyAbove = [&](std::vector<uint8_t>& to, const uint8_t* from) {
+    if (!from) return;
+    memcpy(to.data(), from, (size_t)((width + 7) >> 3));
+    if (width & 7) to[(size_t)(width >> 3)] &= (uint8_t)(0xFF00u >> (width & 7));
   };
+  auto pixel = [](const uint8_t* row, int x) -> unsigned { return (row[x >> 3] >> (7 - (x & 7))) & 1; };
+  // Read once here, not again after every byte stored into the bitmap.
+  JBIG2ArithDecoder* const decoder = g.decoder;
+  JBIG2ArithContexts* const contexts = g.contexts;
+  const bool useSkip = g.useSkip;
+  const JBIG2Bitmap* const skip = g.skip;
   const unsigned tpContext = T == 0 ? 0x9B25 : T == 1 ? 0x0795 : T == 2 ? 0x00E5 : 0x0195;
   bool ltp = false;
   // The drawing is asked every 16 rows: rows of a page-size region take a second together.
-  for (int y = 0; y < height && !g.decoder->exhausted() && !((y & 15) == 15 && decodingAborted()); ++y) {
+  for (int y = 0; y < height && !decoder->exhausted() && !((y & 15) == 15 && decodingAborted()); ++y) {
     uint8_t* row = data + (size_t)y * line;
     if (g.tpgdon) {
-      if (g.decoder->decodeBit(tpContext, g.contexts)) ltp = !ltp;
+      if (decoder->decodeBit(tpContext, contexts)) ltp = !ltp;
       if (ltp) {
         if (y > 0) memcpy(row, row - line, line);
         continue;
       }
     }
-    const uint8_t* r1 = y >= 1 ? row - line : nullptr;
-    const uint8_t* r2 = y >= 2 ? row - 2 * line : nullptr;
+    std::fill(above1.begin(), above1.end(), 0);
+    std::fill(above2.begin(), above2.end(), 0);
+    copyAbove(above1, y >= 1 ? row - line : nullptr);
+    copyAbove(above2, y >= 2 ? row - 2 * line : nullptr);
+    const uint8_t* r1 = above1.data();
+    const uint8_t* r2 = above2.data();
     unsigned w1 = (pixel(r1, 0) << 3) | (pixel(r1, 1) << 2) | (pixel(r1, 2) << 1) | pixel(r1, 3);
     unsigned w2 = (pixel(r2, 0) << 2) | (pixel(r2, 1) << 1) | pixel(r2, 2);
     unsigned w0 = 0;
     unsigned out = 0;
+    // Sixteen pixels of each row above from the byte of x on: the windows' next pixels (x + 4
+    // above, x + 3 two above) come from them without indexing.
+    unsigned ahead1 = 0, ahead2 = 0;
     for (int x = 0; x < width; ++x) {
-      if ((x & 0xFFF) == 0xFFF && g.decoder->exhausted()) break;  // very long rows
+      if ((x & 0xFFF) == 0xFFF && decoder->exhausted()) break;  // very long rows
+      if ((x & 7) == 0) {
+        ahead1 = (unsigned)r1[x >> 3] << 8 | r1[(x >> 3) + 1];
+        ahead2 = (unsigned)r2[x >> 3] << 8 | r2[(x >> 3) + 1];
+      }
       unsigned bit = 0;
-      if (!(g.useSkip && g.skip->pixelAt(x, y))) {
+      if (!(useSkip && skip->pixelAt(x, y))) {
         unsigned cx = fixedContext<T>(w0, w1, w2);
         if (allInWindows) {
           const unsigned regs[3] = {w0, w1, w2};
@@ -165,7 +187,7 @@ void decodeGenericRows(const GenericRows& g) {
             cx |= p << atBit[T][i];
           }
         }
-        bit = (unsigned)g.decoder->decodeBit(cx, g.contexts);
+        bit = (unsigned)decoder->decodeBit(cx, contexts);
       }
       out |= bit << (7 - (x & 7));
       if ((x & 7) == 7) {
@@ -173,10 +195,10 @@ void decodeGenericRows(const GenericRows& g) {
         out = 0;
       }
       w0 = (w0 << 1) | bit;
-      w1 = (w1 << 1) | pixel(r1, x + 4);
-      w2 = (w2 << 1) | pixel(r2, x + 3);
+      w1 = (w1 << 1) | ((ahead1 >> (11 - (x & 7))) & 1);
+      w2 = (w2 << 1) | ((ahead2 >> (12 - (x & 7))) & 1);
     }
-    if ((width & 7) && !g.decoder->exhausted()) row[(width - 1) >> 3] = (uint8_t)out;
+    if ((width & 7) && !decoder->exhausted()) row[(width - 1) >> 3] = (uint8_t)out;
   }
 }
 }  // namespace

@@ -34,6 +34,30 @@ TEST(PdfArrayTest, AddMovesInAndGrowsInSteps) {
   a->decRef();
 }
 
+// An array made at its own size holds that many items in place (at least one, at most the
+// usual inline room) and grows past them like any other; an insert moves its items too.
+TEST(PdfArrayTest, SizedArraysHoldTheirItemsAndGrow) {
+  int arrays = PdfArray::getLiveCount();
+  struct Case {
+    int room, capacity, items;
+  } cases[] = {{-3, 1, 3}, {0, 1, 1}, {1, 1, 2}, {2, 2, 9}, {3, 3, 3}, {4, 4, 5}, {7, 4, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.room);
+    PdfArray* a = PdfArray::makeSized(nullptr, c.room);
+    EXPECT_EQ(a->capacity, c.capacity);
+    PdfObject o;
+    std::vector<int> expected;
+    for (int i = 0; i < c.items; ++i) {
+      a->insert(i / 2, o.makeInt(i));
+      expected.insert(expected.begin() + i / 2, i);
+    }
+    EXPECT_EQ(ints(a), expected);
+    EXPECT_GE(a->capacity, c.items);
+    a->decRef();
+  }
+  EXPECT_EQ(PdfArray::getLiveCount(), arrays);
+}
+
 TEST(PdfArrayTest, OutOfRangeReadsAreNullAndRemovesIgnored) {
   PdfArray* a = new PdfArray(nullptr);
   PdfObject o;

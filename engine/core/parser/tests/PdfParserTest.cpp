@@ -36,9 +36,35 @@ TEST(PdfParserTest, ReferencesNeedTwoIntegersAndR) {
   EXPECT_EQ(parseAll("[1 2 0 R 3]"), Texts{"[1 2 0 R 3]"});
 }
 
+// Short arrays are made at their own size once their end is seen, longer ones as they grow:
+// both keep every item, nested or cut off by the end of the data.
+TEST(PdfParserTest, ArraysOfEveryLength) {
+  struct Case {
+    const char* text;
+    const char* parsed;
+  } cases[] = {
+      {"[]", "[]"},
+      {"[1]", "[1]"},
+      {"[1 2 0 R]", "[1 2 0 R]"},
+      {"[1 2 3 4]", "[1 2 3 4]"},
+      {"[1 2 3 4 5]", "[1 2 3 4 5]"},
+      {"[[1] [2 3 4 5 6] [] [[/A]]]", "[[1] [2 3 4 5 6] [] [[/A]]]"},
+      {"[1 2 3 4 5 6", "[1 2 3 4 5 6]"},
+      {"[(a)", "[(a)]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ErrorCapture errors;
+    EXPECT_EQ(parseAll(c.text), Texts{c.parsed});
+  }
+}
+
 TEST(PdfParserTest, DictionariesKeepOrderAndTheLastOfARepeatedKey) {
   EXPECT_EQ(parseAll("<</A 1 /B [/x (y)] /A 2>>"), Texts{"<</A 2 /B [/x (y)]>>"});
   EXPECT_EQ(parseAll("<< >>"), Texts{"<<>>"});
+  // Keys with a shared text and keys with one of their own, written plainly or with escapes.
+  EXPECT_EQ(parseAll("<</Type /A /Kids 1 /Ty#70e /B>>"), Texts{"<</Type /B /Kids 1>>"});
+  EXPECT_EQ(parseAll("<</Zq 1 /Type 2 /Z#71 3 /Zqq 4>>"), Texts{"<</Zq 3 /Type 2 /Zqq 4>>"});
 }
 
 TEST(PdfParserTest, MalformedContainersAreReportedAndKeptPartially) {
