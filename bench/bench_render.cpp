@@ -4,7 +4,8 @@
 // ratios ours / mutool of their medians and 90th percentiles, over all pages, over the
 // vector-only pages (paths, patterns, groups, soft masks; no text, images or shadings:
 // `kvtool kinds`) and over the shaded pages (shadings and paths, no text or images), and the
-// peak resident memory of each process beside mutool's. With --reps N
+// peak resident memory of each process beside mutool's (the files of the highest ratio; a
+// file mutool fails to draw is listed apart, its peak being no render's). With --reps N
 // (default 5) each tool runs N times per file, alternating, and each page counts with its
 // mean time: mutool prints whole milliseconds, which only the mean of several runs resolves
 // for pages of a millisecond or two.
@@ -177,6 +178,9 @@ int main(int argc, char** argv) {
   std::string res = std::to_string(dpi);
   PageTimes all, vector, shaded;
   std::vector<double> rssRatios;
+  // Each file's peak ratio; a file mutool could not draw (exit status not 0) holds only its
+  // start-up and whatever it read before it gave up, so it is kept apart.
+  std::vector<std::pair<double, std::string>> rssFiles, rssPeerFailed;
   std::vector<std::pair<double, std::string>> fileRatios;  // the pages' summed times, ours / mutool
   long maxOurs = 0, maxPeer = 0, vectorMaxOurs = 0, vectorMaxPeer = 0;
   int failedFiles = 0;
@@ -249,6 +253,7 @@ int main(int argc, char** argv) {
       ours.output.swap(o.output);
       peer.output.swap(m.output);
       ours.status = o.status;
+      peer.status = m.status;
       ours.maxRssKb = std::max(ours.maxRssKb, o.maxRssKb);
       peer.maxRssKb = std::max(peer.maxRssKb, m.maxRssKb);
     }
@@ -293,7 +298,11 @@ int main(int argc, char** argv) {
       vectorMaxOurs = std::max(vectorMaxOurs, ours.maxRssKb);
       vectorMaxPeer = std::max(vectorMaxPeer, peer.maxRssKb);
     }
-    if (peer.maxRssKb > 0) rssRatios.push_back((double)ours.maxRssKb / peer.maxRssKb);
+    if (peer.maxRssKb > 0) {
+      const double ratio = (double)ours.maxRssKb / peer.maxRssKb;
+      rssRatios.push_back(ratio);
+      (peer.status == 0 ? rssFiles : rssPeerFailed).push_back({ratio, file});
+    }
     double oursTotal = 0, peerTotal = 0;
     for (auto& [p, ms] : oursMs) {
       auto it = peerMs.find(p);
@@ -323,6 +332,18 @@ int main(int argc, char** argv) {
          vectorMaxPeer ? (double)vectorMaxOurs / vectorMaxPeer : 0);
   printf("median of file ratios   %5.2f   p90 %5.2f\n", percentile(rssRatios, 0.5),
          percentile(rssRatios, 0.9));
+  std::sort(rssFiles.rbegin(), rssFiles.rend());
+  std::sort(rssPeerFailed.rbegin(), rssPeerFailed.rend());
+  printf("files above 1           %zu of %zu that mutool drew\n",
+         (size_t)std::count_if(rssFiles.begin(), rssFiles.end(), [](const auto& f) { return f.first > 1; }),
+         rssFiles.size());
+  printf("highest file ratios:\n");
+  for (size_t i = 0; i < rssFiles.size() && i < 10; ++i)
+    printf("%5.2f  %s\n", rssFiles[i].first, rssFiles[i].second.c_str());
+  if (!rssPeerFailed.empty()) {
+    printf("files mutool failed to draw (its peak is no render's):\n");
+    for (const auto& f : rssPeerFailed) printf("%5.2f  %s\n", f.first, f.second.c_str());
+  }
   if (failedFiles) printf("%d files failed in kvtool\n", failedFiles);
   return 0;
 }

@@ -3,6 +3,18 @@
 #include <cstdlib>
 
 #include "engine/core/base/Memory.h"
+#include "platform/os/PageMemory.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_ALPHA_ON_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_ALPHA_ON_HEAP 1
+#endif
+#endif
+#ifdef KV_ALPHA_ON_HEAP
+#include <sanitizer/asan_interface.h>
+#endif
 
 int RasterBitmap::unpaddedRowSize(int width, RasterPixelMode mode) {
   if (width <= 0) return -1;
@@ -40,7 +52,57 @@ RasterBitmap::~RasterBitmap() {
     unsigned char* block = rowSize < 0 ? data + (long long)(height - 1) * rowSize : data;
     memFreeLarge(block);
   }
-  memFreeLarge(alpha);
+  dropAlphaPlane();
+}
+
+// Under the address sanitizer discarded rows are poisoned as well: a read of one before it is
+// written again is caught by the tests.
+void RasterBitmap::makeAlphaPlane() {
+  if (plane && !alpha) {
+#ifdef KV_ALPHA_ON_HEAP
+    ASAN_UNPOISON_MEMORY_REGION(plane, (size_t)width * height);
+#endif
+    alpha = plane;
+    return;
+  }
+  dropAlphaPlane();
+  if (width <= 0 || height <= 0) return;
+  plane = (unsigned char*)memAllocLargeArray(height, width);
+  // Blocks this large are pages of their own (memAllocLarge), whose stretches can go back.
+  planeInPages = (size_t)width * (size_t)height >= memLargeMinSize;
+  alpha = plane;
+}
+
+void RasterBitmap::setAlphaPlaneAside() {
+  if (alpha && alpha == plane) {
+    alpha = nullptr;
+  } else {
+    dropAlphaPlane();
+  }
+}
+
+void RasterBitmap::dropAlphaPlane() {
+  if (alpha != plane) memFreeLarge(alpha);
+#ifdef KV_ALPHA_ON_HEAP
+  if (plane) ASAN_UNPOISON_MEMORY_REGION(plane, (size_t)width * height);
+#endif
+  memFreeLarge(plane);
+  alpha = nullptr;
+  plane = nullptr;
+  planeInPages = false;
+}
+
+void RasterBitmap::discardAlphaRows(int y0, int y1) {
+  if (!alpha || alpha != plane) return;
+  if (y0 < 0) y0 = 0;
+  if (y1 >= height) y1 = height - 1;
+  if (y0 > y1) return;
+  unsigned char* start = alpha + (size_t)y0 * width;
+  const size_t bytes = (size_t)(y1 - y0 + 1) * width;
+  if (planeInPages) osDiscardPages(start, bytes);
+#ifdef KV_ALPHA_ON_HEAP
+  ASAN_POISON_MEMORY_REGION(start, bytes);
+#endif
 }
 
 void RasterBitmap::getPixel(int x, int y, RasterPixelColor out) const {

@@ -33,6 +33,28 @@ public:
 
   unsigned char* row(int y) const { return data + (long long)y * rowSize; }
 
+  // A page's alpha plane, in pages of its own (when large enough for them) that take memory
+  // only where rows are written, so that stretches of rows can give theirs back while the
+  // rest is in use (discardAlphaRows). A plane set aside (setAlphaPlaneAside) is taken back;
+  // otherwise any plane there was is replaced. Its contents are unspecified, as a new
+  // bitmap's are.
+  void makeAlphaPlane();
+  // The bitmap is opaque from now on (alpha is null), but a plane from makeAlphaPlane keeps
+  // its memory for the next makeAlphaPlane, which then costs no new pages; any other plane
+  // goes.
+  void setAlphaPlaneAside();
+  // Lets the alpha plane go, and any plane set aside: the bitmap is opaque from now on.
+  void dropAlphaPlane();
+  // Rows y0..y1 (clamped) of a plane from makeAlphaPlane are not read again before they are
+  // written: the memory of the whole pages among them goes back to the system (a plane too
+  // small for pages of its own keeps it), and what they read as is unspecified until
+  // written. Does nothing for another plane.
+  void discardAlphaRows(int y0, int y1);
+
   // The unpadded bytes of one row of the given mode, -1 for an impossible width.
   static int unpaddedRowSize(int width, RasterPixelMode mode);
+
+private:
+  unsigned char* plane = nullptr;  // the block of makeAlphaPlane's plane: alpha, or set aside
+  bool planeInPages = false;       // a block of memAllocLarge's own pages
 };

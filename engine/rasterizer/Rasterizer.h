@@ -386,8 +386,12 @@ public:
   // Flattens a target with an alpha plane onto paper and makes it opaque. With pending rows,
   // their flags are left saying what the next page may assume of each row (a row holding
   // nothing but this paper: rasterRowUntouchedPaper; any other: rasterRowUntouchedPicture),
-  // and the rasterizer no longer has pending rows.
-  void compositeOverPaper(const RasterPixelColor paper);
+  // and the rasterizer no longer has pending rows. alphaAfter says what becomes of the alpha
+  // plane: made opaque, or left unspecified for the caller, who sets it aside or lets it go
+  // (rows nothing drew on then cost no memory at all); with givenBack the memory of the
+  // plane's rows also goes back as the flattening passes them (RasterBitmap::discardAlphaRows).
+  enum class FlattenAlpha { opaque, unspecified, givenBack };
+  void compositeOverPaper(const RasterPixelColor paper, FlattenAlpha alphaAfter = FlattenAlpha::opaque);
   // Copies w x h pixels of src from (xSrc, ySrc) to the target's top-left corner and makes
   // them transparent.
   RasterErrorCode copyBitmapRegion(RasterBitmap* src, int xSrc, int ySrc, int w, int h);

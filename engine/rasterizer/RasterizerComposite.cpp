@@ -286,8 +286,9 @@ void blendEight(unsigned char* q, const unsigned char* alpha, const unsigned cha
 
 }  // namespace
 
-void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
+void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha alphaAfter) {
   RasterBitmap* b = bitmap;
+  const bool keepAlpha = alphaAfter == FlattenAlpha::opaque;
   unsigned char* flags = pendingRows;
   pendingRows = nullptr;
   if (!b->alpha || b->width <= 0 || b->height <= 0) {
@@ -326,7 +327,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
         }
       }
     }
-    memset(b->alpha, 255, (size_t)w * b->height);
+    if (keepAlpha) memset(b->alpha, 255, (size_t)w * b->height);
     return;
   }
   // Every page ends here, and most of a page is either untouched or painted over: whole rows
@@ -393,8 +394,16 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
   auto setInk = [&](int r, int x0, int x1) {
     if (ink) ink[r] = {x0, x1};
   };
+  // givenBack: the rows above discardFrom are flattened and their alpha is not read again
+  // (only rows ahead are looked at); it goes back in stretches of some 64 KB.
+  const int discardRows = alphaAfter == FlattenAlpha::givenBack ? std::max(1, 65536 / w) : 0;
+  int discardFrom = 0;
   int y = 0;
   while (y < b->height) {
+    if (discardRows && y - discardFrom >= discardRows) {
+      b->discardAlphaRows(discardFrom, y - 1);
+      discardFrom = y;
+    }
     unsigned char* a = b->alpha + (size_t)y * w;
     if (flags && flags[y] == rasterRowUntouchedPaper) {
       // Paper and opaque already, from the flattening of an earlier page.
@@ -435,7 +444,9 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper) {
       } else {
         for (int r = y; r < end; ++r) fillPaper(b->row(r), rowBytes);
       }
-      memset(a, 255, (size_t)w * (size_t)(end - y));
+      // Rows nothing drew on: their alpha may hold no memory yet, and need not when it is
+      // left unspecified.
+      if (keepAlpha) memset(a, 255, (size_t)w * (size_t)(end - y));
       y = end;
       continue;
     }

@@ -10,3 +10,7 @@
 void* osAllocPages(size_t size);
 // Gives back a block of osAllocPages with the size it was asked for.
 void osFreePages(void* block, size_t size);
+// Gives back the memory of the whole pages inside bytes from start, a stretch of a block of
+// osAllocPages that stays in use: they stay usable and read as zero until written again.
+// Parts of pages at either end are left alone.
+void osDiscardPages(void* start, size_t bytes);

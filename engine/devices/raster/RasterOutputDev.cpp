@@ -147,14 +147,17 @@ void RasterOutputDev::beginPage(int, GfxGraphicsState* state) {
   }
   delete rasterizer;
   rasterizer = nullptr;
-  // A bitmap the owner installed to draw over is kept even without an alpha plane; the 1 x 1
-  // placeholder left by detachBitmap has none and is replaced.
-  bool keep = bitmap && bitmap->width == w && bitmap->height == h && bitmap->mode == colorMode &&
-              (bitmap->alpha || colorMode == mono1 || !clearOnBeginPage);
+  // A bitmap of the page's size is kept, with or without an alpha plane: one the owner
+  // installed to draw over, or the last page's, whose plane went at its flattening.
+  bool keep = bitmap && bitmap->width == w && bitmap->height == h && bitmap->mode == colorMode;
   if (!keep) {
     delete bitmap;
-    bitmap = new RasterBitmap(w, h, rowPad, colorMode, colorMode != mono1, topDownRows);
+    bitmap = new RasterBitmap(w, h, rowPad, colorMode, false, topDownRows);
+    colorsHeld = false;
   }
+  // A flattened page's alpha plane is set aside at its end (see endPage); a page that is
+  // cleared takes it back, or a new one, whose rows are all cleared or pending before use.
+  if (colorMode != mono1 && !bitmap->alpha && (!keep || clearOnBeginPage)) bitmap->makeAlphaPlane();
   rasterizer = makeRasterizer(bitmap, cancel);
   RasterDrawState* st = rasterizer->state;
   if (state) memcpy(st->matrix, state->ctm, sizeof(st->matrix));
@@ -204,8 +207,17 @@ void RasterOutputDev::endPage() {
   // Content that ends inside a text object still shows its last glyphs.
   rasterizer->flushGlyphBatch();
   if (flattensAtEnd()) {
-    // Leaves the row states for the next page, when the page had pending rows.
-    rasterizer->compositeOverPaper(paperColor);
+    // Leaves the row states for the next page, when the page had pending rows. The page is
+    // opaque from here on: its alpha plane is set aside for the next page, left as it is
+    // (rows no page drew on never take memory). The first flattening of a bitmap writes its
+    // colours in full for the first time, so it gives back the alpha of the rows it has
+    // passed as it goes: the colours and the alpha are never both held in full. Later pages
+    // find the colours held already and keep their alpha's memory, which the next page
+    // would otherwise take back a page fault at a time.
+    rasterizer->compositeOverPaper(paperColor, colorsHeld ? Rasterizer::FlattenAlpha::unspecified
+                                                          : Rasterizer::FlattenAlpha::givenBack);
+    bitmap->setAlphaPlaneAside();
+    colorsHeld = true;
     if (!paperPending) rowStates.clear();
   } else if (paperPending) {
     rasterizer->readyAllRows();
@@ -243,7 +255,10 @@ RasterBitmap* RasterOutputDev::detachBitmap() {
   }
   rowStates.clear();
   RasterBitmap* page = bitmap;
+  // The new owner has no use for an alpha plane set aside for the next page.
+  if (!page->alpha) page->dropAlphaPlane();
   bitmap = new RasterBitmap(1, 1, rowPad, colorMode, false, topDownRows);
+  colorsHeld = false;
   clearOnBeginPage = true;
   return page;
 }
@@ -257,6 +272,7 @@ void RasterOutputDev::setBitmap(RasterBitmap* bitmapA) {
   delete bitmap;
   bitmap = bitmapA;
   rowStates.clear();
+  colorsHeld = true;
   colorMode = bitmap->mode;
   rasterizer = makeRasterizer(bitmap, cancel);
 }

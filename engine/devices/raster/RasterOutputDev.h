@@ -254,6 +254,9 @@ private:
   // Per row of the page bitmap, the columns its last flattened picture has ink in (see
   // Rasterizer::pendingRowInk); sized with rowStates.
   std::vector<RasterRowSpan> rowInk;
+  // The page bitmap's colours have been written in full already (a flattening, or the owner's
+  // picture): flattening the next page holds no new memory for them (see endPage).
+  bool colorsHeld = false;
   // End-page flattens the page onto its paper.
   bool flattensAtEnd() const;
 

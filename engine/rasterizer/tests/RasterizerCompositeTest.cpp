@@ -176,22 +176,30 @@ TEST(RasterizerComposite, PendingRowsAreClearedWhenReachedAndFlattenedByTheirFla
 // another on the same row, colours side by side on a row (in fewer and in more spans than a
 // row keeps), opaque spans, a constant alpha (after which transparent pixels may hold other
 // colours), a transfer that changes the colour, rows read from outside in the middle of a
-// page, and a next page over the picture and ink of the last.
+// page, and a next page over the picture and ink of the last. The same holds for a bitmap
+// whose alpha plane is left as it is at each flattening (or given back row by row on the
+// way), set aside and taken back by the next page, as a page device's is (a small plane on the
+// heap, and one of pages of its own).
 TEST(RasterizerComposite, PendingRowsFlattenAsAPageClearedToThePaper) {
-  const int w = 45, h = 6;
   const RasterPixelColor paper = {250, 240, 230};
   const RasterPixelColor palette[3] = {{0, 0, 0}, {200, 30, 60}, {250, 240, 230}};
+  for (auto [w, h] : {std::pair{45, 6}, std::pair{700, 200}})
   for (RasterPixelMode mode : {mono8, rgb8, bgr8}) {
     SCOPED_TRACE(mode);
+    SCOPED_TRACE(w);
     std::mt19937 rng(7 + (unsigned)mode);
     RasterBitmap reused(w, h, 1, mode, true, true);
+    RasterBitmap dropping(w, h, 1, mode, false, true);
     const int nc = mode == mono8 ? 1 : 3;
     for (int y = 0; y < h; ++y) {
       for (int i = 0; i < w * nc; ++i) reused.row(y)[i] = (unsigned char)rng();
+      memcpy(dropping.row(y), reused.row(y), (size_t)w * nc);
     }
     for (int i = 0; i < w * h; ++i) reused.alpha[i] = (unsigned char)rng();
     std::vector<unsigned char> flags((size_t)h, rasterRowUntouched);
     std::vector<RasterRowSpan> ink((size_t)h, RasterRowSpan{0, w - 1});
+    std::vector<unsigned char> droppingFlags = flags;
+    std::vector<RasterRowSpan> droppingInk = ink;
     for (int page = 0; page < 8; ++page) {
       SCOPED_TRACE(page);
       Canvas fresh(w, h, mode, false, true);
@@ -203,6 +211,13 @@ TEST(RasterizerComposite, PendingRowsFlattenAsAPageClearedToThePaper) {
         if (f == rasterRowInUse) f = rasterRowUntouched;
       }
       r.setPendingRows(flags.data(), &paper, ink.data());
+      ASSERT_EQ(dropping.alpha, nullptr);
+      dropping.makeAlphaPlane();
+      Rasterizer d(&dropping, false, (const RasterHalftoneParams*)nullptr, nullptr);
+      for (unsigned char& f : droppingFlags) {
+        if (f == rasterRowInUse) f = rasterRowUntouched;
+      }
+      d.setPendingRows(droppingFlags.data(), &paper, droppingInk.data());
       const int ops = page == 3 ? 0 : 60;
       for (int op = 0; op < ops; ++op) {
         // Pages 0 and 5 are text: coverage of one colour only.
@@ -231,7 +246,7 @@ TEST(RasterizerComposite, PendingRowsFlattenAsAPageClearedToThePaper) {
           std::fill(shape.begin() + (x0 & ~7), shape.begin() + std::min(w, (x0 & ~7) + 16), v);
         }
         const RasterPixelColor& color = palette[page >= 6 ? band % 2 : text ? page % 2 : rng() % 3];
-        for (Rasterizer* t : {&fresh.r, &r}) {
+        for (Rasterizer* t : {&fresh.r, &r, &d}) {
           if (kind == 9) {
             t->readyRows(y, y);
             continue;
@@ -254,9 +269,15 @@ TEST(RasterizerComposite, PendingRowsFlattenAsAPageClearedToThePaper) {
       }
       fresh.r.compositeOverPaper(paper);
       r.compositeOverPaper(paper);
+      d.compositeOverPaper(paper, page % 3 == 1 ? Rasterizer::FlattenAlpha::unspecified
+                                                : Rasterizer::FlattenAlpha::givenBack);
+      dropping.setAlphaPlaneAside();
+      EXPECT_EQ(dropping.alpha, nullptr);
+      EXPECT_EQ(droppingFlags, flags);
       for (int y = 0; y < h; ++y) {
         ASSERT_EQ(memcmp(fresh.bitmap.row(y), reused.row(y), (size_t)w * nc), 0) << "row " << y;
         ASSERT_EQ(memcmp(fresh.bitmap.alpha + (size_t)y * w, reused.alpha + (size_t)y * w, (size_t)w), 0);
+        ASSERT_EQ(memcmp(fresh.bitmap.row(y), dropping.row(y), (size_t)w * nc), 0) << "row " << y;
       }
     }
   }

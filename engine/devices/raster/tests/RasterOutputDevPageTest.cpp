@@ -166,7 +166,9 @@ TEST(RasterOutputDevPageTest, EveryUntouchedPixelEndsAsPaperWhateverTheBitmapHel
 TEST(RasterOutputDevPageTest, AReusedBitmapGivesThePixelsOfAFreshOne) {
   // Pages of rectangles at different rows (half-transparent, anti-aliased edges, one page
   // empty) drawn one after another on one device: each must come out as it does on a device
-  // of its own, whatever rows the pages before it drew on or left as paper.
+  // of its own, whatever rows the pages before it drew on or left as paper, and without the
+  // alpha plane, which goes at each flattening (a page large enough for the plane to be pages
+  // of its own too).
   struct Rect {
     double x0, y0, x1, y1;
     int r, g, b;
@@ -179,7 +181,9 @@ TEST(RasterOutputDevPageTest, AReusedBitmapGivesThePixelsOfAFreshOne) {
       {{3.25, 0, 7, 10, 200, 100, 0, 1.0}},
   };
   const unsigned char paper[3] = {250, 240, 200};
-  auto draw = [](RasterOutputDev& dev, GfxGraphicsState* state, const std::vector<Rect>& rects) {
+  for (int size : {10, 300}) {
+  const double s = size / 10.0;
+  auto draw = [s](RasterOutputDev& dev, GfxGraphicsState* state, const std::vector<Rect>& rects) {
     state->setFillColorSpace(GfxColorSpace::getDevice(nullptr, gfxColorSpaceDeviceRGB));
     for (const Rect& r : rects) {
       GfxColorValue c = {};
@@ -190,10 +194,10 @@ TEST(RasterOutputDevPageTest, AReusedBitmapGivesThePixelsOfAFreshOne) {
       dev.fillColorChanged(state);
       state->setFillOpacity(r.opacity);
       dev.fillOpacityChanged(state);
-      state->moveTo(r.x0, r.y0);
-      state->lineTo(r.x1, r.y0);
-      state->lineTo(r.x1, r.y1);
-      state->lineTo(r.x0, r.y1);
+      state->moveTo(r.x0 * s, r.y0 * s);
+      state->lineTo(r.x1 * s, r.y0 * s);
+      state->lineTo(r.x1 * s, r.y1 * s);
+      state->lineTo(r.x0 * s, r.y1 * s);
       state->closePath();
       dev.fillPath(state);
       state->clearPath();
@@ -201,32 +205,33 @@ TEST(RasterOutputDevPageTest, AReusedBitmapGivesThePixelsOfAFreshOne) {
   };
   RasterOutputDev reused(rgb8, paper, true, true);
   for (size_t i = 0; i < pages.size(); ++i) {
-    auto state = pageState(10, 10);
+    auto state = pageState(size, size);
     reused.beginPage((int)i + 1, state.get());
     draw(reused, state.get(), pages[i]);
     reused.endPage();
+    EXPECT_EQ(reused.getBitmap()->alpha, nullptr);
     RasterOutputDev fresh(rgb8, paper, true, true);
-    auto freshState = pageState(10, 10);
+    auto freshState = pageState(size, size);
     fresh.beginPage(1, freshState.get());
     draw(fresh, freshState.get(), pages[i]);
     fresh.endPage();
-    for (int y = 0; y < 10; ++y) {
-      for (int x = 0; x < 10; ++x) {
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
         ASSERT_EQ(pixel(*reused.getBitmap(), x, y), pixel(*fresh.getBitmap(), x, y))
-            << "page " << i + 1 << " at " << x << ", " << y;
-        ASSERT_EQ(alphaAt(*reused.getBitmap(), x, y), 255);
+            << "page " << i + 1 << " at " << x << ", " << y << " of " << size;
       }
     }
   }
   // In the middle of a page, rows nothing has reached yet read as transparent (user y 0..2
-  // is the page's bottom: device rows 8 and 9).
-  auto state = pageState(10, 10);
+  // is the page's bottom: device rows 8 and 9 of 10).
+  auto state = pageState(size, size);
   reused.beginPage(9, state.get());
   draw(reused, state.get(), {{0, 0, 10, 2, 0, 0, 0, 1.0}});
-  EXPECT_EQ(alphaAt(*reused.getBitmap(), 5, 9), 255);
-  EXPECT_EQ(alphaAt(*reused.getBitmap(), 5, 3), 0);
+  EXPECT_EQ(alphaAt(*reused.getBitmap(), size / 2, size - 1), 255);
+  EXPECT_EQ(alphaAt(*reused.getBitmap(), size / 2, size * 3 / 10), 0);
   reused.endPage();
-  EXPECT_EQ(pixel(*reused.getBitmap(), 5, 3), (Rgb{250, 240, 200}));
+  EXPECT_EQ(pixel(*reused.getBitmap(), size / 2, size * 3 / 10), (Rgb{250, 240, 200}));
+  }
 }
 
 TEST(RasterOutputDevPageTest, DetachHandsThePageOverAndStartsAfresh) {
