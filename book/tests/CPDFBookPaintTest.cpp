@@ -187,21 +187,16 @@ TEST(CPDFBookPaint, NearestZoomSubstituteThenExactImage) {
   EXPECT_LE(DifferingShare(canvas, r, ref150), kTolerance);
 }
 
-// In tile mode, while some tiles of the new zoom are still missing, the old zoom's whole page
-// scaled shows under them (only a part of it is scaled) and the tiles there are exact.
-TEST(CPDFBookPaint, TileSubstituteUnderTheMissingTiles) {
-  PreferenceScope prefs;
+// Small tiles (128 x 96) rendered in the background; the page painted twice at 100 % and twice
+// at 150 %: the first paint's slices keep the queue busy, the second asks for the whole page
+// that the next zoom change substitutes. (Inside a PreferenceScope.)
+void paintTilesAt100Then150(PaintBook& pb, Canvas& canvas) {
   g_viewerPreferences.TileWidth = 128;
   g_viewerPreferences.TileHeight = 96;
-  PaintBook pb(FixturePath("paint.pdf"), 1, 100, 0);
   CPDFBook* b = pb.book;
   b->renderable = 0;
   b->deferRendering = 1;
   b->backgroundRendering = 1;
-  std::unique_ptr<Canvas> painted(pb.NewCanvas());
-  Canvas& canvas = *painted;
-  // Twice at each zoom: the first paint's slices keep the queue busy, the second asks for the
-  // whole page the next zoom change substitutes.
   for (int round = 0; round < 2; ++round) {
     pb.Paint(canvas);
     b->WaitRenderIdle();
@@ -212,6 +207,17 @@ TEST(CPDFBookPaint, TileSubstituteUnderTheMissingTiles) {
     pb.Paint(canvas);
     b->WaitRenderIdle();
   }
+}
+
+// In tile mode, while some tiles of the new zoom are still missing, the old zoom's whole page
+// scaled shows under them (only a part of it is scaled) and the tiles there are exact.
+TEST(CPDFBookPaint, TileSubstituteUnderTheMissingTiles) {
+  PreferenceScope prefs;
+  PaintBook pb(FixturePath("paint.pdf"), 1, 100, 0);
+  CPDFBook* b = pb.book;
+  std::unique_ptr<Canvas> painted(pb.NewCanvas());
+  Canvas& canvas = *painted;
+  paintTilesAt100Then150(pb, canvas);
   RgbImage ref150;
   ASSERT_TRUE(ref150.Load(referenceName(1, 150, 0)));
   RECT r = b->GetPageLayoutRect(1);
@@ -256,25 +262,11 @@ TEST(CPDFBookPaint, TileSubstituteUnderTheMissingTiles) {
 // shows the page's colour, never the background (a line of it would split the page in two).
 TEST(CPDFBookPaint, TurnedTilesOverASubstituteShowNoBackgroundInThePage) {
   PreferenceScope prefs;
-  g_viewerPreferences.TileWidth = 128;
-  g_viewerPreferences.TileHeight = 96;
   PaintBook pb(FixturePath("paint.pdf"), 1, 100, 90);
   CPDFBook* b = pb.book;
-  b->renderable = 0;
-  b->deferRendering = 1;
-  b->backgroundRendering = 1;
   std::unique_ptr<Canvas> painted(pb.NewCanvas());
   Canvas& canvas = *painted;
-  for (int round = 0; round < 2; ++round) {
-    pb.Paint(canvas);
-    b->WaitRenderIdle();
-  }
-  b->pdf->dpi = 144.0f;
-  pb.Relayout();
-  for (int round = 0; round < 2; ++round) {
-    pb.Paint(canvas);
-    b->WaitRenderIdle();
-  }
+  paintTilesAt100Then150(pb, canvas);
   RECT r = b->GetPageLayoutRect(1);
   TileGrid grid = MakeTileGrid(r.bottom - r.top, r.right - r.left, 128, 96);
   ASSERT_EQ(b->pageImageCache->RemoveByPrefix(
