@@ -156,7 +156,14 @@ TEST_F(HttpClientTest, RangedReadsAreExactOrRefused)
     ASSERT_EQ(request.ReadRange(50000, 90000, buffer.data()), 40000);
     for (int i : {0, 1, 39999})
         EXPECT_EQ(static_cast<unsigned char>(buffer[i]), ((50000 + i) * 7 + (50000 + i) / 251) & 255) << i;
-    EXPECT_EQ(LastRequest().find("range")->text, "bytes=50000-89999");
+    // (Looked for among the server's requests, not taken as the last one: the log may also hold
+    // a request the library made after it.)
+    bool ranged = false;
+    for (const JsonValue& r : httptest::requests(port)) {
+        const JsonValue* range = r.find("range");
+        ranged = ranged || (range && range->text == "bytes=50000-89999");
+    }
+    EXPECT_TRUE(ranged) << "no request asked for bytes=50000-89999";
 
     // A server that ignores ranges answers 200: refused although the bytes came.
     const int whole = httptest::start("size=100000&ranges=0");
