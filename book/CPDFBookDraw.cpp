@@ -227,7 +227,6 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
   // The page colour under the tiles: a tile still missing shows the page and not whatever lay
   // there, also where a substitute covers only the missing ones.
   fill(g, frame, imageRect);
-  bool substituteDrawn = false;
   if (paint.requestOnly) {
     // The missing tiles are asked for first, so that they render while the substitute is
     // scaled into the page. The scaling costs as much as drawing every tile again: only where
@@ -243,7 +242,6 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
       InflateRect(&missingBox, 2, 2);
       drawSubstitutePart(g, substitute, paint.rotation, imageRect, missingBox);
       ReleasePageImage(substitute);
-      substituteDrawn = true;
     }
   }
   Gdiplus::GraphicsState state = 0;
@@ -281,8 +279,8 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
         RequestSliceRender(page, 0, tileRect);
         continue;
       }
-      if (!substituteDrawn) fill(g, frame, viewRect);
-      // (A paint that only asks has asked for its tiles above.)
+      // (Its place already holds the page colour or the substitute. A paint that only asks has
+      // asked for its tiles above.)
       if (!paint.requestOnly && !failed && !pipeline->failures.Has(key) && RequestSliceRender(page, 1, tileRect))
         ++pendingRenderCount;
     }
@@ -433,7 +431,7 @@ void CPDFBook::DrawPageTurnHandles(BookPaint& paint, const RECT& documentRect, c
   int w = kNoImageHandleSide, h = kNoImageHandleSide;
   if (images[0]) w = (int)images[0]->GetWidth(), h = (int)images[0]->GetHeight();
   TurnHandles handles = PageTurnHandleRects(
-      RenderRect{documentRect.left, documentRect.top, documentRect.right, documentRect.bottom}, first, shown,
+      ToRenderRect(documentRect), first, shown,
       pageCount, verticalTurn != 0, readingOrderR2L == 1, w, h);
   if (handles.hasPrev) prevHandleRect = ToRECT(handles.prevHitRect);
   if (handles.hasNext) nextHandleRect = ToRECT(handles.nextHitRect);
