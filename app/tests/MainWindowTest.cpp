@@ -990,14 +990,22 @@ TEST_F(MainWindow, TheZoomToolsRightButtonOpensTheZoomMenuWhoseFitWidthFits) {
   for (const Case& c : cases) {
     frame->SendMessage(WM_COMMAND, 32775);
     frame->SendMessage(WM_COMMAND, c.tool);
-    view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(60, 60));
-    view->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(60, 60));
-    CSolPopupMenuWnd* menu = CSolPopupMenuWnd::GetRootMenu();
+    // The menu closes, as menus do, when another program's window is activated while it opens
+    // (the test shares the display with other test programs): then it is opened again.
+    CSolPopupMenuWnd* menu = nullptr;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(60, 60));
+      view->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(60, 60));
+      menu = CSolPopupMenuWnd::GetRootMenu();
+      if (!menu) break;
+      ASSERT_TRUE(WaitMenuShown());
+      if (CSolPopupMenuWnd::GetRootMenu() == menu) break;
+      menu = nullptr;
+    }
     EXPECT_EQ(menu != nullptr, c.opens) << c.tool;
     const HWND systemMenu = ::FindWindowW(L"#32768", nullptr);
     EXPECT_FALSE(systemMenu && ::IsWindowVisible(systemMenu));
     if (!menu) continue;
-    ASSERT_TRUE(WaitMenuShown());
     // The toolkit's window over the view's point, owned by the frame, with every item shown
     // (the frame turned the short menus off).
     const HWND shown = menu->m_hWnd;

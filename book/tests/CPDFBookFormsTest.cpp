@@ -250,7 +250,7 @@ TEST_F(BookFormsTest, APostCarriesUtf8XmlAndTheOpenCookieWhateverTheLoadedDeclar
 
   const CString target(httptest::url(port, "/echo").c_str());
   ASSERT_TRUE(book->SendFormXml(target));
-  const std::vector<JsonValue> log = httptest::requests(port);
+  const std::vector<JsonValue> log = httptest::requests(port, 1);
   ASSERT_EQ(log.size(), 1u);
   const JsonValue& request = log[0];
   EXPECT_EQ(request.find("method")->text, "POST");
@@ -291,7 +291,7 @@ TEST_F(BookFormsTest, LoadingTakesUpperCaseHttpForAFileNameWhileSendingPostsToIt
   EXPECT_TRUE(httptest::requests(port).empty());
   // The lower-case address of the same place is posted to.
   EXPECT_TRUE(book->SendFormXml(CString(httptest::url(port, "/echo").c_str())));
-  ASSERT_EQ(httptest::requests(port).size(), 1u);
+  ASSERT_EQ(httptest::requests(port, 1).size(), 1u);
   EXPECT_EQ(httptest::requests(port)[0].find("method")->text, "POST");
   // A source that is no XML text, no address and no readable file loads nothing.
   EXPECT_FALSE(book->LoadFormXml(&xml, L"Z:\\no\\such\\form.xml"));

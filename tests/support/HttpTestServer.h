@@ -18,7 +18,9 @@ int start(const std::string& options);
 // The server's logged requests in order: objects with method, path, headers (lower-case
 // names), status, sent, complete, start_ms, end_ms, connection and, for some paths, range,
 // declared_length and body_length (for /echo also body_hex, the first 64 KB of the body in hexadecimal).
-std::vector<JsonValue> requests(int port);
+// A server logs a request once its answer is sent, so a client can be done before the entry is
+// written: with `atLeast`, waits up to 5 s for that many entries.
+std::vector<JsonValue> requests(int port, size_t atLeast = 0);
 // Kills the server's process at once.
 bool kill(int port);
 // A port on 127.0.0.1 on which nothing listens.

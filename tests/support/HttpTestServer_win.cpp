@@ -81,7 +81,9 @@ int start(const std::string& options)
     return ok ? std::atoi(port.c_str()) : 0;
 }
 
-std::vector<JsonValue> requests(int port)
+namespace {
+
+std::vector<JsonValue> readLog(int port)
 {
     bool ok = false;
     const std::string text = controllerGet("/log?port=" + std::to_string(port), &ok);
@@ -96,6 +98,18 @@ std::vector<JsonValue> requests(int port)
         if (end > start && parseJson(text.substr(start, end - start), &value, &error))
             entries.push_back(value);
         start = end + 1;
+    }
+    return entries;
+}
+
+}  // namespace
+
+std::vector<JsonValue> requests(int port, size_t atLeast)
+{
+    std::vector<JsonValue> entries = readLog(port);
+    for (int i = 0; i < 250 && entries.size() < atLeast; ++i) {
+        Sleep(20);
+        entries = readLog(port);
     }
     return entries;
 }

@@ -50,7 +50,7 @@ protected:
     // The last request the server logged.
     JsonValue LastRequest() const
     {
-        const std::vector<JsonValue> all = httptest::requests(port);
+        const std::vector<JsonValue> all = httptest::requests(port, 1);
         return all.empty() ? JsonValue() : all.back();
     }
 
@@ -158,10 +158,15 @@ TEST_F(HttpClientTest, RangedReadsAreExactOrRefused)
         EXPECT_EQ(static_cast<unsigned char>(buffer[i]), ((50000 + i) * 7 + (50000 + i) / 251) & 255) << i;
     // (Looked for among the server's requests, not taken as the last one: the log may also hold
     // a request the library made after it.)
+    // (The entry is written once the answer is sent, so it may come a moment after the read.)
     bool ranged = false;
-    for (const JsonValue& r : httptest::requests(port)) {
-        const JsonValue* range = r.find("range");
-        ranged = ranged || (range && range->text == "bytes=50000-89999");
+    for (int attempt = 0; attempt < 250 && !ranged; ++attempt) {
+        if (attempt)
+            Sleep(20);
+        for (const JsonValue& r : httptest::requests(port)) {
+            const JsonValue* range = r.find("range");
+            ranged = ranged || (range && range->text == "bytes=50000-89999");
+        }
     }
     EXPECT_TRUE(ranged) << "no request asked for bytes=50000-89999";
 
@@ -221,7 +226,7 @@ TEST_F(HttpClientTest, TheHeadTellsTheLengthAndWhetherRangesAreRead)
             EXPECT_EQ(static_cast<unsigned char>(body[99999]), (99999 * 7 + 99999 / 251) & 255);
         }
         request.Close();
-        const std::vector<JsonValue> log = httptest::requests(server);
+        const std::vector<JsonValue> log = httptest::requests(server, 1);
         ASSERT_EQ(log.size(), 1u);
         EXPECT_EQ(log[0].find("headers")->find("range")->text, "bytes=0-1023");
     }
