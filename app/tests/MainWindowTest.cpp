@@ -17,6 +17,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/AppFolders.h"
@@ -78,8 +79,9 @@ public:
     m_pszProfileName = L"MainWindow";
     return templatehost::OpenMainWindow(*this) ? TRUE : FALSE;
   }
-  int DoMessageBox(LPCWSTR prompt, UINT, UINT) override {
+  int DoMessageBox(LPCWSTR prompt, UINT type, UINT) override {
     boxes.push_back(prompt ? prompt : L"");
+    boxTypes.push_back(type);
     return boxAnswer;
   }
   CMainFrame* Frame() const { return static_cast<CMainFrame*>(m_pMainWnd); }
@@ -92,6 +94,7 @@ public:
   }
   static void Pump() { templatehost::Pump(); }
   std::vector<std::wstring> boxes;
+  std::vector<UINT> boxTypes;  // the buttons and icon of each box
   int boxAnswer = IDOK;
   bool engineReady = false;
 };
@@ -990,6 +993,11 @@ TEST_F(MainWindow, TheZoomToolsRightButtonOpensTheZoomMenuWhoseFitWidthFits) {
   for (const Case& c : cases) {
     frame->SendMessage(WM_COMMAND, 32775);
     frame->SendMessage(WM_COMMAND, c.tool);
+    // The context-menu message that the view's own press leads to shows nothing: the press did.
+    CPoint screen(60, 60);
+    view->ClientToScreen(&screen);
+    view->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view->m_hWnd), MAKELPARAM(screen.x, screen.y));
+    EXPECT_EQ(CSolPopupMenuWnd::GetRootMenu(), nullptr) << c.tool;
     // The menu closes, as menus do, when another program's window is activated while it opens
     // (the test shares the display with other test programs): then it is opened again.
     CSolPopupMenuWnd* menu = nullptr;
@@ -1146,6 +1154,13 @@ TEST_F(MainWindow, CommandsGoLastToFirstAndClicksFirstToLast) {
   b.canDo = c.canDo = 0;
   EXPECT_EQ(EnabledOf(frame, 57637), 0);
   EXPECT_EQ(EnabledOf(frame, 32938), 0);
+  // Delete is enabled while one layer has a selection, and goes to every layer, first to last.
+  log.clear();
+  c.canDo = 6;
+  EXPECT_EQ(EnabledOf(frame, 32938), 1);
+  frame->SendMessage(WM_COMMAND, 32938);
+  EXPECT_EQ(log, (std::vector<std::wstring>{L"A:delete", L"B:delete", L"C:delete"}));
+  c.canDo = 0;
   view->layers = saved;
 }
 
@@ -1239,6 +1254,206 @@ TEST_F(MainWindow, NamedActionsPageCodesAndLayerSwitchesReachTheView) {
   EXPECT_EQ(view->book, nullptr);
 }
 
+namespace {
+
+// The book notifications sent to a window of this thread, as a hook sees them arrive.
+std::vector<WPARAM>* gSentCodes = nullptr;
+HWND gHookedWindow = nullptr;
+LRESULT CALLBACK RecordSentNotify(int code, WPARAM w, LPARAM l) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(l);
+  if (code == HC_ACTION && gSentCodes && sent->hwnd == gHookedWindow && sent->message == kBookNotifyMessage)
+    gSentCodes->push_back(sent->wParam);
+  return ::CallNextHookEx(nullptr, code, w, l);
+}
+
+// Records what the frame is sent while it lives.
+struct FrameNotifyRecorder {
+  explicit FrameNotifyRecorder(CWnd* frame) {
+    gSentCodes = &codes;
+    gHookedWindow = frame->m_hWnd;
+    hook = ::SetWindowsHookExW(WH_CALLWNDPROC, RecordSentNotify, nullptr, ::GetCurrentThreadId());
+  }
+  ~FrameNotifyRecorder() {
+    if (hook) ::UnhookWindowsHookEx(hook);
+    gSentCodes = nullptr;
+    gHookedWindow = nullptr;
+  }
+  FrameNotifyRecorder(const FrameNotifyRecorder&) = delete;
+  FrameNotifyRecorder& operator=(const FrameNotifyRecorder&) = delete;
+  bool forwarded(WPARAM code) const { return std::find(codes.begin(), codes.end(), code) != codes.end(); }
+  HHOOK hook = nullptr;
+  std::vector<WPARAM> codes;
+};
+
+// A layer that, offered a reset of the page, asks the view for another reset meanwhile (as a
+// layer that resets its pages would) and keeps the answer.
+struct ResettingLayer : CLayerBase {
+  explicit ResettingLayer(CQuorrelView* view) : CLayerBase(nullptr, nullptr, L"RESET"), view(view) {}
+  LRESULT OnViewNotify(WPARAM code, LPARAM value) override {
+    codes.push_back(code);
+    if (code == kBookDocCommand && value == 0 && nestedAnswers.size() < 3)
+      nestedAnswers.push_back(view->SendMessage(kBookNotifyMessage, kBookDocCommand, 0));
+    return code == consume ? 1 : 0;
+  }
+  CQuorrelView* view;
+  std::vector<WPARAM> codes;
+  std::vector<LRESULT> nestedAnswers;
+  WPARAM consume = 0;
+};
+
+}  // namespace
+
+// The codes that carry a pointer, sent in process as the book's own windows send them: a
+// destination (10), a kept view to zoom at (15) or to restore (33), a rectangle of the current
+// page (16); each reaches the view, and only 10 stays with it. A code the view does not know is
+// offered to the layers and then forwarded; one a layer handles goes no further.
+TEST_F(MainWindow, CodesWithPointersReachTheViewAndTheRestGoOnToTheFrame) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CMainFrame* frame = App().Frame();
+  CPDFBook* book = view->book;
+  ASSERT_TRUE(book && book->IsOpen());
+  frame->SendMessage(WM_COMMAND, 32803);  // single page
+  book->GoToPage(1, 0);
+  view->SetZoomKeepPosition(100);
+  ResettingLayer layer(view);
+  const std::vector<CLayerBase*> saved = view->layers;
+  view->layers = {&layer};
+  struct Restore {
+    std::function<void()> undo;
+    ~Restore() { undo(); }
+  } restore{[&] { view->layers = saved; }};
+
+  // 10: the destination's page and zoom, not forwarded; one beyond the last page changes nothing.
+  for (const auto& c : {std::make_tuple("xyz", LRESULT(1), 2, 150), std::make_tuple("far", LRESULT(0), 2, 150)}) {
+    SCOPED_TRACE(std::get<0>(c));
+    LinkDest* dest = NamedDest(book, std::get<0>(c));
+    ASSERT_NE(dest, nullptr);
+    FrameNotifyRecorder frameSaw(frame);
+    EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookGoToDest, reinterpret_cast<LPARAM>(dest)), std::get<1>(c));
+    delete dest;
+    EXPECT_EQ(book->currentPage, std::get<2>(c));
+    EXPECT_EQ(view->GetZoomPercent(), std::get<3>(c));
+    EXPECT_FALSE(frameSaw.forwarded(kBookGoToDest));
+  }
+
+  // 15: the entry's zoom around its point; its fit mode, when it has one, becomes the view's.
+  for (const int fit : {0, 2}) {
+    SCOPED_TRACE(fit);
+    CPageViewInfo entry;
+    entry.zoom = 250;
+    entry.page = 2;  // the page shown
+    entry.pdfX = 306;
+    entry.pdfY = 396;
+    entry.fitMode = fit;
+    FrameNotifyRecorder frameSaw(frame);
+    EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookShowViewInfo, reinterpret_cast<LPARAM>(&entry)), 1);
+    EXPECT_EQ(view->GetZoomPercent(), 250);
+    EXPECT_EQ(view->fitMode, fit);
+    // The page's middle is in the middle of the window.
+    CRect client;
+    view->GetClientRect(&client);
+    const POINT middle = book->PageToViewPoint(2, 306, 396);
+    EXPECT_NEAR(middle.x, client.Width() / 2, 2);
+    EXPECT_NEAR(middle.y, client.Height() / 2, 2);
+    EXPECT_TRUE(frameSaw.forwarded(kBookShowViewInfo));
+  }
+
+  // 16: a rectangle of the current page out of sight is scrolled into the window.
+  view->fitMode = 0;
+  view->SetZoomKeepPosition(400);
+  view->ScrollTo(0, 0);
+  const double corner[4] = {540, 20, 600, 60};  // near the letter page's bottom right
+  const RECT before = book->PageToViewRect(book->currentPage, corner);
+  CRect client;
+  view->GetClientRect(&client);
+  ASSERT_FALSE(before.right <= client.right && before.bottom <= client.bottom);
+  {
+    FrameNotifyRecorder frameSaw(frame);
+    EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookScrollToRect, reinterpret_cast<LPARAM>(corner)), 1);
+    const RECT shown = book->PageToViewRect(book->currentPage, corner);
+    EXPECT_GE(shown.left, 0);
+    EXPECT_GE(shown.top, 0);
+    EXPECT_LE(shown.right, client.right);
+    EXPECT_LE(shown.bottom, client.bottom);
+    EXPECT_TRUE(frameSaw.forwarded(kBookScrollToRect));
+  }
+
+  // 33: a kept view comes back (page, zoom and place), not as a step of the history.
+  view->SetZoomKeepPosition(150);
+  book->GoToPage(4, 0);
+  CPageViewInfo* kept = view->MakeViewInfo(client.Width(), client.Height(), 0, 0);
+  ASSERT_NE(kept, nullptr);
+  const int historyCount = int(view->history->entries.GetSize());
+  book->GoToPage(1, 0);
+  view->SetZoomKeepPosition(75);
+  {
+    FrameNotifyRecorder frameSaw(frame);
+    EXPECT_EQ(view->SendMessage(kBookNotifyMessage, 33, reinterpret_cast<LPARAM>(kept)), 1);
+    EXPECT_TRUE(frameSaw.forwarded(33));
+  }
+  EXPECT_EQ(book->currentPage, 4);
+  EXPECT_EQ(view->GetZoomPercent(), 150);
+  EXPECT_FALSE(view->history->navigating);
+  EXPECT_EQ(int(view->history->entries.GetSize()), historyCount);
+  delete kept;
+
+  // A code of no meaning to the view: offered to the layer, then forwarded; handled by the layer,
+  // it goes no further.
+  for (const bool consumed : {false, true}) {
+    SCOPED_TRACE(consumed);
+    layer.codes.clear();
+    layer.consume = consumed ? 4242 : 0;
+    FrameNotifyRecorder frameSaw(frame);
+    EXPECT_EQ(view->SendMessage(kBookNotifyMessage, 4242, 7), 1);
+    EXPECT_EQ(layer.codes, std::vector<WPARAM>{4242});
+    EXPECT_EQ(frameSaw.forwarded(4242), !consumed);
+  }
+  layer.consume = 0;
+}
+
+// A reset of the page (code 19 with 0) is offered once: a reset asked for while one is being
+// offered answers 0 and reaches nobody, as does the reset action of a link meanwhile.
+TEST_F(MainWindow, AResetArrivingWhileOneRunsDoesNothing) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  ASSERT_TRUE(view->book && view->book->IsOpen());
+  ResettingLayer layer(view);
+  const std::vector<CLayerBase*> saved = view->layers;
+  view->layers = {&layer};
+  struct Restore {
+    std::function<void()> undo;
+    ~Restore() { undo(); }
+  } restore{[&] {
+    view->layers = saved;
+    view->notifyGuard = false;
+  }};
+
+  // The layer's own reset, asked for while the first is offered, is dropped with 0.
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookDocCommand, 0), 1);
+  EXPECT_EQ(layer.codes, std::vector<WPARAM>{kBookDocCommand});
+  EXPECT_EQ(layer.nestedAnswers, std::vector<LRESULT>{0});
+  EXPECT_FALSE(view->notifyGuard);
+
+  // While a reset runs: code 19 with 0 answers 0, and the link's reset action, though it answers
+  // 1 as a known action, resets nothing.
+  auto perform = [&](const char* name) {
+    LinkNamed action(new ByteString(name));
+    return view->SendMessage(kBookNotifyMessage, kBookHostAction, reinterpret_cast<LPARAM>(&action));
+  };
+  layer.codes.clear();
+  layer.nestedAnswers.clear();
+  view->notifyGuard = true;
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookDocCommand, 0), 0);
+  EXPECT_EQ(perform("tavro_reset_page"), 1);
+  EXPECT_EQ(layer.codes, (std::vector<WPARAM>{kBookHostAction}));  // the action itself was offered
+  view->notifyGuard = false;
+  // Without a reset running the action resets the page.
+  layer.codes.clear();
+  EXPECT_EQ(perform("tavro_reset_page"), 1);
+  EXPECT_EQ(layer.codes, (std::vector<WPARAM>{kBookHostAction, kBookDocCommand}));
+}
+
 TEST_F(MainWindow, LaunchActionsOpenCompanionDocumentsAndOtherFilesOnlyWhenTheReaderAgrees) {
   struct RecordingLauncher : BookLauncher {
     INT_PTR Open(LPCWSTR file, LPCWSTR parameters) override {
@@ -1290,6 +1505,7 @@ TEST_F(MainWindow, LaunchActionsOpenCompanionDocumentsAndOtherFilesOnlyWhenTheRe
     launcher.opened.clear();
     launcher.result = c.result;
     App().boxes.clear();
+    App().boxTypes.clear();
     App().boxAnswer = c.answer;
     PdfDocument* doc = view->book->GetPDFDoc();
     PdfObject dict;
@@ -1305,6 +1521,9 @@ TEST_F(MainWindow, LaunchActionsOpenCompanionDocumentsAndOtherFilesOnlyWhenTheRe
     } else {
       ASSERT_FALSE(App().boxes.empty());
       EXPECT_NE(App().boxes.back().find(c.box), std::wstring::npos) << App().boxes.back();
+      // The warning before a start asks Yes or No with the question icon.
+      if (c.object == 5)
+        EXPECT_EQ(App().boxTypes.front() & (MB_TYPEMASK | MB_ICONMASK), UINT(MB_YESNO | MB_ICONQUESTION));
     }
   }
   SetBookLauncher(nullptr);
@@ -1619,6 +1838,55 @@ TEST_F(MainWindow, AHandDragNeverMovesAnAxisWithoutAScrollBar) {
   view->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(60, 80));
   view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
   EXPECT_EQ(view->GetDeviceScrollPosition(), CPoint(0, 420));
+}
+
+// The arrow commands scroll 20 pixels on an axis with a scroll bar and turn the page on an axis
+// without one.
+TEST_F(MainWindow, ArrowCommandsScrollWhereABarIsAndTurnThePageWhereNone) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CMainFrame* frame = App().Frame();
+  CPDFBook* book = view->book;
+  ASSERT_TRUE(book && book->IsOpen());
+  const struct {
+    const char* what;
+    UINT layout, zoom;
+    bool horizontalBar, verticalBar;
+    UINT arrow;
+    int dx, dy, pageStep;
+  } cases[] = {
+      {"single page at fit page, down", 32803, 32779, false, false, 32783, 0, 0, 1},
+      {"single page at fit page, up", 32803, 32779, false, false, 32782, 0, 0, -1},
+      {"single page at fit page, right", 32803, 32779, false, false, 32781, 0, 0, 1},
+      {"single page at fit page, left", 32803, 32779, false, false, 32780, 0, 0, -1},
+      {"one column at fit width, down", 32859, 32823, false, true, 32783, 0, 20, 0},
+      {"one column at fit width, up", 32859, 32823, false, true, 32782, 0, -20, 0},
+      {"one column at fit width, right", 32859, 32823, false, true, 32781, 0, 0, 1},
+      {"single page at 400%, right", 32803, 32785, true, true, 32781, 20, 0, 0},
+      {"single page at 400%, down", 32803, 32785, true, true, 32783, 0, 20, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    frame->SendMessage(WM_COMMAND, 32775);  // no fit: the fit command below fits, not toggles off
+    frame->SendMessage(WM_COMMAND, c.layout);
+    frame->SendMessage(WM_COMMAND, 32775);
+    frame->SendMessage(WM_COMMAND, 32796);
+    frame->SendMessage(WM_COMMAND, 32772);  // page 2: a page before and after
+    frame->SendMessage(WM_COMMAND, c.zoom);
+    HostApp::Pump();
+    ASSERT_EQ((view->GetStyle() & WS_HSCROLL) != 0, c.horizontalBar);
+    ASSERT_EQ((view->GetStyle() & WS_VSCROLL) != 0, c.verticalBar);
+    if (c.verticalBar) view->ScrollTo(view->GetDeviceScrollPosition().x, view->GetDeviceScrollPosition().y + 100);
+    const int page = book->currentPage;
+    const CPoint before = view->GetDeviceScrollPosition();
+    frame->SendMessage(WM_COMMAND, c.arrow);
+    HostApp::Pump();
+    if (c.pageStep) {
+      EXPECT_EQ(book->currentPage, page + c.pageStep);
+    } else {
+      EXPECT_EQ(view->GetDeviceScrollPosition(), CPoint(before.x + c.dx, before.y + c.dy));
+    }
+  }
 }
 
 namespace {
@@ -2070,8 +2338,9 @@ LRESULT CALLBACK PrintNotifyProc(HWND window, UINT message, WPARAM w, LPARAM l) 
 
 // What the page printer double does during page 2: press the progress dialog's Cancel, close
 // the document, post the quit message, or close the window by its title bar.
-enum class OnPageTwo { Cancel, Close, Quit, CloseWindow };
+enum class OnPageTwo { Cancel, Close, Quit, CloseWindow, Command };
 OnPageTwo gOnPageTwo = OnPageTwo::Cancel;
+UINT gCommandOnPageTwo = 0;
 std::vector<int>* gPrintedPages = nullptr;
 
 int PagePrinterDouble(CPDFBook*, HDC, int page, int, int, int, int, int) {
@@ -2087,6 +2356,10 @@ int PagePrinterDouble(CPDFBook*, HDC, int page, int, int, int, int, int) {
   }
   if (gOnPageTwo == OnPageTwo::CloseWindow) {
     App().Frame()->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    return 1;
+  }
+  if (gOnPageTwo == OnPageTwo::Command) {
+    App().Frame()->SendMessage(WM_COMMAND, gCommandOnPageTwo, 0);
     return 1;
   }
   // The progress dialog of this thread: its Cancel is pressed as the user would.
@@ -2155,6 +2428,25 @@ TEST_F(MainWindowPrinting, CancelOrCloseDuringAPageStopsThePrintThere) {
   EXPECT_EQ(printed, (std::vector<int>{1, 2}));
   HostApp::Pump();
   EXPECT_TRUE(App().View()->book == nullptr || !App().View()->book->IsOpen());
+
+  // Open, Reload, Full Screen and Exit during page 2 stop the print there as well, and each comes
+  // again once the print has ended (taken off the queue here, so that none of them runs).
+  for (const UINT id : {UINT(57601), UINT(ID_FILE_RELOAD), UINT(32800), UINT(57665)}) {
+    SCOPED_TRACE(id);
+    ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+    printed.clear();
+    gOnPageTwo = OnPageTwo::Command;
+    gCommandOnPageTwo = id;
+    App().Frame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+    EXPECT_EQ(printed, (std::vector<int>{1, 2}));
+    EXPECT_EQ(gPrinting, 0);
+    EXPECT_TRUE(App().View()->book && App().View()->book->IsOpen());
+    std::vector<UINT> again;
+    MSG queued = {};
+    while (::PeekMessageW(&queued, App().Frame()->m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE))
+      again.push_back(LOWORD(queued.wParam));
+    EXPECT_NE(std::find(again.begin(), again.end(), id), again.end());
+  }
 
   // The title bar's close during page 2: the window stays until the print has ended (no page
   // of a destroyed view), then closes.

@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/tests/AppTestSupport.h"
+#include "tests/support/PdfFixture.h"
 
 namespace {
 
@@ -334,6 +336,99 @@ TEST_F(ViewCommands, TheSlideShowGoesOnFromTheFirstPageAfterTheLast) {
   }
   EXPECT_EQ(static_cast<int>(y), top);
   v.command(32912);
+}
+
+namespace {
+
+const wchar_t kViewerSettings[] = L"SOFTWARE\\BRENNIX\\TavroPlayer3.0.Dorvan\\Settings";
+
+// A value of the viewer's settings set for as long as this lives; what was there before comes
+// back afterwards.
+class SettingForTheRun {
+public:
+  SettingForTheRun(const wchar_t* name, DWORD value) : name(name) {
+    DWORD size = sizeof(old);
+    had = RegGetValueW(HKEY_CURRENT_USER, kViewerSettings, name, RRF_RT_REG_DWORD, nullptr, &old, &size) ==
+          ERROR_SUCCESS;
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kViewerSettings, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) ==
+        ERROR_SUCCESS) {
+      set = RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)) ==
+            ERROR_SUCCESS;
+      RegCloseKey(key);
+    }
+  }
+  ~SettingForTheRun() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kViewerSettings, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    if (had)
+      RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&old), sizeof(old));
+    else
+      RegDeleteValueW(key, name);
+    RegCloseKey(key);
+  }
+  bool set = false;
+
+private:
+  const wchar_t* name;
+  DWORD old = 0;
+  bool had = false;
+};
+
+// Six tall pages: in one column each page's top is a scroll position of its own.
+std::wstring writeSixPages() {
+  std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                     "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R 8 0 R] /Count 6 >>"};
+  for (int i = 0; i < 6; ++i) bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 1584] >>");
+  const std::string pdf = makePdf(bodies);
+  wchar_t temp[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring path = std::wstring(temp) + L"kv_slide_show_six.pdf";
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  if (!f) return L"";
+  fwrite(pdf.data(), 1, pdf.size(), f);
+  fclose(f);
+  return path;
+}
+
+}  // namespace
+
+// The interval and the repetition come from the viewer's settings: with 300 ms and no
+// repetition the show turns the five pages after the first at that pace (the timer never comes
+// early; the default of five seconds would take far longer) and then stops at the last page.
+TEST(ViewSlideShow, TheSettingsIntervalPacesTheShowWhichEndsAtTheLastPage) {
+  SettingForTheRun interval(L"SlideShowInterval", 300);
+  SettingForTheRun repeat(L"SlideShowRepeat", 0);
+  ASSERT_TRUE(interval.set && repeat.set);
+  const std::wstring file = writeSixPages();
+  ASSERT_FALSE(file.empty());
+  CommandViewer v(file);
+  ASSERT_TRUE(v.ready());
+  v.command(32859);
+  v.command(32775);
+  v.command(32796);
+  const DWORD start = GetTickCount();
+  v.command(32818);
+  std::vector<int> tops = {v.scrollY()};
+  std::vector<DWORD> at;
+  DWORD lastChange = GetTickCount();
+  // Until nothing has moved for five intervals after the fifth turn (or for ten seconds).
+  while (GetTickCount() - lastChange < (tops.size() > 5 ? 1500u : 10000u)) {
+    Sleep(10);
+    DWORD_PTR y = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(v.view, kBookNotify, kQueryScrollY, 0, SMTO_BLOCK, 5000, &y)) << "no answer";
+    if (static_cast<int>(y) != tops.back()) {
+      tops.push_back(static_cast<int>(y));
+      lastChange = GetTickCount();
+      at.push_back(lastChange - start);
+    }
+  }
+  ASSERT_EQ(tops.size(), 6u) << "turns seen: " << tops.size() - 1;
+  for (size_t i = 1; i < tops.size(); ++i) EXPECT_GT(tops[i], tops[i - 1]) << i;
+  // Five turns of 300 ms: not before 1.2 s after the start (timers round), and well before the
+  // default interval's first turn.
+  EXPECT_GE(at.back(), 1200u);
+  EXPECT_LT(at.back(), 4500u);
 }
 
 namespace {
