@@ -740,6 +740,17 @@ TEST_F(MainWindow, SelectAllAndCopyTakeTheTextOfThePagesShown) {
     view->SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
     EXPECT_EQ(ClipboardText(), c.text);
   }
+  // Two pages: the spread shown, without the neighbour beyond it (not in sight).
+  view->SendMessage(WM_COMMAND, 32804);
+  ASSERT_EQ(view->book->viewMode, kViewModeTwoPages);
+  view->book->GoToPage(2, 0);
+  HostApp::Pump();
+  int first = 0, last = 0;
+  view->book->GetSpreadPages(&first, &last);
+  ASSERT_EQ(last, first + 1);
+  view->SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL);
+  view->SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
+  EXPECT_EQ(ClipboardText(), L"Page number " + std::to_wstring(first) + L"\r\n\r\nPage number " + std::to_wstring(last));
   // Nothing selected: Copy is off.
   view->book->ClearTextSelection();
   EXPECT_EQ(EnabledOf(frame, ID_EDIT_COPY), 0);

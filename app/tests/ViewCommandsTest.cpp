@@ -338,6 +338,65 @@ TEST_F(ViewCommands, TheSlideShowGoesOnFromTheFirstPageAfterTheLast) {
   v.command(32912);
 }
 
+#ifdef KAVIRO_KVTOOL
+namespace {
+
+std::wstring clipboardText() {
+  std::wstring text;
+  for (int i = 0; i < 50 && !OpenClipboard(nullptr); ++i) Sleep(20);
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = chars;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+// kvtool's text of one page (UTF-8, its lines ended by CR LF and the page by a form feed), as
+// UTF-16 without the page's last line end.
+std::wstring kvtoolPageText(const std::wstring& file, int page) {
+  std::string out;
+  const int code = apptest::run(L"\"" L"" KAVIRO_KVTOOL L"\" text \"" + file + L"\" --page " + std::to_wstring(page),
+                                &out, 120000);
+  if (code != 0) return L"<kvtool failed: " + std::to_wstring(code) + L">";
+  if (!out.empty() && out.back() == '\f') out.pop_back();
+  if (out.size() >= 2 && out.compare(out.size() - 2, 2, "\r\n") == 0) out.resize(out.size() - 2);
+  std::wstring wide(out.size(), L'\0');
+  wide.resize(MultiByteToWideChar(CP_UTF8, 0, out.data(), static_cast<int>(out.size()), &wide[0],
+                                  static_cast<int>(wide.size())));
+  return wide;
+}
+
+}  // namespace
+
+// Select All and Copy in the viewer leave on the clipboard the textbook's text of the page shown,
+// as kvtool reads the same page: the lines apart by CR LF.
+TEST_F(ViewCommands, SelectAllAndCopyGiveTheShownPagesTextAsKvtoolReadsIt) {
+  CommandViewer& v = *viewer;
+  v.command(32803);  // single page
+  v.command(32796);
+  int page = 1;
+  for (const int next : {1, 4, 12}) {
+    SCOPED_TRACE(next);
+    for (; page < next; ++page) v.command(32772);
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+    v.command(57642);
+    v.command(57634);
+    const std::wstring wanted = kvtoolPageText(textbook(), page);
+    ASSERT_GT(wanted.size(), 20u) << "page " << page << " has too little text to compare";
+    const std::wstring copied = clipboardText();
+    EXPECT_TRUE(copied == wanted) << "page " << page << ": " << copied.size() << " characters copied, kvtool reads "
+                                  << wanted.size();
+    EXPECT_NE(copied.find(L"\r\n"), std::wstring::npos);
+  }
+}
+#endif
+
 namespace {
 
 const wchar_t kViewerSettings[] = L"SOFTWARE\\BRENNIX\\TavroPlayer3.0.Dorvan\\Settings";
