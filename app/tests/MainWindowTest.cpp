@@ -28,6 +28,7 @@
 #include "app/QuorrelDoc.h"
 #include "app/QuorrelView.h"
 #include "app/QuorrelViewPrint.h"
+#include "app/WindowHelperRules.h"
 #include "app/WindowHelpers.h"
 #include "book/BookLauncher.h"
 #include "book/CPDFBook.h"
@@ -1813,6 +1814,61 @@ TEST_F(MainWindow, LaunchLinksOnAnotherDriveStartKaviroAndTheShellForReal) {
       << Narrow(App().boxes[1]);
 }
 
+// A textbook's links with the named actions of the player, pressed in the view: the answers are
+// checked (command 33374 down the layers' route), a reset of the page arrives unless one is
+// running, and the document closes.
+TEST_F(MainWindow, TheNamedActionsOfATextbooksLinksReachTheView) {
+  auto namedLink = [](const char* rect, const char* name) {
+    return std::string("<< /Type /Annot /Subtype /Link /Rect [") + rect + "] /Border [0 0 0] /A << /S /Named /N /" +
+           name + " >> >>";
+  };
+  const std::wstring path = TempFolder(L"named") + L"\\links.pdf";
+  Write(path, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Annots [4 0 R 5 0 R 6 0 R] >>",
+                       namedLink("0 200 200 300", "tavro_check_answers"), namedLink("0 100 200 200", "tavro_reset_page"),
+                       namedLink("0 0 200 100", "tavro_close_doc")})
+                  .c_str());
+  ASSERT_NE(App().OpenDocumentFile(path.c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  ASSERT_TRUE(view->book && view->book->IsOpen());
+  ASSERT_EQ(view->book->mode, kBookModeText);  // the player's actions are the host's
+  std::vector<std::wstring> log;
+  ClickedLinkLayer link(view);
+  InputLayer answers(L"ANSWERS", &log);
+  answers.watchedCommand = 33374;
+  answers.consumeCommand = TRUE;
+  RecordingLayer codes;
+  const std::vector<CLayerBase*> saved = view->layers;
+  view->layers = {&link, &codes, &answers};
+  struct Restore {
+    std::function<void()> undo;
+    ~Restore() { undo(); }
+  } restore{[&] {
+    view->layers = saved;
+    view->notifyGuard = false;
+  }};
+  auto press = [&](float pdfY) {
+    const POINT at = view->book->PageToViewPoint(1, 100, pdfY);
+    view->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    HostApp::Pump();
+  };
+  auto resets = [&] { return std::count(codes.codes.begin(), codes.codes.end(), WPARAM(kBookDocCommand)); };
+
+  press(250);
+  EXPECT_EQ(log, std::vector<std::wstring>{L"ANSWERS:command"});
+  press(150);
+  EXPECT_EQ(resets(), 1);
+  view->notifyGuard = true;  // a reset running
+  press(150);
+  EXPECT_EQ(resets(), 1);
+  view->notifyGuard = false;
+  press(50);
+  view->layers = saved;
+  HostApp::Pump();
+  EXPECT_EQ(view->book, nullptr);
+}
+
 TEST_F(MainWindow, SinglePageFromTheRightHandPageKeepsItInTheTextbookModeOnly) {
   ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
   CQuorrelView* view = App().View();
@@ -2182,6 +2238,99 @@ TEST_F(MainWindowPrinting, PrintToFileWritesTheChosenPathWithEveryPage) {
   App().Frame()->SendMessage(WM_COMMAND, 57607);
   EXPECT_EQ(PostScriptPages(gSavePath), 2);
   EXPECT_EQ(gPrinting, 0);
+}
+
+namespace {
+
+// Answers this thread's save dialog once with gSavePath, noting the name it offered, and the
+// question whether to replace an existing file with Yes.
+std::wstring gSaveOffered;
+bool gSaveAnswered = false;
+void CALLBACK AnswerSaveAndReplace(HWND, UINT, UINT_PTR, DWORD) {
+  std::vector<HWND> dialogs;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND w, LPARAM out) -> BOOL {
+        wchar_t cls[32] = {};
+        ::GetClassNameW(w, cls, 32);
+        if (std::wstring(cls) == L"#32770" && ::IsWindowVisible(w)) reinterpret_cast<std::vector<HWND>*>(out)->push_back(w);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&dialogs));
+  for (HWND dialog : dialogs) {
+    HWND edit = FirstVisible(dialog, L"Edit");
+    if (!edit) {
+      ::PostMessageW(dialog, WM_COMMAND, IDYES, 0);
+    } else if (!gSaveAnswered) {
+      wchar_t offered[MAX_PATH] = {};
+      ::GetWindowTextW(edit, offered, MAX_PATH);
+      gSaveOffered = offered;
+      ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(gSavePath.c_str()));
+      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+      gSaveAnswered = true;
+    }
+  }
+}
+
+FILETIME WriteTimeOf(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  ::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+  return data.ftLastWriteTime;
+}
+
+}  // namespace
+
+// Save a Copy offers the document's default name; a copy elsewhere is written and its result
+// sent as code 2560; onto the open file, by any spelling, nothing is written and nothing is sent.
+TEST_F(MainWindow, SaveACopyOntoTheOpenFileWritesNothingAndSendsNoResult) {
+  const std::wstring open = WriteBook();
+  ASSERT_NE(App().OpenDocumentFile(open.c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CPDFBook* book = view->book;
+  ASSERT_TRUE(book && book->IsOpen());
+  RecordingLayer layer;
+  const std::vector<CLayerBase*> saved = view->layers;
+  view->layers = {&layer};
+  struct Restore {
+    std::function<void()> undo;
+    ~Restore() { undo(); }
+  } restore{[&] { view->layers = saved; }};
+  auto saveAs = [&](const std::wstring& path) {
+    layer.codes.clear();
+    gSavePath = path;
+    gSaveAnswered = false;
+    gSaveOffered.clear();
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, AnswerSaveAndReplace);
+    App().Frame()->SendMessage(WM_COMMAND, 57611);
+    ::KillTimer(nullptr, timer);
+    return std::count(layer.codes.begin(), layer.codes.end(), WPARAM(2560));
+  };
+
+  const std::wstring copy = TempFolder(L"book") + L"\\copy of mixed.pdf";
+  ::DeleteFileW(copy.c_str());
+  EXPECT_EQ(saveAs(copy), 1);
+  EXPECT_TRUE(gSaveAnswered);
+  EXPECT_EQ(gSaveOffered, kv::app::makeDefaultSaveName(static_cast<LPCWSTR>(book->GetFilePath()),
+                                                       static_cast<LPCWSTR>(book->displayName),
+                                                       static_cast<LPCWSTR>(book->sourcePath), L".pdf"));
+  EXPECT_NE(gSaveOffered.find(L"mixed"), std::wstring::npos) << std::string(gSaveOffered.begin(), gSaveOffered.end());
+  EXPECT_TRUE(Exists(copy));
+
+  // (Forward slashes typed into this Wine's save dialog leave it open: that spelling is checked
+  // on the comparison itself, WindowHelpers.SpellingsOfOneFileAreTheSameFile.)
+  wchar_t shortName[MAX_PATH] = {};
+  ::GetShortPathNameW(open.c_str(), shortName, MAX_PATH);
+  std::wstring upper = open;
+  ::CharUpperW(&upper[0]);
+  const FILETIME before = WriteTimeOf(open);
+  for (const std::wstring& spelling : {open, upper, std::wstring(shortName)}) {
+    SCOPED_TRACE(std::string(spelling.begin(), spelling.end()));
+    EXPECT_EQ(saveAs(spelling), 0);
+    EXPECT_TRUE(gSaveAnswered);
+    const FILETIME after = WriteTimeOf(open);
+    EXPECT_EQ(::CompareFileTime(&before, &after), 0);
+  }
+  EXPECT_TRUE(book->IsOpen());
 }
 
 namespace {

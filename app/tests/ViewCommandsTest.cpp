@@ -254,6 +254,10 @@ void answerSaveDialog(DWORD pid, const std::wstring& path) {
     Sleep(20);
     if (HWND question = apptest::findDialog(pid, dialog)) PostMessageW(question, WM_COMMAND, IDYES, 0);
   }
+  // A dialog that did not take the path would leave the next save to run inside it.
+  const bool open = IsWindow(dialog) && IsWindowVisible(dialog);
+  if (open) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_FALSE(open) << "the save dialog did not take " << std::string(path.begin(), path.end());
   Sleep(500);
 }
 
@@ -300,15 +304,14 @@ TEST(ViewSaveCopy, ACopyIsWrittenAndNoSpellingOfTheOpenFileIsWrittenOver) {
   GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &copy);
   EXPECT_GT(copy.nFileSizeLow, 1000u);
 
+  // (This Wine's save dialog stays open on a path typed with forward slashes, so that spelling
+  // is checked on the comparison itself: WindowHelpers.SpellingsOfOneFileAreTheSameFile.)
   wchar_t shortName[MAX_PATH] = {};
   GetShortPathNameW(open.c_str(), shortName, MAX_PATH);
-  std::wstring slashes = open;
-  for (wchar_t& c : slashes)
-    if (c == L'\\') c = L'/';
   std::wstring upper = open;
   CharUpperW(&upper[0]);
   const FILETIME before = writeTime(open);
-  for (const std::wstring& spelling : {open, slashes, upper, std::wstring(shortName)}) {
+  for (const std::wstring& spelling : {open, upper, std::wstring(shortName)}) {
     PostMessageW(v.frame, WM_COMMAND, 57611, 0);
     answerSaveDialog(v.info.dwProcessId, spelling);
     const FILETIME after = writeTime(open);
