@@ -147,6 +147,14 @@ struct StateCmdUI : CCmdUI {
   }
 };
 
+// Runs its action when the scope ends, also when a failed assertion leaves the test early.
+struct AtScopeEnd {
+  std::function<void()> run;
+  ~AtScopeEnd() {
+    if (run) run();
+  }
+};
+
 int EnabledOf(CFrameWnd* frame, UINT id) {
   StateCmdUI state;
   state.m_nID = id;
@@ -1331,10 +1339,7 @@ TEST_F(MainWindow, CodesWithPointersReachTheViewAndTheRestGoOnToTheFrame) {
   ResettingLayer layer(view);
   const std::vector<CLayerBase*> saved = view->layers;
   view->layers = {&layer};
-  struct Restore {
-    std::function<void()> undo;
-    ~Restore() { undo(); }
-  } restore{[&] { view->layers = saved; }};
+  AtScopeEnd restore{[&] { view->layers = saved; }};
 
   // 10: the destination's page and zoom, not forwarded; one beyond the last page changes nothing.
   for (const auto& c : {std::make_tuple("xyz", LRESULT(1), 2, 150), std::make_tuple("far", LRESULT(0), 2, 150)}) {
@@ -1433,10 +1438,7 @@ TEST_F(MainWindow, AResetArrivingWhileOneRunsDoesNothing) {
   ResettingLayer layer(view);
   const std::vector<CLayerBase*> saved = view->layers;
   view->layers = {&layer};
-  struct Restore {
-    std::function<void()> undo;
-    ~Restore() { undo(); }
-  } restore{[&] {
+  AtScopeEnd restore{[&] {
     view->layers = saved;
     view->notifyGuard = false;
   }};
@@ -1746,10 +1748,7 @@ TEST_F(MainWindow, LaunchLinksOnAnotherDriveStartKaviroAndTheShellForReal) {
                        sizeof(L"txtfile"));
     ::RegCloseKey(textType);
   }
-  struct Restore {
-    std::function<void()> undo;
-    ~Restore() { undo(); }
-  } restore{[&] {
+  AtScopeEnd restore{[&] {
     SetBookLauncher(nullptr);
     view->layers = saved;
     App().boxAnswer = IDOK;
@@ -1840,10 +1839,7 @@ TEST_F(MainWindow, TheNamedActionsOfATextbooksLinksReachTheView) {
   RecordingLayer codes;
   const std::vector<CLayerBase*> saved = view->layers;
   view->layers = {&link, &codes, &answers};
-  struct Restore {
-    std::function<void()> undo;
-    ~Restore() { undo(); }
-  } restore{[&] {
+  AtScopeEnd restore{[&] {
     view->layers = saved;
     view->notifyGuard = false;
   }};
@@ -2291,10 +2287,7 @@ TEST_F(MainWindow, SaveACopyOntoTheOpenFileWritesNothingAndSendsNoResult) {
   RecordingLayer layer;
   const std::vector<CLayerBase*> saved = view->layers;
   view->layers = {&layer};
-  struct Restore {
-    std::function<void()> undo;
-    ~Restore() { undo(); }
-  } restore{[&] { view->layers = saved; }};
+  AtScopeEnd restore{[&] { view->layers = saved; }};
   auto saveAs = [&](const std::wstring& path) {
     layer.codes.clear();
     gSavePath = path;

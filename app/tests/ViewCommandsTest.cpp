@@ -196,7 +196,14 @@ TEST_F(ViewCommands, PageKeysDoNothingWhileTheirCommandsTurnAndTheWheelScrollsNo
     EXPECT_EQ(v.scrollY(), top) << "key " << key << " moved the view";
   }
   v.command(32772);
-  EXPECT_GT(v.scrollY(), top);
+  const int second = v.scrollY();
+  EXPECT_GT(second, top);
+  // From there the keys back up the document do nothing either.
+  for (WPARAM key : {VK_PRIOR, VK_UP, VK_LEFT}) {
+    v.post(WM_KEYDOWN, key, 1);
+    v.post(WM_KEYUP, key, 0xC0000001);
+    EXPECT_EQ(v.scrollY(), second) << "key " << key << " moved the view";
+  }
   // Home and End are the first and last page.
   v.post(WM_KEYDOWN, VK_END, 1);
   EXPECT_GT(v.scrollY(), top + 1000);
