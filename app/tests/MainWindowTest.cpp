@@ -2409,6 +2409,27 @@ TEST_F(MainWindowPrinting, PrintAsImageSheetsAreKeptForTheComparisonWithMutool) 
 
 namespace {
 
+// The windows of this thread, top-level and child.
+size_t ThreadWindowCount() {
+  size_t count = 0;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND w, LPARAM out) -> BOOL {
+        auto* n = reinterpret_cast<size_t*>(out);
+        ++*n;
+        ::EnumChildWindows(
+            w,
+            [](HWND, LPARAM inner) -> BOOL {
+              ++*reinterpret_cast<size_t*>(inner);
+              return TRUE;
+            },
+            out);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
 SIZE_T WorkingSet() {
   PROCESS_MEMORY_COUNTERS counters = {sizeof counters};
   return ::K32GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters)
@@ -2449,25 +2470,38 @@ TEST_F(MainWindowPrinting, AHundredPagesKeepMemoryAndGuiObjectsLevel) {
   gWorkingSetAt10 = gWorkingSetAt100 = 0;
   gRealPagePrinter = gPrintBookPage;
   gPrintBookPage = CountingPagePrinter;
-  const DWORD gdiBefore = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
-  const DWORD userBefore = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
+  // A first print of one page makes what printing keeps for good (under Wine 22 objects the
+  // first time: device contexts, regions and six page-sized bitmaps; none after it, whatever
+  // the pages): the count then shows what the hundred pages leave behind.
+  log.chosenRanges = {1, 1};
   App().Frame()->SendMessage(WM_COMMAND, 57607);
-  const DWORD gdiAfter = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+  EXPECT_EQ(gPagesPrinted, 1);
+  log.chosenRanges = {1, 100};
+  gPagesPrinted = 0;
+  gWorkingSetAt10 = gWorkingSetAt100 = 0;
+  const unsigned long gdiBefore = GdiObjectCount();
+  const DWORD userBefore = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
+  const size_t windowsBefore = ThreadWindowCount();
+  App().Frame()->SendMessage(WM_COMMAND, 57607);
+  const unsigned long gdiAfter = GdiObjectCount();
   const DWORD userAfter = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
+  const size_t windowsAfter = ThreadWindowCount();
   gPrintBookPage = gRealPagePrinter;
   ::DeleteFileW(L"C:\\kaviro-test-printer.ps");
   ASSERT_EQ(gPagesPrinted, 100);
   const double grown = (double(gWorkingSetAt100) - double(gWorkingSetAt10)) / (1024 * 1024);
   std::printf(
       "working set after page 10: %.1f MB, after page 100: %.1f MB (%+.1f MB); GDI objects %lu -> %lu, "
-      "user objects %lu -> %lu\n",
+      "user objects %lu -> %lu, windows %zu -> %zu\n",
       gWorkingSetAt10 / (1024.0 * 1024), gWorkingSetAt100 / (1024.0 * 1024), grown, gdiBefore, gdiAfter,
-      userBefore, userAfter);
+      userBefore, userAfter, windowsBefore, windowsAfter);
   EXPECT_GT(gWorkingSetAt10, 0u);
   EXPECT_LE(std::abs(grown), 10.0);
-  // (Wine answers 0 for both counts; on Windows they are the process's handles.)
   EXPECT_EQ(gdiAfter, gdiBefore);
+  // (Wine answers 0 for the user objects; the thread's windows, the progress dialog's among
+  // them, are counted as well.)
   EXPECT_EQ(userAfter, userBefore);
+  EXPECT_EQ(windowsAfter, windowsBefore);
 }
 
 #ifdef KAVIRO_NOCOPY_PDF
