@@ -52,17 +52,6 @@ private:
   UINT menuId;
 };
 
-// The long form of a path, so that short names, forward slashes and relative spellings of one
-// file compare equal; the path itself when the file does not exist yet.
-CString FullLongPath(LPCWSTR path) {
-  wchar_t full[MAX_PATH * 2];
-  DWORD n = ::GetFullPathNameW(path, MAX_PATH * 2, full, nullptr);
-  if (n == 0 || n >= MAX_PATH * 2) return CString(path);
-  wchar_t longer[MAX_PATH * 2];
-  n = ::GetLongPathNameW(full, longer, MAX_PATH * 2);
-  return CString(n > 0 && n < MAX_PATH * 2 ? longer : full);
-}
-
 }  // namespace
 
 BOOL CQuorrelView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
@@ -529,7 +518,7 @@ void CQuorrelView::SaveCopy() {
   }
   // Any spelling of the open file (short name, slashes, case) is the open file: writing over it
   // while the book reads it would lose the document.
-  if (!book->modified && FullLongPath(path).CompareNoCase(FullLongPath(filePath)) == 0) return;
+  if (!book->modified && IsSameFilePath(path, filePath)) return;
   ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
   const int result = book->SaveCopyAs(path);
   SendMessage(kBookNotifyMessage, kSaveCopyResult, result);

@@ -207,6 +207,25 @@ int IESaveFile(HANDLE state, LPCWSTR path) { return ieFunction("IESaveFile", sta
 
 int IECancelSaveFile(HANDLE state) { return ieFunction("IECancelSaveFile", state, nullptr); }
 
+namespace {
+
+// The long form of a path; the full path when the file does not exist yet.
+CString FullLongPath(LPCWSTR path) {
+  wchar_t full[MAX_PATH * 2];
+  DWORD n = ::GetFullPathNameW(path, MAX_PATH * 2, full, nullptr);
+  if (n == 0 || n >= MAX_PATH * 2) return CString(path);
+  wchar_t longer[MAX_PATH * 2];
+  n = ::GetLongPathNameW(full, longer, MAX_PATH * 2);
+  return CString(n > 0 && n < MAX_PATH * 2 ? longer : full);
+}
+
+}  // namespace
+
+BOOL IsSameFilePath(LPCWSTR a, LPCWSTR b) {
+  if (!a || !b || !*a || !*b) return FALSE;
+  return FullLongPath(a).CompareNoCase(FullLongPath(b)) == 0;
+}
+
 UINT OpenURLInBrowser(LPCWSTR address) {
   auto defaultValue = [](LPCWSTR path, CString& value) {
     HKEY key = nullptr;

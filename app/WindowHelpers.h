@@ -37,6 +37,9 @@ HANDLE IEShowSaveDialog(HWND owner, LPCWSTR initialName, LPCWSTR ignored, LPCWST
 HANDLE ShowProtectedSaveCopyDialog(CWnd* owner, CPDFBook* book, LPCWSTR ignored, LPWSTR output);
 int IESaveFile(HANDLE state, LPCWSTR path);
 int IECancelSaveFile(HANDLE state);
+// TRUE when both paths name one file: compared ignoring case in their full, long form, so that
+// an 8.3 short name, forward slashes or a relative spelling of the file count as the file.
+BOOL IsSameFilePath(LPCWSTR a, LPCWSTR b);
 // Starts the browser registered for ".htm" with the address; the start result, 0 when there is
 // none.
 UINT OpenURLInBrowser(LPCWSTR address);

@@ -17,6 +17,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/AppFolders.h"
@@ -27,6 +28,7 @@
 #include "app/QuorrelDoc.h"
 #include "app/QuorrelView.h"
 #include "app/QuorrelViewPrint.h"
+#include "app/WindowHelperRules.h"
 #include "app/WindowHelpers.h"
 #include "book/BookLauncher.h"
 #include "book/CPDFBook.h"
@@ -78,8 +80,9 @@ public:
     m_pszProfileName = L"MainWindow";
     return templatehost::OpenMainWindow(*this) ? TRUE : FALSE;
   }
-  int DoMessageBox(LPCWSTR prompt, UINT, UINT) override {
+  int DoMessageBox(LPCWSTR prompt, UINT type, UINT) override {
     boxes.push_back(prompt ? prompt : L"");
+    boxTypes.push_back(type);
     return boxAnswer;
   }
   CMainFrame* Frame() const { return static_cast<CMainFrame*>(m_pMainWnd); }
@@ -92,6 +95,7 @@ public:
   }
   static void Pump() { templatehost::Pump(); }
   std::vector<std::wstring> boxes;
+  std::vector<UINT> boxTypes;  // the buttons and icon of each box
   int boxAnswer = IDOK;
   bool engineReady = false;
 };
@@ -140,6 +144,14 @@ struct StateCmdUI : CCmdUI {
   void Enable(BOOL on) override {
     enabled = on ? 1 : 0;
     m_bEnableChanged = TRUE;
+  }
+};
+
+// Runs its action when the scope ends, also when a failed assertion leaves the test early.
+struct AtScopeEnd {
+  std::function<void()> run;
+  ~AtScopeEnd() {
+    if (run) run();
   }
 };
 
@@ -737,6 +749,17 @@ TEST_F(MainWindow, SelectAllAndCopyTakeTheTextOfThePagesShown) {
     view->SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
     EXPECT_EQ(ClipboardText(), c.text);
   }
+  // Two pages: the spread shown, without the neighbour beyond it (not in sight).
+  view->SendMessage(WM_COMMAND, 32804);
+  ASSERT_EQ(view->book->viewMode, kViewModeTwoPages);
+  view->book->GoToPage(2, 0);
+  HostApp::Pump();
+  int first = 0, last = 0;
+  view->book->GetSpreadPages(&first, &last);
+  ASSERT_EQ(last, first + 1);
+  view->SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL);
+  view->SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
+  EXPECT_EQ(ClipboardText(), L"Page number " + std::to_wstring(first) + L"\r\n\r\nPage number " + std::to_wstring(last));
   // Nothing selected: Copy is off.
   view->book->ClearTextSelection();
   EXPECT_EQ(EnabledOf(frame, ID_EDIT_COPY), 0);
@@ -990,6 +1013,11 @@ TEST_F(MainWindow, TheZoomToolsRightButtonOpensTheZoomMenuWhoseFitWidthFits) {
   for (const Case& c : cases) {
     frame->SendMessage(WM_COMMAND, 32775);
     frame->SendMessage(WM_COMMAND, c.tool);
+    // The context-menu message that the view's own press leads to shows nothing: the press did.
+    CPoint screen(60, 60);
+    view->ClientToScreen(&screen);
+    view->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view->m_hWnd), MAKELPARAM(screen.x, screen.y));
+    EXPECT_EQ(CSolPopupMenuWnd::GetRootMenu(), nullptr) << c.tool;
     // The menu closes, as menus do, when another program's window is activated while it opens
     // (the test shares the display with other test programs): then it is opened again.
     CSolPopupMenuWnd* menu = nullptr;
@@ -1146,6 +1174,13 @@ TEST_F(MainWindow, CommandsGoLastToFirstAndClicksFirstToLast) {
   b.canDo = c.canDo = 0;
   EXPECT_EQ(EnabledOf(frame, 57637), 0);
   EXPECT_EQ(EnabledOf(frame, 32938), 0);
+  // Delete is enabled while one layer has a selection, and goes to every layer, first to last.
+  log.clear();
+  c.canDo = 6;
+  EXPECT_EQ(EnabledOf(frame, 32938), 1);
+  frame->SendMessage(WM_COMMAND, 32938);
+  EXPECT_EQ(log, (std::vector<std::wstring>{L"A:delete", L"B:delete", L"C:delete"}));
+  c.canDo = 0;
   view->layers = saved;
 }
 
@@ -1239,6 +1274,200 @@ TEST_F(MainWindow, NamedActionsPageCodesAndLayerSwitchesReachTheView) {
   EXPECT_EQ(view->book, nullptr);
 }
 
+namespace {
+
+// The book notifications sent to a window of this thread, as a hook sees them arrive.
+std::vector<WPARAM>* gSentCodes = nullptr;
+HWND gHookedWindow = nullptr;
+LRESULT CALLBACK RecordSentNotify(int code, WPARAM w, LPARAM l) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(l);
+  if (code == HC_ACTION && gSentCodes && sent->hwnd == gHookedWindow && sent->message == kBookNotifyMessage)
+    gSentCodes->push_back(sent->wParam);
+  return ::CallNextHookEx(nullptr, code, w, l);
+}
+
+// Records what the frame is sent while it lives.
+struct FrameNotifyRecorder {
+  explicit FrameNotifyRecorder(CWnd* frame) {
+    gSentCodes = &codes;
+    gHookedWindow = frame->m_hWnd;
+    hook = ::SetWindowsHookExW(WH_CALLWNDPROC, RecordSentNotify, nullptr, ::GetCurrentThreadId());
+  }
+  ~FrameNotifyRecorder() {
+    if (hook) ::UnhookWindowsHookEx(hook);
+    gSentCodes = nullptr;
+    gHookedWindow = nullptr;
+  }
+  FrameNotifyRecorder(const FrameNotifyRecorder&) = delete;
+  FrameNotifyRecorder& operator=(const FrameNotifyRecorder&) = delete;
+  bool forwarded(WPARAM code) const { return std::find(codes.begin(), codes.end(), code) != codes.end(); }
+  HHOOK hook = nullptr;
+  std::vector<WPARAM> codes;
+};
+
+// A layer that, offered a reset of the page, asks the view for another reset meanwhile (as a
+// layer that resets its pages would) and keeps the answer.
+struct ResettingLayer : CLayerBase {
+  explicit ResettingLayer(CQuorrelView* view) : CLayerBase(nullptr, nullptr, L"RESET"), view(view) {}
+  LRESULT OnViewNotify(WPARAM code, LPARAM value) override {
+    codes.push_back(code);
+    if (code == kBookDocCommand && value == 0 && nestedAnswers.size() < 3)
+      nestedAnswers.push_back(view->SendMessage(kBookNotifyMessage, kBookDocCommand, 0));
+    return code == consume ? 1 : 0;
+  }
+  CQuorrelView* view;
+  std::vector<WPARAM> codes;
+  std::vector<LRESULT> nestedAnswers;
+  WPARAM consume = 0;
+};
+
+}  // namespace
+
+// The codes that carry a pointer, sent in process as the book's own windows send them: a
+// destination (10), a kept view to zoom at (15) or to restore (33), a rectangle of the current
+// page (16); each reaches the view, and only 10 stays with it. A code the view does not know is
+// offered to the layers and then forwarded; one a layer handles goes no further.
+TEST_F(MainWindow, CodesWithPointersReachTheViewAndTheRestGoOnToTheFrame) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CMainFrame* frame = App().Frame();
+  CPDFBook* book = view->book;
+  ASSERT_TRUE(book && book->IsOpen());
+  frame->SendMessage(WM_COMMAND, 32803);  // single page
+  book->GoToPage(1, 0);
+  view->SetZoomKeepPosition(100);
+  ResettingLayer layer(view);
+  const std::vector<CLayerBase*> saved = view->layers;
+  view->layers = {&layer};
+  AtScopeEnd restore{[&] { view->layers = saved; }};
+
+  // 10: the destination's page and zoom, not forwarded; one beyond the last page changes nothing.
+  for (const auto& c : {std::make_tuple("xyz", LRESULT(1), 2, 150), std::make_tuple("far", LRESULT(0), 2, 150)}) {
+    SCOPED_TRACE(std::get<0>(c));
+    LinkDest* dest = NamedDest(book, std::get<0>(c));
+    ASSERT_NE(dest, nullptr);
+    FrameNotifyRecorder frameSaw(frame);
+    EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookGoToDest, reinterpret_cast<LPARAM>(dest)), std::get<1>(c));
+    delete dest;
+    EXPECT_EQ(book->currentPage, std::get<2>(c));
+    EXPECT_EQ(view->GetZoomPercent(), std::get<3>(c));
+    EXPECT_FALSE(frameSaw.forwarded(kBookGoToDest));
+  }
+
+  // 15: the entry's zoom around its point; its fit mode, when it has one, becomes the view's.
+  for (const int fit : {0, 2}) {
+    SCOPED_TRACE(fit);
+    CPageViewInfo entry;
+    entry.zoom = 250;
+    entry.page = 2;  // the page shown
+    entry.pdfX = 306;
+    entry.pdfY = 396;
+    entry.fitMode = fit;
+    FrameNotifyRecorder frameSaw(frame);
+    EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookShowViewInfo, reinterpret_cast<LPARAM>(&entry)), 1);
+    EXPECT_EQ(view->GetZoomPercent(), 250);
+    EXPECT_EQ(view->fitMode, fit);
+    // The page's middle is in the middle of the window.
+    CRect client;
+    view->GetClientRect(&client);
+    const POINT middle = book->PageToViewPoint(2, 306, 396);
+    EXPECT_NEAR(middle.x, client.Width() / 2, 2);
+    EXPECT_NEAR(middle.y, client.Height() / 2, 2);
+    EXPECT_TRUE(frameSaw.forwarded(kBookShowViewInfo));
+  }
+
+  // 16: a rectangle of the current page out of sight is scrolled into the window.
+  view->fitMode = 0;
+  view->SetZoomKeepPosition(400);
+  view->ScrollTo(0, 0);
+  const double corner[4] = {540, 20, 600, 60};  // near the letter page's bottom right
+  const RECT before = book->PageToViewRect(book->currentPage, corner);
+  CRect client;
+  view->GetClientRect(&client);
+  ASSERT_FALSE(before.right <= client.right && before.bottom <= client.bottom);
+  {
+    FrameNotifyRecorder frameSaw(frame);
+    EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookScrollToRect, reinterpret_cast<LPARAM>(corner)), 1);
+    const RECT shown = book->PageToViewRect(book->currentPage, corner);
+    EXPECT_GE(shown.left, 0);
+    EXPECT_GE(shown.top, 0);
+    EXPECT_LE(shown.right, client.right);
+    EXPECT_LE(shown.bottom, client.bottom);
+    EXPECT_TRUE(frameSaw.forwarded(kBookScrollToRect));
+  }
+
+  // 33: a kept view comes back (page, zoom and place), not as a step of the history.
+  view->SetZoomKeepPosition(150);
+  book->GoToPage(4, 0);
+  CPageViewInfo* kept = view->MakeViewInfo(client.Width(), client.Height(), 0, 0);
+  ASSERT_NE(kept, nullptr);
+  const int historyCount = int(view->history->entries.GetSize());
+  book->GoToPage(1, 0);
+  view->SetZoomKeepPosition(75);
+  {
+    FrameNotifyRecorder frameSaw(frame);
+    EXPECT_EQ(view->SendMessage(kBookNotifyMessage, 33, reinterpret_cast<LPARAM>(kept)), 1);
+    EXPECT_TRUE(frameSaw.forwarded(33));
+  }
+  EXPECT_EQ(book->currentPage, 4);
+  EXPECT_EQ(view->GetZoomPercent(), 150);
+  EXPECT_FALSE(view->history->navigating);
+  EXPECT_EQ(int(view->history->entries.GetSize()), historyCount);
+  delete kept;
+
+  // A code of no meaning to the view: offered to the layer, then forwarded; handled by the layer,
+  // it goes no further.
+  for (const bool consumed : {false, true}) {
+    SCOPED_TRACE(consumed);
+    layer.codes.clear();
+    layer.consume = consumed ? 4242 : 0;
+    FrameNotifyRecorder frameSaw(frame);
+    EXPECT_EQ(view->SendMessage(kBookNotifyMessage, 4242, 7), 1);
+    EXPECT_EQ(layer.codes, std::vector<WPARAM>{4242});
+    EXPECT_EQ(frameSaw.forwarded(4242), !consumed);
+  }
+  layer.consume = 0;
+}
+
+// A reset of the page (code 19 with 0) is offered once: a reset asked for while one is being
+// offered answers 0 and reaches nobody, as does the reset action of a link meanwhile.
+TEST_F(MainWindow, AResetArrivingWhileOneRunsDoesNothing) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  ASSERT_TRUE(view->book && view->book->IsOpen());
+  ResettingLayer layer(view);
+  const std::vector<CLayerBase*> saved = view->layers;
+  view->layers = {&layer};
+  AtScopeEnd restore{[&] {
+    view->layers = saved;
+    view->notifyGuard = false;
+  }};
+
+  // The layer's own reset, asked for while the first is offered, is dropped with 0.
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookDocCommand, 0), 1);
+  EXPECT_EQ(layer.codes, std::vector<WPARAM>{kBookDocCommand});
+  EXPECT_EQ(layer.nestedAnswers, std::vector<LRESULT>{0});
+  EXPECT_FALSE(view->notifyGuard);
+
+  // While a reset runs: code 19 with 0 answers 0, and the link's reset action, though it answers
+  // 1 as a known action, resets nothing.
+  auto perform = [&](const char* name) {
+    LinkNamed action(new ByteString(name));
+    return view->SendMessage(kBookNotifyMessage, kBookHostAction, reinterpret_cast<LPARAM>(&action));
+  };
+  layer.codes.clear();
+  layer.nestedAnswers.clear();
+  view->notifyGuard = true;
+  EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookDocCommand, 0), 0);
+  EXPECT_EQ(perform("tavro_reset_page"), 1);
+  EXPECT_EQ(layer.codes, (std::vector<WPARAM>{kBookHostAction}));  // the action itself was offered
+  view->notifyGuard = false;
+  // Without a reset running the action resets the page.
+  layer.codes.clear();
+  EXPECT_EQ(perform("tavro_reset_page"), 1);
+  EXPECT_EQ(layer.codes, (std::vector<WPARAM>{kBookHostAction, kBookDocCommand}));
+}
+
 TEST_F(MainWindow, LaunchActionsOpenCompanionDocumentsAndOtherFilesOnlyWhenTheReaderAgrees) {
   struct RecordingLauncher : BookLauncher {
     INT_PTR Open(LPCWSTR file, LPCWSTR parameters) override {
@@ -1290,6 +1519,7 @@ TEST_F(MainWindow, LaunchActionsOpenCompanionDocumentsAndOtherFilesOnlyWhenTheRe
     launcher.opened.clear();
     launcher.result = c.result;
     App().boxes.clear();
+    App().boxTypes.clear();
     App().boxAnswer = c.answer;
     PdfDocument* doc = view->book->GetPDFDoc();
     PdfObject dict;
@@ -1305,6 +1535,9 @@ TEST_F(MainWindow, LaunchActionsOpenCompanionDocumentsAndOtherFilesOnlyWhenTheRe
     } else {
       ASSERT_FALSE(App().boxes.empty());
       EXPECT_NE(App().boxes.back().find(c.box), std::wstring::npos) << App().boxes.back();
+      // The warning before a start asks Yes or No with the question icon.
+      if (c.object == 5)
+        EXPECT_EQ(App().boxTypes.front() & (MB_TYPEMASK | MB_ICONMASK), UINT(MB_YESNO | MB_ICONQUESTION));
     }
   }
   SetBookLauncher(nullptr);
@@ -1515,10 +1748,7 @@ TEST_F(MainWindow, LaunchLinksOnAnotherDriveStartKaviroAndTheShellForReal) {
                        sizeof(L"txtfile"));
     ::RegCloseKey(textType);
   }
-  struct Restore {
-    std::function<void()> undo;
-    ~Restore() { undo(); }
-  } restore{[&] {
+  AtScopeEnd restore{[&] {
     SetBookLauncher(nullptr);
     view->layers = saved;
     App().boxAnswer = IDOK;
@@ -1583,6 +1813,58 @@ TEST_F(MainWindow, LaunchLinksOnAnotherDriveStartKaviroAndTheShellForReal) {
       << Narrow(App().boxes[1]);
 }
 
+// A textbook's links with the named actions of the player, pressed in the view: the answers are
+// checked (command 33374 down the layers' route), a reset of the page arrives unless one is
+// running, and the document closes.
+TEST_F(MainWindow, TheNamedActionsOfATextbooksLinksReachTheView) {
+  auto namedLink = [](const char* rect, const char* name) {
+    return std::string("<< /Type /Annot /Subtype /Link /Rect [") + rect + "] /Border [0 0 0] /A << /S /Named /N /" +
+           name + " >> >>";
+  };
+  const std::wstring path = TempFolder(L"named") + L"\\links.pdf";
+  Write(path, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Annots [4 0 R 5 0 R 6 0 R] >>",
+                       namedLink("0 200 200 300", "tavro_check_answers"), namedLink("0 100 200 200", "tavro_reset_page"),
+                       namedLink("0 0 200 100", "tavro_close_doc")})
+                  .c_str());
+  ASSERT_NE(App().OpenDocumentFile(path.c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  ASSERT_TRUE(view->book && view->book->IsOpen());
+  ASSERT_EQ(view->book->mode, kBookModeText);  // the player's actions are the host's
+  std::vector<std::wstring> log;
+  ClickedLinkLayer link(view);
+  InputLayer answers(L"ANSWERS", &log);
+  answers.watchedCommand = 33374;
+  answers.consumeCommand = TRUE;
+  RecordingLayer codes;
+  const std::vector<CLayerBase*> saved = view->layers;
+  view->layers = {&link, &codes, &answers};
+  AtScopeEnd restore{[&] {
+    view->layers = saved;
+    view->notifyGuard = false;
+  }};
+  auto press = [&](float pdfY) {
+    const POINT at = view->book->PageToViewPoint(1, 100, pdfY);
+    view->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    HostApp::Pump();
+  };
+  auto resets = [&] { return std::count(codes.codes.begin(), codes.codes.end(), WPARAM(kBookDocCommand)); };
+
+  press(250);
+  EXPECT_EQ(log, std::vector<std::wstring>{L"ANSWERS:command"});
+  press(150);
+  EXPECT_EQ(resets(), 1);
+  view->notifyGuard = true;  // a reset running
+  press(150);
+  EXPECT_EQ(resets(), 1);
+  view->notifyGuard = false;
+  press(50);
+  view->layers = saved;
+  HostApp::Pump();
+  EXPECT_EQ(view->book, nullptr);
+}
+
 TEST_F(MainWindow, SinglePageFromTheRightHandPageKeepsItInTheTextbookModeOnly) {
   ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
   CQuorrelView* view = App().View();
@@ -1619,6 +1901,55 @@ TEST_F(MainWindow, AHandDragNeverMovesAnAxisWithoutAScrollBar) {
   view->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(60, 80));
   view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
   EXPECT_EQ(view->GetDeviceScrollPosition(), CPoint(0, 420));
+}
+
+// The arrow commands scroll 20 pixels on an axis with a scroll bar and turn the page on an axis
+// without one.
+TEST_F(MainWindow, ArrowCommandsScrollWhereABarIsAndTurnThePageWhereNone) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CMainFrame* frame = App().Frame();
+  CPDFBook* book = view->book;
+  ASSERT_TRUE(book && book->IsOpen());
+  const struct {
+    const char* what;
+    UINT layout, zoom;
+    bool horizontalBar, verticalBar;
+    UINT arrow;
+    int dx, dy, pageStep;
+  } cases[] = {
+      {"single page at fit page, down", 32803, 32779, false, false, 32783, 0, 0, 1},
+      {"single page at fit page, up", 32803, 32779, false, false, 32782, 0, 0, -1},
+      {"single page at fit page, right", 32803, 32779, false, false, 32781, 0, 0, 1},
+      {"single page at fit page, left", 32803, 32779, false, false, 32780, 0, 0, -1},
+      {"one column at fit width, down", 32859, 32823, false, true, 32783, 0, 20, 0},
+      {"one column at fit width, up", 32859, 32823, false, true, 32782, 0, -20, 0},
+      {"one column at fit width, right", 32859, 32823, false, true, 32781, 0, 0, 1},
+      {"single page at 400%, right", 32803, 32785, true, true, 32781, 20, 0, 0},
+      {"single page at 400%, down", 32803, 32785, true, true, 32783, 0, 20, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    frame->SendMessage(WM_COMMAND, 32775);  // no fit: the fit command below fits, not toggles off
+    frame->SendMessage(WM_COMMAND, c.layout);
+    frame->SendMessage(WM_COMMAND, 32775);
+    frame->SendMessage(WM_COMMAND, 32796);
+    frame->SendMessage(WM_COMMAND, 32772);  // page 2: a page before and after
+    frame->SendMessage(WM_COMMAND, c.zoom);
+    HostApp::Pump();
+    ASSERT_EQ((view->GetStyle() & WS_HSCROLL) != 0, c.horizontalBar);
+    ASSERT_EQ((view->GetStyle() & WS_VSCROLL) != 0, c.verticalBar);
+    if (c.verticalBar) view->ScrollTo(view->GetDeviceScrollPosition().x, view->GetDeviceScrollPosition().y + 100);
+    const int page = book->currentPage;
+    const CPoint before = view->GetDeviceScrollPosition();
+    frame->SendMessage(WM_COMMAND, c.arrow);
+    HostApp::Pump();
+    if (c.pageStep) {
+      EXPECT_EQ(book->currentPage, page + c.pageStep);
+    } else {
+      EXPECT_EQ(view->GetDeviceScrollPosition(), CPoint(before.x + c.dx, before.y + c.dy));
+    }
+  }
 }
 
 namespace {
@@ -1907,6 +2238,96 @@ TEST_F(MainWindowPrinting, PrintToFileWritesTheChosenPathWithEveryPage) {
 
 namespace {
 
+// Answers this thread's save dialog once with gSavePath, noting the name it offered, and the
+// question whether to replace an existing file with Yes.
+std::wstring gSaveOffered;
+bool gSaveAnswered = false;
+void CALLBACK AnswerSaveAndReplace(HWND, UINT, UINT_PTR, DWORD) {
+  std::vector<HWND> dialogs;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND w, LPARAM out) -> BOOL {
+        wchar_t cls[32] = {};
+        ::GetClassNameW(w, cls, 32);
+        if (std::wstring(cls) == L"#32770" && ::IsWindowVisible(w)) reinterpret_cast<std::vector<HWND>*>(out)->push_back(w);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&dialogs));
+  for (HWND dialog : dialogs) {
+    HWND edit = FirstVisible(dialog, L"Edit");
+    if (!edit) {
+      ::PostMessageW(dialog, WM_COMMAND, IDYES, 0);
+    } else if (!gSaveAnswered) {
+      wchar_t offered[MAX_PATH] = {};
+      ::GetWindowTextW(edit, offered, MAX_PATH);
+      gSaveOffered = offered;
+      ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(gSavePath.c_str()));
+      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+      gSaveAnswered = true;
+    }
+  }
+}
+
+FILETIME WriteTimeOf(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  ::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+  return data.ftLastWriteTime;
+}
+
+}  // namespace
+
+// Save a Copy offers the document's default name; a copy elsewhere is written and its result
+// sent as code 2560; onto the open file, by any spelling, nothing is written and nothing is sent.
+TEST_F(MainWindow, SaveACopyOntoTheOpenFileWritesNothingAndSendsNoResult) {
+  const std::wstring open = WriteBook();
+  ASSERT_NE(App().OpenDocumentFile(open.c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CPDFBook* book = view->book;
+  ASSERT_TRUE(book && book->IsOpen());
+  RecordingLayer layer;
+  const std::vector<CLayerBase*> saved = view->layers;
+  view->layers = {&layer};
+  AtScopeEnd restore{[&] { view->layers = saved; }};
+  auto saveAs = [&](const std::wstring& path) {
+    layer.codes.clear();
+    gSavePath = path;
+    gSaveAnswered = false;
+    gSaveOffered.clear();
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, AnswerSaveAndReplace);
+    App().Frame()->SendMessage(WM_COMMAND, 57611);
+    ::KillTimer(nullptr, timer);
+    return std::count(layer.codes.begin(), layer.codes.end(), WPARAM(2560));
+  };
+
+  const std::wstring copy = TempFolder(L"book") + L"\\copy of mixed.pdf";
+  ::DeleteFileW(copy.c_str());
+  EXPECT_EQ(saveAs(copy), 1);
+  EXPECT_TRUE(gSaveAnswered);
+  EXPECT_EQ(gSaveOffered, kv::app::makeDefaultSaveName(static_cast<LPCWSTR>(book->GetFilePath()),
+                                                       static_cast<LPCWSTR>(book->displayName),
+                                                       static_cast<LPCWSTR>(book->sourcePath), L".pdf"));
+  EXPECT_NE(gSaveOffered.find(L"mixed"), std::wstring::npos) << std::string(gSaveOffered.begin(), gSaveOffered.end());
+  EXPECT_TRUE(Exists(copy));
+
+  // (Forward slashes typed into this Wine's save dialog leave it open: that spelling is checked
+  // on the comparison itself, WindowHelpers.SpellingsOfOneFileAreTheSameFile.)
+  wchar_t shortName[MAX_PATH] = {};
+  ::GetShortPathNameW(open.c_str(), shortName, MAX_PATH);
+  std::wstring upper = open;
+  ::CharUpperW(&upper[0]);
+  const FILETIME before = WriteTimeOf(open);
+  for (const std::wstring& spelling : {open, upper, std::wstring(shortName)}) {
+    SCOPED_TRACE(std::string(spelling.begin(), spelling.end()));
+    EXPECT_EQ(saveAs(spelling), 0);
+    EXPECT_TRUE(gSaveAnswered);
+    const FILETIME after = WriteTimeOf(open);
+    EXPECT_EQ(::CompareFileTime(&before, &after), 0);
+  }
+  EXPECT_TRUE(book->IsOpen());
+}
+
+namespace {
+
 // A drawing layer of the reader's page window: what it was asked to print.
 struct DrawingLayerDouble : CLayerBase {
   explicit DrawingLayerDouble(LPCWSTR name) : CLayerBase(nullptr, nullptr, name) {}
@@ -1988,6 +2409,27 @@ TEST_F(MainWindowPrinting, PrintAsImageSheetsAreKeptForTheComparisonWithMutool) 
 
 namespace {
 
+// The windows of this thread, top-level and child.
+size_t ThreadWindowCount() {
+  size_t count = 0;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND w, LPARAM out) -> BOOL {
+        auto* n = reinterpret_cast<size_t*>(out);
+        ++*n;
+        ::EnumChildWindows(
+            w,
+            [](HWND, LPARAM inner) -> BOOL {
+              ++*reinterpret_cast<size_t*>(inner);
+              return TRUE;
+            },
+            out);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
 SIZE_T WorkingSet() {
   PROCESS_MEMORY_COUNTERS counters = {sizeof counters};
   return ::K32GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters)
@@ -2028,25 +2470,38 @@ TEST_F(MainWindowPrinting, AHundredPagesKeepMemoryAndGuiObjectsLevel) {
   gWorkingSetAt10 = gWorkingSetAt100 = 0;
   gRealPagePrinter = gPrintBookPage;
   gPrintBookPage = CountingPagePrinter;
-  const DWORD gdiBefore = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
-  const DWORD userBefore = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
+  // A first print of one page makes what printing keeps for good (under Wine 22 objects the
+  // first time: device contexts, regions and six page-sized bitmaps; none after it, whatever
+  // the pages): the count then shows what the hundred pages leave behind.
+  log.chosenRanges = {1, 1};
   App().Frame()->SendMessage(WM_COMMAND, 57607);
-  const DWORD gdiAfter = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+  EXPECT_EQ(gPagesPrinted, 1);
+  log.chosenRanges = {1, 100};
+  gPagesPrinted = 0;
+  gWorkingSetAt10 = gWorkingSetAt100 = 0;
+  const unsigned long gdiBefore = GdiObjectCount();
+  const DWORD userBefore = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
+  const size_t windowsBefore = ThreadWindowCount();
+  App().Frame()->SendMessage(WM_COMMAND, 57607);
+  const unsigned long gdiAfter = GdiObjectCount();
   const DWORD userAfter = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
+  const size_t windowsAfter = ThreadWindowCount();
   gPrintBookPage = gRealPagePrinter;
   ::DeleteFileW(L"C:\\kaviro-test-printer.ps");
   ASSERT_EQ(gPagesPrinted, 100);
   const double grown = (double(gWorkingSetAt100) - double(gWorkingSetAt10)) / (1024 * 1024);
   std::printf(
       "working set after page 10: %.1f MB, after page 100: %.1f MB (%+.1f MB); GDI objects %lu -> %lu, "
-      "user objects %lu -> %lu\n",
+      "user objects %lu -> %lu, windows %zu -> %zu\n",
       gWorkingSetAt10 / (1024.0 * 1024), gWorkingSetAt100 / (1024.0 * 1024), grown, gdiBefore, gdiAfter,
-      userBefore, userAfter);
+      userBefore, userAfter, windowsBefore, windowsAfter);
   EXPECT_GT(gWorkingSetAt10, 0u);
   EXPECT_LE(std::abs(grown), 10.0);
-  // (Wine answers 0 for both counts; on Windows they are the process's handles.)
   EXPECT_EQ(gdiAfter, gdiBefore);
+  // (Wine answers 0 for the user objects; the thread's windows, the progress dialog's among
+  // them, are counted as well.)
   EXPECT_EQ(userAfter, userBefore);
+  EXPECT_EQ(windowsAfter, windowsBefore);
 }
 
 #ifdef KAVIRO_NOCOPY_PDF
@@ -2070,8 +2525,9 @@ LRESULT CALLBACK PrintNotifyProc(HWND window, UINT message, WPARAM w, LPARAM l) 
 
 // What the page printer double does during page 2: press the progress dialog's Cancel, close
 // the document, post the quit message, or close the window by its title bar.
-enum class OnPageTwo { Cancel, Close, Quit, CloseWindow };
+enum class OnPageTwo { Cancel, Close, Quit, CloseWindow, Command };
 OnPageTwo gOnPageTwo = OnPageTwo::Cancel;
+UINT gCommandOnPageTwo = 0;
 std::vector<int>* gPrintedPages = nullptr;
 
 int PagePrinterDouble(CPDFBook*, HDC, int page, int, int, int, int, int) {
@@ -2087,6 +2543,10 @@ int PagePrinterDouble(CPDFBook*, HDC, int page, int, int, int, int, int) {
   }
   if (gOnPageTwo == OnPageTwo::CloseWindow) {
     App().Frame()->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    return 1;
+  }
+  if (gOnPageTwo == OnPageTwo::Command) {
+    App().Frame()->SendMessage(WM_COMMAND, gCommandOnPageTwo, 0);
     return 1;
   }
   // The progress dialog of this thread: its Cancel is pressed as the user would.
@@ -2155,6 +2615,25 @@ TEST_F(MainWindowPrinting, CancelOrCloseDuringAPageStopsThePrintThere) {
   EXPECT_EQ(printed, (std::vector<int>{1, 2}));
   HostApp::Pump();
   EXPECT_TRUE(App().View()->book == nullptr || !App().View()->book->IsOpen());
+
+  // Open, Reload, Full Screen and Exit during page 2 stop the print there as well, and each comes
+  // again once the print has ended (taken off the queue here, so that none of them runs).
+  for (const UINT id : {UINT(57601), UINT(ID_FILE_RELOAD), UINT(32800), UINT(57665)}) {
+    SCOPED_TRACE(id);
+    ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+    printed.clear();
+    gOnPageTwo = OnPageTwo::Command;
+    gCommandOnPageTwo = id;
+    App().Frame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+    EXPECT_EQ(printed, (std::vector<int>{1, 2}));
+    EXPECT_EQ(gPrinting, 0);
+    EXPECT_TRUE(App().View()->book && App().View()->book->IsOpen());
+    std::vector<UINT> again;
+    MSG queued = {};
+    while (::PeekMessageW(&queued, App().Frame()->m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE))
+      again.push_back(LOWORD(queued.wParam));
+    EXPECT_NE(std::find(again.begin(), again.end(), id), again.end());
+  }
 
   // The title bar's close during page 2: the window stays until the print has ended (no page
   // of a destroyed view), then closes.

@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/tests/AppTestSupport.h"
+#include "tests/support/PdfFixture.h"
 
 namespace {
 
@@ -194,7 +196,14 @@ TEST_F(ViewCommands, PageKeysDoNothingWhileTheirCommandsTurnAndTheWheelScrollsNo
     EXPECT_EQ(v.scrollY(), top) << "key " << key << " moved the view";
   }
   v.command(32772);
-  EXPECT_GT(v.scrollY(), top);
+  const int second = v.scrollY();
+  EXPECT_GT(second, top);
+  // From there the keys back up the document do nothing either.
+  for (WPARAM key : {VK_PRIOR, VK_UP, VK_LEFT}) {
+    v.post(WM_KEYDOWN, key, 1);
+    v.post(WM_KEYUP, key, 0xC0000001);
+    EXPECT_EQ(v.scrollY(), second) << "key " << key << " moved the view";
+  }
   // Home and End are the first and last page.
   v.post(WM_KEYDOWN, VK_END, 1);
   EXPECT_GT(v.scrollY(), top + 1000);
@@ -252,6 +261,10 @@ void answerSaveDialog(DWORD pid, const std::wstring& path) {
     Sleep(20);
     if (HWND question = apptest::findDialog(pid, dialog)) PostMessageW(question, WM_COMMAND, IDYES, 0);
   }
+  // A dialog that did not take the path would leave the next save to run inside it.
+  const bool open = IsWindow(dialog) && IsWindowVisible(dialog);
+  if (open) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_FALSE(open) << "the save dialog did not take " << std::string(path.begin(), path.end());
   Sleep(500);
 }
 
@@ -298,15 +311,14 @@ TEST(ViewSaveCopy, ACopyIsWrittenAndNoSpellingOfTheOpenFileIsWrittenOver) {
   GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &copy);
   EXPECT_GT(copy.nFileSizeLow, 1000u);
 
+  // (This Wine's save dialog stays open on a path typed with forward slashes, so that spelling
+  // is checked on the comparison itself: WindowHelpers.SpellingsOfOneFileAreTheSameFile.)
   wchar_t shortName[MAX_PATH] = {};
   GetShortPathNameW(open.c_str(), shortName, MAX_PATH);
-  std::wstring slashes = open;
-  for (wchar_t& c : slashes)
-    if (c == L'\\') c = L'/';
   std::wstring upper = open;
   CharUpperW(&upper[0]);
   const FILETIME before = writeTime(open);
-  for (const std::wstring& spelling : {open, slashes, upper, std::wstring(shortName)}) {
+  for (const std::wstring& spelling : {open, upper, std::wstring(shortName)}) {
     PostMessageW(v.frame, WM_COMMAND, 57611, 0);
     answerSaveDialog(v.info.dwProcessId, spelling);
     const FILETIME after = writeTime(open);
@@ -334,6 +346,158 @@ TEST_F(ViewCommands, TheSlideShowGoesOnFromTheFirstPageAfterTheLast) {
   }
   EXPECT_EQ(static_cast<int>(y), top);
   v.command(32912);
+}
+
+#ifdef KAVIRO_KVTOOL
+namespace {
+
+std::wstring clipboardText() {
+  std::wstring text;
+  for (int i = 0; i < 50 && !OpenClipboard(nullptr); ++i) Sleep(20);
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = chars;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+// kvtool's text of one page (UTF-8, its lines ended by CR LF and the page by a form feed), as
+// UTF-16 without the page's last line end.
+std::wstring kvtoolPageText(const std::wstring& file, int page) {
+  std::string out;
+  const int code = apptest::run(L"\"" L"" KAVIRO_KVTOOL L"\" text \"" + file + L"\" --page " + std::to_wstring(page),
+                                &out, 120000);
+  if (code != 0) return L"<kvtool failed: " + std::to_wstring(code) + L">";
+  if (!out.empty() && out.back() == '\f') out.pop_back();
+  if (out.size() >= 2 && out.compare(out.size() - 2, 2, "\r\n") == 0) out.resize(out.size() - 2);
+  std::wstring wide(out.size(), L'\0');
+  wide.resize(MultiByteToWideChar(CP_UTF8, 0, out.data(), static_cast<int>(out.size()), &wide[0],
+                                  static_cast<int>(wide.size())));
+  return wide;
+}
+
+}  // namespace
+
+// Select All and Copy in the viewer leave on the clipboard the textbook's text of the page shown,
+// as kvtool reads the same page: the lines apart by CR LF.
+TEST_F(ViewCommands, SelectAllAndCopyGiveTheShownPagesTextAsKvtoolReadsIt) {
+  CommandViewer& v = *viewer;
+  v.command(32803);  // single page
+  v.command(32796);
+  int page = 1;
+  for (const int next : {1, 4, 12}) {
+    SCOPED_TRACE(next);
+    for (; page < next; ++page) v.command(32772);
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+    v.command(57642);
+    v.command(57634);
+    const std::wstring wanted = kvtoolPageText(textbook(), page);
+    ASSERT_GT(wanted.size(), 20u) << "page " << page << " has too little text to compare";
+    const std::wstring copied = clipboardText();
+    EXPECT_TRUE(copied == wanted) << "page " << page << ": " << copied.size() << " characters copied, kvtool reads "
+                                  << wanted.size();
+    EXPECT_NE(copied.find(L"\r\n"), std::wstring::npos);
+  }
+}
+#endif
+
+namespace {
+
+const wchar_t kViewerSettings[] = L"SOFTWARE\\BRENNIX\\TavroPlayer3.0.Dorvan\\Settings";
+
+// A value of the viewer's settings set for as long as this lives; what was there before comes
+// back afterwards.
+class SettingForTheRun {
+public:
+  SettingForTheRun(const wchar_t* name, DWORD value) : name(name) {
+    DWORD size = sizeof(old);
+    had = RegGetValueW(HKEY_CURRENT_USER, kViewerSettings, name, RRF_RT_REG_DWORD, nullptr, &old, &size) ==
+          ERROR_SUCCESS;
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kViewerSettings, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) ==
+        ERROR_SUCCESS) {
+      set = RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)) ==
+            ERROR_SUCCESS;
+      RegCloseKey(key);
+    }
+  }
+  ~SettingForTheRun() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kViewerSettings, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    if (had)
+      RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&old), sizeof(old));
+    else
+      RegDeleteValueW(key, name);
+    RegCloseKey(key);
+  }
+  bool set = false;
+
+private:
+  const wchar_t* name;
+  DWORD old = 0;
+  bool had = false;
+};
+
+// Six tall pages: in one column each page's top is a scroll position of its own.
+std::wstring writeSixPages() {
+  std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                     "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R 8 0 R] /Count 6 >>"};
+  for (int i = 0; i < 6; ++i) bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 1584] >>");
+  const std::string pdf = makePdf(bodies);
+  wchar_t temp[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring path = std::wstring(temp) + L"kv_slide_show_six.pdf";
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  if (!f) return L"";
+  fwrite(pdf.data(), 1, pdf.size(), f);
+  fclose(f);
+  return path;
+}
+
+}  // namespace
+
+// The interval and the repetition come from the viewer's settings: with 300 ms and no
+// repetition the show turns the five pages after the first at that pace (the timer never comes
+// early; the default of five seconds would take far longer) and then stops at the last page.
+TEST(ViewSlideShow, TheSettingsIntervalPacesTheShowWhichEndsAtTheLastPage) {
+  SettingForTheRun interval(L"SlideShowInterval", 300);
+  SettingForTheRun repeat(L"SlideShowRepeat", 0);
+  ASSERT_TRUE(interval.set && repeat.set);
+  const std::wstring file = writeSixPages();
+  ASSERT_FALSE(file.empty());
+  CommandViewer v(file);
+  ASSERT_TRUE(v.ready());
+  v.command(32859);
+  v.command(32775);
+  v.command(32796);
+  const DWORD start = GetTickCount();
+  v.command(32818);
+  std::vector<int> tops = {v.scrollY()};
+  std::vector<DWORD> at;
+  DWORD lastChange = GetTickCount();
+  // Until nothing has moved for five intervals after the fifth turn (or for ten seconds).
+  while (GetTickCount() - lastChange < (tops.size() > 5 ? 1500u : 10000u)) {
+    Sleep(10);
+    DWORD_PTR y = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(v.view, kBookNotify, kQueryScrollY, 0, SMTO_BLOCK, 5000, &y)) << "no answer";
+    if (static_cast<int>(y) != tops.back()) {
+      tops.push_back(static_cast<int>(y));
+      lastChange = GetTickCount();
+      at.push_back(lastChange - start);
+    }
+  }
+  ASSERT_EQ(tops.size(), 6u) << "turns seen: " << tops.size() - 1;
+  for (size_t i = 1; i < tops.size(); ++i) EXPECT_GT(tops[i], tops[i - 1]) << i;
+  // Five turns of 300 ms: not before 1.2 s after the start (timers round), and well before the
+  // default interval's first turn.
+  EXPECT_GE(at.back(), 1200u);
+  EXPECT_LT(at.back(), 4500u);
 }
 
 namespace {

@@ -94,3 +94,43 @@ TEST(WindowHelpers, NoBrowserRegistered) {
   ClassesRootValue htm(L".htm", L"KaviroTest.Missing");
   EXPECT_EQ(OpenURLInBrowser(L"http://example.com/"), 0u);
 }
+
+// Every spelling of a file names the file; another file, a missing one or nothing does not.
+TEST(WindowHelpers, SpellingsOfOneFileAreTheSameFile) {
+  wchar_t temp[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"kv_same_file_folder";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring file = folder + L"\\Textbook Copy Source.pdf";
+  FILE* f = _wfopen(file.c_str(), L"wb");
+  ASSERT_NE(f, nullptr);
+  fputs("%PDF-1.4\n", f);
+  fclose(f);
+  wchar_t shortName[MAX_PATH] = {};
+  ASSERT_GT(GetShortPathNameW(file.c_str(), shortName, MAX_PATH), 0u);
+  std::wstring slashes = file, upper = file;
+  for (wchar_t& c : slashes)
+    if (c == L'\\') c = L'/';
+  CharUpperW(&upper[0]);
+  wchar_t current[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, current);
+  ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+  const struct {
+    std::wstring other;
+    bool same;
+  } cases[] = {
+      {file, true},
+      {slashes, true},
+      {upper, true},
+      {std::wstring(shortName), true},
+      {L"..\\kv_same_file_folder\\.\\textbook copy source.PDF", true},
+      {folder + L"\\copy.pdf", false},
+      {folder + L"\\Textbook Copy Source.pdf.bak", false},
+      {L"", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsSameFilePath(c.other.c_str(), file.c_str()) != FALSE, c.same)
+        << std::string(c.other.begin(), c.other.end());
+  SetCurrentDirectoryW(current);
+  DeleteFileW(file.c_str());
+}

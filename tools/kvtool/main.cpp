@@ -6,6 +6,7 @@
 
 #include "engine/content/settings/EngineSettings.h"
 #include "tools/kvtool/DevResources.h"
+#include "tools/kvtool/StdoutBytes.h"
 
 int runObjects(int argc, char** argv);
 int runXRef(int argc, char** argv);
@@ -85,6 +86,7 @@ void usage(FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  keepStdoutBytes();
   if (argc >= 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "help") == 0)) {
     usage(stdout);
     return 0;
