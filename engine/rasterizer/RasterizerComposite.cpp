@@ -284,6 +284,38 @@ void blendEight(unsigned char* q, const unsigned char* alpha, const unsigned cha
   }
 }
 
+// Pixels x0..x1 of a row of one ink over the paper, where every transparent pixel holds the
+// paper already: each pixel the entry of the table (three bytes per alpha value, with a spare
+// byte after the last) for its alpha. ink8: eight pixels of the ink (the entry of alpha 255).
+template <int nc>
+void inkSpanOverPaper(unsigned char* row, const unsigned char* alpha, int x0, int x1, const unsigned char* table,
+                      const unsigned char* ink8) {
+  // One pixel; wide: its store may run one byte into the next pixel, which is written after.
+  auto put = [&](unsigned char* q, int al, bool wide) {
+    const unsigned char* v = table + (size_t)al * 3;
+    if (nc == 1) {
+      q[0] = v[0];
+    } else if (wide) {
+      memcpy(q, v, 4);
+    } else {
+      memcpy(q, v, 3);
+    }
+  };
+  int x = x0;
+  unsigned char* q = row + (size_t)x0 * nc;
+  for (; x + 8 <= x1 + 1; x += 8, q += 8 * nc) {
+    unsigned long long word;
+    memcpy(&word, alpha + x, 8);
+    if (word == 0) continue;
+    if (word == ~0ULL) {
+      memcpy(q, ink8, (size_t)8 * nc);
+      continue;
+    }
+    for (int k = 0; k < 8; ++k) put(q + k * nc, alpha[x + k], k < 7);
+  }
+  for (; x <= x1; ++x, q += nc) put(q, alpha[x], false);
+}
+
 }  // namespace
 
 void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha alphaAfter) {
@@ -373,7 +405,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
   // two colours): 256 entries of three bytes each.
   struct InkTable {
     unsigned char ink[3];
-    unsigned char v[256 * 3];
+    unsigned char v[256 * 3 + 1];  // one spare byte: an entry is read four bytes at a time
   };
   std::vector<InkTable> inkTables;
   auto inkTable = [&](const unsigned char* ink) -> const unsigned char* {
@@ -384,6 +416,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
     inkTables.emplace_back();
     InkTable& t = inkTables.back();
     memset(t.ink, 0, sizeof t.ink);
+    t.v[256 * 3] = 0;
     memcpy(t.ink, ink, (size_t)nc);
     for (int al = 0; al < 256; ++al) {
       for (int i = 0; i < nc; ++i)
@@ -479,20 +512,16 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
     }
     if (oneInk && paperUnderInk) {
       // One ink over the paper: a pixel's colour depends on its alpha alone, and the span
-      // bounds every pixel above alpha 0 while the others hold the paper. Each pixel of the
-      // span from the table, without telling blocks apart (the gaps and edges of text follow
-      // no pattern a branch could learn).
+      // bounds every pixel above alpha 0 while the others hold the paper. Blocks of eight
+      // transparent pixels (the gaps between words, the empty parts of a line's rows) keep
+      // the paper, opaque ones take the ink, the others take each pixel from the table.
       const RasterInkSpan& span = deferredInk[(size_t)rowIndex * rasterMaxInkSpans];
       const unsigned char* table = inkTable(span.ink);
       const int x0 = std::max(0, span.x0), x1 = std::min(w - 1, span.x1);
-      unsigned char* q = row + (size_t)x0 * nc;
-      for (int x = x0; x <= x1; ++x, q += nc) {
-        const unsigned char* v = table + (size_t)a[x] * 3;
-        q[0] = v[0];
-        if (nc == 3) {
-          q[1] = v[1];
-          q[2] = v[2];
-        }
+      if (nc == 3) {
+        inkSpanOverPaper<3>(row, a, x0, x1, table, inkRow);
+      } else {
+        inkSpanOverPaper<1>(row, a, x0, x1, table, inkRow);
       }
       memset(a, 255, (size_t)w);
       setInk(rowIndex, x0, x1);
