@@ -136,36 +136,55 @@ void Rasterizer::setPendingRows(unsigned char* flags, const RasterPixelColor* pa
   }
 }
 
-void Rasterizer::writeDeferredInk(int y) {
-  const unsigned char* a = bitmap->alpha + (size_t)y * bitmap->width;
-  unsigned char* q = bitmap->row(y);
-  const int nc = bitmap->mode == mono8 ? 1 : 3;
-  const RasterInkSpan* spans = deferredInk + (size_t)y * rasterMaxInkSpans;
-  for (int k = 0; k < deferredInkCount[y]; ++k) {
+namespace {
+
+// Eight pixels of nc bytes: a copy of fixed size, which compilers make a few moves.
+inline void copyEightPixels(unsigned char* to, const unsigned char* from, int nc) {
+  if (nc == 3) {
+    memcpy(to, from, 24);
+  } else {
+    memcpy(to, from, 8);
+  }
+}
+
+// The ink of each span into the row's pixels above alpha 0.
+template <int nc>
+void writeInkSpans(unsigned char* q, const unsigned char* a, const RasterInkSpan* spans, int count) {
+  for (int k = 0; k < count; ++k) {
     const RasterInkSpan& s = spans[k];
-    unsigned char ink8[3 * 8];
-    for (int i = 0; i < 8; ++i) memcpy(ink8 + i * nc, s.ink, (size_t)nc);
+    unsigned char ink8[nc * 8];
+    for (int i = 0; i < 8; ++i) memcpy(ink8 + i * nc, s.ink, nc);
     // Eight pixels at a time: most blocks of a text row are gaps, and those of a shape are
     // covered whole.
-    for (int x = s.x0; x <= s.x1; x += 8) {
-      const int len = std::min(8, s.x1 - x + 1);
-      unsigned long long word = 0;
-      memcpy(&word, a + x, (size_t)len);
+    int x = s.x0;
+    for (; x + 8 <= s.x1 + 1; x += 8) {
+      unsigned long long word;
+      memcpy(&word, a + x, 8);
       if (word == 0) continue;
       unsigned char* p = q + (size_t)x * nc;
       if (word == ~0ULL) {
-        memcpy(p, ink8, (size_t)8 * nc);
+        memcpy(p, ink8, 8 * nc);
         continue;
       }
-      for (int i = 0; i < len; ++i, p += nc) {
-        if (!a[x + i]) continue;
-        p[0] = s.ink[0];
-        if (nc == 3) {
-          p[1] = s.ink[1];
-          p[2] = s.ink[2];
-        }
+      for (int i = 0; i < 8; ++i, p += nc) {
+        if (a[x + i]) memcpy(p, s.ink, nc);
       }
     }
+    for (; x <= s.x1; ++x) {
+      if (a[x]) memcpy(q + (size_t)x * nc, s.ink, nc);
+    }
+  }
+}
+
+}  // namespace
+
+void Rasterizer::writeDeferredInk(int y) {
+  const unsigned char* a = bitmap->alpha + (size_t)y * bitmap->width;
+  const RasterInkSpan* spans = deferredInk + (size_t)y * rasterMaxInkSpans;
+  if (bitmap->mode == mono8) {
+    writeInkSpans<1>(bitmap->row(y), a, spans, deferredInkCount[y]);
+  } else {
+    writeInkSpans<3>(bitmap->row(y), a, spans, deferredInkCount[y]);
   }
 }
 
@@ -308,7 +327,7 @@ void inkSpanOverPaper(unsigned char* row, const unsigned char* alpha, int x0, in
     memcpy(&word, alpha + x, 8);
     if (word == 0) continue;
     if (word == ~0ULL) {
-      memcpy(q, ink8, (size_t)8 * nc);
+      memcpy(q, ink8, 8 * nc);
       continue;
     }
     for (int k = 0; k < 8; ++k) put(q + k * nc, alpha[x + k], k < 7);
@@ -504,7 +523,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
     if (memcmp(a, opaqueRow, (size_t)w) == 0) {
       if (deferred) {
         int x = 0;
-        for (; x + 8 <= w; x += 8) memcpy(row + (size_t)x * nc, inkAt(x), (size_t)8 * nc);
+        for (; x + 8 <= w; x += 8) copyEightPixels(row + (size_t)x * nc, inkAt(x), nc);
         if (x < w) memcpy(row + (size_t)x * nc, inkAt(x), (size_t)(w - x) * nc);
       }
       setInk(rowIndex, 0, w - 1);
@@ -550,7 +569,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
       if (word == opaque8) {
         inkFrom = std::min(inkFrom, x);
         inkTo = x + 7;
-        if (deferred) memcpy(row + (size_t)x * nc, inkAt(x), (size_t)8 * nc);
+        if (deferred) copyEightPixels(row + (size_t)x * nc, inkAt(x), nc);
         continue;
       }
       unsigned char* q = row + (size_t)x * nc;
