@@ -285,16 +285,27 @@ template <int nc>
 void blendEight(unsigned char* q, const unsigned char* alpha, const unsigned char* src, const unsigned char* paper) {
   typedef unsigned char Bytes __attribute__((vector_size(8)));
   typedef unsigned short Lanes __attribute__((vector_size(16)));
-  // The alphas spread over the components.
-  unsigned char weights[8 * nc];
-  for (int k = 0; k < 8; ++k) {
-    for (int i = 0; i < nc; ++i) weights[k * nc + i] = alpha[k];
+  // The alphas spread over the components, made in registers: three words of the bytes
+  // a0 a0 a0 a1 a1 a1 a2 a2, a2 a3 a3 a3 a4 a4 a4 a5 and a5 a5 a6 a6 a6 a7 a7 a7 (lowest
+  // first), each byte multiplied out of its own place so that no product reaches another.
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "words are read as bytes lowest first");
+  uint64_t a;
+  memcpy(&a, alpha, 8);
+  uint64_t weights[nc];
+  if (nc == 1) {
+    weights[0] = a;
+  } else {
+    const uint64_t b = 0xFF;
+    weights[0] = ((a & b) | ((a & (b << 8)) << 16) | ((a & (b << 16)) << 32)) * 0x010101u;
+    weights[1 % nc] = ((a >> 16) & b) | ((((a >> 24) & b) << 8 | ((a >> 32) & b) << 32) * 0x010101u) |
+                      (((a >> 40) & b) << 56);
+    weights[2 % nc] = ((a >> 40) & b) * 0x0101u | ((((a >> 48) & b) << 16 | (a >> 56) << 40) * 0x010101u);
   }
   for (int h = 0; h < nc; ++h) {
     Bytes s, p, w;
     memcpy(&s, src + 8 * h, 8);
     memcpy(&p, paper + 8 * h, 8);
-    memcpy(&w, weights + 8 * h, 8);
+    memcpy(&w, &weights[h], 8);
     const Lanes ws = __builtin_convertvector(w, Lanes);
     Lanes t = __builtin_convertvector(s, Lanes) * ws + __builtin_convertvector(p, Lanes) * (255 - ws);
     t = (t + (t >> 8) + 128) >> 8;
