@@ -8,6 +8,7 @@
 // the scan converter can add a few units or multiply a bound by 4 without overflowing.
 
 #include <cmath>
+#include <cstring>
 
 const int rasterCoordLimit = 0x20000000;  // 2^29
 
@@ -70,3 +71,28 @@ inline int imageUpperEdge(bool glyphMode, double x) {
 // The product of two bytes divided by 255, rounded: the byte arithmetic of the pipe and of
 // the blend functions.
 inline int divideBy255(int t) { return (t + (t >> 8) + 128) >> 8; }
+
+// How many of the n bytes from p are 0 before the first that is not (n when all are): rows of
+// coverage, mostly gaps, are passed over eight bytes at a time.
+inline int zeroBytesAtStart(const unsigned char* p, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    unsigned long long w;
+    memcpy(&w, p + i, 8);
+    if (w) break;
+  }
+  while (i < n && p[i] == 0) ++i;
+  return i;
+}
+
+// How many of the n bytes from p are 0 after the last that is not (n when all are).
+inline int zeroBytesAtEnd(const unsigned char* p, int n) {
+  int i = n;
+  for (; i >= 8; i -= 8) {
+    unsigned long long w;
+    memcpy(&w, p + i - 8, 8);
+    if (w) break;
+  }
+  while (i > 0 && p[i - 1] == 0) --i;
+  return n - i;
+}

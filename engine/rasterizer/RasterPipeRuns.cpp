@@ -3,6 +3,7 @@
 // without the work of the features that are off. Each gives the bytes of the general rules
 // under the conditions preparePipe chooses it for, except where noted.
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -458,11 +459,28 @@ bool deferAlphaOnly(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int 
   }
   if (M == bgr8) std::swap(ink[0], ink[2]);
   // The span the coverage reaches (it starts covered).
-  while (x1 > x0 && shape[x1 - x0] == 0) --x1;
+  x1 = std::max(x0, x1 - zeroBytesAtEnd(shape, x1 - x0 + 1));
   if (!r->deferInk(y, x0, x1, ink)) return false;
   unsigned char* a = r->bitmap->alpha + (size_t)y * r->bitmap->width + x0;
   const int count = x1 - x0 + 1;
-  for (int i = 0; i < count; ++i) {
+  // Eight pixels at a time where the rule needs no arithmetic: no coverage leaves the alpha,
+  // and coverage over alpha 0 (most of a text row) or full coverage gives the coverage.
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    unsigned long long s8, d8;
+    memcpy(&s8, shape + i, 8);
+    if (s8 == 0) continue;
+    memcpy(&d8, a + i, 8);
+    if (d8 == 0 || s8 == ~0ULL) {
+      memcpy(a + i, &s8, 8);
+      continue;
+    }
+    for (int k = i; k < i + 8; ++k) {
+      const int s = shape[k], d = a[k];
+      a[k] = (unsigned char)(s + d - divideBy255(s * d));
+    }
+  }
+  for (; i < count; ++i) {
     const int s = shape[i], d = a[i];
     a[i] = (unsigned char)(s + d - divideBy255(s * d));
   }
@@ -475,12 +493,11 @@ void runShapedImpl(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x
   const int n = ModeTraits<M>::n;
   if (x0 > x1) return;
   if (shape) {
-    while (x0 <= x1 && *shape == 0) {
-      ++x0;
-      ++shape;
-      if (colors) colors += n;
-    }
-    if (x0 > x1) return;
+    const int skip = zeroBytesAtStart(shape, x1 - x0 + 1);
+    if (skip > x1 - x0) return;
+    x0 += skip;
+    shape += skip;
+    if (colors) colors += (size_t)skip * n;
   }
   if (MaskMode == 0 && M != mono1 && shape && !colors && r->pendingRows && r->pendingRows[y] &&
       deferAlphaOnly<M>(r, pipe, x0, x1, y, shape)) {

@@ -136,36 +136,55 @@ void Rasterizer::setPendingRows(unsigned char* flags, const RasterPixelColor* pa
   }
 }
 
-void Rasterizer::writeDeferredInk(int y) {
-  const unsigned char* a = bitmap->alpha + (size_t)y * bitmap->width;
-  unsigned char* q = bitmap->row(y);
-  const int nc = bitmap->mode == mono8 ? 1 : 3;
-  const RasterInkSpan* spans = deferredInk + (size_t)y * rasterMaxInkSpans;
-  for (int k = 0; k < deferredInkCount[y]; ++k) {
+namespace {
+
+// Eight pixels of nc bytes: a copy of fixed size, which compilers make a few moves.
+inline void copyEightPixels(unsigned char* to, const unsigned char* from, int nc) {
+  if (nc == 3) {
+    memcpy(to, from, 24);
+  } else {
+    memcpy(to, from, 8);
+  }
+}
+
+// The ink of each span into the row's pixels above alpha 0.
+template <int nc>
+void writeInkSpans(unsigned char* q, const unsigned char* a, const RasterInkSpan* spans, int count) {
+  for (int k = 0; k < count; ++k) {
     const RasterInkSpan& s = spans[k];
-    unsigned char ink8[3 * 8];
-    for (int i = 0; i < 8; ++i) memcpy(ink8 + i * nc, s.ink, (size_t)nc);
+    unsigned char ink8[nc * 8];
+    for (int i = 0; i < 8; ++i) memcpy(ink8 + i * nc, s.ink, nc);
     // Eight pixels at a time: most blocks of a text row are gaps, and those of a shape are
     // covered whole.
-    for (int x = s.x0; x <= s.x1; x += 8) {
-      const int len = std::min(8, s.x1 - x + 1);
-      unsigned long long word = 0;
-      memcpy(&word, a + x, (size_t)len);
+    int x = s.x0;
+    for (; x + 8 <= s.x1 + 1; x += 8) {
+      unsigned long long word;
+      memcpy(&word, a + x, 8);
       if (word == 0) continue;
       unsigned char* p = q + (size_t)x * nc;
       if (word == ~0ULL) {
-        memcpy(p, ink8, (size_t)8 * nc);
+        memcpy(p, ink8, 8 * nc);
         continue;
       }
-      for (int i = 0; i < len; ++i, p += nc) {
-        if (!a[x + i]) continue;
-        p[0] = s.ink[0];
-        if (nc == 3) {
-          p[1] = s.ink[1];
-          p[2] = s.ink[2];
-        }
+      for (int i = 0; i < 8; ++i, p += nc) {
+        if (a[x + i]) memcpy(p, s.ink, nc);
       }
     }
+    for (; x <= s.x1; ++x) {
+      if (a[x]) memcpy(q + (size_t)x * nc, s.ink, nc);
+    }
+  }
+}
+
+}  // namespace
+
+void Rasterizer::writeDeferredInk(int y) {
+  const unsigned char* a = bitmap->alpha + (size_t)y * bitmap->width;
+  const RasterInkSpan* spans = deferredInk + (size_t)y * rasterMaxInkSpans;
+  if (bitmap->mode == mono8) {
+    writeInkSpans<1>(bitmap->row(y), a, spans, deferredInkCount[y]);
+  } else {
+    writeInkSpans<3>(bitmap->row(y), a, spans, deferredInkCount[y]);
   }
 }
 
@@ -266,22 +285,65 @@ template <int nc>
 void blendEight(unsigned char* q, const unsigned char* alpha, const unsigned char* src, const unsigned char* paper) {
   typedef unsigned char Bytes __attribute__((vector_size(8)));
   typedef unsigned short Lanes __attribute__((vector_size(16)));
-  // The alphas spread over the components.
-  unsigned char weights[8 * nc];
-  for (int k = 0; k < 8; ++k) {
-    for (int i = 0; i < nc; ++i) weights[k * nc + i] = alpha[k];
+  // The alphas spread over the components, made in registers: three words of the bytes
+  // a0 a0 a0 a1 a1 a1 a2 a2, a2 a3 a3 a3 a4 a4 a4 a5 and a5 a5 a6 a6 a6 a7 a7 a7 (lowest
+  // first), each byte multiplied out of its own place so that no product reaches another.
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "words are read as bytes lowest first");
+  uint64_t a;
+  memcpy(&a, alpha, 8);
+  uint64_t weights[nc];
+  if (nc == 1) {
+    weights[0] = a;
+  } else {
+    const uint64_t b = 0xFF;
+    weights[0] = ((a & b) | ((a & (b << 8)) << 16) | ((a & (b << 16)) << 32)) * 0x010101u;
+    weights[1 % nc] = ((a >> 16) & b) | ((((a >> 24) & b) << 8 | ((a >> 32) & b) << 32) * 0x010101u) |
+                      (((a >> 40) & b) << 56);
+    weights[2 % nc] = ((a >> 40) & b) * 0x0101u | ((((a >> 48) & b) << 16 | (a >> 56) << 40) * 0x010101u);
   }
   for (int h = 0; h < nc; ++h) {
     Bytes s, p, w;
     memcpy(&s, src + 8 * h, 8);
     memcpy(&p, paper + 8 * h, 8);
-    memcpy(&w, weights + 8 * h, 8);
+    memcpy(&w, &weights[h], 8);
     const Lanes ws = __builtin_convertvector(w, Lanes);
     Lanes t = __builtin_convertvector(s, Lanes) * ws + __builtin_convertvector(p, Lanes) * (255 - ws);
     t = (t + (t >> 8) + 128) >> 8;
     const Bytes out = __builtin_convertvector(t, Bytes);
     memcpy(q + 8 * h, &out, 8);
   }
+}
+
+// Pixels x0..x1 of a row of one ink over the paper, where every transparent pixel holds the
+// paper already: each pixel the entry of the table (three bytes per alpha value, with a spare
+// byte after the last) for its alpha. ink8: eight pixels of the ink (the entry of alpha 255).
+template <int nc>
+void inkSpanOverPaper(unsigned char* row, const unsigned char* alpha, int x0, int x1, const unsigned char* table,
+                      const unsigned char* ink8) {
+  // One pixel; wide: its store may run one byte into the next pixel, which is written after.
+  auto put = [&](unsigned char* q, int al, bool wide) {
+    const unsigned char* v = table + (size_t)al * 3;
+    if (nc == 1) {
+      q[0] = v[0];
+    } else if (wide) {
+      memcpy(q, v, 4);
+    } else {
+      memcpy(q, v, 3);
+    }
+  };
+  int x = x0;
+  unsigned char* q = row + (size_t)x0 * nc;
+  for (; x + 8 <= x1 + 1; x += 8, q += 8 * nc) {
+    unsigned long long word;
+    memcpy(&word, alpha + x, 8);
+    if (word == 0) continue;
+    if (word == ~0ULL) {
+      memcpy(q, ink8, 8 * nc);
+      continue;
+    }
+    for (int k = 0; k < 8; ++k) put(q + k * nc, alpha[x + k], k < 7);
+  }
+  for (; x <= x1; ++x, q += nc) put(q, alpha[x], false);
 }
 
 }  // namespace
@@ -373,7 +435,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
   // two colours): 256 entries of three bytes each.
   struct InkTable {
     unsigned char ink[3];
-    unsigned char v[256 * 3];
+    unsigned char v[256 * 3 + 1];  // one spare byte: an entry is read four bytes at a time
   };
   std::vector<InkTable> inkTables;
   auto inkTable = [&](const unsigned char* ink) -> const unsigned char* {
@@ -384,6 +446,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
     inkTables.emplace_back();
     InkTable& t = inkTables.back();
     memset(t.ink, 0, sizeof t.ink);
+    t.v[256 * 3] = 0;
     memcpy(t.ink, ink, (size_t)nc);
     for (int al = 0; al < 256; ++al) {
       for (int i = 0; i < nc; ++i)
@@ -471,7 +534,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
     if (memcmp(a, opaqueRow, (size_t)w) == 0) {
       if (deferred) {
         int x = 0;
-        for (; x + 8 <= w; x += 8) memcpy(row + (size_t)x * nc, inkAt(x), (size_t)8 * nc);
+        for (; x + 8 <= w; x += 8) copyEightPixels(row + (size_t)x * nc, inkAt(x), nc);
         if (x < w) memcpy(row + (size_t)x * nc, inkAt(x), (size_t)(w - x) * nc);
       }
       setInk(rowIndex, 0, w - 1);
@@ -479,20 +542,16 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
     }
     if (oneInk && paperUnderInk) {
       // One ink over the paper: a pixel's colour depends on its alpha alone, and the span
-      // bounds every pixel above alpha 0 while the others hold the paper. Each pixel of the
-      // span from the table, without telling blocks apart (the gaps and edges of text follow
-      // no pattern a branch could learn).
+      // bounds every pixel above alpha 0 while the others hold the paper. Blocks of eight
+      // transparent pixels (the gaps between words, the empty parts of a line's rows) keep
+      // the paper, opaque ones take the ink, the others take each pixel from the table.
       const RasterInkSpan& span = deferredInk[(size_t)rowIndex * rasterMaxInkSpans];
       const unsigned char* table = inkTable(span.ink);
       const int x0 = std::max(0, span.x0), x1 = std::min(w - 1, span.x1);
-      unsigned char* q = row + (size_t)x0 * nc;
-      for (int x = x0; x <= x1; ++x, q += nc) {
-        const unsigned char* v = table + (size_t)a[x] * 3;
-        q[0] = v[0];
-        if (nc == 3) {
-          q[1] = v[1];
-          q[2] = v[2];
-        }
+      if (nc == 3) {
+        inkSpanOverPaper<3>(row, a, x0, x1, table, inkRow);
+      } else {
+        inkSpanOverPaper<1>(row, a, x0, x1, table, inkRow);
       }
       memset(a, 255, (size_t)w);
       setInk(rowIndex, x0, x1);
@@ -521,7 +580,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
       if (word == opaque8) {
         inkFrom = std::min(inkFrom, x);
         inkTo = x + 7;
-        if (deferred) memcpy(row + (size_t)x * nc, inkAt(x), (size_t)8 * nc);
+        if (deferred) copyEightPixels(row + (size_t)x * nc, inkAt(x), nc);
         continue;
       }
       unsigned char* q = row + (size_t)x * nc;

@@ -170,10 +170,30 @@ RasterGlyphImage* Rasterizer::addGlyphToBatch(RasterGlyphImage* batchImage, cons
   const size_t stride = (size_t)batch->bufW;
   const unsigned char* src = g->data;
   unsigned char* dstRow = batch->data + (size_t)(gy - batch->bufY) * stride + (gx - batch->bufX);
+  // Sixteen and eight bytes at a time (a glyph row at text sizes is one or two of those),
+  // the rest byte by byte.
+  typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+  typedef unsigned char Bytes8 __attribute__((vector_size(8)));
   for (int i = 0; i < gh; ++i, src += gw, dstRow += stride) {
     const unsigned char* __restrict s = src;
     unsigned char* __restrict d = dstRow;
-    for (int j = 0; j < gw; ++j) d[j] = s[j] > d[j] ? s[j] : d[j];
+    int j = 0;
+    for (; j + 16 <= gw; j += 16) {
+      Bytes16 sv, dv;
+      memcpy(&sv, s + j, 16);
+      memcpy(&dv, d + j, 16);
+      dv = sv > dv ? sv : dv;
+      memcpy(d + j, &dv, 16);
+    }
+    if (j + 8 <= gw) {
+      Bytes8 sv, dv;
+      memcpy(&sv, s + j, 8);
+      memcpy(&dv, d + j, 8);
+      dv = sv > dv ? sv : dv;
+      memcpy(d + j, &dv, 8);
+      j += 8;
+    }
+    for (; j < gw; ++j) d[j] = s[j] > d[j] ? s[j] : d[j];
   }
   return batch;
 }

@@ -137,40 +137,20 @@ void RasterFTFont::makeGlyphKey(int code, int x8, int y8, GlyphKey* key) {
   key->textMatrix[3] = key32(ftTextMatrix.yy);
 }
 
-bool RasterFTFont::makeGlyph(int code, int x8, int y8, GlyphBitmap* bitmap) {
-  RasterFTFontFile* file = (RasterFTFontFile*)fontFile;
-  RasterFTFontManager* engine = file->engine;
-  OsLockGuard guard(&engine->lock);
-  FT_Face face = file->face;
-  // Eighths of a pixel in 26.6 units; the device's y grows downwards, FreeType's upwards.
-  FT_Vector offset = {(FT_Pos)(x8 * 8), (FT_Pos)(-y8 * 8)};
-  FT_Set_Transform(face, &ftMatrix, &offset);
-  int gid = file->mapCodeToGid(code);
-  if (file->skipsGlyphZero() && gid == 0) return false;
-  FT_Int32 flags = FT_LOAD_NO_BITMAP;
-  if (file->type1) {
-    bool deepDescender = std::abs((long)face->descender) > std::abs((long)face->ascender);
-    flags |= (deepDescender || file->fromMemory) ? FT_LOAD_NO_AUTOHINT : FT_LOAD_TARGET_LIGHT;
-  } else {
-    flags |= FT_LOAD_TARGET_LIGHT;
-  }
-  if (gid < 0 || FT_Load_Glyph(face, (FT_UInt)gid, flags) != 0) return false;
-  FT_GlyphSlot slot = face->glyph;
-  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-    // Refuse glyphs that a hostile matrix would blow up beyond any page.
-    FT_BBox box;
-    FT_Outline_Get_CBox(&slot->outline, &box);
-    double w = ((double)box.xMax - box.xMin) / 64 + 2;
-    double h = ((double)box.yMax - box.yMin) / 64 + 2;
-    if (w * h > (double)maxGlyphPixels) return false;
-  }
-  if (FT_Render_Glyph(slot, antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return false;
-  const FT_Bitmap& b = slot->bitmap;
+RasterFTFont::~RasterFTFont() {
+  for (auto& entry : outlines) FT_Done_Glyph(entry.second);
+}
+
+namespace {
+
+// The rendered bitmap of a glyph (rows top down) into bitmap, with its origin at (left, top)
+// as FreeType gives it; false when it is empty or of the wrong depth.
+bool copyGlyphBitmap(const FT_Bitmap& b, int left, int top, int antialias, GlyphBitmap* bitmap) {
   if (b.width == 0 || b.rows == 0) return false;
   bool gray = b.pixel_mode == FT_PIXEL_MODE_GRAY;
   if (gray != (antialias != 0)) return false;
-  bitmap->x = -slot->bitmap_left;
-  bitmap->y = slot->bitmap_top;
+  bitmap->x = -left;
+  bitmap->y = top;
   bitmap->w = (int)b.width;
   bitmap->h = (int)b.rows;
   bitmap->antialias = antialias;
@@ -183,6 +163,91 @@ bool RasterFTFont::makeGlyph(int code, int x8, int y8, GlyphBitmap* bitmap) {
   }
   bitmap->freeData = 1;
   return true;
+}
+
+// Refuses glyphs that a hostile matrix would blow up beyond any page.
+bool outlineFitsAPage(const FT_Outline* outline) {
+  FT_BBox box;
+  FT_Outline_Get_CBox(outline, &box);
+  double w = ((double)box.xMax - box.xMin) / 64 + 2;
+  double h = ((double)box.yMax - box.yMin) / 64 + 2;
+  return w * h <= (double)RasterFTFont::maxGlyphPixels;
+}
+
+size_t outlineBytesOf(const FT_Outline& o) {
+  return sizeof(FT_OutlineGlyphRec) + (size_t)o.n_points * (sizeof(FT_Vector) + 1) +
+         (size_t)o.n_contours * sizeof(short);
+}
+
+}  // namespace
+
+FT_Glyph RasterFTFont::loadedOutline(int gid, FT_Int32 flags, bool* kept) {
+  *kept = false;
+  auto found = outlines.find(gid);
+  if (found != outlines.end()) {
+    *kept = true;
+    return found->second;
+  }
+  FT_Face face = ((RasterFTFontFile*)fontFile)->face;
+  FT_Set_Transform(face, &ftMatrix, nullptr);
+  if (FT_Load_Glyph(face, (FT_UInt)gid, flags) != 0) return nullptr;
+  if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return nullptr;
+  FT_Glyph glyph;
+  if (FT_Get_Glyph(face->glyph, &glyph) != 0) return nullptr;
+  const size_t bytes = outlineBytesOf(((FT_OutlineGlyph)glyph)->outline);
+  if (bytes > maxOutlineBytes) return glyph;
+  if (outlineBytes + bytes > maxOutlineBytes) {
+    for (auto& entry : outlines) FT_Done_Glyph(entry.second);
+    outlines.clear();
+    outlineBytes = 0;
+  }
+  outlines.emplace(gid, glyph);
+  outlineBytes += bytes;
+  *kept = true;
+  return glyph;
+}
+
+bool RasterFTFont::makeGlyph(int code, int x8, int y8, GlyphBitmap* bitmap) {
+  RasterFTFontFile* file = (RasterFTFontFile*)fontFile;
+  RasterFTFontManager* engine = file->engine;
+  OsLockGuard guard(&engine->lock);
+  FT_Face face = file->face;
+  // Eighths of a pixel in 26.6 units; the device's y grows downwards, FreeType's upwards.
+  FT_Vector offset = {(FT_Pos)(x8 * 8), (FT_Pos)(-y8 * 8)};
+  int gid = file->mapCodeToGid(code);
+  if (file->skipsGlyphZero() && gid == 0) return false;
+  if (gid < 0) return false;
+  FT_Int32 flags = FT_LOAD_NO_BITMAP;
+  if (file->type1) {
+    bool deepDescender = std::abs((long)face->descender) > std::abs((long)face->ascender);
+    flags |= (deepDescender || file->fromMemory) ? FT_LOAD_NO_AUTOHINT : FT_LOAD_TARGET_LIGHT;
+  } else {
+    flags |= FT_LOAD_TARGET_LIGHT;
+  }
+  const FT_Render_Mode mode = antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO;
+  bool kept;
+  FT_Glyph outline = loadedOutline(gid, flags, &kept);
+  if (outline) {
+    // FreeType moves a loaded outline by the transform's offset after hinting it, and so
+    // does the conversion below, in the same whole 26.6 units: the same bitmap as a load at
+    // that offset. The outline is moved back afterwards.
+    bool ok = false;
+    FT_Glyph image = outline;
+    if (outlineFitsAPage(&((FT_OutlineGlyph)outline)->outline) && FT_Glyph_To_Bitmap(&image, mode, &offset, 0) == 0) {
+      FT_BitmapGlyph rendered = (FT_BitmapGlyph)image;
+      ok = copyGlyphBitmap(rendered->bitmap, rendered->left, rendered->top, antialias, bitmap);
+      FT_Done_Glyph(image);
+    }
+    if (!kept) FT_Done_Glyph(outline);
+    return ok;
+  }
+  // A glyph that loads as something other than an outline is loaded at its offset.
+  FT_Set_Transform(face, &ftMatrix, &offset);
+  if (FT_Load_Glyph(face, (FT_UInt)gid, flags) != 0) return false;
+  FT_GlyphSlot slot = face->glyph;
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE && !outlineFitsAPage(&slot->outline)) return false;
+  if (FT_Render_Glyph(slot, mode) != 0) return false;
+  return copyGlyphBitmap(slot->bitmap, slot->bitmap_left, slot->bitmap_top, antialias, bitmap);
 }
 
 RasterVectorPath* RasterFTFont::getGlyphPath(int code) {

@@ -1,6 +1,9 @@
 #pragma once
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_GLYPH_H
+
+#include <unordered_map>
 
 #include "engine/content/fontengine/RasterFont.h"
 
@@ -11,6 +14,9 @@ class RasterFTFontFile;
 class RasterFTFont : public RasterFont {
 public:
   RasterFTFont(RasterFTFontFile* fontFile, const double* matrix, const double* textMatrix);
+  ~RasterFTFont() override;
+  RasterFTFont(const RasterFTFont&) = delete;
+  RasterFTFont& operator=(const RasterFTFont&) = delete;
 
   void makeGlyphKey(int code, int x8, int y8, GlyphKey* key) override;
   bool makeGlyph(int code, int x8, int y8, GlyphBitmap* bitmap) override;
@@ -24,4 +30,18 @@ public:
   FT_Matrix ftMatrix;
   FT_Matrix ftTextMatrix;
   double textScale;
+
+  // The outlines FreeType loaded (hinted and transformed, at no offset), by glyph id: the
+  // quarter-pixel positions of a glyph are that outline moved, so each is loaded and hinted
+  // once. At most maxOutlineBytes of them are kept.
+  static constexpr size_t maxOutlineBytes = 128 * 1024;
+
+private:
+  // The loaded outline of glyph gid, from the kept ones or loaded now (the caller holds the
+  // engine's lock); null when it does not load as an outline. *kept: the outline stays with
+  // this font (else the caller frees it).
+  FT_Glyph loadedOutline(int gid, FT_Int32 flags, bool* kept);
+
+  std::unordered_map<int, FT_Glyph> outlines;
+  size_t outlineBytes = 0;
 };

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/rasterizer/RasterMath.h"
 
@@ -89,6 +91,26 @@ TEST(RasterMath, RoundingRules) {
   EXPECT_EQ(pointDistance(3, 4), 5);
   EXPECT_EQ(divideBy255(255 * 255), 255);
   EXPECT_EQ(divideBy255(200 * 90), 71);
+}
+
+TEST(RasterMath, ZeroBytesAtTheEndsOfARow) {
+  // Rows of n bytes, all zero but for the bytes at the given places (-1: none).
+  struct Case {
+    int n, first, last, atStart, atEnd;
+  } cases[] = {
+      {0, -1, -1, 0, 0},  {5, -1, -1, 5, 5},  {24, -1, -1, 24, 24}, {1, 0, 0, 0, 0},    {8, 7, 7, 7, 0},
+      {9, 8, 8, 8, 0},    {16, 0, 15, 0, 0},  {17, 9, 9, 9, 7},     {23, 15, 16, 15, 6}, {40, 31, 32, 31, 7},
+      {33, 1, 24, 1, 8},  {16, 8, 8, 8, 7},   {64, 63, 63, 63, 0},  {64, 0, 0, 0, 63},
+  };
+  for (const Case& c : cases) {
+    std::vector<unsigned char> row((size_t)c.n + 16, 0);
+    // Bytes beyond the row are set: the scans must not look at them.
+    std::fill(row.begin() + c.n, row.end(), 1);
+    if (c.first >= 0) row[(size_t)c.first] = 1;
+    if (c.last >= 0) row[(size_t)c.last] = 200;
+    EXPECT_EQ(zeroBytesAtStart(row.data(), c.n), c.atStart) << c.n << " " << c.first;
+    EXPECT_EQ(zeroBytesAtEnd(row.data(), c.n), c.atEnd) << c.n << " " << c.last;
+  }
 }
 
 TEST(RasterMath, HostileCoordinatesSaturateInsteadOfOverflowing) {

@@ -177,6 +177,40 @@ TEST(RasterizerGlyph, OverlappingCoverageTakesTheMaximum) {
   EXPECT_EQ(p.at(20, 15), 50);
 }
 
+// Glyphs whose coverage changes from column to column, of widths on both sides of the
+// merge's sixteen- and eight-byte steps, each overlapped by a second glyph at several offsets:
+// every pixel takes the larger coverage of the two.
+TEST(RasterizerGlyph, OverlappingCoverageTakesTheMaximumAtEveryWidth) {
+  struct StripedFont : BoxFont {
+    bool glyphImage(int code, int xFrac, int yFrac, RasterGlyphImage* out) override {
+      if (!BoxFont::glyphImage(code, xFrac, yFrac, out)) return false;
+      for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) out->data[j * w + i] = coverage(code, i);
+      return true;
+    }
+    static unsigned char coverage(int code, int column) { return (unsigned char)(code * 37 + column * 91 + 1); }
+  };
+  for (int w : {1, 7, 8, 9, 15, 16, 17, 23, 24, 25, 31, 32, 33, 47}) {
+    for (int offset : {0, 1, 5, 8, 13}) {
+      if (offset >= w && offset) continue;
+      SCOPED_TRACE(testing::Message() << "width " << w << ", offset " << offset);
+      Page p;
+      StripedFont font;
+      font.w = w;
+      font.h = 3;
+      p.r.fillChar(4, 20, 1, &font);
+      p.r.fillChar(4 + offset, 20, 2, &font);
+      p.r.flushGlyphBatch();
+      for (int x = 0; x < 4 + offset + w + 2; ++x) {
+        int want = 0;
+        if (x >= 4 && x < 4 + w) want = StripedFont::coverage(1, x - 4);
+        if (x >= 4 + offset && x < 4 + offset + w) want = std::max(want, (int)StripedFont::coverage(2, x - 4 - offset));
+        ASSERT_EQ(p.at(x, 18), want) << "x " << x;
+      }
+    }
+  }
+}
+
 TEST(RasterizerGlyph, FillColourChangePaintsEarlierGlyphsInTheOldColour) {
   Page p(100, 40, rgb8);
   BoxFont font;

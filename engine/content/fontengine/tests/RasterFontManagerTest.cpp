@@ -291,6 +291,70 @@ TEST(RasterFontManager, InstalledType1DrawsEveryCodeAsTheWholeProgram) {
   }
 }
 
+// A glyph is loaded and hinted once for all its positions: each position is the bitmap
+// FreeType renders when it loads the glyph at that offset, whatever order the positions come
+// in, for a TrueType and a Type 1 program, anti-aliased and bilevel, and also while the
+// outlines kept for the positions to come are dropped for lack of room (hundreds of glyphs).
+TEST(RasterFontManager, EveryPositionOfAGlyphEqualsFreeTypeLoadingItThere) {
+  REQUIRE_FONT(trueType, dejaVu);
+  REQUIRE_FONT(type1, nimbusPfb);
+  const Bytes trueTypeProgram = readBytes(trueType), type1Program = readBytes(type1);
+  for (bool isType1 : {false, true}) {
+    for (bool antialias : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (isType1 ? "Type 1" : "TrueType") << (antialias ? ", anti-aliased" : ""));
+      ManagerHandle manager(antialias);
+      RasterFontFile* file;
+      {
+        OsLockGuard guard(&manager->lock);
+        file = isType1 ? manager->loadType1Font(makeKey(8), new ByteString(type1.c_str()), false, winAnsiEncoding,
+                                                nullptr)
+                       : manager->loadTrueTypeFont(makeKey(9), new ByteString(trueType.c_str()), 0, false, nullptr, 0);
+      }
+      ASSERT_TRUE(file);
+      RasterFTFontFile* ftFile = (RasterFTFontFile*)file;
+      // The bytes the face reads: an installed Type 1 program opens as a copy of the glyphs
+      // its encoding names.
+      const Bytes program = !ftFile->program.empty() ? Bytes(ftFile->program.begin(), ftFile->program.end())
+                            : isType1                ? type1Program
+                                                     : trueTypeProgram;
+      const double t[4] = {7, 0, 1, 7};
+      RasterFont* font;
+      {
+        OsLockGuard guard(&manager->lock);
+        font = manager->makeFont(file, t, flipY);
+      }
+      RasterFTFont* ft = (RasterFTFont*)font;
+      auto check = [&](int code, int x8, int y8) {
+        const int gid = ftFile->mapCodeToGid(code);
+        const Reference want = renderDirect(program, gid, ft->ftMatrix, x8, antialias, FT_LOAD_TARGET_LIGHT, y8);
+        GlyphBitmap bitmap;
+        memset(&bitmap, 0, sizeof bitmap);
+        const bool drawn = ft->makeGlyph(code, x8, y8, &bitmap);
+        ASSERT_EQ(drawn, want.ok) << "code " << code << " at " << x8 << "," << y8;
+        if (!drawn) return;
+        SCOPED_TRACE(testing::Message() << "code " << code << " at " << x8 << "," << y8);
+        expectSameBitmap(bitmap, want);
+        free(bitmap.data);
+      };
+      // Every position of a few glyphs, the positions in a scrambled order.
+      const int phases[] = {5, 0, 7, 3, 8, 1};
+      for (int code : {'g', 'A', ' ', 'W'}) {
+        for (int x8 : phases)
+          for (int y8 : phases) check(code, x8, y8);
+      }
+      // Many glyphs, two positions each: the kept outlines outgrow their room.
+      const int codes = isType1 ? 256 : 600;
+      for (int code = 33; code < codes; ++code) {
+        check(code, code % 8, 0);
+        check(code, 7 - code % 8, 3);
+      }
+      OsLockGuard guard(&manager->lock);
+      manager->releaseFont(font);
+      manager->releaseFontFile(file);
+    }
+  }
+}
+
 namespace {
 struct Segment {
   char kind;

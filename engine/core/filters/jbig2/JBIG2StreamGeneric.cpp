@@ -81,6 +81,26 @@ inline unsigned fixedContext(unsigned w0, unsigned w1, unsigned w2) {
   return (w0 & 0xF) | (((w1 >> 2) & 0x1F) << 5);
 }
 
+// The adaptive pixels at their nominal places (those of the template's definition, where
+// encoders nearly always leave them), from the windows of the rows above: template 0's
+// (3, -1), (-3, -1), (2, -2) and (-2, -2), template 1's (3, -1), templates 2's and 3's (2, -1).
+template <int T>
+inline unsigned nominalAtContext(unsigned w1, unsigned w2) {
+  if (T == 0) return ((w1 & 1) << 4) | (((w1 >> 6) & 1) << 10) | ((w2 & 1) << 11) | (((w2 >> 4) & 1) << 15);
+  if (T == 1) return (w1 & 1) << 3;
+  if (T == 2) return ((w1 >> 1) & 1) << 2;
+  return ((w1 >> 1) & 1) << 4;
+}
+
+bool atPixelsAreNominal(int templ, const int* atx, const int* aty) {
+  static const int nominal[4][8] = {{3, -1, -3, -1, 2, -2, -2, -2}, {3, -1}, {2, -1}, {2, -1}};
+  const int count = templ == 0 ? 4 : 1;
+  for (int i = 0; i < count; ++i) {
+    if (atx[i] != nominal[templ][2 * i] || aty[i] != nominal[templ][2 * i + 1]) return false;
+  }
+  return true;
+}
+
 struct GenericRows {
   JBIG2Bitmap* bitmap;
   JBIG2ArithDecoder* decoder;
@@ -90,7 +110,7 @@ struct GenericRows {
   const int *atx, *aty;
 };
 
-template <int T>
+template <int T, bool NominalAt>
 void decodeGenericRows(const GenericRows& g) {
   JBIG2Bitmap* bitmap = g.bitmap;
   const int width = bitmap->getWidth(), height = bitmap->getHeight(), line = bitmap->getLine();
@@ -147,9 +167,11 @@ void decodeGenericRows(const GenericRows& g) {
     unsigned w1 = (pixel(r1, 0) << 3) | (pixel(r1, 1) << 2) | (pixel(r1, 2) << 1) | pixel(r1, 3);
     unsigned w2 = (pixel(r2, 0) << 2) | (pixel(r2, 1) << 1) | pixel(r2, 2);
     unsigned w0 = 0;
+    // The pixels of x's byte decoded so far, the last at bit 0.
     unsigned out = 0;
-    // Sixteen pixels of each row above from the byte of x on: the windows' next pixels (x + 4
-    // above, x + 3 two above) come from them without indexing.
+    // Sixteen pixels of each row above from the byte of x on, shifted left once a pixel: the
+    // windows' next pixels (x + 4 above at bit 11, x + 3 two above at bit 12) come from them
+    // without indexing.
     unsigned ahead1 = 0, ahead2 = 0;
     for (int x = 0; x < width; ++x) {
       if ((x & 0xFFF) == 0xFFF && decoder->exhausted()) break;  // very long rows
@@ -160,7 +182,9 @@ void decodeGenericRows(const GenericRows& g) {
       unsigned bit = 0;
       if (!(useSkip && skip->pixelAt(x, y))) {
         unsigned cx = fixedContext<T>(w0, w1, w2);
-        if (allInWindows) {
+        if (NominalAt) {
+          cx |= nominalAtContext<T>(w1, w2);
+        } else if (allInWindows) {
           const unsigned regs[3] = {w0, w1, w2};
           for (int i = 0; i < atCount; ++i) cx |= ((regs[atSource[i]] >> atShift[i]) & 1) << atBit[T][i];
         } else {
@@ -181,7 +205,7 @@ void decodeGenericRows(const GenericRows& g) {
                 // filled byte is still in out, the bitmap holds zeros there.
                 p = (unsigned)bitmap->pixelAt(x + g.atx[i], y + g.aty[i]);
                 if (g.aty[i] == 0 && g.atx[i] < 0 && ((x + g.atx[i]) >> 3) == (x >> 3) && x + g.atx[i] >= 0)
-                  p = (out >> (7 - ((x + g.atx[i]) & 7))) & 1;
+                  p = (out >> (-g.atx[i] - 1)) & 1;
                 break;
             }
             cx |= p << atBit[T][i];
@@ -189,16 +213,18 @@ void decodeGenericRows(const GenericRows& g) {
         }
         bit = (unsigned)decoder->decodeBit(cx, contexts);
       }
-      out |= bit << (7 - (x & 7));
+      out = (out << 1) | bit;
       if ((x & 7) == 7) {
         row[x >> 3] = (uint8_t)out;
         out = 0;
       }
       w0 = (w0 << 1) | bit;
-      w1 = (w1 << 1) | ((ahead1 >> (11 - (x & 7))) & 1);
-      w2 = (w2 << 1) | ((ahead2 >> (12 - (x & 7))) & 1);
+      w1 = (w1 << 1) | ((ahead1 >> 11) & 1);
+      w2 = (w2 << 1) | ((ahead2 >> 12) & 1);
+      ahead1 <<= 1;
+      ahead2 <<= 1;
     }
-    if ((width & 7) && !decoder->exhausted()) row[(width - 1) >> 3] = (uint8_t)out;
+    if ((width & 7) && !decoder->exhausted()) row[(width - 1) >> 3] = (uint8_t)(out << (8 - (width & 7)));
   }
 }
 }  // namespace
@@ -206,18 +232,19 @@ void decodeGenericRows(const GenericRows& g) {
 void JBIG2Stream::decodeGenericArith(JBIG2Bitmap* bitmap, int templ, bool tpgdon, bool useSkip,
                                      const JBIG2Bitmap* skip, const int* atx, const int* aty) {
   GenericRows g{bitmap, &arithDecoder, genericContexts, tpgdon, useSkip, skip, atx, aty};
+  const bool nominal = atPixelsAreNominal(templ & 3, atx, aty);
   switch (templ) {
     case 0:
-      decodeGenericRows<0>(g);
+      nominal ? decodeGenericRows<0, true>(g) : decodeGenericRows<0, false>(g);
       break;
     case 1:
-      decodeGenericRows<1>(g);
+      nominal ? decodeGenericRows<1, true>(g) : decodeGenericRows<1, false>(g);
       break;
     case 2:
-      decodeGenericRows<2>(g);
+      nominal ? decodeGenericRows<2, true>(g) : decodeGenericRows<2, false>(g);
       break;
     default:
-      decodeGenericRows<3>(g);
+      nominal ? decodeGenericRows<3, true>(g) : decodeGenericRows<3, false>(g);
       break;
   }
 }

@@ -369,6 +369,15 @@ std::vector<JBTestStream> makeJBIG2TestStreams(int size) {
       w.endOfPage(2);
       out.push_back({"generic-t" + std::to_string(templ) + (tpgdon ? "-tpgdon" : ""), {}, w.out, page});
     }
+    // A width that ends inside a byte, and an AT pixel earlier in the row being decoded, left
+    // of the window (in the byte being filled for some pixels, in the bitmap for others).
+    JBImage page = makeTestImage(W + 5, H / 2, 30 + templ);
+    int atx[4] = {-6, -3, 2, -2}, aty[4] = {0, -1, -2, -2};
+    JBSegmentWriter w;
+    w.pageInfo(0, (uint32_t)(W + 5), (uint32_t)(H / 2));
+    w.segment(1, 38, {}, genericRegionData(page, 0, 0, 0, false, templ, false, atx, aty));
+    w.endOfPage(2);
+    out.push_back({"generic-t" + std::to_string(templ) + "-row-at", {}, w.out, page});
   }
   {
     JBImage page = makeTestImage(W, H, 77);
