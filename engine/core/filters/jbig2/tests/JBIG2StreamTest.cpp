@@ -102,8 +102,10 @@ JBBytes withoutEndMarkers(const JBBytes& in) {
   return out;
 }
 
-// Arithmetic data that ends without its marker is read as if 0xFF followed it to its
-// segment's end: the page is the same, and the segments after it are still decoded.
+// Arithmetic data that ends without its marker is read as if 0xFF followed it at its segment's
+// end, as the encoder's flush assumes, not the next segment's header: the page is the same, and
+// the segments after it are still decoded. (jbig2dec, and so mutool and Ghostscript, decode the
+// last few pixels of some of these regions otherwise.)
 TEST_P(JBIG2StreamDecodes, ArithmeticDataWithoutItsEndMarkerEndsAtItsSegment) {
   const JBTestStream& t = testStreams()[GetParam()];
   JBBytes page = withoutEndMarkers(t.page), globals = withoutEndMarkers(t.globals);
