@@ -164,10 +164,11 @@ void RasterShadingFill::fillFunctionShadingRect(const RasterFunctionShade& sh, c
 
 namespace {
 
-// Up to 128 steps; a band ends under one pixel; the colour at a band's end is taken afresh
-// only once a band was found (before, a band may end at a point whose colour was never
-// computed and take the colour of the point the halving came from).
-const ShadingBandPolicy axialBandPolicy = {128, false, false, false};
+// Up to 256 steps (a colour stop falls inside one step, which is painted in a mixed colour);
+// a band ends under one pixel; the colour at a band's end is always taken afresh: a band that
+// ended at a point whose colour was never computed would take the colour of the point the
+// halving came from, and a hard stop would move by a whole band.
+const ShadingBandPolicy axialBandPolicy = {256, false, true, false};
 
 }  // namespace
 

@@ -123,11 +123,14 @@ void comparePagesOf(const std::string& path, const std::string& name, PageFilter
     PageVerdict v = comparePages(fromRaster(a.get()), fromGdiplus(b.get()), kinds.glyphs > 0);
     ++tally->compared;
     std::string label = name + " page " + std::to_string(p);
+    bool listed = suppressions.count(name + "\t" + std::to_string(p)) || suppressions.count(name + "\t*");
     if (v.pass) {
       ++tally->passed;
+      // A listed page that passes is named, so that its line is reviewed: it may no longer be needed.
+      if (listed) printf("listed but passing: %s at %g dpi\n", label.c_str(), dpi);
       continue;
     }
-    if (suppressions.count(name + "\t" + std::to_string(p)) || suppressions.count(name + "\t*")) {
+    if (listed) {
       ++tally->suppressed;
       printf("suppressed: %s: %s\n", label.c_str(), v.detail.c_str());
       continue;

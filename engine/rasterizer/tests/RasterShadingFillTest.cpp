@@ -225,7 +225,7 @@ TEST(RasterShadingFill, SizesFromTheDevice) {
   struct Split {
     double l2;
     int splits;
-  } splits[] = {{25, 8}, {99, 9}, {100, 10}, {16383, 127}, {16384, 128}, {40000, 128}, {NAN, 128}};
+  } splits[] = {{25, 8}, {99, 9}, {100, 10}, {16384, 128}, {40000, 200}, {65535, 255}, {65536, 256}, {1e6, 256}, {NAN, 256}};
   for (const Split& s : splits) EXPECT_EQ(RasterShadingFill::axialMaxSplits(s.l2), s.splits) << s.l2;
   struct Angles {
     double r;
@@ -451,6 +451,41 @@ TEST(RasterShadingFill, AxialBandBetweenMatchingEndsIsPainted) {
       }
     }
     EXPECT_GE(brightest, c.white ? 255 : 128);
+  }
+}
+
+// A hard stop: black before the parameter at, white from it.
+struct StepShade : AxialShade {
+  double at;
+  StepShade(double x0, double x1, double atA) : AxialShade(x0, 0, x1, 0), at(atA) {}
+  void getColor(double t, RasterShadeColor* c) const override { *c = grey(t >= at ? 1 : 0); }
+};
+
+TEST(RasterShadingFill, AHardStopLandsWithinAStepOfItsPlace) {
+  // Only the band that holds the stop takes a mixed colour, one split step long at most (the
+  // axis is cut into at most 256), and each piece also covers the pixel left of its span; the
+  // pixels farther off keep their side's colour, whichever way the axis runs. Taking a band's
+  // end colour from the point the halving came from moved the stop by another whole band.
+  struct Case {
+    int length;
+    double stop;
+    bool backwards;
+  };
+  for (Case c : {Case{417, 0.5, false}, Case{417, 0.5, true}, Case{200, 0.3, false}, Case{200, 0.6, true},
+                 Case{1000, 0.45, false}}) {
+    SCOPED_TRACE(c.length);
+    SCOPED_TRACE(c.backwards ? "backwards" : "forwards");
+    ShadingTarget t(c.length, 4);
+    t.fill().fillAxialShading(c.backwards ? StepShade(c.length, 0, c.stop) : StepShade(0, c.length, c.stop));
+    double step = c.length / (double)std::min(c.length, 256);
+    double x = c.backwards ? (1 - c.stop) * c.length : c.stop * c.length;
+    for (int px = 0; px < c.length; ++px) {
+      bool beforeStop = (px + 1 < x - step - 1), afterStop = px > x + step;
+      if (!beforeStop && !afterStop) continue;
+      // Left of the stop: black forwards, white backwards.
+      int want = beforeStop != c.backwards ? 0 : 255;
+      EXPECT_EQ(t.at(px, 2), want) << px << " (stop at " << x << ")";
+    }
   }
 }
 

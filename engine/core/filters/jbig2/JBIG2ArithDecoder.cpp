@@ -25,11 +25,13 @@ JBIG2ArithDecoder::JBIG2ArithDecoder()
       prev(0),
       stream(nullptr),
       byteCounter(0),
+      byteLimit(~0ull),
       pastEnd(0),
       fillDecisions(0),
       streamFillDecisions(0) {}
 
 unsigned JBIG2ArithDecoder::readByte() {
+  if (byteCounter >= byteLimit) return 0xFF;
   ++byteCounter;
   int ch = stream ? stream->readChar() : -1;
   return ch < 0 ? 0xFF : (unsigned)ch;

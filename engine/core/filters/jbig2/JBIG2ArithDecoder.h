@@ -14,6 +14,9 @@ public:
   void attachStream(Stream* stream) { this->stream = stream; }
   void resetByteCount() { byteCounter = 0; }
   unsigned byteCount() const { return byteCounter; }
+  // The data ends after this many bytes of the count: from there on the decoder is fed 0xFF,
+  // as at the end of the stream, instead of reading on into what follows the data.
+  void limitBytes(unsigned long long limit) { byteLimit = limit; }
 
   void initDecoder();
   // The usual decision, the more probable symbol with no renormalisation, inline; the rest
@@ -65,6 +68,7 @@ private:
   unsigned prev;
   Stream* stream;
   unsigned byteCounter;
+  unsigned long long byteLimit;
   unsigned pastEnd;
   unsigned fillDecisions;
   unsigned long long streamFillDecisions;

@@ -22,7 +22,8 @@ JBIG2Stream::JBIG2Stream(Stream* source, PdfObject* globalsObject)
       currentStream(nullptr),
       dataPtr(nullptr),
       dataEnd(nullptr),
-      byteCounter(0) {
+      byteCounter(0),
+      segmentLength(~0ull) {
   if (globalsObject)
     globalsObject->copyTo(&globals);
   else
@@ -205,6 +206,14 @@ bool JBIG2Stream::skipData(unsigned long long n) {
 
 void JBIG2Stream::reportEof() { reportError(errSyntaxError, getPos(), "Unexpected EOF in JBIG2 stream"); }
 
+void JBIG2Stream::startArithDecoder() {
+  // Encoders may leave out the marker that ends arithmetic data: the decoder would then read
+  // on into the next segment's header, and the segment would seem longer than it says.
+  unsigned long long others = (unsigned long long)byteCounter + huffReader.byteCount() + mmrReader.byteCount();
+  arithDecoder.limitBytes(others < segmentLength ? segmentLength - others : 0);
+  arithDecoder.initDecoder();
+}
+
 void JBIG2Stream::readSegments() {
   for (;;) {
     // A drawing stopped meanwhile: the segments not read yet are left out.
@@ -263,6 +272,7 @@ void JBIG2Stream::readSegments() {
     }
 
     byteCounter = 0;
+    segmentLength = type == 38 && length == 0xFFFFFFFFu ? ~0ull : length;
     arithDecoder.resetByteCount();
     huffReader.resetByteCount();
     mmrReader.resetByteCount();

@@ -102,6 +102,8 @@ private:
   void resetGenericContexts(int templ, const JBIG2ArithContexts* previous);
   void resetRefinementContexts(int templ, const JBIG2ArithContexts* previous);
   void resetIntegerContexts(unsigned codeLength);
+  // Starts the arithmetic decoder on the current segment's data, which it does not read past.
+  void startArithDecoder();
 
   PdfObject globals;
   uint32_t pageWidth, pageHeight, currentPageHeight;
@@ -114,6 +116,8 @@ private:
   const uint8_t* dataPtr;
   const uint8_t* dataEnd;
   unsigned byteCounter;
+  // The current segment's data length (all ones while it is not known).
+  unsigned long long segmentLength;
 
   JBIG2ArithDecoder arithDecoder;
   JBIG2ArithContexts* genericContexts;

@@ -40,7 +40,7 @@ void JBIG2Stream::onGenericRegion(uint32_t number, bool immediate, uint32_t leng
       }
     }
     resetGenericContexts(templ, nullptr);
-    arithDecoder.initDecoder();
+    startArithDecoder();
   }
   long long mmrLength = length == 0xFFFFFFFFu ? -1 : (long long)length - 18;
   if (mmrLength < 0 && length != 0xFFFFFFFFu) mmrLength = 0;
@@ -110,7 +110,7 @@ void JBIG2Stream::onRefinementRegion(uint32_t number, bool immediate, const uint
     reference = cutOut;
   }
   resetRefinementContexts(templ, nullptr);
-  arithDecoder.initDecoder();
+  startArithDecoder();
   JBIG2Bitmap* bitmap = decodeRefinementBitmap((int)w, (int)h, templ, tpgron, reference, 0, 0, atx, aty);
   if (bitmap) {
     if (immediate) {
@@ -142,7 +142,7 @@ void JBIG2Stream::onPatternDictionary(uint32_t number, uint32_t length) {
   int templ = (flags >> 1) & 3;
   if (!mmr) {
     resetGenericContexts(templ, nullptr);
-    arithDecoder.initDecoder();
+    startArithDecoder();
   }
   int atx[4] = {-(int)patternWidth, -3, 2, -2}, aty[4] = {0, -1, -2, -2};
   long long mmrLength = length < 7 ? 0 : (long long)length - 7;
@@ -206,7 +206,7 @@ void JBIG2Stream::onHalftoneRegion(uint32_t number, bool immediate, const uint32
 
   if (!mmr) {
     resetGenericContexts(templ, nullptr);
-    arithDecoder.initDecoder();
+    startArithDecoder();
   }
   JBIG2Bitmap* region = JBIG2Bitmap::create(number, (int)w, (int)h);
   if (!region) {

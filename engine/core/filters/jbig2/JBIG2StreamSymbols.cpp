@@ -106,7 +106,7 @@ bool JBIG2Stream::onSymbolDictionary(uint32_t number, const uint32_t* refs, unsi
   if (!huffman) {
     resetGenericContexts(templ, contextUsed && inputDict ? inputDict->genericContexts : nullptr);
     resetIntegerContexts(codeLength);
-    arithDecoder.initDecoder();
+    startArithDecoder();
   } else {
     huffReader.restart();
   }

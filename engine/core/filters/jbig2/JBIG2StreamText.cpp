@@ -29,6 +29,8 @@ JBIG2Bitmap* JBIG2Stream::decodeSizedRefinement(uint32_t dataSize, int width, in
   none.makeNull();
   MemStream sized(data.empty() ? nullptr : data.data(), 0, (int)data.size(), &none);
   arithDecoder.attachStream(&sized);
+  // The copy holds only this refinement's data: it ends there, not with the segment.
+  arithDecoder.limitBytes(~0ull);
   arithDecoder.initDecoder();
   JBIG2Bitmap* bitmap = decodeRefinementBitmap(width, height, templ, false, reference, dx, dy, atx, aty);
   arithDecoder.attachStream(currentStream);
@@ -287,7 +289,7 @@ void JBIG2Stream::onTextRegion(uint32_t number, bool immediate, const uint32_t* 
     huffReader.restart();
   } else {
     resetIntegerContexts(p.symCodeLength);
-    arithDecoder.initDecoder();
+    startArithDecoder();
   }
   if (p.refine) resetRefinementContexts(p.refTemplate, nullptr);
   p.width = (int)w;

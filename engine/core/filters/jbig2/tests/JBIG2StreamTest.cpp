@@ -49,6 +49,71 @@ TEST_P(JBIG2StreamDecodes, EveryTruncationIsSafe) {
   }
 }
 
+// The stream with the end marker (0xFF 0xAC) taken off the data of every arithmetically coded
+// segment, as encoders that leave it out write them: the decoder reads on into the next
+// segment's header unless it stops at its own segment's end.
+JBBytes withoutEndMarkers(const JBBytes& in) {
+  auto u32 = [&](size_t at) {
+    return (uint32_t)in[at] << 24 | (uint32_t)in[at + 1] << 16 | (uint32_t)in[at + 2] << 8 | in[at + 3];
+  };
+  JBBytes out;
+  size_t pos = 0;
+  while (pos + 6 <= in.size()) {
+    size_t start = pos;
+    uint32_t number = u32(pos);
+    unsigned flags = in[pos + 4];
+    unsigned type = flags & 0x3F;
+    pos += 5;
+    uint32_t refs = in[pos] >> 5;
+    if (refs == 7) {
+      refs = u32(pos) & 0x1FFFFFFF;
+      pos += 4 + (refs + 8) / 8;
+    } else {
+      pos += 1;
+    }
+    pos += refs * (number <= 256 ? 1 : number <= 65536 ? 2 : 4) + (flags & 0x40 ? 4 : 1);
+    uint32_t length = u32(pos);
+    size_t lengthAt = pos;
+    pos += 4;
+    if (length == 0xFFFFFFFFu || pos + length > in.size()) {
+      out.insert(out.end(), in.begin() + start, in.end());
+      return out;
+    }
+    const uint8_t* data = in.data() + pos;
+    // The coding flag of each kind of segment: set for MMR or Huffman data.
+    bool huffmanOrMmr = false;
+    if (type == 0) huffmanOrMmr = length >= 2 && (data[1] & 1);
+    if (type == 4 || type == 6 || type == 7) huffmanOrMmr = length >= 19 && (data[18] & 1);
+    if (type == 16) huffmanOrMmr = length >= 1 && (data[0] & 1);
+    if (type == 20 || type == 22 || type == 23 || type == 36 || type == 38 || type == 39)
+      huffmanOrMmr = length >= 18 && (data[17] & 1);
+    bool arithmetic = (type == 0 || type == 4 || type == 6 || type == 7 || type == 16 || type == 20 ||
+                       type == 22 || type == 23 || type == 36 || type == 38 || type == 39 || type == 40 ||
+                       type == 42 || type == 43) &&
+                      !huffmanOrMmr;
+    uint32_t kept = length;
+    if (arithmetic && length >= 2 && data[length - 2] == 0xFF && data[length - 1] == 0xAC) kept -= 2;
+    out.insert(out.end(), in.begin() + start, in.begin() + lengthAt);
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back((uint8_t)(kept >> shift));
+    out.insert(out.end(), data, data + kept);
+    pos += length;
+  }
+  out.insert(out.end(), in.begin() + pos, in.end());
+  return out;
+}
+
+// Arithmetic data that ends without its marker is read as if 0xFF followed it at its segment's
+// end, as the encoder's flush assumes, not the next segment's header: the page is the same, and
+// the segments after it are still decoded. (jbig2dec, and so mutool and Ghostscript, decode the
+// last few pixels of some of these regions otherwise.)
+TEST_P(JBIG2StreamDecodes, ArithmeticDataWithoutItsEndMarkerEndsAtItsSegment) {
+  const JBTestStream& t = testStreams()[GetParam()];
+  JBBytes page = withoutEndMarkers(t.page), globals = withoutEndMarkers(t.globals);
+  ErrorCapture errors;
+  EXPECT_EQ(decodeJbig2(page, globals), toBytesOf(filterBytes(t.expected)));
+  EXPECT_EQ(errors.count("Invalid segment length in JBIG2 stream"), 0);
+}
+
 std::string streamName(const ::testing::TestParamInfo<size_t>& info) {
   std::string name = testStreams()[info.param].name;
   for (char& c : name)
