@@ -210,6 +210,43 @@ TEST(RasterClipRegion, CoveredRowsAreThoseClippingLeavesWhole) {
   EXPECT_GT(notCovered, 100);
 }
 
+TEST(RasterClipRegion, LongAlphaRowsScaleAsPixelByPixel) {
+  // Rows long enough to be read sixteen pixels at a time: wide insides, wide gaps, slanted
+  // edges and runs starting on odd pixels give the bytes of the same row asked for one pixel
+  // at a time.
+  unsigned char table[17];
+  computeAAAlphaTable(table);
+  const int w = 120;
+  RasterBitmap aaBuf(4 * w, 4, 1, mono1, false, true);
+  RasterClipRegion clip(1, 0, 0, w, 12);
+  RasterVectorPath shapes;
+  addRect(shapes, 1.25, 0, 40.5, 12);
+  shapes.moveTo(60, 0);
+  shapes.lineTo(75, 0);
+  shapes.lineTo(110.3, 12);
+  shapes.lineTo(63.7, 12);
+  shapes.close(false);
+  clip.clipToPath(shapes, identity, 0, 1.0);
+  clip.clipToRect(0, 0, 117.6, 12);
+  std::mt19937 rng(5);
+  const int ranges[][2] = {{0, w - 1}, {1, 118}, {3, 50}, {41, 58}, {17, 33}};
+  for (int y = 0; y < 12; ++y) {
+    for (const auto& r : ranges) {
+      unsigned char row[w], one[w];
+      for (int x = 0; x < w; ++x) {
+        const unsigned k = rng() % 3;
+        row[x] = k == 0 ? 255 : k == 1 ? 0 : (unsigned char)rng();
+      }
+      memcpy(one, row, sizeof row);
+      bool anyOne = false;
+      for (int x = r[0]; x <= r[1]; ++x) anyOne |= clip.clipAlphaRow(&aaBuf, table, one, y, x, x);
+      const bool any = clip.clipAlphaRow(&aaBuf, table, row, y, r[0], r[1]);
+      EXPECT_EQ(any, anyOne) << "row " << y << ", " << r[0] << ".." << r[1];
+      EXPECT_EQ(memcmp(row, one, sizeof row), 0) << "row " << y << ", " << r[0] << ".." << r[1];
+    }
+  }
+}
+
 TEST(RasterClipRegion, AlphaRowsAreScaledByCoverage) {
   unsigned char table[17];
   computeAAAlphaTable(table);
