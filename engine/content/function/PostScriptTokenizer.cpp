@@ -1,23 +1,14 @@
 #include "engine/content/function/PostScriptTokenizer.h"
 
 #include <cstdio>
-#include <initializer_list>
+
+#include "engine/content/fontfile/PostScriptChars.h"
 
 namespace {
 
-// Byte classes: 1 white space, 2 a delimiter; 0 regular.
-struct ByteClasses {
-  unsigned char of[256] = {};
-  constexpr ByteClasses() {
-    for (unsigned char c : {'\0', '\t', '\n', '\f', '\r', ' '}) of[c] = 1;
-    for (unsigned char c : {'%', '(', ')', '/', '<', '>', '[', ']', '{', '}'}) of[c] = 2;
-  }
-};
-constexpr ByteClasses byteClasses;
+bool psIsSpace(int c) { return c >= 0 && isPostScriptSpace((unsigned char)c); }
 
-bool psIsSpace(int c) { return c >= 0 && byteClasses.of[c] == 1; }
-
-bool psIsRegular(int c) { return c >= 0 && byteClasses.of[c] == 0; }
+bool psIsRegular(int c) { return c >= 0 && !endsPostScriptToken((unsigned char)c); }
 
 }  // namespace
 

@@ -361,25 +361,19 @@ TEST(RasterizerComposite, RepeatsPaintAsOneCompositeAfterAnother) {
       for (int i = 0; i < 9; ++i) places.push_back({-6 + 5 * i + j, -4 + 4 * j - i / 3});
     }
     Canvas one(40, 34, k.mode, k.aa, k.targetAlpha, 30), all(40, 34, k.mode, k.aa, k.targetAlpha, 30);
+    auto clipToTriangle = [](Canvas* c, const double (&xy)[6], int evenOdd) {
+      RasterVectorPath p;
+      p.moveTo(xy[0], xy[1]);
+      p.lineTo(xy[2], xy[3]);
+      p.lineTo(xy[4], xy[5]);
+      p.close(false);
+      c->r.clipToPath(p, evenOdd);
+    };
     for (Canvas* c : {&one, &all}) {
       c->r.state->fillAlpha = k.fillAlpha;
       if (k.clip == 1) c->r.clipToRect(3.5, 2.25, 31.75, 29.5);
-      if (k.clip >= 2) {
-        RasterVectorPath p;
-        p.moveTo(2.3, 1.7);
-        p.lineTo(37.6, 9.2);
-        p.lineTo(21.1, 32.4);
-        p.close(false);
-        c->r.clipToPath(p, 0);
-      }
-      if (k.clip == 3) {
-        RasterVectorPath q;
-        q.moveTo(0, 20.5);
-        q.lineTo(30.25, 3.1);
-        q.lineTo(39, 33);
-        q.close(false);
-        c->r.clipToPath(q, 1);
-      }
+      if (k.clip >= 2) clipToTriangle(c, {2.3, 1.7, 37.6, 9.2, 21.1, 32.4}, 0);
+      if (k.clip == 3) clipToTriangle(c, {0, 20.5, 30.25, 3.1, 39, 33}, 1);
     }
     for (const RasterPlace& p : places) ASSERT_EQ(one.r.compositeBitmap(&tile, p.x, p.y, 7, 5, false), rasterOk);
     ASSERT_EQ(all.r.compositeRepeats(&tile, places.data(), (int)places.size(), 7, 5, false), rasterOk);
