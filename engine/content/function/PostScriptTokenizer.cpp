@@ -17,17 +17,15 @@ PostScriptTokenizer::PostScriptTokenizer(GetCharFunc getChar, void* source)
       source(source),
       file(getChar == FileCharSource::next ? (FileCharSource*)source : nullptr),
       at(nullptr),
-      end(nullptr),
-      one(0) {}
+      end(nullptr) {}
 
 bool PostScriptTokenizer::refill() {
   if (file) return file->nextBlock(&at, &end);
-  int c = getChar(source);
-  if (c < 0) return false;
-  one = (unsigned char)c;
-  at = &one;
-  end = at + 1;
-  return true;
+  size_t n = 0;
+  for (int c; n < sizeof gathered && (c = getChar(source)) >= 0;) gathered[n++] = (unsigned char)c;
+  at = gathered;
+  end = gathered + n;
+  return n > 0;
 }
 
 inline int PostScriptTokenizer::peek() {

@@ -25,11 +25,12 @@ public:
 private:
   GetCharFunc getChar;
   void* source;
-  // A file source hands over its blocks, read in place; other sources come a byte at a time.
+  // A file source hands over its blocks, read in place; the bytes of other sources are
+  // gathered a few at a time (the tokenizer reads its source to the end).
   FileCharSource* file;
   const unsigned char* at;
   const unsigned char* end;
-  unsigned char one;
+  unsigned char gathered[256];
 
   bool refill();
   int peek();
