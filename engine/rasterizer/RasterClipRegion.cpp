@@ -217,11 +217,12 @@ bool RasterClipRegion::clipAlphaRow(RasterBitmap* aaBuf, const unsigned char* aa
     memset(line + from, 0, (size_t)(x1 - from + 1));
   }
   bool any = false;
-  for (int x = std::max(a, x0); x <= std::min(b, x1); ++x) {
+  // One pixel: its bytes scaled by the share of its sub-samples the clip leaves.
+  auto scale = [&](int x) {
     int n = aaCoverage(aaBuf, x);
     if (n == 0) {
       line[x] = 0;
-      continue;
+      return;
     }
     any = true;
     int g = aaAlphaTable[n];
@@ -229,6 +230,28 @@ bool RasterClipRegion::clipAlphaRow(RasterBitmap* aaBuf, const unsigned char* aa
       int v = line[x];
       line[x] = (unsigned char)(v == 255 ? g : divideBy255(v * g));
     }
+  };
+  const int last = std::min(b, x1);
+  int x = std::max(a, x0);
+  if ((x & 1) && x <= last) scale(x++);
+  // Sixteen pixels at once (eight bytes of each sub-sample row) where the clip covers them
+  // wholly, leaving their bytes, or not at all.
+  const int rs = aaBuf->rowSize;
+  for (; x + 15 <= last; x += 16) {
+    const unsigned char* p = aaBuf->data + (x >> 1);
+    unsigned long long w0, w1, w2, w3;
+    memcpy(&w0, p, 8);
+    memcpy(&w1, p + rs, 8);
+    memcpy(&w2, p + 2 * rs, 8);
+    memcpy(&w3, p + 3 * rs, 8);
+    if ((w0 & w1 & w2 & w3) == ~0ULL && aaAlphaTable[16] == 255) {
+      any = true;
+    } else if ((w0 | w1 | w2 | w3) == 0) {
+      memset(line + x, 0, 16);
+    } else {
+      for (int k = 0; k < 16; ++k) scale(x + k);
+    }
   }
+  for (; x <= last; ++x) scale(x);
   return any;
 }

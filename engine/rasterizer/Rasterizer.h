@@ -31,6 +31,11 @@ struct RasterCompositePipe;
 typedef void (*RasterPipeRunFn)(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x1, int y,
                                 const unsigned char* shape, const unsigned char* colors);
 
+// Where a bitmap's pixel (0, 0) goes on the target.
+struct RasterPlace {
+  int x, y;
+};
+
 // Result-colour formula of the general run functions.
 enum RasterCompositeKind {
   opaqueBlend1 = 0,
@@ -383,6 +388,11 @@ public:
   // of the target) with its pixel (0, 0) on (xDest, yDest) through the pipe; nonIsolated
   // corrects for a non-isolated group's backdrop.
   RasterErrorCode compositeBitmap(RasterBitmap* src, int xDest, int yDest, int w, int h, bool nonIsolated);
+  // The same as compositeBitmap at each of count places one after another (the tiles of a
+  // pattern): every pixel receives the places in their order, but a row's clip coverage is
+  // worked out once for all places that cross the row.
+  RasterErrorCode compositeRepeats(RasterBitmap* src, const RasterPlace* places, int count, int w, int h,
+                                   bool nonIsolated);
   // Flattens a target with an alpha plane onto paper and makes it opaque. With pending rows,
   // their flags are left saying what the next page may assume of each row (a row holding
   // nothing but this paper: rasterRowUntouchedPaper; any other: rasterRowUntouchedPicture),

@@ -45,10 +45,22 @@ const unsigned char* pipeColors(const RasterBitmap* src, int x, int y, int n, un
   return row;
 }
 
+// The part of one place inside the clip rectangle.
+struct RepeatPart {
+  int x0, y0, x1, y1;
+  int xDest, yDest;
+};
+
 }  // namespace
 
 RasterErrorCode Rasterizer::compositeBitmap(RasterBitmap* src, int xDest, int yDest, int w, int h,
                                             bool nonIsolated) {
+  const RasterPlace place = {xDest, yDest};
+  return compositeRepeats(src, &place, 1, w, h, nonIsolated);
+}
+
+RasterErrorCode Rasterizer::compositeRepeats(RasterBitmap* src, const RasterPlace* places, int count, int w, int h,
+                                             bool nonIsolated) {
   if (src->mode != bitmap->mode) return modeMismatch;
   int alphaIn = roundToInt(state->fillAlpha * 255.0);
   if (alphaIn == 0) return rasterOk;
@@ -56,33 +68,110 @@ RasterErrorCode Rasterizer::compositeBitmap(RasterBitmap* src, int xDest, int yD
   w = std::min(w, src->width);
   h = std::min(h, src->height);
   const RasterClipRegion* clip = state->clip;
-  const int x0 = std::max(xDest, clip->xMinI), y0 = std::max(yDest, clip->yMinI);
-  const int x1 = (int)std::min((long long)xDest + w - 1, (long long)clip->xMaxI);
-  const int y1 = (int)std::min((long long)yDest + h - 1, (long long)clip->yMaxI);
-  if (x0 > x1 || y0 > y1) return rasterOk;
+  std::vector<RepeatPart> parts;
+  parts.reserve((size_t)std::max(count, 0));
+  for (int i = 0; i < count; ++i) {
+    const int xDest = places[i].x, yDest = places[i].y;
+    const int x0 = std::max(xDest, clip->xMinI), y0 = std::max(yDest, clip->yMinI);
+    const int x1 = (int)std::min((long long)xDest + w - 1, (long long)clip->xMaxI);
+    const int y1 = (int)std::min((long long)yDest + h - 1, (long long)clip->yMaxI);
+    if (x0 <= x1 && y0 <= y1) parts.push_back({x0, y0, x1, y1, xDest, yDest});
+  }
+  if (parts.empty()) return rasterOk;
   const bool clipPaths = clip->length > 0;
   RasterCompositePipe pipe;
   preparePipe(&pipe, nullptr, alphaIn, clipPaths || src->alpha, nonIsolated);
-  const int n = x1 - x0 + 1;
   unsigned char* buf = nullptr;
-  if (src->mode == mono1 || src->mode == bgr8) buf = (unsigned char*)memAllocArray(n, 3);
-  for (int y = y0; y <= y1; ++y) {
-    const int sy = y - yDest, sx = x0 - xDest;
-    const unsigned char* alpha = src->alpha ? src->alpha + (size_t)sy * src->width + sx : nullptr;
-    const unsigned char* colors = pipeColors(src, sx, sy, n, buf);
-    if (!clipPaths) {
-      pipe.runFunction(this, &pipe, x0, x1, y, alpha, colors);
-      continue;
+  if (src->mode == mono1 || src->mode == bgr8) buf = (unsigned char*)memAllocArray(w, 3);
+
+  // Several places through clip paths: the clip's coverage of a row (from a row of full
+  // alpha) is the same whatever part of the row is asked for, so it is found once per row
+  // and each place's alpha scaled by it as the clip would scale it. Rows are independent, so
+  // going row by row keeps each pixel's order of places.
+  if (clipPaths && src->alpha && aaBuffer && parts.size() > 1) {
+    unsigned char* shape = (unsigned char*)memAlloc((size_t)w);
+    std::vector<int> byTop(parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) byTop[i] = (int)i;
+    std::stable_sort(byTop.begin(), byTop.end(), [&](int a, int b) { return parts[a].y0 < parts[b].y0; });
+    int yLast = parts[0].y1;
+    for (const RepeatPart& p : parts) yLast = std::max(yLast, p.y1);
+    std::vector<int> active;
+    size_t next = 0;
+    for (int y = parts[(size_t)byTop[0]].y0; y <= yLast; ++y) {
+      const size_t before = active.size();
+      while (next < byTop.size() && parts[(size_t)byTop[next]].y0 == y) active.push_back(byTop[next++]);
+      if (active.size() != before) std::sort(active.begin(), active.end());
+      if (active.empty()) {
+        if (next == byTop.size()) break;
+        y = parts[(size_t)byTop[next]].y0 - 1;
+        continue;
+      }
+      int cx0 = parts[(size_t)active[0]].x0, cx1 = parts[(size_t)active[0]].x1;
+      for (int i : active) {
+        cx0 = std::min(cx0, parts[(size_t)i].x0);
+        cx1 = std::max(cx1, parts[(size_t)i].x1);
+      }
+      memset(lineBuffer + cx0, 255, (size_t)(cx1 - cx0 + 1));
+      const unsigned char* coverage = lineBuffer;
+      if (clipAlphaRow(lineBuffer, y, cx0, cx1)) {
+        for (int i : active) {
+          const RepeatPart& p = parts[(size_t)i];
+          const int n = p.x1 - p.x0 + 1, sy = y - p.yDest, sx = p.x0 - p.xDest;
+          const unsigned char* alpha = src->alpha + (size_t)sy * src->width + sx;
+          bool any = false;
+          auto scale = [&](int from, int to) {
+            for (int k = from; k < to; ++k) {
+              const int g = coverage[p.x0 + k], v = alpha[k];
+              shape[k] = (unsigned char)(g == 0 ? 0 : g == 255 ? v : v == 255 ? g : divideBy255(v * g));
+              any |= g != 0;
+            }
+          };
+          int k = 0;
+          // Eight pixels at once where the clip passes them whole or not at all.
+          for (; k + 8 <= n; k += 8) {
+            unsigned long long g8;
+            memcpy(&g8, coverage + p.x0 + k, 8);
+            if (g8 == ~0ULL) {
+              memcpy(shape + k, alpha + k, 8);
+              any = true;
+            } else if (g8 == 0) {
+              memset(shape + k, 0, 8);
+            } else {
+              scale(k, k + 8);
+            }
+          }
+          scale(k, n);
+          if (any) pipe.runFunction(this, &pipe, p.x0, p.x1, y, shape, pipeColors(src, sx, sy, n, buf));
+        }
+      }
+      active.erase(std::remove_if(active.begin(), active.end(), [&](int i) { return parts[(size_t)i].y1 == y; }),
+                   active.end());
     }
-    bool any;
-    if (alpha) {
-      memcpy(lineBuffer + x0, alpha, (size_t)n);
-      any = clipAlphaRow(lineBuffer, y, x0, x1);
-    } else {
-      memset(lineBuffer + x0, 255, (size_t)n);
-      any = state->clip->clipSpan(lineBuffer, y, x0, x1);
+    free(shape);
+    free(buf);
+    return rasterOk;
+  }
+
+  for (const RepeatPart& p : parts) {
+    const int n = p.x1 - p.x0 + 1;
+    for (int y = p.y0; y <= p.y1; ++y) {
+      const int sy = y - p.yDest, sx = p.x0 - p.xDest;
+      const unsigned char* alpha = src->alpha ? src->alpha + (size_t)sy * src->width + sx : nullptr;
+      const unsigned char* colors = pipeColors(src, sx, sy, n, buf);
+      if (!clipPaths) {
+        pipe.runFunction(this, &pipe, p.x0, p.x1, y, alpha, colors);
+        continue;
+      }
+      bool any;
+      if (alpha) {
+        memcpy(lineBuffer + p.x0, alpha, (size_t)n);
+        any = clipAlphaRow(lineBuffer, y, p.x0, p.x1);
+      } else {
+        memset(lineBuffer + p.x0, 255, (size_t)n);
+        any = state->clip->clipSpan(lineBuffer, y, p.x0, p.x1);
+      }
+      if (any) pipe.runFunction(this, &pipe, p.x0, p.x1, y, lineBuffer + p.x0, colors);
     }
-    if (any) pipe.runFunction(this, &pipe, x0, x1, y, lineBuffer + x0, colors);
   }
   free(buf);
   return rasterOk;

@@ -6,24 +6,16 @@
 #include <memory>
 #include <vector>
 
+#include "engine/content/fontfile/PostScriptChars.h"
+
 namespace {
 
 const unsigned eexecKey = 55665;
 // The random bytes that open the encrypted part.
 const size_t leadBytes = 4;
 
-// Character classes of the PostScript text: 1 white space, 2 a delimiter that is not white.
-struct CharClasses {
-  unsigned char of[256] = {};
-  constexpr CharClasses() {
-    for (unsigned char c : {' ', '\t', '\r', '\n', '\f', '\0'}) of[c] = 1;
-    for (unsigned char c : {'/', '(', ')', '<', '>', '[', ']', '{', '}', '%'}) of[c] = 2;
-  }
-};
-constexpr CharClasses charClasses;
-
-inline bool isSpace(unsigned char c) { return charClasses.of[c] == 1; }
-inline bool isDelimiter(unsigned char c) { return charClasses.of[c] != 0; }
+inline bool isSpace(unsigned char c) { return isPostScriptSpace(c); }
+inline bool isDelimiter(unsigned char c) { return endsPostScriptToken(c); }
 
 bool isHexDigit(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');

@@ -2,32 +2,40 @@
 
 #include <cstdio>
 
+#include "engine/content/fontfile/PostScriptChars.h"
+
 namespace {
 
-bool psIsSpace(int c) { return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+bool psIsSpace(int c) { return c >= 0 && isPostScriptSpace((unsigned char)c); }
 
-bool psIsDelimiter(int c) {
-  return c == '%' || c == '(' || c == ')' || c == '/' || c == '<' || c == '>' || c == '[' || c == ']' ||
-         c == '{' || c == '}';
-}
-
-bool psIsRegular(int c) { return c >= 0 && !psIsSpace(c) && !psIsDelimiter(c); }
+bool psIsRegular(int c) { return c >= 0 && !endsPostScriptToken((unsigned char)c); }
 
 }  // namespace
 
 PostScriptTokenizer::PostScriptTokenizer(GetCharFunc getChar, void* source)
-    : getChar(getChar), source(source), lookahead(-1) {}
+    : getChar(getChar),
+      source(source),
+      file(getChar == FileCharSource::next ? (FileCharSource*)source : nullptr),
+      at(nullptr),
+      end(nullptr) {}
 
-int PostScriptTokenizer::peek() {
-  if (lookahead < 0) {
-    lookahead = getChar(source);
-  }
-  return lookahead;
+bool PostScriptTokenizer::refill() {
+  if (file) return file->nextBlock(&at, &end);
+  size_t n = 0;
+  for (int c; n < sizeof gathered && (c = getChar(source)) >= 0;) gathered[n++] = (unsigned char)c;
+  at = gathered;
+  end = gathered + n;
+  return n > 0;
 }
 
-int PostScriptTokenizer::take() {
+inline int PostScriptTokenizer::peek() {
+  if (at == end && !refill()) return -1;
+  return *at;
+}
+
+inline int PostScriptTokenizer::take() {
   int c = peek();
-  lookahead = -1;
+  if (c >= 0) ++at;
   return c;
 }
 
@@ -91,6 +99,18 @@ bool PostScriptTokenizer::getToken(char* buffer, int* length) {
   return true;
 }
 
+bool FileCharSource::nextBlock(const unsigned char** data, const unsigned char** dataEnd) {
+  if (at == end) {
+    at = 0;
+    end = fread(buffer, 1, sizeof buffer, file);
+    if (end == 0) return false;
+  }
+  *data = buffer + at;
+  *dataEnd = buffer + end;
+  at = end;
+  return true;
+}
+
 int FileCharSource::next(void* source) {
   FileCharSource* s = (FileCharSource*)source;
   if (s->at == s->end) {
@@ -132,18 +152,18 @@ int parseDecimalInt(const char* text) {
 
 namespace {
 
-int hexValue(int c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
+struct HexDigits {
+  signed char of[256] = {};
+  constexpr HexDigits() {
+    for (int c = 0; c < 256; ++c) of[c] = -1;
+    for (int i = 0; i < 10; ++i) of['0' + i] = (signed char)i;
+    for (int i = 0; i < 6; ++i) of['A' + i] = of['a' + i] = (signed char)(10 + i);
   }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  return -1;
-}
+};
+constexpr HexDigits hexDigits;
+
+// c is a byte (0..255).
+int hexValue(int c) { return hexDigits.of[c]; }
 
 }  // namespace
 

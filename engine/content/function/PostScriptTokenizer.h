@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdio>
 
+class FileCharSource;
+
 // Splits CMap text (embedded CMap streams, CMap files, ToUnicode CMaps) into PostScript-like
 // tokens. It knows just enough syntax for CMaps: comments, strings in parentheses, hex
 // strings in angle brackets, the array brackets and runs of regular bytes.
@@ -23,8 +25,14 @@ public:
 private:
   GetCharFunc getChar;
   void* source;
-  int lookahead;  // -1 when empty
+  // A file source hands over its blocks, read in place; the bytes of other sources are
+  // gathered a few at a time (the tokenizer reads its source to the end).
+  FileCharSource* file;
+  const unsigned char* at;
+  const unsigned char* end;
+  unsigned char gathered[256];
 
+  bool refill();
   int peek();
   int take();
 };
@@ -36,6 +44,8 @@ class FileCharSource {
 public:
   explicit FileCharSource(FILE* file) : file(file), at(0), end(0) {}
   static int next(void* source);
+  // The bytes not yet taken, as one block that counts as taken; false at the end.
+  bool nextBlock(const unsigned char** data, const unsigned char** dataEnd);
 
 private:
   FILE* file;

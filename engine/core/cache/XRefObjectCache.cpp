@@ -22,7 +22,8 @@ XRefObjectCache::XRefObjectCache(const XRefCacheItemOps* opsIn)
       lock(new OsLock()) {}
 
 XRefObjectCache::~XRefObjectCache() {
-  clear();
+  // As clear() does, without a fresh map for a cache that is going away.
+  releaseChain(head);
   delete map;
   delete lock;
 }

@@ -1,13 +1,41 @@
 // Tiling patterns on the raster device: a cell is drawn once into a tile bitmap and the tile
 // composited at every repeat; cells too large for a tile run their content for every repeat
 // straight onto the target.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/content/graphics/GfxGraphicsState.h"
 #include "engine/content/interpreter/GfxInterpreter.h"
 #include "engine/devices/raster/RasterOutputDev.h"
 #include "engine/rasterizer/RasterBitmap.h"
+#include "engine/rasterizer/RasterClipRegion.h"
 #include "engine/rasterizer/RasterMath.h"
+
+namespace {
+
+// Narrows [*from, *to] to the x where a * x + b lies within [low, high] (empty when none
+// does); leaves it alone when the arithmetic gives no number.
+void narrowToBand(double a, double b, double low, double high, double* from, double* to) {
+  double lo, hi;
+  if (a == 0) {
+    if (b >= low && b <= high) return;
+    lo = HUGE_VAL;
+    hi = -HUGE_VAL;
+  } else if (a > 0) {
+    lo = (low - b) / a;
+    hi = (high - b) / a;
+  } else {
+    lo = (high - b) / a;
+    hi = (low - b) / a;
+  }
+  if (!(lo == lo) || !(hi == hi)) return;
+  *from = std::max(*from, lo);
+  *to = std::min(*to, hi);
+}
+
+}  // namespace
 
 void RasterOutputDev::fillTilingPattern(GfxGraphicsState* state, GfxInterpreter* interpreter,
                                         PdfObject* patternStream, int, GfxResources* resources,
@@ -67,15 +95,41 @@ void RasterOutputDev::fillTilingPattern(GfxGraphicsState* state, GfxInterpreter*
     delete rasterizer;
     bitmap = keptBitmap;
     rasterizer = keptRasterizer;
+    // The repeats go to the rasterizer in batches: together they share the work of the clip,
+    // and a batch bounds the list however many cells there are.
+    const size_t batch = 4096;
+    std::vector<RasterPlace> places;
+    const long long cells = (long long)std::max(x1 - x0, 0) * std::max(y1 - y0, 0);
+    places.reserve(std::min(batch, (size_t)cells));
+    auto flush = [&]() {
+      rasterizer->compositeRepeats(tile, places.data(), (int)places.size(), (int)tileW, (int)tileH, false);
+      places.clear();
+    };
+    // Only the cells of a row that can reach the clip rectangle: a repeat's place moves
+    // linearly along the row and lies within a pixel of that line, so cells more than two
+    // pixels beyond the rectangle are left out before their places are worked out.
+    const RasterClipRegion* clip = rasterizer->state->clip;
+    const double ax = (c[0] * m[0] + c[2] * m[1]) * xStep, ay = (c[1] * m[0] + c[3] * m[1]) * xStep;
+    const double xLow = clip->xMinI - (double)tileW - 2, xHigh = clip->xMaxI + 2.0;
+    const double yLow = clip->yMinI - (double)tileH - 2, yHigh = clip->yMaxI + 2.0;
     for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) {
-        double tx = x * xStep, ty = y * yStep;
+      const double ty = y * yStep;
+      const double bx = (c[0] * m[2] + c[2] * m[3]) * ty + tileX, by = (c[1] * m[2] + c[3] * m[3]) * ty + tileY;
+      double from = x0, to = x1;
+      narrowToBand(ax, bx, xLow, xHigh, &from, &to);
+      narrowToBand(ay, by, yLow, yHigh, &from, &to);
+      if (!(from <= to)) continue;
+      const int first = (int)std::max((double)x0, std::floor(from) - 1);
+      const int last = (int)std::min((double)x1, std::ceil(to) + 2);
+      for (int x = first; x < last; ++x) {
+        double tx = x * xStep;
         double px = m[0] * tx + m[2] * ty, py = m[1] * tx + m[3] * ty;
-        int devX = tileRepeatPosition(c[0] * px + c[2] * py + tileX);
-        int devY = tileRepeatPosition(c[1] * px + c[3] * py + tileY);
-        rasterizer->compositeBitmap(tile, devX, devY, (int)tileW, (int)tileH, false);
+        places.push_back({tileRepeatPosition(c[0] * px + c[2] * py + tileX),
+                          tileRepeatPosition(c[1] * px + c[3] * py + tileY)});
+        if (places.size() == batch) flush();
       }
     }
+    if (!places.empty()) flush();
     delete tile;
     return;
   }

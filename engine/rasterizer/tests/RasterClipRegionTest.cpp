@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <random>
 
@@ -14,12 +15,16 @@
 namespace {
 const double identity[6] = {1, 0, 0, 1, 0, 0};
 
-void addRect(RasterVectorPath& path, double x0, double y0, double x1, double y1) {
-  path.moveTo(x0, y0);
-  path.lineTo(x1, y0);
-  path.lineTo(x1, y1);
-  path.lineTo(x0, y1);
+// A closed polygon through the points (x, y, x, y, ...).
+void addPolygon(RasterVectorPath& path, std::initializer_list<double> xy) {
+  const double* p = xy.begin();
+  path.moveTo(p[0], p[1]);
+  for (size_t i = 2; i + 1 < xy.size(); i += 2) path.lineTo(p[i], p[i + 1]);
   path.close(false);
+}
+
+void addRect(RasterVectorPath& path, double x0, double y0, double x1, double y1) {
+  addPolygon(path, {x0, y0, x1, y0, x1, y1, x0, y1});
 }
 }  // namespace
 
@@ -133,11 +138,7 @@ TEST(RasterClipRegion, SpansAreTrimmedToTheRectangleAndEveryPath) {
   RasterClipRegion clip(0, 0, 0, 20, 10);
   clip.clipToRect(2.5, 0, 15.5, 10);
   RasterVectorPath tri;  // right edge from (12, 0) down to (4, 8)
-  tri.moveTo(0, 0);
-  tri.lineTo(12, 0);
-  tri.lineTo(4, 8);
-  tri.lineTo(0, 8);
-  tri.close(false);
+  addPolygon(tri, {0, 0, 12, 0, 4, 8, 0, 8});
   clip.clipToPath(tri, identity, 0, 1.0);
   unsigned char line[20];
   memset(line, 255, sizeof line);
@@ -208,6 +209,39 @@ TEST(RasterClipRegion, CoveredRowsAreThoseClippingLeavesWhole) {
   }
   EXPECT_GT(covered, 100);
   EXPECT_GT(notCovered, 100);
+}
+
+TEST(RasterClipRegion, LongAlphaRowsScaleAsPixelByPixel) {
+  // Rows long enough to be read sixteen pixels at a time: wide insides, wide gaps, slanted
+  // edges and runs starting on odd pixels give the bytes of the same row asked for one pixel
+  // at a time.
+  unsigned char table[17];
+  computeAAAlphaTable(table);
+  const int w = 120;
+  RasterBitmap aaBuf(4 * w, 4, 1, mono1, false, true);
+  RasterClipRegion clip(1, 0, 0, w, 12);
+  RasterVectorPath shapes;
+  addRect(shapes, 1.25, 0, 40.5, 12);
+  addPolygon(shapes, {60, 0, 75, 0, 110.3, 12, 63.7, 12});
+  clip.clipToPath(shapes, identity, 0, 1.0);
+  clip.clipToRect(0, 0, 117.6, 12);
+  std::mt19937 rng(5);
+  const int ranges[][2] = {{0, w - 1}, {1, 118}, {3, 50}, {41, 58}, {17, 33}};
+  for (int y = 0; y < 12; ++y) {
+    for (const auto& r : ranges) {
+      unsigned char row[w], one[w];
+      for (int x = 0; x < w; ++x) {
+        const unsigned k = rng() % 3;
+        row[x] = k == 0 ? 255 : k == 1 ? 0 : (unsigned char)rng();
+      }
+      memcpy(one, row, sizeof row);
+      bool anyOne = false;
+      for (int x = r[0]; x <= r[1]; ++x) anyOne |= clip.clipAlphaRow(&aaBuf, table, one, y, x, x);
+      const bool any = clip.clipAlphaRow(&aaBuf, table, row, y, r[0], r[1]);
+      EXPECT_EQ(any, anyOne) << "row " << y << ", " << r[0] << ".." << r[1];
+      EXPECT_EQ(memcmp(row, one, sizeof row), 0) << "row " << y << ", " << r[0] << ".." << r[1];
+    }
+  }
 }
 
 TEST(RasterClipRegion, AlphaRowsAreScaledByCoverage) {

@@ -322,3 +322,66 @@ TEST(RasterizerComposite, CopyRegionMakesTheCopyTransparent) {
   m.r.copyBitmapRegion(&bits, 4, 0, 8, 1);
   EXPECT_EQ(m.bitmap.row(0)[0], 0xFF);
 }
+
+TEST(RasterizerComposite, RepeatsPaintAsOneCompositeAfterAnother) {
+  // Overlapping repeats of a tile with ragged alpha, some partly off the target, through
+  // clips of every kind: row by row with a shared clip must give the bytes of one
+  // composite after another.
+  struct Case {
+    const char* name;
+    RasterPixelMode mode;
+    bool aa, targetAlpha;
+    int clip;  // 0 none, 1 a rectangle, 2 a slanted path, 3 two paths
+    double fillAlpha;
+  };
+  const Case cases[] = {
+      {"rgb, no clip", rgb8, true, true, 0, 1},
+      {"rgb, rectangle", rgb8, true, true, 1, 1},
+      {"rgb, path", rgb8, true, true, 2, 1},
+      {"rgb, two paths, half alpha", rgb8, true, true, 3, 0.5},
+      {"rgb, path, opaque target", rgb8, true, false, 2, 1},
+      {"grey, two paths", mono8, true, true, 3, 1},
+      {"bgr, path", bgr8, true, true, 2, 0.7},
+      {"rgb, path without anti-aliasing", rgb8, false, true, 2, 1},
+  };
+  std::mt19937 rng(11);
+  for (const Case& k : cases) {
+    RasterBitmap tile(7, 5, 1, k.mode, true, true);
+    const int nc = k.mode == mono8 ? 1 : 3;
+    for (int y = 0; y < tile.height; ++y) {
+      for (int i = 0; i < tile.width * nc; ++i) tile.row(y)[i] = (unsigned char)rng();
+      for (int x = 0; x < tile.width; ++x) {
+        const unsigned r = rng() % 4;
+        tile.alpha[y * tile.width + x] = r == 0 ? 0 : r == 1 ? 255 : (unsigned char)rng();
+      }
+    }
+    // Steps smaller than the tile, so that places overlap, and rows of places that slant.
+    std::vector<RasterPlace> places;
+    for (int j = 0; j < 9; ++j) {
+      for (int i = 0; i < 9; ++i) places.push_back({-6 + 5 * i + j, -4 + 4 * j - i / 3});
+    }
+    Canvas one(40, 34, k.mode, k.aa, k.targetAlpha, 30), all(40, 34, k.mode, k.aa, k.targetAlpha, 30);
+    auto clipToTriangle = [](Canvas* c, const double (&xy)[6], int evenOdd) {
+      RasterVectorPath p;
+      p.moveTo(xy[0], xy[1]);
+      p.lineTo(xy[2], xy[3]);
+      p.lineTo(xy[4], xy[5]);
+      p.close(false);
+      c->r.clipToPath(p, evenOdd);
+    };
+    for (Canvas* c : {&one, &all}) {
+      c->r.state->fillAlpha = k.fillAlpha;
+      if (k.clip == 1) c->r.clipToRect(3.5, 2.25, 31.75, 29.5);
+      if (k.clip >= 2) clipToTriangle(c, {2.3, 1.7, 37.6, 9.2, 21.1, 32.4}, 0);
+      if (k.clip == 3) clipToTriangle(c, {0, 20.5, 30.25, 3.1, 39, 33}, 1);
+    }
+    for (const RasterPlace& p : places) ASSERT_EQ(one.r.compositeBitmap(&tile, p.x, p.y, 7, 5, false), rasterOk);
+    ASSERT_EQ(all.r.compositeRepeats(&tile, places.data(), (int)places.size(), 7, 5, false), rasterOk);
+    for (int y = 0; y < 34; ++y) {
+      EXPECT_EQ(memcmp(one.bitmap.row(y), all.bitmap.row(y), (size_t)40 * nc), 0) << k.name << ", row " << y;
+    }
+    if (k.targetAlpha) {
+      EXPECT_EQ(memcmp(one.bitmap.alpha, all.bitmap.alpha, 40 * 34), 0) << k.name;
+    }
+  }
+}

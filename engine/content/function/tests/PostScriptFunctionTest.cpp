@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/GfxTestSupport.h"
+#include "tests/support/TestTempDir.h"
 
 using gfxtest::ErrorLog;
 
@@ -145,14 +146,11 @@ TEST_F(PostScriptFunctionTest, ProgramsMatchGhostscript) {
       ps += p.code + " exec counttomark 1 sub -1 0 { index == } for cleartomark (#) =\n";
     }
   }
-  std::string path = ::testing::TempDir() + "/kv_calculator_programs.ps";
-  FILE* file = fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  fwrite(ps.data(), 1, ps.size(), file);
-  fclose(file);
+  // A folder of its own: test programs running side by side must not share the file.
+  TestTempDir dir;
+  std::string path = dir.write("programs.ps", ps);
   std::string output;
   ASSERT_TRUE(gfxtest::runCommand("gs -q -dNODISPLAY -dBATCH -dNOPAUSE " + path, &output)) << output;
-  remove(path.c_str());
 
   std::istringstream lines(output);
   std::string line;
