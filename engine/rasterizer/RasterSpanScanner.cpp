@@ -87,7 +87,7 @@ RasterSpanScanner::~RasterSpanScanner() {
 
 void RasterSpanScanner::limitToBudget(long long bytes) {
   budgeted = true;
-  long long n = bytes / (2 * (long long)sizeof(RasterRowCrossing));
+  long long n = bytes / (long long)sizeof(RasterRowCrossing);
   crossingLimit = (int)std::min<long long>(n, rasterMaxCrossings);
 }
 
