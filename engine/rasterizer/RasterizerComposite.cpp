@@ -272,13 +272,15 @@ void Rasterizer::releaseOpaqueRows(int y0, int y1) {
   if (y0 < 0) y0 = 0;
   if (y1 >= bitmap->height) y1 = bitmap->height - 1;
   int runStart = -1;
+  unsigned char* opaqueRow = nullptr;  // the rows' alpha is compared with it
   for (int y = y0; y <= y1 + 1; ++y) {
     bool opaque = false;
     if (y <= y1 && pendingRows[y] == rasterRowInUse) {
-      const unsigned char* a = bitmap->alpha + (size_t)y * w;
-      int x = 0;
-      while (x < w && a[x] == 255) ++x;
-      opaque = x == w;
+      if (!opaqueRow) {
+        opaqueRow = (unsigned char*)memAlloc(w);
+        memset(opaqueRow, 255, (size_t)w);
+      }
+      opaque = memcmp(bitmap->alpha + (size_t)y * w, opaqueRow, (size_t)w) == 0;
     }
     if (opaque) {
       if (runStart < 0) {
@@ -292,6 +294,7 @@ void Rasterizer::releaseOpaqueRows(int y0, int y1) {
       runStart = -1;
     }
   }
+  free(opaqueRow);
 }
 
 namespace {
