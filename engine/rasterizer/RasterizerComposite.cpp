@@ -285,8 +285,10 @@ void Rasterizer::releaseOpaqueRows(int y0, int y1) {
     if (opaque) {
       if (runStart < 0) {
         runStart = y;
-        // A page of the plane may straddle rows released by an earlier call.
-        while (runStart > 0 && pendingRows[runStart - 1] == rasterRowOpaque) --runStart;
+        // A page of the plane may straddle rows released by an earlier call: the stretch
+        // reaches back over a page's worth of them.
+        const int back = std::max(0, y0 - (4096 / w + 1));
+        while (runStart > back && pendingRows[runStart - 1] == rasterRowOpaque) --runStart;
       }
       pendingRows[y] = rasterRowOpaque;
     } else if (runStart >= 0) {
