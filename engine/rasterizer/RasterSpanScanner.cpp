@@ -87,7 +87,7 @@ RasterSpanScanner::~RasterSpanScanner() {
 
 void RasterSpanScanner::limitToBudget(long long bytes) {
   budgeted = true;
-  long long n = bytes / (2 * (long long)sizeof(RasterRowCrossing));
+  long long n = bytes / (long long)sizeof(RasterRowCrossing);
   crossingLimit = (int)std::min<long long>(n, rasterMaxCrossings);
 }
 
@@ -294,10 +294,20 @@ void RasterSpanScanner::sortCrossings() {
   memset(start, 0, (size_t)(rows + 1) * sizeof(int));
   for (int i = 0; i < crossingCount; ++i) ++start[crossings[i].y - lo + 1];
   for (long long r = 0; r < rows; ++r) start[r + 1] += start[r];
-  RasterRowCrossing* sorted = (RasterRowCrossing*)memAllocArray(crossingCapacity, sizeof(RasterRowCrossing));
+  // The rows are gathered in place, each crossing swapped straight into its row's next free
+  // slot: a large path's crossings are the biggest buffer of its drawing, and a second array
+  // of them would double it. Within a row this leaves crossings of equal x0 in any order,
+  // which no query sees: they always fall into one span together.
   int* fill = (int*)memAllocArray((int)rows, sizeof(int));
   memcpy(fill, start, (size_t)rows * sizeof(int));
-  for (int i = 0; i < crossingCount; ++i) sorted[fill[crossings[i].y - lo]++] = crossings[i];
+  for (long long r = 0; r < rows; ++r) {
+    while (fill[r] < start[r + 1]) {
+      RasterRowCrossing v = crossings[fill[r]];
+      for (long long d = v.y - lo; d != r; d = v.y - lo) std::swap(v, crossings[fill[d]++]);
+      crossings[fill[r]++] = v;
+    }
+  }
+  RasterRowCrossing* sorted = crossings;
   // Sorting full rows of a path of many edges takes seconds: the drawing is asked in between.
   long long work = 0;
   for (long long r = 0; r < rows; ++r) {
@@ -328,8 +338,6 @@ void RasterSpanScanner::sortCrossings() {
   }
   free(fill);
   free(start);
-  free(crossings);
-  crossings = sorted;
 }
 
 void RasterSpanScanner::finish() {

@@ -56,8 +56,7 @@ public:
   RenderCancel* cancel = nullptr;
   // The scanner took no more edges (aborted, or over the budget): its owner drops the path.
   bool stopped = false;
-  // Budgeted, with as many crossings as bytes can hold while they are sorted (a second
-  // array of them for the moment).
+  // Budgeted, with as many crossings as bytes can hold (they are sorted in place).
   void limitToBudget(long long bytes);
   // What the crossings and the row index hold.
   long long heldBytes() const;

@@ -60,6 +60,8 @@ Rasterizer::~Rasterizer() {
       if (pendingRows[y] == rasterRowDeferredInk) {
         writeDeferredInk(y);
         pendingRows[y] = rasterRowInUse;
+      } else if (pendingRows[y] == rasterRowOpaque) {
+        readyPendingRow(y);
       } else if (pendingRows[y]) {
         unpoisonTargetRow(bitmap, y);
       }

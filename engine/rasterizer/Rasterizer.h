@@ -67,6 +67,10 @@ const unsigned char rasterRowUntouchedPicture = 3;  // a flattened picture: its 
 // deferred ink spans and is of that span's colour (Rasterizer::deferredInk), every
 // transparent one holds the clear colour.
 const unsigned char rasterRowDeferredInk = 4;
+// In use and opaque all along (an image stored over the whole row): its colours are final
+// and its alpha is 255 in effect, the plane's bytes of it having gone back to the system
+// until something draws there again.
+const unsigned char rasterRowOpaque = 5;
 
 // Columns x0..x1 of a row whose pixels above alpha 0 are of colour ink (the target's byte
 // order). Spans of one row that differ in colour never share a column.
@@ -227,6 +231,11 @@ public:
   // The pending rows among y0..y1 (clamped to the target), or every pending row, cleared.
   void readyRows(int y0, int y1);
   void readyAllRows();
+  // Rows y0..y1 were just written: those of a page target with pending rows whose alpha is
+  // now opaque all along become rasterRowOpaque, and their stretch of the alpha plane goes
+  // back to the system, so that a page covered by images does not hold its colours and its
+  // alpha both in full. Rows before y0 that are opaque already extend the stretch.
+  void releaseOpaqueRows(int y0, int y1);
   // Columns x0..x1 of row y are about to take coverage of one opaque colour (color: the
   // bytes a pixel gets, in the target's byte order) through a plain pipe that adds only
   // alpha where it finds the same colour: true when the row keeps that colour deferred

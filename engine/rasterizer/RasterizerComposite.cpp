@@ -293,6 +293,10 @@ bool Rasterizer::deferInk(int y, int x0, int x1, const unsigned char* color) {
   auto sameInk = [&](const RasterInkSpan& s) {
     return s.ink[0] == color[0] && (nc == 1 || (s.ink[1] == color[1] && s.ink[2] == color[2]));
   };
+  if (f == rasterRowOpaque) {
+    readyPendingRow(y);
+    return false;
+  }
   if (f != rasterRowDeferredInk) {
     // A pending row: cleared to the paper now, so that its transparent pixels hold it.
     const bool defer = clearColorUnderClear;
@@ -342,6 +346,11 @@ void Rasterizer::readyPendingRow(int y) {
     return;
   }
   unpoisonTargetRow(bitmap, y);
+  if (was == rasterRowOpaque) {
+    memset(bitmap->alpha + (size_t)y * bitmap->width, 255, (size_t)bitmap->width);
+    pendingRows[y] = rasterRowInUse;
+    return;
+  }
   if (bitmap->alpha) memset(bitmap->alpha + (size_t)y * bitmap->width, 0, (size_t)bitmap->width);
   if (clearColorUnderClear && was != rasterRowUntouchedPaper) {
     // The colours become the paper, as a clear would leave them: all of an untouched row's
@@ -364,6 +373,39 @@ void Rasterizer::readyRows(int y0, int y1) {
 }
 
 void Rasterizer::readyAllRows() { readyRows(0, bitmap->height - 1); }
+
+void Rasterizer::releaseOpaqueRows(int y0, int y1) {
+  if (!pendingRows || !bitmap->alpha || bitmap->mode == mono1) return;
+  const int w = bitmap->width;
+  if (y0 < 0) y0 = 0;
+  if (y1 >= bitmap->height) y1 = bitmap->height - 1;
+  int runStart = -1;
+  unsigned char* opaqueRow = nullptr;  // the rows' alpha is compared with it
+  for (int y = y0; y <= y1 + 1; ++y) {
+    bool opaque = false;
+    if (y <= y1 && pendingRows[y] == rasterRowInUse) {
+      if (!opaqueRow) {
+        opaqueRow = (unsigned char*)memAlloc(w);
+        memset(opaqueRow, 255, (size_t)w);
+      }
+      opaque = memcmp(bitmap->alpha + (size_t)y * w, opaqueRow, (size_t)w) == 0;
+    }
+    if (opaque) {
+      if (runStart < 0) {
+        runStart = y;
+        // A page of the plane may straddle rows released by an earlier call: the stretch
+        // reaches back over a page's worth of them.
+        const int back = std::max(0, y0 - (4096 / w + 1));
+        while (runStart > back && pendingRows[runStart - 1] == rasterRowOpaque) --runStart;
+      }
+      pendingRows[y] = rasterRowOpaque;
+    } else if (runStart >= 0) {
+      bitmap->discardAlphaRows(runStart, y - 1);
+      runStart = -1;
+    }
+  }
+  free(opaqueRow);
+}
 
 namespace {
 
@@ -560,6 +602,17 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
     if (flags && flags[y] == rasterRowUntouchedPaper) {
       // Paper and opaque already, from the flattening of an earlier page.
       unpoisonTargetRow(b, y);
+      ++y;
+      continue;
+    }
+    if (flags && flags[y] == rasterRowOpaque) {
+      // Covered whole and opaque: the colours are final, and the alpha not read.
+      if (keepAlpha) {
+        unpoisonTargetRow(b, y);
+        memset(a, 255, (size_t)w);
+      }
+      flags[y] = rasterRowUntouchedPicture;
+      setInk(y, 0, w - 1);
       ++y;
       continue;
     }

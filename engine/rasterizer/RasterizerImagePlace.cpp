@@ -210,8 +210,9 @@ void sampleTrimmedRow(const RasterImageWindowJob& job, const AxisPos& rp, const 
 }
 
 // The same row stored straight into the bitmap's row (bytes in the bitmap's order) and its
-// alpha row, for placements that need no clipping per pixel.
-template <int nC, bool swapped, bool swapRgb>
+// alpha row, for placements that need no clipping per pixel. A grey window on a colour
+// bitmap (nC 1, outC 3) gives each pixel its grey three times.
+template <int nC, int outC, bool swapped, bool swapRgb>
 void storeTrimmedRow(const RasterImageWindowJob& job, const AxisPos& rp, const ColumnSample* cols, int x0c, int x1c,
                      bool interp, unsigned char* row, unsigned char* arow) {
   const TrimmedRow r = trimmedRow<nC, swapped>(job, rp);
@@ -220,8 +221,12 @@ void storeTrimmedRow(const RasterImageWindowJob& job, const AxisPos& rp, const C
     if (!c.valid) continue;
     unsigned char px[nC];
     samplePixel<nC, swapped>(r, c, interp, px);
-    unsigned char* q = row + (size_t)x * nC;
-    for (int k = 0; k < nC; ++k) q[k] = swapRgb ? px[nC - 1 - k] : px[k];
+    unsigned char* q = row + (size_t)x * outC;
+    if (nC == outC) {
+      for (int k = 0; k < nC; ++k) q[k] = swapRgb ? px[nC - 1 - k] : px[k];
+    } else {
+      for (int k = 0; k < outC; ++k) q[k] = px[0];
+    }
     if (arow) arow[x] = 255;
   }
 }
@@ -236,10 +241,11 @@ TrimmedRowSampler trimmedRowSampler(int nC, bool swapped) {
   return swapped ? sampleTrimmedRow<3, true> : sampleTrimmedRow<3, false>;
 }
 
-TrimmedRowStore trimmedRowStore(int nC, bool swapped, bool swapRgb) {
-  if (nC == 1) return swapped ? storeTrimmedRow<1, true, false> : storeTrimmedRow<1, false, false>;
-  if (swapRgb) return swapped ? storeTrimmedRow<3, true, true> : storeTrimmedRow<3, false, true>;
-  return swapped ? storeTrimmedRow<3, true, false> : storeTrimmedRow<3, false, false>;
+TrimmedRowStore trimmedRowStore(int nC, int outC, bool swapped, bool swapRgb) {
+  if (nC == 1 && outC == 3) return swapped ? storeTrimmedRow<1, 3, true, false> : storeTrimmedRow<1, 3, false, false>;
+  if (nC == 1) return swapped ? storeTrimmedRow<1, 1, true, false> : storeTrimmedRow<1, 1, false, false>;
+  if (swapRgb) return swapped ? storeTrimmedRow<3, 3, true, true> : storeTrimmedRow<3, 3, false, true>;
+  return swapped ? storeTrimmedRow<3, 3, true, false> : storeTrimmedRow<3, 3, false, false>;
 }
 
 }  // namespace
@@ -253,10 +259,10 @@ void Rasterizer::placeImageWindow(const RasterImageWindowJob& job) {
   const int nC = job.nComps;
   const int bw = job.bw, bh = job.bh;
   if (!job.buf || bw <= 0 || bh <= 0 || (nC != 1 && nC != 3)) return;
-  // Direct stores write whole bytes per component: bit targets go through the pipe.
-  if (job.output == imageOutputDirect && (bitmap->mode == mono1 || rasterComponents(bitmap->mode) != nC)) {
-    return;
-  }
+  // Direct stores write whole bytes per component: bit targets go through the pipe. A grey
+  // window may be stored into a colour target.
+  const int outC = bitmap->mode == mono1 ? 0 : rasterComponents(bitmap->mode);
+  if (job.output == imageOutputDirect && outC != nC && !(nC == 1 && outC == 3)) return;
   // Never outside the target, whatever the caller computed.
   int x0c = std::max(job.x0c, 0), x1c = std::min(job.x1c, bitmap->width - 1);
   int y0c = std::max(job.y0c, 0), y1c = std::min(job.y1c, bitmap->height - 1);
@@ -327,9 +333,16 @@ void Rasterizer::placeImageWindow(const RasterImageWindowJob& job) {
   // A trimmed placement without clipping per pixel stores its rows straight into the bitmap.
   // Its trimmed ends are valid columns, so every row whose index is valid has ink.
   const TrimmedRowStore storeRow =
-      !general && !pipeOut && clipInside ? trimmedRowStore(nC, swapped, bitmap->mode == bgr8) : nullptr;
+      !general && !pipeOut && clipInside ? trimmedRowStore(nC, outC, swapped, bitmap->mode == bgr8) : nullptr;
 
+  // Rows a direct store leaves opaque give their alpha back in stretches of some 64 KB.
+  const int releaseRows = pipeOut ? 0 : std::max(1, 65536 / std::max(1, bitmap->width));
+  int releaseFrom = y0c;
   for (int y = y0c; y <= y1c; ++y) {
+    if (releaseRows && y - releaseFrom >= releaseRows) {
+      releaseOpaqueRows(releaseFrom, y - 1);
+      releaseFrom = y;
+    }
     int first = -1, last = -1;
     if (storeRow) {
       AxisPos rp = byRow.at(rowOffset(y));
@@ -406,8 +419,10 @@ void Rasterizer::placeImageWindow(const RasterImageWindowJob& job) {
           if (!valid[(size_t)(x - x0c)]) continue;
           if (!clipInside && !clip->testPoint(x, y)) continue;
           const unsigned char* px = &colorRow[(size_t)(x - x0c) * nC];
-          unsigned char* q = row + (size_t)x * nC;
-          if (swapRgb) {
+          unsigned char* q = row + (size_t)x * outC;
+          if (nC != outC) {
+            q[0] = q[1] = q[2] = px[0];
+          } else if (swapRgb) {
             q[0] = px[2];
             q[1] = px[1];
             q[2] = px[0];
@@ -422,6 +437,7 @@ void Rasterizer::placeImageWindow(const RasterImageWindowJob& job) {
         }
       }
     }
-    if (pollAbort(bw)) return;
+    if (pollAbort(bw)) break;
   }
+  if (releaseRows) releaseOpaqueRows(releaseFrom, y1c);
 }

@@ -9,11 +9,6 @@
 
 static_assert(sizeof(GlyphKey) == 60, "glyph keys are compared byte for byte");
 
-namespace {
-// What an entry costs beyond its pixels.
-const int entryOverhead = 28;
-}  // namespace
-
 struct RasterGlyphCache::Entry {
   GlyphBitmap bitmap;
   Entry* prev;  // more recent
@@ -100,6 +95,10 @@ struct RasterGlyphCache::Table {
     count = 0;
   }
 };
+
+// What an entry costs beyond its pixels: the entry itself, the allocation headers of the entry
+// and of its pixels, and its share of the table's slots (between one and three of them).
+const int RasterGlyphCache::entryOverhead = (int)(sizeof(Entry) + 2 * 16 + 2 * sizeof(Table::Slot));
 
 RasterGlyphCache::RasterGlyphCache(int byteBudget)
     : mostRecent(nullptr), leastRecent(nullptr), entries(new Table()), byteBudget(byteBudget), bytesUsed(0) {}

@@ -25,6 +25,8 @@ struct GlyphKey {
 class RasterGlyphCache {
 public:
   static constexpr int defaultBudget = 0x400000;
+  // What the budget counts for an entry besides its pixels.
+  static const int entryOverhead;
 
   explicit RasterGlyphCache(int byteBudget = defaultBudget);
   virtual ~RasterGlyphCache();

@@ -133,6 +133,8 @@ RasterErrorCode drawLookupImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObj
   int start = startCachedImage(r, mat, s);
   if (start >= 0) return (RasterErrorCode)start;
   const int outComps = colorMode == mono8 ? 1 : 3;
+  // A grey window on a colour page is spread to three components as it is placed.
+  int winComps = outComps;
   const int sW = s.p.scaledWidth, sH = s.p.scaledHeight;
   const bool smooth = r->vectorAntialias != 0;
   AbortWatch watch{r};
@@ -174,7 +176,7 @@ RasterErrorCode drawLookupImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObj
     if (!cachedImageWindow(s, mat, sw, sh, x0, x1, y0, y1)) return rasterOk;
     pixels->setPos(0, 0);
     unsigned char* mem = downsamplePackedImage(pixels, entry->width, entry->height, sw, sh, outComps, bits,
-                                               lookup, x0, y0, x1, y1, nullptr, nullptr, smooth);
+                                               lookup, x0, y0, x1, y1, nullptr, nullptr, smooth, &winComps);
     if (pixels->getErrorCode()) {
       free(mem);
       return cacheFailed;
@@ -189,7 +191,7 @@ RasterErrorCode drawLookupImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObj
     FetchedImageStream img(xref, ref);
     if (!img.stream) return rasterOk;
     unsigned char* mem = downsamplePackedImage(img.stream, w, h, tw, th, outComps, bits, lookup, x0, y0, x1,
-                                               y1, nullptr, nullptr, smooth);
+                                               y1, nullptr, nullptr, smooth, &winComps);
     if (img.errorCode()) {
       free(mem);
       return rasterOk;
@@ -197,7 +199,7 @@ RasterErrorCode drawLookupImageDirect(Rasterizer* r, CrossRefTable* xref, PdfObj
     if (!mem) return singularMatrix;
     win.take(mem, x0, y0, x1, y1, tw, th);
   }
-  placeCachedWindow(r, s, mat, win, outComps, false, imageOutputDirect,
+  placeCachedWindow(r, s, mat, win, winComps, false, imageOutputDirect,
                     smoothsGrowth(r, s, w, h, interpolate), false, false);
   return rasterOk;
 }

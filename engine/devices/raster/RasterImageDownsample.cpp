@@ -239,7 +239,9 @@ unsigned char* downsampleImageStream(Stream* stream, int srcW, int srcH, int dst
 
 unsigned char* downsamplePackedImage(Stream* stream, int srcW, int srcH, int dstW, int dstH, int outComps,
                                      int bits, const unsigned char* lookup, int x0, int y0, int x1, int y1,
-                                     CachedBlockStream* out, RenderCancel* cancel, bool smooth) {
+                                     CachedBlockStream* out, RenderCancel* cancel, bool smooth,
+                                     int* resultComps) {
+  if (resultComps) *resultComps = outComps;
   if (!stream || srcW <= 0 || (outComps != 1 && outComps != 3)) return nullptr;
   if (bits != 1 && bits != 2 && bits != 4 && bits != 8) return nullptr;
   if ((long long)srcW * 4 > INT_MAX / 2) return nullptr;
@@ -270,7 +272,12 @@ unsigned char* downsamplePackedImage(Stream* stream, int srcW, int srcH, int dst
     in.outComps = 1;
     in.lookup = grey;
     job.comps = 1;
-    job.convertRow = greyLineToRGB;
+    // A caller that places grey pixels itself keeps the result at a third of the size.
+    if (resultComps && !out) {
+      *resultComps = 1;
+    } else {
+      job.convertRow = greyLineToRGB;
+    }
   }
   in.rowBytes = (int)(((long long)srcW * bits + 7) / 8);
   in.row.assign((size_t)in.rowBytes, 0);

@@ -32,6 +32,9 @@ unsigned char* downsampleImageStream(Stream* stream, int srcW, int srcH, int dst
                                      CachedBlockStream* out, RenderCancel* cancel, bool smooth);
 // Rows of packed samples of bits each; sample v becomes outComps bytes from lookup[v x
 // outComps] (outComps 1 without a table: the sample itself; outComps 3 needs a table).
+// resultComps, when given, lets a memory result of a table whose entries are all grey keep
+// one byte a pixel (each would be the same three): it receives the bytes a pixel has.
 unsigned char* downsamplePackedImage(Stream* stream, int srcW, int srcH, int dstW, int dstH, int outComps,
                                      int bits, const unsigned char* lookup, int x0, int y0, int x1, int y1,
-                                     CachedBlockStream* out, RenderCancel* cancel, bool smooth);
+                                     CachedBlockStream* out, RenderCancel* cancel, bool smooth,
+                                     int* resultComps = nullptr);

@@ -74,8 +74,8 @@ TEST(RasterPageBudget, NestedLevelsShareAClipScannerAndPayItBack) {
 
 TEST(RasterPageBudget, PathsBeyondWhatTheBudgetLeavesAreDroppedWithOneReport) {
   ErrorCapture errors;
-  // 2,000 edges over 400 anti-aliased scan rows hold 800,000 crossings (12.8 MB, twice
-  // that while sorted); the page may hold 4 MB.
+  // 2,000 edges over 400 anti-aliased scan rows hold 800,000 crossings (12.8 MB); the page
+  // may hold 4 MB.
   BudgetCanvas c(200, 100, 4 << 20);
   RasterVectorPath heavy;
   zigzag(heavy, 0, 0, 200, 100, 2000);

@@ -8,9 +8,11 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "engine/rasterizer/RasterBitmap.h"
+#include "engine/rasterizer/RasterFlatPath.h"
 #include "engine/rasterizer/RasterizerImp.h"
 
 namespace {
@@ -408,5 +410,46 @@ TEST(RasterSpanScanner, AntialiasedCoverageLiesBetweenAreaAndAreaPlusHalfThePeri
     EXPECT_GE(covered, area - 1e-9) << iter;
     EXPECT_LE(covered, area + perimeter / 2) << iter;
     EXPECT_LE(samples, 16 * area + border) << iter;
+  }
+}
+
+// Sorting groups the crossings by row, x0 ascending within each, and keeps every crossing
+// exactly once: rows of many crossings, rows of few, and rows spread too thinly for the
+// counting sort, each from a shuffled order.
+TEST(RasterSpanScanner, SortingKeepsEveryCrossingInRowAndColumnOrder) {
+  struct Case {
+    const char* name;
+    int count;
+    int rows;     // crossings fall on rows 0..rows-1, times spread
+    int spread;
+  };
+  const Case cases[] = {
+      {"dense rows of many crossings", 20000, 50, 1},
+      {"rows of a few crossings", 5000, 2000, 1},
+      {"rows spread past the counting sort", 300, 300, 1000},
+  };
+  std::mt19937 rng(4242);
+  for (const Case& c : cases) {
+    RasterSpanScanner scanner(0, 0, 0, c.rows * c.spread, 0, 1000);
+    std::uniform_int_distribution<int> row(0, c.rows - 1), col(0, 1000), count(-1, 1);
+    for (int i = 0; i < c.count; ++i) {
+      int r = row(rng) * c.spread, a = col(rng), b = col(rng);
+      scanner.addCrossing(r, a, b, r, r + 1, count(rng) < 0 ? rasterSegFlipped : 0);
+    }
+    auto key = [](const RasterRowCrossing& x) { return std::make_tuple(x.y, x.x0, x.x1, x.count); };
+    std::vector<std::tuple<int, int, int, int>> before, after;
+    for (int i = 0; i < scanner.crossingCount; ++i) before.push_back(key(scanner.crossings[i]));
+    scanner.sortCrossings();
+    ASSERT_EQ(scanner.crossingCount, c.count) << c.name;
+    for (int i = 0; i < scanner.crossingCount; ++i) {
+      after.push_back(key(scanner.crossings[i]));
+      if (i == 0) continue;
+      const RasterRowCrossing& p = scanner.crossings[i - 1];
+      const RasterRowCrossing& q = scanner.crossings[i];
+      ASSERT_TRUE(p.y < q.y || (p.y == q.y && p.x0 <= q.x0)) << c.name << " at " << i;
+    }
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before) << c.name;
   }
 }

@@ -200,7 +200,7 @@ TEST(RasterizerComposite, PendingRowsFlattenAsAPageClearedToThePaper) {
     std::vector<RasterRowSpan> ink((size_t)h, RasterRowSpan{0, w - 1});
     std::vector<unsigned char> droppingFlags = flags;
     std::vector<RasterRowSpan> droppingInk = ink;
-    for (int page = 0; page < 8; ++page) {
+    for (int page = 0; page < 9; ++page) {
       SCOPED_TRACE(page);
       Canvas fresh(w, h, mode, false, true);
       fresh.r.clear(paper);
@@ -220,9 +220,10 @@ TEST(RasterizerComposite, PendingRowsFlattenAsAPageClearedToThePaper) {
       d.setPendingRows(droppingFlags.data(), &paper, droppingInk.data());
       const int ops = page == 3 ? 0 : 60;
       for (int op = 0; op < ops; ++op) {
-        // Pages 0 and 5 are text: coverage of one colour only.
-        const bool text = page == 0 || page == 5 || page >= 6;
-        int kind = (int)(rng() % (text ? 6 : 10));
+        // Pages 0 and 5 are text: coverage of one colour only. Page 8 has images over whole
+        // rows among its other drawing.
+        const bool text = page == 0 || page == 5 || page == 6 || page == 7;
+        int kind = (int)(rng() % (text ? 6 : page == 8 ? 11 : 10));
         if (page == 4 && op >= 10 && op < 40 && kind < 8) kind = 8;
         const int y = (int)(rng() % h);
         int x0 = (int)(rng() % w), x1 = std::min(w - 1, x0 + (int)(rng() % 30));
@@ -245,7 +246,25 @@ TEST(RasterizerComposite, PendingRowsFlattenAsAPageClearedToThePaper) {
           const unsigned char v = kind == 7 ? 1 : 255;  // faint: alpha 0 where nothing lay
           std::fill(shape.begin() + (x0 & ~7), shape.begin() + std::min(w, (x0 & ~7) + 16), v);
         }
-        const RasterPixelColor& color = palette[page >= 6 ? band % 2 : text ? page % 2 : rng() % 3];
+        if (kind == 10) {
+          // An opaque image stored over whole rows, as the direct image road stores it: the
+          // rows give their alpha back until something draws there again.
+          const int y1 = std::min(h - 1, y + (int)(rng() % 40));
+          std::vector<unsigned char> pixels((size_t)w * nc);
+          for (unsigned char& v : pixels) v = (unsigned char)rng();
+          for (Rasterizer* t : {&fresh.r, &r, &d}) {
+            for (int yy = y; yy <= y1; ++yy) {
+              t->readyRow(yy);
+              memcpy(t->bitmap->row(yy), pixels.data(), pixels.size());
+              memset(t->bitmap->alpha + (size_t)yy * w, 255, (size_t)w);
+            }
+            t->releaseOpaqueRows(y, y1);
+          }
+          for (int yy = y; yy <= y1; ++yy) ASSERT_EQ(flags[yy], rasterRowOpaque);
+          continue;
+        }
+        const RasterPixelColor& color =
+            palette[page == 6 || page == 7 ? band % 2 : text ? page % 2 : rng() % 3];
         for (Rasterizer* t : {&fresh.r, &r, &d}) {
           if (kind == 9) {
             t->readyRows(y, y);

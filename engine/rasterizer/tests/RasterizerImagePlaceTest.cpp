@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/rasterizer/RasterBitmap.h"
@@ -232,6 +233,59 @@ TEST(RasterizerImagePlace, AbortIsPolledByWindowWidth) {
       EXPECT_EQ(counter.asked, 1);
       EXPECT_EQ(bitmap.row(90)[5], 90);
       EXPECT_EQ(bitmap.row(91)[5], 0);
+    }
+  }
+}
+
+// A grey window stored straight into a colour bitmap gives every pixel what the same window
+// spread to three components gives, in every placement mode, smoothed or not, inside the
+// clip or clipped per pixel, in both byte orders.
+TEST(RasterizerImagePlace, GreyWindowOnAColourTargetMatchesItsColourCopy) {
+  struct Case {
+    const char* name;
+    double mat[6];
+  };
+  const Case cases[] = {
+      {"straight, grown", {17, 0, 0, 13, 2.5, 3.25}},
+      {"mirrored and flipped", {-17, 0, 0, -13, 20.5, 17.25}},
+      {"quarter turn", {0, 15, -11, 0, 14.5, 2.5}},
+      {"sheared", {14, 2, 5, 12, 1.5, 2}},
+  };
+  const int tw = 5, th = 4;
+  std::vector<unsigned char> grey(tw * th), rgb(tw * th * 3);
+  for (int i = 0; i < tw * th; ++i) {
+    grey[i] = (unsigned char)(i * 53 % 256);
+    rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = grey[i];
+  }
+  for (const Case& c : cases) {
+    for (RasterPixelMode mode : {rgb8, bgr8}) {
+      for (int variant = 0; variant < 4; ++variant) {
+        const bool interp = variant & 1, clipped = variant & 2;
+        SCOPED_TRACE(std::string(c.name) + (mode == bgr8 ? " bgr" : " rgb") + (interp ? " smoothed" : "") +
+                     (clipped ? " clipped" : ""));
+        Canvas fromGrey(24, 24, mode, false, false, 7), fromRgb(24, 24, mode, false, false, 7);
+        for (Canvas* cv : {&fromGrey, &fromRgb}) {
+          if (clipped) cv->r.clipToRect(4.2, 3.7, 15.6, 12.3);
+          const bool isGrey = cv == &fromGrey;
+          RasterImageWindowJob job = jobFor(cv->r, c.mat, isGrey ? grey.data() : rgb.data(), tw, th,
+                                            isGrey ? 1 : 3, imageOutputDirect);
+          job.interp = interp;
+          job.nearest = !interp;
+          job.clipInside = !clipped;
+          cv->r.placeImageWindow(job);
+        }
+        int inked = 0;
+        for (int y = 0; y < 24; ++y) {
+          for (int x = 0; x < 24; ++x) {
+            int a[3], b[3];
+            fromGrey.rgb(x, y, a);
+            fromRgb.rgb(x, y, b);
+            ASSERT_TRUE(a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) << x << "," << y;
+            inked += a[0] != 7;
+          }
+        }
+        EXPECT_GT(inked, 20);
+      }
     }
   }
 }

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 GlyphKey keyFor(int code) {
   GlyphKey key;
@@ -37,7 +41,7 @@ TEST(RasterGlyphCache, LookupGivesAnOwnedCopy) {
   EXPECT_EQ(out.data[11], 9);
   free(out.data);
   EXPECT_FALSE(cache.lookup(keyFor(66), &out));
-  EXPECT_EQ(cache.getBytesUsed(), 12 + 28);
+  EXPECT_EQ(cache.getBytesUsed(), 12 + RasterGlyphCache::entryOverhead);
   cache.add(keyFor(65), bitmapOf(4, 3, 1, pixels));  // present already: unchanged
   EXPECT_EQ(cache.getEntryCount(), 1);
 }
@@ -46,7 +50,7 @@ TEST(RasterGlyphCache, EvictsTheLeastRecentlyUsedAtTheBudget) {
   RasterGlyphCache cache;  // 4 MB
   std::vector<unsigned char> pixels;
   const int side = 256;  // 64 KB a glyph: 63 fit with their overhead
-  const int perGlyph = side * side + 28;
+  const int perGlyph = side * side + RasterGlyphCache::entryOverhead;
   int fit = RasterGlyphCache::defaultBudget / perGlyph;
   for (int code = 0; code < fit; ++code)
     cache.add(keyFor(code), bitmapOf(side, side, (unsigned char)code, pixels));
@@ -104,9 +108,9 @@ TEST(RasterGlyphCache, AgreesWithAModelOfTheBudgetedList) {
       cache.add(keyFor(code), bitmapOf(side, side, (unsigned char)code, pixels));
       if (it != model.end()) continue;
       model.insert(model.begin(), ModelEntry{code, side});
-      modelBytes += side * side + 28;
+      modelBytes += side * side + RasterGlyphCache::entryOverhead;
       while (model.size() > 1 && modelBytes > budget) {
-        modelBytes -= model.back().side * model.back().side + 28;
+        modelBytes -= model.back().side * model.back().side + RasterGlyphCache::entryOverhead;
         model.pop_back();
       }
     } else {
@@ -127,3 +131,21 @@ TEST(RasterGlyphCache, AgreesWithAModelOfTheBudgetedList) {
   }
   EXPECT_GT(model.size(), 64u);  // the table grew
 }
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+// The budget counts what an entry really holds on the heap: entries, their pixels and the
+// table, so that a document of many glyphs keeps the cache near its budget.
+TEST(RasterGlyphCache, TheBudgetCountsWhatTheEntriesHold) {
+  const int count = 20000;
+  std::vector<unsigned char> pixels;
+  const GlyphBitmap glyph = bitmapOf(10, 10, 3, pixels);
+  const size_t before = mallinfo2().uordblks;
+  {
+    RasterGlyphCache cache(1 << 30);
+    for (int code = 0; code < count; ++code) cache.add(keyFor(code), glyph);
+    const size_t held = mallinfo2().uordblks - before;
+    ASSERT_EQ(cache.getEntryCount(), count);
+    EXPECT_LE((double)held, cache.getBytesUsed() * 1.05) << held / count << " bytes an entry";
+  }
+}
+#endif

@@ -207,6 +207,23 @@ TEST(RasterImageDownsample, GreyTablesGiveWhatThreeComponentsGive) {
     EXPECT_TRUE(spread) << c.bits << " " << c.dstW;
     EXPECT_TRUE(same) << c.bits << " " << c.dstW;
 
+    // A caller that places grey itself gets the one channel, the same values; a table that
+    // is not grey still gives three components.
+    int greyComps = 0, almostComps = 0;
+    SampleBytes g1(data), a1(data);
+    std::vector<unsigned char> kept = take(downsamplePackedImage(g1.stream, c.srcW, c.srcH, c.dstW, c.dstH, 3, c.bits,
+                                                                 grey.data(), c.x0, c.y0, c.x1, c.y1, nullptr,
+                                                                 nullptr, c.smooth, &greyComps),
+                                           n / 3);
+    EXPECT_EQ(greyComps, 1);
+    ASSERT_EQ(kept.size(), n / 3);
+    for (size_t i = 0; i < n / 3; ++i) ASSERT_EQ(kept[i], fast[3 * i]) << c.bits << " " << c.dstW << " at " << i;
+    EXPECT_EQ(take(downsamplePackedImage(a1.stream, c.srcW, c.srcH, c.dstW, c.dstH, 3, c.bits, almost.data(), c.x0,
+                                         c.y0, c.x1, c.y1, nullptr, nullptr, c.smooth, &almostComps),
+                   n),
+              slow);
+    EXPECT_EQ(almostComps, 3);
+
     // Into a stream: the same bytes as the memory result.
     TestTempDir dir;
     CFileBlockCache cache(dir.path("blocks").c_str(), 0, 4, 0, 64);
