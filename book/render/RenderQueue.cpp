@@ -26,6 +26,7 @@ void RenderRequest::Init(RenderQueue* q, int first, int last, int invalidate, in
   groupLeader = nullptr;
   groupMembers.clear();
   groupDone = false;
+  groupRendered = false;
   groupStored = false;
 }
 
@@ -375,6 +376,7 @@ void RenderQueue::ReleaseSliceGroup(RenderRequest* leader, const std::vector<cha
   std::lock_guard<std::mutex> g(requestLock);
   for (size_t i = 0; i < leader->groupMembers.size(); ++i) {
     RenderRequest* m = leader->groupMembers[i];
+    m->groupRendered = stored != nullptr;
     m->groupStored = stored && i + 1 < stored->size() && (*stored)[i + 1];
     m->groupDone = true;
   }
@@ -386,14 +388,16 @@ int RenderQueue::RenderSliceThreadProc(void* arg) {
   RenderRequest* r = Begin(arg);
   RenderQueue* q = r->queue;
   RenderHost* h = q->host;
-  bool stored = false, led = false;
+  bool stored = false, led = false, settled = false;
   {
     std::unique_lock<std::mutex> g(q->requestLock);
     r->begun = true;
     if (r->groupLeader) {
-      // Its leader renders it, or ends without it and leaves it to this worker.
+      // Its leader renders it, or ends without rendering and leaves it to this worker. A slice
+      // that the group's render did not make would fail the same way alone.
       q->idle.wait(g, [r] { return r->groupDone; });
       stored = r->groupStored;
+      settled = r->groupRendered;
     } else if (!cancelledNow(r)) {
       q->ClaimSliceGroupLocked(r);
       led = !r->groupMembers.empty();
@@ -409,15 +413,9 @@ int RenderQueue::RenderSliceThreadProc(void* arg) {
     }
     q->ReleaseSliceGroup(r, together ? &made : nullptr);
     stored = together && made[0];
-    if (together) {
-      // Made, or failed, for the whole group: asking again alone would fail the same way.
-      if (stored) ++q->stored;
-      repaintFor(r, r->firstPage, stored, &r->rect);
-      q->Finish(r);
-      return 0;
-    }
+    settled = together;
   }
-  if (!stored && !cancelledNow(r) && h->IsUsable()) {
+  if (!settled && !stored && !cancelledNow(r) && h->IsUsable()) {
     if (h->IsPageVisible(r->firstPage))
       stored = h->RenderSlice(r->firstPage, r->zoom, r->rect, r);
     else

@@ -60,6 +60,7 @@ public:
   RenderRequest* groupLeader = nullptr;       // set on a member: the request that renders it
   std::vector<RenderRequest*> groupMembers;   // on a leader: the others it renders
   bool groupDone = false;                     // on a member: the leader has ended
+  bool groupRendered = false;                 // on a member: the leader's render was for it
   bool groupStored = false;                   // on a member: its image is in the cache
 };
 

@@ -325,33 +325,39 @@ TEST(RenderQueue, SlicesAskedForTogetherRenderOnce) {
   }
 }
 
-// When slices render alone: what each case renders, as the number of slices of each render.
+// What each case renders, as the number of slices of each render: together, or alone when a
+// render together would not do. A page that yields nothing fails once for the whole group.
 TEST(RenderQueue, SlicesRenderAloneWhenTogetherWouldNotDo) {
   struct Case {
     const char* what;
     std::vector<RenderRect> slices;
     bool hostRendersTogether;
+    bool pageFails;
     std::multiset<int> renders;  // slices made by each render
   };
   const std::vector<RenderRect> grid = gridTiles();
   const std::vector<Case> cases = {
-      {"a grid", grid, true, {6}},
-      {"one slice", {grid[0]}, true, {1}},
-      {"three of four tiles leave a corner uncovered", {grid[0], grid[1], grid[2]}, true, {1, 1, 1}},
-      {"two tiles in a row", {grid[2], grid[3]}, true, {2}},
-      {"over the size guard (5 MB)", {RenderRect{0, 0, 1000, 1000}, RenderRect{1000, 0, 2000, 1000}}, true, {1, 1}},
-      {"a host that declines", grid, false, {1, 1, 1, 1, 1, 1}},
+      {"a grid", grid, true, false, {6}},
+      {"one slice", {grid[0]}, true, false, {1}},
+      {"three of four tiles leave a corner uncovered", {grid[0], grid[1], grid[2]}, true, false, {1, 1, 1}},
+      {"two tiles in a row", {grid[2], grid[3]}, true, false, {2}},
+      {"over the size guard (5 MB)", {RenderRect{0, 0, 1000, 1000}, RenderRect{1000, 0, 2000, 1000}}, true, false,
+       {1, 1}},
+      {"a host that declines", grid, false, false, {1, 1, 1, 1, 1, 1}},
+      {"a page that yields nothing", grid, true, true, {6}},
   };
   for (const Case& c : cases) {
     FakeRenderHost host;
     host.rendersTogether = c.hostRendersTogether;
+    if (c.pageFails) host.failingPages = {4};
     RenderQueue queue(&host);
     queue.RequestSliceRenders(4, 1, c.slices);
     queue.WaitRenderIdle();
     std::multiset<int> made;
     for (const FakeRenderHost::Render& r : host.Renders()) made.insert(r.slices);
     EXPECT_EQ(made, c.renders) << c.what;
-    EXPECT_EQ(queue.GetStoredCount(), (int)c.slices.size()) << c.what;
+    EXPECT_EQ(queue.GetStoredCount(), c.pageFails ? 0 : (int)c.slices.size()) << c.what;
+    EXPECT_EQ(host.invalidations, c.pageFails ? 0 : (int)c.slices.size()) << c.what;
   }
 }
 
