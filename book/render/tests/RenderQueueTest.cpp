@@ -339,7 +339,9 @@ TEST(RenderQueue, SlicesRenderAloneWhenTogetherWouldNotDo) {
   const std::vector<Case> cases = {
       {"a grid", grid, true, false, {6}},
       {"one slice", {grid[0]}, true, false, {1}},
-      {"three of four tiles leave a corner uncovered", {grid[0], grid[1], grid[2]}, true, false, {1, 1, 1}},
+      // (No two of them tile a rectangle either, whichever worker begins first.)
+      {"tiles apart leave gaps in the rectangle that bounds them", {grid[0], grid[3], grid[4]}, true, false,
+       {1, 1, 1}},
       {"two tiles in a row", {grid[2], grid[3]}, true, false, {2}},
       {"over the size guard (5 MB)", {RenderRect{0, 0, 1000, 1000}, RenderRect{1000, 0, 2000, 1000}}, true, false,
        {1, 1}},
@@ -388,9 +390,11 @@ TEST(RenderQueue, GroupRenderStopsWhenAllItsRequestsAreCancelled) {
   {
     FakeRenderHost host;
     host.renderMs = 10000;
+    std::atomic<bool> rendering{false};
+    host.onRender = [&](int, int) { rendering = true; };
     RenderQueue queue(&host);
     queue.RequestSliceRenders(2, 1, gridTiles());
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (!rendering) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(queue.CancelPageRenderRequests(2), 6);
     queue.WaitRenderIdle();
@@ -402,10 +406,14 @@ TEST(RenderQueue, GroupRenderStopsWhenAllItsRequestsAreCancelled) {
   {
     FakeRenderHost host;
     host.renderMs = 300;
+    std::atomic<bool> pageTwoRenders{false};
+    host.onRender = [&](int, int page) {
+      if (page == 2) pageTwoRenders = true;
+    };
     RenderQueue queue(&host);
     const RenderRect kept{0, 1600, 600, 2000}, away{0, 2000, 600, 2400};
     queue.RequestSliceRenders(2, 1, {kept, away});
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (!pageTwoRenders) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // A new slice request cancels the pending slice that left the view (the fake's view ends at
     // 2000 pixels down).
     queue.RequestSliceRender(3, 1, RenderRect{0, 0, 600, 400});
