@@ -22,6 +22,7 @@ void RenderRequest::Init(RenderQueue* q, int first, int last, int invalidate, in
   kind = kindA;
   rect = rectA ? *rectA : RenderRect();
   abortPollCount = 0;
+  together = false;
   begun = false;
   groupLeader = nullptr;
   groupMembers.clear();
@@ -178,10 +179,14 @@ int RenderQueue::RequestPageRender(int first, int last, int invalidate, int queu
 }
 
 int RenderQueue::RequestSliceRender(int page, int invalidate, const RenderRect& slice) {
-  return RequestSliceRenders(page, invalidate, std::vector<RenderRect>{slice});
+  return QueueSlices(page, invalidate, std::vector<RenderRect>{slice}, false);
 }
 
 int RenderQueue::RequestSliceRenders(int page, int invalidate, const std::vector<RenderRect>& slices) {
+  return QueueSlices(page, invalidate, slices, true);
+}
+
+int RenderQueue::QueueSlices(int page, int invalidate, const std::vector<RenderRect>& slices, bool together) {
   if (!host->IsUsable() || slices.empty()) return 0;
   int zoom = host->GetCurrentZoom();
   // One hold of the lock for the whole set: no worker of the set can begin before all of it is
@@ -200,7 +205,12 @@ int RenderQueue::RequestSliceRenders(int page, int invalidate, const std::vector
           return r->kind == kRenderSlice && r->firstPage == page && r->lastPage == page && r->zoom == zoom &&
                  r->rect == slice;
         });
-    if (same || QueueLocked(page, page, invalidate, zoom, -1, kRenderSlice, &slice, 0)) ++n;
+    if (same) {
+      ++n;
+    } else if (QueueLocked(page, page, invalidate, zoom, -1, kRenderSlice, &slice, 0)) {
+      requests.back()->together = together;
+      ++n;
+    }
   }
   return n;
 }
@@ -352,7 +362,7 @@ void RenderQueue::ClaimSliceGroupLocked(RenderRequest* leader) {
   RenderRect box = leader->rect;
   long long area = (long long)(box.right - box.left) * (box.bottom - box.top);
   for (RenderRequest* r : requests) {
-    if (r == leader || r->kind != kRenderSlice || r->begun || r->groupLeader || cancelledNow(r) ||
+    if (r == leader || r->kind != kRenderSlice || !r->together || r->begun || r->groupLeader || cancelledNow(r) ||
         r->firstPage != leader->firstPage || r->zoom != leader->zoom || r->rect.IsEmpty())
       continue;
     members.push_back(r);
@@ -398,7 +408,7 @@ int RenderQueue::RenderSliceThreadProc(void* arg) {
       q->idle.wait(g, [r] { return r->groupDone; });
       stored = r->groupStored;
       settled = r->groupRendered;
-    } else if (!cancelledNow(r)) {
+    } else if (r->together && !cancelledNow(r)) {
       q->ClaimSliceGroupLocked(r);
       led = !r->groupMembers.empty();
     }

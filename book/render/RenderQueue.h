@@ -93,7 +93,9 @@ public:
   int RequestSliceRender(int page, int invalidate, const RenderRect& slice);
   // Slices of page at the current zoom, queued together (one request each, under the same rules
   // as one by one): those that tile a rectangle within the size guard render as one. How many
-  // were queued or found pending.
+  // were queued or found pending. One render costs less processor time than a worker per slice,
+  // but the slices asked for one by one render side by side, sooner where processors are free:
+  // what a paint waits for is asked for that way.
   int RequestSliceRenders(int page, int invalidate, const std::vector<RenderRect>& slices);
   // Thumbnails of first..last at size; stops every other lowest-priority job first.
   int RequestThumbnailRender(int first, int last, int size);
@@ -150,9 +152,11 @@ private:
   // A worker's first step: its thread into its request.
   static RenderRequest* Begin(void* arg);
   int GuardedZoom(int page);
+  // Takes requestLock: the slice requests of RequestSliceRender(s), which may render together.
+  int QueueSlices(int page, int invalidate, const std::vector<RenderRect>& slices, bool together);
   // Under requestLock: makes leader the leader of the other pending slice requests of its page
-  // and zoom that no worker has begun, when together they tile a rectangle that the size guard
-  // allows.
+  // and zoom that were asked for together and that no worker has begun, when together they tile
+  // a rectangle that the size guard allows.
   void ClaimSliceGroupLocked(RenderRequest* leader);
   // The leader's group has rendered (stored[i] for member i; null: none stored): its members
   // go on.

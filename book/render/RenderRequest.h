@@ -56,6 +56,7 @@ public:
   // the rectangle that bounds them: the first of them whose worker begins leads, the others wait
   // for it. The fields below are under the queue's lock, except that the leader's members stay
   // unchanged while its render runs (its abort polls read them).
+  bool together = false;                      // asked for with others, to render with them
   bool begun = false;                         // its worker has begun
   RenderRequest* groupLeader = nullptr;       // set on a member: the request that renders it
   std::vector<RenderRequest*> groupMembers;   // on a leader: the others it renders

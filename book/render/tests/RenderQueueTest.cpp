@@ -363,6 +363,18 @@ TEST(RenderQueue, SlicesRenderAloneWhenTogetherWouldNotDo) {
   }
 }
 
+// Slices asked for one by one never wait for each other: each renders alone, side by side.
+TEST(RenderQueue, SlicesAskedForOneByOneRenderAlone) {
+  FakeRenderHost host;
+  RenderQueue queue(&host);
+  for (const RenderRect& tile : gridTiles()) queue.RequestSliceRender(2, 1, tile);
+  queue.WaitRenderIdle();
+  std::multiset<int> made;
+  for (const FakeRenderHost::Render& r : host.Renders()) made.insert(r.slices);
+  EXPECT_EQ(made, (std::multiset<int>{1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(queue.GetStoredCount(), 6);
+}
+
 // Slices of another page or zoom, or asked for while others of the page already render, are
 // never made by another group's render.
 TEST(RenderQueue, GroupsHoldOnePageAtOneZoom) {
