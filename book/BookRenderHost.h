@@ -26,6 +26,8 @@ public:
   bool SliceMeetsView(int page, const RenderRect& slice) override;
   bool RenderPage(int page, int zoom, RenderRequest* request) override;
   bool RenderSlice(int page, int zoom, const RenderRect& slice, RenderRequest* request) override;
+  bool RenderSlices(int page, int zoom, const std::vector<RenderRect>& slices, std::vector<char>* stored,
+                    RenderRequest* request) override;
   bool RenderThumbnail(int page, int size, RenderRequest* request) override;
   bool RenderAnnotLayer(int page, int annotNum, int zoom, int option1, int option2, const RenderRect* rect,
                         RenderRequest* request) override;

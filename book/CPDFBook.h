@@ -428,6 +428,12 @@ public:
   PageImage* RenderPageImage(int page, int zoom, RenderAbortFn abortCheck, RenderRequest* abortData, int keepLocked);
   PageImage* RenderPageSlice(int page, int zoom, RenderAbortFn abortCheck, RenderRequest* abortData, int keepLocked,
                              const RECT* slice);
+  // Slices of page cut from one render of the rectangle that bounds those not cached yet, each
+  // stored under its own slice key; stored[i] tells whether slices[i] is in the cache now. False
+  // when they are not rendered together (the GDI+ road, fewer than two slices, no usable page,
+  // an abort): each then renders alone.
+  bool RenderPageSlices(int page, int zoom, RenderAbortFn abortCheck, RenderRequest* abortData,
+                        const std::vector<RECT>& slices, std::vector<char>* stored);
   PageImage* RenderAnnotLayer(int page, int annotNum, int zoom, int option1, int option2, RenderAbortFn abortCheck,
                               RenderRequest* abortData, int keepLocked, const RECT* rect);
   PageImage* FindAnnotLayerImage(int page, int annotNum, int zoom);
@@ -450,6 +456,8 @@ public:
   // Render requests (CPDFBookRequests.cpp); each queueing call returns at once.
   int RequestPageRender(int first, int last, int invalidate, int queued, int zoom);
   int RequestSliceRender(int page, int invalidate, const RECT& slice);
+  // Slices of one page queued together, so that they can render as one; how many were queued.
+  int RequestSliceRenders(int page, int invalidate, const std::vector<RECT>& slices);
   int RequestThumbnailRender(int first, int last, int size);
   int RequestAnnotLayerRender(int page, int annotNum, int zoom, const RECT* rect);
   int RequestLoadAllAnnots(int lastPage);

@@ -2,6 +2,7 @@
 // thumbnails into the three memory caches under their keys, finding them again, and dropping
 // those that an edit made stale.
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 
@@ -183,6 +184,62 @@ PageImage* CPDFBook::RenderPageSlice(int page, int zoom, RenderAbortFn abortChec
   std::wstring key = PageSliceKey(page, layerRevision, ZoomNumber(dpi), 0, s, withWriter);
   SliceRect sr = toSlice(*slice);
   return renderIntoPageCache(this, key, page, dpi, &sr, abortCheck, abortData, keepLocked);
+}
+
+bool CPDFBook::RenderPageSlices(int page, int zoom, RenderAbortFn abortCheck, RenderRequest* abortData,
+                                const std::vector<RECT>& slices, std::vector<char>* stored) {
+  // The GDI+ road draws through one device at a time: its slices gain nothing from a union.
+  if (useGdiplus() || slices.size() < 2 || !pageImageCache || !renderablePage(this, page)) return false;
+  if (aborted(abortCheck, abortData)) return false;
+  float dpi = BookResolution(this, zoom);
+  bool withWriter = writer != nullptr;
+  stored->assign(slices.size(), 0);
+  std::vector<std::wstring> keys;
+  std::vector<size_t> missing;
+  SliceRect box{0, 0, 0, 0};
+  for (size_t i = 0; i < slices.size(); ++i) {
+    RenderRect s = ToRenderRect(slices[i]);
+    if (s.IsEmpty()) return false;
+    keys.push_back(PageSliceKey(page, layerRevision, ZoomNumber(dpi), 0, s, withWriter));
+    if (lookup(pageImageCache, keys.back(), 0)) {
+      (*stored)[i] = 1;
+      continue;
+    }
+    SliceRect sr = toSlice(slices[i]);
+    if (missing.empty()) box = sr;
+    box = SliceRect{std::min(box.left, sr.left), std::min(box.top, sr.top), std::max(box.right, sr.right),
+                    std::max(box.bottom, sr.bottom)};
+    missing.push_back(i);
+  }
+  if (missing.empty()) return true;
+  if (!PageImageFits((long long)box.right - box.left, (long long)box.bottom - box.top,
+                     g_viewerPreferences.MaxPageImageSizeMB))
+    return false;
+  if (loadsAnnotsOnRender(this)) loadPageAnnots(this, page);
+  loadMissingPage(this, page);
+  CMyPDF::PageRenderParams p;
+  p.page = page;
+  p.rotation = 0;
+  p.printMode = 0;
+  p.slice = &box;
+  p.annotMode = writer ? 1 : 0;
+  p.abortCheck = abortCheck;
+  p.abortData = abortData;
+  std::vector<SliceRect> parts;
+  for (size_t i : missing) parts.push_back(toSlice(slices[i]));
+  std::vector<GpBitmap*> bitmaps;
+  {
+    std::shared_lock<std::shared_mutex> gate(RenderPipeline()->visibilityGate);
+    bitmaps = pdf->RenderPageParts(p, dpi, parts);
+  }
+  std::vector<std::unique_ptr<BookPageImage>> images;
+  for (GpBitmap* b : bitmaps) images.emplace_back(BookPageImage::Wrap(b));
+  // Nothing made (a page that yields nothing, or is not there yet): each slice finds out alone,
+  // as it always did, whether it failed.
+  if (aborted(abortCheck, abortData) || images.size() != missing.size()) return false;
+  for (size_t j = 0; j < missing.size(); ++j)
+    if (pageImageCache->Add(keys[missing[j]], images[j].release(), false)) (*stored)[missing[j]] = 1;
+  return true;
 }
 
 PageImage* CPDFBook::RenderAnnotLayer(int page, int annotNum, int zoom, int option1, int option2,

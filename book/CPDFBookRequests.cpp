@@ -148,6 +148,14 @@ bool BookRenderHost::RenderSlice(int page, int zoom, const RenderRect& slice, Re
   return book->RenderPageSlice(page, zoom, RenderAbortCheck, request, 0, &r) != nullptr;
 }
 
+bool BookRenderHost::RenderSlices(int page, int zoom, const std::vector<RenderRect>& slices,
+                                  std::vector<char>* stored, RenderRequest* request) {
+  std::vector<RECT> rects;
+  rects.reserve(slices.size());
+  for (const RenderRect& s : slices) rects.push_back(ToRECT(s));
+  return book->RenderPageSlices(page, zoom, RenderAbortCheck, request, rects, stored);
+}
+
 bool BookRenderHost::RenderThumbnail(int page, int size, RenderRequest* request) {
   return book->RenderThumbnail(page, size, 0, 1, 0, 0, RenderAbortCheck, request) != nullptr;
 }
@@ -205,6 +213,15 @@ int CPDFBook::RequestSliceRender(int page, int invalidate, const RECT& slice) {
   RenderPipeline()->NoteVisiblePages();
   return RenderPipeline()->queue.RequestSliceRender(
       page, invalidate, RenderRect{(int)slice.left, (int)slice.top, (int)slice.right, (int)slice.bottom});
+}
+
+int CPDFBook::RequestSliceRenders(int page, int invalidate, const std::vector<RECT>& slices) {
+  if (slices.empty()) return 0;
+  RenderPipeline()->NoteVisiblePages();
+  std::vector<RenderRect> rects;
+  rects.reserve(slices.size());
+  for (const RECT& s : slices) rects.push_back(ToRenderRect(s));
+  return RenderPipeline()->queue.RequestSliceRenders(page, invalidate, rects);
 }
 
 int CPDFBook::RequestThumbnailRender(int first, int last, int size) {

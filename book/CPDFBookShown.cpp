@@ -40,7 +40,7 @@ int CPDFBook::RequestMissingTiles(int page, const RECT& viewRect, int rotation,
   const RenderRect pageRect = ToRenderRect(imageRect);
   BookRenderHost* pipeline = RenderPipeline();
   const int zoomNumber = ZoomNumber(pdf->dpi);
-  int standing = 0;
+  std::vector<RECT> wanted;
   for (int i = 0; i < grid.rows; ++i)
     for (int j = 0; j < grid.columns; ++j) {
       const RenderRect tile = grid.Tile(i, j);
@@ -52,9 +52,10 @@ int CPDFBook::RequestMissingTiles(int page, const RECT& viewRect, int rotation,
       }
       if (missingBox) UnionRect(missingBox, missingBox, &seen);
       if (pipeline->failures.Has(PageSliceKey(page, layerRevision, zoomNumber, 0, tile, writer != nullptr))) continue;
-      if (RequestSliceRender(page, 1, ToRECT(tile))) ++standing;
+      wanted.push_back(ToRECT(tile));
     }
-  return standing;
+  // Together, so that one render can make them all.
+  return wanted.empty() ? 0 : RequestSliceRenders(page, 1, wanted);
 }
 
 void CPDFBook::GetPageRangeMeeting(const RECT& area, int* first, int* last) {

@@ -83,6 +83,11 @@ public:
   // The raster road of RenderPage: a new RGB bitmap (3 bytes a pixel, top-down, rows unpadded)
   // that the caller owns, or null. Also used by the GDI+ conversion of RenderPage.
   RasterBitmap* RenderRasterPage(const PageRenderParams& params, float dpi);
+  // Parts of the page image at dpi (each inside params.slice, or the page when it is null) cut
+  // from one render of params on the raster road: a new bitmap for each part, in order, that the
+  // caller owns; empty when the render yielded nothing, was aborted or a part lies outside it.
+  std::vector<RasterBitmap*> RenderRasterParts(const PageRenderParams& params, float dpi,
+                                               const std::vector<SliceRect>& parts);
   // One annotation of a page (a rectangle of it, or what lies under it) with an alpha plane.
   RasterBitmap* RenderAnnotLayerBitmap(float dpi, int page, int annotNum, bool ignoreNoZoom, bool background,
                                        RenderAbortFn abortCheck, RenderRequest* abortData,
@@ -93,6 +98,9 @@ public:
   // Windows build: the same as GDI+ bitmaps (24-bit RGB, or 32-bit ARGB with alpha; the GDI+
   // road's 8-bit grey or 32-bit ARGB); null on failure.
   Gdiplus::GpBitmap* RenderPage(const PageRenderParams& params, float dpi);
+  // RenderRasterParts as 24-bit GDI+ bitmaps (all or none).
+  std::vector<Gdiplus::GpBitmap*> RenderPageParts(const PageRenderParams& params, float dpi,
+                                                  const std::vector<SliceRect>& parts);
   Gdiplus::GpBitmap* RenderAnnotLayer(float dpi, int page, int annotNum, bool ignoreNoZoom, bool background,
                                       RenderAbortFn abortCheck, RenderRequest* abortData,
                                       const SliceRect* rect);

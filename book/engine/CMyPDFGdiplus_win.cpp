@@ -113,6 +113,23 @@ GpBitmap* CMyPDF::RenderPage(const PageRenderParams& params, float dpiA) {
   return toGdiplus(bitmap.get(), false);
 }
 
+std::vector<GpBitmap*> CMyPDF::RenderPageParts(const PageRenderParams& params, float dpiA,
+                                               const std::vector<SliceRect>& parts) {
+  std::vector<GpBitmap*> out;
+  for (RasterBitmap* part : RenderRasterParts(params, dpiA, parts)) {
+    std::unique_ptr<RasterBitmap> owned(part);
+    out.push_back(toGdiplus(part, false));
+  }
+  for (GpBitmap* b : out)
+    if (!b) {
+      for (GpBitmap* made : out)
+        if (made) gdip::GdipDisposeImage(made);
+      out.clear();
+      break;
+    }
+  return out;
+}
+
 GpBitmap* CMyPDF::RenderGdiplusPage(const PageRenderParams& params, float dpiA) {
   if (!doc || !gdiDevice || StreamFailed() || !PageReady(params.page)) return nullptr;
   double resolution = dpiA > 0 ? dpiA : dpi;

@@ -1,5 +1,6 @@
 #include "book/render/RenderQueue.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -21,6 +22,13 @@ void RenderRequest::Init(RenderQueue* q, int first, int last, int invalidate, in
   kind = kindA;
   rect = rectA ? *rectA : RenderRect();
   abortPollCount = 0;
+  together = false;
+  begun = false;
+  groupLeader = nullptr;
+  groupMembers.clear();
+  groupDone = false;
+  groupRendered = false;
+  groupStored = false;
 }
 
 int RenderAbortCheck(RenderRequest* request) {
@@ -29,7 +37,10 @@ int RenderAbortCheck(RenderRequest* request) {
     request->abortPollCount.store(0, std::memory_order_relaxed);
     std::this_thread::yield();
   }
-  return request->cancelled.load(std::memory_order_relaxed) ? 1 : 0;
+  if (!request->cancelled.load(std::memory_order_relaxed)) return 0;
+  for (const RenderRequest* member : request->groupMembers)
+    if (!member->cancelled.load(std::memory_order_relaxed)) return 0;
+  return 1;
 }
 
 namespace {
@@ -168,22 +179,40 @@ int RenderQueue::RequestPageRender(int first, int last, int invalidate, int queu
 }
 
 int RenderQueue::RequestSliceRender(int page, int invalidate, const RenderRect& slice) {
-  if (!host->IsUsable()) return 0;
+  return QueueSlices(page, invalidate, std::vector<RenderRect>{slice}, false);
+}
+
+int RenderQueue::RequestSliceRenders(int page, int invalidate, const std::vector<RenderRect>& slices) {
+  return QueueSlices(page, invalidate, slices, true);
+}
+
+int RenderQueue::QueueSlices(int page, int invalidate, const std::vector<RenderRect>& slices, bool together) {
+  if (!host->IsUsable() || slices.empty()) return 0;
   int zoom = host->GetCurrentZoom();
+  // One hold of the lock for the whole set: no worker of the set can begin before all of it is
+  // in the list, so the first one to begin finds the others to render with.
   std::lock_guard<std::mutex> g(requestLock);
-  bool same = ScanLocked(
-      [&](RenderRequest* r) {
-        if (r->priority <= -2) return true;
-        if (r->priority != -1) return false;
-        if (!host->IsPageVisible(r->firstPage)) return true;
-        return r->kind == kRenderSlice && (r->zoom != zoom || !host->SliceMeetsView(r->firstPage, r->rect));
-      },
-      [&](RenderRequest* r) {
-        return r->kind == kRenderSlice && r->firstPage == page && r->lastPage == page && r->zoom == zoom &&
-               r->rect == slice;
-      });
-  if (same) return 1;
-  return QueueLocked(page, page, invalidate, zoom, -1, kRenderSlice, &slice, 0) ? 1 : 0;
+  int n = 0;
+  for (const RenderRect& slice : slices) {
+    bool same = ScanLocked(
+        [&](RenderRequest* r) {
+          if (r->priority <= -2) return true;
+          if (r->priority != -1) return false;
+          if (!host->IsPageVisible(r->firstPage)) return true;
+          return r->kind == kRenderSlice && (r->zoom != zoom || !host->SliceMeetsView(r->firstPage, r->rect));
+        },
+        [&](RenderRequest* r) {
+          return r->kind == kRenderSlice && r->firstPage == page && r->lastPage == page && r->zoom == zoom &&
+                 r->rect == slice;
+        });
+    if (same) {
+      ++n;
+    } else if (QueueLocked(page, page, invalidate, zoom, -1, kRenderSlice, &slice, 0)) {
+      requests.back()->together = together;
+      ++n;
+    }
+  }
+  return n;
 }
 
 int RenderQueue::RequestThumbnailRender(int first, int last, int size) {
@@ -328,12 +357,75 @@ int RenderQueue::RenderPagesThreadProc(void* arg) {
   return 0;
 }
 
+void RenderQueue::ClaimSliceGroupLocked(RenderRequest* leader) {
+  std::vector<RenderRequest*> members;
+  RenderRect box = leader->rect;
+  long long area = (long long)(box.right - box.left) * (box.bottom - box.top);
+  for (RenderRequest* r : requests) {
+    if (r == leader || r->kind != kRenderSlice || !r->together || r->begun || r->groupLeader || cancelledNow(r) ||
+        r->firstPage != leader->firstPage || r->zoom != leader->zoom || r->rect.IsEmpty())
+      continue;
+    members.push_back(r);
+    box.left = std::min(box.left, r->rect.left);
+    box.top = std::min(box.top, r->rect.top);
+    box.right = std::max(box.right, r->rect.right);
+    box.bottom = std::max(box.bottom, r->rect.bottom);
+    area += (long long)(r->rect.right - r->rect.left) * (r->rect.bottom - r->rect.top);
+  }
+  if (members.empty()) return;
+  // Only slices that cover their bounding rectangle exactly (the grid's tiles never overlap):
+  // the render makes no pixel that nobody asked for. And no larger than a whole-page image may
+  // be, or the slices render one by one.
+  long long w = box.right - box.left, h = box.bottom - box.top;
+  if (w * h != area || !PageImageFits(w, h, host->GetMaxPageImageSizeMB())) return;
+  for (RenderRequest* r : members) r->groupLeader = leader;
+  leader->groupMembers = members;
+}
+
+void RenderQueue::ReleaseSliceGroup(RenderRequest* leader, const std::vector<char>* stored) {
+  std::lock_guard<std::mutex> g(requestLock);
+  for (size_t i = 0; i < leader->groupMembers.size(); ++i) {
+    RenderRequest* m = leader->groupMembers[i];
+    m->groupRendered = stored != nullptr;
+    m->groupStored = stored && i + 1 < stored->size() && (*stored)[i + 1];
+    m->groupDone = true;
+  }
+  leader->groupMembers.clear();
+  idle.notify_all();
+}
+
 int RenderQueue::RenderSliceThreadProc(void* arg) {
   RenderRequest* r = Begin(arg);
   RenderQueue* q = r->queue;
   RenderHost* h = q->host;
-  bool stored = false;
-  if (!cancelledNow(r) && h->IsUsable()) {
+  bool stored = false, led = false, settled = false;
+  {
+    std::unique_lock<std::mutex> g(q->requestLock);
+    r->begun = true;
+    if (r->groupLeader) {
+      // Its leader renders it, or ends without rendering and leaves it to this worker. A slice
+      // that the group's render did not make would fail the same way alone.
+      q->idle.wait(g, [r] { return r->groupDone; });
+      stored = r->groupStored;
+      settled = r->groupRendered;
+    } else if (r->together && !cancelledNow(r)) {
+      q->ClaimSliceGroupLocked(r);
+      led = !r->groupMembers.empty();
+    }
+  }
+  if (led) {
+    std::vector<char> made;
+    bool together = false;
+    if (!RenderAbortCheck(r) && h->IsUsable() && h->IsPageVisible(r->firstPage)) {
+      std::vector<RenderRect> slices{r->rect};
+      for (RenderRequest* m : r->groupMembers) slices.push_back(m->rect);
+      together = h->RenderSlices(r->firstPage, r->zoom, slices, &made, r) && made.size() == slices.size();
+    }
+    q->ReleaseSliceGroup(r, together ? &made : nullptr);
+    stored = together && made[0];
+    settled = together;
+  }
+  if (!settled && !stored && !cancelledNow(r) && h->IsUsable()) {
     if (h->IsPageVisible(r->firstPage))
       stored = h->RenderSlice(r->firstPage, r->zoom, r->rect, r);
     else

@@ -32,6 +32,14 @@ public:
   // render answers false): only then is the view repainted for it.
   virtual bool RenderPage(int page, int zoom, RenderRequest* request) = 0;
   virtual bool RenderSlice(int page, int zoom, const RenderRect& slice, RenderRequest* request) = 0;
+  // Several slices of page at zoom cut from one render of the rectangle that bounds them, each
+  // stored under its own key as RenderSlice stores it; stored[i] tells whether slices[i] is now
+  // in the cache. False when the host does not render them together: each then renders alone.
+  virtual bool RenderSlices(int page, int zoom, const std::vector<RenderRect>& slices,
+                            std::vector<char>* stored, RenderRequest* request) {
+    (void)page, (void)zoom, (void)slices, (void)stored, (void)request;
+    return false;
+  }
   virtual bool RenderThumbnail(int page, int size, RenderRequest* request) = 0;
   virtual bool RenderAnnotLayer(int page, int annotNum, int zoom, int option1, int option2,
                                 const RenderRect* rect, RenderRequest* request) = 0;
@@ -83,6 +91,12 @@ public:
   int RequestPageRender(int first, int last, int invalidate, int queued, int zoom);
   // One slice of page at the current zoom.
   int RequestSliceRender(int page, int invalidate, const RenderRect& slice);
+  // Slices of page at the current zoom, queued together (one request each, under the same rules
+  // as one by one): those that tile a rectangle within the size guard render as one. How many
+  // were queued or found pending. One render costs less processor time than a worker per slice,
+  // but the slices asked for one by one render side by side, sooner where processors are free:
+  // what a paint waits for is asked for that way.
+  int RequestSliceRenders(int page, int invalidate, const std::vector<RenderRect>& slices);
   // Thumbnails of first..last at size; stops every other lowest-priority job first.
   int RequestThumbnailRender(int first, int last, int size);
   // One annotation's layer; kind 3 to 6 by the option flags.
@@ -138,6 +152,15 @@ private:
   // A worker's first step: its thread into its request.
   static RenderRequest* Begin(void* arg);
   int GuardedZoom(int page);
+  // Takes requestLock: the slice requests of RequestSliceRender(s), which may render together.
+  int QueueSlices(int page, int invalidate, const std::vector<RenderRect>& slices, bool together);
+  // Under requestLock: makes leader the leader of the other pending slice requests of its page
+  // and zoom that were asked for together and that no worker has begun, when together they tile
+  // a rectangle that the size guard allows.
+  void ClaimSliceGroupLocked(RenderRequest* leader);
+  // The leader's group has rendered (stored[i] for member i; null: none stored): its members
+  // go on.
+  void ReleaseSliceGroup(RenderRequest* leader, const std::vector<char>* stored);
 
   RenderHost* host;
   RenderThreadStarter* starter;

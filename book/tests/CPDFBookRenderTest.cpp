@@ -144,6 +144,75 @@ TEST(CPDFBookRender, RenderRules) {
   EXPECT_EQ(b->pageImageCache->GetCount(), 0);
 }
 
+// The rows of a page image as 24-bit RGB, for comparing images byte for byte.
+std::vector<unsigned char> rowsOf(PageImage* image) {
+  auto* bitmap = static_cast<BookPageImage*>(image)->Bitmap();
+  const int w = image->GetWidth(), h = image->GetHeight();
+  std::vector<unsigned char> out;
+  GdipBitmapLock lock(bitmap, 0, 0, w, h, gdipLockRead, PixelFormat24bppRGB);
+  if (!lock.locked) return out;
+  for (int y = 0; y < h; ++y) out.insert(out.end(), lock.row(y), lock.row(y) + (size_t)w * 3);
+  return out;
+}
+
+// The tiles of a page rendered together, cut from one render, are the tiles rendered one by one,
+// stored under the same slice keys.
+TEST(CPDFBookRender, SlicesRenderedTogetherAreTheSlicesRenderedAlone) {
+  RenderPreferenceScope prefs;
+  PaintBook pb(FixturePath("paint.pdf"), 1, 150, 0);
+  CPDFBook* b = pb.book;
+  b->renderable = 0;
+  int w = 0, h = 0;
+  b->pdf->GetPagePixelSize(b->pdf->dpi, &w, &h, 1, 0);
+  std::vector<RECT> tiles;
+  for (int top = 0; top < h; top += 96)
+    for (int left = 0; left < w; left += 128) tiles.push_back(RECT{left, top, std::min(left + 128, w), std::min(top + 96, h)});
+  ASSERT_GT(tiles.size(), 4u);
+  std::vector<char> stored;
+  ASSERT_TRUE(b->RenderPageSlices(1, 0, nullptr, nullptr, tiles, &stored));
+  EXPECT_EQ(stored, std::vector<char>(tiles.size(), 1));
+  EXPECT_EQ(b->pageImageCache->GetCount(), (int)tiles.size());
+  std::vector<std::vector<unsigned char>> together;
+  for (const RECT& t : tiles) {
+    PageImage* image = b->FindPageSliceImage(1, t.left, t.top, t.right, t.bottom);
+    ASSERT_NE(image, nullptr);
+    together.push_back(rowsOf(image));
+    b->ReleasePageImage(image);
+  }
+  b->ClearPageImages();
+  for (size_t i = 0; i < tiles.size(); ++i) {
+    PageImage* image = b->RenderPageSlice(1, 0, nullptr, nullptr, 1, &tiles[i]);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(rowsOf(image), together[i]) << "tile " << i;
+    b->ReleasePageImage(image);
+  }
+}
+
+// Slices that are not rendered together: each then renders alone, and nothing is stored here.
+TEST(CPDFBookRender, SlicesRenderTogetherOnlyOnTheRasterRoadWithinTheSizeGuard) {
+  RenderPreferenceScope prefs;
+  PaintBook pb(FixturePath("paint.pdf"), 1, 150, 0);
+  CPDFBook* b = pb.book;
+  b->renderable = 0;
+  const std::vector<RECT> two = {RECT{0, 0, 128, 96}, RECT{128, 0, 256, 96}};
+  struct Case {
+    const char* what;
+    int gdiplus, maxMB;
+    std::vector<RECT> slices;
+  } cases[] = {
+      {"the GDI+ road", 1, 5, two},
+      {"over the size guard", 0, 0, two},
+      {"one slice", 0, 5, {two[0]}},
+  };
+  for (const Case& c : cases) {
+    g_viewerPreferences.UseGdiplsDev = c.gdiplus;
+    g_viewerPreferences.MaxPageImageSizeMB = c.maxMB;
+    std::vector<char> stored;
+    EXPECT_FALSE(b->RenderPageSlices(1, 0, nullptr, nullptr, c.slices, &stored)) << c.what;
+    EXPECT_EQ(b->pageImageCache->GetCount(), 0) << c.what;
+  }
+}
+
 TEST(CPDFBookRender, Thumbnails) {
   {
     PaintBook pb(FixturePath("nocopy.pdf"), 1, 100, 0);

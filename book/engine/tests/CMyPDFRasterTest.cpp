@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -291,6 +292,91 @@ TEST_F(CMyPDFRasterTest, SlicesOfAGridStitchTogetherIntoTheWholePage) {
     }
   }
   EXPECT_TRUE(sameBitmap(whole.get(), &stitched));
+}
+
+// Parts cut from one render are that render's pixels at their places: of the whole page, or of a
+// slice that bounds them (a diagonal stroke crosses the parts' edges). On the quadrant page the
+// parts of a whole-page render also equal the slices rendered one by one, as its grid stitches.
+TEST_F(CMyPDFRasterTest, PartsCutFromOneRenderAreItsPixels) {
+  FixturePage page = quadrantPage();
+  page.content += "0 0 0 RG 7 w 10 15 m 190 170 l S\n";
+  open(bookPdf({page}));
+  auto whole = render(1, 90, -1, -1);
+  ASSERT_NE(whole, nullptr);
+  const int w = whole->width, h = whole->height;
+  const SliceRect inner{96, 64, std::min(288, w), std::min(192, h)};
+  auto innerAlone = render(1, 90, -1, -1, &inner);
+  ASSERT_NE(innerAlone, nullptr);
+  auto gridOf = [&](int stepX, int stepY, const SliceRect& within) {
+    std::vector<SliceRect> grid;
+    for (int top = within.top; top < within.bottom; top += stepY)
+      for (int left = within.left; left < within.right; left += stepX)
+        grid.push_back({left, top, std::min(left + stepX, within.right), std::min(top + stepY, within.bottom)});
+    return grid;
+  };
+  struct Case {
+    const char* what;
+    const SliceRect* render;
+    std::vector<SliceRect> parts;
+    const RasterBitmap* expected;  // the render's own pixels, at (render's left, top)
+  };
+  const SliceRect page0{0, 0, w, h};
+  for (const Case& c : {Case{"the whole page", nullptr, gridOf(96, 64, page0), whole.get()},
+                        Case{"a slice", &inner, gridOf(64, 64, inner), innerAlone.get()}}) {
+    CMyPDF::PageRenderParams params;
+    params.page = 1;
+    params.rotation = 0;
+    params.printMode = -1;
+    params.slice = c.render;
+    const int ox = c.render ? c.render->left : 0, oy = c.render ? c.render->top : 0;
+    std::vector<RasterBitmap*> cut = pdf.RenderRasterParts(params, 90, c.parts);
+    ASSERT_EQ(cut.size(), c.parts.size()) << c.what;
+    for (size_t i = 0; i < cut.size(); ++i) {
+      std::unique_ptr<RasterBitmap> part(cut[i]);
+      const SliceRect& r = c.parts[i];
+      ASSERT_EQ(part->width, r.right - r.left);
+      ASSERT_EQ(part->height, r.bottom - r.top);
+      bool same = true;
+      for (int y = 0; y < part->height; ++y)
+        same = same && !memcmp(part->row(y), c.expected->row(r.top - oy + y) + (r.left - ox) * 3,
+                               (size_t)part->width * 3);
+      EXPECT_TRUE(same) << c.what << ": part " << i;
+    }
+  }
+  CMyPDF other;
+  open(bookPdf({quadrantPage()}), &other);
+  CMyPDF::PageRenderParams params;
+  params.page = 1;
+  params.rotation = 0;
+  params.printMode = -1;
+  const std::vector<SliceRect> grid = gridOf(64, 64, page0);
+  std::vector<RasterBitmap*> cut = other.RenderRasterParts(params, 90, grid);
+  ASSERT_EQ(cut.size(), grid.size());
+  for (size_t i = 0; i < cut.size(); ++i) {
+    std::unique_ptr<RasterBitmap> part(cut[i]);
+    auto alone = render(1, 90, -1, -1, &grid[i], 0, &other);
+    EXPECT_TRUE(sameBitmap(part.get(), alone.get())) << "part " << i;
+  }
+}
+
+// A part outside what was rendered, or an abort, gives no parts at all.
+TEST_F(CMyPDFRasterTest, PartsOutsideTheRenderOrAnAbortGiveNone) {
+  open(bookPdf({quadrantPage()}));
+  CMyPDF::PageRenderParams params;
+  params.page = 1;
+  params.rotation = 0;
+  params.printMode = -1;
+  params.abortCheck = countingAbort;
+  const SliceRect slice{10, 10, 60, 60};
+  params.slice = &slice;
+  EXPECT_TRUE(pdf.RenderRasterParts(params, 90, {SliceRect{10, 10, 30, 30}, SliceRect{50, 50, 61, 60}}).empty());
+  EXPECT_TRUE(pdf.RenderRasterParts(params, 90, {SliceRect{0, 10, 30, 30}}).empty());
+  abortAfter = 0;
+  EXPECT_TRUE(pdf.RenderRasterParts(params, 90, {SliceRect{10, 10, 30, 30}}).empty());
+  abortAfter = -1;
+  std::vector<RasterBitmap*> fine = pdf.RenderRasterParts(params, 90, {SliceRect{10, 10, 30, 30}});
+  ASSERT_EQ(fine.size(), 1u);
+  delete fine[0];
 }
 
 // The quadrant page beside the peer's rendering at the same resolution: at most 2 % of the

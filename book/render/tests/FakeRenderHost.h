@@ -20,6 +20,7 @@ public:
     int zoom;
     bool stored;
     bool afterClose;
+    int slices = 1;  // how many slices one render made
   };
 
   int pageCount = 10;
@@ -32,6 +33,7 @@ public:
   std::function<void(int kind, int page)> onRender;  // called at the start of each render
   std::function<void(int page)> onLoadAnnots;
   std::set<int> failingPages;  // renders of these yield no image
+  bool rendersTogether = true;  // RenderSlices renders a group (else it declines)
 
   std::mutex lock;
   std::vector<Render> renders;
@@ -83,6 +85,13 @@ public:
   bool RenderSlice(int page, int zoom, const RenderRect&, RenderRequest* r) override {
     return Do(kRenderSlice, page, zoom, r);
   }
+  bool RenderSlices(int page, int zoom, const std::vector<RenderRect>& slices, std::vector<char>* stored,
+                    RenderRequest* r) override {
+    if (!rendersTogether) return false;
+    bool made = Do(kRenderSlice, page, zoom, r, (int)slices.size());
+    stored->assign(slices.size(), made ? 1 : 0);
+    return true;
+  }
   bool RenderThumbnail(int page, int size, RenderRequest* r) override {
     return Do(kRenderThumbnails, page, size, r);
   }
@@ -105,7 +114,7 @@ public:
   }
 
 private:
-  bool Do(int kind, int page, int zoom, RenderRequest* r) {
+  bool Do(int kind, int page, int zoom, RenderRequest* r, int slices = 1) {
     bool late = closed;
     if (onRender) onRender(kind, page);
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(renderMs);
@@ -120,7 +129,7 @@ private:
     if (RenderAbortCheck(r)) aborted = true;
     bool stored = !aborted && !failingPages.count(page);
     std::lock_guard<std::mutex> g(lock);
-    if (!aborted) renders.push_back(Render{kind, page, zoom, stored, late});
+    if (!aborted) renders.push_back(Render{kind, page, zoom, stored, late, slices});
     return stored;
   }
 

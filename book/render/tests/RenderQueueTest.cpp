@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "book/render/tests/FakeRenderHost.h"
 
@@ -290,6 +291,152 @@ TEST(RenderQueue, CloseWaitsForEveryWorker) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(running, 20);
   EXPECT_TRUE(host.Renders().empty());
+}
+
+// The tiles of a 2 x 3 grid, 600 x 400 each, of a page 1200 x 1200 pixels.
+std::vector<RenderRect> gridTiles() {
+  std::vector<RenderRect> tiles;
+  for (int y = 0; y < 1200; y += 400)
+    for (int x = 0; x < 1200; x += 600) tiles.push_back(RenderRect{x, y, x + 600, y + 400});
+  return tiles;
+}
+
+// Slices of one page asked for together are made by one render; each keeps its own request (one
+// worker each, counted as stored) and repaints its own rectangle.
+TEST(RenderQueue, SlicesAskedForTogetherRenderOnce) {
+  FakeRenderHost host;
+  CountingStarter starter;
+  RenderQueue queue(&host, &starter);
+  const std::vector<RenderRect> tiles = gridTiles();
+  EXPECT_EQ(queue.RequestSliceRenders(2, 1, tiles), 6);
+  queue.WaitRenderIdle();
+  EXPECT_EQ(starter.started, 6);
+  std::vector<FakeRenderHost::Render> renders = host.Renders();
+  ASSERT_EQ(renders.size(), 1u);
+  EXPECT_EQ(renders[0].page, 2);
+  EXPECT_EQ(renders[0].slices, 6);
+  EXPECT_EQ(queue.GetStoredCount(), 6);
+  std::lock_guard<std::mutex> g(host.lock);
+  ASSERT_EQ(host.invalidated.size(), 6u);
+  for (const RenderRect& tile : tiles) {
+    int repaints = 0;
+    for (const auto& r : host.invalidated) repaints += r.first == 2 && r.second == tile;
+    EXPECT_EQ(repaints, 1);
+  }
+}
+
+// What each case renders, as the number of slices of each render: together, or alone when a
+// render together would not do. A page that yields nothing fails once for the whole group.
+TEST(RenderQueue, SlicesRenderAloneWhenTogetherWouldNotDo) {
+  struct Case {
+    const char* what;
+    std::vector<RenderRect> slices;
+    bool hostRendersTogether;
+    bool pageFails;
+    std::multiset<int> renders;  // slices made by each render
+  };
+  const std::vector<RenderRect> grid = gridTiles();
+  const std::vector<Case> cases = {
+      {"a grid", grid, true, false, {6}},
+      {"one slice", {grid[0]}, true, false, {1}},
+      // (No two of them tile a rectangle either, whichever worker begins first.)
+      {"tiles apart leave gaps in the rectangle that bounds them", {grid[0], grid[3], grid[4]}, true, false,
+       {1, 1, 1}},
+      {"two tiles in a row", {grid[2], grid[3]}, true, false, {2}},
+      {"over the size guard (5 MB)", {RenderRect{0, 0, 1000, 1000}, RenderRect{1000, 0, 2000, 1000}}, true, false,
+       {1, 1}},
+      {"a host that declines", grid, false, false, {1, 1, 1, 1, 1, 1}},
+      {"a page that yields nothing", grid, true, true, {6}},
+  };
+  for (const Case& c : cases) {
+    FakeRenderHost host;
+    host.rendersTogether = c.hostRendersTogether;
+    if (c.pageFails) host.failingPages = {4};
+    RenderQueue queue(&host);
+    queue.RequestSliceRenders(4, 1, c.slices);
+    queue.WaitRenderIdle();
+    std::multiset<int> made;
+    for (const FakeRenderHost::Render& r : host.Renders()) made.insert(r.slices);
+    EXPECT_EQ(made, c.renders) << c.what;
+    EXPECT_EQ(queue.GetStoredCount(), c.pageFails ? 0 : (int)c.slices.size()) << c.what;
+    EXPECT_EQ(host.invalidations, c.pageFails ? 0 : (int)c.slices.size()) << c.what;
+  }
+}
+
+// Slices asked for one by one never wait for each other: each renders alone, side by side.
+TEST(RenderQueue, SlicesAskedForOneByOneRenderAlone) {
+  FakeRenderHost host;
+  RenderQueue queue(&host);
+  for (const RenderRect& tile : gridTiles()) queue.RequestSliceRender(2, 1, tile);
+  queue.WaitRenderIdle();
+  std::multiset<int> made;
+  for (const FakeRenderHost::Render& r : host.Renders()) made.insert(r.slices);
+  EXPECT_EQ(made, (std::multiset<int>{1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(queue.GetStoredCount(), 6);
+}
+
+// Slices of another page or zoom, or asked for while others of the page already render, are
+// never made by another group's render.
+TEST(RenderQueue, GroupsHoldOnePageAtOneZoom) {
+  FakeRenderHost host;
+  host.renderMs = 30;
+  std::atomic<bool> pageOneRenders{false};
+  host.onRender = [&](int, int page) {
+    if (page == 1) pageOneRenders = true;
+  };
+  RenderQueue queue(&host);
+  const std::vector<RenderRect> grid = gridTiles();
+  queue.RequestSliceRenders(1, 1, {grid[0], grid[1]});
+  queue.RequestSliceRenders(2, 1, {grid[2], grid[3]});
+  while (!pageOneRenders) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  queue.RequestSliceRenders(1, 1, {grid[2], grid[3]});
+  queue.WaitRenderIdle();
+  std::multiset<std::pair<int, int>> made;
+  for (const FakeRenderHost::Render& r : host.Renders()) made.insert({r.page, r.slices});
+  EXPECT_EQ(made, (std::multiset<std::pair<int, int>>{{1, 2}, {1, 2}, {2, 2}}));
+}
+
+// The group's render stops only when every request of it is cancelled; a member cancelled on its
+// own (its slice scrolled away) neither stops the others nor repaints.
+TEST(RenderQueue, GroupRenderStopsWhenAllItsRequestsAreCancelled) {
+  {
+    FakeRenderHost host;
+    host.renderMs = 10000;
+    std::atomic<bool> rendering{false};
+    host.onRender = [&](int, int) { rendering = true; };
+    RenderQueue queue(&host);
+    queue.RequestSliceRenders(2, 1, gridTiles());
+    while (!rendering) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(queue.CancelPageRenderRequests(2), 6);
+    queue.WaitRenderIdle();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(host.Renders().empty());
+    EXPECT_EQ(queue.GetStoredCount(), 0);
+    EXPECT_EQ(host.invalidations, 0);
+  }
+  {
+    FakeRenderHost host;
+    host.renderMs = 300;
+    std::atomic<bool> pageTwoRenders{false};
+    host.onRender = [&](int, int page) {
+      if (page == 2) pageTwoRenders = true;
+    };
+    RenderQueue queue(&host);
+    const RenderRect kept{0, 1600, 600, 2000}, away{0, 2000, 600, 2400};
+    queue.RequestSliceRenders(2, 1, {kept, away});
+    while (!pageTwoRenders) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A new slice request cancels the pending slice that left the view (the fake's view ends at
+    // 2000 pixels down).
+    queue.RequestSliceRender(3, 1, RenderRect{0, 0, 600, 400});
+    queue.WaitRenderIdle();
+    std::multiset<std::pair<int, int>> made;
+    for (const FakeRenderHost::Render& r : host.Renders()) made.insert({r.page, r.slices});
+    EXPECT_EQ(made, (std::multiset<std::pair<int, int>>{{2, 2}, {3, 1}}));
+    std::lock_guard<std::mutex> g(host.lock);
+    ASSERT_EQ(host.invalidated.size(), 2u);
+    for (const auto& r : host.invalidated) EXPECT_FALSE(r.first == 2 && r.second == away);
+  }
 }
 
 // Scrolling a 500-page document from the first page to the last in 25 jumps of 20 pages,
