@@ -22,8 +22,16 @@ XRefObjectCache::XRefObjectCache(const XRefCacheItemOps* opsIn)
       lock(new OsLock()) {}
 
 XRefObjectCache::~XRefObjectCache() {
-  // As clear() does, without a fresh map for a cache that is going away.
-  releaseChain(head);
+  // As clear() does: the entries are detached before they are released, since releasing one can
+  // remove another from this cache (a recorded list letting go of a form it holds). The dying
+  // cache gets a one-bucket map rather than a full-size one.
+  Node* list = head;
+  head = tail = nullptr;
+  count = 0;
+  currentBytes = 0;
+  delete map;
+  map = new StringHashMap(true, 1);
+  releaseChain(list);
   delete map;
   delete lock;
 }

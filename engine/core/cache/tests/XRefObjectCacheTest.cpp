@@ -117,3 +117,36 @@ TEST_F(XRefObjectCacheTest, RemoveAndClear) {
 }
 
 }  // namespace
+
+// Releasing an entry may remove another entry from the same cache (a recorded list letting go
+// of a form it holds): when the cache itself goes away, that removal finds nothing left to free.
+namespace {
+
+XRefObjectCache* gDying = nullptr;
+void releaseRemovingTwo(void* p) {
+  Item* item = (Item*)p;
+  if (--item->refCount == 0) {
+    if (item->ref.num == 1 && gDying) gDying->remove(ref(2));
+    *item->deleted = true;
+    delete item;
+  }
+}
+const XRefCacheItemOps removingOps = {addRef, releaseRemovingTwo, cost, key};
+
+}  // namespace
+
+TEST(XRefObjectCacheDying, AnEntryRemovingAnotherWhileTheCacheGoesAwayFreesEachOnce) {
+  for (bool twoFirst : {false, true}) {
+    bool deleted[3] = {};
+    auto* cache = new XRefObjectCache(&removingOps);
+    gDying = cache;
+    for (int num : twoFirst ? std::vector<int>{2, 1} : std::vector<int>{1, 2}) {
+      Item* item = new Item(num, 10, &deleted[num]);
+      cache->insert(item);
+      releaseRemovingTwo(item);
+    }
+    cache->destroy();
+    gDying = nullptr;
+    EXPECT_TRUE(deleted[1] && deleted[2]) << twoFirst;
+  }
+}
