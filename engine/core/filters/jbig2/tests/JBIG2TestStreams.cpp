@@ -456,6 +456,44 @@ std::vector<JBTestStream> makeJBIG2TestStreams(int size) {
           {"refinement-page-t" + std::to_string(templ) + (tpgron ? "-tpgron" : ""), {}, w.out, refined});
     }
   }
+  {
+    // Template 1 with TPGRON over isolated reference dots: the pixels on a dot and just left of
+    // one are coded in the contexts 0x80 and 0x40, the two candidates for the row's
+    // typical-prediction bit. Both adapt hundreds of times between those bits, so a coder
+    // taking the wrong one for the prediction bit loses the rest of the region, against our
+    // decoder and against the peers alike. Rows alternate between typical and not.
+    unsigned seed = 12345;
+    auto rnd = [&seed]() {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) & 0x7FFF;
+    };
+    JBImage base(W, H);
+    for (int y = 1; y < H; y += 3)
+      for (int x = 2; x < W; x += 4)
+        if (rnd() % 4) base.set(x, y, 1);
+    JBImage refined = base;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        if (base.at(x, y) && !base.at(x - 1, y) && !base.at(x + 1, y) && rnd() % 8 == 0) refined.set(x, y, 0);
+        if (!base.at(x, y) && base.at(x + 1, y) && rnd() % 6 == 0) refined.set(x, y, 1);
+      }
+    for (int y = 0; y < H; y += 3)
+      if (rnd() % 3 == 0) refined.set((int)(rnd() % (unsigned)W), y, 1);  // a white area: not typical
+    int atx[4] = {3, -3, 2, -2}, aty[4] = {-1, -1, -2, -2};
+    JBSegmentWriter w;
+    w.pageInfo(0, (uint32_t)W, (uint32_t)H);
+    w.segment(1, 38, {}, genericRegionData(base, 0, 0, 0, false, 0, false, atx, aty));
+    JBSegmentWriter r;
+    r.bytes(regionInfo((uint32_t)W, (uint32_t)H, 0, 0, 4));
+    r.u8(1 | 2);
+    MQEncoder enc;
+    std::vector<uint8_t> contexts(1 << 13, 0);
+    encodeRefinement(enc, contexts, refined, base, 0, 0, 1, true, nullptr, nullptr);
+    r.bytes(enc.finish());
+    w.segment(2, 42, {}, r.out);
+    w.endOfPage(3);
+    out.push_back({"refinement-page-t1-tpgron-dots", {}, w.out, refined});
+  }
 
   // Symbol dictionary and text region, arithmetic: the dictionary in the globals stream.
   {
