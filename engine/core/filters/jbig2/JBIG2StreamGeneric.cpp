@@ -12,7 +12,9 @@
 namespace {
 const int genericContextBits[4] = {16, 13, 10, 10};
 const int refinementContextBits[2] = {13, 10};
-// The context of a row's typical-prediction bit, one per template, as encoders write it.
+// The context of a row's typical-prediction bit, one per template, as encoders write it. For
+// template 1 it is 0x0040 (the reference pixel right of the current one alone), not 0x0080:
+// other decoders read it so, also in streams where both are busy pixel contexts.
 const unsigned refinementTpContext[2] = {0x0100, 0x0040};
 
 inline unsigned rowPixel(const uint8_t* row, int x, int width) {

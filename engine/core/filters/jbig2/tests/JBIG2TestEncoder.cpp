@@ -259,6 +259,8 @@ void encodeRefinement(MQEncoder& enc, std::vector<uint8_t>& contexts, const JBIm
         int v;
         if (uniform(x, y, &v) && image.at(x, y) != v) typical = false;
       }
+      // The decoder's refinementTpContext: 0x0040 for template 1, as the peers decode it
+      // (refinement-page-t1-tpgron-dots tells it from 0x0080).
       enc.encode(contexts, templ == 0 ? 0x0100 : 0x0040, (int)typical != ltp);
       ltp = typical;
     }

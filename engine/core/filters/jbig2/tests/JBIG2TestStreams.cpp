@@ -64,6 +64,30 @@ struct Instance {
   int id, x, y;
 };
 
+// A page of base (a generic region) whose refinement, with no referred segment, replaces the
+// page area by refined.
+JBBytes pageRefinement(const JBImage& base, const JBImage& refined, int templ, bool tpgron) {
+  const uint32_t w = (uint32_t)base.width, h = (uint32_t)base.height;
+  int atx[4] = {3, -3, 2, -2}, aty[4] = {-1, -1, -2, -2};
+  JBSegmentWriter page;
+  page.pageInfo(0, w, h);
+  page.segment(1, 38, {}, genericRegionData(base, 0, 0, 0, false, 0, false, atx, aty));
+  JBSegmentWriter r;
+  r.bytes(regionInfo(w, h, 0, 0, 4));
+  r.u8(templ | (tpgron ? 2 : 0));
+  int ratx[2] = {-1, 1}, raty[2] = {-1, 1};
+  if (templ == 0) {
+    r.u8((uint8_t)(int8_t)ratx[0]), r.u8((uint8_t)(int8_t)raty[0]);
+    r.u8((uint8_t)(int8_t)ratx[1]), r.u8((uint8_t)(int8_t)raty[1]);
+  }
+  MQEncoder enc;
+  std::vector<uint8_t> contexts(1 << 13, 0);
+  encodeRefinement(enc, contexts, refined, base, 0, 0, templ, tpgron, ratx, raty);
+  r.bytes(enc.finish());
+  page.segment(2, 42, {}, r.out);
+  return page.out;
+}
+
 // The refined form of a symbol used by the refinement stream: one column wider on each side
 // (RDW 2, so the reference sits one pixel in) with a few pixels changed.
 JBImage refinedSymbol(const JBImage& symbol) {
@@ -435,26 +459,34 @@ std::vector<JBTestStream> makeJBIG2TestStreams(int size) {
       JBImage refined = base;
       for (int y = 1; y < H; y += 4)
         for (int x = 2 + y % 5; x < W; x += 9) refined.set(x, y, !refined.at(x, y));
-      int atx[4] = {3, -3, 2, -2}, aty[4] = {-1, -1, -2, -2};
-      JBSegmentWriter w;
-      w.pageInfo(0, (uint32_t)W, (uint32_t)H);
-      w.segment(1, 38, {}, genericRegionData(base, 0, 0, 0, false, 0, false, atx, aty));
-      JBSegmentWriter r;
-      r.bytes(regionInfo((uint32_t)W, (uint32_t)H, 0, 0, 4));
-      r.u8(templ | (tpgron ? 2 : 0));
-      int ratx[2] = {-1, 1}, raty[2] = {-1, 1};
-      if (templ == 0) {
-        r.u8((uint8_t)(int8_t)ratx[0]), r.u8((uint8_t)(int8_t)raty[0]);
-        r.u8((uint8_t)(int8_t)ratx[1]), r.u8((uint8_t)(int8_t)raty[1]);
-      }
-      MQEncoder enc;
-      std::vector<uint8_t> contexts(1 << 13, 0);
-      encodeRefinement(enc, contexts, refined, base, 0, 0, templ, tpgron, ratx, raty);
-      r.bytes(enc.finish());
-      w.segment(2, 42, {}, r.out);
-      out.push_back(
-          {"refinement-page-t" + std::to_string(templ) + (tpgron ? "-tpgron" : ""), {}, w.out, refined});
+      out.push_back({"refinement-page-t" + std::to_string(templ) + (tpgron ? "-tpgron" : ""), {},
+                     pageRefinement(base, refined, templ, tpgron), refined});
     }
+  }
+  {
+    // Template 1 with TPGRON over isolated reference dots: the pixels on a dot and just left of
+    // one are coded in the contexts 0x80 and 0x40, the two candidates for the row's
+    // typical-prediction bit. Both adapt hundreds of times between those bits, so a coder
+    // taking the wrong one for the prediction bit loses the rest of the region, against our
+    // decoder and against the peers alike. Rows alternate between typical and not.
+    unsigned seed = 12345;
+    auto rnd = [&seed]() {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) & 0x7FFF;
+    };
+    JBImage base(W, H);
+    for (int y = 1; y < H; y += 3)
+      for (int x = 2; x < W; x += 4)
+        if (rnd() % 4) base.set(x, y, 1);
+    JBImage refined = base;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        if (base.at(x, y) && !base.at(x - 1, y) && !base.at(x + 1, y) && rnd() % 8 == 0) refined.set(x, y, 0);
+        if (!base.at(x, y) && base.at(x + 1, y) && rnd() % 6 == 0) refined.set(x, y, 1);
+      }
+    for (int y = 0; y < H; y += 3)
+      if (rnd() % 3 == 0) refined.set((int)(rnd() % (unsigned)W), y, 1);  // a white area: not typical
+    out.push_back({"refinement-page-t1-tpgron-dots", {}, pageRefinement(base, refined, 1, true), refined});
   }
 
   // Symbol dictionary and text region, arithmetic: the dictionary in the globals stream.
