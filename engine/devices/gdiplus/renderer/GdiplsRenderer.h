@@ -71,6 +71,7 @@ public:
 
   // Glyphs.
   int drawGlyphBitmap(double x, double y, const GlyphBitmap& glyph);
+  int fillGlyphInk(int dx, int dy, const GlyphBitmap& glyph, Gdiplus::ARGB color);
   int drawGlyphOutline(int code, RasterFont* font, int renderMode, double x, double y);
   int strokeGlyphOutline(int code, RasterFont* font, int alpha, double x, double y);
   bool fillMatchesStroke() const;
