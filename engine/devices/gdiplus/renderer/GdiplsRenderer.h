@@ -59,6 +59,8 @@ public:
   void resetForPage();
   Gdiplus::ARGB makeArgb(const unsigned char* rgb, double opacity, int colorSpaceKind) const;
   bool antialias() const { return antialiasSetting; }
+  // Drawing straight onto a printer's Graphics (not into a bitmap that is printed later).
+  bool drawsOnPrinter() const { return !target && drawMode >= 3; }
 
   // Paths: 2 for a path without points, else 0.
   int strokePath(RasterVectorPath* path);

@@ -31,7 +31,7 @@ int GdiplsRenderer::drawGlyphBitmap(double x, double y, const GlyphBitmap& glyph
   if (!isVisible(dx, dy, glyph.w, glyph.h)) return 0;
   Gdiplus::ARGB color = makeArgb(state->fillColor, state->fillOpacity, state->fillColorSpaceKind);
 
-  if (!target && drawMode >= 3) return fillGlyphInk(dx, dy, glyph, color);
+  if (drawsOnPrinter()) return fillGlyphInk(dx, dy, glyph, color);
 
   Gdiplus::ColorPalette* palette = alphaRampPalette;
   int percent = 100;
