@@ -93,6 +93,7 @@ public:
   int drawMaskedImage(GdiplsImageSource* source, int width, int height, const double* m,
                       GdiplsImageCache* cache, const char* maskKey, const unsigned char* matte);
   int drawImageMask(const double* m, GdiplsMaskSource* source, int width, int height);
+  int fillMaskInk(const GdiplsPoint* pts, GdiplsMaskSource* source, int w, int h, Gdiplus::ARGB fill);
   int drawCachedImageMask(GdiplsImageCache* cache, const char* key, int width, int height, const double* m);
   // Composites a 32-bit bitmap (a group or pattern tile) at x, y, enlarged by whole factors.
   int drawBitmap(GdiplsBitmap* bitmap, int x, int y, int w, int h, int sx, int sy, bool noClip);
