@@ -281,6 +281,7 @@ TEST_F(BookPrint, PagesBecomePostScriptThatTheHostComparesWithMutool) {
       {"landscape-unturned", kFixtures + "/landscape.pdf", 1, 1, 1, 0, DMPAPER_A4, 0},
       {"landscape-actual-size", kFixtures + "/landscape.pdf", 1, 0, 0, 0, DMPAPER_A4, 0},
       {"landscape-image", kFixtures + "/landscape.pdf", 1, 1, 1, 1, DMPAPER_A4, 1},
+      {"stencil-vector", kFixtures + "/stencil.pdf", 1, 1, 1, 1, DMPAPER_A4, 0},
       {"testpage-vector", kCorpus + "/cups-filters--default-testpage.pdf", 1, 1, 1, 1, DMPAPER_A4, 0},
       {"testpage-image", kCorpus + "/cups-filters--default-testpage.pdf", 1, 1, 1, 1, DMPAPER_A4, 1},
       {"transparency-vector", kCorpus + "/gen-gs-transparency-example.pdf", 1, 1, 1, 1, DMPAPER_LETTER, 0},

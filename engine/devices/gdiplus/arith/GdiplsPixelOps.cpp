@@ -93,6 +93,35 @@ void invertedGrayFromRgb(const GdiplsPixels& rgb, unsigned char* out) {
   }
 }
 
+void glyphInkRects(const GdiplsPixels& glyph, std::vector<GdiplsRect>* out) {
+  out->clear();
+  if (!glyph.scan0 || glyph.width <= 0 || glyph.height <= 0) return;
+  const bool bits = glyph.bitsPerPixel == 1;
+  // Indexes into *out of the rectangles that reach the row above, left to right.
+  std::vector<size_t> open, reaching;
+  for (int y = 0; y < glyph.height; ++y) {
+    const unsigned char* row = glyph.row(y);
+    auto ink = [&](int x) { return bits ? ((row[x >> 3] >> (7 - (x & 7))) & 1) != 0 : row[x] >= 128; };
+    reaching.clear();
+    size_t k = 0;
+    for (int x = 0; x < glyph.width;) {
+      while (x < glyph.width && !ink(x)) ++x;
+      if (x >= glyph.width) break;
+      const int start = x;
+      while (x < glyph.width && ink(x)) ++x;
+      while (k < open.size() && (*out)[open[k]].x < start) ++k;
+      if (k < open.size() && (*out)[open[k]].x == start && (*out)[open[k]].w == x - start) {
+        ++(*out)[open[k]].h;
+        reaching.push_back(open[k++]);
+      } else {
+        out->push_back(GdiplsRect{start, y, x - start, 1});
+        reaching.push_back(out->size() - 1);
+      }
+    }
+    open.swap(reaching);
+  }
+}
+
 void blendPixels(BlendFunction blend, const GdiplsPixels& source, const GdiplsPixels& backdrop,
                  bool intoBackdrop) {
   int w = std::min(source.width, backdrop.width), h = std::min(source.height, backdrop.height);

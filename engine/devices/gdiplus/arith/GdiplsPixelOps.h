@@ -3,6 +3,9 @@
 // layers, Type 3 glyph coverage and JPX sample narrowing. 32-bit pixels are stored blue,
 // green, red, alpha.
 
+#include <vector>
+
+#include "engine/devices/gdiplus/arith/GdiplsGeometry.h"
 #include "engine/devices/gdiplus/arith/GdiplsPixels.h"
 #include "engine/rasterizer/SoftwareBlend.h"
 
@@ -36,6 +39,12 @@ void softMaskOverArea(const GdiplsPixels& group, int groupX, int groupY, Functio
 // Coverage of a glyph drawn black on white: 255 - (blue + green + red) / 3 per pixel of a
 // 24-bit view, rows of `width` bytes.
 void invertedGrayFromRgb(const GdiplsPixels& rgb, unsigned char* out);
+
+// The ink of a glyph image as rectangles in its pixels: the runs of set pixels of a 1-bit view
+// (first pixel in the high bit) or of coverage of at least 128 of an 8-bit view, each run
+// carried down while the rows below hold the very same run. A printer takes these as plain
+// fills, where an image with a transparent palette entry reaches it as an opaque box.
+void glyphInkRects(const GdiplsPixels& glyph, std::vector<GdiplsRect>* out);
 
 // Blends every pixel pair whose alphas are both non-zero: the source pixel's colour over the
 // backdrop's, the result written into the backdrop pixel or the source pixel, alpha untouched.

@@ -59,6 +59,8 @@ public:
   void resetForPage();
   Gdiplus::ARGB makeArgb(const unsigned char* rgb, double opacity, int colorSpaceKind) const;
   bool antialias() const { return antialiasSetting; }
+  // Drawing straight onto a printer's Graphics (not into a bitmap that is printed later).
+  bool drawsOnPrinter() const { return !target && drawMode >= 3; }
 
   // Paths: 2 for a path without points, else 0.
   int strokePath(RasterVectorPath* path);
@@ -71,6 +73,7 @@ public:
 
   // Glyphs.
   int drawGlyphBitmap(double x, double y, const GlyphBitmap& glyph);
+  int fillGlyphInk(int dx, int dy, const GlyphBitmap& glyph, Gdiplus::ARGB color);
   int drawGlyphOutline(int code, RasterFont* font, int renderMode, double x, double y);
   int strokeGlyphOutline(int code, RasterFont* font, int alpha, double x, double y);
   bool fillMatchesStroke() const;
@@ -90,6 +93,7 @@ public:
   int drawMaskedImage(GdiplsImageSource* source, int width, int height, const double* m,
                       GdiplsImageCache* cache, const char* maskKey, const unsigned char* matte);
   int drawImageMask(const double* m, GdiplsMaskSource* source, int width, int height);
+  int fillMaskInk(const GdiplsPoint* pts, GdiplsMaskSource* source, int w, int h, Gdiplus::ARGB fill);
   int drawCachedImageMask(GdiplsImageCache* cache, const char* key, int width, int height, const double* m);
   // Composites a 32-bit bitmap (a group or pattern tile) at x, y, enlarged by whole factors.
   int drawBitmap(GdiplsBitmap* bitmap, int x, int y, int w, int h, int sx, int sy, bool noClip);

@@ -1,8 +1,10 @@
 // Glyphs of the GDI+ renderer: glyph images through a palette in the fill colour (with the
-// emboldening of small anti-aliased glyphs), and glyph outlines filled and stroked as paths.
+// emboldening of small anti-aliased glyphs), on a printer their ink as filled rectangles, and
+// glyph outlines filled and stroked as paths.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/content/fontengine/GlyphBitmap.h"
 #include "engine/content/fontengine/RasterFont.h"
@@ -28,6 +30,8 @@ int GdiplsRenderer::drawGlyphBitmap(double x, double y, const GlyphBitmap& glyph
   int dx = (int)std::floor(x) - glyph.x, dy = (int)std::floor(y) - glyph.y;
   if (!isVisible(dx, dy, glyph.w, glyph.h)) return 0;
   Gdiplus::ARGB color = makeArgb(state->fillColor, state->fillOpacity, state->fillColorSpaceKind);
+
+  if (drawsOnPrinter()) return fillGlyphInk(dx, dy, glyph, color);
 
   Gdiplus::ColorPalette* palette = alphaRampPalette;
   int percent = 100;
@@ -79,6 +83,22 @@ int GdiplsRenderer::drawGlyphBitmap(double x, double y, const GlyphBitmap& glyph
   else
     gdip::GdipDrawImageI(graphics, bitmap, dx, dy);
   gdip::GdipDisposeImage(bitmap);
+  return 0;
+}
+
+int GdiplsRenderer::fillGlyphInk(int dx, int dy, const GlyphBitmap& glyph, Gdiplus::ARGB color) {
+  // Straight onto a printer: an image with a transparent palette entry (or an alpha channel)
+  // reaches the driver without its transparency and prints as a box of the fill colour, so the
+  // glyph's ink goes as filled rectangles, which every printer takes as they are.
+  GdiplsPixels view{glyph.data, glyph.rowBytes(), glyph.w, glyph.h, glyph.antialias ? 8 : 1};
+  std::vector<GdiplsRect> ink;
+  glyphInkRects(view, &ink);
+  if (ink.empty()) return 0;
+  std::vector<Gdiplus::Rect> rects;
+  rects.reserve(ink.size());
+  for (const GdiplsRect& r : ink) rects.emplace_back(dx + r.x, dy + r.y, r.w, r.h);
+  GdipSolidBrush brush(color);
+  gdip::GdipFillRectanglesI(graphics, brush.brush(), rects.data(), (INT)rects.size());
   return 0;
 }
 

@@ -1,6 +1,8 @@
 // Stencil masks of the GDI+ renderer: a 1-bit bitmap whose palette holds a transparent entry
 // and the fill colour (or an 8-bit coverage bitmap from the cache), placed by GDI+, or on
-// Windows 7 placed in software straight into the target bitmap.
+// Windows 7 placed in software straight into the target bitmap; on a printer its set samples
+// as filled rectangles.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "engine/devices/gdiplus/arith/GdiplsMaskMath.h"
 #include "engine/devices/gdiplus/arith/GdiplsMaskPlacement.h"
 #include "engine/devices/gdiplus/arith/GdiplsMaskSource.h"
+#include "engine/devices/gdiplus/arith/GdiplsPixelOps.h"
 #include "engine/devices/gdiplus/arith/GdiplsPreferences.h"
 #include "engine/devices/gdiplus/renderer/GdiplsRenderer.h"
 
@@ -160,6 +163,7 @@ int GdiplsRenderer::drawImageMask(const double* m, GdiplsMaskSource* source, int
   if (!getImagePlacement(m, pts, &box)) return 0;
   if (!imageBytesAllowed((unsigned long long)((w + 7) / 8) * h, 0)) return 0;
   Gdiplus::ARGB fill = makeArgb(state->fillColor, state->fillOpacity, state->fillColorSpaceKind);
+  if (drawsOnPrinter()) return fillMaskInk(pts, source, w, h, fill);
   GpBitmap* mask = nullptr;
   {
     GdipNewBitmap bits(w, h, PixelFormat1bppIndexed, gdipLockReadWrite);
@@ -192,6 +196,45 @@ int GdiplsRenderer::drawImageMask(const double* m, GdiplsMaskSource* source, int
     }
   }
   gdip::GdipDisposeImage(mask);
+  return 0;
+}
+
+int GdiplsRenderer::fillMaskInk(const GdiplsPoint* pts, GdiplsMaskSource* source, int w, int h,
+                                Gdiplus::ARGB fill) {
+  // A printer gets a 1-bit image with a transparent palette entry as an opaque box, so the set
+  // samples go as filled rectangles in the mask's own sample space, placed by the world transform
+  // that takes that space onto the image's parallelogram. Bands of rows keep the rectangles of a
+  // large, busy mask within a band's worth.
+  GpMatrix* place = nullptr;
+  if (gdip::GdipCreateMatrix2((float)(pts[1].x - pts[0].x) / w, (float)(pts[1].y - pts[0].y) / w,
+                              (float)(pts[2].x - pts[0].x) / h, (float)(pts[2].y - pts[0].y) / h,
+                              (float)pts[0].x, (float)pts[0].y, &place) != Gdiplus::Ok)
+    return 0;
+  Gdiplus::GraphicsState saved = 0;
+  gdip::GdipSaveGraphics(graphics, &saved);
+  gdip::GdipMultiplyWorldTransform(graphics, place, Gdiplus::MatrixOrderPrepend);
+  GdipSolidBrush brush(fill);
+  const int band = 64, rowBytes = (w + 7) / 8;
+  std::vector<unsigned char> bits((size_t)rowBytes * band), row((size_t)w);
+  std::vector<GdiplsRect> ink;
+  std::vector<Gdiplus::Rect> rects;
+  for (int top = 0; top < h; top += band) {
+    const int rows = h - top < band ? h - top : band;
+    std::fill(bits.begin(), bits.end(), 0);
+    for (int y = 0; y < rows; ++y) {
+      if (!source->nextRow(row.data())) continue;
+      unsigned char* d = bits.data() + (size_t)y * rowBytes;
+      for (int x = 0; x < w; ++x)
+        if (row[(size_t)x]) d[x >> 3] |= (unsigned char)(0x80 >> (x & 7));
+    }
+    glyphInkRects(GdiplsPixels{bits.data(), rowBytes, w, rows, 1}, &ink);
+    if (ink.empty()) continue;
+    rects.clear();
+    for (const GdiplsRect& r : ink) rects.emplace_back(r.x, top + r.y, r.w, r.h);
+    gdip::GdipFillRectanglesI(graphics, brush.brush(), rects.data(), (INT)rects.size());
+  }
+  gdip::GdipRestoreGraphics(graphics, saved);
+  gdip::GdipDeleteMatrix(place);
   return 0;
 }
 

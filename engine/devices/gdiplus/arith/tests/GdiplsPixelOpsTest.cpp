@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/content/function/Function.h"
@@ -279,6 +280,70 @@ TEST(GdiplsPixelOps, GlyphPalettes) {
   EXPECT_EQ(boldAlpha(128, 200), 255);
   glyphPaletteEntries(0x80102030, 0.5, 100, entries);
   EXPECT_EQ(entries[255] >> 24, 127u);
+}
+
+// A glyph drawn as text rows ('#' ink, '+' coverage 128, '-' coverage 127, '.' none) in the
+// 8-bit and the 1-bit layout; the 1-bit rows' padding bits are set, as a glyph cache may leave
+// them, and must not print.
+struct GlyphPicture {
+  std::vector<unsigned char> gray, bits;
+  int w = 0, h = 0;
+  explicit GlyphPicture(const std::vector<std::string>& rows) {
+    h = (int)rows.size();
+    w = h ? (int)rows[0].size() : 0;
+    const int stride = (w + 7) / 8 + 1;
+    gray.assign((size_t)w * h, 0);
+    bits.assign((size_t)stride * h, 0);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const char c = rows[(size_t)y][(size_t)x];
+        gray[(size_t)y * w + x] = c == '#' ? 255 : c == '+' ? 128 : c == '-' ? 127 : 0;
+        if (c == '#' || c == '+') bits[(size_t)y * stride + x / 8] |= (unsigned char)(0x80 >> (x % 8));
+      }
+      for (int x = w; x < stride * 8; ++x) bits[(size_t)y * stride + x / 8] |= (unsigned char)(0x80 >> (x % 8));
+    }
+  }
+  GdiplsPixels grayView() { return GdiplsPixels{gray.data(), w, w, h, 8}; }
+  GdiplsPixels bitView() { return GdiplsPixels{bits.data(), (w + 7) / 8 + 1, w, h, 1}; }
+};
+
+TEST(GdiplsPixelOps, GlyphInkRects) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    std::vector<GdiplsRect> rects;  // x, y, w, h in the order they start
+  };
+  const std::vector<Case> cases = {
+      {"blank", {"....", "...."}, {}},
+      {"block", {"###", "###", "###"}, {{0, 0, 3, 3}}},
+      {"L: the stem carried down, the foot of its own", {"#..", "#..", "###"}, {{0, 0, 1, 2}, {0, 2, 3, 1}}},
+      {"H: two stems across the bar", {"#.#", "###", "#.#"}, {{0, 0, 1, 1}, {2, 0, 1, 1}, {0, 1, 3, 1}, {0, 2, 1, 1}, {2, 2, 1, 1}}},
+      {"two columns side by side", {"##.##", "##.##"}, {{0, 0, 2, 2}, {3, 0, 2, 2}}},
+      {"a run that moves starts anew", {".##.", "..##", "..##"}, {{1, 0, 2, 1}, {2, 1, 2, 2}}},
+      {"a gap ends a column", {"#", ".", "#"}, {{0, 0, 1, 1}, {0, 2, 1, 1}}},
+      {"half coverage prints, less does not", {"+-+", "---"}, {{0, 0, 1, 1}, {2, 0, 1, 1}}},
+      {"ink in the last pixel of a row past a byte", {"........##", "........##"}, {{8, 0, 2, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GlyphPicture picture(c.rows);
+    for (bool oneBit : {false, true}) {
+      SCOPED_TRACE(oneBit ? "1-bit" : "8-bit");
+      std::vector<GdiplsRect> rects = {{9, 9, 9, 9}};  // left over from a glyph before
+      glyphInkRects(oneBit ? picture.bitView() : picture.grayView(), &rects);
+      ASSERT_EQ(rects.size(), c.rects.size());
+      for (size_t i = 0; i < rects.size(); ++i) {
+        EXPECT_EQ(rects[i].x, c.rects[i].x) << i;
+        EXPECT_EQ(rects[i].y, c.rects[i].y) << i;
+        EXPECT_EQ(rects[i].w, c.rects[i].w) << i;
+        EXPECT_EQ(rects[i].h, c.rects[i].h) << i;
+      }
+    }
+  }
+  // Nothing to read: nothing to print.
+  std::vector<GdiplsRect> rects = {{1, 1, 1, 1}};
+  glyphInkRects(GdiplsPixels{nullptr, 4, 4, 4, 8}, &rects);
+  EXPECT_TRUE(rects.empty());
 }
 
 TEST(GdiplsPixelOps, BlendsAndSamples) {

@@ -261,6 +261,55 @@ TEST_F(GdiplsRendererTest, OneBitGlyphInLowQualityThroughAnIndexedBitmap) {
   EXPECT_EQ(px.at(7, 7), 0xFF0000FFu);
 }
 
+// Straight onto a printer's Graphics (here a bitmap's, which shows the pixels) a glyph goes as
+// fills of its ink: exactly its set pixels (coverage of at least half) in the fill colour, at
+// the glyph's place, nothing blended around them.
+TEST_F(GdiplsRendererTest, GlyphsOnAPrinterAreFilledInk) {
+  // Rows of a 4 x 3 glyph: '#' ink, 'o' coverage 200, '.' coverage 100 (no ink on a printer).
+  const char* rows[3] = {"#..#", "#o.#", "####"};
+  for (bool oneBit : {false, true}) {
+    SCOPED_TRACE(oneBit ? "1-bit" : "8-bit");
+    std::vector<unsigned char> data;
+    for (const char* row : rows) {
+      if (oneBit) {
+        unsigned char byte = 0;
+        for (int x = 0; x < 4; ++x)
+          if (row[x] != '.') byte |= (unsigned char)(0x80 >> x);
+        data.push_back(byte);
+      } else {
+        for (int x = 0; x < 4; ++x) data.push_back(row[x] == '#' ? 255 : row[x] == 'o' ? 200 : 100);
+      }
+    }
+    GpBitmap* paper = nullptr;
+    ASSERT_EQ(gdip::GdipCreateBitmapFromScan0(20, 20, 0, PixelFormat32bppARGB, nullptr, &paper), Gdiplus::Ok);
+    GpGraphics* graphics = nullptr;
+    ASSERT_EQ(gdip::GdipGetImageGraphicsContext(paper, &graphics), Gdiplus::Ok);
+    gdip::GdipGraphicsClear(graphics, 0xFFFFFFFF);
+    {
+      GdiplsRenderer r(20, 20, 2, graphics, true, 3);
+      ASSERT_TRUE(r.drawsOnPrinter());
+      const unsigned char blue[4] = {0, 0, 255, 0};
+      r.setFillColor(blue);
+      // Origin at (7, 9), the glyph's top left 2 to the left and 1 up of it: pixels (5..8, 8..10).
+      GlyphBitmap glyph{2, 1, 4, 3, oneBit ? 0 : 1, data.data(), 0};
+      r.drawGlyphBitmap(7.5, 9.5, glyph);
+    }
+    gdip::GdipDeleteGraphics(graphics);
+    ArgbPixels px = readPixels(paper);
+    gdip::GdipDisposeImage(paper);
+    for (int y = 6; y < 13; ++y) {
+      for (int x = 3; x < 11; ++x) {
+        const bool inside = x >= 5 && x < 9 && y >= 8 && y < 11;
+        const bool ink = inside && rows[y - 8][x - 5] != '.';
+        EXPECT_EQ(px.at(x, y), ink ? 0xFF0000FFu : 0xFFFFFFFFu) << x << "," << y;
+      }
+    }
+  }
+  // A renderer with a bitmap of its own is not on a printer, whatever the mode.
+  GdiplsRenderer own(4, 4, 2, nullptr, true, 3);
+  EXPECT_FALSE(own.drawsOnPrinter());
+}
+
 TEST_F(GdiplsRendererTest, ABlendedTileIsNotBlendedAgainAtEachRepeat) {
   GdiplsRenderer r(40, 20, 2, nullptr, false, 0);
   r.clear(128, 128, 128, 255);
