@@ -66,6 +66,9 @@ double seconds(FILETIME t) {
   return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 1e7;
 }
 
+// What the system answers for the process. Under Wine this was five to six times the processor
+// time Linux counts for the same process (/proc/PID/stat, perf): compare builds' processor time
+// with cpu_compare.sh, which measures from the Linux side.
 double cpuSeconds(HANDLE process) {
   FILETIME created, exited, kernel, user;
   GetProcessTimes(process, &created, &exited, &kernel, &user);
@@ -266,7 +269,7 @@ int readThrough(const std::wstring& exe, const std::wstring& file, int steps, co
                "slowest %.1f ms\n",
                moved, steps, total, 1000 * sorted[sorted.size() / 2], 1000 * sorted[sorted.size() * 9 / 10],
                1000 * sorted.back());
-      printf("processor time of the viewer during the steps %.3f s\n", cpuSteps);
+      printf("processor time of the viewer during the steps %.3f s (as the system reports it; see cpu_compare.sh)\n", cpuSteps);
       printf("working set before %.1f MB, highest during %.1f MB, after %.1f MB; GDI objects before %lu, "
              "during %lu to %lu, after %lu\n",
              before.workingSetMB, peak, after.workingSetMB, before.gdiObjects, gdiLow, gdiHigh, after.gdiObjects);
