@@ -1,5 +1,7 @@
 #include "app/tests/AppTestSupport.h"
 
+#include <cstdio>
+
 namespace apptest {
 
 std::wstring programFolder() {
@@ -24,8 +26,14 @@ int run(const std::wstring& commandLine, std::string* output, DWORD timeoutMs) {
   si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   PROCESS_INFORMATION pi = {};
   std::wstring line = commandLine;
-  const BOOL started =
-      CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  // A start can fail for a moment under Wine while other test programs come and go (seen in
+  // parallel runs): it is tried again, and each failure is written out with its error code.
+  BOOL started = FALSE;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt) Sleep(200);
+    started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    if (!started) fprintf(stderr, "[test] starting %ls failed: error %lu\n", line.c_str(), GetLastError());
+  }
   CloseHandle(writeEnd);
   if (!started) {
     CloseHandle(readEnd);

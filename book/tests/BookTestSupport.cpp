@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 
@@ -370,8 +371,14 @@ DWORD RunReg(const std::wstring& arguments, std::string* output) {
   si.hStdOutput = writeEnd;
   si.hStdError = writeEnd;
   PROCESS_INFORMATION pi = {};
-  const BOOL started =
-      CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  // A start can fail for a moment under Wine while other test programs come and go (seen in
+  // parallel runs): it is tried again, and each failure is written out with its error code.
+  BOOL started = FALSE;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt) Sleep(200);
+    started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    if (!started) fprintf(stderr, "[test] starting %ls failed: error %lu\n", line.c_str(), GetLastError());
+  }
   CloseHandle(writeEnd);
   std::string text;
   DWORD code = 1;
