@@ -1019,16 +1019,14 @@ TEST_F(MainWindow, TheZoomToolsRightButtonOpensTheZoomMenuWhoseFitWidthFits) {
     view->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view->m_hWnd), MAKELPARAM(screen.x, screen.y));
     EXPECT_EQ(CSolPopupMenuWnd::GetRootMenu(), nullptr) << c.tool;
     // The menu closes, as menus do, when another program's window is activated while it opens
-    // (the test shares the display with other test programs): then it is opened again.
+    // (the test shares the display with other test programs), and that can happen before the
+    // press returns: a menu that is not open after the press is asked for again, three times.
     CSolPopupMenuWnd* menu = nullptr;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
       view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(60, 60));
       view->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(60, 60));
       menu = CSolPopupMenuWnd::GetRootMenu();
-      if (!menu) break;
-      ASSERT_TRUE(WaitMenuShown());
-      if (CSolPopupMenuWnd::GetRootMenu() == menu) break;
-      menu = nullptr;
+      if (menu && (!WaitMenuShown() || CSolPopupMenuWnd::GetRootMenu() != menu)) menu = nullptr;
     }
     EXPECT_EQ(menu != nullptr, c.opens) << c.tool;
     const HWND systemMenu = ::FindWindowW(L"#32768", nullptr);

@@ -59,6 +59,14 @@ TEST(RenderQueue, SizeGuardChoosesTheZoomOfEachPage) {
 TEST(RenderQueue, IdenticalPendingRequestsStartOneWorker) {
   FakeRenderHost host;
   host.renderMs = 10000;
+  // The load-all job holds its first page until the end: a job that has ended is no longer
+  // pending, and an identical request after it rightly starts another.
+  std::atomic<bool> release{false};
+  host.onLoadAnnots = [&](int) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!release && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
   CountingStarter starter;
   RenderQueue queue(&host, &starter);
   RenderRect slice{0, 0, 256, 256};
@@ -78,6 +86,7 @@ TEST(RenderQueue, IdenticalPendingRequestsStartOneWorker) {
   queue.RequestAnnotLayerRender(3, 12, 100, nullptr, 1, 0);
   EXPECT_EQ(starter.started, 7);
   queue.CancelRenderRequests(2);
+  release = true;
   queue.WaitRenderIdle();
 }
 
