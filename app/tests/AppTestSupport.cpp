@@ -1,5 +1,7 @@
 #include "app/tests/AppTestSupport.h"
 
+#include "tests/support/StartProcess.h"
+
 #include <cstdio>
 
 namespace apptest {
@@ -25,15 +27,7 @@ int run(const std::wstring& commandLine, std::string* output, DWORD timeoutMs) {
   si.hStdError = writeEnd;
   si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   PROCESS_INFORMATION pi = {};
-  std::wstring line = commandLine;
-  // A start can fail for a moment under Wine while other test programs come and go (seen in
-  // parallel runs): it is tried again, and each failure is written out with its error code.
-  BOOL started = FALSE;
-  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-    if (attempt) Sleep(200);
-    started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-    if (!started) fprintf(stderr, "[test] starting %ls failed: error %lu\n", line.c_str(), GetLastError());
-  }
+  const bool started = testsupport::StartProcess(nullptr, commandLine, true, 0, nullptr, &si, &pi);
   CloseHandle(writeEnd);
   if (!started) {
     CloseHandle(readEnd);
@@ -68,11 +62,8 @@ std::string reg(const std::wstring& arguments, int* exitCode) {
 Started::Started(const std::wstring& commandLine, const wchar_t* environment) {
   STARTUPINFOW si = {};
   si.cb = sizeof(si);
-  std::wstring line = commandLine;
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE,
-                      environment ? CREATE_UNICODE_ENVIRONMENT : 0, const_cast<wchar_t*>(environment),
-                      nullptr, &si, &info))
-    info = PROCESS_INFORMATION{};
+  testsupport::StartProcess(nullptr, commandLine, false, environment ? CREATE_UNICODE_ENVIRONMENT : 0,
+                            const_cast<wchar_t*>(environment), &si, &info);
 }
 
 Started::~Started() {

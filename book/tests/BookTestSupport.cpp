@@ -13,6 +13,7 @@
 #include "platform/mfc/base/StringConversion.h"
 #include "services/settings/CIniFile.h"
 #include "services/settings/ViewerPreferences.h"
+#include "tests/support/StartProcess.h"
 #include "tests/support/TestTempDir.h"
 
 std::unique_ptr<CPDFBook> NewBook() {
@@ -371,14 +372,7 @@ DWORD RunReg(const std::wstring& arguments, std::string* output) {
   si.hStdOutput = writeEnd;
   si.hStdError = writeEnd;
   PROCESS_INFORMATION pi = {};
-  // A start can fail for a moment under Wine while other test programs come and go (seen in
-  // parallel runs): it is tried again, and each failure is written out with its error code.
-  BOOL started = FALSE;
-  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-    if (attempt) Sleep(200);
-    started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-    if (!started) fprintf(stderr, "[test] starting %ls failed: error %lu\n", line.c_str(), GetLastError());
-  }
+  const bool started = testsupport::StartProcess(nullptr, line, true, 0, nullptr, &si, &pi);
   CloseHandle(writeEnd);
   std::string text;
   DWORD code = 1;

@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include "tests/support/StartProcess.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -25,18 +27,7 @@ bool Program::Start(const std::wstring& exe, const std::wstring& args)
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
-    // Starting a program can fail for a moment under load (seen once in a parallel run, within
-    // milliseconds, while other test programs came and went): it is tried again, and each
-    // failure is written out with its error code so that a lasting one says why.
-    bool started = false;
-    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-        if (attempt)
-            ::Sleep(200);
-        started = ::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-        if (!started)
-            std::fprintf(stderr, "[gui] starting %ls failed: error %lu\n", exe.c_str(), ::GetLastError());
-    }
-    if (!started)
+    if (!testsupport::StartProcess(exe.c_str(), cmd, false, 0, nullptr, &si, &pi))
         return false;
     ::CloseHandle(pi.hThread);
     m_process = pi.hProcess;
