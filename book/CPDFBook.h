@@ -484,9 +484,11 @@ public:
   // The tiles of page, laid out at viewRect (client or device pixels) and turned by rotation,
   // that shown() answers for and the cache lacks: each not failed is asked for (with a repaint).
   // Answers how many requests stand for them; missingBox (when given) receives the union of
-  // their view rectangles, failed ones included.
+  // their view rectangles, failed ones included. Asked together (one render can make them all),
+  // or, for tiles a paint waits for, one by one without a repaint, so that they render side by
+  // side.
   int RequestMissingTiles(int page, const RECT& viewRect, int rotation, const std::function<bool(const RECT&)>& shown,
-                          RECT* missingBox);
+                          RECT* missingBox, bool waited = false);
   // The pages whose layout rectangles meet area (document pixels) in the continuous modes, the
   // visible ones in the others; first > last when there are none.
   void GetPageRangeMeeting(const RECT& area, int* first, int* last);

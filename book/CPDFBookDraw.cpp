@@ -149,6 +149,24 @@ void CPDFBook::DrawPages(BookPaint& paint, const RECT& documentRect, const RECT&
     DrawPage(paint, GetPageLayoutRect(currentPage), currentPage);
     gdip::GdipRestoreGraphics(paint.graphics, state);
   } else {
+    // The tiles that the page modes' paint waits for are asked for before anything is drawn:
+    // they render on the workers while this thread fills the background (the first touch of
+    // the paint's fresh bitmap) and the pages' colour. The walk of each page asks for them
+    // again, which finds them pending or made.
+    if (!paint.continuous && !renderable && deferRendering && !backgroundRendering) {
+      GpGraphics* g = paint.graphics;
+      auto shown = [g](const RECT& r) { return visibleInClip(g, r); };
+      auto ask = [&](int page) {
+        if (page < 1 || page > pageCount) return;
+        RequestMissingTiles(page, GetPageLayoutRect(page), paint.rotation, shown, nullptr, true);
+      };
+      if (viewMode == kViewModeSingle) {
+        ask(currentPage);
+      } else if (viewMode == kViewModeTwoPages) {
+        ask(spreadFirstPage);
+        ask(spreadFirstPage + 1);
+      }
+    }
     DrawViewBackground(paint, documentRect, update);
     DrawUserTags(paint.graphics, false);
     if (paint.continuous) {

@@ -33,7 +33,7 @@ int CPDFBook::RequestMissingPageImage(int page) {
 }
 
 int CPDFBook::RequestMissingTiles(int page, const RECT& viewRect, int rotation,
-                                  const std::function<bool(const RECT&)>& shown, RECT* missingBox) {
+                                  const std::function<bool(const RECT&)>& shown, RECT* missingBox, bool waited) {
   // The grid of the whole page image, placed as the paint places it.
   RECT imageRect;
   const TileGrid grid = PageTileGrid(page, viewRect, rotation, &imageRect);
@@ -54,6 +54,11 @@ int CPDFBook::RequestMissingTiles(int page, const RECT& viewRect, int rotation,
       if (pipeline->failures.Has(PageSliceKey(page, layerRevision, zoomNumber, 0, tile, writer != nullptr))) continue;
       wanted.push_back(ToRECT(tile));
     }
+  if (waited) {
+    int standing = 0;
+    for (const RECT& tile : wanted) standing += RequestSliceRender(page, 0, tile);
+    return standing;
+  }
   // Together, so that one render can make them all.
   return wanted.empty() ? 0 : RequestSliceRenders(page, 1, wanted);
 }

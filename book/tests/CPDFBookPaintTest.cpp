@@ -11,6 +11,7 @@
 #include <vector>
 #include <thread>
 
+#include "book/BookRects.h"
 #include "book/BookRenderHost.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -44,6 +45,8 @@ struct Case {
   int r2l = 0;
   int turnDir = 1;  // 1 horizontal, 2 vertical
   int startAtLeft = 0;
+  // Rendered as the window paints the page modes: the paint asks for its tiles and waits.
+  bool waited = false;
 };
 
 std::string referenceName(int page, int zoom, int rotation) {
@@ -68,10 +71,39 @@ void checkAgainstMutool(const Case& c) {
   else
     b->currentPage = c.firstPage;
   b->renderable = c.tiles ? 0 : 1;
+  b->deferRendering = c.waited ? 1 : 0;
+  b->backgroundRendering = 0;
+  if (c.waited) {
+    // The window's budget: every tile of the paint stays (an item limit would evict some and
+    // ask for them again).
+    b->pageImageCache->itemLimit = 0;
+    b->pageImageCache->byteBudget = 0x3200000;
+  }
   pb.Relayout();
   std::unique_ptr<Canvas> painted(pb.NewCanvas());
   Canvas& canvas = *painted;
+  const int started = b->RenderPipeline()->queue.GetStartedCount();
   pb.Paint(canvas);
+  if (c.waited) {
+    // One worker for each tile in sight, however often the paint asks for it.
+    b->WaitRenderIdle();
+    int shownTiles = 0;
+    for (int page : {c.firstPage, c.viewMode == 2 ? c.firstPage + 1 : 0}) {
+      if (page < 1 || page > b->pageCount) continue;
+      RECT image;
+      const TileGrid grid = b->PageTileGrid(page, b->GetPageLayoutRect(page), c.rotation, &image);
+      for (int i = 0; i < grid.rows; ++i)
+        for (int j = 0; j < grid.columns; ++j) {
+          const RenderRect v = TileToView(grid.Tile(i, j), c.rotation, ToRenderRect(image));
+          shownTiles += v.right > 0 && v.bottom > 0 && v.left < canvas.width && v.top < canvas.height;
+        }
+    }
+    EXPECT_GT(shownTiles, 0) << c.name;
+    EXPECT_EQ(b->RenderPipeline()->queue.GetStartedCount() - started, shownTiles) << c.name;
+    // What a slow machine left for a later paint is there now.
+    canvas.Fill(0xFF00FF);
+    pb.Paint(canvas);
+  }
   canvas.Save(std::string("paint-") + c.name);
   std::vector<RECT> rects;
   for (int page = 1; page <= b->pageCount; ++page) {
@@ -114,6 +146,9 @@ TEST(CPDFBookPaint, MatchesMutoolInEveryMode) {
       {"two-columns-turned", 4, 100, 90, false, 1},
       {"single-150", 1, 150, 0, false, 1},
       {"single-150-tiles", 1, 150, 0, true, 3},
+      {"single-tiles-waited", 1, 100, 0, true, 4, 0, 1, 0, true},
+      {"single-tiles-turned-waited", 1, 100, 90, true, 7, 0, 1, 0, true},
+      {"spread-tiles-waited", 2, 100, 0, true, 8, 0, 1, 0, true},
   };
   for (const Case& c : cases) checkAgainstMutool(c);
 }
