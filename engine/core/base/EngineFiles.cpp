@@ -1,5 +1,7 @@
 #include "engine/core/base/EngineFiles.h"
 
+#include <cstring>
+
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/EnginePaths.h"
 #include "platform/os/ExclusiveFile.h"
@@ -83,19 +85,24 @@ int FileLineReader::peek() {
 char* FileLineReader::readLine(char* buffer, int size) {
   if (!buffer || size <= 0 || !file) return nullptr;
   int n = 0;
-  while (n < size - 1) {
-    int c = peek();
-    if (c == EOF) break;
-    ++at;
-    buffer[n++] = (char)c;
-    if (c == '\n') break;
-    if (c == '\r') {
-      if (peek() == '\n' && n < size - 1) {
-        buffer[n++] = '\n';
-        ++at;
-      }
-      break;
+  while (n < size - 1 && peek() != EOF) {
+    // The bytes of the block up to the end of the line or of the buffer, copied at once.
+    size_t room = (size_t)(size - 1 - n);
+    size_t count = end - at < room ? end - at : room;
+    const unsigned char* p = block + at;
+    size_t k = 0;
+    while (k < count && p[k] != '\n' && p[k] != '\r') ++k;
+    memcpy(buffer + n, p, k);
+    n += (int)k;
+    at += k;
+    if (k == count) continue;
+    char c = (char)block[at++];
+    buffer[n++] = c;
+    if (c == '\r' && n < size - 1 && peek() == '\n') {
+      buffer[n++] = '\n';
+      ++at;
     }
+    break;
   }
   if (n == 0) return nullptr;
   buffer[n] = '\0';

@@ -120,3 +120,52 @@ TEST(PostScriptTokenizerTest, FileSourceGivesTheTokensOfItsText) {
     fclose(f);
   }
 }
+
+// A plain cidchar or cidrange entry is read whole; any other spelling is refused with only
+// white space read, so that its tokens still follow.
+TEST(PostScriptTokenizerTest, PlainCidEntriesAreReadWholeOrNotAtAll) {
+  struct Case {
+    const char* text;
+    int codes;
+    bool plain;
+    unsigned code, high, cid;
+    int bytes;
+    std::vector<std::string> after;
+  } cases[] = {
+      {" \n<0041> 7\nx", 1, true, 0x41, 0, 7, 2, {"x"}},
+      {"<c0FFee> 123456789 x", 1, true, 0xC0FFEE, 0, 123456789, 3, {"x"}},
+      {"<00000041>\t7 x", 1, true, 0x41, 0, 7, 4, {"x"}},
+      {"<8140> <817e> 633\n", 2, true, 0x8140, 0x817E, 633, 2, {}},
+      {"<8140> <817e> 633", 2, false, 0, 0, 0, 0, {"<8140>", "<817e>", "633"}},  // nothing after the CID
+      {"<8140> <817e>633 ", 2, false, 0, 0, 0, 0, {"<8140>", "<817e>", "633"}},
+      {"<8140><817e> 633 ", 2, false, 0, 0, 0, 0, {"<8140>", "<817e>", "633"}},
+      {"<8140> <81> 633 ", 2, false, 0, 0, 0, 0, {"<8140>", "<81>", "633"}},
+      {"<41> 7%c\n", 1, false, 0, 0, 0, 0, {"<41>", "7"}},
+      {"<41> 1234567890 ", 1, false, 0, 0, 0, 0, {"<41>", "1234567890"}},
+      {"<0102030405> 7 ", 1, false, 0, 0, 0, 0, {"<0102030405>", "7"}},
+      {"<041> 7 ", 1, false, 0, 0, 0, 0, {"<041>", "7"}},
+      {"<0x41> 7 ", 1, false, 0, 0, 0, 0, {"<0x41>", "7"}},
+      {"<00 41> 7 ", 1, false, 0, 0, 0, 0, {"<0041>", "7"}},
+      {"<0041> +7 ", 1, false, 0, 0, 0, 0, {"<0041>", "+7"}},
+      {"endcidchar", 1, false, 0, 0, 0, 0, {"endcidchar"}},
+      {"", 1, false, 0, 0, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    const char* p = c.text;
+    PostScriptTokenizer tokenizer(readTextChar, &p);
+    unsigned code = 0, high = 0, cid = 0;
+    int bytes = 0;
+    EXPECT_EQ(tokenizer.readPlainCidEntry(c.codes, &code, &high, &bytes, &cid), c.plain) << c.text;
+    if (c.plain) {
+      EXPECT_EQ(code, c.code) << c.text;
+      if (c.codes == 2) EXPECT_EQ(high, c.high) << c.text;
+      EXPECT_EQ(cid, c.cid) << c.text;
+      EXPECT_EQ(bytes, c.bytes) << c.text;
+    }
+    std::vector<std::string> rest;
+    char buffer[PostScriptTokenizer::maxTokenLength + 1];
+    int length;
+    while (tokenizer.getToken(buffer, &length)) rest.push_back(buffer);
+    EXPECT_EQ(rest, c.after) << c.text;
+  }
+}
