@@ -213,18 +213,23 @@ bool parseHexDigits(const char* text, int length, unsigned* value) {
   return true;
 }
 
-bool scanHexNumber(const char* text, unsigned* value, int* digits) {
+namespace {
+
+// scanHexNumber's reading, up to end (NUL-terminated text: a null end).
+bool scanHex(const char* text, const char* end, unsigned* value, int* digits) {
+  // A byte at p, or 0 past the end: NUL stops the reading as the end does.
+  auto at = [&](const char* p) { return end && p >= end ? 0 : (unsigned char)*p; };
   const char* p = text;
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) {
+  while (at(p) == ' ' || (at(p) >= '\t' && at(p) <= '\r')) {
     ++p;
   }
-  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && hexValue((unsigned char)p[2]) >= 0) {
+  if (at(p) == '0' && (at(p + 1) == 'x' || at(p + 1) == 'X') && hexValue(at(p + 2)) >= 0) {
     p += 2;
   }
   unsigned long long v = 0;
   int n = 0;
   int d;
-  while ((d = hexValue((unsigned char)*p)) >= 0) {
+  while ((d = hexValue(at(p))) >= 0) {
     v = (v << 4) | (unsigned)d;
     if (v > 0xFFFFFFFFULL) {
       v = 0xFFFFFFFFULL;
@@ -240,4 +245,12 @@ bool scanHexNumber(const char* text, unsigned* value, int* digits) {
   }
   *value = (unsigned)v;
   return true;
+}
+
+}  // namespace
+
+bool scanHexNumber(const char* text, unsigned* value, int* digits) { return scanHex(text, nullptr, value, digits); }
+
+bool scanHexNumberIn(const char* text, int length, unsigned* value, int* digits) {
+  return scanHex(text, text + (length > 0 ? length : 0), value, digits);
 }

@@ -77,3 +77,6 @@ bool parseHexDigits(const char* text, int length, unsigned* value);
 // longest run of hexadecimal digits (at least one). digits receives the length of that run;
 // the value saturates at 0xFFFFFFFF.
 bool scanHexNumber(const char* text, unsigned* value, int* digits);
+// The same over text[0..length), which need not be NUL-terminated (a NUL byte still ends the
+// digits).
+bool scanHexNumberIn(const char* text, int length, unsigned* value, int* digits);

@@ -1,7 +1,5 @@
 #include "engine/core/base/EngineFiles.h"
 
-#include <cstring>
-
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/EnginePaths.h"
 #include "platform/os/ExclusiveFile.h"
@@ -82,31 +80,61 @@ int FileLineReader::peek() {
   return block[at];
 }
 
+int FileLineReader::copyLine(char* buffer, int size) {
+  int n = 0;
+  while (n < size - 1) {
+    int c = peek();
+    if (c == EOF) break;
+    ++at;
+    buffer[n++] = (char)c;
+    if (c == '\n') break;
+    if (c == '\r') {
+      if (peek() == '\n' && n < size - 1) {
+        buffer[n++] = '\n';
+        ++at;
+      }
+      break;
+    }
+  }
+  buffer[n] = '\0';
+  return n;
+}
+
 char* FileLineReader::readLine(char* buffer, int size) {
   if (!buffer || size <= 0 || !file) return nullptr;
-  int n = 0;
-  while (n < size - 1 && peek() != EOF) {
-    // The bytes of the block up to the end of the line or of the buffer, copied at once.
-    size_t room = (size_t)(size - 1 - n);
-    size_t count = end - at < room ? end - at : room;
+  return copyLine(buffer, size) > 0 ? buffer : nullptr;
+}
+
+bool FileLineReader::nextLine(char* spill, int size, const char** text, int* length) {
+  if (!spill || size <= 0 || !file) return false;
+  if (at < end) {
     const unsigned char* p = block + at;
+    size_t room = (size_t)(size - 1);
+    size_t limit = end - at < room ? end - at : room;
     size_t k = 0;
-    while (k < count && p[k] != '\n' && p[k] != '\r') ++k;
-    memcpy(buffer + n, p, k);
-    n += (int)k;
-    at += k;
-    if (k == count) continue;
-    char c = (char)block[at++];
-    buffer[n++] = c;
-    if (c == '\r' && n < size - 1 && peek() == '\n') {
-      buffer[n++] = '\n';
-      ++at;
+    while (k < limit && p[k] != '\n' && p[k] != '\r') ++k;
+    size_t n = 0;
+    if (k < limit) {
+      n = k + 1;
+      // After a CR, a LF joins the line when there is room for it: it must be at hand.
+      if (p[k] == '\r' && n < room) {
+        if (at + n == end) n = 0;
+        else if (p[n] == '\n') ++n;
+      }
+    } else if (limit == room) {
+      n = room;
     }
-    break;
+    if (n > 0) {
+      *text = (const char*)p;
+      *length = (int)n;
+      at += n;
+      return true;
+    }
   }
-  if (n == 0) return nullptr;
-  buffer[n] = '\0';
-  return buffer;
+  // A line that runs past the block at hand is copied.
+  *length = copyLine(spill, size);
+  *text = spill;
+  return *length > 0;
 }
 
 FILE* createFileBeside(const char* path, const void* owner, ByteString** tempName) {

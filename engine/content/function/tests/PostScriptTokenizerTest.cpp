@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,23 @@ TEST(PostScriptTokenizerTest, NumberReadersSaturateAndRefuse) {
   EXPECT_TRUE(scanHexNumber("123456789abc", &v, &digits));
   EXPECT_EQ(v, 0xFFFFFFFFu);
   EXPECT_FALSE(scanHexNumber("zz", &v, &digits));
+
+  // The bounded reading answers as the NUL-terminated one does for the text up to the bound.
+  const char* texts[] = {" 0x1Fzz", "123456789abc", "zz", "\t\r\n 00aB\n", "0x", "0xg", "  ", "", "12\0""34"};
+  for (const char* text : texts) {
+    size_t full = strlen(text);
+    for (size_t length = 0; length <= full + 1; ++length) {
+      std::string cut(text, length <= full ? length : full);
+      unsigned want = 9, got = 9;
+      int wantDigits = -1, gotDigits = -1;
+      bool ok = scanHexNumber(cut.c_str(), &want, &wantDigits);
+      // Bytes past the bound are never read: the bound falls on a digit that follows.
+      std::string padded = cut + "7";
+      EXPECT_EQ(scanHexNumberIn(padded.data(), (int)cut.size(), &got, &gotDigits), ok) << text << " " << length;
+      EXPECT_EQ(gotDigits, wantDigits) << text << " " << length;
+      if (ok) EXPECT_EQ(got, want) << text << " " << length;
+    }
+  }
 }
 
 // A file read through its block buffer gives the tokens of its text, also where tokens and
