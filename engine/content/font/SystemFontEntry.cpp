@@ -30,16 +30,7 @@ ByteString* nameRecord(const TrueTypeNameTable* table, int nameId) {
 
 SystemFontEntry::SystemFontEntry(ByteString* name, bool bold, bool italic, ByteString* path, int kind,
                                  int faceIndex)
-    : name(name),
-      bold(bold),
-      italic(italic),
-      path(path),
-      kind(kind),
-      faceIndex(faceIndex),
-      familyName(nullptr),
-      postScriptName(nullptr),
-      normalizedFamilyName(nullptr),
-      normalizedPostScriptName(nullptr) {
+    : SystemFontEntry(name, bold, italic, path, kind, faceIndex, nullptr, nullptr) {
   if (kind >= systemFontTrueType && kind <= systemFontOpenType) {
     ByteString *family, *postScript;
     readFaceNames(path, faceIndex, &family, &postScript);
