@@ -34,12 +34,12 @@ int hexDigit(char c) {
 
 bool fromHex(std::string_view hex, std::string* out) {
   if (hex.size() % 2) return false;
-  out->clear();
-  out->reserve(hex.size() / 2);
+  out->resize(hex.size() / 2);
+  char* to = out->data();
   for (size_t i = 0; i < hex.size(); i += 2) {
     int high = hexDigit(hex[i]), low = hexDigit(hex[i + 1]);
-    if (high < 0 || low < 0) return false;
-    *out += (char)((high << 4) | low);
+    if ((high | low) < 0) return false;
+    *to++ = (char)((high << 4) | low);
   }
   return true;
 }
