@@ -259,13 +259,20 @@ void PdfCMap::readCidChar(PostScriptTokenizer* tokenizer) {
   char s[PostScriptTokenizer::maxTokenLength + 1];
   char c[PostScriptTokenizer::maxTokenLength + 1];
   int ns, nc;
-  while (tokenizer->getToken(s, &ns) && strcmp(s, "endcidchar")) {
+  for (;;) {
+    unsigned code, cid, unused;
+    int nBytes;
+    // Most entries are plain: read straight from the tokenizer's bytes.
+    if (tokenizer->readPlainCidEntry(1, &code, &unused, &nBytes, &cid)) {
+      addCIDs(code, code, nBytes, cid);
+      continue;
+    }
+    if (!tokenizer->getToken(s, &ns) || !strcmp(s, "endcidchar")) break;
     if (!tokenizer->getToken(c, &nc) || !strcmp(c, "endcidchar")) {
       reportError(errSyntaxError, -1, "Illegal entry in cidchar block in CMap");
       break;
     }
-    unsigned code;
-    int nBytes = (ns - 2) / 2;
+    nBytes = (ns - 2) / 2;
     if (!isCodeToken(s, ns) || s[ns - 1] != '>' || nBytes > maxCodeBytes) {
       reportError(errSyntaxError, -1, "Illegal entry in cidchar block in CMap");
       continue;
@@ -284,7 +291,14 @@ void PdfCMap::readCidRange(PostScriptTokenizer* tokenizer) {
   char hi[PostScriptTokenizer::maxTokenLength + 1];
   char c[PostScriptTokenizer::maxTokenLength + 1];
   int nlo, nhi, nc;
-  while (tokenizer->getToken(lo, &nlo) && strcmp(lo, "endcidrange")) {
+  for (;;) {
+    unsigned start, end, cid;
+    int nBytes;
+    if (tokenizer->readPlainCidEntry(2, &start, &end, &nBytes, &cid)) {
+      addCIDs(start, end, nBytes, cid);
+      continue;
+    }
+    if (!tokenizer->getToken(lo, &nlo) || !strcmp(lo, "endcidrange")) break;
     if (!tokenizer->getToken(hi, &nhi) || !strcmp(hi, "endcidrange") || !tokenizer->getToken(c, &nc) ||
         !strcmp(c, "endcidrange")) {
       reportError(errSyntaxError, -1, "Illegal entry in cidrange block in CMap");
@@ -293,14 +307,13 @@ void PdfCMap::readCidRange(PostScriptTokenizer* tokenizer) {
     if (!isCodeToken(lo, nlo) || hi[0] != '<' || nhi != nlo) {
       continue;
     }
-    int nBytes = (nlo - 2) / 2;
+    nBytes = (nlo - 2) / 2;
     if (nBytes > maxCodeBytes) {
       reportError(errSyntaxError, -1, "Illegal entry in cidrange block in CMap");
       continue;
     }
     lo[nlo - 1] = '\0';
     hi[nhi - 1] = '\0';
-    unsigned start, end;
     // Digits that do not read leave the entry out: a guess at its codes could only shadow
     // good entries.
     if (!scanHexNumber(lo + 1, &start, nullptr) || !scanHexNumber(hi + 1, &end, nullptr)) {

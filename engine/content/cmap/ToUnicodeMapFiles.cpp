@@ -27,9 +27,12 @@ ToUnicodeMap* ToUnicodeMap::readCidToUnicodeFile(const ByteString* fileName, con
   int capacity = 32768;
   int n = 0;
   unsigned* values = (unsigned*)memAllocArray(capacity, sizeof(unsigned));
+  // A collection's file has tens of thousands of lines: each is read where the reader holds it.
   char line[64];
+  const char* text;
+  int length;
   FileLineReader lines(f);
-  while (lines.readLine(line, (int)sizeof(line))) {
+  while (lines.nextLine(line, (int)sizeof(line), &text, &length)) {
     if (n == capacity) {
       if (capacity >= 0x4000000) {
         // Far beyond any collection's CIDs; stop before the array size overflows.
@@ -38,8 +41,11 @@ ToUnicodeMap* ToUnicodeMap::readCidToUnicodeFile(const ByteString* fileName, con
       capacity *= 2;
       values = (unsigned*)memReallocArray(values, capacity, sizeof(unsigned));
     }
+    // Lines of digits alone (and their line end) are the rule; others are scanned.
+    int digits = length;
+    while (digits > 0 && (text[digits - 1] == '\n' || text[digits - 1] == '\r')) --digits;
     unsigned u;
-    if (!scanHexNumber(line, &u, nullptr)) {
+    if ((digits == 0 || digits > 8 || !parseHexDigits(text, digits, &u)) && !scanHexNumberIn(text, length, &u, nullptr)) {
       reportError(errSyntaxWarning, -1, "Bad line ({0:d}) in cidToUnicode file '{1:t}'", n + 1, fileName);
       u = 0;
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "engine/core/base/ByteString.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-const char header[] = "kaviro font scan 2\n";
+const char header[] = "kaviro font scan 3\n";
 
 std::string hexOf(const std::string& text) {
   static const char digits[] = "0123456789abcdef";
@@ -31,25 +32,29 @@ int hexDigit(char c) {
   return -1;
 }
 
-bool fromHex(const std::string& hex, std::string* out) {
+bool fromHex(std::string_view hex, std::string* out) {
   if (hex.size() % 2) return false;
-  out->clear();
+  out->resize(hex.size() / 2);
+  char* to = out->data();
   for (size_t i = 0; i < hex.size(); i += 2) {
     int high = hexDigit(hex[i]), low = hexDigit(hex[i + 1]);
-    if (high < 0 || low < 0) return false;
-    *out += (char)((high << 4) | low);
+    if ((high | low) < 0) return false;
+    *to++ = (char)((high << 4) | low);
   }
   return true;
 }
 
-// The tab-separated fields of one line.
-std::vector<std::string> fieldsOf(const std::string& line) {
-  std::vector<std::string> fields;
+// The tab-separated fields of one line, at most maxFields of them; false when the line has
+// another count than expected.
+const int maxFields = 8;
+bool fieldsOf(std::string_view line, int expected, std::string_view* fields) {
+  int n = 0;
   size_t start = 0;
   for (;;) {
     size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) return fields;
+    if (n == maxFields) return false;
+    fields[n++] = line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
+    if (tab == std::string_view::npos) return n == expected;
     start = tab + 1;
   }
 }
@@ -60,11 +65,20 @@ std::string coverageKey(int faceIndex, const unsigned* sample, int count) {
   return key;
 }
 
-bool toNumber(const std::string& text, long long* value) {
-  if (text.empty() || text.size() > 20) return false;
-  char* end = nullptr;
-  *value = strtoll(text.c_str(), &end, 10);
-  return end && *end == 0;
+// A decimal number with an optional minus sign, as save writes them; false for anything
+// else or a value beyond 64 bits.
+bool toNumber(std::string_view text, long long* value) {
+  bool negative = !text.empty() && text[0] == '-';
+  if (negative) text.remove_prefix(1);
+  if (text.empty() || text.size() > 19) return false;
+  unsigned long long v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (unsigned)(c - '0');
+  }
+  if (v > 0x7FFFFFFFFFFFFFFFULL) return false;
+  *value = negative ? -(long long)v : (long long)v;
+  return true;
 }
 
 }  // namespace
@@ -85,27 +99,28 @@ void FontScanCache::load() {
   if ((long long)text.size() > maxFileBytes || text.compare(0, sizeof header - 1, header) != 0) return;
 
   // Every record is a line "F path size time scanned faces covers" followed by its face
-  // lines "index bold italic kind name" and its coverage lines "key answer" (path, name and
-  // key in hex); anything else makes the whole file count as empty.
+  // lines "index bold italic kind name names family postscript" (names: 1 when the family
+  // name is there, plus 2 when the PostScript name is) and its coverage lines "key answer"
+  // (path, names and key in hex); anything else makes the whole file count as empty.
   std::map<std::string, Record> read;
-  size_t at = sizeof header - 1;
-  auto nextLine = [&](std::string* line) {
-    if (at >= text.size()) return false;
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) return false;
-    *line = text.substr(at, end - at);
-    at = end + 1;
+  std::string_view rest(text);
+  rest.remove_prefix(sizeof header - 1);
+  std::string_view line;
+  auto nextLine = [&]() {
+    size_t end = rest.find('\n');
+    if (end == std::string_view::npos) return false;
+    line = rest.substr(0, end);
+    rest.remove_prefix(end + 1);
     return true;
   };
-  std::string line;
-  while (at < text.size()) {
-    if (!nextLine(&line)) return;
-    std::vector<std::string> f = fieldsOf(line);
+  std::string_view field[maxFields];
+  while (!rest.empty()) {
+    if (!nextLine()) return;
     long long size, time, scanned, faceCount, coverCount;
     std::string path;
-    if (f.size() != 7 || f[0] != "F" || !fromHex(f[1], &path) || !toNumber(f[2], &size) ||
-        !toNumber(f[3], &time) || !toNumber(f[4], &scanned) || !toNumber(f[5], &faceCount) ||
-        !toNumber(f[6], &coverCount) || faceCount < 0 || faceCount > maxFacesPerFile || coverCount < 0 ||
+    if (!fieldsOf(line, 7, field) || field[0] != "F" || !fromHex(field[1], &path) || !toNumber(field[2], &size) ||
+        !toNumber(field[3], &time) || !toNumber(field[4], &scanned) || !toNumber(field[5], &faceCount) ||
+        !toNumber(field[6], &coverCount) || faceCount < 0 || faceCount > maxFacesPerFile || coverCount < 0 ||
         coverCount > maxFacesPerFile) {
       return;
     }
@@ -113,27 +128,28 @@ void FontScanCache::load() {
     record.size = size;
     record.time = time;
     record.scanned = scanned != 0;
+    record.faces.reserve((size_t)faceCount);
     for (long long i = 0; i < faceCount; ++i) {
-      if (!nextLine(&line)) return;
-      std::vector<std::string> g = fieldsOf(line);
-      long long index, bold, italic, kind;
+      long long index, bold, italic, kind, names;
       ScannedFace face;
-      if (g.size() != 5 || !toNumber(g[0], &index) || !toNumber(g[1], &bold) || !toNumber(g[2], &italic) ||
-          !toNumber(g[3], &kind) || !fromHex(g[4], &face.name) || index < 0 || index > 0x7FFFFFFF) {
+      if (!nextLine() || !fieldsOf(line, 8, field) || !toNumber(field[0], &index) || !toNumber(field[1], &bold) ||
+          !toNumber(field[2], &italic) || !toNumber(field[3], &kind) || !fromHex(field[4], &face.name) ||
+          !toNumber(field[5], &names) || !fromHex(field[6], &face.familyName) || !fromHex(field[7], &face.postScriptName) ||
+          index < 0 || index > 0x7FFFFFFF || names < 0 || names > 3) {
         return;
       }
       face.faceIndex = (int)index;
       face.bold = bold != 0;
       face.italic = italic != 0;
       face.kind = (int)kind;
+      face.hasFamilyName = (names & 1) != 0;
+      face.hasPostScriptName = (names & 2) != 0;
       record.faces.push_back(std::move(face));
     }
     for (long long i = 0; i < coverCount; ++i) {
-      if (!nextLine(&line)) return;
-      std::vector<std::string> g = fieldsOf(line);
       std::string key;
       long long answer;
-      if (g.size() != 2 || !fromHex(g[0], &key) || !toNumber(g[1], &answer)) return;
+      if (!nextLine() || !fieldsOf(line, 2, field) || !fromHex(field[0], &key) || !toNumber(field[1], &answer)) return;
       record.covers[key] = answer != 0;
     }
     read[path] = std::move(record);
@@ -189,20 +205,27 @@ void FontScanCache::storeCoverage(const std::string& path, long long size, long 
 }
 
 void FontScanCache::save() {
-  // Records of files no longer scanned are dropped, so the file follows the installed fonts.
-  for (auto& [path, record] : records) {
-    if (!record.used) changed = true;
+  // Records of files no longer scanned are dropped, so the file follows the installed fonts
+  // (and a later save of the same cache has nothing to drop).
+  for (auto it = records.begin(); it != records.end();) {
+    if (it->second.used) {
+      ++it;
+    } else {
+      changed = true;
+      it = records.erase(it);
+    }
   }
   if (!changed || cacheFile.empty()) return;
   std::string text = header;
   for (const auto& [path, record] : records) {
-    if (!record.used) continue;
     text += "F\t" + hexOf(path) + "\t" + std::to_string(record.size) + "\t" + std::to_string(record.time) +
             "\t" + (record.scanned ? "1" : "0") + "\t" + std::to_string(record.faces.size()) + "\t" +
             std::to_string(record.covers.size()) + "\n";
     for (const ScannedFace& face : record.faces) {
       text += std::to_string(face.faceIndex) + "\t" + (face.bold ? "1" : "0") + "\t" +
-              (face.italic ? "1" : "0") + "\t" + std::to_string(face.kind) + "\t" + hexOf(face.name) + "\n";
+              (face.italic ? "1" : "0") + "\t" + std::to_string(face.kind) + "\t" + hexOf(face.name) + "\t" +
+              std::to_string((face.hasFamilyName ? 1 : 0) + (face.hasPostScriptName ? 2 : 0)) + "\t" +
+              hexOf(face.familyName) + "\t" + hexOf(face.postScriptName) + "\n";
     }
     for (const auto& [key, covers] : record.covers) text += hexOf(key) + "\t" + (covers ? "1" : "0") + "\n";
   }

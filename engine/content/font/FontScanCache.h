@@ -4,13 +4,18 @@
 #include <vector>
 
 // One face that a font file's scan lists: its name as the scan read it (before
-// normalisation), its style and its kind.
+// normalisation), its style and its kind, and the family and PostScript names that the list's
+// entry takes from the face's name table (each may be absent).
 struct ScannedFace {
   int faceIndex = 0;
   std::string name;
   bool bold = false;
   bool italic = false;
   int kind = 0;
+  bool hasFamilyName = false;
+  std::string familyName;
+  bool hasPostScriptName = false;
+  std::string postScriptName;
 };
 
 // What the scans of the installed font files found, kept between runs in one file of the
@@ -32,7 +37,8 @@ public:
                int count);
   void storeCoverage(const std::string& path, long long size, long long time, int faceIndex,
                      const unsigned* sample, int count, bool covers);
-  // Writes the records found or stored since load, when they differ from the file's.
+  // Writes the records found or stored since load, when they differ from the file's; the
+  // records no lookup used since load are dropped.
   void save();
 
   // The size and modification time of a file; false when it cannot be read.

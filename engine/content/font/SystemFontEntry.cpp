@@ -30,6 +30,16 @@ ByteString* nameRecord(const TrueTypeNameTable* table, int nameId) {
 
 SystemFontEntry::SystemFontEntry(ByteString* name, bool bold, bool italic, ByteString* path, int kind,
                                  int faceIndex)
+    : SystemFontEntry(name, bold, italic, path, kind, faceIndex, nullptr, nullptr) {
+  if (kind >= systemFontTrueType && kind <= systemFontOpenType) {
+    ByteString *family, *postScript;
+    readFaceNames(path, faceIndex, &family, &postScript);
+    takeNames(family, postScript);
+  }
+}
+
+SystemFontEntry::SystemFontEntry(ByteString* name, bool bold, bool italic, ByteString* path, int kind,
+                                 int faceIndex, ByteString* family, ByteString* postScript)
     : name(name),
       bold(bold),
       italic(italic),
@@ -40,7 +50,7 @@ SystemFontEntry::SystemFontEntry(ByteString* name, bool bold, bool italic, ByteS
       postScriptName(nullptr),
       normalizedFamilyName(nullptr),
       normalizedPostScriptName(nullptr) {
-  if (kind >= systemFontTrueType && kind <= systemFontOpenType) readNames();
+  takeNames(family, postScript);
 }
 
 SystemFontEntry::~SystemFontEntry() {
@@ -52,15 +62,22 @@ SystemFontEntry::~SystemFontEntry() {
   delete normalizedPostScriptName;
 }
 
-void SystemFontEntry::readNames() {
+void SystemFontEntry::readFaceNames(const ByteString* path, int faceIndex, ByteString** family,
+                                    ByteString** postScript) {
+  *family = *postScript = nullptr;
   TrueTypeNameTable* table = readTrueTypeNameTable(path->data, faceIndex);
   if (!table) return;
-  familyName = nameRecord(table, 1);
+  *family = nameRecord(table, 1);
+  *postScript = nameRecord(table, 6);
+  delete table;
+}
+
+void SystemFontEntry::takeNames(ByteString* family, ByteString* postScript) {
+  familyName = family;
   if (familyName) normalizedFamilyName = normalizeFontName(familyName, &bold, &italic);
   // The PostScript name has the last word on the style.
-  postScriptName = nameRecord(table, 6);
+  postScriptName = postScript;
   if (postScriptName) normalizedPostScriptName = normalizeFontName(postScriptName, &bold, &italic);
-  delete table;
 }
 
 SystemFontEntry* SystemFontEntry::fromRegistryName(const ByteString* valueName, int faceIndex,

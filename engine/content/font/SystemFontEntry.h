@@ -12,6 +12,10 @@ public:
   // Takes over name and path; reads the file's name table (kinds 2 to 4), whose names
   // replace the bold and italic flags.
   SystemFontEntry(ByteString* name, bool bold, bool italic, ByteString* path, int kind, int faceIndex);
+  // The same with the family and PostScript names read already (readFaceNames; either may be
+  // null), which it takes over.
+  SystemFontEntry(ByteString* name, bool bold, bool italic, ByteString* path, int kind, int faceIndex,
+                  ByteString* family, ByteString* postScript);
   ~SystemFontEntry();
   SystemFontEntry(const SystemFontEntry&) = delete;
   SystemFontEntry& operator=(const SystemFontEntry&) = delete;
@@ -32,6 +36,10 @@ public:
   ByteString* normalizedFamilyName;
   ByteString* normalizedPostScriptName;
 
+  // The family and PostScript names of the face's name table as entries take them; each is
+  // null when the table or its record is missing.
+  static void readFaceNames(const ByteString* path, int faceIndex, ByteString** family, ByteString** postScript);
+
 private:
-  void readNames();
+  void takeNames(ByteString* family, ByteString* postScript);
 };

@@ -161,6 +161,7 @@ SystemFontList::~SystemFontList() {
   deleteKeysAndValues(substitutions, true);
   for (int i = 0; i < deferredRegistry->length; ++i) delete (ByteString*)deferredRegistry->items[i];
   delete deferredRegistry;
+  delete ownedScanCache;
 }
 
 void SystemFontList::deferRegistryScan(const ByteString* folder) {
@@ -222,10 +223,11 @@ void SystemFontList::scanFolder(const ByteString* folder, FT_Library library) {
   scannedFolders->add(new ByteString(folder), (void*)(intptr_t)2);
 }
 
-// The faces of one font file as FreeType names them, each handed to take while FreeType
-// still holds it open (as the list has always read them); none for a file of another kind.
+// The faces of one font file as FreeType names them, each handed to take (which may fill in
+// its names) while FreeType still holds it open (as the list has always read them); none for
+// a file of another kind.
 static std::vector<ScannedFace> scanFaces(const ByteString* path, FT_Library library,
-                                          const std::function<void(const ScannedFace&)>& take) {
+                                          const std::function<void(ScannedFace&)>& take) {
   std::vector<ScannedFace> found;
   FILE* f = openFileUtf8(path->data, "rb");
   if (!f) return found;
@@ -312,7 +314,8 @@ static std::vector<ScannedFace> scanFaces(const ByteString* path, FT_Library lib
 }
 
 int SystemFontList::scanFontFile(const ByteString* path, FT_Library library) {
-  // A file whose size and time the cache knows is not opened: its faces come from the cache.
+  // A file whose size and time the cache knows is not opened: its faces and their names come
+  // from the cache.
   long long size = 0, time = 0;
   bool stamped = scanCache && FontScanCache::fileStamp(path->data, &size, &time);
   std::string key(path->data, (size_t)path->length);
@@ -322,8 +325,10 @@ int SystemFontList::scanFontFile(const ByteString* path, FT_Library library) {
     ByteString name(face.name.data(), (int)face.name.size());
     bool bold, italic;
     ByteString* normalized = normalizeFontName(&name, &bold, &italic);
-    SystemFontEntry* e = new SystemFontEntry(normalized, face.bold, face.italic, new ByteString(path),
-                                             face.kind, face.faceIndex);
+    auto text = [](bool has, const std::string& s) { return has ? new ByteString(s.data(), (int)s.size()) : nullptr; };
+    SystemFontEntry* e =
+        new SystemFontEntry(normalized, face.bold, face.italic, new ByteString(path), face.kind, face.faceIndex,
+                            text(face.hasFamilyName, face.familyName), text(face.hasPostScriptName, face.postScriptName));
     // A face listed already (by the registry, or under another folder) is not added
     // again; other styles of the same family are.
     if (listsFace(entries, e)) {
@@ -336,7 +341,17 @@ int SystemFontList::scanFontFile(const ByteString* path, FT_Library library) {
   if (faces) {
     for (const ScannedFace& face : *faces) take(face);
   } else {
-    std::vector<ScannedFace> scanned = scanFaces(path, library, take);
+    std::vector<ScannedFace> scanned = scanFaces(path, library, [&](ScannedFace& face) {
+      ByteString *family, *postScript;
+      SystemFontEntry::readFaceNames(path, face.faceIndex, &family, &postScript);
+      face.hasFamilyName = family != nullptr;
+      if (family) face.familyName.assign(family->data, (size_t)family->length);
+      face.hasPostScriptName = postScript != nullptr;
+      if (postScript) face.postScriptName.assign(postScript->data, (size_t)postScript->length);
+      delete family;
+      delete postScript;
+      take(face);
+    });
     if (stamped) scanCache->store(key, size, time, std::move(scanned));
   }
   return added;

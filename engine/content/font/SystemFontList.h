@@ -40,6 +40,9 @@ public:
   bool loaded;
   // When set (not owned), font files whose size and time it knows are not opened again.
   FontScanCache* scanCache = nullptr;
+  // The cache of the engine's cache folder, read once for the list and kept for the lookups
+  // after the scan.
+  FontScanCache* ownedScanCache = nullptr;
 };
 
 // Removes ' ', ',', '-' and '@' and the endings MT, Regular, Italic/Oblique, Bold, PS and

@@ -367,10 +367,13 @@ void EngineSettings::loadSystemFonts() {
   if (list->loaded || fontDirs->length == 0) return;
   FT_Library library;
   if (FT_Init_FreeType(&library) != 0) return;
-  // What earlier runs found in unchanged font files is taken from the cache file.
-  FontScanCache scanCache(FontScanCache::defaultFile());
-  scanCache.load();
-  list->scanCache = &scanCache;
+  // What earlier runs found in unchanged font files is taken from the cache file, which stays
+  // loaded for the coverage questions of later lookups.
+  if (!list->ownedScanCache) {
+    list->ownedScanCache = new FontScanCache(FontScanCache::defaultFile());
+    list->ownedScanCache->load();
+  }
+  list->scanCache = list->ownedScanCache;
   for (int i = 0; i < fontDirs->length; ++i) list->scanFolder((ByteString*)fontDirs->items[i], library);
   FontFileRecord* embedding = (FontFileRecord*)fontFiles->lookup("__DEFAULT_EMBEDDING_TT__");
   if (embedding) list->scanFontFile(embedding->fileName, library);
@@ -381,8 +384,7 @@ void EngineSettings::loadSystemFonts() {
   }
   for (const CollectionProbe& probe : collectionProbes) pickCollectionFont(this, library, probe);
   for (const CollectionProbe& probe : collectionProbes) registerTrueTypeAlias(this, library, probe);
-  list->scanCache = nullptr;
-  scanCache.save();
+  list->scanCache->save();
   FT_Done_FreeType(library);
 }
 
@@ -460,11 +462,13 @@ ByteString* EngineSettings::findCollectionStyleFontFile(const ByteString* collec
         if (pass == 0) name.append(",Bold");
         const SystemFontEntry* e = list->find(&name, true, true);
         if (!e || (pass == 0 && !e->bold)) continue;
-        if (!fontCoversText(probe.sample, probe.sampleLength, library, e->path, e->faceIndex)) continue;
+        if (!fontCoversText(probe.sample, probe.sampleLength, library, e->path, e->faceIndex, list->scanCache))
+          continue;
         path = new ByteString(e->path);
         if (faceIndex) *faceIndex = e->faceIndex;
       }
     }
+    if (list->scanCache) list->scanCache->save();
   }
   FT_Done_FreeType(library);
   return path;

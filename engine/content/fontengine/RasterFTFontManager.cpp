@@ -11,6 +11,7 @@
 #include "engine/content/fontfile/FontFileTrueType.h"
 #include "engine/content/fontfile/FontFileType1C.h"
 #include "engine/content/fontfile/FreeTypeFile.h"
+#include "engine/content/fontfile/SfntFaceNames.h"
 #include "engine/content/fontfile/Type1GlyphSubset.h"
 #include "engine/content/fontfile/tables/BuiltinEncodings.h"
 #include "engine/content/fontfile/tables/BuiltinFontTables.h"
@@ -324,6 +325,9 @@ RasterFontFile* RasterFTFontManager::loadUnicodeMappedFile(RasterFontFileKey* ke
                                                            bool trueType) {
   int n = toUnicode ? toUnicode->getLength() : 0;
   if (n <= 0) return nullptr;
+  // Opening a face of a large CJK collection reads its whole CFF charset: faces that share
+  // their glyph tables are one face here, which serves both the lookups and the glyphs.
+  if (mapFace != glyphFace && sfntFacesShareGlyphs(path->data, mapFace, glyphFace)) glyphFace = mapFace;
   FT_Face face = openFace(path, false, glyphFace);
   if (!face) return nullptr;
   FT_Face lookups = mapFace == glyphFace ? face : openFace(path, false, mapFace);

@@ -531,3 +531,53 @@ int sfntCoversText(FT_Library library, const char* path, int faceIndex, const un
   FT_Done_Face(face);
   return covered;
 }
+
+namespace {
+// Tables that glyph images and face metrics do not depend on.
+bool glyphIndependent(uint32_t t) {
+  static const char* const tags[] = {"cmap", "name", "GSUB", "GPOS", "BASE", "JSTF", "MATH", "DSIG", "meta"};
+  for (const char* name : tags) {
+    if (t == tag(name)) return true;
+  }
+  return false;
+}
+
+// Two copies of a table that may differ only in the byte ranges skipped ({from, to} pairs).
+bool sameBytesBut(File& file, const Table& x, const Table& y, const unsigned (*skipped)[2], size_t skips) {
+  if (x.length != y.length || x.length > 4096) return false;
+  std::vector<unsigned char> p(x.length), q(y.length);
+  if (!file.read(x.offset, p.data(), p.size()) || !file.read(y.offset, q.data(), q.size())) return false;
+  for (size_t k = 0; k < skips; ++k) {
+    for (unsigned i = skipped[k][0]; i < skipped[k][1] && i < x.length; ++i) p[i] = q[i] = 0;
+  }
+  return p == q;
+}
+}  // namespace
+
+bool sfntFacesShareGlyphs(const char* path, int a, int b) {
+  File file(path);
+  uint32_t atA = 0, atB = 0, formatA = 0, formatB = 0;
+  std::map<uint32_t, Table> tablesA, tablesB;
+  if (!file.f || !faceOffset(file, a, &atA) || !faceOffset(file, b, &atB) ||
+      !readDirectory(file, atA, &formatA, &tablesA) || !readDirectory(file, atB, &formatB, &tablesB) ||
+      formatA != formatB) {
+    return false;
+  }
+  if (atA == atB) return true;
+  // head: checkSumAdjustment, created and modified; OS/2: the code page ranges.
+  static const unsigned headSkips[][2] = {{8, 12}, {20, 36}};
+  static const unsigned os2Skips[][2] = {{78, 86}};
+  auto sameIn = [&](const std::map<uint32_t, Table>& mine, const std::map<uint32_t, Table>& other) {
+    for (const auto& [t, table] : mine) {
+      if (glyphIndependent(t)) continue;
+      auto it = other.find(t);
+      if (it == other.end()) return false;
+      if (it->second.offset == table.offset && it->second.length == table.length) continue;
+      if (t == tag("head") && sameBytesBut(file, table, it->second, headSkips, 2)) continue;
+      if (t == tag("OS/2") && sameBytesBut(file, table, it->second, os2Skips, 1)) continue;
+      return false;
+    }
+    return true;
+  };
+  return sameIn(tablesA, tablesB) && sameIn(tablesB, tablesA);
+}

@@ -35,3 +35,10 @@ typedef struct FT_LibraryRec_* FT_Library;
 // 1 or 0; -1 when this cannot stand for opening the face (another kind of face, a CFF
 // program whose glyph count differs from maxp's, no Unicode cmap, anything unusual).
 int sfntCoversText(FT_Library library, const char* path, int faceIndex, const unsigned* sample, int count);
+
+// Whether faces a and b of a font collection draw every glyph alike: each table that outlines,
+// their hinting and the face's metrics come from is the very same table of the file for both,
+// and they differ at most in character maps, names, layout tables and the bytes of 'head' and
+// 'OS/2' that no glyph depends on (checksum, dates, code page ranges). Such faces share one
+// CFF program, so either can draw the other's glyphs. False when anything cannot be read.
+bool sfntFacesShareGlyphs(const char* path, int a, int b);

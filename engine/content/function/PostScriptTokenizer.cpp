@@ -10,6 +10,19 @@ bool psIsSpace(int c) { return c >= 0 && isPostScriptSpace((unsigned char)c); }
 
 bool psIsRegular(int c) { return c >= 0 && !endsPostScriptToken((unsigned char)c); }
 
+struct HexDigits {
+  signed char of[256] = {};
+  constexpr HexDigits() {
+    for (int c = 0; c < 256; ++c) of[c] = -1;
+    for (int i = 0; i < 10; ++i) of['0' + i] = (signed char)i;
+    for (int i = 0; i < 6; ++i) of['A' + i] = of['a' + i] = (signed char)(10 + i);
+  }
+};
+constexpr HexDigits hexDigits;
+
+// c is a byte (0..255).
+int hexValue(int c) { return hexDigits.of[c]; }
+
 }  // namespace
 
 PostScriptTokenizer::PostScriptTokenizer(GetCharFunc getChar, void* source)
@@ -99,6 +112,39 @@ bool PostScriptTokenizer::getToken(char* buffer, int* length) {
   return true;
 }
 
+bool PostScriptTokenizer::readPlainCidEntry(int codes, unsigned* code, unsigned* high, int* codeBytes,
+                                            unsigned* cid) {
+  while (psIsSpace(peek())) ++at;
+  const unsigned char* p = at;
+  auto spaceAt = [&](const unsigned char* q) { return q < end && isPostScriptSpace(*q); };
+  int digits = 0;
+  for (int k = 0; k < codes; ++k) {
+    if (k > 0) {
+      if (!spaceAt(p)) return false;
+      while (spaceAt(p)) ++p;
+    }
+    if (p == end || *p != '<') return false;
+    ++p;
+    unsigned value = 0;
+    int n = 0;
+    for (int d; p < end && (d = hexValue(*p)) >= 0 && n <= 8; ++p, ++n) value = (value << 4) | (unsigned)d;
+    if (p == end || *p != '>' || n < 2 || n > 8 || n % 2 || (k > 0 && n != digits)) return false;
+    ++p;
+    digits = n;
+    *(k == 0 ? code : high) = value;
+  }
+  if (!spaceAt(p)) return false;
+  while (spaceAt(p)) ++p;
+  unsigned value = 0;
+  int n = 0;
+  for (; p < end && *p >= '0' && *p <= '9' && n <= 9; ++p, ++n) value = value * 10 + (unsigned)(*p - '0');
+  if (n == 0 || n > 9 || !spaceAt(p)) return false;
+  *codeBytes = digits / 2;
+  *cid = value;
+  at = p;
+  return true;
+}
+
 bool FileCharSource::nextBlock(const unsigned char** data, const unsigned char** dataEnd) {
   if (at == end) {
     at = 0;
@@ -150,22 +196,6 @@ int parseDecimalInt(const char* text) {
   return (int)value;
 }
 
-namespace {
-
-struct HexDigits {
-  signed char of[256] = {};
-  constexpr HexDigits() {
-    for (int c = 0; c < 256; ++c) of[c] = -1;
-    for (int i = 0; i < 10; ++i) of['0' + i] = (signed char)i;
-    for (int i = 0; i < 6; ++i) of['A' + i] = of['a' + i] = (signed char)(10 + i);
-  }
-};
-constexpr HexDigits hexDigits;
-
-// c is a byte (0..255).
-int hexValue(int c) { return hexDigits.of[c]; }
-
-}  // namespace
 
 bool parseHexDigits(const char* text, int length, unsigned* value) {
   unsigned long long v = 0;
@@ -183,18 +213,23 @@ bool parseHexDigits(const char* text, int length, unsigned* value) {
   return true;
 }
 
-bool scanHexNumber(const char* text, unsigned* value, int* digits) {
+namespace {
+
+// scanHexNumber's reading, up to end (NUL-terminated text: a null end).
+bool scanHex(const char* text, const char* end, unsigned* value, int* digits) {
+  // A byte at p, or 0 past the end: NUL stops the reading as the end does.
+  auto at = [&](const char* p) { return end && p >= end ? 0 : (unsigned char)*p; };
   const char* p = text;
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) {
+  while (at(p) == ' ' || (at(p) >= '\t' && at(p) <= '\r')) {
     ++p;
   }
-  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && hexValue((unsigned char)p[2]) >= 0) {
+  if (at(p) == '0' && (at(p + 1) == 'x' || at(p + 1) == 'X') && hexValue(at(p + 2)) >= 0) {
     p += 2;
   }
   unsigned long long v = 0;
   int n = 0;
   int d;
-  while ((d = hexValue((unsigned char)*p)) >= 0) {
+  while ((d = hexValue(at(p))) >= 0) {
     v = (v << 4) | (unsigned)d;
     if (v > 0xFFFFFFFFULL) {
       v = 0xFFFFFFFFULL;
@@ -210,4 +245,12 @@ bool scanHexNumber(const char* text, unsigned* value, int* digits) {
   }
   *value = (unsigned)v;
   return true;
+}
+
+}  // namespace
+
+bool scanHexNumber(const char* text, unsigned* value, int* digits) { return scanHex(text, nullptr, value, digits); }
+
+bool scanHexNumberIn(const char* text, int length, unsigned* value, int* digits) {
+  return scanHex(text, text + (length > 0 ? length : 0), value, digits);
 }

@@ -22,6 +22,15 @@ public:
   // its length. False, with an empty token, at the end of the input.
   bool getToken(char* buffer, int* length);
 
+  // Reads one plain entry of a cidchar block (codes 1: "<code> cid") or a cidrange block
+  // (codes 2: "<low> <high> cid"), the lines that make up the CMap files, when the bytes
+  // at hand hold exactly that: white space, the hex codes as runs of 2 to 8 digits of one
+  // length without inner white space, the CID as at most 9 decimal digits and then white
+  // space. Answers the codes, their byte count and the CID as the tokens would give them;
+  // false when the entry has another form (only white space read then), so that the caller
+  // reads it token by token.
+  bool readPlainCidEntry(int codes, unsigned* code, unsigned* high, int* codeBytes, unsigned* cid);
+
 private:
   GetCharFunc getChar;
   void* source;
@@ -68,3 +77,6 @@ bool parseHexDigits(const char* text, int length, unsigned* value);
 // longest run of hexadecimal digits (at least one). digits receives the length of that run;
 // the value saturates at 0xFFFFFFFF.
 bool scanHexNumber(const char* text, unsigned* value, int* digits);
+// The same over text[0..length), which need not be NUL-terminated (a NUL byte still ends the
+// digits).
+bool scanHexNumberIn(const char* text, int length, unsigned* value, int* digits);

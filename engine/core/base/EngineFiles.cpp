@@ -80,8 +80,7 @@ int FileLineReader::peek() {
   return block[at];
 }
 
-char* FileLineReader::readLine(char* buffer, int size) {
-  if (!buffer || size <= 0 || !file) return nullptr;
+int FileLineReader::copyLine(char* buffer, int size) {
   int n = 0;
   while (n < size - 1) {
     int c = peek();
@@ -97,9 +96,45 @@ char* FileLineReader::readLine(char* buffer, int size) {
       break;
     }
   }
-  if (n == 0) return nullptr;
   buffer[n] = '\0';
-  return buffer;
+  return n;
+}
+
+char* FileLineReader::readLine(char* buffer, int size) {
+  if (!buffer || size <= 0 || !file) return nullptr;
+  return copyLine(buffer, size) > 0 ? buffer : nullptr;
+}
+
+bool FileLineReader::nextLine(char* spill, int size, const char** text, int* length) {
+  if (!spill || size <= 0 || !file) return false;
+  if (at < end) {
+    const unsigned char* p = block + at;
+    size_t room = (size_t)(size - 1);
+    size_t limit = end - at < room ? end - at : room;
+    size_t k = 0;
+    while (k < limit && p[k] != '\n' && p[k] != '\r') ++k;
+    size_t n = 0;
+    if (k < limit) {
+      n = k + 1;
+      // After a CR, a LF joins the line when there is room for it: it must be at hand.
+      if (p[k] == '\r' && n < room) {
+        if (at + n == end) n = 0;
+        else if (p[n] == '\n') ++n;
+      }
+    } else if (limit == room) {
+      n = room;
+    }
+    if (n > 0) {
+      *text = (const char*)p;
+      *length = (int)n;
+      at += n;
+      return true;
+    }
+  }
+  // A line that runs past the block at hand is copied.
+  *length = copyLine(spill, size);
+  *text = spill;
+  return *length > 0;
 }
 
 FILE* createFileBeside(const char* path, const void* owner, ByteString** tempName) {

@@ -40,9 +40,15 @@ class FileLineReader {
 public:
   explicit FileLineReader(FILE* file) : file(file), at(0), end(0) {}
   char* readLine(char* buffer, int size);
+  // The same line as readLine(spill, size) would read, of *length bytes (without a NUL: a
+  // line may hold NUL bytes), read in place when it lies in the block at hand (text then
+  // points there, valid until the next read) and copied into spill otherwise. False at the
+  // end.
+  bool nextLine(char* spill, int size, const char** text, int* length);
 
 private:
   int peek();  // the next byte (not consumed), or EOF
+  int copyLine(char* buffer, int size);  // readLine's line and its length; 0 at the end
 
   FILE* file;
   size_t at, end;

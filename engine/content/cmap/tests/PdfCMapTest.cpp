@@ -125,6 +125,60 @@ TEST(PdfCMapTest, BadEntriesAreReportedAndSkipped) {
   }
 }
 
+// Entries read alike however the tokens are spelled: plain lines are read straight from the
+// bytes, other spellings token by token, and both give the same CIDs.
+TEST(PdfCMapTest, EntriesReadAlikeWhateverTheirSpelling) {
+  struct Case {
+    const char* text;
+    Lookup probe;  // looked up as the two bytes 01 02
+  } cases[] = {
+      {"1 begincidchar\n<0102> 7\nendcidchar", {7, 0x0102, 2}},
+      {"1 begincidchar <0102>\t7\rendcidchar", {7, 0x0102, 2}},
+      {"1 begincidchar <01 02> 7 endcidchar", {7, 0x0102, 2}},
+      {"1 begincidchar <0102>7 endcidchar", {7, 0x0102, 2}},
+      {"1 begincidchar <0102> 7% a note\nendcidchar", {7, 0x0102, 2}},
+      {"1 begincidchar <0102> 0007 endcidchar", {7, 0x0102, 2}},
+      {"1 begincidchar <0102> +7 endcidchar", {7, 0x0102, 2}},
+      {"1 begincidchar <0102> 7x endcidchar", {7, 0x0102, 2}},
+      {"1 begincidchar <0102> 123456789 endcidchar", {123456789, 0x0102, 2}},
+      {"1 begincidchar <0102> 99999999999 endcidchar", {0x7FFFFFFF, 0x0102, 2}},
+      {"1 begincidchar <0102> 7", {7, 0x0102, 2}},  // the text ends after the CID
+      {"1 begincidrange <0100> <01ff> 20 endcidrange", {22, 0x0102, 2}},
+      {"1 begincidrange <0100><01FF>20 endcidrange", {22, 0x0102, 2}},
+      {"1 begincidrange\r\n<0100>  <01ff>\t\t20\r\nendcidrange", {22, 0x0102, 2}},
+      {"1 begincidrange <0100> <01zz> 20 endcidrange", {20, 0x0100, 2}},  // the high code reads as 01
+      {"2 begincidchar <0102> 7 <0102> 8 endcidchar", {8, 0x0102, 2}},
+  };
+  for (const Case& c : cases) {
+    PdfCMap* cmap = fromText(c.text);
+    Lookup probe = lookup(cmap, c.probe.code == 0x0100 ? std::string("\x01\x00", 2) : std::string("\x01\x02"));
+    EXPECT_EQ(probe, c.probe) << c.text;
+    cmap->release();
+  }
+
+  // Many plain entries, which cross the boundaries of the blocks a source hands over at
+  // every offset: each reads as written, from a text and from a file.
+  std::string text = "600 begincidchar\n";
+  for (int i = 0; i < 600; ++i) text += "<" + std::string(i % 3 ? "01" : "0001") + (char)('0' + i % 10) + "0> " + std::to_string(i * 37) + "\n";
+  text += "endcidchar\n";
+  ScratchDir dir;
+  SettingsScope settings(configWithCMapDir(dir));
+  dir.write("Many", text);
+  ByteString collection("Adobe-Korea1"), name("Many");
+  PdfCMap* fromFile = PdfCMap::load(nullptr, &collection, &name);
+  ASSERT_TRUE(fromFile);
+  PdfCMap* fromString = fromText(text);
+  for (PdfCMap* cmap : {fromString, fromFile}) {
+    for (int i = 590; i < 600; ++i) {
+      // Later entries of a code replace earlier ones: the last ten cover each code once.
+      std::string code = i % 3 ? std::string("\x01") + (char)((i % 10) * 16) : std::string("\x00\x01", 2) + (char)((i % 10) * 16);
+      EXPECT_EQ(lookup(cmap, code).cid, (unsigned)(i * 37)) << i;
+    }
+  }
+  fromFile->release();
+  fromString->release();
+}
+
 TEST(PdfCMapTest, NodeCapStopsHostileTrees) {
   ErrorCapture errors;
   std::string text = "20000 begincidchar\n";

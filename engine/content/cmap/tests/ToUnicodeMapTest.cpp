@@ -291,3 +291,23 @@ TEST(ToUnicodeMapTest, CollectionAndUnicodeFiles) {
   EXPECT_EQ(errors.texts(), (std::vector<std::string>{"Bad line (3) in cidToUnicode file '" + cid + "'",
                                                       line(3), line(4), line(5), line(6), line(7)}));
 }
+
+// Each line of a collection's file is one CID's value, read as a hex number after optional
+// white space and 0x; digits alone are the usual line, the others read as before.
+TEST(ToUnicodeMapTest, CidToUnicodeLinesOfEverySpelling) {
+  ScratchDir dir;
+  ErrorCapture errors;
+  std::string path = dir.write("korea.cid",
+                               "41\r\n 0x42\n43zz\n\n12345678\r0000044\n123456789\nffffFFFF\n\t45\r" +
+                                   std::string(70, '7') + "\n46");
+  ByteString file(path.c_str()), collection("Adobe-Korea1");
+  ToUnicodeMap* map = ToUnicodeMap::readCidToUnicodeFile(&file, &collection);
+  ASSERT_TRUE(map);
+  const Values want[] = {{0x41}, {0x42}, {0x43}, {}, {0x12345678}, {0x44}, {0xFFFFFFFF}, {0xFFFFFFFF},
+                         {0x45}, {0xFFFFFFFF}, {0x7777777}, {0x46}};
+  // The 70 sevens are a line of 63 bytes and one of the rest.
+  ASSERT_EQ(map->getLength(), (int)(sizeof want / sizeof want[0]));
+  for (unsigned cid = 0; cid < sizeof want / sizeof want[0]; ++cid) EXPECT_EQ(valuesOf(map, cid), want[cid]) << cid;
+  EXPECT_EQ(errors.texts(), (std::vector<std::string>{"Bad line (4) in cidToUnicode file '" + path + "'"}));
+  map->release();
+}

@@ -245,17 +245,26 @@ TEST(SystemFontList, ScanCacheGivesThePlainScansEntries) {
 
   // A damaged cache file counts as empty; the scan still lists the same entries. The first
   // text is sound: file "a" (61 in hex), size 1, time 2, scanned with no faces.
-  const std::string header = "kaviro font scan 2\n";
+  const std::string header = "kaviro font scan 3\n";
   const struct {
     std::string text;
     bool sound;
   } files[] = {
       {header + "F\t61\t1\t2\t1\t0\t0\n", true},
+      {header + "F\t61\t1\t-2\t1\t1\t0\n0\t0\t0\t2\t62\t3\t63\t64\n", false},  // another time
+      {header + "F\t61\t1\t2\t1\t1\t0\n0\t0\t0\t2\t62\t3\t63\t64\n", true},
+      {header + "F\t61\t1\t2\t1\t1\t0\n0\t0\t0\t2\t62\t0\t\t\n", true},
       {"not a cache\n", false},
+      {"kaviro font scan 2\nF\t61\t1\t2\t1\t1\t0\n0\t0\t0\t2\t62\n", false},  // the older layout
       {header + "F\tzz\t1\t2\t1\t0\t0\n", false},
+      {header + "F\t61\t1\t2x\t1\t0\t0\n", false},
+      {header + "F\t61\t1\t99999999999999999999\t1\t0\t0\n", false},
       {header + "F\t61\t1\t2\t1\t99999\t0\n", false},
       {header + "F\t61\t1\t2\t1\t1\t0\n", false},  // its face line is missing
-      {header + "F\t61\t1\t2\t1\t1\t0\n0\t0\t0\t2\tnothex\n", false},
+      {header + "F\t61\t1\t2\t1\t1\t0\n0\t0\t0\t2\tnothex\t0\t\t\n", false},
+      {header + "F\t61\t1\t2\t1\t1\t0\n0\t0\t0\t2\t62\t4\t\t\n", false},      // names 0 to 3
+      {header + "F\t61\t1\t2\t1\t1\t0\n0\t0\t0\t2\t62\t1\t6\t\n", false},      // odd hex
+      {header + "F\t61\t1\t2\t1\t1\t0\n0\t0\t0\t2\t62\t0\t\t\t\n", false},    // a field too many
       {header + "F\t61\t1\t2\t1\t0\t1\n", false},  // its coverage line is missing
       {header + "F\t61\t1\t2\t1\t0\t0", false},    // no end of line
   };
@@ -269,6 +278,28 @@ TEST(SystemFontList, ScanCacheGivesThePlainScansEntries) {
     EXPECT_EQ(cache.find("a", 1, 2) != nullptr, file.sound) << file.text;
     EXPECT_EQ(scanned(fonts, library, &cache), plain) << file.text;
   }
+
+  // A file the cache knows is not read at all: its entry has the names the cache gives.
+  std::string serifPath = fonts + "/LiberationSerif-Regular.ttf";
+  ASSERT_TRUE(FontScanCache::fileStamp(serifPath.c_str(), &size, &time));
+  auto hex = [](const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) out += "0123456789abcdef"[c >> 4], out += "0123456789abcdef"[c & 15];
+    return out;
+  };
+  std::string record = header + "F\t" + hex(serifPath) + "\t" + std::to_string(size) + "\t" + std::to_string(time) +
+                       "\t1\t1\t0\n0\t0\t0\t2\t" + hex("CachedSerif-Regular") + "\t1\t" + hex("Cached Serif") + "\t\n";
+  FILE* f = fopen(cacheFile.c_str(), "wb");
+  ASSERT_TRUE(f);
+  fwrite(record.data(), 1, record.size(), f);
+  fclose(f);
+  FontScanCache cache(cacheFile);
+  cache.load();
+  SystemFontList list;
+  list.scanCache = &cache;
+  ByteString serif(serifPath.c_str());
+  EXPECT_EQ(list.scanFontFile(&serif, library), 1);
+  EXPECT_EQ(describeEntries(list), "CachedSerif|00|" + serifPath + "|2|0|Cached Serif|(null)\n");
   FT_Done_FreeType(library);
 }
 

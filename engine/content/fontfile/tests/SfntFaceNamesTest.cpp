@@ -228,3 +228,128 @@ TEST(SfntFaceNames, CmapCoverageOfCffFacesAgreesWithFreeType) {
   FT_Done_FreeType(library);
   if (cffFaces == 0) GTEST_SKIP() << "no installed OpenType fonts with CFF outlines";
 }
+
+namespace {
+uint32_t get32(const Bytes& b, size_t at) {
+  return ((uint32_t)b[at] << 24) | ((uint32_t)b[at + 1] << 16) | ((uint32_t)b[at + 2] << 8) | b[at + 3];
+}
+
+// Where the directory entry of the table lies in face index of a collection; 0 when absent.
+size_t entryOf(const Bytes& ttc, int face, const char* tag) {
+  size_t at = get32(ttc, 12 + 4 * (size_t)face);
+  int n = (ttc[at + 4] << 8) | ttc[at + 5];
+  for (int t = 0; t < n; ++t) {
+    size_t e = at + 12 + 16 * (size_t)t;
+    if (memcmp(&ttc[e], tag, 4) == 0) return e;
+  }
+  return 0;
+}
+
+// Face 1 of the collection reads the table from where face 0 has it.
+void share(Bytes& ttc, const char* tag) {
+  size_t mine = entryOf(ttc, 1, tag), theirs = entryOf(ttc, 0, tag);
+  set32(ttc, mine + 8, get32(ttc, theirs + 8));
+  set32(ttc, mine + 12, get32(ttc, theirs + 12));
+}
+
+// Byte at of face 1's own copy of the table.
+unsigned char& byteOf(Bytes& ttc, const char* tag, size_t at) { return ttc[get32(ttc, entryOf(ttc, 1, tag) + 8) + at]; }
+}  // namespace
+
+// Faces of a collection draw alike only when every table glyphs and metrics come from is
+// shared; names, character maps and the bytes of head and OS/2 that no glyph reads may differ.
+TEST(SfntFaceNames, CollectionFacesShareGlyphsOnlyWhenTheirGlyphTablesAreShared) {
+  std::vector<SfntTable> withOs2 = basicTrueTypeTables(2);
+  withOs2.push_back({"OS/2", os2WithSelection(3, 0)});
+  const std::vector<std::string> glyphTables = {"head", "hhea", "maxp", "hmtx", "loca", "glyf", "OS/2"};
+  auto collection = [&](const char* own, std::vector<SfntTable> extra = {}) {
+    std::vector<SfntTable> second = withOs2;
+    for (const SfntTable& t : extra) second.push_back(t);
+    Bytes ttc = buildCollection({font({{1, 0, 0, 6, "One"}}, Bytes(), withOs2), font({{1, 0, 0, 6, "Two"}}, Bytes(), second)});
+    for (const std::string& t : glyphTables) {
+      if (t != own) share(ttc, t.c_str());
+    }
+    return ttc;
+  };
+  struct Case {
+    const char* what;
+    Bytes file;
+    int a, b;
+    bool shared;
+  };
+  std::vector<Case> cases = {
+      {"only the names differ", collection(""), 0, 1, true},
+      {"the same face", collection("glyf"), 1, 1, true},
+      {"a copy of glyf", collection("glyf"), 0, 1, false},
+      {"a copy of hmtx", collection("hmtx"), 0, 1, false},
+      {"an identical copy of head", collection("head"), 1, 0, true},
+      {"an identical copy of OS/2", collection("OS/2"), 0, 1, true},
+      {"a table of its own", collection("", {{"kern", Bytes(8, 0)}}), 0, 1, false},
+      {"a face index past the collection", collection(""), 0, 2, false},
+      {"not a collection", font({{1, 0, 0, 6, "One"}}), 0, 1, false},
+  };
+  const struct {
+    const char* table;
+    size_t at;
+    bool shared;
+  } byteChanges[] = {
+      {"head", 8, true},     // checksum adjustment
+      {"head", 27, true},    // created
+      {"head", 35, true},    // modified
+      {"head", 19, false},   // units per em
+      {"head", 37, false},   // bounding box
+      {"OS/2", 79, true},    // code page ranges
+      {"OS/2", 63, false},   // selection flags
+  };
+  for (const auto& change : byteChanges) {
+    Bytes ttc = collection(change.table);
+    byteOf(ttc, change.table, change.at) ^= 1;
+    cases.push_back({change.table, ttc, 0, 1, change.shared});
+  }
+  TestTempDir dir;
+  for (const Case& c : cases) {
+    std::string path = dir.file("case.ttc");
+    writeBytes(path, c.file);
+    EXPECT_EQ(sfntFacesShareGlyphs(path.c_str(), c.a, c.b), c.shared) << c.what;
+  }
+  EXPECT_FALSE(sfntFacesShareGlyphs(dir.file("missing.ttc").c_str(), 0, 1));
+}
+
+// The installed CJK collections' faces share one CFF program: FreeType draws the same glyphs,
+// hinted, through either face, with the same metrics.
+TEST(SfntFaceNames, SharedCollectionFacesDrawTheSameGlyphs) {
+  REQUIRE_FONT(noto, "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
+  ASSERT_TRUE(sfntFacesShareGlyphs(noto.c_str(), 1, 0));
+  FT_Library library;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face first, korean;
+  ASSERT_EQ(FT_New_Face(library, noto.c_str(), 0, &first), 0);
+  ASSERT_EQ(FT_New_Face(library, noto.c_str(), 1, &korean), 0);
+  EXPECT_EQ(first->units_per_EM, korean->units_per_EM);
+  EXPECT_EQ(first->ascender, korean->ascender);
+  EXPECT_EQ(first->descender, korean->descender);
+  EXPECT_EQ(memcmp(&first->bbox, &korean->bbox, sizeof first->bbox), 0);
+  for (FT_UInt size : {9u * 64, 24u * 64}) {
+    FT_Set_Char_Size(first, 0, size, 150, 150);
+    FT_Set_Char_Size(korean, 0, size, 150, 150);
+    for (FT_UInt gid = 1; gid < (FT_UInt)first->num_glyphs; gid += 997) {
+      std::vector<unsigned char> images[2];
+      int boxes[2][4];
+      FT_Face faces[2] = {first, korean};
+      for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(FT_Load_Glyph(faces[k], gid, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT | FT_LOAD_RENDER), 0);
+        const FT_Bitmap& b = faces[k]->glyph->bitmap;
+        for (unsigned row = 0; row < b.rows; ++row) images[k].insert(images[k].end(), b.buffer + row * b.pitch, b.buffer + row * b.pitch + b.width);
+        boxes[k][0] = faces[k]->glyph->bitmap_left;
+        boxes[k][1] = faces[k]->glyph->bitmap_top;
+        boxes[k][2] = (int)b.width;
+        boxes[k][3] = (int)b.rows;
+      }
+      EXPECT_EQ(memcmp(boxes[0], boxes[1], sizeof boxes[0]), 0) << "glyph " << gid;
+      EXPECT_EQ(images[0], images[1]) << "glyph " << gid;
+    }
+  }
+  FT_Done_Face(first);
+  FT_Done_Face(korean);
+  FT_Done_FreeType(library);
+}

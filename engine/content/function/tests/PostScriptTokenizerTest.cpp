@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,23 @@ TEST(PostScriptTokenizerTest, NumberReadersSaturateAndRefuse) {
   EXPECT_TRUE(scanHexNumber("123456789abc", &v, &digits));
   EXPECT_EQ(v, 0xFFFFFFFFu);
   EXPECT_FALSE(scanHexNumber("zz", &v, &digits));
+
+  // The bounded reading answers as the NUL-terminated one does for the text up to the bound.
+  const char* texts[] = {" 0x1Fzz", "123456789abc", "zz", "\t\r\n 00aB\n", "0x", "0xg", "  ", "", "12\0""34"};
+  for (const char* text : texts) {
+    size_t full = strlen(text);
+    for (size_t length = 0; length <= full + 1; ++length) {
+      std::string cut(text, length <= full ? length : full);
+      unsigned want = 9, got = 9;
+      int wantDigits = -1, gotDigits = -1;
+      bool ok = scanHexNumber(cut.c_str(), &want, &wantDigits);
+      // Bytes past the bound are never read: the bound falls on a digit that follows.
+      std::string padded = cut + "7";
+      EXPECT_EQ(scanHexNumberIn(padded.data(), (int)cut.size(), &got, &gotDigits), ok) << text << " " << length;
+      EXPECT_EQ(gotDigits, wantDigits) << text << " " << length;
+      if (ok) EXPECT_EQ(got, want) << text << " " << length;
+    }
+  }
 }
 
 // A file read through its block buffer gives the tokens of its text, also where tokens and
@@ -118,5 +136,54 @@ TEST(PostScriptTokenizerTest, FileSourceGivesTheTokensOfItsText) {
     while (fromText.getToken(buffer, &n)) expected.push_back(std::string(buffer, (size_t)n));
     EXPECT_EQ(tokens, expected) << length;
     fclose(f);
+  }
+}
+
+// A plain cidchar or cidrange entry is read whole; any other spelling is refused with only
+// white space read, so that its tokens still follow.
+TEST(PostScriptTokenizerTest, PlainCidEntriesAreReadWholeOrNotAtAll) {
+  struct Case {
+    const char* text;
+    int codes;
+    bool plain;
+    unsigned code, high, cid;
+    int bytes;
+    std::vector<std::string> after;
+  } cases[] = {
+      {" \n<0041> 7\nx", 1, true, 0x41, 0, 7, 2, {"x"}},
+      {"<c0FFee> 123456789 x", 1, true, 0xC0FFEE, 0, 123456789, 3, {"x"}},
+      {"<00000041>\t7 x", 1, true, 0x41, 0, 7, 4, {"x"}},
+      {"<8140> <817e> 633\n", 2, true, 0x8140, 0x817E, 633, 2, {}},
+      {"<8140> <817e> 633", 2, false, 0, 0, 0, 0, {"<8140>", "<817e>", "633"}},  // nothing after the CID
+      {"<8140> <817e>633 ", 2, false, 0, 0, 0, 0, {"<8140>", "<817e>", "633"}},
+      {"<8140><817e> 633 ", 2, false, 0, 0, 0, 0, {"<8140>", "<817e>", "633"}},
+      {"<8140> <81> 633 ", 2, false, 0, 0, 0, 0, {"<8140>", "<81>", "633"}},
+      {"<41> 7%c\n", 1, false, 0, 0, 0, 0, {"<41>", "7"}},
+      {"<41> 1234567890 ", 1, false, 0, 0, 0, 0, {"<41>", "1234567890"}},
+      {"<0102030405> 7 ", 1, false, 0, 0, 0, 0, {"<0102030405>", "7"}},
+      {"<041> 7 ", 1, false, 0, 0, 0, 0, {"<041>", "7"}},
+      {"<0x41> 7 ", 1, false, 0, 0, 0, 0, {"<0x41>", "7"}},
+      {"<00 41> 7 ", 1, false, 0, 0, 0, 0, {"<0041>", "7"}},
+      {"<0041> +7 ", 1, false, 0, 0, 0, 0, {"<0041>", "+7"}},
+      {"endcidchar", 1, false, 0, 0, 0, 0, {"endcidchar"}},
+      {"", 1, false, 0, 0, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    const char* p = c.text;
+    PostScriptTokenizer tokenizer(readTextChar, &p);
+    unsigned code = 0, high = 0, cid = 0;
+    int bytes = 0;
+    EXPECT_EQ(tokenizer.readPlainCidEntry(c.codes, &code, &high, &bytes, &cid), c.plain) << c.text;
+    if (c.plain) {
+      EXPECT_EQ(code, c.code) << c.text;
+      if (c.codes == 2) EXPECT_EQ(high, c.high) << c.text;
+      EXPECT_EQ(cid, c.cid) << c.text;
+      EXPECT_EQ(bytes, c.bytes) << c.text;
+    }
+    std::vector<std::string> rest;
+    char buffer[PostScriptTokenizer::maxTokenLength + 1];
+    int length;
+    while (tokenizer.getToken(buffer, &length)) rest.push_back(buffer);
+    EXPECT_EQ(rest, c.after) << c.text;
   }
 }

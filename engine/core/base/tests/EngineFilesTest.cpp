@@ -140,21 +140,40 @@ TEST(EngineFilesTest, ReadLineFromFileCrLfCases) {
       // The block reader's edges: a CR as the last byte of a block, the LF in the next.
       {"CR LF across a block", std::string(4095, 'x') + "\r\ny", 80000, {std::string(4095, 'x') + "\r\n", "y"}},
       {"line across blocks", std::string(5000, 'z') + "\n", 80000, {std::string(5000, 'z') + "\n"}},
+      {"short lines across blocks", std::string(4094, '\n') + "ab\r\ncd\r", 4,
+       [] {
+         std::vector<std::string> l(4094, "\n");
+         l.insert(l.end(), {"ab\r", "\n", "cd\r"});
+         return l;
+       }()},
+      {"CR as a block's last byte, LF in the next", std::string(4093, '\n') + "ab\r\ncd", 80,
+       [] {
+         std::vector<std::string> l(4093, "\n");
+         l.insert(l.end(), {"ab\r\n", "cd"});
+         return l;
+       }()},
+      {"full buffers of a long line", std::string(10, 'q'), 4, {"qqq", "qqq", "qqq", "q"}},
   };
   for (auto& c : cases) {
     std::string path = dir.file("lines.txt");
     writeFile(path, c.content);
-    // The byte reader and the block reader read the same lines.
-    for (bool blocks : {false, true}) {
+    // The byte reader, the block reader and its lines in place read the same lines.
+    for (int way = 0; way < 3; ++way) {
       FILE* f = openFileUtf8(path.c_str(), "rb");
       ASSERT_NE(f, nullptr);
       FileLineReader reader(f);
       std::vector<std::string> lines;
       std::vector<char> buf((size_t)c.size + 1);
-      while (blocks ? reader.readLine(buf.data(), c.size) : readLineFromFile(buf.data(), c.size, f))
-        lines.push_back(buf.data());
+      const char* text;
+      int length;
+      if (way == 2) {
+        while (reader.nextLine(buf.data(), c.size, &text, &length)) lines.emplace_back(text, (size_t)length);
+      } else {
+        while (way == 1 ? reader.readLine(buf.data(), c.size) : readLineFromFile(buf.data(), c.size, f))
+          lines.push_back(buf.data());
+      }
       fclose(f);
-      EXPECT_EQ(lines, c.lines) << c.what << (blocks ? " (blocks)" : "");
+      EXPECT_EQ(lines, c.lines) << c.what << " (way " << way << ")";
     }
   }
 }
