@@ -184,7 +184,10 @@ public:
   // per row), made with pending rows that have a paper. Text and other coverage in one
   // colour onto rows of the transparent page only set alpha there; the colours are written
   // when anything else reaches the row (readyRow), when a colour would reach into another
-  // colour's span or a row runs out of spans, or when the page is flattened.
+  // colour's span or a row runs out of spans, or when the page is flattened. With
+  // pendingRowInk, a deferred row's pendingRowInk entry holds the columns whose colours are
+  // not yet the paper (an earlier page's ink, or stale bytes): they get it when the ink is
+  // written, so a row that stays deferred to the end is written once, when flattened.
   RasterInkSpan* deferredInk;
   unsigned char* deferredInkCount;
   RasterTriangleBatch* triangleBatch;  // the compositing set-up of flat triangles
@@ -418,6 +421,9 @@ public:
 private:
   void init(int vectorAntialias);
   void readyPendingRow(int y);
+  // A pending row about to take deferred ink: its alpha cleared, its colours left as they are
+  // and the columns that still owe the paper kept in pendingRowInk (see deferredInk).
+  void openDeferredRow(int y);
   // clearColor from a colour in red, green, blue order.
   void setClearColor(const RasterPixelColor color);
   // Writes a deferred row's ink colours into its pixels above alpha 0.

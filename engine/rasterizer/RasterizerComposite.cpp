@@ -268,6 +268,10 @@ void writeInkSpans(unsigned char* q, const unsigned char* a, const RasterInkSpan
 }  // namespace
 
 void Rasterizer::writeDeferredInk(int y) {
+  if (pendingRowInk) {
+    const RasterRowSpan owed = pendingRowInk[y];
+    fillColorSpan(bitmap->row(y), owed.x0, owed.x1, clearColor, bitmap->mode == mono8 ? 1 : 3);
+  }
   const unsigned char* a = bitmap->alpha + (size_t)y * bitmap->width;
   const RasterInkSpan* spans = deferredInk + (size_t)y * rasterMaxInkSpans;
   if (bitmap->mode == mono8) {
@@ -298,10 +302,17 @@ bool Rasterizer::deferInk(int y, int x0, int x1, const unsigned char* color) {
     return false;
   }
   if (f != rasterRowDeferredInk) {
-    // A pending row: cleared to the paper now, so that its transparent pixels hold it.
-    const bool defer = clearColorUnderClear;
-    readyPendingRow(y);
-    if (!defer) return false;
+    // A pending row: its transparent pixels take the paper now, or (with pendingRowInk) when
+    // the ink is written.
+    if (!clearColorUnderClear) {
+      readyPendingRow(y);
+      return false;
+    }
+    if (pendingRowInk) {
+      openDeferredRow(y);
+    } else {
+      readyPendingRow(y);
+    }
     pendingRows[y] = rasterRowDeferredInk;
     spans[0] = RasterInkSpan{x0, x1, {color[0], color[1], color[2], 0}};
     deferredInkCount[y] = 1;
@@ -336,6 +347,23 @@ bool Rasterizer::deferInk(int y, int x0, int x1, const unsigned char* color) {
   }
   readyPendingRow(y);
   return false;
+}
+
+void Rasterizer::openDeferredRow(int y) {
+  const unsigned char was = pendingRows[y];
+  unpoisonTargetRow(bitmap, y);
+  memset(bitmap->alpha + (size_t)y * bitmap->width, 0, (size_t)bitmap->width);
+  // The columns readyPendingRow would cover with the paper.
+  RasterRowSpan owed{0, -1};
+  if (was != rasterRowUntouchedPaper) {
+    owed = RasterRowSpan{0, bitmap->width - 1};
+    if (was == rasterRowUntouchedPicture) {
+      owed.x0 = std::max(owed.x0, pendingRowInk[y].x0);
+      owed.x1 = std::min(owed.x1, pendingRowInk[y].x1);
+    }
+  }
+  pendingRowInk[y] = owed;
+  pendingRows[y] = rasterRowDeferredInk;
 }
 
 void Rasterizer::readyPendingRow(int y) {
@@ -448,9 +476,11 @@ void blendEight(unsigned char* q, const unsigned char* alpha, const unsigned cha
 // Pixels x0..x1 of a row of one ink over the paper, where every transparent pixel holds the
 // paper already: each pixel the entry of the table (three bytes per alpha value, with a spare
 // byte after the last) for its alpha. ink8: eight pixels of the ink (the entry of alpha 255).
-template <int nc>
+// paperInGaps: the row's transparent blocks do not hold the paper yet and take it from
+// paperRow (a row of paper pixels).
+template <int nc, bool paperInGaps>
 void inkSpanOverPaper(unsigned char* row, const unsigned char* alpha, int x0, int x1, const unsigned char* table,
-                      const unsigned char* ink8) {
+                      const unsigned char* ink8, const unsigned char* paperRow) {
   // One pixel; wide: its store may run one byte into the next pixel, which is written after.
   auto put = [&](unsigned char* q, int al, bool wide) {
     const unsigned char* v = table + (size_t)al * 3;
@@ -467,7 +497,10 @@ void inkSpanOverPaper(unsigned char* row, const unsigned char* alpha, int x0, in
   for (; x + 8 <= x1 + 1; x += 8, q += 8 * nc) {
     unsigned long long word;
     memcpy(&word, alpha + x, 8);
-    if (word == 0) continue;
+    if (word == 0) {
+      if (paperInGaps) memcpy(q, paperRow, 8 * nc);
+      continue;
+    }
     if (word == ~0ULL) {
       memcpy(q, ink8, 8 * nc);
       continue;
@@ -533,7 +566,8 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
   const int nc = b->mode == mono8 ? 1 : 3;
   const bool greyPaper = nc == 1 || (p[0] == p[1] && p[1] == p[2]);
   const bool paperUnder = clearColorUnderClear && memcmp(clearColor, p, (size_t)nc) == 0;
-  // Deferred rows were readied with the clear colour, whatever happened later in the page.
+  // Deferred rows were readied with the clear colour, whatever happened later in the page, or
+  // owe it over the columns their pendingRowInk entry names (owesPaper).
   const bool paperUnderInk = deferredInk && memcmp(clearColor, p, (size_t)nc) == 0;
   RasterRowSpan* ink = flags ? pendingRowInk : nullptr;
   pendingRowInk = nullptr;
@@ -585,6 +619,10 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
     }
     return t.v;
   };
+  // A deferred row whose transparent pixels do not hold the paper yet (openDeferredRow).
+  auto owesPaper = [&](int r) {
+    return ink && flags[r] == rasterRowDeferredInk && ink[r].x0 <= ink[r].x1;
+  };
   auto setInk = [&](int r, int x0, int x1) {
     if (ink) ink[r] = {x0, x1};
   };
@@ -635,7 +673,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
       // Rows in use that stayed transparent hold the paper already when paperUnder; rows
       // still pending (their bytes stale) never do.
       bool allInUse = paperUnder;
-      for (int r = y; r < end && allInUse; ++r) allInUse = !pending(r);
+      for (int r = y; r < end && allInUse; ++r) allInUse = !pending(r) && !owesPaper(r);
       if (flags) {
         for (int r = y; r < end; ++r) {
           unpoisonTargetRow(b, r);
@@ -660,6 +698,8 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
     // ink, several are laid out in a row of ink first (the colours of pixels outside the spans
     // do not matter: they are transparent).
     const bool deferred = flags && flags[y] == rasterRowDeferredInk;
+    const bool owes = deferred && owesPaper(y);
+    const RasterRowSpan owed = owes ? ink[y] : RasterRowSpan{0, -1};
     const bool oneInk = deferred && deferredInkCount[y] == 1;
     if (deferred && !oneInk) deferredInkLine(y, inkLine);
     unsigned char inkRow[3 * 8];
@@ -690,10 +730,23 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
       const RasterInkSpan& span = deferredInk[(size_t)rowIndex * rasterMaxInkSpans];
       const unsigned char* table = inkTable(span.ink);
       const int x0 = std::max(0, span.x0), x1 = std::min(w - 1, span.x1);
+      // Columns that still owe the paper: those outside the span get it here, those inside
+      // as the span is written (its transparent blocks too).
+      if (owes) {
+        fillColorSpan(row, owed.x0, std::min(owed.x1, x0 - 1), p, nc);
+        fillColorSpan(row, std::max(owed.x0, x1 + 1), owed.x1, p, nc);
+      }
+      const bool paperInGaps = owes && owed.x0 <= x1 && owed.x1 >= x0;
       if (nc == 3) {
-        inkSpanOverPaper<3>(row, a, x0, x1, table, inkRow);
+        if (paperInGaps) {
+          inkSpanOverPaper<3, true>(row, a, x0, x1, table, inkRow, paperRow);
+        } else {
+          inkSpanOverPaper<3, false>(row, a, x0, x1, table, inkRow, paperRow);
+        }
+      } else if (paperInGaps) {
+        inkSpanOverPaper<1, true>(row, a, x0, x1, table, inkRow, paperRow);
       } else {
-        inkSpanOverPaper<1>(row, a, x0, x1, table, inkRow);
+        inkSpanOverPaper<1, false>(row, a, x0, x1, table, inkRow, paperRow);
       }
       memset(a, 255, (size_t)w);
       setInk(rowIndex, x0, x1);
@@ -727,7 +780,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
       }
       unsigned char* q = row + (size_t)x * nc;
       if (word == 0) {
-        if (!paperUnder) {
+        if (!paperUnder || owes) {
           if (nc == 3) {
             memcpy(q, paperRow, 24);
           } else {
