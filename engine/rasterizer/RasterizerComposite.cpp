@@ -514,6 +514,8 @@ void inkSpanOverPaper(unsigned char* row, const unsigned char* alpha, int x0, in
 
 void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha alphaAfter) {
   RasterBitmap* b = bitmap;
+  // Only an opaque result writes the alpha: otherwise no one reads a flattened row's alpha
+  // again (a page readies each row's alpha before drawing there).
   const bool keepAlpha = alphaAfter == FlattenAlpha::opaque;
   unsigned char* flags = pendingRows;
   pendingRows = nullptr;
@@ -748,7 +750,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
       } else {
         inkSpanOverPaper<1, false>(row, a, x0, x1, table, inkRow, paperRow);
       }
-      memset(a, 255, (size_t)w);
+      if (keepAlpha) memset(a, 255, (size_t)w);
       setInk(rowIndex, x0, x1);
       continue;
     }
@@ -796,13 +798,13 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
           blendEight<1>(q, a + x, deferred ? inkAt(x) : q, paperRow);
         }
       }
-      memcpy(a + x, &opaque8, 8);
+      memcpy(a + x, &opaque8, 8);  // one store: cheaper than asking keepAlpha every block
     }
     if (x < w) {
       inkFrom = std::min(inkFrom, x);
       inkTo = w - 1;
       blend(row + (size_t)x * nc, a + x, w - x, deferred ? inkAt(x) : nullptr);
-      memset(a + x, 255, (size_t)(w - x));
+      if (keepAlpha) memset(a + x, 255, (size_t)(w - x));
     }
     setInk(rowIndex, inkFrom, inkTo);
   }
