@@ -221,6 +221,7 @@ void Rasterizer::setPendingRows(unsigned char* flags, const RasterPixelColor* pa
       deferredInk =
           (RasterInkSpan*)memAllocLargeArray(bitmap->height, (int)(rasterMaxInkSpans * sizeof(RasterInkSpan) + 1));
       deferredInkCount = (unsigned char*)(deferredInk + spans);
+      deferredReal = (RasterRowSpan*)memAllocLargeArray(bitmap->height, (int)sizeof(RasterRowSpan));
     }
   }
 }
@@ -286,12 +287,17 @@ void Rasterizer::deferredInkLine(int y, unsigned char* line) const {
   const RasterInkSpan* spans = deferredInk + (size_t)y * rasterMaxInkSpans;
   for (int k = 0; k < deferredInkCount[y]; ++k)
     fillColorSpan(line, spans[k].x0, spans[k].x1, spans[k].ink, nc);
+  const RasterRowSpan real = deferredReal[y];
+  if (real.x0 <= real.x1) {
+    const size_t at = (size_t)real.x0 * nc;
+    memcpy(line + at, bitmap->row(y) + at, (size_t)(real.x1 - real.x0 + 1) * nc);
+  }
 }
 
-bool Rasterizer::deferInk(int y, int x0, int x1, const unsigned char* color) {
-  if (!pendingRows) return false;
+Rasterizer::DeferResult Rasterizer::deferInk(int y, int x0, int x1, const unsigned char* color) {
+  if (!pendingRows) return inkRowReady;
   const unsigned char f = pendingRows[y];
-  if (f == rasterRowInUse) return false;
+  if (f == rasterRowInUse) return inkRowReady;
   const int nc = bitmap->mode == mono8 ? 1 : 3;
   RasterInkSpan* spans = deferredInk + (size_t)y * rasterMaxInkSpans;
   auto sameInk = [&](const RasterInkSpan& s) {
@@ -299,14 +305,14 @@ bool Rasterizer::deferInk(int y, int x0, int x1, const unsigned char* color) {
   };
   if (f == rasterRowOpaque) {
     readyPendingRow(y);
-    return false;
+    return inkRowReady;
   }
   if (f != rasterRowDeferredInk) {
     // A pending row: its transparent pixels take the paper now, or (with pendingRowInk) when
     // the ink is written.
     if (!clearColorUnderClear) {
       readyPendingRow(y);
-      return false;
+      return inkRowReady;
     }
     if (pendingRowInk) {
       openDeferredRow(y);
@@ -316,11 +322,16 @@ bool Rasterizer::deferInk(int y, int x0, int x1, const unsigned char* color) {
     pendingRows[y] = rasterRowDeferredInk;
     spans[0] = RasterInkSpan{x0, x1, {color[0], color[1], color[2], 0}};
     deferredInkCount[y] = 1;
-    return true;
+    deferredReal[y] = RasterRowSpan{0, -1};
+    return inkDeferred;
   }
   const int n = deferredInkCount[y];
-  // Whether columns lo..hi reach into a span of another colour.
+  const RasterRowSpan real = deferredReal[y];
+  // Inside the real stretch (no span reaches into it): written as usual.
+  if (real.x0 <= x0 && x1 <= real.x1) return inkWriteInPlace;
+  // Whether columns lo..hi reach into a span of another colour or the real stretch.
   auto meetsOtherInk = [&](int lo, int hi) {
+    if (real.x0 <= real.x1 && real.x1 >= lo && real.x0 <= hi) return true;
     for (int k = 0; k < n; ++k) {
       if (spans[k].x1 >= lo && spans[k].x0 <= hi && !sameInk(spans[k])) return true;
     }
@@ -337,16 +348,71 @@ bool Rasterizer::deferInk(int y, int x0, int x1, const unsigned char* color) {
         spans[k].x0 = lo;
         spans[k].x1 = hi;
       }
-      return true;
+      return inkDeferred;
     }
     if (n < rasterMaxInkSpans) {
       spans[n] = RasterInkSpan{x0, x1, {color[0], color[1], color[2], 0}};
       deferredInkCount[y] = (unsigned char)(n + 1);
-      return true;
+      return inkDeferred;
     }
   }
-  readyPendingRow(y);
-  return false;
+  // Colours meet here (or the row has no span left): this stretch is written out, and the
+  // rest of the row keeps its ink deferred.
+  writeDeferredStretch(y, x0, x1);
+  return inkWriteInPlace;
+}
+
+void Rasterizer::writeDeferredStretch(int y, int x0, int x1) {
+  RasterInkSpan* spans = deferredInk + (size_t)y * rasterMaxInkSpans;
+  int n = deferredInkCount[y];
+  int lo = x0, hi = x1;
+  const RasterRowSpan real = deferredReal[y];
+  if (real.x0 <= real.x1) {
+    lo = std::min(lo, real.x0);
+    hi = std::max(hi, real.x1);
+  }
+  // The stretch takes in every span it reaches, and grows with them.
+  bool taken[rasterMaxInkSpans] = {};
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (int k = 0; k < n; ++k) {
+      if (taken[k] || spans[k].x1 < lo || spans[k].x0 > hi) continue;
+      taken[k] = true;
+      lo = std::min(lo, spans[k].x0);
+      hi = std::max(hi, spans[k].x1);
+      grew = true;
+    }
+  }
+  // The stretch's transparent pixels take the paper they still owe. The columns owed stay one
+  // stretch: the side beyond the real stretch that costs less is paid with it.
+  if (pendingRowInk) {
+    RasterRowSpan& owed = pendingRowInk[y];
+    if (owed.x0 <= owed.x1 && owed.x0 <= hi && lo <= owed.x1) {
+      const int nc = bitmap->mode == mono8 ? 1 : 3;
+      if (owed.x1 - std::max(owed.x0, lo) <= std::min(owed.x1, hi) - owed.x0) {
+        fillColorSpan(bitmap->row(y), std::max(owed.x0, lo), owed.x1, clearColor, nc);
+        owed.x1 = lo - 1;
+      } else {
+        fillColorSpan(bitmap->row(y), owed.x0, std::min(owed.x1, hi), clearColor, nc);
+        owed.x0 = hi + 1;
+      }
+    }
+  }
+  const unsigned char* a = bitmap->alpha + (size_t)y * bitmap->width;
+  int kept = 0;
+  for (int k = 0; k < n; ++k) {
+    if (taken[k]) {
+      if (bitmap->mode == mono8) {
+        writeInkSpans<1>(bitmap->row(y), a, spans + k, 1);
+      } else {
+        writeInkSpans<3>(bitmap->row(y), a, spans + k, 1);
+      }
+    } else {
+      spans[kept++] = spans[k];
+    }
+  }
+  deferredInkCount[y] = (unsigned char)kept;
+  deferredReal[y] = RasterRowSpan{lo, hi};
 }
 
 void Rasterizer::openDeferredRow(int y) {
@@ -702,7 +768,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
     const bool deferred = flags && flags[y] == rasterRowDeferredInk;
     const bool owes = deferred && owesPaper(y);
     const RasterRowSpan owed = owes ? ink[y] : RasterRowSpan{0, -1};
-    const bool oneInk = deferred && deferredInkCount[y] == 1;
+    const bool oneInk = deferred && deferredInkCount[y] == 1 && deferredReal[y].x0 > deferredReal[y].x1;
     if (deferred && !oneInk) deferredInkLine(y, inkLine);
     unsigned char inkRow[3 * 8];
     if (oneInk) {
