@@ -269,6 +269,7 @@ void writeInkSpans(unsigned char* q, const unsigned char* a, const RasterInkSpan
 }  // namespace
 
 void Rasterizer::writeDeferredInk(int y) {
+  // (While the page is flattened pendingRowInk is null: flattening pays what is owed.)
   if (pendingRowInk) {
     const RasterRowSpan owed = pendingRowInk[y];
     fillColorSpan(bitmap->row(y), owed.x0, owed.x1, clearColor, bitmap->mode == mono8 ? 1 : 3);
@@ -691,6 +692,13 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
   auto owesPaper = [&](int r) {
     return ink && flags[r] == rasterRowDeferredInk && ink[r].x0 <= ink[r].x1;
   };
+  // Whether row r's real stretch is at least as wide as its spans of deferred ink together.
+  auto realStretchLeads = [&](int r) {
+    const RasterInkSpan* spans = deferredInk + (size_t)r * rasterMaxInkSpans;
+    long long spanWidth = 0;
+    for (int k = 0; k < deferredInkCount[r]; ++k) spanWidth += spans[k].x1 - spans[k].x0 + 1;
+    return deferredReal[r].x1 - deferredReal[r].x0 + 1 >= spanWidth;
+  };
   auto setInk = [&](int r, int x0, int x1) {
     if (ink) ink[r] = {x0, x1};
   };
@@ -765,9 +773,17 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
     // here, where its alpha is above 0: one span gives every block the same eight pixels of
     // ink, several are laid out in a row of ink first (the colours of pixels outside the spans
     // do not matter: they are transparent).
-    const bool deferred = flags && flags[y] == rasterRowDeferredInk;
-    const bool owes = deferred && owesPaper(y);
+    bool deferred = flags && flags[y] == rasterRowDeferredInk;
+    bool owes = deferred && owesPaper(y);
     const RasterRowSpan owed = owes ? ink[y] : RasterRowSpan{0, -1};
+    if (deferred && deferredReal[y].x0 <= deferredReal[y].x1 && realStretchLeads(y)) {
+      // Most of the row holds its real colours: the ink left deferred is written (over the
+      // paper it owes) and the row flattens as a row in use, whose opaque blocks need no
+      // copy of ink.
+      if (owes) fillColorSpan(b->row(y), owed.x0, owed.x1, clearColor, nc);
+      writeDeferredInk(y);
+      deferred = owes = false;
+    }
     const bool oneInk = deferred && deferredInkCount[y] == 1 && deferredReal[y].x0 > deferredReal[y].x1;
     if (deferred && !oneInk) deferredInkLine(y, inkLine);
     unsigned char inkRow[3 * 8];
