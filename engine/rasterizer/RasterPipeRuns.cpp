@@ -445,24 +445,31 @@ void storeSource(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x1,
 // Coverage of the pipe's one colour onto a row of the transparent page that can keep its ink
 // colour deferred (Rasterizer::deferInk): only the alphas change. Where the row already has
 // alpha, the normal rule mixes the colour with itself, which gives it back exactly, as long
-// as the transfer leaves the colour as it is; otherwise the row is written as usual.
+// as the transfer leaves the colour as it is; otherwise the row is written as usual (or, for
+// inkWriteInPlace, the columns whose colours deferInk has just written). A null shape is full
+// coverage.
 template <int M>
-bool deferAlphaOnly(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x1, int y,
-                    const unsigned char* shape) {
+Rasterizer::DeferResult deferAlphaOnly(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x1, int y,
+                                       const unsigned char* shape) {
   const int n = ModeTraits<M>::n;
   const unsigned char* t[3];
   transferTables(r->state, n, t);
   unsigned char ink[3] = {t[0][pipe->color[0]], 0, 0};
   for (int k = 1; k < n; ++k) ink[k] = t[k][pipe->color[k]];
   for (int k = 0; k < n; ++k) {
-    if (ink[k] != pipe->color[k]) return false;
+    if (ink[k] != pipe->color[k]) return Rasterizer::inkRowReady;
   }
   if (M == bgr8) std::swap(ink[0], ink[2]);
   // The span the coverage reaches (it starts covered).
-  x1 = std::max(x0, x1 - zeroBytesAtEnd(shape, x1 - x0 + 1));
-  if (!r->deferInk(y, x0, x1, ink)) return false;
+  if (shape) x1 = std::max(x0, x1 - zeroBytesAtEnd(shape, x1 - x0 + 1));
+  const Rasterizer::DeferResult got = r->deferInk(y, x0, x1, ink);
+  if (got != Rasterizer::inkDeferred) return got;
   unsigned char* a = r->bitmap->alpha + (size_t)y * r->bitmap->width + x0;
   const int count = x1 - x0 + 1;
+  if (!shape) {
+    memset(a, 255, (size_t)count);
+    return got;
+  }
   // Eight pixels at a time where the rule needs no arithmetic: no coverage leaves the alpha,
   // and coverage over alpha 0 (most of a text row) or full coverage gives the coverage.
   int i = 0;
@@ -484,7 +491,7 @@ bool deferAlphaOnly(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int 
     const int s = shape[i], d = a[i];
     a[i] = (unsigned char)(s + d - divideBy255(s * d));
   }
-  return true;
+  return got;
 }
 
 template <int M, int MaskMode, bool Division>
@@ -499,11 +506,12 @@ void runShapedImpl(Rasterizer* r, const RasterCompositePipe* pipe, int x0, int x
     shape += skip;
     if (colors) colors += (size_t)skip * n;
   }
-  if (MaskMode == 0 && M != mono1 && shape && !colors && r->pendingRows && r->pendingRows[y] &&
-      deferAlphaOnly<M>(r, pipe, x0, x1, y, shape)) {
-    return;
+  Rasterizer::DeferResult deferred = Rasterizer::inkRowReady;
+  if (MaskMode == 0 && M != mono1 && !colors && r->pendingRows && r->pendingRows[y]) {
+    deferred = deferAlphaOnly<M>(r, pipe, x0, x1, y, shape);
+    if (deferred == Rasterizer::inkDeferred) return;
   }
-  r->readyRow(y);
+  if (deferred != Rasterizer::inkWriteInPlace) r->readyRow(y);
   if (M != mono1 && r->bitmap->alpha) {
     // Full coverage of an opaque source gives the source and full alpha whatever lies under
     // it: the interior of every fill, written without the arithmetic.

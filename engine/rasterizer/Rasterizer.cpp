@@ -48,6 +48,7 @@ void Rasterizer::init(int vectorAntialiasA) {
   pendingRowInk = nullptr;
   deferredInk = nullptr;
   deferredInkCount = nullptr;
+  deferredReal = nullptr;
   clearColorUnderClear = false;
   memset(clearColor, 0, sizeof clearColor);
   triangleBatch = nullptr;
@@ -68,6 +69,7 @@ Rasterizer::~Rasterizer() {
     }
   }
   memFreeLarge(deferredInk);
+  memFreeLarge(deferredReal);
   while (state) {
     RasterDrawState* below = state->next;
     delete state;

@@ -184,9 +184,16 @@ public:
   // per row), made with pending rows that have a paper. Text and other coverage in one
   // colour onto rows of the transparent page only set alpha there; the colours are written
   // when anything else reaches the row (readyRow), when a colour would reach into another
-  // colour's span or a row runs out of spans, or when the page is flattened.
+  // colour's span or a row runs out of spans, or when the page is flattened. With
+  // pendingRowInk, a deferred row's pendingRowInk entry holds the columns whose colours are
+  // not yet the paper (an earlier page's ink, or stale bytes): they get it when the ink is
+  // written, so a row that stays deferred to the end is written once, when flattened.
   RasterInkSpan* deferredInk;
   unsigned char* deferredInkCount;
+  // Per deferred row, the columns (empty when x0 > x1) whose pixels hold their real colours:
+  // where colours met, that stretch is written out and the rest of the row stays deferred.
+  // No span reaches into it.
+  RasterRowSpan* deferredReal;
   RasterTriangleBatch* triangleBatch;  // the compositing set-up of flat triangles
 
   Rasterizer(RasterBitmap* bitmap, int vectorAntialias, const RasterHalftoneParams* halftoneSettings,
@@ -238,9 +245,13 @@ public:
   void releaseOpaqueRows(int y0, int y1);
   // Columns x0..x1 of row y are about to take coverage of one opaque colour (color: the
   // bytes a pixel gets, in the target's byte order) through a plain pipe that adds only
-  // alpha where it finds the same colour: true when the row keeps that colour deferred
-  // there, so the caller sets only alpha; false when the row is ready for ordinary writing.
-  bool deferInk(int y, int x0, int x1, const unsigned char* color);
+  // alpha where it finds the same colour: inkDeferred when the row keeps that colour
+  // deferred there, so the caller sets only alpha; inkRowReady when the row is ready for
+  // ordinary writing; inkWriteInPlace when the row stays deferred but its columns x0..x1 now
+  // hold their real colours (deferredReal), so the caller writes them as usual without
+  // readying the row.
+  enum DeferResult { inkRowReady, inkDeferred, inkWriteInPlace };
+  DeferResult deferInk(int y, int x0, int x1, const unsigned char* color);
 
   // Clipping of the current level (a clip shared with a saved level is copied first).
   int clipToRect(double x0, double y0, double x1, double y1);
@@ -418,6 +429,12 @@ public:
 private:
   void init(int vectorAntialias);
   void readyPendingRow(int y);
+  // A pending row about to take deferred ink: its alpha cleared, its colours left as they are
+  // and the columns that still owe the paper kept in pendingRowInk (see deferredInk).
+  void openDeferredRow(int y);
+  // Writes the real colours of deferred row y over x0..x1 and the spans that reach into it,
+  // which leave the list: the row's real stretch grows to cover them all.
+  void writeDeferredStretch(int y, int x0, int x1);
   // clearColor from a colour in red, green, blue order.
   void setClearColor(const RasterPixelColor color);
   // Writes a deferred row's ink colours into its pixels above alpha 0.

@@ -221,6 +221,7 @@ void Rasterizer::setPendingRows(unsigned char* flags, const RasterPixelColor* pa
       deferredInk =
           (RasterInkSpan*)memAllocLargeArray(bitmap->height, (int)(rasterMaxInkSpans * sizeof(RasterInkSpan) + 1));
       deferredInkCount = (unsigned char*)(deferredInk + spans);
+      deferredReal = (RasterRowSpan*)memAllocLargeArray(bitmap->height, (int)sizeof(RasterRowSpan));
     }
   }
 }
@@ -268,6 +269,11 @@ void writeInkSpans(unsigned char* q, const unsigned char* a, const RasterInkSpan
 }  // namespace
 
 void Rasterizer::writeDeferredInk(int y) {
+  // (While the page is flattened pendingRowInk is null: flattening pays what is owed.)
+  if (pendingRowInk) {
+    const RasterRowSpan owed = pendingRowInk[y];
+    fillColorSpan(bitmap->row(y), owed.x0, owed.x1, clearColor, bitmap->mode == mono8 ? 1 : 3);
+  }
   const unsigned char* a = bitmap->alpha + (size_t)y * bitmap->width;
   const RasterInkSpan* spans = deferredInk + (size_t)y * rasterMaxInkSpans;
   if (bitmap->mode == mono8) {
@@ -282,12 +288,17 @@ void Rasterizer::deferredInkLine(int y, unsigned char* line) const {
   const RasterInkSpan* spans = deferredInk + (size_t)y * rasterMaxInkSpans;
   for (int k = 0; k < deferredInkCount[y]; ++k)
     fillColorSpan(line, spans[k].x0, spans[k].x1, spans[k].ink, nc);
+  const RasterRowSpan real = deferredReal[y];
+  if (real.x0 <= real.x1) {
+    const size_t at = (size_t)real.x0 * nc;
+    memcpy(line + at, bitmap->row(y) + at, (size_t)(real.x1 - real.x0 + 1) * nc);
+  }
 }
 
-bool Rasterizer::deferInk(int y, int x0, int x1, const unsigned char* color) {
-  if (!pendingRows) return false;
+Rasterizer::DeferResult Rasterizer::deferInk(int y, int x0, int x1, const unsigned char* color) {
+  if (!pendingRows) return inkRowReady;
   const unsigned char f = pendingRows[y];
-  if (f == rasterRowInUse) return false;
+  if (f == rasterRowInUse) return inkRowReady;
   const int nc = bitmap->mode == mono8 ? 1 : 3;
   RasterInkSpan* spans = deferredInk + (size_t)y * rasterMaxInkSpans;
   auto sameInk = [&](const RasterInkSpan& s) {
@@ -295,21 +306,33 @@ bool Rasterizer::deferInk(int y, int x0, int x1, const unsigned char* color) {
   };
   if (f == rasterRowOpaque) {
     readyPendingRow(y);
-    return false;
+    return inkRowReady;
   }
   if (f != rasterRowDeferredInk) {
-    // A pending row: cleared to the paper now, so that its transparent pixels hold it.
-    const bool defer = clearColorUnderClear;
-    readyPendingRow(y);
-    if (!defer) return false;
+    // A pending row: its transparent pixels take the paper now, or (with pendingRowInk) when
+    // the ink is written.
+    if (!clearColorUnderClear) {
+      readyPendingRow(y);
+      return inkRowReady;
+    }
+    if (pendingRowInk) {
+      openDeferredRow(y);
+    } else {
+      readyPendingRow(y);
+    }
     pendingRows[y] = rasterRowDeferredInk;
     spans[0] = RasterInkSpan{x0, x1, {color[0], color[1], color[2], 0}};
     deferredInkCount[y] = 1;
-    return true;
+    deferredReal[y] = RasterRowSpan{0, -1};
+    return inkDeferred;
   }
   const int n = deferredInkCount[y];
-  // Whether columns lo..hi reach into a span of another colour.
+  const RasterRowSpan real = deferredReal[y];
+  // Inside the real stretch (no span reaches into it): written as usual.
+  if (real.x0 <= x0 && x1 <= real.x1) return inkWriteInPlace;
+  // Whether columns lo..hi reach into a span of another colour or the real stretch.
   auto meetsOtherInk = [&](int lo, int hi) {
+    if (real.x0 <= real.x1 && real.x1 >= lo && real.x0 <= hi) return true;
     for (int k = 0; k < n; ++k) {
       if (spans[k].x1 >= lo && spans[k].x0 <= hi && !sameInk(spans[k])) return true;
     }
@@ -326,16 +349,88 @@ bool Rasterizer::deferInk(int y, int x0, int x1, const unsigned char* color) {
         spans[k].x0 = lo;
         spans[k].x1 = hi;
       }
-      return true;
+      return inkDeferred;
     }
     if (n < rasterMaxInkSpans) {
       spans[n] = RasterInkSpan{x0, x1, {color[0], color[1], color[2], 0}};
       deferredInkCount[y] = (unsigned char)(n + 1);
-      return true;
+      return inkDeferred;
     }
   }
-  readyPendingRow(y);
-  return false;
+  // Colours meet here (or the row has no span left): this stretch is written out, and the
+  // rest of the row keeps its ink deferred.
+  writeDeferredStretch(y, x0, x1);
+  return inkWriteInPlace;
+}
+
+void Rasterizer::writeDeferredStretch(int y, int x0, int x1) {
+  RasterInkSpan* spans = deferredInk + (size_t)y * rasterMaxInkSpans;
+  int n = deferredInkCount[y];
+  int lo = x0, hi = x1;
+  const RasterRowSpan real = deferredReal[y];
+  if (real.x0 <= real.x1) {
+    lo = std::min(lo, real.x0);
+    hi = std::max(hi, real.x1);
+  }
+  // The stretch takes in every span it reaches, and grows with them.
+  bool taken[rasterMaxInkSpans] = {};
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (int k = 0; k < n; ++k) {
+      if (taken[k] || spans[k].x1 < lo || spans[k].x0 > hi) continue;
+      taken[k] = true;
+      lo = std::min(lo, spans[k].x0);
+      hi = std::max(hi, spans[k].x1);
+      grew = true;
+    }
+  }
+  // The stretch's transparent pixels take the paper they still owe. The columns owed stay one
+  // stretch: the side beyond the real stretch that costs less is paid with it.
+  if (pendingRowInk) {
+    RasterRowSpan& owed = pendingRowInk[y];
+    if (owed.x0 <= owed.x1 && owed.x0 <= hi && lo <= owed.x1) {
+      const int nc = bitmap->mode == mono8 ? 1 : 3;
+      if (owed.x1 - std::max(owed.x0, lo) <= std::min(owed.x1, hi) - owed.x0) {
+        fillColorSpan(bitmap->row(y), std::max(owed.x0, lo), owed.x1, clearColor, nc);
+        owed.x1 = lo - 1;
+      } else {
+        fillColorSpan(bitmap->row(y), owed.x0, std::min(owed.x1, hi), clearColor, nc);
+        owed.x0 = hi + 1;
+      }
+    }
+  }
+  const unsigned char* a = bitmap->alpha + (size_t)y * bitmap->width;
+  int kept = 0;
+  for (int k = 0; k < n; ++k) {
+    if (taken[k]) {
+      if (bitmap->mode == mono8) {
+        writeInkSpans<1>(bitmap->row(y), a, spans + k, 1);
+      } else {
+        writeInkSpans<3>(bitmap->row(y), a, spans + k, 1);
+      }
+    } else {
+      spans[kept++] = spans[k];
+    }
+  }
+  deferredInkCount[y] = (unsigned char)kept;
+  deferredReal[y] = RasterRowSpan{lo, hi};
+}
+
+void Rasterizer::openDeferredRow(int y) {
+  const unsigned char was = pendingRows[y];
+  unpoisonTargetRow(bitmap, y);
+  memset(bitmap->alpha + (size_t)y * bitmap->width, 0, (size_t)bitmap->width);
+  // The columns readyPendingRow would cover with the paper.
+  RasterRowSpan owed{0, -1};
+  if (was != rasterRowUntouchedPaper) {
+    owed = RasterRowSpan{0, bitmap->width - 1};
+    if (was == rasterRowUntouchedPicture) {
+      owed.x0 = std::max(owed.x0, pendingRowInk[y].x0);
+      owed.x1 = std::min(owed.x1, pendingRowInk[y].x1);
+    }
+  }
+  pendingRowInk[y] = owed;
+  pendingRows[y] = rasterRowDeferredInk;
 }
 
 void Rasterizer::readyPendingRow(int y) {
@@ -448,9 +543,11 @@ void blendEight(unsigned char* q, const unsigned char* alpha, const unsigned cha
 // Pixels x0..x1 of a row of one ink over the paper, where every transparent pixel holds the
 // paper already: each pixel the entry of the table (three bytes per alpha value, with a spare
 // byte after the last) for its alpha. ink8: eight pixels of the ink (the entry of alpha 255).
-template <int nc>
+// paperInGaps: the row's transparent blocks do not hold the paper yet and take it from
+// paperRow (a row of paper pixels).
+template <int nc, bool paperInGaps>
 void inkSpanOverPaper(unsigned char* row, const unsigned char* alpha, int x0, int x1, const unsigned char* table,
-                      const unsigned char* ink8) {
+                      const unsigned char* ink8, const unsigned char* paperRow) {
   // One pixel; wide: its store may run one byte into the next pixel, which is written after.
   auto put = [&](unsigned char* q, int al, bool wide) {
     const unsigned char* v = table + (size_t)al * 3;
@@ -467,7 +564,10 @@ void inkSpanOverPaper(unsigned char* row, const unsigned char* alpha, int x0, in
   for (; x + 8 <= x1 + 1; x += 8, q += 8 * nc) {
     unsigned long long word;
     memcpy(&word, alpha + x, 8);
-    if (word == 0) continue;
+    if (word == 0) {
+      if (paperInGaps) memcpy(q, paperRow, 8 * nc);
+      continue;
+    }
     if (word == ~0ULL) {
       memcpy(q, ink8, 8 * nc);
       continue;
@@ -481,6 +581,8 @@ void inkSpanOverPaper(unsigned char* row, const unsigned char* alpha, int x0, in
 
 void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha alphaAfter) {
   RasterBitmap* b = bitmap;
+  // Only an opaque result writes the alpha: otherwise no one reads a flattened row's alpha
+  // again (a page readies each row's alpha before drawing there).
   const bool keepAlpha = alphaAfter == FlattenAlpha::opaque;
   unsigned char* flags = pendingRows;
   pendingRows = nullptr;
@@ -533,7 +635,8 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
   const int nc = b->mode == mono8 ? 1 : 3;
   const bool greyPaper = nc == 1 || (p[0] == p[1] && p[1] == p[2]);
   const bool paperUnder = clearColorUnderClear && memcmp(clearColor, p, (size_t)nc) == 0;
-  // Deferred rows were readied with the clear colour, whatever happened later in the page.
+  // Deferred rows were readied with the clear colour, whatever happened later in the page, or
+  // owe it over the columns their pendingRowInk entry names (owesPaper).
   const bool paperUnderInk = deferredInk && memcmp(clearColor, p, (size_t)nc) == 0;
   RasterRowSpan* ink = flags ? pendingRowInk : nullptr;
   pendingRowInk = nullptr;
@@ -585,6 +688,17 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
     }
     return t.v;
   };
+  // A deferred row whose transparent pixels do not hold the paper yet (openDeferredRow).
+  auto owesPaper = [&](int r) {
+    return ink && flags[r] == rasterRowDeferredInk && ink[r].x0 <= ink[r].x1;
+  };
+  // Whether row r's real stretch is at least as wide as its spans of deferred ink together.
+  auto realStretchLeads = [&](int r) {
+    const RasterInkSpan* spans = deferredInk + (size_t)r * rasterMaxInkSpans;
+    long long spanWidth = 0;
+    for (int k = 0; k < deferredInkCount[r]; ++k) spanWidth += spans[k].x1 - spans[k].x0 + 1;
+    return deferredReal[r].x1 - deferredReal[r].x0 + 1 >= spanWidth;
+  };
   auto setInk = [&](int r, int x0, int x1) {
     if (ink) ink[r] = {x0, x1};
   };
@@ -635,7 +749,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
       // Rows in use that stayed transparent hold the paper already when paperUnder; rows
       // still pending (their bytes stale) never do.
       bool allInUse = paperUnder;
-      for (int r = y; r < end && allInUse; ++r) allInUse = !pending(r);
+      for (int r = y; r < end && allInUse; ++r) allInUse = !pending(r) && !owesPaper(r);
       if (flags) {
         for (int r = y; r < end; ++r) {
           unpoisonTargetRow(b, r);
@@ -659,8 +773,18 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
     // here, where its alpha is above 0: one span gives every block the same eight pixels of
     // ink, several are laid out in a row of ink first (the colours of pixels outside the spans
     // do not matter: they are transparent).
-    const bool deferred = flags && flags[y] == rasterRowDeferredInk;
-    const bool oneInk = deferred && deferredInkCount[y] == 1;
+    bool deferred = flags && flags[y] == rasterRowDeferredInk;
+    bool owes = deferred && owesPaper(y);
+    const RasterRowSpan owed = owes ? ink[y] : RasterRowSpan{0, -1};
+    if (deferred && deferredReal[y].x0 <= deferredReal[y].x1 && realStretchLeads(y)) {
+      // Most of the row holds its real colours: the ink left deferred is written (over the
+      // paper it owes) and the row flattens as a row in use, whose opaque blocks need no
+      // copy of ink.
+      if (owes) fillColorSpan(b->row(y), owed.x0, owed.x1, clearColor, nc);
+      writeDeferredInk(y);
+      deferred = owes = false;
+    }
+    const bool oneInk = deferred && deferredInkCount[y] == 1 && deferredReal[y].x0 > deferredReal[y].x1;
     if (deferred && !oneInk) deferredInkLine(y, inkLine);
     unsigned char inkRow[3 * 8];
     if (oneInk) {
@@ -690,12 +814,25 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
       const RasterInkSpan& span = deferredInk[(size_t)rowIndex * rasterMaxInkSpans];
       const unsigned char* table = inkTable(span.ink);
       const int x0 = std::max(0, span.x0), x1 = std::min(w - 1, span.x1);
-      if (nc == 3) {
-        inkSpanOverPaper<3>(row, a, x0, x1, table, inkRow);
-      } else {
-        inkSpanOverPaper<1>(row, a, x0, x1, table, inkRow);
+      // Columns that still owe the paper: those outside the span get it here, those inside
+      // as the span is written (its transparent blocks too).
+      if (owes) {
+        fillColorSpan(row, owed.x0, std::min(owed.x1, x0 - 1), p, nc);
+        fillColorSpan(row, std::max(owed.x0, x1 + 1), owed.x1, p, nc);
       }
-      memset(a, 255, (size_t)w);
+      const bool paperInGaps = owes && owed.x0 <= x1 && owed.x1 >= x0;
+      if (nc == 3) {
+        if (paperInGaps) {
+          inkSpanOverPaper<3, true>(row, a, x0, x1, table, inkRow, paperRow);
+        } else {
+          inkSpanOverPaper<3, false>(row, a, x0, x1, table, inkRow, paperRow);
+        }
+      } else if (paperInGaps) {
+        inkSpanOverPaper<1, true>(row, a, x0, x1, table, inkRow, paperRow);
+      } else {
+        inkSpanOverPaper<1, false>(row, a, x0, x1, table, inkRow, paperRow);
+      }
+      if (keepAlpha) memset(a, 255, (size_t)w);
       setInk(rowIndex, x0, x1);
       continue;
     }
@@ -727,7 +864,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
       }
       unsigned char* q = row + (size_t)x * nc;
       if (word == 0) {
-        if (!paperUnder) {
+        if (!paperUnder || owes) {
           if (nc == 3) {
             memcpy(q, paperRow, 24);
           } else {
@@ -743,13 +880,13 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
           blendEight<1>(q, a + x, deferred ? inkAt(x) : q, paperRow);
         }
       }
-      memcpy(a + x, &opaque8, 8);
+      memcpy(a + x, &opaque8, 8);  // one store: cheaper than asking keepAlpha every block
     }
     if (x < w) {
       inkFrom = std::min(inkFrom, x);
       inkTo = w - 1;
       blend(row + (size_t)x * nc, a + x, w - x, deferred ? inkAt(x) : nullptr);
-      memset(a + x, 255, (size_t)(w - x));
+      if (keepAlpha) memset(a + x, 255, (size_t)(w - x));
     }
     setInk(rowIndex, inkFrom, inkTo);
   }

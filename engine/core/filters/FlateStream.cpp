@@ -19,6 +19,7 @@ FlateStream::FlateStream(Stream* source, int predictor, int columns, int colors,
       remain(0),
       endOfBlock(true),
       eof(true),
+      firstFill(false),
       inflater(nullptr) {
   if (predictor != 1) {
     pred = new StreamPredictor(this, predictor, columns, colors, bits);
@@ -72,6 +73,7 @@ void FlateStream::reset() {
   }
   window = (unsigned char*)memAllocLarge(windowSize);
   endOfBlock = eof = false;
+  firstFill = true;
 }
 
 void FlateStream::close() {
@@ -87,7 +89,9 @@ void FlateStream::fillBuffer() {
     return;
   }
   bool ended = false;
-  remain = inflater->inflateInto(window, windowSize, source, &ended);
+  const int firstFillSize = 1024;
+  remain = inflater->inflateInto(window, firstFill ? firstFillSize : windowSize, source, &ended);
+  firstFill = false;
   // After the zlib stream ended or failed nothing more is decoded; what came out is delivered.
   if (ended || remain == 0) eof = endOfBlock = true;
 }

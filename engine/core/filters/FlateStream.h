@@ -40,5 +40,8 @@ private:
   int remain;
   bool endOfBlock;
   bool eof;
+  // The first fill after reset decodes a short stretch only: readers that look at a stream's
+  // first bytes (a font program's kind) would otherwise inflate a whole window for them.
+  bool firstFill;
   FlateInflater* inflater;
 };

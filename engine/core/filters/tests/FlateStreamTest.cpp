@@ -31,6 +31,39 @@ TEST(FlateStream, DecodesLargeData) {
   EXPECT_TRUE(errors.empty());
 }
 
+// The window's first fill after a reset is shorter than the later ones: every way of reading
+// must give the bytes across the change, and a second reset starts it over.
+TEST(FlateStream, EveryReadingRoadGivesTheBytesAcrossRefills) {
+  Bytes source = sampleData(100000, 6);
+  FlateStream stream(makeMemStream(zlibCompress(source)), 1, 1, 1, 8);
+  auto buffered = [&]() {
+    Bytes out;
+    stream.reset();
+    const unsigned char* at;
+    for (int n; (n = stream.bufferedBytes(&at)) > 0;) {
+      const int take = n < 700 ? n : 700;  // not a divisor of either fill
+      out.insert(out.end(), at, at + take);
+      stream.consumeBuffered(take);
+    }
+    return out;
+  };
+  auto peeked = [&]() {
+    Bytes out;
+    stream.reset();
+    for (int c; (c = stream.peekChar()) >= 0; stream.readChar()) out.push_back((unsigned char)c);
+    return out;
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    EXPECT_EQ(buffered(), source);
+    EXPECT_EQ(peeked(), source);
+    for (int chunk : {0, 1, 1000, 1024, 1025, 40000}) {
+      SCOPED_TRACE(chunk);
+      EXPECT_EQ(readAll(&stream, chunk), source);
+    }
+  }
+}
+
 TEST(FlateStream, NothingBeforeReset) {
   FlateStream stream(makeMemStream(zlibCompress(toBytes("abc"))), 1, 1, 1, 8);
   EXPECT_EQ(stream.readChar(), -1);
