@@ -1,5 +1,6 @@
 #include "engine/content/cmap/ToUnicodeMap.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,51 +27,68 @@ bool isHexToken(const char* token, int length) {
 
 ToUnicodeMap::ToUnicodeMap()
     : name(nullptr),
-      table(nullptr),
+      pages(nullptr),
       size(256),
       entries(nullptr),
       entryCount(0),
       entryCapacity(0),
       refCount(1),
       koreanAnswer(-1) {
-  table = (unsigned*)memAllocArray(size, sizeof(unsigned));
-  memset(table, 0, (size_t)size * sizeof(unsigned));
+  pages = (unsigned**)memAllocArray(pageCount(), sizeof(unsigned*));
+  memset(pages, 0, (size_t)pageCount() * sizeof(unsigned*));
 }
 
 ToUnicodeMap::ToUnicodeMap(ByteString* name, const unsigned* values, int n, ToUnicodeEntry* entries,
                            int entryCount, int entryCapacity)
     : name(name),
-      table(nullptr),
-      size(n),
+      pages(nullptr),
+      size(n > 0 ? n : 0),
       entries(entries),
       entryCount(entryCount),
       entryCapacity(entryCapacity),
       refCount(1),
       koreanAnswer(-1) {
   // A map of no codes still has a table, so that it is not taken for the identity map.
-  table = (unsigned*)memAllocArray(n > 0 ? n : 1, sizeof(unsigned));
-  table[0] = 0;
-  if (n > 0) {
-    memcpy(table, values, (size_t)n * sizeof(unsigned));
+  const int count = pageCount();
+  pages = (unsigned**)memAllocArray(count > 0 ? count : 1, sizeof(unsigned*));
+  memset(pages, 0, (size_t)(count > 0 ? count : 1) * sizeof(unsigned*));
+  for (int code = 0; code < size; ++code) {
+    if (values[code]) setValue((unsigned)code, values[code]);
   }
 }
 
 ToUnicodeMap::~ToUnicodeMap() {
   delete name;
-  free(table);
+  freePages();
   free(entries);
+}
+
+void ToUnicodeMap::freePages() {
+  if (!pages) return;
+  for (int i = 0; i < pageCount(); ++i) free(pages[i]);
+  free(pages);
+  pages = nullptr;
+}
+
+void ToUnicodeMap::setValue(unsigned code, unsigned value) {
+  unsigned*& page = pages[code >> pageShift];
+  if (!page) {
+    if (!value) return;
+    page = (unsigned*)memAllocArray(pageCodes, sizeof(unsigned));
+    memset(page, 0, pageCodes * sizeof(unsigned));
+  }
+  page[code & (pageCodes - 1)] = value;
 }
 
 ToUnicodeMap* ToUnicodeMap::makeIdentity() {
   ToUnicodeMap* map = new ToUnicodeMap();
-  free(map->table);
-  map->table = nullptr;
+  map->freePages();
   map->size = 0;
   return map;
 }
 
 ToUnicodeMap* ToUnicodeMap::copy() const {
-  if (!table) return makeIdentity();
+  if (!pages) return makeIdentity();
   ToUnicodeMap* map = new ToUnicodeMap();
   map->mergeMap(this);
   if (name) map->name = name->copy();
@@ -79,7 +97,7 @@ ToUnicodeMap* ToUnicodeMap::copy() const {
 
 ToUnicodeMap* ToUnicodeMap::make8Bit(const unsigned* values) {
   ToUnicodeMap* map = new ToUnicodeMap();
-  memcpy(map->table, values, 256 * sizeof(unsigned));
+  for (unsigned code = 0; code < 256; ++code) map->setValue(code, values[code]);
   return map;
 }
 
@@ -97,9 +115,11 @@ void ToUnicodeMap::release() {
 }
 
 void ToUnicodeMap::growTable(long long newSize) {
-  table = (unsigned*)memReallocArray(table, (int)newSize, sizeof(unsigned));
-  memset(table + size, 0, (size_t)(newSize - size) * sizeof(unsigned));
+  const int was = pageCount();
   size = (int)newSize;
+  const int now = pageCount();
+  pages = (unsigned**)memReallocArray(pages, now, sizeof(unsigned*));
+  memset(pages + was, 0, (size_t)(now - was) * sizeof(unsigned*));
 }
 
 ToUnicodeEntry* ToUnicodeMap::appendEntry() {
@@ -112,7 +132,7 @@ ToUnicodeEntry* ToUnicodeMap::appendEntry() {
 }
 
 void ToUnicodeMap::addMapping(unsigned code, const char* text, int length, int offset) {
-  if (code > maxCode || !table) {
+  if (code > maxCode || !pages) {
     return;
   }
   if (code >= (unsigned)size) {
@@ -123,7 +143,7 @@ void ToUnicodeMap::addMapping(unsigned code, const char* text, int length, int o
     growTable(newSize);
   }
   if (length > 4) {
-    table[code] = 0;
+    setValue(code, 0);
     int count = length / 4;
     if (count > ToUnicodeEntry::maxValues) {
       count = ToUnicodeEntry::maxValues;
@@ -147,11 +167,11 @@ void ToUnicodeMap::addMapping(unsigned code, const char* text, int length, int o
     reportError(errSyntaxWarning, -1, "Illegal entry in ToUnicode CMap");
     return;
   }
-  table[code] = value + (unsigned)offset;
+  setValue(code, value + (unsigned)offset);
 }
 
 void ToUnicodeMap::addOutsideMapping(unsigned code, const char* text, int length) {
-  if (code > maxCode || !table) {
+  if (code > maxCode || !pages) {
     return;
   }
   int count = length > 4 ? length / 4 : 1;
@@ -300,13 +320,24 @@ void ToUnicodeMap::readBfRange(PostScriptTokenizer* tokenizer, unsigned highestC
 }
 
 void ToUnicodeMap::mergeMap(const ToUnicodeMap* other) {
-  if (!table || !other->table) {
+  if (!pages || !other->pages) {
     return;
   }
   if (other->size > size) {
     growTable(other->size);
   }
-  memcpy(table, other->table, (size_t)other->size * sizeof(unsigned));
+  // Every code of the other map's table takes its value, 0 included.
+  for (int i = 0; i < other->pageCount(); ++i) {
+    const int codes = std::min(pageCodes, other->size - (i << pageShift));
+    const unsigned* from = other->pages[i];
+    if (!from && !pages[i]) continue;
+    if (!from && codes == pageCodes) {
+      free(pages[i]);
+      pages[i] = nullptr;
+      continue;
+    }
+    for (int k = 0; k < codes; ++k) setValue((unsigned)((i << pageShift) + k), from ? from[k] : 0);
+  }
   if (entryCount == 0) {
     free(entries);
     entries = nullptr;
@@ -335,11 +366,11 @@ void ToUnicodeMap::mergeMap(const ToUnicodeMap* other) {
 void ToUnicodeMap::setMapping(unsigned code, const unsigned* values, int n) {
   // The caller's code must be inside the table; a wrong one is dropped rather than written
   // past its end.
-  if (!table || code >= (unsigned)size || n < 1) {
+  if (!pages || code >= (unsigned)size || n < 1) {
     return;
   }
   if (n == 1) {
-    table[code] = values[0];
+    setValue(code, values[0]);
     return;
   }
   int j = 0;
@@ -351,20 +382,22 @@ void ToUnicodeMap::setMapping(unsigned code, const unsigned* values, int n) {
   e->code = code;
   e->count = count;
   memcpy(e->values, values, (size_t)count * sizeof(unsigned));
-  table[code] = 0;
+  setValue(code, 0);
 }
 
 int ToUnicodeMap::mapToUnicode(unsigned code, unsigned* out, int capacity) const {
   if (capacity < 1) {
     return 0;
   }
-  if (!table) {
+  if (!pages) {
     out[0] = code;
     return 1;
   }
-  if (code < (unsigned)size && table[code]) {
-    out[0] = table[code];
-    return 1;
+  if (code < (unsigned)size) {
+    if (unsigned value = valueAt(code)) {
+      out[0] = value;
+      return 1;
+    }
   }
   for (int i = 0; i < entryCount; ++i) {
     if (entries[i].code == code) {
@@ -387,7 +420,11 @@ bool ToUnicodeMap::looksKorean() {
   }
   bool answer = true;
   for (int i = 0; i < size; ++i) {
-    unsigned u = table[i];
+    if (!pages[i >> pageShift]) {
+      i |= pageCodes - 1;  // a page of no values
+      continue;
+    }
+    unsigned u = valueAt((unsigned)i);
     if (u <= 0x20) {
       continue;
     }

@@ -15,7 +15,8 @@ struct ToUnicodeEntry {
 };
 
 // Character code (or CID) to Unicode: one value per code in a table, several values in a
-// separate entry list. Built by fonts from their encodings and ToUnicode CMaps, by the
+// separate entry list. The table is kept in pages of 256 codes, made where a code gets a
+// value: a subset font's codes lie scattered over tens of thousands of CIDs. Built by fonts from their encodings and ToUnicode CMaps, by the
 // settings from collection and unicodeToUnicode files; shared by reference count.
 class ToUnicodeMap {
 public:
@@ -59,7 +60,7 @@ public:
   // Writes the values of code (at most capacity) and answers their count, 0 for none.
   int mapToUnicode(unsigned code, unsigned* out, int capacity) const;
   int getLength() const { return size; }
-  bool isIdentity() const { return table == nullptr; }
+  bool isIdentity() const { return pages == nullptr; }
   // Whether text in this map looks Korean (Hangul, and no kana or Bopomofo).
   bool looksKorean();
 
@@ -72,8 +73,11 @@ public:
   void release();
 
 private:
+  static constexpr int pageShift = 8;
+  static constexpr int pageCodes = 1 << pageShift;
+
   ByteString* name;
-  unsigned* table;
+  unsigned** pages;  // ceil(size / pageCodes) pages, null where every value is 0
   int size;
   ToUnicodeEntry* entries;
   int entryCount;
@@ -84,6 +88,15 @@ private:
   ~ToUnicodeMap();
 
   void growTable(long long newSize);
+  int pageCount() const { return (int)(((long long)size + pageCodes - 1) >> pageShift); }
+  // The value of a code below size (0: none).
+  unsigned valueAt(unsigned code) const {
+    const unsigned* page = pages[code >> pageShift];
+    return page ? page[code & (pageCodes - 1)] : 0;
+  }
+  // Sets the value of a code below size; a page is made for a value other than 0.
+  void setValue(unsigned code, unsigned value);
+  void freePages();
   ToUnicodeEntry* appendEntry();
   // Keeps a code beyond the table in the entry list instead of growing the table to it.
   void addOutsideMapping(unsigned code, const char* text, int length);

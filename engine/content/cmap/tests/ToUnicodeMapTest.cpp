@@ -186,6 +186,56 @@ TEST(ToUnicodeMapTest, MergeSetAndIdentity) {
   eight->release();
 }
 
+// Codes scattered over a wide range, as a subset font's CIDs are: every value is found, on
+// both sides of the table's page boundaries, and a merge overwrites exactly the codes of the
+// other map's table (its unused stretches and the end of a table of any length included).
+TEST(ToUnicodeMapTest, ScatteredCodesAcrossTheTable) {
+  ToUnicodeMap* a = toUnicodeFromText(
+      "2 beginbfchar <00FF> <0041> <0100> <0042> endbfchar 1 beginbfrange <01FE> <0202> <0061> endbfrange "
+      "1 beginbfchar <D8A3> <D55C> endbfchar 1 beginbfchar <0010> <00660069> endbfchar");
+  EXPECT_EQ(a->getLength(), 0xD900);
+  struct Case {
+    unsigned code;
+    Values values;
+  } cases[] = {{0xFE, {}},           {0xFF, {0x41}},     {0x100, {0x42}},    {0x101, {}},
+               {0x1FD, {}},          {0x1FE, {0x61}},    {0x1FF, {0x62}},    {0x200, {0x63}},
+               {0x202, {0x65}},      {0x203, {}},        {0x8000, {}},       {0xD8A3, {0xD55C}},
+               {0xD8FF, {}},         {0xD900, {}},       {0x10, {0x66, 0x69}}};
+  for (const Case& c : cases) EXPECT_EQ(valuesOf(a, c.code), c.values) << std::hex << c.code;
+  EXPECT_TRUE(a->looksKorean());
+
+  // A table of 300 codes: the codes it holds take its values, 0 included; the codes above
+  // keep theirs.
+  std::vector<unsigned> values(300, 0);
+  values[0xFF] = 0x5A;
+  values[299] = 0x7A;
+  ToUnicodeMap* b = new ToUnicodeMap(nullptr, values.data(), (int)values.size(), nullptr, 0, 0);
+  EXPECT_EQ(b->getLength(), 300);
+  a->mergeMap(b);
+  EXPECT_EQ(a->getLength(), 0xD900);
+  struct Case merged[] = {{0xFF, {0x5A}}, {0x100, {}},  {299, {0x7A}},  {0x1FE, {0x61}},
+                          {0x202, {0x65}}, {0xD8A3, {0xD55C}}, {0x10, {0x66, 0x69}}};
+  for (const Case& c : merged) EXPECT_EQ(valuesOf(a, c.code), c.values) << std::hex << c.code;
+  // Merged into a map of 256 codes, the table grows to the other's length.
+  ToUnicodeMap* small = new ToUnicodeMap();
+  small->mergeMap(a);
+  EXPECT_EQ(small->getLength(), 0xD900);
+  for (const Case& c : merged) {
+    if (c.values.size() == 1) EXPECT_EQ(valuesOf(small, c.code), c.values) << std::hex << c.code;
+  }
+  small->release();
+  b->release();
+  a->release();
+
+  // Korean told from a value far past a stretch of unused codes, and kana there likewise.
+  for (auto [value, korean] : {std::pair{0xAC00u, true}, std::pair{0x3042u, false}}) {
+    ToUnicodeMap* far = toUnicodeFromText("1 beginbfchar <0041> <0041> endbfchar 1 beginbfchar <9000> <" +
+                                          std::string(value == 0xAC00u ? "AC00" : "3042") + "> endbfchar");
+    EXPECT_EQ(far->looksKorean(), korean);
+    far->release();
+  }
+}
+
 TEST(ToUnicodeMapTest, LooksKorean) {
   struct Case {
     std::vector<unsigned> values;
