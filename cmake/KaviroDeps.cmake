@@ -1,17 +1,58 @@
 # The third-party libraries the engine calls. Natively they are Debian's -dev packages;
 # for Windows they are the static cross-builds made by tools/build-mingw-deps.
+#
+# Natively, outside the sanitizer and fuzz builds, programs take the libraries' archives and
+# kvtool links fully static (KAVIRO_STATIC_PROGRAM_OPTIONS), as the Windows program does: the
+# dynamic loader's symbol lookups for libstdc++ and for libtiff's chain of codecs cost a process
+# about 4 M instructions before main, more than drawing many a first page.
+if(NOT WIN32 AND NOT KAVIRO_SANITIZE AND NOT KAVIRO_TSAN AND NOT KAVIRO_FUZZ)
+  set(KAVIRO_STATIC_DEPS ON)
+  set(KAVIRO_STATIC_PROGRAM_OPTIONS -static)
+  set(_kv_library_suffixes ${CMAKE_FIND_LIBRARY_SUFFIXES})
+  set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+else()
+  set(KAVIRO_STATIC_DEPS OFF)
+  set(KAVIRO_STATIC_PROGRAM_OPTIONS)
+endif()
+# A build folder configured the other way keeps the libraries it found then: find them again.
+foreach(_kv_var ZLIB_LIBRARY_RELEASE JPEG_LIBRARY_RELEASE PNG_LIBRARY_RELEASE TIFF_LIBRARY_RELEASE
+                FREETYPE_LIBRARY_RELEASE OPENJPEG_LIBRARY)
+  set(_kv_archive OFF)
+  if(${_kv_var} MATCHES "\\.a$")
+    set(_kv_archive ON)
+  endif()
+  if(${_kv_var} AND NOT _kv_archive STREQUAL KAVIRO_STATIC_DEPS)
+    unset(${_kv_var} CACHE)
+  endif()
+endforeach()
 find_package(ZLIB REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(PNG REQUIRED)
 find_package(TIFF REQUIRED)
 find_package(Freetype REQUIRED)
-find_package(OpenJPEG CONFIG QUIET)
+# Debian's OpenJPEG package file imports the shared library only.
+if(NOT KAVIRO_STATIC_DEPS)
+  find_package(OpenJPEG CONFIG QUIET)
+endif()
 if(NOT OpenJPEG_FOUND)
   find_path(OPENJPEG_INCLUDE_DIR openjpeg.h PATH_SUFFIXES openjpeg-2.5 openjpeg-2.4 openjpeg-2.3)
   find_library(OPENJPEG_LIBRARY openjp2)
   if(NOT OPENJPEG_INCLUDE_DIR OR NOT OPENJPEG_LIBRARY)
     message(FATAL_ERROR "OpenJPEG 2 not found")
   endif()
+endif()
+if(KAVIRO_STATIC_DEPS)
+  set(CMAKE_FIND_LIBRARY_SUFFIXES ${_kv_library_suffixes})
+  # An archive does not name the libraries it needs: their pkg-config files do.
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(KV_TIFF_STATIC REQUIRED QUIET libtiff-4)
+  pkg_check_modules(KV_FREETYPE_STATIC REQUIRED QUIET freetype2)
+  set(_kv_needs ${KV_TIFF_STATIC_STATIC_LIBRARIES})
+  list(REMOVE_ITEM _kv_needs tiff)
+  set_property(TARGET TIFF::TIFF APPEND PROPERTY INTERFACE_LINK_LIBRARIES ${_kv_needs})
+  set(_kv_needs ${KV_FREETYPE_STATIC_STATIC_LIBRARIES})
+  list(REMOVE_ITEM _kv_needs freetype)
+  set_property(TARGET Freetype::Freetype APPEND PROPERTY INTERFACE_LINK_LIBRARIES ${_kv_needs})
 endif()
 if(NOT TARGET kv_openjpeg)
   add_library(kv_openjpeg INTERFACE)
