@@ -29,7 +29,7 @@ foreach(_kv_var ZLIB_LIBRARY_RELEASE JPEG_LIBRARY_RELEASE PNG_LIBRARY_RELEASE TI
   if(${_kv_var} MATCHES "\\.a$")
     set(_kv_archive ON)
   endif()
-  if(${_kv_var} AND NOT _kv_archive STREQUAL KAVIRO_STATIC_DEPS)
+  if(NOT WIN32 AND ${_kv_var} AND NOT _kv_archive STREQUAL KAVIRO_STATIC_DEPS)
     unset(${_kv_var} CACHE)
   endif()
 endforeach()
