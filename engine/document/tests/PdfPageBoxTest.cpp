@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/content/device/RecordingOutputDev.h"
 #include "engine/core/base/ByteString.h"
@@ -255,6 +257,27 @@ TEST_F(PageBox, PageResourcesByReferenceAreReadWhenFirstNeeded) {
       EXPECT_EQ(second->getResourceDict()->getDict(), resources->getDict());
     }
   }
+}
+
+// Render threads asking for a deferred page's resources at once all get the one dictionary.
+TEST_F(PageBox, DeferredResourcesResolveOnceAcrossThreads) {
+  TempFile file(makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R /Resources 4 0 R >>", "<< /Font << >> >>"}));
+  PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  PdfPage* page = doc.getCatalog()->getPage(1);
+  ASSERT_TRUE(page->getAttrs()->hasDeferredResources());
+  PdfDict* seen[4] = {};
+  std::vector<std::thread> threads;
+  for (PdfDict*& d : seen) {
+    threads.emplace_back([&d, page] {
+      PdfObject* r = page->getResourceDict();
+      d = r ? r->getDict() : nullptr;
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  ASSERT_NE(seen[0], nullptr);
+  for (PdfDict* d : seen) EXPECT_EQ(d, seen[0]);
 }
 
 // A media box of no width or height is a Letter page, whether the page or its parent gives
