@@ -1,9 +1,9 @@
 #include "engine/document/PdfPageAttrs.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "engine/content/graphics/GfxResources.h"
-#include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/objects/PdfNameText.h"
@@ -334,9 +334,17 @@ void PdfPageAttrs::copyBoxesFrom(const PdfPageAttrs& src) {
   }
 }
 
+// Guards the reading of deferred Resources entries and the memo they go through: the table's
+// lock is the book's and is absent elsewhere. Fetching under it takes only the table's own
+// lock.
+static std::mutex& deferredResourcesLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 void PdfPageAttrs::resolveResources(CrossRefTable* xref, PageEntryMemo* memo) {
   if (!resourcesDeferred.load(std::memory_order_acquire)) return;
-  xref->lock();
+  std::lock_guard<std::mutex> guard(deferredResourcesLock());
   if (resourcesDeferred.load(std::memory_order_relaxed)) {
     PdfObject obj;
     if (memo)
@@ -353,7 +361,6 @@ void PdfPageAttrs::resolveResources(CrossRefTable* xref, PageEntryMemo* memo) {
     }
     resourcesDeferred.store(false, std::memory_order_release);
   }
-  xref->unlock();
 }
 
 GfxResources* PdfPageAttrs::getResources(CrossRefTable* xref, PageEntryMemo* memo) {

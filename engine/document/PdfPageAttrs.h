@@ -62,9 +62,10 @@ public:
   // tree was read with, for a deferred Resources entry (resolveResources).
   GfxResources* getResources(CrossRefTable* xref, PageEntryMemo* memo = nullptr);
   // Reads a deferred Resources entry (through memo when given, so that pages sharing one
-  // dictionary share the parsed object), once, under the table's lock; then resources holds
-  // the dictionary, or null when the entry names anything else (the page has none: deferral
-  // is only for a page that inherits none). Safe from any thread.
+  // dictionary share the parsed object), once, under a lock of its own (the table's is the
+  // book's, absent elsewhere); then resources holds the dictionary, or null when the entry
+  // names anything else (the page has none: deferral is only for a page that inherits none).
+  // Safe from any thread.
   void resolveResources(CrossRefTable* xref, PageEntryMemo* memo);
   bool hasDeferredResources() const { return resourcesDeferred.load(std::memory_order_acquire); }
 
