@@ -53,6 +53,7 @@ PdfCatalog::~PdfCatalog() {
   delete pagesRoot;
   for (PdfPage* page : pages) PdfPage::destroy(page);
   for (PdfPage* page : removedPages) PdfPage::destroy(page);
+  entryMemo.reset();
   dests.release();
   nameTreeDests.release();
   delete baseURI;
@@ -135,13 +136,17 @@ bool PdfCatalog::readPages() {
     std::vector<char> visited((size_t)xref->highestObjNum + 1, 0);
     if (pagesRef.getRefNum() >= 0 && pagesRef.getRefNum() <= xref->highestObjNum)
       visited[pagesRef.getRefNum()] = 1;
-    PageEntryMemo memo;
-    int n = readPageTree(&pagesRef, nullptr, 0, &visited, 0, &memo);
+    entryMemo.reset(new PageEntryMemo);
+    int n = readPageTree(&pagesRef, nullptr, 0, &visited, 0, entryMemo.get());
     numPages = n < 0 ? 0 : n;
     // A failed read leaves the pages it had already made behind the count.
     for (size_t i = (size_t)numPages; i < pages.size(); ++i) PdfPage::destroy(pages[i]);
     pages.resize(numPages);
     pageRefs.resize(numPages);
+    // The memo stays only while a page has its Resources still to read.
+    bool deferred = false;
+    for (PdfPage* p : pages) deferred = deferred || (p && p->getAttrs()->hasDeferredResources());
+    if (!deferred) entryMemo.reset();
   }
   pagesRef.release();
   if (rawCount != numPages)

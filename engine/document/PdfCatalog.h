@@ -46,6 +46,8 @@ public:
   PdfPage* getPage(int n);
   bool isPageLoaded(int n);
   PdfRef* getPageRef(int n);
+  // The memo the page tree was read with while pages may still need it; null otherwise.
+  PageEntryMemo* getEntryMemo() const { return entryMemo.get(); }
   // The page number of a page object, 0 when none.
   int findPage(int num, int gen);
   const double* getPageCropBox(int n);
@@ -118,6 +120,9 @@ private:
   // Where the pages read with the whole tree live; the catalog's destructor ends those pages
   // before the arena goes.
   std::unique_ptr<PageArena> pageArena;
+  // The memo the whole tree was read with, kept while pages whose Resources were left unread
+  // (PdfPageAttrs' deferResources) may still resolve them through it.
+  std::unique_ptr<PageEntryMemo> entryMemo;
   // The page-ordered index: page n's boxes (null when the index names none) and rotation.
   std::vector<std::unique_ptr<double[]>> mediaBoxes, cropBoxes;
   std::vector<int> rotates;

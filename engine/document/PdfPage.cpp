@@ -93,7 +93,7 @@ PdfPage::PdfPage(PdfDocument* docA, int pageNumA)
 
 PdfPage* PdfPage::makeInArena(PageArena* arena, PdfDocument* doc, int pageNum, PdfDict* dict,
                                const PdfPageAttrs* inherited, PageEntryMemo* memo) {
-  PdfPageAttrs* attrs = new (arena->allocate(sizeof(PdfPageAttrs), alignof(PdfPageAttrs))) PdfPageAttrs(inherited, dict, memo);
+  PdfPageAttrs* attrs = new (arena->allocate(sizeof(PdfPageAttrs), alignof(PdfPageAttrs))) PdfPageAttrs(inherited, dict, memo, true);
   PdfPage* page = new (arena->allocate(sizeof(PdfPage), alignof(PdfPage))) PdfPage(doc, pageNum, dict, attrs, memo);
   page->inArena = true;
   return page;
@@ -197,12 +197,20 @@ void PdfPage::setContents(PdfObject* newContents) {
 }
 
 PdfObject* PdfPage::getResourceDict() const {
-  return attrs && attrs->resources.isDict() ? &attrs->resources : nullptr;
+  if (!attrs) return nullptr;
+  if (attrs->hasDeferredResources() && doc) attrs->resolveResources(doc->getXRef(), entryMemo());
+  return attrs->resources.isDict() ? &attrs->resources : nullptr;
+}
+
+PageEntryMemo* PdfPage::entryMemo() const {
+  PdfCatalog* catalog = doc ? doc->getCatalog() : nullptr;
+  return catalog ? catalog->getEntryMemo() : nullptr;
 }
 
 void PdfPage::setResources(PdfObject* newResources) {
   if (!attrs) return;
   attrs->resources.release();
+  attrs->resourcesDeferred.store(false, std::memory_order_release);
   if (newResources && newResources->isDict()) {
     newResources->copyTo(&attrs->resources);
   } else {

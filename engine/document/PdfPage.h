@@ -98,6 +98,8 @@ private:
   PdfAnnotList* annotList;  // owned, built on demand
 
   void freeAnnotList();  // with the annotations (annots/)
+  // The catalog's memo of the tree read, for resources left unread then.
+  PageEntryMemo* entryMemo() const;
 
   // Drawing (render/PageRender.cpp).
   friend void renderPage(PdfDocument* doc, int pageNum, OutputDev* device, const PageRenderParams& params,

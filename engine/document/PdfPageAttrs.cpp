@@ -1,6 +1,7 @@
 #include "engine/document/PdfPageAttrs.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "engine/content/graphics/GfxResources.h"
 #include "engine/core/objects/PdfArray.h"
@@ -18,12 +19,16 @@ PdfObject* PageEntryMemo::lookup(PdfDict* dict, const char* key, PdfObject* out)
 }
 
 PdfObject* PageEntryMemo::resolve(PdfDict* dict, const PdfObject& raw, PdfObject* out) {
+  return resolve(dict->xref, raw, out);
+}
+
+PdfObject* PageEntryMemo::resolve(CrossRefTable* xref, const PdfObject& raw, PdfObject* out) {
   // A direct value is its own resolution, and an object the writers hold is asked each time.
-  if (!raw.isRef()) return raw.fetch(dict->xref, out);
+  if (!raw.isRef()) return raw.fetch(xref, out);
   long long id = ((long long)raw.getRefNum() << 32) | (unsigned)raw.getRefGen();
   auto found = values.find(id);
   if (found != values.end()) return found->second.copyTo(out);
-  raw.fetch(dict->xref, out);
+  raw.fetch(xref, out);
   if ((out->isDict() || out->isArray()) && values.size() < maxEntries) out->copyTo(&values[id]);
   return out;
 }
@@ -176,8 +181,8 @@ bool readPresentBox(const AttrEntries& found, AttrKey bit, PageEntryMemo* memo, 
 
 }  // namespace
 
-PdfPageAttrs::PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict, PageEntryMemo* memo)
-    : userUnit(1), resourcesCache(nullptr) {
+PdfPageAttrs::PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict, PageEntryMemo* memo, bool deferResources)
+    : resourcesDeferred(false), userUnit(1), resourcesCache(nullptr) {
   if (parent) {
     memcpy(mediaBox, parent->mediaBox, sizeof(mediaBox));
     memcpy(cropBox, parent->cropBox, sizeof(cropBox));
@@ -227,7 +232,19 @@ PdfPageAttrs::PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict, PageEntryM
   if (obj.isInt()) rotate = obj.getInt() % 360;
   if (rotate < 0) rotate += 360;
   obj.release();
-  lookupPresent(found, keyResources, memo, dict, &obj);
+  const PdfObject* ownResources =
+      (present & keyResources) ? &dict->entries[found.index[bitIndex(keyResources)]].value : nullptr;
+  if (deferResources && memo && ownResources && ownResources->isRef() && !resources.isDict() &&
+      !memo->held(*ownResources)) {
+    // Nothing inherited to fall back on: whatever the reference names, the page's resources
+    // are what it resolves to, or none.
+    resources.release();
+    ownResources->copyTo(&resources);
+    resourcesDeferred.store(true, std::memory_order_relaxed);
+    obj.makeNull();
+  } else {
+    lookupPresent(found, keyResources, memo, dict, &obj);
+  }
   if (obj.isDict()) {
     if (resources.isDict()) {
       parentResources.release();
@@ -268,7 +285,7 @@ const PdfObject PdfPageAttrs::nullEntry = [] {
 }();
 const PdfObject PdfPageAttrs::noEntry;
 
-PdfPageAttrs::PdfPageAttrs() : haveCropBox(0), rotate(0), userUnit(1), resourcesCache(nullptr) {
+PdfPageAttrs::PdfPageAttrs() : haveCropBox(0), rotate(0), resourcesDeferred(false), userUnit(1), resourcesCache(nullptr) {
   const double small[4] = {0, 0, 50, 50};
   for (double* box : {mediaBox, cropBox}) memcpy(box, small, sizeof(small));
   resources.makeNull();
@@ -317,9 +334,39 @@ void PdfPageAttrs::copyBoxesFrom(const PdfPageAttrs& src) {
   }
 }
 
-GfxResources* PdfPageAttrs::getResources(CrossRefTable* xref) {
+// Guards the reading of deferred Resources entries and the memo they go through: the table's
+// lock is the book's and is absent elsewhere. Fetching under it takes only the table's own
+// lock.
+static std::mutex& deferredResourcesLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+void PdfPageAttrs::resolveResources(CrossRefTable* xref, PageEntryMemo* memo) {
+  if (!resourcesDeferred.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> guard(deferredResourcesLock());
+  if (resourcesDeferred.load(std::memory_order_relaxed)) {
+    PdfObject obj;
+    if (memo)
+      memo->resolve(xref, resources, &obj);
+    else
+      resources.fetch(xref, &obj);
+    resources.release();
+    if (obj.isDict()) {
+      resources = obj;  // the value moves in
+      obj.type = pdfNone;
+    } else {
+      obj.release();
+      resources.makeNull();
+    }
+    resourcesDeferred.store(false, std::memory_order_release);
+  }
+}
+
+GfxResources* PdfPageAttrs::getResources(CrossRefTable* xref, PageEntryMemo* memo) {
   GfxResources* made = resourcesCache.load(std::memory_order_acquire);
   if (made) return made;
+  resolveResources(xref, memo);
   GfxResources* fresh = new GfxResources(xref, resources.isDict() ? &resources : nullptr, nullptr);
   fresh->setParentResources(&parentResources);
   if (resourcesCache.compare_exchange_strong(made, fresh, std::memory_order_acq_rel)) return fresh;

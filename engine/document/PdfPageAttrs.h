@@ -23,6 +23,8 @@ public:
   PdfObject* lookup(PdfDict* dict, const char* key, PdfObject* out);
   // The same for an entry's raw value (one of dict's values).
   PdfObject* resolve(PdfDict* dict, const PdfObject& raw, PdfObject* out);
+  // The same for a value read from xref's objects.
+  PdfObject* resolve(CrossRefTable* xref, const PdfObject& raw, PdfObject* out);
   // The value the memo holds for a reference, borrowed (valid while the memo lives); null when
   // it holds none.
   const PdfObject* held(const PdfObject& raw) const;
@@ -40,8 +42,14 @@ PdfObject* lookupPageEntry(PageEntryMemo* memo, PdfDict* dict, const char* key, 
 // rotation (0..359) and resources.
 class PdfPageAttrs {
 public:
-  // Root defaults without a parent: media box 0 0 612 792.
-  PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict, PageEntryMemo* memo = nullptr);
+  // Root defaults without a parent: media box 0 0 612 792. With deferResources (a page's own
+  // attributes, never a tree node's: the parent's resources must be resolved), a Resources
+  // entry given by reference that the memo does not hold yet is left unread until the page's
+  // resources are first asked for (resolveResources): reading the tree of a long book would
+  // otherwise parse every page's resource dictionary, inflating the object streams that hold
+  // them, before the first page is drawn.
+  PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict, PageEntryMemo* memo = nullptr,
+               bool deferResources = false);
   // The placeholder page's attributes: every box 0 0 50 50.
   PdfPageAttrs();
   ~PdfPageAttrs();
@@ -50,8 +58,16 @@ public:
 
   // Crop, bleed, trim and art boxes clipped to the media box.
   void clipBoxes();
-  // The cached resource level, made on first call (under the table's lock).
-  GfxResources* getResources(CrossRefTable* xref);
+  // The cached resource level, made on first call (under the table's lock). memo: the one the
+  // tree was read with, for a deferred Resources entry (resolveResources).
+  GfxResources* getResources(CrossRefTable* xref, PageEntryMemo* memo = nullptr);
+  // Reads a deferred Resources entry (through memo when given, so that pages sharing one
+  // dictionary share the parsed object), once, under a lock of its own (the table's is the
+  // book's, absent elsewhere); then resources holds the dictionary, or null when the entry
+  // names anything else (the page has none: deferral is only for a page that inherits none).
+  // Safe from any thread.
+  void resolveResources(CrossRefTable* xref, PageEntryMemo* memo);
+  bool hasDeferredResources() const { return resourcesDeferred.load(std::memory_order_acquire); }
 
   double mediaBox[4];
   double cropBox[4];
@@ -64,11 +80,15 @@ public:
   // Takes over every box of src, and whether it had a crop box of its own.
   void copyBoxesFrom(const PdfPageAttrs& src);
   int rotate;
+  // Set while resources holds the reference of a deferred Resources entry.
+  std::atomic<bool> resourcesDeferred;
   // The page's UserUnit: the size of its user-space unit in points (1 when absent). The page
   // is drawn that many times larger than its boxes say.
   double userUnit;
   static constexpr double maxUserUnit = 75000;
-  PdfObject resources;  // dictionary or null
+  // Dictionary or null; a reference while resourcesDeferred (read it through resolveResources,
+  // or PdfPage::getResourceDict).
+  PdfObject resources;
   // The resources the page's own replaced (its parent's), dictionary or null: the page finds
   // fonts there that its own resources lack.
   PdfObject parentResources;

@@ -297,7 +297,7 @@ bool addImageEdit(XPDUpdater* updater, PdfDocument* doc, const Edit& e, int seri
   if (!resources.isDict()) {
     resources.release();
     PdfPage* p = doc->getCatalog()->getPage(e.page);
-    if (p && p->getAttrs()->resources.isDict()) p->getAttrs()->resources.copyTo(&resources);
+    if (p && p->getResourceDict()) p->getResourceDict()->copyTo(&resources);
   }
   fresh.makeDict(table);
   freshX.makeDict(table);

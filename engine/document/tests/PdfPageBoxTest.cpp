@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/content/device/RecordingOutputDev.h"
 #include "engine/core/base/ByteString.h"
@@ -188,17 +190,94 @@ TEST_F(PageBox, PagesSharingIndirectEntriesReadThemAlike) {
     EXPECT_EQ(page->getMediaBox()[2], c.width);
     EXPECT_EQ(page->getMediaBox()[3], c.height);
     EXPECT_EQ(page->getRotate(), c.rotate);
-    PdfObject* resources = &page->getAttrs()->resources;
-    EXPECT_EQ(resources->isDict(), c.resources);
-    if (c.resources) EXPECT_TRUE(resources->getDict()->find("Font") != nullptr);
+    PdfObject* resources = page->getResourceDict();
+    EXPECT_EQ(resources != nullptr, c.resources);
+    if (c.resources && resources) {
+      EXPECT_TRUE(resources->getDict()->find("Font") != nullptr);
+    }
     PdfObject* annots = page->getAnnots();
     EXPECT_EQ(annots->isArray() ? annots->getArray()->getLength() : -1, c.annots);
   }
   // The shared objects were parsed once for both pages.
   PdfPage* first = doc.getCatalog()->getPage(1);
   PdfPage* third = doc.getCatalog()->getPage(3);
-  EXPECT_EQ(first->getAttrs()->resources.getDict(), third->getAttrs()->resources.getDict());
+  EXPECT_EQ(first->getResourceDict()->getDict(), third->getResourceDict()->getDict());
   EXPECT_EQ(first->getAnnots()->getArray(), third->getAnnots()->getArray());
+}
+
+// A page's own Resources given by reference is read when the page's resources are first
+// asked for, not while the tree is read, unless the page inherits resources (the entry may
+// name no dictionary, and the inherited ones then stand). What the page ends up with is the
+// same either way.
+TEST_F(PageBox, PageResourcesByReferenceAreReadWhenFirstNeeded) {
+  struct Case {
+    const char* parentEntries;
+    const char* pageResources;
+    bool deferred;
+    const char* font;  // the resource font the page ends up with; null: no resource dictionary
+  } cases[] = {
+      {"", "5 0 R", true, "FPage"},
+      {"", "<< /Font << /FPage 7 0 R >> >>", false, "FPage"},
+      {"/Resources << /Font << /FParent 7 0 R >> >>", "5 0 R", false, "FPage"},
+      {"/Resources << /Font << /FParent 7 0 R >> >>", "6 0 R", false, "FParent"},
+      {"", "6 0 R", true, nullptr},
+      {"", "99 0 R", true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.parentEntries) + " | " + c.pageResources);
+    TempFile file(makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                           std::string("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 ") + c.parentEntries + " >>",
+                           std::string("<< /Type /Page /Parent 2 0 R /Resources ") + c.pageResources + " >>",
+                           std::string("<< /Type /Page /Parent 2 0 R /Resources ") + c.pageResources + " >>",
+                           "<< /Font << /FPage 7 0 R >> >>", streamObject("q Q"),
+                           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+    PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
+    ASSERT_TRUE(doc.isOk());
+    ASSERT_EQ(doc.getNumPages(), 2);
+    PdfPage* first = doc.getCatalog()->getPage(1);
+    PdfPage* second = doc.getCatalog()->getPage(2);
+    EXPECT_EQ(first->getAttrs()->hasDeferredResources(), c.deferred);
+    EXPECT_EQ(second->getAttrs()->hasDeferredResources(), c.deferred);
+    PdfObject* resources = first->getResourceDict();
+    EXPECT_FALSE(first->getAttrs()->hasDeferredResources());
+    // Drawing the other page reads its entry too.
+    RecordingOutputDev device;
+    renderPage(&doc, 2, &device, PageRenderParams(), nullptr);
+    EXPECT_FALSE(second->getAttrs()->hasDeferredResources());
+    ASSERT_EQ(resources != nullptr, c.font != nullptr);
+    ASSERT_EQ(second->getResourceDict() != nullptr, c.font != nullptr);
+    if (!resources) continue;
+    PdfObject fonts;
+    resources->getDict()->lookup("Font", &fonts);
+    ASSERT_TRUE(fonts.isDict());
+    EXPECT_TRUE(fonts.getDict()->find(c.font) != nullptr);
+    fonts.release();
+    // Pages naming one dictionary still share the parsed object.
+    if (c.pageResources[0] != '<') {
+      EXPECT_EQ(second->getResourceDict()->getDict(), resources->getDict());
+    }
+  }
+}
+
+// Render threads asking for a deferred page's resources at once all get the one dictionary.
+TEST_F(PageBox, DeferredResourcesResolveOnceAcrossThreads) {
+  TempFile file(makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R /Resources 4 0 R >>", "<< /Font << >> >>"}));
+  PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  PdfPage* page = doc.getCatalog()->getPage(1);
+  ASSERT_TRUE(page->getAttrs()->hasDeferredResources());
+  PdfDict* seen[4] = {};
+  std::vector<std::thread> threads;
+  for (PdfDict*& d : seen) {
+    threads.emplace_back([&d, page] {
+      PdfObject* r = page->getResourceDict();
+      d = r ? r->getDict() : nullptr;
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  ASSERT_NE(seen[0], nullptr);
+  for (PdfDict* d : seen) EXPECT_EQ(d, seen[0]);
 }
 
 // A media box of no width or height is a Letter page, whether the page or its parent gives
