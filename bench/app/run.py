@@ -106,17 +106,19 @@ def wine(args, **kw):
     return subprocess.run(["wine"] + args, capture_output=True, text=True, **kw)
 
 
-def print_marks(title, out):
-    """The median time of each start-up mark over the runs, and the median processor time the
-    viewer had used by then, in the order the marks came."""
+def print_marks(title, out, warmup=0):
+    """The median time of each start-up mark over the runs after the warm-up starts, and the
+    median processor time the viewer had used by then, in the order the marks came."""
     marks, cpu, order = {}, {}, []
-    for m in re.finditer(r"^run \d+ mark (-?[\d.]+) ([\d.]+) (.*)$", out, re.M):
-        text = m.group(3).strip()
+    for m in re.finditer(r"^run (\d+) mark (-?[\d.]+) ([\d.]+) (.*)$", out, re.M):
+        if int(m.group(1)) <= warmup:
+            continue
+        text = m.group(4).strip()
         if text not in marks:
             marks[text], cpu[text] = [], []
             order.append(text)
-        marks[text].append(float(m.group(1)))
-        cpu[text].append(float(m.group(2)))
+        marks[text].append(float(m.group(2)))
+        cpu[text].append(float(m.group(3)))
     if not order:
         return
     print("start-up marks %s (medians: ms from process start, processor ms used by then; runs seen):" % title)
@@ -234,6 +236,10 @@ def main():
     ap.add_argument("--bare", action="store_true", help="time the bare window programs too")
     ap.add_argument("--trace", action="store_true", help="print the viewer's start-up marks")
     ap.add_argument("--exe", help="the viewer to start, relative to bench_app.exe's folder")
+    ap.add_argument("--warmup", type=int, default=3,
+                    help="starts before the timed ones in each series, not counted: the first starts of a "
+                         "series run while Wine's server and the system's caches settle, and took up to 1.9 "
+                         "times a later start")
     ap.add_argument("file", nargs="?")
     a = ap.parse_args()
     work = tempfile.mkdtemp(prefix="bench-app-")
@@ -264,22 +270,24 @@ def main():
                 m = re.search(r"median start to painted window \(no file\): ([\d.]+) s", run.stdout)
                 bare[program] = float(m.group(1)) if m else None
                 print("%s: %s" % (program, run.stdout.strip().splitlines()[-1] if run.stdout.strip() else "no output"))
-        empty = wine([BENCH] + exe + ["", str(a.runs)], env=env)
+        series = a.warmup + a.runs
+        empty = wine([BENCH] + exe + ["", str(series)], env=env)
         print(empty.stdout.strip())
-        print_marks("without a file", empty.stdout)
-        m = re.search(r"median start to painted window \(no file\): ([\d.]+) s", empty.stdout)
-        t_empty = float(m.group(1)) if m else None
+        print_marks("without a file", empty.stdout, a.warmup)
+        empties = [float(m.group(2)) for m in re.finditer(r"^run (\d+): start to painted window ([\d.]+) s",
+                                                          empty.stdout, re.M) if int(m.group(1)) > a.warmup]
+        t_empty = statistics.median(empties) if empties else None
         ws_empty, cpu_empty = memory_line(empty.stdout)
 
         frames = os.path.join(work, "frames")
         os.mkdir(frames)
-        full = wine([BENCH] + exe + [winpath(book), str(a.runs), winpath(frames)], env=env)
+        full = wine([BENCH] + exe + [winpath(book), str(series), winpath(frames)], env=env)
         print(full.stdout.strip())
-        print_marks("with the book", full.stdout)
+        print_marks("with the book", full.stdout, a.warmup)
         ws_book, cpu_book = memory_line(full.stdout)
         sizes = pages.page_sizes(book, 0, work, (1, 3))
         times, shown_width, shown_shot = [], None, None
-        for run in range(1, a.runs + 1):
+        for run in range(a.warmup + 1, series + 1):
             found = None
             for path in sorted(glob.glob(os.path.join(frames, "run%d-*.bmp" % run))):
                 with Image.open(path) as im:
@@ -306,20 +314,24 @@ def main():
         t_page = statistics.median(ok)
         dpi = 72.0 * shown_width / sizes[1][0]
         walls, peaks = [], []
-        for _ in range(a.runs):
-            r = subprocess.run(["/usr/bin/time", "-f", "%e %M", "mutool", "draw", "-q", "-r", "%.2f" % dpi, "-o",
+        for run in range(series):
+            # Timed here to the microsecond (/usr/bin/time counts wall time in hundredths), its
+            # peak memory from /usr/bin/time; the warm-up draws are not counted either.
+            t0 = time.perf_counter()
+            r = subprocess.run(["/usr/bin/time", "-f", "%M", "mutool", "draw", "-q", "-r", "%.2f" % dpi, "-o",
                                 "/dev/null", book, "1"], capture_output=True, text=True)
-            wall, peak = r.stderr.strip().splitlines()[-1].split()
-            walls.append(float(wall))
-            peaks.append(int(peak) / 1024.0)
-        t_mutool = max(statistics.median(walls), 0.01)  # /usr/bin/time counts in hundredths
+            if run < a.warmup:
+                continue
+            walls.append(time.perf_counter() - t0)
+            peaks.append(int(r.stderr.strip().splitlines()[-1]) / 1024.0)
+        t_mutool = statistics.median(walls)
         peak = statistics.median(peaks)
         load = open("/proc/loadavg").read().split()[:3]
         print()
         print("book: %s (%s), page 1 shown %d px wide: %.1f dpi" % (os.path.basename(book), origin, shown_width, dpi))
         print("load average: %s" % " ".join(load))
-        print("start to empty window %.3f s, start to page %.3f s, mutool draw page 1 %.3f s (medians of %d)"
-              % (t_empty, t_page, t_mutool, a.runs))
+        print("start to empty window %.3f s, start to page %.3f s, mutool draw page 1 %.4f s (medians of %d, "
+              "after %d warm-up starts each)" % (t_empty, t_page, t_mutool, a.runs, a.warmup))
         print("start to page / mutool: %.1f" % (t_page / t_mutool))
         print("(start to page - start to empty window) / mutool: %.1f (target at most 2)" % ((t_page - t_empty) / t_mutool))
         for program, t in bare.items():
