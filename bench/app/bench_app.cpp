@@ -364,9 +364,14 @@ int wmain(int argc, wchar_t** argv) {
           lastChange = at;
         }
         if (f.window && at - lastChange > 3.0) break;
-      } else if (f.window && painted(f.window)) {
-        elapsed = lastChange = elapsedNow();
-        break;
+      } else {
+        // The screen is read as often as in the runs that keep frames, so that the viewer
+        // shares the processors and Wine's server with the same polling in both series.
+        grabber.grab();
+        if (f.window && painted(f.window)) {
+          elapsed = lastChange = elapsedNow();
+          break;
+        }
       }
       Sleep(10);
     }
@@ -394,6 +399,11 @@ int wmain(int argc, wchar_t** argv) {
     if (tracing) printMarks(run + 1, tracePath, start.QuadPart);
     shown.push_back(elapsed);
     fflush(stdout);
+    // Wine's server, the desktop process and the X server tear the closed viewer's windows down
+    // after it has ended; a start at once shares the processors with that work (a start right
+    // after an ended one took up to 1.5 times as long as one a second later). Every run starts
+    // after the same pause, with a file or without.
+    Sleep(1500);
   }
   if (framesDir.empty()) {
     std::sort(shown.begin(), shown.end());
