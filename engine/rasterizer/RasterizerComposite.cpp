@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/core/base/Memory.h"
@@ -706,6 +707,18 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
   // (only rows ahead are looked at); it goes back in stretches of some 64 KB.
   const int discardRows = alphaAfter == FlattenAlpha::givenBack ? std::max(1, 65536 / w) : 0;
   int discardFrom = 0;
+  // Stretches of rows that end as bare paper but whose colours still need writing. Giving the
+  // alpha back, the paper waits for the end: untouched rows above a drawing would otherwise
+  // take their colours' memory while the alpha of the rows below still holds its own, and
+  // the colours and the alpha of a page drawn on a band would be held in full together.
+  std::vector<std::pair<int, int>> paperLater;
+  auto writePaper = [&](int from, int end) {
+    if (packed && greyPaper) {
+      memset(b->row(from), p[0], rowBytes * (size_t)(end - from));
+    } else {
+      for (int r = from; r < end; ++r) fillPaper(b->row(r), rowBytes);
+    }
+  };
   int y = 0;
   while (y < b->height) {
     if (discardRows && y - discardFrom >= discardRows) {
@@ -758,10 +771,10 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
       }
       if (allInUse) {
         // Nothing to write but the alpha.
-      } else if (packed && greyPaper) {
-        memset(b->row(y), p[0], rowBytes * (size_t)(end - y));
+      } else if (discardRows) {
+        paperLater.emplace_back(y, end);
       } else {
-        for (int r = y; r < end; ++r) fillPaper(b->row(r), rowBytes);
+        writePaper(y, end);
       }
       // Rows nothing drew on: their alpha may hold no memory yet, and need not when it is
       // left unspecified.
@@ -889,6 +902,10 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
       if (keepAlpha) memset(a + x, 255, (size_t)(w - x));
     }
     setInk(rowIndex, inkFrom, inkTo);
+  }
+  if (!paperLater.empty()) {
+    b->discardAlphaRows(discardFrom, b->height - 1);
+    for (const auto& run : paperLater) writePaper(run.first, run.second);
   }
   free(inkLine);
   free(clearRow);
