@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include "engine/core/base/Memory.h"
@@ -707,18 +706,6 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
   // (only rows ahead are looked at); it goes back in stretches of some 64 KB.
   const int discardRows = alphaAfter == FlattenAlpha::givenBack ? std::max(1, 65536 / w) : 0;
   int discardFrom = 0;
-  // Stretches of rows that end as bare paper but whose colours still need writing. Giving the
-  // alpha back, the paper waits for the end: untouched rows above a drawing would otherwise
-  // take their colours' memory while the alpha of the rows below still holds its own, and
-  // the colours and the alpha of a page drawn on a band would be held in full together.
-  std::vector<std::pair<int, int>> paperLater;
-  auto writePaper = [&](int from, int end) {
-    if (packed && greyPaper) {
-      memset(b->row(from), p[0], rowBytes * (size_t)(end - from));
-    } else {
-      for (int r = from; r < end; ++r) fillPaper(b->row(r), rowBytes);
-    }
-  };
   int y = 0;
   while (y < b->height) {
     if (discardRows && y - discardFrom >= discardRows) {
@@ -763,18 +750,21 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
       // still pending (their bytes stale) never do.
       bool allInUse = paperUnder;
       for (int r = y; r < end && allInUse; ++r) allInUse = !pending(r) && !owesPaper(r);
+      // Giving the alpha back, these rows wait for their paper until all the alpha has gone
+      // (writePaperLater).
+      const bool later = !allInUse && discardRows && flags;
       if (flags) {
         for (int r = y; r < end; ++r) {
           unpoisonTargetRow(b, r);
-          flags[r] = rasterRowUntouchedPaper;
+          flags[r] = later ? rasterRowPaperLater : rasterRowUntouchedPaper;
         }
       }
-      if (allInUse) {
+      if (allInUse || later) {
         // Nothing to write but the alpha.
-      } else if (discardRows) {
-        paperLater.emplace_back(y, end);
+      } else if (packed && greyPaper) {
+        memset(b->row(y), p[0], rowBytes * (size_t)(end - y));
       } else {
-        writePaper(y, end);
+        for (int r = y; r < end; ++r) fillPaper(b->row(r), rowBytes);
       }
       // Rows nothing drew on: their alpha may hold no memory yet, and need not when it is
       // left unspecified.
@@ -903,13 +893,46 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
     }
     setInk(rowIndex, inkFrom, inkTo);
   }
-  if (!paperLater.empty()) {
+  if (discardRows && flags) {
     b->discardAlphaRows(discardFrom, b->height - 1);
-    for (const auto& run : paperLater) writePaper(run.first, run.second);
+    writePaperLater(b, flags, p, paperRow);
   }
   free(inkLine);
   free(clearRow);
   free(paperRow);
+}
+
+// Rows of bare paper whose colours a flattening that gives the alpha back writes last: untouched
+// rows above a drawing would otherwise take their colours' memory while the alpha of the rows
+// below still holds its own, and a page drawn on a band would hold its colours and that
+// band's alpha in full together.
+void Rasterizer::writePaperLater(RasterBitmap* b, unsigned char* flags, const unsigned char* paper,
+                                 const unsigned char* paperRow) {
+  const int nc = b->mode == mono8 ? 1 : 3;
+  const size_t rowBytes = (size_t)b->width * nc;
+  const bool greyPaper = nc == 1 || (paper[0] == paper[1] && paper[1] == paper[2]);
+  const bool packed = b->rowSize == (int)rowBytes;
+  for (int y = 0; y < b->height;) {
+    if (flags[y] != rasterRowPaperLater) {
+      ++y;
+      continue;
+    }
+    int end = y + 1;
+    while (end < b->height && flags[end] == rasterRowPaperLater) ++end;
+    if (packed && greyPaper) {
+      memset(b->row(y), paper[0], rowBytes * (size_t)(end - y));
+    } else {
+      for (int r = y; r < end; ++r) {
+        if (greyPaper) {
+          memset(b->row(r), paper[0], rowBytes);
+        } else {
+          memcpy(b->row(r), paperRow, rowBytes);
+        }
+      }
+    }
+    for (int r = y; r < end; ++r) flags[r] = rasterRowUntouchedPaper;
+    y = end;
+  }
 }
 
 RasterErrorCode Rasterizer::copyBitmapRegion(RasterBitmap* src, int xSrc, int ySrc, int w, int h) {

@@ -192,7 +192,9 @@ TEST(RasterizerComposite, PendingRowsFlattenAsAPageClearedToThePaper) {
     SCOPED_TRACE(w);
     std::mt19937 rng(7 + (unsigned)mode);
     RasterBitmap reused(w, h, 1, mode, true, true);
-    RasterBitmap dropping(w, h, 1, mode, false, true);
+    // Rows padded to four bytes where the width leaves them short: no block of rows is one
+    // stretch of memory.
+    RasterBitmap dropping(w, h, 4, mode, false, true);
     const int nc = mode == mono8 ? 1 : 3;
     for (int y = 0; y < h; ++y) {
       for (int i = 0; i < w * nc; ++i) reused.row(y)[i] = (unsigned char)rng();
