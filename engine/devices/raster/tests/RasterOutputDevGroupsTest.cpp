@@ -250,6 +250,36 @@ TEST(RasterOutputDevGroupsTest, PagesWithGroupsAndSoftMasks) {
        80,
        50,
        {0, 0, 255}},
+      // A mask group in colour large enough for its alpha to lie in pages of its own, which go
+      // back as the group is flattened onto its backdrop: the mask is as before.
+      {"luminosity mask in colour, large, inside",
+       onePage("/M gs 0 0 1 rg 0 0 300 300 re f", "<< " + gs + " >>", 300, 300,
+               {streamObject("/Type /XObject /Subtype /Form /BBox [0 0 300 300] /Group << /S "
+                             "/Transparency /CS /DeviceRGB >>",
+                             "1 1 1 rg 0 0 150 300 re f 1 0 0 rg 0 0 300 20 re f"),
+                "<< /Type /ExtGState /SMask << /S /Luminosity /G 5 0 R >> >>"}),
+       60,
+       150,
+       {0, 0, 255}},
+      {"luminosity mask in colour, large, outside",
+       onePage("/M gs 0 0 1 rg 0 0 300 300 re f", "<< " + gs + " >>", 300, 300,
+               {streamObject("/Type /XObject /Subtype /Form /BBox [0 0 300 300] /Group << /S "
+                             "/Transparency /CS /DeviceRGB >>",
+                             "1 1 1 rg 0 0 150 300 re f 1 0 0 rg 0 0 300 20 re f"),
+                "<< /Type /ExtGState /SMask << /S /Luminosity /G 5 0 R >> >>"}),
+       240,
+       150,
+       {255, 255, 255}},
+      // Red has a luminosity of 0.3: the fill comes through at that share.
+      {"luminosity mask in colour, large, partly",
+       onePage("/M gs 0 0 1 rg 0 0 300 300 re f", "<< " + gs + " >>", 300, 300,
+               {streamObject("/Type /XObject /Subtype /Form /BBox [0 0 300 300] /Group << /S "
+                             "/Transparency /CS /DeviceRGB >>",
+                             "1 1 1 rg 0 0 150 300 re f 1 0 0 rg 0 0 300 20 re f"),
+                "<< /Type /ExtGState /SMask << /S /Luminosity /G 5 0 R >> >>"}),
+       240,
+       290,
+       {179, 179, 255}},
       // Levels the group's content saves and never restores end with the group: it is still
       // painted at the opacity it was drawn with.
       {"group opacity, unbalanced save",
