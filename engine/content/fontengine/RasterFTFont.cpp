@@ -1,6 +1,7 @@
 #include "engine/content/fontengine/RasterFTFont.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -138,7 +139,8 @@ void RasterFTFont::makeGlyphKey(int code, int x8, int y8, GlyphKey* key) {
 }
 
 RasterFTFont::~RasterFTFont() {
-  for (auto& entry : outlines) FT_Done_Glyph(entry.second);
+  for (auto& entry : outlines) free(entry.second);
+  if (expanded) FT_Done_Glyph(expanded);
 }
 
 void RasterFTFont::dropIdleOutlines() {
@@ -147,9 +149,12 @@ void RasterFTFont::dropIdleOutlines() {
     outlinesUsed = false;
     return;
   }
-  for (auto& entry : outlines) FT_Done_Glyph(entry.second);
+  for (auto& entry : outlines) free(entry.second);
   outlines.clear();
   outlineBytes = 0;
+  if (expanded) FT_Done_Glyph(expanded);
+  expanded = nullptr;
+  expandedPoints = expandedContours = 0;
 }
 
 namespace {
@@ -185,37 +190,111 @@ bool outlineFitsAPage(const FT_Outline* outline) {
   return w * h <= (double)RasterFTFont::maxGlyphPixels;
 }
 
-size_t outlineBytesOf(const FT_Outline& o) {
-  return sizeof(FT_OutlineGlyphRec) + (size_t)o.n_points * (sizeof(FT_Vector) + 1) +
-         (size_t)o.n_contours * sizeof(short);
-}
-
 }  // namespace
 
-FT_Glyph RasterFTFont::loadedOutline(int gid, FT_Int32 flags, bool* kept) {
-  *kept = false;
+// The header, then the points (x, y as 32-bit pairs), the contour ends and the tags.
+struct RasterFTFont::KeptOutline {
+  int nPoints;
+  int nContours;
+  int flags;  // FreeType's outline flags but the owner's
+  int32_t* points() { return (int32_t*)(this + 1); }
+  const int32_t* points() const { return (const int32_t*)(this + 1); }
+  using Contour = std::remove_pointer_t<decltype(FT_Outline::contours)>;
+  Contour* contours() { return (Contour*)(points() + 2 * (size_t)nPoints); }
+  const Contour* contours() const { return (const Contour*)(points() + 2 * (size_t)nPoints); }
+  char* tags() { return (char*)(contours() + nContours); }
+  const char* tags() const { return (const char*)(contours() + nContours); }
+};
+static_assert(sizeof(RasterFTFont::KeptOutline) % sizeof(int32_t) == 0, "points follow the header aligned");
+
+RasterFTFont::KeptOutline* RasterFTFont::keepOutline(const FT_Outline& o, size_t* bytes) {
+  const int n = o.n_points, c = o.n_contours;
+  if (n < 0 || c < 0 || (n && (!o.points || !o.tags)) || (c && !o.contours)) return nullptr;
+  for (int i = 0; i < n; ++i) {
+    if (o.points[i].x < INT32_MIN || o.points[i].x > INT32_MAX || o.points[i].y < INT32_MIN ||
+        o.points[i].y > INT32_MAX)
+      return nullptr;
+  }
+  *bytes = sizeof(KeptOutline) + (size_t)n * (2 * sizeof(int32_t) + 1) + (size_t)c * sizeof(KeptOutline::Contour);
+  KeptOutline* k = (KeptOutline*)malloc(*bytes);
+  if (!k) return nullptr;
+  k->nPoints = n;
+  k->nContours = c;
+  k->flags = o.flags & ~FT_OUTLINE_OWNER;
+  int32_t* xy = k->points();
+  for (int i = 0; i < n; ++i) {
+    xy[2 * i] = (int32_t)o.points[i].x;
+    xy[2 * i + 1] = (int32_t)o.points[i].y;
+  }
+  if (c) memcpy(k->contours(), o.contours, (size_t)c * sizeof(KeptOutline::Contour));
+  if (n) memcpy(k->tags(), o.tags, (size_t)n);
+  return k;
+}
+
+bool RasterFTFont::expandOutline(FT_Library library, const KeptOutline* k, FT_Glyph* glyph, int* pointRoom,
+                                 int* contourRoom) {
+  if (!*glyph) {
+    if (FT_New_Glyph(library, FT_GLYPH_FORMAT_OUTLINE, glyph) != 0) {
+      *glyph = nullptr;
+      return false;
+    }
+    *pointRoom = *contourRoom = 0;
+  }
+  FT_Outline& o = ((FT_OutlineGlyph)*glyph)->outline;
+  if (k->nPoints > *pointRoom || k->nContours > *contourRoom) {
+    FT_Outline_Done(library, &o);
+    memset(&o, 0, sizeof o);
+    *pointRoom = *contourRoom = 0;
+    if (FT_Outline_New(library, (FT_UInt)k->nPoints, k->nContours, &o) != 0) {
+      FT_Done_Glyph(*glyph);
+      *glyph = nullptr;
+      return false;
+    }
+    *pointRoom = k->nPoints;
+    *contourRoom = k->nContours;
+  }
+  o.n_points = (decltype(o.n_points))k->nPoints;
+  o.n_contours = (decltype(o.n_contours))k->nContours;
+  const int32_t* xy = k->points();
+  for (int i = 0; i < k->nPoints; ++i) {
+    o.points[i].x = xy[2 * i];
+    o.points[i].y = xy[2 * i + 1];
+  }
+  if (k->nContours) memcpy(o.contours, k->contours(), (size_t)k->nContours * sizeof(KeptOutline::Contour));
+  if (k->nPoints) memcpy(o.tags, k->tags(), (size_t)k->nPoints);
+  o.flags = k->flags | FT_OUTLINE_OWNER;
+  return true;
+}
+
+FT_Glyph RasterFTFont::loadedOutline(int gid, FT_Int32 flags, bool* owned) {
+  FT_Library library = ((RasterFTFontFile*)fontFile)->engine->library;
+  *owned = false;
   outlinesUsed = true;
   auto found = outlines.find(gid);
-  if (found != outlines.end()) {
-    *kept = true;
-    return found->second;
-  }
+  if (found != outlines.end())
+    return expandOutline(library, found->second, &expanded, &expandedPoints, &expandedContours) ? expanded
+                                                                                                  : nullptr;
   FT_Face face = ((RasterFTFontFile*)fontFile)->face;
   FT_Set_Transform(face, &ftMatrix, nullptr);
   if (FT_Load_Glyph(face, (FT_UInt)gid, flags) != 0) return nullptr;
   if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return nullptr;
+  size_t bytes = 0;
+  KeptOutline* kept = keepOutline(face->glyph->outline, &bytes);
+  if (kept && bytes <= maxOutlineBytes) {
+    if (outlineBytes + bytes > maxOutlineBytes) {
+      for (auto& entry : outlines) free(entry.second);
+      outlines.clear();
+      outlineBytes = 0;
+    }
+    outlines.emplace(gid, kept);
+    outlineBytes += bytes;
+    return expandOutline(library, kept, &expanded, &expandedPoints, &expandedContours) ? expanded : nullptr;
+  }
+  free(kept);
+  // Too large to keep: a glyph of its own for the caller.
   FT_Glyph glyph;
   if (FT_Get_Glyph(face->glyph, &glyph) != 0) return nullptr;
-  const size_t bytes = outlineBytesOf(((FT_OutlineGlyph)glyph)->outline);
-  if (bytes > maxOutlineBytes) return glyph;
-  if (outlineBytes + bytes > maxOutlineBytes) {
-    for (auto& entry : outlines) FT_Done_Glyph(entry.second);
-    outlines.clear();
-    outlineBytes = 0;
-  }
-  outlines.emplace(gid, glyph);
-  outlineBytes += bytes;
-  *kept = true;
+  *owned = true;
   return glyph;
 }
 
@@ -237,8 +316,8 @@ bool RasterFTFont::makeGlyph(int code, int x8, int y8, GlyphBitmap* bitmap) {
     flags |= FT_LOAD_TARGET_LIGHT;
   }
   const FT_Render_Mode mode = antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO;
-  bool kept;
-  FT_Glyph outline = loadedOutline(gid, flags, &kept);
+  bool owned;
+  FT_Glyph outline = loadedOutline(gid, flags, &owned);
   if (outline) {
     // FreeType moves a loaded outline by the transform's offset after hinting it, and so
     // does the conversion below, in the same whole 26.6 units: the same bitmap as a load at
@@ -250,7 +329,7 @@ bool RasterFTFont::makeGlyph(int code, int x8, int y8, GlyphBitmap* bitmap) {
       ok = copyGlyphBitmap(rendered->bitmap, rendered->left, rendered->top, antialias, bitmap);
       FT_Done_Glyph(image);
     }
-    if (!kept) FT_Done_Glyph(outline);
+    if (owned) FT_Done_Glyph(outline);
     return ok;
   }
   // A glyph that loads as something other than an outline is loaded at its offset.

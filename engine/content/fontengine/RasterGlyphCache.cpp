@@ -1,5 +1,6 @@
 #include "engine/content/fontengine/RasterGlyphCache.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,13 +10,20 @@
 
 static_assert(sizeof(GlyphKey) == 60, "glyph keys are compared byte for byte");
 
+// One block: the entry and then its pixels, so that a glyph costs one allocation and one
+// header (a CJK document holds ten thousand of them, mostly of a few hundred bytes).
 struct RasterGlyphCache::Entry {
-  GlyphBitmap bitmap;
   Entry* prev;  // more recent
   Entry* next;  // less recent
-  GlyphKey key;
   uint64_t hash;
+  GlyphKey key;
+  int32_t x, y, w, h;
+  unsigned char antialias;
+  unsigned char pixels[1];  // the first of the bitmap's bytes
+
+  long long byteCount() const { return (long long)(antialias ? w : (w + 7) / 8) * h; }
 };
+
 
 namespace {
 // Keys differ mostly in the code and the fractions at the end, which must reach every bit of
@@ -96,9 +104,9 @@ struct RasterGlyphCache::Table {
   }
 };
 
-// What an entry costs beyond its pixels: the entry itself, the allocation headers of the entry
-// and of its pixels, and its share of the table's slots (between one and three of them).
-const int RasterGlyphCache::entryOverhead = (int)(sizeof(Entry) + 2 * 16 + 2 * sizeof(Table::Slot));
+// What an entry costs beyond its pixels: the entry's head, the allocation's header and its
+// rounding, and its share of the table's slots (between one and three of them).
+const int RasterGlyphCache::entryOverhead = (int)(offsetof(Entry, pixels) + 16 + 2 * sizeof(Table::Slot));
 
 RasterGlyphCache::RasterGlyphCache(int byteBudget)
     : mostRecent(nullptr), leastRecent(nullptr), entries(new Table()), byteBudget(byteBudget), bytesUsed(0) {}
@@ -139,10 +147,14 @@ bool RasterGlyphCache::lookup(const GlyphKey& key, GlyphBitmap* bitmap) {
     unlink(e);
     pushFront(e);
   }
-  *bitmap = e->bitmap;
-  long long n = e->bitmap.byteCount();
+  bitmap->x = e->x;
+  bitmap->y = e->y;
+  bitmap->w = e->w;
+  bitmap->h = e->h;
+  bitmap->antialias = e->antialias;
+  long long n = e->byteCount();
   bitmap->data = (unsigned char*)memAlloc((int)n);
-  if (n > 0) memcpy(bitmap->data, e->bitmap.data, (size_t)n);
+  if (n > 0) memcpy(bitmap->data, e->pixels, (size_t)n);
   bitmap->freeData = 1;
   return true;
 }
@@ -153,13 +165,16 @@ void RasterGlyphCache::add(const GlyphKey& key, const GlyphBitmap& bitmap) {
   const uint64_t h = hashKey(key);
   OsLockGuard guard(&lock);
   if (entries->find(key, h)) return;
-  Entry* e = new Entry();
+  Entry* e = (Entry*)memAlloc((int)(offsetof(Entry, pixels) + n));
+  e->prev = e->next = nullptr;
   e->hash = h;
-  e->bitmap = bitmap;
-  e->bitmap.data = (unsigned char*)memAlloc((int)n);
-  if (n > 0) memcpy(e->bitmap.data, bitmap.data, (size_t)n);
-  e->bitmap.freeData = 0;
   e->key = key;
+  e->x = bitmap.x;
+  e->y = bitmap.y;
+  e->w = bitmap.w;
+  e->h = bitmap.h;
+  e->antialias = bitmap.antialias ? 1 : 0;
+  if (n > 0) memcpy(e->pixels, bitmap.data, (size_t)n);
   entries->insert(e);
   bytesUsed += n + entryOverhead;
   pushFront(e);
@@ -170,10 +185,9 @@ void RasterGlyphCache::evict() {
   while (entries->count > 1 && byteBudget > 0 && byteBudget < bytesUsed) {
     Entry* e = leastRecent;
     unlink(e);
-    bytesUsed -= e->bitmap.byteCount() + entryOverhead;
+    bytesUsed -= e->byteCount() + entryOverhead;
     entries->erase(e);
-    free(e->bitmap.data);
-    delete e;
+    free(e);
   }
 }
 
@@ -181,8 +195,7 @@ void RasterGlyphCache::clear() {
   OsLockGuard guard(&lock);
   for (Entry* e = mostRecent; e;) {
     Entry* next = e->next;
-    free(e->bitmap.data);
-    delete e;
+    free(e);
     e = next;
   }
   mostRecent = leastRecent = nullptr;

@@ -24,7 +24,9 @@ struct GlyphKey {
 // own lock and calls nothing else while holding it.
 class RasterGlyphCache {
 public:
-  static constexpr int defaultBudget = 0x400000;
+  // 3.625 MB: some ten thousand glyphs of a CJK manual at 150 dpi (a few hundred bytes each
+  // with their entry), the working set of a page and the pages around it.
+  static constexpr int defaultBudget = 0x3A0000;
   // What the budget counts for an entry besides its pixels.
   static const int entryOverhead;
 

@@ -111,7 +111,10 @@ void RasterOutputDev::beginGroup(GfxGraphicsState* state, const double* bbox,
     if (!pageBudget.charge(bytes)) bytes = 0;
   }
   frame->bytes = bytes;
-  frame->groupBitmap = new RasterBitmap(w, h, rowPad, colorMode, true, topDownRows);
+  // The alpha as a plane of its own pages: a luminosity mask gives it back as the group is
+  // flattened, before the mask takes its own memory.
+  frame->groupBitmap = new RasterBitmap(w, h, rowPad, colorMode, false, topDownRows);
+  frame->groupBitmap->makeAlphaPlane();
   bitmap = frame->groupBitmap;
   rasterizer = makeRasterizer(bitmap, frame->replacedRasterizer->state->screen, cancel);
   frame->groupRasterizer = rasterizer;
@@ -189,7 +192,7 @@ void RasterOutputDev::setSoftMask(GfxGraphicsState*, const double*, bool alpha, 
     if (!alpha && g->mode != mono1) {
       // Flatten the group onto its backdrop colour.
       Rasterizer* temp = makeRasterizer(g, rasterizer->state->screen, cancel);
-      temp->compositeOverPaper(backdrop);
+      temp->compositeOverPaper(backdrop, Rasterizer::FlattenAlpha::givenBack);
       delete temp;
     }
     unsigned char table[256];

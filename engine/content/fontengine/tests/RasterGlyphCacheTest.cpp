@@ -47,9 +47,9 @@ TEST(RasterGlyphCache, LookupGivesAnOwnedCopy) {
 }
 
 TEST(RasterGlyphCache, EvictsTheLeastRecentlyUsedAtTheBudget) {
-  RasterGlyphCache cache;  // 4 MB
+  RasterGlyphCache cache;  // the default budget
   std::vector<unsigned char> pixels;
-  const int side = 256;  // 64 KB a glyph: 63 fit with their overhead
+  const int side = 256;  // 64 KB a glyph: some fifty fit with their overhead
   const int perGlyph = side * side + RasterGlyphCache::entryOverhead;
   int fit = RasterGlyphCache::defaultBudget / perGlyph;
   for (int code = 0; code < fit; ++code)

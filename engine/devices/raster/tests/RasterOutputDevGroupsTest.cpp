@@ -184,6 +184,14 @@ TEST(RasterOutputDevGroupsTest, GroupBeyondTheByteBudgetIsSkippedWithAReport) {
 TEST(RasterOutputDevGroupsTest, PagesWithGroupsAndSoftMasks) {
   const std::string half = "/ExtGState << /Half << /ca 0.5 >> >>";
   const std::string gs = "/ExtGState << /Half << /ca 0.5 >> /M 6 0 R >>";
+  // A mask group in colour large enough for its alpha to lie in pages of its own, which go back
+  // as the group is flattened onto its backdrop: white on the left half, red along the bottom.
+  const std::string largeColourMask =
+      onePage("/M gs 0 0 1 rg 0 0 300 300 re f", "<< " + gs + " >>", 300, 300,
+              {streamObject("/Type /XObject /Subtype /Form /BBox [0 0 300 300] /Group << /S "
+                            "/Transparency /CS /DeviceRGB >>",
+                            "1 1 1 rg 0 0 150 300 re f 1 0 0 rg 0 0 300 20 re f"),
+               "<< /Type /ExtGState /SMask << /S /Luminosity /G 5 0 R >> >>"});
   struct Case {
     const char* name;
     std::string pdf;
@@ -250,6 +258,23 @@ TEST(RasterOutputDevGroupsTest, PagesWithGroupsAndSoftMasks) {
        80,
        50,
        {0, 0, 255}},
+      // The large colour mask lets the fill through where it is white, not where it is black.
+      {"luminosity mask in colour, large, inside",
+       largeColourMask,
+       60,
+       150,
+       {0, 0, 255}},
+      {"luminosity mask in colour, large, outside",
+       largeColourMask,
+       240,
+       150,
+       {255, 255, 255}},
+      // Red has a luminosity of 0.3: the fill comes through at that share.
+      {"luminosity mask in colour, large, partly",
+       largeColourMask,
+       240,
+       290,
+       {179, 179, 255}},
       // Levels the group's content saves and never restores end with the group: it is still
       // painted at the opacity it was drawn with.
       {"group opacity, unbalanced save",
