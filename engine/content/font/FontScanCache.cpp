@@ -2,13 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/EngineFiles.h"
-#include "engine/core/base/EnginePaths.h"
+#include "engine/core/base/ParsedFileCache.h"
 #include "platform/os/TempFile.h"
 
 namespace {
@@ -242,27 +240,10 @@ void FontScanCache::save() {
 }
 
 bool FontScanCache::fileStamp(const char* path, long long* size, long long* time) {
-  std::error_code error;
-  std::filesystem::path file{std::u8string((const char8_t*)path)};
-  auto bytes = std::filesystem::file_size(file, error);
-  if (error) return false;
-  auto written = std::filesystem::last_write_time(file, error);
-  if (error) return false;
-  *size = (long long)bytes;
-  *time = (long long)written.time_since_epoch().count();
-  return true;
+  return ParsedFileCache::stampOf(path, size, time);
 }
 
 std::string FontScanCache::defaultFile() {
-  char folder[1025];
-  std::string dir;
-  if (tempDirPath[0]) {
-    dir = tempDirPath;
-  } else if (osSystemTempDir(folder, (int)sizeof folder) > 0) {
-    dir = folder;
-  }
-  if (dir.empty()) return dir;
-  char last = dir.back();
-  if (last != '/' && last != '\\') dir += '/';
-  return dir + "kaviro-font-scan.cache";
+  std::string dir = ParsedFileCache::folder();
+  return dir.empty() ? dir : dir + "kaviro-font-scan.cache";
 }
