@@ -3,12 +3,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/EngineFiles.h"
 #include "engine/core/base/EnginePaths.h"
+#include "platform/os/File.h"
 #include "platform/os/TempFile.h"
 
 namespace ParsedFileCache {
@@ -73,17 +72,7 @@ uint64_t checksum(const std::string& data) {
 
 }  // namespace
 
-bool stampOf(const char* path, long long* size, long long* time) {
-  std::error_code error;
-  std::filesystem::path file{std::u8string((const char8_t*)path)};
-  auto bytes = std::filesystem::file_size(file, error);
-  if (error) return false;
-  auto written = std::filesystem::last_write_time(file, error);
-  if (error) return false;
-  *size = (long long)bytes;
-  *time = (long long)written.time_since_epoch().count();
-  return true;
-}
+bool stampOf(const char* path, long long* size, long long* time) { return osFileStamp(path, size, time); }
 
 bool sourceOf(const std::string& path, Source* source) {
   source->path = path;

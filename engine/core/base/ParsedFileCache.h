@@ -23,7 +23,8 @@ constexpr long long maxPayloadBytes = 16 << 20;
 // an entry, and the entries of small passing files would only pile up in the folder.
 constexpr long long minSourceBytes = 16 << 10;
 
-// The size and modification time of a file; false when it cannot be read.
+// The size and modification time of a regular file (one query to the system); false when it
+// cannot be read.
 bool stampOf(const char* path, long long* size, long long* time);
 // The source as it is now; false when the file cannot be read.
 bool sourceOf(const std::string& path, Source* source);
