@@ -494,6 +494,60 @@ std::vector<unsigned char> fontAround(const std::vector<unsigned char>& cmap, un
 }
 }  // namespace
 
+namespace {
+// The answer FreeType would give from a format 12 subtable it takes as the face's charmap:
+// the subtable of the last (3,10) or (0,4) record (FreeType picks the last full-Unicode
+// charmap that passes its checks), read and looked up here without the rest of the table.
+// 1 or 0; -1 when that record is not a format 12 subtable that passes FreeType's checks (or
+// reads as anything unusual), and FreeType is to answer.
+int format12Coverage(File& file, const Table& cmap, unsigned glyphs, const unsigned* sample, int count) {
+  unsigned char header[4];
+  if (cmap.length < 4 || !file.read(cmap.offset, header, 4)) return -1;
+  unsigned records = u16(header + 2);
+  if (4 + 8ull * records > cmap.length) return -1;
+  std::vector<unsigned char> list(8 * (size_t)records);
+  if (!file.read((unsigned long long)cmap.offset + 4, list.data(), list.size())) return -1;
+  uint32_t at = 0;
+  for (unsigned i = records; i-- > 0 && !at;) {
+    const unsigned char* r = list.data() + 8 * i;
+    unsigned platform = u16(r), encoding = u16(r + 2);
+    if ((platform == 3 && encoding == 10) || (platform == 0 && encoding == 4)) at = u32(r + 4);
+  }
+  // FreeType keeps no subtable that starts within 16 bytes of the table's end as format 12.
+  if (!at || at > cmap.length || cmap.length - at < 16) return -1;
+  unsigned char sub[16];
+  if (!file.read((unsigned long long)cmap.offset + at, sub, 16) || u16(sub) != 12) return -1;
+  uint32_t length = u32(sub + 4), groups = u32(sub + 12);
+  if (length < 16 || length > cmap.length - at || groups > (length - 16) / 12) return -1;
+  std::vector<unsigned char> g(12 * (size_t)groups);
+  if (!file.read((unsigned long long)cmap.offset + at + 16, g.data(), g.size())) return -1;
+  // Groups in rising order without overlap, none whose glyph ids run past 32 bits.
+  for (uint32_t n = 0; n < groups; ++n) {
+    const unsigned char* p = g.data() + 12 * (size_t)n;
+    uint32_t start = u32(p), end = u32(p + 4), first = u32(p + 8);
+    if (start > end || (n > 0 && start <= u32(p - 8)) || (uint64_t)first + (end - start) > 0xFFFFFFFFull) return -1;
+  }
+  for (int i = 0; i < count; ++i) {
+    uint32_t c = sample[i];
+    uint32_t lo = 0, hi = groups, glyph = 0;
+    while (lo < hi) {
+      uint32_t mid = (lo + hi) / 2;
+      const unsigned char* p = g.data() + 12 * (size_t)mid;
+      if (c < u32(p)) {
+        hi = mid;
+      } else if (c > u32(p + 4)) {
+        lo = mid + 1;
+      } else {
+        glyph = u32(p + 8) + (c - u32(p));
+        break;
+      }
+    }
+    if (glyph == 0 || glyph >= glyphs) return 0;
+  }
+  return 1;
+}
+}  // namespace
+
 int sfntCoversText(FT_Library library, const char* path, int faceIndex, const unsigned* sample, int count) {
   File file(path);
   uint32_t at = 0, format = 0;
@@ -511,6 +565,10 @@ int sfntCoversText(FT_Library library, const char* path, int faceIndex, const un
   unsigned glyphs = 0;
   if (!file.read(maxp->offset, m, 6) || !cffGlyphCount(file, *cff, &glyphs) || glyphs == 0 || glyphs != u16(m + 4))
     return -1;
+  // The charmap of CJK faces: a few thousand groups read, where the whole table (its
+  // variation sequences and older subtables included) would be checked by FreeType.
+  int direct = format12Coverage(file, *cmap, glyphs, sample, count);
+  if (direct >= 0) return direct;
   std::vector<unsigned char> cmapBytes(cmap->length);
   if (!file.read(cmap->offset, cmapBytes.data(), cmapBytes.size())) return -1;
   std::vector<unsigned char> font = fontAround(cmapBytes, glyphs);
