@@ -15,11 +15,11 @@ const char header[] = "kaviro font scan 3\n";
 
 std::string hexOf(const std::string& text) {
   static const char digits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size() * 2);
+  std::string out(text.size() * 2, '\0');
+  char* to = out.data();
   for (unsigned char c : text) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
+    *to++ = digits[c >> 4];
+    *to++ = digits[c & 15];
   }
   return out;
 }
