@@ -71,6 +71,8 @@ const unsigned char rasterRowDeferredInk = 4;
 // and its alpha is 255 in effect, the plane's bytes of it having gone back to the system
 // until something draws there again.
 const unsigned char rasterRowOpaque = 5;
+// Only inside compositeOverPaper: bare paper whose colours are written at its end.
+const unsigned char rasterRowPaperLater = 6;
 
 // Columns x0..x1 of a row whose pixels above alpha 0 are of colour ink (the target's byte
 // order). Spans of one row that differ in colour never share a column.
@@ -429,6 +431,8 @@ public:
 private:
   void init(int vectorAntialias);
   void readyPendingRow(int y);
+  static void writePaperLater(RasterBitmap* b, unsigned char* flags, const unsigned char* paper,
+                              const unsigned char* paperRow);
   // A pending row about to take deferred ink: its alpha cleared, its colours left as they are
   // and the columns that still owe the paper kept in pendingRowInk (see deferredInk).
   void openDeferredRow(int y);

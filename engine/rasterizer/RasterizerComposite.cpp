@@ -750,13 +750,16 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
       // still pending (their bytes stale) never do.
       bool allInUse = paperUnder;
       for (int r = y; r < end && allInUse; ++r) allInUse = !pending(r) && !owesPaper(r);
+      // Giving the alpha back, these rows wait for their paper until all the alpha has gone
+      // (writePaperLater).
+      const bool later = !allInUse && discardRows && flags;
       if (flags) {
         for (int r = y; r < end; ++r) {
           unpoisonTargetRow(b, r);
-          flags[r] = rasterRowUntouchedPaper;
+          flags[r] = later ? rasterRowPaperLater : rasterRowUntouchedPaper;
         }
       }
-      if (allInUse) {
+      if (allInUse || later) {
         // Nothing to write but the alpha.
       } else if (packed && greyPaper) {
         memset(b->row(y), p[0], rowBytes * (size_t)(end - y));
@@ -890,9 +893,46 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
     }
     setInk(rowIndex, inkFrom, inkTo);
   }
+  if (discardRows && flags) {
+    b->discardAlphaRows(discardFrom, b->height - 1);
+    writePaperLater(b, flags, p, paperRow);
+  }
   free(inkLine);
   free(clearRow);
   free(paperRow);
+}
+
+// Rows of bare paper whose colours a flattening that gives the alpha back writes last: untouched
+// rows above a drawing would otherwise take their colours' memory while the alpha of the rows
+// below still holds its own, and a page drawn on a band would hold its colours and that
+// band's alpha in full together.
+void Rasterizer::writePaperLater(RasterBitmap* b, unsigned char* flags, const unsigned char* paper,
+                                 const unsigned char* paperRow) {
+  const int nc = b->mode == mono8 ? 1 : 3;
+  const size_t rowBytes = (size_t)b->width * nc;
+  const bool greyPaper = nc == 1 || (paper[0] == paper[1] && paper[1] == paper[2]);
+  const bool packed = b->rowSize == (int)rowBytes;
+  for (int y = 0; y < b->height;) {
+    if (flags[y] != rasterRowPaperLater) {
+      ++y;
+      continue;
+    }
+    int end = y + 1;
+    while (end < b->height && flags[end] == rasterRowPaperLater) ++end;
+    if (packed && greyPaper) {
+      memset(b->row(y), paper[0], rowBytes * (size_t)(end - y));
+    } else {
+      for (int r = y; r < end; ++r) {
+        if (greyPaper) {
+          memset(b->row(r), paper[0], rowBytes);
+        } else {
+          memcpy(b->row(r), paperRow, rowBytes);
+        }
+      }
+    }
+    for (int r = y; r < end; ++r) flags[r] = rasterRowUntouchedPaper;
+    y = end;
+  }
 }
 
 RasterErrorCode Rasterizer::copyBitmapRegion(RasterBitmap* src, int xSrc, int ySrc, int w, int h) {

@@ -141,6 +141,17 @@ RasterFTFont::~RasterFTFont() {
   for (auto& entry : outlines) FT_Done_Glyph(entry.second);
 }
 
+void RasterFTFont::dropIdleOutlines() {
+  OsLockGuard guard(&((RasterFTFontFile*)fontFile)->engine->lock);
+  if (outlinesUsed) {
+    outlinesUsed = false;
+    return;
+  }
+  for (auto& entry : outlines) FT_Done_Glyph(entry.second);
+  outlines.clear();
+  outlineBytes = 0;
+}
+
 namespace {
 
 // The rendered bitmap of a glyph (rows top down) into bitmap, with its origin at (left, top)
@@ -183,6 +194,7 @@ size_t outlineBytesOf(const FT_Outline& o) {
 
 FT_Glyph RasterFTFont::loadedOutline(int gid, FT_Int32 flags, bool* kept) {
   *kept = false;
+  outlinesUsed = true;
   auto found = outlines.find(gid);
   if (found != outlines.end()) {
     *kept = true;

@@ -22,6 +22,9 @@ public:
   bool makeGlyph(int code, int x8, int y8, GlyphBitmap* bitmap) override;
   RasterVectorPath* getGlyphPath(int code) override;
   bool hasGlyph(int code) override;
+  // Takes the back end's lock.
+  void dropIdleOutlines() override;
+  size_t keptOutlineBytes() const { return outlineBytes; }
 
   // Glyphs whose rendered box would exceed this many pixels are not rendered.
   static constexpr long long maxGlyphPixels = 1LL << 26;
@@ -33,7 +36,8 @@ public:
 
   // The outlines FreeType loaded (hinted and transformed, at no offset), by glyph id: the
   // quarter-pixel positions of a glyph are that outline moved, so each is loaded and hinted
-  // once. At most maxOutlineBytes of them are kept.
+  // once. At most maxOutlineBytes of them are kept, and only while pages use them (see
+  // RasterFontManager::dropIdleOutlines).
   static constexpr size_t maxOutlineBytes = 128 * 1024;
 
 private:
@@ -44,4 +48,5 @@ private:
 
   std::unordered_map<int, FT_Glyph> outlines;
   size_t outlineBytes = 0;
+  bool outlinesUsed = false;  // since the last dropIdleOutlines
 };

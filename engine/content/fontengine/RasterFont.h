@@ -38,6 +38,9 @@ public:
   // The glyph's outline in text space, or null.
   virtual RasterVectorPath* getGlyphPath(int code) = 0;
   virtual bool hasGlyph(int code) { return false; }
+  // Lets go of what the font keeps to render further glyphs quickly (see RasterFTFont) when
+  // nothing used it since the last call; with the manager's lock held.
+  virtual void dropIdleOutlines() {}
 
   bool hasGlyphImages() override { return glyphCache != nullptr; }
   void glyphBounds(int* xMinOut, int* yMinOut, int* xMaxOut, int* yMaxOut) override;

@@ -52,6 +52,13 @@ void RasterFontManager::release() {
   if (last) delete this;
 }
 
+void RasterFontManager::dropIdleOutlines() {
+  OsLockGuard guard(&lock);
+  for (RasterFont* font : fonts) {
+    if (font) font->dropIdleOutlines();
+  }
+}
+
 void RasterFontManager::pushFile(RasterFontFile* file) {
   if (files[fileCacheSize - 1]) files[fileCacheSize - 1]->decRef();
   memmove(files + 1, files, (fileCacheSize - 1) * sizeof files[0]);

@@ -16,7 +16,8 @@ struct RasterFontFileKey;
 //
 // The devices hold `lock` around getFontFile, the loaders, makeFont and releaseFont; those
 // operations assume it is held. Glyph rendering takes the back end's lock and the glyph
-// cache its own; no operation holds two of the three.
+// cache its own; only dropIdleOutlines holds two of the three (the manager's, then the back
+// end's, an order no other operation takes them in).
 class RasterFontManager {
 public:
   static constexpr int fontCacheSize = 64;
@@ -57,6 +58,13 @@ public:
   void releaseFont(RasterFont* font);
   // Drops a reference the caller holds on a file; with the lock held.
   void releaseFontFile(RasterFontFile* file);
+
+  // Fonts that drew nothing since the last call let go of the outlines they keep for the
+  // quarter-pixel positions of their glyphs (the glyph cache holds the bitmaps): called at a
+  // page's end, so that a document whose every page brings fonts of its own does not keep
+  // each one's outlines to the end, while fonts page after page use keep theirs. Takes the
+  // lock.
+  void dropIdleOutlines();
 
   RasterFTFontManager* getEngine() { return engine; }
   RasterGlyphCache* getGlyphCache() { return glyphCache; }

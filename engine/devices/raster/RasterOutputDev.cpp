@@ -239,6 +239,7 @@ void RasterOutputDev::endPage() {
   paperPending = false;
   // The drawing's cancel object may not outlive its page.
   rasterizer->cancel = nullptr;
+  if (fontManager) fontManager->dropIdleOutlines();
 }
 
 const RasterBitmap* RasterOutputDev::getBitmap() {

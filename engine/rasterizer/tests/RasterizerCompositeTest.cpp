@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/rasterizer/RasterBitmap.h"
@@ -189,7 +192,9 @@ TEST(RasterizerComposite, PendingRowsFlattenAsAPageClearedToThePaper) {
     SCOPED_TRACE(w);
     std::mt19937 rng(7 + (unsigned)mode);
     RasterBitmap reused(w, h, 1, mode, true, true);
-    RasterBitmap dropping(w, h, 1, mode, false, true);
+    // Rows padded to four bytes where the width leaves them short: no block of rows is one
+    // stretch of memory.
+    RasterBitmap dropping(w, h, 4, mode, false, true);
     const int nc = mode == mono8 ? 1 : 3;
     for (int y = 0; y < h; ++y) {
       for (int i = 0; i < w * nc; ++i) reused.row(y)[i] = (unsigned char)rng();
@@ -301,6 +306,70 @@ TEST(RasterizerComposite, PendingRowsFlattenAsAPageClearedToThePaper) {
     }
   }
 }
+
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+namespace {
+// The process's resident and peak resident memory in KB (after resetPeak, the peak starts
+// again from what is resident).
+long statusKb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, strlen(field), field) == 0) return atol(line.c_str() + strlen(field));
+  }
+  return -1;
+}
+bool resetPeak() {
+  std::ofstream out("/proc/self/clear_refs");
+  out << "5";
+  out.flush();
+  return (bool)out;
+}
+}  // namespace
+
+// A first page drawn on its lower half only: when the flattening gives the alpha back, the
+// drawn rows' alpha goes before the untouched rows above take their colours' memory, so the
+// page never holds its colours in full beside the alpha of the drawing.
+TEST(RasterizerComposite, GivingTheAlphaBackPrecedesThePaperOfUntouchedRows) {
+  const int w = 2048, h = 2048;  // 12 MB of colours, 4 MB of alpha
+  const RasterPixelColor paper = {255, 255, 255};
+  RasterBitmap page(w, h, 1, rgb8, false, true);
+  page.makeAlphaPlane();
+  std::vector<unsigned char> flags((size_t)h, rasterRowUntouched);
+  std::vector<RasterRowSpan> ink((size_t)h, RasterRowSpan{0, w - 1});
+  Rasterizer r(&page, false, (const RasterHalftoneParams*)nullptr, nullptr);
+  r.setPendingRows(flags.data(), &paper, ink.data());
+  for (int y = h / 2; y < h; ++y) {
+    r.readyRow(y);
+    // Half covered, half of that partly: neither clear nor opaque.
+    memset(page.alpha + (size_t)y * w, 255, w / 4);
+    memset(page.alpha + (size_t)y * w + w / 4, 128, w / 4);
+    memset(page.row(y), 0, (size_t)w * 3 / 2);
+  }
+  {
+    // Huge pages on every large block take memory 2 MB at a time: no stretch goes back.
+    std::ifstream thp("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string mode;
+    std::getline(thp, mode);
+    if (mode.find("[always]") != std::string::npos) GTEST_SKIP() << "transparent huge pages always on";
+  }
+  if (!resetPeak()) GTEST_SKIP() << "no /proc/self/clear_refs";
+  const long before = statusKb("VmRSS:");
+  r.compositeOverPaper(paper, Rasterizer::FlattenAlpha::givenBack);
+  const long peak = statusKb("VmHWM:");
+  ASSERT_GT(before, 0);
+  // The upper half's colours are new memory (6 MB), which the lower half's alpha (2 MB) has
+  // made room for by then; holding both would peak the whole 6 MB above.
+  const long upperColorsKb = (long)w * 3 * (h / 2) / 1024, lowerAlphaKb = (long)w * (h / 2) / 1024;
+  EXPECT_LT(peak - before, upperColorsKb - lowerAlphaKb / 2);
+  for (int y : {0, h / 2 - 1}) EXPECT_EQ(page.row(y)[3 * (w - 1)], 255) << "row " << y;
+  const unsigned char* drawn = page.row(h - 1);
+  EXPECT_EQ(drawn[0], 0);
+  EXPECT_EQ(drawn[3 * (w / 4)], 127);  // half ink over white
+  EXPECT_EQ(drawn[3 * (w - 1)], 255);
+  page.setAlphaPlaneAside();
+}
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 TEST(RasterizerCompositeDeathTest, APendingRowIsPoisonedUnderTheSanitizer) {

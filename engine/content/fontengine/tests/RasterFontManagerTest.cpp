@@ -355,6 +355,57 @@ TEST(RasterFontManager, EveryPositionOfAGlyphEqualsFreeTypeLoadingItThere) {
   }
 }
 
+// Fonts keep the outlines of their glyphs for further positions while pages use them; a page's
+// end lets go of those of fonts that drew nothing since the previous one, and a font whose
+// outlines went draws as before.
+TEST(RasterFontManager, FontsIdleForAPageLetTheirOutlinesGo) {
+  REQUIRE_FONT(trueType, dejaVu);
+  const Bytes program = readBytes(trueType);
+  ManagerHandle manager;
+  RasterFontFile* file;
+  RasterFTFont* fonts[2];
+  {
+    OsLockGuard guard(&manager->lock);
+    file = manager->loadTrueTypeFont(makeKey(9), new ByteString(trueType.c_str()), 0, false, nullptr, 0);
+    ASSERT_TRUE(file);
+    const double small[4] = {10, 0, 0, 10}, large[4] = {14, 0, 0, 14};
+    fonts[0] = (RasterFTFont*)manager->makeFont(file, small, flipY);
+    fonts[1] = (RasterFTFont*)manager->makeFont(file, large, flipY);
+  }
+  RasterFTFontFile* ftFile = (RasterFTFontFile*)file;
+  auto draw = [&](RasterFTFont* font, int code, int x8) {
+    const int gid = ftFile->mapCodeToGid(code);
+    const Reference want = renderDirect(program, gid, font->ftMatrix, x8, true, FT_LOAD_TARGET_LIGHT, 0);
+    GlyphBitmap bitmap;
+    memset(&bitmap, 0, sizeof bitmap);
+    ASSERT_TRUE(font->makeGlyph(code, x8, 0, &bitmap));
+    expectSameBitmap(bitmap, want);
+    free(bitmap.data);
+  };
+  // Which fonts each page draws with, and which keep outlines after its end.
+  struct Page {
+    bool draws[2];
+    bool keeps[2];
+  } pages[] = {
+      {{true, true}, {true, true}},
+      {{true, false}, {true, false}},   // the second font idle: its outlines go
+      {{false, false}, {false, false}}, // then the first's
+      {{false, true}, {false, true}},   // drawing again after a drop
+  };
+  for (size_t p = 0; p < sizeof pages / sizeof pages[0]; ++p) {
+    SCOPED_TRACE(p);
+    for (int f = 0; f < 2; ++f) {
+      if (!pages[p].draws[f]) continue;
+      for (int code : {'a', 'g', 'W'}) draw(fonts[f], code, (int)p % 8);
+    }
+    manager->dropIdleOutlines();
+    for (int f = 0; f < 2; ++f) EXPECT_EQ(fonts[f]->keptOutlineBytes() > 0, pages[p].keeps[f]) << "font " << f;
+  }
+  OsLockGuard guard(&manager->lock);
+  for (RasterFTFont* font : fonts) manager->releaseFont(font);
+  manager->releaseFontFile(file);
+}
+
 namespace {
 struct Segment {
   char kind;
