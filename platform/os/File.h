@@ -18,6 +18,9 @@ bool osMakeDirectory(const char* utf8Path);
 // The size in bytes and the last-write time (seconds since 1970, UTC) of a file or folder;
 // false when there is nothing at the path.
 bool osFileStatus(const char* utf8Path, long long* size, int64_t* modified);
+// The size and the last-write time at the finest resolution the system keeps (in units of its
+// own, only to be compared) of a regular file, in one query; false for anything else.
+bool osFileStamp(const char* utf8Path, long long* size, long long* modified);
 // Sets a file's last-write time (seconds since 1970, UTC).
 bool osSetFileModified(const char* utf8Path, int64_t seconds);
 // Whether two paths name one existing file: the same device and inode, on Windows the same

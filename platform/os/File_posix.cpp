@@ -70,6 +70,14 @@ bool osFileStatus(const char* utf8Path, long long* size, int64_t* modified) {
   return true;
 }
 
+bool osFileStamp(const char* utf8Path, long long* size, long long* modified) {
+  struct stat st;
+  if (!utf8Path || tooLong(utf8Path) || stat(utf8Path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  *size = (long long)st.st_size;
+  *modified = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+  return true;
+}
+
 bool osSetFileModified(const char* utf8Path, int64_t seconds) {
   if (!utf8Path || tooLong(utf8Path)) return false;
   struct stat st;

@@ -132,6 +132,20 @@ bool osFileStatus(const char* utf8Path, long long* size, int64_t* modified) {
   return true;
 }
 
+bool osFileStamp(const char* utf8Path, long long* size, long long* modified) {
+  if (!utf8Path) return false;
+  wchar_t path[maxFileNameChars + 1];
+  int error;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!widePath(utf8Path, path, &error) || !GetFileAttributesExW(path, GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))) {
+    return false;
+  }
+  *size = ((long long)data.nFileSizeHigh << 32) | data.nFileSizeLow;
+  *modified = ((long long)data.ftLastWriteTime.dwHighDateTime << 32) | data.ftLastWriteTime.dwLowDateTime;
+  return true;
+}
+
 bool osSetFileModified(const char* utf8Path, int64_t seconds) {
   if (!utf8Path) return false;
   wchar_t path[maxFileNameChars + 1];

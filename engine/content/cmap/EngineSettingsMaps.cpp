@@ -95,8 +95,9 @@ PdfCMap* EngineSettings::getCMap(const ByteString* collection, const ByteString*
 
 namespace {
 
-// The first of folder + "/" + name that opens for reading, over the folders of the list.
-FILE* openInFolders(const PtrList* folders, const ByteString* name) {
+// The first of folder + "/" + name that opens for reading, over the folders of the list (its
+// path in *opened when asked).
+FILE* openInFolders(const PtrList* folders, const ByteString* name, std::string* opened = nullptr) {
   if (!folders) {
     return nullptr;
   }
@@ -104,6 +105,7 @@ FILE* openInFolders(const PtrList* folders, const ByteString* name) {
     ByteString* path = ((ByteString*)folders->items[i])->copy();
     joinPath(path, name->data);
     FILE* f = openFileUtf8(path->data, "rb");
+    if (f && opened) opened->assign(path->data, (size_t)path->length);
     delete path;
     if (f) {
       return f;
@@ -114,9 +116,9 @@ FILE* openInFolders(const PtrList* folders, const ByteString* name) {
 
 }  // namespace
 
-FILE* EngineSettings::findCMapFile(const ByteString* collection, const ByteString* cMapName) {
+FILE* EngineSettings::findCMapFile(const ByteString* collection, const ByteString* cMapName, std::string* path) {
   std::lock_guard<std::recursive_mutex> guard(lock);
-  return openInFolders((PtrList*)cMapDirs->lookup(collection), cMapName);
+  return openInFolders((PtrList*)cMapDirs->lookup(collection), cMapName, path);
 }
 
 FILE* EngineSettings::findToUnicodeFile(const ByteString* name) {

@@ -20,6 +20,9 @@ namespace {
 // Depth of CMap loads on this thread: usecmap chains nest loads, and a CMap that uses
 // itself (directly or through others) would otherwise recurse without end.
 thread_local int loadNesting = 0;
+// Loads the nesting guard has refused on this thread: a CMap parsed while one was refused
+// depends on how deep it was loaded, and its parsed form is not kept.
+thread_local int refusedLoads = 0;
 
 }  // namespace
 
@@ -108,17 +111,44 @@ bool PdfCMap::matches(const ByteString* otherCollection, const ByteString* other
 PdfCMap* PdfCMap::load(PdfCMapCache* cache, const ByteString* collection, const ByteString* cMapName) {
   ScopedLoopGuard scope(loadNesting, maxNesting);
   if (!scope.entered()) {
+    ++refusedLoads;
     reportError(errSyntaxError, -1, "Too deeply nested usecmap in '{0:t}' CMap", cMapName);
     return nullptr;
   }
 
-  FILE* f = gEngineSettings ? gEngineSettings->findCMapFile(collection, cMapName) : nullptr;
+  std::string path;
+  FILE* f = gEngineSettings ? gEngineSettings->findCMapFile(collection, cMapName, &path) : nullptr;
   if (f) {
+    // An installed CMap loaded for itself (not through another's usecmap) is parsed once:
+    // later processes read its compact form from the cache folder while its files are
+    // unchanged.
+    bool keep = loadNesting == 1;
+    std::string entry = keep ? ParsedFileCache::entryFile("cmap", path) : std::string();
+    std::vector<ParsedFileCache::Source> sources;
+    std::string payload;
+    if (keep && ParsedFileCache::read(entry, &sources, &payload) && sources[0].path == path) {
+      PdfCMap* cmap = fromCompactForm(collection->copy(), cMapName->copy(), payload);
+      if (cmap) {
+        fclose(f);
+        cmap->sources = std::move(sources);
+        return cmap;
+      }
+    }
     PdfCMap* cmap = new PdfCMap(collection->copy(), cMapName->copy());
+    ParsedFileCache::Source own;
+    if (ParsedFileCache::sourceOf(path, &own)) {
+      cmap->sources.push_back(std::move(own));
+    } else {
+      cmap->sourcesUnknown = true;
+    }
+    int refusedBefore = refusedLoads;
     FileCharSource chars(f);
     cmap->parseText(cache, FileCharSource::next, &chars, false);
     fclose(f);
     cmap->repairKoreanMiddleDot();
+    if (keep && !cmap->sourcesUnknown && refusedLoads == refusedBefore) {
+      ParsedFileCache::write(entry, cmap->sources, cmap->compactForm());
+    }
     return cmap;
   }
   if (!cMapName->compare("Identity") || !cMapName->compare("Identity-H")) {
@@ -427,9 +457,13 @@ void PdfCMap::useCMap(PdfCMapCache* cache, const char* name) {
     other = nullptr;
   }
   if (!other) {
+    // The result depends on a file that may appear later.
+    sourcesUnknown = true;
     return;
   }
   takeOver(other);
+  if (other->sourcesUnknown) sourcesUnknown = true;
+  sources.insert(sources.end(), other->sources.begin(), other->sources.end());
   other->release();
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "engine/content/function/PostScriptTokenizer.h"
+#include "engine/core/base/ParsedFileCache.h"
 
 class ByteString;
 class PdfCMapCache;
@@ -66,6 +69,14 @@ public:
 
   bool matches(const ByteString* collection, const ByteString* cMapName) const;
 
+  // The mappings, mode and supplement in a compact byte form, and a CMap rebuilt from such a
+  // form (names taken over); null for bytes that are not one (then the names are deleted).
+  std::string compactForm() const;
+  static PdfCMap* fromCompactForm(ByteString* collection, ByteString* cMapName, const std::string& bytes);
+  // The installed files a CMap loaded from the CMap folders was made of (its own and those of
+  // its usecmap chain), which its kept parsed form depends on.
+  const std::vector<ParsedFileCache::Source>& getSources() const { return sources; }
+
   void addRef();
   // Drops one reference; the release that takes the count to 0 deletes the map.
   void release();
@@ -87,6 +98,8 @@ private:
   std::atomic<int> refCount;
   int vectorCount;
   bool vectorLimitReported;
+  std::vector<ParsedFileCache::Source> sources;
+  bool sourcesUnknown = false;  // some file of the chain could not be recorded in sources
 
   ~PdfCMap();
 
@@ -102,4 +115,5 @@ private:
   void readBfChar(PostScriptTokenizer* tokenizer);
   void readBfRange(PostScriptTokenizer* tokenizer);
   static void freeVector(CMapVectorEntry* vector);
+  bool readCompactNode(CMapVectorEntry* node, int depth, const unsigned char** at, const unsigned char* end);
 };

@@ -2,14 +2,22 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/EngineFiles.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/base/Memory.h"
+#include "engine/core/base/ParsedFileCache.h"
 
 // Readers of the configured map files: ToUnicode CMap files, cidToUnicode files and
 // unicodeToUnicode files.
+
+namespace {
+// Far beyond any collection's CIDs; a table stops growing there before its size overflows.
+const int maxCidToUnicodeValues = 0x4000000;
+}  // namespace
 
 ToUnicodeMap* ToUnicodeMap::parseCMapFile(FILE* file) {
   ToUnicodeMap* map = new ToUnicodeMap();
@@ -19,6 +27,20 @@ ToUnicodeMap* ToUnicodeMap::parseCMapFile(FILE* file) {
 }
 
 ToUnicodeMap* ToUnicodeMap::readCidToUnicodeFile(const ByteString* fileName, const ByteString* collection) {
+  // A collection's table is read once: later processes take its values from the cache folder
+  // while the file is unchanged.
+  std::string path(fileName->data, (size_t)fileName->length);
+  std::string entry = ParsedFileCache::entryFile("cid2u", path);
+  std::vector<ParsedFileCache::Source> sources;
+  std::string payload;
+  if (ParsedFileCache::read(entry, &sources, &payload) && sources.size() == 1 && sources[0].path == path &&
+      payload.size() % sizeof(unsigned) == 0 && payload.size() / sizeof(unsigned) <= (size_t)maxCidToUnicodeValues) {
+    std::vector<unsigned> kept(payload.size() / sizeof(unsigned));
+    if (!kept.empty()) memcpy(kept.data(), payload.data(), payload.size());
+    return new ToUnicodeMap(collection->copy(), kept.data(), (int)kept.size(), nullptr, 0, 0);
+  }
+  ParsedFileCache::Source source;
+  bool stamped = !entry.empty() && ParsedFileCache::sourceOf(path, &source);
   FILE* f = openFileUtf8(fileName->data, "r");
   if (!f) {
     reportError(errSyntaxError, -1, "Couldn't open cidToUnicode file '{0:t}'", fileName);
@@ -34,8 +56,7 @@ ToUnicodeMap* ToUnicodeMap::readCidToUnicodeFile(const ByteString* fileName, con
   FileLineReader lines(f);
   while (lines.nextLine(line, (int)sizeof(line), &text, &length)) {
     if (n == capacity) {
-      if (capacity >= 0x4000000) {
-        // Far beyond any collection's CIDs; stop before the array size overflows.
+      if (capacity >= maxCidToUnicodeValues) {
         break;
       }
       capacity *= 2;
@@ -52,6 +73,7 @@ ToUnicodeMap* ToUnicodeMap::readCidToUnicodeFile(const ByteString* fileName, con
     values[n++] = u;
   }
   fclose(f);
+  if (stamped) ParsedFileCache::write(entry, {source}, std::string((const char*)values, (size_t)n * sizeof(unsigned)));
   ToUnicodeMap* map = new ToUnicodeMap(collection->copy(), values, n, nullptr, 0, 0);
   free(values);
   return map;

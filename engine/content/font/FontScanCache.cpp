@@ -1,14 +1,13 @@
 #include "engine/content/font/FontScanCache.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/EngineFiles.h"
-#include "engine/core/base/EnginePaths.h"
+#include "engine/core/base/ParsedFileCache.h"
 #include "platform/os/TempFile.h"
 
 namespace {
@@ -17,11 +16,11 @@ const char header[] = "kaviro font scan 3\n";
 
 std::string hexOf(const std::string& text) {
   static const char digits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size() * 2);
+  std::string out(text.size() * 2, '\0');
+  char* to = out.data();
   for (unsigned char c : text) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
+    *to++ = digits[c >> 4];
+    *to++ = digits[c & 15];
   }
   return out;
 }
@@ -216,18 +215,44 @@ void FontScanCache::save() {
     }
   }
   if (!changed || cacheFile.empty()) return;
+  // Appended field by field: a scan of a few hundred faces writes thousands of fields.
   std::string text = header;
+  auto hex = [&](const std::string& s) { text += hexOf(s); };
+  auto number = [&](long long v) {
+    char digits[24];
+    text.append(digits, (size_t)(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
+  };
   for (const auto& [path, record] : records) {
-    text += "F\t" + hexOf(path) + "\t" + std::to_string(record.size) + "\t" + std::to_string(record.time) +
-            "\t" + (record.scanned ? "1" : "0") + "\t" + std::to_string(record.faces.size()) + "\t" +
-            std::to_string(record.covers.size()) + "\n";
+    text += "F\t";
+    hex(path);
+    text += '\t';
+    number(record.size);
+    text += '\t';
+    number(record.time);
+    text += record.scanned ? "\t1\t" : "\t0\t";
+    number((long long)record.faces.size());
+    text += '\t';
+    number((long long)record.covers.size());
+    text += '\n';
     for (const ScannedFace& face : record.faces) {
-      text += std::to_string(face.faceIndex) + "\t" + (face.bold ? "1" : "0") + "\t" +
-              (face.italic ? "1" : "0") + "\t" + std::to_string(face.kind) + "\t" + hexOf(face.name) + "\t" +
-              std::to_string((face.hasFamilyName ? 1 : 0) + (face.hasPostScriptName ? 2 : 0)) + "\t" +
-              hexOf(face.familyName) + "\t" + hexOf(face.postScriptName) + "\n";
+      number(face.faceIndex);
+      text += face.bold ? "\t1" : "\t0";
+      text += face.italic ? "\t1\t" : "\t0\t";
+      number(face.kind);
+      text += '\t';
+      hex(face.name);
+      text += '\t';
+      number((face.hasFamilyName ? 1 : 0) + (face.hasPostScriptName ? 2 : 0));
+      text += '\t';
+      hex(face.familyName);
+      text += '\t';
+      hex(face.postScriptName);
+      text += '\n';
     }
-    for (const auto& [key, covers] : record.covers) text += hexOf(key) + "\t" + (covers ? "1" : "0") + "\n";
+    for (const auto& [key, covers] : record.covers) {
+      hex(key);
+      text += covers ? "\t1\n" : "\t0\n";
+    }
   }
   if ((long long)text.size() > maxFileBytes) return;
   // Written beside the cache and then put in its place: a reader in another process sees
@@ -242,27 +267,10 @@ void FontScanCache::save() {
 }
 
 bool FontScanCache::fileStamp(const char* path, long long* size, long long* time) {
-  std::error_code error;
-  std::filesystem::path file{std::u8string((const char8_t*)path)};
-  auto bytes = std::filesystem::file_size(file, error);
-  if (error) return false;
-  auto written = std::filesystem::last_write_time(file, error);
-  if (error) return false;
-  *size = (long long)bytes;
-  *time = (long long)written.time_since_epoch().count();
-  return true;
+  return ParsedFileCache::stampOf(path, size, time);
 }
 
 std::string FontScanCache::defaultFile() {
-  char folder[1025];
-  std::string dir;
-  if (tempDirPath[0]) {
-    dir = tempDirPath;
-  } else if (osSystemTempDir(folder, (int)sizeof folder) > 0) {
-    dir = folder;
-  }
-  if (dir.empty()) return dir;
-  char last = dir.back();
-  if (last != '/' && last != '\\') dir += '/';
-  return dir + "kaviro-font-scan.cache";
+  std::string dir = ParsedFileCache::folder();
+  return dir.empty() ? dir : dir + "kaviro-font-scan.cache";
 }

@@ -17,6 +17,7 @@
 #include "engine/core/base/EngineFiles.h"
 #include "engine/core/base/PtrList.h"
 #include "engine/core/base/StringHashMap.h"
+#include "platform/os/File.h"
 
 namespace {
 // The first n bytes end with the ending and are longer than minLength.
@@ -203,12 +204,10 @@ void SystemFontList::scanFolder(const ByteString* folder, FT_Library library) {
   loaded = true;
   if (scannedFolders->lookup(folder)) return;
   PtrList names;
-  DirReader reader(folder->data);
+  DirReader reader(folder->data, false);
   while (DirEntry* entry = reader.getNextEntry()) {
-    if (!entry->isDirectory) {
-      names.append(entry->name);
-      entry->name = nullptr;
-    }
+    names.append(entry->name);
+    entry->name = nullptr;
     delete entry;
   }
   names.sort(&compareNames);
@@ -216,7 +215,11 @@ void SystemFontList::scanFolder(const ByteString* folder, FT_Library library) {
     ByteString* path = new ByteString(folder);
     path->append('/');
     path->append((ByteString*)names.items[i]);
-    scanFontFile(path, library);
+    // One query to the system tells a font file's size and time for the cache and that it is
+    // no folder; only names it fails for are asked about again.
+    FileStamp stamp;
+    stamp.known = FontScanCache::fileStamp(path->data, &stamp.size, &stamp.time);
+    if (stamp.known || !osIsDirectory(path->data)) scanFontFile(path, library, stamp);
     delete path;
     delete (ByteString*)names.items[i];
   }
@@ -314,10 +317,16 @@ static std::vector<ScannedFace> scanFaces(const ByteString* path, FT_Library lib
 }
 
 int SystemFontList::scanFontFile(const ByteString* path, FT_Library library) {
+  FileStamp stamp;
+  stamp.known = scanCache && FontScanCache::fileStamp(path->data, &stamp.size, &stamp.time);
+  return scanFontFile(path, library, stamp);
+}
+
+int SystemFontList::scanFontFile(const ByteString* path, FT_Library library, const FileStamp& stamp) {
   // A file whose size and time the cache knows is not opened: its faces and their names come
   // from the cache.
-  long long size = 0, time = 0;
-  bool stamped = scanCache && FontScanCache::fileStamp(path->data, &size, &time);
+  long long size = stamp.size, time = stamp.time;
+  bool stamped = scanCache && stamp.known;
   std::string key(path->data, (size_t)path->length);
   const std::vector<ScannedFace>* faces = stamped ? scanCache->find(key, size, time) : nullptr;
   int added = 0;

@@ -30,6 +30,15 @@ public:
   void scanFolder(const ByteString* folder, FT_Library library);
   // Adds the faces of one TrueType, OpenType or collection file; answers their count.
   int scanFontFile(const ByteString* path, FT_Library library);
+  // The size and time of a file as FontScanCache::fileStamp read them (known is false when
+  // it could not).
+  struct FileStamp {
+    bool known = false;
+    long long size = 0;
+    long long time = 0;
+  };
+  // The same with the file's stamp read already.
+  int scanFontFile(const ByteString* path, FT_Library library, const FileStamp& stamp);
   // Reads "name substitute" pairs of a "FontMap" file; answers their count.
   int readSubstitutions(const ByteString* path);
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/core/base/EngineFiles.h"
+#include "platform/os/MappedFile.h"
 
 namespace {
 unsigned long readStream(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
@@ -18,10 +19,30 @@ void closeStream(FT_Stream stream) {
   fclose((FILE*)stream->descriptor.pointer);
   free(stream);
 }
+
+void unmapFace(void* object) { delete (MappedFile*)((FT_Face)object)->generic.data; }
 }  // namespace
 
 FT_Error openFreeTypeFace(FT_Library library, const char* path, FT_Long faceIndex, FT_Face* face) {
   *face = nullptr;
+  // A face reads scattered pieces of its file (a CJK collection's glyphs lie megabytes
+  // apart): from a view of the file they cost no seek, read or copy each. The view goes with
+  // the face.
+  if (MappedFile* mapped = MappedFile::open(path)) {
+    FT_Open_Args args = {};
+    args.flags = FT_OPEN_MEMORY;
+    args.memory_base = mapped->data();
+    args.memory_size = (FT_Long)mapped->size();
+    FT_Error error = mapped->size() <= 0x7FFFFFFFUL ? FT_Open_Face(library, &args, faceIndex, face)
+                                                    : FT_Err_Cannot_Open_Stream;
+    if (error != 0) {
+      delete mapped;
+      return error;
+    }
+    (*face)->generic.data = mapped;
+    (*face)->generic.finalizer = unmapFace;
+    return 0;
+  }
   FILE* file = openFileUtf8(path, "rb");
   if (!file) return FT_Err_Cannot_Open_Resource;
   long size = -1;

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include "engine/core/base/EngineFiles.h"
+#include "platform/os/MappedFile.h"
 
 namespace {
 const uint32_t tagTrueType = 0x00010000;
@@ -433,20 +435,29 @@ bool charStringsOffset(const unsigned char* p, const unsigned char* end, long lo
 // The glyph count FreeType gives a CFF face: the CharStrings INDEX's, of the one font of the
 // table (FreeType refuses a table of several).
 bool cffGlyphCount(File& file, const Table& cff, unsigned* glyphs) {
-  // The header, Name and Top DICT INDEXes lie at the table's start.
-  std::vector<unsigned char> b(cff.length < 65536 ? cff.length : 65536);
-  if (!file.read(cff.offset, b.data(), b.size()) || b.size() < 4) return false;
-  unsigned names = 0, dicts = 0;
-  size_t end = 0, dictStart = 0, dictEnd = 0;
-  if (!cffIndex(b, b[2], &names, &end) || names != 1) return false;
-  if (!cffIndex(b, end, &dicts, &end, &dictStart, &dictEnd) || dicts < 1 || dictEnd > b.size()) return false;
-  long long at = 0;
-  if (!charStringsOffset(b.data() + dictStart, b.data() + dictEnd, &at) || at + 2 > (long long)cff.length)
-    return false;
-  unsigned char count[2];
-  if (!file.read((unsigned long long)cff.offset + (unsigned long long)at, count, 2)) return false;
-  *glyphs = u16(count);
-  return true;
+  // The header, Name and Top DICT INDEXes lie at the table's start, mostly within its first
+  // few kilobytes: those are read first, and more only when they do not hold the INDEXes
+  // (every read below is bounded by the bytes at hand, so a shorter read never answers
+  // otherwise than a longer one).
+  for (size_t want : {(size_t)4096, (size_t)65536}) {
+    std::vector<unsigned char> b(cff.length < want ? cff.length : want);
+    if (!file.read(cff.offset, b.data(), b.size()) || b.size() < 4) return false;
+    unsigned names = 0, dicts = 0;
+    size_t end = 0, dictStart = 0, dictEnd = 0;
+    long long at = 0;
+    if (!cffIndex(b, b[2], &names, &end) || names != 1 ||
+        !cffIndex(b, end, &dicts, &end, &dictStart, &dictEnd) || dicts < 1 || dictEnd > b.size() ||
+        !charStringsOffset(b.data() + dictStart, b.data() + dictEnd, &at)) {
+      if (b.size() == cff.length) return false;
+      continue;
+    }
+    if (at + 2 > (long long)cff.length) return false;
+    unsigned char count[2];
+    if (!file.read((unsigned long long)cff.offset + (unsigned long long)at, count, 2)) return false;
+    *glyphs = u16(count);
+    return true;
+  }
+  return false;
 }
 
 void put16(std::vector<unsigned char>& b, size_t at, unsigned v) {
@@ -494,6 +505,72 @@ std::vector<unsigned char> fontAround(const std::vector<unsigned char>& cmap, un
 }
 }  // namespace
 
+namespace {
+// The answer FreeType would give from a format 12 subtable it takes as the face's charmap:
+// the subtable of the last (3,10) or (0,4) record (FreeType picks the last full-Unicode
+// charmap that passes its checks), read and looked up here without the rest of the table.
+// 1 or 0; -1 when that record is not a format 12 subtable that passes FreeType's checks (or
+// reads as anything unusual), and FreeType is to answer.
+int format12Coverage(File& file, const char* path, const Table& cmap, unsigned glyphs, const unsigned* sample,
+                     int count) {
+  unsigned char header[4];
+  if (cmap.length < 4 || !file.read(cmap.offset, header, 4)) return -1;
+  unsigned records = u16(header + 2);
+  if (4 + 8ull * records > cmap.length) return -1;
+  std::vector<unsigned char> list(8 * (size_t)records);
+  if (!file.read((unsigned long long)cmap.offset + 4, list.data(), list.size())) return -1;
+  uint32_t at = 0;
+  for (unsigned i = records; i-- > 0 && !at;) {
+    const unsigned char* r = list.data() + 8 * i;
+    unsigned platform = u16(r), encoding = u16(r + 2);
+    if ((platform == 3 && encoding == 10) || (platform == 0 && encoding == 4)) at = u32(r + 4);
+  }
+  // FreeType keeps no subtable that starts within 16 bytes of the table's end as format 12.
+  if (!at || at > cmap.length || cmap.length - at < 16) return -1;
+  unsigned char sub[16];
+  if (!file.read((unsigned long long)cmap.offset + at, sub, 16) || u16(sub) != 12) return -1;
+  uint32_t length = u32(sub + 4), groups = u32(sub + 12);
+  if (length < 16 || length > cmap.length - at || groups > (length - 16) / 12) return -1;
+  // A CJK face has tens of thousands of groups: they are checked where the file's view holds
+  // them rather than copied out first.
+  unsigned long long from = (unsigned long long)cmap.offset + at + 16, bytes = 12ull * groups;
+  std::unique_ptr<MappedFile> view(MappedFile::open(path));
+  std::vector<unsigned char> copy;
+  const unsigned char* g = nullptr;
+  if (view && view->size() == file.size && from + bytes <= view->size()) {
+    g = view->data() + from;
+  } else {
+    copy.resize((size_t)bytes);
+    if (!file.read(from, copy.data(), copy.size())) return -1;
+    g = copy.data();
+  }
+  // Groups in rising order without overlap, none whose glyph ids run past 32 bits.
+  for (uint32_t n = 0; n < groups; ++n) {
+    const unsigned char* p = g + 12 * (size_t)n;
+    uint32_t start = u32(p), end = u32(p + 4), first = u32(p + 8);
+    if (start > end || (n > 0 && start <= u32(p - 8)) || (uint64_t)first + (end - start) > 0xFFFFFFFFull) return -1;
+  }
+  for (int i = 0; i < count; ++i) {
+    uint32_t c = sample[i];
+    uint32_t lo = 0, hi = groups, glyph = 0;
+    while (lo < hi) {
+      uint32_t mid = (lo + hi) / 2;
+      const unsigned char* p = g + 12 * (size_t)mid;
+      if (c < u32(p)) {
+        hi = mid;
+      } else if (c > u32(p + 4)) {
+        lo = mid + 1;
+      } else {
+        glyph = u32(p + 8) + (c - u32(p));
+        break;
+      }
+    }
+    if (glyph == 0 || glyph >= glyphs) return 0;
+  }
+  return 1;
+}
+}  // namespace
+
 int sfntCoversText(FT_Library library, const char* path, int faceIndex, const unsigned* sample, int count) {
   File file(path);
   uint32_t at = 0, format = 0;
@@ -511,6 +588,10 @@ int sfntCoversText(FT_Library library, const char* path, int faceIndex, const un
   unsigned glyphs = 0;
   if (!file.read(maxp->offset, m, 6) || !cffGlyphCount(file, *cff, &glyphs) || glyphs == 0 || glyphs != u16(m + 4))
     return -1;
+  // The charmap of CJK faces: a few thousand groups read, where the whole table (its
+  // variation sequences and older subtables included) would be checked by FreeType.
+  int direct = format12Coverage(file, path, *cmap, glyphs, sample, count);
+  if (direct >= 0) return direct;
   std::vector<unsigned char> cmapBytes(cmap->length);
   if (!file.read(cmap->offset, cmapBytes.data(), cmapBytes.size())) return -1;
   std::vector<unsigned char> font = fontAround(cmapBytes, glyphs);

@@ -63,7 +63,7 @@ bool splitProgram(const unsigned char* data, size_t length, std::string_view* cl
   return true;
 }
 
-struct Reader {
+struct ProgramReader {
   const unsigned char* p;
   size_t n;
   size_t at;
@@ -163,7 +163,7 @@ bool subsetType1Program(const unsigned char* data, size_t length, const char* co
   std::string_view text((const char*)plain, secret.size());
   size_t key = text.find("/CharStrings", leadBytes);
   if (key == std::string_view::npos) return false;
-  Reader in{plain, secret.size(), key + 12};
+  ProgramReader in{plain, secret.size(), key + 12};
   if (in.at < in.n && !isDelimiter(in.p[in.at])) return false;
   in.skipSpace();
   size_t countStart = in.at;

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <cstdio>
 #include <mutex>
 
@@ -91,7 +92,7 @@ public:
 
   // CMaps.
   PdfCMap* getCMap(const ByteString* collection, const ByteString* cMapName);
-  FILE* findCMapFile(const ByteString* collection, const ByteString* cMapName);
+  FILE* findCMapFile(const ByteString* collection, const ByteString* cMapName, std::string* path = nullptr);
 
   // Character-to-Unicode maps from configured files.
   ToUnicodeMap* getToUnicodeFromFile(const ByteString* collection);

@@ -15,7 +15,8 @@ DirEntry::DirEntry(const char* dirPath, const char* nameIn, bool readAttributes)
 
 DirEntry::~DirEntry() { delete name; }
 
-DirReader::DirReader(const char* pathIn) : path(new ByteString(pathIn)), readAttributes(true) {
+DirReader::DirReader(const char* pathIn, bool readAttributes)
+    : path(new ByteString(pathIn)), readAttributes(readAttributes) {
   handle = osDirOpen(path->data);
 }
 

@@ -19,7 +19,9 @@ public:
 // Lists the names of a directory (UTF-8 path), "." and ".." included: callers skip them.
 class DirReader {
 public:
-  explicit DirReader(const char* path);
+  // Without readAttributes, entries leave isDirectory false: the caller that asks the system
+  // about each file anyway saves a query per name.
+  explicit DirReader(const char* path, bool readAttributes = true);
   ~DirReader();
   DirReader(const DirReader&) = delete;
   DirReader& operator=(const DirReader&) = delete;

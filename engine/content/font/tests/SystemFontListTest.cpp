@@ -200,8 +200,12 @@ TEST(SystemFontList, ScanCacheGivesThePlainScansEntries) {
   for (const auto& f : std::filesystem::directory_iterator(folder))
     std::filesystem::copy_file(f.path(), fonts + "/" + f.path().filename().string());
   std::filesystem::copy_file(noto, fonts + "/NotoSansCJK-Regular.ttc");
+  // A folder among the files, named like a font and holding one, is no font of the list.
+  std::filesystem::create_directory(fonts + "/Nested.ttf");
+  std::filesystem::copy_file(folder + "/LiberationSerif-Regular.ttf", fonts + "/Nested.ttf/Inner.ttf");
   std::string plain = scanned(fonts, library, nullptr);
   ASSERT_NE(plain, "");
+  EXPECT_EQ(plain.find("Nested.ttf"), std::string::npos);
 
   std::string cacheFile = dir.file("fonts.cache");
   {

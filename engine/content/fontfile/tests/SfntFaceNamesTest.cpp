@@ -3,8 +3,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_FONT_FORMATS_H
+#include FT_TRUETYPE_TABLES_H
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -352,4 +354,93 @@ TEST(SfntFaceNames, SharedCollectionFacesDrawTheSameGlyphs) {
   FT_Done_Face(first);
   FT_Done_Face(korean);
   FT_Done_FreeType(library);
+}
+
+namespace {
+// A format 12 subtable of groups {start, end, first glyph}; length and count as given when
+// not 0 (for damaged ones).
+Bytes format12(const std::vector<std::array<uint32_t, 3>>& groups, uint32_t length = 0, uint32_t count = 0) {
+  Bytes b;
+  put16(b, 12);
+  put16(b, 0);
+  put32(b, length ? length : (uint32_t)(16 + 12 * groups.size()));
+  put32(b, 0);
+  put32(b, count ? count : (uint32_t)groups.size());
+  for (const auto& g : groups) {
+    put32(b, g[0]);
+    put32(b, g[1]);
+    put32(b, g[2]);
+  }
+  return b;
+}
+
+// An OpenType font with CFF outlines of glyphs glyphs (a CID-keyed program) around the cmap.
+Bytes cffFontWithCmap(const Bytes& cmap, unsigned glyphs) {
+  CffSpec spec;
+  spec.cidKeyed = true;
+  for (unsigned i = 1; i < glyphs; ++i) spec.charset.push_back(i);
+  spec.fdSelect.assign(glyphs, 0);
+  std::vector<SfntTable> tables = basicTrueTypeTables((int)glyphs);
+  std::vector<SfntTable> sorted = {{"CFF ", buildCff(spec)}, {"cmap", cmap}};
+  for (const SfntTable& t : tables) {
+    if (t.tag != "loca" && t.tag != "glyf") sorted.push_back(t);
+  }
+  return buildSfnt("OTTO", sorted);
+}
+}  // namespace
+
+// The full-Unicode subtable that CJK faces carry is read straight from the file; each cmap
+// below answers as FreeType answers for the face, whichever of its subtables FreeType takes.
+TEST(SfntFaceNames, CmapCoverageThroughFormat12AgreesWithFreeType) {
+  const unsigned glyphs = 40;
+  const Bytes good = format12({{0x41, 0x45, 1}, {0xAC00, 0xAC03, 10}, {0x20000, 0x20001, 30}});
+  const Bytes bmp = buildFormat4({{0x41, 0x5A, (unsigned)(2 - 0x41), {}}});
+  struct Case {
+    const char* what;
+    Bytes cmap;
+  } cases[] = {
+      {"(3,10) alone", buildCmap({{3, 10, good}})},
+      {"(3,1) format 4 before (3,10)", buildCmap({{3, 1, bmp}, {3, 10, good}})},
+      {"(3,10) before (0,4): the last one counts",
+       buildCmap({{3, 10, good}, {0, 4, format12({{0x41, 0x41, 5}, {0xAC00, 0xAC00, 6}})}})},
+      {"a glyph past the face's count", buildCmap({{3, 10, format12({{0x41, 0x45, 38}, {0xAC00, 0xAC03, 10}})}})},
+      {"glyph 0 at the start of a group", buildCmap({{3, 10, format12({{0x41, 0x45, 0}, {0xAC00, 0xAC03, 10}})}})},
+      {"groups out of order", buildCmap({{3, 1, bmp}, {3, 10, format12({{0xAC00, 0xAC03, 10}, {0x41, 0x45, 1}})}})},
+      {"overlapping groups", buildCmap({{3, 1, bmp}, {3, 10, format12({{0x41, 0x45, 1}, {0x45, 0x46, 10}})}})},
+      {"a group whose start is past its end", buildCmap({{3, 1, bmp}, {3, 10, format12({{0x45, 0x41, 1}})}})},
+      {"more groups than the length holds", buildCmap({{3, 1, bmp}, {3, 10, format12({{0x41, 0x45, 1}}, 28, 2)}})},
+      {"a length past the table", buildCmap({{3, 1, bmp}, {3, 10, format12({{0x41, 0x45, 1}}, 4000)}})},
+      {"a length with room to spare", buildCmap({{3, 10, format12({{0x41, 0x45, 1}, {0, 0, 0}}, 40, 1)}})},
+      {"glyph ids past 32 bits", buildCmap({{3, 1, bmp}, {3, 10, format12({{0x41, 0x45, 0xFFFFFFFE}})}})},
+      {"no group", buildCmap({{3, 1, bmp}, {3, 10, format12({})}})},
+      {"(3,10) pointing at format 4", buildCmap({{3, 10, bmp}})},
+      {"only format 4", buildCmap({{3, 1, bmp}})},
+  };
+  const std::vector<std::vector<unsigned>> samples = {{0x41}, {0x45, 0xAC03}, {0x46}, {0xAC01, 0x20001}, {0x20002}, {0x5A}};
+  FT_Library library;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  TestTempDir dir;
+  int cases12 = 0;  // cases whose charmap is a format 12 one
+  for (const Case& c : cases) {
+    std::string path = dir.file("case.otf");
+    writeBytes(path, cffFontWithCmap(c.cmap, glyphs));
+    FT_Face face;
+    ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0) << c.what;
+    ASSERT_STREQ(FT_Get_Font_Format(face), "CFF") << c.what;
+    bool full = face->charmap && FT_Get_CMap_Format(face->charmap) == 12;
+    for (const std::vector<unsigned>& s : samples) {
+      int theirs = 1;
+      for (unsigned ch : s) theirs = theirs && FT_Get_Char_Index(face, ch) != 0;
+      int direct = sfntCoversText(library, path.c_str(), 0, s.data(), (int)s.size());
+      // A face whose charmap is a format 12 one is answered for; others may be left to
+      // FreeType (-1).
+      if (full || direct != -1) {
+        EXPECT_EQ(direct, theirs) << c.what << ", sample from U+" << std::hex << s[0];
+      }
+    }
+    cases12 += full;
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  EXPECT_GT(cases12, 5);
 }
