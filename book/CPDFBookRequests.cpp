@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "book/BookManagers.h"
 #include "book/BookRects.h"
@@ -222,6 +223,17 @@ int CPDFBook::RequestSliceRenders(int page, int invalidate, const std::vector<RE
   rects.reserve(slices.size());
   for (const RECT& s : slices) rects.push_back(ToRenderRect(s));
   return RenderPipeline()->queue.RequestSliceRenders(page, invalidate, rects);
+}
+
+int CPDFBook::RequestWaitedSlices(int page, const std::vector<RECT>& slices) {
+  if (slices.empty()) return 0;
+  RenderPipeline()->NoteVisiblePages();
+  std::vector<RenderRect> rects;
+  rects.reserve(slices.size());
+  for (const RECT& s : slices) rects.push_back(ToRenderRect(s));
+  // The processors this process may run on (the system answers for its affinity).
+  const int processors = std::max(1, (int)std::thread::hardware_concurrency());
+  return RenderPipeline()->queue.RequestSliceRenders(page, 0, rects, processors);
 }
 
 int CPDFBook::RequestThumbnailRender(int first, int last, int size) {
