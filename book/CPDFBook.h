@@ -458,9 +458,9 @@ public:
   int RequestSliceRender(int page, int invalidate, const RECT& slice);
   // Slices of one page queued together, so that they can render as one; how many were queued.
   int RequestSliceRenders(int page, int invalidate, const std::vector<RECT>& slices);
-  // Slices of one page that a paint waits for, without a repaint: in a band of whole rows or
-  // columns for each processor, each band rendered once, so that the bands render side by side
-  // and no processor interprets the page twice.
+  // Slices of one page that a paint waits for, without a repaint (those not in the cache by now):
+  // in a band of whole rows or columns for each processor, each band rendered once, so that the
+  // bands render side by side and no processor interprets the page twice.
   int RequestWaitedSlices(int page, const std::vector<RECT>& slices);
   int RequestThumbnailRender(int first, int last, int size);
   int RequestAnnotLayerRender(int page, int annotNum, int zoom, const RECT* rect);
