@@ -458,6 +458,10 @@ public:
   int RequestSliceRender(int page, int invalidate, const RECT& slice);
   // Slices of one page queued together, so that they can render as one; how many were queued.
   int RequestSliceRenders(int page, int invalidate, const std::vector<RECT>& slices);
+  // Slices of one page that a paint waits for, without a repaint (those not in the cache by now):
+  // in a band of whole rows or columns for each processor, each band rendered once, so that the
+  // bands render side by side and no processor interprets the page twice.
+  int RequestWaitedSlices(int page, const std::vector<RECT>& slices);
   int RequestThumbnailRender(int first, int last, int size);
   int RequestAnnotLayerRender(int page, int annotNum, int zoom, const RECT* rect);
   int RequestLoadAllAnnots(int lastPage);
@@ -485,8 +489,7 @@ public:
   // that shown() answers for and the cache lacks: each not failed is asked for (with a repaint).
   // Answers how many requests stand for them; missingBox (when given) receives the union of
   // their view rectangles, failed ones included. Asked together (one render can make them all),
-  // or, for tiles a paint waits for, one by one without a repaint, so that they render side by
-  // side.
+  // or, for tiles a paint waits for, as RequestWaitedSlices asks.
   int RequestMissingTiles(int page, const RECT& viewRect, int rotation, const std::function<bool(const RECT&)>& shown,
                           RECT* missingBox, bool waited = false);
   // The pages whose layout rectangles meet area (document pixels) in the continuous modes, the

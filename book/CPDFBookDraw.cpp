@@ -268,9 +268,9 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
     gdip::GdipSetClipRectI(g, imageRect.left, imageRect.top, iw, ih, Gdiplus::CombineModeIntersect);
   bool waitForTiles = deferRendering && !backgroundRendering && !paint.continuous;
   std::vector<RememberedTile> remembered;
-  // The tiles still to come are asked for after the walk: those the paint waits for one by one,
-  // so that they render side by side and the window waits least; the others together, so that
-  // one render makes them all at less processor time.
+  // The tiles still to come are asked for after the walk: those the paint waits for in a band for
+  // each processor, so that the bands render side by side and the window waits least; the others
+  // together, so that one render makes them all at less processor time.
   std::vector<RECT> waitedFor, askedFor;
   auto drawTile = [&](PageImage* image, const RenderRect& view) {
     // A tile is its slice of the page image at the image's own size: turned pixel for pixel.
@@ -305,7 +305,7 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
       // asked for its tiles above.)
       if (!paint.requestOnly && !failed && !pipeline->failures.Has(key)) askedFor.push_back(tileRect);
     }
-  for (const RECT& tileRect : waitedFor) RequestSliceRender(page, 0, tileRect);
+  RequestWaitedSlices(page, waitedFor);
   if (!askedFor.empty()) pendingRenderCount += RequestSliceRenders(page, 1, askedFor);
   if (!remembered.empty()) {
     // The window waits for its tiles a bounded time only; what is still missing then comes

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "book/BookManagers.h"
 #include "book/BookRects.h"
@@ -222,6 +223,25 @@ int CPDFBook::RequestSliceRenders(int page, int invalidate, const std::vector<RE
   rects.reserve(slices.size());
   for (const RECT& s : slices) rects.push_back(ToRenderRect(s));
   return RenderPipeline()->queue.RequestSliceRenders(page, invalidate, rects);
+}
+
+int CPDFBook::RequestWaitedSlices(int page, const std::vector<RECT>& slices) {
+  // A slice the paint found missing may have come meanwhile, its request ended with its band:
+  // asked again, it would only start a worker that finds it made.
+  std::vector<RenderRect> rects;
+  rects.reserve(slices.size());
+  for (const RECT& s : slices) {
+    if (PageImage* image = FindPageSliceImage(page, s.left, s.top, s.right, s.bottom)) {
+      ReleasePageImage(image);
+      continue;
+    }
+    rects.push_back(ToRenderRect(s));
+  }
+  if (rects.empty()) return 0;
+  RenderPipeline()->NoteVisiblePages();
+  // The processors this process may run on (the system answers for its affinity).
+  const int processors = std::max(1, (int)std::thread::hardware_concurrency());
+  return RenderPipeline()->queue.RequestSliceRenders(page, 0, rects, processors);
 }
 
 int CPDFBook::RequestThumbnailRender(int first, int last, int size) {

@@ -54,11 +54,7 @@ int CPDFBook::RequestMissingTiles(int page, const RECT& viewRect, int rotation,
       if (pipeline->failures.Has(PageSliceKey(page, layerRevision, zoomNumber, 0, tile, writer != nullptr))) continue;
       wanted.push_back(ToRECT(tile));
     }
-  if (waited) {
-    int standing = 0;
-    for (const RECT& tile : wanted) standing += RequestSliceRender(page, 0, tile);
-    return standing;
-  }
+  if (waited) return RequestWaitedSlices(page, wanted);
   // Together, so that one render can make them all.
   return wanted.empty() ? 0 : RequestSliceRenders(page, 1, wanted);
 }

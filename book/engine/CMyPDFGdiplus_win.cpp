@@ -24,30 +24,29 @@
 namespace {
 const unsigned char gdiPaper[4] = {255, 255, 255, 0};
 
-// A GDI+ bitmap with the raster bitmap's pixels: 32-bit ARGB from its colour and alpha plane
-// when withAlpha and it has one, else 24-bit RGB (GDI+ keeps blue, green, red in memory). Null
-// when the bitmap cannot be made or its bits cannot be locked: a bitmap with unset pixels must
-// never reach the caches or the screen.
-GpBitmap* toGdiplus(const RasterBitmap* bitmap, bool withAlpha) {
-  if (!bitmap || bitmap->width < 1 || bitmap->height < 1) return nullptr;
-  if ((long long)bitmap->width * bitmap->height * 4 > GdiplsBitmap::maxBytes) return nullptr;
+// A GDI+ bitmap with the pixels of the raster bitmap's rectangle at (left, top) of width x height
+// (inside it): 32-bit ARGB from its colour and alpha plane when withAlpha and it has one, else
+// 24-bit RGB (GDI+ keeps blue, green, red in memory). Null when the bitmap cannot be made or its
+// bits cannot be locked: a bitmap with unset pixels must never reach the caches or the screen.
+GpBitmap* toGdiplus(const RasterBitmap* bitmap, bool withAlpha, int left, int top, int width, int height) {
+  if (!bitmap || width < 1 || height < 1) return nullptr;
+  if ((long long)width * height * 4 > GdiplsBitmap::maxBytes) return nullptr;
   bool argb = withAlpha && bitmap->alpha;
-  GdipNewBitmap out(bitmap->width, bitmap->height, argb ? PixelFormat32bppARGB : PixelFormat24bppRGB,
-                    gdipLockWrite);
+  GdipNewBitmap out(width, height, argb ? PixelFormat32bppARGB : PixelFormat24bppRGB, gdipLockWrite);
   if (!out.locked) return nullptr;
-  for (int y = 0; y < bitmap->height; ++y) {
-    const unsigned char* s = bitmap->row(y);
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* s = bitmap->row(top + y) + (size_t)left * 3;
     unsigned char* d = out.row(y);
     if (argb) {
-      const unsigned char* a = bitmap->alpha + (size_t)y * bitmap->width;
-      for (int x = 0; x < bitmap->width; ++x, s += 3, d += 4) {
+      const unsigned char* a = bitmap->alpha + (size_t)(top + y) * bitmap->width + left;
+      for (int x = 0; x < width; ++x, s += 3, d += 4) {
         d[0] = s[2];
         d[1] = s[1];
         d[2] = s[0];
         d[3] = a[x];
       }
     } else {
-      for (int x = 0; x < bitmap->width; ++x, s += 3, d += 3) {
+      for (int x = 0; x < width; ++x, s += 3, d += 3) {
         d[0] = s[2];
         d[1] = s[1];
         d[2] = s[0];
@@ -55,6 +54,10 @@ GpBitmap* toGdiplus(const RasterBitmap* bitmap, bool withAlpha) {
     }
   }
   return out.done();
+}
+
+GpBitmap* toGdiplus(const RasterBitmap* bitmap, bool withAlpha) {
+  return bitmap ? toGdiplus(bitmap, withAlpha, 0, 0, bitmap->width, bitmap->height) : nullptr;
 }
 
 // A cached RGB bitmap's rows read straight into a locked 24-bit GDI+ bitmap, then turned into
@@ -116,17 +119,20 @@ GpBitmap* CMyPDF::RenderPage(const PageRenderParams& params, float dpiA) {
 std::vector<GpBitmap*> CMyPDF::RenderPageParts(const PageRenderParams& params, float dpiA,
                                                const std::vector<SliceRect>& parts) {
   std::vector<GpBitmap*> out;
-  for (RasterBitmap* part : RenderRasterParts(params, dpiA, parts)) {
-    std::unique_ptr<RasterBitmap> owned(part);
-    out.push_back(toGdiplus(part, false));
-  }
-  for (GpBitmap* b : out)
+  // Each part goes from the render's rows straight into its GDI+ bitmap.
+  std::unique_ptr<RasterBitmap> whole(RenderRasterUnion(params, dpiA, parts));
+  if (!whole) return out;
+  const int originX = params.slice ? params.slice->left : 0, originY = params.slice ? params.slice->top : 0;
+  for (const SliceRect& part : parts) {
+    GpBitmap* b = toGdiplus(whole.get(), false, part.left - originX, part.top - originY, part.right - part.left,
+                            part.bottom - part.top);
     if (!b) {
-      for (GpBitmap* made : out)
-        if (made) gdip::GdipDisposeImage(made);
+      for (GpBitmap* made : out) gdip::GdipDisposeImage(made);
       out.clear();
       break;
     }
+    out.push_back(b);
+  }
   return out;
 }
 

@@ -107,20 +107,28 @@ RasterBitmap* CMyPDF::RenderRasterPage(const PageRenderParams& params, float dpi
   return bitmap;
 }
 
-std::vector<RasterBitmap*> CMyPDF::RenderRasterParts(const PageRenderParams& params, float dpiA,
-                                                     const std::vector<SliceRect>& parts) {
-  std::vector<RasterBitmap*> out;
+RasterBitmap* CMyPDF::RenderRasterUnion(const PageRenderParams& params, float dpiA,
+                                        const std::vector<SliceRect>& parts) {
   std::unique_ptr<RasterBitmap> whole(RenderRasterPage(params, dpiA));
-  if (!whole || whole->mode != rgb8 || whole->alpha) return out;
+  if (!whole || whole->mode != rgb8 || whole->alpha) return nullptr;
   const int originX = params.slice ? params.slice->left : 0, originY = params.slice ? params.slice->top : 0;
   for (const SliceRect& part : parts) {
     const int x = part.left - originX, y = part.top - originY;
     const int w = part.right - part.left, h = part.bottom - part.top;
-    if (x < 0 || y < 0 || w < 1 || h < 1 || x + w > whole->width || y + h > whole->height) {
-      for (RasterBitmap* b : out) delete b;
-      out.clear();
-      return out;
-    }
+    if (x < 0 || y < 0 || w < 1 || h < 1 || x + w > whole->width || y + h > whole->height) return nullptr;
+  }
+  return whole.release();
+}
+
+std::vector<RasterBitmap*> CMyPDF::RenderRasterParts(const PageRenderParams& params, float dpiA,
+                                                     const std::vector<SliceRect>& parts) {
+  std::vector<RasterBitmap*> out;
+  std::unique_ptr<RasterBitmap> whole(RenderRasterUnion(params, dpiA, parts));
+  if (!whole) return out;
+  const int originX = params.slice ? params.slice->left : 0, originY = params.slice ? params.slice->top : 0;
+  for (const SliceRect& part : parts) {
+    const int x = part.left - originX, y = part.top - originY;
+    const int w = part.right - part.left, h = part.bottom - part.top;
     RasterBitmap* cut = new RasterBitmap(w, h, 1, rgb8, false, true);
     for (int row = 0; row < h; ++row) memcpy(cut->row(row), whole->row(y + row) + (size_t)x * 3, (size_t)w * 3);
     out.push_back(cut);

@@ -3,6 +3,53 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+long long areaOf(const RenderRect& r) { return r.IsEmpty() ? 0 : (long long)(r.right - r.left) * (r.bottom - r.top); }
+
+// The slices grouped by the index of their edge (top or left) among the distinct edges, those
+// indexes cut into count consecutive runs of as equal a length as they go.
+std::vector<std::vector<RenderRect>> bandsAlong(const std::vector<RenderRect>& slices, int count,
+                                                 int RenderRect::*edge) {
+  std::vector<int> edges;
+  for (const RenderRect& s : slices) edges.push_back(s.*edge);
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  const long long lines = (long long)edges.size();
+  count = (int)std::min<long long>(count, lines);
+  std::vector<std::vector<RenderRect>> bands((size_t)count);
+  for (const RenderRect& s : slices) {
+    const long long line = std::lower_bound(edges.begin(), edges.end(), s.*edge) - edges.begin();
+    bands[(size_t)(line * count / lines)].push_back(s);
+  }
+  return bands;
+}
+
+long long largestBand(const std::vector<std::vector<RenderRect>>& bands) {
+  long long most = 0;
+  for (const std::vector<RenderRect>& band : bands) {
+    long long area = 0;
+    for (const RenderRect& s : band) area += areaOf(s);
+    most = std::max(most, area);
+  }
+  return most;
+}
+
+}  // namespace
+
+std::vector<std::vector<RenderRect>> SplitSlicesIntoBands(const std::vector<RenderRect>& slices, int bands) {
+  if (slices.empty()) return {};
+  if (bands <= 1) return {slices};
+  if ((size_t)bands >= slices.size()) {
+    std::vector<std::vector<RenderRect>> each;
+    for (const RenderRect& s : slices) each.push_back({s});
+    return each;
+  }
+  std::vector<std::vector<RenderRect>> rows = bandsAlong(slices, bands, &RenderRect::top);
+  std::vector<std::vector<RenderRect>> columns = bandsAlong(slices, bands, &RenderRect::left);
+  return largestBand(columns) < largestBand(rows) ? columns : rows;
+}
+
 bool PageImageFits(long long width, long long height, int maxMB) {
   if (width < 0 || height < 0 || maxMB < 0) return false;
   // Pages are at most a few hundred thousand pixels a side; beyond that no budget holds them.

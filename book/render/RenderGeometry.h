@@ -13,6 +13,13 @@
 // Computed in 64 bits: a page of 40,000 x 40,000 pixels must not wrap into a small size.
 bool PageImageFits(long long width, long long height, int maxMB);
 
+// Slices of one page split into at most bands groups, each to be made by one render: whole rows of
+// the slices' grid or whole columns, consecutive, as evenly as they go (by pixels), whichever
+// split leaves the largest group smaller (rows on a tie). Each slice is in exactly one group, in
+// the order given; no group is empty. One group for bands of 1 or less; a group each when there
+// are at least as many bands as slices.
+std::vector<std::vector<RenderRect>> SplitSlicesIntoBands(const std::vector<RenderRect>& slices, int bands);
+
 // The pixel size of a page at a zoom percentage (the caller's page, view rotation and screen).
 typedef std::function<void(int zoom, int* width, int* height)> PageMeasure;
 // From 100 % down in steps of 5, the first zoom whose image of the measured page fits maxMB;

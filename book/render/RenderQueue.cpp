@@ -22,13 +22,7 @@ void RenderRequest::Init(RenderQueue* q, int first, int last, int invalidate, in
   kind = kindA;
   rect = rectA ? *rectA : RenderRect();
   abortPollCount = 0;
-  together = false;
-  begun = false;
-  groupLeader = nullptr;
   groupMembers.clear();
-  groupDone = false;
-  groupRendered = false;
-  groupStored = false;
 }
 
 int RenderAbortCheck(RenderRequest* request) {
@@ -179,40 +173,74 @@ int RenderQueue::RequestPageRender(int first, int last, int invalidate, int queu
 }
 
 int RenderQueue::RequestSliceRender(int page, int invalidate, const RenderRect& slice) {
-  return QueueSlices(page, invalidate, std::vector<RenderRect>{slice}, false);
+  return QueueSlices(page, invalidate, std::vector<RenderRect>{slice}, 1);
 }
 
-int RenderQueue::RequestSliceRenders(int page, int invalidate, const std::vector<RenderRect>& slices) {
-  return QueueSlices(page, invalidate, slices, true);
+int RenderQueue::RequestSliceRenders(int page, int invalidate, const std::vector<RenderRect>& slices, int workers) {
+  return QueueSlices(page, invalidate, slices, workers);
 }
 
-int RenderQueue::QueueSlices(int page, int invalidate, const std::vector<RenderRect>& slices, bool together) {
+int RenderQueue::QueueSlices(int page, int invalidate, const std::vector<RenderRect>& slices, int workers) {
   if (!host->IsUsable() || slices.empty()) return 0;
   int zoom = host->GetCurrentZoom();
-  // One hold of the lock for the whole set: no worker of the set can begin before all of it is
-  // in the list, so the first one to begin finds the others to render with.
+  // One hold of the lock for the whole set: a leader's worker cannot begin before its group is
+  // complete.
   std::lock_guard<std::mutex> g(requestLock);
   int n = 0;
-  for (const RenderRect& slice : slices) {
-    bool same = ScanLocked(
-        [&](RenderRequest* r) {
-          if (r->priority <= -2) return true;
-          if (r->priority != -1) return false;
-          if (!host->IsPageVisible(r->firstPage)) return true;
-          return r->kind == kRenderSlice && (r->zoom != zoom || !host->SliceMeetsView(r->firstPage, r->rect));
-        },
-        [&](RenderRequest* r) {
-          return r->kind == kRenderSlice && r->firstPage == page && r->lastPage == page && r->zoom == zoom &&
-                 r->rect == slice;
-        });
-    if (same) {
-      ++n;
-    } else if (QueueLocked(page, page, invalidate, zoom, -1, kRenderSlice, &slice, 0)) {
-      requests.back()->together = together;
-      ++n;
+  for (const std::vector<RenderRect>& band : SplitSlicesIntoBands(slices, workers)) {
+    std::vector<RenderRect> fresh;
+    for (const RenderRect& slice : band) {
+      bool same = ScanLocked(
+          [&](RenderRequest* r) {
+            if (r->priority <= -2) return true;
+            if (r->priority != -1) return false;
+            if (!host->IsPageVisible(r->firstPage)) return true;
+            return r->kind == kRenderSlice && (r->zoom != zoom || !host->SliceMeetsView(r->firstPage, r->rect));
+          },
+          [&](RenderRequest* r) {
+            return r->kind == kRenderSlice && r->firstPage == page && r->lastPage == page && r->zoom == zoom &&
+                   r->rect == slice;
+          });
+      if (same || std::find(fresh.begin(), fresh.end(), slice) != fresh.end())
+        ++n;
+      else
+        fresh.push_back(slice);
     }
+    n += QueueBandLocked(page, invalidate, zoom, fresh);
   }
   return n;
+}
+
+int RenderQueue::QueueBandLocked(int page, int invalidate, int zoom, const std::vector<RenderRect>& slices) {
+  if (slices.empty()) return 0;
+  RenderRect box = slices[0];
+  long long area = 0;
+  for (const RenderRect& s : slices) {
+    box.left = std::min(box.left, s.left);
+    box.top = std::min(box.top, s.top);
+    box.right = std::max(box.right, s.right);
+    box.bottom = std::max(box.bottom, s.bottom);
+    area += s.IsEmpty() ? -1 : (long long)(s.right - s.left) * (s.bottom - s.top);
+  }
+  // Only slices that cover their bounding rectangle exactly (the grid's tiles never overlap):
+  // the render makes no pixel that nobody asked for. And no larger than a whole-page image may
+  // be, or the slices render one by one.
+  const long long w = box.right - box.left, h = box.bottom - box.top;
+  const bool together = slices.size() > 1 && w * h == area && PageImageFits(w, h, host->GetMaxPageImageSizeMB());
+  if (!together || !QueueLocked(page, page, invalidate, zoom, -1, kRenderSlice, &slices[0], 0)) {
+    int n = 0;
+    for (const RenderRect& s : slices) n += QueueLocked(page, page, invalidate, zoom, -1, kRenderSlice, &s, 0);
+    return n;
+  }
+  RenderRequest* leader = requests.back();
+  for (size_t i = 1; i < slices.size(); ++i) {
+    RenderRequest* member = new RenderRequest;
+    member->Init(this, page, page, invalidate, zoom, -1, kRenderSlice, &slices[i]);
+    member->book = book;
+    requests.push_back(member);
+    leader->groupMembers.push_back(member);
+  }
+  return (int)slices.size();
 }
 
 int RenderQueue::RequestThumbnailRender(int first, int last, int size) {
@@ -357,83 +385,40 @@ int RenderQueue::RenderPagesThreadProc(void* arg) {
   return 0;
 }
 
-void RenderQueue::ClaimSliceGroupLocked(RenderRequest* leader) {
-  std::vector<RenderRequest*> members;
-  RenderRect box = leader->rect;
-  long long area = (long long)(box.right - box.left) * (box.bottom - box.top);
-  for (RenderRequest* r : requests) {
-    if (r == leader || r->kind != kRenderSlice || !r->together || r->begun || r->groupLeader || cancelledNow(r) ||
-        r->firstPage != leader->firstPage || r->zoom != leader->zoom || r->rect.IsEmpty())
-      continue;
-    members.push_back(r);
-    box.left = std::min(box.left, r->rect.left);
-    box.top = std::min(box.top, r->rect.top);
-    box.right = std::max(box.right, r->rect.right);
-    box.bottom = std::max(box.bottom, r->rect.bottom);
-    area += (long long)(r->rect.right - r->rect.left) * (r->rect.bottom - r->rect.top);
+void RenderQueue::EndSlice(RenderRequest* r, bool settled, bool made) {
+  if (!settled && !made && !cancelledNow(r) && host->IsUsable()) {
+    if (host->IsPageVisible(r->firstPage))
+      made = host->RenderSlice(r->firstPage, r->zoom, r->rect, r);
+    else
+      r->cancelled = 1;
   }
-  if (members.empty()) return;
-  // Only slices that cover their bounding rectangle exactly (the grid's tiles never overlap):
-  // the render makes no pixel that nobody asked for. And no larger than a whole-page image may
-  // be, or the slices render one by one.
-  long long w = box.right - box.left, h = box.bottom - box.top;
-  if (w * h != area || !PageImageFits(w, h, host->GetMaxPageImageSizeMB())) return;
-  for (RenderRequest* r : members) r->groupLeader = leader;
-  leader->groupMembers = members;
-}
-
-void RenderQueue::ReleaseSliceGroup(RenderRequest* leader, const std::vector<char>* stored) {
-  std::lock_guard<std::mutex> g(requestLock);
-  for (size_t i = 0; i < leader->groupMembers.size(); ++i) {
-    RenderRequest* m = leader->groupMembers[i];
-    m->groupRendered = stored != nullptr;
-    m->groupStored = stored && i + 1 < stored->size() && (*stored)[i + 1];
-    m->groupDone = true;
-  }
-  leader->groupMembers.clear();
-  idle.notify_all();
+  if (made) ++stored;
+  repaintFor(r, r->firstPage, made, &r->rect);
+  Finish(r);
 }
 
 int RenderQueue::RenderSliceThreadProc(void* arg) {
   RenderRequest* r = Begin(arg);
   RenderQueue* q = r->queue;
   RenderHost* h = q->host;
-  bool stored = false, led = false, settled = false;
+  std::vector<RenderRequest*> members;
   {
-    std::unique_lock<std::mutex> g(q->requestLock);
-    r->begun = true;
-    if (r->groupLeader) {
-      // Its leader renders it, or ends without rendering and leaves it to this worker. A slice
-      // that the group's render did not make would fail the same way alone.
-      q->idle.wait(g, [r] { return r->groupDone; });
-      stored = r->groupStored;
-      settled = r->groupRendered;
-    } else if (r->together && !cancelledNow(r)) {
-      q->ClaimSliceGroupLocked(r);
-      led = !r->groupMembers.empty();
-    }
+    // The group was complete before this lock was let go.
+    std::lock_guard<std::mutex> g(q->requestLock);
+    members = r->groupMembers;
   }
-  if (led) {
-    std::vector<char> made;
-    bool together = false;
-    if (!RenderAbortCheck(r) && h->IsUsable() && h->IsPageVisible(r->firstPage)) {
-      std::vector<RenderRect> slices{r->rect};
-      for (RenderRequest* m : r->groupMembers) slices.push_back(m->rect);
-      together = h->RenderSlices(r->firstPage, r->zoom, slices, &made, r) && made.size() == slices.size();
-    }
-    q->ReleaseSliceGroup(r, together ? &made : nullptr);
-    stored = together && made[0];
-    settled = together;
+  std::vector<char> made;
+  bool together = false;
+  if (!members.empty() && !RenderAbortCheck(r) && h->IsUsable() && h->IsPageVisible(r->firstPage)) {
+    std::vector<RenderRect> slices{r->rect};
+    for (RenderRequest* m : members) slices.push_back(m->rect);
+    together = h->RenderSlices(r->firstPage, r->zoom, slices, &made, r) && made.size() == slices.size();
   }
-  if (!settled && !stored && !cancelledNow(r) && h->IsUsable()) {
-    if (h->IsPageVisible(r->firstPage))
-      stored = h->RenderSlice(r->firstPage, r->zoom, r->rect, r);
-    else
-      r->cancelled = 1;
-  }
-  if (stored) ++q->stored;
-  repaintFor(r, r->firstPage, stored, &r->rect);
-  q->Finish(r);
+  // A slice that the group's render did not make would fail the same way alone; one that the
+  // render did not settle (declined or cancelled) renders alone here. The last member's end is
+  // this worker's last touch of the queue.
+  q->EndSlice(r, together, together && made[0]);
+  for (size_t i = 0; i < members.size(); ++i) q->EndSlice(members[i], together, together && made[i + 1]);
   return 0;
 }
 

@@ -92,11 +92,14 @@ public:
   // One slice of page at the current zoom.
   int RequestSliceRender(int page, int invalidate, const RenderRect& slice);
   // Slices of page at the current zoom, queued together (one request each, under the same rules
-  // as one by one): those that tile a rectangle within the size guard render as one. How many
-  // were queued or found pending. One render costs less processor time than a worker per slice,
-  // but the slices asked for one by one render side by side, sooner where processors are free:
-  // what a paint waits for is asked for that way.
-  int RequestSliceRenders(int page, int invalidate, const std::vector<RenderRect>& slices);
+  // as one by one) and split into at most workers bands of whole rows or columns
+  // (SplitSlicesIntoBands): each band's new slices go to one worker, which makes them by one
+  // render when they tile the rectangle that bounds them within the size guard, else they render
+  // alone, a worker each. How many were queued or found pending. Every render interprets the
+  // whole page and every worker is a thread started, so one band costs the least processor
+  // time; bands side by side come sooner where processors are free: what a paint waits for is
+  // asked for with a band for each processor.
+  int RequestSliceRenders(int page, int invalidate, const std::vector<RenderRect>& slices, int workers = 1);
   // Thumbnails of first..last at size; stops every other lowest-priority job first.
   int RequestThumbnailRender(int first, int last, int size);
   // One annotation's layer; kind 3 to 6 by the option flags.
@@ -152,15 +155,15 @@ private:
   // A worker's first step: its thread into its request.
   static RenderRequest* Begin(void* arg);
   int GuardedZoom(int page);
-  // Takes requestLock: the slice requests of RequestSliceRender(s), which may render together.
-  int QueueSlices(int page, int invalidate, const std::vector<RenderRect>& slices, bool together);
-  // Under requestLock: makes leader the leader of the other pending slice requests of its page
-  // and zoom that were asked for together and that no worker has begun, when together they tile
-  // a rectangle that the size guard allows.
-  void ClaimSliceGroupLocked(RenderRequest* leader);
-  // The leader's group has rendered (stored[i] for member i; null: none stored): its members
-  // go on.
-  void ReleaseSliceGroup(RenderRequest* leader, const std::vector<char>* stored);
+  // Takes requestLock: the slice requests of RequestSliceRender(s), in bands of workers.
+  int QueueSlices(int page, int invalidate, const std::vector<RenderRect>& slices, int workers);
+  // Under requestLock: one band's new slices, by one worker when they tile a rectangle that the
+  // size guard allows (the first slice's request leads; the others are queued without a thread
+  // of their own), else a worker each; how many were queued.
+  int QueueBandLocked(int page, int invalidate, int zoom, const std::vector<RenderRect>& slices);
+  // A slice request's end, on the worker of its group: rendered alone when its group's render
+  // did not settle it, counted, repainted and finished.
+  void EndSlice(RenderRequest* request, bool settled, bool made);
 
   RenderHost* host;
   RenderThreadStarter* starter;

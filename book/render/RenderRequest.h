@@ -52,17 +52,11 @@ public:
   // Abort polls since the worker last gave up the processor.
   std::atomic<int> abortPollCount{0};
 
-  // Slice requests of one page at one zoom that were pending together are made by one render of
-  // the rectangle that bounds them: the first of them whose worker begins leads, the others wait
-  // for it. The fields below are under the queue's lock, except that the leader's members stay
-  // unchanged while its render runs (its abort polls read them).
-  bool together = false;                      // asked for with others, to render with them
-  bool begun = false;                         // its worker has begun
-  RenderRequest* groupLeader = nullptr;       // set on a member: the request that renders it
-  std::vector<RenderRequest*> groupMembers;   // on a leader: the others it renders
-  bool groupDone = false;                     // on a member: the leader has ended
-  bool groupRendered = false;                 // on a member: the leader's render was for it
-  bool groupStored = false;                   // on a member: its image is in the cache
+  // Slice requests of one page at one zoom asked for together are made by one render of the
+  // rectangle that bounds them, on the worker of the first of them (the leader); the others have
+  // no thread of their own, and the leader ends them too. Set under the queue's lock when they are
+  // queued, before the leader's worker can begin, and unchanged after (its abort polls read it).
+  std::vector<RenderRequest*> groupMembers;  // on a leader: the others it renders
 };
 
 // The engine's abort callback for a request: nonzero once it is cancelled (for a leader of a

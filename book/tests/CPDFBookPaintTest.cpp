@@ -20,6 +20,7 @@
 #include "book/cache/CPageImageCache.h"
 #include "book/engine/CMyPDF.h"
 #include "book/render/PaintGeometry.h"
+#include "book/render/RenderGeometry.h"
 #include "book/render/RenderKeys.h"
 #include "book/tests/PaintTestSupport.h"
 #include "services/settings/ViewerPreferences.h"
@@ -85,21 +86,27 @@ void checkAgainstMutool(const Case& c) {
   const int started = b->RenderPipeline()->queue.GetStartedCount();
   pb.Paint(canvas);
   if (c.waited) {
-    // One worker for each tile in sight, however often the paint asks for it.
+    // One worker for each band of the tiles in sight (a band for each processor, at most one
+    // for each tile), however often the paint asks for them.
     b->WaitRenderIdle();
-    int shownTiles = 0;
+    const int processors = std::max(1, (int)std::thread::hardware_concurrency());
+    int shownTiles = 0, bands = 0;
     for (int page : {c.firstPage, c.viewMode == 2 ? c.firstPage + 1 : 0}) {
       if (page < 1 || page > b->pageCount) continue;
       RECT image;
       const TileGrid grid = b->PageTileGrid(page, b->GetPageLayoutRect(page), c.rotation, &image);
+      std::vector<RenderRect> shown;
       for (int i = 0; i < grid.rows; ++i)
         for (int j = 0; j < grid.columns; ++j) {
           const RenderRect v = TileToView(grid.Tile(i, j), c.rotation, ToRenderRect(image));
-          shownTiles += v.right > 0 && v.bottom > 0 && v.left < canvas.width && v.top < canvas.height;
+          if (v.right > 0 && v.bottom > 0 && v.left < canvas.width && v.top < canvas.height)
+            shown.push_back(grid.Tile(i, j));
         }
+      shownTiles += (int)shown.size();
+      bands += (int)SplitSlicesIntoBands(shown, processors).size();
     }
     EXPECT_GT(shownTiles, 0) << c.name;
-    EXPECT_EQ(b->RenderPipeline()->queue.GetStartedCount() - started, shownTiles) << c.name;
+    EXPECT_EQ(b->RenderPipeline()->queue.GetStartedCount() - started, bands) << c.name;
     // What a slow machine left for a later paint is there now.
     canvas.Fill(0xFF00FF);
     pb.Paint(canvas);

@@ -104,4 +104,49 @@ TEST(RenderGeometry, SlicesMeetingAreaWithinTwoPoints) {
       }).empty());
 }
 
+// The tiles a paint waits for go to as many renders as there are bands: whole rows or whole
+// columns of the grid, the split whose largest band is smaller. Cases as the tiles' indexes in
+// each band, tiles of a grid of columns x rows (the page's own width and height cut evenly).
+TEST(RenderGeometry, SlicesSplitIntoBandsOfWholeRowsOrColumns) {
+  auto grid = [](int columns, int rows, int width, int height) {
+    std::vector<RenderRect> tiles;
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < columns; ++c)
+        tiles.push_back(RenderRect{c * width / columns, r * height / rows, (c + 1) * width / columns,
+                                   (r + 1) * height / rows});
+    return tiles;
+  };
+  struct Case {
+    const char* what;
+    std::vector<RenderRect> slices;
+    int bands;
+    std::vector<std::vector<int>> want;
+  };
+  const std::vector<RenderRect> page = grid(2, 3, 726, 939);
+  const std::vector<Case> cases = {
+      {"one band", page, 1, {{0, 1, 2, 3, 4, 5}}},
+      {"no bands asked for", page, 0, {{0, 1, 2, 3, 4, 5}}},
+      {"two cores: the columns halve the page, the rows would not", page, 2, {{0, 2, 4}, {1, 3, 5}}},
+      {"three: a row each", page, 3, {{0, 1}, {2, 3}, {4, 5}}},
+      {"four: rows, as even as three", page, 4, {{0, 1}, {2, 3}, {4, 5}}},
+      {"as many bands as tiles", page, 6, {{0}, {1}, {2}, {3}, {4}, {5}}},
+      {"more bands than tiles", page, 8, {{0}, {1}, {2}, {3}, {4}, {5}}},
+      {"even either way: rows", grid(4, 2, 2400, 800), 2, {{0, 1, 2, 3}, {4, 5, 6, 7}}},
+      {"one row of six on three: columns", grid(6, 1, 3600, 400), 3, {{0, 1}, {2, 3}, {4, 5}}},
+      {"one column of three", grid(1, 3, 600, 1200), 2, {{0, 1}, {2}}},
+      {"one tile", {page[0]}, 2, {{0}}},
+      {"none", {}, 2, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<RenderRect>> bands = SplitSlicesIntoBands(c.slices, c.bands);
+    std::vector<std::vector<int>> got;
+    for (const std::vector<RenderRect>& band : bands) {
+      got.emplace_back();
+      for (const RenderRect& s : band)
+        got.back().push_back((int)(std::find(c.slices.begin(), c.slices.end(), s) - c.slices.begin()));
+    }
+    EXPECT_EQ(got, c.want) << c.what;
+  }
+}
+
 }  // namespace

@@ -85,6 +85,14 @@ TEST(RenderQueue, IdenticalPendingRequestsStartOneWorker) {
   queue.RequestPageRender(3, 3, 1, 1, 50);
   queue.RequestAnnotLayerRender(3, 12, 100, nullptr, 1, 0);
   EXPECT_EQ(starter.started, 7);
+  // The requests of a band without a worker of their own are pending all the same: asked again,
+  // together or alone (or twice in one ask), they start nothing.
+  const RenderRect left{0, 256, 256, 512}, right{256, 256, 512, 512};
+  EXPECT_EQ(queue.RequestSliceRenders(2, 1, {left, right}), 2);
+  EXPECT_EQ(starter.started, 8);
+  EXPECT_EQ(queue.RequestSliceRenders(2, 1, {right, left, right}), 3);
+  EXPECT_EQ(queue.RequestSliceRender(2, 1, right), 1);
+  EXPECT_EQ(starter.started, 8);
   queue.CancelRenderRequests(2);
   release = true;
   queue.WaitRenderIdle();
@@ -310,8 +318,8 @@ std::vector<RenderRect> gridTiles() {
   return tiles;
 }
 
-// Slices of one page asked for together are made by one render; each keeps its own request (one
-// worker each, counted as stored) and repaints its own rectangle.
+// Slices of one page asked for together are made by one render on one worker; each keeps its own
+// request (counted as stored) and repaints its own rectangle.
 TEST(RenderQueue, SlicesAskedForTogetherRenderOnce) {
   FakeRenderHost host;
   CountingStarter starter;
@@ -319,7 +327,7 @@ TEST(RenderQueue, SlicesAskedForTogetherRenderOnce) {
   const std::vector<RenderRect> tiles = gridTiles();
   EXPECT_EQ(queue.RequestSliceRenders(2, 1, tiles), 6);
   queue.WaitRenderIdle();
-  EXPECT_EQ(starter.started, 6);
+  EXPECT_EQ(starter.started, 1);
   std::vector<FakeRenderHost::Render> renders = host.Renders();
   ASSERT_EQ(renders.size(), 1u);
   EXPECT_EQ(renders[0].page, 2);
@@ -369,6 +377,30 @@ TEST(RenderQueue, SlicesRenderAloneWhenTogetherWouldNotDo) {
     EXPECT_EQ(made, c.renders) << c.what;
     EXPECT_EQ(queue.GetStoredCount(), c.pageFails ? 0 : (int)c.slices.size()) << c.what;
     EXPECT_EQ(host.invalidations, c.pageFails ? 0 : (int)c.slices.size()) << c.what;
+  }
+}
+
+// Slices asked for in bands (a paint's, with a band for each processor): one worker and one render
+// for each band, none repainting; a worker and a render each when there are as many bands as
+// slices. The grid is 2 columns x 3 rows: two bands are its columns, three its rows.
+TEST(RenderQueue, SlicesInBandsRenderOncePerBandOnAWorkerEach) {
+  struct Case {
+    int workers;
+    std::multiset<int> renders;  // slices made by each render
+  };
+  const Case cases[] = {{1, {6}}, {2, {3, 3}}, {3, {2, 2, 2}}, {4, {2, 2, 2}}, {6, {1, 1, 1, 1, 1, 1}}};
+  for (const Case& c : cases) {
+    FakeRenderHost host;
+    CountingStarter starter;
+    RenderQueue queue(&host, &starter);
+    EXPECT_EQ(queue.RequestSliceRenders(2, 0, gridTiles(), c.workers), 6) << c.workers;
+    queue.WaitRenderIdle();
+    std::multiset<int> made;
+    for (const FakeRenderHost::Render& r : host.Renders()) made.insert(r.slices);
+    EXPECT_EQ(made, c.renders) << c.workers;
+    EXPECT_EQ(starter.started, (int)c.renders.size()) << c.workers;
+    EXPECT_EQ(queue.GetStoredCount(), 6) << c.workers;
+    EXPECT_EQ(host.invalidations, 0) << c.workers;
   }
 }
 
