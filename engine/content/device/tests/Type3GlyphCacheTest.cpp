@@ -3,7 +3,7 @@
 #include "engine/content/device/Type3GlyphCache.h"
 
 namespace {
-const double identity[4] = {1, 0, 0, -1};
+const double yDown[4] = {1, 0, 0, -1};
 PdfRef ref(int num) {
   PdfRef r;
   r.num = num;
@@ -13,30 +13,30 @@ PdfRef ref(int num) {
 }  // namespace
 
 TEST(Type3GlyphCache, NewCacheAgesAndBoxFallback) {
-  Type3GlyphCache c(ref(7), identity, -2, -30, 40, 50, true, true);
+  Type3GlyphCache c(ref(7), yDown, -2, -30, 40, 50, true, true);
   EXPECT_TRUE(c.boxValid);
   EXPECT_EQ(c.glyphW, 40);
   for (int i = 0; i < 64; ++i) EXPECT_EQ(c.tags[i].age, i % 8) << i;
-  EXPECT_TRUE(c.matches(ref(7), identity));
+  EXPECT_TRUE(c.matches(ref(7), yDown));
   const double other[4] = {1, 0, 0, -1.0000001};
   EXPECT_FALSE(c.matches(ref(7), other));
-  EXPECT_FALSE(c.matches(ref(8), identity));
+  EXPECT_FALSE(c.matches(ref(8), yDown));
   // Boxes that are empty or beyond 100000 pixels become 100 x 100 and cull nothing.
   struct {
     int w, h;
   } bad[] = {{0, 10}, {10, -1}, {400, 251}, {0x40000000, 0x40000000}};
   for (auto b : bad) {
-    Type3GlyphCache f(ref(7), identity, 0, 0, b.w, b.h, true, true);
+    Type3GlyphCache f(ref(7), yDown, 0, 0, b.w, b.h, true, true);
     EXPECT_EQ(f.glyphW, 100);
     EXPECT_EQ(f.glyphH, 100);
     EXPECT_FALSE(f.boxValid);
   }
-  Type3GlyphCache ok(ref(7), identity, 0, 0, 400, 250, true, true);
+  Type3GlyphCache ok(ref(7), yDown, 0, 0, 400, 250, true, true);
   EXPECT_TRUE(ok.boxValid);
 }
 
 TEST(Type3GlyphCache, NinthCodeOfASetReplacesTheFirst) {
-  Type3GlyphCache c(ref(1), identity, 0, 0, 10, 10, true, true);
+  Type3GlyphCache c(ref(1), yDown, 0, 0, 10, 10, true, true);
   for (int k = 0; k < 8; ++k) {
     Type3GlyphTag* t = c.store(1 + 8 * k, 0, 0, 4, 4, 16);
     ASSERT_NE(t, nullptr);
@@ -58,7 +58,7 @@ TEST(Type3GlyphCache, NinthCodeOfASetReplacesTheFirst) {
 }
 
 TEST(Type3GlyphCache, SlotsBeingFilledAreNeitherServedNorReused) {
-  Type3GlyphCache c(ref(1), identity, 0, 0, 10, 10, true, true);
+  Type3GlyphCache c(ref(1), yDown, 0, 0, 10, 10, true, true);
   Type3GlyphTag* outer = c.store(3, 0, 0, 4, 4, 16);
   outer->filling = 1;
   EXPECT_EQ(c.lookup(3), nullptr);
@@ -73,7 +73,7 @@ TEST(Type3GlyphCache, SlotsBeingFilledAreNeitherServedNorReused) {
 }
 
 TEST(Type3GlyphCache, ACacheWithOpenGlyphsOutlivesItsList) {
-  Type3GlyphCache* c = new Type3GlyphCache(ref(1), identity, 0, 0, 10, 10, true, true);
+  Type3GlyphCache* c = new Type3GlyphCache(ref(1), yDown, 0, 0, 10, 10, true, true);
   c->retain();
   c->retain();
   Type3GlyphCache::unlist(c);  // evicted while two glyphs are open: kept
@@ -82,7 +82,7 @@ TEST(Type3GlyphCache, ACacheWithOpenGlyphsOutlivesItsList) {
   Type3GlyphCache::release(c);
   EXPECT_EQ(c->lookup(5), t);
   Type3GlyphCache::release(c);  // deleted here (ASan would report a leak otherwise)
-  Type3GlyphCache* d = new Type3GlyphCache(ref(2), identity, 0, 0, 10, 10, true, true);
+  Type3GlyphCache* d = new Type3GlyphCache(ref(2), yDown, 0, 0, 10, 10, true, true);
   Type3GlyphCache::unlist(d);  // no open glyphs: deleted at once
   EXPECT_EQ(Type3GlyphCache::glyphBytes(9, 3, false), 6);
   EXPECT_EQ(Type3GlyphCache::glyphBytes(320, 320, true), 102400);
