@@ -16,6 +16,17 @@ struct RasterRowCrossing {
   int count;
 };
 
+// The same in one 64-bit word, for the common case of coordinates near the clip: the row
+// above the clip's top (22 bits), x0 and x1 above the scanner's column base (20 bits each)
+// and the winding plus one (2 bits). Half the size of the wide form, and ordered as a plain
+// number by row, then x0.
+typedef unsigned long long RasterPackedCrossing;
+const int rasterPackedRowShift = 42;
+const int rasterPackedX0Shift = 22;
+const int rasterPackedX1Shift = 2;
+const unsigned long long rasterPackedRowLimit = 1ull << 22;
+const unsigned long long rasterPackedXLimit = 1ull << 20;
+
 // Scan conversion: turns the device edges of a path into per-row crossings and answers the
 // rasterizer's row questions (inside spans, 4 x 4 anti-aliasing coverage, row clipping,
 // point tests) under the non-zero or the even-odd rule.
@@ -37,7 +48,13 @@ public:
   int clipScanYMin, clipScanYMax, clipScanXMin, clipScanXMax;
   // The clip bounds in pixels.
   int clipYMin, clipYMax, clipXMin, clipXMax;
+  // The crossings, packed while every one fits (packed), wide once one does not (crossings):
+  // exactly one of the two arrays is held.
+  RasterPackedCrossing* packed;
   RasterRowCrossing* crossings;
+  // Packed rows count from the clip's top row, packed columns from this base, half the
+  // packed range left of the clip's left column.
+  int packedXBase;
   int crossingCount;
   int crossingCapacity;
   // After finish(): rowIndex[r - yMin] is the first crossing of row r, plus one end entry.
@@ -60,6 +77,8 @@ public:
   void limitToBudget(long long bytes);
   // What the crossings and the row index hold.
   long long heldBytes() const;
+  // Crossing i in either form.
+  RasterRowCrossing crossingAt(int i) const;
 
   RasterSpanScanner(int evenOdd, int antialias, int clipYMin, int clipYMax, int clipXMin, int clipXMax);
   // Copies rule, mode, boxes, crossings and the row index; iteration restarts.
@@ -81,6 +100,8 @@ public:
   void addCrossing(int row, int xa, int xb, double ymin, double ymax, unsigned flags);
   void sortCrossings();
   void finish();
+  // Turns the packed crossings into the wide form, for a crossing the packed form cannot hold.
+  void widenCrossings();
 
   // Stroking (RasterSpanScannerStroke.cpp): adds the outline of a stroke of the given
   // user-space width as closed polygons, one per segment with its join and caps, all turning
@@ -141,6 +162,9 @@ private:
     addFilledCurve(x0, y0, x1, y1, x2, y2, x3, y3, strokeFlatness);
   }
 
+  int rowOf(int i) const {
+    return crossings ? crossings[i].y : (int)(packed[i] >> rasterPackedRowShift) + clipScanYMin;
+  }
   bool isInside(int w) const { return evenOdd ? (w & 1) != 0 : w != 0; }
   void extendRows(int r);
   void extendColumns(int c);
