@@ -274,7 +274,7 @@ void RasterSpanScanner::addLine(double x0, double y0, double x1, double y1) {
   }
 }
 
-void RasterSpanScanner::addCrossing(int row, int xa, int xb, double ymin, double ymax, unsigned flags) {
+void RasterSpanScanner::addCrossingSlow(int row, int xa, int xb, double ymin, double ymax, unsigned flags) {
   if (stopped) return;
   if (crossingCount == crossingCapacity) {
     if (crossingCapacity >= crossingLimit) {
@@ -434,13 +434,20 @@ void RasterSpanScanner::finish() {
   if (stopped) crossingCount = 0;
   int rows = yMax - yMin + 1;
   rowIndex = (int*)memAllocArray(rows + 1, sizeof(int));
-  int i = 0;
-  for (int r = 0; r < rows; ++r) {
-    while (i < crossingCount && rowOf(i) < yMin + r) ++i;
-    rowIndex[r] = i;
+  auto indexRows = [&](auto rowOf) {
+    int i = 0;
+    for (int r = 0; r < rows; ++r) {
+      while (i < crossingCount && rowOf(i) < yMin + r) ++i;
+      rowIndex[r] = i;
+    }
+    while (i < crossingCount && rowOf(i) <= yMax) ++i;
+    rowIndex[rows] = i;
+  };
+  if (crossings) {
+    indexRows([this](int i) { return crossings[i].y; });
+  } else {
+    indexRows([this](int i) { return (int)(packed[i] >> rasterPackedRowShift) + clipScanYMin; });
   }
-  while (i < crossingCount && rowOf(i) <= yMax) ++i;
-  rowIndex[rows] = i;
   curRow = yMin - 1;
 }
 

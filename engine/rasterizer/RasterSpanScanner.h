@@ -1,5 +1,8 @@
 #pragma once
 
+#include <utility>
+
+#include "engine/rasterizer/RasterFlatPath.h"
 #include "engine/rasterizer/RasterVectorPath.h"
 
 class RasterBitmap;
@@ -96,8 +99,28 @@ public:
   void addFilledCurve(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3,
                       double flatness);
   // Records the columns xa..xb of an edge in row; ymin, ymax are the edge's scan-unit y
-  // range and flags its RasterFlatSegmentFlag bits.
-  void addCrossing(int row, int xa, int xb, double ymin, double ymax, unsigned flags);
+  // range and flags its RasterFlatSegmentFlag bits. The common case, a packed crossing with
+  // room for it, is made here; the rest (growth, polls, the wide form) out of line.
+  void addCrossing(int row, int xa, int xb, double ymin, double ymax, unsigned flags) {
+    if (packed && !stopped && crossingCount < crossingCapacity && (crossingCount & 0xFFFF) != 0xFFFF) {
+      unsigned long long r = (unsigned long long)((long long)row - clipScanYMin);
+      unsigned long long a = (unsigned long long)((long long)xa - packedXBase);
+      unsigned long long b = (unsigned long long)((long long)xb - packedXBase);
+      if (r < rasterPackedRowLimit && (a | b) < rasterPackedXLimit) {
+        if (a > b) std::swap(a, b);
+        // An edge adds its winding to the rows whose top line it crosses.
+        unsigned long long count = 1;
+        if (!(flags & rasterSegHorizontal) && ymin <= row && row < ymax) {
+          count = evenOdd ? 2 : ((flags & rasterSegFlipped) ? 2 : 0);
+        }
+        packed[crossingCount++] =
+            (r << rasterPackedRowShift) | (a << rasterPackedX0Shift) | (b << rasterPackedX1Shift) | count;
+        return;
+      }
+    }
+    addCrossingSlow(row, xa, xb, ymin, ymax, flags);
+  }
+  void addCrossingSlow(int row, int xa, int xb, double ymin, double ymax, unsigned flags);
   void sortCrossings();
   void finish();
   // Turns the packed crossings into the wide form, for a crossing the packed form cannot hold.
@@ -162,9 +185,6 @@ private:
     addFilledCurve(x0, y0, x1, y1, x2, y2, x3, y3, strokeFlatness);
   }
 
-  int rowOf(int i) const {
-    return crossings ? crossings[i].y : (int)(packed[i] >> rasterPackedRowShift) + clipScanYMin;
-  }
   bool isInside(int w) const { return evenOdd ? (w & 1) != 0 : w != 0; }
   void extendRows(int r);
   void extendColumns(int c);

@@ -16,9 +16,11 @@ void RasterSpanScanner::rowRange(int row, int& begin, int& end) const {
 
 namespace {
 
-// Field readers of the two forms of crossing.
+// Field readers of the two forms of crossing. Columns are read above base, which a span
+// adds back once at its end.
 struct WideCrossings {
   const RasterRowCrossing* c;
+  static constexpr int base = 0;
   int x0(int i) const { return c[i].x0; }
   int x1(int i) const { return c[i].x1; }
   int count(int i) const { return c[i].count; }
@@ -27,8 +29,8 @@ struct WideCrossings {
 struct PackedCrossings {
   const RasterPackedCrossing* c;
   int base;
-  int x0(int i) const { return (int)((c[i] >> rasterPackedX0Shift) & (rasterPackedXLimit - 1)) + base; }
-  int x1(int i) const { return (int)((c[i] >> rasterPackedX1Shift) & (rasterPackedXLimit - 1)) + base; }
+  int x0(int i) const { return (int)((c[i] >> rasterPackedX0Shift) & (rasterPackedXLimit - 1)); }
+  int x1(int i) const { return (int)((c[i] >> rasterPackedX1Shift) & (rasterPackedXLimit - 1)); }
   int count(int i) const { return (int)(c[i] & 3) - 1; }
 };
 
@@ -37,18 +39,18 @@ struct PackedCrossings {
 template <class C>
 inline bool spanOf(const C& c, bool evenOdd, int& i, int end, int& w, int& start, int& stop) {
   if (i >= end) return false;
-  start = c.x0(i);
-  stop = c.x1(i);
+  int a = c.x0(i), b = c.x1(i);
   w += c.count(i);
   ++i;
   while (i < end) {
-    int x0 = c.x0(i);
-    if (!(x0 <= stop || (evenOdd ? (w & 1) != 0 : w != 0))) break;
+    if (!(c.x0(i) <= b || (evenOdd ? (w & 1) != 0 : w != 0))) break;
     int x1 = c.x1(i);
-    if (x1 > stop) stop = x1;
+    if (x1 > b) b = x1;
     w += c.count(i);
     ++i;
   }
+  start = a + c.base;
+  stop = b + c.base;
   return true;
 }
 
