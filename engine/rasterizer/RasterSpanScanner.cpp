@@ -348,7 +348,7 @@ bool sortCrossingRows(typename Order::T* crossings, int n, RenderCancel* cancel)
   }
   long long rows = hi - lo + 1;
   if (rows > n * 4LL + 1024) {
-    std::sort(crossings, crossings + n, Order::before);
+    std::sort(crossings, crossings + n, [](const T& x, const T& y) { return Order::before(x, y); });
     return true;
   }
   int* start = (int*)memAllocArray((int)rows + 1, sizeof(int));
@@ -394,7 +394,7 @@ bool sortCrossingRows(typename Order::T* crossings, int n, RenderCancel* cancel)
         *q = v;
       }
     } else {
-      std::sort(b, e, Order::inRow);
+      std::sort(b, e, [](const T& x, const T& y) { return Order::inRow(x, y); });
     }
   }
   free(fill);
