@@ -2,6 +2,7 @@
 #include "engine/rasterizer/RasterSpanScanner.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "engine/core/base/RenderCancel.h"
@@ -20,7 +21,9 @@ RasterSpanScanner::RasterSpanScanner(int evenOdd, int antialias, int clipYMinA, 
       clipYMax(clipYMaxA),
       clipXMin(clipXMinA),
       clipXMax(clipXMaxA),
+      packed(nullptr),
       crossings(nullptr),
+      packedXBase(0),
       crossingCount(0),
       crossingCapacity(antialias ? 64 : 16),
       rowIndex(nullptr),
@@ -41,7 +44,8 @@ RasterSpanScanner::RasterSpanScanner(int evenOdd, int antialias, int clipYMinA, 
     clipScanXMin = clipXMin;
     clipScanXMax = clipXMax;
   }
-  crossings = (RasterRowCrossing*)memAllocArray(crossingCapacity, sizeof(RasterRowCrossing));
+  packedXBase = (int)std::max<long long>((long long)clipScanXMin - (long long)(rasterPackedXLimit / 2), INT_MIN);
+  packed = (RasterPackedCrossing*)memAllocArray(crossingCapacity, sizeof(RasterPackedCrossing));
 }
 
 RasterSpanScanner::RasterSpanScanner(const RasterSpanScanner& o)
@@ -59,7 +63,9 @@ RasterSpanScanner::RasterSpanScanner(const RasterSpanScanner& o)
       clipYMax(o.clipYMax),
       clipXMin(o.clipXMin),
       clipXMax(o.clipXMax),
+      packed(nullptr),
       crossings(nullptr),
+      packedXBase(o.packedXBase),
       crossingCount(o.crossingCount),
       crossingCapacity(o.crossingCapacity),
       rowIndex(nullptr),
@@ -69,8 +75,13 @@ RasterSpanScanner::RasterSpanScanner(const RasterSpanScanner& o)
       crossingLimit(o.crossingLimit),
       overflowed(o.overflowed),
       fillCurveBuffers(nullptr) {
-  crossings = (RasterRowCrossing*)memAllocArray(crossingCapacity, sizeof(RasterRowCrossing));
-  memcpy(crossings, o.crossings, (size_t)crossingCapacity * sizeof(RasterRowCrossing));
+  if (o.crossings) {
+    crossings = (RasterRowCrossing*)memAllocArray(crossingCapacity, sizeof(RasterRowCrossing));
+    memcpy(crossings, o.crossings, (size_t)crossingCount * sizeof(RasterRowCrossing));
+  } else {
+    packed = (RasterPackedCrossing*)memAllocArray(crossingCapacity, sizeof(RasterPackedCrossing));
+    memcpy(packed, o.packed, (size_t)crossingCount * sizeof(RasterPackedCrossing));
+  }
   if (o.rowIndex) {
     int n = o.yMax - o.yMin + 2;
     rowIndex = (int*)memAllocArray(n, sizeof(int));
@@ -79,6 +90,7 @@ RasterSpanScanner::RasterSpanScanner(const RasterSpanScanner& o)
 }
 
 RasterSpanScanner::~RasterSpanScanner() {
+  free(packed);
   free(crossings);
   free(rowIndex);
   delete fillCurveBuffers;
@@ -92,9 +104,29 @@ void RasterSpanScanner::limitToBudget(long long bytes) {
 }
 
 long long RasterSpanScanner::heldBytes() const {
-  long long bytes = (long long)crossingCapacity * sizeof(RasterRowCrossing);
+  long long bytes =
+      (long long)crossingCapacity * (long long)(crossings ? sizeof(RasterRowCrossing) : sizeof(RasterPackedCrossing));
   if (rowIndex) bytes += ((long long)yMax - yMin + 2) * sizeof(int);
   return bytes;
+}
+
+RasterRowCrossing RasterSpanScanner::crossingAt(int i) const {
+  if (crossings) return crossings[i];
+  RasterPackedCrossing c = packed[i];
+  RasterRowCrossing w;
+  w.y = (int)(c >> rasterPackedRowShift) + clipScanYMin;
+  w.x0 = (int)((c >> rasterPackedX0Shift) & (rasterPackedXLimit - 1)) + packedXBase;
+  w.x1 = (int)((c >> rasterPackedX1Shift) & (rasterPackedXLimit - 1)) + packedXBase;
+  w.count = (int)(c & 3) - 1;
+  return w;
+}
+
+void RasterSpanScanner::widenCrossings() {
+  RasterRowCrossing* wide = (RasterRowCrossing*)memAllocArray(crossingCapacity, sizeof(RasterRowCrossing));
+  for (int i = 0; i < crossingCount; ++i) wide[i] = crossingAt(i);
+  free(packed);
+  packed = nullptr;
+  crossings = wide;
 }
 
 void RasterSpanScanner::extendRows(int r) {
@@ -242,7 +274,7 @@ void RasterSpanScanner::addLine(double x0, double y0, double x1, double y1) {
   }
 }
 
-void RasterSpanScanner::addCrossing(int row, int xa, int xb, double ymin, double ymax, unsigned flags) {
+void RasterSpanScanner::addCrossingSlow(int row, int xa, int xb, double ymin, double ymax, unsigned flags) {
   if (stopped) return;
   if (crossingCount == crossingCapacity) {
     if (crossingCapacity >= crossingLimit) {
@@ -251,48 +283,77 @@ void RasterSpanScanner::addCrossing(int row, int xa, int xb, double ymin, double
       return;
     }
     crossingCapacity = crossingCapacity > crossingLimit / 2 ? crossingLimit : crossingCapacity * 2;
-    crossings = (RasterRowCrossing*)memReallocArray(crossings, crossingCapacity, sizeof(RasterRowCrossing));
+    if (crossings) {
+      crossings = (RasterRowCrossing*)memReallocArray(crossings, crossingCapacity, sizeof(RasterRowCrossing));
+    } else {
+      packed = (RasterPackedCrossing*)memReallocArray(packed, crossingCapacity, sizeof(RasterPackedCrossing));
+    }
   }
   if ((crossingCount & 0xFFFF) == 0xFFFF && renderAborted(cancel)) {
     overflowed = stopped = true;
     return;
   }
+  int x0 = std::min(xa, xb), x1 = std::max(xa, xb);
+  // An edge adds its winding to the rows whose top line it crosses.
+  int count = 0;
+  if (!(flags & rasterSegHorizontal) && ymin <= row && row < ymax) {
+    count = evenOdd ? 1 : ((flags & rasterSegFlipped) ? 1 : -1);
+  }
+  if (packed) {
+    unsigned long long r = (unsigned long long)((long long)row - clipScanYMin);
+    unsigned long long a = (unsigned long long)((long long)x0 - packedXBase);
+    unsigned long long b = (unsigned long long)((long long)x1 - packedXBase);
+    if (r < rasterPackedRowLimit && (a | b) < rasterPackedXLimit) {
+      packed[crossingCount++] = (r << rasterPackedRowShift) | (a << rasterPackedX0Shift) |
+                                (b << rasterPackedX1Shift) | (unsigned long long)(count + 1);
+      return;
+    }
+    // Coordinates far outside the clip (or a clip too tall to pack): the path keeps the rest
+    // of its crossings wide.
+    widenCrossings();
+  }
   RasterRowCrossing& c = crossings[crossingCount++];
   c.y = row;
-  if (xa <= xb) {
-    c.x0 = xa;
-    c.x1 = xb;
-  } else {
-    c.x0 = xb;
-    c.x1 = xa;
-  }
-  // An edge adds its winding to the rows whose top line it crosses.
-  if (!(flags & rasterSegHorizontal) && ymin <= row && row < ymax) {
-    c.count = evenOdd ? 1 : ((flags & rasterSegFlipped) ? 1 : -1);
-  } else {
-    c.count = 0;
-  }
+  c.x0 = x0;
+  c.x1 = x1;
+  c.count = count;
 }
 
-void RasterSpanScanner::sortCrossings() {
-  if (crossingCount < 2) return;
+namespace {
+
+// How each form of crossing is ordered: by row, then by x0 within a row.
+struct WideCrossingOrder {
+  using T = RasterRowCrossing;
+  static long long row(const T& c) { return c.y; }
+  static bool inRow(const T& a, const T& b) { return a.x0 < b.x0; }
+  static bool before(const T& a, const T& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; }
+};
+
+struct PackedCrossingOrder {
+  using T = RasterPackedCrossing;
+  static long long row(T c) { return (long long)(c >> rasterPackedRowShift); }
+  static bool inRow(T a, T b) { return a < b; }
+  static bool before(T a, T b) { return a < b; }
+};
+
+// Sorts n crossings by row, then x0; false when the drawing was aborted meanwhile.
+template <class Order>
+bool sortCrossingRows(typename Order::T* crossings, int n, RenderCancel* cancel) {
+  using T = typename Order::T;
   // Rows span at most the clip's rows: a counting sort by row, then x0 within each row.
-  int lo = crossings[0].y, hi = crossings[0].y;
-  for (int i = 1; i < crossingCount; ++i) {
-    lo = std::min(lo, crossings[i].y);
-    hi = std::max(hi, crossings[i].y);
+  long long lo = Order::row(crossings[0]), hi = lo;
+  for (int i = 1; i < n; ++i) {
+    lo = std::min(lo, Order::row(crossings[i]));
+    hi = std::max(hi, Order::row(crossings[i]));
   }
-  long long rows = (long long)hi - lo + 1;
-  if (rows > crossingCount * 4LL + 1024) {
-    std::sort(crossings, crossings + crossingCount,
-              [](const RasterRowCrossing& a, const RasterRowCrossing& b) {
-                return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
-              });
-    return;
+  long long rows = hi - lo + 1;
+  if (rows > n * 4LL + 1024) {
+    std::sort(crossings, crossings + n, [](const T& x, const T& y) { return Order::before(x, y); });
+    return true;
   }
   int* start = (int*)memAllocArray((int)rows + 1, sizeof(int));
   memset(start, 0, (size_t)(rows + 1) * sizeof(int));
-  for (int i = 0; i < crossingCount; ++i) ++start[crossings[i].y - lo + 1];
+  for (int i = 0; i < n; ++i) ++start[Order::row(crossings[i]) - lo + 1];
   for (long long r = 0; r < rows; ++r) start[r + 1] += start[r];
   // The rows are gathered in place, each crossing swapped straight into its row's next free
   // slot: a large path's crossings are the biggest buffer of its drawing, and a second array
@@ -302,42 +363,52 @@ void RasterSpanScanner::sortCrossings() {
   memcpy(fill, start, (size_t)rows * sizeof(int));
   for (long long r = 0; r < rows; ++r) {
     while (fill[r] < start[r + 1]) {
-      RasterRowCrossing v = crossings[fill[r]];
-      for (long long d = v.y - lo; d != r; d = v.y - lo) std::swap(v, crossings[fill[d]++]);
+      T v = crossings[fill[r]];
+      for (long long d = Order::row(v) - lo; d != r; d = Order::row(v) - lo) std::swap(v, crossings[fill[d]++]);
       crossings[fill[r]++] = v;
     }
   }
-  RasterRowCrossing* sorted = crossings;
+  bool aborted = false;
   // Sorting full rows of a path of many edges takes seconds: the drawing is asked in between.
   long long work = 0;
   for (long long r = 0; r < rows; ++r) {
-    RasterRowCrossing* b = sorted + start[r];
-    RasterRowCrossing* e = sorted + start[r + 1];
+    T* b = crossings + start[r];
+    T* e = crossings + start[r + 1];
     work += e - b;
     if (work >= (1 << 16)) {
       work = 0;
       if (renderAborted(cancel)) {
-        stopped = true;
+        aborted = true;
         break;
       }
     }
     if (e - b < 2) continue;
     if (e - b <= 16) {
-      for (RasterRowCrossing* p = b + 1; p < e; ++p) {
-        RasterRowCrossing v = *p;
-        RasterRowCrossing* q = p;
-        while (q > b && q[-1].x0 > v.x0) {
+      for (T* p = b + 1; p < e; ++p) {
+        T v = *p;
+        T* q = p;
+        while (q > b && Order::inRow(v, q[-1])) {
           *q = q[-1];
           --q;
         }
         *q = v;
       }
     } else {
-      std::sort(b, e, [](const RasterRowCrossing& a, const RasterRowCrossing& c) { return a.x0 < c.x0; });
+      std::sort(b, e, [](const T& x, const T& y) { return Order::inRow(x, y); });
     }
   }
   free(fill);
   free(start);
+  return !aborted;
+}
+
+}  // namespace
+
+void RasterSpanScanner::sortCrossings() {
+  if (crossingCount < 2) return;
+  bool done = crossings ? sortCrossingRows<WideCrossingOrder>(crossings, crossingCount, cancel)
+                        : sortCrossingRows<PackedCrossingOrder>(packed, crossingCount, cancel);
+  if (!done) stopped = true;
 }
 
 void RasterSpanScanner::finish() {
@@ -363,13 +434,20 @@ void RasterSpanScanner::finish() {
   if (stopped) crossingCount = 0;
   int rows = yMax - yMin + 1;
   rowIndex = (int*)memAllocArray(rows + 1, sizeof(int));
-  int i = 0;
-  for (int r = 0; r < rows; ++r) {
-    while (i < crossingCount && crossings[i].y < yMin + r) ++i;
-    rowIndex[r] = i;
+  auto indexRows = [&](auto rowOf) {
+    int i = 0;
+    for (int r = 0; r < rows; ++r) {
+      while (i < crossingCount && rowOf(i) < yMin + r) ++i;
+      rowIndex[r] = i;
+    }
+    while (i < crossingCount && rowOf(i) <= yMax) ++i;
+    rowIndex[rows] = i;
+  };
+  if (crossings) {
+    indexRows([this](int i) { return crossings[i].y; });
+  } else {
+    indexRows([this](int i) { return (int)(packed[i] >> rasterPackedRowShift) + clipScanYMin; });
   }
-  while (i < crossingCount && crossings[i].y <= yMax) ++i;
-  rowIndex[rows] = i;
   curRow = yMin - 1;
 }
 

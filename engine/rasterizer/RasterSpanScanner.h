@@ -1,5 +1,8 @@
 #pragma once
 
+#include <utility>
+
+#include "engine/rasterizer/RasterFlatPath.h"
 #include "engine/rasterizer/RasterVectorPath.h"
 
 class RasterBitmap;
@@ -15,6 +18,17 @@ struct RasterRowCrossing {
   int x1;
   int count;
 };
+
+// The same in one 64-bit word, for the common case of coordinates near the clip: the row
+// above the clip's top (22 bits), x0 and x1 above the scanner's column base (20 bits each)
+// and the winding plus one (2 bits). Half the size of the wide form, and ordered as a plain
+// number by row, then x0.
+typedef unsigned long long RasterPackedCrossing;
+const int rasterPackedRowShift = 42;
+const int rasterPackedX0Shift = 22;
+const int rasterPackedX1Shift = 2;
+const unsigned long long rasterPackedRowLimit = 1ull << 22;
+const unsigned long long rasterPackedXLimit = 1ull << 20;
 
 // Scan conversion: turns the device edges of a path into per-row crossings and answers the
 // rasterizer's row questions (inside spans, 4 x 4 anti-aliasing coverage, row clipping,
@@ -37,7 +51,13 @@ public:
   int clipScanYMin, clipScanYMax, clipScanXMin, clipScanXMax;
   // The clip bounds in pixels.
   int clipYMin, clipYMax, clipXMin, clipXMax;
+  // The crossings, packed while every one fits (packed), wide once one does not (crossings):
+  // exactly one of the two arrays is held.
+  RasterPackedCrossing* packed;
   RasterRowCrossing* crossings;
+  // Packed rows count from the clip's top row, packed columns from this base, half the
+  // packed range left of the clip's left column.
+  int packedXBase;
   int crossingCount;
   int crossingCapacity;
   // After finish(): rowIndex[r - yMin] is the first crossing of row r, plus one end entry.
@@ -60,6 +80,8 @@ public:
   void limitToBudget(long long bytes);
   // What the crossings and the row index hold.
   long long heldBytes() const;
+  // Crossing i in either form.
+  RasterRowCrossing crossingAt(int i) const;
 
   RasterSpanScanner(int evenOdd, int antialias, int clipYMin, int clipYMax, int clipXMin, int clipXMax);
   // Copies rule, mode, boxes, crossings and the row index; iteration restarts.
@@ -77,10 +99,32 @@ public:
   void addFilledCurve(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3,
                       double flatness);
   // Records the columns xa..xb of an edge in row; ymin, ymax are the edge's scan-unit y
-  // range and flags its RasterFlatSegmentFlag bits.
-  void addCrossing(int row, int xa, int xb, double ymin, double ymax, unsigned flags);
+  // range and flags its RasterFlatSegmentFlag bits. The common case, a packed crossing with
+  // room for it, is made here; the rest (growth, polls, the wide form) out of line.
+  void addCrossing(int row, int xa, int xb, double ymin, double ymax, unsigned flags) {
+    if (packed && !stopped && crossingCount < crossingCapacity && (crossingCount & 0xFFFF) != 0xFFFF) {
+      unsigned long long r = (unsigned long long)((long long)row - clipScanYMin);
+      unsigned long long a = (unsigned long long)((long long)xa - packedXBase);
+      unsigned long long b = (unsigned long long)((long long)xb - packedXBase);
+      if (r < rasterPackedRowLimit && (a | b) < rasterPackedXLimit) {
+        if (a > b) std::swap(a, b);
+        // An edge adds its winding to the rows whose top line it crosses.
+        unsigned long long count = 1;
+        if (!(flags & rasterSegHorizontal) && ymin <= row && row < ymax) {
+          count = evenOdd ? 2 : ((flags & rasterSegFlipped) ? 2 : 0);
+        }
+        packed[crossingCount++] =
+            (r << rasterPackedRowShift) | (a << rasterPackedX0Shift) | (b << rasterPackedX1Shift) | count;
+        return;
+      }
+    }
+    addCrossingSlow(row, xa, xb, ymin, ymax, flags);
+  }
+  void addCrossingSlow(int row, int xa, int xb, double ymin, double ymax, unsigned flags);
   void sortCrossings();
   void finish();
+  // Turns the packed crossings into the wide form, for a crossing the packed form cannot hold.
+  void widenCrossings();
 
   // Stroking (RasterSpanScannerStroke.cpp): adds the outline of a stroke of the given
   // user-space width as closed polygons, one per segment with its join and caps, all turning

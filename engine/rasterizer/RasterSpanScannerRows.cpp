@@ -14,21 +14,51 @@ void RasterSpanScanner::rowRange(int row, int& begin, int& end) const {
   end = rowIndex[row - yMin + 1];
 }
 
+namespace {
+
+// Field readers of the two forms of crossing. Columns are read above base, which a span
+// adds back once at its end.
+struct WideCrossings {
+  const RasterRowCrossing* c;
+  static constexpr int base = 0;
+  int x0(int i) const { return c[i].x0; }
+  int x1(int i) const { return c[i].x1; }
+  int count(int i) const { return c[i].count; }
+};
+
+struct PackedCrossings {
+  const RasterPackedCrossing* c;
+  int base;
+  int x0(int i) const { return (int)((c[i] >> rasterPackedX0Shift) & (rasterPackedXLimit - 1)); }
+  int x1(int i) const { return (int)((c[i] >> rasterPackedX1Shift) & (rasterPackedXLimit - 1)); }
+  int count(int i) const { return (int)(c[i] & 3) - 1; }
+};
+
 // The span rule: a span starts at the next crossing and absorbs the following ones while
 // they start within it or the winding count says inside.
-bool RasterSpanScanner::spanAt(int& i, int end, int& w, int& start, int& stop) const {
+template <class C>
+inline bool spanOf(const C& c, bool evenOdd, int& i, int end, int& w, int& start, int& stop) {
   if (i >= end) return false;
-  const RasterRowCrossing* c = crossings;
-  start = c[i].x0;
-  stop = c[i].x1;
-  w += c[i].count;
+  int a = c.x0(i), b = c.x1(i);
+  w += c.count(i);
   ++i;
-  while (i < end && (c[i].x0 <= stop || isInside(w))) {
-    if (c[i].x1 > stop) stop = c[i].x1;
-    w += c[i].count;
+  while (i < end) {
+    if (!(c.x0(i) <= b || (evenOdd ? (w & 1) != 0 : w != 0))) break;
+    int x1 = c.x1(i);
+    if (x1 > b) b = x1;
+    w += c.count(i);
     ++i;
   }
+  start = a + c.base;
+  stop = b + c.base;
   return true;
+}
+
+}  // namespace
+
+bool RasterSpanScanner::spanAt(int& i, int end, int& w, int& start, int& stop) const {
+  if (crossings) return spanOf(WideCrossings{crossings}, evenOdd != 0, i, end, w, start, stop);
+  return spanOf(PackedCrossings{packed, packedXBase}, evenOdd != 0, i, end, w, start, stop);
 }
 
 bool RasterSpanScanner::nextSpan(int y, int& x0, int& x1) {
@@ -125,9 +155,11 @@ bool RasterSpanScanner::testPoint(int x, int y) const {
   int begin, end;
   rowRange(y, begin, end);
   int w = 0;
-  for (int i = begin; i < end && x >= crossings[i].x0; ++i) {
-    if (x <= crossings[i].x1) return true;
-    w += crossings[i].count;
+  for (int i = begin; i < end; ++i) {
+    RasterRowCrossing c = crossingAt(i);
+    if (x < c.x0) break;
+    if (x <= c.x1) return true;
+    w += c.count;
   }
   return isInside(w);
 }

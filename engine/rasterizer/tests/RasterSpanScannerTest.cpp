@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -438,18 +439,78 @@ TEST(RasterSpanScanner, SortingKeepsEveryCrossingInRowAndColumnOrder) {
     }
     auto key = [](const RasterRowCrossing& x) { return std::make_tuple(x.y, x.x0, x.x1, x.count); };
     std::vector<std::tuple<int, int, int, int>> before, after;
-    for (int i = 0; i < scanner.crossingCount; ++i) before.push_back(key(scanner.crossings[i]));
+    for (int i = 0; i < scanner.crossingCount; ++i) before.push_back(key(scanner.crossingAt(i)));
     scanner.sortCrossings();
     ASSERT_EQ(scanner.crossingCount, c.count) << c.name;
     for (int i = 0; i < scanner.crossingCount; ++i) {
-      after.push_back(key(scanner.crossings[i]));
+      after.push_back(key(scanner.crossingAt(i)));
       if (i == 0) continue;
-      const RasterRowCrossing& p = scanner.crossings[i - 1];
-      const RasterRowCrossing& q = scanner.crossings[i];
+      const RasterRowCrossing p = scanner.crossingAt(i - 1);
+      const RasterRowCrossing q = scanner.crossingAt(i);
       ASSERT_TRUE(p.y < q.y || (p.y == q.y && p.x0 <= q.x0)) << c.name << " at " << i;
     }
     std::sort(before.begin(), before.end());
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, before) << c.name;
   }
+}
+
+// Crossings are packed into one word while their row and columns fit around the clip; the
+// first that does not turns the scanner wide, keeping the crossings it already made.
+TEST(RasterSpanScanner, PackedCrossingsAndTheWideFallback) {
+  const int half = (int)(rasterPackedXLimit / 2), tall = (int)rasterPackedRowLimit;
+  struct Case {
+    const char* name;
+    int antialias, clipX0, clipY1;
+    int row, xa, xb;
+    unsigned flags;
+    int count;
+    bool packed;
+  };
+  const Case cases[] = {
+      {"inside the clip", 0, 0, 99, 5, 10, 3, 0, -1, true},
+      {"flipped edge", 0, 0, 99, 5, 3, 10, rasterSegFlipped, 1, true},
+      {"horizontal edge", 0, 0, 99, 5, 3, 10, rasterSegHorizontal, 0, true},
+      {"leftmost packed column", 0, 0, 99, 5, -half, 0, 0, -1, true},
+      {"one column further left", 0, 0, 99, 5, -half - 1, 0, 0, -1, false},
+      {"rightmost packed column", 0, 0, 99, 5, 0, half - 1, 0, -1, true},
+      {"one column further right", 0, 0, 99, 5, 0, half, 0, -1, false},
+      {"anti-aliased, leftmost packed column", 1, 10, 99, 20, 40 - half, 40, rasterSegFlipped, 1, true},
+      {"anti-aliased, one column further left", 1, 10, 99, 20, 39 - half, 40, 0, -1, false},
+      {"anti-aliased, rightmost packed column", 1, 10, 99, 20, 40, 39 + half, 0, -1, true},
+      {"lowest packed row", 0, 0, tall, tall - 1, 3, 4, 0, -1, true},
+      {"one row further down", 0, 0, tall, tall, 3, 4, 0, -1, false},
+      {"columns at the ends of int", 0, 0, 99, 5, INT_MIN, INT_MAX, 0, -1, false},
+  };
+  for (const Case& c : cases) {
+    RasterSpanScanner scanner(0, c.antialias, 0, c.clipY1, c.clipX0, 99);
+    scanner.addCrossing(1, 2, 1, 1, 2, 0);
+    scanner.addCrossing(c.row, c.xa, c.xb, c.row, c.row + 1, c.flags);
+    EXPECT_EQ(scanner.packed != nullptr, c.packed) << c.name;
+    EXPECT_EQ(scanner.crossings != nullptr, !c.packed) << c.name;
+    ASSERT_EQ(scanner.crossingCount, 2) << c.name;
+    RasterRowCrossing first = scanner.crossingAt(0), made = scanner.crossingAt(1);
+    EXPECT_EQ(std::make_tuple(first.y, first.x0, first.x1, first.count), std::make_tuple(1, 1, 2, -1)) << c.name;
+    EXPECT_EQ(std::make_tuple(made.y, made.x0, made.x1, made.count),
+              std::make_tuple(c.row, std::min(c.xa, c.xb), std::max(c.xa, c.xb), c.count))
+        << c.name;
+    // A copy keeps the form and the crossings.
+    RasterSpanScanner copy(scanner);
+    EXPECT_EQ(copy.packed != nullptr, c.packed) << c.name;
+    RasterRowCrossing copied = copy.crossingAt(1);
+    EXPECT_EQ(std::make_tuple(copied.y, copied.x0, copied.x1, copied.count),
+              std::make_tuple(made.y, made.x0, made.x1, made.count))
+        << c.name;
+  }
+
+  // A fill reaching far left of the clip (wide) covers what the same fill ending just left of
+  // the clip (packed) covers, plain and anti-aliased, with an even-odd hole.
+  RasterVectorPath far, near;
+  for (auto [path, left] : {std::make_pair(&far, -3e6), std::make_pair(&near, -5.0)}) {
+    addScannerRect(*path, left, 2, 60.5, 17.25);
+    addScannerRect(*path, 10.25, 5, 30, 12.5);
+  }
+  EXPECT_EQ(fillPlain(far, 1, 80, 20), fillPlain(near, 1, 80, 20));
+  EXPECT_EQ(fillAA(far, 1, 80, 20), fillAA(near, 1, 80, 20));
+  EXPECT_EQ(fillAA(far, 0, 80, 20), fillAA(near, 0, 80, 20));
 }
