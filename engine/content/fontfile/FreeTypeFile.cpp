@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "engine/core/base/EngineFiles.h"
-#include "platform/os/MappedFile.h"
 
 namespace {
 unsigned long readStream(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
@@ -20,29 +19,13 @@ void closeStream(FT_Stream stream) {
   free(stream);
 }
 
-void unmapFace(void* object) { delete (MappedFile*)((FT_Face)object)->generic.data; }
 }  // namespace
 
 FT_Error openFreeTypeFace(FT_Library library, const char* path, FT_Long faceIndex, FT_Face* face) {
   *face = nullptr;
-  // A face reads scattered pieces of its file (a CJK collection's glyphs lie megabytes
-  // apart): from a view of the file they cost no seek, read or copy each. The view goes with
-  // the face.
-  if (MappedFile* mapped = MappedFile::open(path)) {
-    FT_Open_Args args = {};
-    args.flags = FT_OPEN_MEMORY;
-    args.memory_base = mapped->data();
-    args.memory_size = (FT_Long)mapped->size();
-    FT_Error error = mapped->size() <= 0x7FFFFFFFUL ? FT_Open_Face(library, &args, faceIndex, face)
-                                                    : FT_Err_Cannot_Open_Stream;
-    if (error != 0) {
-      delete mapped;
-      return error;
-    }
-    (*face)->generic.data = mapped;
-    (*face)->generic.finalizer = unmapFace;
-    return 0;
-  }
+  // A face reads its file through reads, not a view of it: a view keeps every page it touches
+  // (and the pages the system maps around each) counted against the process, megabytes for a
+  // CJK collection of which a page draws a few hundred glyphs.
   FILE* file = openFileUtf8(path, "rb");
   if (!file) return FT_Err_Cannot_Open_Resource;
   long size = -1;
