@@ -18,7 +18,6 @@ void closeStream(FT_Stream stream) {
   fclose((FILE*)stream->descriptor.pointer);
   free(stream);
 }
-
 }  // namespace
 
 FT_Error openFreeTypeFace(FT_Library library, const char* path, FT_Long faceIndex, FT_Face* face) {
