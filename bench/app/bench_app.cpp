@@ -2,13 +2,15 @@
 // start-up. For each run: the time from starting the process to the first captured frame
 // (polled every 10 ms) in which its main window is painted; the working set 5 s after the last
 // frame that changed; its CPU time over the 10 s after that (idle means idle).
-//   bench_app.exe [--exe PROGRAM] [FILE] [RUNS] [FRAMES_DIR]
+//   bench_app.exe [--exe PROGRAM] [--alternate] [FILE] [RUNS] [FRAMES_DIR]
 // --exe starts PROGRAM of this folder in Kaviro.exe's place (bench_bare_window.exe: what Wine
 // itself costs to start a process and show a painted window).
 // Without FILE the frame counted is the empty window in the viewer's grey. With FRAMES_DIR every
 // captured screen that differs from the one before is kept there as run<N>-<microseconds>.bmp
 // (written once the run is over, so the polling is not slowed): the runner finds the first one
 // that shows page 1 as mutool draws it (the page check of the page-screen tests).
+// With --alternate, RUNS starts without a file and RUNS with FILE take turns, one of each; the
+// lines of the runs without a file begin with "empty ".
 //
 // With KAVIRO_STARTUP_TRACE naming a file, each run's viewer writes its start-up marks to that
 // name with ".run<N>" added (see app/StartupTrace.h), and each mark is printed as
@@ -53,15 +55,6 @@ BOOL CALLBACK findFrame(HWND hwnd, LPARAM data) {
   return TRUE;
 }
 
-bool painted(HWND w) {
-  RECT r;
-  if (!GetWindowRect(w, &r)) return false;
-  HDC screen = GetDC(nullptr);
-  const COLORREF c = GetPixel(screen, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  ReleaseDC(nullptr, screen);
-  return c == RGB(119, 119, 119);
-}
-
 double seconds(FILETIME t) {
   return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 1e7;
 }
@@ -82,11 +75,11 @@ public:
   explicit ScreenGrabber(const RECT& area) {
     left = area.left;
     top = area.top;
-    width = area.right - area.left;
-    height = area.bottom - area.top;
+    width_ = area.right - area.left;
+    height_ = area.bottom - area.top;
     screen = GetDC(nullptr);
     memory = CreateCompatibleDC(screen);
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 32, BI_RGB};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width_, height_, 1, 32, BI_RGB};
     bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     old = SelectObject(memory, bitmap);
   }
@@ -97,11 +90,13 @@ public:
     ReleaseDC(nullptr, screen);
   }
   const unsigned char* grab() {
-    BitBlt(memory, 0, 0, width, height, screen, left, top, SRCCOPY);
+    BitBlt(memory, 0, 0, width_, height_, screen, left, top, SRCCOPY);
     GdiFlush();
     return static_cast<const unsigned char*>(bits);
   }
-  size_t bytes() const { return size_t(width) * height * 4; }
+  size_t bytes() const { return size_t(width_) * height_ * 4; }
+  int width() const { return width_; }
+  int height() const { return height_; }
   void save(const std::wstring& path, const std::vector<unsigned char>& pixels) const {
     FILE* f = _wfopen(path.c_str(), L"wb");
     if (!f) return;
@@ -114,7 +109,7 @@ public:
   }
 
 private:
-  int left, top, width, height;
+  int left, top, width_, height_;
   HDC screen, memory;
   BITMAPINFO info = {};
   HBITMAP bitmap;
@@ -286,7 +281,7 @@ int readThrough(const std::wstring& exe, const std::wstring& file, int steps, co
 
 // Prints the marks a run's viewer wrote (QueryPerformanceCounter readings, the machine's clock)
 // as milliseconds since the run's CreateProcess.
-void printMarks(int run, const std::wstring& path, LONGLONG start) {
+void printMarks(int run, const std::wstring& path, LONGLONG start, const char* label) {
   FILE* f = _wfopen(path.c_str(), L"r");
   if (!f) return;
   char line[512];
@@ -295,11 +290,117 @@ void printMarks(int run, const std::wstring& path, LONGLONG start) {
     int used = 0;
     if (sscanf(line, "%lld %lld %lld %n", &at, &frequency, &cpu, &used) < 3 || frequency <= 0) continue;
     line[strcspn(line, "\r\n")] = '\0';
-    printf("run %d mark %.1f %.1f %s\n", run, 1000.0 * double(at - start) / double(frequency), cpu / 1000.0,
+    printf("%srun %d mark %.1f %.1f %s\n", label, run, 1000.0 * double(at - start) / double(frequency), cpu / 1000.0,
            line + used);
   }
   fclose(f);
   _wremove(path.c_str());
+}
+
+
+// The centre pixel of the window in a grabbed screen (bottom-up rows, BGRA) is the viewer's grey.
+bool paintedIn(const unsigned char* pixels, int width, int height, HWND w) {
+  RECT r;
+  if (!GetWindowRect(w, &r)) return false;
+  const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+  if (x < 0 || y < 0 || x >= width || y >= height) return false;
+  const unsigned char* p = pixels + (size_t(height - 1 - y) * width + x) * 4;
+  return p[0] == 119 && p[1] == 119 && p[2] == 119;
+}
+
+struct Series {
+  std::wstring file;       // empty: the viewer without a file
+  std::wstring framesDir;  // empty: the run ends at the first screen with the window painted grey
+  const char* label;       // put before every line of this series ("" or "empty ")
+  std::vector<double> shown;
+  int runs = 0;
+};
+
+// One start of the viewer (see the file's head); `first` measures the working set and idle CPU.
+void runOnce(const std::wstring& exe, Series& s, ScreenGrabber& grabber, const wchar_t* traceBase, bool first) {
+  const int run = ++s.runs;
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  std::wstring tracePath;
+  if (traceBase) {
+    tracePath = std::wstring(traceBase) + L".run" + std::to_wstring(run) + (s.file.empty() ? L"e" : L"");
+    _wremove(tracePath.c_str());
+    SetEnvironmentVariableW(L"KAVIRO_STARTUP_TRACE", tracePath.c_str());
+  }
+  std::wstring line = L"\"" + exe + L"\"";
+  if (!s.file.empty()) line += L" \"" + s.file + L"\"";
+  STARTUPINFOW si = {sizeof(si)};
+  PROCESS_INFORMATION pi = {};
+  LARGE_INTEGER start, now;
+  QueryPerformanceCounter(&start);
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    fprintf(stderr, "cannot start %ls\n", exe.c_str());
+    exit(1);
+  }
+  auto elapsedNow = [&] {
+    QueryPerformanceCounter(&now);
+    return double(now.QuadPart - start.QuadPart) / frequency.QuadPart;
+  };
+  Found f{pi.dwProcessId, nullptr};
+  double elapsed = -1, lastChange = 0;
+  std::vector<Frame> frames;
+  // Up to 90 s; with frames kept, until the screen has held still for 3 s after the window came.
+  // Both series read the whole screen on every poll and take the time right after the read, so
+  // that the viewer shares the processors and Wine's server with the same polling in both.
+  for (int i = 0; i < 9000; ++i) {
+    if (!f.window) EnumWindows(findFrame, reinterpret_cast<LPARAM>(&f));
+    const unsigned char* pixels = grabber.grab();
+    const double at = elapsedNow();
+    if (!s.framesDir.empty()) {
+      if (frames.empty() || memcmp(frames.back().pixels.data(), pixels, grabber.bytes()) != 0) {
+        // Sixty frames at most: a start-up that keeps changing the screen is cut there.
+        if (frames.size() < 60) frames.push_back({at, std::vector<unsigned char>(pixels, pixels + grabber.bytes())});
+        lastChange = at;
+      }
+      if (f.window && at - lastChange > 3.0) break;
+    } else if (f.window && paintedIn(pixels, grabber.width(), grabber.height(), f.window)) {
+      elapsed = lastChange = at;
+      break;
+    }
+    Sleep(10);
+  }
+  if (first) {
+    const double wait = 5.0 - (elapsedNow() - lastChange);
+    if (wait > 0) Sleep(DWORD(wait * 1000));
+    PROCESS_MEMORY_COUNTERS memory = {sizeof(memory)};
+    GetProcessMemoryInfo(pi.hProcess, &memory, sizeof(memory));
+    const double before = cpuSeconds(pi.hProcess);
+    Sleep(10000);
+    printf("%sworking set 5 s after the last change: %.1f MB; CPU over the next 10 s: %.3f s\n", s.label,
+           memory.WorkingSetSize / 1048576.0, cpuSeconds(pi.hProcess) - before);
+  }
+  if (f.window) PostMessageW(f.window, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  for (const Frame& frame : frames) {
+    std::wstring micro = std::to_wstring(static_cast<long long>(frame.at * 1e6));
+    micro.insert(0, micro.size() < 9 ? 9 - micro.size() : 0, L'0');
+    grabber.save(s.framesDir + L"\\run" + std::to_wstring(run) + L"-" + micro + L".bmp", frame.pixels);
+  }
+  if (s.framesDir.empty()) printf("%srun %d: start to painted window %.3f s\n", s.label, run, elapsed);
+  else printf("%srun %d: %u frames kept\n", s.label, run, static_cast<unsigned>(frames.size()));
+  if (traceBase) printMarks(run, tracePath, start.QuadPart, s.label);
+  s.shown.push_back(elapsed);
+  fflush(stdout);
+  // Wine's server, the desktop process and the X server tear the closed viewer's windows down
+  // after it has ended; a start at once shares the processors with that work (a start right
+  // after an ended one took up to 1.5 times as long as one a second later). Every run starts
+  // after the same pause, with a file or without.
+  Sleep(1500);
+}
+
+void printMedian(const Series& s) {
+  if (!s.framesDir.empty() || s.shown.empty()) return;
+  std::vector<double> shown = s.shown;
+  std::sort(shown.begin(), shown.end());
+  printf("%smedian start to painted window (%ls): %.3f s\n", s.label, s.file.empty() ? L"no file" : s.file.c_str(),
+         shown[shown.size() / 2]);
 }
 
 }  // namespace
@@ -318,97 +419,32 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (argc > 3 && std::wstring(argv[1]) == L"--read-through")
     return readThrough(exe, argv[2], std::max(_wtoi(argv[3]), 1), argc > 4 ? argv[4] : L"");
+  bool alternate = false;
+  if (argc > 1 && std::wstring(argv[1]) == L"--alternate") {
+    alternate = true;
+    --argc;
+    ++argv;
+  }
   const std::wstring file = argc > 1 ? argv[1] : L"";
   const int runs = std::max(argc > 2 ? _wtoi(argv[2]) : 5, 1);
   const std::wstring framesDir = argc > 3 ? argv[3] : L"";
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
   ScreenGrabber grabber;
-  std::vector<double> shown;
   wchar_t traceBase[MAX_PATH] = {};
   const DWORD traceLength = GetEnvironmentVariableW(L"KAVIRO_STARTUP_TRACE", traceBase, MAX_PATH);
-  const bool tracing = traceLength > 0 && traceLength < MAX_PATH - 16;
+  const wchar_t* trace = traceLength > 0 && traceLength < MAX_PATH - 16 ? traceBase : nullptr;
+  Series withFile{file, framesDir, ""};
+  if (!alternate) {
+    for (int run = 0; run < runs; ++run) runOnce(exe, withFile, grabber, trace, run == 0);
+    printMedian(withFile);
+    return 0;
+  }
+  // Without the file and with it, one start of each in turn: whatever drifts on the machine
+  // over the series (Wine's server, the caches, other work) falls on both alike.
+  Series empty{L"", L"", "empty "};
   for (int run = 0; run < runs; ++run) {
-    std::wstring tracePath;
-    if (tracing) {
-      tracePath = std::wstring(traceBase) + L".run" + std::to_wstring(run + 1);
-      _wremove(tracePath.c_str());
-      SetEnvironmentVariableW(L"KAVIRO_STARTUP_TRACE", tracePath.c_str());
-    }
-    std::wstring line = L"\"" + exe + L"\"";
-    if (!file.empty()) line += L" \"" + file + L"\"";
-    STARTUPINFOW si = {sizeof(si)};
-    PROCESS_INFORMATION pi = {};
-    LARGE_INTEGER start, now;
-    QueryPerformanceCounter(&start);
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-      fprintf(stderr, "cannot start Kaviro.exe\n");
-      return 1;
-    }
-    auto elapsedNow = [&] {
-      QueryPerformanceCounter(&now);
-      return double(now.QuadPart - start.QuadPart) / frequency.QuadPart;
-    };
-    Found f{pi.dwProcessId, nullptr};
-    double elapsed = -1, lastChange = 0;
-    std::vector<Frame> frames;
-    // Up to 90 s; with frames kept, until the screen has held still for 3 s after the window came.
-    for (int i = 0; i < 9000; ++i) {
-      if (!f.window) EnumWindows(findFrame, reinterpret_cast<LPARAM>(&f));
-      if (!framesDir.empty()) {
-        const unsigned char* pixels = grabber.grab();
-        const double at = elapsedNow();
-        if (frames.empty() || memcmp(frames.back().pixels.data(), pixels, grabber.bytes()) != 0) {
-          // Sixty frames at most: a start-up that keeps changing the screen is cut there.
-          if (frames.size() < 60) frames.push_back({at, std::vector<unsigned char>(pixels, pixels + grabber.bytes())});
-          lastChange = at;
-        }
-        if (f.window && at - lastChange > 3.0) break;
-      } else {
-        // The screen is read as often as in the runs that keep frames, so that the viewer
-        // shares the processors and Wine's server with the same polling in both series.
-        grabber.grab();
-        if (f.window && painted(f.window)) {
-          elapsed = lastChange = elapsedNow();
-          break;
-        }
-      }
-      Sleep(10);
-    }
-    if (run == 0) {
-      const double wait = 5.0 - (elapsedNow() - lastChange);
-      if (wait > 0) Sleep(DWORD(wait * 1000));
-      PROCESS_MEMORY_COUNTERS memory = {sizeof(memory)};
-      GetProcessMemoryInfo(pi.hProcess, &memory, sizeof(memory));
-      const double before = cpuSeconds(pi.hProcess);
-      Sleep(10000);
-      printf("working set 5 s after the last change: %.1f MB; CPU over the next 10 s: %.3f s\n",
-             memory.WorkingSetSize / 1048576.0, cpuSeconds(pi.hProcess) - before);
-    }
-    if (f.window) PostMessageW(f.window, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    for (const Frame& frame : frames) {
-      std::wstring micro = std::to_wstring(static_cast<long long>(frame.at * 1e6));
-      micro.insert(0, micro.size() < 9 ? 9 - micro.size() : 0, L'0');
-      grabber.save(framesDir + L"\\run" + std::to_wstring(run + 1) + L"-" + micro + L".bmp", frame.pixels);
-    }
-    if (framesDir.empty()) printf("run %d: start to painted window %.3f s\n", run + 1, elapsed);
-    else printf("run %d: %u frames kept\n", run + 1, static_cast<unsigned>(frames.size()));
-    if (tracing) printMarks(run + 1, tracePath, start.QuadPart);
-    shown.push_back(elapsed);
-    fflush(stdout);
-    // Wine's server, the desktop process and the X server tear the closed viewer's windows down
-    // after it has ended; a start at once shares the processors with that work (a start right
-    // after an ended one took up to 1.5 times as long as one a second later). Every run starts
-    // after the same pause, with a file or without.
-    Sleep(1500);
+    runOnce(exe, empty, grabber, trace, run == 0);
+    runOnce(exe, withFile, grabber, trace, run == 0);
   }
-  if (framesDir.empty()) {
-    std::sort(shown.begin(), shown.end());
-    printf("median start to painted window (%ls): %.3f s\n", file.empty() ? L"no file" : file.c_str(),
-           shown[shown.size() / 2]);
-  }
+  printMedian(empty);
   return 0;
 }

@@ -3,17 +3,19 @@
 
 A 1,000-page textbook: a corpus textbook's pages repeated with `qpdf --pages`, or, where the
 corpus is absent, tests/support/http/make_textbook.py 1000. bench_app.exe (under Wine) starts the
-viewer RUNS times without a file and RUNS times with the book, keeping every screen that changed
-(polled every 10 ms). The first kept screen that shows page 1 as mutool draws it (the page check
-of the page-screen tests: at most 2% of the page's pixels differ by more than 48) gives the time
-to the page; the empty window's time is the first screen with the window painted grey. mutool
-draws page 1 at the resolution the viewer showed it at (from the shown page's width), natively,
-RUNS times; its peak resident memory comes from /usr/bin/time.
+viewer RUNS times without a file and RUNS times with the book, one of each in turn, keeping every
+screen that changed (polled every 10 ms). The first kept screen that shows page 1 as mutool draws
+it (the page check of the page-screen tests: at most 2% of the page's pixels differ by more than
+48) gives the time to the page; the empty window's time is the first screen with the window
+painted grey. mutool draws page 1 at the resolution the viewer showed it at (from the shown page's
+width), natively, RUNS times; its peak resident memory comes from /usr/bin/time.
 
 Reported: start to page / mutool; (start to page - start to the empty window) / mutool (target
-at most 2); the working set 5 s after the page against the one without a file, their difference
-over mutool's peak (target at most 2); CPU time over the 10 s after that, with and without the
-book (target at most 0.1 s each).
+at most 2), and beside it the paired figure: within each start with the book, the time from the
+first screen with the window in grey to the page (Wine's start of a process, which varies by up
+to 100 ms from start to start, falls on both sides of that difference alike); the working set 5 s
+after the page against the one without a file, their difference over mutool's peak (target at
+most 2); CPU time over the 10 s after that, with and without the book (target at most 0.1 s each).
 
 With --read-through STEPS, then reading through the book: bench_app.exe starts the viewer once
 more, switches it to one column (fit width) and scrolls down by one client height (SB_PAGEDOWN)
@@ -271,24 +273,26 @@ def main():
                 bare[program] = float(m.group(1)) if m else None
                 print("%s: %s" % (program, run.stdout.strip().splitlines()[-1] if run.stdout.strip() else "no output"))
         series = a.warmup + a.runs
-        empty = wine([BENCH] + exe + ["", str(series)], env=env)
-        print(empty.stdout.strip())
-        print_marks("without a file", empty.stdout, a.warmup)
-        empties = [float(m.group(2)) for m in re.finditer(r"^run (\d+): start to painted window ([\d.]+) s",
-                                                          empty.stdout, re.M) if int(m.group(1)) > a.warmup]
-        t_empty = statistics.median(empties) if empties else None
-        ws_empty, cpu_empty = memory_line(empty.stdout)
-
         frames = os.path.join(work, "frames")
         os.mkdir(frames)
-        full = wine([BENCH] + exe + [winpath(book), str(series), winpath(frames)], env=env)
-        print(full.stdout.strip())
-        print_marks("with the book", full.stdout, a.warmup)
-        ws_book, cpu_book = memory_line(full.stdout)
+        # One start without the file and one with it in turn (see bench_app.cpp).
+        both = wine([BENCH] + exe + ["--alternate", winpath(book), str(series), winpath(frames)], env=env)
+        lines = both.stdout.strip().splitlines()
+        empty_out = "\n".join(l[len("empty "):] for l in lines if l.startswith("empty "))
+        full_out = "\n".join(l for l in lines if not l.startswith("empty "))
+        print(empty_out)
+        print_marks("without a file", empty_out, a.warmup)
+        empties = [float(m.group(2)) for m in re.finditer(r"^run (\d+): start to painted window ([\d.]+) s",
+                                                          empty_out, re.M) if int(m.group(1)) > a.warmup]
+        t_empty = statistics.median(empties) if empties else None
+        ws_empty, cpu_empty = memory_line(empty_out)
+        print(full_out)
+        print_marks("with the book", full_out, a.warmup)
+        ws_book, cpu_book = memory_line(full_out)
         sizes = pages.page_sizes(book, 0, work, (1, 3))
-        times, shown_width, shown_shot = [], None, None
+        times, after_grey, shown_width, shown_shot = [], [], None, None
         for run in range(a.warmup + 1, series + 1):
-            found = None
+            found = grey_at = None
             for path in sorted(glob.glob(os.path.join(frames, "run%d-*.bmp" % run))):
                 with Image.open(path) as im:
                     im = im.convert("RGB")
@@ -299,14 +303,21 @@ def main():
                     share, seen, notes = pages.check_shown_pages(im, book, 0, 1, "run%d" % run, work, pages=(1, 3))
                     w = re.search(r"p1 (\d+)x(\d+)", notes)
                     width = int(w.group(1)) if w else None
+                at = int(re.search(r"-(\d+)\.bmp$", path).group(1)) / 1e6
+                if grey_at is None and im.getpixel((im.size[0] // 2, im.size[1] // 2)) == pages.BACKGROUND:
+                    grey_at = at
                 if share is not None and share <= pages.LIMIT and 1 in seen:
-                    found = int(re.search(r"-(\d+)\.bmp$", path).group(1)) / 1e6
+                    found = at
                     if width and shown_width is None:
                         shown_width = width
                         shown_shot = path
                     break
             times.append(found)
-            print("run %d: start to page 1 as mutool draws it: %s" % (run, "%.3f s" % found if found else "never"))
+            if found is not None and grey_at is not None:
+                after_grey.append(found - grey_at)
+            print("run %d: start to page 1 as mutool draws it: %s%s" % (
+                run, "%.3f s" % found if found else "never",
+                "; the empty window in grey %.3f s before" % (found - grey_at) if found and grey_at is not None else ""))
         ok = [t for t in times if t is not None]
         if not ok or t_empty is None:
             print("no run showed page 1 as mutool draws it" if not ok else "the empty window never showed")
@@ -334,6 +345,13 @@ def main():
               "after %d warm-up starts each)" % (t_empty, t_page, t_mutool, a.runs, a.warmup))
         print("start to page / mutool: %.1f" % (t_page / t_mutool))
         print("(start to page - start to empty window) / mutool: %.1f (target at most 2)" % ((t_page - t_empty) / t_mutool))
+        if after_grey:
+            # Wine's start of a process before any of the viewer's code runs varies by up to
+            # 100 ms from start to start; within one start with the book that part is common to
+            # the empty window and the page.
+            print("within each start with the book, page 1 after the grey empty window: median %.1f ms = %.2f x mutool "
+                  "(%d starts)" % (1000 * statistics.median(after_grey), statistics.median(after_grey) / t_mutool,
+                                   len(after_grey)))
         for program, t in bare.items():
             if t is not None:
                 print("%s: start to painted window %.3f s = %.1f x mutool; the viewer's empty window takes %.3f s "
