@@ -293,30 +293,18 @@ void RasterSpanScanner::addCrossingSlow(int row, int xa, int xb, double ymin, do
     overflowed = stopped = true;
     return;
   }
-  int x0 = std::min(xa, xb), x1 = std::max(xa, xb);
-  // An edge adds its winding to the rows whose top line it crosses.
-  int count = 0;
-  if (!(flags & rasterSegHorizontal) && ymin <= row && row < ymax) {
-    count = evenOdd ? 1 : ((flags & rasterSegFlipped) ? 1 : -1);
-  }
+  const unsigned winding = windingPlusOne(row, ymin, ymax, flags);
   if (packed) {
-    unsigned long long r = (unsigned long long)((long long)row - clipScanYMin);
-    unsigned long long a = (unsigned long long)((long long)x0 - packedXBase);
-    unsigned long long b = (unsigned long long)((long long)x1 - packedXBase);
-    if (r < rasterPackedRowLimit && (a | b) < rasterPackedXLimit) {
-      packed[crossingCount++] = (r << rasterPackedRowShift) | (a << rasterPackedX0Shift) |
-                                (b << rasterPackedX1Shift) | (unsigned long long)(count + 1);
-      return;
-    }
+    if (pushPacked(row, xa, xb, winding)) return;
     // Coordinates far outside the clip (or a clip too tall to pack): the path keeps the rest
     // of its crossings wide.
     widenCrossings();
   }
   RasterRowCrossing& c = crossings[crossingCount++];
   c.y = row;
-  c.x0 = x0;
-  c.x1 = x1;
-  c.count = count;
+  c.x0 = std::min(xa, xb);
+  c.x1 = std::max(xa, xb);
+  c.count = (int)winding - 1;
 }
 
 namespace {

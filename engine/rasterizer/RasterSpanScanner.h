@@ -102,23 +102,28 @@ public:
   // range and flags its RasterFlatSegmentFlag bits. The common case, a packed crossing with
   // room for it, is made here; the rest (growth, polls, the wide form) out of line.
   void addCrossing(int row, int xa, int xb, double ymin, double ymax, unsigned flags) {
-    if (packed && !stopped && crossingCount < crossingCapacity && (crossingCount & 0xFFFF) != 0xFFFF) {
-      unsigned long long r = (unsigned long long)((long long)row - clipScanYMin);
-      unsigned long long a = (unsigned long long)((long long)xa - packedXBase);
-      unsigned long long b = (unsigned long long)((long long)xb - packedXBase);
-      if (r < rasterPackedRowLimit && (a | b) < rasterPackedXLimit) {
-        if (a > b) std::swap(a, b);
-        // An edge adds its winding to the rows whose top line it crosses.
-        unsigned long long count = 1;
-        if (!(flags & rasterSegHorizontal) && ymin <= row && row < ymax) {
-          count = evenOdd ? 2 : ((flags & rasterSegFlipped) ? 2 : 0);
-        }
-        packed[crossingCount++] =
-            (r << rasterPackedRowShift) | (a << rasterPackedX0Shift) | (b << rasterPackedX1Shift) | count;
-        return;
-      }
-    }
+    if (packed && !stopped && crossingCount < crossingCapacity && (crossingCount & 0xFFFF) != 0xFFFF &&
+        pushPacked(row, xa, xb, windingPlusOne(row, ymin, ymax, flags)))
+      return;
     addCrossingSlow(row, xa, xb, ymin, ymax, flags);
+  }
+  // The winding an edge adds to row, plus one (as the packed form holds it): an edge adds its
+  // winding only to the rows whose top line it crosses.
+  unsigned windingPlusOne(int row, double ymin, double ymax, unsigned flags) const {
+    if ((flags & rasterSegHorizontal) || !(ymin <= row && row < ymax)) return 1;
+    return evenOdd ? 2 : ((flags & rasterSegFlipped) ? 2 : 0);
+  }
+  // Stores the crossing packed, with room for it, when its row and columns fit the packed
+  // range; false otherwise.
+  bool pushPacked(int row, int xa, int xb, unsigned windingPlusOne) {
+    unsigned long long r = (unsigned long long)((long long)row - clipScanYMin);
+    unsigned long long a = (unsigned long long)((long long)xa - packedXBase);
+    unsigned long long b = (unsigned long long)((long long)xb - packedXBase);
+    if (r >= rasterPackedRowLimit || (a | b) >= rasterPackedXLimit) return false;
+    if (a > b) std::swap(a, b);
+    packed[crossingCount++] =
+        (r << rasterPackedRowShift) | (a << rasterPackedX0Shift) | (b << rasterPackedX1Shift) | windingPlusOne;
+    return true;
   }
   void addCrossingSlow(int row, int xa, int xb, double ymin, double ymax, unsigned flags);
   void sortCrossings();

@@ -431,8 +431,6 @@ public:
 private:
   void init(int vectorAntialias);
   void readyPendingRow(int y);
-  static void writePaperLater(RasterBitmap* b, unsigned char* flags, const unsigned char* paper,
-                              const unsigned char* paperRow);
   // A pending row about to take deferred ink: its alpha cleared, its colours left as they are
   // and the columns that still owe the paper kept in pendingRowInk (see deferredInk).
   void openDeferredRow(int y);

@@ -577,6 +577,44 @@ void inkSpanOverPaper(unsigned char* row, const unsigned char* alpha, int x0, in
   for (; x <= x1; ++x, q += nc) put(q, alpha[x], false);
 }
 
+// Rows y..end-1 of b (rows of rowBytes, packed when they follow each other without padding)
+// set to the paper: paperRow holds a row of its pixels, greyPaper tells that every byte of
+// them is paperRow[0] (set with memset, much quicker than a copy; packed rows in one block).
+void fillPaperRows(RasterBitmap* b, int y, int end, size_t rowBytes, bool packed, const unsigned char* paperRow,
+                   bool greyPaper) {
+  if (greyPaper && packed) {
+    memset(b->row(y), paperRow[0], rowBytes * (size_t)(end - y));
+    return;
+  }
+  for (int r = y; r < end; ++r) {
+    if (greyPaper) {
+      memset(b->row(r), paperRow[0], rowBytes);
+    } else {
+      memcpy(b->row(r), paperRow, rowBytes);
+    }
+  }
+}
+
+// Rows of bare paper whose colours a flattening that gives the alpha back writes last: untouched
+// rows above a drawing would otherwise take their colours' memory while the alpha of the rows
+// below still holds its own, and a page drawn on a band would hold its colours and that
+// band's alpha in full together.
+void writePaperLater(RasterBitmap* b, unsigned char* flags, const unsigned char* paperRow, bool greyPaper) {
+  const size_t rowBytes = (size_t)b->width * (b->mode == mono8 ? 1 : 3);
+  const bool packed = b->rowSize == (int)rowBytes;
+  for (int y = 0; y < b->height;) {
+    if (flags[y] != rasterRowPaperLater) {
+      ++y;
+      continue;
+    }
+    int end = y + 1;
+    while (end < b->height && flags[end] == rasterRowPaperLater) ++end;
+    fillPaperRows(b, y, end, rowBytes, packed, paperRow, greyPaper);
+    for (int r = y; r < end; ++r) flags[r] = rasterRowUntouchedPaper;
+    y = end;
+  }
+}
+
 }  // namespace
 
 void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha alphaAfter) {
@@ -759,13 +797,8 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
           flags[r] = later ? rasterRowPaperLater : rasterRowUntouchedPaper;
         }
       }
-      if (allInUse || later) {
-        // Nothing to write but the alpha.
-      } else if (packed && greyPaper) {
-        memset(b->row(y), p[0], rowBytes * (size_t)(end - y));
-      } else {
-        for (int r = y; r < end; ++r) fillPaper(b->row(r), rowBytes);
-      }
+      // Else nothing to write but the alpha.
+      if (!allInUse && !later) fillPaperRows(b, y, end, rowBytes, packed, paperRow, greyPaper);
       // Rows nothing drew on: their alpha may hold no memory yet, and need not when it is
       // left unspecified.
       if (keepAlpha) memset(a, 255, (size_t)w * (size_t)(end - y));
@@ -895,44 +928,11 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
   }
   if (discardRows && flags) {
     b->discardAlphaRows(discardFrom, b->height - 1);
-    writePaperLater(b, flags, p, paperRow);
+    writePaperLater(b, flags, paperRow, greyPaper);
   }
   free(inkLine);
   free(clearRow);
   free(paperRow);
-}
-
-// Rows of bare paper whose colours a flattening that gives the alpha back writes last: untouched
-// rows above a drawing would otherwise take their colours' memory while the alpha of the rows
-// below still holds its own, and a page drawn on a band would hold its colours and that
-// band's alpha in full together.
-void Rasterizer::writePaperLater(RasterBitmap* b, unsigned char* flags, const unsigned char* paper,
-                                 const unsigned char* paperRow) {
-  const int nc = b->mode == mono8 ? 1 : 3;
-  const size_t rowBytes = (size_t)b->width * nc;
-  const bool greyPaper = nc == 1 || (paper[0] == paper[1] && paper[1] == paper[2]);
-  const bool packed = b->rowSize == (int)rowBytes;
-  for (int y = 0; y < b->height;) {
-    if (flags[y] != rasterRowPaperLater) {
-      ++y;
-      continue;
-    }
-    int end = y + 1;
-    while (end < b->height && flags[end] == rasterRowPaperLater) ++end;
-    if (packed && greyPaper) {
-      memset(b->row(y), paper[0], rowBytes * (size_t)(end - y));
-    } else {
-      for (int r = y; r < end; ++r) {
-        if (greyPaper) {
-          memset(b->row(r), paper[0], rowBytes);
-        } else {
-          memcpy(b->row(r), paperRow, rowBytes);
-        }
-      }
-    }
-    for (int r = y; r < end; ++r) flags[r] = rasterRowUntouchedPaper;
-    y = end;
-  }
 }
 
 RasterErrorCode Rasterizer::copyBitmapRegion(RasterBitmap* src, int xSrc, int ySrc, int w, int h) {

@@ -4,7 +4,8 @@
 
 // A read-only view of a whole file: the system brings in the pages that are read, when they
 // are read, straight from its file cache (no copy into a buffer of ours). For large files
-// read in scattered small pieces, such as the glyphs of an installed CJK font.
+// read in small pieces that are only looked at, such as the charmap groups of an installed CJK
+// font that a coverage probe searches.
 class MappedFile {
 public:
   // Maps the file named by a UTF-8 path; null when it cannot be opened or mapped, or is empty.

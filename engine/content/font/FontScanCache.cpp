@@ -8,6 +8,7 @@
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/EngineFiles.h"
 #include "engine/core/base/ParsedFileCache.h"
+#include "platform/os/File.h"
 #include "platform/os/TempFile.h"
 
 namespace {
@@ -267,7 +268,7 @@ void FontScanCache::save() {
 }
 
 bool FontScanCache::fileStamp(const char* path, long long* size, long long* time) {
-  return ParsedFileCache::stampOf(path, size, time);
+  return osFileStamp(path, size, time);
 }
 
 std::string FontScanCache::defaultFile() {

@@ -17,34 +17,24 @@ namespace {
 const char magic[] = "kaviro parsed 1\n";
 const size_t magicBytes = sizeof magic - 1;
 
-void putU32(std::string* out, uint32_t v) {
-  char b[4];
-  memcpy(b, &v, 4);
-  out->append(b, 4);
-}
-
-void putU64(std::string* out, uint64_t v) {
-  char b[8];
-  memcpy(b, &v, 8);
-  out->append(b, 8);
+// Fixed-size fields in the machine's own byte order: an entry is only read where it was made.
+template <typename T>
+void put(std::string* out, T v) {
+  char b[sizeof v];
+  memcpy(b, &v, sizeof v);
+  out->append(b, sizeof v);
 }
 
 // Reads fixed-size fields from the front of an entry; every read checks what is left.
 struct Reader {
   const char* at;
   size_t left;
-  bool u32(uint32_t* v) {
-    if (left < 4) return false;
-    memcpy(v, at, 4);
-    at += 4;
-    left -= 4;
-    return true;
-  }
-  bool u64(uint64_t* v) {
-    if (left < 8) return false;
-    memcpy(v, at, 8);
-    at += 8;
-    left -= 8;
+  template <typename T>
+  bool get(T* v) {
+    if (left < sizeof *v) return false;
+    memcpy(v, at, sizeof *v);
+    at += sizeof *v;
+    left -= sizeof *v;
     return true;
   }
   bool bytes(size_t n, std::string* out) {
@@ -72,11 +62,9 @@ uint64_t checksum(const std::string& data) {
 
 }  // namespace
 
-bool stampOf(const char* path, long long* size, long long* time) { return osFileStamp(path, size, time); }
-
 bool sourceOf(const std::string& path, Source* source) {
   source->path = path;
-  return stampOf(path.c_str(), &source->size, &source->time);
+  return osFileStamp(path.c_str(), &source->size, &source->time);
 }
 
 std::string folder() {
@@ -108,15 +96,15 @@ std::string entryFile(const char* kind, const std::string& path) {
 
 std::string encode(const std::vector<Source>& sources, const std::string& payload) {
   std::string out(magic, magicBytes);
-  putU32(&out, (uint32_t)sources.size());
+  put<uint32_t>(&out, (uint32_t)sources.size());
   for (const Source& s : sources) {
-    putU32(&out, (uint32_t)s.path.size());
+    put<uint32_t>(&out, (uint32_t)s.path.size());
     out += s.path;
-    putU64(&out, (uint64_t)s.size);
-    putU64(&out, (uint64_t)s.time);
+    put<uint64_t>(&out, (uint64_t)s.size);
+    put<uint64_t>(&out, (uint64_t)s.time);
   }
-  putU64(&out, payload.size());
-  putU64(&out, checksum(payload));
+  put<uint64_t>(&out, payload.size());
+  put<uint64_t>(&out, checksum(payload));
   out += payload;
   return out;
 }
@@ -126,13 +114,13 @@ bool decode(const std::string& bytes, std::vector<Source>* sources, std::string*
   if (bytes.size() < magicBytes || bytes.compare(0, magicBytes, magic) != 0) return false;
   Reader r{bytes.data() + magicBytes, bytes.size() - magicBytes};
   uint32_t count;
-  if (!r.u32(&count) || count == 0 || count > (uint32_t)maxSources) return false;
+  if (!r.get(&count) || count == 0 || count > (uint32_t)maxSources) return false;
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t length;
     uint64_t size, time;
     Source s;
-    if (!r.u32(&length) || length == 0 || length > (uint32_t)maxPathBytes || !r.bytes(length, &s.path) ||
-        !r.u64(&size) || !r.u64(&time)) {
+    if (!r.get(&length) || length == 0 || length > (uint32_t)maxPathBytes || !r.bytes(length, &s.path) ||
+        !r.get(&size) || !r.get(&time)) {
       return false;
     }
     s.size = (long long)size;
@@ -141,7 +129,7 @@ bool decode(const std::string& bytes, std::vector<Source>* sources, std::string*
   }
   uint64_t length, sum;
   // The payload runs to the end of the entry: a longer or shorter file is a damaged one.
-  if (!r.u64(&length) || !r.u64(&sum) || length > (uint64_t)maxPayloadBytes || length != r.left) return false;
+  if (!r.get(&length) || !r.get(&sum) || length > (uint64_t)maxPayloadBytes || length != r.left) return false;
   payload->assign(r.at, (size_t)length);
   return checksum(*payload) == sum;
 }
@@ -159,7 +147,7 @@ bool read(const std::string& entry, std::vector<Source>* sources, std::string* p
   if ((long long)bytes.size() > cap || !decode(bytes, sources, payload)) return false;
   for (const Source& s : *sources) {
     long long size, time;
-    if (!stampOf(s.path.c_str(), &size, &time) || size != s.size || time != s.time) return false;
+    if (!osFileStamp(s.path.c_str(), &size, &time) || size != s.size || time != s.time) return false;
   }
   return true;
 }

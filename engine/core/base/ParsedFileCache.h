@@ -23,10 +23,8 @@ constexpr long long maxPayloadBytes = 16 << 20;
 // an entry, and the entries of small passing files would only pile up in the folder.
 constexpr long long minSourceBytes = 16 << 10;
 
-// The size and modification time of a regular file (one query to the system); false when it
-// cannot be read.
-bool stampOf(const char* path, long long* size, long long* time);
-// The source as it is now; false when the file cannot be read.
+// The source as it is now (osFileStamp: its size and modification time, in one query to the
+// system); false when it cannot be read.
 bool sourceOf(const std::string& path, Source* source);
 
 // The engine's cache folder (the configured temporary folder, else the system's), ending in
