@@ -114,10 +114,10 @@ RasterRowCrossing RasterSpanScanner::crossingAt(int i) const {
   if (crossings) return crossings[i];
   RasterPackedCrossing c = packed[i];
   RasterRowCrossing w;
-  w.y = (int)(c >> rasterPackedRowShift) + clipScanYMin;
-  w.x0 = (int)((c >> rasterPackedX0Shift) & (rasterPackedXLimit - 1)) + packedXBase;
-  w.x1 = (int)((c >> rasterPackedX1Shift) & (rasterPackedXLimit - 1)) + packedXBase;
-  w.count = (int)(c & 3) - 1;
+  w.y = rasterPackedRow(c) + clipScanYMin;
+  w.x0 = rasterPackedX0(c) + packedXBase;
+  w.x1 = rasterPackedX1(c) + packedXBase;
+  w.count = rasterPackedCount(c);
   return w;
 }
 
@@ -319,7 +319,7 @@ struct WideCrossingOrder {
 
 struct PackedCrossingOrder {
   using T = RasterPackedCrossing;
-  static long long row(T c) { return (long long)(c >> rasterPackedRowShift); }
+  static long long row(T c) { return rasterPackedRow(c); }
   static bool inRow(T a, T b) { return a < b; }
   static bool before(T a, T b) { return a < b; }
 };
@@ -434,7 +434,7 @@ void RasterSpanScanner::finish() {
   if (crossings) {
     indexRows([this](int i) { return crossings[i].y; });
   } else {
-    indexRows([this](int i) { return (int)(packed[i] >> rasterPackedRowShift) + clipScanYMin; });
+    indexRows([this](int i) { return rasterPackedRow(packed[i]) + clipScanYMin; });
   }
   curRow = yMin - 1;
 }

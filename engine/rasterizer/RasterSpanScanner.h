@@ -29,6 +29,16 @@ const int rasterPackedX0Shift = 22;
 const int rasterPackedX1Shift = 2;
 const unsigned long long rasterPackedRowLimit = 1ull << 22;
 const unsigned long long rasterPackedXLimit = 1ull << 20;
+// The fields of a packed crossing: its row above the clip's top, its columns above the
+// scanner's column base, its winding.
+inline int rasterPackedRow(RasterPackedCrossing c) { return (int)(c >> rasterPackedRowShift); }
+inline int rasterPackedX0(RasterPackedCrossing c) {
+  return (int)((c >> rasterPackedX0Shift) & (rasterPackedXLimit - 1));
+}
+inline int rasterPackedX1(RasterPackedCrossing c) {
+  return (int)((c >> rasterPackedX1Shift) & (rasterPackedXLimit - 1));
+}
+inline int rasterPackedCount(RasterPackedCrossing c) { return (int)(c & 3) - 1; }
 
 // Scan conversion: turns the device edges of a path into per-row crossings and answers the
 // rasterizer's row questions (inside spans, 4 x 4 anti-aliasing coverage, row clipping,

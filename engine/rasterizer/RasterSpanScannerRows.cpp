@@ -29,9 +29,9 @@ struct WideCrossings {
 struct PackedCrossings {
   const RasterPackedCrossing* c;
   int base;
-  int x0(int i) const { return (int)((c[i] >> rasterPackedX0Shift) & (rasterPackedXLimit - 1)); }
-  int x1(int i) const { return (int)((c[i] >> rasterPackedX1Shift) & (rasterPackedXLimit - 1)); }
-  int count(int i) const { return (int)(c[i] & 3) - 1; }
+  int x0(int i) const { return rasterPackedX0(c[i]); }
+  int x1(int i) const { return rasterPackedX1(c[i]); }
+  int count(int i) const { return rasterPackedCount(c[i]); }
 };
 
 // The span rule: a span starts at the next crossing and absorbs the following ones while
