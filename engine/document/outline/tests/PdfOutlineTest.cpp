@@ -147,6 +147,12 @@ TEST_F(Outline, LoopsInItemChainsEndTheList) {
 }
 
 TEST_F(Outline, AListOfFortyThousandItemsIsReadInLinearTime) {
+#ifdef _WIN32
+  // The reading is the same code in both builds and is timed in the native one. Under Wine the
+  // openings' own cost grows faster than the items (2.3 times a doubling on an idle machine,
+  // up to 3.5 with other test programs running), so the ratio would measure the load instead.
+  GTEST_SKIP() << "timed in the native build";
+#endif
   // Objects: 1 catalog, 2 pages, 3 the page, 4 the outline, 5.. the items in one chain.
   auto chain = [](int n) {
     std::vector<std::string> objects = {
