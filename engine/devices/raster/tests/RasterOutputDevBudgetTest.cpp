@@ -145,7 +145,8 @@ TEST(RasterOutputDevBudgetTest, SlowPagesReturnSoonAfterTheirDeadline) {
                                              triangleMesh(250, 200))})},
   };
   // What any page of this size costs (its bitmap made and flattened), which an aborted page
-  // pays too; on a loaded machine or under the sanitizers it is most of the margin.
+  // pays too, with the unwinding and the freeing of what it had drawn so far: that part of the
+  // margin is a few empty pages, so it grows with a slow or loaded machine as the work does.
   RenderOptions plain;
   plain.dpi = 150;
   // Processor time of this thread, which draws the page: on a machine busy with other tests
@@ -153,6 +154,8 @@ TEST(RasterOutputDevBudgetTest, SlowPagesReturnSoonAfterTheirDeadline) {
   double start = osThreadCpuMs();
   ASSERT_TRUE(render(onePage("", "<< >>", 612, 792), plain));
   double blankMs = osThreadCpuMs() - start;
+  // A page that ignores its deadline takes seconds on any machine, many times this.
+  double limitMs = 200 + kReturnMs + 3 * blankMs;
   // A virtual machine counts the time its host gave to others as this thread's too, so one
   // slow try may be the host's: a page passes when one of three tries returns in time, a page
   // that really ignores its deadline fails all three.
@@ -168,9 +171,9 @@ TEST(RasterOutputDevBudgetTest, SlowPagesReturnSoonAfterTheirDeadline) {
       double ms = osThreadCpuMs() - start;
       ASSERT_TRUE(page) << c.name;
       best = attempt == 0 ? ms : std::min(best, ms);
-      if (best < 200 + kReturnMs + blankMs) break;
+      if (best < limitMs) break;
     }
-    EXPECT_LT(best, 200 + kReturnMs + blankMs) << c.name << " (an empty page took " << blankMs << " ms)";
+    EXPECT_LT(best, limitMs) << c.name << " (an empty page took " << blankMs << " ms)";
   }
 }
 
