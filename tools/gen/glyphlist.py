@@ -164,7 +164,8 @@ def render_slots(all_names):
 def render_ranges(agl):
     unicode_of = dict(glyph_list(agl))
     unicode_of.update(dict(dingbat_list(agl)))
-    out = [HEADER.format("python3-fonttools (fontTools/agl.py) and fonts-urw-base35 (AFM)")]
+    # Kept as written here: the header's long line and one range a line.
+    out = ["// clang-format off\n", HEADER.format("python3-fonttools (fontTools/agl.py) and fonts-urw-base35 (AFM)")]
     out.append('#include "engine/content/cmap/UnicodeMapTables.h"\n')
     for label, path in (("symbol", SYMBOL_AFM), ("zapfDingbats", DINGBATS_AFM)):
         pairs = []
