@@ -2,7 +2,6 @@
 
 #include <shlobj.h>
 
-
 #include "app/AppGlobals.h"
 #include "app/QuorrelApp.h"
 #include "platform/mfc/base/AfxApp.h"

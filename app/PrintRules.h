@@ -34,9 +34,9 @@ int printEndNotifyValue(const PrintRange& range, int currentPage);
 std::wstring truncateDocName(const std::wstring& name);
 
 // The orientation rule is the print dialog's too (its printer changes turn the sheet as well).
-using kv::panels::PrinterPaper;
-using kv::panels::printerIsLandscape;
 using kv::panels::mustFlipOrientation;
+using kv::panels::printerIsLandscape;
+using kv::panels::PrinterPaper;
 
 // A DEVMODE file of that many bytes whose dmSize and dmDriverExtra are these: usable only when
 // it holds the whole structure and the structure reaches the orientation and paper fields.

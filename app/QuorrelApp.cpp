@@ -292,9 +292,9 @@ BOOL CQuorrelApp::InitInstance() {
     gProgressSkinned = 1;
     const CString resources = GetAppDataResourceFolder(module);
     ExtractResourcePack(m_hInstance, resources);
-  StartupMark("resource pack");
+    StartupMark("resource pack");
     InitEngineGlobals(resources, resourceLibrary);
-  StartupMark("engine globals");
+    StartupMark("engine globals");
     // A document with a password asks for it through the book's dialog.
     InstallBookPasswordPrompt();
     LoadAppSettings();
@@ -372,7 +372,7 @@ BOOL CQuorrelApp::InitInstance() {
     if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->ShowMainWindow();
     m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
     m_pMainWnd->UpdateWindow();
-  StartupMark("main window shown");
+    StartupMark("main window shown");
   }
   if (gSingleInstanceMode) {
     const HWND main = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;

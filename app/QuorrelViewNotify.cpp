@@ -112,7 +112,8 @@ LRESULT RunLaunchAction(CPDFBook* book, LinkLaunch* launch) {
 }  // namespace
 
 LRESULT CQuorrelView::RunNamedAction(LinkAction* action) {
-  if (action && action->getKind() == actionLaunch) return RunLaunchAction(book, static_cast<LinkLaunch*>(action));
+  if (action && action->getKind() == actionLaunch)
+    return RunLaunchAction(book, static_cast<LinkLaunch*>(action));
   if (!action || action->getKind() != actionNamed) return 0;
   const ByteString* name = static_cast<LinkNamed*>(action)->getName();
   if (!name) return 0;

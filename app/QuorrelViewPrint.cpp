@@ -414,7 +414,8 @@ BOOL CQuorrelView::OnPreparePrinting(CPrintInfo* info) {
     }
     // The dialog's own template: the language library's, else the program's own.
     HINSTANCE instance = AfxGetResourceHandle();
-    if (!::FindResourceW(instance, MAKEINTRESOURCEW(IDD_PRINT_TEMPLATE), reinterpret_cast<LPCWSTR>(RT_DIALOG)))
+    if (!::FindResourceW(instance, MAKEINTRESOURCEW(IDD_PRINT_TEMPLATE),
+                         reinterpret_cast<LPCWSTR>(RT_DIALOG)))
       instance = AfxGetInstanceHandle();
     if (::FindResourceW(instance, MAKEINTRESOURCEW(IDD_PRINT_TEMPLATE),
                         reinterpret_cast<LPCWSTR>(RT_DIALOG))) {

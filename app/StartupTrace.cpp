@@ -46,7 +46,9 @@ void StartupMark(const char* what) {
   FILETIME created, exited, kernel, user;
   long long cpu = 0;
   if (::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user)) {
-    const auto ticks = [](const FILETIME& f) { return (static_cast<long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
+    const auto ticks = [](const FILETIME& f) {
+      return (static_cast<long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime;
+    };
     cpu = (ticks(kernel) + ticks(user)) / 10;
   }
   std::lock_guard<std::mutex> guard(t.lock);

@@ -177,8 +177,8 @@ HANDLE IEShowSaveDialog(HWND owner, LPCWSTR initialName, LPCWSTR, LPCWSTR defaul
     LPWSTR chosen = nullptr;
     // The file dialogs' flags: overwrite prompt (0x2), path must exist (0x800), resizable (0x800000).
     const DWORD flags = 0x808002;
-    const HRESULT result =
-        show(owner, initialName, nullptr, items.c_str(), defaultExtension, filterIndex, flags, &chosen, &state);
+    const HRESULT result = show(owner, initialName, nullptr, items.c_str(), defaultExtension, filterIndex,
+                                flags, &chosen, &state);
     if (result != S_OK || !chosen) state = nullptr;
     if (result == S_OK && chosen && output) lstrcpynW(output, chosen, MAX_PATH);
     if (chosen) ::CoTaskMemFree(chosen);
