@@ -26,8 +26,8 @@ __declspec(dllexport) HRESULT WINAPI IEIsProtectedModeProcess(BOOL* result) {
   return S_OK;
 }
 
-__declspec(dllexport) HRESULT WINAPI IEShowSaveFileDialog(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, DWORD, DWORD,
-                                                          LPWSTR* destination, HANDLE* state) {
+__declspec(dllexport) HRESULT WINAPI IEShowSaveFileDialog(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, DWORD,
+                                                          DWORD, LPWSTR* destination, HANDLE* state) {
   const std::wstring target = Target();
   if (!destination || !state || target.empty()) return S_FALSE;
   const size_t bytes = (target.size() + 1) * sizeof(wchar_t);
@@ -45,7 +45,8 @@ __declspec(dllexport) HRESULT WINAPI IESaveFile(HANDLE state, LPCWSTR path) {
 
 __declspec(dllexport) HRESULT WINAPI IECancelSaveFile(HANDLE state) {
   if (state != kState) return E_INVALIDARG;
-  HANDLE f = ::CreateFileW((Target() + L".cancelled").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  HANDLE f =
+      ::CreateFileW((Target() + L".cancelled").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (f != INVALID_HANDLE_VALUE) ::CloseHandle(f);
   return S_OK;
 }

@@ -719,10 +719,11 @@ TEST_F(MainWindow, SelectAllAndCopyTakeTheTextOfThePagesShown) {
     return "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream";
   };
   const std::wstring path = TempFolder(L"select") + L"\\three.pdf";
-  Write(path, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
-                       page(1), page(2), page(3), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-                       content(1), content(2), content(3)})
-                  .c_str());
+  Write(path,
+        makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+                 page(1), page(2), page(3), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                 content(1), content(2), content(3)})
+            .c_str());
   ASSERT_NE(App().OpenDocumentFile(path.c_str()), nullptr);
   CQuorrelView* view = App().View();
   ASSERT_TRUE(view->book && view->book->IsOpen());
@@ -759,7 +760,8 @@ TEST_F(MainWindow, SelectAllAndCopyTakeTheTextOfThePagesShown) {
   ASSERT_EQ(last, first + 1);
   view->SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL);
   view->SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
-  EXPECT_EQ(ClipboardText(), L"Page number " + std::to_wstring(first) + L"\r\n\r\nPage number " + std::to_wstring(last));
+  EXPECT_EQ(ClipboardText(),
+            L"Page number " + std::to_wstring(first) + L"\r\n\r\nPage number " + std::to_wstring(last));
   // Nothing selected: Copy is off.
   view->book->ClearTextSelection();
   EXPECT_EQ(EnabledOf(frame, ID_EDIT_COPY), 0);
@@ -795,7 +797,8 @@ TEST_F(MainWindow, LinkDestinationsZoomSafelyAndRejectOtherPages) {
   LinkDest* fitr = NamedDest(book, "fitr");
   ASSERT_NE(fitr, nullptr);
   const RECT laid = book->GetPageLayoutRect(1);
-  const RECT shown = book->PageRectToDoc({1, fitr->getLeft(), fitr->getBottom(), fitr->getRight(), fitr->getTop()});
+  const RECT shown =
+      book->PageRectToDoc({1, fitr->getLeft(), fitr->getBottom(), fitr->getRight(), fitr->getTop()});
   EXPECT_EQ(view->GoToDest(fitr), 1);
   // The page's and the rectangle's widths in layout pixels (about 1632 / 533), truncated.
   EXPECT_EQ(view->GetZoomPercent(), 200 * (laid.right - laid.left) / (shown.right - shown.left));
@@ -872,7 +875,8 @@ TEST_F(MainWindow, ResizingAFitWidthViewKeepsThePageAtTheTop) {
   view->ScrollToPageTop(3);
   const int zoomBefore = view->GetZoomPercent();
   PagePoint before = {0, 0, 0};
-  ASSERT_TRUE(book->DocToPagePoint(view->GetDeviceScrollPosition().x, view->GetDeviceScrollPosition().y, &before));
+  ASSERT_TRUE(
+      book->DocToPagePoint(view->GetDeviceScrollPosition().x, view->GetDeviceScrollPosition().y, &before));
   EXPECT_EQ(before.page, 3);
 
   frame->SetWindowPos(nullptr, 10, 10, 900, 700, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -883,7 +887,8 @@ TEST_F(MainWindow, ResizingAFitWidthViewKeepsThePageAtTheTop) {
   const RECT page = book->GetPageLayoutRect(3);
   EXPECT_LE(page.right - page.left, client.Width());
   PagePoint after = {0, 0, 0};
-  ASSERT_TRUE(book->DocToPagePoint(view->GetDeviceScrollPosition().x, view->GetDeviceScrollPosition().y, &after));
+  ASSERT_TRUE(
+      book->DocToPagePoint(view->GetDeviceScrollPosition().x, view->GetDeviceScrollPosition().y, &after));
   EXPECT_EQ(after.page, 3);
   EXPECT_NEAR(after.y, before.y, 2.0);
 }
@@ -1086,8 +1091,8 @@ TEST_F(MainWindow, ToolkitSetUpInstallsThePaintManagerFontProfileAndMenuOptions)
   EXPECT_TRUE(g_PaintManager->IsKindOf(RUNTIME_CLASS(CSolPaintManagerXP)));
   EXPECT_NE(g_CmdManager->GetProfile(L"TavroPlayer-9.8.7.6-B-A"), nullptr);
   LOGFONTW normal = {};
-  ASSERT_TRUE(::GetObjectW(g_PaintManager->GetFont(CSolPaintManager::FONT_NORMAL).GetSafeHandle(), sizeof(normal),
-                           &normal));
+  ASSERT_TRUE(::GetObjectW(g_PaintManager->GetFont(CSolPaintManager::FONT_NORMAL).GetSafeHandle(),
+                           sizeof(normal), &normal));
   const LOGFONTW wanted = InterfaceLogFont();
   EXPECT_STREQ(normal.lfFaceName, wanted.lfFaceName);
   EXPECT_EQ(normal.lfHeight, -12);
@@ -1340,12 +1345,14 @@ TEST_F(MainWindow, CodesWithPointersReachTheViewAndTheRestGoOnToTheFrame) {
   AtScopeEnd restore{[&] { view->layers = saved; }};
 
   // 10: the destination's page and zoom, not forwarded; one beyond the last page changes nothing.
-  for (const auto& c : {std::make_tuple("xyz", LRESULT(1), 2, 150), std::make_tuple("far", LRESULT(0), 2, 150)}) {
+  for (const auto& c :
+       {std::make_tuple("xyz", LRESULT(1), 2, 150), std::make_tuple("far", LRESULT(0), 2, 150)}) {
     SCOPED_TRACE(std::get<0>(c));
     LinkDest* dest = NamedDest(book, std::get<0>(c));
     ASSERT_NE(dest, nullptr);
     FrameNotifyRecorder frameSaw(frame);
-    EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookGoToDest, reinterpret_cast<LPARAM>(dest)), std::get<1>(c));
+    EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookGoToDest, reinterpret_cast<LPARAM>(dest)),
+              std::get<1>(c));
     delete dest;
     EXPECT_EQ(book->currentPage, std::get<2>(c));
     EXPECT_EQ(view->GetZoomPercent(), std::get<3>(c));
@@ -1478,10 +1485,11 @@ TEST_F(MainWindow, LaunchActionsOpenCompanionDocumentsAndOtherFilesOnlyWhenTheRe
   // Launch actions as objects 4 to 7 of a one-page document.
   const std::wstring folder = TempFolder(L"launch");
   const std::wstring path = folder + L"\\x.pdf";
-  const std::string pdf = makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
-                                   "<< /S /Launch /F (/docs/a.pdf) >>", "<< /S /Launch /F (notes.txt) >>",
-                                   "<< /S /Launch /F (sub/run.exe) >>", "<< /S /Launch /F (a\"b.PDF) >>"});
+  const std::string pdf =
+      makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>", "<< /S /Launch /F (/docs/a.pdf) >>",
+               "<< /S /Launch /F (notes.txt) >>", "<< /S /Launch /F (sub/run.exe) >>",
+               "<< /S /Launch /F (a\"b.PDF) >>"});
   HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD written = 0;
   ::WriteFile(h, pdf.data(), DWORD(pdf.size()), &written, nullptr);
@@ -1527,7 +1535,8 @@ TEST_F(MainWindow, LaunchActionsOpenCompanionDocumentsAndOtherFilesOnlyWhenTheRe
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookHostAction, reinterpret_cast<LPARAM>(action)), 1);
     delete action;
-    EXPECT_EQ(launcher.opened, c.opened.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.opened});
+    EXPECT_EQ(launcher.opened,
+              c.opened.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.opened});
     if (c.box.empty()) {
       EXPECT_TRUE(App().boxes.empty());
     } else {
@@ -1816,15 +1825,16 @@ TEST_F(MainWindow, LaunchLinksOnAnotherDriveStartKaviroAndTheShellForReal) {
 // running, and the document closes.
 TEST_F(MainWindow, TheNamedActionsOfATextbooksLinksReachTheView) {
   auto namedLink = [](const char* rect, const char* name) {
-    return std::string("<< /Type /Annot /Subtype /Link /Rect [") + rect + "] /Border [0 0 0] /A << /S /Named /N /" +
-           name + " >> >>";
+    return std::string("<< /Type /Annot /Subtype /Link /Rect [") + rect +
+           "] /Border [0 0 0] /A << /S /Named /N /" + name + " >> >>";
   };
   const std::wstring path = TempFolder(L"named") + L"\\links.pdf";
-  Write(path, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Annots [4 0 R 5 0 R 6 0 R] >>",
-                       namedLink("0 200 200 300", "tavro_check_answers"), namedLink("0 100 200 200", "tavro_reset_page"),
-                       namedLink("0 0 200 100", "tavro_close_doc")})
-                  .c_str());
+  Write(path,
+        makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Annots [4 0 R 5 0 R 6 0 R] >>",
+                 namedLink("0 200 200 300", "tavro_check_answers"),
+                 namedLink("0 100 200 200", "tavro_reset_page"), namedLink("0 0 200 100", "tavro_close_doc")})
+            .c_str());
   ASSERT_NE(App().OpenDocumentFile(path.c_str()), nullptr);
   CQuorrelView* view = App().View();
   ASSERT_TRUE(view->book && view->book->IsOpen());
@@ -1937,7 +1947,8 @@ TEST_F(MainWindow, ArrowCommandsScrollWhereABarIsAndTurnThePageWhereNone) {
     HostApp::Pump();
     ASSERT_EQ((view->GetStyle() & WS_HSCROLL) != 0, c.horizontalBar);
     ASSERT_EQ((view->GetStyle() & WS_VSCROLL) != 0, c.verticalBar);
-    if (c.verticalBar) view->ScrollTo(view->GetDeviceScrollPosition().x, view->GetDeviceScrollPosition().y + 100);
+    if (c.verticalBar)
+      view->ScrollTo(view->GetDeviceScrollPosition().x, view->GetDeviceScrollPosition().y + 100);
     const int page = book->currentPage;
     const CPoint before = view->GetDeviceScrollPosition();
     frame->SendMessage(WM_COMMAND, c.arrow);
@@ -2247,7 +2258,8 @@ void CALLBACK AnswerSaveAndReplace(HWND, UINT, UINT_PTR, DWORD) {
       [](HWND w, LPARAM out) -> BOOL {
         wchar_t cls[32] = {};
         ::GetClassNameW(w, cls, 32);
-        if (std::wstring(cls) == L"#32770" && ::IsWindowVisible(w)) reinterpret_cast<std::vector<HWND>*>(out)->push_back(w);
+        if (std::wstring(cls) == L"#32770" && ::IsWindowVisible(w))
+          reinterpret_cast<std::vector<HWND>*>(out)->push_back(w);
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&dialogs));
@@ -2304,7 +2316,8 @@ TEST_F(MainWindow, SaveACopyOntoTheOpenFileWritesNothingAndSendsNoResult) {
   EXPECT_EQ(gSaveOffered, kv::app::makeDefaultSaveName(static_cast<LPCWSTR>(book->GetFilePath()),
                                                        static_cast<LPCWSTR>(book->displayName),
                                                        static_cast<LPCWSTR>(book->sourcePath), L".pdf"));
-  EXPECT_NE(gSaveOffered.find(L"mixed"), std::wstring::npos) << std::string(gSaveOffered.begin(), gSaveOffered.end());
+  EXPECT_NE(gSaveOffered.find(L"mixed"), std::wstring::npos)
+      << std::string(gSaveOffered.begin(), gSaveOffered.end());
   EXPECT_TRUE(Exists(copy));
 
   // (Forward slashes typed into this Wine's save dialog leave it open: that spelling is checked
@@ -2339,7 +2352,9 @@ struct DrawingLayerDouble : CLayerBase {
 
 // Prints nothing; refuses page gFailingPage.
 int gFailingPage = 0;
-int RefusingPagePrinter(CPDFBook*, HDC, int page, int, int, int, int, int) { return page == gFailingPage ? 0 : 1; }
+int RefusingPagePrinter(CPDFBook*, HDC, int page, int, int, int, int, int) {
+  return page == gFailingPage ? 0 : 1;
+}
 
 }  // namespace
 
@@ -2802,7 +2817,8 @@ void CALLBACK DriveDuplexDialog(HWND, UINT, UINT_PTR, DWORD) {
 
 std::string ReadAll(const wchar_t* path) {
   std::string text;
-  HANDLE f = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE f = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
   if (f == INVALID_HANDLE_VALUE) return text;
   char buffer[65536];
   DWORD got = 0;
@@ -2832,11 +2848,12 @@ TEST_F(MainWindowPrinting, TheSkinsDuplexIsSetOnTheDriverAndTheReaderCanTurnItOf
       auto* dialog = new CMyPrintDialog(flags, parent);
       dialog->SetOwnDialog(true);
       return dialog;
-    } : [](DWORD flags, CWnd* parent) -> CMyPrintDialog* {
-      auto* dialog = new CMyPrintDialog(flags, parent);
-      dialog->SetOwnDialog(false);
-      return dialog;
-    };
+    }
+    : [](DWORD flags, CWnd* parent) -> CMyPrintDialog* {
+        auto* dialog = new CMyPrintDialog(flags, parent);
+        dialog->SetOwnDialog(false);
+        return dialog;
+      };
     ASSERT_NE(App().OpenDocumentFile(WriteTwoPages(false).c_str()), nullptr);
     for (const bool clickOff : {false, true}) {
       DuplexRun run;
@@ -2859,7 +2876,8 @@ TEST_F(MainWindowPrinting, TheSkinsDuplexIsSetOnTheDriverAndTheReaderCanTurnItOf
       EXPECT_EQ(mode->dmDuplex, clickOff ? DMDUP_SIMPLEX : DMDUP_VERTICAL) << own;
       ::GlobalUnlock(defaults.hDevMode);
       const std::string job = ReadAll(printerFile);
-      const char* wanted = clickOff ? "<</Duplex false>>setpagedevice" : "<</Duplex true /Tumble false>>setpagedevice";
+      const char* wanted =
+          clickOff ? "<</Duplex false>>setpagedevice" : "<</Duplex true /Tumble false>>setpagedevice";
       EXPECT_NE(job.find(wanted), std::string::npos) << own << clickOff;
     }
   }
@@ -2945,11 +2963,12 @@ TEST_F(MainWindowPrinting, ThePreviewShowsTheSheetItsMarginsAndThePageAsItWillPr
   std::replace(wide.begin(), wide.end(), L'/', L'\\');
   const std::wstring pdf = wide + L"\\preview.pdf";
   // Three solid fields: what scaling keeps apart.
-  const std::string content = "1 0 0 rg 0 0 396 612 re f 0 0 1 rg 396 0 396 306 re f 0 0.6 0 rg 396 306 396 306 re f";
-  const std::string bytes = makePdf(
-      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 792 612] /Contents 4 0 R >>",
-       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+  const std::string content =
+      "1 0 0 rg 0 0 396 612 re f 0 0 1 rg 396 0 396 306 re f 0 0.6 0 rg 396 306 396 306 re f";
+  const std::string bytes =
+      makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 792 612] /Contents 4 0 R >>",
+               "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
   HANDLE f = ::CreateFileW(pdf.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(f, INVALID_HANDLE_VALUE);
   DWORD written = 0;
@@ -2981,7 +3000,8 @@ TEST_F(MainWindowPrinting, ThePreviewShowsTheSheetItsMarginsAndThePageAsItWillPr
   // Outside the sheet the grey wash, in the margins the blue one, on the page its own colours.
   EXPECT_TRUE(Near(shot.at(1, 1), 194, 194, 194)) << std::hex << shot.at(1, 1);
   const int midY = (paper.top + paper.bottom) / 2;
-  EXPECT_TRUE(Near(shot.at(paper.left + 2, midY), 214, 214, 241)) << std::hex << shot.at(paper.left + 2, midY);
+  EXPECT_TRUE(Near(shot.at(paper.left + 2, midY), 214, 214, 241))
+      << std::hex << shot.at(paper.left + 2, midY);
   EXPECT_TRUE(Near(shot.at(page.left + page.Width() / 4, midY), 255, 0, 0))
       << std::hex << shot.at(page.left + page.Width() / 4, midY);
   // The page's pixels and place for the host's comparison with mutool.
@@ -2991,8 +3011,8 @@ TEST_F(MainWindowPrinting, ThePreviewShowsTheSheetItsMarginsAndThePageAsItWillPr
     ppm += static_cast<char>(px >> 8 & 255);
     ppm += static_cast<char>(px & 255);
   }
-  const std::string geometry = "preview.pdf 1 " + std::to_string(page.left) + " " + std::to_string(page.top) + " " +
-                               std::to_string(page.right) + " " + std::to_string(page.bottom) + " " +
+  const std::string geometry = "preview.pdf 1 " + std::to_string(page.left) + " " + std::to_string(page.top) +
+                               " " + std::to_string(page.right) + " " + std::to_string(page.bottom) + " " +
                                std::to_string(shot.layout.rotated ? 90 : 0) + "\n";
   for (const auto& [name, text] : {std::pair<std::wstring, std::string>{L"\\preview.ppm", ppm},
                                    std::pair<std::wstring, std::string>{L"\\preview.txt", geometry}}) {
@@ -3028,7 +3048,8 @@ TEST_F(MainWindow, SaveACopyInProtectedModeGoesThroughTheBroker) {
     auto* layer = new RecordingLayer;
     view->layers.insert(view->layers.begin(), layer);
     App().Frame()->SendMessage(WM_COMMAND, 57611);
-    HANDLE f = ::CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE f =
+        ::CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(f, INVALID_HANDLE_VALUE);
     char head[5] = {};
     DWORD got = 0;
@@ -3053,9 +3074,10 @@ std::wstring WriteLongBook(int count) {
   const std::wstring path = TempFolder(L"long") + L"\\long.pdf";
   std::string kids;
   for (int i = 0; i < count; ++i) kids += std::to_string(4 + i) + " 0 R ";
-  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
-                                      "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>",
-                                      "<< /Length 27 >>\nstream\n0 0 1 rg 72 300 468 200 re f\nendstream"};
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>",
+      "<< /Length 27 >>\nstream\n0 0 1 rg 72 300 468 200 re f\nendstream"};
   for (int i = 0; i < count; ++i)
     objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 3 0 R >>");
   const std::string pdf = makePdf(objects);
@@ -3116,19 +3138,20 @@ void KeepScrollStep(const std::wstring& folder, const std::string& name, CQuorre
     CRect part;
     if (!part.IntersectRect(&laid, &client)) continue;
     lines += name;
-    for (int v : {page, int(part.left), int(part.top), int(part.right), int(part.bottom), laid.Width(), laid.Height(),
-                  int(part.left - laid.left), int(part.top - laid.top)})
+    for (int v : {page, int(part.left), int(part.top), int(part.right), int(part.bottom), laid.Width(),
+                  laid.Height(), int(part.left - laid.left), int(part.top - laid.top)})
       lines += " " + std::to_string(v);
     lines += "\n";
   }
   const std::wstring wideName(name.begin(), name.end());
-  HANDLE f = ::CreateFileW((folder + L"\\" + wideName + L".ppm").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           0, nullptr);
+  HANDLE f = ::CreateFileW((folder + L"\\" + wideName + L".ppm").c_str(), GENERIC_WRITE, 0, nullptr,
+                           CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(f, INVALID_HANDLE_VALUE) << name;
   DWORD written = 0;
   ::WriteFile(f, ppm.data(), static_cast<DWORD>(ppm.size()), &written, nullptr);
   ::CloseHandle(f);
-  f = ::CreateFileW((folder + L"\\scroll.txt").c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+  f = ::CreateFileW((folder + L"\\scroll.txt").c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, 0,
+                    nullptr);
   ASSERT_NE(f, INVALID_HANDLE_VALUE);
   ::WriteFile(f, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
   ::CloseHandle(f);
@@ -3226,7 +3249,8 @@ TEST_F(MainWindow, ScrollingReachesEveryPartOfADocumentTallerThan65535Pixels) {
   SCROLLBARINFO bar = {sizeof(bar)};
   ASSERT_TRUE(::GetScrollBarInfo(view->m_hWnd, OBJID_VSCROLL, &bar));
   const int barX = (bar.rcScrollBar.left + bar.rcScrollBar.right) / 2;
-  Drag({barX, bar.rcScrollBar.top + (bar.xyThumbTop + bar.xyThumbBottom) / 2}, {barX, bar.rcScrollBar.bottom + 40});
+  Drag({barX, bar.rcScrollBar.top + (bar.xyThumbTop + bar.xyThumbBottom) / 2},
+       {barX, bar.rcScrollBar.bottom + 40});
   frame->SetWindowPos(&CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   EXPECT_EQ(y(), end);
   keep("scroll-10-thumb-dragged-to-the-bottom");
@@ -3284,6 +3308,6 @@ TEST_F(MainWindow, ReadingThroughKeepsGdiObjectsLevel) {
   }
   EXPECT_GT(book->currentPage, 30);
   ASSERT_GT(filled, 0);
-  EXPECT_LE(highest, filled) << "GDI objects besides the cached images after 20 steps " << filled << ", later up to "
-                             << highest;
+  EXPECT_LE(highest, filled) << "GDI objects besides the cached images after 20 steps " << filled
+                             << ", later up to " << highest;
 }

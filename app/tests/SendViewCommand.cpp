@@ -48,8 +48,9 @@ int PrintView(HWND frame) {
     SendMessageTimeoutW(view, kBookNotifyMessage, code, 0, SMTO_BLOCK, 30000, &answer);
     return static_cast<long>(answer);
   };
-  std::printf("%ld %ld %ld %ld %ld %ld %ld\n", origin.x, origin.y, origin.x + client.right, origin.y + client.bottom,
-              query(kBookQueryScrollX), query(kBookQueryScrollY), query(kBookQueryZoom));
+  std::printf("%ld %ld %ld %ld %ld %ld %ld\n", origin.x, origin.y, origin.x + client.right,
+              origin.y + client.bottom, query(kBookQueryScrollX), query(kBookQueryScrollY),
+              query(kBookQueryZoom));
   std::fflush(stdout);
   return 0;
 }
@@ -103,7 +104,8 @@ int wmain(int argc, wchar_t** argv) {
       wchar_t words[64][16];
       wchar_t* args[64];
       int count = 0;
-      for (char* token = std::strtok(line, " \t\r\n"); token && count < 64; token = std::strtok(nullptr, " \t\r\n")) {
+      for (char* token = std::strtok(line, " \t\r\n"); token && count < 64;
+           token = std::strtok(nullptr, " \t\r\n")) {
         int n = 0;
         for (; token[n] && n < 15; ++n) words[count][n] = static_cast<unsigned char>(token[n]);
         words[count][n] = 0;

@@ -307,9 +307,10 @@ TEST(Startup, FileOpenOfAMissingFileSaysSoAndOpensNothing) {
 // reader types a good file into File > Open and sees its page.
 TEST(Startup, AfterADamagedFileFileOpenTypedIntoTheDialogShowsTheGoodOne) {
   const std::wstring folder = testFolder(L"reopen");
-  const std::string good = makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Contents 4 0 R >>",
-                                    "<< /Length 25 >>\nstream\n1 0 0 rg 0 0 200 300 re f\nendstream"});
+  const std::string good =
+      makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Contents 4 0 R >>",
+               "<< /Length 25 >>\nstream\n1 0 0 rg 0 0 200 300 re f\nendstream"});
   const std::wstring damaged = writeFile(folder + L"\\damaged.pdf", good.substr(0, 40));
   const std::wstring page = writeFile(folder + L"\\red page.pdf", good);
   Viewer v(quotedArg(damaged));
@@ -368,7 +369,8 @@ TEST(Startup, KoreanResourcesOnlyFromTheCommandLine) {
 // without a "Lang" takes the system's language and its resource library; a "Lang" of "eng" is
 // not the system's language, so the program keeps its own resources.
 TEST(KoreanSystem, TheSystemLanguageChoosesTheResourcesUnlessTheRegistryNamesAnother) {
-  if (!std::getenv("KAVIRO_EXPECT_KOREAN")) GTEST_SKIP() << "run under a Korean locale by kv_app_korean_locale";
+  if (!std::getenv("KAVIRO_EXPECT_KOREAN"))
+    GTEST_SKIP() << "run under a Korean locale by kv_app_korean_locale";
   ASSERT_EQ(PRIMARYLANGID(GetSystemDefaultLangID()), LANG_KOREAN);
   apptest::reg(L"delete " + quotedArg(kSettings) + L" /v Lang /f");
   EXPECT_EQ(aboutCaption(L""), L"Kaviro \uC815\uBCF4");
@@ -456,16 +458,16 @@ TEST(Startup, UrlSwitchesTakeTheirRoads) {
     const char* name;
     std::wstring args;
     const char* path;  // of every GET
-    bool ranged;    // some GET asked for a byte range
-    int wholeGets;  // GETs without a range: the background download's, or the one whole download
-    bool copy;      // an enciphered temporary copy is kept
+    bool ranged;       // some GET asked for a byte range
+    int wholeGets;     // GETs without a range: the background download's, or the one whole download
+    bool copy;         // an enciphered temporary copy is kept
   } cases[] = {
       // Read by ranges with the default (enciphered) temporary copy, keys and a hexadecimal cookie.
-      {"url", L"/url:" + url + L" /fast_open_all /keys1:K1 /keys2:K2 /cookie:613D62", "/file.pdf?keys1=K1&keys2=K2",
-       true, 1, true},
+      {"url", L"/url:" + url + L" /fast_open_all /keys1:K1 /keys2:K2 /cookie:613D62",
+       "/file.pdf?keys1=K1&keys2=K2", true, 1, true},
       // Without a temporary copy: ranges only, no background download.
-      {"no_temp_doc", L"/no_temp_doc /fast_open_all " + url + L"?x=1 /keys2:B", "/file.pdf?x=1&keys1=&keys2=B", true,
-       0, false},
+      {"no_temp_doc", L"/no_temp_doc /fast_open_all " + url + L"?x=1 /keys2:B",
+       "/file.pdf?x=1&keys1=&keys2=B", true, 0, false},
       // "/url_enc:" without a fast open: one whole download into an enciphered copy.
       {"url_enc", L"/url_enc:" + url, "/file.pdf", false, 1, true},
   };
@@ -498,7 +500,8 @@ TEST(Startup, UrlSwitchesTakeTheirRoads) {
       (text(r, "range").empty() ? whole : ranged)++;
       const JsonValue* headers = r.find("headers");
       if (c.args.find(L"/cookie:") != std::wstring::npos) {
-        EXPECT_NE((headers ? text(*headers, "cookie") : std::string()).find("a=b"), std::string::npos) << c.name;
+        EXPECT_NE((headers ? text(*headers, "cookie") : std::string()).find("a=b"), std::string::npos)
+            << c.name;
       }
     }
     EXPECT_EQ(ranged > 0, c.ranged) << c.name;
@@ -594,11 +597,12 @@ TEST(Startup, ThePlacementAtExitIsStoredAndTheNextStartRestoresItsRectangle) {
       ASSERT_NE(w, nullptr) << c.name;
       for (int i = 0; i < 500 && !IsZoomed(w); ++i) Sleep(10);
       ShowWindow(w, SW_SHOWNORMAL);
-      SetWindowPos(w, nullptr, c.rect.left, c.rect.top, c.rect.right - c.rect.left, c.rect.bottom - c.rect.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(w, nullptr, c.rect.left, c.rect.top, c.rect.right - c.rect.left,
+                   c.rect.bottom - c.rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
       ASSERT_TRUE(GetWindowPlacement(w, &atExit)) << c.name;
       EXPECT_EQ(atExit.showCmd, UINT(SW_SHOWNORMAL)) << c.name;
-      EXPECT_TRUE(sameRect(atExit.rcNormalPosition, c.rect)) << c.name << ": " << rectText(atExit.rcNormalPosition);
+      EXPECT_TRUE(sameRect(atExit.rcNormalPosition, c.rect))
+          << c.name << ": " << rectText(atExit.rcNormalPosition);
       if (c.minimised) {
         ShowWindow(w, SW_MINIMIZE);
         for (int i = 0; i < 500 && !IsIconic(w); ++i) Sleep(10);

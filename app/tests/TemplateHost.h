@@ -40,8 +40,8 @@ inline void SetUpEngine() {
 // Registers the template (once) and shows its empty main window; false when it did not open.
 inline bool OpenMainWindow(CWinApp& app) {
   if (!app.GetFirstDocTemplatePosition())
-    app.AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CQuorrelDoc), RUNTIME_CLASS(CMainFrame),
-                                              RUNTIME_CLASS(CQuorrelView)));
+    app.AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CQuorrelDoc),
+                                              RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CQuorrelView)));
   CCommandLineInfo info;
   if (!app.ProcessShellCommand(info)) return false;
   static_cast<CMainFrame*>(app.m_pMainWnd)->ShowMainWindow();

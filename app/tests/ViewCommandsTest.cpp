@@ -368,8 +368,11 @@ std::wstring clipboardText() {
 // UTF-16 without the page's last line end.
 std::wstring kvtoolPageText(const std::wstring& file, int page) {
   std::string out;
-  const int code = apptest::run(L"\"" L"" KAVIRO_KVTOOL L"\" text \"" + file + L"\" --page " + std::to_wstring(page),
-                                &out, 120000);
+  const int code = apptest::run(
+      L"\""
+      L"" KAVIRO_KVTOOL L"\" text \"" +
+          file + L"\" --page " + std::to_wstring(page),
+      &out, 120000);
   if (code != 0) return L"<kvtool failed: " + std::to_wstring(code) + L">";
   if (!out.empty() && out.back() == '\f') out.pop_back();
   if (out.size() >= 2 && out.compare(out.size() - 2, 2, "\r\n") == 0) out.resize(out.size() - 2);
@@ -400,8 +403,8 @@ TEST_F(ViewCommands, SelectAllAndCopyGiveTheShownPagesTextAsKvtoolReadsIt) {
     const std::wstring wanted = kvtoolPageText(textbook(), page);
     ASSERT_GT(wanted.size(), 20u) << "page " << page << " has too little text to compare";
     const std::wstring copied = clipboardText();
-    EXPECT_TRUE(copied == wanted) << "page " << page << ": " << copied.size() << " characters copied, kvtool reads "
-                                  << wanted.size();
+    EXPECT_TRUE(copied == wanted) << "page " << page << ": " << copied.size()
+                                  << " characters copied, kvtool reads " << wanted.size();
     EXPECT_NE(copied.find(L"\r\n"), std::wstring::npos);
   }
 }
@@ -420,8 +423,8 @@ public:
     had = RegGetValueW(HKEY_CURRENT_USER, kViewerSettings, name, RRF_RT_REG_DWORD, nullptr, &old, &size) ==
           ERROR_SUCCESS;
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kViewerSettings, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) ==
-        ERROR_SUCCESS) {
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kViewerSettings, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                        nullptr) == ERROR_SUCCESS) {
       set = RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)) ==
             ERROR_SUCCESS;
       RegCloseKey(key);
@@ -446,8 +449,9 @@ private:
 
 // Six tall pages: in one column each page's top is a scroll position of its own.
 std::wstring writeSixPages() {
-  std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>",
-                                     "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R 8 0 R] /Count 6 >>"};
+  std::vector<std::string> bodies = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R 8 0 R] /Count 6 >>"};
   for (int i = 0; i < 6; ++i) bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 1584] >>");
   const std::string pdf = makePdf(bodies);
   wchar_t temp[MAX_PATH + 1] = {};
@@ -485,7 +489,8 @@ TEST(ViewSlideShow, TheSettingsIntervalPacesTheShowWhichEndsAtTheLastPage) {
   while (GetTickCount() - lastChange < (tops.size() > 5 ? 1500u : 10000u)) {
     Sleep(10);
     DWORD_PTR y = 0;
-    ASSERT_TRUE(SendMessageTimeoutW(v.view, kBookNotify, kQueryScrollY, 0, SMTO_BLOCK, 5000, &y)) << "no answer";
+    ASSERT_TRUE(SendMessageTimeoutW(v.view, kBookNotify, kQueryScrollY, 0, SMTO_BLOCK, 5000, &y))
+        << "no answer";
     if (static_cast<int>(y) != tops.back()) {
       tops.push_back(static_cast<int>(y));
       lastChange = GetTickCount();
@@ -666,7 +671,8 @@ TEST_F(ViewCommands, NotificationsFromAnotherProcessReachTheView) {
   GUITHREADINFO viewerInput = {sizeof(GUITHREADINFO)};
   for (int i = 0; i < 250; ++i) {
     pumpMessages(20);
-    if (GetForegroundWindow() == other && GetGUIThreadInfo(viewerThread, &viewerInput) && !viewerInput.hwndActive)
+    if (GetForegroundWindow() == other && GetGUIThreadInfo(viewerThread, &viewerInput) &&
+        !viewerInput.hwndActive)
       break;
   }
   ASSERT_EQ(GetForegroundWindow(), other);
