@@ -114,7 +114,7 @@ inline Run timed(const std::vector<std::string>& args) {
 // held in memory): each object is begun with object(), which notes its offset; finish() writes
 // the cross-reference table and the trailer and closes the file.
 class GeneratedPdf {
- public:
+public:
   explicit GeneratedPdf(const std::string& path) : f_(fopen(path.c_str(), "wb")) { put("%PDF-1.7\n"); }
   ~GeneratedPdf() {
     if (f_) fclose(f_);
@@ -146,7 +146,7 @@ class GeneratedPdf {
     return written;
   }
 
- private:
+private:
   FILE* f_;
   long long at_ = 0;
   std::vector<long long> offsets_;

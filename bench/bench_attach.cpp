@@ -78,7 +78,8 @@ int attach(const std::string& pdfPath, const std::string& dataPath, const std::s
     EmbeddedFileWriter files;
     files.doc = doc;
     files.updater = &updater;
-    CEncoder* chain = files.writeEmbeddedFile(static_cast<int>(size > 0x7FFFFFFF ? 0 : size), "D:20260101000000", "");
+    CEncoder* chain =
+        files.writeEmbeddedFile(static_cast<int>(size > 0x7FFFFFFF ? 0 : size), "D:20260101000000", "");
     std::vector<char> piece(kPiece);
     size_t got;
     while (chain && (got = fread(piece.data(), 1, piece.size(), in)) > 0) {
@@ -111,7 +112,8 @@ int attach(const std::string& pdfPath, const std::string& dataPath, const std::s
 }
 
 // The child's status and peak resident memory in KiB.
-long childPeakKb(const std::string& pdfPath, const std::string& dataPath, const std::string& tempDir, int* status) {
+long childPeakKb(const std::string& pdfPath, const std::string& dataPath, const std::string& tempDir,
+                 int* status) {
   pid_t pid = fork();
   if (pid == 0) _exit(attach(pdfPath, dataPath, tempDir));
   int raw = 0;
@@ -144,11 +146,13 @@ int main(int argc, char** argv) {
       block.clear();
       while (block.size() < (1u << 20)) {
         char text[96];
-        snprintf(text, sizeof text, "%llu %llx textbook page line %llu\n", line, line * 2654435761ULL, line % 977);
+        snprintf(text, sizeof text, "%llu %llx textbook page line %llu\n", line, line * 2654435761ULL,
+                 line % 977);
         block += text;
         ++line;
       }
-      const size_t n = static_cast<size_t>(std::min<long long>(static_cast<long long>(block.size()), (mib << 20) - written));
+      const size_t n = static_cast<size_t>(
+          std::min<long long>(static_cast<long long>(block.size()), (mib << 20) - written));
       fwrite(block.data(), 1, n, out);
       written += static_cast<long long>(n);
     }
@@ -164,10 +168,13 @@ int main(int argc, char** argv) {
   const long peakKb = childPeakKb(target, data, tempDir, &status);
   const double seconds = now() - t;
   printf("%-34s %10s %10s %8s\n", "case", "peak MiB", "seconds", "status");
-  printf("%-34s %10.1f %10.2f %8d\n", "open and save, nothing attached", plainKb / 1024.0, plainSeconds, plainStatus);
-  printf("%-34s %10.1f %10.2f %8d\n", (std::to_string(mib) + " MiB attached").c_str(), peakKb / 1024.0, seconds, status);
-  const std::string check = "qpdf --list-attachments '" + target + "' | grep -q data.bin && qpdf --show-attachment=data.bin '" +
-                            target + "' | cmp -s - '" + data + "'";
+  printf("%-34s %10.1f %10.2f %8d\n", "open and save, nothing attached", plainKb / 1024.0, plainSeconds,
+         plainStatus);
+  printf("%-34s %10.1f %10.2f %8d\n", (std::to_string(mib) + " MiB attached").c_str(), peakKb / 1024.0,
+         seconds, status);
+  const std::string check = "qpdf --list-attachments '" + target +
+                            "' | grep -q data.bin && qpdf --show-attachment=data.bin '" + target +
+                            "' | cmp -s - '" + data + "'";
   const bool same = std::system(check.c_str()) == 0;
   printf("qpdf lists and extracts the same bytes: %s\n", same ? "yes" : "NO");
   if (!keep) {

@@ -52,7 +52,7 @@ int main() {
   std::vector<uint8_t> data(kSize);
   for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 131 + (i >> 9));
   std::vector<uint8_t> out(data.size());
-  const uint8_t key[32] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+  const uint8_t key[32] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
                            17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
   const std::string keyHex16 = "0102030405060708090a0b0c0d0e0f10";
   const std::string keyHex32 = keyHex16 + "1112131415161718191a1b1c1d1e1f20";

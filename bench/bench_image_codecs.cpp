@@ -33,7 +33,7 @@ typedef std::chrono::steady_clock Clock;
 
 // Keeps a copy of the first image's stream object beside what ImageSampleCapture records.
 class StreamCapture : public ImageSampleCapture {
- public:
+public:
   explicit StreamCapture(CrossRefTable* xref) : ImageSampleCapture(xref), table(xref) { stream.makeNull(); }
   ~StreamCapture() override { stream.release(); }
   void drawImage(GfxGraphicsState* state, PdfObject* str, int width, int height, GfxImageColorTable* colorMap,
@@ -48,12 +48,14 @@ class StreamCapture : public ImageSampleCapture {
   }
   PdfObject stream;
 
- private:
+private:
   // The image's object may still be the reference to its stream.
   void keep(PdfObject* str) {
     if (!stream.isNull() || !str) return;
-    if (str->isRef()) str->fetch(table, &stream);
-    else str->copyTo(&stream);
+    if (str->isRef())
+      str->fetch(table, &stream);
+    else
+      str->copyTo(&stream);
   }
   CrossRefTable* table;
 };
@@ -68,7 +70,9 @@ struct PageCase {
   double ours = 1e9, peer = 1e9;
 };
 
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double seconds(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
 
 long long decodeOnce(PdfObject* streamObj) {
   Stream* s = streamObj->getStream()->clone();
@@ -102,9 +106,12 @@ int main(int argc, char** argv) {
   const char* env = getenv("KAVIRO_CORPUS");
   std::string dir = env && *env ? env : "/var/cache/kaviro/corpus-dev";
   for (int i = 1; i < argc; ++i) {
-    if (!strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = atoi(argv[++i]);
-    else if (!strcmp(argv[i], "--max-pages") && i + 1 < argc) maxPages = atoi(argv[++i]);
-    else dir = argv[i];
+    if (!strcmp(argv[i], "--rounds") && i + 1 < argc)
+      rounds = atoi(argv[++i]);
+    else if (!strcmp(argv[i], "--max-pages") && i + 1 < argc)
+      maxPages = atoi(argv[++i]);
+    else
+      dir = argv[i];
   }
   if (system("mutool -v >/dev/null 2>&1") != 0) {
     fprintf(stderr, "mutool is missing\n");
@@ -136,8 +143,9 @@ int main(int argc, char** argv) {
         c.bytes = decodeOnce(&device.stream);
         c.ours = std::min(c.ours, seconds(t0, Clock::now()));
         char command[4096];
-        snprintf(command, sizeof command, "mutool draw -q -F pam -r %.4f -o /dev/null '%s' %d >/dev/null 2>&1", c.dpi,
-                 path.c_str(), p);
+        snprintf(command, sizeof command,
+                 "mutool draw -q -F pam -r %.4f -o /dev/null '%s' %d >/dev/null 2>&1", c.dpi, path.c_str(),
+                 p);
         t0 = Clock::now();
         if (system(command) != 0) break;
         c.peer = std::min(c.peer, seconds(t0, Clock::now()));
@@ -150,15 +158,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   double totals[2][2] = {{0, 0}, {0, 0}};
-  printf("%-52s %4s %-5s %11s %7s %9s %9s %6s\n", "file", "page", "codec", "size", "dpi", "ours ms", "mutool ms",
-         "ratio");
+  printf("%-52s %4s %-5s %11s %7s %9s %9s %6s\n", "file", "page", "codec", "size", "dpi", "ours ms",
+         "mutool ms", "ratio");
   for (const PageCase& c : cases) {
     int k = strcmp(c.codec, "JPX") == 0;
     totals[k][0] += c.ours;
     totals[k][1] += c.peer;
     std::string name = c.file.substr(c.file.find_last_of('/') + 1);
-    printf("%-52s %4d %-5s %5dx%-5d %7.1f %9.2f %9.2f %6.2f\n", name.c_str(), c.page, c.codec, c.width, c.height,
-           c.dpi, c.ours * 1e3, c.peer * 1e3, c.ours / c.peer);
+    printf("%-52s %4d %-5s %5dx%-5d %7.1f %9.2f %9.2f %6.2f\n", name.c_str(), c.page, c.codec, c.width,
+           c.height, c.dpi, c.ours * 1e3, c.peer * 1e3, c.ours / c.peer);
   }
   for (int k = 0; k < 2; ++k) {
     if (totals[k][1] <= 0) continue;

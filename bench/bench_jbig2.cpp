@@ -50,8 +50,10 @@ double decodeOurs(const Item& item, size_t* bytes) {
   static char buffer[1 << 16];
   auto start = Clock::now();
   PdfObject globals;
-  if (item.globals.empty()) globals.makeNull();
-  else globals.makeStream(memStream(item.globals));
+  if (item.globals.empty())
+    globals.makeNull();
+  else
+    globals.makeStream(memStream(item.globals));
   JBIG2Stream stream(memStream(item.page), &globals);
   globals.release();
   stream.reset();
@@ -75,15 +77,18 @@ int main(int argc, char** argv) {
   std::string dir;
   int rounds = 5, size = 8;
   for (int i = 1; i < argc; ++i) {
-    if (!strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = atoi(argv[++i]);
-    else if (!strcmp(argv[i], "--size") && i + 1 < argc) size = atoi(argv[++i]);
-    else dir = argv[i];
+    if (!strcmp(argv[i], "--rounds") && i + 1 < argc)
+      rounds = atoi(argv[++i]);
+    else if (!strcmp(argv[i], "--size") && i + 1 < argc)
+      size = atoi(argv[++i]);
+    else
+      dir = argv[i];
   }
   std::vector<Item> items;
   for (const JBTestStream& t : makeJBIG2TestStreams(size)) {
     // Streams the peer does not decode (see the suppressions of JBIG2PeerTest).
-    if (t.name == "refinement-t0" || t.name == "refinement-t0-tpgron" ||
-        t.name == "text-arith-retained" || t.name == "text-huffman-refine")
+    if (t.name == "refinement-t0" || t.name == "refinement-t0-tpgron" || t.name == "text-arith-retained" ||
+        t.name == "text-huffman-refine")
       continue;
     items.push_back({t.name, t.globals, t.page});
   }
@@ -147,7 +152,9 @@ int main(int argc, char** argv) {
     }
   }
   printf("jbig2dec start-up taken off: %.3f ms\n", startup * 1e3);
-  if (sumPeer > 0) printf("total: ours %.3f ms, jbig2dec %.3f ms, ratio %.2f\n", sumOurs * 1e3, sumPeer * 1e3, sumOurs / sumPeer);
+  if (sumPeer > 0)
+    printf("total: ours %.3f ms, jbig2dec %.3f ms, ratio %.2f\n", sumOurs * 1e3, sumPeer * 1e3,
+           sumOurs / sumPeer);
   std::filesystem::remove_all(tmp);
   return 0;
 }

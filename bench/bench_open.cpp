@@ -118,8 +118,10 @@ int child(const std::string& mode, const char* path) {
   CrossRefTable* xref = openTable(stream);
   long long result = 0;
   if (xref->ok) {
-    if (mode == "all") result = fetchAll(xref);
-    else if (mode == "pages") result = walkPages(xref);
+    if (mode == "all")
+      result = fetchAll(xref);
+    else if (mode == "pages")
+      result = walkPages(xref);
   }
   printf("%lld\n", result);
   delete xref;
@@ -214,7 +216,9 @@ int main(int argc, char** argv) {
     }
   }
   if (files.empty()) {
-    fprintf(stderr, "usage: bench_open [--reps N] [--modes all,open,pages] [--min-pages N] (--corpus DIR | FILE...)\n");
+    fprintf(
+        stderr,
+        "usage: bench_open [--reps N] [--modes all,open,pages] [--min-pages N] (--corpus DIR | FILE...)\n");
     return 2;
   }
   std::string self = std::filesystem::canonical("/proc/self/exe").string();
@@ -246,7 +250,8 @@ int main(int argc, char** argv) {
       ++counted[m];
       if (modes[m] == "pages" && pages >= 1000) {
         char line[256];
-        snprintf(line, sizeof line, "%s (%d pages): open + page tree %.1f ms, mutool %.1f ms, ratio %.2f (target < 1.5)",
+        snprintf(line, sizeof line,
+                 "%s (%d pages): open + page tree %.1f ms, mutool %.1f ms, ratio %.2f (target < 1.5)",
                  name.c_str(), pages, ours * 1000, peer * 1000, ratio);
         targetLines.push_back(line);
       }
@@ -260,9 +265,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> peer = peerCommand(modes[m], "FILE");
     std::string peerText;
     for (const std::string& p : peer) peerText += (peerText.empty() ? "" : " ") + p;
-    printf("  %-5s vs %-26s files %3d  geometric mean ratio %.2f  total ours %.2f s, peer %.2f s (ratio %.2f)\n",
-           modes[m].c_str(), peerText.c_str(), counted[m], std::exp(logSum[m] / counted[m]), oursSum[m], peerSum[m],
-           oursSum[m] / peerSum[m]);
+    printf(
+        "  %-5s vs %-26s files %3d  geometric mean ratio %.2f  total ours %.2f s, peer %.2f s (ratio %.2f)\n",
+        modes[m].c_str(), peerText.c_str(), counted[m], std::exp(logSum[m] / counted[m]), oursSum[m],
+        peerSum[m], oursSum[m] / peerSum[m]);
   }
   for (const std::string& line : targetLines) printf("  %s\n", line.c_str());
   return 0;

@@ -75,8 +75,7 @@ int main(int argc, char** argv) {
   }
   createRefCountLock();
   errorCallback = silence;
-  printf("%-60s %6s %10s %10s %10s %7s\n", "file", "pages", "record_ms", "interp_ms", "replay_ms",
-         "ratio");
+  printf("%-60s %6s %10s %10s %10s %7s\n", "file", "pages", "record_ms", "interp_ms", "replay_ms", "ratio");
   double totalRecord = 0, totalDirect = 0, totalReplay = 0;
   int totalPages = 0, mismatched = 0;
   for (const std::string& path : files) {
@@ -96,17 +95,16 @@ int main(int argc, char** argv) {
     if (!same) ++mismatched;
     const char* name = strrchr(path.c_str(), '/');
     name = name ? name + 1 : path.c_str();
-    printf("%-60.60s %6d %10.2f %10.2f %10.2f %7.2f%s\n", name, doc.getNumPages(), record * 1e3,
-           direct * 1e3, replay * 1e3, replay > 0 ? direct / replay : 0.0,
-           same ? "" : "  (device call counts differ)");
+    printf("%-60.60s %6d %10.2f %10.2f %10.2f %7.2f%s\n", name, doc.getNumPages(), record * 1e3, direct * 1e3,
+           replay * 1e3, replay > 0 ? direct / replay : 0.0, same ? "" : "  (device call counts differ)");
     fflush(stdout);
     totalRecord += record;
     totalDirect += direct;
     totalReplay += replay;
     totalPages += doc.getNumPages();
   }
-  printf("%-60s %6d %10.2f %10.2f %10.2f %7.2f\n", "TOTAL", totalPages, totalRecord * 1e3,
-         totalDirect * 1e3, totalReplay * 1e3, totalReplay > 0 ? totalDirect / totalReplay : 0.0);
+  printf("%-60s %6d %10.2f %10.2f %10.2f %7.2f\n", "TOTAL", totalPages, totalRecord * 1e3, totalDirect * 1e3,
+         totalReplay * 1e3, totalReplay > 0 ? totalDirect / totalReplay : 0.0);
   if (mismatched) printf("%d file(s) with differing device call counts\n", mismatched);
   return 0;
 }

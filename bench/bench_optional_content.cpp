@@ -32,7 +32,8 @@ std::string pageFile(int items, bool optional) {
     ocgs += std::to_string(5 + g) + " 0 R ";
   }
   for (int i = 0; i < items; ++i)
-    content += "/OC /L" + std::to_string(i % groups) + " BDC " + std::to_string(i % 97) + " 0 m 5 5 l S EMC\n";
+    content +=
+        "/OC /L" + std::to_string(i % groups) + " BDC " + std::to_string(i % 97) + " 0 m 5 5 l S EMC\n";
   std::vector<std::string> objects = {
       optional ? "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [" + ocgs + "] /D << >> >> >>"
                : "<< /Type /Catalog /Pages 2 0 R >>",
@@ -73,8 +74,10 @@ double peer(int reps, const std::string& path) {
 int main(int argc, char** argv) {
   int reps = 7, items = 10000;
   for (int i = 1; i + 1 < argc; ++i) {
-    if (!strcmp(argv[i], "--reps")) reps = std::max(1, atoi(argv[++i]));
-    else if (!strcmp(argv[i], "--items")) items = std::max(1, atoi(argv[++i]));
+    if (!strcmp(argv[i], "--reps"))
+      reps = std::max(1, atoi(argv[++i]));
+    else if (!strcmp(argv[i], "--items"))
+      items = std::max(1, atoi(argv[++i]));
   }
   createRefCountLock();
   std::string with = writeTemp("kv_bench_oc_with.pdf", pageFile(items, true));

@@ -48,10 +48,12 @@ int objectsIn(const std::string& path) {
 // when not seen before. The "Parent" of a page or page-tree node is not followed (an export
 // takes the pages, not the tree they hang in), nor a stream's "Length" (the copy writes the
 // length it has in place).
-void referencesOf(const PdfObject* v, std::set<std::pair<int, int>>* seen, std::vector<PdfRef>* todo, int depth) {
+void referencesOf(const PdfObject* v, std::set<std::pair<int, int>>* seen, std::vector<PdfRef>* todo,
+                  int depth) {
   if (depth > 100) return;
   if (v->isRef()) {
-    if (seen->insert({v->getRefNum(), v->getRefGen()}).second) todo->push_back({v->getRefNum(), v->getRefGen()});
+    if (seen->insert({v->getRefNum(), v->getRefGen()}).second)
+      todo->push_back({v->getRefNum(), v->getRefGen()});
     return;
   }
   if (v->isArray()) {
@@ -139,18 +141,22 @@ bool writeImageBook(const std::string& path, long long bytes, int* pagesOut) {
   pdf.object("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
   std::string kids;
   for (int i = 0; i < pages; ++i) kids += std::to_string(3 + 3 * i) + " 0 R ";
-  pdf.object("2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>\nendobj\n");
+  pdf.object("2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) +
+             " >>\nendobj\n");
   std::vector<unsigned char> row(side);
   const std::string content = "q 500 0 0 500 50 150 cm /Im0 Do Q\n";
   for (int i = 0; i < pages; ++i) {
     int page = 3 + 3 * i;
-    pdf.object(std::to_string(page) + " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Resources << /XObject << /Im0 " +
-               std::to_string(page + 2) + " 0 R >> >> /Contents " + std::to_string(page + 1) + " 0 R >>\nendobj\n");
-    pdf.object(std::to_string(page + 1) + " 0 obj\n<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
-               content + "\nendstream\nendobj\n");
-    pdf.object(std::to_string(page + 2) + " 0 obj\n<< /Type /XObject /Subtype /Image /Width " + std::to_string(side) +
-               " /Height " + std::to_string(side) + " /ColorSpace /DeviceGray /BitsPerComponent 8 /Length " +
-               std::to_string(size) + " >>\nstream\n");
+    pdf.object(
+        std::to_string(page) +
+        " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Resources << /XObject << /Im0 " +
+        std::to_string(page + 2) + " 0 R >> >> /Contents " + std::to_string(page + 1) + " 0 R >>\nendobj\n");
+    pdf.object(std::to_string(page + 1) + " 0 obj\n<< /Length " + std::to_string(content.size()) +
+               " >>\nstream\n" + content + "\nendstream\nendobj\n");
+    pdf.object(std::to_string(page + 2) + " 0 obj\n<< /Type /XObject /Subtype /Image /Width " +
+               std::to_string(side) + " /Height " + std::to_string(side) +
+               " /ColorSpace /DeviceGray /BitsPerComponent 8 /Length " + std::to_string(size) +
+               " >>\nstream\n");
     for (int y = 0; y < side; ++y) {
       for (int x = 0; x < side; ++x) row[x] = (unsigned char)((x ^ y) + i);
       pdf.write(row.data(), row.size());
@@ -164,7 +170,8 @@ bool writeImageBook(const std::string& path, long long bytes, int* pagesOut) {
 // Every page of a 1 GiB book of images exported: the export's time and peak resident memory
 // beside those of opening the book, and whether the output passes qpdf --check with every page.
 void largeExport(const std::string& kvtool) {
-  std::string book = writeTemp("bench_pages_images.pdf", ""), out = writeTemp("bench_pages_images_out.pdf", "");
+  std::string book = writeTemp("bench_pages_images.pdf", ""),
+              out = writeTemp("bench_pages_images_out.pdf", "");
   int pages = 0;
   if (book.empty() || !writeImageBook(book, 1LL << 30, &pages)) {
     printf("1 GiB of images: the book could not be written\n");
@@ -178,10 +185,11 @@ void largeExport(const std::string& kvtool) {
     PdfDocument doc(new ByteString(out.c_str()), nullptr);
     if (doc.isOk()) exported = doc.getNumPages();
   }
-  printf("1 GiB of images, %d pages: export %.2f s, peak resident %.1f MiB (opening %.1f MiB; target under 64 "
-         "MiB)%s; qpdf --check %s, %d pages exported\n",
-         pages, a.seconds, a.rssKb / 1024.0, opened.rssKb / 1024.0, a.ok ? "" : " (failed)",
-         check.ok ? "passes" : "fails", exported);
+  printf(
+      "1 GiB of images, %d pages: export %.2f s, peak resident %.1f MiB (opening %.1f MiB; target under 64 "
+      "MiB)%s; qpdf --check %s, %d pages exported\n",
+      pages, a.seconds, a.rssKb / 1024.0, opened.rssKb / 1024.0, a.ok ? "" : " (failed)",
+      check.ok ? "passes" : "fails", exported);
   remove(book.c_str());
   remove(out.c_str());
 }
@@ -239,18 +247,19 @@ int main(int argc, char** argv) {
     vsQpdf.push_back(rq);
     if (c.ok) vsMutool.push_back(rm);
     int copied = objectsIn(ours), reached = reachableFromPages(src);
-    printf("%-44.44s %5d %9.3f %9.3f %9.3f %7.2f %7.2f %8.1f %8.1f %8.1f %8d %8d %8d\n", e.file.c_str(), e.pages,
-           a.seconds, b.seconds, c.seconds, rq, rm, a.rssKb / 1024.0, b.rssKb / 1024.0, c.rssKb / 1024.0, copied,
-           reached, objectsIn(theirs));
+    printf("%-44.44s %5d %9.3f %9.3f %9.3f %7.2f %7.2f %8.1f %8.1f %8.1f %8d %8d %8d\n", e.file.c_str(),
+           e.pages, a.seconds, b.seconds, c.seconds, rq, rm, a.rssKb / 1024.0, b.rssKb / 1024.0,
+           c.rssKb / 1024.0, copied, reached, objectsIn(theirs));
     // The output holds the objects the pages reach, each once, beside its own catalog, page
     // tree and information dictionary.
     if (copied >= 0 && reached >= 0) extra.push_back(copied - reached);
   }
   printf("median ours / qpdf %.2f (target at most 1.0), ours / mutool %.2f\n", percentile(vsQpdf, 0.5),
          percentile(vsMutool, 0.5));
-  printf("objects in our output beyond those the pages reach: min %.0f, max %.0f (a new catalog, page tree and "
-         "information dictionary are a few)\n",
-         percentile(extra, 0), percentile(extra, 1));
+  printf(
+      "objects in our output beyond those the pages reach: min %.0f, max %.0f (a new catalog, page tree and "
+      "information dictionary are a few)\n",
+      percentile(extra, 0), percentile(extra, 1));
   remove(ours.c_str());
   remove(theirs.c_str());
   remove(merged.c_str());

@@ -1,6 +1,6 @@
 // The compositing pipe's specialised run functions against the general function of the same
-// mode, side by side on the same rows (fastest of alternating rounds) (a 2000-pixel row, random coverage and destination),
-// under the conditions the specialised function is chosen for. Prints the time per pixel of
+// mode, side by side on the same rows (fastest of alternating rounds) (a 2000-pixel row, random coverage and
+// destination), under the conditions the specialised function is chosen for. Prints the time per pixel of
 // both and their ratio; each specialised function should be at least twice as fast.
 #include <algorithm>
 #include <chrono>

@@ -113,8 +113,8 @@ int processRuns(const std::vector<std::string>& files, const std::string& kvtool
       worstRssFile = r.file;
     }
   }
-  printf("peak memory: median of file ratios %5.2f, largest %5.2f (%s)\n", percentile(rssRatios, 0.5), worstRss,
-         worstRssFile.c_str());
+  printf("peak memory: median of file ratios %5.2f, largest %5.2f (%s)\n", percentile(rssRatios, 0.5),
+         worstRss, worstRssFile.c_str());
   std::sort(results.begin(), results.end(),
             [](const FileResult& a, const FileResult& b) { return a.cpuRatio > b.cpuRatio; });
   printf("\nthe ten highest CPU ratios:\n");
@@ -135,8 +135,8 @@ void report(const char* what, const PageTimes& t) {
   }
   double m1 = percentile(t.ours, 0.5), m2 = percentile(t.peer, 0.5);
   double p1 = percentile(t.ours, 0.9), p2 = percentile(t.peer, 0.9);
-  printf("%-16s %6zu pages  median %8.2f ms / %8.2f ms = %5.2f   p90 %8.2f ms / %8.2f ms = %5.2f\n",
-         what, t.ours.size(), m1, m2, m2 > 0 ? m1 / m2 : 0, p1, p2, p2 > 0 ? p1 / p2 : 0);
+  printf("%-16s %6zu pages  median %8.2f ms / %8.2f ms = %5.2f   p90 %8.2f ms / %8.2f ms = %5.2f\n", what,
+         t.ours.size(), m1, m2, m2 > 0 ? m1 / m2 : 0, p1, p2, p2 > 0 ? p1 / p2 : 0);
 }
 
 }  // namespace
@@ -169,9 +169,10 @@ int main(int argc, char** argv) {
     }
   }
   if (files.empty()) {
-    fprintf(stderr,
-            "usage: bench_render [--dpi D] [--reps N] [--kvtool PATH] [--max-pages N] [--per-file] [--process] "
-            "(--corpus DIR | FILE...)\n");
+    fprintf(
+        stderr,
+        "usage: bench_render [--dpi D] [--reps N] [--kvtool PATH] [--max-pages N] [--per-file] [--process] "
+        "(--corpus DIR | FILE...)\n");
     return 2;
   }
   if (process) return processRuns(files, kvtool, dpi, maxPages, reps);
@@ -311,10 +312,19 @@ int main(int argc, char** argv) {
       peerTotal += it->second;
     }
     if (peerTotal > 0) fileRatios.push_back({oursTotal / peerTotal, file});
-    printf("%s: %zu pages, ours %.1f ms, mutool %.1f ms, peak %ld KB / %ld KB\n", file.c_str(),
-           oursMs.size(), [&] { double s = 0; for (auto& e : oursMs) s += e.second; return s; }(),
-           [&] { double s = 0; for (auto& e : peerMs) s += e.second; return s; }(), ours.maxRssKb,
-           peer.maxRssKb);
+    printf(
+        "%s: %zu pages, ours %.1f ms, mutool %.1f ms, peak %ld KB / %ld KB\n", file.c_str(), oursMs.size(),
+        [&] {
+          double s = 0;
+          for (auto& e : oursMs) s += e.second;
+          return s;
+        }(),
+        [&] {
+          double s = 0;
+          for (auto& e : peerMs) s += e.second;
+          return s;
+        }(),
+        ours.maxRssKb, peer.maxRssKb);
     fflush(stdout);
   }
   printf("\nper-page time at %d dpi, ours / mutool:\n", dpi);

@@ -181,11 +181,13 @@ bool writeBigBook(const std::string& path, long long bytes, int* pagesOut) {
   pdf.object("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
   std::string kids;
   for (int i = 0; i < pages; ++i) kids += std::to_string(3 + 2 * i) + " 0 R ";
-  pdf.object("2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>\nendobj\n");
+  pdf.object("2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) +
+             " >>\nendobj\n");
   std::vector<char> block(size, ' ');
   memcpy(block.data(), "0 0 10 10 re f\n", 15);
   for (int i = 0; i < pages; ++i) {
-    pdf.object(std::to_string(3 + 2 * i) + " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents " +
+    pdf.object(std::to_string(3 + 2 * i) +
+               " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents " +
                std::to_string(4 + 2 * i) + " 0 R >>\nendobj\n");
     pdf.object(std::to_string(4 + 2 * i) + " 0 obj\n<< /Length " + std::to_string(size) + " >>\nstream\n");
     pdf.write(block.data(), block.size());

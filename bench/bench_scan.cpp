@@ -87,8 +87,7 @@ long long fillAll(const std::vector<std::unique_ptr<RasterVectorPath>>& paths, b
   return sum;
 }
 
-double bestSeconds(const std::vector<std::unique_ptr<RasterVectorPath>>& paths, bool aa,
-                   long long& check) {
+double bestSeconds(const std::vector<std::unique_ptr<RasterVectorPath>>& paths, bool aa, long long& check) {
   double best = 1e9;
   for (int i = 0; i < 5; ++i) {
     auto start = std::chrono::steady_clock::now();
@@ -106,8 +105,7 @@ int main() {
   long long plainCheck = 0, aaCheck = 0;
   double plain = bestSeconds(paths, false, plainCheck);
   double aa = bestSeconds(paths, true, aaCheck);
-  printf("scan conversion and span filling, %d glyph-sized paths on a %d x %d page\n", kPaths,
-         kPage, kPage);
+  printf("scan conversion and span filling, %d glyph-sized paths on a %d x %d page\n", kPaths, kPage, kPage);
   printf("  plain:         %7.2f us per path  (%lld pixels)\n", plain * 1e6 / kPaths, plainCheck);
   printf("  anti-aliased:  %7.2f us per path  (alpha sum %lld)\n", aa * 1e6 / kPaths, aaCheck);
   printf("  ratio anti-aliased / plain: %.2f\n", aa / plain);

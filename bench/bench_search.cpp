@@ -32,9 +32,9 @@ void silence(void*, int, int, const char*) {}
 
 // A textbook of plain pages: a heading and forty lines of running text each.
 std::string book(int pages) {
-  static const char* words[] = {"the", "plants", "light", "energy", "water", "leaves", "cells", "sugar",
-                                "carbon", "growth", "roots", "soil", "air", "green", "sun", "food",
-                                "oxygen", "process", "makes", "uses", "from", "into", "and", "of"};
+  static const char* words[] = {"the",    "plants",  "light", "energy", "water", "leaves", "cells", "sugar",
+                                "carbon", "growth",  "roots", "soil",   "air",   "green",  "sun",   "food",
+                                "oxygen", "process", "makes", "uses",   "from",  "into",   "and",   "of"};
   std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
                                       "<< /F1 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman "
                                       "/Encoding /WinAnsiEncoding >> /F2 << /Type /Font /Subtype /Type1 "
@@ -44,7 +44,8 @@ std::string book(int pages) {
   for (int p = 0; p < pages; ++p) {
     int pageNum = (int)objects.size() + 1;
     kids += std::to_string(pageNum) + " 0 R ";
-    std::string content = "BT /F2 16 Tf 72 740 Td (Lesson " + std::to_string(p + 1) + ") Tj ET\nBT /F1 10 Tf 72 710 Td 13 TL\n";
+    std::string content =
+        "BT /F2 16 Tf 72 740 Td (Lesson " + std::to_string(p + 1) + ") Tj ET\nBT /F1 10 Tf 72 710 Td 13 TL\n";
     for (int line = 0; line < 40; ++line) {
       std::string text;
       while (text.size() < 80) {
@@ -57,10 +58,11 @@ std::string book(int pages) {
     content += "ET\n";
     objects.push_back("<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(pageNum + 1) +
                       " 0 R /Resources << /Font 3 0 R >> >>");
-    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                      "\nendstream");
   }
-  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) +
-               " /MediaBox [0 0 612 792] >>";
+  objects[1] =
+      "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " /MediaBox [0 0 612 792] >>";
   return makePdf(objects, "", "%PDF-1.5\n");
 }
 
@@ -84,8 +86,10 @@ Result searchAll(CTextFindTool* tool, int pages, const std::vector<uint16_t>& te
 int main(int argc, char** argv) {
   int reps = 3, pages = 500;
   for (int i = 1; i + 1 < argc; ++i) {
-    if (!strcmp(argv[i], "--reps")) reps = std::max(1, atoi(argv[++i]));
-    else if (!strcmp(argv[i], "--pages")) pages = std::max(1, atoi(argv[++i]));
+    if (!strcmp(argv[i], "--reps"))
+      reps = std::max(1, atoi(argv[++i]));
+    else if (!strcmp(argv[i], "--pages"))
+      pages = std::max(1, atoi(argv[++i]));
   }
   createRefCountLock();
   EngineSettings settings("");
@@ -111,7 +115,8 @@ int main(int argc, char** argv) {
     double started = now();
     if (system(command.c_str()) == 0) peer = std::min(peer, now() - started);
   }
-  printf("book: %d pages, \"%s\" on %d pages, %d occurrences\n", pages, target, last.pagesHit, last.occurrences);
+  printf("book: %d pages, \"%s\" on %d pages, %d occurrences\n", pages, target, last.pagesHit,
+         last.occurrences);
   printf("search cold  %8.1f ms  (%.2f ms a page)\n", cold * 1000, cold * 1000 / pages);
   printf("search warm  %8.1f ms  (%.2f ms a page)\n", warm * 1000, warm * 1000 / pages);
   if (peer < 1e30) {

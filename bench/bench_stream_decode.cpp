@@ -60,7 +60,8 @@ std::vector<Bytes> syntheticFlate() {
                        (unsigned)(rng() % 9), (unsigned)(8 + rng() % 6), (unsigned)(rng() % 600),
                        (unsigned)(rng() % 800), (unsigned)(rng() % 1000), (unsigned)(rng() % 50));
       plain.insert(plain.end(), line, line + n);
-      if (s % 3 == 0) for (int i = 0; i < 64; ++i) plain.push_back((unsigned char)(128 + (int)(rng() % 16)));
+      if (s % 3 == 0)
+        for (int i = 0; i < 64; ++i) plain.push_back((unsigned char)(128 + (int)(rng() % 16)));
     }
     uLongf z = compressBound((uLong)plain.size());
     Bytes packed(z);
@@ -83,8 +84,9 @@ Bytes makeJpeg(int w, int h, int comps, bool progressive, unsigned seed) {
 }
 
 std::vector<Bytes> syntheticDct() {
-  return {makeJpeg(1600, 1200, 3, false, 1), makeJpeg(1200, 1600, 3, true, 2), makeJpeg(2000, 1400, 1, false, 3),
-          makeJpeg(1000, 800, 4, false, 4), makeJpeg(800, 600, 3, false, 5), makeJpeg(640, 480, 3, true, 6)};
+  return {makeJpeg(1600, 1200, 3, false, 1), makeJpeg(1200, 1600, 3, true, 2),
+          makeJpeg(2000, 1400, 1, false, 3), makeJpeg(1000, 800, 4, false, 4),
+          makeJpeg(800, 600, 3, false, 5),   makeJpeg(640, 480, 3, true, 6)};
 }
 
 // --- The stream layer -------------------------------------------------------------------------
@@ -204,8 +206,10 @@ Result measure(std::vector<Bytes>& streams, long long (*ours)(Bytes&), long long
       for (int k = 0; k < 2; ++k) {
         bool oursFirst = (i + r + k) % 2 == 0;
         auto t0 = Clock::now();
-        if (oursFirst) ours(*usable[i]);
-        else raw(*usable[i]);
+        if (oursFirst)
+          ours(*usable[i]);
+        else
+          raw(*usable[i]);
         double t = std::chrono::duration<double>(Clock::now() - t0).count();
         double& best = oursFirst ? bestOurs[i] : bestRaw[i];
         best = std::min(best, t);
@@ -222,9 +226,11 @@ Result measure(std::vector<Bytes>& streams, long long (*ours)(Bytes&), long long
 
 void report(const char* name, const char* peer, const Result& r) {
   double mb = r.bytesOut / 1e6;
-  printf("%-6s %4d streams, %8.1f MB in, %8.1f MB out | stream layer %8.1f MB/s | %-14s %8.1f MB/s | ratio %.3f (%+.1f%%)\n",
-         name, r.streams, r.bytesIn / 1e6, mb, mb / r.oursSeconds, peer, mb / r.rawSeconds,
-         r.oursSeconds / r.rawSeconds, (r.oursSeconds / r.rawSeconds - 1) * 100);
+  printf(
+      "%-6s %4d streams, %8.1f MB in, %8.1f MB out | stream layer %8.1f MB/s | %-14s %8.1f MB/s | ratio %.3f "
+      "(%+.1f%%)\n",
+      name, r.streams, r.bytesIn / 1e6, mb, mb / r.oursSeconds, peer, mb / r.rawSeconds,
+      r.oursSeconds / r.rawSeconds, (r.oursSeconds / r.rawSeconds - 1) * 100);
 }
 }  // namespace
 
@@ -232,8 +238,10 @@ int main(int argc, char** argv) {
   std::string dir;
   int rounds = 5;
   for (int i = 1; i < argc; ++i) {
-    if (!strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = atoi(argv[++i]);
-    else dir = argv[i];
+    if (!strcmp(argv[i], "--rounds") && i + 1 < argc)
+      rounds = atoi(argv[++i]);
+    else
+      dir = argv[i];
   }
   std::vector<Bytes> flate, dct;
   if (!dir.empty()) {
@@ -245,7 +253,8 @@ int main(int argc, char** argv) {
   if (flate.empty()) flate = syntheticFlate();
   if (dct.empty()) dct = syntheticDct();
 
-  printf("Decode throughput, best time per stream over %d rounds (Flate data: %s, DCT data: %s)\n", rounds, flateSource, dctSource);
+  printf("Decode throughput, best time per stream over %d rounds (Flate data: %s, DCT data: %s)\n", rounds,
+         flateSource, dctSource);
   report("Flate", "zlib inflate", measure(flate, oursFlate, rawInflate, rounds));
   report("DCT", "libjpeg", measure(dct, oursDct, rawJpeg, rounds));
   return 0;

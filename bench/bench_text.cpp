@@ -103,8 +103,8 @@ int main(int argc, char** argv) {
     oursTotal += ours;
     peerTotal += theirs;
     const char* base = strrchr(f.c_str(), '/');
-    printf("%-60.60s %10.1f %10.1f %7.2f %8lld\n", base ? base + 1 : f.c_str(), ours * 1000, theirs * 1000, ratio,
-           words);
+    printf("%-60.60s %10.1f %10.1f %7.2f %8lld\n", base ? base + 1 : f.c_str(), ours * 1000, theirs * 1000,
+           ratio, words);
   }
   if (ratios.empty()) return 1;
   std::sort(ratios.begin(), ratios.end());

@@ -22,9 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool run(const std::string& command) {
-  return std::system(command.c_str()) == 0;
-}
+bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 }  // namespace
 
