@@ -160,7 +160,8 @@ BOOL CALLBACK findView(HWND hwnd, LPARAM data) {
 // Polls the grabber until its pixels have held still for `quiet` seconds (at most `limit`
 // seconds); answers the time of the last change, or a negative number when nothing changed
 // from `held` (which then holds the last pixels).
-double settle(ScreenGrabber& grabber, std::vector<unsigned char>& held, const Clock& clock, double quiet, double limit) {
+double settle(ScreenGrabber& grabber, std::vector<unsigned char>& held, const Clock& clock, double quiet,
+              double limit) {
   const double begun = clock.now();
   double lastChange = -1;
   for (;;) {
@@ -235,7 +236,8 @@ int readThrough(const std::wstring& exe, const std::wstring& file, int steps, co
       for (int step = 1; step <= steps; ++step) {
         const double begun = clock.now();
         DWORD_PTR answer = 0;
-        SendMessageTimeoutW(search.best, WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0, SMTO_NORMAL, 30000, &answer);
+        SendMessageTimeoutW(search.best, WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0, SMTO_NORMAL, 30000,
+                            &answer);
         const double last = settle(view, held, clock, kQuietSeconds, 30.0);
         if (last < 0) break;  // the end of the document: the view no longer moves
         ++moved;
@@ -258,16 +260,23 @@ int readThrough(const std::wstring& exe, const std::wstring& file, int steps, co
       std::sort(sorted.begin(), sorted.end());
       double total = 0;
       for (double t : times) total += t;
-      printf("view %ldx%ld at %ld,%ld\n", area.right - area.left, area.bottom - area.top, area.left, area.top);
+      printf("view %ldx%ld at %ld,%ld\n", area.right - area.left, area.bottom - area.top, area.left,
+             area.top);
       if (!sorted.empty())
-        printf("read-through: %d steps moved of %d, total %.3f s, step median %.1f ms, p90 %.1f ms, "
-               "slowest %.1f ms\n",
-               moved, steps, total, 1000 * sorted[sorted.size() / 2], 1000 * sorted[sorted.size() * 9 / 10],
-               1000 * sorted.back());
-      printf("processor time of the viewer during the steps %.3f s (as the system reports it; see cpu_compare.sh)\n", cpuSteps);
-      printf("working set before %.1f MB, highest during %.1f MB, after %.1f MB; GDI objects before %lu, "
-             "during %lu to %lu, after %lu\n",
-             before.workingSetMB, peak, after.workingSetMB, before.gdiObjects, gdiLow, gdiHigh, after.gdiObjects);
+        printf(
+            "read-through: %d steps moved of %d, total %.3f s, step median %.1f ms, p90 %.1f ms, "
+            "slowest %.1f ms\n",
+            moved, steps, total, 1000 * sorted[sorted.size() / 2], 1000 * sorted[sorted.size() * 9 / 10],
+            1000 * sorted.back());
+      printf(
+          "processor time of the viewer during the steps %.3f s (as the system reports it; see "
+          "cpu_compare.sh)\n",
+          cpuSteps);
+      printf(
+          "working set before %.1f MB, highest during %.1f MB, after %.1f MB; GDI objects before %lu, "
+          "during %lu to %lu, after %lu\n",
+          before.workingSetMB, peak, after.workingSetMB, before.gdiObjects, gdiLow, gdiHigh,
+          after.gdiObjects);
       rc = moved > 0 ? 0 : 1;
     }
     PostMessageW(f.window, WM_CLOSE, 0, 0);
@@ -290,13 +299,12 @@ void printMarks(int run, const std::wstring& path, LONGLONG start, const char* l
     int used = 0;
     if (sscanf(line, "%lld %lld %lld %n", &at, &frequency, &cpu, &used) < 3 || frequency <= 0) continue;
     line[strcspn(line, "\r\n")] = '\0';
-    printf("%srun %d mark %.1f %.1f %s\n", label, run, 1000.0 * double(at - start) / double(frequency), cpu / 1000.0,
-           line + used);
+    printf("%srun %d mark %.1f %.1f %s\n", label, run, 1000.0 * double(at - start) / double(frequency),
+           cpu / 1000.0, line + used);
   }
   fclose(f);
   _wremove(path.c_str());
 }
-
 
 // The centre pixel of the window in a grabbed screen (bottom-up rows, BGRA) is the viewer's grey.
 bool paintedIn(const unsigned char* pixels, int width, int height, HWND w) {
@@ -317,7 +325,8 @@ struct Series {
 };
 
 // One start of the viewer (see the file's head); `first` measures the working set and idle CPU.
-void runOnce(const std::wstring& exe, Series& s, ScreenGrabber& grabber, const wchar_t* traceBase, bool first) {
+void runOnce(const std::wstring& exe, Series& s, ScreenGrabber& grabber, const wchar_t* traceBase,
+             bool first) {
   const int run = ++s.runs;
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
@@ -354,7 +363,8 @@ void runOnce(const std::wstring& exe, Series& s, ScreenGrabber& grabber, const w
     if (!s.framesDir.empty()) {
       if (frames.empty() || memcmp(frames.back().pixels.data(), pixels, grabber.bytes()) != 0) {
         // Sixty frames at most: a start-up that keeps changing the screen is cut there.
-        if (frames.size() < 60) frames.push_back({at, std::vector<unsigned char>(pixels, pixels + grabber.bytes())});
+        if (frames.size() < 60)
+          frames.push_back({at, std::vector<unsigned char>(pixels, pixels + grabber.bytes())});
         lastChange = at;
       }
       if (f.window && at - lastChange > 3.0) break;
@@ -383,8 +393,10 @@ void runOnce(const std::wstring& exe, Series& s, ScreenGrabber& grabber, const w
     micro.insert(0, micro.size() < 9 ? 9 - micro.size() : 0, L'0');
     grabber.save(s.framesDir + L"\\run" + std::to_wstring(run) + L"-" + micro + L".bmp", frame.pixels);
   }
-  if (s.framesDir.empty()) printf("%srun %d: start to painted window %.3f s\n", s.label, run, elapsed);
-  else printf("%srun %d: %u frames kept\n", s.label, run, static_cast<unsigned>(frames.size()));
+  if (s.framesDir.empty())
+    printf("%srun %d: start to painted window %.3f s\n", s.label, run, elapsed);
+  else
+    printf("%srun %d: %u frames kept\n", s.label, run, static_cast<unsigned>(frames.size()));
   if (traceBase) printMarks(run, tracePath, start.QuadPart, s.label);
   s.shown.push_back(elapsed);
   fflush(stdout);
@@ -399,8 +411,8 @@ void printMedian(const Series& s) {
   if (!s.framesDir.empty() || s.shown.empty()) return;
   std::vector<double> shown = s.shown;
   std::sort(shown.begin(), shown.end());
-  printf("%smedian start to painted window (%ls): %.3f s\n", s.label, s.file.empty() ? L"no file" : s.file.c_str(),
-         shown[shown.size() / 2]);
+  printf("%smedian start to painted window (%ls): %.3f s\n", s.label,
+         s.file.empty() ? L"no file" : s.file.c_str(), shown[shown.size() / 2]);
 }
 
 }  // namespace

@@ -126,11 +126,12 @@ int readThrough(CQuorrelView* view, int steps) {
     if (step > 10) gdiLow = std::min(gdiLow, gdi), gdiHigh = std::max(gdiHigh, gdi);
     XRefObjectCache* opLists = book->pdf->GetDocument()->getXRef()->opListCache;
     if (step % 10 == 0 || step == steps)
-      printf("step %3d (page %4d): working set %6.1f MB, page images %5.1f MB, overlays %5.1f MB, recorded "
-             "operators %5.1f MB (%d pages), GDI objects %lu\n",
-             step, book->currentPage, memory.WorkingSetSize / 1048576.0, book->pageImageCache->GetByteTotal() / 1048576.0,
-             book->overlayCache->GetByteTotal() / 1048576.0, opLists ? opLists->getCurrentBytes() / 1048576.0 : 0.0,
-             opLists ? opLists->getCount() : 0, gdi);
+      printf(
+          "step %3d (page %4d): working set %6.1f MB, page images %5.1f MB, overlays %5.1f MB, recorded "
+          "operators %5.1f MB (%d pages), GDI objects %lu\n",
+          step, book->currentPage, memory.WorkingSetSize / 1048576.0,
+          book->pageImageCache->GetByteTotal() / 1048576.0, book->overlayCache->GetByteTotal() / 1048576.0,
+          opLists ? opLists->getCurrentBytes() / 1048576.0 : 0.0, opLists ? opLists->getCount() : 0, gdi);
     if (step % 10 == 0 || step == steps) {
       const ProcessMemoryParts parts = MeasureProcessMemory();
       printf(
@@ -140,11 +141,12 @@ int readThrough(CQuorrelView* view, int steps) {
           parts.heapBusy / 1048576.0, parts.heapBlocks, parts.heapFree / 1048576.0,
           parts.heapCommitted / 1048576.0, parts.privateBytes / 1048576.0, parts.mappedBytes / 1048576.0,
           parts.imageBytes / 1048576.0);
-      printf("          of them the C run-time heap: in use %.1f MB, free inside %.1f MB of %.1f MB committed\n",
-             parts.crtHeapBusy / 1048576.0, parts.crtHeapFree / 1048576.0, parts.crtHeapCommitted / 1048576.0);
+      printf(
+          "          of them the C run-time heap: in use %.1f MB, free inside %.1f MB of %.1f MB committed\n",
+          parts.crtHeapBusy / 1048576.0, parts.crtHeapFree / 1048576.0, parts.crtHeapCommitted / 1048576.0);
       const RenderQueue& queue = book->RenderPipeline()->queue;
-      printf("          workers started %d, ended with their image %d, cancelled %d\n", queue.GetStartedCount(),
-             queue.GetStoredCount(), queue.GetCancelledCount());
+      printf("          workers started %d, ended with their image %d, cancelled %d\n",
+             queue.GetStartedCount(), queue.GetStoredCount(), queue.GetCancelledCount());
     }
 
     fflush(stdout);
@@ -199,10 +201,14 @@ int wmain(int argc, wchar_t** argv) {
       if (book->pendingRenderCount > 0) ++asked;
     }
     std::sort(ms.begin(), ms.end());
-    printf("%-12s zoom %3d %%: median %6.2f ms, 90th percentile %6.2f ms (a frame: 16.7 ms), %d images cached%s\n",
-           names[mode], view->GetZoomPercent(), ms[ms.size() / 2], ms[ms.size() * 9 / 10],
-           book->pageImageCache->GetCount(),
-           !settled ? " (renders never settled)" : asked ? " (some paints asked for renders)" : "");
+    printf(
+        "%-12s zoom %3d %%: median %6.2f ms, 90th percentile %6.2f ms (a frame: 16.7 ms), %d images "
+        "cached%s\n",
+        names[mode], view->GetZoomPercent(), ms[ms.size() / 2], ms[ms.size() * 9 / 10],
+        book->pageImageCache->GetCount(),
+        !settled ? " (renders never settled)"
+        : asked  ? " (some paints asked for renders)"
+                 : "");
     fflush(stdout);
   }
   app->Frame()->DestroyWindow();
