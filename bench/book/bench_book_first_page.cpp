@@ -59,10 +59,11 @@ int scroll(CPDFBook* book, HWND host) {
   book->WaitRenderIdle();
   ReleaseDC(host, dc);
   long added = book->pageImageCache->GetCount();
-  printf("pages %d, workers started %d, page images held %ld (%.1f MB charged), working set %.1f MB before, "
-         "%.1f MB after\n",
-         book->pageCount, book->RenderPipeline()->queue.GetStartedCount(), added,
-         book->pageImageCache->GetByteTotal() / 1048576.0, before, workingSetMB());
+  printf(
+      "pages %d, workers started %d, page images held %ld (%.1f MB charged), working set %.1f MB before, "
+      "%.1f MB after\n",
+      book->pageCount, book->RenderPipeline()->queue.GetStartedCount(), added,
+      book->pageImageCache->GetByteTotal() / 1048576.0, before, workingSetMB());
   return 0;
 }
 
@@ -71,7 +72,9 @@ double msSinceProcessCreation() {
   FILETIME created, exited, kernel, user, now;
   if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return -1;
   GetSystemTimeAsFileTime(&now);
-  auto ticks = [](const FILETIME& t) { return ((unsigned long long)t.dwHighDateTime << 32) | t.dwLowDateTime; };
+  auto ticks = [](const FILETIME& t) {
+    return ((unsigned long long)t.dwHighDateTime << 32) | t.dwLowDateTime;
+  };
   return (double)(long long)(ticks(now) - ticks(created)) / 10000.0;
 }
 
@@ -124,10 +127,11 @@ int wmain(int argc, wchar_t** argv) {
   delete book;
   DestroyWindow(host);
   Gdiplus::GdiplusShutdown(token);
-  printf("process start %.1f, ready %.1f open %.1f setup %.1f render %.1f paint %.1f total %.1f ms (page %s), "
-         "closing %.1f ms\n",
-         started, ready, opened - ready, setUp - opened, rendered - setUp, painted - rendered, painted,
-         image ? "drawn" : "missing", msSince(closing));
+  printf(
+      "process start %.1f, ready %.1f open %.1f setup %.1f render %.1f paint %.1f total %.1f ms (page %s), "
+      "closing %.1f ms\n",
+      started, ready, opened - ready, setUp - opened, rendered - setUp, painted - rendered, painted,
+      image ? "drawn" : "missing", msSince(closing));
   fflush(stdout);
   return image ? 0 : 1;
 }

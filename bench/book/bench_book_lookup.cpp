@@ -52,7 +52,9 @@ public:
 // A progress window that is never cancelled, as a user who waits for the copy.
 class BenchUi : public BookUiServices {
 public:
-  CProgressDlg* OpenProgressWindow(LPCWSTR, HWND) override { return reinterpret_cast<CProgressDlg*>(&window); }
+  CProgressDlg* OpenProgressWindow(LPCWSTR, HWND) override {
+    return reinterpret_cast<CProgressDlg*>(&window);
+  }
   void SetProgressMessage(CProgressDlg*, LPCWSTR) override {}
   void SetProgressPosition(CProgressDlg*, long long, long long) override {}
   void AnchorProgressWindow(CProgressDlg*, HWND, int, int) override {}
@@ -149,9 +151,10 @@ int lookup(CPDFBook* book) {
     }
     bestLookup = std::min(bestLookup, usSince(t0) / points.size());
   }
-  printf("lookup: %d links, %d annotations; one pass %.2f us, link and annotation lookup %.2f us a point, "
-         "ratio %.2f (limit 3); %lld held, %lld found\n",
-         links->getCount(), annots->getCount(), bestPass, bestLookup, bestLookup / bestPass, held, found);
+  printf(
+      "lookup: %d links, %d annotations; one pass %.2f us, link and annotation lookup %.2f us a point, "
+      "ratio %.2f (limit 3); %lld held, %lld found\n",
+      links->getCount(), annots->getCount(), bestPass, bestLookup, bestLookup / bestPass, held, found);
   return 0;
 }
 

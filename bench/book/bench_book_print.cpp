@@ -86,13 +86,15 @@ int main(int argc, char** argv) {
   dc.m_hAttribDC = printer;
   const auto start = std::chrono::steady_clock::now();
   const int answer = book->PrintPage(&dc, page, 0, 0, 0, 0, 300);
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   dc.m_hAttribDC = nullptr;
   dc.Detach();
   const int renders = book->printPatchRenders;
   const float patchDpi = book->printPatchDpi;
-  printf("page %d at %d dpi: printed %d in %.0f ms; %zu enclosing areas, %d patch renders, at most %.0f dpi\n",
-         page, kDpi, answer, ms, areas, renders, patchDpi);
+  printf(
+      "page %d at %d dpi: printed %d in %.0f ms; %zu enclosing areas, %d patch renders, at most %.0f dpi\n",
+      page, kDpi, answer, ms, areas, renders, patchDpi);
   const bool ok = answer == 1 && areas > 0 && static_cast<size_t>(renders) == areas && patchDpi <= 400.5f &&
                   patchDpi >= 399.5f;
   delete book;

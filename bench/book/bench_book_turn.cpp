@@ -131,11 +131,13 @@ int main(int argc, char** argv) {
   std::sort(frames.begin(), frames.end());
   double frameMedian = frames.empty() ? 0 : frames[frames.size() / 2];
   printf("floor (two page images drawn plainly) median %.2f ms a frame\n", floorMedian);
-  printf("turn frame (step and repaint) median %.2f ms over %zu frames, slowest %.2f ms; frame / floor %.2f "
-         "(target 2); frame against one frame at 60 Hz (16.7 ms): %.2f\n",
-         frameMedian, frames.size(), frames.empty() ? 0.0 : frames.back(),
-         floorMedian > 0 ? frameMedian / floorMedian : 0.0, frameMedian / 16.7);
-  printf("step with the turn's start shared out / floor %.2f\n", floorMedian > 0 ? median / floorMedian : 0.0);
+  printf(
+      "turn frame (step and repaint) median %.2f ms over %zu frames, slowest %.2f ms; frame / floor %.2f "
+      "(target 2); frame against one frame at 60 Hz (16.7 ms): %.2f\n",
+      frameMedian, frames.size(), frames.empty() ? 0.0 : frames.back(),
+      floorMedian > 0 ? frameMedian / floorMedian : 0.0, frameMedian / 16.7);
+  printf("step with the turn's start shared out / floor %.2f\n",
+         floorMedian > 0 ? median / floorMedian : 0.0);
   book->view->host = nullptr;
   delete book;
   DestroyWindow(host);
