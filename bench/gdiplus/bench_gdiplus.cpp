@@ -30,7 +30,8 @@ namespace {
 const unsigned char paper[4] = {255, 255, 255, 0};
 
 double now() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 struct Timing {
@@ -94,9 +95,10 @@ int main(int argc, char** argv) {
           best[0] = std::min(best[0], t1 - t0);
           best[1] = std::min(best[1], t2 - t1);
         }
-        timings.push_back({e.file + " p" + std::to_string(p), kind ? "text" : "vector", dpi, best[0], best[1]});
-        printf("%-60s %-6s %3.0f dpi  raster %8.2f ms  gdiplus %8.2f ms  ratio %.2f\n", timings.back().label.c_str(),
-               timings.back().kind, dpi, best[0], best[1], best[1] / best[0]);
+        timings.push_back(
+            {e.file + " p" + std::to_string(p), kind ? "text" : "vector", dpi, best[0], best[1]});
+        printf("%-60s %-6s %3.0f dpi  raster %8.2f ms  gdiplus %8.2f ms  ratio %.2f\n",
+               timings.back().label.c_str(), timings.back().kind, dpi, best[0], best[1], best[1] / best[0]);
         fflush(stdout);
       }
     }
@@ -105,7 +107,8 @@ int main(int argc, char** argv) {
     for (double dpi : {72.0, 150.0}) {
       std::vector<double> ratios;
       for (const Timing& t : timings)
-        if (t.kind == std::string(kind) && t.dpi == dpi && t.raster > 0) ratios.push_back(t.gdiplus / t.raster);
+        if (t.kind == std::string(kind) && t.dpi == dpi && t.raster > 0)
+          ratios.push_back(t.gdiplus / t.raster);
       printf("%-6s pages at %3.0f dpi: %zu pages, ratio GDI+ / raster median %.2f, p90 %.2f\n", kind, dpi,
              ratios.size(), percentile(ratios, 0.5), percentile(ratios, 0.9));
     }
