@@ -122,14 +122,16 @@ public:
   virtual CTavroAnnotation* GetAnnot(int index, int page) { return nullptr; }
   // Creates the annotation's PDF annotation through the editor; the new object number (also
   // kept by the annotation).
-  virtual int CreatePdfAnnot(CPDFAnnotEditor* editor, CTavroAnnotation* annot, int encoderId, int formObjNum) {
+  virtual int CreatePdfAnnot(CPDFAnnotEditor* editor, CTavroAnnotation* annot, int encoderId,
+                             int formObjNum) {
     return 0;
   }
   virtual void WriteAnnotToPdf(CPDFAnnotEditor* editor, CTavroAnnotation* annot, int writeProperties,
                                int writeContents) {}
   // Writes the talk's replies as reply annotations under parentObjNum, the caller holding the
   // editor's page lock; how many were created or updated, over all levels.
-  virtual int WriteTalkReplies(CPDFAnnotEditor* editor, CTavroAnnotation* annot, int parentObjNum, CTalk* talk) {
+  virtual int WriteTalkReplies(CPDFAnnotEditor* editor, CTavroAnnotation* annot, int parentObjNum,
+                               CTalk* talk) {
     return 0;
   }
 };

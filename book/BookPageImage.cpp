@@ -131,9 +131,9 @@ int DrawBookImagePart(GpGraphics* graphics, const PageImage* image, int degrees,
     dx = dy = 0;
   }
   int status = gdip::GdipDrawImageRectRect(
-      graphics, img->Bitmap(), dx, dy, (float)(quarter ? ph : pw), (float)(quarter ? pw : ph), (float)source.left,
-      (float)source.top, (float)(source.right - source.left), (float)(source.bottom - source.top),
-      Gdiplus::UnitPixel, nullptr, nullptr, nullptr);
+      graphics, img->Bitmap(), dx, dy, (float)(quarter ? ph : pw), (float)(quarter ? pw : ph),
+      (float)source.left, (float)source.top, (float)(source.right - source.left),
+      (float)(source.bottom - source.top), Gdiplus::UnitPixel, nullptr, nullptr, nullptr);
   if (saved) {
     gdip::GdipSetWorldTransform(graphics, saved);
     gdip::GdipDeleteMatrix(saved);

@@ -32,5 +32,5 @@ int DrawBookImage(Gdiplus::GpGraphics* graphics, const PageImage* image, int deg
 // Draws, of image turned clockwise by degrees (0, 90, 180, 270) and scaled into x, y, width,
 // height, only what falls in the part partLeft, partTop, partRight, partBottom (view pixels):
 // the scaling costs by the pixels made.
-int DrawBookImagePart(Gdiplus::GpGraphics* graphics, const PageImage* image, int degrees, int x, int y, int width,
-                      int height, int partLeft, int partTop, int partRight, int partBottom);
+int DrawBookImagePart(Gdiplus::GpGraphics* graphics, const PageImage* image, int degrees, int x, int y,
+                      int width, int height, int partLeft, int partTop, int partRight, int partBottom);

@@ -425,17 +425,19 @@ public:
   PageImage* FindPageImageNearestZoom(int page);
   PageImage* FindPageSliceImage(int page, int left, int top, int right, int bottom);
   void ReleasePageImage(PageImage* image);
-  PageImage* RenderPageImage(int page, int zoom, RenderAbortFn abortCheck, RenderRequest* abortData, int keepLocked);
-  PageImage* RenderPageSlice(int page, int zoom, RenderAbortFn abortCheck, RenderRequest* abortData, int keepLocked,
-                             const RECT* slice);
+  PageImage* RenderPageImage(int page, int zoom, RenderAbortFn abortCheck, RenderRequest* abortData,
+                             int keepLocked);
+  PageImage* RenderPageSlice(int page, int zoom, RenderAbortFn abortCheck, RenderRequest* abortData,
+                             int keepLocked, const RECT* slice);
   // Slices of page cut from one render of the rectangle that bounds those not cached yet, each
   // stored under its own slice key; stored[i] tells whether slices[i] is in the cache now. False
   // when they are not rendered together (the GDI+ road, fewer than two slices, no usable page,
   // an abort): each then renders alone.
   bool RenderPageSlices(int page, int zoom, RenderAbortFn abortCheck, RenderRequest* abortData,
                         const std::vector<RECT>& slices, std::vector<char>* stored);
-  PageImage* RenderAnnotLayer(int page, int annotNum, int zoom, int option1, int option2, RenderAbortFn abortCheck,
-                              RenderRequest* abortData, int keepLocked, const RECT* rect);
+  PageImage* RenderAnnotLayer(int page, int annotNum, int zoom, int option1, int option2,
+                              RenderAbortFn abortCheck, RenderRequest* abortData, int keepLocked,
+                              const RECT* rect);
   PageImage* FindAnnotLayerImage(int page, int annotNum, int zoom);
   void ReleaseOverlayImage(PageImage* image);
   int PurgeAnnotLayerImages(int page, int annotNum);
@@ -490,8 +492,9 @@ public:
   // Answers how many requests stand for them; missingBox (when given) receives the union of
   // their view rectangles, failed ones included. Asked together (one render can make them all),
   // or, for tiles a paint waits for, as RequestWaitedSlices asks.
-  int RequestMissingTiles(int page, const RECT& viewRect, int rotation, const std::function<bool(const RECT&)>& shown,
-                          RECT* missingBox, bool waited = false);
+  int RequestMissingTiles(int page, const RECT& viewRect, int rotation,
+                          const std::function<bool(const RECT&)>& shown, RECT* missingBox,
+                          bool waited = false);
   // The pages whose layout rectangles meet area (document pixels) in the continuous modes, the
   // visible ones in the others; first > last when there are none.
   void GetPageRangeMeeting(const RECT& area, int* first, int* last);
@@ -528,8 +531,8 @@ public:
   void DrawPageUserTags(Gdiplus::GpGraphics* graphics, const RECT& pageRect, int first, int last,
                         int highlighted, int side);
   // The same through a graphics object, whose transform places pageRect.
-  void DrawPageUserTags(Gdiplus::Graphics* graphics, const RECT& pageRect, int first, int last, int highlighted,
-                        int side);
+  void DrawPageUserTags(Gdiplus::Graphics* graphics, const RECT& pageRect, int first, int last,
+                        int highlighted, int side);
   CPageViewInfo* HitTestUserTag(int x, int y);
   CPageViewInfo* FindUserTagOnSide(const RECT& pageRect, int first, int last, int highlighted, int side,
                                    int x, int y);

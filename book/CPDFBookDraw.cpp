@@ -69,14 +69,15 @@ bool visibleInClip(GpGraphics* g, const RECT& r) {
 // A nearest-zoom substitute scaled into the page at rect, of which only the part inside part and
 // the clip is made: scaling costs by the pixels it makes, and what the clip hides is not made at
 // all.
-void drawSubstitutePart(GpGraphics* g, const PageImage* substitute, int rotation, const RECT& rect, RECT part) {
+void drawSubstitutePart(GpGraphics* g, const PageImage* substitute, int rotation, const RECT& rect,
+                        RECT part) {
   Gdiplus::Rect seen;
   if (gdip::GdipGetClipBoundsI(g, &seen) == Gdiplus::Ok) {
     RECT seenRect = {seen.X, seen.Y, seen.X + seen.Width, seen.Y + seen.Height};
     IntersectRect(&part, &part, &seenRect);
   }
-  DrawBookImagePart(g, substitute, rotation, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                    part.left, part.top, part.right, part.bottom);
+  DrawBookImagePart(g, substitute, rotation, rect.left, rect.top, rect.right - rect.left,
+                    rect.bottom - rect.top, part.left, part.top, part.right, part.bottom);
 }
 
 // A filled and outlined quadrilateral of a page stack; corners truncated to whole pixels.
@@ -453,9 +454,8 @@ void CPDFBook::DrawPageTurnHandles(BookPaint& paint, const RECT& documentRect, c
                                show ? GetPageTurnHandleImage(ids[1]) : nullptr};
   int w = kNoImageHandleSide, h = kNoImageHandleSide;
   if (images[0]) w = (int)images[0]->GetWidth(), h = (int)images[0]->GetHeight();
-  TurnHandles handles = PageTurnHandleRects(
-      ToRenderRect(documentRect), first, shown,
-      pageCount, verticalTurn != 0, readingOrderR2L == 1, w, h);
+  TurnHandles handles = PageTurnHandleRects(ToRenderRect(documentRect), first, shown, pageCount,
+                                            verticalTurn != 0, readingOrderR2L == 1, w, h);
   if (handles.hasPrev) prevHandleRect = ToRECT(handles.prevHitRect);
   if (handles.hasNext) nextHandleRect = ToRECT(handles.nextHitRect);
   if (!show || (!images[0] && !images[1])) return;
@@ -499,13 +499,13 @@ void CPDFBook::DrawPageSelectionXor(HDC dc, int page) {
     }
     break;
   }
-  if (!selection && deferred && pendingRenderCount == 0 && page >= deferredStart[0] && page <= deferredEnd[0]) {
+  if (!selection && deferred && pendingRenderCount == 0 && page >= deferredStart[0] &&
+      page <= deferredEnd[0]) {
     if (!textService) textService = new CTextService(GetPDFDoc());
     bool atStart = page == deferredStart[0], atEnd = page == deferredEnd[0];
-    selection = textService->SelectText(page, true, false, atStart ? deferredStart[1] : 0,
-                                        atStart ? deferredStart[2] : 0,
-                                        atEnd ? deferredEnd[1] : kTextPositionMax,
-                                        atEnd ? deferredEnd[2] : kTextPositionMax);
+    selection = textService->SelectText(
+        page, true, false, atStart ? deferredStart[1] : 0, atStart ? deferredStart[2] : 0,
+        atEnd ? deferredEnd[1] : kTextPositionMax, atEnd ? deferredEnd[2] : kTextPositionMax);
     if (!selection) return;
     selections.push_back(selection);
     if ((int)selections.size() > kMaxPageSelections) {
@@ -520,8 +520,9 @@ void CPDFBook::DrawPageSelectionXor(HDC dc, int page) {
   for (int i = 0; i < selection->quads->length; ++i) {
     const CParallelogram* q = static_cast<const CParallelogram*>(selection->quads->items[i]);
     // P, P + v, P + u + v, P + u.
-    double corners[8] = {q->x,         q->y,         q->x + q->vx,         q->y + q->vy,
-                         q->x + q->ux + q->vx, q->y + q->uy + q->vy, q->x + q->ux, q->y + q->uy};
+    double corners[8] = {
+        q->x,         q->y,        q->x + q->vx, q->y + q->vy, q->x + q->ux + q->vx, q->y + q->uy + q->vy,
+        q->x + q->ux, q->y + q->uy};
     POINT points[4];
     PageToViewPoints(page, corners, points, 4);
     Polygon(dc, points, 4);

@@ -74,7 +74,9 @@ void CPDFBook::GetDocumentSize(float dpi, int page, int* width, int* height) {
   BookLayoutView(this).layout.GetDocumentSize(dpi, page, width, height);
 }
 
-RECT CPDFBook::GetPageLayoutRect(int page) { return toRect(BookLayoutView(this).layout.GetPageLayoutRect(page)); }
+RECT CPDFBook::GetPageLayoutRect(int page) {
+  return toRect(BookLayoutView(this).layout.GetPageLayoutRect(page));
+}
 
 RECT CPDFBook::PlacedPageImageRect(int page, const RECT& pageRect, int width, int height) {
   // The even page of a spread lies against the spine, at its rectangle's right edge.
@@ -110,13 +112,17 @@ bool CPDFBook::IsPageLoaded(int page) {
 
 bool CPDFBook::IsPageVisible(int page) { return BookLayoutView(this).layout.IsPageVisible(page); }
 
-void CPDFBook::GetSpreadPages(int* first, int* last) { BookLayoutView(this).layout.GetSpreadPages(first, last); }
+void CPDFBook::GetSpreadPages(int* first, int* last) {
+  BookLayoutView(this).layout.GetSpreadPages(first, last);
+}
 
 void CPDFBook::GetVisiblePageRange(int* first, int* last) {
   BookLayoutView(this).layout.GetVisiblePageRange(first, last);
 }
 
-int CPDFBook::HitTestPage(int* page, int x, int y) { return BookLayoutView(this).layout.HitTestPage(page, x, y); }
+int CPDFBook::HitTestPage(int* page, int x, int y) {
+  return BookLayoutView(this).layout.HitTestPage(page, x, y);
+}
 
 BOOL CPDFBook::DocToPagePoint(int x, int y, PagePoint* out) {
   return BookLayoutView(this).layout.DocToPagePoint(x, y, &out->page, &out->x, &out->y);

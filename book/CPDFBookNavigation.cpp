@@ -73,7 +73,8 @@ int CPDFBook::GoLastPage() {
 int CPDFBook::SyncCurrentPageToView(const RECT& client) {
   if (!IsOpen()) return 0;
   BookLayoutView v(this);
-  int page = SyncPageToView(v.layout, {client.left, client.top, client.right, client.bottom}, &currentPagePinned);
+  int page =
+      SyncPageToView(v.layout, {client.left, client.top, client.right, client.bottom}, &currentPagePinned);
   if (page != currentPage) GoToPage(page, 0);
   return page;
 }

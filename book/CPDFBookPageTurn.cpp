@@ -164,15 +164,16 @@ public:
       book->pageTurnTool = tool;
       book->pageTurnMode = turnMode;
       int width = visible.right - visible.left, height = visible.bottom - visible.top;
-      BitBlt(buffer.dc, visible.left, visible.top, width, height, under.dc, visible.left, visible.top, SRCCOPY);
+      BitBlt(buffer.dc, visible.left, visible.top, width, height, under.dc, visible.left, visible.top,
+             SRCCOPY);
       book->DrawPageTurn(buffer.dc);
     } else {
       PaintDocument(nullptr);  // each step paints the whole document rectangle then
     }
   }
   void ShowAll() {
-    BitBlt(windowDc, 0, 0, visible.right - visible.left, visible.bottom - visible.top, buffer.dc, visible.left,
-           visible.top, SRCCOPY);
+    BitBlt(windowDc, 0, 0, visible.right - visible.left, visible.bottom - visible.top, buffer.dc,
+           visible.left, visible.top, SRCCOPY);
   }
   long long NowMs() override { return (long long)GetTickCount64(); }
   void SleepMs(int ms) override { Sleep((DWORD)ms); }
@@ -195,7 +196,6 @@ private:
   TurnCanvas buffer, under;
   bool underReady = false;
 };
-
 
 }  // namespace
 

@@ -42,7 +42,8 @@ void drawAnnotationsOf(CPDFBook* book, Gdiplus::Graphics* graphics, int page, bo
     if (!a || a->GetPage() != page) continue;
     bool visible = a->GetOpacity() > 0;
     bool marked = a->HasAppearanceMarker() && (a->GetFlags() & kUndrawnFlags) == 0;
-    bool draw = opacityWithMarkerOnly ? drawnRecord(a) || (marked && visible) : visible && (drawnRecord(a) || marked);
+    bool draw =
+        opacityWithMarkerOnly ? drawnRecord(a) || (marked && visible) : visible && (drawnRecord(a) || marked);
     if (draw) a->Draw(book, graphics, scale);
   }
 }
@@ -53,7 +54,7 @@ struct DibTarget {
   BYTE* bits = nullptr;
   int width = 0, height = 0, stride = 0;
   bool topDown = true;
-  POINT origin = {0, 0};  // the DIB pixel of logical (0, 0)
+  POINT origin = {0, 0};     // the DIB pixel of logical (0, 0)
   RECT clip = {0, 0, 0, 0};  // in logical units
   BYTE* Row(int y) const { return bits + (size_t)(topDown ? y : height - 1 - y) * stride; }
 };
@@ -80,7 +81,8 @@ bool dibTargetOf(HDC dc, DibTarget* t) {
   // The clip region is in device pixels; the DIB's own bounds bound it as well.
   RECT all = {0, 0, t->width, t->height};
   IntersectRect(&box, &box, &all);
-  t->clip = {box.left - t->origin.x, box.top - t->origin.y, box.right - t->origin.x, box.bottom - t->origin.y};
+  t->clip = {box.left - t->origin.x, box.top - t->origin.y, box.right - t->origin.x,
+             box.bottom - t->origin.y};
   if (IsRectEmpty(&box)) return true;  // nothing to draw, whichever way the rows run
   // The order of the rows: the section's header does not keep the sign of its height under
   // every system, so a pixel written into the first row is read back through the device.
@@ -88,7 +90,8 @@ bool dibTargetOf(HDC dc, DibTarget* t) {
   if (t->height > 1 && y == t->height - 1 - y) y = box.top + 1 < box.bottom ? box.top + 1 : box.top;
   if (t->height > 1 && y == t->height - 1 - y) return false;
   uint32_t* probe = reinterpret_cast<uint32_t*>(t->bits + (size_t)y * t->stride) + box.left;
-  const uint32_t* mirror = reinterpret_cast<uint32_t*>(t->bits + (size_t)(t->height - 1 - y) * t->stride) + box.left;
+  const uint32_t* mirror =
+      reinterpret_cast<uint32_t*>(t->bits + (size_t)(t->height - 1 - y) * t->stride) + box.left;
   const uint32_t kept = *probe, marker = (*mirror ^ 0x00FFFFFFu) & 0x00FFFFFFu;
   GdiFlush();
   *probe = marker;
@@ -146,8 +149,9 @@ bool blitTurned(Gdiplus::Graphics* g, const Gdiplus::BitmapData& image, const Gd
   DibTarget target;
   bool ok = dibTargetOf(dc, &target);
   if (ok) {
-    if (infinite) scans.push_back(Gdiplus::Rect(target.clip.left, target.clip.top, target.clip.right - target.clip.left,
-                                                target.clip.bottom - target.clip.top));
+    if (infinite)
+      scans.push_back(Gdiplus::Rect(target.clip.left, target.clip.top, target.clip.right - target.clip.left,
+                                    target.clip.bottom - target.clip.top));
     const Gdiplus::PixelFormat format = image.PixelFormat;
     const bool alpha = format == PixelFormat32bppARGB, premultiplied = format == PixelFormat32bppPARGB;
     const int bytes = format == PixelFormat24bppRGB ? 3 : 4;
@@ -155,8 +159,10 @@ bool blitTurned(Gdiplus::Graphics* g, const Gdiplus::BitmapData& image, const Gd
     const int stride = image.Stride;
     for (const Gdiplus::Rect& r : scans) {
       // The image's own device bounds cut the scan as well.
-      const int x0 = std::max<int>(r.X, target.clip.left), x1 = std::min<int>(r.X + r.Width, target.clip.right);
-      const int y0 = std::max<int>(r.Y, target.clip.top), y1 = std::min<int>(r.Y + r.Height, target.clip.bottom);
+      const int x0 = std::max<int>(r.X, target.clip.left),
+                x1 = std::min<int>(r.X + r.Width, target.clip.right);
+      const int y0 = std::max<int>(r.Y, target.clip.top),
+                y1 = std::min<int>(r.Y + r.Height, target.clip.bottom);
       for (int y = y0; y < y1; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(target.Row(y + target.origin.y)) + target.origin.x;
         // The pixel centre's image position, stepped along the row.
@@ -231,15 +237,16 @@ public:
     const int width = std::min<int>((int)shadow->GetWidth(), capacity);
     Gdiplus::Rect row(0, (int)shadow->GetHeight() / 2, width, 1);
     Gdiplus::BitmapData data = {};
-    if (width <= 0 || shadow->LockBits(&row, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) != Gdiplus::Ok)
+    if (width <= 0 ||
+        shadow->LockBits(&row, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) != Gdiplus::Ok)
       return 0;
     const uint8_t* bits = static_cast<const uint8_t*>(data.Scan0);
     for (int x = 0; x < width; ++x) alphas[x] = bits[4 * x + 3];
     shadow->UnlockBits(&data);
     return width;
   }
-  void DrawPageImage(Gdiplus::Graphics* graphics, PageImage* image, int degrees, float x, float y, float width,
-                     float height) override {
+  void DrawPageImage(Gdiplus::Graphics* graphics, PageImage* image, int degrees, float x, float y,
+                     float width, float height) override {
     // The cache's bitmap is drawn through a bitmap over its locked pixels (no copy where the
     // format is kept), so that the services' rotated drawing takes it.
     GpBitmap* bitmap = static_cast<BookPageImage*>(image)->Bitmap();
@@ -250,7 +257,8 @@ public:
       format = PixelFormat32bppARGB;
     Gdiplus::Rect all(0, 0, image->GetWidth(), image->GetHeight());
     Gdiplus::BitmapData data = {};
-    if (gdip::GdipBitmapLockBits(bitmap, &all, Gdiplus::ImageLockModeRead, format, &data) != Gdiplus::Ok) return;
+    if (gdip::GdipBitmapLockBits(bitmap, &all, Gdiplus::ImageLockModeRead, format, &data) != Gdiplus::Ok)
+      return;
     kv::files::Point turned[3];
     Gdiplus::PointF corners[3] = {{x, y}, {x + width, y}, {x, y + height}};
     if (kv::files::rotatedCorners(degrees, x, y, width, height, turned))
@@ -272,8 +280,8 @@ public:
   // into it (the turn keeps them to the uncovered part).
   void DrawPageUserTags(Gdiplus::Graphics* graphics, int page, const TurnRect& pageRect, int side) override {
     if (page < 1 || page > book->pageCount) return;
-    book->DrawPageUserTags(graphics, RECT{pageRect.left, pageRect.top, pageRect.right, pageRect.bottom}, page, page,
-                           page, side);
+    book->DrawPageUserTags(graphics, RECT{pageRect.left, pageRect.top, pageRect.right, pageRect.bottom}, page,
+                           page, page, side);
   }
   void DrawPageShadow(Gdiplus::Graphics* graphics, int quarterTurns, float x, float y, float width,
                       float height) override {
@@ -386,7 +394,8 @@ void CPDFBook::DrawPageTurn(HDC dc) {
     surface.clip = {target.clip.left + target.origin.x, target.clip.top + target.origin.y,
                     target.clip.right + target.origin.x, target.clip.bottom + target.origin.y};
   }
-  tool->Draw(&turnBook, &graphics, onBack, uncovered, exists ? 1 : 0, backgroundBrush, direct ? &surface : nullptr);
+  tool->Draw(&turnBook, &graphics, onBack, uncovered, exists ? 1 : 0, backgroundBrush,
+             direct ? &surface : nullptr);
 }
 
 bool CPDFBook::DrawsAnnotationsOverPages() { return mode == kBookModeText || mode == L"TAVROBOOK_CLEAR"; }

@@ -48,7 +48,6 @@ AfxRenderThreadStarter* afxStarter() {
   return &starter;
 }
 
-
 }  // namespace
 
 BookRenderHost::BookRenderHost(CPDFBook* b) : book(b), queue(this, afxStarter()) { queue.SetBook(b); }

@@ -49,8 +49,8 @@ bool copyNotice(CMyPDF* pdf, std::u16string* notice) {
 // used as it is.
 CTextSelection* CopyPageText(CTextService* service, const PageSelectionRange& range) {
   CTextPageCacheEntry* entry = service->LockPageText(range.page, false, true, true);
-  CTextSelection* selection =
-      service->SelectRange(entry, true, false, range.startWord, range.startChar, range.endWord, range.endChar);
+  CTextSelection* selection = service->SelectRange(entry, true, false, range.startWord, range.startChar,
+                                                   range.endWord, range.endChar);
   service->UnlockPageText();
   return selection;
 }

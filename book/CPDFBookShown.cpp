@@ -19,11 +19,11 @@ bool meets(const RECT& a, const RECT& b) {
   return IntersectRect(&i, &a, &b) != 0;
 }
 
-
 }  // namespace
 
 int CPDFBook::RequestMissingPageImage(int page) {
-  if (RenderPipeline()->failures.Has(PageImageKey(page, layerRevision, ZoomNumber(pdf->dpi), writer != nullptr)))
+  if (RenderPipeline()->failures.Has(
+          PageImageKey(page, layerRevision, ZoomNumber(pdf->dpi), writer != nullptr)))
     return 0;
   if (PageImage* image = FindPageImage(page)) {
     ReleasePageImage(image);
@@ -33,7 +33,8 @@ int CPDFBook::RequestMissingPageImage(int page) {
 }
 
 int CPDFBook::RequestMissingTiles(int page, const RECT& viewRect, int rotation,
-                                  const std::function<bool(const RECT&)>& shown, RECT* missingBox, bool waited) {
+                                  const std::function<bool(const RECT&)>& shown, RECT* missingBox,
+                                  bool waited) {
   // The grid of the whole page image, placed as the paint places it.
   RECT imageRect;
   const TileGrid grid = PageTileGrid(page, viewRect, rotation, &imageRect);
@@ -51,7 +52,8 @@ int CPDFBook::RequestMissingTiles(int page, const RECT& viewRect, int rotation,
         continue;
       }
       if (missingBox) UnionRect(missingBox, missingBox, &seen);
-      if (pipeline->failures.Has(PageSliceKey(page, layerRevision, zoomNumber, 0, tile, writer != nullptr))) continue;
+      if (pipeline->failures.Has(PageSliceKey(page, layerRevision, zoomNumber, 0, tile, writer != nullptr)))
+        continue;
       wanted.push_back(ToRECT(tile));
     }
   if (waited) return RequestWaitedSlices(page, wanted);
@@ -111,7 +113,8 @@ int CPDFBook::RequestShownPageRenders() {
       RECT r = GetPageLayoutRect(page);
       OffsetRect(&r, -scrollX, -scrollY);
       if (!shown(r)) continue;
-      standing += renderable ? RequestMissingPageImage(page) : RequestMissingTiles(page, r, rotation, shown, nullptr);
+      standing +=
+          renderable ? RequestMissingPageImage(page) : RequestMissingTiles(page, r, rotation, shown, nullptr);
     }
     return standing;
   };

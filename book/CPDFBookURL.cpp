@@ -244,7 +244,8 @@ int CPDFBook::OpenURL(LPCWSTR url, LPCWSTR cookie, int showProgress, LPCWSTR pro
       // Download road: the whole body into a block stream over the download file.
       const long long contentLength = request->m_contentLength;
       // Lengths past what the stream's int offsets carry are read as unknown.
-      const int length = contentLength > 0 && contentLength < 0x7FFFFFFF ? static_cast<int>(contentLength) : 0;
+      const int length =
+          contentLength > 0 && contentLength < 0x7FFFFFFF ? static_cast<int>(contentLength) : 0;
       std::unique_ptr<CachedBlockStream> stream(new CachedBlockStream(
           length, downloadPathUtf8, nullptr, cipher, kDownloadMemoryBlocks, kDownloadBlockSize, nullptr));
       DownloadJob job;

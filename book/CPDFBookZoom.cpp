@@ -18,9 +18,7 @@ float deviceResolution() {
 
 }  // namespace
 
-int CPDFBook::CurrentZoom() {
-  return pdf ? (int)std::lround(pdf->dpi * 100.0 / deviceResolution()) : 100;
-}
+int CPDFBook::CurrentZoom() { return pdf ? (int)std::lround(pdf->dpi * 100.0 / deviceResolution()) : 100; }
 
 bool CPDFBook::CanRenderAtZoom(int percent) {
   RenderLimits limits;
