@@ -91,7 +91,8 @@ public:
   // The one render that parts are cut from, as RenderRasterParts makes it: a 24-bit bitmap
   // without alpha that holds every part (each part's place in it is the part less the origin
   // of params.slice), or null.
-  RasterBitmap* RenderRasterUnion(const PageRenderParams& params, float dpi, const std::vector<SliceRect>& parts);
+  RasterBitmap* RenderRasterUnion(const PageRenderParams& params, float dpi,
+                                  const std::vector<SliceRect>& parts);
   // One annotation of a page (a rectangle of it, or what lies under it) with an alpha plane.
   RasterBitmap* RenderAnnotLayerBitmap(float dpi, int page, int annotNum, bool ignoreNoZoom, bool background,
                                        RenderAbortFn abortCheck, RenderRequest* abortData,

@@ -124,8 +124,8 @@ std::vector<GpBitmap*> CMyPDF::RenderPageParts(const PageRenderParams& params, f
   if (!whole) return out;
   const int originX = params.slice ? params.slice->left : 0, originY = params.slice ? params.slice->top : 0;
   for (const SliceRect& part : parts) {
-    GpBitmap* b = toGdiplus(whole.get(), false, part.left - originX, part.top - originY, part.right - part.left,
-                            part.bottom - part.top);
+    GpBitmap* b = toGdiplus(whole.get(), false, part.left - originX, part.top - originY,
+                            part.right - part.left, part.bottom - part.top);
     if (!b) {
       for (GpBitmap* made : out) gdip::GdipDisposeImage(made);
       out.clear();

@@ -68,16 +68,15 @@ RasterBitmap* CMyPDF::RenderRasterPage(const PageRenderParams& params, float dpi
 
   if (!diskCache || params.printMode != 0) {
     renderPage(doc, params.page, device.get(),
-               bookPageParams(pageDpi, rotation, params.slice, printing, params.annotMode, 1),
-               abort.get());
+               bookPageParams(pageDpi, rotation, params.slice, printing, params.annotMode, 1), abort.get());
     bitmap = device->detachBitmap();
     drew = true;
   } else {
     std::string key = DiskKey(params, resolution, rotation);
     bitmap = diskCache->Lookup(key);
     if (!bitmap) {
-      renderPage(doc, params.page, device.get(),
-                 bookPageParams(pageDpi, rotation, params.slice, false, 0, 1), abort.get());
+      renderPage(doc, params.page, device.get(), bookPageParams(pageDpi, rotation, params.slice, false, 0, 1),
+                 abort.get());
       bitmap = device->detachBitmap();
       // Half-drawn pages are never stored: not after a failed download, not after an abort.
       // (Asked once here, so the check below is for the annotation layer only.)
@@ -130,7 +129,8 @@ std::vector<RasterBitmap*> CMyPDF::RenderRasterParts(const PageRenderParams& par
     const int x = part.left - originX, y = part.top - originY;
     const int w = part.right - part.left, h = part.bottom - part.top;
     RasterBitmap* cut = new RasterBitmap(w, h, 1, rgb8, false, true);
-    for (int row = 0; row < h; ++row) memcpy(cut->row(row), whole->row(y + row) + (size_t)x * 3, (size_t)w * 3);
+    for (int row = 0; row < h; ++row)
+      memcpy(cut->row(row), whole->row(y + row) + (size_t)x * 3, (size_t)w * 3);
     out.push_back(cut);
   }
   return out;
