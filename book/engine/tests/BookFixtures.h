@@ -7,12 +7,12 @@ class RasterBitmap;
 
 struct FixturePage {
   std::string mediaBox = "0 0 200 200";
-  std::string content;    // the page's content stream
-  int rotate = 0;         // /Rotate, written when not 0
-  std::string annotRect;  // a Square annotation with a blue appearance over this rectangle
-  std::string cropBox;    // written when not empty
-  std::string resources;  // the entries of /Resources, written when not empty
-  std::string moreAnnots;  // direct annotation dictionaries, written into /Annots
+  std::string content;      // the page's content stream
+  int rotate = 0;           // /Rotate, written when not 0
+  std::string annotRect;    // a Square annotation with a blue appearance over this rectangle
+  std::string cropBox;      // written when not empty
+  std::string resources;    // the entries of /Resources, written when not empty
+  std::string moreAnnots;   // direct annotation dictionaries, written into /Annots
   std::string moreEntries;  // further entries of the page dictionary (/UserUnit 2)
 };
 

@@ -311,7 +311,8 @@ TEST_F(CMyPDFRasterTest, PartsCutFromOneRenderAreItsPixels) {
     std::vector<SliceRect> grid;
     for (int top = within.top; top < within.bottom; top += stepY)
       for (int left = within.left; left < within.right; left += stepX)
-        grid.push_back({left, top, std::min(left + stepX, within.right), std::min(top + stepY, within.bottom)});
+        grid.push_back(
+            {left, top, std::min(left + stepX, within.right), std::min(top + stepY, within.bottom)});
     return grid;
   };
   struct Case {
@@ -369,7 +370,8 @@ TEST_F(CMyPDFRasterTest, PartsOutsideTheRenderOrAnAbortGiveNone) {
   params.abortCheck = countingAbort;
   const SliceRect slice{10, 10, 60, 60};
   params.slice = &slice;
-  EXPECT_TRUE(pdf.RenderRasterParts(params, 90, {SliceRect{10, 10, 30, 30}, SliceRect{50, 50, 61, 60}}).empty());
+  EXPECT_TRUE(
+      pdf.RenderRasterParts(params, 90, {SliceRect{10, 10, 30, 30}, SliceRect{50, 50, 61, 60}}).empty());
   EXPECT_TRUE(pdf.RenderRasterParts(params, 90, {SliceRect{0, 10, 30, 30}}).empty());
   abortAfter = 0;
   EXPECT_TRUE(pdf.RenderRasterParts(params, 90, {SliceRect{10, 10, 30, 30}}).empty());
