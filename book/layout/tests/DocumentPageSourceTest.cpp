@@ -97,12 +97,13 @@ TEST_F(DocumentPageSourceTest, PagesOutsideTheDocumentOrWithoutOneHaveNoGeometry
 // show it: its size, the fit zooms, a PDF rectangle's zoom and the mapping of its points all
 // scale; a unit that is ignored (the parent's, or none that is a positive number) leaves it.
 TEST_F(DocumentPageSourceTest, APageIsShownItsUserUnitTimesLarger) {
-  std::string bytes = makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                               "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 /UserUnit 3 >>",
-                               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /UserUnit 2 >>",
-                               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 400] >>",
-                               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 400] /UserUnit -1 >>",
-                               "<< /Type /Page /Parent 2 0 R /MediaBox [10 20 160 120] /UserUnit 4 /Rotate 90 >>"});
+  std::string bytes =
+      makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+               "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 /UserUnit 3 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /UserUnit 2 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 400] >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 400] /UserUnit -1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [10 20 160 120] /UserUnit 4 /Rotate 90 >>"});
   PdfDocument doc(new MemStream(&bytes[0], 0, (int)bytes.size(), nullptr), PdfOpenOptions());
   ASSERT_TRUE(doc.isOk());
   DocumentPageSource pages(&doc, false);
