@@ -195,7 +195,8 @@ void CPageTurnTool::Draw(PageTurnBook* book, Gdiplus::Graphics* g, int backPage,
       g->SetClip(Gdiplus::Rect(page.left, page.top, w, h), Gdiplus::CombineModeIntersect);
     g->TranslateTransform((float)p1.x, (float)p1.y);
     if (p1.x != p2.x) g->RotateTransform(foldDegrees);
-    book->DrawPageShadow(g, quarterTurns, (float)startX, (float)toBand(from), (float)s, (float)toBand(length));
+    book->DrawPageShadow(g, quarterTurns, (float)startX, (float)toBand(from), (float)s,
+                         (float)toBand(length));
     g->Restore(state);
     pending = true;
   };
@@ -241,13 +242,14 @@ void CPageTurnTool::Draw(PageTurnBook* book, Gdiplus::Graphics* g, int backPage,
       TPoint corners[3];
       imageCorners(onBack, degrees, x, y, (float)dw, (float)dh, corners);
       const TurnSurface* pixels = direct();
-      const bool copied = pixels && book->CopyPageImage(*pixels, image, corners, rigid ? TurnClip{} : backClip);
+      const bool copied =
+          pixels && book->CopyPageImage(*pixels, image, corners, rigid ? TurnClip{} : backClip);
       const bool annotations = book->DrawsAnnotations();
       if (!copied || annotations) {
         Gdiplus::GraphicsState state = g->Save();
         if (!rigid && backCount >= 3) g->SetClip(&back, Gdiplus::CombineModeIntersect);
-        Gdiplus::Matrix map((float)onBack.a, (float)onBack.b, (float)onBack.c, (float)onBack.d, (float)onBack.e,
-                            (float)onBack.f);
+        Gdiplus::Matrix map((float)onBack.a, (float)onBack.b, (float)onBack.c, (float)onBack.d,
+                            (float)onBack.e, (float)onBack.f);
         g->MultiplyTransform(&map);
         if (!copied) book->DrawPageImage(g, image, degrees, x, y, (float)dw, (float)dh);
         if (annotations) book->DrawPageAnnotations(g, backPage, x, y);

@@ -28,13 +28,16 @@ public:
   virtual void DrawPageAnnotations(Gdiplus::Graphics* graphics, int page, float x, float y) = 0;
   virtual bool ShowsUserTags() = 0;
   // side: 0 the tabs on the page's left edge, 1 on its right edge.
-  virtual void DrawPageUserTags(Gdiplus::Graphics* graphics, int page, const TurnRect& pageRect, int side) = 0;
+  virtual void DrawPageUserTags(Gdiplus::Graphics* graphics, int page, const TurnRect& pageRect,
+                                int side) = 0;
   virtual void DrawPageShadow(Gdiplus::Graphics* graphics, int quarterTurns, float x, float y, float width,
                               float height) = 0;
   // Copies the image straight into the surface (nearest pixel) so that its upper-left,
   // upper-right and lower-left corners land on corners, within clip; false leaves it to
   // DrawPageImage.
-  virtual bool CopyPageImage(const TurnSurface&, PageImage*, const TPoint[3], const TurnClip&) { return false; }
+  virtual bool CopyPageImage(const TurnSurface&, PageImage*, const TPoint[3], const TurnClip&) {
+    return false;
+  }
   // The page shadow's alphas of black across its band, darkest first, at most capacity of
   // them; 0 leaves the shadow to DrawPageShadow.
   virtual int GetShadowProfile(uint8_t*, int) { return 0; }
