@@ -5,12 +5,14 @@
 
 namespace {
 
-long long areaOf(const RenderRect& r) { return r.IsEmpty() ? 0 : (long long)(r.right - r.left) * (r.bottom - r.top); }
+long long areaOf(const RenderRect& r) {
+  return r.IsEmpty() ? 0 : (long long)(r.right - r.left) * (r.bottom - r.top);
+}
 
 // The slices grouped by the index of their edge (top or left) among the distinct edges, those
 // indexes cut into count consecutive runs of as equal a length as they go.
 std::vector<std::vector<RenderRect>> bandsAlong(const std::vector<RenderRect>& slices, int count,
-                                                 int RenderRect::*edge) {
+                                                int RenderRect::*edge) {
   std::vector<int> edges;
   for (const RenderRect& s : slices) edges.push_back(s.*edge);
   std::sort(edges.begin(), edges.end());

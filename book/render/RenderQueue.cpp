@@ -176,7 +176,8 @@ int RenderQueue::RequestSliceRender(int page, int invalidate, const RenderRect& 
   return QueueSlices(page, invalidate, std::vector<RenderRect>{slice}, 1);
 }
 
-int RenderQueue::RequestSliceRenders(int page, int invalidate, const std::vector<RenderRect>& slices, int workers) {
+int RenderQueue::RequestSliceRenders(int page, int invalidate, const std::vector<RenderRect>& slices,
+                                     int workers) {
   return QueueSlices(page, invalidate, slices, workers);
 }
 
@@ -195,11 +196,12 @@ int RenderQueue::QueueSlices(int page, int invalidate, const std::vector<RenderR
             if (r->priority <= -2) return true;
             if (r->priority != -1) return false;
             if (!host->IsPageVisible(r->firstPage)) return true;
-            return r->kind == kRenderSlice && (r->zoom != zoom || !host->SliceMeetsView(r->firstPage, r->rect));
+            return r->kind == kRenderSlice &&
+                   (r->zoom != zoom || !host->SliceMeetsView(r->firstPage, r->rect));
           },
           [&](RenderRequest* r) {
-            return r->kind == kRenderSlice && r->firstPage == page && r->lastPage == page && r->zoom == zoom &&
-                   r->rect == slice;
+            return r->kind == kRenderSlice && r->firstPage == page && r->lastPage == page &&
+                   r->zoom == zoom && r->rect == slice;
           });
       if (same || std::find(fresh.begin(), fresh.end(), slice) != fresh.end())
         ++n;
@@ -226,10 +228,12 @@ int RenderQueue::QueueBandLocked(int page, int invalidate, int zoom, const std::
   // the render makes no pixel that nobody asked for. And no larger than a whole-page image may
   // be, or the slices render one by one.
   const long long w = box.right - box.left, h = box.bottom - box.top;
-  const bool together = slices.size() > 1 && w * h == area && PageImageFits(w, h, host->GetMaxPageImageSizeMB());
+  const bool together =
+      slices.size() > 1 && w * h == area && PageImageFits(w, h, host->GetMaxPageImageSizeMB());
   if (!together || !QueueLocked(page, page, invalidate, zoom, -1, kRenderSlice, &slices[0], 0)) {
     int n = 0;
-    for (const RenderRect& s : slices) n += QueueLocked(page, page, invalidate, zoom, -1, kRenderSlice, &s, 0);
+    for (const RenderRect& s : slices)
+      n += QueueLocked(page, page, invalidate, zoom, -1, kRenderSlice, &s, 0);
     return n;
   }
   RenderRequest* leader = requests.back();
