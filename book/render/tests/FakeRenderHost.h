@@ -32,7 +32,7 @@ public:
   std::atomic<bool> closed{false};                   // renders after this are recorded as such
   std::function<void(int kind, int page)> onRender;  // called at the start of each render
   std::function<void(int page)> onLoadAnnots;
-  std::set<int> failingPages;  // renders of these yield no image
+  std::set<int> failingPages;   // renders of these yield no image
   bool rendersTogether = true;  // RenderSlices renders a group (else it declines)
 
   std::mutex lock;

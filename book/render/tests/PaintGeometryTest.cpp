@@ -63,7 +63,7 @@ TEST(PaintGeometry, PageImagesKeepTheirSizeInTheirRectangle) {
   } cases[] = {
       {{300, 183, 699, 716}, 400, 533, false, {300, 183, 700, 716}},  // a pixel wider: left stays
       {{300, 183, 699, 716}, 400, 533, true, {299, 183, 699, 716}},
-      {{10, 20, 410, 553}, 400, 533, true, {10, 20, 410, 553}},  // fits: no move
+      {{10, 20, 410, 553}, 400, 533, true, {10, 20, 410, 553}},   // fits: no move
       {{10, 20, 410, 573}, 400, 533, false, {10, 30, 410, 563}},  // lower than its rectangle
   };
   for (const Case& c : cases) {
