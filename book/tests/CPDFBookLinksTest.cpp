@@ -321,7 +321,8 @@ public:
   explicit ColumnManager(CPDFBook* book) : book(book) {}
   CTavroAnnotation* HitTest(CPDFBook*, int page, int x, int y) override {
     for (int i = 0; i < 3; ++i) {
-      POINT from = book->PageToViewPoint(page, 100 + 150 * i, 500), to = book->PageToViewPoint(page, 200 + 150 * i, 400);
+      POINT from = book->PageToViewPoint(page, 100 + 150 * i, 500),
+            to = book->PageToViewPoint(page, 200 + 150 * i, 400);
       if (x >= from.x && x < to.x && y >= from.y && y < to.y) return &annotations[i];
     }
     return nullptr;
@@ -332,7 +333,8 @@ public:
 
 TEST_F(BookLinks, ThePointerIsAHandOverALinkWithAnActionAndFollowsTheAnnotationsSettings) {
   open(1, {"5 0 R 6 0 R"},
-       {linkAnnot("100 100 200 200"), "<< /Type /Annot /Subtype /Link /Rect [300 100 400 200] /Border [0 0 0] >>"});
+       {linkAnnot("100 100 200 200"),
+        "<< /Type /Annot /Subtype /Link /Rect [300 100 400 200] /Border [0 0 0] >>"});
   book->annotManager = new ColumnManager(book);
   const int hand = (int)(ULONG_PTR)IDC_HAND;
   struct Case {
@@ -349,7 +351,9 @@ TEST_F(BookLinks, ThePointerIsAHandOverALinkWithAnActionAndFollowsTheAnnotations
   for (const Case& c : cases) {
     POINT p = client(1, c.x, c.y);
     book->pageCursor = -1;
-    EXPECT_EQ(book->OnPageTurnMouseMove(book->view, p.x + book->view->GetScrollX(), p.y + book->view->GetScrollY()), 1);
+    EXPECT_EQ(
+        book->OnPageTurnMouseMove(book->view, p.x + book->view->GetScrollX(), p.y + book->view->GetScrollY()),
+        1);
     EXPECT_EQ(book->pageCursor, c.cursor) << c.x << "," << c.y;
   }
 }

@@ -212,9 +212,9 @@ protected:
     // pixels, so the page images carry no blended edges.
     std::string kids;
     for (int i = 0; i < kPages; ++i) kids += std::to_string(3 + 2 * i) + " 0 R ";
-    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
-                                        "<< /Type /Pages /Kids [" + kids + "] /Count " +
-                                            std::to_string(kPages) + " >>"};
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kPages) + " >>"};
     for (int i = 1; i <= kPages; ++i) {
       unsigned c = kColour[i];
       char content[160];
@@ -353,8 +353,10 @@ TEST_F(CPDFBookPageTurnDraw, EveryFrameShowsTheUncoveredAndTheBackPageAndRepaint
       const bool backward = c.direction == CPageTurnTool::directionMirrored;
       // Spread (3, 4): forward the back shows 5 and the turn uncovers 6; backward 2 and 1.
       const unsigned back = kColour[backward ? 2 : 5], next = kColour[backward ? 1 : 6];
-      TurnRect area = {0, 0, book->docRect.right - book->docRect.left, book->docRect.bottom - book->docRect.top};
-      auto* tool = new CPageTurnTool(area, c.direction | CPageTurnTool::stateDragging, 0, 0, 2, c.kind, c.vertical);
+      TurnRect area = {0, 0, book->docRect.right - book->docRect.left,
+                       book->docRect.bottom - book->docRect.top};
+      auto* tool =
+          new CPageTurnTool(area, c.direction | CPageTurnTool::stateDragging, 0, 0, 2, c.kind, c.vertical);
       book->pageTurnTool = tool;
       TPoint rest = tool->ToView(tool->corner);
       // The drag: from the resting corner toward the far side in the internal frame, mapped to
@@ -419,7 +421,8 @@ TEST_F(CPDFBookPageTurnDraw, EveryFrameShowsTheUncoveredAndTheBackPageAndRepaint
           double y = cv.y + lx * std::sin(theta) + ly * std::cos(theta);
           if (insideBy(tool->backPolygon, tool->backCount, x, y) >= 3) {
             ++backSquaresSeen;
-            EXPECT_TRUE(sameColour(frame->Pixel((int)x + book->docRect.left, (int)y + book->docRect.top), 0, 40))
+            EXPECT_TRUE(
+                sameColour(frame->Pixel((int)x + book->docRect.left, (int)y + book->docRect.top), 0, 40))
                 << "frame " << frameNumber << " at " << x << "," << y;
           }
         }

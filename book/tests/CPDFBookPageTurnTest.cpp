@@ -111,8 +111,8 @@ TEST_F(CPDFBookPageTurn, ACommandTurnRepaintsOnlyWhatEachStepChanges) {
   ASSERT_GE(repaints.size(), 3u);
   std::string seen;
   for (const RECT& r : repaints)
-    seen += " (" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-            std::to_string(r.bottom) + ")";
+    seen += " (" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+            "," + std::to_string(r.bottom) + ")";
   SCOPED_TRACE("spread (" + std::to_string(spread.left) + "," + std::to_string(spread.top) + "," +
                std::to_string(spread.right) + "," + std::to_string(spread.bottom) + "), repaints" + seen);
   EXPECT_GT(repaints.front().left, (spread.left + spread.right) / 2);

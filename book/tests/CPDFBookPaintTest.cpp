@@ -264,7 +264,8 @@ TEST(CPDFBookPaint, TileSubstituteUnderTheMissingTiles) {
   ASSERT_TRUE(ref150.Load(referenceName(1, 150, 0)));
   RECT r = b->GetPageLayoutRect(1);
   // The page's rectangle may be a pixel narrower than mutool's page.
-  const int W = std::min((int)(r.right - r.left), ref150.width), H = std::min((int)(r.bottom - r.top), ref150.height);
+  const int W = std::min((int)(r.right - r.left), ref150.width),
+            H = std::min((int)(r.bottom - r.top), ref150.height);
   // Two tiles apart go missing: one across the triangle's slope, one across the bar's edge.
   // The tiles cut up the page image, which may be a pixel wider than the rectangle.
   const RECT tiled = b->PageImageRect(1, r);

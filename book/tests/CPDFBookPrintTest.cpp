@@ -236,7 +236,8 @@ TEST_F(BookPrint, RenderWorkersAreStoppedBeforeAntialiasingIsSwitchedOff) {
   // The workers read the process-wide switch while they draw: one still running while a page
   // prints would make, and cache, a screen image without anti-aliasing.
   const std::string file = kCorpus + "/auto-multiple-choice--auto-multiple-choice.en.pdf";
-  if (GetFileAttributesW(WidePath(file)) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no corpus file " << file;
+  if (GetFileAttributesW(WidePath(file)) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "no corpus file " << file;
   ASSERT_NE(gEngineSettings, nullptr);
   gEngineSettings->setAntialias("yes");
   Open(file);

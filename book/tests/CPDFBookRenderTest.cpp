@@ -166,7 +166,8 @@ TEST(CPDFBookRender, SlicesRenderedTogetherAreTheSlicesRenderedAlone) {
   b->pdf->GetPagePixelSize(b->pdf->dpi, &w, &h, 1, 0);
   std::vector<RECT> tiles;
   for (int top = 0; top < h; top += 96)
-    for (int left = 0; left < w; left += 128) tiles.push_back(RECT{left, top, std::min(left + 128, w), std::min(top + 96, h)});
+    for (int left = 0; left < w; left += 128)
+      tiles.push_back(RECT{left, top, std::min(left + 128, w), std::min(top + 96, h)});
   ASSERT_GT(tiles.size(), 4u);
   std::vector<char> stored;
   ASSERT_TRUE(b->RenderPageSlices(1, 0, nullptr, nullptr, tiles, &stored));
@@ -257,7 +258,8 @@ TEST(CPDFBookRender, LoadAllJobPostsItsResult) {
 // A 24-bit page image of w x h whose pixel (x, y) is colour(x, y) as 0xRRGGBB.
 std::unique_ptr<PageImage> imageOf(int w, int h, const std::function<uint32_t(int, int)>& colour) {
   GpBitmap* bitmap = nullptr;
-  if (gdip::GdipCreateBitmapFromScan0(w, h, 0, PixelFormat24bppRGB, nullptr, &bitmap) != Gdiplus::Ok) return nullptr;
+  if (gdip::GdipCreateBitmapFromScan0(w, h, 0, PixelFormat24bppRGB, nullptr, &bitmap) != Gdiplus::Ok)
+    return nullptr;
   {
     GdipBitmapLock bits(bitmap, 0, 0, w, h, gdipLockWrite, PixelFormat24bppRGB);
     if (!bits.locked) {
@@ -279,7 +281,8 @@ std::unique_ptr<PageImage> imageOf(int w, int h, const std::function<uint32_t(in
 TEST(CPDFBookRender, TurnedImagesAtTheirOwnSizeMoveEveryPixelExactly) {
   const int w = 301, h = 203;  // odd sizes: no turn maps the image onto itself
   // Each pixel tells its own place: x in the upper twelve bits, y in the lower.
-  std::unique_ptr<PageImage> image = imageOf(w, h, [](int x, int y) { return (uint32_t)x << 12 | (uint32_t)y; });
+  std::unique_ptr<PageImage> image =
+      imageOf(w, h, [](int x, int y) { return (uint32_t)x << 12 | (uint32_t)y; });
   ASSERT_TRUE(image);
   for (int turn : {0, 90, 180, 270}) {
     const bool quarter = turn % 180 != 0;
@@ -315,8 +318,9 @@ TEST(CPDFBookRender, TurnedImagesAtTheirOwnSizeMoveEveryPixelExactly) {
         const uint32_t got = out[(size_t)(j + margin) * (dw + 2 * margin) + i + margin] & 0xFFFFFF;
         if (got == grey) ++left;
         if (got != ((uint32_t)sx << 12 | (uint32_t)sy) && wrong++ == 0)
-          first = "(" + std::to_string(i) + "," + std::to_string(j) + ") shows (" + std::to_string(got >> 12) + "," +
-                  std::to_string(got & 0xFFF) + "), not (" + std::to_string(sx) + "," + std::to_string(sy) + ")";
+          first = "(" + std::to_string(i) + "," + std::to_string(j) + ") shows (" +
+                  std::to_string(got >> 12) + "," + std::to_string(got & 0xFFF) + "), not (" +
+                  std::to_string(sx) + "," + std::to_string(sy) + ")";
       }
     EXPECT_EQ(wrong, 0) << turn << " degrees: " << left << " pixels left unpainted; first wrong " << first;
     SelectObject(dc, old);
@@ -372,7 +376,8 @@ TEST(CPDFBookRender, APartOfATurnedScaledImageMatchesTheWholeImageThere) {
     int outside = 0, unlike = 0;
     for (int y = 0; y < side; ++y)
       for (int x = 0; x < side; ++x) {
-        const uint32_t got = part[(size_t)y * side + x] & 0xFFFFFF, want = whole[(size_t)y * side + x] & 0xFFFFFF;
+        const uint32_t got = part[(size_t)y * side + x] & 0xFFFFFF,
+                       want = whole[(size_t)y * side + x] & 0xFFFFFF;
         const bool in = x >= margin + 30 && x < margin + 110 && y >= margin + 20 && y < margin + 70;
         if (!in) {
           if (got != 0x777777u) ++outside;

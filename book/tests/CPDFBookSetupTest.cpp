@@ -419,7 +419,8 @@ namespace {
 // when a layer is switched.
 std::string LayeredTextPdf(int pages) {
   PdfFixture pdf;
-  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R] /D << /Order [5 0 R] >> >> >>");
+  pdf.object(1,
+             "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R] /D << /Order [5 0 R] >> >> >>");
   std::string kids;
   for (int i = 0; i < pages; ++i) kids += std::to_string(10 + i) + " 0 R ";
   pdf.object(2, "<< /Type /Pages /Count " + std::to_string(pages) + " /Kids [" + kids + "] >>");

@@ -113,8 +113,8 @@ public:
     return a->objNum;
   }
   void WriteAnnotToPdf(CPDFAnnotEditor*, CTavroAnnotation* annot, int properties, int contents) override {
-    Calls().push_back("WriteAnnotToPdf " + std::to_string(annot->GetObjNum()) + " " + std::to_string(properties) +
-                      " " + std::to_string(contents));
+    Calls().push_back("WriteAnnotToPdf " + std::to_string(annot->GetObjNum()) + " " +
+                      std::to_string(properties) + " " + std::to_string(contents));
   }
   int WriteTalkReplies(CPDFAnnotEditor*, CTavroAnnotation* annot, int parent, CTalk* talk) override {
     Calls().push_back("WriteTalkReplies " + std::to_string(parent));
@@ -144,9 +144,10 @@ protected:
   void SetUp() override {
     createRefCountLock();
     Calls().clear();
-    std::string path = dir.write("talks.pdf", makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                                                      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"}));
+    std::string path =
+        dir.write("talks.pdf",
+                  makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"}));
     book = CPDFBook::Create();
     ASSERT_EQ(book->pdf->Open(wideText(path).c_str(), nullptr, wideText(dir.path()).c_str(), 0), 1);
     book->pageCount = book->pdf->GetPageCount();
@@ -187,12 +188,10 @@ TEST_F(CPDFBookTalks, EveryTalkGetsItsAnnotationWrittenOnlyWhereSomethingDiffers
 
   EXPECT_EQ(book->ApplyTalksToAnnotations(L"C:\\talks.xml"), 7);  // five annotations and two replies
   EXPECT_EQ(Calls(), (std::vector<std::string>{
-                         "ImportTalks C:\\talks.xml",
-                         "ReadFromXml <b/>", "WriteAnnotToPdf 8 1 0",
-                         "SetContents new", "WriteAnnotToPdf 9 0 1",
-                         "CreatePdfAnnot 100",
-                         "SetContents made", "SetTalkId fresh", "AddAnnot page 2", "CreatePdfAnnot 101",
-                         "LockPage 2", "WriteTalkReplies 101", "UnlockPage"}));
+                         "ImportTalks C:\\talks.xml", "ReadFromXml <b/>", "WriteAnnotToPdf 8 1 0",
+                         "SetContents new", "WriteAnnotToPdf 9 0 1", "CreatePdfAnnot 100", "SetContents made",
+                         "SetTalkId fresh", "AddAnnot page 2", "CreatePdfAnnot 101", "LockPage 2",
+                         "WriteTalkReplies 101", "UnlockPage"}));
   // Each talk now names its annotation's object.
   std::vector<int> objects;
   for (auto& talk : client->talks) objects.push_back(talk->objNum);
