@@ -116,7 +116,8 @@ FILE* openInFolders(const PtrList* folders, const ByteString* name, std::string*
 
 }  // namespace
 
-FILE* EngineSettings::findCMapFile(const ByteString* collection, const ByteString* cMapName, std::string* path) {
+FILE* EngineSettings::findCMapFile(const ByteString* collection, const ByteString* cMapName,
+                                   std::string* path) {
   std::lock_guard<std::recursive_mutex> guard(lock);
   return openInFolders((PtrList*)cMapDirs->lookup(collection), cMapName, path);
 }

@@ -16,8 +16,9 @@ struct ToUnicodeEntry {
 
 // Character code (or CID) to Unicode: one value per code in a table, several values in a
 // separate entry list. The table is kept in pages of 256 codes, made where a code gets a
-// value: a subset font's codes lie scattered over tens of thousands of CIDs. Built by fonts from their encodings and ToUnicode CMaps, by the
-// settings from collection and unicodeToUnicode files; shared by reference count.
+// value: a subset font's codes lie scattered over tens of thousands of CIDs. Built by fonts from their
+// encodings and ToUnicode CMaps, by the settings from collection and unicodeToUnicode files; shared by
+// reference count.
 class ToUnicodeMap {
 public:
   // Codes above this are dropped: the table would outgrow any real font.

@@ -34,7 +34,8 @@ ToUnicodeMap* ToUnicodeMap::readCidToUnicodeFile(const ByteString* fileName, con
   std::vector<ParsedFileCache::Source> sources;
   std::string payload;
   if (ParsedFileCache::read(entry, &sources, &payload) && sources.size() == 1 && sources[0].path == path &&
-      payload.size() % sizeof(unsigned) == 0 && payload.size() / sizeof(unsigned) <= (size_t)maxCidToUnicodeValues) {
+      payload.size() % sizeof(unsigned) == 0 &&
+      payload.size() / sizeof(unsigned) <= (size_t)maxCidToUnicodeValues) {
     std::vector<unsigned> kept(payload.size() / sizeof(unsigned));
     if (!kept.empty()) memcpy(kept.data(), payload.data(), payload.size());
     return new ToUnicodeMap(collection->copy(), kept.data(), (int)kept.size(), nullptr, 0, 0);
@@ -66,14 +67,16 @@ ToUnicodeMap* ToUnicodeMap::readCidToUnicodeFile(const ByteString* fileName, con
     int digits = length;
     while (digits > 0 && (text[digits - 1] == '\n' || text[digits - 1] == '\r')) --digits;
     unsigned u;
-    if ((digits == 0 || digits > 8 || !parseHexDigits(text, digits, &u)) && !scanHexNumberIn(text, length, &u, nullptr)) {
+    if ((digits == 0 || digits > 8 || !parseHexDigits(text, digits, &u)) &&
+        !scanHexNumberIn(text, length, &u, nullptr)) {
       reportError(errSyntaxWarning, -1, "Bad line ({0:d}) in cidToUnicode file '{1:t}'", n + 1, fileName);
       u = 0;
     }
     values[n++] = u;
   }
   fclose(f);
-  if (stamped) ParsedFileCache::write(entry, {source}, std::string((const char*)values, (size_t)n * sizeof(unsigned)));
+  if (stamped)
+    ParsedFileCache::write(entry, {source}, std::string((const char*)values, (size_t)n * sizeof(unsigned)));
   ToUnicodeMap* map = new ToUnicodeMap(collection->copy(), values, n, nullptr, 0, 0);
   free(values);
   return map;
