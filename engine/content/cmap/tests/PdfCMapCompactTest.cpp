@@ -56,8 +56,8 @@ std::string answersOf(const PdfCMap* cmap) {
 }
 
 std::string cmapText(const std::string& body) {
-  return "%!PS-Adobe-3.0 Resource-CMap\n/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n" + body +
-         "\nendcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+  return "%!PS-Adobe-3.0 Resource-CMap\n/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n" +
+         body + "\nendcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
 }
 
 // A CMap file large enough to be kept: runs of two-byte codes, some single codes between.
@@ -98,7 +98,8 @@ TEST(PdfCMapCompactTest, CompactFormRebuildsTheSameMap) {
   const char* cases[] = {
       "1 begincidrange\n<8140> <817e> 633\nendcidrange\n",
       // One- and two-byte codes, runs that break in the middle, an unset hole between.
-      "2 begincidrange\n<20> <7e> 1\n<a1a1> <a1fe> 100\nendcidrange\n3 begincidchar\n<a1b0> 5\n<a1b1> 6\n<a1d0> "
+      "2 begincidrange\n<20> <7e> 1\n<a1a1> <a1fe> 100\nendcidrange\n3 begincidchar\n<a1b0> 5\n<a1b1> "
+      "6\n<a1d0> "
       "0\nendcidchar\n",
       // Three- and four-byte codes, CIDs near the top of their range.
       "2 begincidrange\n<8fa1a1> <8fa1fe> 4294967200\n<d800dc00> <d800dcff> 70000\nendcidrange\n",
@@ -121,18 +122,26 @@ TEST(PdfCMapCompactTest, CompactFormRebuildsTheSameMap) {
 
 TEST(PdfCMapCompactTest, DamagedCompactFormsAreRefused) {
   ErrorCapture errors;
-  PdfCMap* parsed = parsedText("1 begincidrange\n<8140> <817e> 633\nendcidrange\n1 begincidchar\n<41> 3\nendcidchar\n");
+  PdfCMap* parsed =
+      parsedText("1 begincidrange\n<8140> <817e> 633\nendcidrange\n1 begincidchar\n<41> 3\nendcidchar\n");
   const std::string good = parsed->compactForm();
   parsed->release();
   // identity, mode, supplement; the root: 2 records; a run at 0x41; a branch at 0x81 whose node
   // has one run of 63 codes from 0x40.
   const std::string head = std::string("\0\0\0\0\0\0\0\0\0", 9);
-  ASSERT_EQ(good, head + std::string("\x02\x00" "\x00\x41\x00\x01\x03\x00\x00\x00" "\x01\x81"
-                                     "\x01\x00" "\x00\x40\x3e\x01\x79\x02\x00\x00", 22));
+  ASSERT_EQ(good, head + std::string("\x02\x00"
+                                     "\x00\x41\x00\x01\x03\x00\x00\x00"
+                                     "\x01\x81"
+                                     "\x01\x00"
+                                     "\x00\x40\x3e\x01\x79\x02\x00\x00",
+                                     22));
   auto run = [](int first, int count, int isSet) {
-    return std::string("\x00", 1) + (char)first + (char)(count - 1) + (char)isSet + std::string("\x05\0\0\0", 4);
+    return std::string("\x00", 1) + (char)first + (char)(count - 1) + (char)isSet +
+           std::string("\x05\0\0\0", 4);
   };
-  auto node = [](int records, const std::string& body) { return std::string(1, (char)records) + '\0' + body; };
+  auto node = [](int records, const std::string& body) {
+    return std::string(1, (char)records) + '\0' + body;
+  };
   auto branch = [](int byte) { return std::string("\x01", 1) + (char)byte; };
   struct Case {
     const char* what;
@@ -149,7 +158,8 @@ TEST(PdfCMapCompactTest, DamagedCompactFormsAreRefused) {
       {"isSet of 2", head + node(1, run(0x40, 1, 2))},
       {"more than 256 records", head + std::string("\x01\x01", 2)},
       {"codes of five bytes",
-       head + node(1, branch(1) + node(1, branch(2) + node(1, branch(3) + node(1, branch(4) + node(0, "")))))},
+       head +
+           node(1, branch(1) + node(1, branch(2) + node(1, branch(3) + node(1, branch(4) + node(0, "")))))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -161,7 +171,8 @@ TEST(PdfCMapCompactTest, DamagedCompactFormsAreRefused) {
     EXPECT_EQ(PdfCMap::fromCompactForm(new ByteString("A"), new ByteString("B"), good.substr(0, n)), nullptr);
   }
   // Four-byte codes are the deepest allowed.
-  std::string deepest = head + node(1, branch(1) + node(1, branch(2) + node(1, branch(3) + node(1, run(4, 1, 1)))));
+  std::string deepest =
+      head + node(1, branch(1) + node(1, branch(2) + node(1, branch(3) + node(1, run(4, 1, 1)))));
   PdfCMap* deep = PdfCMap::fromCompactForm(new ByteString("A"), new ByteString("B"), deepest);
   ASSERT_NE(deep, nullptr);
   unsigned code;
@@ -262,10 +273,12 @@ TEST(PdfCMapCompactTest, CidToUnicodeTableIsKeptAndDamagedCopiesArePassedOver) {
   // Another table for the same file is taken (the copy is used), a payload of a size that is
   // no table or an entry of two sources is not.
   std::vector<unsigned> other(10, 0x41);
-  ParsedFileCache::write(entry, sources, std::string((const char*)other.data(), other.size() * sizeof(unsigned)));
+  ParsedFileCache::write(entry, sources,
+                         std::string((const char*)other.data(), other.size() * sizeof(unsigned)));
   EXPECT_EQ(valuesOf().substr(0, 6), "65 65 ");
   std::vector<ParsedFileCache::Source> two = {sources[0], sources[0]};
-  for (const std::string& bytes : {ParsedFileCache::encode(sources, payload + "x"), ParsedFileCache::encode(two, payload)}) {
+  for (const std::string& bytes :
+       {ParsedFileCache::encode(sources, payload + "x"), ParsedFileCache::encode(two, payload)}) {
     dir.write(std::filesystem::u8path(entry).filename().string(), bytes);
     EXPECT_EQ(valuesOf(), expected);
   }

@@ -151,7 +151,8 @@ TEST(PdfCMapTest, EntriesReadAlikeWhateverTheirSpelling) {
   };
   for (const Case& c : cases) {
     PdfCMap* cmap = fromText(c.text);
-    Lookup probe = lookup(cmap, c.probe.code == 0x0100 ? std::string("\x01\x00", 2) : std::string("\x01\x02"));
+    Lookup probe =
+        lookup(cmap, c.probe.code == 0x0100 ? std::string("\x01\x00", 2) : std::string("\x01\x02"));
     EXPECT_EQ(probe, c.probe) << c.text;
     cmap->release();
   }
@@ -159,7 +160,9 @@ TEST(PdfCMapTest, EntriesReadAlikeWhateverTheirSpelling) {
   // Many plain entries, which cross the boundaries of the blocks a source hands over at
   // every offset: each reads as written, from a text and from a file.
   std::string text = "600 begincidchar\n";
-  for (int i = 0; i < 600; ++i) text += "<" + std::string(i % 3 ? "01" : "0001") + (char)('0' + i % 10) + "0> " + std::to_string(i * 37) + "\n";
+  for (int i = 0; i < 600; ++i)
+    text += "<" + std::string(i % 3 ? "01" : "0001") + (char)('0' + i % 10) + "0> " + std::to_string(i * 37) +
+            "\n";
   text += "endcidchar\n";
   ScratchDir dir;
   SettingsScope settings(configWithCMapDir(dir));
@@ -171,7 +174,8 @@ TEST(PdfCMapTest, EntriesReadAlikeWhateverTheirSpelling) {
   for (PdfCMap* cmap : {fromString, fromFile}) {
     for (int i = 590; i < 600; ++i) {
       // Later entries of a code replace earlier ones: the last ten cover each code once.
-      std::string code = i % 3 ? std::string("\x01") + (char)((i % 10) * 16) : std::string("\x00\x01", 2) + (char)((i % 10) * 16);
+      std::string code = i % 3 ? std::string("\x01") + (char)((i % 10) * 16)
+                               : std::string("\x00\x01", 2) + (char)((i % 10) * 16);
       EXPECT_EQ(lookup(cmap, code).cid, (unsigned)(i * 37)) << i;
     }
   }

@@ -41,10 +41,10 @@ std::string toUnicodeCMap(const std::string& body) {
 
 TEST(ToUnicodeMapTest, CharsAndRangesWithSeveralValues) {
   ErrorCapture errors;
-  ToUnicodeMap* map =
-      toUnicodeFromText(toUnicodeCMap("2 beginbfchar <0041> <00660069> <0042> <0043> endbfchar\n"
-                             "2 beginbfrange <0100> <0102> <0041> <0200> <0202> <00410042> endbfrange\n"
-                             "1 beginbfrange <0300> <0301> [<0061> <00620063>] endbfrange\n"));
+  ToUnicodeMap* map = toUnicodeFromText(
+      toUnicodeCMap("2 beginbfchar <0041> <00660069> <0042> <0043> endbfchar\n"
+                    "2 beginbfrange <0100> <0102> <0041> <0200> <0202> <00410042> endbfrange\n"
+                    "1 beginbfrange <0300> <0301> [<0061> <00620063>] endbfrange\n"));
   EXPECT_EQ(valuesOf(map, 0x41), (Values{0x66, 0x69}));
   EXPECT_EQ(valuesOf(map, 0x41, 1), (Values{0x66}));
   EXPECT_EQ(valuesOf(map, 0x42), (Values{0x43}));
@@ -76,8 +76,8 @@ TEST(ToUnicodeMapTest, ArrayLongerThanItsRange) {
   ErrorCapture errors;
   // The third destination is dropped; "]" then begins the next triple, which is malformed,
   // and the one after it runs into the end of the block.
-  ToUnicodeMap* map =
-      toUnicodeFromText("2 beginbfrange <0010> <0011> [<0061> <0062> <0063>] <0020> <0020> <0078> endbfrange");
+  ToUnicodeMap* map = toUnicodeFromText(
+      "2 beginbfrange <0010> <0011> [<0061> <0062> <0063>] <0020> <0020> <0078> endbfrange");
   EXPECT_EQ(valuesOf(map, 0x10), (Values{0x61}));
   EXPECT_EQ(valuesOf(map, 0x11), (Values{0x62}));
   EXPECT_EQ(valuesOf(map, 0x12), Values{});
@@ -197,10 +197,9 @@ TEST(ToUnicodeMapTest, ScatteredCodesAcrossTheTable) {
   struct Case {
     unsigned code;
     Values values;
-  } cases[] = {{0xFE, {}},           {0xFF, {0x41}},     {0x100, {0x42}},    {0x101, {}},
-               {0x1FD, {}},          {0x1FE, {0x61}},    {0x1FF, {0x62}},    {0x200, {0x63}},
-               {0x202, {0x65}},      {0x203, {}},        {0x8000, {}},       {0xD8A3, {0xD55C}},
-               {0xD8FF, {}},         {0xD900, {}},       {0x10, {0x66, 0x69}}};
+  } cases[] = {{0xFE, {}},      {0xFF, {0x41}},     {0x100, {0x42}}, {0x101, {}},     {0x1FD, {}},
+               {0x1FE, {0x61}}, {0x1FF, {0x62}},    {0x200, {0x63}}, {0x202, {0x65}}, {0x203, {}},
+               {0x8000, {}},    {0xD8A3, {0xD55C}}, {0xD8FF, {}},    {0xD900, {}},    {0x10, {0x66, 0x69}}};
   for (const Case& c : cases) EXPECT_EQ(valuesOf(a, c.code), c.values) << std::hex << c.code;
   EXPECT_TRUE(a->looksKorean());
 
@@ -213,7 +212,7 @@ TEST(ToUnicodeMapTest, ScatteredCodesAcrossTheTable) {
   EXPECT_EQ(b->getLength(), 300);
   a->mergeMap(b);
   EXPECT_EQ(a->getLength(), 0xD900);
-  struct Case merged[] = {{0xFF, {0x5A}}, {0x100, {}},  {299, {0x7A}},  {0x1FE, {0x61}},
+  struct Case merged[] = {{0xFF, {0x5A}},  {0x100, {}},        {299, {0x7A}},       {0x1FE, {0x61}},
                           {0x202, {0x65}}, {0xD8A3, {0xD55C}}, {0x10, {0x66, 0x69}}};
   for (const Case& c : merged) EXPECT_EQ(valuesOf(a, c.code), c.values) << std::hex << c.code;
   // Merged into a map of 256 codes, the table grows to the other's length.
@@ -347,17 +346,18 @@ TEST(ToUnicodeMapTest, CollectionAndUnicodeFiles) {
 TEST(ToUnicodeMapTest, CidToUnicodeLinesOfEverySpelling) {
   ScratchDir dir;
   ErrorCapture errors;
-  std::string path = dir.write("korea.cid",
-                               "41\r\n 0x42\n43zz\n\n12345678\r0000044\n123456789\nffffFFFF\n\t45\r" +
-                                   std::string(70, '7') + "\n46");
+  std::string path =
+      dir.write("korea.cid", "41\r\n 0x42\n43zz\n\n12345678\r0000044\n123456789\nffffFFFF\n\t45\r" +
+                                 std::string(70, '7') + "\n46");
   ByteString file(path.c_str()), collection("Adobe-Korea1");
   ToUnicodeMap* map = ToUnicodeMap::readCidToUnicodeFile(&file, &collection);
   ASSERT_TRUE(map);
-  const Values want[] = {{0x41}, {0x42}, {0x43}, {}, {0x12345678}, {0x44}, {0xFFFFFFFF}, {0xFFFFFFFF},
-                         {0x45}, {0xFFFFFFFF}, {0x7777777}, {0x46}};
+  const Values want[] = {{0x41},       {0x42},       {0x43}, {},           {0x12345678}, {0x44},
+                         {0xFFFFFFFF}, {0xFFFFFFFF}, {0x45}, {0xFFFFFFFF}, {0x7777777},  {0x46}};
   // The 70 sevens are a line of 63 bytes and one of the rest.
   ASSERT_EQ(map->getLength(), (int)(sizeof want / sizeof want[0]));
-  for (unsigned cid = 0; cid < sizeof want / sizeof want[0]; ++cid) EXPECT_EQ(valuesOf(map, cid), want[cid]) << cid;
+  for (unsigned cid = 0; cid < sizeof want / sizeof want[0]; ++cid)
+    EXPECT_EQ(valuesOf(map, cid), want[cid]) << cid;
   EXPECT_EQ(errors.texts(), (std::vector<std::string>{"Bad line (4) in cidToUnicode file '" + path + "'"}));
   map->release();
 }
