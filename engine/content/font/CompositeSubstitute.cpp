@@ -37,9 +37,9 @@ const char* const simplifiedNames[] = {"SimSun", "SimHei",   "STSong", "STHeiti"
 
 // Serif designs of the CJK scripts and of Latin text; sans ones. A name with neither leaves
 // the choice to the descriptor's serif flag.
-const char* const serifNames[] = {"Mincho", "SimSun", "Batang", "Myeongjo", "Myungjo",   "Gungsuh",
-                                  "Song",   "Ming",   "Ryumin",   "HeiseiMin", "Times",
-                                  "Serif",  "Roman",  "Georgia",  "Garamond",  nullptr};
+const char* const serifNames[] = {"Mincho", "SimSun",  "Batang",   "Myeongjo",  "Myungjo", "Gungsuh",
+                                  "Song",   "Ming",    "Ryumin",   "HeiseiMin", "Times",   "Serif",
+                                  "Roman",  "Georgia", "Garamond", nullptr};
 const char* const sansNames[] = {"Gothic", "Dotum",     "Gulim",   "Hei",    "Malgun",  "Meiryo", "Sans",
                                  "Arial",  "Helvetica", "Verdana", "Tahoma", "Calibri", nullptr};
 

@@ -118,10 +118,10 @@ void FontScanCache::load() {
     if (!nextLine()) return;
     long long size, time, scanned, faceCount, coverCount;
     std::string path;
-    if (!fieldsOf(line, 7, field) || field[0] != "F" || !fromHex(field[1], &path) || !toNumber(field[2], &size) ||
-        !toNumber(field[3], &time) || !toNumber(field[4], &scanned) || !toNumber(field[5], &faceCount) ||
-        !toNumber(field[6], &coverCount) || faceCount < 0 || faceCount > maxFacesPerFile || coverCount < 0 ||
-        coverCount > maxFacesPerFile) {
+    if (!fieldsOf(line, 7, field) || field[0] != "F" || !fromHex(field[1], &path) ||
+        !toNumber(field[2], &size) || !toNumber(field[3], &time) || !toNumber(field[4], &scanned) ||
+        !toNumber(field[5], &faceCount) || !toNumber(field[6], &coverCount) || faceCount < 0 ||
+        faceCount > maxFacesPerFile || coverCount < 0 || coverCount > maxFacesPerFile) {
       return;
     }
     Record record;
@@ -132,10 +132,11 @@ void FontScanCache::load() {
     for (long long i = 0; i < faceCount; ++i) {
       long long index, bold, italic, kind, names;
       ScannedFace face;
-      if (!nextLine() || !fieldsOf(line, 8, field) || !toNumber(field[0], &index) || !toNumber(field[1], &bold) ||
-          !toNumber(field[2], &italic) || !toNumber(field[3], &kind) || !fromHex(field[4], &face.name) ||
-          !toNumber(field[5], &names) || !fromHex(field[6], &face.familyName) || !fromHex(field[7], &face.postScriptName) ||
-          index < 0 || index > 0x7FFFFFFF || names < 0 || names > 3) {
+      if (!nextLine() || !fieldsOf(line, 8, field) || !toNumber(field[0], &index) ||
+          !toNumber(field[1], &bold) || !toNumber(field[2], &italic) || !toNumber(field[3], &kind) ||
+          !fromHex(field[4], &face.name) || !toNumber(field[5], &names) ||
+          !fromHex(field[6], &face.familyName) || !fromHex(field[7], &face.postScriptName) || index < 0 ||
+          index > 0x7FFFFFFF || names < 0 || names > 3) {
         return;
       }
       face.faceIndex = (int)index;
@@ -149,7 +150,9 @@ void FontScanCache::load() {
     for (long long i = 0; i < coverCount; ++i) {
       std::string key;
       long long answer;
-      if (!nextLine() || !fieldsOf(line, 2, field) || !fromHex(field[0], &key) || !toNumber(field[1], &answer)) return;
+      if (!nextLine() || !fieldsOf(line, 2, field) || !fromHex(field[0], &key) ||
+          !toNumber(field[1], &answer))
+        return;
       record.covers[key] = answer != 0;
     }
     read[path] = std::move(record);

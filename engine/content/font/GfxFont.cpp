@@ -46,22 +46,22 @@ struct LegacyCjkName {
   bool korean;
 };
 const LegacyCjkName legacyCjkNames[] = {
-    {"\xCB\xCE\xCC\xE5", "SimSun", false},                      // 宋体
-    {"\xD0\xC2\xCB\xCE\xCC\xE5", "NSimSun", false},             // 新宋体
-    {"\xBA\xDA\xCC\xE5", "SimHei", false},                      // 黑体
-    {"\xBF\xAC\xCC\xE5", "KaiTi", false},                       // 楷体
-    {"\xBF\xAC\xCC\xE5_GB2312", "KaiTi_GB2312", false},         // 楷体_GB2312
-    {"\xB7\xC2\xCB\xCE", "FangSong", false},                    // 仿宋
-    {"\xB7\xC2\xCB\xCE_GB2312", "FangSong_GB2312", false},      // 仿宋_GB2312
-    {"\xC1\xA5\xCA\xE9", "SimLi", false},                       // 隶书
-    {"\xB9\xD9\xC5\xC1", "Batang", true},                       // 바탕
-    {"\xB9\xD9\xC5\xC1\xC3\xBC", "BatangChe", true},            // 바탕체
-    {"\xB1\xBC\xB8\xB2", "Gulim", true},                        // 굴림
-    {"\xB1\xBC\xB8\xB2\xC3\xBC", "GulimChe", true},             // 굴림체
-    {"\xB5\xB8\xBF\xF2", "Dotum", true},                        // 돋움
-    {"\xB5\xB8\xBF\xF2\xC3\xBC", "DotumChe", true},             // 돋움체
-    {"\xB1\xC3\xBC\xAD", "Gungsuh", true},                      // 궁서
-    {"\xB1\xC3\xBC\xAD\xC3\xBC", "GungsuhChe", true},           // 궁서체
+    {"\xCB\xCE\xCC\xE5", "SimSun", false},                  // 宋体
+    {"\xD0\xC2\xCB\xCE\xCC\xE5", "NSimSun", false},         // 新宋体
+    {"\xBA\xDA\xCC\xE5", "SimHei", false},                  // 黑体
+    {"\xBF\xAC\xCC\xE5", "KaiTi", false},                   // 楷体
+    {"\xBF\xAC\xCC\xE5_GB2312", "KaiTi_GB2312", false},     // 楷体_GB2312
+    {"\xB7\xC2\xCB\xCE", "FangSong", false},                // 仿宋
+    {"\xB7\xC2\xCB\xCE_GB2312", "FangSong_GB2312", false},  // 仿宋_GB2312
+    {"\xC1\xA5\xCA\xE9", "SimLi", false},                   // 隶书
+    {"\xB9\xD9\xC5\xC1", "Batang", true},                   // 바탕
+    {"\xB9\xD9\xC5\xC1\xC3\xBC", "BatangChe", true},        // 바탕체
+    {"\xB1\xBC\xB8\xB2", "Gulim", true},                    // 굴림
+    {"\xB1\xBC\xB8\xB2\xC3\xBC", "GulimChe", true},         // 굴림체
+    {"\xB5\xB8\xBF\xF2", "Dotum", true},                    // 돋움
+    {"\xB5\xB8\xBF\xF2\xC3\xBC", "DotumChe", true},         // 돋움체
+    {"\xB1\xC3\xBC\xAD", "Gungsuh", true},                  // 궁서
+    {"\xB1\xC3\xBC\xAD\xC3\xBC", "GungsuhChe", true},       // 궁서체
 };
 
 // The legacy name a font's BaseFont is, with or without a style suffix (",Bold"); null else.

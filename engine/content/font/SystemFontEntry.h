@@ -38,7 +38,8 @@ public:
 
   // The family and PostScript names of the face's name table as entries take them; each is
   // null when the table or its record is missing.
-  static void readFaceNames(const ByteString* path, int faceIndex, ByteString** family, ByteString** postScript);
+  static void readFaceNames(const ByteString* path, int faceIndex, ByteString** family,
+                            ByteString** postScript);
 
 private:
   void takeNames(ByteString* family, ByteString* postScript);

@@ -334,10 +334,12 @@ int SystemFontList::scanFontFile(const ByteString* path, FT_Library library, con
     ByteString name(face.name.data(), (int)face.name.size());
     bool bold, italic;
     ByteString* normalized = normalizeFontName(&name, &bold, &italic);
-    auto text = [](bool has, const std::string& s) { return has ? new ByteString(s.data(), (int)s.size()) : nullptr; };
-    SystemFontEntry* e =
-        new SystemFontEntry(normalized, face.bold, face.italic, new ByteString(path), face.kind, face.faceIndex,
-                            text(face.hasFamilyName, face.familyName), text(face.hasPostScriptName, face.postScriptName));
+    auto text = [](bool has, const std::string& s) {
+      return has ? new ByteString(s.data(), (int)s.size()) : nullptr;
+    };
+    SystemFontEntry* e = new SystemFontEntry(
+        normalized, face.bold, face.italic, new ByteString(path), face.kind, face.faceIndex,
+        text(face.hasFamilyName, face.familyName), text(face.hasPostScriptName, face.postScriptName));
     // A face listed already (by the registry, or under another folder) is not added
     // again; other styles of the same family are.
     if (listsFace(entries, e)) {

@@ -462,7 +462,8 @@ ByteString* EngineSettings::findCollectionStyleFontFile(const ByteString* collec
         if (pass == 0) name.append(",Bold");
         const SystemFontEntry* e = list->find(&name, true, true);
         if (!e || (pass == 0 && !e->bold)) continue;
-        if (!fontCoversText(probe.sample, probe.sampleLength, library, e->path, e->faceIndex, list->scanCache))
+        if (!fontCoversText(probe.sample, probe.sampleLength, library, e->path, e->faceIndex,
+                            list->scanCache))
           continue;
         path = new ByteString(e->path);
         if (faceIndex) *faceIndex = e->faceIndex;
