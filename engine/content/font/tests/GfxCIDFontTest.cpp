@@ -502,7 +502,12 @@ TEST(GfxCIDFont, LegacyCjkNamedSimpleFontsDecodeTheirCodePage) {
     std::vector<unsigned> text;  // the Unicode of each character shown
     bool composite;
   } cases[] = {
-      {"#CB#CE#CC#E5", "/Encoding /WinAnsiEncoding", "\xD6\xD0\xCE\xC4" "A", {0x4E2D, 0x6587, 0x41}, true},
+      {"#CB#CE#CC#E5",
+       "/Encoding /WinAnsiEncoding",
+       "\xD6\xD0\xCE\xC4"
+       "A",
+       {0x4E2D, 0x6587, 0x41},
+       true},
       {"#BA#DA#CC#E5", "", "\xD6\xD0", {0x4E2D}, true},
       {"#B9#D9#C5#C1,Bold", "/Encoding /WinAnsiEncoding", "\xC7\xD1\xB1\xB9 ", {0xD55C, 0xAD6D, 0x20}, true},
       {"#B1#BC#B8#B2#C3#BC", "", "\xC7\xD1", {0xD55C}, true},
@@ -513,8 +518,9 @@ TEST(GfxCIDFont, LegacyCjkNamedSimpleFontsDecodeTheirCodePage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.baseFont) + " " + c.entries);
     FontDocument doc;
-    doc.stream(7, "", "begincmap 1 begincodespacerange <00> <FF> endcodespacerange 1 beginbfchar <C7> <0042> "
-                      "endbfchar endcmap");
+    doc.stream(7, "",
+               "begincmap 1 begincodespacerange <00> <FF> endcodespacerange 1 beginbfchar <C7> <0042> "
+               "endbfchar endcmap");
     FontPtr font(doc.font(std::string("<< /Type /Font /Subtype /TrueType /BaseFont /") + c.baseFont + " " +
                           c.entries +
                           " /FontDescriptor << /Type /FontDescriptor /FontName /KV /Flags 4 >> >>"));
@@ -526,8 +532,8 @@ TEST(GfxCIDFont, LegacyCjkNamedSimpleFontsDecodeTheirCodePage) {
       unsigned code = 0, unicode[4] = {};
       int count = 0;
       double dx, dy, ox, oy;
-      int used = font->getNextChar(c.bytes.data() + at, (int)c.bytes.size() - at, &code, unicode, 4, &count, &dx,
-                                   &dy, &ox, &oy);
+      int used = font->getNextChar(c.bytes.data() + at, (int)c.bytes.size() - at, &code, unicode, 4, &count,
+                                   &dx, &dy, &ox, &oy);
       ASSERT_GT(used, 0);
       ASSERT_EQ(count, 1);
       shown.push_back(unicode[0]);

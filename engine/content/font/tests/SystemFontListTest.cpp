@@ -266,11 +266,11 @@ TEST(SystemFontList, ScanCacheGivesThePlainScansEntries) {
       {header + "F\t61\t1\t2\t1\t99999\t0\n", false},
       {header + "F\t61\t1\t2\t1\t1\t0\n", false},  // its face line is missing
       {header + "F\t61\t1\t2\t1\t1\t0\n0\t0\t0\t2\tnothex\t0\t\t\n", false},
-      {header + "F\t61\t1\t2\t1\t1\t0\n0\t0\t0\t2\t62\t4\t\t\n", false},      // names 0 to 3
-      {header + "F\t61\t1\t2\t1\t1\t0\n0\t0\t0\t2\t62\t1\t6\t\n", false},      // odd hex
-      {header + "F\t61\t1\t2\t1\t1\t0\n0\t0\t0\t2\t62\t0\t\t\t\n", false},    // a field too many
-      {header + "F\t61\t1\t2\t1\t0\t1\n", false},  // its coverage line is missing
-      {header + "F\t61\t1\t2\t1\t0\t0", false},    // no end of line
+      {header + "F\t61\t1\t2\t1\t1\t0\n0\t0\t0\t2\t62\t4\t\t\n", false},    // names 0 to 3
+      {header + "F\t61\t1\t2\t1\t1\t0\n0\t0\t0\t2\t62\t1\t6\t\n", false},   // odd hex
+      {header + "F\t61\t1\t2\t1\t1\t0\n0\t0\t0\t2\t62\t0\t\t\t\n", false},  // a field too many
+      {header + "F\t61\t1\t2\t1\t0\t1\n", false},                           // its coverage line is missing
+      {header + "F\t61\t1\t2\t1\t0\t0", false},                             // no end of line
   };
   for (const auto& file : files) {
     FILE* f = fopen(cacheFile.c_str(), "wb");
@@ -291,8 +291,9 @@ TEST(SystemFontList, ScanCacheGivesThePlainScansEntries) {
     for (unsigned char c : text) out += "0123456789abcdef"[c >> 4], out += "0123456789abcdef"[c & 15];
     return out;
   };
-  std::string record = header + "F\t" + hex(serifPath) + "\t" + std::to_string(size) + "\t" + std::to_string(time) +
-                       "\t1\t1\t0\n0\t0\t0\t2\t" + hex("CachedSerif-Regular") + "\t1\t" + hex("Cached Serif") + "\t\n";
+  std::string record = header + "F\t" + hex(serifPath) + "\t" + std::to_string(size) + "\t" +
+                       std::to_string(time) + "\t1\t1\t0\n0\t0\t0\t2\t" + hex("CachedSerif-Regular") +
+                       "\t1\t" + hex("Cached Serif") + "\t\n";
   FILE* f = fopen(cacheFile.c_str(), "wb");
   ASSERT_TRUE(f);
   fwrite(record.data(), 1, record.size(), f);
@@ -616,8 +617,9 @@ TEST(SystemFontList, BaseFontSetupLeavesTheRegistryToTheFirstLookup) {
   // Both set-ups asked for the same folder: it is read once.
   int named = 0;
   for (int i = 0; i < listed; ++i)
-    named += str(((SystemFontEntry*)settings->systemFonts->entries->items[i])->path).find("kaviro-deferred") !=
-             std::string::npos;
+    named +=
+        str(((SystemFontEntry*)settings->systemFonts->entries->items[i])->path).find("kaviro-deferred") !=
+        std::string::npos;
   if (wrote) RegDeleteValueA(key, testValue);
   RegCloseKey(key);
   EXPECT_GT(listed, 0);
