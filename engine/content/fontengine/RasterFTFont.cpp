@@ -215,7 +215,8 @@ RasterFTFont::KeptOutline* RasterFTFont::keepOutline(const FT_Outline& o, size_t
         o.points[i].y > INT32_MAX)
       return nullptr;
   }
-  *bytes = sizeof(KeptOutline) + (size_t)n * (2 * sizeof(int32_t) + 1) + (size_t)c * sizeof(KeptOutline::Contour);
+  *bytes =
+      sizeof(KeptOutline) + (size_t)n * (2 * sizeof(int32_t) + 1) + (size_t)c * sizeof(KeptOutline::Contour);
   KeptOutline* k = (KeptOutline*)malloc(*bytes);
   if (!k) return nullptr;
   k->nPoints = n;
@@ -273,7 +274,7 @@ FT_Glyph RasterFTFont::loadedOutline(int gid, FT_Int32 flags, bool* owned) {
   auto found = outlines.find(gid);
   if (found != outlines.end())
     return expandOutline(library, found->second, &expanded, &expandedPoints, &expandedContours) ? expanded
-                                                                                                  : nullptr;
+                                                                                                : nullptr;
   FT_Face face = ((RasterFTFontFile*)fontFile)->face;
   FT_Set_Transform(face, &ftMatrix, nullptr);
   if (FT_Load_Glyph(face, (FT_UInt)gid, flags) != 0) return nullptr;
@@ -324,7 +325,8 @@ bool RasterFTFont::makeGlyph(int code, int x8, int y8, GlyphBitmap* bitmap) {
     // that offset. The outline is moved back afterwards.
     bool ok = false;
     FT_Glyph image = outline;
-    if (outlineFitsAPage(&((FT_OutlineGlyph)outline)->outline) && FT_Glyph_To_Bitmap(&image, mode, &offset, 0) == 0) {
+    if (outlineFitsAPage(&((FT_OutlineGlyph)outline)->outline) &&
+        FT_Glyph_To_Bitmap(&image, mode, &offset, 0) == 0) {
       FT_BitmapGlyph rendered = (FT_BitmapGlyph)image;
       ok = copyGlyphBitmap(rendered->bitmap, rendered->left, rendered->top, antialias, bitmap);
       FT_Done_Glyph(image);

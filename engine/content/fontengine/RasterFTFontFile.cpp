@@ -52,7 +52,8 @@ int RasterFTFontFile::mapCodeToGid(int code) {
   OsLockGuard guard(&engine->lock);
   gid = entry.load(std::memory_order_relaxed);
   if (gid == unknownGid) {
-    gid = RasterFTFontManager::unicodeGlyph(lookupFace ? lookupFace : face, unicodeOfCodes, code, verticalForms);
+    gid = RasterFTFontManager::unicodeGlyph(lookupFace ? lookupFace : face, unicodeOfCodes, code,
+                                            verticalForms);
     entry.store(gid, std::memory_order_relaxed);
   }
   return gid;

@@ -83,7 +83,8 @@ public:
     }
     table.reserve((int)std::min<FT_Long>(face->num_glyphs, 1 << 22));
     // Backwards: a later add of a name replaces the code, so the first glyph stays.
-    for (FT_Long gid = face->num_glyphs - 1; gid >= 0; --gid) table.addStatic(names.data() + starts[(size_t)gid], (int)gid);
+    for (FT_Long gid = face->num_glyphs - 1; gid >= 0; --gid)
+      table.addStatic(names.data() + starts[(size_t)gid], (int)gid);
     complete = true;
   }
   int find(const char* name) const {
@@ -193,8 +194,8 @@ RasterFontFile* RasterFTFontManager::loadType1Font(RasterFontFileKey* key, ByteS
   if (!fromMemory && encoding && encodingLikelyCut(encoding)) {
     std::string program;
     if (readSmallFile(pathOrData->data, &program) &&
-        subsetType1Program((const unsigned char*)program.data(), program.size(), encoding, 256, standardEncoding,
-                           256, &subset)) {
+        subsetType1Program((const unsigned char*)program.data(), program.size(), encoding, 256,
+                           standardEncoding, 256, &subset)) {
       if (FT_New_Memory_Face(library, (const FT_Byte*)subset.data(), (FT_Long)subset.size(), 0, &face) != 0) {
         face = nullptr;
         subset.clear();
@@ -320,8 +321,9 @@ int RasterFTFontManager::unicodeGlyph(FT_Face face, const ToUnicodeMap* toUnicod
   return gid;
 }
 
-RasterFontFile* RasterFTFontManager::loadUnicodeMappedFile(RasterFontFileKey* key, ByteString* path, int mapFace,
-                                                           int glyphFace, ToUnicodeMap* toUnicode, bool vertical,
+RasterFontFile* RasterFTFontManager::loadUnicodeMappedFile(RasterFontFileKey* key, ByteString* path,
+                                                           int mapFace, int glyphFace,
+                                                           ToUnicodeMap* toUnicode, bool vertical,
                                                            bool trueType) {
   int n = toUnicode ? toUnicode->getLength() : 0;
   if (n <= 0) return nullptr;

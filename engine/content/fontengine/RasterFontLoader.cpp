@@ -131,8 +131,8 @@ int* trueTypeCodeMap(GfxFont* font, const LoadState& st) {
 // Unicode of its codes (st.toUnicode) in the cmap of its face mapFace, each code's glyph
 // looked up when it is first drawn; null when the map face has no Unicode cmap or a face
 // does not open (st then still owns the key and the source).
-RasterFontFile* throughUnicode(RasterFontManager* manager, GfxFont* font, LoadState& st, int mapFace, int glyphFace,
-                               bool trueType) {
+RasterFontFile* throughUnicode(RasterFontManager* manager, GfxFont* font, LoadState& st, int mapFace,
+                               int glyphFace, bool trueType) {
   if (!st.toUnicode) return nullptr;
   return manager->loadUnicodeMappedFile(st.key, st.source, mapFace, glyphFace, st.toUnicode,
                                         font->getWritingMode() == 1, trueType);

@@ -128,11 +128,12 @@ RasterFontFile* RasterFontManager::loadTrueTypeFont(RasterFontFileKey* key, Byte
   return file;
 }
 
-RasterFontFile* RasterFontManager::loadUnicodeMappedFile(RasterFontFileKey* key, ByteString* path, int mapFace,
-                                                         int glyphFace, ToUnicodeMap* toUnicode, bool vertical,
-                                                         bool trueType) {
+RasterFontFile* RasterFontManager::loadUnicodeMappedFile(RasterFontFileKey* key, ByteString* path,
+                                                         int mapFace, int glyphFace, ToUnicodeMap* toUnicode,
+                                                         bool vertical, bool trueType) {
   if (!engine) return nullptr;
-  RasterFontFile* file = engine->loadUnicodeMappedFile(key, path, mapFace, glyphFace, toUnicode, vertical, trueType);
+  RasterFontFile* file =
+      engine->loadUnicodeMappedFile(key, path, mapFace, glyphFace, toUnicode, vertical, trueType);
   if (file) pushFile(file);
   return file;
 }

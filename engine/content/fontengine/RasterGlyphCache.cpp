@@ -24,7 +24,6 @@ struct RasterGlyphCache::Entry {
   long long byteCount() const { return (long long)(antialias ? w : (w + 7) / 8) * h; }
 };
 
-
 namespace {
 // Keys differ mostly in the code and the fractions at the end, which must reach every bit of
 // the slot index: eight bytes a step, each mixed in by a multiply.
