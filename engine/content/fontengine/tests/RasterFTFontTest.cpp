@@ -63,10 +63,16 @@ TEST(RasterFTFont, KeptOutlinesComeBackExactly) {
     bool keeps;
   };
   std::vector<Case> cases = {
-      {"two contours", {{0, 0}, {640, -64}, {1280, 0}, {1280, 900}, {5, 7}, {-300, 20}, {-64, -64}}, {3, 6},
-       FT_OUTLINE_EVEN_ODD_FILL, true},
-      {"more points than before", {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}, {11, 12}, {13, 14}, {15, 16}, {17, 18}},
-       {8}, FT_OUTLINE_HIGH_PRECISION, true},
+      {"two contours",
+       {{0, 0}, {640, -64}, {1280, 0}, {1280, 900}, {5, 7}, {-300, 20}, {-64, -64}},
+       {3, 6},
+       FT_OUTLINE_EVEN_ODD_FILL,
+       true},
+      {"more points than before",
+       {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}, {11, 12}, {13, 14}, {15, 16}, {17, 18}},
+       {8},
+       FT_OUTLINE_HIGH_PRECISION,
+       true},
       {"fewer points", {{-big, big}, {big, -big - 1}, {0, 0}}, {2}, 0, true},
       {"empty", {}, {}, 0, true},
   };

@@ -273,14 +273,15 @@ TEST(RasterFontManager, InstalledType1DrawsEveryCodeAsTheWholeProgram) {
       GlyphBitmap bitmap;
       if (!font->getGlyph(code, 1, 0, &bitmap)) {
         // Blank glyphs (the space) draw nothing in either.
-        EXPECT_FALSE(renderDirect(program, gid, ((RasterFTFont*)font)->ftMatrix, font->phaseOffset(1, false), true,
-                                  FT_LOAD_TARGET_LIGHT, font->phaseOffset(0, true))
+        EXPECT_FALSE(renderDirect(program, gid, ((RasterFTFont*)font)->ftMatrix, font->phaseOffset(1, false),
+                                  true, FT_LOAD_TARGET_LIGHT, font->phaseOffset(0, true))
                          .ok)
             << name;
         continue;
       }
-      expectSameBitmap(bitmap, renderDirect(program, gid, ((RasterFTFont*)font)->ftMatrix, font->phaseOffset(1, false),
-                                            true, FT_LOAD_TARGET_LIGHT, font->phaseOffset(0, true)));
+      expectSameBitmap(
+          bitmap, renderDirect(program, gid, ((RasterFTFont*)font)->ftMatrix, font->phaseOffset(1, false),
+                               true, FT_LOAD_TARGET_LIGHT, font->phaseOffset(0, true)));
       free(bitmap.data);
     }
     FT_Done_Face(reference);
@@ -301,14 +302,16 @@ TEST(RasterFontManager, EveryPositionOfAGlyphEqualsFreeTypeLoadingItThere) {
   const Bytes trueTypeProgram = readBytes(trueType), type1Program = readBytes(type1);
   for (bool isType1 : {false, true}) {
     for (bool antialias : {true, false}) {
-      SCOPED_TRACE(testing::Message() << (isType1 ? "Type 1" : "TrueType") << (antialias ? ", anti-aliased" : ""));
+      SCOPED_TRACE(testing::Message()
+                   << (isType1 ? "Type 1" : "TrueType") << (antialias ? ", anti-aliased" : ""));
       ManagerHandle manager(antialias);
       RasterFontFile* file;
       {
         OsLockGuard guard(&manager->lock);
-        file = isType1 ? manager->loadType1Font(makeKey(8), new ByteString(type1.c_str()), false, winAnsiEncoding,
-                                                nullptr)
-                       : manager->loadTrueTypeFont(makeKey(9), new ByteString(trueType.c_str()), 0, false, nullptr, 0);
+        file = isType1 ? manager->loadType1Font(makeKey(8), new ByteString(type1.c_str()), false,
+                                                winAnsiEncoding, nullptr)
+                       : manager->loadTrueTypeFont(makeKey(9), new ByteString(trueType.c_str()), 0, false,
+                                                   nullptr, 0);
       }
       ASSERT_TRUE(file);
       RasterFTFontFile* ftFile = (RasterFTFontFile*)file;
@@ -326,7 +329,8 @@ TEST(RasterFontManager, EveryPositionOfAGlyphEqualsFreeTypeLoadingItThere) {
       RasterFTFont* ft = (RasterFTFont*)font;
       auto check = [&](int code, int x8, int y8) {
         const int gid = ftFile->mapCodeToGid(code);
-        const Reference want = renderDirect(program, gid, ft->ftMatrix, x8, antialias, FT_LOAD_TARGET_LIGHT, y8);
+        const Reference want =
+            renderDirect(program, gid, ft->ftMatrix, x8, antialias, FT_LOAD_TARGET_LIGHT, y8);
         GlyphBitmap bitmap;
         memset(&bitmap, 0, sizeof bitmap);
         const bool drawn = ft->makeGlyph(code, x8, y8, &bitmap);
@@ -388,9 +392,9 @@ TEST(RasterFontManager, FontsIdleForAPageLetTheirOutlinesGo) {
     bool keeps[2];
   } pages[] = {
       {{true, true}, {true, true}},
-      {{true, false}, {true, false}},   // the second font idle: its outlines go
-      {{false, false}, {false, false}}, // then the first's
-      {{false, true}, {false, true}},   // drawing again after a drop
+      {{true, false}, {true, false}},    // the second font idle: its outlines go
+      {{false, false}, {false, false}},  // then the first's
+      {{false, true}, {false, true}},    // drawing again after a drop
   };
   for (size_t p = 0; p < sizeof pages / sizeof pages[0]; ++p) {
     SCOPED_TRACE(p);
@@ -399,7 +403,8 @@ TEST(RasterFontManager, FontsIdleForAPageLetTheirOutlinesGo) {
       for (int code : {'a', 'g', 'W'}) draw(fonts[f], code, (int)p % 8);
     }
     manager->dropIdleOutlines();
-    for (int f = 0; f < 2; ++f) EXPECT_EQ(fonts[f]->keptOutlineBytes() > 0, pages[p].keeps[f]) << "font " << f;
+    for (int f = 0; f < 2; ++f)
+      EXPECT_EQ(fonts[f]->keptOutlineBytes() > 0, pages[p].keeps[f]) << "font " << f;
   }
   OsLockGuard guard(&manager->lock);
   for (RasterFTFont* font : fonts) manager->releaseFont(font);
@@ -693,15 +698,15 @@ TEST(RasterFontManager, UnicodeMappedFilesLookCodesUpWhenFirstDrawn) {
     for (bool vertical : {false, true}) {
       SCOPED_TRACE(mapFace * 2 + vertical);
       int length = 0;
-      int* eager = manager->getEngine()->loadUnicodeMappedFont(&file, mapFace, false, toUnicode, nullptr, &length,
-                                                               vertical);
+      int* eager = manager->getEngine()->loadUnicodeMappedFont(&file, mapFace, false, toUnicode, nullptr,
+                                                               &length, vertical);
       ASSERT_TRUE(eager);
       ASSERT_EQ(length, n);
       RasterFontFile* loaded;
       {
         OsLockGuard guard(&manager->lock);
-        loaded = manager->loadUnicodeMappedFile(makeKey(key++), new ByteString(path.c_str()), mapFace, 0, toUnicode,
-                                                vertical, false);
+        loaded = manager->loadUnicodeMappedFile(makeKey(key++), new ByteString(path.c_str()), mapFace, 0,
+                                                toUnicode, vertical, false);
       }
       ASSERT_TRUE(loaded);
       RasterFTFontFile* ft = (RasterFTFontFile*)loaded;
