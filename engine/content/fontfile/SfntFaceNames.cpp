@@ -295,12 +295,14 @@ bool readFace(File& file, uint32_t at, uint32_t* format, SfntFaceNames* face) {
                  wwsSubfamily = 22;
   if (wws) {
     face->hasFamilyName = names.name(typoFamily, &face->familyName) || names.name(family, &face->familyName);
-    face->hasStyleName = names.name(typoSubfamily, &face->styleName) || names.name(subfamily, &face->styleName);
+    face->hasStyleName =
+        names.name(typoSubfamily, &face->styleName) || names.name(subfamily, &face->styleName);
   } else {
-    face->hasFamilyName = names.name(wwsFamily, &face->familyName) || names.name(typoFamily, &face->familyName) ||
-                          names.name(family, &face->familyName);
+    face->hasFamilyName = names.name(wwsFamily, &face->familyName) ||
+                          names.name(typoFamily, &face->familyName) || names.name(family, &face->familyName);
     face->hasStyleName = names.name(wwsSubfamily, &face->styleName) ||
-                         names.name(typoSubfamily, &face->styleName) || names.name(subfamily, &face->styleName);
+                         names.name(typoSubfamily, &face->styleName) ||
+                         names.name(subfamily, &face->styleName);
   }
   return true;
 }
@@ -548,7 +550,8 @@ int format12Coverage(File& file, const char* path, const Table& cmap, unsigned g
   for (uint32_t n = 0; n < groups; ++n) {
     const unsigned char* p = g + 12 * (size_t)n;
     uint32_t start = u32(p), end = u32(p + 4), first = u32(p + 8);
-    if (start > end || (n > 0 && start <= u32(p - 8)) || (uint64_t)first + (end - start) > 0xFFFFFFFFull) return -1;
+    if (start > end || (n > 0 && start <= u32(p - 8)) || (uint64_t)first + (end - start) > 0xFFFFFFFFull)
+      return -1;
   }
   for (int i = 0; i < count; ++i) {
     uint32_t c = sample[i];
@@ -576,7 +579,10 @@ int sfntCoversText(FT_Library library, const char* path, int faceIndex, const un
   uint32_t at = 0, format = 0;
   std::map<uint32_t, Table> tables;
   if (!file.f || !faceOffset(file, faceIndex, &at) || !readDirectory(file, at, &format, &tables)) return -1;
-  auto table = [&](const char* t) { auto it = tables.find(tag(t)); return it == tables.end() ? nullptr : &it->second; };
+  auto table = [&](const char* t) {
+    auto it = tables.find(tag(t));
+    return it == tables.end() ? nullptr : &it->second;
+  };
   const Table* cmap = table("cmap");
   const Table* maxp = table("maxp");
   const Table* cff = table("CFF ");
@@ -586,7 +592,8 @@ int sfntCoversText(FT_Library library, const char* path, int faceIndex, const un
   }
   unsigned char m[6];
   unsigned glyphs = 0;
-  if (!file.read(maxp->offset, m, 6) || !cffGlyphCount(file, *cff, &glyphs) || glyphs == 0 || glyphs != u16(m + 4))
+  if (!file.read(maxp->offset, m, 6) || !cffGlyphCount(file, *cff, &glyphs) || glyphs == 0 ||
+      glyphs != u16(m + 4))
     return -1;
   // The charmap of CJK faces: a few thousand groups read, where the whole table (its
   // variation sequences and older subtables included) would be checked by FreeType.
