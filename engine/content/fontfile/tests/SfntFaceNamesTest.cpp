@@ -54,7 +54,8 @@ bool agreesWithFreeType(FT_Library library, const std::string& path) {
   uint32_t format = 0;
   bool answered = readSfntFaceNames(path.c_str(), &format, &ours);
   if (!answered) return false;
-  EXPECT_TRUE(freeTypeNames(library, path, &theirs)) << path << ": the reader answers for a file FreeType refuses";
+  EXPECT_TRUE(freeTypeNames(library, path, &theirs))
+      << path << ": the reader answers for a file FreeType refuses";
   EXPECT_EQ(describe(ours), describe(theirs)) << path;
   return true;
 }
@@ -82,33 +83,43 @@ TEST(SfntFaceNames, ChoosesAndConvertsRecordsAsFreeType) {
     const char* what;
     Bytes file;
   } cases[] = {
-      {"Windows English preferred",
-       font({{1, 0, 0, 6, "MacPS"}, {3, 1, 0x409, 6, sfntUtf16("WinPS")}, {3, 1, 0x412, 1, sfntUtf16("Korean")},
-             {3, 1, 0x409, 1, sfntUtf16("English")}, {3, 1, 0x409, 2, sfntUtf16("Bold Italic")}})},
+      {"Windows English preferred", font({{1, 0, 0, 6, "MacPS"},
+                                          {3, 1, 0x409, 6, sfntUtf16("WinPS")},
+                                          {3, 1, 0x412, 1, sfntUtf16("Korean")},
+                                          {3, 1, 0x409, 1, sfntUtf16("English")},
+                                          {3, 1, 0x409, 2, sfntUtf16("Bold Italic")}})},
       {"a space bars the Windows PostScript name",
        font({{3, 1, 0x409, 6, sfntUtf16("Win PS")}, {1, 0, 0, 6, "MacPS"}, {1, 0, 0, 2, "Regular"}})},
-      {"no allowed PostScript name at all",
-       font({{3, 1, 0x409, 6, sfntUtf16("Win PS")}, {1, 0, 0, 6, "Mac(PS)"}, {3, 1, 0x409, 1, sfntUtf16("Fam")},
-             {3, 1, 0x409, 2, sfntUtf16("Bold")}})},
-      {"a non-English Windows name loses to a Macintosh one",
-       font({{3, 1, 0x412, 1, sfntUtf16("Korean")}, {1, 0, 0, 1, mac}, {3, 1, 0x412, 2, sfntUtf16("Italic")}})},
+      {"no allowed PostScript name at all", font({{3, 1, 0x409, 6, sfntUtf16("Win PS")},
+                                                  {1, 0, 0, 6, "Mac(PS)"},
+                                                  {3, 1, 0x409, 1, sfntUtf16("Fam")},
+                                                  {3, 1, 0x409, 2, sfntUtf16("Bold")}})},
+      {"a non-English Windows name loses to a Macintosh one", font({{3, 1, 0x412, 1, sfntUtf16("Korean")},
+                                                                    {1, 0, 0, 1, mac},
+                                                                    {3, 1, 0x412, 2, sfntUtf16("Italic")}})},
       {"characters outside ASCII become '?', a zero ends the name",
-       font({{3, 1, 0x409, 1, std::string("\xAC\x00\0A\0\0\0B", 8)}, {1, 0, 0, 2, "Bo\xFFld"},
+       font({{3, 1, 0x409, 1, std::string("\xAC\x00\0A\0\0\0B", 8)},
+             {1, 0, 0, 2, "Bo\xFFld"},
              {3, 1, 0x409, 6, std::string("\0A\xAC\x00", 4)}})},
       {"typographic names, no WWS bit: the WWS and typographic ones first",
-       font({{3, 1, 0x409, 1, sfntUtf16("Fam")}, {3, 1, 0x409, 2, sfntUtf16("Regular")},
-             {3, 1, 0x409, 16, sfntUtf16("TypoFam")}, {3, 1, 0x409, 17, sfntUtf16("Bold")},
+       font({{3, 1, 0x409, 1, sfntUtf16("Fam")},
+             {3, 1, 0x409, 2, sfntUtf16("Regular")},
+             {3, 1, 0x409, 16, sfntUtf16("TypoFam")},
+             {3, 1, 0x409, 17, sfntUtf16("Bold")},
              {3, 1, 0x409, 21, sfntUtf16("WwsFam")}},
             os2WithSelection(4, 0))},
-      {"typographic names with the WWS bit",
-       font({{3, 1, 0x409, 1, sfntUtf16("Fam")}, {3, 1, 0x409, 2, sfntUtf16("Regular")},
-             {3, 1, 0x409, 17, sfntUtf16("Italic")}, {3, 1, 0x409, 21, sfntUtf16("WwsFam")},
-             {3, 1, 0x409, 22, sfntUtf16("Bold")}},
-            os2WithSelection(4, 256))},
-      {"Unicode-platform and symbol records",
-       font({{0, 3, 0, 1, sfntUtf16("Uni")}, {3, 0, 0x409, 6, sfntUtf16("Symbol-PS")}, {2, 1, 0, 2, sfntUtf16("Bold")}})},
+      {"typographic names with the WWS bit", font({{3, 1, 0x409, 1, sfntUtf16("Fam")},
+                                                   {3, 1, 0x409, 2, sfntUtf16("Regular")},
+                                                   {3, 1, 0x409, 17, sfntUtf16("Italic")},
+                                                   {3, 1, 0x409, 21, sfntUtf16("WwsFam")},
+                                                   {3, 1, 0x409, 22, sfntUtf16("Bold")}},
+                                                  os2WithSelection(4, 256))},
+      {"Unicode-platform and symbol records", font({{0, 3, 0, 1, sfntUtf16("Uni")},
+                                                    {3, 0, 0x409, 6, sfntUtf16("Symbol-PS")},
+                                                    {2, 1, 0, 2, sfntUtf16("Bold")}})},
       {"the last of several non-English Windows records, odd length",
-       font({{3, 1, 0x412, 6, sfntUtf16("First")}, {3, 1, 0x411, 6, sfntUtf16("Last") + "x"},
+       font({{3, 1, 0x412, 6, sfntUtf16("First")},
+             {3, 1, 0x411, 6, sfntUtf16("Last") + "x"},
              {3, 10, 0x804, 1, sfntUtf16("Ucs4")}})},
   };
   FT_Library library;
@@ -255,7 +266,9 @@ void share(Bytes& ttc, const char* tag) {
 }
 
 // Byte at of face 1's own copy of the table.
-unsigned char& byteOf(Bytes& ttc, const char* tag, size_t at) { return ttc[get32(ttc, entryOf(ttc, 1, tag) + 8) + at]; }
+unsigned char& byteOf(Bytes& ttc, const char* tag, size_t at) {
+  return ttc[get32(ttc, entryOf(ttc, 1, tag) + 8) + at];
+}
 }  // namespace
 
 // Faces of a collection draw alike only when every table glyphs and metrics come from is
@@ -267,7 +280,8 @@ TEST(SfntFaceNames, CollectionFacesShareGlyphsOnlyWhenTheirGlyphTablesAreShared)
   auto collection = [&](const char* own, std::vector<SfntTable> extra = {}) {
     std::vector<SfntTable> second = withOs2;
     for (const SfntTable& t : extra) second.push_back(t);
-    Bytes ttc = buildCollection({font({{1, 0, 0, 6, "One"}}, Bytes(), withOs2), font({{1, 0, 0, 6, "Two"}}, Bytes(), second)});
+    Bytes ttc = buildCollection(
+        {font({{1, 0, 0, 6, "One"}}, Bytes(), withOs2), font({{1, 0, 0, 6, "Two"}}, Bytes(), second)});
     for (const std::string& t : glyphTables) {
       if (t != own) share(ttc, t.c_str());
     }
@@ -295,13 +309,13 @@ TEST(SfntFaceNames, CollectionFacesShareGlyphsOnlyWhenTheirGlyphTablesAreShared)
     size_t at;
     bool shared;
   } byteChanges[] = {
-      {"head", 8, true},     // checksum adjustment
-      {"head", 27, true},    // created
-      {"head", 35, true},    // modified
-      {"head", 19, false},   // units per em
-      {"head", 37, false},   // bounding box
-      {"OS/2", 79, true},    // code page ranges
-      {"OS/2", 63, false},   // selection flags
+      {"head", 8, true},    // checksum adjustment
+      {"head", 27, true},   // created
+      {"head", 35, true},   // modified
+      {"head", 19, false},  // units per em
+      {"head", 37, false},  // bounding box
+      {"OS/2", 79, true},   // code page ranges
+      {"OS/2", 63, false},  // selection flags
   };
   for (const auto& change : byteChanges) {
     Bytes ttc = collection(change.table);
@@ -341,7 +355,8 @@ TEST(SfntFaceNames, SharedCollectionFacesDrawTheSameGlyphs) {
       for (int k = 0; k < 2; ++k) {
         ASSERT_EQ(FT_Load_Glyph(faces[k], gid, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT | FT_LOAD_RENDER), 0);
         const FT_Bitmap& b = faces[k]->glyph->bitmap;
-        for (unsigned row = 0; row < b.rows; ++row) images[k].insert(images[k].end(), b.buffer + row * b.pitch, b.buffer + row * b.pitch + b.width);
+        for (unsigned row = 0; row < b.rows; ++row)
+          images[k].insert(images[k].end(), b.buffer + row * b.pitch, b.buffer + row * b.pitch + b.width);
         boxes[k][0] = faces[k]->glyph->bitmap_left;
         boxes[k][1] = faces[k]->glyph->bitmap_top;
         boxes[k][2] = (int)b.width;
@@ -403,12 +418,17 @@ TEST(SfntFaceNames, CmapCoverageThroughFormat12AgreesWithFreeType) {
       {"(3,1) format 4 before (3,10)", buildCmap({{3, 1, bmp}, {3, 10, good}})},
       {"(3,10) before (0,4): the last one counts",
        buildCmap({{3, 10, good}, {0, 4, format12({{0x41, 0x41, 5}, {0xAC00, 0xAC00, 6}})}})},
-      {"a glyph past the face's count", buildCmap({{3, 10, format12({{0x41, 0x45, 38}, {0xAC00, 0xAC03, 10}})}})},
-      {"glyph 0 at the start of a group", buildCmap({{3, 10, format12({{0x41, 0x45, 0}, {0xAC00, 0xAC03, 10}})}})},
-      {"groups out of order", buildCmap({{3, 1, bmp}, {3, 10, format12({{0xAC00, 0xAC03, 10}, {0x41, 0x45, 1}})}})},
-      {"overlapping groups", buildCmap({{3, 1, bmp}, {3, 10, format12({{0x41, 0x45, 1}, {0x45, 0x46, 10}})}})},
+      {"a glyph past the face's count",
+       buildCmap({{3, 10, format12({{0x41, 0x45, 38}, {0xAC00, 0xAC03, 10}})}})},
+      {"glyph 0 at the start of a group",
+       buildCmap({{3, 10, format12({{0x41, 0x45, 0}, {0xAC00, 0xAC03, 10}})}})},
+      {"groups out of order",
+       buildCmap({{3, 1, bmp}, {3, 10, format12({{0xAC00, 0xAC03, 10}, {0x41, 0x45, 1}})}})},
+      {"overlapping groups",
+       buildCmap({{3, 1, bmp}, {3, 10, format12({{0x41, 0x45, 1}, {0x45, 0x46, 10}})}})},
       {"a group whose start is past its end", buildCmap({{3, 1, bmp}, {3, 10, format12({{0x45, 0x41, 1}})}})},
-      {"more groups than the length holds", buildCmap({{3, 1, bmp}, {3, 10, format12({{0x41, 0x45, 1}}, 28, 2)}})},
+      {"more groups than the length holds",
+       buildCmap({{3, 1, bmp}, {3, 10, format12({{0x41, 0x45, 1}}, 28, 2)}})},
       {"a length past the table", buildCmap({{3, 1, bmp}, {3, 10, format12({{0x41, 0x45, 1}}, 4000)}})},
       {"a length with room to spare", buildCmap({{3, 10, format12({{0x41, 0x45, 1}, {0, 0, 0}}, 40, 1)}})},
       {"glyph ids past 32 bits", buildCmap({{3, 1, bmp}, {3, 10, format12({{0x41, 0x45, 0xFFFFFFFE}})}})},
@@ -416,7 +436,8 @@ TEST(SfntFaceNames, CmapCoverageThroughFormat12AgreesWithFreeType) {
       {"(3,10) pointing at format 4", buildCmap({{3, 10, bmp}})},
       {"only format 4", buildCmap({{3, 1, bmp}})},
   };
-  const std::vector<std::vector<unsigned>> samples = {{0x41}, {0x45, 0xAC03}, {0x46}, {0xAC01, 0x20001}, {0x20002}, {0x5A}};
+  const std::vector<std::vector<unsigned>> samples = {{0x41},    {0x45, 0xAC03}, {0x46}, {0xAC01, 0x20001},
+                                                      {0x20002}, {0x5A}};
   FT_Library library;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
   TestTempDir dir;

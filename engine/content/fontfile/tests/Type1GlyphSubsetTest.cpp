@@ -58,17 +58,19 @@ Program makeProgram(const std::vector<std::string>& names) {
       "/Encoding StandardEncoding def\n/PaintType 0 def\n/FontType 1 def\n"
       "/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n/FontBBox {0 0 900 900} readonly def\n"
       "currentdict end\ncurrentfile eexec\n";
-  p.secret = "abcd"
-             "dup /Private 8 dict dup begin\n/RD{string currentfile exch readstring pop}executeonly def\n"
-             "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n/BlueValues [] def\n"
-             "/MinFeature{16 16}def\n/password 5839 def\n2 index /CharStrings " +
-             std::to_string(names.size()) + " dict dup begin\n";
+  p.secret =
+      "abcd"
+      "dup /Private 8 dict dup begin\n/RD{string currentfile exch readstring pop}executeonly def\n"
+      "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n/BlueValues [] def\n"
+      "/MinFeature{16 16}def\n/password 5839 def\n2 index /CharStrings " +
+      std::to_string(names.size()) + " dict dup begin\n";
   for (size_t i = 0; i < names.size(); ++i) {
     std::string cs = charString(200 + 10 * (int)i);
     p.secret += "/" + names[i] + " " + std::to_string(cs.size()) + " RD " + cs + " ND\n";
   }
-  p.secret += "end\nend\nreadonly put\nnoaccess put\ndup/FontName get exch definefont pop\n"
-              "mark currentfile closefile\n";
+  p.secret +=
+      "end\nend\nreadonly put\nnoaccess put\ndup/FontName get exch definefont pop\n"
+      "mark currentfile closefile\n";
   return p;
 }
 
@@ -121,8 +123,8 @@ std::string drawn(FT_Face face, const char* name, FT_Int32 flags) {
   if (FT_Load_Glyph(face, gid, FT_LOAD_NO_BITMAP | flags) != 0) return "unloadable";
   if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return "unrendered";
   const FT_Bitmap& b = face->glyph->bitmap;
-  std::string s = std::to_string(face->glyph->advance.x) + " " + std::to_string(face->glyph->bitmap_left) + " " +
-                  std::to_string(face->glyph->bitmap_top) + " " + std::to_string(b.width) + "x" +
+  std::string s = std::to_string(face->glyph->advance.x) + " " + std::to_string(face->glyph->bitmap_left) +
+                  " " + std::to_string(face->glyph->bitmap_top) + " " + std::to_string(b.width) + "x" +
                   std::to_string(b.rows) + ":";
   for (unsigned r = 0; r < b.rows; ++r) s.append((const char*)b.buffer + (size_t)r * b.pitch, b.width);
   return s;
@@ -160,7 +162,8 @@ TEST(Type1GlyphSubsetTest, InstalledProgramsDrawTheSameGlyphs) {
     EXPECT_EQ(part.face->ascender, whole.face->ascender);
     for (int code = 0; code < 256; ++code) {
       if (!c.encoding[code]) continue;
-      for (FT_Int32 flags : std::initializer_list<FT_Int32>{FT_LOAD_TARGET_LIGHT, FT_LOAD_NO_AUTOHINT, FT_LOAD_NO_HINTING}) {
+      for (FT_Int32 flags :
+           std::initializer_list<FT_Int32>{FT_LOAD_TARGET_LIGHT, FT_LOAD_NO_AUTOHINT, FT_LOAD_NO_HINTING}) {
         EXPECT_EQ(drawn(part.face, c.encoding[code], flags), drawn(whole.face, c.encoding[code], flags))
             << c.path << " " << c.encoding[code];
       }
@@ -178,7 +181,8 @@ TEST(Type1GlyphSubsetTest, KeepsNotdefTheNamedAndTheOptionalGlyphsInTheirOrder) 
     // FreeType puts /.notdef first; the others keep their order.
     EXPECT_EQ(part.names(), (std::vector<std::string>{".notdef", "A", "D", "E"}));
     for (const char* name : {"A", "D", "E"}) {
-      EXPECT_EQ(drawn(part.face, name, FT_LOAD_NO_HINTING), drawn(whole.face, name, FT_LOAD_NO_HINTING)) << name;
+      EXPECT_EQ(drawn(part.face, name, FT_LOAD_NO_HINTING), drawn(whole.face, name, FT_LOAD_NO_HINTING))
+          << name;
     }
   }
 }
