@@ -196,7 +196,6 @@ int parseDecimalInt(const char* text) {
   return (int)value;
 }
 
-
 bool parseHexDigits(const char* text, int length, unsigned* value) {
   unsigned long long v = 0;
   for (int i = 0; i < length; ++i) {
@@ -249,7 +248,9 @@ bool scanHex(const char* text, const char* end, unsigned* value, int* digits) {
 
 }  // namespace
 
-bool scanHexNumber(const char* text, unsigned* value, int* digits) { return scanHex(text, nullptr, value, digits); }
+bool scanHexNumber(const char* text, unsigned* value, int* digits) {
+  return scanHex(text, nullptr, value, digits);
+}
 
 bool scanHexNumberIn(const char* text, int length, unsigned* value, int* digits) {
   return scanHex(text, text + (length > 0 ? length : 0), value, digits);
