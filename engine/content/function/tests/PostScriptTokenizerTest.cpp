@@ -90,7 +90,16 @@ TEST(PostScriptTokenizerTest, NumberReadersSaturateAndRefuse) {
   EXPECT_FALSE(scanHexNumber("zz", &v, &digits));
 
   // The bounded reading answers as the NUL-terminated one does for the text up to the bound.
-  const char* texts[] = {" 0x1Fzz", "123456789abc", "zz", "\t\r\n 00aB\n", "0x", "0xg", "  ", "", "12\0""34"};
+  const char* texts[] = {" 0x1Fzz",
+                         "123456789abc",
+                         "zz",
+                         "\t\r\n 00aB\n",
+                         "0x",
+                         "0xg",
+                         "  ",
+                         "",
+                         "12\0"
+                         "34"};
   for (const char* text : texts) {
     size_t full = strlen(text);
     for (size_t length = 0; length <= full + 1; ++length) {
@@ -100,7 +109,8 @@ TEST(PostScriptTokenizerTest, NumberReadersSaturateAndRefuse) {
       bool ok = scanHexNumber(cut.c_str(), &want, &wantDigits);
       // Bytes past the bound are never read: the bound falls on a digit that follows.
       std::string padded = cut + "7";
-      EXPECT_EQ(scanHexNumberIn(padded.data(), (int)cut.size(), &got, &gotDigits), ok) << text << " " << length;
+      EXPECT_EQ(scanHexNumberIn(padded.data(), (int)cut.size(), &got, &gotDigits), ok)
+          << text << " " << length;
       EXPECT_EQ(gotDigits, wantDigits) << text << " " << length;
       if (ok) EXPECT_EQ(got, want) << text << " " << length;
     }
@@ -111,7 +121,10 @@ TEST(PostScriptTokenizerTest, NumberReadersSaturateAndRefuse) {
 // the bytes 0 and 255 sit across the blocks' edges.
 TEST(PostScriptTokenizerTest, FileSourceGivesTheTokensOfItsText) {
   std::string text;
-  for (int i = 0; i < 1500; ++i) text += "<" + std::to_string(1000 + i) + "> " + std::to_string(i) + " (a\xff" "b)\n";
+  for (int i = 0; i < 1500; ++i)
+    text += "<" + std::to_string(1000 + i) + "> " + std::to_string(i) +
+            " (a\xff"
+            "b)\n";
   text += "% \x01 end";
   for (size_t length : {(size_t)0, (size_t)1, (size_t)4095, (size_t)4096, (size_t)4097, text.size()}) {
     std::string part = text.substr(0, length);
