@@ -93,37 +93,37 @@ void GfxInterpreter::paintAxialShading(GfxShading* base) {
       shadingBandRanges(tMin, tMax, (ex1 - ex0) * (ex1 - ex0) + (ey1 - ey0) * (ey1 - ey0), lo, hi);
   bool go = true;
   for (int r = 0; r < ranges && go; ++r) {
-  double ax0, ay0, bx0, by0;
-  g.section(lo[r], &ax0, &ay0, &bx0, &by0);
-  walkShadingBands<GfxColorValue>(
-      axialBandPolicy, n, lo[r], hi[r], [&](double t, GfxColorValue* color) { g.colorAt(t, color); },
-      [&](const GfxColorValue& a, const GfxColorValue& b) { return shadingColorsClose(a, b, nComps); },
-      [&](double t, double* x, double* y) {
-        state->transform(shading->x0 + t * g.dx, shading->y0 + t * g.dy, x, y);
-      },
-      [&](double, double t1, const GfxColorValue& color0, const GfxColorValue& color1) {
-        // The band is filled in the mean of the colours at its two ends.
-        GfxColorValue fill;
-        shadingColorAverage(color0, color1, &fill);
-        state->setFillColor(&fill);
-        device->fillColorChanged(state);
+    double ax0, ay0, bx0, by0;
+    g.section(lo[r], &ax0, &ay0, &bx0, &by0);
+    walkShadingBands<GfxColorValue>(
+        axialBandPolicy, n, lo[r], hi[r], [&](double t, GfxColorValue* color) { g.colorAt(t, color); },
+        [&](const GfxColorValue& a, const GfxColorValue& b) { return shadingColorsClose(a, b, nComps); },
+        [&](double t, double* x, double* y) {
+          state->transform(shading->x0 + t * g.dx, shading->y0 + t * g.dy, x, y);
+        },
+        [&](double, double t1, const GfxColorValue& color0, const GfxColorValue& color1) {
+          // The band is filled in the mean of the colours at its two ends.
+          GfxColorValue fill;
+          shadingColorAverage(color0, color1, &fill);
+          state->setFillColor(&fill);
+          device->fillColorChanged(state);
 
-        double ax1, ay1, bx1, by1;
-        g.section(t1, &ax1, &ay1, &bx1, &by1);
-        state->moveTo(ax0, ay0);
-        state->lineTo(bx0, by0);
-        state->lineTo(bx1, by1);
-        state->lineTo(ax1, ay1);
-        state->closePath();
-        device->fillPath(state);
-        state->clearPath();
+          double ax1, ay1, bx1, by1;
+          g.section(t1, &ax1, &ay1, &bx1, &by1);
+          state->moveTo(ax0, ay0);
+          state->lineTo(bx0, by0);
+          state->lineTo(bx1, by1);
+          state->lineTo(ax1, ay1);
+          state->closePath();
+          device->fillPath(state);
+          state->clearPath();
 
-        ax0 = ax1;
-        ay0 = ay1;
-        bx0 = bx1;
-        by0 = by1;
-        go = !renderAborted(cancel);
-        return go;
-      });
+          ax0 = ax1;
+          ay0 = ay1;
+          bx0 = bx1;
+          by0 = by1;
+          go = !renderAborted(cancel);
+          return go;
+        });
   }
 }

@@ -76,7 +76,8 @@ GfxFont* GfxInterpreter::findFont(const char* tag) {
     GfxResources* page = (GfxResources*)resourceLevels->items[resourceLevels->length - 1];
     GfxFontDict* parentFonts = page ? page->getParentFonts() : nullptr;
     if (GfxFont* font = parentFonts ? parentFonts->lookup(tag) : nullptr) {
-      reportError(errSyntaxError, streamPosition(), "Font tag '{0:s}' taken from the parent's resources", tag);
+      reportError(errSyntaxError, streamPosition(), "Font tag '{0:s}' taken from the parent's resources",
+                  tag);
       return font;
     }
   }
