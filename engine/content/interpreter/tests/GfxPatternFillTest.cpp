@@ -115,7 +115,8 @@ TEST(PatternFillTest, UncolouredPatternPaintsInTheColourGivenWithIt) {
             std::string::npos)
       << stroke.trace;
   // A stroke keeps its line width for the outline clip; its cells then start from width 1.
-  EXPECT_EQ(stroke.trace.find("lineWidthChanged", 0), stroke.trace.find("lineWidthChanged 2")) << stroke.trace;
+  EXPECT_EQ(stroke.trace.find("lineWidthChanged", 0), stroke.trace.find("lineWidthChanged 2"))
+      << stroke.trace;
   EXPECT_NE(stroke.trace.find("lineWidthChanged 1", inside), std::string::npos) << stroke.trace;
   EXPECT_NE(stroke.trace.find("fillPath", inside), std::string::npos) << stroke.trace;
 
