@@ -118,7 +118,7 @@ public:
 
   // The members, in the order of their description. Tables and lists own what they hold.
   GlyphNameTable macRomanReverseMap;
-  GlyphNameTable nameToUnicode;  // the configuration's names, looked up before the built-in ones
+  GlyphNameTable nameToUnicode;          // the configuration's names, looked up before the built-in ones
   StringHashMap* cidToUnicodeFiles;      // collection -> ByteString* file
   StringHashMap* unicodeToUnicodeFiles;  // font-name fragment -> ByteString* file
   StringHashMap* residentUnicodeMaps;    // encoding name -> UnicodeMap*
