@@ -99,8 +99,9 @@ TEST(EngineSettingsTest, FixtureConfiguration) {
   ScratchDir dir;
   std::string font = dir.write("my font.ttf", "");
   std::string other = dir.write("other.ttf", "");
-  std::string names = dir.write("names.txt", "0041 MyA\nzz Bad\nonlyoneword\n E000   private \n"
-                                    "2014 hyphen\n0000 Euro\n");
+  std::string names = dir.write("names.txt",
+                                "0041 MyA\nzz Bad\nonlyoneword\n E000   private \n"
+                                "2014 hyphen\n0000 Euro\n");
   std::string inc = dir.write("inc.rc",
                               "psCrop no\n"
                               "bogusInInclude\n"
