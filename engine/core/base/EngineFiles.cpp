@@ -118,8 +118,10 @@ bool FileLineReader::nextLine(char* spill, int size, const char** text, int* len
       n = k + 1;
       // After a CR, a LF joins the line when there is room for it: it must be at hand.
       if (p[k] == '\r' && n < room) {
-        if (at + n == end) n = 0;
-        else if (p[n] == '\n') ++n;
+        if (at + n == end)
+          n = 0;
+        else if (p[n] == '\n')
+          ++n;
       }
     } else if (limit == room) {
       n = room;

@@ -47,7 +47,7 @@ public:
   bool nextLine(char* spill, int size, const char** text, int* length);
 
 private:
-  int peek();  // the next byte (not consumed), or EOF
+  int peek();                            // the next byte (not consumed), or EOF
   int copyLine(char* buffer, int size);  // readLine's line and its length; 0 at the end
 
   FILE* file;
