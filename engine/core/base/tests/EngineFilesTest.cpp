@@ -138,7 +138,10 @@ TEST(EngineFilesTest, ReadLineFromFileCrLfCases) {
       {"long line in pieces", "abcdefg\n", 4, {"abc", "def", "g\n"}},
       {"empty file", "", 80, {}},
       // The block reader's edges: a CR as the last byte of a block, the LF in the next.
-      {"CR LF across a block", std::string(4095, 'x') + "\r\ny", 80000, {std::string(4095, 'x') + "\r\n", "y"}},
+      {"CR LF across a block",
+       std::string(4095, 'x') + "\r\ny",
+       80000,
+       {std::string(4095, 'x') + "\r\n", "y"}},
       {"line across blocks", std::string(5000, 'z') + "\n", 80000, {std::string(5000, 'z') + "\n"}},
       {"short lines across blocks", std::string(4094, '\n') + "ab\r\ncd\r", 4,
        [] {

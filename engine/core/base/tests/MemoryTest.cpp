@@ -110,7 +110,8 @@ TEST(MemoryFatalDeathTest, NegativeSizesAreFatal) {
 
 TEST(MemoryFatalDeathTest, ImpossibleLargeBlocksAreFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(memAllocLargeArray(0x10000, 0x10000), ::testing::ExitedWithCode(1), "Bogus memory allocation size");
+  EXPECT_EXIT(memAllocLargeArray(0x10000, 0x10000), ::testing::ExitedWithCode(1),
+              "Bogus memory allocation size");
   EXPECT_EXIT(memAllocLargeArray(-1, 8), ::testing::ExitedWithCode(1), "Bogus memory allocation size");
   EXPECT_EXIT(memAllocLargeArray(4, 0), ::testing::ExitedWithCode(1), "Bogus memory allocation size");
   EXPECT_EXIT(memAllocLarge(size_t(1) << 40), ::testing::ExitedWithCode(1), "Bogus memory allocation size");

@@ -66,7 +66,7 @@ TEST(ParsedFileCacheTest, DamagedEntriesCountAsMissing) {
   ASSERT_TRUE(ParsedFileCache::sourceOf(source, &s));
   const std::string payload = "0123456789abcdefXYZ";
   const std::string good = ParsedFileCache::encode({s}, payload);
-  const size_t pathAt = 16 + 4 + 4;               // magic, source count, path length
+  const size_t pathAt = 16 + 4 + 4;                     // magic, source count, path length
   const size_t lengthAt = pathAt + s.path.size() + 16;  // after the path, size and time
   const size_t payloadAt = lengthAt + 16;
   ASSERT_EQ(good.size(), payloadAt + payload.size());
@@ -112,13 +112,16 @@ TEST(ParsedFileCacheTest, DamagedEntriesCountAsMissing) {
 TEST(ParsedFileCacheTest, SmallSourcesAreNotKept) {
   TestTempDir dir;
   Source one, two;
-  ASSERT_TRUE(ParsedFileCache::sourceOf(dir.write("one", std::string(ParsedFileCache::minSourceBytes / 2, 'x')), &one));
-  ASSERT_TRUE(ParsedFileCache::sourceOf(dir.write("two", std::string(ParsedFileCache::minSourceBytes / 2 - 1, 'y')), &two));
+  ASSERT_TRUE(ParsedFileCache::sourceOf(
+      dir.write("one", std::string(ParsedFileCache::minSourceBytes / 2, 'x')), &one));
+  ASSERT_TRUE(ParsedFileCache::sourceOf(
+      dir.write("two", std::string(ParsedFileCache::minSourceBytes / 2 - 1, 'y')), &two));
   std::string entry = dir.path("entry.cache");
   ParsedFileCache::write(entry, {one, two}, "payload");
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(entry)));
   // Together with one byte more, they are.
-  ASSERT_TRUE(ParsedFileCache::sourceOf(dir.write("two", std::string(ParsedFileCache::minSourceBytes / 2, 'y')), &two));
+  ASSERT_TRUE(ParsedFileCache::sourceOf(
+      dir.write("two", std::string(ParsedFileCache::minSourceBytes / 2, 'y')), &two));
   ParsedFileCache::write(entry, {one, two}, "payload");
   EXPECT_EQ(payloadOf(entry), "payload");
 }
