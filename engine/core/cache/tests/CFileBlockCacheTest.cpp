@@ -417,7 +417,8 @@ TEST(CFileBlockCacheTest, ReadBlockFromCopiesTheTailOfAMemoryBlock) {
   for (const Case& c : cases) {
     std::vector<char> out(kBlock, '#');
     ASSERT_EQ(cache->ReadBlockFrom(1, c.from, out.data()), 1) << c.from;
-    EXPECT_EQ(std::string(out.begin(), out.begin() + c.untouched), std::string((size_t)c.untouched, '#')) << c.from;
+    EXPECT_EQ(std::string(out.begin(), out.begin() + c.untouched), std::string((size_t)c.untouched, '#'))
+        << c.from;
     EXPECT_TRUE(std::equal(out.begin() + c.untouched, out.end(), b1.begin() + c.untouched)) << c.from;
   }
   // Block 1 goes to the file; read from there it comes whole (and back into memory).

@@ -70,7 +70,8 @@ TEST(CachedBlockStreamFetchTest, ReadsFetchEachMissingBlockOnce) {
   s->setPos(kFetchBlock - 50, 0);
   ASSERT_EQ(s->readBlock(&out[0], 3 * kFetchBlock), 3 * kFetchBlock);
   EXPECT_EQ(out.substr(0, 3 * kFetchBlock), data.substr(kFetchBlock - 50, 3 * kFetchBlock));
-  EXPECT_EQ(remote.calls(), (Calls{{0, kFetchBlock}, {kFetchBlock, kFetchBlock}, {3 * kFetchBlock, kFetchBlock}}));
+  EXPECT_EQ(remote.calls(),
+            (Calls{{0, kFetchBlock}, {kFetchBlock, kFetchBlock}, {3 * kFetchBlock, kFetchBlock}}));
   s->setPos(0, 0);
   ASSERT_EQ(s->readBlock(&out[0], 4 * kFetchBlock), 4 * kFetchBlock);
   EXPECT_EQ(remote.calls().size(), 3u);

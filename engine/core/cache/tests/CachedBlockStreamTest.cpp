@@ -37,7 +37,8 @@ std::string readByChars(Stream* s) {
 
 // A writable stream with a memory cache of its own, filled with bytes.
 std::unique_ptr<CachedBlockStream> ownStream(const std::string& bytes, const char* tempPath = nullptr,
-                                             int cipher = 0, int memoryBlocks = 0, int blockSize = kStreamBlock) {
+                                             int cipher = 0, int memoryBlocks = 0,
+                                             int blockSize = kStreamBlock) {
   std::unique_ptr<CachedBlockStream> s(
       new CachedBlockStream(0, tempPath, nullptr, cipher, memoryBlocks, blockSize, nullptr));
   if (!bytes.empty()) {
