@@ -59,7 +59,7 @@ TEST(QzEncBase64Test, CharactersOutsideTheAlphabetAreSkipped) {
   EXPECT_EQ(decodeBase64("Zm9v\r\nYmFy"), "foobar");
   EXPECT_EQ(decodeBase64(" Z m 9 v\tY m F y "), "foobar");
   EXPECT_EQ(decodeBase64("Zm9\x80\xff"
-                   "vYmFy"),
+                         "vYmFy"),
             "foobar");
   EXPECT_EQ(decodeBase64("Zm=9vYm==Fy"), "foobar");  // "=" anywhere is skipped as well
 }
