@@ -189,7 +189,8 @@ TEST(CCITTFaxStream, EndOfBlockCodesEndTheData) {
   p.k = 0;
   p.endOfLine = true;
   std::string eol = "000000000001 ";
-  EXPECT_EQ(decodeFax(bits(eol + "10011 " + eol + eol + eol + eol + eol + eol + "10011 10011"), p).size(), 1u);
+  EXPECT_EQ(decodeFax(bits(eol + "10011 " + eol + eol + eol + eol + eol + eol + "10011 10011"), p).size(),
+            1u);
   ErrorCapture errors;
   EXPECT_EQ(decodeFax(bits(eol + "10011 " + eol + eol + eol + "101010101010 " + eol + eol), p).size(), 1u);
   EXPECT_EQ(errors.count("Bad RTC code in CCITTFax stream"), 1);
