@@ -209,7 +209,8 @@ void JBIG2Stream::reportEof() { reportError(errSyntaxError, getPos(), "Unexpecte
 void JBIG2Stream::startArithDecoder() {
   // Encoders may leave out the marker that ends arithmetic data: the decoder would then read
   // on into the next segment's header, and the segment would seem longer than it says.
-  unsigned long long others = (unsigned long long)byteCounter + huffReader.byteCount() + mmrReader.byteCount();
+  unsigned long long others =
+      (unsigned long long)byteCounter + huffReader.byteCount() + mmrReader.byteCount();
   arithDecoder.limitBytes(others < segmentLength ? segmentLength - others : 0);
   arithDecoder.initDecoder();
 }
