@@ -87,10 +87,10 @@ JBBytes withoutEndMarkers(const JBBytes& in) {
     if (type == 16) huffmanOrMmr = length >= 1 && (data[0] & 1);
     if (type == 20 || type == 22 || type == 23 || type == 36 || type == 38 || type == 39)
       huffmanOrMmr = length >= 18 && (data[17] & 1);
-    bool arithmetic = (type == 0 || type == 4 || type == 6 || type == 7 || type == 16 || type == 20 ||
-                       type == 22 || type == 23 || type == 36 || type == 38 || type == 39 || type == 40 ||
-                       type == 42 || type == 43) &&
-                      !huffmanOrMmr;
+    bool arithmetic =
+        (type == 0 || type == 4 || type == 6 || type == 7 || type == 16 || type == 20 || type == 22 ||
+         type == 23 || type == 36 || type == 38 || type == 39 || type == 40 || type == 42 || type == 43) &&
+        !huffmanOrMmr;
     uint32_t kept = length;
     if (arithmetic && length >= 2 && data[length - 2] == 0xFF && data[length - 1] == 0xAC) kept -= 2;
     out.insert(out.end(), in.begin() + start, in.begin() + lengthAt);

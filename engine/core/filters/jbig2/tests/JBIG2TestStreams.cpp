@@ -459,8 +459,10 @@ std::vector<JBTestStream> makeJBIG2TestStreams(int size) {
       JBImage refined = base;
       for (int y = 1; y < H; y += 4)
         for (int x = 2 + y % 5; x < W; x += 9) refined.set(x, y, !refined.at(x, y));
-      out.push_back({"refinement-page-t" + std::to_string(templ) + (tpgron ? "-tpgron" : ""), {},
-                     pageRefinement(base, refined, templ, tpgron), refined});
+      out.push_back({"refinement-page-t" + std::to_string(templ) + (tpgron ? "-tpgron" : ""),
+                     {},
+                     pageRefinement(base, refined, templ, tpgron),
+                     refined});
     }
   }
   {
