@@ -79,7 +79,8 @@ bool JPXStream::hasIndexedColorSpace() {
   PdfObject space, family;
   dict->lookup("ColorSpace", &space);
   if (space.isArray() && space.getArray()->getLength() > 0) space.getArray()->get(0, &family);
-  bool indexed = family.isName() && (strcmp(family.getName(), "Indexed") == 0 || strcmp(family.getName(), "I") == 0);
+  bool indexed =
+      family.isName() && (strcmp(family.getName(), "Indexed") == 0 || strcmp(family.getName(), "I") == 0);
   family.release();
   space.release();
   return indexed;

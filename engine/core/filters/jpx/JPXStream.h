@@ -7,9 +7,9 @@ struct JpxImage;
 // JPXDecode (JPEG 2000, a JP2 file or a bare codestream) over OpenJPEG: the whole image is
 // decoded at the first reset and handed out as 8-bit samples, components interleaved, row by
 // row (under an /Indexed colour space of the image's dictionary: the samples as they are, for
-// that space's lookup); it is kept across resets until the stream is closed. queryImageInfo tells the bits per
-// component and the colour space from the JP2 header or the codestream, for image
-// dictionaries that leave them out.
+// that space's lookup); it is kept across resets until the stream is closed. queryImageInfo tells the bits
+// per component and the colour space from the JP2 header or the codestream, for image dictionaries that leave
+// them out.
 //
 // The filter reads its data through a two-byte look-ahead window over the source (which
 // that window owns), so that queryImageInfo can tell a codestream from a JP2 file.

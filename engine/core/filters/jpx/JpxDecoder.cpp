@@ -175,7 +175,9 @@ JpxImage* convert(opj_image_t* image, bool indexed, bool opacity) {
         long long v = (long long)row[sameGrid ? x : xmap[(size_t)x]] + offset;
         if (v < 0) v = 0;
         if (v > maxValue) v = maxValue;
-        int b = indexed ? (int)(v > 255 ? 255 : v) : prec > 8 ? (int)(v >> (prec - 8)) : (int)(v << (8 - prec));
+        int b = indexed    ? (int)(v > 255 ? 255 : v)
+                : prec > 8 ? (int)(v >> (prec - 8))
+                           : (int)(v << (8 - prec));
         *dst = (unsigned char)b;
         dst += nComps;
       }
