@@ -23,8 +23,7 @@ using pdftoken::isDigit;
 
 // Reads "N G obj" at position (absolute) and the object after it into obj (left none when the
 // header is not there); false when the data has nothing at that position.
-bool readIndirectObjectAt(BaseStream* base, int position, PdfObject& n, PdfObject& g,
-                          PdfObject& obj) {
+bool readIndirectObjectAt(BaseStream* base, int position, PdfObject& n, PdfObject& g, PdfObject& obj) {
   BaseStream* sub = base->makeSubStream(position, false, 0, nullptr);
   if (!sub) return false;
   PdfObject keyword;
