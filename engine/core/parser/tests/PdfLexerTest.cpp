@@ -113,7 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{std::string("\0\t\f 7", 5), {"i:7"}, ""},
         // The same tokens with their end in sight, which the quick readers take.
         LexCase{"4294967297 -2147483649 - -0 1. ", {"i:1", "i:2147483647", "i:0", "i:0", "r:1"}, ""},
-        LexCase{"/MediaBox /Unshared[/Im#2 /A#20B /]/", {"n:MediaBox", "n:Unshared", "c:[", "n:Im#2", "n:A B", "n:", "c:]", "n:"}, ""},
+        LexCase{"/MediaBox /Unshared[/Im#2 /A#20B /]/",
+                {"n:MediaBox", "n:Unshared", "c:[", "n:Im#2", "n:A B", "n:", "c:]", "n:"},
+                ""},
         LexCase{"7 0 R]R R0 Rx", {"i:7", "i:0", "c:R", "c:]", "c:R", "c:R0", "c:Rx"}, ""}));
 
 TEST(PdfLexerTest, LongStringsAndNamesAreKeptWhole) {
