@@ -27,7 +27,8 @@ void multiplyAlphaByMask(const GdiplsPixels& layer, const GdiplsPixels& mask) {
 namespace {
 
 // The mask byte of one group pixel (blue, green, red, alpha).
-unsigned char softMaskByte(const unsigned char* px, Function* transfer, const unsigned char* backdrop, bool alpha) {
+unsigned char softMaskByte(const unsigned char* px, Function* transfer, const unsigned char* backdrop,
+                           bool alpha) {
   double value;
   if (alpha) {
     value = px[3] / 255.0;
