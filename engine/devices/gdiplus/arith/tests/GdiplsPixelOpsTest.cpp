@@ -262,7 +262,8 @@ TEST(GdiplsPixelOps, SoftMaskOutsideTheGroupBox) {
       for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 4; ++x) {
           bool inGroup = x >= at[0] && x < at[0] + 2 && y >= at[1] && y < at[1] + 2;
-          EXPECT_EQ(*mask.at(x, y), inGroup ? inside : c.outside) << at[0] << "," << at[1] << " pixel " << x << "," << y;
+          EXPECT_EQ(*mask.at(x, y), inGroup ? inside : c.outside)
+              << at[0] << "," << at[1] << " pixel " << x << "," << y;
         }
       }
     }
@@ -300,7 +301,8 @@ struct GlyphPicture {
         gray[(size_t)y * w + x] = c == '#' ? 255 : c == '+' ? 128 : c == '-' ? 127 : 0;
         if (c == '#' || c == '+') bits[(size_t)y * stride + x / 8] |= (unsigned char)(0x80 >> (x % 8));
       }
-      for (int x = w; x < stride * 8; ++x) bits[(size_t)y * stride + x / 8] |= (unsigned char)(0x80 >> (x % 8));
+      for (int x = w; x < stride * 8; ++x)
+        bits[(size_t)y * stride + x / 8] |= (unsigned char)(0x80 >> (x % 8));
     }
   }
   GdiplsPixels grayView() { return GdiplsPixels{gray.data(), w, w, h, 8}; }
@@ -317,7 +319,9 @@ TEST(GdiplsPixelOps, GlyphInkRects) {
       {"blank", {"....", "...."}, {}},
       {"block", {"###", "###", "###"}, {{0, 0, 3, 3}}},
       {"L: the stem carried down, the foot of its own", {"#..", "#..", "###"}, {{0, 0, 1, 2}, {0, 2, 3, 1}}},
-      {"H: two stems across the bar", {"#.#", "###", "#.#"}, {{0, 0, 1, 1}, {2, 0, 1, 1}, {0, 1, 3, 1}, {0, 2, 1, 1}, {2, 2, 1, 1}}},
+      {"H: two stems across the bar",
+       {"#.#", "###", "#.#"},
+       {{0, 0, 1, 1}, {2, 0, 1, 1}, {0, 1, 3, 1}, {0, 2, 1, 1}, {2, 2, 1, 1}}},
       {"two columns side by side", {"##.##", "##.##"}, {{0, 0, 2, 2}, {3, 0, 2, 2}}},
       {"a run that moves starts anew", {".##.", "..##", "..##"}, {{1, 0, 2, 1}, {2, 1, 2, 2}}},
       {"a gap ends a column", {"#", ".", "#"}, {{0, 0, 1, 1}, {0, 2, 1, 1}}},
