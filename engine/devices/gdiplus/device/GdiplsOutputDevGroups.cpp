@@ -244,7 +244,8 @@ void GdiplsOutputDev::setSoftMask(GfxGraphicsState* state, const double* bbox, b
         GdiplsPixels groupPixels{(unsigned char*)groupBits.data.Scan0, groupBits.data.Stride, w, h, 32};
         GdiplsPixels maskPixels{(unsigned char*)maskBits.data.Scan0, maskBits.data.Stride, mw, mh, 8};
         if (wholeArea) {
-          softMaskOverArea(groupPixels, frame->x - mx, frame->y - my, transferFunc, maskPixels, backdrop, alpha);
+          softMaskOverArea(groupPixels, frame->x - mx, frame->y - my, transferFunc, maskPixels, backdrop,
+                           alpha);
         } else {
           for (int y = 0; y < mh; ++y) memset(maskBits.row(y), 0, mw);
           softMaskFromGroup(groupPixels, transferFunc, maskPixels, backdrop, alpha);
