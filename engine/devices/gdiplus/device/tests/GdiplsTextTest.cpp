@@ -69,7 +69,8 @@ TEST_F(GdiplsTextTest, GlyphsAboveTheBitmapLimitAreDrawnAsOutlines) {
   for (const Case& c : cases) {
     GdiplsOutputDev dev(kTextWhite);
     dev.maxBitmapGlyph = c.limit;
-    std::string pdf = onePagePdf("BT /F1 24 Tf 20 100 Td (HIH) Tj ET", std::string("/Font << ") + helvetica + " >>");
+    std::string pdf =
+        onePagePdf("BT /F1 24 Tf 20 100 Td (HIH) Tj ET", std::string("/Font << ") + helvetica + " >>");
     ASSERT_TRUE(renderFixturePage(pdf, &dev, c.dpi));
     std::unique_ptr<GdiplsBitmap> page(dev.finishPage());
     ASSERT_TRUE(page);
