@@ -214,8 +214,8 @@ void RasterOutputDev::endPage() {
     // passed as it goes: the colours and the alpha are never both held in full. Later pages
     // find the colours held already and keep their alpha's memory, which the next page
     // would otherwise take back a page fault at a time.
-    rasterizer->compositeOverPaper(paperColor, colorsHeld ? Rasterizer::FlattenAlpha::unspecified
-                                                          : Rasterizer::FlattenAlpha::givenBack);
+    rasterizer->compositeOverPaper(
+        paperColor, colorsHeld ? Rasterizer::FlattenAlpha::unspecified : Rasterizer::FlattenAlpha::givenBack);
     bitmap->setAlphaPlaneAside();
     colorsHeld = true;
     if (!paperPending) rowStates.clear();

@@ -264,7 +264,8 @@ void RasterOutputDev::drawImage(GfxGraphicsState* state, PdfObject* stream, int 
     // The reduced-copy road whether or not an entry keeps the copy, so that a page comes out
     // the same drawn with the document's image cache or without one; the plain road takes
     // the targets that road does not serve.
-    int r = drawImageCached(rasterizer, source, &data, srcMode, srcAlpha, w, h, mat, entry, imageInterpolates);
+    int r =
+        drawImageCached(rasterizer, source, &data, srcMode, srcAlpha, w, h, mat, entry, imageInterpolates);
     if (r != 0 && data.y > 0) {
       // A road that took rows before it gave up leaves the plain road a fresh start; an inline
       // image's rows are the content's own and cannot be read again.
@@ -359,8 +360,8 @@ void RasterOutputDev::drawImageWithStencilMask(GfxGraphicsState* state, PdfObjec
                                h,
                                0,
                                lookup ? directNone : directConversionFor(colorTable, colorMode)};
-    int r = reducedRoads ? drawImageCached(rasterizer, &maskedImageRow, &data, srcMode, true, w, h, mat, entry,
-                                           imageInterpolates)
+    int r = reducedRoads ? drawImageCached(rasterizer, &maskedImageRow, &data, srcMode, true, w, h, mat,
+                                           entry, imageInterpolates)
                          : -1;
     if (r != 0) {
       if (data.y > 0 && samples.open(xref, stream, w, comps, bits)) {

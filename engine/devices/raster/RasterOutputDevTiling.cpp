@@ -114,7 +114,8 @@ void RasterOutputDev::fillTilingPattern(GfxGraphicsState* state, GfxInterpreter*
     const double yLow = clip->yMinI - (double)tileH - 2, yHigh = clip->yMaxI + 2.0;
     for (int y = y0; y < y1; ++y) {
       const double ty = y * yStep;
-      const double bx = (c[0] * m[2] + c[2] * m[3]) * ty + tileX, by = (c[1] * m[2] + c[3] * m[3]) * ty + tileY;
+      const double bx = (c[0] * m[2] + c[2] * m[3]) * ty + tileX,
+                   by = (c[1] * m[2] + c[3] * m[3]) * ty + tileY;
       double from = x0, to = x1;
       narrowToBand(ax, bx, xLow, xHigh, &from, &to);
       narrowToBand(ay, by, yLow, yHigh, &from, &to);
