@@ -161,13 +161,13 @@ TEST(RasterImageDownsample, GreyTablesGiveWhatThreeComponentsGive) {
     bool smooth;
     int rows;
   } cases[] = {
-      {1, 23, 17, 23, 17, 0, 0, 0, 0, false, 17},  // copy
-      {1, 23, 17, 17, 13, 0, 0, 0, 0, true, 17},   // area, a mild reduction
-      {1, 64, 40, 4, 4, 0, 0, 0, 0, true, 40},     // box: the area method takes no large ratios
-      {1, 16, 12, 12, 9, 0, 0, 0, 0, true, 5},     // short
-      {1, 9, 4, 9, 4, 0, 0, 0, 0, false, 0},       // nothing at all
-      {4, 30, 20, 11, 7, 0, 0, 0, 0, false, 20},   // box
-      {8, 29, 19, 20, 15, 3, 2, 17, 11, true, 19}, // area over a window
+      {1, 23, 17, 23, 17, 0, 0, 0, 0, false, 17},   // copy
+      {1, 23, 17, 17, 13, 0, 0, 0, 0, true, 17},    // area, a mild reduction
+      {1, 64, 40, 4, 4, 0, 0, 0, 0, true, 40},      // box: the area method takes no large ratios
+      {1, 16, 12, 12, 9, 0, 0, 0, 0, true, 5},      // short
+      {1, 9, 4, 9, 4, 0, 0, 0, 0, false, 0},        // nothing at all
+      {4, 30, 20, 11, 7, 0, 0, 0, 0, false, 20},    // box
+      {8, 29, 19, 20, 15, 3, 2, 17, 11, true, 19},  // area over a window
       {2, 31, 9, 16, 5, 5, 1, 12, 4, false, 9},
   };
   for (const Case& c : cases) {
@@ -189,14 +189,14 @@ TEST(RasterImageDownsample, GreyTablesGiveWhatThreeComponentsGive) {
     const int winW = (c.x1 > c.x0 ? c.x1 - c.x0 : c.dstW), winH = (c.y1 > c.y0 ? c.y1 - c.y0 : c.dstH);
     const size_t n = (size_t)winW * winH * 3;
     SampleBytes a(data), b(data);
-    std::vector<unsigned char> fast = take(downsamplePackedImage(a.stream, c.srcW, c.srcH, c.dstW, c.dstH, 3, c.bits,
-                                                                 grey.data(), c.x0, c.y0, c.x1, c.y1, nullptr,
-                                                                 nullptr, c.smooth),
-                                           n);
-    std::vector<unsigned char> slow = take(downsamplePackedImage(b.stream, c.srcW, c.srcH, c.dstW, c.dstH, 3, c.bits,
-                                                                 almost.data(), c.x0, c.y0, c.x1, c.y1, nullptr,
-                                                                 nullptr, c.smooth),
-                                           n);
+    std::vector<unsigned char> fast =
+        take(downsamplePackedImage(a.stream, c.srcW, c.srcH, c.dstW, c.dstH, 3, c.bits, grey.data(), c.x0,
+                                   c.y0, c.x1, c.y1, nullptr, nullptr, c.smooth),
+             n);
+    std::vector<unsigned char> slow =
+        take(downsamplePackedImage(b.stream, c.srcW, c.srcH, c.dstW, c.dstH, 3, c.bits, almost.data(), c.x0,
+                                   c.y0, c.x1, c.y1, nullptr, nullptr, c.smooth),
+             n);
     ASSERT_EQ(fast.size(), n) << c.bits << " " << c.dstW;
     ASSERT_EQ(slow.size(), n);
     bool spread = true, same = true;
@@ -211,15 +211,16 @@ TEST(RasterImageDownsample, GreyTablesGiveWhatThreeComponentsGive) {
     // is not grey still gives three components.
     int greyComps = 0, almostComps = 0;
     SampleBytes g1(data), a1(data);
-    std::vector<unsigned char> kept = take(downsamplePackedImage(g1.stream, c.srcW, c.srcH, c.dstW, c.dstH, 3, c.bits,
-                                                                 grey.data(), c.x0, c.y0, c.x1, c.y1, nullptr,
-                                                                 nullptr, c.smooth, &greyComps),
-                                           n / 3);
+    std::vector<unsigned char> kept =
+        take(downsamplePackedImage(g1.stream, c.srcW, c.srcH, c.dstW, c.dstH, 3, c.bits, grey.data(), c.x0,
+                                   c.y0, c.x1, c.y1, nullptr, nullptr, c.smooth, &greyComps),
+             n / 3);
     EXPECT_EQ(greyComps, 1);
     ASSERT_EQ(kept.size(), n / 3);
-    for (size_t i = 0; i < n / 3; ++i) ASSERT_EQ(kept[i], fast[3 * i]) << c.bits << " " << c.dstW << " at " << i;
-    EXPECT_EQ(take(downsamplePackedImage(a1.stream, c.srcW, c.srcH, c.dstW, c.dstH, 3, c.bits, almost.data(), c.x0,
-                                         c.y0, c.x1, c.y1, nullptr, nullptr, c.smooth, &almostComps),
+    for (size_t i = 0; i < n / 3; ++i)
+      ASSERT_EQ(kept[i], fast[3 * i]) << c.bits << " " << c.dstW << " at " << i;
+    EXPECT_EQ(take(downsamplePackedImage(a1.stream, c.srcW, c.srcH, c.dstW, c.dstH, 3, c.bits, almost.data(),
+                                         c.x0, c.y0, c.x1, c.y1, nullptr, nullptr, c.smooth, &almostComps),
                    n),
               slow);
     EXPECT_EQ(almostComps, 3);
@@ -229,8 +230,8 @@ TEST(RasterImageDownsample, GreyTablesGiveWhatThreeComponentsGive) {
     CFileBlockCache cache(dir.path("blocks").c_str(), 0, 4, 0, 64);
     CachedBlockStream pixels(&cache, nullptr);
     SampleBytes again(data);
-    EXPECT_EQ(downsamplePackedImage(again.stream, c.srcW, c.srcH, c.dstW, c.dstH, 3, c.bits, grey.data(), c.x0, c.y0,
-                                    c.x1, c.y1, &pixels, nullptr, c.smooth),
+    EXPECT_EQ(downsamplePackedImage(again.stream, c.srcW, c.srcH, c.dstW, c.dstH, 3, c.bits, grey.data(),
+                                    c.x0, c.y0, c.x1, c.y1, &pixels, nullptr, c.smooth),
               nullptr);
     pixels.setPos(0, 0);
     std::vector<unsigned char> back(n);

@@ -259,28 +259,17 @@ TEST(RasterOutputDevGroupsTest, PagesWithGroupsAndSoftMasks) {
        50,
        {0, 0, 255}},
       // The large colour mask lets the fill through where it is white, not where it is black.
-      {"luminosity mask in colour, large, inside",
-       largeColourMask,
-       60,
-       150,
-       {0, 0, 255}},
-      {"luminosity mask in colour, large, outside",
-       largeColourMask,
-       240,
-       150,
-       {255, 255, 255}},
+      {"luminosity mask in colour, large, inside", largeColourMask, 60, 150, {0, 0, 255}},
+      {"luminosity mask in colour, large, outside", largeColourMask, 240, 150, {255, 255, 255}},
       // Red has a luminosity of 0.3: the fill comes through at that share.
-      {"luminosity mask in colour, large, partly",
-       largeColourMask,
-       240,
-       290,
-       {179, 179, 255}},
+      {"luminosity mask in colour, large, partly", largeColourMask, 240, 290, {179, 179, 255}},
       // Levels the group's content saves and never restores end with the group: it is still
       // painted at the opacity it was drawn with.
       {"group opacity, unbalanced save",
-       onePage("q /Half gs /F Do Q", "<< /XObject << /F 5 0 R >> " + half + " >>", 100, 100,
-               {streamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency >>",
-                             "q 0 0 1 rg 10 10 50 50 re f q")}),
+       onePage(
+           "q /Half gs /F Do Q", "<< /XObject << /F 5 0 R >> " + half + " >>", 100, 100,
+           {streamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency >>",
+                         "q 0 0 1 rg 10 10 50 50 re f q")}),
        30,
        60,
        {128, 128, 255}},
@@ -313,10 +302,11 @@ TEST(RasterOutputDevGroupsTest, AGroupInsideAKnockoutGroupStartsFromTheKnockoutG
     const std::string half = "/ExtGState << /Half << /ca 0.5 >> >>";
     auto page = render(onePage(
         "0 1 0 rg 0 0 100 100 re f /K Do", "<< /XObject << /K 5 0 R >> >>", 100, 100,
-        {streamObject(std::string("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency "
-                                  "/K true /I ") +
-                          isolated + " >> /Resources << /XObject << /C 6 0 R >> " + half + " >>",
-                      "q /Half gs 1 0 0 rg 10 10 50 50 re f Q /C Do"),
+        {streamObject(
+             std::string("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency "
+                         "/K true /I ") +
+                 isolated + " >> /Resources << /XObject << /C 6 0 R >> " + half + " >>",
+             "q /Half gs 1 0 0 rg 10 10 50 50 re f Q /C Do"),
          streamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency >> "
                       "/Resources << " +
                           half + " >>",

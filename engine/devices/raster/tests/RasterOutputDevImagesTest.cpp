@@ -366,7 +366,7 @@ TEST(RasterOutputDevImages, StencilMasksSmallerAndLargerThanTheirImages) {
   // A red 2 x 2 image with a 4 x 4 mask (finer: through a soft mask) and a blue 4 x 4 image
   // with a 2 x 2 mask (a mask bitmap of the image's size). Mask samples of 0 show the image:
   // the left half of each.
-  std::string fine = repeatUnit("\x30", 4);      // 0011 in each row
+  std::string fine = repeatUnit("\x30", 4);  // 0011 in each row
   std::string coarse = bytes({0x40, 0x40});  // 01 in each row
   std::string content = "q 40 0 0 40 5 55 cm /A Do Q q 40 0 0 40 55 55 cm /B Do Q";
   std::vector<std::string> extra = {
@@ -400,8 +400,7 @@ TEST(RasterOutputDevImages, PagesAreTheSameWithAndWithoutTheImageCache) {
   }
   std::string sizes = "/Width " + std::to_string(w) + " /Height " + std::to_string(h);
   std::vector<std::string> extra = {
-      imageObject(w, h, "/DeviceGray", 8, grey, "/SMask 6 0 R"),
-      imageObject(w, h, "/DeviceGray", 8, alpha),
+      imageObject(w, h, "/DeviceGray", 8, grey, "/SMask 6 0 R"), imageObject(w, h, "/DeviceGray", 8, alpha),
       imageObject(w, h, "/DeviceRGB", 8, rgb, "/Mask [30 50 0 255 0 255]"),
       imageObject(w, h, "/DeviceRGB", 8, rgb, "/Mask 9 0 R"),
       streamObject("/Type /XObject /Subtype /Image /ImageMask true " + sizes, stencil)};

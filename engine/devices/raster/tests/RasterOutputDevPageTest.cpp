@@ -182,55 +182,55 @@ TEST(RasterOutputDevPageTest, AReusedBitmapGivesThePixelsOfAFreshOne) {
   };
   const unsigned char paper[3] = {250, 240, 200};
   for (int size : {10, 300}) {
-  const double s = size / 10.0;
-  auto draw = [s](RasterOutputDev& dev, GfxGraphicsState* state, const std::vector<Rect>& rects) {
-    state->setFillColorSpace(GfxColorSpace::getDevice(nullptr, gfxColorSpaceDeviceRGB));
-    for (const Rect& r : rects) {
-      GfxColorValue c = {};
-      c.c[0] = r.r * 0x10000 / 255;
-      c.c[1] = r.g * 0x10000 / 255;
-      c.c[2] = r.b * 0x10000 / 255;
-      state->setFillColor(&c);
-      dev.fillColorChanged(state);
-      state->setFillOpacity(r.opacity);
-      dev.fillOpacityChanged(state);
-      state->moveTo(r.x0 * s, r.y0 * s);
-      state->lineTo(r.x1 * s, r.y0 * s);
-      state->lineTo(r.x1 * s, r.y1 * s);
-      state->lineTo(r.x0 * s, r.y1 * s);
-      state->closePath();
-      dev.fillPath(state);
-      state->clearPath();
-    }
-  };
-  RasterOutputDev reused(rgb8, paper, true, true);
-  for (size_t i = 0; i < pages.size(); ++i) {
-    auto state = pageState(size, size);
-    reused.beginPage((int)i + 1, state.get());
-    draw(reused, state.get(), pages[i]);
-    reused.endPage();
-    EXPECT_EQ(reused.getBitmap()->alpha, nullptr);
-    RasterOutputDev fresh(rgb8, paper, true, true);
-    auto freshState = pageState(size, size);
-    fresh.beginPage(1, freshState.get());
-    draw(fresh, freshState.get(), pages[i]);
-    fresh.endPage();
-    for (int y = 0; y < size; ++y) {
-      for (int x = 0; x < size; ++x) {
-        ASSERT_EQ(pixel(*reused.getBitmap(), x, y), pixel(*fresh.getBitmap(), x, y))
-            << "page " << i + 1 << " at " << x << ", " << y << " of " << size;
+    const double s = size / 10.0;
+    auto draw = [s](RasterOutputDev& dev, GfxGraphicsState* state, const std::vector<Rect>& rects) {
+      state->setFillColorSpace(GfxColorSpace::getDevice(nullptr, gfxColorSpaceDeviceRGB));
+      for (const Rect& r : rects) {
+        GfxColorValue c = {};
+        c.c[0] = r.r * 0x10000 / 255;
+        c.c[1] = r.g * 0x10000 / 255;
+        c.c[2] = r.b * 0x10000 / 255;
+        state->setFillColor(&c);
+        dev.fillColorChanged(state);
+        state->setFillOpacity(r.opacity);
+        dev.fillOpacityChanged(state);
+        state->moveTo(r.x0 * s, r.y0 * s);
+        state->lineTo(r.x1 * s, r.y0 * s);
+        state->lineTo(r.x1 * s, r.y1 * s);
+        state->lineTo(r.x0 * s, r.y1 * s);
+        state->closePath();
+        dev.fillPath(state);
+        state->clearPath();
+      }
+    };
+    RasterOutputDev reused(rgb8, paper, true, true);
+    for (size_t i = 0; i < pages.size(); ++i) {
+      auto state = pageState(size, size);
+      reused.beginPage((int)i + 1, state.get());
+      draw(reused, state.get(), pages[i]);
+      reused.endPage();
+      EXPECT_EQ(reused.getBitmap()->alpha, nullptr);
+      RasterOutputDev fresh(rgb8, paper, true, true);
+      auto freshState = pageState(size, size);
+      fresh.beginPage(1, freshState.get());
+      draw(fresh, freshState.get(), pages[i]);
+      fresh.endPage();
+      for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+          ASSERT_EQ(pixel(*reused.getBitmap(), x, y), pixel(*fresh.getBitmap(), x, y))
+              << "page " << i + 1 << " at " << x << ", " << y << " of " << size;
+        }
       }
     }
-  }
-  // In the middle of a page, rows nothing has reached yet read as transparent (user y 0..2
-  // is the page's bottom: device rows 8 and 9 of 10).
-  auto state = pageState(size, size);
-  reused.beginPage(9, state.get());
-  draw(reused, state.get(), {{0, 0, 10, 2, 0, 0, 0, 1.0}});
-  EXPECT_EQ(alphaAt(*reused.getBitmap(), size / 2, size - 1), 255);
-  EXPECT_EQ(alphaAt(*reused.getBitmap(), size / 2, size * 3 / 10), 0);
-  reused.endPage();
-  EXPECT_EQ(pixel(*reused.getBitmap(), size / 2, size * 3 / 10), (Rgb{250, 240, 200}));
+    // In the middle of a page, rows nothing has reached yet read as transparent (user y 0..2
+    // is the page's bottom: device rows 8 and 9 of 10).
+    auto state = pageState(size, size);
+    reused.beginPage(9, state.get());
+    draw(reused, state.get(), {{0, 0, 10, 2, 0, 0, 0, 1.0}});
+    EXPECT_EQ(alphaAt(*reused.getBitmap(), size / 2, size - 1), 255);
+    EXPECT_EQ(alphaAt(*reused.getBitmap(), size / 2, size * 3 / 10), 0);
+    reused.endPage();
+    EXPECT_EQ(pixel(*reused.getBitmap(), size / 2, size * 3 / 10), (Rgb{250, 240, 200}));
   }
 }
 

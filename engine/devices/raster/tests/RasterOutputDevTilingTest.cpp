@@ -48,8 +48,8 @@ TEST(RasterOutputDevTilingTest, TilePositionsTruncateTowardsZero) {
   struct Case {
     double v;
     int expected;
-  } cases[] = {{-0.7, 0},        {-1.7, -1},          {2.4, 2},    {2.5, 2},     {2.99, 2},
-               {-0.5, 0},        {124.99999, 125},    {125.0001, 125}, {-2.99999, -3}, {NAN, 0},
+  } cases[] = {{-0.7, 0},           {-1.7, -1},           {2.4, 2},        {2.5, 2},       {2.99, 2},
+               {-0.5, 0},           {124.99999, 125},     {125.0001, 125}, {-2.99999, -3}, {NAN, 0},
                {1e300, 0x20000000}, {-1e300, -0x20000000}};
   for (const Case& c : cases) EXPECT_EQ(tileRepeatPosition(c.v), c.expected) << c.v;
 }

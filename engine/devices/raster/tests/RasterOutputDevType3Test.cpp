@@ -189,9 +189,10 @@ TEST(RasterOutputDevType3, ASoftMaskInsideAGlyphEndsWithTheGlyph) {
                    "/DeviceGray >>",
                    "1 g 0 0 500 1000 re f"),
       "<< /Type /ExtGState /SMask << /S /Luminosity /G 8 0 R >> >>"};
-  auto page = render(onePage("BT /T 20 Tf 10 60 Td (a) Tj ET 1 0 0 rg 0 0 100 30 re f "
-                             "BT /T 20 Tf 30 60 Td (b) Tj ET 0 0.5 0 rg 60 40 40 20 re f",
-                             "<< /Font << /T 5 0 R >> /ExtGState << /S 9 0 R >> >>", 100, 100, extra));
+  auto page =
+      render(onePage("BT /T 20 Tf 10 60 Td (a) Tj ET 1 0 0 rg 0 0 100 30 re f "
+                     "BT /T 20 Tf 30 60 Td (b) Tj ET 0 0.5 0 rg 60 40 40 20 re f",
+                     "<< /Font << /T 5 0 R >> /ExtGState << /S 9 0 R >> >>", 100, 100, extra));
   ASSERT_TRUE(page);
   EXPECT_EQ(pixel(*page, 14, 30), (Rgb{0, 0, 0}));
   EXPECT_EQ(pixel(*page, 26, 30), (Rgb{255, 255, 255}));
