@@ -57,7 +57,8 @@ PdfPage::PdfPage(PdfDocument* docA, int pageNumA, PdfDict* dict, PdfPageAttrs* a
   }
   takeRawEntry(beadsEntry, "Page beads object (page {0:d}) is wrong type ({1:s})", pageNum, &beads);
   PdfObject raw;
-  if (takeRawEntry(annotsEntry, "Page annotations object (page {0:d}) is wrong type ({1:s})", pageNum, &raw)) {
+  if (takeRawEntry(annotsEntry, "Page annotations object (page {0:d}) is wrong type ({1:s})", pageNum,
+                   &raw)) {
     if (!annotsEntry)
       annots.makeNull();
     else if (memo)
@@ -92,9 +93,11 @@ PdfPage::PdfPage(PdfDocument* docA, int pageNumA)
 }
 
 PdfPage* PdfPage::makeInArena(PageArena* arena, PdfDocument* doc, int pageNum, PdfDict* dict,
-                               const PdfPageAttrs* inherited, PageEntryMemo* memo) {
-  PdfPageAttrs* attrs = new (arena->allocate(sizeof(PdfPageAttrs), alignof(PdfPageAttrs))) PdfPageAttrs(inherited, dict, memo, true);
-  PdfPage* page = new (arena->allocate(sizeof(PdfPage), alignof(PdfPage))) PdfPage(doc, pageNum, dict, attrs, memo);
+                              const PdfPageAttrs* inherited, PageEntryMemo* memo) {
+  PdfPageAttrs* attrs = new (arena->allocate(sizeof(PdfPageAttrs), alignof(PdfPageAttrs)))
+      PdfPageAttrs(inherited, dict, memo, true);
+  PdfPage* page =
+      new (arena->allocate(sizeof(PdfPage), alignof(PdfPage))) PdfPage(doc, pageNum, dict, attrs, memo);
   page->inArena = true;
   return page;
 }

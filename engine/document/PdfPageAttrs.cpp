@@ -131,7 +131,6 @@ void findAttrEntries(const PdfDict* dict, AttrEntries* found) {
   }
 }
 
-
 bool hasExtent(const double* box) { return box[2] - box[0] > 0 && box[3] - box[1] > 0; }
 
 // The entry's value resolved (through the memo when there is one); null when absent.
@@ -181,7 +180,8 @@ bool readPresentBox(const AttrEntries& found, AttrKey bit, PageEntryMemo* memo, 
 
 }  // namespace
 
-PdfPageAttrs::PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict, PageEntryMemo* memo, bool deferResources)
+PdfPageAttrs::PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict, PageEntryMemo* memo,
+                           bool deferResources)
     : resourcesDeferred(false), userUnit(1), resourcesCache(nullptr) {
   if (parent) {
     memcpy(mediaBox, parent->mediaBox, sizeof(mediaBox));
@@ -221,7 +221,8 @@ PdfPageAttrs::PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict, PageEntryM
   if (!haveCropBox) memcpy(cropBox, mediaBox, sizeof(cropBox));
   if (present & (keyBleedBox | keyTrimBox | keyArtBox)) {
     ownBoxes = new OwnBoxes;
-    for (double* box : {ownBoxes->bleed, ownBoxes->trim, ownBoxes->art}) memcpy(box, cropBox, sizeof(cropBox));
+    for (double* box : {ownBoxes->bleed, ownBoxes->trim, ownBoxes->art})
+      memcpy(box, cropBox, sizeof(cropBox));
     readPresentBox(found, keyBleedBox, memo, dict, ownBoxes->bleed);
     readPresentBox(found, keyTrimBox, memo, dict, ownBoxes->trim);
     readPresentBox(found, keyArtBox, memo, dict, ownBoxes->art);
@@ -285,7 +286,8 @@ const PdfObject PdfPageAttrs::nullEntry = [] {
 }();
 const PdfObject PdfPageAttrs::noEntry;
 
-PdfPageAttrs::PdfPageAttrs() : haveCropBox(0), rotate(0), resourcesDeferred(false), userUnit(1), resourcesCache(nullptr) {
+PdfPageAttrs::PdfPageAttrs()
+    : haveCropBox(0), rotate(0), resourcesDeferred(false), userUnit(1), resourcesCache(nullptr) {
   const double small[4] = {0, 0, 50, 50};
   for (double* box : {mediaBox, cropBox}) memcpy(box, small, sizeof(small));
   resources.makeNull();
