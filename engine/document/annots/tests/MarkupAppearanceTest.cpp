@@ -228,8 +228,8 @@ TEST(MarkupAppearance, TextMarkups) {
             "<</ExtGState <</R1 <</AIS false /BM /Multiply /Type /ExtGState>>>> /ProcSet [/PDF]>>");
 
   AnnotUnderTest toggle(markupAnnot("Highlight",
-                              "/Rect [0 0 1 1] /C [1 1 0] /QuadPoints [10 30 110 30 10 10 110 10] "
-                              "/TAVRO_TOGGLELAYER.ACTION /Show"));
+                                    "/Rect [0 0 1 1] /C [1 1 0] /QuadPoints [10 30 110 30 10 10 110 10] "
+                                    "/TAVRO_TOGGLELAYER.ACTION /Show"));
   toggle.generate();
   EXPECT_EQ(toggle.content(),
             "q 1 0 0 1 -10.0000 -10.0000 cm\n1.000 1.000 0.000 rg\n10.000 30.000 m\n10.000 10.000 l\n"
@@ -260,7 +260,8 @@ TEST(MarkupAppearance, TextMarkups) {
     EXPECT_EQ(count(flat.content(), " l\n"), 0);
     EXPECT_TRUE(has(flat.content(), " m\nS\n"));
   }
-  AnnotUnderTest thin(markupAnnot("Squiggly", "/Rect [0 0 1 1] /QuadPoints [0 0.0001 100000 0.0001 0 0 100000 0]"));
+  AnnotUnderTest thin(
+      markupAnnot("Squiggly", "/Rect [0 0 1 1] /QuadPoints [0 0.0001 100000 0.0001 0 0 100000 0]"));
   thin.generate();
   EXPECT_LE(count(thin.content(), " l\n"), 20002);
   // Many such quadrilaterals share one bound: 2,000 of them, each of which alone could take
@@ -273,8 +274,8 @@ TEST(MarkupAppearance, TextMarkups) {
   EXPECT_EQ(count(thinLines.content(), "S\n"), 2000);
 
   // A quadrilateral with a non-number ends the drawing; those before it still count.
-  AnnotUnderTest cut(
-      markupAnnot("Underline", "/Rect [0 0 1 1] /QuadPoints [0 20 100 20 0 0 100 0 0 40 (x) 40 0 30 100 30]"));
+  AnnotUnderTest cut(markupAnnot(
+      "Underline", "/Rect [0 0 1 1] /QuadPoints [0 20 100 20 0 0 100 0 0 40 (x) 40 0 30 100 30]"));
   cut.generate();
   EXPECT_EQ(count(cut.content(), "S\n"), 1);
   EXPECT_EQ(cut.entry("Rect"), "[0 0 100 20]");

@@ -36,13 +36,14 @@ std::string annotNum(double v) {
 
 std::string annotText(PdfAnnot* a) {
   AnnotBorderStyle* b = a->borderStyle;
-  std::string out = "[" + annotNum(a->xMin) + " " + annotNum(a->yMin) + " " + annotNum(a->xMax) + " " + annotNum(a->yMax) +
-                    "] style " + std::to_string(b->style) + " w " + annotNum(b->width);
+  std::string out = "[" + annotNum(a->xMin) + " " + annotNum(a->yMin) + " " + annotNum(a->xMax) + " " +
+                    annotNum(a->yMax) + "] style " + std::to_string(b->style) + " w " + annotNum(b->width);
   if (b->dashCount) {
     out += " dash";
     for (int i = 0; i < b->dashCount; ++i) out += " " + annotNum(b->dash[i]);
   }
-  out += " rgb " + annotNum(b->red) + " " + annotNum(b->green) + " " + annotNum(b->blue) + " state " + a->stateName->data;
+  out += " rgb " + annotNum(b->red) + " " + annotNum(b->green) + " " + annotNum(b->blue) + " state " +
+         a->stateName->data;
   char flags[16];
   snprintf(flags, sizeof flags, " F %x", a->flags);
   out += flags;

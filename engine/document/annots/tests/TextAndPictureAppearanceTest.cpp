@@ -71,18 +71,20 @@ TEST(FreeTextAppearance, ColoursStyleRotationAndGrowth) {
 
   // A typewriter with fitBounds lays lines out to the crop box and widens to its longest line.
   AnnotUnderTest typed(pictureAnnot("FreeText",
-                             "/Rect [10 10 60 40] /Contents (Hello world) /IT /FreeTextTypewriter "
-                             "/DA (/Helv 12 Tf)"),
+                                    "/Rect [10 10 60 40] /Contents (Hello world) /IT /FreeTextTypewriter "
+                                    "/DA (/Helv 12 Tf)"),
                        {}, "", "/CropBox [0 0 250 300]");
   typed.generate(true, 0, nullptr, true);
   EXPECT_EQ(typed.layer->fake()->calls[0].x1, 250);
   EXPECT_EQ(typed.layer->fake()->calls[0].flags & 0x500, 0x500);
   EXPECT_EQ(typed.entry("Rect"), "[10 10 80 40]");
   // Every free text with fitBounds grows downwards to its lines; without it nothing moves.
-  AnnotUnderTest tall(pictureAnnot("FreeText", "/Rect [10 10 60 20] /Contents (a\\nb\\nc) /DA (/Helv 12 Tf)"));
+  AnnotUnderTest tall(
+      pictureAnnot("FreeText", "/Rect [10 10 60 20] /Contents (a\\nb\\nc) /DA (/Helv 12 Tf)"));
   tall.generate(true, 0, nullptr, true);
   EXPECT_EQ(tall.entry("Rect"), "[10 -27.2 60 20]");
-  AnnotUnderTest fixed(pictureAnnot("FreeText", "/Rect [10 10 60 20] /Contents (a\\nb\\nc) /DA (/Helv 12 Tf)"));
+  AnnotUnderTest fixed(
+      pictureAnnot("FreeText", "/Rect [10 10 60 20] /Contents (a\\nb\\nc) /DA (/Helv 12 Tf)"));
   fixed.generate(false, 0, nullptr, true);
   EXPECT_EQ(fixed.entry("Rect"), "[10 10 60 20]");
 
@@ -112,7 +114,8 @@ TEST(RedactAppearance, NormalAndOverlayLooks) {
   EXPECT_EQ(empty.content(), "0.000 0.000 100.000 20.000 re\n");
 
   // The overlay is opaque and white without IC, and keeps the rectangle.
-  AnnotUnderTest overlay(pictureAnnot("Redact", "/Rect [0 0 100 20] /CA 0.5 /QuadPoints [0 20 50 20 0 0 50 0]"));
+  AnnotUnderTest overlay(
+      pictureAnnot("Redact", "/Rect [0 0 100 20] /CA 0.5 /QuadPoints [0 20 50 20 0 0 50 0]"));
   overlay.generate(false, 0, "R");
   EXPECT_EQ(overlay.content(),
             "1 1 1 rg\n0.000 20.000 m\n0.000 0.000 l\n50.000 0.000 l\n50.000 20.000 l\nf\n");
@@ -137,8 +140,8 @@ TEST(RedactAppearance, OverlayTextRepeatsToFillBounded) {
 
   // Without Repeat the text is drawn once; a size of 0 is fitted to the box's height.
   AnnotUnderTest fitted(pictureAnnot("Redact",
-                              "/Rect [0 0 100 30] /OverlayText (X) /DA (/Helv 0 Tf) "
-                              "/QuadPoints [0 30 100 30 0 0 100 0]"));
+                                     "/Rect [0 0 100 30] /OverlayText (X) /DA (/Helv 0 Tf) "
+                                     "/QuadPoints [0 30 100 30 0 0 100 0]"));
   fitted.generate(false, 0, "R", true);
   ASSERT_EQ(fitted.layer->fake()->calls.size(), 1u);
   EXPECT_EQ(fitted.layer->fake()->calls[0].fontSize, 30);
@@ -190,7 +193,8 @@ TEST(StampAppearance, ImageFittedAndTurnedWithThePage) {
   EXPECT_EQ(faint.formEntry("BBox"), "[-100 0 0 200]");
   EXPECT_EQ(faint.formEntry("Matrix"), "[1 0 0 1 0 0]");
   // A reference to something that is no image stands for the rectangle's size.
-  AnnotUnderTest notImage(pictureAnnot("Stamp", "/Rect [0 0 40.7 30.2] /TAVRO_IMAGE 10 0 R"), {"<< /Width 5 >>"});
+  AnnotUnderTest notImage(pictureAnnot("Stamp", "/Rect [0 0 40.7 30.2] /TAVRO_IMAGE 10 0 R"),
+                          {"<< /Width 5 >>"});
   notImage.generate();
   EXPECT_EQ(notImage.content(), "q 40 0 0 30 0 0 cm /IMG Do Q\n");
 }
@@ -239,7 +243,8 @@ TEST(StampAppearance, ButtonStyleIconCaptionAndBorder) {
   EXPECT_TRUE(has(go.formEntry("Resources"), "/ProcSet [/PDF /Text]"));
   // Caption to the right of the icon: the icon keeps the left half's width it needs.
   AnnotUnderTest beside(
-      pictureAnnot("Screen", "/Rect [0 0 100 40] /MK << /I 10 0 R /TP 4 /CA (Play) >> /DA (/Helv 8 Tf)"), {icon});
+      pictureAnnot("Screen", "/Rect [0 0 100 40] /MK << /I 10 0 R /TP 4 /CA (Play) >> /DA (/Helv 8 Tf)"),
+      {icon});
   beside.generate(false, 0, nullptr, true);
   EXPECT_TRUE(has(beside.content(), "q 2.0000 0 0 2.0000 0.0000 0.0000 cm /FRM Do Q\n"));
   EXPECT_EQ(beside.layer->fake()->calls[0].x0, 20);
