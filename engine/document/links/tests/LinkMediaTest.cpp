@@ -92,7 +92,8 @@ std::string richMediaResult(MediaDoc& doc, int num) {
     file = ((LinkSlideImages*)action)->getMediaFile();
     out = "slides win " + std::to_string(((LinkSlideImages*)action)->getWindowType());
   }
-  out += " " + mediaStr(file ? file->getFileName() : nullptr) + " " + mediaStr(file ? file->getContentType() : nullptr);
+  out += " " + mediaStr(file ? file->getFileName() : nullptr) + " " +
+         mediaStr(file ? file->getContentType() : nullptr);
   delete action;
   return out;
 }

@@ -29,8 +29,9 @@ std::string linkNum(double v) {
 }
 
 std::string linkText(PdfLink* link) {
-  std::string out = "[" + linkNum(link->getX1()) + " " + linkNum(link->getY1()) + " " + linkNum(link->getX2()) + " " +
-                    linkNum(link->getY2()) + "] kind " + std::to_string(link->getAction()->getKind());
+  std::string out = "[" + linkNum(link->getX1()) + " " + linkNum(link->getY1()) + " " +
+                    linkNum(link->getX2()) + " " + linkNum(link->getY2()) + "] kind " +
+                    std::to_string(link->getAction()->getKind());
   for (int q = 0; q < link->getQuadCount(); ++q) {
     out += " q";
     for (int i = 0; i < 8; ++i) out += (i ? "," : "") + linkNum(link->getQuad(q)[i]);
