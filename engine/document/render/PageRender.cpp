@@ -97,7 +97,8 @@ GfxInterpreter* PdfPage::startPage(OutputDev* device, const PageRenderParams& pa
   }
   CrossRefTable* xref = doc->getXRef();
   xref->lock();
-  GfxInterpreter* gi = new GfxInterpreter(xref, device, attrs->getResources(xref, entryMemo()), setup, cancel);
+  GfxInterpreter* gi =
+      new GfxInterpreter(xref, device, attrs->getResources(xref, entryMemo()), setup, cancel);
   xref->unlock();
   return gi;
 }
@@ -130,7 +131,8 @@ GfxInterpreter* PdfPage::startAnnot(OutputDev* device, int objNum, const PageRen
                 params.sliceW, params.sliceH, box, &crop);
   }
   setup.pageBox = box;
-  GfxInterpreter* gi = new GfxInterpreter(xref, device, attrs->getResources(xref, entryMemo()), setup, cancel);
+  GfxInterpreter* gi =
+      new GfxInterpreter(xref, device, attrs->getResources(xref, entryMemo()), setup, cancel);
   xref->unlock();
   return gi;
 }
