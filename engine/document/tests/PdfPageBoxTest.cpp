@@ -225,12 +225,13 @@ TEST_F(PageBox, PageResourcesByReferenceAreReadWhenFirstNeeded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.parentEntries) + " | " + c.pageResources);
-    TempFile file(makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                           std::string("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 ") + c.parentEntries + " >>",
-                           std::string("<< /Type /Page /Parent 2 0 R /Resources ") + c.pageResources + " >>",
-                           std::string("<< /Type /Page /Parent 2 0 R /Resources ") + c.pageResources + " >>",
-                           "<< /Font << /FPage 7 0 R >> >>", streamObject("q Q"),
-                           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+    TempFile file(
+        makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                 std::string("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 ") + c.parentEntries + " >>",
+                 std::string("<< /Type /Page /Parent 2 0 R /Resources ") + c.pageResources + " >>",
+                 std::string("<< /Type /Page /Parent 2 0 R /Resources ") + c.pageResources + " >>",
+                 "<< /Font << /FPage 7 0 R >> >>", streamObject("q Q"),
+                 "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
     PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
     ASSERT_TRUE(doc.isOk());
     ASSERT_EQ(doc.getNumPages(), 2);
@@ -293,7 +294,10 @@ TEST_F(PageBox, BoxesOfNoExtentFallBack) {
       {"/MediaBox [0 0 0 0]", "", {0, 0, 612, 792}, {0, 0, 612, 792}},
       {"/MediaBox [0 0 200 300]", "/MediaBox [5 5 5 5]", {0, 0, 612, 792}, {0, 0, 612, 792}},
       {"", "/MediaBox [0 0 200 300] /CropBox [50 50 50 50]", {0, 0, 200, 300}, {0, 0, 200, 300}},
-      {"/CropBox [10 10 100 100]", "/MediaBox [0 0 200 300] /CropBox [0 0 0 40]", {0, 0, 200, 300}, {10, 10, 100, 100}},
+      {"/CropBox [10 10 100 100]",
+       "/MediaBox [0 0 200 300] /CropBox [0 0 0 40]",
+       {0, 0, 200, 300},
+       {10, 10, 100, 100}},
       {"", "/MediaBox [0 0 200 300] /CropBox [20 30 120 130]", {0, 0, 200, 300}, {20, 30, 120, 130}},
   };
   for (const Case& c : cases) {
@@ -356,7 +360,11 @@ TEST_F(PageBox, BleedTrimAndArtBoxes) {
       {"", "/BleedBox [0 0 50 60]", {0, 0, 50, 60}, {10, 10, 100, 100}, {10, 10, 100, 100}},
       {"", "/TrimBox [60 70 -20 500]", {10, 10, 100, 100}, {0, 70, 60, 200}, {10, 10, 100, 100}},
       {"", "/ArtBox 4 0 R", {10, 10, 100, 100}, {10, 10, 100, 100}, {1, 2, 3, 4}},
-      {"", "/ArtBox [1 2 3] /BleedBox [1 2 3 /x]", {10, 10, 100, 100}, {10, 10, 100, 100}, {10, 10, 100, 100}},
+      {"",
+       "/ArtBox [1 2 3] /BleedBox [1 2 3 /x]",
+       {10, 10, 100, 100},
+       {10, 10, 100, 100},
+       {10, 10, 100, 100}},
       {"", "/BleedBox [5 5 6 0 R 8]", {5, 5, 7, 8}, {10, 10, 100, 100}, {10, 10, 100, 100}},
   };
   for (const Case& c : cases) {
