@@ -54,7 +54,8 @@ void Rasterizer::preparePipe(RasterCompositePipe* pipe, const RasterPixelColor* 
       pipe->runFunction = shapedAlpha[mode];
     }
   } else if (!pipe->opaque && s->softMask) {
-    if (!s->hasMatte && !backdropAlpha && !s->knockoutGroup && !s->blendFunction && !groupCorrection && hasAlpha) {
+    if (!s->hasMatte && !backdropAlpha && !s->knockoutGroup && !s->blendFunction && !groupCorrection &&
+        hasAlpha) {
       bool full = pipe->alphaIn == 255;
       if (mode == mono8) pipe->runFunction = full ? runSoftMaskedMono8 : runSoftMaskedAlphaMono8;
       if (mode == rgb8) pipe->runFunction = full ? runSoftMaskedRGB8 : runSoftMaskedAlphaRGB8;

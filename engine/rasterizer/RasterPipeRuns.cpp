@@ -347,7 +347,8 @@ inline int equalPixels(const unsigned char* a, const unsigned char* p, int n, in
       unsigned long long w[4];
       memcpy(w, a + j, 8);
       memcpy(w + 1, p + (size_t)n * j, (size_t)n * 8);
-      if (w[0] != alphas || w[1] != pattern[0] || (n == 3 && (w[2] != pattern[1] || w[3] != pattern[2]))) break;
+      if (w[0] != alphas || w[1] != pattern[0] || (n == 3 && (w[2] != pattern[1] || w[3] != pattern[2])))
+        break;
     }
     if (j == 0) j = 1;
   }

@@ -206,9 +206,9 @@ inline int radialBandSteps(const RadialBandPolicy& policy, double travel0, doubl
 // nothing: the circles would grow again as a mirrored cone, so an extension ends there (a
 // start circle of radius 0 has nothing before it, an end circle of radius 0 nothing after).
 // *sMin and *sMax come in as 0 and 1 and stay so at an end that is not extended.
-inline void radialParameterRange(double x0, double y0, double r0, double x1, double y1, double r1, bool extend0,
-                                 bool extend1, double xMin, double yMin, double xMax, double yMax, double* sMin,
-                                 double* sMax) {
+inline void radialParameterRange(double x0, double y0, double r0, double x1, double y1, double r1,
+                                 bool extend0, bool extend1, double xMin, double yMin, double xMax,
+                                 double yMax, double* sMin, double* sMax) {
   // A candidate value num / den, when the denominator is large enough.
   auto ratio = [](double num, double den, double* out) {
     if (!(std::fabs(den) > 1e-6)) return false;

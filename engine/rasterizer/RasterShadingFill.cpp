@@ -254,28 +254,31 @@ void RasterShadingFill::fillAxialShading(const RasterAxialShade& sh) {
   double ax, ay, bx, by;
   bool go = true;
   for (int r = 0; r < ranges && go; ++r) {
-  g.edge(lo[r], ax, ay, bx, by);
-  walkShadingBands<RasterShadeColor>(
-      axialBandPolicy, maxSplits, lo[r], hi[r], [&](double s, RasterShadeColor* color) { g.colorAt(s, color); },
-      [&](const RasterShadeColor& a, const RasterShadeColor& b) { return shadingColorsClose(a, b, nComps); },
-      [&](double s, double* x, double* y) {
-        transformPoint(ctm, sh.x0 + s * g.dx, sh.y0 + s * g.dy, *x, *y);
-      },
-      [&](double, double s1, const RasterShadeColor& color0, const RasterShadeColor& color1) {
-        RasterShadeColor piece;
-        shadingColorAverage(color0, color1, nComps, &piece);
-        usePieceColor(piece);
-        double cx, cy, dx, dy;
-        g.edge(s1, cx, cy, dx, dy);
-        rasterizer->fillTriangle(ax, ay, bx, by, dx, dy, ctm);
-        rasterizer->fillTriangle(dx, dy, cx, cy, ax, ay, ctm);
-        ax = cx;
-        ay = cy;
-        bx = dx;
-        by = dy;
-        go = !aborted();
-        return go;
-      });
+    g.edge(lo[r], ax, ay, bx, by);
+    walkShadingBands<RasterShadeColor>(
+        axialBandPolicy, maxSplits, lo[r], hi[r],
+        [&](double s, RasterShadeColor* color) { g.colorAt(s, color); },
+        [&](const RasterShadeColor& a, const RasterShadeColor& b) {
+          return shadingColorsClose(a, b, nComps);
+        },
+        [&](double s, double* x, double* y) {
+          transformPoint(ctm, sh.x0 + s * g.dx, sh.y0 + s * g.dy, *x, *y);
+        },
+        [&](double, double s1, const RasterShadeColor& color0, const RasterShadeColor& color1) {
+          RasterShadeColor piece;
+          shadingColorAverage(color0, color1, nComps, &piece);
+          usePieceColor(piece);
+          double cx, cy, dx, dy;
+          g.edge(s1, cx, cy, dx, dy);
+          rasterizer->fillTriangle(ax, ay, bx, by, dx, dy, ctm);
+          rasterizer->fillTriangle(dx, dy, cx, cy, ax, ay, ctm);
+          ax = cx;
+          ay = cy;
+          bx = dx;
+          by = dy;
+          go = !aborted();
+          return go;
+        });
   }
   endPieces();
 }

@@ -135,8 +135,8 @@ void RasterShadingFill::fillRadialShading(const RasterRadialShade& sh) {
   bool nested = std::fabs(g.dr) >= std::sqrt(g.dx * g.dx + g.dy * g.dy);
   double sMin = 0, sMax = 1;
   if (!nested)
-    radialParameterRange(sh.x0, sh.y0, sh.r0, sh.x1, sh.y1, sh.r1, sh.extend0, sh.extend1, xMin, yMin, xMax, yMax,
-                         &sMin, &sMax);
+    radialParameterRange(sh.x0, sh.y0, sh.r0, sh.x1, sh.y1, sh.r1, sh.extend0, sh.extend1, xMin, yMin, xMax,
+                         yMax, &sMin, &sMax);
 
   const double* m = ctm;
   double maxScale =

@@ -44,7 +44,8 @@ RasterSpanScanner::RasterSpanScanner(int evenOdd, int antialias, int clipYMinA, 
     clipScanXMin = clipXMin;
     clipScanXMax = clipXMax;
   }
-  packedXBase = (int)std::max<long long>((long long)clipScanXMin - (long long)(rasterPackedXLimit / 2), INT_MIN);
+  packedXBase =
+      (int)std::max<long long>((long long)clipScanXMin - (long long)(rasterPackedXLimit / 2), INT_MIN);
   packed = (RasterPackedCrossing*)memAllocArray(crossingCapacity, sizeof(RasterPackedCrossing));
 }
 
@@ -104,8 +105,8 @@ void RasterSpanScanner::limitToBudget(long long bytes) {
 }
 
 long long RasterSpanScanner::heldBytes() const {
-  long long bytes =
-      (long long)crossingCapacity * (long long)(crossings ? sizeof(RasterRowCrossing) : sizeof(RasterPackedCrossing));
+  long long bytes = (long long)crossingCapacity *
+                    (long long)(crossings ? sizeof(RasterRowCrossing) : sizeof(RasterPackedCrossing));
   if (rowIndex) bytes += ((long long)yMax - yMin + 2) * sizeof(int);
   return bytes;
 }
@@ -352,7 +353,8 @@ bool sortCrossingRows(typename Order::T* crossings, int n, RenderCancel* cancel)
   for (long long r = 0; r < rows; ++r) {
     while (fill[r] < start[r + 1]) {
       T v = crossings[fill[r]];
-      for (long long d = Order::row(v) - lo; d != r; d = Order::row(v) - lo) std::swap(v, crossings[fill[d]++]);
+      for (long long d = Order::row(v) - lo; d != r; d = Order::row(v) - lo)
+        std::swap(v, crossings[fill[d]++]);
       crossings[fill[r]++] = v;
     }
   }

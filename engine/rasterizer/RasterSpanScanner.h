@@ -131,8 +131,8 @@ public:
     unsigned long long b = (unsigned long long)((long long)xb - packedXBase);
     if (r >= rasterPackedRowLimit || (a | b) >= rasterPackedXLimit) return false;
     if (a > b) std::swap(a, b);
-    packed[crossingCount++] =
-        (r << rasterPackedRowShift) | (a << rasterPackedX0Shift) | (b << rasterPackedX1Shift) | windingPlusOne;
+    packed[crossingCount++] = (r << rasterPackedRowShift) | (a << rasterPackedX0Shift) |
+                              (b << rasterPackedX1Shift) | windingPlusOne;
     return true;
   }
   void addCrossingSlow(int row, int xa, int xb, double ymin, double ymax, unsigned flags);

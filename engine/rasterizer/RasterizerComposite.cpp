@@ -59,8 +59,8 @@ RasterErrorCode Rasterizer::compositeBitmap(RasterBitmap* src, int xDest, int yD
   return compositeRepeats(src, &place, 1, w, h, nonIsolated);
 }
 
-RasterErrorCode Rasterizer::compositeRepeats(RasterBitmap* src, const RasterPlace* places, int count, int w, int h,
-                                             bool nonIsolated) {
+RasterErrorCode Rasterizer::compositeRepeats(RasterBitmap* src, const RasterPlace* places, int count, int w,
+                                             int h, bool nonIsolated) {
   if (src->mode != bitmap->mode) return modeMismatch;
   int alphaIn = roundToInt(state->fillAlpha * 255.0);
   if (alphaIn == 0) return rasterOk;
@@ -144,8 +144,9 @@ RasterErrorCode Rasterizer::compositeRepeats(RasterBitmap* src, const RasterPlac
           if (any) pipe.runFunction(this, &pipe, p.x0, p.x1, y, shape, pipeColors(src, sx, sy, n, buf));
         }
       }
-      active.erase(std::remove_if(active.begin(), active.end(), [&](int i) { return parts[(size_t)i].y1 == y; }),
-                   active.end());
+      active.erase(
+          std::remove_if(active.begin(), active.end(), [&](int i) { return parts[(size_t)i].y1 == y; }),
+          active.end());
     }
     free(shape);
     free(buf);
@@ -218,8 +219,8 @@ void Rasterizer::setPendingRows(unsigned char* flags, const RasterPixelColor* pa
     if (!deferredInk) {
       // One block: the spans, then the counts.
       const size_t spans = (size_t)bitmap->height * rasterMaxInkSpans;
-      deferredInk =
-          (RasterInkSpan*)memAllocLargeArray(bitmap->height, (int)(rasterMaxInkSpans * sizeof(RasterInkSpan) + 1));
+      deferredInk = (RasterInkSpan*)memAllocLargeArray(bitmap->height,
+                                                       (int)(rasterMaxInkSpans * sizeof(RasterInkSpan) + 1));
       deferredInkCount = (unsigned char*)(deferredInk + spans);
       deferredReal = (RasterRowSpan*)memAllocLargeArray(bitmap->height, (int)sizeof(RasterRowSpan));
     }
@@ -508,7 +509,8 @@ namespace {
 // divideBy255(src * a + paper * (255 - a)), eight bytes at a time in 16-bit lanes (the sum is
 // at most 255 * 255 and the rounding below 65536, so nothing overflows). src may be q itself.
 template <int nc>
-void blendEight(unsigned char* q, const unsigned char* alpha, const unsigned char* src, const unsigned char* paper) {
+void blendEight(unsigned char* q, const unsigned char* alpha, const unsigned char* src,
+                const unsigned char* paper) {
   typedef unsigned char Bytes __attribute__((vector_size(8)));
   typedef unsigned short Lanes __attribute__((vector_size(16)));
   // The alphas spread over the components, made in registers: three words of the bytes
@@ -546,8 +548,8 @@ void blendEight(unsigned char* q, const unsigned char* alpha, const unsigned cha
 // paperInGaps: the row's transparent blocks do not hold the paper yet and take it from
 // paperRow (a row of paper pixels).
 template <int nc, bool paperInGaps>
-void inkSpanOverPaper(unsigned char* row, const unsigned char* alpha, int x0, int x1, const unsigned char* table,
-                      const unsigned char* ink8, const unsigned char* paperRow) {
+void inkSpanOverPaper(unsigned char* row, const unsigned char* alpha, int x0, int x1,
+                      const unsigned char* table, const unsigned char* ink8, const unsigned char* paperRow) {
   // One pixel; wide: its store may run one byte into the next pixel, which is written after.
   auto put = [&](unsigned char* q, int al, bool wide) {
     const unsigned char* v = table + (size_t)al * 3;
@@ -580,8 +582,8 @@ void inkSpanOverPaper(unsigned char* row, const unsigned char* alpha, int x0, in
 // Rows y..end-1 of b (rows of rowBytes, packed when they follow each other without padding)
 // set to the paper: paperRow holds a row of its pixels, greyPaper tells that every byte of
 // them is paperRow[0] (set with memset, much quicker than a copy; packed rows in one block).
-void fillPaperRows(RasterBitmap* b, int y, int end, size_t rowBytes, bool packed, const unsigned char* paperRow,
-                   bool greyPaper) {
+void fillPaperRows(RasterBitmap* b, int y, int end, size_t rowBytes, bool packed,
+                   const unsigned char* paperRow, bool greyPaper) {
   if (greyPaper && packed) {
     memset(b->row(y), paperRow[0], rowBytes * (size_t)(end - y));
     return;
@@ -727,9 +729,7 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
     return t.v;
   };
   // A deferred row whose transparent pixels do not hold the paper yet (openDeferredRow).
-  auto owesPaper = [&](int r) {
-    return ink && flags[r] == rasterRowDeferredInk && ink[r].x0 <= ink[r].x1;
-  };
+  auto owesPaper = [&](int r) { return ink && flags[r] == rasterRowDeferredInk && ink[r].x0 <= ink[r].x1; };
   // Whether row r's real stretch is at least as wide as its spans of deferred ink together.
   auto realStretchLeads = [&](int r) {
     const RasterInkSpan* spans = deferredInk + (size_t)r * rasterMaxInkSpans;

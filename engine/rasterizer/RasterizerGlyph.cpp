@@ -44,7 +44,8 @@ long long mergedBatchBytes(const RasterGlyphImage* b, const RasterGlyphImage* g,
 // (x0, y0)-(x1, y1) (ends exclusive, device coordinates, inside the buffer), what it takes
 // in is zeroed: a line of text zeroes about its own area instead of a buffer with room to
 // grow for every glyph it adds.
-void zeroBatchGrowth(RasterGlyphBatch* b, int x0, int y0, int x1, int y1, int ox0, int oy0, int ox1, int oy1) {
+void zeroBatchGrowth(RasterGlyphBatch* b, int x0, int y0, int x1, int y1, int ox0, int oy0, int ox1,
+                     int oy1) {
   const size_t stride = (size_t)b->bufW;
   for (int y = y0; y < y1; ++y) {
     unsigned char* row = b->data + (size_t)(y - b->bufY) * stride;

@@ -53,7 +53,11 @@ struct Axis {
   double offset = 0, perPixel = 0;
   int reduced;
   Axis(bool scaledA, int sizeA, int reducedA, int baseA, int countA, bool nearest)
-      : scaled(scaledA), size(sizeA), base(baseA), count(countA), map(sizeA, reducedA, nearest),
+      : scaled(scaledA),
+        size(sizeA),
+        base(baseA),
+        count(countA),
+        map(sizeA, reducedA, nearest),
         reduced(reducedA) {}
   void centre(double offsetA, double extent, bool interp) {
     if (!(extent > 0) || !std::isfinite(extent) || !std::isfinite(offsetA)) return;
@@ -127,7 +131,7 @@ struct ColumnSample {
   int index;      // the index itself
   int frac8;      // its bilinear fraction
   bool valid;
-  bool hasNext;   // the index has a neighbour to mix with
+  bool hasNext;  // the index has a neighbour to mix with
 };
 
 // The row-invariant part of sampling one device row of a trimmed placement.
@@ -213,8 +217,8 @@ void sampleTrimmedRow(const RasterImageWindowJob& job, const AxisPos& rp, const 
 // alpha row, for placements that need no clipping per pixel. A grey window on a colour
 // bitmap (nC 1, outC 3) gives each pixel its grey three times.
 template <int nC, int outC, bool swapped, bool swapRgb>
-void storeTrimmedRow(const RasterImageWindowJob& job, const AxisPos& rp, const ColumnSample* cols, int x0c, int x1c,
-                     bool interp, unsigned char* row, unsigned char* arow) {
+void storeTrimmedRow(const RasterImageWindowJob& job, const AxisPos& rp, const ColumnSample* cols, int x0c,
+                     int x1c, bool interp, unsigned char* row, unsigned char* arow) {
   const TrimmedRow r = trimmedRow<nC, swapped>(job, rp);
   for (int x = x0c; x <= x1c; ++x) {
     const ColumnSample& c = cols[x - x0c];
@@ -231,10 +235,10 @@ void storeTrimmedRow(const RasterImageWindowJob& job, const AxisPos& rp, const C
   }
 }
 
-using TrimmedRowSampler = void (*)(const RasterImageWindowJob&, const AxisPos&, const ColumnSample*, int, int, bool,
-                                   bool, unsigned char*, unsigned char*, unsigned char*, int*, int*);
-using TrimmedRowStore = void (*)(const RasterImageWindowJob&, const AxisPos&, const ColumnSample*, int, int, bool,
-                                 unsigned char*, unsigned char*);
+using TrimmedRowSampler = void (*)(const RasterImageWindowJob&, const AxisPos&, const ColumnSample*, int, int,
+                                   bool, bool, unsigned char*, unsigned char*, unsigned char*, int*, int*);
+using TrimmedRowStore = void (*)(const RasterImageWindowJob&, const AxisPos&, const ColumnSample*, int, int,
+                                 bool, unsigned char*, unsigned char*);
 
 TrimmedRowSampler trimmedRowSampler(int nC, bool swapped) {
   if (nC == 1) return swapped ? sampleTrimmedRow<1, true> : sampleTrimmedRow<1, false>;
@@ -242,7 +246,8 @@ TrimmedRowSampler trimmedRowSampler(int nC, bool swapped) {
 }
 
 TrimmedRowStore trimmedRowStore(int nC, int outC, bool swapped, bool swapRgb) {
-  if (nC == 1 && outC == 3) return swapped ? storeTrimmedRow<1, 3, true, false> : storeTrimmedRow<1, 3, false, false>;
+  if (nC == 1 && outC == 3)
+    return swapped ? storeTrimmedRow<1, 3, true, false> : storeTrimmedRow<1, 3, false, false>;
   if (nC == 1) return swapped ? storeTrimmedRow<1, 1, true, false> : storeTrimmedRow<1, 1, false, false>;
   if (swapRgb) return swapped ? storeTrimmedRow<3, 3, true, true> : storeTrimmedRow<3, 3, false, true>;
   return swapped ? storeTrimmedRow<3, 3, true, false> : storeTrimmedRow<3, 3, false, false>;
@@ -279,8 +284,8 @@ void Rasterizer::placeImageWindow(const RasterImageWindowJob& job) {
     // Straight placements only: the matrix's a and d are the image's device extents.
     // (Smoothing keeps the whole-pixel phase of mirrored images.)
     if (!interp || pl.xSign > 0) colAxis.centre(0.5 - (job.mat[4] - pl.tx), std::fabs(job.mat[0]), interp);
-    rowAxis.centre(pl.ySign > 0 ? 0.5 - (job.mat[5] - pl.ty) : (job.mat[5] - pl.ty) - 0.5, std::fabs(job.mat[3]),
-                   interp);
+    rowAxis.centre(pl.ySign > 0 ? 0.5 - (job.mat[5] - pl.ty) : (job.mat[5] - pl.ty) - 0.5,
+                   std::fabs(job.mat[3]), interp);
   }
   const Axis& byRow = swapped ? colAxis : rowAxis;  // index the device row y decides
   const Axis& byCol = swapped ? rowAxis : colAxis;  // index the device column x decides
@@ -352,8 +357,8 @@ void Rasterizer::placeImageWindow(const RasterImageWindowJob& job) {
                  alphaPlane ? alphaPlane + (size_t)y * bitmap->width : nullptr);
       }
     } else if (!general) {
-      sampleRow(job, byRow.at(rowOffset(y)), cols.data(), x0c, x1c, interp, pipeOut, colorRow.data(), valid.data(),
-                lineBuffer, &first, &last);
+      sampleRow(job, byRow.at(rowOffset(y)), cols.data(), x0c, x1c, interp, pipeOut, colorRow.data(),
+                valid.data(), lineBuffer, &first, &last);
     } else {
       for (int x = x0c; x <= x1c; ++x) {
         double u = ((x - e) * d - (y - f) * c) * job.tw / det - job.xs0;

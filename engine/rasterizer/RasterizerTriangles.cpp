@@ -268,8 +268,9 @@ void Rasterizer::prepareTriangleBatch() {
     const RasterDrawState* st = state;
     bool identity = true;
     for (int i = 0; i < 256 && identity; ++i) {
-      identity = nComps == 1 ? st->transferGray[i] == i
-                             : st->transferRed[i] == i && st->transferGreen[i] == i && st->transferBlue[i] == i;
+      identity = nComps == 1
+                     ? st->transferGray[i] == i
+                     : st->transferRed[i] == i && st->transferGreen[i] == i && st->transferBlue[i] == i;
     }
     b.shadeDirect = identity;
   }
@@ -448,7 +449,8 @@ void Rasterizer::fillTriangleRows(const RasterTriangleSpans& spans, int result, 
   });
 }
 
-void Rasterizer::fillSnappedTriangle(const double* pts, const double* matrix, const RasterGouraudPlane* plane) {
+void Rasterizer::fillSnappedTriangle(const double* pts, const double* matrix,
+                                     const RasterGouraudPlane* plane) {
   int p[6];
   snapPoints(pts, 3, matrix, p);
   int xMin, yMin, xMax, yMax;
