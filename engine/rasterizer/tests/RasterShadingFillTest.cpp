@@ -225,7 +225,8 @@ TEST(RasterShadingFill, SizesFromTheDevice) {
   struct Split {
     double l2;
     int splits;
-  } splits[] = {{25, 8}, {99, 9}, {100, 10}, {16384, 128}, {40000, 200}, {65535, 255}, {65536, 256}, {1e6, 256}, {NAN, 256}};
+  } splits[] = {{25, 8},      {99, 9},      {100, 10},  {16384, 128}, {40000, 200},
+                {65535, 255}, {65536, 256}, {1e6, 256}, {NAN, 256}};
   for (const Split& s : splits) EXPECT_EQ(RasterShadingFill::axialMaxSplits(s.l2), s.splits) << s.l2;
   struct Angles {
     double r;

@@ -421,7 +421,7 @@ TEST(RasterSpanScanner, SortingKeepsEveryCrossingInRowAndColumnOrder) {
   struct Case {
     const char* name;
     int count;
-    int rows;     // crossings fall on rows 0..rows-1, times spread
+    int rows;  // crossings fall on rows 0..rows-1, times spread
     int spread;
   };
   const Case cases[] = {
@@ -490,7 +490,8 @@ TEST(RasterSpanScanner, PackedCrossingsAndTheWideFallback) {
     EXPECT_EQ(scanner.crossings != nullptr, !c.packed) << c.name;
     ASSERT_EQ(scanner.crossingCount, 2) << c.name;
     RasterRowCrossing first = scanner.crossingAt(0), made = scanner.crossingAt(1);
-    EXPECT_EQ(std::make_tuple(first.y, first.x0, first.x1, first.count), std::make_tuple(1, 1, 2, -1)) << c.name;
+    EXPECT_EQ(std::make_tuple(first.y, first.x0, first.x1, first.count), std::make_tuple(1, 1, 2, -1))
+        << c.name;
     EXPECT_EQ(std::make_tuple(made.y, made.x0, made.x1, made.count),
               std::make_tuple(c.row, std::min(c.xa, c.xb), std::max(c.xa, c.xb), c.count))
         << c.name;

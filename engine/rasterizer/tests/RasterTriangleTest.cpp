@@ -142,7 +142,8 @@ TEST(RasterTriangleFill, VerticesSnapLikeFloorToInt) {
   for (const Case& k : cases) {
     TriangleCanvas a(16, 12), b(16, 12);
     a.r.fillTriangle(k.in[0], k.in[1], k.in[2], k.in[3], k.in[4], k.in[5], nullptr);
-    b.r.fillTriangle(k.snapped[0], k.snapped[1], k.snapped[2], k.snapped[3], k.snapped[4], k.snapped[5], nullptr);
+    b.r.fillTriangle(k.snapped[0], k.snapped[1], k.snapped[2], k.snapped[3], k.snapped[4], k.snapped[5],
+                     nullptr);
     for (int y = 0; y < 12; ++y) EXPECT_EQ(a.row(y), b.row(y)) << k.in[0] << " row " << y;
   }
 }

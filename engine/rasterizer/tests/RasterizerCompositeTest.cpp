@@ -187,124 +187,125 @@ TEST(RasterizerComposite, PendingRowsFlattenAsAPageClearedToThePaper) {
   const RasterPixelColor paper = {250, 240, 230};
   const RasterPixelColor palette[3] = {{0, 0, 0}, {200, 30, 60}, {250, 240, 230}};
   for (auto [w, h] : {std::pair{45, 6}, std::pair{700, 200}})
-  for (RasterPixelMode mode : {mono8, rgb8, bgr8}) {
-    SCOPED_TRACE(mode);
-    SCOPED_TRACE(w);
-    std::mt19937 rng(7 + (unsigned)mode);
-    RasterBitmap reused(w, h, 1, mode, true, true);
-    // Rows padded to four bytes where the width leaves them short: no block of rows is one
-    // stretch of memory.
-    RasterBitmap dropping(w, h, 4, mode, false, true);
-    const int nc = mode == mono8 ? 1 : 3;
-    for (int y = 0; y < h; ++y) {
-      for (int i = 0; i < w * nc; ++i) reused.row(y)[i] = (unsigned char)rng();
-      memcpy(dropping.row(y), reused.row(y), (size_t)w * nc);
-    }
-    for (int i = 0; i < w * h; ++i) reused.alpha[i] = (unsigned char)rng();
-    std::vector<unsigned char> flags((size_t)h, rasterRowUntouched);
-    std::vector<RasterRowSpan> ink((size_t)h, RasterRowSpan{0, w - 1});
-    std::vector<unsigned char> droppingFlags = flags;
-    std::vector<RasterRowSpan> droppingInk = ink;
-    for (int page = 0; page < 9; ++page) {
-      SCOPED_TRACE(page);
-      Canvas fresh(w, h, mode, false, true);
-      fresh.r.clear(paper);
-      // The reference flattens every pixel by the rule, whatever it knows of the colours.
-      fresh.r.clearColorUnderClear = false;
-      Rasterizer r(&reused, false, (const RasterHalftoneParams*)nullptr, nullptr);
-      for (unsigned char& f : flags) {
-        if (f == rasterRowInUse) f = rasterRowUntouched;
+    for (RasterPixelMode mode : {mono8, rgb8, bgr8}) {
+      SCOPED_TRACE(mode);
+      SCOPED_TRACE(w);
+      std::mt19937 rng(7 + (unsigned)mode);
+      RasterBitmap reused(w, h, 1, mode, true, true);
+      // Rows padded to four bytes where the width leaves them short: no block of rows is one
+      // stretch of memory.
+      RasterBitmap dropping(w, h, 4, mode, false, true);
+      const int nc = mode == mono8 ? 1 : 3;
+      for (int y = 0; y < h; ++y) {
+        for (int i = 0; i < w * nc; ++i) reused.row(y)[i] = (unsigned char)rng();
+        memcpy(dropping.row(y), reused.row(y), (size_t)w * nc);
       }
-      r.setPendingRows(flags.data(), &paper, ink.data());
-      ASSERT_EQ(dropping.alpha, nullptr);
-      dropping.makeAlphaPlane();
-      Rasterizer d(&dropping, false, (const RasterHalftoneParams*)nullptr, nullptr);
-      for (unsigned char& f : droppingFlags) {
-        if (f == rasterRowInUse) f = rasterRowUntouched;
-      }
-      d.setPendingRows(droppingFlags.data(), &paper, droppingInk.data());
-      const int ops = page == 3 ? 0 : 60;
-      for (int op = 0; op < ops; ++op) {
-        // Pages 0 and 5 are text: coverage of one colour only. Page 8 has images over whole
-        // rows among its other drawing.
-        const bool text = page == 0 || page == 5 || page == 6 || page == 7;
-        int kind = (int)(rng() % (text ? 6 : page == 8 ? 11 : 10));
-        if (page == 4 && op >= 10 && op < 40 && kind < 8) kind = 8;
-        const int y = (int)(rng() % h);
-        int x0 = (int)(rng() % w), x1 = std::min(w - 1, x0 + (int)(rng() % 30));
-        // Pages 6 and 7 are text with links: columns in bands of alternating colours, more
-        // bands on page 7 than a row keeps spans.
-        const int bands = page == 6 ? 5 : page == 7 ? 15 : 0;
-        const int band = bands ? x0 / (w / bands) % bands : 0;
-        if (bands) {
-          const int bw = w / bands;
-          x0 = band * bw + (int)(rng() % bw);
-          x1 = std::min(band * bw + bw - 1, x0 + (int)(rng() % bw));
+      for (int i = 0; i < w * h; ++i) reused.alpha[i] = (unsigned char)rng();
+      std::vector<unsigned char> flags((size_t)h, rasterRowUntouched);
+      std::vector<RasterRowSpan> ink((size_t)h, RasterRowSpan{0, w - 1});
+      std::vector<unsigned char> droppingFlags = flags;
+      std::vector<RasterRowSpan> droppingInk = ink;
+      for (int page = 0; page < 9; ++page) {
+        SCOPED_TRACE(page);
+        Canvas fresh(w, h, mode, false, true);
+        fresh.r.clear(paper);
+        // The reference flattens every pixel by the rule, whatever it knows of the colours.
+        fresh.r.clearColorUnderClear = false;
+        Rasterizer r(&reused, false, (const RasterHalftoneParams*)nullptr, nullptr);
+        for (unsigned char& f : flags) {
+          if (f == rasterRowInUse) f = rasterRowUntouched;
         }
-        std::vector<unsigned char> shape((size_t)w);
-        for (unsigned char& v : shape) {
-          const unsigned k = rng() % 5;
-          v = k == 0 ? 0 : k == 1 ? 255 : k == 2 ? (unsigned char)(1 + rng() % 2) : (unsigned char)rng();
+        r.setPendingRows(flags.data(), &paper, ink.data());
+        ASSERT_EQ(dropping.alpha, nullptr);
+        dropping.makeAlphaPlane();
+        Rasterizer d(&dropping, false, (const RasterHalftoneParams*)nullptr, nullptr);
+        for (unsigned char& f : droppingFlags) {
+          if (f == rasterRowInUse) f = rasterRowUntouched;
         }
-        if (rng() % 2) std::fill(shape.begin() + x0, shape.begin() + std::min(w, x0 + 9), 0);
-        if (rng() % 3 == 0 || kind == 7) {
-          const unsigned char v = kind == 7 ? 1 : 255;  // faint: alpha 0 where nothing lay
-          std::fill(shape.begin() + (x0 & ~7), shape.begin() + std::min(w, (x0 & ~7) + 16), v);
-        }
-        if (kind == 10) {
-          // An opaque image stored over whole rows, as the direct image road stores it: the
-          // rows give their alpha back until something draws there again.
-          const int y1 = std::min(h - 1, y + (int)(rng() % 40));
-          std::vector<unsigned char> pixels((size_t)w * nc);
-          for (unsigned char& v : pixels) v = (unsigned char)rng();
-          for (Rasterizer* t : {&fresh.r, &r, &d}) {
-            for (int yy = y; yy <= y1; ++yy) {
-              t->readyRow(yy);
-              memcpy(t->bitmap->row(yy), pixels.data(), pixels.size());
-              memset(t->bitmap->alpha + (size_t)yy * w, 255, (size_t)w);
-            }
-            t->releaseOpaqueRows(y, y1);
+        d.setPendingRows(droppingFlags.data(), &paper, droppingInk.data());
+        const int ops = page == 3 ? 0 : 60;
+        for (int op = 0; op < ops; ++op) {
+          // Pages 0 and 5 are text: coverage of one colour only. Page 8 has images over whole
+          // rows among its other drawing.
+          const bool text = page == 0 || page == 5 || page == 6 || page == 7;
+          int kind = (int)(rng() % (text ? 6 : page == 8 ? 11 : 10));
+          if (page == 4 && op >= 10 && op < 40 && kind < 8) kind = 8;
+          const int y = (int)(rng() % h);
+          int x0 = (int)(rng() % w), x1 = std::min(w - 1, x0 + (int)(rng() % 30));
+          // Pages 6 and 7 are text with links: columns in bands of alternating colours, more
+          // bands on page 7 than a row keeps spans.
+          const int bands = page == 6 ? 5 : page == 7 ? 15 : 0;
+          const int band = bands ? x0 / (w / bands) % bands : 0;
+          if (bands) {
+            const int bw = w / bands;
+            x0 = band * bw + (int)(rng() % bw);
+            x1 = std::min(band * bw + bw - 1, x0 + (int)(rng() % bw));
           }
-          for (int yy = y; yy <= y1; ++yy) ASSERT_EQ(flags[yy], rasterRowOpaque);
-          continue;
-        }
-        const RasterPixelColor& color =
-            palette[page == 6 || page == 7 ? band % 2 : text ? page % 2 : rng() % 3];
-        for (Rasterizer* t : {&fresh.r, &r, &d}) {
-          if (kind == 9) {
-            t->readyRows(y, y);
+          std::vector<unsigned char> shape((size_t)w);
+          for (unsigned char& v : shape) {
+            const unsigned k = rng() % 5;
+            v = k == 0 ? 0 : k == 1 ? 255 : k == 2 ? (unsigned char)(1 + rng() % 2) : (unsigned char)rng();
+          }
+          if (rng() % 2) std::fill(shape.begin() + x0, shape.begin() + std::min(w, x0 + 9), 0);
+          if (rng() % 3 == 0 || kind == 7) {
+            const unsigned char v = kind == 7 ? 1 : 255;  // faint: alpha 0 where nothing lay
+            std::fill(shape.begin() + (x0 & ~7), shape.begin() + std::min(w, (x0 & ~7) + 16), v);
+          }
+          if (kind == 10) {
+            // An opaque image stored over whole rows, as the direct image road stores it: the
+            // rows give their alpha back until something draws there again.
+            const int y1 = std::min(h - 1, y + (int)(rng() % 40));
+            std::vector<unsigned char> pixels((size_t)w * nc);
+            for (unsigned char& v : pixels) v = (unsigned char)rng();
+            for (Rasterizer* t : {&fresh.r, &r, &d}) {
+              for (int yy = y; yy <= y1; ++yy) {
+                t->readyRow(yy);
+                memcpy(t->bitmap->row(yy), pixels.data(), pixels.size());
+                memset(t->bitmap->alpha + (size_t)yy * w, 255, (size_t)w);
+              }
+              t->releaseOpaqueRows(y, y1);
+            }
+            for (int yy = y; yy <= y1; ++yy) ASSERT_EQ(flags[yy], rasterRowOpaque);
             continue;
           }
-          if (kind == 8) {
-            for (int i = 0; i < 256; ++i)
-              t->state->transferRed[i] = t->state->transferGray[i] = (unsigned char)(255 - i);
-          }
-          RasterCompositePipe pipe;
-          // 100: a shape of 1 gives a source alpha of 0.
-          const int alphaIn = kind == 7 && page >= 2 ? 100 : 255;
-          const bool withShape = kind != 6;
-          t->preparePipe(&pipe, &color, alphaIn, withShape, false);
-          pipe.runFunction(t, &pipe, x0, x1, y, withShape ? shape.data() + x0 : nullptr, nullptr);
-          if (kind == 8) {
-            for (int i = 0; i < 256; ++i)
-              t->state->transferRed[i] = t->state->transferGray[i] = (unsigned char)i;
+          const RasterPixelColor& color = palette[page == 6 || page == 7 ? band % 2
+                                                  : text                 ? page % 2
+                                                                         : rng() % 3];
+          for (Rasterizer* t : {&fresh.r, &r, &d}) {
+            if (kind == 9) {
+              t->readyRows(y, y);
+              continue;
+            }
+            if (kind == 8) {
+              for (int i = 0; i < 256; ++i)
+                t->state->transferRed[i] = t->state->transferGray[i] = (unsigned char)(255 - i);
+            }
+            RasterCompositePipe pipe;
+            // 100: a shape of 1 gives a source alpha of 0.
+            const int alphaIn = kind == 7 && page >= 2 ? 100 : 255;
+            const bool withShape = kind != 6;
+            t->preparePipe(&pipe, &color, alphaIn, withShape, false);
+            pipe.runFunction(t, &pipe, x0, x1, y, withShape ? shape.data() + x0 : nullptr, nullptr);
+            if (kind == 8) {
+              for (int i = 0; i < 256; ++i)
+                t->state->transferRed[i] = t->state->transferGray[i] = (unsigned char)i;
+            }
           }
         }
-      }
-      fresh.r.compositeOverPaper(paper);
-      r.compositeOverPaper(paper);
-      d.compositeOverPaper(paper, page % 3 == 1 ? Rasterizer::FlattenAlpha::unspecified
-                                                : Rasterizer::FlattenAlpha::givenBack);
-      dropping.setAlphaPlaneAside();
-      EXPECT_EQ(dropping.alpha, nullptr);
-      EXPECT_EQ(droppingFlags, flags);
-      for (int y = 0; y < h; ++y) {
-        ASSERT_EQ(memcmp(fresh.bitmap.row(y), reused.row(y), (size_t)w * nc), 0) << "row " << y;
-        ASSERT_EQ(memcmp(fresh.bitmap.alpha + (size_t)y * w, reused.alpha + (size_t)y * w, (size_t)w), 0);
-        ASSERT_EQ(memcmp(fresh.bitmap.row(y), dropping.row(y), (size_t)w * nc), 0) << "row " << y;
+        fresh.r.compositeOverPaper(paper);
+        r.compositeOverPaper(paper);
+        d.compositeOverPaper(paper, page % 3 == 1 ? Rasterizer::FlattenAlpha::unspecified
+                                                  : Rasterizer::FlattenAlpha::givenBack);
+        dropping.setAlphaPlaneAside();
+        EXPECT_EQ(dropping.alpha, nullptr);
+        EXPECT_EQ(droppingFlags, flags);
+        for (int y = 0; y < h; ++y) {
+          ASSERT_EQ(memcmp(fresh.bitmap.row(y), reused.row(y), (size_t)w * nc), 0) << "row " << y;
+          ASSERT_EQ(memcmp(fresh.bitmap.alpha + (size_t)y * w, reused.alpha + (size_t)y * w, (size_t)w), 0);
+          ASSERT_EQ(memcmp(fresh.bitmap.row(y), dropping.row(y), (size_t)w * nc), 0) << "row " << y;
+        }
       }
     }
-  }
 }
 
 #if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
@@ -449,7 +450,7 @@ TEST(RasterizerComposite, RepeatsPaintAsOneCompositeAfterAnother) {
       for (int i = 0; i < 9; ++i) places.push_back({-6 + 5 * i + j, -4 + 4 * j - i / 3});
     }
     Canvas one(40, 34, k.mode, k.aa, k.targetAlpha, 30), all(40, 34, k.mode, k.aa, k.targetAlpha, 30);
-    auto clipToTriangle = [](Canvas* c, const double (&xy)[6], int evenOdd) {
+    auto clipToTriangle = [](Canvas* c, const double(&xy)[6], int evenOdd) {
       RasterVectorPath p;
       p.moveTo(xy[0], xy[1]);
       p.lineTo(xy[2], xy[3]);
@@ -463,7 +464,8 @@ TEST(RasterizerComposite, RepeatsPaintAsOneCompositeAfterAnother) {
       if (k.clip >= 2) clipToTriangle(c, {2.3, 1.7, 37.6, 9.2, 21.1, 32.4}, 0);
       if (k.clip == 3) clipToTriangle(c, {0, 20.5, 30.25, 3.1, 39, 33}, 1);
     }
-    for (const RasterPlace& p : places) ASSERT_EQ(one.r.compositeBitmap(&tile, p.x, p.y, 7, 5, false), rasterOk);
+    for (const RasterPlace& p : places)
+      ASSERT_EQ(one.r.compositeBitmap(&tile, p.x, p.y, 7, 5, false), rasterOk);
     ASSERT_EQ(all.r.compositeRepeats(&tile, places.data(), (int)places.size(), 7, 5, false), rasterOk);
     for (int y = 0; y < 34; ++y) {
       EXPECT_EQ(memcmp(one.bitmap.row(y), all.bitmap.row(y), (size_t)40 * nc), 0) << k.name << ", row " << y;

@@ -117,7 +117,7 @@ TEST(RasterizerGlyph, BatchGrowthLeavesGapsEmpty) {
     int x, y, coverage;
   };
   const std::vector<std::vector<Glyph>> cases = {
-      {{5, 20, 100}, {17, 20, 150}, {29, 22, 200}, {41, 18, 60}},  // rightwards, stepping up and down
+      {{5, 20, 100}, {17, 20, 150}, {29, 22, 200}, {41, 18, 60}},   // rightwards, stepping up and down
       {{60, 20, 100}, {48, 20, 150}, {36, 17, 200}, {24, 23, 60}},  // leftwards
       {{5, 14, 100}, {12, 21, 150}, {19, 28, 200}, {26, 35, 60}},   // down past the buffer's room
       {{30, 35, 100}, {37, 28, 150}, {44, 21, 200}, {51, 14, 60}},  // up past it
@@ -135,7 +135,8 @@ TEST(RasterizerGlyph, BatchGrowthLeavesGapsEmpty) {
     for (const Glyph& g : cases[k]) {
       p.r.fillChar(g.x, g.y, g.coverage, &font);
       for (int y = g.y - font.h; y < g.y; ++y)
-        for (int x = g.x; x < g.x + font.w; ++x) expect[y * 100 + x] = std::max(expect[y * 100 + x], g.coverage);
+        for (int x = g.x; x < g.x + font.w; ++x)
+          expect[y * 100 + x] = std::max(expect[y * 100 + x], g.coverage);
     }
     EXPECT_EQ(p.at(cases[k][0].x, cases[k][0].y - 1), 0);  // still one batch, not yet painted
     p.r.flushGlyphBatch();
@@ -188,7 +189,9 @@ TEST(RasterizerGlyph, OverlappingCoverageTakesTheMaximumAtEveryWidth) {
         for (int i = 0; i < w; ++i) out->data[j * w + i] = coverage(code, i);
       return true;
     }
-    static unsigned char coverage(int code, int column) { return (unsigned char)(code * 37 + column * 91 + 1); }
+    static unsigned char coverage(int code, int column) {
+      return (unsigned char)(code * 37 + column * 91 + 1);
+    }
   };
   for (int w : {1, 7, 8, 9, 15, 16, 17, 23, 24, 25, 31, 32, 33, 47}) {
     for (int offset : {0, 1, 5, 8, 13}) {
@@ -204,7 +207,8 @@ TEST(RasterizerGlyph, OverlappingCoverageTakesTheMaximumAtEveryWidth) {
       for (int x = 0; x < 4 + offset + w + 2; ++x) {
         int want = 0;
         if (x >= 4 && x < 4 + w) want = StripedFont::coverage(1, x - 4);
-        if (x >= 4 + offset && x < 4 + offset + w) want = std::max(want, (int)StripedFont::coverage(2, x - 4 - offset));
+        if (x >= 4 + offset && x < 4 + offset + w)
+          want = std::max(want, (int)StripedFont::coverage(2, x - 4 - offset));
         ASSERT_EQ(p.at(x, 18), want) << "x " << x;
       }
     }
