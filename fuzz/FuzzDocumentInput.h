@@ -60,7 +60,9 @@ void forEachDictObject(CrossRefTable* xref, int limit, Visit visit) {
     ref.makeRef(num, e->type == xrefEntryCompressed ? 0 : e->gen);
     PdfObject obj;
     ref.fetch(xref, &obj);
-    PdfDict* dict = obj.isDict() ? obj.getDict() : obj.isStream() ? obj.getStream()->getDictionary() : nullptr;
+    PdfDict* dict = obj.isDict()     ? obj.getDict()
+                    : obj.isStream() ? obj.getStream()->getDictionary()
+                                     : nullptr;
     if (dict) visit(&ref, &obj, dict);
     obj.release();
   }

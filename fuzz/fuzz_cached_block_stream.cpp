@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ByteString* name = CFileBlockCache::MakeTempName(nullptr, "_tmp_", &owner);
   CFileBlockCache* cache = new CFileBlockCache(name->data, 0, 3, in.byte() & 1, kBlock);
   delete name;
-  CachedBlockStream* streams[2] = {new CachedBlockStream(cache, nullptr), new CachedBlockStream(cache, nullptr)};
+  CachedBlockStream* streams[2] = {new CachedBlockStream(cache, nullptr),
+                                   new CachedBlockStream(cache, nullptr)};
   std::string models[2];
   int steps = 0;
   while (!in.done() && steps++ < 200) {
@@ -84,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       int got = s->readBlock(&out[0], n);
       int expected = position < (int)model->size() ? std::min(n, (int)model->size() - position) : 0;
       check(got == expected);
-      check(out.compare(0, (size_t)got, *model, (size_t)std::min(position, (int)model->size()), (size_t)got) == 0);
+      check(out.compare(0, (size_t)got, *model, (size_t)std::min(position, (int)model->size()),
+                        (size_t)got) == 0);
     }
     check(s->getLength() == (int)model->size());
     check(s->getErrorCode() == 0);

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((data[0] & 0xC0) == 0xC0) columns = 0x7FFFFFFF;
   int rows = data[2] & 15;
   unsigned mode = data[3] | ((data[0] & 0x40u) << 2);
-  CCITTFaxStream fax(fuzzMemStream(data + 4, size - 4), k, endOfLine, byteAlign, columns, rows, endOfBlock, black);
+  CCITTFaxStream fax(fuzzMemStream(data + 4, size - 4), k, endOfLine, byteAlign, columns, rows, endOfBlock,
+                     black);
   // A huge row is read in part only; the limit keeps each input quick.
   fuzzDrain(&fax, mode, columns > 100000 ? 1 << 16 : 1 << 22);
   return 0;

@@ -21,8 +21,7 @@ std::string folder;
 EngineSettings* settings;
 
 void setUp() {
-  folder = (std::filesystem::temp_directory_path() /
-            ("kv_fuzz_cmap_" + std::to_string((long long)getpid())))
+  folder = (std::filesystem::temp_directory_path() / ("kv_fuzz_cmap_" + std::to_string((long long)getpid())))
                .string();
   std::filesystem::create_directories(folder);
   std::string config = folder + "/ovixrc";

@@ -15,9 +15,9 @@ namespace {
 std::string folder;
 
 void setUp() {
-  folder = (std::filesystem::temp_directory_path() /
-            ("kv_fuzz_config_" + std::to_string((long long)getpid())))
-               .string();
+  folder =
+      (std::filesystem::temp_directory_path() / ("kv_fuzz_config_" + std::to_string((long long)getpid())))
+          .string();
   std::filesystem::create_directories(folder);
   std::filesystem::current_path(folder);
   FILE* f = fopen("names.txt", "w");

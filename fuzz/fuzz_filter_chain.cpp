@@ -26,16 +26,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t j = head.find(' ', i);
     if (j == std::string::npos) j = head.size();
     std::string w = head.substr(i, j - i);
-    if (!w.empty() && (isdigit((unsigned char)w[0]) || w[0] == '-')) numbers.push_back(atoi(w.c_str()));
-    else if (!w.empty()) words.push_back(w);
+    if (!w.empty() && (isdigit((unsigned char)w[0]) || w[0] == '-'))
+      numbers.push_back(atoi(w.c_str()));
+    else if (!w.empty())
+      words.push_back(w);
     i = j + 1;
   }
   PdfObject dict;
   dict.makeDict(nullptr);
   PdfObject parms;
   parms.makeDict(nullptr);
-  static const char* keys[] = {"Predictor", "Columns", "Colors", "BitsPerComponent", "EarlyChange",
-                               "ColorTransform"};
+  static const char* keys[] = {"Predictor",        "Columns",     "Colors",
+                               "BitsPerComponent", "EarlyChange", "ColorTransform"};
   for (size_t i = 0; i < numbers.size() && i < 6; ++i) setInt(&parms, keys[i], numbers[i]);
   if (words.size() == 1) {
     PdfObject name;
@@ -53,8 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       filters.getArray()->add(&name);
       PdfObject p;
       parms.copyTo(&p);
-      if (i + 1 < words.size()) parmsArray.getArray()->add(&p);  // one short: the last gets defaults
-      else p.release();
+      if (i + 1 < words.size())
+        parmsArray.getArray()->add(&p);  // one short: the last gets defaults
+      else
+        p.release();
     }
     dict.getDict()->set("Filter", &filters);
     dict.getDict()->set("DecodeParms", &parmsArray);

@@ -60,7 +60,10 @@ std::vector<std::string> splitParts(const uint8_t* data, size_t size) {
     int hi = -1;
     for (size_t i = 4; i < p.size(); ++i) {
       char c = p[i];
-      int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      int v = c >= '0' && c <= '9'   ? c - '0'
+              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                     : -1;
       if (v < 0) continue;
       if (hi < 0) {
         hi = v;
@@ -88,20 +91,23 @@ std::string buildPdf(const std::vector<std::string>& parts) {
   std::string shown = hexOf(parts[5]);
   std::string half = hexOf(parts[5].substr(0, parts[5].size() / 2));
   std::string content = "BT /F1 12 Tf 10 50 Td 2 Tc 3 Tw 90 Tz " + shown + " Tj [" + half + " -250 " + shown +
-                        " 1000] TJ 3 Tr 4 1 " + shown + " \" ET\n"
-                        "/Pattern cs /P0 scn BT /F1 9 Tf 0 Tr 0.5 0 0 2 20 80 Tm " + half + " Tj ET\n";
-  std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 200] >>",
-      "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << /F1 9 0 R >> /Pattern << /P0 10 0 R >> >> >>",
-      streamObject(content),
-      streamObject(parts[1]),
-      streamObject(parts[2]),
-      streamObject(parts[3]),
-      streamObject(parts[4]),
-      parts[0].empty() ? std::string("null") : parts[0],
-      "<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 4 4] /XStep 4 /YStep 4 /Resources << >> /Length 12 >>\n"
-      "stream\n0 0 2 2 re f\n\nendstream"};
+                        " 1000] TJ 3 Tr 4 1 " + shown +
+                        " \" ET\n"
+                        "/Pattern cs /P0 scn BT /F1 9 Tf 0 Tr 0.5 0 0 2 20 80 Tm " +
+                        half + " Tj ET\n";
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                      "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 200] >>",
+                                      "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << "
+                                      "/F1 9 0 R >> /Pattern << /P0 10 0 R >> >> >>",
+                                      streamObject(content),
+                                      streamObject(parts[1]),
+                                      streamObject(parts[2]),
+                                      streamObject(parts[3]),
+                                      streamObject(parts[4]),
+                                      parts[0].empty() ? std::string("null") : parts[0],
+                                      "<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 4 4] /XStep 4 "
+                                      "/YStep 4 /Resources << >> /Length 12 >>\n"
+                                      "stream\n0 0 2 2 re f\n\nendstream"};
   return makePdf(objects, "", "%PDF-1.5\n");
 }
 

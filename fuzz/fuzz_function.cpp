@@ -36,7 +36,14 @@ PdfObject parseText(const std::string& text) {
 }
 
 void evaluate(Function* f) {
-  const double probes[] = {0, 1, 0.5, -1, 0.25, 1e6, -1e6, 1e300,
+  const double probes[] = {0,
+                           1,
+                           0.5,
+                           -1,
+                           0.25,
+                           1e6,
+                           -1e6,
+                           1e300,
                            std::numeric_limits<double>::quiet_NaN(),
                            std::numeric_limits<double>::infinity()};
   for (double p : probes) {

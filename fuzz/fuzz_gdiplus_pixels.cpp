@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (int k = 0; k < split.columns && k < 4; ++k) gridCorner(corners, k, r, split.columns, split.rows);
   }
   int rows, columns;
-  unsigned long long bytes = ((unsigned long long)in.size(1 << 16) << 16) * (unsigned long long)in.size(1 << 16);
+  unsigned long long bytes =
+      ((unsigned long long)in.size(1 << 16) << 16) * (unsigned long long)in.size(1 << 16);
   cacheTileGrid(bytes, 8388608, (in.byte() & 1) ? 1 : 24, in.size(1 << 16), 4096, &rows, &columns);
 
   // A mask of up to 64 x 64 (1 or 8 bits) placed into a 48 x 48 target through the matrix.
@@ -59,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Reduction (and enlargement of one side) of the same mask.
   int dw = in.size(64), dh = in.size(64);
   std::vector<unsigned char> reduced((size_t)dw * dh);
-  scaleMaskPixels(GdiplsPixels{mask.data(), stride, mw, mh, oneBit ? 1 : 8}, GdiplsPixels{reduced.data(), dw, dw, dh, 8});
+  scaleMaskPixels(GdiplsPixels{mask.data(), stride, mw, mh, oneBit ? 1 : 8},
+                  GdiplsPixels{reduced.data(), dw, dw, dh, 8});
 
   // Mask rows of any depth from the rest of the input, shorter than they claim, downscaled.
   int width = in.size(300), height = in.size(300);
@@ -69,13 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MaskDownscaler ds;
   if (ds.init(8 * (1 + in.byte() % 3) + (in.byte() & 1), width, height)) {
     std::vector<unsigned char> out((size_t)ds.outWidth * ds.outHeight);
-    downscaleMaskStream(&str, bits, in.byte() & 1, ds, GdiplsPixels{out.data(), ds.outWidth, ds.outWidth, ds.outHeight, 8});
+    downscaleMaskStream(&str, bits, in.byte() & 1, ds,
+                        GdiplsPixels{out.data(), ds.outWidth, ds.outWidth, ds.outHeight, 8});
   }
 
   // The content split of a group bitmap made of the same bytes.
   int gw = 601 + in.size(200), gh = 601 + in.size(200);
   std::vector<unsigned char> group((size_t)gw * gh * 4, 0);
-  for (size_t i = 0; i < rest.size() && i < group.size() / 4096; ++i) group[(i * 4099) % group.size() | 3] = rest[i];
+  for (size_t i = 0; i < rest.size() && i < group.size() / 4096; ++i)
+    group[(i * 4099) % group.size() | 3] = rest[i];
   std::vector<GdiplsRect> parts;
   GdiplsPixels gp{group.data(), gw * 4, gw, gh, 32};
   splitIntoContentRects(parts, trimToContent(gp, GdiplsRect{0, 0, gw, gh}), 1, gp);

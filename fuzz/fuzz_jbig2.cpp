@@ -17,8 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size -= 3;
   if (globalsSize > size) globalsSize = size;
   PdfObject globals;
-  if (mode & 1) globals.makeStream(fuzzMemStream(data, globalsSize));
-  else globals.makeNull();
+  if (mode & 1)
+    globals.makeStream(fuzzMemStream(data, globalsSize));
+  else
+    globals.makeNull();
   JBIG2Stream stream(fuzzMemStream(data + globalsSize, size - globalsSize), &globals);
   globals.release();
   fuzzDrain(&stream, mode >> 1);

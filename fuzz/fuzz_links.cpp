@@ -97,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PdfAnnotList* annots = page->getAnnotList(true);
     for (int i = 0; annots && i < annots->getCount() && i < 256; ++i) {
       PdfAnnot* annot = annots->getAnnot(i);
-      for (const char* trigger : {"", "E", "X", "D", "U", "PO", "PC", "PV"}) useAction(&doc, annot->getAction(trigger));
+      for (const char* trigger : {"", "E", "X", "D", "U", "PO", "PC", "PV"})
+        useAction(&doc, annot->getAction(trigger));
     }
     for (bool printing : {false, true}) {
       RecordingOutputDev device;

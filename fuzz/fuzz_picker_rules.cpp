@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const DatePickerLayout layout = layoutDatePicker(metrics, style, w * 4, h * 4, lo, hi);
   if (layout.months.size() <= 64) (void)hitTestDatePicker(metrics, layout, w * 4, h * 4, x * 4, y * 4);
   const int year = in.below(12000) - 1000, month = in.below(14);
-  const YearMonth shifted = shiftMonths({year, month}, int64_t(int16_t(in.below(65536))) * 1000, in.below(100));
+  const YearMonth shifted =
+      shiftMonths({year, month}, int64_t(int16_t(in.below(65536))) * 1000, in.below(100));
   if (validYmd(shifted.year, shifted.month, 1))
     (void)buildMonthGrid(shifted.year, shifted.month, in.below(9) - 1, style, flags & 1, flags & 2);
   DateKeyInput key;

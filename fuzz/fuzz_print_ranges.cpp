@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kv::panels::PagePairs clipped;
   if (kv::panels::clipPageRanges(&clipped, pairs, total / 2) != total / 2) std::abort();
   kv::panels::pageTextKey(text);
-  kv::panels::printerStatusLine(static_cast<uint32_t>(size * 2654435761u), static_cast<uint32_t>(size), nullptr);
+  kv::panels::printerStatusLine(static_cast<uint32_t>(size * 2654435761u), static_cast<uint32_t>(size),
+                                nullptr);
   kv::panels::infoMessageText(text);
   return 0;
 }

@@ -46,8 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         path.close(in.byte() & 1);
         break;
       case 5:
-        path.addStrokeAdjustHint(in.byte() % 8, in.byte() % 8, in.byte() % 16 - 4,
-                                 in.byte() % 16);
+        path.addStrokeAdjustHint(in.byte() % 8, in.byte() % 8, in.byte() % 16 - 4, in.byte() % 16);
         break;
       default:
         path.lineTo(in.coord(), in.coord());

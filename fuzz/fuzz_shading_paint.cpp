@@ -49,14 +49,25 @@ void paint(GfxShading* shading, double scale) {
   sharedIncRef(shading->colorSpace);
   gfx.getState()->setFillColorSpace(shading->colorSpace);
   switch (shading->shadingType) {
-    case 1: gfx.paintFunctionShading(shading); break;
-    case 2: gfx.paintAxialShading(shading); break;
-    case 3: gfx.paintRadialShading(shading); break;
+    case 1:
+      gfx.paintFunctionShading(shading);
+      break;
+    case 2:
+      gfx.paintAxialShading(shading);
+      break;
+    case 3:
+      gfx.paintRadialShading(shading);
+      break;
     case 4:
-    case 5: gfx.paintGouraudShading(shading); break;
+    case 5:
+      gfx.paintGouraudShading(shading);
+      break;
     case 6:
-    case 7: gfx.paintPatchMeshShading(shading); break;
-    default: break;
+    case 7:
+      gfx.paintPatchMeshShading(shading);
+      break;
+    default:
+      break;
   }
 }
 

@@ -26,8 +26,8 @@ void readAsFile(const uint8_t* data, size_t size) {
     FT_Library l = nullptr;
     return FT_Init_FreeType(&l) == 0 ? l : nullptr;
   }();
-  static const std::string path =
-      std::string(tempDirPath[0] ? tempDirPath : "/tmp") + "/fuzz_truetype_" + std::to_string((int)getpid()) + ".ttf";
+  static const std::string path = std::string(tempDirPath[0] ? tempDirPath : "/tmp") + "/fuzz_truetype_" +
+                                  std::to_string((int)getpid()) + ".ttf";
   FILE* f = fopen(path.c_str(), "wb");
   if (!f) return;
   bool written = fwrite(data, 1, size, f) == size;
