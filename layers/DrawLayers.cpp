@@ -6,7 +6,9 @@ namespace {
 
 const std::vector<CLayerBase*>* gDrawLayerWindow = nullptr;
 
-bool IsDrawingLayer(const CLayerBase* layer) { return layer && layer->GetName().CompareNoCase(L"DRAWDATA") == 0; }
+bool IsDrawingLayer(const CLayerBase* layer) {
+  return layer && layer->GetName().CompareNoCase(L"DRAWDATA") == 0;
+}
 
 }  // namespace
 
