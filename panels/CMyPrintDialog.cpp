@@ -280,10 +280,10 @@ void CMyPrintDialog::InitControls() {
     const int margin = client.bottom - ok.bottom;
     const int lineHeight = status.bottom - status.top;
     const int lines = kv::panels::infoMessageLines(message);
-    HWND text = ::CreateWindowExW(0, L"STATIC", message.c_str(), WS_CHILD | WS_VISIBLE | SS_CENTER,
-                                  client.left + margin, client.bottom, client.right - 2 * margin,
-                                  lines * lineHeight, Dlg(), reinterpret_cast<HMENU>(kInfoMessage), nullptr,
-                                  nullptr);
+    HWND text =
+        ::CreateWindowExW(0, L"STATIC", message.c_str(), WS_CHILD | WS_VISIBLE | SS_CENTER,
+                          client.left + margin, client.bottom, client.right - 2 * margin, lines * lineHeight,
+                          Dlg(), reinterpret_cast<HMENU>(kInfoMessage), nullptr, nullptr);
     if (text) ::SendMessageW(text, WM_SETFONT, ::SendMessageW(Dlg(), WM_GETFONT, 0, 0), FALSE);
     RECT window;
     ::GetWindowRect(Dlg(), &window);
@@ -486,7 +486,9 @@ int CMyPrintDialog::GetPageAt(int sequence) const {
 
 // ---- controls ----------------------------------------------------------------------------
 
-bool CMyPrintDialog::Checked(int id) const { return ::SendMessageW(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool CMyPrintDialog::Checked(int id) const {
+  return ::SendMessageW(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
 
 void CMyPrintDialog::Check(int id, bool on) {
   ::SendMessageW(Item(id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -499,7 +501,9 @@ void CMyPrintDialog::ShowItem(int id, bool show, bool enable) {
   }
 }
 
-void CMyPrintDialog::SetItemText(int id, const std::wstring& text) { ::SetDlgItemTextW(Dlg(), id, text.c_str()); }
+void CMyPrintDialog::SetItemText(int id, const std::wstring& text) {
+  ::SetDlgItemTextW(Dlg(), id, text.c_str());
+}
 
 std::wstring CMyPrintDialog::ItemText(int id) const {
   HWND item = Item(id);
@@ -578,7 +582,8 @@ void CMyPrintDialog::OnSlider() {
 
 // ---- printers ----------------------------------------------------------------------------
 
-bool CMyPrintDialog::BuildPrinterHandles(const std::wstring& printer, HGLOBAL* devMode, HGLOBAL* devNames) const {
+bool CMyPrintDialog::BuildPrinterHandles(const std::wstring& printer, HGLOBAL* devMode,
+                                         HGLOBAL* devNames) const {
   *devMode = *devNames = nullptr;
   std::vector<BYTE> buffer;
   PRINTER_INFO_2W* info = ReadPrinterInfo(printer, &buffer);
@@ -588,7 +593,8 @@ bool CMyPrintDialog::BuildPrinterHandles(const std::wstring& printer, HGLOBAL* d
     const auto* start = reinterpret_cast<const BYTE*>(mode);
     // The driver's DEVMODE lies inside the buffer the spooler filled, or is not copied.
     if (start >= buffer.data() && start + offsetof(DEVMODEW, dmFields) <= end) {
-      const size_t have = std::min<size_t>(static_cast<size_t>(mode->dmSize) + mode->dmDriverExtra, end - start);
+      const size_t have =
+          std::min<size_t>(static_cast<size_t>(mode->dmSize) + mode->dmDriverExtra, end - start);
       const size_t size = kDevModeFixed + mode->dmDriverExtra;
       if (HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::max(size, have))) {
         if (void* p = ::GlobalLock(block)) {
@@ -684,7 +690,8 @@ void MatchDevModeToFirstPage(HGLOBAL devMode, CPDFBook* book) {
     if (PdfDocument* doc = book->pdf->GetDocument()) rotation = doc->getCatalog()->getPageRotate(1);
     if (kv::panels::mustFlipOrientation(paper, box[2] - box[0], box[3] - box[1], rotation)) {
       mode->dmFields |= DM_ORIENTATION;
-      mode->dmOrientation = mode->dmOrientation == DMORIENT_LANDSCAPE ? DMORIENT_PORTRAIT : DMORIENT_LANDSCAPE;
+      mode->dmOrientation =
+          mode->dmOrientation == DMORIENT_LANDSCAPE ? DMORIENT_PORTRAIT : DMORIENT_LANDSCAPE;
     }
   }
   ::GlobalUnlock(devMode);
@@ -721,9 +728,9 @@ void CMyPrintDialog::UpdatePrinterCaps() {
     ShowItem(kDuplex, false, false);
   }
   if (mode && !names.device.empty()) {
-    const int limit = options.copiesMax > 0
-                          ? options.copiesMax
-                          : ::DeviceCapabilitiesW(names.device.c_str(), names.port.c_str(), DC_COPIES, nullptr, mode);
+    const int limit = options.copiesMax > 0 ? options.copiesMax
+                                            : ::DeviceCapabilitiesW(names.device.c_str(), names.port.c_str(),
+                                                                    DC_COPIES, nullptr, mode);
     // A failed query answers -1, which counts as no limit.
     if (static_cast<unsigned>(mode->dmCopies) > static_cast<unsigned>(limit))
       mode->dmCopies = static_cast<short>(limit);
@@ -752,7 +759,8 @@ void CMyPrintDialog::OnCollate() {
   mode->dmCollate = wantCollate;
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSW defaults = {nullptr, nullptr, kPrinterAccess};
-  if (!names.device.empty() && ::OpenPrinterW(const_cast<LPWSTR>(names.device.c_str()), &printer, &defaults)) {
+  if (!names.device.empty() &&
+      ::OpenPrinterW(const_cast<LPWSTR>(names.device.c_str()), &printer, &defaults)) {
     ::DocumentPropertiesW(Dlg(), printer, const_cast<LPWSTR>(names.device.c_str()), mode, mode,
                           DM_IN_BUFFER | DM_OUT_BUFFER);
     if (mode->dmCopies != wantCopies || mode->dmCollate != wantCollate) {
@@ -779,7 +787,8 @@ void CMyPrintDialog::OnProperties() {
     const DevNames names = ReadDevNames(m_pd.hDevNames);
     HANDLE printer = nullptr;
     PRINTER_DEFAULTSW defaults = {nullptr, nullptr, kPrinterAccess};
-    if (!names.device.empty() && ::OpenPrinterW(const_cast<LPWSTR>(names.device.c_str()), &printer, &defaults)) {
+    if (!names.device.empty() &&
+        ::OpenPrinterW(const_cast<LPWSTR>(names.device.c_str()), &printer, &defaults)) {
       if (FitCopyToDriver(printer, names.device)) {
         if (auto* mode = static_cast<DEVMODEW*>(::GlobalLock(devModeCopy))) {
           ::DocumentPropertiesW(Dlg(), printer, const_cast<LPWSTR>(names.device.c_str()), mode, mode,
@@ -796,7 +805,8 @@ void CMyPrintDialog::OnProperties() {
 bool CMyPrintDialog::FitCopyToDriver(HANDLE printer, const std::wstring& device) {
   if (!devModeCopy) return false;
   // The driver may write its whole DEVMODE: the copy is made as large as it asks.
-  const LONG needed = ::DocumentPropertiesW(Dlg(), printer, const_cast<LPWSTR>(device.c_str()), nullptr, nullptr, 0);
+  const LONG needed =
+      ::DocumentPropertiesW(Dlg(), printer, const_cast<LPWSTR>(device.c_str()), nullptr, nullptr, 0);
   if (needed <= 0) return false;
   if (static_cast<SIZE_T>(needed) > ::GlobalSize(devModeCopy)) {
     // A copy the dialog does not own is the creator's handle: it is not moved.
@@ -821,8 +831,8 @@ short CMyPrintDialog::WriteDuplex(short wanted, bool prompt, bool* ok) {
       mode->dmFields |= DM_DUPLEX;
       mode->dmDuplex = wanted;
       const DWORD how = DM_IN_BUFFER | DM_OUT_BUFFER | (prompt ? DM_IN_PROMPT : 0);
-      *ok = ::DocumentPropertiesW(Dlg(), printer, const_cast<LPWSTR>(names.device.c_str()), mode, mode, how) ==
-            IDOK;
+      *ok = ::DocumentPropertiesW(Dlg(), printer, const_cast<LPWSTR>(names.device.c_str()), mode, mode,
+                                  how) == IDOK;
       result = mode->dmDuplex;
       ::GlobalUnlock(devModeCopy);
     }
@@ -834,7 +844,8 @@ short CMyPrintDialog::WriteDuplex(short wanted, bool prompt, bool* ok) {
 void CMyPrintDialog::ApplyDuplexDefault() {
   if (!options.duplexEnable || options.duplexAutoSet < 0 || !::IsWindowEnabled(Item(kDuplex))) return;
   if ((Checked(kDuplex) ? 1 : 0) == options.duplexAutoSet || !devModeCopy || !m_pd.hDevNames) return;
-  const short wanted = static_cast<short>(options.duplexAutoSet == 1 ? options.duplexDirection : DMDUP_SIMPLEX);
+  const short wanted =
+      static_cast<short>(options.duplexAutoSet == 1 ? options.duplexDirection : DMDUP_SIMPLEX);
   bool ok = false;
   Check(kDuplex, WriteDuplex(wanted, false, &ok) != DMDUP_SIMPLEX);
 }
@@ -871,7 +882,8 @@ void CMyPrintDialog::SetPreviewPage(int page) {
   printScale = 1.0;
   double box[4] = {0, 0, 0, 0};
   kv::panels::PreviewLayout layout;
-  if (book && book->IsOpen() && book->pdf && page >= 1 && page <= pages && book->pdf->GetPageCropBox(page, box)) {
+  if (book && book->IsOpen() && book->pdf && page >= 1 && page <= pages &&
+      book->pdf->GetPageCropBox(page, box)) {
     double w = box[2] - box[0], h = box[3] - box[1];
     int rotation = 0;
     if (PdfDocument* doc = book->pdf->GetDocument()) rotation = doc->getCatalog()->getPageRotate(page);
@@ -925,11 +937,13 @@ void CMyPrintDialog::UpdatePageInfo() {
     return f.empty() ? std::wstring(fallback) : f;
   };
   wchar_t buffer[256];
-  std::swprintf(buffer, 256, format(2652, L"Paper: %.1f x %.1f mm").c_str(), mm(paperWidthPt), mm(paperHeightPt));
+  std::swprintf(buffer, 256, format(2652, L"Paper: %.1f x %.1f mm").c_str(), mm(paperWidthPt),
+                mm(paperHeightPt));
   SetItemText(kPaperText, buffer);
   wchar_t size[128], scale[64], turn[64] = L"";
   std::swprintf(size, 128, format(2654, L"Page: %.1f x %.1f mm").c_str(), mm(w), mm(h));
-  std::swprintf(scale, 64, format(2656, L"(%d%%)").c_str(), static_cast<int>(std::clamp(printScale * 100, -1e9, 1e9)));
+  std::swprintf(scale, 64, format(2656, L"(%d%%)").c_str(),
+                static_cast<int>(std::clamp(printScale * 100, -1e9, 1e9)));
   if (rotatedPreview) std::swprintf(turn, 64, format(2657, L"(Rotate:%d)").c_str(), 90);
   std::swprintf(buffer, 256, L"%ls %ls %ls", size, scale, turn);
   SetItemText(kPageText, buffer);

@@ -81,7 +81,8 @@ void CPrintPreviewCtrl::Show(CPDFBook* printBook, int printPage, const kv::panel
     } else {
       const int width = client.right - 2 * kSheetMargin, height = client.bottom - 2 * kSheetMargin;
       if (width > 0 && height > 0) {
-        PageImage* rendered = book->RenderThumbnail(page, width, height, 0, 1, markup ? 1 : 0, nullptr, nullptr);
+        PageImage* rendered =
+            book->RenderThumbnail(page, width, height, 0, 1, markup ? 1 : 0, nullptr, nullptr);
         image = cache.Add(key, rendered, false);
       }
     }

@@ -165,7 +165,8 @@ int sequenceOfPage(const PagePairs& pairs, int page) {
   long long before = 0;
   for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
     const int from = pairs[i], to = pairs[i + 1];
-    if (page >= from && page <= to) return static_cast<int>(std::min<long long>(before + page - from + 1, INT_MAX));
+    if (page >= from && page <= to)
+      return static_cast<int>(std::min<long long>(before + page - from + 1, INT_MAX));
     before += std::max(0LL, (long long)to - from + 1);
   }
   return 0;
@@ -309,7 +310,8 @@ PreviewLayout layoutPreview(const PreviewInput& in) {
   out.page = {out.paper.left + x, out.paper.top + y, out.paper.left + x + w, out.paper.top + y + h};
   if (out.page.Width() > out.printable.Width() || out.page.Height() > out.printable.Height()) {
     out.overflow = {std::max(out.page.left, out.printable.left), std::max(out.page.top, out.printable.top),
-                    std::min(out.page.right, out.printable.right), std::min(out.page.bottom, out.printable.bottom)};
+                    std::min(out.page.right, out.printable.right),
+                    std::min(out.page.bottom, out.printable.bottom)};
     if (out.overflow.Empty()) out.overflow = {};
   }
   out.valid = true;
