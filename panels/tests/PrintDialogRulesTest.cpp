@@ -98,8 +98,8 @@ TEST(PrintDialogRules, TheSequenceWalksThePairsInOrder) {
 }
 
 TEST(PrintDialogRules, PrinterStatusTextsFollowTheFlagTable) {
-  const std::map<int, std::wstring> table = {{4000, L"Ready"}, {4009, L"Offline"}, {4016, L"Paused"},
-                                             {4099, L"%d Documents"}};
+  const std::map<int, std::wstring> table = {
+      {4000, L"Ready"}, {4009, L"Offline"}, {4016, L"Paused"}, {4099, L"%d Documents"}};
   const StringLookup strings = [&](int id) {
     auto it = table.find(id);
     return it == table.end() ? std::wstring() : it->second;
