@@ -17,7 +17,9 @@
 #include <cstdint>
 
 // An opaque iteration handle of lists and maps.
-struct __POSITION {};
+struct __POSITION
+{
+};
 typedef __POSITION* POSITION;
 #define BEFORE_START_POSITION ((POSITION)-1L)
 

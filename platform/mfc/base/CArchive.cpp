@@ -57,13 +57,15 @@ UINT CArchive::GetObjectSchema()
 void CArchive::CheckLoading() const
 {
     if (!IsLoading())
-        AfxThrowArchiveException(CArchiveException::writeOnly, m_pFile ? m_pFile->GetFilePath().GetString() : nullptr);
+        AfxThrowArchiveException(CArchiveException::writeOnly,
+                                 m_pFile ? m_pFile->GetFilePath().GetString() : nullptr);
 }
 
 void CArchive::CheckStoring() const
 {
     if (!IsStoring())
-        AfxThrowArchiveException(CArchiveException::readOnly, m_pFile ? m_pFile->GetFilePath().GetString() : nullptr);
+        AfxThrowArchiveException(CArchiveException::readOnly,
+                                 m_pFile ? m_pFile->GetFilePath().GetString() : nullptr);
 }
 
 ULONGLONG CArchive::GetBytesLeft() const
@@ -178,8 +180,7 @@ void CArchive::Abort()
     m_nBufCur = m_nBufMax = 0;
 }
 
-template <typename T>
-CArchive& CArchive::WriteValue(T value)
+template <typename T> CArchive& CArchive::WriteValue(T value)
 {
     CheckStoring();
     if (m_buffer.size() - m_nBufCur < sizeof(T)) {
@@ -191,8 +192,7 @@ CArchive& CArchive::WriteValue(T value)
     return *this;
 }
 
-template <typename T>
-CArchive& CArchive::ReadValue(T& value)
+template <typename T> CArchive& CArchive::ReadValue(T& value)
 {
     CheckLoading();
     if (m_nBufMax - m_nBufCur < sizeof(T))
@@ -202,26 +202,83 @@ CArchive& CArchive::ReadValue(T& value)
     return *this;
 }
 
-CArchive& CArchive::operator<<(BYTE by) { return WriteValue(by); }
-CArchive& CArchive::operator<<(WORD w) { return WriteValue(w); }
-CArchive& CArchive::operator<<(LONG l) { return WriteValue(int32_t(l)); }
-CArchive& CArchive::operator<<(DWORD dw) { return WriteValue(uint32_t(dw)); }
-CArchive& CArchive::operator<<(float f) { return WriteValue(f); }
-CArchive& CArchive::operator<<(double d) { return WriteValue(d); }
-CArchive& CArchive::operator<<(LONGLONG dwdw) { return WriteValue(int64_t(dwdw)); }
-CArchive& CArchive::operator<<(ULONGLONG dwdw) { return WriteValue(uint64_t(dwdw)); }
-CArchive& CArchive::operator<<(int i) { return WriteValue(int32_t(i)); }
-CArchive& CArchive::operator<<(short w) { return WriteValue(int16_t(w)); }
-CArchive& CArchive::operator<<(char ch) { return WriteValue(uint8_t(ch)); }
-CArchive& CArchive::operator<<(signed char ch) { return WriteValue(int8_t(ch)); }
-CArchive& CArchive::operator<<(wchar_t ch) { return WriteValue(uint16_t(ch)); }
-CArchive& CArchive::operator<<(unsigned u) { return WriteValue(uint32_t(u)); }
-CArchive& CArchive::operator<<(bool b) { return WriteValue(uint8_t(b ? 1 : 0)); }
+CArchive& CArchive::operator<<(BYTE by)
+{
+    return WriteValue(by);
+}
+CArchive& CArchive::operator<<(WORD w)
+{
+    return WriteValue(w);
+}
+CArchive& CArchive::operator<<(LONG l)
+{
+    return WriteValue(int32_t(l));
+}
+CArchive& CArchive::operator<<(DWORD dw)
+{
+    return WriteValue(uint32_t(dw));
+}
+CArchive& CArchive::operator<<(float f)
+{
+    return WriteValue(f);
+}
+CArchive& CArchive::operator<<(double d)
+{
+    return WriteValue(d);
+}
+CArchive& CArchive::operator<<(LONGLONG dwdw)
+{
+    return WriteValue(int64_t(dwdw));
+}
+CArchive& CArchive::operator<<(ULONGLONG dwdw)
+{
+    return WriteValue(uint64_t(dwdw));
+}
+CArchive& CArchive::operator<<(int i)
+{
+    return WriteValue(int32_t(i));
+}
+CArchive& CArchive::operator<<(short w)
+{
+    return WriteValue(int16_t(w));
+}
+CArchive& CArchive::operator<<(char ch)
+{
+    return WriteValue(uint8_t(ch));
+}
+CArchive& CArchive::operator<<(signed char ch)
+{
+    return WriteValue(int8_t(ch));
+}
+CArchive& CArchive::operator<<(wchar_t ch)
+{
+    return WriteValue(uint16_t(ch));
+}
+CArchive& CArchive::operator<<(unsigned u)
+{
+    return WriteValue(uint32_t(u));
+}
+CArchive& CArchive::operator<<(bool b)
+{
+    return WriteValue(uint8_t(b ? 1 : 0));
+}
 
-CArchive& CArchive::operator>>(BYTE& by) { return ReadValue(by); }
-CArchive& CArchive::operator>>(WORD& w) { return ReadValue(w); }
-CArchive& CArchive::operator>>(float& f) { return ReadValue(f); }
-CArchive& CArchive::operator>>(double& d) { return ReadValue(d); }
+CArchive& CArchive::operator>>(BYTE& by)
+{
+    return ReadValue(by);
+}
+CArchive& CArchive::operator>>(WORD& w)
+{
+    return ReadValue(w);
+}
+CArchive& CArchive::operator>>(float& f)
+{
+    return ReadValue(f);
+}
+CArchive& CArchive::operator>>(double& d)
+{
+    return ReadValue(d);
+}
 
 CArchive& CArchive::operator>>(LONG& l)
 {
@@ -549,17 +606,18 @@ void WriteStringLength(CArchive& ar, ULONGLONG nLength, bool unicode)
 
 // Reads the characters of a string whose prefix has been read; the length is checked
 // against what the data can still hold before the buffer is allocated.
-template <typename C>
-void ReadChars(CArchive& ar, ULONGLONG nLength, CStringT<C>& out)
+template <typename C> void ReadChars(CArchive& ar, ULONGLONG nLength, CStringT<C>& out)
 {
     if (nLength > ULONGLONG(0x3FFFFFFF) || nLength * sizeof(C) > ar.GetBytesLeft())
-        AfxThrowArchiveException(CArchiveException::endOfFile, ar.GetFile() ? ar.GetFile()->GetFilePath().GetString() : nullptr);
+        AfxThrowArchiveException(CArchiveException::endOfFile,
+                                 ar.GetFile() ? ar.GetFile()->GetFilePath().GetString() : nullptr);
     int n = int(nLength);
     C* p = out.GetBufferSetLength(n);
     UINT bytes = UINT(n * sizeof(C));
     if (ar.Read(p, bytes) != bytes) {
         out.Empty();
-        AfxThrowArchiveException(CArchiveException::endOfFile, ar.GetFile() ? ar.GetFile()->GetFilePath().GetString() : nullptr);
+        AfxThrowArchiveException(CArchiveException::endOfFile,
+                                 ar.GetFile() ? ar.GetFile()->GetFilePath().GetString() : nullptr);
     }
     out.ReleaseBuffer(n);
 }

@@ -108,10 +108,8 @@ public:
     CDocument* m_pDocument;
 
 private:
-    template <typename T>
-    CArchive& WriteValue(T value);
-    template <typename T>
-    CArchive& ReadValue(T& value);
+    template <typename T> CArchive& WriteValue(T value);
+    template <typename T> CArchive& ReadValue(T& value);
     void FillBuffer(UINT nBytesNeeded);
     void CheckLoading() const;
     void CheckStoring() const;
@@ -127,8 +125,8 @@ private:
     CFile* m_pFile;
     UINT m_nMode;
     std::vector<BYTE> m_buffer;
-    size_t m_nBufCur;   // next byte to read or free byte to write
-    size_t m_nBufMax;   // end of valid data (loading)
+    size_t m_nBufCur;  // next byte to read or free byte to write
+    size_t m_nBufMax;  // end of valid data (loading)
     UINT m_nObjectSchema;
     DWORD m_nMapCount;
     int m_nDepth;

@@ -11,12 +11,12 @@ public:
     enum {
         none,
         genericException,
-        readOnly,      // storing into an archive opened for loading
-        endOfFile,     // the data ended in the middle of a value
-        writeOnly,     // loading from an archive opened for storing
-        badIndex,      // an object or class reference to nothing read so far
-        badClass,      // an unknown class, or an object of an unexpected class
-        badSchema      // a stored schema the class does not read
+        readOnly,   // storing into an archive opened for loading
+        endOfFile,  // the data ended in the middle of a value
+        writeOnly,  // loading from an archive opened for storing
+        badIndex,   // an object or class reference to nothing read so far
+        badClass,   // an unknown class, or an object of an unexpected class
+        badSchema   // a stored schema the class does not read
     };
 
     explicit CArchiveException(int cause = none, LPCWSTR lpszArchiveName = nullptr);

@@ -11,8 +11,7 @@
 #include <new>
 #include <utility>
 
-template <class TYPE, class ARG_TYPE = const TYPE&>
-class CArray : public CObject
+template <class TYPE, class ARG_TYPE = const TYPE&> class CArray : public CObject
 {
 public:
     CArray();
@@ -65,18 +64,17 @@ CArray<TYPE, ARG_TYPE>::CArray() : m_pData(nullptr), m_nSize(0), m_nMaxSize(0), 
 {
 }
 
-template <class TYPE, class ARG_TYPE>
-CArray<TYPE, ARG_TYPE>::~CArray()
+template <class TYPE, class ARG_TYPE> CArray<TYPE, ARG_TYPE>::~CArray()
 {
     SetSize(0, -1);
 }
 
-template <class TYPE, class ARG_TYPE>
-void CArray<TYPE, ARG_TYPE>::Reallocate(INT_PTR nNewMax)
+template <class TYPE, class ARG_TYPE> void CArray<TYPE, ARG_TYPE>::Reallocate(INT_PTR nNewMax)
 {
     if (nNewMax < 0 || size_t(nNewMax) > size_t(PTRDIFF_MAX) / sizeof(TYPE))
         AfxThrowMemoryException();
-    TYPE* pNew = nNewMax ? static_cast<TYPE*>(::operator new(size_t(nNewMax) * sizeof(TYPE), std::nothrow)) : nullptr;
+    TYPE* pNew =
+        nNewMax ? static_cast<TYPE*>(::operator new(size_t(nNewMax) * sizeof(TYPE), std::nothrow)) : nullptr;
     if (nNewMax && !pNew)
         AfxThrowMemoryException();
     for (INT_PTR i = 0; i < m_nSize; ++i) {
@@ -88,8 +86,7 @@ void CArray<TYPE, ARG_TYPE>::Reallocate(INT_PTR nNewMax)
     m_nMaxSize = nNewMax;
 }
 
-template <class TYPE, class ARG_TYPE>
-void CArray<TYPE, ARG_TYPE>::SetSize(INT_PTR nNewSize, INT_PTR nGrowBy)
+template <class TYPE, class ARG_TYPE> void CArray<TYPE, ARG_TYPE>::SetSize(INT_PTR nNewSize, INT_PTR nGrowBy)
 {
     if (nNewSize < 0)
         AfxThrowInvalidArgException();
@@ -122,31 +119,27 @@ void CArray<TYPE, ARG_TYPE>::SetSize(INT_PTR nNewSize, INT_PTR nGrowBy)
     m_nSize = nNewSize;
 }
 
-template <class TYPE, class ARG_TYPE>
-void CArray<TYPE, ARG_TYPE>::FreeExtra()
+template <class TYPE, class ARG_TYPE> void CArray<TYPE, ARG_TYPE>::FreeExtra()
 {
     if (m_nSize != m_nMaxSize)
         Reallocate(m_nSize);
 }
 
-template <class TYPE, class ARG_TYPE>
-const TYPE& CArray<TYPE, ARG_TYPE>::GetAt(INT_PTR nIndex) const
+template <class TYPE, class ARG_TYPE> const TYPE& CArray<TYPE, ARG_TYPE>::GetAt(INT_PTR nIndex) const
 {
     if (nIndex < 0 || nIndex >= m_nSize)
         AfxThrowInvalidArgException();
     return m_pData[nIndex];
 }
 
-template <class TYPE, class ARG_TYPE>
-TYPE& CArray<TYPE, ARG_TYPE>::GetAt(INT_PTR nIndex)
+template <class TYPE, class ARG_TYPE> TYPE& CArray<TYPE, ARG_TYPE>::GetAt(INT_PTR nIndex)
 {
     if (nIndex < 0 || nIndex >= m_nSize)
         AfxThrowInvalidArgException();
     return m_pData[nIndex];
 }
 
-template <class TYPE, class ARG_TYPE>
-void CArray<TYPE, ARG_TYPE>::SetAt(INT_PTR nIndex, ARG_TYPE newElement)
+template <class TYPE, class ARG_TYPE> void CArray<TYPE, ARG_TYPE>::SetAt(INT_PTR nIndex, ARG_TYPE newElement)
 {
     GetAt(nIndex) = newElement;
 }
@@ -162,16 +155,14 @@ void CArray<TYPE, ARG_TYPE>::SetAtGrow(INT_PTR nIndex, ARG_TYPE newElement)
     m_pData[nIndex] = std::move(copy);
 }
 
-template <class TYPE, class ARG_TYPE>
-INT_PTR CArray<TYPE, ARG_TYPE>::Add(ARG_TYPE newElement)
+template <class TYPE, class ARG_TYPE> INT_PTR CArray<TYPE, ARG_TYPE>::Add(ARG_TYPE newElement)
 {
     INT_PTR nIndex = m_nSize;
     SetAtGrow(nIndex, newElement);
     return nIndex;
 }
 
-template <class TYPE, class ARG_TYPE>
-INT_PTR CArray<TYPE, ARG_TYPE>::Append(const CArray& src)
+template <class TYPE, class ARG_TYPE> INT_PTR CArray<TYPE, ARG_TYPE>::Append(const CArray& src)
 {
     INT_PTR nOldSize = m_nSize;
     if (this == &src)
@@ -182,8 +173,7 @@ INT_PTR CArray<TYPE, ARG_TYPE>::Append(const CArray& src)
     return nOldSize;
 }
 
-template <class TYPE, class ARG_TYPE>
-void CArray<TYPE, ARG_TYPE>::Copy(const CArray& src)
+template <class TYPE, class ARG_TYPE> void CArray<TYPE, ARG_TYPE>::Copy(const CArray& src)
 {
     if (this == &src)
         return;
@@ -225,8 +215,7 @@ void CArray<TYPE, ARG_TYPE>::InsertAt(INT_PTR nStartIndex, CArray* pNewArray)
     }
 }
 
-template <class TYPE, class ARG_TYPE>
-void CArray<TYPE, ARG_TYPE>::RemoveAt(INT_PTR nIndex, INT_PTR nCount)
+template <class TYPE, class ARG_TYPE> void CArray<TYPE, ARG_TYPE>::RemoveAt(INT_PTR nIndex, INT_PTR nCount)
 {
     if (nIndex < 0 || nCount < 0 || nIndex + nCount > m_nSize)
         AfxThrowInvalidArgException();
@@ -237,8 +226,7 @@ void CArray<TYPE, ARG_TYPE>::RemoveAt(INT_PTR nIndex, INT_PTR nCount)
     m_nSize -= nCount;
 }
 
-template <class TYPE, class ARG_TYPE>
-void CArray<TYPE, ARG_TYPE>::Serialize(CArchive& ar)
+template <class TYPE, class ARG_TYPE> void CArray<TYPE, ARG_TYPE>::Serialize(CArchive& ar)
 {
     CObject::Serialize(ar);
     if (ar.IsStoring()) {

@@ -17,7 +17,8 @@ const AFX_MSGMAP* CCmdTarget::GetMessageMap() const
     return GetThisMessageMap();
 }
 
-const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(const AFX_MSGMAP* pMap, UINT nMessage, UINT nCode, UINT nID)
+const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(const AFX_MSGMAP* pMap, UINT nMessage, UINT nCode,
+                                                     UINT nID)
 {
     for (; pMap; pMap = pMap->pfnGetBaseMap ? pMap->pfnGetBaseMap() : nullptr) {
         for (const AFX_MSGMAP_ENTRY* e = pMap->lpEntries; e && e->nSig != AfxSig_end; ++e) {
@@ -43,7 +44,8 @@ BOOL CCmdTarget::DispatchCmdMsg(CCmdTarget* pTarget, UINT nID, int nCode, const 
         (pTarget->*reinterpret_cast<void (CCmdTarget::*)(UINT)>(pEntry->pfn))(nID);
         return TRUE;
     case AfxSigCmdUI:
-        (pTarget->*reinterpret_cast<void (CCmdTarget::*)(CCmdUI*)>(pEntry->pfn))(static_cast<CCmdUI*>(pExtra));
+        (pTarget->*reinterpret_cast<void (CCmdTarget::*)(CCmdUI*)>(pEntry->pfn))(
+            static_cast<CCmdUI*>(pExtra));
         return TRUE;
     case AfxSigCmd_EX_RANGE:
         return (pTarget->*reinterpret_cast<BOOL (CCmdTarget::*)(UINT)>(pEntry->pfn))(nID);
@@ -58,8 +60,8 @@ BOOL CCmdTarget::DispatchCmdMsg(CCmdTarget* pTarget, UINT nID, int nCode, const 
             return FALSE;
         switch (pEntry->nSig) {
         case AfxSigNotify_v:
-            (pTarget->*reinterpret_cast<void (CCmdTarget::*)(NMHDR*, LRESULT*)>(pEntry->pfn))(notify->pNMHDR,
-                                                                                               notify->pResult);
+            (pTarget->*reinterpret_cast<void (CCmdTarget::*)(NMHDR*, LRESULT*)>(pEntry->pfn))(
+                notify->pNMHDR, notify->pResult);
             return TRUE;
         case AfxSigNotify_b:
             return (pTarget->*reinterpret_cast<BOOL (CCmdTarget::*)(NMHDR*, LRESULT*)>(pEntry->pfn))(

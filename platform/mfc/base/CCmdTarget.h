@@ -20,35 +20,34 @@ typedef void (CCmdTarget::*AFX_PMSG)();
 // How a handler is called; the window classes extend this list.
 enum AfxSig : UINT_PTR {
     AfxSig_end = 0,
-    AfxSigCmd_v,      // void OnCommand()
-    AfxSigCmd_EX,     // BOOL OnCommand(UINT id): FALSE lets the search go on
-    AfxSigCmd_RANGE,  // void OnCommand(UINT id)
-    AfxSigCmdUI,      // void OnUpdate(CCmdUI* pCmdUI)
-    AfxSigCmd_EX_RANGE, // BOOL OnCommand(UINT id) over a range
-    AfxSigCmd_b,      // BOOL OnNotification(): FALSE lets the parent see it too (reflected)
-    AfxSigNotify_v,   // void OnNotify(NMHDR* pNotifyStruct, LRESULT* pResult)
-    AfxSigNotify_b,   // BOOL OnNotify(NMHDR*, LRESULT*): FALSE lets the search go on
-    AfxSigNotify_RANGE, // void OnNotify(UINT id, NMHDR*, LRESULT*)
-    AfxSigNotify_EX,  // BOOL OnNotify(UINT id, NMHDR*, LRESULT*): FALSE lets the search go on
-    AfxSig_next       // first value free for window-message signatures
+    AfxSigCmd_v,         // void OnCommand()
+    AfxSigCmd_EX,        // BOOL OnCommand(UINT id): FALSE lets the search go on
+    AfxSigCmd_RANGE,     // void OnCommand(UINT id)
+    AfxSigCmdUI,         // void OnUpdate(CCmdUI* pCmdUI)
+    AfxSigCmd_EX_RANGE,  // BOOL OnCommand(UINT id) over a range
+    AfxSigCmd_b,         // BOOL OnNotification(): FALSE lets the parent see it too (reflected)
+    AfxSigNotify_v,      // void OnNotify(NMHDR* pNotifyStruct, LRESULT* pResult)
+    AfxSigNotify_b,      // BOOL OnNotify(NMHDR*, LRESULT*): FALSE lets the search go on
+    AfxSigNotify_RANGE,  // void OnNotify(UINT id, NMHDR*, LRESULT*)
+    AfxSigNotify_EX,     // BOOL OnNotify(UINT id, NMHDR*, LRESULT*): FALSE lets the search go on
+    AfxSig_next          // first value free for window-message signatures
 };
 
 struct AFX_MSGMAP_ENTRY
 {
-    UINT nMessage;   // WM_COMMAND for commands, else the window message
-    UINT nCode;      // notification code: CN_COMMAND, CN_UPDATE_COMMAND_UI, ...
-    UINT nID;        // first command id
-    UINT nLastID;    // last command id (equal to nID for a single command)
-    UINT_PTR nSig;   // AfxSig value
-    AFX_PMSG pfn;    // the handler, stored under a common type
+    UINT nMessage;  // WM_COMMAND for commands, else the window message
+    UINT nCode;     // notification code: CN_COMMAND, CN_UPDATE_COMMAND_UI, ...
+    UINT nID;       // first command id
+    UINT nLastID;   // last command id (equal to nID for a single command)
+    UINT_PTR nSig;  // AfxSig value
+    AFX_PMSG pfn;   // the handler, stored under a common type
 };
 
 // Stores a typed handler under the common type; DispatchCmdMsg casts it back by the
 // entry's signature before the call.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wcast-function-type"
-template <typename PMF>
-AFX_PMSG AfxMsgHandler(PMF pmf)
+template <typename PMF> AFX_PMSG AfxMsgHandler(PMF pmf)
 {
     return reinterpret_cast<AFX_PMSG>(pmf);
 }
@@ -98,77 +97,120 @@ public:
     static BOOL DispatchCmdMsg(CCmdTarget* pTarget, UINT nID, int nCode, const AFX_MSGMAP_ENTRY* pEntry,
                                void* pExtra);
     // The first entry of the map chain for (nMessage, nCode, nID), or null.
-    static const AFX_MSGMAP_ENTRY* FindMessageEntry(const AFX_MSGMAP* pMap, UINT nMessage, UINT nCode, UINT nID);
+    static const AFX_MSGMAP_ENTRY* FindMessageEntry(const AFX_MSGMAP* pMap, UINT nMessage, UINT nCode,
+                                                    UINT nID);
 
 protected:
     static const AFX_MSGMAP* GetThisMessageMap();
     virtual const AFX_MSGMAP* GetMessageMap() const;
 };
 
-#define DECLARE_MESSAGE_MAP() \
-protected: \
-    static const AFX_MSGMAP* GetThisMessageMap(); \
+#define DECLARE_MESSAGE_MAP()                                                                                \
+protected:                                                                                                   \
+    static const AFX_MSGMAP* GetThisMessageMap();                                                            \
     const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass) \
-    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
-    const AFX_MSGMAP* theClass::GetThisMessageMap() \
-    { \
-        typedef theClass ThisClass; \
-        typedef baseClass TheBaseClass; \
-        (void)sizeof(ThisClass*); \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                               \
+    const AFX_MSGMAP* theClass::GetMessageMap() const                                                        \
+    {                                                                                                        \
+        return GetThisMessageMap();                                                                          \
+    }                                                                                                        \
+    const AFX_MSGMAP* theClass::GetThisMessageMap()                                                          \
+    {                                                                                                        \
+        typedef theClass ThisClass;                                                                          \
+        typedef baseClass TheBaseClass;                                                                      \
+        (void)sizeof(ThisClass*);                                                                            \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 
-#define END_MESSAGE_MAP() \
-            {0, 0, 0, 0, AfxSig_end, nullptr}}; \
-        static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]}; \
-        return &messageMap; \
+#define END_MESSAGE_MAP()                                                                                    \
+    {                                                                                                        \
+        0, 0, 0, 0, AfxSig_end, nullptr                                                                      \
+    }                                                                                                        \
+    }                                                                                                        \
+    ;                                                                                                        \
+    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]};            \
+    return &messageMap;                                                                                      \
     }
 
 // The cast checks the handler's signature at compile time.
-#define ON_COMMAND(id, memberFxn) \
-    {WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(id), AfxSigCmd_v, \
-     static_cast<AFX_PMSG>(static_cast<void (ThisClass::*)()>(&ThisClass::memberFxn))},
+#define ON_COMMAND(id, memberFxn)                                                                            \
+    {WM_COMMAND,  CN_COMMAND,                                                                                \
+     (UINT)(id),  (UINT)(id),                                                                                \
+     AfxSigCmd_v, static_cast<AFX_PMSG>(static_cast<void (ThisClass::*)()>(&ThisClass::memberFxn))},
 
-#define ON_COMMAND_EX(id, memberFxn) \
-    {WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(id), AfxSigCmd_EX, \
-     AfxMsgHandler(static_cast<BOOL (CCmdTarget::*)(UINT)>( \
+#define ON_COMMAND_EX(id, memberFxn)                                                                         \
+    {WM_COMMAND,                                                                                             \
+     CN_COMMAND,                                                                                             \
+     (UINT)(id),                                                                                             \
+     (UINT)(id),                                                                                             \
+     AfxSigCmd_EX,                                                                                           \
+     AfxMsgHandler(static_cast<BOOL (CCmdTarget::*)(UINT)>(                                                  \
          static_cast<BOOL (ThisClass::*)(UINT)>(&ThisClass::memberFxn)))},
 
-#define ON_COMMAND_RANGE(id, idLast, memberFxn) \
-    {WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(idLast), AfxSigCmd_RANGE, \
-     AfxMsgHandler(static_cast<void (CCmdTarget::*)(UINT)>( \
+#define ON_COMMAND_RANGE(id, idLast, memberFxn)                                                              \
+    {WM_COMMAND,                                                                                             \
+     CN_COMMAND,                                                                                             \
+     (UINT)(id),                                                                                             \
+     (UINT)(idLast),                                                                                         \
+     AfxSigCmd_RANGE,                                                                                        \
+     AfxMsgHandler(static_cast<void (CCmdTarget::*)(UINT)>(                                                  \
          static_cast<void (ThisClass::*)(UINT)>(&ThisClass::memberFxn)))},
 
-#define ON_UPDATE_COMMAND_UI(id, memberFxn) \
-    {WM_COMMAND, CN_UPDATE_COMMAND_UI, (UINT)(id), (UINT)(id), AfxSigCmdUI, \
-     AfxMsgHandler(static_cast<void (CCmdTarget::*)(CCmdUI*)>( \
+#define ON_UPDATE_COMMAND_UI(id, memberFxn)                                                                  \
+    {WM_COMMAND,                                                                                             \
+     CN_UPDATE_COMMAND_UI,                                                                                   \
+     (UINT)(id),                                                                                             \
+     (UINT)(id),                                                                                             \
+     AfxSigCmdUI,                                                                                            \
+     AfxMsgHandler(static_cast<void (CCmdTarget::*)(CCmdUI*)>(                                               \
          static_cast<void (ThisClass::*)(CCmdUI*)>(&ThisClass::memberFxn)))},
 
-#define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, memberFxn) \
-    {WM_COMMAND, CN_UPDATE_COMMAND_UI, (UINT)(id), (UINT)(idLast), AfxSigCmdUI, \
-     AfxMsgHandler(static_cast<void (CCmdTarget::*)(CCmdUI*)>( \
+#define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, memberFxn)                                                    \
+    {WM_COMMAND,                                                                                             \
+     CN_UPDATE_COMMAND_UI,                                                                                   \
+     (UINT)(id),                                                                                             \
+     (UINT)(idLast),                                                                                         \
+     AfxSigCmdUI,                                                                                            \
+     AfxMsgHandler(static_cast<void (CCmdTarget::*)(CCmdUI*)>(                                               \
          static_cast<void (ThisClass::*)(CCmdUI*)>(&ThisClass::memberFxn)))},
 
-#define ON_COMMAND_EX_RANGE(id, idLast, memberFxn) \
-    {WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(idLast), AfxSigCmd_EX_RANGE, \
-     AfxMsgHandler(static_cast<BOOL (CCmdTarget::*)(UINT)>( \
+#define ON_COMMAND_EX_RANGE(id, idLast, memberFxn)                                                           \
+    {WM_COMMAND,                                                                                             \
+     CN_COMMAND,                                                                                             \
+     (UINT)(id),                                                                                             \
+     (UINT)(idLast),                                                                                         \
+     AfxSigCmd_EX_RANGE,                                                                                     \
+     AfxMsgHandler(static_cast<BOOL (CCmdTarget::*)(UINT)>(                                                  \
          static_cast<BOOL (ThisClass::*)(UINT)>(&ThisClass::memberFxn)))},
 
 // Control notifications (WM_COMMAND with a notification code from a child control).
-#define ON_CONTROL(wNotifyCode, id, memberFxn) \
-    {WM_COMMAND, (UINT)(WORD)(wNotifyCode), (UINT)(id), (UINT)(id), AfxSigCmd_v, \
-     static_cast<AFX_PMSG>(static_cast<void (ThisClass::*)()>(&ThisClass::memberFxn))},
-#define ON_CONTROL_RANGE(wNotifyCode, id, idLast, memberFxn) \
-    {WM_COMMAND, (UINT)(WORD)(wNotifyCode), (UINT)(id), (UINT)(idLast), AfxSigCmd_RANGE, \
-     AfxMsgHandler(static_cast<void (CCmdTarget::*)(UINT)>( \
+#define ON_CONTROL(wNotifyCode, id, memberFxn)                                                               \
+    {WM_COMMAND,  (UINT)(WORD)(wNotifyCode),                                                                 \
+     (UINT)(id),  (UINT)(id),                                                                                \
+     AfxSigCmd_v, static_cast<AFX_PMSG>(static_cast<void (ThisClass::*)()>(&ThisClass::memberFxn))},
+#define ON_CONTROL_RANGE(wNotifyCode, id, idLast, memberFxn)                                                 \
+    {WM_COMMAND,                                                                                             \
+     (UINT)(WORD)(wNotifyCode),                                                                              \
+     (UINT)(id),                                                                                             \
+     (UINT)(idLast),                                                                                         \
+     AfxSigCmd_RANGE,                                                                                        \
+     AfxMsgHandler(static_cast<void (CCmdTarget::*)(UINT)>(                                                  \
          static_cast<void (ThisClass::*)(UINT)>(&ThisClass::memberFxn)))},
-#define ON_CONTROL_REFLECT(wNotifyCode, memberFxn) \
-    {WM_REFLECT_BASE + WM_COMMAND, (UINT)(WORD)(wNotifyCode), 0, 0, AfxSigCmd_v, \
+#define ON_CONTROL_REFLECT(wNotifyCode, memberFxn)                                                           \
+    {WM_REFLECT_BASE + WM_COMMAND,                                                                           \
+     (UINT)(WORD)(wNotifyCode),                                                                              \
+     0,                                                                                                      \
+     0,                                                                                                      \
+     AfxSigCmd_v,                                                                                            \
      static_cast<AFX_PMSG>(static_cast<void (ThisClass::*)()>(&ThisClass::memberFxn))},
-#define ON_CONTROL_REFLECT_EX(wNotifyCode, memberFxn) \
-    {WM_REFLECT_BASE + WM_COMMAND, (UINT)(WORD)(wNotifyCode), 0, 0, AfxSigCmd_b, \
-     AfxMsgHandler(static_cast<BOOL (CCmdTarget::*)()>(static_cast<BOOL (ThisClass::*)()>(&ThisClass::memberFxn)))},
+#define ON_CONTROL_REFLECT_EX(wNotifyCode, memberFxn)                                                        \
+    {WM_REFLECT_BASE + WM_COMMAND,                                                                           \
+     (UINT)(WORD)(wNotifyCode),                                                                              \
+     0,                                                                                                      \
+     0,                                                                                                      \
+     AfxSigCmd_b,                                                                                            \
+     AfxMsgHandler(                                                                                          \
+         static_cast<BOOL (CCmdTarget::*)()>(static_cast<BOOL (ThisClass::*)()>(&ThisClass::memberFxn)))},
 
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
 #define ON_BN_DOUBLECLICKED(id, memberFxn) ON_CONTROL(BN_DOUBLECLICKED, id, memberFxn)
@@ -200,27 +242,51 @@ protected: \
 #define ON_STN_DBLCLK(id, memberFxn) ON_CONTROL(STN_DBLCLK, id, memberFxn)
 
 // WM_NOTIFY from child controls; the code is stored in 16 bits, as it travels.
-#define ON_NOTIFY(wNotifyCode, id, memberFxn) \
-    {WM_NOTIFY, (UINT)(WORD)(int)(wNotifyCode), (UINT)(id), (UINT)(id), AfxSigNotify_v, \
-     AfxMsgHandler(static_cast<void (CCmdTarget::*)(NMHDR*, LRESULT*)>( \
+#define ON_NOTIFY(wNotifyCode, id, memberFxn)                                                                \
+    {WM_NOTIFY,                                                                                              \
+     (UINT)(WORD)(int)(wNotifyCode),                                                                         \
+     (UINT)(id),                                                                                             \
+     (UINT)(id),                                                                                             \
+     AfxSigNotify_v,                                                                                         \
+     AfxMsgHandler(static_cast<void (CCmdTarget::*)(NMHDR*, LRESULT*)>(                                      \
          static_cast<void (ThisClass::*)(NMHDR*, LRESULT*)>(&ThisClass::memberFxn)))},
-#define ON_NOTIFY_RANGE(wNotifyCode, id, idLast, memberFxn) \
-    {WM_NOTIFY, (UINT)(WORD)(int)(wNotifyCode), (UINT)(id), (UINT)(idLast), AfxSigNotify_RANGE, \
-     AfxMsgHandler(static_cast<void (CCmdTarget::*)(UINT, NMHDR*, LRESULT*)>( \
+#define ON_NOTIFY_RANGE(wNotifyCode, id, idLast, memberFxn)                                                  \
+    {WM_NOTIFY,                                                                                              \
+     (UINT)(WORD)(int)(wNotifyCode),                                                                         \
+     (UINT)(id),                                                                                             \
+     (UINT)(idLast),                                                                                         \
+     AfxSigNotify_RANGE,                                                                                     \
+     AfxMsgHandler(static_cast<void (CCmdTarget::*)(UINT, NMHDR*, LRESULT*)>(                                \
          static_cast<void (ThisClass::*)(UINT, NMHDR*, LRESULT*)>(&ThisClass::memberFxn)))},
-#define ON_NOTIFY_EX(wNotifyCode, id, memberFxn) \
-    {WM_NOTIFY, (UINT)(WORD)(int)(wNotifyCode), (UINT)(id), (UINT)(id), AfxSigNotify_EX, \
-     AfxMsgHandler(static_cast<BOOL (CCmdTarget::*)(UINT, NMHDR*, LRESULT*)>( \
+#define ON_NOTIFY_EX(wNotifyCode, id, memberFxn)                                                             \
+    {WM_NOTIFY,                                                                                              \
+     (UINT)(WORD)(int)(wNotifyCode),                                                                         \
+     (UINT)(id),                                                                                             \
+     (UINT)(id),                                                                                             \
+     AfxSigNotify_EX,                                                                                        \
+     AfxMsgHandler(static_cast<BOOL (CCmdTarget::*)(UINT, NMHDR*, LRESULT*)>(                                \
          static_cast<BOOL (ThisClass::*)(UINT, NMHDR*, LRESULT*)>(&ThisClass::memberFxn)))},
-#define ON_NOTIFY_EX_RANGE(wNotifyCode, id, idLast, memberFxn) \
-    {WM_NOTIFY, (UINT)(WORD)(int)(wNotifyCode), (UINT)(id), (UINT)(idLast), AfxSigNotify_EX, \
-     AfxMsgHandler(static_cast<BOOL (CCmdTarget::*)(UINT, NMHDR*, LRESULT*)>( \
+#define ON_NOTIFY_EX_RANGE(wNotifyCode, id, idLast, memberFxn)                                               \
+    {WM_NOTIFY,                                                                                              \
+     (UINT)(WORD)(int)(wNotifyCode),                                                                         \
+     (UINT)(id),                                                                                             \
+     (UINT)(idLast),                                                                                         \
+     AfxSigNotify_EX,                                                                                        \
+     AfxMsgHandler(static_cast<BOOL (CCmdTarget::*)(UINT, NMHDR*, LRESULT*)>(                                \
          static_cast<BOOL (ThisClass::*)(UINT, NMHDR*, LRESULT*)>(&ThisClass::memberFxn)))},
-#define ON_NOTIFY_REFLECT(wNotifyCode, memberFxn) \
-    {WM_REFLECT_BASE + WM_NOTIFY, (UINT)(WORD)(int)(wNotifyCode), 0, 0, AfxSigNotify_v, \
-     AfxMsgHandler(static_cast<void (CCmdTarget::*)(NMHDR*, LRESULT*)>( \
+#define ON_NOTIFY_REFLECT(wNotifyCode, memberFxn)                                                            \
+    {WM_REFLECT_BASE + WM_NOTIFY,                                                                            \
+     (UINT)(WORD)(int)(wNotifyCode),                                                                         \
+     0,                                                                                                      \
+     0,                                                                                                      \
+     AfxSigNotify_v,                                                                                         \
+     AfxMsgHandler(static_cast<void (CCmdTarget::*)(NMHDR*, LRESULT*)>(                                      \
          static_cast<void (ThisClass::*)(NMHDR*, LRESULT*)>(&ThisClass::memberFxn)))},
-#define ON_NOTIFY_REFLECT_EX(wNotifyCode, memberFxn) \
-    {WM_REFLECT_BASE + WM_NOTIFY, (UINT)(WORD)(int)(wNotifyCode), 0, 0, AfxSigNotify_b, \
-     AfxMsgHandler(static_cast<BOOL (CCmdTarget::*)(NMHDR*, LRESULT*)>( \
+#define ON_NOTIFY_REFLECT_EX(wNotifyCode, memberFxn)                                                         \
+    {WM_REFLECT_BASE + WM_NOTIFY,                                                                            \
+     (UINT)(WORD)(int)(wNotifyCode),                                                                         \
+     0,                                                                                                      \
+     0,                                                                                                      \
+     AfxSigNotify_b,                                                                                         \
+     AfxMsgHandler(static_cast<BOOL (CCmdTarget::*)(NMHDR*, LRESULT*)>(                                      \
          static_cast<BOOL (ThisClass::*)(NMHDR*, LRESULT*)>(&ThisClass::memberFxn)))},

@@ -12,7 +12,19 @@ CEvent::CEvent(BOOL bInitiallyOwn, BOOL bManualReset, LPCWSTR lpszName, LPSECURI
         AfxThrowResourceException();
 }
 
-BOOL CEvent::SetEvent() { return ::SetEvent(m_hObject); }
-BOOL CEvent::PulseEvent() { return ::PulseEvent(m_hObject); }
-BOOL CEvent::ResetEvent() { return ::ResetEvent(m_hObject); }
-BOOL CEvent::Unlock() { return TRUE; }
+BOOL CEvent::SetEvent()
+{
+    return ::SetEvent(m_hObject);
+}
+BOOL CEvent::PulseEvent()
+{
+    return ::PulseEvent(m_hObject);
+}
+BOOL CEvent::ResetEvent()
+{
+    return ::ResetEvent(m_hObject);
+}
+BOOL CEvent::Unlock()
+{
+    return TRUE;
+}

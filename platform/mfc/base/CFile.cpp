@@ -65,17 +65,33 @@ BOOL CFile::Open(LPCWSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
 
     DWORD access;
     switch (nOpenFlags & 3) {
-    case modeRead: access = GENERIC_READ; break;
-    case modeWrite: access = GENERIC_WRITE; break;
-    case modeReadWrite: access = GENERIC_READ | GENERIC_WRITE; break;
-    default: access = GENERIC_READ; break;
+    case modeRead:
+        access = GENERIC_READ;
+        break;
+    case modeWrite:
+        access = GENERIC_WRITE;
+        break;
+    case modeReadWrite:
+        access = GENERIC_READ | GENERIC_WRITE;
+        break;
+    default:
+        access = GENERIC_READ;
+        break;
     }
     DWORD share;
     switch (nOpenFlags & 0x70) {
-    case shareDenyWrite: share = FILE_SHARE_READ; break;
-    case shareDenyRead: share = FILE_SHARE_WRITE; break;
-    case shareDenyNone: share = FILE_SHARE_READ | FILE_SHARE_WRITE; break;
-    default: share = 0; break;  // compatibility mode and exclusive
+    case shareDenyWrite:
+        share = FILE_SHARE_READ;
+        break;
+    case shareDenyRead:
+        share = FILE_SHARE_WRITE;
+        break;
+    case shareDenyNone:
+        share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+        break;
+    default:
+        share = 0;
+        break;  // compatibility mode and exclusive
     }
     SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, (nOpenFlags & modeNoInherit) ? FALSE : TRUE};
     DWORD creation;
@@ -84,10 +100,14 @@ BOOL CFile::Open(LPCWSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
     else
         creation = OPEN_EXISTING;
     DWORD flags = FILE_ATTRIBUTE_NORMAL;
-    if (nOpenFlags & osNoBuffer) flags |= FILE_FLAG_NO_BUFFERING;
-    if (nOpenFlags & osWriteThrough) flags |= FILE_FLAG_WRITE_THROUGH;
-    if (nOpenFlags & osRandomAccess) flags |= FILE_FLAG_RANDOM_ACCESS;
-    if (nOpenFlags & osSequentialScan) flags |= FILE_FLAG_SEQUENTIAL_SCAN;
+    if (nOpenFlags & osNoBuffer)
+        flags |= FILE_FLAG_NO_BUFFERING;
+    if (nOpenFlags & osWriteThrough)
+        flags |= FILE_FLAG_WRITE_THROUGH;
+    if (nOpenFlags & osRandomAccess)
+        flags |= FILE_FLAG_RANDOM_ACCESS;
+    if (nOpenFlags & osSequentialScan)
+        flags |= FILE_FLAG_SEQUENTIAL_SCAN;
 
     HANDLE h = ::CreateFileW(lpszFileName, access, share, &sa, creation, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) {

@@ -2,7 +2,8 @@
 
 IMPLEMENT_DYNAMIC(CFileFind, CObject)
 
-CFileFind::CFileFind() : m_hContext(INVALID_HANDLE_VALUE), m_bHaveFound(false), m_bHaveNext(false), m_found(), m_next()
+CFileFind::CFileFind()
+    : m_hContext(INVALID_HANDLE_VALUE), m_bHaveFound(false), m_bHaveNext(false), m_found(), m_next()
 {
 }
 

@@ -5,10 +5,10 @@
 
 struct CFileStatus
 {
-    CTime m_ctime;          // creation
-    CTime m_mtime;          // last modification
-    CTime m_atime;          // last access
+    CTime m_ctime;  // creation
+    CTime m_mtime;  // last modification
+    CTime m_atime;  // last access
     ULONGLONG m_size = 0;
-    BYTE m_attribute = 0;   // low byte of the FILE_ATTRIBUTE_* flags
+    BYTE m_attribute = 0;  // low byte of the FILE_ATTRIBUTE_* flags
     WCHAR m_szFullName[MAX_PATH] = {};
 };

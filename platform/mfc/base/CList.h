@@ -5,8 +5,7 @@
 #include "platform/mfc/base/CException.h"
 #include "platform/mfc/base/CObject.h"
 
-template <class TYPE, class ARG_TYPE = const TYPE&>
-class CList : public CObject
+template <class TYPE, class ARG_TYPE = const TYPE&> class CList : public CObject
 {
 protected:
     struct CNode
@@ -79,53 +78,47 @@ CList<TYPE, ARG_TYPE>::CList(INT_PTR nBlockSize)
 {
 }
 
-template <class TYPE, class ARG_TYPE>
-CList<TYPE, ARG_TYPE>::~CList()
+template <class TYPE, class ARG_TYPE> CList<TYPE, ARG_TYPE>::~CList()
 {
     RemoveAll();
 }
 
 template <class TYPE, class ARG_TYPE>
-typename CList<TYPE, ARG_TYPE>::CNode* CList<TYPE, ARG_TYPE>::NewNode(CNode* pPrev, CNode* pNext, ARG_TYPE value)
+typename CList<TYPE, ARG_TYPE>::CNode* CList<TYPE, ARG_TYPE>::NewNode(CNode* pPrev, CNode* pNext,
+                                                                      ARG_TYPE value)
 {
     CNode* p = new CNode{pNext, pPrev, TYPE(value)};
     ++m_nCount;
     return p;
 }
 
-template <class TYPE, class ARG_TYPE>
-void CList<TYPE, ARG_TYPE>::FreeNode(CNode* pNode)
+template <class TYPE, class ARG_TYPE> void CList<TYPE, ARG_TYPE>::FreeNode(CNode* pNode)
 {
     delete pNode;
     --m_nCount;
 }
 
-template <class TYPE, class ARG_TYPE>
-TYPE& CList<TYPE, ARG_TYPE>::GetHead()
+template <class TYPE, class ARG_TYPE> TYPE& CList<TYPE, ARG_TYPE>::GetHead()
 {
     return Node(GetHeadPosition())->data;
 }
 
-template <class TYPE, class ARG_TYPE>
-const TYPE& CList<TYPE, ARG_TYPE>::GetHead() const
+template <class TYPE, class ARG_TYPE> const TYPE& CList<TYPE, ARG_TYPE>::GetHead() const
 {
     return Node(GetHeadPosition())->data;
 }
 
-template <class TYPE, class ARG_TYPE>
-TYPE& CList<TYPE, ARG_TYPE>::GetTail()
+template <class TYPE, class ARG_TYPE> TYPE& CList<TYPE, ARG_TYPE>::GetTail()
 {
     return Node(GetTailPosition())->data;
 }
 
-template <class TYPE, class ARG_TYPE>
-const TYPE& CList<TYPE, ARG_TYPE>::GetTail() const
+template <class TYPE, class ARG_TYPE> const TYPE& CList<TYPE, ARG_TYPE>::GetTail() const
 {
     return Node(GetTailPosition())->data;
 }
 
-template <class TYPE, class ARG_TYPE>
-TYPE CList<TYPE, ARG_TYPE>::RemoveHead()
+template <class TYPE, class ARG_TYPE> TYPE CList<TYPE, ARG_TYPE>::RemoveHead()
 {
     CNode* p = Node(GetHeadPosition());
     TYPE value = std::move(p->data);
@@ -133,8 +126,7 @@ TYPE CList<TYPE, ARG_TYPE>::RemoveHead()
     return value;
 }
 
-template <class TYPE, class ARG_TYPE>
-TYPE CList<TYPE, ARG_TYPE>::RemoveTail()
+template <class TYPE, class ARG_TYPE> TYPE CList<TYPE, ARG_TYPE>::RemoveTail()
 {
     CNode* p = Node(GetTailPosition());
     TYPE value = std::move(p->data);
@@ -142,8 +134,7 @@ TYPE CList<TYPE, ARG_TYPE>::RemoveTail()
     return value;
 }
 
-template <class TYPE, class ARG_TYPE>
-POSITION CList<TYPE, ARG_TYPE>::AddHead(ARG_TYPE newElement)
+template <class TYPE, class ARG_TYPE> POSITION CList<TYPE, ARG_TYPE>::AddHead(ARG_TYPE newElement)
 {
     CNode* p = NewNode(nullptr, m_pNodeHead, newElement);
     if (m_pNodeHead)
@@ -154,8 +145,7 @@ POSITION CList<TYPE, ARG_TYPE>::AddHead(ARG_TYPE newElement)
     return reinterpret_cast<POSITION>(p);
 }
 
-template <class TYPE, class ARG_TYPE>
-POSITION CList<TYPE, ARG_TYPE>::AddTail(ARG_TYPE newElement)
+template <class TYPE, class ARG_TYPE> POSITION CList<TYPE, ARG_TYPE>::AddTail(ARG_TYPE newElement)
 {
     CNode* p = NewNode(m_pNodeTail, nullptr, newElement);
     if (m_pNodeTail)
@@ -166,8 +156,7 @@ POSITION CList<TYPE, ARG_TYPE>::AddTail(ARG_TYPE newElement)
     return reinterpret_cast<POSITION>(p);
 }
 
-template <class TYPE, class ARG_TYPE>
-void CList<TYPE, ARG_TYPE>::AddHead(CList* pNewList)
+template <class TYPE, class ARG_TYPE> void CList<TYPE, ARG_TYPE>::AddHead(CList* pNewList)
 {
     if (!pNewList || pNewList == this)
         AfxThrowInvalidArgException();
@@ -175,8 +164,7 @@ void CList<TYPE, ARG_TYPE>::AddHead(CList* pNewList)
         AddHead(p->data);
 }
 
-template <class TYPE, class ARG_TYPE>
-void CList<TYPE, ARG_TYPE>::AddTail(CList* pNewList)
+template <class TYPE, class ARG_TYPE> void CList<TYPE, ARG_TYPE>::AddTail(CList* pNewList)
 {
     if (!pNewList || pNewList == this)
         AfxThrowInvalidArgException();
@@ -184,8 +172,7 @@ void CList<TYPE, ARG_TYPE>::AddTail(CList* pNewList)
         AddTail(p->data);
 }
 
-template <class TYPE, class ARG_TYPE>
-void CList<TYPE, ARG_TYPE>::RemoveAll()
+template <class TYPE, class ARG_TYPE> void CList<TYPE, ARG_TYPE>::RemoveAll()
 {
     CNode* p = m_pNodeHead;
     while (p) {
@@ -197,58 +184,50 @@ void CList<TYPE, ARG_TYPE>::RemoveAll()
     m_nCount = 0;
 }
 
-template <class TYPE, class ARG_TYPE>
-TYPE& CList<TYPE, ARG_TYPE>::GetNext(POSITION& rPosition)
+template <class TYPE, class ARG_TYPE> TYPE& CList<TYPE, ARG_TYPE>::GetNext(POSITION& rPosition)
 {
     CNode* p = Node(rPosition);
     rPosition = reinterpret_cast<POSITION>(p->pNext);
     return p->data;
 }
 
-template <class TYPE, class ARG_TYPE>
-const TYPE& CList<TYPE, ARG_TYPE>::GetNext(POSITION& rPosition) const
+template <class TYPE, class ARG_TYPE> const TYPE& CList<TYPE, ARG_TYPE>::GetNext(POSITION& rPosition) const
 {
     CNode* p = Node(rPosition);
     rPosition = reinterpret_cast<POSITION>(p->pNext);
     return p->data;
 }
 
-template <class TYPE, class ARG_TYPE>
-TYPE& CList<TYPE, ARG_TYPE>::GetPrev(POSITION& rPosition)
+template <class TYPE, class ARG_TYPE> TYPE& CList<TYPE, ARG_TYPE>::GetPrev(POSITION& rPosition)
 {
     CNode* p = Node(rPosition);
     rPosition = reinterpret_cast<POSITION>(p->pPrev);
     return p->data;
 }
 
-template <class TYPE, class ARG_TYPE>
-const TYPE& CList<TYPE, ARG_TYPE>::GetPrev(POSITION& rPosition) const
+template <class TYPE, class ARG_TYPE> const TYPE& CList<TYPE, ARG_TYPE>::GetPrev(POSITION& rPosition) const
 {
     CNode* p = Node(rPosition);
     rPosition = reinterpret_cast<POSITION>(p->pPrev);
     return p->data;
 }
 
-template <class TYPE, class ARG_TYPE>
-TYPE& CList<TYPE, ARG_TYPE>::GetAt(POSITION position)
+template <class TYPE, class ARG_TYPE> TYPE& CList<TYPE, ARG_TYPE>::GetAt(POSITION position)
 {
     return Node(position)->data;
 }
 
-template <class TYPE, class ARG_TYPE>
-const TYPE& CList<TYPE, ARG_TYPE>::GetAt(POSITION position) const
+template <class TYPE, class ARG_TYPE> const TYPE& CList<TYPE, ARG_TYPE>::GetAt(POSITION position) const
 {
     return Node(position)->data;
 }
 
-template <class TYPE, class ARG_TYPE>
-void CList<TYPE, ARG_TYPE>::SetAt(POSITION pos, ARG_TYPE newElement)
+template <class TYPE, class ARG_TYPE> void CList<TYPE, ARG_TYPE>::SetAt(POSITION pos, ARG_TYPE newElement)
 {
     Node(pos)->data = newElement;
 }
 
-template <class TYPE, class ARG_TYPE>
-void CList<TYPE, ARG_TYPE>::RemoveAt(POSITION position)
+template <class TYPE, class ARG_TYPE> void CList<TYPE, ARG_TYPE>::RemoveAt(POSITION position)
 {
     CNode* p = Node(position);
     if (p == m_pNodeHead)
@@ -302,8 +281,7 @@ POSITION CList<TYPE, ARG_TYPE>::Find(ARG_TYPE searchValue, POSITION startAfter) 
     return nullptr;
 }
 
-template <class TYPE, class ARG_TYPE>
-POSITION CList<TYPE, ARG_TYPE>::FindIndex(INT_PTR nIndex) const
+template <class TYPE, class ARG_TYPE> POSITION CList<TYPE, ARG_TYPE>::FindIndex(INT_PTR nIndex) const
 {
     if (nIndex < 0 || nIndex >= m_nCount)
         return nullptr;
@@ -313,8 +291,7 @@ POSITION CList<TYPE, ARG_TYPE>::FindIndex(INT_PTR nIndex) const
     return reinterpret_cast<POSITION>(p);
 }
 
-template <class TYPE, class ARG_TYPE>
-void CList<TYPE, ARG_TYPE>::Serialize(CArchive& ar)
+template <class TYPE, class ARG_TYPE> void CList<TYPE, ARG_TYPE>::Serialize(CArchive& ar)
 {
     CObject::Serialize(ar);
     if (ar.IsStoring()) {

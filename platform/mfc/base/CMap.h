@@ -112,7 +112,8 @@ void CHashMap<KEY, ARG_KEY, VALUE, ARG_VALUE, HASHER>::RemoveAll()
 
 template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE, class HASHER>
 typename CHashMap<KEY, ARG_KEY, VALUE, ARG_VALUE, HASHER>::CAssoc*
-CHashMap<KEY, ARG_KEY, VALUE, ARG_VALUE, HASHER>::GetAssocAt(ARG_KEY key, UINT& nHashBucket, UINT& nHashValue) const
+CHashMap<KEY, ARG_KEY, VALUE, ARG_VALUE, HASHER>::GetAssocAt(ARG_KEY key, UINT& nHashBucket,
+                                                             UINT& nHashValue) const
 {
     nHashValue = HASHER::Hash(key);
     nHashBucket = nHashValue % m_nHashTableSize;
@@ -184,7 +185,7 @@ BOOL CHashMap<KEY, ARG_KEY, VALUE, ARG_VALUE, HASHER>::RemoveKey(ARG_KEY key)
 
 template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE, class HASHER>
 void CHashMap<KEY, ARG_KEY, VALUE, ARG_VALUE, HASHER>::GetNextAssoc(POSITION& rNextPosition, KEY& rKey,
-                                                                   VALUE& rValue) const
+                                                                    VALUE& rValue) const
 {
     if (!rNextPosition || m_hashTable.empty())
         AfxThrowInvalidArgException();
@@ -236,8 +237,7 @@ void CHashMap<KEY, ARG_KEY, VALUE, ARG_VALUE, HASHER>::Serialize(CArchive& ar)
 }
 
 // The hash of the map template (HashKey in CollectionHelpers.h).
-template <class ARG_KEY>
-struct CTemplateHash
+template <class ARG_KEY> struct CTemplateHash
 {
     static UINT Hash(ARG_KEY key) { return HashKey<ARG_KEY>(key); }
 };

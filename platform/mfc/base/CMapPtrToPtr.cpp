@@ -2,4 +2,7 @@
 
 IMPLEMENT_DYNAMIC(CMapPtrToPtr, CObject)
 
-CMapPtrToPtr::CMapPtrToPtr(INT_PTR nBlockSize) : CHashMap<void*, void*, void*, void*, CPointerShiftHash>(nBlockSize) {}
+CMapPtrToPtr::CMapPtrToPtr(INT_PTR nBlockSize)
+    : CHashMap<void*, void*, void*, void*, CPointerShiftHash>(nBlockSize)
+{
+}

@@ -2,4 +2,7 @@
 
 IMPLEMENT_DYNAMIC(CMapPtrToWord, CObject)
 
-CMapPtrToWord::CMapPtrToWord(INT_PTR nBlockSize) : CHashMap<void*, void*, WORD, WORD, CPointerShiftHash>(nBlockSize) {}
+CMapPtrToWord::CMapPtrToWord(INT_PTR nBlockSize)
+    : CHashMap<void*, void*, WORD, WORD, CPointerShiftHash>(nBlockSize)
+{
+}

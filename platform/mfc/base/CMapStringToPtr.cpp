@@ -2,4 +2,7 @@
 
 IMPLEMENT_DYNAMIC(CMapStringToPtr, CObject)
 
-CMapStringToPtr::CMapStringToPtr(INT_PTR nBlockSize) : CHashMap<CString, LPCWSTR, void*, void*, CStringKeyHash>(nBlockSize) {}
+CMapStringToPtr::CMapStringToPtr(INT_PTR nBlockSize)
+    : CHashMap<CString, LPCWSTR, void*, void*, CStringKeyHash>(nBlockSize)
+{
+}

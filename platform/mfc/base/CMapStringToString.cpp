@@ -2,4 +2,7 @@
 
 IMPLEMENT_SERIAL(CMapStringToString, CObject, 0)
 
-CMapStringToString::CMapStringToString(INT_PTR nBlockSize) : CHashMap<CString, LPCWSTR, CString, LPCWSTR, CStringKeyHash>(nBlockSize) {}
+CMapStringToString::CMapStringToString(INT_PTR nBlockSize)
+    : CHashMap<CString, LPCWSTR, CString, LPCWSTR, CStringKeyHash>(nBlockSize)
+{
+}

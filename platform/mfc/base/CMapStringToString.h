@@ -1,4 +1,5 @@
-// A map from strings to strings (keys compared exactly); archived as the count and the key and value strings in iteration order.
+// A map from strings to strings (keys compared exactly); archived as the count and the key and value strings
+// in iteration order.
 #pragma once
 
 #include "platform/mfc/base/CMap.h"

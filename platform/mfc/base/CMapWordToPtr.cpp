@@ -2,4 +2,7 @@
 
 IMPLEMENT_DYNAMIC(CMapWordToPtr, CObject)
 
-CMapWordToPtr::CMapWordToPtr(INT_PTR nBlockSize) : CHashMap<WORD, WORD, void*, void*, CWordShiftHash>(nBlockSize) {}
+CMapWordToPtr::CMapWordToPtr(INT_PTR nBlockSize)
+    : CHashMap<WORD, WORD, void*, void*, CWordShiftHash>(nBlockSize)
+{
+}

@@ -19,7 +19,8 @@ CMemFile::CMemFile(UINT nGrowBytes)
 }
 
 CMemFile::CMemFile(BYTE* lpBuffer, UINT nBufferSize, UINT nGrowBytes)
-    : m_nGrowBytes(0), m_nPosition(0), m_nBufferSize(0), m_nFileSize(0), m_lpBuffer(nullptr), m_bAutoDelete(FALSE)
+    : m_nGrowBytes(0), m_nPosition(0), m_nBufferSize(0), m_nFileSize(0), m_lpBuffer(nullptr),
+      m_bAutoDelete(FALSE)
 {
     Attach(lpBuffer, nBufferSize, nGrowBytes);
 }

@@ -4,7 +4,8 @@
 
 IMPLEMENT_DYNAMIC(CMutex, CSyncObject)
 
-CMutex::CMutex(BOOL bInitiallyOwn, LPCWSTR lpszName, LPSECURITY_ATTRIBUTES lpsaAttribute) : CSyncObject(lpszName)
+CMutex::CMutex(BOOL bInitiallyOwn, LPCWSTR lpszName, LPSECURITY_ATTRIBUTES lpsaAttribute)
+    : CSyncObject(lpszName)
 {
     m_hObject = ::CreateMutexW(lpsaAttribute, bInitiallyOwn, lpszName);
     if (!m_hObject)

@@ -31,7 +31,7 @@ CArchive& operator>>(CArchive& ar, CObject*& pOb);
 CArchive& operator>>(CArchive& ar, const CObject*& pOb);
 
 // Checked downcast: null when the object is not of that class.
-#define DYNAMIC_DOWNCAST(class_name, object) \
+#define DYNAMIC_DOWNCAST(class_name, object)                                                                 \
     (static_cast<class_name*>(AfxDynamicDownCast(RUNTIME_CLASS(class_name), object)))
 #define STATIC_DOWNCAST(class_name, object) (static_cast<class_name*>(object))
 

@@ -7,11 +7,14 @@
 
 namespace {
 
-constexpr double kMinDate = -657434.0;       // 1 January 100
-constexpr double kMaxDate = 2958465.99999;   // 31 December 9999, end of day
+constexpr double kMinDate = -657434.0;           // 1 January 100
+constexpr double kMaxDate = 2958465.99999;       // 31 December 9999, end of day
 constexpr long long kOleEpochFrom1970 = -25569;  // 30 December 1899 in days since 1970
 
-bool IsLeap(long long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(long long y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysInMonth(int y, int m)
 {
@@ -113,15 +116,17 @@ COleDateTime::COleDateTime(const FILETIME& ft) : m_dt(0), m_status(valid)
     SetDateTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
 }
 
-COleDateTime::COleDateTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec) : m_dt(0), m_status(valid)
+COleDateTime::COleDateTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec)
+    : m_dt(0), m_status(valid)
 {
     SetDateTime(nYear, nMonth, nDay, nHour, nMin, nSec);
 }
 
 int COleDateTime::SetDateTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec)
 {
-    if (nYear < 100 || nYear > 9999 || nMonth < 1 || nMonth > 12 || nDay < 1 || nDay > DaysInMonth(nYear, nMonth) ||
-        nHour < 0 || nHour > 23 || nMin < 0 || nMin > 59 || nSec < 0 || nSec > 59) {
+    if (nYear < 100 || nYear > 9999 || nMonth < 1 || nMonth > 12 || nDay < 1 ||
+        nDay > DaysInMonth(nYear, nMonth) || nHour < 0 || nHour > 23 || nMin < 0 || nMin > 59 || nSec < 0 ||
+        nSec > 59) {
         m_dt = 0;
         m_status = invalid;
         return 1;
@@ -301,7 +306,8 @@ COleDateTimeSpan COleDateTime::operator-(const COleDateTime& date) const
 {
     COleDateTimeSpan r;
     if (m_status != valid || date.m_status != valid) {
-        r.m_status = (m_status == null || date.m_status == null) ? COleDateTimeSpan::null : COleDateTimeSpan::invalid;
+        r.m_status =
+            (m_status == null || date.m_status == null) ? COleDateTimeSpan::null : COleDateTimeSpan::invalid;
         return r;
     }
     r.m_span = LinearFromDate(m_dt) - LinearFromDate(date.m_dt);

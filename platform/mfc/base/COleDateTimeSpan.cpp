@@ -15,10 +15,22 @@ void COleDateTimeSpan::SetDateTimeSpan(LONG lDays, int nHours, int nMins, int nS
     m_status = valid;
 }
 
-double COleDateTimeSpan::GetTotalDays() const noexcept { return m_span; }
-double COleDateTimeSpan::GetTotalHours() const noexcept { return m_span * 24; }
-double COleDateTimeSpan::GetTotalMinutes() const noexcept { return m_span * 24 * 60; }
-double COleDateTimeSpan::GetTotalSeconds() const noexcept { return m_span * 24 * 3600; }
+double COleDateTimeSpan::GetTotalDays() const noexcept
+{
+    return m_span;
+}
+double COleDateTimeSpan::GetTotalHours() const noexcept
+{
+    return m_span * 24;
+}
+double COleDateTimeSpan::GetTotalMinutes() const noexcept
+{
+    return m_span * 24 * 60;
+}
+double COleDateTimeSpan::GetTotalSeconds() const noexcept
+{
+    return m_span * 24 * 3600;
+}
 
 namespace {
 // Whole seconds of the span, rounded to the nearest second.
@@ -28,10 +40,22 @@ long long RoundedSeconds(double span)
 }
 }  // namespace
 
-LONG COleDateTimeSpan::GetDays() const noexcept { return LONG(RoundedSeconds(m_span) / 86400); }
-LONG COleDateTimeSpan::GetHours() const noexcept { return LONG(RoundedSeconds(m_span) / 3600 % 24); }
-LONG COleDateTimeSpan::GetMinutes() const noexcept { return LONG(RoundedSeconds(m_span) / 60 % 60); }
-LONG COleDateTimeSpan::GetSeconds() const noexcept { return LONG(RoundedSeconds(m_span) % 60); }
+LONG COleDateTimeSpan::GetDays() const noexcept
+{
+    return LONG(RoundedSeconds(m_span) / 86400);
+}
+LONG COleDateTimeSpan::GetHours() const noexcept
+{
+    return LONG(RoundedSeconds(m_span) / 3600 % 24);
+}
+LONG COleDateTimeSpan::GetMinutes() const noexcept
+{
+    return LONG(RoundedSeconds(m_span) / 60 % 60);
+}
+LONG COleDateTimeSpan::GetSeconds() const noexcept
+{
+    return LONG(RoundedSeconds(m_span) % 60);
+}
 
 COleDateTimeSpan COleDateTimeSpan::operator+(const COleDateTimeSpan& span) const noexcept
 {

@@ -15,10 +15,10 @@ struct CRuntimeClass
 {
     LPCSTR m_lpszClassName;
     int m_nObjectSize;
-    UINT m_wSchema;                    // 0xFFFF: the class cannot be serialised
-    CObject* (*m_pfnCreateObject)();   // null: the class cannot be created by name
+    UINT m_wSchema;                   // 0xFFFF: the class cannot be serialised
+    CObject* (*m_pfnCreateObject)();  // null: the class cannot be created by name
     CRuntimeClass* m_pBaseClass;
-    CRuntimeClass* m_pNextClass;       // the registry of known classes
+    CRuntimeClass* m_pNextClass;  // the registry of known classes
 
     CObject* CreateObject();
     BOOL IsDerivedFrom(const CRuntimeClass* pBaseClass) const;
@@ -41,38 +41,47 @@ struct AFX_CLASSINIT
 
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
 
-#define DECLARE_DYNAMIC(class_name) \
-public: \
-    static CRuntimeClass class##class_name; \
+#define DECLARE_DYNAMIC(class_name)                                                                          \
+public:                                                                                                      \
+    static CRuntimeClass class##class_name;                                                                  \
     virtual CRuntimeClass* GetRuntimeClass() const;
 
-#define DECLARE_DYNCREATE(class_name) \
-    DECLARE_DYNAMIC(class_name) \
+#define DECLARE_DYNCREATE(class_name)                                                                        \
+    DECLARE_DYNAMIC(class_name)                                                                              \
     static CObject* CreateObject();
 
-#define DECLARE_SERIAL(class_name) \
-    DECLARE_DYNCREATE(class_name) \
+#define DECLARE_SERIAL(class_name)                                                                           \
+    DECLARE_DYNCREATE(class_name)                                                                            \
     friend CArchive& operator>>(CArchive& ar, class_name*& pOb);
 
-#define IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew) \
-    CRuntimeClass class_name::class##class_name = { \
-        #class_name, int(sizeof(class_name)), UINT(wSchema), pfnNew, \
-        RUNTIME_CLASS(base_class_name), nullptr}; \
-    static AFX_CLASSINIT _init_##class_name(RUNTIME_CLASS(class_name)); \
-    CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
+#define IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)                                 \
+    CRuntimeClass class_name::class##class_name =                                                            \
+        {#class_name, int(sizeof(class_name)),        UINT(wSchema),                                         \
+         pfnNew,      RUNTIME_CLASS(base_class_name), nullptr};                                              \
+    static AFX_CLASSINIT _init_##class_name(RUNTIME_CLASS(class_name));                                      \
+    CRuntimeClass* class_name::GetRuntimeClass() const                                                       \
+    {                                                                                                        \
+        return RUNTIME_CLASS(class_name);                                                                    \
+    }
 
-#define IMPLEMENT_DYNAMIC(class_name, base_class_name) \
+#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                                       \
     IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, nullptr)
 
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name) \
-    CObject* class_name::CreateObject() { return new class_name; } \
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                                     \
+    CObject* class_name::CreateObject()                                                                      \
+    {                                                                                                        \
+        return new class_name;                                                                               \
+    }                                                                                                        \
     IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, class_name::CreateObject)
 
-#define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema) \
-    CObject* class_name::CreateObject() { return new class_name; } \
-    IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, class_name::CreateObject) \
-    CArchive& operator>>(CArchive& ar, class_name*& pOb) \
-    { \
-        pOb = static_cast<class_name*>(ar.ReadObject(RUNTIME_CLASS(class_name))); \
-        return ar; \
+#define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema)                                               \
+    CObject* class_name::CreateObject()                                                                      \
+    {                                                                                                        \
+        return new class_name;                                                                               \
+    }                                                                                                        \
+    IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, class_name::CreateObject)                   \
+    CArchive& operator>>(CArchive& ar, class_name*& pOb)                                                     \
+    {                                                                                                        \
+        pOb = static_cast<class_name*>(ar.ReadObject(RUNTIME_CLASS(class_name)));                            \
+        return ar;                                                                                           \
     }

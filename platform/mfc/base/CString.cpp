@@ -12,8 +12,14 @@
 
 namespace {
 
-size_t Length(const char* p) { return p ? std::strlen(p) : 0; }
-size_t Length(const wchar_t* p) { return p ? std::wcslen(p) : 0; }
+size_t Length(const char* p)
+{
+    return p ? std::strlen(p) : 0;
+}
+size_t Length(const wchar_t* p)
+{
+    return p ? std::wcslen(p) : 0;
+}
 
 bool IsSpace(char c)
 {
@@ -30,8 +36,14 @@ bool IsSpace(wchar_t c)
 
 // Narrow strings are multi-byte in the ANSI code page: only ASCII letters change case,
 // so the bytes of a double-byte character are never touched.
-char ToUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-char ToLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char ToUpper(char c)
+{
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+char ToLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
 
 wchar_t ToUpper(wchar_t c)
 {
@@ -49,11 +61,16 @@ wchar_t ToLower(wchar_t c)
     return c;
 }
 
-unsigned Unit(char c) { return static_cast<unsigned char>(c); }
-unsigned Unit(wchar_t c) { return static_cast<unsigned>(c); }
+unsigned Unit(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+unsigned Unit(wchar_t c)
+{
+    return static_cast<unsigned>(c);
+}
 
-template <typename C>
-const C* FindChar(const C* set, C c)
+template <typename C> const C* FindChar(const C* set, C c)
 {
     for (; *set; ++set)
         if (*set == c)
@@ -144,8 +161,7 @@ std::string FormatMessageText(const char* format, va_list* args)
 
 }  // namespace
 
-template <typename T>
-typename CStringT<T>::PXSTR CStringT<T>::EmptyData()
+template <typename T> typename CStringT<T>::PXSTR CStringT<T>::EmptyData()
 {
     struct Nil
     {
@@ -156,25 +172,19 @@ typename CStringT<T>::PXSTR CStringT<T>::EmptyData()
     return nil.text;
 }
 
-template <typename T>
-CStringT<T>::CStringT() noexcept : m_pszData(EmptyData())
-{
-}
+template <typename T> CStringT<T>::CStringT() noexcept : m_pszData(EmptyData()) {}
 
-template <typename T>
-CStringT<T>::CStringT(const CStringT& other) : m_pszData(EmptyData())
+template <typename T> CStringT<T>::CStringT(const CStringT& other) : m_pszData(EmptyData())
 {
     Assign(other.m_pszData, other.GetLength());
 }
 
-template <typename T>
-CStringT<T>::CStringT(CStringT&& other) noexcept : m_pszData(other.m_pszData)
+template <typename T> CStringT<T>::CStringT(CStringT&& other) noexcept : m_pszData(other.m_pszData)
 {
     other.m_pszData = EmptyData();
 }
 
-template <typename T>
-CStringT<T>::CStringT(PCXSTR psz) : m_pszData(EmptyData())
+template <typename T> CStringT<T>::CStringT(PCXSTR psz) : m_pszData(EmptyData())
 {
     if (psz && IS_INTRESOURCE(psz))
         LoadString(UINT(reinterpret_cast<UINT_PTR>(psz)));
@@ -182,8 +192,7 @@ CStringT<T>::CStringT(PCXSTR psz) : m_pszData(EmptyData())
         Assign(psz, int(Length(psz)));
 }
 
-template <typename T>
-CStringT<T>::CStringT(PCYSTR psz) : m_pszData(EmptyData())
+template <typename T> CStringT<T>::CStringT(PCYSTR psz) : m_pszData(EmptyData())
 {
     if (psz && IS_INTRESOURCE(psz))
         LoadString(UINT(reinterpret_cast<UINT_PTR>(psz)));
@@ -191,20 +200,17 @@ CStringT<T>::CStringT(PCYSTR psz) : m_pszData(EmptyData())
         AssignOther(psz, int(Length(psz)));
 }
 
-template <typename T>
-CStringT<T>::CStringT(PCXSTR pch, int nLength) : m_pszData(EmptyData())
+template <typename T> CStringT<T>::CStringT(PCXSTR pch, int nLength) : m_pszData(EmptyData())
 {
     Assign(pch, nLength);
 }
 
-template <typename T>
-CStringT<T>::CStringT(PCYSTR pch, int nLength) : m_pszData(EmptyData())
+template <typename T> CStringT<T>::CStringT(PCYSTR pch, int nLength) : m_pszData(EmptyData())
 {
     AssignOther(pch, nLength);
 }
 
-template <typename T>
-CStringT<T>::CStringT(XCHAR ch, int nRepeat) : m_pszData(EmptyData())
+template <typename T> CStringT<T>::CStringT(XCHAR ch, int nRepeat) : m_pszData(EmptyData())
 {
     if (nRepeat > 0) {
         PXSTR p = PrepareWrite(nRepeat);
@@ -214,28 +220,24 @@ CStringT<T>::CStringT(XCHAR ch, int nRepeat) : m_pszData(EmptyData())
     }
 }
 
-template <typename T>
-CStringT<T>::CStringT(const CStringT<YCHAR>& other) : m_pszData(EmptyData())
+template <typename T> CStringT<T>::CStringT(const CStringT<YCHAR>& other) : m_pszData(EmptyData())
 {
     AssignOther(other.GetString(), other.GetLength());
 }
 
-template <typename T>
-CStringT<T>::~CStringT()
+template <typename T> CStringT<T>::~CStringT()
 {
     Release();
 }
 
-template <typename T>
-void CStringT<T>::Release() noexcept
+template <typename T> void CStringT<T>::Release() noexcept
 {
     if (m_pszData != EmptyData())
         std::free(GetHeader());
     m_pszData = EmptyData();
 }
 
-template <typename T>
-typename CStringT<T>::PXSTR CStringT<T>::PrepareWrite(int nLength)
+template <typename T> typename CStringT<T>::PXSTR CStringT<T>::PrepareWrite(int nLength)
 {
     if (nLength < 0)
         AfxThrowInvalidArgException();
@@ -266,8 +268,7 @@ typename CStringT<T>::PXSTR CStringT<T>::PrepareWrite(int nLength)
     return m_pszData;
 }
 
-template <typename T>
-void CStringT<T>::SetLength(int nLength)
+template <typename T> void CStringT<T>::SetLength(int nLength)
 {
     if (IsShared()) {
         if (nLength == 0)
@@ -278,8 +279,7 @@ void CStringT<T>::SetLength(int nLength)
     m_pszData[nLength] = 0;
 }
 
-template <typename T>
-void CStringT<T>::Assign(PCXSTR pch, int nLength)
+template <typename T> void CStringT<T>::Assign(PCXSTR pch, int nLength)
 {
     if (!pch || nLength <= 0) {
         Empty();
@@ -296,8 +296,7 @@ void CStringT<T>::Assign(PCXSTR pch, int nLength)
     SetLength(nLength);
 }
 
-template <typename T>
-void CStringT<T>::AssignOther(PCYSTR pch, int nLength)
+template <typename T> void CStringT<T>::AssignOther(PCYSTR pch, int nLength)
 {
     if (!pch || nLength <= 0) {
         Empty();
@@ -307,16 +306,14 @@ void CStringT<T>::AssignOther(PCYSTR pch, int nLength)
     Assign(converted.data(), int(converted.size()));
 }
 
-template <typename T>
-CStringT<T>& CStringT<T>::operator=(const CStringT& other)
+template <typename T> CStringT<T>& CStringT<T>::operator=(const CStringT& other)
 {
     if (this != &other)
         Assign(other.m_pszData, other.GetLength());
     return *this;
 }
 
-template <typename T>
-CStringT<T>& CStringT<T>::operator=(CStringT&& other) noexcept
+template <typename T> CStringT<T>& CStringT<T>::operator=(CStringT&& other) noexcept
 {
     if (this != &other) {
         Release();
@@ -326,36 +323,31 @@ CStringT<T>& CStringT<T>::operator=(CStringT&& other) noexcept
     return *this;
 }
 
-template <typename T>
-CStringT<T>& CStringT<T>::operator=(PCXSTR psz)
+template <typename T> CStringT<T>& CStringT<T>::operator=(PCXSTR psz)
 {
     Assign(psz, int(Length(psz)));
     return *this;
 }
 
-template <typename T>
-CStringT<T>& CStringT<T>::operator=(PCYSTR psz)
+template <typename T> CStringT<T>& CStringT<T>::operator=(PCYSTR psz)
 {
     AssignOther(psz, int(Length(psz)));
     return *this;
 }
 
-template <typename T>
-CStringT<T>& CStringT<T>::operator=(XCHAR ch)
+template <typename T> CStringT<T>& CStringT<T>::operator=(XCHAR ch)
 {
     Assign(&ch, 1);
     return *this;
 }
 
-template <typename T>
-CStringT<T>& CStringT<T>::operator=(const CStringT<YCHAR>& other)
+template <typename T> CStringT<T>& CStringT<T>::operator=(const CStringT<YCHAR>& other)
 {
     AssignOther(other.GetString(), other.GetLength());
     return *this;
 }
 
-template <typename T>
-void CStringT<T>::Append(PCXSTR psz, int nLength)
+template <typename T> void CStringT<T>::Append(PCXSTR psz, int nLength)
 {
     if (!psz || nLength <= 0)
         return;
@@ -372,103 +364,88 @@ void CStringT<T>::Append(PCXSTR psz, int nLength)
     SetLength(old + nLength);
 }
 
-template <typename T>
-void CStringT<T>::AppendChar(XCHAR ch)
+template <typename T> void CStringT<T>::AppendChar(XCHAR ch)
 {
     Append(&ch, 1);
 }
 
-template <typename T>
-CStringT<T>& CStringT<T>::operator+=(const CStringT& str)
+template <typename T> CStringT<T>& CStringT<T>::operator+=(const CStringT& str)
 {
     Append(str.m_pszData, str.GetLength());
     return *this;
 }
 
-template <typename T>
-CStringT<T>& CStringT<T>::operator+=(PCXSTR psz)
+template <typename T> CStringT<T>& CStringT<T>::operator+=(PCXSTR psz)
 {
     Append(psz, int(Length(psz)));
     return *this;
 }
 
-template <typename T>
-CStringT<T>& CStringT<T>::operator+=(PCYSTR psz)
+template <typename T> CStringT<T>& CStringT<T>::operator+=(PCYSTR psz)
 {
     CStringT converted(psz);
     return *this += converted;
 }
 
-template <typename T>
-CStringT<T>& CStringT<T>::operator+=(XCHAR ch)
+template <typename T> CStringT<T>& CStringT<T>::operator+=(XCHAR ch)
 {
     AppendChar(ch);
     return *this;
 }
 
-template <typename T>
-int CStringT<T>::GetLength() const noexcept
+template <typename T> int CStringT<T>::GetLength() const noexcept
 {
     return GetHeader()->nDataLength;
 }
 
-template <typename T>
-bool CStringT<T>::IsEmpty() const noexcept
+template <typename T> bool CStringT<T>::IsEmpty() const noexcept
 {
     return GetLength() == 0;
 }
 
-template <typename T>
-void CStringT<T>::Empty() noexcept
+template <typename T> void CStringT<T>::Empty() noexcept
 {
     Release();
 }
 
-template <typename T>
-typename CStringT<T>::XCHAR CStringT<T>::GetAt(int iChar) const
+template <typename T> typename CStringT<T>::XCHAR CStringT<T>::GetAt(int iChar) const
 {
     if (iChar < 0 || iChar > GetLength())
         AfxThrowInvalidArgException();
     return m_pszData[iChar];
 }
 
-template <typename T>
-void CStringT<T>::SetAt(int iChar, XCHAR ch)
+template <typename T> void CStringT<T>::SetAt(int iChar, XCHAR ch)
 {
     if (iChar < 0 || iChar >= GetLength())
         AfxThrowInvalidArgException();
     PrepareWrite(GetLength())[iChar] = ch;
 }
 
-template <typename T>
-typename CStringT<T>::XCHAR CStringT<T>::operator[](int iChar) const
+template <typename T> typename CStringT<T>::XCHAR CStringT<T>::operator[](int iChar) const
 {
     return GetAt(iChar);
 }
 
-template <typename T>
-typename CStringT<T>::PXSTR CStringT<T>::GetBuffer()
+template <typename T> typename CStringT<T>::PXSTR CStringT<T>::GetBuffer()
 {
     return PrepareWrite(GetLength());
 }
 
-template <typename T>
-typename CStringT<T>::PXSTR CStringT<T>::GetBuffer(int nMinBufferLength)
+template <typename T> typename CStringT<T>::PXSTR CStringT<T>::GetBuffer(int nMinBufferLength)
 {
     int n = nMinBufferLength > GetLength() ? nMinBufferLength : GetLength();
     return PrepareWrite(n);
 }
 
-template <typename T>
-typename CStringT<T>::PXSTR CStringT<T>::GetBufferSetLength(int nLength)
+template <typename T> typename CStringT<T>::PXSTR CStringT<T>::GetBufferSetLength(int nLength)
 {
     PXSTR p = PrepareWrite(nLength);
     SetLength(nLength);
     return p;
 }
 
-template <typename T>
-void CStringT<T>::ReleaseBuffer(int nNewLength)
+template <typename T> void CStringT<T>::ReleaseBuffer(int nNewLength)
 {
     if (IsShared())
         return;
@@ -483,20 +460,17 @@ void CStringT<T>::ReleaseBuffer(int nNewLength)
     SetLength(nNewLength);
 }
 
-template <typename T>
-void CStringT<T>::ReleaseBufferSetLength(int nNewLength)
+template <typename T> void CStringT<T>::ReleaseBufferSetLength(int nNewLength)
 {
     ReleaseBuffer(nNewLength < 0 ? 0 : nNewLength);
 }
 
-template <typename T>
-void CStringT<T>::Preallocate(int nLength)
+template <typename T> void CStringT<T>::Preallocate(int nLength)
 {
     PrepareWrite(nLength > GetLength() ? nLength : GetLength());
 }
 
-template <typename T>
-void CStringT<T>::FreeExtra()
+template <typename T> void CStringT<T>::FreeExtra()
 {
     if (IsShared() || GetHeader()->nAllocLength == GetLength())
         return;
@@ -504,22 +478,19 @@ void CStringT<T>::FreeExtra()
     *this = std::move(copy);
 }
 
-template <typename T>
-void CStringT<T>::Truncate(int nNewLength)
+template <typename T> void CStringT<T>::Truncate(int nNewLength)
 {
     if (nNewLength < 0 || nNewLength > GetLength())
         AfxThrowInvalidArgException();
     SetLength(nNewLength);
 }
 
-template <typename T>
-CStringT<T> CStringT<T>::Mid(int iFirst) const
+template <typename T> CStringT<T> CStringT<T>::Mid(int iFirst) const
 {
     return Mid(iFirst, GetLength() - (iFirst < 0 ? 0 : iFirst));
 }
 
-template <typename T>
-CStringT<T> CStringT<T>::Mid(int iFirst, int nCount) const
+template <typename T> CStringT<T> CStringT<T>::Mid(int iFirst, int nCount) const
 {
     if (iFirst < 0)
         iFirst = 0;
@@ -533,8 +504,7 @@ CStringT<T> CStringT<T>::Mid(int iFirst, int nCount) const
     return CStringT(m_pszData + iFirst, nCount);
 }
 
-template <typename T>
-CStringT<T> CStringT<T>::Left(int nCount) const
+template <typename T> CStringT<T> CStringT<T>::Left(int nCount) const
 {
     if (nCount < 0)
         nCount = 0;
@@ -543,8 +513,7 @@ CStringT<T> CStringT<T>::Left(int nCount) const
     return CStringT(m_pszData, nCount);
 }
 
-template <typename T>
-CStringT<T> CStringT<T>::Right(int nCount) const
+template <typename T> CStringT<T> CStringT<T>::Right(int nCount) const
 {
     if (nCount < 0)
         nCount = 0;
@@ -554,8 +523,7 @@ CStringT<T> CStringT<T>::Right(int nCount) const
     return CStringT(m_pszData + len - nCount, nCount);
 }
 
-template <typename T>
-CStringT<T> CStringT<T>::SpanIncluding(PCXSTR pszCharSet) const
+template <typename T> CStringT<T> CStringT<T>::SpanIncluding(PCXSTR pszCharSet) const
 {
     int i = 0;
     if (pszCharSet)
@@ -564,8 +532,7 @@ CStringT<T> CStringT<T>::SpanIncluding(PCXSTR pszCharSet) const
     return Left(i);
 }
 
-template <typename T>
-CStringT<T> CStringT<T>::SpanExcluding(PCXSTR pszCharSet) const
+template <typename T> CStringT<T> CStringT<T>::SpanExcluding(PCXSTR pszCharSet) const
 {
     int i = 0;
     while (i < GetLength() && !(pszCharSet && FindChar(pszCharSet, m_pszData[i])))
@@ -573,8 +540,7 @@ CStringT<T> CStringT<T>::SpanExcluding(PCXSTR pszCharSet) const
     return Left(i);
 }
 
-template <typename T>
-int CStringT<T>::Find(XCHAR ch, int iStart) const
+template <typename T> int CStringT<T>::Find(XCHAR ch, int iStart) const
 {
     int len = GetLength();
     if (iStart < 0)
@@ -585,8 +551,7 @@ int CStringT<T>::Find(XCHAR ch, int iStart) const
     return -1;
 }
 
-template <typename T>
-int CStringT<T>::Find(PCXSTR pszSub, int iStart) const
+template <typename T> int CStringT<T>::Find(PCXSTR pszSub, int iStart) const
 {
     int len = GetLength();
     if (!pszSub || iStart < 0 || iStart > len)
@@ -600,8 +565,7 @@ int CStringT<T>::Find(PCXSTR pszSub, int iStart) const
     return -1;
 }
 
-template <typename T>
-int CStringT<T>::ReverseFind(XCHAR ch) const
+template <typename T> int CStringT<T>::ReverseFind(XCHAR ch) const
 {
     for (int i = GetLength() - 1; i >= 0; --i)
         if (m_pszData[i] == ch)
@@ -609,8 +573,7 @@ int CStringT<T>::ReverseFind(XCHAR ch) const
     return -1;
 }
 
-template <typename T>
-int CStringT<T>::FindOneOf(PCXSTR pszCharSet) const
+template <typename T> int CStringT<T>::FindOneOf(PCXSTR pszCharSet) const
 {
     if (!pszCharSet)
         return -1;
@@ -620,8 +583,7 @@ int CStringT<T>::FindOneOf(PCXSTR pszCharSet) const
     return -1;
 }
 
-template <typename T>
-int CStringT<T>::Replace(XCHAR chOld, XCHAR chNew)
+template <typename T> int CStringT<T>::Replace(XCHAR chOld, XCHAR chNew)
 {
     int count = 0;
     if (chOld == chNew)
@@ -635,8 +597,7 @@ int CStringT<T>::Replace(XCHAR chOld, XCHAR chNew)
     return count;
 }
 
-template <typename T>
-int CStringT<T>::Replace(PCXSTR pszOld, PCXSTR pszNew)
+template <typename T> int CStringT<T>::Replace(PCXSTR pszOld, PCXSTR pszNew)
 {
     int nOld = int(Length(pszOld));
     if (nOld == 0)
@@ -661,8 +622,7 @@ int CStringT<T>::Replace(PCXSTR pszOld, PCXSTR pszNew)
     return count;
 }
 
-template <typename T>
-int CStringT<T>::Remove(XCHAR chRemove)
+template <typename T> int CStringT<T>::Remove(XCHAR chRemove)
 {
     int len = GetLength();
     int count = 0;
@@ -680,15 +640,13 @@ int CStringT<T>::Remove(XCHAR chRemove)
     return count;
 }
 
-template <typename T>
-int CStringT<T>::Insert(int iIndex, XCHAR ch)
+template <typename T> int CStringT<T>::Insert(int iIndex, XCHAR ch)
 {
     XCHAR text[2] = {ch, 0};
     return Insert(iIndex, text);
 }
 
-template <typename T>
-int CStringT<T>::Insert(int iIndex, PCXSTR psz)
+template <typename T> int CStringT<T>::Insert(int iIndex, PCXSTR psz)
 {
     int len = GetLength();
     if (iIndex < 0)
@@ -705,8 +663,7 @@ int CStringT<T>::Insert(int iIndex, PCXSTR psz)
     return GetLength();
 }
 
-template <typename T>
-int CStringT<T>::Delete(int iIndex, int nCount)
+template <typename T> int CStringT<T>::Delete(int iIndex, int nCount)
 {
     int len = GetLength();
     if (iIndex < 0)
@@ -721,8 +678,7 @@ int CStringT<T>::Delete(int iIndex, int nCount)
     return GetLength();
 }
 
-template <typename T>
-CStringT<T>& CStringT<T>::TrimLeft()
+template <typename T> CStringT<T>& CStringT<T>::TrimLeft()
 {
     int i = 0;
     while (i < GetLength() && IsSpace(m_pszData[i]))
@@ -732,8 +688,7 @@ CStringT<T>& CStringT<T>::TrimLeft()
     return *this;
 }
 
-template <typename T>
-CStringT<T>& CStringT<T>::TrimLeft(XCHAR chTarget)
+template <typename T> CStringT<T>& CStringT<T>::TrimLeft(XCHAR chTarget)
 {
     int i = 0;
     while (i < GetLength() && m_pszData[i] == chTarget)
@@ -743,8 +698,7 @@ CStringT<T>& CStringT<T>::TrimLeft(XCHAR chTarget)
     return *this;
 }
 
-template <typename T>
-CStringT<T>& CStringT<T>::TrimLeft(PCXSTR pszTargets)
+template <typename T> CStringT<T>& CStringT<T>::TrimLeft(PCXSTR pszTargets)
 {
     if (!pszTargets)
         return *this;
@@ -756,8 +710,7 @@ CStringT<T>& CStringT<T>::TrimLeft(PCXSTR pszTargets)
     return *this;
 }
 
-template <typename T>
-CStringT<T>& CStringT<T>::TrimRight()
+template <typename T> CStringT<T>& CStringT<T>::TrimRight()
 {
     int n = GetLength();
     while (n > 0 && IsSpace(m_pszData[n - 1]))
@@ -767,8 +720,7 @@ CStringT<T>& CStringT<T>::TrimRight()
     return *this;
 }
 
-template <typename T>
-CStringT<T>& CStringT<T>::TrimRight(XCHAR chTarget)
+template <typename T> CStringT<T>& CStringT<T>::TrimRight(XCHAR chTarget)
 {
     int n = GetLength();
     while (n > 0 && m_pszData[n - 1] == chTarget)
@@ -778,8 +730,7 @@ CStringT<T>& CStringT<T>::TrimRight(XCHAR chTarget)
     return *this;
 }
 
-template <typename T>
-CStringT<T>& CStringT<T>::TrimRight(PCXSTR pszTargets)
+template <typename T> CStringT<T>& CStringT<T>::TrimRight(PCXSTR pszTargets)
 {
     if (!pszTargets)
         return *this;
@@ -791,26 +742,22 @@ CStringT<T>& CStringT<T>::TrimRight(PCXSTR pszTargets)
     return *this;
 }
 
-template <typename T>
-CStringT<T>& CStringT<T>::Trim()
+template <typename T> CStringT<T>& CStringT<T>::Trim()
 {
     return TrimRight().TrimLeft();
 }
 
-template <typename T>
-CStringT<T>& CStringT<T>::Trim(XCHAR chTarget)
+template <typename T> CStringT<T>& CStringT<T>::Trim(XCHAR chTarget)
 {
     return TrimRight(chTarget).TrimLeft(chTarget);
 }
 
-template <typename T>
-CStringT<T>& CStringT<T>::Trim(PCXSTR pszTargets)
+template <typename T> CStringT<T>& CStringT<T>::Trim(PCXSTR pszTargets)
 {
     return TrimRight(pszTargets).TrimLeft(pszTargets);
 }
 
-template <typename T>
-CStringT<T>& CStringT<T>::MakeUpper()
+template <typename T> CStringT<T>& CStringT<T>::MakeUpper()
 {
     int len = GetLength();
     if (len) {
@@ -821,8 +768,7 @@ CStringT<T>& CStringT<T>::MakeUpper()
     return *this;
 }
 
-template <typename T>
-CStringT<T>& CStringT<T>::MakeLower()
+template <typename T> CStringT<T>& CStringT<T>::MakeLower()
 {
     int len = GetLength();
     if (len) {
@@ -833,8 +779,7 @@ CStringT<T>& CStringT<T>::MakeLower()
     return *this;
 }
 
-template <typename T>
-CStringT<T>& CStringT<T>::MakeReverse()
+template <typename T> CStringT<T>& CStringT<T>::MakeReverse()
 {
     int len = GetLength();
     if (len > 1) {
@@ -848,8 +793,7 @@ CStringT<T>& CStringT<T>::MakeReverse()
     return *this;
 }
 
-template <typename T>
-int CStringT<T>::Compare(PCXSTR psz) const
+template <typename T> int CStringT<T>::Compare(PCXSTR psz) const
 {
     if (!psz)
         AfxThrowInvalidArgException();
@@ -862,8 +806,7 @@ int CStringT<T>::Compare(PCXSTR psz) const
     }
 }
 
-template <typename T>
-int CStringT<T>::CompareNoCase(PCXSTR psz) const
+template <typename T> int CStringT<T>::CompareNoCase(PCXSTR psz) const
 {
     if (!psz)
         AfxThrowInvalidArgException();
@@ -876,24 +819,21 @@ int CStringT<T>::CompareNoCase(PCXSTR psz) const
     }
 }
 
-template <typename T>
-int CStringT<T>::Collate(PCXSTR psz) const
+template <typename T> int CStringT<T>::Collate(PCXSTR psz) const
 {
     if (!psz)
         AfxThrowInvalidArgException();
     return CollateStrings(m_pszData, psz, 0);
 }
 
-template <typename T>
-int CStringT<T>::CollateNoCase(PCXSTR psz) const
+template <typename T> int CStringT<T>::CollateNoCase(PCXSTR psz) const
 {
     if (!psz)
         AfxThrowInvalidArgException();
     return CollateStrings(m_pszData, psz, NORM_IGNORECASE);
 }
 
-template <typename T>
-CStringT<T> CStringT<T>::Tokenize(PCXSTR pszTokens, int& iStart) const
+template <typename T> CStringT<T> CStringT<T>::Tokenize(PCXSTR pszTokens, int& iStart) const
 {
     int len = GetLength();
     if (iStart < 0 || iStart >= len) {
@@ -919,8 +859,7 @@ CStringT<T> CStringT<T>::Tokenize(PCXSTR pszTokens, int& iStart) const
     return Mid(i, end - i);
 }
 
-template <typename T>
-void CStringT<T>::FormatV(PCXSTR pszFormat, va_list args)
+template <typename T> void CStringT<T>::FormatV(PCXSTR pszFormat, va_list args)
 {
     if (!pszFormat)
         AfxThrowInvalidArgException();
@@ -929,8 +868,7 @@ void CStringT<T>::FormatV(PCXSTR pszFormat, va_list args)
     Assign(out.data(), int(out.size()));
 }
 
-template <typename T>
-void CStringT<T>::Format(PCXSTR pszFormat, ...)
+template <typename T> void CStringT<T>::Format(PCXSTR pszFormat, ...)
 {
     va_list args;
     va_start(args, pszFormat);
@@ -938,8 +876,7 @@ void CStringT<T>::Format(PCXSTR pszFormat, ...)
     va_end(args);
 }
 
-template <typename T>
-void CStringT<T>::Format(UINT nFormatID, ...)
+template <typename T> void CStringT<T>::Format(UINT nFormatID, ...)
 {
     CStringT format;
     format.LoadString(nFormatID);
@@ -949,8 +886,7 @@ void CStringT<T>::Format(UINT nFormatID, ...)
     va_end(args);
 }
 
-template <typename T>
-void CStringT<T>::AppendFormatV(PCXSTR pszFormat, va_list args)
+template <typename T> void CStringT<T>::AppendFormatV(PCXSTR pszFormat, va_list args)
 {
     if (!pszFormat)
         AfxThrowInvalidArgException();
@@ -959,8 +895,7 @@ void CStringT<T>::AppendFormatV(PCXSTR pszFormat, va_list args)
     Append(out.data(), int(out.size()));
 }
 
-template <typename T>
-void CStringT<T>::AppendFormat(PCXSTR pszFormat, ...)
+template <typename T> void CStringT<T>::AppendFormat(PCXSTR pszFormat, ...)
 {
     va_list args;
     va_start(args, pszFormat);
@@ -968,8 +903,7 @@ void CStringT<T>::AppendFormat(PCXSTR pszFormat, ...)
     va_end(args);
 }
 
-template <typename T>
-void CStringT<T>::FormatMessage(PCXSTR pszFormat, ...)
+template <typename T> void CStringT<T>::FormatMessage(PCXSTR pszFormat, ...)
 {
     va_list args;
     va_start(args, pszFormat);
@@ -978,14 +912,12 @@ void CStringT<T>::FormatMessage(PCXSTR pszFormat, ...)
     Assign(text.data(), int(text.size()));
 }
 
-template <typename T>
-BOOL CStringT<T>::LoadString(UINT nID)
+template <typename T> BOOL CStringT<T>::LoadString(UINT nID)
 {
     return LoadString(AfxGetResourceHandle(), nID);
 }
 
-template <typename T>
-BOOL CStringT<T>::LoadString(HINSTANCE hInstance, UINT nID)
+template <typename T> BOOL CStringT<T>::LoadString(HINSTANCE hInstance, UINT nID)
 {
     const wchar_t* text = nullptr;
     int len = 0;
@@ -997,8 +929,7 @@ BOOL CStringT<T>::LoadString(HINSTANCE hInstance, UINT nID)
     return TRUE;
 }
 
-template <typename T>
-BSTR CStringT<T>::AllocSysString() const
+template <typename T> BSTR CStringT<T>::AllocSysString() const
 {
     CStringW wide(*this);
     BSTR b = ::SysAllocStringLen(wide.GetString(), UINT(wide.GetLength()));
@@ -1007,8 +938,7 @@ BSTR CStringT<T>::AllocSysString() const
     return b;
 }
 
-template <typename T>
-BSTR CStringT<T>::SetSysString(BSTR* pbstr) const
+template <typename T> BSTR CStringT<T>::SetSysString(BSTR* pbstr) const
 {
     CStringW wide(*this);
     if (!::SysReAllocStringLen(pbstr, wide.GetString(), UINT(wide.GetLength())))
@@ -1016,61 +946,53 @@ BSTR CStringT<T>::SetSysString(BSTR* pbstr) const
     return *pbstr;
 }
 
-template <typename T>
-CStringT<T> operator+(const CStringT<T>& a, const CStringT<T>& b)
+template <typename T> CStringT<T> operator+(const CStringT<T>& a, const CStringT<T>& b)
 {
     CStringT<T> r(a);
     r += b;
     return r;
 }
 
-template <typename T>
-CStringT<T> operator+(const CStringT<T>& a, const T* b)
+template <typename T> CStringT<T> operator+(const CStringT<T>& a, const T* b)
 {
     CStringT<T> r(a);
     r += b;
     return r;
 }
 
-template <typename T>
-CStringT<T> operator+(const T* a, const CStringT<T>& b)
+template <typename T> CStringT<T> operator+(const T* a, const CStringT<T>& b)
 {
     CStringT<T> r(a);
     r += b;
     return r;
 }
 
-template <typename T>
-CStringT<T> operator+(const CStringT<T>& a, T b)
+template <typename T> CStringT<T> operator+(const CStringT<T>& a, T b)
 {
     CStringT<T> r(a);
     r += b;
     return r;
 }
 
-template <typename T>
-CStringT<T> operator+(T a, const CStringT<T>& b)
+template <typename T> CStringT<T> operator+(T a, const CStringT<T>& b)
 {
     CStringT<T> r(a, 1);
     r += b;
     return r;
 }
 
-template <typename T>
-bool operator==(const CStringT<T>& a, const CStringT<T>& b)
+template <typename T> bool operator==(const CStringT<T>& a, const CStringT<T>& b)
 {
     return a.GetLength() == b.GetLength() &&
            std::memcmp(a.GetString(), b.GetString(), size_t(a.GetLength()) * sizeof(T)) == 0;
 }
 
-template <typename T>
-bool operator==(const CStringT<T>& a, const T* b)
+template <typename T> bool operator==(const CStringT<T>& a, const T* b)
 {
     return b && a.Compare(b) == 0;
 }
 
-template <typename T>
-bool operator==(const T* a, const CStringT<T>& b)
+template <typename T> bool operator==(const T* a, const CStringT<T>& b)
 {
     return a && b.Compare(a) == 0;
 }
@@ -1078,14 +1000,14 @@ bool operator==(const T* a, const CStringT<T>& b)
 template class CStringT<wchar_t>;
 template class CStringT<char>;
 
-#define KV_STRING_OPERATORS(T) \
-    template CStringT<T> operator+(const CStringT<T>&, const CStringT<T>&); \
-    template CStringT<T> operator+(const CStringT<T>&, const T*); \
-    template CStringT<T> operator+(const T*, const CStringT<T>&); \
-    template CStringT<T> operator+(const CStringT<T>&, T); \
-    template CStringT<T> operator+(T, const CStringT<T>&); \
-    template bool operator==(const CStringT<T>&, const CStringT<T>&); \
-    template bool operator==(const CStringT<T>&, const T*); \
+#define KV_STRING_OPERATORS(T)                                                                               \
+    template CStringT<T> operator+(const CStringT<T>&, const CStringT<T>&);                                  \
+    template CStringT<T> operator+(const CStringT<T>&, const T*);                                            \
+    template CStringT<T> operator+(const T*, const CStringT<T>&);                                            \
+    template CStringT<T> operator+(const CStringT<T>&, T);                                                   \
+    template CStringT<T> operator+(T, const CStringT<T>&);                                                   \
+    template bool operator==(const CStringT<T>&, const CStringT<T>&);                                        \
+    template bool operator==(const CStringT<T>&, const T*);                                                  \
     template bool operator==(const T*, const CStringT<T>&);
 KV_STRING_OPERATORS(wchar_t)
 KV_STRING_OPERATORS(char)

@@ -8,8 +8,7 @@
 #include <cstdarg>
 #include <type_traits>
 
-template <typename BaseType>
-class CStringT
+template <typename BaseType> class CStringT
 {
 public:
     typedef BaseType XCHAR;
@@ -154,37 +153,43 @@ private:
     PXSTR m_pszData;
 };
 
-template <typename T>
-CStringT<T> operator+(const CStringT<T>& a, const CStringT<T>& b);
-template <typename T>
-CStringT<T> operator+(const CStringT<T>& a, const T* b);
-template <typename T>
-CStringT<T> operator+(const T* a, const CStringT<T>& b);
-template <typename T>
-CStringT<T> operator+(const CStringT<T>& a, T b);
-template <typename T>
-CStringT<T> operator+(T a, const CStringT<T>& b);
+template <typename T> CStringT<T> operator+(const CStringT<T>& a, const CStringT<T>& b);
+template <typename T> CStringT<T> operator+(const CStringT<T>& a, const T* b);
+template <typename T> CStringT<T> operator+(const T* a, const CStringT<T>& b);
+template <typename T> CStringT<T> operator+(const CStringT<T>& a, T b);
+template <typename T> CStringT<T> operator+(T a, const CStringT<T>& b);
 
-template <typename T>
-bool operator==(const CStringT<T>& a, const CStringT<T>& b);
-template <typename T>
-bool operator==(const CStringT<T>& a, const T* b);
-template <typename T>
-bool operator==(const T* a, const CStringT<T>& b);
-template <typename T>
-bool operator!=(const CStringT<T>& a, const CStringT<T>& b) { return !(a == b); }
-template <typename T>
-bool operator!=(const CStringT<T>& a, const T* b) { return !(a == b); }
-template <typename T>
-bool operator!=(const T* a, const CStringT<T>& b) { return !(a == b); }
-template <typename T>
-bool operator<(const CStringT<T>& a, const CStringT<T>& b) { return a.Compare(b) < 0; }
-template <typename T>
-bool operator>(const CStringT<T>& a, const CStringT<T>& b) { return a.Compare(b) > 0; }
-template <typename T>
-bool operator<=(const CStringT<T>& a, const CStringT<T>& b) { return a.Compare(b) <= 0; }
-template <typename T>
-bool operator>=(const CStringT<T>& a, const CStringT<T>& b) { return a.Compare(b) >= 0; }
+template <typename T> bool operator==(const CStringT<T>& a, const CStringT<T>& b);
+template <typename T> bool operator==(const CStringT<T>& a, const T* b);
+template <typename T> bool operator==(const T* a, const CStringT<T>& b);
+template <typename T> bool operator!=(const CStringT<T>& a, const CStringT<T>& b)
+{
+    return !(a == b);
+}
+template <typename T> bool operator!=(const CStringT<T>& a, const T* b)
+{
+    return !(a == b);
+}
+template <typename T> bool operator!=(const T* a, const CStringT<T>& b)
+{
+    return !(a == b);
+}
+template <typename T> bool operator<(const CStringT<T>& a, const CStringT<T>& b)
+{
+    return a.Compare(b) < 0;
+}
+template <typename T> bool operator>(const CStringT<T>& a, const CStringT<T>& b)
+{
+    return a.Compare(b) > 0;
+}
+template <typename T> bool operator<=(const CStringT<T>& a, const CStringT<T>& b)
+{
+    return a.Compare(b) <= 0;
+}
+template <typename T> bool operator>=(const CStringT<T>& a, const CStringT<T>& b)
+{
+    return a.Compare(b) >= 0;
+}
 
 typedef CStringT<wchar_t> CStringW;
 typedef CStringT<char> CStringA;

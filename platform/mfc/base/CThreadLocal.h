@@ -7,8 +7,7 @@
 
 #include "platform/mfc/base/Afx.h"
 
-template <typename T>
-class CThreadLocal
+template <typename T> class CThreadLocal
 {
 public:
     CThreadLocal() : m_index(::FlsAlloc(&CThreadLocal::Destroy)) {}

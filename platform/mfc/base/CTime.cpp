@@ -58,14 +58,38 @@ CTime::CTime(const FILETIME& ft, int)
     m_time = __time64_t(u.QuadPart / 10000000ULL) - 11644473600LL;
 }
 
-__time64_t CTime::GetTime() const noexcept { return m_time; }
-int CTime::GetYear() const { return LocalTm(m_time).tm_year + 1900; }
-int CTime::GetMonth() const { return LocalTm(m_time).tm_mon + 1; }
-int CTime::GetDay() const { return LocalTm(m_time).tm_mday; }
-int CTime::GetHour() const { return LocalTm(m_time).tm_hour; }
-int CTime::GetMinute() const { return LocalTm(m_time).tm_min; }
-int CTime::GetSecond() const { return LocalTm(m_time).tm_sec; }
-int CTime::GetDayOfWeek() const { return LocalTm(m_time).tm_wday + 1; }
+__time64_t CTime::GetTime() const noexcept
+{
+    return m_time;
+}
+int CTime::GetYear() const
+{
+    return LocalTm(m_time).tm_year + 1900;
+}
+int CTime::GetMonth() const
+{
+    return LocalTm(m_time).tm_mon + 1;
+}
+int CTime::GetDay() const
+{
+    return LocalTm(m_time).tm_mday;
+}
+int CTime::GetHour() const
+{
+    return LocalTm(m_time).tm_hour;
+}
+int CTime::GetMinute() const
+{
+    return LocalTm(m_time).tm_min;
+}
+int CTime::GetSecond() const
+{
+    return LocalTm(m_time).tm_sec;
+}
+int CTime::GetDayOfWeek() const
+{
+    return LocalTm(m_time).tm_wday + 1;
+}
 
 struct tm* CTime::GetLocalTm(struct tm* ptm) const
 {
@@ -106,9 +130,18 @@ CString CTime::FormatGmt(LPCWSTR pFormat) const
     return TimeFormatter::Format(pFormat, t);
 }
 
-CTime CTime::operator+(CTimeSpan span) const noexcept { return CTime(m_time + span.GetTimeSpan()); }
-CTime CTime::operator-(CTimeSpan span) const noexcept { return CTime(m_time - span.GetTimeSpan()); }
-CTimeSpan CTime::operator-(CTime time) const noexcept { return CTimeSpan(m_time - time.m_time); }
+CTime CTime::operator+(CTimeSpan span) const noexcept
+{
+    return CTime(m_time + span.GetTimeSpan());
+}
+CTime CTime::operator-(CTimeSpan span) const noexcept
+{
+    return CTime(m_time - span.GetTimeSpan());
+}
+CTimeSpan CTime::operator-(CTime time) const noexcept
+{
+    return CTimeSpan(m_time - time.m_time);
+}
 CTime& CTime::operator+=(CTimeSpan span) noexcept
 {
     m_time += span.GetTimeSpan();

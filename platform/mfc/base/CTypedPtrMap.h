@@ -6,8 +6,7 @@
 
 #include <type_traits>
 
-template <class BASE_CLASS, class KEY, class VALUE>
-class CTypedPtrMap : public BASE_CLASS
+template <class BASE_CLASS, class KEY, class VALUE> class CTypedPtrMap : public BASE_CLASS
 {
 public:
     explicit CTypedPtrMap(INT_PTR nBlockSize = 10) : BASE_CLASS(nBlockSize) {}
@@ -36,8 +35,7 @@ public:
     }
 
 private:
-    template <class TO, class FROM>
-    static TO Cast(const FROM& from)
+    template <class TO, class FROM> static TO Cast(const FROM& from)
     {
         if constexpr (std::is_pointer_v<TO> && std::is_pointer_v<FROM>)
             return static_cast<TO>(from);

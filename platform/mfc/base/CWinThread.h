@@ -57,12 +57,13 @@ private:
 
 // Starts a worker thread running pfnThreadProc(pParam). The thread is created
 // suspended, given nPriority and resumed unless CREATE_SUSPENDED is asked for.
-CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority = THREAD_PRIORITY_NORMAL,
+CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam,
+                           int nPriority = THREAD_PRIORITY_NORMAL, UINT nStackSize = 0,
+                           DWORD dwCreateFlags = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
+// Starts a message-loop thread of a class made with DECLARE_DYNCREATE.
+CWinThread* AfxBeginThread(CRuntimeClass* pThreadClass, int nPriority = THREAD_PRIORITY_NORMAL,
                            UINT nStackSize = 0, DWORD dwCreateFlags = 0,
                            LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
-// Starts a message-loop thread of a class made with DECLARE_DYNCREATE.
-CWinThread* AfxBeginThread(CRuntimeClass* pThreadClass, int nPriority = THREAD_PRIORITY_NORMAL, UINT nStackSize = 0,
-                           DWORD dwCreateFlags = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
 
 // Ends the calling thread of this library (from inside it), deleting its object when
 // bDelete and m_bAutoDelete are set. Objects on the thread's stack are not destroyed.

@@ -16,8 +16,7 @@ BOOL CompareElements(const TYPE* pElement1, const ARG_TYPE* pElement2)
 
 // Archive form of collection elements: the raw bytes of plain data, the archive
 // operators for everything else (strings, for example).
-template <typename TYPE>
-void SerializeElements(CArchive& ar, TYPE* pElements, INT_PTR nCount)
+template <typename TYPE> void SerializeElements(CArchive& ar, TYPE* pElements, INT_PTR nCount)
 {
     if (nCount <= 0)
         return;
@@ -57,8 +56,7 @@ UINT HashLong(LONG key);
 // The hash of the map template. Strings hash as h = h * 33 + c over their code units;
 // numbers and handles take one step of the minimal-standard generator on their low
 // 32 bits, so that consecutive ids spread over the buckets.
-template <typename ARG_KEY>
-UINT HashKey(ARG_KEY key)
+template <typename ARG_KEY> UINT HashKey(ARG_KEY key)
 {
     typedef std::remove_cv_t<std::remove_reference_t<ARG_KEY>> K;
     if constexpr (std::is_convertible_v<K, const wchar_t*>) {

@@ -27,12 +27,18 @@ constexpr int kMaxField = 1 << 16;
 std::string NumericSpec(const Spec& s, const char* length, char conv)
 {
     std::string f = "%";
-    if (s.left) f += '-';
-    if (s.plus) f += '+';
-    if (s.space) f += ' ';
-    if (s.alt) f += '#';
-    if (s.zero) f += '0';
-    if (s.width >= 0) f += std::to_string(s.width);
+    if (s.left)
+        f += '-';
+    if (s.plus)
+        f += '+';
+    if (s.space)
+        f += ' ';
+    if (s.alt)
+        f += '#';
+    if (s.zero)
+        f += '0';
+    if (s.width >= 0)
+        f += std::to_string(s.width);
     if (s.precision >= 0) {
         f += '.';
         f += std::to_string(s.precision);
@@ -42,8 +48,7 @@ std::string NumericSpec(const Spec& s, const char* length, char conv)
     return f;
 }
 
-template <typename T>
-std::string FormatNarrow(const std::string& spec, T value)
+template <typename T> std::string FormatNarrow(const std::string& spec, T value)
 {
     char small[128];
     int n = std::snprintf(small, sizeof small, spec.c_str(), value);
@@ -56,15 +61,13 @@ std::string FormatNarrow(const std::string& spec, T value)
     return std::string(big.data(), size_t(n));
 }
 
-template <typename XCHAR>
-void AppendAscii(std::basic_string<XCHAR>& out, const std::string& text)
+template <typename XCHAR> void AppendAscii(std::basic_string<XCHAR>& out, const std::string& text)
 {
     for (char c : text)
         out.push_back(XCHAR(static_cast<unsigned char>(c)));
 }
 
-template <typename XCHAR>
-void Pad(std::basic_string<XCHAR>& out, int count)
+template <typename XCHAR> void Pad(std::basic_string<XCHAR>& out, int count)
 {
     if (count > 0)
         out.append(size_t(count), XCHAR(' '));
@@ -200,12 +203,18 @@ void StringFormatter<XCHAR>::Append(std::basic_string<XCHAR>& out, const XCHAR* 
         }
         Spec s;
         for (;; ++f) {
-            if (*f == XCHAR('-')) s.left = true;
-            else if (*f == XCHAR('+')) s.plus = true;
-            else if (*f == XCHAR(' ')) s.space = true;
-            else if (*f == XCHAR('#')) s.alt = true;
-            else if (*f == XCHAR('0')) s.zero = true;
-            else break;
+            if (*f == XCHAR('-'))
+                s.left = true;
+            else if (*f == XCHAR('+'))
+                s.plus = true;
+            else if (*f == XCHAR(' '))
+                s.space = true;
+            else if (*f == XCHAR('#'))
+                s.alt = true;
+            else if (*f == XCHAR('0'))
+                s.zero = true;
+            else
+                break;
         }
         if (*f == XCHAR('*')) {
             int w = va_arg(args, int);
@@ -238,9 +247,12 @@ void StringFormatter<XCHAR>::Append(std::basic_string<XCHAR>& out, const XCHAR* 
                 }
             }
         }
-        if (s.width > kMaxField) s.width = kMaxField;
-        if (s.precision > kMaxField) s.precision = kMaxField;
-        if (s.left) s.zero = false;
+        if (s.width > kMaxField)
+            s.width = kMaxField;
+        if (s.precision > kMaxField)
+            s.precision = kMaxField;
+        if (s.left)
+            s.zero = false;
 
         if (*f == XCHAR('h')) {
             ++f;
@@ -286,11 +298,19 @@ void StringFormatter<XCHAR>::Append(std::basic_string<XCHAR>& out, const XCHAR* 
         case 'i': {
             long long v;
             switch (s.size) {
-            case Size::Char: v = (signed char)va_arg(args, int); break;
-            case Size::Short: v = (short)va_arg(args, int); break;
+            case Size::Char:
+                v = (signed char)va_arg(args, int);
+                break;
+            case Size::Short:
+                v = (short)va_arg(args, int);
+                break;
             case Size::LongLong:
-            case Size::Pointer: v = va_arg(args, long long); break;
-            default: v = va_arg(args, int); break;
+            case Size::Pointer:
+                v = va_arg(args, long long);
+                break;
+            default:
+                v = va_arg(args, int);
+                break;
             }
             AppendAscii(out, FormatNarrow(NumericSpec(s, "ll", 'd'), v));
             break;
@@ -301,11 +321,19 @@ void StringFormatter<XCHAR>::Append(std::basic_string<XCHAR>& out, const XCHAR* 
         case 'X': {
             unsigned long long v;
             switch (s.size) {
-            case Size::Char: v = (unsigned char)va_arg(args, unsigned); break;
-            case Size::Short: v = (unsigned short)va_arg(args, unsigned); break;
+            case Size::Char:
+                v = (unsigned char)va_arg(args, unsigned);
+                break;
+            case Size::Short:
+                v = (unsigned short)va_arg(args, unsigned);
+                break;
             case Size::LongLong:
-            case Size::Pointer: v = va_arg(args, unsigned long long); break;
-            default: v = va_arg(args, unsigned); break;
+            case Size::Pointer:
+                v = va_arg(args, unsigned long long);
+                break;
+            default:
+                v = va_arg(args, unsigned);
+                break;
             }
             Spec us = s;
             us.plus = us.space = false;  // signs belong to signed conversions only
@@ -336,9 +364,12 @@ void StringFormatter<XCHAR>::Append(std::basic_string<XCHAR>& out, const XCHAR* 
         case 'C': {
             int v = va_arg(args, int);
             bool wideArg;
-            if (s.size == Size::Short || s.size == Size::Char) wideArg = false;
-            else if (s.size == Size::Long || s.size == Size::Wide) wideArg = true;
-            else wideArg = (conv == 'c') == kWide;
+            if (s.size == Size::Short || s.size == Size::Char)
+                wideArg = false;
+            else if (s.size == Size::Long || s.size == Size::Wide)
+                wideArg = true;
+            else
+                wideArg = (conv == 'c') == kWide;
             AppendChar(out, s, wideArg, v);
             break;
         }
@@ -346,9 +377,12 @@ void StringFormatter<XCHAR>::Append(std::basic_string<XCHAR>& out, const XCHAR* 
         case 'S': {
             const void* p = va_arg(args, const void*);
             bool wideArg;
-            if (s.size == Size::Short || s.size == Size::Char) wideArg = false;
-            else if (s.size == Size::Long || s.size == Size::Wide) wideArg = true;
-            else wideArg = (conv == 's') == kWide;
+            if (s.size == Size::Short || s.size == Size::Char)
+                wideArg = false;
+            else if (s.size == Size::Long || s.size == Size::Wide)
+                wideArg = true;
+            else
+                wideArg = (conv == 's') == kWide;
             AppendString(out, s, wideArg, p);
             break;
         }

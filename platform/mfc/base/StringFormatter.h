@@ -6,8 +6,7 @@
 #include <cstdarg>
 #include <string>
 
-template <typename XCHAR>
-class StringFormatter
+template <typename XCHAR> class StringFormatter
 {
 public:
     // Appends the formatted text to out.

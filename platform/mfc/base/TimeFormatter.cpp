@@ -2,10 +2,11 @@
 
 namespace {
 
-const wchar_t* const kDays[] = {L"Sunday", L"Monday", L"Tuesday", L"Wednesday", L"Thursday", L"Friday",
-                                L"Saturday"};
-const wchar_t* const kMonths[] = {L"January", L"February", L"March",     L"April",   L"May",      L"June",
-                                  L"July",    L"August",   L"September", L"October", L"November", L"December"};
+const wchar_t* const kDays[] = {L"Sunday",   L"Monday", L"Tuesday", L"Wednesday",
+                                L"Thursday", L"Friday", L"Saturday"};
+const wchar_t* const kMonths[] = {L"January",   L"February", L"March",    L"April",
+                                  L"May",       L"June",     L"July",     L"August",
+                                  L"September", L"October",  L"November", L"December"};
 
 void Number(CString& out, int value, int digits, bool noPad)
 {
@@ -38,24 +39,54 @@ CString TimeFormatter::Format(LPCWSTR pFormat, const struct tm& t)
             ++p;
         }
         switch (*p) {
-        case L'a': out += CString(kDays[wday], 3); break;
-        case L'A': out += kDays[wday]; break;
-        case L'b': out += CString(kMonths[mon], 3); break;
-        case L'B': out += kMonths[mon]; break;
+        case L'a':
+            out += CString(kDays[wday], 3);
+            break;
+        case L'A':
+            out += kDays[wday];
+            break;
+        case L'b':
+            out += CString(kMonths[mon], 3);
+            break;
+        case L'B':
+            out += kMonths[mon];
+            break;
         case L'c':
             out += Format(noPad ? L"%#x %#X" : L"%x %X", t);
             break;
-        case L'd': Number(out, t.tm_mday, 2, noPad); break;
-        case L'H': Number(out, t.tm_hour, 2, noPad); break;
-        case L'I': Number(out, t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12, 2, noPad); break;
-        case L'j': Number(out, t.tm_yday + 1, 3, noPad); break;
-        case L'm': Number(out, t.tm_mon + 1, 2, noPad); break;
-        case L'M': Number(out, t.tm_min, 2, noPad); break;
-        case L'p': out += t.tm_hour < 12 ? L"AM" : L"PM"; break;
-        case L'S': Number(out, t.tm_sec, 2, noPad); break;
-        case L'U': Number(out, (t.tm_yday + 7 - t.tm_wday) / 7, 2, noPad); break;
-        case L'w': Number(out, t.tm_wday, 1, noPad); break;
-        case L'W': Number(out, (t.tm_yday + 7 - (t.tm_wday + 6) % 7) / 7, 2, noPad); break;
+        case L'd':
+            Number(out, t.tm_mday, 2, noPad);
+            break;
+        case L'H':
+            Number(out, t.tm_hour, 2, noPad);
+            break;
+        case L'I':
+            Number(out, t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12, 2, noPad);
+            break;
+        case L'j':
+            Number(out, t.tm_yday + 1, 3, noPad);
+            break;
+        case L'm':
+            Number(out, t.tm_mon + 1, 2, noPad);
+            break;
+        case L'M':
+            Number(out, t.tm_min, 2, noPad);
+            break;
+        case L'p':
+            out += t.tm_hour < 12 ? L"AM" : L"PM";
+            break;
+        case L'S':
+            Number(out, t.tm_sec, 2, noPad);
+            break;
+        case L'U':
+            Number(out, (t.tm_yday + 7 - t.tm_wday) / 7, 2, noPad);
+            break;
+        case L'w':
+            Number(out, t.tm_wday, 1, noPad);
+            break;
+        case L'W':
+            Number(out, (t.tm_yday + 7 - (t.tm_wday + 6) % 7) / 7, 2, noPad);
+            break;
         case L'x':
             Number(out, t.tm_mon + 1, 2, noPad);
             out += L'/';
@@ -70,8 +101,12 @@ CString TimeFormatter::Format(LPCWSTR pFormat, const struct tm& t)
             out += L':';
             Number(out, t.tm_sec, 2, noPad);
             break;
-        case L'y': Number(out, t.tm_year % 100, 2, noPad); break;
-        case L'Y': Number(out, t.tm_year + 1900, 4, true); break;
+        case L'y':
+            Number(out, t.tm_year % 100, 2, noPad);
+            break;
+        case L'Y':
+            Number(out, t.tm_year + 1900, 4, true);
+            break;
         case L'z':
         case L'Z': {
             TIME_ZONE_INFORMATION tz;
@@ -79,8 +114,12 @@ CString TimeFormatter::Format(LPCWSTR pFormat, const struct tm& t)
             out += r == TIME_ZONE_ID_DAYLIGHT ? tz.DaylightName : tz.StandardName;
             break;
         }
-        case L'%': out += L'%'; break;
-        default: out += CString(start, int(p - start + 1)); break;
+        case L'%':
+            out += L'%';
+            break;
+        default:
+            out += CString(start, int(p - start + 1));
+            break;
         }
     }
     return out;
