@@ -77,12 +77,12 @@ Bytes Cat(std::initializer_list<Bytes> parts)
 TEST(CArchiveNumbers, LittleEndianAtNaturalWidth)
 {
     Bytes b = Store([](CArchive& ar) {
-        ar << BYTE(0x12) << WORD(0x3456) << LONG(-2) << DWORD(0x89ABCDEF) << int(7) << short(-1) << 1.5f << 2.0
-           << LONGLONG(-3) << true << L'\xAC00';
+        ar << BYTE(0x12) << WORD(0x3456) << LONG(-2) << DWORD(0x89ABCDEF) << int(7) << short(-1) << 1.5f
+           << 2.0 << LONGLONG(-3) << true << L'\xAC00';
     });
-    Bytes expected = Hex({0x12, 0x56, 0x34, 0xFE, 0xFF, 0xFF, 0xFF, 0xEF, 0xCD, 0xAB, 0x89, 7, 0, 0, 0, 0xFF, 0xFF,
-                          0x00, 0x00, 0xC0, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0x40, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                          0xFF, 0xFF, 1, 0x00, 0xAC});
+    Bytes expected = Hex({0x12, 0x56, 0x34, 0xFE, 0xFF, 0xFF, 0xFF, 0xEF, 0xCD, 0xAB, 0x89, 7,   0, 0,
+                          0,    0xFF, 0xFF, 0x00, 0x00, 0xC0, 0x3F, 0,    0,    0,    0,    0,   0, 0,
+                          0x40, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1,    0x00, 0xAC});
     EXPECT_EQ(b, expected);
 
     BYTE by;
@@ -96,7 +96,8 @@ TEST(CArchiveNumbers, LittleEndianAtNaturalWidth)
     LONGLONG ll;
     bool flag;
     wchar_t ch;
-    EXPECT_EQ(Load(b, [&](CArchive& ar) { ar >> by >> w >> l >> dw >> i >> s >> f >> d >> ll >> flag >> ch; }), -1);
+    EXPECT_EQ(
+        Load(b, [&](CArchive& ar) { ar >> by >> w >> l >> dw >> i >> s >> f >> d >> ll >> flag >> ch; }), -1);
     EXPECT_EQ(by, 0x12);
     EXPECT_EQ(w, 0x3456);
     EXPECT_EQ(l, -2);
@@ -110,10 +111,11 @@ TEST(CArchiveNumbers, LittleEndianAtNaturalWidth)
     EXPECT_EQ(ch, L'\xAC00');
 
     // A value cut short is an end-of-file error.
-    EXPECT_EQ(Load(Hex({1, 2, 3}), [](CArchive& ar) {
-                  DWORD v;
-                  ar >> v;
-              }),
+    EXPECT_EQ(Load(Hex({1, 2, 3}),
+                   [](CArchive& ar) {
+                       DWORD v;
+                       ar >> v;
+                   }),
               CArchiveException::endOfFile);
 }
 
@@ -146,7 +148,8 @@ TEST(CArchiveStrings, LengthPrefixesAndUtf16Marker)
     // The header of a command profile: 37 characters.
     CString header(L"Sol-vane (v. 2.3.3.0) command profile");
     ASSERT_EQ(header.GetLength(), 37);
-    EXPECT_EQ(Store([&](CArchive& ar) { ar << header; }), Cat({Hex({0xFF, 0xFE, 0xFF, 0x25}), Utf16(header)}));
+    EXPECT_EQ(Store([&](CArchive& ar) { ar << header; }),
+              Cat({Hex({0xFF, 0xFE, 0xFF, 0x25}), Utf16(header)}));
 }
 
 TEST(CArchiveStrings, NarrowFormReadsIntoEitherType)
@@ -159,12 +162,14 @@ TEST(CArchiveStrings, NarrowFormReadsIntoEitherType)
     EXPECT_STREQ(wide.GetString(), L"abc");
 
     CStringA fromWide;
-    EXPECT_EQ(Load(Cat({Hex({0xFF, 0xFE, 0xFF, 2}), Utf16(L"hi")}), [&](CArchive& ar) { ar >> fromWide; }), -1);
+    EXPECT_EQ(Load(Cat({Hex({0xFF, 0xFE, 0xFF, 2}), Utf16(L"hi")}), [&](CArchive& ar) { ar >> fromWide; }),
+              -1);
     EXPECT_STREQ(fromWide.GetString(), "hi");
 
     // A length beyond the data fails before anything is allocated.
     CString huge;
-    EXPECT_EQ(Load(Hex({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}), [&](CArchive& ar) { ar >> huge; }),
+    EXPECT_EQ(Load(Hex({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}),
+                   [&](CArchive& ar) { ar >> huge; }),
               CArchiveException::endOfFile);
     EXPECT_EQ(Load(Hex({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8}),
                    [&](CArchive& ar) { ar >> huge; }),
@@ -186,13 +191,13 @@ TEST(CArchiveObjects, ArrayOfObjectsExactBytes)
     objects.Add(nullptr);
     objects.Add(&a);
     Bytes bytes = Store([&](CArchive& ar) { objects.Serialize(ar); });
-    Bytes expected = Cat({Hex({4, 0}),                                        // count
-                          Hex({0xFF, 0xFF, 1, 0, 11, 0}),                     // new class, schema 1, name length
-                          Bytes{'C', 'S', 'k', 'e', 't', 'c', 'h', 'M', 'a', 'r', 'k'},
-                          SketchRecord(3, L"A"),                              // object 2
-                          Hex({0x01, 0x80}), SketchRecord(8, L"bc"),          // class 1 again, object 3
-                          Hex({0, 0}),                                        // null
-                          Hex({2, 0})});                                      // object 2 again
+    Bytes expected =
+        Cat({Hex({4, 0}),                     // count
+             Hex({0xFF, 0xFF, 1, 0, 11, 0}),  // new class, schema 1, name length
+             Bytes{'C', 'S', 'k', 'e', 't', 'c', 'h', 'M', 'a', 'r', 'k'}, SketchRecord(3, L"A"),  // object 2
+             Hex({0x01, 0x80}), SketchRecord(8, L"bc"),  // class 1 again, object 3
+             Hex({0, 0}),                                // null
+             Hex({2, 0})});                              // object 2 again
     EXPECT_EQ(bytes, expected);
 
     CObArray loaded;
@@ -315,7 +320,8 @@ TEST(CArchiveTypes, CollectionsAndTimes)
     CDWordArray dwords;
     dwords.Add(1);
     dwords.Add(0xA0B0C0D0);
-    EXPECT_EQ(Store([&](CArchive& ar) { dwords.Serialize(ar); }), Hex({2, 0, 1, 0, 0, 0, 0xD0, 0xC0, 0xB0, 0xA0}));
+    EXPECT_EQ(Store([&](CArchive& ar) { dwords.Serialize(ar); }),
+              Hex({2, 0, 1, 0, 0, 0, 0xD0, 0xC0, 0xB0, 0xA0}));
 
     CStringArray strings;
     strings.Add(L"ab");

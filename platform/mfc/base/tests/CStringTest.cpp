@@ -25,10 +25,10 @@ CString Fmt(const wchar_t* f, ...)
 TEST(CStringFormat, IntegerPlaceholders)
 {
     const FormatCase cases[] = {
-        {L"%d", L"-42"},          {L"%5d|", L"  -42|"},    {L"%-5d|", L"-42  |"},  {L"%04d", L"-042"},
-        {L"%02d", L"-42"},        {L"%u", L"4294967254"},  {L"%ld", L"-42"},       {L"%lu", L"4294967254"},
-        {L"%02X", L"FFFFFFD6"},   {L"%x", L"ffffffd6"},    {L"%08lX", L"FFFFFFD6"}, {L"% d", L"-42"},
-        {L"%i", L"-42"},          {L"%o", L"37777777726"}, {L"%+d", L"-42"},
+        {L"%d", L"-42"},        {L"%5d|", L"  -42|"},    {L"%-5d|", L"-42  |"},   {L"%04d", L"-042"},
+        {L"%02d", L"-42"},      {L"%u", L"4294967254"},  {L"%ld", L"-42"},        {L"%lu", L"4294967254"},
+        {L"%02X", L"FFFFFFD6"}, {L"%x", L"ffffffd6"},    {L"%08lX", L"FFFFFFD6"}, {L"% d", L"-42"},
+        {L"%i", L"-42"},        {L"%o", L"37777777726"}, {L"%+d", L"-42"},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(Fmt(c.format, -42).GetString(), c.expected) << c.format;
@@ -58,7 +58,8 @@ TEST(CStringFormat, StringsAndCharacters)
     // In a wide string %s and %c are wide, %S, %hs and %C are narrow, %ls and %ws wide.
     EXPECT_STREQ(Fmt(L"[%s][%S][%hs][%ls][%ws]", L"w1", "n1", "n2", L"w2", L"w3").GetString(),
                  L"[w1][n1][n2][w2][w3]");
-    EXPECT_STREQ(Fmt(L"%c%C%c", L'\xAC00', 'b', L'c').GetString(), L"\xAC00" L"bc");
+    EXPECT_STREQ(Fmt(L"%c%C%c", L'\xAC00', 'b', L'c').GetString(), L"\xAC00"
+                                                                   L"bc");
     EXPECT_STREQ(Fmt(L"[%5s][%-5s][%.2s]", L"ab", L"ab", L"abcdef").GetString(), L"[   ab][ab   ][ab]");
     EXPECT_STREQ(Fmt(L"%s", (const wchar_t*)nullptr).GetString(), L"(null)");
     EXPECT_STREQ(Fmt(L"%s%s%s%s", L"C:\\", L"dir\\", L"name", L".data").GetString(), L"C:\\dir\\name.data");
@@ -222,10 +223,14 @@ TEST(CStringCompare, KoreanLocale)
     EXPECT_LT(CString(L"\xAC00").Collate(L"\xD7A3"), 0);
 
     // Narrow text keeps its double-byte characters intact.
-    CStringA a("\xB0\xA1" "Ab"), b("\xB0\xA1" "aB");
+    CStringA a("\xB0\xA1"
+               "Ab"),
+        b("\xB0\xA1"
+          "aB");
     EXPECT_EQ(a.CompareNoCase(b), 0);
     a.MakeLower();
-    EXPECT_STREQ(a.GetString(), "\xB0\xA1" "ab");
+    EXPECT_STREQ(a.GetString(), "\xB0\xA1"
+                                "ab");
     SetThreadLocale(saved);
 }
 

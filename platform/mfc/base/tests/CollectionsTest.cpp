@@ -24,8 +24,7 @@
 
 namespace {
 
-template <class MAP, class K, class V>
-std::vector<K> KeysInOrder(const MAP& map)
+template <class MAP, class K, class V> std::vector<K> KeysInOrder(const MAP& map)
 {
     std::vector<K> keys;
     POSITION pos = map.GetStartPosition();

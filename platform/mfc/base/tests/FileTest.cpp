@@ -84,7 +84,8 @@ TEST(CExceptionTest, MessagesNameTheFileAndFitTheBuffer)
     CFileException odd(99, -1, L"book.pdf");
     CArchiveException cut(CArchiveException::endOfFile);
     CMemoryException memory;
-    const struct {
+    const struct
+    {
         const CException* e;
         UINT size;
         const wchar_t* text;

@@ -42,7 +42,6 @@ TEST(CObjectTest, RuntimeClasses)
     EXPECT_EQ(CRuntimeClass::FromName("NoSuchClass"), nullptr);
 }
 
-
 std::vector<CString> g_calls;
 
 class CBaseTarget : public CCmdTarget
@@ -54,8 +53,8 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(CBaseTarget, CCmdTarget)
-    ON_COMMAND(100, OnOpen)
-    ON_COMMAND(101, OnClose)
+ON_COMMAND(100, OnOpen)
+ON_COMMAND(101, OnClose)
 END_MESSAGE_MAP()
 
 class CDerivedTarget : public CBaseTarget
@@ -78,20 +77,20 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(CDerivedTarget, CBaseTarget)
-    ON_COMMAND(100, OnOpen)
-    ON_COMMAND_EX(101, OnMaybe)
-    ON_COMMAND_EX(102, OnMaybe)
-    ON_COMMAND_RANGE(200, 210, OnRange)
-    ON_UPDATE_COMMAND_UI(100, OnUpdate)
+ON_COMMAND(100, OnOpen)
+ON_COMMAND_EX(101, OnMaybe)
+ON_COMMAND_EX(102, OnMaybe)
+ON_COMMAND_RANGE(200, 210, OnRange)
+ON_UPDATE_COMMAND_UI(100, OnUpdate)
 END_MESSAGE_MAP()
 
 TEST(CCmdTargetTest, CommandsFollowTheMapChain)
 {
     CDerivedTarget target;
     g_calls.clear();
-    EXPECT_TRUE(target.OnCmdMsg(100, CN_COMMAND, nullptr, nullptr));    // derived entry wins
-    EXPECT_TRUE(target.OnCmdMsg(101, CN_COMMAND, nullptr, nullptr));    // extended handler takes it
-    EXPECT_FALSE(target.OnCmdMsg(102, CN_COMMAND, nullptr, nullptr));   // declined, nothing below
+    EXPECT_TRUE(target.OnCmdMsg(100, CN_COMMAND, nullptr, nullptr));   // derived entry wins
+    EXPECT_TRUE(target.OnCmdMsg(101, CN_COMMAND, nullptr, nullptr));   // extended handler takes it
+    EXPECT_FALSE(target.OnCmdMsg(102, CN_COMMAND, nullptr, nullptr));  // declined, nothing below
     EXPECT_TRUE(target.OnCmdMsg(205, CN_COMMAND, nullptr, nullptr));
     EXPECT_FALSE(target.OnCmdMsg(211, CN_COMMAND, nullptr, nullptr));
     int fakeUi = 0;

@@ -73,10 +73,12 @@ IMPLEMENT_DYNCREATE(CCountingThread, CWinThread)
 TEST(CWinThreadTest, MessageLoopThreadEndsWithItsQuitCodeAndDeletesItself)
 {
     CCountingThread::s_destroyed = 0;
-    CWinThread* thread = AfxBeginThread(RUNTIME_CLASS(CCountingThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    CWinThread* thread =
+        AfxBeginThread(RUNTIME_CLASS(CCountingThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     ASSERT_NE(thread, nullptr);
     HANDLE h = nullptr;
-    DuplicateHandle(GetCurrentProcess(), thread->m_hThread, GetCurrentProcess(), &h, 0, FALSE, DUPLICATE_SAME_ACCESS);
+    DuplicateHandle(GetCurrentProcess(), thread->m_hThread, GetCurrentProcess(), &h, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
     thread->ResumeThread();  // auto-delete: the object is gone once the thread ends
     ASSERT_EQ(WaitForSingleObject(h, 10000), WAIT_OBJECT_0);
     DWORD code = 0;
@@ -153,7 +155,8 @@ TEST(SyncObjects, NamedMutexEventAndSemaphore)
 {
     const wchar_t* name = L"KvMfcTestMutex";
     CMutex mutex(TRUE, name);
-    CWinThread* t = AfxBeginThread(TryMutex, const_cast<wchar_t*>(name), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    CWinThread* t =
+        AfxBeginThread(TryMutex, const_cast<wchar_t*>(name), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     t->m_bAutoDelete = FALSE;
     t->ResumeThread();
     EXPECT_EQ(WaitAndGetExitCode(t), 0u);  // held by this thread

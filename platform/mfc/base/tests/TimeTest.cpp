@@ -15,10 +15,10 @@ TEST(COleDateTimeTest, CalendarFields)
         int dayOfWeek;
     };
     const Case cases[] = {
-        {1899, 12, 30, 0, 0, 0, 0.0, 7},         // day zero, a Saturday
-        {1900, 1, 1, 12, 0, 0, 2.5, 2},          // Monday noon
-        {1899, 12, 29, 6, 0, 0, -1.25, 6},       // before day zero the fraction still runs forward
-        {2024, 2, 29, 18, 0, 0, 45351.75, 5},    // leap day, Thursday
+        {1899, 12, 30, 0, 0, 0, 0.0, 7},       // day zero, a Saturday
+        {1900, 1, 1, 12, 0, 0, 2.5, 2},        // Monday noon
+        {1899, 12, 29, 6, 0, 0, -1.25, 6},     // before day zero the fraction still runs forward
+        {2024, 2, 29, 18, 0, 0, 45351.75, 5},  // leap day, Thursday
         {2024, 3, 5, 10, 20, 30, 45356.430902777778, 3},
         {100, 1, 1, 0, 0, 0, -657434.0, 6},
         {9999, 12, 31, 0, 0, 0, 2958465.0, 6},
