@@ -12,7 +12,7 @@ public:
     CBrush();
     explicit CBrush(COLORREF crColor);
     CBrush(int nIndex, COLORREF crColor);  // hatched
-    explicit CBrush(CBitmap* pBitmap);      // pattern
+    explicit CBrush(CBitmap* pBitmap);     // pattern
 
     static CBrush* FromHandle(HBRUSH hBrush);
     operator HBRUSH() const { return static_cast<HBRUSH>(GetSafeHandle()); }

@@ -88,10 +88,22 @@ HDC CDC::Detach()
     return h;
 }
 
-void CDC::SetAttribDC(HDC hDC) { m_hAttribDC = hDC; }
-void CDC::SetOutputDC(HDC hDC) { m_hDC = hDC; }
-void CDC::ReleaseAttribDC() { m_hAttribDC = nullptr; }
-void CDC::ReleaseOutputDC() { m_hDC = nullptr; }
+void CDC::SetAttribDC(HDC hDC)
+{
+    m_hAttribDC = hDC;
+}
+void CDC::SetOutputDC(HDC hDC)
+{
+    m_hDC = hDC;
+}
+void CDC::ReleaseAttribDC()
+{
+    m_hAttribDC = nullptr;
+}
+void CDC::ReleaseOutputDC()
+{
+    m_hDC = nullptr;
+}
 
 BOOL CDC::DeleteDC()
 {
@@ -102,12 +114,14 @@ BOOL CDC::DeleteDC()
 
 BOOL CDC::CreateDC(LPCWSTR lpszDriverName, LPCWSTR lpszDeviceName, LPCWSTR lpszOutput, const void* lpInitData)
 {
-    return Attach(::CreateDCW(lpszDriverName, lpszDeviceName, lpszOutput, static_cast<const DEVMODEW*>(lpInitData)));
+    return Attach(
+        ::CreateDCW(lpszDriverName, lpszDeviceName, lpszOutput, static_cast<const DEVMODEW*>(lpInitData)));
 }
 
 BOOL CDC::CreateIC(LPCWSTR lpszDriverName, LPCWSTR lpszDeviceName, LPCWSTR lpszOutput, const void* lpInitData)
 {
-    return Attach(::CreateICW(lpszDriverName, lpszDeviceName, lpszOutput, static_cast<const DEVMODEW*>(lpInitData)));
+    return Attach(
+        ::CreateICW(lpszDriverName, lpszDeviceName, lpszOutput, static_cast<const DEVMODEW*>(lpInitData)));
 }
 
 BOOL CDC::CreateCompatibleDC(CDC* pDC)
@@ -115,9 +129,18 @@ BOOL CDC::CreateCompatibleDC(CDC* pDC)
     return Attach(::CreateCompatibleDC(pDC ? pDC->m_hDC : nullptr));
 }
 
-int CDC::SaveDC() { return ::SaveDC(m_hDC); }
-BOOL CDC::RestoreDC(int nSavedDC) { return ::RestoreDC(m_hDC, nSavedDC); }
-int CDC::GetDeviceCaps(int nIndex) const { return ::GetDeviceCaps(m_hAttribDC, nIndex); }
+int CDC::SaveDC()
+{
+    return ::SaveDC(m_hDC);
+}
+BOOL CDC::RestoreDC(int nSavedDC)
+{
+    return ::RestoreDC(m_hDC, nSavedDC);
+}
+int CDC::GetDeviceCaps(int nIndex) const
+{
+    return ::GetDeviceCaps(m_hAttribDC, nIndex);
+}
 
 CGdiObject* CDC::SelectGdiObject(HGDIOBJ hObject)
 {
@@ -172,7 +195,10 @@ CPalette* CDC::SelectPalette(CPalette* pPalette, BOOL bForceBackground)
     return CPalette::FromHandle(old);
 }
 
-UINT CDC::RealizePalette() { return ::RealizePalette(m_hDC); }
+UINT CDC::RealizePalette()
+{
+    return ::RealizePalette(m_hDC);
+}
 
 CPen* CDC::GetCurrentPen() const
 {
@@ -194,23 +220,71 @@ CBitmap* CDC::GetCurrentBitmap() const
     return CBitmap::FromHandle(static_cast<HBITMAP>(::GetCurrentObject(m_hDC, OBJ_BITMAP)));
 }
 
-COLORREF CDC::SetBkColor(COLORREF crColor) { return ::SetBkColor(m_hDC, crColor); }
-COLORREF CDC::GetBkColor() const { return ::GetBkColor(m_hAttribDC); }
-int CDC::SetBkMode(int nBkMode) { return ::SetBkMode(m_hDC, nBkMode); }
-int CDC::GetBkMode() const { return ::GetBkMode(m_hAttribDC); }
-COLORREF CDC::SetTextColor(COLORREF crColor) { return ::SetTextColor(m_hDC, crColor); }
-COLORREF CDC::GetTextColor() const { return ::GetTextColor(m_hAttribDC); }
-int CDC::SetROP2(int nDrawMode) { return ::SetROP2(m_hDC, nDrawMode); }
-int CDC::GetROP2() const { return ::GetROP2(m_hAttribDC); }
-int CDC::SetPolyFillMode(int nPolyFillMode) { return ::SetPolyFillMode(m_hDC, nPolyFillMode); }
-int CDC::SetStretchBltMode(int nStretchMode) { return ::SetStretchBltMode(m_hDC, nStretchMode); }
-UINT CDC::SetTextAlign(UINT nFlags) { return ::SetTextAlign(m_hDC, nFlags); }
-UINT CDC::GetTextAlign() const { return ::GetTextAlign(m_hAttribDC); }
-int CDC::SetTextCharacterExtra(int nCharExtra) { return ::SetTextCharacterExtra(m_hDC, nCharExtra); }
-COLORREF CDC::GetNearestColor(COLORREF crColor) const { return ::GetNearestColor(m_hAttribDC, crColor); }
+COLORREF CDC::SetBkColor(COLORREF crColor)
+{
+    return ::SetBkColor(m_hDC, crColor);
+}
+COLORREF CDC::GetBkColor() const
+{
+    return ::GetBkColor(m_hAttribDC);
+}
+int CDC::SetBkMode(int nBkMode)
+{
+    return ::SetBkMode(m_hDC, nBkMode);
+}
+int CDC::GetBkMode() const
+{
+    return ::GetBkMode(m_hAttribDC);
+}
+COLORREF CDC::SetTextColor(COLORREF crColor)
+{
+    return ::SetTextColor(m_hDC, crColor);
+}
+COLORREF CDC::GetTextColor() const
+{
+    return ::GetTextColor(m_hAttribDC);
+}
+int CDC::SetROP2(int nDrawMode)
+{
+    return ::SetROP2(m_hDC, nDrawMode);
+}
+int CDC::GetROP2() const
+{
+    return ::GetROP2(m_hAttribDC);
+}
+int CDC::SetPolyFillMode(int nPolyFillMode)
+{
+    return ::SetPolyFillMode(m_hDC, nPolyFillMode);
+}
+int CDC::SetStretchBltMode(int nStretchMode)
+{
+    return ::SetStretchBltMode(m_hDC, nStretchMode);
+}
+UINT CDC::SetTextAlign(UINT nFlags)
+{
+    return ::SetTextAlign(m_hDC, nFlags);
+}
+UINT CDC::GetTextAlign() const
+{
+    return ::GetTextAlign(m_hAttribDC);
+}
+int CDC::SetTextCharacterExtra(int nCharExtra)
+{
+    return ::SetTextCharacterExtra(m_hDC, nCharExtra);
+}
+COLORREF CDC::GetNearestColor(COLORREF crColor) const
+{
+    return ::GetNearestColor(m_hAttribDC, crColor);
+}
 
-int CDC::SetMapMode(int nMapMode) { return ::SetMapMode(m_hDC, nMapMode); }
-int CDC::GetMapMode() const { return ::GetMapMode(m_hAttribDC); }
+int CDC::SetMapMode(int nMapMode)
+{
+    return ::SetMapMode(m_hDC, nMapMode);
+}
+int CDC::GetMapMode() const
+{
+    return ::GetMapMode(m_hAttribDC);
+}
 
 CPoint CDC::SetViewportOrg(int x, int y)
 {
@@ -219,7 +293,10 @@ CPoint CDC::SetViewportOrg(int x, int y)
     return CPoint(old);
 }
 
-CPoint CDC::SetViewportOrg(POINT point) { return SetViewportOrg(point.x, point.y); }
+CPoint CDC::SetViewportOrg(POINT point)
+{
+    return SetViewportOrg(point.x, point.y);
+}
 
 CPoint CDC::OffsetViewportOrg(int nWidth, int nHeight)
 {
@@ -242,7 +319,10 @@ CSize CDC::SetViewportExt(int cx, int cy)
     return CSize(old);
 }
 
-CSize CDC::SetViewportExt(SIZE size) { return SetViewportExt(size.cx, size.cy); }
+CSize CDC::SetViewportExt(SIZE size)
+{
+    return SetViewportExt(size.cx, size.cy);
+}
 
 CSize CDC::GetViewportExt() const
 {
@@ -258,7 +338,10 @@ CPoint CDC::SetWindowOrg(int x, int y)
     return CPoint(old);
 }
 
-CPoint CDC::SetWindowOrg(POINT point) { return SetWindowOrg(point.x, point.y); }
+CPoint CDC::SetWindowOrg(POINT point)
+{
+    return SetWindowOrg(point.x, point.y);
+}
 
 CPoint CDC::OffsetWindowOrg(int nWidth, int nHeight)
 {
@@ -281,7 +364,10 @@ CSize CDC::SetWindowExt(int cx, int cy)
     return CSize(old);
 }
 
-CSize CDC::SetWindowExt(SIZE size) { return SetWindowExt(size.cx, size.cy); }
+CSize CDC::SetWindowExt(SIZE size)
+{
+    return SetWindowExt(size.cx, size.cy);
+}
 
 CSize CDC::GetWindowExt() const
 {
@@ -290,10 +376,22 @@ CSize CDC::GetWindowExt() const
     return CSize(s);
 }
 
-void CDC::DPtoLP(LPPOINT lpPoints, int nCount) const { ::DPtoLP(m_hAttribDC, lpPoints, nCount); }
-void CDC::DPtoLP(LPRECT lpRect) const { ::DPtoLP(m_hAttribDC, reinterpret_cast<LPPOINT>(lpRect), 2); }
-void CDC::LPtoDP(LPPOINT lpPoints, int nCount) const { ::LPtoDP(m_hAttribDC, lpPoints, nCount); }
-void CDC::LPtoDP(LPRECT lpRect) const { ::LPtoDP(m_hAttribDC, reinterpret_cast<LPPOINT>(lpRect), 2); }
+void CDC::DPtoLP(LPPOINT lpPoints, int nCount) const
+{
+    ::DPtoLP(m_hAttribDC, lpPoints, nCount);
+}
+void CDC::DPtoLP(LPRECT lpRect) const
+{
+    ::DPtoLP(m_hAttribDC, reinterpret_cast<LPPOINT>(lpRect), 2);
+}
+void CDC::LPtoDP(LPPOINT lpPoints, int nCount) const
+{
+    ::LPtoDP(m_hAttribDC, lpPoints, nCount);
+}
+void CDC::LPtoDP(LPRECT lpRect) const
+{
+    ::LPtoDP(m_hAttribDC, reinterpret_cast<LPPOINT>(lpRect), 2);
+}
 
 // Sizes convert as vectors: the difference of two converted points, so that origins
 // drop out and the signs of the mapping mode are kept.
@@ -326,28 +424,70 @@ void CDC::HIMETRICtoDP(LPSIZE lpSize) const
     lpSize->cy = ::MulDiv(lpSize->cy, ::GetDeviceCaps(m_hAttribDC, LOGPIXELSY), 2540);
 }
 
-BOOL CDC::SetWorldTransform(const XFORM* pXform) { return ::SetWorldTransform(m_hDC, pXform); }
-BOOL CDC::ModifyWorldTransform(const XFORM* pXform, DWORD iMode) { return ::ModifyWorldTransform(m_hDC, pXform, iMode); }
-BOOL CDC::GetWorldTransform(XFORM* pXform) const { return ::GetWorldTransform(m_hAttribDC, pXform); }
-int CDC::SetGraphicsMode(int iMode) { return ::SetGraphicsMode(m_hDC, iMode); }
+BOOL CDC::SetWorldTransform(const XFORM* pXform)
+{
+    return ::SetWorldTransform(m_hDC, pXform);
+}
+BOOL CDC::ModifyWorldTransform(const XFORM* pXform, DWORD iMode)
+{
+    return ::ModifyWorldTransform(m_hDC, pXform, iMode);
+}
+BOOL CDC::GetWorldTransform(XFORM* pXform) const
+{
+    return ::GetWorldTransform(m_hAttribDC, pXform);
+}
+int CDC::SetGraphicsMode(int iMode)
+{
+    return ::SetGraphicsMode(m_hDC, iMode);
+}
 
-int CDC::GetClipBox(LPRECT lpRect) const { return ::GetClipBox(m_hDC, lpRect); }
-int CDC::SelectClipRgn(CRgn* pRgn) { return ::SelectClipRgn(m_hDC, static_cast<HRGN>(pRgn->GetSafeHandle())); }
+int CDC::GetClipBox(LPRECT lpRect) const
+{
+    return ::GetClipBox(m_hDC, lpRect);
+}
+int CDC::SelectClipRgn(CRgn* pRgn)
+{
+    return ::SelectClipRgn(m_hDC, static_cast<HRGN>(pRgn->GetSafeHandle()));
+}
 
 int CDC::SelectClipRgn(CRgn* pRgn, int nMode)
 {
     return ::ExtSelectClipRgn(m_hDC, static_cast<HRGN>(pRgn->GetSafeHandle()), nMode);
 }
 
-int CDC::ExcludeClipRect(int x1, int y1, int x2, int y2) { return ::ExcludeClipRect(m_hDC, x1, y1, x2, y2); }
+int CDC::ExcludeClipRect(int x1, int y1, int x2, int y2)
+{
+    return ::ExcludeClipRect(m_hDC, x1, y1, x2, y2);
+}
 
-int CDC::ExcludeClipRect(LPCRECT r) { return ExcludeClipRect(r->left, r->top, r->right, r->bottom); }
-int CDC::IntersectClipRect(int x1, int y1, int x2, int y2) { return ::IntersectClipRect(m_hDC, x1, y1, x2, y2); }
-int CDC::IntersectClipRect(LPCRECT r) { return IntersectClipRect(r->left, r->top, r->right, r->bottom); }
-int CDC::OffsetClipRgn(int x, int y) { return ::OffsetClipRgn(m_hDC, x, y); }
-BOOL CDC::PtVisible(int x, int y) const { return ::PtVisible(m_hDC, x, y); }
-BOOL CDC::PtVisible(POINT point) const { return PtVisible(point.x, point.y); }
-BOOL CDC::RectVisible(LPCRECT lpRect) const { return ::RectVisible(m_hDC, lpRect); }
+int CDC::ExcludeClipRect(LPCRECT r)
+{
+    return ExcludeClipRect(r->left, r->top, r->right, r->bottom);
+}
+int CDC::IntersectClipRect(int x1, int y1, int x2, int y2)
+{
+    return ::IntersectClipRect(m_hDC, x1, y1, x2, y2);
+}
+int CDC::IntersectClipRect(LPCRECT r)
+{
+    return IntersectClipRect(r->left, r->top, r->right, r->bottom);
+}
+int CDC::OffsetClipRgn(int x, int y)
+{
+    return ::OffsetClipRgn(m_hDC, x, y);
+}
+BOOL CDC::PtVisible(int x, int y) const
+{
+    return ::PtVisible(m_hDC, x, y);
+}
+BOOL CDC::PtVisible(POINT point) const
+{
+    return PtVisible(point.x, point.y);
+}
+BOOL CDC::RectVisible(LPCRECT lpRect) const
+{
+    return ::RectVisible(m_hDC, lpRect);
+}
 
 CPoint CDC::GetCurrentPosition() const
 {
@@ -363,9 +503,18 @@ CPoint CDC::MoveTo(int x, int y)
     return CPoint(old);
 }
 
-CPoint CDC::MoveTo(POINT point) { return MoveTo(point.x, point.y); }
-BOOL CDC::LineTo(int x, int y) { return ::LineTo(m_hDC, x, y); }
-BOOL CDC::LineTo(POINT point) { return LineTo(point.x, point.y); }
+CPoint CDC::MoveTo(POINT point)
+{
+    return MoveTo(point.x, point.y);
+}
+BOOL CDC::LineTo(int x, int y)
+{
+    return ::LineTo(m_hDC, x, y);
+}
+BOOL CDC::LineTo(POINT point)
+{
+    return LineTo(point.x, point.y);
+}
 
 BOOL CDC::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
@@ -377,20 +526,44 @@ BOOL CDC::Arc(LPCRECT r, POINT s, POINT e)
     return Arc(r->left, r->top, r->right, r->bottom, s.x, s.y, e.x, e.y);
 }
 
-BOOL CDC::Polyline(const POINT* lpPoints, int nCount) { return ::Polyline(m_hDC, lpPoints, nCount); }
-BOOL CDC::PolyBezier(const POINT* lpPoints, int nCount) { return ::PolyBezier(m_hDC, lpPoints, DWORD(nCount)); }
-BOOL CDC::PolyBezierTo(const POINT* lpPoints, int nCount) { return ::PolyBezierTo(m_hDC, lpPoints, DWORD(nCount)); }
-BOOL CDC::Rectangle(int x1, int y1, int x2, int y2) { return ::Rectangle(m_hDC, x1, y1, x2, y2); }
-BOOL CDC::Rectangle(LPCRECT r) { return Rectangle(r->left, r->top, r->right, r->bottom); }
+BOOL CDC::Polyline(const POINT* lpPoints, int nCount)
+{
+    return ::Polyline(m_hDC, lpPoints, nCount);
+}
+BOOL CDC::PolyBezier(const POINT* lpPoints, int nCount)
+{
+    return ::PolyBezier(m_hDC, lpPoints, DWORD(nCount));
+}
+BOOL CDC::PolyBezierTo(const POINT* lpPoints, int nCount)
+{
+    return ::PolyBezierTo(m_hDC, lpPoints, DWORD(nCount));
+}
+BOOL CDC::Rectangle(int x1, int y1, int x2, int y2)
+{
+    return ::Rectangle(m_hDC, x1, y1, x2, y2);
+}
+BOOL CDC::Rectangle(LPCRECT r)
+{
+    return Rectangle(r->left, r->top, r->right, r->bottom);
+}
 
 BOOL CDC::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3)
 {
     return ::RoundRect(m_hDC, x1, y1, x2, y2, x3, y3);
 }
 
-BOOL CDC::RoundRect(LPCRECT r, POINT p) { return RoundRect(r->left, r->top, r->right, r->bottom, p.x, p.y); }
-BOOL CDC::Ellipse(int x1, int y1, int x2, int y2) { return ::Ellipse(m_hDC, x1, y1, x2, y2); }
-BOOL CDC::Ellipse(LPCRECT r) { return Ellipse(r->left, r->top, r->right, r->bottom); }
+BOOL CDC::RoundRect(LPCRECT r, POINT p)
+{
+    return RoundRect(r->left, r->top, r->right, r->bottom, p.x, p.y);
+}
+BOOL CDC::Ellipse(int x1, int y1, int x2, int y2)
+{
+    return ::Ellipse(m_hDC, x1, y1, x2, y2);
+}
+BOOL CDC::Ellipse(LPCRECT r)
+{
+    return Ellipse(r->left, r->top, r->right, r->bottom);
+}
 
 BOOL CDC::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
@@ -402,7 +575,10 @@ BOOL CDC::Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
     return ::Chord(m_hDC, x1, y1, x2, y2, x3, y3, x4, y4);
 }
 
-BOOL CDC::Polygon(const POINT* lpPoints, int nCount) { return ::Polygon(m_hDC, lpPoints, nCount); }
+BOOL CDC::Polygon(const POINT* lpPoints, int nCount)
+{
+    return ::Polygon(m_hDC, lpPoints, nCount);
+}
 
 BOOL CDC::PolyPolygon(const POINT* lpPoints, const INT* lpPolyCounts, int nCount)
 {
@@ -419,21 +595,31 @@ void CDC::FrameRect(LPCRECT lpRect, CBrush* pBrush)
     ::FrameRect(m_hDC, lpRect, static_cast<HBRUSH>(pBrush->GetSafeHandle()));
 }
 
-void CDC::InvertRect(LPCRECT lpRect) { ::InvertRect(m_hDC, lpRect); }
+void CDC::InvertRect(LPCRECT lpRect)
+{
+    ::InvertRect(m_hDC, lpRect);
+}
 
 BOOL CDC::FillRgn(CRgn* pRgn, CBrush* pBrush)
 {
-    return ::FillRgn(m_hDC, static_cast<HRGN>(pRgn->GetSafeHandle()), static_cast<HBRUSH>(pBrush->GetSafeHandle()));
+    return ::FillRgn(m_hDC, static_cast<HRGN>(pRgn->GetSafeHandle()),
+                     static_cast<HBRUSH>(pBrush->GetSafeHandle()));
 }
 
 BOOL CDC::FrameRgn(CRgn* pRgn, CBrush* pBrush, int nWidth, int nHeight)
 {
-    return ::FrameRgn(m_hDC, static_cast<HRGN>(pRgn->GetSafeHandle()), static_cast<HBRUSH>(pBrush->GetSafeHandle()),
-                      nWidth, nHeight);
+    return ::FrameRgn(m_hDC, static_cast<HRGN>(pRgn->GetSafeHandle()),
+                      static_cast<HBRUSH>(pBrush->GetSafeHandle()), nWidth, nHeight);
 }
 
-BOOL CDC::InvertRgn(CRgn* pRgn) { return ::InvertRgn(m_hDC, static_cast<HRGN>(pRgn->GetSafeHandle())); }
-BOOL CDC::PaintRgn(CRgn* pRgn) { return ::PaintRgn(m_hDC, static_cast<HRGN>(pRgn->GetSafeHandle())); }
+BOOL CDC::InvertRgn(CRgn* pRgn)
+{
+    return ::InvertRgn(m_hDC, static_cast<HRGN>(pRgn->GetSafeHandle()));
+}
+BOOL CDC::PaintRgn(CRgn* pRgn)
+{
+    return ::PaintRgn(m_hDC, static_cast<HRGN>(pRgn->GetSafeHandle()));
+}
 
 void CDC::FillSolidRect(LPCRECT lpRect, COLORREF clr)
 {
@@ -462,42 +648,93 @@ void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF clrTopLeft, COLORREF
     FillSolidRect(x, y + cy, cx, -1, clrBottomRight);
 }
 
-void CDC::DrawFocusRect(LPCRECT lpRect) { ::DrawFocusRect(m_hDC, lpRect); }
-BOOL CDC::DrawEdge(LPRECT lpRect, UINT nEdge, UINT nFlags) { return ::DrawEdge(m_hDC, lpRect, nEdge, nFlags); }
+void CDC::DrawFocusRect(LPCRECT lpRect)
+{
+    ::DrawFocusRect(m_hDC, lpRect);
+}
+BOOL CDC::DrawEdge(LPRECT lpRect, UINT nEdge, UINT nFlags)
+{
+    return ::DrawEdge(m_hDC, lpRect, nEdge, nFlags);
+}
 
 BOOL CDC::DrawFrameControl(LPRECT lpRect, UINT nType, UINT nState)
 {
     return ::DrawFrameControl(m_hDC, lpRect, nType, nState);
 }
 
-BOOL CDC::DrawIcon(int x, int y, HICON hIcon) { return ::DrawIcon(m_hDC, x, y, hIcon); }
-BOOL CDC::DrawIcon(POINT point, HICON hIcon) { return DrawIcon(point.x, point.y, hIcon); }
+BOOL CDC::DrawIcon(int x, int y, HICON hIcon)
+{
+    return ::DrawIcon(m_hDC, x, y, hIcon);
+}
+BOOL CDC::DrawIcon(POINT point, HICON hIcon)
+{
+    return DrawIcon(point.x, point.y, hIcon);
+}
 
 BOOL CDC::DrawState(CPoint pt, CSize size, HICON hIcon, UINT nFlags, HBRUSH hBrush)
 {
-    return ::DrawStateW(m_hDC, hBrush, nullptr, reinterpret_cast<LPARAM>(hIcon), 0, pt.x, pt.y, size.cx, size.cy,
-                        nFlags | DST_ICON);
+    return ::DrawStateW(m_hDC, hBrush, nullptr, reinterpret_cast<LPARAM>(hIcon), 0, pt.x, pt.y, size.cx,
+                        size.cy, nFlags | DST_ICON);
 }
 
-COLORREF CDC::GetPixel(int x, int y) const { return ::GetPixel(m_hDC, x, y); }
-COLORREF CDC::GetPixel(POINT point) const { return GetPixel(point.x, point.y); }
-COLORREF CDC::SetPixel(int x, int y, COLORREF crColor) { return ::SetPixel(m_hDC, x, y, crColor); }
-COLORREF CDC::SetPixel(POINT point, COLORREF crColor) { return SetPixel(point.x, point.y, crColor); }
-BOOL CDC::SetPixelV(int x, int y, COLORREF crColor) { return ::SetPixelV(m_hDC, x, y, crColor); }
+COLORREF CDC::GetPixel(int x, int y) const
+{
+    return ::GetPixel(m_hDC, x, y);
+}
+COLORREF CDC::GetPixel(POINT point) const
+{
+    return GetPixel(point.x, point.y);
+}
+COLORREF CDC::SetPixel(int x, int y, COLORREF crColor)
+{
+    return ::SetPixel(m_hDC, x, y, crColor);
+}
+COLORREF CDC::SetPixel(POINT point, COLORREF crColor)
+{
+    return SetPixel(point.x, point.y, crColor);
+}
+BOOL CDC::SetPixelV(int x, int y, COLORREF crColor)
+{
+    return ::SetPixelV(m_hDC, x, y, crColor);
+}
 
 BOOL CDC::GradientFill(TRIVERTEX* pVertices, ULONG nVertices, void* pMesh, ULONG nMeshElements, DWORD dwMode)
 {
     return ::GdiGradientFill(m_hDC, pVertices, nVertices, pMesh, nMeshElements, dwMode);
 }
 
-BOOL CDC::BeginPath() { return ::BeginPath(m_hDC); }
-BOOL CDC::EndPath() { return ::EndPath(m_hDC); }
-BOOL CDC::AbortPath() { return ::AbortPath(m_hDC); }
-BOOL CDC::CloseFigure() { return ::CloseFigure(m_hDC); }
-BOOL CDC::FillPath() { return ::FillPath(m_hDC); }
-BOOL CDC::StrokePath() { return ::StrokePath(m_hDC); }
-BOOL CDC::StrokeAndFillPath() { return ::StrokeAndFillPath(m_hDC); }
-BOOL CDC::SelectClipPath(int nMode) { return ::SelectClipPath(m_hDC, nMode); }
+BOOL CDC::BeginPath()
+{
+    return ::BeginPath(m_hDC);
+}
+BOOL CDC::EndPath()
+{
+    return ::EndPath(m_hDC);
+}
+BOOL CDC::AbortPath()
+{
+    return ::AbortPath(m_hDC);
+}
+BOOL CDC::CloseFigure()
+{
+    return ::CloseFigure(m_hDC);
+}
+BOOL CDC::FillPath()
+{
+    return ::FillPath(m_hDC);
+}
+BOOL CDC::StrokePath()
+{
+    return ::StrokePath(m_hDC);
+}
+BOOL CDC::StrokeAndFillPath()
+{
+    return ::StrokeAndFillPath(m_hDC);
+}
+BOOL CDC::SelectClipPath(int nMode)
+{
+    return ::SelectClipPath(m_hDC, nMode);
+}
 
 BOOL CDC::PatBlt(int x, int y, int nWidth, int nHeight, DWORD dwRop)
 {
@@ -516,11 +753,11 @@ BOOL CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
                         nSrcHeight, dwRop);
 }
 
-BOOL CDC::TransparentBlt(int xDest, int yDest, int nDestWidth, int nDestHeight, CDC* pSrcDC, int xSrc, int ySrc,
-                         int nSrcWidth, int nSrcHeight, UINT clrTransparent)
+BOOL CDC::TransparentBlt(int xDest, int yDest, int nDestWidth, int nDestHeight, CDC* pSrcDC, int xSrc,
+                         int ySrc, int nSrcWidth, int nSrcHeight, UINT clrTransparent)
 {
-    return ::GdiTransparentBlt(m_hDC, xDest, yDest, nDestWidth, nDestHeight, pSrcDC->m_hDC, xSrc, ySrc, nSrcWidth,
-                               nSrcHeight, clrTransparent);
+    return ::GdiTransparentBlt(m_hDC, xDest, yDest, nDestWidth, nDestHeight, pSrcDC->m_hDC, xSrc, ySrc,
+                               nSrcWidth, nSrcHeight, clrTransparent);
 }
 
 BOOL CDC::AlphaBlend(int xDest, int yDest, int nDestWidth, int nDestHeight, CDC* pSrcDC, int xSrc, int ySrc,
@@ -535,9 +772,13 @@ BOOL CDC::TextOut(int x, int y, LPCWSTR lpszString, int nCount)
     return ::TextOutW(m_hDC, x, y, lpszString, nCount);
 }
 
-BOOL CDC::TextOut(int x, int y, const CString& str) { return TextOut(x, y, str.GetString(), str.GetLength()); }
+BOOL CDC::TextOut(int x, int y, const CString& str)
+{
+    return TextOut(x, y, str.GetString(), str.GetLength());
+}
 
-BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCWSTR lpszString, UINT nCount, LPINT lpDxWidths)
+BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCWSTR lpszString, UINT nCount,
+                     LPINT lpDxWidths)
 {
     return ::ExtTextOutW(m_hDC, x, y, nOptions, lpRect, lpszString, nCount, lpDxWidths);
 }
@@ -569,7 +810,10 @@ CSize CDC::GetTextExtent(LPCWSTR lpszString, int nCount) const
     return CSize(s);
 }
 
-CSize CDC::GetTextExtent(const CString& str) const { return GetTextExtent(str.GetString(), str.GetLength()); }
+CSize CDC::GetTextExtent(const CString& str) const
+{
+    return GetTextExtent(str.GetString(), str.GetLength());
+}
 
 CSize CDC::GetOutputTextExtent(const CString& str) const
 {
@@ -578,13 +822,21 @@ CSize CDC::GetOutputTextExtent(const CString& str) const
     return CSize(s);
 }
 
-CSize CDC::GetTabbedTextExtent(LPCWSTR lpszString, int nCount, int nTabPositions, LPINT lpnTabStopPositions) const
+CSize CDC::GetTabbedTextExtent(LPCWSTR lpszString, int nCount, int nTabPositions,
+                               LPINT lpnTabStopPositions) const
 {
-    return CSize(DWORD(::GetTabbedTextExtentW(m_hAttribDC, lpszString, nCount, nTabPositions, lpnTabStopPositions)));
+    return CSize(
+        DWORD(::GetTabbedTextExtentW(m_hAttribDC, lpszString, nCount, nTabPositions, lpnTabStopPositions)));
 }
 
-BOOL CDC::GetTextMetrics(LPTEXTMETRICW lpMetrics) const { return ::GetTextMetricsW(m_hAttribDC, lpMetrics); }
-int CDC::GetTextFace(int nCount, LPWSTR lpszFacename) const { return ::GetTextFaceW(m_hAttribDC, nCount, lpszFacename); }
+BOOL CDC::GetTextMetrics(LPTEXTMETRICW lpMetrics) const
+{
+    return ::GetTextMetricsW(m_hAttribDC, lpMetrics);
+}
+int CDC::GetTextFace(int nCount, LPWSTR lpszFacename) const
+{
+    return ::GetTextFaceW(m_hAttribDC, nCount, lpszFacename);
+}
 
 int CDC::GetTextFace(CString& rString) const
 {

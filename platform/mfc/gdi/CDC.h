@@ -187,8 +187,8 @@ public:
     BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop);
     BOOL StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, int nSrcWidth,
                     int nSrcHeight, DWORD dwRop);
-    BOOL TransparentBlt(int xDest, int yDest, int nDestWidth, int nDestHeight, CDC* pSrcDC, int xSrc, int ySrc,
-                        int nSrcWidth, int nSrcHeight, UINT clrTransparent);
+    BOOL TransparentBlt(int xDest, int yDest, int nDestWidth, int nDestHeight, CDC* pSrcDC, int xSrc,
+                        int ySrc, int nSrcWidth, int nSrcHeight, UINT clrTransparent);
     BOOL AlphaBlend(int xDest, int yDest, int nDestWidth, int nDestHeight, CDC* pSrcDC, int xSrc, int ySrc,
                     int nSrcWidth, int nSrcHeight, BLENDFUNCTION blend);
 
@@ -204,7 +204,8 @@ public:
     CSize GetTextExtent(LPCWSTR lpszString, int nCount) const;
     CSize GetTextExtent(const CString& str) const;
     CSize GetOutputTextExtent(const CString& str) const;
-    CSize GetTabbedTextExtent(LPCWSTR lpszString, int nCount, int nTabPositions, LPINT lpnTabStopPositions) const;
+    CSize GetTabbedTextExtent(LPCWSTR lpszString, int nCount, int nTabPositions,
+                              LPINT lpnTabStopPositions) const;
     BOOL GetTextMetrics(LPTEXTMETRICW lpMetrics) const;
     int GetTextFace(int nCount, LPWSTR lpszFacename) const;
     int GetTextFace(CString& rString) const;

@@ -78,8 +78,8 @@ BOOL CImageList::Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow)
 
 BOOL CImageList::Create(UINT nBitmapID, int cx, int nGrow, COLORREF crMask)
 {
-    return Attach(::ImageList_LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(nBitmapID), cx, nGrow, crMask,
-                                         IMAGE_BITMAP, LR_CREATEDIBSECTION));
+    return Attach(::ImageList_LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(nBitmapID), cx, nGrow,
+                                         crMask, IMAGE_BITMAP, LR_CREATEDIBSECTION));
 }
 
 BOOL CImageList::Create(CImageList* pImageList)
@@ -110,11 +110,26 @@ BOOL CImageList::DeleteImageList()
     return ::ImageList_Destroy(Detach());
 }
 
-int CImageList::GetImageCount() const { return ::ImageList_GetImageCount(m_hImageList); }
-BOOL CImageList::SetImageCount(UINT uNewCount) { return ::ImageList_SetImageCount(m_hImageList, uNewCount); }
-BOOL CImageList::GetIconSize(int* cx, int* cy) const { return ::ImageList_GetIconSize(m_hImageList, cx, cy); }
-COLORREF CImageList::SetBkColor(COLORREF cr) { return ::ImageList_SetBkColor(m_hImageList, cr); }
-COLORREF CImageList::GetBkColor() const { return ::ImageList_GetBkColor(m_hImageList); }
+int CImageList::GetImageCount() const
+{
+    return ::ImageList_GetImageCount(m_hImageList);
+}
+BOOL CImageList::SetImageCount(UINT uNewCount)
+{
+    return ::ImageList_SetImageCount(m_hImageList, uNewCount);
+}
+BOOL CImageList::GetIconSize(int* cx, int* cy) const
+{
+    return ::ImageList_GetIconSize(m_hImageList, cx, cy);
+}
+COLORREF CImageList::SetBkColor(COLORREF cr)
+{
+    return ::ImageList_SetBkColor(m_hImageList, cr);
+}
+COLORREF CImageList::GetBkColor() const
+{
+    return ::ImageList_GetBkColor(m_hImageList);
+}
 
 BOOL CImageList::GetImageInfo(int nImage, IMAGEINFO* pImageInfo) const
 {
@@ -131,16 +146,28 @@ int CImageList::Add(CBitmap* pbmImage, COLORREF crMask)
     return ::ImageList_AddMasked(m_hImageList, BitmapOf(pbmImage), crMask);
 }
 
-int CImageList::Add(HICON hIcon) { return ::ImageList_ReplaceIcon(m_hImageList, -1, hIcon); }
+int CImageList::Add(HICON hIcon)
+{
+    return ::ImageList_ReplaceIcon(m_hImageList, -1, hIcon);
+}
 
 BOOL CImageList::Replace(int nImage, CBitmap* pbmImage, CBitmap* pbmMask)
 {
     return ::ImageList_Replace(m_hImageList, nImage, BitmapOf(pbmImage), BitmapOf(pbmMask));
 }
 
-int CImageList::Replace(int nImage, HICON hIcon) { return ::ImageList_ReplaceIcon(m_hImageList, nImage, hIcon); }
-BOOL CImageList::Remove(int nImage) { return ::ImageList_Remove(m_hImageList, nImage); }
-HICON CImageList::ExtractIcon(int nImage) { return ::ImageList_GetIcon(m_hImageList, nImage, ILD_NORMAL); }
+int CImageList::Replace(int nImage, HICON hIcon)
+{
+    return ::ImageList_ReplaceIcon(m_hImageList, nImage, hIcon);
+}
+BOOL CImageList::Remove(int nImage)
+{
+    return ::ImageList_Remove(m_hImageList, nImage);
+}
+HICON CImageList::ExtractIcon(int nImage)
+{
+    return ::ImageList_GetIcon(m_hImageList, nImage, ILD_NORMAL);
+}
 
 BOOL CImageList::Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle)
 {
@@ -149,7 +176,8 @@ BOOL CImageList::Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle)
 
 BOOL CImageList::DrawEx(CDC* pDC, int nImage, POINT pt, SIZE sz, COLORREF clrBk, COLORREF clrFg, UINT nStyle)
 {
-    return pDC ? ::ImageList_DrawEx(m_hImageList, nImage, pDC->m_hDC, pt.x, pt.y, sz.cx, sz.cy, clrBk, clrFg, nStyle)
+    return pDC ? ::ImageList_DrawEx(m_hImageList, nImage, pDC->m_hDC, pt.x, pt.y, sz.cx, sz.cy, clrBk, clrFg,
+                                    nStyle)
                : FALSE;
 }
 

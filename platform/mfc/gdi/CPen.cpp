@@ -24,7 +24,8 @@ BOOL CPen::CreatePen(int nPenStyle, int nWidth, COLORREF crColor)
     return Attach(::CreatePen(nPenStyle, nWidth, crColor));
 }
 
-BOOL CPen::CreatePen(int nPenStyle, int nWidth, const LOGBRUSH* pLogBrush, int nStyleCount, const DWORD* lpStyle)
+BOOL CPen::CreatePen(int nPenStyle, int nWidth, const LOGBRUSH* pLogBrush, int nStyleCount,
+                     const DWORD* lpStyle)
 {
     return Attach(::ExtCreatePen(DWORD(nPenStyle), DWORD(nWidth), pLogBrush, DWORD(nStyleCount), lpStyle));
 }

@@ -9,7 +9,8 @@ class CPen : public CGdiObject
 public:
     CPen();
     CPen(int nPenStyle, int nWidth, COLORREF crColor);
-    CPen(int nPenStyle, int nWidth, const LOGBRUSH* pLogBrush, int nStyleCount = 0, const DWORD* lpStyle = nullptr);
+    CPen(int nPenStyle, int nWidth, const LOGBRUSH* pLogBrush, int nStyleCount = 0,
+         const DWORD* lpStyle = nullptr);
 
     static CPen* FromHandle(HPEN hPen);
     operator HPEN() const { return static_cast<HPEN>(GetSafeHandle()); }
