@@ -7,11 +7,13 @@
 IMPLEMENT_DYNAMIC(CHttpConnection, CInternetConnection)
 
 CHttpConnection::CHttpConnection(CInternetSession* pSession, LPCWSTR pstrServer, INTERNET_PORT nPort,
-                                 LPCWSTR pstrUserName, LPCWSTR pstrPassword, DWORD_PTR dwContext, DWORD dwFlags)
+                                 LPCWSTR pstrUserName, LPCWSTR pstrPassword, DWORD_PTR dwContext,
+                                 DWORD dwFlags)
     : CInternetConnection(pSession, pstrServer, nPort, dwContext)
 {
-    m_hConnection = InternetConnectW(pSession ? static_cast<HINTERNET>(*pSession) : nullptr, pstrServer, nPort,
-                                     pstrUserName, pstrPassword, INTERNET_SERVICE_HTTP, dwFlags, dwContext);
+    m_hConnection =
+        InternetConnectW(pSession ? static_cast<HINTERNET>(*pSession) : nullptr, pstrServer, nPort,
+                         pstrUserName, pstrPassword, INTERNET_SERVICE_HTTP, dwFlags, dwContext);
     if (!m_hConnection)
         AfxThrowInternetException(dwContext);
 }
@@ -34,5 +36,6 @@ CHttpFile* CHttpConnection::OpenRequest(int nVerb, LPCWSTR pstrObjectName, LPCWS
     static const wchar_t* const kVerbs[] = {L"POST", L"GET", L"HEAD", L"PUT", L"LINK", L"DELETE", L"UNLINK"};
     if (nVerb < HTTP_VERB_POST || nVerb > HTTP_VERB_UNLINK)
         AfxThrowInternetException(dwContext, ERROR_INVALID_PARAMETER);
-    return OpenRequest(kVerbs[nVerb], pstrObjectName, pstrReferer, dwContext, ppstrAcceptTypes, pstrVersion, dwFlags);
+    return OpenRequest(kVerbs[nVerb], pstrObjectName, pstrReferer, dwContext, ppstrAcceptTypes, pstrVersion,
+                       dwFlags);
 }

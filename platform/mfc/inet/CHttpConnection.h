@@ -22,16 +22,16 @@ public:
 
     // Connects; throws CInternetException when the library refuses. The flags go to the
     // library's connect call.
-    CHttpConnection(CInternetSession* pSession, LPCWSTR pstrServer, INTERNET_PORT nPort = INTERNET_INVALID_PORT_NUMBER,
-                    LPCWSTR pstrUserName = nullptr, LPCWSTR pstrPassword = nullptr, DWORD_PTR dwContext = 1,
-                    DWORD dwFlags = 0);
+    CHttpConnection(CInternetSession* pSession, LPCWSTR pstrServer,
+                    INTERNET_PORT nPort = INTERNET_INVALID_PORT_NUMBER, LPCWSTR pstrUserName = nullptr,
+                    LPCWSTR pstrPassword = nullptr, DWORD_PTR dwContext = 1, DWORD dwFlags = 0);
 
     // A new request file (the caller deletes it); throws CInternetException when the library
     // refuses. A null list of accept types sends none.
     CHttpFile* OpenRequest(LPCWSTR pstrVerb, LPCWSTR pstrObjectName, LPCWSTR pstrReferer = nullptr,
                            DWORD_PTR dwContext = 1, LPCWSTR* ppstrAcceptTypes = nullptr,
                            LPCWSTR pstrVersion = nullptr, DWORD dwFlags = INTERNET_FLAG_EXISTING_CONNECT);
-    CHttpFile* OpenRequest(int nVerb, LPCWSTR pstrObjectName, LPCWSTR pstrReferer = nullptr, DWORD_PTR dwContext = 1,
-                           LPCWSTR* ppstrAcceptTypes = nullptr, LPCWSTR pstrVersion = nullptr,
-                           DWORD dwFlags = INTERNET_FLAG_EXISTING_CONNECT);
+    CHttpFile* OpenRequest(int nVerb, LPCWSTR pstrObjectName, LPCWSTR pstrReferer = nullptr,
+                           DWORD_PTR dwContext = 1, LPCWSTR* ppstrAcceptTypes = nullptr,
+                           LPCWSTR pstrVersion = nullptr, DWORD dwFlags = INTERNET_FLAG_EXISTING_CONNECT);
 };

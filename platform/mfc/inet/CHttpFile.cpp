@@ -16,8 +16,8 @@ BOOL CHttpFile::AddRequestHeaders(LPCWSTR pstrHeaders, DWORD dwFlags, int dwHead
 {
     if (!m_hFile || !pstrHeaders)
         return FALSE;
-    return HttpAddRequestHeadersW(m_hFile, pstrHeaders, dwHeadersLen < 0 ? static_cast<DWORD>(-1L) : dwHeadersLen,
-                                  dwFlags);
+    return HttpAddRequestHeadersW(m_hFile, pstrHeaders,
+                                  dwHeadersLen < 0 ? static_cast<DWORD>(-1L) : dwHeadersLen, dwFlags);
 }
 
 BOOL CHttpFile::SendRequest(LPCWSTR pstrHeaders, DWORD dwHeadersLen, LPVOID lpOptional, DWORD dwOptionalLen)

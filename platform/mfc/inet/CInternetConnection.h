@@ -13,7 +13,8 @@ class CInternetConnection : public CObject
 {
     DECLARE_DYNAMIC(CInternetConnection)
 public:
-    CInternetConnection(CInternetSession* pSession, LPCWSTR pstrServer, INTERNET_PORT nPort, DWORD_PTR dwContext);
+    CInternetConnection(CInternetSession* pSession, LPCWSTR pstrServer, INTERNET_PORT nPort,
+                        DWORD_PTR dwContext);
     ~CInternetConnection() override;
     CInternetConnection(const CInternetConnection&) = delete;
     CInternetConnection& operator=(const CInternetConnection&) = delete;

@@ -36,7 +36,8 @@ BOOL CInternetException::GetErrorMessage(LPWSTR lpszError, UINT nMaxError, PUINT
     }
     // Messages end with a line break; callers put them into their own texts.
     size_t len = wcslen(lpszError);
-    while (len > 0 && (lpszError[len - 1] == L'\n' || lpszError[len - 1] == L'\r' || lpszError[len - 1] == L' '))
+    while (len > 0 &&
+           (lpszError[len - 1] == L'\n' || lpszError[len - 1] == L'\r' || lpszError[len - 1] == L' '))
         lpszError[--len] = 0;
     return TRUE;
 }

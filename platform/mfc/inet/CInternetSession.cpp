@@ -11,7 +11,8 @@ CInternetSession::CInternetSession(LPCWSTR pstrAgent, DWORD_PTR dwContext, DWORD
                                    LPCWSTR pstrProxyName, LPCWSTR pstrProxyBypass, DWORD dwFlags)
     : m_hSession(nullptr), m_dwContext(dwContext)
 {
-    m_hSession = InternetOpenW(pstrAgent ? pstrAgent : L"", dwAccessType, pstrProxyName, pstrProxyBypass, dwFlags);
+    m_hSession =
+        InternetOpenW(pstrAgent ? pstrAgent : L"", dwAccessType, pstrProxyName, pstrProxyBypass, dwFlags);
     if (!m_hSession)
         AfxThrowInternetException(m_dwContext);
 }
@@ -62,7 +63,8 @@ BOOL CInternetSession::GetCookie(LPCWSTR pstrUrl, LPCWSTR pstrCookieName, CStrin
 {
     strCookieData.Empty();
     DWORD size = 0;
-    if (!InternetGetCookieW(pstrUrl, pstrCookieName, nullptr, &size) && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+    if (!InternetGetCookieW(pstrUrl, pstrCookieName, nullptr, &size) &&
+        GetLastError() != ERROR_INSUFFICIENT_BUFFER)
         return FALSE;
     // The size is in bytes on some systems and in characters on others: room for either.
     std::vector<wchar_t> buffer(size + 2, L'\0');

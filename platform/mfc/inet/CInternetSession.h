@@ -16,8 +16,9 @@ class CInternetSession : public CObject
 public:
     // Opens the library session; throws CInternetException when the library refuses.
     explicit CInternetSession(LPCWSTR pstrAgent = nullptr, DWORD_PTR dwContext = 1,
-                              DWORD dwAccessType = PRE_CONFIG_INTERNET_ACCESS, LPCWSTR pstrProxyName = nullptr,
-                              LPCWSTR pstrProxyBypass = nullptr, DWORD dwFlags = 0);
+                              DWORD dwAccessType = PRE_CONFIG_INTERNET_ACCESS,
+                              LPCWSTR pstrProxyName = nullptr, LPCWSTR pstrProxyBypass = nullptr,
+                              DWORD dwFlags = 0);
     ~CInternetSession() override;
     CInternetSession(const CInternetSession&) = delete;
     CInternetSession& operator=(const CInternetSession&) = delete;
