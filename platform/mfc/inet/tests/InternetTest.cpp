@@ -49,9 +49,10 @@ protected:
 TEST_F(InternetTest, GetWithHeadersStatusAndBody)
 {
     CInternetSession session(L"KvAgent");
-    std::unique_ptr<CHttpConnection> connection(session.GetHttpConnection(L"127.0.0.1", static_cast<INTERNET_PORT>(port)));
-    std::unique_ptr<CHttpFile> file(connection->OpenRequest(CHttpConnection::HTTP_VERB_GET, L"/echo?q=1", nullptr, 1,
-                                                            nullptr, nullptr, INTERNET_FLAG_RELOAD));
+    std::unique_ptr<CHttpConnection> connection(
+        session.GetHttpConnection(L"127.0.0.1", static_cast<INTERNET_PORT>(port)));
+    std::unique_ptr<CHttpFile> file(connection->OpenRequest(
+        CHttpConnection::HTTP_VERB_GET, L"/echo?q=1", nullptr, 1, nullptr, nullptr, INTERNET_FLAG_RELOAD));
     EXPECT_TRUE(file->AddRequestHeaders(L"X-Test: one\r\n"));
     EXPECT_TRUE(file->SendRequest());
     DWORD status = 0;
@@ -84,7 +85,8 @@ TEST_F(InternetTest, GetWithHeadersStatusAndBody)
 TEST_F(InternetTest, BodyWrittenInPieces)
 {
     CInternetSession session;
-    std::unique_ptr<CHttpConnection> connection(session.GetHttpConnection(L"127.0.0.1", static_cast<INTERNET_PORT>(port)));
+    std::unique_ptr<CHttpConnection> connection(
+        session.GetHttpConnection(L"127.0.0.1", static_cast<INTERNET_PORT>(port)));
     std::unique_ptr<CHttpFile> file(connection->OpenRequest(L"POST", L"/echo"));
     file->AddRequestHeaders(L"Content-Type: text/plain\r\n");
     const std::string part(3000, 'x');
@@ -105,7 +107,8 @@ TEST_F(InternetTest, CookiesOfTheSystemStoreReachTheServer)
     EXPECT_TRUE(CInternetSession::GetCookie(site, L"kvsession", stored));
     EXPECT_NE(stored.Find(L"abc123"), -1);
     CInternetSession session;
-    std::unique_ptr<CHttpConnection> connection(session.GetHttpConnection(L"127.0.0.1", static_cast<INTERNET_PORT>(port)));
+    std::unique_ptr<CHttpConnection> connection(
+        session.GetHttpConnection(L"127.0.0.1", static_cast<INTERNET_PORT>(port)));
     std::unique_ptr<CHttpFile> file(connection->OpenRequest(L"GET", L"/echo"));
     file->SendRequest();
     const JsonValue echo = Echo(ReadAll(file.get()));
@@ -119,7 +122,8 @@ TEST_F(InternetTest, ARefusedConnectionThrowsTheLibraryError)
     const int dead = httptest::freePort();
     ASSERT_NE(dead, 0);
     CInternetSession session;
-    std::unique_ptr<CHttpConnection> connection(session.GetHttpConnection(L"127.0.0.1", static_cast<INTERNET_PORT>(dead)));
+    std::unique_ptr<CHttpConnection> connection(
+        session.GetHttpConnection(L"127.0.0.1", static_cast<INTERNET_PORT>(dead)));
     std::unique_ptr<CHttpFile> file(connection->OpenRequest(L"GET", L"/"));
     DWORD error = 0;
     CString message;
