@@ -12,9 +12,10 @@
 
 namespace kv::mfc {
 
-struct DialogTemplateFont {
-  std::u16string face;
-  uint16_t pointSize = 0;
+struct DialogTemplateFont
+{
+    std::u16string face;
+    uint16_t pointSize = 0;
 };
 
 // The template's length in bytes (header and every item); nullopt when it does not fit in
