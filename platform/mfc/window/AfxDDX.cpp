@@ -75,8 +75,7 @@ bool ParseReal(const CString& text, double& out)
     pDX->Fail();
 }
 
-template <typename T>
-void ExchangeSigned(CDataExchange* pDX, int nIDC, T& value, LONGLONG lo, LONGLONG hi)
+template <typename T> void ExchangeSigned(CDataExchange* pDX, int nIDC, T& value, LONGLONG lo, LONGLONG hi)
 {
     HWND hWnd = pDX->PrepareEditCtrl(nIDC);
     if (pDX->m_bSaveAndValidate) {
@@ -92,8 +91,7 @@ void ExchangeSigned(CDataExchange* pDX, int nIDC, T& value, LONGLONG lo, LONGLON
     }
 }
 
-template <typename T>
-void ExchangeUnsigned(CDataExchange* pDX, int nIDC, T& value, ULONGLONG hi)
+template <typename T> void ExchangeUnsigned(CDataExchange* pDX, int nIDC, T& value, ULONGLONG hi)
 {
     HWND hWnd = pDX->PrepareEditCtrl(nIDC);
     if (pDX->m_bSaveAndValidate) {
@@ -109,8 +107,7 @@ void ExchangeUnsigned(CDataExchange* pDX, int nIDC, T& value, ULONGLONG hi)
     }
 }
 
-template <typename T>
-void ExchangeReal(CDataExchange* pDX, int nIDC, T& value, int digits)
+template <typename T> void ExchangeReal(CDataExchange* pDX, int nIDC, T& value, int digits)
 {
     HWND hWnd = pDX->PrepareEditCtrl(nIDC);
     if (pDX->m_bSaveAndValidate) {
@@ -126,8 +123,7 @@ void ExchangeReal(CDataExchange* pDX, int nIDC, T& value, int digits)
     }
 }
 
-template <typename T>
-void ValidateRange(CDataExchange* pDX, T value, T minVal, T maxVal, LPCWSTR format)
+template <typename T> void ValidateRange(CDataExchange* pDX, T value, T minVal, T maxVal, LPCWSTR format)
 {
     if (!pDX->m_bSaveAndValidate || (value >= minVal && value <= maxVal))
         return;
@@ -150,25 +146,46 @@ void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
     }
 }
 
-void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, int& value) { ExchangeSigned(pDX, nIDC, value, INT_MIN, INT_MAX); }
-void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) { ExchangeUnsigned(pDX, nIDC, value, UINT_MAX); }
-void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, long& value) { ExchangeSigned(pDX, nIDC, value, LONG_MIN, LONG_MAX); }
+void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, int& value)
+{
+    ExchangeSigned(pDX, nIDC, value, INT_MIN, INT_MAX);
+}
+void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, UINT& value)
+{
+    ExchangeUnsigned(pDX, nIDC, value, UINT_MAX);
+}
+void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, long& value)
+{
+    ExchangeSigned(pDX, nIDC, value, LONG_MIN, LONG_MAX);
+}
 
 void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, unsigned long& value)
 {
     ExchangeUnsigned(pDX, nIDC, value, ULONG_MAX);
 }
 
-void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, short& value) { ExchangeSigned(pDX, nIDC, value, SHRT_MIN, SHRT_MAX); }
-void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, BYTE& value) { ExchangeUnsigned(pDX, nIDC, value, 255); }
+void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, short& value)
+{
+    ExchangeSigned(pDX, nIDC, value, SHRT_MIN, SHRT_MAX);
+}
+void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, BYTE& value)
+{
+    ExchangeUnsigned(pDX, nIDC, value, 255);
+}
 
 void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, LONGLONG& value)
 {
     ExchangeSigned(pDX, nIDC, value, LLONG_MIN, LLONG_MAX);
 }
 
-void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, double& value) { ExchangeReal(pDX, nIDC, value, 15); }
-void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, float& value) { ExchangeReal(pDX, nIDC, value, 6); }
+void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, double& value)
+{
+    ExchangeReal(pDX, nIDC, value, 15);
+}
+void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, float& value)
+{
+    ExchangeReal(pDX, nIDC, value, 6);
+}
 
 void AFXAPI DDX_Check(CDataExchange* pDX, int nIDC, int& value)
 {
@@ -241,7 +258,8 @@ void ExchangeComboString(CDataExchange* pDX, int nIDC, CString& value, UINT find
         pDX->Remember(value);
         value = text;
     } else {
-        LRESULT found = ::SendMessageW(hWnd, findMessage, WPARAM(-1), reinterpret_cast<LPARAM>(value.GetString()));
+        LRESULT found =
+            ::SendMessageW(hWnd, findMessage, WPARAM(-1), reinterpret_cast<LPARAM>(value.GetString()));
         if (found != CB_ERR)
             ::SendMessageW(hWnd, CB_SETCURSEL, WPARAM(found), 0);
         else if ((::GetWindowLongW(hWnd, GWL_STYLE) & 0x3) != CBS_DROPDOWNLIST)
@@ -290,7 +308,8 @@ void AFXAPI DDX_LBString(CDataExchange* pDX, int nIDC, CString& value)
         pDX->Remember(value);
         value = text;
     } else {
-        LRESULT found = ::SendMessageW(hWnd, LB_FINDSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(value.GetString()));
+        LRESULT found =
+            ::SendMessageW(hWnd, LB_FINDSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(value.GetString()));
         ::SendMessageW(hWnd, LB_SETCURSEL, WPARAM(found == LB_ERR ? -1 : found), 0);
     }
 }

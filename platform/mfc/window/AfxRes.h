@@ -63,16 +63,16 @@
 
 // Private window messages of the framework.
 #define WM_QUERYAFXWNDPROC 0x0360
-#define WM_SIZEPARENT 0x0361      // lParam: AFX_SIZEPARENTPARAMS*
+#define WM_SIZEPARENT 0x0361  // lParam: AFX_SIZEPARENTPARAMS*
 #define WM_SETMESSAGESTRING 0x0362
-#define WM_IDLEUPDATECMDUI 0x0363 // wParam: TRUE to disable commands without handlers
-#define WM_INITIALUPDATE 0x0364   // sent to the views of a new frame
+#define WM_IDLEUPDATECMDUI 0x0363  // wParam: TRUE to disable commands without handlers
+#define WM_INITIALUPDATE 0x0364    // sent to the views of a new frame
 #define WM_COMMANDHELP 0x0365
 #define WM_HELPHITTEST 0x0366
 #define WM_EXITHELPMODE 0x0367
 #define WM_RECALCPARENT 0x0368
 #define WM_SIZECHILD 0x0369
-#define WM_KICKIDLE 0x036A        // sent to a modal window while its loop is idle
+#define WM_KICKIDLE 0x036A  // sent to a modal window while its loop is idle
 #define WM_QUERYCENTERWND 0x036B
 #define WM_DISABLEMODAL 0x036C
 #define WM_FLOATSTATUS 0x036D

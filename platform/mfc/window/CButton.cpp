@@ -13,18 +13,56 @@ BOOL CButton::Create(LPCWSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd*
     return CWnd::Create(L"BUTTON", lpszCaption, dwStyle, rect, pParentWnd, nID);
 }
 
-UINT CButton::GetState() const { return UINT(SendMessage(BM_GETSTATE)); }
-void CButton::SetState(BOOL bHighlight) { SendMessage(BM_SETSTATE, bHighlight); }
-int CButton::GetCheck() const { return int(SendMessage(BM_GETCHECK)); }
-void CButton::SetCheck(int nCheck) { SendMessage(BM_SETCHECK, WPARAM(nCheck)); }
-UINT CButton::GetButtonStyle() const { return UINT(GetStyle() & 0xFFFF); }
-void CButton::SetButtonStyle(UINT nStyle, BOOL bRedraw) { SendMessage(BM_SETSTYLE, nStyle, bRedraw); }
-HICON CButton::SetIcon(HICON hIcon) { return reinterpret_cast<HICON>(SendMessage(BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(hIcon))); }
-HICON CButton::GetIcon() const { return reinterpret_cast<HICON>(SendMessage(BM_GETIMAGE, IMAGE_ICON)); }
-HBITMAP CButton::SetBitmap(HBITMAP hBitmap) { return reinterpret_cast<HBITMAP>(SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(hBitmap))); }
-HBITMAP CButton::GetBitmap() const { return reinterpret_cast<HBITMAP>(SendMessage(BM_GETIMAGE, IMAGE_BITMAP)); }
-HCURSOR CButton::SetCursor(HCURSOR hCursor) { return reinterpret_cast<HCURSOR>(SendMessage(BM_SETIMAGE, IMAGE_CURSOR, reinterpret_cast<LPARAM>(hCursor))); }
-void CButton::Click() { SendMessage(BM_CLICK); }
+UINT CButton::GetState() const
+{
+    return UINT(SendMessage(BM_GETSTATE));
+}
+void CButton::SetState(BOOL bHighlight)
+{
+    SendMessage(BM_SETSTATE, bHighlight);
+}
+int CButton::GetCheck() const
+{
+    return int(SendMessage(BM_GETCHECK));
+}
+void CButton::SetCheck(int nCheck)
+{
+    SendMessage(BM_SETCHECK, WPARAM(nCheck));
+}
+UINT CButton::GetButtonStyle() const
+{
+    return UINT(GetStyle() & 0xFFFF);
+}
+void CButton::SetButtonStyle(UINT nStyle, BOOL bRedraw)
+{
+    SendMessage(BM_SETSTYLE, nStyle, bRedraw);
+}
+HICON CButton::SetIcon(HICON hIcon)
+{
+    return reinterpret_cast<HICON>(SendMessage(BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(hIcon)));
+}
+HICON CButton::GetIcon() const
+{
+    return reinterpret_cast<HICON>(SendMessage(BM_GETIMAGE, IMAGE_ICON));
+}
+HBITMAP CButton::SetBitmap(HBITMAP hBitmap)
+{
+    return reinterpret_cast<HBITMAP>(
+        SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(hBitmap)));
+}
+HBITMAP CButton::GetBitmap() const
+{
+    return reinterpret_cast<HBITMAP>(SendMessage(BM_GETIMAGE, IMAGE_BITMAP));
+}
+HCURSOR CButton::SetCursor(HCURSOR hCursor)
+{
+    return reinterpret_cast<HCURSOR>(
+        SendMessage(BM_SETIMAGE, IMAGE_CURSOR, reinterpret_cast<LPARAM>(hCursor)));
+}
+void CButton::Click()
+{
+    SendMessage(BM_CLICK);
+}
 void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)

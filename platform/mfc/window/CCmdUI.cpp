@@ -15,7 +15,8 @@ void CCmdUI::Enable(BOOL bOn)
     if (m_pMenu) {
         if (m_pSubMenu)
             return;  // a popup's own item is not switched here
-        ::EnableMenuItem(m_pMenu->m_hMenu, m_nIndex, MF_BYPOSITION | (bOn ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
+        ::EnableMenuItem(m_pMenu->m_hMenu, m_nIndex,
+                         MF_BYPOSITION | (bOn ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
     } else if (m_pOther && m_pOther->m_hWnd) {
         // A control that loses its enabled state while it has the focus would leave the
         // keyboard stuck: move the focus on first.

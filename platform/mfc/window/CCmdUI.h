@@ -15,12 +15,12 @@ public:
     virtual ~CCmdUI() = default;
 
     UINT m_nID;
-    UINT m_nIndex;        // the item's position in its menu or bar
-    CMenu* m_pMenu;       // the menu, when the item is a menu item
-    CMenu* m_pSubMenu;    // the popup, when the item opens one
-    CMenu* m_pParentMenu; // the menu bar that holds the popup, when known
-    CWnd* m_pOther;       // the window, when the item is a control or a bar
-    UINT m_nIndexMax;     // the number of items
+    UINT m_nIndex;         // the item's position in its menu or bar
+    CMenu* m_pMenu;        // the menu, when the item is a menu item
+    CMenu* m_pSubMenu;     // the popup, when the item opens one
+    CMenu* m_pParentMenu;  // the menu bar that holds the popup, when known
+    CWnd* m_pOther;        // the window, when the item is a control or a bar
+    UINT m_nIndexMax;      // the number of items
     BOOL m_bEnableChanged;
     BOOL m_bContinueRouting;
 

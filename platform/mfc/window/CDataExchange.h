@@ -28,8 +28,7 @@ public:
     [[noreturn]] void Fail();
 
     // Records the current value of a variable before a saving pass changes it.
-    template <typename T>
-    void Remember(T& value)
+    template <typename T> void Remember(T& value)
     {
         m_undo.push_back([&value, old = value]() { value = old; });
     }

@@ -7,9 +7,9 @@
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
-    ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
-    ON_COMMAND(IDOK, OnOK)
-    ON_COMMAND(IDCANCEL, OnCancel)
+ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
+ON_COMMAND(IDOK, OnOK)
+ON_COMMAND(IDCANCEL, OnCancel)
 END_MESSAGE_MAP()
 
 INT_PTR CALLBACK AfxDlgProc(HWND, UINT message, WPARAM, LPARAM)
@@ -31,7 +31,8 @@ CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
 }
 
 CDialog::CDialog(LPCWSTR lpszTemplateName, CWnd* pParentWnd)
-    : m_lpszTemplateName(lpszTemplateName), m_lpDialogTemplate(nullptr), m_nIDHelp(0), m_pParentWnd(pParentWnd)
+    : m_lpszTemplateName(lpszTemplateName), m_lpDialogTemplate(nullptr), m_nIDHelp(0),
+      m_pParentWnd(pParentWnd)
 {
 }
 
@@ -107,8 +108,8 @@ BOOL CDialog::CreateDlgIndirect(LPCDLGTEMPLATEW lpDialogTemplate, CWnd* pParentW
     if (!lpDialogTemplate || m_hWnd)
         return FALSE;
     AfxHookWindowCreate(this);
-    HWND hWnd = ::CreateDialogIndirectParamW(hInst, lpDialogTemplate, pParentWnd ? pParentWnd->m_hWnd : nullptr,
-                                             AfxDlgProc, 0);
+    HWND hWnd = ::CreateDialogIndirectParamW(hInst, lpDialogTemplate,
+                                             pParentWnd ? pParentWnd->m_hWnd : nullptr, AfxDlgProc, 0);
     AfxUnhookWindowCreate();
     if (!hWnd) {
         if (m_hWnd)

@@ -6,8 +6,8 @@
 IMPLEMENT_DYNAMIC(CDialogEx, CDialog)
 
 BEGIN_MESSAGE_MAP(CDialogEx, CDialog)
-    ON_WM_ERASEBKGND()
-    ON_WM_CTLCOLOR()
+ON_WM_ERASEBKGND()
+ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 CDialogEx::CDialogEx() = default;
@@ -39,8 +39,8 @@ BOOL CDialogEx::OnEraseBkgnd(CDC* pDC)
 
 HBRUSH CDialogEx::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
 {
-    if (m_brBkgr.GetSafeHandle() && (nCtlColor == CTLCOLOR_DLG || nCtlColor == CTLCOLOR_STATIC ||
-                                     nCtlColor == CTLCOLOR_BTN)) {
+    if (m_brBkgr.GetSafeHandle() &&
+        (nCtlColor == CTLCOLOR_DLG || nCtlColor == CTLCOLOR_STATIC || nCtlColor == CTLCOLOR_BTN)) {
         if (pDC)
             pDC->SetBkMode(TRANSPARENT);
         return static_cast<HBRUSH>(m_brBkgr.GetSafeHandle());

@@ -10,7 +10,10 @@ namespace {
 // Templates come from resources and are small; a template claiming more is not read.
 constexpr size_t kMaxTemplateBytes = 1u << 20;
 
-const uint8_t* Bytes(const void* p) { return static_cast<const uint8_t*>(p); }
+const uint8_t* Bytes(const void* p)
+{
+    return static_cast<const uint8_t*>(p);
+}
 
 BOOL FontOf(const uint8_t* data, size_t size, CString& strFaceName, WORD& nFontSize)
 {

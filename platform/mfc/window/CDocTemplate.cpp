@@ -122,7 +122,8 @@ CDocTemplate::Confidence CDocTemplate::MatchDocType(LPCWSTR lpszPathName, CDocum
         int semi = ext.Find(L';');
         if (semi >= 0)
             ext = ext.Left(semi);
-        if (path.GetLength() >= ext.GetLength() && path.Right(ext.GetLength()).CompareNoCase(ext.GetString()) == 0)
+        if (path.GetLength() >= ext.GetLength() &&
+            path.Right(ext.GetLength()).CompareNoCase(ext.GetString()) == 0)
             return yesAttemptNative;
     }
     return yesAttemptForeign;

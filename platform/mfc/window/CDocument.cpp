@@ -19,13 +19,12 @@
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)
-    ON_COMMAND(ID_FILE_CLOSE, OnFileClose)
-    ON_COMMAND(ID_FILE_SAVE, OnFileSave)
-    ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
+ON_COMMAND(ID_FILE_CLOSE, OnFileClose)
+ON_COMMAND(ID_FILE_SAVE, OnFileSave)
+ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
 END_MESSAGE_MAP()
 
-CDocument::CDocument()
-    : m_bAutoDelete(TRUE), m_bEmbedded(FALSE), m_pDocTemplate(nullptr), m_bModified(FALSE)
+CDocument::CDocument() : m_bAutoDelete(TRUE), m_bEmbedded(FALSE), m_pDocTemplate(nullptr), m_bModified(FALSE)
 {
 }
 
@@ -206,7 +205,8 @@ BOOL CDocument::OnSaveDocument(LPCWSTR lpszPathName)
         e->Delete();
         return FALSE;
     }
-    if (!::MoveFileExW(tempPath.GetString(), lpszPathName, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!::MoveFileExW(tempPath.GetString(), lpszPathName,
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         ::DeleteFileW(tempPath.GetString());
         CFileException replaceError(CFileException::accessDenied, LONG(::GetLastError()), lpszPathName);
         ReportSaveLoadException(lpszPathName, &replaceError, TRUE, 0);
@@ -297,7 +297,8 @@ BOOL CDocument::DoSave(LPCWSTR lpszPathName, BOOL bReplace)
         if (newName.IsEmpty())
             newName = m_strTitle;
         CWinApp* pApp = AfxGetApp();
-        if (!pApp || !pApp->DoPromptFileName(newName, 0, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, FALSE, m_pDocTemplate))
+        if (!pApp ||
+            !pApp->DoPromptFileName(newName, 0, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, FALSE, m_pDocTemplate))
             return FALSE;
     }
     if (!OnSaveDocument(newName.GetString()))
@@ -309,7 +310,8 @@ BOOL CDocument::DoSave(LPCWSTR lpszPathName, BOOL bReplace)
 
 BOOL CDocument::DoFileSave()
 {
-    DWORD attrs = m_strPathName.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(m_strPathName.GetString());
+    DWORD attrs =
+        m_strPathName.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(m_strPathName.GetString());
     if (m_strPathName.IsEmpty() || (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY)))
         return DoSave(nullptr);
     return DoSave(m_strPathName.GetString());

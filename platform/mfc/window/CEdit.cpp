@@ -13,12 +13,30 @@ BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
     return CWnd::Create(L"EDIT", nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
-BOOL CEdit::CanUndo() const { return BOOL(SendMessage(EM_CANUNDO)); }
-int CEdit::GetLineCount() const { return int(SendMessage(EM_GETLINECOUNT)); }
-BOOL CEdit::GetModify() const { return BOOL(SendMessage(EM_GETMODIFY)); }
-void CEdit::SetModify(BOOL bModified) { SendMessage(EM_SETMODIFY, bModified); }
-void CEdit::GetRect(LPRECT lpRect) const { SendMessage(EM_GETRECT, 0, reinterpret_cast<LPARAM>(lpRect)); }
-DWORD CEdit::GetSel() const { return DWORD(SendMessage(EM_GETSEL)); }
+BOOL CEdit::CanUndo() const
+{
+    return BOOL(SendMessage(EM_CANUNDO));
+}
+int CEdit::GetLineCount() const
+{
+    return int(SendMessage(EM_GETLINECOUNT));
+}
+BOOL CEdit::GetModify() const
+{
+    return BOOL(SendMessage(EM_GETMODIFY));
+}
+void CEdit::SetModify(BOOL bModified)
+{
+    SendMessage(EM_SETMODIFY, bModified);
+}
+void CEdit::GetRect(LPRECT lpRect) const
+{
+    SendMessage(EM_GETRECT, 0, reinterpret_cast<LPARAM>(lpRect));
+}
+DWORD CEdit::GetSel() const
+{
+    return DWORD(SendMessage(EM_GETSEL));
+}
 
 void CEdit::GetSel(int& nStartChar, int& nEndChar) const
 {
@@ -28,7 +46,10 @@ void CEdit::GetSel(int& nStartChar, int& nEndChar) const
     nEndChar = int(e);
 }
 
-void CEdit::SetSel(DWORD dwSelection, BOOL bNoScroll) { SetSel(int(LOWORD(dwSelection)), int(HIWORD(dwSelection)), bNoScroll); }
+void CEdit::SetSel(DWORD dwSelection, BOOL bNoScroll)
+{
+    SetSel(int(LOWORD(dwSelection)), int(HIWORD(dwSelection)), bNoScroll);
+}
 
 void CEdit::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll)
 {
@@ -54,21 +75,66 @@ CString CEdit::GetLineText(int nIndex) const
     return CString(buf.data(), got);
 }
 
-void CEdit::ReplaceSel(LPCWSTR lpszNewText, BOOL bCanUndo) { SendMessage(EM_REPLACESEL, bCanUndo, reinterpret_cast<LPARAM>(lpszNewText)); }
-void CEdit::LimitText(int nChars) { SendMessage(EM_LIMITTEXT, WPARAM(nChars)); }
-void CEdit::SetLimitText(UINT nMax) { SendMessage(EM_SETLIMITTEXT, nMax); }
-UINT CEdit::GetLimitText() const { return UINT(SendMessage(EM_GETLIMITTEXT)); }
-int CEdit::LineIndex(int nLine) const { return int(SendMessage(EM_LINEINDEX, WPARAM(nLine))); }
-int CEdit::LineLength(int nLine) const { return int(SendMessage(EM_LINELENGTH, WPARAM(nLine))); }
-int CEdit::LineFromChar(int nIndex) const { return int(SendMessage(EM_LINEFROMCHAR, WPARAM(nIndex))); }
-void CEdit::LineScroll(int nLines, int nChars) { SendMessage(EM_LINESCROLL, WPARAM(nChars), LPARAM(nLines)); }
-int CEdit::GetFirstVisibleLine() const { return int(SendMessage(EM_GETFIRSTVISIBLELINE)); }
-BOOL CEdit::SetReadOnly(BOOL bReadOnly) { return BOOL(SendMessage(EM_SETREADONLY, bReadOnly)); }
-void CEdit::SetPasswordChar(wchar_t ch) { SendMessage(EM_SETPASSWORDCHAR, WPARAM(ch)); }
-wchar_t CEdit::GetPasswordChar() const { return wchar_t(SendMessage(EM_GETPASSWORDCHAR)); }
-void CEdit::SetMargins(UINT nLeft, UINT nRight) { SendMessage(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(nLeft, nRight)); }
-DWORD CEdit::GetMargins() const { return DWORD(SendMessage(EM_GETMARGINS)); }
-int CEdit::CharFromPos(CPoint pt) const { return int(SendMessage(EM_CHARFROMPOS, 0, MAKELPARAM(pt.x, pt.y))); }
+void CEdit::ReplaceSel(LPCWSTR lpszNewText, BOOL bCanUndo)
+{
+    SendMessage(EM_REPLACESEL, bCanUndo, reinterpret_cast<LPARAM>(lpszNewText));
+}
+void CEdit::LimitText(int nChars)
+{
+    SendMessage(EM_LIMITTEXT, WPARAM(nChars));
+}
+void CEdit::SetLimitText(UINT nMax)
+{
+    SendMessage(EM_SETLIMITTEXT, nMax);
+}
+UINT CEdit::GetLimitText() const
+{
+    return UINT(SendMessage(EM_GETLIMITTEXT));
+}
+int CEdit::LineIndex(int nLine) const
+{
+    return int(SendMessage(EM_LINEINDEX, WPARAM(nLine)));
+}
+int CEdit::LineLength(int nLine) const
+{
+    return int(SendMessage(EM_LINELENGTH, WPARAM(nLine)));
+}
+int CEdit::LineFromChar(int nIndex) const
+{
+    return int(SendMessage(EM_LINEFROMCHAR, WPARAM(nIndex)));
+}
+void CEdit::LineScroll(int nLines, int nChars)
+{
+    SendMessage(EM_LINESCROLL, WPARAM(nChars), LPARAM(nLines));
+}
+int CEdit::GetFirstVisibleLine() const
+{
+    return int(SendMessage(EM_GETFIRSTVISIBLELINE));
+}
+BOOL CEdit::SetReadOnly(BOOL bReadOnly)
+{
+    return BOOL(SendMessage(EM_SETREADONLY, bReadOnly));
+}
+void CEdit::SetPasswordChar(wchar_t ch)
+{
+    SendMessage(EM_SETPASSWORDCHAR, WPARAM(ch));
+}
+wchar_t CEdit::GetPasswordChar() const
+{
+    return wchar_t(SendMessage(EM_GETPASSWORDCHAR));
+}
+void CEdit::SetMargins(UINT nLeft, UINT nRight)
+{
+    SendMessage(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(nLeft, nRight));
+}
+DWORD CEdit::GetMargins() const
+{
+    return DWORD(SendMessage(EM_GETMARGINS));
+}
+int CEdit::CharFromPos(CPoint pt) const
+{
+    return int(SendMessage(EM_CHARFROMPOS, 0, MAKELPARAM(pt.x, pt.y)));
+}
 
 CPoint CEdit::PosFromChar(UINT nChar) const
 {
@@ -76,10 +142,31 @@ CPoint CEdit::PosFromChar(UINT nChar) const
     return CPoint(short(LOWORD(r)), short(HIWORD(r)));
 }
 
-void CEdit::EmptyUndoBuffer() { SendMessage(EM_EMPTYUNDOBUFFER); }
-BOOL CEdit::Undo() { return BOOL(SendMessage(EM_UNDO)); }
-void CEdit::Clear() { SendMessage(WM_CLEAR); }
-void CEdit::Copy() { SendMessage(WM_COPY); }
-void CEdit::Cut() { SendMessage(WM_CUT); }
-void CEdit::Paste() { SendMessage(WM_PASTE); }
-BOOL CEdit::SetCueBanner(LPCWSTR lpszText, BOOL fDrawWhenFocused) { return BOOL(SendMessage(EM_SETCUEBANNER, fDrawWhenFocused, reinterpret_cast<LPARAM>(lpszText))); }
+void CEdit::EmptyUndoBuffer()
+{
+    SendMessage(EM_EMPTYUNDOBUFFER);
+}
+BOOL CEdit::Undo()
+{
+    return BOOL(SendMessage(EM_UNDO));
+}
+void CEdit::Clear()
+{
+    SendMessage(WM_CLEAR);
+}
+void CEdit::Copy()
+{
+    SendMessage(WM_COPY);
+}
+void CEdit::Cut()
+{
+    SendMessage(WM_CUT);
+}
+void CEdit::Paste()
+{
+    SendMessage(WM_PASTE);
+}
+BOOL CEdit::SetCueBanner(LPCWSTR lpszText, BOOL fDrawWhenFocused)
+{
+    return BOOL(SendMessage(EM_SETCUEBANNER, fDrawWhenFocused, reinterpret_cast<LPARAM>(lpszText)));
+}

@@ -115,7 +115,8 @@ CString CFileDialog::GetNextPathName(POSITION& pos) const
         return CString();
     }
     const size_t dirLen = wcsnlen(base, m_fileBuffer.size());
-    const bool multi = (m_ofn.Flags & OFN_ALLOWMULTISELECT) && base + dirLen + 1 < bufEnd && base[dirLen + 1] != 0;
+    const bool multi =
+        (m_ofn.Flags & OFN_ALLOWMULTISELECT) && base + dirLen + 1 < bufEnd && base[dirLen + 1] != 0;
     if (!multi) {
         pos = nullptr;
         return CString(base);
@@ -143,7 +144,8 @@ COLORREF* PASCAL CColorDialog::GetSavedCustomColors()
     return custom;
 }
 
-CColorDialog::CColorDialog(COLORREF clrInit, DWORD dwFlags, CWnd* pParentWnd) : CCommonDialog(pParentWnd), m_cc()
+CColorDialog::CColorDialog(COLORREF clrInit, DWORD dwFlags, CWnd* pParentWnd)
+    : CCommonDialog(pParentWnd), m_cc()
 {
     m_cc.lStructSize = sizeof(m_cc);
     m_cc.lpCustColors = GetSavedCustomColors();
@@ -236,7 +238,8 @@ HDC CPrintDialog::CreatePrinterDC()
     HDC hDC = nullptr;
     if (names) {
         auto* base = reinterpret_cast<const wchar_t*>(names);
-        hDC = ::CreateDCW(base + names->wDriverOffset, base + names->wDeviceOffset, base + names->wOutputOffset, mode);
+        hDC = ::CreateDCW(base + names->wDriverOffset, base + names->wDeviceOffset,
+                          base + names->wOutputOffset, mode);
         ::GlobalUnlock(m_pd.hDevNames);
     }
     if (mode)
@@ -280,6 +283,15 @@ CString DevName(HGLOBAL hDevNames, WORD DEVNAMES::*offset)
 
 }  // namespace
 
-CString CPrintDialog::GetDeviceName() const { return DevName(m_pd.hDevNames, &DEVNAMES::wDeviceOffset); }
-CString CPrintDialog::GetDriverName() const { return DevName(m_pd.hDevNames, &DEVNAMES::wDriverOffset); }
-CString CPrintDialog::GetPortName() const { return DevName(m_pd.hDevNames, &DEVNAMES::wOutputOffset); }
+CString CPrintDialog::GetDeviceName() const
+{
+    return DevName(m_pd.hDevNames, &DEVNAMES::wDeviceOffset);
+}
+CString CPrintDialog::GetDriverName() const
+{
+    return DevName(m_pd.hDevNames, &DEVNAMES::wDriverOffset);
+}
+CString CPrintDialog::GetPortName() const
+{
+    return DevName(m_pd.hDevNames, &DEVNAMES::wOutputOffset);
+}

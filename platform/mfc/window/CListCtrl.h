@@ -28,13 +28,14 @@ public:
     int InsertItem(int nItem, LPCWSTR lpszItem);
     int InsertItem(int nItem, LPCWSTR lpszItem, int nImage);
     int InsertItem(const LVITEMW* pItem);
-    int InsertItem(UINT nMask, int nItem, LPCWSTR lpszItem, UINT nState, UINT nStateMask, int nImage, LPARAM lParam);
+    int InsertItem(UINT nMask, int nItem, LPCWSTR lpszItem, UINT nState, UINT nStateMask, int nImage,
+                   LPARAM lParam);
     BOOL DeleteItem(int nItem);
     BOOL DeleteAllItems();
     BOOL GetItem(LVITEMW* pItem) const;
     BOOL SetItem(const LVITEMW* pItem);
-    BOOL SetItem(int nItem, int nSubItem, UINT nMask, LPCWSTR lpszItem, int nImage, UINT nState, UINT nStateMask,
-                 LPARAM lParam);
+    BOOL SetItem(int nItem, int nSubItem, UINT nMask, LPCWSTR lpszItem, int nImage, UINT nState,
+                 UINT nStateMask, LPARAM lParam);
     CString GetItemText(int nItem, int nSubItem) const;
     int GetItemText(int nItem, int nSubItem, LPWSTR lpszText, int nLen) const;
     BOOL SetItemText(int nItem, int nSubItem, LPCWSTR lpszText);

@@ -45,7 +45,8 @@ public:
     BOOL CheckMenuRadioItem(UINT nIDFirst, UINT nIDLast, UINT nIDItem, UINT nFlags);
     BOOL SetDefaultItem(UINT uItem, BOOL fByPos = FALSE);
     UINT GetDefaultItem(UINT gmdiFlags, BOOL fByPos = FALSE);
-    BOOL SetMenuItemBitmaps(UINT nPosition, UINT nFlags, const CBitmap* pBmpUnchecked, const CBitmap* pBmpChecked);
+    BOOL SetMenuItemBitmaps(UINT nPosition, UINT nFlags, const CBitmap* pBmpUnchecked,
+                            const CBitmap* pBmpChecked);
 
     int GetMenuItemCount() const;
     UINT GetMenuItemID(int nPos) const;  // 0 separator, (UINT)-1 popup

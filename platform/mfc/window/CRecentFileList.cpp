@@ -64,7 +64,8 @@ void CRecentFileList::WriteList()
         if (m_arrNames[size_t(i)].IsEmpty())
             pApp->WriteProfileString(m_strSectionName.GetString(), entry.GetString(), nullptr);
         else
-            pApp->WriteProfileString(m_strSectionName.GetString(), entry.GetString(), m_arrNames[size_t(i)].GetString());
+            pApp->WriteProfileString(m_strSectionName.GetString(), entry.GetString(),
+                                     m_arrNames[size_t(i)].GetString());
     }
 }
 

@@ -12,7 +12,8 @@ class CRecentFileList
 {
 public:
     // lpszEntryFormat holds one %d, the 1-based number of the entry.
-    CRecentFileList(UINT nStart, LPCWSTR lpszSection, LPCWSTR lpszEntryFormat, int nSize, int nMaxDispLen = 0);
+    CRecentFileList(UINT nStart, LPCWSTR lpszSection, LPCWSTR lpszEntryFormat, int nSize,
+                    int nMaxDispLen = 0);
     virtual ~CRecentFileList();
 
     int GetSize() const { return m_nSize; }

@@ -11,10 +11,10 @@
 IMPLEMENT_DYNAMIC(CScrollView, CView)
 
 BEGIN_MESSAGE_MAP(CScrollView, CView)
-    ON_WM_SIZE()
-    ON_WM_HSCROLL()
-    ON_WM_VSCROLL()
-    ON_WM_MOUSEWHEEL()
+ON_WM_SIZE()
+ON_WM_HSCROLL()
+ON_WM_VSCROLL()
+ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
 const SIZE CScrollView::sizeDefault = {0, 0};
@@ -176,12 +176,24 @@ BOOL CScrollView::OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll)
     int y = pt.y;
     auto apply = [&](BYTE code, int& value, int page, int line, int bar) {
         switch (code) {
-        case SB_TOP: value = 0; break;
-        case SB_BOTTOM: value = INT_MAX; break;
-        case SB_LINEUP: value -= line; break;
-        case SB_LINEDOWN: value += line; break;
-        case SB_PAGEUP: value -= page; break;
-        case SB_PAGEDOWN: value += page; break;
+        case SB_TOP:
+            value = 0;
+            break;
+        case SB_BOTTOM:
+            value = INT_MAX;
+            break;
+        case SB_LINEUP:
+            value -= line;
+            break;
+        case SB_LINEDOWN:
+            value += line;
+            break;
+        case SB_PAGEUP:
+            value -= page;
+            break;
+        case SB_PAGEDOWN:
+            value += page;
+            break;
         case SB_THUMBTRACK: {
             SCROLLINFO si = {};
             si.cbSize = sizeof(si);
@@ -191,7 +203,8 @@ BOOL CScrollView::OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll)
             (void)nPos;
             break;
         }
-        default: break;
+        default:
+            break;
         }
     };
     apply(LOBYTE(nScrollCode), x, m_pageDev.cx, m_lineDev.cx, SB_HORZ);
@@ -229,6 +242,7 @@ void CScrollView::FillOutsideRect(CDC* pDC, CBrush* pBrush)
     if (inside.right < client.right)
         pDC->FillRect(CRect(inside.right, client.top, client.right, client.bottom), pBrush);
     if (inside.bottom < client.bottom)
-        pDC->FillRect(CRect(client.left, inside.bottom, std::min(inside.right, client.right), client.bottom), pBrush);
+        pDC->FillRect(CRect(client.left, inside.bottom, std::min(inside.right, client.right), client.bottom),
+                      pBrush);
     pDC->RestoreDC(saved);
 }

@@ -17,7 +17,8 @@ public:
     CToolBar();
     ~CToolBar() override;
 
-    BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT nID = AFX_IDW_TOOLBAR);
+    BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP,
+                UINT nID = AFX_IDW_TOOLBAR);
     // Replaces the buttons: one per id, the n-th non-separator showing image n.
     BOOL SetButtons(const UINT* lpIDArray, int nIDCount);
     int GetCount() const;

@@ -14,8 +14,9 @@ BOOL CToolTipCtrl::Create(CWnd* pParentWnd, DWORD dwStyle)
 
 BOOL CToolTipCtrl::CreateEx(CWnd* pParentWnd, DWORD dwStyle, DWORD dwStyleEx)
 {
-    BOOL ok = CWnd::CreateEx(dwStyleEx, TOOLTIPS_CLASSW, nullptr, WS_POPUP | dwStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                             CW_USEDEFAULT, CW_USEDEFAULT, pParentWnd ? pParentWnd->m_hWnd : nullptr, nullptr);
+    BOOL ok =
+        CWnd::CreateEx(dwStyleEx, TOOLTIPS_CLASSW, nullptr, WS_POPUP | dwStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                       CW_USEDEFAULT, CW_USEDEFAULT, pParentWnd ? pParentWnd->m_hWnd : nullptr, nullptr);
     if (ok)
         SetOwner(pParentWnd);
     return ok;
@@ -90,18 +91,63 @@ BOOL CToolTipCtrl::GetToolInfo(TTTOOLINFOW& toolInfo, CWnd* pWnd, UINT_PTR nIDTo
     return BOOL(SendMessage(TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&toolInfo)));
 }
 
-void CToolTipCtrl::SetToolInfo(LPTTTOOLINFOW lpToolInfo) { SendMessage(TTM_SETTOOLINFOW, 0, reinterpret_cast<LPARAM>(lpToolInfo)); }
-int CToolTipCtrl::GetToolCount() const { return int(SendMessage(TTM_GETTOOLCOUNT)); }
-void CToolTipCtrl::Activate(BOOL bActivate) { SendMessage(TTM_ACTIVATE, bActivate); }
-void CToolTipCtrl::RelayEvent(LPMSG lpMsg) { SendMessage(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(lpMsg)); }
-void CToolTipCtrl::SetDelayTime(UINT nDelay) { SendMessage(TTM_SETDELAYTIME, TTDT_AUTOMATIC, nDelay); }
-void CToolTipCtrl::SetDelayTime(DWORD dwDuration, int iTime) { SendMessage(TTM_SETDELAYTIME, dwDuration, MAKELPARAM(iTime, 0)); }
-int CToolTipCtrl::SetMaxTipWidth(int iWidth) { return int(SendMessage(TTM_SETMAXTIPWIDTH, 0, iWidth)); }
-void CToolTipCtrl::SetTipBkColor(COLORREF clr) { SendMessage(TTM_SETTIPBKCOLOR, clr); }
-void CToolTipCtrl::SetTipTextColor(COLORREF clr) { SendMessage(TTM_SETTIPTEXTCOLOR, clr); }
-BOOL CToolTipCtrl::SetTitle(UINT uIcon, LPCWSTR lpstrTitle) { return BOOL(SendMessage(TTM_SETTITLEW, uIcon, reinterpret_cast<LPARAM>(lpstrTitle))); }
-void CToolTipCtrl::Pop() { SendMessage(TTM_POP); }
-void CToolTipCtrl::Popup() { SendMessage(TTM_POPUP); }
-void CToolTipCtrl::Update() { SendMessage(TTM_UPDATE); }
-void CToolTipCtrl::TrackActivate(LPTTTOOLINFOW lpToolInfo, BOOL bActivate) { SendMessage(TTM_TRACKACTIVATE, bActivate, reinterpret_cast<LPARAM>(lpToolInfo)); }
-void CToolTipCtrl::TrackPosition(int xPos, int yPos) { SendMessage(TTM_TRACKPOSITION, 0, MAKELPARAM(xPos, yPos)); }
+void CToolTipCtrl::SetToolInfo(LPTTTOOLINFOW lpToolInfo)
+{
+    SendMessage(TTM_SETTOOLINFOW, 0, reinterpret_cast<LPARAM>(lpToolInfo));
+}
+int CToolTipCtrl::GetToolCount() const
+{
+    return int(SendMessage(TTM_GETTOOLCOUNT));
+}
+void CToolTipCtrl::Activate(BOOL bActivate)
+{
+    SendMessage(TTM_ACTIVATE, bActivate);
+}
+void CToolTipCtrl::RelayEvent(LPMSG lpMsg)
+{
+    SendMessage(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(lpMsg));
+}
+void CToolTipCtrl::SetDelayTime(UINT nDelay)
+{
+    SendMessage(TTM_SETDELAYTIME, TTDT_AUTOMATIC, nDelay);
+}
+void CToolTipCtrl::SetDelayTime(DWORD dwDuration, int iTime)
+{
+    SendMessage(TTM_SETDELAYTIME, dwDuration, MAKELPARAM(iTime, 0));
+}
+int CToolTipCtrl::SetMaxTipWidth(int iWidth)
+{
+    return int(SendMessage(TTM_SETMAXTIPWIDTH, 0, iWidth));
+}
+void CToolTipCtrl::SetTipBkColor(COLORREF clr)
+{
+    SendMessage(TTM_SETTIPBKCOLOR, clr);
+}
+void CToolTipCtrl::SetTipTextColor(COLORREF clr)
+{
+    SendMessage(TTM_SETTIPTEXTCOLOR, clr);
+}
+BOOL CToolTipCtrl::SetTitle(UINT uIcon, LPCWSTR lpstrTitle)
+{
+    return BOOL(SendMessage(TTM_SETTITLEW, uIcon, reinterpret_cast<LPARAM>(lpstrTitle)));
+}
+void CToolTipCtrl::Pop()
+{
+    SendMessage(TTM_POP);
+}
+void CToolTipCtrl::Popup()
+{
+    SendMessage(TTM_POPUP);
+}
+void CToolTipCtrl::Update()
+{
+    SendMessage(TTM_UPDATE);
+}
+void CToolTipCtrl::TrackActivate(LPTTTOOLINFOW lpToolInfo, BOOL bActivate)
+{
+    SendMessage(TTM_TRACKACTIVATE, bActivate, reinterpret_cast<LPARAM>(lpToolInfo));
+}
+void CToolTipCtrl::TrackPosition(int xPos, int yPos)
+{
+    SendMessage(TTM_TRACKPOSITION, 0, MAKELPARAM(xPos, yPos));
+}

@@ -43,15 +43,30 @@ HTREEITEM CTreeCtrl::InsertItem(LPCWSTR lpszItem, HTREEITEM hParent, HTREEITEM h
 HTREEITEM CTreeCtrl::InsertItem(LPCWSTR lpszItem, int nImage, int nSelectedImage, HTREEITEM hParent,
                                 HTREEITEM hInsertAfter)
 {
-    return InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, lpszItem, nImage, nSelectedImage, 0, 0, 0, hParent,
-                      hInsertAfter);
+    return InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, lpszItem, nImage, nSelectedImage, 0, 0, 0,
+                      hParent, hInsertAfter);
 }
 
-BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem) { return BOOL(SendMessage(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(hItem))); }
-BOOL CTreeCtrl::DeleteAllItems() { return BOOL(SendMessage(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT))); }
-UINT CTreeCtrl::GetCount() const { return UINT(SendMessage(TVM_GETCOUNT)); }
-BOOL CTreeCtrl::GetItem(TVITEMW* p) const { return BOOL(SendMessage(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(p))); }
-BOOL CTreeCtrl::SetItem(TVITEMW* p) { return BOOL(SendMessage(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(p))); }
+BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem)
+{
+    return BOOL(SendMessage(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(hItem)));
+}
+BOOL CTreeCtrl::DeleteAllItems()
+{
+    return BOOL(SendMessage(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT)));
+}
+UINT CTreeCtrl::GetCount() const
+{
+    return UINT(SendMessage(TVM_GETCOUNT));
+}
+BOOL CTreeCtrl::GetItem(TVITEMW* p) const
+{
+    return BOOL(SendMessage(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(p)));
+}
+BOOL CTreeCtrl::SetItem(TVITEMW* p)
+{
+    return BOOL(SendMessage(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(p)));
+}
 
 CString CTreeCtrl::GetItemText(HTREEITEM hItem) const
 {
@@ -154,23 +169,74 @@ HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM hItem, UINT nCode) const
     return reinterpret_cast<HTREEITEM>(SendMessage(TVM_GETNEXTITEM, nCode, reinterpret_cast<LPARAM>(hItem)));
 }
 
-HTREEITEM CTreeCtrl::GetRootItem() const { return GetNextItem(nullptr, TVGN_ROOT); }
-HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_CHILD); }
-HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_NEXT); }
-HTREEITEM CTreeCtrl::GetPrevSiblingItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_PREVIOUS); }
-HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_PARENT); }
-HTREEITEM CTreeCtrl::GetFirstVisibleItem() const { return GetNextItem(nullptr, TVGN_FIRSTVISIBLE); }
-HTREEITEM CTreeCtrl::GetNextVisibleItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_NEXTVISIBLE); }
-HTREEITEM CTreeCtrl::GetPrevVisibleItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_PREVIOUSVISIBLE); }
-HTREEITEM CTreeCtrl::GetSelectedItem() const { return GetNextItem(nullptr, TVGN_CARET); }
-HTREEITEM CTreeCtrl::GetDropHilightItem() const { return GetNextItem(nullptr, TVGN_DROPHILITE); }
-BOOL CTreeCtrl::Select(HTREEITEM hItem, UINT nCode) { return BOOL(SendMessage(TVM_SELECTITEM, nCode, reinterpret_cast<LPARAM>(hItem))); }
-BOOL CTreeCtrl::SelectItem(HTREEITEM hItem) { return Select(hItem, TVGN_CARET); }
-BOOL CTreeCtrl::SelectDropTarget(HTREEITEM hItem) { return Select(hItem, TVGN_DROPHILITE); }
-BOOL CTreeCtrl::SelectSetFirstVisible(HTREEITEM hItem) { return Select(hItem, TVGN_FIRSTVISIBLE); }
-BOOL CTreeCtrl::Expand(HTREEITEM hItem, UINT nCode) { return BOOL(SendMessage(TVM_EXPAND, nCode, reinterpret_cast<LPARAM>(hItem))); }
-BOOL CTreeCtrl::EnsureVisible(HTREEITEM hItem) { return BOOL(SendMessage(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(hItem))); }
-BOOL CTreeCtrl::SortChildren(HTREEITEM hItem) { return BOOL(SendMessage(TVM_SORTCHILDREN, 0, reinterpret_cast<LPARAM>(hItem))); }
+HTREEITEM CTreeCtrl::GetRootItem() const
+{
+    return GetNextItem(nullptr, TVGN_ROOT);
+}
+HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM hItem) const
+{
+    return GetNextItem(hItem, TVGN_CHILD);
+}
+HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM hItem) const
+{
+    return GetNextItem(hItem, TVGN_NEXT);
+}
+HTREEITEM CTreeCtrl::GetPrevSiblingItem(HTREEITEM hItem) const
+{
+    return GetNextItem(hItem, TVGN_PREVIOUS);
+}
+HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM hItem) const
+{
+    return GetNextItem(hItem, TVGN_PARENT);
+}
+HTREEITEM CTreeCtrl::GetFirstVisibleItem() const
+{
+    return GetNextItem(nullptr, TVGN_FIRSTVISIBLE);
+}
+HTREEITEM CTreeCtrl::GetNextVisibleItem(HTREEITEM hItem) const
+{
+    return GetNextItem(hItem, TVGN_NEXTVISIBLE);
+}
+HTREEITEM CTreeCtrl::GetPrevVisibleItem(HTREEITEM hItem) const
+{
+    return GetNextItem(hItem, TVGN_PREVIOUSVISIBLE);
+}
+HTREEITEM CTreeCtrl::GetSelectedItem() const
+{
+    return GetNextItem(nullptr, TVGN_CARET);
+}
+HTREEITEM CTreeCtrl::GetDropHilightItem() const
+{
+    return GetNextItem(nullptr, TVGN_DROPHILITE);
+}
+BOOL CTreeCtrl::Select(HTREEITEM hItem, UINT nCode)
+{
+    return BOOL(SendMessage(TVM_SELECTITEM, nCode, reinterpret_cast<LPARAM>(hItem)));
+}
+BOOL CTreeCtrl::SelectItem(HTREEITEM hItem)
+{
+    return Select(hItem, TVGN_CARET);
+}
+BOOL CTreeCtrl::SelectDropTarget(HTREEITEM hItem)
+{
+    return Select(hItem, TVGN_DROPHILITE);
+}
+BOOL CTreeCtrl::SelectSetFirstVisible(HTREEITEM hItem)
+{
+    return Select(hItem, TVGN_FIRSTVISIBLE);
+}
+BOOL CTreeCtrl::Expand(HTREEITEM hItem, UINT nCode)
+{
+    return BOOL(SendMessage(TVM_EXPAND, nCode, reinterpret_cast<LPARAM>(hItem)));
+}
+BOOL CTreeCtrl::EnsureVisible(HTREEITEM hItem)
+{
+    return BOOL(SendMessage(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(hItem)));
+}
+BOOL CTreeCtrl::SortChildren(HTREEITEM hItem)
+{
+    return BOOL(SendMessage(TVM_SORTCHILDREN, 0, reinterpret_cast<LPARAM>(hItem)));
+}
 
 HTREEITEM CTreeCtrl::HitTest(CPoint pt, UINT* pFlags) const
 {
@@ -196,20 +262,46 @@ BOOL CTreeCtrl::GetItemRect(HTREEITEM hItem, LPRECT lpRect, BOOL bTextOnly) cons
 
 CImageList* CTreeCtrl::GetImageList(int nImageList) const
 {
-    return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(SendMessage(TVM_GETIMAGELIST, WPARAM(nImageList))));
+    return CImageList::FromHandle(
+        reinterpret_cast<HIMAGELIST>(SendMessage(TVM_GETIMAGELIST, WPARAM(nImageList))));
 }
 
 CImageList* CTreeCtrl::SetImageList(CImageList* pImageList, int nImageListType)
 {
-    return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(SendMessage(
-        TVM_SETIMAGELIST, WPARAM(nImageListType), reinterpret_cast<LPARAM>(pImageList ? pImageList->m_hImageList : nullptr))));
+    return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(
+        SendMessage(TVM_SETIMAGELIST, WPARAM(nImageListType),
+                    reinterpret_cast<LPARAM>(pImageList ? pImageList->m_hImageList : nullptr))));
 }
 
-UINT CTreeCtrl::GetIndent() const { return UINT(SendMessage(TVM_GETINDENT)); }
-void CTreeCtrl::SetIndent(UINT nIndent) { SendMessage(TVM_SETINDENT, nIndent); }
-SHORT CTreeCtrl::GetItemHeight() const { return SHORT(SendMessage(TVM_GETITEMHEIGHT)); }
-SHORT CTreeCtrl::SetItemHeight(SHORT cyHeight) { return SHORT(SendMessage(TVM_SETITEMHEIGHT, WPARAM(cyHeight))); }
-COLORREF CTreeCtrl::SetBkColor(COLORREF clr) { return COLORREF(SendMessage(TVM_SETBKCOLOR, 0, LPARAM(clr))); }
-COLORREF CTreeCtrl::SetTextColor(COLORREF clr) { return COLORREF(SendMessage(TVM_SETTEXTCOLOR, 0, LPARAM(clr))); }
-UINT CTreeCtrl::GetVisibleCount() const { return UINT(SendMessage(TVM_GETVISIBLECOUNT)); }
-HWND CTreeCtrl::EditLabel(HTREEITEM hItem) { return reinterpret_cast<HWND>(SendMessage(TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(hItem))); }
+UINT CTreeCtrl::GetIndent() const
+{
+    return UINT(SendMessage(TVM_GETINDENT));
+}
+void CTreeCtrl::SetIndent(UINT nIndent)
+{
+    SendMessage(TVM_SETINDENT, nIndent);
+}
+SHORT CTreeCtrl::GetItemHeight() const
+{
+    return SHORT(SendMessage(TVM_GETITEMHEIGHT));
+}
+SHORT CTreeCtrl::SetItemHeight(SHORT cyHeight)
+{
+    return SHORT(SendMessage(TVM_SETITEMHEIGHT, WPARAM(cyHeight)));
+}
+COLORREF CTreeCtrl::SetBkColor(COLORREF clr)
+{
+    return COLORREF(SendMessage(TVM_SETBKCOLOR, 0, LPARAM(clr)));
+}
+COLORREF CTreeCtrl::SetTextColor(COLORREF clr)
+{
+    return COLORREF(SendMessage(TVM_SETTEXTCOLOR, 0, LPARAM(clr)));
+}
+UINT CTreeCtrl::GetVisibleCount() const
+{
+    return UINT(SendMessage(TVM_GETVISIBLECOUNT));
+}
+HWND CTreeCtrl::EditLabel(HTREEITEM hItem)
+{
+    return reinterpret_cast<HWND>(SendMessage(TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(hItem)));
+}

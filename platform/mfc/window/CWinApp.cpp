@@ -21,9 +21,9 @@
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
 BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
-    ON_COMMAND(ID_APP_EXIT, OnAppExit)
-    ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFileMenu)
-    ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnOpenRecentFile)
+ON_COMMAND(ID_APP_EXIT, OnAppExit)
+ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFileMenu)
+ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnOpenRecentFile)
 END_MESSAGE_MAP()
 
 namespace {
@@ -31,7 +31,8 @@ namespace {
 int AppMessageBox(LPCWSTR lpszPrompt, UINT nType, UINT nIDPrompt)
 {
     CWinApp* pApp = AfxGetApp();
-    return pApp ? pApp->DoMessageBox(lpszPrompt, nType, nIDPrompt) : ::MessageBoxW(::GetActiveWindow(), lpszPrompt, L"", nType);
+    return pApp ? pApp->DoMessageBox(lpszPrompt, nType, nIDPrompt)
+                : ::MessageBoxW(::GetActiveWindow(), lpszPrompt, L"", nType);
 }
 
 LPCWSTR AppName()
@@ -272,7 +273,8 @@ BOOL CWinApp::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, 
     auto addTemplate = [&](CDocTemplate* t) {
         CString name;
         CString ext;
-        if (t->GetDocString(name, CDocTemplate::filterName) && t->GetDocString(ext, CDocTemplate::filterExt)) {
+        if (t->GetDocString(name, CDocTemplate::filterName) &&
+            t->GetDocString(ext, CDocTemplate::filterExt)) {
             CString pattern;
             int start = 0;
             // "ext1;ext2" becomes "*ext1;*ext2".
@@ -479,11 +481,12 @@ HKEY CWinApp::GetAppRegistryKey()
     HKEY hCompany = nullptr;
     HKEY hApp = nullptr;
     DWORD dw;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_WRITE | KEY_READ, &hSoftware) == ERROR_SUCCESS) {
-        if (::RegCreateKeyExW(hSoftware, m_pszRegistryKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | KEY_READ,
-                              nullptr, &hCompany, &dw) == ERROR_SUCCESS) {
-            ::RegCreateKeyExW(hCompany, m_pszProfileName, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | KEY_READ,
-                              nullptr, &hApp, &dw);
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_WRITE | KEY_READ, &hSoftware) ==
+        ERROR_SUCCESS) {
+        if (::RegCreateKeyExW(hSoftware, m_pszRegistryKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_WRITE | KEY_READ, nullptr, &hCompany, &dw) == ERROR_SUCCESS) {
+            ::RegCreateKeyExW(hCompany, m_pszProfileName, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_WRITE | KEY_READ, nullptr, &hApp, &dw);
         }
     }
     if (hSoftware)
@@ -530,7 +533,8 @@ UINT CWinApp::GetProfileInt(LPCWSTR lpszSection, LPCWSTR lpszEntry, int nDefault
         DWORD value = 0;
         DWORD type = 0;
         DWORD size = sizeof(value);
-        LONG r = ::RegQueryValueExW(hSection, lpszEntry, nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size);
+        LONG r =
+            ::RegQueryValueExW(hSection, lpszEntry, nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size);
         ::RegCloseKey(hSection);
         if (r != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(value))
             return UINT(nDefault);
@@ -573,8 +577,8 @@ CString CWinApp::GetProfileString(LPCWSTR lpszSection, LPCWSTR lpszEntry, LPCWST
         if (r == ERROR_SUCCESS && type == REG_SZ && size <= 1024 * 1024) {
             std::vector<wchar_t> buf(size / sizeof(wchar_t) + 2, L'\0');
             DWORD got = DWORD((buf.size() - 1) * sizeof(wchar_t));
-            if (::RegQueryValueExW(hSection, lpszEntry, nullptr, &type, reinterpret_cast<LPBYTE>(buf.data()), &got) ==
-                ERROR_SUCCESS)
+            if (::RegQueryValueExW(hSection, lpszEntry, nullptr, &type, reinterpret_cast<LPBYTE>(buf.data()),
+                                   &got) == ERROR_SUCCESS)
                 value = buf.data();
         }
         ::RegCloseKey(hSection);

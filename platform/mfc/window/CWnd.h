@@ -79,7 +79,7 @@ public:
     HWND m_hWnd;
     HWND m_hWndOwner;  // owner of a child window when it differs from the parent
     UINT m_nFlags;
-    WNDPROC m_pfnSuper; // the window procedure below ours, or null for DefWindowProc
+    WNDPROC m_pfnSuper;  // the window procedure below ours, or null for DefWindowProc
     int m_nModalResult;
 
     static const CWnd wndTop;
@@ -105,8 +105,9 @@ public:
     // Creation.
     virtual BOOL Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                         CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr);
-    virtual BOOL CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, int x, int y,
-                          int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam = nullptr);
+    virtual BOOL CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle,
+                          int x, int y, int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu,
+                          LPVOID lpParam = nullptr);
     virtual BOOL CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle,
                           const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
     virtual BOOL DestroyWindow();
@@ -223,8 +224,8 @@ public:
     int GetUpdateRgn(CRgn* pRgn, BOOL bErase = FALSE);
     void SetRedraw(BOOL bRedraw = TRUE);
     void ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect = nullptr, LPCRECT lpClipRect = nullptr);
-    int ScrollWindowEx(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, CRgn* prgnUpdate, LPRECT lpRectUpdate,
-                       UINT flags);
+    int ScrollWindowEx(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, CRgn* prgnUpdate,
+                       LPRECT lpRectUpdate, UINT flags);
     BOOL Print(CDC* pDC, DWORD dwFlags) const;
 
     // Timers, capture, focus, activation.
