@@ -31,7 +31,8 @@ struct ControlHost
     {
         INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES};
         ::InitCommonControlsEx(&icc);
-        parent.CreateEx(0, nullptr, L"controls", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr);
+        parent.CreateEx(0, nullptr, L"controls", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                        nullptr);
     }
     ~ControlHost() { parent.DestroyWindow(); }
     CRect Rect() const { return CRect(10, 10, 200, 120); }
@@ -57,14 +58,16 @@ TEST(Controls, ButtonsEditsAndStatics)
 {
     ControlHost host;
     CButton check;
-    ASSERT_TRUE(check.Create(L"Check", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, host.Rect(), &host.parent, 10));
+    ASSERT_TRUE(
+        check.Create(L"Check", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, host.Rect(), &host.parent, 10));
     EXPECT_EQ(check.GetCheck(), BST_UNCHECKED);
     check.Click();
     EXPECT_EQ(check.GetCheck(), BST_CHECKED);
     EXPECT_EQ(check.GetButtonStyle() & 0x0F, UINT(BS_AUTOCHECKBOX));
 
     COwnerDrawButton owner;
-    ASSERT_TRUE(owner.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 150, 50, 180), &host.parent, 11));
+    ASSERT_TRUE(
+        owner.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 150, 50, 180), &host.parent, 11));
     owner.Invalidate();
     owner.UpdateWindow();
     ASSERT_FALSE(owner.m_draws.empty());  // the parent reflected WM_DRAWITEM to the button

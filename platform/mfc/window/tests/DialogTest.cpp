@@ -58,7 +58,7 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(CPersonDlg, CDialogEx)
-    ON_MESSAGE(WM_RUN_SCRIPT, OnRunScript)
+ON_MESSAGE(WM_RUN_SCRIPT, OnRunScript)
 END_MESSAGE_MAP()
 
 }  // namespace
@@ -67,8 +67,8 @@ TEST(Dialog, ModalDataExchangeLoadsAndSavesAndDisablesTheOwner)
 {
     CTestApp app;
     CWnd owner;
-    ASSERT_TRUE(owner.CreateEx(0, nullptr, L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
-                               nullptr));
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
+                               nullptr, nullptr));
     CPersonDlg dlg(&owner);
     bool ownerWasDisabled = false;
     CString shownName;

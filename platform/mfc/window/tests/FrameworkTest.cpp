@@ -55,9 +55,9 @@ public:
 
 IMPLEMENT_DYNCREATE(CRouteDoc, CDocument)
 BEGIN_MESSAGE_MAP(CRouteDoc, CDocument)
-    ON_COMMAND(ID_ALL_FOUR, OnAllFour)
-    ON_COMMAND(ID_DOC_FRAME_APP, OnDocFrameApp)
-    ON_UPDATE_COMMAND_UI(ID_CHECKED_BY_DOC, OnUpdateChecked)
+ON_COMMAND(ID_ALL_FOUR, OnAllFour)
+ON_COMMAND(ID_DOC_FRAME_APP, OnDocFrameApp)
+ON_UPDATE_COMMAND_UI(ID_CHECKED_BY_DOC, OnUpdateChecked)
 END_MESSAGE_MAP()
 
 class CRouteView : public CView
@@ -81,9 +81,9 @@ public:
 
 IMPLEMENT_DYNCREATE(CRouteView, CView)
 BEGIN_MESSAGE_MAP(CRouteView, CView)
-    ON_COMMAND(ID_ALL_FOUR, OnAllFour)
-    ON_COMMAND(ID_DISABLED_BY_VIEW, OnDisabled)
-    ON_UPDATE_COMMAND_UI(ID_DISABLED_BY_VIEW, OnUpdateDisabled)
+ON_COMMAND(ID_ALL_FOUR, OnAllFour)
+ON_COMMAND(ID_DISABLED_BY_VIEW, OnDisabled)
+ON_UPDATE_COMMAND_UI(ID_DISABLED_BY_VIEW, OnUpdateDisabled)
 END_MESSAGE_MAP()
 
 // A bar of buttons kept up to date at idle time, as control bars are.
@@ -110,8 +110,8 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(CButtonBar, CWnd)
-    ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdate)
-    ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
+ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdate)
+ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
 END_MESSAGE_MAP()
 
 class CRouteFrame : public CFrameWnd
@@ -139,9 +139,9 @@ public:
 
 IMPLEMENT_DYNCREATE(CRouteFrame, CFrameWnd)
 BEGIN_MESSAGE_MAP(CRouteFrame, CFrameWnd)
-    ON_WM_CREATE()
-    ON_COMMAND(ID_DOC_FRAME_APP, OnDocFrameApp)
-    ON_COMMAND(ID_FRAME_APP, OnFrameApp)
+ON_WM_CREATE()
+ON_COMMAND(ID_DOC_FRAME_APP, OnDocFrameApp)
+ON_COMMAND(ID_FRAME_APP, OnFrameApp)
 END_MESSAGE_MAP()
 
 class CRouteApp : public CTestApp
@@ -151,8 +151,8 @@ public:
     afx_msg void OnAppOnly() { g_route.push_back(L"app"); }
     BOOL Start()
     {
-        AddDocTemplate(new CSingleDocTemplate(IDR_TESTDOC, RUNTIME_CLASS(CRouteDoc), RUNTIME_CLASS(CRouteFrame),
-                                              RUNTIME_CLASS(CRouteView)));
+        AddDocTemplate(new CSingleDocTemplate(IDR_TESTDOC, RUNTIME_CLASS(CRouteDoc),
+                                              RUNTIME_CLASS(CRouteFrame), RUNTIME_CLASS(CRouteView)));
         m_nCmdShow = SW_SHOWNORMAL;
         CCommandLineInfo info;  // no arguments: a new document
         return ProcessShellCommand(info);
@@ -164,11 +164,11 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(CRouteApp, CTestApp)
-    ON_COMMAND(ID_ALL_FOUR, OnAllFour)
-    ON_COMMAND(ID_DOC_FRAME_APP, OnAllFour)
-    ON_COMMAND(ID_FRAME_APP, OnAllFour)
-    ON_COMMAND(ID_APP_ONLY, OnAppOnly)
-    ON_COMMAND(ID_FILE_NEW, OnFileNew)
+ON_COMMAND(ID_ALL_FOUR, OnAllFour)
+ON_COMMAND(ID_DOC_FRAME_APP, OnAllFour)
+ON_COMMAND(ID_FRAME_APP, OnAllFour)
+ON_COMMAND(ID_APP_ONLY, OnAppOnly)
+ON_COMMAND(ID_FILE_NEW, OnFileNew)
 END_MESSAGE_MAP()
 
 // Closes whatever the test left open, without prompts.
@@ -274,7 +274,8 @@ TEST(Framework, MenuItemsAreUpdatedThroughTheRouteBeforeTheyOpen)
     ASSERT_NE(pMenu, nullptr);
     CMenu* pTest = pMenu->GetSubMenu(1);
     ASSERT_NE(pTest, nullptr);
-    app.m_pMainWnd->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(pTest->m_hMenu), MAKELPARAM(1, FALSE));
+    app.m_pMainWnd->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(pTest->m_hMenu),
+                                MAKELPARAM(1, FALSE));
     auto state = [&](UINT id) { return pTest->GetMenuState(id, MF_BYCOMMAND); };
     EXPECT_FALSE(state(ID_ALL_FOUR) & MF_GRAYED);
     EXPECT_FALSE(state(ID_DOC_FRAME_APP) & MF_GRAYED);
@@ -454,7 +455,8 @@ TEST(ScrollView, ScrollsWithinTheTotalSizeAndShiftsTheOrigin)
 {
     CTestApp app;
     CWnd host;
-    ASSERT_TRUE(host.CreateEx(0, nullptr, L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 400, nullptr, nullptr));
+    ASSERT_TRUE(host.CreateEx(0, nullptr, L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 400, nullptr,
+                              nullptr));
     auto* pView = new CPageView;  // deletes itself with its window
     ASSERT_TRUE(pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 200), &host, 1));
     pView->SetScrollSizes(MM_TEXT, CSize(1000, 800));

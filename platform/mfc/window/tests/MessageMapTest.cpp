@@ -36,8 +36,8 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(CBaseWnd, CWnd)
-    ON_WM_SIZE()
-    ON_WM_TIMER()
+ON_WM_SIZE()
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 class CTypedWnd : public CBaseWnd
@@ -49,13 +49,19 @@ public:
         return CWnd::OnCreate(lpcs);
     }
     afx_msg void OnSize(UINT nType, int cx, int cy) { Log(L"derived size %u %d %d", nType, cx, cy); }
-    afx_msg void OnLButtonDown(UINT nFlags, CPoint point) { Log(L"ldown %u %d %d", nFlags, point.x, point.y); }
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point)
+    {
+        Log(L"ldown %u %d %d", nFlags, point.x, point.y);
+    }
     afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
     {
         Log(L"wheel %u %d %d %d", nFlags, zDelta, pt.x, pt.y);
         return TRUE;
     }
-    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) { Log(L"key %u %u %u", nChar, nRepCnt, nFlags); }
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+    {
+        Log(L"key %u %u %u", nChar, nRepCnt, nFlags);
+    }
     afx_msg LRESULT OnUser(WPARAM wParam, LPARAM lParam)
     {
         Log(L"user %d %d", int(wParam), int(lParam));
@@ -81,16 +87,16 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(CTypedWnd, CBaseWnd)
-    ON_WM_CREATE()
-    ON_WM_SIZE()
-    ON_WM_LBUTTONDOWN()
-    ON_WM_MOUSEWHEEL()
-    ON_WM_KEYDOWN()
-    ON_WM_CTLCOLOR()
-    ON_MESSAGE(WM_USER + 5, OnUser)
-    ON_REGISTERED_MESSAGE(g_msgRegistered, OnRegistered)
-    ON_BN_CLICKED(1001, OnButton)
-    ON_NOTIFY(NM_CLICK, 1002, OnNotifyCustom)
+ON_WM_CREATE()
+ON_WM_SIZE()
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEWHEEL()
+ON_WM_KEYDOWN()
+ON_WM_CTLCOLOR()
+ON_MESSAGE(WM_USER + 5, OnUser)
+ON_REGISTERED_MESSAGE(g_msgRegistered, OnRegistered)
+ON_BN_CLICKED(1001, OnButton)
+ON_NOTIFY(NM_CLICK, 1002, OnNotifyCustom)
 END_MESSAGE_MAP()
 
 // A button that hears its own clicks first and lets the parent see them too.
@@ -106,7 +112,7 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(CReflectButton, CButton)
-    ON_CONTROL_REFLECT_EX(BN_CLICKED, OnClicked)
+ON_CONTROL_REFLECT_EX(BN_CLICKED, OnClicked)
 END_MESSAGE_MAP()
 
 }  // namespace
@@ -130,13 +136,8 @@ TEST(MessageMap, TypedHandlersGetTheirParametersUnpacked)
     EXPECT_EQ(wnd.SendMessage(g_msgRegistered, 9, 0), 5);
     wnd.SendMessage(WM_TIMER, 4, 0);  // only the base class maps it
     const std::vector<std::wstring> expected = {
-        L"derived size 0 120 80",
-        L"ldown 5 -3 7",
-        L"wheel 8 -120 500 600",
-        L"key 116 3 63",
-        L"user 11 22",
-        L"registered 9",
-        L"base timer 4",
+        L"derived size 0 120 80", L"ldown 5 -3 7", L"wheel 8 -120 500 600", L"key 116 3 63", L"user 11 22",
+        L"registered 9",          L"base timer 4",
     };
     EXPECT_EQ(g_log, expected);
     wnd.DestroyWindow();
@@ -147,9 +148,11 @@ TEST(MessageMap, ControlNotificationsAndReflection)
     CTestApp app;
     g_log.clear();
     CTypedWnd parent;
-    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, nullptr, nullptr));
+    ASSERT_TRUE(
+        parent.CreateEx(0, nullptr, L"parent", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, nullptr, nullptr));
     CReflectButton button;
-    ASSERT_TRUE(button.Create(L"Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(5, 5, 80, 30), &parent, 1001));
+    ASSERT_TRUE(
+        button.Create(L"Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(5, 5, 80, 30), &parent, 1001));
     g_log.clear();
     button.Click();
     // The control sees its notification first, then (answering FALSE) the parent.

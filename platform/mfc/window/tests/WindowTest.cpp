@@ -26,8 +26,8 @@ struct PoisonOnDelete
     }
 };
 
-int g_liveCalls = 0;    // handler calls while the object was alive
-int g_deadCalls = 0;    // handler calls after its destructor started
+int g_liveCalls = 0;  // handler calls while the object was alive
+int g_deadCalls = 0;  // handler calls after its destructor started
 int g_ncDestroySeen = 0;
 
 class CSelfDeletingWnd : public CWnd, public PoisonOnDelete
@@ -66,10 +66,10 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(CSelfDeletingWnd, CWnd)
-    ON_MESSAGE(WM_USER + 1, OnUser)
-    ON_MESSAGE(WM_USER + 2, OnUser2)
-    ON_WM_DESTROY()
-    ON_WM_NCDESTROY()
+ON_MESSAGE(WM_USER + 1, OnUser)
+ON_MESSAGE(WM_USER + 2, OnUser2)
+ON_WM_DESTROY()
+ON_WM_NCDESTROY()
 END_MESSAGE_MAP()
 
 // A parent whose child talks to it while the parent's object is being deleted.
@@ -85,7 +85,7 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(CNoisyChild, CWnd)
-    ON_WM_DESTROY()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 class CListeningParent : public CWnd, public PoisonOnDelete
@@ -100,7 +100,7 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(CListeningParent, CWnd)
-    ON_COMMAND(4321, OnChildCommand)
+ON_COMMAND(4321, OnChildCommand)
 END_MESSAGE_MAP()
 
 class CCountingWnd : public CWnd
@@ -111,15 +111,18 @@ public:
         m_timers.push_back(id);
         KillTimer(id);
     }
-    afx_msg LRESULT OnAsk(WPARAM wParam, LPARAM) { return LRESULT(wParam) * 2 + (::GetCurrentThreadId() == m_thread); }
+    afx_msg LRESULT OnAsk(WPARAM wParam, LPARAM)
+    {
+        return LRESULT(wParam) * 2 + (::GetCurrentThreadId() == m_thread);
+    }
     std::vector<UINT_PTR> m_timers;
     DWORD m_thread = ::GetCurrentThreadId();
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CCountingWnd, CWnd)
-    ON_WM_TIMER()
-    ON_MESSAGE(WM_APP + 7, OnAsk)
+ON_WM_TIMER()
+ON_MESSAGE(WM_APP + 7, OnAsk)
 END_MESSAGE_MAP()
 
 }  // namespace
@@ -133,7 +136,8 @@ TEST(WindowMap, PermanentAndTemporaryObjects)
     EXPECT_EQ(CWnd::FromHandle(wnd.m_hWnd), &wnd);
 
     // A window made outside the layer gets a temporary object until idle time.
-    HWND plain = ::CreateWindowExW(0, L"STATIC", L"plain", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND plain =
+        ::CreateWindowExW(0, L"STATIC", L"plain", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(CWnd::FromHandlePermanent(plain), nullptr);
     CWnd* temp = CWnd::FromHandle(plain);
@@ -158,7 +162,8 @@ TEST(WindowMap, PermanentAndTemporaryObjects)
 TEST(WindowMap, SubclassedControlReachesTheObjectAndIsGivenBack)
 {
     CTestApp app;
-    HWND edit = ::CreateWindowExW(0, L"EDIT", L"", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr, nullptr, nullptr);
+    HWND edit =
+        ::CreateWindowExW(0, L"EDIT", L"", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(edit, nullptr);
     auto original = ::GetWindowLongPtrW(edit, GWLP_WNDPROC);
     CCountingWnd wnd;
@@ -195,7 +200,8 @@ TEST(WindowDestruction, DeletingTheObjectOfALiveWindowUnhooksItFirst)
     CTestApp app;
     g_liveCalls = g_deadCalls = 0;
     auto* pParent = new CListeningParent;
-    ASSERT_TRUE(pParent->CreateEx(0, nullptr, L"parent", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr));
+    ASSERT_TRUE(
+        pParent->CreateEx(0, nullptr, L"parent", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr));
     HWND hParent = pParent->m_hWnd;
     CNoisyChild child;
     ASSERT_TRUE(child.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), pParent, 1));
@@ -253,7 +259,8 @@ IMPLEMENT_DYNCREATE(CUiThread, CWinThread)
 TEST(WindowMap, EachUserInterfaceThreadKeepsItsOwnWindows)
 {
     CTestApp app;
-    CWinThread* pThread = AfxBeginThread(RUNTIME_CLASS(CUiThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    CWinThread* pThread =
+        AfxBeginThread(RUNTIME_CLASS(CUiThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     ASSERT_NE(pThread, nullptr);
     pThread->m_bAutoDelete = FALSE;
     pThread->ResumeThread();
@@ -285,7 +292,7 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(CKeyChild, CWnd)
-    ON_WM_KEYDOWN()
+ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
 class CFilteringParent : public CWnd
@@ -319,7 +326,8 @@ TEST(PreTranslate, ChildThenParentAndAConsumedMessageIsNotDispatched)
 {
     CTestApp app;
     CFilteringParent parent;
-    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr));
+    ASSERT_TRUE(
+        parent.CreateEx(0, nullptr, L"parent", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr));
     CFirstChild child;
     ASSERT_TRUE(child.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &parent, 1));
     app.m_pMainWnd = &parent;
