@@ -25,8 +25,8 @@ bool OsExclusiveFile::open(const char* utf8Path, int maxPathChars) {
     lastError = ERROR_FILENAME_EXCED_RANGE;
     return false;
   }
-  HANDLE h = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     lastError = (int)GetLastError();
     return false;

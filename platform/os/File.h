@@ -48,7 +48,7 @@ int osPathTooLongError();
 struct OsDirEnum;
 OsDirEnum* osDirOpen(const char* utf8Dir);
 const char* osDirCurrentName(const OsDirEnum* dir);  // UTF-8, valid until the next call
-bool osDirAdvance(OsDirEnum* dir);                  // false when no name is left
+bool osDirAdvance(OsDirEnum* dir);                   // false when no name is left
 void osDirClose(OsDirEnum* dir);
 
 // Writes count bytes to an open file and answers how many were written (fwrite). Every write

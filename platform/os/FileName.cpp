@@ -1,9 +1,7 @@
 #include "platform/os/FileName.h"
 
 namespace {
-bool isContinuation(unsigned char c) {
-  return c >= 0x80 && c <= 0xBF;
-}
+bool isContinuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
 }  // namespace
 
 int decodeUtf8FileName(const char* text, wchar_t* out, int capacity, bool* complete) {

@@ -13,14 +13,10 @@
 #include <vector>
 
 namespace {
-bool tooLong(const char* path) {
-  return strnlen(path, PATH_MAX) >= PATH_MAX;
-}
+bool tooLong(const char* path) { return strnlen(path, PATH_MAX) >= PATH_MAX; }
 }  // namespace
 
-int osPathTooLongError() {
-  return ENAMETOOLONG;
-}
+int osPathTooLongError() { return ENAMETOOLONG; }
 
 FILE* osOpenFile(const char* utf8Path, const char* mode, int* error) {
   if (!utf8Path || !mode) {
@@ -139,9 +135,7 @@ OsDirEnum* osDirOpen(const char* utf8Dir) {
   return e;
 }
 
-const char* osDirCurrentName(const OsDirEnum* dir) {
-  return dir->name.c_str();
-}
+const char* osDirCurrentName(const OsDirEnum* dir) { return dir->name.c_str(); }
 
 bool osDirAdvance(OsDirEnum* dir) {
   struct dirent* ent = readdir(dir->dir);

@@ -37,9 +37,7 @@ std::string toUtf8(const wchar_t* text) {
 }
 }  // namespace
 
-int osPathTooLongError() {
-  return ERROR_FILENAME_EXCED_RANGE;
-}
+int osPathTooLongError() { return ERROR_FILENAME_EXCED_RANGE; }
 
 FILE* osOpenFile(const char* utf8Path, const char* mode, int* error) {
   if (!utf8Path || !mode) {
@@ -121,7 +119,8 @@ bool osFileStatus(const char* utf8Path, long long* size, int64_t* modified) {
   wchar_t path[maxFileNameChars + 1];
   int error;
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!widePath(utf8Path, path, &error) || !GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return false;
+  if (!widePath(utf8Path, path, &error) || !GetFileAttributesExW(path, GetFileExInfoStandard, &data))
+    return false;
   if (size) *size = ((long long)data.nFileSizeHigh << 32) | data.nFileSizeLow;
   if (modified) {
     long long t = ((long long)data.ftLastWriteTime.dwHighDateTime << 32) | data.ftLastWriteTime.dwLowDateTime;
@@ -151,8 +150,8 @@ bool osSetFileModified(const char* utf8Path, int64_t seconds) {
   wchar_t path[maxFileNameChars + 1];
   int error;
   if (!widePath(utf8Path, path, &error)) return false;
-  HANDLE h = CreateFileW(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h = CreateFileW(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   long long t = (long long)seconds * 10000000 + fileTimeEpoch;
   FILETIME ft;
@@ -207,9 +206,7 @@ OsDirEnum* osDirOpen(const char* utf8Dir) {
   return e;
 }
 
-const char* osDirCurrentName(const OsDirEnum* dir) {
-  return dir->name.c_str();
-}
+const char* osDirCurrentName(const OsDirEnum* dir) { return dir->name.c_str(); }
 
 bool osDirAdvance(OsDirEnum* dir) {
   if (!FindNextFileW(dir->handle, &dir->data)) return false;

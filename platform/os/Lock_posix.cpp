@@ -19,10 +19,6 @@ OsLock::~OsLock() {
   delete impl;
 }
 
-void OsLock::enter() {
-  pthread_mutex_lock(&impl->mutex);
-}
+void OsLock::enter() { pthread_mutex_lock(&impl->mutex); }
 
-void OsLock::leave() {
-  pthread_mutex_unlock(&impl->mutex);
-}
+void OsLock::leave() { pthread_mutex_unlock(&impl->mutex); }

@@ -2,6 +2,4 @@
 
 #include <unistd.h>
 
-unsigned long osProcessId() {
-  return (unsigned long)getpid();
-}
+unsigned long osProcessId() { return (unsigned long)getpid(); }

@@ -2,6 +2,4 @@
 
 #include <windows.h>
 
-unsigned long osProcessId() {
-  return (unsigned long)GetCurrentProcessId();
-}
+unsigned long osProcessId() { return (unsigned long)GetCurrentProcessId(); }

@@ -7,4 +7,3 @@
 // Fills count bytes from the system's cryptographic random source; false when the
 // source cannot be used (output contents are then unspecified).
 bool systemRandomBytes(uint8_t* output, size_t count);
-

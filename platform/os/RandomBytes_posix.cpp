@@ -37,4 +37,3 @@ bool systemRandomBytes(uint8_t* output, size_t count) {
   }
   return true;
 }
-

@@ -10,7 +10,8 @@ bool systemRandomBytes(uint8_t* output, size_t count) {
   // milliseconds under Wine and is paid for every enciphered cache an open makes.
   while (count > 0) {
     const ULONG chunk = count > 0x10000000 ? 0x10000000 : ULONG(count);
-    if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, output, chunk, BCRYPT_USE_SYSTEM_PREFERRED_RNG))) return false;
+    if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, output, chunk, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+      return false;
     output += chunk;
     count -= chunk;
   }

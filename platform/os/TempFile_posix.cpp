@@ -35,9 +35,7 @@ FILE* osCreateTempFile(const char* utf8Path, int* error) {
   return f;
 }
 
-bool osIsNameTakenError(int error) {
-  return error == EEXIST;
-}
+bool osIsNameTakenError(int error) { return error == EEXIST; }
 
 int osSystemTempDir(char* buffer, int size) {
   if (!buffer || size <= 1) return 0;

@@ -44,9 +44,7 @@ FILE* osCreateTempFile(const char* utf8Path, int* error) {
   return f;
 }
 
-bool osIsNameTakenError(int error) {
-  return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-}
+bool osIsNameTakenError(int error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
 
 int osSystemTempDir(char* buffer, int size) {
   if (!buffer || size <= 1) return 0;
