@@ -105,8 +105,8 @@ CProgressDlg* OpenProgressWindow(CWnd* parent, LPCWSTR title, bool cancellable) 
   window->message.Create(L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_ENDELLIPSIS,
                          CRect(10, 10, client.right - 10, 30), window, 1);
   window->message.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font));
-  window->bar.Create(WS_CHILD | WS_VISIBLE, CRect(10, 40, cancellable ? barRight : client.right - 10, 60), window,
-                     3);
+  window->bar.Create(WS_CHILD | WS_VISIBLE, CRect(10, 40, cancellable ? barRight : client.right - 10, 60),
+                     window, 3);
   window->bar.SetRange32(0, 100);
   window->button.Create(L"Cancel", WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON | (cancellable ? WS_VISIBLE : 0),
                         CRect(barRight + 8, 36, client.right - 10, 64), window, CProgressDlg::kCancelId);
