@@ -51,8 +51,8 @@ const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new Gdiplus
 // A plain top-level window at a known place.
 struct Parent {
   Parent() {
-    hwnd = CreateWindowExW(0, L"STATIC", L"parent", WS_POPUP | WS_VISIBLE, 100, 80, 800, 600, nullptr, nullptr,
-                           nullptr, nullptr);
+    hwnd = CreateWindowExW(0, L"STATIC", L"parent", WS_POPUP | WS_VISIBLE, 100, 80, 800, 600, nullptr,
+                           nullptr, nullptr, nullptr);
   }
   ~Parent() { DestroyWindow(hwnd); }
   HWND hwnd;
@@ -275,7 +275,8 @@ TEST(ReaderBookServices, ABookOfTheProgramCopiesALongSelectionThroughTheWindow) 
     EXPECT_EQ(book->SelectText({1, 0, 0}, {22, kPageEnd, kPageEnd}, 1), 1);  // kept as its ends
     EXPECT_GT(book->CopySelectedText(), 0);
     const std::wstring clip = Clipboard();
-    for (int n = 1; n <= 22; ++n) EXPECT_NE(clip.find(L"Page" + std::to_wstring(n) + L" text"), std::wstring::npos) << n;
+    for (int n = 1; n <= 22; ++n)
+      EXPECT_NE(clip.find(L"Page" + std::to_wstring(n) + L" text"), std::wstring::npos) << n;
     EXPECT_EQ(clip.find(L"Page22 text"), clip.rfind(L"\r\n\r\n") + 4);
     book->Close(0);
   }
