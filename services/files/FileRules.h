@@ -36,7 +36,8 @@ bool parseURL(std::wstring_view url, std::wstring& scheme, std::wstring& host, s
 
 // Splits the text at its first character from `delimiters`; trailing delimiters leave the
 // head and leading ones the tail. Without a delimiter the head is the whole text.
-void splitString(std::wstring_view text, std::wstring& head, std::wstring& tail, std::wstring_view delimiters);
+void splitString(std::wstring_view text, std::wstring& head, std::wstring& tail,
+                 std::wstring_view delimiters);
 
 // The content folder followed directly by the relative path with "/" turned into "\".
 std::wstring makeSkinPath(std::wstring_view contentFolder, std::wstring_view relative);
@@ -53,7 +54,8 @@ std::wstring tempNameSuffix(uint32_t processId, uint32_t threadId);
 // Where the image's upper-left, upper-right and lower-left corners go when it is drawn
 // into x, y, width, height turned by `degrees` clockwise (a multiple of 90; negative
 // angles are normalised). Returns false for multiples of 360 (a plain draw serves).
-struct Point {
+struct Point
+{
     float x, y;
 };
 bool rotatedCorners(int degrees, float x, float y, float width, float height, Point corners[3]);

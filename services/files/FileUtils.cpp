@@ -75,7 +75,8 @@ CString GetTempFolder()
     if (n > MAX_PATH)
         n = 0;  // a longer path does not fit; fall back to the current folder
     CString folder(buffer, static_cast<int>(n));
-    while (!folder.IsEmpty() && (folder[folder.GetLength() - 1] == L'\\' || folder[folder.GetLength() - 1] == L'/'))
+    while (!folder.IsEmpty() &&
+           (folder[folder.GetLength() - 1] == L'\\' || folder[folder.GetLength() - 1] == L'/'))
         folder = folder.Left(folder.GetLength() - 1);
     folder += L'\\';
     LPCWSTR appName = AfxGetAppName();
@@ -203,7 +204,8 @@ int DrawRotatedImage(Gdiplus::Graphics* graphics, Gdiplus::Image* image, int deg
         Gdiplus::PointF points[3];
         for (int i = 0; i < 3; ++i)
             points[i] = Gdiplus::PointF(corners[i].x, corners[i].y);
-        status = graphics->DrawImage(image, points, 3, src.X, src.Y, src.Width, src.Height, Gdiplus::UnitPixel);
+        status =
+            graphics->DrawImage(image, points, 3, src.X, src.Y, src.Width, src.Height, Gdiplus::UnitPixel);
     }
     return status;
 }
