@@ -15,7 +15,8 @@ TEST(FileRules, DocumentKeyMatchesAnIndependentDigest)
     // Long paths hash their first 1000 characters and never get the time.
     const std::wstring longPath(1500, L'x');
     EXPECT_EQ(documentKeySource(longPath, int64_t{5}), std::wstring(1000, L'x'));
-    EXPECT_EQ(documentKeyDigest(documentKeySource(longPath, int64_t{5})), L"9EDD3C9D394F1C966A682C62218D9916");
+    EXPECT_EQ(documentKeyDigest(documentKeySource(longPath, int64_t{5})),
+              L"9EDD3C9D394F1C966A682C62218D9916");
 }
 
 TEST(FileRules, DocumentKeyTimeSuffix)
@@ -40,12 +41,14 @@ TEST(FileRules, HttpURLs)
 
 TEST(FileRules, ParseURLTable)
 {
-    struct Case {
+    struct Case
+    {
         const wchar_t* url;
         bool ok;
         const wchar_t *scheme, *host, *path;
     } cases[] = {
-        {L"http://books.example:8080/shelf/book.pdf", true, L"http", L"books.example:8080", L"/shelf/book.pdf"},
+        {L"http://books.example:8080/shelf/book.pdf", true, L"http", L"books.example:8080",
+         L"/shelf/book.pdf"},
         {L"https://host", false, L"https", L"host", L""},
         {L"https://", false, L"https", L"", L""},
         {L"://host/path", false, L"", L"", L""},
@@ -64,7 +67,8 @@ TEST(FileRules, ParseURLTable)
 
 TEST(FileRules, SplitStringTable)
 {
-    struct Case {
+    struct Case
+    {
         const wchar_t *text, *delims, *head, *tail;
     } cases[] = {
         {L"name = value", L" =", L"name", L"value"},
@@ -129,13 +133,13 @@ TEST(FileRules, RotatedCorners)
     Point p[3];
     EXPECT_FALSE(rotatedCorners(0, 1, 2, 10, 20, p));
     EXPECT_FALSE(rotatedCorners(720, 1, 2, 10, 20, p));
-    struct Case {
+    struct Case
+    {
         int degrees;
         Point ul, ur, ll;
     } cases[] = {
-        {90, {11, 2}, {11, 22}, {1, 2}},   {450, {11, 2}, {11, 22}, {1, 2}},
-        {180, {11, 22}, {1, 22}, {11, 2}}, {270, {1, 22}, {1, 2}, {11, 22}},
-        {-90, {1, 22}, {1, 2}, {11, 22}},  {45, {1, 2}, {11, 2}, {1, 22}},
+        {90, {11, 2}, {11, 22}, {1, 2}},  {450, {11, 2}, {11, 22}, {1, 2}}, {180, {11, 22}, {1, 22}, {11, 2}},
+        {270, {1, 22}, {1, 2}, {11, 22}}, {-90, {1, 22}, {1, 2}, {11, 22}}, {45, {1, 2}, {11, 2}, {1, 22}},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(rotatedCorners(c.degrees, 1, 2, 10, 20, p)) << c.degrees;

@@ -169,8 +169,10 @@ TEST(FileUtils, DrawRotatedImageTurnsClockwise)
         Gdiplus::Bitmap image(20, 10, PixelFormat32bppARGB);
         for (int y = 0; y < 10; ++y)
             for (int x = 0; x < 20; ++x)
-                image.SetPixel(x, y, x < 10 ? Gdiplus::Color(255, 255, 0, 0) : Gdiplus::Color(255, 0, 0, 255));
-        struct Case {
+                image.SetPixel(x, y,
+                               x < 10 ? Gdiplus::Color(255, 255, 0, 0) : Gdiplus::Color(255, 0, 0, 255));
+        struct Case
+        {
             int degrees;
             bool redOnTop;  // after the turn into a 10x20 target
         } cases[] = {{90, true}, {450, true}, {270, false}};
