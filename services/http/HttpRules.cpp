@@ -71,7 +71,8 @@ bool settlePort(Target& target)
     const size_t colon = target.host.find(L':', 1);
     if (colon != std::wstring::npos && !target.host.empty()) {
         long long port = 0;
-        for (size_t i = colon + 1; i < target.host.size() && iswdigit(static_cast<wint_t>(target.host[i])); ++i) {
+        for (size_t i = colon + 1; i < target.host.size() && iswdigit(static_cast<wint_t>(target.host[i]));
+             ++i) {
             port = port * 10 + (target.host[i] - L'0');
             if (port > 65535) {
                 port = 65536;  // keep it out of range, without overflowing
@@ -138,8 +139,8 @@ bool retargetForm(const wchar_t* url, Target& target)
 
 std::wstring invalidFormURLText(const Target& target)
 {
-    return L"ERROR: Invalid URL(" + target.scheme + L"://" + target.host + L":" + std::to_wstring(target.port) +
-           target.path + L")";
+    return L"ERROR: Invalid URL(" + target.scheme + L"://" + target.host + L":" +
+           std::to_wstring(target.port) + target.path + L")";
 }
 
 std::wstring answerCookieKey(const Target& target, std::wstring_view cookiePath)
@@ -258,8 +259,8 @@ std::string urlEncode(std::string_view text)
     out.reserve(text.size());
     for (char ch : text) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*' ||
-                          c == '-' || c == '.' || c == '_';
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          c == '*' || c == '-' || c == '.' || c == '_';
         if (keep) {
             out += static_cast<char>(c);
         } else {
@@ -460,9 +461,9 @@ DownloadFigures downloadFigures(long long done, long long total)
     DownloadFigures figures;
     figures.kbDone = static_cast<long>(done / 1024);
     figures.kbTotal = static_cast<long>((total + 1023) / 1024);
-    figures.percent = figures.kbTotal > 0 ? static_cast<int>(static_cast<long long>(figures.kbDone) * 100 /
-                                                             figures.kbTotal)
-                                          : 0;
+    figures.percent = figures.kbTotal > 0
+                          ? static_cast<int>(static_cast<long long>(figures.kbDone) * 100 / figures.kbTotal)
+                          : 0;
     return figures;
 }
 

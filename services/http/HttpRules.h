@@ -13,7 +13,8 @@
 namespace kv::http {
 
 // Where a request goes. The path carries the query.
-struct Target {
+struct Target
+{
     std::wstring scheme;
     std::wstring host;
     std::wstring path;
@@ -84,7 +85,8 @@ std::string fileNamePart(std::string_view path);
 // "application/vnd" followed by the path's extension with its dot (nothing without one).
 std::string defaultMimeType(std::string_view path);
 
-struct Field {
+struct Field
+{
     std::string_view name;
     std::string_view value;
 };
@@ -103,7 +105,8 @@ std::string closingLine(std::string_view boundary);
 
 // The parts of a multipart body in field order: control entries are left out, a file field
 // (its value the file's path) is sent only when its file holds bytes.
-struct BodyPart {
+struct BodyPart
+{
     std::string header;    // the delimiter line, the part's header lines and the empty line
     std::string value;     // a field's bytes
     std::string filePath;  // a file field's file, whose bytes follow the header
@@ -119,10 +122,10 @@ std::vector<BodyPart> multipartParts(std::string_view boundary, const std::vecto
 long long multipartLength(std::string_view boundary, const std::vector<BodyPart>& parts);
 
 // Ranged reads and the whole-file download.
-constexpr int kBlockSize = 32768;     // bytes of one cache block and one download read
-constexpr int kMemoryBlocks = 320;    // blocks kept in memory: 10 MB
-constexpr int kReadPiece = 4096;      // bytes asked of the connection at a time
-constexpr int kDownloadDelayMs = 500; // the first page is read before the download starts
+constexpr int kBlockSize = 32768;      // bytes of one cache block and one download read
+constexpr int kMemoryBlocks = 320;     // blocks kept in memory: 10 MB
+constexpr int kReadPiece = 4096;       // bytes asked of the connection at a time
+constexpr int kDownloadDelayMs = 500;  // the first page is read before the download starts
 
 // How many bytes a ranged read of `want` bytes may take from an answer that announces
 // `contentLength`: none when that is 0 or less, else the smaller of the two.
@@ -132,7 +135,8 @@ long long rangeReadLimit(long long want, long long contentLength);
 bool contentRangeStartsAt(std::wstring_view contentRange, long long start);
 // A Content-Range value "bytes first-last/total" read whole: false unless it has that form with
 // first <= last and every number below 2^53; total is -1 when the value gives "*" (unknown).
-struct ContentRange {
+struct ContentRange
+{
     long long first = 0;
     long long last = 0;
     long long total = -1;
@@ -148,7 +152,8 @@ constexpr int kRetryPauseMs = 100;  // the wait before the second try
 
 // The figures of the download progress text: percent of kilobytes, kilobytes done (rounded
 // down) and the total in kilobytes (rounded up).
-struct DownloadFigures {
+struct DownloadFigures
+{
     int percent;
     long kbDone;
     long kbTotal;

@@ -35,7 +35,8 @@ CString ProgressText(long long done, long long total)
 
 // Collects the bytes of a ranged read into whole blocks and stores each as it completes, so
 // that a fetch of any length needs one block of memory.
-struct BlockSink {
+struct BlockSink
+{
     CachedBlockStream* target;
     int offset;
     int blockSize;
@@ -113,8 +114,8 @@ CString CHttpStreamThreadData::GetErrorText()
 
 HttpStream::HttpStream(LPCWSTR url, WebRequest* sharedRequest, int fileLength, bool pageOrdered,
                        const char* downloadPath, PdfObject* dict, HttpStreamOwner* owner, int cipherMode)
-    : CachedBlockStream(fileLength, downloadPath, dict, cipherMode, kv::http::kMemoryBlocks, kv::http::kBlockSize,
-                        ReadBlock),
+    : CachedBlockStream(fileLength, downloadPath, dict, cipherMode, kv::http::kMemoryBlocks,
+                        kv::http::kBlockSize, ReadBlock),
       m_pageOrdered(pageOrdered), m_url(url), m_request(sharedRequest), m_owner(owner),
       m_fileLength(fileLength > 0 ? fileLength : 0)
 {
@@ -122,9 +123,9 @@ HttpStream::HttpStream(LPCWSTR url, WebRequest* sharedRequest, int fileLength, b
 }
 
 HttpStream::HttpStream(HttpStream* source, int start, bool limited, int length, PdfObject* dict)
-    : CachedBlockStream(source, start, limited, length, dict), m_notifyOnCompletion(source->m_notifyOnCompletion),
-      m_url(source->m_url), m_request(source->m_request), m_owner(source->m_owner),
-      m_fileLength(source->m_fileLength), m_initialBytes(source->m_initialBytes)
+    : CachedBlockStream(source, start, limited, length, dict),
+      m_notifyOnCompletion(source->m_notifyOnCompletion), m_url(source->m_url), m_request(source->m_request),
+      m_owner(source->m_owner), m_fileLength(source->m_fileLength), m_initialBytes(source->m_initialBytes)
 {
     if (m_request)
         ++m_request->m_refCount;
@@ -187,8 +188,12 @@ int HttpStream::Fetch(int offset, int length, CachedBlockStream* target)
         return 0;
     WebRequest* shared = m_request;
     shared->m_lock.Lock();
-    BlockSink sink{target, offset, target->getBlockSize(), std::vector<char>(static_cast<size_t>(target->getBlockSize())),
-                   0, false};
+    BlockSink sink{target,
+                   offset,
+                   target->getBlockSize(),
+                   std::vector<char>(static_cast<size_t>(target->getBlockSize())),
+                   0,
+                   false};
     bool done = false;
     for (int attempt = 0; attempt < 2 && !done; ++attempt) {
         if (attempt > 0)
@@ -227,7 +232,8 @@ int HttpStream::Fetch(int offset, int length, CachedBlockStream* target)
 namespace {
 
 // The initial load's sink: whole blocks stored as they arrive, the progress moved on with each.
-struct InitialSink {
+struct InitialSink
+{
     BlockSink blocks;
     HttpLoadProgress* progress;
     long long count;
@@ -239,8 +245,8 @@ struct InitialSink {
         if (!BlockSink::Take(&sink->blocks, bytes, n))
             return false;
         if (sink->progress && sink->blocks.offset != before)
-            sink->progress->SetProgress(
-                static_cast<int>(30 + (40 * (sink->blocks.offset / sink->blocks.blockSize - 1)) / sink->count));
+            sink->progress->SetProgress(static_cast<int>(
+                30 + (40 * (sink->blocks.offset / sink->blocks.blockSize - 1)) / sink->count));
         return true;
     }
 };
@@ -261,7 +267,8 @@ int HttpStream::LoadInitialBlocks(int length, HttpLoadProgress* progress)
     shared->m_lock.Lock();
     // On the shared request's connection, which the head's answer has left free for another.
     shared->CloseRequest();
-    InitialSink sink{{this, 0, blockSize, std::vector<char>(static_cast<size_t>(blockSize)), 0, false}, progress, count};
+    InitialSink sink{
+        {this, 0, blockSize, std::vector<char>(static_cast<size_t>(blockSize)), 0, false}, progress, count};
     const int got = shared->ReadRangeTo(0, end, InitialSink::Take, &sink);
     // A short read keeps the whole blocks stored; a part block would leave a hole and is
     // dropped, and the rest comes by ranged reads. That is no error of the stream.

@@ -90,8 +90,8 @@ class HttpStream : public CachedBlockStream
 public:
     // Takes over the shared request (the one that probed the URL). downloadPath (UTF-8, or
     // null) is the cache's backing file.
-    HttpStream(LPCWSTR url, WebRequest* sharedRequest, int fileLength, bool pageOrdered, const char* downloadPath,
-               PdfObject* dict, HttpStreamOwner* owner, int cipherMode);
+    HttpStream(LPCWSTR url, WebRequest* sharedRequest, int fileLength, bool pageOrdered,
+               const char* downloadPath, PdfObject* dict, HttpStreamOwner* owner, int cipherMode);
     // A copy over the source's data (clones and sub-streams): same cache, URL, request and
     // owner; no download of its own.
     HttpStream(HttpStream* source, int start, bool limited, int length, PdfObject* dict);

@@ -265,7 +265,8 @@ int Request::ReadStatus()
 
 namespace {
 
-struct BufferSink {
+struct BufferSink
+{
     char* buffer;
     long long at;
 };
@@ -308,11 +309,12 @@ int Request::ReadRangeTo(int start, int end, RangeSink sink, void* user)
         const long long limit = kv::http::rangeReadLimit(want, m_contentLength);
         long long got = 0;
         // An answer that starts elsewhere than asked would put its bytes at the wrong place.
-        if (kv::http::contentRangeStartsAt(std::wstring(m_contentRange.GetString(), m_contentRange.GetLength()),
-                                           start)) {
+        if (kv::http::contentRangeStartsAt(
+                std::wstring(m_contentRange.GetString(), m_contentRange.GetLength()), start)) {
             char piece[kv::http::kReadPiece];
             while (got < limit) {
-                const long long take = limit - got < kv::http::kReadPiece ? limit - got : kv::http::kReadPiece;
+                const long long take =
+                    limit - got < kv::http::kReadPiece ? limit - got : kv::http::kReadPiece;
                 const int n = Read(piece, static_cast<int>(take));
                 if (n <= 0 || !sink(user, piece, n))
                     break;
@@ -353,7 +355,8 @@ Request::HeadAnswer Request::ReadHead(char* buffer, int size, int* headBytes, lo
     }
     kv::http::ContentRange range;
     if (m_statusCode != 206 ||
-        !kv::http::parseContentRange(std::wstring(m_contentRange.GetString(), m_contentRange.GetLength()), range) ||
+        !kv::http::parseContentRange(std::wstring(m_contentRange.GetString(), m_contentRange.GetLength()),
+                                     range) ||
         range.first != 0 || range.total <= 0)
         return kHeadOther;
     // Exactly what was asked, or the whole of a shorter file.

@@ -21,7 +21,8 @@ typedef int (*HttpProgressCallback)(void* userData, long long done, long long to
 typedef void (*HttpStatusCallback)(void* userData, LPCWSTR text, int value);
 
 // What Request::ReadStatus reads of an answer.
-struct HttpAnswer {
+struct HttpAnswer
+{
     int statusCode = -1;
     CString statusText;
     CString httpVersion;
