@@ -123,7 +123,8 @@ TEST_F(HttpClientTest, PostBodies)
     EXPECT_EQ(parts->items[0].find("name")->text, "title");
     EXPECT_EQ(parts->items[0].find("text")->text, "page 3\r\nanswers");
     EXPECT_EQ(parts->items[1].find("name")->text, "picture");
-    EXPECT_EQ(parts->items[1].find("filename")->text, "kvhttp_" + std::to_string(GetCurrentProcessId()) + "_photo.png");
+    EXPECT_EQ(parts->items[1].find("filename")->text,
+              "kvhttp_" + std::to_string(GetCurrentProcessId()) + "_photo.png");
     EXPECT_EQ(parts->items[1].find("size")->number(), 70000);
     EXPECT_NE(echo.find("headers")->find("cookie")->text.find("sid=42"), std::string::npos);
     remove(upload.c_str());
@@ -192,7 +193,8 @@ TEST_F(HttpClientTest, RangedReadsAreExactOrRefused)
 // to a plain GET.
 TEST_F(HttpClientTest, TheHeadTellsTheLengthAndWhetherRangesAreRead)
 {
-    struct Case {
+    struct Case
+    {
         std::string options, path;
         Request::HeadAnswer answer;
         int headBytes;
@@ -295,7 +297,8 @@ TEST_F(HttpClientTest, ErrorCodes)
     EXPECT_EQ(slow.Submit(Url("/stall?ms=4000"), false), 0);
     Request::SetDefaultTimeout(before);
     // The library's number for it: Wine's library reports the connection aborted.
-    EXPECT_TRUE(slow.m_errorCode == ERROR_INTERNET_TIMEOUT || slow.m_errorCode == ERROR_INTERNET_CONNECTION_ABORTED)
+    EXPECT_TRUE(slow.m_errorCode == ERROR_INTERNET_TIMEOUT ||
+                slow.m_errorCode == ERROR_INTERNET_CONNECTION_ABORTED)
         << slow.m_errorCode;
     EXPECT_LT(GetTickCount() - start, 3500u);
 }

@@ -13,7 +13,8 @@ using namespace kv::http;
 
 TEST(HttpRules, RequestTargets)
 {
-    struct Case {
+    struct Case
+    {
         const wchar_t* url;
         bool valid;
         const wchar_t* host;
@@ -108,8 +109,9 @@ TEST(HttpRules, Cookies)
 TEST(HttpRules, QueriesAndUrlEncoding)
 {
     EXPECT_EQ(urlEncode("a b+c*-._~\xED/"), "a%20b%2Bc*-._%7E%ED%2F");
-    const std::vector<Field> fields = {{"a", "1"}, {"?POST_TYPE?", "text/xml"}, {"Cookie:", "s=1"},
-                                       {"&file", "/tmp/x"}, {"b", "2 3"}, {"x=y", "no"}};
+    const std::vector<Field> fields = {{"a", "1"},         {"?POST_TYPE?", "text/xml"},
+                                       {"Cookie:", "s=1"}, {"&file", "/tmp/x"},
+                                       {"b", "2 3"},       {"x=y", "no"}};
     EXPECT_EQ(urlEncodedBody(fields), "a=1&b=2%203");
     EXPECT_EQ(appendQuery(L"/p?x=0", "a=1&b=2"), L"/p?x=0&a=1&b=2");
     EXPECT_EQ(appendQuery(L"/p", "a=1"), L"/p?a=1");
@@ -135,7 +137,8 @@ TEST(HttpRules, RangeAndDownloadBookkeeping)
     EXPECT_FALSE(contentRangeStartsAt(L"bytes 0-98303/200000", 65536));
     EXPECT_FALSE(contentRangeStartsAt(L"bytes */200000", 0));
     EXPECT_FALSE(contentRangeStartsAt(L"items 0-1/2", 0));
-    struct {
+    struct
+    {
         const wchar_t* value;
         bool ok;
         long long first, last, total;
@@ -145,7 +148,7 @@ TEST(HttpRules, RangeAndDownloadBookkeeping)
         {L"BYTES 5-5/*", true, 5, 5, -1},
         {L"bytes 0-1023/1023", false},  // the last byte is past the total
         {L"bytes 10-9/100", false},
-        {L"bytes */100", false},        // the answer of a range that could not be served
+        {L"bytes */100", false},  // the answer of a range that could not be served
         {L"bytes 0-1023", false},
         {L"bytes 0-1023/", false},
         {L"bytes 0-1023/100x", false},
@@ -231,20 +234,21 @@ TEST(HttpRules, MultipartBodyParsesBackPeer)
     EXPECT_EQ(multipartLength(boundary, parts), static_cast<long long>(body.size()));
 
     const std::string bodyPath = dir.write("body.bin", body);
-    const std::string script = dir.write("parse.py", "import sys, email\n"
-                             "from email import policy\n"
-                             "data = open(sys.argv[1], 'rb').read()\n"
-                             "head = ('Content-Type: ' + sys.argv[2] + '\\r\\n\\r\\n').encode()\n"
-                             "msg = email.message_from_bytes(head + data, policy=policy.HTTP)\n"
-                             "assert msg.is_multipart() and not msg.defects, msg.defects\n"
-                             "for p in msg.iter_parts():\n"
-                             "    print(p.get_param('name', header='content-disposition'), p.get_filename(),\n"
-                             "          p.get_content_type(), len(p.get_payload(decode=True)))\n");
+    const std::string script = dir.write(
+        "parse.py", "import sys, email\n"
+                    "from email import policy\n"
+                    "data = open(sys.argv[1], 'rb').read()\n"
+                    "head = ('Content-Type: ' + sys.argv[2] + '\\r\\n\\r\\n').encode()\n"
+                    "msg = email.message_from_bytes(head + data, policy=policy.HTTP)\n"
+                    "assert msg.is_multipart() and not msg.defects, msg.defects\n"
+                    "for p in msg.iter_parts():\n"
+                    "    print(p.get_param('name', header='content-disposition'), p.get_filename(),\n"
+                    "          p.get_content_type(), len(p.get_payload(decode=True)))\n");
     std::string out;
     ASSERT_TRUE(runCommand("python3 " + shellQuote(script) + " " + shellQuote(bodyPath) + " " +
                                shellQuote(multipartContentType(boundary)),
                            &out));
     EXPECT_EQ(out, "a None text/plain 1\n"
-                     "upload photo.png application/vnd.png 3000\n"
-                     "text None text/plain 18\n");
+                   "upload photo.png application/vnd.png 3000\n"
+                   "text None text/plain 18\n");
 }

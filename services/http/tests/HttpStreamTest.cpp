@@ -32,7 +32,8 @@ namespace {
 const int kPages = 20;
 
 // A message-only window that collects the stream's notifications.
-struct Notification {
+struct Notification
+{
     int code;
     LPARAM value;
     CString text;
@@ -52,7 +53,8 @@ LRESULT CALLBACK NoteProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-struct NoteWindow {
+struct NoteWindow
+{
     HWND hwnd = nullptr;
     NoteWindow()
     {
@@ -61,7 +63,8 @@ struct NoteWindow {
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.lpszClassName = L"KvHttpStreamNotes";
         RegisterClassW(&wc);
-        hwnd = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        hwnd = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                               nullptr);
         g_notes.clear();
     }
     ~NoteWindow() { DestroyWindow(hwnd); }
@@ -94,7 +97,8 @@ struct NoteWindow {
     }
 };
 
-struct TestOwner : HttpStreamOwner {
+struct TestOwner : HttpStreamOwner
+{
     HWND window = nullptr;
     int failedWith = 0;
     HWND GetNotifyWindow() override { return window; }
@@ -104,7 +108,8 @@ struct TestOwner : HttpStreamOwner {
 // The byte-range road of a remote open: the head by range, the stream over its request with
 // the first part loaded by one more ranged GET. Null when the server does not take ranges (the
 // open then downloads the whole file first).
-struct RemoteOpen {
+struct RemoteOpen
+{
     HttpStream* stream = nullptr;
     bool ranges = false;
     bool pageOrdered = false;
@@ -129,7 +134,8 @@ RemoteOpen OpenRemote(const CString& url, HttpStreamOwner* owner)
     open.pageOrdered = GetSortedHeaderSize(head, n) > 0 && GetSortedLastPartLength(head, n) == open.length;
     open.firstPart = open.pageOrdered ? GetSortedFirstPartLength(head, n) : 0;
     main->CloseRequest();
-    open.stream = new HttpStream(url, main.release(), open.length, open.pageOrdered, nullptr, nullptr, owner, 1);
+    open.stream =
+        new HttpStream(url, main.release(), open.length, open.pageOrdered, nullptr, nullptr, owner, 1);
     if (open.firstPart > 0)
         open.stream->LoadInitialBlocks(open.firstPart, nullptr);
     open.stream->PrepareDownload();
@@ -255,7 +261,8 @@ TEST_F(HttpStreamTest, PageOrderedTextbookReadsPagesBeforeTheDownloadEnds)
     ASSERT_NE(last, nullptr);
     const kv::http::DownloadFigures figures = kv::http::downloadFigures(open.length, open.length);
     CString expected;
-    expected.Format(L">> Downloading(%d%%): %ld(KB) / %ld(KB)", figures.percent, figures.kbDone, figures.kbTotal);
+    expected.Format(L">> Downloading(%d%%): %ld(KB) / %ld(KB)", figures.percent, figures.kbDone,
+                    figures.kbTotal);
     EXPECT_EQ(last->text, expected);
     for (int b = 0; b < blocks; ++b)
         EXPECT_TRUE(stream->hasBlock(b)) << b;
@@ -282,7 +289,8 @@ TEST_F(HttpStreamTest, PageOrderedTextbookReadsPagesBeforeTheDownloadEnds)
     ASSERT_EQ(book.size(), 6u);
     ASSERT_NE(book[0]->find("range"), nullptr);
     EXPECT_EQ(book[0]->find("range")->text, "bytes=0-1023");
-    const long long firstBlocks = kv::http::blockCount(open.firstPart, kv::http::kBlockSize) * kv::http::kBlockSize;
+    const long long firstBlocks =
+        kv::http::blockCount(open.firstPart, kv::http::kBlockSize) * kv::http::kBlockSize;
     ASSERT_NE(book[1]->find("range"), nullptr);
     EXPECT_EQ(book[1]->find("range")->text, "bytes=0-" + std::to_string(firstBlocks - 1));
     EXPECT_EQ(RangedGets(log).size(), 5u);
@@ -321,7 +329,8 @@ TEST_F(HttpStreamTest, AServerWithoutRangesTakesTheFullDownloadRoad)
     // while the whole-file download fills the cache.
     WebRequest* shared = new WebRequest();
     ASSERT_EQ(shared->Open(BookUrl(port)), 1);
-    HttpStream* stream = new HttpStream(BookUrl(port), shared, open.length, false, nullptr, nullptr, &owner, 0);
+    HttpStream* stream =
+        new HttpStream(BookUrl(port), shared, open.length, false, nullptr, nullptr, &owner, 0);
     char byte = 0;
     EXPECT_EQ(stream->read(&byte, 1), 0);
     EXPECT_EQ(stream->getErrorCode(), 10);
