@@ -113,11 +113,13 @@ void CRegistryKey::GetDWord(LPCWSTR name, DWORD& value) const
         return;
     DWORD type = 0;
     DWORD size = 0;
-    if (::RegQueryValueExW(m_hKey, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_DWORD)
+    if (::RegQueryValueExW(m_hKey, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        type != REG_DWORD)
         return;
     DWORD read = 0;
     size = sizeof(read);
-    if (::RegQueryValueExW(m_hKey, name, nullptr, &type, reinterpret_cast<BYTE*>(&read), &size) == ERROR_SUCCESS &&
+    if (::RegQueryValueExW(m_hKey, name, nullptr, &type, reinterpret_cast<BYTE*>(&read), &size) ==
+            ERROR_SUCCESS &&
         type == REG_DWORD && size == sizeof(read))
         value = read;
 }

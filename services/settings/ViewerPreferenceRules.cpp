@@ -19,8 +19,9 @@ int clampInt(int v, int lo, int hi)
 
 // One DWORD value: absent leaves the field alone; present but of another type leaves the
 // candidate (the current value) to the rule.
-void loadInt(const PreferenceValueSource& key, const wchar_t* name, int& field,
-             const std::function<int(int)>& rule = [](int v) { return v; })
+void loadInt(
+    const PreferenceValueSource& key, const wchar_t* name, int& field,
+    const std::function<int(int)>& rule = [](int v) { return v; })
 {
     if (!key.hasValue(name))
         return;
@@ -39,7 +40,8 @@ const wchar_t* const kBoldGlyphNames[10] = {
     L"BoldGlyph_6", L"BoldGlyph_7", L"BoldGlyph_8", L"BoldGlyph_9", L"BoldGlyph_10",
 };
 
-void fillBoldGlyphTable(ViewerPreferenceRecord& r, const std::function<bool(const wchar_t*, std::wstring&)>& read)
+void fillBoldGlyphTable(ViewerPreferenceRecord& r,
+                        const std::function<bool(const wchar_t*, std::wstring&)>& read)
 {
     for (BoldGlyphEntry& e : r.BoldGlyphTable)
         e = BoldGlyphEntry{};
@@ -99,7 +101,8 @@ bool parseBoldGlyphEntry(const std::wstring& text, BoldGlyphEntry& entry)
     return true;
 }
 
-void loadViewerPreferences(ViewerPreferenceRecord& r, const PreferenceValueSource& key, PreferenceEnvironment& env)
+void loadViewerPreferences(ViewerPreferenceRecord& r, const PreferenceValueSource& key,
+                           PreferenceEnvironment& env)
 {
     // Background colour: each component absent keeps the current one; out of range is 40.
     int rgb[3] = {static_cast<int>(r.BKColor & 0xFF), static_cast<int>((r.BKColor >> 8) & 0xFF),
@@ -110,7 +113,8 @@ void loadViewerPreferences(ViewerPreferenceRecord& r, const PreferenceValueSourc
         if (rgb[i] < 0 || rgb[i] > 255)
             rgb[i] = 40;
     }
-    r.BKColor = static_cast<uint32_t>(rgb[0]) | static_cast<uint32_t>(rgb[1]) << 8 | static_cast<uint32_t>(rgb[2]) << 16;
+    r.BKColor = static_cast<uint32_t>(rgb[0]) | static_cast<uint32_t>(rgb[1]) << 8 |
+                static_cast<uint32_t>(rgb[2]) << 16;
 
     loadInt(key, L"PageMargin", r.PageMargin, [](int v) { return clampInt(v, 0, 100); });
     loadFlag(key, L"DrawCenterShadow", r.DrawCenterShadow);
@@ -143,7 +147,8 @@ void loadViewerPreferences(ViewerPreferenceRecord& r, const PreferenceValueSourc
     }
 
     loadInt(key, L"DefaultViewMode", r.DefaultViewMode, [](int v) { return v >= 1 && v <= 4 ? v : 5; });
-    loadInt(key, L"DefaultPageTurnMode", r.DefaultPageTurnMode, [](int v) { return v >= 0 && v <= 3 ? v : 4; });
+    loadInt(key, L"DefaultPageTurnMode", r.DefaultPageTurnMode,
+            [](int v) { return v >= 0 && v <= 3 ? v : 4; });
     loadInt(key, L"DefaultPageTurnDir", r.DefaultPageTurnDir, [](int v) { return v >= 0 && v <= 3 ? v : 4; });
     loadInt(key, L"AutoPageFace", r.AutoPageFace);
     loadInt(key, L"StartAtLeft", r.StartAtLeft, [](int v) { return v == 0 || v == 1 ? v : 2; });
@@ -165,7 +170,8 @@ void loadViewerPreferences(ViewerPreferenceRecord& r, const PreferenceValueSourc
     loadFlag(key, L"BoldSmallGlyph", r.BoldSmallGlyph);
 
     if (r.BoldSmallGlyph) {
-        fillBoldGlyphTable(r, [&](const wchar_t* name, std::wstring& text) { return key.readString(name, text); });
+        fillBoldGlyphTable(
+            r, [&](const wchar_t* name, std::wstring& text) { return key.readString(name, text); });
     } else {
         for (BoldGlyphEntry& e : r.BoldGlyphTable)
             e = BoldGlyphEntry{};
@@ -173,7 +179,8 @@ void loadViewerPreferences(ViewerPreferenceRecord& r, const PreferenceValueSourc
     }
 
     loadInt(key, L"TileWidth", r.TileWidth, [&r](int v) { return v >= 100 && v <= 1024 ? v : r.TileWidth; });
-    loadInt(key, L"TileHeight", r.TileHeight, [&r](int v) { return v >= 100 && v <= 1024 ? v : r.TileHeight; });
+    loadInt(key, L"TileHeight", r.TileHeight,
+            [&r](int v) { return v >= 100 && v <= 1024 ? v : r.TileHeight; });
     r.MaxPageImageSizeMB = 5;
     if (key.hasValue(L"MaxPageImageSizeMB")) {
         uint32_t value = 5;
@@ -199,7 +206,8 @@ void applyIniPreferences(ViewerPreferenceRecord& r, const PreferenceIniSource& i
     const int red = ini.getInt(L"BKColorR", -1), green = ini.getInt(L"BKColorG", -1),
               blue = ini.getInt(L"BKColorB", -1);
     if (red >= 0 && red <= 255 && green >= 0 && green <= 255 && blue >= 0 && blue <= 255)
-        r.BKColor = static_cast<uint32_t>(red) | static_cast<uint32_t>(green) << 8 | static_cast<uint32_t>(blue) << 16;
+        r.BKColor = static_cast<uint32_t>(red) | static_cast<uint32_t>(green) << 8 |
+                    static_cast<uint32_t>(blue) << 16;
 
     auto inRange = [&](const wchar_t* name, int& field, int lo, int hi) {
         const int v = ini.getInt(name, -1);

@@ -10,12 +10,14 @@
 
 namespace kv::settings {
 
-struct BoldGlyphEntry {
+struct BoldGlyphEntry
+{
     int sizeLimit = 0;
     int gainPercent = 0;
 };
 
-struct ViewerPreferenceRecord {
+struct ViewerPreferenceRecord
+{
     uint32_t BKColor = 0x282828;  // COLORREF: red in the low byte
     int PageMargin = 4;
     int DrawCenterShadow = 1;
@@ -102,7 +104,8 @@ public:
 // "%d,%d": two integers separated by a comma directly after the first.
 bool parseBoldGlyphEntry(const std::wstring& text, BoldGlyphEntry& entry);
 
-void loadViewerPreferences(ViewerPreferenceRecord& r, const PreferenceValueSource& key, PreferenceEnvironment& env);
+void loadViewerPreferences(ViewerPreferenceRecord& r, const PreferenceValueSource& key,
+                           PreferenceEnvironment& env);
 void applyIniPreferences(ViewerPreferenceRecord& r, const PreferenceIniSource& ini);
 // Writes the saved values; DeviceResolution becomes the whole number written.
 void saveViewerPreferences(ViewerPreferenceRecord& r, PreferenceValueSink& key);

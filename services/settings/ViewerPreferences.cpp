@@ -22,7 +22,8 @@ public:
         DWORD v = 0;
         DWORD type = 0;
         DWORD size = 0;
-        if (!m_key.m_hKey || ::RegQueryValueExW(m_key.m_hKey, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        if (!m_key.m_hKey ||
+            ::RegQueryValueExW(m_key.m_hKey, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
             type != REG_DWORD)
             return false;
         m_key.GetDWord(name, v);
@@ -41,7 +42,8 @@ public:
     void writeDWord(const wchar_t* name, uint32_t value) override
     {
         if (m_key.m_hKey)
-            ::RegSetValueExW(m_key.m_hKey, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+            ::RegSetValueExW(m_key.m_hKey, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                             sizeof(value));
     }
 
 private:
