@@ -76,8 +76,9 @@ TEST_F(RegistryKeyTest, ValuesAreReadOnlyWithTheirOwnTypes)
               ERROR_SUCCESS);
     // Odd-sized string data without a terminator: cut at the even size.
     const char odd[] = {'a', 0, 'b', 0, 'c'};
-    ASSERT_EQ(::RegSetValueExW(key.m_hKey, L"odd", 0, REG_SZ, reinterpret_cast<const BYTE*>(odd), sizeof(odd)),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        ::RegSetValueExW(key.m_hKey, L"odd", 0, REG_SZ, reinterpret_cast<const BYTE*>(odd), sizeof(odd)),
+        ERROR_SUCCESS);
 
     DWORD value = 99;
     key.GetDWord(L"dword", value);
@@ -109,7 +110,9 @@ TEST_F(RegistryKeyTest, ValuesAreReadOnlyWithTheirOwnTypes)
 
 TEST_F(RegistryKeyTest, ReopenGrantsReadAndWrite)
 {
-    { CRegistryKey create(HKEY_CURRENT_USER, m_base, 3); }
+    {
+        CRegistryKey create(HKEY_CURRENT_USER, m_base, 3);
+    }
     CRegistryKey key(HKEY_CURRENT_USER, m_base, 1);
     key.OpenSubKey(L"Sub");
     key.Reopen();

@@ -36,14 +36,23 @@ TEST(SettingsRules, PropertyKeysFoldOnlyAsciiCapitals)
 
 TEST(SettingsRules, DecimalIntegersReadLikeTheCLibrary)
 {
-    struct Case {
+    struct Case
+    {
         const wchar_t* text;
         int value;
     } cases[] = {
-        {L"", 0},          {L"abc", 0},        {L"-7", -7},       {L"  +42x", 42},
-        {L"\t-0", 0},      {L"12 34", 12},     {L"- 5", 0},       {L"2147483647", 2147483647},
-        {L"2147483648", 2147483647},           {L"-2147483648", -2147483647 - 1},
-        {L"-99999999999999999999", -2147483647 - 1},              {L"99999999999999999999", 2147483647},
+        {L"", 0},
+        {L"abc", 0},
+        {L"-7", -7},
+        {L"  +42x", 42},
+        {L"\t-0", 0},
+        {L"12 34", 12},
+        {L"- 5", 0},
+        {L"2147483647", 2147483647},
+        {L"2147483648", 2147483647},
+        {L"-2147483648", -2147483647 - 1},
+        {L"-99999999999999999999", -2147483647 - 1},
+        {L"99999999999999999999", 2147483647},
     };
     for (const Case& c : cases)
         EXPECT_EQ(readDecimalInt(c.text), c.value) << "text \"" << std::wstring(c.text).size() << "\" chars";

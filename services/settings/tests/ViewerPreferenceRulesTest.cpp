@@ -12,7 +12,8 @@ using namespace kv::settings;
 namespace {
 
 // A settings key in memory: DWORD values and strings.
-struct FakeKey : PreferenceValueSource, PreferenceValueSink {
+struct FakeKey : PreferenceValueSource, PreferenceValueSink
+{
     std::map<std::wstring, std::variant<uint32_t, std::wstring>> values;
     std::vector<std::wstring> written;
 
@@ -41,7 +42,8 @@ struct FakeKey : PreferenceValueSource, PreferenceValueSink {
     }
 };
 
-struct FakeEnv : PreferenceEnvironment {
+struct FakeEnv : PreferenceEnvironment
+{
     int major = 10, dpi = 120;
     bool engine = true, aa = true;
     std::string lastSet;
@@ -56,7 +58,8 @@ struct FakeEnv : PreferenceEnvironment {
     }
 };
 
-struct FakeIni : PreferenceIniSource {
+struct FakeIni : PreferenceIniSource
+{
     std::map<std::wstring, std::wstring> values;
     int getInt(const wchar_t* key, int def) const override
     {
@@ -81,7 +84,8 @@ ViewerPreferenceRecord Load(FakeKey& key, FakeEnv env = FakeEnv())
 
 TEST(ViewerPreferenceRules, LoadClampsReplacesAndKeeps)
 {
-    struct Case {
+    struct Case
+    {
         const wchar_t* name;
         uint32_t stored;
         int ViewerPreferenceRecord::*field;
@@ -186,11 +190,21 @@ TEST(ViewerPreferenceRules, IniOverridesOnlyInRange)
 {
     ViewerPreferenceRecord r;
     FakeIni ini;
-    ini.values = {{L"SlideShowInterval", L"500"}, {L"PageMargin", L"150"},   {L"BKColorR", L"255"},
-                  {L"BKColorG", L"300"},          {L"BKColorB", L"0"},       {L"DefaultViewMode", L"0"},
-                  {L"StartAtLeft", L"-5"},        {L"DefaultPageTurnMode", L"9"}, {L"DrawVolumeEffect", L"3"},
-                  {L"DeviceResolution", L"200"},  {L"AutoGlyphFillMode", L"1"},   {L"TileWidth", L"700"},
-                  {L"BoldSmallGlyph", L"1"},      {L"BoldGlyph_2", L"11,130"},    {L"UseGdiplsDev", L"-4"}};
+    ini.values = {{L"SlideShowInterval", L"500"},
+                  {L"PageMargin", L"150"},
+                  {L"BKColorR", L"255"},
+                  {L"BKColorG", L"300"},
+                  {L"BKColorB", L"0"},
+                  {L"DefaultViewMode", L"0"},
+                  {L"StartAtLeft", L"-5"},
+                  {L"DefaultPageTurnMode", L"9"},
+                  {L"DrawVolumeEffect", L"3"},
+                  {L"DeviceResolution", L"200"},
+                  {L"AutoGlyphFillMode", L"1"},
+                  {L"TileWidth", L"700"},
+                  {L"BoldSmallGlyph", L"1"},
+                  {L"BoldGlyph_2", L"11,130"},
+                  {L"UseGdiplsDev", L"-4"}};
     applyIniPreferences(r, ini);
     EXPECT_EQ(r.SlideShowInterval, 5000);
     EXPECT_EQ(r.PageMargin, 4);
@@ -224,13 +238,28 @@ TEST(ViewerPreferenceRules, SaveWritesTheListedValuesAndWholeResolution)
     FakeKey key;
     saveViewerPreferences(r, key);
     EXPECT_EQ(r.DeviceResolution, 96.0f);
-    const std::vector<std::wstring> expected = {
-        L"BKColorR",           L"BKColorG",         L"BKColorB",           L"PageMargin",
-        L"DrawCenterShadow",   L"DrawVolumeEffect", L"ShowPageTurnHandle", L"SlideShowInterval",
-        L"SlideShowRepeat",    L"FullScreenScroller", L"DeviceResolutionType", L"DeviceResolution",
-        L"DefaultViewMode",    L"DefaultStartAtLeft", L"DefaultReadingOrder", L"DefaultPageTurnMode",
-        L"DefaultPageTurnDir", L"MaxBitmapGlyph",   L"DrawBookmarkTags",   L"ShowSplash",
-        L"BoldSmallGlyph",     L"LastViewFit"};
+    const std::vector<std::wstring> expected = {L"BKColorR",
+                                                L"BKColorG",
+                                                L"BKColorB",
+                                                L"PageMargin",
+                                                L"DrawCenterShadow",
+                                                L"DrawVolumeEffect",
+                                                L"ShowPageTurnHandle",
+                                                L"SlideShowInterval",
+                                                L"SlideShowRepeat",
+                                                L"FullScreenScroller",
+                                                L"DeviceResolutionType",
+                                                L"DeviceResolution",
+                                                L"DefaultViewMode",
+                                                L"DefaultStartAtLeft",
+                                                L"DefaultReadingOrder",
+                                                L"DefaultPageTurnMode",
+                                                L"DefaultPageTurnDir",
+                                                L"MaxBitmapGlyph",
+                                                L"DrawBookmarkTags",
+                                                L"ShowSplash",
+                                                L"BoldSmallGlyph",
+                                                L"LastViewFit"};
     EXPECT_EQ(key.written, expected);
     EXPECT_EQ(std::get<uint32_t>(key.values[L"DeviceResolution"]), 96u);
     EXPECT_EQ(std::get<uint32_t>(key.values[L"DefaultStartAtLeft"]), 1u);

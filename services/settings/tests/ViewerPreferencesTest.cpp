@@ -44,7 +44,8 @@ protected:
     std::string RegQueryOnce(LPCWSTR name)
     {
         CString command;
-        command.Format(L"reg query \"HKCU\\%s\" /v %s 2>NUL", static_cast<LPCWSTR>(g_strViewerSettingsKey), name);
+        command.Format(L"reg query \"HKCU\\%s\" /v %s 2>NUL", static_cast<LPCWSTR>(g_strViewerSettingsKey),
+                       name);
         FILE* pipe = _wpopen(command, L"r");
         if (!pipe)
             return "";
@@ -162,8 +163,8 @@ TEST_F(ViewerPreferencesTest, SaveWritesExactlyTheListedValues)
     HKEY h = nullptr;
     ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, g_strViewerSettingsKey, 0, KEY_READ, &h), ERROR_SUCCESS);
     DWORD count = 0;
-    ::RegQueryInfoKeyW(h, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
-                       nullptr);
+    ::RegQueryInfoKeyW(h, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr,
+                       nullptr, nullptr);
     ::RegCloseKey(h);
     EXPECT_EQ(count, 22u);
 
