@@ -13,8 +13,8 @@ using kv::xml::FormPathStep;
 namespace {
 
 // A COM interface pointer that releases itself.
-template <class T>
-struct Com {
+template <class T> struct Com
+{
     T* p = nullptr;
     Com() = default;
     Com(const Com&) = delete;
@@ -54,8 +54,8 @@ std::wstring Text(LPCWSTR textOrResource)
 }
 
 // Nodes that the XPath selects below the element, or from the document without one.
-HRESULT Select(IXMLDOMDocument* doc, IXMLDOMElement* from, const std::wstring& xpath, Com<IXMLDOMNodeList>& list,
-               long& count)
+HRESULT Select(IXMLDOMDocument* doc, IXMLDOMElement* from, const std::wstring& xpath,
+               Com<IXMLDOMNodeList>& list, long& count)
 {
     count = 0;
     FormBstr query(xpath);
@@ -217,8 +217,8 @@ int SetText(IXMLDOMDocument* doc, IXMLDOMElement* element, const std::wstring& v
 
 // The writer's walk: elements missing on the way are created. The result of the end of the
 // walk, with 2 added for each element created when it is positive.
-int WriteDown(IXMLDOMDocument* doc, Com<IXMLDOMElement>& current, std::wstring path, const std::wstring& value,
-              HRESULT& hr)
+int WriteDown(IXMLDOMDocument* doc, Com<IXMLDOMElement>& current, std::wstring path,
+              const std::wstring& value, HRESULT& hr)
 {
     int created = 0;
     int result = 0;
@@ -451,7 +451,8 @@ HRESULT CFormXMLDoc::MergeElement(IXMLDOMNode* element, const std::wstring& pref
             Com<IXMLDOMElement> target;
             FormPathStep terminal;
             bool hasTerminal = false;
-            if (FollowPath(m_pDoc, key, target, terminal, hasTerminal, walkHr) == 1 && !hasTerminal && target) {
+            if (FollowPath(m_pDoc, key, target, terminal, hasTerminal, walkHr) == 1 && !hasTerminal &&
+                target) {
                 VARIANT text;
                 ::VariantInit(&text);
                 text.vt = VT_BSTR;
@@ -515,7 +516,8 @@ IXMLDOMDocument* CFormXMLDoc::Merge(IXMLDOMDocument* source)
     return Handout();
 }
 
-IXMLDOMDocument* CFormXMLDoc::LoadOrMerge(const std::function<HRESULT(IXMLDOMDocument*, VARIANT_BOOL*)>& parse)
+IXMLDOMDocument*
+CFormXMLDoc::LoadOrMerge(const std::function<HRESULT(IXMLDOMDocument*, VARIANT_BOOL*)>& parse)
 {
     const bool merge = m_pDoc != nullptr;
     // Form data comes from documents and exchange files: no DTDs, no external entities.

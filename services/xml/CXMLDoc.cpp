@@ -13,13 +13,16 @@
 namespace {
 
 // The parser's class and its second document interface (the import library has neither).
-const CLSID kClsidDomDocument30 = {0xF5078F32, 0xC551, 0x11D3, {0x89, 0xB9, 0x00, 0x00, 0xF8, 0x1F, 0xE2, 0x21}};
-const IID kIidXmlDomDocument2 = {0x2933BF95, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+const CLSID kClsidDomDocument30 = {
+    0xF5078F32, 0xC551, 0x11D3, {0x89, 0xB9, 0x00, 0x00, 0xF8, 0x1F, 0xE2, 0x21}};
+const IID kIidXmlDomDocument2 = {
+    0x2933BF95, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 
 const UINT kEucKrCodePage = 949;
 
 // A BSTR that frees itself.
-struct Bstr {
+struct Bstr
+{
     BSTR s = nullptr;
     Bstr() = default;
     explicit Bstr(LPCWSTR text) : s(::SysAllocString(text ? text : L"")) {}
@@ -30,7 +33,8 @@ struct Bstr {
 };
 
 // A VARIANT holding a copy of a text as a BSTR: the file name the parser loads or saves.
-struct BstrVariant {
+struct BstrVariant
+{
     VARIANT v;
     explicit BstrVariant(LPCWSTR text)
     {
@@ -103,7 +107,8 @@ IXMLDOMDocument* CXMLDoc::Fail(HRESULT hr)
 void CXMLDoc::SetComError(HRESULT hr)
 {
     LPWSTR message = nullptr;
-    ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+    ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                         FORMAT_MESSAGE_IGNORE_INSERTS,
                      nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<LPWSTR>(&message), 0, nullptr);
     CString description;
     IErrorInfo* info = nullptr;
@@ -160,7 +165,8 @@ IXMLDOMDocument* CXMLDoc::Load(LPCWSTR path)
 {
     Close();
     const CString file(path);  // loads a string resource for a MAKEINTRESOURCE path
-    if (file.IsEmpty() || file.GetLength() >= MAX_PATH || ::GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES)
+    if (file.IsEmpty() || file.GetLength() >= MAX_PATH ||
+        ::GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES)
         return nullptr;
     if (!MakeDocument(true, false))
         return nullptr;
@@ -246,7 +252,8 @@ IXMLDOMDocument* CXMLDoc::LoadXML(LPCWSTR text)
 IXMLDOMDocument* CXMLDoc::LoadText(LPCSTR text)
 {
     const CStringA narrow(text);
-    return LoadBuffer(reinterpret_cast<const BYTE*>(narrow.GetString()), static_cast<UINT>(narrow.GetLength()));
+    return LoadBuffer(reinterpret_cast<const BYTE*>(narrow.GetString()),
+                      static_cast<UINT>(narrow.GetLength()));
 }
 
 IXMLDOMDocument* CXMLDoc::LoadBuffer(const BYTE* bytes, UINT length)
@@ -390,7 +397,8 @@ HRESULT CXMLDoc::SetEncoding(LPCWSTR encoding)
                 if (FAILED(attributes->get_item(i, &attribute)) || !attribute)
                     continue;
                 BSTR attrName = nullptr;
-                if (SUCCEEDED(attribute->get_nodeName(&attrName)) && attrName && _wcsicmp(attrName, L"encoding") == 0) {
+                if (SUCCEEDED(attribute->get_nodeName(&attrName)) && attrName &&
+                    _wcsicmp(attrName, L"encoding") == 0) {
                     VARIANT value;
                     ::VariantInit(&value);
                     value.vt = VT_BSTR;

@@ -13,7 +13,8 @@ namespace kv::xml {
 // create millions of elements.
 constexpr int kMaxFormIndex = 65535;
 
-struct FormPathStep {
+struct FormPathStep
+{
     enum Kind {
         Element,    // name[index]
         Attribute,  // @name
