@@ -41,7 +41,8 @@ protected:
     {
         wchar_t dir[MAX_PATH];
         GetTempPathW(MAX_PATH, dir);
-        std::wstring path = std::wstring(dir) + L"kvform_" + std::to_wstring(GetCurrentProcessId()) + L"_" + name;
+        std::wstring path =
+            std::wstring(dir) + L"kvform_" + std::to_wstring(GetCurrentProcessId()) + L"_" + name;
         FILE* f = _wfopen(path.c_str(), L"wb");
         fwrite(bytes.data(), 1, bytes.size(), f);
         fclose(f);
@@ -56,7 +57,7 @@ TEST_F(FormXMLDocTest, WritingCreatesWhatIsMissing)
     CFormXMLDoc doc;
     CString value;
     EXPECT_EQ(doc.GetValue(L"form.name", value), 0);  // no document
-    EXPECT_EQ(doc.SetValue(L"form.name", L"x"), 5);      // two elements made
+    EXPECT_EQ(doc.SetValue(L"form.name", L"x"), 5);   // two elements made
     EXPECT_EQ(Body(doc), "<form><name>x</name></form>");
     EXPECT_EQ(doc.SetValue(L"form.name", L"y"), 1);
     EXPECT_EQ(doc.GetValue(L"form.name", value), 1);
@@ -104,16 +105,17 @@ TEST_F(FormXMLDocTest, ReadingCodes)
     CFormXMLDoc doc;
     Load(doc, L"<f id=\"7\"><a id=\"1\">text</a><w page=\"4\"><x/></w><w page=\"5\"/></f>");
     CString value;
-    struct Case {
+    struct Case
+    {
         const wchar_t* path;
         int code;
         const wchar_t* value;
     } cases[] = {
-        {L"a", 1, L"text"},          {L"a[1]", -1, nullptr},     {L"f", -2, nullptr},
-        {L"a.@id", 1, L"1"},         {L"a.@ID", -1, nullptr},    {L"a.@", 1, L"text"},
-        {L"f.a.@id.more", 1, L"1"},  {L"f.a", 1, L"text"},       {L"f.b/c", -3, nullptr},
-        {L"f.a[x", -3, nullptr},     {L"w.@page", 1, L"4"},      {L"f.w[1].@page", 1, L"5"},
-        {L"f.w[2]", -1, nullptr},    {L"a..\\", -3, nullptr},
+        {L"a", 1, L"text"},         {L"a[1]", -1, nullptr},  {L"f", -2, nullptr},
+        {L"a.@id", 1, L"1"},        {L"a.@ID", -1, nullptr}, {L"a.@", 1, L"text"},
+        {L"f.a.@id.more", 1, L"1"}, {L"f.a", 1, L"text"},    {L"f.b/c", -3, nullptr},
+        {L"f.a[x", -3, nullptr},    {L"w.@page", 1, L"4"},   {L"f.w[1].@page", 1, L"5"},
+        {L"f.w[2]", -1, nullptr},   {L"a..\\", -3, nullptr},
     };
     for (const Case& c : cases) {
         value = L"unset";
@@ -143,10 +145,10 @@ TEST_F(FormXMLDocTest, MergingFilesAndTexts)
     Load(doc, L"<form><q1/><q2>old</q2></form>");
     // Same-named siblings: the last one wins; CDATA is no value; an attribute is taken only
     // by an element that exists already (q1 here, not q3, whose text is taken all the same).
-    const std::wstring file = TempFile(L"merge.xml",
-                                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                                       "<form><q1 page=\"2\">first</q1><q1>second</q1>"
-                                       "<q2><![CDATA[cdata]]></q2><q3 page=\"9\">new</q3><!-- note --></form>");
+    const std::wstring file =
+        TempFile(L"merge.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                               "<form><q1 page=\"2\">first</q1><q1>second</q1>"
+                               "<q2><![CDATA[cdata]]></q2><q3 page=\"9\">new</q3><!-- note --></form>");
     IXMLDOMDocument* merged = doc.LoadFile(file.c_str());
     ASSERT_NE(merged, nullptr);
     merged->Release();

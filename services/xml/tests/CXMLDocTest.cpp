@@ -105,7 +105,8 @@ TEST_F(XMLDocTest, ARefusedTextRecordsTheParsersReason)
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 12));
         CXMLDoc xml;
-        EXPECT_EQ(xml.LoadBuffer(reinterpret_cast<const BYTE*>(text.data()), static_cast<UINT>(text.size())), nullptr);
+        EXPECT_EQ(xml.LoadBuffer(reinterpret_cast<const BYTE*>(text.data()), static_cast<UINT>(text.size())),
+                  nullptr);
         EXPECT_EQ(xml.m_pDoc, nullptr);
         EXPECT_FALSE(xml.m_strLastError.IsEmpty());
     }
@@ -179,8 +180,9 @@ TEST_F(XMLDocTest, ExternalEntitiesAreNotResolvedForBuffers)
     fputs("SECRET", f);
     fclose(f);
     CStringA url(secret);
-    const std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?><!DOCTYPE t [<!ENTITY x SYSTEM \"file:///" +
-                             std::string(url.GetString()) + "\">]><t>&x;</t>";
+    const std::string text =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><!DOCTYPE t [<!ENTITY x SYSTEM \"file:///" +
+        std::string(url.GetString()) + "\">]><t>&x;</t>";
     CXMLDoc xml;
     IXMLDOMDocument* doc = Buffer(xml, text);
     if (doc) {
@@ -271,7 +273,8 @@ TEST_F(XMLDocTest, SaveToAMissingFolderRecordsTheError)
 TEST_F(XMLDocTest, ElementAttributes)
 {
     CXMLDoc xml;
-    IXMLDOMDocument* doc = xml.LoadXML(L"<a b1=\"Y\" b2=\"TRUE\" b3=\"Yes\" b4=\"1\" n=\" -12px\" d=\" 2.5e1x\"/>");
+    IXMLDOMDocument* doc =
+        xml.LoadXML(L"<a b1=\"Y\" b2=\"TRUE\" b3=\"Yes\" b4=\"1\" n=\" -12px\" d=\" 2.5e1x\"/>");
     ASSERT_NE(doc, nullptr);
     IXMLDOMElement* root = nullptr;
     ASSERT_EQ(doc->get_documentElement(&root), S_OK);

@@ -32,7 +32,8 @@ TEST(FormPathRules, StepsAndSeparators)
 
 TEST(FormPathRules, StepForms)
 {
-    struct Case {
+    struct Case
+    {
         const wchar_t* step;
         FormPathStep::Kind kind;
         const wchar_t* name;

@@ -8,7 +8,8 @@ using namespace kv::xml;
 
 TEST(XmlRules, BufferRoadsFollowTheDeclaration)
 {
-    struct Case {
+    struct Case
+    {
         std::string text;
         BufferRoad road;
     } cases[] = {
@@ -36,7 +37,8 @@ TEST(XmlRules, BufferRoadsFollowTheDeclaration)
 TEST(XmlRules, Utf8OutputHasOneDeclaration)
 {
     const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-    EXPECT_EQ(withUtf8Declaration("\r\n <?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<a/>\r\n"), decl + "\n<a/>");
+    EXPECT_EQ(withUtf8Declaration("\r\n <?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<a/>\r\n"),
+              decl + "\n<a/>");
     EXPECT_EQ(withUtf8Declaration("<a/>"), decl + "<a/>");
     EXPECT_EQ(withUtf8Declaration(""), decl);
     EXPECT_EQ(withUtf8Declaration("<?xml ?>"), decl);
@@ -58,7 +60,8 @@ TEST(XmlRules, DeclarationDataAndAttributeValues)
 TEST(XmlRules, DroppingTheDeclaredEncoding)
 {
     std::wstring out, name;
-    EXPECT_TRUE(dropDeclaredEncoding(L"<?xml version=\"1.0\" encoding = 'euc-kr' standalone=\"yes\"?><a/>", out, name));
+    EXPECT_TRUE(dropDeclaredEncoding(L"<?xml version=\"1.0\" encoding = 'euc-kr' standalone=\"yes\"?><a/>",
+                                     out, name));
     EXPECT_EQ(out, L"<?xml version=\"1.0\" standalone=\"yes\"?><a/>");
     EXPECT_EQ(name, L"euc-kr");
     EXPECT_TRUE(dropDeclaredEncoding(L"\xFEFF<?xml encoding=\"EUC-KR\"?><a/>", out, name));
