@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-struct ZipEndRecord {
+struct ZipEndRecord
+{
     uint16_t diskNumber = 0;
     uint16_t directoryDisk = 0;
     uint16_t entriesOnDisk = 0;  // the count that is read
@@ -24,7 +25,8 @@ struct ZipEndRecord {
     uint16_t commentLength = 0;
 };
 
-struct ZipCentralRecord {
+struct ZipCentralRecord
+{
     uint16_t versionMadeBy = 0;
     uint16_t versionNeeded = 0;
     uint16_t flags = 0;
@@ -44,7 +46,8 @@ struct ZipCentralRecord {
     std::string name;
 };
 
-struct ZipLocalHeader {
+struct ZipLocalHeader
+{
     uint16_t versionNeeded = 0;
     uint16_t flags = 0;  // bit 3: CRC and sizes follow the data in a data descriptor
     uint16_t method = 0;
@@ -64,14 +67,16 @@ typedef void (*ZipProgressHook)(void* user, int kind, long long number, const ch
 
 // An open archive with its length and the reader's position: a file, or bytes in memory (the
 // program's own resource pack, read where it lies).
-struct ZipFile {
+struct ZipFile
+{
     FILE* file = nullptr;
     const unsigned char* memory = nullptr;
     long long length = 0;
     long long position = 0;
 };
 
-struct ZipArchive {
+struct ZipArchive
+{
     std::string path;
     // An archive in memory instead of at path: the bytes stay the caller's and must outlive it.
     const unsigned char* memory = nullptr;
@@ -84,7 +89,13 @@ struct ZipArchive {
 };
 
 // Signature kinds of ZipFindSignature.
-enum { kZipNoSignature = 0, kZipLocalHeader = 1, kZipCentralRecord = 2, kZipEndRecord = 3, kZipOtherMark = 4 };
+enum {
+    kZipNoSignature = 0,
+    kZipLocalHeader = 1,
+    kZipCentralRecord = 2,
+    kZipEndRecord = 3,
+    kZipOtherMark = 4
+};
 // Bytes that one signature search looks through.
 constexpr int kZipSearchBudget = 1000;
 // The longest joined path (target folder, "/", entry name) in UTF-16 units that extraction

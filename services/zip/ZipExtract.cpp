@@ -310,11 +310,12 @@ int unzipWith(Open open, const char* targetFolder, ZipProgressHook hook, void* h
 
 int UnzipArchive(const char* archivePath, const char* targetFolder, ZipProgressHook hook, void* hookData)
 {
-    return unzipWith([&](ZipArchive* archive) { return ZipOpenArchive(archivePath, archive); }, targetFolder, hook,
-                     hookData);
+    return unzipWith([&](ZipArchive* archive) { return ZipOpenArchive(archivePath, archive); }, targetFolder,
+                     hook, hookData);
 }
 
-int UnzipMemory(const void* bytes, size_t size, const char* targetFolder, ZipProgressHook hook, void* hookData)
+int UnzipMemory(const void* bytes, size_t size, const char* targetFolder, ZipProgressHook hook,
+                void* hookData)
 {
     return unzipWith([&](ZipArchive* archive) { return ZipOpenArchiveMemory(bytes, size, archive); },
                      targetFolder, hook, hookData);

@@ -18,8 +18,8 @@ uint16_t get16(const unsigned char* p)
 
 uint32_t get32(const unsigned char* p)
 {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 const uint32_t kCentralSignature = 0x02014b50;
@@ -229,7 +229,8 @@ int ZipReadLocalHeader(ZipFile& file, ZipLocalHeader* header)
     header->uncompressedSize = get32(b + 22);
     header->nameLength = get16(b + 26);
     header->extraLength = get16(b + 28);
-    if (!readName(file, header->nameLength, header->name) || !zipSeek(file, file.position + header->extraLength))
+    if (!readName(file, header->nameLength, header->name) ||
+        !zipSeek(file, file.position + header->extraLength))
         return 0;
     if (header->flags & 8)
         fputs("Ouhh, some header data is after compressed file\n", stderr);
