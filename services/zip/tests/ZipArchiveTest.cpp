@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // What extraction reported: the failure reasons and their numbers.
-struct Report {
+struct Report
+{
     std::vector<std::string> reasons;
     std::vector<long long> numbers;
     static void hook(void* user, int kind, long long number, const char* text)
@@ -35,7 +36,8 @@ struct Report {
 
 // Every folder and file below root: the relative path, the bytes of files ("/" for folders)
 // and their last-write time.
-struct Tree {
+struct Tree
+{
     std::map<std::string, std::string> bytes;
     std::map<std::string, long long> times;
 };
@@ -98,7 +100,8 @@ protected:
         int r = 0;
         if (fromMemory) {
             const std::string bytes = readFile(archive);
-            r = UnzipMemory(bytes.data(), bytes.size(), target.c_str(), report ? Report::hook : nullptr, report);
+            r = UnzipMemory(bytes.data(), bytes.size(), target.c_str(), report ? Report::hook : nullptr,
+                            report);
         } else {
             r = UnzipArchive(archive.c_str(), target.c_str(), report ? Report::hook : nullptr, report);
         }
@@ -135,24 +138,24 @@ TEST_F(ZipArchiveTest, ExtractsLikeUnzipPeer)
                            " . && printf 'piped data' | zip -q " + shellQuote(zipMade) + " -"));
 
     for (const std::string& archive : {make("mixed"), make("streamed"), zipMade})
-      for (bool fromMemory : {false, true}) {
-        const std::string name = fs::path(archive).stem().string() + (fromMemory ? "-memory" : "");
-        Report report;
-        int result = 1;
-        const std::string ours = extract(archive, name + "-ours", &report, &result, fromMemory);
-        EXPECT_EQ(result, 0) << name;
-        EXPECT_TRUE(report.reasons.empty()) << name << ": " << report.reasons[0];
-        const std::string theirs = dir.path(name + "-unzip");
-        ASSERT_TRUE(runCommand("unzip -q -o " + shellQuote(archive) + " -d " + shellQuote(theirs)));
-        const Tree a = readTree(ours), b = readTree(theirs);
-        EXPECT_EQ(a.bytes, b.bytes) << name;
-        // The times are the entries' DOS times (two-second steps); unzip prefers zip's
-        // extended timestamp field where there is one, which keeps the odd second.
-        ASSERT_EQ(a.times.size(), b.times.size()) << name;
-        for (const auto& t : a.times)
-            EXPECT_LE(std::abs(t.second - b.times.at(t.first)), 1) << name << ": " << t.first;
-        EXPECT_GE(a.bytes.size(), 3u) << name;
-    }
+        for (bool fromMemory : {false, true}) {
+            const std::string name = fs::path(archive).stem().string() + (fromMemory ? "-memory" : "");
+            Report report;
+            int result = 1;
+            const std::string ours = extract(archive, name + "-ours", &report, &result, fromMemory);
+            EXPECT_EQ(result, 0) << name;
+            EXPECT_TRUE(report.reasons.empty()) << name << ": " << report.reasons[0];
+            const std::string theirs = dir.path(name + "-unzip");
+            ASSERT_TRUE(runCommand("unzip -q -o " + shellQuote(archive) + " -d " + shellQuote(theirs)));
+            const Tree a = readTree(ours), b = readTree(theirs);
+            EXPECT_EQ(a.bytes, b.bytes) << name;
+            // The times are the entries' DOS times (two-second steps); unzip prefers zip's
+            // extended timestamp field where there is one, which keeps the odd second.
+            ASSERT_EQ(a.times.size(), b.times.size()) << name;
+            for (const auto& t : a.times)
+                EXPECT_LE(std::abs(t.second - b.times.at(t.first)), 1) << name << ": " << t.first;
+            EXPECT_GE(a.bytes.size(), 3u) << name;
+        }
 }
 
 TEST_F(ZipArchiveTest, ReExtractionTouchesNothing)
@@ -181,7 +184,8 @@ TEST_F(ZipArchiveTest, ReExtractionTouchesNothing)
 // written outside the target folder.
 TEST_F(ZipArchiveTest, BrokenAndHostileEntriesFailAlone)
 {
-    struct Case {
+    struct Case
+    {
         const char* kind;
         std::vector<std::string> reasons;
         const char* survivor;
@@ -198,32 +202,32 @@ TEST_F(ZipArchiveTest, BrokenAndHostileEntriesFailAlone)
          "good.txt"},
     };
     for (const Case& c : cases)
-      for (bool fromMemory : {false, true}) {
-        const std::string archive = make(c.kind);
-        const std::string bytes = readFile(archive);
-        const std::string box = dir.path(std::string(c.kind) + (fromMemory ? "-memory" : "") + "-box");
-        const std::string target = box + "/target";
-        fs::create_directories(target);
-        Report report;
-        ZipArchive* zip = ZipNewArchive();
-        zip->hook = Report::hook;
-        zip->hookData = &report;
-        ASSERT_EQ(fromMemory ? ZipOpenArchiveMemory(bytes.data(), bytes.size(), zip)
-                             : ZipOpenArchive(archive.c_str(), zip),
-                  1)
-            << c.kind;
-        EXPECT_EQ(ZipExtractAll(target.c_str(), zip), -static_cast<int>(c.reasons.size())) << c.kind;
-        ZipFreeArchive(zip);
-        EXPECT_EQ(report.reasons, c.reasons) << c.kind;
-        EXPECT_TRUE(fs::exists(target + "/" + c.survivor)) << c.kind;
-        // Only the survivor (and the folders of other good entries): no aside files, nothing
-        // beside the target.
-        const Tree all = readTree(box);
-        for (const auto& entry : all.bytes)
-            EXPECT_EQ(entry.first.rfind("target", 0), 0u) << c.kind << ": " << entry.first;
-        for (const auto& entry : readTree(target).bytes)
-            EXPECT_EQ(entry.first.find(".kvzip"), std::string::npos) << c.kind;
-    }
+        for (bool fromMemory : {false, true}) {
+            const std::string archive = make(c.kind);
+            const std::string bytes = readFile(archive);
+            const std::string box = dir.path(std::string(c.kind) + (fromMemory ? "-memory" : "") + "-box");
+            const std::string target = box + "/target";
+            fs::create_directories(target);
+            Report report;
+            ZipArchive* zip = ZipNewArchive();
+            zip->hook = Report::hook;
+            zip->hookData = &report;
+            ASSERT_EQ(fromMemory ? ZipOpenArchiveMemory(bytes.data(), bytes.size(), zip)
+                                 : ZipOpenArchive(archive.c_str(), zip),
+                      1)
+                << c.kind;
+            EXPECT_EQ(ZipExtractAll(target.c_str(), zip), -static_cast<int>(c.reasons.size())) << c.kind;
+            ZipFreeArchive(zip);
+            EXPECT_EQ(report.reasons, c.reasons) << c.kind;
+            EXPECT_TRUE(fs::exists(target + "/" + c.survivor)) << c.kind;
+            // Only the survivor (and the folders of other good entries): no aside files, nothing
+            // beside the target.
+            const Tree all = readTree(box);
+            for (const auto& entry : all.bytes)
+                EXPECT_EQ(entry.first.rfind("target", 0), 0u) << c.kind << ": " << entry.first;
+            for (const auto& entry : readTree(target).bytes)
+                EXPECT_EQ(entry.first.find(".kvzip"), std::string::npos) << c.kind;
+        }
     Report bz;
     extract(make("bzip2"), "bz", &bz);
     ASSERT_EQ(bz.numbers.size(), 1u);
@@ -239,7 +243,8 @@ TEST_F(ZipArchiveTest, AFailedEntryLeavesTheOldFile)
     extract(make("truncated"), "keep", nullptr, &result);
     EXPECT_EQ(result, 0);
     std::ifstream in(target + "/cut.txt");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "previous version");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "previous version");
 }
 
 TEST_F(ZipArchiveTest, EndRecordSearch)
@@ -275,7 +280,8 @@ TEST(ZipNames, UnsafeNames)
 {
     for (const char* name : {"a.txt", "dir/", "a/b/c.txt", "./a", ".hidden", "a..b", "..a"})
         EXPECT_EQ(ZipUnsafeNameReason(name), nullptr) << name;
-    for (const char* name : {"..", "../a", "a/..", "a/../../b", "/a", "c:x", "a\\b", "a/.../b", "a/. ./b", ""})
+    for (const char* name :
+         {"..", "../a", "a/..", "a/../../b", "/a", "c:x", "a\\b", "a/.../b", "a/. ./b", ""})
         EXPECT_NE(ZipUnsafeNameReason(name), nullptr) << name;
     EXPECT_NE(ZipUnsafeNameReason(std::string("a\0b", 3)), nullptr);
 }

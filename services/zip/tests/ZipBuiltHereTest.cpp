@@ -28,7 +28,8 @@ void put32(std::string& out, unsigned long v)
     put16(out, (v >> 16) & 0xffff);
 }
 
-struct Entry {
+struct Entry
+{
     std::string name;
     std::string data;
 };
@@ -39,7 +40,8 @@ std::string StoredArchive(const std::vector<Entry>& entries)
     const unsigned time = (5 << 11) | (6 << 5) | 4, date = ((2022 - 1980) << 9) | (3 << 5) | 4;
     std::string out, directory;
     for (const Entry& e : entries) {
-        const unsigned long crc = crc32(0L, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size()));
+        const unsigned long crc =
+            crc32(0L, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size()));
         const unsigned long offset = static_cast<unsigned long>(out.size());
         put32(out, 0x04034b50);
         put16(out, 10);
@@ -105,9 +107,10 @@ std::string ReadFile(const std::string& path)
 TEST(ZipBuiltHere, ExtractsUtf8NamesWithTheirTimes)
 {
     TestTempDir dir;
-    const std::string folder = "\xEC\x9E\x90\xEB\xA3\x8C/";           // Korean folder name
+    const std::string folder = "\xEC\x9E\x90\xEB\xA3\x8C/";            // Korean folder name
     const std::string file = folder + "\xED\x95\x9C\xEA\xB8\x80.txt";  // Korean file name
-    const std::string archive = dir.write("built.zip", StoredArchive({{folder, ""}, {file, "hello"}, {"empty.txt", ""}}));
+    const std::string archive =
+        dir.write("built.zip", StoredArchive({{folder, ""}, {file, "hello"}, {"empty.txt", ""}}));
     const std::string target = dir.path("out");
     ASSERT_TRUE(osMakeDirectory(target.c_str()));
     ASSERT_EQ(UnzipArchive(archive.c_str(), target.c_str()), 0);
