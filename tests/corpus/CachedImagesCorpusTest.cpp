@@ -61,7 +61,6 @@ std::vector<CachedCorpusFile> loadCachedFiles() {
   return out;
 }
 
-
 struct Target {
   RasterBitmap bitmap;
   Rasterizer r;

@@ -1,7 +1,8 @@
 // The development corpus: every file opens (or fails cleanly) well within the time limit,
 // every object is fetched and every stream decoded; the objects equal the peer tool's
 // (qpdf --json, encrypted files opened with the manifest's password) and the decoded stream
-// data equals its data wherever both decode. Known, explained differences are listed in known-differences.tsv.
+// data equals its data wherever both decode. Known, explained differences are listed in
+// known-differences.tsv.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -42,7 +43,6 @@ namespace {
 std::map<std::string, std::set<std::string>> loadKnownDifferences() {
   return readKnownDifferences(std::string(KAVIRO_SOURCE_DIR) + "/tests/corpus/known-differences.tsv");
 }
-
 
 // The peer's objects: "obj:N G R" -> value (or the stream's dictionary and data).
 struct PeerObjects {
@@ -207,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(Dev, CorpusFileTest, ::testing::ValuesIn(corpusEntries(
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusFileTest);
 
 TEST(CorpusTest, CorpusIsThere) {
-  if (corpusEntries().empty()) GTEST_SKIP() << "no corpus at '" << corpusDir() << "' (tools/build-corpus makes it)";
+  if (corpusEntries().empty())
+    GTEST_SKIP() << "no corpus at '" << corpusDir() << "' (tools/build-corpus makes it)";
   EXPECT_GT(corpusEntries().size(), 100u);
 }
 

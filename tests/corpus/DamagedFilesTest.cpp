@@ -27,16 +27,16 @@ namespace {
 
 // Sources from several producers, all with classic tables; one more is made from a file
 // with object streams by the peer tool.
-const char* const sources[] = {"cups-filters--default-testpage-2.pdf", "gen-gs-tiger.pdf", "gen-pdfmark-a.pdf",
-                               "camlidl--camlidl-1.04.doc.pdf", "ghostscript--text_graphic_image.pdf",
+const char* const sources[] = {"cups-filters--default-testpage-2.pdf",
+                               "gen-gs-tiger.pdf",
+                               "gen-pdfmark-a.pdf",
+                               "camlidl--camlidl-1.04.doc.pdf",
+                               "ghostscript--text_graphic_image.pdf",
                                "gen-ko-mutool-h-a.pdf"};
 const char* const convertedSource = "tl-lang-korean--yettext.pdf";
 
-
 // Debian's interpreter when it is there: wrappers in front of it can cost a second a start.
-std::string python() {
-  return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-}
+std::string python() { return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
 
 std::string dataOf(PdfObject* obj) {
   std::string out;
@@ -59,7 +59,8 @@ bool sameDict(PdfDict* a, PdfDict* b, bool skipLength, std::string* why) {
     if (skipLength && strcmp(key, "Length") == 0) continue;
     PdfDictEntry* other = b->find(key);
     if (!other) return (*why = std::string("key ") + key + " lost"), false;
-    if (!sameObject(&a->entries[i].value, &other->value, why)) return (*why = std::string("/") + key + ": " + *why), false;
+    if (!sameObject(&a->entries[i].value, &other->value, why))
+      return (*why = std::string("/") + key + ": " + *why), false;
   }
   return true;
 }
@@ -70,13 +71,21 @@ bool sameObject(const PdfObject* a, const PdfObject* b, std::string* why) {
     return false;
   }
   switch (a->type) {
-    case pdfInteger: return a->getInt() == b->getInt() || ((*why = "integer"), false);
-    case pdfReal: return a->getReal() == b->getReal() || ((*why = "real"), false);
-    case pdfBoolean: return a->getBool() == b->getBool() || ((*why = "boolean"), false);
-    case pdfName: return strcmp(a->getName(), b->getName()) == 0 || ((*why = "name"), false);
-    case pdfCmd: return strcmp(a->getCmd(), b->getCmd()) == 0 || ((*why = "keyword"), false);
-    case pdfString: return a->getString()->compare(b->getString()) == 0 || ((*why = "string"), false);
-    case pdfRef: return (a->getRefNum() == b->getRefNum() && a->getRefGen() == b->getRefGen()) || ((*why = "ref"), false);
+    case pdfInteger:
+      return a->getInt() == b->getInt() || ((*why = "integer"), false);
+    case pdfReal:
+      return a->getReal() == b->getReal() || ((*why = "real"), false);
+    case pdfBoolean:
+      return a->getBool() == b->getBool() || ((*why = "boolean"), false);
+    case pdfName:
+      return strcmp(a->getName(), b->getName()) == 0 || ((*why = "name"), false);
+    case pdfCmd:
+      return strcmp(a->getCmd(), b->getCmd()) == 0 || ((*why = "keyword"), false);
+    case pdfString:
+      return a->getString()->compare(b->getString()) == 0 || ((*why = "string"), false);
+    case pdfRef:
+      return (a->getRefNum() == b->getRefNum() && a->getRefGen() == b->getRefGen()) ||
+             ((*why = "ref"), false);
     case pdfArray: {
       if (a->getArray()->getLength() != b->getArray()->getLength()) return (*why = "array length"), false;
       for (int i = 0; i < a->getArray()->getLength(); ++i) {
@@ -84,7 +93,8 @@ bool sameObject(const PdfObject* a, const PdfObject* b, std::string* why) {
       }
       return true;
     }
-    case pdfDictionary: return sameDict(a->getDict(), b->getDict(), false, why);
+    case pdfDictionary:
+      return sameDict(a->getDict(), b->getDict(), false, why);
     case pdfStream: {
       PdfDict* da = a->getStream()->getDictionary();
       PdfDict* db = b->getStream()->getDictionary();
@@ -92,7 +102,8 @@ bool sameObject(const PdfObject* a, const PdfObject* b, std::string* why) {
       // The damage may be in the Length itself.
       return sameDict(da, db, true, why);
     }
-    default: return true;
+    default:
+      return true;
   }
 }
 
@@ -113,7 +124,8 @@ TEST_P(DamagedVariants, OpenAndKeepEveryObject) {
   }
   std::string converted = (work / "converted.pdf").string();
   if (system(("qpdf --object-streams=disable '" + corpus + "/" + convertedSource + "' '" + converted +
-              "' >/dev/null 2>&1").c_str()) != -1 &&
+              "' >/dev/null 2>&1")
+                 .c_str()) != -1 &&
       std::filesystem::exists(converted)) {
     inputs.push_back(converted);
   }
@@ -122,7 +134,8 @@ TEST_P(DamagedVariants, OpenAndKeepEveryObject) {
   errorCallback = silenceEngineErrors;
   int checked = 0;
   for (const std::string& input : inputs) {
-    std::string listing = runAndCapture(python() + " '" + script + "' '" + input + "' '" + work.string() + "' " + variant);
+    std::string listing =
+        runAndCapture(python() + " '" + script + "' '" + input + "' '" + work.string() + "' " + variant);
     std::string damagedPath = listing.substr(0, listing.find('\n'));
     if (damagedPath.empty()) continue;  // the variant does not apply to this file
     ++checked;
@@ -162,11 +175,12 @@ TEST_P(DamagedVariants, OpenAndKeepEveryObject) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, DamagedVariants,
-                         ::testing::Values("broken-startxref", "garbage-at-10", "truncated-tail", "wrong-length",
-                                           "wrong-xref-offsets"),
+                         ::testing::Values("broken-startxref", "garbage-at-10", "truncated-tail",
+                                           "wrong-length", "wrong-xref-offsets"),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            std::string n = info.param;
-                           for (char& c : n) if (c == '-') c = '_';
+                           for (char& c : n)
+                             if (c == '-') c = '_';
                            return n;
                          });
 

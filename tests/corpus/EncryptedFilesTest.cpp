@@ -76,11 +76,11 @@ std::map<std::string, std::set<std::string>> knownDifferences() {
   return readKnownDifferences(std::string(KAVIRO_SOURCE_DIR) + "/tests/corpus/known-differences.tsv");
 }
 
-
 // The file key as qpdf reports it for the password, in hexadecimal.
 std::string peerKey(const std::string& path, const std::string& password) {
-  std::string text = runAndCapture("qpdf --show-encryption --show-encryption-key --password=" + shellQuote(password) +
-                                   " " + shellQuote(path) + " 2>/dev/null");
+  std::string text =
+      runAndCapture("qpdf --show-encryption --show-encryption-key --password=" + shellQuote(password) + " " +
+                    shellQuote(path) + " 2>/dev/null");
   size_t at = text.find("Encryption key = ");
   if (at == std::string::npos) return "";
   size_t end = text.find('\n', at);
@@ -109,9 +109,10 @@ struct Document {
 // The peer's objects of the file opened with the password: "obj:N G R" -> entry.
 bool loadPeer(const std::string& path, const std::string& password, const char* streamData, JsonValue* root,
               std::map<std::pair<int, int>, const JsonValue*>* objects) {
-  std::string text = runAndCapture(std::string("qpdf --json=2 --json-key=qpdf --decode-level=specialized ") +
-                                   "--json-stream-data=" + streamData + " --password=" + shellQuote(password) + " " +
-                                   shellQuote(path) + " 2>/dev/null");
+  std::string text =
+      runAndCapture(std::string("qpdf --json=2 --json-key=qpdf --decode-level=specialized ") +
+                    "--json-stream-data=" + streamData + " --password=" + shellQuote(password) + " " +
+                    shellQuote(path) + " 2>/dev/null");
   std::string error;
   const JsonValue* q = nullptr;
   if (!parseJson(text, root, &error) || !(q = root->find("qpdf")) || q->items.size() < 2) return false;
@@ -124,8 +125,8 @@ bool loadPeer(const std::string& path, const std::string& password, const char* 
 
 // Compares every object and every decoded stream with the peer's JSON of the file opened
 // with the password; answers the differences found (at most 8).
-std::vector<std::string> compareWithPeer(CrossRefTable* xref, const std::string& path, const std::string& password,
-                                         const std::set<std::string>& kinds) {
+std::vector<std::string> compareWithPeer(CrossRefTable* xref, const std::string& path,
+                                         const std::string& password, const std::set<std::string>& kinds) {
   std::vector<std::string> problems;
   auto problem = [&](const std::string& text) {
     if (problems.size() < 8) problems.push_back(text);
@@ -134,7 +135,8 @@ std::vector<std::string> compareWithPeer(CrossRefTable* xref, const std::string&
   // decoded data (where the peer decodes, it drops the filters from the dictionary).
   JsonValue values, decoded;
   std::map<std::pair<int, int>, const JsonValue*> peer, peerData;
-  if (!loadPeer(path, password, "none", &values, &peer) || !loadPeer(path, password, "inline", &decoded, &peerData)) {
+  if (!loadPeer(path, password, "none", &values, &peer) ||
+      !loadPeer(path, password, "inline", &decoded, &peerData)) {
     problem("the peer's JSON is not readable");
     return problems;
   }
@@ -205,12 +207,15 @@ void checkOpens(const std::string& path, const std::string& password, int owner,
 }
 
 class EncryptedVariantTest : public ::testing::TestWithParam<EncryptedFile> {
- protected:
+protected:
   void SetUp() override {
     errorCallback = silenceEngineErrors;
     std::string out;
     dir = testing::TempDir() + "kv-encrypted-" + std::to_string(getpid());
-    ASSERT_EQ(runCommandStatus(script + " " + shellQuote(dir) + " " + shellQuote(GetParam().file) + " 2>&1", &out), 0) << out;
+    ASSERT_EQ(
+        runCommandStatus(script + " " + shellQuote(dir) + " " + shellQuote(GetParam().file) + " 2>&1", &out),
+        0)
+        << out;
     path = dir + "/" + GetParam().file;
   }
   void TearDown() override {

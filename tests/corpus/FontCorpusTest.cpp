@@ -38,7 +38,6 @@ std::vector<Entry> loadEntries() {
   return out;
 }
 
-
 // Settings with the packaged CMaps and collection maps, so that composite fonts can build.
 EngineSettings* makeSettings() {
   // Every case runs in its own process, side by side: each writes a file of its own.

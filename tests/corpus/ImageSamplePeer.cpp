@@ -22,8 +22,7 @@ OurPageImage captureOurPageImage(const std::string& pdfPath, int pageNum) {
     out.why = "cannot open";
     return out;
   }
-  PdfPage* page = pageNum >= 1 && pageNum <= doc.getNumPages() ? doc.getCatalog()->getPage(pageNum)
-                                                                : nullptr;
+  PdfPage* page = pageNum >= 1 && pageNum <= doc.getNumPages() ? doc.getCatalog()->getPage(pageNum) : nullptr;
   if (!page) {
     out.why = "no such page";
     return out;
@@ -41,7 +40,8 @@ OurPageImage captureOurPageImage(const std::string& pdfPath, int pageNum) {
   if (device.isImageOnly() && page->getRotate() == 0 && !device.coversPageOneToOne(pw, ph) && boxWidth > 0 &&
       boxHeight > 0) {
     double native = 72.0 * first.width / boxWidth;
-    if (native > 72 && native <= 1200 && std::fabs(72.0 * first.height / boxHeight - native) < 0.001 * native) {
+    if (native > 72 && native <= 1200 &&
+        std::fabs(72.0 * first.height / boxHeight - native) < 0.001 * native) {
       dpi = native;
       pw = first.width;
       ph = first.height;
@@ -57,8 +57,8 @@ OurPageImage captureOurPageImage(const std::string& pdfPath, int pageNum) {
   } else if (page->getRotate() != 0 || !used.coversPageOneToOne(pw, ph)) {
     out.why = "the image does not cover the page one sample per pixel";
   } else if (im.rgb.empty() || im.rowsRead != im.height) {
-    out.why = "samples missing: " + std::to_string(im.rowsRead) + " of " +
-              std::to_string(im.height) + " rows";
+    out.why =
+        "samples missing: " + std::to_string(im.rowsRead) + " of " + std::to_string(im.height) + " rows";
   } else {
     out.ok = true;
     out.width = im.width;
@@ -72,8 +72,7 @@ OurPageImage captureOurPageImage(const std::string& pdfPath, int pageNum) {
 
 std::string processTempPath(const std::string& stem) {
   const char* dir = getenv("TMPDIR");
-  return std::string(dir && *dir ? dir : "/tmp") + "/kv_" + stem + "_" +
-         std::to_string(osProcessId());
+  return std::string(dir && *dir ? dir : "/tmp") + "/kv_" + stem + "_" + std::to_string(osProcessId());
 }
 
 bool peerAvailable() { return system("mutool -v >/dev/null 2>&1") == 0; }

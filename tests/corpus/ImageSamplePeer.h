@@ -26,9 +26,9 @@ bool renderPeerPage(const std::string& pdfPath, int page, int* width, int* heigh
 
 struct SampleDifference {
   bool sameSize = false;
-  int maxDiff = 0;         // largest difference of one component
-  double meanDiff = 0;     // mean difference over all components
-  long long overOne = 0;   // components that differ by more than 1
+  int maxDiff = 0;        // largest difference of one component
+  double meanDiff = 0;    // mean difference over all components
+  long long overOne = 0;  // components that differ by more than 1
 };
 SampleDifference compareSamples(int w1, int h1, const std::vector<unsigned char>& a, int w2, int h2,
                                 const std::vector<unsigned char>& b);

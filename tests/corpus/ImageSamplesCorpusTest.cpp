@@ -71,7 +71,6 @@ std::map<std::string, KnownDifference> loadImageKnownDifferences() {
   return out;
 }
 
-
 class ImageSamplesCorpusTest : public testing::TestWithParam<CorpusFile> {
 protected:
   void SetUp() override { errorCallback = silenceEngineErrors; }
@@ -94,12 +93,12 @@ TEST_P(ImageSamplesCorpusTest, ImageOnlyPagesMatchThePeer) {
     std::vector<unsigned char> peer;
     ASSERT_TRUE(renderPeerPage(path, p, &w, &h, &peer, ours.dpi)) << "page " << p;
     SampleDifference d = compareSamples(ours.width, ours.height, ours.rgb, w, h, peer);
-    ASSERT_TRUE(d.sameSize) << "page " << p << ": " << ours.width << "x" << ours.height
-                            << " against " << w << "x" << h;
+    ASSERT_TRUE(d.sameSize) << "page " << p << ": " << ours.width << "x" << ours.height << " against " << w
+                            << "x" << h;
     auto it = known.find(f.file + " " + std::to_string(p));
     int allowed = it == known.end() ? 0 : it->second.maxDiff;
-    printf("image samples %s page %d: %dx%d max %d mean %.4f over1 %lld\n", f.file.c_str(), p,
-           ours.width, ours.height, d.maxDiff, d.meanDiff, d.overOne);
+    printf("image samples %s page %d: %dx%d max %d mean %.4f over1 %lld\n", f.file.c_str(), p, ours.width,
+           ours.height, d.maxDiff, d.meanDiff, d.overOne);
     EXPECT_LE(d.maxDiff, allowed) << "page " << p << ", mean " << d.meanDiff
                                   << (it == known.end() ? "" : "; known: " + it->second.reason);
     ++compared;

@@ -64,8 +64,7 @@ const char* const bogusGrayProfile =
     "<< /N 1 /Alternate /DeviceGray /Length 16 >>\nstream\nnot a profile...\nendstream";
 const char* const bogusRgbProfile =
     "<< /N 3 /Alternate /DeviceRGB /Length 16 >>\nstream\nnot a profile...\nendstream";
-const char* const bogusRgbProfileNoAlternate =
-    "<< /N 3 /Length 16 >>\nstream\nnot a profile...\nendstream";
+const char* const bogusRgbProfileNoAlternate = "<< /N 3 /Length 16 >>\nstream\nnot a profile...\nendstream";
 
 const SampleCase cases[] = {
     {"Gray1", "/DeviceGray", 1, 1, "", Encoding::raw, 0, exact, ""},
@@ -76,13 +75,13 @@ const SampleCase cases[] = {
     {"Rgb8", "/DeviceRGB", 3, 8, "", Encoding::raw, 0, exact, ""},
     {"Rgb16", "/DeviceRGB", 3, 16, "", Encoding::raw, 0, exact, ""},
     {"Cmyk8", "/DeviceCMYK", 4, 8, "", Encoding::raw, 100, cmykFormula, ""},
-    {"IndexedRgb8OutOfRange", "[/Indexed /DeviceRGB 5 <FF000000FF000000FFFFFF00808080102030>]", 1,
-     8, "", Encoding::raw, 0, exact, ""},
+    {"IndexedRgb8OutOfRange", "[/Indexed /DeviceRGB 5 <FF000000FF000000FFFFFF00808080102030>]", 1, 8, "",
+     Encoding::raw, 0, exact, ""},
     {"IndexedRgb4OutOfRange",
-     "[/Indexed /DeviceRGB 9 <000000FF0000FF800000FF0000FF808000FF0000FF00FF808080C0C0C0FFFFFF>]", 1,
-     4, "", Encoding::raw, 0, exact, ""},
-    {"IndexedRgb2", "[/Indexed /DeviceRGB 3 <FF000000FF000000FFFFFFFF>]", 1, 2, "", Encoding::raw,
-     0, exact, ""},
+     "[/Indexed /DeviceRGB 9 <000000FF0000FF800000FF0000FF808000FF0000FF00FF808080C0C0C0FFFFFF>]", 1, 4, "",
+     Encoding::raw, 0, exact, ""},
+    {"IndexedRgb2", "[/Indexed /DeviceRGB 3 <FF000000FF000000FFFFFFFF>]", 1, 2, "", Encoding::raw, 0, exact,
+     ""},
     {"Gray8Inverted", "/DeviceGray", 1, 8, "[1 0]", Encoding::raw, 0, exact, ""},
     {"Gray1Inverted", "/DeviceGray", 1, 1, "[1 0]", Encoding::raw, 0, exact, ""},
     {"Rgb8Decode", "/DeviceRGB", 3, 8, "[1 0 0.2 0.8 0 1]", Encoding::raw, 0, exact, ""},
@@ -92,18 +91,23 @@ const SampleCase cases[] = {
      1, 4, "[15 0]", Encoding::raw, 0, exact, ""},
     {"Indexed8DecodeHalf", "[/Indexed /DeviceRGB 5 <FF000000FF000000FFFFFF00808080102030>]", 1, 8,
      "[0 127.5]", Encoding::raw, 255, roundedIndex, "", 36},
-    {"Indexed8DecodeThird", "[/Indexed /DeviceRGB 5 <FF000000FF000000FFFFFF00808080102030>]", 1, 8,
-     "[0 85]", Encoding::raw, 255, roundedIndex, "", 96},
+    {"Indexed8DecodeThird", "[/Indexed /DeviceRGB 5 <FF000000FF000000FFFFFF00808080102030>]", 1, 8, "[0 85]",
+     Encoding::raw, 255, roundedIndex, "", 96},
     {"IccGrayAlternate", "[/ICCBased 5 0 R]", 1, 8, "", Encoding::raw, 0, exact, bogusGrayProfile},
     {"IccRgbAlternate", "[/ICCBased 5 0 R]", 3, 8, "", Encoding::raw, 0, exact, bogusRgbProfile},
-    {"IccRgbNoAlternate", "[/ICCBased 5 0 R]", 3, 8, "", Encoding::raw, 0, exact,
-     bogusRgbProfileNoAlternate},
+    {"IccRgbNoAlternate", "[/ICCBased 5 0 R]", 3, 8, "", Encoding::raw, 0, exact, bogusRgbProfileNoAlternate},
     {"CalGray8", "[/CalGray << /WhitePoint [0.9505 1 1.089] >>]", 1, 8, "", Encoding::raw, 0, exact, ""},
     {"CalRgb8", "[/CalRGB << /WhitePoint [0.9505 1 1.089] >>]", 3, 8, "", Encoding::raw, 0, exact, ""},
-    {"SeparationToRgb", "[/Separation /Spot /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0.2 0.4 0.9] /N 1 >>]", 1, 8, "", Encoding::raw, 2, tintRounding, ""},
-    {"SeparationToCmyk", "[/Separation /Spot /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0.2 0.4 0.9 0] /N 1 >>]", 1, 4, "", Encoding::raw, 100, cmykFormula, ""},
+    {"SeparationToRgb",
+     "[/Separation /Spot /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0.2 0.4 0.9] /N 1 >>]",
+     1, 8, "", Encoding::raw, 2, tintRounding, ""},
+    {"SeparationToCmyk",
+     "[/Separation /Spot /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0.2 0.4 0.9 0] /N 1 "
+     ">>]",
+     1, 4, "", Encoding::raw, 100, cmykFormula, ""},
     {"IndexedGray8", "[/Indexed /DeviceGray 3 <00408040>]", 1, 8, "", Encoding::raw, 0, exact, ""},
-    {"IndexedCmyk8", "[/Indexed /DeviceCMYK 2 <00000000FF0000000000FF00>]", 1, 8, "", Encoding::raw, 100, cmykFormula, ""},
+    {"IndexedCmyk8", "[/Indexed /DeviceCMYK 2 <00000000FF0000000000FF00>]", 1, 8, "", Encoding::raw, 100,
+     cmykFormula, ""},
     {"Gray16Decode", "/DeviceGray", 1, 16, "[1 0]", Encoding::raw, 0, exact, ""},
     {"Cmyk8Decode", "/DeviceCMYK", 4, 8, "[1 0 1 0 1 0 1 0]", Encoding::raw, 100, cmykFormula, ""},
     {"DctGray", "/DeviceGray", 1, 8, "", Encoding::dct, 3, fastIdct, ""},
@@ -177,8 +181,11 @@ std::vector<unsigned char> pngEncode(const SampleCase& c, const std::vector<unsi
     out.push_back((unsigned char)type);
     for (int i = 0; i < n; ++i) {
       int left = i >= bpp ? row[i - bpp] : 0, up = prev[i], upLeft = i >= bpp ? prev[i - bpp] : 0;
-      int predicted = type == 1 ? left : type == 2 ? up : type == 3 ? (left + up) / 2
-                      : type == 4 ? paeth(left, up, upLeft) : 0;
+      int predicted = type == 1   ? left
+                      : type == 2 ? up
+                      : type == 3 ? (left + up) / 2
+                      : type == 4 ? paeth(left, up, upLeft)
+                                  : 0;
       out.push_back((unsigned char)(row[i] - predicted));
     }
     prev = row;
@@ -246,14 +253,14 @@ std::string makeFixture(const SampleCase& c) {
       break;
     case Encoding::flatePng:
     case Encoding::flateTiff: {
-      std::vector<unsigned char> encoded = c.encoding == Encoding::flatePng ? pngEncode(c, samples)
-                                                                           : tiffEncode(c, samples);
+      std::vector<unsigned char> encoded =
+          c.encoding == Encoding::flatePng ? pngEncode(c, samples) : tiffEncode(c, samples);
       std::vector<unsigned char> packed = deflate(encoded);
       data.assign(packed.begin(), packed.end());
       filter = " /Filter /FlateDecode /DecodeParms << /Predictor " +
-               std::string(c.encoding == Encoding::flatePng ? "15" : "2") +
-               " /Colors " + std::to_string(c.comps) + " /BitsPerComponent " +
-               std::to_string(c.bits) + " /Columns " + std::to_string(imageWidth) + " >>";
+               std::string(c.encoding == Encoding::flatePng ? "15" : "2") + " /Colors " +
+               std::to_string(c.comps) + " /BitsPerComponent " + std::to_string(c.bits) + " /Columns " +
+               std::to_string(imageWidth) + " >>";
       break;
     }
     case Encoding::dct:
@@ -264,8 +271,8 @@ std::string makeFixture(const SampleCase& c) {
       break;
   }
   std::string size = std::to_string(imageWidth) + " " + std::to_string(imageHeight);
-  std::string content = "q " + std::to_string(imageWidth) + " 0 0 " + std::to_string(imageHeight) +
-                        " 0 0 cm /Im Do Q";
+  std::string content =
+      "q " + std::to_string(imageWidth) + " 0 0 " + std::to_string(imageHeight) + " 0 0 cm /Im Do Q";
   std::string decode = *c.decode ? std::string(" /Decode ") + c.decode : std::string();
   std::vector<std::string> bodies = {
       "<< /Type /Catalog /Pages 2 0 R >>",
@@ -281,7 +288,6 @@ std::string makeFixture(const SampleCase& c) {
   };
   return makePdf(bodies);
 }
-
 
 class ImageSamplesPeerTest : public testing::TestWithParam<SampleCase> {
 protected:

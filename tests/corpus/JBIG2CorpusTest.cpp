@@ -51,8 +51,9 @@ TEST_P(JBIG2CorpusTest, FirstPageImageMatchesThePeerAtItsResolution) {
   std::string out = processTempPath("jbig2") + ".pam";
   char dpiText[32];
   snprintf(dpiText, sizeof dpiText, "%.4f", dpi);
-  ASSERT_EQ(system(("mutool draw -q -A 0 -F pam -c rgb -r " + std::string(dpiText) + " -o '" + out +
-                    "' '" + path + "' 1 >/dev/null 2>&1").c_str()),
+  ASSERT_EQ(system(("mutool draw -q -A 0 -F pam -c rgb -r " + std::string(dpiText) + " -o '" + out + "' '" +
+                    path + "' 1 >/dev/null 2>&1")
+                       .c_str()),
             0);
   int w = 0, h = 0;
   std::vector<unsigned char> peer;

@@ -47,8 +47,9 @@ std::map<int, std::map<int, Annot>> peerAnnots(const std::string& path) {
   std::map<int, std::map<int, Annot>> out;
   JsonValue json;
   std::string error;
-  if (!parseJson(runAndCapture("qpdf --json --json-key=pages --json-key=qpdf " + shellQuote(path) + " 2>/dev/null"),
-                 &json, &error))
+  if (!parseJson(
+          runAndCapture("qpdf --json --json-key=pages --json-key=qpdf " + shellQuote(path) + " 2>/dev/null"),
+          &json, &error))
     return out;
   const JsonValue* pages = json.find("pages");
   const JsonValue* qpdf = json.find("qpdf");
@@ -63,8 +64,9 @@ std::map<int, std::map<int, Annot>> peerAnnots(const std::string& path) {
     }
     return v;
   };
-  static const std::set<std::string> performed = {"/GoTo", "/GoToR", "/Launch", "/URI", "/Named", "/JavaScript",
-                                                  "/SubmitForm", "/ResetForm", "/Hide", "/SetOCGState", "/Thread"};
+  static const std::set<std::string> performed = {"/GoTo",  "/GoToR",       "/Launch",     "/URI",
+                                                  "/Named", "/JavaScript",  "/SubmitForm", "/ResetForm",
+                                                  "/Hide",  "/SetOCGState", "/Thread"};
   for (size_t p = 0; p < pages->items.size(); ++p) {
     const JsonValue* object = pages->items[p].find("object");
     const JsonValue* page = resolve(object);
@@ -83,8 +85,8 @@ std::map<int, std::map<int, Annot>> peerAnnots(const std::string& path) {
         const JsonValue* v = resolve(&rect->items[i]);
         a.rect[i] = v ? v->number() : 0;
       }
-      double r[4] = {std::min(a.rect[0], a.rect[2]), std::min(a.rect[1], a.rect[3]), std::max(a.rect[0], a.rect[2]),
-                     std::max(a.rect[1], a.rect[3])};
+      double r[4] = {std::min(a.rect[0], a.rect[2]), std::min(a.rect[1], a.rect[3]),
+                     std::max(a.rect[0], a.rect[2]), std::max(a.rect[1], a.rect[3])};
       std::copy(r, r + 4, a.rect);
       if (a.subtype == "Link") {
         const JsonValue* action = resolve(dict->find("/A"));
@@ -115,15 +117,17 @@ std::map<int, std::map<int, OurLink>> ourLinks(const std::string& text, int* dir
     int num, gen, quads;
     char subtype[64];
     OurLink l;
-    if (sscanf(line.c_str(), "link %d %d %63s [%lf %lf %lf %lf] quads %d", &num, &gen, subtype, &l.rect[0], &l.rect[1],
-               &l.rect[2], &l.rect[3], &quads) != 8)
+    if (sscanf(line.c_str(), "link %d %d %63s [%lf %lf %lf %lf] quads %d", &num, &gen, subtype, &l.rect[0],
+               &l.rect[1], &l.rect[2], &l.rect[3], &quads) != 8)
       continue;
     l.subtype = subtype;
     size_t at = line.find("quads ");
     at = line.find(' ', at + 6);
     l.action = at == std::string::npos ? "" : line.substr(at + 1);
-    if (num <= 0) ++*direct;
-    else out[page][num] = l;
+    if (num <= 0)
+      ++*direct;
+    else
+      out[page][num] = l;
   }
   return out;
 }
@@ -140,25 +144,29 @@ TEST_P(LinksCorpusTest, LinksEqualThePeersAnnotations) {
     GTEST_SKIP() << "listed in links-differences.tsv";
   std::string path = std::string(KAVIRO_CORPUS_DIR) + "/" + f.file;
   int direct = 0;
-  auto ours = ourLinks(runAndCapture(std::string(KAVIRO_KVTOOL) + " links " + shellQuote(path) + " 2>/dev/null"), &direct);
+  auto ours = ourLinks(
+      runAndCapture(std::string(KAVIRO_KVTOOL) + " links " + shellQuote(path) + " 2>/dev/null"), &direct);
   auto theirs = peerAnnots(path);
   int listed = 0, expected = 0;
   for (auto& [page, links] : ours) {
     for (auto& [num, link] : links) {
       ++listed;
       auto it = theirs[page].find(num);
-      ASSERT_NE(it, theirs[page].end()) << f.file << " page " << page << ": link " << num << " is no annotation of the page";
+      ASSERT_NE(it, theirs[page].end())
+          << f.file << " page " << page << ": link " << num << " is no annotation of the page";
       EXPECT_EQ(link.subtype, it->second.subtype) << f.file << " object " << num;
       for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(near(link.rect[i], it->second.rect[i]))
-            << f.file << " object " << num << " rect[" << i << "] " << link.rect[i] << " vs " << it->second.rect[i];
+            << f.file << " object " << num << " rect[" << i << "] " << link.rect[i] << " vs "
+            << it->second.rect[i];
     }
   }
   for (auto& [page, annots] : theirs) {
     for (auto& [num, annot] : annots) {
       if (!annot.expectLink) continue;
       ++expected;
-      EXPECT_TRUE(ours[page].count(num)) << f.file << " page " << page << ": link annotation " << num << " is not listed";
+      EXPECT_TRUE(ours[page].count(num))
+          << f.file << " page " << page << ": link annotation " << num << " is not listed";
     }
   }
   RecordProperty("links", listed);

@@ -79,7 +79,6 @@ std::vector<std::string> outlineLines(const std::string& text) {
 
 std::string quote(const std::string& path) { return "'" + path + "'"; }
 
-
 class NavigationCorpusTest : public testing::TestWithParam<NavFile> {
 protected:
   void SetUp() override {
@@ -93,7 +92,8 @@ std::vector<std::string> peerLabels(const std::string& path) {
   std::vector<std::string> out;
   JsonValue json;
   std::string error;
-  if (!parseJson(runAndCapture("qpdf --json --json-key=pagelabels " + quote(path)), &json, &error)) return out;
+  if (!parseJson(runAndCapture("qpdf --json --json-key=pagelabels " + quote(path)), &json, &error))
+    return out;
   const JsonValue* list = json.find("pagelabels");
   if (!list) return out;
   for (const JsonValue& item : list->items) {
@@ -114,7 +114,8 @@ std::string utf8Of(const wchar_t* wide, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) {
     unsigned c = (unsigned)wide[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n) c = 0x10000 + ((c - 0xD800) << 10) + ((unsigned)wide[++i] - 0xDC00);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n)
+      c = 0x10000 + ((c - 0xD800) << 10) + ((unsigned)wide[++i] - 0xDC00);
     appendUtf8(out, c);
   }
   return out;
@@ -125,8 +126,8 @@ std::vector<std::string> ourLabels(PdfCatalog* catalog) {
   std::vector<std::string> out;
   if (!catalog->getPageLabels()) return out;
   for (PageLabelRange* r : *catalog->getPageLabels())
-    out.push_back(std::to_string(r->firstPage) + " " + styles[r->style] + " " + utf8Of(r->prefix, r->prefixLength) +
-                  " " + std::to_string(r->startNumber));
+    out.push_back(std::to_string(r->firstPage) + " " + styles[r->style] + " " +
+                  utf8Of(r->prefix, r->prefixLength) + " " + std::to_string(r->startNumber));
   return out;
 }
 
@@ -145,7 +146,8 @@ std::vector<std::string> peerBeads(const std::string& path) {
     return o ? o->find("value") : nullptr;
   };
   const JsonValue* trailer = objects.find("trailer");
-  const JsonValue* rootRef = trailer && trailer->find("value") ? trailer->find("value")->find("/Root") : nullptr;
+  const JsonValue* rootRef =
+      trailer && trailer->find("value") ? trailer->find("value")->find("/Root") : nullptr;
   const JsonValue* root = rootRef ? object(rootRef->text) : nullptr;
   const JsonValue* threads = root ? root->find("/Threads") : nullptr;
   if (threads && threads->kind == JsonValue::String) threads = object(threads->text);
@@ -164,8 +166,8 @@ std::vector<std::string> peerBeads(const std::string& path) {
       double v[4] = {0, 0, 0, 0};
       for (int i = 0; r && i < 4 && i < (int)r->items.size(); ++i) v[i] = r->items[i].number();
       char box[96];
-      snprintf(box, sizeof box, " %g %g %g %g", std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]),
-               std::max(v[1], v[3]));
+      snprintf(box, sizeof box, " %g %g %g %g", std::min(v[0], v[2]), std::min(v[1], v[3]),
+               std::max(v[0], v[2]), std::max(v[1], v[3]));
       line += (line.empty() ? "" : "; ") + text + box;
       const JsonValue* next = bead->find("/N");
       ref = next ? next->text : "";

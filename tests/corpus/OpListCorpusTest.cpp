@@ -35,7 +35,6 @@ const int checkedPagesPerFile = 1 << 30;
 
 namespace {
 
-
 bool isEmptyClip(const std::string& line) {
   bool clip = line.rfind("clipToPath ", 0) == 0 || line.rfind("clipToPathEvenOdd ", 0) == 0;
   return clip && line.find(" m") == std::string::npos;
@@ -44,8 +43,8 @@ bool isEmptyClip(const std::string& line) {
 // A recorded path is compacted: a trailing move without segments, which draws nothing, is
 // dropped from it.
 std::string withoutTrailingMove(const std::string& line) {
-  bool path = line.rfind("strokePath ", 0) == 0 || line.rfind("fillPath", 0) == 0 ||
-              line.rfind("clipToPath", 0) == 0;
+  bool path =
+      line.rfind("strokePath ", 0) == 0 || line.rfind("fillPath", 0) == 0 || line.rfind("clipToPath", 0) == 0;
   size_t last = line.rfind(' ');
   if (!path || last == std::string::npos || line.compare(last, 2, " m") != 0) return line;
   return line.substr(0, last);
@@ -111,8 +110,7 @@ protected:
 };
 
 // One page render; false when the deadline cut it.
-bool render(PdfDocument* doc, int page, int opListMode, double dpi, std::string* out,
-            double* seconds) {
+bool render(PdfDocument* doc, int page, int opListMode, double dpi, std::string* out, double* seconds) {
   RecordingOutputDev device;
   auto started = std::chrono::steady_clock::now();
   PageDeadline deadline(started, secondsPerPage * 1.5);
@@ -146,8 +144,8 @@ TEST_P(OpListCorpusTest, ReplayEqualsDirectRun) {
       EXPECT_TRUE(whole) << f.file << " page " << p << " was cut after " << seconds << " s";
       EXPECT_LT(seconds, 2 * secondsPerPage) << f.file << " page " << p;
       if (whole && direct != replayed && differing.size() < 5)
-        differing.push_back("page " + std::to_string(p) + " at " + std::to_string((int)dpi) +
-                            " dpi, " + firstDifference(direct, replayed));
+        differing.push_back("page " + std::to_string(p) + " at " + std::to_string((int)dpi) + " dpi, " +
+                            firstDifference(direct, replayed));
     }
   }
   std::string all;

@@ -31,10 +31,9 @@ bool peersThere() { return haveTool("mutool") && haveTool("gs") && haveTool("pyt
 
 // Runs render-compare on the given arguments; fails the test on an unsuppressed difference.
 void compare(const std::string& arguments) {
-  std::string command = "python3 " + shellQuote(source("tools/render-compare")) +
-                        " --kvtool " + shellQuote(KAVIRO_KVTOOL) + " --dpi 72,150 --peers-as-needed" +
-                        " --suppressions " + shellQuote(source("tests/render/suppressions.tsv")) +
-                        " " + arguments + " 2>&1";
+  std::string command = "python3 " + shellQuote(source("tools/render-compare")) + " --kvtool " +
+                        shellQuote(KAVIRO_KVTOOL) + " --dpi 72,150 --peers-as-needed" + " --suppressions " +
+                        shellQuote(source("tests/render/suppressions.tsv")) + " " + arguments + " 2>&1";
   std::string output;
   int status = runCommandStatus(command, &output);
   EXPECT_EQ(status, 0) << output;
@@ -62,8 +61,7 @@ std::vector<int> spread(const std::vector<int>& pages, size_t n) {
 // others (text, images) at most twelve, and of those with annotations at most six, each group
 // spread evenly from the first page to the last.
 std::string comparablePages(const std::string& file) {
-  std::string out = runAndCapture(std::string(KAVIRO_KVTOOL) + " kinds " + shellQuote(file) +
-                                  " 2>/dev/null");
+  std::string out = runAndCapture(std::string(KAVIRO_KVTOOL) + " kinds " + shellQuote(file) + " 2>/dev/null");
   std::stringstream ss(out);
   std::string line;
   std::vector<int> vector, others, annotated;
@@ -152,8 +150,8 @@ void drawAlone(const std::string& file, const std::string& pages, const std::str
     for (const char* dpi : {"72", "150"}) {
       std::string output;
       int status = runCommandStatus(std::string(KAVIRO_KVTOOL) + " render " + shellQuote(file) + " --dpi " +
-                                        dpi + " --pages " + range + " --out " + shellQuote(dir.path()) + " " + options +
-                                        " 2>&1",
+                                        dpi + " --pages " + range + " --out " + shellQuote(dir.path()) + " " +
+                                        options + " 2>&1",
                                     &output);
       EXPECT_TRUE(status == 0 || status == 1) << "pages " << range << " at " << dpi << " dpi: " << output;
       EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << "pages " << range << ": " << output;
@@ -232,9 +230,8 @@ bool renderTo(const std::string& file, const std::string& pages, const std::stri
               const std::string& options) {
   std::filesystem::create_directories(dir);
   std::string output;
-  bool ok = runCommand(std::string(KAVIRO_KVTOOL) + " render " + shellQuote(file) +
-                           " --dpi 72 --pages " + pages + " --out " + shellQuote(dir) + " " +
-                           options + " 2>&1",
+  bool ok = runCommand(std::string(KAVIRO_KVTOOL) + " render " + shellQuote(file) + " --dpi 72 --pages " +
+                           pages + " --out " + shellQuote(dir) + " " + options + " 2>&1",
                        &output);
   EXPECT_TRUE(ok) << output;
   return ok;
@@ -300,8 +297,8 @@ TEST(KvtoolRenderTest, TraceRefusesAnUnknownAnnotationMode) {
   } cases[] = {{"-1", 0}, {"1", 0}, {"2", 0}, {"3", 2}, {"-2", 2}, {"all", 2}, {"1x", 2}, {"", 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
-    EXPECT_EQ(runCommandStatus(std::string(KAVIRO_KVTOOL) + " trace " + shellQuote(file) + " --page 1 --annots " +
-                               shellQuote(c.mode) + " >/dev/null 2>&1"),
+    EXPECT_EQ(runCommandStatus(std::string(KAVIRO_KVTOOL) + " trace " + shellQuote(file) +
+                               " --page 1 --annots " + shellQuote(c.mode) + " >/dev/null 2>&1"),
               c.status);
   }
 }

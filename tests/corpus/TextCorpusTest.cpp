@@ -47,7 +47,6 @@ namespace {
 
 const double minSimilarity = 0.95;
 
-
 // file -> excused pages ("all", or numbers) and the reason.
 struct Excuse {
   bool all = false;
@@ -73,7 +72,8 @@ std::map<std::string, Excuse> loadExcuses() {
     std::string item;
     while (std::getline(ps, item, ',')) {
       size_t dash = item.find('-');
-      int first = atoi(item.c_str()), last = dash == std::string::npos ? first : atoi(item.c_str() + dash + 1);
+      int first = atoi(item.c_str()),
+          last = dash == std::string::npos ? first : atoi(item.c_str() + dash + 1);
       for (int p = first; p <= last; ++p) e.pages.insert(p);
     }
   }
@@ -113,8 +113,8 @@ std::vector<std::string> ourPages(const std::string& path) {
 }
 
 std::string peerCommand(const std::string& path, const std::string& password, const std::string& pages) {
-  return "mutool draw -q -F txt -o - " + (password.empty() ? "" : "-p '" + password + "' ") + "'" + path + "' " +
-         pages + " 2>/dev/null";
+  return "mutool draw -q -F txt -o - " + (password.empty() ? "" : "-p '" + password + "' ") + "'" + path +
+         "' " + pages + " 2>/dev/null";
 }
 
 std::vector<std::string> splitPages(const std::string& text) {
@@ -156,9 +156,8 @@ protected:
       std::vector<double> sorted = *ratios;
       std::sort(sorted.begin(), sorted.end());
       printf("text corpus: %zu pages compared, median similarity %.4f, below %.2f: %d\n", sorted.size(),
-             sorted[sorted.size() / 2], minSimilarity, (int)(std::lower_bound(sorted.begin(), sorted.end(),
-                                                                                minSimilarity) -
-                                                                 sorted.begin()));
+             sorted[sorted.size() / 2], minSimilarity,
+             (int)(std::lower_bound(sorted.begin(), sorted.end(), minSimilarity) - sorted.begin()));
     }
     gEngineSettings = nullptr;
     delete settings;
@@ -203,16 +202,16 @@ TEST_P(TextCorpus, PagesReadLikeThePeer) {
     ratios->push_back(r);
     if (r < minSimilarity && !excuse.pages.count((int)p + 1)) {
       char line[160];
-      snprintf(line, sizeof line, "\n  page %zu: %.3f in order, %.3f as characters (%zu against %zu)", p + 1, r,
-               UnorderedSimilarity(a, b), a.size(), b.size());
+      snprintf(line, sizeof line, "\n  page %zu: %.3f in order, %.3f as characters (%zu against %zu)", p + 1,
+               r, UnorderedSimilarity(a, b), a.size(), b.size());
       failures += line;
     }
   }
   if (!fileRatios.empty()) {
     std::vector<double> sorted = fileRatios;
     std::sort(sorted.begin(), sorted.end());
-    printf("%s: %zu pages, median %.3f, lowest %.3f\n", e.file.c_str(), sorted.size(), sorted[sorted.size() / 2],
-           sorted[0]);
+    printf("%s: %zu pages, median %.3f, lowest %.3f\n", e.file.c_str(), sorted.size(),
+           sorted[sorted.size() / 2], sorted[0]);
   }
   EXPECT_TRUE(failures.empty()) << e.file << ":" << failures;
   EXPECT_EQ(ours.size(), theirs.size()) << e.file << ": page counts";
@@ -222,7 +221,8 @@ std::string textEntryName(const testing::TestParamInfo<CorpusEntry>& info) {
   return corpusTestName(info.param.file) + "_" + std::to_string(info.index);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dev, TextCorpus, testing::ValuesIn(readCorpusManifest(KAVIRO_CORPUS_DIR)), textEntryName);
+INSTANTIATE_TEST_SUITE_P(Dev, TextCorpus, testing::ValuesIn(readCorpusManifest(KAVIRO_CORPUS_DIR)),
+                         textEntryName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(TextCorpus);
 
 }  // namespace
