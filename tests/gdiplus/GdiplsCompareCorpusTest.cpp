@@ -140,8 +140,8 @@ void comparePagesOf(const std::string& path, const std::string& name, PageFilter
 }
 
 void report(const char* what, const Tally& t) {
-  printf("%s: %d pages compared, %d pass, %d suppressed, %zu fail\n", what, t.compared, t.passed, t.suppressed,
-         t.failures.size());
+  printf("%s: %d pages compared, %d pass, %d suppressed, %zu fail\n", what, t.compared, t.passed,
+         t.suppressed, t.failures.size());
   for (const std::string& f : t.failures) printf("  %s\n", f.c_str());
   fflush(stdout);
 }
@@ -181,7 +181,8 @@ const auto* session = ::testing::AddGlobalTestEnvironment(new GdiplusSession);
 TEST(GdiplsCompareCorpusTest, WindowsVersion) {
   GdiplsOutputDev probe(paper);
   probe.beginPage(1, nullptr);  // a renderer records the version
-  printf("Windows %d.%d: %s mask placement\n", osMajorVersion, osMinorVersion, isWindows7 ? "software" : "GDI+");
+  printf("Windows %d.%d: %s mask placement\n", osMajorVersion, osMinorVersion,
+         isWindows7 ? "software" : "GDI+");
   const char* asked = getenv("KAVIRO_WINDOWS_VERSION");
   if (asked) {
     EXPECT_EQ(isWindows7, std::string(asked) == "win7");

@@ -51,7 +51,8 @@ double oneWay(const RgbPage& a, const RgbPage& b) {
 
 bool within(const Box& a, const Box& b, int tol) {
   if (a.empty() || b.empty()) return a.empty() == b.empty();
-  return abs(a.x0 - b.x0) <= tol && abs(a.x1 - b.x1) <= tol && abs(a.y0 - b.y0) <= tol && abs(a.y1 - b.y1) <= tol;
+  return abs(a.x0 - b.x0) <= tol && abs(a.x1 - b.x1) <= tol && abs(a.y0 - b.y0) <= tol &&
+         abs(a.y1 - b.y1) <= tol;
 }
 
 std::string boxText(const Box& b) {
