@@ -15,24 +15,23 @@ namespace kvgui {
 
 // A started program; its handle is closed (and the program ended, if still running)
 // when the object goes.
-class Program
-{
+class Program {
 public:
-    Program() = default;
-    ~Program();
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
+  Program() = default;
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
 
-    // exe: full path; args: the rest of the command line.
-    bool Start(const std::wstring& exe, const std::wstring& args = L"");
-    // Waits for the program to end; false on timeout. Its exit code in *exitCode.
-    bool WaitForExit(DWORD timeoutMs, DWORD* exitCode = nullptr);
-    DWORD Id() const { return m_pid; }
-    HANDLE Handle() const { return m_process; }
+  // exe: full path; args: the rest of the command line.
+  bool Start(const std::wstring& exe, const std::wstring& args = L"");
+  // Waits for the program to end; false on timeout. Its exit code in *exitCode.
+  bool WaitForExit(DWORD timeoutMs, DWORD* exitCode = nullptr);
+  DWORD Id() const { return m_pid; }
+  HANDLE Handle() const { return m_process; }
 
 private:
-    HANDLE m_process = nullptr;
-    DWORD m_pid = 0;
+  HANDLE m_process = nullptr;
+  DWORD m_pid = 0;
 };
 
 // Polls the condition every stepMs until it holds (true) or timeoutMs passes (false).
@@ -67,18 +66,14 @@ bool Wheel(int steps);
 bool KeyChord(WORD vk, bool shift, bool ctrl, bool alt);
 
 // Pixels as 0x00RRGGBB, rows top to bottom.
-struct Image
-{
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
-inline uint32_t Rgb(int r, int g, int b)
-{
-    return (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
-}
+inline uint32_t Rgb(int r, int g, int b) { return (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b); }
 
 // The window's pixels as shown on the screen (client area only when clientOnly). The
 // window must be visible and not covered.
