@@ -183,15 +183,16 @@ public:
                 {gallery::kControlsBarCombo, L"Zoom the page"},
                 {gallery::kControlsBarButton, L"More commands"}};
     for (const auto& t : tips)
-      if (CSolCmdItem* pCmd = g_CmdManager->AllocCommand(L"ControlsGallery", UINT(t.id))) pCmd->m_strTipText = t.tip;
+      if (CSolCmdItem* pCmd = g_CmdManager->AllocCommand(L"ControlsGallery", UINT(t.id)))
+        pCmd->m_strTipText = t.tip;
     auto child = [&](LPCWSTR cls, LPCWSTR text, DWORD style, DWORD exStyle, int id, const CRect& r) {
       return ::CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.Width(),
                                r.Height(), m_bar.m_hWnd, HMENU(INT_PTR(id)), nullptr, nullptr);
     };
-    m_barEdit.SubclassWindow(
-        child(L"EDIT", L"find", ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, gallery::kControlsBarEdit, CRect(4, 2, 124, 24)));
-    m_barCombo.SubclassWindow(child(L"COMBOBOX", L"", CBS_DROPDOWN | WS_VSCROLL, 0, gallery::kControlsBarCombo,
-                                    CRect(130, 2, 230, 160)));
+    m_barEdit.SubclassWindow(child(L"EDIT", L"find", ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
+                                   gallery::kControlsBarEdit, CRect(4, 2, 124, 24)));
+    m_barCombo.SubclassWindow(child(L"COMBOBOX", L"", CBS_DROPDOWN | WS_VSCROLL, 0,
+                                    gallery::kControlsBarCombo, CRect(130, 2, 230, 160)));
     for (const wchar_t* zoom : {L"50%", L"100%", L"200%"}) m_barCombo.AddString(zoom);
     m_barButton.SubclassWindow(
         child(L"BUTTON", L"More", BS_PUSHBUTTON, 0, gallery::kControlsBarButton, CRect(236, 2, 306, 24)));
@@ -248,7 +249,8 @@ protected:
         title.Format(L"Doc %d", m_nChildren + 1);
         auto* pChild = new CMDIChildWnd;
         const int at = 20 * (m_nChildren % 8);
-        pChild->Create(nullptr, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(at, at, 240 + at, 140 + at), this);
+        pChild->Create(nullptr, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(at, at, 240 + at, 140 + at),
+                       this);
       }
       return 0;
     }
