@@ -141,7 +141,8 @@ TEST(ControlsGallery, TheResizableDialogFollowsItsGripAndKeepsItsPlacement) {
 std::wstring ShownTipText(HWND hTip) {
   wchar_t text[128] = {};
   DWORD_PTR result = 0;
-  ::SendMessageTimeoutW(hTip, WM_GETTEXT, 128, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &result);
+  ::SendMessageTimeoutW(hTip, WM_GETTEXT, 128, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
+                        &result);
   return text;
 }
 
@@ -177,16 +178,18 @@ TEST(ControlsGallery, TheControlsPageShowsItsStripsAndButtons) {
   move = MouseAt({(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}, MOUSEEVENTF_MOVE);
   ::SendInput(1, &move, sizeof(INPUT));
   HWND hTip = nullptr;
-  EXPECT_TRUE(kvgui::WaitFor([&] {
-    for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
-      DWORD pid = 0;
-      ::GetWindowThreadProcessId(h, &pid);
-      if (pid == program.Id() && ::IsWindowVisible(h) && kvgui::ClassName(h) == L"tooltips_class32" &&
-          ShownTipText(h) == gallery::kControlsBarEditTip)
-        return (hTip = h) != nullptr;
-    }
-    return false;
-  }, 5000));
+  EXPECT_TRUE(kvgui::WaitFor(
+      [&] {
+        for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+          DWORD pid = 0;
+          ::GetWindowThreadProcessId(h, &pid);
+          if (pid == program.Id() && ::IsWindowVisible(h) && kvgui::ClassName(h) == L"tooltips_class32" &&
+              ShownTipText(h) == gallery::kControlsBarEditTip)
+            return (hTip = h) != nullptr;
+        }
+        return false;
+      },
+      5000));
   if (hTip) {
     RECT rcTip;
     ::GetWindowRect(hTip, &rcTip);
@@ -223,7 +226,8 @@ std::vector<HWND> Popups(DWORD pid) {
   for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
     DWORD owner = 0;
     ::GetWindowThreadProcessId(h, &owner);
-    if (owner == pid && ::IsWindowVisible(h) && kvgui::ClassName(h) == L"SolvanePopupMenuWnd") out.push_back(h);
+    if (owner == pid && ::IsWindowVisible(h) && kvgui::ClassName(h) == L"SolvanePopupMenuWnd")
+      out.push_back(h);
   }
   return out;
 }

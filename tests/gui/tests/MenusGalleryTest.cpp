@@ -330,7 +330,8 @@ TEST(MenusGallery, ShortMenuExpandsFromTheKeyboardAndOnResting) {
     kvgui::Image before, now;
     ASSERT_TRUE(kvgui::Capture(popup, false, before));
     kvgui::PressKey(VK_DOWN);
-    ASSERT_TRUE(kvgui::WaitFor([&] { return kvgui::Capture(popup, false, now) && now.pixels != before.pixels; }));
+    ASSERT_TRUE(
+        kvgui::WaitFor([&] { return kvgui::Capture(popup, false, now) && now.pixels != before.pixels; }));
     ::Sleep(30);
   }
   kvgui::PressKey(VK_DOWN);
@@ -533,7 +534,8 @@ TEST(CommandsGallery, ChosenCommandsAreCountedArchivedAndLoadedBack) {
   const std::string both = keys;
   const size_t slash = both.find('/');
   ASSERT_NE(slash, std::string::npos);
-  const std::wstring company(both.begin(), both.begin() + slash), product(both.begin() + slash + 1, both.end());
+  const std::wstring company(both.begin(), both.begin() + slash),
+      product(both.begin() + slash + 1, both.end());
   // Only this case's own key: other programs of the run keep theirs under the same company.
   ::RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\" + company + L"\\" + product).c_str());
   const std::wstring args = L"--page commands --look xp --company " + company + L" --product " + product;
